@@ -1,0 +1,83 @@
+/*
+** Public interface of the Tamsel engine library (libtamsl98.so).
+**
+** Every function returns an int result: 0 for success, a positive warning
+** or a negative error code. The handle, vq_session, is opaque; one thread
+** uses a handle at a time and further threads get their own with vq_clone.
+** Texts cross this interface in the handle's session encoding.
+*/
+#ifndef TAMSEL_H
+#define TAMSEL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(VQ_BUILDING_ENGINE)
+#define VQ_API __attribute__((visibility("default")))
+#else
+#define VQ_API
+#endif
+
+typedef struct vq_session vq_session;
+
+/* Options word: the caller owns the high 16 bits, the engine the low 16. */
+#define VQ_OPT_EDIT_MODE           0x00000100u
+#define VQ_OPT_STRICT_ENCODING     0x00040000u
+#define VQ_OPT_ENCODING_WARN       0x00080000u
+#define VQ_OPT_ALL_SURFACED        0x00100000u
+#define VQ_OPT_ALLOW_PARSED_INPUT  0x00200000u
+#define VQ_OPT_LOAD_NOW            0x00400000u
+#define VQ_OPT_ANY_VERSION         0x00800000u
+#define VQ_OPT_NO_LOCKING          0x01000000u
+#define VQ_OPT_NO_ERRORS           0x02000000u
+
+/* Sizes of the caller buffers the engine writes into. */
+#define VQ_SHORT_TEXT_SIZE   1028   /* ordinary text results */
+#define VQ_NAME_TEXT_SIZE    4100   /* descriptions, comments, error texts */
+#define VQ_PATH_TEXT_SIZE    16385  /* paths and path lists */
+#define VQ_ENCODING_NAME_SIZE 324   /* encoding display names */
+#define VQ_VERSION_TEXT_SIZE 65     /* vq_version_get */
+
+/* Engine version: major << 8 | minor. */
+#define VQ_VERSION_NUMBER 2432
+
+/* Life cycle and settings; these do not run the common call frame. */
+VQ_API int vq_init(vq_session** handle, const char* mrl_root);
+VQ_API int vq_init2(vq_session** handle, const char* home, const char* mrl_root);
+VQ_API int vq_init_edit_mode(vq_session** handle, const char* mrl_root);
+VQ_API int vq_clone(vq_session* source, vq_session** result);
+VQ_API int vq_close(vq_session* handle);
+VQ_API uint32_t vq_options_get(vq_session* handle);
+VQ_API uint32_t vq_options_set(vq_session* handle, uint32_t options);
+VQ_API int vq_edit_mode_get(vq_session* handle, uint32_t* out);
+VQ_API int vq_path_get(vq_session* handle, char* path, uint32_t length);
+VQ_API int vq_path_set(vq_session* handle, const char* path);
+VQ_API int vq_mrl_path_set(vq_session* handle, const char* path);
+VQ_API int vq_root_path_get(vq_session* handle, char* path);
+VQ_API int vq_version_get(char* buffer);
+
+/* Error list of the last public call; these do not empty it. */
+VQ_API int vq_error_info_get(vq_session* handle, int32_t* error_code, char* error_string);
+VQ_API int vq_error_info_get_by_index(vq_session* handle, uint32_t index, int32_t* code, char* text);
+VQ_API int vq_error_count_get(vq_session* handle, uint32_t* count);
+VQ_API int vq_error_is_critical(int32_t code);
+
+/* Every other export runs the common frame; they are listed in one table. */
+#define VQ_P_TYPE(check, type, name) type
+#define VQ_P_NAME(check, type, name) name
+#define VQ_P_DECL(p) , VQ_P_TYPE p VQ_P_NAME p
+#include "vq_pp.h"
+#define VQ_EXPORT(name, mode, lock, flags, ...) \
+  VQ_API int vq_##name(vq_session* handle VQ_PP_FOR_EACH(VQ_P_DECL, __VA_ARGS__));
+#include "vq_exports.def"
+#undef VQ_EXPORT
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TAMSEL_H */

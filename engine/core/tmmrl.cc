@@ -1,0 +1,216 @@
+/*
+** The knowledge-base object: its creation with the category registry, the
+** parser cache, the reader/writer lock and the speller subsystem; its
+** reference counting by the handles that share it; and the lock protocol
+** every engine module follows. A handle holds the real lock at most once,
+** shared or exclusive; its read and write depths count the nesting.
+*/
+#include <stdlib.h>
+
+#include "basecore.h"
+#include "vqi_error.h"
+#include "vqi_mrl.h"
+#include "vqi_trace.h"
+#include "vqi_workareas.h"
+#include "vqpm_speller.h"
+
+static const char VQ_MODULE[] = "tmmrl";
+
+#define VQ_CATEGORY_NUM "NUM"
+
+static int mrl_locked(const vq_session* h) { return !(h->options & VQ_OPT_NO_LOCKING); }
+
+/* Takes the real lock in a mode, with the trace pair around it. */
+static void mrl_lock_take(vq_session* h, vq_mrl* mrl, const char* function, int mode) {
+  if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, function, "Attempting to lock mutex");
+  if (mrl_locked(h) && mrl && mrl->rw_lock) vqLockGet(mrl->rw_lock, mode, 1);
+  if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, function, "Successfully locked mutex");
+}
+
+static void mrl_lock_give(vq_session* h, vq_mrl* mrl, const char* function) {
+  if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, function, "Attempting to release mutex");
+  if (mrl_locked(h) && mrl && mrl->rw_lock) vqLockRelease(mrl->rw_lock);
+}
+
+static void mrl_lock_given(vq_session* h, const char* function) {
+  if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, function, "Successfully released mutex");
+}
+
+int vqi_mrl_read_lock_acquire(vq_session* h, vq_mrl* mrl) {
+  static const char fn[] = "vqi_mrl_read_lock_acquire";
+  if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, fn, "Entry, read_depth=%d", (int)h->read_depth);
+  if (h->read_depth == 0) mrl_lock_take(h, mrl, fn, VQ_LOCK_SHARED);
+  h->read_depth++;
+  if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, fn, "Exit, read_depth=%d", (int)h->read_depth);
+  return 0;
+}
+
+/* -603 when the handle holds no shared lock; nothing changes then. */
+int vqi_mrl_read_lock_release(vq_session* h, vq_mrl* mrl) {
+  static const char fn[] = "vqi_mrl_read_lock_release";
+  if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, fn, "Entry, read_depth=%d", (int)h->read_depth);
+  if (h->read_depth == 0) return VQ_E_STATE;
+  if (h->read_depth == 1) {
+    mrl_lock_give(h, mrl, fn);
+    mrl_lock_given(h, fn);
+  }
+  h->read_depth--;
+  if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, fn, "Exit, read_depth=%d", (int)h->read_depth);
+  return 0;
+}
+
+/* The exclusive lock. There is no upgrade in place: a handle holding the
+** shared lock gives it up before it waits, so callers re-read what they
+** need after this returns. */
+int vqi_mrl_write_lock_acquire(vq_session* h, vq_mrl* mrl) {
+  static const char fn[] = "vqi_mrl_write_lock_acquire";
+  if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, fn, "Entry, write_depth=%d", (int)h->write_depth);
+  if (h->write_depth == 0) {
+    if (h->read_depth > 0) {
+      mrl_lock_give(h, mrl, fn);
+      mrl_lock_given(h, fn);
+    }
+    mrl_lock_take(h, mrl, fn, VQ_LOCK_EXCLUSIVE);
+  }
+  h->write_depth++;
+  if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, fn, "Exit, write_depth=%d", (int)h->write_depth);
+  return 0;
+}
+
+/* -603 when the handle holds no exclusive lock. The last release takes the
+** shared lock back when the handle had it before. */
+int vqi_mrl_write_lock_release(vq_session* h, vq_mrl* mrl) {
+  static const char fn[] = "vqi_mrl_write_lock_release";
+  if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, fn, "Entry, write_depth=%d", (int)h->write_depth);
+  if (h->write_depth == 0) return VQ_E_STATE;
+  if (h->write_depth == 1) {
+    mrl_lock_give(h, mrl, fn);
+    if (h->read_depth > 0) mrl_lock_take(h, mrl, fn, VQ_LOCK_SHARED);
+    mrl_lock_given(h, fn);
+  }
+  h->write_depth--;
+  if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, fn, "Exit, write_depth=%d", (int)h->write_depth);
+  return 0;
+}
+
+int vqi_mrl_lock_create(vqLock** out) {
+  *out = vqLockCreate(0, 1);
+  return *out ? 0 : VQ_E_LOCK_CREATE;
+}
+
+int vqi_mrl_lock_destroy(vqLock* lock) {
+  if (lock) vqLockDestroy(lock);
+  return 0;
+}
+
+/* Frees what a partly or wholly built object holds, after its last
+** reference: libraries, the parser cache, the registry, the speller start,
+** the lock. Locales and library stubs arrive with their own modules. */
+static int mrl_free_contents(vq_session* h, vq_mrl* mrl) {
+  free(mrl->locales);
+  mrl->locales = nullptr;
+  mrl->locale_count = 0;
+  for (auto& table : mrl->libraries) {
+    free(table.stubs);
+    table.stubs = nullptr;
+    table.count = 0;
+  }
+  if (mrl->parser_cache) {
+    int rc = vqi_parser_cache_destroy(h, mrl->parser_cache);
+    if (rc < 0) return rc;
+    mrl->parser_cache = nullptr;
+  }
+  vqi_hash_destroy(&mrl->category_registry);
+  if (mrl->speller_started) {
+    vqpm_speller_subsystem_free();
+    mrl->speller_started = 0;
+  }
+  return 0;
+}
+
+/* Makes a knowledge-base object with one reference. 0; -600; -605 when the
+** lock cannot be made; the code of the registry, the parser cache or the
+** speller subsystem when they fail. Nothing is left allocated on failure. */
+int vqi_mrl_create(vq_session* h, vq_mrl** out) {
+  *out = nullptr;
+  vq_mrl* mrl = static_cast<vq_mrl*>(calloc(1, sizeof(vq_mrl)));
+  if (!mrl) return VQ_E_MEMORY;
+  mrl->ref_count = 1;
+  int rc = vqi_hash_init(&mrl->category_registry, VQ_HASH_TEXT, 1, 0);
+  if (rc == 0) {
+    /* "NUM" is category 0; its value is the id. */
+    void* id = nullptr;
+    vqi_hash_put(&mrl->category_registry, VQ_CATEGORY_NUM, sizeof VQ_CATEGORY_NUM, id);
+    if (!vqi_hash_lookup(&mrl->category_registry, VQ_CATEGORY_NUM, sizeof VQ_CATEGORY_NUM, &id))
+      rc = VQ_E_MEMORY;
+  }
+  if (rc == 0) rc = vqi_parser_cache_create(h, &mrl->parser_cache);
+  if (rc == 0) rc = vqi_mrl_lock_create(&mrl->rw_lock);
+  if (rc == 0) {
+    rc = vqpm_speller_subsystem_init();
+    if (rc == 0) mrl->speller_started = 1;
+  }
+  if (rc != 0) {
+    mrl_free_contents(h, mrl);
+    vqi_mrl_lock_destroy(mrl->rw_lock);
+    free(mrl);
+    return rc;
+  }
+  *out = mrl;
+  return 0;
+}
+
+/* Adds the reference of a clone, under the exclusive lock. */
+int vqi_mrl_share(vq_session* h, vq_mrl* mrl) {
+  vqi_mrl_write_lock_acquire(h, mrl);
+  mrl->ref_count++;
+  vqi_mrl_write_lock_release(h, mrl);
+  return 0;
+}
+
+/* Drops one reference; the last frees the object. -603 when no reference
+** is left to drop. A failure after the last reference leaves the rest of
+** the object allocated. */
+int vqi_mrl_destroy(vq_session* h, vq_mrl* mrl) {
+  if (!mrl) return 0;
+  vqi_mrl_write_lock_acquire(h, mrl);
+  if (mrl->ref_count == 0) {
+    vqi_mrl_write_lock_release(h, mrl);
+    return VQ_E_STATE;
+  }
+  if (--mrl->ref_count > 0) {
+    vqi_mrl_write_lock_release(h, mrl);
+    return 0;
+  }
+  int rc = mrl_free_contents(h, mrl);
+  vqi_mrl_write_lock_release(h, mrl);
+  if (rc < 0) return rc;
+  vqi_mrl_lock_destroy(mrl->rw_lock);
+  free(mrl);
+  return 0;
+}
+
+int vqi_category_registry_get(vq_session* h, vq_hash** out) {
+  *out = nullptr;
+  if (!h->mrl) return VQ_E_STATE;
+  vqi_mrl_write_lock_acquire(h, h->mrl);
+  *out = &h->mrl->category_registry;
+  return 0;
+}
+
+int vqi_category_registry_release(vq_session* h) { return vqi_mrl_write_lock_release(h, h->mrl); }
+
+int vqi_mrl_parser_cache_request(vq_session* h, void** out) {
+  *out = nullptr;
+  if (!h->mrl) return VQ_E_STATE;
+  vqi_mrl_write_lock_acquire(h, h->mrl);
+  *out = h->mrl->parser_cache;
+  return 0;
+}
+
+int vqi_mrl_parser_cache_release(vq_session* h) { return vqi_mrl_write_lock_release(h, h->mrl); }
+
+int vqi_mrl_parser_cache_get(vq_session* h, void** out) {
+  *out = h->mrl ? h->mrl->parser_cache : nullptr;
+  return 0;
+}

@@ -1,0 +1,66 @@
+/*
+** The public-call frame that every export of the export table runs, and the
+** macro that expands a table row into its wrapper.
+*/
+#ifndef VQI_FRAME_H
+#define VQI_FRAME_H
+
+#include "vq_pp.h"
+#include "vqi_session.h"
+
+enum { VQ_MODE_ANY = 0, VQ_MODE_RUNTIME = 1, VQ_MODE_EDIT = 2 };
+enum { VQ_FRAME_PLAIN = 0, VQ_FRAME_KEEP_ERRORS = 1 };
+
+/* The four settings of a wrapper. */
+typedef struct vqi_api_info {
+  const char* backend; /* "vqx_<name>", the function name of its trace lines */
+  uint32_t mode;
+  uint32_t lock;
+  uint32_t flags;
+} vqi_api_info;
+
+int vqi_api_handle_check(vq_session* h, const char* source, uint32_t line, uint32_t flag);
+int vqi_api_mode_check(vq_session* h, const char* source, uint32_t line, uint32_t mode);
+int vqi_api_arg_null_check(vq_session* h, const char* source, uint32_t line, uint32_t flag,
+                           const char* name, const void* value);
+int vqi_api_read_lock_acquire(vq_session* h, uint32_t flag);
+int vqi_api_read_lock_release(vq_session* h, uint32_t flag);
+
+/* Frame steps 1 to 4: handle check, error reset, entry trace, mode check. */
+int vqi_api_begin(vq_session* h, const vqi_api_info* info);
+/* Steps 6 to 8: depth check, enter the level, shared lock. */
+int vqi_api_enter(vq_session* h, const vqi_api_info* info);
+/* Steps 10 to 13: record, exit trace, leave the level, release; the result. */
+int vqi_api_end(vq_session* h, const vqi_api_info* info, int result);
+
+/* The shorter frame of the calls that return a value instead of a code. */
+int vqi_api_nonrc_begin(vq_session* h, const char* backend);
+void vqi_api_nonrc_end(vq_session* h, const char* backend, int entered);
+
+#define VQI_P_CALL(p) , VQ_P_NAME p
+#define VQI_P_CHECK_N(name)                                                           \
+  if ((rc_ = vqi_api_arg_null_check(handle, "tmapi", __LINE__, 1, #name,             \
+                                    (const void*)(name))) != 0)                       \
+    return rc_;
+#define VQI_P_CHECK__(name)
+#define VQI_P_CHECK_I(check, type, name) VQI_P_CHECK_##check(name)
+#define VQI_P_CHECK(p) VQI_P_CHECK_I p
+
+/* Expands one row of the export table into its wrapper. */
+#define VQI_DEFINE_EXPORT(name, mode, lock, flags, ...)                               \
+  extern "C" VQ_API int vq_##name(vq_session* handle                                  \
+                                      VQ_PP_FOR_EACH(VQ_P_DECL, __VA_ARGS__)) {       \
+    static const vqi_api_info info_ = {"vqx_" #name, mode, lock, flags};              \
+    int rc_ = vqi_api_begin(handle, &info_);                                          \
+    if (rc_ != 0) return rc_;                                                         \
+    VQ_PP_FOR_EACH(VQI_P_CHECK, __VA_ARGS__)                                          \
+    if ((rc_ = vqi_api_enter(handle, &info_)) != 0) return rc_;                       \
+    rc_ = vqx_##name(handle VQ_PP_FOR_EACH(VQI_P_CALL, __VA_ARGS__));                 \
+    return vqi_api_end(handle, &info_, rc_);                                          \
+  }
+
+/* Declares the back end of one row. */
+#define VQI_DECLARE_BACKEND(name, mode, lock, flags, ...) \
+  int vqx_##name(vq_session* handle VQ_PP_FOR_EACH(VQ_P_DECL, __VA_ARGS__));
+
+#endif /* VQI_FRAME_H */

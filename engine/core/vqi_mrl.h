@@ -1,0 +1,61 @@
+/*
+** The shared knowledge-base object, vq_mrl: loaded locales, the library
+** tables, the category registry and the parser cache, behind one
+** reader/writer lock. Every handle made by vq_init* makes one; its clones
+** share it.
+*/
+#ifndef VQI_MRL_H
+#define VQI_MRL_H
+
+#include "vqi_containers.h"
+#include "vqi_session.h"
+
+struct vqLock;
+struct vq_library_stub;
+struct vq_mrl_locale;
+
+/* Library types, also the index of their table in vq_mrl. */
+enum {
+  VQ_LIB_CHOPPER = 0,
+  VQ_LIB_GRAMMAR = 1,
+  VQ_LIB_REZIZUZ = 2,
+  VQ_LIB_REGEX = 3,
+  VQ_LIB_SCHEME = 4,
+  VQ_LIB_VOCAB = 5,
+  VQ_LIB_TYPE_COUNT = 6
+};
+
+typedef struct vq_library_table {
+  struct vq_library_stub* stubs;
+  uint32_t count;
+} vq_library_table;
+
+typedef struct vq_mrl {
+  struct vqLock* rw_lock;
+  struct vq_mrl_locale* locales;
+  uint32_t locale_count;
+  vq_library_table libraries[VQ_LIB_TYPE_COUNT]; /* indexed by library type */
+  vq_hash category_registry;
+  void* parser_cache;
+  uint32_t ref_count;
+  uint32_t speller_started;
+} vq_mrl;
+
+int vqi_mrl_create(vq_session* h, vq_mrl** out);
+int vqi_mrl_destroy(vq_session* h, vq_mrl* mrl);
+int vqi_mrl_lock_create(struct vqLock** out);
+int vqi_mrl_lock_destroy(struct vqLock* lock);
+int vqi_mrl_read_lock_acquire(vq_session* h, vq_mrl* mrl);
+int vqi_mrl_read_lock_release(vq_session* h, vq_mrl* mrl);
+int vqi_mrl_write_lock_acquire(vq_session* h, vq_mrl* mrl);
+int vqi_mrl_write_lock_release(vq_session* h, vq_mrl* mrl);
+/* Adds a clone's reference under the object's exclusive lock. */
+int vqi_mrl_share(vq_session* h, vq_mrl* mrl);
+
+int vqi_category_registry_get(vq_session* h, vq_hash** out);
+int vqi_category_registry_release(vq_session* h);
+int vqi_mrl_parser_cache_request(vq_session* h, void** out);
+int vqi_mrl_parser_cache_release(vq_session* h);
+int vqi_mrl_parser_cache_get(vq_session* h, void** out);
+
+#endif /* VQI_MRL_H */

@@ -1,0 +1,56 @@
+/*
+** Result codes of the engine. 0 is success, positive values are warnings,
+** negative values errors. The catalogue message recorded for each code is in
+** tmerr.cc.
+*/
+#ifndef VQI_RC_H
+#define VQI_RC_H
+
+enum {
+  VQ_OK = 0,
+
+  /* warnings */
+  VQ_W_PARTLY_LOADED = 104,     /* a locale loaded with failures in its parts */
+  VQ_W_NOTES = 105,             /* a definition load noted problems */
+  VQ_W_NO_MESSAGE = 108,        /* error recorded without catalogue text */
+  VQ_W_NO_ERRORS = 109,         /* nothing recorded: VQ_OPT_NO_ERRORS */
+  VQ_W_ENCODING = 116,          /* text not converted whole (warning mode) */
+  VQ_W_VERSION = 117,           /* newer but accepted version */
+
+  VQ_E_GENERIC = -1,
+  VQ_E_NULL_HANDLE = -100,
+  VQ_E_LANGUAGE = -101,
+  VQ_E_BASE_START = -102,
+  VQ_E_CONTENT = -300,
+  VQ_E_CONTENT_301 = -301,
+  VQ_E_CONTENT_302 = -302,
+  VQ_E_FILE = -400,
+  VQ_E_FILE_401 = -401,
+  VQ_E_FILE_402 = -402,
+  VQ_E_FILE_403 = -403,
+  VQ_E_NOT_FOUND_FILE = -404,
+  VQ_E_FILE_405 = -405,
+  VQ_E_FILE_406 = -406,
+  VQ_E_NAME_IN_USE = -407,
+  VQ_E_EDIT_HANDLE = -500,
+  VQ_E_RUNTIME_HANDLE = -501,
+  VQ_E_MEMORY = -600,
+  VQ_E_DEPTH = -601,
+  VQ_E_STATE = -603,
+  VQ_E_LOCK_CREATE = -605,
+  VQ_E_REFUSED = -700,
+  VQ_E_NOT_SURFACED = -701,
+  VQ_E_INVALID_DEFN = -704,
+  VQ_E_NEWER = -705,
+  VQ_E_NO_LOCALE = -707,
+  VQ_E_NOT_FOUND = -708,
+  VQ_E_RANGE = -800,
+  VQ_E_NO_NAME = -801,
+  VQ_E_ARG = -802,
+  VQ_E_REGEX = -803,
+  VQ_E_NAME_TOO_LONG = -805,
+  VQ_E_NAME_EMPTY = -806,
+  VQ_E_ENCODING = -10000
+};
+
+#endif /* VQI_RC_H */

@@ -1,0 +1,89 @@
+// Test helpers (see vq_test_env.h).
+#include "vq_test_env.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace vqtest {
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "vqtest-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::string TempDir::write(const std::string& name, const std::string& content) const {
+  fs::path file = fs::path(path_) / name;
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out << content;
+  return file.string();
+}
+
+std::string TempDir::mkdir(const std::string& name) const {
+  fs::path dir = fs::path(path_) / name;
+  fs::create_directories(dir);
+  return dir.string();
+}
+
+std::string make_home(const TempDir& dir, const std::string& sub) {
+  return dir.write(sub + "/libtamsl98.so", "");
+}
+
+std::string make_root(const TempDir& dir, const std::string& sub, const char* meta) {
+  static const char* const subdirs[] = {"casetab", "chopinfo", "grammar", "locale",
+                                        "rezizuz", "regexlib", "scheme",  "vocab"};
+  for (const char* s : subdirs) dir.mkdir(sub + "/" + s);
+  if (meta) dir.write(sub + "/vqx.meta", meta);
+  return dir.sub(sub);
+}
+
+EnvGuard::EnvGuard(const char* name, const char* value) : name_(name) {
+  const char* old = getenv(name);
+  had_ = old != nullptr;
+  if (had_) old_ = old;
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+}
+
+EnvGuard::~EnvGuard() {
+  if (had_)
+    setenv(name_.c_str(), old_.c_str(), 1);
+  else
+    unsetenv(name_.c_str());
+}
+
+LastError last_error(vq_session* h) {
+  int32_t code = 0;
+  char text[VQ_NAME_TEXT_SIZE] = {0};
+  vq_error_info_get(h, &code, text);
+  return {code, text};
+}
+
+uint32_t error_count(vq_session* h) {
+  uint32_t count = 0;
+  vq_error_count_get(h, &count);
+  return count;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+}  // namespace vqtest

@@ -1,0 +1,108 @@
+// Test helpers: temporary directories, engine homes and knowledge-base
+// roots, scoped environment variables and handles closed at scope end.
+#ifndef VQ_TEST_ENV_H
+#define VQ_TEST_ENV_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tamsel.h"
+
+namespace vqtest {
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // Joins a relative name to the directory.
+  std::string sub(const std::string& name) const { return path_ + "/" + name; }
+  // Writes a file (creating its directories) and returns its path.
+  std::string write(const std::string& name, const std::string& content) const;
+  std::string mkdir(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// Makes dir/<sub>/libtamsl98.so and returns that file's path: a home the
+// engine accepts.
+std::string make_home(const TempDir& dir, const std::string& sub = "home");
+
+// Makes a knowledge-base root dir/<sub> with its eight subdirectories and,
+// when meta is given, a "vqx.meta" with that content. Returns the root.
+std::string make_root(const TempDir& dir, const std::string& sub = "kb", const char* meta = nullptr);
+
+// Sets (or, with nullptr, unsets) an environment variable for the scope.
+class EnvGuard {
+ public:
+  EnvGuard(const char* name, const char* value);
+  ~EnvGuard();
+  EnvGuard(const EnvGuard&) = delete;
+  EnvGuard& operator=(const EnvGuard&) = delete;
+
+ private:
+  std::string name_;
+  std::string old_;
+  bool had_;
+};
+
+// A handle that is closed when the object goes.
+class Session {
+ public:
+  Session() = default;
+  explicit Session(vq_session* h) : h_(h) {}
+  ~Session() { reset(); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  vq_session** out() {
+    reset();
+    return &h_;
+  }
+  vq_session* get() const { return h_; }
+  operator vq_session*() const { return h_; }
+  void reset() {
+    if (h_) vq_close(h_);
+    h_ = nullptr;
+  }
+  vq_session* release() {
+    vq_session* h = h_;
+    h_ = nullptr;
+    return h;
+  }
+
+ private:
+  vq_session* h_ = nullptr;
+};
+
+// The code and text of the handle's last recorded error.
+struct LastError {
+  int code;
+  std::string text;
+};
+LastError last_error(vq_session* h);
+uint32_t error_count(vq_session* h);
+
+// A fixture with a run-time handle on a fresh home, without knowledge base.
+class HandleFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = make_home(dir_);
+    ASSERT_EQ(0, vq_init2(h_.out(), home_.c_str(), nullptr));
+  }
+  TempDir dir_;
+  std::string home_;
+  Session h_;
+};
+
+// The whole content of a file ("" when it cannot be read).
+std::string read_file(const std::string& path);
+
+}  // namespace vqtest
+
+#endif  // VQ_TEST_ENV_H

@@ -1,0 +1,87 @@
+// vqinfo: opens a knowledge base with the Tamsel engine and prints what the
+// engine makes of it. The engine finds its home on PATH (or under
+// VQEXEC_HOME/bin), as any host program's engine does.
+//
+//   vqinfo <knowledge-base root>
+#include <stdio.h>
+#include <stdint.h>
+
+#include "tamsel.h"
+
+namespace {
+
+void print_error(vq_session* h, const char* what, int rc) {
+  int32_t code = 0;
+  char text[VQ_NAME_TEXT_SIZE] = "";
+  if (h) vq_error_info_get(h, &code, text);
+  fprintf(stderr, "vqinfo: %s failed with %d%s%s\n", what, rc, text[0] ? ": " : "", text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: vqinfo <knowledge-base root>\n");
+    return 2;
+  }
+  char version[VQ_VERSION_TEXT_SIZE];
+  int number = vq_version_get(version);
+  printf("engine:            %s (0x%x)\n", version, (unsigned)number);
+
+  vq_session* h = nullptr;
+  int rc = vq_init(&h, argv[1]);
+  if (rc < 0) {
+    print_error(nullptr, "opening the knowledge base", rc);
+    return 1;
+  }
+  if (rc > 0) printf("warning:           %d\n", rc);
+
+  uint32_t edit = 0;
+  vq_edit_mode_get(h, &edit);
+  printf("handle:            %s, options 0x%08x\n", edit ? "edit" : "run-time", vq_options_get(h));
+
+  uint32_t enc = 0;
+  char name[VQ_ENCODING_NAME_SIZE] = "";
+  vq_session_encoding_get(h, &enc);
+  vq_session_encoding_name_get(h, name);
+  printf("session encoding:  %u, %s\n", enc, name);
+
+  static char path[VQ_PATH_TEXT_SIZE];
+  vq_root_path_get(h, path);
+  printf("knowledge base:    %s\n", path);
+  vq_path_get(h, path, sizeof path);
+  printf("search path:\n");
+  for (char* p = path; *p;) {
+    char* end = p;
+    while (*end && *end != ';') end++;
+    printf("  %.*s\n", (int)(end - p), p);
+    p = *end ? end + 1 : end;
+  }
+
+  // A clone for a second thread shares the knowledge base.
+  vq_session* clone = nullptr;
+  rc = vq_clone(h, &clone);
+  if (rc != 0) {
+    print_error(h, "cloning the handle", rc);
+  } else {
+    vq_root_path_get(clone, path);
+    printf("clone:             shares %s\n", path);
+    vq_close(clone);
+  }
+
+  // Transcoding through the session encoding (ISO-8859-1 for a new handle).
+  char latin1[VQ_SHORT_TEXT_SIZE];
+  char utf8[VQ_SHORT_TEXT_SIZE];
+  vq_xcode_session(h, "Caf\xc3\xa9 M\xc3\xbcller", latin1);
+  vq_xcode_utf8(h, latin1, utf8);
+  printf("transcoding:       \"%s\" round-trips through ISO-8859-1\n", utf8);
+
+  rc = vq_session_encoding_set(h, 99);
+  int32_t code = 0;
+  char text[VQ_NAME_TEXT_SIZE] = "";
+  vq_error_info_get(h, &code, text);
+  printf("bad encoding 99:   %d (%s)\n", rc, text);
+
+  vq_close(h);
+  return 0;
+}

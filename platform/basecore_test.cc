@@ -1,0 +1,250 @@
+/*
+** Tests of the base library stand-in: counted start and stop, morphed calls,
+** lock exclusivity across threads, thread ids and memory pools.
+*/
+#include "basecore.h"
+
+#include <string.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/* ======================================================================
+** Start and stop
+*/
+
+TEST(BasecoreStart, RefusesMissingHomesWithAMessage) {
+  const char* bad[] = {nullptr, "", "/nonexistent/velquor/home"};
+  int before = vqbbActiveCount();
+  for (const char* home : bad) {
+    char msg[1024] = "";
+    EXPECT_NE(vqbbInitialize(home, msg, sizeof msg), 0) << (home ? home : "(null)");
+    EXPECT_NE(msg[0], '\0');
+  }
+  EXPECT_EQ(vqbbActiveCount(), before);
+  /* A tiny or missing message buffer is not overrun. */
+  char tiny[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_NE(vqbbInitialize("", tiny, 2), 0);
+  EXPECT_EQ(tiny[1], '\0');
+  EXPECT_EQ(tiny[2], 'x');
+  EXPECT_NE(vqbbInitialize("", nullptr, 0), 0);
+}
+
+TEST(BasecoreStart, CountsStartsAndStopsNeverBelowZero) {
+  char dir[4096];
+  ASSERT_NE(getcwd(dir, sizeof dir), nullptr);
+  std::string file = std::string(dir) + "/basecore_start_probe.txt";
+  FILE* f = fopen(file.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+
+  while (vqbbActiveCount() > 0) vqbbTerminate();
+  char msg[1024] = "x";
+  EXPECT_EQ(vqbbInitialize(dir, msg, sizeof msg), 0); /* a directory */
+  EXPECT_EQ(msg[0], '\0');
+  EXPECT_EQ(vqbbInitialize(file.c_str(), msg, sizeof msg), 0); /* a file */
+  EXPECT_EQ(vqbbActiveCount(), 2);
+  vqbbTerminate();
+  EXPECT_EQ(vqbbActiveCount(), 1);
+  vqbbTerminate();
+  vqbbTerminate();
+  EXPECT_EQ(vqbbActiveCount(), 0);
+  remove(file.c_str());
+}
+
+/* ======================================================================
+** Morphed calls
+*/
+
+struct CountingRecord {
+  void (*worker)(void* record);
+  int calls;
+  std::thread::id ran_on;
+};
+
+void count_worker(void* record) {
+  CountingRecord* r = static_cast<CountingRecord*>(record);
+  r->calls++;
+  r->ran_on = std::this_thread::get_id();
+}
+
+TEST(BasecoreMorphed, RunsTheWorkerBeforeReturning) {
+  CountingRecord record{count_worker, 0, {}};
+  EXPECT_EQ(vqThreadMorphedCall(0, &record), 0);
+  EXPECT_EQ(record.calls, 1);
+  EXPECT_EQ(record.ran_on, std::this_thread::get_id());
+
+  vqMorphedRecord empty{nullptr};
+  EXPECT_NE(vqThreadMorphedCall(0, &empty), 0);
+  EXPECT_NE(vqThreadMorphedCall(0, nullptr), 0);
+}
+
+/* ======================================================================
+** Locks
+*/
+
+/* The result of a try-get of the lock from another thread (released again
+** when granted). */
+int try_from_other_thread(vqLock* lock, int mode) {
+  int rc = -99;
+  std::thread t([&] {
+    rc = vqLockGet(lock, mode, 0);
+    if (rc == 0) vqLockRelease(lock);
+  });
+  t.join();
+  return rc;
+}
+
+TEST(BasecoreLock, SharedHoldersTogetherExclusiveAlone) {
+  vqLock* lock = vqLockCreate(0, 1);
+  ASSERT_NE(lock, nullptr);
+
+  ASSERT_EQ(vqLockGet(lock, VQ_LOCK_SHARED, 1), 0);
+  EXPECT_EQ(try_from_other_thread(lock, VQ_LOCK_SHARED), 0);
+  EXPECT_NE(try_from_other_thread(lock, VQ_LOCK_EXCLUSIVE), 0);
+  EXPECT_EQ(vqLockRelease(lock), 0);
+
+  ASSERT_EQ(vqLockGet(lock, VQ_LOCK_EXCLUSIVE, 1), 0);
+  EXPECT_NE(try_from_other_thread(lock, VQ_LOCK_SHARED), 0);
+  EXPECT_NE(try_from_other_thread(lock, VQ_LOCK_EXCLUSIVE), 0);
+  EXPECT_EQ(vqLockRelease(lock), 0);
+
+  EXPECT_EQ(try_from_other_thread(lock, VQ_LOCK_EXCLUSIVE), 0);
+  EXPECT_NE(vqLockRelease(lock), 0); /* nothing held */
+  vqLockDestroy(lock);
+}
+
+TEST(BasecoreLock, BlockingGetWaitsForTheRelease) {
+  vqLock* lock = vqLockCreate(0, 1);
+  ASSERT_NE(lock, nullptr);
+  ASSERT_EQ(vqLockGet(lock, VQ_LOCK_SHARED, 1), 0);
+  std::atomic<bool> granted{false};
+  std::thread writer([&] {
+    EXPECT_EQ(vqLockGet(lock, VQ_LOCK_EXCLUSIVE, 1), 0);
+    granted = true;
+    EXPECT_EQ(vqLockRelease(lock), 0);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  EXPECT_FALSE(granted.load());
+  EXPECT_EQ(vqLockRelease(lock), 0);
+  writer.join();
+  EXPECT_TRUE(granted.load());
+  vqLockDestroy(lock);
+}
+
+TEST(BasecoreLock, ExclusiveHoldersNeverOverlap) {
+  vqLock* lock = vqLockCreate(0, 1);
+  ASSERT_NE(lock, nullptr);
+  int inside = 0, overlaps = 0, total = 0; /* guarded by the lock */
+  std::thread threads[4];
+  for (auto& t : threads)
+    t = std::thread([&] {
+      for (int i = 0; i < 2000; i++) {
+        vqLockGet(lock, VQ_LOCK_EXCLUSIVE, 1);
+        if (++inside != 1) overlaps++;
+        total++;
+        inside--;
+        vqLockRelease(lock);
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(overlaps, 0);
+  EXPECT_EQ(total, 8000);
+  vqLockDestroy(lock);
+}
+
+TEST(BasecoreLock, CountsEveryGetAndRefusesBadArguments) {
+  vqLock* lock = vqLockCreate(0, 1);
+  ASSERT_NE(lock, nullptr);
+  uint64_t before = vqLockGetCount();
+  EXPECT_EQ(vqLockGet(lock, VQ_LOCK_SHARED, 1), 0);
+  EXPECT_EQ(vqLockRelease(lock), 0);
+  EXPECT_NE(vqLockGet(lock, 7, 1), 0);
+  EXPECT_NE(vqLockGet(nullptr, VQ_LOCK_SHARED, 1), 0);
+  EXPECT_EQ(vqLockGetCount() - before, 3u);
+  EXPECT_NE(vqLockRelease(nullptr), 0);
+  vqLockDestroy(lock);
+  vqLockDestroy(nullptr);
+}
+
+TEST(BasecoreThread, IdsAreKernelThreadIds) {
+  uint32_t main_id = vqThreadID();
+  EXPECT_EQ(main_id, (uint32_t)gettid());
+  uint32_t other_id = 0;
+  std::thread t([&] { other_id = vqThreadID(); });
+  t.join();
+  EXPECT_NE(other_id, 0u);
+  EXPECT_NE(other_id, main_id);
+}
+
+/* ======================================================================
+** Memory pools
+*/
+
+TEST(BasecorePool, AllocatesZeroedAndReallocatesKeepingContents) {
+  vqMemPoolParams params{0x20000, 4096};
+  vqMemPool* pool = vqMemPoolCreate(&params);
+  ASSERT_NE(pool, nullptr);
+
+  unsigned char* a = static_cast<unsigned char*>(vqmpAlloc(pool, 64, 0));
+  ASSERT_NE(a, nullptr);
+  for (int i = 0; i < 64; i++) ASSERT_EQ(a[i], 0);
+  memset(a, 0x5A, 64);
+  unsigned char* b = static_cast<unsigned char*>(vqmpRealloc(pool, a, 100000, 0));
+  ASSERT_NE(b, nullptr);
+  for (int i = 0; i < 64; i++) ASSERT_EQ(b[i], 0x5A);
+  for (int i = 64; i < 100000; i += 997) ASSERT_EQ(b[i], 0);
+  unsigned char* c = static_cast<unsigned char*>(vqmpRealloc(pool, b, 8, 0));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c[7], 0x5A);
+  vqmpRelease(pool, c);
+
+  void* fresh = vqmpRealloc(pool, nullptr, 16, 0); /* a null piece allocates */
+  EXPECT_NE(fresh, nullptr);
+  void* empty = vqmpAlloc(pool, 0, 0);
+  EXPECT_NE(empty, nullptr);
+  vqmpRelease(pool, nullptr);
+  vqMemPoolDestroy(pool);
+}
+
+TEST(BasecorePool, DestroyFreesWhatIsStillAllocated) {
+  /* Under the leak checker, a piece left behind by destroy fails the run. */
+  vqMemPoolParams params{0x20000, 0};
+  vqMemPool* pool = vqMemPoolCreate(&params);
+  ASSERT_NE(pool, nullptr);
+  void* pieces[50];
+  for (int i = 0; i < 50; i++) {
+    pieces[i] = vqmpAlloc(pool, (size_t)(i * 37 + 1), 0);
+    ASSERT_NE(pieces[i], nullptr);
+  }
+  for (int i = 0; i < 50; i += 3) vqmpRelease(pool, pieces[i]);
+  for (int i = 1; i < 50; i += 3) pieces[i] = vqmpRealloc(pool, pieces[i], 5000, 0);
+  vqMemPoolDestroy(pool);
+
+  EXPECT_EQ(vqMemPoolCreate(nullptr), nullptr);
+  EXPECT_EQ(vqmpAlloc(nullptr, 8, 0), nullptr);
+  vqMemPoolDestroy(nullptr);
+}
+
+TEST(BasecorePool, ForeignPiecesAreRefused) {
+  vqMemPoolParams params{0x20000, 0};
+  vqMemPool* one = vqMemPoolCreate(&params);
+  vqMemPool* two = vqMemPoolCreate(&params);
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  void* piece = vqmpAlloc(one, 32, 0);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(vqmpRealloc(two, piece, 64, 0), nullptr); /* not two's piece */
+  vqmpRelease(two, piece);                            /* ignored */
+  vqMemPoolDestroy(two);
+  vqMemPoolDestroy(one); /* frees the piece */
+}
+
+}  // namespace

@@ -1,0 +1,591 @@
+/*
+** Character library stand-in (syschar): conversions between UTF-8 and the
+** twenty character sets of syschar.h, UTF-8 character calls and Unicode
+** casing.
+**
+** Conversions run over glibc iconv. The UTF-8 side is validated here, not by
+** iconv (overlong forms, surrogates and values above U+10FFFF are invalid),
+** and so are the code units of the four-byte sets, which iconv would pass
+** through beyond U+10FFFF. A character that is invalid or has no counterpart
+** in the target becomes '?' (written in the target set) unless the mode is
+** strict, in which case the conversion stops there. Output is always ended by
+** a terminator of the target's unit size, counted in the room, and a cut for
+** want of room falls on a character boundary and is not a failure.
+**
+** Casing, white space and case folding come from ICU. There is no shared
+** mutable state: iconv descriptors are cached per thread.
+*/
+#include "syschar.h"
+
+#include <errno.h>
+#include <iconv.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+namespace {
+
+/* ======================================================================
+** Character-set table
+*/
+
+/* One character set: its code, iconv name, unit size, the bytes of '?' in
+** the set and whether its units are checked here for values above U+10FFFF. */
+struct Charset {
+  int code;
+  const char* name;
+  int unit;              /* code-unit size in bytes: 1, 2 or 4 */
+  const char* question;  /* '?' in this set, `unit` bytes (may hold zeros) */
+  bool ucs4_big;         /* four-byte units, big-endian */
+  bool ucs4_little;      /* four-byte units, little-endian */
+};
+
+const Charset kCharsets[] = {
+    {NP_CS_UTF8, "UTF-8", 1, "?", false, false},
+    {NP_CS_LATIN1, "ISO-8859-1", 1, "?", false, false},
+    {NP_CS_LATIN2, "ISO-8859-2", 1, "?", false, false},
+    {NP_CS_CYRILLIC, "ISO-8859-5", 1, "?", false, false},
+    {NP_CS_GREEK, "ISO-8859-7", 1, "?", false, false},
+    {NP_CS_LATIN5, "ISO-8859-9", 1, "?", false, false},
+    {NP_CS_THAI, "ISO-8859-11", 1, "?", false, false},
+    {NP_CS_UCS2BE, "UCS-2BE", 2, "\0?", false, false},
+    {NP_CS_UCS2LE, "UCS-2LE", 2, "?\0", false, false},
+    {NP_CS_EBCDIC1047, "IBM1047", 1, "\x6f", false, false},
+    {NP_CS_CP874, "CP874", 1, "?", false, false},
+    {NP_CS_CP1250, "CP1250", 1, "?", false, false},
+    {NP_CS_CP1251, "CP1251", 1, "?", false, false},
+    {NP_CS_CP1252, "CP1252", 1, "?", false, false},
+    {NP_CS_CP1253, "CP1253", 1, "?", false, false},
+    {NP_CS_CP1254, "CP1254", 1, "?", false, false},
+    {NP_CS_UTF16BE, "UTF-16BE", 2, "\0?", false, false},
+    {NP_CS_UTF16LE, "UTF-16LE", 2, "?\0", false, false},
+    {NP_CS_UCS4BE, "UCS-4BE", 4, "\0\0\0?", true, false},
+    {NP_CS_UCS4LE, "UCS-4LE", 4, "?\0\0\0", false, true},
+};
+constexpr int kCharsetCount = (int)(sizeof kCharsets / sizeof kCharsets[0]);
+
+/* The table index of the set in the mode's low byte; -1 when unknown. */
+int charset_index(int mode) {
+  int code = mode & 0xff;
+  for (int i = 0; i < kCharsetCount; i++)
+    if (kCharsets[i].code == code) return i;
+  return -1;
+}
+
+/* ======================================================================
+** Per-thread iconv descriptors
+*/
+
+enum Direction { kToUtf8 = 0, kFromUtf8 = 1 };
+
+/* The descriptors this thread has opened, closed when the thread ends. */
+class IconvCache {
+ public:
+  IconvCache() {
+    for (auto& row : cd_)
+      for (auto& cd : row) cd = (iconv_t)-1;
+  }
+  ~IconvCache() {
+    for (auto& row : cd_)
+      for (auto& cd : row)
+        if (cd != (iconv_t)-1) iconv_close(cd);
+  }
+  IconvCache(const IconvCache&) = delete;
+  IconvCache& operator=(const IconvCache&) = delete;
+
+  /* The descriptor for set `index` in `dir`, reset to its initial state;
+  ** (iconv_t)-1 when iconv cannot open it. */
+  iconv_t get(int index, Direction dir) {
+    iconv_t& cd = cd_[dir][index];
+    if (cd == (iconv_t)-1) {
+      const char* name = kCharsets[index].name;
+      cd = dir == kToUtf8 ? iconv_open("UTF-8", name) : iconv_open(name, "UTF-8");
+    }
+    if (cd != (iconv_t)-1) iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return cd;
+  }
+
+ private:
+  iconv_t cd_[2][kCharsetCount];
+};
+
+iconv_t descriptor(int index, Direction dir) {
+  thread_local IconvCache cache;
+  return cache.get(index, dir);
+}
+
+/* How one iconv run over a stretch of input ended. */
+enum RunEnd { kRunDone, kRunNoRoom, kRunBad };
+
+/* Converts in[0..*inleft) into *out (at most *outleft bytes), moving the
+** pointers and counts. Stops at the first character it cannot convert
+** (kRunBad, *in at that character) or that does not fit (kRunNoRoom). */
+RunEnd iconv_run(iconv_t cd, const char** in, size_t* inleft, char** out, size_t* outleft) {
+  while (*inleft > 0) {
+    char* ip = const_cast<char*>(*in);
+    size_t r = iconv(cd, &ip, inleft, out, outleft);
+    *in = ip;
+    if (r != (size_t)-1) break;
+    if (errno == E2BIG) return kRunNoRoom;
+    if (errno == EILSEQ || errno == EINVAL) return kRunBad;
+    return kRunBad; /* anything else: treat the character as unconvertible */
+  }
+  /* Flush any shift state (none of the sets has one, but stay correct). */
+  if (iconv(cd, nullptr, nullptr, out, outleft) == (size_t)-1) return kRunNoRoom;
+  return kRunDone;
+}
+
+/* ======================================================================
+** UTF-8 decoding
+*/
+
+/* Decodes the UTF-8 character at s (a terminated text). Returns its length
+** 1..4 with *cp set, 0 at the terminator, or minus the length of the
+** longest invalid stretch to skip (the lead byte and the continuation bytes
+** that could still have begun a valid character). */
+int utf8_decode(const unsigned char* s, uint32_t* cp) {
+  unsigned b0 = s[0];
+  if (b0 == 0) {
+    *cp = 0;
+    return 0;
+  }
+  if (b0 < 0x80) {
+    *cp = b0;
+    return 1;
+  }
+  int need;          /* continuation bytes */
+  unsigned lo = 0x80, hi = 0xBF; /* range of the first continuation byte */
+  uint32_t value;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1;
+    value = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 2;
+    value = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;      /* no overlong forms */
+    else if (b0 == 0xED) hi = 0x9F; /* no surrogates */
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 3;
+    value = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;      /* no overlong forms */
+    else if (b0 == 0xF4) hi = 0x8F; /* nothing above U+10FFFF */
+  } else {
+    *cp = 0xFFFFFFFFu;
+    return -1;
+  }
+  for (int i = 1; i <= need; i++) {
+    unsigned b = s[i]; /* a terminator fails the test, so no read past it */
+    if (b < lo || b > hi) {
+      *cp = 0xFFFFFFFFu;
+      return -i;
+    }
+    lo = 0x80;
+    hi = 0xBF;
+    value = (value << 6) | (b & 0x3F);
+  }
+  *cp = value;
+  return need + 1;
+}
+
+/* Length in bytes of the valid UTF-8 run at s (at most len bytes). */
+size_t utf8_valid_run(const unsigned char* s, size_t len) {
+  size_t pos = 0;
+  while (pos < len) {
+    uint32_t cp;
+    int n = utf8_decode(s + pos, &cp);
+    if (n <= 0) break;
+    pos += (size_t)n;
+  }
+  return pos;
+}
+
+/* Copies at most size - 1 bytes of src[0..len) (len SIZE_MAX: up to its
+** terminator) into out, never splitting a valid character, and terminates.
+** Invalid bytes are copied as they stand. Returns the bytes copied. */
+size_t utf8_bounded_copy(char* out, const char* src, size_t len, size_t size) {
+  if (size == 0) return 0;
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
+  size_t pos = 0;
+  while (pos < len) {
+    uint32_t cp;
+    int n = utf8_decode(s + pos, &cp);
+    if (n == 0) break;
+    size_t step = (size_t)(n > 0 ? n : -n);
+    if (pos + step > size - 1) break;
+    pos += step;
+  }
+  memmove(out, src, pos);
+  out[pos] = '\0';
+  return pos;
+}
+
+/* ======================================================================
+** Conversions
+*/
+
+/* Length in bytes of a text in units of `unit` bytes, up to (not counting)
+** its first all-zero unit. */
+size_t unit_text_length(const char* text, int unit) {
+  if (unit == 1) return strlen(text);
+  size_t pos = 0;
+  for (;;) {
+    bool zero = true;
+    for (int i = 0; i < unit; i++)
+      if (text[pos + (size_t)i] != 0) {
+        zero = false;
+        break;
+      }
+    if (zero) return pos;
+    pos += (size_t)unit;
+  }
+}
+
+/* Bytes from the start of a four-byte-unit text up to its first unit that
+** is no Unicode scalar value (the whole length when there is none). */
+size_t ucs4_valid_run(const Charset& cs, const unsigned char* s, size_t len) {
+  size_t pos = 0;
+  for (; pos + 4 <= len; pos += 4) {
+    uint32_t v = cs.ucs4_big ? ((uint32_t)s[pos] << 24 | (uint32_t)s[pos + 1] << 16 |
+                                (uint32_t)s[pos + 2] << 8 | s[pos + 3])
+                             : ((uint32_t)s[pos + 3] << 24 | (uint32_t)s[pos + 2] << 16 |
+                                (uint32_t)s[pos + 1] << 8 | s[pos]);
+    if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) break;
+  }
+  return pos;
+}
+
+/* UTF-8 to UTF-8: validates and copies text (len bytes) into out, whose
+** `room` (at least 1) includes the terminator. Returns 0 or 1 (an invalid
+** sequence was met). */
+int utf8_to_utf8(const char* text, size_t len, char* out, size_t room, bool strict) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  size_t pos = 0, used = 0, limit = room - 1;
+  int bad = 0;
+  while (pos < len) {
+    uint32_t cp;
+    int n = utf8_decode(s + pos, &cp);
+    if (n > 0) {
+      if (used + (size_t)n > limit) break;
+      memcpy(out + used, text + pos, (size_t)n);
+      used += (size_t)n;
+      pos += (size_t)n;
+      continue;
+    }
+    bad = 1;
+    if (strict || used + 1 > limit) break;
+    out[used++] = '?';
+    pos += (size_t)(-n);
+  }
+  out[used] = '\0';
+  return bad;
+}
+
+/* Writes the `unit`-byte terminator at out. */
+void put_terminator(char* out, int unit) { memset(out, 0, (size_t)unit); }
+
+}  // namespace
+
+/* ======================================================================
+** Public conversions
+*/
+
+/*
+** Converts the terminated text in the mode's set into UTF-8 in out (room
+** bytes including the terminator). Returns 0 when every character
+** converted, 1 when one was invalid or unmappable (replaced by '?', or the
+** end of the output in strict mode), -1 for an unknown set (out emptied).
+*/
+extern "C" int np_uchar_encode(int mode, const char* text, char* out, size_t room) {
+  int index = charset_index(mode);
+  if (room == 0 || out == nullptr) return index < 0 ? -1 : 0;
+  out[0] = '\0';
+  if (index < 0) return -1;
+  if (text == nullptr) return 0;
+  const Charset& cs = kCharsets[index];
+  bool strict = (mode & NP_UCHAR_MODE_STRICT) != 0;
+  size_t len = unit_text_length(text, cs.unit);
+  if (cs.code == NP_CS_UTF8) return utf8_to_utf8(text, len, out, room, strict);
+
+  iconv_t cd = descriptor(index, kToUtf8);
+  if (cd == (iconv_t)-1) return -1;
+  const char* in = text;
+  const char* end = text + len;
+  char* op = out;
+  size_t outleft = room - 1;
+  int bad = 0;
+  while (in < end) {
+    size_t inleft = (size_t)(end - in);
+    if (cs.ucs4_big || cs.ucs4_little)
+      inleft = ucs4_valid_run(cs, reinterpret_cast<const unsigned char*>(in), inleft);
+    RunEnd how = iconv_run(cd, &in, &inleft, &op, &outleft);
+    if (how == kRunNoRoom) break;
+    if (how == kRunDone && in == end) break;
+    /* The character at `in` is invalid or has no UTF-8 form. */
+    bad = 1;
+    if (strict || outleft < 1) break;
+    *op++ = '?';
+    outleft--;
+    in += cs.unit;
+    if (in > end) in = end;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  *op = '\0';
+  return bad;
+}
+
+/*
+** Converts the terminated UTF-8 text into the mode's set in out (room bytes
+** including a terminator of the set's unit size; a room below the unit size
+** gets only zero bytes). Results as np_uchar_encode.
+*/
+extern "C" int np_uchar_decode(int mode, const char* text, char* out, size_t room) {
+  int index = charset_index(mode);
+  if (index < 0) {
+    if (out != nullptr && room > 0) out[0] = '\0';
+    return -1;
+  }
+  if (out == nullptr || room == 0) return 0;
+  const Charset& cs = kCharsets[index];
+  size_t unit = (size_t)cs.unit;
+  if (room < unit) {
+    memset(out, 0, room);
+    return 0;
+  }
+  put_terminator(out, cs.unit);
+  if (text == nullptr) return 0;
+  bool strict = (mode & NP_UCHAR_MODE_STRICT) != 0;
+  size_t len = strlen(text);
+  if (cs.code == NP_CS_UTF8) return utf8_to_utf8(text, len, out, room, strict);
+
+  iconv_t cd = descriptor(index, kFromUtf8);
+  if (cd == (iconv_t)-1) return -1;
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  size_t pos = 0;
+  char* op = out;
+  size_t outleft = room - unit;
+  int bad = 0;
+  while (pos < len) {
+    size_t run = utf8_valid_run(s + pos, len - pos);
+    const char* in = text + pos;
+    size_t inleft = run;
+    RunEnd how = iconv_run(cd, &in, &inleft, &op, &outleft);
+    pos = (size_t)(in - text);
+    if (how == kRunNoRoom) break;
+    if (how == kRunDone && pos == len) break;
+    /* At pos: a valid character with no counterpart (kRunBad) or an invalid
+    ** UTF-8 sequence (the run ended there). */
+    bad = 1;
+    if (strict || outleft < unit) break;
+    memcpy(op, cs.question, unit);
+    op += unit;
+    outleft -= unit;
+    uint32_t cp;
+    int n = utf8_decode(s + pos, &cp);
+    pos += (size_t)(n > 0 ? n : (n < 0 ? -n : 1));
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  put_terminator(op, cs.unit);
+  return bad;
+}
+
+/* Smallest character size of the mode's set: 1, 2 or 4; -1 when unknown. */
+extern "C" int np_uchar_chsize_min(int mode) {
+  int index = charset_index(mode);
+  return index < 0 ? -1 : kCharsets[index].unit;
+}
+
+/* ======================================================================
+** UTF-8 character calls
+*/
+
+/* Decodes one character; see syschar.h. A null text reads as the terminator.
+** On an invalid sequence *cp is 0xFFFFFFFF. cp may be null. */
+extern "C" int np_uchar_toint(const char* text, uint32_t* cp) {
+  uint32_t value = 0;
+  int n = text ? utf8_decode(reinterpret_cast<const unsigned char*>(text), &value) : 0;
+  if (cp) *cp = value;
+  return n;
+}
+
+/* Writes cp as UTF-8 (no terminator) when it fits in room; returns the
+** bytes written, 0 when it does not fit or is no scalar value. */
+extern "C" int np_uchar_intcopy(uint32_t cp, char* out, size_t room) {
+  if (out == nullptr || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  unsigned char b[4];
+  size_t n;
+  if (cp < 0x80) {
+    b[0] = (unsigned char)cp;
+    n = 1;
+  } else if (cp < 0x800) {
+    b[0] = (unsigned char)(0xC0 | (cp >> 6));
+    b[1] = (unsigned char)(0x80 | (cp & 0x3F));
+    n = 2;
+  } else if (cp < 0x10000) {
+    b[0] = (unsigned char)(0xE0 | (cp >> 12));
+    b[1] = (unsigned char)(0x80 | ((cp >> 6) & 0x3F));
+    b[2] = (unsigned char)(0x80 | (cp & 0x3F));
+    n = 3;
+  } else {
+    b[0] = (unsigned char)(0xF0 | (cp >> 18));
+    b[1] = (unsigned char)(0x80 | ((cp >> 12) & 0x3F));
+    b[2] = (unsigned char)(0x80 | ((cp >> 6) & 0x3F));
+    b[3] = (unsigned char)(0x80 | (cp & 0x3F));
+    n = 4;
+  }
+  if (n > room) return 0;
+  memcpy(out, b, n);
+  return (int)n;
+}
+
+/* Bounded copy that never splits a character; returns the bytes copied. A
+** null text copies as the empty text. Buffer and text may overlap. */
+extern "C" size_t np_uchar_bufcopy(char* buffer, const char* text, size_t size) {
+  if (buffer == nullptr || size == 0) return 0;
+  if (text == nullptr) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  return utf8_bounded_copy(buffer, text, (size_t)-1, size);
+}
+
+/* 1 when the character at text has the Unicode White_Space property. */
+extern "C" int np_uchar_isspace(const char* text) {
+  uint32_t cp;
+  if (np_uchar_toint(text, &cp) <= 0) return 0;
+  return u_isUWhiteSpace((UChar32)cp) ? 1 : 0;
+}
+
+/* Copies text without its leading and trailing white space into out (size
+** bytes, terminated, cut at a character boundary). Returns the bytes
+** written without the terminator. */
+extern "C" int np_uchar_trim(char* out, const char* text, size_t size) {
+  if (out == nullptr || size == 0) return 0;
+  if (text == nullptr) {
+    out[0] = '\0';
+    return 0;
+  }
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  size_t pos = 0, start = 0, end = 0;
+  bool seen = false; /* a character that is not white space was met */
+  for (;;) {
+    uint32_t cp;
+    int n = utf8_decode(s + pos, &cp);
+    if (n == 0) break;
+    size_t step = (size_t)(n > 0 ? n : -n);
+    bool space = n > 0 && u_isUWhiteSpace((UChar32)cp);
+    if (!space) {
+      if (!seen) start = pos;
+      seen = true;
+      end = pos + step;
+    }
+    pos += step;
+  }
+  if (!seen) {
+    out[0] = '\0';
+    return 0;
+  }
+  return (int)utf8_bounded_copy(out, text + start, end - start, size);
+}
+
+/* Compares two UTF-8 texts by simple case folding of each code point.
+** Invalid bytes compare by value after every code point; a null text comes
+** before every other. Returns negative, 0 or positive. */
+extern "C" int np_uchar_icomp(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return a == b ? 0 : (a == nullptr ? -1 : 1);
+  const unsigned char* pa = reinterpret_cast<const unsigned char*>(a);
+  const unsigned char* pb = reinterpret_cast<const unsigned char*>(b);
+  for (;;) {
+    uint32_t ca, cb;
+    int na = utf8_decode(pa, &ca);
+    int nb = utf8_decode(pb, &cb);
+    int64_t va = na > 0 ? (int64_t)u_foldCase((UChar32)ca, U_FOLD_CASE_DEFAULT)
+                        : (na == 0 ? -1 : 0x110000 + (int64_t)*pa);
+    int64_t vb = nb > 0 ? (int64_t)u_foldCase((UChar32)cb, U_FOLD_CASE_DEFAULT)
+                        : (nb == 0 ? -1 : 0x110000 + (int64_t)*pb);
+    if (va != vb) return va < vb ? -1 : 1;
+    if (na == 0) return 0;
+    pa += na > 0 ? na : 1;
+    pb += nb > 0 ? nb : 1;
+  }
+}
+
+/* ======================================================================
+** Casing
+*/
+
+namespace {
+
+/* The ICU locale for a special-casing language: "tr", "az" or "lt" (also
+** with a region, as "tr_TR"), otherwise the root locale "". */
+const char* casing_locale(const char* lang) {
+  static const char* const kSpecial[] = {"tr", "az", "lt"};
+  if (lang == nullptr) return "";
+  for (const char* special : kSpecial) {
+    char c0 = (char)(lang[0] | 0x20), c1 = lang[0] ? (char)(lang[1] | 0x20) : 0;
+    if (c0 == special[0] && c1 == special[1] &&
+        (lang[2] == '\0' || lang[2] == '_' || lang[2] == '-'))
+      return special;
+  }
+  return "";
+}
+
+/* Upper- or lower-cases text into out; see np_uchar_upper. */
+int change_case(bool upper, const char* lang, const char* text, char* out, size_t size) {
+  if (out == nullptr) return -1;
+  if (size == 0) return 0;
+  out[0] = '\0';
+  if (text == nullptr) return 0;
+  size_t len = strlen(text);
+  if (len == 0) return 0;
+  if (len > (size_t)INT32_MAX / 4) return -1;
+
+  /* UTF-8 to UTF-16: never more units than bytes; invalid bytes become '?'. */
+  std::vector<UChar> src(len + 1);
+  int32_t src_len = 0, substitutions = 0;
+  UErrorCode err = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(src.data(), (int32_t)src.size(), &src_len, text, (int32_t)len, 0x3F,
+                       &substitutions, &err);
+  if (U_FAILURE(err)) return -1;
+
+  const char* locale = casing_locale(lang);
+  auto run = [&](UChar* dest, int32_t cap, UErrorCode* e) {
+    return upper ? u_strToUpper(dest, cap, src.data(), src_len, locale, e)
+                 : u_strToLower(dest, cap, src.data(), src_len, locale, e);
+  };
+  std::vector<UChar> cased((size_t)src_len + 16);
+  err = U_ZERO_ERROR;
+  int32_t cased_len = run(cased.data(), (int32_t)cased.size(), &err);
+  if (err == U_BUFFER_OVERFLOW_ERROR) {
+    cased.resize((size_t)cased_len + 1);
+    err = U_ZERO_ERROR;
+    cased_len = run(cased.data(), (int32_t)cased.size(), &err);
+  }
+  if (U_FAILURE(err)) return -1;
+
+  /* UTF-16 to UTF-8: at most three bytes per unit. */
+  std::string utf8((size_t)cased_len * 3 + 1, '\0');
+  int32_t utf8_len = 0;
+  err = U_ZERO_ERROR;
+  u_strToUTF8(utf8.data(), (int32_t)utf8.size(), &utf8_len, cased.data(), cased_len, &err);
+  if (U_FAILURE(err)) return -1;
+  utf8_bounded_copy(out, utf8.data(), (size_t)utf8_len, size);
+  return substitutions > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+/* Upper-cases text into out with the special-casing rules of lang; see
+** syschar.h. Returns 0, 1 when invalid bytes were replaced by '?', -1 on a
+** null out or an internal failure (out empty). */
+extern "C" int np_uchar_upper(const char* lang, const char* text, char* out, size_t size) {
+  return change_case(true, lang, text, out, size);
+}
+
+/* Lower-cases text into out; as np_uchar_upper. */
+extern "C" int np_uchar_lower(const char* lang, const char* text, char* out, size_t size) {
+  return change_case(false, lang, text, out, size);
+}

@@ -1,0 +1,108 @@
+/*
+** System library stand-in (syscore): environment variables, recursive
+** mutexes over pthread and local time stamps.
+*/
+#include "syscore.h"
+
+#include <pthread.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <new>
+
+/* ======================================================================
+** Environment
+*/
+
+/* Copies the value of variable `name`, cut to size - 1 bytes, into buffer
+** (nothing is copied when buffer is null or size is 0). Returns 0 when the
+** variable exists, -1 when it does not or name is null. */
+extern "C" int np_env_get(const char* name, char* buffer, size_t size) {
+  if (buffer != nullptr && size > 0) buffer[0] = '\0';
+  if (name == nullptr || name[0] == '\0') return -1;
+  const char* value = getenv(name);
+  if (value == nullptr) return -1;
+  if (buffer != nullptr && size > 0) {
+    size_t n = strlen(value);
+    if (n > size - 1) n = size - 1;
+    memcpy(buffer, value, n);
+    buffer[n] = '\0';
+  }
+  return 0;
+}
+
+/* ======================================================================
+** Recursive mutexes
+*/
+
+struct np_mutex {
+  pthread_mutex_t mutex;
+};
+
+/* Makes a recursive mutex in *out. Returns 0, or -1 (with *out null) when
+** out is null or the mutex cannot be made. */
+extern "C" int np_mutex_create(np_mutex** out) {
+  if (out == nullptr) return -1;
+  *out = nullptr;
+  np_mutex* m = new (std::nothrow) np_mutex;
+  if (m == nullptr) return -1;
+  pthread_mutexattr_t attr;
+  if (pthread_mutexattr_init(&attr) != 0) {
+    delete m;
+    return -1;
+  }
+  int rc = pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+  if (rc == 0) rc = pthread_mutex_init(&m->mutex, &attr);
+  pthread_mutexattr_destroy(&attr);
+  if (rc != 0) {
+    delete m;
+    return -1;
+  }
+  *out = m;
+  return 0;
+}
+
+/* Takes the mutex, blocking; the holder may take it again. 0 when held. */
+extern "C" int np_mutex_lock(np_mutex* m) {
+  if (m == nullptr) return -1;
+  return pthread_mutex_lock(&m->mutex) == 0 ? 0 : -1;
+}
+
+/* Gives up one hold of the mutex by its holder. 0 on success. */
+extern "C" int np_mutex_unlock(np_mutex* m) {
+  if (m == nullptr) return -1;
+  return pthread_mutex_unlock(&m->mutex) == 0 ? 0 : -1;
+}
+
+/* Frees a mutex that nobody holds. 0 on success, -1 for null. */
+extern "C" int np_mutex_destroy(np_mutex* m) {
+  if (m == nullptr) return -1;
+  pthread_mutex_destroy(&m->mutex);
+  delete m;
+  return 0;
+}
+
+/* ======================================================================
+** Time stamps
+*/
+
+/* Writes the current local time as "YYYY-MM-DD hh:mm:ss.mmm" into buffer
+** (size bytes, always terminated). format and flags are not used. Returns 0,
+** or -1 when buffer is null or size is 0, the clock fails, or the text did
+** not fit (it is then cut). */
+extern "C" int np_tix_write(int format, int flags, char* buffer, size_t size) {
+  (void)format;
+  (void)flags;
+  if (buffer == nullptr || size == 0) return -1;
+  buffer[0] = '\0';
+  struct timespec now;
+  struct tm local;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0 || localtime_r(&now.tv_sec, &local) == nullptr)
+    return -1;
+  int n = snprintf(buffer, size, "%04d-%02d-%02d %02d:%02d:%02d.%03ld", local.tm_year + 1900,
+                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                   (long)(now.tv_nsec / 1000000));
+  return n >= 0 && (size_t)n < size ? 0 : -1;
+}

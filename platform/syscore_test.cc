@@ -1,0 +1,78 @@
+/*
+** Tests of the system library stand-in: environment reads, recursive
+** mutexes and time stamps.
+*/
+#include "syscore.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <regex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SyscoreEnv, ReadsPresentVariablesCutToTheBuffer) {
+  ASSERT_EQ(setenv("VQ_SYSCORE_TEST_VALUE", "abcdef", 1), 0);
+  char buf[16];
+  EXPECT_EQ(np_env_get("VQ_SYSCORE_TEST_VALUE", buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, "abcdef");
+  char small[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(np_env_get("VQ_SYSCORE_TEST_VALUE", small, 3), 0);
+  EXPECT_STREQ(small, "ab");
+  EXPECT_EQ(small[3], 'x');
+
+  unsetenv("VQ_SYSCORE_TEST_ABSENT");
+  EXPECT_EQ(np_env_get("VQ_SYSCORE_TEST_ABSENT", buf, sizeof buf), -1);
+  EXPECT_EQ(np_env_get(nullptr, buf, sizeof buf), -1);
+  ASSERT_EQ(setenv("VQ_SYSCORE_TEST_EMPTY", "", 1), 0);
+  EXPECT_EQ(np_env_get("VQ_SYSCORE_TEST_EMPTY", buf, sizeof buf), 0); /* exists, empty */
+  EXPECT_STREQ(buf, "");
+}
+
+TEST(SyscoreMutex, HolderMayRetakeOthersWait) {
+  np_mutex* m = nullptr;
+  ASSERT_EQ(np_mutex_create(&m), 0);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(np_mutex_lock(m), 0);
+  EXPECT_EQ(np_mutex_lock(m), 0); /* recursive */
+  EXPECT_EQ(np_mutex_unlock(m), 0);
+  EXPECT_EQ(np_mutex_unlock(m), 0);
+
+  long counter = 0; /* guarded by m */
+  std::thread threads[4];
+  for (auto& t : threads)
+    t = std::thread([&] {
+      for (int i = 0; i < 5000; i++) {
+        np_mutex_lock(m);
+        np_mutex_lock(m);
+        counter++;
+        np_mutex_unlock(m);
+        np_mutex_unlock(m);
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(counter, 20000);
+  EXPECT_EQ(np_mutex_destroy(m), 0);
+
+  EXPECT_NE(np_mutex_create(nullptr), 0);
+  EXPECT_NE(np_mutex_lock(nullptr), 0);
+  EXPECT_NE(np_mutex_destroy(nullptr), 0);
+}
+
+TEST(SyscoreTime, WritesLocalTimeWithMilliseconds) {
+  char buf[1024];
+  ASSERT_EQ(np_tix_write(0, 0, buf, sizeof buf), 0);
+  EXPECT_TRUE(std::regex_match(buf, std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3})"))) << buf;
+
+  char small[12];
+  memset(small, 'x', sizeof small);
+  EXPECT_NE(np_tix_write(0, 0, small, 11), 0); /* cut, still terminated */
+  EXPECT_EQ(strlen(small), 10u);
+  EXPECT_EQ(small[11], 'x');
+  EXPECT_NE(np_tix_write(0, 0, nullptr, 10), 0);
+}
+
+}  // namespace
