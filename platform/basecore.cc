@@ -1,6 +1,6 @@
 /*
 ** Base library stand-in (basecore): library start and stop counting,
-** morphed calls, reader/writer locks over pthread_rwlock, thread ids and
+** morphed calls, reader/writer locks with per-thread reader slots, thread ids and
 ** memory pools that free every piece still allocated when they are
 ** destroyed.
 */
@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cassert>
 #include <cstddef>
 #include <mutex>
@@ -21,7 +23,6 @@
 namespace {
 
 std::atomic<int> g_active_starts{0};     /* starts not yet stopped */
-std::atomic<uint64_t> g_lock_gets{0};    /* vqLockGet calls, process-wide */
 
 /* Writes a message into msg (msg_size bytes) when there is room. */
 void set_message(char* msg, size_t msg_size, const char* format, const char* arg) {
@@ -84,84 +85,155 @@ extern "C" int vqThreadMorphedCall(int flags, void* record) {
 ** Reader/writer locks
 */
 
-/* The lock and what it is held as: `exclusive` is set while the exclusive
-** holder has it, `shared` counts the shared holders. A release uses these to
-** give up the right kind of hold and refuses when nothing is held. */
+/* A reader/writer lock whose shared holds do not contend: each thread
+** counts its shared holds in one of kReaderSlots cache lines, chosen once
+** per thread, and a writer raises its flag and waits for every slot to
+** drain. Writers are serialised by a mutex that the exclusive holder keeps.
+** A reader that meets a raised flag steps back and waits, unless its thread
+** already holds the lock shared (a nested hold must not wait for a writer
+** that waits for it). What each thread holds is kept in the thread itself,
+** so a release needs no shared bookkeeping either. */
+namespace {
+
+constexpr int kReaderSlots = 64;
+constexpr int kHeldLocks = 16; /* locks one thread can hold at once */
+
+struct alignas(64) ReaderSlot {
+  std::atomic<int> count{0};
+};
+
+struct Hold {
+  vqLock* lock;
+  int shared;    /* shared holds of this thread */
+  int exclusive; /* 1 while this thread holds it exclusive */
+};
+
+std::atomic<unsigned> g_next_slot{0};
+thread_local int t_slot = -1;
+thread_local Hold t_holds[kHeldLocks];
+thread_local uint64_t t_lock_gets = 0;
+
+int thread_slot() {
+  if (t_slot < 0) t_slot = (int)(g_next_slot.fetch_add(1, std::memory_order_relaxed) % kReaderSlots);
+  return t_slot;
+}
+
+Hold* hold_find(vqLock* lock, int make) {
+  Hold* free_hold = nullptr;
+  for (Hold& h : t_holds) {
+    if (h.lock == lock) return &h;
+    if (!h.lock && !free_hold) free_hold = &h;
+  }
+  if (make && free_hold) {
+    *free_hold = Hold{lock, 0, 0};
+    return free_hold;
+  }
+  return nullptr;
+}
+
+void hold_drop_if_empty(Hold* h) {
+  if (h->shared == 0 && !h->exclusive) h->lock = nullptr;
+}
+
+/* Waits a little: spins first, then yields, then sleeps briefly. */
+void backoff(int* round) {
+  if (++*round < 64) return;
+  if (*round < 256)
+    std::this_thread::yield();
+  else
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+}
+
+}  // namespace
+
 struct vqLock {
-  pthread_rwlock_t rw;
-  std::atomic<int> exclusive{0};
-  std::atomic<int> shared{0};
+  ReaderSlot slots[kReaderSlots];
+  std::atomic<int> writer{0}; /* raised while a writer holds or drains */
+  std::mutex writers;         /* held by the exclusive holder */
 };
 
 /* Makes a lock; flags and kind are not used. Returns null on failure. */
 extern "C" vqLock* vqLockCreate(int flags, int kind) {
   (void)flags;
   (void)kind;
-  vqLock* lock = new (std::nothrow) vqLock;
-  if (lock == nullptr) return nullptr;
-  pthread_rwlockattr_t attr;
-  if (pthread_rwlockattr_init(&attr) != 0) {
-    delete lock;
-    return nullptr;
+  return new (std::nothrow) vqLock;
+}
+
+static int lock_shared(vqLock* lock, Hold* hold, int wait) {
+  std::atomic<int>& count = lock->slots[thread_slot()].count;
+  for (int round = 0;; backoff(&round)) {
+    count.fetch_add(1, std::memory_order_seq_cst);
+    if (hold->shared > 0 || lock->writer.load(std::memory_order_seq_cst) == 0) break;
+    count.fetch_sub(1, std::memory_order_seq_cst);
+    if (!wait) return 1;
+    while (lock->writer.load(std::memory_order_acquire) != 0) backoff(&round);
   }
-  /* Shared holds may nest on a thread while a writer waits. */
-  pthread_rwlockattr_setkind_np(&attr, PTHREAD_RWLOCK_PREFER_READER_NP);
-  int rc = pthread_rwlock_init(&lock->rw, &attr);
-  pthread_rwlockattr_destroy(&attr);
-  if (rc != 0) {
-    delete lock;
-    return nullptr;
+  hold->shared++;
+  return 0;
+}
+
+static int lock_exclusive(vqLock* lock, Hold* hold, int wait) {
+  if (hold->shared > 0) return 1; /* no upgrade in place */
+  if (wait)
+    lock->writers.lock();
+  else if (!lock->writers.try_lock())
+    return 1;
+  lock->writer.store(1, std::memory_order_seq_cst);
+  for (ReaderSlot& slot : lock->slots) {
+    for (int round = 0; slot.count.load(std::memory_order_seq_cst) != 0; backoff(&round)) {
+      if (!wait) {
+        lock->writer.store(0, std::memory_order_seq_cst);
+        lock->writers.unlock();
+        return 1;
+      }
+    }
   }
-  return lock;
+  hold->exclusive = 1;
+  return 0;
 }
 
 /*
 ** Takes the lock shared (mode 0) or exclusive (mode 1). With wait 1 the call
 ** blocks until the lock is granted; with wait 0 it returns non-zero at once
-** when the lock is busy. Returns 0 when the lock is held, non-zero on a bad
-** argument, when busy, or when the thread already holds it exclusive.
-** Every call is counted.
+** when the lock is busy. Returns 0 when the lock is held; non-zero on a bad
+** argument, when busy, when the thread already holds it exclusive, when a
+** thread holding it shared asks for it exclusive, or when the thread holds
+** too many locks. Every call is counted for the calling thread.
 */
 extern "C" int vqLockGet(vqLock* lock, int mode, int wait) {
-  g_lock_gets.fetch_add(1, std::memory_order_relaxed);
+  t_lock_gets++;
   if (lock == nullptr || (mode != VQ_LOCK_SHARED && mode != VQ_LOCK_EXCLUSIVE)) return -1;
-  int rc;
-  if (mode == VQ_LOCK_EXCLUSIVE)
-    rc = wait ? pthread_rwlock_wrlock(&lock->rw) : pthread_rwlock_trywrlock(&lock->rw);
-  else
-    rc = wait ? pthread_rwlock_rdlock(&lock->rw) : pthread_rwlock_tryrdlock(&lock->rw);
-  if (rc != 0) return rc;
-  if (mode == VQ_LOCK_EXCLUSIVE)
-    lock->exclusive.store(1);
-  else
-    lock->shared.fetch_add(1);
+  Hold* hold = hold_find(lock, 1);
+  if (!hold || hold->exclusive) return -1;
+  int rc = mode == VQ_LOCK_EXCLUSIVE ? lock_exclusive(lock, hold, wait) : lock_shared(lock, hold, wait);
+  hold_drop_if_empty(hold);
+  return rc;
+}
+
+/* Gives up the hold the calling thread has (its exclusive hold or one
+** shared hold). Returns 0, or -1 for a null lock or one the thread does
+** not hold. */
+extern "C" int vqLockRelease(vqLock* lock) {
+  if (lock == nullptr) return -1;
+  Hold* hold = hold_find(lock, 0);
+  if (!hold) return -1;
+  if (hold->exclusive) {
+    hold->exclusive = 0;
+    lock->writer.store(0, std::memory_order_seq_cst);
+    lock->writers.unlock();
+  } else {
+    hold->shared--;
+    lock->slots[thread_slot()].count.fetch_sub(1, std::memory_order_seq_cst);
+  }
+  hold_drop_if_empty(hold);
   return 0;
 }
 
-/* Gives up the hold the calling thread has (exclusive or one shared hold).
-** Returns 0, or -1 for a null lock or a lock that nobody holds. */
-extern "C" int vqLockRelease(vqLock* lock) {
-  if (lock == nullptr) return -1;
-  if (lock->exclusive.load()) {
-    lock->exclusive.store(0);
-  } else {
-    int n = lock->shared.load();
-    do {
-      if (n <= 0) return -1;
-    } while (!lock->shared.compare_exchange_weak(n, n - 1));
-  }
-  return pthread_rwlock_unlock(&lock->rw) == 0 ? 0 : -1;
-}
-
 /* Frees a lock that nobody holds; null is ignored. */
-extern "C" void vqLockDestroy(vqLock* lock) {
-  if (lock == nullptr) return;
-  pthread_rwlock_destroy(&lock->rw);
-  delete lock;
-}
+extern "C" void vqLockDestroy(vqLock* lock) { delete lock; }
 
-/* Number of vqLockGet calls made so far in this process. */
-extern "C" uint64_t vqLockGetCount(void) { return g_lock_gets.load(); }
+/* Number of vqLockGet calls the calling thread has made so far. */
+extern "C" uint64_t vqLockGetCount(void) { return t_lock_gets; }
 
 /* ======================================================================
 ** Thread ids

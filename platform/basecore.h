@@ -34,7 +34,7 @@ vqLock* vqLockCreate(int flags, int kind);
 int vqLockGet(vqLock* lock, int mode, int wait);
 int vqLockRelease(vqLock* lock);
 void vqLockDestroy(vqLock* lock);
-/* Number of vqLockGet calls made on any lock so far (for tests). */
+/* Number of vqLockGet calls the calling thread has made (for tests). */
 uint64_t vqLockGetCount(void);
 
 uint32_t vqThreadID(void);
