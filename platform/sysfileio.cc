@@ -1,24 +1,56 @@
 /*
-** File library stand-in (sysfileio): directories, file status and, later,
-** file handles over POSIX calls. Every call returns one of the NP_FIO_*
-** codes of sysfileio.h; operating-system errors are mapped in one place,
-** fio_code_from_errno.
+** File library stand-in (sysfileio) over POSIX: open files with their
+** sharing locks, buffered reads and line reads, writes, seeks, truncation,
+** file status, deletion and renaming, path classes, directories and their
+** listings. Every call returns one of the NP_FIO_* codes of sysfileio.h;
+** operating-system errors are mapped in one place, np_fio_code_from_errno.
+**
+** Sharing rests on flock(2): an open file holds LOCK_SH (shared open) or
+** LOCK_EX (any other open), taken with LOCK_NB right after open(2) and kept
+** until close. flock locks belong to the open file description, so they
+** separate two opens inside one process as well as two processes; the
+** descriptors are made close-on-exec so that started programs do not keep
+** them. A file that was deleted or replaced between the open and the lock
+** is opened again, so a lock is never held on a name that no longer leads
+** to the file.
 */
 #include "sysfileio.h"
 
+#include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+/* Bytes of the read buffer of an open file. */
+#define FIO_BUFFER_SIZE 4096
+/* How often an open is tried again when the file changed under it. */
+#define FIO_OPEN_TRIES 4
+/* Formatted writes up to this size are made on the stack. */
+#define FIO_FORMAT_STACK 1024
+
+struct np_fio_file {
+  int fd;              /* the descriptor; it holds the sharing lock */
+  uint32_t mode;       /* NP_FIO_MODE_* bits of the open */
+  char* buffer;        /* read buffer of FIO_BUFFER_SIZE bytes */
+  size_t pos;          /* next unread byte of buffer */
+  size_t len;          /* bytes held in buffer */
+};
+
+struct np_dir {
+  DIR* dir;
+};
 
 /* ======================================================================
 ** Error codes
 */
 
-namespace {
-
 /* The NP_FIO_* code for an errno value. */
-int fio_code_from_errno(int err) {
+extern "C" int np_fio_code_from_errno(int err) {
   switch (err) {
     case 0: return NP_FIO_OK;
     case ENOMEM: return NP_FIO_NOMEM;
@@ -26,7 +58,8 @@ int fio_code_from_errno(int err) {
     case ENOTDIR: return NP_FIO_NOPATH;
     case EACCES:
     case EPERM:
-    case EROFS: return NP_FIO_ACCESS;
+    case EROFS:
+    case EISDIR: return NP_FIO_ACCESS;
     case EIO: return NP_FIO_IO;
     case EBUSY:
     case ETXTBSY:
@@ -38,15 +71,397 @@ int fio_code_from_errno(int err) {
     case EMFILE:
     case ENFILE: return NP_FIO_TOOMANY;
     case ENOSPC:
+    case EDQUOT:
     case EFBIG: return NP_FIO_WRITE;
-    case EEXIST: return NP_FIO_EXISTS;
+    case EEXIST:
+    case ENOTEMPTY: return NP_FIO_EXISTS;
     case ENAMETOOLONG:
     case ELOOP: return NP_FIO_BADNAME;
     default: return NP_FIO_FAIL;
   }
 }
 
-}  // namespace
+/* The code of the errno left by a failed system call; never NP_FIO_OK. */
+static int last_error_code(void) {
+  int code = np_fio_code_from_errno(errno);
+  return code == NP_FIO_OK ? NP_FIO_FAIL : code;
+}
+
+/* ======================================================================
+** Paths and file status
+*/
+
+/* The class of a path: NP_FIO_PATH_UNKNOWN for null or empty, ABSOLUTE for
+** one leading '/', NETWORK for "//", RELATIVE otherwise. */
+extern "C" int np_fio_path_type(const char* path) {
+  if (path == nullptr || path[0] == '\0') return NP_FIO_PATH_UNKNOWN;
+  if (path[0] != '/') return NP_FIO_PATH_RELATIVE;
+  return path[1] == '/' ? NP_FIO_PATH_NETWORK : NP_FIO_PATH_ABSOLUTE;
+}
+
+/* 0 when path names an existing file or directory, with its size, modification
+** time (seconds since 1970) and kind in *st when st is given. NP_FIO_BADARG
+** for a null or empty path; NP_FIO_NOTFOUND (or NP_FIO_NOPATH when a
+** directory of the path is a file) when it does not exist. */
+extern "C" int np_fio_stat(const char* path, np_fio_statbuf* st) {
+  if (path == nullptr || path[0] == '\0') return NP_FIO_BADARG;
+  struct stat sb;
+  if (stat(path, &sb) != 0) return last_error_code();
+  if (st != nullptr) {
+    st->size = (uint64_t)sb.st_size;
+    st->mtime = (int64_t)sb.st_mtime;
+    st->is_dir = S_ISDIR(sb.st_mode) ? 1 : 0;
+  }
+  return NP_FIO_OK;
+}
+
+/* ======================================================================
+** Opening and closing
+*/
+
+/* The open(2) flags of a mode; -1 when the mode asks for neither reading
+** nor writing or carries unknown bits. */
+static int open_flags(uint32_t mode) {
+  const uint32_t known = NP_FIO_MODE_READ | NP_FIO_MODE_WRITE | NP_FIO_MODE_CREATE | NP_FIO_MODE_SYNC |
+                         NP_FIO_MODE_SHARE | NP_FIO_MODE_TRUNCATE | NP_FIO_MODE_APPEND;
+  if ((mode & ~known) != 0) return -1;
+  int flags;
+  bool read = (mode & NP_FIO_MODE_READ) != 0, write = (mode & NP_FIO_MODE_WRITE) != 0;
+  if (read && write)
+    flags = O_RDWR;
+  else if (write)
+    flags = O_WRONLY;
+  else if (read)
+    flags = O_RDONLY;
+  else
+    return -1;
+  /* O_NONBLOCK keeps a FIFO from hanging the open; it is cleared again for
+  ** the files that are accepted. O_TRUNC is never passed: the file is
+  ** emptied only once its lock is held. */
+  flags |= O_CLOEXEC | O_NONBLOCK;
+  if (mode & NP_FIO_MODE_CREATE) flags |= O_CREAT;
+  if (write && (mode & NP_FIO_MODE_APPEND)) flags |= O_APPEND;
+  if (write && (mode & NP_FIO_MODE_SYNC)) flags |= O_SYNC;
+  return flags;
+}
+
+/* Opens path, takes the sharing lock and checks that the name still leads
+** to the locked file. 0 with *fd_out, 1 when the file changed and the open
+** is to be tried again, or a code. */
+static int open_once(const char* path, int flags, uint32_t mode, int* fd_out) {
+  int fd;
+  do fd = open(path, flags, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -last_error_code();
+  struct stat held;
+  if (fstat(fd, &held) != 0) {
+    int code = last_error_code();
+    close(fd);
+    return -code;
+  }
+  if (S_ISDIR(held.st_mode) || !(S_ISREG(held.st_mode) || S_ISCHR(held.st_mode))) {
+    close(fd);
+    return S_ISDIR(held.st_mode) ? -NP_FIO_ACCESS : -NP_FIO_FAIL;
+  }
+  int lock = (mode & NP_FIO_MODE_SHARE) ? LOCK_SH : LOCK_EX;
+  int rc;
+  do rc = flock(fd, lock | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    int code = (errno == EWOULDBLOCK) ? NP_FIO_INUSE : last_error_code();
+    close(fd);
+    return -code;
+  }
+  /* Between open and flock the previous holder may have deleted or
+  ** replaced the file: then this lock guards nothing. */
+  struct stat named;
+  if (stat(path, &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+    close(fd);
+    return 1;
+  }
+  int fl = fcntl(fd, F_GETFL);
+  if (fl != -1) (void)fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  *fd_out = fd;
+  return 0;
+}
+
+/* Opens path with the NP_FIO_MODE_* bits of mode (see sysfileio.h). 0 and a
+** new file in *out, or a code and *out null. */
+extern "C" int np_fio_open(const char* path, uint32_t mode, np_fio_file** out) {
+  if (out == nullptr) return NP_FIO_BADARG;
+  *out = nullptr;
+  if (path == nullptr || path[0] == '\0') return NP_FIO_BADARG;
+  int flags = open_flags(mode);
+  if (flags < 0) return NP_FIO_BADARG;
+
+  np_fio_file* file = static_cast<np_fio_file*>(calloc(1, sizeof *file));
+  if (file == nullptr) return NP_FIO_NOMEM;
+  file->buffer = static_cast<char*>(malloc(FIO_BUFFER_SIZE));
+  if (file->buffer == nullptr) {
+    free(file);
+    return NP_FIO_NOMEM;
+  }
+  int fd = -1;
+  int rc = 1;
+  for (int attempt = 0; rc == 1 && attempt < FIO_OPEN_TRIES; attempt++) rc = open_once(path, flags, mode, &fd);
+  if (rc == 1) rc = -NP_FIO_INUSE; /* the file keeps changing under us */
+  if (rc == 0 && (mode & NP_FIO_MODE_WRITE) && (mode & NP_FIO_MODE_TRUNCATE)) {
+    int t;
+    do t = ftruncate(fd, 0);
+    while (t != 0 && errno == EINTR);
+    if (t != 0) {
+      rc = -last_error_code();
+      close(fd);
+    }
+  }
+  if (rc != 0) {
+    free(file->buffer);
+    free(file);
+    return -rc;
+  }
+  file->fd = fd;
+  file->mode = mode;
+  *out = file;
+  return NP_FIO_OK;
+}
+
+/* Closes the file (which gives up its lock) and frees it. 0, or the close
+** failure's code (the file is freed all the same); null gives 0. */
+extern "C" int np_fio_close(np_fio_file* file) {
+  if (file == nullptr) return NP_FIO_OK;
+  int rc = close(file->fd) == 0 || errno == EINTR ? NP_FIO_OK : last_error_code();
+  free(file->buffer);
+  free(file);
+  return rc;
+}
+
+/* ======================================================================
+** Reading
+*/
+
+/* Drops what the read buffer holds unread and moves the descriptor back
+** to the file's logical position. Used before writes and seeks. */
+static int buffer_discard(np_fio_file* file) {
+  if (file->len > file->pos) {
+    off_t back = -(off_t)(file->len - file->pos);
+    if (lseek(file->fd, back, SEEK_CUR) < 0) return last_error_code();
+  }
+  file->pos = file->len = 0;
+  return NP_FIO_OK;
+}
+
+/* Refills the empty read buffer. 0 with file->len bytes (0 at the end). */
+static int buffer_fill(np_fio_file* file) {
+  file->pos = file->len = 0;
+  ssize_t n;
+  do n = read(file->fd, file->buffer, FIO_BUFFER_SIZE);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) return errno == EIO ? NP_FIO_IO : (errno == EBADF ? NP_FIO_BADARG : NP_FIO_READ);
+  file->len = (size_t)n;
+  return NP_FIO_OK;
+}
+
+/* Reads at most size bytes into buffer; *count gets how many were read, 0
+** at the end of the file. A short count means the end was reached. */
+extern "C" int np_fio_read(np_fio_file* file, void* buffer, size_t size, size_t* count) {
+  if (count != nullptr) *count = 0;
+  if (file == nullptr || count == nullptr || (buffer == nullptr && size > 0)) return NP_FIO_BADARG;
+  char* out = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    if (file->pos == file->len) {
+      if (size - done >= FIO_BUFFER_SIZE) {
+        /* Large reads go past the buffer. */
+        ssize_t n;
+        do n = read(file->fd, out + done, size - done);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) return errno == EBADF ? NP_FIO_BADARG : (errno == EIO ? NP_FIO_IO : NP_FIO_READ);
+        if (n == 0) break;
+        done += (size_t)n;
+        *count = done;
+        continue;
+      }
+      int rc = buffer_fill(file);
+      if (rc != NP_FIO_OK) return rc;
+      if (file->len == 0) break;
+    }
+    size_t n = file->len - file->pos;
+    if (n > size - done) n = size - done;
+    memcpy(out + done, file->buffer + file->pos, n);
+    file->pos += n;
+    done += n;
+    *count = done;
+  }
+  return NP_FIO_OK;
+}
+
+/* Reads one line or the next piece of a long one; see sysfileio.h. */
+extern "C" int np_fio_read_line(np_fio_file* file, char* buffer, size_t size, size_t* length) {
+  if (length != nullptr) *length = 0;
+  if (buffer != nullptr && size > 0) buffer[0] = '\0';
+  if (file == nullptr || buffer == nullptr || length == nullptr || size < 2) return NP_FIO_BADARG;
+  size_t stored = 0;
+  const size_t room = size - 1;
+  while (stored < room) {
+    if (file->pos == file->len) {
+      int rc = buffer_fill(file);
+      if (rc != NP_FIO_OK) {
+        buffer[stored] = '\0';
+        *length = stored;
+        return rc;
+      }
+      if (file->len == 0) break;
+    }
+    const char* start = file->buffer + file->pos;
+    size_t avail = file->len - file->pos;
+    if (avail > room - stored) avail = room - stored;
+    const char* nl = static_cast<const char*>(memchr(start, '\n', avail));
+    size_t n = nl ? (size_t)(nl - start) + 1 : avail;
+    memcpy(buffer + stored, start, n);
+    file->pos += n;
+    stored += n;
+    if (nl) break;
+  }
+  buffer[stored] = '\0';
+  *length = stored;
+  return NP_FIO_OK;
+}
+
+/* ======================================================================
+** Writing, seeking, truncating
+*/
+
+/* Writes all size bytes of data; *count (when given) gets the bytes that
+** were written, also on failure. */
+extern "C" int np_fio_write(np_fio_file* file, const void* data, size_t size, size_t* count) {
+  if (count != nullptr) *count = 0;
+  if (file == nullptr || (data == nullptr && size > 0)) return NP_FIO_BADARG;
+  int rc = buffer_discard(file);
+  if (rc != NP_FIO_OK) return rc;
+  const char* p = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = write(file->fd, p + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EBADF ? NP_FIO_BADARG : (errno == EIO ? NP_FIO_IO : NP_FIO_WRITE);
+    }
+    done += (size_t)n;
+    if (count != nullptr) *count = done;
+  }
+  return NP_FIO_OK;
+}
+
+/* Formats with vsnprintf and writes the text; *count (when given) gets the
+** bytes written. */
+extern "C" int np_fio_vprintf(np_fio_file* file, size_t* count, const char* format, va_list args) {
+  if (count != nullptr) *count = 0;
+  if (file == nullptr || format == nullptr) return NP_FIO_BADARG;
+  char small[FIO_FORMAT_STACK];
+  va_list copy;
+  va_copy(copy, args);
+  int needed = vsnprintf(small, sizeof small, format, copy);
+  va_end(copy);
+  if (needed < 0) return NP_FIO_BADARG;
+  if ((size_t)needed < sizeof small) return np_fio_write(file, small, (size_t)needed, count);
+  char* big = static_cast<char*>(malloc((size_t)needed + 1));
+  if (big == nullptr) return NP_FIO_NOMEM;
+  vsnprintf(big, (size_t)needed + 1, format, args);
+  int rc = np_fio_write(file, big, (size_t)needed, count);
+  free(big);
+  return rc;
+}
+
+extern "C" int np_fio_printf(np_fio_file* file, size_t* count, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int rc = np_fio_vprintf(file, count, format, args);
+  va_end(args);
+  return rc;
+}
+
+/* Moves the position to offset from the start, the current position or the
+** end (NP_FIO_SEEK_*). A position before the start gives NP_FIO_BADARG. */
+extern "C" int np_fio_seek(np_fio_file* file, int64_t offset, int origin, uint64_t* position) {
+  if (file == nullptr) return NP_FIO_BADARG;
+  int whence = origin == NP_FIO_SEEK_SET ? SEEK_SET : origin == NP_FIO_SEEK_CUR ? SEEK_CUR
+             : origin == NP_FIO_SEEK_END ? SEEK_END : -1;
+  if (whence < 0) return NP_FIO_BADARG;
+  int rc = buffer_discard(file);
+  if (rc != NP_FIO_OK) return rc;
+  off_t at = lseek(file->fd, (off_t)offset, whence);
+  if (at < 0) return last_error_code();
+  if (position != nullptr) *position = (uint64_t)at;
+  return NP_FIO_OK;
+}
+
+/* The current position, what was read through the buffer counted. */
+extern "C" int np_fio_tell(np_fio_file* file, uint64_t* position) {
+  if (file == nullptr || position == nullptr) return NP_FIO_BADARG;
+  off_t at = lseek(file->fd, 0, SEEK_CUR);
+  if (at < 0) return last_error_code();
+  *position = (uint64_t)at - (uint64_t)(file->len - file->pos);
+  return NP_FIO_OK;
+}
+
+/* Cuts the file at its current position; the position stays. */
+extern "C" int np_fio_truncate(np_fio_file* file) {
+  if (file == nullptr) return NP_FIO_BADARG;
+  int rc = buffer_discard(file);
+  if (rc != NP_FIO_OK) return rc;
+  off_t at = lseek(file->fd, 0, SEEK_CUR);
+  if (at < 0) return last_error_code();
+  int t;
+  do t = ftruncate(file->fd, at);
+  while (t != 0 && errno == EINTR);
+  return t == 0 ? NP_FIO_OK : last_error_code();
+}
+
+/* Forces what was written to the disk. */
+extern "C" int np_fio_flush(np_fio_file* file) {
+  if (file == nullptr) return NP_FIO_BADARG;
+  return fsync(file->fd) == 0 || errno == EINVAL ? NP_FIO_OK : last_error_code();
+}
+
+/* ======================================================================
+** Files by name
+*/
+
+/* Deletes the file at path unless a holder of this library has it open:
+** the exclusive lock is taken first (without waiting) and held while the
+** name is removed, so no one can lock the file in between. */
+extern "C" int np_fio_delete(const char* path) {
+  if (path == nullptr || path[0] == '\0') return NP_FIO_BADARG;
+  struct stat sb;
+  if (lstat(path, &sb) != 0) return last_error_code();
+  if (S_ISDIR(sb.st_mode)) return NP_FIO_ACCESS;
+  int fd = -1;
+  if (S_ISREG(sb.st_mode)) {
+    fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      int code = (errno == EWOULDBLOCK) ? NP_FIO_INUSE : last_error_code();
+      close(fd);
+      return code;
+    }
+    /* A file that cannot be opened for reading may still be deletable. */
+  }
+  int rc = unlink(path) == 0 ? NP_FIO_OK : last_error_code();
+  if (fd >= 0) close(fd);
+  return rc;
+}
+
+/* Renames from to to; with replace 0 an existing to is refused with
+** NP_FIO_EXISTS. */
+extern "C" int np_fio_rename(const char* from, const char* to, int replace) {
+  if (from == nullptr || to == nullptr || from[0] == '\0' || to[0] == '\0') return NP_FIO_BADARG;
+  if (replace) return rename(from, to) == 0 ? NP_FIO_OK : last_error_code();
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return NP_FIO_OK;
+  if (errno != EINVAL && errno != ENOSYS) return last_error_code();
+  /* The file system cannot refuse by itself: check, then rename. */
+  struct stat sb;
+  if (lstat(to, &sb) == 0) return NP_FIO_EXISTS;
+  return rename(from, to) == 0 ? NP_FIO_OK : last_error_code();
+}
 
 /* ======================================================================
 ** Directories
@@ -58,32 +473,71 @@ int fio_code_from_errno(int err) {
 extern "C" int np_dir_getcwd(char* buffer, size_t size) {
   if (buffer == nullptr || size == 0) return NP_FIO_BADARG;
   if (getcwd(buffer, size) == nullptr) {
-    int code = fio_code_from_errno(errno);
+    int code = last_error_code();
     buffer[0] = '\0';
-    return code == NP_FIO_OK ? NP_FIO_FAIL : code;
+    return code;
   }
   return NP_FIO_OK;
 }
 
-/* ======================================================================
-** File status
-*/
-
-/* 0 when path names an existing file or directory, with its size, modification
-** time (seconds since 1970) and kind in *st when st is given. NP_FIO_BADARG
-** for a null or empty path; NP_FIO_NOTFOUND (or NP_FIO_NOPATH when a
-** directory of the path is a file) when it does not exist. */
-extern "C" int np_fio_stat(const char* path, np_fio_statbuf* st) {
+/* Makes the directory path (mode 0777 before the umask). */
+extern "C" int np_dir_make(const char* path) {
   if (path == nullptr || path[0] == '\0') return NP_FIO_BADARG;
-  struct stat sb;
-  if (stat(path, &sb) != 0) {
-    int code = fio_code_from_errno(errno);
-    return code == NP_FIO_OK ? NP_FIO_FAIL : code;
+  return mkdir(path, 0777) == 0 ? NP_FIO_OK : last_error_code();
+}
+
+/* Removes the empty directory path; NP_FIO_EXISTS when it is not empty. */
+extern "C" int np_dir_remove(const char* path) {
+  if (path == nullptr || path[0] == '\0') return NP_FIO_BADARG;
+  return rmdir(path) == 0 ? NP_FIO_OK : last_error_code();
+}
+
+/* Opens a listing of the directory path. */
+extern "C" int np_dir_open(const char* path, np_dir** out) {
+  if (out == nullptr) return NP_FIO_BADARG;
+  *out = nullptr;
+  if (path == nullptr || path[0] == '\0') return NP_FIO_BADARG;
+  np_dir* d = static_cast<np_dir*>(calloc(1, sizeof *d));
+  if (d == nullptr) return NP_FIO_NOMEM;
+  d->dir = opendir(path);
+  if (d->dir == nullptr) {
+    int code = last_error_code();
+    free(d);
+    return code;
   }
-  if (st != nullptr) {
-    st->size = (uint64_t)sb.st_size;
-    st->mtime = (int64_t)sb.st_mtime;
-    st->is_dir = S_ISDIR(sb.st_mode) ? 1 : 0;
+  *out = d;
+  return NP_FIO_OK;
+}
+
+/* The next entry of the listing; see sysfileio.h. */
+extern "C" int np_dir_next(np_dir* d, char* name, size_t size, int* is_dir) {
+  if (name != nullptr && size > 0) name[0] = '\0';
+  if (is_dir != nullptr) *is_dir = 0;
+  if (d == nullptr || name == nullptr || size == 0) return NP_FIO_BADARG;
+  for (;;) {
+    errno = 0;
+    struct dirent* e = readdir(d->dir);
+    if (e == nullptr) return errno == 0 ? NP_FIO_NOTFOUND : last_error_code();
+    if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+    size_t n = strlen(e->d_name);
+    if (n >= size) return NP_FIO_BADNAME;
+    memcpy(name, e->d_name, n + 1);
+    if (is_dir != nullptr) {
+      if (e->d_type == DT_DIR) {
+        *is_dir = 1;
+      } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+        struct stat sb;
+        if (fstatat(dirfd(d->dir), e->d_name, &sb, 0) == 0) *is_dir = S_ISDIR(sb.st_mode) ? 1 : 0;
+      }
+    }
+    return NP_FIO_OK;
   }
+}
+
+/* Closes the listing. */
+extern "C" int np_dir_close(np_dir* d) {
+  if (d == nullptr) return NP_FIO_OK;
+  closedir(d->dir);
+  free(d);
   return NP_FIO_OK;
 }

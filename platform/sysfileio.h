@@ -1,12 +1,37 @@
 /*
-** Stand-in for the outside file library (sysfileio). Result codes: 0 success,
-** 2 out of memory, 3 and 5 not found, 4 access denied, 6, 8, 11 I/O error,
-** 7 in use (share conflict), 9 and 13 bad argument, 10 too many open files,
-** 12 already exists, 1 any other failure.
+** Stand-in for the outside file library (sysfileio): open files with
+** sharing rules, byte and line reads, writes, seeks, truncation, deletion,
+** renaming, file status, path classes and directory listings, over POSIX.
+**
+** Result codes (every function that returns an int returns one of these):
+**   0  NP_FIO_OK        success
+**   1  NP_FIO_FAIL      any other failure
+**   2  NP_FIO_NOMEM     out of memory
+**   3  NP_FIO_NOTFOUND  the file does not exist
+**   4  NP_FIO_ACCESS    access denied (also: a directory where a file is wanted)
+**   5  NP_FIO_NOPATH    a directory of the path does not exist or is a file
+**   6  NP_FIO_IO        input/output error
+**   7  NP_FIO_INUSE     another holder has the file open (share conflict)
+**   8  NP_FIO_READ      read failure
+**   9  NP_FIO_BADARG    bad argument (null pointer, bad mode, closed file)
+**   10 NP_FIO_TOOMANY   too many open files
+**   11 NP_FIO_WRITE     write failure (disk full, file too large)
+**   12 NP_FIO_EXISTS    the file or directory exists already
+**   13 NP_FIO_BADNAME   bad name (too long, loops, does not fit the buffer)
+**
+** Sharing. Every open file holds an advisory lock on its file for as long
+** as it is open: a shared open (NP_FIO_MODE_SHARE) a shared lock, any other
+** open an exclusive one, both taken without waiting. So an open without the
+** share flag fails with NP_FIO_INUSE while any other holder has the file
+** open, and a shared open fails while a holder has it open without sharing.
+** Holders are open files, not processes: two opens of one file in one
+** process conflict like opens in two processes. Only opens through this
+** library take part; other programs that ignore advisory locks do not.
 */
 #ifndef PLATFORM_SYSFILEIO_H
 #define PLATFORM_SYSFILEIO_H
 
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -20,8 +45,21 @@ enum {
   NP_FIO_TOOMANY = 10, NP_FIO_WRITE = 11, NP_FIO_EXISTS = 12, NP_FIO_BADNAME = 13
 };
 
-/* Current directory into buffer; 0 or a code above. */
-int np_dir_getcwd(char* buffer, size_t size);
+/* The NP_FIO_* code of an errno value (0 gives NP_FIO_OK); the one place
+** where operating-system errors become codes of this library. */
+int np_fio_code_from_errno(int err);
+
+/* ---- paths ------------------------------------------------------------ */
+
+/* Path classes of np_fio_path_type. */
+#define NP_FIO_PATH_UNKNOWN  (-1) /* null or empty */
+#define NP_FIO_PATH_RELATIVE 0
+#define NP_FIO_PATH_ABSOLUTE 1    /* begins with one '/' */
+#define NP_FIO_PATH_NETWORK  2    /* begins with "//": absolute as well */
+
+int np_fio_path_type(const char* path);
+
+/* ---- file status ------------------------------------------------------ */
 
 typedef struct np_fio_statbuf {
   uint64_t size;
@@ -30,6 +68,90 @@ typedef struct np_fio_statbuf {
 } np_fio_statbuf;
 /* 0 when the path exists (details into st when given). */
 int np_fio_stat(const char* path, np_fio_statbuf* st);
+
+/* ---- open files ------------------------------------------------------- */
+
+/* Open mode bits of np_fio_open. At least one of READ and WRITE is needed. */
+#define NP_FIO_MODE_READ     0x01u /* reading */
+#define NP_FIO_MODE_WRITE    0x02u /* writing */
+#define NP_FIO_MODE_CREATE   0x04u /* create the file when it is missing */
+#define NP_FIO_MODE_SYNC     0x08u /* each write reaches the disk before it returns */
+#define NP_FIO_MODE_SHARE    0x10u /* others may hold the file open at the same time */
+#define NP_FIO_MODE_TRUNCATE 0x20u /* with WRITE: empty the file once it is held */
+#define NP_FIO_MODE_APPEND   0x40u /* with WRITE: every write goes to the end */
+
+typedef struct np_fio_file np_fio_file;
+
+/* Opens path. 0 with *out set; otherwise *out is null and the code says
+** why (NP_FIO_INUSE for a share conflict, NP_FIO_NOTFOUND, NP_FIO_ACCESS
+** also for a directory, ...). The caller closes the file with np_fio_close. */
+int np_fio_open(const char* path, uint32_t mode, np_fio_file** out);
+/* Closes the file, gives up its lock and frees it; null is accepted. */
+int np_fio_close(np_fio_file* file);
+
+/* Reads at most size bytes; *count gets the bytes read (0 at the end). */
+int np_fio_read(np_fio_file* file, void* buffer, size_t size, size_t* count);
+/* Reads one line into buffer (size bytes, at least 2): the bytes up to and
+** including the next '\n' ("\r" is kept), at most size - 1 of them, and a
+** terminating zero. *length gets the bytes stored, the '\n' included, so an
+** empty line gives 1 and the end of the file 0. A line longer than size - 1
+** bytes comes in pieces: each call gives the next size - 1 bytes, the last
+** piece ends with its '\n'. A piece without '\n' that is shorter than
+** size - 1 bytes is the last line of a file that does not end in '\n'.
+** Zero bytes inside a line are stored as they are. */
+int np_fio_read_line(np_fio_file* file, char* buffer, size_t size, size_t* length);
+
+/* Writes all size bytes; *count (when given) gets the bytes written. */
+int np_fio_write(np_fio_file* file, const void* data, size_t size, size_t* count);
+/* Writes the printf-formatted text; *count (when given) gets its length. */
+int np_fio_printf(np_fio_file* file, size_t* count, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+int np_fio_vprintf(np_fio_file* file, size_t* count, const char* format, va_list args);
+
+/* Seek origins. */
+#define NP_FIO_SEEK_SET 0
+#define NP_FIO_SEEK_CUR 1
+#define NP_FIO_SEEK_END 2
+/* Moves the position; *position (when given) gets the new one. */
+int np_fio_seek(np_fio_file* file, int64_t offset, int origin, uint64_t* position);
+/* The current position. */
+int np_fio_tell(np_fio_file* file, uint64_t* position);
+/* Cuts the file at the current position (which stays). */
+int np_fio_truncate(np_fio_file* file);
+/* Forces written bytes to the disk. */
+int np_fio_flush(np_fio_file* file);
+
+/* ---- files by name ---------------------------------------------------- */
+
+/* Deletes a file. NP_FIO_INUSE while a holder has it open through this
+** library; NP_FIO_NOTFOUND when it does not exist; NP_FIO_ACCESS for a
+** directory. */
+int np_fio_delete(const char* path);
+/* Renames from to to. With replace 0 an existing to gives NP_FIO_EXISTS;
+** with replace 1 it is replaced. */
+int np_fio_rename(const char* from, const char* to, int replace);
+
+/* ---- directories ------------------------------------------------------ */
+
+/* Current directory into buffer; 0 or a code above. */
+int np_dir_getcwd(char* buffer, size_t size);
+/* Makes one directory (its parent must exist); NP_FIO_EXISTS when the path
+** exists already. */
+int np_dir_make(const char* path);
+/* Removes an empty directory. */
+int np_dir_remove(const char* path);
+
+typedef struct np_dir np_dir;
+/* Opens a directory listing; the caller closes it with np_dir_close. */
+int np_dir_open(const char* path, np_dir** out);
+/* The next entry's name (no directory part; "." and ".." are skipped) into
+** name (size bytes); *is_dir (when given) is 1 for a directory. 0 with an
+** entry, NP_FIO_NOTFOUND at the end of the listing, NP_FIO_BADNAME for an
+** entry whose name does not fit (the entry is passed over and name is
+** emptied; the next call goes on with the following entry). */
+int np_dir_next(np_dir* dir, char* name, size_t size, int* is_dir);
+/* Closes the listing; null is accepted. */
+int np_dir_close(np_dir* dir);
 
 #ifdef __cplusplus
 }

@@ -66,6 +66,25 @@ VQ_API int vq_error_info_get_by_index(vq_session* handle, uint32_t index, int32_
 VQ_API int vq_error_count_get(vq_session* handle, uint32_t* count);
 VQ_API int vq_error_is_critical(int32_t code);
 
+/* Iterators and name filters: records made and freed by the engine, read
+** and driven only through the vq_iterator_* and vq_filter_* calls. */
+typedef struct vq_iterator vq_iterator;
+typedef struct vq_filter vq_filter;
+
+/* Documents of the engine's XML format: records made, read, written and
+** freed by the engine on one handle, reached only through the vq_xml_* calls. */
+typedef struct vq_xml vq_xml;
+
+/* Lock objects: made, filled and freed by the engine for the handle that
+** made them, and used only with that handle. */
+typedef struct vq_lock vq_lock;
+
+/* Product and release of a knowledge base (vq_mrl_version_info_get). */
+typedef struct vq_mrl_version_info {
+  uint32_t product_code;  /* 1 to 17; 0 without metadata or without a product */
+  char release_text[6];   /* at most 5 characters; "0000X" without metadata */
+} vq_mrl_version_info;
+
 /* Every other export runs the common frame; they are listed in one table. */
 #define VQ_P_TYPE(check, type, name) type
 #define VQ_P_NAME(check, type, name) name
@@ -75,6 +94,16 @@ VQ_API int vq_error_is_critical(int32_t code);
   VQ_API int vq_##name(vq_session* handle VQ_PP_FOR_EACH(VQ_P_DECL, __VA_ARGS__));
 #include "vq_exports.def"
 #undef VQ_EXPORT
+
+/* Iterator readers that return a value instead of a result code. They run
+** the shorter call frame: no handle, mode or null checks, nothing
+** recorded, no lock, and they still run when 256 calls are already nested
+** on the handle. A null handle or iterator reads as failed and finished
+** (position -1, error 1, end 1; next does nothing). */
+VQ_API int32_t vq_iterator_at(vq_session* handle, vq_iterator* iter);
+VQ_API int32_t vq_iterator_error(vq_session* handle, vq_iterator* iter);
+VQ_API void vq_iterator_next(vq_session* handle, vq_iterator* iter);
+VQ_API uint32_t vq_iterator_off(vq_session* handle, vq_iterator* iter);
 
 #ifdef __cplusplus
 }

@@ -5,10 +5,12 @@
 ** every engine module follows. A handle holds the real lock at most once,
 ** shared or exclusive; its read and write depths count the nesting.
 */
+#include <assert.h>
 #include <stdlib.h>
 
 #include "basecore.h"
 #include "vqi_error.h"
+#include "vqi_library.h"
 #include "vqi_mrl.h"
 #include "vqi_trace.h"
 #include "vqi_workareas.h"
@@ -103,18 +105,45 @@ int vqi_mrl_lock_destroy(vqLock* lock) {
   return 0;
 }
 
+/* The order in which the library tables are let go, with each kind's
+** unreference service. */
+static const struct {
+  uint32_t type;
+  int (*unref)(vq_session* h, vq_library_stub* stub);
+} library_release_order[] = {
+    {VQ_LIB_SCHEME, vqi_scheme_unref},   {VQ_LIB_REGEX, vqi_regexlib_unref},
+    {VQ_LIB_GRAMMAR, vqi_grammar_unref}, {VQ_LIB_REZIZUZ, vqi_rezizuz_unref},
+    {VQ_LIB_VOCAB, vqi_vocab_unref},     {VQ_LIB_CHOPPER, vqi_chopper_unref},
+};
+
+/* Releases every library: for each table in the order above, every stub's
+** kind unreference and then the manager's stub release. The stub records
+** are freed only after all tables were released, so an unloader that still
+** drops a reference on a library of another kind finds its stub. */
+static void mrl_libraries_free(vq_session* h, vq_mrl* mrl) {
+  for (const auto& kind : library_release_order) {
+    vq_library_table* table = &mrl->libraries[kind.type];
+    for (uint32_t i = 0; i < table->count; i++) {
+      (void)kind.unref(h, table->stubs[i]);
+      (void)vqi_library_stub_free(h, table->stubs[i]);
+    }
+  }
+  for (auto& table : mrl->libraries) vqi_library_table_free(&table);
+}
+
 /* Frees what a partly or wholly built object holds, after its last
 ** reference: libraries, the parser cache, the registry, the speller start,
-** the lock. Locales and library stubs arrive with their own modules. */
+** the lock. Locales arrive with their own module. */
 static int mrl_free_contents(vq_session* h, vq_mrl* mrl) {
   free(mrl->locales);
   mrl->locales = nullptr;
   mrl->locale_count = 0;
-  for (auto& table : mrl->libraries) {
-    free(table.stubs);
-    table.stubs = nullptr;
-    table.count = 0;
-  }
+  /* The library services reach the tables through the handle. */
+  assert(h->mrl == mrl || h->mrl == nullptr);
+  vq_mrl* held = h->mrl;
+  h->mrl = mrl;
+  mrl_libraries_free(h, mrl);
+  h->mrl = held;
   if (mrl->parser_cache) {
     int rc = vqi_parser_cache_destroy(h, mrl->parser_cache);
     if (rc < 0) return rc;
@@ -213,4 +242,15 @@ int vqi_mrl_parser_cache_release(vq_session* h) { return vqi_mrl_write_lock_rele
 int vqi_mrl_parser_cache_get(vq_session* h, void** out) {
   *out = h->mrl ? h->mrl->parser_cache : nullptr;
   return 0;
+}
+
+/* 0 when a library table of any type holds a library of that name (loaded
+** or not, referenced or not), else -1. Names compare by the library name
+** rule: byte for byte, or equal up to a '.' both have at the same place. */
+int vqi_mrl_file_is_loaded(vq_session* h, const char* name) {
+  for (uint32_t type = 0; type < VQ_LIB_TYPE_COUNT; type++) {
+    uint32_t index = VQ_LIB_NO_INDEX;
+    if (vqi_library_index_get_by_name(h, type, name, &index) == 0) return 0;
+  }
+  return -1;
 }

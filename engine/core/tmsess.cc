@@ -28,9 +28,6 @@ static const char VQ_MODULE[] = "tmsess";
 
 static const char VQ_VERSION_TEXT[] = "Tamsel version 9.8 (build 369)";
 
-/* The files whose presence marks the engine's home directory. */
-static const char* const home_names[] = {"libtamsl98.so"};
-#define VQ_HOME_NAME_COUNT (uint32_t)(sizeof home_names / sizeof home_names[0])
 
 /* The subdirectories of a knowledge-base root, in search order. */
 static const char* const root_subdirs[] = {"casetab", "chopinfo", "grammar",  "locale",
@@ -89,15 +86,18 @@ int vqi_home_search_env(const char* variable, const char* const* names, uint32_t
 ** directory, else the current directory. 0 with the home file's path in
 ** buffer (16384 bytes), or -708. */
 int vqi_home_find(char* buffer) {
+  const char* const* names;
+  uint32_t count;
+  vqi_own_file_names_get(&names, &count);
   char value[VQ_HOME_SIZE];
   if (np_env_get("VQEXEC_HOME", value, sizeof value) == 0) {
     char bin[VQ_HOME_SIZE];
     if (vqi_path_join(value, "bin", bin, sizeof bin) < sizeof bin - 1 &&
-        vqi_home_dir_check(bin, home_names, VQ_HOME_NAME_COUNT, buffer) == 0)
+        vqi_home_dir_check(bin, names, count, buffer) == 0)
       return 0;
   }
-  if (vqi_home_search_env("PATH", home_names, VQ_HOME_NAME_COUNT, buffer) == 0) return 0;
-  return vqi_home_dir_check(".", home_names, VQ_HOME_NAME_COUNT, buffer);
+  if (vqi_home_search_env("PATH", names, count, buffer) == 0) return 0;
+  return vqi_home_dir_check(".", names, count, buffer);
 }
 
 /* ---- creation and destruction ------------------------------------------ */
@@ -147,8 +147,7 @@ int vqi_session_destroy(vq_session* h) {
   }
   vqi_parse_opt_params_free(h->parse_opt_defaults);
   vqi_parse_opt_params_free(h->parse_opt_overrides);
-  /* The file-lock table's records arrive with the lock objects. */
-  free(h->file_locks.records);
+  vqi_file_lock_table_destroy(&h->file_locks);
   if (vqi_is_edit(h)) {
     if (h->preserved_includes) {
       vqi_hash_destroy(h->preserved_includes);
@@ -332,7 +331,7 @@ int vqi_session_copy(vq_session* src, vq_session** out) {
   if (src->home && !(h->home = vqi_strdup(src->home))) rc = VQ_E_MEMORY;
   if (rc == 0) rc = vqi_trace_info_share(src->trace, &h->trace);
   if (rc == 0 && src->mrl_root && !(h->mrl_root = vqi_strdup(src->mrl_root))) rc = VQ_E_MEMORY;
-  if (rc == 0 && src->search_path.count > 0) rc = vqi_search_path_copy(&src->search_path, &h->search_path);
+  if (rc == 0 && src->search_path.text) rc = vqi_search_path_copy(&src->search_path, &h->search_path);
   if (rc == 0) rc = vqi_mrl_meta_copy(&src->meta, &h->meta);
   if (rc == 0) {
     h->root_set_result = src->root_set_result;
@@ -494,7 +493,7 @@ extern "C" VQ_API int vq_root_path_get(vq_session* handle, char* path) {
   }
   path[0] = '\0';
   if (!handle->mrl_root) return 0;
-  int rc = vqi_string_export(handle, handle->mrl_root, path, VQ_PATH_EXPORT_SIZE, 1);
+  int rc = vqi_string_export_path(handle, handle->mrl_root, path, 1);
   return rc < 0 ? rc : 0;
 }
 

@@ -25,9 +25,13 @@ enum {
   VQ_LIB_TYPE_COUNT = 6
 };
 
+/* The stubs of one library type (tmlib.cc). Each stub is an allocation of
+** its own, so its address stays valid while the table grows; a stub stays
+** in its table for the life of the object. */
 typedef struct vq_library_table {
-  struct vq_library_stub* stubs;
-  uint32_t count;
+  struct vq_library_stub** stubs;
+  uint32_t count;     /* stubs in use; the next stub's index */
+  uint32_t capacity;  /* slots of stubs */
 } vq_library_table;
 
 typedef struct vq_mrl {
@@ -57,5 +61,9 @@ int vqi_category_registry_release(vq_session* h);
 int vqi_mrl_parser_cache_request(vq_session* h, void** out);
 int vqi_mrl_parser_cache_release(vq_session* h);
 int vqi_mrl_parser_cache_get(vq_session* h, void** out);
+
+/* 0 when a library table of any type holds a library of that name (loaded
+** or not, referenced or not), else -1. */
+int vqi_mrl_file_is_loaded(vq_session* h, const char* name);
 
 #endif /* VQI_MRL_H */

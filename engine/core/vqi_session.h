@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include "tamsel.h"
+#include "vqi_file.h"
 #include "vqi_rc.h"
 
 #define VQ_SESSION_MAGIC 0xF0FFF0FFu
@@ -30,29 +31,48 @@ typedef struct vq_error_record {
   char text[VQ_ERROR_TEXT_SIZE];
 } vq_error_record;
 
-/* The search path: the directories searched for relative file names. */
-typedef struct vq_search_path {
-  char** dirs;    /* heap copies */
-  uint32_t count;
-} vq_search_path;
+/* One row of the built-in table of knowledge-base products (tmmeta.cc). */
+typedef struct vq_mrl_product {
+  uint32_t code;      /* 1 to 17: the row's place */
+  const char* name;   /* seven-letter product name word; "" for a reserved row */
+  const char* abbrev; /* two-letter product abbreviation; "" for a reserved row */
+  const char* title;  /* descriptive title */
+} vq_mrl_product;
 
-/* Knowledge-base metadata read from the root's metadata file. */
+#define VQ_MRL_PRODUCT_COUNT 17
+#define VQ_META_TEXT_SIZE 1025   /* name and description: 1024 bytes and a terminator */
+#define VQ_META_RELEASE_SIZE 6   /* release text: 5 bytes and a terminator */
+#define VQ_META_BUILD_SIZE 33
+#define VQ_META_DATE_SIZE 5
+
+/* Knowledge-base metadata read from the root's "vqx.meta" (tmmeta.cc);
+** a plain record, zeroed before each read and copied with the handle. */
 typedef struct vq_mrl_meta {
-  uint32_t loaded;  /* 1 once a metadata file was read */
-  char* name;
-  char* description;
-  char* version;
-  char* revision;
-  char* build;
-  char* date;
-  char* expires;
+  uint32_t present;                      /* 1 once the file was opened for the last read */
+  char name[VQ_META_TEXT_SIZE];          /* "name" */
+  char description[VQ_META_TEXT_SIZE];   /* "description" */
+  const vq_mrl_product* product;         /* named by the description; null when none */
+  char release_text[VQ_META_RELEASE_SIZE]; /* taken from the description */
+  int32_t version;                       /* "version" */
+  int32_t revision;                      /* "revision" */
+  char build[VQ_META_BUILD_SIZE];        /* "build", first 32 bytes */
+  char date[VQ_META_DATE_SIZE];          /* "date", first 4 bytes */
+  int32_t expires;                       /* "expires", stored only */
 } vq_mrl_meta;
 
-/* The handle's file-lock table; its records arrive with the lock objects. */
+/* The handle's file-lock table (tmlock.cc): one record per path the handle
+** has locked, from a block pool of its own, found by path. Made at the
+** handle's first file lock; clones make their own. */
 typedef struct vq_file_lock_table {
-  void* records;
-  uint32_t count;
+  struct vq_pool* records;  /* blocks of vq_file_lock records; none until made */
+  struct vq_hash* paths;    /* resolved path (bytes with the terminator) -> record */
 } vq_file_lock_table;
+
+/* Makes the table's pool and hash table; 0 or -600 (nothing is left made). */
+int vqi_file_lock_table_create(vq_file_lock_table* table);
+/* Closes every record still in use (deleting its companion file), frees the
+** pool and the hash table; the table is empty afterwards. 0. */
+int vqi_file_lock_table_destroy(vq_file_lock_table* table);
 
 struct vq_session {
   uint32_t magic;
@@ -136,18 +156,16 @@ int vqi_home_find(char* buffer /* 16384 bytes */);
 int vqi_home_dir_check(const char* candidate, const char* const* names, uint32_t count, char* buffer);
 int vqi_home_search_env(const char* variable, const char* const* names, uint32_t count, char* buffer);
 
-/* Joins dir and name with one '/' into buffer; returns the length needed. */
-uint32_t vqi_path_join(const char* dir, const char* name, char* buffer, uint32_t size);
+/* The path join and the search path (vqi_search_path_set, _copy, _free,
+** _text, vqi_path_join) are declared in vqi_file.h. */
 
-/* Search path (';'-separated list of directories). */
-int vqi_search_path_set(vq_session* h, const char* text);
-int vqi_search_path_copy(const vq_search_path* src, vq_search_path* dst);
-void vqi_search_path_free(vq_search_path* path);
-/* Joins the directories with ';' into buffer (at most size - 1 bytes). */
-void vqi_search_path_text(const vq_search_path* path, char* buffer, uint32_t size);
-
+/* Knowledge-base metadata and the product table (tmmeta.cc). */
 void vqi_mrl_meta_clear(vq_mrl_meta* meta);
 int vqi_mrl_meta_copy(const vq_mrl_meta* src, vq_mrl_meta* dst);
 int vqi_mrl_meta_read(vq_session* h, const char* root);
+int vqi_mrl_meta_field_set(vq_session* h, const char* key, const char* value, vq_mrl_meta* meta);
+const vq_mrl_product* vqi_mrl_product_get(uint32_t code);
+const vq_mrl_product* vqi_mrl_product_by_abbrev(const char* abbrev);
+const vq_mrl_product* vqi_mrl_product_by_name(const char* name);
 
 #endif /* VQI_SESSION_H */

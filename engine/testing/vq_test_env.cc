@@ -41,6 +41,24 @@ std::string make_home(const TempDir& dir, const std::string& sub) {
   return dir.write(sub + "/libtamsl98.so", "");
 }
 
+const char kValidMeta[] =
+    "# Test knowledge base\n"
+    "name=Test Knowledge Base\n"
+    "description=Contact Information - CI - 2013A\n"
+    "version=2\n"
+    "revision=1\n"
+    "build=369\n"
+    "date=2013\n"
+    "expires=2099\n";
+
+std::string testdata(const std::string& name) {
+  const char* env = getenv("VQ_TESTDATA_DIR");
+  if (env && *env) return std::string(env) + "/" + name;
+  // This file is engine/testing/vq_test_env.cc of the source tree.
+  fs::path here = fs::path(__FILE__).parent_path();
+  return (here.parent_path().parent_path() / "testdata" / name).string();
+}
+
 std::string make_root(const TempDir& dir, const std::string& sub, const char* meta) {
   static const char* const subdirs[] = {"casetab", "chopinfo", "grammar", "locale",
                                         "rezizuz", "regexlib", "scheme",  "vocab"};

@@ -34,9 +34,17 @@ class TempDir {
 // engine accepts.
 std::string make_home(const TempDir& dir, const std::string& sub = "home");
 
+// A valid "vqx.meta" content: product 1 ("CI"), release "2013A".
+extern const char kValidMeta[];
+
 // Makes a knowledge-base root dir/<sub> with its eight subdirectories and,
-// when meta is given, a "vqx.meta" with that content. Returns the root.
-std::string make_root(const TempDir& dir, const std::string& sub = "kb", const char* meta = nullptr);
+// unless meta is nullptr, a "vqx.meta" with that content (by default a
+// valid one). Returns the root.
+std::string make_root(const TempDir& dir, const std::string& sub = "kb", const char* meta = kValidMeta);
+
+// The path of a file or directory under the source tree's testdata/
+// directory (or under $VQ_TESTDATA_DIR when that is set).
+std::string testdata(const std::string& name);
 
 // Sets (or, with nullptr, unsets) an environment variable for the scope.
 class EnvGuard {

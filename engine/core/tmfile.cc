@@ -1,0 +1,536 @@
+/*
+** File access: the one layer through which the engine reaches its files.
+** A file kind gives the extension of a name, a relative name is looked up
+** in the directories of the handle's search path in order, an absolute one
+** is used as given, and the bytes move through the file library
+** (sysfileio). Also here: the path helpers (join, base name, known
+** extensions, path class) and the search path of a handle, which is the
+** only state this layer keeps.
+**
+** Every length is checked against its buffer: a name or path that does not
+** fit gives an error and an empty output, never a cut path.
+*/
+#include <stdlib.h>
+#include <string.h>
+
+#include "sysfileio.h"
+#include "vqi_error.h"
+#include "vqi_file.h"
+#include "vqi_session.h"
+#include "vqi_util.h"
+
+static const char VQ_MODULE[] = "tmfile";
+
+#define VQ_SEARCH_PATH_SEPARATOR ';'
+
+struct vq_file {
+  np_fio_file* fio; /* the open file of the file library */
+  char* path;       /* the path it was opened by (heap) */
+};
+
+/* Extensions of the file kinds 0..8. */
+static const char* const kind_ext[VQ_FILE_KIND_LAST + 1] = {"dat", "sch", "mct", "xml", "tmd",
+                                                             "lck", "tmv", "mrl", "mrv"};
+
+/* Extensions that the library manager and the scans cut from names. */
+static const char* const known_ext[] = {"xml", "tmd", "tmv", "mrl", "mrv"};
+
+/* The file names that mark the engine's own directory. */
+static const char* const own_file_names[] = {"libtamsl98.so"};
+
+/* ======================================================================
+** Names and paths
+*/
+
+static int is_separator(char c) { return c == '/' || c == '\\'; }
+
+/* ASCII comparison without regard to case; 1 when equal. */
+static int ext_equal(const char* a, const char* b) {
+  for (;; a++, b++) {
+    char x = (*a >= 'A' && *a <= 'Z') ? (char)(*a + 32) : *a;
+    char y = (*b >= 'A' && *b <= 'Z') ? (char)(*b + 32) : *b;
+    if (x != y) return 0;
+    if (x == '\0') return 1;
+  }
+}
+
+/* Where the extension of name starts: the byte after the last '.' of its
+** last component, or null when that component has no '.'. */
+static const char* name_ext(const char* name) {
+  const char* dot = nullptr;
+  for (const char* p = name; *p; p++) {
+    if (*p == '.') dot = p;
+    else if (is_separator(*p)) dot = nullptr;
+  }
+  return dot ? dot + 1 : nullptr;
+}
+
+/* Copies len bytes of text and a terminator into out (size bytes): 0, or
+** -1 with out emptied when they do not fit. */
+static int copy_bounded(char* out, uint32_t size, const char* text, size_t len) {
+  if (len >= size) {
+    out[0] = '\0';
+    return VQ_E_GENERIC;
+  }
+  memmove(out, text, len);
+  out[len] = '\0';
+  return 0;
+}
+
+/* The extension of a file kind 0..8, without a leading '.'; null for any
+** other kind. */
+const char* vqi_file_kind_ext(uint32_t kind) {
+  return kind <= VQ_FILE_KIND_LAST ? kind_ext[kind] : nullptr;
+}
+
+/* Makes the file name of name for a kind 0..8 into out (size bytes). With
+** VQ_FMODE_COMPLETE in mode the name is copied as it is. Otherwise a name
+** that already has the kind's extension (compared without regard to ASCII
+** case) stays as it is, ".tmd" asked for as kind 7 becomes ".mrl", ".tmv"
+** asked for as kind 8 becomes ".mrv", and every other name gets '.' and
+** the extension appended. 0; -1 for another kind or a result that does not
+** fit; -802 for a missing or empty name or no output. */
+int vqi_file_name_make(vq_session* h, uint32_t kind, uint32_t mode, const char* name, char* out,
+                       uint32_t size) {
+  (void)h;
+  if (!out || size == 0) return VQ_E_ARG;
+  out[0] = '\0';
+  if (!name || !*name) return VQ_E_ARG;
+  if (kind > VQ_FILE_KIND_LAST) return VQ_E_GENERIC;
+  size_t len = strlen(name);
+  if (mode & VQ_FMODE_COMPLETE) return copy_bounded(out, size, name, len);
+
+  const char* wanted = kind_ext[kind];
+  const char* ext = name_ext(name);
+  if (ext && ext_equal(ext, wanted)) return copy_bounded(out, size, name, len);
+  size_t stem = len; /* bytes of name kept before the '.' and the extension */
+  if (ext && ((ext_equal(ext, "tmd") && kind == VQ_FILE_MRL) ||
+              (ext_equal(ext, "tmv") && kind == VQ_FILE_MRV)))
+    stem = (size_t)(ext - name) - 1;
+  size_t ext_len = strlen(wanted);
+  if (stem + 1 + ext_len >= size) return VQ_E_GENERIC;
+  memcpy(out, name, stem);
+  out[stem] = '.';
+  memcpy(out + stem + 1, wanted, ext_len + 1);
+  return 0;
+}
+
+/* The class of a path: VQ_PATH_RELATIVE, VQ_PATH_ABSOLUTE or
+** VQ_PATH_NETWORK (both absolute), VQ_PATH_UNKNOWN for a missing or empty
+** path. */
+int vqi_path_type(const char* path) {
+  switch (np_fio_path_type(path)) {
+    case NP_FIO_PATH_RELATIVE: return VQ_PATH_RELATIVE;
+    case NP_FIO_PATH_ABSOLUTE: return VQ_PATH_ABSOLUTE;
+    case NP_FIO_PATH_NETWORK: return VQ_PATH_NETWORK;
+    default: return VQ_PATH_UNKNOWN;
+  }
+}
+
+/* Joins dir and name into out (size bytes): dir, a '/' unless dir ends in
+** '/' or '\', then name. A missing or empty dir gives name alone. Returns
+** the length of the joined text; when that is size or more, nothing fitted
+** and out is empty (when size > 0). */
+uint32_t vqi_path_join(const char* dir, const char* name, char* out, uint32_t size) {
+  if (!dir) dir = "";
+  if (!name) name = "";
+  size_t dlen = strlen(dir), nlen = strlen(name);
+  size_t sep = (dlen > 0 && !is_separator(dir[dlen - 1])) ? 1 : 0;
+  size_t total = dlen + sep + nlen;
+  if (total > UINT32_MAX - 1) total = UINT32_MAX - 1;
+  if (!out || size == 0) return (uint32_t)total;
+  if (total >= size) {
+    out[0] = '\0';
+    return (uint32_t)total;
+  }
+  memmove(out, dir, dlen);
+  if (sep) out[dlen] = '/';
+  memmove(out + dlen + sep, name, nlen);
+  out[total] = '\0';
+  return (uint32_t)total;
+}
+
+/* The last component of path into out (size bytes): the text after the
+** last '/' or '\'; one separator at the very end is passed over ("a/b/"
+** gives "b"). 0; -1 when it does not fit; -802 for missing arguments. */
+int vqi_path_basename(const char* path, char* out, uint32_t size) {
+  if (!out || size == 0) return VQ_E_ARG;
+  out[0] = '\0';
+  if (!path) return VQ_E_ARG;
+  size_t end = strlen(path);
+  if (end > 0 && is_separator(path[end - 1])) end--;
+  size_t start = end;
+  while (start > 0 && !is_separator(path[start - 1])) start--;
+  return copy_bounded(out, size, path + start, end - start);
+}
+
+/* The name into out (size bytes) with its last extension cut when that is
+** one of the known extensions "xml", "tmd", "tmv", "mrl", "mrv" (compared
+** without regard to ASCII case). 0; -1 when it does not fit; -802 for
+** missing arguments. */
+int vqi_name_known_ext_cut(const char* name, char* out, uint32_t size) {
+  if (!out || size == 0) return VQ_E_ARG;
+  out[0] = '\0';
+  if (!name) return VQ_E_ARG;
+  size_t len = strlen(name);
+  const char* ext = name_ext(name);
+  if (ext) {
+    for (const char* known : known_ext) {
+      if (ext_equal(ext, known)) {
+        len = (size_t)(ext - name) - 1;
+        break;
+      }
+    }
+  }
+  return copy_bounded(out, size, name, len);
+}
+
+/* The file names by which the home search recognises the engine's own
+** directory: one name, the engine library's file. 0. */
+int vqi_own_file_names_get(const char* const** names, uint32_t* count) {
+  if (!names || !count) return VQ_E_ARG;
+  *names = own_file_names;
+  *count = (uint32_t)(sizeof own_file_names / sizeof own_file_names[0]);
+  return 0;
+}
+
+/* ======================================================================
+** Opening and locating
+*/
+
+/* Opens path with the file library's mode bits into a new file record. 0,
+** or the engine code of the failure (nothing is left open then). */
+static int file_open_path(const char* path, uint32_t fio_mode, vq_file** out) {
+  vq_file* file = static_cast<vq_file*>(calloc(1, sizeof *file));
+  if (!file) return VQ_E_MEMORY;
+  if (!(file->path = vqi_strdup(path))) {
+    free(file);
+    return VQ_E_MEMORY;
+  }
+  int rc = np_fio_open(path, fio_mode, &file->fio);
+  if (rc != NP_FIO_OK) {
+    free(file->path);
+    free(file);
+    return vqi_error_from_file_rc(rc);
+  }
+  *out = file;
+  return 0;
+}
+
+/* Opens a file: the name gets the extension of kind (0..8) unless mode has
+** VQ_FMODE_COMPLETE; the handle's options bits VQ_OPT_FILE_SYNC and
+** VQ_OPT_FILE_NO_SHARE add their mode bits. An absolute name, or a relative
+** one without a handle or whose handle has no search path, is opened as it
+** is; a relative name with a search path is joined with each directory in
+** order and the first that opens wins. When none opens, the result is the
+** first failure other than -404 (a file that is there but cannot be
+** opened), else -404; an empty search path gives -404 at once. Codes: 0
+** with *out; -1 for a kind above 8 or a name that does not fit; -802; the
+** file library's codes mapped (-404 missing, -401 in use, -405 refused,
+** -400, -600). */
+int vqi_file_open(vq_session* h, const char* name, uint32_t kind, uint32_t mode, vq_file** out) {
+  if (!out) return VQ_E_ARG;
+  *out = nullptr;
+  if (!name) return VQ_E_ARG;
+  if (kind > VQ_FILE_KIND_LAST) return VQ_E_GENERIC;
+  if (h && (h->options & VQ_OPT_FILE_SYNC)) mode |= VQ_FMODE_SYNC;
+  if (h && (h->options & VQ_OPT_FILE_NO_SHARE)) mode |= VQ_FMODE_NO_SHARE;
+
+  uint32_t fio_mode = 0;
+  if (mode & VQ_FMODE_READ) fio_mode |= NP_FIO_MODE_READ;
+  if (mode & VQ_FMODE_WRITE) fio_mode |= NP_FIO_MODE_WRITE;
+  if (mode & VQ_FMODE_CREATE) fio_mode |= NP_FIO_MODE_CREATE;
+  if (mode & VQ_FMODE_SYNC) fio_mode |= NP_FIO_MODE_SYNC;
+  if (!(mode & VQ_FMODE_NO_SHARE)) fio_mode |= NP_FIO_MODE_SHARE;
+
+  char* made = static_cast<char*>(malloc(2 * VQ_FILE_PATH_BUFFER));
+  if (!made) return VQ_E_MEMORY;
+  char* joined = made + VQ_FILE_PATH_BUFFER;
+  int rc = vqi_file_name_make(h, kind, mode, name, made, VQ_FILE_PATH_BUFFER);
+  if (rc == 0) {
+    int type = vqi_path_type(made);
+    const vq_search_path* sp = h ? &h->search_path : nullptr;
+    if (type == VQ_PATH_UNKNOWN) {
+      rc = VQ_E_NOT_FOUND_FILE;
+    } else if (type != VQ_PATH_RELATIVE || !sp || !sp->text) {
+      rc = file_open_path(made, fio_mode, out);
+    } else {
+      int found = VQ_E_NOT_FOUND_FILE; /* the result when no directory opens */
+      rc = VQ_E_NOT_FOUND_FILE;
+      for (uint32_t i = 0; i < sp->count; i++) {
+        if (vqi_path_join(sp->dirs[i], made, joined, VQ_FILE_PATH_BUFFER) >= VQ_FILE_PATH_BUFFER) {
+          if (found == VQ_E_NOT_FOUND_FILE) found = VQ_E_GENERIC;
+          continue;
+        }
+        rc = file_open_path(joined, fio_mode, out);
+        if (rc == 0) break;
+        if (rc != VQ_E_NOT_FOUND_FILE && found == VQ_E_NOT_FOUND_FILE) found = rc;
+      }
+      if (rc != 0) rc = found;
+    }
+  }
+  free(made);
+  return rc;
+}
+
+/* Closes the file and frees its record; null gives 0. The file library's
+** failure to close is returned mapped (the record is freed all the same). */
+int vqi_file_close(vq_file* file) {
+  if (!file) return 0;
+  int rc = np_fio_close(file->fio);
+  free(file->path);
+  free(file);
+  return vqi_error_from_file_rc(rc);
+}
+
+/* The path by which the file was opened ("" for none). */
+const char* vqi_file_path(const vq_file* file) { return file ? file->path : ""; }
+
+/* 0 and a copy of path in out (size bytes, cut to size - 1 bytes) when a
+** file (not a directory) of that path exists; -404 when not (out empty);
+** -802 for missing arguments. out may be null to ask only. */
+int vqi_file_exists(const char* path, char* out, uint32_t size) {
+  if (out && size > 0) out[0] = '\0';
+  if (!path) return VQ_E_ARG;
+  np_fio_statbuf st;
+  if (!*path || np_fio_stat(path, &st) != NP_FIO_OK || st.is_dir) return VQ_E_NOT_FOUND_FILE;
+  if (out && size > 0) vqi_strlcpy(out, path, size);
+  return 0;
+}
+
+/* Locates one kind 0..8 (see vqi_file_locate). */
+static int file_locate_kind(vq_session* h, const char* name, uint32_t kind, char* path, uint32_t size) {
+  char* made = static_cast<char*>(malloc(2 * VQ_FILE_PATH_BUFFER));
+  if (!made) return VQ_E_MEMORY;
+  char* joined = made + VQ_FILE_PATH_BUFFER;
+  int rc = vqi_file_name_make(h, kind, 0, name, made, VQ_FILE_PATH_BUFFER);
+  if (rc == 0) {
+    int type = vqi_path_type(made);
+    const vq_search_path* sp = &h->search_path;
+    if (type == VQ_PATH_UNKNOWN) {
+      rc = VQ_E_GENERIC;
+    } else if (type != VQ_PATH_RELATIVE) {
+      rc = vqi_file_exists(made, nullptr, 0);
+      if (rc == 0) rc = copy_bounded(path, size, made, strlen(made));
+    } else if (!sp->text || sp->count == 0) {
+      rc = VQ_E_GENERIC;
+    } else {
+      rc = VQ_E_NOT_FOUND_FILE;
+      for (uint32_t i = 0; i < sp->count && rc == VQ_E_NOT_FOUND_FILE; i++) {
+        uint32_t n = vqi_path_join(sp->dirs[i], made, joined, VQ_FILE_PATH_BUFFER);
+        if (n >= VQ_FILE_PATH_BUFFER || vqi_file_exists(joined, nullptr, 0) != 0) continue;
+        rc = copy_bounded(path, size, joined, n);
+      }
+    }
+  }
+  free(made);
+  return rc;
+}
+
+/* The path of an existing file of name and kind into path (size bytes):
+** kinds 0..8 as vqi_file_open names them, 9 kind 7 and, when that gives
+** -404, kind 4, 10 kind 8 and then kind 6. An absolute name is checked as
+** it is; a relative one in each search directory in order, the first
+** existing path wins. 0; -404 when none exists; -1 for another kind, a
+** relative name without a search path or with an empty one, a path of
+** unknown class or a path that does not fit; -802 for missing arguments.
+** path is empty on failure. */
+int vqi_file_locate(vq_session* h, const char* name, uint32_t kind, char* path, uint32_t size) {
+  if (!path || size == 0) return VQ_E_ARG;
+  path[0] = '\0';
+  if (!h || !name) return VQ_E_ARG;
+  if (kind == VQ_FILE_DOC || kind == VQ_FILE_VOCAB) {
+    int rc = file_locate_kind(h, name, kind == VQ_FILE_DOC ? VQ_FILE_MRL : VQ_FILE_MRV, path, size);
+    if (rc != VQ_E_NOT_FOUND_FILE) return rc;
+    return file_locate_kind(h, name, kind == VQ_FILE_DOC ? VQ_FILE_TMD : VQ_FILE_TMV, path, size);
+  }
+  if (kind > VQ_FILE_KIND_LAST) return VQ_E_GENERIC;
+  return file_locate_kind(h, name, kind, path, size);
+}
+
+/* Deletes the file at path. 0; -400 on any failure (missing, held open by
+** another holder, a directory); -802 for a missing path. */
+int vqi_file_delete(const char* path) {
+  if (!path) return VQ_E_ARG;
+  return np_fio_delete(path) == NP_FIO_OK ? 0 : VQ_E_FILE;
+}
+
+/* ======================================================================
+** Reading and writing
+*/
+
+/* Reads at most size bytes (at most 2^31 - 1 per call). The bytes read, 0
+** at the end of the file, or a negative engine code. */
+int32_t vqi_file_read(vq_file* file, void* buffer, uint32_t size) {
+  if (!file || (!buffer && size > 0)) return VQ_E_ARG;
+  if (size > INT32_MAX) size = INT32_MAX;
+  size_t count = 0;
+  int rc = np_fio_read(file->fio, buffer, size, &count);
+  return rc == NP_FIO_OK ? (int32_t)count : vqi_error_from_file_rc(rc);
+}
+
+/* Reads one line into buffer (size bytes, at least 2; at most 2^31 - 1
+** used): its bytes with the '\n' that ends it and a terminator. Returns the
+** bytes stored, the '\n' included (an empty line gives 1), 0 at the end of
+** the file, or a negative engine code. A line longer than size - 1 bytes
+** comes in pieces of size - 1 bytes; only its last piece ends in '\n'. */
+int32_t vqi_file_read_line(vq_file* file, char* buffer, uint32_t size) {
+  if (buffer && size > 0) buffer[0] = '\0';
+  if (!file || !buffer || size < 2) return VQ_E_ARG;
+  if (size > INT32_MAX) size = INT32_MAX;
+  size_t length = 0;
+  int rc = np_fio_read_line(file->fio, buffer, size, &length);
+  return rc == NP_FIO_OK ? (int32_t)length : vqi_error_from_file_rc(rc);
+}
+
+/* Writes size bytes (at most 2^31 - 1). The count written, or -402. */
+int32_t vqi_file_write(vq_file* file, const void* bytes, uint32_t size) {
+  if (!file || (!bytes && size > 0)) return VQ_E_ARG;
+  if (size > INT32_MAX) return VQ_E_FILE_402;
+  size_t count = 0;
+  return np_fio_write(file->fio, bytes, size, &count) == NP_FIO_OK ? (int32_t)count : VQ_E_FILE_402;
+}
+
+/* Writes the text without its terminator. The count written, or -402. */
+int32_t vqi_file_write_text(vq_file* file, const char* text) {
+  if (!file || !text) return VQ_E_ARG;
+  size_t len = strlen(text);
+  if (len > INT32_MAX) return VQ_E_FILE_402;
+  return vqi_file_write(file, text, (uint32_t)len);
+}
+
+/* Writes the printf-formatted text. The count written, or -402. */
+int32_t vqi_file_write_vformat(vq_file* file, const char* format, va_list args) {
+  if (!file || !format) return VQ_E_ARG;
+  size_t count = 0;
+  if (np_fio_vprintf(file->fio, &count, format, args) != NP_FIO_OK || count > INT32_MAX)
+    return VQ_E_FILE_402;
+  return (int32_t)count;
+}
+
+int32_t vqi_file_write_format(vq_file* file, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int32_t rc = vqi_file_write_vformat(file, format, args);
+  va_end(args);
+  return rc;
+}
+
+/* Moves the position by offset from the start (0), the current position (1)
+** or the end (2). 0; -1 for another origin; the mapped code of the file
+** library (-802 for a position before the start). */
+int vqi_file_seek(vq_file* file, int64_t offset, int origin) {
+  if (!file) return VQ_E_ARG;
+  if (origin < VQ_SEEK_SET || origin > VQ_SEEK_END) return VQ_E_GENERIC;
+  return vqi_error_from_file_rc(np_fio_seek(file->fio, offset, origin, nullptr));
+}
+
+/* The current position into *position. 0 or a mapped code. */
+int vqi_file_tell(vq_file* file, uint64_t* position) {
+  if (!file || !position) return VQ_E_ARG;
+  return vqi_error_from_file_rc(np_fio_tell(file->fio, position));
+}
+
+/* Cuts the file at its current position. 0, or -400. */
+int vqi_file_truncate(vq_file* file) {
+  if (!file) return VQ_E_ARG;
+  return np_fio_truncate(file->fio) == NP_FIO_OK ? 0 : VQ_E_FILE;
+}
+
+/* ======================================================================
+** The search path
+*/
+
+/* Frees the list; it then is no search path (text null). */
+void vqi_search_path_free(vq_search_path* path) {
+  if (!path) return;
+  free(path->text);
+  free(path->dirs);
+  path->text = nullptr;
+  path->dirs = nullptr;
+  path->count = 0;
+}
+
+/* Makes path a list of the count texts of dirs (none empty), in one text
+** buffer. 0 or -600 (path is then no search path). path is empty on entry. */
+static int search_path_build(vq_search_path* path, const char* const* dirs, uint32_t count) {
+  size_t total = 1;
+  for (uint32_t i = 0; i < count; i++) total += strlen(dirs[i]) + 1;
+  path->text = static_cast<char*>(malloc(total));
+  path->dirs = count ? static_cast<char**>(malloc(count * sizeof(char*))) : nullptr;
+  if (!path->text || (count && !path->dirs)) {
+    vqi_search_path_free(path);
+    return VQ_E_MEMORY;
+  }
+  char* p = path->text;
+  *p = '\0';
+  for (uint32_t i = 0; i < count; i++) {
+    size_t n = strlen(dirs[i]);
+    memcpy(p, dirs[i], n + 1);
+    path->dirs[i] = p;
+    p += n + 1;
+  }
+  path->count = count;
+  return 0;
+}
+
+/* Replaces the handle's search path with the ';'-separated directories of
+** text, in order; empty elements (leading, doubled or trailing ';') are
+** dropped. A missing or empty text gives an empty list. 0 or -600 (the
+** handle then has no search path). */
+int vqi_search_path_set(vq_session* h, const char* text) {
+  if (!h) return VQ_E_ARG;
+  vqi_search_path_free(&h->search_path);
+  if (!text) text = "";
+  char* copy = vqi_strdup(text);
+  if (!copy) return VQ_E_MEMORY;
+  uint32_t pieces = 1;
+  for (const char* p = copy; *p; p++)
+    if (*p == VQ_SEARCH_PATH_SEPARATOR) pieces++;
+  char** dirs = static_cast<char**>(malloc(pieces * sizeof(char*)));
+  if (!dirs) {
+    free(copy);
+    return VQ_E_MEMORY;
+  }
+  uint32_t count = 0;
+  for (char* start = copy;;) {
+    char* end = strchr(start, VQ_SEARCH_PATH_SEPARATOR);
+    if (end) *end = '\0';
+    if (*start) dirs[count++] = start;
+    if (!end) break;
+    start = end + 1;
+  }
+  int rc = search_path_build(&h->search_path, dirs, count);
+  free(dirs);
+  free(copy);
+  return rc;
+}
+
+/* Makes dst a copy of src (no search path stays none). 0 or -600 (dst is
+** then no search path). */
+int vqi_search_path_copy(const vq_search_path* src, vq_search_path* dst) {
+  if (!src || !dst) return VQ_E_ARG;
+  if (src == dst) return 0;
+  vqi_search_path_free(dst);
+  if (!src->text) return 0;
+  return search_path_build(dst, src->dirs, src->count);
+}
+
+/* The directories joined by ';' (no trailing ';'), cut to size - 1 bytes
+** and terminated; nothing is written when size is 0. */
+void vqi_search_path_text(const vq_search_path* path, char* buffer, uint32_t size) {
+  if (!buffer || size == 0) return;
+  uint32_t used = 0;
+  for (uint32_t i = 0; path && i < path->count && used < size - 1; i++) {
+    if (i > 0) buffer[used++] = VQ_SEARCH_PATH_SEPARATOR;
+    for (const char* p = path->dirs[i]; *p && used < size - 1; p++) buffer[used++] = *p;
+  }
+  buffer[used] = '\0';
+}
+
+/* The handle's search path as text (see vqi_search_path_text). 0; -802. */
+int vqi_search_path_get(vq_session* h, char* out, uint32_t size) {
+  if (!h || !out) return VQ_E_ARG;
+  vqi_search_path_text(&h->search_path, out, size);
+  return 0;
+}

@@ -1,0 +1,359 @@
+// Tests of the file library stand-in: sharing conflicts inside a process and
+// across processes, bounded line reads, buffered reads mixed with writes and
+// seeks, deletion of held files, directory listings and the result codes.
+#include "sysfileio.h"
+
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Dir {
+ public:
+  Dir() {
+    std::string pattern = (fs::temp_directory_path() / "fiotest-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) abort();
+    path_ = pattern;
+  }
+  ~Dir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  std::string sub(const std::string& name) const { return path_ + "/" + name; }
+  std::string write(const std::string& name, const std::string& content) const {
+    std::ofstream(sub(name), std::ios::binary) << content;
+    return sub(name);
+  }
+
+ private:
+  std::string path_;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const uint32_t R = NP_FIO_MODE_READ, W = NP_FIO_MODE_WRITE, C = NP_FIO_MODE_CREATE,
+               S = NP_FIO_MODE_SHARE, T = NP_FIO_MODE_TRUNCATE, A = NP_FIO_MODE_APPEND;
+
+// Opens and keeps the file; the code of the open.
+struct Held {
+  np_fio_file* f = nullptr;
+  int rc;
+  Held(const std::string& path, uint32_t mode) : rc(np_fio_open(path.c_str(), mode, &f)) {}
+  ~Held() { np_fio_close(f); }
+};
+
+}  // namespace
+
+TEST(FioOpen, ModesAndCodes) {
+  Dir d;
+  np_fio_file* f = reinterpret_cast<np_fio_file*>(1);
+  EXPECT_EQ(NP_FIO_NOTFOUND, np_fio_open(d.sub("missing").c_str(), R, &f));
+  EXPECT_EQ(nullptr, f);
+  EXPECT_EQ(NP_FIO_NOTFOUND, np_fio_open(d.sub("no/such/dir").c_str(), W | C, &f));
+  std::string file = d.write("plain", "abc");
+  EXPECT_EQ(NP_FIO_NOPATH, np_fio_open((file + "/below").c_str(), R, &f));
+  // A directory is not opened as a file.
+  EXPECT_EQ(NP_FIO_ACCESS, np_fio_open(d.sub("").c_str(), R, &f));
+  // Bad arguments: no path, no out pointer, no read or write, unknown bits.
+  EXPECT_EQ(NP_FIO_BADARG, np_fio_open(nullptr, R, &f));
+  EXPECT_EQ(NP_FIO_BADARG, np_fio_open("", R, &f));
+  EXPECT_EQ(NP_FIO_BADARG, np_fio_open(file.c_str(), R, nullptr));
+  EXPECT_EQ(NP_FIO_BADARG, np_fio_open(file.c_str(), C | S, &f));
+  EXPECT_EQ(NP_FIO_BADARG, np_fio_open(file.c_str(), R | 0x100, &f));
+  std::string long_name(5000, 'x');
+  EXPECT_EQ(NP_FIO_BADNAME, np_fio_open(d.sub(long_name).c_str(), R, &f));
+
+  // Create, truncate and append.
+  {
+    Held h(d.sub("new"), W | C);
+    ASSERT_EQ(NP_FIO_OK, h.rc);
+    EXPECT_EQ(NP_FIO_OK, np_fio_write(h.f, "hello", 5, nullptr));
+  }
+  EXPECT_EQ("hello", slurp(d.sub("new")));
+  {
+    Held h(d.sub("new"), W);  // no truncation: overwrites in place
+    ASSERT_EQ(NP_FIO_OK, np_fio_write(h.f, "J", 1, nullptr));
+  }
+  EXPECT_EQ("Jello", slurp(d.sub("new")));
+  {
+    Held h(d.sub("new"), W | A);
+    ASSERT_EQ(NP_FIO_OK, np_fio_write(h.f, "!", 1, nullptr));
+  }
+  EXPECT_EQ("Jello!", slurp(d.sub("new")));
+  {
+    Held h(d.sub("new"), W | T);
+    ASSERT_EQ(NP_FIO_OK, h.rc);
+  }
+  EXPECT_EQ("", slurp(d.sub("new")));
+  // Writing through a file opened for reading only fails and changes nothing.
+  {
+    Held h(file, R);
+    EXPECT_NE(NP_FIO_OK, np_fio_write(h.f, "zz", 2, nullptr));
+  }
+  EXPECT_EQ("abc", slurp(file));
+}
+
+TEST(FioOpen, ShareConflictsInOneProcess) {
+  Dir d;
+  std::string path = d.write("f", "x");
+  struct Case {
+    uint32_t first, second;
+    int expected;
+  };
+  const Case cases[] = {
+      {W, W, NP_FIO_INUSE},          // two exclusive writers
+      {W, R | S, NP_FIO_INUSE},      // a shared reader against an exclusive holder
+      {R, R, NP_FIO_INUSE},          // exclusive holds exclude even readers
+      {R | S, W, NP_FIO_INUSE},      // an exclusive writer against a shared reader
+      {R | S, R | S, NP_FIO_OK},     // shared opens live together
+      {R | S, W | S, NP_FIO_OK},
+      {W | S, W | S, NP_FIO_OK},
+  };
+  for (const Case& c : cases) {
+    Held first(path, c.first);
+    ASSERT_EQ(NP_FIO_OK, first.rc);
+    Held second(path, c.second);
+    EXPECT_EQ(c.expected, second.rc) << c.first << " then " << c.second;
+  }
+  // The lock ends with the file.
+  { Held a(path, W); }
+  Held b(path, W);
+  EXPECT_EQ(NP_FIO_OK, b.rc);
+  // A create open of a held file conflicts as well and leaves it as it is.
+  Held c(path, W | C | T);
+  EXPECT_EQ(NP_FIO_INUSE, c.rc);
+  EXPECT_EQ("x", slurp(path));
+}
+
+// The child's open result travels back as its exit status.
+static int child_open(const std::string& path, uint32_t mode) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    np_fio_file* f = nullptr;
+    int rc = np_fio_open(path.c_str(), mode, &f);
+    np_fio_close(f);
+    _exit(rc);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(FioOpen, ShareConflictsAcrossProcesses) {
+  Dir d;
+  std::string path = d.write("f.lck", "");
+  {
+    Held parent(path, W | C);
+    ASSERT_EQ(NP_FIO_OK, parent.rc);
+    EXPECT_EQ(NP_FIO_INUSE, child_open(path, W | C));
+    EXPECT_EQ(NP_FIO_INUSE, child_open(path, R | S));
+  }
+  EXPECT_EQ(NP_FIO_OK, child_open(path, W | C));
+
+  // The other way round: the child holds the file until told to let go.
+  int ready[2], done[2];
+  ASSERT_EQ(0, pipe(ready));
+  ASSERT_EQ(0, pipe(done));
+  pid_t pid = fork();
+  if (pid == 0) {
+    np_fio_file* f = nullptr;
+    char c = np_fio_open(path.c_str(), W, &f) == NP_FIO_OK ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    (void)!read(done[0], &c, 1);
+    np_fio_close(f);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(1, read(ready[0], &c, 1));
+  ASSERT_EQ('y', c);
+  {
+    Held mine(path, W);
+    EXPECT_EQ(NP_FIO_INUSE, mine.rc);
+    // Deleting the held companion is refused too.
+    EXPECT_EQ(NP_FIO_INUSE, np_fio_delete(path.c_str()));
+  }
+  ASSERT_EQ(1, write(done[1], "x", 1));
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Held after(path, W);
+  EXPECT_EQ(NP_FIO_OK, after.rc);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+TEST(FioRead, LinesAreBounded) {
+  Dir d;
+  std::string path = d.write("lines", "one\n\nabcdefghij\r\nlast");
+  Held h(path, R);
+  ASSERT_EQ(NP_FIO_OK, h.rc);
+  char buf[6];
+  size_t n = 99;
+  std::vector<std::string> pieces;
+  for (;;) {
+    ASSERT_EQ(NP_FIO_OK, np_fio_read_line(h.f, buf, sizeof buf, &n));
+    ASSERT_LT(n, sizeof buf);
+    ASSERT_EQ(n, strlen(buf));
+    if (n == 0) break;
+    pieces.push_back(buf);
+  }
+  // An empty line is "\n" (length 1); a long line comes in pieces of
+  // size - 1 bytes; the last line lacks its '\n'.
+  const std::vector<std::string> expected = {"one\n", "\n", "abcde", "fghij", "\r\n", "last"};
+  EXPECT_EQ(expected, pieces);
+  // At the end, again 0.
+  EXPECT_EQ(NP_FIO_OK, np_fio_read_line(h.f, buf, sizeof buf, &n));
+  EXPECT_EQ(0u, n);
+  EXPECT_EQ(NP_FIO_BADARG, np_fio_read_line(h.f, buf, 1, &n));
+  EXPECT_EQ(NP_FIO_BADARG, np_fio_read_line(nullptr, buf, sizeof buf, &n));
+
+  // Lines longer than the internal buffer and zero bytes inside a line.
+  std::string big(10000, 'q');
+  big[5000] = '\0';
+  std::string p2 = d.write("big", big + "\nend\n");
+  Held b(p2, R);
+  std::string line(20000, '\0');
+  ASSERT_EQ(NP_FIO_OK, np_fio_read_line(b.f, line.data(), line.size(), &n));
+  EXPECT_EQ(10001u, n);
+  EXPECT_EQ(big + "\n", line.substr(0, n));
+  ASSERT_EQ(NP_FIO_OK, np_fio_read_line(b.f, line.data(), line.size(), &n));
+  EXPECT_EQ("end\n", line.substr(0, n));
+}
+
+TEST(FioRead, BufferedReadsMixWithWritesAndSeeks) {
+  Dir d;
+  std::string path = d.write("rw", "0123456789");
+  Held h(path, R | W);
+  ASSERT_EQ(NP_FIO_OK, h.rc);
+  char buf[16] = {0};
+  size_t n = 0;
+  ASSERT_EQ(NP_FIO_OK, np_fio_read(h.f, buf, 3, &n));
+  EXPECT_EQ(3u, n);
+  uint64_t pos = 0;
+  ASSERT_EQ(NP_FIO_OK, np_fio_tell(h.f, &pos));
+  EXPECT_EQ(3u, pos);  // not the 10 bytes the buffer took in
+  // A write goes where the reader stands.
+  ASSERT_EQ(NP_FIO_OK, np_fio_write(h.f, "ab", 2, &n));
+  EXPECT_EQ(2u, n);
+  ASSERT_EQ(NP_FIO_OK, np_fio_read(h.f, buf, 2, &n));
+  EXPECT_EQ("56", std::string(buf, n));
+  // Seek back from the current position, then truncate there.
+  ASSERT_EQ(NP_FIO_OK, np_fio_seek(h.f, -4, NP_FIO_SEEK_CUR, &pos));
+  EXPECT_EQ(3u, pos);
+  ASSERT_EQ(NP_FIO_OK, np_fio_truncate(h.f));
+  ASSERT_EQ(NP_FIO_OK, np_fio_tell(h.f, &pos));
+  EXPECT_EQ(3u, pos);
+  EXPECT_EQ("012", slurp(path));
+  ASSERT_EQ(NP_FIO_OK, np_fio_printf(h.f, &n, "%s=%d;", "k", 42));
+  EXPECT_EQ(5u, n);
+  ASSERT_EQ(NP_FIO_OK, np_fio_seek(h.f, 0, NP_FIO_SEEK_SET, nullptr));
+  ASSERT_EQ(NP_FIO_OK, np_fio_read(h.f, buf, sizeof buf, &n));
+  EXPECT_EQ("012k=42;", std::string(buf, n));
+  // Formatted text longer than the stack buffer.
+  std::string big(3000, 'z');
+  ASSERT_EQ(NP_FIO_OK, np_fio_printf(h.f, &n, "[%s]", big.c_str()));
+  EXPECT_EQ(3002u, n);
+  EXPECT_EQ("012k=42;[" + big + "]", slurp(path));
+  EXPECT_EQ(NP_FIO_BADARG, np_fio_seek(h.f, 0, 3, nullptr));
+  EXPECT_EQ(NP_FIO_BADARG, np_fio_seek(h.f, -100, NP_FIO_SEEK_SET, nullptr));
+  // A large read past the buffer.
+  ASSERT_EQ(NP_FIO_OK, np_fio_seek(h.f, 0, NP_FIO_SEEK_SET, nullptr));
+  std::string all(8000, '\0');
+  ASSERT_EQ(NP_FIO_OK, np_fio_read(h.f, all.data(), all.size(), &n));
+  EXPECT_EQ(3010u, n);
+}
+
+TEST(FioFiles, DeleteRenameStat) {
+  Dir d;
+  std::string a = d.write("a", "1"), b = d.write("b", "22");
+  np_fio_statbuf st{};
+  ASSERT_EQ(NP_FIO_OK, np_fio_stat(b.c_str(), &st));
+  EXPECT_EQ(2u, st.size);
+  EXPECT_EQ(0, st.is_dir);
+  EXPECT_EQ(NP_FIO_EXISTS, np_fio_rename(a.c_str(), b.c_str(), 0));
+  EXPECT_EQ("22", slurp(b));
+  EXPECT_EQ(NP_FIO_OK, np_fio_rename(a.c_str(), b.c_str(), 1));
+  EXPECT_EQ("1", slurp(b));
+  EXPECT_EQ(NP_FIO_NOTFOUND, np_fio_stat(a.c_str(), nullptr));
+  {
+    Held h(b, R | S);
+    EXPECT_EQ(NP_FIO_INUSE, np_fio_delete(b.c_str()));  // even a shared holder keeps it
+  }
+  EXPECT_EQ(NP_FIO_OK, np_fio_delete(b.c_str()));
+  EXPECT_EQ(NP_FIO_NOTFOUND, np_fio_delete(b.c_str()));
+  EXPECT_EQ(NP_FIO_ACCESS, np_fio_delete(d.sub("").c_str()));
+  EXPECT_EQ(NP_FIO_BADARG, np_fio_delete(""));
+}
+
+TEST(FioDirs, MakeListRemove) {
+  Dir d;
+  std::string root = d.sub("kb");
+  EXPECT_EQ(NP_FIO_OK, np_dir_make(root.c_str()));
+  EXPECT_EQ(NP_FIO_EXISTS, np_dir_make(root.c_str()));
+  EXPECT_EQ(NP_FIO_NOTFOUND, np_dir_make(d.sub("x/y").c_str()));
+  EXPECT_EQ(NP_FIO_OK, np_dir_make((root + "/vocab").c_str()));
+  d.write("kb/vqx.meta", "");
+  d.write("kb/" + std::string(40, 'n'), "");
+  np_dir* list = nullptr;
+  ASSERT_EQ(NP_FIO_OK, np_dir_open(root.c_str(), &list));
+  std::set<std::string> names;
+  int badname = 0;
+  char name[32];
+  int is_dir = 0;
+  for (;;) {
+    int rc = np_dir_next(list, name, sizeof name, &is_dir);
+    if (rc == NP_FIO_NOTFOUND) break;
+    if (rc == NP_FIO_BADNAME) {
+      badname++;
+      EXPECT_STREQ("", name);
+      continue;
+    }
+    ASSERT_EQ(NP_FIO_OK, rc);
+    names.insert(std::string(name) + (is_dir ? "/" : ""));
+  }
+  np_dir_close(list);
+  EXPECT_EQ((std::set<std::string>{"vocab/", "vqx.meta"}), names);
+  EXPECT_EQ(1, badname);
+  EXPECT_EQ(NP_FIO_NOTFOUND, np_dir_open(d.sub("none").c_str(), &list));
+  EXPECT_EQ(nullptr, list);
+  EXPECT_EQ(NP_FIO_EXISTS, np_dir_remove(root.c_str()));  // not empty
+  EXPECT_EQ(NP_FIO_OK, np_dir_remove((root + "/vocab").c_str()));
+
+  char cwd[8];
+  EXPECT_NE(NP_FIO_OK, np_dir_getcwd(cwd, 1));
+  EXPECT_STREQ("", cwd);
+}
+
+TEST(FioCodes, ErrnoTableAndPathTypes) {
+  const std::pair<int, int> table[] = {
+      {0, NP_FIO_OK},          {ENOMEM, NP_FIO_NOMEM},  {ENOENT, NP_FIO_NOTFOUND},
+      {ENOTDIR, NP_FIO_NOPATH}, {EACCES, NP_FIO_ACCESS}, {EPERM, NP_FIO_ACCESS},
+      {EISDIR, NP_FIO_ACCESS}, {EIO, NP_FIO_IO},        {EAGAIN, NP_FIO_INUSE},
+      {EINVAL, NP_FIO_BADARG}, {EMFILE, NP_FIO_TOOMANY}, {ENOSPC, NP_FIO_WRITE},
+      {EEXIST, NP_FIO_EXISTS}, {ENAMETOOLONG, NP_FIO_BADNAME}, {EXDEV, NP_FIO_FAIL},
+  };
+  for (auto [err, code] : table) EXPECT_EQ(code, np_fio_code_from_errno(err)) << err;
+
+  EXPECT_EQ(NP_FIO_PATH_UNKNOWN, np_fio_path_type(nullptr));
+  EXPECT_EQ(NP_FIO_PATH_UNKNOWN, np_fio_path_type(""));
+  EXPECT_EQ(NP_FIO_PATH_RELATIVE, np_fio_path_type("kb/vocab"));
+  EXPECT_EQ(NP_FIO_PATH_RELATIVE, np_fio_path_type("C:\\kb"));
+  EXPECT_EQ(NP_FIO_PATH_ABSOLUTE, np_fio_path_type("/kb"));
+  EXPECT_EQ(NP_FIO_PATH_NETWORK, np_fio_path_type("//server/kb"));
+}
