@@ -43,10 +43,11 @@ fuzz: deps
 	ninja -C $(FUZZ_BUILD)
 	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; \
-	  name=$$(basename $$f); corpus=fuzz/corpus/$${name#fuzz_}; \
+	  name=$$(basename $$f); seeds=fuzz/corpus/$${name#fuzz_}; work=$(FUZZ_BUILD)/corpus/$$name; \
+	  mkdir -p $$work; \
 	  echo "fuzzing $$name for $(FUZZ_SECONDS)s"; \
 	  VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 \
-	    $$( [ -d $$corpus ] && echo $$corpus ) || exit 1; \
+	    -artifact_prefix=$(FUZZ_BUILD)/ $$work $$( [ -d $$seeds ] && echo $$seeds ) || exit 1; \
 	done
 
 bench: deps

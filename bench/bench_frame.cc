@@ -2,6 +2,8 @@
 // end, string import and export through the session encoding, and clones on
 // several threads calling an export that holds the shared knowledge-base lock.
 #include <benchmark/benchmark.h>
+
+#include "bench_util.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -20,21 +22,7 @@ VQI_DEFINE_EXPORT(bench_shared, VQ_MODE_ANY, 1, VQ_FRAME_PLAIN, (N, uint32_t*, o
 
 namespace {
 
-std::string bench_home() {
-  static std::string home = [] {
-    auto dir = std::filesystem::temp_directory_path() / "vqbench-home";
-    std::filesystem::create_directories(dir);
-    std::ofstream((dir / "libtamsl98.so").string()).put('\n');
-    return (dir / "libtamsl98.so").string();
-  }();
-  return home;
-}
-
-vq_session* open_handle() {
-  vq_session* h = nullptr;
-  if (vq_init2(&h, bench_home().c_str(), nullptr) != 0) abort();
-  return h;
-}
+vq_session* open_handle() { return vqbench::open_handle("vqbench-home"); }
 
 void BM_FramedExport(benchmark::State& state) {
   vq_session* h = open_handle();

@@ -12,16 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_util.h"
 #include "tamsel.h"
 
 static vq_session* handle = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  auto dir = std::filesystem::temp_directory_path() / "vqfuzz-home";
-  std::filesystem::create_directories(dir);
-  std::string home = (dir / "libtamsl98.so").string();
-  std::ofstream(home).put('\n');
-  if (vq_init2(&handle, home.c_str(), nullptr) != 0) abort();
+  handle = vqfuzz::open_handle();
   return 0;
 }
 

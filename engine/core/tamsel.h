@@ -75,6 +75,19 @@ typedef struct vq_filter vq_filter;
 ** freed by the engine on one handle, reached only through the vq_xml_* calls. */
 typedef struct vq_xml vq_xml;
 
+/* Column and field types of a document's data section. */
+enum { VQ_XML_TYPE_NULL = 0, VQ_XML_TYPE_STRING = 1, VQ_XML_TYPE_INT = 2 };
+
+/* One field of a record, as the caller builds it for vq_xml_addrec and
+** vq_xml_setrec: one per column, each of its column's type. */
+typedef struct vq_xml_field {
+  uint32_t type;               /* VQ_XML_TYPE_STRING or VQ_XML_TYPE_INT */
+  union {
+    char* text;                /* string field: the text, or none */
+    int32_t number;            /* int field */
+  };
+} vq_xml_field;
+
 /* Lock objects: made, filled and freed by the engine for the handle that
 ** made them, and used only with that handle. */
 typedef struct vq_lock vq_lock;

@@ -18,6 +18,7 @@
 #include "vqi_trace.h"
 #include "vqi_util.h"
 #include "vqi_workareas.h"
+#include "vqi_xmlops.h"
 
 static const char VQ_MODULE[] = "tmsess";
 
@@ -149,10 +150,7 @@ int vqi_session_destroy(vq_session* h) {
   vqi_parse_opt_params_free(h->parse_opt_overrides);
   vqi_file_lock_table_destroy(&h->file_locks);
   if (vqi_is_edit(h)) {
-    if (h->preserved_includes) {
-      vqi_hash_destroy(h->preserved_includes);
-      free(h->preserved_includes);
-    }
+    vqi_xml_preserved_store_free(h, h->preserved_includes);
     vqi_rezizuz_edit_cache_free(h->rezizuz_edit_cache);
   }
   session_pools_destroy(h);
@@ -192,13 +190,7 @@ static int session_members_create(vq_session* h) {
   if ((rc = vqi_chopper_builtin_create(-2, &h->chopper_ws_only)) != 0) return rc;
   if ((rc = vqi_chopper_builtin_create(-3, &h->chopper_ws_cjk)) != 0) return rc;
   if (vqi_is_edit(h)) {
-    h->preserved_includes = static_cast<vq_hash*>(calloc(1, sizeof(vq_hash)));
-    if (!h->preserved_includes) return VQ_E_MEMORY;
-    if ((rc = vqi_hash_init(h->preserved_includes, VQ_HASH_TEXT, 1, 0)) != 0) {
-      free(h->preserved_includes);
-      h->preserved_includes = nullptr;
-      return rc;
-    }
+    if ((rc = vqi_xml_preserved_store_create(h, &h->preserved_includes)) != 0) return rc;
     if ((rc = vqi_rezizuz_edit_cache_create(&h->rezizuz_edit_cache)) != 0) return rc;
   }
   return 0;

@@ -1,0 +1,55 @@
+// Shared pieces of the benchmarks: a handle on a temporary home and a
+// document of many records.
+#ifndef BENCH_UTIL_H
+#define BENCH_UTIL_H
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tamsel.h"
+#include "vqi_xml.h"
+
+namespace vqbench {
+
+// A temporary directory of that name, made when missing.
+inline std::filesystem::path temp_dir(const char* dir_name) {
+  auto dir = std::filesystem::temp_directory_path() / dir_name;
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// Opens a run-time handle whose home is a temporary directory of that name.
+inline vq_session* open_handle(const char* dir_name) {
+  std::string home = (temp_dir(dir_name) / "libtamsl98.so").string();
+  std::ofstream(home).put('\n');
+  vq_session* h = nullptr;
+  if (vq_init2(&h, home.c_str(), nullptr) != 0) abort();
+  return h;
+}
+
+// A document of `records` records with a string and an int column.
+inline vq_xml* make_document(vq_session* h, int records) {
+  vq_xml* doc = nullptr;
+  if (vqi_xml_create(h, "Vocabulary", "9.8", &doc) != 0) abort();
+  vqi_xml_addprop(h, doc, "Name", "Benchmark vocabulary");
+  vqi_xml_addcol(h, doc, "Word", VQ_XML_TYPE_STRING);
+  vqi_xml_addcol(h, doc, "Weight", VQ_XML_TYPE_INT);
+  vq_xml_field fields[2] = {};
+  fields[0].type = VQ_XML_TYPE_STRING;
+  fields[1].type = VQ_XML_TYPE_INT;
+  for (int i = 0; i < records; i++) {
+    std::string key = "key " + std::to_string(i * 7919 % records);
+    std::string word = "word & <text> number " + std::to_string(i);
+    fields[0].text = word.data();
+    fields[1].number = i;
+    if (vqi_xml_addrec(h, doc, key.c_str(), "a value", fields) != 0) abort();
+  }
+  return doc;
+}
+
+}  // namespace vqbench
+
+#endif  // BENCH_UTIL_H
