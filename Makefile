@@ -29,7 +29,7 @@ build: deps
 	ninja -C $(BUILD)
 
 run: build
-	PATH="$(CURDIR)/$(BUILD)/engine:$$PATH" $(BUILD)/examples/vqinfo samples/kb
+	PATH="$(abspath $(BUILD))/engine:$$PATH" $(BUILD)/examples/vqinfo $(BUILD)/samples/kb
 
 test: deps
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ_SANITIZE=ON -DVQ_BUILD_BENCH=OFF

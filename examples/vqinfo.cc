@@ -58,6 +58,10 @@ int main(int argc, char** argv) {
     p = *end ? end + 1 : end;
   }
 
+  vq_mrl_version_info info = {};
+  rc = vq_mrl_version_info_get(h, &info);
+  printf("product, release:  %u, %s (result %d)\n", info.product_code, info.release_text, rc);
+
   // A clone for a second thread shares the knowledge base.
   vq_session* clone = nullptr;
   rc = vq_clone(h, &clone);

@@ -1,0 +1,82 @@
+// vqkbbuild: builds a knowledge base from its plain sources. Every plain
+// document ("<name>.xml") of the source roots is written scrambled, as the
+// engine keeps knowledge-base documents ("<name>.mrl"); every other file
+// (the metadata file "vqx.meta", for one) is copied as it is. Later source
+// roots add to and override earlier ones.
+//
+//   vqkbbuild <engine home file> <target root> <source root>...
+#include <stdio.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "tamsel.h"
+#include "vqi_xml.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int build_file(vq_session* h, const fs::path& source, const fs::path& target) {
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  if (source.extension() != ".xml") {
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+    if (ec) fprintf(stderr, "vqkbbuild: cannot copy %s: %s\n", source.c_str(), ec.message().c_str());
+    return ec ? 1 : 0;
+  }
+  vq_xml* doc = nullptr;
+  int rc = vqi_xml_read(h, source.c_str(), 0, &doc);
+  if (rc == 0) {
+    // "enusa.loc.xml" becomes "enusa.loc", written as "enusa.loc.mrl".
+    fs::path stem = target.parent_path() / target.stem();
+    rc = vqi_xml_write(h, 0, stem.c_str(), VQ_XML_SCRAMBLED, doc);
+  }
+  if (doc) vqx_xml_free(h, doc);
+  if (rc != 0) {
+    int32_t code = 0;
+    char text[VQ_NAME_TEXT_SIZE] = "";
+    vq_error_info_get(h, &code, text);
+    fprintf(stderr, "vqkbbuild: %s: %d %s\n", source.c_str(), rc, text);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    fprintf(stderr, "usage: vqkbbuild <engine home file> <target root> <source root>...\n");
+    return 2;
+  }
+  vq_session* h = nullptr;
+  if (vq_init2(&h, argv[1], nullptr) != 0) {
+    fprintf(stderr, "vqkbbuild: the engine does not start with the home %s\n", argv[1]);
+    return 1;
+  }
+  fs::path target = argv[2];
+  int failures = 0;
+  for (int i = 3; i < argc; i++) {
+    fs::path root = argv[i];
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+      if (!it->is_regular_file() || it->path().filename() == ".keep") continue;
+      fs::path relative = fs::relative(it->path(), root);
+      failures += build_file(h, it->path(), target / relative);
+    }
+    if (ec) {
+      fprintf(stderr, "vqkbbuild: cannot read %s: %s\n", root.c_str(), ec.message().c_str());
+      failures++;
+    }
+  }
+  // Every root has its eight subdirectories, even those without files yet.
+  for (const char* sub : {"casetab", "chopinfo", "grammar", "locale", "rezizuz", "regexlib", "scheme", "vocab"}) {
+    std::error_code ec;
+    fs::create_directories(target / sub, ec);
+  }
+  vq_close(h);
+  return failures ? 1 : 0;
+}
