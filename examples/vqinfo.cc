@@ -62,6 +62,50 @@ int main(int argc, char** argv) {
   rc = vq_mrl_version_info_get(h, &info);
   printf("product, release:  %u, %s (result %d)\n", info.product_code, info.release_text, rc);
 
+  // The locales whose files the knowledge base has.
+  vq_locale_iterator* it = nullptr;
+  if (vq_available_locale_code_get_begin(h, &it) == 0) {
+    printf("available locales:");
+    int32_t code = 0;
+    while (vq_available_locale_code_get_next(h, it, &code) == 0 && code != -1) printf(" %d", code);
+    printf("\n");
+    vq_available_locale_code_get_end(h, it);
+  }
+
+  // English (United States) with its parents and its data types.
+  rc = vq_mrl_locale_load(h, 29840, 0xFFFFFFFFu);
+  if (rc < 0) {
+    print_error(h, "loading English (United States)", rc);
+  } else {
+    int32_t current = -1;
+    vq_locale_get(h, &current);
+    printf("current locale:    %d\n", current);
+    for (int32_t code = current; code != -1;) {
+      char desc[VQ_LOCALE_DESC_TEXT_SIZE] = "";
+      vq_locale_description_get_by_code(h, code, desc);
+      printf("  loaded:          %d %s\n", code, desc);
+      int32_t parent = -1;
+      if (vq_parent_locale_get(h, code, &parent) != 0) break;
+      code = parent;
+    }
+    uint32_t count = 0;
+    vq_datatype_count_get(h, &count);
+    printf("data types:        %u\n", count);
+    for (uint32_t i = 0; i < count; i++) {
+      char dt[VQ_LOCALE_DESC_TEXT_SIZE] = "";
+      uint32_t tokens = 0;
+      vq_datatype_name_get_by_index(h, i, dt);
+      vq_datatype_token_count_get(h, i, &tokens);
+      printf("  %-16s", dt);
+      for (uint32_t t = 0; t < tokens; t++) {
+        char token[VQ_SHORT_TEXT_SIZE] = "";
+        vq_datatype_token_value_get(h, i, t, token);
+        printf("%s%s", t ? ", " : "", token);
+      }
+      printf("\n");
+    }
+  }
+
   // A clone for a second thread shares the knowledge base.
   vq_session* clone = nullptr;
   rc = vq_clone(h, &clone);

@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const char* const kSubdirs[] = {"casetab", "chopinfo", "grammar", "locale",
+                                "rezizuz", "regexlib", "scheme",  "vocab"};
+
 int build_file(vq_session* h, const fs::path& source, const fs::path& target) {
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
@@ -60,6 +63,11 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (int i = 3; i < argc; i++) {
     fs::path root = argv[i];
+    // Named references of a plain document are its siblings' plain files,
+    // found through the source root's subdirectories.
+    std::string path;
+    for (const char* sub : kSubdirs) path += (path.empty() ? "" : ";") + (root / sub).string();
+    vq_path_set(h, path.c_str());
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
@@ -73,7 +81,7 @@ int main(int argc, char** argv) {
     }
   }
   // Every root has its eight subdirectories, even those without files yet.
-  for (const char* sub : {"casetab", "chopinfo", "grammar", "locale", "rezizuz", "regexlib", "scheme", "vocab"}) {
+  for (const char* sub : kSubdirs) {
     std::error_code ec;
     fs::create_directories(target / sub, ec);
   }

@@ -41,6 +41,8 @@ typedef struct vq_session vq_session;
 #define VQ_PATH_TEXT_SIZE    16385  /* paths and path lists */
 #define VQ_ENCODING_NAME_SIZE 324   /* encoding display names */
 #define VQ_VERSION_TEXT_SIZE 65     /* vq_version_get */
+#define VQ_ISO_NAME_TEXT_SIZE 24    /* locale ISO names: 20 bytes and a terminator of up to 4 */
+#define VQ_LOCALE_DESC_TEXT_SIZE 324 /* locale descriptions: 320 bytes and a terminator */
 
 /* Engine version: major << 8 | minor. */
 #define VQ_VERSION_NUMBER 2432
@@ -97,6 +99,15 @@ typedef struct vq_mrl_version_info {
   uint32_t product_code;  /* 1 to 17; 0 without metadata or without a product */
   char release_text[6];   /* at most 5 characters; "0000X" without metadata */
 } vq_mrl_version_info;
+
+/* Locales: the iterator over the locales whose files a knowledge base
+** has (vq_available_locale_code_get_begin / _next / _end), made and freed
+** by the engine. */
+typedef struct vq_locale_iterator vq_locale_iterator;
+
+/* Metadata items: the objects named for the calls that copy, replace and
+** compare objects between two knowledge bases (data types among them). */
+typedef struct vq_zmei_item vq_zmei_item;
 
 /* Every other export runs the common frame; they are listed in one table. */
 #define VQ_P_TYPE(check, type, name) type

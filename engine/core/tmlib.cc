@@ -18,9 +18,11 @@
 #include "vqi_error.h"
 #include "vqi_file.h"
 #include "vqi_library.h"
+#include "vqi_locale.h"
 #include "vqi_trace.h"
 #include "vqi_util.h"
 #include "vqi_xml.h"
+#include "vqi_zmei.h"
 #include "vqx.h"
 
 static const char VQ_MODULE[] = "tmlib";
@@ -640,6 +642,105 @@ int vqi_library_file_exists(vq_session* h, uint32_t type, const char* name, uint
   for (size_t i = 0; i < count && !*flag; i++)
     if (vqi_file_locate(h, name, kinds[i], path, VQ_LIB_PATH_BUFFER) == 0) *flag = 1;
   free(path);
+  return 0;
+}
+
+/* ---- metadata comparison between two knowledge bases -------------------- */
+
+/* The first item of the library type whose object name is name (byte for
+** byte) and whose target locale passes the ancestry test of the handle
+** `in`; none when there is none. An item array may hold null entries. */
+static const vq_zmei_item* zmei_item_find(vq_session* in, uint32_t type, const char* name,
+                                          vq_zmei_item* const* items, uint32_t count) {
+  for (uint32_t i = 0; items && i < count; i++) {
+    const vq_zmei_item* item = items[i];
+    if (!item || item->kind != type || strcmp(item->name, name) != 0) continue;
+    uint32_t in_ancestry = 0;
+    (void)vqi_locale_in_current_ancestry(in, vqi_zmei_target_locale(item), &in_ancestry);
+    if (in_ancestry) return item;
+  }
+  return nullptr;
+}
+
+/* The name an item gives its object in the target: its new name, or its
+** own name when it has none. */
+static const char* zmei_item_target_name(const vq_zmei_item* item) {
+  return item->new_name[0] ? item->new_name : item->name;
+}
+
+/*
+** Compares the library reference (type, a_index) of this handle's
+** knowledge base with (type, b_index) of other's, under the metadata items
+** being copied: *level 0 the same, 1 different, 2 conflicting. -1 names no
+** library: both -1 are the same, one of them -1 different. Otherwise an
+** item of the type naming other's library, whose target locale is this
+** handle's current locale or one of its ancestors, gives the name the
+** library has here (a renamed one whose locale changes must arrive under
+** exactly that name here, else 2); without such an item other's own name
+** is expected. Schemes compare their option words as well. 0; -802 for a
+** type other than 0..5; the failure of taking a stub (-800, -603). No
+** library is loaded.
+*/
+int vqi_library_zmei_compare(vq_session* h, vq_session* other, uint32_t a_index, uint32_t b_index,
+                             uint32_t type, vq_zmei_item* const* items, uint32_t count,
+                             uint32_t* level) {
+  *level = 0;
+  if (a_index == VQ_LIB_NO_INDEX) {
+    *level = b_index != VQ_LIB_NO_INDEX ? 1 : 0;
+    return 0;
+  }
+  if (b_index == VQ_LIB_NO_INDEX) {
+    *level = 1;
+    return 0;
+  }
+  if (type >= VQ_LIB_TYPE_COUNT || !other) return VQ_E_ARG;
+  vq_library_stub* a = nullptr;
+  vq_library_stub* b = nullptr;
+  int rc = vqi_library_get(h, type, a_index, &a);
+  if (rc == 0) rc = vqi_library_get(other, type, b_index, &b);
+  if (rc != 0) return rc;
+  const vq_zmei_item* item = zmei_item_find(h, type, b->name, items, count);
+  if (item && vqi_zmei_target_locale(item) != (int32_t)item->locale_code &&
+      strcmp(a->name, zmei_item_target_name(item)) != 0) {
+    *level = 2;
+    return 0;
+  }
+  const char* expected = item ? zmei_item_target_name(item) : b->name;
+  if (strcmp(a->name, expected) != 0) *level = 1;
+  if (type == VQ_LIB_SCHEME) {
+    uint32_t differ = 0;
+    (void)vqi_scheme_options_compare(a, b, &differ);
+    if (differ) *level = *level > 1 ? *level : 1;
+  }
+  return 0;
+}
+
+/*
+** *flag = 1 when the library (type, index) of this handle's knowledge base
+** is being copied under a new name into the locale of other's current
+** ancestry and its item asks for the references to follow (flag 0x2): the
+** first item of the type naming the library (byte for byte) decides; its
+** names must differ and its target locale be other's current locale or one
+** of its ancestors. Else 0. Index -1 gives 0. 0; -802 for a bad type; the
+** failure of taking the stub. No library is loaded.
+*/
+int vqi_library_zmei_item_check(vq_session* h, vq_session* other, uint32_t index, uint32_t type,
+                                vq_zmei_item* const* items, uint32_t count, uint32_t* flag) {
+  *flag = 0;
+  if (index == VQ_LIB_NO_INDEX) return 0;
+  if (type >= VQ_LIB_TYPE_COUNT || !other) return VQ_E_ARG;
+  vq_library_stub* stub = nullptr;
+  int rc = vqi_library_get(h, type, index, &stub);
+  if (rc != 0) return rc;
+  for (uint32_t i = 0; items && i < count; i++) {
+    const vq_zmei_item* item = items[i];
+    if (!item || item->kind != type || strcmp(item->name, stub->name) != 0) continue;
+    uint32_t in_ancestry = 0;
+    (void)vqi_locale_in_current_ancestry(other, vqi_zmei_target_locale(item), &in_ancestry);
+    if (strcmp(item->name, item->new_name) != 0 && in_ancestry)
+      *flag = (item->flags & VQ_ZMEI_FLAG_RENAMED_REF) ? 1 : 0;
+    break;
+  }
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "basecore.h"
 #include "vqi_error.h"
 #include "vqi_library.h"
+#include "vqi_locale.h"
 #include "vqi_mrl.h"
 #include "vqi_trace.h"
 #include "vqi_workareas.h"
@@ -132,16 +133,16 @@ static void mrl_libraries_free(vq_session* h, vq_mrl* mrl) {
 }
 
 /* Frees what a partly or wholly built object holds, after its last
-** reference: libraries, the parser cache, the registry, the speller start,
-** the lock. Locales arrive with their own module. */
+** reference: locales, libraries, the parser cache, the registry, the
+** speller start, the lock. */
 static int mrl_free_contents(vq_session* h, vq_mrl* mrl) {
-  free(mrl->locales);
-  mrl->locales = nullptr;
-  mrl->locale_count = 0;
-  /* The library services reach the tables through the handle. */
+  /* The locale and library services reach the tables through the handle. */
   assert(h->mrl == mrl || h->mrl == nullptr);
   vq_mrl* held = h->mrl;
   h->mrl = mrl;
+  /* Every locale entry, in table order, as explicit unloads without a
+  ** lock object; then the table. */
+  vqi_locale_entries_free(h, mrl);
   mrl_libraries_free(h, mrl);
   h->mrl = held;
   if (mrl->parser_cache) {
@@ -154,6 +155,8 @@ static int mrl_free_contents(vq_session* h, vq_mrl* mrl) {
     vqpm_speller_subsystem_free();
     mrl->speller_started = 0;
   }
+  if (mrl->mem_pool) vqi_mempool_destroy(mrl->mem_pool);
+  mrl->mem_pool = nullptr;
   return 0;
 }
 
@@ -165,7 +168,8 @@ int vqi_mrl_create(vq_session* h, vq_mrl** out) {
   vq_mrl* mrl = static_cast<vq_mrl*>(calloc(1, sizeof(vq_mrl)));
   if (!mrl) return VQ_E_MEMORY;
   mrl->ref_count = 1;
-  int rc = vqi_hash_init(&mrl->category_registry, VQ_HASH_TEXT, 1, 0);
+  int rc = vqi_mempool_create(4096, &mrl->mem_pool);
+  if (rc == 0) rc = vqi_hash_init(&mrl->category_registry, VQ_HASH_TEXT, 1, 0);
   if (rc == 0) {
     /* "NUM" is category 0; its value is the id. */
     void* id = nullptr;

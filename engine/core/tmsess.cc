@@ -269,10 +269,27 @@ int vqi_session_mrl_root_set(vq_session* h, const char* root) {
 
 /* ---- initialisation, copy and close ------------------------------------ */
 
+/* Lets the handle allocate from the memory pool of its knowledge base, in
+** place of its own: documents read on one handle and kept in the shared
+** tables are freed by whichever handle unloads them. */
+static void session_pool_share(vq_session* h) {
+  if (h->mem_pool) vqi_mempool_destroy(h->mem_pool);
+  h->mem_pool = h->mrl->mem_pool;
+}
+
 /* Drops the handle's share of the knowledge base and frees it; the base
-** library stop is the caller's. */
+** library stop is the caller's. What the handle keeps in the shared pool
+** goes before the share, since the last share frees the pool. */
 static void session_discard(vq_session* h) {
-  if (h->mrl) vqi_mrl_destroy(h, h->mrl);
+  if (vqi_is_edit(h)) {
+    vqi_xml_preserved_store_free(h, h->preserved_includes);
+    h->preserved_includes = nullptr;
+  }
+  if (h->mrl) {
+    int shared_pool = h->mem_pool == h->mrl->mem_pool;
+    vqi_mrl_destroy(h, h->mrl);
+    if (shared_pool) h->mem_pool = nullptr;
+  }
   h->mrl = nullptr;
   vqi_session_destroy(h);
 }
@@ -294,6 +311,7 @@ int vqi_session_init(vq_session** out, const char* home, const char* root, int e
   if (rc == 0) rc = vqi_trace_info_create(h, &h->trace);
   if (rc == 0 && !(h->home = vqi_strdup(home))) rc = VQ_E_MEMORY;
   if (rc == 0) rc = vqi_mrl_create(h, &h->mrl);
+  if (rc == 0) session_pool_share(h);
   if (rc == 0 && root) {
     char* imported = static_cast<char*>(malloc(VQ_PATH_IMPORT_SIZE + 1));
     if (!imported) {
@@ -349,6 +367,7 @@ int vqi_session_copy(vq_session* src, vq_session** out) {
     if (src->mrl) {
       vqi_mrl_share(h, src->mrl);
       h->mrl = src->mrl;
+      session_pool_share(h);
     }
   }
   if (rc != 0) {

@@ -157,6 +157,21 @@ int vqi_version_compare(const char* text, const char* reference, uint32_t* flag)
 ** "mrv"; the result into buffer of size bytes. */
 void vqi_library_name_cut(const char* name, char* buffer, uint32_t size);
 
+/* ---- metadata comparison between two knowledge bases ------------------- */
+
+struct vq_zmei_item;
+/* Compares the library reference (type, a_index) of h's knowledge base with
+** (type, b_index) of other's under the metadata items being copied: *level
+** 0 same, 1 different, 2 conflicting. */
+int vqi_library_zmei_compare(vq_session* h, vq_session* other, uint32_t a_index, uint32_t b_index,
+                             uint32_t type, struct vq_zmei_item* const* items, uint32_t count,
+                             uint32_t* level);
+/* *flag = 1 when h's library (type, index) is copied under a new name into
+** other's current ancestry and its item asks references to follow. */
+int vqi_library_zmei_item_check(vq_session* h, vq_session* other, uint32_t index, uint32_t type,
+                                struct vq_zmei_item* const* items, uint32_t count,
+                                uint32_t* flag);
+
 /* ---- services of the library kinds (engine/libraries) ------------------ */
 
 /* One reference less on a stub of the kind (vqi_library_unref); positive

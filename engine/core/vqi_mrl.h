@@ -43,6 +43,9 @@ typedef struct vq_mrl {
   void* parser_cache;
   uint32_t ref_count;
   uint32_t speller_started;
+  /* The memory pool of every handle that shares the object: documents kept
+  ** in the shared tables must outlive the handle that read them. */
+  struct vqi_mempool* mem_pool;
 } vq_mrl;
 
 int vqi_mrl_create(vq_session* h, vq_mrl** out);

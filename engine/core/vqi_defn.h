@@ -1,0 +1,565 @@
+/*
+** The definitions store: the ten definition types, the definition record
+** (vq_defn) and the per-locale arrays that hold the records, with the
+** operations every definition module works through.
+**
+**   tmdefn.cc     type numbering, the per-type name tables, the dispatch of
+**                 the type operations and the generic record operations
+**                 (init, copy, free)
+**   tmdefnrec.cc  creating records, the modify protocol, reading a
+**                 definition element, reading all definitions of a type,
+**                 reload, file locks, save, unload and writing; the
+**                 definitions' part of a locale load, free and write; the
+**                 back ends of the per-kind lock ... write exports
+**   tmdefprop.cc  the common properties of a definition element, read and
+**                 written, and the generic back ends of the common
+**                 attributes
+**   tmdeflook.cc  addressing (run-time flat indexes, edit-mode parent
+**                 steps), counts, lookup by name, inherited lists, rebase
+**                 and the run-time check; the count and index-by-name back
+**                 ends of every kind
+**
+** The type part of a record belongs to the module of its type
+** (engine/case, ident, match, parse); the store reaches it only through
+** the operations declared at the end of this header.
+**
+** Storage. Each loaded locale (vq_mrl_locale) points at one vq_defn_store
+** (its `defns`), made at the locale's first definition: per type one
+** contiguous array of records with its count. Creating a record may move
+** its array, so a record's address is valid only while the knowledge-base
+** write lock is held, or while no record of that type and locale is
+** created. A run-time handle's entry also holds per type the inherited
+** list (vq_defn_ref) in its run-time record; edit handles have none.
+**
+** Indexes. A definition index is an unsigned 32-bit number; -1 names no
+** definition. On a run-time handle an index below the locale's own count
+** names an own definition and the ones above it the inherited list. On an
+** edit handle an index below the own count names an own definition, and
+** any other index is s * 256 + p: position p of the own array of the
+** ancestor s parent steps up. An address the store makes for an ancestor
+** that would be below the own count of the locale it is used in (and so
+** would name an own definition), or whose position would not fit into 8
+** bits, is refused with -800.
+**
+** Locking. Every change of a record runs between vqi_defn_request_modify
+** and vqi_defn_release_modify, which hold the knowledge-base write lock.
+** Lookups read under the shared lock the public frame takes.
+*/
+#ifndef VQI_DEFN_H
+#define VQI_DEFN_H
+
+#include <stdint.h>
+
+#include "vqi_category.h"
+#include "vqi_containers.h"
+#include "vqi_defn_token.h"
+#include "vqi_session.h"
+
+struct vq_xml;
+struct vq_lock;
+struct vq_mrl_locale;
+struct vq_zmei_item;
+
+/* ------------------------------------------------------------------------
+** Types
+*/
+
+typedef uint32_t vq_defn_type;
+
+enum {
+  VQ_DEFN_CASE = 0,
+  VQ_DEFN_EXTRACTION = 1,
+  VQ_DEFN_GENDER = 2,
+  VQ_DEFN_IDENTIFICATION = 3,
+  VQ_DEFN_LANG_GUESS = 4,
+  VQ_DEFN_LOCALE_GUESS = 5,
+  VQ_DEFN_MATCH = 6,
+  VQ_DEFN_PARSE = 7,
+  VQ_DEFN_PATTERN = 8,
+  VQ_DEFN_STANDARDIZATION = 9,
+  VQ_DEFN_TYPE_COUNT = 10
+};
+
+/* The kinds of the public calls, with their type numbers: X(kind, type). */
+#define VQ_DEFN_FOR_EACH_KIND(X) \
+  X(case, 0)                     \
+  X(extraction, 1)               \
+  X(gender, 2)                   \
+  X(identification, 3)           \
+  X(lang, 4)                     \
+  X(guess, 5)                    \
+  X(match, 6)                    \
+  X(parse, 7)                    \
+  X(patrn, 8)                    \
+  X(stdzn, 9)
+
+/* The type of a record whose contents were freed (an emptied slot). */
+#define VQ_DEFN_TYPE_FREED 0xFFFFFFFEu
+/* No definition (index), no library, no locale. */
+#define VQ_DEFN_NONE 0xFFFFFFFFu
+/* Edit-mode addressing: parent steps in bits 8 and up, the position in the
+** low 8 bits. */
+#define VQ_DEFN_PARENT_STEP 256u
+#define VQ_DEFN_POSITION_MASK 0xFFu
+
+/* valid_flag_info bits. */
+#define VQ_DEFN_INFO_LOAD_NOTE 0x1u  /* a property read gave a non-zero result */
+#define VQ_DEFN_INFO_INCOMPLETE 0x8u /* read with its incomplete flag set */
+
+/* Field sizes, terminator included. */
+#define VQ_DEFN_NAME_MAX 320
+#define VQ_DEFN_NAME_BUFFER 321
+#define VQ_DEFN_VERSION_MAX 16
+#define VQ_DEFN_VERSION_BUFFER 17
+/* Library names are read in at most this many bytes. */
+#define VQ_DEFN_LIBRARY_NAME_MAX 4100
+/* Size of a definition's file name, terminator included. */
+#define VQ_DEFN_FILE_NAME_SIZE 1100
+
+/* The version of the engine's definition format; a file of a newer version
+** loads with warning 117 and is refused at run time. */
+#define VQ_DEFN_FORMAT_VERSION "9.8"
+/* The version of a definition's own document. */
+#define VQ_DEFN_DOC_VERSION "7.0"
+
+/* Flags of a lookup by name (and of name reads). */
+#define VQ_DEFN_FIND_CONVERT 0x1u /* the name is in the session encoding */
+#define VQ_DEFN_FIND_ANY 0x2u     /* a definition that is not usable is found too */
+
+/* Reference flags and file flags of vqi_defn_locale_ref_write. */
+#define VQ_DEFN_REF_ADD 0x01u            /* add a named reference */
+#define VQ_DEFN_REF_STORED_ONLY 0x10u    /* no reference for a definition not stored */
+#define VQ_DEFN_REF_UNLESS_PRESENT 0x20u /* none when the document holds that reference */
+#define VQ_DEFN_FILE_WRITE 0x01u         /* write the definition's own file */
+#define VQ_DEFN_FILE_STORED_ONLY 0x10u   /* nothing of the file for a definition not stored */
+#define VQ_DEFN_FILE_KEEP 0x20u          /* do not rewrite an existing file */
+
+/* Result of a name that another own definition of the type has already. */
+#define VQ_E_DEFN_NAME_IN_USE (-807)
+
+/* Catalogue messages of the store. */
+#define VQ_MSG_DEFN_MEMORY 29          /* the text of what was being allocated */
+#define VQ_MSG_DEFN_NULL_ARG 57        /* the whole text ("'%s' is null.") */
+#define VQ_MSG_DEFN_DT_UNKNOWN 152     /* data-type name, type name, definition name */
+#define VQ_MSG_DEFN_TYPE 171           /* the type number */
+#define VQ_MSG_DEFN_INDEX 172          /* position, locale code, type */
+#define VQ_MSG_DEFN_NAME_EMPTY 174     /* none */
+#define VQ_MSG_DEFN_NOT_USABLE 175     /* name */
+#define VQ_MSG_DEFN_NOT_FOUND 176      /* name */
+#define VQ_MSG_DEFN_CAT_POSITION 179   /* type name, definition name, index */
+#define VQ_MSG_DEFN_NAME_DUPLICATE 181 /* type name, name */
+#define VQ_MSG_DEFN_NAME_COMMA 182     /* type name, name */
+#define VQ_MSG_DEFN_NO_DATATYPE 183    /* type name, definition name */
+#define VQ_MSG_DEFN_NAME_LOAD 186      /* type name */
+#define VQ_MSG_DEFN_PREPROC 187        /* library name, type name, definition name */
+#define VQ_MSG_DEFN_CHOPPER 188        /* chopper name, type name, definition name */
+#define VQ_MSG_DEFN_NORMAL 189         /* library name, type name, definition name */
+#define VQ_MSG_DEFN_NO_VOCAB 191       /* type name, definition name */
+#define VQ_MSG_DEFN_VOCAB 192          /* vocabulary name, type name, definition name */
+#define VQ_MSG_DEFN_PARSE_REF 193      /* name, type name, definition name */
+#define VQ_MSG_DEFN_TOKEN_COUNT 1403   /* type name, definition name, data-type name */
+#define VQ_MSG_DEFN_VERSION 1538       /* type name, definition name, version */
+#define VQ_MSG_DEFN_NEWER 1558         /* type name, definition name */
+#define VQ_MSG_DEFN_EXTRACT_REF 1818   /* name, type name, definition name */
+#define VQ_MSG_DEFN_PARSE_DT 1842      /* name, definition name, type name */
+#define VQ_MSG_DEFN_EXTRACT_DT 1843    /* name, definition name, type name */
+
+/* ------------------------------------------------------------------------
+** Records
+*/
+
+/* Fuzzy lookup of one vocabulary: enabled flag, threshold (80 by default)
+** and category names (heap texts owned by the record). */
+#ifndef VQ_FUZZY_VOCAB_LOOKUP_PARAMS_DEFINED
+#define VQ_FUZZY_VOCAB_LOOKUP_PARAMS_DEFINED
+#define VQ_FUZZY_VOCAB_THRESHOLD_DEFAULT 80u
+typedef struct vq_fuzzy_vocab_lookup_params {
+  uint32_t enabled;
+  uint32_t threshold;
+  char** categories;        /* category_count heap texts, or none */
+  uint32_t category_count;
+} vq_fuzzy_vocab_lookup_params;
+#endif
+
+/* One vocabulary of a definition: its library index (type 5) and its info
+** value (the vocabulary's stop flag). */
+typedef struct vq_defn_vocab {
+  uint32_t library;
+  uint32_t info;
+} vq_defn_vocab;
+
+/* Parse remapping (its operations are the remapping module's). */
+enum { VQ_DEFN_REMAP_PARSE = 0, VQ_DEFN_REMAP_CONCATENATE = 1, VQ_DEFN_REMAP_NONE = 2 };
+
+typedef struct vq_defn_parse_remap_assignment {
+  char first[VQ_DEFN_NAME_BUFFER];
+  char second[VQ_DEFN_NAME_BUFFER];
+} vq_defn_parse_remap_assignment;
+
+typedef struct vq_defn_parse_remap_item {
+  uint32_t action;                              /* VQ_DEFN_REMAP_* */
+  char token_name[VQ_DEFN_NAME_BUFFER];
+  uint32_t subsidiary_index;                    /* parse definition, -1 for none */
+  uint32_t assignment_count;
+  vq_defn_parse_remap_assignment* assignments;  /* heap, or none */
+} vq_defn_parse_remap_item;
+
+typedef struct vq_defn_parse_remap {
+  uint32_t item_count;
+  uint32_t source_index;                        /* source parse definition, -1 */
+  vq_defn_parse_remap_item* items;              /* heap, or none */
+} vq_defn_parse_remap;
+
+/* One definition. Texts are UTF-8; index fields hold -1 for none; library
+** indexes are indexes of the library manager, each one instantiation that
+** the record gives back when it lets the index go. */
+typedef struct vq_defn {
+  uint32_t type;                                /* 0..9; VQ_DEFN_TYPE_FREED */
+  char name[VQ_DEFN_NAME_BUFFER];
+  char loaded_name[VQ_DEFN_NAME_BUFFER];        /* the name when last read */
+  char owner[VQ_DEFN_NAME_BUFFER];
+  char version[VQ_DEFN_VERSION_BUFFER];
+  int32_t format_level;                         /* selects the element names */
+  uint32_t stored;                              /* has a file of its own */
+  uint32_t version_supported;                   /* 0: newer than the engine */
+  uint32_t incomplete;
+  uint32_t deprecated;
+  char deprecated_replacement[VQ_DEFN_NAME_BUFFER];
+  uint32_t locale_code;                         /* the locale whose array holds it */
+  uint32_t surface;
+  uint32_t valid;
+  uint32_t valid_flag_info;                     /* VQ_DEFN_INFO_* */
+  uint32_t datatype_index;
+  uint32_t editable;
+  uint32_t preprocessing_regexlib_count;
+  uint32_t* preprocessing_regexlibs;            /* regex libraries (type 3), heap */
+  uint32_t uses_extraction_defn;                /* 1: tokenizing with an extraction definition */
+  uint32_t tokenize_defn_index;
+  uint32_t allow_parsed_input;
+  uint32_t chopper_index;                       /* chopper library (type 0) */
+  uint32_t normalization_regexlib_count;
+  uint32_t* normalization_regexlibs;            /* heap */
+  uint32_t automatic_uppercasing;
+  uint32_t remove_empty_words;
+  uint32_t vocabulary_count;
+  vq_defn_vocab* vocabularies;                  /* heap, vocabulary_count entries */
+  vq_fuzzy_vocab_lookup_params* fuzzy_params;   /* heap, one per vocabulary */
+  vq_ptrarray default_categories;               /* vq_cat_likelihood pairs */
+  uint32_t postprocessing_regexlib;
+  vq_defn_token_list tokens;                    /* active tokens */
+  struct vq_xml* comments;                      /* owned, or none */
+  struct vq_xml* layouts;                       /* owned, or none */
+  vq_defn_parse_remap parse_remapping;
+  vq_defn_token_list shelved_tokens;            /* addressed from token index 32 */
+  uint32_t layout_user_modified;
+  void* part;                                   /* the type part: the type module's */
+} vq_defn;
+
+/* An inherited definition: the loaded-locale index of the ancestor that
+** holds it and its position in that ancestor's own array. */
+typedef struct vq_defn_ref {
+  uint32_t locale_index;
+  uint32_t position;
+} vq_defn_ref;
+
+/* The own definitions of one loaded locale (vq_mrl_locale.defns). */
+typedef struct vq_defn_store {
+  vq_defn* own[VQ_DEFN_TYPE_COUNT];             /* heap arrays, contiguous */
+  uint32_t own_count[VQ_DEFN_TYPE_COUNT];
+  uint32_t own_capacity[VQ_DEFN_TYPE_COUNT];
+} vq_defn_store;
+
+/* ------------------------------------------------------------------------
+** Types, dispatch and records (tmdefn.cc)
+*/
+
+/* "Case" ... "Standardization"; "" for a type outside 0..9. */
+const char* vqi_defn_type_name_get(uint32_t type);
+/* "cse" ... "std"; "" for a type outside 0..9. */
+const char* vqi_defn_type_code_get(uint32_t type);
+/* The word of the public calls: "case" ... "stdzn"; "" outside 0..9. */
+const char* vqi_defn_type_word_get(uint32_t type);
+
+/* The dispatches. A type outside 0..9 records -802 (message 171 with the
+** number) and returns -802; compare returns -1 without a record; the
+** algorithm check answers 0; the hooks do nothing for other types. */
+int vqi_defn_part_init(vq_session* h, vq_defn* defn);
+int vqi_defn_part_read(vq_session* h, uint32_t type, const struct vq_xml* element, vq_defn* defn);
+int vqi_defn_part_write(vq_session* h, struct vq_xml* doc, const vq_defn* defn);
+int vqi_defn_part_copy(vq_session* h, const vq_defn* source, vq_defn* target, uint32_t no_refs);
+int vqi_defn_part_free(vq_session* h, vq_defn* defn, uint32_t no_refs);
+int vqi_defn_part_compare(vq_session* h, vq_session* other, const vq_defn* a, const vq_defn* b,
+                          struct vq_zmei_item** items, uint32_t item_count, uint32_t* level);
+/* 1 when the element name belongs to the type, else 0. */
+int vqi_defn_algorithm_name_check(vq_session* h, uint32_t type, const char* name);
+/* Rebases the definition indexes of the type part by the parent steps of
+** base (types 5 and 9). */
+int vqi_defn_refs_rebase(vq_session* h, vq_defn* defn, uint32_t base);
+/* vqi_defn_tokens_check (types 1 and 7) is declared in vqi_defn_token.h. */
+/* The rename step before a match definition whose name changed is
+** written (type 6). */
+int vqi_defn_rename_prepare(vq_session* h, vq_defn* defn);
+
+/* Zeroes the record, sets the initial values of the common part (an empty
+** default-category list: -600 with message 29 when it cannot be made),
+** then the type part. valid 0, valid_flag_info VQ_DEFN_INFO_LOAD_NOTE. */
+int vqi_defn_record_init(vq_session* h, uint32_t type, vq_defn* defn);
+/* Copies the common part, its lists and the type part of source into
+** target, which holds nothing yet; the copy's stored flag is 0. With
+** no_refs 0 every library index copied counts one more reference. On
+** failure target is freed (same flag) and the failure returned. Comments,
+** layouts and layout_user_modified are not copied. */
+int vqi_defn_record_copy(vq_session* h, vq_defn* target, const vq_defn* source,
+                         uint32_t no_refs);
+/* Frees the tokens, the type part, every list and document; with no_refs
+** 0 each library is given back once. Leaves an emptied slot (type -2).
+** 0. */
+int vqi_defn_record_free(vq_session* h, vq_defn* defn, uint32_t no_refs);
+
+/* Puts the handle's error list back to count entries (a probe's or a
+** quiet look-up's errors dropped). */
+void vqi_defn_errors_put_back(vq_session* h, uint32_t count);
+
+/* Tokens check shared by types 1 and 7: the active token count must equal
+** the token count of the definition's data type, else -300 with message
+** 1403. A definition without a data type is passed (its read already
+** failed). */
+int vqi_defn_tokens_count_check(vq_session* h, vq_defn* defn);
+
+/* Parse remapping life cycle used by the record operations. */
+void vqi_defn_parse_remapping_init(vq_defn_parse_remap* remap);
+void vqi_defn_parse_remapping_free(vq_defn_parse_remap* remap);
+/* -600 (target empty then). */
+int vqi_defn_parse_remapping_copy(vq_defn_parse_remap* target, const vq_defn_parse_remap* source);
+
+/* ------------------------------------------------------------------------
+** Records in locales, the modify protocol, files (tmdefnrec.cc)
+*/
+
+int vqi_defn_create(vq_session* h, uint32_t type, struct vq_mrl_locale* entry, vq_defn** out);
+int vqi_defn_request_modify(vq_session* h, uint32_t type, uint32_t index, vq_defn** out);
+int vqi_defn_request_modify_by_locale(vq_session* h, uint32_t type, int32_t code, uint32_t index,
+                                      vq_defn** out);
+int vqi_defn_release_modify(vq_session* h, vq_defn* defn);
+
+/* vqi_defn_load_result_note is declared in vqi_defn_token.h. */
+/* Reads a definition element into a new record (index -1) of the locale
+** of code, or into the existing definition (type, index) of the current
+** locale, whose old contents and library references are freed first (the
+** record keeps the locale code it had).
+** *note: the last non-zero result noted for the definition, else 0.
+** Result: a failure to make or take the record, a critical failure, or
+** 0. */
+int vqi_defn_props_load(vq_session* h, uint32_t type, const struct vq_xml* element, int32_t code,
+                        uint32_t index, int* note);
+int vqi_defn_load_all_of_type(vq_session* h, int32_t code, uint32_t type,
+                              const struct vq_xml* document);
+
+int vqi_defn_reload(vq_session* h, uint32_t type, uint32_t index, uint32_t* on_disk);
+int vqi_defn_is_locked(vq_session* h, uint32_t type, uint32_t index, uint32_t* locked);
+int vqi_defn_lock(vq_session* h, uint32_t type, uint32_t index, struct vq_lock** lock);
+int vqi_defn_unlock(vq_session* h, struct vq_lock** lock);
+int vqi_defn_save(vq_session* h, uint32_t type, uint32_t index, struct vq_lock** lock);
+int vqi_defn_unload(vq_session* h, uint32_t type, uint32_t index);
+int vqi_defn_write(vq_session* h, uint32_t type, int32_t code, uint32_t index,
+                   struct vq_xml* document);
+int vqi_defn_locale_ref_write(vq_session* h, uint32_t type, int32_t code, uint32_t index,
+                              uint32_t ref_flags, uint32_t file_flags,
+                              struct vq_xml* locale_document, struct vq_lock** lock);
+int vqi_defn_contents_free(vq_session* h, vq_defn* defn);
+int vqi_defn_remove_last(vq_session* h, uint32_t type);
+int vqi_defn_document_make(vq_session* h, vq_defn* defn, struct vq_xml** out);
+/* The element name (file type of the definition's own document) and the
+** reference name (its include name in a locale document) for the record's
+** type and format level; -708 when the type has neither row. */
+int vqi_defn_element_names_get(vq_session* h, const vq_defn* defn, const char** element,
+                               const char** reference);
+/* The definition's file name: the registry's "<iso>CODE.loc", else
+** "<iso>.<code>.<name>.loc" (iso lower-cased). size: whole buffer. */
+int vqi_defn_file_name_get(vq_session* h, const vq_defn* defn, char* buffer, uint32_t size);
+
+/* ------------------------------------------------------------------------
+** Common properties (tmdefprop.cc)
+*/
+
+int vqi_defn_common_load(vq_session* h, int32_t code, uint32_t type, const struct vq_xml* element,
+                         vq_defn* defn);
+int vqi_defn_common_load_new(vq_session* h, int32_t code, uint32_t type,
+                             const struct vq_xml* element, vq_defn** out);
+int vqi_defn_common_reload(vq_session* h, int32_t code, uint32_t type,
+                           const struct vq_xml* element, vq_defn* defn);
+int vqi_defn_common_write(vq_session* h, struct vq_xml* element, vq_defn* defn);
+int vqi_defn_document_write(vq_session* h, vq_defn* defn, struct vq_xml* target);
+
+/* Reads "Comments" and "Layouts" (copies of the first child of each name). */
+int vqi_defn_comments_read(vq_session* h, vq_defn* defn, const struct vq_xml* element);
+int vqi_defn_layouts_read(vq_session* h, vq_defn* defn, const struct vq_xml* element);
+
+int vqi_defn_name_store(vq_session* h, struct vq_mrl_locale* entry, vq_defn* defn,
+                        const char* name);
+int vqi_defn_name_validate(vq_session* h, uint32_t type, struct vq_mrl_locale* entry,
+                           const char* name);
+/* buffer: VQ_DEFN_NAME_BUFFER bytes. */
+int vqi_defn_name_copy_out(vq_session* h, const vq_defn* defn, char* buffer);
+int vqi_defn_owner_store(vq_session* h, void* unused, vq_defn* defn, const char* owner);
+/* Raises the version text to at least version (under the write lock). */
+int vqi_defn_version_raise(vq_session* h, vq_defn* defn, const char* version);
+
+/* The list copies and frees of the record operations. */
+int vqi_defn_regexlibs_copy(vq_session* h, uint32_t* count_out, uint32_t** array_out,
+                            uint32_t count, const uint32_t* array, uint32_t no_refs);
+void vqi_defn_regexlibs_free(vq_session* h, uint32_t* count, uint32_t** array, uint32_t no_refs);
+int vqi_defn_chopper_copy(vq_session* h, vq_defn* target, const vq_defn* source, uint32_t no_refs);
+void vqi_defn_chopper_free(vq_session* h, vq_defn* defn, uint32_t no_refs);
+int vqi_defn_vocabularies_copy(vq_session* h, vq_defn* target, const vq_defn* source,
+                               uint32_t no_refs);
+void vqi_defn_vocabularies_free(vq_session* h, vq_defn* defn, uint32_t no_refs);
+int vqi_defn_postprocessing_regexlib_copy(vq_session* h, vq_defn* target, const vq_defn* source,
+                                          uint32_t no_refs);
+void vqi_defn_postprocessing_regexlib_free(vq_session* h, vq_defn* defn, uint32_t no_refs);
+
+/* Fuzzy-lookup parameters of a vocabulary. */
+void vqi_fuzzy_params_init(vq_fuzzy_vocab_lookup_params* params);
+void vqi_fuzzy_params_free(vq_fuzzy_vocab_lookup_params* params);
+int vqi_fuzzy_params_copy(const vq_fuzzy_vocab_lookup_params* source,
+                          vq_fuzzy_vocab_lookup_params* target);
+
+/* The libraries a definition names: instantiated by name (a positive
+** result of the library manager counts as 0) and given back by index. */
+int vqi_defn_library_instantiate(vq_session* h, uint32_t library_type, const char* name,
+                                 uint32_t* index);
+void vqi_defn_library_unload(vq_session* h, uint32_t library_type, uint32_t index);
+
+/* The generic back ends of the common attributes (type, index in the
+** current locale first). flags: VQ_STR_CONVERT for caller texts. */
+int vqi_defn_automatic_uppercasing_get(vq_session* h, uint32_t type, uint32_t index,
+                                       uint32_t* flag);
+int vqi_defn_automatic_uppercasing_set(vq_session* h, uint32_t type, uint32_t index,
+                                       uint32_t flag);
+/* name: VQ_NAME_TEXT_SIZE bytes. */
+int vqi_defn_chopper_name_get(vq_session* h, uint32_t type, uint32_t index, uint32_t flags,
+                              char* name);
+int vqi_defn_chopper_name_set(vq_session* h, uint32_t type, uint32_t index, const char* name,
+                              uint32_t flags);
+int vqi_defn_comments_get(vq_session* h, uint32_t type, uint32_t index, struct vq_xml** doc);
+int vqi_defn_comments_set(vq_session* h, uint32_t type, uint32_t index, struct vq_xml* doc);
+int vqi_defn_datatype_index_get(vq_session* h, uint32_t type, uint32_t index, uint32_t* out);
+int vqi_defn_datatype_index_set(vq_session* h, uint32_t type, uint32_t index,
+                                uint32_t datatype_index);
+int vqi_defn_default_categories_delete_all(vq_session* h, uint32_t type, uint32_t index);
+int vqi_defn_default_category_add(vq_session* h, uint32_t type, uint32_t index,
+                                  uint32_t* position);
+int vqi_defn_default_category_count_get(vq_session* h, uint32_t type, uint32_t index,
+                                        uint32_t* count);
+int vqi_defn_default_category_delete(vq_session* h, uint32_t type, uint32_t index,
+                                     uint32_t position);
+/* abbreviation: VQ_SHORT_TEXT_SIZE bytes. */
+int vqi_defn_default_category_info_get(vq_session* h, uint32_t type, uint32_t index,
+                                       uint32_t position, uint32_t flags, char* abbreviation,
+                                       uint32_t* likelihood);
+int vqi_defn_default_category_info_set(vq_session* h, uint32_t type, uint32_t index,
+                                       uint32_t position, const char* abbreviation,
+                                       uint32_t likelihood, uint32_t flags);
+/* text: VQ_SHORT_TEXT_SIZE bytes. */
+int vqi_defn_deprecated_info_get(vq_session* h, uint32_t type, uint32_t index, uint32_t* flag,
+                                 char* text, uint32_t flags);
+int vqi_defn_deprecated_info_set(vq_session* h, uint32_t type, uint32_t index, uint32_t flag,
+                                 const char* text, uint32_t flags);
+int vqi_defn_editable_flag_get(vq_session* h, uint32_t type, uint32_t index, uint32_t* flag);
+int vqi_defn_incomplete_get(vq_session* h, uint32_t type, uint32_t index, uint32_t* flag);
+int vqi_defn_incomplete_set(vq_session* h, uint32_t type, uint32_t index, uint32_t flag);
+int vqi_defn_incoming_tokenize_defn_index_get(vq_session* h, uint32_t type, uint32_t index,
+                                              uint32_t* kind, uint32_t* defn_index);
+
+/* ------------------------------------------------------------------------
+** Lookup and inheritance (tmdeflook.cc)
+*/
+
+int vqi_defn_get(vq_session* h, uint32_t type, uint32_t index, vq_defn** out);
+int vqi_defn_get_by_locale(vq_session* h, uint32_t type, int32_t code, uint32_t index,
+                           vq_defn** out, struct vq_mrl_locale** holder);
+int vqi_defn_get_at(vq_session* h, uint32_t type, uint32_t locale_index, uint32_t position,
+                    vq_defn** out);
+int vqi_defn_get_by_name(vq_session* h, uint32_t type, const char* name, uint32_t flags,
+                         vq_defn** out);
+int vqi_defn_count_get(vq_session* h, uint32_t type, uint32_t* count);
+int vqi_defn_count_get_by_locale(vq_session* h, uint32_t type, int32_t code, uint32_t* count);
+int vqi_defn_index_get_by_name(vq_session* h, uint32_t type, const char* name, uint32_t flags,
+                               uint32_t* index);
+int vqi_defn_index_get_by_name_and_locale(vq_session* h, uint32_t type, const char* name,
+                                          int32_t code, uint32_t flags, uint32_t* index);
+/* The rebase of an index f found relative to a source whose edit-mode
+** index is b: f when b < 256, else the parent steps of both added. 0, or
+** -800 when the steps do not fit. */
+int vqi_defn_index_rebase(uint32_t base, uint32_t found, uint32_t* out);
+/* -800 (nothing recorded) when index is an ancestor address (parent steps
+** above 0) below own_count, which would name an own definition; else 0. */
+int vqi_defn_edit_index_check(uint32_t index, uint32_t own_count);
+int vqi_defn_inherited_lists_build(vq_session* h, uint32_t type, struct vq_mrl_locale* entry);
+int vqi_defn_runtime_check(vq_session* h, const vq_defn* defn);
+int vqi_defn_surface_of(vq_session* h, const vq_defn* defn, uint32_t* flag);
+int vqi_defn_valid_of(vq_session* h, const vq_defn* defn, uint32_t* flag);
+int vqi_defn_surfaced_check_by_locale(vq_session* h, uint32_t type, int32_t code, uint32_t index,
+                                      uint32_t* surfaced);
+int vqi_defn_surfaced_check(vq_session* h, uint32_t type, uint32_t index, uint32_t* surfaced);
+
+/* The storage of a type in a loaded locale. count may be none. */
+int vqi_defn_own_list_get(vq_session* h, uint32_t type, struct vq_mrl_locale* entry,
+                          vq_defn** array, uint32_t* count);
+int vqi_defn_inherited_list_get(vq_session* h, uint32_t type, struct vq_mrl_locale* entry,
+                                vq_defn_ref** array, uint32_t* count);
+/* The addresses of the fields themselves; the own store is made when the
+** entry has none (-600). The inherited slots need a run-time record
+** (-603 on an edit handle). */
+int vqi_defn_own_slots_get(vq_session* h, uint32_t type, struct vq_mrl_locale* entry,
+                           vq_defn*** array, uint32_t** count);
+int vqi_defn_inherited_slots_get(vq_session* h, uint32_t type, struct vq_mrl_locale* entry,
+                                 vq_defn_ref*** array, uint32_t** count);
+
+/* ------------------------------------------------------------------------
+** The type operations of the type modules (engine/case, ident, match,
+** parse), named vqi_<word>_defn_part_<op>. part: the record's type part
+** pointer, which init sets and free clears.
+*/
+
+#define VQI_DEFN_TYPE_OPS_DECLARE(word, type)                                                  \
+  int vqi_##word##_defn_part_init(vq_session* h, vq_defn* defn);                               \
+  int vqi_##word##_defn_part_read(vq_session* h, const struct vq_xml* element, vq_defn* defn); \
+  int vqi_##word##_defn_part_write(vq_session* h, struct vq_xml* doc, const vq_defn* defn);    \
+  int vqi_##word##_defn_part_copy(vq_session* h, const vq_defn* source, vq_defn* target,       \
+                                  uint32_t no_refs);                                           \
+  int vqi_##word##_defn_part_free(vq_session* h, vq_defn* defn, uint32_t no_refs);             \
+  int vqi_##word##_defn_part_compare(vq_session* h, vq_session* other, const vq_defn* a,       \
+                                     const vq_defn* b, struct vq_zmei_item** items,            \
+                                     uint32_t item_count, uint32_t* level);                    \
+  int vqi_##word##_defn_algorithm_check(const char* name);
+VQ_DEFN_FOR_EACH_KIND(VQI_DEFN_TYPE_OPS_DECLARE)
+#undef VQI_DEFN_TYPE_OPS_DECLARE
+
+/* The hooks of three types. */
+int vqi_guess_defn_refs_rebase(vq_session* h, vq_defn* defn, uint32_t base);
+int vqi_stdzn_defn_refs_rebase(vq_session* h, vq_defn* defn, uint32_t base);
+int vqi_extraction_defn_tokens_check(vq_session* h, vq_defn* defn);
+int vqi_parse_defn_tokens_check(vq_session* h, vq_defn* defn);
+int vqi_match_defn_scheme_refs_rename(vq_session* h, vq_defn* defn);
+/* The default data type of a locale-guess definition named name (buffer
+** of VQ_DEFN_NAME_BUFFER bytes, left empty when it has none). 0. */
+int vqi_guess_defn_datatype_default_get(vq_session* h, const char* name, char* datatype);
+
+/* The type parts whose definition indexes the rebase hooks reach. The
+** type modules own them and may extend them behind these first fields. */
+typedef struct vq_guess_defn_part {
+  uint32_t lang_defn_index;  /* the language-guess definition, -1 for none */
+} vq_guess_defn_part;
+
+typedef struct vq_stdzn_defn_part {
+  uint32_t parse_defn_index; /* -1 for none */
+} vq_stdzn_defn_part;
+
+/* A standardization token's type part begins with its parse-definition
+** index (a token without a part has none). */
+typedef struct vq_stdzn_token_part_head {
+  uint32_t parse_defn_index;
+} vq_stdzn_token_part_head;
+
+#endif /* VQI_DEFN_H */
