@@ -106,6 +106,31 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The definitions of each kind the current locale sees, its own and
+  // inherited ones.
+  struct {
+    const char* kind;
+    int (*count)(vq_session*, uint32_t*);
+  } kinds[] = {{"case", vq_case_defn_count_get},
+               {"extraction", vq_extraction_defn_count_get},
+               {"gender", vq_gender_defn_count_get},
+               {"identification", vq_identification_defn_count_get},
+               {"language guess", vq_lang_defn_count_get},
+               {"locale guess", vq_guess_defn_count_get},
+               {"match", vq_match_defn_count_get},
+               {"parse", vq_parse_defn_count_get},
+               {"pattern analysis", vq_patrn_defn_count_get},
+               {"standardization", vq_stdzn_defn_count_get}};
+  printf("definitions:      ");
+  for (auto& k : kinds) {
+    uint32_t n = 0;
+    if (k.count(h, &n) == 0 && n > 0) printf(" %s %u", k.kind, n);
+  }
+  printf("\n");
+  uint32_t proper = 0;
+  if (vq_case_defn_index_get_by_name(h, "proper (name)", &proper) == 0)
+    printf("  case definition \"Proper (Name)\" is index %u\n", proper);
+
   // A clone for a second thread shares the knowledge base.
   vq_session* clone = nullptr;
   rc = vq_clone(h, &clone);

@@ -24,71 +24,10 @@ int vqi_guess_defn_algorithm_check(const char* name) {
   return name && strncmp(name, ALGORITHM_PREFIX, ALGORITHM_PREFIX_LENGTH) == 0;
 }
 
-/* The type part: the language-guess definition, -1 for none. -600. */
-int vqi_guess_defn_part_init(vq_session* h, vq_defn* defn) {
-  (void)h;
-  free(defn->part);
-  vq_guess_defn_part* part = (vq_guess_defn_part*)calloc(1, sizeof *part);
-  defn->part = part;
-  if (!part) return VQ_E_MEMORY;
-  part->lang_defn_index = VQ_DEFN_NONE;
-  return 0;
-}
-
-/* The type's settings of the element: none read yet (the part keeps its
-** defaults). 0. */
-int vqi_guess_defn_part_read(vq_session* h, const struct vq_xml* element, vq_defn* defn) {
-  (void)h;
-  (void)element;
-  (void)defn;
-  return 0;
-}
-
-/* The type's settings: none written yet. 0. */
-int vqi_guess_defn_part_write(vq_session* h, struct vq_xml* doc, const vq_defn* defn) {
-  (void)h;
-  (void)doc;
-  (void)defn;
-  return 0;
-}
-
-/* Replaces the target's part by a copy of the source's. -600. */
-int vqi_guess_defn_part_copy(vq_session* h, const vq_defn* source, vq_defn* target,
-                              uint32_t no_refs) {
-  (void)h;
-  (void)no_refs;
-  free(target->part);
-  target->part = NULL;
-  if (!source->part) return 0;
-  vq_guess_defn_part* part = (vq_guess_defn_part*)malloc(sizeof *part);
-  if (!part) return VQ_E_MEMORY;
-  memcpy(part, source->part, sizeof *part);
-  target->part = part;
-  return 0;
-}
-
-/* Releases the part. 0. */
-int vqi_guess_defn_part_free(vq_session* h, vq_defn* defn, uint32_t no_refs) {
-  (void)h;
-  (void)no_refs;
-  free(defn->part);
-  defn->part = NULL;
-  return 0;
-}
-
-/* No settings of the type part to compare: the level stays. */
-int vqi_guess_defn_part_compare(vq_session* h, vq_session* other, const vq_defn* a,
-                                 const vq_defn* b, struct vq_zmei_item** items,
-                                 uint32_t item_count, uint32_t* level) {
-  (void)h;
-  (void)other;
-  (void)a;
-  (void)b;
-  (void)items;
-  (void)item_count;
-  (void)level;
-  return 0;
-}
+/* The type part: the record below, its index -1 for none (init, read,
+** write, copy, free and compare are placeholders until the type's
+** settings are read and written). */
+VQI_DEFN_INDEX_PART_PLACEHOLDER(guess, vq_guess_defn_part, lang_defn_index)
 
 /* Rebases the language-guess definition index of the part, when set, by
 ** the parent steps of base. 0, or -800 when the steps do not fit. */

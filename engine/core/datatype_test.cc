@@ -900,3 +900,28 @@ TEST_F(DatatypeKb, CommentsOutliveTheHandleThatLoadedThem) {
   EXPECT_GT(comments->data_length, 0);
   EXPECT_EQ(0, vq_mrl_locale_unload(h_, kENUSA));
 }
+
+// On an edit handle a locale with more than 256 own data types cannot take
+// an ancestor's address that collides with its own indexes, and an
+// ancestor position past 255 has no address: both are refused with -800
+// instead of naming the wrong data type.
+TEST_F(HandBuilt, EditAddressesThatWouldNameTheWrongDataType) {
+  vq_mrl_locale* en = at(edit_, 1);
+  vq_mrl_locale* enusa = at(edit_, 2);
+  for (int i = 0; i < 300; i++) {
+    vq_datatype* dt = nullptr;
+    ASSERT_EQ(0, vqi_datatype_append(edit_, &en->datatypes, &dt));
+    snprintf(dt->name, sizeof dt->name, "EN %d", i);
+    ASSERT_EQ(0, vqi_datatype_append(edit_, &enusa->datatypes, &dt));
+    snprintf(dt->name, sizeof dt->name, "ENUSA %d", i);
+  }
+  uint32_t index = 0;
+  // "EN 5" is EN's position 7: address 0x107 is below ENUSA's 302 own ones.
+  EXPECT_EQ(-800, vqi_datatype_index_get_by_name(edit_, kENUSA, "EN 5", &index));
+  EXPECT_EQ(0xFFFFFFFFu, index);
+  // "EN 299" sits at EN's position 301: past 255.
+  EXPECT_EQ(-800, vqi_datatype_index_get_by_name(edit_, kENUSA, "EN 299", &index));
+  // An own data type is still found by its own index.
+  EXPECT_EQ(0, vqi_datatype_index_get_by_name(edit_, kENUSA, "ENUSA 299", &index));
+  EXPECT_EQ(301u, index);
+}

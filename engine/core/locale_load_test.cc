@@ -388,22 +388,26 @@ TEST_F(LocaleKb, CreateEmptyMakesTheFilesAndLoadsForEditing) {
 // The sample knowledge base keeps its locales as plain sources; built
 // scrambled as the engine keeps them, they load as a chain.
 TEST_F(LocaleKb, SampleEnglishLocalesLoad) {
-  const char* datatypes[] = {"enusa.dat.Name.loc", "enusa.dat.Address.loc", "enusa.dat.Phone.loc"};
+  const char* referenced[] = {"enusa.dat.Name.loc", "enusa.dat.Address.loc", "enusa.dat.Phone.loc",
+                             "enusa.cse.Proper.loc"};
   auto sample = [](const std::string& f) {
     return vqtest::testdata("../samples/kb-src/locale/" + f + ".xml");
   };
   // The locale file's named references are read from plain siblings under
   // their bare names while it is installed.
-  for (const char* f : datatypes)
+  for (const char* f : referenced)
     dir_.write("kb/locale/" + std::string(f), vqtest::read_file(sample(f)));
-  for (const char* f : {"l1.loc", "en.loc", "enusa.loc", datatypes[0], datatypes[1], datatypes[2]})
+  for (const char* f : {"l1.loc", "en.loc", "enusa.loc"})
     install_file(sample(f), root_ + "/locale/" + f + ".mrl");
-  for (const char* f : datatypes) np_fio_delete((root_ + "/locale/" + f).c_str());
+  for (const char* f : referenced) install_file(sample(f), root_ + "/locale/" + f + ".mrl");
+  for (const char* f : referenced) np_fio_delete((root_ + "/locale/" + f).c_str());
   EXPECT_EQ(0, vq_mrl_locale_load(h_, kENUSA, VQ_LOCALE_LOAD_ALL));
   EXPECT_EQ("800000:1/0 29000:1/0 29840:1/1", counts(h_));
   uint32_t count = 0;
   EXPECT_EQ(0, vq_datatype_count_get(h_, &count));
   EXPECT_EQ(3u, count);
+  EXPECT_EQ(0, vq_case_defn_count_get(h_, &count));
+  EXPECT_EQ(1u, count);
 }
 
 // Clones load and unload on their own threads; the counts come out even

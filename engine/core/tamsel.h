@@ -94,6 +94,11 @@ typedef struct vq_xml_field {
 ** made them, and used only with that handle. */
 typedef struct vq_lock vq_lock;
 
+/* Vault files: one library file or compiled vocabulary opened by name to
+** read and change its vault identification and locale; made and freed by
+** the engine (vq_mrl_vlt_file_open / _edit / _close) on one handle. */
+typedef struct vq_vault_file vq_vault_file;
+
 /* Product and release of a knowledge base (vq_mrl_version_info_get). */
 typedef struct vq_mrl_version_info {
   uint32_t product_code;  /* 1 to 17; 0 without metadata or without a product */

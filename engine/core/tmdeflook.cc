@@ -35,6 +35,7 @@ static const char VQ_MODULE[] = "tmdeflook";
 ** Storage
 */
 
+/* 0 for a type 0..9; else -802 with message 171. */
 static int type_check(vq_session* h, uint32_t type) {
   return type < VQ_DEFN_TYPE_COUNT ? 0 : VQI_ERROR(h, VQ_E_ARG, VQ_MSG_DEFN_TYPE, (int)type);
 }

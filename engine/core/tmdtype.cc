@@ -291,11 +291,15 @@ static int dt_index_by_name(vq_session* h, vq_mrl_locale* entry, const char* nam
            up = dt_parent(h, up)) {
         steps++;
         p = dt_own_find(&up->datatypes, name);
-        /* Positions past 255 cannot be addressed with parent steps. */
-        if (p >= 0 && p < VQ_DATATYPE_PARENT_STEP) {
-          *index = steps << 8 | (uint32_t)p;
-          return 0;
-        }
+        if (p < 0) continue;
+        /* An ancestor's address must not name an own data type of this
+        ** locale, and positions past 255 have no address at all: both are
+        ** refused rather than naming the wrong data type. */
+        uint32_t address = steps << 8 | (uint32_t)p;
+        if (p >= VQ_DATATYPE_PARENT_STEP || address < entry->datatypes.own_count)
+          return VQI_ERROR(h, VQ_E_RANGE, VQ_MSG_DT_INDEX, (int)address);
+        *index = address;
+        return 0;
       }
     } else {
       const vq_datatype_store* store = &entry->datatypes;

@@ -49,6 +49,8 @@
 #define VQI_DEFN_H
 
 #include <stdint.h>
+#include <stdlib.h> /* the placeholder parts */
+#include <string.h>
 
 #include "vqi_category.h"
 #include "vqi_containers.h"
@@ -561,5 +563,106 @@ typedef struct vq_stdzn_defn_part {
 typedef struct vq_stdzn_token_part_head {
   uint32_t parse_defn_index;
 } vq_stdzn_token_part_head;
+
+/* ------------------------------------------------------------------------
+** Placeholder type parts. A type module whose type settings are not read
+** or written yet defines its part operations with one of these lines;
+** when the module brings its real part, it replaces the line by its own
+** operations (same names and signatures, declared above).
+**
+** VQI_DEFN_PART_SETTINGS_PLACEHOLDER(word): read and write take and give
+** nothing, compare finds no difference (the level stays). Each returns 0.
+**
+** VQI_DEFN_PART_PLACEHOLDER(word): a type with no part at all. The
+** settings above, and init, copy and free that leave the part none (the
+** copy's part too). Each returns 0.
+**
+** VQI_DEFN_INDEX_PART_PLACEHOLDER(word, record, index_field): a type whose
+** part is a flat record (no pointers) holding so far only definition
+** indexes that the rebase hook reaches. init frees any old part and makes
+** a zeroed record with index_field -1 (-600 when it cannot, the part none
+** then); copy replaces the target's part by a byte copy of the source's
+** (none for none; -600, the part none then); free releases it and leaves
+** none. The settings as above.
+*/
+#define VQI_DEFN_PART_SETTINGS_PLACEHOLDER(word)                                              \
+  int vqi_##word##_defn_part_read(vq_session* h, const struct vq_xml* element, vq_defn* defn) { \
+    (void)h;                                                                                   \
+    (void)element;                                                                             \
+    (void)defn;                                                                                \
+    return 0;                                                                                  \
+  }                                                                                            \
+  int vqi_##word##_defn_part_write(vq_session* h, struct vq_xml* doc, const vq_defn* defn) {    \
+    (void)h;                                                                                   \
+    (void)doc;                                                                                 \
+    (void)defn;                                                                                \
+    return 0;                                                                                  \
+  }                                                                                            \
+  int vqi_##word##_defn_part_compare(vq_session* h, vq_session* other, const vq_defn* a,       \
+                                     const vq_defn* b, struct vq_zmei_item** items,            \
+                                     uint32_t item_count, uint32_t* level) {                   \
+    (void)h;                                                                                   \
+    (void)other;                                                                               \
+    (void)a;                                                                                   \
+    (void)b;                                                                                   \
+    (void)items;                                                                               \
+    (void)item_count;                                                                          \
+    (void)level;                                                                               \
+    return 0;                                                                                  \
+  }
+
+#define VQI_DEFN_PART_PLACEHOLDER(word)                                                  \
+  int vqi_##word##_defn_part_init(vq_session* h, vq_defn* defn) {                        \
+    (void)h;                                                                             \
+    defn->part = NULL;                                                                   \
+    return 0;                                                                            \
+  }                                                                                      \
+  int vqi_##word##_defn_part_copy(vq_session* h, const vq_defn* source, vq_defn* target, \
+                                  uint32_t no_refs) {                                    \
+    (void)h;                                                                             \
+    (void)source;                                                                        \
+    (void)no_refs;                                                                       \
+    target->part = NULL;                                                                 \
+    return 0;                                                                            \
+  }                                                                                      \
+  int vqi_##word##_defn_part_free(vq_session* h, vq_defn* defn, uint32_t no_refs) {      \
+    (void)h;                                                                             \
+    (void)no_refs;                                                                       \
+    defn->part = NULL;                                                                   \
+    return 0;                                                                            \
+  }                                                                                      \
+  VQI_DEFN_PART_SETTINGS_PLACEHOLDER(word)
+
+#define VQI_DEFN_INDEX_PART_PLACEHOLDER(word, record, index_field)                       \
+  int vqi_##word##_defn_part_init(vq_session* h, vq_defn* defn) {                        \
+    (void)h;                                                                             \
+    free(defn->part);                                                                    \
+    record* part = (record*)calloc(1, sizeof *part);                                     \
+    defn->part = part;                                                                   \
+    if (!part) return VQ_E_MEMORY;                                                       \
+    part->index_field = VQ_DEFN_NONE;                                                    \
+    return 0;                                                                            \
+  }                                                                                      \
+  int vqi_##word##_defn_part_copy(vq_session* h, const vq_defn* source, vq_defn* target, \
+                                  uint32_t no_refs) {                                    \
+    (void)h;                                                                             \
+    (void)no_refs;                                                                       \
+    free(target->part);                                                                  \
+    target->part = NULL;                                                                 \
+    if (!source->part) return 0;                                                         \
+    record* part = (record*)malloc(sizeof *part);                                        \
+    if (!part) return VQ_E_MEMORY;                                                       \
+    memcpy(part, source->part, sizeof *part);                                            \
+    target->part = part;                                                                 \
+    return 0;                                                                            \
+  }                                                                                      \
+  int vqi_##word##_defn_part_free(vq_session* h, vq_defn* defn, uint32_t no_refs) {      \
+    (void)h;                                                                             \
+    (void)no_refs;                                                                       \
+    free(defn->part);                                                                    \
+    defn->part = NULL;                                                                   \
+    return 0;                                                                            \
+  }                                                                                      \
+  VQI_DEFN_PART_SETTINGS_PLACEHOLDER(word)
 
 #endif /* VQI_DEFN_H */

@@ -236,7 +236,8 @@ int vqi_defn_load_result_note(vq_session* h, struct vq_defn* defn, int result, i
 ** record operations above. Types 2, 6, 7 and 9 supply all of them, type 1
 ** only compare (always equal) and refs check (nothing found). Until a type
 ** module is built its functions are placeholders in tmdtokpt.cc (the type
-** part stays none); the module takes them over by deleting them there.
+** part stays none); the module takes them over by deleting its line there.
+** The declarations below name them vqi_<word>_defn_token_<op>.
 **
 ** init: the type part's defaults. free: releases it (library references
 ** given back unless keep_refs). copy: deep copy into a dst whose part is
@@ -245,66 +246,125 @@ int vqi_defn_load_result_note(vq_session* h, struct vq_defn* defn, int result, i
 ** document. compare: raises *level (0, 1, 2). refs_check: sets *flag when a
 ** library the part references is among the metadata items.
 */
-int vqi_gender_defn_token_init(vq_session* h, vq_defn_token* token);
-int vqi_gender_defn_token_free(vq_session* h, vq_defn_token* token, uint32_t keep_refs);
-int vqi_gender_defn_token_copy(vq_session* h, vq_defn_token* dst, const vq_defn_token* src,
-                               uint32_t no_refs);
-int vqi_gender_defn_token_read(vq_session* h, const struct vq_defn* defn, const struct vq_xml* doc,
-                               vq_defn_token* token);
-int vqi_gender_defn_token_write(vq_session* h, struct vq_xml* doc, const vq_defn_token* token);
-int vqi_gender_defn_token_compare(vq_session* h, vq_session* other, const vq_defn_token* token,
-                                  const vq_defn_token* other_token, struct vq_zmei_item** items,
-                                  uint32_t item_count, uint32_t* level);
-int vqi_gender_defn_token_refs_check(vq_session* h, vq_session* other, const vq_defn_token* token,
-                                     struct vq_zmei_item** items, uint32_t item_count,
-                                     uint32_t* flag);
+#define VQI_DEFN_TOKEN_ZMEI_OPS_DECLARE(word)                                                 \
+  int vqi_##word##_defn_token_compare(vq_session* h, vq_session* other,                       \
+                                      const vq_defn_token* token,                             \
+                                      const vq_defn_token* other_token,                       \
+                                      struct vq_zmei_item** items, uint32_t item_count,       \
+                                      uint32_t* level);                                       \
+  int vqi_##word##_defn_token_refs_check(vq_session* h, vq_session* other,                    \
+                                         const vq_defn_token* token,                          \
+                                         struct vq_zmei_item** items, uint32_t item_count,    \
+                                         uint32_t* flag);
+#define VQI_DEFN_TOKEN_DOC_OPS_DECLARE(word)                                                  \
+  int vqi_##word##_defn_token_read(vq_session* h, const struct vq_defn* defn,                 \
+                                   const struct vq_xml* doc, vq_defn_token* token);           \
+  int vqi_##word##_defn_token_write(vq_session* h, struct vq_xml* doc,                        \
+                                    const vq_defn_token* token);
+#define VQI_DEFN_TOKEN_OPS_DECLARE(word)                                                      \
+  int vqi_##word##_defn_token_init(vq_session* h, vq_defn_token* token);                      \
+  int vqi_##word##_defn_token_free(vq_session* h, vq_defn_token* token, uint32_t keep_refs);  \
+  int vqi_##word##_defn_token_copy(vq_session* h, vq_defn_token* dst,                         \
+                                   const vq_defn_token* src, uint32_t no_refs);               \
+  VQI_DEFN_TOKEN_DOC_OPS_DECLARE(word)                                                        \
+  VQI_DEFN_TOKEN_ZMEI_OPS_DECLARE(word)
 
-int vqi_match_defn_token_init(vq_session* h, vq_defn_token* token);
-int vqi_match_defn_token_free(vq_session* h, vq_defn_token* token, uint32_t keep_refs);
-int vqi_match_defn_token_copy(vq_session* h, vq_defn_token* dst, const vq_defn_token* src,
-                              uint32_t no_refs);
-int vqi_match_defn_token_read(vq_session* h, const struct vq_defn* defn, const struct vq_xml* doc,
-                              vq_defn_token* token);
-int vqi_match_defn_token_write(vq_session* h, struct vq_xml* doc, const vq_defn_token* token);
-int vqi_match_defn_token_compare(vq_session* h, vq_session* other, const vq_defn_token* token,
-                                 const vq_defn_token* other_token, struct vq_zmei_item** items,
-                                 uint32_t item_count, uint32_t* level);
-int vqi_match_defn_token_refs_check(vq_session* h, vq_session* other, const vq_defn_token* token,
-                                    struct vq_zmei_item** items, uint32_t item_count,
-                                    uint32_t* flag);
+VQI_DEFN_TOKEN_OPS_DECLARE(gender)
+VQI_DEFN_TOKEN_OPS_DECLARE(match)
+VQI_DEFN_TOKEN_OPS_DECLARE(stdzn)
 
 /* Parse tokens: reset initialises the part and releases what it held. */
 int vqi_parse_defn_token_reset(vq_session* h, vq_defn_token* token);
 int vqi_parse_defn_token_copy(vq_session* h, vq_defn_token* dst, const vq_defn_token* src);
-int vqi_parse_defn_token_read(vq_session* h, const struct vq_defn* defn, const struct vq_xml* doc,
-                              vq_defn_token* token);
-int vqi_parse_defn_token_write(vq_session* h, struct vq_xml* doc, const vq_defn_token* token);
-int vqi_parse_defn_token_compare(vq_session* h, vq_session* other, const vq_defn_token* token,
-                                 const vq_defn_token* other_token, struct vq_zmei_item** items,
-                                 uint32_t item_count, uint32_t* level);
-int vqi_parse_defn_token_refs_check(vq_session* h, vq_session* other, const vq_defn_token* token,
-                                    struct vq_zmei_item** items, uint32_t item_count,
-                                    uint32_t* flag);
+VQI_DEFN_TOKEN_DOC_OPS_DECLARE(parse)
+VQI_DEFN_TOKEN_ZMEI_OPS_DECLARE(parse)
 
-int vqi_stdzn_defn_token_init(vq_session* h, vq_defn_token* token);
-int vqi_stdzn_defn_token_free(vq_session* h, vq_defn_token* token, uint32_t keep_refs);
-int vqi_stdzn_defn_token_copy(vq_session* h, vq_defn_token* dst, const vq_defn_token* src,
-                              uint32_t no_refs);
-int vqi_stdzn_defn_token_read(vq_session* h, const struct vq_defn* defn, const struct vq_xml* doc,
-                              vq_defn_token* token);
-int vqi_stdzn_defn_token_write(vq_session* h, struct vq_xml* doc, const vq_defn_token* token);
-int vqi_stdzn_defn_token_compare(vq_session* h, vq_session* other, const vq_defn_token* token,
-                                 const vq_defn_token* other_token, struct vq_zmei_item** items,
-                                 uint32_t item_count, uint32_t* level);
-int vqi_stdzn_defn_token_refs_check(vq_session* h, vq_session* other, const vq_defn_token* token,
-                                    struct vq_zmei_item** items, uint32_t item_count,
-                                    uint32_t* flag);
+/* Extraction tokens: compare and refs check only. */
+VQI_DEFN_TOKEN_ZMEI_OPS_DECLARE(extraction)
 
-int vqi_extraction_defn_token_compare(vq_session* h, vq_session* other, const vq_defn_token* token,
-                                      const vq_defn_token* other_token, struct vq_zmei_item** items,
-                                      uint32_t item_count, uint32_t* level);
-int vqi_extraction_defn_token_refs_check(vq_session* h, vq_session* other,
-                                         const vq_defn_token* token, struct vq_zmei_item** items,
-                                         uint32_t item_count, uint32_t* flag);
+/* ------------------------------------------------------------------------
+** Placeholder token parts, which tmdtokpt.cc defines from the word of each
+** token kind until its type module is built. The module then deletes the
+** kind's line there and defines the same functions (names and signatures
+** as declared above) with its real token part.
+**
+** VQI_DEFN_TOKEN_ZMEI_PLACEHOLDER(word): compare finds no difference (the
+** level stays); refs_check finds no reference (*flag 0). Both return 0.
+** Final for extraction tokens, which have no part.
+**
+** VQI_DEFN_TOKEN_DOC_PLACEHOLDER(word): read and write take and give
+** nothing. Both return 0.
+**
+** VQI_DEFN_TOKEN_PART_PLACEHOLDER(word): a kind with no token part yet:
+** init, free and copy leave the part none (dst's part for copy), then the
+** two groups above. Each returns 0.
+*/
+#define VQI_DEFN_TOKEN_ZMEI_PLACEHOLDER(word)                                                 \
+  int vqi_##word##_defn_token_compare(vq_session* h, vq_session* other,                       \
+                                      const vq_defn_token* token,                             \
+                                      const vq_defn_token* other_token,                       \
+                                      struct vq_zmei_item** items, uint32_t item_count,       \
+                                      uint32_t* level) {                                      \
+    (void)h;                                                                                  \
+    (void)other;                                                                              \
+    (void)token;                                                                              \
+    (void)other_token;                                                                        \
+    (void)items;                                                                              \
+    (void)item_count;                                                                         \
+    (void)level;                                                                              \
+    return 0;                                                                                 \
+  }                                                                                           \
+  int vqi_##word##_defn_token_refs_check(vq_session* h, vq_session* other,                    \
+                                         const vq_defn_token* token,                          \
+                                         struct vq_zmei_item** items, uint32_t item_count,    \
+                                         uint32_t* flag) {                                    \
+    (void)h;                                                                                  \
+    (void)other;                                                                              \
+    (void)token;                                                                              \
+    (void)items;                                                                              \
+    (void)item_count;                                                                         \
+    *flag = 0;                                                                                \
+    return 0;                                                                                 \
+  }
+
+#define VQI_DEFN_TOKEN_DOC_PLACEHOLDER(word)                                                  \
+  int vqi_##word##_defn_token_read(vq_session* h, const struct vq_defn* defn,                 \
+                                   const struct vq_xml* doc, vq_defn_token* token) {          \
+    (void)h;                                                                                  \
+    (void)defn;                                                                               \
+    (void)doc;                                                                                \
+    (void)token;                                                                              \
+    return 0;                                                                                 \
+  }                                                                                           \
+  int vqi_##word##_defn_token_write(vq_session* h, struct vq_xml* doc,                        \
+                                    const vq_defn_token* token) {                             \
+    (void)h;                                                                                  \
+    (void)doc;                                                                                \
+    (void)token;                                                                              \
+    return 0;                                                                                 \
+  }
+
+#define VQI_DEFN_TOKEN_PART_PLACEHOLDER(word)                                                 \
+  int vqi_##word##_defn_token_init(vq_session* h, vq_defn_token* token) {                     \
+    (void)h;                                                                                  \
+    token->part = nullptr;                                                                    \
+    return 0;                                                                                 \
+  }                                                                                           \
+  int vqi_##word##_defn_token_free(vq_session* h, vq_defn_token* token, uint32_t keep_refs) { \
+    (void)h;                                                                                  \
+    (void)keep_refs;                                                                          \
+    token->part = nullptr;                                                                    \
+    return 0;                                                                                 \
+  }                                                                                           \
+  int vqi_##word##_defn_token_copy(vq_session* h, vq_defn_token* dst,                         \
+                                   const vq_defn_token* src, uint32_t no_refs) {              \
+    (void)h;                                                                                  \
+    (void)src;                                                                                \
+    (void)no_refs;                                                                            \
+    dst->part = nullptr;                                                                      \
+    return 0;                                                                                 \
+  }                                                                                           \
+  VQI_DEFN_TOKEN_DOC_PLACEHOLDER(word)                                                        \
+  VQI_DEFN_TOKEN_ZMEI_PLACEHOLDER(word)
 
 #endif /* VQI_DEFN_TOKEN_H */
