@@ -131,6 +131,29 @@ int main(int argc, char** argv) {
   if (vq_case_defn_index_get_by_name(h, "proper (name)", &proper) == 0)
     printf("  case definition \"Proper (Name)\" is index %u\n", proper);
 
+  // The sample regex libraries applied to a few values.
+  struct {
+    const char* library;
+    const char* values[3];
+  } samples[] = {{"enusa_phone", {"919.555.0142", "+1 (919) 555 0142", "5550142"}},
+                 {"enusa_address", {"100 north main street", "42  Elm   St.", "PO Box 7"}}};
+  for (auto& sample : samples) {
+    int32_t lib = -1;
+    rc = vq_regexlib_load(h, sample.library, nullptr, &lib);
+    if (rc < 0) {
+      print_error(h, sample.library, rc);
+      continue;
+    }
+    printf("regex library:     %s\n", sample.library);
+    for (const char* value : sample.values) {
+      char out[VQ_SHORT_TEXT_SIZE] = "";
+      int32_t matched = 0;
+      vq_regexlib_match_and_replace(h, lib, value, out, &matched);
+      printf("  %-22s -> %s%s\n", value, out, matched ? "" : " (no rule matched)");
+    }
+    vq_regexlib_unload(h, lib);
+  }
+
   // A clone for a second thread shares the knowledge base.
   vq_session* clone = nullptr;
   rc = vq_clone(h, &clone);

@@ -114,6 +114,11 @@ typedef struct vq_locale_iterator vq_locale_iterator;
 ** compare objects between two knowledge bases (data types among them). */
 typedef struct vq_zmei_item vq_zmei_item;
 
+/* Regex libraries: the match info object that records, per rule of the
+** library applied, whether the rule matched and the text after it (made
+** by vq_regexlib_match_info_init, freed by vq_regexlib_match_info_free). */
+typedef struct vq_regexlib_match_info vq_regexlib_match_info;
+
 /* Every other export runs the common frame; they are listed in one table. */
 #define VQ_P_TYPE(check, type, name) type
 #define VQ_P_NAME(check, type, name) name
