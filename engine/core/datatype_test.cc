@@ -34,20 +34,7 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 bool exists(const std::string& path) { return np_fio_stat(path.c_str(), nullptr) == 0; }
 
-// The texts of every error the last call recorded, joined by " | ".
-std::string errors(vq_session* h) {
-  uint32_t n = 0;
-  vq_error_count_get(h, &n);
-  std::string out;
-  for (uint32_t i = 0; i < n; i++) {
-    int32_t code = 0;
-    char text[VQ_NAME_TEXT_SIZE] = "";
-    vq_error_info_get_by_index(h, i, &code, text);
-    if (!out.empty()) out += " | ";
-    out += text;
-  }
-  return out;
-}
+std::string errors(vq_session* h) { return vqtest::error_texts(h); }
 
 // ---------------------------------------------------------------------------
 // Hand-built stores: three loaded locales L1 <- EN <- ENUSA put into a

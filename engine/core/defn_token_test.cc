@@ -27,19 +27,6 @@ constexpr uint32_t kNameType = 0;   // data type "Name": GIVEN NAME, FAMILY NAME
 constexpr uint32_t kPhoneType = 1;  // data type "Phone": AREA CODE, NUMBER, EXTENSION
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-// Every error text on the handle's list, each followed by " | ".
-std::string error_texts(vq_session* h) {
-  uint32_t n = 0;
-  vq_error_count_get(h, &n);
-  std::string out;
-  for (uint32_t i = 0; i < n; i++) {
-    int32_t code = 0;
-    char text[VQ_NAME_TEXT_SIZE] = "";
-    vq_error_info_get_by_index(h, i, &code, text);
-    out += std::string(text) + " | ";
-  }
-  return out;
-}
 
 // A knowledge-base root dir/<sub> with the empty library files rx_a, rx_b
 // (regex libraries) and sc_a, sc_b (schemes).
@@ -111,7 +98,7 @@ class TokenTest : public ::testing::Test {
     vqi_library_index_get_by_name(h_, type, name, &index);
     return index;
   }
-  std::string errors() { return error_texts(h_); }
+  std::string errors() { return vqtest::error_texts(h_); }
   // A definition element holding one "Token" include whose document has the
   // given properties (name, value; a value in "Properties" 9.0 when the
   // name starts with '9').
@@ -1000,11 +987,11 @@ TEST(TokenLocale, DefinitionOfALoadedLocaleHoldsItsTokensAndCategories) {
   ASSERT_EQ(0, vq_init2(h.out(), home.c_str(), root.c_str()));
   install(h, root, "l1_stdzn.loc.xml");
   ASSERT_EQ(0, vq_mrl_locale_load(h, kL1, VQ_LOCALE_LOAD_DATATYPES | VQ_LOCALE_LOAD_STAND))
-      << error_texts(h);
+      << vqtest::error_texts(h);
   vq_defn* d = nullptr;
   ASSERT_EQ(0, vqi_defn_get(h, VQ_DEFN_STANDARDIZATION, 0, &d));
   EXPECT_STREQ("Phone Standardization", d->name);
-  EXPECT_EQ(1u, d->valid) << error_texts(h);
+  EXPECT_EQ(1u, d->valid) << vqtest::error_texts(h);
   ASSERT_EQ(2u, d->tokens.count);
   EXPECT_STREQ("AREA CODE", d->tokens.items[0].name);
   EXPECT_EQ(2u, d->tokens.items[0].scheme_count);

@@ -82,20 +82,7 @@ class LocaleKb : public ::testing::Test {
     vq_locale_get(h, &code);
     return code;
   }
-  // Every error text recorded by the last call, joined by " | ".
-  static std::string errors(vq_session* h) {
-    uint32_t n = 0;
-    vq_error_count_get(h, &n);
-    std::string out;
-    for (uint32_t i = 0; i < n; i++) {
-      int32_t code = 0;
-      char text[VQ_NAME_TEXT_SIZE] = "";
-      vq_error_info_get_by_index(h, i, &code, text);
-      if (!out.empty()) out += " | ";
-      out += text;
-    }
-    return out;
-  }
+  static std::string errors(vq_session* h) { return error_texts(h); }
 
   TempDir dir_;
   std::string root_;

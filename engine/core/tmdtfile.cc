@@ -489,6 +489,19 @@ static int dt_lock_target(vq_session* h, vq_mrl_locale* entry, const vq_datatype
   return vqi_file_locate(h, p->locale_name, VQ_FILE_DOC, p->found, sizeof p->found);
 }
 
+/* The file to lock for data type index of the current locale, under the
+** write lock the caller holds: *name none (and 0) for a data type that is
+** not stored, else the target that dt_lock_target finds into p. */
+static int dt_stored_target(vq_session* handle, uint32_t index, dt_paths* p, const char** name) {
+  *name = NULL;
+  vq_mrl_locale* entry = NULL;
+  vq_datatype* dt = NULL;
+  int rc = vqi_locale_current_get(handle, &entry);
+  if (rc == 0) rc = vqi_datatype_resolve(handle, entry, index, &dt, NULL);
+  if (rc == 0 && dt->stored && dt->name[0]) rc = dt_lock_target(handle, entry, dt, p, name);
+  return rc;
+}
+
 /* vq_datatype_lock: locks a stored data type's file (or, when it has none,
 ** its locale's file) into the caller's lock object, made when it holds
 ** none. A data type that is not stored locks nothing. */
@@ -500,14 +513,10 @@ int vqx_datatype_lock(vq_session* handle, uint32_t index, vq_lock** lock) {
     free(p);
     return rc;
   }
-  vq_mrl_locale* entry = NULL;
-  vq_datatype* dt = NULL;
-  rc = vqi_locale_current_get(handle, &entry);
-  if (rc == 0) rc = vqi_datatype_resolve(handle, entry, index, &dt, NULL);
-  if (rc == 0 && dt->stored && dt->name[0]) {
-    const char* name = NULL;
-    rc = dt_lock_target(handle, entry, dt, p, &name);
-    if (rc == 0 && *lock == NULL) rc = dt_lock_new(handle, lock);
+  const char* name = NULL;
+  rc = dt_stored_target(handle, index, p, &name);
+  if (rc == 0 && name) {
+    if (*lock == NULL) rc = dt_lock_new(handle, lock);
     if (rc == 0) rc = dt_lock_name(handle, name, *lock);
   }
   (void)vqi_mrl_write_lock_release(handle, handle->mrl);
@@ -532,24 +541,18 @@ int vqx_datatype_is_locked(vq_session* handle, uint32_t index, uint32_t* is_lock
     free(p);
     return rc;
   }
-  vq_mrl_locale* entry = NULL;
-  vq_datatype* dt = NULL;
-  rc = vqi_locale_current_get(handle, &entry);
-  if (rc == 0) rc = vqi_datatype_resolve(handle, entry, index, &dt, NULL);
-  if (rc == 0 && dt->stored && dt->name[0]) {
-    const char* name = NULL;
-    rc = dt_lock_target(handle, entry, dt, p, &name);
-    if (rc == 0) {
-      vqi_strlcpy(p->locale_path, p->found, sizeof p->locale_path);
-      size_t n = strlen(p->locale_path);
-      if (n + 4 >= sizeof p->locale_path) {
-        rc = VQ_E_GENERIC;
-      } else {
-        memcpy(p->locale_path + n, ".lck", 5);
-        rc = vqi_file_exists(p->locale_path, NULL, 0);
-        if (rc == 0) *is_locked = 1;
-        if (rc == VQ_E_NOT_FOUND_FILE) rc = 0;
-      }
+  const char* name = NULL;
+  rc = dt_stored_target(handle, index, p, &name);
+  if (rc == 0 && name) {
+    vqi_strlcpy(p->locale_path, p->found, sizeof p->locale_path);
+    size_t n = strlen(p->locale_path);
+    if (n + 4 >= sizeof p->locale_path) {
+      rc = VQ_E_GENERIC;
+    } else {
+      memcpy(p->locale_path + n, ".lck", 5);
+      rc = vqi_file_exists(p->locale_path, NULL, 0);
+      if (rc == 0) *is_locked = 1;
+      if (rc == VQ_E_NOT_FOUND_FILE) rc = 0;
     }
   }
   (void)vqi_mrl_write_lock_release(handle, handle->mrl);

@@ -29,6 +29,16 @@ static int api_result(int import_rc, int rc) { return rc != 0 ? rc : import_rc >
 /* The first positive of two import results (0 when neither warns). */
 static int api_warning(int a, int b) { return a > 0 ? a : b > 0 ? b : 0; }
 
+/* Imports a property's name and value (short size class) into n and v.
+** The first positive import result, or the first negative one. */
+static int api_import_prop(vq_session* handle, const char* name, const char* value, char* n,
+                           char* v) {
+  int a = vqi_string_import_short(handle, name, n, VQ_STR_CONVERT);
+  if (a < 0) return a;
+  int b = vqi_string_import_short(handle, value, v, VQ_STR_CONVERT);
+  return b < 0 ? b : api_warning(a, b);
+}
+
 /* 1 when doc is root or is held, at any depth, by one of root's includes:
 ** embedding it into root would make root hold itself. */
 static int api_holds(const vq_xml* root, const vq_xml* doc) {
@@ -41,11 +51,9 @@ static int api_holds(const vq_xml* root, const vq_xml* doc) {
 /* vq_xml_addprop: appends the property. */
 int vqx_xml_addprop(vq_session* handle, vq_xml* xml, const char* name, const char* value) {
   char n[VQ_IMPORT_SHORT_BUFFER], v[VQ_IMPORT_SHORT_BUFFER];
-  int a = vqi_string_import_short(handle, name, n, VQ_STR_CONVERT);
-  if (a < 0) return a;
-  int b = vqi_string_import_short(handle, value, v, VQ_STR_CONVERT);
-  if (b < 0) return b;
-  return api_result(api_warning(a, b), vqi_xml_addprop(handle, xml, n, v));
+  int imported = api_import_prop(handle, name, value, n, v);
+  if (imported < 0) return imported;
+  return api_result(imported, vqi_xml_addprop(handle, xml, n, v));
 }
 
 /* vq_xml_addrec: adds the record with the texts as they are (UTF-8); a
@@ -229,11 +237,9 @@ int vqx_xml_ref_name_get(vq_session* handle, vq_xml* file, uint32_t index, char*
 /* vq_xml_setprop: replaces the property's value; nothing when there is none. */
 int vqx_xml_setprop(vq_session* handle, vq_xml* xml, const char* name, const char* value) {
   char n[VQ_IMPORT_SHORT_BUFFER], v[VQ_IMPORT_SHORT_BUFFER];
-  int a = vqi_string_import_short(handle, name, n, VQ_STR_CONVERT);
-  if (a < 0) return a;
-  int b = vqi_string_import_short(handle, value, v, VQ_STR_CONVERT);
-  if (b < 0) return b;
-  return api_result(api_warning(a, b), vqi_xml_setprop(handle, xml, n, v));
+  int imported = api_import_prop(handle, name, value, n, v);
+  if (imported < 0) return imported;
+  return api_result(imported, vqi_xml_setprop(handle, xml, n, v));
 }
 
 /* vq_xml_setrec: replaces record index with the imported key and value;

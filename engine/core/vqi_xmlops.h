@@ -23,6 +23,7 @@
 #include "vqi_containers.h"
 #include "vqi_scramble.h"
 #include "vqi_xml.h"
+#include "vqi_zmei.h"
 
 /* Catalogue message of a damaged scrambled text: the file name, the line
 ** and the fault's description. */
@@ -150,20 +151,6 @@ void vqi_xml_preserved_list_free(vq_session* h, vq_ptrarray* list);
 ** Copy, comparison and renaming (tmxmlcp.cc)
 */
 
-/* A metadata item: one knowledge-base object being copied or compared
-** between two knowledge bases, with its new name and locale. */
-#ifndef VQ_ZMEI_ITEM_DEFINED
-#define VQ_ZMEI_ITEM_DEFINED
-#define VQ_ZMEI_NAME_BUFFER 16385
-struct vq_zmei_item {
-  char name[VQ_ZMEI_NAME_BUFFER];      /* the object's name */
-  char new_name[VQ_ZMEI_NAME_BUFFER];  /* its name in the target; empty for none */
-  uint32_t flags;
-  uint32_t kind;                       /* 0..5 library types, 6 data type, 7.. definitions */
-  uint32_t locale_code;                /* the object's locale */
-  uint32_t new_locale_code;            /* its locale in the target; -1 for the same */
-};
-#endif
 
 /* The numeric code of the Global locale. */
 #define VQ_LOCALE_GLOBAL 800010u

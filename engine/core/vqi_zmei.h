@@ -9,8 +9,6 @@
 
 #include <stdint.h>
 
-#ifndef VQ_ZMEI_ITEM_DEFINED
-#define VQ_ZMEI_ITEM_DEFINED
 #define VQ_ZMEI_NAME_BUFFER 16385
 struct vq_zmei_item {
   char name[VQ_ZMEI_NAME_BUFFER];      /* the object's name */
@@ -20,7 +18,6 @@ struct vq_zmei_item {
   uint32_t locale_code;                /* the object's locale */
   uint32_t new_locale_code;            /* its locale in the target; -1 for the same */
 };
-#endif
 typedef struct vq_zmei_item vq_zmei_item;
 
 /* Item kinds beyond the library types 0..5 (VQ_LIB_*). */

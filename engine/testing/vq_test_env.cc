@@ -97,6 +97,18 @@ uint32_t error_count(vq_session* h) {
   return count;
 }
 
+std::string error_texts(vq_session* h) {
+  std::string out;
+  for (uint32_t i = 0, n = error_count(h); i < n; i++) {
+    int32_t code = 0;
+    char text[VQ_NAME_TEXT_SIZE] = "";
+    vq_error_info_get_by_index(h, i, &code, text);
+    if (!out.empty()) out += " | ";
+    out += text;
+  }
+  return out;
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream buffer;

@@ -95,6 +95,8 @@ struct LastError {
 };
 LastError last_error(vq_session* h);
 uint32_t error_count(vq_session* h);
+// The texts of every error the last call recorded, in order, joined by " | ".
+std::string error_texts(vq_session* h);
 
 // A fixture with a run-time handle on a fresh home, without knowledge base.
 class HandleFixture : public ::testing::Test {
