@@ -7,17 +7,14 @@
 #include <stdint.h>
 
 #include "tamsel.h"
+#include "vqinfo.h"
 
-namespace {
-
-void print_error(vq_session* h, const char* what, int rc) {
+void vqinfo_error(vq_session* h, const char* what, int rc) {
   int32_t code = 0;
   char text[VQ_NAME_TEXT_SIZE] = "";
   if (h) vq_error_info_get(h, &code, text);
   fprintf(stderr, "vqinfo: %s failed with %d%s%s\n", what, rc, text[0] ? ": " : "", text);
 }
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -31,7 +28,7 @@ int main(int argc, char** argv) {
   vq_session* h = nullptr;
   int rc = vq_init(&h, argv[1]);
   if (rc < 0) {
-    print_error(nullptr, "opening the knowledge base", rc);
+    vqinfo_error(nullptr, "opening the knowledge base", rc);
     return 1;
   }
   if (rc > 0) printf("warning:           %d\n", rc);
@@ -75,7 +72,7 @@ int main(int argc, char** argv) {
   // English (United States) with its parents and its data types.
   rc = vq_mrl_locale_load(h, 29840, 0xFFFFFFFFu);
   if (rc < 0) {
-    print_error(h, "loading English (United States)", rc);
+    vqinfo_error(h, "loading English (United States)", rc);
   } else {
     int32_t current = -1;
     vq_locale_get(h, &current);
@@ -141,7 +138,7 @@ int main(int argc, char** argv) {
     int32_t lib = -1;
     rc = vq_regexlib_load(h, sample.library, nullptr, &lib);
     if (rc < 0) {
-      print_error(h, sample.library, rc);
+      vqinfo_error(h, sample.library, rc);
       continue;
     }
     printf("regex library:     %s\n", sample.library);
@@ -154,11 +151,21 @@ int main(int argc, char** argv) {
     vq_regexlib_unload(h, lib);
   }
 
+  show_definitions(h);
+  show_installed(h);
+  show_vocabularies(h);
+  show_chopping(h);
+  show_morphology(h);
+  show_schemes(h);
+  show_phonetics(h);
+  show_parsing(h);
+  show_standardization(h);
+
   // A clone for a second thread shares the knowledge base.
   vq_session* clone = nullptr;
   rc = vq_clone(h, &clone);
   if (rc != 0) {
-    print_error(h, "cloning the handle", rc);
+    vqinfo_error(h, "cloning the handle", rc);
   } else {
     vq_root_path_get(clone, path);
     printf("clone:             shares %s\n", path);
