@@ -2,14 +2,18 @@
 // document ("<name>.xml") of the source roots is written scrambled, as the
 // engine keeps knowledge-base documents ("<name>.mrl"); every other file
 // (the metadata file "vqx.meta", for one) is copied as it is. Later source
-// roots add to and override earlier ones.
+// roots add to and override earlier ones. Vocabulary documents are also
+// compiled, with the engine's own convert call on an edit handle over the
+// target root, into the form definitions load ("<name>.mrv").
 //
 //   vqkbbuild <engine home file> <target root> <source root>...
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "tamsel.h"
 #include "vqi_xml.h"
@@ -20,6 +24,9 @@ namespace {
 
 const char* const kSubdirs[] = {"casetab", "chopinfo", "grammar", "locale",
                                 "rezizuz", "regexlib", "scheme",  "vocab"};
+
+// The vocabulary documents written, by name, for the compile step.
+std::vector<std::string> vocabularies;
 
 int build_file(vq_session* h, const fs::path& source, const fs::path& target) {
   std::error_code ec;
@@ -35,6 +42,7 @@ int build_file(vq_session* h, const fs::path& source, const fs::path& target) {
     // "enusa.loc.xml" becomes "enusa.loc", written as "enusa.loc.mrl".
     fs::path stem = target.parent_path() / target.stem();
     rc = vqi_xml_write(h, 0, stem.c_str(), VQ_XML_SCRAMBLED, doc);
+    if (rc == 0 && std::string(doc->file_type) == "Vocabulary") vocabularies.push_back(stem.stem());
   }
   if (doc) vqx_xml_free(h, doc);
   if (rc != 0) {
@@ -45,6 +53,34 @@ int build_file(vq_session* h, const fs::path& source, const fs::path& target) {
     return 1;
   }
   return 0;
+}
+
+// Compiles every vocabulary document written into the target root with an
+// edit handle on that root; the engine's home is found through PATH.
+int compile_vocabularies(const char* home, const fs::path& target) {
+  std::string path = fs::absolute(fs::path(home)).parent_path().string();
+  const char* old = getenv("PATH");
+  if (old && old[0]) path += std::string(":") + old;
+  setenv("PATH", path.c_str(), 1);
+  vq_session* e = nullptr;
+  if (vq_init_edit_mode(&e, target.c_str()) != 0) {
+    fprintf(stderr, "vqkbbuild: no edit handle on %s to compile vocabularies\n", target.c_str());
+    return 1;
+  }
+  int failures = 0;
+  for (const std::string& name : vocabularies) {
+    std::string compiled = (target / "vocab" / (name + ".mrv")).string();
+    int rc = vq_vocab_file_convert(e, 0, name.c_str(), compiled.c_str());
+    if (rc != 0) {
+      int32_t code = 0;
+      char text[VQ_NAME_TEXT_SIZE] = "";
+      vq_error_info_get(e, &code, text);
+      fprintf(stderr, "vqkbbuild: vocabulary %s: %d %s\n", name.c_str(), rc, text);
+      failures++;
+    }
+  }
+  vq_close(e);
+  return failures;
 }
 
 }  // namespace
@@ -86,5 +122,6 @@ int main(int argc, char** argv) {
     fs::create_directories(target / sub, ec);
   }
   vq_close(h);
+  if (!vocabularies.empty()) failures += compile_vocabularies(argv[1], target);
   return failures ? 1 : 0;
 }

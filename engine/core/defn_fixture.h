@@ -24,8 +24,9 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 
 class DefnKb : public LocaleKb {
  protected:
-  // Installs every document of testdata/defn/<set>/ and an empty vocabulary
-  // file "name_words" (registered by name, never loaded). The named
+  // Installs every document of testdata/defn/<set>/, an empty vocabulary
+  // file "name_words" (registered by name, never loaded) and the grammar
+  // "name_grammar" of testdata/defn/grammar/. The named
   // references of a locale document are read with its flags (the name
   // complete) while it is installed, so plain copies of every document stand
   // under their bare names meanwhile.
@@ -41,6 +42,7 @@ class DefnKb : public LocaleKb {
     for (const auto& f : files) install_file(f.first, root_ + "/locale/" + f.second + ".mrl");
     for (const auto& f : files) fs::remove(root_ + "/locale/" + f.second);
     dir_.write("kb/vocab/name_words.tmv", "");
+    install_file(testdata("defn/grammar/name_grammar.xml"), root_ + "/grammar/name_grammar.mrl");
   }
 
   // The definition (type, index) of the handle's current locale, or none.

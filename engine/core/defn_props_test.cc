@@ -53,6 +53,8 @@ class Props : public DefnKb {
     return doc_of(std::string("<tmxml><file type=\"") + type + "\" version=\"7.0\">" + body +
                   "</file></tmxml>");
   }
+  // The grammar a parse definition needs to be valid.
+  static std::string grammar() { return prop("Grammar", "name_grammar"); }
   static std::string prop(const char* name, const char* value) {
     return std::string("<property name=\"") + name + "\">" + value + "</property>";
   }
@@ -218,7 +220,7 @@ TEST_F(Props, NameRulesWhileLoadingAndStoring) {
       {"root case", "", "A Case definition named \"root case\" exists already"},
       {"A,B", "", "must not contain a comma"},
       {"", "", "'name' is empty."},
-      {"a/b", "", nullptr},
+      {"a/b", "a/b", nullptr},  // names read from files still load; no file is made of it
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,13 +287,13 @@ TEST_F(Props, DataTypesByTypeAndName) {
 TEST_F(Props, DefaultCategoriesAreUpperCasedWithRegistryIds) {
   // "NUM" is 0; new abbreviations get 1, 2 ... in registration order, the
   // same id for the same abbreviation in any case.
-  vq_defn* a = load(kParse, element("Zoridevoda", prop("Name", "A") + dt("Phone") +
+  vq_defn* a = load(kParse, element("Zoridevoda", grammar() + prop("Name", "A") + dt("Phone") +
                                                       prop("Vocabulary", "name_words") +
                                                       cats({{"gvn", 60}, {"Fam", 40}}) +
                                                       tokens({"AREA CODE", "NUMBER"})));
   ASSERT_NE(nullptr, a);
   EXPECT_EQ(1u, a->valid) << errors(h_);
-  vq_defn* b = load(kParse, element("Zoridevoda", prop("Name", "B") + dt("Phone") +
+  vq_defn* b = load(kParse, element("Zoridevoda", grammar() + prop("Name", "B") + dt("Phone") +
                                                       prop("Vocabulary", "name_words") +
                                                       cats({{"FAM", 10}, {"nUm", 20}}) +
                                                       tokens({"AREA CODE", "NUMBER"})));
@@ -314,7 +316,7 @@ TEST_F(Props, DefaultCategoriesAreUpperCasedWithRegistryIds) {
   }
   // A parse definition without default categories is not valid; no message.
   vqi_session_error_reset(h_);
-  vq_defn* c = load(kParse, element("Zoridevoda", prop("Name", "C") + dt("Phone") +
+  vq_defn* c = load(kParse, element("Zoridevoda", grammar() + prop("Name", "C") + dt("Phone") +
                                                       prop("Vocabulary", "name_words") +
                                                       tokens({"AREA CODE", "NUMBER"})));
   EXPECT_EQ(0u, c->valid);
@@ -322,7 +324,7 @@ TEST_F(Props, DefaultCategoriesAreUpperCasedWithRegistryIds) {
 }
 
 TEST_F(Props, TokensResolveAgainstTheDataTypeAndAreCounted) {
-  std::string head = prop("Name", "Tokens") + dt("Name") + prop("Vocabulary", "name_words") +
+  std::string head = grammar() + prop("Name", "Tokens") + dt("Name") + prop("Vocabulary", "name_words") +
                      cats({{"X", 50}});
   std::string shelved =
       "<include name=\"Shelved Token\"><file type=\"Shelved Token\" version=\"9.5\">" +
@@ -347,7 +349,7 @@ TEST_F(Props, TokensResolveAgainstTheDataTypeAndAreCounted) {
   EXPECT_STREQ("GIVEN NAME", token->name);
   EXPECT_EQ(0, token->datatype_token_index);
   // With all three the definition is valid.
-  d = load(kParse, element("Zoridevoda", prop("Name", "Three") + dt("Name") +
+  d = load(kParse, element("Zoridevoda", grammar() + prop("Name", "Three") + dt("Name") +
                                              prop("Vocabulary", "name_words") + cats({{"X", 50}}) +
                                              tokens({"GIVEN NAME", "MIDDLE NAME", "FAMILY NAME"})));
   EXPECT_EQ(1u, d->valid) << errors(h_);
@@ -357,12 +359,16 @@ TEST_F(Props, TokensResolveAgainstTheDataTypeAndAreCounted) {
 TEST_F(Props, VocabularyListsAndFuzzyLookup) {
   // (Properties come before the includes in a document.)
   std::string base = cats({{"X", 50}}) + tokens({"AREA CODE", "NUMBER"});
-  // The single property with the element's fuzzy properties.
-  vq_defn* d = load(kParse, element("Zoridevoda", prop("Name", "One") + dt("Phone") +
+  // The single property with the element's fuzzy properties: the threshold
+  // property and the embedded category list, whose names are upper-cased.
+  std::string fuzzy_cats =
+      "<include name=\"Fuzzy Vocab Category List\"><file type=\"Fuzzy Vocab Category List\" "
+      "version=\"7.0\"><data length=\"2\"><record key=\"a\"></record><record key=\"b\">"
+      "</record></data></file></include>";
+  vq_defn* d = load(kParse, element("Zoridevoda", grammar() + prop("Name", "One") + dt("Phone") +
                                                       prop("Vocabulary", "name_words") +
                                                       prop("Fuzzy Vocab Threshold", "85") +
-                                                      prop("Fuzzy Vocab Category List", "A,B") +
-                                                      base));
+                                                      base + fuzzy_cats));
   ASSERT_EQ(1u, d->vocabulary_count);
   EXPECT_EQ("name_words", lib_name(h_, VQ_LIB_VOCAB, d->vocabularies[0].library));
   EXPECT_EQ(0u, d->vocabularies[0].info);
@@ -388,7 +394,7 @@ TEST_F(Props, VocabularyListsAndFuzzyLookup) {
       "<data length=\"1\"><layout width=\"1\"><column type=\"string\">Fuzzy Vocab Category "
       "List</column></layout><record><field column=\"Fuzzy Vocab Category List\">P,Q</field>"
       "</record></data></file></include>";
-  d = load(kParse, element("Zoridevoda", prop("Name", "Two") + dt("Phone") +
+  d = load(kParse, element("Zoridevoda", grammar() + prop("Name", "Two") + dt("Phone") +
                                              prop("Fuzzy Vocab Threshold", "99") + base + list));
   ASSERT_EQ(2u, d->vocabulary_count);
   EXPECT_EQ("other_words", lib_name(h_, VQ_LIB_VOCAB, d->vocabularies[1].library));
@@ -402,12 +408,12 @@ TEST_F(Props, VocabularyListsAndFuzzyLookup) {
 
   // None at all: parse and identification definitions are not valid.
   vqi_session_error_reset(h_);
-  d = load(kParse, element("Zoridevoda", prop("Name", "None") + dt("Phone") + base));
+  d = load(kParse, element("Zoridevoda", grammar() + prop("Name", "None") + dt("Phone") + base));
   EXPECT_EQ(0u, d->valid);
   EXPECT_NE(std::string::npos, errors(h_).find("The Parse definition \"None\" has no vocabulary"));
   // A vocabulary without a file: the library's message, then 192.
   vqi_session_error_reset(h_);
-  d = load(kParse, element("Zoridevoda", prop("Name", "Missing") + dt("Phone") +
+  d = load(kParse, element("Zoridevoda", grammar() + prop("Name", "Missing") + dt("Phone") +
                                              prop("Vocabulary", "missing_words") + base));
   EXPECT_EQ(0u, d->valid);
   EXPECT_NE(std::string::npos, errors(h_).find("The vocabulary \"missing_words\" of the Parse"))
@@ -415,7 +421,7 @@ TEST_F(Props, VocabularyListsAndFuzzyLookup) {
 }
 
 TEST_F(Props, TokenizingDefinitionsAndParsedInput) {
-  std::string parse_body = prop("Name", "Phone Parse") + dt("Phone") +
+  std::string parse_body = grammar() + prop("Name", "Phone Parse") + dt("Phone") +
                            prop("Vocabulary", "name_words") + cats({{"X", 50}}) +
                            tokens({"AREA CODE", "NUMBER"});
   ASSERT_NE(nullptr, load(kParse, element("Zoridevoda", parse_body)));

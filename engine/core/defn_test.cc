@@ -149,7 +149,7 @@ TEST_F(DefnRecords, InitCopyAndFreeOfARecord) {
 TEST_F(DefnRecords, StandardizationRebaseReachesItsTokens) {
   vq_defn d;
   ASSERT_EQ(0, vqi_defn_record_init(h_, kStand, &d));
-  static_cast<vq_stdzn_defn_part*>(d.part)->parse_defn_index = 0x102;
+  static_cast<vq_stdzn_defn_part*>(d.part)->case_defn_index = 0x102;
   vq_stdzn_token_part_head heads[2] = {{0x003}, {kNone}};
   vq_defn_token tokens[3];
   memset(tokens, 0, sizeof tokens);
@@ -158,11 +158,11 @@ TEST_F(DefnRecords, StandardizationRebaseReachesItsTokens) {
   d.tokens.items = tokens;     // the third has no part
   d.tokens.count = 3;
   EXPECT_EQ(0, vqi_defn_refs_rebase(h_, &d, 0x0FF));  // a base below 256 changes nothing
-  EXPECT_EQ(0x102u, static_cast<vq_stdzn_defn_part*>(d.part)->parse_defn_index);
+  EXPECT_EQ(0x102u, static_cast<vq_stdzn_defn_part*>(d.part)->case_defn_index);
   EXPECT_EQ(0, vqi_defn_refs_rebase(h_, &d, 0x201));
-  EXPECT_EQ(0x302u, static_cast<vq_stdzn_defn_part*>(d.part)->parse_defn_index);
-  EXPECT_EQ(0x203u, heads[0].parse_defn_index);
-  EXPECT_EQ(kNone, heads[1].parse_defn_index);
+  EXPECT_EQ(0x302u, static_cast<vq_stdzn_defn_part*>(d.part)->case_defn_index);
+  EXPECT_EQ(0x203u, heads[0].case_defn_index);
+  EXPECT_EQ(kNone, heads[1].case_defn_index);
   d.tokens.items = nullptr;
   d.tokens.count = 0;
   vqi_defn_record_free(h_, &d, 0);

@@ -119,6 +119,68 @@ typedef struct vq_zmei_item vq_zmei_item;
 ** by vq_regexlib_match_info_init, freed by vq_regexlib_match_info_free). */
 typedef struct vq_regexlib_match_info vq_regexlib_match_info;
 
+/* Installed libraries and locales: the record of one library file and of
+** one locale file that the installed scans hand out through their
+** iterator (vq_mrl_installed_library_metadata_get / _locale_metadata_get)
+** and that vq_mrl_installed_library_md_get fills for one file. Texts are
+** in the session encoding, each cut to its field. */
+typedef struct vq_mrl_library_md {
+  char object_name[1025];  /* "Vault Object Name" */
+  char file_path[16385];   /* the path of the file as found */
+  char owner[321];         /* "Owner" */
+  char description[1025];  /* "Description" */
+  int32_t locale_code;     /* "Locale Code"; -1 when the file has none */
+} vq_mrl_library_md;
+
+typedef struct vq_mrl_locale_md {
+  char iso_code[21];       /* "Locale ISO Code" */
+  char description[1025];  /* "Locale Description" */
+  char file_path[16385];   /* the path of the file as found */
+  int32_t locale_code;     /* "Locale Code"; -1 when the file has none */
+} vq_mrl_locale_md;
+
+/* Morphological analysis: the info object of one analysis (made and filled
+** by the info variants of the run-time calls, read by the
+** vq_morph_analyzer_info_ exports). */
+typedef struct vq_morph_analyzer_info vq_morph_analyzer_info;
+
+/* Parse solutions: a rule of a solution's tree handed to the caller by the
+** parse info calls and by vq_solution_rule_child_rule_get; the caller walks
+** it with the vq_solution_rule_ calls and frees it with
+** vq_solution_rule_free. The solution must outlive the rule. */
+typedef struct vq_solution_rule vq_solution_rule;
+
+/* Chopping: the chop info object that tells, for every word of the last
+** chop it was given, what made the word start where it does (made by
+** vq_chop_info_init, freed by vq_chop_info_free). */
+typedef struct vq_chop_info vq_chop_info;
+
+/* Pattern analysis: the info object that tells whether a rule of the
+** definition's regex library matched in the last analysis made with it
+** (made by vq_patrn_info_init, freed by vq_patrn_info_free). */
+typedef struct vq_patrn_info vq_patrn_info;
+
+/* Parsing: one token slot of a parse result. The parse calls take an array
+** of 32 slots (one per possible data-type token); a slot the parse wrote
+** has its own number as index and the token's text (session encoding), a
+** slot it did not write has index -1 and empty text. */
+#define VQ_PARSE_RESULT_TOKENS 32
+typedef struct vq_parse_result_token {
+  uint32_t index;
+  char text[1028];
+} vq_parse_result_token;
+
+/* Parsing: the parse info that a vq_parse_with_info call fills with what
+** every stage of the parse produced (made by vq_parse_info_init, read by
+** the vq_parse_info_ getters, freed by vq_parse_info_free). */
+typedef struct vq_parse_info vq_parse_info;
+
+/* Standardization: the stand info that the _with_info standardize calls
+** fill with every stage each token went through (made by
+** vq_stand_info_init, read by the vq_stand_info_ getters, freed by
+** vq_stand_info_free). */
+typedef struct vq_stand_info vq_stand_info;
+
 /* Every other export runs the common frame; they are listed in one table. */
 #define VQ_P_TYPE(check, type, name) type
 #define VQ_P_NAME(check, type, name) name

@@ -118,6 +118,42 @@ uint32_t vqi_utf8_from_codepoints_n(const uint32_t* cps, int32_t count, char* bu
 }
 
 /*
+** 1 when the len bytes of text are well-formed UTF-8: every sequence has
+** the continuation bytes its lead asks for, is the shortest form of its
+** code point, and names no surrogate and nothing above U+10FFFF.
+*/
+int vqi_utf8_valid(const char* text, size_t len) {
+  const unsigned char* p = (const unsigned char*)text;
+  size_t i = 0;
+  while (i < len) {
+    unsigned char c = p[i];
+    if (c < 0x80) {
+      i++;
+      continue;
+    }
+    size_t extra;
+    uint32_t cp, min;
+    if ((c & 0xE0) == 0xC0) {
+      extra = 1, cp = c & 0x1F, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2, cp = c & 0x0F, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3, cp = c & 0x07, min = 0x10000;
+    } else {
+      return 0;
+    }
+    if (len - i <= extra) return 0;
+    for (size_t k = 1; k <= extra; k++) {
+      if ((p[i + k] & 0xC0) != 0x80) return 0;
+      cp = cp << 6 | (p[i + k] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    i += extra + 1;
+  }
+  return 1;
+}
+
+/*
 ** Decodes at most n code points of text into array (invalid sequences as
 ** '?') and returns how many were stored. The array is not terminated.
 */

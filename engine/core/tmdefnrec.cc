@@ -309,6 +309,9 @@ int vqi_defn_file_name_get(vq_session* h, const vq_defn* defn, char* buffer, uin
   const vq_file_code_row* row = vqi_file_code_find_defn((int32_t)defn->locale_code,
                                                         (int32_t)defn->type,
                                                         h->meta.release_text, defn->name);
+  /* A name with a path separator never forms a file name of its own: the
+  ** file would lie outside the "locale" directory. */
+  if (!row && (rc = vqi_defn_name_path_check(h, defn->type, defn->name)) != 0) return rc;
   uint32_t length = row ? vqi_format(buffer, size, "%s%s.loc", iso, row->code)
                         : vqi_format(buffer, size, "%s.%s.%s.loc", iso,
                                      vqi_defn_type_code_get(defn->type), defn->name);
@@ -545,6 +548,70 @@ int vqi_defn_save(vq_session* h, uint32_t type, uint32_t index, vq_lock** lock) 
   if (doc) (void)vqx_xml_free(h, doc);
   if (locale_lock) (void)vqx_lock_free(h, locale_lock);
   vqi_mrl_write_lock_release(h, h->mrl);
+  free(p);
+  return rc;
+}
+
+/*
+** Removes the definition (type, index) of the current locale from its
+** locale's file: the locale file and the definition's own file are locked
+** (scrambled form, else plain; another holder gives -401), the first
+** include that refers to the definition's file name is dropped and the
+** locale document is written back. The locale document is the file on
+** disk; only a locale that has no file yet is built from the loaded
+** locale. The record stays loaded; no knowledge-base lock of its own is
+** taken.
+*/
+int vqi_defn_delete(vq_session* h, uint32_t type, uint32_t index) {
+  defn_paths* p = (defn_paths*)calloc(1, sizeof *p);
+  if (!p) return VQ_E_MEMORY;
+  vq_mrl_locale* entry = NULL;
+  vq_defn* defn = NULL;
+  vq_lock* locale_lock = NULL;
+  vq_lock* defn_lock = NULL;
+  vq_xml* doc = NULL;
+  int rc = vqi_locale_current_get(h, &entry);
+  if (rc == 0) rc = vqi_locale_file_name_get(h, entry->iso_name, p->locale_name,
+                                             sizeof p->locale_name);
+  if (rc == 0) rc = locale_dir_path(h, p->locale_name, p->locale_path);
+  if (rc == 0) rc = vqi_defn_get(h, type, index, &defn);
+  if (rc == 0 && defn->name[0] == '\0')
+    rc = VQI_ERROR(h, VQ_E_RANGE, VQ_MSG_DEFN_INDEX, (int)index, (int)entry->code, (int)type);
+  if (rc == 0) rc = vqi_defn_file_name_get(h, defn, p->file_name, sizeof p->file_name);
+  if (rc == 0) rc = vqx_lock_init(h, &locale_lock);
+  if (rc == 0) rc = lock_doc_file(h, p->locale_path, locale_lock);
+  int located = VQ_E_NOT_FOUND_FILE;
+  if (rc == 0) {
+    located = vqi_file_locate(h, p->file_name, VQ_FILE_DOC, p->found, sizeof p->found);
+    if (located < 0 && located != VQ_E_NOT_FOUND_FILE) rc = located;
+  }
+  if (rc == 0) {
+    /* The locale file as it is on disk; only a locale without a file is
+    ** built from memory (a document built from memory would name every
+    ** other definition by its computed file name, which need not be the
+    ** file the locale refers to). */
+    uint32_t saved = h->error_count;
+    rc = vqi_xml_read(h, p->locale_name, VQ_XML_SCRAMBLED, &doc);
+    if (rc == VQ_E_NOT_FOUND_FILE && !doc) {
+      vqi_defn_errors_put_back(h, saved);
+      rc = vqi_locale_settings_doc_build(h, entry, &doc);
+      if (rc == 0)
+        rc = vqi_locale_datatype_refs_write(h, entry, SAVE_OTHERS_REF_FLAGS, 0, doc);
+      if (rc == 0) rc = vqi_defn_locale_refs_write(h, entry, SAVE_OTHERS_REF_FLAGS, 0, doc);
+    }
+  }
+  if (rc == 0 && located == 0) {
+    rc = vqx_lock_init(h, &defn_lock);
+    if (rc == 0) rc = lock_doc_file(h, p->found, defn_lock);
+  }
+  if (rc == 0) {
+    (void)vqi_xml_delref_by_refname(doc, p->file_name);
+    rc = vqi_xml_write(h, VQ_ENCODING_UTF8, p->locale_path, VQ_XML_SCRAMBLED, doc);
+    if (rc > 0) rc = 0;
+  }
+  if (doc) (void)vqx_xml_free(h, doc);
+  if (defn_lock) (void)vqx_lock_free(h, defn_lock);
+  if (locale_lock) (void)vqx_lock_free(h, locale_lock);
   free(p);
   return rc;
 }

@@ -27,6 +27,12 @@
 #include "vqi_mrl.h"
 #include "vqi_trace.h"
 #include "vqi_util.h"
+#include "vqi_chop.h"
+#include "vqi_grammar.h"
+#include "vqi_regexlib.h"
+#include "vqi_rezizuz.h"
+#include "vqi_scheme.h"
+#include "vqi_vocab.h"
 #include "vqi_xml.h"
 #include "vqi_xmlops.h"
 
@@ -60,13 +66,6 @@ static const char VQ_MODULE[] = "tmdefprop";
 #define C_COMMENTS "Comments"
 #define C_LAYOUTS "Layouts"
 #define P_USER_MODIFIED "User Modified"
-/* Columns of the vocabulary children and the fuzzy-lookup properties. */
-#define COL_NAME "Name"
-#define COL_STOP "Stop Flag"
-#define COL_FUZZY_ENABLED "Fuzzy Vocab Enabled"
-#define COL_FUZZY_THRESHOLD "Fuzzy Vocab Threshold"
-#define COL_FUZZY_CATS "Fuzzy Vocab Category List"
-
 /* Versions of the property documents and children. */
 #define V_PROPS_90 "9.0"
 #define V_PROPS_93 "9.3"
@@ -117,43 +116,6 @@ static const vq_xml* child_by_name(const vq_xml* doc, const char* name) {
   return NULL;
 }
 
-/* The text of a field of a read record: a string field's text, an int
-** field's digits (into buffer), "" otherwise. */
-static const char* field_text(const vq_xml* doc, const vq_xml_rec* rec, const char* column,
-                              char* buffer /* VQ_INT_TEXT_SIZE */) {
-  int32_t c = 0;
-  if (!rec->fields || vqi_xml_col_index_get(doc, column, &c) != 0) return "";
-  const vq_xml_field* f = &rec->fields[c];
-  if (f->type == VQ_XML_TYPE_STRING) return f->text ? f->text : "";
-  if (f->type == VQ_XML_TYPE_INT) return vqi_int_to_text(f->number, buffer);
-  return "";
-}
-
-/* The number of a field: an int field's value, a string field read as a
-** decimal number; *present 0 when the column is missing or empty. */
-static int32_t field_number(const vq_xml* doc, const vq_xml_rec* rec, const char* column,
-                            int* present) {
-  int32_t c = 0;
-  *present = 0;
-  if (!rec->fields || vqi_xml_col_index_get(doc, column, &c) != 0) return 0;
-  const vq_xml_field* f = &rec->fields[c];
-  if (f->type == VQ_XML_TYPE_INT) {
-    *present = 1;
-    return f->number;
-  }
-  if (f->type == VQ_XML_TYPE_STRING && f->text && f->text[0]) {
-    *present = 1;
-    return (int32_t)strtol(f->text, NULL, 10);
-  }
-  return 0;
-}
-
-/* 1 when the document has a column of that name. */
-static int has_column(const vq_xml* doc, const char* column) {
-  int32_t c = 0;
-  return vqi_xml_col_index_get(doc, column, &c) == 0;
-}
-
 /* The name of the library (type, index) from the library manager; 0 or
 ** its failure. */
 static int library_name(vq_session* h, uint32_t type, uint32_t index, const char** name) {
@@ -175,11 +137,34 @@ static vq_mrl_locale* entry_quiet(vq_session* h, int32_t code) {
 ** Libraries
 */
 
-/* See vqi_defn.h. The library manager registers the library by name (its
-** file must exist) or counts one more reference on it. */
+/* See vqi_defn.h. The library's own kind registers it by name with its
+** loader (its file must exist), or counts one more reference on it. */
 int vqi_defn_library_instantiate(vq_session* h, uint32_t library_type, const char* name,
                                  uint32_t* index) {
-  int rc = vqi_library_instantiate(h, library_type, name, NULL, index);
+  int rc;
+  switch (library_type) {
+    case VQ_LIB_CHOPPER:
+      rc = vqi_chopper_instantiate(h, name, NULL, index);
+      break;
+    case VQ_LIB_GRAMMAR:
+      rc = vqi_grammar_instantiate(h, name, NULL, index);
+      break;
+    case VQ_LIB_REZIZUZ:
+      rc = vqi_rezizuz_instantiate(h, name, NULL, index, 0);
+      break;
+    case VQ_LIB_REGEX:
+      rc = vqi_regexlib_instantiate(h, name, NULL, index, 0);
+      break;
+    case VQ_LIB_SCHEME:
+      rc = vqi_scheme_instantiate(h, name, 0, -1, 0, NULL, 0, index);
+      break;
+    case VQ_LIB_VOCAB:
+      rc = vqi_vocab_instantiate(h, name, NULL, VQ_VOCAB_FORM_COMPILED, index);
+      break;
+    default:
+      rc = vqi_library_instantiate(h, library_type, name, NULL, index);
+      break;
+  }
   return rc > 0 ? 0 : rc;
 }
 
@@ -276,95 +261,6 @@ void vqi_defn_postprocessing_regexlib_free(vq_session* h, vq_defn* defn, uint32_
   defn->postprocessing_regexlib = VQ_DEFN_NONE;
 }
 
-/* ---- fuzzy-lookup parameters ------------------------------------------ */
-
-/* Disabled, threshold 80, no categories. */
-void vqi_fuzzy_params_init(vq_fuzzy_vocab_lookup_params* params) {
-  params->enabled = 0;
-  params->threshold = VQ_FUZZY_VOCAB_THRESHOLD_DEFAULT;
-  params->categories = NULL;
-  params->category_count = 0;
-}
-
-/* Frees the category texts; the record is left without categories. */
-void vqi_fuzzy_params_free(vq_fuzzy_vocab_lookup_params* params) {
-  for (uint32_t i = 0; i < params->category_count && params->categories; i++)
-    free(params->categories[i]);
-  free(params->categories);
-  params->categories = NULL;
-  params->category_count = 0;
-}
-
-/* Appends a copy of text to the categories. -600. */
-static int fuzzy_cat_add(vq_fuzzy_vocab_lookup_params* params, const char* text) {
-  char* copy = vqi_strdup(text);
-  if (!copy) return VQ_E_MEMORY;
-  char** grown =
-      (char**)realloc(params->categories, (size_t)(params->category_count + 1) * sizeof *grown);
-  if (!grown) {
-    free(copy);
-    return VQ_E_MEMORY;
-  }
-  grown[params->category_count++] = copy;
-  params->categories = grown;
-  return 0;
-}
-
-/* Target's categories are replaced. -600 (the texts copied so far stay). */
-int vqi_fuzzy_params_copy(const vq_fuzzy_vocab_lookup_params* source,
-                          vq_fuzzy_vocab_lookup_params* target) {
-  if (source == target) return 0;
-  vqi_fuzzy_params_free(target);
-  target->enabled = source->enabled;
-  target->threshold = source->threshold;
-  for (uint32_t i = 0; i < source->category_count; i++) {
-    int rc = fuzzy_cat_add(target, source->categories[i]);
-    if (rc != 0) return rc;
-  }
-  return 0;
-}
-
-/* Replaces the categories by the comma-separated names of text (empty
-** names dropped). -600. */
-static int fuzzy_cats_parse(vq_fuzzy_vocab_lookup_params* params, const char* text) {
-  vqi_fuzzy_params_free(params);
-  const char* p = text;
-  while (*p) {
-    const char* comma = strchr(p, ',');
-    size_t length = comma ? (size_t)(comma - p) : strlen(p);
-    if (length > 0) {
-      char* piece = (char*)malloc(length + 1);
-      if (!piece) return VQ_E_MEMORY;
-      memcpy(piece, p, length);
-      piece[length] = '\0';
-      int rc = fuzzy_cat_add(params, piece);
-      free(piece);
-      if (rc != 0) return rc;
-    }
-    if (!comma) break;
-    p = comma + 1;
-  }
-  return 0;
-}
-
-/* The categories joined with ','; a heap text or none (-600). */
-static char* fuzzy_cats_join(const vq_fuzzy_vocab_lookup_params* params) {
-  size_t length = 1;
-  for (uint32_t i = 0; i < params->category_count; i++) length += strlen(params->categories[i]) + 1;
-  char* text = (char*)malloc(length);
-  if (!text) return NULL;
-  text[0] = '\0';
-  size_t used = 0;
-  for (uint32_t i = 0; i < params->category_count; i++) {
-    size_t n = strlen(params->categories[i]);
-    if (i > 0) text[used++] = ',';
-    memcpy(text + used, params->categories[i], n);
-    used += n;
-    text[used] = '\0';
-  }
-  return text;
-}
-
 /* ---- vocabularies ----------------------------------------------------- */
 
 /* Replaces the target's list (which holds no references) by a copy of the
@@ -387,8 +283,8 @@ int vqi_defn_vocabularies_copy(vq_session* h, vq_defn* target, const vq_defn* so
   int rc = 0;
   uint32_t made = 0;
   for (; made < count && rc == 0; made++) {
-    vqi_fuzzy_params_init(&params[made]);
-    rc = vqi_fuzzy_params_copy(&source->fuzzy_params[made], &params[made]);
+    vqi_fuzzy_vocab_lookup_params_init(h, &params[made]);
+    rc = vqi_fuzzy_vocab_lookup_params_copy(h, &source->fuzzy_params[made], &params[made]);
   }
   uint32_t referenced = 0;
   if (rc == 0 && !no_refs) {
@@ -399,7 +295,7 @@ int vqi_defn_vocabularies_copy(vq_session* h, vq_defn* target, const vq_defn* so
   if (rc < 0) {
     for (uint32_t i = 0; i < referenced; i++)
       vqi_defn_library_unload(h, VQ_LIB_VOCAB, vocabs[i].library);
-    for (uint32_t i = 0; i < made; i++) vqi_fuzzy_params_free(&params[i]);
+    for (uint32_t i = 0; i < made; i++) vqi_fuzzy_vocab_lookup_params_free(h, &params[i]);
     free(vocabs);
     free(params);
     return rc;
@@ -416,7 +312,7 @@ void vqi_defn_vocabularies_free(vq_session* h, vq_defn* defn, uint32_t no_refs) 
   for (uint32_t i = 0; i < defn->vocabulary_count; i++) {
     if (!no_refs && defn->vocabularies)
       vqi_defn_library_unload(h, VQ_LIB_VOCAB, defn->vocabularies[i].library);
-    if (defn->fuzzy_params) vqi_fuzzy_params_free(&defn->fuzzy_params[i]);
+    if (defn->fuzzy_params) vqi_fuzzy_vocab_lookup_params_free(h, &defn->fuzzy_params[i]);
   }
   free(defn->vocabularies);
   free(defn->fuzzy_params);
@@ -426,7 +322,7 @@ void vqi_defn_vocabularies_free(vq_session* h, vq_defn* defn, uint32_t no_refs) 
 }
 
 /* Appends a vocabulary entry with default fuzzy parameters. -600. */
-static int vocab_append(vq_defn* defn, uint32_t library, uint32_t info) {
+static int vocab_append(vq_session* h, vq_defn* defn, uint32_t library, uint32_t info) {
   uint32_t n = defn->vocabulary_count;
   vq_defn_vocab* vocabs =
       (vq_defn_vocab*)realloc(defn->vocabularies, (size_t)(n + 1) * sizeof *vocabs);
@@ -438,9 +334,36 @@ static int vocab_append(vq_defn* defn, uint32_t library, uint32_t info) {
   defn->fuzzy_params = params;
   vocabs[n].library = library;
   vocabs[n].info = info;
-  vqi_fuzzy_params_init(&params[n]);
+  vqi_fuzzy_vocab_lookup_params_init(h, &params[n]);
   defn->vocabulary_count = n + 1;
   return 0;
+}
+
+/* See vqi_defn.h. */
+int vqi_defn_vocabulary_instantiate(vq_session* h, const vq_defn* defn, const char* name,
+                                    uint32_t* index) {
+  *index = VQ_DEFN_NONE;
+  int rc = vqi_vocab_instantiate(h, name, NULL, VQ_VOCAB_FORM_COMPILED, index);
+  if (rc < 0) {
+    *index = VQ_DEFN_NONE;
+    return VQI_ERROR(h, rc, VQ_MSG_DEFN_VOCAB, name, tname(defn), defn->name);
+  }
+  return 0;
+}
+
+/* Appends (library, info), giving the library back when memory runs out. */
+static int vocab_append_or_unload(vq_session* h, vq_defn* defn, uint32_t library,
+                                  uint32_t info) {
+  if (vocab_append(h, defn, library, info) == 0) return 0;
+  vqi_defn_library_unload(h, VQ_LIB_VOCAB, library);
+  return VQ_E_MEMORY;
+}
+
+/* See vqi_defn.h. */
+int vqi_defn_vocabulary_append(vq_session* h, vq_defn* defn, const char* name, uint32_t info) {
+  uint32_t index = VQ_DEFN_NONE;
+  int rc = vqi_defn_vocabulary_instantiate(h, defn, name, &index);
+  return rc != 0 ? rc : vocab_append_or_unload(h, defn, index, info);
 }
 
 /* ======================================================================
@@ -452,9 +375,10 @@ static int vocab_append(vq_defn* defn, uint32_t library, uint32_t info) {
 ** array: -100 without a handle; -802 (message 57) for a null entry or
 ** name; the empty-argument error for an empty name; -807 (message 181)
 ** when an own definition of the type has that name without regard to
-** case; -801 (message 182) for a comma; -802 (message 1835) for a name
-** that cannot be part of a file name. Inherited definitions are not
-** compared.
+** case; -801 (message 182) for a comma. Inherited definitions are not
+** compared. Names read from files pass this check only; the editing calls
+** also refuse path separators (vqi_defn_name_path_check), and a file name
+** is never formed from a name that has one.
 */
 int vqi_defn_name_validate(vq_session* h, uint32_t type, vq_mrl_locale* entry, const char* name) {
   if (!h) return VQ_E_NULL_HANDLE;
@@ -471,7 +395,7 @@ int vqi_defn_name_validate(vq_session* h, uint32_t type, vq_mrl_locale* entry, c
                        vqi_defn_type_name_get(type), name);
   if (vqi_has_comma(name))
     return VQI_ERROR(h, VQ_E_NO_NAME, VQ_MSG_DEFN_NAME_COMMA, vqi_defn_type_name_get(type), name);
-  return vqi_file_name_part_check(h, name);
+  return 0;
 }
 
 /*
@@ -731,53 +655,13 @@ static int postprocessing_read(vq_session* h, vq_defn* defn, const vq_xml* eleme
   return 0;
 }
 
-/* The fuzzy columns of one "Vocabularies" record: 0 when it carries them,
-** -1 when not. */
-static int fuzzy_record_read(const vq_xml* doc, const vq_xml_rec* rec,
-                             vq_fuzzy_vocab_lookup_params* params) {
-  if (!has_column(doc, COL_FUZZY_ENABLED) || !has_column(doc, COL_FUZZY_THRESHOLD)) return -1;
-  char digits[VQ_INT_TEXT_SIZE];
-  const char* enabled = field_text(doc, rec, COL_FUZZY_ENABLED, digits);
-  int present = 0;
-  int32_t threshold = field_number(doc, rec, COL_FUZZY_THRESHOLD, &present);
-  params->enabled = strcmp(enabled, "Yes") == 0 || strcmp(enabled, "Y") == 0;
-  if (present && threshold >= 0) params->threshold = (uint32_t)threshold;
-  return 0;
-}
-
-/* The older fuzzy properties of the definition element: a non-empty
-** "Fuzzy Vocab Threshold" enables the lookup with that threshold;
-** "Fuzzy Vocab Category List" gives the categories. -600. */
-static int fuzzy_props_read(vq_session* h, const vq_xml* element,
-                            vq_fuzzy_vocab_lookup_params* params) {
-  const char* threshold = vqi_xml_getprop(h, element, COL_FUZZY_THRESHOLD);
-  if (threshold[0]) {
-    params->enabled = 1;
-    long value = strtol(threshold, NULL, 10);
-    if (value >= 0) params->threshold = (uint32_t)value;
-  }
-  const char* cats = vqi_xml_getprop(h, element, COL_FUZZY_CATS);
-  return cats[0] ? fuzzy_cats_parse(params, cats) : 0;
-}
-
-/* One vocabulary named name: instantiated and appended; message 192. */
-static int vocabulary_add(vq_session* h, vq_defn* defn, const char* name, uint32_t info) {
-  uint32_t index = VQ_DEFN_NONE;
-  int rc = vqi_defn_library_instantiate(h, VQ_LIB_VOCAB, name, &index);
-  if (rc < 0) return VQI_ERROR(h, rc, VQ_MSG_DEFN_VOCAB, name, tname(defn), defn->name);
-  if (vocab_append(defn, index, info) != 0) {
-    vqi_defn_library_unload(h, VQ_LIB_VOCAB, index);
-    return VQ_E_MEMORY;
-  }
-  return 0;
-}
-
 /*
-** The vocabulary list: the records of "Vocabularies" (name, stop flag,
-** fuzzy columns), else the single "Vocabulary"; the categories of
-** "Vocabularies 9.1", record r for entry r; the element's fuzzy properties
-** for every entry unless every record carried its own. Identification and
-** parse definitions without a vocabulary fail with -300 (message 191).
+** The vocabulary list: the records of "Vocabularies" (the vocabulary
+** reference, then the record's own fuzzy columns), else the single
+** "Vocabulary"; the categories of "Vocabularies 9.1", record r for entry r;
+** the element's fuzzy properties for every entry unless every record
+** carried its own. Identification and parse definitions without a
+** vocabulary fail with -300 (message 191).
 */
 static int vocabularies_read(vq_session* h, vq_defn* defn, const vq_xml* element) {
   if (!h) return VQ_E_NULL_HANDLE;
@@ -788,18 +672,18 @@ static int vocabularies_read(vq_session* h, vq_defn* defn, const vq_xml* element
   int records = 0;
   if (child) {
     for (int32_t r = 0; r < child->data_length; r++) {
-      const vq_xml_rec* rec = &child->records[r];
-      if (!rec->key) continue;
+      if (!child->records[r].key) continue;
       records++;
-      char digits[VQ_INT_TEXT_SIZE];
-      char name[VQ_DEFN_LIBRARY_NAME_MAX + 1];
-      field_copy(name, sizeof name, field_text(child, rec, COL_NAME, digits));
-      int present = 0;
-      int32_t stop = field_number(child, rec, COL_STOP, &present);
-      int rc = vocabulary_add(h, defn, name, (uint32_t)stop);
-      if (rc != 0) return rc;
-      if (fuzzy_record_read(child, rec, &defn->fuzzy_params[defn->vocabulary_count - 1]) != 0)
+      vq_vocab_ref ref;
+      int rc = vqi_vocab_ref_record_read(h, tname(defn), defn->name, child, r, &ref);
+      if (rc < 0) return rc;
+      if ((rc = vocab_append_or_unload(h, defn, ref.library, ref.stop)) != 0) return rc;
+      rc = vqi_fuzzy_vocab_lookup_params_record_read(
+          h, child, r, &defn->fuzzy_params[defn->vocabulary_count - 1]);
+      if (rc == VQ_E_GENERIC)
         every_carried = 0;
+      else if (rc < 0)
+        return rc;
     }
   }
   if (records == 0) every_carried = 0;
@@ -807,7 +691,7 @@ static int vocabularies_read(vq_session* h, vq_defn* defn, const vq_xml* element
     char name[VQ_DEFN_LIBRARY_NAME_MAX + 1];
     field_copy(name, sizeof name, vqi_xml_getprop(h, element, P_VOCABULARY));
     if (name[0]) {
-      int rc = vocabulary_add(h, defn, name, 0);
+      int rc = vqi_defn_vocabulary_append(h, defn, name, 0);
       if (rc != 0) return rc;
     } else if (defn->type == VQ_DEFN_IDENTIFICATION || defn->type == VQ_DEFN_PARSE) {
       return VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_DEFN_NO_VOCAB, tname(defn), defn->name);
@@ -817,18 +701,16 @@ static int vocabularies_read(vq_session* h, vq_defn* defn, const vq_xml* element
   if (cats) {
     uint32_t entry = 0;
     for (int32_t r = 0; r < cats->data_length && entry < defn->vocabulary_count; r++) {
-      const vq_xml_rec* rec = &cats->records[r];
-      if (!rec->key) continue;
-      char digits[VQ_INT_TEXT_SIZE];
-      int rc = fuzzy_cats_parse(&defn->fuzzy_params[entry++],
-                                field_text(cats, rec, COL_FUZZY_CATS, digits));
-      if (rc != 0) return rc;
+      if (!cats->records[r].key) continue;
+      int rc = vqi_fuzzy_vocab_lookup_params_cats_record_read(h, cats, r,
+                                                              &defn->fuzzy_params[entry++]);
+      if (rc < 0) return rc;
     }
   }
   if (!every_carried && defn->vocabulary_count > 0) {
-    int rc = fuzzy_props_read(h, element, &defn->fuzzy_params[0]);
+    int rc = vqi_fuzzy_vocab_lookup_params_props_read(h, element, &defn->fuzzy_params[0]);
     for (uint32_t i = 1; rc == 0 && i < defn->vocabulary_count; i++)
-      rc = vqi_fuzzy_params_copy(&defn->fuzzy_params[0], &defn->fuzzy_params[i]);
+      rc = vqi_fuzzy_vocab_lookup_params_copy(h, &defn->fuzzy_params[0], &defn->fuzzy_params[i]);
     if (rc != 0) return rc;
   }
   return 0;
@@ -926,6 +808,7 @@ int vqi_defn_common_load(vq_session* h, int32_t code, uint32_t type, const vq_xm
   NOTE(vocabularies_read(h, defn, element));
   NOTE(default_categories_read(h, defn, element));
   NOTE(postprocessing_read(h, defn, element));
+  NOTE(vqi_defn_parse_remapping_read(h, defn, element));
 #undef NOTE
   return any ? VQ_W_NOTES : 0;
 }
@@ -981,18 +864,9 @@ static int regexlibs_write(vq_session* h, vq_xml* element, const char* child_typ
   return rc;
 }
 
-/* The fuzzy-lookup properties of an entry (written when enabled). */
-static int fuzzy_props_write(vq_session* h, vq_xml* element,
-                             const vq_fuzzy_vocab_lookup_params* params) {
-  if (!params->enabled) return 0;
-  char number[VQ_INT_TEXT_SIZE];
-  return vqi_xml_addprop(h, element, COL_FUZZY_THRESHOLD,
-                         vqi_int_to_text((int32_t)params->threshold, number));
-}
-
 /* The vocabulary list: the single "Vocabulary" for exactly one entry, the
 ** first entry's fuzzy properties when enabled, the "Vocabularies" child and
-** the "Vocabularies 9.1" child when any entry has categories. */
+** the "Vocabularies 9.1" child when any entry's category text is not empty. */
 static int vocabularies_write(vq_session* h, vq_xml* element, const vq_defn* defn) {
   uint32_t count = defn->vocabulary_count;
   if (count == 0) return 0;
@@ -1002,28 +876,22 @@ static int vocabularies_write(vq_session* h, vq_xml* element, const vq_defn* def
     if ((rc = library_name(h, VQ_LIB_VOCAB, defn->vocabularies[0].library, &name)) != 0) return rc;
     if ((rc = vqi_xml_addprop(h, element, P_VOCABULARY, name)) != 0) return rc;
   }
-  if ((rc = fuzzy_props_write(h, element, &defn->fuzzy_params[0])) != 0) return rc;
+  if ((rc = vqi_fuzzy_vocab_lookup_params_props_write(h, element, &defn->fuzzy_params[0])) != 0)
+    return rc;
 
   vq_xml* child = NULL;
   rc = vqi_xml_create(h, C_VOCABULARIES, V_LISTS, &child);
-  if (rc == 0) rc = vqi_xml_addcol(h, child, COL_NAME, VQ_XML_TYPE_STRING);
-  if (rc == 0) rc = vqi_xml_addcol(h, child, COL_STOP, VQ_XML_TYPE_INT);
-  if (rc == 0) rc = vqi_xml_addcol(h, child, COL_FUZZY_ENABLED, VQ_XML_TYPE_STRING);
-  if (rc == 0) rc = vqi_xml_addcol(h, child, COL_FUZZY_THRESHOLD, VQ_XML_TYPE_INT);
+  if (rc == 0) rc = vqi_vocab_ref_layout_add(h, child, NULL);
+  if (rc == 0) rc = vqi_fuzzy_vocab_lookup_params_layout_add(h, child, NULL);
   for (uint32_t i = 0; rc == 0 && i < count; i++) {
-    const char* name = "";
-    if ((rc = library_name(h, VQ_LIB_VOCAB, defn->vocabularies[i].library, &name)) != 0) break;
-    const vq_fuzzy_vocab_lookup_params* p = &defn->fuzzy_params[i];
+    vq_vocab_ref ref;
+    ref.library = defn->vocabularies[i].library;
+    ref.stop = defn->vocabularies[i].info;
     vq_xml_field fields[4];
-    fields[0].type = VQ_XML_TYPE_STRING;
-    fields[0].text = (char*)name;
-    fields[1].type = VQ_XML_TYPE_INT;
-    fields[1].number = (int32_t)defn->vocabularies[i].info;
-    fields[2].type = VQ_XML_TYPE_STRING;
-    fields[2].text = (char*)(p->enabled ? "Yes" : "No");
-    fields[3].type = VQ_XML_TYPE_INT;
-    fields[3].number = p->enabled ? (int32_t)p->threshold : 0;
-    rc = vqi_xml_addrec(h, child, NULL, NULL, fields);
+    rc = vqi_vocab_ref_record_fill(h, &ref, 0, fields);
+    if (rc == 0)
+      rc = vqi_fuzzy_vocab_lookup_params_record_fill(h, child, &defn->fuzzy_params[i], 2, fields);
+    if (rc == 0) rc = vqi_xml_addrec(h, child, NULL, NULL, fields);
   }
   if (rc == 0) rc = vqi_xml_addref(h, element, C_VOCABULARIES, VQ_XML_REF_EMBEDDED, child);
   if (rc != 0) {
@@ -1031,27 +899,20 @@ static int vocabularies_write(vq_session* h, vq_xml* element, const vq_defn* def
     return rc;
   }
 
-  int filled = 0;
-  for (uint32_t i = 0; i < count; i++)
-    if (defn->fuzzy_params[i].category_count > 0) filled = 1;
-  if (!filled) return 0;
   child = NULL;
+  int filled = 0;
   rc = vqi_xml_create(h, C_VOCABULARIES_91, V_VOCAB_91, &child);
-  if (rc == 0) rc = vqi_xml_addcol(h, child, COL_FUZZY_CATS, VQ_XML_TYPE_STRING);
+  if (rc == 0) rc = vqi_fuzzy_vocab_lookup_params_cats_layout_add(h, child, NULL);
   for (uint32_t i = 0; rc == 0 && i < count; i++) {
-    char* joined = fuzzy_cats_join(&defn->fuzzy_params[i]);
-    if (!joined) {
-      rc = VQ_E_MEMORY;
-      break;
-    }
     vq_xml_field field;
-    field.type = VQ_XML_TYPE_STRING;
-    field.text = joined;
-    rc = vqi_xml_addrec(h, child, NULL, NULL, &field);
-    free(joined);
+    rc = vqi_fuzzy_vocab_lookup_params_cats_record_fill(h, child, &defn->fuzzy_params[i], 0,
+                                                        &field);
+    if (rc == 0 && field.text[0]) filled = 1;
+    if (rc == 0) rc = vqi_xml_addrec(h, child, NULL, NULL, &field);
   }
-  if (rc == 0) rc = vqi_xml_addref(h, element, C_VOCABULARIES_91, VQ_XML_REF_EMBEDDED, child);
-  if (rc != 0 && child) (void)vqx_xml_free(h, child);
+  if (rc == 0 && filled)
+    rc = vqi_xml_addref(h, element, C_VOCABULARIES_91, VQ_XML_REF_EMBEDDED, child);
+  if ((rc != 0 || !filled) && child) (void)vqx_xml_free(h, child);
   return rc;
 }
 
@@ -1143,6 +1004,7 @@ int vqi_defn_common_write(vq_session* h, vq_xml* element, vq_defn* defn) {
     if (rc == 0) rc = vqi_xml_addprop(h, element, P_POSTPROC, name);
   }
   if (rc == 0) rc = vqi_defn_part_write(h, element, defn);
+  if (rc >= 0) rc = vqi_defn_parse_remapping_write(h, defn, element);
   if (rc >= 0) rc = vqi_defn_tokens_write(h, element, defn);
   if (rc >= 0) rc = vqi_defn_shelved_tokens_write(h, element, defn);
   if (rc >= 0 && defn->comments)
@@ -1260,24 +1122,43 @@ int vqi_defn_chopper_name_set(vq_session* h, uint32_t type, uint32_t index, cons
   return imported;
 }
 
-/* The record's own comments document (not a copy), or none. */
-int vqi_defn_comments_get(vq_session* h, uint32_t type, uint32_t index, vq_xml** doc) {
+/* The record's slot of a kept document. */
+static vq_xml** document_slot(vq_defn* defn, uint32_t which) {
+  assert(which == VQ_DEFN_DOC_COMMENTS || which == VQ_DEFN_DOC_LAYOUTS);
+  return which == VQ_DEFN_DOC_LAYOUTS ? &defn->layouts : &defn->comments;
+}
+
+/* See vqi_defn.h. */
+int vqi_defn_document_get(vq_session* h, uint32_t type, uint32_t index, uint32_t which,
+                          vq_xml** doc) {
   *doc = NULL;
   vq_defn* defn = NULL;
   int rc = defn_of(h, type, index, &defn);
-  if (rc == 0) *doc = defn->comments;
+  if (rc == 0) *doc = *document_slot(defn, which);
   return rc;
+}
+
+/* See vqi_defn.h. */
+int vqi_defn_document_set(vq_session* h, uint32_t type, uint32_t index, uint32_t which,
+                          vq_xml* doc) {
+  vq_defn* defn = NULL;
+  int rc = vqi_defn_request_modify(h, type, index, &defn);
+  if (rc != 0) return rc;
+  vq_xml** slot = document_slot(defn, which);
+  if (*slot && *slot != doc) (void)vqx_xml_free(h, *slot);
+  *slot = doc && doc->include_count > 0 ? doc : NULL;
+  return vqi_defn_release_modify(h, defn);
+}
+
+/* The record's own comments document (not a copy), or none. */
+int vqi_defn_comments_get(vq_session* h, uint32_t type, uint32_t index, vq_xml** doc) {
+  return vqi_defn_document_get(h, type, index, VQ_DEFN_DOC_COMMENTS, doc);
 }
 
 /* The old comments are freed; the record keeps doc (and owns it) when it
 ** has an include, else holds none and the caller keeps doc. */
 int vqi_defn_comments_set(vq_session* h, uint32_t type, uint32_t index, vq_xml* doc) {
-  vq_defn* defn = NULL;
-  int rc = vqi_defn_request_modify(h, type, index, &defn);
-  if (rc != 0) return rc;
-  if (defn->comments && defn->comments != doc) (void)vqx_xml_free(h, defn->comments);
-  defn->comments = doc && doc->include_count > 0 ? doc : NULL;
-  return vqi_defn_release_modify(h, defn);
+  return vqi_defn_document_set(h, type, index, VQ_DEFN_DOC_COMMENTS, doc);
 }
 
 /* The index of the definition's data type in the current locale. */

@@ -11,8 +11,8 @@
 ** with the library manager by name here (token_regexlib_instantiate and
 ** token_scheme_instantiate): a scheme instance keeps its options word in the
 ** scheme kind's argument block, so one scheme file named with two options
-** words makes two instances. Neither registers a loader: the kinds' own
-** instantiate services take their place once those kinds are built.
+** words makes two instances. Both go through the kinds' own instantiate
+** services, which give each stub its kind's loader and unloader.
 */
 #include <assert.h>
 #include <stdlib.h>
@@ -24,6 +24,8 @@
 #include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_library.h"
+#include "vqi_regexlib.h"
+#include "vqi_scheme.h"
 #include "vqi_trace.h"
 #include "vqi_util.h"
 #include "vqi_xml.h"
@@ -214,7 +216,7 @@ static int library_ref(vq_session* h, uint32_t type, uint32_t index) {
 /* Registers (or re-uses) the regex library of the UTF-8 name; one
 ** reference more. 0 or a negative code (*index then VQ_LIB_NO_INDEX). */
 static int token_regexlib_instantiate(vq_session* h, const char* name, uint32_t* index) {
-  int rc = vqi_library_instantiate(h, VQ_LIB_REGEX, name, nullptr, index);
+  int rc = vqi_regexlib_instantiate(h, name, nullptr, index, 0);
   if (rc < 0) {
     *index = VQ_LIB_NO_INDEX;
     return rc;
@@ -227,44 +229,12 @@ static const vq_scheme_library_arg* scheme_arg(const vq_library_stub* stub) {
   return stub ? reinterpret_cast<const vq_scheme_library_arg*>(stub->loader.arg) : nullptr;
 }
 
-/* A scheme stub is the instance wanted when its name and its settings (the
-** options word, match definition and sensitivity) are those asked for; a
-** stub without settings stands for options 0. */
-static int scheme_match(vq_session* h, vq_library_stub* stub, const char* wanted,
-                        vq_library_arg* arg, uint32_t* found) {
-  (void)h;
-  *found = 0;
-  if (vqi_name_compare_noext(stub->name, wanted) != 0) return 0;
-  const vq_scheme_library_arg* have = scheme_arg(stub);
-  const vq_scheme_library_arg* want = reinterpret_cast<const vq_scheme_library_arg*>(arg);
-  uint32_t have_options = have ? have->options : 0;
-  uint32_t want_options = want ? want->options : 0;
-  if (have_options != want_options) return 0;
-  if (have && want &&
-      (have->match_index != want->match_index || have->sensitivity != want->sensitivity))
-    return 0;
-  *found = 1;
-  return 0;
-}
-
 /* Registers (or re-uses) the scheme instance of the UTF-8 name and options
-** word (no match definition, sensitivity 0); one reference more. 0, -600
-** or the library manager's failure (*index then VQ_LIB_NO_INDEX). */
+** word (no match definition, sensitivity 0) through the scheme kind; one
+** reference more. 0 or a negative code (*index then VQ_LIB_NO_INDEX). */
 static int token_scheme_instantiate(vq_session* h, const char* name, uint32_t options,
                                     uint32_t* index) {
-  *index = VQ_LIB_NO_INDEX;
-  vq_scheme_library_arg* arg = static_cast<vq_scheme_library_arg*>(calloc(1, sizeof *arg));
-  if (!arg) return VQ_E_MEMORY;
-  arg->options = options;
-  arg->match_index = VQ_LIB_NO_INDEX;
-  arg->sensitivity = 0;
-  vq_library_loader loader;
-  memset(&loader, 0, sizeof loader);
-  loader.match_loaded = scheme_match;
-  loader.match_unloaded = scheme_match;
-  loader.arg = &arg->base;
-  /* The manager takes the block over whatever the outcome. */
-  int rc = vqi_library_instantiate(h, VQ_LIB_SCHEME, name, &loader, index);
+  int rc = vqi_scheme_instantiate(h, name, options, -1, 0, nullptr, 0, index);
   if (rc < 0) {
     *index = VQ_LIB_NO_INDEX;
     return rc;

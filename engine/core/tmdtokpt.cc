@@ -13,25 +13,6 @@
 
 VQI_DEFN_TOKEN_PART_PLACEHOLDER(gender)
 VQI_DEFN_TOKEN_PART_PLACEHOLDER(match)
-VQI_DEFN_TOKEN_PART_PLACEHOLDER(stdzn)
-
-/* Parse tokens: reset leaves the part none. 0. */
-int vqi_parse_defn_token_reset(vq_session* h, vq_defn_token* token) {
-  (void)h;
-  token->part = nullptr;
-  return 0;
-}
-
-/* Parse tokens: the copy's part is none. 0. */
-int vqi_parse_defn_token_copy(vq_session* h, vq_defn_token* dst, const vq_defn_token* src) {
-  (void)h;
-  (void)src;
-  dst->part = nullptr;
-  return 0;
-}
-
-VQI_DEFN_TOKEN_DOC_PLACEHOLDER(parse)
-VQI_DEFN_TOKEN_ZMEI_PLACEHOLDER(parse)
 
 /* Final: extraction tokens have no part. */
 VQI_DEFN_TOKEN_ZMEI_PLACEHOLDER(extraction)

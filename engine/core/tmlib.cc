@@ -19,6 +19,7 @@
 #include "vqi_file.h"
 #include "vqi_library.h"
 #include "vqi_locale.h"
+#include "vqi_scheme.h"
 #include "vqi_trace.h"
 #include "vqi_util.h"
 #include "vqi_xml.h"
@@ -639,8 +640,25 @@ int vqi_library_file_exists(vq_session* h, uint32_t type, const char* name, uint
                                       : sizeof library_file_kinds / sizeof library_file_kinds[0];
   char* path = static_cast<char*>(malloc(VQ_LIB_PATH_BUFFER));
   if (!path) return VQ_E_MEMORY;
-  for (size_t i = 0; i < count && !*flag; i++)
-    if (vqi_file_locate(h, name, kinds[i], path, VQ_LIB_PATH_BUFFER) == 0) *flag = 1;
+  /* A scheme's file carries ".sch" whether or not its name does. */
+  char* scheme_file = nullptr;
+  if (type == VQ_LIB_SCHEME && !vqi_scheme_name_has_ext(name)) {
+    size_t n = strlen(name);
+    scheme_file = static_cast<char*>(malloc(n + 5));
+    if (!scheme_file) {
+      free(path);
+      return VQ_E_MEMORY;
+    }
+    memcpy(scheme_file, name, n);
+    memcpy(scheme_file + n, ".sch", 5);
+  }
+  for (size_t i = 0; i < count && !*flag; i++) {
+    if (scheme_file && vqi_file_locate(h, scheme_file, kinds[i], path, VQ_LIB_PATH_BUFFER) == 0)
+      *flag = 1;
+    else if (vqi_file_locate(h, name, kinds[i], path, VQ_LIB_PATH_BUFFER) == 0)
+      *flag = 1;
+  }
+  free(scheme_file);
   free(path);
   return 0;
 }

@@ -103,7 +103,7 @@ static void scan_clear(vq_vault_file* vf) {
 
 /* The value of a decimal locale code text: -1 when it starts with no
 ** digits (after an optional sign) or leaves the 32-bit range. */
-static int32_t locale_code_parse(const char* text) {
+int32_t vqi_vault_locale_code_parse(const char* text) {
   if (!text) return -1;
   const char* p = text;
   while (*p == ' ' || *p == '\t') p++;
@@ -124,7 +124,7 @@ static int32_t locale_code_parse(const char* text) {
 ** characters, any other reference '?'. At most VQ_VAULT_TEXT_MAX bytes are
 ** kept, cut on a character boundary.
 */
-static void scan_value_decode(const char* start, const char* end, char* out) {
+void vqi_vault_value_decode(const char* start, const char* end, char* out) {
   static const struct {
     const char* ref;
     char ch;
@@ -193,13 +193,13 @@ static int scan_parse(vq_vault_file* vf, const char* text) {
     const char* lt = gt ? strchr(gt + 1, '<') : nullptr;
     if (!lt) break;
     char name[VQ_XML_NAME_SIZE * 2];
-    scan_value_decode(open + 1, close, value);
+    vqi_vault_value_decode(open + 1, close, value);
     vqi_strlcpy(name, value, sizeof name);
-    scan_value_decode(gt + 1, lt, value);
+    vqi_vault_value_decode(gt + 1, lt, value);
     p = lt;
     if (strcmp(name, VQ_LOCALE_PROP_CODE) == 0) {
       if (!value[0]) rc = VQ_E_GENERIC;
-      vf->scan_locale_code = locale_code_parse(value);
+      vf->scan_locale_code = vqi_vault_locale_code_parse(value);
       have_code = 1;
     } else if (strcmp(name, VQ_LOCALE_PROP_ISO) == 0) {
       if (!value[0]) rc = VQ_E_GENERIC;
@@ -219,26 +219,34 @@ static int scan_parse(vq_vault_file* vf, const char* text) {
 }
 
 /*
-** The quick scan: reads at most 20 lines of the file (kind 7, else kind 4)
-** through a 75-byte buffer, unscrambles each kept part and finds the
-** properties in the text. A longer line keeps its first part; the rest is
-** read and dropped. The file is closed in every case. 0 with the scan's
-** fields set, or a failure (the fields are then cleared).
+** Reads the head of a library document: opens name as kind 7 ("mrl") and,
+** when that gives -404 (or, with VQ_VAULT_HEAD_ANY_FAILURE, when it fails in
+** any way), as kind 4 ("tmd"), through the search path (with
+** VQ_VAULT_HEAD_AS_GIVEN the name is opened as it is, also when relative). Reads at most max_lines lines
+** through a 75-byte buffer each; a longer line keeps its first part and
+** the rest of it is read and dropped. Each kept part is unscrambled and
+** appended to one text, which is handed out zero-terminated in *text (heap;
+** the caller frees it). The file is closed in every case. 0, the open's
+** failure, a read failure, or -600; *text is none on failure.
 */
-static int vault_scan(vq_session* h, vq_vault_file* vf) {
+int vqi_vault_head_read(vq_session* h, const char* name, uint32_t max_lines, uint32_t flags,
+                        char** text) {
+  assert(name && text);
+  *text = nullptr;
   vq_file* file = nullptr;
-  int rc = vqi_file_open(h, vf->file_name, VQ_FILE_MRL, VQ_FMODE_READ, &file);
-  if (rc == VQ_E_NOT_FOUND_FILE)
-    rc = vqi_file_open(h, vf->file_name, VQ_FILE_TMD, VQ_FMODE_READ, &file);
+  vq_session* lookup = (flags & VQ_VAULT_HEAD_AS_GIVEN) ? nullptr : h;
+  int rc = vqi_file_open(lookup, name, VQ_FILE_MRL, VQ_FMODE_READ, &file);
+  if (rc == VQ_E_NOT_FOUND_FILE || (rc < 0 && (flags & VQ_VAULT_HEAD_ANY_FAILURE)))
+    rc = vqi_file_open(lookup, name, VQ_FILE_TMD, VQ_FMODE_READ, &file);
   if (rc != 0) return rc;
 
   vq_scramble_state state;
-  rc = vqi_scramble_init(&state);
-  vq_xml_buffer text;
-  vqi_xml_buffer_init(&text);
+  (void)vqi_scramble_init(&state); /* a malformed key setting falls back to the built-in key */
+  vq_xml_buffer head;
+  vqi_xml_buffer_init(&head);
   char line[VQ_VAULT_SCAN_LINE_BUFFER];
   uint8_t plain[VQ_SCRAMBLE_LINE_BYTES + 1];
-  for (int i = 0; rc == 0 && i < VQ_VAULT_SCAN_LINES; i++) {
+  for (uint32_t i = 0; rc == 0 && i < max_lines; i++) {
     int32_t n = vqi_file_read_line(file, line, sizeof line);
     if (n < 0) rc = n;
     if (n <= 0) break;
@@ -254,12 +262,28 @@ static int vault_scan(vq_session* h, vq_vault_file* vf) {
     }
     if (rc != 0) break;
     uint32_t count = vqi_scramble_line_decode(&state, line, plain);
-    rc = vqi_xml_buffer_append(&text, plain, count);
+    rc = vqi_xml_buffer_append(&head, plain, count);
   }
   vqi_file_close(file);
-  if (rc == 0) rc = vqi_xml_buffer_append(&text, "", 1);
-  if (rc == 0) rc = scan_parse(vf, text.data);
-  vqi_xml_buffer_free(&text);
+  if (rc == 0) rc = vqi_xml_buffer_append(&head, "", 1);
+  if (rc == 0) {
+    *text = head.data;
+    return 0;
+  }
+  vqi_xml_buffer_free(&head);
+  return rc;
+}
+
+/*
+** The quick scan: reads at most 20 lines of the file (kind 7, else kind 4)
+** and finds the properties in the text. 0 with the scan's fields set, or a
+** failure (the fields are then cleared).
+*/
+static int vault_scan(vq_session* h, vq_vault_file* vf) {
+  char* text = nullptr;
+  int rc = vqi_vault_head_read(h, vf->file_name, VQ_VAULT_SCAN_LINES, 0, &text);
+  if (rc == 0) rc = scan_parse(vf, text);
+  free(text);
   if (rc != 0) scan_clear(vf);
   return rc;
 }
@@ -362,7 +386,7 @@ int vqx_mrl_vlt_file_edit(vq_session* handle, const char* filename, uint32_t kin
 /*
 ** vq_mrl_vlt_file_close: releases the file lock of an object opened for
 ** editing (one whose lock was never taken records -603 from the release),
-** frees the texts, the document and the object. 0; -802 for an object of
+** frees the texts, the header body, the document and the object. 0; -802 for an object of
 ** another handle, which stays open.
 */
 int vqx_mrl_vlt_file_close(vq_session* handle, vq_vault_file* hnd) {
@@ -370,6 +394,7 @@ int vqx_mrl_vlt_file_close(vq_session* handle, vq_vault_file* hnd) {
   if (rc != 0) return rc;
   if (hnd->edit) (void)vqi_lock_release(handle, &hnd->lock);
   if (hnd->document) (void)vqx_xml_free(handle, hnd->document);
+  free(hnd->vocab_body);
   scan_clear(hnd);
   free(hnd);
   return 0;
@@ -450,7 +475,7 @@ int vqx_mrl_vlt_file_locale_get(vq_session* handle, vq_vault_file* hnd, int32_t*
   if (hnd->kind == VQ_FILE_MRV)
     *locale = hnd->vocab_header.locale_code;
   else if (hnd->document)
-    *locale = locale_code_parse(vqi_xml_getprop(handle, hnd->document, VQ_LOCALE_PROP_CODE));
+    *locale = vqi_vault_locale_code_parse(vqi_xml_getprop(handle, hnd->document, VQ_LOCALE_PROP_CODE));
   else
     *locale = hnd->scan_locale_code;
   return 0;

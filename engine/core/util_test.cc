@@ -83,6 +83,30 @@ TEST(Utf8, CutKeepsWholeCharacters) {
   for (const auto& c : cases) EXPECT_EQ(vqi_utf8_cut(c.text, c.len), c.expected) << c.len;
 }
 
+// Well-formedness as the regular-expression matcher judges it: shortest
+// forms only, no surrogates, nothing above U+10FFFF, no cut sequence.
+TEST(Utf8, ValidRejectsMalformedSequences) {
+  struct {
+    const char* text;
+    size_t len;
+    int valid;
+  } cases[] = {
+      {"", 0, 1},
+      {"plain ascii", 11, 1},
+      {"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", 14, 1},
+      {"\xC3", 1, 0},              // cut two-byte sequence
+      {"\xE2\x82", 2, 0},          // cut three-byte sequence
+      {"\xC0\xAF", 2, 0},          // overlong '/'
+      {"\xE0\x80\xAF", 3, 0},      // overlong, three bytes
+      {"\xED\xA0\x80", 3, 0},      // surrogate U+D800
+      {"\xF4\x90\x80\x80", 4, 0},  // above U+10FFFF
+      {"\x80" "abc", 4, 0},         // stray continuation byte
+      {"\xFF", 1, 0},
+      {"ab\xC3\xA9", 3, 0},         // the length cuts the last character
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.valid, vqi_utf8_valid(c.text, c.len)) << c.text;
+}
+
 TEST(Format, SizeZeroWritesNothing) {
   char buffer[4] = {'X', 'X', 'X', 'X'};
   EXPECT_EQ(vqi_format(buffer, 0, "%s", "abc"), 0u);

@@ -276,19 +276,61 @@ TEST_F(Vault, MissingFile) {
   EXPECT_EQ(-802, vq_mrl_vlt_file_obj_name_get(h_, vf, nullptr));
 }
 
-// Compiled vocabularies: no file gives -404; a file found gives -300,
-// because the compiled format cannot be read yet.
-TEST_F(Vault, CompiledVocabularyPlaceholder) {
+// Compiled vocabularies: no file gives -404; a damaged file -300; a real
+// one (compiled from a document with the engine's own convert call) has its
+// vault and locale fields read from the header, rewritten in place, and the
+// vocabulary still loads afterwards with the same words.
+TEST_F(Vault, CompiledVocabularyHeader) {
   vq_vault_file* vf = nullptr;
   EXPECT_EQ(-404, vq_mrl_vlt_file_open(h_, "Words", VQ_FILE_MRV, &vf));
   ASSERT_NE(nullptr, vf);
   EXPECT_EQ(0, vq_mrl_vlt_file_close(h_, vf));
   dir_.write("kb/vocab/Words.tmv", "compiled");
   EXPECT_EQ(-300, vq_mrl_vlt_file_open(h_, "Words", VQ_FILE_MRV, &vf));
-  vqtest::LastError e = vqtest::last_error(h_);
-  EXPECT_NE(std::string::npos, e.text.find("not support")) << e.text;
   EXPECT_EQ(-802, vq_mrl_vlt_file_write(h_, vf)) << "no header body to write to";
   EXPECT_EQ(0, vq_mrl_vlt_file_close(h_, vf));
+
+  vq_xml* doc = nullptr;
+  ASSERT_EQ(0, vqi_xml_read(h_, vqtest::testdata("vocab/fruit.xml").c_str(), VQ_XML_NAME_COMPLETE,
+                            &doc));
+  ASSERT_EQ(0, vqi_xml_write(h_, 0, file("vocab/fruit.mrl").c_str(),
+                             VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
+  vqx_xml_free(h_, doc);
+  {
+    Session editor;  // compiling is an editing call
+    vqtest::EnvGuard exec("VQEXEC_HOME", dir_.path().c_str());
+    ASSERT_EQ(0, vq_init_edit_mode(editor.out(), root_.c_str()));
+    ASSERT_EQ(0, vq_vocab_file_convert(editor, 0, "fruit", file("vocab/Fruity").c_str()))
+        << vqtest::error_texts(editor);
+  }
+  ASSERT_TRUE(exists(file("vocab/Fruity.mrv")));
+
+  ASSERT_EQ(0, vq_mrl_vlt_file_edit(h_, "Fruity", VQ_FILE_MRV, &vf));
+  char text[VQ_VAULT_TEXT_BUFFER];
+  EXPECT_EQ(0, vq_mrl_vlt_file_obj_name_get(h_, vf, text));
+  EXPECT_STREQ("fruit", text);
+  EXPECT_EQ(0, vq_mrl_vlt_file_desc_get(h_, vf, text));
+  EXPECT_STREQ("Vocabulary fruit", text);
+  int32_t code = 0;
+  EXPECT_EQ(0, vq_mrl_vlt_file_locale_get(h_, vf, &code));
+  EXPECT_EQ(29840, code);
+  EXPECT_EQ(0, vq_mrl_vlt_file_obj_name_set(h_, vf, "vault/fruit-2"));
+  EXPECT_EQ(0, vq_mrl_vlt_file_desc_set(h_, vf, "Fruit and colours"));
+  EXPECT_EQ(0, vq_mrl_vlt_file_write(h_, vf));
+  EXPECT_EQ(0, vq_mrl_vlt_file_close(h_, vf));
+
+  ASSERT_EQ(0, vq_mrl_vlt_file_open(h_, "Fruity", VQ_FILE_MRV, &vf));
+  EXPECT_EQ(0, vq_mrl_vlt_file_obj_name_get(h_, vf, text));
+  EXPECT_STREQ("vault/fruit-2", text);
+  EXPECT_EQ(0, vq_mrl_vlt_file_desc_get(h_, vf, text));
+  EXPECT_STREQ("Fruit and colours", text);
+  EXPECT_EQ(0, vq_mrl_vlt_file_close(h_, vf));
+
+  int32_t index = -1;
+  ASSERT_EQ(0, vq_vocabulary_load(h_, "Fruity", nullptr, &index)) << vqtest::error_texts(h_);
+  int32_t words = 0;
+  EXPECT_EQ(0, vq_vocab_numwords_get(h_, index, &words));
+  EXPECT_EQ(3, words);
 }
 
 // Library names: at most 256 characters, counted as characters of the

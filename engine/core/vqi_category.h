@@ -127,4 +127,67 @@ int vqi_default_cat_list_read(vq_session* h, vq_ptrarray* list, const struct vq_
 /* Embeds a "Deflt Cat List" document into doc; nothing for an empty list. */
 int vqi_default_cat_list_write(vq_session* h, const vq_ptrarray* list, struct vq_xml* doc);
 
+
+/* ---- categorization regex libraries (tmcatrx.cc) ----------------------- */
+
+/* One item of a categorization list of extraction, identification,
+** locale-guess, match and parse definitions and match tokens: a category,
+** the regex library whose rules decide whether it applies, a likelihood
+** (10..90 when set through vqi_cat_regexlib_set) and a stop flag. The
+** category record is a grammar's (borrowed), or the item's own; attached
+** items free their own record when released. */
+#define VQ_CAT_REGEXLIB_LIKELIHOOD_MIN 10u
+#define VQ_CAT_REGEXLIB_LIKELIHOOD_MAX 90u
+#define VQ_CAT_REGEXLIB_LIKELIHOOD_FILE_DEFAULT 50u
+#define VQ_CAT_REGEXLIB_FILE_TYPE "Categorization Regexlibs 9.0"
+#define VQ_CAT_REGEXLIB_VERSION "9.0"
+#define VQ_CAT_REGEXLIB_COL_CATEGORY "Category"
+#define VQ_CAT_REGEXLIB_COL_REGEXLIB "Regexlib"
+#define VQ_CAT_REGEXLIB_COL_LIKELIHOOD "Likelihood"
+#define VQ_CAT_REGEXLIB_COL_STOP "Stop"
+/* Longest regex-library name an item takes from a caller. */
+#define VQ_CAT_REGEXLIB_NAME_MAX 16384
+
+typedef struct vq_cat_regexlib {
+  char abbreviation[VQ_CATEGORY_ABBREV_BUFFER];
+  vq_cat_likelihood pair;
+  uint32_t regexlib;   /* library index (type 3), -1 for none */
+  uint32_t stop;
+  uint32_t borrowed;   /* the record is a grammar's */
+  uint32_t attached;   /* releasing the item frees its own record */
+} vq_cat_regexlib;
+
+struct vq_zmei_item;
+
+void vqi_cat_regexlib_init(vq_session* h, vq_cat_regexlib* item);
+/* -802 for a likelihood outside 10..90 (item unchanged). grammar: a
+** grammar index or -1. */
+int vqi_cat_regexlib_set(vq_session* h, vq_cat_regexlib* item, const char* abbreviation,
+                         uint32_t grammar, uint32_t likelihood, uint32_t stop,
+                         const char* regexlib);
+int vqi_cat_regexlib_info_set(vq_session* h, vq_cat_regexlib* item, const char* abbreviation,
+                              uint32_t grammar, uint32_t likelihood, const char* regexlib,
+                              uint32_t stop, uint32_t convert);
+/* abbreviation: VQ_CATEGORY_ABBREV_BUFFER + 3 bytes; regexlib: VQ_PATH_TEXT_SIZE. */
+int vqi_cat_regexlib_info_get(vq_session* h, const vq_cat_regexlib* item, char* abbreviation,
+                              char* regexlib, uint32_t* likelihood, uint32_t* stop,
+                              uint32_t convert);
+int vqi_cat_regexlib_category_make(vq_session* h, vq_cat_regexlib* item);
+int vqi_cat_regexlib_category_resolve(vq_session* h, vq_cat_regexlib* item, uint32_t grammar);
+int vqi_cat_regexlib_copy(vq_session* h, const vq_cat_regexlib* source,
+                          vq_cat_regexlib* destination, uint32_t no_refs);
+void vqi_cat_regexlib_clear(vq_session* h, vq_cat_regexlib* item, uint32_t keep_library);
+int vqi_cat_regexlib_read(vq_session* h, const struct vq_xml* element, int32_t record,
+                          vq_cat_regexlib* item);
+int vqi_cat_regexlib_layout_write(vq_session* h, struct vq_xml* element, uint32_t first,
+                                  struct vq_xml_field** fields, uint32_t* capacity,
+                                  uint32_t* count);
+int vqi_cat_regexlib_write(vq_session* h, struct vq_xml* element, const vq_cat_regexlib* item,
+                           uint32_t first, struct vq_xml_field* fields);
+int vqi_cat_regexlib_list_compare(vq_session* h, vq_session* other,
+                                  vq_cat_regexlib* const* list, uint32_t count,
+                                  vq_cat_regexlib* const* other_list, uint32_t other_count,
+                                  struct vq_zmei_item* const* items, uint32_t item_count,
+                                  uint32_t* level);
+
 #endif /* VQI_CATEGORY_H */

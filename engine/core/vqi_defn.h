@@ -56,6 +56,7 @@
 #include "vqi_containers.h"
 #include "vqi_defn_token.h"
 #include "vqi_session.h"
+#include "vqi_vocab.h"
 
 struct vq_xml;
 struct vq_lock;
@@ -170,18 +171,9 @@ enum {
 ** Records
 */
 
-/* Fuzzy lookup of one vocabulary: enabled flag, threshold (80 by default)
-** and category names (heap texts owned by the record). */
-#ifndef VQ_FUZZY_VOCAB_LOOKUP_PARAMS_DEFINED
-#define VQ_FUZZY_VOCAB_LOOKUP_PARAMS_DEFINED
-#define VQ_FUZZY_VOCAB_THRESHOLD_DEFAULT 80u
-typedef struct vq_fuzzy_vocab_lookup_params {
-  uint32_t enabled;
-  uint32_t threshold;
-  char** categories;        /* category_count heap texts, or none */
-  uint32_t category_count;
-} vq_fuzzy_vocab_lookup_params;
-#endif
+/* The fuzzy lookup of one vocabulary (enabled flag, threshold, category
+** names) is the vocabulary module's vq_fuzzy_vocab_lookup_params, made and
+** changed through its calls (vqi_vocab.h). */
 
 /* One vocabulary of a definition: its library index (type 5) and its info
 ** value (the vocabulary's stop flag). */
@@ -420,11 +412,23 @@ int vqi_defn_postprocessing_regexlib_copy(vq_session* h, vq_defn* target, const 
                                           uint32_t no_refs);
 void vqi_defn_postprocessing_regexlib_free(vq_session* h, vq_defn* defn, uint32_t no_refs);
 
-/* Fuzzy-lookup parameters of a vocabulary. */
-void vqi_fuzzy_params_init(vq_fuzzy_vocab_lookup_params* params);
-void vqi_fuzzy_params_free(vq_fuzzy_vocab_lookup_params* params);
-int vqi_fuzzy_params_copy(const vq_fuzzy_vocab_lookup_params* source,
-                          vq_fuzzy_vocab_lookup_params* target);
+/* Registers the vocabulary of name in its compiled form for defn (*index
+** -1 on failure, recorded with message 192). 0 or the failure. */
+int vqi_defn_vocabulary_instantiate(vq_session* h, const vq_defn* defn, const char* name,
+                                    uint32_t* index);
+/* Registers the vocabulary of name and appends it to defn's list with
+** info and default fuzzy-lookup parameters; the list is unchanged on
+** failure (message 192, or -600). */
+int vqi_defn_vocabulary_append(vq_session* h, vq_defn* defn, const char* name, uint32_t info);
+
+/* Two older names of the vocabulary module's init and free, kept for
+** callers that have not moved to those yet. */
+static inline void vqi_fuzzy_params_init(vq_fuzzy_vocab_lookup_params* params) {
+  (void)vqi_fuzzy_vocab_lookup_params_init(NULL, params);
+}
+static inline void vqi_fuzzy_params_free(vq_fuzzy_vocab_lookup_params* params) {
+  (void)vqi_fuzzy_vocab_lookup_params_free(NULL, params);
+}
 
 /* The libraries a definition names: instantiated by name (a positive
 ** result of the library manager counts as 0) and given back by index. */
@@ -445,6 +449,16 @@ int vqi_defn_chopper_name_set(vq_session* h, uint32_t type, uint32_t index, cons
                               uint32_t flags);
 int vqi_defn_comments_get(vq_session* h, uint32_t type, uint32_t index, struct vq_xml** doc);
 int vqi_defn_comments_set(vq_session* h, uint32_t type, uint32_t index, struct vq_xml* doc);
+/* The two documents a record keeps as read (comments, layouts): get gives
+** the record's own one (not a copy) or none; set frees the old one and
+** keeps doc (owning it) when it has an include, else holds none and the
+** caller keeps doc. */
+#define VQ_DEFN_DOC_COMMENTS 0u
+#define VQ_DEFN_DOC_LAYOUTS 1u
+int vqi_defn_document_get(vq_session* h, uint32_t type, uint32_t index, uint32_t which,
+                          struct vq_xml** doc);
+int vqi_defn_document_set(vq_session* h, uint32_t type, uint32_t index, uint32_t which,
+                          struct vq_xml* doc);
 int vqi_defn_datatype_index_get(vq_session* h, uint32_t type, uint32_t index, uint32_t* out);
 int vqi_defn_datatype_index_set(vq_session* h, uint32_t type, uint32_t index,
                                 uint32_t datatype_index);
@@ -554,14 +568,17 @@ typedef struct vq_guess_defn_part {
   uint32_t lang_defn_index;  /* the language-guess definition, -1 for none */
 } vq_guess_defn_part;
 
+/* A standardization definition's type part begins with its case
+** definition index (the module's vq_stdzn_defn_part_rec goes on with the
+** case type and the post-processing case definition). */
 typedef struct vq_stdzn_defn_part {
-  uint32_t parse_defn_index; /* -1 for none */
+  uint32_t case_defn_index; /* -1 for none */
 } vq_stdzn_defn_part;
 
-/* A standardization token's type part begins with its parse-definition
+/* A standardization token's type part begins with its case definition
 ** index (a token without a part has none). */
 typedef struct vq_stdzn_token_part_head {
-  uint32_t parse_defn_index;
+  uint32_t case_defn_index;
 } vq_stdzn_token_part_head;
 
 /* ------------------------------------------------------------------------
@@ -664,5 +681,297 @@ typedef struct vq_stdzn_token_part_head {
     return 0;                                                                            \
   }                                                                                      \
   VQI_DEFN_PART_SETTINGS_PLACEHOLDER(word)
+
+
+/* ------------------------------------------------------------------------
+** Parsed input (the remapping's arrays): 32 entries, entry k carrying the
+** token whose key is k; key -1 for an entry without a token.
+*/
+#define VQ_PARSED_TOKEN_COUNT 32
+#define VQ_PARSED_TOKEN_TEXT_BUFFER 1028
+/* A joined text of the remapping stays below this many bytes. */
+#define VQ_PARSED_TOKEN_JOIN_LIMIT 1024
+typedef struct vq_parsed_token {
+  uint32_t key;
+  char text[VQ_PARSED_TOKEN_TEXT_BUFFER];
+} vq_parsed_token;
+
+/* More catalogue messages of the store. */
+#define VQ_MSG_DEFN_COPY_NAME_EMPTY 180 /* none */
+#define VQ_MSG_DEFN_NAME_LENGTH 1835    /* the number of code points allowed */
+/* Longest definition name in code points. */
+#define VQ_DEFN_NAME_MAX_CHARS 80u
+
+/* ------------------------------------------------------------------------
+** Adding, copying and deleting definitions (tmdefedit.cc; delete and the
+** file name in tmdefnrec.cc)
+*/
+
+/* -801 (message 182) for a name that holds '/' or '\', which could lead a
+** definition's file out of the "locale" directory; else 0. */
+int vqi_defn_name_path_check(vq_session* h, uint32_t type, const char* name);
+/* A new empty definition named name (trimmed) in the current locale.
+** *out (may be none) the record, *index its index. A failure after the
+** record was appended removes it again. */
+int vqi_defn_add(vq_session* h, uint32_t type, const char* name, uint32_t flags, vq_defn** out,
+                 uint32_t* index);
+int vqi_defn_copy(vq_session* h, uint32_t type, const char* source, const char* name,
+                  uint32_t flags, uint32_t* index);
+/* Removes the definition's reference from its locale's file (the record
+** stays loaded). */
+int vqi_defn_delete(vq_session* h, uint32_t type, uint32_t index);
+
+/* ------------------------------------------------------------------------
+** Attributes (tmdefattr.cc). Type and definition index of the current
+** locale first. Names are exported in the 320-byte class into caller
+** buffers of VQ_SHORT_TEXT_SIZE bytes, library names in the 4100-byte
+** class into buffers of VQ_NAME_TEXT_SIZE bytes.
+*/
+
+int vqi_defn_name_check(vq_session* h, uint32_t type, const char* name, uint32_t flags);
+int vqi_defn_name_get_by_index(vq_session* h, uint32_t type, uint32_t index, uint32_t flags,
+                               char* name);
+int vqi_defn_name_set(vq_session* h, uint32_t type, uint32_t index, const char* name,
+                      uint32_t flags);
+int vqi_defn_owner_get(vq_session* h, uint32_t type, uint32_t index, uint32_t flags, char* owner);
+int vqi_defn_owner_set(vq_session* h, uint32_t type, uint32_t index, const char* owner,
+                       uint32_t flags);
+int vqi_defn_version_raise_by_index(vq_session* h, uint32_t type, uint32_t index,
+                                    const char* version);
+int vqi_defn_version_level_raise(vq_session* h, uint32_t type, uint32_t index, int32_t level);
+int vqi_defn_valid_get(vq_session* h, uint32_t type, uint32_t index, uint32_t* valid);
+int vqi_defn_valid_set(vq_session* h, uint32_t type, uint32_t index, uint32_t valid);
+int vqi_defn_valid_flag_info_get(vq_session* h, uint32_t type, uint32_t index, uint32_t* info);
+int vqi_defn_valid_flag_info_set(vq_session* h, uint32_t type, uint32_t index, uint32_t info);
+int vqi_defn_surface_flag_get(vq_session* h, uint32_t type, uint32_t index, uint32_t* flag);
+int vqi_defn_surface_flag_set(vq_session* h, uint32_t type, uint32_t index, uint32_t flag);
+int vqi_defn_layouts_get(vq_session* h, uint32_t type, uint32_t index, struct vq_xml** layouts);
+int vqi_defn_layouts_set(vq_session* h, uint32_t type, uint32_t index, struct vq_xml* layouts);
+int vqi_defn_layout_user_modified_get(vq_session* h, uint32_t type, uint32_t index,
+                                      uint32_t* flag);
+int vqi_defn_layout_user_modified_set(vq_session* h, uint32_t type, uint32_t index,
+                                      uint32_t flag);
+int vqi_defn_parsed_input_flag_get(vq_session* h, uint32_t type, uint32_t index, uint32_t* flag);
+int vqi_defn_parsed_input_flag_set(vq_session* h, uint32_t type, uint32_t index, uint32_t flag);
+int vqi_defn_parsed_input_allowed(vq_session* h, const vq_defn* defn, uint32_t* flag);
+int vqi_defn_remove_empty_words_get(vq_session* h, uint32_t type, uint32_t index,
+                                    uint32_t* flag);
+int vqi_defn_remove_empty_words_set(vq_session* h, uint32_t type, uint32_t index, uint32_t flag);
+
+int vqi_defn_normalization_regexlib_add(vq_session* h, uint32_t type, uint32_t index,
+                                        const char* name, uint32_t flags);
+int vqi_defn_normalization_regexlib_count_get(vq_session* h, uint32_t type, uint32_t index,
+                                              uint32_t* count);
+int vqi_defn_normalization_regexlib_count_of(vq_session* h, const vq_defn* defn,
+                                             uint32_t* count);
+int vqi_defn_normalization_regexlib_delete_all(vq_session* h, uint32_t type, uint32_t index);
+int vqi_defn_normalization_regexlib_name_get_by_index(vq_session* h, uint32_t type,
+                                                      uint32_t index, uint32_t position,
+                                                      uint32_t flags, char* name);
+int vqi_defn_normalization_regexlib_name_set_by_index(vq_session* h, uint32_t type,
+                                                      uint32_t index, uint32_t position,
+                                                      uint32_t flags, const char* name);
+int vqi_defn_preprocessing_regexlib_add(vq_session* h, uint32_t type, uint32_t index,
+                                        const char* name, uint32_t flags);
+int vqi_defn_preprocessing_regexlib_count_get(vq_session* h, uint32_t type, uint32_t index,
+                                              uint32_t* count);
+int vqi_defn_preprocessing_regexlib_count_of(vq_session* h, const vq_defn* defn,
+                                             uint32_t* count);
+int vqi_defn_preprocessing_regexlib_delete_all(vq_session* h, uint32_t type, uint32_t index);
+int vqi_defn_preprocessing_regexlib_name_get(vq_session* h, uint32_t type, uint32_t index,
+                                             uint32_t flags, char* name);
+int vqi_defn_preprocessing_regexlib_name_get_by_index(vq_session* h, uint32_t type,
+                                                      uint32_t index, uint32_t position,
+                                                      uint32_t flags, char* name);
+int vqi_defn_preprocessing_regexlib_name_set(vq_session* h, uint32_t type, uint32_t index,
+                                             const char* name, uint32_t flags);
+int vqi_defn_preprocessing_regexlib_name_set_by_index(vq_session* h, uint32_t type,
+                                                      uint32_t index, uint32_t position,
+                                                      uint32_t flags, const char* name);
+int vqi_defn_postprocessing_regexlib_name_get(vq_session* h, uint32_t type, uint32_t index,
+                                              uint32_t flags, char* name);
+int vqi_defn_postprocessing_regexlib_name_set(vq_session* h, uint32_t type, uint32_t index,
+                                              const char* name, uint32_t flags);
+
+int vqi_defn_tokenize_defn_index_get(vq_session* h, uint32_t type, uint32_t index,
+                                     uint32_t* kind, uint32_t* defn_index);
+int vqi_defn_tokenize_defn_index_set(vq_session* h, uint32_t type, uint32_t index,
+                                     uint32_t kind, uint32_t defn_index);
+int vqi_defn_parse_defn_index_get(vq_session* h, uint32_t type, uint32_t index,
+                                  uint32_t* defn_index);
+int vqi_defn_parse_defn_index_set(vq_session* h, uint32_t type, uint32_t index,
+                                  uint32_t defn_index);
+int vqi_defn_parse_defn_name_get(vq_session* h, uint32_t type, uint32_t index, uint32_t flags,
+                                 char* name);
+int vqi_defn_locale_second_level_get(vq_session* h, const vq_defn* defn, int32_t* code);
+
+/* ------------------------------------------------------------------------
+** Parse remapping (tmdefremap.cc). Type and index of the current locale
+** first; texts UTF-8, names of VQ_DEFN_NAME_BUFFER bytes.
+*/
+
+int vqi_defn_parse_remapping_item_add(vq_session* h, uint32_t type, uint32_t index,
+                                      uint32_t action, const char* token,
+                                      const char* subsidiary);
+int vqi_defn_parse_remapping_item_assignment_add(vq_session* h, uint32_t type, uint32_t index,
+                                                 uint32_t item, const char* first,
+                                                 const char* second);
+int vqi_defn_parse_remapping_item_assignment_count_get(vq_session* h, uint32_t type,
+                                                       uint32_t index, uint32_t item,
+                                                       uint32_t* count);
+int vqi_defn_parse_remapping_item_assignment_delete_all(vq_session* h, uint32_t type,
+                                                        uint32_t index, uint32_t item);
+int vqi_defn_parse_remapping_item_assignment_get(vq_session* h, uint32_t type, uint32_t index,
+                                                 uint32_t item, uint32_t assignment,
+                                                 char* first, char* second);
+int vqi_defn_parse_remapping_item_count_get(vq_session* h, uint32_t type, uint32_t index,
+                                            uint32_t* count);
+int vqi_defn_parse_remapping_item_delete_all(vq_session* h, uint32_t type, uint32_t index);
+int vqi_defn_parse_remapping_item_get(vq_session* h, uint32_t type, uint32_t index,
+                                      uint32_t item, uint32_t* action, char* token,
+                                      char* subsidiary, uint32_t* assignment_count);
+int vqi_defn_parse_remapping_src_defn_get(vq_session* h, uint32_t type, uint32_t index,
+                                          char* name);
+int vqi_defn_parse_remapping_src_defn_set(vq_session* h, uint32_t type, uint32_t index,
+                                          const char* name);
+int vqi_defn_parse_remapping_used_get(vq_session* h, uint32_t type, uint32_t index,
+                                      uint32_t* used);
+int vqi_defn_parse_remapping_prereq_count(vq_session* h, const vq_defn* defn, uint32_t* count);
+/* indexes: room for vqi_defn_parse_remapping_prereq_count entries. */
+int vqi_defn_parse_remapping_prereqs_get(vq_session* h, const vq_defn* defn, uint32_t* indexes);
+/* Remaps caller-parsed input (source parse definition's keys) into output
+** (the definition's own parse-definition keys); both 32 entries. */
+int vqi_defn_parse_remapping_apply(vq_session* h, const vq_defn* defn,
+                                   const vq_parsed_token* input, vq_parsed_token* output,
+                                   uint32_t* count);
+/* The child "Parse Definition Remapping" of a definition element, read
+** into / written from the record (its locale is the record's). */
+int vqi_defn_parse_remapping_read(vq_session* h, vq_defn* defn, const struct vq_xml* element);
+int vqi_defn_parse_remapping_write(vq_session* h, const vq_defn* defn, struct vq_xml* element);
+
+/* ------------------------------------------------------------------------
+** Tokens and vocabularies of a definition (tmdeftok.cc)
+*/
+
+int vqi_defn_token_count_get(vq_session* h, uint32_t type, uint32_t index, uint32_t* count);
+int vqi_defn_token_add(vq_session* h, uint32_t type, uint32_t index, const char* name,
+                       uint32_t* token_index);
+int vqi_defn_token_delete(vq_session* h, uint32_t type, uint32_t index, uint32_t token_index,
+                          uint32_t permanent, uint32_t* shelved_position);
+int vqi_defn_token_rearrange(vq_session* h, uint32_t type, uint32_t index, const uint32_t* order);
+/* names: VQ_PARSED_TOKEN_COUNT buffers of VQ_SHORT_TEXT_SIZE bytes. */
+int vqi_defn_token_names_get(vq_session* h, uint32_t type, const char* defn_name, uint32_t flags,
+                             char** names, uint32_t* count);
+int vqi_defn_token_name_get(vq_session* h, uint32_t type, uint32_t index, uint32_t token_index,
+                            uint32_t flags, char* name);
+int vqi_defn_token_name_set(vq_session* h, uint32_t type, uint32_t index, uint32_t token_index,
+                            const char* name, uint32_t flags);
+int vqi_defn_token_key_get_by_name(vq_session* h, uint32_t type, uint32_t index,
+                                   const char* name, uint32_t flags, uint32_t* key);
+int vqi_defn_shelved_token_index_get(vq_session* h, uint32_t type, uint32_t index,
+                                     const char* name, uint32_t* token_index);
+int vqi_defn_token_automatic_uppercasing_get(vq_session* h, uint32_t type, uint32_t index,
+                                             uint32_t token_index, uint32_t* flag);
+int vqi_defn_token_automatic_uppercasing_set(vq_session* h, uint32_t type, uint32_t index,
+                                             uint32_t token_index, uint32_t flag);
+int vqi_defn_token_regexlib_add(vq_session* h, uint32_t type, uint32_t index,
+                                uint32_t token_index, const char* name, uint32_t flags,
+                                uint32_t high, uint32_t low);
+int vqi_defn_token_regexlib_count_get(vq_session* h, uint32_t type, uint32_t index,
+                                      uint32_t token_index, uint32_t* count);
+int vqi_defn_token_regexlibs_delete_all(vq_session* h, uint32_t type, uint32_t index,
+                                        uint32_t token_index);
+int vqi_defn_token_regexlib_set(vq_session* h, uint32_t type, uint32_t index,
+                                uint32_t token_index, uint32_t position, const char* name,
+                                uint32_t flags, uint32_t high, uint32_t low);
+/* name: VQ_NAME_TEXT_SIZE bytes. */
+int vqi_defn_token_regexlib_name_get(vq_session* h, uint32_t type, uint32_t index,
+                                     uint32_t token_index, uint32_t position, uint32_t flags,
+                                     char* name);
+int vqi_defn_token_regexlib_name_set(vq_session* h, uint32_t type, uint32_t index,
+                                     uint32_t token_index, uint32_t position, uint32_t flags,
+                                     const char* name);
+int vqi_defn_token_scheme_add(vq_session* h, uint32_t type, uint32_t index,
+                              uint32_t token_index, const char* name, uint32_t options,
+                              uint32_t disable_phonetics, uint32_t high, uint32_t low,
+                              uint32_t flags);
+int vqi_defn_token_scheme_count_get(vq_session* h, uint32_t type, uint32_t index,
+                                    uint32_t token_index, uint32_t* count);
+/* name: VQ_DEFN_TOKEN_SCHEME_NAME_BUFFER bytes. */
+int vqi_defn_token_scheme_info_get(vq_session* h, uint32_t type, uint32_t index,
+                                   uint32_t token_index, uint32_t position, uint32_t flags,
+                                   char* name, uint32_t* options);
+int vqi_defn_token_scheme_info_set(vq_session* h, uint32_t type, uint32_t index,
+                                   uint32_t token_index, uint32_t position, const char* name,
+                                   uint32_t options, uint32_t disable_phonetics, uint32_t high,
+                                   uint32_t low, uint32_t flags);
+int vqi_defn_token_schemes_delete_all(vq_session* h, uint32_t type, uint32_t index,
+                                      uint32_t token_index);
+/* The token for change: write lock, definition and token; released with
+** vqi_defn_token_release_modify (one level of the write lock). */
+int vqi_defn_token_request_modify(vq_session* h, uint32_t type, uint32_t index,
+                                  uint32_t token_index, vq_defn_token** token);
+int vqi_defn_token_release_modify(vq_session* h, vq_defn_token* token);
+/* -800 when the definition or the token cannot be found. */
+int vqi_defn_token_get(vq_session* h, uint32_t type, uint32_t index, uint32_t token_index,
+                       vq_defn_token** token);
+int vqi_defn_token_count_get_by_locale(vq_session* h, uint32_t type, uint32_t index,
+                                       int32_t code, uint32_t* count);
+int vqi_defn_token_get_by_locale(vq_session* h, uint32_t type, uint32_t index, int32_t code,
+                                 uint32_t token_index, vq_defn_token** token);
+int vqi_defn_token_key_get_by_name_and_locale(vq_session* h, uint32_t type, uint32_t index,
+                                              int32_t code, const char* name, uint32_t flags,
+                                              uint32_t* key);
+int vqi_defn_parse_defn_token_name_get(vq_session* h, uint32_t type, uint32_t index,
+                                       int32_t code, uint32_t token_index, uint32_t flags,
+                                       char* name);
+
+int vqi_defn_vocabulary_add(vq_session* h, uint32_t type, uint32_t index, const char* name,
+                            uint32_t stop, uint32_t flags);
+int vqi_defn_vocabulary_count_get(vq_session* h, uint32_t type, uint32_t index,
+                                  uint32_t* count);
+int vqi_defn_vocabulary_delete_all(vq_session* h, uint32_t type, uint32_t index);
+/* name: VQ_NAME_TEXT_SIZE bytes. */
+int vqi_defn_vocabulary_info_get_by_index(vq_session* h, uint32_t type, uint32_t index,
+                                          uint32_t position, uint32_t flags, char* name,
+                                          uint32_t* stop);
+int vqi_defn_vocabulary_info_set_by_index(vq_session* h, uint32_t type, uint32_t index,
+                                          uint32_t position, uint32_t flags, const char* name,
+                                          uint32_t stop);
+/* name: VQ_PATH_TEXT_SIZE bytes. */
+int vqi_defn_vocabulary_name_get(vq_session* h, uint32_t type, uint32_t index, uint32_t flags,
+                                 char* name);
+int vqi_defn_vocabulary_name_set(vq_session* h, uint32_t type, uint32_t index, const char* name,
+                                 uint32_t flags);
+/* params: initialised here; its category copies belong to the caller. */
+int vqi_defn_fuzzy_vocab_lookup_params_get_by_index(vq_session* h, uint32_t type, uint32_t index,
+                                                    uint32_t position,
+                                                    vq_fuzzy_vocab_lookup_params* params);
+int vqi_defn_fuzzy_vocab_lookup_params_set_by_index(vq_session* h, uint32_t type, uint32_t index,
+                                                    uint32_t position, uint32_t enabled,
+                                                    uint32_t threshold);
+int vqi_defn_fuzzy_vocab_lookup_params_cat_add(vq_session* h, uint32_t type, uint32_t index,
+                                               uint32_t position, const char* text);
+int vqi_defn_fuzzy_vocab_lookup_params_cat_count_get(vq_session* h, uint32_t type,
+                                                     uint32_t index, uint32_t position,
+                                                     uint32_t* count);
+/* text: VQ_SHORT_TEXT_SIZE bytes. */
+int vqi_defn_fuzzy_vocab_lookup_params_cat_get(vq_session* h, uint32_t type, uint32_t index,
+                                               uint32_t position, uint32_t category,
+                                               char* text);
+int vqi_defn_fuzzy_vocab_lookup_params_cats_delete_all(vq_session* h, uint32_t type,
+                                                       uint32_t index, uint32_t position);
+
+/* ------------------------------------------------------------------------
+** Surfaced definitions (tmdefsurf.cc)
+*/
+
+int vqi_defn_surfaced_count_get(vq_session* h, uint32_t type, uint32_t* count);
+int vqi_defn_surfaced_count_get_by_locale(vq_session* h, uint32_t type, int32_t code,
+                                          uint32_t* count);
+int vqi_defn_surfaced_index_get(vq_session* h, uint32_t type, uint32_t position,
+                                uint32_t* index);
+/* name: VQ_SHORT_TEXT_SIZE bytes. */
+int vqi_defn_surfaced_name_get(vq_session* h, uint32_t type, uint32_t position, char* name);
 
 #endif /* VQI_DEFN_H */

@@ -50,6 +50,9 @@ int vqi_utf8_icompare(const char* a, const char* b);
 /* Length of the longest prefix of text[0..len) that ends on a character
 ** boundary: a UTF-8 sequence that len would cut is left out whole. */
 size_t vqi_utf8_cut(const char* text, size_t len);
+/* 1 when text[0..len) is well-formed UTF-8 (no overlong forms, surrogates
+** or code points above U+10FFFF), else 0. */
+int vqi_utf8_valid(const char* text, size_t len);
 
 /* ---- plain texts ------------------------------------------------------ */
 

@@ -98,6 +98,32 @@ void vqi_vault_info_set(vq_vault_info* info, const char* object_name, const char
 int vqi_vault_info_write(vq_session* h, struct vq_xml* doc, const vq_vault_info* info);
 int vqi_vault_info_read(vq_session* h, const struct vq_xml* doc, vq_vault_info* info);
 
+/* ---- reading the head of a library document ------------------------------ */
+
+/* Flags of vqi_vault_head_read. */
+#define VQ_VAULT_HEAD_ANY_FAILURE 0x1u /* try kind 4 after any failure of kind 7 */
+#define VQ_VAULT_HEAD_AS_GIVEN 0x2u    /* open the name as it is, not through the search path */
+
+/* Reads and unscrambles at most max_lines lines of the library document
+** name (kind 7, else kind 4 when kind 7 gives -404) into a zero-terminated
+** heap text *text. 0 or the failure (*text none). */
+int vqi_vault_head_read(vq_session* h, const char* name, uint32_t max_lines, uint32_t flags,
+                        char** text);
+/* Decodes a property value [start, end) into out (VQ_VAULT_TEXT_BUFFER
+** bytes): "&amp;", "&apos;", "&quot;", "&lt;" and "&gt;" become their
+** characters, any other reference '?'; at most VQ_VAULT_TEXT_MAX bytes. */
+void vqi_vault_value_decode(const char* start, const char* end, char* out);
+/* The decimal locale code of a property text; -1 for none or no digits. */
+int32_t vqi_vault_locale_code_parse(const char* text);
+
+/* The property scan of installed files (tminst.cc): one heap text or none
+** per wanted property name into values, read from the first 30 lines of
+** the library document file_name (vocab_flag 0) or from a compiled
+** vocabulary's header (vocab_flag 1), without loading anything. 0 or the
+** failure (values all none then); the caller frees the texts. */
+int vqi_mrl_props_scan(vq_session* h, const char* file_name, uint32_t vocab_flag,
+                       const char* const* names, uint32_t count, char** values);
+
 /* ---- compiled vocabulary header (engine/libraries/tmvocab_baked.cc) ------- */
 
 /* Finds the compiled vocabulary file_name as kind 8, else kind 6, through

@@ -43,4 +43,77 @@ static inline int32_t vqi_zmei_target_locale(const vq_zmei_item* item) {
                                                                 : item->new_locale_code);
 }
 
+/* ------------------------------------------------------------------------
+** Definitions between two knowledge bases (tmdefcmp.cc). Handle A (h)
+** receives what handle B (other, source) gives; the items describe what
+** is being copied and under which names. Difference levels: 0 the same,
+** 1 different settings, names or lists, 2 different in a way that touches
+** what depends on the definition or on the copy.
+*/
+
+struct vq_session;
+struct vq_defn;
+struct vq_xml;
+
+/* Compares definition a (in h) with b (in other); *level only rises (it
+** starts at the value passed in). 0 or the first failure, *level holding
+** what was found before it. */
+int vqi_defn_zmei_compare(struct vq_session* h, struct vq_session* other, const struct vq_defn* a,
+                          const struct vq_defn* b, vq_zmei_item** items, uint32_t item_count,
+                          uint32_t* level);
+/* Searches the items for an object of kind named name (byte for byte),
+** from the loaded locale at locale_index up its parents: an item whose
+** new locale code is the locale looked at gives *flag (its flag 0x2 as 0
+** or 1) and *new_name (may be none to ask only); a definition kind (7, 8,
+** 12, 14) whose own array in the locale holds that name ends the search
+** with flag 0; for other kinds only the items count. Always 0. */
+int vqi_defn_zmei_item_find(struct vq_session* h, int32_t locale_index, const char* name,
+                            vq_zmei_item** items, uint32_t item_count, uint32_t kind,
+                            uint32_t* flag, const char** new_name);
+/* *flag 1 when the definition (kind's type, index in h's current locale)
+** is among the items with flag 0x2. 0 (index -1 included), -1 for a kind
+** other than 7, 8, 12, 14, or the fetch's failure. */
+int vqi_defn_zmei_ref_check(struct vq_session* h, uint32_t index, uint32_t kind,
+                            vq_zmei_item** items, uint32_t item_count, uint32_t* flag);
+/* *flag 1 when the reference index_a (in h) and index_b (in other) name
+** different definitions once the items' renames are applied. 0, -1 for a
+** bad kind, or a fetch's failure (A's first). */
+int vqi_defn_zmei_ref_compare(struct vq_session* h, struct vq_session* other, uint32_t index_a,
+                              uint32_t index_b, uint32_t kind, vq_zmei_item** items,
+                              uint32_t item_count, uint32_t* flag);
+/* Renames the "Datatype" property of a definition element written from
+** source when an item (kind 6) found from target's current locale upward
+** gives the data type a new name. 0 or the failure. */
+int vqi_defn_zmei_datatype_copy(struct vq_session* target, struct vq_session* source,
+                                struct vq_xml* element, vq_zmei_item** items,
+                                uint32_t item_count);
+/* *flag 1 for a gender, match or standardization definition without a
+** tokenizing definition whose one active token is named as its data type.
+** 0 or the data-type fetch's failure. */
+int vqi_defn_datatype_token_only(struct vq_session* h, const struct vq_defn* defn,
+                                 uint32_t* flag);
+
+/* The generic bodies of the type families' zmei back ends. */
+
+/* *result := the level of definition (type, index) of h against
+** (type, other_index) of other, each in its handle's current locale. */
+int vqi_defn_zmei_compare_by_index(struct vq_session* h, struct vq_session* other, uint32_t type,
+                                   uint32_t index, uint32_t other_index, vq_zmei_item** items,
+                                   uint32_t item_count, uint32_t* result);
+/* Copies source's definition (type, source_index) into h's current locale
+** as a new definition named object_name (caller's encoding; none or empty
+** keeps the source's name): the data type carried over and the names the
+** items rename rewritten. *target_index: the new index, -1 on failure. */
+int vqi_defn_zmei_copy(struct vq_session* h, struct vq_session* source, uint32_t type,
+                       uint32_t source_index, const char* object_name, vq_zmei_item** items,
+                       uint32_t item_count, uint32_t* target_index);
+/* Reads source's definition (type, source_index) into h's existing
+** definition (type, target_index); no renaming and no data-type carry-over. */
+int vqi_defn_zmei_replace(struct vq_session* h, struct vq_session* source, uint32_t type,
+                          uint32_t target_index, uint32_t source_index);
+/* The file name of the locale that holds the definition and the
+** definition's name, each into the caller's 1028 bytes (session encoding). */
+int vqi_defn_zmei_filename_get(struct vq_session* h, uint32_t type, uint32_t index, char* buffer);
+int vqi_defn_zmei_objname_get(struct vq_session* h, uint32_t type, uint32_t index, char* buffer);
+
 #endif /* VQI_ZMEI_H */

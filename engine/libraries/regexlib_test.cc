@@ -26,14 +26,8 @@ using vqtest::TempDir;
 // A knowledge base in a temporary root into which a test installs the
 // plain documents of testdata/regexlib/, scrambled by the engine's writer
 // as "<name>.mrl" (or "<name>.tmd").
-class RegexKb : public ::testing::Test {
+class RegexKb : public vqtest::KbFixture {
  protected:
-  void SetUp() override {
-    root_ = vqtest::make_root(dir_);
-    home_ = dir_.write("bin/libtamsl98.so", "");
-    ASSERT_EQ(0, vq_init2(h_.out(), home_.c_str(), root_.c_str()));
-    ASSERT_EQ(0, vq_session_encoding_set(h_, VQ_ENCODING_UTF8));
-  }
   void install(const std::string& file, bool as_tmd = false, const std::string& root = "",
                const std::string& from = "regexlib/") {
     vq_xml* doc = nullptr;
@@ -44,12 +38,6 @@ class RegexKb : public ::testing::Test {
     EXPECT_EQ(0,
               vqi_xml_write(h_, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
     vqx_xml_free(h_, doc);
-  }
-  vq_session* edit(Session& s, const std::string& root = "") {
-    EnvGuard exec("VQEXEC_HOME", dir_.path().c_str());
-    EXPECT_EQ(0, vq_init_edit_mode(s.out(), (root.empty() ? root_ : root).c_str()));
-    EXPECT_EQ(0, vq_session_encoding_set(s.get(), VQ_ENCODING_UTF8));
-    return s.get();
   }
   int32_t load(vq_session* h, const char* name) {
     int32_t index = -1;
@@ -64,11 +52,6 @@ class RegexKb : public ::testing::Test {
     if (rc != 0) return "rc " + std::to_string(rc);
     return std::to_string(matched) + ":" + out;
   }
-
-  TempDir dir_;
-  std::string root_;
-  std::string home_;
-  Session h_;
 };
 
 // One compiled rule for the application tests.

@@ -13,6 +13,7 @@
 #include "syschar.h"
 #include "vqi_encoding.h"
 #include "vqi_error.h"
+#include "vqi_libkind.h"
 #include "vqi_locale_table.h"
 #include "vqi_rc.h"
 #include "vqi_trace.h"
@@ -26,23 +27,12 @@ static const char VQ_MODULE[] = "tmregx";
 /* The library record kept (by pointer) in the stub's kind part; none
 ** before one was made. */
 vq_regexlib* vqi_regexlib_data(vq_library_stub* stub) {
-  if (!stub) return NULL;
-  vq_regexlib* lib = NULL;
-  memcpy(&lib, stub->kind_part, sizeof lib);
-  return lib;
+  return (vq_regexlib*)vqi_libkind_data(stub);
 }
 
 /* The same for a stub that is only read. */
 const vq_regexlib* vqi_regexlib_data_const(const vq_library_stub* stub) {
-  if (!stub) return NULL;
-  vq_regexlib* lib = NULL;
-  memcpy(&lib, stub->kind_part, sizeof lib);
-  return lib;
-}
-
-/* Stores the record pointer in the stub's kind part. */
-static void data_pointer_set(vq_library_stub* stub, vq_regexlib* lib) {
-  memcpy(stub->kind_part, &lib, sizeof lib);
+  return (const vq_regexlib*)vqi_libkind_data(stub);
 }
 
 /* Frees every rule and the array; the count becomes 0. */
@@ -63,7 +53,7 @@ int vqi_regexlib_data_init(vq_session* h, vq_library_stub* stub) {
   if (!lib) {
     lib = (vq_regexlib*)calloc(1, sizeof *lib);
     if (!lib) return VQ_E_MEMORY;
-    data_pointer_set(stub, lib);
+    vqi_libkind_data_set(stub, lib);
   } else {
     vqi_regexlib_rules_free(lib);
   }
@@ -83,7 +73,7 @@ int vqi_regexlib_unloader(vq_session* h, vq_library_stub* stub, vq_library_arg* 
   if (lib) {
     vqi_regexlib_rules_free(lib);
     free(lib);
-    data_pointer_set(stub, NULL);
+    vqi_libkind_data_set(stub, NULL);
   }
   return 0;
 }

@@ -464,6 +464,7 @@ static uint32_t exec_options(uint32_t options) {
   if (options & VQ_REGEX_EXEC_NOTEMPTY) result |= PCRE2_NOTEMPTY;
   if (options & VQ_REGEX_EXEC_NOTEMPTY_ATSTART) result |= PCRE2_NOTEMPTY_ATSTART;
   if (options & VQ_REGEX_EXEC_NO_JIT) result |= PCRE2_NO_JIT;
+  if (options & VQ_REGEX_EXEC_NO_UTF_CHECK) result |= PCRE2_NO_UTF_CHECK;
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_file.h"
+#include "vqi_libkind.h"
 #include "vqi_rc.h"
 #include "vqi_regexlib.h"
 #include "vqi_trace.h"
@@ -19,6 +20,46 @@
 #include "vqx.h"
 
 static const char VQ_MODULE[] = "tmregxapi";
+
+/* ---- the kind's record for the shared services ------------------------------ */
+
+/* The vault and locale information of library index, for reading; none
+** for a library without record. */
+static int kind_info(vq_session* h, uint32_t index, const vq_vault_info** vault,
+                     const vq_locale_info** locale) {
+  *vault = NULL;
+  *locale = NULL;
+  vq_library_stub* stub = NULL;
+  int rc = vqi_regexlib_get(h, index, &stub);
+  if (rc < 0) return rc;
+  const vq_regexlib* lib = vqi_regexlib_data(stub);
+  if (lib) {
+    *vault = &lib->vault;
+    *locale = &lib->locale;
+  }
+  return 0;
+}
+
+/* Requests library index for editing; the stub is the token. */
+static int kind_edit_begin(vq_session* h, int32_t index, void** token, vq_vault_info** vault,
+                           vq_locale_info** locale) {
+  vq_library_stub* stub = NULL;
+  int rc = vqi_regexlib_request(h, (uint32_t)index, &stub);
+  if (rc < 0) return rc;
+  vq_regexlib* lib = vqi_regexlib_data(stub);
+  *token = stub;
+  *vault = &lib->vault;
+  *locale = &lib->locale;
+  return 0;
+}
+
+static void kind_edit_end(vq_session* h, void* token) {
+  vqi_regexlib_release(h, (vq_library_stub*)token);
+}
+
+static const vq_libkind KIND = {VQ_LIB_REGEX,    VQ_REGEXLIB_DIR, kind_info,
+                                kind_edit_begin, kind_edit_end,   NULL,
+                                vqx_regexlib_vault_info_set, vqx_regexlib_save, 0};
 
 /* ---- load, create and unload ------------------------------------------- */
 
@@ -62,12 +103,7 @@ int vqx_regexlib_create(vq_session* handle, const char* name, int32_t* index) {
 
 /* One reference less on the library; the last one unloads it. */
 int vqx_regexlib_unload(vq_session* handle, int32_t index) {
-  vq_library_stub* stub = NULL;
-  int rc = vqi_library_stub_request(handle, VQ_LIB_REGEX, (uint32_t)index, VQ_LIB_MODE_EDIT, &stub);
-  if (rc < 0) return rc;
-  rc = vqi_regexlib_unref(handle, stub);
-  vqi_library_stub_release(handle, stub, VQ_LIB_MODE_EDIT);
-  return rc;
+  return vqi_libkind_unload(handle, VQ_LIB_REGEX, (uint32_t)index, vqi_regexlib_unref);
 }
 
 /* The same as vqx_regexlib_unload. */
@@ -77,8 +113,7 @@ int vqx_regexlib_unload_ex(vq_session* handle, int32_t index) {
 
 /* Releases the file locks of lock when given. 0. */
 int vqx_regexlib_close(vq_session* handle, vq_lock* lock) {
-  if (lock) vqi_lock_release(handle, lock);
-  return 0;
+  return vqi_libkind_close(handle, lock);
 }
 
 /* The index of the registered library name; -404 when none. */
@@ -190,9 +225,6 @@ int vqx_regexlib_rule_count_get(vq_session* handle, int32_t index, int32_t* coun
   return 0;
 }
 
-/* The first positive of a and b, else 0. */
-static int first_warning(int a, int b) { return a > 0 ? a : b > 0 ? b : 0; }
-
 /* The three texts of rule element_index; -800 out of range; else the
 ** first positive export warning. */
 int vqx_regexlib_element_info_get(vq_session* handle, int32_t index, int32_t element_index,
@@ -210,7 +242,7 @@ int vqx_regexlib_element_info_get(vq_session* handle, int32_t index, int32_t ele
   for (int i = 0; i < 3; i++) {
     rc = vqi_string_export_short(handle, texts[i] ? texts[i] : "", outs[i], VQ_STR_CONVERT);
     if (rc < 0) return rc;
-    warn = first_warning(warn, rc);
+    warn = vqi_libkind_first_warning(warn, rc);
   }
   return warn;
 }
@@ -252,7 +284,7 @@ int vqx_regexlib_element_info_set(vq_session* handle, int32_t index, int32_t ele
   for (int i = 0; i < 3; i++) {
     int rc = vqi_string_import_short(handle, given[i], texts[i], VQ_STR_CONVERT);
     if (rc < 0) return rc;
-    warn = first_warning(warn, rc);
+    warn = vqi_libkind_first_warning(warn, rc);
   }
   vq_library_stub* stub = NULL;
   int rc = vqi_regexlib_request(handle, (uint32_t)index, &stub);
@@ -307,14 +339,8 @@ int vqx_regexlib_save(vq_session* handle, int32_t index, vq_lock* lock) {
 /* Creates or empties the library file name in directory path and takes
 ** its lock into lock when given; the first positive import warning. */
 int vqx_regexlib_edit_new(vq_session* handle, const char* path, const char* name, vq_lock* lock) {
-  char dir[VQ_IMPORT_SHORT_BUFFER], file[VQ_IMPORT_SHORT_BUFFER];
-  int w1 = vqi_string_import_short(handle, path, dir, VQ_STR_CONVERT);
-  if (w1 < 0) return w1;
-  int w2 = vqi_string_import_short(handle, name, file, VQ_STR_CONVERT);
-  if (w2 < 0) return w2;
-  int rc = vqi_xml_file_create(handle, dir, file, VQ_XML_SCRAMBLED, lock);
-  if (rc < 0) return rc;
-  return first_warning(w1, w2);
+  return vqi_libkind_edit_new(handle, path, name, lock, vqi_string_import_short,
+                              vqi_string_import_short, NULL);
 }
 
 /* ---- properties ---------------------------------------------------------- */
@@ -331,105 +357,47 @@ int vqx_regexlib_owner_set(vq_session* handle, int32_t index, const char* owner)
 /* The library's locale ISO code, description and code. */
 int vqx_regexlib_locale_info_get(vq_session* handle, int32_t index, char* iso, char* desc,
                                  int32_t* code) {
-  vq_library_stub* stub = NULL;
-  int rc = vqi_regexlib_get(handle, (uint32_t)index, &stub);
-  if (rc < 0) return rc;
-  const vq_regexlib* lib = vqi_regexlib_data(stub);
-  if (!lib) {
-    iso[0] = desc[0] = 0;
-    *code = -1;
-    return 0;
-  }
-  return vqi_locale_info_get(handle, &lib->locale, iso, desc, code, VQ_STR_CONVERT);
+  return vqi_libkind_locale_info_get(handle, &KIND, index, iso, desc, code, 0);
 }
 
 /* Sets the library's locale information; the setting's result. */
 int vqx_regexlib_locale_info_set(vq_session* handle, int32_t index, const char* iso,
                                  const char* desc, int32_t code) {
-  vq_library_stub* stub = NULL;
-  int rc = vqi_regexlib_request(handle, (uint32_t)index, &stub);
-  if (rc < 0) return rc;
-  rc = vqi_locale_info_set(handle, &vqi_regexlib_data(stub)->locale, iso, desc, code,
-                           VQ_STR_CONVERT);
-  vqi_regexlib_release(handle, stub);
-  return rc;
+  return vqi_libkind_locale_info_set(handle, &KIND, index, iso, desc, code);
 }
 
 /* Sets the vault object name and description; an import failure is
 ** returned. */
 int vqx_regexlib_vault_info_set(vq_session* handle, int32_t index, const char* name,
                                 const char* desc) {
-  char n[VQ_IMPORT_SHORT_BUFFER], d[VQ_IMPORT_SHORT_BUFFER];
-  int rc = vqi_string_import_short(handle, name, n, VQ_STR_CONVERT);
-  if (rc < 0) return rc;
-  rc = vqi_string_import_short(handle, desc, d, VQ_STR_CONVERT);
-  if (rc < 0) return rc;
-  vq_library_stub* stub = NULL;
-  rc = vqi_regexlib_request(handle, (uint32_t)index, &stub);
-  if (rc < 0) return rc;
-  vqi_vault_info_set(&vqi_regexlib_data(stub)->vault, n, d);
-  vqi_regexlib_release(handle, stub);
-  return 0;
+  return vqi_libkind_vault_info_set(handle, &KIND, index, name, desc, VQ_LIBKIND_VAULT_STRICT);
 }
 
 /* ---- metadata items ------------------------------------------------------ */
 
-/* The number of entries of the knowledge base's regex-library table. */
-static uint32_t table_count(vq_session* h) {
-  return h->mrl ? h->mrl->libraries[VQ_LIB_REGEX].count : 0;
-}
-
 /* The number of entries of the regex-library table. */
 int vqx_regexlib_zmei_count_get(vq_session* handle, int32_t* count) {
-  *count = (int32_t)table_count(handle);
-  return 0;
+  return vqi_libkind_zmei_count_get(handle, &KIND, count);
 }
 
 /* The registered name at index; -800 out of range. */
 int vqx_regexlib_zmei_filename_get(vq_session* handle, int32_t index, char* buf) {
-  buf[0] = 0;
-  if (index < 0 || (uint32_t)index >= table_count(handle)) return VQ_E_RANGE;
-  return vqi_string_export_short(handle, handle->mrl->libraries[VQ_LIB_REGEX].stubs[index]->name,
-                                 buf, VQ_STR_CONVERT);
-}
-
-/* The loaded library at index for the getters; -800 out of range. */
-static int zmei_library(vq_session* h, int32_t index, const vq_regexlib** lib) {
-  *lib = NULL;
-  if (index < 0 || (uint32_t)index >= table_count(h)) return VQ_E_RANGE;
-  vq_library_stub* stub = NULL;
-  int rc = vqi_regexlib_get(h, (uint32_t)index, &stub);
-  if (rc < 0) return rc;
-  *lib = vqi_regexlib_data(stub);
-  return 0;
+  return vqi_libkind_zmei_filename_get(handle, &KIND, index, buf);
 }
 
 /* The vault object name of the library at index (loaded when needed). */
 int vqx_regexlib_zmei_objname_get(vq_session* handle, int32_t index, char* buf) {
-  buf[0] = 0;
-  const vq_regexlib* lib = NULL;
-  int rc = zmei_library(handle, index, &lib);
-  if (rc < 0 || !lib) return rc;
-  return vqi_string_export_short(handle, lib->vault.object_name, buf, VQ_STR_CONVERT);
+  return vqi_libkind_zmei_objname_get(handle, &KIND, index, buf);
 }
 
 /* The vault description of the library at index (loaded when needed). */
 int vqx_regexlib_zmei_desc_get(vq_session* handle, int32_t index, char* buf) {
-  buf[0] = 0;
-  const vq_regexlib* lib = NULL;
-  int rc = zmei_library(handle, index, &lib);
-  if (rc < 0 || !lib) return rc;
-  return vqi_string_export_short(handle, lib->vault.description, buf, VQ_STR_CONVERT);
+  return vqi_libkind_zmei_desc_get(handle, &KIND, index, buf);
 }
 
 /* The locale code of the library at index (-1 first). */
 int vqx_regexlib_zmei_locale_get(vq_session* handle, int32_t index, int32_t* buf) {
-  *buf = -1;
-  const vq_regexlib* lib = NULL;
-  int rc = zmei_library(handle, index, &lib);
-  if (rc < 0 || !lib) return rc;
-  *buf = lib->locale.code;
-  return 0;
+  return vqi_libkind_zmei_locale_get(handle, &KIND, index, buf);
 }
 
 /* A regex library has no prerequisites: none and 0. */
@@ -437,18 +405,13 @@ int vqx_regexlib_zmei_prereqs_get(vq_session* handle, int32_t index, vq_zmei_ite
                                   int32_t* sz) {
   (void)handle;
   (void)index;
-  *arr = NULL;
-  *sz = 0;
-  return 0;
+  return vqi_libkind_zmei_prereqs_none(arr, sz);
 }
 
 /* Frees each item and the array; none does nothing. 0. */
 int vqx_regexlib_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, int32_t sz) {
   (void)handle;
-  if (!arr) return 0;
-  for (int32_t i = 0; i < sz; i++) free(arr[i]);
-  free(arr);
-  return 0;
+  return vqi_libkind_zmei_prereqs_free(arr, sz);
 }
 
 /* 1 when the two texts differ byte-wise (none reads as empty). */
@@ -502,10 +465,10 @@ int vqx_regexlib_zmei_copy(vq_session* handle, vq_session* source, int32_t sourc
   (void)items;
   (void)item_count;
   *index_dst = -1;
-  if (!source) return VQ_E_ARG;
-  if (source_index < 0 || (uint32_t)source_index >= table_count(source)) return VQ_E_RANGE;
+  int rc = vqi_libkind_copy_check(source, VQ_LIB_REGEX, source_index);
+  if (rc < 0) return rc;
   char object[VQ_IMPORT_SHORT_BUFFER];
-  int rc = vqi_string_import_short(handle, obj, object, VQ_STR_CONVERT);
+  rc = vqi_string_import_short(handle, obj, object, VQ_STR_CONVERT);
   if (rc < 0) return rc;
   vq_library_stub* from = NULL;
   rc = vqi_regexlib_get(source, (uint32_t)source_index, &from);
@@ -561,18 +524,5 @@ int vqx_regexlib_zmei_replace(vq_session* handle, vq_session* source, int32_t in
 ** lock, sets the vault information and saves the library there. */
 int vqx_regexlib_zmei_saveas(vq_session* handle, int32_t index, const char* file_name,
                              const char* object_name, const char* description, vq_lock* lock) {
-  if (!handle->mrl_root) return VQ_E_ARG;
-  char* dir = (char*)malloc(VQ_EXPORT_PATH_BUFFER);
-  if (!dir) return VQ_E_MEMORY;
-  char file[VQ_IMPORT_SHORT_BUFFER];
-  int rc = vqi_string_import_short(handle, file_name, file, VQ_STR_CONVERT);
-  if (rc >= 0 && vqi_path_join(handle->mrl_root, VQ_REGEXLIB_DIR, dir, VQ_EXPORT_PATH_BUFFER) >=
-                     VQ_EXPORT_PATH_BUFFER)
-    rc = VQ_E_NAME_TOO_LONG;
-  if (rc >= 0) rc = vqi_xml_file_create(handle, dir, file, VQ_XML_SCRAMBLED, lock);
-  free(dir);
-  if (rc < 0) return rc;
-  rc = vqx_regexlib_vault_info_set(handle, index, object_name, description);
-  if (rc < 0) return rc;
-  return vqx_regexlib_save(handle, index, lock);
+  return vqi_libkind_zmei_saveas(handle, &KIND, index, file_name, object_name, description, lock);
 }

@@ -74,6 +74,9 @@ struct pcre2_real_code_8;
 #define VQ_REGEX_EXEC_NOTEMPTY 0x2u          /* an empty match is not a match */
 #define VQ_REGEX_EXEC_NOTEMPTY_ATSTART 0x4u  /* nor an empty match at the start offset */
 #define VQ_REGEX_EXEC_NO_JIT 0x100u          /* run in the interpreter even when JIT-compiled */
+/* The caller has checked that the text is well-formed UTF-8 and that the
+** start offset begins a character; the match skips its own check. */
+#define VQ_REGEX_EXEC_NO_UTF_CHECK 0x200u
 
 /* Catalogue message of a pattern that does not compile: the regular
 ** expression, the compiler's error text and the error offset (%s, %s, %u). */

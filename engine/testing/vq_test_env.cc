@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "vqi_encoding.h"
+
 namespace fs = std::filesystem;
 
 namespace vqtest {
@@ -114,6 +116,20 @@ std::string read_file(const std::string& path) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
+}
+
+void KbFixture::SetUp() {
+  root_ = make_root(dir_);
+  home_ = dir_.write("bin/libtamsl98.so", "");
+  ASSERT_EQ(0, vq_init2(h_.out(), home_.c_str(), root_.c_str()));
+  ASSERT_EQ(0, vq_session_encoding_set(h_, VQ_ENCODING_UTF8));
+}
+
+vq_session* KbFixture::edit(Session& s, const std::string& root) {
+  EnvGuard exec("VQEXEC_HOME", dir_.path().c_str());
+  EXPECT_EQ(0, vq_init_edit_mode(s.out(), (root.empty() ? root_ : root).c_str()));
+  EXPECT_EQ(0, vq_session_encoding_set(s.get(), VQ_ENCODING_UTF8));
+  return s.get();
 }
 
 }  // namespace vqtest

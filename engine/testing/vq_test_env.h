@@ -110,6 +110,20 @@ class HandleFixture : public ::testing::Test {
   Session h_;
 };
 
+// A fixture with a run-time handle on a fresh knowledge base: a root made
+// by make_root under dir_, a home at dir_/bin, the session encoding UTF-8.
+class KbFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  // Opens an edit handle into s on root_ (or on root), with VQEXEC_HOME set
+  // to dir_ for the call and the session encoding UTF-8; s's handle.
+  vq_session* edit(Session& s, const std::string& root = "");
+  TempDir dir_;
+  std::string root_;
+  std::string home_;
+  Session h_;
+};
+
 // The whole content of a file ("" when it cannot be read).
 std::string read_file(const std::string& path);
 

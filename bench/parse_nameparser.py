@@ -1,0 +1,167 @@
+#!/usr/bin/python3
+"""Compares the engine's "Name" parse definition with Debian's
+python3-nameparser on 200 varied personal names.
+
+The engine is reached through its shared library with ctypes: a run-time
+handle on the sample knowledge base, English (United States) loaded, each
+name parsed with vq_parse. nameparser's HumanName gives title, first,
+middle, last and suffix. The fields are compared after folding case and
+dropping periods and commas:
+
+  prefix  engine "Name Prefix"               nameparser title
+  given   engine "Given Name" + "Middle Name"  nameparser first + middle
+  family  engine "Family Name"               nameparser last
+  suffix  engine "Name Suffix"               nameparser suffix
+
+(The sample grammar puts all given names and initials into one "Given
+Name" token, so given and middle names are compared together.)
+
+Usage: parse_nameparser.py [libtamsl98.so] [knowledge-base root] [-v]
+Defaults: build/engine/libtamsl98.so and build/samples/kb beside this
+script's repository. Install the comparison library with
+`apt-get install python3-nameparser`.
+"""
+import ctypes
+import os
+import random
+import sys
+
+from nameparser import HumanName
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOKENS = 32
+
+
+class ResultToken(ctypes.Structure):
+    _fields_ = [("index", ctypes.c_uint32), ("text", ctypes.c_char * 1028)]
+
+
+GIVEN = """John Mary Robert Patricia Michael Jennifer William Linda David Elizabeth James Susan
+Richard Jessica Joseph Sarah Thomas Karen Charles Nancy Daniel Lisa Matthew Betty Anthony Margaret
+Mark Sandra Paul Ashley Steven Emily George Donna Kenneth Michelle Andrew Carol Edward Amanda
+Brian Melissa Kevin Deborah Ronald Stephanie Timothy Rebecca Jason Laura Jeffrey Helen Ryan
+Anna Jacob Olivia Gary Emma Nicholas Grace Eric Chloe Ludwig Ana Lucia Wei Raj Fatima Hiroshi
+Siobhan Pierre Giovanni Ingrid Kofi Priya""".split()
+FAMILY = """Smith Johnson Williams Brown Jones Garcia Miller Davis Rodriguez Martinez Hernandez Lopez
+Gonzalez Wilson Anderson Taylor Moore Jackson Martin Lee Thompson White Harris Clark Lewis Robinson
+Walker Young Allen King Wright Scott Torres Nguyen Hill Flores Green Adams Nelson Baker Hall Rivera
+Campbell Mitchell Carter Roberts Patel Chen Kim Murphy Kelly Cooper Reed Cook Morgan Bell Ward
+Schmidt Muller Rossi Dubois Tanaka Kowalski Ivanov Okafor Khan Singh Nakamura Fischer Bianchi""".split()
+RARE_GIVEN = "Zorbek Quillan Tavish Odalys Brisan Yevara".split()
+RARE_FAMILY = "Quellmark Vantriss Oakhollow Drummelow Pennycastle Threlkeld".split()
+PARTICLES = ["van", "von", "de", "da", "del", "van der"]
+TITLES = ["Mr.", "Mrs.", "Ms.", "Dr.", "Prof.", "Rev.", "Mr", "Dr", "Sir", "Capt."]
+SUFFIXES = ["Jr.", "Sr.", "II", "III", "IV", "PhD", "MD", "Esq.", "Jr", "CPA"]
+INITIALS = [c + "." for c in "ABCDEFGHJKLMNPRSTW"] + list("ABCDEJKMRT")
+
+
+def sample_names(count=200, seed=20261221):
+    """count distinct names of ten shapes, drawn with a fixed seed."""
+    rnd = random.Random(seed)
+    g = lambda: rnd.choice(GIVEN)
+    f = lambda: rnd.choice(FAMILY)
+    shapes = [
+        lambda: f"{g()} {f()}",
+        lambda: f"{g()} {rnd.choice(INITIALS)} {f()}",
+        lambda: f"{g()} {g()} {f()}",
+        lambda: f"{rnd.choice(TITLES)} {g()} {f()}",
+        lambda: f"{g()} {f()} {rnd.choice(SUFFIXES)}",
+        lambda: f"{rnd.choice(TITLES)} {g()} {rnd.choice(INITIALS)} {f()} {rnd.choice(SUFFIXES)}",
+        lambda: f"{g()} {rnd.choice(PARTICLES)} {f()}",
+        lambda: f"{f()}, {g()}",
+        lambda: f"{rnd.choice(RARE_GIVEN)} {rnd.choice(RARE_FAMILY)}",
+        lambda: f"{rnd.choice(TITLES)} {f()}",
+    ]
+    names, seen = [], set()
+    while len(names) < count:
+        name = shapes[len(names) % len(shapes)]()
+        if name not in seen:
+            seen.add(name)
+            names.append(name)
+    return names
+
+
+def fold(text):
+    return " ".join(text.replace(".", " ").replace(",", " ").upper().split())
+
+
+class Engine:
+    def __init__(self, library, root):
+        os.environ.setdefault("VQ_MSGCAT_DIR", os.path.join(HERE, "..", "platform", "msgcat"))
+        self.lib = ctypes.CDLL(library)
+        self.h = ctypes.c_void_p()
+        rc = self.lib.vq_init2(ctypes.byref(self.h), library.encode(), root.encode())
+        if rc < 0:
+            sys.exit(f"the engine does not open {root}: {rc}")
+        self.lib.vq_session_encoding_set(self.h, 13)
+        rc = self.lib.vq_mrl_locale_load(self.h, 29840, ctypes.c_uint32(0xFFFFFFFF))
+        if rc < 0:
+            sys.exit(f"English (United States) does not load: {rc}")
+        self.names = self._token_names()
+
+    def _token_names(self):
+        count = ctypes.c_uint32()
+        names = (ctypes.c_char * 1028)()
+        info = ctypes.c_void_p()
+        self.lib.vq_parse_info_init(self.h, ctypes.byref(info))
+        tokens = (ResultToken * TOKENS)()
+        self.lib.vq_parse_with_info(self.h, b"Name", b"John Smith", tokens, ctypes.byref(count), info)
+        out = []
+        for i in range(count.value):
+            self.lib.vq_parse_info_token_name_get(self.h, info, i, names)
+            out.append(names.value.decode())
+        self.lib.vq_parse_info_free(self.h, info)
+        return out
+
+    def parse(self, text):
+        tokens = (ResultToken * TOKENS)()
+        count = ctypes.c_uint32()
+        rc = self.lib.vq_parse(self.h, b"Name", text.encode(), tokens, ctypes.byref(count))
+        fields = {self.names[i]: tokens[i].text.decode() for i in range(count.value)}
+        return rc, fields
+
+
+def main():
+    args = [a for a in sys.argv[1:] if a != "-v"]
+    verbose = "-v" in sys.argv[1:]
+    library = args[0] if args else os.path.join(HERE, "..", "build", "engine", "libtamsl98.so")
+    root = args[1] if len(args) > 1 else os.path.join(HERE, "..", "build", "samples", "kb")
+    engine = Engine(os.path.abspath(library), os.path.abspath(root))
+    fields = ["prefix", "given", "family", "suffix"]
+    agree = {k: 0 for k in fields}
+    whole = 0
+    no_solution = 0
+    names = sample_names()
+    for name in names:
+        rc, t = engine.parse(name)
+        if rc == 101 or rc == 102:
+            no_solution += 1
+        ours = {
+            "prefix": fold(t.get("Name Prefix", "")),
+            "given": fold(t.get("Given Name", "") + " " + t.get("Middle Name", "")),
+            "family": fold(t.get("Family Name", "")),
+            "suffix": fold(t.get("Name Suffix", "")),
+        }
+        hn = HumanName(name)
+        theirs = {
+            "prefix": fold(hn.title),
+            "given": fold(hn.first + " " + hn.middle),
+            "family": fold(hn.last),
+            "suffix": fold(hn.suffix),
+        }
+        same = [k for k in fields if ours[k] == theirs[k]]
+        for k in same:
+            agree[k] += 1
+        if len(same) == len(fields):
+            whole += 1
+        elif verbose:
+            print(f"{name!r}: engine {ours} nameparser {theirs} (rc {rc})")
+    n = len(names)
+    print(f"{n} names; engine found no parse for {no_solution} (no-solution rules used)")
+    for k in fields:
+        print(f"  {k:7s} agreement {agree[k]:3d}/{n} ({100.0 * agree[k] / n:.1f}%)")
+    print(f"  all four fields agree on {whole}/{n} ({100.0 * whole / n:.1f}%)")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,690 @@
+/*
+** The chop engine: cuts one UTF-8 text of at most 1024 bytes into words,
+** separators and suppressed pieces with a chopper. A chop runs up to two
+** passes over the text, each writing one piece code per byte: the
+** character-table pass (by class and operation of every character) and
+** the rule pass (regular-expression and vocabulary rules guarded by
+** prerequisite programs over a flag set). The rule codes are merged into
+** the table codes by priority and the result is built from the merged
+** codes with pieces from the work area's pool. A chop info, when given,
+** tells for every word what made it start where it does.
+**
+** Bounds. Every buffer is fixed (1025 bytes, a stack of 32 values); only
+** pieces are allocated, from the work area's pool. A rule whose match is
+** empty applies its marks and flags and stays at its position only while
+** it changes the flag set, and at most 256 times at one position; then the
+** cursor moves on one byte, so a chop always ends. Regular expressions run
+** under the match limits of vqi_regex.h.
+**
+** Also here: the handle's chop work area and the back ends of the chop and
+** chop-info exports.
+*/
+#include <assert.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "../case/vqi_case.h"
+#include "vqi_chop.h"
+#include "vqi_encoding.h"
+#include "vqi_error.h"
+#include "vqi_rc.h"
+#include "vqi_trace.h"
+#include "vqi_util.h"
+#include "vqi_vocab.h"
+#include "vqx.h"
+
+static const char VQ_MODULE[] = "tmchop";
+
+/* Bytes of a vocabulary rule's first look at the upper-cased rest; the
+** rest is cased whole only when a word may run past it. */
+#define UPPER_WINDOW 128
+
+/* ---- the work area ------------------------------------------------------------ */
+
+int vqi_chop_context_create(void** area) {
+  *area = NULL;
+  vq_chop_context* c = (vq_chop_context*)calloc(1, sizeof *c);
+  if (!c) return VQ_E_MEMORY;
+  c->pieces = vqi_pool_create((uint32_t)sizeof(vq_chop_piece));
+  if (!c->pieces) {
+    free(c);
+    return VQ_E_MEMORY;
+  }
+  *area = c;
+  return 0;
+}
+
+int vqi_chop_context_free(void* area) {
+  vq_chop_context* c = (vq_chop_context*)area;
+  if (!c) return 0;
+  vqi_pool_destroy(c->pieces);
+  free(c);
+  return 0;
+}
+
+/* ---- UTF-8 ---------------------------------------------------------------------- */
+
+/* Decodes the character at text[pos] (the text is terminated at n):
+** *cp and its length; a sequence that is not valid UTF-8 reads as '?' and
+** is one byte long. */
+static inline uint32_t decode(const unsigned char* text, uint32_t pos, uint32_t n, uint32_t* cp) {
+  unsigned char c = text[pos];
+  if (c < 0x80) {
+    *cp = c;
+    return 1;
+  }
+  uint32_t need, value, min;
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1, value = c & 0x1F, min = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2, value = c & 0x0F, min = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3, value = c & 0x07, min = 0x10000;
+  } else {
+    *cp = '?';
+    return 1;
+  }
+  if (pos + need >= n) {
+    *cp = '?';
+    return 1;
+  }
+  for (uint32_t k = 1; k <= need; k++) {
+    unsigned char d = text[pos + k];
+    if ((d & 0xC0) != 0x80) {
+      *cp = '?';
+      return 1;
+    }
+    value = (value << 6) | (d & 0x3F);
+  }
+  if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    *cp = '?';
+    return 1;
+  }
+  *cp = value;
+  return need + 1;
+}
+
+/* ---- passes ------------------------------------------------------------------------- */
+
+/* Every position 4, then 0 at 0 and at n. -601 beyond 1024 bytes. */
+static int codes_preset(int8_t* codes, uint32_t n) {
+  if (n > VQ_CHOP_TEXT_MAX) return VQ_E_DEPTH;
+  memset(codes, VQ_CHOP_CODE_CONTINUE, n);
+  codes[0] = VQ_CHOP_CODE_WORD;
+  codes[n] = VQ_CHOP_CODE_WORD;
+  return 0;
+}
+
+/* Class and operation of cp in a finished table (the lookup without its
+** checks, which the pass has made once). */
+static inline void table_class(const vq_chopper_table* t, uint32_t cp, uint32_t* cls,
+                               uint32_t* op) {
+  if (cp < VQ_CHOP_ASCII_ENTRIES) {
+    *cls = t->chars[cp].classification;
+    *op = t->chars[cp].operation;
+    return;
+  }
+  uint32_t lo = VQ_CHOP_ASCII_ENTRIES, hi = t->char_count;
+  while (lo < hi) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    uint32_t v = t->chars[mid].value;
+    if (v == cp) {
+      *cls = t->chars[mid].classification;
+      *op = t->chars[mid].operation;
+      return;
+    }
+    if (v > cp)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  vqi_chopper_char_default(cp, cls, op);
+}
+
+/* The character-table pass over text[0..n) into codes. */
+static int table_pass(const vq_chopper* chopper, const unsigned char* text, uint32_t n,
+                      int8_t* codes, vq_chop_info* info) {
+  const vq_chopper_table* t = &chopper->table;
+  if (t->table_editing) return VQ_E_EDIT_HANDLE;
+  if (t->char_count < VQ_CHOP_ASCII_ENTRIES || !t->chars) return VQ_E_STATE;
+  const vq_chop_matrix* m = t->separation ? t->separation : &vqi_chop_matrix_off;
+  uint32_t mode = VQ_CHOP_CODE_CONTINUE, previous = VQ_CHOP_CLASS_NULL;
+  uint32_t last_sep = 0, seen_sep = 0;
+  uint32_t pos = 0;
+  while (pos < n && pos <= VQ_CHOP_TEXT_MAX) {
+    uint32_t cp = 0;
+    uint32_t len = decode(text, pos, n, &cp);
+    if (cp == 0) break;
+    uint32_t cls = 0, op = 0;
+    table_class(t, cp, &cls, &op);
+    if (cls >= VQ_CHOP_CLASS_COUNT) cls = VQ_CHOP_CLASS_LETTER;
+    if (cls == VQ_CHOP_CLASS_LEAD_SEP || cls == VQ_CHOP_CLASS_FULL_SEP) {
+      last_sep = cp;
+      seen_sep = 1;
+    }
+    switch (op) {
+      case VQ_CHOP_OPER_TRIM:
+        if (mode != VQ_CHOP_CODE_SEPARATOR) {
+          codes[pos] = VQ_CHOP_CODE_SEPARATOR;
+          mode = VQ_CHOP_CODE_SEPARATOR;
+        }
+        break;
+      case VQ_CHOP_OPER_SUPPRESS:
+        if (mode == VQ_CHOP_CODE_WORD) {
+          codes[pos] = VQ_CHOP_CODE_SUPPRESSED;
+          mode = VQ_CHOP_CODE_SUPPRESSED;
+          previous = cls;
+        } else if (mode != VQ_CHOP_CODE_SUPPRESSED) {
+          codes[pos] = VQ_CHOP_CODE_SUPPRESSED;
+          mode = VQ_CHOP_CODE_SUPPRESSED;
+        }
+        break;
+      default: /* USE, REPLACE and anything unknown */
+        if (mode != VQ_CHOP_CODE_WORD || (*m)[previous][cls]) {
+          codes[pos] = VQ_CHOP_CODE_WORD;
+          if (info) {
+            if (mode == VQ_CHOP_CODE_WORD && t->implicit_separation) {
+              info->table_sources[pos].type = VQ_CHOP_SOURCE_IMPLICIT;
+              info->table_sources[pos].data = cp;
+            } else if (seen_sep) {
+              info->table_sources[pos].type = VQ_CHOP_SOURCE_SEPARATOR;
+              info->table_sources[pos].data = last_sep;
+            }
+          }
+        }
+        mode = VQ_CHOP_CODE_WORD;
+        previous = cls;
+        break;
+    }
+    if (cls == VQ_CHOP_CLASS_TRAIL_SEP || cls == VQ_CHOP_CLASS_FULL_SEP) {
+      last_sep = cp;
+      seen_sep = 1;
+    }
+    pos += len;
+  }
+  return 0;
+}
+
+/* Evaluates a postfix program on flags with stack (32 values): *holds 1
+** or 0. An empty program holds. -601 for a 33rd value, -602 for an
+** operator short of values, -603 for an unknown element or not exactly one
+** value at the end. */
+int vqi_chop_prereq_eval(const vq_chopper_prereq_op* program, uint32_t count,
+                         const uint8_t* flags, int32_t* stack, int32_t* holds) {
+  *holds = 1;
+  if (count == 0) return 0;
+  uint32_t top = 0;
+  for (uint32_t i = 0; i < count; i++) {
+    const vq_chopper_prereq_op* op = &program[i];
+    switch (op->type) {
+      case VQ_CHOP_OP_FLAG:
+        if (top >= VQ_CHOP_STACK_SIZE) return VQ_E_DEPTH;
+        stack[top++] = (op->value >= 0 && op->value < VQ_CHOP_FLAG_COUNT && flags[op->value]) ? 1
+                                                                                            : 0;
+        break;
+      case VQ_CHOP_OP_AND:
+      case VQ_CHOP_OP_OR: {
+        if (top < 2) return VQ_E_CHOP_STACK;
+        int32_t b = stack[--top];
+        int32_t a = stack[--top];
+        stack[top++] = op->type == VQ_CHOP_OP_AND ? (a && b) : (a || b);
+        break;
+      }
+      case VQ_CHOP_OP_NOT:
+        if (top < 1) return VQ_E_CHOP_STACK;
+        stack[top - 1] = !stack[top - 1];
+        break;
+      default:
+        return VQ_E_STATE;
+    }
+  }
+  if (top != 1) return VQ_E_STATE;
+  *holds = stack[0] != 0;
+  return 0;
+}
+
+/* The length of the regular-expression match at cursor; 0 and *matched 0
+** when none. When the whole text is known to be well-formed UTF-8 (valid),
+** the match skips its own check of the text, which it would otherwise
+** repeat over the whole text at every position; a cursor inside a
+** character then matches nothing, as the checked match would answer. */
+static int try_regex(vq_session* h, const vq_chopper_rule* rule, const char* text, uint32_t n,
+                     uint32_t cursor, int valid, uint32_t* length, int* matched) {
+  int ov[VQ_REGEX_OVECTOR_SIZE];
+  int count = 0;
+  uint32_t options = VQ_REGEX_EXEC_ANCHORED;
+  if (valid) {
+    if (((unsigned char)text[cursor] & 0xC0) == 0x80) {
+      *matched = 0;
+      return 0;
+    }
+    options |= VQ_REGEX_EXEC_NO_UTF_CHECK;
+  }
+  *matched = vqi_regexlib_exec(h, &rule->regex, text, (int32_t)n, (int32_t)cursor, ov,
+                               VQ_REGEX_OVECTOR_SIZE, &count, options);
+  if (*matched) *length = ov[1] > ov[0] ? (uint32_t)(ov[1] - ov[0]) : 0;
+  return 0;
+}
+
+/* Per cursor position, the upper-cased rest shared by the vocabulary
+** rules tried there. */
+typedef struct upper_cache {
+  uint32_t cursor;     /* position cased, or UINT32_MAX */
+  uint32_t length;     /* bytes of the cased text */
+  uint32_t whole;      /* 1 when the whole rest is cased */
+  int32_t locale;      /* locale code used */
+} upper_cache;
+
+/* Cases the rest of text from cursor into area->upper: a window first,
+** the whole rest when whole is 1. */
+static int upper_fill(vq_session* h, vq_chop_context* area, upper_cache* cache, const char* text,
+                      uint32_t n, uint32_t cursor, uint32_t whole) {
+  if (cache->cursor == cursor && (cache->whole || !whole)) return 0;
+  uint32_t rest = n - cursor;
+  uint32_t take = rest;
+  if (!whole && take > UPPER_WINDOW) take = (uint32_t)vqi_utf8_cut(text + cursor, UPPER_WINDOW);
+  if (take == 0) take = rest < UPPER_WINDOW ? rest : UPPER_WINDOW;
+  memcpy(area->upper, text + cursor, take);
+  area->upper[take] = 0;
+  int rc = vqi_upper_by_locale(h, area->upper, cache->locale, VQ_CHOP_TEXT_BUFFER);
+  if (rc < 0) return rc;
+  cache->cursor = cursor;
+  cache->length = (uint32_t)strnlen(area->upper, VQ_CHOP_TEXT_MAX);
+  cache->whole = take == rest;
+  return 0;
+}
+
+/* The vocabulary match at cursor: the longest (shortest with use-shortest)
+** prefix of the upper-cased rest that is a word carrying the rule's
+** category (any when none). */
+static int try_vocab(vq_session* h, vq_chop_context* area, upper_cache* cache,
+                     const vq_chopper_rule* rule, const char* text, uint32_t n, uint32_t cursor,
+                     uint32_t* length, int* matched) {
+  *matched = 0;
+  if (cache->locale < 0) {
+    int32_t code = -1;
+    if (vqi_locale_current_code_get(h, &code) < 0) return VQ_E_NO_LOCALE;
+    cache->locale = code;
+  }
+  vq_vocab* vocab = NULL;
+  int rc = vqi_vocab_get(h, rule->vocab, &vocab);
+  if (rc < 0) return rc;
+  if (rule->vocab_category != 0xFFFFFFFFu) {
+    const vq_category* cat = NULL;
+    rc = vqi_vocab_category_get(vocab, rule->vocab_category, &cat);
+    if (rc < 0) return rc;
+  }
+  rc = upper_fill(h, area, cache, text, n, cursor, 0);
+  if (rc < 0) return rc;
+  for (int pass = 0; pass < 2; pass++) {
+    vq_vocab_prefix_state state;
+    vqi_vocab_prefix_search_begin(vocab, &state);
+    char prefix[VQ_CHOP_TEXT_BUFFER];
+    uint32_t remembered = 0, exhausted = 0, len = 0;
+    for (len = 1; len <= cache->length; len++) {
+      prefix[len - 1] = area->upper[len - 1];
+      prefix[len] = 0;
+      uint32_t found = 0;
+      const vq_vocab_word_entry* entry = NULL;
+      vqi_vocab_prefix_search_next(vocab, &state, prefix, &found, &exhausted, &entry);
+      if (found && entry) {
+        int counts = rule->vocab_category == 0xFFFFFFFFu;
+        for (uint32_t k = 0; !counts && k < entry->category_count; k++)
+          if (entry->slots[k].category == rule->vocab_category) counts = 1;
+        if (counts) {
+          remembered = len;
+          if (rule->use_shortest) break;
+        }
+      }
+      if (exhausted) break;
+    }
+    int stopped = exhausted || (rule->use_shortest && remembered);
+    if (stopped || cache->whole || pass == 1) {
+      if (remembered) {
+        *matched = 1;
+        *length = remembered;
+      }
+      return 0;
+    }
+    rc = upper_fill(h, area, cache, text, n, cursor, 1);
+    if (rc < 0) return rc;
+  }
+  return 0;
+}
+
+/* The rule pass over text[0..n) into codes. */
+static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* chopper,
+                     const char* text, uint32_t n, int8_t* codes, vq_chop_info* info) {
+  uint8_t* flags = area->flags;
+  vqi_chopper_flags_copy(flags, chopper->rules.initial_flags);
+  const vq_ptrarray* list = &chopper->rules.rules;
+  int32_t rule_count = vqi_ptrarray_count(list);
+  upper_cache cache = {0xFFFFFFFFu, 0, 0, -1};
+  const int valid = strnlen(text, n) == n && vqi_utf8_valid(text, n);
+  uint32_t cursor = 0, empties = 0;
+  while (cursor < n && text[cursor]) {
+    const vq_chopper_rule* fired = NULL;
+    uint32_t length = 0;
+    for (int32_t r = 0; r < rule_count && !fired; r++) {
+      const vq_chopper_rule* rule = (const vq_chopper_rule*)vqi_ptrarray_get(list, r);
+      if (rule->errors) continue;
+      int32_t holds = 1;
+      int rc = vqi_chop_prereq_eval(rule->prereq_program, rule->prereq_count, flags, area->stack,
+                                    &holds);
+      if (rc < 0) return rc;
+      if (!holds) continue;
+      int matched = 0;
+      if (rule->method == VQ_CHOPPER_METHOD_REGEX)
+        rc = try_regex(h, rule, text, n, cursor, valid, &length, &matched);
+      else if (rule->method == VQ_CHOPPER_METHOD_VOCAB)
+        rc = try_vocab(h, area, &cache, rule, text, n, cursor, &length, &matched);
+      else
+        rc = VQ_E_GENERIC;
+      if (rc < 0) return rc;
+      if (matched) fired = rule;
+    }
+    if (!fired) {
+      cursor++;
+      empties = 0;
+      continue;
+    }
+    if (length > n - cursor) length = n - cursor;
+    int changed = memcmp(flags, fired->output_flags, VQ_CHOP_FLAG_COUNT) != 0;
+    memcpy(flags, fired->output_flags, VQ_CHOP_FLAG_COUNT);
+    if (fired->options & VQ_CHOPPER_RULE_BREAK_BEFORE) {
+      codes[cursor] = VQ_CHOP_CODE_WORD;
+      if (info) {
+        info->rule_sources[cursor].type = VQ_CHOP_SOURCE_RULE;
+        info->rule_sources[cursor].data = fired->id;
+      }
+    }
+    if (fired->options & VQ_CHOPPER_RULE_BREAK_AFTER) {
+      codes[cursor + length] = VQ_CHOP_CODE_WORD;
+      if (info) {
+        info->rule_sources[cursor + length].type = VQ_CHOP_SOURCE_RULE;
+        info->rule_sources[cursor + length].data = fired->id;
+      }
+    }
+    if (length > 0) {
+      cursor += length;
+      empties = 0;
+    } else if (!changed || ++empties >= VQ_CHOP_EMPTY_MATCH_LIMIT) {
+      cursor++;
+      empties = 0;
+    }
+  }
+  return 0;
+}
+
+/* The priority of a piece code in the merge. */
+static inline int priority(int8_t code) {
+  switch (code) {
+    case VQ_CHOP_CODE_WORD:
+    case VQ_CHOP_CODE_UNUSED:
+      return 1;
+    case VQ_CHOP_CODE_SEPARATOR:
+    case VQ_CHOP_CODE_SUPPRESSED:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+/* Merges the rule codes b into the table codes a over n positions. */
+static void codes_merge(int8_t* a, const int8_t* b, uint32_t n, vq_chop_info* info) {
+  int owner_b = 0;
+  int8_t current = VQ_CHOP_CODE_CONTINUE;
+  for (uint32_t i = 0; i < n; i++) {
+    int8_t x = a[i], y = b[i];
+    int8_t merged;
+    if (x == VQ_CHOP_CODE_CONTINUE && !owner_b) {
+      if (priority(y) < priority(current)) {
+        merged = VQ_CHOP_CODE_CONTINUE;
+      } else {
+        merged = y;
+        owner_b = 1;
+        current = y;
+      }
+    } else if (y == VQ_CHOP_CODE_CONTINUE && owner_b) {
+      if (priority(x) < priority(current)) {
+        merged = VQ_CHOP_CODE_CONTINUE;
+      } else {
+        merged = x;
+        owner_b = 0;
+        current = x;
+      }
+    } else if (priority(x) < priority(y)) {
+      merged = y;
+      owner_b = 1;
+      current = y;
+    } else {
+      merged = x;
+      owner_b = 0;
+      current = x;
+    }
+    a[i] = merged;
+    if (info) info->merged_sources[i] = owner_b ? info->rule_sources[i] : info->table_sources[i];
+  }
+}
+
+/* Cuts the piece text[start..end) with code into the result. */
+static int piece_cut(vq_session* h, vq_chop_context* area, const unsigned char* text,
+                     uint32_t n, uint32_t start, uint32_t end, int8_t code,
+                     vq_chop_result* result, uint32_t* text_length, vq_chop_info* info) {
+  vq_chop_piece* piece = NULL;
+  int rc = vqi_chop_piece_create(h, area->pieces, &piece, start);
+  if (rc < 0) return rc;
+  uint32_t bytes = 0, chars = 0, want = end - start;
+  while (bytes < want) {
+    uint32_t cp = 0;
+    uint32_t len = decode(text, start + bytes, n, &cp);
+    assert(start + bytes + len <= n);
+    memcpy(piece->text + bytes, text + start + bytes, len);
+    if (code != VQ_CHOP_CODE_SUPPRESSED) {
+      assert(*text_length + len <= VQ_CHOP_TEXT_MAX);
+      memcpy(result->text + *text_length, text + start + bytes, len);
+      *text_length += len;
+    }
+    bytes += len;
+    if (cp) chars++;
+  }
+  piece->text[bytes] = 0;
+  piece->length = bytes;
+  piece->char_count = chars;
+  if (bytes != want) {
+    vqi_chop_piece_release(piece);
+    return VQ_E_STATE;
+  }
+  vq_ptrarray* list = code == VQ_CHOP_CODE_SEPARATOR    ? &result->separators
+                      : code == VQ_CHOP_CODE_SUPPRESSED ? &result->suppressed
+                                                        : &result->words;
+  rc = vqi_ptrarray_append(list, piece);
+  if (rc < 0) {
+    vqi_chop_piece_release(piece);
+    return rc;
+  }
+  if (info && list == &result->words && info->word_count < VQ_CHOP_TEXT_BUFFER)
+    info->word_sources[info->word_count++] = info->merged_sources[start];
+  return 0;
+}
+
+/* Builds the result from the merged codes of text[0..n). */
+static int result_build(vq_session* h, vq_chop_context* area, const unsigned char* text,
+                        uint32_t n, const int8_t* codes, vq_chop_result* result,
+                        vq_chop_info* info) {
+  uint32_t text_length = 0;
+  int rc = 0;
+  if (n > 0) {
+    uint32_t start = 0;
+    int8_t code = codes[0];
+    for (uint32_t i = 1; i <= n; i++) {
+      if (i < n && codes[i] == VQ_CHOP_CODE_CONTINUE) continue;
+      rc = piece_cut(h, area, text, n, start, i, code, result, &text_length, info);
+      if (rc < 0) break;
+      start = i;
+      if (i < n) code = codes[i];
+    }
+  }
+  result->text[text_length] = 0;
+  return rc;
+}
+
+/* Chops text with a chopper record in hand; see vqi_chopper_chop_with_info. */
+int vqi_chopper_chop_record(vq_session* h, vq_chop_context* area, const vq_chopper* chopper,
+                            const char* text, vq_chop_result* result, vq_chop_info* info) {
+  if (!h) return VQ_E_NULL_HANDLE;
+  if (!result) return VQ_E_ARG;
+  int rc = vqi_chop_result_init(h, result);
+  if (rc < 0) return rc;
+  if (!chopper || !text) return VQ_E_ARG;
+  if (!area) area = vqi_chop_context_get(h);
+  if (!area) return VQ_E_STATE;
+  const vq_chopper_table* t = &chopper->table;
+  int use_table = t->use_table != 0, use_rules = chopper->rules.rules_enabled != 0;
+  if (!use_table && !use_rules) return 0;
+  uint32_t n = (uint32_t)strnlen(text, VQ_CHOP_TEXT_MAX + 1);
+  const unsigned char* bytes = (const unsigned char*)text;
+  if (info) {
+    uint32_t clear = n < VQ_CHOP_TEXT_BUFFER ? n + 1 : VQ_CHOP_TEXT_BUFFER;
+    memset(info->table_sources, 0, clear * sizeof info->table_sources[0]);
+    memset(info->rule_sources, 0, clear * sizeof info->rule_sources[0]);
+    memset(info->merged_sources, 0, clear * sizeof info->merged_sources[0]);
+    info->table_codes = info->rule_codes = NULL;
+    info->word_count = 0;
+  }
+  if (use_table) {
+    rc = codes_preset(area->table_codes, n);
+    if (rc >= 0) rc = table_pass(chopper, bytes, n, area->table_codes, info);
+    if (rc < 0) return rc;
+  }
+  if (use_rules) {
+    rc = codes_preset(area->rule_codes, n);
+    if (rc >= 0) rc = rule_pass(h, area, chopper, text, n, area->rule_codes, info);
+    if (rc < 0) return rc;
+  }
+  if (info) {
+    info->table_codes = use_table ? area->table_codes : NULL;
+    info->rule_codes = use_rules ? area->rule_codes : NULL;
+  }
+  const int8_t* codes;
+  if (use_table && use_rules) {
+    codes_merge(area->table_codes, area->rule_codes, n, info);
+    codes = area->table_codes;
+  } else {
+    codes = use_table ? area->table_codes : area->rule_codes;
+    if (info)
+      memcpy(info->merged_sources, use_table ? info->table_sources : info->rule_sources,
+             (n + 1) * sizeof info->merged_sources[0]);
+  }
+  return result_build(h, area, bytes, n, codes, result, info);
+}
+
+/*
+** Chops text (UTF-8, terminated) with the chopper of index: >= 0 a chopper
+** library (loaded on first use), -1 and -2 the whitespace-only built-in,
+** -3 the whitespace-and-CJK one, another negative index -802. result is
+** (re)initialised; its owner frees it on every path. info may be none.
+** Nothing is recorded; the failure is returned: -601 for a text over 1024
+** bytes, -500 while the table is edited, -601/-602/-603 of programs, -603
+** for a piece boundary inside a character, -707, -600, the library
+** manager's and the vocabulary's failures.
+*/
+int vqi_chopper_chop_with_info(vq_session* h, vq_chop_context* area, int32_t index,
+                               const char* text, vq_chop_result* result, vq_chop_info* info) {
+  if (!h) return VQ_E_NULL_HANDLE;
+  vq_chopper* chopper = NULL;
+  int rc = vqi_chopper_get(h, index, &chopper);
+  if (rc < 0) {
+    if (result) (void)vqi_chop_result_init(h, result);
+    return rc;
+  }
+  return vqi_chopper_chop_record(h, area, chopper, text, result, info);
+}
+
+int vqi_chopper_chop(vq_session* h, vq_chop_context* area, int32_t index, const char* text,
+                     vq_chop_result* result) {
+  return vqi_chopper_chop_with_info(h, area, index, text, result, NULL);
+}
+
+/* ---- back ends of the chop and chop-info exports ------------------------------------------ */
+
+/* Chops in_string and exports its first words into out_strings (1028
+** bytes each); *num_out_strings in: buffers, out: words returned. */
+int vqx_chop_string_with_info(vq_session* handle, int32_t index, const char* in_string,
+                              char** out_strings, int32_t* num_out_strings,
+                              vq_chop_info* chop_info) {
+  if (!handle) return VQ_E_NULL_HANDLE;
+  if (*num_out_strings <= 0) return VQ_E_ARG;
+  char buffer[VQ_IMPORT_SHORT_BUFFER];
+  int warn = vqi_string_import_short(handle, in_string, buffer, VQ_STR_CONVERT);
+  if (warn < 0) return warn;
+  vq_chop_result result;
+  int rc = vqi_chopper_chop_with_info(handle, NULL, index, buffer, &result, chop_info);
+  if (rc < 0) {
+    vqi_chop_result_free(&result);
+    return rc;
+  }
+  int32_t words = vqi_chop_pieces_count(&result.words);
+  int32_t count = words < *num_out_strings ? words : *num_out_strings;
+  for (int32_t i = 0; i < count; i++) {
+    if (!out_strings[i]) {
+      rc = VQ_E_ARG;
+      break;
+    }
+    int r = vqi_string_export_short(handle, vqi_chop_pieces_get(&result.words, i)->text,
+                                    out_strings[i], VQ_STR_CONVERT);
+    if (r < 0) {
+      rc = r;
+      break;
+    }
+    if (r > 0) warn = r;
+  }
+  vqi_chop_result_free(&result);
+  if (rc < 0) return rc;
+  *num_out_strings = count;
+  return warn > 0 ? warn : 0;
+}
+
+int vqx_chop_string(vq_session* handle, int32_t index, const char* in_string, char** out_strings,
+                    int32_t* num_out_strings) {
+  return vqx_chop_string_with_info(handle, index, in_string, out_strings, num_out_strings, NULL);
+}
+
+int vqx_chop_info_init(vq_session* handle, vq_chop_info** chop_info) {
+  (void)handle;
+  *chop_info = (vq_chop_info*)calloc(1, sizeof **chop_info);
+  return *chop_info ? 0 : VQ_E_MEMORY;
+}
+
+int vqx_chop_info_free(vq_session* handle, vq_chop_info* chop_info) {
+  (void)handle;
+  free(chop_info);
+  return 0;
+}
+
+/* The word source of a word index; -800 out of range. */
+static int word_source(const vq_chop_info* info, int32_t index, const vq_chop_source** out) {
+  if (index < 0 || (uint32_t)index >= info->word_count) return VQ_E_RANGE;
+  *out = &info->word_sources[index];
+  return 0;
+}
+
+int vqx_chop_info_source_type_get(vq_session* handle, vq_chop_info* chop_info, int32_t index,
+                                  int32_t* type) {
+  (void)handle;
+  const vq_chop_source* s = NULL;
+  int rc = word_source(chop_info, index, &s);
+  if (rc < 0) return rc;
+  *type = (int32_t)s->type;
+  return 0;
+}
+
+int vqx_chop_info_source_data_get(vq_session* handle, vq_chop_info* chop_info, int32_t index,
+                                  int32_t* data) {
+  (void)handle;
+  const vq_chop_source* s = NULL;
+  int rc = word_source(chop_info, index, &s);
+  if (rc < 0) return rc;
+  *data = (int32_t)s->data;
+  return 0;
+}

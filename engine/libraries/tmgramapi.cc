@@ -1,0 +1,537 @@
+/*
+** The back ends of the grammar exports: loading, creating and unloading
+** grammars, their categories and rules, the library's properties and the
+** metadata items. Each runs behind the common call frame
+** (vq_exports_grammar.def). Every back end that requests a grammar for
+** editing releases it on every path.
+*/
+#include <stdlib.h>
+#include <string.h>
+
+#include "vqi_encoding.h"
+#include "vqi_error.h"
+#include "vqi_file.h"
+#include "vqi_grammar.h"
+#include "vqi_libkind.h"
+#include "vqi_rc.h"
+#include "vqi_trace.h"
+#include "vqi_util.h"
+#include "vqi_xml.h"
+#include "vqi_xmlops.h"
+#include "vqx.h"
+
+static const char VQ_MODULE[] = "tmgramapi";
+
+/* ---- the kind's record for the shared services ------------------------------ */
+
+/* The vault and locale information of grammar index, for reading; none for
+** a grammar without record. */
+static int kind_info(vq_session* h, uint32_t index, const vq_vault_info** vault,
+                     const vq_locale_info** locale) {
+  *vault = NULL;
+  *locale = NULL;
+  vq_library_stub* stub = NULL;
+  int rc = vqi_grammar_get(h, index, &stub);
+  if (rc < 0) return rc;
+  const vq_grammar* g = vqi_grammar_data(stub);
+  if (g) {
+    *vault = &g->vault;
+    *locale = &g->locale;
+  }
+  return 0;
+}
+
+/* Requests grammar index for editing; the stub is the token. */
+static int kind_edit_begin(vq_session* h, int32_t index, void** token, vq_vault_info** vault,
+                           vq_locale_info** locale) {
+  vq_library_stub* stub = NULL;
+  int rc = vqi_grammar_request(h, (uint32_t)index, &stub);
+  if (rc < 0) return rc;
+  vq_grammar* g = vqi_grammar_data(stub);
+  *token = stub;
+  *vault = &g->vault;
+  *locale = &g->locale;
+  return 0;
+}
+
+static void kind_edit_end(vq_session* h, void* token) {
+  vqi_grammar_release(h, (vq_library_stub*)token);
+}
+
+/* Setting a grammar's locale information answers 0 once the grammar is
+** open. */
+static const vq_libkind KIND = {VQ_LIB_GRAMMAR,  VQ_GRAMMAR_DIR, kind_info,
+                                kind_edit_begin, kind_edit_end,  NULL,
+                                vqx_grammar_vault_info_set, vqx_grammar_save,
+                                VQ_LIBKIND_LOCALE_SET_QUIET};
+
+/* ---- load, create and unload --------------------------------------------- */
+
+/* Imports name as a library name and registers it; the registration's
+** failure, else the import's warning. */
+int vqx_grammar_load(vq_session* handle, const char* name, int32_t* index) {
+  return vqi_libkind_register(handle, name, NULL, index, vqi_string_import_name,
+                              vqi_grammar_instantiate);
+}
+
+/* As vqx_grammar_load; loading locks the file for lock. */
+int vqx_grammar_edit(vq_session* handle, const char* name, vq_lock* lock, int32_t* index) {
+  return vqi_libkind_register(handle, name, lock, index, vqi_string_import_name,
+                              vqi_grammar_instantiate);
+}
+
+/* A new empty grammar in memory; a name already registered gives -407;
+** *index -1 on failure. */
+int vqx_grammar_create(vq_session* handle, const char* name, int32_t* index) {
+  *index = -1;
+  char* buffer = (char*)malloc(VQ_IMPORT_NAME_BUFFER);
+  if (!buffer) return VQ_E_MEMORY;
+  int warn = vqi_string_import_name(handle, name, buffer, VQ_STR_CONVERT);
+  if (warn < 0) {
+    free(buffer);
+    return warn;
+  }
+  vq_library_loader loader;
+  memset(&loader, 0, sizeof loader);
+  loader.unload = vqi_grammar_unloader;
+  uint32_t at = VQ_LIB_NO_INDEX;
+  int rc = vqi_library_create(handle, VQ_LIB_GRAMMAR, buffer, 0, &loader, &at);
+  free(buffer);
+  if (rc < 0) return rc;
+  vq_library_stub* stub = NULL;
+  rc = vqi_grammar_request(handle, at, &stub);
+  if (rc < 0) return rc;
+  rc = vqi_grammar_data_init(handle, stub);
+  vqi_grammar_release(handle, stub);
+  if (rc < 0) return rc;
+  *index = (int32_t)at;
+  return warn > 0 ? warn : 0;
+}
+
+/* Creates or empties the grammar file name in directory path, locked for
+** lock; the first positive import warning. */
+int vqx_grammar_edit_new(vq_session* handle, const char* path, const char* name, vq_lock* lock) {
+  return vqi_libkind_edit_new_name_first(handle, path, name, lock, vqi_string_import_short,
+                                         vqi_string_import_short, NULL);
+}
+
+/* The index of a registered grammar; -404 when none. */
+int vqx_grammar_index_get_by_name(vq_session* handle, const char* name, int32_t* index) {
+  return vqi_libkind_index_get_by_name(handle, VQ_LIB_GRAMMAR, name, index,
+                                       vqi_string_import_name);
+}
+
+/* One reference less; the last one unloads the grammar. */
+int vqx_grammar_unload(vq_session* handle, int32_t index) {
+  return vqi_libkind_unload(handle, VQ_LIB_GRAMMAR, (uint32_t)index, vqi_grammar_unref);
+}
+
+/* Writes the grammar to the file that lock holds (UTF-8, scrambled). */
+int vqx_grammar_save(vq_session* handle, int32_t index, vq_lock* lock) {
+  vq_library_stub* stub = NULL;
+  int rc = vqi_grammar_get(handle, (uint32_t)index, &stub);
+  if (rc < 0) return rc;
+  vq_xml* doc = NULL;
+  rc = vqi_grammar_to_xml(handle, stub, &doc);
+  if (rc < 0) return rc;
+  rc = vqi_xml_write_locked(handle, VQ_XML_SCRAMBLED, VQ_ENCODING_UTF8, lock, doc);
+  vqx_xml_free(handle, doc);
+  return rc;
+}
+
+/* Releases every file lock of lock. Always 0. */
+int vqx_grammar_close(vq_session* handle, vq_lock* lock) {
+  return vqi_libkind_close(handle, lock);
+}
+
+/* ---- categories -------------------------------------------------------------- */
+
+/* The loaded grammar for reading. */
+static int grammar_read(vq_session* h, int32_t index, vq_library_stub** stub) {
+  return vqi_grammar_get(h, (uint32_t)index, stub);
+}
+
+int vqx_grammar_category_count_get(vq_session* handle, int32_t index, int32_t* count) {
+  *count = 0;
+  vq_library_stub* stub = NULL;
+  int rc = grammar_read(handle, index, &stub);
+  if (rc < 0) return rc;
+  *count = (int32_t)vqi_grammar_category_count(stub);
+  return 0;
+}
+
+/* The category at category_index of a read grammar; -800 out of range. */
+static int category_at(vq_session* h, int32_t index, int32_t category_index,
+                       vq_library_stub** stub, vq_grammar_category** category) {
+  *category = NULL;
+  int rc = grammar_read(h, index, stub);
+  if (rc < 0) return rc;
+  if (category_index < 0 || (uint32_t)category_index >= vqi_grammar_category_count(*stub))
+    return VQ_E_RANGE;
+  *category = vqi_grammar_category_get(*stub, category_index);
+  return *category ? 0 : VQ_E_RANGE;
+}
+
+/* Abbreviation, name and rule count of a category. */
+int vqx_grammar_category_info_get(vq_session* handle, int32_t index, int32_t category_index,
+                                  char* abbrev, char* name, int32_t* rule_count) {
+  abbrev[0] = name[0] = 0;
+  *rule_count = 0;
+  vq_library_stub* stub = NULL;
+  vq_grammar_category* c = NULL;
+  int rc = category_at(handle, index, category_index, &stub, &c);
+  if (rc < 0) return rc;
+  int w1 = vqi_string_export_short(handle, c->category.abbreviation, abbrev, VQ_STR_CONVERT);
+  if (w1 < 0) return w1;
+  int w2 = vqi_string_export_short(handle, c->category.name, name, VQ_STR_CONVERT);
+  if (w2 < 0) return w2;
+  *rule_count = (int32_t)vqi_grammar_category_rule_count(c);
+  return vqi_libkind_first_warning(w1, w2);
+}
+
+/* Adds a word category. */
+int vqx_grammar_category_add(vq_session* handle, int32_t index, const char* abbrev,
+                             const char* name) {
+  char a[VQ_CATEGORY_ABBREV_BUFFER], n[VQ_CATEGORY_NAME_BUFFER];
+  int w1 = vqi_string_import(handle, abbrev, a, VQ_CATEGORY_ABBREV_MAX, VQ_STR_CONVERT);
+  if (w1 < 0) return w1;
+  int w2 = vqi_string_import(handle, name, n, VQ_CATEGORY_NAME_MAX, VQ_STR_CONVERT);
+  if (w2 < 0) return w2;
+  vq_library_stub* stub = NULL;
+  int rc = vqi_grammar_request(handle, (uint32_t)index, &stub);
+  if (rc < 0) return rc;
+  vq_grammar_category record;
+  rc = vqi_grammar_category_init(handle, &record, a, n);
+  if (rc >= 0) rc = vqi_grammar_category_add(handle, stub, &record, NULL);
+  vqi_grammar_release(handle, stub);
+  if (rc < 0) return rc;
+  return vqi_libkind_first_warning(w1, w2);
+}
+
+int vqx_grammar_syntactic_category_count_get(vq_session* handle, int32_t index, int32_t* count) {
+  return vqx_grammar_category_count_get(handle, index, count);
+}
+
+/* Abbreviation of a category (128-byte caller buffer). */
+int vqx_grammar_syntactic_category_name_get(vq_session* handle, int32_t index,
+                                            int32_t category_index, char* name) {
+  name[0] = 0;
+  vq_library_stub* stub = NULL;
+  vq_grammar_category* c = NULL;
+  int rc = category_at(handle, index, category_index, &stub, &c);
+  if (rc < 0) return rc;
+  return vqi_string_export(handle, c->category.abbreviation, name, VQ_CATEGORY_ABBREV_MAX,
+                           VQ_STR_CONVERT);
+}
+
+/* Name of a category (256-byte caller buffer). */
+int vqx_grammar_syntactic_category_desc_get(vq_session* handle, int32_t index,
+                                            int32_t category_index, char* desc) {
+  desc[0] = 0;
+  vq_library_stub* stub = NULL;
+  vq_grammar_category* c = NULL;
+  int rc = category_at(handle, index, category_index, &stub, &c);
+  if (rc < 0) return rc;
+  return vqi_string_export(handle, c->category.name, desc, VQ_CATEGORY_NAME_MAX, VQ_STR_CONVERT);
+}
+
+/* Abbreviation and whether the category has at least one rule. */
+int vqx_grammar_syntactic_category_info_get(vq_session* handle, int32_t index,
+                                            int32_t category_index, char* name,
+                                            int32_t* derived_flag) {
+  name[0] = 0;
+  *derived_flag = 0;
+  vq_library_stub* stub = NULL;
+  vq_grammar_category* c = NULL;
+  int rc = category_at(handle, index, category_index, &stub, &c);
+  if (rc < 0) return rc;
+  *derived_flag = vqi_grammar_category_rule_count(c) > 0;
+  return vqi_string_export(handle, c->category.abbreviation, name, VQ_CATEGORY_ABBREV_MAX,
+                           VQ_STR_CONVERT);
+}
+
+/* ---- rules --------------------------------------------------------------------- */
+
+/* Appends an empty rule of that priority to a category. */
+int vqx_grammar_rule_add(vq_session* handle, int32_t index, int32_t category_index,
+                         int32_t priority) {
+  if (priority < (int32_t)VQ_GRAMMAR_PRIORITY_MIN || priority > (int32_t)VQ_GRAMMAR_PRIORITY_MAX)
+    return VQ_E_ARG;
+  vq_library_stub* stub = NULL;
+  int rc = vqi_grammar_request(handle, (uint32_t)index, &stub);
+  if (rc < 0) return rc;
+  vq_grammar_category* c = NULL;
+  if (category_index < 0 || (uint32_t)category_index >= vqi_grammar_category_count(stub) ||
+      !(c = vqi_grammar_category_get(stub, category_index))) {
+    vqi_grammar_release(handle, stub);
+    return VQ_E_RANGE;
+  }
+  vq_grammar_rule rule;
+  rc = vqi_grammar_rule_init(NULL, &rule, (uint32_t)priority);
+  if (rc >= 0) {
+    rc = vqi_grammar_rule_add(handle, stub, c->category.abbreviation, &rule, NULL);
+    vqi_grammar_rule_free(&rule);
+  }
+  vqi_grammar_release(handle, stub);
+  return rc < 0 ? rc : 0;
+}
+
+/* The rule at (category_index, rule_index) of a grammar; -800 for an index
+** out of range or a category without rules. */
+static int rule_at(vq_library_stub* stub, int32_t category_index, int32_t rule_index,
+                   vq_grammar_rule** rule) {
+  *rule = NULL;
+  if (category_index < 0 || (uint32_t)category_index >= vqi_grammar_category_count(stub))
+    return VQ_E_RANGE;
+  vq_grammar_category* c = vqi_grammar_category_get(stub, category_index);
+  if (!c || !c->rules || rule_index < 0 ||
+      (uint32_t)rule_index >= vqi_grammar_category_rule_count(c))
+    return VQ_E_RANGE;
+  *rule = vqi_grammar_rule_get(c, rule_index);
+  return *rule ? 0 : VQ_E_RANGE;
+}
+
+/* Appends the category of that abbreviation (as stored) to a rule. An
+** abbreviation the grammar does not hold is refused with -300 (message
+** 1464); nothing is appended. */
+int vqx_grammar_rule_category_add(vq_session* handle, int32_t index, int32_t category_index,
+                                  int32_t rule_index, const char* abbrev) {
+  char a[VQ_IMPORT_SHORT_BUFFER];
+  int warn = vqi_string_import_short(handle, abbrev, a, VQ_STR_CONVERT);
+  if (warn < 0) return warn;
+  vq_library_stub* stub = NULL;
+  int rc = vqi_grammar_request(handle, (uint32_t)index, &stub);
+  if (rc < 0) return rc;
+  vq_grammar_rule* rule = NULL;
+  rc = rule_at(stub, category_index, rule_index, &rule);
+  if (rc >= 0) {
+    vq_grammar_category* item = vqi_grammar_category_find(stub, a);
+    if (!item)
+      rc = VQI_ERROR(handle, VQ_E_CONTENT, VQ_MSG_GRAMMAR_RULE_ITEM, stub->name);
+    else
+      rc = vqi_grammar_rule_item_append(rule, item);
+  }
+  vqi_grammar_release(handle, stub);
+  if (rc < 0) return rc;
+  return warn;
+}
+
+/* Priority and number of items of a rule. */
+int vqx_grammar_rule_info_get(vq_session* handle, int32_t index, int32_t category_index,
+                              int32_t rule_index, int32_t* priority, int32_t* cat_count) {
+  *priority = 0;
+  *cat_count = 0;
+  vq_library_stub* stub = NULL;
+  int rc = grammar_read(handle, index, &stub);
+  if (rc < 0) return rc;
+  vq_grammar_rule* rule = NULL;
+  rc = rule_at(stub, category_index, rule_index, &rule);
+  if (rc < 0) return rc;
+  *priority = (int32_t)rule->priority;
+  *cat_count = (int32_t)vqi_grammar_rule_length(rule);
+  return 0;
+}
+
+/* Abbreviation of the category at item_index of a rule. */
+int vqx_grammar_rule_category_abbrev_get(vq_session* handle, int32_t index, int32_t category_index,
+                                         int32_t rule_index, int32_t item_index, char* abbrev) {
+  abbrev[0] = 0;
+  vq_library_stub* stub = NULL;
+  int rc = grammar_read(handle, index, &stub);
+  if (rc < 0) return rc;
+  vq_grammar_rule* rule = NULL;
+  rc = rule_at(stub, category_index, rule_index, &rule);
+  if (rc < 0) return rc;
+  vq_grammar_category* item = vqi_grammar_rule_item_get(rule, item_index);
+  if (!item) return VQ_E_RANGE;
+  return vqi_string_export_short(handle, item->category.abbreviation, abbrev, VQ_STR_CONVERT);
+}
+
+/* ---- properties ---------------------------------------------------------------- */
+
+int vqx_grammar_owner_get(vq_session* handle, int32_t index, char* owner) {
+  return vqi_library_owner_get(handle, VQ_LIB_GRAMMAR, (uint32_t)index, VQ_STR_CONVERT, owner);
+}
+
+int vqx_grammar_owner_set(vq_session* handle, int32_t index, const char* owner) {
+  return vqi_library_owner_set(handle, VQ_LIB_GRAMMAR, (uint32_t)index, owner, VQ_STR_CONVERT);
+}
+
+/* The grammar's locale ISO code, description and code. */
+int vqx_grammar_locale_info_get(vq_session* handle, int32_t index, char* iso, char* desc,
+                                int32_t* code) {
+  return vqi_libkind_locale_info_get(handle, &KIND, index, iso, desc, code, 0);
+}
+
+/* Sets the locale information; the request's failure only. */
+int vqx_grammar_locale_info_set(vq_session* handle, int32_t index, const char* iso,
+                                const char* desc, int32_t code) {
+  return vqi_libkind_locale_info_set(handle, &KIND, index, iso, desc, code);
+}
+
+/* Sets the vault object name and description; an import failure is
+** returned. */
+int vqx_grammar_vault_info_set(vq_session* handle, int32_t index, const char* name,
+                               const char* desc) {
+  return vqi_libkind_vault_info_set(handle, &KIND, index, name, desc, VQ_LIBKIND_VAULT_STRICT);
+}
+
+/* ---- metadata items -------------------------------------------------------------- */
+
+int vqx_grammar_zmei_count_get(vq_session* handle, int32_t* count) {
+  return vqi_libkind_zmei_count_get(handle, &KIND, count);
+}
+
+/* The registered name, without loading. */
+int vqx_grammar_zmei_filename_get(vq_session* handle, int32_t index, char* buf) {
+  return vqi_libkind_zmei_filename_get(handle, &KIND, index, buf);
+}
+
+int vqx_grammar_zmei_objname_get(vq_session* handle, int32_t index, char* buf) {
+  return vqi_libkind_zmei_objname_get(handle, &KIND, index, buf);
+}
+
+int vqx_grammar_zmei_desc_get(vq_session* handle, int32_t index, char* buf) {
+  return vqi_libkind_zmei_desc_get(handle, &KIND, index, buf);
+}
+
+int vqx_grammar_zmei_locale_get(vq_session* handle, int32_t index, int32_t* buf) {
+  return vqi_libkind_zmei_locale_get(handle, &KIND, index, buf);
+}
+
+/* A grammar has no prerequisites. */
+int vqx_grammar_zmei_prereqs_get(vq_session* handle, int32_t index, vq_zmei_item*** arr,
+                                 int32_t* sz) {
+  (void)handle;
+  (void)index;
+  return vqi_libkind_zmei_prereqs_none(arr, sz);
+}
+
+/* Frees each item and the array; none does nothing. 0. */
+int vqx_grammar_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, int32_t sz) {
+  (void)handle;
+  return vqi_libkind_zmei_prereqs_free(arr, sz);
+}
+
+/* 1 when the data sections (columns and records) of the two documents
+** differ. */
+static int rule_records_differ(const vq_xml* a, const vq_xml* b) {
+  return vqi_xml_data_compare(a, b) != 0;
+}
+
+/* *ret 0 same, 1 different, 2 not comparable (see the grammar module). */
+int vqx_grammar_zmei_compare(vq_session* handle, vq_session* other, int32_t index,
+                             int32_t other_index, vq_zmei_item** items, int32_t item_count,
+                             int32_t* ret) {
+  (void)items;
+  (void)item_count;
+  *ret = 0;
+  if (!other) return VQ_E_ARG;
+  vq_library_stub *a = NULL, *b = NULL;
+  int rc = vqi_grammar_get(handle, (uint32_t)index, &a);
+  if (rc < 0) return rc;
+  rc = vqi_grammar_get(other, (uint32_t)other_index, &b);
+  if (rc < 0) return rc;
+  uint32_t differs = 0;
+  vqi_library_version_differs(a, b->version, &differs);
+  if (differs) *ret = 1;
+  vq_grammar empty;
+  memset(&empty, 0, sizeof empty);
+  vqi_locale_info_init(&empty.locale);
+  const vq_grammar* ga = vqi_grammar_data(a) ? vqi_grammar_data(a) : &empty;
+  const vq_grammar* gb = vqi_grammar_data(b) ? vqi_grammar_data(b) : &empty;
+  if (ga->locale.code != gb->locale.code) {
+    *ret = 2;
+    return 0;
+  }
+  for (uint32_t i = 0; i < vqi_grammar_category_count(a); i++) {
+    const vq_grammar_category* c = vqi_grammar_category_get(a, (int32_t)i);
+    if (vqi_grammar_category_index_get(b, c->category.abbreviation) < 0) {
+      *ret = 2;
+      return 0;
+    }
+  }
+  if (ga->next_rule_id != gb->next_rule_id ||
+      vqi_grammar_category_count(a) != vqi_grammar_category_count(b)) {
+    *ret = 1;
+    return 0;
+  }
+  vq_xml *da = NULL, *db = NULL;
+  rc = vqi_grammar_to_xml(handle, a, &da);
+  if (rc >= 0) rc = vqi_grammar_to_xml(other, b, &db);
+  if (rc >= 0 && rule_records_differ(da, db)) *ret = 1;
+  vqx_xml_free(handle, da);
+  vqx_xml_free(other, db);
+  return rc < 0 ? rc : 0;
+}
+
+/* Copies a grammar of source into a new in-memory grammar named file. */
+int vqx_grammar_zmei_copy(vq_session* handle, vq_session* source, int32_t source_index,
+                          const char* file, const char* obj, int32_t locale_code,
+                          vq_zmei_item** items, int32_t item_count, int32_t* index_dst) {
+  (void)items;
+  (void)item_count;
+  *index_dst = -1;
+  int rc = vqi_libkind_copy_check(source, VQ_LIB_GRAMMAR, source_index);
+  if (rc < 0) return rc;
+  char object[VQ_IMPORT_SHORT_BUFFER];
+  rc = vqi_string_import_short(handle, obj, object, VQ_STR_CONVERT);
+  if (rc < 0) return rc;
+  vq_library_stub* from = NULL;
+  rc = vqi_grammar_get(source, (uint32_t)source_index, &from);
+  if (rc < 0) return rc;
+  vq_xml* doc = NULL;
+  rc = vqi_grammar_to_xml(source, from, &doc);
+  if (rc < 0) return rc;
+  rc = vqi_xml_vault_props_write(handle, object, (uint32_t)locale_code, doc);
+  int32_t at = -1;
+  if (rc >= 0) rc = vqx_grammar_create(handle, file, &at);
+  if (rc >= 0) {
+    vq_library_stub* to = NULL;
+    rc = vqi_grammar_request(handle, (uint32_t)at, &to);
+    if (rc >= 0) {
+      rc = vqi_grammar_from_xml(handle, to, doc);
+      if (rc < 0) vqi_grammar_data_init(handle, to);
+      vqi_grammar_release(handle, to);
+    }
+  }
+  vqx_xml_free(handle, doc);
+  if (rc < 0) return rc;
+  *index_dst = at;
+  return 0;
+}
+
+/* Replaces the content of grammar index by that of the source's grammar. */
+int vqx_grammar_zmei_replace(vq_session* handle, vq_session* source, int32_t index,
+                             int32_t source_index, vq_zmei_item** items, int32_t item_count) {
+  (void)items;
+  (void)item_count;
+  if (!source) return VQ_E_ARG;
+  vq_library_stub* from = NULL;
+  int rc = vqi_grammar_get(source, (uint32_t)source_index, &from);
+  if (rc < 0) return rc;
+  vq_xml* doc = NULL;
+  rc = vqi_grammar_to_xml(source, from, &doc);
+  if (rc < 0) return rc;
+  vq_library_stub* to = NULL;
+  rc = vqi_grammar_request(handle, (uint32_t)index, &to);
+  if (rc >= 0) {
+    vqi_grammar_unloader(handle, to, NULL);
+    rc = vqi_grammar_data_init(handle, to);
+    if (rc >= 0) {
+      to->version[0] = 0;
+      to->owner[0] = 0;
+      rc = vqi_grammar_from_xml(handle, to, doc);
+    }
+    vqi_grammar_release(handle, to);
+  }
+  vqx_xml_free(handle, doc);
+  return rc < 0 ? rc : 0;
+}
+
+/* Creates file_name in the root's "grammar" directory, locks it into lock,
+** sets the vault information and saves the grammar there. */
+int vqx_grammar_zmei_saveas(vq_session* handle, int32_t index, const char* file_name,
+                            const char* object_name, const char* description, vq_lock* lock) {
+  return vqi_libkind_zmei_saveas(handle, &KIND, index, file_name, object_name, description, lock);
+}

@@ -1,0 +1,166 @@
+/*
+** Services the schemes take from other modules, each behind one small
+** function of the scheme kind (vqi_scheme.h), so that a module that is not
+** in the engine yet replaces its body alone:
+**
+**   chopping           through the scheme's chopper library, or the
+**                      built-in whitespace chopper for none
+**   match codes        STAND-IN (test double of the match-code run time):
+**                      a deterministic code of a text, see
+**                      vqi_scheme_match_code_get
+**   casing             lower case by the locale's rules; proper case as
+**                      the first letter of each word upper-cased
+*/
+#include <stdlib.h>
+#include <string.h>
+
+#include "../case/vqi_case.h"
+#include "syschar.h"
+#include "vqi_chop.h"
+#include "vqi_error.h"
+#include "vqi_library.h"
+#include "vqi_rc.h"
+#include "vqi_scheme.h"
+#include "vqi_util.h"
+
+static const char VQ_MODULE[] = "tmschstub";
+
+/* Chops text with chopper index (a registered chopper library, or a
+** built-in for none) into its words: their byte offsets and lengths in
+** text. 0 or the chop's failure (-601 for a text over 1024 bytes). */
+int vqi_scheme_chop(vq_session* h, int32_t chopper, const char* text, vq_scheme_words* words) {
+  words->count = 0;
+  if (!text) return 0;
+  vq_chop_result* result = (vq_chop_result*)malloc(sizeof *result);
+  if (!result) return VQ_E_MEMORY;
+  int rc = vqi_chop_result_init(h, result);
+  if (rc >= 0) {
+    rc = vqi_chopper_chop(h, (vq_chop_context*)h->chop_context, chopper, text, result);
+    int32_t n = vqi_chop_pieces_count(&result->words);
+    for (int32_t i = 0; rc >= 0 && i < n && words->count < VQ_SCHEME_TEXT_MAX; i++) {
+      const vq_chop_piece* piece = vqi_chop_pieces_get(&result->words, i);
+      words->start[words->count] = piece->start;
+      words->length[words->count] = piece->length;
+      words->count++;
+    }
+    vqi_chop_result_free(result);
+  }
+  free(result);
+  return rc < 0 ? rc : 0;
+}
+
+/* Registers the chopper library name and gives its index. 0 or the
+** registration's failure. */
+int vqi_scheme_chopper_register(vq_session* h, const char* name, int32_t* index) {
+  *index = VQ_SCHEME_NO_CHOPPER;
+  uint32_t at = VQ_LIB_NO_INDEX;
+  int rc = vqi_chopper_instantiate(h, name, NULL, &at);
+  if (rc < 0) return rc;
+  *index = (int32_t)at;
+  return 0;
+}
+
+/* One reference less on chopper index; nothing for none. */
+int vqi_scheme_chopper_drop(vq_session* h, int32_t index) {
+  if (index < 0) return 0;
+  vq_library_stub* stub = NULL;
+  if (vqi_library_get(h, VQ_LIB_CHOPPER, (uint32_t)index, &stub) < 0) return 0;
+  return vqi_chopper_unref(h, stub);
+}
+
+/* The registered name of chopper index, or none. */
+const char* vqi_scheme_chopper_name(vq_session* h, int32_t index) {
+  if (index < 0) return NULL;
+  vq_library_stub* stub = NULL;
+  if (vqi_library_get(h, VQ_LIB_CHOPPER, (uint32_t)index, &stub) < 0) return NULL;
+  return stub->name;
+}
+
+/* The locale code of chopper index (loading it); -1 for none or when it
+** cannot be loaded. */
+int32_t vqi_scheme_chopper_locale(vq_session* h, int32_t index) {
+  if (index < 0) return -1;
+  vq_chopper* chopper = NULL;
+  if (vqi_chopper_get(h, index, &chopper) < 0 || !chopper) return -1;
+  return chopper->locale.code;
+}
+
+/* ---- STAND-IN: match codes ------------------------------------------------
+** A test double of the match-code run time, until that module computes
+** real codes: the upper-cased letters and digits of the text, each run of
+** one repeated character once; below sensitivity 85 the vowels after the
+** first character are left out as well. No match definition (-1) gives
+** -802. */
+int vqi_scheme_match_code_get(vq_session* h, int32_t mdef, uint32_t sensitivity,
+                              const char* text, char* out) {
+  out[0] = 0;
+  if (mdef < 0) return VQI_ERROR(h, VQ_E_ARG, vqi_error_msg_id_get(h, VQ_E_ARG));
+  char upper[VQ_SCHEME_TEXT_BUFFER];
+  vqi_utf8_copy(upper, text ? text : "", sizeof upper);
+  vqi_upper(h, upper, sizeof upper);
+  uint32_t w = 0;
+  char last = 0;
+  for (const char* p = upper; *p && w < VQ_SCHEME_TEXT_MAX; p++) {
+    char c = *p;
+    int alnum = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || ((unsigned char)c & 0x80);
+    if (!alnum) continue;
+    if (c == last) continue;
+    last = c;
+    if (sensitivity < 85 && w > 0 && strchr("AEIOU", c)) continue;
+    out[w++] = c;
+  }
+  out[w] = 0;
+  return 0;
+}
+
+/* ---- casing ------------------------------------------------------------------ */
+
+/* 1 for the bytes that separate words. */
+static int is_separator(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+/* Lower-cases buffer (size bytes) in place by the current locale. 0. */
+int vqi_scheme_lowercase(vq_session* h, char* buffer, uint32_t size) {
+  vqi_lower_by_locale(h, buffer, h->current_locale, size);
+  return 0;
+}
+
+/* Proper-cases buffer (size bytes) in place: every word lower-cased but
+** its first character, which is upper-cased. 0. */
+int vqi_scheme_propercase(vq_session* h, char* buffer, uint32_t size) {
+  if (!buffer || size == 0) return 0;
+  vqi_lower_by_locale(h, buffer, h->current_locale, size);
+  const char* lang = vqi_case_locale_lang_get(h->current_locale);
+  char result[VQ_SCHEME_TEXT_BUFFER * 2];
+  uint32_t w = 0;
+  int at_start = 1;
+  const char* p = buffer;
+  while (*p) {
+    const char* start = p;
+    uint32_t cp = 0;
+    vqi_utf8_get_codepoint(&p, &cp);
+    if (p == start) p++;
+    size_t len = (size_t)(p - start);
+    char piece[16];
+    if (at_start && !is_separator((unsigned char)*start)) {
+      char one[8];
+      if (len >= sizeof one) len = sizeof one - 1;
+      memcpy(one, start, len);
+      one[len] = 0;
+      np_uchar_upper(lang, one, piece, sizeof piece);
+    } else {
+      if (len >= sizeof piece) len = sizeof piece - 1;
+      memcpy(piece, start, len);
+      piece[len] = 0;
+    }
+    at_start = is_separator((unsigned char)*start) || *start == '-';
+    size_t n = strlen(piece);
+    if (w + n >= sizeof result) break;
+    memcpy(result + w, piece, n);
+    w += (uint32_t)n;
+  }
+  result[w] = 0;
+  vqi_utf8_copy(buffer, result, size);
+  return 0;
+}

@@ -1,0 +1,106 @@
+// Test fixture of the parse run-time tests: a knowledge base in a temporary
+// root built from testdata/parse/run/ (locale L1 with the data type Name
+// and its parse definitions, the grammar run_names and the vocabulary
+// run_words compiled with the engine's convert call, the regex library
+// run_cleanup), a run-time handle on
+// it with L1 loaded, and helpers that parse and show the tokens.
+#ifndef PARSE_FIXTURE_H
+#define PARSE_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tamsel.h"
+#include "vq_test_env.h"
+#include "vqi_defn.h"
+#include "vqi_parse.h"
+#include "vqi_xml.h"
+
+namespace ptest {
+
+constexpr int32_t kL1 = 800000;
+
+// One parse: result, count and the slots.
+struct Parsed {
+  int rc = 0;
+  uint32_t count = 0;
+  vq_parse_result_token tokens[VQ_PARSE_RESULT_TOKENS];
+  // "a|b|c": the texts of the slots below count.
+  std::string texts() const {
+    std::string out;
+    for (uint32_t i = 0; i < count; i++) out += (i ? "|" : "") + std::string(tokens[i].text);
+    return out;
+  }
+};
+
+class ParseKb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = vqtest::make_root(dir_);
+    home_ = dir_.write("bin/libtamsl98.so", "");
+    {
+      vqtest::EnvGuard exec("VQEXEC_HOME", dir_.path().c_str());
+      vqtest::Session edit;
+      ASSERT_EQ(0, vq_init_edit_mode(edit.out(), root_.c_str()));
+      ASSERT_EQ(0, vq_session_encoding_set(edit, 13));
+      install(edit, "run_names.xml", root_ + "/grammar/run_names.mrl");
+      install(edit, "run_words.xml", root_ + "/vocab/run_words.mrl");
+      install(edit, "run_cleanup.xml", root_ + "/regexlib/run_cleanup.mrl");
+      std::string compiled = root_ + "/vocab/run_words.mrv";
+      ASSERT_EQ(0, vq_vocab_file_convert(edit, 0, "run_words", compiled.c_str()))
+          << vqtest::error_texts(edit);
+      namespace fs = std::filesystem;
+      std::vector<std::string> locale_files;
+      for (const auto& item : fs::directory_iterator(vqtest::testdata("parse/run"))) {
+        std::string file = item.path().filename().string();
+        if (file.rfind("l1.", 0) == 0) locale_files.push_back(file.substr(0, file.size() - 4));
+      }
+      // Named references are read while the locale document is installed:
+      // plain copies stand under the bare names meanwhile.
+      for (const auto& f : locale_files)
+        dir_.write("kb/locale/" + f, vqtest::read_file(vqtest::testdata("parse/run/" + f + ".xml")));
+      for (const auto& f : locale_files)
+        install(edit, f + ".xml", root_ + "/locale/" + f + ".mrl");
+      for (const auto& f : locale_files) fs::remove(root_ + "/locale/" + f);
+    }
+    ASSERT_EQ(0, vq_init2(h_.out(), home_.c_str(), root_.c_str()));
+    ASSERT_GE(vq_mrl_locale_load(h_, kL1, 0xFFFFFFFFu), 0) << vqtest::error_texts(h_);
+  }
+
+  void install(vq_session* h, const std::string& source, const std::string& target) {
+    vq_xml* doc = nullptr;
+    std::string path = vqtest::testdata("parse/run/" + source);
+    ASSERT_EQ(0, vqi_xml_read(h, path.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << path;
+    EXPECT_EQ(0, vqi_xml_write(h, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
+    vqx_xml_free(h, doc);
+  }
+
+  static Parsed parse(vq_session* h, const char* defn, const char* text,
+                      vq_parse_info* info = nullptr) {
+    Parsed p;
+    p.rc = info ? vq_parse_with_info(h, defn, text, p.tokens, &p.count, info)
+                : vq_parse(h, defn, text, p.tokens, &p.count);
+    return p;
+  }
+
+  // The definition record of that name in the current locale, or none.
+  static vq_defn* record(vq_session* h, const char* name) {
+    uint32_t index = 0xFFFFFFFFu;
+    if (vqi_defn_index_get_by_name(h, VQ_DEFN_PARSE, name, VQ_DEFN_FIND_ANY, &index) < 0)
+      return nullptr;
+    vq_defn* d = nullptr;
+    return vqi_defn_get(h, VQ_DEFN_PARSE, index, &d) == 0 ? d : nullptr;
+  }
+
+  vqtest::TempDir dir_;
+  std::string root_;
+  std::string home_;
+  vqtest::Session h_;
+};
+
+}  // namespace ptest
+
+#endif  // PARSE_FIXTURE_H

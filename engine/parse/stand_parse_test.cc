@@ -1,0 +1,118 @@
+// Tests of the standardize string run over a real parse: the tokens of the
+// parse reach the standardization tokens by key, a parse without solution
+// puts the run into whole-string mode. Knowledge base: testdata/stand/run/
+// (locale L1, the parse definitions Name and NoSol over the grammar
+// run_names and the vocabulary run_words, two standardization definitions)
+// and the scheme stand_nicknames of testdata/stand/.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tamsel.h"
+#include "vq_test_env.h"
+#include "vqi_xml.h"
+
+namespace {
+
+constexpr int32_t kL1 = 800000;
+
+class StandParseKb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = vqtest::make_root(dir_);
+    home_ = dir_.write("bin/libtamsl98.so", "");
+    {
+      vqtest::EnvGuard exec("VQEXEC_HOME", dir_.path().c_str());
+      vqtest::Session edit;
+      ASSERT_EQ(0, vq_init_edit_mode(edit.out(), root_.c_str()));
+      ASSERT_EQ(0, vq_session_encoding_set(edit, 13));
+      install(edit, "run/run_names.xml", root_ + "/grammar/run_names.mrl");
+      install(edit, "run/run_words.xml", root_ + "/vocab/run_words.mrl");
+      install(edit, "stand_nicknames.sch.xml", root_ + "/scheme/stand_nicknames.sch.mrl");
+      std::string compiled = root_ + "/vocab/run_words.mrv";
+      ASSERT_EQ(0, vq_vocab_file_convert(edit, 0, "run_words", compiled.c_str()))
+          << vqtest::error_texts(edit);
+      const char* files[] = {"l1.loc", "l1.par.Name.loc", "l1.par.NoSol.loc"};
+      // Named references are read while the locale document is installed:
+      // plain copies stand under the bare names meanwhile.
+      for (const char* f : files)
+        dir_.write(std::string("kb/locale/") + f,
+                   vqtest::read_file(vqtest::testdata(std::string("stand/run/") + f + ".xml")));
+      for (const char* f : files)
+        install(edit, std::string("run/") + f + ".xml", root_ + "/locale/" + f + ".mrl");
+      for (const char* f : files) std::filesystem::remove(root_ + "/locale/" + f);
+    }
+    ASSERT_EQ(0, vq_init2(h_.out(), home_.c_str(), root_.c_str()));
+    ASSERT_EQ(0, vq_session_encoding_set(h_, 13));
+    ASSERT_GE(vq_mrl_locale_load(h_, kL1, 0xFFFFFFFFu), 0) << vqtest::error_texts(h_);
+    ASSERT_EQ(0, vq_locale_set(h_, kL1));
+  }
+  void install(vq_session* h, const std::string& source, const std::string& target) {
+    vq_xml* doc = nullptr;
+    std::string path = vqtest::testdata("stand/" + source);
+    ASSERT_EQ(0, vqi_xml_read(h, path.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << path;
+    EXPECT_EQ(0, vqi_xml_write(h, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
+    vqx_xml_free(h, doc);
+  }
+  std::string run(const char* defn, const char* data, vq_stand_info* info = nullptr) {
+    char out[VQ_SHORT_TEXT_SIZE] = "unset";
+    int rc = vq_standardize_with_info_nonsurfaced(h_, defn, data, out, info);
+    return std::to_string(rc) + ":" + out;
+  }
+
+  vqtest::TempDir dir_;
+  std::string root_;
+  std::string home_;
+  vqtest::Session h_;
+};
+
+TEST_F(StandParseKb, ParsedTokensAreStandardized) {
+  char out[VQ_SHORT_TEXT_SIZE] = "unset";
+  EXPECT_EQ(0, vq_standardize(h_, "Name Stdzn", "bob smith", out)) << vqtest::error_texts(h_);
+  EXPECT_STREQ("ROBERT SMITH", out);
+  EXPECT_EQ("103:JOHN SMITH", run("Name Stdzn", "JOHN SMITH"));
+  EXPECT_EQ("0:MARY JONES", run("Name Stdzn", "mary   jones"));
+
+  vq_stand_info* info = nullptr;
+  ASSERT_EQ(0, vq_stand_info_init(h_, &info));
+  EXPECT_EQ("0:ROBERT SMITH", run("Name Stdzn", "bob smith", info));
+  uint32_t count = 0, flag = 9;
+  char text[VQ_SHORT_TEXT_SIZE];
+  EXPECT_EQ(0, vq_stand_info_tokenize_token_count_get(h_, info, &count));
+  EXPECT_EQ(3u, count);  // the parse definition's tokens
+  EXPECT_EQ(0, vq_stand_info_token_count_get(h_, info, &count));
+  EXPECT_EQ(2u, count);
+  EXPECT_EQ(0, vq_stand_info_token_name_get(h_, info, 0, text));
+  EXPECT_STREQ("GIVEN NAME", text);
+  EXPECT_EQ(0, vq_stand_info_token_get(h_, info, 0, text));
+  EXPECT_STREQ("bob", text);  // as the parse delivered it
+  EXPECT_EQ(0, vq_stand_info_whole_string_stdzn_flag_get(h_, info, &flag));
+  EXPECT_EQ(0u, flag);
+  vq_stand_info_free(h_, info);
+}
+
+TEST_F(StandParseKb, NoSolutionIsWholeString) {
+  vq_stand_info* info = nullptr;
+  ASSERT_EQ(0, vq_stand_info_init(h_, &info));
+  // No token has a case of its own: the whole string is not cased.
+  std::string got = run("No Solution", "john paul smith", info);
+  EXPECT_TRUE(got == "103:john paul smith" || got == "101:john paul smith") << got;
+  uint32_t flag = 0, count = 9;
+  EXPECT_EQ(0, vq_stand_info_whole_string_stdzn_flag_get(h_, info, &flag));
+  if (got != "103:john paul smith") {
+    EXPECT_EQ(1u, flag);
+  }
+  EXPECT_EQ(0, vq_stand_info_token_count_get(h_, info, &count));
+  EXPECT_EQ(0u, count);
+  vq_stand_info_free(h_, info);
+  // Parsed input to a definition that does not take it.
+  vq_parse_result_token rec{};
+  rec.index = 0;
+  strcpy(rec.text, "x");
+  char out[VQ_SHORT_TEXT_SIZE];
+  EXPECT_EQ(-702, vq_standardize_parsed_nonsurfaced(h_, "No Solution", &rec, 1, out));
+}
+
+}  // namespace

@@ -1,0 +1,362 @@
+// The standardization definition family's own calls: the case settings of
+// a definition with their checks and version raises, the own-case rule of
+// tokens and the target-case check of a token's case definition, trim,
+// the transformation regex libraries of a token, a definition built through
+// the calls surviving save and reload, and the metadata-item calls between
+// two knowledge bases.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tamsel.h"
+#include "vq_test_env.h"
+#include "vqi_defn.h"
+#include "vqi_stdzn.h"
+#include "vqi_xml.h"
+#include "vqi_zmei.h"
+
+namespace {
+
+constexpr int32_t kL1 = 800000;
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+// The plain documents of testdata/defnx written scrambled into a knowledge
+// base, with the vocabulary compiled.
+void install_kb(vqtest::TempDir& dir, const std::string& root) {
+  vqtest::EnvGuard exec("VQEXEC_HOME", dir.path().c_str());
+  vqtest::Session e;
+  ASSERT_EQ(0, vq_init_edit_mode(e.out(), root.c_str()));
+  ASSERT_EQ(0, vq_session_encoding_set(e, 13));
+  auto put = [&](const std::string& source, const std::string& target) {
+    vq_xml* doc = nullptr;
+    std::string path = vqtest::testdata("defnx/" + source);
+    ASSERT_EQ(0, vqi_xml_read(e, path.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << path;
+    EXPECT_EQ(0, vqi_xml_write(e, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
+    vqx_xml_free(e, doc);
+  };
+  put("run_names.xml", root + "/grammar/run_names.mrl");
+  put("run_words.xml", root + "/vocab/run_words.mrl");
+  put("trans_a.xml", root + "/regexlib/trans_a.mrl");
+  put("trans_b.xml", root + "/regexlib/trans_b.mrl");
+  std::string compiled = root + "/vocab/run_words.mrv";
+  ASSERT_EQ(0, vq_vocab_file_convert(e, 0, "run_words", compiled.c_str())) << vqtest::error_texts(e);
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  for (const auto& item : fs::directory_iterator(vqtest::testdata("defnx"))) {
+    std::string file = item.path().filename().string();
+    if (file.rfind("l1.", 0) == 0) files.push_back(file.substr(0, file.size() - 4));
+  }
+  for (const auto& f : files)
+    fs::copy_file(vqtest::testdata("defnx/" + f + ".xml"), root + "/locale/" + f,
+                  fs::copy_options::overwrite_existing);
+  for (const auto& f : files) put(f + ".xml", root + "/locale/" + f + ".mrl");
+  for (const auto& f : files) fs::remove(root + "/locale/" + f);
+}
+
+class StdznDefnKb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = vqtest::make_root(dir_);
+    dir_.write("bin/libtamsl98.so", "");
+    install_kb(dir_, root_);
+    editor(e_, root_);
+    upper_ = case_index(e_, "Upper Names");
+    lower_ = case_index(e_, "Lower Names");
+    ASSERT_NE(kNone, upper_);
+    ASSERT_NE(kNone, lower_);
+  }
+  void TearDown() override {
+    // Target cases given to case definitions by a test are taken back.
+    for (vq_defn* d : targeted_) {
+      free(d->part);
+      d->part = nullptr;
+    }
+  }
+
+  void editor(vqtest::Session& s, const std::string& root) {
+    vqtest::EnvGuard exec("VQEXEC_HOME", dir_.path().c_str());
+    ASSERT_EQ(0, vq_init_edit_mode(s.out(), root.c_str()));
+    ASSERT_EQ(0, vq_session_encoding_set(s, 13));
+    int rc = vq_mrl_locale_load(s, kL1, 0xFFFFFFFFu);
+    ASSERT_TRUE(rc == 0 || rc == VQ_W_PARTLY_LOADED) << rc << " " << vqtest::error_texts(s);
+  }
+
+  static uint32_t case_index(vq_session* h, const char* name) {
+    uint32_t i = kNone;
+    return vq_nonsurfaced_case_defn_index_get_by_name(h, name, &i) == 0 ? i : kNone;
+  }
+  // Case definitions keep their target case as the first field of their
+  // type part; the case module does not read one yet, so a test gives it.
+  void target_set(uint32_t index, uint32_t target) {
+    vq_defn* d = nullptr;
+    ASSERT_EQ(0, vqi_defn_get(e_, VQ_DEFN_CASE, index, &d));
+    ASSERT_EQ(nullptr, d->part);
+    uint32_t* part = static_cast<uint32_t*>(calloc(4, sizeof(uint32_t)));
+    part[0] = target;
+    d->part = part;
+    targeted_.push_back(d);
+  }
+  std::string version(uint32_t index) {
+    vq_defn* d = nullptr;
+    return vqi_defn_get(e_, VQ_DEFN_STANDARDIZATION, index, &d) == 0 ? d->version : "?";
+  }
+  // A definition of the data type Name tokenized by the parse definition
+  // Name, with the tokens GIVEN NAME and FAMILY NAME.
+  uint32_t build(const char* name) {
+    uint32_t i = kNone, parse = kNone, dt = kNone, t = kNone;
+    EXPECT_EQ(0, vq_nonsurfaced_parse_defn_index_get_by_name(e_, "Name", &parse));
+    EXPECT_EQ(0, vq_parse_defn_datatype_index_get(e_, parse, &dt));
+    EXPECT_EQ(0, vq_stdzn_defn_add(e_, name, &i)) << vqtest::error_texts(e_);
+    EXPECT_EQ(0, vq_stdzn_defn_datatype_index_set(e_, i, dt));
+    EXPECT_EQ(0, vq_stdzn_defn_parse_defn_index_set(e_, i, parse));
+    EXPECT_EQ(0, vq_stdzn_defn_token_add(e_, i, "GIVEN NAME", &t)) << vqtest::error_texts(e_);
+    EXPECT_EQ(0, vq_stdzn_defn_token_add(e_, i, "FAMILY NAME", &t)) << vqtest::error_texts(e_);
+    EXPECT_EQ(0, vq_stdzn_defn_surface_flag_set(e_, i, 1));
+    EXPECT_EQ(0, vq_stdzn_defn_valid_set(e_, i, 1));
+    // A new record carries the load-note bit; one read from a file does not.
+    EXPECT_EQ(0, vq_stdzn_defn_valid_flag_info_set(e_, i, 0));
+    return i;
+  }
+
+  vqtest::TempDir dir_;
+  std::string root_;
+  vqtest::Session e_;
+  uint32_t upper_ = kNone, lower_ = kNone;
+  std::vector<vq_defn*> targeted_;
+};
+
+TEST_F(StdznDefnKb, CaseSettingsOfTheDefinition) {
+  uint32_t i = build("Built");
+  uint32_t v = 9;
+  char name[324];
+  // A new definition: Upper, no case definition, post case None, none.
+  ASSERT_EQ(0, vq_stdzn_defn_case_get(e_, i, &v));
+  EXPECT_EQ(1u, v);
+  ASSERT_EQ(0, vq_stdzn_defn_case_defn_index_get(e_, i, &v));
+  EXPECT_EQ(kNone, v);
+  ASSERT_EQ(0, vq_stdzn_defn_post_case_get(e_, i, &v));
+  EXPECT_EQ(0u, v);
+  ASSERT_EQ(0, vq_stdzn_defn_post_case_defn_index_get(e_, i, &v));
+  EXPECT_EQ(kNone, v);
+  ASSERT_EQ(0, vq_stdzn_defn_case_defn_name_get(e_, i, name));
+  EXPECT_EQ("", std::string(name));
+
+  std::string before = version(i);
+  EXPECT_EQ(VQ_E_ARG, vq_stdzn_defn_case_set(e_, i, 4));
+  EXPECT_EQ(VQ_E_ARG, vq_stdzn_defn_post_case_set(e_, i, 4));
+  ASSERT_EQ(0, vq_stdzn_defn_case_set(e_, i, 2));
+  EXPECT_EQ(before, version(i));  // the case does not raise the version
+  // Any target case is taken for the definition's case definition.
+  target_set(upper_, 1);
+  ASSERT_EQ(0, vq_stdzn_defn_case_defn_index_set(e_, i, upper_));
+  ASSERT_EQ(0, vq_stdzn_defn_case_defn_name_get(e_, i, name));
+  EXPECT_EQ("Upper Names", std::string(name));
+  EXPECT_EQ(VQ_E_RANGE, vq_stdzn_defn_case_defn_index_set(e_, i, 77));
+  ASSERT_EQ(0, vq_stdzn_defn_case_defn_index_get(e_, i, &v));
+  EXPECT_EQ(upper_, v);
+  ASSERT_EQ(0, vq_stdzn_defn_post_case_defn_index_set(e_, i, lower_));
+  EXPECT_EQ(before, version(i));
+  ASSERT_EQ(0, vq_stdzn_defn_post_case_defn_name_get(e_, i, name));
+  EXPECT_EQ("Lower Names", std::string(name));
+  ASSERT_EQ(0, vq_stdzn_defn_post_case_set(e_, i, 3));
+  EXPECT_EQ("9.0", version(i));
+  ASSERT_EQ(0, vq_stdzn_defn_post_case_get(e_, i, &v));
+  EXPECT_EQ(3u, v);
+}
+
+// A token follows the definition's case until it has its own; its case
+// definition must have the token's case as its target case.
+TEST_F(StdznDefnKb, TokenCaseRules) {
+  uint32_t i = build("Built");
+  uint32_t v = 9;
+  vq_defn* d = nullptr;
+  ASSERT_EQ(0, vqi_defn_get(e_, VQ_DEFN_STANDARDIZATION, i, &d));
+  vqi_stdzn_token_part(&d->tokens.items[0])->own_case = 0;  // a token that follows
+  ASSERT_EQ(0, vq_stdzn_defn_case_set(e_, i, 3));
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_get(e_, i, 0, &v));
+  EXPECT_EQ(3u, v);
+  ASSERT_EQ(0, vq_stdzn_defn_case_defn_index_set(e_, i, upper_));
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_defn_index_get(e_, i, 0, &v));
+  EXPECT_EQ(upper_, v);
+  // Its own case: the definition's case no longer counts; 4 is stored.
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_set(e_, i, 0, 1));
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_get(e_, i, 0, &v));
+  EXPECT_EQ(1u, v);
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_defn_index_get(e_, i, 0, &v));
+  EXPECT_EQ(kNone, v);
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_set(e_, i, 1, 4));
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_get(e_, i, 1, &v));
+  EXPECT_EQ(4u, v);
+  EXPECT_EQ(VQ_E_RANGE, vq_stdzn_defn_token_case_get(e_, i, 5, &v));
+
+  target_set(upper_, 1);
+  target_set(lower_, 2);
+  EXPECT_EQ(VQ_E_ARG, vq_stdzn_defn_token_case_defn_index_set(e_, i, 0, lower_));
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_defn_index_get(e_, i, 0, &v));
+  EXPECT_EQ(kNone, v);
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_defn_index_set(e_, i, 0, upper_));
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_defn_index_get(e_, i, 0, &v));
+  EXPECT_EQ(upper_, v);
+  EXPECT_EQ(VQ_E_RANGE, vq_stdzn_defn_token_case_defn_index_set(e_, i, 0, 77));
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_defn_index_set(e_, i, 1, kNone));
+  // Changing the token's case keeps its case definition.
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_set(e_, i, 0, 2));
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_defn_index_get(e_, i, 0, &v));
+  EXPECT_EQ(upper_, v);
+
+  ASSERT_EQ(0, vq_stdzn_defn_token_trim_get(e_, i, 0, &v));
+  EXPECT_EQ(1u, v);
+  std::string before = version(i);
+  ASSERT_EQ(0, vq_stdzn_defn_token_trim_set(e_, i, 0, 0));
+  ASSERT_EQ(0, vq_stdzn_defn_token_trim_get(e_, i, 0, &v));
+  EXPECT_EQ(0u, v);
+  EXPECT_EQ(before, version(i));
+}
+
+TEST_F(StdznDefnKb, TransformationRegexLibraries) {
+  uint32_t i = build("Built");
+  uint32_t count = 9;
+  char name[VQ_NAME_TEXT_SIZE];
+  ASSERT_EQ(0, vq_stdzn_defn_token_trans_regexlib_count_get(e_, i, 0, &count));
+  EXPECT_EQ(0u, count);
+  std::string long_name(1025, 'r');
+  EXPECT_EQ(VQ_E_NAME_TOO_LONG, vq_stdzn_defn_token_trans_regexlib_add(e_, i, 0, long_name.c_str()));
+  std::string before = version(i);
+  ASSERT_EQ(0, vq_stdzn_defn_token_trans_regexlib_add(e_, i, 0, "trans_a")) << vqtest::error_texts(e_);
+  EXPECT_EQ("9.0", version(i));
+  ASSERT_EQ(0, vq_stdzn_defn_token_trans_regexlib_add(e_, i, 0, "trans_b"));
+  ASSERT_EQ(0, vq_stdzn_defn_token_trans_regexlib_count_get(e_, i, 0, &count));
+  EXPECT_EQ(2u, count);
+  ASSERT_EQ(0, vq_stdzn_defn_token_trans_regexlib_name_get(e_, i, 0, 1, name));
+  EXPECT_EQ("trans_b", std::string(name));
+  EXPECT_EQ(VQ_E_RANGE, vq_stdzn_defn_token_trans_regexlib_name_get(e_, i, 0, 2, name));
+  EXPECT_EQ(VQ_E_RANGE, vq_stdzn_defn_token_trans_regexlib_name_set(e_, i, 0, 2, "trans_a"));
+
+  // The same name changes nothing, and the version stays.
+  vq_defn* d = nullptr;
+  ASSERT_EQ(0, vqi_defn_get(e_, VQ_DEFN_STANDARDIZATION, i, &d));
+  snprintf(d->version, sizeof d->version, "%s", "8.0");
+  ASSERT_EQ(0, vq_stdzn_defn_token_trans_regexlib_name_set(e_, i, 0, 1, "trans_b"));
+  EXPECT_EQ("8.0", version(i));
+  ASSERT_EQ(0, vq_stdzn_defn_token_trans_regexlib_name_set(e_, i, 0, 1, "trans_a"));
+  EXPECT_EQ("9.0", version(i));
+  ASSERT_EQ(0, vq_stdzn_defn_token_trans_regexlib_name_get(e_, i, 0, 1, name));
+  EXPECT_EQ("trans_a", std::string(name));
+
+  // An entry of -1 writes nothing.
+  vq_stdzn_token_part* tp = vqi_stdzn_token_part(&d->tokens.items[0]);
+  uint32_t kept = tp->trans_regexlibs[0];
+  tp->trans_regexlibs[0] = kNone;
+  snprintf(name, sizeof name, "%s", "untouched");
+  ASSERT_EQ(0, vq_stdzn_defn_token_trans_regexlib_name_get(e_, i, 0, 0, name));
+  EXPECT_EQ("untouched", std::string(name));
+  EXPECT_EQ(VQ_E_RANGE, vq_stdzn_defn_token_trans_regexlib_name_set(e_, i, 0, 0, "trans_b"));
+  tp->trans_regexlibs[0] = kept;
+
+  snprintf(d->version, sizeof d->version, "%s", "8.0");
+  ASSERT_EQ(0, vq_stdzn_defn_token_trans_regexlibs_delete_all(e_, i, 0));
+  ASSERT_EQ(0, vq_stdzn_defn_token_trans_regexlib_count_get(e_, i, 0, &count));
+  EXPECT_EQ(0u, count);
+  EXPECT_EQ("9.0", version(i));
+  (void)before;
+}
+
+// Built through the calls, saved and read by a fresh editor: every setting
+// of the type comes back.
+TEST_F(StdznDefnKb, BuiltThroughTheCallsSurvivesSaveAndReload) {
+  target_set(upper_, 1);
+  uint32_t i = build("Built");
+  ASSERT_EQ(0, vq_stdzn_defn_case_set(e_, i, 2));
+  ASSERT_EQ(0, vq_stdzn_defn_case_defn_index_set(e_, i, lower_));
+  ASSERT_EQ(0, vq_stdzn_defn_post_case_set(e_, i, 3));
+  ASSERT_EQ(0, vq_stdzn_defn_post_case_defn_index_set(e_, i, upper_));
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_set(e_, i, 0, 1));
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_defn_index_set(e_, i, 0, upper_));
+  ASSERT_EQ(0, vq_stdzn_defn_token_trim_set(e_, i, 1, 0));
+  ASSERT_EQ(0, vq_stdzn_defn_token_trans_regexlib_add(e_, i, 1, "trans_b"));
+  ASSERT_EQ(0, vq_stdzn_defn_token_trans_regexlib_add(e_, i, 1, "trans_a"));
+  ASSERT_EQ(0, vq_stdzn_defn_token_sep_set(e_, i, 1, "-"));
+  vq_lock* lock = nullptr;
+  ASSERT_EQ(0, vq_stdzn_defn_save(e_, i, &lock)) << vqtest::error_texts(e_);
+  EXPECT_EQ(0, vq_stdzn_defn_unlock(e_, &lock));
+  vq_lock_free(e_, lock);
+
+  vqtest::Session e2;
+  editor(e2, root_);
+  uint32_t j = kNone, v = 9;
+  ASSERT_EQ(0, vq_nonsurfaced_stdzn_defn_index_get_by_name(e2, "Built", &j));
+  char name[VQ_NAME_TEXT_SIZE];
+  ASSERT_EQ(0, vq_stdzn_defn_case_get(e2, j, &v));
+  EXPECT_EQ(2u, v);
+  ASSERT_EQ(0, vq_stdzn_defn_case_defn_name_get(e2, j, name));
+  EXPECT_EQ("Lower Names", std::string(name));
+  ASSERT_EQ(0, vq_stdzn_defn_post_case_get(e2, j, &v));
+  EXPECT_EQ(3u, v);
+  ASSERT_EQ(0, vq_stdzn_defn_post_case_defn_name_get(e2, j, name));
+  EXPECT_EQ("Upper Names", std::string(name));
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_get(e2, j, 0, &v));
+  EXPECT_EQ(1u, v);
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_defn_index_get(e2, j, 0, &v));
+  EXPECT_EQ(upper_, v);
+  ASSERT_EQ(0, vq_stdzn_defn_token_trim_get(e2, j, 1, &v));
+  EXPECT_EQ(0u, v);
+  ASSERT_EQ(0, vq_stdzn_defn_token_trans_regexlib_count_get(e2, j, 1, &v));
+  EXPECT_EQ(2u, v);
+  ASSERT_EQ(0, vq_stdzn_defn_token_trans_regexlib_name_get(e2, j, 1, 0, name));
+  EXPECT_EQ("trans_b", std::string(name));
+  ASSERT_EQ(0, vq_stdzn_defn_token_sep_get(e2, j, 1, name));
+  EXPECT_EQ("-", std::string(name));
+  ASSERT_EQ(0, vq_stdzn_defn_parse_defn_token_count_get(e2, j, &v));
+  EXPECT_EQ(3u, v);
+  ASSERT_EQ(0, vq_stdzn_defn_parse_defn_token_key_get_by_name(e2, j, "FAMILY NAME", &v));
+  EXPECT_EQ(2u, v);
+  uint32_t is_extract = 9, tok = 9;
+  ASSERT_EQ(0, vq_stdzn_defn_incoming_tokenize_defn_index_get(e2, j, &is_extract, &tok));
+  EXPECT_EQ(0u, is_extract);
+}
+
+TEST_F(StdznDefnKb, MetadataItemsBetweenTwoKnowledgeBases) {
+  uint32_t i = build("Built");
+  ASSERT_EQ(0, vq_stdzn_defn_case_defn_index_set(e_, i, upper_));
+  ASSERT_EQ(0, vq_stdzn_defn_token_trans_regexlib_add(e_, i, 0, "trans_a"));
+  vq_zmei_item** items = nullptr;
+  uint32_t n = 0;
+  ASSERT_EQ(0, vq_stdzn_defn_zmei_prereqs_get(e_, i, &items, &n)) << vqtest::error_texts(e_);
+  std::string seen;
+  for (uint32_t k = 0; k < n; k++) seen += std::to_string(items[k]->kind) + ":" + items[k]->name + " ";
+  EXPECT_EQ("6:Name 14:Name 7:Upper Names 3:trans_a ", seen);
+  EXPECT_EQ(0, vq_stdzn_defn_zmei_prereqs_free(e_, items, n));
+  EXPECT_EQ(0, vq_stdzn_defn_zmei_prereqs_free(e_, nullptr, 2));
+  char buf[VQ_SHORT_TEXT_SIZE];
+  ASSERT_EQ(0, vq_stdzn_defn_zmei_filename_get(e_, i, buf));
+  EXPECT_EQ("l1.loc", std::string(buf));
+  ASSERT_EQ(0, vq_stdzn_defn_zmei_objname_get(e_, i, buf));
+  EXPECT_EQ("Built", std::string(buf));
+
+  std::string root2 = vqtest::make_root(dir_, "kb2");
+  install_kb(dir_, root2);
+  vqtest::Session b;
+  editor(b, root2);
+  uint32_t copied = kNone, result = 9;
+  ASSERT_EQ(0, vq_stdzn_defn_zmei_copy(b, e_, i, "unused", "Copied", nullptr, 0, &copied))
+      << vqtest::error_texts(b);
+  ASSERT_NE(kNone, copied);
+  ASSERT_EQ(0, vq_stdzn_defn_zmei_objname_get(b, copied, buf));
+  EXPECT_EQ("Copied", std::string(buf));
+  uint32_t v = 0;
+  ASSERT_EQ(0, vq_stdzn_defn_token_trans_regexlib_count_get(b, copied, 0, &v));
+  EXPECT_EQ(1u, v);
+  ASSERT_EQ(0, vq_stdzn_defn_zmei_compare(b, e_, copied, i, nullptr, 0, &result));
+  EXPECT_EQ(0u, result);
+  ASSERT_EQ(0, vq_stdzn_defn_token_trim_set(e_, i, 1, 0));
+  ASSERT_EQ(0, vq_stdzn_defn_zmei_compare(b, e_, copied, i, nullptr, 0, &result));
+  EXPECT_EQ(1u, result);
+  ASSERT_EQ(0, vq_stdzn_defn_zmei_replace(b, e_, copied, i, nullptr, 0)) << vqtest::error_texts(b);
+  ASSERT_EQ(0, vq_stdzn_defn_zmei_compare(b, e_, copied, i, nullptr, 0, &result));
+  EXPECT_EQ(0u, result);
+  EXPECT_EQ(VQ_E_NULL_HANDLE, vq_stdzn_defn_zmei_replace(b, nullptr, copied, i, nullptr, 0));
+}
+
+}  // namespace

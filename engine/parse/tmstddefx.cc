@@ -1,0 +1,591 @@
+/*
+** The back ends of the standardization definition family (vq_stdzn_defn_*)
+** that are the type's own or that forward to the definitions store with
+** the standardization type: the definition's case and post-processing case
+** settings, the per-token case, trim and transformation regex libraries,
+** the common settings the per-kind table does not carry, the incoming
+** tokenize definition's tokens, and the metadata-item calls between two
+** knowledge bases.
+**
+** Versions. Settings whose file properties a later file version brought
+** raise the definition's version text when they are set: the
+** post-processing case and the three transformation-list changes to "9.0"
+** (the deprecation setter and the post-processing regex library raise
+** theirs in the store). The other setters leave it as it is.
+**
+** Output buffers, whole sizes the caller provides: definition, token and
+** case-definition names 324 bytes, separators 68, library names 4100,
+** metadata file and object names 1028.
+*/
+#include <string.h>
+
+#include "vqi_defn.h"
+#include "vqi_encoding.h"
+#include "vqi_error.h"
+#include "vqi_library.h"
+#include "vqi_mrl.h"
+#include "vqi_stdzn.h"
+#include "vqi_util.h"
+#include "vqi_zmei.h"
+#include "vqx.h"
+
+[[maybe_unused]] static const char VQ_MODULE[] = "tmsrth";
+
+#define STDZN VQ_DEFN_STANDARDIZATION
+
+/* The version the transformation lists and the post-processing case were
+** brought with. */
+static const char VERSION_90[] = "9.0";
+
+#define NAME_OUT 324u
+
+/* ======================================================================
+** Helpers
+*/
+
+/* 1 for a case type the casing module knows (None, Upper, Lower, Proper). */
+static int case_type_known(uint32_t value) { return value <= VQ_CASE_PROPER; }
+
+static int defn_read(vq_session* h, uint32_t index, vq_defn** defn,
+                     vq_stdzn_defn_part_rec** part) {
+  *defn = NULL;
+  int rc = vqi_defn_get(h, STDZN, index, defn);
+  if (rc != 0) return rc;
+  *part = vqi_stdzn_part(*defn);
+  return *part ? 0 : VQ_E_STATE;
+}
+
+static int defn_change(vq_session* h, uint32_t index, vq_defn** defn,
+                       vq_stdzn_defn_part_rec** part) {
+  *defn = NULL;
+  int rc = vqi_defn_request_modify(h, STDZN, index, defn);
+  if (rc != 0) return rc;
+  *part = vqi_stdzn_part(*defn);
+  if (*part) return 0;
+  (void)vqi_defn_release_modify(h, *defn);
+  *defn = NULL;
+  return VQ_E_STATE;
+}
+
+static int defn_release(vq_session* h, vq_defn* defn, int rc) {
+  int released = vqi_defn_release_modify(h, defn);
+  return rc != 0 ? rc : released;
+}
+
+/* The token and its part for reading. */
+static int token_read(vq_session* h, uint32_t index, uint32_t token, vq_defn** defn,
+                      vq_defn_token** t, vq_stdzn_token_part** tp) {
+  *t = NULL;
+  int rc = vqi_defn_get(h, STDZN, index, defn);
+  if (rc != 0) return rc;
+  if ((rc = vqi_defn_token_get(h, STDZN, index, token, t)) != 0) return rc;
+  *tp = vqi_stdzn_token_part(*t);
+  return *tp ? 0 : VQ_E_STATE;
+}
+
+/*
+** The token for change (write lock held until token_release) with its
+** definition record and part. The record is fetched under the lock the
+** token request holds, so it stays where it is until the release.
+*/
+static int token_change(vq_session* h, uint32_t index, uint32_t token, vq_defn** defn,
+                        vq_defn_token** t, vq_stdzn_token_part** tp) {
+  *t = NULL;
+  int rc = vqi_defn_token_request_modify(h, STDZN, index, token, t);
+  if (rc != 0) return rc;
+  rc = vqi_defn_get(h, STDZN, index, defn);
+  *tp = vqi_stdzn_token_part(*t);
+  if (rc == 0 && !*tp) rc = VQ_E_STATE;
+  if (rc == 0) return 0;
+  (void)vqi_defn_token_release_modify(h, *t);
+  *t = NULL;
+  return rc;
+}
+
+static int token_release(vq_session* h, vq_defn_token* t, int rc) {
+  int released = vqi_defn_token_release_modify(h, t);
+  return rc != 0 ? rc : released;
+}
+
+/*
+** The target case of the Case definition at index of the current locale:
+** the first field of its type part. The lookup's failure; -802 when the
+** definition keeps no part (its target case cannot be known then).
+*/
+static int case_target_get(vq_session* h, uint32_t index, uint32_t* target) {
+  vq_defn* cdefn = NULL;
+  int rc = vqi_defn_get(h, VQ_DEFN_CASE, index, &cdefn);
+  if (rc != 0) return rc;
+  if (!cdefn->part) return VQ_E_ARG;
+  memcpy(target, cdefn->part, sizeof *target);
+  return 0;
+}
+
+/* The name of the Case definition case_index in the locale of defn,
+** exported into the caller's 324 bytes; 0 with an empty name for -1. */
+static int case_name_out(vq_session* h, const vq_defn* defn, uint32_t case_index, char* name) {
+  name[0] = '\0';
+  if (case_index == VQ_DEFN_NONE) return 0;
+  vq_defn* cdefn = NULL;
+  int rc = vqi_defn_get_by_locale(h, VQ_DEFN_CASE, (int32_t)defn->locale_code, case_index, &cdefn,
+                                  NULL);
+  if (rc < 0) return VQ_E_NOT_FOUND;
+  return vqi_string_export(h, cdefn->name, name, NAME_OUT - VQ_EXPORT_TERMINATOR_ROOM,
+                           VQ_STR_CONVERT);
+}
+
+/* Number of code points of a UTF-8 text. */
+static uint32_t code_points(const char* text) {
+  uint32_t n = 0;
+  for (const unsigned char* p = (const unsigned char*)text; *p; p++)
+    if ((*p & 0xC0u) != 0x80u) n++;
+  return n;
+}
+
+/* A library name from the caller: at most 1024 characters (-805). */
+static int library_name_in(vq_session* h, const char* name, char* buffer) {
+  int warn = vqi_string_import_name(h, name, buffer, VQ_STR_CONVERT);
+  if (warn < 0) return warn;
+  if (code_points(buffer) > VQ_IMPORT_NAME_MAX_CHARS) return VQ_E_NAME_TOO_LONG;
+  return warn;
+}
+
+/* ======================================================================
+** The definition's case settings
+*/
+
+int vqx_stdzn_defn_case_get(vq_session* h, uint32_t index, uint32_t* scase) {
+  *scase = VQ_CASE_UPPER;
+  vq_defn* defn = NULL;
+  vq_stdzn_defn_part_rec* part = NULL;
+  int rc = defn_read(h, index, &defn, &part);
+  if (rc == 0) *scase = part->case_type;
+  return rc;
+}
+
+int vqx_stdzn_defn_case_set(vq_session* h, uint32_t index, uint32_t value) {
+  if (!case_type_known(value)) return VQ_E_ARG;
+  vq_defn* defn = NULL;
+  vq_stdzn_defn_part_rec* part = NULL;
+  int rc = defn_change(h, index, &defn, &part);
+  if (rc != 0) return rc;
+  part->case_type = value;
+  return defn_release(h, defn, 0);
+}
+
+int vqx_stdzn_defn_case_defn_index_get(vq_session* h, uint32_t index, uint32_t* cdefn_index) {
+  *cdefn_index = VQ_DEFN_NONE;
+  vq_defn* defn = NULL;
+  vq_stdzn_defn_part_rec* part = NULL;
+  int rc = defn_read(h, index, &defn, &part);
+  if (rc == 0) *cdefn_index = part->case_defn_index;
+  return rc;
+}
+
+/* Sets the definition's or its post-processing case definition: -1 as is,
+** another index must name a Case definition of the current locale (its
+** target case is not compared). */
+static int case_defn_set(vq_session* h, uint32_t index, uint32_t cdefn, int post) {
+  if (cdefn != VQ_DEFN_NONE) {
+    vq_defn* c = NULL;
+    int rc = vqi_defn_get(h, VQ_DEFN_CASE, cdefn, &c);
+    if (rc != 0) return rc;
+  }
+  vq_defn* defn = NULL;
+  vq_stdzn_defn_part_rec* part = NULL;
+  int rc = defn_change(h, index, &defn, &part);
+  if (rc != 0) return rc;
+  if (post) part->post_case_defn_index = cdefn;
+  else part->case_defn_index = cdefn;
+  return defn_release(h, defn, 0);
+}
+
+int vqx_stdzn_defn_case_defn_index_set(vq_session* h, uint32_t index, uint32_t cdefn_index) {
+  return case_defn_set(h, index, cdefn_index, 0);
+}
+
+int vqx_stdzn_defn_case_defn_name_get(vq_session* h, uint32_t index, char* name) {
+  name[0] = '\0';
+  vq_defn* defn = NULL;
+  vq_stdzn_defn_part_rec* part = NULL;
+  int rc = defn_read(h, index, &defn, &part);
+  if (rc != 0) return rc;
+  return case_name_out(h, defn, part->case_defn_index, name);
+}
+
+/* Not preset: the caller's value stays on failure. */
+int vqx_stdzn_defn_post_case_get(vq_session* h, uint32_t index, uint32_t* scase) {
+  vq_defn* defn = NULL;
+  vq_stdzn_defn_part_rec* part = NULL;
+  int rc = defn_read(h, index, &defn, &part);
+  if (rc == 0) *scase = part->post_case_type;
+  return rc;
+}
+
+int vqx_stdzn_defn_post_case_set(vq_session* h, uint32_t index, uint32_t value) {
+  if (!case_type_known(value)) return VQ_E_ARG;
+  vq_defn* defn = NULL;
+  vq_stdzn_defn_part_rec* part = NULL;
+  int rc = defn_change(h, index, &defn, &part);
+  if (rc != 0) return rc;
+  part->post_case_type = value;
+  rc = vqi_defn_version_raise(h, defn, VERSION_90);
+  return defn_release(h, defn, rc);
+}
+
+int vqx_stdzn_defn_post_case_defn_index_get(vq_session* h, uint32_t index,
+                                            uint32_t* cdefn_index) {
+  vq_defn* defn = NULL;
+  vq_stdzn_defn_part_rec* part = NULL;
+  int rc = defn_read(h, index, &defn, &part);
+  if (rc == 0) *cdefn_index = part->post_case_defn_index;
+  return rc;
+}
+
+int vqx_stdzn_defn_post_case_defn_index_set(vq_session* h, uint32_t index, uint32_t cdefn_index) {
+  return case_defn_set(h, index, cdefn_index, 1);
+}
+
+int vqx_stdzn_defn_post_case_defn_name_get(vq_session* h, uint32_t index, char* name) {
+  name[0] = '\0';
+  vq_defn* defn = NULL;
+  vq_stdzn_defn_part_rec* part = NULL;
+  int rc = defn_read(h, index, &defn, &part);
+  if (rc != 0) return rc;
+  return case_name_out(h, defn, part->post_case_defn_index, name);
+}
+
+/* ======================================================================
+** Token case and trim
+*/
+
+int vqx_stdzn_defn_token_case_get(vq_session* h, uint32_t index, uint32_t token,
+                                  uint32_t* scase) {
+  *scase = VQ_CASE_NONE;
+  vq_defn* defn = NULL;
+  vq_defn_token* t = NULL;
+  vq_stdzn_token_part* tp = NULL;
+  int rc = token_read(h, index, token, &defn, &t, &tp);
+  if (rc == 0) vqi_stdzn_token_case_get(defn, t, scase, NULL);
+  return rc;
+}
+
+/* The value is stored as given; the token has its own case afterwards and
+** keeps its case definition. */
+int vqx_stdzn_defn_token_case_set(vq_session* h, uint32_t index, uint32_t token, uint32_t value) {
+  vq_defn* defn = NULL;
+  vq_defn_token* t = NULL;
+  vq_stdzn_token_part* tp = NULL;
+  int rc = token_change(h, index, token, &defn, &t, &tp);
+  if (rc != 0) return rc;
+  tp->case_type = value;
+  tp->own_case = 1;
+  return token_release(h, t, 0);
+}
+
+int vqx_stdzn_defn_token_case_defn_index_get(vq_session* h, uint32_t index, uint32_t token,
+                                             uint32_t* cdefn_index) {
+  *cdefn_index = VQ_DEFN_NONE;
+  vq_defn* defn = NULL;
+  vq_defn_token* t = NULL;
+  vq_stdzn_token_part* tp = NULL;
+  int rc = token_read(h, index, token, &defn, &t, &tp);
+  if (rc == 0) vqi_stdzn_token_case_get(defn, t, NULL, cdefn_index);
+  return rc;
+}
+
+/*
+** -1 is taken as is. Another index must name a Case definition of the
+** current locale whose target case equals the token's case type (else
+** -802). Nothing changes on failure; own_case is left as it is.
+*/
+int vqx_stdzn_defn_token_case_defn_index_set(vq_session* h, uint32_t index, uint32_t token,
+                                             uint32_t cdefn_index) {
+  uint32_t target = 0;
+  if (cdefn_index != VQ_DEFN_NONE) {
+    int rc = case_target_get(h, cdefn_index, &target);
+    if (rc != 0) return rc;
+  }
+  vq_defn* defn = NULL;
+  vq_defn_token* t = NULL;
+  vq_stdzn_token_part* tp = NULL;
+  int rc = token_change(h, index, token, &defn, &t, &tp);
+  if (rc != 0) return rc;
+  if (cdefn_index != VQ_DEFN_NONE && target != tp->case_type) rc = VQ_E_ARG;
+  else tp->case_defn_index = cdefn_index;
+  return token_release(h, t, rc);
+}
+
+int vqx_stdzn_defn_token_trim_get(vq_session* h, uint32_t index, uint32_t token, uint32_t* trim) {
+  vq_defn* defn = NULL;
+  vq_defn_token* t = NULL;
+  vq_stdzn_token_part* tp = NULL;
+  int rc = token_read(h, index, token, &defn, &t, &tp);
+  if (rc == 0) *trim = tp->trim;
+  return rc;
+}
+
+/* Stored as given; the version is not raised. */
+int vqx_stdzn_defn_token_trim_set(vq_session* h, uint32_t index, uint32_t token, uint32_t value) {
+  vq_defn* defn = NULL;
+  vq_defn_token* t = NULL;
+  vq_stdzn_token_part* tp = NULL;
+  int rc = token_change(h, index, token, &defn, &t, &tp);
+  if (rc != 0) return rc;
+  tp->trim = value;
+  return token_release(h, t, 0);
+}
+
+/* ======================================================================
+** Transformation regex libraries of a token
+*/
+
+int vqx_stdzn_defn_token_trans_regexlib_add(vq_session* h, uint32_t index, uint32_t token,
+                                            const char* name) {
+  char text[VQ_IMPORT_NAME_BUFFER];
+  int warn = library_name_in(h, name, text);
+  if (warn < 0) return warn;
+  vq_defn* defn = NULL;
+  vq_defn_token* t = NULL;
+  vq_stdzn_token_part* tp = NULL;
+  int rc = token_change(h, index, token, &defn, &t, &tp);
+  if (rc != 0) return rc;
+  rc = vqi_stdzn_token_trans_append(h, t, text);
+  if (rc >= 0) rc = vqi_defn_version_raise(h, defn, VERSION_90);
+  rc = token_release(h, t, rc < 0 ? rc : 0);
+  return rc != 0 ? rc : warn;
+}
+
+int vqx_stdzn_defn_token_trans_regexlib_count_get(vq_session* h, uint32_t index, uint32_t token,
+                                                  uint32_t* count) {
+  *count = 0;
+  vq_defn* defn = NULL;
+  vq_defn_token* t = NULL;
+  vq_stdzn_token_part* tp = NULL;
+  int rc = token_read(h, index, token, &defn, &t, &tp);
+  if (rc == 0) *count = tp->trans_regexlib_count;
+  return rc;
+}
+
+/* name: the caller's 4100 bytes; an entry of -1 writes nothing. */
+int vqx_stdzn_defn_token_trans_regexlib_name_get(vq_session* h, uint32_t index, uint32_t token,
+                                                 uint32_t position, char* name) {
+  vq_defn* defn = NULL;
+  vq_defn_token* t = NULL;
+  vq_stdzn_token_part* tp = NULL;
+  int rc = token_read(h, index, token, &defn, &t, &tp);
+  if (rc != 0) return rc;
+  if (position >= tp->trans_regexlib_count) return VQ_E_RANGE;
+  uint32_t lib = tp->trans_regexlibs[position];
+  if (lib == VQ_DEFN_NONE) return 0;
+  vq_library_stub* stub = NULL;
+  if ((rc = vqi_library_get(h, VQ_LIB_REGEX, lib, &stub)) < 0) return rc;
+  return vqi_string_export_name(h, stub->name, name, VQ_STR_CONVERT);
+}
+
+int vqx_stdzn_defn_token_trans_regexlib_name_set(vq_session* h, uint32_t index, uint32_t token,
+                                                 uint32_t position, const char* name) {
+  char text[VQ_IMPORT_NAME_BUFFER];
+  int warn = library_name_in(h, name, text);
+  if (warn < 0) return warn;
+  vq_defn* defn = NULL;
+  vq_defn_token* t = NULL;
+  vq_stdzn_token_part* tp = NULL;
+  int rc = token_change(h, index, token, &defn, &t, &tp);
+  if (rc != 0) return rc;
+  vq_library_stub* stub = NULL;
+  if (position >= tp->trans_regexlib_count || tp->trans_regexlibs[position] == VQ_DEFN_NONE)
+    rc = VQ_E_RANGE;
+  else if ((rc = vqi_library_get(h, VQ_LIB_REGEX, tp->trans_regexlibs[position], &stub)) >= 0)
+    rc = 0;
+  if (rc == 0 && strcmp(stub->name, text) != 0) {
+    rc = vqi_stdzn_token_trans_replace(h, t, position, text);
+    if (rc >= 0) rc = vqi_defn_version_raise(h, defn, VERSION_90);
+  }
+  rc = token_release(h, t, rc < 0 ? rc : 0);
+  return rc != 0 ? rc : warn;
+}
+
+/* Every library reference given back, the list emptied, the version
+** raised; the raise's result. */
+int vqx_stdzn_defn_token_trans_regexlibs_delete_all(vq_session* h, uint32_t index,
+                                                    uint32_t token) {
+  vq_defn* defn = NULL;
+  vq_defn_token* t = NULL;
+  vq_stdzn_token_part* tp = NULL;
+  int rc = token_change(h, index, token, &defn, &t, &tp);
+  if (rc != 0) return rc;
+  vqi_stdzn_token_trans_clear(h, t, 0);
+  rc = vqi_defn_version_raise(h, defn, VERSION_90);
+  return token_release(h, t, rc);
+}
+
+/* ======================================================================
+** Common settings and token fields the per-kind table does not carry
+*/
+
+int vqx_stdzn_defn_comments_get(vq_session* h, uint32_t index, vq_xml** comments) {
+  return vqi_defn_comments_get(h, STDZN, index, comments);
+}
+
+int vqx_stdzn_defn_comments_set(vq_session* h, uint32_t index, vq_xml* comments) {
+  return vqi_defn_comments_set(h, STDZN, index, comments);
+}
+
+int vqx_stdzn_defn_datatype_index_get(vq_session* h, uint32_t index, uint32_t* dtype_index) {
+  return vqi_defn_datatype_index_get(h, STDZN, index, dtype_index);
+}
+
+int vqx_stdzn_defn_datatype_index_set(vq_session* h, uint32_t index, uint32_t dtype_index) {
+  return vqi_defn_datatype_index_set(h, STDZN, index, dtype_index);
+}
+
+int vqx_stdzn_defn_deprecated_info_get(vq_session* h, uint32_t index, uint32_t* deprecated,
+                                       char* replacement) {
+  return vqi_defn_deprecated_info_get(h, STDZN, index, deprecated, replacement, VQ_STR_CONVERT);
+}
+
+int vqx_stdzn_defn_deprecated_info_set(vq_session* h, uint32_t index, uint32_t deprecated,
+                                       const char* replacement) {
+  return vqi_defn_deprecated_info_set(h, STDZN, index, deprecated, replacement, VQ_STR_CONVERT);
+}
+
+int vqx_stdzn_defn_editable_flag_get(vq_session* h, uint32_t index, uint32_t* flag) {
+  return vqi_defn_editable_flag_get(h, STDZN, index, flag);
+}
+
+int vqx_stdzn_defn_incomplete_get(vq_session* h, uint32_t index, uint32_t* incomplete) {
+  return vqi_defn_incomplete_get(h, STDZN, index, incomplete);
+}
+
+int vqx_stdzn_defn_incomplete_set(vq_session* h, uint32_t index, uint32_t incomplete) {
+  return vqi_defn_incomplete_set(h, STDZN, index, incomplete);
+}
+
+int vqx_stdzn_defn_incoming_tokenize_defn_index_get(vq_session* h, uint32_t index,
+                                                    uint32_t* is_extract, uint32_t* tok_def_idx) {
+  return vqi_defn_incoming_tokenize_defn_index_get(h, STDZN, index, is_extract, tok_def_idx);
+}
+
+/* The parse definition whose tokens the caller's parsed input carries:
+** the remapping's source when the remapping has items, else the incoming
+** tokenize definition (-708 without one); seen from the definition's own
+** locale. */
+static int input_parse_defn(vq_session* h, uint32_t index, uint32_t* parse, int32_t* code) {
+  vq_defn* defn = NULL;
+  int rc = vqi_defn_get(h, STDZN, index, &defn);
+  if (rc != 0) return rc;
+  *code = (int32_t)defn->locale_code;
+  *parse = defn->parse_remapping.item_count > 0 ? defn->parse_remapping.source_index
+                                                : defn->tokenize_defn_index;
+  return *parse == VQ_DEFN_NONE ? VQ_E_NOT_FOUND : 0;
+}
+
+int vqx_stdzn_defn_parse_defn_token_count_get(vq_session* h, uint32_t index, uint32_t* count) {
+  *count = 0;
+  uint32_t parse = VQ_DEFN_NONE;
+  int32_t code = 0;
+  int rc = input_parse_defn(h, index, &parse, &code);
+  if (rc != 0) return rc;
+  return vqi_defn_token_count_get_by_locale(h, VQ_DEFN_PARSE, parse, code, count);
+}
+
+int vqx_stdzn_defn_parse_defn_token_key_get_by_name(vq_session* h, uint32_t index,
+                                                    const char* name, uint32_t* key) {
+  *key = VQ_DEFN_NONE;
+  uint32_t parse = VQ_DEFN_NONE;
+  int32_t code = 0;
+  int rc = input_parse_defn(h, index, &parse, &code);
+  if (rc != 0) return rc;
+  return vqi_defn_token_key_get_by_name_and_locale(h, VQ_DEFN_PARSE, parse, code, name,
+                                                   VQ_STR_CONVERT, key);
+}
+
+/* sep: the caller's 68 bytes. */
+int vqx_stdzn_defn_token_sep_get(vq_session* h, uint32_t index, uint32_t token, char* sep) {
+  sep[0] = '\0';
+  vq_defn_token* t = NULL;
+  int rc = vqi_defn_token_get(h, STDZN, index, token, &t);
+  if (rc != 0) return rc;
+  return vqi_defn_token_sep_get(h, t, sep, VQ_STR_CONVERT);
+}
+
+int vqx_stdzn_defn_token_sep_set(vq_session* h, uint32_t index, uint32_t token, const char* sep) {
+  vq_defn_token* t = NULL;
+  int rc = vqi_defn_token_request_modify(h, STDZN, index, token, &t);
+  if (rc != 0) return rc;
+  return token_release(h, t, vqi_defn_token_sep_set(h, t, sep, VQ_STR_CONVERT));
+}
+
+int vqx_stdzn_defn_token_use_sep_flag_get(vq_session* h, uint32_t index, uint32_t token,
+                                          uint32_t* use_sep) {
+  *use_sep = 0;
+  vq_defn_token* t = NULL;
+  int rc = vqi_defn_token_get(h, STDZN, index, token, &t);
+  if (rc != 0) return rc;
+  return vqi_defn_token_use_sep_flag_get(h, t, use_sep);
+}
+
+int vqx_stdzn_defn_token_use_sep_flag_set(vq_session* h, uint32_t index, uint32_t token,
+                                          uint32_t flag) {
+  vq_defn_token* t = NULL;
+  int rc = vqi_defn_token_request_modify(h, STDZN, index, token, &t);
+  if (rc != 0) return rc;
+  return token_release(h, t, vqi_defn_token_use_sep_flag_set(h, t, flag));
+}
+
+/* ======================================================================
+** Metadata items between two knowledge bases
+*/
+
+/* *result: 0 the same, 1 different, 2 a referenced object is among the
+** items. Runs without the knowledge-base lock. */
+int vqx_stdzn_defn_zmei_compare(vq_session* h, vq_session* other, uint32_t index,
+                                uint32_t other_index, vq_zmei_item** items, uint32_t item_count,
+                                uint32_t* result) {
+  *result = 0;
+  if (!other) return VQ_E_NULL_HANDLE;
+  if (!items) item_count = 0;
+  return vqi_defn_zmei_compare_by_index(h, other, STDZN, index, other_index, items, item_count,
+                                        result);
+}
+
+/* The file argument is checked by the frame and not used. */
+int vqx_stdzn_defn_zmei_copy(vq_session* h, vq_session* source, uint32_t source_index,
+                             const char* file, const char* obj, vq_zmei_item** items,
+                             uint32_t item_count, uint32_t* index_dst) {
+  (void)file;
+  *index_dst = VQ_DEFN_NONE;
+  if (!source) return VQ_E_NULL_HANDLE;
+  if (!items) item_count = 0;
+  return vqi_stdzn_defn_zmei_copy(h, source, source_index, obj, items, item_count, index_dst);
+}
+
+/* The items are not used. */
+int vqx_stdzn_defn_zmei_replace(vq_session* h, vq_session* source, uint32_t index,
+                                uint32_t source_index, vq_zmei_item** items,
+                                uint32_t item_count) {
+  (void)items;
+  (void)item_count;
+  if (!source) return VQ_E_NULL_HANDLE;
+  return vqi_stdzn_defn_zmei_replace(h, source, index, source_index);
+}
+
+int vqx_stdzn_defn_zmei_prereqs_get(vq_session* h, uint32_t index, vq_zmei_item*** arr,
+                                    uint32_t* sz) {
+  return vqi_stdzn_defn_zmei_prereqs_get(h, index, arr, sz);
+}
+
+int vqx_stdzn_defn_zmei_prereqs_free(vq_session* h, vq_zmei_item** arr, uint32_t sz) {
+  return vqi_stdzn_defn_zmei_prereqs_free(h, arr, sz);
+}
+
+int vqx_stdzn_defn_zmei_filename_get(vq_session* h, uint32_t index, char* buf) {
+  buf[0] = '\0';
+  return vqi_defn_zmei_filename_get(h, STDZN, index, buf);
+}
+
+int vqx_stdzn_defn_zmei_objname_get(vq_session* h, uint32_t index, char* buf) {
+  buf[0] = '\0';
+  return vqi_defn_zmei_objname_get(h, STDZN, index, buf);
+}
