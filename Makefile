@@ -10,13 +10,15 @@ JOBS       ?= $(shell nproc)
 
 PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev \
            libicu-dev libexpat1-dev libpcre2-dev
+# Only the benchmarks' comparisons with other implementations use these.
+BENCH_PACKAGES = python3-jellyfish python3-nameparser
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: run test deps build bench fuzz clean
 
 deps:
-	@missing=""; for p in $(PACKAGES); do \
+	@missing=""; for p in $(PACKAGES) $(EXTRA_PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -50,10 +52,13 @@ fuzz: deps
 	    -artifact_prefix=$(FUZZ_BUILD)/ $$work $$( [ -d $$seeds ] && echo $$seeds ) || exit 1; \
 	done
 
-bench: deps
+bench:
+	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(BENCH_PACKAGES)"
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVQ_BUILD_TESTS=OFF
 	ninja -C $(BUILD)
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat $$b; done
+	PATH="$(abspath $(BUILD))/engine:$$PATH" VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat \
+	  /usr/bin/python3 bench/parse_nameparser.py $(BUILD)/engine/libtamsl98.so $(BUILD)/samples/kb
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD)

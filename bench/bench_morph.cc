@@ -88,9 +88,16 @@ std::vector<std::string> names() {
   v.reserve(kNames);
   for (int i = 0; i < kNames; i++) {
     std::string n = word((i * 7919) % kWords);
-    if (i % 4 == 0) n += " " + std::string(1, (char)('a' + i % 26));  // an initial
-    n += " " + word((i * 104729 + 13) % kWords);
-    if (i % 5 == 0) n += " " + std::to_string(i % 300);          // a number
+    if (i % 4 == 0) {  // an initial
+      n += ' ';
+      n += (char)('a' + i % 26);
+    }
+    n += ' ';
+    n += word((i * 104729 + 13) % kWords);
+    if (i % 5 == 0) {  // a number
+      n += ' ';
+      n += std::to_string(i % 300);
+    }
     if (i % 7 == 0) n += " unknownword";                          // default category
     // Lower case, as values usually come.
     for (char& c : n) c = (char)((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);

@@ -33,25 +33,7 @@ const char* const kAddresses[] = {
     "2200 E Lake Shore Dr", "45 Elm St Apt 2B",            "15 River Rd",
 };
 
-std::string kb_root() {
-  if (const char* given = getenv("VQ_BENCH_KB")) return given;
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return (exe.parent_path().parent_path() / "samples" / "kb").string();
-}
-
-vq_session* open_kb() {
-  static vq_session* h = nullptr;
-  if (h) return h;
-  std::string home = (vqbench::temp_dir("vq_bench_parse") / "libtamsl98.so").string();
-  std::ofstream(home).put('\n');
-  std::string root = kb_root();
-  if (vq_init2(&h, home.c_str(), root.c_str()) < 0 || vq_mrl_locale_load(h, 29840, 0xFFFFFFFFu) < 0) {
-    fprintf(stderr, "bench_parse: the sample knowledge base %s does not open\n", root.c_str());
-    abort();
-  }
-  return h;
-}
+vq_session* open_kb() { return vqbench::sample_kb_handle("vq_bench_parse"); }
 
 // Parses every value of the list once per iteration with the input-length
 // override mode (0 Short, 1 Long, 2 Automatic).

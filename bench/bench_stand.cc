@@ -1,8 +1,11 @@
 // Standardized values per second: personal names through a parse and a
 // nickname scheme ("Name Stdzn"), names handed in already parsed ("Name
 // Tokens", three token pipelines and a post-processing library), and phone
-// numbers taken whole ("Phone Digits", two regex libraries). The knowledge
-// base is built in a temporary directory from testdata/stand/.
+// numbers taken whole ("Phone Digits", two regex libraries), on a knowledge
+// base built in a temporary directory from testdata/stand/; and names and
+// street addresses through the sample knowledge base's "Name" and "Address"
+// definitions (parse, schemes, upper case), as the build makes it in
+// <build>/samples/kb.
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
@@ -157,6 +160,33 @@ void BM_StandardizePhoneWhole(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StandardizePhoneWhole);
+
+const char* const kSampleNames[] = {"bob smith", "Dr. Bill  Jones Jr", "MARY LEE",
+                                   "Mr. John Q. Public, Jr.", "liz taylor", "Prof. Ana Garcia"};
+const char* const kSampleAddresses[] = {"100 north main street", "12 Elm St. W", "1 OAK AVE",
+                                        "4500 N Washington Ave Apt 12", "77 Sunset Boulevard",
+                                        "1600 Pennsylvania Ave NW"};
+
+// Every value of the list once per iteration through a sample definition.
+template <size_t N>
+void sample_run(benchmark::State& state, const char* defn, const char* const (&values)[N]) {
+  vq_session* h = vqbench::sample_kb_handle("vq_bench_stand_sample");
+  char out[VQ_SHORT_TEXT_SIZE];
+  for (auto _ : state) {
+    for (const char* value : values) {
+      if (vq_standardize(h, defn, value, out) < 0) state.SkipWithError("standardize failed");
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  state.counters["values/s"] = benchmark::Counter((double)(state.iterations() * N),
+                                                  benchmark::Counter::kIsRate);
+}
+
+void BM_SampleNames(benchmark::State& state) { sample_run(state, "Name", kSampleNames); }
+BENCHMARK(BM_SampleNames);
+
+void BM_SampleAddresses(benchmark::State& state) { sample_run(state, "Address", kSampleAddresses); }
+BENCHMARK(BM_SampleAddresses);
 
 }  // namespace
 

@@ -1,8 +1,9 @@
-// Shared pieces of the benchmarks: a handle on a temporary home and a
-// document of many records.
+// Shared pieces of the benchmarks: a handle on a temporary home, a handle
+// on the sample knowledge base, and a document of many records.
 #ifndef BENCH_UTIL_H
 #define BENCH_UTIL_H
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -27,6 +28,30 @@ inline vq_session* open_handle(const char* dir_name) {
   std::ofstream(home).put('\n');
   vq_session* h = nullptr;
   if (vq_init2(&h, home.c_str(), nullptr) != 0) abort();
+  return h;
+}
+
+// The sample knowledge base the build makes in <build>/samples/kb, beside
+// the benchmark's own folder; VQ_BENCH_KB names another root.
+inline std::string sample_kb_root() {
+  if (const char* given = getenv("VQ_BENCH_KB")) return given;
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return (exe.parent_path().parent_path() / "samples" / "kb").string();
+}
+
+// One run-time handle per process on the sample knowledge base with
+// English (United States) loaded; the benchmark ends when it does not open.
+inline vq_session* sample_kb_handle(const char* dir_name) {
+  static vq_session* h = nullptr;
+  if (h) return h;
+  std::string home = (temp_dir(dir_name) / "libtamsl98.so").string();
+  std::ofstream(home).put('\n');
+  std::string root = sample_kb_root();
+  if (vq_init2(&h, home.c_str(), root.c_str()) < 0 || vq_mrl_locale_load(h, 29840, 0xFFFFFFFFu) < 0) {
+    fprintf(stderr, "the sample knowledge base %s does not open\n", root.c_str());
+    abort();
+  }
   return h;
 }
 

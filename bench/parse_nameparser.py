@@ -13,8 +13,11 @@ dropping periods and commas:
   family  engine "Family Name"               nameparser last
   suffix  engine "Name Suffix"               nameparser suffix
 
-(The sample grammar puts all given names and initials into one "Given
-Name" token, so given and middle names are compared together.)
+"All four fields" counts the names on which these four agree. The split
+of the given names is reported beside them:
+
+  first   engine "Given Name"                nameparser first
+  middle  engine "Middle Name"               nameparser middle
 
 Usage: parse_nameparser.py [libtamsl98.so] [knowledge-base root] [-v]
 Defaults: build/engine/libtamsl98.so and build/samples/kb beside this
@@ -128,7 +131,8 @@ def main():
     root = args[1] if len(args) > 1 else os.path.join(HERE, "..", "build", "samples", "kb")
     engine = Engine(os.path.abspath(library), os.path.abspath(root))
     fields = ["prefix", "given", "family", "suffix"]
-    agree = {k: 0 for k in fields}
+    split = ["first", "middle"]
+    agree = {k: 0 for k in fields + split}
     whole = 0
     no_solution = 0
     names = sample_names()
@@ -149,6 +153,13 @@ def main():
             "family": fold(hn.last),
             "suffix": fold(hn.suffix),
         }
+        ours["first"] = fold(t.get("Given Name", ""))
+        ours["middle"] = fold(t.get("Middle Name", ""))
+        theirs["first"] = fold(hn.first)
+        theirs["middle"] = fold(hn.middle)
+        for k in split:
+            if ours[k] == theirs[k]:
+                agree[k] += 1
         same = [k for k in fields if ours[k] == theirs[k]]
         for k in same:
             agree[k] += 1
@@ -161,6 +172,8 @@ def main():
     for k in fields:
         print(f"  {k:7s} agreement {agree[k]:3d}/{n} ({100.0 * agree[k] / n:.1f}%)")
     print(f"  all four fields agree on {whole}/{n} ({100.0 * whole / n:.1f}%)")
+    for k in split:
+        print(f"  {k:7s} agreement {agree[k]:3d}/{n} ({100.0 * agree[k] / n:.1f}%)")
 
 
 if __name__ == "__main__":

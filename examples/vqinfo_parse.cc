@@ -42,13 +42,14 @@ void parse_value(vq_session* h, const char* defn, const char* value) {
 
 void show_parsing(vq_session* h) {
   static const char* const names[] = {
-      "John Smith",          "Mr. John Q. Public, Jr.", "Dr Mary Ellen Jones",
-      "Ludwig van Beethoven", "Smith, John",            "Prof. Ana Lucia Garcia PhD",
-      "Maria de la Cruz",
+      "John Smith",          "Mr. John Q. Public, Jr.",    "Dr Mary Ellen Jones",
+      "Ludwig van Beethoven", "Smith, John",               "Lee, David",
+      "Prof. Ana Lucia Garcia PhD", "Maria de la Cruz",    "Robert van der Berg",
   };
   static const char* const addresses[] = {
       "123 Main St",           "4500 N Washington Ave Apt 12", "77 Sunset Boulevard",
-      "1600 Pennsylvania Ave NW", "PO Box 42",                 "9 W 42nd St Ste 100",
+      "1600 Pennsylvania Ave NW", "PO Box 42",                 "P.O. Box 1234",
+      "9 W 42nd St Ste 100",
   };
   printf("\nparsing\n");
   printf(" names (parse definition \"Name\")\n");

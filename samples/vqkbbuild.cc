@@ -102,7 +102,10 @@ int main(int argc, char** argv) {
     // Named references of a plain document are its siblings' plain files,
     // found through the source root's subdirectories.
     std::string path;
-    for (const char* sub : kSubdirs) path += (path.empty() ? "" : ";") + (root / sub).string();
+    for (const char* sub : kSubdirs) {
+      if (!path.empty()) path += ';';
+      path += (root / sub).string();
+    }
     vq_path_set(h, path.c_str());
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();

@@ -6,7 +6,10 @@
 ** kind's type number (case 0 ... stdzn 9) and, for caller texts, the
 ** string flags 1 (the session encoding) to the generic operation; the
 ** operations are in tmdefedit.cc, tmdefattr.cc, tmdeftok.cc, tmdefremap.cc
-** and tmdefsurf.cc (see vqi_defn.h).
+** and tmdefsurf.cc (see vqi_defn.h). The list edits that configuring a
+** parse definition reads clear its configured state afterwards; the parse
+** add and the parse and standardization token adds are their modules' own
+** (tmpardefx.cc, tmstddefx.cc).
 */
 #include <string.h>
 
@@ -14,6 +17,7 @@
 #include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_locale.h"
+#include "vqi_parse.h"
 #include "vqi_vocab.h"
 #include "vqx.h"
 
@@ -23,14 +27,35 @@ static const char VQ_MODULE[] = "tmdefapi";
 #define PUBLIC_FLAGS VQ_STR_CONVERT
 #define ANY_FLAGS (VQ_STR_CONVERT | VQ_DEFN_FIND_ANY)
 
+/* After an edit of a setting that configuring a parse definition reads,
+** the definition's configured state is cleared so that its next parse
+** configures it again; other kinds are left as they are. rc is the edit's
+** result and is returned unless clearing fails. */
+static int parse_cleared(vq_session* h, uint32_t type, uint32_t index, int rc) {
+  return type == VQ_DEFN_PARSE ? vqi_parse_defn_configured_clear(h, index, rc) : rc;
+}
+
 /* ======================================================================
 ** Every kind
 */
 
-#define EDIT_BACKENDS(kind, type)                                                              \
+/* Parse definitions are added for a data type (tmpardefx.cc). */
+#define ADD_BACKEND(kind, type)                                                                \
   int vqx_##kind##_defn_add(vq_session* handle, const char* name, uint32_t* index) {           \
     return vqi_defn_add(handle, type, name, PUBLIC_FLAGS, NULL, index);                        \
-  }                                                                                            \
+  }
+ADD_BACKEND(case, VQ_DEFN_CASE)
+ADD_BACKEND(extraction, VQ_DEFN_EXTRACTION)
+ADD_BACKEND(gender, VQ_DEFN_GENDER)
+ADD_BACKEND(identification, VQ_DEFN_IDENTIFICATION)
+ADD_BACKEND(lang, VQ_DEFN_LANG_GUESS)
+ADD_BACKEND(guess, VQ_DEFN_LOCALE_GUESS)
+ADD_BACKEND(match, VQ_DEFN_MATCH)
+ADD_BACKEND(patrn, VQ_DEFN_PATTERN)
+ADD_BACKEND(stdzn, VQ_DEFN_STANDARDIZATION)
+#undef ADD_BACKEND
+
+#define EDIT_BACKENDS(kind, type)                                                              \
   int vqx_##kind##_defn_copy(vq_session* handle, const char* source, const char* name,         \
                              uint32_t* index) {                                                \
     return vqi_defn_copy(handle, type, source, name, PUBLIC_FLAGS, index);                     \
@@ -157,14 +182,17 @@ EMPTY_WORDS_BACKENDS(stdzn, VQ_DEFN_STANDARDIZATION)
 
 #define NORMAL_BACKENDS(kind, word, type)                                                      \
   int vqx_##kind##_defn_##word##_add(vq_session* handle, uint32_t index, const char* name) {   \
-    return vqi_defn_normalization_regexlib_add(handle, type, index, name, PUBLIC_FLAGS);       \
+    return parse_cleared(handle, type, index,                                                  \
+                         vqi_defn_normalization_regexlib_add(handle, type, index, name,        \
+                                                             PUBLIC_FLAGS));                   \
   }                                                                                            \
   int vqx_##kind##_defn_##word##_count_get(vq_session* handle, uint32_t index,                 \
                                            uint32_t* count) {                                  \
     return vqi_defn_normalization_regexlib_count_get(handle, type, index, count);              \
   }                                                                                            \
   int vqx_##kind##_defn_##word##_delete_all(vq_session* handle, uint32_t index) {              \
-    return vqi_defn_normalization_regexlib_delete_all(handle, type, index);                    \
+    return parse_cleared(handle, type, index,                                                  \
+                         vqi_defn_normalization_regexlib_delete_all(handle, type, index));     \
   }                                                                                            \
   int vqx_##kind##_defn_##word##_name_get_by_index(vq_session* handle, uint32_t index,         \
                                                    uint32_t position, char* name) {            \
@@ -189,7 +217,9 @@ NORMAL_BACKENDS(guess, norm_rgx, VQ_DEFN_LOCALE_GUESS)
 #define PREPROC_BACKENDS(kind, type)                                                           \
   int vqx_##kind##_defn_preprocessing_regexlib_add(vq_session* handle, uint32_t index,         \
                                                    const char* name) {                         \
-    return vqi_defn_preprocessing_regexlib_add(handle, type, index, name, PUBLIC_FLAGS);       \
+    return parse_cleared(handle, type, index,                                                  \
+                         vqi_defn_preprocessing_regexlib_add(handle, type, index, name,        \
+                                                             PUBLIC_FLAGS));                   \
   }                                                                                            \
   int vqx_##kind##_defn_preprocessing_regexlib_delete_all(vq_session* handle, uint32_t index) { \
     return vqi_defn_preprocessing_regexlib_delete_all(handle, type, index);                    \
@@ -216,7 +246,9 @@ NORMAL_BACKENDS(guess, norm_rgx, VQ_DEFN_LOCALE_GUESS)
   }                                                                                            \
   int vqx_##kind##_defn_preprocessing_regexlib_name_set(vq_session* handle, uint32_t index,    \
                                                         const char* name) {                    \
-    return vqi_defn_preprocessing_regexlib_name_set(handle, type, index, name, PUBLIC_FLAGS);  \
+    return parse_cleared(handle, type, index,                                                  \
+                         vqi_defn_preprocessing_regexlib_name_set(handle, type, index, name,   \
+                                                                  PUBLIC_FLAGS));              \
   }
 PREPROC_BACKENDS(extraction, VQ_DEFN_EXTRACTION)
 PREPROC_BACKENDS(identification, VQ_DEFN_IDENTIFICATION)
@@ -250,10 +282,22 @@ int vqx_stdzn_defn_postproc_regexlib_name_get(vq_session* handle, uint32_t index
                                                    PUBLIC_FLAGS, name);
 }
 
+/* The post-processing regex library of a standardization definition came
+** with file version "9.6": a successful set raises the definition's
+** version to it. The set's result (a conversion warning) unless the raise
+** fails. */
 int vqx_stdzn_defn_postproc_regexlib_name_set(vq_session* handle, uint32_t index,
                                               const char* name) {
-  return vqi_defn_postprocessing_regexlib_name_set(handle, VQ_DEFN_STANDARDIZATION, index, name,
-                                                   PUBLIC_FLAGS);
+  int rc = vqi_defn_postprocessing_regexlib_name_set(handle, VQ_DEFN_STANDARDIZATION, index,
+                                                     name, PUBLIC_FLAGS);
+  if (rc < 0) return rc;
+  vq_defn* defn = NULL;
+  int raised = vqi_defn_request_modify(handle, VQ_DEFN_STANDARDIZATION, index, &defn);
+  if (raised != 0) return raised;
+  raised = vqi_defn_version_raise(handle, defn, "9.6");
+  int released = vqi_defn_release_modify(handle, defn);
+  if (raised < 0) return raised;
+  return released < 0 ? released : rc;
 }
 
 /* ======================================================================
@@ -483,10 +527,6 @@ REMAP_BACKENDS(stdzn, VQ_DEFN_STANDARDIZATION)
   int vqx_##kind##_defn_token_count_get(vq_session* handle, uint32_t index, uint32_t* count) { \
     return vqi_defn_token_count_get(handle, type, index, count);                               \
   }                                                                                            \
-  int vqx_##kind##_defn_token_add(vq_session* handle, uint32_t index, const char* name,        \
-                                  uint32_t* token_index) {                                     \
-    return vqi_defn_token_add(handle, type, index, name, token_index);                         \
-  }                                                                                            \
   int vqx_##kind##_defn_token_name_get(vq_session* handle, uint32_t index,                     \
                                        uint32_t token_index, char* name) {                     \
     return vqi_defn_token_name_get(handle, type, index, token_index, PUBLIC_FLAGS, name);      \
@@ -498,6 +538,12 @@ REMAP_BACKENDS(stdzn, VQ_DEFN_STANDARDIZATION)
   int vqx_##kind##_defn_token_key_get_by_name(vq_session* handle, uint32_t index,              \
                                               const char* name, uint32_t* key) {               \
     return vqi_defn_token_key_get_by_name(handle, type, index, name, PUBLIC_FLAGS, key);       \
+  }
+/* Parse and standardization tokens are added by their own modules. */
+#define TOKEN_ADD_BACKEND(kind, type)                                                          \
+  int vqx_##kind##_defn_token_add(vq_session* handle, uint32_t index, const char* name,        \
+                                  uint32_t* token_index) {                                     \
+    return vqi_defn_token_add(handle, type, index, name, token_index);                         \
   }
 #define TOKEN_NAMES_BACKENDS(kind, type)                                                       \
   int vqx_##kind##_defn_token_names_get(vq_session* handle, const char* defn_name,             \
@@ -522,6 +568,9 @@ TOKEN_BACKENDS(gender, VQ_DEFN_GENDER)
 TOKEN_BACKENDS(match, VQ_DEFN_MATCH)
 TOKEN_BACKENDS(parse, VQ_DEFN_PARSE)
 TOKEN_BACKENDS(stdzn, VQ_DEFN_STANDARDIZATION)
+TOKEN_ADD_BACKEND(extraction, VQ_DEFN_EXTRACTION)
+TOKEN_ADD_BACKEND(gender, VQ_DEFN_GENDER)
+TOKEN_ADD_BACKEND(match, VQ_DEFN_MATCH)
 TOKEN_NAMES_BACKENDS(extraction, VQ_DEFN_EXTRACTION)
 TOKEN_NAMES_BACKENDS(gender, VQ_DEFN_GENDER)
 TOKEN_NAMES_BACKENDS(match, VQ_DEFN_MATCH)
@@ -530,15 +579,12 @@ TOKEN_SHELF_BACKENDS(gender, VQ_DEFN_GENDER)
 TOKEN_SHELF_BACKENDS(match, VQ_DEFN_MATCH)
 TOKEN_SHELF_BACKENDS(stdzn, VQ_DEFN_STANDARDIZATION)
 #undef TOKEN_BACKENDS
+#undef TOKEN_ADD_BACKEND
 #undef TOKEN_NAMES_BACKENDS
 #undef TOKEN_SHELF_BACKENDS
 
 int vqx_extraction_defn_token_delete(vq_session* handle, uint32_t index, uint32_t token_index) {
   return vqi_defn_token_delete(handle, VQ_DEFN_EXTRACTION, index, token_index, 1, NULL);
-}
-
-int vqx_parse_defn_token_delete(vq_session* handle, uint32_t index, uint32_t token_index) {
-  return vqi_defn_token_delete(handle, VQ_DEFN_PARSE, index, token_index, 1, NULL);
 }
 
 int vqx_gender_defn_token_rearrange(vq_session* handle, uint32_t index, const uint32_t* order) {
@@ -578,12 +624,30 @@ TOKEN_UPPER_BACKENDS(gender, token_automatic_uppercasing, VQ_DEFN_GENDER)
   }
 TOKEN_RGX_BACKENDS(match, token_regexlib_add, token_regexlib_count_get,
                    token_regexlibs_delete_all, VQ_DEFN_MATCH)
-TOKEN_RGX_BACKENDS(stdzn, token_regexlib_add, token_regexlib_count_get,
-                   token_regexlibs_delete_all, VQ_DEFN_STANDARDIZATION)
 TOKEN_RGX_BACKENDS(gender, token_normalization_regexlib_add,
                    token_normalization_regexlib_count_get,
                    token_normalization_regexlib_delete_all, VQ_DEFN_GENDER)
 #undef TOKEN_RGX_BACKENDS
+
+/* A standardization token's library is added with the sensitivity range
+** 0, 0. */
+int vqx_stdzn_defn_token_regexlib_add(vq_session* handle, uint32_t index, uint32_t token_index,
+                                      const char* name) {
+  return vqi_defn_token_regexlib_add(handle, VQ_DEFN_STANDARDIZATION, index, token_index, name,
+                                     PUBLIC_FLAGS, 0, 0);
+}
+
+int vqx_stdzn_defn_token_regexlib_count_get(vq_session* handle, uint32_t index,
+                                            uint32_t token_index, uint32_t* count) {
+  return vqi_defn_token_regexlib_count_get(handle, VQ_DEFN_STANDARDIZATION, index, token_index,
+                                           count);
+}
+
+int vqx_stdzn_defn_token_regexlibs_delete_all(vq_session* handle, uint32_t index,
+                                              uint32_t token_index) {
+  return vqi_defn_token_regexlibs_delete_all(handle, VQ_DEFN_STANDARDIZATION, index,
+                                             token_index);
+}
 
 int vqx_match_defn_token_regexlib_set(vq_session* handle, uint32_t index, uint32_t token_index,
                                       uint32_t position, const char* name, uint32_t high,
@@ -678,11 +742,15 @@ TOKEN_SCHEME_BACKENDS(match, stdz_scheme, stdz_schemes, VQ_DEFN_MATCH)
 #define VOCAB_BACKENDS(kind, add, del, get, set, type)                                         \
   int vqx_##kind##_defn_##add(vq_session* handle, uint32_t index, const char* name,            \
                               uint32_t stop) {                                                 \
-    return level_raised(handle, type, index,                                                   \
-                        vqi_defn_vocabulary_add(handle, type, index, name, stop, PUBLIC_FLAGS));   \
+    return parse_cleared(handle, type, index,                                                  \
+                         level_raised(handle, type, index,                                     \
+                                      vqi_defn_vocabulary_add(handle, type, index, name, stop, \
+                                                              PUBLIC_FLAGS)));                 \
   }                                                                                            \
   int vqx_##kind##_defn_##del(vq_session* handle, uint32_t index) {                            \
-    return level_raised(handle, type, index, vqi_defn_vocabulary_delete_all(handle, type, index)); \
+    return parse_cleared(handle, type, index,                                                  \
+                         level_raised(handle, type, index,                                     \
+                                      vqi_defn_vocabulary_delete_all(handle, type, index)));   \
   }                                                                                            \
   int vqx_##kind##_defn_##get(vq_session* handle, uint32_t index, uint32_t position,           \
                               char* name, uint32_t* stop) {                                    \
@@ -691,9 +759,11 @@ TOKEN_SCHEME_BACKENDS(match, stdz_scheme, stdz_schemes, VQ_DEFN_MATCH)
   }                                                                                            \
   int vqx_##kind##_defn_##set(vq_session* handle, uint32_t index, uint32_t position,           \
                               const char* name, uint32_t stop) {                               \
-    return level_raised(handle, type, index,                                                   \
-                        vqi_defn_vocabulary_info_set_by_index(handle, type, index, position,   \
-                                                              PUBLIC_FLAGS, name, stop));      \
+    return parse_cleared(handle, type, index,                                                  \
+                         level_raised(handle, type, index,                                     \
+                                      vqi_defn_vocabulary_info_set_by_index(                   \
+                                          handle, type, index, position, PUBLIC_FLAGS, name,   \
+                                          stop)));                                             \
   }
 VOCAB_BACKENDS(extraction, vocabulary_add, vocabulary_delete_all, vocabulary_info_get_by_index,
                vocabulary_info_set_by_index, VQ_DEFN_EXTRACTION)
@@ -737,7 +807,9 @@ int vqx_parse_defn_vocabulary_name_get(vq_session* handle, uint32_t index, char*
 }
 
 int vqx_parse_defn_vocabulary_name_set(vq_session* handle, uint32_t index, const char* name) {
-  return vqi_defn_vocabulary_name_set(handle, VQ_DEFN_PARSE, index, name, PUBLIC_FLAGS);
+  return parse_cleared(handle, VQ_DEFN_PARSE, index,
+                       vqi_defn_vocabulary_name_set(handle, VQ_DEFN_PARSE, index, name,
+                                                    PUBLIC_FLAGS));
 }
 
 #define FUZZY_BACKENDS(kind, type)                                                             \
@@ -755,10 +827,10 @@ int vqx_parse_defn_vocabulary_name_set(vq_session* handle, uint32_t index, const
   int vqx_##kind##_defn_fuzzy_vocab_lookup_params_set_by_index(                                \
       vq_session* handle, uint32_t index, uint32_t position, uint32_t enabled,                 \
       uint32_t threshold) {                                                                    \
-    return level_raised(handle, type, index,                                                   \
-                        vqi_defn_fuzzy_vocab_lookup_params_set_by_index(handle, type, index,   \
-                                                                        position, enabled,     \
-                                                                        threshold));           \
+    return parse_cleared(handle, type, index,                                                  \
+                         level_raised(handle, type, index,                                     \
+                                      vqi_defn_fuzzy_vocab_lookup_params_set_by_index(         \
+                                          handle, type, index, position, enabled, threshold))); \
   }                                                                                            \
   int vqx_##kind##_defn_fuzzy_vocab_lookup_params_cat_add(vq_session* handle, uint32_t index,  \
                                                           uint32_t position,                   \
@@ -767,7 +839,7 @@ int vqx_parse_defn_vocabulary_name_set(vq_session* handle, uint32_t index, const
     int w = vqi_string_import_short(handle, category, text, PUBLIC_FLAGS);                     \
     if (w < 0) return w;                                                                       \
     int rc = vqi_defn_fuzzy_vocab_lookup_params_cat_add(handle, type, index, position, text);  \
-    return level_raised(handle, type, index, merge(rc, w));                                    \
+    return parse_cleared(handle, type, index, level_raised(handle, type, index, merge(rc, w))); \
   }                                                                                            \
   int vqx_##kind##_defn_fuzzy_vocab_lookup_params_cat_count_get(                               \
       vq_session* handle, uint32_t index, uint32_t position, uint32_t* count) {                \
@@ -783,9 +855,10 @@ int vqx_parse_defn_vocabulary_name_set(vq_session* handle, uint32_t index, const
   }                                                                                            \
   int vqx_##kind##_defn_fuzzy_vocab_lookup_params_cats_delete_all(                             \
       vq_session* handle, uint32_t index, uint32_t position) {                                 \
-    return level_raised(handle, type, index,                                                   \
-                        vqi_defn_fuzzy_vocab_lookup_params_cats_delete_all(handle, type, index, \
-                                                                           position));         \
+    return parse_cleared(handle, type, index,                                                  \
+                         level_raised(handle, type, index,                                     \
+                                      vqi_defn_fuzzy_vocab_lookup_params_cats_delete_all(      \
+                                          handle, type, index, position)));                    \
   }
 FUZZY_BACKENDS(extraction, VQ_DEFN_EXTRACTION)
 FUZZY_BACKENDS(identification, VQ_DEFN_IDENTIFICATION)

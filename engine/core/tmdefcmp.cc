@@ -333,8 +333,14 @@ static int settings_differ(const vq_defn* a, const vq_defn* b) {
 
 /* 1 when the fuzzy-lookup parameters of the first vocabularies differ
 ** (the vocabulary module's comparison; a definition without vocabularies
-** has none). */
+** has none). Two disabled lookups are the same: while disabled the
+** threshold and the categories they keep are neither used nor written
+** (a document carries "No", 0 and no categories), so a copy made through
+** a document would otherwise differ from its source. */
 static int fuzzy_differ(const vq_defn* a, const vq_defn* b) {
+  if (a->vocabulary_count && b->vocabulary_count && a->fuzzy_params && b->fuzzy_params &&
+      !a->fuzzy_params[0].enabled && !b->fuzzy_params[0].enabled)
+    return 0;
   uint32_t differs = 0;
   (void)vqi_fuzzy_vocab_lookup_params_compare(a->vocabulary_count ? a->fuzzy_params : nullptr,
                                               b->vocabulary_count ? b->fuzzy_params : nullptr,
@@ -600,7 +606,29 @@ int vqi_defn_zmei_copy(vq_session* h, vq_session* source, uint32_t type, uint32_
   return rc > 0 ? rc : warn;
 }
 
-/* See vqi_zmei.h. */
+/*
+** -807 (message 181) when a definition of type other than target in the
+** locale that holds target is named name (case-insensitively, as the
+** store's names are unique); else 0. Under the write lock.
+*/
+static int replacing_name_check(vq_session* h, uint32_t type, const vq_defn* target,
+                                const char* name) {
+  vq_mrl_locale* entry = nullptr;
+  int rc = vqi_locale_entry_find(h, (int32_t)target->locale_code, &entry);
+  if (rc != 0) return rc;
+  vq_defn* own = nullptr;
+  uint32_t count = 0;
+  if ((rc = vqi_defn_own_list_get(h, type, entry, &own, &count)) != 0) return rc;
+  for (uint32_t i = 0; i < count; i++)
+    if (&own[i] != target && vqi_utf8_icompare(own[i].name, name) == 0)
+      return VQI_ERROR(h, VQ_E_DEFN_NAME_IN_USE, VQ_MSG_DEFN_NAME_DUPLICATE,
+                       vqi_defn_type_name_get(type), name);
+  return 0;
+}
+
+/* See vqi_zmei.h. A source whose name another definition of the target's
+** locale has already gives -807 (message 181) and leaves the target as it
+** was: reading it in would leave the target without a name. */
 int vqi_defn_zmei_replace(vq_session* h, vq_session* source, uint32_t type, uint32_t target_index,
                           uint32_t source_index) {
   if (!source) return VQ_E_NULL_HANDLE;
@@ -610,7 +638,13 @@ int vqi_defn_zmei_replace(vq_session* h, vq_session* source, uint32_t type, uint
   int rc = source_element_write(h, source, type, source_index, &doc, &element);
   if (rc == 0 && (rc = vqi_mrl_write_lock_acquire(h, h->mrl)) == 0) {
     int note = 0;
-    rc = vqi_defn_props_load(h, type, element, source->current_locale, target_index, &note);
+    vq_defn* target = nullptr;
+    vq_defn* from = nullptr;
+    rc = vqi_defn_get(h, type, target_index, &target);
+    if (rc == 0) rc = vqi_defn_get(source, type, source_index, &from);
+    if (rc == 0) rc = replacing_name_check(h, type, target, from->name);
+    if (rc == 0)
+      rc = vqi_defn_props_load(h, type, element, source->current_locale, target_index, &note);
     if (rc >= 0 && note > 0) rc = note;
     (void)vqi_mrl_write_lock_release(h, h->mrl);
   }

@@ -41,7 +41,8 @@ int vqi_defn_name_path_check(vq_session* h, uint32_t type, const char* name) {
 ** (message 174) when empty; under the write lock a new record is appended
 ** to the current locale's own array (-707 without one), named with the
 ** store's rules (trimmed, unique -807, no comma -801) and without '/' or
-** '\' (-801), editable and not stored. *index the new index. Result: the
+** '\' (-801), editable, not stored and without load notes
+** (valid_flag_info 0). *index the new index. Result: the
 ** first failure, else the import's warning, else 0.
 */
 int vqi_defn_add(vq_session* h, uint32_t type, const char* name, uint32_t flags, vq_defn** out,
@@ -67,6 +68,9 @@ int vqi_defn_add(vq_session* h, uint32_t type, const char* name, uint32_t flags,
     if (rc == 0) {
       defn->editable = 1;
       defn->stored = 0;
+      /* A definition made here was read from nothing: no load noted
+      ** anything, so a copy of it (which a read makes) compares equal. */
+      defn->valid_flag_info = 0;
       vqi_strlcpy(wanted, defn->name, sizeof wanted);
       rc = vqi_defn_index_get_by_name(h, type, wanted, VQ_DEFN_FIND_ANY, index);
       if (rc > 0) rc = 0;

@@ -46,9 +46,6 @@ static const char VQ_MODULE[] = "tmdtoken";
 /* Match definitions of this version and later write "Match Stdz Type". */
 #define MATCH_STDZ_TYPE_VERSION "9.6"
 
-/* Names compared when a scheme entry is set are looked at this far. */
-#define SCHEME_NAME_COMPARE_MAX 16384
-
 /* ======================================================================
 ** The type dispatch of the per-token operations
 */
@@ -599,7 +596,7 @@ int vqi_defn_token_scheme_entry_set(vq_session* h, vq_defn_token* token, uint32_
   char text[VQ_IMPORT_NAME_BUFFER];
   int imported = vqi_string_import_name(h, name, text, flags);
   if (imported < 0) return imported;
-  if (strncmp(current, text, SCHEME_NAME_COMPARE_MAX) != 0 || current_options != options) {
+  if (strcmp(current, text) != 0 || current_options != options) {
     uint32_t index = VQ_LIB_NO_INDEX;
     int rc = token_scheme_instantiate(h, text, options, &index);
     if (rc < 0) return rc;

@@ -361,6 +361,12 @@ static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* cho
   int32_t rule_count = vqi_ptrarray_count(list);
   upper_cache cache = {0xFFFFFFFFu, 0, 0, -1};
   const int valid = strnlen(text, n) == n && vqi_utf8_valid(text, n);
+  /* A prerequisite depends on the flags alone, and they change only when a
+  ** rule fires: the outcome of each of the first PREREQ_CACHE rules is kept
+  ** (-1: not yet evaluated) until the flags change. */
+  enum { PREREQ_CACHE = 256 };
+  int8_t prereq_holds[PREREQ_CACHE];
+  memset(prereq_holds, -1, sizeof prereq_holds);
   uint32_t cursor = 0, empties = 0;
   while (cursor < n && text[cursor]) {
     const vq_chopper_rule* fired = NULL;
@@ -369,10 +375,16 @@ static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* cho
       const vq_chopper_rule* rule = (const vq_chopper_rule*)vqi_ptrarray_get(list, r);
       if (rule->errors) continue;
       int32_t holds = 1;
-      int rc = vqi_chop_prereq_eval(rule->prereq_program, rule->prereq_count, flags, area->stack,
-                                    &holds);
-      if (rc < 0) return rc;
+      if (r < PREREQ_CACHE && prereq_holds[r] >= 0) {
+        holds = prereq_holds[r];
+      } else {
+        int rc = vqi_chop_prereq_eval(rule->prereq_program, rule->prereq_count, flags,
+                                      area->stack, &holds);
+        if (rc < 0) return rc;
+        if (r < PREREQ_CACHE) prereq_holds[r] = holds ? 1 : 0;
+      }
       if (!holds) continue;
+      int rc;
       int matched = 0;
       if (rule->method == VQ_CHOPPER_METHOD_REGEX)
         rc = try_regex(h, rule, text, n, cursor, valid, &length, &matched);
@@ -391,6 +403,7 @@ static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* cho
     if (length > n - cursor) length = n - cursor;
     int changed = memcmp(flags, fired->output_flags, VQ_CHOP_FLAG_COUNT) != 0;
     memcpy(flags, fired->output_flags, VQ_CHOP_FLAG_COUNT);
+    if (changed) memset(prereq_holds, -1, sizeof prereq_holds);
     if (fired->options & VQ_CHOPPER_RULE_BREAK_BEFORE) {
       codes[cursor] = VQ_CHOP_CODE_WORD;
       if (info) {

@@ -475,58 +475,16 @@ int vqx_chopper_unload(vq_session* handle, int32_t index) {
   return vqi_libkind_unload(handle, VQ_LIB_CHOPPER, (uint32_t)index, vqi_chopper_unref);
 }
 
-int vqx_chopper_owner_get(vq_session* handle, int32_t index, char* owner) {
-  return vqi_library_owner_get(handle, VQ_LIB_CHOPPER, (uint32_t)index, VQ_STR_CONVERT, owner);
-}
-
-int vqx_chopper_owner_set(vq_session* handle, int32_t index, const char* owner) {
-  return vqi_library_owner_set(handle, VQ_LIB_CHOPPER, (uint32_t)index, owner, VQ_STR_CONVERT);
-}
-
-/* The locale information of a chopper, a built-in's included. */
-int vqx_chopper_locale_info_get(vq_session* handle, int32_t index, char* iso, char* desc,
-                                int32_t* code) {
-  return vqi_libkind_locale_info_get(handle, &KIND, index, iso, desc, code, 0);
-}
-
-/* The setting's result; built-ins: -800. */
-int vqx_chopper_locale_info_set(vq_session* handle, int32_t index, const char* iso,
-                                const char* desc, int32_t code) {
-  return vqi_libkind_locale_info_set(handle, &KIND, index, iso, desc, code);
-}
-
-/* An import failure is returned, else the first import warning. */
-int vqx_chopper_vault_info_set(vq_session* handle, int32_t index, const char* name,
-                               const char* desc) {
-  return vqi_libkind_vault_info_set(handle, &KIND, index, name, desc, VQ_LIBKIND_VAULT_WARN);
-}
+/* Owner; locale information (a built-in's included; setting it on a
+** built-in: -800); vault information (an import failure is returned, else
+** the first import warning). */
+VQI_LIBKIND_OWNER_EXPORTS(chopper, VQ_LIB_CHOPPER)
+VQI_LIBKIND_INFO_EXPORTS(chopper, &KIND, 0, VQ_LIBKIND_VAULT_WARN)
 
 /* ---- back ends: metadata items ---------------------------------------------------------------- */
 
-int vqx_chopper_zmei_count_get(vq_session* handle, int32_t* count) {
-  return vqi_libkind_zmei_count_get(handle, &KIND, count);
-}
-
-int vqx_chopper_zmei_filename_get(vq_session* handle, int32_t index, char* buf) {
-  return vqi_libkind_zmei_filename_get(handle, &KIND, index, buf);
-}
-
-int vqx_chopper_zmei_objname_get(vq_session* handle, int32_t index, char* buf) {
-  return vqi_libkind_zmei_objname_get(handle, &KIND, index, buf);
-}
-
-int vqx_chopper_zmei_desc_get(vq_session* handle, int32_t index, char* buf) {
-  return vqi_libkind_zmei_desc_get(handle, &KIND, index, buf);
-}
-
-int vqx_chopper_zmei_locale_get(vq_session* handle, int32_t index, int32_t* buf) {
-  return vqi_libkind_zmei_locale_get(handle, &KIND, index, buf);
-}
-
-int vqx_chopper_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, int32_t sz) {
-  (void)handle;
-  return vqi_libkind_zmei_prereqs_free(arr, sz);
-}
+/* Count, names, description, locale, and freeing the prerequisites. */
+VQI_LIBKIND_ZMEI_EXPORTS(chopper, &KIND)
 
 /* One item (kind 5) per vocabulary rule, in list order. */
 int vqx_chopper_zmei_prereqs_get(vq_session* handle, int32_t index, vq_zmei_item*** arr,

@@ -349,69 +349,9 @@ int vqx_grammar_rule_category_abbrev_get(vq_session* handle, int32_t index, int3
 
 /* ---- properties ---------------------------------------------------------------- */
 
-int vqx_grammar_owner_get(vq_session* handle, int32_t index, char* owner) {
-  return vqi_library_owner_get(handle, VQ_LIB_GRAMMAR, (uint32_t)index, VQ_STR_CONVERT, owner);
-}
-
-int vqx_grammar_owner_set(vq_session* handle, int32_t index, const char* owner) {
-  return vqi_library_owner_set(handle, VQ_LIB_GRAMMAR, (uint32_t)index, owner, VQ_STR_CONVERT);
-}
-
-/* The grammar's locale ISO code, description and code. */
-int vqx_grammar_locale_info_get(vq_session* handle, int32_t index, char* iso, char* desc,
-                                int32_t* code) {
-  return vqi_libkind_locale_info_get(handle, &KIND, index, iso, desc, code, 0);
-}
-
-/* Sets the locale information; the request's failure only. */
-int vqx_grammar_locale_info_set(vq_session* handle, int32_t index, const char* iso,
-                                const char* desc, int32_t code) {
-  return vqi_libkind_locale_info_set(handle, &KIND, index, iso, desc, code);
-}
-
-/* Sets the vault object name and description; an import failure is
-** returned. */
-int vqx_grammar_vault_info_set(vq_session* handle, int32_t index, const char* name,
-                               const char* desc) {
-  return vqi_libkind_vault_info_set(handle, &KIND, index, name, desc, VQ_LIBKIND_VAULT_STRICT);
-}
-
-/* ---- metadata items -------------------------------------------------------------- */
-
-int vqx_grammar_zmei_count_get(vq_session* handle, int32_t* count) {
-  return vqi_libkind_zmei_count_get(handle, &KIND, count);
-}
-
-/* The registered name, without loading. */
-int vqx_grammar_zmei_filename_get(vq_session* handle, int32_t index, char* buf) {
-  return vqi_libkind_zmei_filename_get(handle, &KIND, index, buf);
-}
-
-int vqx_grammar_zmei_objname_get(vq_session* handle, int32_t index, char* buf) {
-  return vqi_libkind_zmei_objname_get(handle, &KIND, index, buf);
-}
-
-int vqx_grammar_zmei_desc_get(vq_session* handle, int32_t index, char* buf) {
-  return vqi_libkind_zmei_desc_get(handle, &KIND, index, buf);
-}
-
-int vqx_grammar_zmei_locale_get(vq_session* handle, int32_t index, int32_t* buf) {
-  return vqi_libkind_zmei_locale_get(handle, &KIND, index, buf);
-}
-
-/* A grammar has no prerequisites. */
-int vqx_grammar_zmei_prereqs_get(vq_session* handle, int32_t index, vq_zmei_item*** arr,
-                                 int32_t* sz) {
-  (void)handle;
-  (void)index;
-  return vqi_libkind_zmei_prereqs_none(arr, sz);
-}
-
-/* Frees each item and the array; none does nothing. 0. */
-int vqx_grammar_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, int32_t sz) {
-  (void)handle;
-  return vqi_libkind_zmei_prereqs_free(arr, sz);
-}
+/* Owner, locale and vault information, and the metadata items that count,
+** name and describe the grammars (which need no others). */
+VQI_LIBKIND_COMMON_EXPORTS(grammar, VQ_LIB_GRAMMAR, &KIND, 0, VQ_LIBKIND_VAULT_STRICT)
 
 /* 1 when the data sections (columns and records) of the two documents
 ** differ. */

@@ -345,74 +345,9 @@ int vqx_regexlib_edit_new(vq_session* handle, const char* path, const char* name
 
 /* ---- properties ---------------------------------------------------------- */
 
-int vqx_regexlib_owner_get(vq_session* handle, int32_t index, char* owner) {
-  return vqi_library_owner_get(handle, VQ_LIB_REGEX, (uint32_t)index, VQ_STR_CONVERT, owner);
-}
-
-/* Sets the library's owner text. */
-int vqx_regexlib_owner_set(vq_session* handle, int32_t index, const char* owner) {
-  return vqi_library_owner_set(handle, VQ_LIB_REGEX, (uint32_t)index, owner, VQ_STR_CONVERT);
-}
-
-/* The library's locale ISO code, description and code. */
-int vqx_regexlib_locale_info_get(vq_session* handle, int32_t index, char* iso, char* desc,
-                                 int32_t* code) {
-  return vqi_libkind_locale_info_get(handle, &KIND, index, iso, desc, code, 0);
-}
-
-/* Sets the library's locale information; the setting's result. */
-int vqx_regexlib_locale_info_set(vq_session* handle, int32_t index, const char* iso,
-                                 const char* desc, int32_t code) {
-  return vqi_libkind_locale_info_set(handle, &KIND, index, iso, desc, code);
-}
-
-/* Sets the vault object name and description; an import failure is
-** returned. */
-int vqx_regexlib_vault_info_set(vq_session* handle, int32_t index, const char* name,
-                                const char* desc) {
-  return vqi_libkind_vault_info_set(handle, &KIND, index, name, desc, VQ_LIBKIND_VAULT_STRICT);
-}
-
-/* ---- metadata items ------------------------------------------------------ */
-
-/* The number of entries of the regex-library table. */
-int vqx_regexlib_zmei_count_get(vq_session* handle, int32_t* count) {
-  return vqi_libkind_zmei_count_get(handle, &KIND, count);
-}
-
-/* The registered name at index; -800 out of range. */
-int vqx_regexlib_zmei_filename_get(vq_session* handle, int32_t index, char* buf) {
-  return vqi_libkind_zmei_filename_get(handle, &KIND, index, buf);
-}
-
-/* The vault object name of the library at index (loaded when needed). */
-int vqx_regexlib_zmei_objname_get(vq_session* handle, int32_t index, char* buf) {
-  return vqi_libkind_zmei_objname_get(handle, &KIND, index, buf);
-}
-
-/* The vault description of the library at index (loaded when needed). */
-int vqx_regexlib_zmei_desc_get(vq_session* handle, int32_t index, char* buf) {
-  return vqi_libkind_zmei_desc_get(handle, &KIND, index, buf);
-}
-
-/* The locale code of the library at index (-1 first). */
-int vqx_regexlib_zmei_locale_get(vq_session* handle, int32_t index, int32_t* buf) {
-  return vqi_libkind_zmei_locale_get(handle, &KIND, index, buf);
-}
-
-/* A regex library has no prerequisites: none and 0. */
-int vqx_regexlib_zmei_prereqs_get(vq_session* handle, int32_t index, vq_zmei_item*** arr,
-                                  int32_t* sz) {
-  (void)handle;
-  (void)index;
-  return vqi_libkind_zmei_prereqs_none(arr, sz);
-}
-
-/* Frees each item and the array; none does nothing. 0. */
-int vqx_regexlib_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, int32_t sz) {
-  (void)handle;
-  return vqi_libkind_zmei_prereqs_free(arr, sz);
-}
+/* Owner, locale and vault information, and the metadata items that count,
+** name and describe the regex libraries (which need no others). */
+VQI_LIBKIND_COMMON_EXPORTS(regexlib, VQ_LIB_REGEX, &KIND, 0, VQ_LIBKIND_VAULT_STRICT)
 
 /* 1 when the two texts differ byte-wise (none reads as empty). */
 static int texts_differ(const char* a, const char* b) {

@@ -245,70 +245,10 @@ int vqx_rezizuz_edit_locale_info_get(vq_session* handle, int32_t index, char* is
 
 /* ---- library properties ---------------------------------------------------------- */
 
-int vqx_rezizuz_owner_get(vq_session* handle, int32_t index, char* owner) {
-  return vqi_library_owner_get(handle, VQ_LIB_REZIZUZ, (uint32_t)index, VQ_STR_CONVERT, owner);
-}
-
-int vqx_rezizuz_owner_set(vq_session* handle, int32_t index, const char* owner) {
-  return vqi_library_owner_set(handle, VQ_LIB_REZIZUZ, (uint32_t)index, owner, VQ_STR_CONVERT);
-}
-
-/* The outputs are left as they are when the library cannot be read. */
-int vqx_rezizuz_locale_info_get(vq_session* handle, int32_t index, char* iso, char* desc,
-                                int32_t* code) {
-  return vqi_libkind_locale_info_get(handle, &KIND, index, iso, desc, code, 0);
-}
-
-int vqx_rezizuz_locale_info_set(vq_session* handle, int32_t index, const char* iso,
-                                const char* desc, int32_t code) {
-  return vqi_libkind_locale_info_set(handle, &KIND, index, iso, desc, code);
-}
-
-/* Sets the vault object name and description when both texts import; a
-** text that does not leaves them as they are and still gives 0. */
-int vqx_rezizuz_vault_info_set(vq_session* handle, int32_t index, const char* name,
-                               const char* desc) {
-  return vqi_libkind_vault_info_set(handle, &KIND, index, name, desc, VQ_LIBKIND_VAULT_LENIENT);
-}
-
-/* ---- metadata items ---------------------------------------------------------------- */
-
-/* The number of stubs of the RezizuZ table, loaded or not. */
-int vqx_rezizuz_zmei_count_get(vq_session* handle, int32_t* count) {
-  return vqi_libkind_zmei_count_get(handle, &KIND, count);
-}
-
-/* The registered name of number; -800 out of range. */
-int vqx_rezizuz_zmei_filename_get(vq_session* handle, int32_t index, char* buf) {
-  return vqi_libkind_zmei_filename_get(handle, &KIND, index, buf);
-}
-
-int vqx_rezizuz_zmei_objname_get(vq_session* handle, int32_t index, char* buf) {
-  return vqi_libkind_zmei_objname_get(handle, &KIND, index, buf);
-}
-
-int vqx_rezizuz_zmei_desc_get(vq_session* handle, int32_t index, char* buf) {
-  return vqi_libkind_zmei_desc_get(handle, &KIND, index, buf);
-}
-
-/* The numeric locale code of number (-1 first). */
-int vqx_rezizuz_zmei_locale_get(vq_session* handle, int32_t index, int32_t* buf) {
-  return vqi_libkind_zmei_locale_get(handle, &KIND, index, buf);
-}
-
-/* A RezizuZ library has no prerequisites: none and 0. */
-int vqx_rezizuz_zmei_prereqs_get(vq_session* handle, int32_t index, vq_zmei_item*** arr,
-                                 int32_t* sz) {
-  (void)handle;
-  (void)index;
-  return vqi_libkind_zmei_prereqs_none(arr, sz);
-}
-
-/* Frees each item and the array; none given: 0. */
-int vqx_rezizuz_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, int32_t sz) {
-  (void)handle;
-  return vqi_libkind_zmei_prereqs_free(arr, sz);
-}
+/* Owner, locale and vault information, and the metadata items that count,
+** name and describe the RezizuZ libraries (which need no others;
+** the locale information is left as it is when one cannot be read). */
+VQI_LIBKIND_COMMON_EXPORTS(rezizuz, VQ_LIB_REZIZUZ, &KIND, 0, VQ_LIBKIND_VAULT_LENIENT)
 
 /* *ret 0 same, 1 different (version, rule count or data), 2 not comparable
 ** (other locale codes). The item array is not read. */

@@ -46,23 +46,12 @@ int vqx_scheme_name_get_by_index(vq_session* handle, int32_t index, char* name) 
   return vqi_string_export_name(handle, stub->name, name, VQ_STR_CONVERT);
 }
 
-int vqx_scheme_owner_get(vq_session* handle, int32_t index, char* owner) {
-  return vqi_library_owner_get(handle, VQ_LIB_SCHEME, (uint32_t)index, VQ_STR_CONVERT, owner);
-}
+/* Owner; count, names, description, locale, and freeing the
+** prerequisites of the metadata items. */
+VQI_LIBKIND_OWNER_EXPORTS(scheme, VQ_LIB_SCHEME)
+VQI_LIBKIND_ZMEI_EXPORTS(scheme, &vqi_scheme_kind)
 
-int vqx_scheme_owner_set(vq_session* handle, int32_t index, const char* owner) {
-  return vqi_library_owner_set(handle, VQ_LIB_SCHEME, (uint32_t)index, owner, VQ_STR_CONVERT);
-}
-
-/* ---- counts and descriptions ------------------------------------------------------- */
-
-int vqx_scheme_zmei_count_get(vq_session* handle, int32_t* count) {
-  return vqi_libkind_zmei_count_get(handle, &vqi_scheme_kind, count);
-}
-
-int vqx_scheme_zmei_filename_get(vq_session* handle, int32_t index, char* buf) {
-  return vqi_libkind_zmei_filename_get(handle, &vqi_scheme_kind, index, buf);
-}
+/* ---- prerequisites -------------------------------------------------------------------- */
 
 /* The loaded scheme at index for the prerequisites; -800 out of range. */
 static int zmei_scheme(vq_session* h, int32_t index, const vq_scheme** s) {
@@ -75,20 +64,6 @@ static int zmei_scheme(vq_session* h, int32_t index, const vq_scheme** s) {
   *s = vqi_scheme_data(stub);
   return 0;
 }
-
-int vqx_scheme_zmei_objname_get(vq_session* handle, int32_t index, char* buf) {
-  return vqi_libkind_zmei_objname_get(handle, &vqi_scheme_kind, index, buf);
-}
-
-int vqx_scheme_zmei_desc_get(vq_session* handle, int32_t index, char* buf) {
-  return vqi_libkind_zmei_desc_get(handle, &vqi_scheme_kind, index, buf);
-}
-
-int vqx_scheme_zmei_locale_get(vq_session* handle, int32_t index, int32_t* buf) {
-  return vqi_libkind_zmei_locale_get(handle, &vqi_scheme_kind, index, buf);
-}
-
-/* ---- prerequisites -------------------------------------------------------------------- */
 
 /* A new item of kind with name, locale code and flags; none without
 ** memory. */
@@ -140,11 +115,6 @@ int vqx_scheme_zmei_prereqs_get(vq_session* handle, int32_t index, vq_zmei_item*
   for (int32_t i = 0; i < n; i++) (*arr)[i] = found[i];
   *sz = n;
   return 0;
-}
-
-int vqx_scheme_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, int32_t sz) {
-  (void)handle;
-  return vqi_libkind_zmei_prereqs_free(arr, sz);
 }
 
 /* ---- comparing, copying, replacing, saving ---------------------------------------- */

@@ -19,6 +19,7 @@
 #include "vqi_trace.h"
 #include "vqi_util.h"
 #include "vqi_xml.h"
+#include "../case/vqi_case.h"
 
 static const char VQ_MODULE[] = "tmvocab";
 
@@ -104,8 +105,12 @@ static char* pool_word(vq_vocab* vocab, const char* text, size_t length) {
 
 /* ---- the model ------------------------------------------------------------ */
 
+static void fuzzy_indexes_drop(vq_vocab* vocab);
+static const struct vq_vocab_fuzzy_index* fuzzy_index_get(vq_session* h, const vq_vocab* vocab);
+
 void vqi_vocab_model_free(vq_vocab* vocab) {
   if (!vocab) return;
+  fuzzy_indexes_drop(vocab);
   pool_free(&vocab->word_pool);
   pool_free(&vocab->pair_pool);
   free(vocab->entries);
@@ -350,6 +355,10 @@ int vqi_vocab_model_build(vq_session* h, vq_vocab* vocab, int32_t encoding, cons
   if (rc < 0) {
     vqi_vocab_model_free(vocab);
     vqi_locale_info_init(&vocab->locale);
+  } else {
+    /* Without memory for it the lookups make the index later, or score
+    ** without one. */
+    (void)fuzzy_index_get(h, vocab);
   }
   return rc < 0 ? rc : 0;
 }
@@ -566,7 +575,13 @@ int vqi_vocab_get_for_modify(vq_session* h, uint32_t index, vq_vocab** out) {
   int rc = vqi_library_request(h, VQ_LIB_VOCAB, index, VQ_LIB_MODE_EDIT, &stub);
   if (rc < 0) return rc;
   rc = requested(stub, out);
-  if (rc < 0) vqi_library_release(h, stub, VQ_LIB_MODE_EDIT);
+  if (rc < 0) {
+    vqi_library_release(h, stub, VQ_LIB_MODE_EDIT);
+    return rc;
+  }
+  /* The edit may change any word: the fuzzy indexes are made again at the
+  ** next lookup. No lookup runs under the write lock held now. */
+  fuzzy_indexes_drop(*out);
   return rc;
 }
 
@@ -607,6 +622,258 @@ static uint32_t first_cp(const char* text) {
   return cp;
 }
 
+/* ---- fuzzy lookup ------------------------------------------------------------ */
+
+/*
+** The fuzzy lookup scores words by vqi_string_similarity with casing on:
+** both texts are upper-cased by the session's casing into 1024 bytes and
+** at most VQ_SIMILARITY_MAX_CHARS code points of each are compared. A
+** vocabulary keeps those code points of its words, per casing, in a fuzzy
+** index, so a lookup upper-cases only the query, once, and compares arrays.
+** The index is made at load for the loading session's casing and at the
+** first lookup under any other; it is dropped by vqi_vocab_model_free and
+** by vqi_vocab_get_for_modify (write lock: no lookup runs then).
+*/
+enum { FUZZY_CASE_BUFFER = 1024 };
+
+typedef struct vq_vocab_fuzzy_index {
+  uint32_t count;       /* entry_count when the index was made */
+  const char** words;   /* the word pointer of each entry then */
+  uint32_t* start;      /* first code point of each word in cps */
+  uint32_t* length;     /* code points of each word (0..VQ_SIMILARITY_MAX_CHARS) */
+  uint32_t* first;      /* first_cp of each word as stored (not cased) */
+  uint32_t* cps;        /* all code points, word after word */
+} vq_vocab_fuzzy_index;
+
+/* The slot of the casing the session upper-cases by: 0 plain, 1 Turkish,
+** 2 Azeri, 3 Lithuanian. */
+static uint32_t casing_slot(const vq_session* h) {
+  const char* lang = h ? vqi_case_locale_lang_get(h->current_locale) : NULL;
+  if (!lang) return 0;
+  if (strcmp(lang, "tr") == 0) return 1;
+  if (strcmp(lang, "az") == 0) return 2;
+  return 3;
+}
+
+/*
+** The code points vqi_string_similarity compares for text under the
+** session's casing (at most VQ_SIMILARITY_MAX_CHARS into cps); returns
+** their count. A missing text has none. With plain casing a text of ASCII
+** bytes only is upper-cased here (a-z to A-Z is all the plain rules do to
+** ASCII, and the code point limit cuts such a text long before the 1023
+** bytes the case buffer keeps); every other text goes through
+** vqi_uppercase_apply as in the measure itself.
+*/
+static uint32_t similarity_code_points(vq_session* h, uint32_t slot, const char* text,
+                                       uint32_t* cps) {
+  if (!text) return 0;
+  if (slot == 0) {
+    const unsigned char* p = (const unsigned char*)text;
+    size_t k = 0;
+    while (p[k] != 0 && p[k] < 0x80) k++;
+    if (p[k] == 0) {
+      uint32_t n = k < VQ_SIMILARITY_MAX_CHARS ? (uint32_t)k : VQ_SIMILARITY_MAX_CHARS;
+      for (uint32_t j = 0; j < n; j++) {
+        uint32_t c = p[j];
+        cps[j] = c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
+      }
+      return n;
+    }
+  }
+  char upper[FUZZY_CASE_BUFFER];
+  upper[0] = '\0';
+  (void)vqi_uppercase_apply(h, NULL, text, upper, FUZZY_CASE_BUFFER, 0, NULL);
+  return vqi_utf8_to_codepoints(upper, cps, VQ_SIMILARITY_MAX_CHARS);
+}
+
+static void fuzzy_index_free(vq_vocab_fuzzy_index* index) {
+  if (!index) return;
+  free(index->words);
+  free(index->start);
+  free(index->length);
+  free(index->first);
+  free(index->cps);
+  free(index);
+}
+
+/* Drops every fuzzy index of vocab; only while no lookup can run. */
+static void fuzzy_indexes_drop(vq_vocab* vocab) {
+  for (uint32_t s = 0; s < VQ_VOCAB_CASINGS; s++) {
+    fuzzy_index_free(vocab->fuzzy_index[s]);
+    vocab->fuzzy_index[s] = NULL;
+  }
+}
+
+/* A new index of vocab's words under the casing of slot (h's casing); none
+** when memory runs out. */
+static vq_vocab_fuzzy_index* fuzzy_index_make(vq_session* h, const vq_vocab* vocab,
+                                              uint32_t slot) {
+  uint32_t count = vocab->entry_count;
+  vq_vocab_fuzzy_index* index = (vq_vocab_fuzzy_index*)calloc(1, sizeof *index);
+  if (!index) return NULL;
+  index->count = count;
+  size_t slots = (size_t)count + 1;
+  size_t room = (size_t)count * 8 + VQ_SIMILARITY_MAX_CHARS;
+  index->words = (const char**)malloc(slots * sizeof *index->words);
+  index->start = (uint32_t*)malloc(slots * sizeof *index->start);
+  index->length = (uint32_t*)malloc(slots * sizeof *index->length);
+  index->first = (uint32_t*)malloc(slots * sizeof *index->first);
+  index->cps = (uint32_t*)malloc(room * sizeof *index->cps);
+  if (!index->words || !index->start || !index->length || !index->first || !index->cps) {
+    fuzzy_index_free(index);
+    return NULL;
+  }
+  size_t used = 0;
+  for (uint32_t i = 0; i < count; i++) {
+    /* Room for the longest word first; offsets stay within 32 bits. */
+    if (room - used < VQ_SIMILARITY_MAX_CHARS) {
+      size_t grown = room * 2;
+      uint32_t* more = grown <= UINT32_MAX ? (uint32_t*)realloc(index->cps, grown * sizeof *more)
+                                           : NULL;
+      if (!more) {
+        fuzzy_index_free(index);
+        return NULL;
+      }
+      index->cps = more;
+      room = grown;
+    }
+    const char* word = vocab->entries[i].word;
+    uint32_t n = similarity_code_points(h, slot, word, index->cps + used);
+    index->words[i] = word;
+    index->start[i] = (uint32_t)used;
+    index->length[i] = n;
+    index->first[i] = first_cp(word);
+    used += n;
+  }
+  return index;
+}
+
+/* The index of h's casing, made now when missing (a lookup that races
+** another one keeps whichever was stored first); NULL without memory. */
+static const vq_vocab_fuzzy_index* fuzzy_index_get(vq_session* h, const vq_vocab* vocab) {
+  uint32_t slot = casing_slot(h);
+  vq_vocab_fuzzy_index** at = &((vq_vocab*)vocab)->fuzzy_index[slot];
+  vq_vocab_fuzzy_index* index = __atomic_load_n(at, __ATOMIC_ACQUIRE);
+  if (index) return index;
+  vq_vocab_fuzzy_index* made = fuzzy_index_make(h, vocab, slot);
+  if (!made) return NULL;
+  vq_vocab_fuzzy_index* expected = NULL;
+  if (__atomic_compare_exchange_n(at, &expected, made, false, __ATOMIC_ACQ_REL,
+                                  __ATOMIC_ACQUIRE))
+    return made;
+  fuzzy_index_free(made);
+  return expected;
+}
+
+/*
+** The characters of a that find a partner in b at the same position or one
+** further on, each position of b used once, counted as the measure counts
+** them: a[i] takes b[i] when it is free and equal, else b[i + 1] when equal.
+** Of b only b[i] can already be taken when a[i] comes (by a[i - 1], through
+** its "one further on"); b[i + 1] is always free then. So one flag, "b[i]
+** was taken by a[i - 1]", is the whole set of marks, and a characters at
+** positions m and beyond have no partner to look at.
+*/
+static uint32_t fuzzy_pass(const uint32_t* a, uint32_t n, const uint32_t* b, uint32_t m) {
+  uint32_t marks = 0, limit = n < m ? n : m;
+  bool taken = false;
+  for (uint32_t i = 0; i < limit; i++) {
+    if (!taken && b[i] == a[i]) {
+      marks++;
+      taken = false;
+    } else if (i + 1 < m && b[i + 1] == a[i]) {
+      marks++;
+      taken = true;
+    } else {
+      taken = false;
+    }
+  }
+  return marks;
+}
+
+/* fuzzy_pass that gives up, returning a count below need, as soon as the
+** characters left cannot bring the count up to need (each adds one mark at
+** most); otherwise the same count. */
+static uint32_t fuzzy_pass_need(const uint32_t* a, uint32_t n, const uint32_t* b, uint32_t m,
+                                uint32_t need) {
+  uint32_t marks = 0, limit = n < m ? n : m;
+  if (limit < need) return 0;
+  bool taken = false;
+  for (uint32_t i = 0; i < limit; i++) {
+    if (marks + (limit - i) < need) return marks;
+    if (!taken && b[i] == a[i]) {
+      marks++;
+      taken = false;
+    } else if (i + 1 < m && b[i + 1] == a[i]) {
+      marks++;
+      taken = true;
+    } else {
+      taken = false;
+    }
+  }
+  return marks;
+}
+
+/* vqi_string_similarity of two texts given by their compared code points,
+** with its arithmetic. */
+static double fuzzy_similarity(const uint32_t* a, uint32_t n, const uint32_t* b, uint32_t m) {
+  if (n == 0 || m == 0) return 0.0;
+  uint32_t m1 = fuzzy_pass(a, n, b, m);
+  uint32_t m2 = fuzzy_pass(b, m, a, n);
+  return ((double)m1 / n + (double)m2 / m) / 2.0;
+}
+
+/*
+** How many marks m1 the first pass (query of n code points against a word
+** of m) must reach for the word still to matter. In the measure m1 counts
+** characters of the query (at most n) that each take a distinct position
+** of the word (at most m), so m1 <= p = min(n, m); likewise m2 <= p.
+** Division and addition of doubles are correctly rounded and so never
+** decrease when an operand grows: the score ((double)m1 / n + (double)m2 /
+** m) / 2 is at most v(m1) = ((double)m1 / n + (double)p / m) / 2, computed
+** the same way, v grows with m1, and multiplying by 100 and truncating keep
+** the order. So a word with m1 below the smallest k for which v(k) passes
+** best and, times 100 and truncated, meets threshold scores at most best or
+** below the threshold. Returns that k, or p + 1 when even v(p) (the highest
+** score the two lengths allow) fails.
+*/
+static uint32_t fuzzy_need(uint32_t n, uint32_t m, double best, uint32_t threshold) {
+  uint32_t p = n < m ? n : m;
+  if (p == 0) return 1; /* the measure gives 0, which never passes best */
+  for (uint32_t k = 0; k <= p; k++) {
+    double v = ((double)k / n + (double)p / m) / 2.0;
+    if (v > best && (uint32_t)(v * 100.0) >= threshold) return k;
+  }
+  return p + 1;
+}
+
+/* The code points of entry i of vocab under the casing of slot: from index
+** when it holds the entry's present word, else made into room. */
+static const uint32_t* entry_code_points(vq_session* h, const vq_vocab* vocab,
+                                         const vq_vocab_fuzzy_index* index, uint32_t slot,
+                                         int64_t i, uint32_t* room, uint32_t* count) {
+  const char* word = vocab->entries[i].word;
+  if (index && index->words[i] == word) {
+    *count = index->length[i];
+    return index->cps + index->start[i];
+  }
+  *count = similarity_code_points(h, slot, word, room);
+  return room;
+}
+
+double vqi_vocab_fuzzy_similarity(vq_session* h, const vq_vocab* vocab, uint32_t entry,
+                                  const char* word) {
+  if (!vocab || entry >= vocab->entry_count || !word) return 0.0;
+  uint32_t slot = casing_slot(h);
+  uint32_t query[VQ_SIMILARITY_MAX_CHARS], room[VQ_SIMILARITY_MAX_CHARS];
+  uint32_t n = similarity_code_points(h, slot, word, query);
+  const vq_vocab_fuzzy_index* index = fuzzy_index_get(h, vocab);
+  if (index && index->count != vocab->entry_count) index = NULL;
+  uint32_t m = 0;
+  const uint32_t* cps = entry_code_points(h, vocab, index, slot, entry, room, &m);
+  return fuzzy_similarity(query, n, cps, m);
+}
+
 int vqi_vocab_word_find_fuzzy(vq_session* h, const vq_vocab* vocab, const char* word,
                               const vq_fuzzy_vocab_lookup_params* params, uint32_t* found,
                               const vq_vocab_word_entry** entry) {
@@ -634,22 +901,54 @@ int vqi_vocab_word_find_fuzzy(vq_session* h, const vq_vocab* vocab, const char* 
     }
   }
   if (start < 0) return 0;
+  uint32_t slot = casing_slot(h);
+  uint32_t query[VQ_SIMILARITY_MAX_CHARS], other[VQ_SIMILARITY_MAX_CHARS];
+  uint32_t n = similarity_code_points(h, slot, word, query);
+  const vq_vocab_fuzzy_index* index = fuzzy_index_get(h, vocab);
+  if (index && index->count != vocab->entry_count) index = NULL;
+  /*
+  ** The words are scored from start down, then from start + 1 up, and the
+  ** first best score wins. A word is skipped when its bound (fuzzy_need)
+  ** shows it cannot win: when the bound does not pass the best so far (only
+  ** a higher score replaces the best), or when even the bound falls below
+  ** the threshold. The latter never changes the outcome: if the best word
+  ** meets the threshold, every skipped word scores below it and so was not
+  ** the first best; if it does not, nothing is found either way. For the
+  ** same reasons the first pass stops once its count cannot reach
+  ** fuzzy_need, and the word is skipped.
+  */
   double best = 0.0;
   int64_t best_at = start;
-  for (int64_t i = start; i >= 0 && first_cp(vocab->entries[i].word) == cp; i--) {
-    double s = vqi_string_similarity(h, 0, word, vocab->entries[i].word);
-    if (s > best) {
-      best = s;
-      best_at = i;
-    }
-  }
-  for (int64_t i = start + 1; i < (int64_t)vocab->entry_count &&
-                              first_cp(vocab->entries[i].word) == cp;
-       i++) {
-    double s = vqi_string_similarity(h, 0, word, vocab->entries[i].word);
-    if (s > best) {
-      best = s;
-      best_at = i;
+  /* fuzzy_need per word length for the present best; -1 until needed. */
+  int32_t need[VQ_SIMILARITY_MAX_CHARS + 1];
+  for (uint32_t k = 0; k <= VQ_SIMILARITY_MAX_CHARS; k++) need[k] = -1;
+  for (int pass = 0; pass < 2; pass++) {
+    int64_t i = pass == 0 ? start : start + 1;
+    int64_t step = pass == 0 ? -1 : 1;
+    for (; i >= 0 && i < (int64_t)vocab->entry_count; i += step) {
+      const char* w = vocab->entries[i].word;
+      const uint32_t* cps;
+      uint32_t m;
+      if (index && index->words[i] == w) {
+        if (index->first[i] != cp) break;
+        cps = index->cps + index->start[i];
+        m = index->length[i];
+      } else {
+        if (first_cp(w) != cp) break;
+        cps = entry_code_points(h, vocab, NULL, slot, i, other, &m);
+      }
+      /* need[m] above min(n, m): not even the lengths allow a win. */
+      if (need[m] < 0) need[m] = (int32_t)fuzzy_need(n, m, best, params->threshold);
+      if ((uint32_t)need[m] > (n < m ? n : m)) continue;
+      uint32_t m1 = fuzzy_pass_need(query, n, cps, m, (uint32_t)need[m]);
+      if (m1 < (uint32_t)need[m]) continue;
+      uint32_t m2 = fuzzy_pass(cps, m, query, n);
+      double s = ((double)m1 / n + (double)m2 / m) / 2.0;
+      if (s > best) {
+        best = s;
+        best_at = i;
+        for (uint32_t k = 0; k <= VQ_SIMILARITY_MAX_CHARS; k++) need[k] = -1;
+      }
     }
   }
   uint32_t score = (uint32_t)(best * 100.0);

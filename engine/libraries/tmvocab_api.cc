@@ -424,63 +424,10 @@ int vqx_vocab_file_convert(vq_session* handle, int32_t direction, const char* fr
 
 /* ---- properties ----------------------------------------------------------------- */
 
-int vqx_vocab_owner_get(vq_session* handle, int32_t index, char* owner) {
-  return vqi_library_owner_get(handle, VQ_LIB_VOCAB, (uint32_t)index, VQ_STR_CONVERT, owner);
-}
-
-int vqx_vocab_owner_set(vq_session* handle, int32_t index, const char* owner) {
-  return vqi_library_owner_set(handle, VQ_LIB_VOCAB, (uint32_t)index, owner, VQ_STR_CONVERT);
-}
-
-/* The outputs are emptied (code -1) before the vocabulary is read. */
-int vqx_vocab_locale_info_get(vq_session* handle, int32_t index, char* iso, char* desc,
-                              int32_t* code) {
-  return vqi_libkind_locale_info_get(handle, &KIND, index, iso, desc, code, 1);
-}
-
-int vqx_vocab_locale_info_set(vq_session* handle, int32_t index, const char* iso,
-                              const char* desc, int32_t code) {
-  return vqi_libkind_locale_info_set(handle, &KIND, index, iso, desc, code);
-}
-
-int vqx_vocab_vault_info_set(vq_session* handle, int32_t index, const char* name,
-                             const char* desc) {
-  return vqi_libkind_vault_info_set(handle, &KIND, index, name, desc, VQ_LIBKIND_VAULT_STRICT);
-}
-
-/* ---- metadata items ----------------------------------------------------------- */
-
-int vqx_vocab_zmei_count_get(vq_session* handle, int32_t* count) {
-  return vqi_libkind_zmei_count_get(handle, &KIND, count);
-}
-
-int vqx_vocab_zmei_filename_get(vq_session* handle, int32_t index, char* buf) {
-  return vqi_libkind_zmei_filename_get(handle, &KIND, index, buf);
-}
-
-int vqx_vocab_zmei_objname_get(vq_session* handle, int32_t index, char* buf) {
-  return vqi_libkind_zmei_objname_get(handle, &KIND, index, buf);
-}
-
-int vqx_vocab_zmei_desc_get(vq_session* handle, int32_t index, char* buf) {
-  return vqi_libkind_zmei_desc_get(handle, &KIND, index, buf);
-}
-
-int vqx_vocab_zmei_locale_get(vq_session* handle, int32_t index, int32_t* buf) {
-  return vqi_libkind_zmei_locale_get(handle, &KIND, index, buf);
-}
-
-int vqx_vocab_zmei_prereqs_get(vq_session* handle, int32_t index, vq_zmei_item*** arr,
-                               int32_t* sz) {
-  (void)handle;
-  (void)index;
-  return vqi_libkind_zmei_prereqs_none(arr, sz);
-}
-
-int vqx_vocab_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, int32_t sz) {
-  (void)handle;
-  return vqi_libkind_zmei_prereqs_free(arr, sz);
-}
+/* Owner, locale and vault information (the locale outputs are emptied,
+** code -1, before the vocabulary is read), and the metadata items that
+** count, name and describe the vocabularies (which need no others). */
+VQI_LIBKIND_COMMON_EXPORTS(vocab, VQ_LIB_VOCAB, &KIND, 1, VQ_LIBKIND_VAULT_STRICT)
 
 /* The number of distinct abbreviations among an entry's slots. */
 static uint32_t distinct_slots(const vq_vocab* v, const vq_vocab_word_entry* e) {

@@ -194,4 +194,80 @@ int vqi_libkind_zmei_saveas(vq_session* h, const vq_libkind* kind, int32_t index
                             const char* file_name, const char* object_name,
                             const char* description, vq_lock* lock);
 
+/* ---- the kinds' common back ends ------------------------------------------------ */
+
+/*
+** The back ends that every kind answers the same way but for its table,
+** generated once per kind in its export file. prefix names the back ends
+** (vqx_<prefix>_...), TYPE is the kind's VQ_LIB_* and KIND the address of
+** its vq_libkind record.
+**
+** VQI_LIBKIND_OWNER_EXPORTS: owner_get and owner_set, texts in the session
+** encoding.
+** VQI_LIBKIND_INFO_EXPORTS: locale_info_get (CLEAR_FIRST as for
+** vqi_libkind_locale_info_get), locale_info_set and vault_info_set
+** (VAULT_MODE, a VQ_LIBKIND_VAULT_*).
+** VQI_LIBKIND_ZMEI_EXPORTS: zmei_count_get, zmei_filename_get,
+** zmei_objname_get, zmei_desc_get, zmei_locale_get and zmei_prereqs_free.
+** VQI_LIBKIND_ZMEI_NO_PREREQS: zmei_prereqs_get of a kind whose libraries
+** need nothing else (none and 0).
+** VQI_LIBKIND_COMMON_EXPORTS: all four.
+*/
+#define VQI_LIBKIND_OWNER_EXPORTS(prefix, TYPE)                                                  \
+  int vqx_##prefix##_owner_get(vq_session* handle, int32_t index, char* owner) {                 \
+    return vqi_library_owner_get(handle, TYPE, (uint32_t)index, VQ_STR_CONVERT, owner);          \
+  }                                                                                              \
+  int vqx_##prefix##_owner_set(vq_session* handle, int32_t index, const char* owner) {           \
+    return vqi_library_owner_set(handle, TYPE, (uint32_t)index, owner, VQ_STR_CONVERT);          \
+  }
+
+#define VQI_LIBKIND_INFO_EXPORTS(prefix, KIND, CLEAR_FIRST, VAULT_MODE)                          \
+  int vqx_##prefix##_locale_info_get(vq_session* handle, int32_t index, char* iso, char* desc,   \
+                                     int32_t* code) {                                            \
+    return vqi_libkind_locale_info_get(handle, KIND, index, iso, desc, code, CLEAR_FIRST);       \
+  }                                                                                              \
+  int vqx_##prefix##_locale_info_set(vq_session* handle, int32_t index, const char* iso,         \
+                                     const char* desc, int32_t code) {                           \
+    return vqi_libkind_locale_info_set(handle, KIND, index, iso, desc, code);                    \
+  }                                                                                              \
+  int vqx_##prefix##_vault_info_set(vq_session* handle, int32_t index, const char* name,         \
+                                    const char* desc) {                                          \
+    return vqi_libkind_vault_info_set(handle, KIND, index, name, desc, VAULT_MODE);              \
+  }
+
+#define VQI_LIBKIND_ZMEI_EXPORTS(prefix, KIND)                                                   \
+  int vqx_##prefix##_zmei_count_get(vq_session* handle, int32_t* count) {                        \
+    return vqi_libkind_zmei_count_get(handle, KIND, count);                                      \
+  }                                                                                              \
+  int vqx_##prefix##_zmei_filename_get(vq_session* handle, int32_t index, char* buf) {           \
+    return vqi_libkind_zmei_filename_get(handle, KIND, index, buf);                              \
+  }                                                                                              \
+  int vqx_##prefix##_zmei_objname_get(vq_session* handle, int32_t index, char* buf) {            \
+    return vqi_libkind_zmei_objname_get(handle, KIND, index, buf);                               \
+  }                                                                                              \
+  int vqx_##prefix##_zmei_desc_get(vq_session* handle, int32_t index, char* buf) {               \
+    return vqi_libkind_zmei_desc_get(handle, KIND, index, buf);                                  \
+  }                                                                                              \
+  int vqx_##prefix##_zmei_locale_get(vq_session* handle, int32_t index, int32_t* buf) {          \
+    return vqi_libkind_zmei_locale_get(handle, KIND, index, buf);                                \
+  }                                                                                              \
+  int vqx_##prefix##_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, int32_t sz) {     \
+    (void)handle;                                                                                \
+    return vqi_libkind_zmei_prereqs_free(arr, sz);                                               \
+  }
+
+#define VQI_LIBKIND_ZMEI_NO_PREREQS(prefix)                                                      \
+  int vqx_##prefix##_zmei_prereqs_get(vq_session* handle, int32_t index, vq_zmei_item*** arr,    \
+                                      int32_t* sz) {                                             \
+    (void)handle;                                                                                \
+    (void)index;                                                                                 \
+    return vqi_libkind_zmei_prereqs_none(arr, sz);                                               \
+  }
+
+#define VQI_LIBKIND_COMMON_EXPORTS(prefix, TYPE, KIND, CLEAR_FIRST, VAULT_MODE)                  \
+  VQI_LIBKIND_OWNER_EXPORTS(prefix, TYPE)                                                        \
+  VQI_LIBKIND_INFO_EXPORTS(prefix, KIND, CLEAR_FIRST, VAULT_MODE)                                \
+  VQI_LIBKIND_ZMEI_EXPORTS(prefix, KIND)                                                         \
+  VQI_LIBKIND_ZMEI_NO_PREREQS(prefix)
+
 #endif /* VQI_LIBKIND_H */

@@ -43,6 +43,7 @@ struct vq_xml_field;
 #define VQ_VOCAB_CATNAME_MAX 1024        /* bytes of a category name as stored in files */
 #define VQ_VOCAB_PAIRS_MAX 255           /* pairs of one word */
 #define VQ_VOCAB_POOL_BLOCK 8192         /* bytes of one word / pair pool block */
+#define VQ_VOCAB_CASINGS 4               /* casings a fuzzy index is kept for */
 
 /* Likelihood scale. */
 #define VQ_VOCAB_LIKELIHOOD_MIN 10
@@ -112,6 +113,10 @@ typedef struct vq_vocab {
   uint32_t has_categories;          /* 1 once a category table was made by an edit */
   int32_t encoding;                 /* encoding the vocabulary was read in */
   vq_library_stub* stub;            /* the stub that holds it */
+  /* Upper-cased code points of the words for the fuzzy lookup, one index
+  ** per casing (plain, Turkish, Azeri, Lithuanian); made at load or at the
+  ** first lookup under a casing, dropped by every change (tmvocab.cc). */
+  struct vq_vocab_fuzzy_index* fuzzy_index[VQ_VOCAB_CASINGS];
 } vq_vocab;
 
 /* A word as a caller sees it: the word, and per pair the category record
@@ -275,6 +280,11 @@ void* vqi_vocab_pool_alloc(vq_vocab_pool_block** pool, uint32_t size);
 ** byte for byte; a null or empty word is never found. */
 void vqi_vocab_word_find(const vq_vocab* vocab, const char* word, uint32_t* found,
                          const vq_vocab_word_entry** entry);
+/* The similarity (vqi_string_similarity with casing) of word and the word
+** of entry as the fuzzy search computes it, from the vocabulary's fuzzy
+** index; 0 for a missing vocabulary, entry or word. */
+double vqi_vocab_fuzzy_similarity(vq_session* h, const vq_vocab* vocab, uint32_t entry,
+                                  const char* word);
 /* Similarity search among the words that begin with word's first code
 ** point; -100 without handle, -802 for a null or empty word, -10000 for
 ** invalid UTF-8. */

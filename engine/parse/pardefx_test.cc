@@ -90,19 +90,14 @@ class ParseDefnKb : public ::testing::Test {
     return vqi_defn_get(h, VQ_DEFN_PARSE, index, &d) == 0 ? vqi_parse_defn_part_of(d) : nullptr;
   }
 
-  // Adds a definition for the data type of Name with its three tokens and
-  // the settings every built definition shares with the hand-written ones:
+  // Adds a definition for the data type of Name (which brings its three
+  // tokens) and the settings every built definition shares with the hand-written ones:
   // vocabulary, grammar and root, default category, token categories.
   uint32_t build_base(const char* name) {
     uint32_t ref = index_of(e_, "Name");
     uint32_t dt = kNone, i = kNone;
     EXPECT_EQ(0, vq_parse_defn_datatype_index_get(e_, ref, &dt));
-    EXPECT_EQ(0, vq_parse_defn_add(e_, name, &i)) << vqtest::error_texts(e_);
-    EXPECT_EQ(0, vq_parse_defn_datatype_index_set(e_, i, dt));
-    for (const char* t : kTokens) {
-      uint32_t ti = kNone;
-      EXPECT_EQ(0, vq_parse_defn_token_add(e_, i, t, &ti)) << vqtest::error_texts(e_);
-    }
+    EXPECT_EQ(0, vq_parse_defn_add(e_, name, dt, &i)) << vqtest::error_texts(e_);
     char vocab[VQ_NAME_TEXT_SIZE];
     uint32_t stop = 0;
     EXPECT_EQ(0, vq_parse_defn_vocabulary_info_get_by_index(e_, ref, 0, vocab, &stop));
@@ -255,6 +250,16 @@ TEST_F(ParseDefnKb, EditsClearTheConfiguredState) {
       {"limit", [](vq_session* h, uint32_t d, uint32_t*) { return vq_parse_defn_opt_params_resource_limit_set(h, d, 2000); }, true},
       {"input length", [](vq_session* h, uint32_t d, uint32_t*) { return vq_parse_defn_opt_params_input_length_set(h, d, 1); }, true},
       {"cat regexlibs delete all", [](vq_session* h, uint32_t d, uint32_t*) { return vq_parse_defn_cat_regexlibs_delete_all(h, d); }, true},
+      {"normalization add", [](vq_session* h, uint32_t d, uint32_t*) { return vq_parse_defn_normalization_regexlib_add(h, d, "trans_a"); }, true},
+      {"normalization delete all", [](vq_session* h, uint32_t d, uint32_t*) { return vq_parse_defn_normalization_regexlib_delete_all(h, d); }, true},
+      {"preprocessing add", [](vq_session* h, uint32_t d, uint32_t*) { return vq_parse_defn_preprocessing_regexlib_add(h, d, "trans_a"); }, true},
+      {"preprocessing name", [](vq_session* h, uint32_t d, uint32_t*) { return vq_parse_defn_preprocessing_regexlib_name_set(h, d, "trans_b"); }, true},
+      {"vocabulary name", [](vq_session* h, uint32_t d, uint32_t*) { return vq_parse_defn_vocabulary_name_set(h, d, "run_words"); }, true},
+      {"vocabulary info", [](vq_session* h, uint32_t d, uint32_t*) { return vq_parse_defn_vocabulary_info_set_by_index(h, d, 0, "run_words", 0); }, true},
+      {"vocabulary add", [](vq_session* h, uint32_t d, uint32_t*) { return vq_parse_defn_vocabulary_add(h, d, "run_words", 0); }, true},
+      {"fuzzy category add", [](vq_session* h, uint32_t d, uint32_t*) { return vq_parse_defn_fuzzy_vocab_lookup_params_cat_add(h, d, 0, "GIVEN"); }, true},
+      {"fuzzy categories delete all", [](vq_session* h, uint32_t d, uint32_t*) { return vq_parse_defn_fuzzy_vocab_lookup_params_cats_delete_all(h, d, 0); }, true},
+      {"fuzzy lookup by index", [](vq_session* h, uint32_t d, uint32_t*) { return vq_parse_defn_fuzzy_vocab_lookup_params_set_by_index(h, d, 0, 1, 90); }, true},
       {"normalization name", [](vq_session* h, uint32_t d, uint32_t*) { return vq_parse_defn_normalization_regexlib_name_set(h, d, "trans_b"); }, true},
       {"chopper", [](vq_session* h, uint32_t d, uint32_t*) { return vq_parse_defn_chopper_name_set(h, d, ""); }, false},
       {"no-solution token", [](vq_session* h, uint32_t d, uint32_t* p) { return vq_parse_defn_nosol_token_add(h, d, "GIVEN NAME", p); }, false},
@@ -277,9 +282,95 @@ TEST_F(ParseDefnKb, EditsClearTheConfiguredState) {
   uint32_t norm = 0;
   ASSERT_EQ(0, vq_parse_defn_normalization_regexlib_count_get(e_, i, &norm));
   EXPECT_EQ(1u, norm);
+  // Without a vocabulary the definition cannot be configured: deleting
+  // them clears the state, the next add makes it parse again.
+  ASSERT_EQ(0, vq_parse_defn_vocabulary_delete_all(e_, i));
+  EXPECT_EQ(0u, part_of(e_, i)->configured);
+  EXPECT_LT(vq_parse_by_index(e_, i, "John Smith", tokens, &count), 0);
+  ASSERT_EQ(0, vq_parse_defn_vocabulary_add(e_, i, "run_words", 0));
+  EXPECT_GE(vq_parse_by_index(e_, i, "John Smith", tokens, &count), 0) << vqtest::error_texts(e_);
+  EXPECT_EQ(1u, part_of(e_, i)->configured);
   // A failed edit leaves the state alone.
   EXPECT_EQ(VQ_E_RANGE, vq_parse_defn_root_category_index_set(e_, i, 99));
   EXPECT_EQ(1u, part_of(e_, i)->configured);
+}
+
+// A definition added for a data type has one token per data-type token,
+// named as it, in order, without categories; a data type that is not
+// there fails and leaves the definition without tokens.
+TEST_F(ParseDefnKb, AddForADataTypeBringsItsTokens) {
+  uint32_t dt = kNone, i = kNone, count = 9, cats = 9, info = 9;
+  ASSERT_EQ(0, vq_parse_defn_datatype_index_get(e_, index_of(e_, "Name"), &dt));
+  ASSERT_EQ(0, vq_parse_defn_add(e_, "Three", dt, &i)) << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_parse_defn_token_count_get(e_, i, &count));
+  EXPECT_EQ(3u, count);
+  char name[VQ_SHORT_TEXT_SIZE];
+  for (uint32_t k = 0; k < 3; k++) {
+    ASSERT_EQ(0, vq_parse_defn_token_info_get(e_, i, k, name, &cats));
+    EXPECT_EQ(kTokens[k], std::string(name));
+    EXPECT_EQ(0u, cats);
+  }
+  uint32_t got = kNone;
+  ASSERT_EQ(0, vq_parse_defn_datatype_index_get(e_, i, &got));
+  EXPECT_EQ(dt, got);
+  // Nothing was loaded into a new definition: no load notes.
+  ASSERT_EQ(0, vq_parse_defn_valid_flag_info_get(e_, i, &info));
+  EXPECT_EQ(0u, info);
+
+  uint32_t j = kNone;
+  EXPECT_LT(vq_parse_defn_add(e_, "No Type", 7, &j), 0);
+  ASSERT_NE(kNone, j);
+  ASSERT_EQ(0, vq_parse_defn_token_count_get(e_, j, &count));
+  EXPECT_EQ(0u, count);
+  EXPECT_EQ(VQ_E_ARG, vq_parse_defn_add(e_, "", dt, &j));
+  EXPECT_EQ(VQ_E_ARG, vq_parse_defn_add(e_, "Null Index", dt, nullptr));
+  EXPECT_NE(std::string::npos, vqtest::last_error(e_).text.find("'index'"))
+      << vqtest::last_error(e_).text;
+}
+
+// Adding and deleting definition tokens keeps the no-solution list at one
+// entry per token, each entry with its own token, and the unknown token
+// with it.
+TEST_F(ParseDefnKb, TokenAddAndDeleteKeepTheNoSolutionListInStep) {
+  uint32_t i = index_of(e_, "NoSol");
+  uint32_t count = 0, cats = 9, ti = kNone;
+  char name[VQ_SHORT_TEXT_SIZE];
+  auto entries = [&]() {
+    std::string out;
+    EXPECT_EQ(0, vq_parse_defn_nosol_token_count_get(e_, i, &count));
+    for (uint32_t k = 0; k < count; k++) {
+      EXPECT_EQ(0, vq_parse_defn_nosol_token_info_get(e_, i, k, name, &cats));
+      out += std::string(k ? "," : "") + name + "/" + std::to_string(cats);
+    }
+    EXPECT_EQ(0, vq_parse_defn_nosol_unknown_token_info_get(e_, i, name, &ti));
+    return out + " unknown " + name + "@" + std::to_string(ti);
+  };
+  ASSERT_EQ("GIVEN NAME/1,/0,FAMILY NAME/1 unknown MIDDLE NAME@1", entries());
+  // The deleted token's entry goes; the unknown token moves down with its
+  // token.
+  ASSERT_EQ(0, vq_parse_defn_token_delete(e_, i, 0)) << vqtest::error_texts(e_);
+  EXPECT_EQ("/0,FAMILY NAME/1 unknown MIDDLE NAME@0", entries());
+  // An added token gets an entry of its own, given to it, without
+  // categories.
+  ASSERT_EQ(0, vq_parse_defn_token_add(e_, i, "GIVEN NAME", &ti)) << vqtest::error_texts(e_);
+  EXPECT_EQ(2u, ti);
+  EXPECT_EQ("/0,FAMILY NAME/1,GIVEN NAME/0 unknown MIDDLE NAME@0", entries());
+  // Deleting the unknown token clears the setting.
+  ASSERT_EQ(0, vq_parse_defn_token_delete(e_, i, 0));
+  EXPECT_EQ("FAMILY NAME/1,GIVEN NAME/0 unknown @0", entries());
+  // Deleting the only token with categories takes the list with it; the
+  // exclusion categories stay.
+  ASSERT_EQ(0, vq_parse_defn_token_delete(e_, i, 0));
+  EXPECT_EQ(" unknown @0", entries());
+  ASSERT_EQ(0, vq_parse_defn_nosol_xcat_count_get(e_, i, &count));
+  EXPECT_EQ(1u, count);
+  ASSERT_EQ(0, vq_parse_defn_token_count_get(e_, i, &count));
+  EXPECT_EQ(1u, count);
+  EXPECT_EQ(VQ_E_RANGE, vq_parse_defn_token_delete(e_, i, 5));
+  // Without a no-solution list the token calls leave it absent.
+  ASSERT_EQ(0, vq_parse_defn_token_add(e_, i, "FAMILY NAME", &ti));
+  ASSERT_EQ(0, vq_parse_defn_nosol_token_count_get(e_, i, &count));
+  EXPECT_EQ(0u, count);
 }
 
 TEST_F(ParseDefnKb, CategoryListsHoldThirtyTwo) {
@@ -523,9 +614,6 @@ TEST_F(ParseDefnKb, MetadataItemsBetweenTwoKnowledgeBases) {
   ASSERT_EQ(0, vq_parse_defn_zmei_objname_get(e_, i, buf));
   EXPECT_EQ("Name", std::string(buf));
 
-  // The fuzzy-lookup values are set, so that the copy's round trip through
-  // a document keeps them as they are.
-  ASSERT_EQ(0, vq_parse_defn_fuzzy_vocab_lookup_params_set(e_, i, 1, 85));
   // A second knowledge base with the same files.
   std::string root2 = vqtest::make_root(dir_, "kb2");
   install_kb(dir_, root2);
@@ -572,6 +660,69 @@ TEST_F(ParseDefnKb, MetadataItemsBetweenTwoKnowledgeBases) {
   ASSERT_EQ(0, vq_parse_defn_zmei_compare(b, e_, b_nosol, nosol, list, 1, &result));
   EXPECT_EQ(2u, result);
   vq_zmei_item_free(b, item);
+}
+
+// What a copy through a document keeps: a definition just added, and
+// disabled fuzzy-lookup values whatever threshold they keep, compare equal
+// to their copies; a replace whose source name another definition of the
+// target's locale has fails and leaves the target as it was.
+TEST_F(ParseDefnKb, CopiesCompareEqualAndReplaceKeepsNames) {
+  std::string root2 = vqtest::make_root(dir_, "kb2");
+  install_kb(dir_, root2);
+  vqtest::Session b;
+  editor(b, root2);
+  uint32_t result = 9, copied = kNone;
+  auto copy_compares = [&](uint32_t source, const char* as) {
+    EXPECT_EQ(0, vq_parse_defn_zmei_copy(b, e_, source, "unused", as, nullptr, 0, &copied))
+        << vqtest::error_texts(b);
+    result = 9;
+    EXPECT_EQ(0, vq_parse_defn_zmei_compare(b, e_, copied, source, nullptr, 0, &result));
+    return result;
+  };
+  // As read from its file (disabled, no threshold written).
+  uint32_t name = index_of(e_, "Name");
+  EXPECT_EQ(0u, copy_compares(name, "Copy 1"));
+  // Disabled after being enabled with another threshold: the threshold
+  // kept is not written, and is not what a disabled lookup uses.
+  ASSERT_EQ(0, vq_parse_defn_fuzzy_vocab_lookup_params_set(e_, name, 1, 65));
+  ASSERT_EQ(0, vq_parse_defn_fuzzy_vocab_lookup_params_cat_add(e_, name, 0, "GIVEN"));
+  ASSERT_EQ(0, vq_parse_defn_fuzzy_vocab_lookup_params_set(e_, name, 0, 99));
+  EXPECT_EQ(0u, copy_compares(name, "Copy 2"));
+  uint32_t enabled = 9, threshold = 0;
+  ASSERT_EQ(0, vq_parse_defn_fuzzy_vocab_lookup_params_get(b, copied, &enabled, &threshold));
+  EXPECT_EQ(0u, enabled);
+  EXPECT_EQ(80u, threshold);
+  // Enabled values travel as they are; another threshold differs.
+  ASSERT_EQ(0, vq_parse_defn_fuzzy_vocab_lookup_params_set(e_, name, 1, 70));
+  EXPECT_EQ(0u, copy_compares(name, "Copy 3"));
+  ASSERT_EQ(0, vq_parse_defn_fuzzy_vocab_lookup_params_set(e_, name, 1, 71));
+  ASSERT_EQ(0, vq_parse_defn_zmei_compare(b, e_, copied, name, nullptr, 0, &result));
+  EXPECT_EQ(1u, result);
+  // A definition just added.
+  uint32_t fresh = build_base("Fresh");
+  EXPECT_EQ(0u, copy_compares(fresh, "Fresh"));
+
+  // B's NoSol replaced by A's Name: B has a Name of its own already.
+  uint32_t b_nosol = index_of(b, "NoSol"), b_count = 0, count = 0;
+  ASSERT_EQ(0, vq_parse_defn_count_get_by_locale(b, kL1, &b_count));
+  EXPECT_EQ(VQ_E_DEFN_NAME_IN_USE, vq_parse_defn_zmei_replace(b, e_, b_nosol, name, nullptr, 0));
+  EXPECT_NE(std::string::npos, vqtest::last_error(b).text.find("exists already"))
+      << vqtest::last_error(b).text;
+  char text[VQ_SHORT_TEXT_SIZE];
+  ASSERT_EQ(0, vq_parse_defn_zmei_objname_get(b, b_nosol, text));
+  EXPECT_EQ("NoSol", std::string(text));
+  ASSERT_EQ(0, vq_parse_defn_nosol_xcat_count_get(b, b_nosol, &count));
+  EXPECT_EQ(1u, count);
+  ASSERT_EQ(0, vq_parse_defn_count_get_by_locale(b, kL1, &count));
+  EXPECT_EQ(b_count, count);
+  ASSERT_EQ(0, vq_parse_defn_zmei_compare(b, e_, b_nosol, index_of(e_, "NoSol"), nullptr, 0,
+                                          &result));
+  EXPECT_EQ(0u, result);
+  // Replacing a definition by one of its own name still works.
+  ASSERT_EQ(0, vq_parse_defn_zmei_replace(b, e_, index_of(b, "Name"), name, nullptr, 0))
+      << vqtest::error_texts(b);
+  ASSERT_EQ(0, vq_parse_defn_zmei_compare(b, e_, index_of(b, "Name"), name, nullptr, 0, &result));
+  EXPECT_EQ(0u, result);
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ TEST_F(StdzDefn, PartReadReturnsNotesForABadCaseDefinition) {
 
 TEST_F(StdzDefn, PartReadNamesATokenizerThatIsNotValid) {
   uint32_t parse = kNone;
-  ASSERT_EQ(0, vq_parse_defn_add(e_, "Half Built", &parse)) << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_parse_defn_add(e_, "Half Built", 0, &parse)) << vqtest::error_texts(e_);
   vq_defn* tokenizer = nullptr;
   ASSERT_EQ(0, vqi_defn_get(e_, VQ_DEFN_PARSE, parse, &tokenizer));
   tokenizer->valid = 0;

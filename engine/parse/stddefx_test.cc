@@ -115,8 +115,6 @@ class StdznDefnKb : public ::testing::Test {
     EXPECT_EQ(0, vq_stdzn_defn_token_add(e_, i, "FAMILY NAME", &t)) << vqtest::error_texts(e_);
     EXPECT_EQ(0, vq_stdzn_defn_surface_flag_set(e_, i, 1));
     EXPECT_EQ(0, vq_stdzn_defn_valid_set(e_, i, 1));
-    // A new record carries the load-note bit; one read from a file does not.
-    EXPECT_EQ(0, vq_stdzn_defn_valid_flag_info_set(e_, i, 0));
     return i;
   }
 
@@ -213,6 +211,68 @@ TEST_F(StdznDefnKb, TokenCaseRules) {
   ASSERT_EQ(0, vq_stdzn_defn_token_trim_get(e_, i, 0, &v));
   EXPECT_EQ(0u, v);
   EXPECT_EQ(before, version(i));
+}
+
+// An added token has its own case (None for a new one), which a change of
+// the definition's case leaves alone.
+TEST_F(StdznDefnKb, AddedTokensHaveTheirOwnCase) {
+  uint32_t i = build("Built");
+  uint32_t v = 9, info = 9;
+  ASSERT_EQ(0, vq_stdzn_defn_case_get(e_, i, &v));
+  EXPECT_EQ(1u, v);
+  for (uint32_t value : {3u, 2u}) {
+    ASSERT_EQ(0, vq_stdzn_defn_case_set(e_, i, value));
+    for (uint32_t t = 0; t < 2; t++) {
+      ASSERT_EQ(0, vq_stdzn_defn_token_case_get(e_, i, t, &v));
+      EXPECT_EQ(0u, v) << t;
+    }
+  }
+  ASSERT_EQ(0, vq_stdzn_defn_case_defn_index_set(e_, i, upper_));
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_defn_index_get(e_, i, 0, &v));
+  EXPECT_EQ(kNone, v);
+  // A shelved token brought back by the add keeps the case it had.
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_set(e_, i, 1, 3));
+  uint32_t shelved = kNone, t = kNone;
+  ASSERT_EQ(0, vq_stdzn_defn_token_delete(e_, i, 1, 0, &shelved));
+  ASSERT_EQ(0, vq_stdzn_defn_token_add(e_, i, "FAMILY NAME", &t)) << vqtest::error_texts(e_);
+  EXPECT_EQ(1u, t);
+  ASSERT_EQ(0, vq_stdzn_defn_token_case_get(e_, i, t, &v));
+  EXPECT_EQ(3u, v);
+  // Nothing was loaded into a new definition: no load notes.
+  ASSERT_EQ(0, vq_stdzn_defn_valid_flag_info_get(e_, i, &info));
+  EXPECT_EQ(0u, info);
+}
+
+// The post-processing library came with "9.6"; a token's regex library is
+// added with the sensitivity range 0, 0.
+TEST_F(StdznDefnKb, PostProcessingVersionAndTokenRegexLibraries) {
+  uint32_t i = build("Built");
+  vq_defn* d = nullptr;
+  ASSERT_EQ(0, vqi_defn_get(e_, VQ_DEFN_STANDARDIZATION, i, &d));
+  snprintf(d->version, sizeof d->version, "%s", "8.0");
+  std::string long_name(20000, 'p');
+  EXPECT_LT(vq_stdzn_defn_postproc_regexlib_name_set(e_, i, long_name.c_str()), 0);
+  EXPECT_EQ("8.0", version(i));
+  ASSERT_EQ(0, vq_stdzn_defn_postproc_regexlib_name_set(e_, i, "trans_a")) << vqtest::error_texts(e_);
+  EXPECT_EQ("9.6", version(i));
+  char name[VQ_NAME_TEXT_SIZE];
+  ASSERT_EQ(0, vq_stdzn_defn_postproc_regexlib_name_get(e_, i, name));
+  EXPECT_EQ("trans_a", std::string(name));
+
+  uint32_t count = 9;
+  ASSERT_EQ(0, vq_stdzn_defn_token_regexlib_add(e_, i, 0, "trans_b")) << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_stdzn_defn_token_regexlib_count_get(e_, i, 0, &count));
+  EXPECT_EQ(1u, count);
+  ASSERT_EQ(0, vqi_defn_get(e_, VQ_DEFN_STANDARDIZATION, i, &d));
+  const vq_defn_token& token = d->tokens.items[0];
+  ASSERT_NE(nullptr, token.regexlib_ranges);
+  EXPECT_EQ(0u, token.regexlib_ranges[0].high);
+  EXPECT_EQ(0u, token.regexlib_ranges[0].low);
+  ASSERT_EQ(0, vq_stdzn_defn_token_regexlib_name_get(e_, i, 0, 0, name));
+  EXPECT_EQ("trans_b", std::string(name));
+  ASSERT_EQ(0, vq_stdzn_defn_token_regexlibs_delete_all(e_, i, 0));
+  ASSERT_EQ(0, vq_stdzn_defn_token_regexlib_count_get(e_, i, 0, &count));
+  EXPECT_EQ(0u, count);
 }
 
 TEST_F(StdznDefnKb, TransformationRegexLibraries) {

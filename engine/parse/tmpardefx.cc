@@ -90,13 +90,8 @@ static int defn_release(vq_session* h, vq_defn* defn, int rc) {
   return rc != 0 ? rc : released;
 }
 
-/*
-** Clears the configured flag of a parse definition of the current locale,
-** so that its next parse configures it again. rc is the result of the
-** edit just made: nothing is done when it is negative, and it is returned
-** unless taking the definition fails.
-*/
-static int configured_clear(vq_session* h, uint32_t index, int rc) {
+/* See vqi_parse.h. */
+int vqi_parse_defn_configured_clear(vq_session* h, uint32_t index, int rc) {
   if (rc < 0) return rc;
   vq_defn* defn = NULL;
   vq_parse_defn_part* part = NULL;
@@ -162,7 +157,8 @@ int vqx_parse_defn_automatic_uppercasing_get(vq_session* h, uint32_t index, uint
 }
 
 int vqx_parse_defn_automatic_uppercasing_set(vq_session* h, uint32_t index, uint32_t flag) {
-  return configured_clear(h, index, vqi_defn_automatic_uppercasing_set(h, PARSE, index, flag));
+  return vqi_parse_defn_configured_clear(h, index,
+                                         vqi_defn_automatic_uppercasing_set(h, PARSE, index, flag));
 }
 
 int vqx_parse_defn_chopper_name_get(vq_session* h, uint32_t index, char* name) {
@@ -219,7 +215,7 @@ int vqx_parse_defn_normalization_regexlib_name_set(vq_session* h, uint32_t index
                                                    const char* name) {
   int rc = vqi_defn_normalization_regexlib_delete_all(h, PARSE, index);
   if (rc >= 0) rc = vqi_defn_normalization_regexlib_add(h, PARSE, index, name, VQ_STR_CONVERT);
-  return configured_clear(h, index, rc);
+  return vqi_parse_defn_configured_clear(h, index, rc);
 }
 
 /* ======================================================================
@@ -238,20 +234,23 @@ int vqx_parse_defn_default_category_info_get(vq_session* h, uint32_t index, uint
 }
 
 int vqx_parse_defn_default_categories_delete_all(vq_session* h, uint32_t index) {
-  return configured_clear(h, index, vqi_defn_default_categories_delete_all(h, PARSE, index));
+  return vqi_parse_defn_configured_clear(h, index,
+                                         vqi_defn_default_categories_delete_all(h, PARSE, index));
 }
 
 int vqx_parse_defn_default_category_add(vq_session* h, uint32_t index, uint32_t* cat_index) {
-  return configured_clear(h, index, vqi_defn_default_category_add(h, PARSE, index, cat_index));
+  return vqi_parse_defn_configured_clear(
+      h, index, vqi_defn_default_category_add(h, PARSE, index, cat_index));
 }
 
 int vqx_parse_defn_default_category_delete(vq_session* h, uint32_t index, uint32_t position) {
-  return configured_clear(h, index, vqi_defn_default_category_delete(h, PARSE, index, position));
+  return vqi_parse_defn_configured_clear(
+      h, index, vqi_defn_default_category_delete(h, PARSE, index, position));
 }
 
 int vqx_parse_defn_default_category_info_set(vq_session* h, uint32_t index, uint32_t position,
                                              const char* category, uint32_t likelihood) {
-  return configured_clear(h, index,
+  return vqi_parse_defn_configured_clear(h, index,
                           vqi_defn_default_category_info_set(h, PARSE, index, position, category,
                                                              likelihood, VQ_STR_CONVERT));
 }
@@ -273,14 +272,59 @@ int vqx_parse_defn_fuzzy_vocab_lookup_params_get(vq_session* h, uint32_t index, 
 
 int vqx_parse_defn_fuzzy_vocab_lookup_params_set(vq_session* h, uint32_t index, uint32_t enabled,
                                                  uint32_t threshold) {
-  return configured_clear(
+  return vqi_parse_defn_configured_clear(
       h, index,
       vqi_defn_fuzzy_vocab_lookup_params_set_by_index(h, PARSE, index, 0, enabled, threshold));
 }
 
 /* ======================================================================
+** The definition
+*/
+
+/*
+** Adds a parse definition named name to the current locale for the data
+** type dtype_index: the data-type index is set, then one token per
+** data-type token is added, in order, named as the data-type token. A
+** failure after the definition was added is returned and leaves it with
+** the tokens added so far (*index stays its index). Else the name's
+** conversion warning or 0.
+*/
+int vqx_parse_defn_add(vq_session* h, const char* name, uint32_t dtype_index, uint32_t* index) {
+  int warn = vqi_defn_add(h, PARSE, name, VQ_STR_CONVERT, NULL, index);
+  if (warn < 0) return warn;
+  int rc = vqi_defn_datatype_index_set(h, PARSE, *index, dtype_index);
+  vq_datatype* dt = NULL;
+  if (rc >= 0) rc = vqi_datatype_get(h, dtype_index, &dt);
+  uint32_t count = rc >= 0 ? dt->token_count : 0;
+  for (uint32_t k = 0; rc >= 0 && k < count; k++) {
+    /* Fetched again each time: a token add takes the write lock, while
+    ** which another handle may add data types and move the record. */
+    if ((rc = vqi_datatype_get(h, dtype_index, &dt)) < 0) break;
+    if (k >= dt->token_count) break;
+    /* The token add takes its name in the session encoding. */
+    char text[VQ_SHORT_TEXT_SIZE];
+    if ((rc = vqi_string_export_short(h, dt->tokens[k].text, text, VQ_STR_CONVERT)) < 0) break;
+    uint32_t added = VQ_DEFN_NONE;
+    rc = vqi_defn_token_add(h, PARSE, *index, text, &added);
+  }
+  return rc < 0 ? rc : warn;
+}
+
+/* ======================================================================
 ** Tokens and their categories
 */
+
+/*
+** Appends a token (the store's token add: its data-type token index taken
+** from the data-type token of the same name) and keeps the no-solution
+** list at one entry per token; the list's result is the call's.
+*/
+int vqx_parse_defn_token_add(vq_session* h, uint32_t index, const char* name,
+                             uint32_t* token_index) {
+  int rc = vqi_defn_token_add(h, PARSE, index, name, token_index);
+  if (rc < 0) return rc;
+  return vqi_parse_defn_nosol_tokens_extend(h, index, name);
+}
 
 /* name: the caller's 324 bytes. */
 int vqx_parse_defn_token_info_get(vq_session* h, uint32_t index, uint32_t token, char* name,
@@ -749,11 +793,14 @@ int vqx_parse_defn_nosol_token_add(vq_session* h, uint32_t index, const char* na
   return defn_release(h, defn, rc);
 }
 
-int vqx_parse_defn_nosol_token_delete(vq_session* h, uint32_t index, const char* tok_name) {
-  char text[VQ_IMPORT_SHORT_BUFFER];
-  int warn = vqi_string_import_short(h, tok_name, text, VQ_STR_CONVERT);
-  if (warn < 0) return warn;
-  if (!text[0]) return VQ_E_ARG;
+/*
+** Gives the no-solution entry of the definition token named text (UTF-8)
+** back to no token, without categories; when it is the only entry with
+** categories the whole list goes (the exclusion list stays). An entry
+** without categories is left as it is, as is a definition without a list.
+** -802 (message 1472) when there is no such token.
+*/
+static int nosol_token_unset(vq_session* h, uint32_t index, const char* text) {
   vq_defn* defn = NULL;
   vq_parse_defn_part* part = NULL;
   int rc = defn_change(h, index, &defn, &part);
@@ -773,8 +820,52 @@ int vqx_parse_defn_nosol_token_delete(vq_session* h, uint32_t index, const char*
       }
     }
   }
-  rc = defn_release(h, defn, rc);
+  return defn_release(h, defn, rc);
+}
+
+int vqx_parse_defn_nosol_token_delete(vq_session* h, uint32_t index, const char* tok_name) {
+  char text[VQ_IMPORT_SHORT_BUFFER];
+  int warn = vqi_string_import_short(h, tok_name, text, VQ_STR_CONVERT);
+  if (warn < 0) return warn;
+  if (!text[0]) return VQ_E_ARG;
+  int rc = nosol_token_unset(h, index, text);
   return rc != 0 ? rc : warn;
+}
+
+/*
+** Deletes a definition token for good, keeping the no-solution settings in
+** step: the token's no-solution categories go first (as the no-solution
+** token delete does), then the token; its entry is dropped from the list
+** (the later entries move down one place with their own tokens) and the
+** unknown token follows (-1 when it was the deleted one, one less when it
+** came later). Each step's failure ends the call with its code.
+*/
+int vqx_parse_defn_token_delete(vq_session* h, uint32_t index, uint32_t token) {
+  vq_defn_token* t = NULL;
+  int rc = vqi_defn_token_get(h, PARSE, index, token, &t);
+  if (rc != 0) return rc;
+  char name[VQ_DEFN_NAME_BUFFER];
+  vqi_strlcpy(name, t->name, sizeof name);
+  if (name[0] && (rc = nosol_token_unset(h, index, name)) < 0) return rc;
+  if ((rc = vqi_defn_token_delete(h, PARSE, index, token, 1, NULL)) < 0) return rc;
+  vq_defn* defn = NULL;
+  vq_parse_defn_part* part = NULL;
+  if ((rc = defn_change(h, index, &defn, &part)) != 0) return rc;
+  if (part->nosol_tokens && token < part->nosol_token_count) {
+    (void)vqi_defn_token_free(h, &part->nosol_tokens[token], 0);
+    memmove(&part->nosol_tokens[token], &part->nosol_tokens[token + 1],
+            (part->nosol_token_count - token - 1) * sizeof *part->nosol_tokens);
+    part->nosol_token_count--;
+    if (part->nosol_token_count == 0) {
+      free(part->nosol_tokens);
+      part->nosol_tokens = NULL;
+    }
+  }
+  if (part->nosol_unknown_token == (int32_t)token)
+    part->nosol_unknown_token = -1;
+  else if (part->nosol_unknown_token > (int32_t)token)
+    part->nosol_unknown_token--;
+  return defn_release(h, defn, 0);
 }
 
 int vqx_parse_defn_nosol_token_count_get(vq_session* h, uint32_t index, uint32_t* count) {

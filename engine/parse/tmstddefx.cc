@@ -10,8 +10,9 @@
 ** Versions. Settings whose file properties a later file version brought
 ** raise the definition's version text when they are set: the
 ** post-processing case and the three transformation-list changes to "9.0"
-** (the deprecation setter and the post-processing regex library raise
-** theirs in the store). The other setters leave it as it is.
+** (the deprecation setter raises its own in the store, the post-processing
+** regex library set raises to "9.6" in tmdefapi.cc). The other setters
+** leave it as it is.
 **
 ** Output buffers, whole sizes the caller provides: definition, token and
 ** case-definition names 324 bytes, separators 68, library names 4100,
@@ -20,6 +21,7 @@
 #include <string.h>
 
 #include "vqi_defn.h"
+#include "vqi_defxcom.h"
 #include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_library.h"
@@ -48,28 +50,18 @@ static int case_type_known(uint32_t value) { return value <= VQ_CASE_PROPER; }
 
 static int defn_read(vq_session* h, uint32_t index, vq_defn** defn,
                      vq_stdzn_defn_part_rec** part) {
-  *defn = NULL;
-  int rc = vqi_defn_get(h, STDZN, index, defn);
-  if (rc != 0) return rc;
-  *part = vqi_stdzn_part(*defn);
-  return *part ? 0 : VQ_E_STATE;
+  void* p = NULL;
+  int rc = vqi_defx_read(h, STDZN, index, defn, &p);
+  *part = (vq_stdzn_defn_part_rec*)p;
+  return rc;
 }
 
 static int defn_change(vq_session* h, uint32_t index, vq_defn** defn,
                        vq_stdzn_defn_part_rec** part) {
-  *defn = NULL;
-  int rc = vqi_defn_request_modify(h, STDZN, index, defn);
-  if (rc != 0) return rc;
-  *part = vqi_stdzn_part(*defn);
-  if (*part) return 0;
-  (void)vqi_defn_release_modify(h, *defn);
-  *defn = NULL;
-  return VQ_E_STATE;
-}
-
-static int defn_release(vq_session* h, vq_defn* defn, int rc) {
-  int released = vqi_defn_release_modify(h, defn);
-  return rc != 0 ? rc : released;
+  void* p = NULL;
+  int rc = vqi_defx_change(h, STDZN, index, defn, &p);
+  *part = (vq_stdzn_defn_part_rec*)p;
+  return rc;
 }
 
 /* The token and its part for reading. */
@@ -84,7 +76,7 @@ static int token_read(vq_session* h, uint32_t index, uint32_t token, vq_defn** d
 }
 
 /*
-** The token for change (write lock held until token_release) with its
+** The token for change (write lock held until vqi_defx_token_release) with its
 ** definition record and part. The record is fetched under the lock the
 ** token request holds, so it stays where it is until the release.
 */
@@ -100,11 +92,6 @@ static int token_change(vq_session* h, uint32_t index, uint32_t token, vq_defn**
   (void)vqi_defn_token_release_modify(h, *t);
   *t = NULL;
   return rc;
-}
-
-static int token_release(vq_session* h, vq_defn_token* t, int rc) {
-  int released = vqi_defn_token_release_modify(h, t);
-  return rc != 0 ? rc : released;
 }
 
 /*
@@ -134,22 +121,6 @@ static int case_name_out(vq_session* h, const vq_defn* defn, uint32_t case_index
                            VQ_STR_CONVERT);
 }
 
-/* Number of code points of a UTF-8 text. */
-static uint32_t code_points(const char* text) {
-  uint32_t n = 0;
-  for (const unsigned char* p = (const unsigned char*)text; *p; p++)
-    if ((*p & 0xC0u) != 0x80u) n++;
-  return n;
-}
-
-/* A library name from the caller: at most 1024 characters (-805). */
-static int library_name_in(vq_session* h, const char* name, char* buffer) {
-  int warn = vqi_string_import_name(h, name, buffer, VQ_STR_CONVERT);
-  if (warn < 0) return warn;
-  if (code_points(buffer) > VQ_IMPORT_NAME_MAX_CHARS) return VQ_E_NAME_TOO_LONG;
-  return warn;
-}
-
 /* ======================================================================
 ** The definition's case settings
 */
@@ -170,7 +141,7 @@ int vqx_stdzn_defn_case_set(vq_session* h, uint32_t index, uint32_t value) {
   int rc = defn_change(h, index, &defn, &part);
   if (rc != 0) return rc;
   part->case_type = value;
-  return defn_release(h, defn, 0);
+  return vqi_defx_release(h, defn, 0);
 }
 
 int vqx_stdzn_defn_case_defn_index_get(vq_session* h, uint32_t index, uint32_t* cdefn_index) {
@@ -197,7 +168,7 @@ static int case_defn_set(vq_session* h, uint32_t index, uint32_t cdefn, int post
   if (rc != 0) return rc;
   if (post) part->post_case_defn_index = cdefn;
   else part->case_defn_index = cdefn;
-  return defn_release(h, defn, 0);
+  return vqi_defx_release(h, defn, 0);
 }
 
 int vqx_stdzn_defn_case_defn_index_set(vq_session* h, uint32_t index, uint32_t cdefn_index) {
@@ -230,7 +201,7 @@ int vqx_stdzn_defn_post_case_set(vq_session* h, uint32_t index, uint32_t value) 
   if (rc != 0) return rc;
   part->post_case_type = value;
   rc = vqi_defn_version_raise(h, defn, VERSION_90);
-  return defn_release(h, defn, rc);
+  return vqi_defx_release(h, defn, rc);
 }
 
 int vqx_stdzn_defn_post_case_defn_index_get(vq_session* h, uint32_t index,
@@ -259,6 +230,25 @@ int vqx_stdzn_defn_post_case_defn_name_get(vq_session* h, uint32_t index, char* 
 ** Token case and trim
 */
 
+/*
+** Adds a token with the store's token add (a shelved token of that name is
+** brought back instead of a new one); the token then has its own case:
+** own_case 1 with the case type it has, None for a new token, so a later
+** change of the definition's case leaves it alone. The store's warnings
+** are not passed on.
+*/
+int vqx_stdzn_defn_token_add(vq_session* h, uint32_t index, const char* name, uint32_t* tok_idx) {
+  int rc = vqi_defn_token_add(h, STDZN, index, name, tok_idx);
+  if (rc < 0) return rc;
+  vq_defn* defn = NULL;
+  vq_defn_token* t = NULL;
+  vq_stdzn_token_part* tp = NULL;
+  if ((rc = token_change(h, index, *tok_idx, &defn, &t, &tp)) != 0) return rc;
+  tp->own_case = 1;
+  rc = vqi_defx_token_release(h, t, 0);
+  return rc < 0 ? rc : 0;
+}
+
 int vqx_stdzn_defn_token_case_get(vq_session* h, uint32_t index, uint32_t token,
                                   uint32_t* scase) {
   *scase = VQ_CASE_NONE;
@@ -280,7 +270,7 @@ int vqx_stdzn_defn_token_case_set(vq_session* h, uint32_t index, uint32_t token,
   if (rc != 0) return rc;
   tp->case_type = value;
   tp->own_case = 1;
-  return token_release(h, t, 0);
+  return vqi_defx_token_release(h, t, 0);
 }
 
 int vqx_stdzn_defn_token_case_defn_index_get(vq_session* h, uint32_t index, uint32_t token,
@@ -313,7 +303,7 @@ int vqx_stdzn_defn_token_case_defn_index_set(vq_session* h, uint32_t index, uint
   if (rc != 0) return rc;
   if (cdefn_index != VQ_DEFN_NONE && target != tp->case_type) rc = VQ_E_ARG;
   else tp->case_defn_index = cdefn_index;
-  return token_release(h, t, rc);
+  return vqi_defx_token_release(h, t, rc);
 }
 
 int vqx_stdzn_defn_token_trim_get(vq_session* h, uint32_t index, uint32_t token, uint32_t* trim) {
@@ -333,7 +323,7 @@ int vqx_stdzn_defn_token_trim_set(vq_session* h, uint32_t index, uint32_t token,
   int rc = token_change(h, index, token, &defn, &t, &tp);
   if (rc != 0) return rc;
   tp->trim = value;
-  return token_release(h, t, 0);
+  return vqi_defx_token_release(h, t, 0);
 }
 
 /* ======================================================================
@@ -343,7 +333,7 @@ int vqx_stdzn_defn_token_trim_set(vq_session* h, uint32_t index, uint32_t token,
 int vqx_stdzn_defn_token_trans_regexlib_add(vq_session* h, uint32_t index, uint32_t token,
                                             const char* name) {
   char text[VQ_IMPORT_NAME_BUFFER];
-  int warn = library_name_in(h, name, text);
+  int warn = vqi_defx_library_name_in(h, name, text);
   if (warn < 0) return warn;
   vq_defn* defn = NULL;
   vq_defn_token* t = NULL;
@@ -352,7 +342,7 @@ int vqx_stdzn_defn_token_trans_regexlib_add(vq_session* h, uint32_t index, uint3
   if (rc != 0) return rc;
   rc = vqi_stdzn_token_trans_append(h, t, text);
   if (rc >= 0) rc = vqi_defn_version_raise(h, defn, VERSION_90);
-  rc = token_release(h, t, rc < 0 ? rc : 0);
+  rc = vqi_defx_token_release(h, t, rc < 0 ? rc : 0);
   return rc != 0 ? rc : warn;
 }
 
@@ -386,7 +376,7 @@ int vqx_stdzn_defn_token_trans_regexlib_name_get(vq_session* h, uint32_t index, 
 int vqx_stdzn_defn_token_trans_regexlib_name_set(vq_session* h, uint32_t index, uint32_t token,
                                                  uint32_t position, const char* name) {
   char text[VQ_IMPORT_NAME_BUFFER];
-  int warn = library_name_in(h, name, text);
+  int warn = vqi_defx_library_name_in(h, name, text);
   if (warn < 0) return warn;
   vq_defn* defn = NULL;
   vq_defn_token* t = NULL;
@@ -402,7 +392,7 @@ int vqx_stdzn_defn_token_trans_regexlib_name_set(vq_session* h, uint32_t index, 
     rc = vqi_stdzn_token_trans_replace(h, t, position, text);
     if (rc >= 0) rc = vqi_defn_version_raise(h, defn, VERSION_90);
   }
-  rc = token_release(h, t, rc < 0 ? rc : 0);
+  rc = vqi_defx_token_release(h, t, rc < 0 ? rc : 0);
   return rc != 0 ? rc : warn;
 }
 
@@ -417,50 +407,16 @@ int vqx_stdzn_defn_token_trans_regexlibs_delete_all(vq_session* h, uint32_t inde
   if (rc != 0) return rc;
   vqi_stdzn_token_trans_clear(h, t, 0);
   rc = vqi_defn_version_raise(h, defn, VERSION_90);
-  return token_release(h, t, rc);
+  return vqi_defx_token_release(h, t, rc);
 }
 
 /* ======================================================================
 ** Common settings and token fields the per-kind table does not carry
 */
 
-int vqx_stdzn_defn_comments_get(vq_session* h, uint32_t index, vq_xml** comments) {
-  return vqi_defn_comments_get(h, STDZN, index, comments);
-}
-
-int vqx_stdzn_defn_comments_set(vq_session* h, uint32_t index, vq_xml* comments) {
-  return vqi_defn_comments_set(h, STDZN, index, comments);
-}
-
-int vqx_stdzn_defn_datatype_index_get(vq_session* h, uint32_t index, uint32_t* dtype_index) {
-  return vqi_defn_datatype_index_get(h, STDZN, index, dtype_index);
-}
-
-int vqx_stdzn_defn_datatype_index_set(vq_session* h, uint32_t index, uint32_t dtype_index) {
-  return vqi_defn_datatype_index_set(h, STDZN, index, dtype_index);
-}
-
-int vqx_stdzn_defn_deprecated_info_get(vq_session* h, uint32_t index, uint32_t* deprecated,
-                                       char* replacement) {
-  return vqi_defn_deprecated_info_get(h, STDZN, index, deprecated, replacement, VQ_STR_CONVERT);
-}
-
-int vqx_stdzn_defn_deprecated_info_set(vq_session* h, uint32_t index, uint32_t deprecated,
-                                       const char* replacement) {
-  return vqi_defn_deprecated_info_set(h, STDZN, index, deprecated, replacement, VQ_STR_CONVERT);
-}
-
-int vqx_stdzn_defn_editable_flag_get(vq_session* h, uint32_t index, uint32_t* flag) {
-  return vqi_defn_editable_flag_get(h, STDZN, index, flag);
-}
-
-int vqx_stdzn_defn_incomplete_get(vq_session* h, uint32_t index, uint32_t* incomplete) {
-  return vqi_defn_incomplete_get(h, STDZN, index, incomplete);
-}
-
-int vqx_stdzn_defn_incomplete_set(vq_session* h, uint32_t index, uint32_t incomplete) {
-  return vqi_defn_incomplete_set(h, STDZN, index, incomplete);
-}
+/* Comments, data type, deprecation, editable flag, incomplete flag, the
+** token separators and the metadata-item names and comparison. */
+VQI_DEFX_COMMON_EXPORTS(stdzn_defn, STDZN)
 
 int vqx_stdzn_defn_incoming_tokenize_defn_index_get(vq_session* h, uint32_t index,
                                                     uint32_t* is_extract, uint32_t* tok_def_idx) {
@@ -501,54 +457,9 @@ int vqx_stdzn_defn_parse_defn_token_key_get_by_name(vq_session* h, uint32_t inde
                                                    VQ_STR_CONVERT, key);
 }
 
-/* sep: the caller's 68 bytes. */
-int vqx_stdzn_defn_token_sep_get(vq_session* h, uint32_t index, uint32_t token, char* sep) {
-  sep[0] = '\0';
-  vq_defn_token* t = NULL;
-  int rc = vqi_defn_token_get(h, STDZN, index, token, &t);
-  if (rc != 0) return rc;
-  return vqi_defn_token_sep_get(h, t, sep, VQ_STR_CONVERT);
-}
-
-int vqx_stdzn_defn_token_sep_set(vq_session* h, uint32_t index, uint32_t token, const char* sep) {
-  vq_defn_token* t = NULL;
-  int rc = vqi_defn_token_request_modify(h, STDZN, index, token, &t);
-  if (rc != 0) return rc;
-  return token_release(h, t, vqi_defn_token_sep_set(h, t, sep, VQ_STR_CONVERT));
-}
-
-int vqx_stdzn_defn_token_use_sep_flag_get(vq_session* h, uint32_t index, uint32_t token,
-                                          uint32_t* use_sep) {
-  *use_sep = 0;
-  vq_defn_token* t = NULL;
-  int rc = vqi_defn_token_get(h, STDZN, index, token, &t);
-  if (rc != 0) return rc;
-  return vqi_defn_token_use_sep_flag_get(h, t, use_sep);
-}
-
-int vqx_stdzn_defn_token_use_sep_flag_set(vq_session* h, uint32_t index, uint32_t token,
-                                          uint32_t flag) {
-  vq_defn_token* t = NULL;
-  int rc = vqi_defn_token_request_modify(h, STDZN, index, token, &t);
-  if (rc != 0) return rc;
-  return token_release(h, t, vqi_defn_token_use_sep_flag_set(h, t, flag));
-}
-
 /* ======================================================================
 ** Metadata items between two knowledge bases
 */
-
-/* *result: 0 the same, 1 different, 2 a referenced object is among the
-** items. Runs without the knowledge-base lock. */
-int vqx_stdzn_defn_zmei_compare(vq_session* h, vq_session* other, uint32_t index,
-                                uint32_t other_index, vq_zmei_item** items, uint32_t item_count,
-                                uint32_t* result) {
-  *result = 0;
-  if (!other) return VQ_E_NULL_HANDLE;
-  if (!items) item_count = 0;
-  return vqi_defn_zmei_compare_by_index(h, other, STDZN, index, other_index, items, item_count,
-                                        result);
-}
 
 /* The file argument is checked by the frame and not used. */
 int vqx_stdzn_defn_zmei_copy(vq_session* h, vq_session* source, uint32_t source_index,
@@ -578,14 +489,4 @@ int vqx_stdzn_defn_zmei_prereqs_get(vq_session* h, uint32_t index, vq_zmei_item*
 
 int vqx_stdzn_defn_zmei_prereqs_free(vq_session* h, vq_zmei_item** arr, uint32_t sz) {
   return vqi_stdzn_defn_zmei_prereqs_free(h, arr, sz);
-}
-
-int vqx_stdzn_defn_zmei_filename_get(vq_session* h, uint32_t index, char* buf) {
-  buf[0] = '\0';
-  return vqi_defn_zmei_filename_get(h, STDZN, index, buf);
-}
-
-int vqx_stdzn_defn_zmei_objname_get(vq_session* h, uint32_t index, char* buf) {
-  buf[0] = '\0';
-  return vqi_defn_zmei_objname_get(h, STDZN, index, buf);
 }

@@ -14,6 +14,7 @@
 
 #include "vqi_datatype.h"
 #include "vqi_defn.h"
+#include "vqi_defxcom.h"
 #include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_library.h"
@@ -123,60 +124,16 @@ int vqi_stdzn_defn_zmei_replace(vq_session* h, vq_session* source, uint32_t targ
 
 /* ---- prerequisites -------------------------------------------------------------- */
 
-/* The list being filled: room for cap items. */
-typedef struct prereq_list {
-  vq_zmei_item** items;
-  uint32_t cap;
-  uint32_t count;
-} prereq_list;
-
-/* Appends an item (name, kind, locale code, library flag). -800 when the
-** counted room is used up (an inconsistency; nothing added). */
-static int item_add(vq_session* h, prereq_list* list, const char* name, uint32_t kind,
-                    int32_t code, uint32_t library) {
-  if (list->count >= list->cap) return VQ_E_RANGE;
-  vq_zmei_item* item = NULL;
-  int rc = vqx_zmei_item_create(h, &item);
-  if (rc < 0) return rc;
-  vqi_strlcpy(item->name, name, sizeof item->name);
-  item->kind = kind;
-  item->locale_code = (uint32_t)code;
-  item->flags = library ? VQ_ZMEI_FLAG_LIBRARY : 0;
-  list->items[list->count++] = item;
-  return 0;
-}
-
-/* A library (regex or scheme) of the definition, requested so that it is
-** loaded, with its file's locale code. */
-static int library_add(vq_session* h, prereq_list* list, uint32_t type, uint32_t index) {
-  if (index == VQ_DEFN_NONE) return 0;
-  vq_library_stub* stub = NULL;
-  int rc = vqi_library_request(h, type, index, VQ_LIB_MODE_READ, &stub);
-  if (rc < 0) return rc;
-  int32_t code = VQ_LOCALE_NONE;
-  if (type == VQ_LIB_REGEX) {
-    const vq_regexlib* lib = vqi_regexlib_data_const(stub);
-    if (lib) code = lib->locale.code;
-  } else if (type == VQ_LIB_SCHEME) {
-    const vq_scheme* scheme = vqi_scheme_data(stub);
-    if (scheme) code = scheme->locale.code;
-  }
-  char name[VQ_LIBRARY_NAME_SIZE + 1];
-  vqi_strlcpy(name, stub->name, sizeof name);
-  vqi_library_release(h, stub, VQ_LIB_MODE_READ);
-  return item_add(h, list, name, type, code, 1);
-}
-
 /* A definition (type, index seen from the locale of code) with the code
 ** of the locale that holds it. */
-static int defn_add(vq_session* h, prereq_list* list, uint32_t type, int32_t code,
+static int defn_add(vq_session* h, vq_defx_prereqs* list, uint32_t type, int32_t code,
                     uint32_t index, uint32_t kind) {
   if (index == VQ_DEFN_NONE) return 0;
   vq_defn* d = NULL;
   vq_mrl_locale* holder = NULL;
   int rc = vqi_defn_get_by_locale(h, type, code, index, &d, &holder);
   if (rc < 0) return rc;
-  return item_add(h, list, d->name, kind, holder ? holder->code : (int32_t)d->locale_code, 0);
+  return vqi_defx_prereq_add(h, list, d->name, kind, holder ? holder->code : (int32_t)d->locale_code, 0);
 }
 
 /* The number of items the definition can give. */
@@ -211,20 +168,12 @@ int vqi_stdzn_defn_zmei_prereqs_get(vq_session* h, uint32_t index, vq_zmei_item*
   if (rc < 0) return rc;
   uint32_t cap = 0;
   if ((rc = prereqs_count(h, defn, &cap)) < 0) return rc;
-  prereq_list list = {(vq_zmei_item**)calloc(cap, sizeof(vq_zmei_item*)), cap, 0};
+  vq_defx_prereqs list = {(vq_zmei_item**)calloc(cap, sizeof(vq_zmei_item*)), cap, 0};
   if (!list.items) return VQI_ERROR(h, VQ_E_MEMORY, VQ_MSG_DEFN_MEMORY, "Allocating items.");
   int32_t code = (int32_t)defn->locale_code;
   const vq_stdzn_defn_part_rec* part = vqi_stdzn_part(defn);
 
-  if (defn->datatype_index != VQ_DEFN_NONE) {
-    vq_mrl_locale* entry = NULL;
-    vq_mrl_locale* owner = NULL;
-    vq_datatype* dt = NULL;
-    rc = vqi_locale_entry_find(h, code, &entry);
-    if (rc >= 0) rc = vqi_datatype_resolve(h, entry, defn->datatype_index, &dt, &owner);
-    if (rc >= 0)
-      rc = item_add(h, &list, dt->name, VQ_ZMEI_KIND_DATATYPE, owner ? owner->code : code, 0);
-  }
+  rc = vqi_defx_prereq_datatype_add(h, &list, defn);
   if (rc >= 0)
     rc = defn_add(h, &list, VQ_DEFN_PARSE, code, defn->tokenize_defn_index, VQ_ZMEI_KIND_PARSE);
   if (rc >= 0 && part)
@@ -232,12 +181,12 @@ int vqi_stdzn_defn_zmei_prereqs_get(vq_session* h, uint32_t index, vq_zmei_item*
   for (uint32_t i = 0; rc >= 0 && i < defn->tokens.count; i++) {
     const vq_defn_token* t = &defn->tokens.items[i];
     for (uint32_t k = 0; rc >= 0 && k < t->regexlib_count; k++)
-      rc = library_add(h, &list, VQ_LIB_REGEX, t->regexlibs[k]);
+      rc = vqi_defx_prereq_library_add(h, &list, VQ_LIB_REGEX, t->regexlibs[k]);
     for (uint32_t k = 0; rc >= 0 && k < t->scheme_count; k++)
-      rc = library_add(h, &list, VQ_LIB_SCHEME, t->schemes[k]);
+      rc = vqi_defx_prereq_library_add(h, &list, VQ_LIB_SCHEME, t->schemes[k]);
     const vq_stdzn_token_part* tp = vqi_stdzn_token_part(t);
     for (uint32_t k = 0; rc >= 0 && tp && k < tp->trans_regexlib_count; k++)
-      rc = library_add(h, &list, VQ_LIB_REGEX, tp->trans_regexlibs[k]);
+      rc = vqi_defx_prereq_library_add(h, &list, VQ_LIB_REGEX, tp->trans_regexlibs[k]);
     if (rc >= 0 && tp && tp->own_case)
       rc = defn_add(h, &list, VQ_DEFN_CASE, code, tp->case_defn_index, VQ_ZMEI_KIND_CASE);
   }
@@ -254,7 +203,8 @@ int vqi_stdzn_defn_zmei_prereqs_get(vq_session* h, uint32_t index, vq_zmei_item*
       free(parse);
     }
   }
-  if (rc >= 0) rc = library_add(h, &list, VQ_LIB_REGEX, defn->postprocessing_regexlib);
+  if (rc >= 0)
+    rc = vqi_defx_prereq_library_add(h, &list, VQ_LIB_REGEX, defn->postprocessing_regexlib);
   if (rc < 0) {
     (void)vqi_stdzn_defn_zmei_prereqs_free(h, list.items, list.cap);
     return rc;
@@ -267,13 +217,5 @@ int vqi_stdzn_defn_zmei_prereqs_get(vq_session* h, uint32_t index, vq_zmei_item*
 /* See vqi_stdzn.h. A failure to free an item ends the call and leaves the
 ** array. */
 int vqi_stdzn_defn_zmei_prereqs_free(vq_session* h, vq_zmei_item** items, uint32_t count) {
-  if (!items) return 0;
-  for (uint32_t i = 0; i < count; i++) {
-    if (!items[i]) continue;
-    int rc = vqx_zmei_item_free(h, items[i]);
-    if (rc < 0) return rc;
-    items[i] = NULL;
-  }
-  free(items);
-  return 0;
+  return vqi_defx_prereqs_free(h, items, count);
 }

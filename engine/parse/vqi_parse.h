@@ -217,6 +217,11 @@ int vqi_parse_defn_nosol_check(const vq_defn* defn);
 /* Keeps the no-solution list at one entry per token after a token named
 ** name was appended to the definition (index in the current locale). */
 int vqi_parse_defn_nosol_tokens_extend(vq_session* h, uint32_t index, const char* name);
+/* Clears the configured flag of the parse definition index of the current
+** locale after an edit whose result is rc, so that its next parse
+** configures it again: nothing is done when rc is negative; rc is returned
+** unless taking the definition for change fails (tmpardefx.cc). */
+int vqi_parse_defn_configured_clear(vq_session* h, uint32_t index, int rc);
 
 /* ------------------------------------------------------------------------
 ** The parse entry (tmparse.cc)

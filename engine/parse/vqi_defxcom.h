@@ -1,0 +1,165 @@
+/*
+** Steps shared by the parse and standardization definition families
+** (tmpardefx.cc, tmstddefx.cc, tmstdzmei.cc): taking a definition and its
+** type part for reading or change, giving a change back, the library-name
+** import, the token separator calls, the list of prerequisite items, and
+** the back ends that only forward to the definitions store with the
+** family's type. Implemented in tmdefxcom.cc.
+*/
+#ifndef VQI_DEFXCOM_H
+#define VQI_DEFXCOM_H
+
+#include <stdint.h>
+
+#include "vqi_defn.h"
+#include "vqi_encoding.h"
+#include "vqi_session.h"
+#include "vqi_zmei.h"
+
+/* ---- the definition and its type part ---------------------------------------- */
+
+/* Definition index of type for reading, with its type part (none when the
+** record is of another type). 0, the lookup's failure, or -603 for a
+** record without a part. */
+int vqi_defx_read(vq_session* h, uint32_t type, uint32_t index, vq_defn** defn, void** part);
+
+/* As vqi_defx_read for change: the write lock is held until
+** vqi_defx_release. On failure nothing is held and *defn is none. */
+int vqi_defx_change(vq_session* h, uint32_t type, uint32_t index, vq_defn** defn, void** part);
+
+/* Gives the change of defn back; the earlier result rc wins when it is a
+** failure or a warning, else the release's. */
+int vqi_defx_release(vq_session* h, vq_defn* defn, int rc);
+
+/* The same for a token taken for change. */
+int vqi_defx_token_release(vq_session* h, vq_defn_token* t, int rc);
+
+/* ---- texts ------------------------------------------------------------------------- */
+
+/* A library name from the caller (name class, session encoding) into
+** buffer (VQ_IMPORT_NAME_BUFFER bytes): at most 1024 characters, else
+** -805. The import's failure or warning, else 0. */
+int vqi_defx_library_name_in(vq_session* h, const char* name, char* buffer);
+
+/* ---- token separators ------------------------------------------------------------ */
+
+/* The separator (sep: the caller's 68 bytes, emptied first) and the
+** use-separator flag (0 first) of token of definition index of type, and
+** their setters (the token taken for change; the setting's failure or
+** warning wins over the release's). */
+int vqi_defx_token_sep_get(vq_session* h, uint32_t type, uint32_t index, uint32_t token,
+                           char* sep);
+int vqi_defx_token_sep_set(vq_session* h, uint32_t type, uint32_t index, uint32_t token,
+                           const char* sep);
+int vqi_defx_token_use_sep_flag_get(vq_session* h, uint32_t type, uint32_t index,
+                                    uint32_t token, uint32_t* use_sep);
+int vqi_defx_token_use_sep_flag_set(vq_session* h, uint32_t type, uint32_t index,
+                                    uint32_t token, uint32_t flag);
+
+/* ---- prerequisite items --------------------------------------------------------- */
+
+/* The list being filled: room for cap items. */
+typedef struct vq_defx_prereqs {
+  vq_zmei_item** items;
+  uint32_t cap;
+  uint32_t count;
+} vq_defx_prereqs;
+
+/* Appends an item (name, kind, locale code, library flag). -800 when the
+** counted room is used up (an inconsistency; nothing added), or the
+** item's creation failure. */
+int vqi_defx_prereq_add(vq_session* h, vq_defx_prereqs* list, const char* name, uint32_t kind,
+                        int32_t code, uint32_t library);
+
+/* Library index of type, requested so that it is loaded, with its file's
+** locale code (-1 when unknown); none (-1) gives no item. */
+int vqi_defx_prereq_library_add(vq_session* h, vq_defx_prereqs* list, uint32_t type,
+                                uint32_t index);
+
+/* The data type of defn, when it has one, with the code of the locale
+** that holds it (seen from the definition's locale). */
+int vqi_defx_prereq_datatype_add(vq_session* h, vq_defx_prereqs* list, const vq_defn* defn);
+
+/* Frees each item and the array; none is accepted, with a count of 0 only
+** the array is freed. A failure to free an item ends the call and leaves
+** the array. */
+int vqi_defx_prereqs_free(vq_session* h, vq_zmei_item** items, uint32_t count);
+
+/* ---- back ends that forward with the family's type --------------------------- */
+
+/*
+** The common settings, the token separators and the metadata-item names
+** and comparison that a family answers through the store with its type:
+** vqx_<prefix>_comments_get/_set, _datatype_index_get/_set,
+** _deprecated_info_get/_set, _editable_flag_get, _incomplete_get/_set,
+** _token_sep_get/_set, _token_use_sep_flag_get/_set, _zmei_compare
+** (*result 0 the same, 1 different, 2 a referenced object is among the
+** items; runs without the knowledge-base lock), _zmei_filename_get and
+** _zmei_objname_get (buffers emptied first).
+*/
+#define VQI_DEFX_COMMON_EXPORTS(prefix, TYPE)                                                    \
+  int vqx_##prefix##_comments_get(vq_session* h, uint32_t index, vq_xml** comments) {            \
+    return vqi_defn_comments_get(h, TYPE, index, comments);                                      \
+  }                                                                                              \
+  int vqx_##prefix##_comments_set(vq_session* h, uint32_t index, vq_xml* comments) {             \
+    return vqi_defn_comments_set(h, TYPE, index, comments);                                      \
+  }                                                                                              \
+  int vqx_##prefix##_datatype_index_get(vq_session* h, uint32_t index, uint32_t* dtype_index) {  \
+    return vqi_defn_datatype_index_get(h, TYPE, index, dtype_index);                             \
+  }                                                                                              \
+  int vqx_##prefix##_datatype_index_set(vq_session* h, uint32_t index, uint32_t dtype_index) {   \
+    return vqi_defn_datatype_index_set(h, TYPE, index, dtype_index);                             \
+  }                                                                                              \
+  int vqx_##prefix##_deprecated_info_get(vq_session* h, uint32_t index, uint32_t* deprecated,    \
+                                         char* replacement) {                                    \
+    return vqi_defn_deprecated_info_get(h, TYPE, index, deprecated, replacement,                 \
+                                        VQ_STR_CONVERT);                                         \
+  }                                                                                              \
+  int vqx_##prefix##_deprecated_info_set(vq_session* h, uint32_t index, uint32_t deprecated,     \
+                                         const char* replacement) {                              \
+    return vqi_defn_deprecated_info_set(h, TYPE, index, deprecated, replacement,                 \
+                                        VQ_STR_CONVERT);                                         \
+  }                                                                                              \
+  int vqx_##prefix##_editable_flag_get(vq_session* h, uint32_t index, uint32_t* flag) {          \
+    return vqi_defn_editable_flag_get(h, TYPE, index, flag);                                     \
+  }                                                                                              \
+  int vqx_##prefix##_incomplete_get(vq_session* h, uint32_t index, uint32_t* incomplete) {       \
+    return vqi_defn_incomplete_get(h, TYPE, index, incomplete);                                  \
+  }                                                                                              \
+  int vqx_##prefix##_incomplete_set(vq_session* h, uint32_t index, uint32_t incomplete) {        \
+    return vqi_defn_incomplete_set(h, TYPE, index, incomplete);                                  \
+  }                                                                                              \
+  int vqx_##prefix##_token_sep_get(vq_session* h, uint32_t index, uint32_t token, char* sep) {   \
+    return vqi_defx_token_sep_get(h, TYPE, index, token, sep);                                   \
+  }                                                                                              \
+  int vqx_##prefix##_token_sep_set(vq_session* h, uint32_t index, uint32_t token,                \
+                                   const char* sep) {                                            \
+    return vqi_defx_token_sep_set(h, TYPE, index, token, sep);                                   \
+  }                                                                                              \
+  int vqx_##prefix##_token_use_sep_flag_get(vq_session* h, uint32_t index, uint32_t token,       \
+                                            uint32_t* use_sep) {                                 \
+    return vqi_defx_token_use_sep_flag_get(h, TYPE, index, token, use_sep);                      \
+  }                                                                                              \
+  int vqx_##prefix##_token_use_sep_flag_set(vq_session* h, uint32_t index, uint32_t token,       \
+                                            uint32_t flag) {                                     \
+    return vqi_defx_token_use_sep_flag_set(h, TYPE, index, token, flag);                         \
+  }                                                                                              \
+  int vqx_##prefix##_zmei_compare(vq_session* h, vq_session* other, uint32_t index,              \
+                                  uint32_t other_index, vq_zmei_item** items,                    \
+                                  uint32_t item_count, uint32_t* result) {                       \
+    *result = 0;                                                                                 \
+    if (!other) return VQ_E_NULL_HANDLE;                                                         \
+    if (!items) item_count = 0;                                                                  \
+    return vqi_defn_zmei_compare_by_index(h, other, TYPE, index, other_index, items, item_count, \
+                                          result);                                               \
+  }                                                                                              \
+  int vqx_##prefix##_zmei_filename_get(vq_session* h, uint32_t index, char* buf) {               \
+    buf[0] = '\0';                                                                               \
+    return vqi_defn_zmei_filename_get(h, TYPE, index, buf);                                      \
+  }                                                                                              \
+  int vqx_##prefix##_zmei_objname_get(vq_session* h, uint32_t index, char* buf) {                \
+    buf[0] = '\0';                                                                               \
+    return vqi_defn_zmei_objname_get(h, TYPE, index, buf);                                       \
+  }
+
+#endif /* VQI_DEFXCOM_H */
