@@ -19,41 +19,6 @@ namespace {
 
 constexpr uint32_t kMatch = VQ_DEFN_MATCH;
 
-class EditKb : public DefnKb {
- protected:
-  void SetUp() override {
-    DefnKb::SetUp();
-    install_defns("store");
-    for (const char* f : {"kb/vocab/other_words.tmv", "kb/regexlib/rx_a.mrl", "kb/regexlib/rx_b.mrl",
-                          "kb/scheme/sc_a.mrl", "kb/scheme/sc_b.mrl"})
-      dir_.write(f, "");
-  }
-  // An edit handle with the locale of code loaded and current.
-  vq_session* editor(Session& s, int32_t code = kEN) {
-    vq_session* e = edit(s);
-    int rc = vq_mrl_locale_load(e, code, VQ_LOCALE_LOAD_ALL);
-    EXPECT_TRUE(rc == 0 || rc == VQ_W_PARTLY_LOADED) << rc << " " << errors(e);
-    return e;
-  }
-  // A run-time handle on the same knowledge base with the locale loaded.
-  vq_session* reader(Session& s, int32_t code = kEN) {
-    EXPECT_EQ(0, vq_init2(s.out(), home_.c_str(), root_.c_str()));
-    int rc = vq_mrl_locale_load(s, code, VQ_LOCALE_LOAD_ALL);
-    EXPECT_TRUE(rc == 0 || rc == VQ_W_PARTLY_LOADED) << rc << " " << errors(s);
-    return s.get();
-  }
-  // The own count of a type in the current locale.
-  static uint32_t own_count(vq_session* h, uint32_t type) {
-    vq_mrl_locale* entry = nullptr;
-    uint32_t count = 0;
-    vq_defn* own = nullptr;
-    if (vqi_locale_current_get(h, &entry) != 0) return 9999;
-    if (vqi_defn_own_list_get(h, type, entry, &own, &count) != 0) return 9999;
-    return count;
-  }
-};
-
-
 // ENUSA's match definition "Name Match" (parse definition EN's "Name":
 // GIVEN NAME 0, MIDDLE NAME 1, FAMILY NAME 2) on an edit handle.
 class Remap : public EditKb {

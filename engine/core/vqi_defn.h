@@ -421,15 +421,6 @@ int vqi_defn_vocabulary_instantiate(vq_session* h, const vq_defn* defn, const ch
 ** failure (message 192, or -600). */
 int vqi_defn_vocabulary_append(vq_session* h, vq_defn* defn, const char* name, uint32_t info);
 
-/* Two older names of the vocabulary module's init and free, kept for
-** callers that have not moved to those yet. */
-static inline void vqi_fuzzy_params_init(vq_fuzzy_vocab_lookup_params* params) {
-  (void)vqi_fuzzy_vocab_lookup_params_init(NULL, params);
-}
-static inline void vqi_fuzzy_params_free(vq_fuzzy_vocab_lookup_params* params) {
-  (void)vqi_fuzzy_vocab_lookup_params_free(NULL, params);
-}
-
 /* The libraries a definition names: instantiated by name (a positive
 ** result of the library manager counts as 0) and given back by index. */
 int vqi_defn_library_instantiate(vq_session* h, uint32_t library_type, const char* name,

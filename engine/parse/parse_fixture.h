@@ -3,7 +3,8 @@
 // and its parse definitions, the grammar run_names and the vocabulary
 // run_words compiled with the engine's convert call, the regex library
 // run_cleanup), a run-time handle on
-// it with L1 loaded, and helpers that parse and show the tokens.
+// it with L1 loaded, and helpers that parse and show the tokens; and the
+// installs the definition-family and standardization tests share.
 #ifndef PARSE_FIXTURE_H
 #define PARSE_FIXTURE_H
 
@@ -22,6 +23,48 @@
 namespace ptest {
 
 constexpr int32_t kL1 = 800000;
+
+// Reads the plain document testdata/<source> and writes it scrambled to
+// target (a failure fails the test).
+inline void install_doc(vq_session* h, const std::string& source, const std::string& target) {
+  vq_xml* doc = nullptr;
+  std::string path = vqtest::testdata(source);
+  ASSERT_EQ(0, vqi_xml_read(h, path.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << path;
+  EXPECT_EQ(0, vqi_xml_write(h, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
+  vqx_xml_free(h, doc);
+}
+
+// The plain documents of testdata/defnx written scrambled into the
+// knowledge base at root (the edit handle's home in dir), with the
+// vocabulary compiled.
+inline void install_defnx_kb(vqtest::TempDir& dir, const std::string& root) {
+  vqtest::EnvGuard exec("VQEXEC_HOME", dir.path().c_str());
+  vqtest::Session e;
+  ASSERT_EQ(0, vq_init_edit_mode(e.out(), root.c_str()));
+  ASSERT_EQ(0, vq_session_encoding_set(e, 13));
+  auto put = [&](const std::string& source, const std::string& target) {
+    install_doc(e, "defnx/" + source, target);
+  };
+  put("run_names.xml", root + "/grammar/run_names.mrl");
+  put("run_words.xml", root + "/vocab/run_words.mrl");
+  put("trans_a.xml", root + "/regexlib/trans_a.mrl");
+  put("trans_b.xml", root + "/regexlib/trans_b.mrl");
+  std::string compiled = root + "/vocab/run_words.mrv";
+  ASSERT_EQ(0, vq_vocab_file_convert(e, 0, "run_words", compiled.c_str())) << vqtest::error_texts(e);
+  namespace fs = std::filesystem;
+  std::vector<std::string> locale_files;
+  for (const auto& item : fs::directory_iterator(vqtest::testdata("defnx"))) {
+    std::string file = item.path().filename().string();
+    if (file.rfind("l1.", 0) == 0) locale_files.push_back(file.substr(0, file.size() - 4));
+  }
+  // Named references are read while the locale document is installed:
+  // plain copies stand under the bare names meanwhile.
+  for (const auto& f : locale_files)
+    fs::copy_file(vqtest::testdata("defnx/" + f + ".xml"), root + "/locale/" + f,
+                  fs::copy_options::overwrite_existing);
+  for (const auto& f : locale_files) put(f + ".xml", root + "/locale/" + f + ".mrl");
+  for (const auto& f : locale_files) fs::remove(root + "/locale/" + f);
+}
 
 // One parse: result, count and the slots.
 struct Parsed {
@@ -71,11 +114,7 @@ class ParseKb : public ::testing::Test {
   }
 
   void install(vq_session* h, const std::string& source, const std::string& target) {
-    vq_xml* doc = nullptr;
-    std::string path = vqtest::testdata("parse/run/" + source);
-    ASSERT_EQ(0, vqi_xml_read(h, path.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << path;
-    EXPECT_EQ(0, vqi_xml_write(h, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-    vqx_xml_free(h, doc);
+    install_doc(h, "parse/run/" + source, target);
   }
 
   static Parsed parse(vq_session* h, const char* defn, const char* text,

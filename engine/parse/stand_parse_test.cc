@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "parse_fixture.h"
 #include "tamsel.h"
 #include "vq_test_env.h"
 #include "vqi_xml.h"
@@ -50,11 +51,7 @@ class StandParseKb : public ::testing::Test {
     ASSERT_EQ(0, vq_locale_set(h_, kL1));
   }
   void install(vq_session* h, const std::string& source, const std::string& target) {
-    vq_xml* doc = nullptr;
-    std::string path = vqtest::testdata("stand/" + source);
-    ASSERT_EQ(0, vqi_xml_read(h, path.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << path;
-    EXPECT_EQ(0, vqi_xml_write(h, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-    vqx_xml_free(h, doc);
+    ptest::install_doc(h, "stand/" + source, target);
   }
   std::string run(const char* defn, const char* data, vq_stand_info* info = nullptr) {
     char out[VQ_SHORT_TEXT_SIZE] = "unset";

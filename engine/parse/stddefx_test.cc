@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "parse_fixture.h"
 #include "tamsel.h"
 #include "vq_test_env.h"
 #include "vqi_defn.h"
@@ -22,45 +23,13 @@ namespace {
 constexpr int32_t kL1 = 800000;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-// The plain documents of testdata/defnx written scrambled into a knowledge
-// base, with the vocabulary compiled.
-void install_kb(vqtest::TempDir& dir, const std::string& root) {
-  vqtest::EnvGuard exec("VQEXEC_HOME", dir.path().c_str());
-  vqtest::Session e;
-  ASSERT_EQ(0, vq_init_edit_mode(e.out(), root.c_str()));
-  ASSERT_EQ(0, vq_session_encoding_set(e, 13));
-  auto put = [&](const std::string& source, const std::string& target) {
-    vq_xml* doc = nullptr;
-    std::string path = vqtest::testdata("defnx/" + source);
-    ASSERT_EQ(0, vqi_xml_read(e, path.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << path;
-    EXPECT_EQ(0, vqi_xml_write(e, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-    vqx_xml_free(e, doc);
-  };
-  put("run_names.xml", root + "/grammar/run_names.mrl");
-  put("run_words.xml", root + "/vocab/run_words.mrl");
-  put("trans_a.xml", root + "/regexlib/trans_a.mrl");
-  put("trans_b.xml", root + "/regexlib/trans_b.mrl");
-  std::string compiled = root + "/vocab/run_words.mrv";
-  ASSERT_EQ(0, vq_vocab_file_convert(e, 0, "run_words", compiled.c_str())) << vqtest::error_texts(e);
-  namespace fs = std::filesystem;
-  std::vector<std::string> files;
-  for (const auto& item : fs::directory_iterator(vqtest::testdata("defnx"))) {
-    std::string file = item.path().filename().string();
-    if (file.rfind("l1.", 0) == 0) files.push_back(file.substr(0, file.size() - 4));
-  }
-  for (const auto& f : files)
-    fs::copy_file(vqtest::testdata("defnx/" + f + ".xml"), root + "/locale/" + f,
-                  fs::copy_options::overwrite_existing);
-  for (const auto& f : files) put(f + ".xml", root + "/locale/" + f + ".mrl");
-  for (const auto& f : files) fs::remove(root + "/locale/" + f);
-}
 
 class StdznDefnKb : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = vqtest::make_root(dir_);
     dir_.write("bin/libtamsl98.so", "");
-    install_kb(dir_, root_);
+    ptest::install_defnx_kb(dir_, root_);
     editor(e_, root_);
     upper_ = case_index(e_, "Upper Names");
     lower_ = case_index(e_, "Lower Names");
@@ -396,7 +365,7 @@ TEST_F(StdznDefnKb, MetadataItemsBetweenTwoKnowledgeBases) {
   EXPECT_EQ("Built", std::string(buf));
 
   std::string root2 = vqtest::make_root(dir_, "kb2");
-  install_kb(dir_, root2);
+  ptest::install_defnx_kb(dir_, root2);
   vqtest::Session b;
   editor(b, root2);
   uint32_t copied = kNone, result = 9;

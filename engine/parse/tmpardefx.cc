@@ -28,6 +28,7 @@
 #include "vqi_chop.h"
 #include "vqi_datatype.h"
 #include "vqi_defn.h"
+#include "vqi_defxcom.h"
 #include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_grammar.h"
@@ -63,31 +64,19 @@ static const char VQ_MODULE[] = "tmprth";
 /* The definition and its part for reading. -603 for a record without a
 ** part (a definition whose part could not be made). */
 static int defn_read(vq_session* h, uint32_t index, vq_defn** defn, vq_parse_defn_part** part) {
-  *defn = NULL;
-  int rc = vqi_defn_get(h, PARSE, index, defn);
-  if (rc != 0) return rc;
-  *part = vqi_parse_defn_part_of(*defn);
-  return *part ? 0 : VQ_E_STATE;
+  void* p = NULL;
+  int rc = vqi_defx_read(h, PARSE, index, defn, &p);
+  *part = (vq_parse_defn_part*)p;
+  return rc;
 }
 
-/* The definition for change (write lock held until defn_release) and its
-** part. On failure nothing is held. */
+/* The definition for change (write lock held until vqi_defx_release) and
+** its part. On failure nothing is held. */
 static int defn_change(vq_session* h, uint32_t index, vq_defn** defn, vq_parse_defn_part** part) {
-  *defn = NULL;
-  int rc = vqi_defn_request_modify(h, PARSE, index, defn);
-  if (rc != 0) return rc;
-  *part = vqi_parse_defn_part_of(*defn);
-  if (*part) return 0;
-  (void)vqi_defn_release_modify(h, *defn);
-  *defn = NULL;
-  return VQ_E_STATE;
-}
-
-/* Gives the change back; the earlier result wins when it is a failure or
-** a warning. */
-static int defn_release(vq_session* h, vq_defn* defn, int rc) {
-  int released = vqi_defn_release_modify(h, defn);
-  return rc != 0 ? rc : released;
+  void* p = NULL;
+  int rc = vqi_defx_change(h, PARSE, index, defn, &p);
+  *part = (vq_parse_defn_part*)p;
+  return rc;
 }
 
 /* See vqi_parse.h. */
@@ -115,12 +104,13 @@ static int text_out(vq_session* h, const char* text, char* buffer, uint32_t size
   return vqi_string_export(h, text, buffer, size - VQ_EXPORT_TERMINATOR_ROOM, VQ_STR_CONVERT);
 }
 
-/* Number of code points of a UTF-8 text. */
-static uint32_t code_points(const char* text) {
-  uint32_t n = 0;
-  for (const unsigned char* p = (const unsigned char*)text; *p; p++)
-    if ((*p & 0xC0u) != 0x80u) n++;
-  return n;
+/* A token name from the caller (short class) into text
+** (VQ_IMPORT_SHORT_BUFFER bytes); -802 when it is empty. The import's
+** failure or warning, else 0. */
+static int token_name_in(vq_session* h, const char* name, char* text) {
+  int warn = vqi_string_import_short(h, name, text, VQ_STR_CONVERT);
+  if (warn < 0) return warn;
+  return text[0] ? warn : VQ_E_ARG;
 }
 
 /* The position of the first definition token named name (byte for byte),
@@ -171,43 +161,9 @@ int vqx_parse_defn_chopper_name_set(vq_session* h, uint32_t index, const char* n
   return vqi_defn_chopper_name_set(h, PARSE, index, name, VQ_STR_CONVERT);
 }
 
-int vqx_parse_defn_comments_get(vq_session* h, uint32_t index, vq_xml** comments) {
-  return vqi_defn_comments_get(h, PARSE, index, comments);
-}
-
-int vqx_parse_defn_comments_set(vq_session* h, uint32_t index, vq_xml* comments) {
-  return vqi_defn_comments_set(h, PARSE, index, comments);
-}
-
-int vqx_parse_defn_datatype_index_get(vq_session* h, uint32_t index, uint32_t* dtype_index) {
-  return vqi_defn_datatype_index_get(h, PARSE, index, dtype_index);
-}
-
-int vqx_parse_defn_datatype_index_set(vq_session* h, uint32_t index, uint32_t dtype_index) {
-  return vqi_defn_datatype_index_set(h, PARSE, index, dtype_index);
-}
-
-int vqx_parse_defn_deprecated_info_get(vq_session* h, uint32_t index, uint32_t* deprecated,
-                                       char* replacement) {
-  return vqi_defn_deprecated_info_get(h, PARSE, index, deprecated, replacement, VQ_STR_CONVERT);
-}
-
-int vqx_parse_defn_deprecated_info_set(vq_session* h, uint32_t index, uint32_t deprecated,
-                                       const char* replacement) {
-  return vqi_defn_deprecated_info_set(h, PARSE, index, deprecated, replacement, VQ_STR_CONVERT);
-}
-
-int vqx_parse_defn_editable_flag_get(vq_session* h, uint32_t index, uint32_t* flag) {
-  return vqi_defn_editable_flag_get(h, PARSE, index, flag);
-}
-
-int vqx_parse_defn_incomplete_get(vq_session* h, uint32_t index, uint32_t* incomplete) {
-  return vqi_defn_incomplete_get(h, PARSE, index, incomplete);
-}
-
-int vqx_parse_defn_incomplete_set(vq_session* h, uint32_t index, uint32_t incomplete) {
-  return vqi_defn_incomplete_set(h, PARSE, index, incomplete);
-}
+/* Comments, data type, deprecation, editable flag, incomplete flag, the
+** token separators and the metadata-item names and comparison. */
+VQI_DEFX_COMMON_EXPORTS(parse_defn, PARSE)
 
 /* The normalization list emptied, then the one library of that name
 ** added. */
@@ -260,13 +216,13 @@ int vqx_parse_defn_fuzzy_vocab_lookup_params_get(vq_session* h, uint32_t index, 
   *enabled = 0;
   *threshold = VQ_FUZZY_VOCAB_THRESHOLD_DEFAULT;
   vq_fuzzy_vocab_lookup_params params;
-  vqi_fuzzy_params_init(&params);
+  (void)vqi_fuzzy_vocab_lookup_params_init(h, &params);
   int rc = vqi_defn_fuzzy_vocab_lookup_params_get_by_index(h, PARSE, index, 0, &params);
   if (rc >= 0) {
     *enabled = params.enabled ? 1u : 0u;
     *threshold = params.enabled ? params.threshold : VQ_FUZZY_VOCAB_THRESHOLD_DEFAULT;
   }
-  vqi_fuzzy_params_free(&params);
+  (void)vqi_fuzzy_vocab_lookup_params_free(h, &params);
   return rc;
 }
 
@@ -387,43 +343,6 @@ int vqx_parse_defn_token_cat_list_clear(vq_session* h, uint32_t index, uint32_t 
   return vqi_defn_token_release_modify(h, t);
 }
 
-/* sep: the caller's 68 bytes. */
-int vqx_parse_defn_token_sep_get(vq_session* h, uint32_t index, uint32_t token, char* sep) {
-  sep[0] = '\0';
-  vq_defn_token* t = NULL;
-  int rc = vqi_defn_token_get(h, PARSE, index, token, &t);
-  if (rc != 0) return rc;
-  return vqi_defn_token_sep_get(h, t, sep, VQ_STR_CONVERT);
-}
-
-int vqx_parse_defn_token_sep_set(vq_session* h, uint32_t index, uint32_t token, const char* sep) {
-  vq_defn_token* t = NULL;
-  int rc = vqi_defn_token_request_modify(h, PARSE, index, token, &t);
-  if (rc != 0) return rc;
-  rc = vqi_defn_token_sep_set(h, t, sep, VQ_STR_CONVERT);
-  int released = vqi_defn_token_release_modify(h, t);
-  return rc != 0 ? rc : released;
-}
-
-int vqx_parse_defn_token_use_sep_flag_get(vq_session* h, uint32_t index, uint32_t token,
-                                          uint32_t* use_sep) {
-  *use_sep = 0;
-  vq_defn_token* t = NULL;
-  int rc = vqi_defn_token_get(h, PARSE, index, token, &t);
-  if (rc != 0) return rc;
-  return vqi_defn_token_use_sep_flag_get(h, t, use_sep);
-}
-
-int vqx_parse_defn_token_use_sep_flag_set(vq_session* h, uint32_t index, uint32_t token,
-                                          uint32_t flag) {
-  vq_defn_token* t = NULL;
-  int rc = vqi_defn_token_request_modify(h, PARSE, index, token, &t);
-  if (rc != 0) return rc;
-  rc = vqi_defn_token_use_sep_flag_set(h, t, flag);
-  int released = vqi_defn_token_release_modify(h, t);
-  return rc != 0 ? rc : released;
-}
-
 /* ======================================================================
 ** Grammar and root category
 */
@@ -448,9 +367,8 @@ int vqx_parse_defn_grammar_name_get(vq_session* h, uint32_t index, char* name) {
 */
 int vqx_parse_defn_grammar_name_set(vq_session* h, uint32_t index, const char* name) {
   char text[VQ_IMPORT_NAME_BUFFER];
-  int warn = vqi_string_import_name(h, name, text, VQ_STR_CONVERT);
+  int warn = vqi_defx_library_name_in(h, name, text);
   if (warn < 0) return warn;
-  if (code_points(text) > VQ_IMPORT_NAME_MAX_CHARS) return VQ_E_NAME_TOO_LONG;
   vq_defn* defn = NULL;
   vq_parse_defn_part* part = NULL;
   int rc = defn_change(h, index, &defn, &part);
@@ -471,7 +389,7 @@ int vqx_parse_defn_grammar_name_set(vq_session* h, uint32_t index, const char* n
       part->configured = 0;
     }
   }
-  rc = defn_release(h, defn, rc);
+  rc = vqi_defx_release(h, defn, rc);
   return rc != 0 ? rc : warn;
 }
 
@@ -503,7 +421,7 @@ int vqx_parse_defn_root_category_index_set(vq_session* h, uint32_t index, uint32
     }
   }
   if (rc == 0) part->configured = 0;
-  return defn_release(h, defn, rc);
+  return vqi_defx_release(h, defn, rc);
 }
 
 /* name: the caller's 1028 bytes; a conversion warning is not passed on. */
@@ -561,7 +479,7 @@ int vqx_parse_defn_cat_regexlib_add(vq_session* h, uint32_t index, const char* r
     }
   }
   free(path);
-  rc = defn_release(h, defn, rc < 0 ? rc : 0);
+  rc = vqi_defx_release(h, defn, rc < 0 ? rc : 0);
   if (rc != 0) return rc;
   return warn_abbr ? warn_abbr : warn_path;
 }
@@ -593,7 +511,7 @@ int vqx_parse_defn_cat_regexlib_delete(vq_session* h, uint32_t index, uint32_t p
     }
     part->configured = 0;
   }
-  return defn_release(h, defn, rc);
+  return vqi_defx_release(h, defn, rc);
 }
 
 /* filename: the caller's 4100 bytes; category: 128 bytes. */
@@ -638,7 +556,7 @@ int vqx_parse_defn_cat_regexlib_info_set(vq_session* h, uint32_t index, uint32_t
                                    likelihood, filename, stop, VQ_STR_CONVERT);
     if (rc >= 0) part->configured = 0;
   }
-  return defn_release(h, defn, rc);
+  return vqi_defx_release(h, defn, rc);
 }
 
 int vqx_parse_defn_cat_regexlibs_delete_all(vq_session* h, uint32_t index) {
@@ -654,7 +572,7 @@ int vqx_parse_defn_cat_regexlibs_delete_all(vq_session* h, uint32_t index) {
   part->cat_regexlibs = NULL;
   part->cat_regexlib_count = 0;
   part->configured = 0;
-  return defn_release(h, defn, 0);
+  return vqi_defx_release(h, defn, 0);
 }
 
 /* ======================================================================
@@ -697,7 +615,7 @@ static int opt_set(vq_session* h, uint32_t index, int what, uint32_t value) {
     if (what == 2) part->opt_params.input_length = value;
     part->configured = 0;
   }
-  return defn_release(h, defn, rc);
+  return vqi_defx_release(h, defn, rc);
 }
 
 int vqx_parse_defn_opt_params_scoring_levels_get(vq_session* h, uint32_t index, uint32_t* levels) {
@@ -773,9 +691,8 @@ int vqx_parse_defn_nosol_token_add(vq_session* h, uint32_t index, const char* na
                                    uint32_t* token_index) {
   *token_index = VQ_DEFN_NONE;
   char text[VQ_IMPORT_SHORT_BUFFER];
-  int warn = vqi_string_import_short(h, name, text, VQ_STR_CONVERT);
+  int warn = token_name_in(h, name, text);
   if (warn < 0) return warn;
-  if (!text[0]) return VQ_E_ARG;
   vq_defn* defn = NULL;
   vq_parse_defn_part* part = NULL;
   int rc = defn_change(h, index, &defn, &part);
@@ -790,7 +707,7 @@ int vqx_parse_defn_nosol_token_add(vq_session* h, uint32_t index, const char* na
     (void)vqi_parse_defn_token_reset(h, entry);
     *token_index = (uint32_t)t;
   }
-  return defn_release(h, defn, rc);
+  return vqi_defx_release(h, defn, rc);
 }
 
 /*
@@ -820,14 +737,13 @@ static int nosol_token_unset(vq_session* h, uint32_t index, const char* text) {
       }
     }
   }
-  return defn_release(h, defn, rc);
+  return vqi_defx_release(h, defn, rc);
 }
 
 int vqx_parse_defn_nosol_token_delete(vq_session* h, uint32_t index, const char* tok_name) {
   char text[VQ_IMPORT_SHORT_BUFFER];
-  int warn = vqi_string_import_short(h, tok_name, text, VQ_STR_CONVERT);
+  int warn = token_name_in(h, tok_name, text);
   if (warn < 0) return warn;
-  if (!text[0]) return VQ_E_ARG;
   int rc = nosol_token_unset(h, index, text);
   return rc != 0 ? rc : warn;
 }
@@ -865,7 +781,7 @@ int vqx_parse_defn_token_delete(vq_session* h, uint32_t index, uint32_t token) {
     part->nosol_unknown_token = -1;
   else if (part->nosol_unknown_token > (int32_t)token)
     part->nosol_unknown_token--;
-  return defn_release(h, defn, 0);
+  return vqi_defx_release(h, defn, 0);
 }
 
 int vqx_parse_defn_nosol_token_count_get(vq_session* h, uint32_t index, uint32_t* count) {
@@ -928,16 +844,15 @@ int vqx_parse_defn_nosol_category_add(vq_session* h, uint32_t index, const char*
     cat->max_words = max_words;
     *cidx = tp->cat_count++;
   }
-  rc = defn_release(h, defn, rc);
+  rc = vqi_defx_release(h, defn, rc);
   return rc != 0 ? rc : warn;
 }
 
 int vqx_parse_defn_nosol_category_delete(vq_session* h, uint32_t index, const char* tname,
                                          uint32_t position) {
   char token[VQ_IMPORT_SHORT_BUFFER];
-  int warn = vqi_string_import_short(h, tname, token, VQ_STR_CONVERT);
+  int warn = token_name_in(h, tname, token);
   if (warn < 0) return warn;
-  if (!token[0]) return VQ_E_ARG;
   vq_defn* defn = NULL;
   vq_parse_defn_part* part = NULL;
   int rc = defn_change(h, index, &defn, &part);
@@ -952,7 +867,7 @@ int vqx_parse_defn_nosol_category_delete(vq_session* h, uint32_t index, const ch
     tp->cat_count--;
     memset(&tp->cats[tp->cat_count], 0, sizeof tp->cats[0]);
   }
-  rc = defn_release(h, defn, rc);
+  rc = vqi_defx_release(h, defn, rc);
   return rc != 0 ? rc : warn;
 }
 
@@ -976,9 +891,8 @@ int vqx_parse_defn_nosol_unknown_token_set(vq_session* h, uint32_t index, const 
                                            uint32_t* token_index) {
   *token_index = VQ_DEFN_NONE;
   char text[VQ_IMPORT_SHORT_BUFFER];
-  int warn = vqi_string_import_short(h, name, text, VQ_STR_CONVERT);
+  int warn = token_name_in(h, name, text);
   if (warn < 0) return warn;
-  if (!text[0]) return VQ_E_ARG;
   vq_defn* defn = NULL;
   vq_parse_defn_part* part = NULL;
   int rc = defn_change(h, index, &defn, &part);
@@ -990,7 +904,7 @@ int vqx_parse_defn_nosol_unknown_token_set(vq_session* h, uint32_t index, const 
     part->nosol_unknown_token = t;
     *token_index = (uint32_t)t;
   }
-  rc = defn_release(h, defn, rc);
+  rc = vqi_defx_release(h, defn, rc);
   return rc != 0 ? rc : warn;
 }
 
@@ -1029,7 +943,7 @@ int vqx_parse_defn_nosol_xcat_add(vq_session* h, uint32_t index, const char* cna
     vqi_strlcpy(grown[part->nosol_xcat_count], abbr, VQ_PARSE_ABBR_BUFFER);
     *cidx = part->nosol_xcat_count++;
   }
-  rc = defn_release(h, defn, rc);
+  rc = vqi_defx_release(h, defn, rc);
   return rc != 0 ? rc : warn;
 }
 
@@ -1060,7 +974,7 @@ int vqx_parse_defn_nosol_xcat_delete(vq_session* h, uint32_t index, uint32_t pos
             (part->nosol_xcat_count - position - 1) * sizeof part->nosol_xcats[0]);
     if (--part->nosol_xcat_count == 0) xcats_free(part);
   }
-  return defn_release(h, defn, rc);
+  return vqi_defx_release(h, defn, rc);
 }
 
 int vqx_parse_defn_nosol_xcat_delete_all(vq_session* h, uint32_t index) {
@@ -1069,7 +983,7 @@ int vqx_parse_defn_nosol_xcat_delete_all(vq_session* h, uint32_t index) {
   int rc = defn_change(h, index, &defn, &part);
   if (rc != 0) return rc;
   xcats_free(part);
-  return defn_release(h, defn, 0);
+  return vqi_defx_release(h, defn, 0);
 }
 
 /* abbr: the caller's 128 bytes. */
@@ -1091,71 +1005,18 @@ int vqx_parse_defn_nosol_delete_all(vq_session* h, uint32_t index) {
   if (rc != 0) return rc;
   nosol_list_free(h, part);
   xcats_free(part);
-  return defn_release(h, defn, 0);
+  return vqi_defx_release(h, defn, 0);
 }
 
 /* ======================================================================
 ** Metadata items between two knowledge bases
 */
 
-/* The list being filled: room for cap items. */
-typedef struct prereq_list {
-  vq_zmei_item** items;
-  uint32_t cap;
-  uint32_t count;
-} prereq_list;
-
-static int item_add(vq_session* h, prereq_list* list, const char* name, uint32_t kind,
-                    int32_t code, uint32_t library) {
-  if (list->count >= list->cap) return VQ_E_RANGE;
-  vq_zmei_item* item = NULL;
-  int rc = vqx_zmei_item_create(h, &item);
-  if (rc < 0) return rc;
-  vqi_strlcpy(item->name, name, sizeof item->name);
-  item->kind = kind;
-  item->locale_code = (uint32_t)code;
-  item->flags = library ? VQ_ZMEI_FLAG_LIBRARY : 0;
-  list->items[list->count++] = item;
-  return 0;
-}
-
-/* The locale code of a loaded library's file, -1 when unknown. */
-static int32_t library_locale_code(vq_library_stub* stub, uint32_t type) {
-  switch (type) {
-    case VQ_LIB_CHOPPER: {
-      const vq_chopper* chopper = vqi_chopper_of_stub(stub);
-      return chopper ? chopper->locale.code : -1;
-    }
-    case VQ_LIB_GRAMMAR: {
-      const vq_grammar* grammar = vqi_grammar_data(stub);
-      return grammar ? grammar->locale.code : -1;
-    }
-    case VQ_LIB_REGEX: {
-      const vq_regexlib* lib = vqi_regexlib_data_const(stub);
-      return lib ? lib->locale.code : -1;
-    }
-    case VQ_LIB_VOCAB: {
-      const vq_vocab* vocab = vqi_vocab_data(stub);
-      return vocab ? vocab->locale.code : -1;
-    }
-    default:
-      return -1;
-  }
-}
-
-/* A library of the definition, requested so that it is loaded, with its
-** file's locale code. Indexes that name no library (-1, built-in
-** choppers) give no item. */
-static int library_add(vq_session* h, prereq_list* list, uint32_t type, uint32_t index) {
-  if (index == VQ_DEFN_NONE || (int32_t)index < 0) return 0;
-  vq_library_stub* stub = NULL;
-  int rc = vqi_library_request(h, type, index, VQ_LIB_MODE_READ, &stub);
-  if (rc < 0) return rc;
-  int32_t code = library_locale_code(stub, type);
-  char name[VQ_LIBRARY_NAME_SIZE + 1];
-  vqi_strlcpy(name, stub->name, sizeof name);
-  vqi_library_release(h, stub, VQ_LIB_MODE_READ);
-  return item_add(h, list, name, type, code, 1);
+/* A library of the definition; indexes that name no library (-1,
+** built-in choppers) give no item. */
+static int library_add(vq_session* h, vq_defx_prereqs* list, uint32_t type, uint32_t index) {
+  if ((int32_t)index < 0) return 0;
+  return vqi_defx_prereq_library_add(h, list, type, index);
 }
 
 /*
@@ -1175,18 +1036,9 @@ int vqx_parse_defn_zmei_prereqs_get(vq_session* h, uint32_t index, vq_zmei_item*
   if (rc != 0) return rc;
   uint32_t cap = 3 + defn->preprocessing_regexlib_count + defn->normalization_regexlib_count +
                  defn->vocabulary_count + part->cat_regexlib_count;
-  prereq_list list = {(vq_zmei_item**)calloc(cap, sizeof(vq_zmei_item*)), cap, 0};
+  vq_defx_prereqs list = {(vq_zmei_item**)calloc(cap, sizeof(vq_zmei_item*)), cap, 0};
   if (!list.items) return VQI_ERROR(h, VQ_E_MEMORY, VQ_MSG_DEFN_MEMORY, "Allocating items.");
-  int32_t code = (int32_t)defn->locale_code;
-  if (defn->datatype_index != VQ_DEFN_NONE) {
-    vq_mrl_locale* entry = NULL;
-    vq_mrl_locale* owner = NULL;
-    vq_datatype* dt = NULL;
-    rc = vqi_locale_entry_find(h, code, &entry);
-    if (rc >= 0) rc = vqi_datatype_resolve(h, entry, defn->datatype_index, &dt, &owner);
-    if (rc >= 0)
-      rc = item_add(h, &list, dt->name, VQ_ZMEI_KIND_DATATYPE, owner ? owner->code : code, 0);
-  }
+  rc = vqi_defx_prereq_datatype_add(h, &list, defn);
   for (uint32_t i = 0; rc >= 0 && i < defn->preprocessing_regexlib_count; i++)
     rc = library_add(h, &list, VQ_LIB_REGEX, defn->preprocessing_regexlibs[i]);
   if (rc >= 0) rc = library_add(h, &list, VQ_LIB_CHOPPER, defn->chopper_index);
@@ -1210,15 +1062,7 @@ int vqx_parse_defn_zmei_prereqs_get(vq_session* h, uint32_t index, vq_zmei_item*
 /* None is accepted; with a count of 0 only the array is freed. A failure
 ** to free an item ends the call and leaves the array. */
 int vqx_parse_defn_zmei_prereqs_free(vq_session* h, vq_zmei_item** arr, uint32_t sz) {
-  if (!arr) return 0;
-  for (uint32_t i = 0; i < sz; i++) {
-    if (!arr[i]) continue;
-    int rc = vqx_zmei_item_free(h, arr[i]);
-    if (rc < 0) return rc;
-    arr[i] = NULL;
-  }
-  free(arr);
-  return 0;
+  return vqi_defx_prereqs_free(h, arr, sz);
 }
 
 /* The file argument is checked by the frame and not used. */
@@ -1240,26 +1084,4 @@ int vqx_parse_defn_zmei_replace(vq_session* h, vq_session* source, uint32_t inde
   (void)item_count;
   if (!source) return VQ_E_NULL_HANDLE;
   return vqi_defn_zmei_replace(h, source, PARSE, index, source_index);
-}
-
-/* *result: 0 the same, 1 different, 2 a referenced object is among the
-** items. Runs without the knowledge-base lock. */
-int vqx_parse_defn_zmei_compare(vq_session* h, vq_session* other, uint32_t index,
-                                uint32_t other_index, vq_zmei_item** items, uint32_t item_count,
-                                uint32_t* result) {
-  *result = 0;
-  if (!other) return VQ_E_NULL_HANDLE;
-  if (!items) item_count = 0;
-  return vqi_defn_zmei_compare_by_index(h, other, PARSE, index, other_index, items, item_count,
-                                        result);
-}
-
-int vqx_parse_defn_zmei_filename_get(vq_session* h, uint32_t index, char* buf) {
-  buf[0] = '\0';
-  return vqi_defn_zmei_filename_get(h, PARSE, index, buf);
-}
-
-int vqx_parse_defn_zmei_objname_get(vq_session* h, uint32_t index, char* buf) {
-  buf[0] = '\0';
-  return vqi_defn_zmei_objname_get(h, PARSE, index, buf);
 }

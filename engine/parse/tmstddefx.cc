@@ -175,13 +175,19 @@ int vqx_stdzn_defn_case_defn_index_set(vq_session* h, uint32_t index, uint32_t c
   return case_defn_set(h, index, cdefn_index, 0);
 }
 
-int vqx_stdzn_defn_case_defn_name_get(vq_session* h, uint32_t index, char* name) {
+/* The name of the definition's or its post-processing case definition
+** (empty for none) into the caller's 324 bytes. */
+static int case_defn_name_get(vq_session* h, uint32_t index, int post, char* name) {
   name[0] = '\0';
   vq_defn* defn = NULL;
   vq_stdzn_defn_part_rec* part = NULL;
   int rc = defn_read(h, index, &defn, &part);
   if (rc != 0) return rc;
-  return case_name_out(h, defn, part->case_defn_index, name);
+  return case_name_out(h, defn, post ? part->post_case_defn_index : part->case_defn_index, name);
+}
+
+int vqx_stdzn_defn_case_defn_name_get(vq_session* h, uint32_t index, char* name) {
+  return case_defn_name_get(h, index, 0, name);
 }
 
 /* Not preset: the caller's value stays on failure. */
@@ -218,12 +224,7 @@ int vqx_stdzn_defn_post_case_defn_index_set(vq_session* h, uint32_t index, uint3
 }
 
 int vqx_stdzn_defn_post_case_defn_name_get(vq_session* h, uint32_t index, char* name) {
-  name[0] = '\0';
-  vq_defn* defn = NULL;
-  vq_stdzn_defn_part_rec* part = NULL;
-  int rc = defn_read(h, index, &defn, &part);
-  if (rc != 0) return rc;
-  return case_name_out(h, defn, part->post_case_defn_index, name);
+  return case_defn_name_get(h, index, 1, name);
 }
 
 /* ======================================================================
