@@ -13,6 +13,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -207,7 +208,9 @@ class RateReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string compare = "bench/rezizuz_compare.py";
+  // The comparison script sits beside this file in the source tree.
+  std::string compare =
+      (std::filesystem::path(__FILE__).parent_path() / "rezizuz_compare.py").string();
   for (int i = 1; i < argc; i++)
     if (strncmp(argv[i], "--compare=", 10) == 0) {
       compare = argv[i] + 10;
