@@ -1,14 +1,12 @@
 // vqinfo: the vocabularies section of the sample job. The two English word
 // lists of the sample knowledge base, loaded by name: their sizes and
-// categories, and a few words looked up exactly and by similarity, each with
-// its categories and likelihoods.
+// categories, and a few words looked up, each with its categories and
+// likelihoods.
 //
 // The public vocabulary calls read a vocabulary word by word (its words are
-// kept in byte order), so the exact lookup here is a binary search over
-// vq_vocab_word_get. They offer no similarity lookup; the section finds the
-// closest word itself the way a fuzzy vocabulary lookup does: among the words
-// that begin with the same character, the one with the highest positional
-// similarity, accepted from 80 percent on.
+// kept in byte order), so the lookup here is a binary search over
+// vq_vocab_word_get. Lookups by similarity serve the analysis of parsed
+// values (the morphology section shows them).
 #include <ctype.h>
 #include <stdio.h>
 #include <string.h>
@@ -17,8 +15,6 @@
 
 namespace {
 
-// The threshold of the similarity lookup, in percent.
-constexpr int kFuzzyThreshold = 80;
 // Words are compared on at most this many characters.
 constexpr size_t kWordMax = 64;
 
@@ -32,35 +28,6 @@ void upper_copy(const char* text, char* out) {
   size_t n = 0;
   for (; text[n] && n < kWordMax; n++) out[n] = (char)toupper((unsigned char)text[n]);
   out[n] = '\0';
-}
-
-// Counts the characters of a that find a partner in b at the same position
-// or one further on, each position of b used once.
-size_t partners(const char* a, const char* b) {
-  bool used[kWordMax] = {false};
-  size_t n = strlen(a), m = strlen(b), marks = 0;
-  for (size_t i = 0; i < n; i++) {
-    for (size_t k = i; k < i + 2 && k < m; k++) {
-      if (!used[k] && b[k] == a[i]) {
-        used[k] = true;
-        marks++;
-        break;
-      }
-    }
-  }
-  return marks;
-}
-
-// The positional similarity of two upper-case words in percent (truncated):
-// the shares of partnered characters seen from either word, averaged.
-int similarity(const char* a, const char* b) {
-  char x[kWordMax + 1], y[kWordMax + 1];
-  upper_copy(a, x);
-  upper_copy(b, y);
-  size_t n = strlen(x), m = strlen(y);
-  if (n == 0 || m == 0) return 0;
-  double share = ((double)partners(x, y) / n + (double)partners(y, x) / m) / 2.0;
-  return (int)(share * 100.0);
 }
 
 // The position of word in the vocabulary, or -1: a binary search over the
@@ -80,27 +47,6 @@ int32_t exact_find(vq_session* h, int32_t vocab, int32_t count, const char* word
       low = mid + 1;
   }
   return -1;
-}
-
-// The most similar word that begins with word's first character, or -1
-// below the threshold; *percent receives its similarity.
-int32_t fuzzy_find(vq_session* h, int32_t vocab, int32_t count, const char* word,
-                   int* percent) {
-  static char entry[VQ_SHORT_TEXT_SIZE];
-  int32_t best_at = -1;
-  int best = 0;
-  for (int32_t i = 0; i < count; i++) {
-    int32_t cats = 0;
-    if (vq_vocab_word_get(h, vocab, i, entry, &cats) < 0) break;
-    if (entry[0] != word[0]) continue;
-    int s = similarity(word, entry);
-    if (s > best) {
-      best = s;
-      best_at = i;
-    }
-  }
-  *percent = best;
-  return best >= kFuzzyThreshold ? best_at : -1;
 }
 
 // Prints the categories and likelihoods of the word at position.
@@ -143,22 +89,11 @@ void vocabulary_show(vq_session* h, const Sample& sample) {
     char word[kWordMax + 1];
     upper_copy(given, word);
     int32_t at = exact_find(h, vocab, words, word);
-    if (at >= 0) {
-      printf("  %-16s exact:", word);
-      categories_print(h, vocab, at);
-      printf("\n");
-      continue;
-    }
-    int percent = 0;
-    at = fuzzy_find(h, vocab, words, word, &percent);
     if (at < 0) {
-      printf("  %-16s not found (closest %d%%, below %d%%)\n", word, percent, kFuzzyThreshold);
+      printf("  %-16s not in the vocabulary\n", word);
       continue;
     }
-    static char found[VQ_SHORT_TEXT_SIZE];
-    int32_t n = 0;
-    vq_vocab_word_get(h, vocab, at, found, &n);
-    printf("  %-16s fuzzy: %s (%d%%):", word, found, percent);
+    printf("  %-16s", word);
     categories_print(h, vocab, at);
     printf("\n");
   }
@@ -169,8 +104,8 @@ void vocabulary_show(vq_session* h, const Sample& sample) {
 
 void show_vocabularies(vq_session* h) {
   const Sample samples[] = {
-      {"enusa_name_words", {"JOHN", "Smith", "SMYTH", "JOHNSEN", "XAVERIUS"}},
-      {"enusa_address_words", {"AVENUE", "STREET", "AVENEU", "BOULEVRD", nullptr}},
+      {"enusa_name_words", {"JOHN", "Smith", "van", "Jr", "XAVERIUS"}},
+      {"enusa_address_words", {"AVENUE", "north", "Apt", "Box", "ELM"}},
   };
   for (const Sample& sample : samples) vocabulary_show(h, sample);
 }
