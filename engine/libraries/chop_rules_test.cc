@@ -62,6 +62,9 @@ TEST_F(ChopKb, PrerequisiteSyntaxAndCompilation) {
   } compiles[] = {
       {"A & (B | C)", "A B C | &"}, {"A | B & C", "A B | C &"}, {"!A & B", "A ! B &"},
       {"A &", "A &"},               {"", ""},                   {"((A))", "A"},
+      // A ")" stops at its own "(": the enclosing group's "&" waits.
+      {"A & ((B | C) | D)", "A B C | D | &"},
+      {"!((A) | B)", "A B | !"},
   };
   for (const auto& c : compiles) {
     vq_chopper_flag_table t;

@@ -5,6 +5,7 @@
 // library loads, the output cut and the input's word markers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,24 @@ TEST_F(RezizuzRules, EmptyInputAndCutOutput) {
   index = library({{"a", "\xC3\xA9", 50, 0}});
   EXPECT_EQ("\xC3\xA9 +115", run(index, "aa", 3));
   EXPECT_EQ(" +115", run(index, "a", 0));
+}
+
+TEST_F(RezizuzRules, GrowingRewindEndsAtTheStackLimit) {
+  // A rewound rule that puts 256 letters back for each one it reads, with a
+  // budget of 2 x 32 rules x 258 elements: the input stack fills up to its
+  // limit and the run ends with -1, in well under a second; a stack that
+  // grew by a fixed step copied itself for minutes on the way there.
+  std::string wide(256, 'a');
+  std::vector<Rule> rules = {{"a", wide.c_str(), 50, 2}};
+  std::vector<std::string> fillers;
+  for (int i = 0; i < 31; i++) fillers.push_back("q" + std::to_string(i));
+  for (const std::string& f : fillers) rules.push_back({f.c_str(), "z", 50, 0});
+  int32_t index = library(rules);
+  auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ("rc -1", run(index, wide.c_str()));
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
+  // The work area is clean again for the next run.
+  EXPECT_EQ("z", run(index, "q7"));
 }
 
 TEST_F(RezizuzRules, PatternErrorsFailTheLoad) {

@@ -284,8 +284,9 @@ static int program_append(vq_chopper_prereq_op** program, uint32_t* count, uint3
 }
 
 /*
-** Compiles text by operator precedence into a heap postfix program
-** (*program none and *count 0 for an empty expression), turning flag
+** Compiles text by operator precedence into a heap postfix program (a
+** ")" closes its own "(" and is not kept pending; *program none and
+** *count 0 for an empty expression), turning flag
 ** names into ids of table. -601 beyond 31 pending entries, -803 for a ","
 ** (nothing recorded), -600, or the flag table's failure; on failure
 ** nothing is handed out.
@@ -323,6 +324,9 @@ int vqi_chopper_expr_compile(vq_session* h, const vq_chopper* chopper,
       if (rc < 0) break;
       value = (int32_t)id;
     }
+    /* A ")" pops down to its own "(" and goes with it: popping on past
+    ** it would take the operators of the enclosing group out of order. */
+    int matched = 0;
     while (top > 0 && kInputPrec[t.kind] <= kStackPrec[stack[top].kind]) {
       int k = stack[top].kind;
       if (k != T_OPEN && k != T_CLOSE) {
@@ -330,8 +334,13 @@ int vqi_chopper_expr_compile(vq_session* h, const vq_chopper* chopper,
         if (rc < 0) break;
       }
       top--;
+      if (k == T_OPEN && t.kind == T_CLOSE) {
+        matched = 1;
+        break;
+      }
     }
     if (rc < 0) break;
+    if (matched) continue;
     if (top + 1 > VQ_CHOP_PENDING_MAX) {
       rc = VQ_E_DEPTH;
       break;

@@ -639,15 +639,24 @@ static int ref_stack_init(vq_phx_ref_stack* s) {
   return s->items ? 0 : VQ_E_MEMORY;
 }
 
-/* Pushes a letter, growing by 32 when full. 0, or -1 when the stack cannot
-** grow (memory, or VQ_PHX_STACK_LIMIT reached). */
+/* The capacity a full stack of capacity grows to: doubled, at most
+** VQ_PHX_STACK_LIMIT. Growing by a fixed step would copy the stack over
+** and over as a rewinding rule set fills it up to the limit. */
+static inline uint32_t stack_grown(uint32_t capacity) {
+  uint32_t grown = capacity < 32 ? 64 : capacity * 2;
+  return grown > VQ_PHX_STACK_LIMIT ? VQ_PHX_STACK_LIMIT : grown;
+}
+
+/* Pushes a letter, doubling the room when full. 0, or -1 when the stack
+** cannot grow (memory, or VQ_PHX_STACK_LIMIT reached). */
 static inline int push(vq_phx_stack* s, uint32_t v) {
   if (s->count == s->capacity) {
     if (s->capacity >= VQ_PHX_STACK_LIMIT) return VQ_E_GENERIC;
-    uint32_t* grown = (uint32_t*)realloc(s->items, ((size_t)s->capacity + 32) * sizeof *grown);
+    uint32_t capacity = stack_grown(s->capacity);
+    uint32_t* grown = (uint32_t*)realloc(s->items, (size_t)capacity * sizeof *grown);
     if (!grown) return VQ_E_GENERIC;
     s->items = grown;
-    s->capacity += 32;
+    s->capacity = capacity;
   }
   s->items[s->count++] = v;
   return 0;
@@ -656,11 +665,12 @@ static inline int push(vq_phx_stack* s, uint32_t v) {
 static int ref_push(vq_phx_ref_stack* s, const vq_phx_raw_rule* v) {
   if (s->count == s->capacity) {
     if (s->capacity >= VQ_PHX_STACK_LIMIT) return VQ_E_GENERIC;
-    const vq_phx_raw_rule** grown = (const vq_phx_raw_rule**)realloc(
-        (void*)s->items, ((size_t)s->capacity + 32) * sizeof *grown);
+    uint32_t capacity = stack_grown(s->capacity);
+    const vq_phx_raw_rule** grown =
+        (const vq_phx_raw_rule**)realloc((void*)s->items, (size_t)capacity * sizeof *grown);
     if (!grown) return VQ_E_GENERIC;
     s->items = grown;
-    s->capacity += 32;
+    s->capacity = capacity;
   }
   s->items[s->count++] = v;
   return 0;
