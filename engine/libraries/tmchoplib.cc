@@ -379,35 +379,10 @@ int vqi_chopper_vocab_refs_rename(vq_session* h, vq_zmei_item* const* items, uin
 
 /* ---- the kind's record for the shared services ------------------------------------------ */
 
-/* The vault and locale information of chopper index for reading; a
-** built-in for -1..-3 (the index comes back to its signed value). */
-static int kind_info(vq_session* h, uint32_t index, const vq_vault_info** vault,
-                     const vq_locale_info** locale) {
-  *vault = NULL;
-  *locale = NULL;
-  vq_chopper* chopper = NULL;
-  int rc = vqi_chopper_get(h, (int32_t)index, &chopper);
-  if (rc < 0) return rc;
-  *vault = &chopper->vault;
-  *locale = &chopper->locale;
-  return 0;
-}
-
-/* Requests chopper index for editing; the record is the token. */
-static int kind_edit_begin(vq_session* h, int32_t index, void** token, vq_vault_info** vault,
-                           vq_locale_info** locale) {
-  vq_chopper* chopper = NULL;
-  int rc = vqi_chopper_request(h, index, &chopper);
-  if (rc < 0) return rc;
-  *token = chopper;
-  *vault = &chopper->vault;
-  *locale = &chopper->locale;
-  return 0;
-}
-
-static void kind_edit_end(vq_session* h, void* token) {
-  vqi_chopper_release(h, (vq_chopper*)token);
-}
+/* Reading and editing access for the shared services: the chopper record;
+** reading answers for the built-ins -1..-3 too (the index comes back to its
+** signed value). */
+VQI_LIBKIND_RECORD_ACCESS(vq_chopper, vqi_chopper_get, vqi_chopper_request, vqi_chopper_release)
 
 static const vq_libkind KIND = {VQ_LIB_CHOPPER,  CHOPPER_DIR,   kind_info,
                                 kind_edit_begin, kind_edit_end, NULL,

@@ -24,39 +24,8 @@ static const char VQ_MODULE[] = "tmgramapi";
 
 /* ---- the kind's record for the shared services ------------------------------ */
 
-/* The vault and locale information of grammar index, for reading; none for
-** a grammar without record. */
-static int kind_info(vq_session* h, uint32_t index, const vq_vault_info** vault,
-                     const vq_locale_info** locale) {
-  *vault = NULL;
-  *locale = NULL;
-  vq_library_stub* stub = NULL;
-  int rc = vqi_grammar_get(h, index, &stub);
-  if (rc < 0) return rc;
-  const vq_grammar* g = vqi_grammar_data(stub);
-  if (g) {
-    *vault = &g->vault;
-    *locale = &g->locale;
-  }
-  return 0;
-}
-
-/* Requests grammar index for editing; the stub is the token. */
-static int kind_edit_begin(vq_session* h, int32_t index, void** token, vq_vault_info** vault,
-                           vq_locale_info** locale) {
-  vq_library_stub* stub = NULL;
-  int rc = vqi_grammar_request(h, (uint32_t)index, &stub);
-  if (rc < 0) return rc;
-  vq_grammar* g = vqi_grammar_data(stub);
-  *token = stub;
-  *vault = &g->vault;
-  *locale = &g->locale;
-  return 0;
-}
-
-static void kind_edit_end(vq_session* h, void* token) {
-  vqi_grammar_release(h, (vq_library_stub*)token);
-}
+VQI_LIBKIND_STUB_ACCESS(vq_grammar, vqi_grammar_get, vqi_grammar_data, vqi_grammar_request,
+                        vqi_grammar_release)
 
 /* Setting a grammar's locale information answers 0 once the grammar is
 ** open. */

@@ -23,39 +23,8 @@ static const char VQ_MODULE[] = "tmregxapi";
 
 /* ---- the kind's record for the shared services ------------------------------ */
 
-/* The vault and locale information of library index, for reading; none
-** for a library without record. */
-static int kind_info(vq_session* h, uint32_t index, const vq_vault_info** vault,
-                     const vq_locale_info** locale) {
-  *vault = NULL;
-  *locale = NULL;
-  vq_library_stub* stub = NULL;
-  int rc = vqi_regexlib_get(h, index, &stub);
-  if (rc < 0) return rc;
-  const vq_regexlib* lib = vqi_regexlib_data(stub);
-  if (lib) {
-    *vault = &lib->vault;
-    *locale = &lib->locale;
-  }
-  return 0;
-}
-
-/* Requests library index for editing; the stub is the token. */
-static int kind_edit_begin(vq_session* h, int32_t index, void** token, vq_vault_info** vault,
-                           vq_locale_info** locale) {
-  vq_library_stub* stub = NULL;
-  int rc = vqi_regexlib_request(h, (uint32_t)index, &stub);
-  if (rc < 0) return rc;
-  vq_regexlib* lib = vqi_regexlib_data(stub);
-  *token = stub;
-  *vault = &lib->vault;
-  *locale = &lib->locale;
-  return 0;
-}
-
-static void kind_edit_end(vq_session* h, void* token) {
-  vqi_regexlib_release(h, (vq_library_stub*)token);
-}
+VQI_LIBKIND_STUB_ACCESS(vq_regexlib, vqi_regexlib_get, vqi_regexlib_data, vqi_regexlib_request,
+                        vqi_regexlib_release)
 
 static const vq_libkind KIND = {VQ_LIB_REGEX,    VQ_REGEXLIB_DIR, kind_info,
                                 kind_edit_begin, kind_edit_end,   NULL,

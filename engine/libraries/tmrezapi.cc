@@ -24,34 +24,8 @@ static const char VQ_MODULE[] = "tmrezapi";
 
 /* ---- the kind's record for the shared services -------------------------------- */
 
-/* The vault and locale information of library index, for reading. */
-static int kind_info(vq_session* h, uint32_t index, const vq_vault_info** vault,
-                     const vq_locale_info** locale) {
-  *vault = NULL;
-  *locale = NULL;
-  vq_rezizuz* lib = NULL;
-  int rc = vqi_rezizuz_get(h, index, &lib);
-  if (rc < 0) return rc;
-  *vault = &lib->vault;
-  *locale = &lib->locale;
-  return 0;
-}
-
-/* Requests library index for editing; the library is the token. */
-static int kind_edit_begin(vq_session* h, int32_t index, void** token, vq_vault_info** vault,
-                           vq_locale_info** locale) {
-  vq_rezizuz* lib = NULL;
-  int rc = vqi_rezizuz_request(h, (uint32_t)index, &lib);
-  if (rc < 0) return rc;
-  *token = lib;
-  *vault = &lib->vault;
-  *locale = &lib->locale;
-  return 0;
-}
-
-static void kind_edit_end(vq_session* h, void* token) {
-  vqi_rezizuz_release(h, (vq_rezizuz*)token);
-}
+/* Reading and editing access for the shared services: the library record. */
+VQI_LIBKIND_RECORD_ACCESS(vq_rezizuz, vqi_rezizuz_get, vqi_rezizuz_request, vqi_rezizuz_release)
 
 static const vq_libkind KIND = {VQ_LIB_REZIZUZ,  VQ_REZIZUZ_DIR, kind_info,
                                 kind_edit_begin, kind_edit_end,  NULL,

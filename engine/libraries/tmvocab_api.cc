@@ -26,34 +26,8 @@ static int compiled_file_create(vq_session* h, const char* dir, const char* name
 
 /* ---- the kind's record for the shared services -------------------------------- */
 
-/* The vault and locale information of vocabulary index, for reading. */
-static int kind_info(vq_session* h, uint32_t index, const vq_vault_info** vault,
-                     const vq_locale_info** locale) {
-  *vault = NULL;
-  *locale = NULL;
-  vq_vocab* vocab = NULL;
-  int rc = vqi_vocab_get(h, index, &vocab);
-  if (rc < 0) return rc;
-  *vault = &vocab->vault;
-  *locale = &vocab->locale;
-  return 0;
-}
-
-/* Requests vocabulary index for modifying; the vocabulary is the token. */
-static int kind_edit_begin(vq_session* h, int32_t index, void** token, vq_vault_info** vault,
-                           vq_locale_info** locale) {
-  vq_vocab* vocab = NULL;
-  int rc = vqi_vocab_get_for_modify(h, (uint32_t)index, &vocab);
-  if (rc < 0) return rc;
-  *token = vocab;
-  *vault = &vocab->vault;
-  *locale = &vocab->locale;
-  return 0;
-}
-
-static void kind_edit_end(vq_session* h, void* token) {
-  vqi_vocab_release_modify(h, (vq_vocab*)token);
-}
+/* Reading and modifying access for the shared services: the vocabulary. */
+VQI_LIBKIND_RECORD_ACCESS(vq_vocab, vqi_vocab_get, vqi_vocab_get_for_modify, vqi_vocab_release_modify)
 
 static const vq_libkind KIND = {VQ_LIB_VOCAB,    VQ_VOCAB_DIR,  kind_info,
                                 kind_edit_begin, kind_edit_end, compiled_file_create,

@@ -270,4 +270,67 @@ int vqi_libkind_zmei_saveas(vq_session* h, const vq_libkind* kind, int32_t index
   VQI_LIBKIND_ZMEI_EXPORTS(prefix, KIND)                                                         \
   VQI_LIBKIND_ZMEI_NO_PREREQS(prefix)
 
+/*
+** The three access callbacks of a kind's vq_libkind record (kind_info,
+** kind_edit_begin, kind_edit_end, file-local), for a kind whose record
+** carries `vault` and `locale`:
+**   RECORD_ACCESS  get(h, index, &record) and request(h, index, &record)
+**                  give the record itself, which is the editing token;
+**   STUB_ACCESS    they give the stub, whose record data(stub) may be none
+**                  when read; the stub is the editing token.
+*/
+#define VQI_LIBKIND_RECORD_ACCESS(TYPE, GET, REQUEST, RELEASE)                              \
+  static int kind_info(vq_session* h, uint32_t index, const vq_vault_info** vault,          \
+                       const vq_locale_info** locale) {                                     \
+    *vault = NULL;                                                                          \
+    *locale = NULL;                                                                         \
+    TYPE* record = NULL;                                                                    \
+    int rc = GET(h, index, &record);                                                        \
+    if (rc < 0) return rc;                                                                  \
+    *vault = &record->vault;                                                                \
+    *locale = &record->locale;                                                              \
+    return 0;                                                                               \
+  }                                                                                         \
+  static int kind_edit_begin(vq_session* h, int32_t index, void** token,                    \
+                             vq_vault_info** vault, vq_locale_info** locale) {              \
+    TYPE* record = NULL;                                                                    \
+    int rc = REQUEST(h, index, &record);                                                    \
+    if (rc < 0) return rc;                                                                  \
+    *token = record;                                                                        \
+    *vault = &record->vault;                                                                \
+    *locale = &record->locale;                                                              \
+    return 0;                                                                               \
+  }                                                                                         \
+  static void kind_edit_end(vq_session* h, void* token) { RELEASE(h, (TYPE*)token); }
+
+#define VQI_LIBKIND_STUB_ACCESS(TYPE, GET, DATA, REQUEST, RELEASE)                          \
+  static int kind_info(vq_session* h, uint32_t index, const vq_vault_info** vault,          \
+                       const vq_locale_info** locale) {                                     \
+    *vault = NULL;                                                                          \
+    *locale = NULL;                                                                         \
+    vq_library_stub* stub = NULL;                                                           \
+    int rc = GET(h, index, &stub);                                                          \
+    if (rc < 0) return rc;                                                                  \
+    const TYPE* record = DATA(stub);                                                        \
+    if (record) {                                                                           \
+      *vault = &record->vault;                                                              \
+      *locale = &record->locale;                                                            \
+    }                                                                                       \
+    return 0;                                                                               \
+  }                                                                                         \
+  static int kind_edit_begin(vq_session* h, int32_t index, void** token,                    \
+                             vq_vault_info** vault, vq_locale_info** locale) {              \
+    vq_library_stub* stub = NULL;                                                           \
+    int rc = REQUEST(h, (uint32_t)index, &stub);                                            \
+    if (rc < 0) return rc;                                                                  \
+    TYPE* record = DATA(stub);                                                              \
+    *token = stub;                                                                          \
+    *vault = &record->vault;                                                                \
+    *locale = &record->locale;                                                              \
+    return 0;                                                                               \
+  }                                                                                         \
+  static void kind_edit_end(vq_session* h, void* token) {                                   \
+    RELEASE(h, (vq_library_stub*)token);                                                    \
+  }
+
 #endif /* VQI_LIBKIND_H */
