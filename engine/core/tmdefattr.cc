@@ -275,6 +275,19 @@ static int name_import(vq_session* h, const char* name, uint32_t flags, char** o
   return rc;
 }
 
+/* Appends the library of name to a list of definition (type, index) under
+** the modify protocol; imported is the name's import result. */
+static int list_add(vq_session* h, uint32_t type, uint32_t index, list_kind kind,
+                    const char* name, int imported) {
+  vq_defn* defn = NULL;
+  int rc = vqi_defn_request_modify(h, type, index, &defn);
+  if (rc == 0) {
+    rc = list_append(h, defn, kind, name);
+    rc = change_result(rc, vqi_defn_release_modify(h, defn), imported);
+  }
+  return rc;
+}
+
 static int list_count_get(vq_session* h, uint32_t type, uint32_t index, list_kind kind,
                           uint32_t* count) {
   *count = 0;
@@ -360,12 +373,7 @@ int vqi_defn_normalization_regexlib_add(vq_session* h, uint32_t type, uint32_t i
     int rc = vqi_defn_normalization_regexlib_delete_all(h, type, index);
     return rc < 0 ? rc : imported;
   }
-  vq_defn* defn = NULL;
-  int rc = vqi_defn_request_modify(h, type, index, &defn);
-  if (rc == 0) {
-    rc = list_append(h, defn, LIST_NORMAL, wanted);
-    rc = change_result(rc, vqi_defn_release_modify(h, defn), imported);
-  }
+  int rc = list_add(h, type, index, LIST_NORMAL, wanted, imported);
   free(wanted);
   return rc;
 }
@@ -404,12 +412,7 @@ int vqi_defn_preprocessing_regexlib_add(vq_session* h, uint32_t type, uint32_t i
   char* wanted = NULL;
   int imported = name_import(h, name, flags, &wanted);
   if (imported < 0) return imported;
-  vq_defn* defn = NULL;
-  int rc = vqi_defn_request_modify(h, type, index, &defn);
-  if (rc == 0) {
-    rc = list_append(h, defn, LIST_PREPROC, wanted);
-    rc = change_result(rc, vqi_defn_release_modify(h, defn), imported);
-  }
+  int rc = list_add(h, type, index, LIST_PREPROC, wanted, imported);
   free(wanted);
   return rc;
 }
