@@ -100,6 +100,49 @@ TEST_F(CatRegex, SetChecksTheLikelihoodAndMakesAnUnregisteredRecord) {
   vqi_cat_regexlib_clear(h_, nullptr, 0);
 }
 
+// A copy that shares its source's category record (a grammar's record the
+// source borrows, or the record of an item not yet bound) must never free
+// it: neither when the copy is released nor when it is bound again.
+TEST_F(CatRegex, CopiesNeverFreeARecordTheyShare) {
+  static vq_category grammar_record;  // stands for a grammar's category
+  strcpy(grammar_record.abbreviation, "GVN");
+  grammar_record.id = 7;
+  struct {
+    uint32_t attached, borrowed, no_refs;
+    bool shared;  // the copy refers to the source's record
+  } cases[] = {
+      {1, 1, 0, true},   // bound to a grammar's category: shared
+      {1, 1, 1, false},  // no references: a record of its own
+      {0, 1, 0, true},   // read, not yet bound
+  };
+  for (const auto& c : cases) {
+    vq_cat_regexlib source;
+    vqi_cat_regexlib_init(h_, &source);
+    strcpy(source.abbreviation, "GVN");
+    source.pair.category = &grammar_record;
+    source.pair.likelihood = 60;
+    source.attached = c.attached;
+    source.borrowed = c.borrowed;
+    vq_cat_regexlib copy;
+    ASSERT_EQ(0, vqi_cat_regexlib_copy(h_, &source, &copy, c.no_refs));
+    ASSERT_NE(nullptr, copy.pair.category);
+    EXPECT_EQ(c.shared, copy.pair.category == &grammar_record) << c.attached << c.no_refs;
+    if (c.shared) {
+      EXPECT_EQ(1u, copy.borrowed) << c.attached << c.no_refs;
+      EXPECT_EQ(0u, copy.attached);
+      // Binding without a grammar replaces the record, freeing nothing shared.
+      vq_cat_regexlib bound;
+      ASSERT_EQ(0, vqi_cat_regexlib_copy(h_, &source, &bound, c.no_refs));
+      ASSERT_EQ(0, vqi_cat_regexlib_category_resolve(h_, &bound, kNone));
+      EXPECT_NE(&grammar_record, bound.pair.category);
+      vqi_cat_regexlib_clear(h_, &bound, 0);
+    }
+    vqi_cat_regexlib_clear(h_, &copy, 0);
+    EXPECT_EQ(nullptr, copy.pair.category);
+    EXPECT_STREQ("GVN", grammar_record.abbreviation);  // still the grammar's
+  }
+}
+
 TEST_F(CatRegex, ReadingRecordsWithAndWithoutStopFlags) {
   vq_xml* old_file = element(kRecords);
   vq_cat_regexlib item;

@@ -194,8 +194,10 @@ int vqi_cat_regexlib_category_resolve(vq_session* h, vq_cat_regexlib* item, uint
   return rc < 0 ? rc : 0;
 }
 
-/* Copies an item; the copy is never attached (its category is bound again
-** when its definition is configured). */
+/* Copies an item. Its category is bound again when its definition is
+** configured; until then a copy that got a record of its own (a bound
+** source owning its record, or no_refs) holds it attached so that release
+** frees it, and a copy that shares the source's record holds it borrowed. */
 int vqi_cat_regexlib_copy(vq_session* h, const vq_cat_regexlib* source,
                           vq_cat_regexlib* destination, uint32_t no_refs) {
   assert(source && destination);
@@ -223,7 +225,10 @@ int vqi_cat_regexlib_copy(vq_session* h, const vq_cat_regexlib* source,
     }
   }
   destination->stop = source->stop;
-  if (!source->attached) destination->borrowed = 1;
+  /* A record the copy refers to without copying it is someone else's (a
+  ** grammar's, or the source's own): neither release nor binding may free
+  ** it through the copy. */
+  if (!own_copy) destination->borrowed = 1;
   destination->attached = 0;
   /* A record copied for the destination is its own whatever its flags say:
   ** mark it so that release frees it. */

@@ -98,6 +98,20 @@ TEST_F(ChopKb, ChopInfoTellsWhereWordsStart) {
   EXPECT_EQ(3, type);
   EXPECT_EQ('1', data);
   EXPECT_EQ(-800, vq_chop_info_source_type_get(h_, info, 2, &type));
+
+  // A chop that finds no words leaves none in the info: neither a chopper
+  // with both passes off nor a chopper that cannot be had keeps the words
+  // of the chop before.
+  ASSERT_EQ(0, vq_chopper_table_enabled_set(h_, index, 0));
+  n = 3;
+  ASSERT_EQ(0, vq_chop_string_with_info(h_, index, "abc123", out, &n, info));
+  EXPECT_EQ(0, n);
+  EXPECT_EQ(-800, vq_chop_info_source_type_get(h_, info, 0, &type));
+  n = 3;
+  ASSERT_EQ(0, vq_chop_string_with_info(h_, -1, "a b", out, &n, info));
+  EXPECT_EQ(0, vq_chop_info_source_type_get(h_, info, 1, &type));
+  EXPECT_EQ(-802, vq_chop_string_with_info(h_, -4, "a b", out, &n, info));
+  EXPECT_EQ(-800, vq_chop_info_source_type_get(h_, info, 0, &type));
   EXPECT_EQ(0, vq_chop_info_free(h_, info));
 }
 
@@ -167,9 +181,16 @@ TEST_F(ChopKb, TableEditingSessions) {
   EXPECT_EQ(128, count);
   EXPECT_EQ(-501, vq_chopper_table_char_metadata_set(h_, index, 0xE9, "E ACUTE", 3, 0));
   EXPECT_EQ(-501, vq_chopper_table_char_metadata_set_end(h_, index));
+  // Outside a session the set refuses before it looks at the description.
+  vq_options_set(h_, vq_options_get(h_) | VQ_OPT_STRICT_ENCODING);
+  EXPECT_EQ(-501, vq_chopper_table_char_metadata_set(h_, index, 0xE9, "bad\xff", 3, 0));
+  vq_options_set(h_, vq_options_get(h_) & ~VQ_OPT_STRICT_ENCODING);
 
   ASSERT_EQ(0, vq_chopper_table_char_metadata_set_begin(h_, index));
   ASSERT_EQ(0, vq_chopper_table_char_metadata_set_begin(h_, index));  // again is allowed
+  vq_options_set(h_, vq_options_get(h_) | VQ_OPT_STRICT_ENCODING);
+  EXPECT_EQ(-10000, vq_chopper_table_char_metadata_set(h_, index, 0xE9, "bad\xff", 3, 0));
+  vq_options_set(h_, vq_options_get(h_) & ~VQ_OPT_STRICT_ENCODING);
   EXPECT_EQ(0, vq_chopper_table_char_metadata_set(h_, index, 0xE9, "E ACUTE", 3, 0));
   EXPECT_EQ(0, vq_chopper_table_char_metadata_set(h_, index, 0x4E00, "CJK ONE", 6, 0));
   EXPECT_EQ(0, vq_chopper_table_char_metadata_set(h_, index, 0xA0, "NBSP", 6, 1));  // default
@@ -233,6 +254,77 @@ TEST_F(ChopKb, LookupOfANewTable) {
   EXPECT_EQ(-706, vqi_chopper_table_finish(h_, c));
   c->table.chars[5].value = 5;
   EXPECT_EQ(0, vqi_chopper_table_finish(h_, c));
+}
+
+// The character-table records of a chopper file, read from a document made
+// in memory: a value beyond U+10FFFF is kept as it is (no lookup reaches
+// it), two records of one code point leave one entry, and a second
+// spelling reads as its class.
+TEST_F(ChopKb, TableRecordsOfAFile) {
+  vq_xml* doc = nullptr;
+  ASSERT_EQ(0, vqi_xml_create(h_, "Chopping Table", "7.0", &doc));
+  ASSERT_EQ(0, vqi_xml_addprop(h_, doc, "Encoding", "UTF-8"));
+  ASSERT_EQ(0, vqi_xml_addcol(h_, doc, "Char Description", VQ_XML_TYPE_STRING));
+  ASSERT_EQ(0, vqi_xml_addcol(h_, doc, "Char Value", VQ_XML_TYPE_INT));
+  ASSERT_EQ(0, vqi_xml_addcol(h_, doc, "Char Classification", VQ_XML_TYPE_STRING));
+  ASSERT_EQ(0, vqi_xml_addcol(h_, doc, "Char Operation", VQ_XML_TYPE_STRING));
+  struct Rec {
+    const char* desc;
+    int32_t value;
+    const char* cls;
+    const char* op;
+  } recs[] = {
+      {"E ACUTE", 0xE9, "NUMBER", "USE"},
+      {"E ACUTE AGAIN", 0xE9, "LEAD_SEPARATOR", "USE"},
+      {"BEYOND", 0x110000, "LETTER", "TRIM"},
+      {"LATIN CAPITAL LETTER A", 'A', "LETTER", "TRIM"},
+  };
+  for (const auto& r : recs) {
+    vq_xml_field fields[4];
+    fields[0].type = VQ_XML_TYPE_STRING;
+    fields[0].text = (char*)r.desc;
+    fields[1].type = VQ_XML_TYPE_INT;
+    fields[1].number = r.value;
+    fields[2].type = VQ_XML_TYPE_STRING;
+    fields[2].text = (char*)r.cls;
+    fields[3].type = VQ_XML_TYPE_STRING;
+    fields[3].text = (char*)r.op;
+    ASSERT_EQ(0, vqi_xml_addrec(h_, doc, "", nullptr, fields));
+  }
+  vq_chopper c{};
+  ASSERT_EQ(0, vqi_chopper_init(&c));
+  strcpy(c.builtin_name, "records");
+  EXPECT_EQ(0, vqi_chopper_table_read(h_, &c, doc)) << errors();
+  ASSERT_EQ(130u, c.table.char_count);
+  EXPECT_EQ(0x110000u, c.table.chars[128].value);
+  EXPECT_EQ(0xE9u, c.table.chars[129].value);
+  uint32_t cls = 99, op = 99;
+  EXPECT_EQ(0, vqi_chopper_char_lookup(h_, &c, 0xE9, &cls, &op));
+  EXPECT_TRUE(cls == 3 || cls == 4) << cls;
+  EXPECT_EQ(0, vqi_chopper_char_lookup(h_, &c, 'A', &cls, &op));
+  EXPECT_EQ(0u, cls);
+  EXPECT_EQ(1u, op);
+  EXPECT_EQ(-802, vqi_chopper_char_lookup(h_, &c, 0x110000, &cls, &op));
+  vqi_chopper_clear(&c);
+  vqx_xml_free(h_, doc);
+}
+
+// A vocabulary rule reaches for its vocabulary and category before it
+// needs the current locale to upper-case the text.
+TEST_F(ChopKb, VocabularyRuleFailsOnItsCategoryFirst) {
+  install_file(vqtest::testdata("chop/placewords.xml"), root_ + "/vocab/placewords.mrl");
+  std::string target = root_ + "/vocab/placewords.mrv";
+  ASSERT_EQ(0, vq_vocab_file_convert(h_, 0, "placewords", target.c_str())) << errors();
+  int32_t index = create("vocab");
+  ASSERT_EQ(0, vq_chopper_rules_enabled_set(h_, index, 1));
+  ASSERT_EQ(0, vq_chopper_table_enabled_set(h_, index, 0));
+  int32_t r = -1;
+  ASSERT_EQ(0, vq_chopper_vocab_rule_add(h_, index, "placewords", "", 0, "", "", 3, "", &r));
+  EXPECT_EQ("rc -707", chop(index, "Saint John"));
+  vq_chopper_rule* rule = vqi_chopper_rule_get_by_id(chopper(index), (uint32_t)r);
+  ASSERT_NE(nullptr, rule);
+  rule->vocab_category = 9999;  // a category the vocabulary does not have
+  EXPECT_EQ("rc -800", chop(index, "Saint John"));
 }
 
 TEST_F(ChopKb, ClassAndOperationCalls) {

@@ -1,12 +1,16 @@
 // Tests of the grammar libraries: reading grammar files (rules in the
 // "Rule" text form, lower-case abbreviations, short rule texts, duplicate
 // rules, unknown items, missing columns), editing through the exports
-// (categories, duplicate abbreviations, priorities, rule items), saving and
+// (categories, duplicate abbreviations, priorities, rule items), the
+// fixed-size caller buffers of the syntactic-category calls, saving and
 // reading back, and comparing, copying and replacing between two knowledge
 // bases.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
+#include <vector>
 
 #include "tamsel.h"
 #include "vq_test_env.h"
@@ -217,6 +221,42 @@ TEST_F(GrammarKb, EditsSavesAndReadsBack) {
 
 // An existing file opened for editing under a lock object, changed and
 // saved in place.
+// The syntactic-category calls write into caller buffers of 128 bytes
+// (abbreviation) and 256 bytes (name): a longest abbreviation and name are
+// cut to fit, never written past the buffer, in UTF-8 and in UTF-16.
+TEST_F(GrammarKb, SyntacticCategoryTextsStayInTheirBuffers) {
+  Session e;
+  vq_session* h = edit(e);
+  int32_t g = -1;
+  ASSERT_EQ(0, vq_grammar_create(h, "long", &g));
+  const std::string abbrev(VQ_CATEGORY_ABBREV_MAX, 'A'), name(VQ_CATEGORY_NAME_MAX, 'n');
+  ASSERT_EQ(0, vq_grammar_category_add(h, g, abbrev.c_str(), name.c_str()));
+  const uint32_t utf16le = 19;  // "UTF-16 Little Endian"
+  const uint32_t encodings[] = {VQ_ENCODING_UTF8, utf16le};
+  for (uint32_t encoding : encodings) {
+    ASSERT_EQ(0, vq_session_encoding_set(h, encoding));
+    struct Call {
+      const char* what;
+      size_t size;
+    } calls[] = {{"name", 128}, {"desc", 256}, {"info", 128}};
+    for (const Call& c : calls) {
+      std::vector<char> buffer(c.size + 8, '\x5a');
+      int32_t derived = -1;
+      int rc = c.what[0] == 'n'   ? vq_grammar_syntactic_category_name_get(h, g, 0, buffer.data())
+               : c.what[0] == 'd' ? vq_grammar_syntactic_category_desc_get(h, g, 0, buffer.data())
+                                  : vq_grammar_syntactic_category_info_get(h, g, 0, buffer.data(),
+                                                                           &derived);
+      EXPECT_GE(rc, 0) << c.what;
+      for (size_t i = c.size; i < buffer.size(); i++)
+        ASSERT_EQ('\x5a', buffer[i]) << c.what << " wrote byte " << i << ", encoding " << encoding;
+      if (encoding == VQ_ENCODING_UTF8) {
+        EXPECT_GT(strlen(buffer.data()), c.size - 5) << c.what;  // cut, not emptied
+        EXPECT_EQ(c.what[0] == 'd' ? 'n' : 'A', buffer[0]) << c.what;
+      }
+    }
+  }
+}
+
 TEST_F(GrammarKb, EditsAnExistingFileUnderALock) {
   install("names");
   Session e;

@@ -11,7 +11,9 @@
 
 #include "tamsel.h"
 #include "vq_test_env.h"
+#include "vqi_defn.h"
 #include "vqi_encoding.h"
+#include "vqi_locale.h"
 #include "vqi_scheme.h"
 #include "vqi_xml.h"
 #include "vqi_zmei.h"
@@ -41,7 +43,7 @@ class SchemeKb : public ::testing::Test {
     for (const char* f : {"l1.loc", "en.loc", "enusa.loc"})
       copy(s, vqtest::testdata(std::string("locale/english/") + f + ".xml"),
            root + "/locale/" + f + ".mrl");
-    for (const char* f : {"streets.sch", "nicknames.sch", "flags.sch"})
+    for (const char* f : {"streets.sch", "nicknames.sch", "flags.sch", "coded.sch"})
       copy(s, vqtest::testdata(std::string("scheme/") + f + ".xml"),
            root + "/scheme/" + f + ".mrl");
   }
@@ -283,6 +285,9 @@ TEST_F(SchemeKb, InMemoryLifeCycle) {
   EXPECT_EQ(-501, vq_scheme_entry_add(h_, index, "Lane", "Ln"));
   EXPECT_EQ(-501, vq_scheme_import_begin(h_, index));
   EXPECT_EQ(-501, vq_transf_scheme_options_set(h_, index, 0x2, -1, 0));
+  // Deleting refuses a finalized scheme before it looks at the data.
+  EXPECT_EQ(-501, vq_scheme_entry_delete(h_, index, ""));
+  EXPECT_EQ(-501, vq_scheme_entry_with_standard_delete(h_, index, "", "Ave"));
   // With multiple outputs an import keeps repeated data.
   int32_t multi = -1;
   ASSERT_EQ(0, vq_scheme_create_in_memory(h_, "multi", 0x10, &multi));
@@ -471,6 +476,51 @@ TEST_F(SchemeKb, PushedOptionsApply) {
   EXPECT_EQ(0, vqi_scheme_options_pop(stack, (uint32_t)index, &popped));
   EXPECT_EQ(0x62u, popped);
   EXPECT_EQ("1:Robert", apply(h_, index, "bob"));
+}
+
+// A word pushed on the handle's stack lets an editing call through, but
+// the call changes the scheme's own options word, not the pushed one.
+TEST_F(SchemeKb, PushedOptionsStayOffTheScheme) {
+  auto* stack = vqi_scheme_options_stack_of(h_);
+  int32_t index = -1, options = 0, mdef = 0, sens = 0;
+  ASSERT_EQ(0, vq_scheme_create_in_memory(h_, "pushed", 0x0, &index));
+  EXPECT_EQ(0, vq_scheme_entry_add(h_, index, "x", "abc"));
+  ASSERT_EQ(0, vqi_scheme_options_push(stack, (uint32_t)index, 0x8 | 0x20));
+  EXPECT_EQ(0, vq_transf_scheme_options_set(h_, index, 0x2, -1, 0));
+  EXPECT_EQ(0, vq_scheme_finalize_in_memory(h_, index));
+  EXPECT_EQ(0, vqi_scheme_options_pop(stack, (uint32_t)index, nullptr));
+  EXPECT_EQ(0, vq_transf_scheme_options_get(h_, index, &options, &mdef, &sens));
+  EXPECT_EQ(0x2, options);
+  EXPECT_EQ("1:abc", apply(h_, index, "X"));
+}
+
+// Replacing a scheme by one keyed by match codes looks its match
+// definition up in the target's knowledge base.
+TEST_F(SchemeKb, ReplaceByMatchCodeScheme) {
+  TempDir other_dir;
+  std::string other_root = vqtest::make_root(other_dir);
+  prepare_root(other_root);
+  Session a, b;
+  vq_session* ea = edit(a, root_);
+  vq_session* eb = edit(b, other_root);
+  for (vq_session* e : {ea, eb}) {
+    vq_mrl_locale* entry = nullptr;
+    ASSERT_EQ(0, vqi_locale_current_get(e, &entry));
+    vq_defn* d = nullptr;
+    ASSERT_EQ(0, vqi_defn_create(e, VQ_DEFN_MATCH, entry, &d));
+    snprintf(d->name, sizeof d->name, "Names");
+    d->valid = 1;
+  }
+  int32_t coded = -1, target = -1;
+  ASSERT_EQ(0, vq_transf_scheme_load(ea, "coded", 0x0, -1, 0, &coded));
+  ASSERT_EQ(0, vq_transf_scheme_load(eb, "streets", 0x0, -1, 0, &target));
+  ASSERT_EQ(0, vq_scheme_zmei_replace(eb, ea, target, coded, nullptr, 0));
+  EXPECT_EQ("1:JONATHAN", apply(eb, target, "jonathon"));
+  int32_t options = 0, mdef = -1, sens = 0;
+  EXPECT_EQ(0, vq_transf_scheme_options_get(eb, target, &options, &mdef, &sens));
+  EXPECT_EQ(0x4u, (uint32_t)options & 0x4u);
+  EXPECT_EQ(0, mdef);
+  EXPECT_EQ(50, sens);
 }
 
 TEST_F(SchemeKb, MetadataItemsBetweenKnowledgeBases) {

@@ -296,16 +296,12 @@ static int upper_fill(vq_session* h, vq_chop_context* area, upper_cache* cache, 
 
 /* The vocabulary match at cursor: the longest (shortest with use-shortest)
 ** prefix of the upper-cased rest that is a word carrying the rule's
-** category (any when none). */
+** category (any when none). The vocabulary and its category are got first
+** (their failures), then the current locale that the casing needs (-707). */
 static int try_vocab(vq_session* h, vq_chop_context* area, upper_cache* cache,
                      const vq_chopper_rule* rule, const char* text, uint32_t n, uint32_t cursor,
                      uint32_t* length, int* matched) {
   *matched = 0;
-  if (cache->locale < 0) {
-    int32_t code = -1;
-    if (vqi_locale_current_code_get(h, &code) < 0) return VQ_E_NO_LOCALE;
-    cache->locale = code;
-  }
   vq_vocab* vocab = NULL;
   int rc = vqi_vocab_get(h, rule->vocab, &vocab);
   if (rc < 0) return rc;
@@ -313,6 +309,11 @@ static int try_vocab(vq_session* h, vq_chop_context* area, upper_cache* cache,
     const vq_category* cat = NULL;
     rc = vqi_vocab_category_get(vocab, rule->vocab_category, &cat);
     if (rc < 0) return rc;
+  }
+  if (cache->locale < 0) {
+    int32_t code = -1;
+    if (vqi_locale_current_code_get(h, &code) < 0) return VQ_E_NO_LOCALE;
+    cache->locale = code;
   }
   rc = upper_fill(h, area, cache, text, n, cursor, 0);
   if (rc < 0) return rc;
@@ -542,11 +543,25 @@ static int result_build(vq_session* h, vq_chop_context* area, const unsigned cha
   return rc;
 }
 
+/* Starts info afresh for a chop of n bytes: no words, no code arrays, the
+** sources of positions 0..n cleared, so that it never keeps the words of
+** an earlier chop, even when this one stops early. */
+static void info_start(vq_chop_info* info, uint32_t n) {
+  if (!info) return;
+  uint32_t clear = n < VQ_CHOP_TEXT_BUFFER ? n + 1 : VQ_CHOP_TEXT_BUFFER;
+  memset(info->table_sources, 0, clear * sizeof info->table_sources[0]);
+  memset(info->rule_sources, 0, clear * sizeof info->rule_sources[0]);
+  memset(info->merged_sources, 0, clear * sizeof info->merged_sources[0]);
+  info->table_codes = info->rule_codes = NULL;
+  info->word_count = 0;
+}
+
 /* Chops text with a chopper record in hand; see vqi_chopper_chop_with_info. */
 int vqi_chopper_chop_record(vq_session* h, vq_chop_context* area, const vq_chopper* chopper,
                             const char* text, vq_chop_result* result, vq_chop_info* info) {
   if (!h) return VQ_E_NULL_HANDLE;
   if (!result) return VQ_E_ARG;
+  info_start(info, 0);
   int rc = vqi_chop_result_init(h, result);
   if (rc < 0) return rc;
   if (!chopper || !text) return VQ_E_ARG;
@@ -557,14 +572,7 @@ int vqi_chopper_chop_record(vq_session* h, vq_chop_context* area, const vq_chopp
   if (!use_table && !use_rules) return 0;
   uint32_t n = (uint32_t)strnlen(text, VQ_CHOP_TEXT_MAX + 1);
   const unsigned char* bytes = (const unsigned char*)text;
-  if (info) {
-    uint32_t clear = n < VQ_CHOP_TEXT_BUFFER ? n + 1 : VQ_CHOP_TEXT_BUFFER;
-    memset(info->table_sources, 0, clear * sizeof info->table_sources[0]);
-    memset(info->rule_sources, 0, clear * sizeof info->rule_sources[0]);
-    memset(info->merged_sources, 0, clear * sizeof info->merged_sources[0]);
-    info->table_codes = info->rule_codes = NULL;
-    info->word_count = 0;
-  }
+  info_start(info, n);
   if (use_table) {
     rc = codes_preset(area->table_codes, n);
     if (rc >= 0) rc = table_pass(chopper, bytes, n, area->table_codes, info);
@@ -608,6 +616,7 @@ int vqi_chopper_chop_with_info(vq_session* h, vq_chop_context* area, int32_t ind
   vq_chopper* chopper = NULL;
   int rc = vqi_chopper_get(h, index, &chopper);
   if (rc < 0) {
+    info_start(info, 0);
     if (result) (void)vqi_chop_result_init(h, result);
     return rc;
   }

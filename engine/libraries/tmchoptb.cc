@@ -489,7 +489,6 @@ int vqi_chopper_table_read(vq_session* h, vq_chopper* chopper, const vq_xml* doc
       if (converted < 0) return VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_CHOP_VALUE, name);
       cp = (uint32_t)converted;
     }
-    if (cp > 0x10FFFF) return VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_CHOP_VALUE, name);
     const char* desc = rec_text(doc, rec, c_desc);
     const char* cls = rec_text(doc, rec, c_class);
     const char* op = rec_text(doc, rec, c_oper);
@@ -674,17 +673,19 @@ int vqx_chopper_table_char_metadata_set_begin(vq_session* handle, int32_t index)
   return 0;
 }
 
-/* Sets the entry of a code point inside a session; -501 outside one. */
+/* Sets the entry of a code point inside a session; -501 outside one (the
+** description is imported only inside one). */
 int vqx_chopper_table_char_metadata_set(vq_session* handle, int32_t index, int32_t codepoint,
                                         const char* desc, int32_t classif, int32_t oper) {
   char text[VQ_IMPORT_SHORT_BUFFER];
-  int warn = vqi_string_import_short(handle, desc, text, VQ_STR_CONVERT);
-  if (warn < 0) return warn;
   vq_chopper* chopper = NULL;
   int rc = vqi_chopper_request(handle, index, &chopper);
   if (rc < 0) return rc;
+  int warn = 0;
   if (!chopper->table.table_editing) {
     rc = VQ_E_RUNTIME_HANDLE;
+  } else if ((warn = vqi_string_import_short(handle, desc, text, VQ_STR_CONVERT)) < 0) {
+    rc = warn;
   } else {
     rc = vqi_chopper_char_set(handle, &chopper->table, (uint32_t)codepoint, text,
                               (uint32_t)classif, (uint32_t)oper, 0);

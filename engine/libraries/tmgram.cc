@@ -353,7 +353,9 @@ int vqi_grammar_rule_add(vq_session* h, vq_library_stub* grammar, const char* ab
   vq_grammar* g = vqi_grammar_data(grammar);
   assert(g != NULL && g->initialised && rule != NULL);
   vq_grammar_category* category = vqi_grammar_category_find(grammar, abbreviation);
-  if (!category) return VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_GRAMMAR_RULE_NO_CAT, grammar->name);
+  if (!category)
+    return VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_GRAMMAR_RULE_NO_CAT, grammar->name,
+                     abbreviation ? abbreviation : "");
   for (int32_t i = 0; i < rule->rhs.count; i++) {
     const vq_grammar_category* c = (const vq_grammar_category*)rule->rhs.items[i];
     if (!vqi_grammar_category_find(grammar, c->category.abbreviation))

@@ -181,6 +181,16 @@ int vqx_grammar_syntactic_category_count_get(vq_session* handle, int32_t index, 
   return vqx_grammar_category_count_get(handle, index, count);
 }
 
+/* Exports text into a caller buffer of whole bytes, terminator included:
+** the text is cut so that it and the session encoding's terminator fit. */
+static int export_into(vq_session* h, const char* text, char* buffer, uint32_t whole) {
+  uint32_t unit = 0;
+  if (vqi_encoding_min_char_size(h, h->encoding, &unit) < 0 || unit == 0 ||
+      unit > VQ_EXPORT_TERMINATOR_ROOM)
+    unit = VQ_EXPORT_TERMINATOR_ROOM;
+  return vqi_string_export(h, text, buffer, whole - unit, VQ_STR_CONVERT);
+}
+
 /* Abbreviation of a category (128-byte caller buffer). */
 int vqx_grammar_syntactic_category_name_get(vq_session* handle, int32_t index,
                                             int32_t category_index, char* name) {
@@ -189,8 +199,7 @@ int vqx_grammar_syntactic_category_name_get(vq_session* handle, int32_t index,
   vq_grammar_category* c = NULL;
   int rc = category_at(handle, index, category_index, &stub, &c);
   if (rc < 0) return rc;
-  return vqi_string_export(handle, c->category.abbreviation, name, VQ_CATEGORY_ABBREV_MAX,
-                           VQ_STR_CONVERT);
+  return export_into(handle, c->category.abbreviation, name, VQ_CATEGORY_ABBREV_MAX);
 }
 
 /* Name of a category (256-byte caller buffer). */
@@ -201,7 +210,7 @@ int vqx_grammar_syntactic_category_desc_get(vq_session* handle, int32_t index,
   vq_grammar_category* c = NULL;
   int rc = category_at(handle, index, category_index, &stub, &c);
   if (rc < 0) return rc;
-  return vqi_string_export(handle, c->category.name, desc, VQ_CATEGORY_NAME_MAX, VQ_STR_CONVERT);
+  return export_into(handle, c->category.name, desc, VQ_CATEGORY_NAME_MAX);
 }
 
 /* Abbreviation and whether the category has at least one rule. */
@@ -215,8 +224,7 @@ int vqx_grammar_syntactic_category_info_get(vq_session* handle, int32_t index,
   int rc = category_at(handle, index, category_index, &stub, &c);
   if (rc < 0) return rc;
   *derived_flag = vqi_grammar_category_rule_count(c) > 0;
-  return vqi_string_export(handle, c->category.abbreviation, name, VQ_CATEGORY_ABBREV_MAX,
-                           VQ_STR_CONVERT);
+  return export_into(handle, c->category.abbreviation, name, VQ_CATEGORY_ABBREV_MAX);
 }
 
 /* ---- rules --------------------------------------------------------------------- */

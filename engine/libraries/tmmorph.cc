@@ -213,8 +213,7 @@ static int vocab_lookups(vq_session* h, const vq_morph_analyzer* analyzer, vq_mo
     rc = vqi_vocab_word_lookup(h, vocab, word, fuzzy, &found, &entry);
     if (rc < 0) return rc;
     if (!found || !entry) continue;
-    vq_vocab_entry_info* hit = (vq_vocab_entry_info*)malloc(sizeof *hit);
-    if (!hit) return VQ_E_MEMORY;
+    vq_vocab_entry_info* hit = &ctx->hit; /* no allocation per word */
     vqi_vocab_entry_fill(vocab, entry, hit);
     if (!*list) rc = item_list_new(h, ctx, list);
     for (uint32_t p = 0; rc >= 0 && p < hit->pair_count; p++) {
@@ -231,7 +230,6 @@ static int vocab_lookups(vq_session* h, const vq_morph_analyzer* analyzer, vq_mo
       }
       info->any_vocab_found = 1;
     }
-    free(hit);
     if (rc < 0) return rc;
     if (analyzer->vocabs[v].info == 1) break;
   }

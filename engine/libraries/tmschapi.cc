@@ -137,21 +137,21 @@ static int file_instance(vq_session* h, int32_t index, uint32_t* at, vq_library_
   return rc;
 }
 
-/* Entry order by data, then standard, through an index array. */
-static const vq_scheme* sort_scheme;
+/* Entry order by data, then standard, of two entry pointers. */
 static int order_compare(const void* x, const void* y) {
-  const vq_scheme_entry* a = &sort_scheme->entries[*(const uint32_t*)x];
-  const vq_scheme_entry* b = &sort_scheme->entries[*(const uint32_t*)y];
+  const vq_scheme_entry* a = *(const vq_scheme_entry* const*)x;
+  const vq_scheme_entry* b = *(const vq_scheme_entry* const*)y;
   int c = strcmp(a->data ? a->data : "", b->data ? b->data : "");
   return c ? c : strcmp(a->standard ? a->standard : "", b->standard ? b->standard : "");
 }
 
-/* The entry indexes of s in the order by data; none without memory. */
-static uint32_t* data_order(const vq_scheme* s) {
-  uint32_t* order = (uint32_t*)malloc(((size_t)s->count + 1) * sizeof *order);
+/* Pointers to the entries of s in the order by data (the scheme itself is
+** left as it is); none without memory. The caller frees the array. */
+static const vq_scheme_entry** data_order(const vq_scheme* s) {
+  const vq_scheme_entry** order =
+      (const vq_scheme_entry**)malloc(((size_t)s->count + 1) * sizeof *order);
   if (!order) return NULL;
-  for (uint32_t i = 0; i < s->count; i++) order[i] = i;
-  sort_scheme = s;
+  for (uint32_t i = 0; i < s->count; i++) order[i] = &s->entries[i];
   qsort(order, s->count, sizeof *order, order_compare);
   return order;
 }
@@ -185,22 +185,20 @@ static int schemes_compare(vq_session* h, vq_session* other, const vq_scheme* a,
     if ((int32_t)l > level) level = (int32_t)l;
   }
   if (level == 0 && a->count == b->count) {
-    uint32_t* oa = data_order(a);
-    uint32_t* ob = oa ? data_order(b) : NULL;
+    const vq_scheme_entry** oa = data_order(a);
+    const vq_scheme_entry** ob = oa ? data_order(b) : NULL;
     if (!oa || !ob) {
-      free(oa);
+      free((void*)oa);
       return VQ_E_MEMORY;
     }
     for (uint32_t i = 0; i < a->count; i++) {
-      const vq_scheme_entry* x = &a->entries[oa[i]];
-      const vq_scheme_entry* y = &b->entries[ob[i]];
-      if (strcmp(x->data, y->data) != 0 || strcmp(x->standard, y->standard) != 0) {
+      if (order_compare(&oa[i], &ob[i]) != 0) {
         level = 1;
         break;
       }
     }
-    free(oa);
-    free(ob);
+    free((void*)oa);
+    free((void*)ob);
   }
   if (level > *ret) *ret = level;
   return 0;
@@ -235,7 +233,8 @@ int vqx_scheme_zmei_compare(vq_session* handle, vq_session* other, int32_t index
 }
 
 /* The source scheme's document, its chopper reference renamed by the
-** items; the temporary instance is given back. */
+** items, and the source's options word (its file's own options with
+** 0x80000000); the temporary instance is given back. */
 static int source_document(vq_session* source, int32_t source_index, vq_zmei_item** items,
                            int32_t item_count, vq_xml** doc, uint32_t* options) {
   uint32_t at = VQ_LIB_NO_INDEX;
@@ -243,7 +242,7 @@ static int source_document(vq_session* source, int32_t source_index, vq_zmei_ite
   int rc = file_instance(source, source_index, &at, &from);
   if (rc < 0) return rc;
   const vq_scheme* s = vqi_scheme_data(from);
-  *options = s->options & VQ_SCHEME_OPT_HEADER_BITS;
+  *options = s->options;
   rc = vqi_scheme_write(source, from, s->options, doc);
   if (rc >= 0)
     rc = vqi_scheme_chopper_refs_rename(source, *doc, items, item_count > 0 ? (uint32_t)item_count : 0);
@@ -272,7 +271,9 @@ int vqx_scheme_zmei_copy(vq_session* handle, vq_session* source, int32_t source_
   if (rc < 0) return rc;
   rc = vqi_xml_vault_props_write(handle, object, (uint32_t)locale_code, doc);
   int32_t at = -1;
-  if (rc >= 0) rc = vqx_scheme_create_in_memory(handle, file, (int32_t)options, &at);
+  if (rc >= 0)
+    rc = vqx_scheme_create_in_memory(handle, file, (int32_t)(options & VQ_SCHEME_OPT_HEADER_BITS),
+                                     &at);
   if (rc >= 0) {
     vq_library_stub* to = NULL;
     int r = vqi_scheme_request(handle, (uint32_t)at, &to, NULL);
@@ -292,8 +293,10 @@ int vqx_scheme_zmei_copy(vq_session* handle, vq_session* source, int32_t source_
   return 0;
 }
 
-/* Replaces the content of scheme index by the source scheme's; a target
-** held in memory stays so. */
+/* Replaces the content of scheme index by the source scheme's, read under
+** the source's options word: the header of the document decides, its
+** match definition looked up in this knowledge base. A target held in
+** memory stays so. */
 int vqx_scheme_zmei_replace(vq_session* handle, vq_session* source, int32_t index,
                             int32_t source_index, vq_zmei_item** items, int32_t item_count) {
   if (!source) return VQ_E_ARG;

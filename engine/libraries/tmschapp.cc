@@ -758,8 +758,9 @@ int vqx_transf_scheme_options_get(vq_session* handle, int32_t index, int32_t* op
   return 0;
 }
 
-/* Sets the lookup options of a scheme held in memory (-501 otherwise);
-** the instance record follows. */
+/* Sets the lookup options of a scheme held in memory (-501 otherwise) in
+** its own options word, whose other bits stay (a word pushed on the
+** handle's stack is not written back); the instance record follows. */
 int vqx_transf_scheme_options_set(vq_session* handle, int32_t index, int32_t options,
                                   int32_t mdefn_index, int32_t sens) {
   vq_library_stub* stub = NULL;
@@ -773,7 +774,7 @@ int vqx_transf_scheme_options_set(vq_session* handle, int32_t index, int32_t opt
   }
   const uint32_t taken = VQ_SCHEME_OPT_ELEMENT | VQ_SCHEME_OPT_NOCASE | VQ_SCHEME_OPT_NO_TRIM |
                          VQ_SCHEME_OPT_DUPLICATES;
-  uint32_t o = (eff & ~(taken | VQ_SCHEME_OPT_MATCH_CODE)) | VQ_SCHEME_OPT_IN_MEMORY;
+  uint32_t o = (s->options & ~(taken | VQ_SCHEME_OPT_MATCH_CODE)) | VQ_SCHEME_OPT_IN_MEMORY;
   o |= (uint32_t)options & taken;
   if (((uint32_t)options & VQ_SCHEME_OPT_MATCH_CODE) && mdefn_index != -1)
     o |= VQ_SCHEME_OPT_MATCH_CODE;

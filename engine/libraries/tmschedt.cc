@@ -306,10 +306,10 @@ int vqx_scheme_entry_add(vq_session* handle, int32_t index, const char* data,
   return rc < 0 ? rc : warn;
 }
 
-/* Removes entries: every entry with the data (with_standard 0), or the one
-** with the data and the standard. Absent data: 0. */
+/* Removes entries of a scheme held in memory (-501 otherwise): every entry
+** with the data (no standard given), or the one with the data and the
+** standard. Empty or absent data: nothing removed, 0. */
 static int entries_delete(vq_session* h, int32_t index, const char* data, const char* standard) {
-  if (!data[0]) return 0;
   char d[VQ_IMPORT_SHORT_BUFFER], t[VQ_IMPORT_SHORT_BUFFER];
   int warn = vqi_string_import_short(h, data, d, VQ_STR_CONVERT);
   if (warn < 0) return warn;
@@ -322,6 +322,10 @@ static int entries_delete(vq_session* h, int32_t index, const char* data, const 
   vq_scheme* s = NULL;
   int rc = edit_begin(h, index, 1, &stub, &s, NULL);
   if (rc < 0) return rc;
+  if (!d[0]) {
+    vqi_scheme_release(h, stub);
+    return warn;
+  }
   sorted_ensure(s);
   for (;;) {
     uint32_t at = 0;
@@ -398,14 +402,15 @@ int vqx_scheme_import_end(vq_session* handle, int32_t index) {
   return removed > 0 ? VQ_SCHEME_W_DUPLICATES : rc;
 }
 
-/* Takes 0x8 away and prepares the scheme for lookups. */
+/* Takes 0x8 away from the scheme's own options word (a word pushed on the
+** handle's stack only decides whether the call is allowed) and prepares
+** the scheme for lookups under the result. */
 int vqx_scheme_finalize_in_memory(vq_session* handle, int32_t index) {
   vq_library_stub* stub = NULL;
   vq_scheme* s = NULL;
-  uint32_t eff = 0;
-  int rc = edit_begin(handle, index, 1, &stub, &s, &eff);
+  int rc = edit_begin(handle, index, 1, &stub, &s, NULL);
   if (rc < 0) return rc;
-  s->options = eff & ~VQ_SCHEME_OPT_IN_MEMORY;
+  s->options &= ~VQ_SCHEME_OPT_IN_MEMORY;
   rc = vqi_scheme_prepare(handle, stub, s->options);
   vqi_scheme_release(handle, stub);
   return rc;

@@ -1080,7 +1080,7 @@ int vqi_vocab_prefix_search_next(const vq_vocab* vocab, vq_vocab_prefix_state* s
   int64_t last = lo;
   state->low = first;
   state->high = last;
-  if (strcmp(vocab->entries[first].word, text) == 0) {
+  if (word_order(vocab->entries[first].word, text) == 0) {
     *found = 1;
     if (entry) *entry = &vocab->entries[first];
   }

@@ -94,6 +94,15 @@ int vqx_vocab_index_get_by_name(vq_session* handle, const char* name, int32_t* i
 
 /* ---- reading ---------------------------------------------------------------- */
 
+/* Exports an abbreviation into the caller's buffer of VQ_VOCAB_ABBREV_MAX
+** whole bytes: the text and the session encoding's terminator never take
+** more (a longer text is cut as the export cuts). */
+static int abbrev_out(vq_session* h, const char* text, char* buffer) {
+  uint32_t unit = 4;
+  if (vqi_encoding_min_char_size(h, h->encoding, &unit) < 0 || unit > 4) unit = 4;
+  return vqi_string_export(h, text, buffer, VQ_VOCAB_ABBREV_MAX - unit, VQ_STR_CONVERT);
+}
+
 int vqx_vocab_numwords_get(vq_session* handle, int32_t index, int32_t* count) {
   *count = 0;
   vq_vocab* vocab = NULL;
@@ -139,8 +148,7 @@ int vqx_vocab_wordcat_get(vq_session* handle, int32_t index, int32_t word_index,
   const vq_vocab_slot* slot = &entry->slots[category_slot];
   if (slot->category >= vocab->category_count) return VQ_E_GENERIC;
   *likelihood = slot->likelihood;
-  return vqi_string_export(handle, vocab->categories[slot->category].abbreviation, abbrev,
-                           VQ_VOCAB_ABBREV_MAX, VQ_STR_CONVERT);
+  return abbrev_out(handle, vocab->categories[slot->category].abbreviation, abbrev);
 }
 
 int vqx_vocab_category_get(vq_session* handle, int32_t index, int32_t category_index,
@@ -154,7 +162,7 @@ int vqx_vocab_category_get(vq_session* handle, int32_t index, int32_t category_i
   const vq_category* cat = &vocab->categories[category_index];
   int w1 = vqi_string_export_short(handle, cat->name, category, VQ_STR_CONVERT);
   if (w1 < 0) return w1;
-  int w2 = vqi_string_export(handle, cat->abbreviation, abbrev, VQ_VOCAB_ABBREV_MAX, VQ_STR_CONVERT);
+  int w2 = abbrev_out(handle, cat->abbreviation, abbrev);
   if (w2 < 0) return w2;
   return vqi_libkind_first_warning(w1, w2);
 }
@@ -403,15 +411,25 @@ int vqx_vocab_file_convert(vq_session* handle, int32_t direction, const char* fr
 ** count, name and describe the vocabularies (which need no others). */
 VQI_LIBKIND_COMMON_EXPORTS(vocab, VQ_LIB_VOCAB, &KIND, 1, VQ_LIBKIND_VAULT_STRICT)
 
+/* The abbreviation of slot s of an entry, or none for a slot that names
+** no category of the table (an edited word whose slots were not all set
+** in a vocabulary without categories). Such slots are not compared, as
+** they are not saved either. */
+static const char* slot_abbrev(const vq_vocab* v, const vq_vocab_word_entry* e, uint32_t s) {
+  if (!e->slots || s >= e->category_count) return NULL;
+  uint32_t cat = e->slots[s].category;
+  return cat < v->category_count ? v->categories[cat].abbreviation : NULL;
+}
+
 /* The number of distinct abbreviations among an entry's slots. */
 static uint32_t distinct_slots(const vq_vocab* v, const vq_vocab_word_entry* e) {
   uint32_t n = 0;
   for (uint32_t i = 0; i < e->category_count; i++) {
+    if (!slot_abbrev(v, e, i)) continue;
     uint32_t seen = 0;
     for (uint32_t j = 0; j < i && !seen; j++) seen = e->slots[j].category == e->slots[i].category;
     if (!seen) n++;
   }
-  (void)v;
   return n;
 }
 
@@ -457,11 +475,14 @@ int vqx_vocab_zmei_compare(vq_session* handle, vq_session* other, int32_t index,
       return 0;
     }
     for (uint32_t s = 0; s < x->category_count; s++) {
-      const char* abbrev = a->categories[x->slots[s].category].abbreviation;
+      const char* abbrev = slot_abbrev(a, x, s);
+      if (!abbrev) continue;
       uint32_t match = 0;
-      for (uint32_t t = 0; t < y->category_count && !match; t++)
-        match = y->slots[t].likelihood == x->slots[s].likelihood &&
-                strcmp(b->categories[y->slots[t].category].abbreviation, abbrev) == 0;
+      for (uint32_t t = 0; t < y->category_count && !match; t++) {
+        const char* there = slot_abbrev(b, y, t);
+        match = there && y->slots[t].likelihood == x->slots[s].likelihood &&
+                strcmp(there, abbrev) == 0;
+      }
       if (!match) {
         *ret = 1;
         return 0;

@@ -585,6 +585,8 @@ int vqi_vocab_baked_parse(vq_session* h, const char* name, const void* bytes, ui
   char* text = (char*)malloc(VQ_VOCAB_WORD_MAX + 1);
   if (rc == 0 && (!key || !text)) rc = VQ_E_MEMORY;
   int bad = 0;
+  if (rc == 0 && v.c > 0 && VQI_TRACING(h))
+    vqi_trace(h, 0, VQ_MODULE, "vocab_baked_load", "Reading cats from compiled\n");
   const unsigned char* p = data + v.body;
   for (uint32_t i = 0; rc == 0 && !bad && i < v.c; i++, p += v.C) {
     const unsigned char* end = p + v.C;

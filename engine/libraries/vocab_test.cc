@@ -188,6 +188,60 @@ TEST_F(VocabKb, EditSequenceSaveAndReload) {
   EXPECT_EQ(-501, vq_vocab_edit_prepare(other, r));
 }
 
+// An edited vocabulary whose word slots name no category (there are none)
+// and whose words are not all set compares and searches without touching
+// a table it does not have.
+TEST_F(VocabKb, UnsetEditedEntriesAreSafe) {
+  int32_t v = -1;
+  ASSERT_EQ(0, vq_vocabulary_create(h_, &v));
+  ASSERT_EQ(0, vq_vocab_edit_numwords_set(h_, v, 1));
+  ASSERT_EQ(0, vq_vocab_edit_word_set(h_, v, 0, "SMITH", 2));
+  int32_t ret = -1;
+  EXPECT_EQ(0, vq_vocab_zmei_compare(h_, h_, v, v, nullptr, 0, &ret));
+  EXPECT_EQ(0, ret);
+  char abbrev[128];
+  int32_t like = 0;
+  EXPECT_EQ(-1, vq_vocab_wordcat_get(h_, v, 0, 0, abbrev, &like));
+  EXPECT_EQ(-1, like);
+  EXPECT_EQ(0, vq_vocabulary_unload(h_, v));
+  // A word table whose only word was never set.
+  ASSERT_EQ(0, vq_vocabulary_create(h_, &v));
+  ASSERT_EQ(0, vq_vocab_edit_numwords_set(h_, v, 1));
+  vq_vocab* model = vocab(v);
+  ASSERT_NE(nullptr, model);
+  vq_vocab_prefix_state st;
+  uint32_t found = 9, exhausted = 9;
+  const vq_vocab_word_entry* e = nullptr;
+  vqi_vocab_prefix_search_begin(model, &st);
+  vqi_vocab_prefix_search_next(model, &st, "", &found, &exhausted, &e);
+  EXPECT_EQ(0u, found);
+  EXPECT_EQ(nullptr, e);
+  EXPECT_EQ(0, vq_vocabulary_unload(h_, v));
+}
+
+// Loading a compiled file traces the file, its counts and the category
+// records.
+TEST_F(VocabKb, LoadTracesTheCompiledFile) {
+  compile("fruit", "fruitc");
+  std::string log = dir_.sub("trace.log");
+  {
+    EnvGuard exec("VQEXEC_HOME", dir_.path().c_str());
+    EnvGuard file("TAMSEL_TRACE_FILE", log.c_str());
+    EnvGuard opt("TAMSEL_TRACE_OPTIONS", nullptr);
+    EnvGuard mod("TAMSEL_TRACE_MODULES", nullptr);
+    Session traced;
+    ASSERT_EQ(0, vq_init2(traced.out(), home_.c_str(), root_.c_str()));
+    int32_t v = -1, n = 0;
+    ASSERT_EQ(0, vq_vocabulary_load(traced, "fruitc", nullptr, &v));
+    ASSERT_EQ(0, vq_vocab_numwords_get(traced, v, &n));
+    EXPECT_EQ(3, n);
+  }
+  std::string text = vqtest::read_file(log);
+  EXPECT_NE(std::string::npos, text.find("Load baked vocab file '"));
+  EXPECT_NE(std::string::npos, text.find("Cats 2, Entries 5, sizeof cat 22, sizeof entry 30"));
+  EXPECT_NE(std::string::npos, text.find("Reading cats from compiled"));
+}
+
 TEST_F(VocabKb, ConvertBothWaysAndFormat7) {
   compile("names", "namesc");
   EXPECT_EQ(-802, vq_vocab_file_convert(h_, 2, "namesc", "x"));
@@ -350,7 +404,25 @@ TEST_F(VocabKb, MalformedDocumentsLoadNothing) {
   vqi_xml_addrec(h_, ok, std::string(1024, 'W').c_str(), nullptr, fs);
   ASSERT_EQ(0, vqi_vocab_bake(h_, ok, VQ_VOCAB_BAKED_ENCODE, (root_ + "/vocab/longok").c_str()));
   int32_t v = load("longok");
-  EXPECT_EQ(std::string(1024, 'W') + ":" + abbr + "/50", dump(v));
+  vq_vocab* model128 = vocab(v);
+  ASSERT_NE(nullptr, model128);
+  ASSERT_EQ(1u, model128->entry_count);
+  EXPECT_EQ(std::string(1024, 'W'), model128->entries[0].word);
+  EXPECT_EQ(abbr, model128->categories[0].abbreviation);
+  // The reading calls export abbreviations into 128-byte buffers: the text
+  // and its terminator stay inside them (bytes beyond are untouched).
+  char out[160];
+  char cat_name[VQ_EXPORT_SHORT_BUFFER];
+  int32_t like = 0;
+  memset(out, 'Z', sizeof out);
+  EXPECT_EQ(0, vq_vocab_wordcat_get(h_, v, 0, 0, out, &like));
+  EXPECT_EQ(50, like);
+  EXPECT_EQ(std::string(127, 'Q'), out);
+  EXPECT_EQ(std::string(160 - 128, 'Z'), std::string(out + 128, 160 - 128));
+  memset(out, 'Z', sizeof out);
+  EXPECT_EQ(0, vq_vocab_category_get(h_, v, 0, cat_name, out));
+  EXPECT_EQ(std::string(127, 'Q'), out);
+  EXPECT_EQ(std::string(160 - 128, 'Z'), std::string(out + 128, 160 - 128));
   vqx_xml_free(h_, ok);
   vqx_xml_free(h_, doc);
 }

@@ -76,7 +76,7 @@ struct vq_xml;
 #define VQ_MSG_GRAMMAR_COLUMN 159         /* column name, grammar name */
 #define VQ_MSG_GRAMMAR_CAT_DUPLICATE 1461 /* grammar name, abbreviation */
 #define VQ_MSG_GRAMMAR_CAT_RULES 1462     /* grammar name */
-#define VQ_MSG_GRAMMAR_RULE_NO_CAT 1463   /* grammar name */
+#define VQ_MSG_GRAMMAR_RULE_NO_CAT 1463   /* grammar name, category abbreviation */
 #define VQ_MSG_GRAMMAR_RULE_ITEM 1464     /* grammar name */
 #define VQ_MSG_GRAMMAR_RULE_DUPLICATE 1465 /* grammar name */
 #define VQ_MSG_GRAMMAR_RULE_TEXT 1466   /* grammar name, record number */

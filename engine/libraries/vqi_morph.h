@@ -27,6 +27,7 @@
 #include "vqi_containers.h"
 #include "vqi_defn.h"
 #include "vqi_session.h"
+#include "vqi_vocab.h"
 
 struct vq_chop_result;
 struct vq_word_list;
@@ -78,6 +79,7 @@ typedef struct vq_morph_context {
   char words[VQ_MORPH_MAX_WORDS][VQ_MORPH_TEXT_BUFFER];
   vq_arena arena;
   uint32_t arena_created;
+  vq_vocab_entry_info hit;             /* the entry of the current vocabulary hit */
 } vq_morph_context;
 
 /* ---- info records ------------------------------------------------------ */

@@ -118,6 +118,32 @@ TEST_F(Chart, AmbiguityStopsAtTheResourceLimit) {
   EXPECT_EQ(1430, b.count());
 }
 
+TEST_F(Chart, RulesLongerThanTheWordsLeftAreNotPredicted) {
+  // S -> W | W W with a limit of two edges per position. Over one word the
+  // long rule is not predicted at 0, so position 1 holds only W and S -> W.
+  // Over two words it is (its length is measured against the word list,
+  // not the range), and position 1 then holds a third edge, S -> W . W.
+  uint32_t g = grammar("short", {"W", "S"}, {{"S", {"W"}, 50}, {"S", {"W", "W"}, 50}});
+  vq_parse_opt_params two = values(6, 2, 0);
+  vq_parser* p = engine(VQ_PARSER_CHART, g, "S", &two);
+  Words one(h_, {{{"W", 50}}});
+  Words pair(h_, ptest::repeat(Word{{"W", 50}}, 2));
+  struct Case {
+    const Words* words;
+    uint32_t last;
+    int rc;
+    int solutions;
+  } cases[] = {
+      {&one, 0, 0, 1},
+      {&pair, 0, VQ_W_PARSE_ABANDONED, 0},
+  };
+  for (const Case& c : cases) {
+    Solutions s;
+    EXPECT_EQ(c.rc, vqi_parser_run(h_, p, c.words->get(), 0, c.last, &s.list)) << c.solutions;
+    EXPECT_EQ(c.solutions, s.count());
+  }
+}
+
 TEST_F(Chart, UnitCyclesEndAtTheLimit) {
   // A -> B, B -> A, A -> W: the completer keeps making longer chains.
   uint32_t g = grammar("cycle", {"W", "A", "B"},

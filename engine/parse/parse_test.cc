@@ -3,8 +3,8 @@
 // the best solution, the no-solution rules, the even spread, surfaced and
 // non-surfaced lookup), configure failures with their messages, the slot
 // bound, the parse info and its getters, the resource limit reaching the
-// caller, the definition's file form and copy, and parallel parses on
-// clones that share one unconfigured definition.
+// caller, reading the definition's file form, writing and copying it, and
+// parallel parses on clones that share one unconfigured definition.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -31,6 +31,15 @@ TEST_F(ParseKb, BestSolutionFillsTheTokensOfItsCategories) {
   // Slots beyond the count stay unwritten.
   EXPECT_EQ(0xFFFFFFFFu, p.tokens[3].index);
   EXPECT_EQ('\0', p.tokens[3].text[0]);
+}
+
+TEST_F(ParseKb, CategoriesOfOneTokenJoinInCategoryOrder) {
+  // MIDDLE NAME and FAMILY NAME both take FAMILY then GIVEN: the family
+  // name comes first; FAMILY NAME joins with its own separator, MIDDLE
+  // NAME (switch off) with a space.
+  Parsed p = parse(h_, "Joined", "John Smith");
+  ASSERT_EQ(0, p.rc) << vqtest::error_texts(h_);
+  EXPECT_EQ("|Smith John|Smith-John", p.texts());
 }
 
 TEST_F(ParseKb, WithoutSolutionTheWordsAreSpreadEvenly) {
@@ -334,6 +343,104 @@ TEST_F(ParseKb, FileFormKeepsTheTypeSettings) {
   ASSERT_EQ(1, token->data_length);
   EXPECT_STREQ("FAMILY", token->records[0].value);
   vqx_xml_free(h_, doc);
+  // A sought category the grammar lacks is written empty.
+  doc = nullptr;
+  ASSERT_EQ(0, vqi_mrl_write_lock_acquire(h_, h_.get()->mrl));
+  rc = vqi_defn_document_make(h_, record(h_, "BadRoot"), &doc);
+  ASSERT_EQ(0, vqi_mrl_write_lock_release(h_, h_.get()->mrl));
+  ASSERT_EQ(0, rc) << vqtest::error_texts(h_);
+  EXPECT_STREQ("", vqi_xml_getprop(h_, doc, "Sought Category"));
+  EXPECT_STREQ("run_names", vqi_xml_getprop(h_, doc, "Grammar"));
+  vqx_xml_free(h_, doc);
+}
+
+// The categories of a token or no-solution entry as "A B/2 C" (with
+// max_words when set).
+static std::string cats_of(const vq_defn_token* token) {
+  const vq_parse_token_part* part = vqi_parse_token_part_of(token);
+  std::string out;
+  for (uint32_t i = 0; part && i < part->cat_count; i++) {
+    out += (i ? " " : "") + std::string(part->cats[i].abbr);
+    if (part->cats[i].max_words) out += "/" + std::to_string(part->cats[i].max_words);
+  }
+  return out;
+}
+
+TEST_F(ParseKb, ReadingTakesTheTypeSettingsAsTheFileHasThem) {
+  // Lower-case abbreviations are upper-cased; a no-solution document
+  // without "MaxWords" sets no limit, a negative limit is none, a later
+  // document naming the same token replaces the earlier one; an exclusion
+  // document without records leaves no list.
+  vq_defn* loose = record(h_, "Loose");
+  ASSERT_NE(nullptr, loose);
+  const vq_parse_defn_part* part = vqi_parse_defn_part_of(loose);
+  EXPECT_EQ(1u, loose->valid) << vqtest::error_texts(h_);
+  EXPECT_STREQ("NAME", part->root_category);
+  EXPECT_EQ("GIVEN", cats_of(&loose->tokens.items[0]));
+  ASSERT_EQ(3u, part->nosol_token_count);
+  EXPECT_EQ("GIVEN FAMILY", cats_of(&part->nosol_tokens[0]));
+  EXPECT_EQ("", cats_of(&part->nosol_tokens[1]));
+  EXPECT_EQ("FAMILY GIVEN/2", cats_of(&part->nosol_tokens[2]));
+  EXPECT_EQ(2, part->nosol_tokens[2].datatype_token_index);
+  EXPECT_EQ(nullptr, part->nosol_xcats);
+  EXPECT_EQ(0u, part->nosol_xcat_count);
+  EXPECT_EQ(-1, part->nosol_unknown_token);
+
+  // Without a grammar: the grammar, the sought category and every category
+  // record are refused, as are no-solution documents without a name or
+  // naming no data-type token and an unknown unknown token; the rest is
+  // read and the definition is not valid.
+  vq_defn* shaky = record(h_, "Shaky");
+  ASSERT_NE(nullptr, shaky);
+  part = vqi_parse_defn_part_of(shaky);
+  EXPECT_EQ(0u, shaky->valid);
+  EXPECT_EQ(VQ_DEFN_NONE, part->grammar_index);
+  EXPECT_STREQ("", part->root_category);
+  EXPECT_EQ("", cats_of(&shaky->tokens.items[0]));
+  EXPECT_EQ(3u, part->nosol_token_count);
+  EXPECT_EQ(1, vqi_parse_defn_nosol_check(shaky));
+  EXPECT_EQ("", cats_of(&part->nosol_tokens[0]));
+  EXPECT_EQ(-1, part->nosol_unknown_token);
+  ASSERT_EQ(1u, part->nosol_xcat_count);
+  EXPECT_STREQ("NUM", part->nosol_xcats[0]);
+
+  // 32 categories are read whole, 33 not at all (the store then drops
+  // the token that failed).
+  vq_defn* wide = record(h_, "Wide");
+  ASSERT_NE(nullptr, wide);
+  part = vqi_parse_defn_part_of(wide);
+  EXPECT_EQ(0u, wide->valid);
+  const vq_parse_token_part* full = vqi_parse_token_part_of(&wide->tokens.items[0]);
+  ASSERT_NE(nullptr, full);
+  EXPECT_EQ(32u, full->cat_count);
+  EXPECT_STREQ("C31", full->cats[31].abbr);
+  for (uint32_t t = 1; t < wide->tokens.count; t++)
+    EXPECT_NE(33u, vqi_parse_token_part_of(&wide->tokens.items[t])
+                       ? vqi_parse_token_part_of(&wide->tokens.items[t])->cat_count
+                       : 0u);
+  EXPECT_EQ("", cats_of(&part->nosol_tokens[2]));
+  EXPECT_EQ("GIVEN", cats_of(&part->nosol_tokens[0]));
+
+  std::string errors = vqtest::error_texts(h_);
+  for (const char* text : {
+           "The grammar \"\" of the Parse definition \"Shaky\" cannot be registered.",
+           "The parse definition \"Shaky\" names a sought category but has no grammar.",
+           "A token category of the parse definition \"Shaky\" cannot be read",
+           "A no-solution token of the parse definition \"Shaky\" has no name.",
+           "The no-solution token \"NOBODY\" of the parse definition \"Shaky\" is not a token",
+           "The unknown token \"Middle\" of the parse definition \"Shaky\" is not a token",
+           "A token of the Parse definition \"Wide\" has more than 32 categories.",
+           "The no-solution token \"FAMILY NAME\" of the parse definition \"Wide\" has more than "
+           "32 categories.",
+       })
+    EXPECT_NE(std::string::npos, errors.find(text)) << text << "\n" << errors;
+
+  // The upper-cased settings parse; a definition without grammar does not.
+  Parsed p = parse(h_, "Loose", "John Smith");
+  EXPECT_EQ(0, p.rc) << vqtest::error_texts(h_);
+  EXPECT_EQ("John||Smith", p.texts());
+  p = parse(h_, "Shaky", "John Smith");
+  EXPECT_LT(p.rc, 0);
 }
 
 TEST_F(ParseKb, CopyStartsUnconfiguredAndParsesAlike) {

@@ -13,6 +13,8 @@
 #include "parse_fixture.h"
 #include "tamsel.h"
 #include "vq_test_env.h"
+#include "vqi_defn.h"
+#include "vqi_stdzn.h"
 #include "vqi_xml.h"
 
 namespace {
@@ -93,16 +95,39 @@ TEST_F(StandParseKb, ParsedTokensAreStandardized) {
 TEST_F(StandParseKb, NoSolutionIsWholeString) {
   vq_stand_info* info = nullptr;
   ASSERT_EQ(0, vq_stand_info_init(h_, &info));
-  // No token has a case of its own: the whole string is not cased.
-  std::string got = run("No Solution", "john paul smith", info);
-  EXPECT_TRUE(got == "103:john paul smith" || got == "101:john paul smith") << got;
+  // No token has a case of its own: the whole string is not cased, even
+  // though the definition's case is Upper, and the unchanged output gives
+  // 103 over the parse's 101.
+  EXPECT_EQ("103:john paul smith", run("No Solution", "john paul smith", info));
   uint32_t flag = 0, count = 9;
   EXPECT_EQ(0, vq_stand_info_whole_string_stdzn_flag_get(h_, info, &flag));
-  if (got != "103:john paul smith") {
-    EXPECT_EQ(1u, flag);
-  }
+  EXPECT_EQ(1u, flag);
   EXPECT_EQ(0, vq_stand_info_token_count_get(h_, info, &count));
   EXPECT_EQ(0u, count);
+  EXPECT_EQ(0, vq_stand_info_tokenize_token_count_get(h_, info, &count));
+  EXPECT_EQ(0u, count);
+
+  vq_defn* d = nullptr;
+  uint32_t index = 0xFFFFFFFFu;
+  ASSERT_EQ(0, vqi_defn_index_get_by_name(h_, VQ_DEFN_STANDARDIZATION, "No Solution",
+                                          VQ_DEFN_FIND_ANY, &index));
+  ASSERT_EQ(0, vqi_defn_get(h_, VQ_DEFN_STANDARDIZATION, index, &d));
+  vq_stdzn_defn_part_rec* part = vqi_stdzn_part(d);
+  vq_stdzn_token_part* given = vqi_stdzn_token_part(&d->tokens.items[0]);
+  ASSERT_TRUE(part && given);
+  // The post-processing casing still applies; the parse's 101 is passed on.
+  part->post_case_type = VQ_CASE_UPPER;
+  EXPECT_EQ("101:JOHN PAUL SMITH", run("No Solution", "john paul smith", info));
+  char text[VQ_SHORT_TEXT_SIZE];
+  EXPECT_EQ(0, vq_stand_info_precased_get(h_, info, text));
+  EXPECT_STREQ("john paul smith", text);
+  // The tokens' own case type counts whatever their own-case switch says.
+  part->post_case_type = VQ_CASE_NONE;
+  given->own_case = 0;
+  given->case_type = VQ_CASE_PROPER;
+  EXPECT_EQ("101:John Paul Smith", run("No Solution", "john paul smith", info));
+  EXPECT_EQ(0, vq_stand_info_precased_get(h_, info, text));
+  EXPECT_STREQ("John Paul Smith", text);
   vq_stand_info_free(h_, info);
   // Parsed input to a definition that does not take it.
   vq_parse_result_token rec{};

@@ -176,8 +176,13 @@ TEST_F(StandKb, StringRunWithoutTokenizer) {
 
 TEST_F(StandKb, LookupAndArgumentFailures) {
   char out[VQ_SHORT_TEXT_SIZE] = "unset";
-  EXPECT_GT(0, vq_standardize(h_, "No Such Definition", "x", out));
-  EXPECT_STREQ("unset", out);  // a failed look-up leaves it
+  // An unknown name gets the look-up's own -801; a failed look-up leaves
+  // standard as it was.
+  EXPECT_EQ(-801, vq_standardize(h_, "No Such Definition", "x", out));
+  EXPECT_STREQ("unset", out);
+  auto rec = records({{0, "x"}});
+  EXPECT_EQ(-801, vq_standardize_parsed(h_, "No Such Definition", rec.data(), 1, out));
+  EXPECT_STREQ("unset", out);
   EXPECT_EQ(-800, vq_standardize_by_index(h_, 99, "x", out));
   EXPECT_STREQ("", out);
   EXPECT_EQ(-802, vq_standardize(h_, nullptr, "x", out));
@@ -194,6 +199,70 @@ TEST_F(StandKb, LookupAndArgumentFailures) {
   d->valid = 0;
   EXPECT_EQ(-704, vq_standardize_by_index(h_, index_of("Phone Digits"), "1", out));
   EXPECT_STREQ("", out);
+}
+
+// The surfaced-only calls by name refuse a definition that is not
+// surfaced (-701, standard untouched); their non-surfaced siblings run it.
+TEST_F(StandKb, SurfacedOnlyCallsDoNotSeeUnsurfacedDefinitions) {
+  vq_defn* d = parsed_ok("Name Tokens");
+  ASSERT_TRUE(d);
+  d->surface = 0;
+  auto recs = records({{0, "bob"}});
+  vq_stand_info* info = nullptr;
+  ASSERT_EQ(0, vq_stand_info_init(h_, &info));
+  char out[VQ_SHORT_TEXT_SIZE];
+  struct Call {
+    const char* what;
+    int (*run)(vq_session*, const std::vector<vq_parse_result_token>&, vq_stand_info*, char*);
+  } surfaced[] = {
+      {"standardize",
+       [](vq_session* h, const std::vector<vq_parse_result_token>&, vq_stand_info*, char* o) {
+         return vq_standardize(h, "Name Tokens", "bob", o);
+       }},
+      {"with_info",
+       [](vq_session* h, const std::vector<vq_parse_result_token>&, vq_stand_info* i, char* o) {
+         return vq_standardize_with_info(h, "Name Tokens", "bob", o, i);
+       }},
+      {"parsed",
+       [](vq_session* h, const std::vector<vq_parse_result_token>& r, vq_stand_info*, char* o) {
+         return vq_standardize_parsed(h, "Name Tokens", r.data(), (uint32_t)r.size(), o);
+       }},
+      {"parsed_with_info",
+       [](vq_session* h, const std::vector<vq_parse_result_token>& r, vq_stand_info* i, char* o) {
+         return vq_standardize_parsed_with_info(h, "Name Tokens", r.data(), (uint32_t)r.size(),
+                                                o, i);
+       }},
+  };
+  for (const Call& c : surfaced) {
+    strcpy(out, "unset");
+    EXPECT_EQ(-701, c.run(h_, recs, info, out)) << c.what;
+    EXPECT_STREQ("unset", out) << c.what;
+  }
+  strcpy(out, "unset");
+  EXPECT_EQ(0, vq_standardize_nonsurfaced(h_, "Name Tokens", "bob", out));
+  EXPECT_STREQ("ROBERT", out);
+  strcpy(out, "unset");
+  EXPECT_EQ(0, vq_standardize_parsed_nonsurfaced(h_, "Name Tokens", recs.data(), 1, out));
+  EXPECT_STREQ("ROBERT", out);
+  vq_stand_info_free(h_, info);
+}
+
+// A post-processing case None: the string run still looks for its case
+// definition (and fails on one that does not exist), the parsed run does
+// no post-processing casing at all.
+TEST_F(StandKb, PostCaseNoneIsSkippedOnlyForParsedInput) {
+  vq_defn* d = parsed_ok("Name Tokens");
+  ASSERT_TRUE(d);
+  vq_stdzn_defn_part_rec* part = vqi_stdzn_part(d);
+  ASSERT_TRUE(part);
+  part->post_case_type = VQ_CASE_NONE;
+  part->post_case_defn_index = 7;  // names no case definition
+  EXPECT_EQ("0:ROBERT", parsed("Name Tokens", records({{0, "bob"}})));
+  EXPECT_EQ("-800:", string_run("Name Tokens", "bob"));
+  // Without a post-processing case definition the token default's is the
+  // one looked for.
+  part->post_case_defn_index = 0xFFFFFFFFu;
+  EXPECT_EQ("0:ROBERT", string_run("Name Tokens", "bob"));
 }
 
 // The join: separators only between non-empty texts; a blank for an empty

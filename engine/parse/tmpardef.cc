@@ -322,13 +322,20 @@ static int cat_regexlibs_read(vq_session* h, const vq_xml* element, vq_defn* def
   if (!doc || doc->data_length <= 0) return 0;
   part->cat_regexlibs =
       (vq_cat_regexlib**)calloc((size_t)doc->data_length, sizeof *part->cat_regexlibs);
-  if (!part->cat_regexlibs)
-    return VQI_ERROR(h, VQ_E_MEMORY, VQ_MSG_DEFN_MEMORY, "Allocating memory for cat regexlibs");
+  char what[VQ_DEFN_NAME_BUFFER + 64];
+  if (!part->cat_regexlibs) {
+    vqi_format(what, sizeof what, "Allocating memory for cat regexlibs of parse defn %s.",
+               defn->name);
+    return VQI_ERROR(h, VQ_E_MEMORY, VQ_MSG_DEFN_MEMORY, what);
+  }
   part->cat_regexlib_count = (uint32_t)doc->data_length;
   for (int32_t r = 0; r < doc->data_length; r++) {
     vq_cat_regexlib* item = (vq_cat_regexlib*)calloc(1, sizeof *item);
-    if (!item)
-      return VQI_ERROR(h, VQ_E_MEMORY, VQ_MSG_DEFN_MEMORY, "Allocating memory for a cat regexlib");
+    if (!item) {
+      vqi_format(what, sizeof what, "Alloc'ing memory for cat regexlib of parse defn %s.",
+                 defn->name);
+      return VQI_ERROR(h, VQ_E_MEMORY, VQ_MSG_DEFN_MEMORY, what);
+    }
     vqi_cat_regexlib_init(h, item);
     part->cat_regexlibs[r] = item;
     int rc = vqi_cat_regexlib_read(h, doc, r, item);
@@ -688,6 +695,8 @@ int vqi_parse_defn_part_compare(vq_session* h, vq_session* other, const vq_defn*
       level_raise(level, sub);
     }
   }
+  /* The override switch counts as well: with it off the handle's values
+  ** apply, so equal stored values need not parse alike. */
   uint32_t differs = 0;
   if (vqi_parse_opt_params_compare(h, &pa->opt_params, &pb->opt_params, &differs) >= 0 &&
       (differs || pa->opt_params.override_on != pb->opt_params.override_on))

@@ -95,7 +95,7 @@ int vqi_parser_init(vq_session* h, vq_parser* parser, uint32_t kind) {
 
 /* Builds parser for the grammar and root category: -800 without a grammar,
 ** the grammar's error, -708 (message 1463) without "NUM", -708 (message
-** 1480) for a root index the grammar lacks, the kind's error. built is set
+** 1871) for a root index the grammar lacks, the kind's error. built is set
 ** last. */
 int vqi_parser_build(vq_session* h, vq_parser* parser, uint32_t grammar_index,
                      uint32_t root_category_index, const vq_parse_opt_params* params) {
