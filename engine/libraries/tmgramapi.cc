@@ -382,40 +382,34 @@ int vqx_grammar_zmei_compare(vq_session* handle, vq_session* other, int32_t inde
   return rc < 0 ? rc : 0;
 }
 
+/* The steps of a copy: the grammar's document, a new grammar, the new
+** grammar read from the document. */
+static int copy_document_of(vq_session* source, uint32_t index, vq_xml** doc) {
+  vq_library_stub* from = NULL;
+  int rc = vqi_grammar_get(source, index, &from);
+  return rc < 0 ? rc : vqi_grammar_to_xml(source, from, doc);
+}
+
+static int copy_fill(vq_session* h, uint32_t index, const vq_xml* doc) {
+  vq_library_stub* to = NULL;
+  int rc = vqi_grammar_request(h, index, &to);
+  if (rc < 0) return rc;
+  rc = vqi_grammar_from_xml(h, to, doc);
+  if (rc < 0) vqi_grammar_data_init(h, to);
+  vqi_grammar_release(h, to);
+  return rc;
+}
+
+static const vq_libkind_copy_ops COPY = {copy_document_of, vqx_grammar_create, copy_fill};
+
 /* Copies a grammar of source into a new in-memory grammar named file. */
 int vqx_grammar_zmei_copy(vq_session* handle, vq_session* source, int32_t source_index,
                           const char* file, const char* obj, int32_t locale_code,
                           vq_zmei_item** items, int32_t item_count, int32_t* index_dst) {
   (void)items;
   (void)item_count;
-  *index_dst = -1;
-  int rc = vqi_libkind_copy_check(source, VQ_LIB_GRAMMAR, source_index);
-  if (rc < 0) return rc;
-  char object[VQ_IMPORT_SHORT_BUFFER];
-  rc = vqi_string_import_short(handle, obj, object, VQ_STR_CONVERT);
-  if (rc < 0) return rc;
-  vq_library_stub* from = NULL;
-  rc = vqi_grammar_get(source, (uint32_t)source_index, &from);
-  if (rc < 0) return rc;
-  vq_xml* doc = NULL;
-  rc = vqi_grammar_to_xml(source, from, &doc);
-  if (rc < 0) return rc;
-  rc = vqi_xml_vault_props_write(handle, object, (uint32_t)locale_code, doc);
-  int32_t at = -1;
-  if (rc >= 0) rc = vqx_grammar_create(handle, file, &at);
-  if (rc >= 0) {
-    vq_library_stub* to = NULL;
-    rc = vqi_grammar_request(handle, (uint32_t)at, &to);
-    if (rc >= 0) {
-      rc = vqi_grammar_from_xml(handle, to, doc);
-      if (rc < 0) vqi_grammar_data_init(handle, to);
-      vqi_grammar_release(handle, to);
-    }
-  }
-  vqx_xml_free(handle, doc);
-  if (rc < 0) return rc;
-  *index_dst = at;
-  return 0;
+  return vqi_libkind_zmei_copy(handle, source, VQ_LIB_GRAMMAR, &COPY, source_index, file, obj,
+                               locale_code, index_dst);
 }
 
 /* Replaces the content of grammar index by that of the source's grammar. */

@@ -17,6 +17,7 @@
 #include "vqi_rc.h"
 #include "vqi_util.h"
 #include "vqi_xml.h"
+#include "vqi_xmlops.h"
 
 /* ---- the record in the stub ------------------------------------------------ */
 
@@ -308,6 +309,29 @@ int vqi_libkind_zmei_prereqs_free(vq_zmei_item** arr, int32_t sz) {
 int vqi_libkind_copy_check(vq_session* source, uint32_t type, int32_t source_index) {
   if (!source) return VQ_E_ARG;
   return vqi_libkind_index_check(source, type, source_index);
+}
+
+/* See vqi_libkind.h. */
+int vqi_libkind_zmei_copy(vq_session* h, vq_session* source, uint32_t type,
+                          const vq_libkind_copy_ops* ops, int32_t source_index, const char* file,
+                          const char* obj, int32_t locale_code, int32_t* index_dst) {
+  *index_dst = -1;
+  int rc = vqi_libkind_copy_check(source, type, source_index);
+  if (rc < 0) return rc;
+  char object[VQ_IMPORT_SHORT_BUFFER];
+  rc = vqi_string_import_short(h, obj, object, VQ_STR_CONVERT);
+  if (rc < 0) return rc;
+  vq_xml* doc = NULL;
+  rc = ops->document_of(source, (uint32_t)source_index, &doc);
+  if (rc < 0) return rc;
+  rc = vqi_xml_vault_props_write(h, object, (uint32_t)locale_code, doc);
+  int32_t at = -1;
+  if (rc >= 0) rc = ops->create(h, file, &at);
+  if (rc >= 0) rc = ops->fill(h, (uint32_t)at, doc);
+  vqx_xml_free(h, doc);
+  if (rc < 0) return rc;
+  *index_dst = at;
+  return 0;
 }
 
 /* See vqi_libkind.h. */

@@ -360,6 +360,27 @@ int vqx_regexlib_zmei_compare(vq_session* handle, vq_session* other, int32_t ind
   return 0;
 }
 
+/* The steps of a copy: the library's document, a new library, the new
+** library read from the document and its rules compiled. */
+static int copy_document_of(vq_session* source, uint32_t index, vq_xml** doc) {
+  vq_library_stub* from = NULL;
+  int rc = vqi_regexlib_get(source, index, &from);
+  return rc < 0 ? rc : vqi_regexlib_write(source, from, doc);
+}
+
+static int copy_fill(vq_session* h, uint32_t index, const vq_xml* doc) {
+  vq_library_stub* to = NULL;
+  int rc = vqi_regexlib_request(h, index, &to);
+  if (rc < 0) return rc;
+  rc = vqi_regexlib_read(h, to, doc);
+  if (rc >= 0) rc = vqi_regexlib_compile_all(h, vqi_regexlib_data(to));
+  if (rc < 0) vqi_regexlib_data_init(h, to);
+  vqi_regexlib_release(h, to);
+  return rc;
+}
+
+static const vq_libkind_copy_ops COPY = {copy_document_of, vqx_regexlib_create, copy_fill};
+
 /* Copies the source library into a new library file of this knowledge
 ** base with the vault object name obj and the locale locale_code, its rules
 ** compiled; *index_dst its index (-1 on failure). */
@@ -368,35 +389,8 @@ int vqx_regexlib_zmei_copy(vq_session* handle, vq_session* source, int32_t sourc
                            vq_zmei_item** items, int32_t item_count, int32_t* index_dst) {
   (void)items;
   (void)item_count;
-  *index_dst = -1;
-  int rc = vqi_libkind_copy_check(source, VQ_LIB_REGEX, source_index);
-  if (rc < 0) return rc;
-  char object[VQ_IMPORT_SHORT_BUFFER];
-  rc = vqi_string_import_short(handle, obj, object, VQ_STR_CONVERT);
-  if (rc < 0) return rc;
-  vq_library_stub* from = NULL;
-  rc = vqi_regexlib_get(source, (uint32_t)source_index, &from);
-  if (rc < 0) return rc;
-  vq_xml* doc = NULL;
-  rc = vqi_regexlib_write(source, from, &doc);
-  if (rc < 0) return rc;
-  rc = vqi_xml_vault_props_write(handle, object, (uint32_t)locale_code, doc);
-  int32_t at = -1;
-  if (rc >= 0) rc = vqx_regexlib_create(handle, file, &at);
-  if (rc >= 0) {
-    vq_library_stub* to = NULL;
-    rc = vqi_regexlib_request(handle, (uint32_t)at, &to);
-    if (rc >= 0) {
-      rc = vqi_regexlib_read(handle, to, doc);
-      if (rc >= 0) rc = vqi_regexlib_compile_all(handle, vqi_regexlib_data(to));
-      if (rc < 0) vqi_regexlib_data_init(handle, to);
-      vqi_regexlib_release(handle, to);
-    }
-  }
-  vqx_xml_free(handle, doc);
-  if (rc < 0) return rc;
-  *index_dst = at;
-  return 0;
+  return vqi_libkind_zmei_copy(handle, source, VQ_LIB_REGEX, &COPY, source_index, file, obj,
+                               locale_code, index_dst);
 }
 
 /* Replaces the rules and properties of library index by those of the

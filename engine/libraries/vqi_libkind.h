@@ -186,6 +186,24 @@ int vqi_libkind_zmei_prereqs_free(struct vq_zmei_item** arr, int32_t sz);
 ** source handle, -800 for a source index out of its table; else 0. */
 int vqi_libkind_copy_check(vq_session* source, uint32_t type, int32_t source_index);
 
+/* The steps of a copy from another knowledge base for a kind whose library
+** goes through one document: the source library's document, a new empty
+** library named file, and filling library index from a document (its
+** access taken and given back; a failed fill leaves the library empty). */
+typedef struct vq_libkind_copy_ops {
+  int (*document_of)(vq_session* source, uint32_t index, struct vq_xml** doc);
+  int (*create)(vq_session* h, const char* file, int32_t* index);
+  int (*fill)(vq_session* h, uint32_t index, const struct vq_xml* doc);
+} vq_libkind_copy_ops;
+
+/* Copies library source_index of source into a new library named file of
+** h, with the vault object name obj (short class) and locale_code written
+** into its document first; *index_dst the new index, -1 on failure. The
+** copy checks, the import's or a step's failure end it. */
+int vqi_libkind_zmei_copy(vq_session* h, vq_session* source, uint32_t type,
+                          const vq_libkind_copy_ops* ops, int32_t source_index, const char* file,
+                          const char* obj, int32_t locale_code, int32_t* index_dst);
+
 /* Creates file_name (short class) in the root's directory of the kind,
 ** locks it into lock, sets the vault information and saves the library
 ** there: -802 without knowledge-base root, -805 for a path too long, else
