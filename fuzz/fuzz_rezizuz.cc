@@ -1,6 +1,6 @@
 // Fuzz target: phonetic rewrite rules. The input's first lines, up to an
 // empty line, are rules "search<TAB>replace<TAB>priority<TAB>flags" (at most
-// 32, texts cut to 256 bytes, priority and flags as signed numbers, missing
+// 8, texts cut to 32 bytes, priority and flags as signed numbers, missing
 // fields empty or 50 and 0); the rest of the input is a text. The rules are
 // added to a fresh library and compiled; a compile that fails must fail
 // again the same way, one that succeeds must refuse a second compile. A
@@ -24,8 +24,11 @@ namespace {
 
 vq_session* g_handle = nullptr;
 
-const size_t kMaxRules = 32;
-const size_t kMaxText = 256;
+// Small enough that a rewinding rule set, which may grow the text up to the
+// engine's stack limit, still ends each input in milliseconds; the limit
+// itself is covered by the engine's tests.
+const size_t kMaxRules = 8;
+const size_t kMaxText = 32;
 
 struct Rule {
   std::string search, replace;
