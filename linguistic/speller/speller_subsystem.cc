@@ -5,6 +5,7 @@
 */
 #include <mutex>
 
+#include "speller_subsystem.h"
 #include "vqpm_speller.h"
 
 namespace {
@@ -25,4 +26,9 @@ extern "C" int vqpm_speller_subsystem_free(void) {
   std::lock_guard<std::mutex> guard(subsystem_mutex);
   if (start_count > 0) --start_count;
   return 0;
+}
+
+int speller_subsystem_running(void) {
+  std::lock_guard<std::mutex> guard(subsystem_mutex);
+  return start_count > 0;
 }
