@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "vqi_defn.h"
+#include "vqi_encoding.h"
 
 [[maybe_unused]] static const char VQ_MODULE[] = "tmlcgdef";
 
@@ -43,6 +44,6 @@ int vqi_guess_defn_refs_rebase(vq_session* h, vq_defn* defn, uint32_t base) {
 int vqi_guess_defn_datatype_default_get(vq_session* h, const char* name, char* datatype) {
   (void)h;
   (void)name;
-  if (datatype) datatype[0] = '\0';
+  if (datatype) vqi_string_export_clear(h, datatype);
   return 0;
 }

@@ -203,7 +203,8 @@ TEST_F(EditKb, VocabulariesWithFuzzyLookupParameters) {
   EXPECT_EQ(VQ_E_RANGE, vq_parse_defn_vocabulary_info_get_by_index(e, p, 2, name, &stop));
   EXPECT_EQ(0u, stop);
 
-  // Fresh parameters; set with enabled 0 keeps the threshold.
+  // Fresh parameters; set with enabled 0 keeps the threshold, which reads
+  // 80 while disabled.
   EXPECT_EQ(0, vq_parse_defn_fuzzy_vocab_lookup_params_get_by_index(e, p, 1, &enabled, &threshold));
   EXPECT_EQ(0u, enabled);
   EXPECT_EQ(80u, threshold);
@@ -211,7 +212,8 @@ TEST_F(EditKb, VocabulariesWithFuzzyLookupParameters) {
   EXPECT_EQ(0, vq_parse_defn_fuzzy_vocab_lookup_params_set_by_index(e, p, 1, 0, 10));
   EXPECT_EQ(0, vq_parse_defn_fuzzy_vocab_lookup_params_get_by_index(e, p, 1, &enabled, &threshold));
   EXPECT_EQ(0u, enabled);
-  EXPECT_EQ(65u, threshold);
+  EXPECT_EQ(80u, threshold);
+  EXPECT_EQ(65u, defn(e, kParse, p)->fuzzy_params[1].threshold);
   EXPECT_EQ(0, vq_parse_defn_fuzzy_vocab_lookup_params_cat_add(e, p, 1, "GVN"));
   EXPECT_EQ(0, vq_parse_defn_fuzzy_vocab_lookup_params_cat_add(e, p, 1, "FAM"));
   EXPECT_EQ(0, vq_parse_defn_fuzzy_vocab_lookup_params_cat_count_get(e, p, 1, &count));
@@ -269,4 +271,60 @@ TEST_F(EditKb, IdentificationVocabularyChangesRaiseTheFormatLevel) {
   uint32_t p = find(e, kParse, "Name");
   ASSERT_EQ(0, vq_parse_defn_vocabulary_add(e, p, "other_words", 0));
   EXPECT_EQ(0, defn(e, kParse, p)->format_level);
+}
+
+// Every family that keeps vocabularies reads the parameters through one
+// getter: set (1, 65) then (0, 99) stores 65, and get reports disabled and
+// 80; enabling again reports the new threshold.
+TEST_F(EditKb, FuzzyParametersReadAlikeInEveryFamily) {
+  Session s;
+  vq_session* e = editor(s);
+  using add_fn = int (*)(vq_session*, const char*, uint32_t*);
+  using vocab_fn = int (*)(vq_session*, uint32_t, const char*, uint32_t);
+  using set_fn = int (*)(vq_session*, uint32_t, uint32_t, uint32_t, uint32_t);
+  using get_fn = int (*)(vq_session*, uint32_t, uint32_t, uint32_t*, uint32_t*);
+  const struct {
+    const char* family;
+    uint32_t type;
+    add_fn add;
+    vocab_fn vocab;
+    set_fn set;
+    get_fn get;
+  } families[] = {
+      {"extraction", VQ_DEFN_EXTRACTION, vq_extraction_defn_add, vq_extraction_defn_vocabulary_add,
+       vq_extraction_defn_fuzzy_vocab_lookup_params_set_by_index,
+       vq_extraction_defn_fuzzy_vocab_lookup_params_get_by_index},
+      {"identification", VQ_DEFN_IDENTIFICATION, vq_identification_defn_add,
+       vq_identification_defn_vocabulary_add,
+       vq_identification_defn_fuzzy_vocab_lookup_params_set_by_index,
+       vq_identification_defn_fuzzy_vocab_lookup_params_get_by_index},
+      {"guess", VQ_DEFN_LOCALE_GUESS, vq_guess_defn_add, vq_guess_defn_parse_vocab_add,
+       vq_guess_defn_fuzzy_vocab_lookup_params_set_by_index,
+       vq_guess_defn_fuzzy_vocab_lookup_params_get_by_index},
+  };
+  for (const auto& f : families) {
+    SCOPED_TRACE(f.family);
+    uint32_t index = kNone, enabled = 9, threshold = 9;
+    ASSERT_EQ(0, f.add(e, "Fuzzy", &index)) << errors(e);
+    ASSERT_EQ(0, f.vocab(e, index, "name_words", 0)) << errors(e);
+    EXPECT_EQ(0, f.set(e, index, 0, 1, 65));
+    EXPECT_EQ(0, f.set(e, index, 0, 0, 99));
+    EXPECT_EQ(0, f.get(e, index, 0, &enabled, &threshold));
+    EXPECT_EQ(0u, enabled);
+    EXPECT_EQ(80u, threshold);
+    EXPECT_EQ(65u, defn(e, f.type, index)->fuzzy_params[0].threshold);
+    EXPECT_EQ(0, f.set(e, index, 0, 1, 72));
+    EXPECT_EQ(0, f.get(e, index, 0, &enabled, &threshold));
+    EXPECT_EQ(1u, enabled);
+    EXPECT_EQ(72u, threshold);
+  }
+  // The parse family's single-vocabulary getter reads the first entry alike.
+  uint32_t p = find(e, kParse, "Name"), enabled = 9, threshold = 9;
+  EXPECT_EQ(0, vq_parse_defn_fuzzy_vocab_lookup_params_set_by_index(e, p, 0, 1, 65));
+  EXPECT_EQ(0, vq_parse_defn_fuzzy_vocab_lookup_params_set_by_index(e, p, 0, 0, 99));
+  EXPECT_EQ(0, vq_parse_defn_fuzzy_vocab_lookup_params_get(e, p, &enabled, &threshold));
+  EXPECT_EQ(0u, enabled);
+  EXPECT_EQ(80u, threshold);
+  EXPECT_EQ(0, vq_parse_defn_fuzzy_vocab_lookup_params_get_by_index(e, p, 0, &enabled, &threshold));
+  EXPECT_EQ(80u, threshold);
 }

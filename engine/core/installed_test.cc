@@ -279,3 +279,50 @@ TEST_F(Installed, LocaleScanFollowsTheFilter) {
   vq_filter_destroy(h_, filter);
   vq_filter_destroy(h_, others);
 }
+
+// Every scan hands out its iterator before the first step, whether or not
+// it found anything: position -1, no error, not at its end. Only a reset
+// (or a step) of an empty result puts it at its end.
+TEST_F(Installed, FreshIteratorIsNotAtItsEnd) {
+  write_doc("locale/enusa.loc.mrl", {{"Locale ISO Code", "ENUSA"}, {"Locale Code", "29840"}},
+            "Locale Settings");
+  vq_filter* filter = nullptr;
+  ASSERT_EQ(0, vq_filter_create(h_, 1, &filter));
+  ASSERT_EQ(0, vq_filter_append(h_, filter, "[.]loc[.]mrl$"));
+  using scan_fn = int (*)(vq_session*, vq_filter*, vq_iterator**);
+  const scan_fn library_scan = [](vq_session* h, vq_filter*, vq_iterator** it) {
+    return vq_mrl_installed_library_scan(h, (uint32_t)-1, it);
+  };
+  const scan_fn locale_scan = [](vq_session* h, vq_filter* f, vq_iterator** it) {
+    return vq_mrl_installed_locale_scan(h, f, it);
+  };
+  const struct {
+    const char* what;
+    scan_fn scan;
+    bool empty;
+  } cases[] = {{"library scan, nothing found", library_scan, true},
+               {"locale scan, one file", locale_scan, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vq_iterator* it = nullptr;
+    ASSERT_EQ(0, c.scan(h_, filter, &it));
+    EXPECT_EQ(-1, vq_iterator_at(h_, it));
+    EXPECT_EQ(0, vq_iterator_error(h_, it));
+    EXPECT_EQ(0u, vq_iterator_off(h_, it));
+    EXPECT_EQ(0, vq_iterator_reset(h_, it));
+    EXPECT_EQ(c.empty ? 1u : 0u, vq_iterator_off(h_, it));
+    EXPECT_EQ(c.empty ? -1 : 0, vq_iterator_at(h_, it));
+    EXPECT_EQ(0, vq_iterator_destroy(h_, it));
+  }
+  // A step of a fresh iterator reads the first file, as a reset does.
+  vq_iterator* it = nullptr;
+  ASSERT_EQ(0, vq_mrl_installed_locale_scan(h_, filter, &it));
+  vq_iterator_next(h_, it);
+  EXPECT_EQ(0u, vq_iterator_off(h_, it));
+  EXPECT_EQ(0, vq_iterator_at(h_, it));
+  static vq_mrl_locale_md md;
+  EXPECT_EQ(0, vq_mrl_installed_locale_metadata_get(h_, it, &md));
+  EXPECT_EQ(29840, md.locale_code);
+  EXPECT_EQ(0, vq_iterator_destroy(h_, it));
+  vq_filter_destroy(h_, filter);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -415,6 +416,49 @@ TEST_F(LocaleKb, SampleEnglishLocalesLoad) {
   EXPECT_EQ(3u, count);
   EXPECT_EQ(0, vq_case_defn_count_get(h_, &count));
   EXPECT_EQ(1u, count);
+}
+
+// The built sample knowledge base names its data types and definitions by
+// reference. Loaded for editing, it is the same knowledge base: a data
+// type's example changed and the locale written come back on a fresh load,
+// with every definition still there.
+TEST_F(LocaleKb, SampleLocaleEditRoundTrip) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::copy(VQ_SAMPLE_KB_DIR, root_, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+           ec);
+  ASSERT_FALSE(ec) << ec.message();
+  constexpr const char* kExample = "+1 (212) 555-0199";
+  uint32_t parse_count = 0, stdzn_count = 0;
+  ASSERT_EQ(0, vq_mrl_locale_load(h_, kENUSA, VQ_LOCALE_LOAD_ALL)) << errors(h_);
+  EXPECT_EQ(0, vq_parse_defn_count_get(h_, &parse_count));
+  EXPECT_EQ(0, vq_stdzn_defn_count_get(h_, &stdzn_count));
+  EXPECT_LT(0u, parse_count);
+  EXPECT_LT(0u, stdzn_count);
+  ASSERT_EQ(0, vq_mrl_locale_unload(h_, kENUSA));
+  {
+    Session e;
+    edit(e);
+    vq_lock* lock = nullptr;
+    ASSERT_EQ(0, vq_lock_init(e, &lock));
+    ASSERT_EQ(0, vq_mrl_locale_load_edit(e, kENUSA, VQ_LOCALE_LOAD_ALL, lock)) << errors(e);
+    uint32_t phone = 0;
+    ASSERT_EQ(0, vq_datatype_index_get_by_name(e, "Phone", &phone));
+    ASSERT_EQ(0, vq_datatype_example_set(e, phone, kExample));
+    EXPECT_EQ(0, vq_locale_write(e, kENUSA, lock)) << errors(e);
+    EXPECT_EQ(0, vq_mrl_locale_unload_edit(e, kENUSA, lock));
+    EXPECT_EQ(0, vq_lock_free(e, lock));
+  }
+  ASSERT_EQ(0, vq_mrl_locale_load(h_, kENUSA, VQ_LOCALE_LOAD_ALL)) << errors(h_);
+  uint32_t phone = 0, count = 0;
+  ASSERT_EQ(0, vq_datatype_index_get_by_name(h_, "Phone", &phone));
+  char example[VQ_SHORT_TEXT_SIZE] = "";
+  EXPECT_EQ(0, vq_datatype_example_get(h_, phone, example));
+  EXPECT_STREQ(kExample, example);
+  EXPECT_EQ(0, vq_parse_defn_count_get(h_, &count));
+  EXPECT_EQ(parse_count, count);
+  EXPECT_EQ(0, vq_stdzn_defn_count_get(h_, &count));
+  EXPECT_EQ(stdzn_count, count);
 }
 
 // Clones load and unload on their own threads; the counts come out even

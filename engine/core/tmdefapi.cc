@@ -199,10 +199,6 @@ EMPTY_WORDS_BACKENDS(stdzn, VQ_DEFN_STANDARDIZATION)
     return vqi_defn_normalization_regexlib_name_get_by_index(handle, type, index, position,    \
                                                              PUBLIC_FLAGS, name);              \
   }                                                                                            \
-  int vqx_##kind##_defn_##word##_name_get(vq_session* handle, uint32_t index, char* name) {    \
-    return vqi_defn_normalization_regexlib_name_get_by_index(handle, type, index, 0,           \
-                                                             PUBLIC_FLAGS, name);              \
-  }                                                                                            \
   int vqx_##kind##_defn_##word##_name_set_by_index(vq_session* handle, uint32_t index,         \
                                                    uint32_t position, const char* name) {      \
     return vqi_defn_normalization_regexlib_name_set_by_index(handle, type, index, position,    \
@@ -213,6 +209,16 @@ NORMAL_BACKENDS(identification, normalization_regexlib, VQ_DEFN_IDENTIFICATION)
 NORMAL_BACKENDS(parse, normalization_regexlib, VQ_DEFN_PARSE)
 NORMAL_BACKENDS(guess, norm_rgx, VQ_DEFN_LOCALE_GUESS)
 #undef NORMAL_BACKENDS
+
+#define NORMAL_FIRST_BACKEND(kind, word, type)                                                 \
+  int vqx_##kind##_defn_##word##_name_get(vq_session* handle, uint32_t index, char* name) {    \
+    return vqi_defn_normalization_regexlib_name_get_by_index(handle, type, index, 0,           \
+                                                             PUBLIC_FLAGS, name);              \
+  }
+NORMAL_FIRST_BACKEND(identification, normalization_regexlib, VQ_DEFN_IDENTIFICATION)
+NORMAL_FIRST_BACKEND(parse, normalization_regexlib, VQ_DEFN_PARSE)
+NORMAL_FIRST_BACKEND(guess, norm_rgx, VQ_DEFN_LOCALE_GUESS)
+#undef NORMAL_FIRST_BACKEND
 
 #define PREPROC_BACKENDS(kind, type)                                                           \
   int vqx_##kind##_defn_preprocessing_regexlib_add(vq_session* handle, uint32_t index,         \
@@ -334,7 +340,7 @@ static int parse_defn_of(vq_session* h, uint32_t type, uint32_t index, uint32_t*
 /* The name of a token of the definition's parse definition. */
 static int parse_token_name(vq_session* h, uint32_t type, uint32_t index, uint32_t token_index,
                             char* name) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   uint32_t parse = VQ_DEFN_NONE;
   int32_t code = VQ_LOCALE_NONE;
   int rc = parse_defn_of(h, type, index, &parse, &code);
@@ -465,7 +471,7 @@ static int level_raised(vq_session* h, uint32_t type, uint32_t index, int rc) {
       vq_session* handle, uint32_t index, uint32_t item, uint32_t assignment, char* first,     \
       char* second) {                                                                          \
     char a[VQ_DEFN_NAME_BUFFER], b[VQ_DEFN_NAME_BUFFER];                                       \
-    first[0] = second[0] = '\0';                                                               \
+    vqi_string_export_clear(handle, first); vqi_string_export_clear(handle, second);           \
     int rc = vqi_defn_parse_remapping_item_assignment_get(handle, type, index, item,           \
                                                           assignment, a, b);                   \
     if (rc < 0) return rc;                                                                     \
@@ -486,7 +492,7 @@ static int level_raised(vq_session* h, uint32_t type, uint32_t index, int rc) {
                                                  char* token, char* subsidiary,                \
                                                  uint32_t* num_assignments) {                  \
     char t[VQ_DEFN_NAME_BUFFER], s[VQ_DEFN_NAME_BUFFER];                                       \
-    token[0] = subsidiary[0] = '\0';                                                           \
+    vqi_string_export_clear(handle, token); vqi_string_export_clear(handle, subsidiary);       \
     int rc = vqi_defn_parse_remapping_item_get(handle, type, index, item, action_type, t, s,   \
                                                num_assignments);                               \
     if (rc < 0) return rc;                                                                     \
@@ -498,7 +504,7 @@ static int level_raised(vq_session* h, uint32_t type, uint32_t index, int rc) {
   int vqx_##kind##_defn_parse_remapping_src_defn_get(vq_session* handle, uint32_t index,       \
                                                      char* name) {                             \
     char n[VQ_DEFN_NAME_BUFFER];                                                               \
-    name[0] = '\0';                                                                            \
+    vqi_string_export_clear(handle, name);                                                     \
     int rc = vqi_defn_parse_remapping_src_defn_get(handle, type, index, n);                    \
     if (rc < 0) return rc;                                                                     \
     return vqi_string_export_short(handle, n, name, PUBLIC_FLAGS);                             \
@@ -816,13 +822,8 @@ int vqx_parse_defn_vocabulary_name_set(vq_session* handle, uint32_t index, const
   int vqx_##kind##_defn_fuzzy_vocab_lookup_params_get_by_index(                                \
       vq_session* handle, uint32_t index, uint32_t position, uint32_t* enabled,                \
       uint32_t* threshold) {                                                                   \
-    vq_fuzzy_vocab_lookup_params params;                                                       \
-    int rc = vqi_defn_fuzzy_vocab_lookup_params_get_by_index(handle, type, index, position,    \
-                                                             &params);                         \
-    *enabled = params.enabled;                                                                 \
-    *threshold = params.threshold;                                                             \
-    vqi_fuzzy_vocab_lookup_params_free(handle, &params);                                       \
-    return rc;                                                                                 \
+    return vqi_defn_fuzzy_vocab_lookup_params_get_by_index(handle, type, index, position,      \
+                                                           enabled, threshold);                \
   }                                                                                            \
   int vqx_##kind##_defn_fuzzy_vocab_lookup_params_set_by_index(                                \
       vq_session* handle, uint32_t index, uint32_t position, uint32_t enabled,                 \

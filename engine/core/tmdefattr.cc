@@ -88,7 +88,7 @@ int vqi_defn_name_check(vq_session* h, uint32_t type, const char* name, uint32_t
 ** (message 175) unless flags has VQ_DEFN_FIND_ANY. */
 int vqi_defn_name_get_by_index(vq_session* h, uint32_t type, uint32_t index, uint32_t flags,
                                char* name) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   vq_defn* defn = NULL;
   int rc = vqi_defn_get(h, type, index, &defn);
   if (rc != 0) return rc;
@@ -117,7 +117,7 @@ int vqi_defn_name_set(vq_session* h, uint32_t type, uint32_t index, const char* 
 }
 
 int vqi_defn_owner_get(vq_session* h, uint32_t type, uint32_t index, uint32_t flags, char* owner) {
-  owner[0] = '\0';
+  vqi_string_export_clear(h, owner);
   vq_defn* defn = NULL;
   int rc = vqi_defn_get(h, type, index, &defn);
   if (rc != 0) return rc;
@@ -307,7 +307,7 @@ static int list_delete_all(vq_session* h, uint32_t type, uint32_t index, list_ki
 
 static int list_name_get(vq_session* h, uint32_t type, uint32_t index, list_kind kind,
                          uint32_t position, uint32_t flags, char* name) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   vq_defn* defn = NULL;
   int rc = vqi_defn_get(h, type, index, &defn);
   if (rc != 0) return rc;
@@ -438,7 +438,7 @@ int vqi_defn_preprocessing_regexlib_name_get(vq_session* h, uint32_t type, uint3
                                              uint32_t flags, char* name) {
   if (!h) return VQ_E_NULL_HANDLE;
   if (!name) return VQ_E_ARG;
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   vq_defn* defn = NULL;
   int rc = vqi_defn_get(h, type, index, &defn);
   if (rc != 0 || defn->preprocessing_regexlib_count == 0) return rc;
@@ -493,7 +493,7 @@ int vqi_defn_preprocessing_regexlib_name_set_by_index(vq_session* h, uint32_t ty
 /* The postprocessing library's name, empty without one. */
 int vqi_defn_postprocessing_regexlib_name_get(vq_session* h, uint32_t type, uint32_t index,
                                               uint32_t flags, char* name) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   vq_defn* defn = NULL;
   int rc = vqi_defn_get(h, type, index, &defn);
   if (rc != 0) return rc;
@@ -580,7 +580,7 @@ int vqi_defn_parse_defn_index_set(vq_session* h, uint32_t type, uint32_t index,
 ** (result 0) without one. */
 int vqi_defn_parse_defn_name_get(vq_session* h, uint32_t type, uint32_t index, uint32_t flags,
                                  char* name) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   vq_defn* defn = NULL;
   int rc = vqi_defn_get(h, type, index, &defn);
   if (rc != 0 || defn->tokenize_defn_index == VQ_DEFN_NONE) return rc;

@@ -654,7 +654,7 @@ int vqi_defn_zmei_replace(vq_session* h, vq_session* source, uint32_t type, uint
 
 /* See vqi_zmei.h. */
 int vqi_defn_zmei_filename_get(vq_session* h, uint32_t type, uint32_t index, char* buffer) {
-  buffer[0] = '\0';
+  vqi_string_export_clear(h, buffer);
   vq_defn* d = nullptr;
   int rc = vqi_defn_get(h, type, index, &d);
   if (rc < 0) return rc;
@@ -667,7 +667,7 @@ int vqi_defn_zmei_filename_get(vq_session* h, uint32_t type, uint32_t index, cha
 
 /* See vqi_zmei.h. */
 int vqi_defn_zmei_objname_get(vq_session* h, uint32_t type, uint32_t index, char* buffer) {
-  buffer[0] = '\0';
+  vqi_string_export_clear(h, buffer);
   vq_defn* d = nullptr;
   int rc = vqi_defn_get(h, type, index, &d);
   if (rc < 0) return rc;

@@ -1074,7 +1074,7 @@ int vqi_defn_automatic_uppercasing_set(vq_session* h, uint32_t type, uint32_t in
 /* The chopper's name (empty without one), exported in the 4100-byte class. */
 int vqi_defn_chopper_name_get(vq_session* h, uint32_t type, uint32_t index, uint32_t flags,
                               char* name) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   vq_defn* defn = NULL;
   int rc = defn_of(h, type, index, &defn);
   if (rc != 0) return rc;
@@ -1240,7 +1240,7 @@ int vqi_defn_default_category_info_get(vq_session* h, uint32_t type, uint32_t in
                                        uint32_t position, uint32_t flags, char* abbreviation,
                                        uint32_t* likelihood) {
   *likelihood = DEFAULT_CAT_LIKELIHOOD;
-  abbreviation[0] = '\0';
+  vqi_string_export_clear(h, abbreviation);
   vq_defn* defn = NULL;
   int rc = defn_of(h, type, index, &defn);
   if (rc == 0) rc = category_position_check(h, defn, position, index);
@@ -1282,7 +1282,7 @@ int vqi_defn_default_category_info_set(vq_session* h, uint32_t type, uint32_t in
 int vqi_defn_deprecated_info_get(vq_session* h, uint32_t type, uint32_t index, uint32_t* flag,
                                  char* text, uint32_t flags) {
   *flag = 0;
-  text[0] = '\0';
+  vqi_string_export_clear(h, text);
   vq_defn* defn = NULL;
   int rc = defn_of(h, type, index, &defn);
   if (rc != 0) return rc;

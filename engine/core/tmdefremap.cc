@@ -15,6 +15,7 @@
 #include <string.h>
 
 #include "vqi_defn.h"
+#include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_locale.h"
 #include "vqi_parse.h"
@@ -165,8 +166,8 @@ int vqi_defn_parse_remapping_item_assignment_delete_all(vq_session* h, uint32_t 
 int vqi_defn_parse_remapping_item_assignment_get(vq_session* h, uint32_t type, uint32_t index,
                                                  uint32_t item, uint32_t assignment,
                                                  char* first, char* second) {
-  first[0] = '\0';
-  second[0] = '\0';
+  vqi_string_export_clear(h, first);
+  vqi_string_export_clear(h, second);
   vq_defn* defn = NULL;
   int rc = vqi_defn_get(h, type, index, &defn);
   if (rc != 0) return rc;
@@ -202,8 +203,8 @@ int vqi_defn_parse_remapping_item_get(vq_session* h, uint32_t type, uint32_t ind
                                       uint32_t item, uint32_t* action, char* token,
                                       char* subsidiary, uint32_t* assignment_count) {
   *action = VQ_DEFN_REMAP_NONE;
-  token[0] = '\0';
-  subsidiary[0] = '\0';
+  vqi_string_export_clear(h, token);
+  vqi_string_export_clear(h, subsidiary);
   *assignment_count = 0;
   vq_defn* defn = NULL;
   int rc = vqi_defn_get(h, type, index, &defn);
@@ -221,7 +222,7 @@ int vqi_defn_parse_remapping_item_get(vq_session* h, uint32_t type, uint32_t ind
 
 int vqi_defn_parse_remapping_src_defn_get(vq_session* h, uint32_t type, uint32_t index,
                                           char* name) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   vq_defn* defn = NULL;
   int rc = vqi_defn_get(h, type, index, &defn);
   if (rc != 0 || defn->parse_remapping.source_index == VQ_DEFN_NONE) return rc;

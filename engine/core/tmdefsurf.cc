@@ -8,6 +8,7 @@
 #include <assert.h>
 
 #include "vqi_defn.h"
+#include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_locale.h"
 
@@ -70,7 +71,7 @@ int vqi_defn_surfaced_index_get(vq_session* h, uint32_t type, uint32_t position,
 ** bytes, the session encoding). */
 int vqi_defn_surfaced_name_get(vq_session* h, uint32_t type, uint32_t position, char* name) {
   assert(name);
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   uint32_t index = VQ_DEFN_NONE;
   int rc = vqi_defn_surfaced_index_get(h, type, position, &index);
   if (rc != 0) return rc;

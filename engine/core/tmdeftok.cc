@@ -139,7 +139,7 @@ int vqi_defn_token_names_get(vq_session* h, uint32_t type, const char* defn_name
                              char** names, uint32_t* count) {
   *count = 0;
   for (uint32_t i = 0; i < VQ_PARSED_TOKEN_COUNT; i++)
-    if (names[i]) names[i][0] = '\0';
+    if (names[i]) vqi_string_export_clear(h, names[i]);
   vq_defn* defn = NULL;
   int rc = vqi_defn_get_by_name(h, type, defn_name, flags, &defn);
   if (rc < 0) return rc;
@@ -166,7 +166,7 @@ int vqi_defn_token_get(vq_session* h, uint32_t type, uint32_t index, uint32_t to
 
 int vqi_defn_token_name_get(vq_session* h, uint32_t type, uint32_t index, uint32_t token_index,
                             uint32_t flags, char* name) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   vq_defn_token* token = NULL;
   int rc = vqi_defn_token_get(h, type, index, token_index, &token);
   if (rc != 0) return rc;
@@ -323,7 +323,7 @@ int vqi_defn_token_regexlib_set(vq_session* h, uint32_t type, uint32_t index,
 int vqi_defn_token_regexlib_name_get(vq_session* h, uint32_t type, uint32_t index,
                                      uint32_t token_index, uint32_t position, uint32_t flags,
                                      char* name) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   vq_defn_token* token = NULL;
   int rc = vqi_defn_token_get(h, type, index, token_index, &token);
   if (rc != 0) return rc;
@@ -392,7 +392,7 @@ int vqi_defn_token_scheme_count_get(vq_session* h, uint32_t type, uint32_t index
 int vqi_defn_token_scheme_info_get(vq_session* h, uint32_t type, uint32_t index,
                                    uint32_t token_index, uint32_t position, uint32_t flags,
                                    char* name, uint32_t* options) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   *options = 0;
   vq_defn_token* token = NULL;
   int rc = vqi_defn_token_get(h, type, index, token_index, &token);
@@ -439,7 +439,7 @@ int vqi_defn_token_get_by_locale(vq_session* h, uint32_t type, uint32_t index, i
 int vqi_defn_parse_defn_token_name_get(vq_session* h, uint32_t type, uint32_t index,
                                        int32_t code, uint32_t token_index, uint32_t flags,
                                        char* name) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   vq_defn_token* token = NULL;
   int rc = vqi_defn_token_get_by_locale(h, type, index, code, token_index, &token);
   if (rc != 0) return rc;
@@ -497,7 +497,7 @@ int vqi_defn_vocabulary_delete_all(vq_session* h, uint32_t type, uint32_t index)
 int vqi_defn_vocabulary_info_get_by_index(vq_session* h, uint32_t type, uint32_t index,
                                           uint32_t position, uint32_t flags, char* name,
                                           uint32_t* stop) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   *stop = 0;
   vq_defn* defn = NULL;
   int rc = vqi_defn_get(h, type, index, &defn);
@@ -543,7 +543,7 @@ int vqi_defn_vocabulary_info_set_by_index(vq_session* h, uint32_t type, uint32_t
 /* The first vocabulary's name, empty for an empty list. */
 int vqi_defn_vocabulary_name_get(vq_session* h, uint32_t type, uint32_t index, uint32_t flags,
                                  char* name) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   vq_defn* defn = NULL;
   int rc = vqi_defn_get(h, type, index, &defn);
   if (rc != 0 || defn->vocabulary_count == 0) return rc;
@@ -602,17 +602,18 @@ static int fuzzy_params_of(vq_session* h, uint32_t type, uint32_t index, uint32_
   return 0;
 }
 
+/* The flag and the threshold as the parameters' own getter reads them (80
+** while disabled); disabled and 80 when the call fails. */
 int vqi_defn_fuzzy_vocab_lookup_params_get_by_index(vq_session* h, uint32_t type, uint32_t index,
-                                                    uint32_t position,
-                                                    vq_fuzzy_vocab_lookup_params* params) {
-  vqi_fuzzy_vocab_lookup_params_init(h, params);
+                                                    uint32_t position, uint32_t* enabled,
+                                                    uint32_t* threshold) {
+  *enabled = 0;
+  *threshold = VQ_FUZZY_VOCAB_THRESHOLD_DEFAULT;
   vq_defn* defn = NULL;
   vq_fuzzy_vocab_lookup_params* own = NULL;
   int rc = fuzzy_params_of(h, type, index, position, 0, &defn, &own);
   if (rc != 0) return rc;
-  rc = vqi_fuzzy_vocab_lookup_params_copy(h, own, params);
-  if (rc != 0) vqi_fuzzy_vocab_lookup_params_free(h, params);
-  return rc;
+  return vqi_fuzzy_vocab_lookup_params_get(h, own, enabled, threshold);
 }
 
 /* Stores enabled and, only when enabled, the threshold. */
@@ -651,7 +652,7 @@ int vqi_defn_fuzzy_vocab_lookup_params_cat_count_get(vq_session* h, uint32_t typ
 int vqi_defn_fuzzy_vocab_lookup_params_cat_get(vq_session* h, uint32_t type, uint32_t index,
                                                uint32_t position, uint32_t category,
                                                char* text) {
-  text[0] = '\0';
+  vqi_string_export_clear(h, text);
   vq_defn* defn = NULL;
   vq_fuzzy_vocab_lookup_params* own = NULL;
   int rc = fuzzy_params_of(h, type, index, position, 0, &defn, &own);

@@ -643,7 +643,7 @@ int vqx_datatype_write(vq_session* handle, vq_xml* xml, uint32_t index) {
 /* vq_datatype_zmei_filename_get: the file name of the locale that holds
 ** the data type, into the caller's 1028 bytes. */
 int vqx_datatype_zmei_filename_get(vq_session* handle, uint32_t index, char* buf) {
-  buf[0] = '\0';
+  vqi_string_export_clear(handle, buf);
   vq_mrl_locale* entry = NULL;
   vq_mrl_locale* owner = NULL;
   int rc = vqi_locale_current_get(handle, &entry);

@@ -560,7 +560,7 @@ int vqi_defn_token_scheme_append(vq_session* h, vq_defn_token* token, const char
 int vqi_defn_token_scheme_entry_get(vq_session* h, const vq_defn_token* token, uint32_t entry,
                                     uint32_t flags, char* name, uint32_t* options) {
   if (!name || !options) return VQ_E_ARG;
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   *options = 0;
   if (!h) return VQ_E_NULL_HANDLE;
   if (!token) return VQ_E_ARG;

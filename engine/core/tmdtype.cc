@@ -674,7 +674,7 @@ int vqx_datatype_unload(vq_session* handle, uint32_t index) {
 
 /* vq_datatype_name_get_by_index: the name into the caller's 320 bytes. */
 int vqx_datatype_name_get_by_index(vq_session* handle, uint32_t index, char* name) {
-  name[0] = '\0';
+  vqi_string_export_clear(handle, name);
   vq_datatype* dt = NULL;
   int rc = vqi_datatype_get(handle, index, &dt);
   if (rc < 0) return rc;
@@ -684,7 +684,7 @@ int vqx_datatype_name_get_by_index(vq_session* handle, uint32_t index, char* nam
 
 /* vq_datatype_example_get: into the caller's 1028 bytes. */
 int vqx_datatype_example_get(vq_session* handle, uint32_t index, char* example) {
-  example[0] = '\0';
+  vqi_string_export_clear(handle, example);
   vq_datatype* dt = NULL;
   int rc = vqi_datatype_get(handle, index, &dt);
   return rc < 0 ? rc : vqi_string_export_short(handle, dt->example, example, VQ_STR_CONVERT);
@@ -692,7 +692,7 @@ int vqx_datatype_example_get(vq_session* handle, uint32_t index, char* example) 
 
 /* vq_datatype_owner_get: into the caller's 1028 bytes. */
 int vqx_datatype_owner_get(vq_session* handle, uint32_t index, char* owner) {
-  owner[0] = '\0';
+  vqi_string_export_clear(handle, owner);
   vq_datatype* dt = NULL;
   int rc = vqi_datatype_get(handle, index, &dt);
   return rc < 0 ? rc : vqi_string_export_short(handle, dt->owner, owner, VQ_STR_CONVERT);
@@ -719,7 +719,7 @@ int vqx_datatype_token_count_get(vq_session* handle, uint32_t index, uint32_t* c
 /* vq_datatype_token_value_get: into the caller's 1028 bytes. */
 int vqx_datatype_token_value_get(vq_session* handle, uint32_t index, uint32_t token_index,
                                  char* value) {
-  value[0] = '\0';
+  vqi_string_export_clear(handle, value);
   vq_datatype* dt = NULL;
   int rc = vqi_datatype_get(handle, index, &dt);
   if (rc < 0) return rc;
@@ -930,7 +930,7 @@ int vqx_datatype_zmei_replace(vq_session* handle, vq_session* source, uint32_t d
 
 /* vq_datatype_zmei_objname_get: the name into the caller's 1028 bytes. */
 int vqx_datatype_zmei_objname_get(vq_session* handle, uint32_t index, char* buf) {
-  buf[0] = '\0';
+  vqi_string_export_clear(handle, buf);
   vq_datatype* dt = NULL;
   int rc = vqi_datatype_get(handle, index, &dt);
   return rc < 0 ? rc : vqi_string_export_short(handle, dt->name, buf, VQ_STR_CONVERT);

@@ -305,6 +305,16 @@ static int export_into(vq_session* h, const char* text, char* buffer, uint32_t t
   return vqi_string_export(h, text, buffer, total - unit, flags);
 }
 
+/* Empties a text handed to the caller: as many zero bytes as the session
+** encoding's terminator has (one without a handle or a usable encoding). */
+void vqi_string_export_clear(vq_session* h, char* buffer) {
+  int unit = 1;
+  if (h != NULL && vqi_encoding_is_valid(h->encoding) && vqi_encodings[h->encoding].charset >= 0)
+    unit = np_uchar_chsize_min(vqi_encodings[h->encoding].charset);
+  if (unit <= 0 || unit > VQ_EXPORT_TERMINATOR_ROOM) unit = 1;
+  memset(buffer, 0, (size_t)unit);
+}
+
 /* Exports an ordinary text result into a buffer of VQ_EXPORT_SHORT_BUFFER bytes. */
 int vqi_string_export_short(vq_session* h, const char* text, char* buffer, uint32_t flags) {
   return export_into(h, text, buffer, VQ_EXPORT_SHORT_BUFFER, flags);

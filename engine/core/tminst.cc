@@ -476,7 +476,8 @@ static int installed_scan(vq_session* h, const vq_filter* filter, inst_reader_fn
   it->reset_fn = scan_reset;
   it->next_fn = scan_next;
   it->free_fn = scan_free;
-  it->end = scan->table.count == 0;
+  /* A fresh iterator stands before the first entry: position -1, end 0. */
+  scan->current = scan->table.head;
   if (VQI_TRACING(h))
     vqi_trace(h, 0, VQ_MODULE, "installed_scan", "%u files", (unsigned)scan->table.count);
   *out = it;

@@ -502,7 +502,7 @@ int vqi_library_name_set(vq_session* h, uint32_t type, uint32_t index, const cha
 ** result. */
 int vqi_library_owner_get(vq_session* h, uint32_t type, uint32_t index, uint32_t flags,
                           char* text) {
-  text[0] = '\0';
+  vqi_string_export_clear(h, text);
   vq_library_stub* stub = nullptr;
   int rc = vqi_library_request(h, type, index, VQ_LIB_MODE_READ, &stub);
   if (rc < 0) return rc;

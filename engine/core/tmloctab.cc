@@ -148,7 +148,7 @@ static int unknown_code(vq_session* h, int32_t code) {
 */
 int vqi_locale_iso_name_get_by_code(vq_session* h, int32_t code, char* iso_name) {
   assert(iso_name);
-  iso_name[0] = '\0';
+  vqi_string_export_clear(h, iso_name);
   const vq_locale_desc* row = vqi_locale_desc_get_by_code(code);
   if (row == NULL) return unknown_code(h, code);
   vqi_strlcpy(iso_name, row->iso_name, VQ_LOCALE_ISO_BUFFER);
@@ -162,7 +162,7 @@ int vqi_locale_iso_name_get_by_code(vq_session* h, int32_t code, char* iso_name)
 */
 int vqi_locale_description_get_by_code(vq_session* h, int32_t code, char* description) {
   assert(description);
-  description[0] = '\0';
+  vqi_string_export_clear(h, description);
   const vq_locale_desc* row = vqi_locale_desc_get_by_code(code);
   if (row == NULL) return unknown_code(h, code);
   vqi_strlcpy(description, row->description, VQ_LOCALE_DESC_BUFFER);
@@ -341,19 +341,12 @@ int vqx_locale_code_get_by_description(vq_session* handle, const char* desc, int
   return rc < 0 ? rc : imported;
 }
 
-/* Empties a caller's text buffer in the session encoding (whose terminator
-** may be wider than one byte). */
-static void clear_out(vq_session* handle, char* buffer) {
-  (void)vqi_string_export(handle, "", buffer, 0, VQ_STR_CONVERT);
-  buffer[0] = '\0';
-}
-
 /*
 ** The ISO name of a code exported into name; an unknown code leaves it
 ** empty and gives -802 (message 144). Otherwise the export's result.
 */
 int vqx_locale_iso_name_get_by_code(vq_session* handle, int32_t code, char* name) {
-  clear_out(handle, name);
+  vqi_string_export_clear(handle, name);
   char iso[VQ_LOCALE_ISO_BUFFER];
   int rc = vqi_locale_iso_name_get_by_code(handle, code, iso);
   if (rc < 0) return rc;
@@ -365,7 +358,7 @@ int vqx_locale_iso_name_get_by_code(vq_session* handle, int32_t code, char* name
 ** empty and gives -802 (message 144). Otherwise the export's result.
 */
 int vqx_locale_description_get_by_code(vq_session* handle, int32_t code, char* desc) {
-  clear_out(handle, desc);
+  vqi_string_export_clear(handle, desc);
   char text[VQ_LOCALE_DESC_BUFFER];
   int rc = vqi_locale_description_get_by_code(handle, code, text);
   if (rc < 0) return rc;
@@ -420,7 +413,7 @@ int vqx_locale_step_children_get(vq_session* handle, int32_t code, int32_t* step
 ** the import and the export; otherwise the first failure.
 */
 int vqx_locale_get_file_name(vq_session* handle, const char* iso_name, char* filename) {
-  clear_out(handle, filename);
+  vqi_string_export_clear(handle, filename);
   char name[VQ_LOCALE_ISO_MAX + 1];
   int imported = vqi_string_import(handle, iso_name, name, VQ_LOCALE_ISO_MAX, VQ_STR_CONVERT);
   if (imported < 0) return imported;
@@ -441,7 +434,7 @@ int vqx_locale_get_file_name(vq_session* handle, const char* iso_name, char* fil
 */
 int vqx_locale_get_iso_name_from_filename(vq_session* handle, const char* filename,
                                           char* iso_name) {
-  clear_out(handle, iso_name);
+  vqi_string_export_clear(handle, iso_name);
   char name[VQ_IMPORT_NAME_BUFFER];
   int imported = vqi_string_import_name(handle, filename, name, VQ_STR_CONVERT);
   if (imported < 0) return imported;

@@ -412,7 +412,7 @@ static const char* vault_text(vq_session* h, const vq_vault_file* vf, const char
 /* vq_mrl_vlt_file_obj_name_get: the vault object name into obj_name
 ** (1025 bytes). 0 or -802. */
 int vqx_mrl_vlt_file_obj_name_get(vq_session* handle, vq_vault_file* hnd, char* obj_name) {
-  obj_name[0] = '\0';
+  vqi_string_export_clear(handle, obj_name);
   int rc = vault_owner_check(handle, hnd);
   if (rc != 0) return rc;
   field_copy(obj_name, VQ_VAULT_TEXT_BUFFER,
@@ -423,7 +423,7 @@ int vqx_mrl_vlt_file_obj_name_get(vq_session* handle, vq_vault_file* hnd, char* 
 
 /* vq_mrl_vlt_file_desc_get: the description into desc (1025 bytes). */
 int vqx_mrl_vlt_file_desc_get(vq_session* handle, vq_vault_file* hnd, char* desc) {
-  desc[0] = '\0';
+  vqi_string_export_clear(handle, desc);
   int rc = vault_owner_check(handle, hnd);
   if (rc != 0) return rc;
   field_copy(desc, VQ_VAULT_TEXT_BUFFER,
@@ -484,7 +484,7 @@ int vqx_mrl_vlt_file_locale_get(vq_session* handle, vq_vault_file* hnd, int32_t*
 /* vq_mrl_vlt_file_stdtype_get: the "std_type" of a library document into
 ** stdtype (1025 bytes); -1 for another kind than 7 or an empty property. */
 int vqx_mrl_vlt_file_stdtype_get(vq_session* handle, vq_vault_file* hnd, char* stdtype) {
-  stdtype[0] = '\0';
+  vqi_string_export_clear(handle, stdtype);
   int rc = vault_owner_check(handle, hnd);
   if (rc != 0) return rc;
   if (hnd->kind != VQ_FILE_MRL) return VQ_E_GENERIC;
@@ -533,7 +533,7 @@ int vqx_mrl_vlt_library_name_check(vq_session* handle, const char* name) {
 ** scanned one, or "". 0, -802, or the catalogue's failure.
 */
 int vqx_locale_props_noload_get(vq_session* handle, vq_vault_file* hnd, char* iso) {
-  iso[0] = '\0';
+  vqi_string_export_clear(handle, iso);
   int rc = vault_owner_check(handle, hnd);
   if (rc != 0) return rc;
   if (hnd->kind == VQ_FILE_MRV) {

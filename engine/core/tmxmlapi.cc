@@ -160,7 +160,7 @@ int vqx_xml_file_exists(vq_session* handle, const char* file_name, uint32_t voca
 
 /* vq_xml_getprop: the value of the property ("" and 0 when there is none). */
 int vqx_xml_getprop(vq_session* handle, vq_xml* xml, const char* name, char* value) {
-  value[0] = '\0';
+  vqi_string_export_clear(handle, value);
   char n[VQ_IMPORT_SHORT_BUFFER];
   int a = vqi_string_import_short(handle, name, n, VQ_STR_CONVERT);
   if (a < 0) return a;

@@ -1004,7 +1004,7 @@ int vqi_xml_read_under_lock(vq_session* h, const char* file_name, uint32_t flags
   }
   if (rc == 0) rc = vqi_lock_acquire(h, found, kind, lock, locked);
   if (rc == 0) {
-    rc = vqi_xml_read(h, locked, flags | VQ_XML_NAME_COMPLETE, out);
+    rc = vqi_xml_read(h, locked, flags, out);
     /* An edit handle sets the parts of newer versions aside: those of an
     ** earlier read of the file go first. */
     if (rc == 0 && vqi_is_edit(h) && h->preserved_includes) {

@@ -934,10 +934,10 @@ int vqi_defn_vocabulary_name_get(vq_session* h, uint32_t type, uint32_t index, u
                                  char* name);
 int vqi_defn_vocabulary_name_set(vq_session* h, uint32_t type, uint32_t index, const char* name,
                                  uint32_t flags);
-/* params: initialised here; its category copies belong to the caller. */
+/* The one getter of every family: the threshold reads 80 while disabled. */
 int vqi_defn_fuzzy_vocab_lookup_params_get_by_index(vq_session* h, uint32_t type, uint32_t index,
-                                                    uint32_t position,
-                                                    vq_fuzzy_vocab_lookup_params* params);
+                                                    uint32_t position, uint32_t* enabled,
+                                                    uint32_t* threshold);
 int vqi_defn_fuzzy_vocab_lookup_params_set_by_index(vq_session* h, uint32_t type, uint32_t index,
                                                     uint32_t position, uint32_t enabled,
                                                     uint32_t threshold);

@@ -90,6 +90,9 @@ int vqi_string_export(vq_session* h, const char* text, char* buffer, uint32_t si
 int vqi_string_import_short(vq_session* h, const char* text, char* buffer, uint32_t flags);
 int vqi_string_import_name(vq_session* h, const char* text, char* buffer, uint32_t flags);
 int vqi_string_import_path(vq_session* h, const char* text, char* buffer, uint32_t flags);
+/* Empties a caller's text buffer with a terminator of the session
+** encoding's width (1, 2 or 4 zero bytes). Every emptied export uses it. */
+void vqi_string_export_clear(vq_session* h, char* buffer);
 /* Exports into caller buffers of VQ_EXPORT_*_BUFFER bytes. */
 int vqi_string_export_short(vq_session* h, const char* text, char* buffer, uint32_t flags);
 int vqi_string_export_name(vq_session* h, const char* text, char* buffer, uint32_t flags);

@@ -1097,7 +1097,7 @@ typedef const char* (*rule_text_of_fn)(vq_session* h, const vq_chopper_rule* rul
 ** (ANY_METHOD: any), else the export of the text (short class). */
 static int rule_text_get(vq_session* h, int32_t index, int32_t rule_id, uint32_t method,
                          rule_text_of_fn text_of, char* out) {
-  out[0] = 0;
+  vqi_string_export_clear(h, out);
   vq_chopper* chopper = NULL;
   vq_chopper_rule* rule = NULL;
   int rc = rule_read(h, index, rule_id, &chopper, &rule);
@@ -1274,7 +1274,7 @@ int vqx_chopper_rule_vocab_category_get(vq_session* handle, int32_t index, int32
   if (rule->method != VQ_CHOPPER_METHOD_VOCAB) return VQ_E_REFUSED;
   if (rule->errors & VQ_CHOPPER_RULE_ERR_CATEGORY) {
     *all = 0;
-    cat[0] = 0;
+    vqi_string_export_clear(handle, cat);
     return 0;
   }
   if (rule->vocab_category == NO_INDEX) {
@@ -1510,7 +1510,7 @@ int vqx_chopper_rules_flag_id_get(vq_session* handle, int32_t index, const char*
 
 int vqx_chopper_rules_flag_name_get(vq_session* handle, int32_t index, int32_t flag_id,
                                     char* name) {
-  name[0] = 0;
+  vqi_string_export_clear(handle, name);
   if (flag_id < 0 || flag_id > 255) return VQ_E_ARG;
   vq_chopper* chopper = NULL;
   int rc = vqi_chopper_get(handle, index, &chopper);

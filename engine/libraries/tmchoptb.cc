@@ -578,7 +578,7 @@ static int public_at(const uint32_t* list, size_t count, uint32_t beyond, int32_
 
 /* Exports the name of a code (short class); -802 for none, an unknown code. */
 static int code_name_export(vq_session* h, const char* text, char* name) {
-  name[0] = 0;
+  vqi_string_export_clear(h, name);
   if (!text) return VQ_E_ARG;
   return vqi_string_export_short(h, text, name, VQ_STR_CONVERT);
 }

@@ -144,7 +144,7 @@ static int category_at(vq_session* h, int32_t index, int32_t category_index,
 /* Abbreviation, name and rule count of a category. */
 int vqx_grammar_category_info_get(vq_session* handle, int32_t index, int32_t category_index,
                                   char* abbrev, char* name, int32_t* rule_count) {
-  abbrev[0] = name[0] = 0;
+  vqi_string_export_clear(handle, abbrev); vqi_string_export_clear(handle, name);
   *rule_count = 0;
   vq_library_stub* stub = NULL;
   vq_grammar_category* c = NULL;
@@ -194,7 +194,7 @@ static int export_into(vq_session* h, const char* text, char* buffer, uint32_t w
 /* Abbreviation of a category (128-byte caller buffer). */
 int vqx_grammar_syntactic_category_name_get(vq_session* handle, int32_t index,
                                             int32_t category_index, char* name) {
-  name[0] = 0;
+  vqi_string_export_clear(handle, name);
   vq_library_stub* stub = NULL;
   vq_grammar_category* c = NULL;
   int rc = category_at(handle, index, category_index, &stub, &c);
@@ -205,7 +205,7 @@ int vqx_grammar_syntactic_category_name_get(vq_session* handle, int32_t index,
 /* Name of a category (256-byte caller buffer). */
 int vqx_grammar_syntactic_category_desc_get(vq_session* handle, int32_t index,
                                             int32_t category_index, char* desc) {
-  desc[0] = 0;
+  vqi_string_export_clear(handle, desc);
   vq_library_stub* stub = NULL;
   vq_grammar_category* c = NULL;
   int rc = category_at(handle, index, category_index, &stub, &c);
@@ -217,7 +217,7 @@ int vqx_grammar_syntactic_category_desc_get(vq_session* handle, int32_t index,
 int vqx_grammar_syntactic_category_info_get(vq_session* handle, int32_t index,
                                             int32_t category_index, char* name,
                                             int32_t* derived_flag) {
-  name[0] = 0;
+  vqi_string_export_clear(handle, name);
   *derived_flag = 0;
   vq_library_stub* stub = NULL;
   vq_grammar_category* c = NULL;
@@ -312,7 +312,7 @@ int vqx_grammar_rule_info_get(vq_session* handle, int32_t index, int32_t categor
 /* Abbreviation of the category at item_index of a rule. */
 int vqx_grammar_rule_category_abbrev_get(vq_session* handle, int32_t index, int32_t category_index,
                                          int32_t rule_index, int32_t item_index, char* abbrev) {
-  abbrev[0] = 0;
+  vqi_string_export_clear(handle, abbrev);
   vq_library_stub* stub = NULL;
   int rc = grammar_read(handle, index, &stub);
   if (rc < 0) return rc;

@@ -154,21 +154,22 @@ int vqi_libkind_root_join(vq_session* h, const char* sub, char* dir) {
 /* ---- locale and vault information -------------------------------------------- */
 
 /* Empties the three locale outputs; the code reads -1. */
-static void locale_outputs_clear(char* iso, char* desc, int32_t* code) {
-  iso[0] = desc[0] = 0;
+static void locale_outputs_clear(vq_session* h, char* iso, char* desc, int32_t* code) {
+  vqi_string_export_clear(h, iso);
+  vqi_string_export_clear(h, desc);
   *code = -1;
 }
 
 /* See vqi_libkind.h. */
 int vqi_libkind_locale_info_get(vq_session* h, const vq_libkind* kind, int32_t index, char* iso,
                                 char* desc, int32_t* code, uint32_t clear_first) {
-  if (clear_first) locale_outputs_clear(iso, desc, code);
+  if (clear_first) locale_outputs_clear(h, iso, desc, code);
   const vq_vault_info* vault = NULL;
   const vq_locale_info* locale = NULL;
   int rc = kind->info(h, (uint32_t)index, &vault, &locale);
   if (rc < 0) return rc;
   if (!locale) {
-    locale_outputs_clear(iso, desc, code);
+    locale_outputs_clear(h, iso, desc, code);
     return 0;
   }
   return vqi_locale_info_get(h, locale, iso, desc, code, VQ_STR_CONVERT);
@@ -239,7 +240,7 @@ int vqi_libkind_zmei_count_get(vq_session* h, const vq_libkind* kind, int32_t* c
 /* See vqi_libkind.h. */
 int vqi_libkind_zmei_filename_get(vq_session* h, const vq_libkind* kind, int32_t index,
                                   char* buf) {
-  buf[0] = 0;
+  vqi_string_export_clear(h, buf);
   int rc = vqi_libkind_index_check(h, kind->type, index);
   if (rc < 0) return rc;
   return vqi_string_export_short(h, h->mrl->libraries[kind->type].stubs[index]->name, buf,
@@ -260,7 +261,7 @@ static int zmei_info(vq_session* h, const vq_libkind* kind, int32_t index,
 /* See vqi_libkind.h. */
 int vqi_libkind_zmei_objname_get(vq_session* h, const vq_libkind* kind, int32_t index,
                                  char* buf) {
-  buf[0] = 0;
+  vqi_string_export_clear(h, buf);
   const vq_vault_info* vault = NULL;
   const vq_locale_info* locale = NULL;
   int rc = zmei_info(h, kind, index, &vault, &locale);
@@ -270,7 +271,7 @@ int vqi_libkind_zmei_objname_get(vq_session* h, const vq_libkind* kind, int32_t 
 
 /* See vqi_libkind.h. */
 int vqi_libkind_zmei_desc_get(vq_session* h, const vq_libkind* kind, int32_t index, char* buf) {
-  buf[0] = 0;
+  vqi_string_export_clear(h, buf);
   const vq_vault_info* vault = NULL;
   const vq_locale_info* locale = NULL;
   int rc = zmei_info(h, kind, index, &vault, &locale);

@@ -296,7 +296,7 @@ int vqx_morph_analyzer_info_analyzed_word_list_count_get(vq_session* handle,
 int vqx_morph_analyzer_info_analyzed_word_string_get(vq_session* handle,
                                                      vq_morph_analyzer_info* info, uint32_t word,
                                                      char* text) {
-  text[0] = 0;
+  vqi_string_export_clear(handle, text);
   if (!info->chop || word >= info->word_count) return VQ_E_RANGE;
   const vq_chop_piece* piece = vqi_chop_pieces_get(&info->chop->words, (int32_t)word);
   return put(handle, piece ? piece->text : "", text);
@@ -304,7 +304,7 @@ int vqx_morph_analyzer_info_analyzed_word_string_get(vq_session* handle,
 
 int vqx_morph_analyzer_info_uppercased_word_get(vq_session* handle, vq_morph_analyzer_info* info,
                                                 uint32_t word, char* buf) {
-  buf[0] = 0;
+  vqi_string_export_clear(handle, buf);
   if (word >= info->word_count) return VQ_E_RANGE;
   if (word >= VQ_MORPH_MAX_WORDS || word >= info->uppercased_count) return 0;
   return put(handle, info->uppercased[word], buf);
@@ -313,7 +313,7 @@ int vqx_morph_analyzer_info_uppercased_word_get(vq_session* handle, vq_morph_ana
 int vqx_morph_analyzer_info_analyzed_word_norm_get(vq_session* handle,
                                                    vq_morph_analyzer_info* info, uint32_t word,
                                                    char* norm) {
-  norm[0] = 0;
+  vqi_string_export_clear(handle, norm);
   if (word >= info->word_count) return VQ_E_RANGE;
   const vq_morph_word_slot* s = slot_of(info, word);
   if (!s) return 0;
@@ -325,7 +325,7 @@ int vqx_morph_analyzer_info_analyzed_word_norm_per_regexlib_get(vq_session* hand
                                                                 vq_morph_analyzer_info* info,
                                                                 uint32_t word, uint32_t regexlib,
                                                                 char* norm, uint32_t* matched) {
-  norm[0] = 0;
+  vqi_string_export_clear(handle, norm);
   *matched = 0;
   if (word >= info->word_count) return VQ_E_RANGE;
   const vq_morph_word_slot* s = slot_of(info, word);
@@ -340,7 +340,7 @@ int vqx_morph_analyzer_info_analyzed_word_norm_per_regexlib_get(vq_session* hand
 int vqx_morph_analyzer_info_analyzed_word_fuzzy_get(vq_session* handle,
                                                     vq_morph_analyzer_info* info, uint32_t word,
                                                     char* fuzzy) {
-  fuzzy[0] = 0;
+  vqi_string_export_clear(handle, fuzzy);
   if (word >= info->word_count) return VQ_E_RANGE;
   const vq_morph_word_slot* s = slot_of(info, word);
   if (!s || !s->fuzzy_count) return 0;
@@ -351,7 +351,7 @@ int vqx_morph_analyzer_info_analyzed_word_fuzzy_per_vocab_get(vq_session* handle
                                                               vq_morph_analyzer_info* info,
                                                               uint32_t word, uint32_t vocab,
                                                               char* fuzzy) {
-  fuzzy[0] = 0;
+  vqi_string_export_clear(handle, fuzzy);
   if (word >= info->word_count) return VQ_E_RANGE;
   const vq_morph_word_slot* s = slot_of(info, word);
   for (uint32_t i = 0; s && i < s->fuzzy_count; i++)
@@ -386,7 +386,7 @@ int vqx_morph_analyzer_info_analyzed_word_cat_abbr_get(vq_session* handle,
                                                        vq_morph_analyzer_info* info,
                                                        uint32_t word, uint32_t index,
                                                        char* abbr) {
-  abbr[0] = 0;
+  vqi_string_export_clear(handle, abbr);
   const vq_cat_likelihood* pair = NULL;
   int rc = pair_at(info, word, index, &pair);
   if (rc < 0) return rc;
@@ -444,7 +444,7 @@ int vqx_morph_analyzer_info_analyzed_word_cat_abbr_per_vocab_get(vq_session* han
                                                                  vq_morph_analyzer_info* info,
                                                                  uint32_t word, uint32_t index,
                                                                  uint32_t vocab, char* abbr) {
-  abbr[0] = 0;
+  vqi_string_export_clear(handle, abbr);
   const vq_morph_vocab_record* record = NULL;
   int rc = vocab_record_at(info, word, index, vocab, &record);
   if (rc < 0 || !record) return rc;
@@ -524,7 +524,7 @@ int vqx_morph_analyzer_info_categorization_regexlib_count_get(vq_session* handle
 ** the test accepts. */
 static int catregex_put(vq_session* h, const vq_morph_analyzer_info* info, uint32_t word,
                         const char* name, uint32_t position, char* cat, uint32_t* like) {
-  cat[0] = 0;
+  vqi_string_export_clear(h, cat);
   *like = 0;
   if (word >= info->word_count) return VQ_E_RANGE;
   const vq_morph_word_slot* s = slot_of(info, word);
@@ -541,7 +541,7 @@ static int catregex_put(vq_session* h, const vq_morph_analyzer_info* info, uint3
 int vqx_morph_analyzer_info_cat_regex_info_get(vq_session* handle, vq_morph_analyzer_info* info,
                                                uint32_t word, const char* regex_name, char* cat,
                                                uint32_t* like) {
-  cat[0] = 0;
+  vqi_string_export_clear(handle, cat);
   *like = 0;
   char name[VQ_IMPORT_SHORT_BUFFER];
   int warn = vqi_string_import_short(handle, regex_name, name, VQ_STR_CONVERT);
@@ -571,7 +571,7 @@ int vqx_morph_analyzer_info_default_cats_count_get(vq_session* handle,
 int vqx_morph_analyzer_info_default_cats_info_get(vq_session* handle,
                                                   vq_morph_analyzer_info* info, uint32_t word,
                                                   uint32_t index, char* cat, uint32_t* like) {
-  cat[0] = 0;
+  vqi_string_export_clear(handle, cat);
   *like = 0;
   if (word >= info->word_count) return VQ_E_RANGE;
   const vq_morph_word_slot* s = slot_of(info, word);

@@ -198,7 +198,7 @@ int vqx_regexlib_rule_count_get(vq_session* handle, int32_t index, int32_t* coun
 ** first positive export warning. */
 int vqx_regexlib_element_info_get(vq_session* handle, int32_t index, int32_t element_index,
                                   char* regex, char* sub, char* notes) {
-  regex[0] = sub[0] = notes[0] = 0;
+  vqi_string_export_clear(handle, regex); vqi_string_export_clear(handle, sub); vqi_string_export_clear(handle, notes);
   vq_library_stub* stub = NULL;
   int rc = vqi_regexlib_get(handle, (uint32_t)index, &stub);
   if (rc < 0) return rc;

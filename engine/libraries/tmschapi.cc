@@ -39,7 +39,7 @@ int vqx_scheme_index_get_by_name(vq_session* handle, const char* name, int32_t* 
 
 /* The registered name at index (without loading); -800 out of range. */
 int vqx_scheme_name_get_by_index(vq_session* handle, int32_t index, char* name) {
-  name[0] = 0;
+  vqi_string_export_clear(handle, name);
   vq_library_stub* stub = NULL;
   int rc = vqi_library_get(handle, VQ_LIB_SCHEME, (uint32_t)index, &stub);
   if (rc < 0) return rc;

@@ -674,8 +674,12 @@ int vqi_scheme_apply(vq_session* h, vq_library_stub* stub, const char* text, uin
                      uint32_t output_size, uint32_t sort_words, uint32_t options, uint32_t convert,
                      char** outputs, uint32_t* count, uint32_t* found) {
   uint32_t n = wanted > VQ_SCHEME_OUTPUT_SLOTS ? VQ_SCHEME_OUTPUT_SLOTS : wanted;
-  for (uint32_t i = 0; outputs && i < n; i++)
-    if (outputs[i]) outputs[i][0] = 0;
+  for (uint32_t i = 0; outputs && i < n; i++) {
+    if (!outputs[i]) continue;
+    /* A caller's buffer too small for a wide terminator keeps the byte. */
+    if (output_size >= VQ_EXPORT_TERMINATOR_ROOM) vqi_string_export_clear(h, outputs[i]);
+    else outputs[i][0] = 0;
+  }
   *found = 0;
   *count = 0;
   if (options & VQ_SCHEME_OPT_IN_MEMORY) return VQ_E_EDIT_HANDLE;

@@ -250,7 +250,7 @@ int vqx_scheme_element_count_get(vq_session* handle, int32_t index, int32_t* cou
 
 /* The data (which 0) or standard (1) of an entry. */
 static int element_text_get(vq_session* h, int32_t index, int32_t element, char* out, int which) {
-  out[0] = 0;
+  vqi_string_export_clear(h, out);
   vq_library_stub* stub = NULL;
   vq_scheme* s = NULL;
   int rc = read_begin(h, index, &stub, &s, NULL);
@@ -456,7 +456,7 @@ int vqx_scheme_merge(vq_session* handle, int32_t index, int32_t source_index) {
 /* ---- properties and writing ------------------------------------------------------ */
 
 int vqx_scheme_chopper_name_get(vq_session* handle, int32_t index, char* name) {
-  name[0] = 0;
+  vqi_string_export_clear(handle, name);
   vq_library_stub* stub = NULL;
   int rc = vqi_scheme_get(handle, (uint32_t)index, &stub, NULL);
   if (rc < 0) return rc;

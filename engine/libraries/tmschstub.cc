@@ -17,6 +17,7 @@
 #include "../case/vqi_case.h"
 #include "syschar.h"
 #include "vqi_chop.h"
+#include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_library.h"
 #include "vqi_rc.h"
@@ -93,7 +94,7 @@ int32_t vqi_scheme_chopper_locale(vq_session* h, int32_t index) {
 ** -802. */
 int vqi_scheme_match_code_get(vq_session* h, int32_t mdef, uint32_t sensitivity,
                               const char* text, char* out) {
-  out[0] = 0;
+  vqi_string_export_clear(h, out);
   if (mdef < 0) return VQI_ERROR(h, VQ_E_ARG, vqi_error_msg_id_get(h, VQ_E_ARG));
   char upper[VQ_SCHEME_TEXT_BUFFER];
   vqi_utf8_copy(upper, text ? text : "", sizeof upper);

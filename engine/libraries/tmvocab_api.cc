@@ -123,7 +123,7 @@ int vqx_vocab_numcats_get(vq_session* handle, int32_t index, int32_t* count) {
 
 int vqx_vocab_word_get(vq_session* handle, int32_t index, int32_t word_index, char* word,
                        int32_t* num_cats) {
-  word[0] = '\0';
+  vqi_string_export_clear(handle, word);
   *num_cats = 0;
   vq_vocab* vocab = NULL;
   int rc = vqi_vocab_get(handle, (uint32_t)index, &vocab);
@@ -136,7 +136,7 @@ int vqx_vocab_word_get(vq_session* handle, int32_t index, int32_t word_index, ch
 
 int vqx_vocab_wordcat_get(vq_session* handle, int32_t index, int32_t word_index,
                           int32_t category_slot, char* abbrev, int32_t* likelihood) {
-  abbrev[0] = '\0';
+  vqi_string_export_clear(handle, abbrev);
   *likelihood = -1;
   vq_vocab* vocab = NULL;
   int rc = vqi_vocab_get(handle, (uint32_t)index, &vocab);
@@ -153,8 +153,8 @@ int vqx_vocab_wordcat_get(vq_session* handle, int32_t index, int32_t word_index,
 
 int vqx_vocab_category_get(vq_session* handle, int32_t index, int32_t category_index,
                            char* category, char* abbrev) {
-  category[0] = '\0';
-  abbrev[0] = '\0';
+  vqi_string_export_clear(handle, category);
+  vqi_string_export_clear(handle, abbrev);
   vq_vocab* vocab = NULL;
   int rc = vqi_vocab_get(handle, (uint32_t)index, &vocab);
   if (rc < 0) return rc;
@@ -576,7 +576,7 @@ int vqx_vocabulary_likelihood_count_get(vq_session* handle, int32_t* count) {
 
 int vqx_vocabulary_likelihood_info_get(vq_session* handle, int32_t likelihood_index, char* name,
                                        int32_t* value) {
-  name[0] = '\0';
+  vqi_string_export_clear(handle, name);
   *value = 0;
   if (likelihood_index < 0 || likelihood_index > 4) return VQ_E_ARG;
   *value = likelihoods[likelihood_index].value;
@@ -585,7 +585,7 @@ int vqx_vocabulary_likelihood_info_get(vq_session* handle, int32_t likelihood_in
 }
 
 int vqx_vocabulary_likelihood_name_get_by_value(vq_session* handle, int32_t value, char* name) {
-  name[0] = '\0';
+  vqi_string_export_clear(handle, name);
   for (int i = 0; i < 5; i++)
     if (likelihoods[i].value == value) {
       (void)vqi_string_export_short(handle, likelihoods[i].name, name, VQ_STR_CONVERT);

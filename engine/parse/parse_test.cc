@@ -7,6 +7,8 @@
 // parallel parses on clones that share one unconfigured definition.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -95,6 +97,67 @@ TEST_F(ParseKb, SurfacedAndNonSurfacedLookup) {
   EXPECT_EQ(-802, vq_parse(h_, "Name", nullptr, p.tokens, &p.count));
   EXPECT_EQ(-802, vq_parse_with_info(h_, "Name", "x", p.tokens, nullptr, nullptr));
   EXPECT_EQ(-802, vq_parse_info_token_name_get(h_, nullptr, 0, nullptr));
+}
+
+// An ASCII text in a wide session encoding, terminator included.
+std::string wide(const std::string& ascii, int unit, bool big_endian) {
+  std::string out;
+  for (size_t i = 0; i <= ascii.size(); i++) {
+    char c = i < ascii.size() ? ascii[i] : '\0';
+    std::string code(unit, '\0');
+    code[big_endian ? unit - 1 : 0] = c;
+    out += code;
+  }
+  return out;
+}
+
+bool starts_with_zeros(const char* text, int unit) {
+  for (int i = 0; i < unit; i++)
+    if (text[i] != '\0') return false;
+  return true;
+}
+
+// In the two- and four-byte session encodings every slot that a parse
+// leaves empty, and every text a failing getter empties, ends in a
+// terminator of the encoding's width, so a caller never reads past it.
+TEST_F(ParseKb, EmptiedTextsEndInAWideTerminator) {
+  const struct {
+    uint32_t encoding;
+    int unit;
+    bool big_endian;
+  } encodings[] = {{14, 2, true}, {15, 2, false}, {16, 4, true},
+                   {17, 4, false}, {18, 2, true}, {19, 2, false}};
+  uint32_t index = 0xFFFFFFFFu;
+  ASSERT_EQ(0, vqi_defn_index_get_by_name(h_, VQ_DEFN_PARSE, "Name", 0, &index));
+  for (const auto& e : encodings) {
+    SCOPED_TRACE(e.encoding);
+    ASSERT_EQ(0, vq_session_encoding_set(h_, e.encoding));
+    const std::string name = wide("Name", e.unit, e.big_endian);
+    const std::string data = wide("John Smith", e.unit, e.big_endian);
+    Parsed p;
+    memset(p.tokens, 0xFF, sizeof p.tokens);
+    p.rc = vq_parse(h_, name.c_str(), data.c_str(), p.tokens, &p.count);
+    ASSERT_EQ(0, p.rc) << vqtest::error_texts(h_);
+    ASSERT_EQ(3u, p.count);
+    EXPECT_EQ(wide("John", e.unit, e.big_endian), std::string(p.tokens[0].text, 5 * e.unit));
+    EXPECT_TRUE(starts_with_zeros(p.tokens[1].text, e.unit));  // the empty middle token
+    for (uint32_t i = 3; i < VQ_PARSE_RESULT_TOKENS; i++)
+      EXPECT_TRUE(starts_with_zeros(p.tokens[i].text, e.unit)) << "slot " << i;
+    // A definition that is not there: every slot emptied.
+    memset(p.tokens, 0xFF, sizeof p.tokens);
+    const std::string nobody = wide("Nobody", e.unit, e.big_endian);
+    EXPECT_EQ(-801, vq_parse(h_, nobody.c_str(), data.c_str(), p.tokens, &p.count));
+    for (uint32_t i = 0; i < VQ_PARSE_RESULT_TOKENS; i++)
+      EXPECT_TRUE(starts_with_zeros(p.tokens[i].text, e.unit)) << "slot " << i;
+    // Getters that empty their text before they fail.
+    char text[VQ_PATH_TEXT_SIZE];
+    memset(text, 0xFF, sizeof text);
+    EXPECT_EQ(-800, vq_parse_defn_grammar_name_get(h_, 999, text));
+    EXPECT_TRUE(starts_with_zeros(text, e.unit));
+    memset(text, 0xFF, sizeof text);
+    EXPECT_EQ(-800, vq_parse_defn_normalization_regexlib_name_get_by_index(h_, index, 99, text));
+    EXPECT_TRUE(starts_with_zeros(text, e.unit));
+  }
 }
 
 TEST_F(ParseKb, ConfigureFailuresAreRecordedAndRepeated) {

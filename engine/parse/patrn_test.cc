@@ -183,6 +183,64 @@ TEST_F(PatternKb, AddedDefinitionNeedsValidSetThenALibrary) {
   EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_patrn_defn_regexlib_name_set(h_, 0, "char_pattern"));
 }
 
+// The settings every definition family shares: set on an edit handle, read
+// back, and written with the definition; the setters refuse a run-time
+// handle.
+TEST_F(PatternKb, CommonSettingsOfADefinition) {
+  Session e;
+  vq_session* h = edit(e, root_);
+  load(h);
+  uint32_t index = index_of(h, "Char Pattern");
+  uint32_t value = 9, deprecated = 9, datatype = 9;
+  char replacement[VQ_NAME_TEXT_SIZE] = "unset";
+  vq_defn* record = nullptr;
+  ASSERT_EQ(0, vqi_defn_get(h, VQ_DEFN_PATTERN, index, &record));
+  EXPECT_EQ(0, vq_patrn_defn_datatype_index_get(h, index, &datatype));
+  EXPECT_EQ(record->datatype_index, datatype);
+  ASSERT_EQ(0, vq_patrn_defn_datatype_index_set(h, index, 256));
+  EXPECT_EQ(0, vq_patrn_defn_datatype_index_get(h, index, &value));
+  EXPECT_EQ(256u, value);
+  ASSERT_EQ(0, vq_patrn_defn_datatype_index_set(h, index, datatype));
+  ASSERT_EQ(0, vq_patrn_defn_deprecated_info_set(h, index, 1, "Newer Pattern"));
+  EXPECT_EQ(0, vq_patrn_defn_deprecated_info_get(h, index, &deprecated, replacement));
+  EXPECT_EQ(1u, deprecated);
+  EXPECT_STREQ("Newer Pattern", replacement);
+  ASSERT_EQ(0, vq_patrn_defn_incomplete_set(h, index, 1));
+  EXPECT_EQ(0, vq_patrn_defn_incomplete_get(h, index, &value));
+  EXPECT_EQ(1u, value);
+  record->editable = 1;
+  EXPECT_EQ(0, vq_patrn_defn_editable_flag_get(h, index, &value));
+  EXPECT_EQ(1u, value);
+  vq_xml* comments = nullptr;
+  ASSERT_EQ(0, vqi_xml_create(h, "Comments", "7.0", &comments));
+  vq_xml* text = nullptr;
+  ASSERT_EQ(0, vqi_xml_create(h, "Text", "7.0", &text));
+  ASSERT_EQ(0, vqi_xml_addref(h, comments, "Text", VQ_XML_REF_EMBEDDED, text));
+  ASSERT_EQ(0, vq_patrn_defn_comments_set(h, index, comments));  // now the definition's
+  vq_xml* back = nullptr;
+  EXPECT_EQ(0, vq_patrn_defn_comments_get(h, index, &back));
+  EXPECT_EQ(comments, back);
+
+  // The written definition carries them.
+  vq_xml* doc = nullptr;
+  ASSERT_EQ(0, vqi_xml_create(h, "Locale Settings", "7.0", &doc));
+  ASSERT_EQ(0, vq_patrn_defn_write(h, doc, index));
+  ASSERT_EQ(1, doc->include_count);
+  EXPECT_STREQ("Newer Pattern", vqi_xml_getprop(h, doc->includes[0].doc, "Deprecated Replacement"));
+  vqx_xml_free(h, doc);
+
+  // A run-time handle reads but does not change them.
+  load(h_);
+  uint32_t here = index_of(h_, "Char Pattern");
+  EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_patrn_defn_datatype_index_set(h_, here, 1));
+  EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_patrn_defn_deprecated_info_set(h_, here, 0, ""));
+  EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_patrn_defn_incomplete_set(h_, here, 0));
+  EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_patrn_defn_comments_set(h_, here, comments));
+  EXPECT_EQ(0, vq_patrn_defn_incomplete_get(h_, here, &value));
+  EXPECT_EQ(0u, value);
+  EXPECT_EQ(VQ_E_ARG, vq_patrn_defn_deprecated_info_get(h_, here, &deprecated, nullptr));
+}
+
 TEST_F(PatternKb, WrittenDefinitionNamesItsLibrary) {
   Session e;
   vq_session* h = edit(e, root_);

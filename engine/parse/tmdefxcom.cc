@@ -10,6 +10,7 @@
 #include "vqi_chop.h"
 #include "vqi_datatype.h"
 #include "vqi_defxcom.h"
+#include "vqi_encoding.h"
 #include "vqi_grammar.h"
 #include "vqi_library.h"
 #include "vqi_locale.h"
@@ -86,7 +87,7 @@ int vqi_defx_library_name_in(vq_session* h, const char* name, char* buffer) {
 /* See vqi_defxcom.h. */
 int vqi_defx_token_sep_get(vq_session* h, uint32_t type, uint32_t index, uint32_t token,
                            char* sep) {
-  sep[0] = '\0';
+  vqi_string_export_clear(h, sep);
   vq_defn_token* t = NULL;
   int rc = vqi_defn_token_get(h, type, index, token, &t);
   if (rc != 0) return rc;

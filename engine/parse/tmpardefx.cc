@@ -100,7 +100,7 @@ static int text_in(vq_session* h, const char* text, char* buffer, uint32_t size)
 /* Exports text into the caller's buffer of size whole bytes. */
 static int text_out(vq_session* h, const char* text, char* buffer, uint32_t size) {
   assert(size > VQ_EXPORT_TERMINATOR_ROOM);
-  buffer[0] = '\0';
+  vqi_string_export_clear(h, buffer);
   return vqi_string_export(h, text, buffer, size - VQ_EXPORT_TERMINATOR_ROOM, VQ_STR_CONVERT);
 }
 
@@ -213,17 +213,7 @@ int vqx_parse_defn_default_category_info_set(vq_session* h, uint32_t index, uint
 
 int vqx_parse_defn_fuzzy_vocab_lookup_params_get(vq_session* h, uint32_t index, uint32_t* enabled,
                                                  uint32_t* threshold) {
-  *enabled = 0;
-  *threshold = VQ_FUZZY_VOCAB_THRESHOLD_DEFAULT;
-  vq_fuzzy_vocab_lookup_params params;
-  (void)vqi_fuzzy_vocab_lookup_params_init(h, &params);
-  int rc = vqi_defn_fuzzy_vocab_lookup_params_get_by_index(h, PARSE, index, 0, &params);
-  if (rc >= 0) {
-    *enabled = params.enabled ? 1u : 0u;
-    *threshold = params.enabled ? params.threshold : VQ_FUZZY_VOCAB_THRESHOLD_DEFAULT;
-  }
-  (void)vqi_fuzzy_vocab_lookup_params_free(h, &params);
-  return rc;
+  return vqi_defn_fuzzy_vocab_lookup_params_get_by_index(h, PARSE, index, 0, enabled, threshold);
 }
 
 int vqx_parse_defn_fuzzy_vocab_lookup_params_set(vq_session* h, uint32_t index, uint32_t enabled,
@@ -285,7 +275,7 @@ int vqx_parse_defn_token_add(vq_session* h, uint32_t index, const char* name,
 /* name: the caller's 324 bytes. */
 int vqx_parse_defn_token_info_get(vq_session* h, uint32_t index, uint32_t token, char* name,
                                   uint32_t* num_cats) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   *num_cats = 0;
   vq_defn_token* t = NULL;
   int rc = vqi_defn_token_get(h, PARSE, index, token, &t);
@@ -297,7 +287,7 @@ int vqx_parse_defn_token_info_get(vq_session* h, uint32_t index, uint32_t token,
 /* abbr: the caller's 128 bytes. */
 int vqx_parse_defn_token_cat_abbr_get(vq_session* h, uint32_t index, uint32_t token,
                                       uint32_t position, char* abbr) {
-  abbr[0] = '\0';
+  vqi_string_export_clear(h, abbr);
   vq_defn_token* t = NULL;
   int rc = vqi_defn_token_get(h, PARSE, index, token, &t);
   if (rc != 0) return rc;
@@ -349,7 +339,7 @@ int vqx_parse_defn_token_cat_list_clear(vq_session* h, uint32_t index, uint32_t 
 
 /* name: the caller's 1028 bytes; empty without a grammar. */
 int vqx_parse_defn_grammar_name_get(vq_session* h, uint32_t index, char* name) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   vq_defn* defn = NULL;
   vq_parse_defn_part* part = NULL;
   int rc = defn_read(h, index, &defn, &part);
@@ -426,7 +416,7 @@ int vqx_parse_defn_root_category_index_set(vq_session* h, uint32_t index, uint32
 
 /* name: the caller's 1028 bytes; a conversion warning is not passed on. */
 int vqx_parse_defn_root_category_name_get(vq_session* h, uint32_t index, char* name) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   vq_defn* defn = NULL;
   vq_parse_defn_part* part = NULL;
   int rc = defn_read(h, index, &defn, &part);
@@ -518,8 +508,8 @@ int vqx_parse_defn_cat_regexlib_delete(vq_session* h, uint32_t index, uint32_t p
 int vqx_parse_defn_cat_regexlib_info_get(vq_session* h, uint32_t index, uint32_t position,
                                          char* filename, char* category, uint32_t* likelihood,
                                          uint32_t* stop) {
-  filename[0] = '\0';
-  category[0] = '\0';
+  vqi_string_export_clear(h, filename);
+  vqi_string_export_clear(h, category);
   *likelihood = 50;
   *stop = 0;
   vq_defn* defn = NULL;
@@ -530,7 +520,7 @@ int vqx_parse_defn_cat_regexlib_info_get(vq_session* h, uint32_t index, uint32_t
   char abbr[VQ_CATEGORY_ABBREV_BUFFER + VQ_EXPORT_TERMINATOR_ROOM];
   char* path = (char*)malloc(VQ_PATH_TEXT_SIZE);
   if (!path) return VQ_E_MEMORY;
-  abbr[0] = path[0] = '\0';
+  vqi_string_export_clear(h, abbr); vqi_string_export_clear(h, path);
   rc = vqi_cat_regexlib_info_get(h, part->cat_regexlibs[position], abbr, path, likelihood, stop, 0);
   int warn = 0;
   if (rc >= 0) {
@@ -797,7 +787,7 @@ int vqx_parse_defn_nosol_token_count_get(vq_session* h, uint32_t index, uint32_t
 ** was given to (empty for an entry given to none). */
 int vqx_parse_defn_nosol_token_info_get(vq_session* h, uint32_t index, uint32_t entry, char* name,
                                         uint32_t* num_cats) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   *num_cats = 0;
   vq_defn* defn = NULL;
   vq_parse_defn_part* part = NULL;
@@ -874,7 +864,7 @@ int vqx_parse_defn_nosol_category_delete(vq_session* h, uint32_t index, const ch
 /* abbr: the caller's 128 bytes. */
 int vqx_parse_defn_nosol_token_cat_info_get(vq_session* h, uint32_t index, uint32_t entry,
                                             uint32_t position, char* abbr, uint32_t* max_words) {
-  abbr[0] = '\0';
+  vqi_string_export_clear(h, abbr);
   *max_words = 0;
   vq_defn* defn = NULL;
   vq_parse_defn_part* part = NULL;
@@ -911,7 +901,7 @@ int vqx_parse_defn_nosol_unknown_token_set(vq_session* h, uint32_t index, const 
 /* name: the caller's 324 bytes. */
 int vqx_parse_defn_nosol_unknown_token_info_get(vq_session* h, uint32_t index, char* name,
                                                 uint32_t* tidx) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   *tidx = 0;
   vq_defn* defn = NULL;
   vq_parse_defn_part* part = NULL;
@@ -989,7 +979,7 @@ int vqx_parse_defn_nosol_xcat_delete_all(vq_session* h, uint32_t index) {
 /* abbr: the caller's 128 bytes. */
 int vqx_parse_defn_nosol_xcat_info_get(vq_session* h, uint32_t index, uint32_t position,
                                        char* abbr) {
-  abbr[0] = '\0';
+  vqi_string_export_clear(h, abbr);
   vq_defn* defn = NULL;
   vq_parse_defn_part* part = NULL;
   int rc = defn_read(h, index, &defn, &part);

@@ -448,7 +448,7 @@ static int parse_by_index(vq_session* h, uint32_t index, const char* data,
                           vq_parse_info* info) {
   for (uint32_t i = 0; i < VQ_PARSE_RESULT_TOKENS; i++) {
     tokens[i].index = VQ_DEFN_NONE;
-    tokens[i].text[0] = '\0';
+    vqi_string_export_clear(h, tokens[i].text);
   }
   *num_tokens = 0;
   char* buffer = (char*)malloc(VQ_IMPORT_SHORT_BUFFER);
@@ -472,7 +472,7 @@ static int parse_by_index(vq_session* h, uint32_t index, const char* data,
     if (e < 0) {
       for (uint32_t k = 0; k <= i; k++) {
         tokens[k].index = VQ_DEFN_NONE;
-        tokens[k].text[0] = '\0';
+        vqi_string_export_clear(h, tokens[k].text);
       }
       return e;
     }
@@ -511,7 +511,7 @@ static int parse_by_name(vq_session* h, const char* name, uint32_t any, const ch
                          vq_parse_info* info) {
   for (uint32_t i = 0; i < VQ_PARSE_RESULT_TOKENS; i++) {
     tokens[i].index = VQ_DEFN_NONE;
-    tokens[i].text[0] = '\0';
+    vqi_string_export_clear(h, tokens[i].text);
   }
   *num_tokens = 0;
   uint32_t index = VQ_DEFN_NONE;

@@ -16,6 +16,7 @@
 #include <string.h>
 
 #include "vqi_defn.h"
+#include "vqi_defxcom.h"
 #include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_library.h"
@@ -73,7 +74,7 @@ int vqi_pattern_analyze(vq_session* h, uint32_t index, const char* input, char* 
 static int analyze_public(vq_session* h, uint32_t index, const char* data, char* pattern,
                           uint32_t* matched) {
   if (!data || !pattern) return VQ_E_ARG;
-  pattern[0] = '\0';
+  vqi_string_export_clear(h, pattern);
   char input[VQ_IMPORT_SHORT_BUFFER];
   char output[VQ_EXPORT_SHORT_BUFFER];
   int warn = vqi_string_import_short(h, data, input, VQ_STR_CONVERT);
@@ -82,7 +83,7 @@ static int analyze_public(vq_session* h, uint32_t index, const char* data, char*
   if (rc < 0) return rc;
   rc = vqi_string_export_short(h, output, pattern, VQ_STR_CONVERT);
   if (rc < 0) {
-    pattern[0] = '\0';
+    vqi_string_export_clear(h, pattern);
     return rc;
   }
   return warn > 0 ? warn : rc;
@@ -93,7 +94,7 @@ static int analyze_public(vq_session* h, uint32_t index, const char* data, char*
 static int analyze_by_name(vq_session* h, const char* defn_name, uint32_t any, const char* data,
                            char* pattern) {
   if (!defn_name || !data || !pattern) return VQ_E_ARG;
-  pattern[0] = '\0';
+  vqi_string_export_clear(h, pattern);
   uint32_t index = VQ_DEFN_NONE;
   int rc = vqi_defn_index_get_by_name(h, PATRN, defn_name,
                                       VQ_DEFN_FIND_CONVERT | (any ? VQ_DEFN_FIND_ANY : 0u), &index);
@@ -157,11 +158,15 @@ int vqx_patrn_info_free(vq_session* handle, vq_patrn_info* info) {
 ** The family's own back ends
 */
 
+/* The common settings: comments, data type, deprecation, editable and
+** incomplete flags, answered by the store with the family's type. */
+VQI_DEFX_SETTINGS_EXPORTS(patrn_defn, PATRN)
+
 /* vq_patrn_defn_regexlib_name_get: name cleared, then the library's name
 ** (4100-byte caller buffer, session encoding) when the definition names
 ** one. */
 int vqx_patrn_defn_regexlib_name_get(vq_session* handle, uint32_t index, char* name) {
-  name[0] = '\0';
+  vqi_string_export_clear(handle, name);
   vq_defn* defn = NULL;
   int rc = vqi_defn_get(handle, PATRN, index, &defn);
   if (rc < 0) return rc;

@@ -151,7 +151,7 @@ int vqx_parse_info_any_preprocessing_regexlib_matched_get(vq_session* h,
 /* The value after pre-processing, exported. */
 int vqx_parse_info_preprocessed_string_get(vq_session* h, vq_parse_info* parse_info,
                                            char* preprocessed_string) {
-  preprocessed_string[0] = '\0';
+  vqi_string_export_clear(h, preprocessed_string);
   int rc = vqi_string_export_short(h, parse_info->preprocessed_string, preprocessed_string,
                                    VQ_STR_CONVERT);
   return rc < 0 ? rc : 0;
@@ -162,7 +162,7 @@ int vqx_parse_info_preprocessed_string_get(vq_session* h, vq_parse_info* parse_i
 int vqx_parse_info_preprocessed_info_get(vq_session* h, vq_parse_info* parse_info,
                                          uint32_t index, char* preprocessed_string,
                                          uint32_t* matched) {
-  preprocessed_string[0] = '\0';
+  vqi_string_export_clear(h, preprocessed_string);
   *matched = 0;
   if (parse_info->preprocessed_count == 0 && index == 0) return 0;
   if (index >= parse_info->preprocessed_count) return VQ_E_RANGE;
@@ -184,7 +184,7 @@ int vqx_parse_info_chopped_word_list_count_get(vq_session* h, vq_parse_info* par
 /* Word index as chopped, exported; -800 past the words. */
 int vqx_parse_info_chopped_word_get(vq_session* h, vq_parse_info* parse_info, uint32_t index,
                                     char* word) {
-  word[0] = '\0';
+  vqi_string_export_clear(h, word);
   if (index >= (uint32_t)chopped_count(parse_info)) return VQ_E_RANGE;
   const vq_chop_piece* piece = vqi_chop_pieces_get(&parse_info->chopped.words, (int32_t)index);
   int rc = vqi_string_export_short(h, piece ? piece->text : "", word, VQ_STR_CONVERT);
@@ -257,7 +257,7 @@ int vqx_parse_info_best_solution_rule_get(vq_session* h, vq_parse_info* parse_in
 ** the tokens. */
 int vqx_parse_info_token_name_get(vq_session* h, vq_parse_info* parse_info, uint32_t index,
                                   char* name) {
-  name[0] = '\0';
+  vqi_string_export_clear(h, name);
   if (index >= parse_info->token_name_count) return VQ_E_RANGE;
   int rc = vqi_string_export_short(h, parse_info->token_names[index], name, VQ_STR_CONVERT);
   return rc < 0 ? rc : 0;
@@ -267,7 +267,7 @@ int vqx_parse_info_token_name_get(vq_session* h, vq_parse_info* parse_info, uint
 ** warnings are not returned). */
 int vqx_parse_solution_rule_string_get(vq_session* h, vq_parse_info* parse_info,
                                        vq_solution_rule* rule, char* rule_string) {
-  rule_string[0] = '\0';
+  vqi_string_export_clear(h, rule_string);
   if (!parse_info->chop_result_made) return 0;
   char* text = (char*)malloc(VQ_CHOP_TEXT_BUFFER);
   if (!text) return VQ_E_MEMORY;

@@ -28,7 +28,7 @@ int vqx_solution_rule_cat_count_get(vq_session* handle, vq_solution_rule* rule, 
 
 int vqx_solution_rule_cat_abbr_get(vq_session* handle, vq_solution_rule* rule, uint32_t index,
                                    char* abbr) {
-  abbr[0] = '\0';
+  vqi_string_export_clear(handle, abbr);
   const char* text = nullptr;
   int rc = vqi_solution_rule_cat_abbr(rule, index, &text);
   if (rc < 0) return rc;
@@ -81,7 +81,7 @@ int vqx_solution_rule_child_rule_get(vq_session* handle, vq_solution_rule* rule,
 }
 
 int vqx_solution_rule_parent_abbr_get(vq_session* handle, vq_solution_rule* rule, char* abbr) {
-  abbr[0] = '\0';
+  vqi_string_export_clear(handle, abbr);
   const char* text = nullptr;
   int rc = vqi_solution_rule_parent_abbr(rule, &text);
   if (rc < 0) return rc;

@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "tamsel.h"
+#include "vqi_encoding.h"
 #include "vqi_stand.h"
 #include "../core/vqi_encoding.h"
 #include "../core/vqi_error.h"
@@ -37,7 +38,7 @@ static int index_by_name(vq_session* h, const char* name, int any, uint32_t* ind
 int vqi_stdzn_by_index(vq_session* h, uint32_t index, const char* data, char* standard,
                        uint32_t convert, vq_stand_info* info) {
   assert(h && data && standard);
-  standard[0] = '\0';
+  vqi_string_export_clear(h, standard);
   vq_stand_context* area = (vq_stand_context*)h->stand_context;
   if (!area) return VQ_E_STATE;
   vq_defn* defn = NULL;
@@ -51,7 +52,7 @@ int vqi_stdzn_by_index(vq_session* h, uint32_t index, const char* data, char* st
   if (ran < 0) return ran;
   int exported = vqi_string_export_short(h, output, standard, convert);
   if (exported < 0) {
-    standard[0] = '\0';
+    vqi_string_export_clear(h, standard);
     return exported;
   }
   if (imported > 0) return imported;
@@ -73,7 +74,7 @@ int vqi_stdzn_parsed_by_index(vq_session* h, uint32_t index, const void* input_a
                               vq_stand_info* info) {
   assert(h && input_array && standard);
   const vq_parse_result_token* input = (const vq_parse_result_token*)input_array;
-  standard[0] = '\0';
+  vqi_string_export_clear(h, standard);
   vq_stand_context* area = (vq_stand_context*)h->stand_context;
   if (!area) return VQ_E_STATE;
   vq_defn* defn = NULL;
@@ -107,7 +108,7 @@ int vqi_stdzn_parsed_by_index(vq_session* h, uint32_t index, const void* input_a
   if (ran < 0) return ran;
   int exported = vqi_string_export_short(h, output, standard, convert);
   if (exported < 0) {
-    standard[0] = '\0';
+    vqi_string_export_clear(h, standard);
     return exported;
   }
   if (warning > 0) return warning;

@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "vqi_encoding.h"
 #include "vqi_stand.h"
 #include "vqi_stdzn.h"
 #include "../core/vqi_encoding.h"
@@ -197,14 +198,14 @@ int vqx_stand_info_tokenize_token_count_get(vq_session* handle, vq_stand_info* s
 
 int vqx_stand_info_token_name_get(vq_session* handle, vq_stand_info* stand_info, uint32_t index,
                                   char* name) {
-  name[0] = '\0';
+  vqi_string_export_clear(handle, name);
   int rc = in_range(index, stand_info->tokenize_token_count);
   return rc < 0 ? rc : text_out(handle, stand_info->tokenize_names[index], name);
 }
 
 int vqx_stand_info_token_get(vq_session* handle, vq_stand_info* stand_info, uint32_t index,
                              char* val) {
-  val[0] = '\0';
+  vqi_string_export_clear(handle, val);
   int rc = in_range(index, stand_info->tokenize_token_count);
   return rc < 0 ? rc : text_out(handle, stand_info->tokenize_values[index], val);
 }
@@ -213,7 +214,7 @@ int vqx_stand_info_token_get(vq_session* handle, vq_stand_info* stand_info, uint
 #define STAND_TEXT_GETTER(name, field, out)                                                   \
   int vqx_stand_info_##name(vq_session* handle, vq_stand_info* stand_info, uint32_t index,   \
                             char* out) {                                                      \
-    out[0] = '\0';                                                                            \
+    vqi_string_export_clear(handle, out);                                                     \
     int rc = in_range(index, stand_info->token_count);                                        \
     return rc < 0 ? rc : text_out(handle, stand_info->field[index], out);                     \
   }
@@ -245,7 +246,7 @@ STAND_COUNT_GETTER(token_trans_regex_count_get, trans_counts, stdzn_info)
   int vqx_stand_info_##name(vq_session* handle, vq_stand_info* stand_info, uint32_t index,     \
                             uint32_t lib, uint32_t* matched, char* out) {                      \
     *matched = 0;                                                                              \
-    out[0] = '\0';                                                                             \
+    vqi_string_export_clear(handle, out);                                                      \
     int rc = in_range(index, stand_info->token_count);                                         \
     if (rc == 0) rc = in_range(lib, stand_info->counts[index]);                                \
     if (rc < 0) return rc;                                                                     \
@@ -280,7 +281,7 @@ STAND_ANY_GETTER(token_any_trans_regex_matched_get, trans_counts, trans_matched,
 int vqx_stand_info_cased_token_get(vq_session* handle, vq_stand_info* stand_info, uint32_t index,
                                    uint32_t* applied, char* cased) {
   *applied = 0;
-  cased[0] = '\0';
+  vqi_string_export_clear(handle, cased);
   int rc = in_range(index, stand_info->token_count);
   if (rc < 0) return rc;
   *applied = stand_info->case_applied[index];

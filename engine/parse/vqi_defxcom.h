@@ -88,16 +88,11 @@ int vqi_defx_prereqs_free(vq_session* h, vq_zmei_item** items, uint32_t count);
 /* ---- back ends that forward with the family's type --------------------------- */
 
 /*
-** The common settings, the token separators and the metadata-item names
-** and comparison that a family answers through the store with its type:
-** vqx_<prefix>_comments_get/_set, _datatype_index_get/_set,
-** _deprecated_info_get/_set, _editable_flag_get, _incomplete_get/_set,
-** _token_sep_get/_set, _token_use_sep_flag_get/_set, _zmei_compare
-** (*result 0 the same, 1 different, 2 a referenced object is among the
-** items; runs without the knowledge-base lock), _zmei_filename_get and
-** _zmei_objname_get (buffers emptied first).
+** The common settings that a definition family answers through the store
+** with its type: vqx_<prefix>_comments_get/_set, _datatype_index_get/_set,
+** _deprecated_info_get/_set, _editable_flag_get, _incomplete_get/_set.
 */
-#define VQI_DEFX_COMMON_EXPORTS(prefix, TYPE)                                                    \
+#define VQI_DEFX_SETTINGS_EXPORTS(prefix, TYPE)                                                  \
   int vqx_##prefix##_comments_get(vq_session* h, uint32_t index, vq_xml** comments) {            \
     return vqi_defn_comments_get(h, TYPE, index, comments);                                      \
   }                                                                                              \
@@ -128,7 +123,18 @@ int vqi_defx_prereqs_free(vq_session* h, vq_zmei_item** items, uint32_t count);
   }                                                                                              \
   int vqx_##prefix##_incomplete_set(vq_session* h, uint32_t index, uint32_t incomplete) {        \
     return vqi_defn_incomplete_set(h, TYPE, index, incomplete);                                  \
-  }                                                                                              \
+  }
+
+/*
+** The settings above, the token separators and the metadata-item names
+** and comparison that a family answers through the store with its type:
+** _token_sep_get/_set, _token_use_sep_flag_get/_set, _zmei_compare
+** (*result 0 the same, 1 different, 2 a referenced object is among the
+** items; runs without the knowledge-base lock), _zmei_filename_get and
+** _zmei_objname_get (buffers emptied first).
+*/
+#define VQI_DEFX_COMMON_EXPORTS(prefix, TYPE)                                                    \
+  VQI_DEFX_SETTINGS_EXPORTS(prefix, TYPE)                                                        \
   int vqx_##prefix##_token_sep_get(vq_session* h, uint32_t index, uint32_t token, char* sep) {   \
     return vqi_defx_token_sep_get(h, TYPE, index, token, sep);                                   \
   }                                                                                              \
