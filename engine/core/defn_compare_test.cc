@@ -242,7 +242,7 @@ TEST_F(DefnCompare, CopyRenamesTheDataTypeReplaceDoesNot) {
   EXPECT_EQ("Name", datatype_name(h_, again));
 
   uint32_t none = 5;
-  EXPECT_GT(0, vqi_defn_zmei_copy(h_, b_, VQ_DEFN_CASE, 4000, "X", nullptr, 0, &none));
+  EXPECT_EQ(VQ_E_RANGE, vqi_defn_zmei_copy(h_, b_, VQ_DEFN_CASE, 4000, "X", nullptr, 0, &none));
   EXPECT_EQ(kNone, none);
 }
 
@@ -254,5 +254,5 @@ TEST_F(DefnCompare, FileAndObjectNames) {
   EXPECT_STREQ("Names", buffer);
   EXPECT_EQ(0, vqi_defn_zmei_filename_get(h_, VQ_DEFN_PARSE, index, buffer));
   EXPECT_STREQ("l1.loc", buffer);
-  EXPECT_GT(0, vqi_defn_zmei_objname_get(h_, VQ_DEFN_PARSE, 4000, buffer));
+  EXPECT_EQ(VQ_E_RANGE, vqi_defn_zmei_objname_get(h_, VQ_DEFN_PARSE, 4000, buffer));
 }

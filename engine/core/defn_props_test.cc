@@ -215,12 +215,13 @@ TEST_F(Props, NameRulesWhileLoadingAndStoring) {
     const char* name;
     const char* stored;   // "" for a record left without a name
     const char* message;  // in the recorded errors
+    int note;             // the load's result for a name that is refused
   } cases[] = {
-      {"  Spaced  ", "Spaced", nullptr},
-      {"root case", "", "A Case definition named \"root case\" exists already"},
-      {"A,B", "", "must not contain a comma"},
-      {"", "", "'name' is empty."},
-      {"a/b", "a/b", nullptr},  // names read from files still load; no file is made of it
+      {"  Spaced  ", "Spaced", nullptr, 0},
+      {"root case", "", "A Case definition named \"root case\" exists already", -807},
+      {"A,B", "", "must not contain a comma", -801},
+      {"", "", "'name' is empty.", -802},
+      {"a/b", "a/b", nullptr, 0},  // names read from files still load; no file is made of it
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,7 +232,7 @@ TEST_F(Props, NameRulesWhileLoadingAndStoring) {
     EXPECT_STREQ(c.stored, d->name);
     EXPECT_EQ(c.stored[0] ? 1u : 0u, d->valid);
     if (!c.stored[0]) {
-      EXPECT_LT(note, 0);
+      EXPECT_EQ(c.note, note);
       EXPECT_NE(std::string::npos,
                 errors(h_).find("A Case definition could not be loaded: its name is not valid."))
           << errors(h_);

@@ -164,7 +164,7 @@ TEST_F(Remap, AFailingParseEndsTheApplication) {
   // The subsidiary definition's grammar has no rule for its sought
   // category (none is named), so the parse cannot run.
   uint32_t count = 9;
-  EXPECT_GT(0, apply(&count));
+  EXPECT_EQ(-706, apply(&count));  // the parse cannot be set up
   EXPECT_EQ(0u, count);
 }
 

@@ -234,7 +234,7 @@ TEST_F(TokenTest, EmptyOrMissingNameIsRefused) {
   EXPECT_EQ(VQ_E_NULL_HANDLE, vqi_defn_token_name_resolve(nullptr, "Name", d, t));
   // A definition whose data type is not there fails with the data type's code.
   d->datatype_index = 7;
-  EXPECT_LT(vqi_defn_token_name_resolve(h_, "GIVEN NAME", d, t), 0);
+  EXPECT_EQ(VQ_E_RANGE, vqi_defn_token_name_resolve(h_, "GIVEN NAME", d, t));
 }
 
 TEST_F(TokenTest, NameLongerThanTheFieldIsCut) {

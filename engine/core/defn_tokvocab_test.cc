@@ -193,7 +193,7 @@ TEST_F(EditKb, VocabulariesWithFuzzyLookupParameters) {
   EXPECT_EQ(1u, count);
   ASSERT_EQ(0, vq_parse_defn_vocabulary_add(e, p, "other_words", 1)) << errors(e);
   // One that cannot be loaded: message 192, the list unchanged.
-  EXPECT_GT(0, vq_parse_defn_vocabulary_add(e, p, "missing_words", 0));
+  EXPECT_EQ(VQ_E_FILE, vq_parse_defn_vocabulary_add(e, p, "missing_words", 0));
   EXPECT_NE(std::string::npos, last_error(e).text.find("missing_words")) << last_error(e).text;
   EXPECT_EQ(0, vq_parse_defn_vocabulary_count_get(e, p, &count));
   EXPECT_EQ(2u, count);
@@ -263,7 +263,7 @@ TEST_F(EditKb, IdentificationVocabularyChangesRaiseTheFormatLevel) {
   ASSERT_EQ(0, vq_identification_defn_add(e, "Ident", &index));
   EXPECT_EQ(0, defn(e, VQ_DEFN_IDENTIFICATION, index)->format_level);
   // A failed change leaves the level.
-  EXPECT_GT(0, vq_identification_defn_vocabulary_add(e, index, "missing_words", 0));
+  EXPECT_EQ(VQ_E_FILE, vq_identification_defn_vocabulary_add(e, index, "missing_words", 0));
   EXPECT_EQ(0, defn(e, VQ_DEFN_IDENTIFICATION, index)->format_level);
   ASSERT_EQ(0, vq_identification_defn_vocabulary_add(e, index, "name_words", 0));
   EXPECT_EQ(8, defn(e, VQ_DEFN_IDENTIFICATION, index)->format_level);

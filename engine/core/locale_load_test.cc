@@ -133,7 +133,7 @@ TEST_F(LocaleKb, BadLocaleFilesLeaveTheKnowledgeBaseAsItWas) {
     const char* set;
     std::vector<const char*> files;
     int32_t code;
-    int rc;            // 0: any negative result
+    int rc;
     const char* text;  // in one of the recorded errors
   } cases[] = {
       {"unknown_description",
@@ -144,7 +144,7 @@ TEST_F(LocaleKb, BadLocaleFilesLeaveTheKnowledgeBaseAsItWas) {
       {"missing_parent",
        {"frcan.loc"},
        35124,
-       0,
+       -404,  // the parent's file is not there
        "The parent locale \"encan.loc\" of the locale FRCAN could not be loaded"},
       {"cycle", {"ennzl.loc", "enaus.loc"}, 29554, -300, "come back to a locale being loaded"},
       {"wrong_code", {"enjam.loc"}, 801230, -300, "gives the locale code \"29840\""},
@@ -162,17 +162,14 @@ TEST_F(LocaleKb, BadLocaleFilesLeaveTheKnowledgeBaseAsItWas) {
     SCOPED_TRACE(c.set + std::string("/") + c.files[0]);
     for (const char* f : c.files) install(c.set, f);
     int rc = vq_mrl_locale_load(h_, c.code, VQ_LOCALE_LOAD_ALL);
-    if (c.rc)
-      EXPECT_EQ(c.rc, rc);
-    else
-      EXPECT_LT(rc, 0);
+    EXPECT_EQ(c.rc, rc);
     EXPECT_NE(std::string::npos, errors(h_).find(c.text)) << errors(h_);
     EXPECT_EQ(before, counts(h_));
     EXPECT_EQ(kENUSA, current(h_));
   }
   // A locale the catalogue lacks, and one without a file.
   EXPECT_EQ(-802, vq_mrl_locale_load(h_, 12345, VQ_LOCALE_LOAD_ALL));
-  EXPECT_LT(vq_mrl_locale_load(h_, 112752 /* SVSWE */, VQ_LOCALE_LOAD_ALL), 0);
+  EXPECT_EQ(VQ_E_NOT_FOUND_FILE, vq_mrl_locale_load(h_, 112752 /* SVSWE */, VQ_LOCALE_LOAD_ALL));
   EXPECT_EQ(before, counts(h_));
 }
 

@@ -305,7 +305,7 @@ TEST_F(ChopKb, RuleCallsFitTheirMethod) {
 
   // Into a vocabulary rule whose vocabulary does not exist: marked, empty
   // getters; and back into a regular-expression rule.
-  EXPECT_NE(0, vq_chopper_rule_method_vocab_set(h_, index, r, "missing", "", 0));
+  EXPECT_EQ(VQ_E_FILE, vq_chopper_rule_method_vocab_set(h_, index, r, "missing", "", 0));
   EXPECT_EQ(0, vq_chopper_rule_method_get(h_, index, r, &type));
   EXPECT_EQ(1, type);
   EXPECT_EQ(0, vq_chopper_rule_errors_get(h_, index, r, &marks));
@@ -458,7 +458,7 @@ TEST_F(ChopKb, BadChopperFilesFailCleanly) {
     EXPECT_EQ("rc " + std::to_string(c.rc), chop(index, "a b")) << c.name;
   }
   int32_t index = -1;
-  EXPECT_GT(0, vq_chopper_load(h_, "missing", &index));
+  EXPECT_EQ(VQ_E_FILE, vq_chopper_load(h_, "missing", &index));
 }
 
 // Saving and reading back: through vq_chopper_edit_new and vq_chopper_save

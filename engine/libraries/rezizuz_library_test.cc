@@ -93,7 +93,7 @@ TEST_F(RezizuzKb, LoadsAndRunsAFile) {
   EXPECT_EQ(VQ_E_ARG, vq_rezizuz_close(h_, nullptr));
   EXPECT_EQ(0, vq_rezizuz_unload(h_, index));
   // A missing file.
-  EXPECT_GT(0, vq_rezizuz_load(h_, "missing", &index));
+  EXPECT_EQ(VQ_E_FILE, vq_rezizuz_load(h_, "missing", &index));
 }
 
 TEST_F(RezizuzKb, EditHandleKeepsTheRulesAsRead) {

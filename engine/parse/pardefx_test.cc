@@ -253,7 +253,7 @@ TEST_F(ParseDefnKb, EditsClearTheConfiguredState) {
   // them clears the state, the next add makes it parse again.
   ASSERT_EQ(0, vq_parse_defn_vocabulary_delete_all(e_, i));
   EXPECT_EQ(0u, part_of(e_, i)->configured);
-  EXPECT_LT(vq_parse_by_index(e_, i, "John Smith", tokens, &count), 0);
+  EXPECT_EQ(VQ_E_CONTENT_301, vq_parse_by_index(e_, i, "John Smith", tokens, &count));
   ASSERT_EQ(0, vq_parse_defn_vocabulary_add(e_, i, "run_words", 0));
   EXPECT_GE(vq_parse_by_index(e_, i, "John Smith", tokens, &count), 0) << vqtest::error_texts(e_);
   EXPECT_EQ(1u, part_of(e_, i)->configured);
@@ -285,7 +285,7 @@ TEST_F(ParseDefnKb, AddForADataTypeBringsItsTokens) {
   EXPECT_EQ(0u, info);
 
   uint32_t j = kNone;
-  EXPECT_LT(vq_parse_defn_add(e_, "No Type", 7, &j), 0);
+  EXPECT_EQ(VQ_E_RANGE, vq_parse_defn_add(e_, "No Type", 7, &j));
   ASSERT_NE(kNone, j);
   ASSERT_EQ(0, vq_parse_defn_token_count_get(e_, j, &count));
   EXPECT_EQ(0u, count);

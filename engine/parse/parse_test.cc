@@ -77,13 +77,16 @@ TEST_F(ParseKb, NoSolutionTokensTakeWordsByLikelihoodAndLimit) {
 
 TEST_F(ParseKb, SurfacedAndNonSurfacedLookup) {
   Parsed p = parse(h_, "Hidden", "John Smith");
-  EXPECT_LT(p.rc, 0);
+  EXPECT_EQ(VQ_E_NOT_SURFACED, p.rc);
+  EXPECT_EQ("The definition \"Hidden\" is not surfaced or not valid.",
+            vqtest::last_error(h_).text);
   EXPECT_EQ(0u, p.count);
   p.rc = vq_parse_nonsurfaced(h_, "Hidden", "John Smith", p.tokens, &p.count);
   EXPECT_EQ(0, p.rc) << vqtest::error_texts(h_);
   EXPECT_EQ("John||Smith", p.texts());
   p = parse(h_, "Nobody", "John Smith");
-  EXPECT_LT(p.rc, 0);
+  EXPECT_EQ(VQ_E_NO_NAME, p.rc);
+  EXPECT_EQ("There is no definition named \"Nobody\".", vqtest::last_error(h_).text);
   // By index, and the arguments the frame checks.
   uint32_t index = 0xFFFFFFFFu;
   ASSERT_EQ(0, vqi_defn_index_get_by_name(h_, VQ_DEFN_PARSE, "Name", 0, &index));
@@ -91,7 +94,7 @@ TEST_F(ParseKb, SurfacedAndNonSurfacedLookup) {
   EXPECT_EQ(0, p.rc);
   EXPECT_EQ("Mary||Jones", p.texts());
   p.rc = vq_parse_by_index(h_, 999, "Mary Jones", p.tokens, &p.count);
-  EXPECT_LT(p.rc, 0);
+  EXPECT_EQ(VQ_E_RANGE, p.rc);
   EXPECT_EQ(0u, p.count);
   EXPECT_EQ(0xFFFFFFFFu, p.tokens[0].index);
   EXPECT_EQ(-802, vq_parse(h_, "Name", nullptr, p.tokens, &p.count));
@@ -503,7 +506,7 @@ TEST_F(ParseKb, ReadingTakesTheTypeSettingsAsTheFileHasThem) {
   EXPECT_EQ(0, p.rc) << vqtest::error_texts(h_);
   EXPECT_EQ("John||Smith", p.texts());
   p = parse(h_, "Shaky", "John Smith");
-  EXPECT_LT(p.rc, 0);
+  EXPECT_EQ(VQ_E_NOT_SURFACED, p.rc);
 }
 
 TEST_F(ParseKb, CopyStartsUnconfiguredAndParsesAlike) {

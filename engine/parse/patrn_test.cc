@@ -122,7 +122,9 @@ TEST_F(PatternKb, LookupsByNameAndIndex) {
   EXPECT_STREQ("", pattern);
   EXPECT_EQ(0, vq_pattern_analyze_nonsurfaced(h_, "Hidden Pattern", "Ab", pattern));
   EXPECT_STREQ("Aa", pattern);
-  EXPECT_GT(0, vq_pattern_analyze(h_, "No Such Definition", "Ab", pattern));
+  EXPECT_EQ(VQ_E_NO_NAME, vq_pattern_analyze(h_, "No Such Definition", "Ab", pattern));
+  EXPECT_EQ("There is no definition named \"No Such Definition\".",
+            vqtest::last_error(h_).text);
   EXPECT_EQ(VQ_E_ARG, vq_pattern_analyze(h_, nullptr, "Ab", pattern));
   EXPECT_EQ(VQ_E_ARG, vq_pattern_analyze_by_index(h_, 0, nullptr, pattern));
   EXPECT_EQ(VQ_E_RANGE, vq_pattern_analyze_by_index(h_, 99, "Ab", pattern));

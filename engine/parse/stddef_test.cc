@@ -232,7 +232,12 @@ TEST_F(StdzDefn, WrittenAndReadBackKeepsEverything) {
   EXPECT_STREQ("Upper Names", vqi_xml_getprop(e_, element, "Rirevivozo"));
   EXPECT_STREQ("Proper", vqi_xml_getprop(e_, element, "Postprocessing Case"));
   EXPECT_STREQ("Lower Names", vqi_xml_getprop(e_, element, "Postprocessing Rirevivozo"));
-  EXPECT_EQ(nullptr, nullptr);
+  // The post-processing settings travel in their own "Properties" document.
+  const vq_xml* properties = vqi_xml_ref_doc_get(element, "Properties");
+  ASSERT_NE(nullptr, properties);
+  EXPECT_STREQ("9.0", properties->version);
+  EXPECT_STREQ("Proper", vqi_xml_getprop(e_, properties, "Postprocessing Case"));
+  EXPECT_STREQ("Lower Names", vqi_xml_getprop(e_, properties, "Postprocessing Rirevivozo"));
   // The tokens' own documents.
   std::vector<vq_xml*> tokens;
   for (int32_t i = 0; i < element->include_count; i++)

@@ -220,7 +220,7 @@ TEST_F(StdznDefnKb, PostProcessingVersionAndTokenRegexLibraries) {
   ASSERT_EQ(0, vqi_defn_get(e_, VQ_DEFN_STANDARDIZATION, i, &d));
   snprintf(d->version, sizeof d->version, "%s", "8.0");
   std::string long_name(20000, 'p');
-  EXPECT_LT(vq_stdzn_defn_postproc_regexlib_name_set(e_, i, long_name.c_str()), 0);
+  EXPECT_EQ(VQ_E_NAME_TOO_LONG, vq_stdzn_defn_postproc_regexlib_name_set(e_, i, long_name.c_str()));
   EXPECT_EQ("8.0", version(i));
   ASSERT_EQ(0, vq_stdzn_defn_postproc_regexlib_name_set(e_, i, "trans_a")) << vqtest::error_texts(e_);
   EXPECT_EQ("9.6", version(i));
