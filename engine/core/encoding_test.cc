@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,49 @@ TEST_F(HandleTest, ImportSizeClasses) {
     EXPECT_EQ(out, std::string(c.size - 1, 'a'));
     out = ImportGuarded(c.fn, h_, std::string(c.size + 10, 'a'), c.buffer, &rc);
     EXPECT_EQ(out.size(), c.size);
+  }
+}
+
+// A text longer than its import limit is cut, and the cut is recorded as
+// a warning (never returned), in every session encoding and without
+// conversion; a text that fits is not.
+TEST_F(HandleTest, ImportRecordsACut) {
+  auto in_encoding = [](const std::string& ascii, int unit) {
+    std::string out;
+    for (char c : ascii) out += std::string(1, c) + std::string(unit - 1, '\0');
+    return out + std::string(unit, '\0');
+  };
+  const struct {
+    uint32_t encoding;
+    int unit;
+    uint32_t flags;
+  } cases[] = {{kLatin1, 1, VQ_STR_CONVERT}, {kUtf8, 1, VQ_STR_CONVERT},
+               {kUcs2Le, 2, VQ_STR_CONVERT}, {kUtf16Le, 2, VQ_STR_CONVERT},
+               {kUtf8, 1, 0}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(0, vq_session_encoding_set(h_, c.encoding));
+    for (size_t length : {size_t(1020), size_t(1024), size_t(1025), size_t(3000)}) {
+      SCOPED_TRACE(std::to_string(c.encoding) + "/" + std::to_string(c.flags) + " length " +
+                   std::to_string(length));
+      vqi_session_error_reset(h_);
+      std::string text = in_encoding(std::string(length, 'a'), c.unit);
+      std::vector<char> buffer(VQ_IMPORT_SHORT_BUFFER, 'X');
+      uint32_t cut = 9;
+      EXPECT_EQ(0, vqi_string_import_short_ex(h_, text.c_str(), buffer.data(), c.flags, &cut));
+      const bool longer = length > 1024;
+      EXPECT_EQ(longer ? 1u : 0u, cut);
+      EXPECT_EQ(std::min(length, size_t(1024)), strlen(buffer.data()));
+      if (longer) {
+        ASSERT_EQ(1u, vqtest::error_count(h_));
+        EXPECT_EQ(VQ_W_TEXT_CUT, vqtest::last_error(h_).code);
+        if (c.unit == 1) {  // error texts come back in the session encoding
+          EXPECT_EQ("A text longer than 1024 bytes was cut to its first 1024 bytes.",
+                    vqtest::last_error(h_).text);
+        }
+      } else {
+        EXPECT_EQ(0u, vqtest::error_count(h_));
+      }
+    }
   }
 }
 

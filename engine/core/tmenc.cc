@@ -9,6 +9,7 @@
 #include "vqi_encoding.h"
 
 #include <assert.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "syschar.h"
@@ -219,23 +220,64 @@ static void utf8_bounded_copy(char* buffer, const char* text, size_t room) {
 */
 int vqi_string_import(vq_session* h, const char* text, char* buffer, uint32_t size,
                       uint32_t flags) {
+  return vqi_string_import_ex(h, text, buffer, size, flags, NULL);
+}
+
+/* Room beyond size that shows whether a converted text went on: the widest
+** UTF-8 character and a terminator. */
+#define IMPORT_CUT_PROBE 8
+
+/* 1 when the caller's text, imported into buffer (size + 1 bytes), was
+** longer than size bytes. A converted text can only have been cut when the
+** import came within one character of size; only then is it converted
+** again into a little more room to see whether it goes on. */
+static int import_was_cut(vq_session* h, const char* text, const char* buffer, uint32_t size,
+                          uint32_t flags) {
+  size_t length = strlen(buffer);
+  if (length + IMPORT_CUT_PROBE / 2 <= size) return 0;
+  if (h == NULL || !(flags & VQ_STR_CONVERT)) return strnlen(text, (size_t)size + 1) > length;
+  char* probe = (char*)malloc((size_t)size + IMPORT_CUT_PROBE + 1);
+  if (probe == NULL) return 0;
+  int32_t charset = vqi_encodings[h->encoding].charset;
+  (void)np_uchar_encode(encoding_mode(h, charset), text, probe, (size_t)size + IMPORT_CUT_PROBE + 1);
+  int cut = strlen(probe) > length;
+  free(probe);
+  return cut;
+}
+
+/* See vqi_encoding.h. */
+int vqi_string_import_ex(vq_session* h, const char* text, char* buffer, uint32_t size,
+                         uint32_t flags, uint32_t* cut) {
   assert(buffer);
+  if (cut) *cut = 0;
   if (text == NULL) {
     buffer[0] = '\0';
     return VQ_OK;
   }
+  int rc = VQ_OK;
   if (h != NULL && (flags & VQ_STR_CONVERT)) {
-    int rc = vqi_encoding_to_utf8(h, h->encoding, text, buffer, size);
-    if (rc == VQ_E_ENCODING) return encoding_failure(h);
-    return rc;
-  }
-  if (h != NULL) {
-    uint32_t unit = 0;
-    int rc = vqi_encoding_min_char_size(h, h->encoding, &unit);
+    rc = vqi_encoding_to_utf8(h, h->encoding, text, buffer, size);
+    if (rc == VQ_E_ENCODING) rc = encoding_failure(h);
     if (rc < 0) return rc;
+  } else {
+    if (h != NULL) {
+      uint32_t unit = 0;
+      int checked = vqi_encoding_min_char_size(h, h->encoding, &unit);
+      if (checked < 0) return checked;
+    }
+    utf8_bounded_copy(buffer, text, (size_t)size + 1);
   }
-  utf8_bounded_copy(buffer, text, (size_t)size + 1);
-  return VQ_OK;
+  if (import_was_cut(h, text, buffer, size, flags)) {
+    if (cut) *cut = 1;
+    if (h != NULL) VQI_ERROR(h, VQ_W_TEXT_CUT, VQ_MSG_TEXT_CUT, (unsigned)size, (unsigned)size);
+  }
+  return rc;
+}
+
+/* See vqi_encoding.h. */
+int vqi_string_import_short_ex(vq_session* h, const char* text, char* buffer, uint32_t flags,
+                               uint32_t* cut) {
+  return vqi_string_import_ex(h, text, buffer, VQ_IMPORT_SHORT_SIZE, flags, cut);
 }
 
 /*

@@ -43,6 +43,7 @@
 /* Catalogue messages of this module. */
 #define VQ_MSG_ENCODING_ID 1490          /* encoding id not in the table */
 #define VQ_MSG_ENCODING_UNSUPPORTED 1491 /* encoding not supported */
+#define VQ_MSG_TEXT_CUT 1494             /* the limit, twice */
 
 /* Size classes of imports (bytes of UTF-8 text; the buffer holds one more). */
 #define VQ_IMPORT_SHORT_SIZE 1024
@@ -83,6 +84,13 @@ int32_t vqi_encoding_char_to_codepoint(uint8_t byte, uint32_t id);
 
 int vqi_string_import(vq_session* h, const char* text, char* buffer, uint32_t size,
                       uint32_t flags);
+/* The same; *cut (when given) tells whether the text was longer than size
+** bytes and was cut. A cut is recorded on the error list as the warning
+** VQ_W_TEXT_CUT, which is not returned: no Part gives it a result. */
+int vqi_string_import_ex(vq_session* h, const char* text, char* buffer, uint32_t size,
+                         uint32_t flags, uint32_t* cut);
+int vqi_string_import_short_ex(vq_session* h, const char* text, char* buffer, uint32_t flags,
+                               uint32_t* cut);
 int vqi_string_export(vq_session* h, const char* text, char* buffer, uint32_t size,
                       uint32_t flags);
 

@@ -16,6 +16,7 @@ enum {
   VQ_W_NO_ERRORS = 109,         /* nothing recorded: VQ_OPT_NO_ERRORS */
   VQ_W_ENCODING = 116,          /* text not converted whole (warning mode) */
   VQ_W_VERSION = 117,           /* newer but accepted version */
+  VQ_W_TEXT_CUT = 123,          /* a caller's text was cut to its limit (recorded only) */
 
   VQ_E_GENERIC = -1,
   VQ_E_NULL_HANDLE = -100,

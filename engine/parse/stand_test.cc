@@ -174,6 +174,27 @@ TEST_F(StandKb, StringRunWithoutTokenizer) {
   EXPECT_EQ("103:WILLIAM", string_run("Name Tokens", "WILLIAM"));
 }
 
+// A value longer than 1024 bytes is standardized as its first 1024 bytes;
+// the cut is recorded, and the result never says the caller's value was
+// already standard.
+TEST_F(StandKb, CutValueIsNeverAlreadyStandard) {
+  const std::string whole = "555-" + std::string(1021, '1');  // 1025 bytes
+  EXPECT_EQ("103:" + whole.substr(0, 1024), string_run("Phone Digits", whole.substr(0, 1024).c_str()));
+  char out[VQ_SHORT_TEXT_SIZE] = "unset";
+  EXPECT_EQ(0, vq_standardize_nonsurfaced(h_, "Phone Digits", whole.c_str(), out));
+  EXPECT_EQ(whole.substr(0, 1024), out);
+  bool recorded = false;
+  uint32_t count = 0;
+  ASSERT_EQ(0, vq_error_count_get(h_, &count));
+  for (uint32_t i = 0; i < count; i++) {
+    int32_t code = 0;
+    char text[VQ_NAME_TEXT_SIZE] = "";
+    ASSERT_EQ(0, vq_error_info_get_by_index(h_, i, &code, text));
+    if (code == VQ_W_TEXT_CUT) recorded = std::string(text).find("cut") != std::string::npos;
+  }
+  EXPECT_TRUE(recorded) << vqtest::error_texts(h_);
+}
+
 TEST_F(StandKb, LookupAndArgumentFailures) {
   char out[VQ_SHORT_TEXT_SIZE] = "unset";
   // An unknown name gets the look-up's own -801; a failed look-up leaves

@@ -45,11 +45,15 @@ int vqi_stdzn_by_index(vq_session* h, uint32_t index, const char* data, char* st
   int rc = vqi_defn_get(h, VQ_DEFN_STANDARDIZATION, index, &defn);
   if (rc < 0) return rc;
   char input[VQ_IMPORT_SHORT_BUFFER];
-  int imported = vqi_string_import_short(h, data, input, convert);
+  uint32_t cut = 0;
+  int imported = vqi_string_import_short_ex(h, data, input, convert, &cut);
   if (imported < 0) return imported;
   char output[VQ_STAND_TEXT_BUFFER];
   int ran = vqi_stdzn_run(h, defn, area, input, output, info);
   if (ran < 0) return ran;
+  /* A value cut at the import is not the caller's value: its output
+  ** cannot equal the caller's input. */
+  if (cut && ran == VQ_W_STAND_UNCHANGED) ran = 0;
   int exported = vqi_string_export_short(h, output, standard, convert);
   if (exported < 0) {
     vqi_string_export_clear(h, standard);
