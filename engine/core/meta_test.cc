@@ -179,7 +179,7 @@ TEST_F(Meta, EnormousAndHostileFiles) {
   EXPECT_EQ(1, meta().version);
   std::string bytes;
   for (int i = 0; i < 4096; i++) bytes += (char)((i * 131 + 7) & 0xFF);
-  EXPECT_NE(0, read_content(bytes));
+  EXPECT_EQ(-300, read_content(bytes));  // not a metadata file
 }
 
 TEST_F(Meta, RootsWithoutReadableMetadata) {

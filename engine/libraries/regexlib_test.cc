@@ -324,7 +324,7 @@ TEST_F(RegexKb, EditSaveAndReload) {
                             VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, &doc));
   int32_t col = -1;
   EXPECT_EQ(0, vqi_xml_col_index_get(doc, "Substitution V7", &col));
-  EXPECT_NE(0, vqi_xml_col_index_get(doc, "Substitution", &col));
+  EXPECT_EQ(VQ_E_GENERIC, vqi_xml_col_index_get(doc, "Substitution", &col));
   EXPECT_STREQ("Regexlib", doc->file_type);
   vqx_xml_free(h_, doc);
 
@@ -369,7 +369,7 @@ TEST_F(RegexKb, OldColumnSavesAsV7) {
                             VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, &doc));
   int32_t col = -1;
   EXPECT_EQ(0, vqi_xml_col_index_get(doc, "Substitution V7", &col));
-  EXPECT_NE(0, vqi_xml_col_index_get(doc, "Substitution", &col));
+  EXPECT_EQ(VQ_E_GENERIC, vqi_xml_col_index_get(doc, "Substitution", &col));
   vqx_xml_free(h_, doc);
 }
 
