@@ -298,7 +298,8 @@ TEST_F(EditKb, RegexLibraryListsOfADefinition) {
   EXPECT_EQ(VQ_E_RANGE,
             vq_parse_defn_normalization_regexlib_name_set_by_index(e, parse, 2, "rx_a"));
   // A library that cannot be had leaves the slot empty.
-  EXPECT_EQ(VQ_E_FILE, vq_parse_defn_normalization_regexlib_name_set_by_index(e, parse, 1, "missing"));
+  EXPECT_EQ(VQ_E_FILE,
+            vq_parse_defn_normalization_regexlib_name_set_by_index(e, parse, 1, "missing"));
   EXPECT_EQ(kNone, defn(e, kParse, parse)->normalization_regexlibs[1]);
   // An empty name empties the list.
   EXPECT_EQ(0, vq_parse_defn_normalization_regexlib_add(e, parse, ""));
@@ -307,7 +308,8 @@ TEST_F(EditKb, RegexLibraryListsOfADefinition) {
 
   // Preprocessing: a failing set keeps the old library.
   ASSERT_EQ(0, vq_parse_defn_preprocessing_regexlib_add(e, parse, "rx_a"));
-  EXPECT_EQ(VQ_E_FILE, vq_parse_defn_preprocessing_regexlib_name_set_by_index(e, parse, 0, "missing"));
+  EXPECT_EQ(VQ_E_FILE,
+            vq_parse_defn_preprocessing_regexlib_name_set_by_index(e, parse, 0, "missing"));
   EXPECT_EQ(0, vq_parse_defn_preprocessing_regexlib_name_get_by_index(e, parse, 0, name));
   EXPECT_STREQ("rx_a", name);
   EXPECT_EQ(0, vq_parse_defn_preprocessing_regexlib_name_set(e, parse, "rx_b"));

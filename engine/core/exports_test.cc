@@ -78,9 +78,10 @@ TEST(Exports, EngineExportsExactlyItsTable) {
 
 TEST(Exports, LinguisticLibraryExportsOnlyItsCalls) {
   std::set<std::string> expected;
-  for (const auto& entry :
-       std::filesystem::recursive_directory_iterator(std::filesystem::path(VQ_SOURCE_DIR) / "linguistic"))
-    if (entry.path().extension() == ".h") declared(read_text(entry.path()), "VQPM_API ", "vqpm_", expected);
+  const std::filesystem::path linguistic = std::filesystem::path(VQ_SOURCE_DIR) / "linguistic";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(linguistic))
+    if (entry.path().extension() == ".h")
+      declared(read_text(entry.path()), "VQPM_API ", "vqpm_", expected);
   ASSERT_FALSE(expected.empty());
   std::set<std::string> exported = dynamic_symbols(VQ_TMPM_LIBRARY);
   EXPECT_EQ("", difference(exported, expected)) << "exported but not declared";

@@ -422,8 +422,8 @@ TEST_F(LocaleKb, SampleEnglishLocalesLoad) {
 TEST_F(LocaleKb, SampleLocaleEditRoundTrip) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::copy(VQ_SAMPLE_KB_DIR, root_, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
-           ec);
+  fs::copy(VQ_SAMPLE_KB_DIR, root_,
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
   ASSERT_FALSE(ec) << ec.message();
   constexpr const char* kExample = "+1 (212) 555-0199";
   uint32_t parse_count = 0, stdzn_count = 0;

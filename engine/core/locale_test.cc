@@ -193,7 +193,8 @@ TEST_F(LocaleKb, ParentOfALocaleFileThatIsNotLoaded) {
   EXPECT_EQ(-1, vq_parent_locale_nonloaded_get_from_file(h_, "ENCAN", parent));  // names none
   EXPECT_STREQ("", parent);
   EXPECT_EQ(-1, vq_parent_locale_nonloaded_get_from_file(h_, "L1", parent));
-  EXPECT_EQ(VQ_E_NOT_FOUND_FILE, vq_parent_locale_nonloaded_get_from_file(h_, "ENAUS", parent));  // no file
+  // No file.
+  EXPECT_EQ(VQ_E_NOT_FOUND_FILE, vq_parent_locale_nonloaded_get_from_file(h_, "ENAUS", parent));
   for (const char* bad : {"../kb/locale/enusa", "a/b", "a\\b"}) {
     EXPECT_EQ(-802, vq_parent_locale_nonloaded_get_from_file(h_, bad, parent)) << bad;
     EXPECT_NE(std::string::npos, vqtest::last_error(h_).text.find("cannot name a locale file"));

@@ -239,7 +239,8 @@ static int import_was_cut(vq_session* h, const char* text, const char* buffer, u
   char* probe = (char*)malloc((size_t)size + IMPORT_CUT_PROBE + 1);
   if (probe == NULL) return 0;
   int32_t charset = vqi_encodings[h->encoding].charset;
-  (void)np_uchar_encode(encoding_mode(h, charset), text, probe, (size_t)size + IMPORT_CUT_PROBE + 1);
+  size_t room = (size_t)size + IMPORT_CUT_PROBE + 1;
+  (void)np_uchar_encode(encoding_mode(h, charset), text, probe, room);
   int cut = strlen(probe) > length;
   free(probe);
   return cut;

@@ -206,7 +206,8 @@ TEST_F(XmlWriter, FileWritesTheSameBytesAndRewritesShorter) {
   // A name that is complete gets no extension.
   ASSERT_EQ(0, vqi_xml_write(h(), 13, dir_.sub("plain.doc").c_str(), VQ_XML_NAME_COMPLETE, doc_));
   EXPECT_EQ(long_text, vqtest::read_file(dir_.sub("plain.doc")));
-  EXPECT_EQ(VQ_E_NOT_FOUND_FILE, vqi_xml_write(h(), 13, dir_.sub("no/such/dir/x").c_str(), 0, doc_));
+  EXPECT_EQ(VQ_E_NOT_FOUND_FILE,
+            vqi_xml_write(h(), 13, dir_.sub("no/such/dir/x").c_str(), 0, doc_));
 }
 
 TEST_F(XmlWriter, FilesCreatedReadAndWrittenUnderALock) {

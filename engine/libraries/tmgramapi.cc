@@ -144,7 +144,8 @@ static int category_at(vq_session* h, int32_t index, int32_t category_index,
 /* Abbreviation, name and rule count of a category. */
 int vqx_grammar_category_info_get(vq_session* handle, int32_t index, int32_t category_index,
                                   char* abbrev, char* name, int32_t* rule_count) {
-  vqi_string_export_clear(handle, abbrev); vqi_string_export_clear(handle, name);
+  vqi_string_export_clear(handle, abbrev);
+  vqi_string_export_clear(handle, name);
   *rule_count = 0;
   vq_library_stub* stub = NULL;
   vq_grammar_category* c = NULL;

@@ -198,7 +198,9 @@ int vqx_regexlib_rule_count_get(vq_session* handle, int32_t index, int32_t* coun
 ** first positive export warning. */
 int vqx_regexlib_element_info_get(vq_session* handle, int32_t index, int32_t element_index,
                                   char* regex, char* sub, char* notes) {
-  vqi_string_export_clear(handle, regex); vqi_string_export_clear(handle, sub); vqi_string_export_clear(handle, notes);
+  vqi_string_export_clear(handle, regex);
+  vqi_string_export_clear(handle, sub);
+  vqi_string_export_clear(handle, notes);
   vq_library_stub* stub = NULL;
   int rc = vqi_regexlib_get(handle, (uint32_t)index, &stub);
   if (rc < 0) return rc;

@@ -189,7 +189,8 @@ int vqx_rezizuz_edit_rule_count_get(vq_session* handle, int32_t index, int32_t* 
 int vqx_rezizuz_edit_rule_get(vq_session* handle, int32_t index, int32_t rule_index,
                               char* rule_text, char* replace_text, int32_t* priority,
                               int32_t* flags) {
-  vqi_string_export_clear(handle, rule_text); vqi_string_export_clear(handle, replace_text);
+  vqi_string_export_clear(handle, rule_text);
+  vqi_string_export_clear(handle, replace_text);
   *priority = VQ_REZIZUZ_PRIORITY_DEFAULT;
   *flags = 0;
   const vq_rezizuz_edit_record* record = NULL;
@@ -208,7 +209,8 @@ int vqx_rezizuz_edit_rule_get(vq_session* handle, int32_t index, int32_t rule_in
 /* The locale kept with the edit record; texts cleared and code 0 first. */
 int vqx_rezizuz_edit_locale_info_get(vq_session* handle, int32_t index, char* iso, char* desc,
                                      int32_t* code) {
-  vqi_string_export_clear(handle, iso); vqi_string_export_clear(handle, desc);
+  vqi_string_export_clear(handle, iso);
+  vqi_string_export_clear(handle, desc);
   *code = 0;
   const vq_rezizuz_edit_record* record = NULL;
   int rc = edit_record(handle, index, &record);

@@ -173,7 +173,9 @@ static std::string ask(vq_session* h, vq_solution_rule* rule) {
   EXPECT_EQ(0, vq_solution_rule_child_rule_count_get(h, rule, &children));
   text += terminal ? " terminal" : "";
   vq_solution_rule* child = reinterpret_cast<vq_solution_rule*>(1);
-  EXPECT_EQ(rule->solution->kind == VQ_PARSER_WORD_CATEGORY ? VQ_E_GENERIC : VQ_E_RANGE, vq_solution_rule_child_rule_get(h, rule, children, &child));
+  // Past the last child; word-category rules have no children to ask for.
+  const int past_end = rule->solution->kind == VQ_PARSER_WORD_CATEGORY ? VQ_E_GENERIC : VQ_E_RANGE;
+  EXPECT_EQ(past_end, vq_solution_rule_child_rule_get(h, rule, children, &child));
   EXPECT_EQ(nullptr, child);
   for (uint32_t i = 0; i < children; i++) {
     EXPECT_EQ(0, vq_solution_rule_child_rule_get(h, rule, i, &child));

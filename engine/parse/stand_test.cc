@@ -179,7 +179,8 @@ TEST_F(StandKb, StringRunWithoutTokenizer) {
 // already standard.
 TEST_F(StandKb, CutValueIsNeverAlreadyStandard) {
   const std::string whole = "555-" + std::string(1021, '1');  // 1025 bytes
-  EXPECT_EQ("103:" + whole.substr(0, 1024), string_run("Phone Digits", whole.substr(0, 1024).c_str()));
+  const std::string first = whole.substr(0, 1024);
+  EXPECT_EQ("103:" + first, string_run("Phone Digits", first.c_str()));
   char out[VQ_SHORT_TEXT_SIZE] = "unset";
   EXPECT_EQ(0, vq_standardize_nonsurfaced(h_, "Phone Digits", whole.c_str(), out));
   EXPECT_EQ(whole.substr(0, 1024), out);

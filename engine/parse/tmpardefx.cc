@@ -520,7 +520,8 @@ int vqx_parse_defn_cat_regexlib_info_get(vq_session* h, uint32_t index, uint32_t
   char abbr[VQ_CATEGORY_ABBREV_BUFFER + VQ_EXPORT_TERMINATOR_ROOM];
   char* path = (char*)malloc(VQ_PATH_TEXT_SIZE);
   if (!path) return VQ_E_MEMORY;
-  vqi_string_export_clear(h, abbr); vqi_string_export_clear(h, path);
+  vqi_string_export_clear(h, abbr);
+  vqi_string_export_clear(h, path);
   rc = vqi_cat_regexlib_info_get(h, part->cat_regexlibs[position], abbr, path, likelihood, stop, 0);
   int warn = 0;
   if (rc >= 0) {
