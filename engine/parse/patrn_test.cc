@@ -147,6 +147,35 @@ TEST_F(PatternKb, DefinitionWithoutLibraryIsLoadedNotValid) {
   EXPECT_STREQ("char_pattern", name);
 }
 
+// In a four-byte session encoding the texts these calls empty end in four
+// zero bytes: the library name of a definition without one, and the
+// pattern of a definition that is not valid or not there.
+TEST_F(PatternKb, EmptiedTextsEndInAWideTerminator) {
+  load(h_);
+  uint32_t index = index_of(h_, "No Library");
+  ASSERT_EQ(0, vq_session_encoding_set(h_, 17));  // UCS-4 little endian
+  auto ucs4 = [](const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) out += std::string(1, c) + std::string(3, '\0');
+    return out + std::string(4, '\0');
+  };
+  auto ends = [](const char* text) { return memcmp(text, "\0\0\0\0", 4) == 0; };
+  char text[VQ_NAME_TEXT_SIZE];
+  memset(text, 0x7F, sizeof text);
+  EXPECT_EQ(0, vq_patrn_defn_regexlib_name_get(h_, index, text));
+  EXPECT_TRUE(ends(text));
+  memset(text, 0x7F, sizeof text);
+  EXPECT_EQ(-704, vq_pattern_analyze_by_index(h_, index, ucs4("Ab").c_str(), text));
+  EXPECT_TRUE(ends(text));
+  memset(text, 0x7F, sizeof text);
+  EXPECT_EQ(VQ_E_NO_NAME,
+            vq_pattern_analyze(h_, ucs4("Nothing").c_str(), ucs4("Ab").c_str(), text));
+  EXPECT_TRUE(ends(text));
+  memset(text, 0x7F, sizeof text);
+  EXPECT_EQ(VQ_E_RANGE, vq_patrn_defn_name_get_by_index_ex(h_, 99, text));
+  EXPECT_TRUE(ends(text));
+}
+
 TEST_F(PatternKb, NoLibraryMessageWhenRead) {
   Session e;
   vq_session* h = edit(e, root_);
