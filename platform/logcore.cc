@@ -128,5 +128,4 @@ extern "C" void vq_log_shutdown(void) {
   }
   s.file = nullptr;
   s.kept.clear();
-  s.loggers.clear();
 }

@@ -16,8 +16,8 @@ typedef struct vq_logger vq_logger;
 
 /* The logger of a name, made on first use. Its level is read then from the
 ** process option BASE/LOG_LEVEL/<name> (default 3): a message is written
-** when its level is at least the logger's. Loggers live until
-** vq_log_shutdown. */
+** when its level is at least the logger's. Loggers live as long as the
+** process, so a pointer to one never dangles. */
 vq_logger* vq_log_get_logger(const char* name);
 int vq_log_level(const vq_logger* logger);
 void vq_log_set_level(vq_logger* logger, int level);
@@ -33,8 +33,8 @@ void vq_log_vwrite(vq_logger* logger, int level, const char* source, int line,
 ** logger takes its level from the options again. 0, or errno (the lines
 ** stay kept). */
 int vq_log_open(const char* path);
-/* Closes the log file and forgets every logger. Lines kept because no file
-** was ever opened are written to the standard error. */
+/* Closes the log file. Lines kept because no file was ever opened are
+** written to the standard error. */
 void vq_log_shutdown(void);
 
 #ifdef __cplusplus

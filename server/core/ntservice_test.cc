@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ntservice.h"
 #include "server_fixture.h"
+#include "svchost.h"
 
 namespace vqsrv {
 namespace {
@@ -160,6 +162,43 @@ TEST_F(CommandLine, UnitTextsAreCheckedAndEscaped) {
                                             "\" -name \"vq@site_1.x-y\" -home \"/h \\\"q\\\" \\\\b "
                                             "%%n $$PATH\"");
   EXPECT_NE(Unit("vq@site_1.x-y").find("\nDescription=100%% \"$HOME\"\n"), std::string::npos);
+}
+
+/* A service whose callbacks only count, driven through the static handler
+** in this process. */
+class CountingService : public CNTService {
+ public:
+  CountingService() : CNTService("CountSvc", "Counting service") {}
+  int OnUserControl(unsigned long code) override {
+    user_controls.push_back(code);
+    return code == 201;
+  }
+  void OnPause() override { pauses++; }
+  void OnStop() override { stops++; }
+  std::vector<unsigned long> user_controls;
+  int pauses = 0, stops = 0;
+};
+
+TEST_F(CommandLine, ControlCodesReachTheirCallbacks) {
+  setenv("VQ_EVENTLOG_FILE", events_path_.c_str(), 1);
+  {
+    CountingService svc;
+    CNTService::Handler(VQ_SVC_CONTROL_PAUSE);
+    CNTService::Handler(127); /* below 128: unsupported, OnUserControl is not asked */
+    CNTService::Handler(200); /* asked, not handled */
+    CNTService::Handler(201); /* asked and handled */
+    CNTService::Handler(VQ_SVC_CONTROL_STOP);
+    EXPECT_EQ(svc.pauses, 1);
+    EXPECT_EQ(svc.stops, 1);
+    EXPECT_EQ(svc.user_controls, (std::vector<unsigned long>{200, 201}));
+    EXPECT_EQ(svc.Status().state, (unsigned long)VQ_SVC_STOP_PENDING);
+    EXPECT_EQ(svc.Running(), 0);
+  }
+  unsetenv("VQ_EVENTLOG_FILE");
+  EXPECT_EQ(Events(),
+            "106 error The service received an unsupported request.\n"
+            "106 error The service received an unsupported request.\n"
+            "108 information The service was stopped.\n");
 }
 
 }  // namespace

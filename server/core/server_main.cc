@@ -15,6 +15,7 @@
 #include <time.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include "cfgfile.h"
@@ -33,6 +34,7 @@ namespace {
 
 std::atomic<vq_logger*> g_logger{nullptr};   /* null before start and after shutdown */
 std::atomic<vqbEvent*> g_stop_event{nullptr};
+std::mutex g_stop_mutex; /* a stop request never posts an event being destroyed */
 
 const char k_banner[] = "####################################";
 
@@ -304,6 +306,7 @@ extern "C" void server_monitor_loop(server_core* srv) {
 
 extern "C" void server_all_stop(void) {
   log_message("received ZNS ALL STOP");
+  std::lock_guard<std::mutex> hold(g_stop_mutex);
   vqbEventPost(g_stop_event.load(), 1);
 }
 
@@ -338,7 +341,10 @@ extern "C" void server_shutdown(server_core* srv) {
     core->thread_pool = nullptr;
   }
   vqbRemoveHandler();
-  vqbEventDestroy(g_stop_event.exchange(nullptr));
+  {
+    std::lock_guard<std::mutex> hold(g_stop_mutex);
+    vqbEventDestroy(g_stop_event.exchange(nullptr));
+  }
   for (char*& s : srv->work_strings) {
     free(s);
     s = nullptr;

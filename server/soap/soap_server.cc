@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "cfgfile.h"
+#include "logcore.h"
 #include "zns_calls.h"
 
 namespace {
@@ -36,6 +37,9 @@ extern "C" void soap_state_set(soap_server* soap, int state) {
 extern "C" int soap_server_init(soap_server* soap, zns_core* core) {
   zns_note_call("soap_server_init");
   soap->core = core;
+  /* The front end's loggers; their level-2 output is off by default. */
+  vq_log_get_logger("VQ.GSOAP");
+  vq_log_get_logger("VQ.GSOAP.PAC");
   soap->config.data_svc_max_num = read_limit("ZMSERVER/SOAP/DATA_SVC/MAX_NUM", 10);
   soap->config.proc_svc_max_num = read_limit("ZMSERVER/SOAP/PROC_SVC/MAX_NUM", 10);
   soap->initialized = 1;
