@@ -26,6 +26,10 @@ typedef struct as_server_info {
 int as_server_lookup(const char* dir, const char* name, as_server_info* info, char* err,
                      size_t err_size);
 
+/* The same lookup in the text of a "servers" file (size bytes). */
+int as_server_lookup_text(const char* text, size_t size, const char* name, as_server_info* info,
+                          char* err, size_t err_size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -157,7 +157,7 @@ int CNTService::InstallService() {
   }
   /* Each value is escaped for its double quotes; a text with a control
   ** character or a line end is refused. */
-  static char quoted[3][8192];
+  char quoted[3][8192];
   const char* values[3] = {program, m_service_name, m_home_dir};
   for (int i = 0; i < 3; i++) {
     int rc = vq_svc_quote_arg(values[i], quoted[i], sizeof quoted[i]);
