@@ -85,3 +85,67 @@ TEST(SvcHost, UnitFilesInTheUnitDirectory) {
 }
 
 }  // namespace
+
+/* ----------------------------------------------------------------------
+** The dispatcher: SIGTERM becomes one stop control, and a stop that
+** arrives while the service is starting waits until it runs.
+*/
+
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+std::atomic<int> g_stops{0};
+std::atomic<bool> g_running_when_stopped{false};
+
+void count_stop(unsigned long control) {
+  if (control != VQ_SVC_CONTROL_STOP) return;
+  g_running_when_stopped.store(vq_svc_current_state() == VQ_SVC_RUNNING);
+  g_stops.fetch_add(1);
+}
+
+/* Asks for a stop (twice) while starting, then runs until the stop came. */
+void slow_starting_service(int, char**) {
+  void* handle = vq_svc_register_handler("slow", count_stop);
+  if (handle == nullptr) return;
+  vq_svc_set_status(handle, VQ_SVC_START_PENDING);
+  kill(getpid(), SIGTERM);
+  kill(getpid(), SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  if (g_stops.load() != 0) return; /* too early: the test sees it */
+  vq_svc_set_status(handle, VQ_SVC_RUNNING);
+  for (int i = 0; i < 5000 && g_stops.load() == 0; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  vq_svc_set_status(handle, VQ_SVC_STOPPED);
+}
+
+TEST(SvcHostDispatch, StopDuringTheStartWaitsUntilTheServiceRuns) {
+  EXPECT_EQ(vq_svc_register_handler("none", count_stop), nullptr); /* no dispatcher yet */
+  g_stops.store(0);
+  ASSERT_EQ(vq_svc_dispatch("slow", slow_starting_service), 0);
+  EXPECT_EQ(g_stops.load(), 1);
+  EXPECT_TRUE(g_running_when_stopped.load());
+  EXPECT_EQ(vq_svc_current_state(), (unsigned long)VQ_SVC_STOPPED);
+}
+
+void failing_service(int, char**) {
+  void* handle = vq_svc_register_handler("failing", count_stop);
+  vq_svc_set_status(handle, VQ_SVC_START_PENDING);
+  vq_svc_set_status(handle, VQ_SVC_STOPPED);
+}
+
+TEST(SvcHostDispatch, AServiceThatEndsByItselfEndsTheDispatch) {
+  g_stops.store(0);
+  ASSERT_EQ(vq_svc_dispatch("failing", failing_service), 0);
+  EXPECT_EQ(g_stops.load(), 0);
+  /* The signals are no longer taken by the dispatcher. */
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  EXPECT_FALSE(sigismember(&mask, SIGTERM));
+}
+
+}  // namespace
