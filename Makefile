@@ -1,5 +1,6 @@
 # The two commands of this project:
-#   make run   installs what is missing, builds, and runs the sample job
+#   make run   installs what is missing, builds, runs the sample job and
+#              starts and stops the sample server
 #   make test  installs what is missing, builds with AddressSanitizer and
 #              UndefinedBehaviorSanitizer, runs every test and the fuzzers
 BUILD      ?= build
@@ -9,7 +10,7 @@ FUZZ_SECONDS ?= 20
 JOBS       ?= $(shell nproc)
 
 PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev \
-           libicu-dev libexpat1-dev libpcre2-dev
+           libicu-dev libexpat1-dev libpcre2-dev libapr1-dev libaprutil1-dev python3
 # Only the benchmarks' comparisons with other implementations use these.
 BENCH_PACKAGES = python3-jellyfish python3-nameparser
 
@@ -32,6 +33,7 @@ build: deps
 
 run: build
 	PATH="$(abspath $(BUILD))/engine:$$PATH" $(BUILD)/examples/vqinfo $(BUILD)/samples/kb
+	/usr/bin/python3 server/testing/vqserver.py $(BUILD)/server/bin/vqintgsvr $(BUILD)/samples/server
 
 test: deps
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ_SANITIZE=ON -DVQ_BUILD_BENCH=OFF

@@ -378,3 +378,129 @@ extern "C" void vqmpRelease(vqMemPool* pool, void* piece) {
   h->magic = 0;
   free(h);
 }
+
+/* ======================================================================
+** Server start and stop, events, fatal-signal handler
+*/
+
+#include <errno.h>
+#include <signal.h>
+
+#include <new>
+
+#include <condition_variable>
+
+/* Starts the library for the program directory; see vqbbInitialize. */
+extern "C" int vqbInitialize(const char* program_dir, char* msg, size_t msg_size) {
+  return vqbbInitialize(program_dir, msg, msg_size);
+}
+
+extern "C" void vqbShutdown(void) { vqbbTerminate(); }
+
+extern "C" int vqbRegisterConfigFile(const char* name, char* msg, size_t msg_size) {
+  if (name == nullptr || name[0] == '\0') {
+    set_message(msg, msg_size, "%s", "A configuration file needs a name.");
+    return -1;
+  }
+  set_message(msg, msg_size, "%s", "");
+  return 0;
+}
+
+extern "C" int vqbStartup(char* msg, size_t msg_size) {
+  if (vqbbActiveCount() <= 0) {
+    set_message(msg, msg_size, "%s", "The base library has not been initialized.");
+    return -1;
+  }
+  set_message(msg, msg_size, "%s", "");
+  return 0;
+}
+
+struct vqbEvent {
+  std::mutex mutex;
+  std::condition_variable posted;
+  std::atomic<int> value{0};
+};
+
+extern "C" vqbEvent* vqbEventCreate(void) { return new (std::nothrow) vqbEvent; }
+
+extern "C" void vqbEventDestroy(vqbEvent* event) { delete event; }
+
+extern "C" void vqbEventPost(vqbEvent* event, int value) {
+  if (event == nullptr) return;
+  {
+    std::lock_guard<std::mutex> hold(event->mutex);
+    event->value.store(value != 0 ? value : 1);
+  }
+  event->posted.notify_all();
+}
+
+extern "C" int vqbEventValue(vqbEvent* event) {
+  return event != nullptr ? event->value.load() : 0;
+}
+
+/* A posted event or a zero time-out answers without a lock or a system
+** call: the server's loop tests its stop event on every tick. */
+extern "C" int vqbEventWait(vqbEvent* event, int timeout_ms) {
+  if (event == nullptr) return 0;
+  int posted = event->value.load();
+  if (posted != 0 || timeout_ms <= 0) return posted;
+  std::unique_lock<std::mutex> hold(event->mutex);
+  event->posted.wait_for(hold, std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms),
+                         [event] { return event->value.load() != 0; });
+  return event->value.load();
+}
+
+namespace {
+
+const int k_fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
+constexpr int k_fatal_count = sizeof k_fatal_signals / sizeof k_fatal_signals[0];
+
+struct sigaction g_saved_fatal[k_fatal_count]; /* actions before the install */
+struct sigaction g_saved_pipe;
+std::atomic<bool> g_handler_installed{false};
+std::atomic<vqbEvent*> g_handler_event{nullptr};
+void (*volatile g_on_fatal)(int) = nullptr;
+
+/* Tells the owner, then lets the signal take its default course. */
+void fatal_signal(int signo) {
+  void (*report)(int) = g_on_fatal;
+  if (report != nullptr) report(signo);
+  signal(signo, SIG_DFL);
+  raise(signo);
+}
+
+}  // namespace
+
+extern "C" int vqbInstallHandler(vqbEvent* stop_event, void (*on_fatal)(int signo)) {
+  if (g_handler_installed.exchange(true)) return EBUSY;
+  g_on_fatal = on_fatal;
+  g_handler_event.store(stop_event);
+  struct sigaction act;
+  memset(&act, 0, sizeof act);
+  act.sa_handler = fatal_signal;
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = SA_RESETHAND;
+  for (int i = 0; i < k_fatal_count; i++) {
+    if (sigaction(k_fatal_signals[i], &act, &g_saved_fatal[i]) != 0) {
+      int err = errno;
+      while (--i >= 0) sigaction(k_fatal_signals[i], &g_saved_fatal[i], nullptr);
+      g_handler_installed.store(false);
+      return err;
+    }
+  }
+  struct sigaction ignore;
+  memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &g_saved_pipe);
+  return 0;
+}
+
+/* SIGPIPE stays ignored: the process may still hold sockets. */
+extern "C" void vqbRemoveHandler(void) {
+  if (!g_handler_installed.exchange(false)) return;
+  for (int i = 0; i < k_fatal_count; i++) sigaction(k_fatal_signals[i], &g_saved_fatal[i], nullptr);
+  g_on_fatal = nullptr;
+  g_handler_event.store(nullptr);
+}
+
+extern "C" vqbEvent* vqbHandlerStopEvent(void) { return g_handler_event.load(); }

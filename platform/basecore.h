@@ -51,6 +51,45 @@ void* vqmpAlloc(vqMemPool* pool, size_t size, int flags);
 void* vqmpRealloc(vqMemPool* pool, void* piece, size_t size, int flags);
 void vqmpRelease(vqMemPool* pool, void* piece);
 
+
+/* ----------------------------------------------------------------------
+** Server start and stop of the base library, events and the process's
+** exception and signal handler.
+*/
+
+/* Starts the base library for a server whose program directory is
+** program_dir (it must exist). 0, or non-zero with the reason in msg. */
+int vqbInitialize(const char* program_dir, char* msg, size_t msg_size);
+/* Ends one vqbInitialize. */
+void vqbShutdown(void);
+/* Records a configuration file name of the process; 0, or -1 for an empty
+** name (msg tells why). */
+int vqbRegisterConfigFile(const char* name, char* msg, size_t msg_size);
+/* The library's own start-up after the configuration is known; 0, or -1
+** with msg when vqbInitialize has not run. */
+int vqbStartup(char* msg, size_t msg_size);
+
+/* An event that one thread posts with a value and others test or wait for. */
+typedef struct vqbEvent vqbEvent;
+vqbEvent* vqbEventCreate(void);
+void vqbEventDestroy(vqbEvent* event);
+/* Posts the event with a non-zero value; wakes every waiter. */
+void vqbEventPost(vqbEvent* event, int value);
+/* The posted value, or 0 while the event is not posted. */
+int vqbEventValue(vqbEvent* event);
+/* Waits at most timeout_ms for the event; its value, or 0 on time-out. */
+int vqbEventWait(vqbEvent* event, int timeout_ms);
+
+/* Installs the handler of fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGABRT):
+** it calls on_fatal with the signal number, restores the default action and
+** raises the signal again. SIGPIPE is ignored for the whole process from
+** then on. stop_event is kept for vqbHandlerStopEvent. 0, or errno. */
+int vqbInstallHandler(vqbEvent* stop_event, void (*on_fatal)(int signo));
+/* Restores the actions that vqbInstallHandler replaced. */
+void vqbRemoveHandler(void);
+/* The stop event given to the installed handler, or null. */
+vqbEvent* vqbHandlerStopEvent(void);
+
 #ifdef __cplusplus
 }
 #endif

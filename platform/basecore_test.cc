@@ -248,3 +248,69 @@ TEST(BasecorePool, ForeignPiecesAreRefused) {
 }
 
 }  // namespace
+
+/* ----------------------------------------------------------------------
+** Events and the fatal-signal handler of the server's start.
+*/
+
+#include <signal.h>
+#include <sys/wait.h>
+
+namespace {
+
+TEST(BasecoreEvent, PostWakesWaitersAndStays) {
+  vqbEvent* ev = vqbEventCreate();
+  ASSERT_NE(ev, nullptr);
+  EXPECT_EQ(vqbEventValue(ev), 0);
+  EXPECT_EQ(vqbEventWait(ev, 0), 0);
+  std::thread poster([ev] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    vqbEventPost(ev, 1);
+  });
+  EXPECT_EQ(vqbEventWait(ev, 60000), 1); /* woken by the post, not the time-out */
+  poster.join();
+  EXPECT_EQ(vqbEventWait(ev, 0), 1);
+  vqbEventDestroy(ev);
+  vqbEventPost(nullptr, 1);
+  EXPECT_EQ(vqbEventValue(nullptr), 0);
+}
+
+int g_report_fd = -1;
+/* Runs in the signal handler: write(2) only. */
+void note_fatal(int signo) {
+  unsigned char b = (unsigned char)signo;
+  if (write(g_report_fd, &b, 1) != 1) _exit(3);
+}
+
+TEST(BasecoreHandler, ReportsAFatalSignalAndEndsByIt) {
+  vqbEvent* ev = vqbEventCreate();
+  ASSERT_EQ(vqbInstallHandler(ev, note_fatal), 0);
+  EXPECT_EQ(vqbInstallHandler(ev, note_fatal), EBUSY);
+  EXPECT_EQ(vqbHandlerStopEvent(), ev);
+  struct sigaction pipe_action;
+  sigaction(SIGPIPE, nullptr, &pipe_action);
+  EXPECT_EQ(pipe_action.sa_handler, SIG_IGN);
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  g_report_fd = fds[1];
+  pid_t pid = fork();
+  if (pid == 0) {
+    raise(SIGFPE);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGFPE);
+  unsigned char reported = 0;
+  EXPECT_EQ(read(fds[0], &reported, 1), 1);
+  EXPECT_EQ(reported, SIGFPE);
+  close(fds[0]);
+  close(fds[1]);
+  vqbRemoveHandler();
+  EXPECT_EQ(vqbHandlerStopEvent(), nullptr);
+  vqbEventDestroy(ev);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+/*
+** Logger (logcore): named loggers over one process-wide log file. Lines made
+** before the file is known (a server logs its installation root before it
+** has chosen its work directory) are kept and written first when it opens.
+*/
+#include "logcore.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "cfgfile.h"
+#include "syscore.h"
+
+struct vq_logger {
+  std::string name;
+  int level;
+};
+
+namespace {
+
+constexpr size_t k_max_kept_lines = 4096;
+
+struct log_state {
+  std::mutex mutex;
+  FILE* file = nullptr;
+  std::deque<std::string> kept;                         /* lines before the file opened */
+  std::map<std::string, std::unique_ptr<vq_logger>> loggers;
+};
+
+log_state& state() {
+  static log_state* s = new log_state; /* lives as long as the process */
+  return *s;
+}
+
+}  // namespace
+
+extern "C" vq_logger* vq_log_get_logger(const char* name) {
+  if (name == nullptr) return nullptr;
+  log_state& s = state();
+  std::lock_guard<std::mutex> hold(s.mutex);
+  auto it = s.loggers.find(name);
+  if (it != s.loggers.end()) return it->second.get();
+  auto logger = std::make_unique<vq_logger>();
+  logger->name = name;
+  logger->level = 3;
+  std::string key = std::string("BASE/LOG_LEVEL/") + name;
+  int level = 0;
+  if (vqb_cfg_get_int(vqbGetConfigOptions(), key.c_str(), &level) == 0) logger->level = level;
+  vq_logger* out = logger.get();
+  s.loggers.emplace(name, std::move(logger));
+  return out;
+}
+
+extern "C" int vq_log_level(const vq_logger* logger) { return logger ? logger->level : 0; }
+
+extern "C" void vq_log_set_level(vq_logger* logger, int level) {
+  if (logger != nullptr) logger->level = level;
+}
+
+extern "C" void vq_log_vwrite(vq_logger* logger, int level, const char* source, int line,
+                              const char* format, va_list args) {
+  (void)source;
+  (void)line;
+  if (logger == nullptr || format == nullptr || level < logger->level) return;
+  char stamp[32];
+  np_tix_write(0, 0, stamp, sizeof stamp);
+  char text[8192];
+  vsnprintf(text, sizeof text, format, args);
+  std::string out = std::string(stamp) + " " + std::to_string(level) + " " + logger->name + ": " +
+                    text + "\n";
+  log_state& s = state();
+  std::lock_guard<std::mutex> hold(s.mutex);
+  if (s.file != nullptr) {
+    fputs(out.c_str(), s.file);
+    fflush(s.file);
+  } else if (s.kept.size() < k_max_kept_lines) {
+    s.kept.push_back(std::move(out));
+  }
+}
+
+extern "C" void vq_log_write(vq_logger* logger, int level, const char* source, int line,
+                             const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vq_log_vwrite(logger, level, source, line, format, args);
+  va_end(args);
+}
+
+extern "C" int vq_log_open(const char* path) {
+  if (path == nullptr || path[0] == '\0') return EINVAL;
+  FILE* file = fopen(path, "ae");
+  if (file == nullptr) return errno;
+  log_state& s = state();
+  std::lock_guard<std::mutex> hold(s.mutex);
+  if (s.file != nullptr) fclose(s.file);
+  s.file = file;
+  /* The options are known by now: the loggers take their levels again. */
+  for (auto& named : s.loggers) {
+    std::string key = "BASE/LOG_LEVEL/" + named.first;
+    int level = 0;
+    if (vqb_cfg_get_int(vqbGetConfigOptions(), key.c_str(), &level) == 0) named.second->level = level;
+  }
+  for (const std::string& kept : s.kept) fputs(kept.c_str(), file);
+  s.kept.clear();
+  fflush(file);
+  return 0;
+}
+
+extern "C" void vq_log_shutdown(void) {
+  log_state& s = state();
+  std::lock_guard<std::mutex> hold(s.mutex);
+  if (s.file != nullptr) {
+    fclose(s.file);
+  } else {
+    /* A log that never opened still tells why: the kept lines go to the
+    ** standard error. */
+    for (const std::string& kept : s.kept) fputs(kept.c_str(), stderr);
+    fflush(stderr);
+  }
+  s.file = nullptr;
+  s.kept.clear();
+}

@@ -1,0 +1,43 @@
+/*
+** Stand-in for the outside logger library (logcore): named loggers that
+** write one line per message (time, level, logger name, text) to one log
+** file of the process.
+*/
+#ifndef PLATFORM_LOGCORE_H
+#define PLATFORM_LOGCORE_H
+
+#include <stdarg.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct vq_logger vq_logger;
+
+/* The logger of a name, made on first use. Its level is read then from the
+** process option BASE/LOG_LEVEL/<name> (default 3): a message is written
+** when its level is at least the logger's. Loggers live as long as the
+** process, so a pointer to one never dangles. */
+vq_logger* vq_log_get_logger(const char* name);
+int vq_log_level(const vq_logger* logger);
+void vq_log_set_level(vq_logger* logger, int level);
+
+/* Writes one message. Until vq_log_open names a file, lines are kept in
+** memory (at most 4096 of them) and written when the file opens. */
+void vq_log_write(vq_logger* logger, int level, const char* source, int line,
+                  const char* format, ...) __attribute__((format(printf, 5, 6)));
+void vq_log_vwrite(vq_logger* logger, int level, const char* source, int line,
+                   const char* format, va_list args);
+
+/* Opens the log file for appending and writes the kept lines to it; every
+** logger takes its level from the options again. 0, or errno (the lines
+** stay kept). */
+int vq_log_open(const char* path);
+/* Closes the log file. Lines kept because no file was ever opened are
+** written to the standard error. */
+void vq_log_shutdown(void);
+
+#ifdef __cplusplus
+}
+#endif
+#endif /* PLATFORM_LOGCORE_H */

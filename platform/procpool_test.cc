@@ -1,0 +1,68 @@
+/*
+** Tests of the process pool stand-in: puddles from the POOLING options,
+** refused values, and the command arguments of each puddle.
+*/
+#include "procpool.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+vqb_cfg* options_of(const std::vector<std::pair<const char*, const char*>>& keys) {
+  vqb_cfg* cfg = vqb_cfg_create();
+  for (const auto& kv : keys) vqb_cfg_set(cfg, kv.first, kv.second, nullptr, 0);
+  return cfg;
+}
+
+TEST(ProcPool, PuddlesAndTheirArguments) {
+  vqb_cfg* cfg = options_of({{"POOLING/POOLS", "APISVC FLOWRUNSVC FLOWRUNJOB"},
+                             {"POOLING/FLOWRUNSVC/MAXIMUM_PROCESSES", "0"},
+                             {"POOLING/APISVC/EXE_NAME", "vqwapi"}});
+  pp_pool* pool = nullptr;
+  char err[256];
+  ASSERT_EQ(pp_pool_create(cfg, nullptr, &pool, err, sizeof err), 0) << err;
+  EXPECT_EQ(pp_pool_puddle_count(pool), 3u);
+  EXPECT_EQ(pp_puddle_add_args(pool, "FLOWRUNSVC", "-OPTIONS", "BASE/REPOS_FILE_ROOT=/v", err, sizeof err), 0);
+  EXPECT_EQ(pp_puddle_add_args(pool, "FLOWRUNSVC", "-CFG", "service.cfg", err, sizeof err), 0);
+  EXPECT_EQ(pp_puddle_add_args(pool, "NOSUCH", "-CFG", "x", err, sizeof err), -1);
+  EXPECT_STREQ(err, "unknown puddle 'NOSUCH'");
+  char args[256];
+  ASSERT_EQ(pp_puddle_args(pool, "FLOWRUNSVC", args, sizeof args), 0);
+  EXPECT_STREQ(args, "-OPTIONS BASE/REPOS_FILE_ROOT=/v -CFG service.cfg");
+  ASSERT_EQ(pp_puddle_args(pool, "FLOWRUNJOB", args, sizeof args), 0);
+  EXPECT_STREQ(args, "");
+  pp_pool_destroy(pool);
+  vqb_cfg_free(cfg);
+}
+
+TEST(ProcPool, WrongOptionsMakeNoPool) {
+  struct {
+    std::vector<std::pair<const char*, const char*>> keys;
+    const char* err;
+  } cases[] = {
+      {{}, "POOLING/POOLS names no puddles"},
+      {{{"POOLING/POOLS", "A B A"}}, "puddle A is named twice"},
+      {{{"POOLING/POOLS", "A B-2"}}, "'B-2' is not a puddle name"},
+      {{{"POOLING/POOLS", "A"}, {"POOLING/A/MAXIMUM_PROCESSES", "many"}},
+       "POOLING/A/MAXIMUM_PROCESSES must be a count of processes, not 'many'"},
+      {{{"POOLING/POOLS", "A"}, {"POOLING/A/MINIMUM_PROCESSES", "-1"}},
+       "POOLING/A/MINIMUM_PROCESSES must be a count of processes, not '-1'"},
+      {{{"POOLING/POOLS", "A"}, {"POOLING/A/EXE_NAME", "../bin/sh"}},
+       "POOLING/A/EXE_NAME must be a program name, not '../bin/sh'"},
+  };
+  for (const auto& c : cases) {
+    vqb_cfg* cfg = options_of(c.keys);
+    pp_pool* pool = reinterpret_cast<pp_pool*>(1);
+    char err[256];
+    EXPECT_EQ(pp_pool_create(cfg, nullptr, &pool, err, sizeof err), -1);
+    EXPECT_EQ(pool, nullptr);
+    EXPECT_STREQ(err, c.err);
+    vqb_cfg_free(cfg);
+  }
+}
+
+}  // namespace

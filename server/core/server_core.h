@@ -1,0 +1,190 @@
+/*
+** The server's central record and its start, run and stop. One
+** `server_core` lives inside the service object for the life of the process;
+** it is zero-filled before the start, filled by `server_init`, run by
+** `zns_start_gsoap_server` and `server_monitor_loop`, and torn down by
+** `server_shutdown`, which accepts it in any state from zero-filled to
+** started. Every message of the server goes through `log_message`.
+*/
+#ifndef SERVER_CORE_SERVER_CORE_H
+#define SERVER_CORE_SERVER_CORE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <apr_thread_mutex.h>
+#include <apr_thread_pool.h>
+
+#include "basecore.h"
+#include "procpool.h"
+#include "wirelaunch.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Size of every configured path and directory text. */
+enum { ZNS_PATH_SIZE = 4096 };
+
+struct zns_core;
+
+/* The values of the SOAP front end read at its start. */
+typedef struct soap_config {
+  int data_svc_max_num;
+  int proc_svc_max_num;
+} soap_config;
+
+/* The SOAP part of `server_core`. `state` is 1 while the front end runs, 0
+** once a stop is asked for and -1 when the accept task has ended; it is read
+** and written with atomic operations (soap_state_get, soap_state_set). */
+typedef struct soap_server {
+  int state;
+  struct wlp_server* wlp;
+  struct zns_core* core;
+  soap_config config;
+  int initialized;
+} soap_server;
+
+/* The wire-protocol part of `server_core`. */
+typedef struct wlp_server {
+  struct zns_core* core;
+  int enabled;      /* the API listener runs (ZMSERVER/WLP) */
+  int max_workers;  /* ZMSERVER/SOAP/DATA_SVC/MAX_NUM as read at start */
+  int initialized;
+  int started;
+} wlp_server;
+
+/* The security manager: present only when security is on. */
+typedef struct security_mgr {
+  char auth_server_loc[ZNS_PATH_SIZE];
+  size_t auth_server_loc_len;
+  int authorization;         /* 0 only for ZMSERVER/SECURE/AUTHORIZATION "no" */
+  char grp_admin[257];
+  char grp_allow[257];
+  char grp_deny[257];
+  char* default_ace_users_allow;   /* " | "-separated account names, or null */
+  char* default_ace_users_deny;
+  char* default_ace_groups_allow;
+  char* default_ace_groups_deny;
+  int default_ace_users;     /* 1 allow, 0 deny, -1 not set */
+  int default_ace_public;
+  char security_dir[ZNS_PATH_SIZE];
+  char data_svc_dir[ZNS_PATH_SIZE];
+  char proc_svc_dir[ZNS_PATH_SIZE];
+  char batch_jobs_dir[ZNS_PATH_SIZE];
+  int initialized;
+} security_mgr;
+
+/* The three address-restriction lists: raw texts and their parsed rules. */
+typedef struct ip_access {
+  char* all_requests;
+  char* post_delete;
+  char* nosecurity;
+  void* rules[3];
+} ip_access;
+
+/* The batch and profile job manager. */
+typedef struct job_mgr {
+  struct zns_core* core;
+  int initialized;
+} job_mgr;
+
+/* The versions of the installed libraries, data packs and repository. */
+typedef struct zns_version_info {
+  int collected;
+} zns_version_info;
+
+/* The core part: what back ends and front ends receive as the core. */
+typedef struct zns_core {
+  wl_instance* wlp_lib;
+  pp_pool* proc_pool;
+  apr_thread_pool_t* thread_pool;
+  apr_thread_mutex_t* repos_lock;
+  security_mgr* security;
+  ip_access ipacc;
+  uint32_t start_time;
+  int ignore_repos_ver;
+
+  char program_dir[ZNS_PATH_SIZE];
+  char home_dir[ZNS_PATH_SIZE];
+  char work_root[ZNS_PATH_SIZE];
+  char work_dir[ZNS_PATH_SIZE];
+  char jobs_root[ZNS_PATH_SIZE];
+  char data_svc_dir[ZNS_PATH_SIZE];
+  char proc_svc_dir[ZNS_PATH_SIZE];
+  char log_dir[ZNS_PATH_SIZE];
+  char job_logs_dir[ZNS_PATH_SIZE];
+  int log_chunk_size;
+  char history_db_path[ZNS_PATH_SIZE];
+  uint32_t keep_history;
+  uint32_t history_max_age;
+  uint32_t no_state;
+  uint32_t queue;
+  int jobs_max;
+  char batch_jobs_dir[ZNS_PATH_SIZE];
+  char job_io_dir[ZNS_PATH_SIZE];
+  char dsn_dir[ZNS_PATH_SIZE];
+  char saved_conns_dir[ZNS_PATH_SIZE];
+  char repos_dir[ZNS_PATH_SIZE];
+  char macros_dir[ZNS_PATH_SIZE];
+  char kb_path[ZNS_PATH_SIZE];
+  char usps_path[ZNS_PATH_SIZE];
+  char geo_path[ZNS_PATH_SIZE];
+  char canada_path[ZNS_PATH_SIZE];
+
+  job_mgr jobs;
+  char default_repos[ZNS_PATH_SIZE];
+  zns_version_info version;
+} zns_core;
+
+/* The server's one central record. */
+typedef struct server_core {
+  uint32_t state;      /* 0 not started or start failed, 1 started */
+  int soap_on;
+  int wlp_on;
+  int thread_max;
+  int idle_max;
+  int idle_timeout;
+  soap_server soap;
+  wlp_server wlp;
+  zns_core core;
+  char* work_strings[3];
+} server_core;
+
+/* Directories that other modules read once the configuration is loaded. */
+extern const char* zns_data_svc_dir;
+extern const char* zns_proc_svc_dir;
+extern const char* zns_batch_jobs_dir;
+
+/* Start: 0 with state 1, or a non-zero code after the full shutdown (not
+** when the base library did not start). err receives the base library's
+** text when it cannot start, else "See log file for error details.". */
+int server_init(server_core* srv, const char* program_dir, const char* home_dir, char* err,
+                size_t err_size);
+/* Starts the listeners; 0, -1 when the server is not started, or the code of
+** the failing step. */
+int zns_start_gsoap_server(server_core* srv);
+/* Runs the 100 ms housekeeping loop until the stop event is posted, then
+** stops the listeners. */
+void server_monitor_loop(server_core* srv);
+/* One pass of the loop's housekeeping: the three reapers in their order. */
+void server_monitor_tick(server_core* srv);
+/* Posts the stop event; callable from any thread. */
+void server_all_stop(void);
+/* Tears down whatever exists; never fails. */
+void server_shutdown(server_core* srv);
+/* Logs one server message at level 3 (dropped when no logger exists). */
+void log_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+/* Configuration (server_config.cc). */
+int server_load_config(server_core* srv, const char* program_dir, const char* home_dir);
+void server_print_config(server_core* srv);
+
+/* The state of the SOAP part, read and written atomically. */
+int soap_state_get(soap_server* soap);
+void soap_state_set(soap_server* soap, int state);
+
+#ifdef __cplusplus
+}
+#endif
+#endif /* SERVER_CORE_SERVER_CORE_H */

@@ -1,0 +1,21 @@
+/*
+** A recorder of calls into the server's neighbour entries. Entries whose
+** work is not built yet call zns_note_call with their name; a test installs
+** a recorder to see which ran, and in which order.
+*/
+#ifndef SERVER_CORE_ZNS_CALLS_H
+#define SERVER_CORE_ZNS_CALLS_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Installs the recorder (null removes it). */
+void zns_set_call_recorder(void (*recorder)(const char* name));
+/* Passes name to the recorder when one is installed. */
+void zns_note_call(const char* name);
+
+#ifdef __cplusplus
+}
+#endif
+#endif /* SERVER_CORE_ZNS_CALLS_H */

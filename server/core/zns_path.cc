@@ -1,0 +1,63 @@
+/*
+** Paths of the server (see zns_path.h): joins, trailing separators, unique
+** name suffixes and directory creation.
+*/
+#include "zns_path.h"
+
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <random>
+#include <string>
+
+extern "C" int zns_path_join(char* out, size_t size, const char* dir, const char* name) {
+  if (out == nullptr || size == 0) return -1;
+  std::string joined = dir != nullptr ? dir : "";
+  for (const char* p = name != nullptr ? name : ""; *p; p++) joined += *p == '\\' ? '/' : *p;
+  size_t n = joined.size() < size - 1 ? joined.size() : size - 1;
+  memcpy(out, joined.data(), n);
+  out[n] = '\0';
+  return n == joined.size() ? 0 : -1;
+}
+
+extern "C" int zns_path_end_dir(char* path, size_t size) {
+  size_t n = strlen(path);
+  if (n == 0 || path[n - 1] == '/') return 0;
+  if (n + 2 > size) return -1;
+  path[n] = '/';
+  path[n + 1] = '\0';
+  return 0;
+}
+
+extern "C" void zns_path_cut_after_last(char* path) {
+  char* slash = strrchr(path, '/');
+  if (slash != nullptr)
+    slash[1] = '\0';
+  else
+    path[0] = '\0';
+}
+
+extern "C" void zns_unique_suffix(char out[7]) {
+  static const char k_chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 gen{std::random_device{}()};
+  std::uniform_int_distribution<int> pick(0, (int)sizeof k_chars - 2);
+  for (int i = 0; i < 6; i++) out[i] = k_chars[pick(gen)];
+  out[6] = '\0';
+}
+
+extern "C" int zns_make_dirs(const char* path) {
+  if (path == nullptr || path[0] == '\0') return ENOENT;
+  std::string p = path;
+  for (size_t i = 1; i <= p.size(); i++) {
+    if (i < p.size() && p[i] != '/') continue;
+    std::string part = p.substr(0, i);
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return errno;
+  }
+  return zns_is_dir(path) ? 0 : ENOTDIR;
+}
+
+extern "C" int zns_is_dir(const char* path) {
+  struct stat st;
+  return path != nullptr && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}

@@ -1,0 +1,34 @@
+/*
+** Paths of the server. Object names keep '\' between their directories, as
+** clients write them; configured and derived directories are local paths
+** that end with '/'. zns_path_join is the one place where a directory and a
+** name meet, and the one place where a name's '\' becomes '/'.
+*/
+#ifndef SERVER_CORE_ZNS_PATH_H
+#define SERVER_CORE_ZNS_PATH_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* out = dir followed by name, every '\' of name written as '/'. 0, or -1
+** when the result does not fit in size (out then holds the cut text). */
+int zns_path_join(char* out, size_t size, const char* dir, const char* name);
+/* Appends '/' to a non-empty path that does not end with one; -1 when it
+** does not fit. */
+int zns_path_end_dir(char* path, size_t size);
+/* Cuts a path after its last '/' (to empty when it has none). */
+void zns_path_cut_after_last(char* path);
+/* Writes six random letters and digits and a terminator into out[7]. */
+void zns_unique_suffix(char out[7]);
+/* Creates a directory and its missing parents; 0 or errno. */
+int zns_make_dirs(const char* path);
+/* Non-zero when path names an existing directory. */
+int zns_is_dir(const char* path);
+
+#ifdef __cplusplus
+}
+#endif
+#endif /* SERVER_CORE_ZNS_PATH_H */

@@ -1,0 +1,196 @@
+"""Run the server program vqintgsvr from a temporary or given home.
+
+The same steps as the GoogleTest fixture (server_fixture.h) for the tests
+that drive the server from Python clients: make a home with bin linked to
+the program directory, etc/zmserver.cfg from a table of keys and
+etc/security; start "vqintgsvr -home <home>" as a child process; wait,
+bounded, for "ZNS initialization successful" or for the process to end;
+stop it with SIGTERM and kill it only when the stop times out.
+
+Run as a program it checks a sample home: starts the server, shows that it
+came up, prints the version lines and stops it.
+"""
+
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+START_TIMEOUT = 30.0
+STOP_TIMEOUT = 30.0
+READY = "ZNS initialization successful"
+
+
+def free_loopback_port():
+    """A port the system just gave to a bound and closed 127.0.0.1 socket."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def find_server_log(work_root, pid):
+    """The zmserver.log of the start by process pid: in the work directory
+    whose name holds "-pid<pid>__", else in work_root itself."""
+    mark = "-pid%d__" % pid
+    if os.path.isdir(work_root):
+        for d in os.listdir(work_root):
+            path = os.path.join(work_root, d, "zmserver.log")
+            if mark in d and os.path.isfile(path):
+                return path
+    path = os.path.join(work_root, "zmserver.log")
+    return path if os.path.isfile(path) else None
+
+
+class ServerError(Exception):
+    """The server did not start or stop as asked."""
+
+
+class Server:
+    """One server program run from one home."""
+
+    def __init__(self, program, home=None, keys=None):
+        self.program = os.path.abspath(program)
+        self.own_home = home is None
+        self.home = tempfile.mkdtemp(prefix="vqsrv-") if home is None else os.path.abspath(home)
+        self.events_path = os.path.join(self.home, "events.log")
+        self.unit_dir = os.path.join(self.home, "units")
+        self.work_root = os.path.join(self.home, "var", "server_logs")
+        self.process = None
+        self.pid = 0
+        self.exit_code = None
+        if self.own_home:
+            self._make_home(keys or [])
+
+    def _make_home(self, keys):
+        os.makedirs(os.path.join(self.home, "etc", "security"))
+        os.makedirs(self.unit_dir)
+        os.symlink(os.path.dirname(self.program), os.path.join(self.home, "bin"))
+        self.write_config(keys)
+
+    def write_config(self, keys):
+        """Writes etc/zmserver.cfg from (key, value) pairs."""
+        lines = ["# written by the server test helper"]
+        for key, value in keys:
+            lines.append("%s = %s" % (key, value))
+            if key.upper() == "ZMSERVER/WORK_ROOT_PATH":
+                self.work_root = value
+        with open(os.path.join(self.home, "etc", "zmserver.cfg"), "w") as f:
+            f.write("\n".join(lines) + "\n")
+
+    def environment(self):
+        env = dict(os.environ)
+        env["VQ_EVENTLOG_FILE"] = self.events_path
+        env.setdefault("VQ_UNIT_DIR", self.unit_dir)
+        return env
+
+    def log_path(self):
+        return find_server_log(self.work_root, self.pid)
+
+    def log(self):
+        path = self.log_path()
+        if path is None:
+            return ""
+        with open(path, errors="replace") as f:
+            return f.read()
+
+    def stderr(self):
+        """The standard error of the last start."""
+        try:
+            with open(os.path.join(self.home, "stderr.txt"), errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def events(self):
+        try:
+            with open(self.events_path) as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def start(self, extra_args=()):
+        """Starts the server; True once it logged its start, False when it ended first."""
+        # Files, not pipes: nobody reads the child's output while it runs.
+        with open(os.path.join(self.home, "stdout.txt"), "wb") as out, \
+                open(os.path.join(self.home, "stderr.txt"), "wb") as err:
+            self.process = subprocess.Popen([self.program, "-home", self.home] + list(extra_args),
+                                            env=self.environment(), stdout=out, stderr=err)
+        self.pid = self.process.pid
+        end = time.monotonic() + START_TIMEOUT
+        while time.monotonic() < end:
+            if READY in self.log():
+                return True
+            code = self.process.poll()
+            if code is not None:
+                self.exit_code = code
+                self.process = None
+                return False
+            time.sleep(0.005)
+        self.process.kill()
+        self.process.wait()
+        self.process = None
+        raise ServerError("the server neither started nor ended within %.0f s" % START_TIMEOUT)
+
+    def stop(self):
+        """SIGTERM and a bounded wait; returns the exit code."""
+        if self.process is None:
+            return self.exit_code
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            self.exit_code = self.process.wait(timeout=STOP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            raise ServerError("the server did not end within %.0f s of SIGTERM" % STOP_TIMEOUT)
+        finally:
+            self.process = None
+        return self.exit_code
+
+    def command(self, *args):
+        """Runs the program with arguments to its end: (exit code, standard output)."""
+        done = subprocess.run([self.program] + list(args), env=self.environment(),
+                              capture_output=True, text=True, timeout=STOP_TIMEOUT)
+        return done.returncode, done.stdout
+
+    def cleanup(self):
+        if self.process is not None:
+            self.stop()
+        if self.own_home:
+            shutil.rmtree(self.home, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.cleanup()
+
+
+def check_sample(program, home):
+    """Starts the server on a sample home, prints what shows it runs, stops it."""
+    server = Server(program, home)
+    code, version = server.command("-v")
+    sys.stdout.write(version)
+    if not server.start():
+        sys.stderr.write("the server did not start (exit code %s)\n" % server.exit_code)
+        return 1
+    started = [l for l in server.log().splitlines() if READY in l]
+    print("started: %s" % started[-1])
+    print("log: %s" % server.log_path())
+    code = server.stop()
+    stopped = [l for l in server.log().splitlines() if "ZNS shutdown completed" in l]
+    if code != 0 or not stopped:
+        sys.stderr.write("the server did not stop cleanly (exit code %s)\n" % code)
+        return 1
+    print("stopped: %s" % stopped[-1])
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.stderr.write("usage: vqserver.py <vqintgsvr program> <home directory>\n")
+        sys.exit(2)
+    sys.exit(check_sample(sys.argv[1], sys.argv[2]))
