@@ -11,7 +11,7 @@ JOBS       ?= $(shell nproc)
 PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev \
            libicu-dev libexpat1-dev libpcre2-dev
 # Only the benchmarks' comparisons with other implementations use these.
-BENCH_PACKAGES = python3-jellyfish python3-nameparser
+BENCH_PACKAGES = python3-jellyfish python3-nameparser wamerican
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

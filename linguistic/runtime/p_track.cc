@@ -35,7 +35,11 @@ track_header* header_of(void* block) {
 
 }  // namespace
 
-extern "C" uint32_t p_thread_id(void) { return vqThreadID(); }
+/* Asked on every lock and allocation, so each thread asks the platform once. */
+extern "C" uint32_t p_thread_id(void) {
+  static thread_local const uint32_t id = vqThreadID();
+  return id;
+}
 
 extern "C" track_tab* init_track_table(void) { return (track_tab*)calloc(1, sizeof(track_tab)); }
 
