@@ -17,6 +17,7 @@
 class Runtime : public ::testing::Test {
  public:
   static void put_file_for_tests(const char* name, const std::string& bytes) { put_file(name, bytes); }
+  static std::string file_text_for_tests(const char* name) { return file_text(name); }
 
  protected:
   void SetUp() override { ASSERT_EQ(vqpm_speller_subsystem_init(), 0); }
