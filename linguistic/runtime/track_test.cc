@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
+#include "p_error.h"
 #include "p_track.h"
 #include "runtime_fixture.h"
 
@@ -142,6 +144,36 @@ TEST(TrackingStopped, NothingIsAllocatedWithoutTheTable) {
   EXPECT_EQ(track_alloc(10), nullptr);
   EXPECT_EQ(track_free_thread(), -101);
   EXPECT_EQ(track_orphan_thread(), -101);
+}
+
+}  // namespace
+
+namespace {
+
+int allocate_without_table(void* n) {
+  track_tab* saved = track_table;
+  track_table = nullptr;  // as if the table could not be had
+  void* block = nullptr;
+  try {
+    block = p_alloc(*(uint32_t*)n);
+  } catch (...) {
+    track_table = saved;
+    throw;
+  }
+  track_table = saved;
+  return block == nullptr ? 1 : 2;
+}
+
+TEST_F(Tracking, AFailedAllocationEndsTheProtectedCall) {
+  uint32_t n = 4000000000u;
+  EXPECT_EQ(p_protected_call(allocate_without_table, &n), -302);
+  std::string err(p_stderr()->file->data, p_stderr()->file->size);
+  EXPECT_EQ(err, "Caught mem exception: Unable to allocate 4000000000 bytes\n");
+  EXPECT_EQ(track_table->slot_count, 0u);
+}
+
+TEST(TrackingDeath, AFailedAllocationOutsideAProtectedCallEndsTheProcess) {
+  EXPECT_DEATH(p_alloc(10), "");
 }
 
 }  // namespace
