@@ -82,9 +82,17 @@ bool make_room(vfile* file, uint64_t start, uint64_t end) {
   if (end >= file->capacity) {
     uint64_t cap = (end / 512 + 1) * 512;
     if (cap > UINT32_MAX) return false;
-    char* grown = (char*)realloc(file->data, (size_t)cap);
-    if (grown == nullptr) return false;
-    file->data = grown;
+    if (cap > file->room) {
+      /* The memory behind the buffer grows geometrically, so that a file
+      ** written in small pieces is not reallocated every 512 bytes. */
+      uint64_t room = (uint64_t)file->room * 2;
+      if (room < cap) room = cap;
+      if (room > UINT32_MAX) room = UINT32_MAX;
+      char* grown = (char*)realloc(file->data, (size_t)room);
+      if (grown == nullptr) return false;
+      file->data = grown;
+      file->room = (uint32_t)room;
+    }
     file->capacity = (uint32_t)cap;
   }
   if (start > file->size) memset(file->data + file->size, 0, (size_t)(start - file->size));
@@ -214,6 +222,7 @@ extern "C" vfile* init_vfile(uint32_t n) {
     return nullptr;
   }
   file->capacity = n;
+  file->room = n;
   return file;
 }
 
@@ -273,6 +282,7 @@ extern "C" vstream* p_fopen(const char* name, const char* mode) {
   file->data = fresh;
   file->size = 0;
   file->capacity = P_FILE_MIN;
+  file->room = P_FILE_MIN;
   return handle;
 }
 

@@ -35,6 +35,7 @@ typedef struct vfile {
   uint32_t capacity;        /* bytes allocated */
   uint32_t open_count;      /* open handles */
   uint32_t remove_pending;  /* 1 once removed while handles were open */
+  uint32_t room;            /* bytes behind data (at least capacity) */
 } vfile;
 
 /* An open handle. Callers read eof and pos and set pos to seek. */
