@@ -12,7 +12,7 @@ JOBS       ?= $(shell nproc)
 PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev \
            libicu-dev libexpat1-dev libpcre2-dev libapr1-dev libaprutil1-dev python3
 # Only the benchmarks' comparisons with other implementations use these.
-BENCH_PACKAGES = python3-jellyfish python3-nameparser
+BENCH_PACKAGES = python3-jellyfish python3-nameparser wamerican
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -9,7 +9,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <new>
 
 /* ======================================================================
@@ -105,4 +107,20 @@ extern "C" int np_tix_write(int format, int flags, char* buffer, size_t size) {
                    local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                    (long)(now.tv_nsec / 1000000));
   return n >= 0 && (size_t)n < size ? 0 : -1;
+}
+
+/* ======================================================================
+** Unique identifiers
+*/
+
+/* Counts up from a start taken from the clock and the process id, so that
+** numbers differ between calls, threads and (very likely) processes. */
+extern "C" int64_t np_uniq_s64(void) {
+  static std::atomic<int64_t> next{[] {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    int64_t seed = ((int64_t)now.tv_sec << 20) ^ ((int64_t)getpid() << 40) ^ (now.tv_nsec >> 10);
+    return (seed & INT64_C(0x3FFFFFFFFFFFFFFF)) + 1;
+  }()};
+  return next.fetch_add(1);
 }

@@ -6,6 +6,7 @@
 #define PLATFORM_SYSCORE_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -23,6 +24,9 @@ int np_mutex_destroy(np_mutex* m);
 
 /* Writes the current local time as "YYYY-MM-DD hh:mm:ss.mmm" into buffer. */
 int np_tix_write(int format, int flags, char* buffer, size_t size);
+
+/* A positive number that no other call in this process returns. */
+int64_t np_uniq_s64(void);
 
 #ifdef __cplusplus
 }

@@ -8,7 +8,9 @@
 #include <string.h>
 
 #include <regex>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -76,3 +78,20 @@ TEST(SyscoreTime, WritesLocalTimeWithMilliseconds) {
 }
 
 }  // namespace
+
+TEST(Uniq, NumbersAreDistinctAcrossThreads) {
+  std::vector<int64_t> seen[4];
+  std::vector<std::thread> threads;
+  for (auto& list : seen)
+    threads.emplace_back([&list] {
+      for (int i = 0; i < 1000; i++) list.push_back(np_uniq_s64());
+    });
+  for (auto& t : threads) t.join();
+  std::set<int64_t> all;
+  for (auto& list : seen)
+    for (int64_t v : list) {
+      EXPECT_GT(v, 0);
+      all.insert(v);
+    }
+  EXPECT_EQ(all.size(), 4000u);
+}

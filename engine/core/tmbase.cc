@@ -17,6 +17,7 @@
 #include <charconv>
 
 #include "../case/vqi_case.h"
+#include "cnumber.h"
 #include "syschar.h"
 #include "vqi_encoding.h"
 #include "vqi_error.h"
@@ -433,28 +434,13 @@ int vqi_double_compare(double a, double b) {
   return (b > a) ? -1 : 1;
 }
 
-/* The "C" locale, made once for the whole process; 0 when it could not be. */
-static locale_t c_locale(void) {
-  static const locale_t loc = newlocale(LC_ALL_MASK, "C", (locale_t)0);
-  return loc;
-}
-
 /*
 ** The double that text denotes, read as strtod reads it in the "C" locale
 ** (a full stop is the decimal mark) whatever the process locale is; the
-** process locale is not touched. 0 for a missing text or no number.
+** process locale is not touched. 0 for a missing text or no number. The
+** platform's reader is shared with the linguistic library.
 */
-double vqi_atof_c(const char* text) {
-  if (text == NULL) return 0.0;
-  locale_t loc = c_locale();
-  if (loc != (locale_t)0) return strtod_l(text, NULL, loc);
-  /* No locale object: from_chars reads the same plain forms. */
-  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) text++;
-  if (*text == '+') text++;
-  double value = 0.0;
-  (void)std::from_chars(text, text + strlen(text), value);
-  return value;
-}
+double vqi_atof_c(const char* text) { return np_atof_c(text); }
 
 /*
 ** Compares two file or library names byte by byte where the first full stop

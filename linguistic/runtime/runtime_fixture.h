@@ -1,0 +1,44 @@
+// Test fixture of the run time: each test runs between one start and one
+// stop of the speller subsystem, so whatever a test leaves behind is freed
+// by the stop (and a leak would show under the leak checker).
+#ifndef PM_RUNTIME_FIXTURE_H
+#define PM_RUNTIME_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <string>
+#include <thread>
+
+#include "p_file.h"
+#include "vqpm_speller.h"
+
+class Runtime : public ::testing::Test {
+ public:
+  static void put_file_for_tests(const char* name, const std::string& bytes) { put_file(name, bytes); }
+  static std::string file_text_for_tests(const char* name) { return file_text(name); }
+
+ protected:
+  void SetUp() override { ASSERT_EQ(vqpm_speller_subsystem_init(), 0); }
+  void TearDown() override { EXPECT_EQ(vqpm_speller_subsystem_free(), 0); }
+
+  // A file of the calling thread holding bytes.
+  static void put_file(const char* name, const std::string& bytes) {
+    vstream* vs = p_fopen(name, "w");
+    ASSERT_NE(vs, nullptr);
+    ASSERT_EQ(p_fwrite(bytes.data(), 1, bytes.size(), vs), bytes.size());
+    p_fclose(vs);
+  }
+
+  // The whole content of a file of the calling thread ("" when missing).
+  static std::string file_text(const char* name) {
+    vstream* vs = p_fopen(name, "r");
+    if (vs == nullptr) return "";
+    std::string s(vs->file->data, vs->file->size);
+    p_fclose(vs);
+    return s;
+  }
+};
+
+#endif  // PM_RUNTIME_FIXTURE_H

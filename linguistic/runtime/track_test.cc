@@ -1,0 +1,179 @@
+// Tracked allocation (slots, reuse, the per-thread sweep and orphaning) and
+// the recursive mutex.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "p_error.h"
+#include "p_track.h"
+#include "runtime_fixture.h"
+
+namespace {
+
+using Tracking = Runtime;
+
+uint32_t slot_of(void* block) { return ((track_header*)block - 1)->slot; }
+uint32_t owner_of(void* block) { return ((track_header*)block - 1)->owner; }
+bool live(void* block) {
+  track_header* h = (track_header*)block - 1;
+  return h->slot < track_table->slot_count && track_table->blocks[h->slot] == h;
+}
+
+TEST_F(Tracking, ZeroBytesAreNoBlock) {
+  EXPECT_EQ(p_alloc(0), nullptr);
+  EXPECT_EQ(p_calloc(0), nullptr);
+  EXPECT_EQ(track_table->slot_count, 0u);
+  p_free(nullptr);
+}
+
+TEST_F(Tracking, AFreedSlotIsReusedLastFreedFirst) {
+  void* a = p_alloc(8);
+  void* b = p_alloc(8);
+  void* c = p_alloc(8);
+  EXPECT_EQ(slot_of(a), 0u);
+  EXPECT_EQ(slot_of(b), 1u);
+  EXPECT_EQ(slot_of(c), 2u);
+  EXPECT_EQ(owner_of(a), p_thread_id());
+  p_free(b);
+  void* d = p_alloc(8);
+  EXPECT_EQ(slot_of(d), 1u);
+  EXPECT_EQ(track_table->slot_count, 3u);
+  unsigned char* z = (unsigned char*)p_calloc(64);
+  for (int i = 0; i < 64; i++) EXPECT_EQ(z[i], 0);
+}
+
+TEST_F(Tracking, SweepFreesTheThreadsBlocksAndRefillsTheFreeStack) {
+  void* blocks[300];
+  for (auto& b : blocks) b = p_alloc(16);
+  EXPECT_EQ(track_table->slot_capacity, 512u);
+  EXPECT_EQ(track_table->slot_count, 300u);
+  EXPECT_EQ(track_free_thread(), 0);
+  EXPECT_EQ(track_table->free_count, 300u);
+  for (uint32_t s = 0; s < 300; s++) EXPECT_EQ(track_table->blocks[s], nullptr);
+  void* next = p_alloc(16);
+  EXPECT_EQ(slot_of(next), 299u);  // the slot freed last
+}
+
+TEST_F(Tracking, OrphanedBlocksSurviveTheSweep) {
+  void* a = p_alloc(10);
+  void* b = p_alloc(10);
+  EXPECT_EQ(track_orphan_thread(), 0);
+  EXPECT_EQ(owner_of(a), TRACK_ORPHAN);
+  EXPECT_EQ(track_free_thread(), 0);
+  EXPECT_TRUE(live(a));
+  EXPECT_TRUE(live(b));
+  EXPECT_EQ(track_table->free_count, 0u);
+  uint32_t slot_a = slot_of(a);
+  p_free(a);  // still freed by hand
+  EXPECT_EQ(track_table->blocks[slot_a], nullptr);
+  EXPECT_EQ(track_table->free_count, 1u);
+  EXPECT_TRUE(live(b));
+}
+
+TEST_F(Tracking, ASweepOnOneThreadLeavesOtherThreadsBlocks) {
+  void* mine = p_alloc(10);
+  void* theirs = nullptr;
+  std::thread([&] {
+    theirs = p_alloc(10);
+    EXPECT_NE(owner_of(theirs), owner_of(mine));
+  }).join();
+  std::thread([] { EXPECT_EQ(track_free_thread(), 0); }).join();
+  EXPECT_TRUE(live(mine));
+  EXPECT_TRUE(live(theirs));
+  uint32_t my_slot = slot_of(mine);
+  EXPECT_EQ(track_free_thread(), 0);
+  EXPECT_EQ(track_table->blocks[my_slot], nullptr);
+  EXPECT_TRUE(live(theirs));
+  p_free(theirs);
+}
+
+TEST_F(Tracking, AllocationsFromManyThreadsStayConsistent) {
+  std::thread threads[8];
+  for (auto& t : threads)
+    t = std::thread([] {
+      for (int i = 0; i < 500; i++) {
+        void* a = p_alloc(32);
+        void* b = p_alloc(64);
+        p_free(a);
+        if (i % 3 == 0) p_free(b);
+      }
+      track_free_thread();
+    });
+  for (auto& t : threads) t.join();
+  uint32_t live_count = 0;
+  for (uint32_t s = 0; s < track_table->slot_count; s++) live_count += track_table->blocks[s] != nullptr;
+  EXPECT_EQ(live_count, 0u);
+  EXPECT_EQ(track_table->free_count, track_table->slot_count);
+}
+
+TEST(Rmutex, NestedLocksNeedAsManyUnlocks) {
+  rmutex* m = nullptr;
+  ASSERT_EQ(p_rmutex_create(&m), 0);
+  EXPECT_EQ(m->owner, 0u);
+  for (int i = 0; i < 3; i++) ASSERT_EQ(p_rmutex_lock(m), 0);
+  EXPECT_EQ(m->depth, 3u);
+
+  std::atomic<bool> other_has_it{false};
+  std::thread other([&] {
+    EXPECT_EQ(p_rmutex_unlock(m), -201);  // not the owner: nothing changes
+    EXPECT_EQ(p_rmutex_lock(m), 0);
+    other_has_it = true;
+    EXPECT_EQ(p_rmutex_unlock(m), 0);
+  });
+  for (int i = 0; i < 2; i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(other_has_it);
+    EXPECT_EQ(p_rmutex_unlock(m), 0);
+  }
+  EXPECT_EQ(m->depth, 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(other_has_it);
+  EXPECT_EQ(p_rmutex_unlock(m), 0);
+  other.join();
+  EXPECT_TRUE(other_has_it);
+  EXPECT_EQ(m->owner, 0xFFFFFFFFu);
+  EXPECT_EQ(m->depth, 0u);
+  EXPECT_EQ(p_rmutex_unlock(m), -201);  // nobody holds a level
+  p_rmutex_destroy(m);
+}
+
+TEST(TrackingStopped, NothingIsAllocatedWithoutTheTable) {
+  EXPECT_EQ(track_alloc(10), nullptr);
+  EXPECT_EQ(track_free_thread(), -101);
+  EXPECT_EQ(track_orphan_thread(), -101);
+}
+
+}  // namespace
+
+namespace {
+
+int allocate_without_table(void* n) {
+  track_tab* saved = track_table;
+  track_table = nullptr;  // as if the table could not be had
+  void* block = nullptr;
+  try {
+    block = p_alloc(*(uint32_t*)n);
+  } catch (...) {
+    track_table = saved;
+    throw;
+  }
+  track_table = saved;
+  return block == nullptr ? 1 : 2;
+}
+
+TEST_F(Tracking, AFailedAllocationEndsTheProtectedCall) {
+  uint32_t n = 4000000000u;
+  EXPECT_EQ(p_protected_call(allocate_without_table, &n), -302);
+  std::string err(p_stderr()->file->data, p_stderr()->file->size);
+  EXPECT_EQ(err, "Caught mem exception: Unable to allocate 4000000000 bytes\n");
+  EXPECT_EQ(track_table->slot_count, 0u);
+}
+
+TEST(TrackingDeath, AFailedAllocationOutsideAProtectedCallEndsTheProcess) {
+  EXPECT_DEATH(p_alloc(10), "");
+}
+
+}  // namespace
