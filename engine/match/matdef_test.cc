@@ -404,7 +404,7 @@ TEST_F(MatchDefn, Sensitivities) {
   EXPECT_EQ(0u, d->valid);
 }
 
-TEST_F(MatchDefn, SwitchesAndTokenizer) {
+TEST_F(MatchDefn, TokenSwitches) {
   auto props = [](const char* upper, const char* sort) {
     return std::string("<include name=\"Properties\"><file type=\"Properties\" version=\"9.0\">") +
            "<property name=\"Automatic Cat Uppercasing\">" + upper + "</property>" +
@@ -420,6 +420,21 @@ TEST_F(MatchDefn, SwitchesAndTokenizer) {
   EXPECT_EQ(0u, vqi_match_token_part_of(&t)->cat_auto_uppercase);
   EXPECT_EQ(0u, vqi_match_token_part_of(&t)->sort_words);
   drop(&d, &t);
+}
+
+// A tokenizing definition that is not valid makes the match definition
+// not valid (-704, message 1842); the rest is read all the same.
+TEST_F(MatchDefn, TokenizerNotValid) {
+  vqi_defn_errors_put_back(h_, 0);
+  vq_defn* d = load(element("Tokenized", prop("Zoridevoda", "Broken Parse") +
+                                             token("FAMILY NAME", sens9(1, 4))));
+  ASSERT_NE(nullptr, d);
+  ASSERT_NE(kNone, d->tokenize_defn_index) << vqtest::error_texts(h_);
+  EXPECT_EQ(0u, d->valid);
+  EXPECT_EQ(1u, d->tokens.count);
+  EXPECT_NE(std::string::npos,
+            vqtest::error_texts(h_).find("\"Broken Parse\" of the definition \"Tokenized\" (Match)"))
+      << vqtest::error_texts(h_);
 }
 
 // A library that cannot be registered keeps its slot at -1, is recorded
