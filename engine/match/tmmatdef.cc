@@ -97,7 +97,7 @@ int32_t vqi_match_field_int(const vq_xml* doc, int32_t r, int32_t col) {
   if (col < 0 || col >= doc->width || !doc->records[r].fields) return 0;
   const vq_xml_field* f = &doc->records[r].fields[col];
   if (f->type == VQ_XML_TYPE_INT) return f->number;
-  return f->text ? (int32_t)strtol(f->text, NULL, 10) : 0;
+  return f->type == VQ_XML_TYPE_STRING && f->text ? (int32_t)strtol(f->text, NULL, 10) : 0;
 }
 
 /* See vqi_match.h. */

@@ -321,9 +321,11 @@ static int scheme_register(vq_session* h, const char* name, uint32_t* index) {
 /* A double of field col of record r: a text read in the C format, or a
 ** number field as it is. */
 static double field_double(const vq_xml* doc, int32_t r, int32_t col) {
+  if (col < 0 || col >= doc->width || !doc->records[r].fields) return 0.0;
   const vq_xml_field* f = &doc->records[r].fields[col];
   if (f->type == VQ_XML_TYPE_INT) return f->number;
-  return vqi_atof_c(f->text ? f->text : "");
+  if (f->type != VQ_XML_TYPE_STRING || !f->text) return 0.0;
+  return vqi_atof_c(f->text);
 }
 
 /* One "Preset" document into the preset of the level its "Name" names. */
