@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
   show_phonetics(h);
   show_parsing(h);
   show_standardization(h);
+  show_matching(h);
 
   // A clone for a second thread shares the knowledge base.
   vq_session* clone = nullptr;

@@ -18,5 +18,6 @@ void show_schemes(vq_session* h);          // values through schemes
 void show_phonetics(vq_session* h);        // names rewritten to sound codes
 void show_parsing(vq_session* h);          // values parsed into tokens
 void show_standardization(vq_session* h);  // standardized and pattern-analysed values
+void show_matching(vq_session* h);         // match definitions, tokens and code positions
 
 #endif  // VQINFO_H

@@ -708,7 +708,9 @@ TEST_F(TokenTest, MatchSchemesWithoutTheMatchColumnAreElementSchemes) {
 
   vq_defn* d = defn(VQ_DEFN_MATCH);
   vq_defn_token* t = add(d, "");
-  ASSERT_EQ(0, vqi_defn_token_read(h_, d, element, 0, t));
+  // The token has no "Sensitivities", which its match part needs: the
+  // common part is read all the same.
+  ASSERT_EQ(VQ_E_CONTENT, vqi_defn_token_read(h_, d, element, 0, t));
   ASSERT_EQ(1u, t->scheme_count);
   char name[VQ_DEFN_TOKEN_SCHEME_NAME_BUFFER];
   uint32_t options = 0;

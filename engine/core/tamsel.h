@@ -181,6 +181,49 @@ typedef struct vq_parse_info vq_parse_info;
 ** vq_stand_info_free). */
 typedef struct vq_stand_info vq_stand_info;
 
+/* Match definitions: one spelling phase of a speller preset (switches 0
+** or 1, costs as doubles). */
+typedef struct vq_speller_phase {
+  uint32_t do_insertion;
+  uint32_t do_deletion;
+  uint32_t do_whitespaceinsertion;
+  uint32_t do_whitespaceinsertion_compound;
+  uint32_t do_transposition;
+  uint32_t do_replacement;
+  uint32_t do_phonetics;
+  double insert_cost;
+  double delete_cost;
+  double identity_cost;
+  double identity_spell_cost;
+  double identity_phon_cost;
+  double whitespace_cost;
+  double whitespace_compound_cost;
+  double transpose_cost;
+  double replace_cost;
+  double first_letter_to_upper_weight;
+  double upper_to_lower_cost;
+  double threshold;
+  uint32_t maxstates;
+} vq_speller_phase;
+
+/* Match definitions: the parameters of one speller preset of a token
+** (levels 0 High, 1 Medium, 2 Low, 3 Custom). A record for the caller is
+** made by vq_match_defn_token_speller_preset_params_create and freed by
+** vq_match_defn_token_speller_preset_params_free; phases is that many
+** records, owned by the record. */
+typedef struct vq_speller_preset_params {
+  uint32_t defined;
+  uint32_t phase_count;
+  vq_speller_phase* phases;
+  uint32_t max_suggestions_per_word;
+  uint32_t max_suggestions_total;
+  double min_suggestion_score;
+  double unknown_word_score;
+  double frequency_weight;
+  uint32_t min_word_length;
+  uint32_t correct_words_with_digits;
+} vq_speller_preset_params;
+
 /* Every other export runs the common frame; they are listed in one table. */
 #define VQ_P_TYPE(check, type, name) type
 #define VQ_P_NAME(check, type, name) name

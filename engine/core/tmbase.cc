@@ -15,6 +15,8 @@
 #include <string.h>
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 
 #include "../case/vqi_case.h"
 #include "cnumber.h"
@@ -441,6 +443,67 @@ int vqi_double_compare(double a, double b) {
 ** platform's reader is shared with the linguistic library.
 */
 double vqi_atof_c(const char* text) { return np_atof_c(text); }
+
+/*
+** Writes value with exactly decimals digits after a full stop (whatever
+** the process locale is) into buffer, rounded half away from zero on the
+** double's exact value: the exact decimal expansion is formatted first
+** (a double has at most 53 - exponent fractional binary digits, so that
+** many decimal digits are exact), then cut, with a carry when the first
+** dropped digit is 5 or more. So 0.125 gives "0.13" and 2.675, which a
+** double holds as 2.67499..., "2.67". Infinities and NaN are written as
+** printf writes them. Returns the length of the text (cut to size - 1).
+*/
+uint32_t vqi_decimal_format(double value, int decimals, char* buffer, uint32_t size) {
+  if (!buffer || size == 0) return 0;
+  if (decimals < 0) decimals = 0;
+  if (decimals > 30) decimals = 30;
+  if (!std::isfinite(value)) return vqi_format(buffer, size, "%f", value);
+  int exponent = 0;
+  (void)frexp(value, &exponent);
+  int exact = 53 - exponent;
+  if (exact < decimals + 1) exact = decimals + 1;
+  if (exact > 1100) exact = 1100;
+  /* Sign, 309 integer digits, the point, the fraction and a carry. */
+  char full[1100 + 320];
+  full[0] = '\0';
+  locale_t loc = c_locale();
+  locale_t old = loc != (locale_t)0 ? uselocale(loc) : (locale_t)0;
+  int n = snprintf(full + 1, sizeof full - 1, "%.*f", exact, value);
+  if (old != (locale_t)0) uselocale(old);
+  if (n <= 0) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  char* text = full + 1;
+  char* point = strchr(text, '.');
+  if (!point) point = text + strlen(text); /* cannot happen with exact >= 1 */
+  char* end = point + 1 + decimals;        /* first digit dropped */
+  int up = *end >= '5' && *end <= '9';
+  *end = '\0';
+  if (decimals == 0) *point = '\0';
+  if (up) {
+    char* p = (decimals == 0 ? point : end) - 1;
+    for (;; p--) {
+      if (p >= text && *p == '.') continue;
+      if (p < text || *p == '-') {
+        /* Carry out of the first digit: one more digit in front. */
+        char* first = p < text ? text : p + 1;
+        memmove(first + 1, first, strlen(first) + 1);
+        *first = '1';
+        break;
+      }
+      if (*p == '9') {
+        *p = '0';
+        continue;
+      }
+      (*p)++;
+      break;
+    }
+  }
+  vqi_strlcpy(buffer, text, size);
+  return (uint32_t)strlen(buffer);
+}
 
 /*
 ** Compares two file or library names byte by byte where the first full stop

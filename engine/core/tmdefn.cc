@@ -182,7 +182,7 @@ int vqi_defn_rename_prepare(vq_session* h, vq_defn* defn) {
   assert(defn);
   switch (defn->type) {
     case VQ_DEFN_MATCH:
-      return vqi_match_defn_scheme_refs_rename(h, defn);
+      return vqi_match_defn_rename_propagate(h, defn);
     default:
       return 0;
   }

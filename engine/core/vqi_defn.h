@@ -124,6 +124,11 @@ enum {
 #define VQ_DEFN_FORMAT_VERSION "9.8"
 /* The version of a definition's own document. */
 #define VQ_DEFN_DOC_VERSION "7.0"
+/* The edition word of the knowledge-base files of this product's edition:
+** a type whose element name has an edition form spells it as the name,
+** " -- " and this word. */
+#define VQ_DEFN_EDITION_WORD "Velquor"
+#define VQ_DEFN_EDITION_SEPARATOR " -- "
 
 /* Flags of a lookup by name (and of name reads). */
 #define VQ_DEFN_FIND_CONVERT 0x1u /* the name is in the session encoding */
@@ -548,7 +553,7 @@ int vqi_guess_defn_refs_rebase(vq_session* h, vq_defn* defn, uint32_t base);
 int vqi_stdzn_defn_refs_rebase(vq_session* h, vq_defn* defn, uint32_t base);
 int vqi_extraction_defn_tokens_check(vq_session* h, vq_defn* defn);
 int vqi_parse_defn_tokens_check(vq_session* h, vq_defn* defn);
-int vqi_match_defn_scheme_refs_rename(vq_session* h, vq_defn* defn);
+int vqi_match_defn_rename_propagate(vq_session* h, vq_defn* defn);
 /* The default data type of a locale-guess definition named name (buffer
 ** of VQ_DEFN_NAME_BUFFER bytes, left empty when it has none). 0. */
 int vqi_guess_defn_datatype_default_get(vq_session* h, const char* name, char* datatype);

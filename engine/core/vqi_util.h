@@ -70,6 +70,10 @@ uint32_t vqi_vformat(char* buffer, uint32_t size, const char* format, va_list ar
 
 int vqi_double_compare(double a, double b);
 double vqi_atof_c(const char* text);
+/* The one decimal writer of the engine: value with decimals digits after
+** a full stop whatever the process locale, halves rounded away from zero
+** on the double's exact value. The length written. */
+uint32_t vqi_decimal_format(double value, int decimals, char* buffer, uint32_t size);
 int vqi_name_compare_noext(const char* a, const char* b);
 double vqi_string_similarity(vq_session* h, int keep_case, const char* a, const char* b);
 
