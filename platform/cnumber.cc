@@ -10,15 +10,15 @@
 
 #include <charconv>
 
-/* The "C" locale, made once for the whole process; 0 when it could not be. */
-static locale_t c_locale(void) {
+/* See cnumber.h. */
+extern "C" locale_t np_c_locale(void) {
   static const locale_t loc = newlocale(LC_ALL_MASK, "C", (locale_t)0);
   return loc;
 }
 
 extern "C" double np_atof_c(const char* text) {
   if (text == NULL) return 0.0;
-  locale_t loc = c_locale();
+  locale_t loc = np_c_locale();
   if (loc != (locale_t)0) return strtod_l(text, NULL, loc);
   /* No locale object: from_chars reads the same plain forms. */
   while (*text == ' ' || (*text >= '\t' && *text <= '\r')) text++;

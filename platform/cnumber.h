@@ -6,9 +6,15 @@
 #ifndef PLATFORM_CNUMBER_H
 #define PLATFORM_CNUMBER_H
 
+#include <locale.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The "C" locale object, made once for the process (numbers read and
+** written with a full stop); (locale_t)0 when it could not be made. */
+locale_t np_c_locale(void);
 
 /* The double that text denotes, read as strtod reads it in the "C" locale;
 ** the process locale is not touched. 0 for a missing text or no number. */

@@ -467,7 +467,7 @@ uint32_t vqi_decimal_format(double value, int decimals, char* buffer, uint32_t s
   /* Sign, 309 integer digits, the point, the fraction and a carry. */
   char full[1100 + 320];
   full[0] = '\0';
-  locale_t loc = c_locale();
+  locale_t loc = np_c_locale();
   locale_t old = loc != (locale_t)0 ? uselocale(loc) : (locale_t)0;
   int n = snprintf(full + 1, sizeof full - 1, "%.*f", exact, value);
   if (old != (locale_t)0) uselocale(old);
