@@ -343,13 +343,12 @@ static int compiled_file_create(vq_session* h, const char* dir, const char* name
   int rc = 0;
   if (vqi_path_join(dir, name, path, VQ_FILE_PATH_BUFFER) >= VQ_FILE_PATH_BUFFER) rc = VQ_E_NAME_TOO_LONG;
   vq_file* file = NULL;
-  if (rc == 0) rc = vqi_file_open(h, path, VQ_FILE_MRV, VQ_FMODE_WRITE | VQ_FMODE_CREATE, &file);
-  if (rc == 0) rc = vqi_file_truncate(file);
+  if (rc == 0) rc = vqi_file_open_empty(h, path, VQ_FILE_MRV, &file);
+  if (rc == 0 && lock) rc = vqi_lock_acquire(h, path, VQ_FILE_MRV, lock, NULL);
   if (file) {
-    int close_rc = vqi_file_close(file);
+    int close_rc = rc == 0 ? vqi_file_commit(file) : vqi_file_close(file);
     if (rc == 0 && close_rc < 0) rc = close_rc;
   }
-  if (rc == 0 && lock) rc = vqi_lock_acquire(h, path, VQ_FILE_MRV, lock, NULL);
   free(path);
   return rc;
 }
