@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "tamsel.h"
@@ -126,6 +127,10 @@ class KbFixture : public ::testing::Test {
 
 // The whole content of a file ("" when it cannot be read).
 std::string read_file(const std::string& path);
+
+// Runs body(0) .. body(threads - 1) on as many threads, started together,
+// and waits for them all.
+void run_together(int threads, const std::function<void(int)>& body);
 
 }  // namespace vqtest
 
