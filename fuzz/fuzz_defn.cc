@@ -49,19 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!element) return 0;
   vq_xml* doc = locale_with(element);
   if (!doc) return 0;
-  const std::string file = root + "/locale/l1.loc.mrl";
-  int written = vqi_xml_write(writer, 0, file.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc);
-  vqx_xml_free(writer, doc);
-  if (written != 0) return 0;
-  vq_session* h = vqfuzz::open_kb_handle(root);
-  if (vq_mrl_locale_load(h, 800000, VQ_LOCALE_LOAD_ALL) >= 0) {
+  vqfuzz::locale_file_load(writer, root, doc, [](vq_session* h) {
     int32_t index = vqi_locale_entry_index_of(h, 800000);
     vq_xml* out = nullptr;
     if (index >= 0 && vqi_xml_create(h, "Locale Settings", "7.0", &out) == 0) {
       (void)vqi_defn_locale_embed(h, &h->mrl->locales[index], out);
       vqx_xml_free(h, out);
     }
-  }
-  vq_close(h);
+  });
   return 0;
 }

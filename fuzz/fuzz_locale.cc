@@ -27,12 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vq_xml* doc = nullptr;
   vqi_xml_read_buffer(writer, "fuzz", data, size, 0, &doc);
   if (!doc) return 0;
-  const std::string file = root + "/locale/l1.loc.mrl";
-  int written = vqi_xml_write(writer, 0, file.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc);
-  vqx_xml_free(writer, doc);
-  if (written != 0) return 0;
-  vq_session* h = vqfuzz::open_kb_handle(root);
-  (void)vq_mrl_locale_load(h, 800000, VQ_LOCALE_LOAD_ALL);
-  vq_close(h);
+  vqfuzz::locale_file_load(writer, root, doc, [](vq_session*) {});
   return 0;
 }

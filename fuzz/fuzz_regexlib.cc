@@ -20,22 +20,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-// Reads doc into a fresh stub; 0 and the stub, or the failure (no stub).
-static int read_library(const vq_xml* doc, vq_library_stub** out) {
-  *out = nullptr;
-  vq_library_stub* stub = (vq_library_stub*)calloc(1, sizeof *stub);
-  if (!stub) abort();
-  strcpy(stub->name, "fuzz");
-  stub->type = VQ_LIB_REGEX;
-  int rc = vqi_regexlib_data_init(handle, stub);
-  if (rc >= 0) rc = vqi_regexlib_read(handle, stub, doc);
-  if (rc < 0) {
-    vqi_regexlib_unloader(handle, stub, nullptr);
-    free(stub);
-    return rc;
-  }
-  *out = stub;
-  return 0;
+// Reads doc into a fresh stub; the stub, or none.
+static vq_library_stub* read_library(const vq_xml* doc) {
+  return vqfuzz::stub_filled(
+      VQ_LIB_REGEX,
+      [&](vq_library_stub* stub) {
+        int rc = vqi_regexlib_data_init(handle, stub);
+        return rc < 0 ? rc : vqi_regexlib_read(handle, stub, doc);
+      },
+      [](vq_library_stub* stub) { vqi_regexlib_unloader(handle, stub, nullptr); });
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,13 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vq_xml* doc = nullptr;
   vqi_xml_read_buffer(handle, "fuzz", data, size, 0, &doc);
   if (!doc) return 0;
-  vq_library_stub* stub = nullptr;
-  if (read_library(doc, &stub) == 0) {
+  vq_library_stub* stub = read_library(doc);
+  if (stub) {
     (void)vqi_regexlib_compile_all(handle, vqi_regexlib_data(stub));
     vq_xml* again = nullptr;
     if (vqi_regexlib_write(handle, stub, &again) == 0) {
-      vq_library_stub* second = nullptr;
-      if (read_library(again, &second) != 0) abort();
+      vq_library_stub* second = read_library(again);
+      if (!second) abort();
       if (vqi_regexlib_data(second)->rule_count != vqi_regexlib_data(stub)->rule_count) abort();
       vqi_regexlib_unloader(handle, second, nullptr);
       free(second);

@@ -20,22 +20,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-// Reads doc into a fresh stub under options; 0 and the stub, or the
-// failure (no stub).
-static int read_scheme(const vq_xml* doc, uint32_t options, vq_library_stub** out) {
-  *out = nullptr;
-  vq_library_stub* stub = (vq_library_stub*)calloc(1, sizeof *stub);
-  if (!stub) abort();
-  strcpy(stub->name, "fuzz");
-  stub->type = VQ_LIB_SCHEME;
-  int rc = vqi_scheme_read(handle, stub, doc, options, -1, 0);
-  if (rc < 0) {
-    vqi_scheme_unloader(handle, stub, nullptr);
-    free(stub);
-    return rc;
-  }
-  *out = stub;
-  return 0;
+// Reads doc into a fresh stub under options; the stub, or none.
+static vq_library_stub* read_scheme(const vq_xml* doc, uint32_t options) {
+  return vqfuzz::stub_filled(
+      VQ_LIB_SCHEME,
+      [&](vq_library_stub* stub) { return vqi_scheme_read(handle, stub, doc, options, -1, 0); },
+      [](vq_library_stub* stub) { vqi_scheme_unloader(handle, stub, nullptr); });
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -48,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const values[] = {"100 North East Main Street", "Chris", "", "St St Dr"};
   for (uint32_t options : option_sets) {
     vqi_session_error_reset(handle);
-    vq_library_stub* stub = nullptr;
-    if (read_scheme(doc, options, &stub) != 0) continue;
+    vq_library_stub* stub = read_scheme(doc, options);
+    if (!stub) continue;
     static char storage[4][1025];
     char* outputs[4] = {storage[0], storage[1], storage[2], storage[3]};
     for (const char* value : values) {
@@ -59,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     vq_xml* again = nullptr;
     if (vqi_scheme_write(handle, stub, vqi_scheme_data(stub)->options, &again) == 0) {
-      vq_library_stub* second = nullptr;
-      if (read_scheme(again, vqi_scheme_data(stub)->options, &second) == 0) {
+      vq_library_stub* second = read_scheme(again, vqi_scheme_data(stub)->options);
+      if (second) {
         vqi_scheme_unloader(handle, second, nullptr);
         free(second);
       }
