@@ -50,10 +50,7 @@ class SchemeKb : public ::testing::Test {
            root + "/scheme/" + f + ".mrl");
   }
   static void copy(vq_session* h, const std::string& source, const std::string& target) {
-    vq_xml* doc = nullptr;
-    ASSERT_EQ(0, vqi_xml_read(h, source.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << source;
-    EXPECT_EQ(0, vqi_xml_write(h, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-    vqx_xml_free(h, doc);
+    vqtest::install_scrambled(h, source, target);
   }
   static void with_locale(vq_session* h) {
     ASSERT_EQ(0, vq_session_encoding_set(h, VQ_ENCODING_UTF8));

@@ -292,10 +292,11 @@ static int model_build(vq_session* h, vq_vocab* vocab, int32_t encoding, const v
   }
 
   int32_t c_like = -1, c_abbrev = -1;
-  if (entry_count > 0 && (vqi_xml_col_index_get(doc, VQ_VOCAB_COL_LIKELIHOOD, &c_like) != 0 ||
-                          vqi_xml_col_index_get(doc, VQ_VOCAB_COL_ABBREV, &c_abbrev) != 0))
+  int no_like = vqi_xml_col_index_get(doc, VQ_VOCAB_COL_LIKELIHOOD, &c_like) != 0;
+  int no_abbrev = vqi_xml_col_index_get(doc, VQ_VOCAB_COL_ABBREV, &c_abbrev) != 0;
+  if (entry_count > 0 && (no_like || no_abbrev))
     return VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_VOCAB_COLUMN, name, "",
-                     c_like < 0 ? VQ_VOCAB_COL_LIKELIHOOD : VQ_VOCAB_COL_ABBREV);
+                     no_like ? VQ_VOCAB_COL_LIKELIHOOD : VQ_VOCAB_COL_ABBREV);
   vq_vocab_slot slots[VQ_VOCAB_PAIRS_MAX];
   uint32_t e = 0;
   int32_t i = 0;

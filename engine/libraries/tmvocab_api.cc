@@ -508,13 +508,9 @@ int vqx_vocab_zmei_copy(vq_session* handle, vq_session* source, int32_t source_i
   vq_xml* doc = NULL;
   if (rc >= 0) rc = vqi_vocab_get(source, (uint32_t)source_index, &from);
   if (rc >= 0) rc = vqi_vocab_document_build(source, from, &doc);
-  if (rc >= 0) {
-    (void)vqi_xml_delprop(handle, doc, VQ_VAULT_PROP_OBJECT_NAME);
-    (void)vqi_xml_delprop(handle, doc, VQ_LOCALE_PROP_ISO);
-    (void)vqi_xml_delprop(handle, doc, VQ_LOCALE_PROP_DESC);
-    (void)vqi_xml_delprop(handle, doc, VQ_LOCALE_PROP_CODE);
-    rc = vqi_xml_vault_props_write(handle, object, (uint32_t)locale_code, doc);
-  }
+  /* The source's vault and locale properties take the copy's values (only
+  ** properties the document has are written, so they are not dropped). */
+  if (rc >= 0) rc = vqi_xml_vault_props_write(handle, object, (uint32_t)locale_code, doc);
   int32_t at = -1;
   if (rc >= 0) rc = vqx_vocabulary_create(handle, &at);
   if (rc >= 0) {
