@@ -548,6 +548,19 @@ extern "C" int np_fio_replace(const char* from, const char* to) {
   return NP_FIO_OK;
 }
 
+/* See sysfileio.h. */
+extern "C" int np_fio_real_path(const char* path, char* out, size_t size) {
+  if (out != nullptr && size > 0) out[0] = '\0';
+  if (path == nullptr || path[0] == '\0' || out == nullptr) return NP_FIO_BADARG;
+  char* real = realpath(path, nullptr);
+  if (real == nullptr) return last_error_code();
+  size_t n = strlen(real);
+  int rc = n < size ? NP_FIO_OK : NP_FIO_BADNAME;
+  if (rc == NP_FIO_OK) memcpy(out, real, n + 1);
+  free(real);
+  return rc;
+}
+
 /* Opens the replacement of target; see sysfileio.h. The name is made of
 ** the process id, a counter and the clock, and created exclusively, so two
 ** writers never share one. */

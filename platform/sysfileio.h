@@ -154,6 +154,11 @@ int np_fio_last_cause(void);
 ** The caller writes the file, np_fio_flush-es and closes it, and then
 ** puts it in target's place with np_fio_replace, or deletes it. */
 int np_fio_open_replacement(const char* target, np_fio_file** out, char* temp, size_t size);
+/* The path of the file that path leads to once its symbolic links are
+** followed (absolute), into out (size bytes): so that a replacement takes
+** the place of the file a link names, not of the link. NP_FIO_NOTFOUND
+** when it does not exist; NP_FIO_BADNAME when out is too small. */
+int np_fio_real_path(const char* path, char* out, size_t size);
 /* Renames from over to (replacing it) and forces the directory of to to
 ** the disk, so that the new name survives a crash. The result is the
 ** rename's. */

@@ -28,6 +28,7 @@ struct vq_file {
   char* path;         /* the path it was opened by (heap); a replacement's target */
   /* A replacement (VQ_FMODE_REPLACE) only: */
   char* temp;         /* the file written, beside the target, until it takes its place */
+  char* target;       /* the file whose place it takes (path with its links followed) */
   np_fio_file* guard; /* the target held open as a plain open would hold it; or none */
   vq_session* h;      /* the handle whose error list hears of failures; or none */
   int failed;         /* a write failed: the replacement never takes the target's place */
@@ -259,16 +260,23 @@ static int file_open_replacement(vq_session* h, const char* path, uint32_t fio_m
   if (!file) return VQ_E_MEMORY;
   file->h = h;
   file->path = vqi_strdup(path);
+  /* A file reached through a symbolic link is replaced where it lies: the
+  ** link stays a link. */
+  file->target = static_cast<char*>(malloc(VQ_FILE_PATH_BUFFER));
   file->temp = static_cast<char*>(malloc(VQ_FILE_PATH_BUFFER + 16));
-  if (!file->path || !file->temp) {
+  if (!file->path || !file->temp || !file->target) {
     free(file->path);
     free(file->temp);
+    free(file->target);
     free(file);
     return VQ_E_MEMORY;
   }
-  int code = np_fio_open_replacement(path, &file->fio, file->temp, VQ_FILE_PATH_BUFFER + 16);
+  if (np_fio_real_path(path, file->target, VQ_FILE_PATH_BUFFER) != NP_FIO_OK)
+    vqi_strlcpy(file->target, path, VQ_FILE_PATH_BUFFER);
+  const char* target = file->target;
+  int code = np_fio_open_replacement(target, &file->fio, file->temp, VQ_FILE_PATH_BUFFER + 16);
   if (code == NP_FIO_OK) {
-    code = np_fio_open(path, fio_mode & ~(uint32_t)NP_FIO_MODE_CREATE, &file->guard);
+    code = np_fio_open(target, fio_mode & ~(uint32_t)NP_FIO_MODE_CREATE, &file->guard);
     if (code == NP_FIO_NOTFOUND) code = NP_FIO_OK;
   }
   if (code != NP_FIO_OK) {
@@ -283,6 +291,7 @@ static int file_open_replacement(vq_session* h, const char* path, uint32_t fio_m
     np_fio_close(file->guard);
     free(file->path);
     free(file->temp);
+    free(file->target);
     free(file);
     return rc;
   }
@@ -415,7 +424,8 @@ int vqi_file_commit(vq_file* file) {
     rc = file_failure_record(file->h, vqi_error_from_file_rc(closed), file->path);
   batch_item* earlier = nullptr; /* a replacement of the same file that waits already */
   for (uint32_t i = 0; rc == 0 && batch.depth > 0 && i < batch.count; i++)
-    if (batch.items[i].temp && strcmp(batch.items[i].target, file->path) == 0) earlier = &batch.items[i];
+    if (batch.items[i].temp && strcmp(batch.items[i].target, file->target) == 0)
+      earlier = &batch.items[i];
   if (earlier) {
     /* The later content wins; the file changes once. */
     (void)np_fio_delete(earlier->temp);
@@ -423,14 +433,14 @@ int vqi_file_commit(vq_file* file) {
     earlier->temp = file->temp;
     file->temp = nullptr;
   } else if (rc == 0 && batch.depth > 0) {
-    rc = batch_add(file->temp, file->path, file->guard);
+    rc = batch_add(file->temp, file->target, file->guard);
     if (rc == 0) {
       /* The batch owns them now. */
-      file->temp = file->path = nullptr;
+      file->temp = file->target = nullptr;
       file->guard = nullptr;
     }
   } else if (rc == 0) {
-    rc = replacement_install(file->h, file->temp, file->path);
+    rc = replacement_install(file->h, file->temp, file->target);
   }
   return rc == 0 ? vqi_file_close(file) : (vqi_file_close(file), rc);
 }
@@ -506,6 +516,7 @@ int vqi_file_close(vq_file* file) {
   }
   np_fio_close(file->guard);
   free(file->temp);
+  free(file->target);
   free(file->path);
   free(file);
   return vqi_error_from_file_rc(rc);
