@@ -716,13 +716,21 @@ int32_t vqi_locale_doc_entries_drop(vq_session* h, vq_xml* doc, vq_locale_entry_
   assert(doc && is_entry && name && keep_file);
   uint32_t saved = h->error_count;
   int32_t first = -1;
+  /* When the document refers to keep_file already, that reference is the
+  ** entry, and the files of the others need not be read. */
+  int kept = 0;
+  for (int32_t i = 0; !kept && i < doc->include_count; i++) {
+    const vq_xml_ref* include = &doc->includes[i];
+    kept = include->kind == VQ_XML_REF_NAMED && include->ref_name &&
+           strcmp(include->ref_name, keep_file) == 0 && is_entry(h, include->name, context);
+  }
   for (int32_t i = doc->include_count - 1; i >= 0; i--) {
     const vq_xml_ref* include = &doc->includes[i];
     if (!is_entry(h, include->name, context)) continue;
     int drop = 0;
     if (include->kind == VQ_XML_REF_EMBEDDED && include->doc) {
       drop = element_named(h, include->doc, name, other);
-    } else if (include->kind == VQ_XML_REF_NAMED && include->ref_name &&
+    } else if (!kept && include->kind == VQ_XML_REF_NAMED && include->ref_name &&
                strcmp(include->ref_name, keep_file) != 0) {
       vq_xml* element = NULL;
       if (vqi_xml_read(h, include->ref_name, VQ_XML_SCRAMBLED | VQ_XML_REFS_UNREAD, &element) == 0)

@@ -209,6 +209,7 @@ typedef int (*vq_locale_entry_test)(vq_session* h, const char* include_name, con
 ** to a file other than keep_file whose element has that name (the file is
 ** read to see). Everything else stays, so that what other handles and
 ** processes saved meanwhile is kept. A file that cannot be read stays.
+** When an entry refers to keep_file already, no other file is read.
 ** The place of the first entry dropped, where the new one belongs, or -1. */
 int32_t vqi_locale_doc_entries_drop(vq_session* h, vq_xml* doc, vq_locale_entry_test is_entry,
                                     const void* context, const char* name, const char* other,
