@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string>
 
 /* Bytes of the read buffer of an open file. */
 #define FIO_BUFFER_SIZE 4096
@@ -561,6 +562,31 @@ extern "C" int np_fio_real_path(const char* path, char* out, size_t size) {
   return rc;
 }
 
+/* Deletes the replacements of target that a writer left when it ended
+** before it finished (killed, or the machine stopped): the files
+** "<target>.XXXXXX.tmp" that no one holds. A writer holds its replacement
+** locked while it writes, so a file that can be locked is left over. */
+static void leftovers_delete(const char* target) {
+  const char* slash = strrchr(target, '/');
+  std::string dir = slash == nullptr ? "." : (slash == target ? "/" : std::string(target, slash));
+  std::string base = slash == nullptr ? target : slash + 1;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  const size_t tail = 1 + 6 + 4; /* ".XXXXXX.tmp" */
+  while (struct dirent* e = readdir(d)) {
+    size_t n = strlen(e->d_name);
+    if (n != base.size() + tail || strncmp(e->d_name, base.c_str(), base.size()) != 0 ||
+        e->d_name[base.size()] != '.' || strcmp(e->d_name + n - 4, ".tmp") != 0)
+      continue;
+    std::string path = dir + "/" + e->d_name;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(path.c_str());
+    close(fd);
+  }
+  closedir(d);
+}
+
 /* Opens the replacement of target; see sysfileio.h. The name is made of
 ** the process id, a counter and the clock, and created exclusively, so two
 ** writers never share one. */
@@ -583,6 +609,7 @@ extern "C" int np_fio_open_replacement(const char* target, np_fio_file** out, ch
   } else if (errno != ENOENT) {
     return last_error_code();
   }
+  leftovers_delete(target);
   static std::atomic<uint32_t> counter{0};
   static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   np_fio_file* file = file_new();

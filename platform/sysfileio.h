@@ -151,6 +151,8 @@ int np_fio_last_cause(void);
 ** temp (size bytes). When target exists, the new file gets its permission
 ** bits; a target marked read-only (no write permission for anyone) gives
 ** NP_FIO_ACCESS with the cause NP_FIO_CAUSE_READONLY and makes nothing.
+** Replacements of target that earlier writers left unfinished and that no
+** one holds are deleted first.
 ** The caller writes the file, np_fio_flush-es and closes it, and then
 ** puts it in target's place with np_fio_replace, or deletes it. */
 int np_fio_open_replacement(const char* target, np_fio_file** out, char* temp, size_t size);

@@ -323,6 +323,20 @@ TEST(FioFiles, ReplacementsAndTheCauseOfFailures) {
   ASSERT_EQ(0, stat(target.c_str(), &sb));
   EXPECT_EQ(0640u, sb.st_mode & 0777);  // the old file's permissions
 
+  // Replacements left by writers that ended early go; one being written stays.
+  std::string left = d.write("doc.abc123.tmp", "left over");
+  np_fio_file* writing = nullptr;
+  char writing_path[4096];
+  ASSERT_EQ(NP_FIO_OK, np_fio_open_replacement(target.c_str(), &writing, writing_path, sizeof writing_path));
+  EXPECT_EQ(NP_FIO_NOTFOUND, np_fio_stat(left.c_str(), nullptr));
+  ASSERT_EQ(NP_FIO_OK, np_fio_open_replacement(target.c_str(), &f, temp, sizeof temp));
+  EXPECT_EQ(NP_FIO_OK, np_fio_stat(writing_path, nullptr));
+  EXPECT_STRNE(writing_path, temp);
+  np_fio_close(f);
+  np_fio_close(writing);
+  EXPECT_EQ(NP_FIO_OK, np_fio_delete(writing_path));
+  EXPECT_EQ(NP_FIO_OK, np_fio_delete(temp));
+
   // A target marked read-only is refused with its cause, and nothing is made.
   ASSERT_EQ(0, chmod(target.c_str(), 0444));
   EXPECT_EQ(NP_FIO_ACCESS, np_fio_open_replacement(target.c_str(), &f, temp, sizeof temp));

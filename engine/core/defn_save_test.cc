@@ -272,6 +272,11 @@ TEST_F(DefnSave, AKillAtAnyWriteLeavesALoadableKnowledgeBase) {
   EXPECT_EQ(0, code);
   EXPECT_GT(n, 3u);  // two files, each written and renamed
   EXPECT_EQ(kNewOwner, owner_on_disk());
+  // What the killed writers left beside the files went with the last save.
+  std::string left;
+  for (const auto& item : fs::recursive_directory_iterator(root_))
+    if (item.path().string().ends_with(".tmp")) left += item.path().string() + " ";
+  EXPECT_EQ("", left);
 }
 
 TEST_F(DefnSave, TwoProcessesEditingOneLocaleKeepBothChanges) {

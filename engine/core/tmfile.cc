@@ -306,6 +306,7 @@ typedef struct batch_item {
   char* temp;         /* the finished replacement, or none for a file made new */
   char* target;
   np_fio_file* guard; /* the target, held open until the end */
+  np_fio_file* held;  /* the replacement, held (and so kept) until it is in place */
 } batch_item;
 
 static thread_local struct {
@@ -317,7 +318,7 @@ static thread_local struct {
 } batch;
 
 /* Appends an item to the open batch. 0 or -600. */
-static int batch_add(char* temp, char* target, np_fio_file* guard) {
+static int batch_add(char* temp, char* target, np_fio_file* guard, np_fio_file* held) {
   if (batch.count == batch.capacity) {
     uint32_t room = batch.capacity ? 2 * batch.capacity : 4;
     batch_item* grown = static_cast<batch_item*>(realloc(batch.items, room * sizeof *grown));
@@ -325,18 +326,24 @@ static int batch_add(char* temp, char* target, np_fio_file* guard) {
     batch.items = grown;
     batch.capacity = room;
   }
-  batch.items[batch.count++] = {temp, target, guard};
+  batch.items[batch.count++] = {temp, target, guard, held};
   return 0;
 }
 
-/* Puts the finished replacement temp in target's place. 0 or the code,
-** recorded. */
+/* Puts the finished replacement temp in target's place. 0, or the code,
+** recorded; the replacement is then still there. */
 static int replacement_install(vq_session* h, const char* temp, const char* target) {
   int code = np_fio_replace(temp, target);
   if (code == NP_FIO_OK) return 0;
-  (void)np_fio_delete(temp);
   int rc = vqi_error_from_file_rc(code);
   return h ? VQI_ERROR(h, rc, VQ_MSG_FILE_REPLACE, target) : rc;
+}
+
+/* Lets go of what an item holds open. */
+static void item_let_go(batch_item* item) {
+  np_fio_close(item->held);
+  np_fio_close(item->guard);
+  item->held = item->guard = nullptr;
 }
 
 /* See vqi_file.h. */
@@ -354,18 +361,14 @@ int vqi_file_batch_end(vq_session* h, int rc) {
   uint32_t i = 0;
   for (; rc >= 0 && i < batch.count; i++) {
     batch_item* item = &batch.items[i];
-    if (item->temp) rc = replacement_install(batch.h, item->temp, item->target);
-    np_fio_close(item->guard);
-    item->guard = nullptr;
+    if (item->temp && (rc = replacement_install(batch.h, item->temp, item->target)) < 0) break;
+    item_let_go(item);
   }
   if (rc < 0) {
     /* The operation failed: every replacement not in place yet and every
-    ** file made new goes, so every old file stays as it was. The targets
-    ** are let go first, so that nothing holds a file to be deleted. */
-    for (uint32_t k = i; k < batch.count; k++) {
-      np_fio_close(batch.items[k].guard);
-      batch.items[k].guard = nullptr;
-    }
+    ** file made new goes, so every old file stays as it was. What is held
+    ** is let go first, so that nothing holds a file to be deleted. */
+    for (uint32_t k = i; k < batch.count; k++) item_let_go(&batch.items[k]);
     for (uint32_t k = i; k < batch.count; k++)
       (void)np_fio_delete(batch.items[k].temp ? batch.items[k].temp : batch.items[k].target);
   }
@@ -387,7 +390,7 @@ static int batch_created(const char* path) {
   if (batch.depth == 0) return 0;
   char* target = vqi_strdup(path);
   if (!target) return VQ_E_MEMORY;
-  int rc = batch_add(nullptr, target, nullptr);
+  int rc = batch_add(nullptr, target, nullptr, nullptr);
   if (rc != 0) free(target);
   return rc;
 }
@@ -414,35 +417,37 @@ int vqi_file_commit(vq_file* file) {
   if (!file) return 0;
   if (!file->temp) return vqi_file_close(file);
   int rc = file->failed ? VQ_E_FILE_402 : 0;
-  if (rc == 0) {
-    int code = np_fio_flush(file->fio);
-    if (code != NP_FIO_OK) rc = file_failure_record(file->h, VQ_E_FILE_402, file->path);
-  }
-  int closed = np_fio_close(file->fio);
-  file->fio = nullptr;
-  if (rc == 0 && closed != NP_FIO_OK)
-    rc = file_failure_record(file->h, vqi_error_from_file_rc(closed), file->path);
+  if (rc == 0 && np_fio_flush(file->fio) != NP_FIO_OK)
+    rc = file_failure_record(file->h, VQ_E_FILE_402, file->path);
+  /* The replacement stays open, and so locked, until it is in place: no
+  ** one takes it for a leftover meanwhile. */
   batch_item* earlier = nullptr; /* a replacement of the same file that waits already */
   for (uint32_t i = 0; rc == 0 && batch.depth > 0 && i < batch.count; i++)
     if (batch.items[i].temp && strcmp(batch.items[i].target, file->target) == 0)
       earlier = &batch.items[i];
   if (earlier) {
     /* The later content wins; the file changes once. */
+    np_fio_close(earlier->held);
     (void)np_fio_delete(earlier->temp);
     free(earlier->temp);
     earlier->temp = file->temp;
+    earlier->held = file->fio;
     file->temp = nullptr;
+    file->fio = nullptr;
   } else if (rc == 0 && batch.depth > 0) {
-    rc = batch_add(file->temp, file->target, file->guard);
+    rc = batch_add(file->temp, file->target, file->guard, file->fio);
     if (rc == 0) {
       /* The batch owns them now. */
       file->temp = file->target = nullptr;
       file->guard = nullptr;
+      file->fio = nullptr;
     }
-  } else if (rc == 0) {
-    rc = replacement_install(file->h, file->temp, file->target);
+  } else if (rc == 0 && (rc = replacement_install(file->h, file->temp, file->target)) == 0) {
+    free(file->temp);
+    file->temp = nullptr; /* in place: the close keeps it */
   }
-  return rc == 0 ? vqi_file_close(file) : (vqi_file_close(file), rc);
+  int closed = vqi_file_close(file);
+  return rc != 0 ? rc : closed;
 }
 
 /* Opens a file: the name gets the extension of kind (0..8) unless mode has
