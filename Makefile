@@ -1,7 +1,8 @@
 # The two commands of this project:
 #   make run   installs what is missing, builds, and runs the sample job
 #   make test  installs what is missing, builds with AddressSanitizer and
-#              UndefinedBehaviorSanitizer, runs every test and the fuzzers
+#              UndefinedBehaviorSanitizer, runs every test, the thread tests
+#              under ThreadSanitizer and the fuzzers
 BUILD      ?= build
 TEST_BUILD ?= build-test
 FUZZ_BUILD ?= build-fuzz

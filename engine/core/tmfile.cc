@@ -491,6 +491,7 @@ int vqi_file_open(vq_session* h, const char* name, uint32_t kind, uint32_t mode,
                                      : file_open_path(made, fio_mode, out);
     } else {
       int found = VQ_E_NOT_FOUND_FILE; /* the result when no directory opens */
+      uint32_t errors = h->error_count; /* a directory that opens forgets earlier failures */
       rc = VQ_E_NOT_FOUND_FILE;
       for (uint32_t i = 0; i < sp->count; i++) {
         if (vqi_path_join(sp->dirs[i], made, joined, VQ_FILE_PATH_BUFFER) >= VQ_FILE_PATH_BUFFER) {
@@ -503,6 +504,10 @@ int vqi_file_open(vq_session* h, const char* name, uint32_t kind, uint32_t mode,
         if (rc != VQ_E_NOT_FOUND_FILE && found == VQ_E_NOT_FOUND_FILE) found = rc;
       }
       if (rc != 0) rc = found;
+      if (rc == 0 && h->error_count > errors) {
+        h->error_count = errors;
+        h->last_error = errors ? &h->errors[errors - 1] : &vqi_error_empty_record;
+      }
     }
   }
   free(made);
