@@ -2,10 +2,17 @@
 #   make run   installs what is missing, builds, runs the sample job and
 #              starts and stops the sample server
 #   make test  installs what is missing, builds with AddressSanitizer and
-#              UndefinedBehaviorSanitizer, runs every test and the fuzzers
+#              UndefinedBehaviorSanitizer, runs every test, the thread tests
+#              under ThreadSanitizer and the fuzzers
 BUILD      ?= build
 TEST_BUILD ?= build-test
 FUZZ_BUILD ?= build-fuzz
+TSAN_BUILD ?= build-tsan
+# The tests that run clones and threads, run again under ThreadSanitizer.
+TSAN_TESTS = engine_parse_test engine_stand_parse_test engine_lr_test engine_pfact_test \
+             engine_locale_load_test engine_library_test engine_trace_test \
+             engine_regex_rule_test engine_session_test engine_parse_opt_test
+TSAN_FILTER = *Clone*:*Parallel*:*Concurrent*:*Threads*
 FUZZ_SECONDS ?= 20
 JOBS       ?= $(shell nproc)
 
@@ -18,7 +25,7 @@ BENCH_PACKAGES = python3-jellyfish python3-nameparser wamerican
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build bench fuzz clean
+.PHONY: run test deps build bench fuzz tsan clean
 
 deps:
 	@missing=""; for p in $(PACKAGES) $(TEST_PACKAGES) $(EXTRA_PACKAGES); do \
@@ -41,7 +48,19 @@ test: deps
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ_SANITIZE=ON -DVQ_BUILD_BENCH=OFF
 	ninja -C $(TEST_BUILD)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory tsan
 	$(MAKE) --no-print-directory fuzz
+
+# The thread tests under ThreadSanitizer, in a build of their own; any
+# report fails.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ_TSAN=ON -DVQ_BUILD_BENCH=OFF
+	ninja -C $(TSAN_BUILD) -j $(JOBS) $(addprefix engine/,$(TSAN_TESTS))
+	@for t in $(TSAN_TESTS); do \
+	  echo "thread tests of $$t under ThreadSanitizer"; \
+	  VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
+	    $(TSAN_BUILD)/engine/$$t --gtest_filter='$(TSAN_FILTER)' --gtest_brief=1 || exit 1; \
+	done
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -67,4 +86,4 @@ bench:
 	  /usr/bin/python3 bench/parse_nameparser.py $(BUILD)/engine/libtamsl98.so $(BUILD)/samples/kb
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

@@ -19,22 +19,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-// Reads doc into a fresh stub; 0 and the stub, or the failure (no stub).
-static int read_grammar(const vq_xml* doc, vq_library_stub** out) {
-  *out = nullptr;
-  vq_library_stub* stub = (vq_library_stub*)calloc(1, sizeof *stub);
-  if (!stub) abort();
-  strcpy(stub->name, "fuzz");
-  stub->type = VQ_LIB_GRAMMAR;
-  int rc = vqi_grammar_data_init(handle, stub);
-  if (rc >= 0) rc = vqi_grammar_from_xml(handle, stub, doc);
-  if (rc < 0) {
-    vqi_grammar_unloader(handle, stub, nullptr);
-    free(stub);
-    return rc;
-  }
-  *out = stub;
-  return 0;
+// Reads doc into a fresh stub; the stub, or none.
+static vq_library_stub* read_grammar(const vq_xml* doc) {
+  return vqfuzz::stub_filled(
+      VQ_LIB_GRAMMAR,
+      [&](vq_library_stub* stub) {
+        int rc = vqi_grammar_data_init(handle, stub);
+        return rc < 0 ? rc : vqi_grammar_from_xml(handle, stub, doc);
+      },
+      [](vq_library_stub* stub) { vqi_grammar_unloader(handle, stub, nullptr); });
 }
 
 // Categories plus rules of a grammar.
@@ -50,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vq_xml* doc = nullptr;
   vqi_xml_read_buffer(handle, "fuzz", data, size, 0, &doc);
   if (!doc) return 0;
-  vq_library_stub* stub = nullptr;
-  if (read_grammar(doc, &stub) == 0) {
+  vq_library_stub* stub = read_grammar(doc);
+  if (stub) {
     vq_xml* again = nullptr;
     if (vqi_grammar_to_xml(handle, stub, &again) == 0) {
-      vq_library_stub* second = nullptr;
-      if (read_grammar(again, &second) != 0) abort();
+      vq_library_stub* second = read_grammar(again);
+      if (!second) abort();
       if (size_of(second) != size_of(stub)) abort();
       vqi_grammar_unloader(handle, second, nullptr);
       free(second);

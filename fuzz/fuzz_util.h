@@ -3,12 +3,15 @@
 #define FUZZ_UTIL_H
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "tamsel.h"
+#include "vqi_library.h"
+#include "vqi_xml.h"
 
 namespace vqfuzz {
 
@@ -20,6 +23,56 @@ inline vq_session* open_handle() {
   vq_session* h = nullptr;
   if (vq_init2(&h, home.c_str(), nullptr) != 0) abort();
   return h;
+}
+
+// A knowledge-base root of its own under the temporary directory: the eight
+// subdirectories and a "vqx.meta"; its path.
+inline std::string make_kb_root(const char* name) {
+  auto root = std::filesystem::temp_directory_path() / name;
+  for (const char* sub : {"casetab", "chopinfo", "grammar", "locale", "rezizuz", "regexlib",
+                          "scheme", "vocab"})
+    std::filesystem::create_directories(root / sub);
+  std::ofstream(root / "vqx.meta") << "name=Fuzz\ndescription=Contact Information - CI - 2013A\n"
+                                      "version=2\n";
+  return root.string();
+}
+
+// A run-time handle on the home of open_handle and the knowledge base root.
+inline vq_session* open_kb_handle(const std::string& root) {
+  vq_session* h = open_handle();
+  if (vq_mrl_path_set(h, root.c_str()) != 0) abort();
+  return h;
+}
+
+// A fresh library stub of type, named "fuzz", filled by fill(stub) (0 or a
+// failure). On failure unload(stub) empties it and it is freed. The stub
+// (the caller empties and frees it the same way), or none.
+template <class Fill, class Unload>
+vq_library_stub* stub_filled(uint32_t type, Fill fill, Unload unload) {
+  vq_library_stub* stub = static_cast<vq_library_stub*>(calloc(1, sizeof *stub));
+  if (!stub) abort();
+  memcpy(stub->name, "fuzz", 5);
+  stub->type = type;
+  if (fill(stub) < 0) {
+    unload(stub);
+    free(stub);
+    return nullptr;
+  }
+  return stub;
+}
+
+// Writes doc (freed here) scrambled as the locale file of L1 under root and
+// loads L1 with a fresh handle, which loaded(h) then looks at when the load
+// went through; the handle is closed.
+template <class Loaded>
+void locale_file_load(vq_session* writer, const std::string& root, vq_xml* doc, Loaded loaded) {
+  const std::string file = root + "/locale/l1.loc.mrl";
+  int written = vqi_xml_write(writer, 0, file.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc);
+  vqx_xml_free(writer, doc);
+  if (written != 0) return;
+  vq_session* h = open_kb_handle(root);
+  if (vq_mrl_locale_load(h, 800000, 0xFFFFFFFFu) >= 0) loaded(h);
+  vq_close(h);
 }
 
 }  // namespace vqfuzz

@@ -19,12 +19,16 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <string>
 
 /* Bytes of the read buffer of an open file. */
 #define FIO_BUFFER_SIZE 4096
@@ -81,10 +85,54 @@ extern "C" int np_fio_code_from_errno(int err) {
   }
 }
 
-/* The code of the errno left by a failed system call; never NP_FIO_OK. */
+/* The cause of this thread's last failure (np_fio_last_cause). */
+static thread_local int last_cause = NP_FIO_CAUSE_NONE;
+
+/* Notes the cause an errno value tells, when it tells one. */
+static void cause_note(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT: last_cause = NP_FIO_CAUSE_NOSPACE; break;
+    case EFBIG: last_cause = NP_FIO_CAUSE_TOOLARGE; break;
+    case EROFS: last_cause = NP_FIO_CAUSE_READONLY; break;
+    default: last_cause = NP_FIO_CAUSE_NONE; break;
+  }
+}
+
+extern "C" int np_fio_last_cause(void) { return last_cause; }
+
+/* The code of the errno left by a failed system call; never NP_FIO_OK.
+** The cause is noted on the way. */
 static int last_error_code(void) {
+  cause_note(errno);
   int code = np_fio_code_from_errno(errno);
   return code == NP_FIO_OK ? NP_FIO_FAIL : code;
+}
+
+/* ======================================================================
+** The fault hook (tests only)
+*/
+
+static std::atomic<int> fault_action{NP_FIO_FAULT_OFF};
+static std::atomic<int64_t> fault_countdown{0};
+static std::atomic<int> fault_errno{0};
+
+extern "C" void np_fio_fault_set(int action, uint64_t after, int err) {
+  fault_action.store(NP_FIO_FAULT_OFF);
+  fault_countdown.store((int64_t)after);
+  fault_errno.store(err);
+  fault_action.store(action);
+}
+
+/* Called before each write (is_write 1) and rename: 0 to go on, or the
+** errno the write is to fail with. The kill never returns. */
+static int fault_check(int is_write) {
+  int action = fault_action.load(std::memory_order_relaxed);
+  if (action == NP_FIO_FAULT_OFF) return 0;
+  if (action == NP_FIO_FAULT_ERRNO && !is_write) return 0;
+  if (fault_countdown.fetch_sub(1) > 0) return 0;
+  if (action == NP_FIO_FAULT_KILL) raise(SIGKILL);
+  return fault_errno.load();
 }
 
 /* ======================================================================
@@ -185,6 +233,19 @@ static int open_once(const char* path, int flags, uint32_t mode, int* fd_out) {
   return 0;
 }
 
+/* A new file record with its read buffer, not yet open; null when memory
+** is short. */
+static np_fio_file* file_new(void) {
+  np_fio_file* file = static_cast<np_fio_file*>(calloc(1, sizeof *file));
+  if (file == nullptr) return nullptr;
+  file->buffer = static_cast<char*>(malloc(FIO_BUFFER_SIZE));
+  if (file->buffer == nullptr) {
+    free(file);
+    return nullptr;
+  }
+  return file;
+}
+
 /* Opens path with the NP_FIO_MODE_* bits of mode (see sysfileio.h). 0 and a
 ** new file in *out, or a code and *out null. */
 extern "C" int np_fio_open(const char* path, uint32_t mode, np_fio_file** out) {
@@ -194,13 +255,8 @@ extern "C" int np_fio_open(const char* path, uint32_t mode, np_fio_file** out) {
   int flags = open_flags(mode);
   if (flags < 0) return NP_FIO_BADARG;
 
-  np_fio_file* file = static_cast<np_fio_file*>(calloc(1, sizeof *file));
+  np_fio_file* file = file_new();
   if (file == nullptr) return NP_FIO_NOMEM;
-  file->buffer = static_cast<char*>(malloc(FIO_BUFFER_SIZE));
-  if (file->buffer == nullptr) {
-    free(file);
-    return NP_FIO_NOMEM;
-  }
   int fd = -1;
   int rc = 1;
   for (int attempt = 0; rc == 1 && attempt < FIO_OPEN_TRIES; attempt++) rc = open_once(path, flags, mode, &fd);
@@ -340,10 +396,13 @@ extern "C" int np_fio_write(np_fio_file* file, const void* data, size_t size, si
   if (rc != NP_FIO_OK) return rc;
   const char* p = static_cast<const char*>(data);
   size_t done = 0;
+  int injected = fault_check(1);
   while (done < size) {
-    ssize_t n = write(file->fd, p + done, size - done);
+    ssize_t n = injected ? -1 : write(file->fd, p + done, size - done);
+    if (injected) errno = injected;
     if (n < 0) {
       if (errno == EINTR) continue;
+      cause_note(errno);
       return errno == EBADF ? NP_FIO_BADARG : (errno == EIO ? NP_FIO_IO : NP_FIO_WRITE);
     }
     done += (size_t)n;
@@ -454,6 +513,7 @@ extern "C" int np_fio_delete(const char* path) {
 ** NP_FIO_EXISTS. */
 extern "C" int np_fio_rename(const char* from, const char* to, int replace) {
   if (from == nullptr || to == nullptr || from[0] == '\0' || to[0] == '\0') return NP_FIO_BADARG;
+  (void)fault_check(0);
   if (replace) return rename(from, to) == 0 ? NP_FIO_OK : last_error_code();
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return NP_FIO_OK;
   if (errno != EINVAL && errno != ENOSYS) return last_error_code();
@@ -463,9 +523,148 @@ extern "C" int np_fio_rename(const char* from, const char* to, int replace) {
   return rename(from, to) == 0 ? NP_FIO_OK : last_error_code();
 }
 
+/* The directory part of path into dir (size bytes): "." for a bare name,
+** "/" for a name in the root. 0, or NP_FIO_BADNAME when it does not fit. */
+static int dir_of(const char* path, char* dir, size_t size) {
+  const char* slash = strrchr(path, '/');
+  size_t len = slash == nullptr ? 0 : (slash == path ? 1 : (size_t)(slash - path));
+  const char* from = slash == nullptr ? "." : path;
+  if (slash == nullptr) len = 1;
+  if (len >= size) return NP_FIO_BADNAME;
+  memcpy(dir, from, len);
+  dir[len] = '\0';
+  return NP_FIO_OK;
+}
+
+/* Renames from over to and forces to's directory to the disk, so that
+** the new name survives a crash; see sysfileio.h. */
+extern "C" int np_fio_replace(const char* from, const char* to) {
+  int rc = np_fio_rename(from, to, 1);
+  if (rc != NP_FIO_OK) return rc;
+  /* The rename has taken place: forcing the directory is the best that
+  ** can be done, and its failure does not undo it. */
+  char* dir = static_cast<char*>(malloc(strlen(to) + 2));
+  if (dir != nullptr && dir_of(to, dir, strlen(to) + 2) == NP_FIO_OK) (void)np_dir_sync(dir);
+  free(dir);
+  return NP_FIO_OK;
+}
+
+/* See sysfileio.h. */
+extern "C" int np_fio_real_path(const char* path, char* out, size_t size) {
+  if (out != nullptr && size > 0) out[0] = '\0';
+  if (path == nullptr || path[0] == '\0' || out == nullptr) return NP_FIO_BADARG;
+  char* real = realpath(path, nullptr);
+  if (real == nullptr) return last_error_code();
+  size_t n = strlen(real);
+  int rc = n < size ? NP_FIO_OK : NP_FIO_BADNAME;
+  if (rc == NP_FIO_OK) memcpy(out, real, n + 1);
+  free(real);
+  return rc;
+}
+
+/* Deletes the replacements of target that a writer left when it ended
+** before it finished (killed, or the machine stopped): the files
+** "<target>.XXXXXX.tmp" that no one holds. A writer holds its replacement
+** locked while it writes, so a file that can be locked is left over. */
+static void leftovers_delete(const char* target) {
+  const char* slash = strrchr(target, '/');
+  std::string dir = slash == nullptr ? "." : (slash == target ? "/" : std::string(target, slash));
+  std::string base = slash == nullptr ? target : slash + 1;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  const size_t tail = 1 + 6 + 4; /* ".XXXXXX.tmp" */
+  while (struct dirent* e = readdir(d)) {
+    size_t n = strlen(e->d_name);
+    if (n != base.size() + tail || strncmp(e->d_name, base.c_str(), base.size()) != 0 ||
+        e->d_name[base.size()] != '.' || strcmp(e->d_name + n - 4, ".tmp") != 0)
+      continue;
+    std::string path = dir + "/" + e->d_name;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(path.c_str());
+    close(fd);
+  }
+  closedir(d);
+}
+
+/* Opens the replacement of target; see sysfileio.h. The name is made of
+** the process id, a counter and the clock, and created exclusively, so two
+** writers never share one. */
+extern "C" int np_fio_open_replacement(const char* target, np_fio_file** out, char* temp,
+                                       size_t size) {
+  if (out == nullptr) return NP_FIO_BADARG;
+  *out = nullptr;
+  if (temp != nullptr && size > 0) temp[0] = '\0';
+  if (target == nullptr || target[0] == '\0' || temp == nullptr) return NP_FIO_BADARG;
+  struct stat old;
+  mode_t perms = 0666;
+  bool exists = stat(target, &old) == 0;
+  if (exists) {
+    if (S_ISDIR(old.st_mode)) return NP_FIO_ACCESS;
+    if ((old.st_mode & 0222) == 0) {
+      last_cause = NP_FIO_CAUSE_READONLY;
+      return NP_FIO_ACCESS;
+    }
+    perms = old.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    return last_error_code();
+  }
+  leftovers_delete(target);
+  static std::atomic<uint32_t> counter{0};
+  static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  np_fio_file* file = file_new();
+  if (file == nullptr) return NP_FIO_NOMEM;
+  int fd = -1;
+  int code = NP_FIO_EXISTS;
+  for (int attempt = 0; fd < 0 && code == NP_FIO_EXISTS && attempt < 64; attempt++) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t seed = ((uint64_t)getpid() << 32) ^ ((uint64_t)counter.fetch_add(1) << 20) ^
+                    (uint64_t)now.tv_nsec ^ (uint64_t)now.tv_sec;
+    char tag[7];
+    for (int i = 0; i < 6; i++, seed /= 36) tag[i] = digits[seed % 36];
+    tag[6] = '\0';
+    if ((size_t)snprintf(temp, size, "%s.%s.tmp", target, tag) >= size) {
+      code = NP_FIO_BADNAME;
+      break;
+    }
+    do fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    code = fd >= 0 ? NP_FIO_OK : last_error_code();
+  }
+  if (fd >= 0 && exists && fchmod(fd, perms) != 0) code = last_error_code();
+  if (fd >= 0 && code == NP_FIO_OK && flock(fd, LOCK_EX | LOCK_NB) != 0) code = last_error_code();
+  if (code != NP_FIO_OK) {
+    if (fd >= 0) {
+      close(fd);
+      unlink(temp);
+    }
+    temp[0] = '\0';
+    free(file->buffer);
+    free(file);
+    return code;
+  }
+  file->fd = fd;
+  file->mode = NP_FIO_MODE_WRITE;
+  *out = file;
+  return NP_FIO_OK;
+}
+
 /* ======================================================================
 ** Directories
 */
+
+/* Forces the directory's entries to the disk. */
+extern "C" int np_dir_sync(const char* path) {
+  if (path == nullptr || path[0] == '\0') return NP_FIO_BADARG;
+  int fd;
+  do fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return last_error_code();
+  int rc = fsync(fd) == 0 || errno == EINVAL ? NP_FIO_OK : last_error_code();
+  close(fd);
+  return rc;
+}
 
 /* Writes the current directory into buffer (size bytes). Returns 0;
 ** NP_FIO_BADARG for a null buffer, a size of 0 or a buffer too small (the

@@ -131,6 +131,52 @@ int np_fio_delete(const char* path);
 ** with replace 1 it is replaced. */
 int np_fio_rename(const char* from, const char* to, int replace);
 
+/* ---- replacing a file whole ------------------------------------------ */
+
+/* What made the last failed call of this thread fail, where the code alone
+** does not say it (NP_FIO_WRITE and NP_FIO_ACCESS cover several causes):
+** set by every call that fails for a reason of the system (NONE when the
+** reason is none of these), left as it is by calls that succeed. Ask it
+** right after the failure. */
+#define NP_FIO_CAUSE_NONE     0
+#define NP_FIO_CAUSE_NOSPACE  1 /* no space left on the device (or the quota is spent) */
+#define NP_FIO_CAUSE_TOOLARGE 2 /* the file would grow beyond the file size limit */
+#define NP_FIO_CAUSE_READONLY 3 /* the file or its file system is read-only */
+int np_fio_last_cause(void);
+
+/* Opens a new, empty file beside target, in target's directory, under a
+** name of its own (target's name, a '.', six random characters and
+** ".tmp"), for writing the content that is to replace target; it is held
+** alone like an open without NP_FIO_MODE_SHARE. The path made goes into
+** temp (size bytes). When target exists, the new file gets its permission
+** bits; a target marked read-only (no write permission for anyone) gives
+** NP_FIO_ACCESS with the cause NP_FIO_CAUSE_READONLY and makes nothing.
+** Replacements of target that earlier writers left unfinished and that no
+** one holds are deleted first.
+** The caller writes the file, np_fio_flush-es and closes it, and then
+** puts it in target's place with np_fio_replace, or deletes it. */
+int np_fio_open_replacement(const char* target, np_fio_file** out, char* temp, size_t size);
+/* The path of the file that path leads to once its symbolic links are
+** followed (absolute), into out (size bytes): so that a replacement takes
+** the place of the file a link names, not of the link. NP_FIO_NOTFOUND
+** when it does not exist; NP_FIO_BADNAME when out is too small. */
+int np_fio_real_path(const char* path, char* out, size_t size);
+/* Renames from over to (replacing it) and forces the directory of to to
+** the disk, so that the new name survives a crash. The result is the
+** rename's. */
+int np_fio_replace(const char* from, const char* to);
+
+/* Test hook for faults that are hard to bring about: after `after` more
+** writes (np_fio_write) and renames (np_fio_rename) of any thread pass,
+** NP_FIO_FAULT_ERRNO makes every following write fail as with errno err
+** (ENOSPC, EFBIG, ...), and NP_FIO_FAULT_KILL ends the process with
+** SIGKILL instead of the next write or rename. NP_FIO_FAULT_OFF ends the
+** fault. */
+#define NP_FIO_FAULT_OFF   0
+#define NP_FIO_FAULT_ERRNO 1
+#define NP_FIO_FAULT_KILL  2
+void np_fio_fault_set(int action, uint64_t after, int err);
+
 /* ---- directories ------------------------------------------------------ */
 
 /* Current directory into buffer; 0 or a code above. */
@@ -140,6 +186,9 @@ int np_dir_getcwd(char* buffer, size_t size);
 int np_dir_make(const char* path);
 /* Removes an empty directory. */
 int np_dir_remove(const char* path);
+/* Forces the directory's entries (names made, renamed or deleted in it)
+** to the disk. */
+int np_dir_sync(const char* path);
 
 typedef struct np_dir np_dir;
 /* Opens a directory listing; the caller closes it with np_dir_close. */

@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -299,6 +300,68 @@ TEST(FioFiles, DeleteRenameStat) {
   EXPECT_EQ(NP_FIO_NOTFOUND, np_fio_delete(b.c_str()));
   EXPECT_EQ(NP_FIO_ACCESS, np_fio_delete(d.sub("").c_str()));
   EXPECT_EQ(NP_FIO_BADARG, np_fio_delete(""));
+}
+
+TEST(FioFiles, ReplacementsAndTheCauseOfFailures) {
+  Dir d;
+  std::string target = d.write("doc", "old");
+  ASSERT_EQ(0, chmod(target.c_str(), 0640));
+  char temp[4096];
+  np_fio_file* f = nullptr;
+  ASSERT_EQ(NP_FIO_OK, np_fio_open_replacement(target.c_str(), &f, temp, sizeof temp));
+  EXPECT_EQ(0u, std::string(temp).find(target + "."));
+  EXPECT_TRUE(std::string(temp).ends_with(".tmp"));
+  EXPECT_EQ(NP_FIO_OK, np_fio_write(f, "new", 3, nullptr));
+  // Until it is put in place the target keeps its content.
+  EXPECT_EQ("old", slurp(target));
+  EXPECT_EQ(NP_FIO_OK, np_fio_flush(f));
+  EXPECT_EQ(NP_FIO_OK, np_fio_close(f));
+  EXPECT_EQ(NP_FIO_OK, np_fio_replace(temp, target.c_str()));
+  EXPECT_EQ("new", slurp(target));
+  EXPECT_EQ(NP_FIO_NOTFOUND, np_fio_stat(temp, nullptr));
+  struct stat sb;
+  ASSERT_EQ(0, stat(target.c_str(), &sb));
+  EXPECT_EQ(0640u, sb.st_mode & 0777);  // the old file's permissions
+
+  // Replacements left by writers that ended early go; one being written stays.
+  std::string left = d.write("doc.abc123.tmp", "left over");
+  np_fio_file* writing = nullptr;
+  char writing_path[4096];
+  ASSERT_EQ(NP_FIO_OK, np_fio_open_replacement(target.c_str(), &writing, writing_path, sizeof writing_path));
+  EXPECT_EQ(NP_FIO_NOTFOUND, np_fio_stat(left.c_str(), nullptr));
+  ASSERT_EQ(NP_FIO_OK, np_fio_open_replacement(target.c_str(), &f, temp, sizeof temp));
+  EXPECT_EQ(NP_FIO_OK, np_fio_stat(writing_path, nullptr));
+  EXPECT_STRNE(writing_path, temp);
+  np_fio_close(f);
+  np_fio_close(writing);
+  EXPECT_EQ(NP_FIO_OK, np_fio_delete(writing_path));
+  EXPECT_EQ(NP_FIO_OK, np_fio_delete(temp));
+
+  // A target marked read-only is refused with its cause, and nothing is made.
+  ASSERT_EQ(0, chmod(target.c_str(), 0444));
+  EXPECT_EQ(NP_FIO_ACCESS, np_fio_open_replacement(target.c_str(), &f, temp, sizeof temp));
+  EXPECT_EQ(NP_FIO_CAUSE_READONLY, np_fio_last_cause());
+  EXPECT_EQ(nullptr, f);
+  EXPECT_EQ(1u, std::distance(fs::directory_iterator(d.sub("")), fs::directory_iterator()));
+
+  // The fault hook: two writes pass, the next ones fail as a full disk does.
+  Held w(d.sub("other"), W | C);
+  ASSERT_EQ(NP_FIO_OK, w.rc);
+  np_fio_fault_set(NP_FIO_FAULT_ERRNO, 2, ENOSPC);
+  EXPECT_EQ(NP_FIO_OK, np_fio_write(w.f, "a", 1, nullptr));
+  EXPECT_EQ(NP_FIO_OK, np_fio_write(w.f, "b", 1, nullptr));
+  EXPECT_EQ(NP_FIO_WRITE, np_fio_write(w.f, "c", 1, nullptr));
+  EXPECT_EQ(NP_FIO_CAUSE_NOSPACE, np_fio_last_cause());
+  EXPECT_EQ(NP_FIO_WRITE, np_fio_write(w.f, "d", 1, nullptr));
+  np_fio_fault_set(NP_FIO_FAULT_ERRNO, 0, EFBIG);
+  EXPECT_EQ(NP_FIO_WRITE, np_fio_write(w.f, "e", 1, nullptr));
+  EXPECT_EQ(NP_FIO_CAUSE_TOOLARGE, np_fio_last_cause());
+  np_fio_fault_set(NP_FIO_FAULT_OFF, 0, 0);
+  EXPECT_EQ(NP_FIO_OK, np_fio_write(w.f, "f", 1, nullptr));
+  EXPECT_EQ("abf", slurp(d.sub("other")));
+  // A failure without one of the causes clears it.
+  EXPECT_EQ(NP_FIO_NOTFOUND, np_fio_stat(d.sub("missing").c_str(), nullptr));
+  EXPECT_EQ(NP_FIO_CAUSE_NONE, np_fio_last_cause());
 }
 
 TEST(FioDirs, MakeListRemove) {

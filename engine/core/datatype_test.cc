@@ -252,12 +252,9 @@ class DatatypeKb : public ::testing::Test {
     for (const char* f : plain)
       dir_.write("kb/locale/" + std::string(f),
                  vqtest::read_file(vqtest::testdata("datatype/" + std::string(f) + ".xml")));
-    vq_xml* doc = nullptr;
     std::string path = vqtest::testdata("datatype/" + source + ".xml");
-    ASSERT_EQ(0, vqi_xml_read(h_, path.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << path;
     std::string out = locale_path(target) + ".mrl";
-    ASSERT_EQ(0, vqi_xml_write(h_, 0, out.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-    vqx_xml_free(h_, doc);
+    vqtest::install_scrambled(h_, path, out);
     for (const char* f : plain) np_fio_delete(locale_path(f).c_str());
   }
   std::string locale_path(const std::string& name) const { return root_ + "/locale/" + name; }

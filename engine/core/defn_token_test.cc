@@ -41,12 +41,8 @@ std::string make_kb(const TempDir& dir, const std::string& sub) {
 // Installs testdata/defn/tokens/<file> scrambled into root's locale
 // directory as the file of L1.
 void install(vq_session* h, const std::string& root, const char* file = "l1.loc.xml") {
-  vq_xml* doc = nullptr;
-  std::string source = testdata(std::string("defn/tokens/") + file);
-  ASSERT_EQ(0, vqi_xml_read(h, source.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << source;
-  std::string target = root + "/locale/l1.loc.mrl";
-  EXPECT_EQ(0, vqi_xml_write(h, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-  vqx_xml_free(h, doc);
+  vqtest::install_scrambled(h, testdata(std::string("defn/tokens/") + file),
+                            root + "/locale/l1.loc.mrl");
 }
 
 // A knowledge base with the root locale L1 and its two data types loaded,

@@ -40,11 +40,7 @@ class LocaleKb : public ::testing::Test {
   }
   // Reads the plain document at source and writes it scrambled to target.
   void install_file(const std::string& source, const std::string& target) {
-    vq_xml* doc = nullptr;
-    ASSERT_EQ(0, vqi_xml_read(h_, source.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << source;
-    EXPECT_EQ(0,
-              vqi_xml_write(h_, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-    vqx_xml_free(h_, doc);
+    vqtest::install_scrambled(h_, source, target);
   }
   void install_set(const std::string& set, std::initializer_list<const char*> files) {
     for (const char* f : files) install(set, f);

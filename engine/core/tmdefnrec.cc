@@ -299,8 +299,10 @@ int vqi_defn_element_names_get(vq_session* h, const vq_defn* defn, const char** 
 
 /* See vqi_defn.h. The registry row of (locale, type, the knowledge base's
 ** release, name) gives "<iso>CODE.loc"; otherwise "<iso>.<type code>.<name>.loc". */
-int vqi_defn_file_name_get(vq_session* h, const vq_defn* defn, char* buffer, uint32_t size) {
-  assert(defn && buffer && size > 0);
+/* The file name of defn as it would be under the name `name`. */
+static int defn_file_name_for(vq_session* h, const vq_defn* defn, const char* name, char* buffer,
+                              uint32_t size) {
+  assert(defn && name && buffer && size > 0);
   buffer[0] = '\0';
   char iso[VQ_LOCALE_ISO_BUFFER];
   int rc = vqi_locale_iso_name_get_by_code(h, (int32_t)defn->locale_code, iso);
@@ -308,18 +310,23 @@ int vqi_defn_file_name_get(vq_session* h, const vq_defn* defn, char* buffer, uin
   for (char* p = iso; *p; p++) *p = (char)tolower((unsigned char)*p);
   const vq_file_code_row* row = vqi_file_code_find_defn((int32_t)defn->locale_code,
                                                         (int32_t)defn->type,
-                                                        h->meta.release_text, defn->name);
+                                                        h->meta.release_text, name);
   /* A name with a path separator never forms a file name of its own: the
   ** file would lie outside the "locale" directory. */
-  if (!row && (rc = vqi_defn_name_path_check(h, defn->type, defn->name)) != 0) return rc;
+  if (!row && (rc = vqi_defn_name_path_check(h, defn->type, name)) != 0) return rc;
   uint32_t length = row ? vqi_format(buffer, size, "%s%s.loc", iso, row->code)
                         : vqi_format(buffer, size, "%s.%s.%s.loc", iso,
-                                     vqi_defn_type_code_get(defn->type), defn->name);
+                                     vqi_defn_type_code_get(defn->type), name);
   if (length >= size) {
     buffer[0] = '\0';
     return VQ_E_NAME_TOO_LONG;
   }
   return 0;
+}
+
+int vqi_defn_file_name_get(vq_session* h, const vq_defn* defn, char* buffer, uint32_t size) {
+  assert(defn);
+  return defn_file_name_for(h, defn, defn->name, buffer, size);
 }
 
 /* The knowledge base's "locale" directory, or with name a file in it, into
@@ -500,22 +507,35 @@ int vqi_defn_unlock(vq_session* h, vq_lock** lock) {
   return 0;
 }
 
+/* 1 when an include name is an element of the definition type *context. */
+static int is_type_element(vq_session* h, const char* include_name, const void* context) {
+  return vqi_defn_algorithm_name_check(h, *(const uint32_t*)context, include_name);
+}
+
 /*
 ** Saves the definition (type, index) of the current locale: its own file
-** under *lock and the locale's file that refers to it, rebuilt from memory
-** with the references of every data type and definition. The locale file
-** is locked first (made empty when it does not exist yet): when it cannot
-** be locked nothing is written at all.
+** under *lock and the locale's file that refers to it. The locale file is
+** locked first (made empty when it does not exist yet): when it cannot be
+** locked nothing is written at all. Under that lock the locale file is
+** read as it is on disk, and only the saved definition's entry in it
+** changes, so that what other handles and processes saved meanwhile stays;
+** only a locale without a file is built from memory. Both files are
+** written whole before either takes the place of its old content: a save
+** that fails leaves every old file as it was.
 */
 int vqi_defn_save(vq_session* h, uint32_t type, uint32_t index, vq_lock** lock) {
   assert(lock);
   defn_paths* p = (defn_paths*)calloc(1, sizeof *p);
   if (!p) return VQ_E_MEMORY;
   vqi_mrl_write_lock_acquire(h, h->mrl);
+  vqi_file_batch_begin(h);
   vq_mrl_locale* entry = NULL;
   vq_defn* defn = NULL;
   vq_lock* locale_lock = NULL;
   vq_xml* doc = NULL;
+  int fresh = 0;      /* the locale had no file: its document is built from memory */
+  int was_stored = 1; /* the definition had a file of its own before */
+  int32_t place = -1; /* where the definition's entry was in the locale document */
   int rc = vqi_locale_current_get(h, &entry);
   if (rc == 0) rc = vqi_locale_file_name_get(h, entry->iso_name, p->locale_name,
                                              sizeof p->locale_name);
@@ -523,27 +543,53 @@ int vqi_defn_save(vq_session* h, uint32_t type, uint32_t index, vq_lock** lock) 
   if (rc == 0) rc = vqi_defn_get(h, type, index, &defn);
   if (rc == 0 && defn->name[0] == '\0')
     rc = VQI_ERROR(h, VQ_E_RANGE, VQ_MSG_DEFN_INDEX, (int)index, (int)entry->code, (int)type);
+  if (rc == 0) was_stored = (int)defn->stored;
   if (rc == 0) rc = vqx_lock_init(h, &locale_lock);
   if (rc == 0) {
     rc = lock_doc_file(h, p->locale_path, locale_lock);
     if (rc == VQ_E_NOT_FOUND_FILE) {
+      fresh = 1;
       rc = locale_dir_path(h, NULL, p->scratch);
       if (rc == 0)
         rc = vqi_xml_file_create(h, p->scratch, p->locale_name, VQ_XML_SCRAMBLED, locale_lock);
     }
   }
-  if (rc == 0) rc = vqi_locale_settings_doc_build(h, entry, &doc);
-  if (rc == 0)
-    rc = vqi_locale_datatype_refs_write(h, entry, SAVE_OTHERS_REF_FLAGS, SAVE_OTHERS_FILE_FLAGS,
-                                        doc);
-  if (rc == 0)
-    rc = vqi_defn_locale_refs_write(h, entry, SAVE_OTHERS_REF_FLAGS, SAVE_OTHERS_FILE_FLAGS, doc);
+  if (rc == 0 && fresh) {
+    rc = vqi_locale_settings_doc_build(h, entry, &doc);
+    if (rc == 0)
+      rc = vqi_locale_datatype_refs_write(h, entry, SAVE_OTHERS_REF_FLAGS, SAVE_OTHERS_FILE_FLAGS,
+                                          doc);
+    if (rc == 0)
+      rc = vqi_defn_locale_refs_write(h, entry, SAVE_OTHERS_REF_FLAGS, SAVE_OTHERS_FILE_FLAGS, doc);
+  } else if (rc == 0) {
+    /* Every other entry that holds the definition (under its name or the
+    ** one it was read under) gives way to the reference to its file. */
+    rc = vqi_locale_doc_read_for_save(h, locale_lock, &doc);
+    if (rc == 0) rc = vqi_defn_file_name_get(h, defn, p->file_name, sizeof p->file_name);
+    if (rc == 0)
+      place = vqi_locale_doc_entries_drop(h, doc, is_type_element, &type, defn->name,
+                                          defn->loaded_name, p->file_name);
+  }
+  int32_t includes = doc ? doc->include_count : 0;
   if (rc == 0)
     rc = vqi_defn_locale_ref_write(h, type, entry->code, index, SAVE_REF_FLAGS, SAVE_FILE_FLAGS,
                                    doc, lock);
+  /* The new reference takes the place of the entry it replaces, so that
+  ** the definitions keep their order. */
+  if (rc == 0 && place >= 0 && doc->include_count > includes)
+    vqi_xml_ref_move(doc, doc->include_count - 1, place);
   if (rc == 0) {
     rc = vqi_xml_write(h, VQ_ENCODING_UTF8, p->locale_path, VQ_XML_SCRAMBLED, doc);
     if (rc > 0) rc = 0;
+  }
+  rc = vqi_file_batch_end(h, rc);
+  if (rc < 0 && !was_stored) {
+    /* The definition's new file went with the failed save. */
+    vq_defn* taken = NULL;
+    if (vqi_defn_request_modify(h, type, index, &taken) == 0) {
+      taken->stored = 0;
+      (void)vqi_defn_release_modify(h, taken);
+    }
   }
   if (doc) (void)vqx_xml_free(h, doc);
   if (locale_lock) (void)vqx_lock_free(h, locale_lock);

@@ -426,7 +426,9 @@ typedef struct dt_paths {
 
 /* vq_datatype_save: writes the data type's own file and the locale file
 ** that refers to it. The locale file is locked before anything is
-** written; when it cannot be locked nothing is written at all. */
+** written; when it cannot be locked nothing is written at all. Every file
+** is written whole before any takes the place of its old content: a save
+** that fails leaves every old file as it was. */
 int vqx_datatype_save(vq_session* handle, uint32_t index, vq_lock** lock) {
   dt_paths* p = (dt_paths*)calloc(1, sizeof *p);
   if (p == NULL) return VQ_E_MEMORY;
@@ -445,6 +447,7 @@ int vqx_datatype_save(vq_session* handle, uint32_t index, vq_lock** lock) {
   if (rc == 0 && dt->name[0] == '\0') rc = VQI_ERROR(handle, VQ_E_RANGE, VQ_MSG_DT_INDEX, index);
   /* A name that cannot be a file name ends the save before any write. */
   if (rc == 0) rc = vqi_datatype_file_name_get(handle, entry->code, dt, p->file_name, sizeof p->file_name);
+  vqi_file_batch_begin(handle);
   if (rc == 0) rc = dt_lock_new(handle, &locale_lock);
   if (rc == 0) {
     rc = dt_lock_name(handle, p->locale_path, locale_lock);
@@ -466,6 +469,7 @@ int vqx_datatype_save(vq_session* handle, uint32_t index, vq_lock** lock) {
     rc = vqi_xml_write(handle, VQ_ENCODING_UTF8, p->locale_path, VQ_XML_SCRAMBLED, doc);
     if (rc > 0) rc = 0;
   }
+  rc = vqi_file_batch_end(handle, rc);
   if (doc) (void)vqx_xml_free(handle, doc);
   dt_lock_free(handle, locale_lock);
   (void)vqi_mrl_write_lock_release(handle, handle->mrl);

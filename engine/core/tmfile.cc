@@ -24,9 +24,22 @@ static const char VQ_MODULE[] = "tmfile";
 #define VQ_SEARCH_PATH_SEPARATOR ';'
 
 struct vq_file {
-  np_fio_file* fio; /* the open file of the file library */
-  char* path;       /* the path it was opened by (heap) */
+  np_fio_file* fio;   /* the open file of the file library */
+  char* path;         /* the path it was opened by (heap); a replacement's target */
+  /* A replacement (VQ_FMODE_REPLACE) only: */
+  char* temp;         /* the file written, beside the target, until it takes its place */
+  char* target;       /* the file whose place it takes (path with its links followed) */
+  np_fio_file* guard; /* the target held open as a plain open would hold it; or none */
+  vq_session* h;      /* the handle whose error list hears of failures; or none */
+  int failed;         /* a write failed: the replacement never takes the target's place */
 };
+
+/* Messages of failed writes and replacements: the target's path. */
+#define VQ_MSG_FILE_NO_SPACE 2041
+#define VQ_MSG_FILE_TOO_LARGE 2042
+#define VQ_MSG_FILE_READ_ONLY 2043
+#define VQ_MSG_FILE_WRITE 2044
+#define VQ_MSG_FILE_REPLACE 2045
 
 /* Extensions of the file kinds 0..8. */
 static const char* const kind_ext[VQ_FILE_KIND_LAST + 1] = {"dat", "sch", "mct", "xml", "tmd",
@@ -217,6 +230,226 @@ static int file_open_path(const char* path, uint32_t fio_mode, vq_file** out) {
   return 0;
 }
 
+/* ======================================================================
+** Replacements: a file is rewritten by writing a new file beside it and
+** renaming that over it, so that a failure or a kill at any point leaves
+** either the old content or the new one, never a mixture.
+*/
+
+/* Records why writing the file at path failed, with the message that names
+** the cause the file library gave; code stays the result. */
+static int file_failure_record(vq_session* h, int code, const char* path) {
+  if (!h) return code;
+  int message = VQ_MSG_FILE_WRITE;
+  switch (np_fio_last_cause()) {
+    case NP_FIO_CAUSE_NOSPACE: message = VQ_MSG_FILE_NO_SPACE; break;
+    case NP_FIO_CAUSE_TOOLARGE: message = VQ_MSG_FILE_TOO_LARGE; break;
+    case NP_FIO_CAUSE_READONLY: message = VQ_MSG_FILE_READ_ONLY; break;
+    default: break;
+  }
+  return VQI_ERROR(h, code, message, path);
+}
+
+/* Opens the replacement of the file at path: the target held open with
+** fio_mode (without create) when it exists, so that its sharing rules hold
+** as for a plain open, and a new file beside it for the content. 0 with
+** *out, or the engine code (a failure that says its cause is recorded). */
+static int file_open_replacement(vq_session* h, const char* path, uint32_t fio_mode,
+                                 vq_file** out) {
+  vq_file* file = static_cast<vq_file*>(calloc(1, sizeof *file));
+  if (!file) return VQ_E_MEMORY;
+  file->h = h;
+  file->path = vqi_strdup(path);
+  /* A file reached through a symbolic link is replaced where it lies: the
+  ** link stays a link. */
+  file->target = static_cast<char*>(malloc(VQ_FILE_PATH_BUFFER));
+  file->temp = static_cast<char*>(malloc(VQ_FILE_PATH_BUFFER + 16));
+  if (!file->path || !file->temp || !file->target) {
+    free(file->path);
+    free(file->temp);
+    free(file->target);
+    free(file);
+    return VQ_E_MEMORY;
+  }
+  if (np_fio_real_path(path, file->target, VQ_FILE_PATH_BUFFER) != NP_FIO_OK)
+    vqi_strlcpy(file->target, path, VQ_FILE_PATH_BUFFER);
+  const char* target = file->target;
+  int code = np_fio_open_replacement(target, &file->fio, file->temp, VQ_FILE_PATH_BUFFER + 16);
+  if (code == NP_FIO_OK) {
+    code = np_fio_open(target, fio_mode & ~(uint32_t)NP_FIO_MODE_CREATE, &file->guard);
+    if (code == NP_FIO_NOTFOUND) code = NP_FIO_OK;
+  }
+  if (code != NP_FIO_OK) {
+    int cause = np_fio_last_cause();
+    int rc = vqi_error_from_file_rc(code);
+    /* A missing directory only means the next one of the search path. */
+    if (rc != VQ_E_NOT_FOUND_FILE && cause != NP_FIO_CAUSE_NONE) (void)file_failure_record(h, rc, path);
+    if (file->fio) {
+      np_fio_close(file->fio);
+      (void)np_fio_delete(file->temp);
+    }
+    np_fio_close(file->guard);
+    free(file->path);
+    free(file->temp);
+    free(file->target);
+    free(file);
+    return rc;
+  }
+  *out = file;
+  return 0;
+}
+
+/* The replacements a batch has finished and that wait for its end, and the
+** files it made new. One batch per thread: a handle's calls run on one
+** thread, and a batch lives inside one call. */
+typedef struct batch_item {
+  char* temp;         /* the finished replacement, or none for a file made new */
+  char* target;
+  np_fio_file* guard; /* the target, held open until the end */
+  np_fio_file* held;  /* the replacement, held (and so kept) until it is in place */
+} batch_item;
+
+static thread_local struct {
+  uint32_t depth;
+  uint32_t count;
+  uint32_t capacity;
+  batch_item* items;
+  vq_session* h;
+} batch;
+
+/* Appends an item to the open batch. 0 or -600. */
+static int batch_add(char* temp, char* target, np_fio_file* guard, np_fio_file* held) {
+  if (batch.count == batch.capacity) {
+    uint32_t room = batch.capacity ? 2 * batch.capacity : 4;
+    batch_item* grown = static_cast<batch_item*>(realloc(batch.items, room * sizeof *grown));
+    if (!grown) return VQ_E_MEMORY;
+    batch.items = grown;
+    batch.capacity = room;
+  }
+  batch.items[batch.count++] = {temp, target, guard, held};
+  return 0;
+}
+
+/* Puts the finished replacement temp in target's place. 0, or the code,
+** recorded; the replacement is then still there. */
+static int replacement_install(vq_session* h, const char* temp, const char* target) {
+  int code = np_fio_replace(temp, target);
+  if (code == NP_FIO_OK) return 0;
+  int rc = vqi_error_from_file_rc(code);
+  return h ? VQI_ERROR(h, rc, VQ_MSG_FILE_REPLACE, target) : rc;
+}
+
+/* Lets go of what an item holds open. */
+static void item_let_go(batch_item* item) {
+  np_fio_close(item->held);
+  np_fio_close(item->guard);
+  item->held = item->guard = nullptr;
+}
+
+/* See vqi_file.h. */
+void vqi_file_batch_begin(vq_session* h) {
+  if (batch.depth++ == 0) {
+    batch.count = 0;
+    batch.h = h;
+  }
+}
+
+/* See vqi_file.h. */
+int vqi_file_batch_end(vq_session* h, int rc) {
+  (void)h;
+  if (batch.depth == 0 || --batch.depth > 0) return rc;
+  uint32_t i = 0;
+  for (; rc >= 0 && i < batch.count; i++) {
+    batch_item* item = &batch.items[i];
+    if (item->temp && (rc = replacement_install(batch.h, item->temp, item->target)) < 0) break;
+    item_let_go(item);
+  }
+  if (rc < 0) {
+    /* The operation failed: every replacement not in place yet and every
+    ** file made new goes, so every old file stays as it was. What is held
+    ** is let go first, so that nothing holds a file to be deleted. */
+    for (uint32_t k = i; k < batch.count; k++) item_let_go(&batch.items[k]);
+    for (uint32_t k = i; k < batch.count; k++)
+      (void)np_fio_delete(batch.items[k].temp ? batch.items[k].temp : batch.items[k].target);
+  }
+  for (uint32_t k = 0; k < batch.count; k++) {
+    free(batch.items[k].temp);
+    free(batch.items[k].target);
+  }
+  batch.count = 0;
+  batch.h = nullptr;
+  free(batch.items);
+  batch.items = nullptr;
+  batch.capacity = 0;
+  return rc;
+}
+
+/* Notes a file that did not exist and was just made, to be deleted when
+** the open batch fails; nothing outside a batch. 0 or -600. */
+static int batch_created(const char* path) {
+  if (batch.depth == 0) return 0;
+  char* target = vqi_strdup(path);
+  if (!target) return VQ_E_MEMORY;
+  int rc = batch_add(nullptr, target, nullptr, nullptr);
+  if (rc != 0) free(target);
+  return rc;
+}
+
+/* See vqi_file.h. */
+int vqi_file_open_empty(vq_session* h, const char* path, uint32_t kind, vq_file** out) {
+  if (!out) return VQ_E_ARG;
+  *out = nullptr;
+  char* found = static_cast<char*>(malloc(VQ_FILE_PATH_BUFFER));
+  if (!found) return VQ_E_MEMORY;
+  int exists = vqi_file_locate(h, path, kind, found, VQ_FILE_PATH_BUFFER) == 0;
+  free(found);
+  uint32_t mode = VQ_FMODE_WRITE | VQ_FMODE_CREATE | (exists ? VQ_FMODE_REPLACE : 0);
+  int rc = vqi_file_open(h, path, kind, mode, out);
+  if (rc == 0 && !exists && (rc = batch_created(vqi_file_path(*out))) != 0) {
+    (void)vqi_file_close(*out);
+    *out = nullptr;
+  }
+  return rc;
+}
+
+/* See vqi_file.h. */
+int vqi_file_commit(vq_file* file) {
+  if (!file) return 0;
+  if (!file->temp) return vqi_file_close(file);
+  int rc = file->failed ? VQ_E_FILE_402 : 0;
+  if (rc == 0 && np_fio_flush(file->fio) != NP_FIO_OK)
+    rc = file_failure_record(file->h, VQ_E_FILE_402, file->path);
+  /* The replacement stays open, and so locked, until it is in place: no
+  ** one takes it for a leftover meanwhile. */
+  batch_item* earlier = nullptr; /* a replacement of the same file that waits already */
+  for (uint32_t i = 0; rc == 0 && batch.depth > 0 && i < batch.count; i++)
+    if (batch.items[i].temp && strcmp(batch.items[i].target, file->target) == 0)
+      earlier = &batch.items[i];
+  if (earlier) {
+    /* The later content wins; the file changes once. */
+    np_fio_close(earlier->held);
+    (void)np_fio_delete(earlier->temp);
+    free(earlier->temp);
+    earlier->temp = file->temp;
+    earlier->held = file->fio;
+    file->temp = nullptr;
+    file->fio = nullptr;
+  } else if (rc == 0 && batch.depth > 0) {
+    rc = batch_add(file->temp, file->target, file->guard, file->fio);
+    if (rc == 0) {
+      /* The batch owns them now. */
+      file->temp = file->target = nullptr;
+      file->guard = nullptr;
+      file->fio = nullptr;
+    }
+  } else if (rc == 0 && (rc = replacement_install(file->h, file->temp, file->target)) == 0) {
+    free(file->temp);
+    file->temp = nullptr; /* in place: the close keeps it */
+  }
+  int closed = vqi_file_close(file);
+  return rc != 0 ? rc : closed;
+}
+
 /* Opens a file: the name gets the extension of kind (0..8) unless mode has
 ** VQ_FMODE_COMPLETE; the handle's options bits VQ_OPT_FILE_SYNC and
 ** VQ_OPT_FILE_NO_SHARE add their mode bits. An absolute name, or a relative
@@ -227,7 +460,8 @@ static int file_open_path(const char* path, uint32_t fio_mode, vq_file** out) {
 ** opened), else -404; an empty search path gives -404 at once. Codes: 0
 ** with *out; -1 for a kind above 8 or a name that does not fit; -802; the
 ** file library's codes mapped (-404 missing, -401 in use, -405 refused,
-** -400, -600). */
+** -400, -600). With VQ_FMODE_REPLACE the file opened is the target's
+** replacement (see vqi_file.h); the directory chosen is the same. */
 int vqi_file_open(vq_session* h, const char* name, uint32_t kind, uint32_t mode, vq_file** out) {
   if (!out) return VQ_E_ARG;
   *out = nullptr;
@@ -253,20 +487,27 @@ int vqi_file_open(vq_session* h, const char* name, uint32_t kind, uint32_t mode,
     if (type == VQ_PATH_UNKNOWN) {
       rc = VQ_E_NOT_FOUND_FILE;
     } else if (type != VQ_PATH_RELATIVE || !sp || !sp->text) {
-      rc = file_open_path(made, fio_mode, out);
+      rc = (mode & VQ_FMODE_REPLACE) ? file_open_replacement(h, made, fio_mode, out)
+                                     : file_open_path(made, fio_mode, out);
     } else {
       int found = VQ_E_NOT_FOUND_FILE; /* the result when no directory opens */
+      uint32_t errors = h->error_count; /* a directory that opens forgets earlier failures */
       rc = VQ_E_NOT_FOUND_FILE;
       for (uint32_t i = 0; i < sp->count; i++) {
         if (vqi_path_join(sp->dirs[i], made, joined, VQ_FILE_PATH_BUFFER) >= VQ_FILE_PATH_BUFFER) {
           if (found == VQ_E_NOT_FOUND_FILE) found = VQ_E_GENERIC;
           continue;
         }
-        rc = file_open_path(joined, fio_mode, out);
+        rc = (mode & VQ_FMODE_REPLACE) ? file_open_replacement(h, joined, fio_mode, out)
+                                       : file_open_path(joined, fio_mode, out);
         if (rc == 0) break;
         if (rc != VQ_E_NOT_FOUND_FILE && found == VQ_E_NOT_FOUND_FILE) found = rc;
       }
       if (rc != 0) rc = found;
+      if (rc == 0 && h->error_count > errors) {
+        h->error_count = errors;
+        h->last_error = errors ? &h->errors[errors - 1] : &vqi_error_empty_record;
+      }
     }
   }
   free(made);
@@ -278,6 +519,14 @@ int vqi_file_open(vq_session* h, const char* name, uint32_t kind, uint32_t mode,
 int vqi_file_close(vq_file* file) {
   if (!file) return 0;
   int rc = np_fio_close(file->fio);
+  if (file->temp) {
+    /* A replacement closed without its commit: the target stays as it was. */
+    (void)np_fio_delete(file->temp);
+    rc = NP_FIO_OK;
+  }
+  np_fio_close(file->guard);
+  free(file->temp);
+  free(file->target);
   free(file->path);
   free(file);
   return vqi_error_from_file_rc(rc);
@@ -383,12 +632,24 @@ int32_t vqi_file_read_line(vq_file* file, char* buffer, uint32_t size) {
   return rc == NP_FIO_OK ? (int32_t)length : vqi_error_from_file_rc(rc);
 }
 
+/* A write to the file failed: the first failure is recorded with its
+** cause; a replacement is marked so that it never takes its target's
+** place. -402. */
+static int32_t file_write_failed(vq_file* file) {
+  if (!file->failed) {
+    file->failed = 1;
+    (void)file_failure_record(file->h, VQ_E_FILE_402, file->path);
+  }
+  return VQ_E_FILE_402;
+}
+
 /* Writes size bytes (at most 2^31 - 1). The count written, or -402. */
 int32_t vqi_file_write(vq_file* file, const void* bytes, uint32_t size) {
   if (!file || (!bytes && size > 0)) return VQ_E_ARG;
   if (size > INT32_MAX) return VQ_E_FILE_402;
   size_t count = 0;
-  return np_fio_write(file->fio, bytes, size, &count) == NP_FIO_OK ? (int32_t)count : VQ_E_FILE_402;
+  return np_fio_write(file->fio, bytes, size, &count) == NP_FIO_OK ? (int32_t)count
+                                                                  : file_write_failed(file);
 }
 
 /* Writes the text without its terminator. The count written, or -402. */
@@ -404,7 +665,7 @@ int32_t vqi_file_write_vformat(vq_file* file, const char* format, va_list args) 
   if (!file || !format) return VQ_E_ARG;
   size_t count = 0;
   if (np_fio_vprintf(file->fio, &count, format, args) != NP_FIO_OK || count > INT32_MAX)
-    return VQ_E_FILE_402;
+    return file_write_failed(file);
   return (int32_t)count;
 }
 

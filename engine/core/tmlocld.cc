@@ -18,6 +18,7 @@
 
 #include "basecore.h"
 #include "vqi_datatype.h"
+#include "vqi_defn.h"
 #include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_file.h"
@@ -700,6 +701,65 @@ static int props_doc_build(vq_session* h, const locale_props* props, vq_xml** ou
   return VQ_OK;
 }
 
+/* 1 when an element's "Name" is one of the two names (the second may be
+** none or empty). */
+static int element_named(vq_session* h, const vq_xml* element, const char* name,
+                         const char* other) {
+  const char* has = vqi_xml_getprop(h, element, "Name");
+  return strcmp(has, name) == 0 || (other && other[0] && strcmp(has, other) == 0);
+}
+
+/* See vqi_locale.h. */
+int32_t vqi_locale_doc_entries_drop(vq_session* h, vq_xml* doc, vq_locale_entry_test is_entry,
+                                    const void* context, const char* name, const char* other,
+                                    const char* keep_file) {
+  assert(doc && is_entry && name && keep_file);
+  uint32_t saved = h->error_count;
+  int32_t first = -1;
+  /* When the document refers to keep_file already, that reference is the
+  ** entry, and the files of the others need not be read. */
+  int kept = 0;
+  for (int32_t i = 0; !kept && i < doc->include_count; i++) {
+    const vq_xml_ref* include = &doc->includes[i];
+    kept = include->kind == VQ_XML_REF_NAMED && include->ref_name &&
+           strcmp(include->ref_name, keep_file) == 0 && is_entry(h, include->name, context);
+  }
+  for (int32_t i = doc->include_count - 1; i >= 0; i--) {
+    const vq_xml_ref* include = &doc->includes[i];
+    if (!is_entry(h, include->name, context)) continue;
+    int drop = 0;
+    if (include->kind == VQ_XML_REF_EMBEDDED && include->doc) {
+      drop = element_named(h, include->doc, name, other);
+    } else if (!kept && include->kind == VQ_XML_REF_NAMED && include->ref_name &&
+               strcmp(include->ref_name, keep_file) != 0) {
+      vq_xml* element = NULL;
+      if (vqi_xml_read(h, include->ref_name, VQ_XML_SCRAMBLED | VQ_XML_REFS_UNREAD, &element) == 0)
+        drop = element_named(h, element, name, other);
+      if (element) (void)vqx_xml_free(h, element);
+    }
+    if (drop) {
+      (void)vqx_xml_free(h, vqi_xml_ref_detach(doc, i));
+      first = i;
+    }
+  }
+  /* A file that cannot be read is not the entry's to judge: it stays, and
+  ** the error list stays as it was. */
+  vqi_defn_errors_put_back(h, saved);
+  return first;
+}
+
+/* See vqi_locale.h. */
+int vqi_locale_doc_read_for_save(vq_session* h, vq_lock* lock, vq_xml** out) {
+  *out = NULL;
+  char* path = (char*)malloc(VQ_LOCK_PATH_BUFFER);
+  if (!path) return VQ_E_MEMORY;
+  int rc = vqi_lock_path_get(h, lock, path);
+  if (rc == 0)
+    rc = vqi_xml_read(h, path, VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE | VQ_XML_REFS_UNREAD, out);
+  free(path);
+  return rc;
+}
+
 /* A new "Locale Settings" document of the entry's properties ("Parent
 ** Locale" from the ISO name of its parent entry). 0 and *out; on failure
 ** nothing is left. */
@@ -753,8 +813,11 @@ static int props_file_write(vq_session* h, const locale_props* props) {
   rc = props_doc_build(h, props, &doc);
   vq_lock lock;
   lock_object_init(&lock, h);
+  /* Made (or emptied) and written in one batch: the file changes once. */
+  vqi_file_batch_begin(h);
   if (rc == 0) rc = vqi_xml_file_create(h, dir, file, VQ_XML_SCRAMBLED, &lock);
   if (rc == 0) rc = vqi_xml_write_locked(h, VQ_XML_SCRAMBLED, VQ_ENCODING_UTF8, &lock, doc);
+  rc = vqi_file_batch_end(h, rc);
   if (lock.locked) (void)vqi_lock_release(h, &lock);
   if (doc) vqx_xml_free(h, doc);
   free(dir);

@@ -460,6 +460,19 @@ static void xml_ref_remove(vq_xml* doc, int32_t i) {
 }
 
 /* See vqi_xml.h. */
+void vqi_xml_ref_move(vq_xml* doc, int32_t from, int32_t to) {
+  if (!doc || from < 0 || to < 0 || from >= doc->include_count || to >= doc->include_count ||
+      from == to)
+    return;
+  vq_xml_ref moved = doc->includes[from];
+  if (from > to)
+    memmove(&doc->includes[to + 1], &doc->includes[to], (size_t)(from - to) * sizeof(vq_xml_ref));
+  else
+    memmove(&doc->includes[from], &doc->includes[from + 1], (size_t)(to - from) * sizeof(vq_xml_ref));
+  doc->includes[to] = moved;
+}
+
+/* See vqi_xml.h. */
 vq_xml* vqi_xml_ref_detach(vq_xml* doc, int32_t i) {
   if (!doc || i < 0 || i >= doc->include_count) return NULL;
   vq_xml* sub = doc->includes[i].doc;

@@ -215,7 +215,7 @@ int vqx_xml_read(vq_session* handle, const char* file, uint32_t flags, vq_xml** 
   int a = vqi_string_import_name(handle, file, name, VQ_STR_CONVERT);
   if (a < 0) return a;
   vq_xml* doc = NULL;
-  int rc = vqi_xml_read(handle, name, flags, &doc);
+  int rc = vqi_xml_read(handle, name, flags & ~VQ_XML_REFS_UNREAD, &doc);
   *xml = doc;
   return api_result(a, rc);
 }

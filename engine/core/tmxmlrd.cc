@@ -433,7 +433,8 @@ static int xml_end_ref(vq_xml_reader* r) {
   if (!name) return VQ_E_MEMORY;
   vq_xml* sub = NULL;
   char failure[VQ_XML_ERROR_TEXT_SIZE] = "";
-  int rc = xml_read_file_call(r->handle, name, r->flags, r->chain, &sub, failure);
+  int rc = (r->flags & VQ_XML_REFS_UNREAD) ? 0
+                                            : xml_read_file_call(r->handle, name, r->flags, r->chain, &sub, failure);
   if (rc != 0) {
     vqi_xml_free_direct(sub);
     vqi_mempool_release(r->mem, name);

@@ -439,9 +439,12 @@ static int xml_file_sink_write(vq_xml_sink* sink, const char* bytes, size_t leng
 
 static int xml_file_sink_flush(vq_xml_sink* sink) { return xml_file_sink_drain((xml_file_sink*)sink); }
 
-/* vqi_xml_write_body: opens the file for writing (created when missing),
-** writes the document (scrambled with VQ_XML_SCRAMBLED), cuts the file off
-** behind it and closes it. */
+/* vqi_xml_write_body: writes the document (scrambled with
+** VQ_XML_SCRAMBLED) as the file's whole new content: into a replacement
+** beside the file, which takes the file's place only once all of it is
+** written and on the disk (vqi_file_commit). A failure at any point leaves
+** the old file as it was, so nothing older remains behind a shorter
+** document and nothing half written is ever read. */
 static int vqi_xml_write_body(vq_session* h, const char* name, uint32_t flags, vq_xml* doc) {
   /* An edit handle puts back the parts of newer versions set aside when the
   ** file was read; a failure writes nothing. */
@@ -449,7 +452,7 @@ static int vqi_xml_write_body(vq_session* h, const char* name, uint32_t flags, v
     int put = vqi_xml_preserved_put_back(h, name ? name : "", h->preserved_includes, doc);
     if (put != 0) return put;
   }
-  uint32_t mode = VQ_FMODE_WRITE | VQ_FMODE_CREATE |
+  uint32_t mode = VQ_FMODE_WRITE | VQ_FMODE_CREATE | VQ_FMODE_REPLACE |
                   ((flags & VQ_XML_NAME_COMPLETE) ? VQ_FMODE_COMPLETE : 0);
   uint32_t kind = (flags & VQ_XML_SCRAMBLED) ? VQ_FILE_MRL : VQ_FILE_XML;
   vq_file* file = NULL;
@@ -472,12 +475,14 @@ static int vqi_xml_write_body(vq_session* h, const char* name, uint32_t flags, v
       out = &scrambled->base;
     }
     if (rc == 0) rc = xml_write_sink_body(h, flags, doc, out);
-    if (rc == 0) rc = vqi_file_truncate(file);
   }
   if (scrambled) vqi_mempool_release(h->mem_pool, scrambled);
   if (sink) vqi_mempool_release(h->mem_pool, sink);
-  int close_rc = vqi_file_close(file);
-  return rc != 0 ? rc : (close_rc < 0 ? close_rc : 0);
+  if (rc != 0) {
+    (void)vqi_file_close(file); /* the old file stays */
+    return rc;
+  }
+  return vqi_file_commit(file);
 }
 
 /* The record of a write through the morphed call. */
@@ -554,11 +559,10 @@ int vqi_xml_file_create(vq_session* h, const char* dir, const char* name, uint32
   if (vqi_path_join(dir, name, path, VQ_FILE_PATH_BUFFER) >= VQ_FILE_PATH_BUFFER) rc = VQ_E_GENERIC;
   uint32_t kind = (flags & VQ_XML_SCRAMBLED) ? VQ_FILE_MRL : VQ_FILE_XML;
   vq_file* file = NULL;
-  if (rc == 0) rc = vqi_file_open(h, path, kind, VQ_FMODE_WRITE | VQ_FMODE_CREATE, &file);
+  if (rc == 0) rc = vqi_file_open_empty(h, path, kind, &file);
   if (rc == 0 && lock) rc = vqi_lock_acquire(h, path, kind, lock, NULL);
-  if (rc == 0) rc = vqi_file_truncate(file);
   if (file) {
-    int close_rc = vqi_file_close(file);
+    int close_rc = rc == 0 ? vqi_file_commit(file) : vqi_file_close(file);
     if (rc == 0 && close_rc < 0) rc = close_rc;
   }
   free(path);

@@ -290,12 +290,7 @@ TEST_F(Vault, CompiledVocabularyHeader) {
   EXPECT_EQ(-802, vq_mrl_vlt_file_write(h_, vf)) << "no header body to write to";
   EXPECT_EQ(0, vq_mrl_vlt_file_close(h_, vf));
 
-  vq_xml* doc = nullptr;
-  ASSERT_EQ(0, vqi_xml_read(h_, vqtest::testdata("vocab/fruit.xml").c_str(), VQ_XML_NAME_COMPLETE,
-                            &doc));
-  ASSERT_EQ(0, vqi_xml_write(h_, 0, file("vocab/fruit.mrl").c_str(),
-                             VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-  vqx_xml_free(h_, doc);
+  vqtest::install_scrambled(h_, vqtest::testdata("vocab/fruit.xml"), file("vocab/fruit.mrl"));
   {
     Session editor;  // compiling is an editing call
     vqtest::EnvGuard exec("VQEXEC_HOME", dir_.path().c_str());

@@ -47,6 +47,10 @@ enum {
 #define VQ_FMODE_SYNC 0x08u     /* passed on: each write reaches the disk before it returns */
 #define VQ_FMODE_NO_SHARE 0x10u /* hold the file alone: other opens fail with -401 */
 #define VQ_FMODE_COMPLETE 0x20u /* the name is complete: no extension is appended */
+/* With VQ_FMODE_WRITE: write the file's new content whole into a file of
+** its own beside it, which takes the file's place at vqi_file_commit (and
+** goes at vqi_file_close). */
+#define VQ_FMODE_REPLACE 0x40u
 
 /* Options-word bits of a handle that change how its files are opened. */
 #define VQ_OPT_FILE_SYNC 0x00010000u     /* adds VQ_FMODE_SYNC to every open */
@@ -108,6 +112,32 @@ int32_t vqi_file_write_vformat(vq_file* file, const char* format, va_list args);
 int vqi_file_seek(vq_file* file, int64_t offset, int origin);
 int vqi_file_tell(vq_file* file, uint64_t* position);
 int vqi_file_truncate(vq_file* file);
+
+/* ---- replacing files whole -------------------------------------------- */
+
+/* Ends the writing of a file opened with VQ_FMODE_REPLACE: its content is
+** forced to the disk and renamed over the old file, or, inside a batch,
+** held until the batch ends. The file is closed and freed in any case.
+** After a failed write, or when the content cannot reach the disk, the old
+** file stays as it was and the failure is the result (-402, recorded on the
+** handle's error list with its cause: no space, too large, read-only). For
+** a file opened without VQ_FMODE_REPLACE it is vqi_file_close. */
+int vqi_file_commit(vq_file* file);
+/* A batch makes the files that one operation rewrites change together:
+** every replacement committed inside it waits, and the batch's end puts
+** them all in place, in the order of their commits, when the operation
+** succeeded (rc >= 0), and else deletes them, and every file made new in
+** the batch (vqi_file_batch_created), so that every old file stays whole.
+** Batches nest; the outermost end acts. The result is rc, or the failure
+** of putting a replacement in place. One batch per thread. */
+void vqi_file_batch_begin(vq_session* h);
+int vqi_file_batch_end(vq_session* h, int rc);
+/* Opens the file of path and kind (an absolute path, or a name looked up
+** as vqi_file_open does) to be made empty: an existing file through an
+** empty replacement, which empties it at vqi_file_commit; a missing one is
+** made at once, and deleted again when the open batch fails. Closing
+** without the commit leaves an existing file as it was. */
+int vqi_file_open_empty(vq_session* h, const char* path, uint32_t kind, vq_file** out);
 
 /* ---- the search path -------------------------------------------------- */
 

@@ -196,6 +196,24 @@ int vqi_locale_entry_parent_set(vq_session* h, vq_mrl_locale* entry, int32_t ind
 int vqi_locale_entry_runtime_alloc(vq_session* h, vq_mrl_locale* entry);
 int vqi_locale_entry_free_content(vq_session* h, vq_mrl_locale* entry);
 
+/* Reads the locale file that lock holds, as it is on disk, for a save that
+** changes one entry of it: named references stay references, the files
+** they name are not read. 0 and *out (the caller frees it), or the read's
+** failure. */
+int vqi_locale_doc_read_for_save(vq_session* h, vq_lock* lock, vq_xml** out);
+/* 1 when an include name is one of the entries a save works on. */
+typedef int (*vq_locale_entry_test)(vq_session* h, const char* include_name, const void* context);
+/* Drops from a locale document read for a save every entry for which
+** is_entry says 1 and that holds the element named name (or other, when
+** given: the name it was read under): an embedded element, or a reference
+** to a file other than keep_file whose element has that name (the file is
+** read to see). Everything else stays, so that what other handles and
+** processes saved meanwhile is kept. A file that cannot be read stays.
+** When an entry refers to keep_file already, no other file is read.
+** The place of the first entry dropped, where the new one belongs, or -1. */
+int32_t vqi_locale_doc_entries_drop(vq_session* h, vq_xml* doc, vq_locale_entry_test is_entry,
+                                    const void* context, const char* name, const char* other,
+                                    const char* keep_file);
 int vqi_locale_settings_doc_build(vq_session* h, const vq_mrl_locale* entry,
                                   struct vq_xml** out);
 int vqi_locale_datatype_refs_write(vq_session* h, vq_mrl_locale* entry, uint32_t ref_flags,

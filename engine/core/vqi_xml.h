@@ -73,6 +73,11 @@ enum {
 #define VQ_XML_SCRAMBLED 0x1u     /* the file is in the scrambled form */
 #define VQ_XML_SORT 0x2u          /* sort the records (after reading / before writing) */
 #define VQ_XML_NAME_COMPLETE 0x8u /* the file name carries its extension */
+/* Engine-internal read flag: named references are kept by name, and the
+** files they name are not read (their documents stay none). For rewriting
+** a file's own content without touching, or depending on, the files it
+** refers to. */
+#define VQ_XML_REFS_UNREAD 0x40000000u
 
 /* Bit 0 of vq_xml.flags: the records are sorted. */
 #define VQ_XML_FLAG_SORTED 0x1u
@@ -208,6 +213,9 @@ int vqi_xml_ref_set(vq_session* h, vq_xml* doc, int32_t i, const char* name, uin
                     const void* value);
 /* Removes include i and hands its document (or none) to the caller. */
 vq_xml* vqi_xml_ref_detach(vq_xml* doc, int32_t i);
+/* Moves the include at from to the place to, the ones between moving up or
+** down by one; nothing for an index out of range. */
+void vqi_xml_ref_move(vq_xml* doc, int32_t from, int32_t to);
 int vqi_xml_ref_exists(const vq_xml* doc, const char* name, const char* ref_name);
 /* Removes the first include whose reference name equals ref_name, freeing
 ** its reference name and document. Returns 0. */

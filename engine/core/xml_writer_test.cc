@@ -210,6 +210,22 @@ TEST_F(XmlWriter, FileWritesTheSameBytesAndRewritesShorter) {
             vqi_xml_write(h(), 13, dir_.sub("no/such/dir/x").c_str(), 0, doc_));
 }
 
+// A write replaces the file whole and leaves no other file behind; a file
+// reached through a symbolic link is replaced where it lies, the link stays.
+TEST_F(XmlWriter, WritesReplaceTheFileAndKeepLinks) {
+  namespace fs = std::filesystem;
+  std::string real = dir_.write("store/real.xml", "old content");
+  std::string link = dir_.sub("link.xml");
+  fs::create_symlink(real, link);
+  ASSERT_EQ(0, vqi_xml_write(h(), 13, link.c_str(), VQ_XML_NAME_COMPLETE, doc_));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(text_of(doc_), vqtest::read_file(real));
+  size_t files = 0;
+  for (const auto& item : fs::recursive_directory_iterator(dir_.path()))
+    files += item.is_regular_file() && !item.is_symlink();
+  EXPECT_EQ(2u, files);  // the home's library and the real file
+}
+
 TEST_F(XmlWriter, FilesCreatedReadAndWrittenUnderALock) {
   std::string kb = dir_.mkdir("kb");
   ASSERT_EQ(0, vqi_search_path_set(h(), kb.c_str()));

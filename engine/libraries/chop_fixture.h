@@ -58,10 +58,7 @@ class ChopKb : public ::testing::Test {
   void install_file(const std::string& source, const std::string& target) {
     vqtest::Session s;
     ASSERT_EQ(0, vq_init2(s.out(), home_.c_str(), nullptr));
-    vq_xml* doc = nullptr;
-    ASSERT_EQ(0, vqi_xml_read(s, source.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << source;
-    EXPECT_EQ(0, vqi_xml_write(s, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-    vqx_xml_free(s, doc);
+    vqtest::install_scrambled(s, source, target);
   }
   // Installs testdata/chop/<name>.xml as chopinfo/<name>.mrl.
   void install_chopper(const std::string& name) {

@@ -436,17 +436,33 @@ TEST_F(ChopKb, ChopperFilesAreReadWithTheirRules) {
 }
 
 TEST_F(ChopKb, BadChopperFilesFailCleanly) {
+  // testdata/chop/tabled.xml with one field changed.
   struct Case {
     const char* name;
+    const char* field;   // the field as the fixture has it
+    const char* changed; // and as this case has it
     int rc;
     const char* text;
   } cases[] = {
-      {"badclass", -300, "SYMBOL"},
-      {"badoper", -300, "DROP"},
-      {"badflags", -803, "position 2"},
+      {"badclass", "WITH ACUTE</field><field column=\"Char Value\">233</field><field column=\"Char Classification\">NUMBER",
+       "WITH ACUTE</field><field column=\"Char Value\">233</field><field column=\"Char Classification\">SYMBOL",
+       -300, "SYMBOL"},
+      {"badoper", "<field column=\"Char Value\">45</field><field column=\"Char Classification\">LETTER</field><field column=\"Char Operation\">SUPPRESS",
+       "<field column=\"Char Value\">45</field><field column=\"Char Classification\">LETTER</field><field column=\"Char Operation\">DROP",
+       -300, "DROP"},
+      {"badflags", "<field column=\"Regex\">x+</field><field column=\"Vocab\"></field><field column=\"Vocab Cat\"></field><field column=\"Prerequisite Expression\">START</field><field column=\"Output Flags\">SEEN",
+       "<field column=\"Regex\">x+</field><field column=\"Vocab\"></field><field column=\"Vocab Cat\"></field><field column=\"Prerequisite Expression\">START</field><field column=\"Output Flags\">a b",
+       -803, "position 2"},
   };
+  const std::string base = vqtest::read_file(vqtest::testdata("chop/tabled.xml"));
   for (const auto& c : cases) {
-    if (c.text) install_chopper(c.name);
+    std::string text = base;
+    size_t at = text.find(c.field);
+    ASSERT_NE(std::string::npos, at) << c.name;
+    ASSERT_EQ(std::string::npos, text.find(c.field, at + 1)) << c.name << ": not one field";
+    text.replace(at, strlen(c.field), c.changed);
+    install_file(dir_.write(std::string(c.name) + ".xml", text),
+                 root_ + "/chopinfo/" + c.name + ".mrl");
     int32_t index = -1;
     ASSERT_EQ(0, vq_chopper_load(h_, c.name, &index));
     int32_t count = 0;

@@ -34,12 +34,9 @@ class GrammarKb : public ::testing::Test {
   }
   // Installs testdata/grammar/<file>.xml as the scrambled "<file>.mrl".
   void install(const std::string& file, const std::string& root = "") {
-    vq_xml* doc = nullptr;
     std::string source = vqtest::testdata("grammar/" + file + ".xml");
-    ASSERT_EQ(0, vqi_xml_read(h_, source.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << source;
     std::string target = (root.empty() ? root_ : root) + "/grammar/" + file + ".mrl";
-    EXPECT_EQ(0, vqi_xml_write(h_, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-    vqx_xml_free(h_, doc);
+    vqtest::install_scrambled(h_, source, target);
   }
   vq_session* edit(Session& s, const std::string& root = "") {
     EnvGuard exec("VQEXEC_HOME", dir_.path().c_str());

@@ -41,12 +41,9 @@ class MorphKb : public ::testing::Test {
   }
   // Installs testdata/morph/<file>.xml scrambled in the folder of its kind.
   void install(const std::string& file, const std::string& folder) {
-    vq_xml* doc = nullptr;
     std::string source = vqtest::testdata("morph/" + file + ".xml");
-    ASSERT_EQ(0, vqi_xml_read(h_, source.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << source;
     std::string target = root_ + "/" + folder + "/" + file + ".mrl";
-    EXPECT_EQ(0, vqi_xml_write(h_, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-    vqx_xml_free(h_, doc);
+    vqtest::install_scrambled(h_, source, target);
   }
   uint32_t vocab(const char* name, uint32_t stop) {
     install(name, "vocab");

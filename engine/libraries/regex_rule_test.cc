@@ -336,6 +336,12 @@ TEST_F(RegexRule, TurkishCasingOfI) {
       {"(?i)(*MARK:mi)i", DOTTED_CAP, 1, 0},
       {"(?i)(?(?=i)" + DOTTED_CAP + "|x)", "i", 1, 0},
       {"(?i)(*pla:i)" + DOTTED_CAP, "i", 1, 0},
+      // A callout's delimited text may hold ')' (a doubled delimiter stands
+      // for itself): the group around it still ends where it is written.
+      {"(a(?i)(?C'x)y')i)", "a" + DOTTED_CAP, 1, 0},
+      {"(a(?i)(?C'x'')y')i)", "a" + DOTTED_CAP, 1, 0},
+      {"(a(?i)(?C{x)y})i)", "a" + DOTTED_CAP, 1, 0},
+      {"(a(?i)(?C1)i)i", "a" + DOTTED_CAP + "i", 1, 0},
   };
   for (int32_t locale : {VQ_LOCALE_CODE_TR, VQ_LOCALE_CODE_TRTUR, VQ_LOCALE_CODE_L5, -1, 1033}) {
     bool turkish = locale != -1 && locale != 1033;

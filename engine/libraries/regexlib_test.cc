@@ -30,14 +30,10 @@ class RegexKb : public vqtest::KbFixture {
  protected:
   void install(const std::string& file, bool as_tmd = false, const std::string& root = "",
                const std::string& from = "regexlib/") {
-    vq_xml* doc = nullptr;
     std::string source = vqtest::testdata(from + file + ".xml");
-    ASSERT_EQ(0, vqi_xml_read(h_, source.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << source;
     std::string target =
         (root.empty() ? root_ : root) + "/regexlib/" + file + (as_tmd ? ".tmd" : ".mrl");
-    EXPECT_EQ(0,
-              vqi_xml_write(h_, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-    vqx_xml_free(h_, doc);
+    vqtest::install_scrambled(h_, source, target);
   }
   int32_t load(vq_session* h, const char* name) {
     int32_t index = -1;

@@ -24,14 +24,10 @@ class RezizuzKb : public vqtest::KbFixture {
  protected:
   // Installs testdata/rezizuz/<file>.xml scrambled into a root.
   void install(const std::string& file, const std::string& as = "", const std::string& root = "") {
-    vq_xml* doc = nullptr;
     std::string source = vqtest::testdata("rezizuz/" + file + ".xml");
-    ASSERT_EQ(0, vqi_xml_read(h_, source.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << source;
     std::string target =
         (root.empty() ? root_ : root) + "/rezizuz/" + (as.empty() ? file : as) + ".mrl";
-    EXPECT_EQ(0,
-              vqi_xml_write(h_, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-    vqx_xml_free(h_, doc);
+    vqtest::install_scrambled(h_, source, target);
   }
   static std::string run(vq_session* h, int32_t index, const char* in) {
     char out[VQ_EXPORT_SHORT_BUFFER] = "unset";
@@ -319,12 +315,8 @@ TEST_F(RezizuzKb, ChildIndexGivesTheSameRewrites) {
   // its child index and runs that test every child agree.
   std::string sample = vqtest::testdata("../samples/kb-src/rezizuz/enusa_names.xml");
   for (const char* name : {"indexed", "plain"}) {
-    vq_xml* doc = nullptr;
-    ASSERT_EQ(0, vqi_xml_read(h_, sample.c_str(), VQ_XML_NAME_COMPLETE, &doc));
     std::string target = root_ + "/rezizuz/" + name + ".mrl";
-    ASSERT_EQ(0, vqi_xml_write(h_, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE,
-                               doc));
-    vqx_xml_free(h_, doc);
+    vqtest::install_scrambled(h_, sample, target);
   }
   int32_t a = -1, b = -1;
   ASSERT_EQ(0, vq_rezizuz_load(h_, "indexed", &a));

@@ -11,10 +11,12 @@
 
 #include "tamsel.h"
 #include "vq_test_env.h"
+#include "vqi_containers.h"
 #include "vqi_defn.h"
 #include "vqi_encoding.h"
 #include "vqi_locale.h"
 #include "vqi_scheme.h"
+#include "vqi_session.h"
 #include "vqi_xml.h"
 #include "vqi_zmei.h"
 
@@ -48,10 +50,7 @@ class SchemeKb : public ::testing::Test {
            root + "/scheme/" + f + ".mrl");
   }
   static void copy(vq_session* h, const std::string& source, const std::string& target) {
-    vq_xml* doc = nullptr;
-    ASSERT_EQ(0, vqi_xml_read(h, source.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << source;
-    EXPECT_EQ(0, vqi_xml_write(h, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-    vqx_xml_free(h, doc);
+    vqtest::install_scrambled(h, source, target);
   }
   static void with_locale(vq_session* h) {
     ASSERT_EQ(0, vq_session_encoding_set(h, VQ_ENCODING_UTF8));
@@ -195,6 +194,25 @@ TEST_F(SchemeKb, ElementApplication) {
   EXPECT_EQ("1:N Main", apply(h_, exact, "North Main", 7));
   EXPECT_EQ("1:N", apply(h_, exact, "North Main", 5));
   EXPECT_EQ("0:Lon", apply(h_, exact, "Long Lane", 4));
+}
+
+// Blocks a pool has handed out and not had back.
+static size_t blocks_in_use(const vq_pool* pool) {
+  size_t n = 0;
+  for (const vq_pool_block* b = pool ? pool->used_list : nullptr; b; b = b->next) n++;
+  return n;
+}
+
+TEST_F(SchemeKb, RepeatedElementApplicationsKeepNoPoolBlocks) {
+  int32_t exact = load(h_, "streets", 0x1);
+  ASSERT_EQ("2:100 NE Main St", apply(h_, exact, "100 North East Main Street"));
+  const vq_pool* pools[] = {h_.get()->pool_640, h_.get()->pool_160, h_.get()->pool_1280,
+                            h_.get()->pool_8192};
+  size_t before[4];
+  for (int i = 0; i < 4; i++) before[i] = blocks_in_use(pools[i]);
+  for (int round = 0; round < 200; round++)
+    ASSERT_EQ("2:100 NE Main St", apply(h_, exact, "100 North East Main Street"));
+  for (int i = 0; i < 4; i++) EXPECT_EQ(before[i], blocks_in_use(pools[i])) << "pool " << i;
 }
 
 TEST_F(SchemeKb, CombinationsOfMultipleOutputs) {

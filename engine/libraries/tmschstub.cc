@@ -34,18 +34,16 @@ int vqi_scheme_chop(vq_session* h, int32_t chopper, const char* text, vq_scheme_
   if (!text) return 0;
   vq_chop_result* result = (vq_chop_result*)malloc(sizeof *result);
   if (!result) return VQ_E_MEMORY;
-  int rc = vqi_chop_result_init(h, result);
-  if (rc >= 0) {
-    rc = vqi_chopper_chop(h, (vq_chop_context*)h->chop_context, chopper, text, result);
-    int32_t n = vqi_chop_pieces_count(&result->words);
-    for (int32_t i = 0; rc >= 0 && i < n && words->count < VQ_SCHEME_TEXT_MAX; i++) {
-      const vq_chop_piece* piece = vqi_chop_pieces_get(&result->words, i);
-      words->start[words->count] = piece->start;
-      words->length[words->count] = piece->length;
-      words->count++;
-    }
-    vqi_chop_result_free(result);
+  /* The chop initialises the result itself; it is freed on every path. */
+  int rc = vqi_chopper_chop(h, (vq_chop_context*)h->chop_context, chopper, text, result);
+  int32_t n = vqi_chop_pieces_count(&result->words);
+  for (int32_t i = 0; rc >= 0 && i < n && words->count < VQ_SCHEME_TEXT_MAX; i++) {
+    const vq_chop_piece* piece = vqi_chop_pieces_get(&result->words, i);
+    words->start[words->count] = piece->start;
+    words->length[words->count] = piece->length;
+    words->count++;
   }
+  vqi_chop_result_free(result);
   free(result);
   return rc < 0 ? rc : 0;
 }

@@ -41,15 +41,25 @@ vq_vocab* vqi_vocab_data(vq_library_stub* stub) { return (vq_vocab*)vqi_libkind_
 
 /* The stub's record, made (empty) when it has none. 0 or -600. */
 static int data_ensure(vq_library_stub* stub, vq_vocab** out) {
-  vq_vocab* vocab = vqi_vocab_data(stub);
+  /* Readers holding the library shared may meet a stub without a record
+  ** at the same time: the record is published once, atomically, and the
+  ** first one published is everyone's. */
+  void** slot = (void**)vqi_library_kind_part(stub);
+  vq_vocab* vocab = (vq_vocab*)__atomic_load_n(slot, __ATOMIC_ACQUIRE);
   if (!vocab) {
-    vocab = (vq_vocab*)calloc(1, sizeof *vocab);
-    if (!vocab) return VQ_E_MEMORY;
-    vqi_locale_info_init(&vocab->locale);
-    vqi_vault_info_init(&vocab->vault);
-    vocab->encoding = VQ_ENCODING_UTF8;
-    vocab->stub = stub;
-    vqi_libkind_data_set(stub, vocab);
+    vq_vocab* made = (vq_vocab*)calloc(1, sizeof *made);
+    if (!made) return VQ_E_MEMORY;
+    vqi_locale_info_init(&made->locale);
+    vqi_vault_info_init(&made->vault);
+    made->encoding = VQ_ENCODING_UTF8;
+    made->stub = stub;
+    void* none = NULL;
+    if (__atomic_compare_exchange_n(slot, &none, made, 0, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+      vocab = made;
+    } else {
+      free(made);
+      vocab = (vq_vocab*)none;
+    }
   }
   *out = vocab;
   return 0;
@@ -282,10 +292,11 @@ static int model_build(vq_session* h, vq_vocab* vocab, int32_t encoding, const v
   }
 
   int32_t c_like = -1, c_abbrev = -1;
-  if (entry_count > 0 && (vqi_xml_col_index_get(doc, VQ_VOCAB_COL_LIKELIHOOD, &c_like) != 0 ||
-                          vqi_xml_col_index_get(doc, VQ_VOCAB_COL_ABBREV, &c_abbrev) != 0))
+  int no_like = vqi_xml_col_index_get(doc, VQ_VOCAB_COL_LIKELIHOOD, &c_like) != 0;
+  int no_abbrev = vqi_xml_col_index_get(doc, VQ_VOCAB_COL_ABBREV, &c_abbrev) != 0;
+  if (entry_count > 0 && (no_like || no_abbrev))
     return VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_VOCAB_COLUMN, name, "",
-                     c_like < 0 ? VQ_VOCAB_COL_LIKELIHOOD : VQ_VOCAB_COL_ABBREV);
+                     no_like ? VQ_VOCAB_COL_LIKELIHOOD : VQ_VOCAB_COL_ABBREV);
   vq_vocab_slot slots[VQ_VOCAB_PAIRS_MAX];
   uint32_t e = 0;
   int32_t i = 0;
@@ -534,12 +545,13 @@ int vqi_vocab_instantiate(vq_session* h, const char* name, vq_lock* lock, uint32
 }
 
 /* The stub's record after a request; an in-memory stub without one gets an
-** empty record. */
+** empty record. Under a read request other threads read the same record:
+** nothing of it is written here (its stub was set when it was made). */
 static int requested(vq_library_stub* stub, vq_vocab** out) {
   vq_vocab* vocab = NULL;
   int rc = data_ensure(stub, &vocab);
   if (rc < 0) return rc;
-  vocab->stub = stub;
+  assert(vocab->stub == stub);
   *out = vocab;
   return 0;
 }

@@ -343,13 +343,12 @@ static int compiled_file_create(vq_session* h, const char* dir, const char* name
   int rc = 0;
   if (vqi_path_join(dir, name, path, VQ_FILE_PATH_BUFFER) >= VQ_FILE_PATH_BUFFER) rc = VQ_E_NAME_TOO_LONG;
   vq_file* file = NULL;
-  if (rc == 0) rc = vqi_file_open(h, path, VQ_FILE_MRV, VQ_FMODE_WRITE | VQ_FMODE_CREATE, &file);
-  if (rc == 0) rc = vqi_file_truncate(file);
+  if (rc == 0) rc = vqi_file_open_empty(h, path, VQ_FILE_MRV, &file);
+  if (rc == 0 && lock) rc = vqi_lock_acquire(h, path, VQ_FILE_MRV, lock, NULL);
   if (file) {
-    int close_rc = vqi_file_close(file);
+    int close_rc = rc == 0 ? vqi_file_commit(file) : vqi_file_close(file);
     if (rc == 0 && close_rc < 0) rc = close_rc;
   }
-  if (rc == 0 && lock) rc = vqi_lock_acquire(h, path, VQ_FILE_MRV, lock, NULL);
   free(path);
   return rc;
 }
@@ -509,13 +508,9 @@ int vqx_vocab_zmei_copy(vq_session* handle, vq_session* source, int32_t source_i
   vq_xml* doc = NULL;
   if (rc >= 0) rc = vqi_vocab_get(source, (uint32_t)source_index, &from);
   if (rc >= 0) rc = vqi_vocab_document_build(source, from, &doc);
-  if (rc >= 0) {
-    (void)vqi_xml_delprop(handle, doc, VQ_VAULT_PROP_OBJECT_NAME);
-    (void)vqi_xml_delprop(handle, doc, VQ_LOCALE_PROP_ISO);
-    (void)vqi_xml_delprop(handle, doc, VQ_LOCALE_PROP_DESC);
-    (void)vqi_xml_delprop(handle, doc, VQ_LOCALE_PROP_CODE);
-    rc = vqi_xml_vault_props_write(handle, object, (uint32_t)locale_code, doc);
-  }
+  /* The source's vault and locale properties take the copy's values (only
+  ** properties the document has are written, so they are not dropped). */
+  if (rc >= 0) rc = vqi_xml_vault_props_write(handle, object, (uint32_t)locale_code, doc);
   int32_t at = -1;
   if (rc >= 0) rc = vqx_vocabulary_create(handle, &at);
   if (rc >= 0) {

@@ -342,11 +342,13 @@ static int bake_body(vq_session* h, const vq_xml* doc, const vq_xml* cats,
   return out->failed ? VQ_E_MEMORY : 0;
 }
 
-/* Writes the bytes to path (kind 8) and cuts the file after them. */
+/* Writes the bytes to path (kind 8) as its whole new content: the old
+** file is replaced only once all of them are on the disk. */
 static int file_put(vq_session* h, const char* path, uint32_t kind, uint32_t flags,
                     const out_buffer* out) {
   vq_file* file = NULL;
-  uint32_t mode = VQ_FMODE_WRITE | VQ_FMODE_CREATE | ((flags & VQ_VOCAB_BAKED_OPEN32) ? VQ_FMODE_COMPLETE : 0);
+  uint32_t mode = VQ_FMODE_WRITE | VQ_FMODE_CREATE | VQ_FMODE_REPLACE |
+                  ((flags & VQ_VOCAB_BAKED_OPEN32) ? VQ_FMODE_COMPLETE : 0);
   int rc = vqi_file_open(h, path, kind, mode, &file);
   if (rc < 0) return rc;
   int32_t written = vqi_file_write(file, out->bytes, (uint32_t)out->length);
@@ -354,10 +356,11 @@ static int file_put(vq_session* h, const char* path, uint32_t kind, uint32_t fla
     rc = written;
   else if ((size_t)written != out->length)
     rc = VQ_E_GENERIC;
-  if (rc == 0) rc = vqi_file_truncate(file);
-  int close_rc = vqi_file_close(file);
-  if (rc == 0 && close_rc < 0) rc = close_rc;
-  return rc;
+  if (rc != 0) {
+    (void)vqi_file_close(file); /* the old file stays */
+    return rc;
+  }
+  return vqi_file_commit(file);
 }
 
 int vqi_vocab_bake(vq_session* h, const vq_xml* doc, uint32_t flags, const char* path) {

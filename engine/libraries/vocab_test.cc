@@ -37,12 +37,9 @@ class VocabKb : public ::testing::Test {
   // Writes testdata/vocab/<name>.xml into the root in the scrambled form
   // ("<name>.mrl").
   void install(const std::string& name) {
-    vq_xml* doc = nullptr;
     std::string source = vqtest::testdata("vocab/" + name + ".xml");
-    ASSERT_EQ(0, vqi_xml_read(h_, source.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << source;
     std::string target = root_ + "/vocab/" + name + ".mrl";
-    ASSERT_EQ(0, vqi_xml_write(h_, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-    vqx_xml_free(h_, doc);
+    vqtest::install_scrambled(h_, source, target);
   }
   // Installs testdata/vocab/<name>.xml as the document
   // "<name>.tmd" and compiles it with the convert call into "<as>.mrv".
@@ -63,19 +60,20 @@ class VocabKb : public ::testing::Test {
   }
   std::string last() { return vqtest::error_texts(h_); }
   // "WORD:ABBR/likelihood,..." of every word.
-  std::string dump(int32_t index) {
+  std::string dump(int32_t index, vq_session* on = nullptr) {
+    vq_session* h = on ? on : h_.get();
     std::string out;
     int32_t n = 0;
-    EXPECT_EQ(0, vq_vocab_numwords_get(h_, index, &n));
+    EXPECT_EQ(0, vq_vocab_numwords_get(h, index, &n));
     for (int32_t i = 0; i < n; i++) {
       char word[VQ_EXPORT_SHORT_BUFFER];
       int32_t cats = 0;
-      EXPECT_EQ(0, vq_vocab_word_get(h_, index, i, word, &cats));
+      EXPECT_EQ(0, vq_vocab_word_get(h, index, i, word, &cats));
       out += std::string(i ? " " : "") + word + ":";
       for (int32_t s = 0; s < cats; s++) {
         char abbrev[129];
         int32_t like = 0;
-        EXPECT_EQ(0, vq_vocab_wordcat_get(h_, index, i, s, abbrev, &like));
+        EXPECT_EQ(0, vq_vocab_wordcat_get(h, index, i, s, abbrev, &like));
         out += std::string(s ? "," : "") + abbrev + "/" + std::to_string(like);
       }
     }
@@ -113,6 +111,60 @@ TEST_F(VocabKb, CompiledDocumentLoadsWithItsContents) {
   EXPECT_EQ(0, vq_vocab_zmei_objname_get(h_, v, desc));
   EXPECT_STREQ("fruit", desc);
   EXPECT_EQ(0, vq_vocabulary_unload(h_, v));
+}
+
+// A vocabulary copied from another knowledge base keeps its words under
+// the object name and locale given; a replaced one takes the other's words.
+TEST_F(VocabKb, CopyAndReplaceBetweenKnowledgeBases) {
+  compile("fruit", "fruitc");
+  int32_t from = load("fruitc");
+  const std::string words = dump(from);
+  ASSERT_EQ("APPLE:COLOR/30,FRUIT/10 ORANGE:COLOR/70,FRUIT/50 PEAR:FRUIT/90", words);
+
+  std::string other_root = vqtest::make_root(dir_, "other");
+  Session b;
+  {
+    EnvGuard exec("VQEXEC_HOME", dir_.path().c_str());
+    ASSERT_EQ(0, vq_init_edit_mode(b.out(), other_root.c_str()));
+  }
+  int32_t copied = 7;
+  ASSERT_EQ(0, vq_vocab_zmei_copy(b, h_, from, "copied", "Copied Fruit", 29000, nullptr, 0, &copied))
+      << vqtest::error_texts(b);
+  ASSERT_GE(copied, 0);
+  EXPECT_EQ(words, dump(copied, b));
+  char text[VQ_EXPORT_SHORT_BUFFER], iso[32];
+  int32_t code = 0;
+  EXPECT_EQ(0, vq_vocab_zmei_objname_get(b, copied, text));
+  EXPECT_STREQ("Copied Fruit", text);
+  EXPECT_EQ(0, vq_vocab_locale_info_get(b, copied, iso, text, &code));
+  EXPECT_EQ(29000, code);
+  int32_t index = -1;
+  EXPECT_EQ(0, vq_vocab_index_get_by_name(b, "copied", &index));
+  EXPECT_EQ(copied, index);
+  // The source is left as it was.
+  EXPECT_EQ(words, dump(from));
+  EXPECT_EQ(0, vq_vocab_zmei_objname_get(h_, from, text));
+  EXPECT_STREQ("fruit", text);
+  int32_t none = 7;
+  EXPECT_EQ(-800, vq_vocab_zmei_copy(b, h_, 99, "bad", "Bad", 29000, nullptr, 0, &none));
+  EXPECT_EQ(-1, none);
+
+  // Replacing: the target's words go, the source's come, twice over.
+  int32_t target = -1;
+  ASSERT_EQ(0, vq_vocabulary_create(b, &target));
+  ASSERT_EQ(0, vq_vocab_edit_numcategories_set(b, target, 1));
+  ASSERT_EQ(0, vq_vocab_edit_category_set(b, target, 0, "NAME", "Name"));
+  ASSERT_EQ(0, vq_vocab_edit_numwords_set(b, target, 1));
+  ASSERT_EQ(0, vq_vocab_edit_word_set(b, target, 0, "SMITH", 1));
+  ASSERT_EQ(0, vq_vocab_edit_wordcat_set(b, target, 0, 0, "NAME", 60));
+  ASSERT_EQ(0, vq_vocab_edit_prepare(b, target));
+  ASSERT_EQ("SMITH:NAME/60", dump(target, b));
+  for (int round = 0; round < 2; round++) {
+    ASSERT_EQ(0, vq_vocab_zmei_replace(b, h_, target, from, nullptr, 0)) << vqtest::error_texts(b);
+    EXPECT_EQ(words, dump(target, b));
+  }
+  EXPECT_EQ(words, dump(copied, b));  // the copy is a vocabulary of its own
+  EXPECT_EQ(-802, vq_vocab_zmei_replace(b, nullptr, target, from, nullptr, 0));
 }
 
 TEST_F(VocabKb, RecordSizesAndEmptyVocabulary) {
@@ -342,9 +394,98 @@ TEST_F(VocabKb, MutatedCompiledFilesAreSafe) {
   }
 }
 
+// A vocabulary document built in memory: a category table (with or
+// without its "CategoryName" column) and words, each "WORD:ABBR" record in
+// order (with or without the likelihood and abbreviation columns).
+struct VocabDoc {
+  std::vector<std::string> categories;
+  std::vector<std::pair<std::string, std::string>> records;
+  bool category_names = true;
+  bool record_columns = true;
+};
+
+static vq_xml* vocab_doc(vq_session* h, const VocabDoc& d) {
+  vq_xml* doc = nullptr;
+  vq_xml* cats = nullptr;
+  EXPECT_EQ(0, vqi_xml_create(h, VQ_VOCAB_FILE_TYPE, VQ_VOCAB_FILE_VERSION, &doc));
+  EXPECT_EQ(0, vqi_xml_create(h, VQ_VOCAB_CAT_FILE_TYPE, VQ_VOCAB_FILE_VERSION, &cats));
+  vqi_xml_addprop(h, doc, "Locale Code", "29840");
+  vqi_xml_addprop(h, doc, "Locale ISO Code", "ENUSA");
+  vqi_xml_addprop(h, doc, "Locale Description", "English (United States)");
+  if (d.category_names) vqi_xml_addcol(h, cats, VQ_VOCAB_COL_CATNAME, VQ_XML_TYPE_STRING);
+  for (const std::string& c : d.categories) {
+    vq_xml_field f;
+    f.type = VQ_XML_TYPE_STRING;
+    f.text = const_cast<char*>("a category");
+    vqi_xml_addrec(h, cats, c.c_str(), nullptr, d.category_names ? &f : nullptr);
+  }
+  vqi_xml_addref(h, doc, VQ_VOCAB_CAT_FILE_TYPE, VQ_XML_REF_EMBEDDED, cats);
+  if (d.record_columns) {
+    vqi_xml_addcol(h, doc, VQ_VOCAB_COL_LIKELIHOOD, VQ_XML_TYPE_INT);
+    vqi_xml_addcol(h, doc, VQ_VOCAB_COL_ABBREV, VQ_XML_TYPE_STRING);
+  }
+  for (const auto& [word, abbrev] : d.records) {
+    vq_xml_field fs[2];
+    fs[0].type = VQ_XML_TYPE_INT;
+    fs[0].number = 50;
+    fs[1].type = VQ_XML_TYPE_STRING;
+    fs[1].text = const_cast<char*>(abbrev.c_str());
+    vqi_xml_addrec(h, doc, word.c_str(), nullptr, d.record_columns ? fs : nullptr);
+  }
+  return doc;
+}
+
+// Every fault of a vocabulary document ends its reading with -300 and a
+// message that names it; the limits themselves read.
+TEST_F(VocabKb, DocumentFaultsAreNamed) {
+  std::vector<std::string> many;  // 256 categories, C000 .. C255
+  for (int i = 0; i < 256; i++) {
+    char c[8];
+    snprintf(c, sizeof c, "C%03d", i);
+    many.push_back(c);
+  }
+  auto pairs = [&](int n) {  // the word WORD in n categories
+    std::vector<std::pair<std::string, std::string>> out;
+    for (int i = 0; i < n; i++) out.emplace_back("WORD", many[(size_t)i]);
+    return out;
+  };
+  struct Case {
+    const char* what;
+    VocabDoc doc;
+    int rc;
+    const char* text;
+  } cases[] = {
+      {"no category name column", {{"NAME"}, {{"SMITH", "NAME"}}, false, true}, -300,
+       "the category \"NAME\" has no \"CategoryName\" column"},
+      {"empty category", {{""}, {}}, -300, "an empty word or category abbreviation"},
+      {"long category", {{std::string(129, 'Q')}, {}}, -300, "longer than the compiled form allows"},
+      {"no record columns", {{"NAME"}, {{"SMITH", "NAME"}}, true, false}, -300,
+       "has no \"Likelihood\" column"},
+      {"empty word", {{"NAME"}, {{"", "NAME"}}}, -300, "an empty word"},
+      {"long word", {{"NAME"}, {{std::string(1025, 'W'), "NAME"}}}, -300,
+       "longer than the compiled form allows (\"word\")"},
+      {"unknown category", {{"NAME"}, {{"PARIS", "CITY"}}}, -300,
+       "gives the word \"PARIS\" the category \"CITY\", which is not in its category table"},
+      {"256 categories of a word", {many, pairs(256)}, -300,
+       "gives the word \"WORD\" more than 255 categories"},
+      {"255 categories of a word", {many, pairs(255)}, 0, nullptr},
+      {"lower-case abbreviation", {{"NAME"}, {{"SMITH", "name"}}}, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    vqi_session_error_reset(h_);
+    vq_xml* doc = vocab_doc(h_, c.doc);
+    vq_vocab model;
+    memset(&model, 0, sizeof model);
+    EXPECT_EQ(c.rc, vqi_vocab_model_build(h_, &model, VQ_ENCODING_UTF8, doc)) << c.what;
+    if (c.text) EXPECT_NE(std::string::npos, last().find(c.text)) << c.what << ": " << last();
+    if (c.rc == 0) EXPECT_EQ(1u, model.entry_count) << c.what;
+    vqi_vocab_model_free(&model);
+    vqx_xml_free(h_, doc);
+  }
+}
+
 TEST_F(VocabKb, MalformedDocumentsLoadNothing) {
-  struct { const char* name; int rc; } cases[] = {
-      {"unknowncat", -300}, {"toomany", -300}};
+  struct { const char* name; int rc; } cases[] = {{"unknowncat", -300}};
   for (const auto& c : cases) {
     install(c.name);
     std::string target = root_ + "/vocab/" + c.name + "c";

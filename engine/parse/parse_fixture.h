@@ -27,11 +27,8 @@ constexpr int32_t kL1 = 800000;
 // Reads the plain document testdata/<source> and writes it scrambled to
 // target (a failure fails the test).
 inline void install_doc(vq_session* h, const std::string& source, const std::string& target) {
-  vq_xml* doc = nullptr;
   std::string path = vqtest::testdata(source);
-  ASSERT_EQ(0, vqi_xml_read(h, path.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << path;
-  EXPECT_EQ(0, vqi_xml_write(h, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-  vqx_xml_free(h, doc);
+  vqtest::install_scrambled(h, path, target);
 }
 
 // The plain documents of testdata/defnx written scrambled into the

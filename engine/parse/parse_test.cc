@@ -569,20 +569,13 @@ TEST_F(ParseKb, ClonesParseInParallelAndOneConfigures) {
                              {"Xyz Qrs", "Xyz|Qrs|"},
                              {"Lee Lee", "Lee||Lee"}};
   std::atomic<int> wrong{0};
-  std::atomic<bool> go{false};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; t++) {
-    threads.emplace_back([&, t] {
-      while (!go.load()) std::this_thread::yield();
-      for (int round = 0; round < 40; round++) {
-        const char* const* in = inputs[(t + round) % 4];
-        Parsed p = parse(clones[t], "Name", in[0]);
-        if (p.rc < 0 || p.texts() != in[1]) wrong++;
-      }
-    });
-  }
-  go = true;
-  for (auto& th : threads) th.join();
+  vqtest::run_together(kThreads, [&](int t) {
+    for (int round = 0; round < 40; round++) {
+      const char* const* in = inputs[(t + round) % 4];
+      Parsed p = parse(clones[t], "Name", in[0]);
+      if (p.rc < 0 || p.texts() != in[1]) wrong++;
+    }
+  });
   EXPECT_EQ(0, wrong.load());
   part = vqi_parse_defn_part_of(record(h_, "Name"));
   EXPECT_EQ(1u, part->configured);

@@ -43,12 +43,8 @@ class PatternKb : public ::testing::Test {
     copy("l1.loc.xml", root + "/locale/l1.loc.mrl");
   }
   void copy(const std::string& file, const std::string& target) {
-    vq_xml* doc = nullptr;
     std::string source = vqtest::testdata("patrn/" + file);
-    ASSERT_EQ(0, vqi_xml_read(h_, source.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << source;
-    EXPECT_EQ(0,
-              vqi_xml_write(h_, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-    vqx_xml_free(h_, doc);
+    vqtest::install_scrambled(h_, source, target);
   }
   vq_session* edit(Session& s, const std::string& root) {
     EnvGuard exec("VQEXEC_HOME", dir_.path().c_str());

@@ -6,6 +6,7 @@
 // and the scheme stand_nicknames of testdata/stand/.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,6 +67,31 @@ class StandParseKb : public ::testing::Test {
   std::string home_;
   vqtest::Session h_;
 };
+
+// Clones share the knowledge base and its vocabularies: threads that parse
+// and standardize on clones at the same time get each their own right
+// answers (and, under ThreadSanitizer, race on nothing).
+TEST_F(StandParseKb, ClonesParseAndStandardizeInParallel) {
+  constexpr int kThreads = 4;
+  std::vector<vqtest::Session> clones(kThreads);
+  for (auto& c : clones) ASSERT_EQ(0, vq_clone(h_, c.out()));
+  std::atomic<int> wrong{0};
+  vqtest::run_together(kThreads, [&](int t) {
+    for (int round = 0; round < 20; round++) {
+      if ((t + round) % 2) {
+        char out[VQ_SHORT_TEXT_SIZE] = "";
+        if (vq_standardize(clones[t], "Name Stdzn", "bob smith", out) != 0 ||
+            std::string(out) != "ROBERT SMITH")
+          wrong++;
+      } else {
+        ptest::Parsed p;
+        p.rc = vq_parse(clones[t], "Name", "bob smith", p.tokens, &p.count);
+        if (p.rc < 0 || p.count == 0) wrong++;
+      }
+    }
+  });
+  EXPECT_EQ(0, wrong.load());
+}
 
 TEST_F(StandParseKb, ParsedTokensAreStandardized) {
   char out[VQ_SHORT_TEXT_SIZE] = "unset";

@@ -44,12 +44,8 @@ class StandKb : public ::testing::Test {
     ASSERT_EQ(0, vq_locale_set(h_, kL1));
   }
   void copy(vq_session* h, const std::string& file, const std::string& target) {
-    vq_xml* doc = nullptr;
     std::string source = vqtest::testdata("stand/" + file + ".xml");
-    ASSERT_EQ(0, vqi_xml_read(h, source.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << source;
-    EXPECT_EQ(0, vqi_xml_write(h, 0, (root_ + "/" + target).c_str(),
-                               VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-    vqx_xml_free(h, doc);
+    vqtest::install_scrambled(h, source, root_ + "/" + target);
   }
   uint32_t index_of(const char* name) {
     uint32_t index = 0xFFFFFFFFu;

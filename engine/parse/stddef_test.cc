@@ -48,12 +48,8 @@ class StdzDefn : public ::testing::Test {
     ASSERT_TRUE(rc == 0 || rc == VQ_W_PARTLY_LOADED) << rc;
   }
   void copy(const std::string& file, const std::string& target) {
-    vq_xml* doc = nullptr;
     std::string source = vqtest::testdata("stdzn/" + file);
-    ASSERT_EQ(0, vqi_xml_read(h_, source.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << source;
-    EXPECT_EQ(0,
-              vqi_xml_write(h_, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
-    vqx_xml_free(h_, doc);
+    vqtest::install_scrambled(h_, source, target);
   }
   uint32_t index_of(const char* name, uint32_t type = kStd) {
     uint32_t index = kNone;

@@ -14,6 +14,7 @@
 #include "tamsel.h"
 #include "vq_test_env.h"
 #include "vqi_defn.h"
+#include "vqi_library.h"
 #include "vqi_stdzn.h"
 #include "vqi_xml.h"
 #include "vqi_zmei.h"
@@ -239,6 +240,31 @@ TEST_F(StdznDefnKb, PostProcessingVersionAndTokenRegexLibraries) {
   EXPECT_EQ(0u, token.regexlib_ranges[0].low);
   ASSERT_EQ(0, vq_stdzn_defn_token_regexlib_name_get(e_, i, 0, 0, name));
   EXPECT_EQ("trans_b", std::string(name));
+
+  // Setting the library at a position: the old one is given back and the
+  // new one registered in its place; the same name keeps its registration.
+  auto refs = [&](const char* library) {
+    uint32_t at = kNone;
+    vq_library_stub* stub = nullptr;
+    if (vqi_library_index_get_by_name(e_, VQ_LIB_REGEX, library, &at) != 0 || at == kNone ||
+        vqi_library_get(e_, VQ_LIB_REGEX, at, &stub) != 0)
+      return 0u;
+    return stub->ref_count;
+  };
+  const uint32_t b_refs = refs("trans_b"), a_refs = refs("trans_a");
+  ASSERT_EQ(0, vq_stdzn_defn_token_regexlib_name_set(e_, i, 0, 0, "trans_a")) << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_stdzn_defn_token_regexlib_name_get(e_, i, 0, 0, name));
+  EXPECT_EQ("trans_a", std::string(name));
+  EXPECT_EQ(b_refs - 1, refs("trans_b"));
+  EXPECT_EQ(a_refs + 1, refs("trans_a"));
+  ASSERT_EQ(0, vq_stdzn_defn_token_regexlib_name_set(e_, i, 0, 0, "trans_a"));
+  EXPECT_EQ(a_refs + 1, refs("trans_a"));
+  ASSERT_EQ(0, vq_stdzn_defn_token_regexlib_count_get(e_, i, 0, &count));
+  EXPECT_EQ(1u, count);
+  EXPECT_EQ(VQ_E_RANGE, vq_stdzn_defn_token_regexlib_name_set(e_, i, 0, 1, "trans_b"));
+  EXPECT_EQ(VQ_E_ARG, vq_stdzn_defn_token_regexlib_name_set(e_, i, 0, 0, ""));
+  ASSERT_EQ(0, vq_stdzn_defn_token_regexlib_name_get(e_, i, 0, 0, name));
+  EXPECT_EQ("trans_a", std::string(name));
   ASSERT_EQ(0, vq_stdzn_defn_token_regexlibs_delete_all(e_, i, 0));
   ASSERT_EQ(0, vq_stdzn_defn_token_regexlib_count_get(e_, i, 0, &count));
   EXPECT_EQ(0u, count);

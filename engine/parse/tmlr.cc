@@ -522,7 +522,8 @@ int vqi_lr_tables_build(vq_session* h, vq_parser* parser) {
     vqi_lr_start_frontier_free(parser->lr_start);
     parser->lr_start = start;
     parser->lr_tables = t;
-    parser->lr_build_pending = 0;
+    /* Last, so that a run that sees the flag cleared sees the automaton. */
+    __atomic_store_n(&parser->lr_build_pending, 0, __ATOMIC_RELEASE);
     if (VQI_TRACING(h))
       vqi_trace(h, 0, VQ_MODULE, "vqi_lr_tables_build", "Built, states=%d",
                 (int)vqi_ptrarray_count(&t->states));

@@ -526,7 +526,11 @@ int vqi_lr_parser_run(vq_session* h, vq_parser* parser, vq_parser_kind_cache* ca
                       uint32_t last, uint32_t resource_limit, uint32_t levels) {
   if (!cache->arena || !cache->part || !parser->root_category || !words) return VQ_E_STATE;
   int rc = 0;
-  if (parser->lr_build_pending && (rc = vqi_lr_tables_build(h, parser)) != 0) return rc;
+  /* Clones run one parser: the flag is published with the automaton it
+  ** stands for (see vqi_lr_tables_build). */
+  if (__atomic_load_n(&parser->lr_build_pending, __ATOMIC_ACQUIRE) &&
+      (rc = vqi_lr_tables_build(h, parser)) != 0)
+    return rc;
   if (!parser->lr_tables || !parser->lr_start) return VQ_E_STATE;
   int32_t wc = vqi_ptrarray_count(&words->list);
   if (wc <= 0) return 0;

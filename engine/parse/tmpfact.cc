@@ -299,12 +299,14 @@ int vqi_parser_factory_get(vq_session* h, uint32_t kind, uint32_t grammar_index,
 }
 
 int vqi_parser_unref(vq_session* h, vq_parser* parser) {
-  if (!parser || parser->references == 0) return 0;
+  if (!parser) return 0;
   void* held = nullptr;
   int rc = vqi_mrl_parser_cache_request(h, &held);
   if (rc < 0) return rc;
   parser_cache* c = static_cast<parser_cache*>(held);
-  if (--parser->references == 0) {
+  /* The count is shared by the clones: it is read under the cache's lock
+  ** only. */
+  if (parser->references > 0 && --parser->references == 0) {
     if (c) vqi_hash_remove(&c->table, parser->key, 0);
     rc = vqi_parser_destroy(h, parser);
     free(parser);

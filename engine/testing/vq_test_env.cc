@@ -3,12 +3,16 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "vqi_encoding.h"
+#include "vqi_xml.h"
 
 namespace fs = std::filesystem;
 
@@ -116,6 +120,31 @@ std::string read_file(const std::string& path) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
+}
+
+int install_scrambled(vq_session* h, const std::string& source, const std::string& target) {
+  vq_xml* doc = nullptr;
+  int rc = vqi_xml_read(h, source.c_str(), VQ_XML_NAME_COMPLETE, &doc);
+  EXPECT_EQ(0, rc) << "reading " << source << ": " << error_texts(h);
+  if (rc == 0) {
+    rc = vqi_xml_write(h, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc);
+    EXPECT_EQ(0, rc) << "writing " << target << ": " << error_texts(h);
+  }
+  if (doc) vqx_xml_free(h, doc);
+  return rc;
+}
+
+void run_together(int threads, const std::function<void(int)>& body) {
+  std::atomic<bool> go{false};
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; t++) {
+    running.emplace_back([&, t] {
+      while (!go.load()) std::this_thread::yield();
+      body(t);
+    });
+  }
+  go = true;
+  for (auto& th : running) th.join();
 }
 
 void KbFixture::SetUp() {

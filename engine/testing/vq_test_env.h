@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "tamsel.h"
@@ -126,6 +127,16 @@ class KbFixture : public ::testing::Test {
 
 // The whole content of a file ("" when it cannot be read).
 std::string read_file(const std::string& path);
+
+// Reads the plain document at source with h and writes it scrambled, as
+// the engine keeps its knowledge-base documents, to target (a whole path,
+// extension included). A failure of either step fails the test; the
+// result is 0 or that step's code.
+int install_scrambled(vq_session* h, const std::string& source, const std::string& target);
+
+// Runs body(0) .. body(threads - 1) on as many threads, started together,
+// and waits for them all.
+void run_together(int threads, const std::function<void(int)>& body);
 
 }  // namespace vqtest
 
