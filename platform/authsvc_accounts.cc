@@ -63,10 +63,11 @@ struct as_subject {
   std::shared_ptr<const directory> dir;
   size_t account;     /* index of the user in dir->accounts */
   std::string creds;  /* hex token */
+  std::shared_ptr<const std::vector<group_row>> groups; /* worked out at the login */
 };
 
 struct as_group_cursor {
-  std::vector<group_row> rows;
+  std::shared_ptr<const std::vector<group_row>> rows;
   size_t next = 0;
   const group_row* current = nullptr;
 };
@@ -243,6 +244,41 @@ std::string public_id(const directory& d) {
   return a != nullptr && a->group ? a->id : std::string(AS_PUBLIC_GROUP_ID);
 }
 
+/* The groups of a user, ordered by level: breadth first from the user,
+** each group once at its lowest level (the visited set cuts cycles), PUBLIC
+** last, below every other. */
+std::vector<group_row> groups_of(const directory& d, const account& user) {
+  std::vector<group_row> rows;
+  std::set<std::string> seen = {AS_PUBLIC_GROUP};
+  std::vector<std::string> level_names;
+  if (!user.default_group.empty()) {
+    const account* g = find_account(d, user.default_group);
+    if (g != nullptr && g->group && seen.insert(g->name).second) level_names.push_back(g->name);
+  }
+  for (const auto& m : d.members)
+    if (m.first == user.name) {
+      const account* g = find_account(d, m.second);
+      if (g != nullptr && g->group && seen.insert(g->name).second) level_names.push_back(g->name);
+    }
+  int level = 1;
+  while (!level_names.empty()) {
+    std::vector<std::string> next;
+    for (const std::string& name : level_names) {
+      const account* g = find_account(d, name);
+      rows.push_back({g->name, g->id, std::to_string(level)});
+      for (const auto& m : d.members)
+        if (m.first == name) {
+          const account* up = find_account(d, m.second);
+          if (up != nullptr && up->group && seen.insert(up->name).second) next.push_back(up->name);
+        }
+    }
+    level_names.swap(next);
+    level++;
+  }
+  rows.push_back({AS_PUBLIC_GROUP, public_id(d), std::to_string(level)});
+  return rows;
+}
+
 /* ---- writers ---- */
 
 bool clean_field(const char* text) {
@@ -328,6 +364,7 @@ extern "C" int as_authenticate(const char* dir, const char* name, const char* pa
   s->dir = d;
   s->account = (size_t)(a - d->accounts.data());
   s->creds = hex(token, sizeof token);
+  s->groups = std::make_shared<const std::vector<group_row>>(groups_of(*d, *a));
   OPENSSL_cleanse(token, sizeof token);
   *out = s;
   return 0;
@@ -417,38 +454,8 @@ extern "C" int as_groups_open(const as_subject* subject, int flags, as_group_cur
   if (out != nullptr) *out = nullptr;
   if (subject == nullptr || out == nullptr) return fail(err, err_size, "no subject");
   if (failing(AS_FAIL_GROUPS)) return fail(err, err_size, "group lookup failed");
-  const directory& d = *subject->dir;
-  const account& user = d.accounts[subject->account];
   auto* cursor = new as_group_cursor;
-  /* Breadth first from the user: each group once, at its lowest level; the
-  ** visited set cuts cycles. PUBLIC is added last, below every other. */
-  std::set<std::string> seen = {AS_PUBLIC_GROUP};
-  std::vector<std::string> level_names;
-  if (!user.default_group.empty()) {
-    const account* g = find_account(d, user.default_group);
-    if (g != nullptr && g->group && seen.insert(g->name).second) level_names.push_back(g->name);
-  }
-  for (const auto& m : d.members)
-    if (m.first == user.name) {
-      const account* g = find_account(d, m.second);
-      if (g != nullptr && g->group && seen.insert(g->name).second) level_names.push_back(g->name);
-    }
-  int level = 1;
-  while (!level_names.empty()) {
-    std::vector<std::string> next;
-    for (const std::string& name : level_names) {
-      const account* g = find_account(d, name);
-      cursor->rows.push_back({g->name, g->id, std::to_string(level)});
-      for (const auto& m : d.members)
-        if (m.first == name) {
-          const account* up = find_account(d, m.second);
-          if (up != nullptr && up->group && seen.insert(up->name).second) next.push_back(up->name);
-        }
-    }
-    level_names.swap(next);
-    level++;
-  }
-  cursor->rows.push_back({AS_PUBLIC_GROUP, public_id(d), std::to_string(level)});
+  cursor->rows = subject->groups;
   *out = cursor;
   return 0;
 }
@@ -456,11 +463,11 @@ extern "C" int as_groups_open(const as_subject* subject, int flags, as_group_cur
 extern "C" int as_groups_next(as_group_cursor* cursor) {
   if (cursor == nullptr) return AS_GROUPS_ERROR;
   if (failing(AS_FAIL_GROUPS)) return AS_GROUPS_ERROR;
-  if (cursor->next >= cursor->rows.size()) {
+  if (cursor->next >= cursor->rows->size()) {
     cursor->current = nullptr;
     return AS_GROUPS_END;
   }
-  cursor->current = &cursor->rows[cursor->next++];
+  cursor->current = &(*cursor->rows)[cursor->next++];
   return AS_GROUPS_ROW;
 }
 

@@ -375,9 +375,14 @@ E* find_entry(E* list, const char* id) {
 /* Sets the positions of one account's entry, making the entry when it has
 ** none. */
 template <class E>
-int set_perms(security_mgr* mgr, unsigned rid, const char* id, int count, sec_cmd_perm* const* perms) {
+int set_perms(security_mgr* mgr, unsigned rid, const char* full_id, int count,
+              sec_cmd_perm* const* perms) {
   const file_kind& k = list_of<E>::kind();
-  log_message(k.setting, rid, id);
+  log_message(k.setting, rid, full_id);
+  /* Entries keep at most 32 characters of an id; a longer one is looked up
+  ** by what its entry keeps, so that a second change finds the first. */
+  char id[SEC_ID_SIZE];
+  snprintf(id, sizeof id, "%s", full_id);
   if (security_off(mgr)) return ZNS_ERR_NOT_AVAILABLE;
   sec_hold hold(list_of<E>::lock(mgr), VQ_LOCK_EXCLUSIVE);
   E*& head = list_of<E>::head(mgr);

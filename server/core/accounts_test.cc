@@ -249,6 +249,12 @@ TEST_F(Accounts, NewEntriesAppendAndChangesRewriteInListOrder) {
   ASSERT_EQ(Set("c", ACCOUNT_USER, {{0, ACCESS_DENY}, {15, ACCESS_ALLOW}}), 0);
   EXPECT_EQ(ReadUsers(), "a:1\nb:0\nc:0xxxxxxxxxxxxxx1\n");
   EXPECT_TRUE(Logged("added user (ID: c) to file"));
+  /* An id of more than 32 characters keeps one entry of its first 32. */
+  const std::string long_id(40, 'L');
+  ASSERT_EQ(Set(long_id, ACCOUNT_USER, {{0, ACCESS_ALLOW}}), 0);
+  ASSERT_EQ(Set(long_id, ACCOUNT_USER, {{1, ACCESS_ALLOW}}), 0);
+  EXPECT_EQ(perms_of(mgr_->users, long_id.substr(0, 32)), "11xxxxxxxxxxxxxx");
+  ASSERT_EQ(Delete(long_id.substr(0, 32), ACCOUNT_USER), 0);
   ASSERT_EQ(Set("b", ACCOUNT_USER, {{1, ACCESS_ALLOW}, {0, ACCESS_INHERIT}}), 0);
   EXPECT_EQ(ReadUsers(), "c:0xxxxxxxxxxxxxx1\na:1xxxxxxxxxxxxxxx\nb:x1xxxxxxxxxxxxxx\n");
   std::vector<std::pair<std::string, std::vector<int>>> listed;

@@ -11,7 +11,7 @@
 class sec_hold {
  public:
   sec_hold(vqLock* lock, int mode) : lock_(lock) {
-    if (lock_ != nullptr) vqLockGet(lock_, mode, 1);
+    if (lock_ != nullptr && vqLockGet(lock_, mode, 1) != 0) lock_ = nullptr;
   }
   ~sec_hold() {
     if (lock_ != nullptr) vqLockRelease(lock_);
