@@ -12,6 +12,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <iostream>
 #include <string>
@@ -49,7 +51,21 @@ int main(int argc, char** argv) {
       iterations = (unsigned)n;
     }
     std::string password;
-    if (!std::getline(std::cin, password) && password.empty()) {
+    /* On a terminal: a prompt, and the typed password is not echoed. */
+    struct termios saved;
+    bool quiet = isatty(0) && tcgetattr(0, &saved) == 0;
+    if (quiet) {
+      fprintf(stderr, "password for %s: ", argv[3]);
+      struct termios silent = saved;
+      silent.c_lflag &= ~(tcflag_t)ECHO;
+      tcsetattr(0, TCSAFLUSH, &silent);
+    }
+    bool got = (bool)std::getline(std::cin, password);
+    if (quiet) {
+      tcsetattr(0, TCSAFLUSH, &saved);
+      fprintf(stderr, "\n");
+    }
+    if (!got && password.empty()) {
       fprintf(stderr, "vqauthadm: no password on the standard input\n");
       return 1;
     }

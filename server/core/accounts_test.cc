@@ -204,6 +204,22 @@ TEST_F(Accounts, StartAcceptsMissingEmptyAndCommentOnlyFiles) {
   EXPECT_EQ(mgr_->groups, nullptr);
 }
 
+TEST_F(Accounts, StartFailures) {
+  /* An unreadable users file ends the start; a missing directory path too. */
+  ASSERT_EQ(mkdir((security_dir_ + "users").c_str(), 0700), 0);
+  EXPECT_EQ(StartManager(), -12);
+  EXPECT_TRUE(Logged("failed reading from users file"));
+  ASSERT_EQ(rmdir((security_dir_ + "users").c_str()), 0);
+  ASSERT_EQ(mkdir((security_dir_ + "groups").c_str(), 0700), 0);
+  EXPECT_EQ(StartManager(), -12);
+  EXPECT_TRUE(Logged("failed reading from groups file"));
+  ASSERT_EQ(rmdir((security_dir_ + "groups").c_str()), 0);
+  security_dir_.clear();
+  ClearLog();
+  EXPECT_EQ(StartManager(), -12);
+  EXPECT_TRUE(Logged("ZNS security path is not set"));
+}
+
 TEST_F(Accounts, LargeFileLoads) {
   std::string text;
   int n = 0;
