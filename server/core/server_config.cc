@@ -188,6 +188,10 @@ int load_security(server_core* srv) {
   sec->default_ace_users = ace_setting("ZMSERVER/SECURE/DEFAULT_ACE_USERS");
   sec->default_ace_public = ace_setting("ZMSERVER/SECURE/DEFAULT_ACE_PUBLIC");
   zns_path_join(sec->security_dir, sizeof sec->security_dir, core->home_dir, "etc\\security\\");
+  if (sec->auth_server_loc[0] != '\0')
+    snprintf(sec->auth_dir, sizeof sec->auth_dir, "%s", sec->auth_server_loc);
+  else
+    zns_path_join(sec->auth_dir, sizeof sec->auth_dir, core->home_dir, "etc\\authsvc\\");
   return 0;
 }
 
@@ -341,7 +345,8 @@ extern "C" int server_load_config(server_core* srv, const char* program_dir, con
       log_message("Security is enabled. Must configure ZNS Administrators group");
       return -7;
     }
-    if (!zns_is_dir(sec->security_dir) && zns_make_dirs(sec->security_dir) != 0) {
+    if (!zns_is_dir(sec->security_dir) &&
+        (zns_make_dirs(sec->security_dir) != 0 || chmod(sec->security_dir, 0700) != 0)) {
       log_message("can't find security directory: %s", sec->security_dir);
       return -7;
     }

@@ -54,7 +54,11 @@ typedef struct wlp_server {
   int started;
 } wlp_server;
 
-/* The security manager: present only when security is on. */
+/* The security manager: present only when security is on (security.h has
+** its operations, accounts.h the users and groups files). */
+struct auth_user;
+struct group_entry;
+struct acl_entry;
 typedef struct security_mgr {
   char auth_server_loc[ZNS_PATH_SIZE];
   size_t auth_server_loc_len;
@@ -73,6 +77,31 @@ typedef struct security_mgr {
   char proc_svc_dir[ZNS_PATH_SIZE];
   char batch_jobs_dir[ZNS_PATH_SIZE];
   int initialized;
+
+  /* The accounts directory of the authentication server: BASE/AUTH_SERVER_LOC,
+  ** else etc/authsvc/ under the home. */
+  char auth_dir[ZNS_PATH_SIZE];
+  /* Resolved once, at the first login. */
+  char grp_users[257];
+  uint32_t groups_resolved;
+  char admin_group_id[33];
+  char users_group_id[33];
+  char public_group_id[33];
+  struct acl_entry* default_aces;
+  int default_ace_count;
+  /* The users and groups files and their lists, in file order. */
+  char users_path[4100];
+  struct auth_user* users;
+  char groups_path[ZNS_PATH_SIZE];
+  struct group_entry* groups;
+  /* ul and gl guard the two lists (shared or exclusive); asal, wsal and
+  ** ajal are taken exclusively only; resolve guards the first-login work. */
+  vqLock* ul;
+  vqLock* gl;
+  vqLock* asal;
+  vqLock* wsal;
+  vqLock* ajal;
+  vqLock* resolve;
 } security_mgr;
 
 /* The three address-restriction lists: raw texts and their parsed rules. */

@@ -17,3 +17,13 @@ extern "C" void zns_note_call(const char* name) {
   void (*recorder)(const char*) = g_recorder.load();
   if (recorder != nullptr) recorder(name);
 }
+
+namespace {
+std::atomic<void (*)(const char*)> g_log_recorder{nullptr};
+}
+
+extern "C" void zns_set_log_recorder(void (*recorder)(const char* line)) {
+  g_log_recorder.store(recorder);
+}
+
+extern "C" void (*zns_log_recorder(void))(const char* line) { return g_log_recorder.load(); }

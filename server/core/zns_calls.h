@@ -1,7 +1,8 @@
 /*
 ** A recorder of calls into the server's neighbour entries. Entries whose
 ** work is not built yet call zns_note_call with their name; a test installs
-** a recorder to see which ran, and in which order.
+** a recorder to see which ran, and in which order. A second recorder sees
+** the server's log lines.
 */
 #ifndef SERVER_CORE_ZNS_CALLS_H
 #define SERVER_CORE_ZNS_CALLS_H
@@ -14,6 +15,12 @@ extern "C" {
 void zns_set_call_recorder(void (*recorder)(const char* name));
 /* Passes name to the recorder when one is installed. */
 void zns_note_call(const char* name);
+
+/* Installs a recorder that also receives every line log_message writes
+** (null removes it), so that tests inside the process see the messages. */
+void zns_set_log_recorder(void (*recorder)(const char* line));
+/* The installed log recorder, or null. */
+void (*zns_log_recorder(void))(const char* line);
 
 #ifdef __cplusplus
 }
