@@ -16,7 +16,7 @@
 
 #include <charconv>
 
-#include "../case/vqi_case.h"
+#include "vqi_case.h"
 #include "syschar.h"
 #include "vqi_encoding.h"
 #include "vqi_error.h"

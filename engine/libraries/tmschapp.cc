@@ -18,7 +18,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "../case/vqi_case.h"
+#include "vqi_case.h"
 #include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_rc.h"

@@ -19,7 +19,7 @@
 #include "vqi_trace.h"
 #include "vqi_util.h"
 #include "vqi_xml.h"
-#include "../case/vqi_case.h"
+#include "vqi_case.h"
 
 static const char VQ_MODULE[] = "tmvocab";
 

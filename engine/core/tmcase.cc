@@ -12,9 +12,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "../core/vqi_encoding.h"
-#include "../core/vqi_error.h"
-#include "../core/vqi_util.h"
+#include "vqi_encoding.h"
+#include "vqi_error.h"
+#include "vqi_util.h"
 #include "syschar.h"
 
 static const char VQ_MODULE[] = "tmcase";
