@@ -9,7 +9,7 @@
 ** and tmdefsurf.cc (see vqi_defn.h). The list edits that configuring a
 ** parse definition reads clear its configured state afterwards; the parse
 ** add and the parse and standardization token adds are their modules' own
-** (tmpardefx.cc, tmstddefx.cc).
+** (tmpardefapi.cc, tmstddefapi.cc).
 */
 #include <string.h>
 
@@ -39,7 +39,7 @@ static int parse_cleared(vq_session* h, uint32_t type, uint32_t index, int rc) {
 ** Every kind
 */
 
-/* Parse definitions are added for a data type (tmpardefx.cc). */
+/* Parse definitions are added for a data type (tmpardefapi.cc). */
 #define ADD_BACKEND(kind, type)                                                                \
   int vqx_##kind##_defn_add(vq_session* handle, const char* name, uint32_t* index) {           \
     return vqi_defn_add(handle, type, name, PUBLIC_FLAGS, NULL, index);                        \

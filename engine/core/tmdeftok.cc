@@ -6,8 +6,8 @@
 ** change used by the type modules' token setters, the locale-given token
 ** reads used for another definition's parse definition, and the
 ** vocabulary list with one fuzzy-lookup parameter record per vocabulary.
-** The list mechanics are tmdtlist.cc's, the token record's own operations
-** tmdtoken.cc's. See vqi_defn.h and vqi_defn_token.h.
+** The list mechanics are tmdeftoklist.cc's, the token record's own operations
+** tmdeftokrec.cc's. See vqi_defn.h and vqi_defn_token.h.
 **
 ** Definition-level changes run between vqi_defn_request_modify and
 ** vqi_defn_release_modify; token-level changes between

@@ -20,7 +20,7 @@
 #include "vqi_trace.h"
 #include "vqi_util.h"
 
-static const char VQ_MODULE[] = "tmregx";
+static const char VQ_MODULE[] = "tmregx_rule";
 
 /* Room for the compiler's error text. */
 #define VQ_REGEX_ERROR_TEXT_SIZE 256

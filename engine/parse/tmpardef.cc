@@ -39,7 +39,7 @@
 #include "vqi_zmei.h"
 #include "vqx.h"
 
-static const char VQ_MODULE[] = "tmprth";
+static const char VQ_MODULE[] = "tmpardef";
 
 /* The element name of the type and its edition variant, compared whole
 ** and case-sensitively. */

@@ -38,7 +38,7 @@
 #include "vqi_util.h"
 #include "vqi_workareas.h"
 
-static const char VQ_MODULE[] = "tmpars";
+static const char VQ_MODULE[] = "tmparse";
 
 /* Rows of the no-solution counters at creation. */
 #define CAT_COUNTER_ROWS_FIRST 8u

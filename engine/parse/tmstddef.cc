@@ -27,7 +27,7 @@
 #include "vqi_xml.h"
 #include "vqi_zmei.h"
 
-static const char VQ_MODULE[] = "tmsrth";
+static const char VQ_MODULE[] = "tmstddef";
 
 /* The element name of the type and its edition variant, compared whole
 ** and case-sensitively. */

@@ -1,6 +1,6 @@
 /*
 ** Steps shared by the parse and standardization definition families
-** (tmpardefx.cc, tmstddefx.cc, tmstdzmei.cc): taking a definition and its
+** (tmpardefapi.cc, tmstddefapi.cc, tmstdzmei.cc): taking a definition and its
 ** type part for reading or change, giving a change back, the library-name
 ** import, the token separator calls, the list of prerequisite items, and
 ** the back ends that only forward to the definitions store with the

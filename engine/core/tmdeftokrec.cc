@@ -32,7 +32,7 @@
 #include "vqi_xmlops.h"
 #include "vqi_zmei.h"
 
-static const char VQ_MODULE[] = "tmdtoken";
+static const char VQ_MODULE[] = "tmdeftokrec";
 
 /* Columns of the token's list documents. */
 #define COL_HIGH "Sens Range High"

@@ -31,7 +31,7 @@
 #include "vqi_zmei.h"
 #include "vqx.h"
 
-[[maybe_unused]] static const char VQ_MODULE[] = "tmsrth";
+[[maybe_unused]] static const char VQ_MODULE[] = "tmstddefapi";
 
 #define STDZN VQ_DEFN_STANDARDIZATION
 

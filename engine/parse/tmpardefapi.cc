@@ -42,7 +42,7 @@
 #include "vqi_zmei.h"
 #include "vqx.h"
 
-static const char VQ_MODULE[] = "tmprth";
+static const char VQ_MODULE[] = "tmpardefapi";
 
 #define PARSE VQ_DEFN_PARSE
 

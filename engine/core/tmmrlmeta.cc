@@ -28,7 +28,7 @@
 #include "vqi_util.h"
 #include "vqx.h"
 
-static const char VQ_MODULE[] = "tmmeta";
+static const char VQ_MODULE[] = "tmmrlmeta";
 
 /* The metadata file in a knowledge-base root. */
 static const char VQ_META_FILE_NAME[] = "vqx.meta";

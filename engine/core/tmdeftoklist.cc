@@ -4,7 +4,7 @@
 ** VQ_DEFN_SHELVED_BASE), with addressing, appending, removing, moving a
 ** token between the lists, copying, freeing, and reading and writing the
 ** lists as the token includes of a definition's document. The token record
-** itself is tmdtoken.cc. See vqi_defn_token.h.
+** itself is tmdeftokrec.cc. See vqi_defn_token.h.
 **
 ** Records move inside and between the lists as they are (their arrays and
 ** type parts go with them): a token keeps its library references and
@@ -21,7 +21,7 @@
 #include "vqi_error.h"
 #include "vqi_xml.h"
 
-static const char VQ_MODULE[] = "tmdtlist";
+static const char VQ_MODULE[] = "tmdeftoklist";
 
 /* ======================================================================
 ** Bare lists
