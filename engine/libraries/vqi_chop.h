@@ -15,7 +15,11 @@
 **                 file, metadata calls
 **   tmchop.cc     the chop engine (table pass, rule pass, merge, build)
 **   tmchopres.cc  chop results, word lists, category item lists, hits
-**   tmchopapi.cc  the back ends of the chop, chop-info and chopper exports
+**
+** The back ends of the chop, chop-info and chopper exports sit in the file
+** of what they reach: the chop and chop info in tmchop.cc, chopper
+** records and files in tmchoplib.cc, rules in tmchoprl.cc, the table in
+** tmchoptb.cc.
 **
 ** Ownership. A library chopper lives in the stub's kind part as a pointer
 ** to a heap vq_chopper (made at load or create, freed at unload). The two
