@@ -378,7 +378,7 @@ int vqx_match_defn_parse_defn_surfaced_get(vq_session* handle, uint32_t index,
   int32_t code = (int32_t)defn->locale_code;
   int32_t saved = handle->current_locale;
   if ((rc = vqi_locale_current_set(handle, code)) != 0) return rc < 0 ? rc : VQ_E_ARG;
-  if (parse == VQ_DEFN_NONE) rc = VQ_E_CONTENT_301;
+  if (parse == VQ_DEFN_NONE) rc = VQ_E_DEFN_INCOMPLETE;
   else rc = vqi_defn_surfaced_check(handle, VQ_DEFN_PARSE, parse, surfaced);
   handle->current_locale = saved;
   return rc;

@@ -370,7 +370,7 @@ static int lock_target(vq_session* h, const vq_defn* defn, defn_paths* p, const 
 ** plain one. */
 static int lock_doc_file(vq_session* h, const char* name, vq_lock* lock) {
   int rc = vqi_lock_acquire(h, name, VQ_FILE_MRL, lock, NULL);
-  if (rc < 0 && rc != VQ_E_FILE_401) rc = vqi_lock_acquire(h, name, VQ_FILE_TMD, lock, NULL);
+  if (rc < 0 && rc != VQ_E_FILE_IN_USE) rc = vqi_lock_acquire(h, name, VQ_FILE_TMD, lock, NULL);
   return rc;
 }
 
@@ -455,7 +455,7 @@ int vqi_defn_is_locked(vq_session* h, uint32_t type, uint32_t index, uint32_t* l
         uint32_t saved = h->error_count;
         if ((rc = vqx_lock_init(h, &probe)) == 0) {
           int tried = vqi_lock_acquire(h, p->found, found_kind(p->found), probe, NULL);
-          if (tried == VQ_E_FILE_401) *locked = 1;
+          if (tried == VQ_E_FILE_IN_USE) *locked = 1;
           (void)vqx_lock_free(h, probe);
         }
         vqi_defn_errors_put_back(h, saved);

@@ -101,7 +101,7 @@ static uint32_t dt_found_kind(const char* path) {
 ** -401, as a plain one. */
 static int dt_lock_name(vq_session* h, const char* name, vq_lock* lock) {
   int rc = vqi_lock_acquire(h, name, VQ_FILE_MRL, lock, NULL);
-  if (rc < 0 && rc != VQ_E_FILE_401) rc = vqi_lock_acquire(h, name, VQ_FILE_TMD, lock, NULL);
+  if (rc < 0 && rc != VQ_E_FILE_IN_USE) rc = vqi_lock_acquire(h, name, VQ_FILE_TMD, lock, NULL);
   return rc;
 }
 

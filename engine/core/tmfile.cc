@@ -386,16 +386,17 @@ int32_t vqi_file_read_line(vq_file* file, char* buffer, uint32_t size) {
 /* Writes size bytes (at most 2^31 - 1). The count written, or -402. */
 int32_t vqi_file_write(vq_file* file, const void* bytes, uint32_t size) {
   if (!file || (!bytes && size > 0)) return VQ_E_ARG;
-  if (size > INT32_MAX) return VQ_E_FILE_402;
+  if (size > INT32_MAX) return VQ_E_FILE_WRITE;
   size_t count = 0;
-  return np_fio_write(file->fio, bytes, size, &count) == NP_FIO_OK ? (int32_t)count : VQ_E_FILE_402;
+  int written = np_fio_write(file->fio, bytes, size, &count);
+  return written == NP_FIO_OK ? (int32_t)count : VQ_E_FILE_WRITE;
 }
 
 /* Writes the text without its terminator. The count written, or -402. */
 int32_t vqi_file_write_text(vq_file* file, const char* text) {
   if (!file || !text) return VQ_E_ARG;
   size_t len = strlen(text);
-  if (len > INT32_MAX) return VQ_E_FILE_402;
+  if (len > INT32_MAX) return VQ_E_FILE_WRITE;
   return vqi_file_write(file, text, (uint32_t)len);
 }
 
@@ -404,7 +405,7 @@ int32_t vqi_file_write_vformat(vq_file* file, const char* format, va_list args) 
   if (!file || !format) return VQ_E_ARG;
   size_t count = 0;
   if (np_fio_vprintf(file->fio, &count, format, args) != NP_FIO_OK || count > INT32_MAX)
-    return VQ_E_FILE_402;
+    return VQ_E_FILE_WRITE;
   return (int32_t)count;
 }
 

@@ -291,7 +291,7 @@ static int locale_file_lock(vq_session* h, const char* iso_name, vq_lock* lock) 
   int rc = file_name_of(h, iso_name, file);
   if (rc != 0) return rc;
   rc = vqi_lock_acquire(h, file, VQ_FILE_MRL, lock, NULL);
-  if (rc != 0 && rc != VQ_E_FILE_401) rc = vqi_lock_acquire(h, file, VQ_FILE_TMD, lock, NULL);
+  if (rc != 0 && rc != VQ_E_FILE_IN_USE) rc = vqi_lock_acquire(h, file, VQ_FILE_TMD, lock, NULL);
   return rc;
 }
 
@@ -313,9 +313,9 @@ static int locale_file_is_locked(vq_session* h, int32_t code, uint32_t* locked) 
   uint32_t errors = h->error_count;
   rc = vqi_lock_acquire(h, file, VQ_FILE_DOC, &probe, NULL);
   if (rc == 0) return vqi_lock_release(h, &probe);
-  if (rc == VQ_E_FILE_401 || rc == VQ_E_NOT_FOUND_FILE) {
+  if (rc == VQ_E_FILE_IN_USE || rc == VQ_E_NOT_FOUND_FILE) {
     errors_put_back(h, errors);
-    *locked = rc == VQ_E_FILE_401;
+    *locked = rc == VQ_E_FILE_IN_USE;
     return VQ_OK;
   }
   return rc;
@@ -336,7 +336,7 @@ static int foreign_lock_test(vq_session* h, int32_t code) {
     if (locked) {
       char file[VQ_LOCALE_FILE_NAME_SIZE];
       (void)file_name_of(h, vqi_locale_desc_get_by_code(codes[i])->iso_name, file);
-      return VQI_ERROR(h, VQ_E_FILE_401, VQ_MSG_LOCK_IN_USE, file);
+      return VQI_ERROR(h, VQ_E_FILE_IN_USE, VQ_MSG_LOCK_IN_USE, file);
     }
   }
   return VQ_OK;
@@ -373,8 +373,8 @@ static int existing_load(vq_locale_load_call* call, int32_t index, int32_t code)
 /* Records the failure to read a locale file: -405 with message 1830, -401
 ** with 1503, anything else with 1583, each with the file name. */
 static int read_failed(vq_session* h, int rc, const char* file) {
-  if (rc == VQ_E_FILE_405) return VQI_ERROR(h, rc, VQ_MSG_LOCK_ACCESS, file);
-  if (rc == VQ_E_FILE_401) return VQI_ERROR(h, rc, VQ_MSG_LOCK_IN_USE, file);
+  if (rc == VQ_E_FILE_ACCESS) return VQI_ERROR(h, rc, VQ_MSG_LOCK_ACCESS, file);
+  if (rc == VQ_E_FILE_IN_USE) return VQI_ERROR(h, rc, VQ_MSG_LOCK_IN_USE, file);
   return VQI_ERROR(h, rc, VQ_MSG_LOCK_OPEN, file);
 }
 
@@ -898,7 +898,7 @@ int vqx_locale_write(vq_session* handle, int32_t code, vq_lock* lock) {
   }
   if (rc == 0 || rc == VQ_E_NOT_FOUND_FILE) {
     if (!covered) {
-      rc = VQI_ERROR(handle, VQ_E_FILE_405, VQ_MSG_LOCALE_WRITE_UNLOCKED, file);
+      rc = VQI_ERROR(handle, VQ_E_FILE_ACCESS, VQ_MSG_LOCALE_WRITE_UNLOCKED, file);
     } else {
       vq_locale_write_call call = {locale_write_worker, handle, code, path, 0};
       if (vqThreadMorphedCall(0, &call) != 0) locale_write_worker(&call);

@@ -679,7 +679,7 @@ int vqi_vocab_baked_file_read(vq_session* h, const char* path, uint32_t flags, v
   if (!path || !out) return VQ_E_ARG;
   if (lock) {
     int rc = vqi_lock_acquire(h, path, VQ_FILE_MRV, lock, NULL);
-    if (rc < 0 && rc != VQ_E_FILE_401) rc = vqi_lock_acquire(h, path, VQ_FILE_TMV, lock, NULL);
+    if (rc < 0 && rc != VQ_E_FILE_IN_USE) rc = vqi_lock_acquire(h, path, VQ_FILE_TMV, lock, NULL);
     if (rc < 0) return rc;
   }
   int32_t e = VQ_ENCODING_UTF8;

@@ -369,7 +369,7 @@ int vqi_parse(vq_session* h, const vq_defn* defn, const char* text, vq_parsed_to
   vq_parse_defn_part* part = vqi_parse_defn_part_of(defn);
   int rc = ctx && part ? vqi_defn_runtime_check(h, defn) : VQ_E_STATE;
   if (rc == 0 && (part->grammar_index == VQ_DEFN_NONE || defn->vocabulary_count == 0))
-    rc = VQ_E_CONTENT_301;
+    rc = VQ_E_DEFN_INCOMPLETE;
   if (rc == 0 && !part->configured) {
     rc = vqi_parse_defn_configure(h, &defn);
     part = vqi_parse_defn_part_of(defn);
