@@ -127,30 +127,18 @@ static int case_name_out(vq_session* h, const vq_defn* defn, uint32_t case_index
 
 int vqx_stdzn_defn_case_get(vq_session* h, uint32_t index, uint32_t* scase) {
   *scase = VQ_CASE_UPPER;
-  vq_defn* defn = NULL;
-  vq_stdzn_defn_part_rec* part = NULL;
-  int rc = defn_read(h, index, &defn, &part);
-  if (rc == 0) *scase = part->case_type;
-  return rc;
+  return vqi_defx_field_get(h, STDZN, index, &vq_stdzn_defn_part_rec::case_type, scase);
 }
 
 int vqx_stdzn_defn_case_set(vq_session* h, uint32_t index, uint32_t value) {
   if (!case_type_known(value)) return VQ_E_ARG;
-  vq_defn* defn = NULL;
-  vq_stdzn_defn_part_rec* part = NULL;
-  int rc = defn_change(h, index, &defn, &part);
-  if (rc != 0) return rc;
-  part->case_type = value;
-  return vqi_defx_release(h, defn, 0);
+  return vqi_defx_field_set(h, STDZN, index, &vq_stdzn_defn_part_rec::case_type, value, NULL);
 }
 
 int vqx_stdzn_defn_case_defn_index_get(vq_session* h, uint32_t index, uint32_t* cdefn_index) {
   *cdefn_index = VQ_DEFN_NONE;
-  vq_defn* defn = NULL;
-  vq_stdzn_defn_part_rec* part = NULL;
-  int rc = defn_read(h, index, &defn, &part);
-  if (rc == 0) *cdefn_index = part->case_defn_index;
-  return rc;
+  return vqi_defx_field_get(h, STDZN, index, &vq_stdzn_defn_part_rec::case_defn_index,
+                            cdefn_index);
 }
 
 /* Sets the definition's or its post-processing case definition: -1 as is,
@@ -192,31 +180,19 @@ int vqx_stdzn_defn_case_defn_name_get(vq_session* h, uint32_t index, char* name)
 
 /* Not preset: the caller's value stays on failure. */
 int vqx_stdzn_defn_post_case_get(vq_session* h, uint32_t index, uint32_t* scase) {
-  vq_defn* defn = NULL;
-  vq_stdzn_defn_part_rec* part = NULL;
-  int rc = defn_read(h, index, &defn, &part);
-  if (rc == 0) *scase = part->post_case_type;
-  return rc;
+  return vqi_defx_field_get(h, STDZN, index, &vq_stdzn_defn_part_rec::post_case_type, scase);
 }
 
 int vqx_stdzn_defn_post_case_set(vq_session* h, uint32_t index, uint32_t value) {
   if (!case_type_known(value)) return VQ_E_ARG;
-  vq_defn* defn = NULL;
-  vq_stdzn_defn_part_rec* part = NULL;
-  int rc = defn_change(h, index, &defn, &part);
-  if (rc != 0) return rc;
-  part->post_case_type = value;
-  rc = vqi_defn_version_raise(h, defn, VERSION_90);
-  return vqi_defx_release(h, defn, rc);
+  return vqi_defx_field_set(h, STDZN, index, &vq_stdzn_defn_part_rec::post_case_type, value,
+                            VERSION_90);
 }
 
 int vqx_stdzn_defn_post_case_defn_index_get(vq_session* h, uint32_t index,
                                             uint32_t* cdefn_index) {
-  vq_defn* defn = NULL;
-  vq_stdzn_defn_part_rec* part = NULL;
-  int rc = defn_read(h, index, &defn, &part);
-  if (rc == 0) *cdefn_index = part->post_case_defn_index;
-  return rc;
+  return vqi_defx_field_get(h, STDZN, index, &vq_stdzn_defn_part_rec::post_case_defn_index,
+                            cdefn_index);
 }
 
 int vqx_stdzn_defn_post_case_defn_index_set(vq_session* h, uint32_t index, uint32_t cdefn_index) {
