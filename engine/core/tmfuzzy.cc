@@ -3,7 +3,7 @@
 ** threshold in percent (80 by default) and the category abbreviations a
 ** fuzzy match is restricted to; and their four forms in definition files
 ** (vocabulary list record, category list record, token record, older
-** definition properties). See vqi_vocab.h.
+** definition properties). See vqi_fuzzy.h.
 */
 #include <assert.h>
 #include <stdlib.h>
@@ -12,7 +12,7 @@
 #include "vqi_error.h"
 #include "vqi_rc.h"
 #include "vqi_util.h"
-#include "vqi_vocab.h"
+#include "vqi_fuzzy.h"
 #include "vqi_xml.h"
 
 static const char VQ_MODULE[] = "tmfuzzy";
