@@ -17,8 +17,7 @@
 #include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_locale.h"
-#include "vqi_parse.h"
-#include "vqi_vocab.h"
+#include "vqi_upper.h"
 #include "vqx.h"
 
 static const char VQ_MODULE[] = "tmdefapi";

@@ -39,7 +39,6 @@
 #include "vqi_rc.h"
 #include "vqi_trace.h"
 #include "vqi_util.h"
-#include "vqi_vocab.h"
 #include "vqi_xml.h"
 #include "vqi_xmlops.h"
 #include "vqi_zmei.h"

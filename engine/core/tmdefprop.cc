@@ -27,12 +27,7 @@
 #include "vqi_mrl.h"
 #include "vqi_trace.h"
 #include "vqi_util.h"
-#include "vqi_chop.h"
-#include "vqi_grammar.h"
-#include "vqi_regexlib.h"
-#include "vqi_rezizuz.h"
-#include "vqi_scheme.h"
-#include "vqi_vocab.h"
+#include "vqi_upper.h"
 #include "vqi_xml.h"
 #include "vqi_xmlops.h"
 

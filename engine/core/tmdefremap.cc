@@ -17,7 +17,7 @@
 #include "vqi_defn.h"
 #include "vqi_error.h"
 #include "vqi_locale.h"
-#include "vqi_parse.h"
+#include "vqi_upper.h"
 #include "vqi_util.h"
 #include "vqi_xml.h"
 #include "vqx.h"

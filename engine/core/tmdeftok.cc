@@ -31,7 +31,7 @@
 #include "vqi_locale.h"
 #include "vqi_mrl.h"
 #include "vqi_util.h"
-#include "vqi_vocab.h"
+#include "vqi_upper.h"
 
 static const char VQ_MODULE[] = "tmdeftok";
 

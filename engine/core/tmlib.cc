@@ -19,7 +19,7 @@
 #include "vqi_file.h"
 #include "vqi_library.h"
 #include "vqi_locale.h"
-#include "vqi_scheme.h"
+#include "vqi_upper.h"
 #include "vqi_trace.h"
 #include "vqi_util.h"
 #include "vqi_xml.h"

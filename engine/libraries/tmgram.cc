@@ -139,6 +139,12 @@ vq_grammar_category* vqi_grammar_category_find(vq_library_stub* grammar, const c
   return vqi_grammar_category_get(grammar, vqi_grammar_category_index_get(grammar, abbreviation));
 }
 
+/* See vqi_upper.h. */
+vq_category* vqi_grammar_category_record(vq_library_stub* grammar, const char* abbreviation) {
+  vq_grammar_category* found = vqi_grammar_category_find(grammar, abbreviation);
+  return found ? &found->category : NULL;
+}
+
 /* The grammar's own record of record->abbreviation, or none. */
 vq_grammar_category* vqi_grammar_category_get_by_name(vq_library_stub* grammar,
                                                       const vq_category* record) {

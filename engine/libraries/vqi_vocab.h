@@ -25,6 +25,7 @@
 
 #include "vqi_category.h"
 #include "vqi_fuzzy.h"
+#include "vqi_upper.h"
 #include "vqi_library.h"
 #include "vqi_locale.h"
 #include "vqi_lock.h"
@@ -48,8 +49,8 @@ struct vq_xml_field;
 #define VQ_VOCAB_LIKELIHOOD_MIN 10
 #define VQ_VOCAB_LIKELIHOOD_MAX 90
 
-/* Forms a vocabulary is registered with. */
-enum { VQ_VOCAB_FORM_XML = 0, VQ_VOCAB_FORM_COMPILED = 1 };
+/* The forms a vocabulary is registered with (VQ_VOCAB_FORM_*) and the
+** vocabulary references of definition files are in vqi_upper.h. */
 
 /* Document names. */
 #define VQ_VOCAB_FILE_TYPE "Vocabulary"
@@ -237,11 +238,6 @@ uint32_t vqi_vocab_prefix_match(const vq_vocab* vocab, const char* text, uint32_
 ** Vocabulary references in definition files (tmvocab.cc): element
 ** "Vocabularies", columns "Name" (text) and "Stop Flag" (number).
 */
-
-typedef struct vq_vocab_ref {
-  uint32_t library;   /* vocabulary index, -1 for none */
-  uint32_t stop;      /* stop flag */
-} vq_vocab_ref;
 
 #define VQ_VOCAB_REF_COL_NAME "Name"
 #define VQ_VOCAB_REF_COL_STOP "Stop Flag"
