@@ -8,9 +8,10 @@
 **
 **   tmchoptb.cc   character table: classes, operations, lookup, editing,
 **                 the table part of the file, comparison
-**   tmchoprl.cc   rules: flag names, prerequisite expressions and their
-**                 postfix programs, rule creation and editing, the
+**   tmchoprl.cc   rules: flag names, rule creation and editing, the
 **                 "Chopping Rules" document, comparison
+**   tmchopexpr.cc the prerequisite expression language: syntax check and
+**                 compilation into postfix programs
 **   tmchoplib.cc  the chopper record, built-in choppers, loader/unloader,
 **                 file, metadata calls
 **   tmchop.cc     the chop engine (table pass, rule pass, merge, build)
@@ -487,6 +488,9 @@ int vqi_chopper_expr_compile(vq_session* h, const vq_chopper* chopper,
 int vqi_chopper_flag_id_make(vq_session* h, const vq_chopper* chopper,
                              vq_chopper_flag_table* table, const char* name, uint32_t* id);
 int vqi_chopper_flag_name_is_valid(const char* name);
+/* Copies the length bytes of name into buffer (VQ_CHOP_FLAG_NAME_MAX + 1
+** bytes), cut to at most 128 bytes on a character boundary, terminated. */
+void vqi_chopper_flag_name_cut(char* buffer, const char* name, size_t length);
 int vqi_chopper_flag_name_get(const vq_chopper_flag_table* table, uint32_t id,
                               const char** name);
 uint32_t vqi_chopper_flag_use_count(const vq_chopper* chopper, uint32_t id);
