@@ -6,6 +6,8 @@
 ** comparison of doubles, the locale-independent reading of numbers, the
 ** comparison of file names without their extension, and the two argument
 ** checks of the back ends. See vqi_util.h.
+**
+** Tested by util_test.cc.
 */
 #include "vqi_util.h"
 

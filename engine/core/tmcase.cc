@@ -5,6 +5,8 @@
 ** encoding on request), and the bounded in-place upper- and lower-casing of
 ** buffers by the handle's current locale or a given one. Case definitions
 ** hook into vqi_uppercase_apply once the casing engine provides them.
+**
+** Tested by case_test.cc.
 */
 #include "vqi_case.h"
 

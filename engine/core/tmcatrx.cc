@@ -11,6 +11,8 @@
 ** Requesting a grammar keeps the knowledge-base write lock until it is
 ** released; items themselves change only under the locks the owning
 ** definition's code holds.
+**
+** Tested by catrx_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

@@ -10,6 +10,8 @@
 ** parse definition reads clear its configured state afterwards; the parse
 ** add and the parse and standardization token adds are their modules' own
 ** (tmpardefapi.cc, tmstddefapi.cc).
+**
+** Tested by defn_edit_test.cc.
 */
 #include <string.h>
 

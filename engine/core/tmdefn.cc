@@ -5,6 +5,8 @@
 ** type number per operation), and the generic operations on a whole
 ** record that drive them: init, copy and free. The store never looks into
 ** a record's type part; the type modules own it. See vqi_defn.h.
+**
+** Tested by defn_test.cc.
 */
 #include "vqi_defn.h"
 

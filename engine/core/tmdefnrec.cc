@@ -8,6 +8,8 @@
 ** save, unload, writing into a document and into a locale document. It
 ** also gives the definitions' part of a locale load, free and write, and
 ** the back ends of the per-kind lock ... write exports. See vqi_defn.h.
+**
+** Tested by defn_test.cc.
 */
 #include "vqi_defn.h"
 

@@ -11,6 +11,8 @@
 ** Reading runs under the knowledge-base write lock that the definition
 ** reader holds; the getters read under the caller's shared lock, and the
 ** setters take the definition for modify.
+**
+** Tested by defn_props_test.cc.
 */
 #include "vqi_defn.h"
 

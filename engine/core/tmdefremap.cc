@@ -9,6 +9,8 @@
 ** keeps them, the application to parsed input and the parse definitions a
 ** remapping needs. The record's life cycle (init, copy, free) is in
 ** tmdefn.cc. See vqi_defn.h.
+**
+** Tested by defn_remap_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

@@ -10,6 +10,8 @@
 ** type parts go with them): a token keeps its library references and
 ** settings, and only its data-type token index is worked out again where
 ** a removal shifts it.
+**
+** Tested by defn_token_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

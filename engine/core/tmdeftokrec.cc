@@ -13,6 +13,8 @@
 ** scheme kind's argument block, so one scheme file named with two options
 ** words makes two instances. Both go through the kinds' own instantiate
 ** services, which give each stub its kind's loader and unloader.
+**
+** Tested by defn_token_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

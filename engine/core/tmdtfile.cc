@@ -11,6 +11,8 @@
 ** "locale" directory and found through the search path as kind 7, else 4.
 ** Rewriting a locale file always happens under that file's lock, so two
 ** editors cannot overwrite each other's change unnoticed.
+**
+** Tested by datatype_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

@@ -10,6 +10,8 @@
 ** Every change runs under the knowledge-base write lock: a record is taken
 ** with vqi_datatype_request (or the current locale under the lock for add
 ** and copy), changed and given back with vqi_datatype_release on every path.
+**
+** Tested by datatype_test.cc.
 */
 #include "vqi_datatype.h"
 

@@ -5,6 +5,8 @@
 ** results into caller buffers with their size classes, and the back ends of
 ** the session-encoding, encoding-by-name and transcoding exports.
 ** See vqi_encoding.h for the buffer contracts.
+**
+** Tested by encoding_test.cc.
 */
 #include "vqi_encoding.h"
 

@@ -4,6 +4,8 @@
 ** Every engine module records a failure through vqi_set_error; the public
 ** call frame records, through vqi_error_set_last_rc, a negative result that
 ** its back end did not record.
+**
+** Tested by error_test.cc.
 */
 #include <stdarg.h>
 #include <stdlib.h>

@@ -9,6 +9,8 @@
 **
 ** Every length is checked against its buffer: a name or path that does not
 ** fit gives an error and an empty output, never a cut path.
+**
+** Tested by file_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>

@@ -4,6 +4,8 @@
 ** fuzzy match is restricted to; and their four forms in definition files
 ** (vocabulary list record, category list record, token record, older
 ** definition properties). See vqi_fuzzy.h.
+**
+** Tested by vocab_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

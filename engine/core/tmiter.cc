@@ -4,6 +4,8 @@
 ** operations for the makers of iterators, the back ends of the iterator and
 ** filter exports, and the four iterator readers that return a value instead
 ** of a result code and so run the shorter call frame. See vqi_iter.h.
+**
+** Tested by iter_test.cc.
 */
 #include "vqi_iter.h"
 

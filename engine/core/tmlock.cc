@@ -10,6 +10,8 @@
 **
 ** The lock exports run without the knowledge-base lock; editing calls that
 ** take file locks do so while they hold it.
+**
+** Tested by lock_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>

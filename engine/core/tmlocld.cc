@@ -11,6 +11,8 @@
 ** Every load and unload runs under the knowledge-base write lock; a load
 ** runs inside the base library's morphed call, which runs it at once on
 ** the caller's thread.
+**
+** Tested by locale_load_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

@@ -18,6 +18,8 @@
 ** continued entry), -300 (unknown key, bad description), -601 (entry or
 ** line too long), the file layer's code for a read failure. Nothing is
 ** recorded here: the root setting returns the result.
+**
+** Tested by meta_test.cc.
 */
 #include <string.h>
 

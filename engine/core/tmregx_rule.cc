@@ -6,6 +6,8 @@
 ** that gives case-insensitive patterns Turkish casing of the dotted and
 ** dotless I in Turkish locales. See vqi_regex.h for the rules this module
 ** keeps.
+**
+** Tested by regex_rule_test.cc.
 */
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>

@@ -9,6 +9,8 @@
 ** alphabet, padding, CR LF ends) fails the read with message 1901 before
 ** the reader sees any of the damaged line, so a damaged file never reaches
 ** the parser as garbage.
+**
+** Tested by xml_scrambled_test.cc.
 */
 #include <assert.h>
 #include <string.h>

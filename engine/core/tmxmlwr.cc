@@ -9,6 +9,8 @@
 ** The output goes to a sink (vq_xml_sink): a file of the file layer, or a
 ** growable byte buffer, from which other forms of the file can be made.
 ** The writer records nothing on the error list; it returns result codes.
+**
+** Tested by xml_writer_test.cc.
 */
 #include <assert.h>
 #include <stdint.h>

@@ -18,6 +18,8 @@
 **
 ** Also here: the handle's chop work area and the back ends of the chop and
 ** chop-info exports.
+**
+** Tested by chop_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

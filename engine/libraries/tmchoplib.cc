@@ -4,6 +4,8 @@
 ** through the library manager, the loader and unloader, the "Chopping
 ** Table" document (built and read), saving, and the back ends of the
 ** library, property and metadata-item exports of the chopper family.
+**
+** Tested by chop_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

@@ -10,6 +10,8 @@
 ** with the rule, so that a rule whose vocabulary or category did not
 ** resolve still writes them back when its chopper is saved; such a rule
 ** keeps its resolution marks and is never tried by the chop.
+**
+** Tested by chop_rules_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

@@ -3,6 +3,8 @@
 ** and rules, the loader and unloader registered with the library manager,
 ** and reading and writing grammar documents. See vqi_grammar.h; the public
 ** back ends are in tmgramapi.cc.
+**
+** Tested by grammar_test.cc.
 */
 #include "vqi_grammar.h"
 

@@ -4,6 +4,8 @@
 ** metadata items. Each runs behind the common call frame
 ** (vq_exports_grammar.def). Every back end that requests a grammar for
 ** editing releases it on every path.
+**
+** Tested by grammar_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>

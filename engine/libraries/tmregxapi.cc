@@ -3,6 +3,8 @@
 ** unloading libraries, matching and replacing, the match info object,
 ** reading and editing rules, the library's properties and the metadata
 ** items. Each runs behind the common call frame (vq_exports_regexlib.def).
+**
+** Tested by regexlib_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>

@@ -5,6 +5,8 @@
 ** properties, and the metadata items that compare and copy libraries
 ** between knowledge bases. Each runs behind the common call frame
 ** (vq_exports_rezizuz.def).
+**
+** Tested by rezizuz_library_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>

@@ -13,6 +13,8 @@
 ** combinations of an element scheme are cut at the outputs wanted, the
 ** first blocks kept. The first 64 words of a value are looked up; words
 ** after them are carried into every output unchanged.
+**
+** Tested by scheme_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

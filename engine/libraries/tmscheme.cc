@@ -9,6 +9,8 @@
 ** one text pool, a scheme held in memory as heap pieces. A scheme that is
 ** loaded and then edited (a merge) may hold both; a text is freed only
 ** when it lies outside the pool.
+**
+** Tested by scheme_test.cc.
 */
 #include "vqi_scheme.h"
 

@@ -4,6 +4,8 @@
 ** the library manager, registration and access, exact and fuzzy lookup,
 ** the incremental prefix search of the chop run time and the vocabulary
 ** references of definition files. See vqi_vocab.h.
+**
+** Tested by vocab_test.cc.
 */
 #include "vqi_vocab.h"
 

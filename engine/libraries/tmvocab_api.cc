@@ -4,6 +4,8 @@
 ** file conversion, the library's properties, the metadata items and the
 ** likelihood table. Each runs behind the common call frame
 ** (vq_exports_vocab.def).
+**
+** Tested by vocab_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>

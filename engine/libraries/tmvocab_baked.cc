@@ -21,6 +21,8 @@
 ** The reader takes the whole file into memory and checks every stored size
 ** and offset against the file's size: a forged or truncated file gives
 ** -300 (message 1468), never a read out of bounds.
+**
+** Tested by vocab_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

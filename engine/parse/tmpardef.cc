@@ -16,6 +16,8 @@
 ** public frame while it waits; another handle may then create definitions
 ** and move the record, so configure re-finds the record by its locale and
 ** position after each lock change.
+**
+** Tested by parse_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

@@ -21,6 +21,8 @@
 ** handle: the chop results and the solutions are copied into the info, so
 ** a later parse on the same handle neither changes what the info shows nor
 ** is released when the info is freed.
+**
+** Tested by parse_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
