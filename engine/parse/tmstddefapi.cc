@@ -94,6 +94,32 @@ static int token_change(vq_session* h, uint32_t index, uint32_t token, vq_defn**
   return rc;
 }
 
+/* One field of a token's part: the getter copies it into *out (left as it
+** is on failure) and gives the read's result; the setter stores value and
+** gives the change back. The version is not raised. */
+template <typename T>
+static int token_field_get(vq_session* h, uint32_t index, uint32_t token,
+                           T vq_stdzn_token_part::*field, T* out) {
+  vq_defn* defn = NULL;
+  vq_defn_token* t = NULL;
+  vq_stdzn_token_part* tp = NULL;
+  int rc = token_read(h, index, token, &defn, &t, &tp);
+  if (rc == 0) *out = tp->*field;
+  return rc;
+}
+
+template <typename T>
+static int token_field_set(vq_session* h, uint32_t index, uint32_t token,
+                           T vq_stdzn_token_part::*field, T value) {
+  vq_defn* defn = NULL;
+  vq_defn_token* t = NULL;
+  vq_stdzn_token_part* tp = NULL;
+  int rc = token_change(h, index, token, &defn, &t, &tp);
+  if (rc != 0) return rc;
+  tp->*field = value;
+  return vqi_defx_token_release(h, t, 0);
+}
+
 /*
 ** The target case of the Case definition at index of the current locale:
 ** the first field of its type part. The lookup's failure; -802 when the
@@ -284,23 +310,12 @@ int vqx_stdzn_defn_token_case_defn_index_set(vq_session* h, uint32_t index, uint
 }
 
 int vqx_stdzn_defn_token_trim_get(vq_session* h, uint32_t index, uint32_t token, uint32_t* trim) {
-  vq_defn* defn = NULL;
-  vq_defn_token* t = NULL;
-  vq_stdzn_token_part* tp = NULL;
-  int rc = token_read(h, index, token, &defn, &t, &tp);
-  if (rc == 0) *trim = tp->trim;
-  return rc;
+  return token_field_get(h, index, token, &vq_stdzn_token_part::trim, trim);
 }
 
 /* Stored as given; the version is not raised. */
 int vqx_stdzn_defn_token_trim_set(vq_session* h, uint32_t index, uint32_t token, uint32_t value) {
-  vq_defn* defn = NULL;
-  vq_defn_token* t = NULL;
-  vq_stdzn_token_part* tp = NULL;
-  int rc = token_change(h, index, token, &defn, &t, &tp);
-  if (rc != 0) return rc;
-  tp->trim = value;
-  return vqi_defx_token_release(h, t, 0);
+  return token_field_set(h, index, token, &vq_stdzn_token_part::trim, value);
 }
 
 /* ======================================================================
@@ -326,12 +341,7 @@ int vqx_stdzn_defn_token_trans_regexlib_add(vq_session* h, uint32_t index, uint3
 int vqx_stdzn_defn_token_trans_regexlib_count_get(vq_session* h, uint32_t index, uint32_t token,
                                                   uint32_t* count) {
   *count = 0;
-  vq_defn* defn = NULL;
-  vq_defn_token* t = NULL;
-  vq_stdzn_token_part* tp = NULL;
-  int rc = token_read(h, index, token, &defn, &t, &tp);
-  if (rc == 0) *count = tp->trans_regexlib_count;
-  return rc;
+  return token_field_get(h, index, token, &vq_stdzn_token_part::trans_regexlib_count, count);
 }
 
 /* name: the caller's 4100 bytes; an entry of -1 writes nothing. */
