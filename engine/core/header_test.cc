@@ -54,7 +54,8 @@ HeaderExports read_header() {
       continue;
     }
     out.listed[m[1]]++;
-    bool contract = i > 0 && lines[i - 1].rfind("/* ", 0) == 0 &&
+    // The contract line above names the export, so a search finds both.
+    bool contract = i > 0 && lines[i - 1].rfind("/* " + m[1].str() + ": ", 0) == 0 &&
                     lines[i - 1].find("*/") != std::string::npos;
     if (!contract) out.no_contract.push_back(m[1]);
   }

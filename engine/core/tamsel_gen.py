@@ -4,9 +4,11 @@
 The rows of the table are pasted together by macros (`kind##_defn_lock`), so
 a name like vq_parse_defn_owner_get would exist nowhere in the sources but as
 tokens. This script expands the table with the C preprocessor and spells
-every export out in tamsel.h, between the two marker lines, with a one-line
-contract (what it does, the handles it runs on, the lock it takes, what it
-refuses and what it returns), grouped by the family comment of its rows.
+every export out in tamsel.h, between the two marker lines, under a one-line
+contract that starts with its name (what it does, the handles it runs on,
+the lock it takes, what it refuses and what it returns), so that a search
+for the name finds both; exports are grouped by the family comment of
+their rows.
 Everything outside the markers is written by hand and kept as it is.
 
 Run from the source tree (or `ninja tamsel_header` in a build folder):
@@ -68,6 +70,32 @@ VERBS = {
     "setrec": "Sets", "addrec": "Adds", "getrec": "Reads", "setprop": "Sets",
     "getprop": "Reads", "run": "Runs", "execute": "Runs", "match": "Matches",
     "install": "Installs", "refresh": "Refreshes", "sort": "Sorts", "swap": "Swaps",
+}
+
+# Names whose words read badly through the tables above.
+PHRASES = {
+    "xcode_session": "Transcodes a UTF-8 text into the session encoding (out: 1024 bytes)",
+    "xcode_session_len": "Transcodes a UTF-8 text into the session encoding, out of len bytes",
+    "xcode_utf8": "Transcodes a text in the session encoding into UTF-8 (out: 1024 bytes)",
+    "xcode_utf8_len": "Transcodes a text in the session encoding into UTF-8, out of len bytes",
+    "iterator_rc": "Gives the result of the scan behind the iterator",
+    "locale_import": "Loads the data types and definitions of a settings document into the current locale",
+    "locale_guess": "Guesses the locale of a value among a set of locales",
+    "locale_guess_by_index": "Guesses the locale of a value, naming the definition by index",
+    "locale_score": "Scores how well a value fits a locale, definition by name",
+    "locale_score_by_index": "Scores how well a value fits a locale, definition by index",
+    "xml_addprop": "Adds a property to the document",
+    "xml_addref": "Adds a reference to another document",
+    "xml_delref": "Deletes a reference to another document",
+    "xml_detach_ref": "Detaches a referenced document, which the caller then owns",
+    "xml_file_exists": "Finds the file of a document by name (-1 when there is none)",
+    "xml_setrecstring": "Replaces the text of one string field of a record",
+    "guess_defn_implemented_for_locale": "Tells whether the locale-guess definition serves the locale",
+    "chopper_rules_list_count": "Counts the rules of the chopper",
+    "scheme_import_record": "Imports one record into the scheme",
+    "scheme_merge": "Adds the entries of another scheme that the scheme lacks, then sorts it",
+    "scheme_finalize_in_memory": "Prepares a scheme held in memory for lookups",
+    "rezizuz_execute": "Rewrites a value through the phonetics rule set into its sound code",
 }
 
 # Base types whose non-const pointer is written by the export.
@@ -141,6 +169,8 @@ def comment_before(path, line):
 
 
 def phrase(name):
+    if name in PHRASES:
+        return PHRASES[name]
     words = name.split("_")
     if "is" in words[1:]:
         at = words.index("is", 1)
@@ -222,7 +252,7 @@ def export_list(rows):
             out.append("/* ======== %s ======== */" % row[5])
             if key[1]:
                 out.append(wrap_comment(key[1]))
-        out.append("/* %s */" % contract(row))
+        out.append("/* vq_%s: %s */" % (row[0], contract(row)))
         out.append(declaration(row))
     out += ["", END]
     return "\n".join(out)
