@@ -1,4 +1,9 @@
 /*
+** Several layers case texts by locale where no case definition applies
+** (category abbreviations, data-type file names, similarity of texts);
+** keeping the default casing here, at the bottom, gives them one
+** implementation of the Turkish, Azeri and Lithuanian rules.
+**
 ** This file implements the engine's default casing over the character
 ** library: the special-casing language of a locale, upper-casing a text
 ** where no case definition applies (with conversion from and to the session

@@ -1,4 +1,9 @@
 /*
+** The definitions store keeps ten types of definitions in one kind of
+** record; this module is the one place that knows which types exist and what
+** each is called, so a new type means its own module and a line here, never
+** a branch elsewhere in the store.
+**
 ** This file implements the type side of the definitions store: the ten
 ** definition types with their names, file-name codes and call words, the
 ** dispatch of the type operations to the type modules (a switch on the

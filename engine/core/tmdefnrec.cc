@@ -1,4 +1,9 @@
 /*
+** Handles that share a knowledge base must never see a half-changed
+** definition, so every change goes through one request and release under the
+** write lock; this module owns that protocol, and the reading of definition
+** elements that makes the records.
+**
 ** This file implements the definition records in the loaded locales: their
 ** creation in a locale's array, the modify protocol under which every
 ** change is made (the knowledge-base write lock held from the request to

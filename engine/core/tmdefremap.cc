@@ -1,4 +1,8 @@
 /*
+** A definition that takes parsed values may expect the tokens of another
+** parse definition than the input was parsed with; remapping converts
+** between the two layouts, so such a definition can be fed from any parse.
+**
 ** This file implements the parse remapping of gender, match and
 ** standardization definitions: the items that turn parsed input laid out
 ** in the tokens of a source parse definition into values of the

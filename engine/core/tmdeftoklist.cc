@@ -1,4 +1,8 @@
 /*
+** A token can be shelved without losing its settings, which is why a
+** definition holds two lists; this module keeps both lists and their
+** addressing consistent.
+**
 ** This file implements the two token lists of a token-based definition:
 ** the active tokens and the shelved tokens (addressed from token index
 ** VQ_DEFN_SHELVED_BASE), with addressing, appending, removing, moving a

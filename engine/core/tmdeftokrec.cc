@@ -1,4 +1,8 @@
 /*
+** Five definition types share one token record, so the settings they have in
+** common are read, written and compared once; each type's own part hangs off
+** the record.
+**
 ** This file implements the token record of the token-based definitions
 ** (extraction, gender analysis, match, parse, standardization): its common
 ** part (name and data-type token link, regex-library and scheme lists with

@@ -1,4 +1,7 @@
 /*
+** Kept apart from the records of tmdtype.cc because a data type's file form
+** and file-name rules are what other tools read and write.
+**
 ** This file implements the files of data types: the "Datatype" document of
 ** one data type, its file name (the file-code registry's short name, else
 ** "<iso>.dat.<name>.loc"), reading the data types a locale document embeds

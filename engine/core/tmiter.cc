@@ -1,4 +1,9 @@
 /*
+** Scans that find an open number of results (installed files, locales,
+** names) hand out an iterator instead of filling a buffer the caller would
+** have to size; this module owns that record and the name filters the scans
+** take.
+**
 ** This file implements the iterators that the engine's scans hand to the
 ** caller and the name filters built from regular expressions: the internal
 ** operations for the makers of iterators, the back ends of the iterator and

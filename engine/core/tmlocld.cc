@@ -1,4 +1,8 @@
 /*
+** A locale is usable only with its parents, whose definitions and data types
+** it inherits, so loading is the one place that walks the parent chain,
+** counts loads and decides what a partly failed load leaves behind.
+**
 ** This file implements loading and unloading locales into the knowledge
 ** base: the load call and its run (the parent chain first, then the
 ** locale's "Locale Settings" file, its data types and its definitions as

@@ -1,4 +1,8 @@
 /*
+** Every user of regular expressions in the engine (regex libraries, chopper
+** rules, the chop, name filters) compiles and runs its patterns here, so the
+** resource limits and the locale's casing of patterns hold alike everywhere.
+**
 ** This file implements the regular-expression rule of the engine over
 ** PCRE2: storing a rule's texts, compiling it (UTF mode, then the JIT
 ** compiler), running it under fixed resource limits with the engine's
