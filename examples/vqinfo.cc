@@ -16,23 +16,66 @@ void vqinfo_error(vq_session* h, const char* what, int rc) {
   fprintf(stderr, "vqinfo: %s failed with %d%s%s\n", what, rc, text[0] ? ": " : "", text);
 }
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: vqinfo <knowledge-base root>\n");
-    return 2;
+// What to do about a failure that leaves no handle to read a message from.
+static const char* open_failure_words(int rc) {
+  switch (rc) {
+    case -708:
+      return "the engine's home was not found: the engine looks for the folder holding "
+             "libtamsl98.so on PATH (or in $VQEXEC_HOME/bin); put that folder on PATH, as "
+             "`make run` does with build/engine";
+    case -102:
+      return "the engine's base library did not start";
+    case -600:
+      return "out of memory";
+    default:
+      return "the engine could not make a handle";
   }
-  char version[VQ_VERSION_TEXT_SIZE];
-  int number = vq_version_get(version);
-  printf("engine:            %s (0x%x)\n", version, (unsigned)number);
+}
 
+// What a failure to open a knowledge base means when the engine recorded
+// no message for it.
+static const char* root_failure_words(int rc) {
+  switch (rc) {
+    case -302:
+      return "the folder does not exist or has no readable vqx.meta, the file that makes a "
+             "folder a knowledge base";
+    case -404:
+      return "a file of the knowledge base could not be opened or read";
+    default:
+      return "the knowledge base could not be opened";
+  }
+}
+
+// Makes a run-time handle on the knowledge base at root. Null, with what
+// went wrong printed in words, when the engine does not start or root is
+// not a knowledge base.
+static vq_session* open_knowledge_base(const char* root) {
   vq_session* h = nullptr;
-  int rc = vq_init(&h, argv[1]);
+  int rc = vq_init(&h, nullptr);
   if (rc < 0) {
-    vqinfo_error(nullptr, "opening the knowledge base", rc);
-    return 1;
+    fprintf(stderr, "vqinfo: the engine did not start (%d): %s.\n", rc, open_failure_words(rc));
+    return nullptr;
+  }
+  rc = vq_mrl_path_set(h, root);
+  if (rc < 0) {
+    int32_t code = 0;
+    char text[VQ_NAME_TEXT_SIZE] = "";
+    vq_error_info_get(h, &code, text);
+    if (code == 0) snprintf(text, sizeof text, "%s.", root_failure_words(rc));
+    fprintf(stderr, "vqinfo: %s is not a knowledge base the engine can open (%d): %s\n", root, rc,
+            text);
+    fprintf(stderr, "vqinfo: a knowledge base is a folder with a vqx.meta file beside its "
+                    "locale, scheme, vocab, ... folders, as build/samples/kb (which the build "
+                    "makes from samples/kb); point vqinfo at one.\n");
+    vq_close(h);
+    return nullptr;
   }
   if (rc > 0) printf("warning:           %d\n", rc);
+  return h;
+}
 
+// The handle's mode, options, encoding and search path.
+static void show_handle(vq_session* h) {
   uint32_t edit = 0;
   vq_edit_mode_get(h, &edit);
   printf("handle:            %s, options 0x%08x\n", edit ? "edit" : "run-time", vq_options_get(h));
@@ -55,8 +98,12 @@ int main(int argc, char** argv) {
     p = *end ? end + 1 : end;
   }
 
+}
+
+// The knowledge base's product and release, and the locales it has files for.
+static void show_knowledge_base(vq_session* h) {
   vq_mrl_version_info info = {};
-  rc = vq_mrl_version_info_get(h, &info);
+  int rc = vq_mrl_version_info_get(h, &info);
   printf("product, release:  %u, %s (result %d)\n", info.product_code, info.release_text, rc);
 
   // The locales whose files the knowledge base has.
@@ -69,11 +116,17 @@ int main(int argc, char** argv) {
     vq_available_locale_code_get_end(h, it);
   }
 
-  // English (United States) with its parents and its data types.
-  rc = vq_mrl_locale_load(h, 29840, 0xFFFFFFFFu);
+}
+
+// English (United States) with its parents and its data types; the
+// result of the load.
+static int show_locale(vq_session* h) {
+  int rc = vq_mrl_locale_load(h, 29840, 0xFFFFFFFFu);
   if (rc < 0) {
     vqinfo_error(h, "loading English (United States)", rc);
-  } else {
+    return rc;
+  }
+  {
     int32_t current = -1;
     vq_locale_get(h, &current);
     printf("current locale:    %d\n", current);
@@ -102,7 +155,11 @@ int main(int argc, char** argv) {
       printf("\n");
     }
   }
+  return 0;
+}
 
+// How many definitions of each kind the current locale sees.
+static void show_definition_counts(vq_session* h) {
   // The definitions of each kind the current locale sees, its own and
   // inherited ones.
   struct {
@@ -128,6 +185,10 @@ int main(int argc, char** argv) {
   if (vq_case_defn_index_get_by_name(h, "proper (name)", &proper) == 0)
     printf("  case definition \"Proper (Name)\" is index %u\n", proper);
 
+}
+
+// The sample regex libraries applied to a few values.
+static void show_regex_samples(vq_session* h) {
   // The sample regex libraries applied to a few values.
   struct {
     const char* library;
@@ -136,7 +197,7 @@ int main(int argc, char** argv) {
                  {"enusa_address", {"100 north main street", "42  Elm   St.", "PO Box 7"}}};
   for (auto& sample : samples) {
     int32_t lib = -1;
-    rc = vq_regexlib_load(h, sample.library, nullptr, &lib);
+    int rc = vq_regexlib_load(h, sample.library, nullptr, &lib);
     if (rc < 0) {
       vqinfo_error(h, sample.library, rc);
       continue;
@@ -151,23 +212,17 @@ int main(int argc, char** argv) {
     vq_regexlib_unload(h, lib);
   }
 
-  show_definitions(h);
-  show_installed(h);
-  show_vocabularies(h);
-  show_chopping(h);
-  show_morphology(h);
-  show_schemes(h);
-  show_phonetics(h);
-  show_parsing(h);
-  show_standardization(h);
-  show_matching(h);
+}
 
+// A clone of the handle, and transcoding through the session encoding.
+static void show_clone_and_encoding(vq_session* h) {
   // A clone for a second thread shares the knowledge base.
   vq_session* clone = nullptr;
-  rc = vq_clone(h, &clone);
+  int rc = vq_clone(h, &clone);
   if (rc != 0) {
     vqinfo_error(h, "cloning the handle", rc);
   } else {
+    static char path[VQ_PATH_TEXT_SIZE];
     vq_root_path_get(clone, path);
     printf("clone:             shares %s\n", path);
     vq_close(clone);
@@ -186,6 +241,40 @@ int main(int argc, char** argv) {
   vq_error_info_get(h, &code, text);
   printf("bad encoding 99:   %d (%s)\n", rc, text);
 
+}
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: vqinfo <knowledge-base root>\n");
+    return 2;
+  }
+  char version[VQ_VERSION_TEXT_SIZE];
+  int number = vq_version_get(version);
+  printf("engine:            %s (0x%x)\n", version, (unsigned)number);
+
+  vq_session* h = open_knowledge_base(argv[1]);
+  if (!h) return 1;
+  show_handle(h);
+  show_knowledge_base(h);
+  if (show_locale(h) < 0) {
+    fprintf(stderr, "vqinfo: without English (United States) there is nothing more to show.\n");
+    vq_close(h);
+    return 1;
+  }
+  show_definition_counts(h);
+  show_regex_samples(h);
+  show_definitions(h);
+  show_installed(h);
+  show_vocabularies(h);
+  show_chopping(h);
+  show_morphology(h);
+  show_schemes(h);
+  show_phonetics(h);
+  show_parsing(h);
+  show_standardization(h);
+  show_matching(h);
+
+  show_clone_and_encoding(h);
   vq_close(h);
   return 0;
 }

@@ -3,6 +3,8 @@
 ** locale-guess engine that scores a text against every candidate locale is
 ** not part of this build yet: each guess is refused with -700 and a message
 ** that says so, and no output is written.
+**
+** Tested by guess_test.cc.
 */
 #include "vqi_error.h"
 #include "vqi_guess.h"

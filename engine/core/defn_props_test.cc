@@ -14,6 +14,7 @@
 #include "vqi_error.h"
 #include "vqi_library.h"
 #include "vqi_xml.h"
+#include "vqi_vocab.h"
 
 using namespace vqtest;
 

@@ -6,6 +6,8 @@
 ** comparison of doubles, the locale-independent reading of numbers, the
 ** comparison of file names without their extension, and the two argument
 ** checks of the back ends. See vqi_util.h.
+**
+** Tested by util_test.cc.
 */
 #include "vqi_util.h"
 
@@ -18,8 +20,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "../case/vqi_case.h"
 #include "cnumber.h"
+#include "vqi_case.h"
 #include "syschar.h"
 #include "vqi_encoding.h"
 #include "vqi_error.h"

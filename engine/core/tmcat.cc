@@ -4,6 +4,8 @@
 ** and the default-category lists of definitions and tokens with their
 ** "Deflt Cat List" file form. See vqi_category.h for the registry's rules
 ** and for who owns what.
+**
+** Tested by category_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

@@ -11,6 +11,8 @@
 ** Requesting a grammar keeps the knowledge-base write lock until it is
 ** released; items themselves change only under the locks the owning
 ** definition's code holds.
+**
+** Tested by catrx_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
@@ -21,7 +23,7 @@
 #include "vqi_defn.h"
 #include "vqi_encoding.h"
 #include "vqi_error.h"
-#include "vqi_grammar.h"
+#include "vqi_upper.h"
 #include "vqi_library.h"
 #include "vqi_util.h"
 #include "vqi_xml.h"
@@ -50,12 +52,6 @@ static void record_drop(vq_cat_regexlib* item) {
   item->borrowed = 0;
 }
 
-/* The grammar's category of an abbreviation while the grammar is held. */
-static vq_category* grammar_category(vq_library_stub* grammar, const char* abbreviation) {
-  vq_grammar_category* found = vqi_grammar_category_find(grammar, abbreviation);
-  return found ? &found->category : NULL;
-}
-
 /* Empty abbreviation, likelihood 0, no record, no library, stop 0. */
 void vqi_cat_regexlib_init(vq_session* h, vq_cat_regexlib* item) {
   (void)h;
@@ -82,7 +78,7 @@ int vqi_cat_regexlib_set(vq_session* h, vq_cat_regexlib* item, const char* abbre
   if (grammar != VQ_DEFN_NONE) {
     int rc = vqi_grammar_request(h, grammar, &stub);
     if (rc < 0) return rc;
-    vq_category* found = grammar_category(stub, item->abbreviation);
+    vq_category* found = vqi_grammar_category_record(stub, item->abbreviation);
     if (found) {
       item->pair.category = found;
       item->borrowed = 1;
@@ -181,7 +177,7 @@ int vqi_cat_regexlib_category_resolve(vq_session* h, vq_cat_regexlib* item, uint
   vq_library_stub* stub = NULL;
   int rc = vqi_grammar_request(h, grammar, &stub);
   if (rc < 0) return rc;
-  vq_category* found = grammar_category(stub, item->abbreviation);
+  vq_category* found = vqi_grammar_category_record(stub, item->abbreviation);
   if (found) {
     record_drop(item);
     item->pair.category = found;

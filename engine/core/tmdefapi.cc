@@ -9,7 +9,9 @@
 ** and tmdefsurf.cc (see vqi_defn.h). The list edits that configuring a
 ** parse definition reads clear its configured state afterwards; the parse
 ** add and the parse and standardization token adds are their modules' own
-** (tmpardefx.cc, tmstddefx.cc).
+** (tmpardefapi.cc, tmstddefapi.cc).
+**
+** Tested by defn_edit_test.cc.
 */
 #include <string.h>
 
@@ -17,8 +19,7 @@
 #include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_locale.h"
-#include "vqi_parse.h"
-#include "vqi_vocab.h"
+#include "vqi_upper.h"
 #include "vqx.h"
 
 static const char VQ_MODULE[] = "tmdefapi";
@@ -39,7 +40,7 @@ static int parse_cleared(vq_session* h, uint32_t type, uint32_t index, int rc) {
 ** Every kind
 */
 
-/* Parse definitions are added for a data type (tmpardefx.cc). */
+/* Parse definitions are added for a data type (tmpardefapi.cc). */
 #define ADD_BACKEND(kind, type)                                                                \
   int vqx_##kind##_defn_add(vq_session* handle, const char* name, uint32_t* index) {           \
     return vqi_defn_add(handle, type, name, PUBLIC_FLAGS, NULL, index);                        \
@@ -384,7 +385,7 @@ int vqx_match_defn_parse_defn_surfaced_get(vq_session* handle, uint32_t index,
   int32_t code = (int32_t)defn->locale_code;
   int32_t saved = handle->current_locale;
   if ((rc = vqi_locale_current_set(handle, code)) != 0) return rc < 0 ? rc : VQ_E_ARG;
-  if (parse == VQ_DEFN_NONE) rc = VQ_E_CONTENT_301;
+  if (parse == VQ_DEFN_NONE) rc = VQ_E_DEFN_INCOMPLETE;
   else rc = vqi_defn_surfaced_check(handle, VQ_DEFN_PARSE, parse, surfaced);
   handle->current_locale = saved;
   return rc;

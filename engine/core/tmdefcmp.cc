@@ -21,6 +21,8 @@
 ** The handles' knowledge bases must not change while a comparison runs:
 ** the comparison reads both without taking their locks (a compare may go
 ** through a clone of the same knowledge base).
+**
+** Tested by defn_compare_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
@@ -39,7 +41,6 @@
 #include "vqi_rc.h"
 #include "vqi_trace.h"
 #include "vqi_util.h"
-#include "vqi_vocab.h"
 #include "vqi_xml.h"
 #include "vqi_xmlops.h"
 #include "vqi_zmei.h"

@@ -11,6 +11,8 @@
 ** Every lookup leaves the store unchanged and runs under the lock its
 ** caller holds (the public frame's shared lock); the inherited-list build
 ** takes the write lock itself.
+**
+** Tested by defn_lookup_test.cc.
 */
 #include "vqi_defn.h"
 

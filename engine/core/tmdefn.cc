@@ -1,10 +1,17 @@
 /*
+** The definitions store keeps ten types of definitions in one kind of
+** record; this module is the one place that knows which types exist and what
+** each is called, so a new type means its own module and a line here, never
+** a branch elsewhere in the store.
+**
 ** This file implements the type side of the definitions store: the ten
 ** definition types with their names, file-name codes and call words, the
 ** dispatch of the type operations to the type modules (a switch on the
 ** type number per operation), and the generic operations on a whole
 ** record that drive them: init, copy and free. The store never looks into
 ** a record's type part; the type modules own it. See vqi_defn.h.
+**
+** Tested by defn_test.cc.
 */
 #include "vqi_defn.h"
 

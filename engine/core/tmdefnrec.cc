@@ -1,4 +1,9 @@
 /*
+** Handles that share a knowledge base must never see a half-changed
+** definition, so every change goes through one request and release under the
+** write lock; this module owns that protocol, and the reading of definition
+** elements that makes the records.
+**
 ** This file implements the definition records in the loaded locales: their
 ** creation in a locale's array, the modify protocol under which every
 ** change is made (the knowledge-base write lock held from the request to
@@ -8,6 +13,8 @@
 ** save, unload, writing into a document and into a locale document. It
 ** also gives the definitions' part of a locale load, free and write, and
 ** the back ends of the per-kind lock ... write exports. See vqi_defn.h.
+**
+** Tested by defn_test.cc.
 */
 #include "vqi_defn.h"
 
@@ -377,7 +384,7 @@ static int lock_target(vq_session* h, const vq_defn* defn, defn_paths* p, const 
 ** plain one. */
 static int lock_doc_file(vq_session* h, const char* name, vq_lock* lock) {
   int rc = vqi_lock_acquire(h, name, VQ_FILE_MRL, lock, NULL);
-  if (rc < 0 && rc != VQ_E_FILE_401) rc = vqi_lock_acquire(h, name, VQ_FILE_TMD, lock, NULL);
+  if (rc < 0 && rc != VQ_E_FILE_IN_USE) rc = vqi_lock_acquire(h, name, VQ_FILE_TMD, lock, NULL);
   return rc;
 }
 
@@ -462,7 +469,7 @@ int vqi_defn_is_locked(vq_session* h, uint32_t type, uint32_t index, uint32_t* l
         uint32_t saved = h->error_count;
         if ((rc = vqx_lock_init(h, &probe)) == 0) {
           int tried = vqi_lock_acquire(h, p->found, found_kind(p->found), probe, NULL);
-          if (tried == VQ_E_FILE_401) *locked = 1;
+          if (tried == VQ_E_FILE_IN_USE) *locked = 1;
           (void)vqx_lock_free(h, probe);
         }
         vqi_defn_errors_put_back(h, saved);

@@ -11,6 +11,8 @@
 ** Reading runs under the knowledge-base write lock that the definition
 ** reader holds; the getters read under the caller's shared lock, and the
 ** setters take the definition for modify.
+**
+** Tested by defn_props_test.cc.
 */
 #include "vqi_defn.h"
 
@@ -27,12 +29,7 @@
 #include "vqi_mrl.h"
 #include "vqi_trace.h"
 #include "vqi_util.h"
-#include "vqi_chop.h"
-#include "vqi_grammar.h"
-#include "vqi_regexlib.h"
-#include "vqi_rezizuz.h"
-#include "vqi_scheme.h"
-#include "vqi_vocab.h"
+#include "vqi_upper.h"
 #include "vqi_xml.h"
 #include "vqi_xmlops.h"
 

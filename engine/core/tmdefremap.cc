@@ -1,4 +1,8 @@
 /*
+** A definition that takes parsed values may expect the tokens of another
+** parse definition than the input was parsed with; remapping converts
+** between the two layouts, so such a definition can be fed from any parse.
+**
 ** This file implements the parse remapping of gender, match and
 ** standardization definitions: the items that turn parsed input laid out
 ** in the tokens of a source parse definition into values of the
@@ -9,6 +13,8 @@
 ** keeps them, the application to parsed input and the parse definitions a
 ** remapping needs. The record's life cycle (init, copy, free) is in
 ** tmdefn.cc. See vqi_defn.h.
+**
+** Tested by defn_remap_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
@@ -18,7 +24,7 @@
 #include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_locale.h"
-#include "vqi_parse.h"
+#include "vqi_upper.h"
 #include "vqi_util.h"
 #include "vqi_xml.h"
 #include "vqx.h"

@@ -6,8 +6,8 @@
 ** change used by the type modules' token setters, the locale-given token
 ** reads used for another definition's parse definition, and the
 ** vocabulary list with one fuzzy-lookup parameter record per vocabulary.
-** The list mechanics are tmdtlist.cc's, the token record's own operations
-** tmdtoken.cc's. See vqi_defn.h and vqi_defn_token.h.
+** The list mechanics are tmdeftoklist.cc's, the token record's own operations
+** tmdeftokrec.cc's. See vqi_defn.h and vqi_defn_token.h.
 **
 ** Definition-level changes run between vqi_defn_request_modify and
 ** vqi_defn_release_modify; token-level changes between
@@ -31,7 +31,7 @@
 #include "vqi_locale.h"
 #include "vqi_mrl.h"
 #include "vqi_util.h"
-#include "vqi_vocab.h"
+#include "vqi_upper.h"
 
 static const char VQ_MODULE[] = "tmdeftok";
 

@@ -1,4 +1,7 @@
 /*
+** Kept apart from the records of tmdtype.cc because a data type's file form
+** and file-name rules are what other tools read and write.
+**
 ** This file implements the files of data types: the "Datatype" document of
 ** one data type, its file name (the file-code registry's short name, else
 ** "<iso>.dat.<name>.loc"), reading the data types a locale document embeds
@@ -11,6 +14,8 @@
 ** "locale" directory and found through the search path as kind 7, else 4.
 ** Rewriting a locale file always happens under that file's lock, so two
 ** editors cannot overwrite each other's change unnoticed.
+**
+** Tested by datatype_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
@@ -101,7 +106,7 @@ static uint32_t dt_found_kind(const char* path) {
 ** -401, as a plain one. */
 static int dt_lock_name(vq_session* h, const char* name, vq_lock* lock) {
   int rc = vqi_lock_acquire(h, name, VQ_FILE_MRL, lock, NULL);
-  if (rc < 0 && rc != VQ_E_FILE_401) rc = vqi_lock_acquire(h, name, VQ_FILE_TMD, lock, NULL);
+  if (rc < 0 && rc != VQ_E_FILE_IN_USE) rc = vqi_lock_acquire(h, name, VQ_FILE_TMD, lock, NULL);
   return rc;
 }
 

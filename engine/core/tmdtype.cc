@@ -1,4 +1,8 @@
 /*
+** Data types name the tokens that parse and standardization definitions
+** fill; they live per locale and are inherited like definitions, so their
+** addressing and lookups follow the same rules.
+**
 ** This file implements the data types of the loaded locales: the records
 ** and their tokens, the per-locale store, addressing by index (run-time:
 ** own data types, then inherited ones; edit: parent steps in bits 8 and
@@ -10,6 +14,8 @@
 ** Every change runs under the knowledge-base write lock: a record is taken
 ** with vqi_datatype_request (or the current locale under the lock for add
 ** and copy), changed and given back with vqi_datatype_release on every path.
+**
+** Tested by datatype_test.cc.
 */
 #include "vqi_datatype.h"
 

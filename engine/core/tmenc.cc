@@ -1,10 +1,17 @@
 /*
+** Inside the engine every text is UTF-8 while callers speak their handle's
+** session encoding; this module is the border every text crosses, so buffer
+** size classes, cutting and failed conversions are decided once for all
+** exports.
+**
 ** This file implements the engine's table of twenty encodings, the two
 ** conversions between an encoding and UTF-8 over the character library,
 ** the import of caller texts into UTF-8 buffers and the export of UTF-8
 ** results into caller buffers with their size classes, and the back ends of
 ** the session-encoding, encoding-by-name and transcoding exports.
 ** See vqi_encoding.h for the buffer contracts.
+**
+** Tested by encoding_test.cc.
 */
 #include "vqi_encoding.h"
 

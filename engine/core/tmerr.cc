@@ -4,6 +4,8 @@
 ** Every engine module records a failure through vqi_set_error; the public
 ** call frame records, through vqi_error_set_last_rc, a negative result that
 ** its back end did not record.
+**
+** Tested by error_test.cc.
 */
 #include <stdarg.h>
 #include <stdlib.h>
@@ -156,12 +158,12 @@ int vqi_error_from_file_rc(int result) {
     case 0: return 0;
     case 2: return VQ_E_MEMORY;
     case 3: case 5: return VQ_E_NOT_FOUND_FILE;
-    case 4: return VQ_E_FILE_405;
+    case 4: return VQ_E_FILE_ACCESS;
     case 6: case 8: case 11: return VQ_E_FILE;
-    case 7: return VQ_E_FILE_401;
+    case 7: return VQ_E_FILE_IN_USE;
     case 9: case 13: return VQ_E_ARG;
     case 10: return VQ_E_DEPTH;
-    case 12: return VQ_E_FILE_402;
+    case 12: return VQ_E_FILE_WRITE;
     default: return VQ_E_GENERIC;
   }
 }

@@ -5,6 +5,8 @@
 ** those of data types (which do). The rows are searched in table order and
 ** compared byte for byte. It also checks the names that become parts of
 ** file names.
+**
+** Tested by fcreg_test.cc.
 */
 #include "vqi_fcreg.h"
 

@@ -9,6 +9,8 @@
 **
 ** Every length is checked against its buffer: a name or path that does not
 ** fit gives an error and an empty output, never a cut path.
+**
+** Tested by file_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>
@@ -646,7 +648,7 @@ static int32_t file_write_failed(vq_file* file) {
 /* Writes size bytes (at most 2^31 - 1). The count written, or -402. */
 int32_t vqi_file_write(vq_file* file, const void* bytes, uint32_t size) {
   if (!file || (!bytes && size > 0)) return VQ_E_ARG;
-  if (size > INT32_MAX) return VQ_E_FILE_402;
+  if (size > INT32_MAX) return VQ_E_FILE_WRITE;
   size_t count = 0;
   return np_fio_write(file->fio, bytes, size, &count) == NP_FIO_OK ? (int32_t)count
                                                                   : file_write_failed(file);
@@ -656,7 +658,7 @@ int32_t vqi_file_write(vq_file* file, const void* bytes, uint32_t size) {
 int32_t vqi_file_write_text(vq_file* file, const char* text) {
   if (!file || !text) return VQ_E_ARG;
   size_t len = strlen(text);
-  if (len > INT32_MAX) return VQ_E_FILE_402;
+  if (len > INT32_MAX) return VQ_E_FILE_WRITE;
   return vqi_file_write(file, text, (uint32_t)len);
 }
 

@@ -11,6 +11,8 @@
 ** whenever the entries outnumber them; a rehash takes the entries off the
 ** list from its head and links them again one by one, so the order of the
 ** list after a rehash follows from the hash values alone.
+**
+** Tested by containers_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

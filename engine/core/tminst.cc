@@ -17,6 +17,8 @@
 ** Per-file failures do not end a scan: they become the iterator's error
 ** code, which the metadata call returns, and the next step goes on with
 ** the next file.
+**
+** Tested by installed_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

@@ -1,9 +1,16 @@
 /*
+** Scans that find an open number of results (installed files, locales,
+** names) hand out an iterator instead of filling a buffer the caller would
+** have to size; this module owns that record and the name filters the scans
+** take.
+**
 ** This file implements the iterators that the engine's scans hand to the
 ** caller and the name filters built from regular expressions: the internal
 ** operations for the makers of iterators, the back ends of the iterator and
 ** filter exports, and the four iterator readers that return a value instead
 ** of a result code and so run the shorter call frame. See vqi_iter.h.
+**
+** Tested by iter_test.cc.
 */
 #include "vqi_iter.h"
 

@@ -9,6 +9,8 @@
 ** descriptor is made under the knowledge-base write lock; a plain request of
 ** a loaded library takes no lock beyond the caller's shared one; the loader
 ** and the unloader always run under the write lock.
+**
+** Tested by library_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
@@ -19,7 +21,7 @@
 #include "vqi_file.h"
 #include "vqi_library.h"
 #include "vqi_locale.h"
-#include "vqi_scheme.h"
+#include "vqi_upper.h"
 #include "vqi_trace.h"
 #include "vqi_util.h"
 #include "vqi_xml.h"

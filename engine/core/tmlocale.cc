@@ -9,6 +9,8 @@
 ** exports that read them. Loading and unloading are in tmlocld.cc. See
 ** vqi_locale.h for the counting rules and the meaning of the current
 ** locale.
+**
+** Tested by locale_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

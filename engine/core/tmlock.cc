@@ -10,6 +10,8 @@
 **
 ** The lock exports run without the knowledge-base lock; editing calls that
 ** take file locks do so while they hold it.
+**
+** Tested by lock_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>
@@ -198,9 +200,9 @@ int vqi_lock_acquire(vq_session* h, const char* name, uint32_t kind, vq_lock* lo
   vq_file_lock* record = nullptr;
   if ((rc = vqi_file_lock_get(h, found, &record)) != 0) return rc;
   rc = record_hold(h, record, found);
-  if (rc == VQ_E_FILE || rc == VQ_E_FILE_401)
-    return VQI_ERROR(h, VQ_E_FILE_401, VQ_MSG_LOCK_IN_USE, found);
-  if (rc == VQ_E_FILE_405) return VQI_ERROR(h, VQ_E_FILE_405, VQ_MSG_LOCK_ACCESS, found);
+  if (rc == VQ_E_FILE || rc == VQ_E_FILE_IN_USE)
+    return VQI_ERROR(h, VQ_E_FILE_IN_USE, VQ_MSG_LOCK_IN_USE, found);
+  if (rc == VQ_E_FILE_ACCESS) return VQI_ERROR(h, VQ_E_FILE_ACCESS, VQ_MSG_LOCK_ACCESS, found);
   if (rc != 0) return VQI_ERROR(h, rc, VQ_MSG_LOCK_OPEN, found);
   lock->primary = record;
   lock->locked = 1;
@@ -220,7 +222,7 @@ int vqi_lock_add(vq_session* h, const char* name, uint32_t kind, vq_lock* lock, 
   int rc = owner_check(h, lock);
   if (rc != 0) return rc;
   if (!lock->locked) return VQI_ERROR(h, VQ_E_STATE, VQ_MSG_LOCK_UNLOCKED, lock_path_text(lock));
-  if (lock->further_count >= VQ_LOCK_MAX_FURTHER) return VQ_E_FILE_401;
+  if (lock->further_count >= VQ_LOCK_MAX_FURTHER) return VQ_E_FILE_IN_USE;
   char found[VQ_LOCK_PATH_BUFFER];
   if ((rc = vqi_file_locate(h, name, kind, found, sizeof found)) != 0) return rc;
   if (vqi_lock_holds_path(found, lock)) {

@@ -1,4 +1,8 @@
 /*
+** A locale is usable only with its parents, whose definitions and data types
+** it inherits, so loading is the one place that walks the parent chain,
+** counts loads and decides what a partly failed load leaves behind.
+**
 ** This file implements loading and unloading locales into the knowledge
 ** base: the load call and its run (the parent chain first, then the
 ** locale's "Locale Settings" file, its data types and its definitions as
@@ -11,6 +15,8 @@
 ** Every load and unload runs under the knowledge-base write lock; a load
 ** runs inside the base library's morphed call, which runs it at once on
 ** the caller's thread.
+**
+** Tested by locale_load_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
@@ -292,7 +298,7 @@ static int locale_file_lock(vq_session* h, const char* iso_name, vq_lock* lock) 
   int rc = file_name_of(h, iso_name, file);
   if (rc != 0) return rc;
   rc = vqi_lock_acquire(h, file, VQ_FILE_MRL, lock, NULL);
-  if (rc != 0 && rc != VQ_E_FILE_401) rc = vqi_lock_acquire(h, file, VQ_FILE_TMD, lock, NULL);
+  if (rc != 0 && rc != VQ_E_FILE_IN_USE) rc = vqi_lock_acquire(h, file, VQ_FILE_TMD, lock, NULL);
   return rc;
 }
 
@@ -314,9 +320,9 @@ static int locale_file_is_locked(vq_session* h, int32_t code, uint32_t* locked) 
   uint32_t errors = h->error_count;
   rc = vqi_lock_acquire(h, file, VQ_FILE_DOC, &probe, NULL);
   if (rc == 0) return vqi_lock_release(h, &probe);
-  if (rc == VQ_E_FILE_401 || rc == VQ_E_NOT_FOUND_FILE) {
+  if (rc == VQ_E_FILE_IN_USE || rc == VQ_E_NOT_FOUND_FILE) {
     errors_put_back(h, errors);
-    *locked = rc == VQ_E_FILE_401;
+    *locked = rc == VQ_E_FILE_IN_USE;
     return VQ_OK;
   }
   return rc;
@@ -337,7 +343,7 @@ static int foreign_lock_test(vq_session* h, int32_t code) {
     if (locked) {
       char file[VQ_LOCALE_FILE_NAME_SIZE];
       (void)file_name_of(h, vqi_locale_desc_get_by_code(codes[i])->iso_name, file);
-      return VQI_ERROR(h, VQ_E_FILE_401, VQ_MSG_LOCK_IN_USE, file);
+      return VQI_ERROR(h, VQ_E_FILE_IN_USE, VQ_MSG_LOCK_IN_USE, file);
     }
   }
   return VQ_OK;
@@ -374,8 +380,8 @@ static int existing_load(vq_locale_load_call* call, int32_t index, int32_t code)
 /* Records the failure to read a locale file: -405 with message 1830, -401
 ** with 1503, anything else with 1583, each with the file name. */
 static int read_failed(vq_session* h, int rc, const char* file) {
-  if (rc == VQ_E_FILE_405) return VQI_ERROR(h, rc, VQ_MSG_LOCK_ACCESS, file);
-  if (rc == VQ_E_FILE_401) return VQI_ERROR(h, rc, VQ_MSG_LOCK_IN_USE, file);
+  if (rc == VQ_E_FILE_ACCESS) return VQI_ERROR(h, rc, VQ_MSG_LOCK_ACCESS, file);
+  if (rc == VQ_E_FILE_IN_USE) return VQI_ERROR(h, rc, VQ_MSG_LOCK_IN_USE, file);
   return VQI_ERROR(h, rc, VQ_MSG_LOCK_OPEN, file);
 }
 
@@ -421,6 +427,107 @@ static int parent_find(vq_session* h, const vq_xml* doc, int32_t code, load_buff
 static int part_note(int rc, int* remembered) {
   if (rc != 0) *remembered = 1;
   return rc < 0 && vqi_error_is_critical(rc);
+}
+
+/* The locale a read locale document is: its description decides, and a
+** "Locale Code" that says otherwise is refused (-300, file named). 0 with
+** *described, or the recorded failure. */
+static int described_code_of(vq_locale_load_call* call, vq_xml* doc, const char* file,
+                             int32_t* described) {
+  vq_session* h = call->handle;
+  const char* description = vqi_xml_getprop(h, doc, VQ_LOCALE_PROP_DESC);
+  uint32_t errors = h->error_count;
+  if (vqi_locale_code_get_by_description(h, description, described) != 0) {
+    errors_put_back(h, errors);
+    return VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_LOCALE_DESC_FILE, call->iso_name, description);
+  }
+  const char* code_text = vqi_xml_getprop(h, doc, VQ_LOCALE_PROP_CODE);
+  if (code_text[0] != '\0') {
+    char* end = NULL;
+    long long value = strtoll(code_text, &end, 10);
+    if (end == code_text || value != *described)
+      return VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_LOCALE_WRONG_CODE, file, code_text, description,
+                       (int)*described);
+  }
+  return 0;
+}
+
+/* Loads the parent chain of the locale described (as ancestors) when the
+** document names a parent: *parent_index its entry (-1 for none),
+** *remembered set by a partial load. 0, or the failure (recorded with the
+** parent's file for a failed parent load). */
+static int parent_chain_load(vq_locale_load_call* call, vq_xml* doc, int32_t described,
+                             load_buffers* b, int32_t* parent_index, int* remembered) {
+  vq_session* h = call->handle;
+  int rc = parent_find(h, doc, described, b);
+  if (rc != 0 || b->parent_iso[0] == '\0') return rc;
+  int32_t parent_code = VQ_LOCALE_NONE;
+  rc = locale_load_chain(h, b->parent_iso, call->mask, call->lock, 1, &parent_code, call);
+  if (rc < 0) {
+    VQI_ERROR(h, rc, VQ_MSG_LOCALE_PARENT_FAILED, b->parent_file,
+              vqi_locale_desc_get_by_code(described)->iso_name);
+    return rc;
+  }
+  if (rc > 0) *remembered = 1;
+  *parent_index = vqi_locale_entry_index_of(h, parent_code);
+  return *parent_index < 0 ? VQ_E_STATE : 0;
+}
+
+/* A new entry under parent_index with its run-time part: *index. On
+** failure nothing is left of it and the parent's load is undone. */
+static int entry_make(vq_locale_load_call* call, int32_t parent_index, int32_t* index) {
+  vq_session* h = call->handle;
+  int rc = vqi_locale_entry_new(h, !call->as_ancestor, index);
+  if (rc == 0) {
+    vq_mrl_locale* entry = &h->mrl->locales[*index];
+    rc = vqi_locale_entry_parent_set(h, entry, parent_index);
+    if (rc == 0) rc = vqi_locale_entry_runtime_alloc(h, entry);
+    if (rc != 0) vqi_locale_entry_free_content(h, entry);
+  }
+  if (rc != 0) vqi_locale_unload(h, parent_index, 0, NULL);
+  return rc;
+}
+
+/* The entry's code, description, ISO name and encoding from the document. */
+static void entry_describe(vq_session* h, vq_mrl_locale* entry, vq_xml* doc, int32_t described) {
+  const vq_locale_desc* row = vqi_locale_desc_get_by_code(described);
+  entry->code = described;
+  field_copy(entry->description, sizeof entry->description,
+             vqi_xml_getprop(h, doc, VQ_LOCALE_PROP_DESC));
+  vqi_strlcpy(entry->iso_name, row->iso_name, sizeof entry->iso_name);
+  uint32_t encoding = VQ_ENCODING_NONE;
+  if (vqi_encoding_index_get_by_name(vqi_xml_getprop(h, doc, VQ_LOCALE_PROP_ENCODING),
+                                     &encoding) == 0)
+    entry->encoding = (int32_t)encoding;
+}
+
+/* The parts the mask asks for (data types with their inherited list, then
+** the definitions), from the document read for the entry; a non-critical
+** failure sets *remembered and the load goes on. 0, or a critical
+** failure, after which the entry is unloaded. */
+static int entry_parts_load(vq_locale_load_call* call, vq_xml* doc, int32_t index,
+                            int* remembered) {
+  vq_session* h = call->handle;
+  vq_mrl_locale* entry = &h->mrl->locales[index];
+  int part = 0;
+  if (call->mask & VQ_LOCALE_LOAD_DATATYPES) {
+    part = vqi_datatypes_read(h, entry, doc, call->lock);
+    if (!part_note(part, remembered)) {
+      entry = &h->mrl->locales[index];
+      part = vqi_datatype_inherited_list_build(h, entry);
+      (void)part_note(part, remembered);
+    }
+  }
+  if (part >= 0 || !vqi_error_is_critical(part)) {
+    entry = &h->mrl->locales[index];
+    part = vqi_defn_locale_load(h, entry, doc, call->mask, call->lock);
+    (void)part_note(part, remembered);
+  }
+  if (part < 0 && vqi_error_is_critical(part)) {
+    vqi_locale_unload(h, index, !call->as_ancestor, NULL);
+    return part;
+  }
+  return 0;
 }
 
 /*
@@ -471,27 +578,7 @@ static int locale_load_run(vq_locale_load_call* call) {
     goto failed;
   }
 
-  /* The description decides which locale the file is; a "Locale Code"
-  ** that says otherwise is refused. */
-  {
-    const char* description = vqi_xml_getprop(h, doc, VQ_LOCALE_PROP_DESC);
-    uint32_t errors = h->error_count;
-    if (vqi_locale_code_get_by_description(h, description, &described) != 0) {
-      errors_put_back(h, errors);
-      rc = VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_LOCALE_DESC_FILE, call->iso_name, description);
-      goto failed;
-    }
-    const char* code_text = vqi_xml_getprop(h, doc, VQ_LOCALE_PROP_CODE);
-    if (code_text[0] != '\0') {
-      char* end = NULL;
-      long long value = strtoll(code_text, &end, 10);
-      if (end == code_text || value != described) {
-        rc = VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_LOCALE_WRONG_CODE, b->file, code_text, description,
-                       (int)described);
-        goto failed;
-      }
-    }
-  }
+  if ((rc = described_code_of(call, doc, b->file, &described)) != 0) goto failed;
   call->described = described;
   if (described != code && chain_loading(call->child, described)) {
     rc = VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_LOCALE_CYCLE,
@@ -505,70 +592,13 @@ static int locale_load_run(vq_locale_load_call* call) {
     goto done;
   }
 
-  /* The parent chain first. */
-  if ((rc = parent_find(h, doc, described, b)) != 0) goto failed;
-  if (b->parent_iso[0] != '\0') {
-    int32_t parent_code = VQ_LOCALE_NONE;
-    rc = locale_load_chain(h, b->parent_iso, call->mask, call->lock, 1, &parent_code, call);
-    if (rc < 0) {
-      VQI_ERROR(h, rc, VQ_MSG_LOCALE_PARENT_FAILED, b->parent_file,
-                vqi_locale_desc_get_by_code(described)->iso_name);
-      goto failed;
-    }
-    if (rc > 0) remembered = 1;
-    parent_index = vqi_locale_entry_index_of(h, parent_code);
-    if (parent_index < 0) {
-      rc = VQ_E_STATE;
-      goto failed;
-    }
-  }
-
-  /* The entry. */
-  rc = vqi_locale_entry_new(h, !call->as_ancestor, &index);
-  if (rc == 0) {
-    vq_mrl_locale* entry = &h->mrl->locales[index];
-    rc = vqi_locale_entry_parent_set(h, entry, parent_index);
-    if (rc == 0) rc = vqi_locale_entry_runtime_alloc(h, entry);
-    if (rc != 0) vqi_locale_entry_free_content(h, entry);
-  }
-  if (rc != 0) {
-    vqi_locale_unload(h, parent_index, 0, NULL);
+  /* The parent chain first, then the entry and its parts. */
+  if ((rc = parent_chain_load(call, doc, described, b, &parent_index, &remembered)) != 0)
     goto failed;
-  }
-  {
-    vq_mrl_locale* entry = &h->mrl->locales[index];
-    const vq_locale_desc* row = vqi_locale_desc_get_by_code(described);
-    entry->code = described;
-    field_copy(entry->description, sizeof entry->description,
-               vqi_xml_getprop(h, doc, VQ_LOCALE_PROP_DESC));
-    vqi_strlcpy(entry->iso_name, row->iso_name, sizeof entry->iso_name);
-    uint32_t encoding = VQ_ENCODING_NONE;
-    if (vqi_encoding_index_get_by_name(vqi_xml_getprop(h, doc, VQ_LOCALE_PROP_ENCODING),
-                                       &encoding) == 0)
-      entry->encoding = (int32_t)encoding;
-    h->current_locale = described;
-
-    /* The parts the mask asks for; the document read above serves them. */
-    int part = 0;
-    if (call->mask & VQ_LOCALE_LOAD_DATATYPES) {
-      part = vqi_datatypes_read(h, entry, doc, call->lock);
-      if (!part_note(part, &remembered)) {
-        entry = &h->mrl->locales[index];
-        part = vqi_datatype_inherited_list_build(h, entry);
-        (void)part_note(part, &remembered);
-      }
-    }
-    if (part >= 0 || !vqi_error_is_critical(part)) {
-      entry = &h->mrl->locales[index];
-      part = vqi_defn_locale_load(h, entry, doc, call->mask, call->lock);
-      (void)part_note(part, &remembered);
-    }
-    if (part < 0 && vqi_error_is_critical(part)) {
-      vqi_locale_unload(h, index, !call->as_ancestor, NULL);
-      rc = part;
-      goto failed;
-    }
-  }
+  if ((rc = entry_make(call, parent_index, &index)) != 0) goto failed;
+  entry_describe(h, &h->mrl->locales[index], doc, described);
+  h->current_locale = described;
+  if ((rc = entry_parts_load(call, doc, index, &remembered)) != 0) goto failed;
   *call->code = described;
   rc = remembered ? VQ_W_PARTLY_LOADED : VQ_OK;
   goto done;
@@ -961,7 +991,7 @@ int vqx_locale_write(vq_session* handle, int32_t code, vq_lock* lock) {
   }
   if (rc == 0 || rc == VQ_E_NOT_FOUND_FILE) {
     if (!covered) {
-      rc = VQI_ERROR(handle, VQ_E_FILE_405, VQ_MSG_LOCALE_WRITE_UNLOCKED, file);
+      rc = VQI_ERROR(handle, VQ_E_FILE_ACCESS, VQ_MSG_LOCALE_WRITE_UNLOCKED, file);
     } else {
       vq_locale_write_call call = {locale_write_worker, handle, code, path, 0};
       if (vqThreadMorphedCall(0, &call) != 0) locale_write_worker(&call);

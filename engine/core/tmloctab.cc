@@ -5,6 +5,8 @@
 ** locale files, and the back ends of the locale exports that need only the
 ** catalogue. Loading locales into a knowledge base is the loader's; this
 ** module keeps no state and needs no lock. See vqi_locale_table.h.
+**
+** Tested by locale_table_test.cc.
 */
 #include "vqi_locale_table.h"
 

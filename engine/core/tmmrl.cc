@@ -4,6 +4,8 @@
 ** reference counting by the handles that share it; and the lock protocol
 ** every engine module follows. A handle holds the real lock at most once,
 ** shared or exclusive; its read and write depths count the nesting.
+**
+** Tested by mrl_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

@@ -13,6 +13,8 @@
 ** block for reuse in order, a destroy frees them. A request larger than a
 ** block gets a heap allocation of its own, chained on the arena and freed at
 ** the next reset or destroy, so such requests never pile up across resets.
+**
+** Tested by pools_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

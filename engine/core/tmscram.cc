@@ -7,6 +7,8 @@
 **
 ** Nothing here allocates or records errors: results are codes, and the
 ** callers that have a handle record what went wrong.
+**
+** Tested by scramble_test.cc.
 */
 #include <assert.h>
 #include <string.h>

@@ -15,6 +15,8 @@
 ** file read as a document. An object opened for editing locks the file and
 ** reads it whole at once. Texts the caller gives and receives (other than
 ** the file name) are used as they stand, without conversion.
+**
+** Tested by vault_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

@@ -10,6 +10,8 @@
 ** another is freed with the pool it came from. Tables grow geometrically
 ** and keep their room in the *_capacity fields; entries past the count are
 ** always zero.
+**
+** Tested by xml_test.cc.
 */
 #include <assert.h>
 #include <stdint.h>

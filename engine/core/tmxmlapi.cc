@@ -9,6 +9,8 @@
 ** exported into the caller's short buffers (VQ_SHORT_TEXT_SIZE), file names
 ** are imported as names (at most 1024 characters, else -805). An import
 ** warning is the result when the operation succeeds.
+**
+** Tested by xml_api_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

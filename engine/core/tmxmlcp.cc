@@ -4,6 +4,8 @@
 ** documents deeply, compares them, rewrites in a copy the names of the
 ** objects it refers to, through the caller's metadata items, and stamps a
 ** library file with its vault name and locale.
+**
+** Tested by xml_copy_test.cc.
 */
 #include <assert.h>
 #include <string.h>

@@ -835,23 +835,23 @@ static int xml_read_source_body(vq_session* h, const char* name, uint32_t flags,
   return 0;
 }
 
-/* A source over bytes in memory, handed out in blocks. */
-typedef struct xml_buffer_source {
-  vq_xml_source base;
-  const char* data;
-  size_t size;
-  size_t position;
-} xml_buffer_source;
-
-static int xml_buffer_source_read(vq_xml_source* source, char* block, uint32_t size,
+static int xml_memory_source_read(vq_xml_source* source, char* block, uint32_t size,
                                   uint32_t* length) {
-  xml_buffer_source* s = (xml_buffer_source*)source;
+  vq_xml_memory_source* s = (vq_xml_memory_source*)source;
   size_t left = s->size - s->position;
   size_t n = left < size ? left : size;
   if (n) memcpy(block, s->data + s->position, n);
   s->position += n;
   *length = (uint32_t)n;
   return 0;
+}
+
+/* See vqi_xml.h. */
+void vqi_xml_memory_source_init(vq_xml_memory_source* source, const void* data, size_t size) {
+  source->base.read = xml_memory_source_read;
+  source->data = (const char*)data;
+  source->size = data ? size : 0;
+  source->position = 0;
 }
 
 /* A source over a plain file of the file layer. */
@@ -985,7 +985,8 @@ int vqi_xml_read_source(vq_session* h, const char* name, uint32_t flags, vq_xml_
 int vqi_xml_read_buffer(vq_session* h, const char* name, const void* data, size_t size,
                         uint32_t flags, vq_xml** out) {
   assert(h != NULL && out != NULL);
-  xml_buffer_source source = {{xml_buffer_source_read}, (const char*)data, data ? size : 0, 0};
+  vq_xml_memory_source source;
+  vqi_xml_memory_source_init(&source, data, size);
   return vqi_xml_read_source(h, name, flags, &source.base, out);
 }
 

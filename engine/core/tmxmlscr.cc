@@ -9,6 +9,8 @@
 ** alphabet, padding, CR LF ends) fails the read with message 1901 before
 ** the reader sees any of the damaged line, so a damaged file never reaches
 ** the parser as garbage.
+**
+** Tested by xml_scrambled_test.cc.
 */
 #include <assert.h>
 #include <string.h>
@@ -182,25 +184,6 @@ static int scr_buffer_sink_write(vq_xml_sink* sink, const char* bytes, size_t le
   return vqi_xml_buffer_append(((scr_buffer_sink*)sink)->buffer, bytes, length);
 }
 
-/* A source over bytes in memory. */
-typedef struct scr_memory_source {
-  vq_xml_source base;
-  const char* data;
-  size_t size;
-  size_t position;
-} scr_memory_source;
-
-static int scr_memory_source_read(vq_xml_source* source, char* block, uint32_t size,
-                                  uint32_t* length) {
-  scr_memory_source* s = (scr_memory_source*)source;
-  size_t left = s->size - s->position;
-  size_t n = left < size ? left : size;
-  if (n) memcpy(block, s->data + s->position, n);
-  s->position += n;
-  *length = (uint32_t)n;
-  return 0;
-}
-
 /* See vqi_xmlops.h. The sink records are large, so they come from the
 ** handle's memory pool rather than the stack. */
 int vqi_xml_write_scrambled_buffer(vq_session* h, uint32_t flags, vq_xml* doc,
@@ -224,7 +207,8 @@ int vqi_xml_read_scrambled_buffer(vq_session* h, const char* name, const void* d
   vq_xml_scrambled_source* source =
       (vq_xml_scrambled_source*)vqi_mempool_alloc(h->mem_pool, sizeof(vq_xml_scrambled_source));
   if (!source) return VQI_ERROR(h, VQ_E_MEMORY, VQ_MSG_XML_READ, name);
-  scr_memory_source inner = {{scr_memory_source_read}, (const char*)data, data ? size : 0, 0};
+  vq_xml_memory_source inner;
+  vqi_xml_memory_source_init(&inner, data, size);
   int rc = vqi_xml_scrambled_source_init(source, h, name, &inner.base);
   if (rc == 0) rc = vqi_xml_read_source(h, name, flags | VQ_XML_SCRAMBLED, &source->base, out);
   vqi_mempool_release(h->mem_pool, source);

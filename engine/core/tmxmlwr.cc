@@ -9,6 +9,8 @@
 ** The output goes to a sink (vq_xml_sink): a file of the file layer, or a
 ** growable byte buffer, from which other forms of the file can be made.
 ** The writer records nothing on the error list; it returns result codes.
+**
+** Tested by xml_writer_test.cc.
 */
 #include <assert.h>
 #include <stdint.h>
@@ -415,7 +417,7 @@ typedef struct xml_file_sink {
 static int xml_file_sink_drain(xml_file_sink* s) {
   if (s->used == 0) return 0;
   int32_t n = vqi_file_write(s->file, s->chunk, (uint32_t)s->used);
-  if (n < 0 || (size_t)n != s->used) return VQ_E_FILE_402;
+  if (n < 0 || (size_t)n != s->used) return VQ_E_FILE_WRITE;
   s->used = 0;
   return 0;
 }

@@ -10,6 +10,8 @@
 ** Items are single heap records (calloc), so that the prerequisite lists
 ** of the library kinds and definition types, which make items the same
 ** way, can be freed item by item with free().
+**
+** Tested by zmei_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

@@ -55,8 +55,8 @@
 #include "vqi_category.h"
 #include "vqi_containers.h"
 #include "vqi_defn_token.h"
+#include "vqi_fuzzy.h"
 #include "vqi_session.h"
-#include "vqi_vocab.h"
 
 struct vq_xml;
 struct vq_lock;
@@ -178,7 +178,7 @@ enum {
 
 /* The fuzzy lookup of one vocabulary (enabled flag, threshold, category
 ** names) is the vocabulary module's vq_fuzzy_vocab_lookup_params, made and
-** changed through its calls (vqi_vocab.h). */
+** changed through its calls (vqi_fuzzy.h). */
 
 /* One vocabulary of a definition: its library index (type 5) and its info
 ** value (the vocabulary's stop flag). */

@@ -1,8 +1,8 @@
 /*
 ** Definition tokens: the token record of extraction, gender-analysis,
-** match, parse and standardization definitions (tmdtoken.cc), the two token
-** lists a definition holds (tmdtlist.cc), and the per-token operations of
-** the token-based type modules (their placeholders in tmdtokpt.cc).
+** match, parse and standardization definitions (tmdeftokrec.cc), the two token
+** lists a definition holds (tmdeftoklist.cc), and the per-token operations of
+** the token-based type modules (their placeholders in tmdeftokpart.cc).
 **
 ** A token record has a common part, kept here, and a type part that
 ** belongs to the module of the owning definition's type and is reached
@@ -123,7 +123,7 @@ typedef struct vq_defn_token_list {
 } vq_defn_token_list;
 
 /* ------------------------------------------------------------------------
-** The token record (tmdtoken.cc). All take the handle first and return 0,
+** The token record (tmdeftokrec.cc). All take the handle first and return 0,
 ** a positive warning or a negative code.
 */
 
@@ -188,7 +188,7 @@ int vqi_defn_token_zmei_refs_check(vq_session* h, vq_session* other, const vq_de
                                    uint32_t* flag);
 
 /* ------------------------------------------------------------------------
-** The token lists of a definition (tmdtlist.cc)
+** The token lists of a definition (tmdeftoklist.cc)
 */
 
 /* The record the index addresses (shelved from VQ_DEFN_SHELVED_BASE);
@@ -235,7 +235,7 @@ int vqi_defn_load_result_note(vq_session* h, struct vq_defn* defn, int result, i
 ** The per-token operations of the type modules, reached by type from the
 ** record operations above. Types 2, 6, 7 and 9 supply all of them, type 1
 ** only compare (always equal) and refs check (nothing found). Until a type
-** module is built its functions are placeholders in tmdtokpt.cc (the type
+** module is built its functions are placeholders in tmdeftokpart.cc (the type
 ** part stays none); the module takes them over by deleting its line there.
 ** The declarations below name them vqi_<word>_defn_token_<op>.
 **
@@ -283,7 +283,7 @@ VQI_DEFN_TOKEN_ZMEI_OPS_DECLARE(parse)
 VQI_DEFN_TOKEN_ZMEI_OPS_DECLARE(extraction)
 
 /* ------------------------------------------------------------------------
-** Placeholder token parts, which tmdtokpt.cc defines from the word of each
+** Placeholder token parts, which tmdeftokpart.cc defines from the word of each
 ** token kind until its type module is built. The module then deletes the
 ** kind's line there and defines the same functions (names and signatures
 ** as declared above) with its real token part.

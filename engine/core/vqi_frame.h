@@ -37,6 +37,10 @@ int vqi_api_end(vq_session* h, const vqi_api_info* info, int result);
 int vqi_api_nonrc_begin(vq_session* h, const char* backend);
 void vqi_api_nonrc_end(vq_session* h, const char* backend, int entered);
 
+/* The parts of a row's (check, type, name) argument triples. */
+#define VQ_P_TYPE(check, type, name) type
+#define VQ_P_NAME(check, type, name) name
+#define VQ_P_DECL(p) , VQ_P_TYPE p VQ_P_NAME p
 #define VQI_P_CALL(p) , VQ_P_NAME p
 #define VQI_P_CHECK_N(name)                                                           \
   if ((rc_ = vqi_api_arg_null_check(handle, "tmapi", __LINE__, 1, #name,             \

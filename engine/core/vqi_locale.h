@@ -226,7 +226,7 @@ int vqi_locale_file_create(vq_session* h, int32_t code);
 int vqi_locale_files_create(vq_session* h, vq_session* source, int32_t index);
 
 /* ------------------------------------------------------------------------
-** The definitions' part of a locale (tmdefn_hook.cc; the definitions
+** The definitions' part of a locale (tmdefnrec.cc; the definitions
 ** store fills them)
 */
 

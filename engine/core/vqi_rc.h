@@ -23,15 +23,16 @@ enum {
   VQ_E_LANGUAGE = -101,
   VQ_E_BASE_START = -102,
   VQ_E_CONTENT = -300,
-  VQ_E_CONTENT_301 = -301,
-  VQ_E_CONTENT_302 = -302,
+  VQ_E_DEFN_INCOMPLETE = -301,  /* a definition lacks a part its run needs (grammar,
+                                   vocabularies, parse definition) */
+  VQ_E_META_CONTENT = -302,     /* the root's vqx.meta is missing, unreadable or malformed */
   VQ_E_FILE = -400,
-  VQ_E_FILE_401 = -401,
-  VQ_E_FILE_402 = -402,
-  VQ_E_FILE_403 = -403,
+  VQ_E_FILE_IN_USE = -401,      /* the file or its lock is held by another lock object */
+  VQ_E_FILE_WRITE = -402,       /* a file could not be written, or made since it exists */
+  VQ_E_FILE_403 = -403,         /* a file error no engine path gives today */
   VQ_E_NOT_FOUND_FILE = -404,
-  VQ_E_FILE_405 = -405,
-  VQ_E_FILE_406 = -406,
+  VQ_E_FILE_ACCESS = -405,      /* access to the file refused */
+  VQ_E_FILE_406 = -406,         /* a file error no engine path gives today */
   VQ_E_NAME_IN_USE = -407,
   VQ_E_EDIT_HANDLE = -500,
   VQ_E_RUNTIME_HANDLE = -501,
@@ -51,7 +52,14 @@ enum {
   VQ_E_REGEX = -803,
   VQ_E_NAME_TOO_LONG = -805,
   VQ_E_NAME_EMPTY = -806,
-  VQ_E_ENCODING = -10000
+  VQ_E_ENCODING = -10000,
+
+  /* The numbered names these codes had before they were named. */
+  VQ_E_CONTENT_301 = VQ_E_DEFN_INCOMPLETE,
+  VQ_E_CONTENT_302 = VQ_E_META_CONTENT,
+  VQ_E_FILE_401 = VQ_E_FILE_IN_USE,
+  VQ_E_FILE_402 = VQ_E_FILE_WRITE,
+  VQ_E_FILE_405 = VQ_E_FILE_ACCESS
 };
 
 #endif /* VQI_RC_H */

@@ -31,7 +31,7 @@ typedef struct vq_error_record {
   char text[VQ_ERROR_TEXT_SIZE];
 } vq_error_record;
 
-/* One row of the built-in table of knowledge-base products (tmmeta.cc). */
+/* One row of the built-in table of knowledge-base products (tmmrlmeta.cc). */
 typedef struct vq_mrl_product {
   uint32_t code;      /* 1 to 17: the row's place */
   const char* name;   /* seven-letter product name word; "" for a reserved row */
@@ -45,7 +45,7 @@ typedef struct vq_mrl_product {
 #define VQ_META_BUILD_SIZE 33
 #define VQ_META_DATE_SIZE 5
 
-/* Knowledge-base metadata read from the root's "vqx.meta" (tmmeta.cc);
+/* Knowledge-base metadata read from the root's "vqx.meta" (tmmrlmeta.cc);
 ** a plain record, zeroed before each read and copied with the handle. */
 typedef struct vq_mrl_meta {
   uint32_t present;                      /* 1 once the file was opened for the last read */
@@ -159,7 +159,7 @@ int vqi_home_search_env(const char* variable, const char* const* names, uint32_t
 /* The path join and the search path (vqi_search_path_set, _copy, _free,
 ** _text, vqi_path_join) are declared in vqi_file.h. */
 
-/* Knowledge-base metadata and the product table (tmmeta.cc). */
+/* Knowledge-base metadata and the product table (tmmrlmeta.cc). */
 void vqi_mrl_meta_clear(vq_mrl_meta* meta);
 int vqi_mrl_meta_copy(const vq_mrl_meta* src, vq_mrl_meta* dst);
 int vqi_mrl_meta_read(vq_session* h, const char* root);

@@ -281,6 +281,18 @@ struct vq_xml_source {
   int (*read)(vq_xml_source* source, char* block, uint32_t size, uint32_t* length);
 };
 
+/* A source over bytes in memory, handed out in blocks; the bytes stay the
+** caller's and must outlive the read. */
+typedef struct vq_xml_memory_source {
+  vq_xml_source base;
+  const char* data;
+  size_t size;
+  size_t position;
+} vq_xml_memory_source;
+
+/* Points source at the size bytes of data (none reads as empty). */
+void vqi_xml_memory_source_init(vq_xml_memory_source* source, const void* data, size_t size);
+
 /* Reads the file into a new document (flags VQ_XML_*): kind 3 ("xml"), or
 ** with VQ_XML_SCRAMBLED kind 7 ("mrl") and, when that is missing, kind 4
 ** ("tmd"). Named references are read at once with the same flags; one back

@@ -18,12 +18,14 @@
 **
 ** Also here: the handle's chop work area and the back ends of the chop and
 ** chop-info exports.
+**
+** Tested by chop_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "../case/vqi_case.h"
+#include "vqi_case.h"
 #include "vqi_chop.h"
 #include "vqi_encoding.h"
 #include "vqi_error.h"

@@ -4,6 +4,8 @@
 ** through the library manager, the loader and unloader, the "Chopping
 ** Table" document (built and read), saving, and the back ends of the
 ** library, property and metadata-item exports of the chopper family.
+**
+** Tested by chop_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
@@ -394,17 +396,12 @@ static const vq_libkind KIND = {VQ_LIB_CHOPPER,  CHOPPER_DIR,   kind_info,
 ** information; an existing name is not refused. */
 int vqx_chopper_create(vq_session* handle, const char* name, int32_t* index) {
   *index = -1;
-  char buffer[VQ_IMPORT_SHORT_BUFFER];
-  int warn = vqi_string_import_short(handle, name, buffer, VQ_STR_CONVERT);
-  if (warn < 0) return warn;
-  vq_library_loader loader;
-  memset(&loader, 0, sizeof loader);
-  loader.unload = vqi_chopper_unload;
   uint32_t at = VQ_LIB_NO_INDEX;
-  int rc = vqi_library_create(handle, VQ_LIB_CHOPPER, buffer, 1, &loader, &at);
-  if (rc < 0) return rc;
+  int warn = vqi_libkind_create(handle, VQ_LIB_CHOPPER, name, vqi_string_import_short, 1,
+                                vqi_chopper_unload, &at);
+  if (warn < 0) return warn;
   vq_chopper* chopper = NULL;
-  rc = vqi_chopper_request(handle, (int32_t)at, &chopper);
+  int rc = vqi_chopper_request(handle, (int32_t)at, &chopper);
   if (rc < 0) return rc;
   vq_mrl_locale* entry = NULL;
   if (vqi_locale_current_get(handle, &entry) == 0 && entry)

@@ -9,6 +9,8 @@
 ** field holds the words and separators only; operations that rebuild text
 ** work from the pieces. Pieces come from a block pool and go back to it;
 ** the lists' release function gives a piece back to its pool.
+**
+** Tested by chop_result_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

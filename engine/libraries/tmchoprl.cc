@@ -1,10 +1,8 @@
 /*
-** The rules of a chopper: the flag-name table, the prerequisite expression
-** language (syntax check and compilation into postfix programs), the
-** output-flag lists, rule creation and the setters of a rule's parts, the
-** "Chopping Rules" document of the chopper file, the comparison of two
-** rule lists, and the back ends of the vq_chopper_rule_ and
-** vq_chopper_rules_ exports.
+** The rules of a chopper: the flag-name table, the output-flag lists, rule
+** creation and the setters of a rule's parts, the "Chopping Rules"
+** document of the chopper file and the comparison of two rule lists. The
+** back ends of the rule exports are tmchoprlapi.cc's.
 **
 ** Vocabulary references. A vocabulary rule holds one reference on its
 ** vocabulary library, dropped when the rule changes vocabulary or is
@@ -12,6 +10,8 @@
 ** with the rule, so that a rule whose vocabulary or category did not
 ** resolve still writes them back when its chopper is saved; such a rule
 ** keeps its resolution marks and is never tried by the chop.
+**
+** Tested by chop_rules_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
@@ -34,26 +34,26 @@ static const char VQ_MODULE[] = "tmchoprl";
 /* ---- flag names ------------------------------------------------------------ */
 
 /* Every id free, no names. */
-static void flag_table_init(vq_chopper_flag_table* table) {
+void vqi_chopper_flag_table_init(vq_chopper_flag_table* table) {
   memset(table, 0, sizeof *table);
   memset(table->free_ids, 1, sizeof table->free_ids);
 }
 
 /* Frees every name; every id free. */
-static void flag_table_free(vq_chopper_flag_table* table) {
+void vqi_chopper_flag_table_free(vq_chopper_flag_table* table) {
   for (uint32_t i = 0; i < VQ_CHOP_FLAG_COUNT; i++) free(table->names[i]);
-  flag_table_init(table);
+  vqi_chopper_flag_table_init(table);
 }
 
 /* The id of a registered name, or -1. */
-static int32_t flag_find(const vq_chopper_flag_table* table, const char* name) {
+int32_t vqi_chopper_flag_find(const vq_chopper_flag_table* table, const char* name) {
   for (uint32_t i = 0; i < VQ_CHOP_FLAG_COUNT; i++)
     if (table->names[i] && strcmp(table->names[i], name) == 0) return (int32_t)i;
   return -1;
 }
 
-/* Copies at most 128 bytes of a name, cut on a character boundary. */
-static void flag_name_cut(char* buffer, const char* name, size_t length) {
+/* See vqi_chop.h. */
+void vqi_chopper_flag_name_cut(char* buffer, const char* name, size_t length) {
   if (length > VQ_CHOP_FLAG_NAME_MAX) length = vqi_utf8_cut(name, VQ_CHOP_FLAG_NAME_MAX);
   memcpy(buffer, name, length);
   buffer[length] = 0;
@@ -67,8 +67,8 @@ static void flag_name_cut(char* buffer, const char* name, size_t length) {
 int vqi_chopper_flag_id_make(vq_session* h, const vq_chopper* chopper,
                              vq_chopper_flag_table* table, const char* name, uint32_t* id) {
   char cut[VQ_CHOP_FLAG_NAME_MAX + 1];
-  flag_name_cut(cut, name, strlen(name));
-  int32_t found = flag_find(table, cut);
+  vqi_chopper_flag_name_cut(cut, name, strlen(name));
+  int32_t found = vqi_chopper_flag_find(table, cut);
   if (found >= 0) {
     *id = (uint32_t)found;
     return 0;
@@ -150,219 +150,10 @@ int vqi_chop_flags_copy(uint8_t* destination, const uint8_t* source) {
   return vqi_chopper_flags_copy(destination, source);
 }
 
-/* ---- prerequisite expressions ------------------------------------------------- */
-
-/* Token kinds, numbered as the program's element types. */
-enum { T_START = 0, T_AND = 1, T_OR = 2, T_NOT = 3, T_CLOSE = 4, T_OPEN = 5, T_NAME = 6,
-       T_COMMA = 7, T_END = 8 };
-
-typedef struct expr_token {
-  int kind;
-  size_t start;   /* byte offset */
-  size_t length;  /* bytes */
-} expr_token;
+/* The prerequisite expression language is tmchopexpr.cc's. */
 
 static int is_blank(char c) { return c == ' ' || c == '\t'; }
 static int is_special(char c) { return c && strchr("!&(),|", c) != NULL; }
-
-/* The token at or after *at; *at moves past it. */
-static expr_token next_token(const char* text, size_t* at) {
-  size_t i = *at;
-  while (is_blank(text[i])) i++;
-  expr_token t = {T_END, i, 0};
-  char c = text[i];
-  if (c == 0) {
-    *at = i;
-    return t;
-  }
-  t.length = 1;
-  switch (c) {
-    case '&': t.kind = T_AND; break;
-    case '|': t.kind = T_OR; break;
-    case '!': t.kind = T_NOT; break;
-    case '(': t.kind = T_OPEN; break;
-    case ')': t.kind = T_CLOSE; break;
-    case ',': t.kind = T_COMMA; break;
-    default: {
-      size_t j = i;
-      while (text[j] && !is_blank(text[j]) && !is_special(text[j])) j++;
-      t.kind = T_NAME;
-      t.length = j - i;
-    }
-  }
-  *at = i + t.length;
-  return t;
-}
-
-/* Characters (code points) of text[0..bytes). */
-static uint32_t char_count(const char* text, size_t bytes) {
-  uint32_t n = 0;
-  for (size_t i = 0; i < bytes; i++)
-    if (((unsigned char)text[i] & 0xC0) != 0x80) n++;
-  return n;
-}
-
-/* 1 when token kind may follow previous. */
-static int may_follow(int kind, int previous) {
-  switch (kind) {
-    case T_AND:
-    case T_OR:
-    case T_CLOSE:
-      return previous == T_CLOSE || previous == T_NAME;
-    case T_NOT:
-      return previous == T_START || previous == T_AND || previous == T_OR || previous == T_OPEN;
-    case T_OPEN:
-      return previous != T_NAME;
-    case T_NAME:
-      return previous == T_START || previous == T_AND || previous == T_OR ||
-             previous == T_NOT || previous == T_OPEN;
-    default:
-      return 0;
-  }
-}
-
-/*
-** The syntax check of a prerequisite expression: 0, or -803 with *message
-** 757 (a token that may not follow the one before), 754 (a ")" without its
-** "("), 756 (a ",") or 755 (a "(" open at the end) and *position, 1 plus
-** the characters up to the end of the last accepted token.
-*/
-int vqi_chopper_expr_check(const char* text, int32_t* message, uint32_t* position) {
-  *message = 0;
-  *position = 0;
-  if (!text) return 0;
-  size_t at = 0, accepted_end = 0;
-  int previous = T_START;
-  int32_t depth = 0;
-  for (;;) {
-    expr_token t = next_token(text, &at);
-    if (t.kind == T_END) break;
-    int32_t failure = 0;
-    if (t.kind == T_COMMA)
-      failure = VQ_MSG_CHOP_EXPR_COMMA;
-    else if (!may_follow(t.kind, previous))
-      failure = VQ_MSG_CHOP_EXPR_TOKEN;
-    else if (t.kind == T_CLOSE && depth == 0)
-      failure = VQ_MSG_CHOP_EXPR_CLOSE;
-    if (failure) {
-      *message = failure;
-      *position = 1 + char_count(text, accepted_end);
-      return VQ_E_REGEX;
-    }
-    if (t.kind == T_OPEN) depth++;
-    if (t.kind == T_CLOSE) depth--;
-    previous = t.kind;
-    accepted_end = t.start + t.length;
-  }
-  if (depth > 0) {
-    *message = VQ_MSG_CHOP_EXPR_OPEN;
-    *position = 1 + char_count(text, accepted_end);
-    return VQ_E_REGEX;
-  }
-  return 0;
-}
-
-/* Input and stack precedences by token kind (index = kind 0..6). */
-static const int kInputPrec[7] = {0, 3, 3, 4, 2, 9, 9};
-static const int kStackPrec[7] = {0, 3, 3, 4, 9, 2, 9};
-
-/* Appends one element to a growing program. 0 or -600. */
-static int program_append(vq_chopper_prereq_op** program, uint32_t* count, uint32_t* capacity,
-                          uint32_t type, int32_t value) {
-  if (*count == *capacity) {
-    uint32_t grown = *capacity ? *capacity * 2 : 8;
-    vq_chopper_prereq_op* p =
-        (vq_chopper_prereq_op*)realloc(*program, (size_t)grown * sizeof *p);
-    if (!p) return VQ_E_MEMORY;
-    *program = p;
-    *capacity = grown;
-  }
-  (*program)[*count].type = type;
-  (*program)[*count].value = value;
-  (*count)++;
-  return 0;
-}
-
-/*
-** Compiles text by operator precedence into a heap postfix program (a
-** ")" closes its own "(" and is not kept pending; *program none and
-** *count 0 for an empty expression), turning flag
-** names into ids of table. -601 beyond 31 pending entries, -803 for a ","
-** (nothing recorded), -600, or the flag table's failure; on failure
-** nothing is handed out.
-*/
-int vqi_chopper_expr_compile(vq_session* h, const vq_chopper* chopper,
-                             vq_chopper_flag_table* table, const char* text,
-                             vq_chopper_prereq_op** program, uint32_t* count) {
-  *program = NULL;
-  *count = 0;
-  if (!text) return 0;
-  struct {
-    int kind;
-    int32_t value;
-  } stack[VQ_CHOP_PENDING_MAX + 1];
-  uint32_t top = 0; /* stack[0] is the bottom mark */
-  stack[0].kind = T_START;
-  stack[0].value = -1;
-  vq_chopper_prereq_op* out = NULL;
-  uint32_t n = 0, capacity = 0;
-  size_t at = 0;
-  int rc = 0;
-  for (;;) {
-    expr_token t = next_token(text, &at);
-    if (t.kind == T_END) break;
-    if (t.kind == T_COMMA) {
-      rc = VQ_E_REGEX;
-      break;
-    }
-    int32_t value = -1;
-    if (t.kind == T_NAME) {
-      char name[VQ_CHOP_FLAG_NAME_MAX + 1];
-      flag_name_cut(name, text + t.start, t.length);
-      uint32_t id = 0;
-      rc = vqi_chopper_flag_id_make(h, chopper, table, name, &id);
-      if (rc < 0) break;
-      value = (int32_t)id;
-    }
-    /* A ")" pops down to its own "(" and goes with it: popping on past
-    ** it would take the operators of the enclosing group out of order. */
-    int matched = 0;
-    while (top > 0 && kInputPrec[t.kind] <= kStackPrec[stack[top].kind]) {
-      int k = stack[top].kind;
-      if (k != T_OPEN && k != T_CLOSE) {
-        rc = program_append(&out, &n, &capacity, (uint32_t)k, stack[top].value);
-        if (rc < 0) break;
-      }
-      top--;
-      if (k == T_OPEN && t.kind == T_CLOSE) {
-        matched = 1;
-        break;
-      }
-    }
-    if (rc < 0) break;
-    if (matched) continue;
-    if (top + 1 > VQ_CHOP_PENDING_MAX) {
-      rc = VQ_E_DEPTH;
-      break;
-    }
-    top++;
-    stack[top].kind = t.kind;
-    stack[top].value = value;
-  }
-  while (rc >= 0 && top > 0) {
-    int k = stack[top].kind;
-    if (k != T_OPEN && k != T_CLOSE) rc = program_append(&out, &n, &capacity, (uint32_t)k,
-                                                         stack[top].value);
-    top--;
-  }
-  if (rc < 0) {
-    free(out);
-    return rc;
-  }
-  *program = out;
-  *count = n;
-  return 0;
-}
 
 /* ---- output flags ---------------------------------------------------------------- */
 
@@ -392,7 +183,7 @@ int vqi_chopper_flags_from_text(vq_session* h, vq_chopper* chopper, const char* 
       size_t j = i;
       while (text[j] && !is_blank(text[j]) && text[j] != ',') j++;
       char name[VQ_CHOP_FLAG_NAME_MAX + 1];
-      flag_name_cut(name, text + i, j - i);
+      vqi_chopper_flag_name_cut(name, text + i, j - i);
       uint32_t id = 0;
       int rc = vqi_chopper_flag_id_make(h, chopper, &chopper->rules.flag_names, name, &id);
       if (rc < 0) return rc;
@@ -440,7 +231,7 @@ int vqi_chopper_flags_to_text(const vq_chopper_flag_table* table, const uint8_t*
 void vqi_chopper_rules_init(vq_chopper_rules* rules) {
   rules->rules_enabled = 0;
   memset(rules->initial_flags, 0, sizeof rules->initial_flags);
-  flag_table_init(&rules->flag_names);
+  vqi_chopper_flag_table_init(&rules->flag_names);
   memset(&rules->rules, 0, sizeof rules->rules);
   vqi_ptrarray_init(&rules->rules, 0);
   vqi_ptrarray_free_fn_set(&rules->rules, vqi_noop_free);
@@ -448,15 +239,15 @@ void vqi_chopper_rules_init(vq_chopper_rules* rules) {
 }
 
 /* The vocabulary stub of an index, or none. */
-static vq_library_stub* vocab_stub(vq_session* h, uint32_t index) {
+vq_library_stub* vqi_chopper_vocab_stub(vq_session* h, uint32_t index) {
   if (!h || !h->mrl || index == NO_INDEX) return NULL;
   const vq_library_table* table = &h->mrl->libraries[VQ_LIB_VOCAB];
   return index < table->count ? table->stubs[index] : NULL;
 }
 
 /* Drops the rule's vocabulary reference (h none: only forgets it). */
-static void rule_vocab_drop(vq_session* h, vq_chopper_rule* rule) {
-  if (rule->vocab != NO_INDEX && h) (void)vqi_vocab_unref(h, vocab_stub(h, rule->vocab));
+void vqi_chopper_rule_vocab_drop(vq_session* h, vq_chopper_rule* rule) {
+  if (rule->vocab != NO_INDEX && h) (void)vqi_vocab_unref(h, vqi_chopper_vocab_stub(h, rule->vocab));
   rule->vocab = NO_INDEX;
 }
 
@@ -464,7 +255,7 @@ static void rule_vocab_drop(vq_session* h, vq_chopper_rule* rule) {
 void vqi_chopper_rule_free(vq_session* h, vq_chopper_rule* rule) {
   if (!rule) return;
   vqi_regexlib_rule_texts_free(&rule->regex);
-  rule_vocab_drop(h, rule);
+  vqi_chopper_rule_vocab_drop(h, rule);
   free(rule->prereq_text);
   free(rule->prereq_program);
   free(rule->notes);
@@ -479,7 +270,7 @@ void vqi_chopper_rules_free_h(vq_session* h, vq_chopper_rules* rules) {
   for (int32_t i = 0; i < vqi_ptrarray_count(&rules->rules); i++)
     vqi_chopper_rule_free(h, (vq_chopper_rule*)vqi_ptrarray_get(&rules->rules, i));
   vqi_ptrarray_destroy(&rules->rules);
-  flag_table_free(&rules->flag_names);
+  vqi_chopper_flag_table_free(&rules->flag_names);
   vqi_chopper_rules_init(rules);
 }
 
@@ -497,7 +288,7 @@ vq_chopper_rule* vqi_chopper_rule_get_by_id(const vq_chopper* chopper, uint32_t 
 }
 
 /* Replaces *field by a heap copy of text (none for none). 0 or -600. */
-static int text_replace(char** field, const char* text) {
+int vqi_chopper_text_replace(char** field, const char* text) {
   char* copy = NULL;
   if (text && !(copy = vqi_strdup(text))) return VQ_E_MEMORY;
   free(*field);
@@ -507,7 +298,7 @@ static int text_replace(char** field, const char* text) {
 
 /* A new regular expression for the rule: compiled first, the old one stays
 ** on failure. */
-static int rule_regex_set(vq_session* h, vq_chopper_rule* rule, const char* text) {
+int vqi_chopper_rule_regex_set(vq_session* h, vq_chopper_rule* rule, const char* text) {
   vq_regexlib_rule fresh;
   memset(&fresh, 0, sizeof fresh);
   int rc = vqi_regexlib_rule_init(h, &fresh, text, NULL, NULL, 0);
@@ -528,12 +319,12 @@ static int rule_regex_set(vq_session* h, vq_chopper_rule* rule, const char* text
 ** vocabulary is known. The name is kept with the rule in every case. On
 ** failure the rule has no vocabulary and the code is returned.
 */
-static int rule_vocab_set(vq_session* h, vq_chopper_rule* rule, const char* name) {
-  int rc = text_replace(&rule->vocab_name, name ? name : "");
+int vqi_chopper_rule_vocab_set(vq_session* h, vq_chopper_rule* rule, const char* name) {
+  int rc = vqi_chopper_text_replace(&rule->vocab_name, name ? name : "");
   if (rc < 0) return rc;
   uint32_t index = NO_INDEX;
   if (!name || !name[0]) {
-    rule_vocab_drop(h, rule);
+    vqi_chopper_rule_vocab_drop(h, rule);
     return VQ_E_ARG;
   }
   if (vqi_library_index_get_by_name(h, VQ_LIB_VOCAB, name, &index) == 0 && index != NO_INDEX) {
@@ -542,17 +333,17 @@ static int rule_vocab_set(vq_session* h, vq_chopper_rule* rule, const char* name
     rc = vqi_vocab_instantiate(h, name, NULL, VQ_VOCAB_FORM_COMPILED, &index);
   }
   if (rc < 0) {
-    rule_vocab_drop(h, rule);
+    vqi_chopper_rule_vocab_drop(h, rule);
     return rc;
   }
   vq_vocab* vocab = NULL;
   rc = vqi_vocab_get(h, index, &vocab);
   if (rc < 0) {
-    (void)vqi_vocab_unref(h, vocab_stub(h, index));
-    rule_vocab_drop(h, rule);
+    (void)vqi_vocab_unref(h, vqi_chopper_vocab_stub(h, index));
+    vqi_chopper_rule_vocab_drop(h, rule);
     return rc;
   }
-  rule_vocab_drop(h, rule);
+  vqi_chopper_rule_vocab_drop(h, rule);
   rule->vocab = index;
   rule->errors &= ~(uint32_t)VQ_CHOPPER_RULE_ERR_VOCAB;
   return 0;
@@ -564,11 +355,11 @@ static int rule_vocab_set(vq_session* h, vq_chopper_rule* rule, const char* name
 ** included), or a rule without a vocabulary, gives -802 and changes
 ** nothing but the kept name.
 */
-static int rule_category_set(vq_session* h, vq_chopper_rule* rule, const char* category,
-                             uint32_t use_shortest) {
+int vqi_chopper_rule_category_set(vq_session* h, vq_chopper_rule* rule, const char* category,
+                                  uint32_t use_shortest) {
   uint32_t position = NO_INDEX;
   if (category) {
-    int rc = text_replace(&rule->category_name, category);
+    int rc = vqi_chopper_text_replace(&rule->category_name, category);
     if (rc < 0) return rc;
     if (rule->vocab == NO_INDEX) return VQ_E_ARG;
     vq_vocab* vocab = NULL;
@@ -593,8 +384,8 @@ static int rule_category_set(vq_session* h, vq_chopper_rule* rule, const char* c
 ** table. When compiling fails, unused flag names are released and the old
 ** prerequisite stays.
 */
-static int rule_prereq_set(vq_session* h, vq_chopper* chopper, vq_chopper_rule* rule,
-                           const char* text, int32_t* message, uint32_t* position) {
+int vqi_chopper_rule_prereq_set(vq_session* h, vq_chopper* chopper, vq_chopper_rule* rule,
+                                const char* text, int32_t* message, uint32_t* position) {
   if (!text) text = "";
   int rc = vqi_chopper_expr_check(text, message, position);
   if (rc < 0) return rc;
@@ -617,7 +408,7 @@ static int rule_prereq_set(vq_session* h, vq_chopper* chopper, vq_chopper_rule* 
 }
 
 /* Records the -803 of a syntax failure with its message and position. */
-static int record_expr_failure(vq_session* h, int rc, int32_t message, uint32_t position) {
+int vqi_chopper_expr_failure_record(vq_session* h, int rc, int32_t message, uint32_t position) {
   if (rc == VQ_E_REGEX && message) return VQI_ERROR(h, rc, message, position);
   return rc;
 }
@@ -645,19 +436,19 @@ int vqi_chopper_rule_create(vq_session* h, vq_chopper* chopper, uint32_t method,
   rule->regex.encoding = VQ_REGEX_ENCODING_NONE;
   int rc = 0;
   if (method == VQ_CHOPPER_METHOD_VOCAB) {
-    int v = rule_vocab_set(h, rule, vocab_name);
+    int v = vqi_chopper_rule_vocab_set(h, rule, vocab_name);
     if (v < 0) {
       rule->errors |= VQ_CHOPPER_RULE_ERR_VOCAB;
       (void)VQI_ERROR(h, v, VQ_MSG_CHOP_RULE_VOCAB, vocab_name ? vocab_name : "",
                       vqi_chopper_name(chopper));
       if (category_name && category_name[0]) {
-        rc = text_replace(&rule->category_name, category_name);
+        rc = vqi_chopper_text_replace(&rule->category_name, category_name);
         rule->errors |= VQ_CHOPPER_RULE_ERR_CATEGORY;
       }
       rule->use_shortest = use_shortest;
     } else {
       const char* cat = category_name && category_name[0] ? category_name : NULL;
-      int c = rule_category_set(h, rule, cat, use_shortest);
+      int c = vqi_chopper_rule_category_set(h, rule, cat, use_shortest);
       if (c < 0) {
         rule->errors |= VQ_CHOPPER_RULE_ERR_CATEGORY;
         rule->use_shortest = use_shortest;
@@ -666,18 +457,18 @@ int vqi_chopper_rule_create(vq_session* h, vq_chopper* chopper, uint32_t method,
       }
     }
   } else {
-    rc = rule_regex_set(h, rule, regex);
+    rc = vqi_chopper_rule_regex_set(h, rule, regex);
   }
   if (rc >= 0) {
     int32_t message = 0;
     uint32_t position = 0;
-    rc = rule_prereq_set(h, chopper, rule, prereq, &message, &position);
-    rc = record_expr_failure(h, rc, message, position);
+    rc = vqi_chopper_rule_prereq_set(h, chopper, rule, prereq, &message, &position);
+    rc = vqi_chopper_expr_failure_record(h, rc, message, position);
   }
   if (rc >= 0) rc = vqi_chopper_flags_from_text(h, chopper, output_flags, rule->output_flags);
   if (rc >= 0) {
     rule->options = options;
-    rc = text_replace(&rule->notes, notes && notes[0] ? notes : NULL);
+    rc = vqi_chopper_text_replace(&rule->notes, notes && notes[0] ? notes : NULL);
   }
   if (rc >= 0) {
     rule->id = chopper->rules.next_rule_id;
@@ -719,7 +510,7 @@ int vqi_chopper_rule_add(vq_session* h, vq_chopper* chopper, uint32_t method, co
 #define C_SHORTEST "Use Shortest"
 
 /* The category abbreviation of a resolved rule, else the kept name. */
-static const char* rule_category_text(vq_session* h, const vq_chopper_rule* rule) {
+const char* vqi_chopper_rule_category_text(vq_session* h, const vq_chopper_rule* rule) {
   if (rule->vocab_category != NO_INDEX && rule->vocab != NO_INDEX &&
       !(rule->errors & VQ_CHOPPER_RULE_ERR_CATEGORY)) {
     vq_vocab* vocab = NULL;
@@ -734,7 +525,7 @@ static const char* rule_category_text(vq_session* h, const vq_chopper_rule* rule
 /* The library name of a rule's vocabulary, else the kept name. */
 static const char* rule_vocab_text(vq_session* h, const vq_chopper_rule* rule) {
   if (!(rule->errors & VQ_CHOPPER_RULE_ERR_VOCAB)) {
-    vq_library_stub* stub = vocab_stub(h, rule->vocab);
+    vq_library_stub* stub = vqi_chopper_vocab_stub(h, rule->vocab);
     if (stub) return stub->name;
   }
   return rule->vocab_name ? rule->vocab_name : "";
@@ -798,7 +589,7 @@ int vqi_chopper_rules_write(vq_session* h, const vq_chopper* chopper, vq_xml* do
     field_string(&f[0], vocab ? "Vocab" : "Regex");
     field_string(&f[1], vocab ? "" : r->regex.regex);
     field_string(&f[2], vocab ? rule_vocab_text(h, r) : "");
-    field_string(&f[3], vocab ? rule_category_text(h, r) : "");
+    field_string(&f[3], vocab ? vqi_chopper_rule_category_text(h, r) : "");
     field_string(&f[4], r->prereq_text);
     field_string(&f[5], flags);
     field_int(&f[6], (int32_t)r->options);
@@ -993,597 +784,5 @@ int vqi_chopper_rules_compare(vq_session* h, vq_session* other, const vq_chopper
       if (*result < 1) *result = 1;
     }
   }
-  return 0;
-}
-
-/* ---- back ends of the rule exports ------------------------------------------------------- */
-
-/* The first failure, else the first positive warning, else 0. */
-static int combine(int first, int second) {
-  if (first < 0) return first;
-  if (second < 0) return second;
-  return first > 0 ? first : second > 0 ? second : 0;
-}
-
-/* The index of the chopper stub of that name, without loading it; -404
-** and -1 when none. */
-int vqx_chopper_index_get_by_name(vq_session* handle, const char* name, int32_t* index) {
-  return vqi_libkind_index_get_by_name(handle, VQ_LIB_CHOPPER, name, index,
-                                       vqi_string_import_name);
-}
-
-/* Imports count texts into heap buffers of the short class; the first
-** failure (buffers freed) or the first positive warning. */
-static int import_texts(vq_session* h, const char* const* texts, char** out, int count) {
-  int warn = 0;
-  for (int i = 0; i < count; i++) out[i] = NULL;
-  for (int i = 0; i < count; i++) {
-    out[i] = (char*)malloc(VQ_IMPORT_SHORT_BUFFER);
-    int rc = out[i] ? vqi_string_import_short(h, texts[i] ? texts[i] : "", out[i], VQ_STR_CONVERT)
-                    : VQ_E_MEMORY;
-    if (rc < 0) {
-      for (int k = 0; k <= i; k++) free(out[k]);
-      return rc;
-    }
-    warn = combine(warn, rc);
-  }
-  return warn;
-}
-
-static void free_texts(char** texts, int count) {
-  for (int i = 0; i < count; i++) free(texts[i]);
-}
-
-/* Requests the chopper for editing and finds the rule; -802 for an
-** unknown id (the request is then released). */
-static int rule_edit(vq_session* h, int32_t index, int32_t rule_id, vq_chopper** chopper,
-                     vq_chopper_rule** rule) {
-  int rc = vqi_chopper_request(h, index, chopper);
-  if (rc < 0) return rc;
-  *rule = vqi_chopper_rule_get_by_id(*chopper, (uint32_t)rule_id);
-  if (!*rule) {
-    vqi_chopper_release(h, *chopper);
-    return VQ_E_ARG;
-  }
-  return 0;
-}
-
-/* Gets the chopper for reading and finds the rule; -802 for an unknown id. */
-static int rule_read(vq_session* h, int32_t index, int32_t rule_id, vq_chopper** chopper,
-                     vq_chopper_rule** rule) {
-  int rc = vqi_chopper_get(h, index, chopper);
-  if (rc < 0) return rc;
-  *rule = vqi_chopper_rule_get_by_id(*chopper, (uint32_t)rule_id);
-  return *rule ? 0 : VQ_E_ARG;
-}
-
-/* Any method: a text call that does not depend on the rule's method. */
-#define ANY_METHOD NO_INDEX
-
-/* What a rule's text setter does with the imported text, the rule found
-** in its chopper held for editing; arg is the setter's own. */
-typedef int (*rule_text_fn)(vq_session* h, vq_chopper* chopper, vq_chopper_rule* rule,
-                            const char* text, void* arg);
-
-/*
-** The body of the setters of one text of a rule: imports given (short
-** class), requests the chopper and finds the rule (-802 unknown id), then
-** -700 when the rule's method is not method (ANY_METHOD: any), else
-** apply's result; the chopper is released. The first failure, else the
-** first positive warning.
-*/
-static int rule_text_set(vq_session* h, int32_t index, int32_t rule_id, uint32_t method,
-                         const char* given, rule_text_fn apply, void* arg) {
-  char text[VQ_IMPORT_SHORT_BUFFER];
-  int warn = vqi_string_import_short(h, given, text, VQ_STR_CONVERT);
-  if (warn < 0) return warn;
-  vq_chopper* chopper = NULL;
-  vq_chopper_rule* rule = NULL;
-  int rc = rule_edit(h, index, rule_id, &chopper, &rule);
-  if (rc < 0) return rc;
-  if (method != ANY_METHOD && rule->method != method)
-    rc = VQ_E_REFUSED;
-  else
-    rc = apply(h, chopper, rule, text, arg);
-  vqi_chopper_release(h, chopper);
-  return combine(rc, warn);
-}
-
-/* The text of a rule that a getter exports. */
-typedef const char* (*rule_text_of_fn)(vq_session* h, const vq_chopper_rule* rule);
-
-/* The body of the getters of one text of a rule: out emptied first, -802
-** for an unknown id, -700 when the rule's method is not method
-** (ANY_METHOD: any), else the export of the text (short class). */
-static int rule_text_get(vq_session* h, int32_t index, int32_t rule_id, uint32_t method,
-                         rule_text_of_fn text_of, char* out) {
-  vqi_string_export_clear(h, out);
-  vq_chopper* chopper = NULL;
-  vq_chopper_rule* rule = NULL;
-  int rc = rule_read(h, index, rule_id, &chopper, &rule);
-  if (rc < 0) return rc;
-  if (method != ANY_METHOD && rule->method != method) return VQ_E_REFUSED;
-  return vqi_string_export_short(h, text_of(h, rule), out, VQ_STR_CONVERT);
-}
-
-/* The body of the two add calls. */
-static int rule_add(vq_session* h, int32_t index, uint32_t method, const char* regex,
-                    const char* vocab, const char* category, int32_t shortest, const char* prereq,
-                    const char* flags, int32_t options, const char* notes, int32_t* rule_id) {
-  if (rule_id) *rule_id = -1;
-  const char* given[6] = {regex, vocab, category, prereq, flags, notes};
-  char* t[6];
-  int warn = import_texts(h, given, t, 6);
-  if (warn < 0) return warn;
-  vq_chopper* chopper = NULL;
-  int rc = vqi_chopper_request(h, index, &chopper);
-  if (rc >= 0) {
-    uint32_t id = 0;
-    rc = vqi_chopper_rule_create(h, chopper, method, t[0], t[1], t[2][0] ? t[2] : NULL,
-                                 (uint32_t)shortest, t[3], t[4], (uint32_t)options,
-                                 t[5], &id);
-    if (rc >= 0 && rule_id) *rule_id = (int32_t)id;
-    vqi_chopper_release(h, chopper);
-  }
-  free_texts(t, 6);
-  return combine(rc, warn);
-}
-
-int vqx_chopper_regex_rule_add(vq_session* handle, int32_t index, const char* regex,
-                               const char* prereq, const char* flags, int32_t options,
-                               const char* notes, int32_t* rule_id) {
-  return rule_add(handle, index, VQ_CHOPPER_METHOD_REGEX, regex, NULL, NULL, 0, prereq, flags,
-                  options, notes, rule_id);
-}
-
-int vqx_chopper_vocab_rule_add(vq_session* handle, int32_t index, const char* vocab,
-                               const char* category, int32_t shortest, const char* prereq,
-                               const char* flags, int32_t options, const char* notes,
-                               int32_t* rule_id) {
-  return rule_add(handle, index, VQ_CHOPPER_METHOD_VOCAB, NULL, vocab, category, shortest,
-                  prereq, flags, options, notes, rule_id);
-}
-
-int vqx_chopper_rule_method_get(vq_session* handle, int32_t index, int32_t rule_id,
-                                int32_t* type) {
-  vq_chopper* chopper = NULL;
-  vq_chopper_rule* rule = NULL;
-  int rc = rule_read(handle, index, rule_id, &chopper, &rule);
-  if (rc < 0) return rc;
-  *type = (int32_t)rule->method;
-  return 0;
-}
-
-/* Empties the method part of a rule. */
-static void method_clear(vq_session* h, vq_chopper_rule* rule) {
-  vqi_regexlib_rule_texts_free(&rule->regex);
-  rule_vocab_drop(h, rule);
-  rule->vocab_category = NO_INDEX;
-  rule->use_shortest = 0;
-  rule->errors = 0;
-  free(rule->vocab_name);
-  free(rule->category_name);
-  rule->vocab_name = rule->category_name = NULL;
-}
-
-/* Makes the rule a regex rule when text compiles; else it stays. */
-static int apply_method_regex(vq_session* h, vq_chopper* chopper, vq_chopper_rule* rule,
-                              const char* text, void* arg) {
-  (void)chopper;
-  (void)arg;
-  vq_regexlib_rule fresh;
-  memset(&fresh, 0, sizeof fresh);
-  int rc = vqi_regexlib_rule_init(h, &fresh, text, NULL, NULL, 0);
-  if (rc >= 0) rc = vqi_regexlib_compile(h, &fresh);
-  if (rc < 0) {
-    vqi_regexlib_rule_texts_free(&fresh);
-    return rc;
-  }
-  method_clear(h, rule);
-  rule->method = VQ_CHOPPER_METHOD_REGEX;
-  rule->regex = fresh;
-  return rc;
-}
-
-int vqx_chopper_rule_method_regex_set(vq_session* handle, int32_t index, int32_t rule_id,
-                                      const char* regex) {
-  return rule_text_set(handle, index, rule_id, ANY_METHOD, regex, apply_method_regex, NULL);
-}
-
-int vqx_chopper_rule_method_vocab_set(vq_session* handle, int32_t index, int32_t rule_id,
-                                      const char* vocab, const char* category, int32_t shortest) {
-  const char* given[2] = {vocab, category};
-  char* t[2];
-  int warn = import_texts(handle, given, t, 2);
-  if (warn < 0) return warn;
-  vq_chopper* chopper = NULL;
-  vq_chopper_rule* rule = NULL;
-  int rc = rule_edit(handle, index, rule_id, &chopper, &rule);
-  if (rc >= 0) {
-    method_clear(handle, rule);
-    rule->method = VQ_CHOPPER_METHOD_VOCAB;
-    rc = rule_vocab_set(handle, rule, t[0]);
-    if (rc < 0) {
-      rule->errors |= VQ_CHOPPER_RULE_ERR_VOCAB;
-    } else {
-      rc = rule_category_set(handle, rule, t[1][0] ? t[1] : NULL, (uint32_t)shortest);
-    }
-    vqi_chopper_release(handle, chopper);
-  }
-  free_texts(t, 2);
-  return combine(rc, warn);
-}
-
-static const char* regex_text(vq_session* h, const vq_chopper_rule* rule) {
-  (void)h;
-  return rule->regex.regex ? rule->regex.regex : "";
-}
-
-int vqx_chopper_rule_regex_get(vq_session* handle, int32_t index, int32_t rule_id, char* regex) {
-  return rule_text_get(handle, index, rule_id, VQ_CHOPPER_METHOD_REGEX, regex_text, regex);
-}
-
-static int apply_regex(vq_session* h, vq_chopper* chopper, vq_chopper_rule* rule,
-                       const char* text, void* arg) {
-  (void)chopper;
-  (void)arg;
-  return rule_regex_set(h, rule, text);
-}
-
-int vqx_chopper_rule_regex_set(vq_session* handle, int32_t index, int32_t rule_id,
-                               const char* regex) {
-  return rule_text_set(handle, index, rule_id, VQ_CHOPPER_METHOD_REGEX, regex, apply_regex, NULL);
-}
-
-/* The vocabulary's library name; empty when it did not resolve. */
-static const char* resolved_vocab_text(vq_session* h, const vq_chopper_rule* rule) {
-  if (rule->errors & VQ_CHOPPER_RULE_ERR_VOCAB) return "";
-  vq_library_stub* stub = vocab_stub(h, rule->vocab);
-  return stub ? stub->name : "";
-}
-
-int vqx_chopper_rule_vocab_get(vq_session* handle, int32_t index, int32_t rule_id, char* vocab) {
-  return rule_text_get(handle, index, rule_id, VQ_CHOPPER_METHOD_VOCAB, resolved_vocab_text,
-                       vocab);
-}
-
-/* A new vocabulary; every category, use-shortest off. */
-static int apply_vocab(vq_session* h, vq_chopper* chopper, vq_chopper_rule* rule,
-                       const char* text, void* arg) {
-  (void)chopper;
-  (void)arg;
-  int rc = rule_vocab_set(h, rule, text);
-  if (rc >= 0) rc = rule_category_set(h, rule, NULL, 0);
-  return rc;
-}
-
-int vqx_chopper_rule_vocab_set(vq_session* handle, int32_t index, int32_t rule_id,
-                               const char* vocab) {
-  return rule_text_set(handle, index, rule_id, VQ_CHOPPER_METHOD_VOCAB, vocab, apply_vocab, NULL);
-}
-
-/* all 1 for every category (nothing else written); else all 0, the
-** category's name (empty unresolved) and, resolved, the use-shortest
-** switch. */
-int vqx_chopper_rule_vocab_category_get(vq_session* handle, int32_t index, int32_t rule_id,
-                                        int32_t* all, char* cat, int32_t* shortest) {
-  vq_chopper* chopper = NULL;
-  vq_chopper_rule* rule = NULL;
-  int rc = rule_read(handle, index, rule_id, &chopper, &rule);
-  if (rc < 0) return rc;
-  if (rule->method != VQ_CHOPPER_METHOD_VOCAB) return VQ_E_REFUSED;
-  if (rule->errors & VQ_CHOPPER_RULE_ERR_CATEGORY) {
-    *all = 0;
-    vqi_string_export_clear(handle, cat);
-    return 0;
-  }
-  if (rule->vocab_category == NO_INDEX) {
-    *all = 1;
-    return 0;
-  }
-  *all = 0;
-  *shortest = (int32_t)rule->use_shortest;
-  return vqi_string_export_short(handle, rule_category_text(handle, rule), cat, VQ_STR_CONVERT);
-}
-
-/* A new category (arg: the use-shortest switch); on failure the kept
-** category name is the one before. */
-static int apply_vocab_category(vq_session* h, vq_chopper* chopper, vq_chopper_rule* rule,
-                                const char* text, void* arg) {
-  (void)chopper;
-  char* kept = rule->category_name ? vqi_strdup(rule->category_name) : NULL;
-  int rc = rule_category_set(h, rule, text, *(const uint32_t*)arg);
-  if (rc < 0) {
-    free(rule->category_name);
-    rule->category_name = kept;
-  } else {
-    free(kept);
-  }
-  return rc;
-}
-
-int vqx_chopper_rule_vocab_category_set(vq_session* handle, int32_t index, int32_t rule_id,
-                                        const char* cat, int32_t shortest) {
-  uint32_t use_shortest = (uint32_t)shortest;
-  return rule_text_set(handle, index, rule_id, VQ_CHOPPER_METHOD_VOCAB, cat,
-                       apply_vocab_category, &use_shortest);
-}
-
-static const char* prereq_text(vq_session* h, const vq_chopper_rule* rule) {
-  (void)h;
-  return rule->prereq_text ? rule->prereq_text : "";
-}
-
-int vqx_chopper_rule_prereq_get(vq_session* handle, int32_t index, int32_t rule_id,
-                                char* prereq) {
-  return rule_text_get(handle, index, rule_id, ANY_METHOD, prereq_text, prereq);
-}
-
-/* A new prerequisite; a syntax failure is recorded with its message. */
-static int apply_prereq(vq_session* h, vq_chopper* chopper, vq_chopper_rule* rule,
-                        const char* text, void* arg) {
-  (void)arg;
-  int32_t message = 0;
-  uint32_t position = 0;
-  int rc = rule_prereq_set(h, chopper, rule, text, &message, &position);
-  return record_expr_failure(h, rc, message, position);
-}
-
-int vqx_chopper_rule_prereq_set(vq_session* handle, int32_t index, int32_t rule_id,
-                                const char* prereq) {
-  return rule_text_set(handle, index, rule_id, ANY_METHOD, prereq, apply_prereq, NULL);
-}
-
-/* The ids set in a flag set, ascending. */
-static int32_t flags_list(const uint8_t* flags, int32_t* ids) {
-  int32_t n = 0;
-  for (uint32_t id = 0; id < VQ_CHOP_FLAG_COUNT; id++)
-    if (flags[id]) ids[n++] = (int32_t)id;
-  return n;
-}
-
-int vqx_chopper_rule_output_flags_get(vq_session* handle, int32_t index, int32_t rule_id,
-                                      int32_t* flag_ids, int32_t* num_flags) {
-  *num_flags = 0;
-  vq_chopper* chopper = NULL;
-  vq_chopper_rule* rule = NULL;
-  int rc = rule_read(handle, index, rule_id, &chopper, &rule);
-  if (rc < 0) return rc;
-  *num_flags = flags_list(rule->output_flags, flag_ids);
-  return 0;
-}
-
-/* Sets in flags the flag of name text (imported) of chopper's table, its
-** id in *flag_id when given; -802 for an invalid name, the table's
-** failure. */
-static int flag_add(vq_session* h, vq_chopper* chopper, uint8_t* flags, const char* text,
-                    int32_t* flag_id) {
-  if (!vqi_chopper_flag_name_is_valid(text)) return VQ_E_ARG;
-  uint32_t id = 0;
-  int rc = vqi_chopper_flag_id_make(h, chopper, &chopper->rules.flag_names, text, &id);
-  if (rc < 0) return rc;
-  flags[id] = 1;
-  if (flag_id) *flag_id = (int32_t)id;
-  return rc;
-}
-
-/* Clears flag_id (0..255) in flags; its name goes when nothing uses it. */
-static void flag_remove(vq_chopper* chopper, uint8_t* flags, int32_t flag_id) {
-  flags[flag_id] = 0;
-  if (vqi_chopper_flag_use_count(chopper, (uint32_t)flag_id) == 0)
-    vqi_chopper_flag_release(&chopper->rules.flag_names, (uint32_t)flag_id);
-}
-
-/* arg: where the new id goes (may be none). */
-static int apply_output_flag(vq_session* h, vq_chopper* chopper, vq_chopper_rule* rule,
-                             const char* text, void* arg) {
-  return flag_add(h, chopper, rule->output_flags, text, (int32_t*)arg);
-}
-
-int vqx_chopper_rule_output_flag_add(vq_session* handle, int32_t index, int32_t rule_id,
-                                     const char* name, int32_t* flag_id) {
-  return rule_text_set(handle, index, rule_id, ANY_METHOD, name, apply_output_flag, flag_id);
-}
-
-int vqx_chopper_rule_output_flag_remove(vq_session* handle, int32_t index, int32_t rule_id,
-                                        int32_t flag_id) {
-  if (flag_id < 0 || flag_id > 255) return VQ_E_ARG;
-  vq_chopper* chopper = NULL;
-  vq_chopper_rule* rule = NULL;
-  int rc = rule_edit(handle, index, rule_id, &chopper, &rule);
-  if (rc < 0) return rc;
-  flag_remove(chopper, rule->output_flags, flag_id);
-  vqi_chopper_release(handle, chopper);
-  return 0;
-}
-
-int vqx_chopper_rule_options_get(vq_session* handle, int32_t index, int32_t rule_id,
-                                 int32_t* options) {
-  vq_chopper* chopper = NULL;
-  vq_chopper_rule* rule = NULL;
-  int rc = rule_read(handle, index, rule_id, &chopper, &rule);
-  if (rc < 0) return rc;
-  *options = (int32_t)rule->options;
-  return 0;
-}
-
-/* Sets the option bits; an unknown rule id is ignored. */
-int vqx_chopper_rule_options_set(vq_session* handle, int32_t index, int32_t rule_id,
-                                 int32_t options) {
-  vq_chopper* chopper = NULL;
-  int rc = vqi_chopper_request(handle, index, &chopper);
-  if (rc < 0) return rc;
-  vq_chopper_rule* rule = vqi_chopper_rule_get_by_id(chopper, (uint32_t)rule_id);
-  if (rule) rule->options = (uint32_t)options;
-  vqi_chopper_release(handle, chopper);
-  return 0;
-}
-
-static const char* notes_text(vq_session* h, const vq_chopper_rule* rule) {
-  (void)h;
-  return rule->notes ? rule->notes : "";
-}
-
-int vqx_chopper_rule_notes_get(vq_session* handle, int32_t index, int32_t rule_id,
-                               char* notes) {
-  return rule_text_get(handle, index, rule_id, ANY_METHOD, notes_text, notes);
-}
-
-static int apply_notes(vq_session* h, vq_chopper* chopper, vq_chopper_rule* rule,
-                       const char* text, void* arg) {
-  (void)h;
-  (void)chopper;
-  (void)arg;
-  return text_replace(&rule->notes, text);
-}
-
-int vqx_chopper_rule_notes_set(vq_session* handle, int32_t index, int32_t rule_id,
-                               const char* notes) {
-  return rule_text_set(handle, index, rule_id, ANY_METHOD, notes, apply_notes, NULL);
-}
-
-int vqx_chopper_rule_errors_get(vq_session* handle, int32_t index, int32_t rule_id,
-                                int32_t* errors) {
-  vq_chopper* chopper = NULL;
-  vq_chopper_rule* rule = NULL;
-  int rc = rule_read(handle, index, rule_id, &chopper, &rule);
-  if (rc < 0) return rc;
-  *errors = (int32_t)rule->errors;
-  return 0;
-}
-
-/* valid 1 when expr keeps the syntax; a syntax failure gives valid 0 and
-** result 0 with nothing recorded; the compilation's failure is returned. */
-int vqx_chopper_rule_validate(vq_session* handle, const char* expr, int32_t* valid) {
-  *valid = 0;
-  char text[VQ_IMPORT_SHORT_BUFFER];
-  int warn = vqi_string_import_short(handle, expr, text, VQ_STR_CONVERT);
-  if (warn < 0) return warn;
-  int32_t message = 0;
-  uint32_t position = 0;
-  if (vqi_chopper_expr_check(text, &message, &position) < 0) return 0;
-  vq_chopper_flag_table* scratch = (vq_chopper_flag_table*)malloc(sizeof *scratch);
-  if (!scratch) return VQ_E_MEMORY;
-  flag_table_init(scratch);
-  vq_chopper_prereq_op* program = NULL;
-  uint32_t count = 0;
-  int rc = vqi_chopper_expr_compile(handle, NULL, scratch, text, &program, &count);
-  free(program);
-  flag_table_free(scratch);
-  free(scratch);
-  *valid = 1;
-  return combine(rc, warn);
-}
-
-int vqx_chopper_rule_flag_name_validate(vq_session* handle, const char* name, int32_t* valid) {
-  char text[VQ_IMPORT_SHORT_BUFFER];
-  int warn = vqi_string_import_short(handle, name, text, VQ_STR_CONVERT);
-  if (warn < 0) return warn;
-  *valid = vqi_chopper_flag_name_is_valid(text);
-  return warn;
-}
-
-int vqx_chopper_rules_enabled_get(vq_session* handle, int32_t index, int32_t* enabled) {
-  return vqi_chopper_switch_get(handle, index, VQ_CHOPPER_SWITCH_RULES, enabled);
-}
-
-int vqx_chopper_rules_enabled_set(vq_session* handle, int32_t index, int32_t enabled) {
-  return vqi_chopper_switch_set(handle, index, VQ_CHOPPER_SWITCH_RULES, enabled);
-}
-
-/* The id of a flag name; -801 with message 1477 when the chopper has none. */
-int vqx_chopper_rules_flag_id_get(vq_session* handle, int32_t index, const char* name,
-                                  int32_t* id) {
-  char text[VQ_IMPORT_SHORT_BUFFER];
-  int warn = vqi_string_import_short(handle, name, text, VQ_STR_CONVERT);
-  if (warn < 0) return warn;
-  vq_chopper* chopper = NULL;
-  int rc = vqi_chopper_get(handle, index, &chopper);
-  if (rc < 0) return rc;
-  int32_t found = flag_find(&chopper->rules.flag_names, text);
-  if (found < 0)
-    return VQI_ERROR(handle, VQ_E_NO_NAME, VQ_MSG_CHOP_FLAG_UNKNOWN, vqi_chopper_name(chopper),
-                     text);
-  *id = found;
-  return warn;
-}
-
-int vqx_chopper_rules_flag_name_get(vq_session* handle, int32_t index, int32_t flag_id,
-                                    char* name) {
-  vqi_string_export_clear(handle, name);
-  if (flag_id < 0 || flag_id > 255) return VQ_E_ARG;
-  vq_chopper* chopper = NULL;
-  int rc = vqi_chopper_get(handle, index, &chopper);
-  if (rc < 0) return rc;
-  const char* text = NULL;
-  rc = vqi_chopper_flag_name_get(&chopper->rules.flag_names, (uint32_t)flag_id, &text);
-  if (rc < 0) return rc;
-  return vqi_string_export_short(handle, text, name, VQ_STR_CONVERT);
-}
-
-int vqx_chopper_rules_init_flag_add(vq_session* handle, int32_t index, const char* name,
-                                    int32_t* flag_id) {
-  char text[VQ_IMPORT_SHORT_BUFFER];
-  int warn = vqi_string_import_short(handle, name, text, VQ_STR_CONVERT);
-  if (warn < 0) return warn;
-  vq_chopper* chopper = NULL;
-  int rc = vqi_chopper_request(handle, index, &chopper);
-  if (rc < 0) return rc;
-  rc = flag_add(handle, chopper, chopper->rules.initial_flags, text, flag_id);
-  vqi_chopper_release(handle, chopper);
-  return combine(rc, warn);
-}
-
-int vqx_chopper_rules_init_flag_remove(vq_session* handle, int32_t index, int32_t flag_id) {
-  if (flag_id < 0 || flag_id > 255) return VQ_E_ARG;
-  vq_chopper* chopper = NULL;
-  int rc = vqi_chopper_request(handle, index, &chopper);
-  if (rc < 0) return rc;
-  flag_remove(chopper, chopper->rules.initial_flags, flag_id);
-  vqi_chopper_release(handle, chopper);
-  return 0;
-}
-
-int vqx_chopper_rules_init_flags_get(vq_session* handle, int32_t index, int32_t* flag_ids,
-                                     int32_t* num_flags) {
-  *num_flags = 0;
-  vq_chopper* chopper = NULL;
-  int rc = vqi_chopper_get(handle, index, &chopper);
-  if (rc < 0) return rc;
-  *num_flags = flags_list(chopper->rules.initial_flags, flag_ids);
-  return 0;
-}
-
-/* Frees every rule, restarts the ids at 0 and drops unused flag names. */
-int vqx_chopper_rules_list_clear(vq_session* handle, int32_t index) {
-  vq_chopper* chopper = NULL;
-  int rc = vqi_chopper_request(handle, index, &chopper);
-  if (rc < 0) return rc;
-  vq_ptrarray* list = &chopper->rules.rules;
-  for (int32_t i = 0; i < vqi_ptrarray_count(list); i++)
-    vqi_chopper_rule_free(handle, (vq_chopper_rule*)vqi_ptrarray_get(list, i));
-  list->count = 0;
-  chopper->rules.next_rule_id = 0;
-  vqi_chopper_flags_release_unused(chopper);
-  vqi_chopper_release(handle, chopper);
-  return 0;
-}
-
-int vqx_chopper_rules_list_count(vq_session* handle, int32_t index, int32_t* count) {
-  *count = 0;
-  vq_chopper* chopper = NULL;
-  int rc = vqi_chopper_get(handle, index, &chopper);
-  if (rc < 0) return rc;
-  *count = vqi_ptrarray_count(&chopper->rules.rules);
-  return 0;
-}
-
-int vqx_chopper_rules_list_get(vq_session* handle, int32_t index, int32_t* rule_ids) {
-  vq_chopper* chopper = NULL;
-  int rc = vqi_chopper_get(handle, index, &chopper);
-  if (rc < 0) return rc;
-  const vq_ptrarray* list = &chopper->rules.rules;
-  for (int32_t i = 0; i < vqi_ptrarray_count(list); i++)
-    rule_ids[i] = (int32_t)((const vq_chopper_rule*)vqi_ptrarray_get(list, i))->id;
   return 0;
 }

@@ -12,6 +12,8 @@
 ** point without an entry has the built-in default: the Unicode spaces are
 ** FULL SEPARATOR and TRIM, everything else LETTER/SYMBOL and USE. An entry
 ** that equals its code point's default is never kept.
+**
+** Tested by chop_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

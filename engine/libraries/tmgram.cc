@@ -3,6 +3,8 @@
 ** and rules, the loader and unloader registered with the library manager,
 ** and reading and writing grammar documents. See vqi_grammar.h; the public
 ** back ends are in tmgramapi.cc.
+**
+** Tested by grammar_test.cc.
 */
 #include "vqi_grammar.h"
 
@@ -137,6 +139,12 @@ int32_t vqi_grammar_category_index_get(const vq_library_stub* grammar, const cha
 /* The grammar's record of that abbreviation, or none. */
 vq_grammar_category* vqi_grammar_category_find(vq_library_stub* grammar, const char* abbreviation) {
   return vqi_grammar_category_get(grammar, vqi_grammar_category_index_get(grammar, abbreviation));
+}
+
+/* See vqi_upper.h. */
+vq_category* vqi_grammar_category_record(vq_library_stub* grammar, const char* abbreviation) {
+  vq_grammar_category* found = vqi_grammar_category_find(grammar, abbreviation);
+  return found ? &found->category : NULL;
 }
 
 /* The grammar's own record of record->abbreviation, or none. */

@@ -4,6 +4,8 @@
 ** metadata items. Each runs behind the common call frame
 ** (vq_exports_grammar.def). Every back end that requests a grammar for
 ** editing releases it on every path.
+**
+** Tested by grammar_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>
@@ -53,22 +55,12 @@ int vqx_grammar_edit(vq_session* handle, const char* name, vq_lock* lock, int32_
 ** *index -1 on failure. */
 int vqx_grammar_create(vq_session* handle, const char* name, int32_t* index) {
   *index = -1;
-  char* buffer = (char*)malloc(VQ_IMPORT_NAME_BUFFER);
-  if (!buffer) return VQ_E_MEMORY;
-  int warn = vqi_string_import_name(handle, name, buffer, VQ_STR_CONVERT);
-  if (warn < 0) {
-    free(buffer);
-    return warn;
-  }
-  vq_library_loader loader;
-  memset(&loader, 0, sizeof loader);
-  loader.unload = vqi_grammar_unloader;
   uint32_t at = VQ_LIB_NO_INDEX;
-  int rc = vqi_library_create(handle, VQ_LIB_GRAMMAR, buffer, 0, &loader, &at);
-  free(buffer);
-  if (rc < 0) return rc;
+  int warn = vqi_libkind_create(handle, VQ_LIB_GRAMMAR, name, vqi_string_import_name, 0,
+                                vqi_grammar_unloader, &at);
+  if (warn < 0) return warn;
   vq_library_stub* stub = NULL;
-  rc = vqi_grammar_request(handle, at, &stub);
+  int rc = vqi_grammar_request(handle, at, &stub);
   if (rc < 0) return rc;
   rc = vqi_grammar_data_init(handle, stub);
   vqi_grammar_release(handle, stub);
@@ -344,24 +336,15 @@ int vqx_grammar_zmei_compare(vq_session* handle, vq_session* other, int32_t inde
   (void)items;
   (void)item_count;
   *ret = 0;
-  if (!other) return VQ_E_ARG;
   vq_library_stub *a = NULL, *b = NULL;
-  int rc = vqi_grammar_get(handle, (uint32_t)index, &a);
+  int rc = vqi_libkind_compare_get(handle, other, index, other_index, vqi_grammar_get, &a, &b);
   if (rc < 0) return rc;
-  rc = vqi_grammar_get(other, (uint32_t)other_index, &b);
-  if (rc < 0) return rc;
-  uint32_t differs = 0;
-  vqi_library_version_differs(a, b->version, &differs);
-  if (differs) *ret = 1;
   vq_grammar empty;
   memset(&empty, 0, sizeof empty);
   vqi_locale_info_init(&empty.locale);
   const vq_grammar* ga = vqi_grammar_data(a) ? vqi_grammar_data(a) : &empty;
   const vq_grammar* gb = vqi_grammar_data(b) ? vqi_grammar_data(b) : &empty;
-  if (ga->locale.code != gb->locale.code) {
-    *ret = 2;
-    return 0;
-  }
+  if (vqi_libkind_compare_start(a, b, ga->locale.code, gb->locale.code, ret)) return 0;
   for (uint32_t i = 0; i < vqi_grammar_category_count(a); i++) {
     const vq_grammar_category* c = vqi_grammar_category_get(a, (int32_t)i);
     if (vqi_grammar_category_index_get(b, c->category.abbreviation) < 0) {
@@ -401,49 +384,25 @@ static int copy_fill(vq_session* h, uint32_t index, const vq_xml* doc) {
   return rc;
 }
 
-static const vq_libkind_copy_ops COPY = {copy_document_of, vqx_grammar_create, copy_fill};
-
-/* Copies a grammar of source into a new in-memory grammar named file. */
-int vqx_grammar_zmei_copy(vq_session* handle, vq_session* source, int32_t source_index,
-                          const char* file, const char* obj, int32_t locale_code,
-                          vq_zmei_item** items, int32_t item_count, int32_t* index_dst) {
-  (void)items;
-  (void)item_count;
-  return vqi_libkind_zmei_copy(handle, source, VQ_LIB_GRAMMAR, &COPY, source_index, file, obj,
-                               locale_code, index_dst);
-}
-
-/* Replaces the content of grammar index by that of the source's grammar. */
-int vqx_grammar_zmei_replace(vq_session* handle, vq_session* source, int32_t index,
-                             int32_t source_index, vq_zmei_item** items, int32_t item_count) {
-  (void)items;
-  (void)item_count;
-  if (!source) return VQ_E_ARG;
-  vq_library_stub* from = NULL;
-  int rc = vqi_grammar_get(source, (uint32_t)source_index, &from);
-  if (rc < 0) return rc;
-  vq_xml* doc = NULL;
-  rc = vqi_grammar_to_xml(source, from, &doc);
-  if (rc < 0) return rc;
+/* The grammar emptied, its version and owner with it, then read again. */
+static int copy_refill(vq_session* h, uint32_t index, const vq_xml* doc) {
   vq_library_stub* to = NULL;
-  rc = vqi_grammar_request(handle, (uint32_t)index, &to);
+  int rc = vqi_grammar_request(h, index, &to);
+  if (rc < 0) return rc;
+  vqi_grammar_unloader(h, to, NULL);
+  rc = vqi_grammar_data_init(h, to);
   if (rc >= 0) {
-    vqi_grammar_unloader(handle, to, NULL);
-    rc = vqi_grammar_data_init(handle, to);
-    if (rc >= 0) {
-      to->version[0] = 0;
-      to->owner[0] = 0;
-      rc = vqi_grammar_from_xml(handle, to, doc);
-    }
-    vqi_grammar_release(handle, to);
+    to->version[0] = 0;
+    to->owner[0] = 0;
+    rc = vqi_grammar_from_xml(h, to, doc);
   }
-  vqx_xml_free(handle, doc);
-  return rc < 0 ? rc : 0;
+  vqi_grammar_release(h, to);
+  return rc;
 }
 
-/* Creates file_name in the root's "grammar" directory, locks it into lock,
-** sets the vault information and saves the grammar there. */
-int vqx_grammar_zmei_saveas(vq_session* handle, int32_t index, const char* file_name,
-                            const char* object_name, const char* description, vq_lock* lock) {
-  return vqi_libkind_zmei_saveas(handle, &KIND, index, file_name, object_name, description, lock);
-}
+static const vq_libkind_copy_ops COPY = {copy_document_of, vqx_grammar_create, copy_fill,
+                                         copy_refill};
+
+/* Copy, replace and save-as of grammars: the replace also clears the
+** version and owner, and answers 0 for a warning. */
+VQI_LIBKIND_DOCUMENT_EXPORTS(grammar, VQ_LIB_GRAMMAR, &COPY, &KIND, 0)

@@ -336,6 +336,52 @@ int vqi_libkind_zmei_copy(vq_session* h, vq_session* source, uint32_t type,
 }
 
 /* See vqi_libkind.h. */
+int vqi_libkind_zmei_replace(vq_session* h, vq_session* source, const vq_libkind_copy_ops* ops,
+                             int32_t index, int32_t source_index, uint32_t keep_warnings) {
+  if (!source) return VQ_E_ARG;
+  vq_xml* doc = NULL;
+  int rc = ops->document_of(source, (uint32_t)source_index, &doc);
+  if (rc < 0) return rc;
+  rc = ops->refill(h, (uint32_t)index, doc);
+  vqx_xml_free(h, doc);
+  return rc < 0 || keep_warnings ? rc : 0;
+}
+
+/* See vqi_libkind.h. */
+int vqi_libkind_compare_start(const vq_library_stub* a, const vq_library_stub* b,
+                              int32_t locale_a, int32_t locale_b, int32_t* ret) {
+  uint32_t differs = 0;
+  vqi_library_version_differs(a, b->version, &differs);
+  if (differs) *ret = 1;
+  if (locale_a == locale_b) return 0;
+  *ret = 2;
+  return 1;
+}
+
+/* See vqi_libkind.h. */
+int vqi_libkind_create(vq_session* h, uint32_t type, const char* name,
+                       vq_libkind_import_fn import, uint32_t allow_duplicate,
+                       vq_library_unload_fn unload, uint32_t* at) {
+  *at = VQ_LIB_NO_INDEX;
+  /* Large enough for every size class a kind names its libraries in. */
+  char* buffer = (char*)malloc(VQ_IMPORT_NAME_BUFFER > VQ_IMPORT_SHORT_BUFFER
+                                   ? VQ_IMPORT_NAME_BUFFER
+                                   : VQ_IMPORT_SHORT_BUFFER);
+  if (!buffer) return VQ_E_MEMORY;
+  int warn = import(h, name, buffer, VQ_STR_CONVERT);
+  if (warn < 0) {
+    free(buffer);
+    return warn;
+  }
+  vq_library_loader loader;
+  memset(&loader, 0, sizeof loader);
+  loader.unload = unload;
+  int rc = vqi_library_create(h, type, buffer, allow_duplicate, &loader, at);
+  free(buffer);
+  return rc < 0 ? rc : warn;
+}
+
+/* See vqi_libkind.h. */
 int vqi_libkind_zmei_saveas(vq_session* h, const vq_libkind* kind, int32_t index,
                             const char* file_name, const char* object_name,
                             const char* description, vq_lock* lock) {

@@ -4,6 +4,8 @@
 ** destroyed and the kinds' unload calls use, and the comparison of two
 ** scheme stubs' option words. Each unreference drops one reference through
 ** the library manager, which runs the kind's unloader at the last one.
+**
+** Tested by library_test.cc.
 */
 #include <assert.h>
 

@@ -4,6 +4,8 @@
 ** chop result into an analysed word list (preparation, vocabulary lookups,
 ** categorization regex libraries, number check, default categories). The
 ** info record and its exports are in tmmorphinfo.cc. See vqi_morph.h.
+**
+** Tested by morph_test.cc.
 */
 #include "vqi_morph.h"
 

@@ -12,6 +12,8 @@
 ** records (empty text or 0, result 0). The record's analysis flags are kept,
 ** so a word maps to its place in the final list only when the analysis
 ** dropped empty words.
+**
+** Tested by morph_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

@@ -3,6 +3,8 @@
 ** unloader, reading and writing library documents, and the application of
 ** the rules (match, match and replace with plain, group and case-escape
 ** substitutions, match counts). See vqi_regexlib.h.
+**
+** Tested by regexlib_test.cc.
 */
 #include "vqi_regexlib.h"
 

@@ -3,6 +3,8 @@
 ** unloading libraries, matching and replacing, the match info object,
 ** reading and editing rules, the library's properties and the metadata
 ** items. Each runs behind the common call frame (vq_exports_regexlib.def).
+**
+** Tested by regexlib_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>
@@ -51,14 +53,9 @@ int vqx_regexlib_load_no_compile(vq_session* handle, const char* name, vq_lock* 
 /* A new library in memory, emptied; *index -1 on failure. */
 int vqx_regexlib_create(vq_session* handle, const char* name, int32_t* index) {
   *index = -1;
-  char buffer[VQ_IMPORT_SHORT_BUFFER];
-  int rc = vqi_string_import_short(handle, name, buffer, VQ_STR_CONVERT);
-  if (rc < 0) return rc;
-  vq_library_loader loader;
-  memset(&loader, 0, sizeof loader);
-  loader.unload = vqi_regexlib_unloader;
   uint32_t at = VQ_LIB_NO_INDEX;
-  rc = vqi_library_create(handle, VQ_LIB_REGEX, buffer, 1, &loader, &at);
+  int rc = vqi_libkind_create(handle, VQ_LIB_REGEX, name, vqi_string_import_short, 1,
+                              vqi_regexlib_unloader, &at);
   if (rc < 0) return rc;
   vq_library_stub* stub = NULL;
   rc = vqi_regexlib_request(handle, at, &stub);
@@ -333,11 +330,8 @@ int vqx_regexlib_zmei_compare(vq_session* handle, vq_session* other, int32_t ind
   (void)items;
   (void)item_count;
   *ret = 1;
-  if (!other) return VQ_E_ARG;
   vq_library_stub *a = NULL, *b = NULL;
-  int rc = vqi_regexlib_get(handle, (uint32_t)index, &a);
-  if (rc < 0) return rc;
-  rc = vqi_regexlib_get(other, (uint32_t)other_index, &b);
+  int rc = vqi_libkind_compare_get(handle, other, index, other_index, vqi_regexlib_get, &a, &b);
   if (rc < 0) return rc;
   uint32_t differs = 0;
   vqi_library_version_differs(a, b->version, &differs);
@@ -381,48 +375,21 @@ static int copy_fill(vq_session* h, uint32_t index, const vq_xml* doc) {
   return rc;
 }
 
-static const vq_libkind_copy_ops COPY = {copy_document_of, vqx_regexlib_create, copy_fill};
-
-/* Copies the source library into a new library file of this knowledge
-** base with the vault object name obj and the locale locale_code, its rules
-** compiled; *index_dst its index (-1 on failure). */
-int vqx_regexlib_zmei_copy(vq_session* handle, vq_session* source, int32_t source_index,
-                           const char* file, const char* obj, int32_t locale_code,
-                           vq_zmei_item** items, int32_t item_count, int32_t* index_dst) {
-  (void)items;
-  (void)item_count;
-  return vqi_libkind_zmei_copy(handle, source, VQ_LIB_REGEX, &COPY, source_index, file, obj,
-                               locale_code, index_dst);
-}
-
-/* Replaces the rules and properties of library index by those of the
-** source library; the new rules are compiled. */
-int vqx_regexlib_zmei_replace(vq_session* handle, vq_session* source, int32_t index,
-                              int32_t source_index, vq_zmei_item** items, int32_t item_count) {
-  (void)items;
-  (void)item_count;
-  if (!source) return VQ_E_ARG;
-  vq_library_stub* from = NULL;
-  int rc = vqi_regexlib_get(source, (uint32_t)source_index, &from);
-  if (rc < 0) return rc;
-  vq_xml* doc = NULL;
-  rc = vqi_regexlib_write(source, from, &doc);
-  if (rc < 0) return rc;
+/* The library emptied, read again and its rules compiled. */
+static int copy_refill(vq_session* h, uint32_t index, const vq_xml* doc) {
   vq_library_stub* to = NULL;
-  rc = vqi_regexlib_request(handle, (uint32_t)index, &to);
-  if (rc >= 0) {
-    rc = vqi_regexlib_data_init(handle, to);
-    if (rc >= 0) rc = vqi_regexlib_read(handle, to, doc);
-    if (rc >= 0) rc = vqi_regexlib_compile_all(handle, vqi_regexlib_data(to));
-    vqi_regexlib_release(handle, to);
-  }
-  vqx_xml_free(handle, doc);
+  int rc = vqi_regexlib_request(h, index, &to);
+  if (rc < 0) return rc;
+  rc = vqi_regexlib_data_init(h, to);
+  if (rc >= 0) rc = vqi_regexlib_read(h, to, doc);
+  if (rc >= 0) rc = vqi_regexlib_compile_all(h, vqi_regexlib_data(to));
+  vqi_regexlib_release(h, to);
   return rc;
 }
 
-/* Creates file_name in the root's "regexlib" directory, locks it into
-** lock, sets the vault information and saves the library there. */
-int vqx_regexlib_zmei_saveas(vq_session* handle, int32_t index, const char* file_name,
-                             const char* object_name, const char* description, vq_lock* lock) {
-  return vqi_libkind_zmei_saveas(handle, &KIND, index, file_name, object_name, description, lock);
-}
+static const vq_libkind_copy_ops COPY = {copy_document_of, vqx_regexlib_create, copy_fill,
+                                         copy_refill};
+
+/* Copy, replace and save-as of regex libraries: the copy and the replace
+** compile the rules read; the replace passes warnings on. */
+VQI_LIBKIND_DOCUMENT_EXPORTS(regexlib, VQ_LIB_REGEX, &COPY, &KIND, 1)

@@ -5,6 +5,8 @@
 ** properties, and the metadata items that compare and copy libraries
 ** between knowledge bases. Each runs behind the common call frame
 ** (vq_exports_rezizuz.def).
+**
+** Tested by rezizuz_library_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>
@@ -54,23 +56,13 @@ int vqx_rezizuz_edit(vq_session* handle, const char* name, vq_lock* lock, int32_
 ** name's import warning, else 0. */
 int vqx_rezizuz_create(vq_session* handle, const char* name, int32_t* index) {
   *index = -1;
-  char* buffer = (char*)malloc(VQ_IMPORT_NAME_BUFFER);
-  if (!buffer) return VQ_E_MEMORY;
-  int warn = vqi_string_import_name(handle, name, buffer, VQ_STR_CONVERT);
-  if (warn < 0) {
-    free(buffer);
-    return warn;
-  }
-  vq_library_loader loader;
-  memset(&loader, 0, sizeof loader);
-  loader.unload = vqi_rezizuz_unloader;
   uint32_t at = VQ_LIB_NO_INDEX;
-  int rc = vqi_library_create(handle, VQ_LIB_REZIZUZ, buffer, 1, &loader, &at);
-  free(buffer);
-  if (rc < 0) return rc;
+  int warn = vqi_libkind_create(handle, VQ_LIB_REZIZUZ, name, vqi_string_import_name, 1,
+                                vqi_rezizuz_unloader, &at);
+  if (warn < 0) return warn;
   *index = (int32_t)at;
   vq_library_stub* stub = NULL;
-  rc = vqi_library_request(handle, VQ_LIB_REZIZUZ, at, VQ_LIB_MODE_EDIT, &stub);
+  int rc = vqi_library_request(handle, VQ_LIB_REZIZUZ, at, VQ_LIB_MODE_EDIT, &stub);
   if (rc < 0) return rc;
   rc = vqi_rezizuz_init(handle, stub);
   vqi_library_release(handle, stub, VQ_LIB_MODE_EDIT);
@@ -234,19 +226,10 @@ int vqx_rezizuz_zmei_compare(vq_session* handle, vq_session* other, int32_t inde
   (void)items;
   (void)item_count;
   *ret = 0;
-  if (!other) return VQ_E_ARG;
   vq_rezizuz *a = NULL, *b = NULL;
-  int rc = vqi_rezizuz_get(handle, (uint32_t)index, &a);
+  int rc = vqi_libkind_compare_get(handle, other, index, other_index, vqi_rezizuz_get, &a, &b);
   if (rc < 0) return rc;
-  rc = vqi_rezizuz_get(other, (uint32_t)other_index, &b);
-  if (rc < 0) return rc;
-  uint32_t differs = 0;
-  vqi_library_version_differs(a->stub, b->stub->version, &differs);
-  if (differs) *ret = 1;
-  if (a->locale.code != b->locale.code) {
-    *ret = 2;
-    return 0;
-  }
+  if (vqi_libkind_compare_start(a->stub, b->stub, a->locale.code, b->locale.code, ret)) return 0;
   if (a->rule_count != b->rule_count) {
     *ret = 1;
     return 0;

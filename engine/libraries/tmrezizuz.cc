@@ -5,6 +5,8 @@
 ** edit cache of edit handles (a library's file as it was loaded), and the
 ** run used by match codes. The rule engine is in tmrezeng.cc; see
 ** vqi_rezizuz.h.
+**
+** Tested by rezizuz_library_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

@@ -3,6 +3,8 @@
 ** name by index, owner) and of the metadata items through which a
 ** knowledge base counts, describes, compares, copies, replaces and saves
 ** schemes with another knowledge base. See vqi_scheme.h.
+**
+** Tested by scheme_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>

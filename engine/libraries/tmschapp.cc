@@ -13,12 +13,14 @@
 ** combinations of an element scheme are cut at the outputs wanted, the
 ** first blocks kept. The first 64 words of a value are looked up; words
 ** after them are carried into every output unchanged.
+**
+** Tested by scheme_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "../case/vqi_case.h"
+#include "vqi_case.h"
 #include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_rc.h"

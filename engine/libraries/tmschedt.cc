@@ -12,6 +12,8 @@
 ** (after an import began, or after a load for editing), so that the check
 ** for existing data holds and the order after an addition is always the
 ** sort order by data.
+**
+** Tested by scheme_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>

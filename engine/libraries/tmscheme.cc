@@ -9,6 +9,8 @@
 ** one text pool, a scheme held in memory as heap pieces. A scheme that is
 ** loaded and then edited (a merge) may hold both; a text is freed only
 ** when it lies outside the pool.
+**
+** Tested by scheme_test.cc.
 */
 #include "vqi_scheme.h"
 
@@ -16,7 +18,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "../case/vqi_case.h"
+#include "vqi_case.h"
 #include "syschar.h"
 #include "vqi_defn.h"
 #include "vqi_encoding.h"

@@ -14,7 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "../case/vqi_case.h"
+#include "vqi_case.h"
 #include "syschar.h"
 #include "vqi_chop.h"
 #include "vqi_encoding.h"

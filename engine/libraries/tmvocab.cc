@@ -4,6 +4,8 @@
 ** the library manager, registration and access, exact and fuzzy lookup,
 ** the incremental prefix search of the chop run time and the vocabulary
 ** references of definition files. See vqi_vocab.h.
+**
+** Tested by vocab_test.cc.
 */
 #include "vqi_vocab.h"
 
@@ -19,7 +21,7 @@
 #include "vqi_trace.h"
 #include "vqi_util.h"
 #include "vqi_xml.h"
-#include "../case/vqi_case.h"
+#include "vqi_case.h"
 
 static const char VQ_MODULE[] = "tmvocab";
 

@@ -4,6 +4,8 @@
 ** file conversion, the library's properties, the metadata items and the
 ** likelihood table. Each runs behind the common call frame
 ** (vq_exports_vocab.def).
+**
+** Tested by vocab_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>
@@ -438,19 +440,10 @@ int vqx_vocab_zmei_compare(vq_session* handle, vq_session* other, int32_t index,
   (void)items;
   (void)item_count;
   *ret = 0;
-  if (!other) return VQ_E_ARG;
   vq_vocab *a = NULL, *b = NULL;
-  int rc = vqi_vocab_get(handle, (uint32_t)index, &a);
+  int rc = vqi_libkind_compare_get(handle, other, index, other_index, vqi_vocab_get, &a, &b);
   if (rc < 0) return rc;
-  rc = vqi_vocab_get(other, (uint32_t)other_index, &b);
-  if (rc < 0) return rc;
-  uint32_t differs = 0;
-  vqi_library_version_differs(a->stub, b->stub->version, &differs);
-  if (differs) *ret = 1;
-  if (a->locale.code != b->locale.code) {
-    *ret = 2;
-    return 0;
-  }
+  if (vqi_libkind_compare_start(a->stub, b->stub, a->locale.code, b->locale.code, ret)) return 0;
   for (uint32_t i = 0; i < a->category_count; i++) {
     int32_t j = vqi_vocab_category_find(b, a->categories[i].abbreviation);
     if (j < 0) {

@@ -21,6 +21,8 @@
 ** The reader takes the whole file into memory and checks every stored size
 ** and offset against the file's size: a forged or truncated file gives
 ** -300 (message 1468), never a read out of bounds.
+**
+** Tested by vocab_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
@@ -682,7 +684,7 @@ int vqi_vocab_baked_file_read(vq_session* h, const char* path, uint32_t flags, v
   if (!path || !out) return VQ_E_ARG;
   if (lock) {
     int rc = vqi_lock_acquire(h, path, VQ_FILE_MRV, lock, NULL);
-    if (rc < 0 && rc != VQ_E_FILE_401) rc = vqi_lock_acquire(h, path, VQ_FILE_TMV, lock, NULL);
+    if (rc < 0 && rc != VQ_E_FILE_IN_USE) rc = vqi_lock_acquire(h, path, VQ_FILE_TMV, lock, NULL);
     if (rc < 0) return rc;
   }
   int32_t e = VQ_ENCODING_UTF8;

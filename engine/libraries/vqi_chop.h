@@ -8,14 +8,20 @@
 **
 **   tmchoptb.cc   character table: classes, operations, lookup, editing,
 **                 the table part of the file, comparison
-**   tmchoprl.cc   rules: flag names, prerequisite expressions and their
-**                 postfix programs, rule creation and editing, the
+**   tmchoprl.cc   rules: flag names, rule creation and editing, the
 **                 "Chopping Rules" document, comparison
+**   tmchopexpr.cc the prerequisite expression language: syntax check and
+**                 compilation into postfix programs
+**   tmchoprlapi.cc the back ends of the rule exports
 **   tmchoplib.cc  the chopper record, built-in choppers, loader/unloader,
 **                 file, metadata calls
 **   tmchop.cc     the chop engine (table pass, rule pass, merge, build)
 **   tmchopres.cc  chop results, word lists, category item lists, hits
-**   tmchopapi.cc  the back ends of the chop, chop-info and chopper exports
+**
+** The back ends of the chop, chop-info and chopper exports sit in the file
+** of what they reach: the chop and chop info in tmchop.cc, chopper
+** records and files in tmchoplib.cc, rules in tmchoprlapi.cc, the table in
+** tmchoptb.cc.
 **
 ** Ownership. A library chopper lives in the stub's kind part as a pointer
 ** to a heap vq_chopper (made at load or create, freed at unload). The two
@@ -483,6 +489,43 @@ int vqi_chopper_expr_compile(vq_session* h, const vq_chopper* chopper,
 int vqi_chopper_flag_id_make(vq_session* h, const vq_chopper* chopper,
                              vq_chopper_flag_table* table, const char* name, uint32_t* id);
 int vqi_chopper_flag_name_is_valid(const char* name);
+/* The rule operations behind the rule exports (tmchoprl.cc, used by
+** tmchoprlapi.cc). */
+/* Every id free, no names; and every name freed, every id free. */
+void vqi_chopper_flag_table_init(vq_chopper_flag_table* table);
+void vqi_chopper_flag_table_free(vq_chopper_flag_table* table);
+/* The id of a registered name, or -1. */
+int32_t vqi_chopper_flag_find(const vq_chopper_flag_table* table, const char* name);
+/* The vocabulary stub of an index, or none. */
+vq_library_stub* vqi_chopper_vocab_stub(vq_session* h, uint32_t index);
+/* Drops the rule's vocabulary reference (h none: only forgets it). */
+void vqi_chopper_rule_vocab_drop(vq_session* h, vq_chopper_rule* rule);
+/* Replaces *field by a heap copy of text (none for none). 0 or -600. */
+int vqi_chopper_text_replace(char** field, const char* text);
+/* A new regular expression for the rule: compiled first, the old one stays
+** on failure. */
+int vqi_chopper_rule_regex_set(vq_session* h, vq_chopper_rule* rule, const char* text);
+/* The rule's vocabulary by name, registered and loaded now when needed; the
+** name is kept in every case; on failure the rule has no vocabulary. */
+int vqi_chopper_rule_vocab_set(vq_session* h, vq_chopper_rule* rule, const char* name);
+/* The rule's category by abbreviation (none: every category) and the
+** use-shortest switch; -802 for a text the vocabulary lacks or a rule
+** without a vocabulary (only the kept name changes then). */
+int vqi_chopper_rule_category_set(vq_session* h, vq_chopper_rule* rule, const char* category,
+                                  uint32_t use_shortest);
+/* A new prerequisite: syntax check (its -803 with *message and *position),
+** copy, compilation against the chopper's flag table; the old one stays on
+** failure. */
+int vqi_chopper_rule_prereq_set(vq_session* h, vq_chopper* chopper, vq_chopper_rule* rule,
+                                const char* text, int32_t* message, uint32_t* position);
+/* The category abbreviation of a resolved rule, else the kept name. */
+const char* vqi_chopper_rule_category_text(vq_session* h, const vq_chopper_rule* rule);
+/* Records the -803 of a syntax failure with its message and position. */
+int vqi_chopper_expr_failure_record(vq_session* h, int rc, int32_t message, uint32_t position);
+
+/* Copies the length bytes of name into buffer (VQ_CHOP_FLAG_NAME_MAX + 1
+** bytes), cut to at most 128 bytes on a character boundary, terminated. */
+void vqi_chopper_flag_name_cut(char* buffer, const char* name, size_t length);
 int vqi_chopper_flag_name_get(const vq_chopper_flag_table* table, uint32_t id,
                               const char** name);
 uint32_t vqi_chopper_flag_use_count(const vq_chopper* chopper, uint32_t id);

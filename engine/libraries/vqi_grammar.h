@@ -37,6 +37,7 @@
 #include "vqi_lock.h"
 #include "vqi_session.h"
 #include "vqi_vault.h"
+#include "vqi_upper.h"
 
 struct vq_xml;
 
@@ -155,6 +156,8 @@ vq_grammar_category* vqi_grammar_category_get_by_name(vq_library_stub* grammar,
                                                       const vq_category* record);
 /* The same by abbreviation text. */
 vq_grammar_category* vqi_grammar_category_find(vq_library_stub* grammar, const char* abbreviation);
+/* vqi_grammar_category_record (the category record of that abbreviation) is
+** declared in vqi_upper.h. */
 /* True when the category has a rule list (even an empty one). */
 int vqi_grammar_category_is_syntactic(const vq_grammar_category* category);
 /* The rule list, or none for a word category. */

@@ -19,6 +19,7 @@
 #include <stdint.h>
 
 #include "vqi_library.h"
+#include "vqi_rc.h"
 #include "vqi_locale.h"
 #include "vqi_lock.h"
 #include "vqi_session.h"
@@ -186,15 +187,54 @@ int vqi_libkind_zmei_prereqs_free(struct vq_zmei_item** arr, int32_t sz);
 ** source handle, -800 for a source index out of its table; else 0. */
 int vqi_libkind_copy_check(vq_session* source, uint32_t type, int32_t source_index);
 
-/* The steps of a copy from another knowledge base for a kind whose library
-** goes through one document: the source library's document, a new empty
-** library named file, and filling library index from a document (its
-** access taken and given back; a failed fill leaves the library empty). */
+/* The steps of a copy or replace from another knowledge base for a kind
+** whose library goes through one document: the source library's document,
+** a new empty library named file, filling library index from a document
+** (its access taken and given back; a failed fill of a new library leaves
+** it empty), and replacing the contents of library index by the document's
+** (the library emptied first, its access taken and given back). */
 typedef struct vq_libkind_copy_ops {
   int (*document_of)(vq_session* source, uint32_t index, struct vq_xml** doc);
   int (*create)(vq_session* h, const char* file, int32_t* index);
   int (*fill)(vq_session* h, uint32_t index, const struct vq_xml* doc);
+  int (*refill)(vq_session* h, uint32_t index, const struct vq_xml* doc);
 } vq_libkind_copy_ops;
+
+/* Replaces the contents of library index of h by those of library
+** source_index of source, through the source's document: -802 without
+** source, else the document's or the refill's failure; a positive result
+** of the refill is passed on with keep_warnings, else 0. */
+int vqi_libkind_zmei_replace(vq_session* h, vq_session* source, const vq_libkind_copy_ops* ops,
+                             int32_t index, int32_t source_index, uint32_t keep_warnings);
+
+/* ---- comparing libraries of two knowledge bases ----------------------------- */
+
+/* The two libraries a compare reads: -802 without other, else library
+** index of h and then library other_index of other through the kind's get,
+** the first failure ending it. */
+template <typename Record>
+int vqi_libkind_compare_get(vq_session* h, vq_session* other, int32_t index, int32_t other_index,
+                            int (*get)(vq_session*, uint32_t, Record**), Record** a,
+                            Record** b) {
+  if (!other) return VQ_E_ARG;
+  int rc = get(h, (uint32_t)index, a);
+  if (rc < 0) return rc;
+  return get(other, (uint32_t)other_index, b);
+}
+
+/* The first verdict of a compare, from the two stubs and locale codes: 1
+** (settled, *ret 2: not comparable) when the locales differ; else 0, with
+** *ret 1 when the versions differ and left as it is otherwise. */
+int vqi_libkind_compare_start(const vq_library_stub* a, const vq_library_stub* b,
+                              int32_t locale_a, int32_t locale_b, int32_t* ret);
+
+/* Makes a new library stub of the type named name (imported with the
+** given size class) in memory, unloaded by unload, refusing a name already
+** registered unless allow_duplicate: *at its index (VQ_LIB_NO_INDEX first).
+** The import's or the creation's failure, else the import's warning. */
+int vqi_libkind_create(vq_session* h, uint32_t type, const char* name,
+                       vq_libkind_import_fn import, uint32_t allow_duplicate,
+                       vq_library_unload_fn unload, uint32_t* at);
 
 /* Copies library source_index of source into a new library named file of
 ** h, with the vault object name obj (short class) and locale_code written
@@ -287,6 +327,38 @@ int vqi_libkind_zmei_saveas(vq_session* h, const vq_libkind* kind, int32_t index
   VQI_LIBKIND_INFO_EXPORTS(prefix, KIND, CLEAR_FIRST, VAULT_MODE)                                \
   VQI_LIBKIND_ZMEI_EXPORTS(prefix, KIND)                                                         \
   VQI_LIBKIND_ZMEI_NO_PREREQS(prefix)
+
+/*
+** VQI_LIBKIND_DOCUMENT_EXPORTS: zmei_copy, zmei_replace and zmei_saveas of a
+** kind whose library goes through one document, COPY the address of its
+** vq_libkind_copy_ops and KEEP_WARNINGS as for vqi_libkind_zmei_replace.
+** Copy makes a new library in memory from the source's document with the
+** vault object name and locale given; replace refills library index from
+** it; save-as creates the file in the root's directory of the kind, locks
+** it, sets the vault information and saves the library there.
+*/
+#define VQI_LIBKIND_DOCUMENT_EXPORTS(prefix, TYPE, COPY, KIND, KEEP_WARNINGS)                    \
+  int vqx_##prefix##_zmei_copy(vq_session* handle, vq_session* source, int32_t source_index,     \
+                               const char* file, const char* obj, int32_t locale_code,           \
+                               vq_zmei_item** items, int32_t item_count, int32_t* index_dst) {   \
+    (void)items;                                                                                 \
+    (void)item_count;                                                                            \
+    return vqi_libkind_zmei_copy(handle, source, TYPE, COPY, source_index, file, obj,            \
+                                 locale_code, index_dst);                                        \
+  }                                                                                              \
+  int vqx_##prefix##_zmei_replace(vq_session* handle, vq_session* source, int32_t index,         \
+                                  int32_t source_index, vq_zmei_item** items,                    \
+                                  int32_t item_count) {                                          \
+    (void)items;                                                                                 \
+    (void)item_count;                                                                            \
+    return vqi_libkind_zmei_replace(handle, source, COPY, index, source_index, KEEP_WARNINGS);   \
+  }                                                                                              \
+  int vqx_##prefix##_zmei_saveas(vq_session* handle, int32_t index, const char* file_name,       \
+                                 const char* object_name, const char* description,               \
+                                 vq_lock* lock) {                                                \
+    return vqi_libkind_zmei_saveas(handle, KIND, index, file_name, object_name, description,     \
+                                   lock);                                                        \
+  }
 
 /*
 ** The three access callbacks of a kind's vq_libkind record (kind_info,

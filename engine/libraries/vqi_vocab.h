@@ -13,7 +13,6 @@
 **   tmvocab_api.cc    back ends of the vocab and vocabulary exports
 **   tmvocab_baked.cc  compiled files: compiler, reader, header read and the
 **                     in-place rewrite of the vault fields
-**   tmfuzzy.cc        fuzzy-lookup parameters and their four file forms
 **
 ** Lookups run under the knowledge base's shared lock held by the caller;
 ** every change of a vocabulary runs between vqi_vocab_get_for_modify and
@@ -25,6 +24,8 @@
 #include <stdint.h>
 
 #include "vqi_category.h"
+#include "vqi_fuzzy.h"
+#include "vqi_upper.h"
 #include "vqi_library.h"
 #include "vqi_locale.h"
 #include "vqi_lock.h"
@@ -39,7 +40,6 @@ struct vq_xml_field;
 */
 
 #define VQ_VOCAB_WORD_MAX 1024           /* bytes of a word */
-#define VQ_VOCAB_ABBREV_MAX 128          /* bytes of a category abbreviation */
 #define VQ_VOCAB_CATNAME_MAX 1024        /* bytes of a category name as stored in files */
 #define VQ_VOCAB_PAIRS_MAX 255           /* pairs of one word */
 #define VQ_VOCAB_POOL_BLOCK 8192         /* bytes of one word / pair pool block */
@@ -49,8 +49,8 @@ struct vq_xml_field;
 #define VQ_VOCAB_LIKELIHOOD_MIN 10
 #define VQ_VOCAB_LIKELIHOOD_MAX 90
 
-/* Forms a vocabulary is registered with. */
-enum { VQ_VOCAB_FORM_XML = 0, VQ_VOCAB_FORM_COMPILED = 1 };
+/* The forms a vocabulary is registered with (VQ_VOCAB_FORM_*) and the
+** vocabulary references of definition files are in vqi_upper.h. */
 
 /* Document names. */
 #define VQ_VOCAB_FILE_TYPE "Vocabulary"
@@ -133,93 +133,6 @@ typedef struct vq_vocab_prefix_state {
   int64_t high;
   uint32_t exhausted;
 } vq_vocab_prefix_state;
-
-/* ------------------------------------------------------------------------
-** Fuzzy-lookup parameters (tmfuzzy.cc). The record is shared with the
-** definitions store (vqi_defn.h), which keeps one per vocabulary
-** reference; whichever header comes first declares it.
-*/
-#ifndef VQ_FUZZY_VOCAB_LOOKUP_PARAMS_DEFINED
-#define VQ_FUZZY_VOCAB_LOOKUP_PARAMS_DEFINED
-#define VQ_FUZZY_VOCAB_THRESHOLD_DEFAULT 80u
-typedef struct vq_fuzzy_vocab_lookup_params {
-  uint32_t enabled;
-  uint32_t threshold;
-  char** categories;        /* category_count heap texts, or none */
-  uint32_t category_count;
-} vq_fuzzy_vocab_lookup_params;
-#endif
-
-/* Column and property names of the four file forms. */
-#define VQ_FUZZY_COL_ENABLED "Fuzzy Vocab Enabled"
-#define VQ_FUZZY_COL_THRESHOLD "Fuzzy Vocab Threshold"
-#define VQ_FUZZY_COL_CATS "Fuzzy Vocab Category List"
-
-/* Record forms (handle first where the engine's convention has one). */
-int vqi_fuzzy_vocab_lookup_params_init(vq_session* h, vq_fuzzy_vocab_lookup_params* params);
-int vqi_fuzzy_vocab_lookup_params_free(vq_session* h, vq_fuzzy_vocab_lookup_params* params);
-int vqi_fuzzy_vocab_lookup_params_reset(vq_session* h, vq_fuzzy_vocab_lookup_params* params);
-int vqi_fuzzy_vocab_lookup_params_get(vq_session* h, const vq_fuzzy_vocab_lookup_params* params,
-                                      uint32_t* enabled, uint32_t* threshold);
-int vqi_fuzzy_vocab_lookup_params_set(vq_session* h, vq_fuzzy_vocab_lookup_params* params,
-                                      uint32_t enabled, uint32_t threshold);
-int vqi_fuzzy_vocab_lookup_params_cat_add(vq_session* h, vq_fuzzy_vocab_lookup_params* params,
-                                          const char* name);
-int vqi_fuzzy_vocab_lookup_params_cat_count_get(vq_session* h,
-                                                const vq_fuzzy_vocab_lookup_params* params,
-                                                uint32_t* count);
-/* Copies name position into buffer of size bytes (always terminated;
-** -805 when the name does not fit, -800 for a position at or past the
-** count). */
-int vqi_fuzzy_vocab_lookup_params_cat_get(vq_session* h,
-                                          const vq_fuzzy_vocab_lookup_params* params,
-                                          uint32_t position, char* buffer, uint32_t size);
-int vqi_fuzzy_vocab_lookup_params_cats_delete_all(vq_session* h,
-                                                  vq_fuzzy_vocab_lookup_params* params);
-/* The target's earlier names are released first (it must be initialised). */
-int vqi_fuzzy_vocab_lookup_params_copy(vq_session* h, const vq_fuzzy_vocab_lookup_params* source,
-                                       vq_fuzzy_vocab_lookup_params* target);
-int vqi_fuzzy_vocab_lookup_params_compare(const vq_fuzzy_vocab_lookup_params* a,
-                                          const vq_fuzzy_vocab_lookup_params* b,
-                                          uint32_t* differs);
-
-/* Form 1 ("Fuzzy Vocab Enabled", "Fuzzy Vocab Threshold" of a record):
-** -1 when the document lacks either column. Form 2 ("Fuzzy Vocab Category
-** List"): read only into enabled parameters; -1 without the column.
-** record_read_all is form 3 (all three columns of one record). */
-int vqi_fuzzy_vocab_lookup_params_record_read(vq_session* h, const struct vq_xml* doc,
-                                              int32_t record, vq_fuzzy_vocab_lookup_params* params);
-int vqi_fuzzy_vocab_lookup_params_cats_record_read(vq_session* h, const struct vq_xml* doc,
-                                                   int32_t record,
-                                                   vq_fuzzy_vocab_lookup_params* params);
-int vqi_fuzzy_vocab_lookup_params_record_read_all(vq_session* h, const struct vq_xml* doc,
-                                                  int32_t record,
-                                                  vq_fuzzy_vocab_lookup_params* params);
-/* Form 4: the property "Fuzzy Vocab Threshold" and the embedded element
-** "Fuzzy Vocab Category List" of a definition element. */
-int vqi_fuzzy_vocab_lookup_params_props_read(vq_session* h, const struct vq_xml* element,
-                                             vq_fuzzy_vocab_lookup_params* params);
-int vqi_fuzzy_vocab_lookup_params_props_write(vq_session* h, struct vq_xml* element,
-                                              const vq_fuzzy_vocab_lookup_params* params);
-/* Layouts: the columns are appended to doc; *count (when given) receives
-** the number of columns added (2, 1, 3). */
-int vqi_fuzzy_vocab_lookup_params_layout_add(vq_session* h, struct vq_xml* doc, uint32_t* count);
-int vqi_fuzzy_vocab_lookup_params_cats_layout_add(vq_session* h, struct vq_xml* doc,
-                                                  uint32_t* count);
-int vqi_fuzzy_vocab_lookup_params_layout_add_all(vq_session* h, struct vq_xml* doc,
-                                                 uint32_t* count);
-/* Fills fields[first], fields[first + 1] (form 1), fields[first] (form 2)
-** or the three (form 3) of a record about to be added to doc. The joined
-** category text is made in doc's string pool, so it lives as long as doc. */
-int vqi_fuzzy_vocab_lookup_params_record_fill(vq_session* h, struct vq_xml* doc,
-                                              const vq_fuzzy_vocab_lookup_params* params,
-                                              uint32_t first, struct vq_xml_field* fields);
-int vqi_fuzzy_vocab_lookup_params_cats_record_fill(vq_session* h, struct vq_xml* doc,
-                                                   const vq_fuzzy_vocab_lookup_params* params,
-                                                   uint32_t first, struct vq_xml_field* fields);
-int vqi_fuzzy_vocab_lookup_params_record_fill_all(vq_session* h, struct vq_xml* doc,
-                                                  const vq_fuzzy_vocab_lookup_params* params,
-                                                  uint32_t first, struct vq_xml_field* fields);
 
 /* ------------------------------------------------------------------------
 ** Registration and access (tmvocab.cc)
@@ -325,11 +238,6 @@ uint32_t vqi_vocab_prefix_match(const vq_vocab* vocab, const char* text, uint32_
 ** Vocabulary references in definition files (tmvocab.cc): element
 ** "Vocabularies", columns "Name" (text) and "Stop Flag" (number).
 */
-
-typedef struct vq_vocab_ref {
-  uint32_t library;   /* vocabulary index, -1 for none */
-  uint32_t stop;      /* stop flag */
-} vq_vocab_ref;
 
 #define VQ_VOCAB_REF_COL_NAME "Name"
 #define VQ_VOCAB_REF_COL_STOP "Stop Flag"

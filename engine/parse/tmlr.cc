@@ -13,6 +13,8 @@
 ** of a parser, under the knowledge base's write lock with the grammar held
 ** in edit mode, because the minimum word counts are kept in the shared
 ** grammar; afterwards runs only read it.
+**
+** Tested by lr_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

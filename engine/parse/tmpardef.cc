@@ -16,6 +16,8 @@
 ** public frame while it waits; another handle may then create definitions
 ** and move the record, so configure re-finds the record by its locale and
 ** position after each lock change.
+**
+** Tested by parse_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
@@ -39,7 +41,7 @@
 #include "vqi_zmei.h"
 #include "vqx.h"
 
-static const char VQ_MODULE[] = "tmprth";
+static const char VQ_MODULE[] = "tmpardef";
 
 /* The element name of the type and its edition variant, compared whole
 ** and case-sensitively. */
@@ -143,7 +145,7 @@ int vqi_parse_defn_token_read(vq_session* h, const vq_defn* defn, const vq_xml* 
     ** loads, the current locale need not be the one being read. */
     rc = vqi_datatype_get_by_locale(h, (int32_t)defn->locale_code, defn->datatype_index, &dt);
     if (rc == 0 && (!dpart || dpart->grammar_index == VQ_DEFN_NONE))
-      rc = VQI_ERROR(h, VQ_E_CONTENT_301, VQ_MSG_PARSE_DEFN_CAT_NO_GRAMMAR, defn->name);
+      rc = VQI_ERROR(h, VQ_E_DEFN_INCOMPLETE, VQ_MSG_PARSE_DEFN_CAT_NO_GRAMMAR, defn->name);
     vq_parse_token_part* part = rc == 0 ? token_part_make(token) : NULL;
     if (rc == 0 && !part) rc = VQ_E_MEMORY;
     for (int32_t r = 0; rc == 0 && r < doc->data_length; r++) {
@@ -393,7 +395,7 @@ static int nosol_read(vq_session* h, const vq_xml* element, vq_defn* defn,
       if (vqi_xml_col_index_get(doc, VQ_PARSE_C_MAX_WORDS, &c_max) != 0) c_max = -1;
       for (int32_t r = 0; r < doc->data_length; r++) {
         if (part->grammar_index == VQ_DEFN_NONE) {
-          last = VQI_ERROR(h, VQ_E_CONTENT_301, VQ_MSG_PARSE_DEFN_CAT_NO_GRAMMAR, defn->name);
+          last = VQI_ERROR(h, VQ_E_DEFN_INCOMPLETE, VQ_MSG_PARSE_DEFN_CAT_NO_GRAMMAR, defn->name);
           continue;
         }
         vq_parse_token_part* tp = token_part_make(entry);
@@ -451,7 +453,7 @@ int vqi_parse_defn_part_read(vq_session* h, const vq_xml* element, vq_defn* defn
   NOTE(cat_regexlibs_read(h, element, defn, part, &any, &noted));
   NOTE(vqi_parse_opt_params_props_read(h, element, &part->opt_params));
   if (part->grammar_index == VQ_DEFN_NONE) {
-    NOTE(VQI_ERROR(h, VQ_E_CONTENT_301, VQ_MSG_PARSE_DEFN_ROOT_NO_GRAMMAR, defn->name));
+    NOTE(VQI_ERROR(h, VQ_E_DEFN_INCOMPLETE, VQ_MSG_PARSE_DEFN_ROOT_NO_GRAMMAR, defn->name));
   } else {
     abbr_store(h, part->root_category, vqi_xml_getprop(h, element, VQ_PARSE_P_ROOT));
   }

@@ -10,6 +10,8 @@
 ** parse_opt_defaults and parse_opt_overrides, made with the handle and
 ** copied into clones (vqi_parse_opt_params_create / _copy / _free of
 ** vqi_workareas.h). They are private to the handle, so no lock guards them.
+**
+** Tested by parse_opt_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

@@ -21,6 +21,8 @@
 ** handle: the chop results and the solutions are copied into the info, so
 ** a later parse on the same handle neither changes what the info shows nor
 ** is released when the info is freed.
+**
+** Tested by parse_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
@@ -38,7 +40,7 @@
 #include "vqi_util.h"
 #include "vqi_workareas.h"
 
-static const char VQ_MODULE[] = "tmpars";
+static const char VQ_MODULE[] = "tmparse";
 
 /* Rows of the no-solution counters at creation. */
 #define CAT_COUNTER_ROWS_FIRST 8u
@@ -369,7 +371,7 @@ int vqi_parse(vq_session* h, const vq_defn* defn, const char* text, vq_parsed_to
   vq_parse_defn_part* part = vqi_parse_defn_part_of(defn);
   int rc = ctx && part ? vqi_defn_runtime_check(h, defn) : VQ_E_STATE;
   if (rc == 0 && (part->grammar_index == VQ_DEFN_NONE || defn->vocabulary_count == 0))
-    rc = VQ_E_CONTENT_301;
+    rc = VQ_E_DEFN_INCOMPLETE;
   if (rc == 0 && !part->configured) {
     rc = vqi_parse_defn_configure(h, &defn);
     part = vqi_parse_defn_part_of(defn);

@@ -11,6 +11,8 @@
 ** public calls import the caller's value and export the pattern in the
 ** session encoding. It runs under the shared knowledge-base lock of the
 ** public frame and only reads the definition and its library.
+**
+** Tested by patrn_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>

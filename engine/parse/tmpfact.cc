@@ -10,6 +10,8 @@
 ** being the effective values of the requester (its own when its override
 ** is on, else the handle's defaults). A parser keeps the key it was entered
 ** with and leaves the cache under it at its last release.
+**
+** Tested by pfact_test.cc.
 */
 #include <assert.h>
 #include <atomic>

@@ -12,6 +12,8 @@
 ** The getters take no lock (an info is private to its caller). Out texts
 ** are emptied and out numbers set to 0 (indexes to -1) before anything
 ** else; an info that no parse filled reports empty values.
+**
+** Tested by parse_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>

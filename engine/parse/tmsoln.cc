@@ -9,6 +9,8 @@
 ** The tree inside a solution belongs to the engine that made it (chart:
 ** tmchart.cc, LR: tmlrrun.cc); this module dispatches on the kind that
 ** the solution records.
+**
+** Tested by soln_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

@@ -5,6 +5,8 @@
 ** frees the rule objects it was given. Each runs behind the common call
 ** frame without the knowledge-base lock (vq_exports_parse.def) and serves
 ** the three engine kinds through tmsoln.cc.
+**
+** Tested by soln_test.cc.
 */
 #include <stdlib.h>
 

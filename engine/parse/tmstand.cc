@@ -23,7 +23,7 @@
 #include "vqi_stand.h"
 #include "vqi_stdzn.h"
 #include "vqi_parse.h"
-#include "../case/vqi_case.h"
+#include "vqi_case.h"
 #include "../core/vqi_datatype.h"
 #include "../core/vqi_encoding.h"
 #include "../core/vqi_error.h"

@@ -6,6 +6,8 @@
 ** standardization in the handle's work area (tmstand.cc) and handing the
 ** standard form back in the caller's buffer. The calls run behind the
 ** common call frame with the knowledge-base lock held shared.
+**
+** Tested by stand_test.cc.
 */
 #include <assert.h>
 #include <string.h>

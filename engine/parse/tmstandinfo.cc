@@ -7,6 +7,8 @@
 ** empty, size and fill it (tmstand.cc); the back ends here create and free
 ** it and read it for the caller. No lock is taken: the object belongs to
 ** the caller alone.
+**
+** Tested by stand_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

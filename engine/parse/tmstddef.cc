@@ -12,6 +12,8 @@
 ** the definition that refers to them, and hold no reference counts. The
 ** transformation regex libraries of a token each hold one reference on
 ** their library from registration until the entry goes.
+**
+** Tested by stddef_test.cc.
 */
 #include <assert.h>
 #include <stdio.h>
@@ -27,7 +29,7 @@
 #include "vqi_xml.h"
 #include "vqi_zmei.h"
 
-static const char VQ_MODULE[] = "tmsrth";
+static const char VQ_MODULE[] = "tmstddef";
 
 /* The element name of the type and its edition variant, compared whole
 ** and case-sensitively. */

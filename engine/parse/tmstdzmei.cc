@@ -29,7 +29,7 @@
 #include "vqi_zmei.h"
 #include "vqx.h"
 
-static const char VQ_MODULE[] = "tmsrth";
+static const char VQ_MODULE[] = "tmstdzmei";
 
 #define STDZN VQ_DEFN_STANDARDIZATION
 

@@ -1,6 +1,6 @@
 /*
 ** Steps shared by the parse and standardization definition families
-** (tmpardefx.cc, tmstddefx.cc, tmstdzmei.cc): taking a definition and its
+** (tmpardefapi.cc, tmstddefapi.cc, tmstdzmei.cc): taking a definition and its
 ** type part for reading or change, giving a change back, the library-name
 ** import, the token separator calls, the list of prerequisite items, and
 ** the back ends that only forward to the definitions store with the
@@ -33,6 +33,31 @@ int vqi_defx_release(vq_session* h, vq_defn* defn, int rc);
 
 /* The same for a token taken for change. */
 int vqi_defx_token_release(vq_session* h, vq_defn_token* t, int rc);
+
+/* One field of the type part (of record type Part) of definition index:
+** the getter copies it into *out (left as it is on failure) and gives the
+** read's result; the setter stores value, raises the definition's version
+** to at least raise_to when one is given, and gives the change back. */
+template <typename Part, typename T>
+int vqi_defx_field_get(vq_session* h, uint32_t type, uint32_t index, T Part::*field, T* out) {
+  vq_defn* defn = NULL;
+  void* part = NULL;
+  int rc = vqi_defx_read(h, type, index, &defn, &part);
+  if (rc == 0) *out = static_cast<const Part*>(part)->*field;
+  return rc;
+}
+
+template <typename Part, typename T>
+int vqi_defx_field_set(vq_session* h, uint32_t type, uint32_t index, T Part::*field, T value,
+                       const char* raise_to) {
+  vq_defn* defn = NULL;
+  void* part = NULL;
+  int rc = vqi_defx_change(h, type, index, &defn, &part);
+  if (rc != 0) return rc;
+  static_cast<Part*>(part)->*field = value;
+  rc = raise_to ? vqi_defn_version_raise(h, defn, raise_to) : 0;
+  return vqi_defx_release(h, defn, rc);
+}
 
 /* ---- texts ------------------------------------------------------------------------- */
 

@@ -220,7 +220,7 @@ int vqi_parse_defn_nosol_tokens_extend(vq_session* h, uint32_t index, const char
 /* Clears the configured flag of the parse definition index of the current
 ** locale after an edit whose result is rc, so that its next parse
 ** configures it again: nothing is done when rc is negative; rc is returned
-** unless taking the definition for change fails (tmpardefx.cc). */
+** unless taking the definition for change fails (tmpardefapi.cc). */
 int vqi_parse_defn_configured_clear(vq_session* h, uint32_t index, int rc);
 
 /* ------------------------------------------------------------------------

@@ -1,4 +1,8 @@
 /*
+** Every user of regular expressions in the engine (regex libraries, chopper
+** rules, the chop, name filters) compiles and runs its patterns here, so the
+** resource limits and the locale's casing of patterns hold alike everywhere.
+**
 ** This file implements the regular-expression rule of the engine over
 ** PCRE2: storing a rule's texts, compiling it (UTF mode, then the JIT
 ** compiler), running it under fixed resource limits with the engine's
@@ -6,6 +10,8 @@
 ** that gives case-insensitive patterns Turkish casing of the dotted and
 ** dotless I in Turkish locales. See vqi_regex.h for the rules this module
 ** keeps.
+**
+** Tested by regex_rule_test.cc.
 */
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -20,7 +26,7 @@
 #include "vqi_trace.h"
 #include "vqi_util.h"
 
-static const char VQ_MODULE[] = "tmregx";
+static const char VQ_MODULE[] = "tmregx_rule";
 
 /* Room for the compiler's error text. */
 #define VQ_REGEX_ERROR_TEXT_SIZE 256

@@ -31,7 +31,7 @@
 #include "vqi_zmei.h"
 #include "vqx.h"
 
-[[maybe_unused]] static const char VQ_MODULE[] = "tmsrth";
+[[maybe_unused]] static const char VQ_MODULE[] = "tmstddefapi";
 
 #define STDZN VQ_DEFN_STANDARDIZATION
 
@@ -94,6 +94,32 @@ static int token_change(vq_session* h, uint32_t index, uint32_t token, vq_defn**
   return rc;
 }
 
+/* One field of a token's part: the getter copies it into *out (left as it
+** is on failure) and gives the read's result; the setter stores value and
+** gives the change back. The version is not raised. */
+template <typename T>
+static int token_field_get(vq_session* h, uint32_t index, uint32_t token,
+                           T vq_stdzn_token_part::*field, T* out) {
+  vq_defn* defn = NULL;
+  vq_defn_token* t = NULL;
+  vq_stdzn_token_part* tp = NULL;
+  int rc = token_read(h, index, token, &defn, &t, &tp);
+  if (rc == 0) *out = tp->*field;
+  return rc;
+}
+
+template <typename T>
+static int token_field_set(vq_session* h, uint32_t index, uint32_t token,
+                           T vq_stdzn_token_part::*field, T value) {
+  vq_defn* defn = NULL;
+  vq_defn_token* t = NULL;
+  vq_stdzn_token_part* tp = NULL;
+  int rc = token_change(h, index, token, &defn, &t, &tp);
+  if (rc != 0) return rc;
+  tp->*field = value;
+  return vqi_defx_token_release(h, t, 0);
+}
+
 /*
 ** The target case of the Case definition at index of the current locale:
 ** the first field of its type part. The lookup's failure; -802 when the
@@ -127,30 +153,18 @@ static int case_name_out(vq_session* h, const vq_defn* defn, uint32_t case_index
 
 int vqx_stdzn_defn_case_get(vq_session* h, uint32_t index, uint32_t* scase) {
   *scase = VQ_CASE_UPPER;
-  vq_defn* defn = NULL;
-  vq_stdzn_defn_part_rec* part = NULL;
-  int rc = defn_read(h, index, &defn, &part);
-  if (rc == 0) *scase = part->case_type;
-  return rc;
+  return vqi_defx_field_get(h, STDZN, index, &vq_stdzn_defn_part_rec::case_type, scase);
 }
 
 int vqx_stdzn_defn_case_set(vq_session* h, uint32_t index, uint32_t value) {
   if (!case_type_known(value)) return VQ_E_ARG;
-  vq_defn* defn = NULL;
-  vq_stdzn_defn_part_rec* part = NULL;
-  int rc = defn_change(h, index, &defn, &part);
-  if (rc != 0) return rc;
-  part->case_type = value;
-  return vqi_defx_release(h, defn, 0);
+  return vqi_defx_field_set(h, STDZN, index, &vq_stdzn_defn_part_rec::case_type, value, NULL);
 }
 
 int vqx_stdzn_defn_case_defn_index_get(vq_session* h, uint32_t index, uint32_t* cdefn_index) {
   *cdefn_index = VQ_DEFN_NONE;
-  vq_defn* defn = NULL;
-  vq_stdzn_defn_part_rec* part = NULL;
-  int rc = defn_read(h, index, &defn, &part);
-  if (rc == 0) *cdefn_index = part->case_defn_index;
-  return rc;
+  return vqi_defx_field_get(h, STDZN, index, &vq_stdzn_defn_part_rec::case_defn_index,
+                            cdefn_index);
 }
 
 /* Sets the definition's or its post-processing case definition: -1 as is,
@@ -192,31 +206,19 @@ int vqx_stdzn_defn_case_defn_name_get(vq_session* h, uint32_t index, char* name)
 
 /* Not preset: the caller's value stays on failure. */
 int vqx_stdzn_defn_post_case_get(vq_session* h, uint32_t index, uint32_t* scase) {
-  vq_defn* defn = NULL;
-  vq_stdzn_defn_part_rec* part = NULL;
-  int rc = defn_read(h, index, &defn, &part);
-  if (rc == 0) *scase = part->post_case_type;
-  return rc;
+  return vqi_defx_field_get(h, STDZN, index, &vq_stdzn_defn_part_rec::post_case_type, scase);
 }
 
 int vqx_stdzn_defn_post_case_set(vq_session* h, uint32_t index, uint32_t value) {
   if (!case_type_known(value)) return VQ_E_ARG;
-  vq_defn* defn = NULL;
-  vq_stdzn_defn_part_rec* part = NULL;
-  int rc = defn_change(h, index, &defn, &part);
-  if (rc != 0) return rc;
-  part->post_case_type = value;
-  rc = vqi_defn_version_raise(h, defn, VERSION_90);
-  return vqi_defx_release(h, defn, rc);
+  return vqi_defx_field_set(h, STDZN, index, &vq_stdzn_defn_part_rec::post_case_type, value,
+                            VERSION_90);
 }
 
 int vqx_stdzn_defn_post_case_defn_index_get(vq_session* h, uint32_t index,
                                             uint32_t* cdefn_index) {
-  vq_defn* defn = NULL;
-  vq_stdzn_defn_part_rec* part = NULL;
-  int rc = defn_read(h, index, &defn, &part);
-  if (rc == 0) *cdefn_index = part->post_case_defn_index;
-  return rc;
+  return vqi_defx_field_get(h, STDZN, index, &vq_stdzn_defn_part_rec::post_case_defn_index,
+                            cdefn_index);
 }
 
 int vqx_stdzn_defn_post_case_defn_index_set(vq_session* h, uint32_t index, uint32_t cdefn_index) {
@@ -308,23 +310,12 @@ int vqx_stdzn_defn_token_case_defn_index_set(vq_session* h, uint32_t index, uint
 }
 
 int vqx_stdzn_defn_token_trim_get(vq_session* h, uint32_t index, uint32_t token, uint32_t* trim) {
-  vq_defn* defn = NULL;
-  vq_defn_token* t = NULL;
-  vq_stdzn_token_part* tp = NULL;
-  int rc = token_read(h, index, token, &defn, &t, &tp);
-  if (rc == 0) *trim = tp->trim;
-  return rc;
+  return token_field_get(h, index, token, &vq_stdzn_token_part::trim, trim);
 }
 
 /* Stored as given; the version is not raised. */
 int vqx_stdzn_defn_token_trim_set(vq_session* h, uint32_t index, uint32_t token, uint32_t value) {
-  vq_defn* defn = NULL;
-  vq_defn_token* t = NULL;
-  vq_stdzn_token_part* tp = NULL;
-  int rc = token_change(h, index, token, &defn, &t, &tp);
-  if (rc != 0) return rc;
-  tp->trim = value;
-  return vqi_defx_token_release(h, t, 0);
+  return token_field_set(h, index, token, &vq_stdzn_token_part::trim, value);
 }
 
 /* ======================================================================
@@ -350,12 +341,7 @@ int vqx_stdzn_defn_token_trans_regexlib_add(vq_session* h, uint32_t index, uint3
 int vqx_stdzn_defn_token_trans_regexlib_count_get(vq_session* h, uint32_t index, uint32_t token,
                                                   uint32_t* count) {
   *count = 0;
-  vq_defn* defn = NULL;
-  vq_defn_token* t = NULL;
-  vq_stdzn_token_part* tp = NULL;
-  int rc = token_read(h, index, token, &defn, &t, &tp);
-  if (rc == 0) *count = tp->trans_regexlib_count;
-  return rc;
+  return token_field_get(h, index, token, &vq_stdzn_token_part::trans_regexlib_count, count);
 }
 
 /* name: the caller's 4100 bytes; an entry of -1 writes nothing. */

@@ -1,15 +1,21 @@
 /*
+** A token can be shelved without losing its settings, which is why a
+** definition holds two lists; this module keeps both lists and their
+** addressing consistent.
+**
 ** This file implements the two token lists of a token-based definition:
 ** the active tokens and the shelved tokens (addressed from token index
 ** VQ_DEFN_SHELVED_BASE), with addressing, appending, removing, moving a
 ** token between the lists, copying, freeing, and reading and writing the
 ** lists as the token includes of a definition's document. The token record
-** itself is tmdtoken.cc. See vqi_defn_token.h.
+** itself is tmdeftokrec.cc. See vqi_defn_token.h.
 **
 ** Records move inside and between the lists as they are (their arrays and
 ** type parts go with them): a token keeps its library references and
 ** settings, and only its data-type token index is worked out again where
 ** a removal shifts it.
+**
+** Tested by defn_token_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
@@ -21,7 +27,7 @@
 #include "vqi_error.h"
 #include "vqi_xml.h"
 
-static const char VQ_MODULE[] = "tmdtlist";
+static const char VQ_MODULE[] = "tmdeftoklist";
 
 /* ======================================================================
 ** Bare lists

@@ -1,4 +1,8 @@
 /*
+** Five definition types share one token record, so the settings they have in
+** common are read, written and compared once; each type's own part hangs off
+** the record.
+**
 ** This file implements the token record of the token-based definitions
 ** (extraction, gender analysis, match, parse, standardization): its common
 ** part (name and data-type token link, regex-library and scheme lists with
@@ -13,6 +17,8 @@
 ** scheme kind's argument block, so one scheme file named with two options
 ** words makes two instances. Both go through the kinds' own instantiate
 ** services, which give each stub its kind's loader and unloader.
+**
+** Tested by defn_token_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
@@ -24,15 +30,14 @@
 #include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_library.h"
-#include "vqi_regexlib.h"
-#include "vqi_scheme.h"
+#include "vqi_upper.h"
 #include "vqi_trace.h"
 #include "vqi_util.h"
 #include "vqi_xml.h"
 #include "vqi_xmlops.h"
 #include "vqi_zmei.h"
 
-static const char VQ_MODULE[] = "tmdtoken";
+static const char VQ_MODULE[] = "tmdeftokrec";
 
 /* Columns of the token's list documents. */
 #define COL_HIGH "Sens Range High"

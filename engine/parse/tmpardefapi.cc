@@ -42,7 +42,7 @@
 #include "vqi_zmei.h"
 #include "vqx.h"
 
-static const char VQ_MODULE[] = "tmprth";
+static const char VQ_MODULE[] = "tmpardefapi";
 
 #define PARSE VQ_DEFN_PARSE
 
@@ -476,11 +476,7 @@ int vqx_parse_defn_cat_regexlib_add(vq_session* h, uint32_t index, const char* r
 
 int vqx_parse_defn_cat_regexlib_count_get(vq_session* h, uint32_t index, uint32_t* count) {
   *count = 0;
-  vq_defn* defn = NULL;
-  vq_parse_defn_part* part = NULL;
-  int rc = defn_read(h, index, &defn, &part);
-  if (rc == 0) *count = part->cat_regexlib_count;
-  return rc;
+  return vqi_defx_field_get(h, PARSE, index, &vq_parse_defn_part::cat_regexlib_count, count);
 }
 
 int vqx_parse_defn_cat_regexlib_delete(vq_session* h, uint32_t index, uint32_t position) {
@@ -678,18 +674,36 @@ static int nosol_entry_of(vq_session* h, const vq_defn* defn, const vq_parse_def
   return 0;
 }
 
+/* The start of the calls that name a definition token: the name imported
+** into text (its warning in *warn), the definition taken for change and
+** the token's position in *t. A failure before the definition is held is
+** returned with *defn none; once it is held, 0, or -802 (message 1472)
+** with *t -1 when there is no such token. */
+static int named_token_change(vq_session* h, uint32_t index, const char* name, char* text,
+                              int* warn, vq_defn** defn, vq_parse_defn_part** part, int32_t* t) {
+  *defn = NULL;
+  *t = -1;
+  *warn = token_name_in(h, name, text);
+  if (*warn < 0) return *warn;
+  int rc = defn_change(h, index, defn, part);
+  if (rc != 0) {
+    *defn = NULL;
+    return rc;
+  }
+  *t = token_by_name(*defn, text);
+  return *t < 0 ? no_such_token(h, *defn) : 0;
+}
+
 int vqx_parse_defn_nosol_token_add(vq_session* h, uint32_t index, const char* name,
                                    uint32_t* token_index) {
   *token_index = VQ_DEFN_NONE;
   char text[VQ_IMPORT_SHORT_BUFFER];
-  int warn = token_name_in(h, name, text);
-  if (warn < 0) return warn;
+  int warn = 0;
+  int32_t t = -1;
   vq_defn* defn = NULL;
   vq_parse_defn_part* part = NULL;
-  int rc = defn_change(h, index, &defn, &part);
-  if (rc != 0) return rc;
-  int32_t t = token_by_name(defn, text);
-  if (t < 0) rc = no_such_token(h, defn);
+  int rc = named_token_change(h, index, name, text, &warn, &defn, &part, &t);
+  if (!defn) return rc;
   if (rc == 0 && !part->nosol_tokens) rc = nosol_list_make(h, defn, part);
   if (rc == 0 && (uint32_t)t >= part->nosol_token_count) rc = VQ_E_STATE;
   if (rc == 0) {
@@ -777,11 +791,7 @@ int vqx_parse_defn_token_delete(vq_session* h, uint32_t index, uint32_t token) {
 
 int vqx_parse_defn_nosol_token_count_get(vq_session* h, uint32_t index, uint32_t* count) {
   *count = 0;
-  vq_defn* defn = NULL;
-  vq_parse_defn_part* part = NULL;
-  int rc = defn_read(h, index, &defn, &part);
-  if (rc == 0) *count = part->nosol_token_count;
-  return rc;
+  return vqi_defx_field_get(h, PARSE, index, &vq_parse_defn_part::nosol_token_count, count);
 }
 
 /* name: the caller's 1028 bytes: the text of the data-type token the entry
@@ -882,16 +892,13 @@ int vqx_parse_defn_nosol_unknown_token_set(vq_session* h, uint32_t index, const 
                                            uint32_t* token_index) {
   *token_index = VQ_DEFN_NONE;
   char text[VQ_IMPORT_SHORT_BUFFER];
-  int warn = token_name_in(h, name, text);
-  if (warn < 0) return warn;
+  int warn = 0;
+  int32_t t = -1;
   vq_defn* defn = NULL;
   vq_parse_defn_part* part = NULL;
-  int rc = defn_change(h, index, &defn, &part);
-  if (rc != 0) return rc;
-  int32_t t = token_by_name(defn, text);
-  if (t < 0) {
-    rc = no_such_token(h, defn);
-  } else {
+  int rc = named_token_change(h, index, name, text, &warn, &defn, &part, &t);
+  if (!defn) return rc;
+  if (rc == 0) {
     part->nosol_unknown_token = t;
     *token_index = (uint32_t)t;
   }
@@ -940,11 +947,7 @@ int vqx_parse_defn_nosol_xcat_add(vq_session* h, uint32_t index, const char* cna
 
 int vqx_parse_defn_nosol_xcat_count_get(vq_session* h, uint32_t index, uint32_t* count) {
   *count = 0;
-  vq_defn* defn = NULL;
-  vq_parse_defn_part* part = NULL;
-  int rc = defn_read(h, index, &defn, &part);
-  if (rc == 0) *count = part->nosol_xcat_count;
-  return rc;
+  return vqi_defx_field_get(h, PARSE, index, &vq_parse_defn_part::nosol_xcat_count, count);
 }
 
 static void xcats_free(vq_parse_defn_part* part) {

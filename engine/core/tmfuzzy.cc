@@ -3,7 +3,9 @@
 ** threshold in percent (80 by default) and the category abbreviations a
 ** fuzzy match is restricted to; and their four forms in definition files
 ** (vocabulary list record, category list record, token record, older
-** definition properties). See vqi_vocab.h.
+** definition properties). See vqi_fuzzy.h.
+**
+** Tested by vocab_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
@@ -12,7 +14,7 @@
 #include "vqi_error.h"
 #include "vqi_rc.h"
 #include "vqi_util.h"
-#include "vqi_vocab.h"
+#include "vqi_fuzzy.h"
 #include "vqi_xml.h"
 
 static const char VQ_MODULE[] = "tmfuzzy";

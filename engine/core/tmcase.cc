@@ -1,10 +1,17 @@
 /*
+** Several layers case texts by locale where no case definition applies
+** (category abbreviations, data-type file names, similarity of texts);
+** keeping the default casing here, at the bottom, gives them one
+** implementation of the Turkish, Azeri and Lithuanian rules.
+**
 ** This file implements the engine's default casing over the character
 ** library: the special-casing language of a locale, upper-casing a text
 ** where no case definition applies (with conversion from and to the session
 ** encoding on request), and the bounded in-place upper- and lower-casing of
 ** buffers by the handle's current locale or a given one. Case definitions
 ** hook into vqi_uppercase_apply once the casing engine provides them.
+**
+** Tested by case_test.cc.
 */
 #include "vqi_case.h"
 
@@ -12,9 +19,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "../core/vqi_encoding.h"
-#include "../core/vqi_error.h"
-#include "../core/vqi_util.h"
+#include "vqi_encoding.h"
+#include "vqi_error.h"
+#include "vqi_util.h"
 #include "syschar.h"
 
 static const char VQ_MODULE[] = "tmcase";

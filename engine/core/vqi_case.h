@@ -13,7 +13,7 @@
 
 #include <stdint.h>
 
-#include "../core/vqi_session.h"
+#include "vqi_session.h"
 
 /* The ENUSA locale, whose plain rules the data-type file names are cased by. */
 #define VQ_LOCALE_ENUSA 29840

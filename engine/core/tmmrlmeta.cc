@@ -18,6 +18,8 @@
 ** continued entry), -300 (unknown key, bad description), -601 (entry or
 ** line too long), the file layer's code for a read failure. Nothing is
 ** recorded here: the root setting returns the result.
+**
+** Tested by meta_test.cc.
 */
 #include <string.h>
 
@@ -28,7 +30,7 @@
 #include "vqi_util.h"
 #include "vqx.h"
 
-static const char VQ_MODULE[] = "tmmeta";
+static const char VQ_MODULE[] = "tmmrlmeta";
 
 /* The metadata file in a knowledge-base root. */
 static const char VQ_META_FILE_NAME[] = "vqx.meta";
@@ -176,7 +178,7 @@ int vqi_mrl_meta_field_set(vq_session* h, const char* key, const char* value, vq
 ** '=', or the store's result. */
 static int meta_entry_process(vq_session* h, const char* entry, vq_mrl_meta* meta) {
   const char* eq = strchr(entry, '=');
-  if (!eq) return VQ_E_CONTENT_302;
+  if (!eq) return VQ_E_META_CONTENT;
   char key[VQ_TRIM_BUFFER_SIZE], value[VQ_TRIM_BUFFER_SIZE];
   meta_trimmed(key, entry, (size_t)(eq - entry));
   meta_trimmed(value, eq + 1, strlen(eq + 1));
@@ -194,7 +196,7 @@ static int meta_file_parse(vq_session* h, vq_file* file, vq_mrl_meta* meta) {
   for (;;) {
     int32_t n = vqi_file_read_line(file, line, sizeof line);
     if (n < 0) return n;
-    if (n == 0) return continued ? VQ_E_CONTENT_302 : 0;
+    if (n == 0) return continued ? VQ_E_META_CONTENT : 0;
     size_t raw = (size_t)n;
     int has_newline = line[raw - 1] == '\n';
     if (!has_newline && raw == sizeof line - 1) {
@@ -246,10 +248,11 @@ int vqi_mrl_meta_read(vq_session* h, const char* root) {
   meta->present = 0;
   if (!root || !*root) return VQ_E_STATE;
   char path[VQ_FILE_PATH_BUFFER];
-  if (vqi_path_join(root, VQ_META_FILE_NAME, path, sizeof path) >= sizeof path) return VQ_E_CONTENT_302;
+  if (vqi_path_join(root, VQ_META_FILE_NAME, path, sizeof path) >= sizeof path)
+    return VQ_E_META_CONTENT;
   vq_file* file = nullptr;
   if (vqi_file_open(nullptr, path, VQ_FILE_XML, VQ_FMODE_READ | VQ_FMODE_COMPLETE, &file) != 0)
-    return VQ_E_CONTENT_302;
+    return VQ_E_META_CONTENT;
   vqi_mrl_meta_clear(meta);
   meta->present = 1;
   int rc = meta_file_parse(h, file, meta);

@@ -1,0 +1,287 @@
+#!/usr/bin/env python3
+"""Writes the export list of tamsel.h from the export table (vq_exports*.def).
+
+The rows of the table are pasted together by macros (`kind##_defn_lock`), so
+a name like vq_parse_defn_owner_get would exist nowhere in the sources but as
+tokens. This script expands the table with the C preprocessor and spells
+every export out in tamsel.h, between the two marker lines, under a one-line
+contract that starts with its name (what it does, the handles it runs on,
+the lock it takes, what it refuses and what it returns), so that a search
+for the name finds both; exports are grouped by the family comment of
+their rows.
+Everything outside the markers is written by hand and kept as it is.
+
+Run from the source tree (or `ninja tamsel_header` in a build folder):
+
+    python3 engine/core/tamsel_gen.py            # rewrites tamsel.h
+    python3 engine/core/tamsel_gen.py --check    # exit 1 when tamsel.h is stale
+
+The C preprocessor is `cc -E` unless the environment names another in CPP
+(for example CPP="clang -E"). The output is deterministic.
+"""
+
+import os
+import re
+import shlex
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+HEADER = os.path.join(HERE, "tamsel.h")
+TABLE = os.path.join(HERE, "vq_exports.def")
+
+BEGIN = "/* ---- Export list: written by tamsel_gen.py from vq_exports*.def; edit the rows, then run it. ---- */"
+END = "/* ---- End of the export list. ---- */"
+
+# The expansion of one row: everything between the two marks, fields split by @@.
+PRELUDE = """
+#include "vq_pp.h"
+#define VQ_GEN_P(p) @@P p
+#define VQ_EXPORT(name, mode, lock, flags, ...) \\
+  @@ROW name @@ mode @@ lock @@ flags VQ_PP_FOR_EACH(VQ_GEN_P, __VA_ARGS__) @@END
+#include "vq_exports.def"
+"""
+
+# Words of export names read out in the contract lines.
+WORDS = {
+    "defn": "definition", "defns": "definitions", "md": "metadata", "mrl": "knowledge base",
+    "vlt": "vault", "xml": "document", "patrn": "pattern-analysis", "stdzn": "standardization",
+    "regexlib": "regex library", "rezizuz": "phonetics rule set", "lang": "language-guess",
+    "guess": "locale-guess", "info": "info", "num": "number", "desc": "description",
+    "cat": "category", "cats": "categories", "vocab": "vocabulary", "rec": "record",
+    "prop": "property", "props": "properties", "dt": "data type", "enc": "encoding",
+    "xcode": "transcoding of", "gram": "grammar", "morph": "morphology", "std": "standard",
+}
+
+# The verb of a name: the last of its words found here.
+VERBS = {
+    "get": "Reads", "set": "Sets", "add": "Adds", "delete": "Deletes", "del": "Deletes",
+    "remove": "Removes", "copy": "Copies", "replace": "Replaces", "create": "Creates",
+    "compare": "Compares", "unload": "Unloads", "load": "Loads", "edit": "Opens for editing",
+    "save": "Saves", "saveas": "Saves under another name", "close": "Closes", "write": "Writes",
+    "init": "Makes", "free": "Frees", "new": "Makes", "check": "Checks", "lock": "Locks",
+    "unlock": "Unlocks", "reload": "Reloads", "begin": "Starts", "next": "Steps",
+    "end": "Ends", "clear": "Clears", "validate": "Validates", "scan": "Scans",
+    "rearrange": "Rearranges", "prepare": "Prepares", "compile": "Compiles",
+    "apply": "Applies", "destroy": "Destroys", "reset": "Resets", "open": "Opens",
+    "read": "Reads", "append": "Appends", "insert": "Inserts", "find": "Finds",
+    "lookup": "Looks up", "rename": "Renames", "move": "Moves", "test": "Tests",
+    "parse": "Parses", "standardize": "Standardizes", "chop": "Chops", "analyze": "Analyzes",
+    "setrec": "Sets", "addrec": "Adds", "getrec": "Reads", "setprop": "Sets",
+    "getprop": "Reads", "run": "Runs", "execute": "Runs", "match": "Matches",
+    "install": "Installs", "refresh": "Refreshes", "sort": "Sorts", "swap": "Swaps",
+}
+
+# Names whose words read badly through the tables above.
+PHRASES = {
+    "xcode_session": "Transcodes a UTF-8 text into the session encoding (out: 1024 bytes)",
+    "xcode_session_len": "Transcodes a UTF-8 text into the session encoding, out of len bytes",
+    "xcode_utf8": "Transcodes a text in the session encoding into UTF-8 (out: 1024 bytes)",
+    "xcode_utf8_len": "Transcodes a text in the session encoding into UTF-8, out of len bytes",
+    "iterator_rc": "Gives the result of the scan behind the iterator",
+    "locale_import": "Loads the data types and definitions of a settings document into the current locale",
+    "locale_guess": "Guesses the locale of a value among a set of locales",
+    "locale_guess_by_index": "Guesses the locale of a value, naming the definition by index",
+    "locale_score": "Scores how well a value fits a locale, definition by name",
+    "locale_score_by_index": "Scores how well a value fits a locale, definition by index",
+    "xml_addprop": "Adds a property to the document",
+    "xml_addref": "Adds a reference to another document",
+    "xml_delref": "Deletes a reference to another document",
+    "xml_detach_ref": "Detaches a referenced document, which the caller then owns",
+    "xml_file_exists": "Finds the file of a document by name (-1 when there is none)",
+    "xml_setrecstring": "Replaces the text of one string field of a record",
+    "guess_defn_implemented_for_locale": "Tells whether the locale-guess definition serves the locale",
+    "chopper_rules_list_count": "Counts the rules of the chopper",
+    "scheme_import_record": "Imports one record into the scheme",
+    "scheme_merge": "Adds the entries of another scheme that the scheme lacks, then sorts it",
+    "scheme_finalize_in_memory": "Prepares a scheme held in memory for lookups",
+    "rezizuz_execute": "Rewrites a value through the phonetics rule set into its sound code",
+}
+
+# Base types whose non-const pointer is written by the export.
+OUT_BASES = {"char", "uint32_t", "int32_t", "uint64_t", "int64_t", "uint16_t", "int16_t",
+             "uint8_t", "int", "double", "float", "size_t"}
+
+
+def norm_type(text):
+    text = " ".join(text.split())
+    return re.sub(r"\s*\*", "*", text)
+
+
+def preprocess():
+    cpp = shlex.split(os.environ.get("CPP", "cc -E"))
+    out = subprocess.run(cpp + ["-x", "c", "-I", HERE, "-"], input=PRELUDE, text=True,
+                         capture_output=True, cwd=HERE)
+    if out.returncode != 0:
+        sys.stderr.write(out.stderr)
+        sys.exit(2)
+    return out.stdout
+
+
+def rows_of(expanded):
+    """(name, mode, lock, flags, params, file, line) per row, in table order."""
+    rows = []
+    current_file, line_no = "", 0
+    for raw in expanded.splitlines():
+        mark = re.match(r'#\s*(\d+)\s+"([^"]*)"', raw)
+        if mark:
+            line_no, current_file = int(mark.group(1)), os.path.basename(mark.group(2))
+            continue
+        for chunk in raw.split("@@ROW")[1:]:
+            body = chunk.split("@@END")[0]
+            head, *params = body.split("@@P")
+            name, mode, lock, flags = [f.strip() for f in head.split("@@")]
+            plist = []
+            for p in params:
+                inner = p.strip()
+                assert inner.startswith("(") and inner.endswith(")"), p
+                fields = [f.strip() for f in inner[1:-1].split(",")]
+                check, ptype, pname = fields[0], ",".join(fields[1:-1]), fields[-1]
+                plist.append((check, norm_type(ptype), pname))
+            rows.append((name, mode, lock, flags, plist, current_file, line_no))
+        line_no += 1
+    return rows
+
+
+def comment_before(path, line):
+    """The text of the last comment that ends before the given line of path."""
+    with open(os.path.join(HERE, path)) as f:
+        lines = f.read().splitlines()[: line - 1]
+    end = None
+    for i in range(len(lines) - 1, -1, -1):
+        if lines[i].rstrip().endswith("*/"):
+            end = i
+            break
+    if end is None:
+        return ""
+    start = end
+    while start > 0 and "/*" not in lines[start]:
+        start -= 1
+    text = "\n".join(lines[start:end + 1])
+    text = re.sub(r"^\s*/\*+", "", text)
+    text = re.sub(r"\*+/\s*$", "", text)
+    words = []
+    for ln in text.splitlines():
+        ln = re.sub(r"^\s*\*+ ?", "", ln).strip()
+        if ln:
+            words.append(ln)
+    return " ".join(words)
+
+
+def phrase(name):
+    if name in PHRASES:
+        return PHRASES[name]
+    words = name.split("_")
+    if "is" in words[1:]:
+        at = words.index("is", 1)
+        return "Tells whether the %s is %s" % (read_words(words[:at]), read_words(words[at + 1:]))
+    verb_at = None
+    for i in range(len(words) - 1, -1, -1):
+        if words[i] in VERBS:
+            verb_at = i
+            break
+    if verb_at is None:
+        return "Runs the %s" % read_words(words)
+    verb, obj, qual = words[verb_at], words[:verb_at], words[verb_at + 1:]
+    if verb == "get" and obj[-1:] == ["count"]:
+        return "Counts the %s%s" % (read_words(obj[:-1]) or "items", tail(qual))
+    if not obj:
+        return VERBS[verb] + tail(qual)
+    return "%s the %s%s" % (VERBS[verb], read_words(obj), tail(qual))
+
+
+def read_words(words):
+    return " ".join(WORDS.get(w, w) for w in words)
+
+
+def tail(qual):
+    return (" " + " ".join(qual)) if qual else ""
+
+
+def contract(row):
+    name, mode, lock, flags, params, _, _ = row
+    parts = [phrase(name) + "."]
+    handles = {"VQ_MODE_ANY": "Any handle", "VQ_MODE_EDIT": "Edit handles only (-501)",
+               "VQ_MODE_RUNTIME": "Run-time handles only (-500)"}[mode]
+    parts.append(handles + (", shared lock" if lock == "1" else ", no lock") +
+                  (", keeps the previous error list" if flags == "VQ_FRAME_KEEP_ERRORS" else "") +
+                  ".")
+    nulls = [p[2] for p in params if p[0] == "N"]
+    if nulls:
+        parts.append("Null %s: -802." % ", ".join(nulls))
+    outs = [p[2] for p in params if is_out(p[1])]
+    if outs:
+        parts.append("Returns 0 and fills %s, or a code." % ", ".join(outs))
+    else:
+        parts.append("Returns 0 or a code.")
+    return " ".join(parts)
+
+
+def is_out(ptype):
+    if ptype.startswith("const "):
+        return False
+    if ptype.endswith("**"):
+        return True
+    return ptype.endswith("*") and ptype[:-1] in OUT_BASES
+
+
+def declaration(row):
+    name, _, _, _, params, _, _ = row
+    args = "".join(", %s %s" % (p[1], p[2]) for p in params)
+    return "VQ_API int vq_%s(vq_session* handle%s);" % (name, args)
+
+
+def wrap_comment(text, width=100):
+    lines, line = [], "/*"
+    for w in text.split():
+        if len(line) + 1 + len(w) > width - 3:
+            lines.append(line)
+            line = "**"
+        line += " " + w
+    lines.append(line + " */")
+    return "\n".join(lines)
+
+
+def export_list(rows):
+    out = [BEGIN, ""]
+    group = None
+    for row in rows:
+        key = (row[5], comment_before(row[5], row[6]))
+        if key != group:
+            group = key
+            out.append("/* ======== %s ======== */" % row[5])
+            if key[1]:
+                out.append(wrap_comment(key[1]))
+        out.append("/* vq_%s: %s */" % (row[0], contract(row)))
+        out.append(declaration(row))
+    out += ["", END]
+    return "\n".join(out)
+
+
+def render():
+    with open(HEADER) as f:
+        text = f.read()
+    if BEGIN not in text or END not in text:
+        sys.stderr.write("tamsel.h has lost its export-list markers\n")
+        sys.exit(2)
+    head, rest = text.split(BEGIN, 1)
+    _, foot = rest.split(END, 1)
+    return text, head + export_list(rows_of(preprocess())) + foot
+
+
+def main():
+    old, new = render()
+    if "--check" in sys.argv[1:]:
+        if old != new:
+            sys.stderr.write("engine/core/tamsel.h is not what tamsel_gen.py writes from the "
+                             "export table; run: python3 engine/core/tamsel_gen.py\n")
+            return 1
+        return 0
+    if old != new:
+        with open(HEADER, "w") as f:
+            f.write(new)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
