@@ -6,12 +6,13 @@ BUILD      ?= build
 TEST_BUILD ?= build-test
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
+BENCH_SUMMARY ?= $(abspath $(BUILD))/bench-summary.tsv
 JOBS       ?= $(shell nproc)
 
 PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev \
            libicu-dev libexpat1-dev libpcre2-dev
 # Only the benchmarks' comparisons with other implementations use these.
-BENCH_PACKAGES = python3-jellyfish python3-nameparser
+BENCH_PACKAGES = python3-jellyfish python3-nameparser wamerican
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -56,9 +57,15 @@ bench:
 	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(BENCH_PACKAGES)"
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVQ_BUILD_TESTS=OFF
 	ninja -C $(BUILD)
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat $$b; done
+	@rm -f $(BENCH_SUMMARY)
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) \
+	  VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat $$b; done
 	PATH="$(abspath $(BUILD))/engine:$$PATH" VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat \
+	  VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) \
 	  /usr/bin/python3 bench/parse_nameparser.py $(BUILD)/engine/libtamsl98.so $(BUILD)/samples/kb
+	@echo; echo "Summary (rates per second; ratio = engine / peer)"
+	@( printf 'operation\tengine\tpeer\tpeer rate\tratio\tgoal\n'; cat $(BENCH_SUMMARY) ) | \
+	  awk -F '\t' '{ printf "%-44s %12s  %-28s %12s  %7s  %6s\n", $$1, $$2, $$3, $$4, $$5, $$6 }'
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD)

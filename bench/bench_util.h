@@ -162,17 +162,19 @@ inline void print_peak_rss(const char* program) {
 
 // Prints one comparison and adds it to the summary file that VQ_BENCH_SUMMARY
 // names (make bench prints that file as one table at the end). goal is the
-// smallest ratio aimed at.
+// smallest ratio aimed at; none when 0.
 inline void report(const char* operation, const Comparison& c, const char* peer, double goal) {
-  printf("%-44s engine %12.0f/s  %-28s %12.0f/s  ratio %.2fx (goal %.2fx)\n", operation, c.engine,
-         peer, c.peer, c.ratio(), goal);
+  char aim[32] = "-";
+  if (goal > 0) snprintf(aim, sizeof aim, "%.2fx", goal);
+  printf("%-44s engine %12.0f/s  %-28s %12.0f/s  ratio %.2fx (goal %s)\n", operation, c.engine,
+         peer, c.peer, c.ratio(), aim);
   fflush(stdout);
   const char* summary = getenv("VQ_BENCH_SUMMARY");
   if (!summary || !summary[0]) return;
   std::ofstream f(summary, std::ios::app);
   char line[512];
-  snprintf(line, sizeof line, "%s\t%.0f\t%s\t%.0f\t%.2f\t%.2f\n", operation, c.engine, peer, c.peer,
-           c.ratio(), goal);
+  snprintf(line, sizeof line, "%s\t%.0f\t%s\t%.0f\t%.2fx\t%s\n", operation, c.engine, peer,
+           c.peer, c.ratio(), aim);
   f << line;
 }
 
