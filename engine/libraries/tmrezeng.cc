@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <new>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -642,9 +643,12 @@ int vqi_phx_do_check(vq_session* h, uint32_t letter, const vq_phx_check* check) 
 ** below the markers. */
 #define PHX_OTHER_LETTER 0x0FFFFFFEu
 
-/* At most this many steps (states times symbols) are tabled; a tree that
-** needs more is walked. */
-#define PHX_TABLE_MAX_STEPS (1u << 20)
+/* At most this many states, steps (states times symbols) and child checks
+** go into a table; a tree that needs more is walked, so that compiling a
+** library whose partial matches combine in very many ways stays quick. */
+#define PHX_TABLE_MAX_STATES 1024u
+#define PHX_TABLE_MAX_STEPS (1u << 17)
+#define PHX_TABLE_MAX_CHECKS (1u << 21)
 
 /* One step: the state reached and the grabs made, grabs[grab_at ..
 ** grab_at + grab_count - 1] in the order the walk makes them. */
@@ -707,61 +711,107 @@ static void group_keep(const std::vector<const vq_phx_raw_rule*>& group,
     if (i == b || group[i]->derived) out->push_back(group[i]);
 }
 
+/* A hash of a list of pins, for the states of a table being built. */
+struct pins_hash {
+  size_t operator()(const std::vector<const vq_phx_check*>& pins) const {
+    size_t hash = pins.size();
+    for (const vq_phx_check* p : pins) hash = hash * 1000003u ^ (size_t)(uintptr_t)p;
+    return hash;
+  }
+};
+
+/* Collects the nodes below node, in tree order. */
+static void tree_nodes(const vq_phx_check* node, std::vector<const vq_phx_check*>* out) {
+  for (uint32_t i = 0; i < node->child_count; i++) {
+    out->push_back(&node->children[i]);
+    tree_nodes(&node->children[i], out);
+  }
+}
+
 /* Builds the table of a compiled tree, or none when it would need more
 ** than PHX_TABLE_MAX_STEPS steps or memory runs out. */
 static vq_phx_table* table_make(const vq_phx_check* root) {
   vq_phx_table* t = new (std::nothrow) vq_phx_table();
   if (!t) return NULL;
   try {
-    /* The symbols and the letter each stands for. */
+    /* The symbols and the letter each stands for: the named letters that
+    ** pass the same checks share one, and the other letters share the one
+    ** of PHX_OTHER_LETTER. */
     std::vector<uint32_t> named;
     named_letters(root, &named);
     std::sort(named.begin(), named.end());
     named.erase(std::unique(named.begin(), named.end()), named.end());
+    std::vector<const vq_phx_check*> nodes;
+    tree_nodes(root, &nodes);
+    std::map<std::vector<bool>, uint32_t> by_checks;
     std::vector<uint32_t> stand_for;
-    for (uint32_t l : named)
-      if (l != VQ_PHX_BOW && l != VQ_PHX_EOW && l != VQ_PHX_ANY_LETTER) stand_for.push_back(l);
-    t->symbol_other = (uint32_t)stand_for.size();
-    stand_for.push_back(PHX_OTHER_LETTER);
-    t->symbol_bow = (uint32_t)stand_for.size();
-    stand_for.push_back(VQ_PHX_BOW);
-    t->symbol_eow = (uint32_t)stand_for.size();
-    stand_for.push_back(VQ_PHX_EOW);
-    t->symbol_any = (uint32_t)stand_for.size();
-    stand_for.push_back(VQ_PHX_ANY_LETTER);
-    t->symbols = (uint32_t)stand_for.size();
+    auto symbol_of = [&](uint32_t letter) {
+      std::vector<bool> passes(nodes.size());
+      for (size_t i = 0; i < nodes.size(); i++) passes[i] = check_passes(letter, nodes[i]) != 0;
+      auto found = by_checks.emplace(std::move(passes), (uint32_t)stand_for.size());
+      if (found.second) stand_for.push_back(letter);
+      return found.first->second;
+    };
+    t->symbol_other = symbol_of(PHX_OTHER_LETTER);
     for (uint32_t l = 0; l < 256; l++) t->low[l] = t->symbol_other;
-    for (uint32_t s = 0; s < t->symbol_other; s++) {
-      if (stand_for[s] < 256) {
-        t->low[stand_for[s]] = s;
+    for (uint32_t l : named) {
+      if (l == VQ_PHX_BOW || l == VQ_PHX_EOW || l == VQ_PHX_ANY_LETTER) continue;
+      uint32_t symbol = symbol_of(l);
+      if (l < 256) {
+        t->low[l] = symbol;
       } else {
-        t->letters.push_back(stand_for[s]);
-        t->letter_symbols.push_back(s);
+        t->letters.push_back(l);
+        t->letter_symbols.push_back(symbol);
       }
     }
+    t->symbol_bow = symbol_of(VQ_PHX_BOW);
+    t->symbol_eow = symbol_of(VQ_PHX_EOW);
+    t->symbol_any = symbol_of(VQ_PHX_ANY_LETTER);
+    t->symbols = (uint32_t)stand_for.size();
+    /* Per node that goes on (the root and every node of children) and per
+    ** symbol, the children the symbol passes, in their order. */
+    std::unordered_map<const vq_phx_check*, uint32_t> slot_of;
+    std::vector<uint32_t> pass_at;  /* slot * symbols + symbol: first of its children */
+    std::vector<const vq_phx_check*> passing;
+    nodes.insert(nodes.begin(), root);
+    for (const vq_phx_check* node : nodes) {
+      if (!node->child_count && node != root) continue;
+      slot_of[node] = (uint32_t)(pass_at.size() / t->symbols);
+      for (uint32_t symbol = 0; symbol < t->symbols; symbol++) {
+        pass_at.push_back((uint32_t)passing.size());
+        for (uint32_t k = 0; k < node->child_count; k++)
+          if (check_passes(stand_for[symbol], &node->children[k]))
+            passing.push_back(&node->children[k]);
+      }
+    }
+    pass_at.push_back((uint32_t)passing.size());
     /* The states, from none, each step walked as a run walks it. */
     std::vector<std::vector<const vq_phx_check*>> states(1);
-    std::map<std::vector<const vq_phx_check*>, uint32_t> ids;
+    std::unordered_map<std::vector<const vq_phx_check*>, uint32_t, pins_hash> ids;
     ids[states[0]] = 0;
-    std::vector<const vq_phx_check*> visit, made;
+    std::vector<const vq_phx_check*> made;
     std::vector<const vq_phx_raw_rule*> group;
+    uint64_t checks = 0;
     for (uint32_t state = 0; state < states.size(); state++) {
-      if ((uint64_t)states.size() * t->symbols > PHX_TABLE_MAX_STEPS) {
+      if (states.size() > PHX_TABLE_MAX_STATES ||
+          (uint64_t)states.size() * t->symbols > PHX_TABLE_MAX_STEPS ||
+          checks > PHX_TABLE_MAX_CHECKS) {
         delete t;
         return NULL;
       }
       for (uint32_t symbol = 0; symbol < t->symbols; symbol++) {
-        visit.assign(1, root);
-        visit.insert(visit.end(), states[state].begin(), states[state].end());
         made.clear();
         group.clear();
-        for (const vq_phx_check* node : visit)
-          for (uint32_t k = 0; k < node->child_count; k++) {
-            const vq_phx_check* child = &node->children[k];
-            if (!check_passes(stand_for[symbol], child)) continue;
+        for (size_t v = 0; v <= states[state].size(); v++) {
+          const vq_phx_check* node = v == 0 ? root : states[state][v - 1];
+          size_t at = (size_t)slot_of[node] * t->symbols + symbol;
+          for (uint32_t k = pass_at[at]; k < pass_at[at + 1]; k++) {
+            const vq_phx_check* child = passing[k];
+            checks++;
             if (child->rule) group.push_back(child->rule);
             if (child->child_count) made.push_back(child);
           }
+        }
         phx_step step = {0, (uint32_t)t->grabs.size(), 0};
         group_keep(group, &t->grabs);
         step.grab_count = (uint32_t)(t->grabs.size() - step.grab_at);
@@ -1012,6 +1062,10 @@ typedef struct phx_run {
   int tracing;
   int64_t budget; /* rewinds left */
   uint32_t state; /* with a step table: the state the run stands at */
+  /* With a step table: its parts, read at every step. */
+  const vq_phx_table* table;
+  const phx_step* steps;
+  const vq_phx_raw_rule* const* grabs;
 } phx_run;
 
 static const char PHX_RUN_FN[] = "phx_internal_execute";
@@ -1080,12 +1134,12 @@ static int step_walk(phx_run* run, uint32_t letter, uint32_t top) {
 
 /* The same step through the library's step table. 0 or -1. */
 static inline int step_table(phx_run* run, uint32_t letter, uint32_t top) {
-  const vq_phx_table* t = run->lib->table;
-  const phx_step* step = &t->steps[(size_t)run->state * t->symbols + table_symbol(t, letter)];
-  const vq_phx_raw_rule* const* grabs = t->grabs.data() + step->grab_at;
+  const vq_phx_table* t = run->table;
+  const phx_step* step = &run->steps[(size_t)run->state * t->symbols + table_symbol(t, letter)];
+  run->state = step->next;
+  const vq_phx_raw_rule* const* grabs = run->grabs + step->grab_at;
   for (uint32_t i = 0; i < step->grab_count; i++)
     if (grab_add(run->ctx, grabs[i], top) < 0) return VQ_E_GENERIC;
-  run->state = step->next;
   return 0;
 }
 
@@ -1223,9 +1277,16 @@ static int phx_internal_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz
   if (ctx->grabs.count || ctx->grab_ends.count || ctx->output.count || ctx->pending.count ||
       ctx->pins.active)
     return VQ_E_STATE;
-  phx_run run = {h, lib, ctx, VQI_TRACING(h), 2 * (int64_t)lib->rule_count * (int64_t)ctx->input.count, 0};
+  phx_run run = {h, lib, ctx, VQI_TRACING(h),
+                 2 * (int64_t)lib->rule_count * (int64_t)ctx->input.count, 0,
+                 NULL, NULL, NULL};
   if (run.tracing) vqi_trace(h, 0, VQ_MODULE, PHX_RUN_FN, "Maximum rewinds: %d", (int)run.budget);
   const int tabled = lib->table && !run.tracing;
+  if (tabled) {
+    run.table = lib->table;
+    run.steps = lib->table->steps.data();
+    run.grabs = lib->table->grabs.data();
+  }
   while (ctx->input.count) {
     uint32_t letter = ctx->input.items[--ctx->input.count];
     if (run.tracing)
