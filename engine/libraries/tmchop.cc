@@ -571,6 +571,22 @@ static int piece_cut(vq_session* h, vq_chop_context* area, const unsigned char* 
   if (rc < 0) return rc;
   uint32_t bytes = 0, chars = 0, want = end - start;
   while (bytes < want) {
+    /* A run of ASCII bytes is copied at once; each but a zero byte is a
+    ** character. */
+    uint32_t run = 0, zeros = 0;
+    while (bytes + run < want && text[start + bytes + run] < 0x80)
+      zeros += text[start + bytes + run++] == 0;
+    if (run) {
+      memcpy(piece->text + bytes, text + start + bytes, run);
+      if (code != VQ_CHOP_CODE_SUPPRESSED) {
+        assert(*text_length + run <= VQ_CHOP_TEXT_MAX);
+        memcpy(result->text + *text_length, text + start + bytes, run);
+        *text_length += run;
+      }
+      bytes += run;
+      chars += run - zeros;
+      continue;
+    }
     uint32_t cp = 0;
     uint32_t len = decode(text, start + bytes, n, &cp);
     assert(start + bytes + len <= n);
