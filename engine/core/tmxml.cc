@@ -13,7 +13,6 @@
 */
 #include <assert.h>
 #include <stdint.h>
-#include <stddef.h>
 #include <string.h>
 
 #include "basecore.h"
@@ -102,9 +101,6 @@ static void xml_unsorted(vq_xml* doc) { doc->flags &= ~(VQ_XML_FLAG_SORTED | XML
 ** The string pool
 */
 
-/* The data bytes of a document's first pool block. */
-#define XML_POOL_FIRST_BLOCK 2048u
-
 /* See vqi_xml.h. Requests up to a block are rounded to 8 bytes and cut from
 ** the last block, or from a new one chained after it; larger ones get a
 ** piece of their own on the list of big allocations. */
@@ -127,16 +123,11 @@ void* vqi_xml_pool_alloc(vq_xml* doc, size_t size) {
   size_t rounded = (size + 7) & ~(size_t)7;
   if (rounded == 0) rounded = 8;
   vq_xml_pool_block* block = pool->last_block;
-  if (!block || block->capacity - block->used < rounded) {
-    uint32_t capacity = block ? block->capacity * 2 : XML_POOL_FIRST_BLOCK;
-    while (capacity < rounded) capacity *= 2;
-    if (capacity > VQ_XML_POOL_BLOCK_SIZE) capacity = VQ_XML_POOL_BLOCK_SIZE;
-    block = (vq_xml_pool_block*)xml_piece(doc->mem,
-                                          offsetof(vq_xml_pool_block, data) + capacity);
+  if (!block || VQ_XML_POOL_BLOCK_SIZE - block->used < rounded) {
+    block = (vq_xml_pool_block*)xml_piece(doc->mem, sizeof(vq_xml_pool_block));
     if (!block) return NULL;
     block->next = NULL;
     block->used = 0;
-    block->capacity = capacity;
     if (pool->last_block)
       pool->last_block->next = block;
     else

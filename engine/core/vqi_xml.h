@@ -111,13 +111,10 @@ typedef struct vq_xml_rec {
   vq_xml_field* fields;        /* exactly width entries in the pool, or none */
 } vq_xml_rec;
 
-/* A block of the pool: the first of a document is small and each next one
-** twice the last, up to VQ_XML_POOL_BLOCK_SIZE, so that a small document
-** takes little memory to read; the piece holds capacity bytes of data. */
 typedef struct vq_xml_pool_block {
   struct vq_xml_pool_block* next;
   uint32_t used;               /* bytes of data handed out */
-  uint32_t capacity;           /* bytes of data the block holds */
+  uint32_t reserved;
   alignas(8) unsigned char data[VQ_XML_POOL_BLOCK_SIZE];
 } vq_xml_pool_block;
 
