@@ -14,6 +14,7 @@ TSAN_TESTS = engine_parse_test engine_stand_parse_test engine_lr_test engine_pfa
              engine_regex_rule_test engine_session_test engine_parse_opt_test
 TSAN_FILTER = *Clone*:*Parallel*:*Concurrent*:*Threads*
 FUZZ_SECONDS ?= 20
+BENCH_SUMMARY ?= $(abspath $(BUILD))/bench-summary.tsv
 JOBS       ?= $(shell nproc)
 
 PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev \
@@ -82,9 +83,15 @@ bench:
 	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(BENCH_PACKAGES)"
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVQ_BUILD_TESTS=OFF
 	ninja -C $(BUILD)
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat $$b; done
+	@rm -f $(BENCH_SUMMARY)
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) \
+	  VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat $$b; done
 	PATH="$(abspath $(BUILD))/engine:$$PATH" VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat \
+	  VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) \
 	  /usr/bin/python3 bench/parse_nameparser.py $(BUILD)/engine/libtamsl98.so $(BUILD)/samples/kb
+	@echo; echo "Summary (rates per second; ratio = engine / peer)"
+	@( printf 'operation\tengine\tpeer\tpeer rate\tratio\tgoal\n'; cat $(BENCH_SUMMARY) ) | \
+	  awk -F '\t' '{ printf "%-44s %12s  %-28s %12s  %7s  %6s\n", $$1, $$2, $$3, $$4, $$5, $$6 }'
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

@@ -1,81 +1,115 @@
-// Chopping 1,000-byte and 50-byte values with choppers of 0, 5 and 50
-// rules (regular-expression rules with split marks, some guarded by
-// prerequisites over flags), through the chop engine with the handle's work
-// area, as every run-time caller reaches it. Values per second are printed
-// as the "items_per_second" counter.
-#include <benchmark/benchmark.h>
+// Chopping through the public call (vq_chop_string with the sample
+// knowledge base's address chopper enusa_words: its character table and
+// rules) over 10,000 distinct addresses and over 2,000 values of 1000
+// characters, beside a plain C split on the same separators (white space
+// and the table's separator characters) over the same values.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "bench_util.h"
-#include "vqi_chop.h"
+#include "vqi_encoding.h"
 
 namespace {
 
-const char* const kPatterns[] = {
-    "[0-9]+",           "(?i)apt",         "(?i)suite",        "(?<=[0-9])(?=[a-z])",
-    "(?i)p\\.?o\\.?",   "#[0-9]+",         "(?i)mc(?=[a-z])",  "(?i)st\\.",
-    "(?i)ave?\\b",      "(?i)n(orth)?e",   "[A-Z]{2}(?=[0-9])", "(?i)c/o",
-};
-
-// A chopper record of the whitespace-only kind with `rules` rules.
-vq_chopper* make_chopper(vq_session* h, int rules) {
-  vq_chopper* c = nullptr;
-  if (vqi_chopper_builtin_create(-2, &c) != 0) abort();
-  c->rules.rules_enabled = rules > 0;
-  for (int i = 0; i < rules; i++) {
-    const char* pattern = kPatterns[i % (sizeof kPatterns / sizeof kPatterns[0])];
-    const char* prereq = i % 3 == 1 ? "!SEEN" : i % 3 == 2 ? "SEEN | NUM" : "";
-    const char* flags = i % 2 ? "SEEN" : "NUM";
-    uint32_t id = 0;
-    if (vqi_chopper_rule_create(h, c, VQ_CHOPPER_METHOD_REGEX, pattern, nullptr, nullptr, 0,
-                                prereq, flags, 1 + (uint32_t)(i % 3), "", &id) != 0)
-      abort();
-  }
-  return c;
+// A generated address: house number (sometimes run into the street name),
+// street, unit, town, state and ZIP code.
+std::string address(uint32_t i) {
+  static const char* streets[] = {"Baker St.", "Park Avenue", "Oak Road", "Elm Drive",
+                                  "North-East Lane", "Court St", "Hill Place", "Lake Parkway",
+                                  "Mill Terrace", "Cedar Square", "Maple Blvd.", "Pine Way"};
+  static const char* units[] = {"Apt12", "Suite 300", "#4", "Unit 7B", "", "Ste5", "Apt. 3"};
+  static const char* towns[] = {"Springfield", "Riverton", "Fairview", "Georgetown",
+                                "Ashland", "Clinton", "Madison", "Franklin"};
+  static const char* states[] = {"IL", "NY", "CA", "TX", "OH", "WA"};
+  uint32_t x = i * 2654435761u + 97;
+  char text[200];
+  snprintf(text, sizeof text, "%u%s%s %s, %s; %s (%s) %05u", 1 + x % 9973, (x >> 9) % 4 ? " " : "",
+           streets[(x >> 3) % 12], units[(x >> 7) % 7], towns[(x >> 11) % 8],
+           states[(x >> 15) % 6], i % 3 ? "USA" : "c/o Smith & Sons", (x >> 17) % 99999);
+  return text;
 }
 
-std::string value_of(size_t bytes) {
-  static const char kText[] =
-      "Dr. Mary-Ann McNeil 221Baker St. Apt12 P.O. Box 1234 Springfield IL62704 c/o "
-      "Smith & Sons #12 North East Avenue Suite 300 ";
-  std::string v;
-  while (v.size() < bytes) v += kText;
-  v.resize(bytes);
-  return v;
+// The separators of the sample chopper's table (ASCII ones) and white
+// space.
+bool separator(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ';' || c == ':' ||
+         c == '.' || c == '-' || c == '/' || c == '&' || c == '#' || c == '(' || c == ')';
 }
 
-void BM_Chop(benchmark::State& state) {
-  vq_session* h = vqbench::open_handle("vqbench-chop");
-  vq_chopper* c = make_chopper(h, (int)state.range(1));
-  std::string value = value_of((size_t)state.range(0));
-  size_t words = 0;
-  for (auto _ : state) {
-    vq_chop_result r;
-    if (vqi_chopper_chop_record(h, nullptr, c, value.c_str(), &r, nullptr) != 0) abort();
-    words += (size_t)vqi_chop_pieces_count(&r.words);
-    vqi_chop_result_free(&r);
+// The plain split: the words between separators copied into the buffers.
+int split(const char* s, char** out, int room) {
+  int n = 0;
+  while (*s && n < room) {
+    while (*s && separator((unsigned char)*s)) s++;
+    const char* start = s;
+    while (*s && !separator((unsigned char)*s)) s++;
+    if (s > start) {
+      memcpy(out[n], start, (size_t)(s - start));
+      out[n][s - start] = 0;
+      n++;
+    }
   }
-  benchmark::DoNotOptimize(words);
-  state.SetItemsProcessed(state.iterations());
-  state.SetBytesProcessed(state.iterations() * state.range(0));
-  vqi_chopper_rules_free_h(h, &c->rules);
-  vqi_chopper_builtin_free(c);
-  vq_close(h);
+  return n;
 }
 
 }  // namespace
 
-BENCHMARK(BM_Chop)
-    ->ArgNames({"bytes", "rules"})
-    ->Args({1000, 0})
-    ->Args({1000, 5})
-    ->Args({1000, 50})
-    ->Args({50, 0})
-    ->Args({50, 5})
-    ->Args({50, 50});
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  vq_session* h = vqbench::sample_kb_handle("vqbench-chop");
+  vq_session_encoding_set(h, VQ_ENCODING_UTF8);
+  int32_t chopper = -1;
+  if (vq_chopper_load(h, "enusa_words", &chopper) < 0) {
+    fprintf(stderr, "bench_chop: the chopper enusa_words does not load\n");
+    return 1;
+  }
+  constexpr int kRoom = 1024;
+  std::vector<std::vector<char>> storage(kRoom, std::vector<char>(VQ_EXPORT_SHORT_BUFFER));
+  std::vector<char*> out;
+  for (auto& b : storage) out.push_back(b.data());
+  std::vector<std::string> short_values, long_values;
+  for (uint32_t i = 0; i < 10000; i++) short_values.push_back(address(i));
+  for (uint32_t i = 0, n = 0; i < 2000; i++) {
+    std::string v;
+    while (v.size() < 1000) v += address(100000 + n++) + " ";
+    v.resize(1000);
+    long_values.push_back(v);
+  }
+  for (int i = 1; i < argc; i++)
+    if (strncmp(argv[i], "--dump=", 7) == 0) {
+      FILE* f = fopen(argv[i] + 7, "w");
+      if (!f) return 1;
+      for (const auto* values : {&short_values, &long_values})
+        for (const std::string& s : *values) {
+          int32_t n = kRoom;
+          int rc = vq_chop_string(h, chopper, s.c_str(), out.data(), &n);
+          fprintf(f, "%d", rc);
+          for (int32_t k = 0; rc >= 0 && k < n; k++) fprintf(f, "|%s", out[k]);
+          fputc('\n', f);
+        }
+      fclose(f);
+    }
+  size_t sink = 0;
+  for (const auto* values : {&short_values, &long_values}) {
+    auto engine = [&] {
+      for (const std::string& s : *values) {
+        int32_t n = kRoom;
+        if (vq_chop_string(h, chopper, s.c_str(), out.data(), &n) < 0) abort();
+        sink += (size_t)n;
+      }
+    };
+    auto peer = [&] {
+      for (const std::string& s : *values) sink += (size_t)split(s.c_str(), out.data(), kRoom);
+    };
+    vqbench::report(values == &short_values ? "chop, 10k addresses" : "chop, 1000-character values",
+                    vqbench::compare_rates(engine, peer, values->size()),
+                    "plain C split", 0.3);
+  }
+  if (sink == 1) printf(" ");
+  vq_chopper_unload(h, chopper);
+  vqbench::print_peak_rss("bench_chop");
+  return 0;
+}

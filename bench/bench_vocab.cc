@@ -1,157 +1,90 @@
-// A 50,000-word vocabulary: its load from a compiled file (read, decode
-// and model build), exact lookups of words that are in it and of words that
-// are not, and fuzzy lookups (threshold 80) of misspelt words and of words
-// that find nothing.
-#include <benchmark/benchmark.h>
-
+// Exact vocabulary lookup over the 73,000-odd distinct upper-cased words of
+// Debian's American English list (wamerican), in a vocabulary made through
+// the public calls (vq_vocabulary_create, vq_vocab_edit_word_set,
+// vq_vocab_edit_prepare), beside std::unordered_map<std::string, int> over
+// the same words. The probes are every word in a shuffled order and as many
+// words that are not in the list; both sides find the same ones.
+// Vocabularies have no public exact lookup: the engine's own lookup
+// (vqi_vocab_word_find, which chopping, parsing and standardization use) is
+// timed.
+#include <ctype.h>
+#include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bench_util.h"
-#include "vqi_encoding.h"
 #include "vqi_vocab.h"
-#include "vqi_xml.h"
 
-namespace {
-
-constexpr int kWords = 50000;
-
-// Pronounceable words: syllables drawn from a fixed generator, then a
-// letter code of the word's number.
-std::string word_of(uint32_t n) {
-  static const char* syl[] = {"BA", "KER", "SON", "MIL", "TON", "RO", "BERT", "LA", "NE", "VAN",
-                              "DER", "WOOD", "HAR", "RIS", "MOR", "GAN", "STE", "PHEN", "AL",
-                              "LEN", "CAR", "TER", "JO", "NES", "SMI", "TH", "WIL", "KIN"};
-  std::string w;
-  uint32_t x = n * 2654435761u + 12345u;
-  int parts = 2 + (int)(x % 3);
-  for (int i = 0; i < parts; i++) {
-    w += syl[x % 28];
-    x = x * 1103515245u + 12345u;
+int main() {
+  std::set<std::string> unique;
+  for (std::string w : vqbench::dictionary_words(200000)) {
+    if (w.find('\'') != std::string::npos) continue;
+    for (char& c : w)
+      if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+    unique.insert(w);
   }
-  // A letter code of n keeps every word distinct.
-  for (uint32_t k = n; k > 0 || w.size() < 6; k /= 26) {
-    w += (char)('A' + k % 26);
-    if (k == 0) break;
+  if (unique.size() < 50000) {
+    fprintf(stderr, "bench_vocab: the word list (Debian wamerican) is missing\n");
+    return 1;
   }
-  return w;
-}
+  std::vector<std::string> words(unique.begin(), unique.end());
+  vq_session* h = vqbench::edit_handle("vqbench-vocab");
+  int32_t index = -1;
+  if (vq_vocabulary_create(h, &index) != 0 || vq_vocab_edit_numcategories_set(h, index, 1) != 0 ||
+      vq_vocab_edit_category_set(h, index, 0, "WORD", "Word") != 0 ||
+      vq_vocab_edit_numwords_set(h, index, (int32_t)words.size()) != 0)
+    abort();
+  for (size_t i = 0; i < words.size(); i++)
+    if (vq_vocab_edit_word_set(h, index, (int32_t)i, words[i].c_str(), 1) != 0 ||
+        vq_vocab_edit_wordcat_set(h, index, (int32_t)i, 0, "WORD", 10 + (int32_t)(i % 80)) != 0)
+      abort();
+  if (vq_vocab_edit_prepare(h, index) != 0) abort();
+  vq_vocab* vocab = nullptr;
+  if (vqi_vocab_get(h, (uint32_t)index, &vocab) != 0) abort();
 
-struct Fixture {
-  vq_session* h = nullptr;
-  std::string path;
-  vq_vocab vocab;
-  std::vector<std::string> hits, misses, near, far;
-  Fixture() {
-    h = vqbench::open_handle("vqbench-vocab");
-    memset(&vocab, 0, sizeof vocab);
-    vq_xml* doc = nullptr;
-    vq_xml* cats = nullptr;
-    vqi_xml_create(h, VQ_VOCAB_FILE_TYPE, VQ_VOCAB_FILE_VERSION, &doc);
-    vqi_xml_create(h, VQ_VOCAB_CAT_FILE_TYPE, VQ_VOCAB_FILE_VERSION, &cats);
-    vqi_xml_addcol(h, cats, VQ_VOCAB_COL_CATNAME, VQ_XML_TYPE_STRING);
-    const char* abbrevs[] = {"GIVEN", "SURNAME", "STREET", "CITY"};
-    for (const char* a : abbrevs) {
-      vq_xml_field f;
-      f.type = VQ_XML_TYPE_STRING;
-      f.text = (char*)a;
-      vqi_xml_addrec(h, cats, a, nullptr, &f);
-    }
-    vqi_xml_addref(h, doc, VQ_VOCAB_CAT_FILE_TYPE, VQ_XML_REF_EMBEDDED, cats);
-    vqi_xml_addcol(h, doc, VQ_VOCAB_COL_LIKELIHOOD, VQ_XML_TYPE_INT);
-    vqi_xml_addcol(h, doc, VQ_VOCAB_COL_ABBREV, VQ_XML_TYPE_STRING);
-    vqi_xml_addprop(h, doc, "Locale Code", "29840");
-    vqi_xml_addprop(h, doc, "Locale ISO Code", "ENUSA");
-    vqi_xml_addprop(h, doc, "Locale Description", "English (United States)");
-    for (int i = 0; i < kWords; i++) {
-      std::string w = word_of((uint32_t)i);
-      for (int k = 0; k < 1 + i % 2; k++) {
-        vq_xml_field fs[2];
-        fs[0].type = VQ_XML_TYPE_INT;
-        fs[0].number = 10 + 20 * ((i + k) % 5);
-        fs[1].type = VQ_XML_TYPE_STRING;
-        fs[1].text = (char*)abbrevs[(i + k) % 4];
-        vqi_xml_addrec(h, doc, w.c_str(), nullptr, fs);
-      }
-    }
-    vqi_xml_recs_sort(h, doc, nullptr);
-    // A word generated twice becomes one entry with the pairs of both.
-    path = (vqbench::temp_dir("vqbench-vocab") / "names50k").string();
-    if (vqi_vocab_bake(h, doc, VQ_VOCAB_BAKED_ENCODE, path.c_str()) != 0) abort();
-    vqx_xml_free(h, doc);
-    load();
-    for (int i = 0; i < 1000; i++) {
-      std::string w = word_of((uint32_t)(i * 37));
-      hits.push_back(w);
-      misses.push_back(w + "Q");
-      std::string n = w;
-      n[n.size() / 2] = n[n.size() / 2] == 'E' ? 'A' : 'E';
-      near.push_back(n);
-      far.push_back("ZZ" + w);
-    }
-  }
-  void load() {
-    vq_xml* doc = nullptr;
-    int32_t enc = 0;
-    if (vqi_vocab_baked_load(h, path.c_str(), VQ_VOCAB_BAKED_DECODE, &doc, &enc) != 0) abort();
-    if (vqi_vocab_model_build(h, &vocab, enc, doc) != 0) abort();
-    vqx_xml_free(h, doc);
-  }
-};
+  std::unordered_map<std::string, int> map;
+  for (size_t i = 0; i < words.size(); i++) map.emplace(words[i], (int)i);
+  std::vector<std::string> probes = words;
+  for (const std::string& w : words) probes.push_back(w + "Q");
+  std::shuffle(probes.begin(), probes.end(), std::mt19937(42));
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
-}
-
-void BM_Load(benchmark::State& state) {
-  Fixture& f = fixture();
-  for (auto _ : state) f.load();
-  state.counters["words"] = f.vocab.entry_count;
-}
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
-
-void exact(benchmark::State& state, const std::vector<std::string>& words, uint32_t want) {
-  Fixture& f = fixture();
-  size_t i = 0, found_count = 0;
-  for (auto _ : state) {
+  size_t engine_found = 0, peer_found = 0;
+  for (const std::string& p : probes) {
     uint32_t found = 0;
     const vq_vocab_word_entry* e = nullptr;
-    vqi_vocab_word_find(&f.vocab, words[i++ % words.size()].c_str(), &found, &e);
-    found_count += found;
-    benchmark::DoNotOptimize(e);
+    vqi_vocab_word_find(vocab, p.c_str(), &found, &e);
+    engine_found += found;
+    peer_found += map.count(p);
   }
-  if (want && (int64_t)found_count != (int64_t)state.iterations()) state.SkipWithError("hits not found");
+  printf("vocabulary: %zu words, %zu probes; found %zu (engine) and %zu (map)\n", words.size(),
+         probes.size(), engine_found, peer_found);
+  if (engine_found != peer_found) return 1;
+  size_t sink = 0;
+  auto engine = [&] {
+    for (const std::string& p : probes) {
+      uint32_t found = 0;
+      const vq_vocab_word_entry* e = nullptr;
+      vqi_vocab_word_find(vocab, p.c_str(), &found, &e);
+      sink += found;
+    }
+  };
+  auto peer = [&] {
+    for (const std::string& p : probes) {
+      auto it = map.find(p);
+      sink += it != map.end();
+    }
+  };
+  vqbench::report("vocabulary exact lookup, 73k words", vqbench::compare_rates(engine, peer, probes.size()),
+                  "std::unordered_map", 1.0);
+  if (sink == 1) printf(" ");
+  vq_vocabulary_unload(h, index);
+  vq_close(h);
+  vqbench::print_peak_rss("bench_vocab");
+  return 0;
 }
-
-void BM_ExactHit(benchmark::State& state) { exact(state, fixture().hits, 1); }
-void BM_ExactMiss(benchmark::State& state) { exact(state, fixture().misses, 0); }
-BENCHMARK(BM_ExactHit);
-BENCHMARK(BM_ExactMiss);
-
-void fuzzy(benchmark::State& state, const std::vector<std::string>& words) {
-  Fixture& f = fixture();
-  vq_fuzzy_vocab_lookup_params p;
-  vqi_fuzzy_vocab_lookup_params_init(f.h, &p);
-  vqi_fuzzy_vocab_lookup_params_set(f.h, &p, 1, 80);
-  size_t i = 0, found_count = 0;
-  for (auto _ : state) {
-    uint32_t found = 0;
-    const vq_vocab_word_entry* e = nullptr;
-    vqi_vocab_word_lookup(f.h, &f.vocab, words[i++ % words.size()].c_str(), &p, &found, &e);
-    found_count += found;
-  }
-  state.counters["found"] = (double)found_count / (double)state.iterations();
-  vqi_fuzzy_vocab_lookup_params_free(f.h, &p);
-}
-
-void BM_FuzzyHit(benchmark::State& state) { fuzzy(state, fixture().near); }
-void BM_FuzzyMiss(benchmark::State& state) { fuzzy(state, fixture().far); }
-BENCHMARK(BM_FuzzyHit);
-BENCHMARK(BM_FuzzyMiss);
-
-}  // namespace
-BENCHMARK_MAIN();

@@ -1,109 +1,106 @@
-// Reading and writing a plain document of 5,000 records (two typed columns,
-// a key and a value each), from and to a buffer and a file, in records per
-// second.
-#include <benchmark/benchmark.h>
-
-#include "bench_util.h"
+// Document reading through the public call (vq_xml_read of the sample
+// knowledge base's plain locale documents, each read and freed) beside
+// expat alone with empty handlers over the same files, each read from disk
+// and parsed, in documents per second.
+#include <expat.h>
+#include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "bench_util.h"
+#include "vqi_encoding.h"
 #include "vqi_xml.h"
 
 namespace {
 
-constexpr int kRecords = 5000;
-
-std::filesystem::path bench_dir() { return vqbench::temp_dir("vqbench-xml"); }
-
-vq_session* open_handle() { return vqbench::open_handle("vqbench-xml"); }
-
-vq_xml* make_document(vq_session* h) { return vqbench::make_document(h, kRecords); }
-
-void BM_XmlWriteBuffer(benchmark::State& state) {
-  vq_session* h = open_handle();
-  vq_xml* doc = make_document(h);
-  vq_xml_buffer buffer;
-  vqi_xml_buffer_init(&buffer);
-  for (auto _ : state) {
-    vqi_xml_buffer_reset(&buffer);
-    if (vqi_xml_write_buffer(h, 0, doc, &buffer) != 0) abort();
-  }
-  state.SetItemsProcessed(state.iterations() * kRecords);
-  state.SetBytesProcessed(state.iterations() * (int64_t)buffer.length);
-  vqi_xml_buffer_free(&buffer);
-  vqx_xml_free(h, doc);
-  vq_close(h);
+// The plain locale documents beside the sources, but for those that name
+// other documents (they are read through the knowledge base's search path).
+std::vector<std::string> locale_files() {
+  std::vector<std::string> files;
+  auto dir = std::filesystem::path(__FILE__).parent_path().parent_path() / "samples" / "kb-src" /
+             "locale";
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (e.path().extension() == ".xml") {
+      std::ifstream in(e.path());
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (text.find("<ref>") == std::string::npos) files.push_back(e.path().string());
+    }
+  std::sort(files.begin(), files.end());
+  return files;
 }
-BENCHMARK(BM_XmlWriteBuffer)->Unit(benchmark::kMillisecond);
 
-void BM_XmlReadBuffer(benchmark::State& state) {
-  vq_session* h = open_handle();
-  vq_xml* doc = make_document(h);
-  vq_xml_buffer buffer;
-  vqi_xml_buffer_init(&buffer);
-  if (vqi_xml_write_buffer(h, 0, doc, &buffer) != 0) abort();
-  vqx_xml_free(h, doc);
-  for (auto _ : state) {
-    vq_xml* read = nullptr;
-    if (vqi_xml_read_buffer(h, "bench", buffer.data, buffer.length, 0, &read) != 0) abort();
-    vqx_xml_free(h, read);
-  }
-  state.SetItemsProcessed(state.iterations() * kRecords);
-  state.SetBytesProcessed(state.iterations() * (int64_t)buffer.length);
-  vqi_xml_buffer_free(&buffer);
-  vq_close(h);
-}
-BENCHMARK(BM_XmlReadBuffer)->Unit(benchmark::kMillisecond);
+void XMLCALL start_element(void*, const XML_Char*, const XML_Char**) {}
+void XMLCALL end_element(void*, const XML_Char*) {}
+void XMLCALL characters(void*, const XML_Char*, int) {}
 
-void BM_XmlWriteFile(benchmark::State& state) {
-  vq_session* h = open_handle();
-  vq_xml* doc = make_document(h);
-  std::string path = (bench_dir() / "bench_write").string();
-  for (auto _ : state) {
-    if (vqi_xml_write(h, 13, path.c_str(), 0, doc) != 0) abort();
+// Reads the file and parses it with empty handlers; 1 when well-formed.
+int expat_read(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  char buffer[16384];
+  XML_Parser p = XML_ParserCreate(nullptr);
+  XML_SetElementHandler(p, start_element, end_element);
+  XML_SetCharacterDataHandler(p, characters);
+  int ok = 1;
+  for (;;) {
+    size_t n = fread(buffer, 1, sizeof buffer, f);
+    int last = n < sizeof buffer;
+    if (XML_Parse(p, buffer, (int)n, last) != XML_STATUS_OK) {
+      ok = 0;
+      break;
+    }
+    if (last) break;
   }
-  state.SetItemsProcessed(state.iterations() * kRecords);
-  vqx_xml_free(h, doc);
-  vq_close(h);
+  XML_ParserFree(p);
+  fclose(f);
+  return ok;
 }
-BENCHMARK(BM_XmlWriteFile)->Unit(benchmark::kMillisecond);
-
-void BM_XmlReadFile(benchmark::State& state) {
-  vq_session* h = open_handle();
-  vq_xml* doc = make_document(h);
-  std::string path = (bench_dir() / "bench_read").string();
-  if (vqi_xml_write(h, 13, path.c_str(), 0, doc) != 0) abort();
-  vqx_xml_free(h, doc);
-  for (auto _ : state) {
-    vq_xml* read = nullptr;
-    if (vqi_xml_read(h, path.c_str(), 0, &read) != 0) abort();
-    vqx_xml_free(h, read);
-  }
-  state.SetItemsProcessed(state.iterations() * kRecords);
-  vq_close(h);
-}
-BENCHMARK(BM_XmlReadFile)->Unit(benchmark::kMillisecond);
-
-// Reading with the sort flag: the records come sorted by key.
-void BM_XmlReadFileSorted(benchmark::State& state) {
-  vq_session* h = open_handle();
-  vq_xml* doc = make_document(h);
-  std::string path = (bench_dir() / "bench_sorted").string();
-  if (vqi_xml_write(h, 13, path.c_str(), 0, doc) != 0) abort();
-  vqx_xml_free(h, doc);
-  for (auto _ : state) {
-    vq_xml* read = nullptr;
-    if (vqi_xml_read(h, path.c_str(), VQ_XML_SORT, &read) != 0) abort();
-    vqx_xml_free(h, read);
-  }
-  state.SetItemsProcessed(state.iterations() * kRecords);
-  vq_close(h);
-}
-BENCHMARK(BM_XmlReadFileSorted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main() {
+  vq_session* h = vqbench::open_handle("vqbench-xml");
+  vq_session_encoding_set(h, VQ_ENCODING_UTF8);
+  std::vector<std::string> files = locale_files();
+  if (files.empty()) {
+    fprintf(stderr, "bench_xml: no locale documents found\n");
+    return 1;
+  }
+  // The same documents, many times over, so that a round takes long enough.
+  std::vector<std::string> reads;
+  for (int i = 0; i < 200; i++) reads.insert(reads.end(), files.begin(), files.end());
+  size_t sink = 0;
+  for (const std::string& f : files) {
+    vq_xml* doc = nullptr;
+    int rc = vq_xml_read(h, f.c_str(), VQ_XML_NAME_COMPLETE, &doc);
+    if (rc < 0 || !expat_read(f)) {
+      fprintf(stderr, "bench_xml: %s does not read (%d)\n", f.c_str(), rc);
+      return 1;
+    }
+    vq_xml_free(h, doc);
+  }
+  auto engine = [&] {
+    for (const std::string& f : reads) {
+      vq_xml* doc = nullptr;
+      sink += vq_xml_read(h, f.c_str(), VQ_XML_NAME_COMPLETE, &doc) == 0;
+      vq_xml_free(h, doc);
+    }
+  };
+  auto peer = [&] {
+    for (const std::string& f : reads) sink += (size_t)expat_read(f);
+  };
+  printf("document read: %zu sample locale documents\n", files.size());
+  vqbench::report("document read, sample locale files",
+                  vqbench::compare_rates(engine, peer, reads.size()), "expat, empty handlers", 0.8);
+  if (sink == 1) printf(" ");
+  vq_close(h);
+  vqbench::print_peak_rss("bench_xml");
+  return 0;
+}

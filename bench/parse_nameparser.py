@@ -1,6 +1,9 @@
 #!/usr/bin/python3
 """Compares the engine's "Name" parse definition with Debian's
-python3-nameparser on 200 varied personal names.
+python3-nameparser on 10,000 varied personal names: the rate of each (names
+per second, both called from this Python process, the engine through
+ctypes, timed in turns over the same names) and how far their fields
+agree.
 
 The engine is reached through its shared library with ctypes: a run-time
 handle on the sample knowledge base, English (United States) loaded, each
@@ -13,11 +16,15 @@ dropping periods and commas:
   family  engine "Family Name"               nameparser last
   suffix  engine "Name Suffix"               nameparser suffix
 
-"All four fields" counts the names on which these four agree. The split
-of the given names is reported beside them:
+"All four fields" counts the names on which these four agree; the token
+agreement is the share of the four fields of every name that agree. The
+split of the given names is reported beside them:
 
   first   engine "Given Name"                nameparser first
   middle  engine "Middle Name"               nameparser middle
+
+The comparison row goes to the summary file that VQ_BENCH_SUMMARY names,
+as the benchmark programs write theirs.
 
 Usage: parse_nameparser.py [libtamsl98.so] [knowledge-base root] [-v]
 Defaults: build/engine/libtamsl98.so and build/samples/kb beside this
@@ -27,7 +34,9 @@ script's repository. Install the comparison library with
 import ctypes
 import os
 import random
+import resource
 import sys
+import time
 
 from nameparser import HumanName
 
@@ -58,8 +67,9 @@ SUFFIXES = ["Jr.", "Sr.", "II", "III", "IV", "PhD", "MD", "Esq.", "Jr", "CPA"]
 INITIALS = [c + "." for c in "ABCDEFGHJKLMNPRSTW"] + list("ABCDEJKMRT")
 
 
-def sample_names(count=200, seed=20261221):
-    """count distinct names of ten shapes, drawn with a fixed seed."""
+def sample_names(count=10000, seed=20261221):
+    """count distinct names of ten shapes taken in turn (a shape whose names
+    run out gives repeats, which are passed over), drawn with a fixed seed."""
     rnd = random.Random(seed)
     g = lambda: rnd.choice(GIVEN)
     f = lambda: rnd.choice(FAMILY)
@@ -76,8 +86,10 @@ def sample_names(count=200, seed=20261221):
         lambda: f"{rnd.choice(TITLES)} {f()}",
     ]
     names, seen = [], set()
+    attempt = 0
     while len(names) < count:
-        name = shapes[len(names) % len(shapes)]()
+        name = shapes[attempt % len(shapes)]()
+        attempt += 1
         if name not in seen:
             seen.add(name)
             names.append(name)
@@ -122,6 +134,31 @@ class Engine:
         rc = self.lib.vq_parse(self.h, b"Name", text.encode(), tokens, ctypes.byref(count))
         fields = {self.names[i]: tokens[i].text.decode() for i in range(count.value)}
         return rc, fields
+
+
+def rates(engine, names, rounds=5):
+    """Names per second of the engine and of nameparser, the median of
+    rounds taken in turns."""
+    def timed(work):
+        start = time.perf_counter()
+        for name in names:
+            work(name)
+        return len(names) / (time.perf_counter() - start)
+    ours, theirs = [], []
+    for _ in range(rounds):
+        ours.append(timed(engine.parse))
+        theirs.append(timed(HumanName))
+    return sorted(ours)[rounds // 2], sorted(theirs)[rounds // 2]
+
+
+def report(operation, engine_rate, peer, peer_rate, goal):
+    ratio = engine_rate / peer_rate if peer_rate else 0.0
+    print(f"{operation:44s} engine {engine_rate:12.0f}/s  {peer:28s} {peer_rate:12.0f}/s  "
+          f"ratio {ratio:.2f}x (goal {goal:.2f}x)")
+    summary = os.environ.get("VQ_BENCH_SUMMARY")
+    if summary:
+        with open(summary, "a") as f:
+            f.write(f"{operation}\t{engine_rate:.0f}\t{peer}\t{peer_rate:.0f}\t{ratio:.2f}x\t{goal:.2f}x\n")
 
 
 def main():
@@ -170,10 +207,16 @@ def main():
     n = len(names)
     print(f"{n} names; engine found no parse for {no_solution} (no-solution rules used)")
     for k in fields:
-        print(f"  {k:7s} agreement {agree[k]:3d}/{n} ({100.0 * agree[k] / n:.1f}%)")
+        print(f"  {k:7s} agreement {agree[k]:5d}/{n} ({100.0 * agree[k] / n:.1f}%)")
     print(f"  all four fields agree on {whole}/{n} ({100.0 * whole / n:.1f}%)")
     for k in split:
         print(f"  {k:7s} agreement {agree[k]:3d}/{n} ({100.0 * agree[k] / n:.1f}%)")
+    tokens = 100.0 * sum(agree[k] for k in fields) / (len(fields) * n)
+    print(f"  token agreement {tokens:.1f}% (goal at least 95%)")
+    ours, theirs = rates(engine, names)
+    report("name parse, 10k names", ours, "python3-nameparser", theirs, 5.0)
+    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024.0
+    print(f"parse_nameparser.py: peak resident memory {peak:.1f} MiB")
 
 
 if __name__ == "__main__":

@@ -266,6 +266,15 @@ int utf8_to_utf8(const char* text, size_t len, char* out, size_t room, bool stri
   size_t pos = 0, used = 0, limit = room - 1;
   int bad = 0;
   while (pos < len) {
+    /* A run of ASCII bytes is copied as it stands. */
+    size_t ascii = 0;
+    while (pos + ascii < len && used + ascii < limit && s[pos + ascii] < 0x80) ascii++;
+    if (ascii) {
+      memcpy(out + used, text + pos, ascii);
+      used += ascii;
+      pos += ascii;
+      continue;
+    }
     uint32_t cp;
     int n = utf8_decode(s + pos, &cp);
     if (n > 0) {

@@ -131,6 +131,14 @@ int vqi_utf8_valid(const char* text, size_t len) {
   const unsigned char* p = (const unsigned char*)text;
   size_t i = 0;
   while (i < len) {
+    /* Eight ASCII bytes at a time. */
+    while (i + 8 <= len) {
+      uint64_t word;
+      memcpy(&word, p + i, sizeof word);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= len) break;
     unsigned char c = p[i];
     if (c < 0x80) {
       i++;

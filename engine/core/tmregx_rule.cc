@@ -608,7 +608,17 @@ int vqi_regexlib_exec(vq_session* h, const vq_regexlib_rule* rule, const char* t
   const pcre2_code* code = reinterpret_cast<const pcre2_code*>(rule->code);
   PCRE2_SPTR subject = reinterpret_cast<PCRE2_SPTR>(text);
   uint32_t match_options = exec_options(options);
-  rc = pcre2_match(code, subject, size, (PCRE2_SIZE)start, match_options, data, context);
+  /* A JIT-compiled rule over a text known to be well-formed goes straight
+  ** into its compiled code, which pcre2_match would reach after checks that
+  ** hold here: the offset was checked above, and the JIT takes these
+  ** options as pcre2_match would. */
+  const uint32_t jit_options = PCRE2_NOTEMPTY | PCRE2_NOTEMPTY_ATSTART;
+  if (rule->jit && (match_options & PCRE2_NO_UTF_CHECK) &&
+      (match_options & ~(PCRE2_NO_UTF_CHECK | jit_options)) == 0)
+    rc = pcre2_jit_match(code, subject, size, (PCRE2_SIZE)start, match_options & jit_options, data,
+                         context);
+  else
+    rc = pcre2_match(code, subject, size, (PCRE2_SIZE)start, match_options, data, context);
   if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
     rc = pcre2_match(code, subject, size, (PCRE2_SIZE)start, match_options | PCRE2_NO_JIT, data,
                      context);

@@ -48,7 +48,7 @@ static const char VQ_MODULE[] = "tmxmlrd";
 #define XML_BLOCK_SIZE 1023
 #define XML_SCRAMBLED_LINE VQ_SCRAMBLE_LINE_BYTES
 /* Lines handed to the parser at a time: first 64, doubling after every
-** chunk up to 1024, so that expat, which scans a token that is not complete
+** full chunk up to 1024, so that expat, which scans a token that is not complete
 ** again with each chunk, scans a very long one only a few times. */
 #define XML_CHUNK_BLOCKS 64
 #define XML_CHUNK_BLOCKS_MAX 1024
@@ -792,7 +792,9 @@ static int xml_read_source_body(vq_session* h, const char* name, uint32_t flags,
       parse_error = 1;
       break;
     }
-    if (chunk_size < (size_t)input.line_bytes * XML_CHUNK_BLOCKS_MAX) {
+    /* Only a chunk the input filled grows: a shorter one was the end. */
+    if (length + input.line_bytes > chunk_size &&
+        chunk_size < (size_t)input.line_bytes * XML_CHUNK_BLOCKS_MAX) {
       char* grown = (char*)vqi_mempool_realloc(h->mem_pool, chunk, chunk_size * 2);
       if (grown) {
         chunk = grown;

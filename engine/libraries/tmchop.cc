@@ -25,6 +25,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
 #include "vqi_case.h"
 #include "vqi_chop.h"
 #include "vqi_encoding.h"
@@ -268,6 +271,65 @@ static int try_regex(vq_session* h, const vq_chopper_rule* rule, const char* tex
   return 0;
 }
 
+/* What a rule pass knows of the next match of a regular-expression rule:
+** found by one search forward from a cursor instead of a match tried at
+** every position. */
+typedef struct regex_ahead {
+  uint32_t at;     /* the first position from the search's start where the rule
+                   ** matches, n when none, REGEX_AHEAD_UNSET before a search */
+  uint32_t length; /* the length of that match */
+} regex_ahead;
+
+#define REGEX_AHEAD_UNSET 0xFFFFFFFFu
+#define REGEX_AHEAD_OFF 0xFFFFFFFEu /* the rule is tried at every position */
+
+/* 1 when a search forward finds what a match tried at each position would:
+** the pattern has no \G (which holds only at the search's start), no \K
+** (which moves the reported start) and no backtracking verb such as
+** (*COMMIT) (which can end a search early). */
+static int regex_searchable(const vq_chopper_rule* rule) {
+  const char* p = rule->regex.regex;
+  if (!p) return 0;
+  for (; *p; p++) {
+    if (p[0] == '\\' && p[1]) {
+      if (p[1] == 'G' || p[1] == 'K') return 0;
+      p++;
+    } else if (p[0] == '(' && p[1] == '*') {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+/* The match of a regex rule at cursor through its search ahead: a search
+** from cursor when none was made or the last one found a position behind
+** it. The text is well-formed UTF-8 of n bytes without a zero byte. A
+** search stopped by a limit turns the rule to a match tried at every
+** position, as the search cannot tell where the limit was met. */
+static int regex_at(vq_session* h, const vq_chopper_rule* rule, regex_ahead* ahead,
+                    const char* text, uint32_t n, uint32_t cursor, uint32_t* length,
+                    int* matched) {
+  if (ahead->at == REGEX_AHEAD_OFF)
+    return try_regex(h, rule, text, n, cursor, 1, length, matched);
+  if (ahead->at == REGEX_AHEAD_UNSET || ahead->at < cursor) {
+    int ov[VQ_REGEX_OVECTOR_SIZE];
+    int rc = 0;
+    if (vqi_regexlib_exec(h, &rule->regex, text, (int32_t)n, (int32_t)cursor, ov,
+                          VQ_REGEX_OVECTOR_SIZE, &rc, VQ_REGEX_EXEC_NO_UTF_CHECK)) {
+      ahead->at = (uint32_t)ov[0];
+      ahead->length = ov[1] > ov[0] ? (uint32_t)(ov[1] - ov[0]) : 0;
+    } else if (rc == PCRE2_ERROR_NOMATCH) {
+      ahead->at = n;
+    } else {
+      ahead->at = REGEX_AHEAD_OFF;
+      return try_regex(h, rule, text, n, cursor, 1, length, matched);
+    }
+  }
+  *matched = ahead->at == cursor;
+  if (*matched) *length = ahead->length;
+  return 0;
+}
+
 /* Per cursor position, the upper-cased rest shared by the vocabulary
 ** rules tried there. */
 typedef struct upper_cache {
@@ -364,6 +426,17 @@ static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* cho
   int32_t rule_count = vqi_ptrarray_count(list);
   upper_cache cache = {0xFFFFFFFFu, 0, 0, -1};
   const int valid = strnlen(text, n) == n && vqi_utf8_valid(text, n);
+  /* On a well-formed text the regex rules search ahead (the first
+  ** AHEAD_RULES rules), and the cursor moves on to the nearest position a
+  ** rule that holds can match at while no other kind of rule holds. */
+  enum { AHEAD_RULES = 64 };
+  regex_ahead ahead[AHEAD_RULES];
+  const int searching = valid && rule_count <= AHEAD_RULES;
+  for (int32_t r = 0; searching && r < rule_count; r++) {
+    const vq_chopper_rule* rule = (const vq_chopper_rule*)vqi_ptrarray_get(list, r);
+    ahead[r].at = regex_searchable(rule) ? REGEX_AHEAD_UNSET : REGEX_AHEAD_OFF;
+    ahead[r].length = 0;
+  }
   /* A prerequisite depends on the flags alone, and they change only when a
   ** rule fires: the outcome of each of the first PREREQ_CACHE rules is kept
   ** (-1: not yet evaluated) until the flags change. */
@@ -374,6 +447,7 @@ static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* cho
   while (cursor < n && text[cursor]) {
     const vq_chopper_rule* fired = NULL;
     uint32_t length = 0;
+    uint32_t nearest = searching ? n : cursor + 1; /* where a holding rule may match next */
     for (int32_t r = 0; r < rule_count && !fired; r++) {
       const vq_chopper_rule* rule = (const vq_chopper_rule*)vqi_ptrarray_get(list, r);
       if (rule->errors) continue;
@@ -389,17 +463,24 @@ static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* cho
       if (!holds) continue;
       int rc;
       int matched = 0;
-      if (rule->method == VQ_CHOPPER_METHOD_REGEX)
+      if (rule->method == VQ_CHOPPER_METHOD_REGEX && searching) {
+        rc = regex_at(h, rule, &ahead[r], text, n, cursor, &length, &matched);
+        uint32_t next = ahead[r].at > n ? cursor + 1 : ahead[r].at;
+        if (next < nearest) nearest = next;
+      } else if (rule->method == VQ_CHOPPER_METHOD_REGEX) {
         rc = try_regex(h, rule, text, n, cursor, valid, &length, &matched);
-      else if (rule->method == VQ_CHOPPER_METHOD_VOCAB)
+      } else if (rule->method == VQ_CHOPPER_METHOD_VOCAB)
         rc = try_vocab(h, area, &cache, rule, text, n, cursor, &length, &matched);
       else
         rc = VQ_E_GENERIC;
+      if (rule->method != VQ_CHOPPER_METHOD_REGEX) nearest = cursor + 1;
       if (rc < 0) return rc;
       if (matched) fired = rule;
     }
     if (!fired) {
-      cursor++;
+      /* No rule matches before nearest: the flags, and so every
+      ** prerequisite, stay as they are up to there. */
+      cursor = nearest > cursor ? nearest : cursor + 1;
       empties = 0;
       continue;
     }
@@ -492,6 +573,22 @@ static int piece_cut(vq_session* h, vq_chop_context* area, const unsigned char* 
   if (rc < 0) return rc;
   uint32_t bytes = 0, chars = 0, want = end - start;
   while (bytes < want) {
+    /* A run of ASCII bytes is copied at once; each but a zero byte is a
+    ** character. */
+    uint32_t run = 0, zeros = 0;
+    while (bytes + run < want && text[start + bytes + run] < 0x80)
+      zeros += text[start + bytes + run++] == 0;
+    if (run) {
+      memcpy(piece->text + bytes, text + start + bytes, run);
+      if (code != VQ_CHOP_CODE_SUPPRESSED) {
+        assert(*text_length + run <= VQ_CHOP_TEXT_MAX);
+        memcpy(result->text + *text_length, text + start + bytes, run);
+        *text_length += run;
+      }
+      bytes += run;
+      chars += run - zeros;
+      continue;
+    }
     uint32_t cp = 0;
     uint32_t len = decode(text, start + bytes, n, &cp);
     assert(start + bytes + len <= n);

@@ -468,16 +468,27 @@ static void substitute(const char* sub, const char* subject, const int* ov, int 
   case_flush(cs, pending, plen, out, p);
 }
 
-/*
-** Applies one rule to in (UTF-8, at most 1024 bytes used): every match is
-** replaced by the expanded substitution. 1 and out (VQ_REGEXLIB_TEXT_BUFFER
-** bytes) written when the rule matched; 0 and out untouched otherwise.
-*/
-int vqi_regexlib_rule_apply(vq_session* h, const vq_regexlib_rule* rule, const char* in,
-                            char* out) {
-  if (!h || !rule || !in || !rule->code) return 0;
+/* The length of in as the rules see it: at most 1024 bytes, cut on a
+** character boundary. */
+static uint32_t subject_length(const char* in) {
   uint32_t length = (uint32_t)strnlen(in, VQ_REGEXLIB_TEXT_MAX + 1);
   if (length > VQ_REGEXLIB_TEXT_MAX) length = boundary_cut(in, VQ_REGEXLIB_TEXT_MAX);
+  return length;
+}
+
+/* 1 when the text a rule sees is well-formed UTF-8, so that its matches
+** may skip PCRE2's own check of the whole subject. */
+static int subject_valid(const char* in) {
+  return in && vqi_utf8_valid(in, subject_length(in));
+}
+
+/* vqi_regexlib_rule_apply; valid tells that in is known to be well-formed
+** (subject_valid), so that no match checks it again. */
+static int rule_apply(vq_session* h, const vq_regexlib_rule* rule, const char* in, char* out,
+                      int valid) {
+  if (!h || !rule || !in || !rule->code) return 0;
+  uint32_t length = subject_length(in);
+  const uint32_t options = valid ? VQ_REGEX_EXEC_NO_UTF_CHECK : 0;
   int ov[VQ_REGEX_OVECTOR_SIZE];
   vq_regexlib_case_state cs;
   memset(&cs, 0, sizeof cs);
@@ -489,7 +500,7 @@ int vqi_regexlib_rule_apply(vq_session* h, const vq_regexlib_rule* rule, const c
   while (s < length) {
     int groups = 0;
     if (!vqi_regexlib_exec(h, rule, in, (int32_t)length, (int32_t)s, ov, VQ_REGEX_OVECTOR_SIZE,
-                           &groups, 0))
+                           &groups, options))
       break;
     matched = 1;
     uint32_t ms = (uint32_t)ov[0], me = (uint32_t)ov[1];
@@ -509,6 +520,16 @@ int vqi_regexlib_rule_apply(vq_session* h, const vq_regexlib_rule* rule, const c
   if (p < VQ_REGEXLIB_TEXT_MAX && s < length) out_append(result, &p, in + s, length - s);
   memcpy(out, result, p + 1);
   return 1;
+}
+
+/*
+** Applies one rule to in (UTF-8, at most 1024 bytes used): every match is
+** replaced by the expanded substitution. 1 and out (VQ_REGEXLIB_TEXT_BUFFER
+** bytes) written when the rule matched; 0 and out untouched otherwise.
+*/
+int vqi_regexlib_rule_apply(vq_session* h, const vq_regexlib_rule* rule, const char* in,
+                            char* out) {
+  return rule_apply(h, rule, in, out, subject_valid(in));
 }
 
 /* Grows the info object to count rules and clears the flags. 0 or -600. */
@@ -551,10 +572,14 @@ int vqi_regexlib_apply_rc(vq_session* h, vq_library_stub* stub, const char* in, 
     *rc = VQ_E_MEMORY;
     return 0;
   }
+  /* The text is checked once, and again only after a rule rewrote it (a
+  ** substitution may bring bytes of its own). */
   int current = 0, any = 0;
+  int valid = subject_valid(texts[current]);
   for (uint32_t i = 0; i < count; i++) {
-    if (vqi_regexlib_rule_apply(h, &lib->rules[i], texts[current], texts[1 - current])) {
+    if (rule_apply(h, &lib->rules[i], texts[current], texts[1 - current], valid)) {
       current = 1 - current;
+      valid = subject_valid(texts[current]);
       any = 1;
       if (info) info->matched[i] = 1;
     }

@@ -12,6 +12,9 @@
 #include <string.h>
 
 #include <algorithm>
+#include <map>
+#include <new>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -526,6 +529,8 @@ static inline uint32_t index_find(const vq_phx_check* node, uint32_t letter) {
   return UINT32_MAX;
 }
 
+static vq_phx_table* table_make(const vq_phx_check* root);
+
 /* See vqi_rezizuz.h. */
 int vqi_phx_compile(vq_session* h, vq_rezizuz* lib) {
   assert(lib != NULL && lib->raw_rules != NULL);
@@ -576,6 +581,8 @@ int vqi_phx_compile(vq_session* h, vq_rezizuz* lib) {
     return VQ_E_MEMORY;
   }
   lib->fsm_root = root;
+  vqi_phx_table_free(lib->table);
+  lib->table = table_make(root); /* none: runs walk the tree */
   lib->state = VQ_REZIZUZ_COMPILED;
   return 0;
 }
@@ -620,6 +627,210 @@ int vqi_phx_do_check(vq_session* h, uint32_t letter, const vq_phx_check* check) 
               printable(check->letter), (int)check->letter);
   }
   return check_passes(letter, check);
+}
+
+/* ---- the step table ------------------------------------------------------------ */
+
+/* What a run does at one step is a function of the pins it stands at (in
+** their order) and of the letter read: the root and those pins are visited,
+** each child the letter passes adds its rule to the grabs and, when it goes
+** on, a pin. The table holds that function for every set of pins reachable
+** from none, over the letters the rules tell apart: each letter a check
+** names has a symbol of its own, every other letter shares one, and the
+** markers and VQ_PHX_ANY_LETTER have theirs. */
+
+/* The stand-in for the letters no check names: above every code point,
+** below the markers. */
+#define PHX_OTHER_LETTER 0x0FFFFFFEu
+
+/* At most this many states, steps (states times symbols) and child checks
+** go into a table; a tree that needs more is walked, so that compiling a
+** library whose partial matches combine in very many ways stays quick. */
+#define PHX_TABLE_MAX_STATES 1024u
+#define PHX_TABLE_MAX_STEPS (1u << 17)
+#define PHX_TABLE_MAX_CHECKS (1u << 21)
+
+/* One step: the state reached and the grabs made, grabs[grab_at ..
+** grab_at + grab_count - 1] in the order the walk makes them. */
+typedef struct phx_step {
+  uint32_t next;
+  uint32_t grab_at;
+  uint32_t grab_count;
+} phx_step;
+
+struct vq_phx_table {
+  uint32_t symbols;                 /* per state */
+  uint32_t symbol_other, symbol_bow, symbol_eow, symbol_any;
+  uint32_t low[256];                /* symbol of each letter below 256 */
+  std::vector<uint32_t> letters;    /* the named letters from 256, sorted */
+  std::vector<uint32_t> letter_symbols;
+  std::vector<phx_step> steps;      /* state * symbols + symbol; state 0 stands at no pin */
+  std::vector<const vq_phx_raw_rule*> grabs;
+};
+
+/* See vqi_rezizuz.h. */
+void vqi_phx_table_free(vq_phx_table* table) { delete table; }
+
+/* The symbol of a letter. */
+static inline uint32_t table_symbol(const vq_phx_table* t, uint32_t letter) {
+  if (letter < 256) return t->low[letter];
+  if (letter == VQ_PHX_BOW) return t->symbol_bow;
+  if (letter == VQ_PHX_EOW) return t->symbol_eow;
+  if (letter == VQ_PHX_ANY_LETTER) return t->symbol_any;
+  auto at = std::lower_bound(t->letters.begin(), t->letters.end(), letter);
+  if (at != t->letters.end() && *at == letter) return t->letter_symbols[at - t->letters.begin()];
+  return t->symbol_other;
+}
+
+/* Collects the letters the checks at and below node name. */
+static void named_letters(const vq_phx_check* node, std::vector<uint32_t>* out) {
+  for (uint32_t i = 0; i < node->child_count; i++) {
+    const vq_phx_check* c = &node->children[i];
+    if (c->type == VQ_PHX_CHECK_CHAR) out->push_back(c->letter);
+    if (c->type == VQ_PHX_CHECK_CLASS || c->type == VQ_PHX_CHECK_NOTCLASS)
+      for (int32_t k = 0; k < c->cls.count; k++) out->push_back(c->cls.members[k]);
+    named_letters(c, out);
+  }
+}
+
+/* Appends to out the grabs of one step that the choice among grabs can
+** tell apart from the whole group: the strongest (as find_priority_grab
+** chooses within the group) and every twin, in their order. All grabs of a
+** step end at the same letter, so the choice, which only ever narrows to
+** the grabs up to the end of a step, chooses the same rule, and the search
+** for a twin of the chosen rule sees every twin. */
+static void group_keep(const std::vector<const vq_phx_raw_rule*>& group,
+                       std::vector<const vq_phx_raw_rule*>* out) {
+  if (group.empty()) return;
+  size_t b = 0;
+  for (size_t i = 1; i < group.size(); i++)
+    if (group[i]->order < group[b]->order ||
+        (group[i]->order == group[b]->order && group[i]->derived))
+      b = i;
+  for (size_t i = 0; i < group.size(); i++)
+    if (i == b || group[i]->derived) out->push_back(group[i]);
+}
+
+/* A hash of a list of pins, for the states of a table being built. */
+struct pins_hash {
+  size_t operator()(const std::vector<const vq_phx_check*>& pins) const {
+    size_t hash = pins.size();
+    for (const vq_phx_check* p : pins) hash = hash * 1000003u ^ (size_t)(uintptr_t)p;
+    return hash;
+  }
+};
+
+/* Collects the nodes below node, in tree order. */
+static void tree_nodes(const vq_phx_check* node, std::vector<const vq_phx_check*>* out) {
+  for (uint32_t i = 0; i < node->child_count; i++) {
+    out->push_back(&node->children[i]);
+    tree_nodes(&node->children[i], out);
+  }
+}
+
+/* Builds the table of a compiled tree, or none when it would need more
+** than PHX_TABLE_MAX_STEPS steps or memory runs out. */
+static vq_phx_table* table_make(const vq_phx_check* root) {
+  vq_phx_table* t = new (std::nothrow) vq_phx_table();
+  if (!t) return NULL;
+  try {
+    /* The symbols and the letter each stands for: the named letters that
+    ** pass the same checks share one, and the other letters share the one
+    ** of PHX_OTHER_LETTER. */
+    std::vector<uint32_t> named;
+    named_letters(root, &named);
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    std::vector<const vq_phx_check*> nodes;
+    tree_nodes(root, &nodes);
+    std::map<std::vector<bool>, uint32_t> by_checks;
+    std::vector<uint32_t> stand_for;
+    auto symbol_of = [&](uint32_t letter) {
+      std::vector<bool> passes(nodes.size());
+      for (size_t i = 0; i < nodes.size(); i++) passes[i] = check_passes(letter, nodes[i]) != 0;
+      auto found = by_checks.emplace(std::move(passes), (uint32_t)stand_for.size());
+      if (found.second) stand_for.push_back(letter);
+      return found.first->second;
+    };
+    t->symbol_other = symbol_of(PHX_OTHER_LETTER);
+    for (uint32_t l = 0; l < 256; l++) t->low[l] = t->symbol_other;
+    for (uint32_t l : named) {
+      if (l == VQ_PHX_BOW || l == VQ_PHX_EOW || l == VQ_PHX_ANY_LETTER) continue;
+      uint32_t symbol = symbol_of(l);
+      if (l < 256) {
+        t->low[l] = symbol;
+      } else {
+        t->letters.push_back(l);
+        t->letter_symbols.push_back(symbol);
+      }
+    }
+    t->symbol_bow = symbol_of(VQ_PHX_BOW);
+    t->symbol_eow = symbol_of(VQ_PHX_EOW);
+    t->symbol_any = symbol_of(VQ_PHX_ANY_LETTER);
+    t->symbols = (uint32_t)stand_for.size();
+    /* Per node that goes on (the root and every node of children) and per
+    ** symbol, the children the symbol passes, in their order. */
+    std::unordered_map<const vq_phx_check*, uint32_t> slot_of;
+    std::vector<uint32_t> pass_at;  /* slot * symbols + symbol: first of its children */
+    std::vector<const vq_phx_check*> passing;
+    nodes.insert(nodes.begin(), root);
+    for (const vq_phx_check* node : nodes) {
+      if (!node->child_count && node != root) continue;
+      slot_of[node] = (uint32_t)(pass_at.size() / t->symbols);
+      for (uint32_t symbol = 0; symbol < t->symbols; symbol++) {
+        pass_at.push_back((uint32_t)passing.size());
+        for (uint32_t k = 0; k < node->child_count; k++)
+          if (check_passes(stand_for[symbol], &node->children[k]))
+            passing.push_back(&node->children[k]);
+      }
+    }
+    pass_at.push_back((uint32_t)passing.size());
+    /* The states, from none, each step walked as a run walks it. */
+    std::vector<std::vector<const vq_phx_check*>> states(1);
+    std::unordered_map<std::vector<const vq_phx_check*>, uint32_t, pins_hash> ids;
+    ids[states[0]] = 0;
+    std::vector<const vq_phx_check*> made;
+    std::vector<const vq_phx_raw_rule*> group;
+    uint64_t checks = 0;
+    for (uint32_t state = 0; state < states.size(); state++) {
+      if (states.size() > PHX_TABLE_MAX_STATES ||
+          (uint64_t)states.size() * t->symbols > PHX_TABLE_MAX_STEPS ||
+          checks > PHX_TABLE_MAX_CHECKS) {
+        delete t;
+        return NULL;
+      }
+      for (uint32_t symbol = 0; symbol < t->symbols; symbol++) {
+        made.clear();
+        group.clear();
+        for (size_t v = 0; v <= states[state].size(); v++) {
+          const vq_phx_check* node = v == 0 ? root : states[state][v - 1];
+          size_t at = (size_t)slot_of[node] * t->symbols + symbol;
+          for (uint32_t k = pass_at[at]; k < pass_at[at + 1]; k++) {
+            const vq_phx_check* child = passing[k];
+            checks++;
+            if (child->rule) group.push_back(child->rule);
+            if (child->child_count) made.push_back(child);
+          }
+        }
+        phx_step step = {0, (uint32_t)t->grabs.size(), 0};
+        group_keep(group, &t->grabs);
+        step.grab_count = (uint32_t)(t->grabs.size() - step.grab_at);
+        /* The newest pin comes first. */
+        std::reverse(made.begin(), made.end());
+        auto found = ids.find(made);
+        if (found == ids.end()) {
+          found = ids.emplace(made, (uint32_t)states.size()).first;
+          states.push_back(made);
+        }
+        step.next = found->second;
+        t->steps.push_back(step);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    delete t;
+    return NULL;
+  }
+  return t;
 }
 
 /* ---- the work area -------------------------------------------------------------- */
@@ -843,177 +1054,263 @@ static int push_back_pending(vq_rezizuz_context* ctx, uint64_t from) {
   return 0;
 }
 
-/* The rewrite loop over the filled input stack into the output stack. 0;
-** 114 (recorded) when the input ran out with the budget at 0; -603 when the
-** work area was not empty; -1 when a push cannot grow. */
-static int phx_internal_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz_context* ctx) {
-  static const char fn[] = "phx_internal_execute";
-  if (ctx->grabs.count || ctx->grab_ends.count || ctx->output.count || ctx->pending.count ||
-      ctx->pins.active)
-    return VQ_E_STATE;
-  const int tracing = VQI_TRACING(h);
-  int64_t budget = 2 * (int64_t)lib->rule_count * (int64_t)ctx->input.count;
-  if (tracing) vqi_trace(h, 0, VQ_MODULE, fn, "Maximum rewinds: %d", (int)budget);
-  const vq_phx_check* root = lib->fsm_root;
+/* What the loop carries from step to step. */
+typedef struct phx_run {
+  vq_session* h;
+  const vq_rezizuz* lib;
+  vq_rezizuz_context* ctx;
+  int tracing;
+  int64_t budget; /* rewinds left */
+  uint32_t state; /* with a step table: the state the run stands at */
+  /* With a step table: its parts, read at every step. */
+  const vq_phx_table* table;
+  const phx_step* steps;
+  const vq_phx_raw_rule* const* grabs;
+} phx_run;
+
+static const char PHX_RUN_FN[] = "phx_internal_execute";
+
+/* Records a grab of rule ending at pending index top. 0 or -1. */
+static inline int grab_add(vq_rezizuz_context* ctx, const vq_phx_raw_rule* rule, uint32_t top) {
+  if (ref_push(&ctx->grabs, rule) < 0 || push(&ctx->grab_ends, top) < 0) return VQ_E_GENERIC;
+  return 0;
+}
+
+/* One step through the tree: every pin active now (the root first, then
+** the older pins newest first) is moved by letter; new pins go before the
+** root and are not visited in this step. 0 or -1. */
+static int step_walk(phx_run* run, uint32_t letter, uint32_t top) {
+  vq_session* h = run->h;
+  vq_rezizuz_context* ctx = run->ctx;
+  const int tracing = run->tracing;
   vq_phx_pin_list* pins = &ctx->pins;
-  for (;;) {
-    if (ctx->input.count == 0) break;
-    uint32_t letter = ctx->input.items[--ctx->input.count];
-    if (tracing) vqi_trace(h, 0, VQ_MODULE, fn, "--Incoming letter-->'%c'", printable(letter));
-    if (pin_new(pins, root) < 0 || push(&ctx->pending, letter) < 0) return VQ_E_GENERIC;
-    uint32_t top = ctx->pending.count - 1;
-    /* Every pin active now, the root first, then the older pins newest
-    ** first; new pins go before the root and are not visited here. */
-    for (vq_phx_pin* p = pins->active; p;) {
-      vq_phx_pin* next = p->next;
-      const vq_phx_check* node = p->check;
-      /* A child the letter passes: grab its rule, pin it when it goes on. */
-      auto positive = [&](const vq_phx_check* child) -> int {
-        if (tracing) vqi_trace(h, 0, VQ_MODULE, fn, "  Positive. Pin '%c'", printable(letter));
-        if (child->rule) {
-          if (tracing) {
-            phx_text a, b;
-            vqi_trace(h, 0, VQ_MODULE, fn, "Grabbing '%s' (int pos %d)--> '%s'",
-                      phx_text_of(&a, child->rule->search), (int)top,
-                      phx_text_of(&b, child->rule->replace));
-          }
-          if (ref_push(&ctx->grabs, child->rule) < 0 || push(&ctx->grab_ends, top) < 0)
-            return VQ_E_GENERIC;
+  const char* fn = PHX_RUN_FN;
+  if (pin_new(pins, run->lib->fsm_root) < 0) return VQ_E_GENERIC;
+  for (vq_phx_pin* p = pins->active; p;) {
+    vq_phx_pin* next = p->next;
+    const vq_phx_check* node = p->check;
+    /* A child the letter passes: grab its rule, pin it when it goes on. */
+    auto positive = [&](const vq_phx_check* child) -> int {
+      if (tracing) vqi_trace(h, 0, VQ_MODULE, fn, "  Positive. Pin '%c'", printable(letter));
+      if (child->rule) {
+        if (tracing) {
+          phx_text a, b;
+          vqi_trace(h, 0, VQ_MODULE, fn, "Grabbing '%s' (int pos %d)--> '%s'",
+                    phx_text_of(&a, child->rule->search), (int)top,
+                    phx_text_of(&b, child->rule->replace));
         }
-        if (child->child_count && pin_new(pins, child) < 0) return VQ_E_GENERIC;
-        return 0;
-      };
-      if (node->char_index && !tracing && letter != VQ_PHX_ANY_LETTER) {
-        /* The same children in the same order: the CHAR child of the
-        ** letter merged into the other children by position. */
-        uint32_t at = index_find(node, letter);
-        for (uint32_t k = 0; k <= node->other_count; k++) {
-          uint32_t other = k < node->other_count ? node->other_index[k] : UINT32_MAX;
-          if (at < other) {
-            if (positive(&node->children[at]) < 0) return VQ_E_GENERIC;
-            at = UINT32_MAX;
-          }
-          if (other != UINT32_MAX && check_passes(letter, &node->children[other]) &&
-              positive(&node->children[other]) < 0)
-            return VQ_E_GENERIC;
-        }
-      } else {
-        for (uint32_t k = 0; k < node->child_count; k++) {
-          const vq_phx_check* child = &node->children[k];
-          if (!(tracing ? vqi_phx_do_check(h, letter, child) : check_passes(letter, child)))
-            continue;
-          if (positive(child) < 0) return VQ_E_GENERIC;
-        }
+        if (grab_add(ctx, child->rule, top) < 0) return VQ_E_GENERIC;
       }
-      pin_drop(pins, p);
-      p = next;
-    }
-    if (ctx->input.count == 0) {
-      if (tracing) {
-        vqi_trace(h, 0, VQ_MODULE, fn, "End of input string");
-        if (pins->active) vqi_trace(h, 0, VQ_MODULE, fn, "    Release dangling pin");
-      }
-      pins_drop_all(pins);
-    }
-    if (pins->active) {
-      if (tracing)
-        trace_letters(h, fn, "Int-stack: ", ctx->pending.items, 0, ctx->pending.count);
-      continue;
-    }
-    if (ctx->grabs.count == 0) {
-      if (tracing)
-        trace_letters(h, fn, "No grabs...Emit int-stack: ", ctx->pending.items, 0,
-                      ctx->pending.count);
-      for (uint32_t i = 0; i < ctx->pending.count; i++)
-        if (push(&ctx->output, ctx->pending.items[i]) < 0) return VQ_E_GENERIC;
-      ctx->pending.count = 0;
-      continue;
-    }
-    if (tracing)
-      trace_letters(h, fn, "Grabs exist...int-stack: ", ctx->pending.items, 0, ctx->pending.count);
-    uint32_t w = ctx->grabs.count == 1
-                     ? 0
-                     : find_priority_grab(h, ctx->grabs.items, ctx->grab_ends.items,
-                                          ctx->grabs.count);
-    const vq_phx_raw_rule* r = ctx->grabs.items[w];
-    uint32_t end = ctx->grab_ends.items[w];
-    if (tracing) {
-      phx_text t;
-      vqi_trace(h, 0, VQ_MODULE, fn, "Preferred repl: '%s' ending at stack pos %d",
-                phx_text_of(&t, r->replace), (int)end);
-    }
-    int64_t first = (int64_t)end - r->check_count + 1;
-    assert(first >= 0);
-    uint32_t start = first > 0 ? (uint32_t)first : 0;
-    if (tracing) trace_letters(h, fn, "Emit pre: ", ctx->pending.items, 0, start);
-    for (uint32_t i = 0; i < start; i++)
-      if (push(&ctx->output, ctx->pending.items[i]) < 0) return VQ_E_GENERIC;
-    if (r->twin)
-      for (uint32_t g = 0; g < ctx->grabs.count; g++)
-        if (ctx->grabs.items[g] == r->twin) {
-          r = r->twin;
-          break;
+      if (child->child_count && pin_new(pins, child) < 0) return VQ_E_GENERIC;
+      return 0;
+    };
+    if (node->char_index && !tracing && letter != VQ_PHX_ANY_LETTER) {
+      /* The same children in the same order: the CHAR child of the
+      ** letter merged into the other children by position. */
+      uint32_t at = index_find(node, letter);
+      for (uint32_t k = 0; k <= node->other_count; k++) {
+        uint32_t other = k < node->other_count ? node->other_index[k] : UINT32_MAX;
+        if (at < other) {
+          if (positive(&node->children[at]) < 0) return VQ_E_GENERIC;
+          at = UINT32_MAX;
         }
-    uint64_t rest = (uint64_t)start + (uint64_t)r->split;
-    if ((r->flags & VQ_PHX_FLAG_REWIND) && budget > 0) {
-      budget--;
-      if (tracing)
-        trace_letters(h, fn, "Push-back post: ", ctx->pending.items,
-                      (uint32_t)std::min<uint64_t>(rest, ctx->pending.count), ctx->pending.count);
-      if (push_back_pending(ctx, rest) < 0) return VQ_E_GENERIC;
-      if (tracing && r->emit_count)
-        trace_letters(h, fn, "Push-back repl: ", r->emit, 0, (uint32_t)r->emit_count);
-      for (int32_t i = r->emit_count; i > 0; i--) {
-        uint32_t l;
-        if (emit_letter(ctx, r, i - 1, start, &l) && push(&ctx->input, l) < 0)
+        if (other != UINT32_MAX && check_passes(letter, &node->children[other]) &&
+            positive(&node->children[other]) < 0)
           return VQ_E_GENERIC;
       }
     } else {
-      if (!(r->flags & VQ_PHX_FLAG_IGNORE)) {
-        if (tracing && r->emit_count)
-          trace_letters(h, fn, "Emit repl: ", r->emit, 0, (uint32_t)r->emit_count);
-        for (int32_t i = 0; i < r->emit_count; i++) {
-          uint32_t l;
-          if (emit_letter(ctx, r, i, start, &l) && push(&ctx->output, l) < 0)
-            return VQ_E_GENERIC;
-        }
-      }
-      if (tracing)
-        trace_letters(h, fn, "Push-back post: ", ctx->pending.items,
-                      (uint32_t)std::min<uint64_t>(rest, ctx->pending.count), ctx->pending.count);
-      if (push_back_pending(ctx, rest) < 0) return VQ_E_GENERIC;
-      if (r->flags & VQ_PHX_FLAG_IGNORE) {
-        uint64_t last = std::min<uint64_t>((uint64_t)ctx->pending.count, rest);
-        if (tracing)
-          vqi_trace(h, 0, VQ_MODULE, fn, "IGNORE flag set, emit pos %d - %d: ", (int)start,
-                    (int)last - 1);
-        for (uint64_t i = start; i < last; i++)
-          if (push(&ctx->output, ctx->pending.items[i]) < 0) return VQ_E_GENERIC;
+      for (uint32_t k = 0; k < node->child_count; k++) {
+        const vq_phx_check* child = &node->children[k];
+        if (!(tracing ? vqi_phx_do_check(h, letter, child) : check_passes(letter, child)))
+          continue;
+        if (positive(child) < 0) return VQ_E_GENERIC;
       }
     }
-    if (r->flags & VQ_PHX_FLAG_RESET_BOW) {
-      /* A rule that consumed nothing but a beginning-of-word marker would
-      ** put the same marker back before the same letters for ever: each
-      ** such application costs a rewind, and none is left, it puts none. */
-      int only_bow = r->split == 1 && start < ctx->pending.count &&
-                     ctx->pending.items[start] == VQ_PHX_BOW;
-      int push_bow = 1;
-      if (only_bow) {
-        if (budget > 0)
-          budget--;
-        else
-          push_bow = 0;
-      }
-      if (push_bow) {
-        if (tracing) vqi_trace(h, 0, VQ_MODULE, fn, "Pushing BOW onto input stack");
-        if (push(&ctx->input, VQ_PHX_BOW) < 0) return VQ_E_GENERIC;
-      }
-    }
-    ctx->pending.count = 0;
-    ctx->grabs.count = 0;
-    ctx->grab_ends.count = 0;
+    pin_drop(pins, p);
+    p = next;
   }
-  if (budget > 0) return 0;
+  return 0;
+}
+
+/* The same step through the library's step table. 0 or -1. */
+static inline int step_table(phx_run* run, uint32_t letter, uint32_t top) {
+  const vq_phx_table* t = run->table;
+  const phx_step* step = &run->steps[(size_t)run->state * t->symbols + table_symbol(t, letter)];
+  run->state = step->next;
+  const vq_phx_raw_rule* const* grabs = run->grabs + step->grab_at;
+  for (uint32_t i = 0; i < step->grab_count; i++)
+    if (grab_add(run->ctx, grabs[i], top) < 0) return VQ_E_GENERIC;
+  return 0;
+}
+
+/* Writes every pending letter unchanged: no rule matched them. 0 or -1. */
+static int emit_pending(phx_run* run) {
+  vq_rezizuz_context* ctx = run->ctx;
+  if (run->tracing)
+    trace_letters(run->h, PHX_RUN_FN, "No grabs...Emit int-stack: ", ctx->pending.items, 0,
+                  ctx->pending.count);
+  for (uint32_t i = 0; i < ctx->pending.count; i++)
+    if (push(&ctx->output, ctx->pending.items[i]) < 0) return VQ_E_GENERIC;
+  ctx->pending.count = 0;
+  return 0;
+}
+
+/* The replacement of a rule read again: the pending letters after its split
+** go back onto the input, then its emit list. 0 or -1. */
+static int apply_rewind(phx_run* run, const vq_phx_raw_rule* r, uint32_t start, uint64_t rest) {
+  vq_rezizuz_context* ctx = run->ctx;
+  if (run->tracing)
+    trace_letters(run->h, PHX_RUN_FN, "Push-back post: ", ctx->pending.items,
+                  (uint32_t)std::min<uint64_t>(rest, ctx->pending.count), ctx->pending.count);
+  if (push_back_pending(ctx, rest) < 0) return VQ_E_GENERIC;
+  if (run->tracing && r->emit_count)
+    trace_letters(run->h, PHX_RUN_FN, "Push-back repl: ", r->emit, 0, (uint32_t)r->emit_count);
+  for (int32_t i = r->emit_count; i > 0; i--) {
+    uint32_t l;
+    if (emit_letter(ctx, r, i - 1, start, &l) && push(&ctx->input, l) < 0) return VQ_E_GENERIC;
+  }
+  return 0;
+}
+
+/* The replacement of a rule written: its emit list (or, for an ignoring
+** rule, the matched letters unchanged), the letters after its split back
+** onto the input. 0 or -1. */
+static int apply_emit(phx_run* run, const vq_phx_raw_rule* r, uint32_t start, uint64_t rest) {
+  vq_rezizuz_context* ctx = run->ctx;
+  const int tracing = run->tracing;
+  if (!(r->flags & VQ_PHX_FLAG_IGNORE)) {
+    if (tracing && r->emit_count)
+      trace_letters(run->h, PHX_RUN_FN, "Emit repl: ", r->emit, 0, (uint32_t)r->emit_count);
+    for (int32_t i = 0; i < r->emit_count; i++) {
+      uint32_t l;
+      if (emit_letter(ctx, r, i, start, &l) && push(&ctx->output, l) < 0) return VQ_E_GENERIC;
+    }
+  }
+  if (tracing)
+    trace_letters(run->h, PHX_RUN_FN, "Push-back post: ", ctx->pending.items,
+                  (uint32_t)std::min<uint64_t>(rest, ctx->pending.count), ctx->pending.count);
+  if (push_back_pending(ctx, rest) < 0) return VQ_E_GENERIC;
+  if (r->flags & VQ_PHX_FLAG_IGNORE) {
+    uint64_t last = std::min<uint64_t>((uint64_t)ctx->pending.count, rest);
+    if (tracing)
+      vqi_trace(run->h, 0, VQ_MODULE, PHX_RUN_FN, "IGNORE flag set, emit pos %d - %d: ",
+                (int)start, (int)last - 1);
+    for (uint64_t i = start; i < last; i++)
+      if (push(&ctx->output, ctx->pending.items[i]) < 0) return VQ_E_GENERIC;
+  }
+  return 0;
+}
+
+/* After a rule that re-marks the beginning of a word: BOW goes onto the
+** input. 0 or -1. */
+static int apply_reset_bow(phx_run* run, const vq_phx_raw_rule* r, uint32_t start) {
+  vq_rezizuz_context* ctx = run->ctx;
+  /* A rule that consumed nothing but a beginning-of-word marker would put
+  ** the same marker back before the same letters for ever: each such
+  ** application costs a rewind, and none is left, it puts none. */
+  int only_bow =
+      r->split == 1 && start < ctx->pending.count && ctx->pending.items[start] == VQ_PHX_BOW;
+  if (only_bow) {
+    if (run->budget <= 0) return 0;
+    run->budget--;
+  }
+  if (run->tracing) vqi_trace(run->h, 0, VQ_MODULE, PHX_RUN_FN, "Pushing BOW onto input stack");
+  return push(&ctx->input, VQ_PHX_BOW) < 0 ? VQ_E_GENERIC : 0;
+}
+
+/* Applies the grab the priorities choose to the pending letters: the
+** letters before its match are written, the rule (or its twin when the
+** twin matched too) rewinds or writes, and the grabs start afresh. 0 or
+** -1. */
+static int apply_grab(phx_run* run) {
+  vq_session* h = run->h;
+  vq_rezizuz_context* ctx = run->ctx;
+  const int tracing = run->tracing;
+  if (tracing)
+    trace_letters(h, PHX_RUN_FN, "Grabs exist...int-stack: ", ctx->pending.items, 0,
+                  ctx->pending.count);
+  uint32_t w = ctx->grabs.count == 1 ? 0
+                                     : find_priority_grab(h, ctx->grabs.items,
+                                                          ctx->grab_ends.items, ctx->grabs.count);
+  const vq_phx_raw_rule* r = ctx->grabs.items[w];
+  uint32_t end = ctx->grab_ends.items[w];
+  if (tracing) {
+    phx_text t;
+    vqi_trace(h, 0, VQ_MODULE, PHX_RUN_FN, "Preferred repl: '%s' ending at stack pos %d",
+              phx_text_of(&t, r->replace), (int)end);
+  }
+  int64_t first = (int64_t)end - r->check_count + 1;
+  assert(first >= 0);
+  uint32_t start = first > 0 ? (uint32_t)first : 0;
+  if (tracing) trace_letters(h, PHX_RUN_FN, "Emit pre: ", ctx->pending.items, 0, start);
+  for (uint32_t i = 0; i < start; i++)
+    if (push(&ctx->output, ctx->pending.items[i]) < 0) return VQ_E_GENERIC;
+  if (r->twin)
+    for (uint32_t g = 0; g < ctx->grabs.count; g++)
+      if (ctx->grabs.items[g] == r->twin) {
+        r = r->twin;
+        break;
+      }
+  uint64_t rest = (uint64_t)start + (uint64_t)r->split;
+  int rc;
+  if ((r->flags & VQ_PHX_FLAG_REWIND) && run->budget > 0) {
+    run->budget--;
+    rc = apply_rewind(run, r, start, rest);
+  } else {
+    rc = apply_emit(run, r, start, rest);
+  }
+  if (rc == 0 && (r->flags & VQ_PHX_FLAG_RESET_BOW)) rc = apply_reset_bow(run, r, start);
+  if (rc < 0) return rc;
+  ctx->pending.count = 0;
+  ctx->grabs.count = 0;
+  ctx->grab_ends.count = 0;
+  return 0;
+}
+
+/* The rewrite loop over the filled input stack into the output stack: each
+** letter read moves the pins (through the step table when the library has
+** one and no trace is written); once no pin stands, the pending letters are
+** written, or the chosen grab is applied. 0; 114 (recorded) when the input
+** ran out with the budget at 0; -603 when the work area was not empty; -1
+** when a push cannot grow. */
+static int phx_internal_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz_context* ctx) {
+  if (ctx->grabs.count || ctx->grab_ends.count || ctx->output.count || ctx->pending.count ||
+      ctx->pins.active)
+    return VQ_E_STATE;
+  phx_run run = {h, lib, ctx, VQI_TRACING(h),
+                 2 * (int64_t)lib->rule_count * (int64_t)ctx->input.count, 0,
+                 NULL, NULL, NULL};
+  if (run.tracing) vqi_trace(h, 0, VQ_MODULE, PHX_RUN_FN, "Maximum rewinds: %d", (int)run.budget);
+  const int tabled = lib->table && !run.tracing;
+  if (tabled) {
+    run.table = lib->table;
+    run.steps = lib->table->steps.data();
+    run.grabs = lib->table->grabs.data();
+  }
+  while (ctx->input.count) {
+    uint32_t letter = ctx->input.items[--ctx->input.count];
+    if (run.tracing)
+      vqi_trace(h, 0, VQ_MODULE, PHX_RUN_FN, "--Incoming letter-->'%c'", printable(letter));
+    if (push(&ctx->pending, letter) < 0) return VQ_E_GENERIC;
+    uint32_t top = ctx->pending.count - 1;
+    if ((tabled ? step_table(&run, letter, top) : step_walk(&run, letter, top)) < 0)
+      return VQ_E_GENERIC;
+    if (ctx->input.count == 0) {
+      if (run.tracing) {
+        vqi_trace(h, 0, VQ_MODULE, PHX_RUN_FN, "End of input string");
+        if (ctx->pins.active) vqi_trace(h, 0, VQ_MODULE, PHX_RUN_FN, "    Release dangling pin");
+      }
+      pins_drop_all(&ctx->pins);
+      run.state = 0;
+    }
+    if (tabled ? run.state != 0 : ctx->pins.active != NULL) {
+      if (run.tracing)
+        trace_letters(h, PHX_RUN_FN, "Int-stack: ", ctx->pending.items, 0, ctx->pending.count);
+      continue;
+    }
+    if ((ctx->grabs.count == 0 ? emit_pending(&run) : apply_grab(&run)) < 0) return VQ_E_GENERIC;
+  }
+  if (run.budget > 0) return 0;
   return VQI_ERROR(h, VQ_W_REZIZUZ_REWINDS, VQ_MSG_REZIZUZ_REWINDS, lib_name(lib));
 }
 

@@ -35,6 +35,8 @@ vq_rezizuz* vqi_rezizuz_data(vq_library_stub* stub) {
 static void rules_free(vq_rezizuz* lib) {
   if (lib->state == VQ_REZIZUZ_COMPILED) vqi_phx_tree_free(lib->fsm_root);
   lib->fsm_root = NULL;
+  vqi_phx_table_free(lib->table);
+  lib->table = NULL;
   vqi_phx_raw_holder_free(lib->raw_rules);
   lib->raw_rules = NULL;
 }
@@ -55,6 +57,7 @@ int vqi_rezizuz_init(vq_session* h, vq_library_stub* stub) {
   lib->state = VQ_REZIZUZ_OPEN;
   lib->rule_count = 0;
   lib->fsm_root = NULL;
+  lib->table = NULL;
   lib->raw_rules = vqi_phx_raw_holder_create();
   vqi_vault_info_init(&lib->vault);
   return lib->raw_rules ? 0 : VQ_E_MEMORY;

@@ -606,11 +606,91 @@ int vqi_vocab_release_modify(vq_session* h, vq_vocab* vocab) {
 
 /* ---- lookups ----------------------------------------------------------------- */
 
+/* The exact index: open addressing over a power of two of slots, each the
+** hash of a word and its entry's position plus one (0: free). It stands in
+** for the binary search only over entries sorted strictly by word, where
+** both find the one entry of a word; otherwise it is made unusable and the
+** search runs as before. */
+typedef struct vq_vocab_exact_slot {
+  uint32_t hash;
+  uint32_t position; /* entry position + 1; 0 for a free slot */
+} vq_vocab_exact_slot;
+
+typedef struct vq_vocab_exact_index {
+  uint32_t mask;   /* slots - 1 */
+  uint32_t usable; /* 0: the entries are not strictly sorted */
+  vq_vocab_exact_slot slots[];
+} vq_vocab_exact_index;
+
+/* FNV-1a of the word's bytes. */
+static inline uint32_t word_hash(const char* word) {
+  uint32_t hash = 2166136261u;
+  for (const unsigned char* p = (const unsigned char*)word; *p; p++)
+    hash = (hash ^ *p) * 16777619u;
+  return hash;
+}
+
+/* A new exact index of vocab's entries; none when memory runs out. */
+static vq_vocab_exact_index* exact_index_make(const vq_vocab* vocab) {
+  uint32_t count = vocab->entry_count;
+  int usable = count < 0x40000000u;
+  for (uint32_t i = 0; usable && i < count; i++)
+    if (!vocab->entries[i].word || (i && word_order(vocab->entries[i - 1].word,
+                                                    vocab->entries[i].word) >= 0))
+      usable = 0;
+  size_t slots = usable ? 16 : 0;
+  while (usable && slots < (size_t)count * 2) slots *= 2;
+  vq_vocab_exact_index* index = (vq_vocab_exact_index*)calloc(
+      1, sizeof *index + slots * sizeof(vq_vocab_exact_slot));
+  if (!index) return NULL;
+  index->usable = (uint32_t)usable;
+  index->mask = slots ? (uint32_t)(slots - 1) : 0;
+  for (uint32_t i = 0; usable && i < count; i++) {
+    uint32_t hash = word_hash(vocab->entries[i].word);
+    uint32_t at = hash & index->mask;
+    while (index->slots[at].position) at = (at + 1) & index->mask;
+    index->slots[at].hash = hash;
+    index->slots[at].position = i + 1;
+  }
+  return index;
+}
+
+/* The exact index of vocab, made now when missing (a lookup that races
+** another one keeps whichever was stored first); NULL without memory. */
+static const vq_vocab_exact_index* exact_index_get(const vq_vocab* vocab) {
+  vq_vocab_exact_index** at = &((vq_vocab*)vocab)->exact_index;
+  vq_vocab_exact_index* index = __atomic_load_n(at, __ATOMIC_ACQUIRE);
+  if (index) return index;
+  vq_vocab_exact_index* made = exact_index_make(vocab);
+  if (!made) return NULL;
+  vq_vocab_exact_index* expected = NULL;
+  if (__atomic_compare_exchange_n(at, &expected, made, false, __ATOMIC_ACQ_REL,
+                                  __ATOMIC_ACQUIRE))
+    return made;
+  free(made);
+  return expected;
+}
+
 void vqi_vocab_word_find(const vq_vocab* vocab, const char* word, uint32_t* found,
                          const vq_vocab_word_entry** entry) {
   *found = 0;
   if (entry) *entry = NULL;
   if (!vocab || !word || !word[0] || vocab->entry_count == 0) return;
+  const vq_vocab_exact_index* index = exact_index_get(vocab);
+  if (index && index->usable) {
+    uint32_t hash = word_hash(word);
+    for (uint32_t at = hash & index->mask; index->slots[at].position;
+         at = (at + 1) & index->mask) {
+      const vq_vocab_exact_slot* slot = &index->slots[at];
+      const vq_vocab_word_entry* e = &vocab->entries[slot->position - 1];
+      if (slot->hash == hash && strcmp(e->word, word) == 0) {
+        *found = 1;
+        if (entry) *entry = e;
+        return;
+      }
+    }
+    return;
+  }
   int64_t low = 0, high = (int64_t)vocab->entry_count - 1;
   while (low <= high) {
     int64_t mid = low + (high - low) / 2;
@@ -710,12 +790,15 @@ static void fuzzy_index_free(vq_vocab_fuzzy_index* index) {
   free(index);
 }
 
-/* Drops every fuzzy index of vocab; only while no lookup can run. */
+/* Drops every fuzzy index of vocab, and its exact index; only while no
+** lookup can run. */
 static void fuzzy_indexes_drop(vq_vocab* vocab) {
   for (uint32_t s = 0; s < VQ_VOCAB_CASINGS; s++) {
     fuzzy_index_free(vocab->fuzzy_index[s]);
     vocab->fuzzy_index[s] = NULL;
   }
+  free(vocab->exact_index);
+  vocab->exact_index = NULL;
 }
 
 /* A new index of vocab's words under the casing of slot (h's casing); none

@@ -163,6 +163,9 @@ typedef struct vq_rezizuz {
   uint32_t state;              /* VQ_REZIZUZ_OPEN or VQ_REZIZUZ_COMPILED */
   uint32_t rule_count;         /* successful adds since initialisation */
   vq_phx_check* fsm_root;      /* none while open */
+  /* The tree's step table, made when compiling (none when the tree has too
+  ** many states for one): see vqi_phx_table_free. */
+  struct vq_phx_table* table;
   vq_phx_raw_holder* raw_rules;
   vq_library_stub* stub;       /* the stub that holds the record (its name) */
 } vq_rezizuz;
@@ -253,6 +256,11 @@ vq_phx_raw_holder* vqi_phx_raw_holder_create(void);
 void vqi_phx_raw_holder_free(vq_phx_raw_holder* holder);
 /* Frees a check tree from its root; none is accepted. */
 void vqi_phx_tree_free(vq_phx_check* root);
+/* Frees a step table; none is accepted. A step table holds, for every set
+** of pins a run can stand at and every letter, the pins and grabs the
+** letter leads to, so that a run reads each letter with one look-up
+** instead of walking the tree. */
+void vqi_phx_table_free(struct vq_phx_table* table);
 
 /* Adds one rule (UTF-8 texts) to an open or compiled library. 0; -705
 ** (message 1487) for rewind with ignore; -600. The holder is unchanged on

@@ -117,6 +117,9 @@ typedef struct vq_vocab {
   ** per casing (plain, Turkish, Azeri, Lithuanian); made at load or at the
   ** first lookup under a casing, dropped by every change (tmvocab.cc). */
   struct vq_vocab_fuzzy_index* fuzzy_index[VQ_VOCAB_CASINGS];
+  /* A hash table of the words for the exact lookup, made at the first
+  ** lookup and dropped with the fuzzy indexes (tmvocab.cc). */
+  struct vq_vocab_exact_index* exact_index;
 } vq_vocab;
 
 /* A word as a caller sees it: the word, and per pair the category record

@@ -1,0 +1,142 @@
+// Tests of the step table of compiled RezizuZ libraries: the sample name
+// library gives every key kept in testdata/rezizuz/enusa_names_keys.tsv,
+// and runs through the table and runs that walk the tree agree on every
+// kind of rule (space rules and their twins, end-of-word rules, classes,
+// any-letter checks, split patterns, ignoring, rewinding and BOW-resetting
+// rules) over random texts.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tamsel.h"
+#include "vq_test_env.h"
+#include "vqi_encoding.h"
+#include "vqi_rezizuz.h"
+#include "vqi_xml.h"
+
+namespace {
+
+class RezizuzTable : public vqtest::KbFixture {
+ protected:
+  // Loads the sample name library under the given name.
+  int32_t load_sample(const char* name) {
+    vq_xml* doc = nullptr;
+    std::string sample = vqtest::testdata("../samples/kb-src/rezizuz/enusa_names.xml");
+    EXPECT_EQ(0, vqi_xml_read(h_, sample.c_str(), VQ_XML_NAME_COMPLETE, &doc));
+    std::string target = root_ + "/rezizuz/" + name + ".mrl";
+    EXPECT_EQ(0,
+              vqi_xml_write(h_, 0, target.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc));
+    vqx_xml_free(h_, doc);
+    int32_t index = -1;
+    EXPECT_EQ(0, vq_rezizuz_load(h_, name, &index));
+    return index;
+  }
+  vq_rezizuz* library(int32_t index) {
+    vq_rezizuz* lib = nullptr;
+    EXPECT_EQ(0, vqi_rezizuz_get(h_, (uint32_t)index, &lib));
+    return lib;
+  }
+  // Makes the library walk its tree.
+  static void drop_table(vq_rezizuz* lib) {
+    vqi_phx_table_free(lib->table);
+    lib->table = nullptr;
+  }
+  // Random texts of the letters given, one to max letters each.
+  static std::vector<std::string> texts(const std::vector<std::string>& letters, int count,
+                                        int max, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::string> out;
+    for (int i = 0; i < count; i++) {
+      std::string t;
+      for (int n = (int)(random() % max) + 1; n > 0; n--) t += letters[random() % letters.size()];
+      out.push_back(t);
+    }
+    return out;
+  }
+  // Both libraries give the same code and result for every text.
+  void expect_agree(const vq_rezizuz* tabled, const vq_rezizuz* walked,
+                    const std::vector<std::string>& in) {
+    char x[VQ_REZIZUZ_TEXT_BUFFER], y[VQ_REZIZUZ_TEXT_BUFFER];
+    for (const std::string& s : in) {
+      int rx = vqi_rezizuz_apply(h_, tabled, s.c_str(), x);
+      int ry = vqi_rezizuz_apply(h_, walked, s.c_str(), y);
+      ASSERT_EQ(ry, rx) << s;
+      ASSERT_STREQ(y, x) << s;
+    }
+  }
+};
+
+TEST_F(RezizuzTable, SampleLibraryGivesTheKeptKeys) {
+  int32_t index = load_sample("names");
+  ASSERT_NE(nullptr, library(index)->table);
+  std::ifstream f(vqtest::testdata("rezizuz/enusa_names_keys.tsv"));
+  std::string line;
+  size_t checked = 0;
+  char out[VQ_EXPORT_SHORT_BUFFER];
+  while (std::getline(f, line)) {
+    size_t tab = line.find('\t');
+    ASSERT_NE(std::string::npos, tab) << line;
+    std::string word = line.substr(0, tab);
+    ASSERT_EQ(0, vq_rezizuz_execute(h_, index, word.c_str(), out, 1024)) << word;
+    ASSERT_EQ(line.substr(tab + 1), out) << word;
+    checked++;
+  }
+  EXPECT_EQ(20200u, checked);
+}
+
+TEST_F(RezizuzTable, SampleLibraryAgreesWithTheTreeWalk) {
+  vq_rezizuz* tabled = library(load_sample("tabled"));
+  vq_rezizuz* walked = library(load_sample("walked"));
+  drop_table(walked);
+  std::vector<std::string> letters;
+  for (const char* l : {"a", "e", "i", "o", "u", "y", "c", "h", "k", "g", "s", "t", "p", "w", "q",
+                        "x", "z", "m", "n", "b", "d", "C", "K", "P", "S", "T", "\xc3\xa9",
+                        "\xc3\x9f", "\xc3\x85", "\xe2\x82\xac", " ", " ", "-", "'", "."})
+    letters.push_back(l);
+  expect_agree(tabled, walked, texts(letters, 4000, 16, 11));
+  expect_agree(tabled, walked, texts(letters, 40, 900, 12));
+}
+
+TEST_F(RezizuzTable, EveryKindOfRuleAgreesWithTheTreeWalk) {
+  struct Rule {
+    const char* search;
+    const char* replace;
+    int priority;
+    uint32_t flags;
+  };
+  // A space rule (so end-of-word rules get twins), classes and their
+  // complements, any-letter checks, split patterns, beginning and end of
+  // word, and every flag.
+  const Rule rules[] = {
+      {" ", "_", 50, 0},          {"a$", "A", 60, 0},          {"ab$", "X", 70, 2},
+      {"^b", "B", 80, 1},         {"b.c", "3", 55, 0},         {"c/[aeiou]", "k", 65, 0},
+      {"[^aeiou]a", "Y", 40, 4},  {"^[ab]c", "Z", 75, 2},      {"d", "dd", 30, 2},
+      {"dd", "d", 35, 0},         {"e/.$", "E", 45, 1},        {"[$a]", "$", 20, 0},
+      {"^/x", "", 10, 1},         {"ca", "", 50, 0},           {"\\.", "dot", 50, 4},
+      {"a", "a", 15, 2},          {"bb", "b", 90, 2},          {".b$", "q", 25, 0},
+  };
+  vq_rezizuz* libs[2] = {};
+  for (vq_rezizuz*& lib : libs) {
+    vq_library_stub* stub = static_cast<vq_library_stub*>(calloc(1, sizeof *stub));
+    ASSERT_EQ(0, vqi_rezizuz_init(h_, stub));
+    lib = vqi_rezizuz_data(stub);
+    for (const Rule& r : rules)
+      ASSERT_EQ(0, vqi_phx_rule_add(h_, lib, r.search, r.replace, r.priority, r.flags)) << r.search;
+    ASSERT_EQ(0, vqi_phx_compile(h_, lib));
+  }
+  ASSERT_NE(nullptr, libs[0]->table);
+  drop_table(libs[1]);
+  std::vector<std::string> letters = {"a", "b", "c", "d", "e", "o", "x", ".", " ", " ", "$", "^"};
+  expect_agree(libs[0], libs[1], texts(letters, 3000, 12, 21));
+  expect_agree(libs[0], libs[1], texts(letters, 10, 60, 22));
+  for (vq_rezizuz* lib : libs) {
+    vq_library_stub* stub = lib->stub;
+    vqi_rezizuz_unloader(h_, stub, nullptr);
+    free(stub);
+  }
+}
+
+}  // namespace
