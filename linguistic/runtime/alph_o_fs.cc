@@ -5,6 +5,7 @@
 ** several objects of one stream is written once and referred to by its
 ** cookie number afterwards. Tested by alph_test.cc.
 */
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -15,6 +16,10 @@
 #include "fs_frame.h"
 #include "p_error.h"
 #include "stream_left.h"
+
+/* Callers index the operations by their place in the table. */
+static_assert(offsetof(alph_o_ops, nbSymbols) == 0 && offsetof(alph_o_ops, toBuff) == 23 * sizeof(void*),
+              "the alphabet operations keep their 24 places");
 
 namespace {
 
