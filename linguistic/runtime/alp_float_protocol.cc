@@ -59,19 +59,23 @@ void float_set_epsilon(alph_o* a, uint32_t label) {
 
 namespace {
 
-const alph_o_ops kFloatOps = {
-    .nbSymbols = protocol_nb,
-    .getNum = float_num,
-    .findNum = protocol_find,
-    .getStrBuf = float_str_buf,
-    .getStr = float_str,
-    .getSelf = float_self,
-    .write = float_write,
-    .getEpsilon = float_epsilon,
-    .setEpsilon = float_set_epsilon,
-    .release = protocol_release,
-    .destroy = protocol_destroy,
-};
+alph_o_ops make_float_ops() {
+  alph_o_ops o = {};
+  o.nbSymbols = protocol_nb;
+  o.getNum = float_num;
+  o.findNum = protocol_find;
+  o.getStrBuf = float_str_buf;
+  o.getStr = float_str;
+  o.getSelf = float_self;
+  o.write = float_write;
+  o.getEpsilon = float_epsilon;
+  o.setEpsilon = float_set_epsilon;
+  o.release = protocol_release;
+  o.destroy = protocol_destroy;
+  return o;
+}
+
+const alph_o_ops kFloatOps = make_float_ops();
 
 }  // namespace
 

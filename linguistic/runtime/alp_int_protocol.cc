@@ -117,23 +117,27 @@ extern "C" void protocol_destroy(alph_o* a) {
 
 namespace {
 
-const alph_o_ops kIntOps = {
-    .nbSymbols = protocol_nb,
-    .getNum = int_num,
-    .findNum = protocol_find,
-    .getStrBuf = int_str_buf,
-    .getStr = int_str,
-    .getSelf = int_self,
-    .write = int_write,
-    .getEpsilon = int_epsilon,
-    .setEpsilon = int_set_epsilon,
-    .times = int_times,
-    .plus = int_plus,
-    .minus = int_minus,
-    .dicView = int_view,
-    .release = protocol_release,
-    .destroy = protocol_destroy,
-};
+alph_o_ops make_int_ops() {
+  alph_o_ops o = {};
+  o.nbSymbols = protocol_nb;
+  o.getNum = int_num;
+  o.findNum = protocol_find;
+  o.getStrBuf = int_str_buf;
+  o.getStr = int_str;
+  o.getSelf = int_self;
+  o.write = int_write;
+  o.getEpsilon = int_epsilon;
+  o.setEpsilon = int_set_epsilon;
+  o.times = int_times;
+  o.plus = int_plus;
+  o.minus = int_minus;
+  o.dicView = int_view;
+  o.release = protocol_release;
+  o.destroy = protocol_destroy;
+  return o;
+}
+
+const alph_o_ops kIntOps = make_int_ops();
 
 }  // namespace
 

@@ -81,17 +81,21 @@ void sdic_release(alph_o* a, uint32_t owner) {
 
 namespace {
 
-const alph_o_ops kSdicOps = {
-    .nbSymbols = sdic_nb,
-    .getNum = sdic_num,
-    .findNum = sdic_find,
-    .getStr = sdic_str,
-    .write = sdic_write,
-    .release = sdic_release,
-    .setOwner = sdic_set_owner,
-    .destroy = sdic_destroy,
-    .clear = sdic_clear,
-};
+alph_o_ops make_sdic_ops() {
+  alph_o_ops o = {};
+  o.nbSymbols = sdic_nb;
+  o.getNum = sdic_num;
+  o.findNum = sdic_find;
+  o.getStr = sdic_str;
+  o.write = sdic_write;
+  o.release = sdic_release;
+  o.setOwner = sdic_set_owner;
+  o.destroy = sdic_destroy;
+  o.clear = sdic_clear;
+  return o;
+}
+
+const alph_o_ops kSdicOps = make_sdic_ops();
 
 }  // namespace
 
@@ -303,15 +307,19 @@ uint64_t hdic_to_buff(alph_o* a, void* block) {
 
 namespace {
 
-const alph_o_ops kHdicOps = {
-    .nbSymbols = hdic_nb,
-    .findNum = hdic_find,
-    .getStr = hdic_str,
-    .write = hdic_write,
-    .release = hdic_release,
-    .flatSize = hdic_flat_size,
-    .toBuff = hdic_to_buff,
-};
+alph_o_ops make_hdic_ops() {
+  alph_o_ops o = {};
+  o.nbSymbols = hdic_nb;
+  o.findNum = hdic_find;
+  o.getStr = hdic_str;
+  o.write = hdic_write;
+  o.release = hdic_release;
+  o.flatSize = hdic_flat_size;
+  o.toBuff = hdic_to_buff;
+  return o;
+}
+
+const alph_o_ops kHdicOps = make_hdic_ops();
 
 }  // namespace
 

@@ -176,22 +176,26 @@ alph_o* new_ascii(uint8_t epsilon) {
 
 namespace {
 
-const alph_o_ops kAsciiOps = {
-    .nbSymbols = ascii_nb,
-    .getNum = ascii_num,
-    .findNum = ascii_find,
-    .getStrBuf = ascii_str_buf,
-    .getStr = ascii_str,
-    .getSelf = ascii_self,
-    .write = ascii_write,
-    .getEpsilon = ascii_epsilon,
-    .setEpsilon = ascii_set_epsilon,
-    .dicView = ascii_dic_view,
-    .release = ascii_release,
-    .destroy = ascii_destroy,
-    .flatSize = ascii_flat_size,
-    .toBuff = ascii_to_buff,
-};
+alph_o_ops make_ascii_ops() {
+  alph_o_ops o = {};
+  o.nbSymbols = ascii_nb;
+  o.getNum = ascii_num;
+  o.findNum = ascii_find;
+  o.getStrBuf = ascii_str_buf;
+  o.getStr = ascii_str;
+  o.getSelf = ascii_self;
+  o.write = ascii_write;
+  o.getEpsilon = ascii_epsilon;
+  o.setEpsilon = ascii_set_epsilon;
+  o.dicView = ascii_dic_view;
+  o.release = ascii_release;
+  o.destroy = ascii_destroy;
+  o.flatSize = ascii_flat_size;
+  o.toBuff = ascii_to_buff;
+  return o;
+}
+
+const alph_o_ops kAsciiOps = make_ascii_ops();
 
 }  // namespace
 
@@ -307,15 +311,19 @@ void concat_release(alph_o* a, uint32_t owner) {
 
 namespace {
 
-const alph_o_ops kConcatOps = {
-    .nbSymbols = concat_nb,
-    .getNum = concat_num,
-    .findNum = concat_find,
-    .getStrBuf = concat_str_buf,
-    .getStr = concat_str,
-    .write = concat_write,
-    .release = concat_release,
-};
+alph_o_ops make_concat_ops() {
+  alph_o_ops o = {};
+  o.nbSymbols = concat_nb;
+  o.getNum = concat_num;
+  o.findNum = concat_find;
+  o.getStrBuf = concat_str_buf;
+  o.getStr = concat_str;
+  o.write = concat_write;
+  o.release = concat_release;
+  return o;
+}
+
+const alph_o_ops kConcatOps = make_concat_ops();
 
 }  // namespace
 
