@@ -221,6 +221,33 @@ TEST_F(Alph, ConcatenatedAlphabet) {
   }
 }
 
+TEST_F(Alph, NestingDeeperThanAnyAlphabetIsRefused) {
+  // Concatenations of one part each, 300 deep, around a byte alphabet.
+  Bytes b;
+  const uint32_t depth = 300;
+  for (uint32_t k = 0; k < depth; k++)
+    b.u(8533).u(1).u(1).u(2 * k).u(106).u(9988323).u(2309483).u(1).u(1).u(2 * k + 1).u(1).u(256);
+  b.u(8533).u(1).u(1).u(2 * depth).u(106).u(72923).raw("0");
+  ReportCapture reports;
+  alph_o* a = read_alph(b.str());
+  ASSERT_NE(a, nullptr);  // the outer levels keep what was read
+  EXPECT_EQ(reports.last(), "Alphabets are nested too deeply.");
+  EXPECT_EQ(reports.count(), 1u);
+  a->ops.release(a, 0);
+
+  // 200 deep is read whole.
+  Bytes ok;
+  for (uint32_t k = 0; k < 200; k++)
+    ok.u(8533).u(1).u(1).u(2 * k).u(106).u(9988323).u(2309483).u(1).u(1).u(2 * k + 1).u(1).u(256);
+  ok.u(8533).u(1).u(1).u(400).u(106).u(72923).raw("0");
+  reports.clear();
+  a = read_alph(ok.str());
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(reports.count(), 0u);
+  EXPECT_EQ(a->ops.findNum(a, "z", nullptr), (uint32_t)'z');
+  a->ops.release(a, 0);
+}
+
 // The version-2 form of a dictionary: texts carry their terminator.
 std::string sdic_v2(const sdic* d) {
   Bytes b;
