@@ -224,6 +224,26 @@ typedef struct vq_speller_preset_params {
   uint32_t correct_words_with_digits;
 } vq_speller_preset_params;
 
+/* Match codes: the info object in which a run with info records every
+** intermediate value (made by vq_match_info_init, read by the
+** vq_match_info_ getters, freed by vq_match_info_free). Each run with info
+** releases what an earlier run left in the object, so one object serves any
+** number of runs; a morphological-analysis pointer taken from the object
+** (vq_match_info_morph_analyzer_info_get) is valid only until the next run
+** with the object, or its free. */
+typedef struct vq_match_info vq_match_info;
+
+/* Match codes: one candidate code of a multicode run, and the caller's
+** array of them (made by vq_match_multicode_output_create for one match
+** definition with as many entries as it needs, freed by
+** vq_match_multicode_output_destroy). A definition whose combination rules
+** or speller presets change needs a new output. */
+typedef struct vq_match_multicode_entry {
+  char code[1032];  /* the code, NUL-terminated */
+  double score;     /* 0 when the run wrote no scored candidate */
+} vq_match_multicode_entry;
+typedef vq_match_multicode_entry* vq_match_multicode_output;
+
 /* Every other export runs the common frame; they are listed in one table. */
 #define VQ_P_TYPE(check, type, name) type
 #define VQ_P_NAME(check, type, name) name

@@ -444,6 +444,12 @@ int vqi_double_compare(double a, double b) {
 */
 double vqi_atof_c(const char* text) { return np_atof_c(text); }
 
+/* The "C" locale, made once, for the number writer below. */
+static locale_t c_locale(void) {
+  static const locale_t loc = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+  return loc;
+}
+
 /*
 ** Writes value with exactly decimals digits after a full stop (whatever
 ** the process locale is) into buffer, rounded half away from zero on the
