@@ -48,18 +48,37 @@ class CodeKb : public MatchKb {
 
   // The definition testdata/matchrun/<name>.mat.xml read into L1 and
   // configured.
-  vq_defn* defn(const std::string& name) {
-    vq_xml* doc = nullptr;
-    std::string path = vqtest::testdata("matchrun/" + name + ".mat.xml");
-    EXPECT_EQ(0, vqi_xml_read(h_, path.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << path;
+  // With edits, each (from, to) pair replaces text of the document first;
+  // with configure off the caller configures.
+  vq_defn* defn(const std::string& name,
+                const std::vector<std::pair<std::string, std::string>>& edits = {},
+                bool configure = true) {
+    std::string text = vqtest::read_file(vqtest::testdata("matchrun/" + name + ".mat.xml"));
+    for (const auto& e : edits) {
+      size_t at = text.find(e.first);
+      EXPECT_NE(std::string::npos, at) << e.first;
+      if (at != std::string::npos) text.replace(at, e.first.size(), e.second);
+    }
+    vq_xml* doc = doc_of(text);
     if (!doc) return nullptr;
-    docs_.push_back(doc);
     int rc = 0;
     vq_defn* d = load(h_, doc, &rc);
     EXPECT_GE(rc, 0) << name << " " << vqtest::error_texts(h_);
     if (!d) return nullptr;
-    EXPECT_EQ(0, vqi_match_defn_configure(h_, d)) << vqtest::error_texts(h_);
+    if (configure) {
+      EXPECT_EQ(0, vqi_match_defn_configure(h_, d)) << vqtest::error_texts(h_);
+    }
     return d;
+  }
+
+  // Sizes an info object for a run of d over its tokens, as the run does.
+  void prepare_info(vq_match_info* info, vq_defn* d) {
+    vqi_match_info_reset(info);
+    ASSERT_EQ(0, vqi_match_info_preproc_prepare(info, 0, 0));
+    ASSERT_EQ(0, vqi_match_info_prepare(h_, info, d->tokens.count, d->tokens.count, d));
+    for (uint32_t t = 0; t < d->tokens.count; t++) {
+      snprintf(info->sig[t].name.s, sizeof info->sig[t].name.s, "%s", d->tokens.items[t].name);
+    }
   }
 
   // The encoded form of a plain code.
@@ -91,8 +110,11 @@ class CodeKb : public MatchKb {
     std::vector<char> out(4 * 1024 + 8, 0);
     char* outs[1] = {out.data()};
     int r = vqi_match_codes_generate(h_, d, &sens, 1, recs.data(), 0, outs, info);
-    if (rc) *rc = r;
-    else EXPECT_EQ(0, r) << vqtest::error_texts(h_);
+    if (rc) {
+      *rc = r;
+    } else {
+      EXPECT_EQ(0, r) << vqtest::error_texts(h_);
+    }
     return out.data();
   }
 
@@ -115,8 +137,11 @@ class CodeKb : public MatchKb {
     auto recs = records(values);
     int r = vqi_match_multicodes_generate(h_, d, area(), sens.data(), (uint32_t)sens.size(),
                                           recs.data(), 0, outs.data(), counts.data(), info);
-    if (rc) *rc = r;
-    else EXPECT_EQ(0, r) << vqtest::error_texts(h_);
+    if (rc) {
+      *rc = r;
+    } else {
+      EXPECT_EQ(0, r) << vqtest::error_texts(h_);
+    }
     std::vector<std::vector<Scored>> lists;
     for (size_t i = 0; i < sens.size(); i++) {
       std::vector<Scored> list;
