@@ -150,6 +150,17 @@ TEST_F(Multi, WeightsAndSensitivityWeighting) {
                {{"JOHN SMITH     ", 0.4 * 95}, {"JOHN SMYTHE    ", 0.4 * 90}}, this);
 }
 
+TEST_F(Multi, RepeatedRunsTakeNothingNewFromTheArenas) {
+  vq_defn* d = mc();
+  Recorder::canned["SMITH"] = {{"SMITH", 90}, {"SMYTHE", 80}};
+  multicodes(d, {"Smith", "John"}, {95, 90});
+  uint32_t run = area()->run_arena->used, capacity = area()->capacity_arena->used;
+  for (int i = 0; i < 5; i++) multicodes(d, {"Smith", "John"}, {95, 90});
+  EXPECT_EQ(run, area()->run_arena->used);
+  EXPECT_EQ(0u, area()->run_arena->block_index);
+  EXPECT_EQ(capacity, area()->capacity_arena->used);
+}
+
 TEST_F(Multi, TheThresholdKeepsScoresWithinHalfAHundredth) {
   vq_defn* d = no_rules();
   Recorder::canned["SMITH"] = {{"SMITH", 59.98}, {"SMYTHE", 59.992}};

@@ -462,6 +462,9 @@ int vqi_match_multicodes_generate(vq_session* h, vq_defn* defn, vq_match_context
       return VQI_ERROR(h, VQ_E_ARG, kMsgArgument);
   for (uint32_t i = 0; i < num_sens; i++) counts[i] = 0;
   if (num_sens != 1) info = nullptr;
+  /* The run arena holds only the word lists of the rule conditions, which
+  ** live for one sensitivity: start it afresh. */
+  vqi_arena_reset(ctx->run_arena);
   if (info) {
     info->rule_slot_count = info->rule_slots;
     if (info->rule_slot_count > part->rule_count + 1) info->rule_slot_count = part->rule_count + 1;
