@@ -298,6 +298,49 @@ TEST_F(Codes, FreshInfoGivesStartValuesAndRangeErrors) {
   EXPECT_EQ(0, vq_match_info_free(h_, nullptr));
 }
 
+TEST_F(Codes, IndexGettersOfAFreshObjectWriteZeroAndRefuse) {
+  Info info(h_);
+  using G1 = int (*)(vq_session*, vq_match_info*, uint32_t, uint32_t*);
+  for (G1 g : {G1(vq_match_info_token_all_noise_flag_get), G1(vq_match_info_token_norm_regex_count_get),
+               G1(vq_match_info_token_noise_vocab_count_get),
+               G1(vq_match_info_token_stdz_scheme_count_get),
+               G1(vq_match_info_token_trans_regex_count_get), G1(vq_match_info_token_rezizuz_count_get),
+               G1(vq_match_info_any_regex_matched_per_token_get),
+               G1(vq_match_info_any_noise_vocab_matched_per_token_get),
+               G1(vq_match_info_any_stdz_scheme_matched_per_token_get),
+               G1(vq_match_info_any_trans_regex_matched_per_token_get),
+               G1(vq_match_info_any_phtx_matched_per_token_get),
+               G1(vq_match_info_output_suggestion_count_get)}) {
+    uint32_t v = 7;
+    EXPECT_EQ(VQ_E_RANGE, g(h_, info, 0, &v));
+    EXPECT_EQ(0u, v);
+  }
+  uint32_t count = 7;
+  EXPECT_EQ(VQ_E_RANGE, vq_match_info_spell_suggestion_count_get(h_, info, 0, 0, &count));
+  EXPECT_EQ(0u, count);
+  using GC = int (*)(vq_session*, vq_match_info*, uint32_t, char*);
+  for (GC g : {GC(vq_match_info_token_value_get), GC(vq_match_info_sig_token_name_get),
+               GC(vq_match_info_sig_token_value_get), GC(vq_match_info_normal_token_value_get),
+               GC(vq_match_info_noise_token_value_get), GC(vq_match_info_stdz_token_value_get),
+               GC(vq_match_info_trans_token_value_get), GC(vq_match_info_phtx_token_value_get)}) {
+    char text[1028] = "x";
+    EXPECT_EQ(VQ_E_RANGE, g(h_, info, 0, text));
+    EXPECT_STREQ("", text);
+  }
+  uint32_t a = 7, b = 7;
+  EXPECT_EQ(0, vq_match_info_any_token_rule_matched_get(h_, info, &a, &b));
+  EXPECT_EQ(0u, a + b);
+  // Pre-processing lists sized for two regex libraries and one scheme.
+  ASSERT_EQ(0, vqi_match_info_preproc_prepare(info, 2, 1));
+  char text[1028] = "x";
+  EXPECT_EQ(0, vq_match_info_preproc_rgx_info_get(h_, info, 1, text, &a));
+  EXPECT_EQ(VQ_E_RANGE, vq_match_info_preproc_rgx_info_get(h_, info, 2, text, &a));
+  EXPECT_EQ(0, vq_match_info_preproc_scheme_count_get(h_, info, &a));
+  EXPECT_EQ(1u, a);
+  EXPECT_EQ(0, vq_match_info_preproc_string_get_per_scheme(h_, info, 0, &a, text));
+  EXPECT_EQ(VQ_E_RANGE, vq_match_info_preproc_string_get_per_scheme(h_, info, 1, &a, text));
+}
+
 TEST_F(Codes, InfoAfterASingleCode) {
   vq_defn* d = name_def();
   Info info(h_);
