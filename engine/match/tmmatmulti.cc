@@ -336,6 +336,7 @@ void combinations_assemble(run_state& r, uint32_t slot, const uint32_t* n, const
   for (uint32_t t = 0; t < r.tokens; t++) {
     if (n[t] == 0) continue;
     period /= n[t];
+    if (period == 0) period = 1;  /* only a product past 64 bits gets here */
     int placed = start[t] != VQ_MATCH_NO_POSITION && end[t] != VQ_MATCH_NO_POSITION;
     if (!placed) continue;
     for (uint64_t c = 0; c < np; c++) {
@@ -393,7 +394,7 @@ int candidates_get(run_state& r, const vq_match_token_record* values, uint32_t s
     int rc = token_process(r, t, slot, values[t].text, &n[t], &start[t], &end[t]);
     if (rc < 0) return rc;
     if (start[t] != VQ_MATCH_NO_POSITION && end[t] != VQ_MATCH_NO_POSITION) placed++;
-    total *= n[t];
+    total = n[t] && total > UINT64_MAX / n[t] ? UINT64_MAX : total * n[t];
   }
   combinations_assemble(r, slot, n, start, end, total, placed);
   if (r.info)
