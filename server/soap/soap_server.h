@@ -12,6 +12,18 @@
 extern "C" {
 #endif
 
+/* The allocator every back end receives for what it returns, three
+** operations in this order: allocate (size; memory or null), duplicate
+** (text; a copy or null, null for a null text) and release. ctx is the
+** allocator's own (the SOAP front end's: the request's SOAP context, whose
+** release does nothing). */
+typedef struct result_alloc {
+  void* (*allocate)(struct result_alloc* self, size_t size);
+  char* (*duplicate)(struct result_alloc* self, const char* text);
+  void (*release)(struct result_alloc* self, void* piece);
+  void* ctx;
+} result_alloc;
+
 /* Makes the SOAP part ready; 0, or a non-zero code after logging why. */
 int soap_server_init(soap_server* soap, zns_core* core);
 /* The accept task (argument: the soap_server): runs while the state is 1,
