@@ -761,7 +761,6 @@ extern "C" int job_terminate(job_mgr* mgr, result_alloc* ra, auth_user* user, ui
       }
     }
     /* 7 */
-    std::string text = id_text(job);
     if (!ok) {
       log_message("rid:%u; failed to %s '%s'; ID: %s; err: %s", rid, action, job->job_name,
                   req->jobId, jp_last_error(job->proc));

@@ -283,6 +283,15 @@ TEST_F(Jobs, RunsEndInEachWay) {
   EXPECT_EQ(Running(), 0);
 }
 
+TEST_F(Jobs, StartMakesTheJobIoDirectoryCurrent) {
+  Init({});
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(std::string(cwd) + "/", std::string(srv_->core.job_io_dir));
+  EXPECT_EQ(mgr()->queued_count, -1); /* queuing off */
+  EXPECT_NE(mgr()->bjl, nullptr);
+}
+
 TEST_F(Jobs, JobsThatCannotStartEndWithErrors) {
   Init({{"POOLING/FLOWRUNJOB/EXE_NAME", "no_such_runner"}});
   run_job* job = MakeJob("logs_and_ends.wf");
@@ -336,7 +345,7 @@ TEST_F(Jobs, QueuedJobsWaitForASlotAndCanBeRemoved) {
   run_job* b = MakeJob("sleeps.wf");
   run_job* c = MakeJob("logs_and_ends.wf", {false, false, {{"NAME", "queue"}}});
   run_job* d = MakeJob("sleeps.wf");
-  std::string ida = IdText(a), idc = IdText(c), idd = IdText(d);
+  std::string ida = IdText(a), idd = IdText(d);
   uint32_t rida = a->rid, ridc = c->rid;
   for (run_job* j : {a, b, c, d}) ASSERT_TRUE(Submit(j));
   EXPECT_EQ(Running(), 2);
@@ -352,7 +361,6 @@ TEST_F(Jobs, QueuedJobsWaitForASlotAndCanBeRemoved) {
   EXPECT_TRUE(LogHas("rid:" + std::to_string(ridc) + "; job 'logs_and_ends' dequeued after "));
   EXPECT_TRUE(LogHas(" secs (0 jobs remain)"));
   EXPECT_EQ(TickUntilFinished(ridc), 3);
-  (void)idc;
 }
 
 TEST_F(Jobs, TerminateRefusesWhatItCannotEnd) {
@@ -411,7 +419,7 @@ TEST_F(Jobs, CancelAndKillEndRunningJobs) {
   int one = 1;
   EXPECT_EQ(Terminate(ids, 0, &one), -1);
   EXPECT_TRUE(LogHas("failed to runCheck canceled job 'ignores_cancel'"));
-  EXPECT_EQ(Terminate(ids, 1), 0);
+  EXPECT_EQ(Terminate(ids, 2), 0); /* any killProc but 0 kills */
   EXPECT_EQ(TickUntilFinished(rids), 5);
 }
 
