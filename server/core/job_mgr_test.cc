@@ -399,8 +399,10 @@ TEST_F(Jobs, CancelAndKillEndRunningJobs) {
   std::string idc = IdText(canceled), idk = IdText(killed), ids = IdText(stubborn);
   uint32_t ridc = canceled->rid, ridk = killed->rid, rids = stubborn->rid;
   for (run_job* j : {canceled, killed, stubborn}) ASSERT_TRUE(Submit(j));
-  EXPECT_EQ(Terminate(idc, 0), 0);
+  int zero = 0; /* no wait given: the call's own 500 ms and 4 s */
+  EXPECT_EQ(Terminate(idc, 0, &zero), 0);
   EXPECT_TRUE(LogHas("runCheck canceled job 'sleeps' successfully; ID " + idc));
+  EXPECT_FALSE(LogHas("will wait"));
   EXPECT_EQ(TickUntilFinished(ridc), 5);
   EXPECT_TRUE(LogHas("rid:" + std::to_string(ridc) + "; job 'sleeps' finished (user canceled) (state=5)"));
   /* killProc 1 with a state file: the name is asked for before the kill */
@@ -443,6 +445,21 @@ TEST_F(Jobs, ReapSkipsReferencedJobsAndFinishWaitsForReferences) {
   job_ref_drop(job);
   finisher.join();
   EXPECT_TRUE(finished.load());
+  EXPECT_EQ(TickUntilFinished(rid, 100), 3);
+}
+
+TEST_F(Jobs, ALongReferenceWaitIsLogged) {
+  Init({});
+  run_job* job = MakeJob("logs_and_ends.wf", {false, false, {{"NAME", "x"}}});
+  uint32_t rid = job->rid;
+  std::string id = IdText(job);
+  ASSERT_TRUE(Submit(job));
+  job_ref_take(job);
+  std::thread finisher([&] { job_finish(mgr(), job, 3); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(10600));
+  EXPECT_TRUE(LogHas("rid:" + std::to_string(rid) + "; still waiting for 1 references on job " + id));
+  job_ref_drop(job);
+  finisher.join();
   EXPECT_EQ(TickUntilFinished(rid, 100), 3);
 }
 
