@@ -112,9 +112,22 @@ typedef struct ip_access {
   void* rules[3];
 } ip_access;
 
-/* The batch and profile job manager. */
+/* The batch and profile job manager (job_mgr.h has its records). The bjl
+** guards the queue, the running array and count and the finished list. */
 typedef struct job_mgr {
   struct zns_core* core;
+  struct queued_job* queue_head;
+  struct queued_job* queue_tail;
+  int32_t queued_count;          /* -1 when queuing is off */
+  struct run_job** running;      /* jobs-maximum entries, filled from the front */
+  int32_t running_count;
+  struct done_job* done_head;    /* oldest first */
+  struct done_job* done_tail;
+  vqLock* bjl;
+  void* history_db;              /* null when no history is kept */
+  void* history_insert_stmt;
+  void* history_delete_stmt;
+  void* history_mutex;           /* a pthread_mutex_t, when history is kept */
   int initialized;
 } job_mgr;
 

@@ -115,6 +115,10 @@ TEST_F(ServerTest, RunsOnDefaultsAndStopsInOrderOnSigterm) {
       "####################################",
   }));
   EXPECT_EQ(Events(), "105 information The service was started.\n");
+  /* The job manager made the job io directory the server's current one. */
+  std::error_code ec;
+  EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(last_pid_) + "/cwd", ec).string() + "/",
+            work + "cur_work_dir/");
 
   EXPECT_EQ(Stop(), 0);
   lines = messages(Log());
