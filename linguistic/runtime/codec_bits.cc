@@ -27,14 +27,7 @@ inline void set_bit(bitarr* b, uint64_t i, uint32_t v) {
     b->bytes[i / 8] &= (uint8_t)~mask;
 }
 
-uint32_t floor_log2(uint32_t x) {
-  uint32_t k = 0;
-  while (x > 1) {
-    x >>= 1;
-    k++;
-  }
-  return k;
-}
+uint32_t floor_log2(uint32_t x) { return bit_count_of(x) - 1; }
 
 }  // namespace
 

@@ -70,6 +70,16 @@ typedef struct sign_params_t {
 
 /* ---- bit functions ------------------------------------------------------- */
 
+/* The binary digits of x; 1 for 0. */
+static inline uint32_t bit_count_of(uint32_t x) {
+  uint32_t n = 1;
+  while (x > 1) {
+    x >>= 1;
+    n++;
+  }
+  return n;
+}
+
 /* m - 1 one bits and a zero bit; m. */
 uint32_t put_unary_bits(bitarr* b, uint32_t pos, uint32_t m);
 /* The m (at most 32) low bits of value. */
