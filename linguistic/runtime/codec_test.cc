@@ -22,12 +22,6 @@ namespace {
 
 using Codecs = Runtime;
 
-uint32_t live_blocks() {
-  uint32_t live = 0;
-  for (uint32_t s = 0; s < track_table->slot_count; s++) live += track_table->blocks[s] != nullptr;
-  return live;
-}
-
 std::vector<uint32_t> ints(std::initializer_list<int32_t> v) {
   std::vector<uint32_t> out;
   for (int32_t x : v) out.push_back((uint32_t)x);

@@ -35,12 +35,6 @@ std::string code_of(const huff* h, int byte) {
   return s;
 }
 
-uint32_t live_blocks() {
-  uint32_t live = 0;
-  for (uint32_t s = 0; s < track_table->slot_count; s++) live += track_table->blocks[s] != nullptr;
-  return live;
-}
-
 TEST_F(Huffman, CountsFiveTwoOneOneGiveTheCanonicalCode) {
   std::vector<uint32_t> counts = counts_of({{'a', 5}, {'b', 2}, {'c', 1}, {'d', 1}});
   huff* h = init_huff(counts.data());

@@ -13,12 +13,6 @@ namespace {
 
 using PoolSets = Runtime;
 
-uint32_t live_blocks() {
-  uint32_t live = 0;
-  for (uint32_t s = 0; s < track_table->slot_count; s++) live += track_table->blocks[s] != nullptr;
-  return live;
-}
-
 TEST_F(PoolSets, TheLowestFreeItemIsHandedOutAgain) {
   pool* p = init_pool();
   dstr* a = get_dstr_pool(p);
