@@ -35,7 +35,20 @@ extern "C" void put_bits(bitarr* b, uint32_t pos, uint32_t m, uint32_t value) {
   if (m == 0) return;
   if (m > 32) m = 32;
   reach_bit(b, (uint64_t)pos + m - 1);
-  for (uint32_t i = 0; i < m; i++) set_bit(b, (uint64_t)pos + i, (value >> (m - 1 - i)) & 1);
+  /* A byte at a time: the bits that fit in the current byte replace its
+  ** bits at that place. */
+  uint64_t at = pos;
+  while (m > 0) {
+    uint32_t room = 8 - (uint32_t)(at % 8);
+    uint32_t take = room < m ? room : m;
+    uint32_t shift = room - take;
+    uint32_t ones = (1u << take) - 1;
+    uint32_t bits = (uint32_t)((uint64_t)value >> (m - take)) & ones;
+    uint8_t* byte = &b->bytes[at / 8];
+    *byte = (uint8_t)((*byte & ~(ones << shift)) | (bits << shift));
+    m -= take;
+    at += take;
+  }
 }
 
 extern "C" uint32_t get_bits(const bitarr* b, uint32_t pos, uint32_t m) {

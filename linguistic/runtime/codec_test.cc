@@ -177,6 +177,11 @@ TEST_F(Codecs, BitsBeyondTheArrayReadAsZero) {
   EXPECT_GE(b->byte_count, 12u);
   EXPECT_EQ(get_bits(b, 60, 32), 0xDEADBEEFu);
   EXPECT_EQ(get_bits_sgn(b, 60, 4, 1), (uint32_t)-5);  // 1101
+  // Writing over bits replaces them, and only them.
+  put_bits(b, 61, 5, 0);
+  EXPECT_EQ(bit_string(b, 56, 16), "0000100000101010");
+  put_bits(b, 60, 32, 0x0F0F0F0F);
+  EXPECT_EQ(get_bits(b, 60, 32), 0x0F0F0F0Fu);
   EXPECT_EQ(put_unary_bits(b, 200, 4), 4u);
   EXPECT_EQ(bit_string(b, 200, 4), "1110");
   rm_bitarr(b);
