@@ -23,7 +23,7 @@ PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev 
 # Test data: the number writer is tried under a locale that writes a comma.
 TEST_PACKAGES = locales-all
 # Only the benchmarks' comparisons with other implementations use these.
-BENCH_PACKAGES = python3-jellyfish python3-nameparser wamerican
+BENCH_PACKAGES = python3-jellyfish python3-nameparser wamerican zlib1g-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
