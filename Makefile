@@ -10,7 +10,8 @@ FUZZ_SECONDS ?= 20
 JOBS       ?= $(shell nproc)
 
 PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev \
-           libicu-dev libexpat1-dev libpcre2-dev libapr1-dev libaprutil1-dev python3
+           libicu-dev libexpat1-dev libpcre2-dev libapr1-dev libaprutil1-dev python3 \
+           libsqlite3-dev
 # Only the benchmarks' comparisons with other implementations use these.
 BENCH_PACKAGES = python3-jellyfish python3-nameparser
 

@@ -30,6 +30,23 @@ int as_server_lookup(const char* dir, const char* name, as_server_info* info, ch
 int as_server_lookup_text(const char* text, size_t size, const char* name, as_server_info* info,
                           char* err, size_t err_size);
 
+/* One group of an authenticated subject: its id, name and membership level
+** (1 for a direct group, higher for groups reached through others). */
+typedef struct as_group {
+  char id[33];
+  char name[257];
+  int level;
+} as_group;
+
+/* The subject of an authenticated caller: its id (empty for a caller
+** without one), its login name and its groups in order of level. */
+typedef struct as_subject {
+  char user_id[33];
+  char user_name[257];
+  int group_count;
+  const as_group* groups;
+} as_subject;
+
 #ifdef __cplusplus
 }
 #endif
