@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "names.h"
@@ -200,6 +201,7 @@ extern "C" int acl_read_file(security_mgr* mgr, const char* name, int kind, obj_
   int rc = 0, line_no = 0;
   bool have_owner = false;
   std::vector<acl_entry> entries;
+  std::unordered_set<std::string> ids;
   size_t pos = 0;
   while (rc == 0 && pos < got) {
     size_t end = pos;
@@ -246,14 +248,12 @@ extern "C" int acl_read_file(security_mgr* mgr, const char* name, int kind, obj_
     memcpy(entry.id, line.data(), colon);
     entry.id[colon] = '\0';
     entry.allow = bit == '1';
-    for (const acl_entry& e : entries) {
-      if (strcmp(e.id, entry.id) == 0) {
-        log_message("invalid ACL; multiple ACEs for id %s", entry.id);
-        rc = -12;
-        break;
-      }
+    if (!ids.insert(entry.id).second) {
+      log_message("invalid ACL; multiple ACEs for id %s", entry.id);
+      rc = -12;
+    } else {
+      entries.push_back(entry);
     }
-    if (rc == 0) entries.push_back(entry);
   }
   free(text);
   if (rc == 0 && read_failed) {
@@ -660,14 +660,13 @@ extern "C" int sec_set_acl(security_mgr* mgr, result_alloc* ra, auth_user* user,
     copy_id(fresh.owner, data->owner_id);
   }
   std::vector<acl_entry> entries((size_t)data->ace_count);
+  std::unordered_set<std::string> ids;
   for (int i = 0; i < data->ace_count; i++) {
     copy_id(entries[i].id, data->aces[i]->id);
     entries[i].allow = data->aces[i]->access == ACL_ACCESS_ALLOW ? 1 : 0;
-    for (int j = 0; j < i; j++) {
-      if (strcmp(entries[j].id, entries[i].id) == 0) {
-        log_message("rid:%u; invalid ACL; multiple ACEs for id %s", rid, entries[i].id);
-        return -20;
-      }
+    if (!ids.insert(entries[i].id).second) {
+      log_message("rid:%u; invalid ACL; multiple ACEs for id %s", rid, entries[i].id);
+      return -20;
     }
   }
   fresh.entries = entries.data();
