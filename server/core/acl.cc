@@ -197,7 +197,22 @@ extern "C" int acl_read_file(security_mgr* mgr, const char* name, int kind, obj_
   size_t got = fread(text, 1, size, file);
   bool read_failed = ferror(file) != 0;
   fclose(file);
+  int rc;
+  if (read_failed) {
+    log_message("failed reading line %d from ACL file %s", 1, path);
+    rc = -12;
+  } else {
+    rc = acl_parse(mgr, name, path, text, got, acl);
+  }
+  free(text);
+  return rc;
+}
 
+extern "C" int acl_parse(security_mgr* mgr, const char* name, const char* path, const char* text,
+                         size_t got, obj_acl* acl) {
+  acl->entries = nullptr;
+  acl->count = 0;
+  acl->name = nullptr;
   int rc = 0, line_no = 0;
   bool have_owner = false;
   std::vector<acl_entry> entries;
@@ -254,11 +269,6 @@ extern "C" int acl_read_file(security_mgr* mgr, const char* name, int kind, obj_
     } else {
       entries.push_back(entry);
     }
-  }
-  free(text);
-  if (rc == 0 && read_failed) {
-    log_message("failed reading line %d from ACL file %s", line_no + 1, path);
-    rc = -12;
   }
   if (rc != 0) return rc;
   if (!have_owner) {

@@ -11,6 +11,7 @@
 #ifndef SERVER_CORE_ACL_H
 #define SERVER_CORE_ACL_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "result_alloc.h"
@@ -78,6 +79,10 @@ int sec_acl_create(security_mgr* mgr, auth_user* user, const char* name, int kin
 void sec_acl_delete(security_mgr* mgr, const char* name, int kind);
 /* 0, -14 (no file or an empty one), -12 (unreadable or invalid) or -2. */
 int acl_read_file(security_mgr* mgr, const char* name, int kind, obj_acl* acl);
+/* Reads a list from the text of its file (size bytes; path only for the
+** log); 0, -12 or -2. */
+int acl_parse(security_mgr* mgr, const char* name, const char* path, const char* text,
+              size_t size, obj_acl* acl);
 /* 0 or -1. */
 int acl_write_file(security_mgr* mgr, int kind, const obj_acl* acl);
 /* The list file's path of an object (path of ZNS_PATH_SIZE bytes); 0, or
