@@ -8,12 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "acl.h"
+#include "bench_timing.h"
 #include "authsvc.h"
 #include "ipaccess.h"
 
@@ -110,25 +110,18 @@ void BM_IpAllowed100Rules(benchmark::State& state) {
 }
 BENCHMARK(BM_IpAllowed100Rules);
 
-template <typename F>
-double seconds_of(F fn, int runs) {
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < runs; i++) fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   env* e = setup();
-  double first = seconds_of([&] { drop_cache(e); decide_all(e); }, 5);
-  double cached = seconds_of([&] { decide_all(e); }, 5);
+  double first = vqbench::seconds_per_run([&] { drop_cache(e); decide_all(e); }, 5);
+  double cached = vqbench::seconds_per_run([&] { decide_all(e); }, 5);
   printf("sec_acl_check: %.0f cached decisions/s, %.0f first decisions/s; ratio %.1f\n",
          k_objects / cached, k_objects / first, first / cached);
   uint8_t addr[4] = {192, 168, 0, 1};
-  double ip = seconds_of([&] { benchmark::DoNotOptimize(ip_access_allowed(rules(), addr, 0)); }, 1000000);
+  double ip = vqbench::seconds_per_run([&] { benchmark::DoNotOptimize(ip_access_allowed(rules(), addr, 0)); }, 1000000);
   printf("ip_access_allowed, 100 rules, last one matching: %.0f decisions/s\n", 1 / ip);
   sec_free(e->mgr);
   std::filesystem::remove_all(e->root);

@@ -8,12 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "objlist.h"
 
 namespace {
@@ -80,19 +80,13 @@ void BM_BareWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond);
 
-double seconds_of(void (*fn)(), int runs) {
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < runs; i++) fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  double list = seconds_of([] { list_once(core()); }, 20);
-  double bare = seconds_of(
+  double list = vqbench::seconds_per_run([] { list_once(core()); }, 20);
+  double bare = vqbench::seconds_per_run(
       [] {
         std::vector<std::string> paths;
         walk(tree(), &paths);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ipaccess.h"
+#include "server_fixture.h"
 
 namespace vqsrv {
 namespace {
@@ -96,6 +97,27 @@ TEST(IpAccess, TenThousandRules) {
     text += " 10." + std::to_string(i / 256 % 256) + "." + std::to_string(i % 256) + ".1";
   EXPECT_EQ(allowed(text.c_str(), "10.39.15.1"), 1); /* the last rule */
   EXPECT_EQ(allowed(text.c_str(), "10.39.16.1"), 0);
+}
+
+TEST_F(ServerTest, InvalidRestrictionStopsTheStart) {
+  struct {
+    const char* key;
+    const char* value;
+    const char* line;
+  } cases[] = {
+      {"ZMSERVER/IPACC/ALL_REQUESTS", "permit all", "restrict access value must start with allow or deny"},
+      {"ZMSERVER/IPACC/POST_DELETE", "allow 1.2.3.300", "found invalid IP in restrict access config value line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    WriteConfig({{c.key, c.value}});
+    EXPECT_FALSE(Start());
+    EXPECT_NE(Log().find(c.line), std::string::npos);
+    EXPECT_NE(Events().find("Initialization failed with -7"), std::string::npos);
+  }
+  WriteConfig({{"ZMSERVER/IPACC/ALL_REQUESTS", "allow 127.0.0.1 10.0.0.1-10.0.0.9"}});
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(Stop(), 0);
 }
 
 }  // namespace
