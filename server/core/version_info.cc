@@ -61,40 +61,50 @@ void read_numbers(const char* text, const char* marker, int* major, int* minor) 
   sscanf(p, "%d.%d", major, minor);
 }
 
-/* The version text of a loaded library ("???" without an entry point). */
-std::string probe_version(void* lib, const lib_probe& probe) {
+/* What a probe found in one library. */
+struct lib_version {
+  char file[64];
+  int major;
+  int minor;
+  char text[1024];
+};
+
+/* Asks a loaded library for its version ("???" without an entry point). */
+void probe_version(void* lib, const lib_probe& probe, lib_version* out) {
+  out->major = out->minor = 0;
+  snprintf(out->text, sizeof out->text, "%s", "???");
   void* fn = nullptr;
   for (const char* entry : probe.entry)
     if (entry != nullptr && fn == nullptr) fn = dlsym(lib, entry);
-  if (fn == nullptr) return "???";
+  if (fn == nullptr) return;
   char buffer[1024] = "";
-  int major = 0, minor = 0;
   switch (probe.kind) {
     case k_numeric: {
       int v = reinterpret_cast<int (*)(char*)>(fn)(buffer);
       buffer[sizeof buffer - 1] = '\0';
-      major = (v >> 8) & 0xff;
-      minor = v & 0xff;
-      return buffer;
+      out->major = (v >> 8) & 0xff;
+      out->minor = v & 0xff;
+      snprintf(out->text, sizeof out->text, "%s", buffer);
+      break;
     }
     case k_text: {
       const char* text = reinterpret_cast<const char* (*)(void)>(fn)();
-      std::string version = text != nullptr ? std::string(text).substr(0, 1023) : "";
-      read_numbers(version.c_str(), probe.marker, &major, &minor);
-      return version;
+      snprintf(out->text, sizeof out->text, "%s", text != nullptr ? text : "");
+      read_numbers(out->text, probe.marker, &out->major, &out->minor);
+      break;
     }
     case k_status: {
       int status = reinterpret_cast<int (*)(char*)>(fn)(buffer);
       buffer[sizeof buffer - 1] = '\0';
       if (status != 0 || buffer[0] == '\0') {
-        snprintf(buffer, sizeof buffer, "error %d", status);
-        return buffer;
+        snprintf(out->text, sizeof out->text, "error %d", status);
+      } else {
+        read_numbers(buffer, nullptr, &out->major, &out->minor);
+        snprintf(out->text, sizeof out->text, "%s%s", probe.prefix, buffer);
       }
-      read_numbers(buffer, nullptr, &major, &minor);
-      return std::string(probe.prefix) + buffer;
+      break;
     }
   }
-  return "???";
 }
 
 /* A copy of text into out; false after logging failure when memory runs out. */
@@ -200,7 +210,9 @@ extern "C" int read_vqx_meta(const char* path, vqx_meta* meta) {
 
 extern "C" int zns_get_version_libs(zns_core* core) {
   server_version* info = &core->version;
-  const char* dir = core->program_dir[0] != '\0' ? core->program_dir : "./";
+  /* Only the program directory, by absolute path: never the current one. */
+  const char* dir = core->program_dir;
+  bool known = dir[0] == '/';
   for (int order = 0; order < 10; order++) {
     const lib_probe& probe = k_probes[order];
     std::vector<std::string> names;
@@ -213,11 +225,14 @@ extern "C" int zns_get_version_libs(zns_core* core) {
     bool found = false;
     for (const std::string& name : names) {
       char path[ZNS_PATH_SIZE];
-      if (zns_path_join(path, sizeof path, dir, name.c_str()) != 0) continue;
+      if (!known || zns_path_join(path, sizeof path, dir, name.c_str()) != 0) continue;
       void* lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
       if (lib == nullptr) continue;
-      std::string line = probe_version(lib, probe) + " --- " + name;
+      lib_version found_version;
+      snprintf(found_version.file, sizeof found_version.file, "%s", name.c_str());
+      probe_version(lib, probe, &found_version);
       dlclose(lib);
+      std::string line = std::string(found_version.text) + " --- " + found_version.file;
       if (!append_line(&info->libraryVersion, &info->libraryVersionCount, line)) return -2;
       found = true;
       break;

@@ -101,8 +101,12 @@ TEST_F(Version, OnlyTheProgramDirectoryIsSearched) {
   std::string old = std::filesystem::current_path();
   std::filesystem::current_path(dir_ + "cwd");
   int rc = zns_get_version_libs(core_.get());
+  /* nor when the program directory is not known */
+  core_->program_dir[0] = '\0';
+  int rc_unknown = zns_get_version_libs(core_.get());
   std::filesystem::current_path(old);
   ASSERT_EQ(rc, 0);
+  ASSERT_EQ(rc_unknown, 0);
   EXPECT_EQ(core_->version.libraryVersionCount, 0);
 }
 
