@@ -59,6 +59,8 @@ TEST_F(Acl, ReaderLines) {
       {"duplicate ids", "U-1\nG-A:1\nG-A:0\n", -12, "", {}},
       {"empty file", "", -14, "", {}},
   };
+  const std::string file = env_.root_ + "data_services/.acl/j.ddf_datasvc.acl";
+  log_capture log;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     env_.write("data_services/.acl/j.ddf_datasvc.acl", c.text);
@@ -78,6 +80,19 @@ TEST_F(Acl, ReaderLines) {
     free(acl.name);
     free(acl.entries);
   }
+  /* some of the texts of the skipped and replaced lines */
+  EXPECT_TRUE(log.has("invalid (long) owner line 1 in ACL file " + file +
+                      "; owner will be set to admin group Admins"));
+  EXPECT_TRUE(log.has("invalid owner line 1 in ACL file " + file +
+                      "; owner will be set to admin group Admins"));
+  EXPECT_TRUE(log.has("invalid ACE entry nocolon on line 2 in ACL file " + file));
+  EXPECT_TRUE(log.has("invalid permission bit on line 4 in ACL file " + file));
+  EXPECT_TRUE(log.has("invalid line 6 in ACL file " + file));
+  EXPECT_TRUE(log.has("invalid line 8 in ACL file: " + file));
+  EXPECT_TRUE(log.has("invalid ACL; multiple ACEs for id G-A"));
+  EXPECT_TRUE(log.has("empty ACL file: " + file));
+  EXPECT_TRUE(log.has("no owner was found in ACL file " + file +
+                      "; owner will be set to admin group Admins"));
   obj_acl acl;
   EXPECT_EQ(Read("absent.ddf", &acl), -14);
 }

@@ -81,9 +81,30 @@ TEST_F(ObjList, EachDirectoryKind) {
     env_.write(d + "a/.wsdl/z.wsdl", "x");
     env_.write(d + "bad<1>.x", "x");
     /* newest discovery first; entries in byte order of their names */
+    log_capture log;
     EXPECT_EQ(List(admin_.get(), k.kind),
               (std::vector<std::string>{"c.x", "b.x", "a\\z.x", "a\\c\\d.x"}));
+    EXPECT_TRUE(log.has("rid:3; skipping file with invalid name: bad<1>.x"));
+    EXPECT_TRUE(log.has("rid:3; response contains 4 filenames (skipped 1)"));
   }
+}
+
+TEST_F(ObjList, CountLineAndKindLines) {
+  env_.write("data_services/one.ddf", "x");
+  log_capture log;
+  EXPECT_EQ(List(admin_.get(), 0), std::vector<std::string>{"one.ddf"});
+  EXPECT_TRUE(log.has("rid:3; list Data Services"));
+  EXPECT_TRUE(log.has("rid:3; response contains 1 filename (skipped 0)"));
+  log.clear();
+  EXPECT_EQ(List(admin_.get(), 8), std::vector<std::string>{"rc -16"});
+  EXPECT_TRUE(log.has("rid:3; list Macros Files"));
+  EXPECT_TRUE(log.has("rid:3; failed to respond with a list of objects"));
+  log.clear();
+  EXPECT_EQ(List(admin_.get(), 2), std::vector<std::string>{"rc -20"});
+  EXPECT_TRUE(log.has("rid:3; unsupported object type: 2"));
+  log.clear();
+  EXPECT_EQ(List(user_.get(), 9), std::vector<std::string>{"rc -18"});
+  EXPECT_TRUE(log.has("rid:3; object type: 9"));
 }
 
 TEST_F(ObjList, RequestChecksAndRefusals) {
@@ -153,7 +174,12 @@ TEST_F(ObjList, ProfileJobsOfTheDefaultRepository) {
   int rc = 0;
   EXPECT_EQ(List(user_.get(), 4, nullptr, &rc), std::vector<std::string>{"rc -9"});
   ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), "BASE/DEFAULT_REPOSITORY", "R", err, sizeof err), 0);
+  log_capture log;
   EXPECT_EQ(List(user_.get(), 4), (std::vector<std::string>{"root.pfj", "Top/Sub/deep.pfj"}));
+  EXPECT_TRUE(log.has("rid:3; list Profile Jobs"));
+  EXPECT_TRUE(log.has("rid:3; skipping file with invalid name: Top/bad<x>.pfj"));
+  EXPECT_TRUE(log.has("rid:3; unknown folder ID 99 for profile job lost.pfj"));
+  EXPECT_TRUE(log.has("rid:3; response contains 2 filenames"));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "soap_server.h"
 #include "version_info.h"
 #include "wlp_server.h"
+#include "zns_calls.h"
 #include "zns_path.h"
 
 namespace {
@@ -115,6 +116,14 @@ int start_process_pool(server_core* srv) {
 }  // namespace
 
 extern "C" void log_message(const char* format, ...) {
+  if (void (*recorder)(const char*) = zns_log_recorder()) {
+    char line[4096];
+    va_list copy;
+    va_start(copy, format);
+    vsnprintf(line, sizeof line, format, copy);
+    va_end(copy);
+    recorder(line);
+  }
   vq_logger* logger = g_logger.load();
   if (logger == nullptr) return;
   va_list args;

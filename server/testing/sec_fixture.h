@@ -2,7 +2,7 @@
 ** A security manager inside the test process: temporary object directories
 ** (data services, process services, batch jobs), the ADMIN, USERS and
 ** PUBLIC group ids, the three access-list mutexes, and users whose subject
-** carries their groups.
+** carries their groups; and a recorder of the server's log messages.
 */
 #ifndef SERVER_TESTING_SEC_FIXTURE_H
 #define SERVER_TESTING_SEC_FIXTURE_H
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,8 +22,46 @@
 #include "authsvc.h"
 #include "security.h"
 #include "server_core.h"
+#include "zns_calls.h"
 
 namespace vqsrv {
+
+/* Records the server's log messages while it lives. */
+class log_capture {
+ public:
+  log_capture() {
+    lines().clear();
+    zns_set_log_recorder(record);
+  }
+  ~log_capture() { zns_set_log_recorder(nullptr); }
+  log_capture(const log_capture&) = delete;
+  log_capture& operator=(const log_capture&) = delete;
+  /* Whether a message equals line. */
+  bool has(const std::string& line) const {
+    std::lock_guard<std::mutex> hold(mutex());
+    for (const auto& l : lines())
+      if (l == line) return true;
+    return false;
+  }
+  void clear() {
+    std::lock_guard<std::mutex> hold(mutex());
+    lines().clear();
+  }
+
+ private:
+  static std::vector<std::string>& lines() {
+    static std::vector<std::string> all;
+    return all;
+  }
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  static void record(const char* line) {
+    std::lock_guard<std::mutex> hold(mutex());
+    lines().push_back(line);
+  }
+};
 
 /* A caller: its record and the subject with its groups. */
 struct test_user {
