@@ -136,6 +136,12 @@ extern "C" int job_file_lookup(zns_core* core, auth_user* user, uint32_t rid, in
         log_message("rid:%u; invalid file name: %s", rid, name);
         return -19;
       }
+    } else {
+      /* the time of a file outside the object directory is not handed out */
+      if (!is_valid_object_name(name)) {
+        log_message("rid:%u; invalid file name: %s", rid, name);
+        return -19;
+      }
     }
     const char* dir = kind == 1 ? core->batch_jobs_dir : core->proc_svc_dir;
     struct stat st;

@@ -135,6 +135,9 @@ TEST_F(Lookup, LocalObjects) {
   uint32_t t = 0;
   EXPECT_EQ(Lookup1(&nobody->user, "sub\\j.djf", &t, &path), 0);
   EXPECT_EQ(t, 1600000000u);
+  /* but only of names inside the directory */
+  EXPECT_EQ(Lookup1(&nobody->user, "sub/a..b.djf", &t, &path), -19);
+  EXPECT_EQ(Lookup1(&nobody->user, "..\\batch_jobs\\sub\\j.djf", &t, &path), -19);
   /* any kind but batch jobs looks in the process services */
   char buf[ZNS_PATH_SIZE];
   char name[] = "p.pfx";
