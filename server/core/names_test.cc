@@ -74,6 +74,15 @@ TEST(Names, UrlDecodeAndSlashes) {
   path_to_slashes(nullptr);
 }
 
+TEST(Names, TextListLinesAreLoggedOneByOne) {
+  log_capture log;
+  const char* texts[] = {"first line", "second line", nullptr};
+  log_text_list(texts);
+  log_text_list(nullptr);
+  EXPECT_TRUE(log.has("first line"));
+  EXPECT_TRUE(log.has("second line"));
+}
+
 TEST(Names, LogFileName) {
   setenv("TZ", "UTC", 1);
   tzset();

@@ -18,6 +18,7 @@
 
 #include "cfgfile.h"
 #include "repoadmin.h"
+#include "sec_fixture.h"
 #include "server_fixture.h"
 #include "version_info.h"
 
@@ -65,6 +66,7 @@ std::string engine_version_text() {
 }
 
 TEST_F(Version, LibraryProbes) {
+  log_capture log;
   Place(VQ_ENGINE_LIB, "libtamsl98.so");
   Place(VQ_TEST_LIB_TEXT, "libvqaddrver95.so");
   Place(VQ_TEST_LIB_NONE, "libvqcluster97.so");
@@ -81,6 +83,8 @@ TEST_F(Version, LibraryProbes) {
                                       "??? --- libvqcluster97.so", "??? --- libvqkbvault9.so",
                                       "Address Validation 3.1 (2023) --- libaddrvalid3.so",
                                       "Geocoder 3.4 --- libgeoeng34.so"}));
+  EXPECT_TRUE(log.has("failed to get lib version for 2"));
+  EXPECT_FALSE(log.has("failed to get lib version for 0"));
 }
 
 TEST_F(Version, EntryPointSpellingsAndStatusFailures) {
@@ -135,8 +139,12 @@ TEST_F(Version, DataPacks) {
 
   zns_free_version_info(&core_->version);
   core_->kb_path[0] = core_->usps_path[0] = core_->geo_path[0] = core_->canada_path[0] = '\0';
+  log_capture log;
   ASSERT_EQ(zns_get_version_dbs(core_.get()), 0);
   EXPECT_EQ(core_->version.databaseVersionCount, 0);
+  for (const char* line : {"did not get MRL path", "did not get USPS path", "did not get CAN path",
+                           "did not get GEO path"})
+    EXPECT_TRUE(log.has(line)) << line;
 }
 
 TEST_F(Version, RepositoryTextsAndTimes) {
