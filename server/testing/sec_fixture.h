@@ -27,7 +27,7 @@
 
 namespace vqsrv {
 
-/* Records the server's log messages while it lives. */
+/* Records the server's log messages while it lives (one at a time). */
 class log_capture {
  public:
   log_capture() {
@@ -47,6 +47,11 @@ class log_capture {
   void clear() {
     std::lock_guard<std::mutex> hold(mutex());
     lines().clear();
+  }
+  /* The messages recorded so far, in order. */
+  std::vector<std::string> all() const {
+    std::lock_guard<std::mutex> hold(mutex());
+    return lines();
   }
 
  private:
