@@ -195,7 +195,7 @@ class Jobs : public ServerTest {
   int Terminate(const std::string& id, int kill, int* wait = nullptr, auth_user* user = SEC_NO_SECURITY) {
     terminate_job_request req{const_cast<char*>(id.c_str()), kill, wait};
     char* status = nullptr;
-    int rc = job_terminate(mgr(), zns_heap_alloc(), user, 900, &req, &status);
+    int rc = job_terminate(mgr(), result_alloc_heap(), user, 900, &req, &status);
     if (rc == 0) {
       EXPECT_STREQ(status, "success");
     }
@@ -429,7 +429,7 @@ TEST_F(Jobs, QueuedJobsWaitForASlotAndCanBeRemoved) {
 TEST_F(Jobs, TerminateRefusesWhatItCannotEnd) {
   Init({});
   int minus = -1, big = 100000;
-  EXPECT_EQ(job_terminate(mgr(), zns_heap_alloc(), SEC_NO_SECURITY, 1, nullptr, nullptr), -1);
+  EXPECT_EQ(job_terminate(mgr(), result_alloc_heap(), SEC_NO_SECURITY, 1, nullptr, nullptr), -1);
   EXPECT_EQ(Terminate("", 0), -20);
   EXPECT_EQ(Terminate("no colon", 0), -1);
   EXPECT_EQ(Terminate("1:2:PUBLIC", 0, &minus), -29);
@@ -625,18 +625,18 @@ TEST_F(Jobs, UnloadNeedsAnAdministratorAndEndsIdleRunners) {
   ASSERT_TRUE(alice != nullptr && ann != nullptr);
   void* out = &out;
   /* an ordinary user, even one whose own permissions allow everything */
-  EXPECT_EQ(job_unload_processes(mgr(), zns_heap_alloc(), alice, 5, &out), -18);
+  EXPECT_EQ(job_unload_processes(mgr(), result_alloc_heap(), alice, 5, &out), -18);
   EXPECT_EQ(out, nullptr);
   EXPECT_TRUE(LogHas("rid:5; access denied (not administrator)"));
   EXPECT_TRUE(LogHas("rid:5; authorization denied (not admin)"));
   EXPECT_EQ(pp_live_count(srv_->core.proc_pool), 1);
-  EXPECT_EQ(job_unload_processes(mgr(), zns_heap_alloc(), ann, 6, &out), 0);
+  EXPECT_EQ(job_unload_processes(mgr(), result_alloc_heap(), ann, 6, &out), 0);
   EXPECT_TRUE(LogHas("rid:6; access granted (ADMIN user)"));
   EXPECT_EQ(pp_live_count(srv_->core.proc_pool), 0);
   /* requests that security does not apply to */
   ASSERT_TRUE(Submit(MakeJob("logs_and_ends.wf", {false, false, {{"NAME", "y"}}})));
   EXPECT_EQ(TickUntilFinished(next_rid_), 3);
-  EXPECT_EQ(job_unload_processes(mgr(), zns_heap_alloc(), SEC_NO_SECURITY, 7, &out), 0);
+  EXPECT_EQ(job_unload_processes(mgr(), result_alloc_heap(), SEC_NO_SECURITY, 7, &out), 0);
   EXPECT_EQ(pp_live_count(srv_->core.proc_pool), 0);
 }
 
