@@ -57,6 +57,16 @@ bool gone_within(int pid, int ms) {
   return kill(pid, 0) != 0;
 }
 
+/* The pool's count of live runners after it has settled: a runner's
+** waiter thread takes it off the count just after the runner is reaped. */
+int live_count_within(pp_pool* pool, int expected, int ms) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (pp_live_count(pool) == expected) return expected;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return pp_live_count(pool);
+}
+
 class Runners : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -121,7 +131,7 @@ TEST_F(Runners, PoolLendsReusesLimitsAndUnloads) {
   EXPECT_EQ(st.status, 3);
   EXPECT_EQ(st.exit_code, 9u);
   pp_release(pool_, second, 0);
-  EXPECT_EQ(pp_live_count(pool_), 0);
+  EXPECT_EQ(live_count_within(pool_, 0, 3000), 0);
   ASSERT_EQ(pp_obtain(pool_, "FLOWRUNJOB", &first, &code, err, sizeof err), 0);
   EXPECT_NE(pp_process_pid(first), pid);
   pp_release(pool_, first, 0);
@@ -158,7 +168,7 @@ TEST_F(Runners, MisbehavingRunnersFailTheCallAndAreKilled) {
     EXPECT_EQ(jp_run(job), 0); /* later calls fail at once */
     jp_release(job);
   }
-  EXPECT_EQ(pp_live_count(pool_), 0);
+  EXPECT_EQ(live_count_within(pool_, 0, 3000), 0);
 }
 
 TEST_F(Runners, RealRunnerStatesRunInformationAndExit) {
@@ -189,7 +199,7 @@ TEST_F(Runners, RealRunnerStatesRunInformationAndExit) {
   EXPECT_EQ(st.status, 2);
   EXPECT_EQ(st.exit_code, 7u);
   jp_release(job);
-  EXPECT_EQ(pp_live_count(pool_), 0);
+  EXPECT_EQ(live_count_within(pool_, 0, 3000), 0);
 
   /* a job file that does not parse names its line */
   std::ofstream(jobfile) << "#vqwfproc\nlog fine\nsleep soon\n";
