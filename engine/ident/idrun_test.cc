@@ -273,4 +273,43 @@ TEST_F(IdentKb, ClonesConfigureOneDefinitionOnce) {
   EXPECT_EQ(1u, part(h_, "Ident7")->configure_runs);
 }
 
+TEST_F(IdentKb, BadInputGetsItsCodeAndNeverOverrunsTheResult) {
+  std::string long_input;
+  while (long_input.size() < 1500) long_input += "John Smith Corp ";
+  std::string words130;
+  for (int i = 0; i < 130; i++) words130 += i % 2 ? "Smith " : "John ";
+  const std::string bad_utf8 = "John \xC3\x28 Smith";
+  struct {
+    uint32_t options;
+    std::string input;
+    int rc;          // expected code; 1 for any non-negative one
+    const char* value;  // expected result, or none for any
+  } cases[] = {
+      {0, long_input, 1, nullptr},
+      {0, words130, 0, "INDIVIDUAL"},
+      {VQ_OPT_STRICT_ENCODING, bad_utf8, -10000, ""},
+      {VQ_OPT_ENCODING_WARN, bad_utf8, 116, nullptr},
+  };
+  uint32_t base = vq_options_get(h_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 40));
+    vq_options_set(h_, base | c.options);
+    for (int with_info = 0; with_info < 2; with_info++) {
+      Info info(h_);
+      char result[1028];
+      memset(result, 'x', sizeof result);
+      int rc = with_info ? vq_identify_with_info(h_, "Ident7", c.input.c_str(), result, info)
+                         : vq_identify(h_, "Ident7", c.input.c_str(), result);
+      if (c.rc == 1) {
+        EXPECT_GE(rc, 0) << vqtest::error_texts(h_);
+      } else {
+        EXPECT_EQ(c.rc, rc) << vqtest::error_texts(h_);
+      }
+      ASSERT_NE(nullptr, memchr(result, 0, sizeof result));
+      if (c.value) EXPECT_STREQ(c.value, result);
+    }
+  }
+  vq_options_set(h_, base);
+}
+
 }  // namespace
