@@ -9,6 +9,9 @@
 #include <string>
 
 #include "ident_fixture.h"
+#include "vqi_locale.h"
+#include "vqi_mrl.h"
+#include "vqi_xml.h"
 
 namespace {
 
@@ -310,6 +313,109 @@ TEST_F(IdentKb, BadInputGetsItsCodeAndNeverOverrunsTheResult) {
     }
   }
   vq_options_set(h_, base);
+}
+
+// Loads the definition document text into L1 (as the last identification
+// definition), runs body on it and takes it out again.
+template <class Body>
+void with_loaded(vq_session* h, const std::string& text, Body body) {
+  vq_xml* doc = nullptr;
+  ASSERT_EQ(0, vqi_xml_read_buffer(h, "probe", text.data(), text.size(), 0, &doc));
+  int note = 0;
+  (void)vqi_defn_props_load(h, VQ_DEFN_IDENTIFICATION, doc, itest::kL1, VQ_DEFN_NONE, &note);
+  vqx_xml_free(h, doc);
+  vq_mrl_locale* entry = nullptr;
+  ASSERT_EQ(0, vqi_locale_entry_find(h, itest::kL1, &entry));
+  vq_defn* own = nullptr;
+  uint32_t count = 0;
+  vqi_defn_own_list_get(h, VQ_DEFN_IDENTIFICATION, entry, &own, &count);
+  ASSERT_GT(count, 0u);
+  body(&own[count - 1]);
+  ASSERT_EQ(0, vqi_mrl_write_lock_acquire(h, h->mrl));
+  vqi_defn_remove_last(h, VQ_DEFN_IDENTIFICATION);
+  ASSERT_EQ(0, vqi_mrl_write_lock_release(h, h->mrl));
+}
+
+TEST_F(IdentKb, LongCategoriesAreCutAndHugeWeightsWrap) {
+  std::string long_cat(200, 'C');
+  std::string text =
+      "<tmxml><file type=\"Dovoviraduv V7\" version=\"7.0\"><property name=\"Name\">Probe</property>"
+      "<property name=\"Vocabulary\">id_words</property>"
+      "<include name=\"Entity Values\"><file type=\"Entity Values\" version=\"7.0\"><data length=\"2\">"
+      "<layout width=\"3\"><column type=\"string\">Description</column><column type=\"string\">Value"
+      "</column><column type=\"int\">Default</column></layout>"
+      "<record><field column=\"Description\"></field><field column=\"Value\">BIG</field>"
+      "<field column=\"Default\">0</field></record>"
+      "<record><field column=\"Description\"></field><field column=\"Value\">FALLBACK</field>"
+      "<field column=\"Default\">1</field></record></data></file></include>"
+      "<include name=\"Entity Categories\"><file type=\"Entity Categories\" version=\"7.0\">"
+      "<data length=\"2\"><layout width=\"3\"><column type=\"string\">Category</column>"
+      "<column type=\"string\">Entity</column><column type=\"int\">Weight</column></layout>"
+      "<record><field column=\"Category\">GIVEN</field><field column=\"Entity\">BIG</field>"
+      "<field column=\"Weight\">2147483647</field></record>"
+      "<record><field column=\"Category\">" + long_cat + "</field><field column=\"Entity\">BIG"
+      "</field><field column=\"Weight\">1</field></record></data></file></include>"
+      "</file></tmxml>";
+  with_loaded(h_, text, [&](vq_defn* d) {
+    const vq_identification_defn_part* p = vqi_identification_defn_part_of(d);
+    ASSERT_NE(nullptr, p);
+    ASSERT_EQ(2u, p->pattern_count);
+    EXPECT_EQ(128u, strlen(p->patterns[1].root_cat));
+    char result[1028];
+    vq_ident_context* ctx = static_cast<vq_ident_context*>(h_.get()->ident_context);
+    // One JOHN: 2147483647 wins.
+    EXPECT_EQ(0, vqi_identify_prepare(h_, d, ctx, "John", result, nullptr));
+    EXPECT_STREQ("BIG", result);
+    // Two: the sum wraps to -2, which never wins; the default stands.
+    EXPECT_EQ(0, vqi_identify_prepare(h_, d, ctx, "John Mary", result, nullptr));
+    EXPECT_STREQ("FALLBACK", result);
+    EXPECT_EQ(-2, ctx->scores[0]);
+  });
+}
+
+TEST_F(IdentKb, Level7ParseOutcomeDecidesLaterPatternsOfTheSameRoot) {
+  // A phrase parse of PERSONNAME, then an element pattern of the same root
+  // and sought category and one with another sought category.
+  auto row = [](const char* sought, const char* entity, int weight, const char* search) {
+    return std::string("<record><field column=\"Category\">PERSONNAME</field><field column=\"Sought "
+                       "Category\">") + sought + "</field><field column=\"Entity\">" + entity +
+           "</field><field column=\"Weight\">" + std::to_string(weight) +
+           "</field><field column=\"Search Type\">" + search + "</field></record>";
+  };
+  std::string text =
+      "<tmxml><file type=\"Dovoviraduv V7\" version=\"7.0\"><property name=\"Name\">Reuse</property>"
+      "<property name=\"Vocabulary\">id_words</property><property name=\"Grammar\">id_names</property>"
+      "<include name=\"Entity Values\"><file type=\"Entity Values\" version=\"7.0\"><data length=\"2\">"
+      "<layout width=\"3\"><column type=\"string\">Description</column><column type=\"string\">Value"
+      "</column><column type=\"int\">Default</column></layout>"
+      "<record><field column=\"Description\"></field><field column=\"Value\">INDIVIDUAL</field>"
+      "<field column=\"Default\">0</field></record>"
+      "<record><field column=\"Description\"></field><field column=\"Value\">ORGANIZATION</field>"
+      "<field column=\"Default\">0</field></record></data></file></include>"
+      "<include name=\"Entity Categories\"><file type=\"Entity Categories\" version=\"7.0\">"
+      "<data length=\"3\"><layout width=\"5\"><column type=\"string\">Category</column>"
+      "<column type=\"string\">Sought Category</column><column type=\"string\">Entity</column>"
+      "<column type=\"int\">Weight</column><column type=\"string\">Search Type</column></layout>" +
+      row("FAMILY", "INDIVIDUAL", 3, "Phrase") + row("FAMILY", "INDIVIDUAL", 4, "Element") +
+      row("GIVEN", "ORGANIZATION", 1, "Element") + "</data></file></include></file></tmxml>";
+  with_loaded(h_, text, [&](vq_defn* d) {
+    vq_ident_context* ctx = static_cast<vq_ident_context*>(h_.get()->ident_context);
+    char result[1028];
+    ASSERT_EQ(0, vqi_identify_prepare(h_, d, ctx, "John Smith", result, nullptr))
+        << vqtest::error_texts(h_);
+    EXPECT_STREQ("INDIVIDUAL", result);
+    EXPECT_EQ(7, ctx->scores[0]);
+    EXPECT_EQ(1, ctx->scores[1]);
+    EXPECT_EQ(1u, ctx->states[1].match_state);  // decided by the first parse
+    EXPECT_EQ(1u, ctx->states[2].match_state);
+    // With an info every pattern is parsed by itself, to the same scores.
+    Info info(h_);
+    ASSERT_EQ(0, vqi_identify_prepare(h_, d, ctx, "John Smith", result, info));
+    EXPECT_STREQ("INDIVIDUAL", result);
+    EXPECT_EQ(7, ctx->scores[0]);
+    EXPECT_EQ(1, ctx->scores[1]);
+    EXPECT_EQ(0u, ctx->states[1].match_state);
+  });
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 ** value (the last one marked Default) stands, or the empty text.
 **
 ** An element search looks at the first 64 analysed words only; a phrase
-** search parses all of them once. Every pattern is evaluated by itself.
+** search parses all of them once. At level 7 without an info, the outcome
+** of a parse decides the later patterns of the same root category without
+** parsing again; with an info every pattern is evaluated by itself.
 */
 #include <stdlib.h>
 #include <string.h>
@@ -86,8 +88,11 @@ typedef struct run_state {
   const vq_word_list* words;
   uint32_t matched;
   uint32_t stop;
-  int kept; /* the last positive code of a parse */
+  int kept;         /* the last positive code of a parse */
+  int pass_on;      /* level 7 without an info: parse outcomes go to later patterns */
 } run_state;
+
+static int syntactic(vq_session* h, const vq_ident_pattern* p);
 
 /* E: every word that carries the root category adds the weight once. */
 static int by_categories(run_state* s, const vq_ident_pattern* p) {
@@ -159,6 +164,47 @@ static int parse_matched(run_state* s, const vq_ident_pattern* p, char* text) {
   return match_record(s->h, s->info, s->part, p, score, &s->ctx->solutions, text);
 }
 
+/* 1 when the best solution of the work area's list contains abbr. */
+static int best_contains(const run_state* s, const char* abbr) {
+  vq_solution* best = NULL;
+  if (vqi_solution_best_get(&s->ctx->solutions, &best) < 0 || !best) return 0;
+  vq_solution_find found;
+  memset(&found, 0, sizeof found);
+  return vqi_solution_category_find(best, abbr, &found) >= 0 && found.found;
+}
+
+/* H: the outcome of pattern c's parse (its list still in the work area)
+** decides the later undecided patterns of the same root category of the
+** same grammar, so that the same words are not parsed again. A pattern
+** decided as matched adds its weight here; its stop ends the passing on. */
+static void outcome_pass_on(run_state* s, uint32_t c, int c_matched) {
+  const vq_ident_pattern* pc = &s->part->patterns[c];
+  const vq_ident_state* sc = &s->ctx->states[c];
+  if (sc->parse_state == 0) return;
+  int c_phrase = (pc->options & VQ_IDENT_SEARCH_PHRASE) != 0;
+  for (uint32_t j = c + 1; j < s->part->pattern_count; j++) {
+    const vq_ident_pattern* pj = &s->part->patterns[j];
+    vq_ident_state* sj = &s->ctx->states[j];
+    if (sj->match_state != 0 || pj->grammar_index != pc->grammar_index ||
+        pj->root_cat_id != pc->root_cat_id || !syntactic(s->h, pj))
+      continue;
+    int j_phrase = (pj->options & VQ_IDENT_SEARCH_PHRASE) != 0;
+    int same = pj->sought_cat_id == pc->sought_cat_id;
+    if (sc->parse_state == 1) {
+      sj->parse_state = 1;
+      if (same ? (c_phrase || !j_phrase) && c_matched
+               : !j_phrase && best_contains(s, pj->sought_cat)) {
+        sj->match_state = 1;
+        (void)score_add(s->ctx, s->part, pj);
+        if (pj->stop) return;
+      }
+    } else if (!c_phrase || (same && j_phrase)) {
+      sj->parse_state = 2;
+      sj->match_state = 2;
+    }
+  }
+}
+
 /* F: the pattern by parse. */
 static int by_parse(run_state* s, const vq_ident_pattern* p, uint32_t index) {
   vq_ident_state* state = &s->ctx->states[index];
@@ -175,7 +221,8 @@ static int by_parse(run_state* s, const vq_ident_pattern* p, uint32_t index) {
   if (p->options & VQ_IDENT_SEARCH_PHRASE) {
     state->parse_state = 2;
     state->match_state = 2;
-    rc = parse_span(s, p, index, 0, count - 1, &has, &hit);
+    /* Words the analysis emptied and removed leave nothing to parse. */
+    if (count > 0) rc = parse_span(s, p, index, 0, count - 1, &has, &hit);
     if (rc == 0 && has) {
       state->parse_state = 1;
       if (hit) {
@@ -184,6 +231,7 @@ static int by_parse(run_state* s, const vq_ident_pattern* p, uint32_t index) {
         rc = parse_matched(s, p, text);
       }
     }
+    if (rc == 0 && s->pass_on && !s->stop) outcome_pass_on(s, index, state->match_state == 1);
     solutions_drop(s);
   } else {
     uint32_t n = count < VQ_IDENT_ELEMENT_WORDS ? count : VQ_IDENT_ELEMENT_WORDS;
@@ -197,6 +245,8 @@ static int by_parse(run_state* s, const vq_ident_pattern* p, uint32_t index) {
           if (hit) {
             rc = parse_matched(s, p, text);
             next = end + 1;
+            if (rc == 0 && s->pass_on && !s->stop && state->parse_state != 0)
+              outcome_pass_on(s, index, 1);
           }
         }
         solutions_drop(s);
@@ -279,6 +329,7 @@ int vqi_identify_run(vq_session* h, const vq_defn* defn, vq_ident_context* ctx, 
   s.chop = chop;
   s.words = words;
   int level7 = defn->format_level >= 7;
+  s.pass_on = !info && defn->format_level == 7;
   for (uint32_t i = 0; rc >= 0 && words && i < part->pattern_count; i++) {
     const vq_ident_pattern* p = &part->patterns[i];
     s.matched = 0;
