@@ -64,19 +64,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-// Every stub's reference count, by library type.
-static std::vector<std::vector<uint32_t>> refs() {
-  std::vector<std::vector<uint32_t>> out(VQ_LIB_TYPE_COUNT);
-  for (uint32_t t = 0; t < VQ_LIB_TYPE_COUNT; t++) {
-    for (uint32_t i = 0;; i++) {
-      vq_library_stub* stub = nullptr;
-      if (vqi_library_get(handle, t, i, &stub) != 0) break;
-      out[t].push_back(stub->ref_count);
-    }
-  }
-  return out;
-}
-
 static uint32_t own_count() {
   vq_mrl_locale* entry = nullptr;
   uint32_t count = 0;
@@ -91,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vq_xml* doc = nullptr;
   vqi_xml_read_buffer(handle, "fuzz", data, size, 0, &doc);
   if (!doc) return 0;
-  std::vector<std::vector<uint32_t>> before = refs();
+  std::vector<std::vector<uint32_t>> before = vqfuzz::library_refs(handle);
   uint32_t count = own_count();
   int note = 0;
   (void)vqi_defn_props_load(handle, VQ_DEFN_MATCH, doc, 800000, VQ_DEFN_NONE, &note);
@@ -110,9 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vqx_xml_free(handle, doc);
   // The stubs there were keep their counts; those registered on the way
   // stay with a count of 0.
-  std::vector<std::vector<uint32_t>> after = refs();
-  for (uint32_t t = 0; t < VQ_LIB_TYPE_COUNT; t++)
-    for (size_t i = 0; i < after[t].size(); i++)
-      if (after[t][i] != (i < before[t].size() ? before[t][i] : 0)) abort();
+  vqfuzz::library_refs_check(handle, before);
   return 0;
 }

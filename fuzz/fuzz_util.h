@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tamsel.h"
 #include "vqi_library.h"
+#include "vqi_mrl.h"
 #include "vqi_xml.h"
 
 namespace vqfuzz {
@@ -73,6 +75,28 @@ void locale_file_load(vq_session* writer, const std::string& root, vq_xml* doc, 
   vq_session* h = open_kb_handle(root);
   if (vq_mrl_locale_load(h, 800000, 0xFFFFFFFFu) >= 0) loaded(h);
   vq_close(h);
+}
+
+// Every library stub's reference count, by library type.
+inline std::vector<std::vector<uint32_t>> library_refs(vq_session* h) {
+  std::vector<std::vector<uint32_t>> out(VQ_LIB_TYPE_COUNT);
+  for (uint32_t t = 0; t < VQ_LIB_TYPE_COUNT; t++) {
+    for (uint32_t i = 0;; i++) {
+      vq_library_stub* stub = nullptr;
+      if (vqi_library_get(h, t, i, &stub) != 0) break;
+      out[t].push_back(stub->ref_count);
+    }
+  }
+  return out;
+}
+
+// Aborts unless the stubs there were before keep their counts and those
+// registered on the way stay with a count of 0.
+inline void library_refs_check(vq_session* h, const std::vector<std::vector<uint32_t>>& before) {
+  std::vector<std::vector<uint32_t>> after = library_refs(h);
+  for (uint32_t t = 0; t < VQ_LIB_TYPE_COUNT; t++)
+    for (size_t i = 0; i < after[t].size(); i++)
+      if (after[t][i] != (i < before[t].size() ? before[t][i] : 0)) abort();
 }
 
 }  // namespace vqfuzz

@@ -257,6 +257,24 @@ TEST_F(Props, NameRulesWhileLoadingAndStoring) {
 
 TEST_F(Props, DataTypesByTypeAndName) {
   std::string vocab = prop("Vocabulary", "name_words");
+  // An identification definition is valid only with patterns, and at its
+  // newest level with default categories.
+  std::string patterns =
+      "<include name=\"Entity Values\"><file type=\"Entity Values\" version=\"7.0\">"
+      "<data length=\"1\"><layout width=\"3\"><column type=\"string\">Description</column>"
+      "<column type=\"string\">Value</column><column type=\"int\">Default</column></layout>"
+      "<record><field column=\"Description\"></field><field column=\"Value\">X</field>"
+      "<field column=\"Default\">0</field></record></data></file></include>"
+      "<include name=\"Entity Categories\"><file type=\"Entity Categories\" version=\"7.0\">"
+      "<data length=\"1\"><layout width=\"3\"><column type=\"string\">Category</column>"
+      "<column type=\"string\">Entity</column><column type=\"int\">Weight</column></layout>"
+      "<record><field column=\"Category\">WORD</field><field column=\"Entity\">X</field>"
+      "<field column=\"Weight\">1</field></record></data></file></include>";
+  std::string defaults =
+      "<include name=\"Deflt Cat List\"><file type=\"Deflt Cat List\" version=\"7.0\">"
+      "<data length=\"1\"><layout width=\"2\"><column type=\"string\">Category</column>"
+      "<column type=\"int\">Likelihood</column></layout><record><field column=\"Category\">"
+      "WORD</field><field column=\"Likelihood\">50</field></record></data></file></include>";
   struct {
     uint32_t type;
     const char* element;
@@ -267,8 +285,9 @@ TEST_F(Props, DataTypesByTypeAndName) {
       {kCase, "Rirevivozo", dt("Phone"), 1, nullptr},
       {kCase, "Rirevivozo", "", kNone, "names no data type"},
       {kCase, "Rirevivozo", dt("Nope"), kNone, "The data type \"Nope\" of the Case definition"},
-      {kIdent, "Dovoviraduv", vocab, 0, nullptr},  // "Name" when none is given
-      {kIdent, "Dovoviraduv V8", vocab + prop("Datatype1", "Phone"), 1, nullptr},
+      {kIdent, "Dovoviraduv", vocab + patterns, 0, nullptr},  // "Name" when none is given
+      {kIdent, "Dovoviraduv V8", vocab + prop("Datatype1", "Phone") + defaults + patterns, 1,
+       nullptr},
       {kGuess, "Riderivazid", "", kNone, "names no data type"},
   };
   int i = 0;

@@ -175,6 +175,12 @@ typedef struct vq_parse_result_token {
 ** the vq_parse_info_ getters, freed by vq_parse_info_free). */
 typedef struct vq_parse_info vq_parse_info;
 
+/* Identification: the info that the vq_identify_with_info calls fill with
+** every intermediate value of one identification (made by
+** vq_ident_info_init, read by the vq_ident_info_ getters, freed by
+** vq_ident_info_free). */
+typedef struct vq_ident_info vq_ident_info;
+
 /* Standardization: the stand info that the _with_info standardize calls
 ** fill with every stage each token went through (made by
 ** vq_stand_info_init, read by the vq_stand_info_ getters, freed by
@@ -3128,6 +3134,102 @@ VQ_API int vq_match_encode(vq_session* handle, char* matchcode);
 VQ_API int vq_match_multicode_output_create(vq_session* handle, const char* match_defn, vq_match_multicode_output* output);
 /* vq_match_multicode_output_destroy: Destroys the match multicode output. Any handle, shared lock. Returns 0 or a code. */
 VQ_API int vq_match_multicode_output_destroy(vq_session* handle, vq_match_multicode_output output);
+/* ======== vq_exports_ident.def ======== */
+/* Identification: one entity value for a whole input. */
+/* vq_identify: Runs the identify. Any handle, shared lock. Null ident_defn, data, result: -802. Returns 0 and fills result, or a code. */
+VQ_API int vq_identify(vq_session* handle, const char* ident_defn, const char* data, char* result);
+/* vq_identify_by_index: Runs the identify by index. Any handle, shared lock. Null data, result: -802. Returns 0 and fills result, or a code. */
+VQ_API int vq_identify_by_index(vq_session* handle, uint32_t index, const char* data, char* result);
+/* vq_identify_nonsurfaced: Runs the identify nonsurfaced. Any handle, shared lock. Null ident_defn, data, result: -802. Returns 0 and fills result, or a code. */
+VQ_API int vq_identify_nonsurfaced(vq_session* handle, const char* ident_defn, const char* data, char* result);
+/* vq_identify_with_info: Runs the identify with info. Any handle, shared lock. Null ident_defn, data, result, ident_info: -802. Returns 0 and fills result, or a code. */
+VQ_API int vq_identify_with_info(vq_session* handle, const char* ident_defn, const char* data, char* result, vq_ident_info* ident_info);
+/* vq_identify_with_info_nonsurfaced: Runs the identify with info nonsurfaced. Any handle, shared lock. Null ident_defn, data, result, ident_info: -802. Returns 0 and fills result, or a code. */
+VQ_API int vq_identify_with_info_nonsurfaced(vq_session* handle, const char* ident_defn, const char* data, char* result, vq_ident_info* ident_info);
+/* ======== vq_exports_ident.def ======== */
+/* The identification info and its getters. */
+/* vq_ident_info_init: Makes the ident info. Any handle, no lock. Null ident_info: -802. Returns 0 and fills ident_info, or a code. */
+VQ_API int vq_ident_info_init(vq_session* handle, vq_ident_info** ident_info);
+/* vq_ident_info_free: Frees the ident info. Any handle, no lock. Null ident_info: -802. Returns 0 or a code. */
+VQ_API int vq_ident_info_free(vq_session* handle, vq_ident_info* ident_info);
+/* vq_ident_info_known_identity_get: Reads the ident info known identity. Any handle, no lock. Null ident_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_ident_info_known_identity_get(vq_session* handle, vq_ident_info* ident_info, char* value);
+/* vq_ident_info_known_identity_index_get: Reads the ident info known identity index. Any handle, no lock. Null ident_info, idx: -802. Returns 0 and fills idx, or a code. */
+VQ_API int vq_ident_info_known_identity_index_get(vq_session* handle, vq_ident_info* ident_info, uint32_t* idx);
+/* vq_ident_info_any_preprocessing_regexlib_matched_get: Reads the ident info any preprocessing regex library matched. Any handle, no lock. Null ident_info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_ident_info_any_preprocessing_regexlib_matched_get(vq_session* handle, vq_ident_info* ident_info, uint32_t* matched);
+/* vq_ident_info_preprocessed_info_get: Reads the ident info preprocessed info. Any handle, no lock. Null ident_info, preprocessed_string, matched: -802. Returns 0 and fills preprocessed_string, matched, or a code. */
+VQ_API int vq_ident_info_preprocessed_info_get(vq_session* handle, vq_ident_info* ident_info, uint32_t index, char* preprocessed_string, uint32_t* matched);
+/* vq_ident_info_chopped_word_list_count_get: Counts the ident info chopped word list. Any handle, no lock. Null ident_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_ident_info_chopped_word_list_count_get(vq_session* handle, vq_ident_info* ident_info, uint32_t* count);
+/* vq_ident_info_chopped_word_get: Reads the ident info chopped word. Any handle, no lock. Null ident_info, word: -802. Returns 0 and fills word, or a code. */
+VQ_API int vq_ident_info_chopped_word_get(vq_session* handle, vq_ident_info* ident_info, uint32_t index, char* word);
+/* vq_ident_info_morph_analyzer_info_get: Reads the ident info morphology analyzer info. Any handle, no lock. Null ident_info, morph_info: -802. Returns 0 and fills morph_info, or a code. */
+VQ_API int vq_ident_info_morph_analyzer_info_get(vq_session* handle, vq_ident_info* ident_info, vq_morph_analyzer_info** morph_info);
+/* vq_ident_info_pat_parse_abandoned_get: Reads the ident info pat parse abandoned. Any handle, no lock. Null ident_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_ident_info_pat_parse_abandoned_get(vq_session* handle, vq_ident_info* ident_info, uint32_t index, uint32_t* value);
+/* vq_ident_info_id_count_get: Counts the ident info id. Any handle, no lock. Null ident_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_ident_info_id_count_get(vq_session* handle, vq_ident_info* ident_info, uint32_t* count);
+/* vq_ident_info_snapshot_count_get: Counts the ident info snapshot. Any handle, no lock. Null ident_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_ident_info_snapshot_count_get(vq_session* handle, vq_ident_info* ident_info, uint32_t* count);
+/* ======== vq_exports_ident.def ======== */
+/* Identified entities: the entity values with a score other than 0. */
+/* vq_ident_info_id_value_get: Reads the ident info id value. Any handle, no lock. Null ident_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_ident_info_id_value_get(vq_session* handle, vq_ident_info* ident_info, uint32_t id_index, char* value);
+/* vq_ident_info_id_score_get: Reads the ident info id score. Any handle, no lock. Null ident_info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_ident_info_id_score_get(vq_session* handle, vq_ident_info* ident_info, uint32_t id_index, int32_t* score);
+/* vq_ident_info_id_stop_flag_get: Reads the ident info id stop flag. Any handle, no lock. Null ident_info, stop_flag: -802. Returns 0 and fills stop_flag, or a code. */
+VQ_API int vq_ident_info_id_stop_flag_get(vq_session* handle, vq_ident_info* ident_info, uint32_t id_index, uint32_t* stop_flag);
+/* vq_ident_info_id_pattern_count_get: Counts the ident info id pattern. Any handle, no lock. Null ident_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_ident_info_id_pattern_count_get(vq_session* handle, vq_ident_info* ident_info, uint32_t id_index, uint32_t* count);
+/* vq_ident_info_id_pattern_root_cat_get: Reads the ident info id pattern root category. Any handle, no lock. Null ident_info, cat: -802. Returns 0 and fills cat, or a code. */
+VQ_API int vq_ident_info_id_pattern_root_cat_get(vq_session* handle, vq_ident_info* ident_info, uint32_t id_index, uint32_t pattern_index, char* cat);
+/* vq_ident_info_id_pattern_sought_cat_get: Reads the ident info id pattern sought category. Any handle, no lock. Null ident_info, cat: -802. Returns 0 and fills cat, or a code. */
+VQ_API int vq_ident_info_id_pattern_sought_cat_get(vq_session* handle, vq_ident_info* ident_info, uint32_t id_index, uint32_t pattern_index, char* cat);
+/* vq_ident_info_id_pattern_string_get: Reads the ident info id pattern string. Any handle, no lock. Null ident_info, pat_string: -802. Returns 0 and fills pat_string, or a code. */
+VQ_API int vq_ident_info_id_pattern_string_get(vq_session* handle, vq_ident_info* ident_info, uint32_t id_index, uint32_t pattern_index, char* pat_string);
+/* vq_ident_info_id_pattern_weight_get: Reads the ident info id pattern weight. Any handle, no lock. Null ident_info, weight: -802. Returns 0 and fills weight, or a code. */
+VQ_API int vq_ident_info_id_pattern_weight_get(vq_session* handle, vq_ident_info* ident_info, uint32_t id_index, uint32_t pattern_index, int32_t* weight);
+/* vq_ident_info_id_pattern_stop_flag_get: Reads the ident info id pattern stop flag. Any handle, no lock. Null ident_info, stop_flag: -802. Returns 0 and fills stop_flag, or a code. */
+VQ_API int vq_ident_info_id_pattern_stop_flag_get(vq_session* handle, vq_ident_info* ident_info, uint32_t id_index, uint32_t pattern_index, uint32_t* stop_flag);
+/* vq_ident_info_id_pattern_solution_count_get: Counts the ident info id pattern solution. Any handle, no lock. Null ident_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_ident_info_id_pattern_solution_count_get(vq_session* handle, vq_ident_info* ident_info, uint32_t id_index, uint32_t pattern_index, uint32_t* count);
+/* vq_ident_info_id_pattern_solution_score_get: Reads the ident info id pattern solution score. Any handle, no lock. Null info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_ident_info_id_pattern_solution_score_get(vq_session* handle, vq_ident_info* info, uint32_t id_index, uint32_t pattern_index, uint32_t solution_index, int32_t* score);
+/* vq_ident_info_id_pattern_solution_rule_get: Reads the ident info id pattern solution rule. Any handle, no lock. Null ident_info, rule: -802. Returns 0 and fills rule, or a code. */
+VQ_API int vq_ident_info_id_pattern_solution_rule_get(vq_session* handle, vq_ident_info* ident_info, uint32_t id_index, uint32_t pattern_index, uint32_t solution_index, vq_solution_rule** rule);
+/* vq_ident_info_id_pattern_solution_rule_string_get: Reads the ident info id pattern solution rule string. Any handle, no lock. Null ident_info, rule, rule_string: -802. Returns 0 and fills rule_string, or a code. */
+VQ_API int vq_ident_info_id_pattern_solution_rule_string_get(vq_session* handle, vq_ident_info* ident_info, vq_solution_rule* rule, char* rule_string);
+/* ======== vq_exports_ident.def ======== */
+/* Snapshots: the entity records after each evaluated pattern. */
+/* vq_ident_info_snapshot_id_count_get: Counts the ident info snapshot id. Any handle, no lock. Null ident_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_ident_info_snapshot_id_count_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t* count);
+/* vq_ident_info_snapshot_id_value_get: Reads the ident info snapshot id value. Any handle, no lock. Null ident_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_ident_info_snapshot_id_value_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, char* value);
+/* vq_ident_info_snapshot_id_score_get: Reads the ident info snapshot id score. Any handle, no lock. Null ident_info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_ident_info_snapshot_id_score_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, int32_t* score);
+/* vq_ident_info_snapshot_id_stop_flag_get: Reads the ident info snapshot id stop flag. Any handle, no lock. Null ident_info, stop_flag: -802. Returns 0 and fills stop_flag, or a code. */
+VQ_API int vq_ident_info_snapshot_id_stop_flag_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t* stop_flag);
+/* vq_ident_info_snapshot_id_pattern_count_get: Counts the ident info snapshot id pattern. Any handle, no lock. Null ident_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_ident_info_snapshot_id_pattern_count_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t* count);
+/* vq_ident_info_snapshot_id_pattern_pat_index_in_defn_get: Reads the ident info snapshot id pattern pat index in definition. Any handle, no lock. Null ident_info, pat_ind_defn: -802. Returns 0 and fills pat_ind_defn, or a code. */
+VQ_API int vq_ident_info_snapshot_id_pattern_pat_index_in_defn_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, uint32_t* pat_ind_defn);
+/* vq_ident_info_snapshot_id_pattern_root_cat_get: Reads the ident info snapshot id pattern root category. Any handle, no lock. Null ident_info, cat: -802. Returns 0 and fills cat, or a code. */
+VQ_API int vq_ident_info_snapshot_id_pattern_root_cat_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, char* cat);
+/* vq_ident_info_snapshot_id_pattern_sought_cat_get: Reads the ident info snapshot id pattern sought category. Any handle, no lock. Null ident_info, cat: -802. Returns 0 and fills cat, or a code. */
+VQ_API int vq_ident_info_snapshot_id_pattern_sought_cat_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, char* cat);
+/* vq_ident_info_snapshot_id_pattern_string_get: Reads the ident info snapshot id pattern string. Any handle, no lock. Null ident_info, pat_string: -802. Returns 0 and fills pat_string, or a code. */
+VQ_API int vq_ident_info_snapshot_id_pattern_string_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, char* pat_string);
+/* vq_ident_info_snapshot_id_pattern_weight_get: Reads the ident info snapshot id pattern weight. Any handle, no lock. Null ident_info, weight: -802. Returns 0 and fills weight, or a code. */
+VQ_API int vq_ident_info_snapshot_id_pattern_weight_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, int32_t* weight);
+/* vq_ident_info_snapshot_id_pattern_stop_flag_get: Reads the ident info snapshot id pattern stop flag. Any handle, no lock. Null ident_info, stop_flag: -802. Returns 0 and fills stop_flag, or a code. */
+VQ_API int vq_ident_info_snapshot_id_pattern_stop_flag_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, uint32_t* stop_flag);
+/* vq_ident_info_snapshot_id_pattern_solution_count_get: Counts the ident info snapshot id pattern solution. Any handle, no lock. Null ident_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_ident_info_snapshot_id_pattern_solution_count_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, uint32_t* count);
+/* vq_ident_info_snapshot_id_pattern_solution_score_get: Reads the ident info snapshot id pattern solution score. Any handle, no lock. Null ident_info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_ident_info_snapshot_id_pattern_solution_score_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, uint32_t solution_index, int32_t* score);
+/* vq_ident_info_snapshot_id_pattern_solution_rule_get: Reads the ident info snapshot id pattern solution rule. Any handle, no lock. Null ident_info, rule: -802. Returns 0 and fills rule, or a code. */
+VQ_API int vq_ident_info_snapshot_id_pattern_solution_rule_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, uint32_t solution_index, vq_solution_rule** rule);
 
 /* ---- End of the export list. ---- */
 

@@ -373,6 +373,57 @@ int vqi_cat_regexlib_write(vq_session* h, vq_xml* element, const vq_cat_regexlib
   return vqi_xml_addrec(h, stops, NULL, NULL, &stop);
 }
 
+/* See vqi_category.h. */
+int vqi_cat_regexlib_list_copy(vq_session* h, vq_cat_regexlib* const* items, uint32_t count,
+                               vq_cat_regexlib*** out, uint32_t* out_count, uint32_t no_refs) {
+  *out = NULL;
+  *out_count = 0;
+  if (count == 0) return 0;
+  *out = (vq_cat_regexlib**)calloc(count, sizeof **out);
+  if (!*out) return VQ_E_MEMORY;
+  for (uint32_t i = 0; i < count; i++) {
+    vq_cat_regexlib* item = (vq_cat_regexlib*)calloc(1, sizeof *item);
+    if (!item) return VQ_E_MEMORY;
+    vqi_cat_regexlib_init(h, item);
+    (*out)[(*out_count)++] = item;
+    int rc = vqi_cat_regexlib_copy(h, items[i], item, no_refs);
+    if (rc < 0) return rc;
+  }
+  return 0;
+}
+
+/* See vqi_category.h. */
+void vqi_cat_regexlib_list_free(vq_session* h, vq_cat_regexlib*** items, uint32_t* count,
+                                uint32_t keep_library) {
+  for (uint32_t i = 0; *items && i < *count; i++) {
+    if (!(*items)[i]) continue;
+    vqi_cat_regexlib_clear(h, (*items)[i], keep_library);
+    free((*items)[i]);
+  }
+  free(*items);
+  *items = NULL;
+  *count = 0;
+}
+
+/* See vqi_category.h. */
+int vqi_cat_regexlib_list_write(vq_session* h, vq_xml* parent, const char* include_name,
+                                const char* file_type, const char* version,
+                                vq_cat_regexlib* const* items, uint32_t count) {
+  if (count == 0) return 0;
+  vq_xml* doc = NULL;
+  int rc = vqi_xml_create(h, file_type, version, &doc);
+  if (rc != 0) return rc;
+  vq_xml_field* fields = NULL;
+  uint32_t capacity = 0, columns = 0;
+  rc = vqi_cat_regexlib_layout_write(h, doc, 0, &fields, &capacity, &columns);
+  for (uint32_t i = 0; rc == 0 && i < count; i++)
+    rc = vqi_cat_regexlib_write(h, doc, items[i], 0, fields);
+  free(fields);
+  if (rc == 0) rc = vqi_xml_addref(h, parent, include_name, VQ_XML_REF_EMBEDDED, doc);
+  if (rc != 0) (void)vqx_xml_free(h, doc);
+  return rc;
+}
+
 /* Raises *level to value. */
 static void level_raise(uint32_t* level, uint32_t value) {
   if (value > *level) *level = value;

@@ -184,6 +184,21 @@ int vqi_cat_regexlib_layout_write(vq_session* h, struct vq_xml* element, uint32_
                                   uint32_t* count);
 int vqi_cat_regexlib_write(vq_session* h, struct vq_xml* element, const vq_cat_regexlib* item,
                            uint32_t first, struct vq_xml_field* fields);
+/* A new list of copies of the items (vqi_cat_regexlib_copy with no_refs)
+** into *out and *out_count; on failure the items made so far stay there
+** for vqi_cat_regexlib_list_free. 0 or -600 or the copy's failure. */
+int vqi_cat_regexlib_list_copy(vq_session* h, vq_cat_regexlib* const* items, uint32_t count,
+                               vq_cat_regexlib*** out, uint32_t* out_count, uint32_t no_refs);
+/* Clears every item (vqi_cat_regexlib_clear with keep_library), frees the
+** items and the list; none and 0 afterwards. */
+void vqi_cat_regexlib_list_free(vq_session* h, vq_cat_regexlib*** items, uint32_t* count,
+                                uint32_t keep_library);
+/* Embeds the items into parent, under include_name, as one document of
+** that file type and version (the layout, then a record per item); nothing
+** for no items. 0 or the first failure (nothing embedded then). */
+int vqi_cat_regexlib_list_write(vq_session* h, struct vq_xml* parent, const char* include_name,
+                                const char* file_type, const char* version,
+                                vq_cat_regexlib* const* items, uint32_t count);
 int vqi_cat_regexlib_list_compare(vq_session* h, vq_session* other,
                                   vq_cat_regexlib* const* list, uint32_t count,
                                   vq_cat_regexlib* const* other_list, uint32_t other_count,

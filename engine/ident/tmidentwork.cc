@@ -1,15 +1,38 @@
 /*
-** Work areas of identification, gender analysis and extraction; their
-** modules fill them as they arrive.
+** Work areas of identification, gender analysis and extraction. The
+** identification area holds the solution list of the pattern parses and
+** the scores and states of the current call, reused from call to call and
+** only grown; the other two are empty until their modules fill them.
 */
+#include <stdlib.h>
+
+#include "vqi_ident.h"
 #include "vqi_workareas.h"
 
 namespace {
-struct ident_area { void* scores; };
 struct gender_area { void* scores; };
 struct extract_area { void* arena; };
 }  // namespace
 
-VQI_EMPTY_WORK_AREA(vqi_ident_context, ident_area)
+/* A record with an empty solution list; -600 and no area on failure. */
+int vqi_ident_context_create(void** area) {
+  *area = NULL;
+  vq_ident_context* ctx = (vq_ident_context*)calloc(1, sizeof *ctx);
+  if (!ctx) return VQ_E_MEMORY;
+  *area = ctx;
+  return 0;
+}
+
+/* Frees the solution list, the arrays and the record; none accepted. 0. */
+int vqi_ident_context_free(void* area) {
+  vq_ident_context* ctx = (vq_ident_context*)area;
+  if (!ctx) return 0;
+  vqi_solution_list_destroy(&ctx->solutions);
+  free(ctx->scores);
+  free(ctx->states);
+  free(ctx);
+  return 0;
+}
+
 VQI_EMPTY_WORK_AREA(vqi_gender_context, gender_area)
 VQI_EMPTY_WORK_AREA(vqi_extract_context, extract_area)

@@ -483,21 +483,9 @@ static int embed(vq_session* h, vq_xml* parent, const char* name, vq_xml* doc) {
 /* Embeds the categorization items as "Categorization Regexlibs" when
 ** there are any; 0 or the first failure. */
 static int cat_regexlibs_write(vq_session* h, vq_xml* element, const vq_parse_defn_part* part) {
-  if (part->cat_regexlib_count == 0) return 0;
-  vq_xml* doc = NULL;
-  int rc = vqi_xml_create(h, VQ_PARSE_T_CATREGEX, VQ_PARSE_DOC_VERSION, &doc);
-  if (rc != 0) return rc;
-  vq_xml_field* fields = NULL;
-  uint32_t capacity = 0, count = 0;
-  rc = vqi_cat_regexlib_layout_write(h, doc, 0, &fields, &capacity, &count);
-  for (uint32_t i = 0; rc == 0 && i < part->cat_regexlib_count; i++)
-    rc = vqi_cat_regexlib_write(h, doc, part->cat_regexlibs[i], 0, fields);
-  free(fields);
-  if (rc != 0) {
-    (void)vqx_xml_free(h, doc);
-    return rc;
-  }
-  return embed(h, element, VQ_PARSE_I_CATREGEX, doc);
+  return vqi_cat_regexlib_list_write(h, element, VQ_PARSE_I_CATREGEX, VQ_PARSE_T_CATREGEX,
+                                     VQ_PARSE_DOC_VERSION, part->cat_regexlibs,
+                                     part->cat_regexlib_count);
 }
 
 /* The unknown token, one "NoSol Token" document per entry with

@@ -1,0 +1,137 @@
+// Fuzzes the reading of identification definition documents: the input is
+// read as a plain document and loaded as an identification definition of
+// the root locale of a small knowledge base (a data type, a vocabulary, a
+// grammar and a known-identity scheme), identified once over a fixed
+// input, with and without an info, written back into a locale document and
+// unloaded again, which must give back every library reference its read
+// took. The extraction and gender types come into this target with their
+// readers.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz_util.h"
+#include "tamsel.h"
+#include "vqi_defn.h"
+#include "vqi_ident.h"
+#include "vqi_library.h"
+#include "vqi_locale.h"
+#include "vqi_mrl.h"
+#include "vqi_session.h"
+#include "vqi_xml.h"
+
+static vq_session* handle = nullptr;
+
+static const char kLocale[] =
+    "<tmxml><file type=\"Locale Settings\" version=\"7.0\">"
+    "<property name=\"Locale ISO Code\">L1</property>"
+    "<property name=\"Locale Description\">ISO-8859-1 (Latin-1)</property>"
+    "<property name=\"Locale Code\">800000</property>"
+    "<property name=\"Encoding\">ISO-8859-1 (Latin 1)</property>"
+    "<include name=\"Datatype\"><file type=\"Datatype\" version=\"7.0\">"
+    "<property name=\"Name\">Name</property><data length=\"1\">"
+    "<record><value>NAME</value></record></data></file></include>"
+    "<data length=\"0\"></data></file></tmxml>";
+
+// The identification test documents that the seeds of this target use.
+static const char* const kLibraries[][2] = {
+    {"id_words.xml", "vocab/id_words.mrl"},
+    {"id_names.xml", "grammar/id_names.mrl"},
+    {"id_known.sch.xml", "scheme/id_known.sch.mrl"},
+    {"id_tidy.xml", "regexlib/id_tidy.mrl"},
+};
+
+// Writes the document in text as a scrambled document to path.
+static void install(vq_session* h, const std::string& text, const std::string& path) {
+  vq_xml* doc = nullptr;
+  if (vqi_xml_read_buffer(h, "seed", text.data(), text.size(), 0, &doc) != 0 || !doc) abort();
+  if (vqi_xml_write(h, 0, path.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc) != 0) abort();
+  vqx_xml_free(h, doc);
+}
+
+static std::string read_all(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  namespace fs = std::filesystem;
+  // The library documents sit in testdata/ident beside the source tree.
+  fs::path source = fs::path(__FILE__).parent_path().parent_path() / "testdata" / "ident";
+  fs::path root = fs::temp_directory_path() / "vqfuzz-ident-kb";
+  fs::remove_all(root);
+  std::string kb = vqfuzz::make_kb_root("vqfuzz-ident-kb");
+  fs::path home = fs::temp_directory_path() / "vqfuzz-home";
+  vq_session* plain = vqfuzz::open_handle();
+  install(plain, kLocale, (root / "locale" / "l1.loc.mrl").string());
+  for (const auto& lib : kLibraries) install(plain, read_all(source / lib[0]), (root / lib[1]).string());
+  vq_close(plain);
+  {
+    // An edit handle finds the engine in VQEXEC_HOME's "bin" folder.
+    fs::path exec = fs::temp_directory_path() / "vqfuzz-ident-exec";
+    fs::create_directories(exec / "bin");
+    std::ofstream(exec / "bin" / "libtamsl98.so").put('\n');
+    vq_session* edit = nullptr;
+    setenv("VQEXEC_HOME", exec.string().c_str(), 1);
+    int rc = vq_init_edit_mode(&edit, kb.c_str());
+    std::string compiled = (root / "vocab" / "id_words.mrv").string();
+    if (rc == 0) rc = vq_vocab_file_convert(edit, 0, "id_words", compiled.c_str());
+    if (rc != 0) {
+      fprintf(stderr, "fuzz_ident_defn: the vocabulary could not be compiled (%d)\n", rc);
+      abort();
+    }
+    vq_close(edit);
+  }
+  std::string lib = (home / "libtamsl98.so").string();
+  if (vq_init2(&handle, lib.c_str(), kb.c_str()) != 0) abort();
+  if (vq_mrl_locale_load(handle, 800000, 0xFFFFFFFFu) < 0) abort();
+  return 0;
+}
+
+static vq_defn* last_own(uint32_t* count) {
+  vq_mrl_locale* entry = nullptr;
+  vq_defn* own = nullptr;
+  *count = 0;
+  if (vqi_locale_entry_find(handle, 800000, &entry) != 0) abort();
+  vqi_defn_own_list_get(handle, VQ_DEFN_IDENTIFICATION, entry, &own, count);
+  return *count ? &own[*count - 1] : nullptr;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vqi_session_error_reset(handle);
+  vq_xml* doc = nullptr;
+  vqi_xml_read_buffer(handle, "fuzz", data, size, 0, &doc);
+  if (!doc) return 0;
+  std::vector<std::vector<uint32_t>> before = vqfuzz::library_refs(handle);
+  uint32_t count = 0, now = 0;
+  (void)last_own(&count);
+  int note = 0;
+  (void)vqi_defn_props_load(handle, VQ_DEFN_IDENTIFICATION, doc, 800000, VQ_DEFN_NONE, &note);
+  vq_defn* defn = last_own(&now);
+  if (now > count && defn) {
+    char result[1028];
+    vq_ident_context* ctx = static_cast<vq_ident_context*>(handle->ident_context);
+    (void)vqi_identify_prepare(handle, defn, ctx, "  John Smith of Acme Corp ", result, nullptr);
+    vq_ident_info* info = nullptr;
+    if (vq_ident_info_init(handle, &info) != 0) abort();
+    (void)vqi_identify_prepare(handle, defn, ctx, "Mary-John united harbour services Inc", result,
+                               info);
+    vq_ident_info_free(handle, info);
+    vq_xml* parent = nullptr;
+    if (vqi_xml_create(handle, "Locale Settings", "7.0", &parent) != 0) abort();
+    (void)vqi_defn_document_write(handle, defn, parent);
+    vqx_xml_free(handle, parent);
+    vqi_defn_remove_last(handle, VQ_DEFN_IDENTIFICATION);
+  }
+  vqx_xml_free(handle, doc);
+  // The stubs there were keep their counts; those registered on the way
+  // stay with a count of 0.
+  vqfuzz::library_refs_check(handle, before);
+  return 0;
+}
