@@ -119,6 +119,14 @@ typedef struct vq_zmei_item vq_zmei_item;
 ** by vq_regexlib_match_info_init, freed by vq_regexlib_match_info_free). */
 typedef struct vq_regexlib_match_info vq_regexlib_match_info;
 
+/* Language guess: a character n-gram profile and an iterator over its
+** n-grams (vq_ngram_profile_create, vq_ngram_iterator_create), and the info
+** object of one language-guess score (vq_language_guess_info_init, freed
+** by vq_language_guess_info_free). */
+typedef struct vq_ngram_profile vq_ngram_profile;
+typedef struct vq_ngram_iterator vq_ngram_iterator;
+typedef struct vq_language_guess_info vq_language_guess_info;
+
 /* Installed libraries and locales: the record of one library file and of
 ** one locale file that the installed scans hand out through their
 ** iterator (vq_mrl_installed_library_metadata_get / _locale_metadata_get)
@@ -2982,6 +2990,38 @@ VQ_API int vq_match_defn_token_speller_sens_range_set(vq_session* handle, uint32
 VQ_API int vq_match_defn_token_speller_used_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* value);
 /* vq_match_defn_token_speller_used_set: Sets the match definition token speller used. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_match_defn_token_speller_used_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t value);
+/* ======== vq_exports_lang.def ======== */
+/* Character n-gram profiles counted from the caller's texts: every call but the iterator's
+** allocation and release runs on edit handles only. Texts go in, and n-grams come back in the
+** caller's 1028 bytes, in the session encoding; an exported profile stays in count form. */
+/* vq_ngram_profile_create: Creates the ngram profile. Edit handles only (-501), shared lock. Null profile: -802. Returns 0 and fills profile, or a code. */
+VQ_API int vq_ngram_profile_create(vq_session* handle, vq_ngram_profile** profile);
+/* vq_ngram_profile_free: Frees the ngram profile. Edit handles only (-501), shared lock. Null profile: -802. Returns 0 or a code. */
+VQ_API int vq_ngram_profile_free(vq_session* handle, vq_ngram_profile* profile);
+/* vq_ngram_profile_clear: Clears the ngram profile. Edit handles only (-501), shared lock. Null profile: -802. Returns 0 or a code. */
+VQ_API int vq_ngram_profile_clear(vq_session* handle, vq_ngram_profile* profile);
+/* vq_ngram_profile_options_get: Reads the ngram profile options. Edit handles only (-501), shared lock. Null profile, options: -802. Returns 0 and fills options, or a code. */
+VQ_API int vq_ngram_profile_options_get(vq_session* handle, vq_ngram_profile* profile, uint32_t* options);
+/* vq_ngram_profile_options_set: Sets the ngram profile options. Edit handles only (-501), shared lock. Null profile: -802. Returns 0 or a code. */
+VQ_API int vq_ngram_profile_options_set(vq_session* handle, vq_ngram_profile* profile, uint32_t options);
+/* vq_ngram_profile_window_size_set: Sets the ngram profile window size. Edit handles only (-501), shared lock. Null profile: -802. Returns 0 or a code. */
+VQ_API int vq_ngram_profile_window_size_set(vq_session* handle, vq_ngram_profile* profile, uint32_t window_size);
+/* vq_ngram_profile_total_count_get: Counts the ngram profile total. Edit handles only (-501), shared lock. Null profile, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_ngram_profile_total_count_get(vq_session* handle, vq_ngram_profile* profile, uint32_t* count);
+/* vq_ngram_profile_unique_count_get: Counts the ngram profile unique. Edit handles only (-501), shared lock. Null profile, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_ngram_profile_unique_count_get(vq_session* handle, vq_ngram_profile* profile, uint32_t* count);
+/* vq_ngram_profile_update: Runs the ngram profile update. Edit handles only (-501), shared lock. Null profile, data: -802. Returns 0 or a code. */
+VQ_API int vq_ngram_profile_update(vq_session* handle, vq_ngram_profile* profile, const char* data, uint32_t weight);
+/* vq_ngram_iterator_create: Creates the ngram iterator. Any handle, shared lock. Null iter: -802. Returns 0 and fills iter, or a code. */
+VQ_API int vq_ngram_iterator_create(vq_session* handle, vq_ngram_iterator** iter);
+/* vq_ngram_iterator_free: Frees the ngram iterator. Any handle, shared lock. Null iter: -802. Returns 0 or a code. */
+VQ_API int vq_ngram_iterator_free(vq_session* handle, vq_ngram_iterator* iter);
+/* vq_ngram_iterator_init: Makes the ngram iterator. Edit handles only (-501), shared lock. Null profile, iter: -802. Returns 0 or a code. */
+VQ_API int vq_ngram_iterator_init(vq_session* handle, vq_ngram_profile* profile, vq_ngram_iterator* iter);
+/* vq_ngram_iterator_done: Runs the ngram iterator done. Edit handles only (-501), shared lock. Null iter, done: -802. Returns 0 and fills done, or a code. */
+VQ_API int vq_ngram_iterator_done(vq_session* handle, vq_ngram_iterator* iter, uint32_t* done);
+/* vq_ngram_iterator_next: Steps the ngram iterator. Edit handles only (-501), shared lock. Null iter, ngram, data: -802. Returns 0 and fills ngram, data, or a code. */
+VQ_API int vq_ngram_iterator_next(vq_session* handle, vq_ngram_iterator* iter, char* ngram, uint32_t* data);
 
 /* ---- End of the export list. ---- */
 
