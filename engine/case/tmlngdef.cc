@@ -82,12 +82,8 @@ vq_lang_defn_part* vqi_lang_defn_part_of(const vq_defn* defn) {
   return (vq_lang_defn_part*)defn->part;
 }
 
-/*
-** A signed decimal number from the start of text (leading white space
-** skipped, reading stops at the first other character, no digits give 0),
-** held without overflow: values beyond 64 bits stay at the largest.
-*/
-static int64_t leading_integer(const char* text) {
+/* See vqi_lang.h. */
+int64_t vqi_lang_leading_integer(const char* text) {
   while (*text == ' ' || (*text >= '\t' && *text <= '\r')) text++;
   int negative = 0;
   if (*text == '+' || *text == '-') negative = *text++ == '-';
@@ -368,7 +364,7 @@ int vqi_lang_defn_train(vq_session* h, vq_defn* defn) {
       uint32_t cps[VQ_NGRAM_TEXT_CHARS];
       uint32_t n = vqi_utf8_to_codepoints(entry->data, cps, VQ_NGRAM_TEXT_CHARS);
       if (n != part->window_size) continue;
-      int64_t count = leading_integer(entry->standard ? entry->standard : "");
+      int64_t count = vqi_lang_leading_integer(entry->standard ? entry->standard : "");
       if (count < 1) count = 1;
       rc = vqi_ngram_profile_add(h, part->profile, cps, (uint32_t)count);
     }
@@ -469,7 +465,7 @@ static int settings_read(vq_session* h, const vq_xml* element, vq_defn* defn,
                          vq_lang_defn_part* part) {
   const char* window = vqi_xml_getprop(h, element, P_WINDOW);
   if (!window[0]) return setting_error(h, element, defn, P_WINDOW);
-  part->window_size = (uint32_t)leading_integer(window);
+  part->window_size = (uint32_t)vqi_lang_leading_integer(window);
   const char* bias = vqi_xml_getprop(h, element, P_BIAS);
   uint32_t b = 0;
   while (b < VQ_LANG_BIAS_COUNT && strcmp(bias, BIAS_WORDS[b]) != 0) b++;

@@ -146,6 +146,11 @@ const char* vqi_lang_bias_word(uint32_t bias);
 /* b = bias - 3, 0 for a bias outside the scale. */
 int32_t vqi_lang_bias_value(uint32_t bias);
 
+/* A signed decimal number from the start of text (leading white space
+** skipped, reading stops at the first other character, no digits give 0),
+** held without overflow: values beyond 64 bits stay at the largest. */
+int64_t vqi_lang_leading_integer(const char* text);
+
 int vqi_lang_defn_configure(vq_session* h, vq_defn* defn);
 int vqi_lang_defn_train(vq_session* h, vq_defn* defn);
 int vqi_lang_defn_training_scheme_instantiate(vq_session* h, vq_defn* defn, uint32_t position,

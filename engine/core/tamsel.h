@@ -3022,6 +3022,64 @@ VQ_API int vq_ngram_iterator_init(vq_session* handle, vq_ngram_profile* profile,
 VQ_API int vq_ngram_iterator_done(vq_session* handle, vq_ngram_iterator* iter, uint32_t* done);
 /* vq_ngram_iterator_next: Steps the ngram iterator. Edit handles only (-501), shared lock. Null iter, ngram, data: -802. Returns 0 and fills ngram, data, or a code. */
 VQ_API int vq_ngram_iterator_next(vq_session* handle, vq_ngram_iterator* iter, char* ngram, uint32_t* data);
+/* ======== vq_exports_lang.def ======== */
+/* Language-guess scores from 0 to 1000 of a text under one definition of the current locale, by
+** name (unsurfaced definitions found alike by the plain and the nonsurfaced calls) or by index;
+** the text is imported from the session encoding. The info calls fill a caller's info object
+** (which may be null). Any handle, shared lock. */
+/* vq_language_guess_score: Runs the language locale-guess score. Any handle, shared lock. Null name, data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_score(vq_session* handle, const char* name, const char* data, uint32_t* score);
+/* vq_language_guess_score_nonsurfaced: Runs the language locale-guess score nonsurfaced. Any handle, shared lock. Null name, data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_score_nonsurfaced(vq_session* handle, const char* name, const char* data, uint32_t* score);
+/* vq_language_guess_score_with_info: Runs the language locale-guess score with info. Any handle, shared lock. Null name, data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_score_with_info(vq_session* handle, const char* name, const char* data, uint32_t* score, vq_language_guess_info* info);
+/* vq_language_guess_score_with_info_nonsurfaced: Runs the language locale-guess score with info nonsurfaced. Any handle, shared lock. Null name, data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_score_with_info_nonsurfaced(vq_session* handle, const char* name, const char* data, uint32_t* score, vq_language_guess_info* info);
+/* vq_language_guess_score_by_index: Runs the language locale-guess score by index. Any handle, shared lock. Null data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_score_by_index(vq_session* handle, uint32_t index, const char* data, uint32_t* score);
+/* vq_language_guess_score_by_index_with_info: Runs the language locale-guess score by index with info. Any handle, shared lock. Null data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_score_by_index_with_info(vq_session* handle, uint32_t index, const char* data, uint32_t* score, vq_language_guess_info* info);
+/* ======== vq_exports_lang.def ======== */
+/* The info object of one score: made zeroed, freed with all it holds (null accepted), and read
+** without the knowledge-base lock, except the two input n-gram details, which read the
+** definition and its training schemes under the shared lock. Texts come back in the caller's
+** 1028 bytes, in the session encoding; an index not below its count gives -800. */
+/* vq_language_guess_info_init: Makes the language locale-guess info. Any handle, no lock. Null info: -802. Returns 0 and fills info, or a code. */
+VQ_API int vq_language_guess_info_init(vq_session* handle, vq_language_guess_info** info);
+/* vq_language_guess_info_free: Frees the language locale-guess info. Any handle, no lock. Returns 0 or a code. */
+VQ_API int vq_language_guess_info_free(vq_session* handle, vq_language_guess_info* info);
+/* vq_language_guess_info_preproc_regexlibs_count_get: Counts the language locale-guess info preproc regexlibs. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_language_guess_info_preproc_regexlibs_count_get(vq_session* handle, vq_language_guess_info* info, uint32_t* count);
+/* vq_language_guess_info_preproc_info_get: Reads the language locale-guess info preproc info. Any handle, no lock. Null info, result, matched: -802. Returns 0 and fills result, matched, or a code. */
+VQ_API int vq_language_guess_info_preproc_info_get(vq_session* handle, vq_language_guess_info* info, uint32_t index, char* result, uint32_t* matched);
+/* vq_language_guess_info_any_preproc_regexlib_matched_get: Reads the language locale-guess info any preproc regex library matched. Any handle, no lock. Null info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_language_guess_info_any_preproc_regexlib_matched_get(vq_session* handle, vq_language_guess_info* info, uint32_t* matched);
+/* vq_language_guess_info_cased_string_get: Reads the language locale-guess info cased string. Any handle, no lock. Null info, result: -802. Returns 0 and fills result, or a code. */
+VQ_API int vq_language_guess_info_cased_string_get(vq_session* handle, vq_language_guess_info* info, char* result);
+/* vq_language_guess_info_ngram_count_get: Counts the language locale-guess info ngram. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_language_guess_info_ngram_count_get(vq_session* handle, vq_language_guess_info* info, uint32_t* count);
+/* vq_language_guess_info_input_ngram_info_get: Reads the language locale-guess info input ngram info. Any handle, shared lock. Null info, ngram, first_pos, frequency, weight: -802. Returns 0 and fills ngram, first_pos, frequency, weight, or a code. */
+VQ_API int vq_language_guess_info_input_ngram_info_get(vq_session* handle, vq_language_guess_info* info, uint32_t index, char* ngram, uint32_t* first_pos, uint32_t* frequency, uint32_t* weight);
+/* vq_language_guess_info_input_ngram_info_get_by_lib: Reads the language locale-guess info input ngram info by lib. Any handle, shared lock. Null info, ngram, first_pos, freq, weight: -802. Returns 0 and fills ngram, first_pos, freq, weight, or a code. */
+VQ_API int vq_language_guess_info_input_ngram_info_get_by_lib(vq_session* handle, vq_language_guess_info* info, uint32_t index, uint32_t lib_index, char* ngram, uint32_t* first_pos, uint32_t* freq, uint32_t* weight);
+/* vq_language_guess_info_known_regexlib_count_get: Counts the language locale-guess info known regex library. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_language_guess_info_known_regexlib_count_get(vq_session* handle, vq_language_guess_info* info, uint32_t* count);
+/* vq_language_guess_info_known_regexlib_info_get: Reads the language locale-guess info known regex library info. Any handle, no lock. Null info, regexlib, likelihood, num_matches, score: -802. Returns 0 and fills regexlib, likelihood, num_matches, score, or a code. */
+VQ_API int vq_language_guess_info_known_regexlib_info_get(vq_session* handle, vq_language_guess_info* info, uint32_t index, char* regexlib, uint32_t* likelihood, uint32_t* num_matches, double* score);
+/* vq_language_guess_info_ngram_raw_score_get: Reads the language locale-guess info ngram raw score. Any handle, no lock. Null info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_info_ngram_raw_score_get(vq_session* handle, vq_language_guess_info* info, double* score);
+/* vq_language_guess_info_ngram_weighted_score_get: Reads the language locale-guess info ngram weighted score. Any handle, no lock. Null info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_info_ngram_weighted_score_get(vq_session* handle, vq_language_guess_info* info, double* score);
+/* vq_language_guess_info_ngram_bias_get: Reads the language locale-guess info ngram bias. Any handle, no lock. Null info, bias: -802. Returns 0 and fills bias, or a code. */
+VQ_API int vq_language_guess_info_ngram_bias_get(vq_session* handle, vq_language_guess_info* info, double* bias);
+/* vq_language_guess_info_regex_raw_score_get: Reads the language locale-guess info regex raw score. Any handle, no lock. Null info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_info_regex_raw_score_get(vq_session* handle, vq_language_guess_info* info, double* score);
+/* vq_language_guess_info_regex_weighted_score_get: Reads the language locale-guess info regex weighted score. Any handle, no lock. Null info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_info_regex_weighted_score_get(vq_session* handle, vq_language_guess_info* info, double* score);
+/* vq_language_guess_info_regex_bias_get: Reads the language locale-guess info regex bias. Any handle, no lock. Null info, bias: -802. Returns 0 and fills bias, or a code. */
+VQ_API int vq_language_guess_info_regex_bias_get(vq_session* handle, vq_language_guess_info* info, double* bias);
+/* vq_language_guess_info_regex_final_score_get: Reads the language locale-guess info regex final score. Any handle, no lock. Null info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_info_regex_final_score_get(vq_session* handle, vq_language_guess_info* info, double* score);
 
 /* ---- End of the export list. ---- */
 
