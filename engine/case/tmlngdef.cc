@@ -406,7 +406,10 @@ int vqi_lang_defn_training_scheme_replace(vq_session* h, vq_defn* defn, const ch
     uint32_t have = 0;
     int rc = vqi_scheme_options_get(h, index, &have);
     if (rc < 0) return rc;
-    if (have == wanted && current && strcmp(current, name) == 0) return 0;
+    if (have == wanted && current && strcmp(current, name) == 0) {
+      part->trained = 0;
+      return 0;
+    }
     vq_library_stub* stub = NULL;
     rc = vqi_library_get(h, VQ_LIB_SCHEME, index, &stub);
     if (rc >= 0) rc = vqi_scheme_unref(h, stub);

@@ -3080,6 +3080,87 @@ VQ_API int vq_language_guess_info_regex_weighted_score_get(vq_session* handle, v
 VQ_API int vq_language_guess_info_regex_bias_get(vq_session* handle, vq_language_guess_info* info, double* bias);
 /* vq_language_guess_info_regex_final_score_get: Reads the language locale-guess info regex final score. Any handle, no lock. Null info, score: -802. Returns 0 and fills score, or a code. */
 VQ_API int vq_language_guess_info_regex_final_score_get(vq_session* handle, vq_language_guess_info* info, double* score);
+/* ======== vq_exports_lang.def ======== */
+/* The type part of language-guess definitions: the known-pattern regex libraries with their
+** likelihoods, the training schemes, the window size (2 to 4), the scoring bias, the options and
+** training; positions count from 0. Library names go in and come back in the caller's 4100
+** bytes, in the session encoding; likelihoods and biases are stored as given. */
+/* vq_lang_defn_known_ptrn_rgx_add: Adds the language-guess definition known ptrn rgx. Edit handles only (-501), shared lock. Null rlib_name: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_known_ptrn_rgx_add(vq_session* handle, uint32_t index, uint32_t likelihood, const char* rlib_name);
+/* vq_lang_defn_known_ptrn_rgx_count_get: Counts the language-guess definition known ptrn rgx. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_lang_defn_known_ptrn_rgx_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_lang_defn_known_ptrn_rgx_delete: Deletes the language-guess definition known ptrn rgx. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_known_ptrn_rgx_delete(vq_session* handle, uint32_t index, uint32_t position);
+/* vq_lang_defn_known_ptrn_rgx_delete_all: Deletes the language-guess definition known ptrn rgx all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_known_ptrn_rgx_delete_all(vq_session* handle, uint32_t index);
+/* vq_lang_defn_known_ptrn_rgx_info_get: Reads the language-guess definition known ptrn rgx info. Any handle, shared lock. Null likelihood, rlib_name: -802. Returns 0 and fills likelihood, rlib_name, or a code. */
+VQ_API int vq_lang_defn_known_ptrn_rgx_info_get(vq_session* handle, uint32_t index, uint32_t position, uint32_t* likelihood, char* rlib_name);
+/* vq_lang_defn_known_ptrn_rgx_info_set: Sets the language-guess definition known ptrn rgx info. Edit handles only (-501), shared lock. Null rlib_name: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_known_ptrn_rgx_info_set(vq_session* handle, uint32_t index, uint32_t position, uint32_t likelihood, const char* rlib_name);
+/* vq_lang_defn_options_get: Reads the language-guess definition options. Any handle, shared lock. Null options: -802. Returns 0 and fills options, or a code. */
+VQ_API int vq_lang_defn_options_get(vq_session* handle, uint32_t index, uint32_t* options);
+/* vq_lang_defn_options_set: Sets the language-guess definition options. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_options_set(vq_session* handle, uint32_t index, uint32_t options);
+/* vq_lang_defn_scoring_bias_get: Reads the language-guess definition scoring bias. Any handle, shared lock. Null bias: -802. Returns 0 and fills bias, or a code. */
+VQ_API int vq_lang_defn_scoring_bias_get(vq_session* handle, uint32_t index, uint32_t* bias);
+/* vq_lang_defn_scoring_bias_set: Sets the language-guess definition scoring bias. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_scoring_bias_set(vq_session* handle, uint32_t index, uint32_t bias);
+/* vq_lang_defn_train: Runs the language-guess definition train. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_train(vq_session* handle, uint32_t index);
+/* vq_lang_defn_training_scheme_add: Adds the language-guess definition training scheme. Edit handles only (-501), shared lock. Null sch_name: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_training_scheme_add(vq_session* handle, uint32_t index, const char* sch_name);
+/* vq_lang_defn_training_scheme_count_get: Counts the language-guess definition training scheme. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_lang_defn_training_scheme_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_lang_defn_training_scheme_info_get: Reads the language-guess definition training scheme info. Any handle, shared lock. Null sch_name: -802. Returns 0 and fills sch_name, or a code. */
+VQ_API int vq_lang_defn_training_scheme_info_get(vq_session* handle, uint32_t index, uint32_t position, char* sch_name);
+/* vq_lang_defn_training_scheme_info_set: Sets the language-guess definition training scheme info. Edit handles only (-501), shared lock. Null sch_name: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_training_scheme_info_set(vq_session* handle, uint32_t index, uint32_t position, const char* sch_name);
+/* vq_lang_defn_training_schemes_delete_all: Deletes the language-guess definition training schemes all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_training_schemes_delete_all(vq_session* handle, uint32_t index);
+/* vq_lang_defn_window_size_get: Reads the language-guess definition window size. Any handle, shared lock. Null size: -802. Returns 0 and fills size, or a code. */
+VQ_API int vq_lang_defn_window_size_get(vq_session* handle, uint32_t index, uint32_t* size);
+/* vq_lang_defn_window_size_set: Sets the language-guess definition window size. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_window_size_set(vq_session* handle, uint32_t index, uint32_t size);
+/* ======== vq_exports_lang.def ======== */
+/* The common settings of language-guess definitions, forwarded to the definitions store:
+** comments, data type, deprecation, editable and incomplete flags. */
+/* vq_lang_defn_comments_get: Reads the language-guess definition comments. Any handle, shared lock. Null comments: -802. Returns 0 and fills comments, or a code. */
+VQ_API int vq_lang_defn_comments_get(vq_session* handle, uint32_t index, vq_xml** comments);
+/* vq_lang_defn_comments_set: Sets the language-guess definition comments. Edit handles only (-501), shared lock. Null comments: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_comments_set(vq_session* handle, uint32_t index, vq_xml* comments);
+/* vq_lang_defn_datatype_index_get: Reads the language-guess definition datatype index. Any handle, shared lock. Null dtype_index: -802. Returns 0 and fills dtype_index, or a code. */
+VQ_API int vq_lang_defn_datatype_index_get(vq_session* handle, uint32_t index, uint32_t* dtype_index);
+/* vq_lang_defn_datatype_index_set: Sets the language-guess definition datatype index. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_datatype_index_set(vq_session* handle, uint32_t index, uint32_t dtype_index);
+/* vq_lang_defn_deprecated_info_get: Reads the language-guess definition deprecated info. Any handle, shared lock. Null deprecated, replacement: -802. Returns 0 and fills deprecated, replacement, or a code. */
+VQ_API int vq_lang_defn_deprecated_info_get(vq_session* handle, uint32_t index, uint32_t* deprecated, char* replacement);
+/* vq_lang_defn_deprecated_info_set: Sets the language-guess definition deprecated info. Edit handles only (-501), shared lock. Null replacement: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_deprecated_info_set(vq_session* handle, uint32_t index, uint32_t deprecated, const char* replacement);
+/* vq_lang_defn_editable_flag_get: Reads the language-guess definition editable flag. Any handle, shared lock. Null flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_lang_defn_editable_flag_get(vq_session* handle, uint32_t index, uint32_t* flag);
+/* vq_lang_defn_incomplete_get: Reads the language-guess definition incomplete. Any handle, shared lock. Null incomplete: -802. Returns 0 and fills incomplete, or a code. */
+VQ_API int vq_lang_defn_incomplete_get(vq_session* handle, uint32_t index, uint32_t* incomplete);
+/* vq_lang_defn_incomplete_set: Sets the language-guess definition incomplete. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_incomplete_set(vq_session* handle, uint32_t index, uint32_t incomplete);
+/* ======== vq_exports_lang.def ======== */
+/* Between two knowledge bases. The second handle is checked by the back ends (-802 when null);
+** item arrays are not (a null array is taken as no items). Compare and prereqs_free take no
+** knowledge-base lock; the file and object names are single-handle reads under the shared lock;
+** names come back in the caller's 1028 bytes. */
+/* vq_lang_defn_zmei_prereqs_get: Reads the language-guess definition zmei prereqs. Any handle, shared lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
+VQ_API int vq_lang_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
+/* vq_lang_defn_zmei_prereqs_free: Frees the language-guess definition zmei prereqs. Any handle, no lock. Returns 0 and fills arr, or a code. */
+VQ_API int vq_lang_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
+/* vq_lang_defn_zmei_copy: Copies the language-guess definition zmei. Edit handles only (-501), shared lock. Null file, obj, index_dst: -802. Returns 0 and fills items, index_dst, or a code. */
+VQ_API int vq_lang_defn_zmei_copy(vq_session* handle, vq_session* other, uint32_t other_index, const char* file, const char* obj, vq_zmei_item** items, uint32_t item_count, uint32_t* index_dst);
+/* vq_lang_defn_zmei_replace: Replaces the language-guess definition zmei. Edit handles only (-501), shared lock. Returns 0 and fills items, or a code. */
+VQ_API int vq_lang_defn_zmei_replace(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** items, uint32_t item_count);
+/* vq_lang_defn_zmei_compare: Compares the language-guess definition zmei. Any handle, no lock. Null result: -802. Returns 0 and fills items, result, or a code. */
+VQ_API int vq_lang_defn_zmei_compare(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** items, uint32_t item_count, uint32_t* result);
+/* vq_lang_defn_zmei_filename_get: Reads the language-guess definition zmei filename. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_lang_defn_zmei_filename_get(vq_session* handle, uint32_t index, char* buf);
+/* vq_lang_defn_zmei_objname_get: Reads the language-guess definition zmei objname. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_lang_defn_zmei_objname_get(vq_session* handle, uint32_t index, char* buf);
 
 /* ---- End of the export list. ---- */
 
