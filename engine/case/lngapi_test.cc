@@ -163,6 +163,18 @@ TEST_F(LangEditTest, SettingsAndTheFlags) {
   EXPECT_EQ(0, vq_lang_defn_training_scheme_count_get(e_, i, &count));
   EXPECT_EQ(0u, count);
 
+  // The store's calls as this family names their arguments.
+  uint32_t copy = 0;
+  EXPECT_EQ(-802, vq_lang_defn_copy(e_, nullptr, "Toy Two", &copy));
+  EXPECT_EQ("'sname' is null.", vqtest::last_error(e_).text);
+  EXPECT_EQ(-802, vq_lang_defn_copy(e_, "Toy", nullptr, &copy));
+  EXPECT_EQ("'dname' is null.", vqtest::last_error(e_).text);
+  EXPECT_EQ(0, vq_lang_defn_preprocessing_regexlib_add(e_, i, "rx_digits"));
+  EXPECT_EQ(0, vq_lang_defn_preprocessing_regexlib_name_set_by_index(e_, i, 0, "rx_lower"));
+  EXPECT_EQ(0, vq_lang_defn_preprocessing_regexlib_name_get_by_index(e_, i, 0, name));
+  EXPECT_STREQ("rx_lower", name);
+  EXPECT_EQ(0, vq_lang_defn_preprocessing_regexlib_delete_all(e_, i));
+
   // Changing calls are refused on a run-time handle.
   EXPECT_EQ(-501, vq_lang_defn_window_size_set(h_, 0, 3));
   EXPECT_EQ(-501, vq_lang_defn_train(h_, 0));

@@ -403,3 +403,32 @@ int vqx_lang_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint
   if (!arr) return 0;
   return vqi_defx_prereqs_free(handle, arr, sz);
 }
+
+/* ======================================================================
+** Preprocessing regex libraries: the store's operations, a positive
+** result of the changing ones returned as 0
+*/
+
+int vqx_lang_defn_preprocessing_regexlib_add(vq_session* handle, uint32_t index,
+                                             const char* name) {
+  int rc = vqi_defn_preprocessing_regexlib_add(handle, LANG, index, name, VQ_STR_CONVERT);
+  return rc < 0 ? rc : 0;
+}
+
+int vqx_lang_defn_preprocessing_regexlib_delete_all(vq_session* handle, uint32_t index) {
+  int rc = vqi_defn_preprocessing_regexlib_delete_all(handle, LANG, index);
+  return rc < 0 ? rc : 0;
+}
+
+int vqx_lang_defn_preprocessing_regexlib_name_get_by_index(vq_session* handle, uint32_t index,
+                                                           uint32_t position, char* name) {
+  return vqi_defn_preprocessing_regexlib_name_get_by_index(handle, LANG, index, position,
+                                                           VQ_STR_CONVERT, name);
+}
+
+int vqx_lang_defn_preprocessing_regexlib_name_set_by_index(vq_session* handle, uint32_t index,
+                                                           uint32_t position, const char* name) {
+  int rc = vqi_defn_preprocessing_regexlib_name_set_by_index(handle, LANG, index, position,
+                                                             VQ_STR_CONVERT, name);
+  return rc < 0 ? rc : 0;
+}

@@ -961,50 +961,6 @@ VQ_API int vq_surfaced_identification_defn_count_get_by_locale(vq_session* handl
 VQ_API int vq_surfaced_identification_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_identification_defn_index_get_by_name: Reads the nonsurfaced identification definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_identification_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
-/* vq_lang_defn_copy: Copies the language-guess definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_lang_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
-/* vq_lang_defn_delete: Deletes the language-guess definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
-VQ_API int vq_lang_defn_delete(vq_session* handle, uint32_t index);
-/* vq_lang_defn_name_check: Checks the language-guess definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
-VQ_API int vq_lang_defn_name_check(vq_session* handle, const char* name);
-/* vq_lang_defn_name_get_by_index: Reads the language-guess definition name by index. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
-VQ_API int vq_lang_defn_name_get_by_index(vq_session* handle, uint32_t index, char* name);
-/* vq_lang_defn_name_get_by_index_ex: Reads the language-guess definition name by index ex. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
-VQ_API int vq_lang_defn_name_get_by_index_ex(vq_session* handle, uint32_t index, char* name);
-/* vq_lang_defn_name_set: Sets the language-guess definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
-VQ_API int vq_lang_defn_name_set(vq_session* handle, uint32_t index, const char* name);
-/* vq_lang_defn_owner_get: Reads the language-guess definition owner. Any handle, shared lock. Null owner: -802. Returns 0 and fills owner, or a code. */
-VQ_API int vq_lang_defn_owner_get(vq_session* handle, uint32_t index, char* owner);
-/* vq_lang_defn_owner_set: Sets the language-guess definition owner. Edit handles only (-501), shared lock. Null owner: -802. Returns 0 or a code. */
-VQ_API int vq_lang_defn_owner_set(vq_session* handle, uint32_t index, const char* owner);
-/* vq_lang_defn_valid_get: Reads the language-guess definition valid. Any handle, shared lock. Null valid: -802. Returns 0 and fills valid, or a code. */
-VQ_API int vq_lang_defn_valid_get(vq_session* handle, uint32_t index, uint32_t* valid);
-/* vq_lang_defn_valid_set: Sets the language-guess definition valid. Edit handles only (-501), shared lock. Returns 0 or a code. */
-VQ_API int vq_lang_defn_valid_set(vq_session* handle, uint32_t index, uint32_t valid);
-/* vq_lang_defn_valid_flag_info_get: Reads the language-guess definition valid flag info. Any handle, shared lock. Null valid_info: -802. Returns 0 and fills valid_info, or a code. */
-VQ_API int vq_lang_defn_valid_flag_info_get(vq_session* handle, uint32_t index, uint32_t* valid_info);
-/* vq_lang_defn_valid_flag_info_set: Sets the language-guess definition valid flag info. Edit handles only (-501), shared lock. Returns 0 or a code. */
-VQ_API int vq_lang_defn_valid_flag_info_set(vq_session* handle, uint32_t index, uint32_t value);
-/* vq_lang_defn_surface_flag_get: Reads the language-guess definition surface flag. Any handle, shared lock. Null flag: -802. Returns 0 and fills flag, or a code. */
-VQ_API int vq_lang_defn_surface_flag_get(vq_session* handle, uint32_t index, uint32_t* flag);
-/* vq_lang_defn_surface_flag_set: Sets the language-guess definition surface flag. Edit handles only (-501), shared lock. Returns 0 or a code. */
-VQ_API int vq_lang_defn_surface_flag_set(vq_session* handle, uint32_t index, uint32_t flag);
-/* vq_lang_defn_layouts_get: Reads the language-guess definition layouts. Any handle, shared lock. Null layouts: -802. Returns 0 and fills layouts, or a code. */
-VQ_API int vq_lang_defn_layouts_get(vq_session* handle, uint32_t index, vq_xml** layouts);
-/* vq_lang_defn_layouts_set: Sets the language-guess definition layouts. Edit handles only (-501), shared lock. Null layouts: -802. Returns 0 or a code. */
-VQ_API int vq_lang_defn_layouts_set(vq_session* handle, uint32_t index, vq_xml* layouts);
-/* vq_lang_defn_layout_user_modified_get: Reads the language-guess definition layout user modified. Any handle, shared lock. Null modified: -802. Returns 0 and fills modified, or a code. */
-VQ_API int vq_lang_defn_layout_user_modified_get(vq_session* handle, uint32_t index, uint32_t* modified);
-/* vq_lang_defn_layout_user_modified_set: Sets the language-guess definition layout user modified. Edit handles only (-501), shared lock. Returns 0 or a code. */
-VQ_API int vq_lang_defn_layout_user_modified_set(vq_session* handle, uint32_t index, uint32_t flag);
-/* vq_surfaced_lang_defn_count_get: Counts the surfaced language-guess definition. Run-time handles only (-500), shared lock. Null count: -802. Returns 0 and fills count, or a code. */
-VQ_API int vq_surfaced_lang_defn_count_get(vq_session* handle, uint32_t* count);
-/* vq_surfaced_lang_defn_count_get_by_locale: Counts the surfaced language-guess definition by locale. Run-time handles only (-500), shared lock. Null count: -802. Returns 0 and fills count, or a code. */
-VQ_API int vq_surfaced_lang_defn_count_get_by_locale(vq_session* handle, uint32_t locale, uint32_t* count);
-/* vq_surfaced_lang_defn_name_get: Reads the surfaced language-guess definition name. Run-time handles only (-500), shared lock. Null name: -802. Returns 0 and fills name, or a code. */
-VQ_API int vq_surfaced_lang_defn_name_get(vq_session* handle, uint32_t position, char* name);
-/* vq_nonsurfaced_lang_defn_index_get_by_name: Reads the nonsurfaced language-guess definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_nonsurfaced_lang_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
 /* vq_guess_defn_copy: Copies the locale-guess definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_guess_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
 /* vq_guess_defn_delete: Deletes the locale-guess definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
@@ -3161,6 +3117,54 @@ VQ_API int vq_lang_defn_zmei_compare(vq_session* handle, vq_session* other, uint
 VQ_API int vq_lang_defn_zmei_filename_get(vq_session* handle, uint32_t index, char* buf);
 /* vq_lang_defn_zmei_objname_get: Reads the language-guess definition zmei objname. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
 VQ_API int vq_lang_defn_zmei_objname_get(vq_session* handle, uint32_t index, char* buf);
+/* ======== vq_exports_lang.def ======== */
+/* Editing and attributes of language-guess definitions as every kind has them (copy, delete,
+** names, owner, flags, layouts, the surfaced family), with the copy's own argument names; the
+** back ends are the generic ones of the definitions store. */
+/* vq_lang_defn_copy: Copies the language-guess definition. Edit handles only (-501), shared lock. Null sname, dname, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_lang_defn_copy(vq_session* handle, const char* sname, const char* dname, uint32_t* index);
+/* vq_lang_defn_delete: Deletes the language-guess definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_delete(vq_session* handle, uint32_t index);
+/* vq_lang_defn_name_check: Checks the language-guess definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_name_check(vq_session* handle, const char* name);
+/* vq_lang_defn_name_get_by_index: Reads the language-guess definition name by index. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_lang_defn_name_get_by_index(vq_session* handle, uint32_t index, char* name);
+/* vq_lang_defn_name_get_by_index_ex: Reads the language-guess definition name by index ex. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_lang_defn_name_get_by_index_ex(vq_session* handle, uint32_t index, char* name);
+/* vq_lang_defn_name_set: Sets the language-guess definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_name_set(vq_session* handle, uint32_t index, const char* name);
+/* vq_lang_defn_owner_get: Reads the language-guess definition owner. Any handle, shared lock. Null owner: -802. Returns 0 and fills owner, or a code. */
+VQ_API int vq_lang_defn_owner_get(vq_session* handle, uint32_t index, char* owner);
+/* vq_lang_defn_owner_set: Sets the language-guess definition owner. Edit handles only (-501), shared lock. Null owner: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_owner_set(vq_session* handle, uint32_t index, const char* owner);
+/* vq_lang_defn_valid_get: Reads the language-guess definition valid. Any handle, shared lock. Null valid: -802. Returns 0 and fills valid, or a code. */
+VQ_API int vq_lang_defn_valid_get(vq_session* handle, uint32_t index, uint32_t* valid);
+/* vq_lang_defn_valid_set: Sets the language-guess definition valid. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_valid_set(vq_session* handle, uint32_t index, uint32_t valid);
+/* vq_lang_defn_valid_flag_info_get: Reads the language-guess definition valid flag info. Any handle, shared lock. Null valid_info: -802. Returns 0 and fills valid_info, or a code. */
+VQ_API int vq_lang_defn_valid_flag_info_get(vq_session* handle, uint32_t index, uint32_t* valid_info);
+/* vq_lang_defn_valid_flag_info_set: Sets the language-guess definition valid flag info. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_valid_flag_info_set(vq_session* handle, uint32_t index, uint32_t value);
+/* vq_lang_defn_surface_flag_get: Reads the language-guess definition surface flag. Any handle, shared lock. Null flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_lang_defn_surface_flag_get(vq_session* handle, uint32_t index, uint32_t* flag);
+/* vq_lang_defn_surface_flag_set: Sets the language-guess definition surface flag. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_surface_flag_set(vq_session* handle, uint32_t index, uint32_t flag);
+/* vq_lang_defn_layouts_get: Reads the language-guess definition layouts. Any handle, shared lock. Null layouts: -802. Returns 0 and fills layouts, or a code. */
+VQ_API int vq_lang_defn_layouts_get(vq_session* handle, uint32_t index, vq_xml** layouts);
+/* vq_lang_defn_layouts_set: Sets the language-guess definition layouts. Edit handles only (-501), shared lock. Null layouts: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_layouts_set(vq_session* handle, uint32_t index, vq_xml* layouts);
+/* vq_lang_defn_layout_user_modified_get: Reads the language-guess definition layout user modified. Any handle, shared lock. Null modified: -802. Returns 0 and fills modified, or a code. */
+VQ_API int vq_lang_defn_layout_user_modified_get(vq_session* handle, uint32_t index, uint32_t* modified);
+/* vq_lang_defn_layout_user_modified_set: Sets the language-guess definition layout user modified. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_layout_user_modified_set(vq_session* handle, uint32_t index, uint32_t flag);
+/* vq_surfaced_lang_defn_count_get: Counts the surfaced language-guess definition. Run-time handles only (-500), shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_surfaced_lang_defn_count_get(vq_session* handle, uint32_t* count);
+/* vq_surfaced_lang_defn_count_get_by_locale: Counts the surfaced language-guess definition by locale. Run-time handles only (-500), shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_surfaced_lang_defn_count_get_by_locale(vq_session* handle, uint32_t locale, uint32_t* count);
+/* vq_surfaced_lang_defn_name_get: Reads the surfaced language-guess definition name. Run-time handles only (-500), shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_surfaced_lang_defn_name_get(vq_session* handle, uint32_t position, char* name);
+/* vq_nonsurfaced_lang_defn_index_get_by_name: Reads the nonsurfaced language-guess definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_nonsurfaced_lang_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
 
 /* ---- End of the export list. ---- */
 
