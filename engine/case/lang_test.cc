@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <atomic>
 #include <string>
+#include <vector>
 
 #include "lang_fixture.h"
 
@@ -225,6 +227,27 @@ TEST_F(LangScoreTest, ExportsByNameAndIndex) {
   for (size_t i = 0; i + 2 < big.size(); i += 3) big[i + 1] = 'B', big[i + 2] = 'C';
   EXPECT_EQ(0, vq_language_guess_score_with_info(h_, "Toy", big.c_str(), &out, info_));
   EXPECT_GT(out, 0u);
+}
+
+TEST_F(LangScoreTest, ClonesScoreInParallelAndOneTrains) {
+  constexpr int kThreads = 8;
+  std::vector<vqtest::Session> clones(kThreads);
+  for (auto& c : clones) ASSERT_EQ(0, vq_clone(h_, c.out()));
+  std::atomic<int> wrong{0};
+  vqtest::run_together(kThreads, [&](int t) {
+    for (int round = 0; round < 30; round++) {
+      uint32_t out = 0;
+      const char* text = (t + round) % 2 ? "ABC" : "ABCD";
+      if (vq_language_guess_score(clones[t], "Toy", text, &out) != 0 ||
+          out != ((t + round) % 2 ? 500u : 562u))
+        wrong++;
+    }
+  });
+  EXPECT_EQ(0, wrong.load());
+  vq_lang_defn_part* p = part(h_, "Toy");
+  EXPECT_EQ(1u, p->configured);
+  EXPECT_EQ(0u, p->training_scheme_count);
+  EXPECT_EQ(2u, p->profile->table.count);
 }
 
 }  // namespace

@@ -220,6 +220,12 @@ TEST_F(LangDefnTest, ACopyHasItsOwnProfileAndTrainsAgain) {
   EXPECT_EQ(src->training_schemes[1], dst->training_schemes[1]);
   EXPECT_EQ(src->known_regexlibs[0].regexlib_index, dst->known_regexlibs[0].regexlib_index);
   EXPECT_EQ(0u, dst->scoring_bias);
+  // The copy trains before its first score, into its own profile.
+  uint32_t out = 0;
+  ASSERT_EQ(0, vq_language_guess_score(e, "Both Copy", "XYZ", &out)) << errors(e);
+  EXPECT_EQ(1000u, out);
+  EXPECT_EQ(1u, dst->trained);
+  EXPECT_EQ(4u, dst->profile->table.count);
   // Deleting the copy gives back only its own references.
   ASSERT_EQ(0, vq_lang_defn_delete(e, index_of(e, "Both Copy")));
   EXPECT_EQ(0, vqi_lang_defn_train(e, lang(e, "Both")));
