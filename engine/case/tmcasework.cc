@@ -7,9 +7,7 @@
 namespace {
 struct case_area { void* scheme_pool; };
 struct guess_area { void* scores; };
-struct language_guess_area { void* profile; };
 }  // namespace
 
 VQI_EMPTY_WORK_AREA(vqi_case_context, case_area)
 VQI_EMPTY_WORK_AREA(vqi_guess_context, guess_area)
-VQI_EMPTY_WORK_AREA(vqi_language_guess_context, language_guess_area)

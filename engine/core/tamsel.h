@@ -119,6 +119,14 @@ typedef struct vq_zmei_item vq_zmei_item;
 ** by vq_regexlib_match_info_init, freed by vq_regexlib_match_info_free). */
 typedef struct vq_regexlib_match_info vq_regexlib_match_info;
 
+/* Language guess: a character n-gram profile and an iterator over its
+** n-grams (vq_ngram_profile_create, vq_ngram_iterator_create), and the info
+** object of one language-guess score (vq_language_guess_info_init, freed
+** by vq_language_guess_info_free). */
+typedef struct vq_ngram_profile vq_ngram_profile;
+typedef struct vq_ngram_iterator vq_ngram_iterator;
+typedef struct vq_language_guess_info vq_language_guess_info;
+
 /* Installed libraries and locales: the record of one library file and of
 ** one locale file that the installed scans hand out through their
 ** iterator (vq_mrl_installed_library_metadata_get / _locale_metadata_get)
@@ -979,50 +987,6 @@ VQ_API int vq_surfaced_identification_defn_count_get_by_locale(vq_session* handl
 VQ_API int vq_surfaced_identification_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_identification_defn_index_get_by_name: Reads the nonsurfaced identification definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_identification_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
-/* vq_lang_defn_copy: Copies the language-guess definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_lang_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
-/* vq_lang_defn_delete: Deletes the language-guess definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
-VQ_API int vq_lang_defn_delete(vq_session* handle, uint32_t index);
-/* vq_lang_defn_name_check: Checks the language-guess definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
-VQ_API int vq_lang_defn_name_check(vq_session* handle, const char* name);
-/* vq_lang_defn_name_get_by_index: Reads the language-guess definition name by index. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
-VQ_API int vq_lang_defn_name_get_by_index(vq_session* handle, uint32_t index, char* name);
-/* vq_lang_defn_name_get_by_index_ex: Reads the language-guess definition name by index ex. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
-VQ_API int vq_lang_defn_name_get_by_index_ex(vq_session* handle, uint32_t index, char* name);
-/* vq_lang_defn_name_set: Sets the language-guess definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
-VQ_API int vq_lang_defn_name_set(vq_session* handle, uint32_t index, const char* name);
-/* vq_lang_defn_owner_get: Reads the language-guess definition owner. Any handle, shared lock. Null owner: -802. Returns 0 and fills owner, or a code. */
-VQ_API int vq_lang_defn_owner_get(vq_session* handle, uint32_t index, char* owner);
-/* vq_lang_defn_owner_set: Sets the language-guess definition owner. Edit handles only (-501), shared lock. Null owner: -802. Returns 0 or a code. */
-VQ_API int vq_lang_defn_owner_set(vq_session* handle, uint32_t index, const char* owner);
-/* vq_lang_defn_valid_get: Reads the language-guess definition valid. Any handle, shared lock. Null valid: -802. Returns 0 and fills valid, or a code. */
-VQ_API int vq_lang_defn_valid_get(vq_session* handle, uint32_t index, uint32_t* valid);
-/* vq_lang_defn_valid_set: Sets the language-guess definition valid. Edit handles only (-501), shared lock. Returns 0 or a code. */
-VQ_API int vq_lang_defn_valid_set(vq_session* handle, uint32_t index, uint32_t valid);
-/* vq_lang_defn_valid_flag_info_get: Reads the language-guess definition valid flag info. Any handle, shared lock. Null valid_info: -802. Returns 0 and fills valid_info, or a code. */
-VQ_API int vq_lang_defn_valid_flag_info_get(vq_session* handle, uint32_t index, uint32_t* valid_info);
-/* vq_lang_defn_valid_flag_info_set: Sets the language-guess definition valid flag info. Edit handles only (-501), shared lock. Returns 0 or a code. */
-VQ_API int vq_lang_defn_valid_flag_info_set(vq_session* handle, uint32_t index, uint32_t value);
-/* vq_lang_defn_surface_flag_get: Reads the language-guess definition surface flag. Any handle, shared lock. Null flag: -802. Returns 0 and fills flag, or a code. */
-VQ_API int vq_lang_defn_surface_flag_get(vq_session* handle, uint32_t index, uint32_t* flag);
-/* vq_lang_defn_surface_flag_set: Sets the language-guess definition surface flag. Edit handles only (-501), shared lock. Returns 0 or a code. */
-VQ_API int vq_lang_defn_surface_flag_set(vq_session* handle, uint32_t index, uint32_t flag);
-/* vq_lang_defn_layouts_get: Reads the language-guess definition layouts. Any handle, shared lock. Null layouts: -802. Returns 0 and fills layouts, or a code. */
-VQ_API int vq_lang_defn_layouts_get(vq_session* handle, uint32_t index, vq_xml** layouts);
-/* vq_lang_defn_layouts_set: Sets the language-guess definition layouts. Edit handles only (-501), shared lock. Null layouts: -802. Returns 0 or a code. */
-VQ_API int vq_lang_defn_layouts_set(vq_session* handle, uint32_t index, vq_xml* layouts);
-/* vq_lang_defn_layout_user_modified_get: Reads the language-guess definition layout user modified. Any handle, shared lock. Null modified: -802. Returns 0 and fills modified, or a code. */
-VQ_API int vq_lang_defn_layout_user_modified_get(vq_session* handle, uint32_t index, uint32_t* modified);
-/* vq_lang_defn_layout_user_modified_set: Sets the language-guess definition layout user modified. Edit handles only (-501), shared lock. Returns 0 or a code. */
-VQ_API int vq_lang_defn_layout_user_modified_set(vq_session* handle, uint32_t index, uint32_t flag);
-/* vq_surfaced_lang_defn_count_get: Counts the surfaced language-guess definition. Run-time handles only (-500), shared lock. Null count: -802. Returns 0 and fills count, or a code. */
-VQ_API int vq_surfaced_lang_defn_count_get(vq_session* handle, uint32_t* count);
-/* vq_surfaced_lang_defn_count_get_by_locale: Counts the surfaced language-guess definition by locale. Run-time handles only (-500), shared lock. Null count: -802. Returns 0 and fills count, or a code. */
-VQ_API int vq_surfaced_lang_defn_count_get_by_locale(vq_session* handle, uint32_t locale, uint32_t* count);
-/* vq_surfaced_lang_defn_name_get: Reads the surfaced language-guess definition name. Run-time handles only (-500), shared lock. Null name: -802. Returns 0 and fills name, or a code. */
-VQ_API int vq_surfaced_lang_defn_name_get(vq_session* handle, uint32_t position, char* name);
-/* vq_nonsurfaced_lang_defn_index_get_by_name: Reads the nonsurfaced language-guess definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_nonsurfaced_lang_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
 /* vq_guess_defn_copy: Copies the locale-guess definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_guess_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
 /* vq_guess_defn_delete: Deletes the locale-guess definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
@@ -3230,6 +3194,225 @@ VQ_API int vq_ident_info_snapshot_id_pattern_solution_count_get(vq_session* hand
 VQ_API int vq_ident_info_snapshot_id_pattern_solution_score_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, uint32_t solution_index, int32_t* score);
 /* vq_ident_info_snapshot_id_pattern_solution_rule_get: Reads the ident info snapshot id pattern solution rule. Any handle, no lock. Null ident_info, rule: -802. Returns 0 and fills rule, or a code. */
 VQ_API int vq_ident_info_snapshot_id_pattern_solution_rule_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, uint32_t solution_index, vq_solution_rule** rule);
+/* ======== vq_exports_lang.def ======== */
+/* Character n-gram profiles counted from the caller's texts: every call but the iterator's
+** allocation and release runs on edit handles only. Texts go in, and n-grams come back in the
+** caller's 1028 bytes, in the session encoding; an exported profile stays in count form. */
+/* vq_ngram_profile_create: Creates the ngram profile. Edit handles only (-501), shared lock. Null profile: -802. Returns 0 and fills profile, or a code. */
+VQ_API int vq_ngram_profile_create(vq_session* handle, vq_ngram_profile** profile);
+/* vq_ngram_profile_free: Frees the ngram profile. Edit handles only (-501), shared lock. Null profile: -802. Returns 0 or a code. */
+VQ_API int vq_ngram_profile_free(vq_session* handle, vq_ngram_profile* profile);
+/* vq_ngram_profile_clear: Clears the ngram profile. Edit handles only (-501), shared lock. Null profile: -802. Returns 0 or a code. */
+VQ_API int vq_ngram_profile_clear(vq_session* handle, vq_ngram_profile* profile);
+/* vq_ngram_profile_options_get: Reads the ngram profile options. Edit handles only (-501), shared lock. Null profile, options: -802. Returns 0 and fills options, or a code. */
+VQ_API int vq_ngram_profile_options_get(vq_session* handle, vq_ngram_profile* profile, uint32_t* options);
+/* vq_ngram_profile_options_set: Sets the ngram profile options. Edit handles only (-501), shared lock. Null profile: -802. Returns 0 or a code. */
+VQ_API int vq_ngram_profile_options_set(vq_session* handle, vq_ngram_profile* profile, uint32_t options);
+/* vq_ngram_profile_window_size_set: Sets the ngram profile window size. Edit handles only (-501), shared lock. Null profile: -802. Returns 0 or a code. */
+VQ_API int vq_ngram_profile_window_size_set(vq_session* handle, vq_ngram_profile* profile, uint32_t window_size);
+/* vq_ngram_profile_total_count_get: Counts the ngram profile total. Edit handles only (-501), shared lock. Null profile, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_ngram_profile_total_count_get(vq_session* handle, vq_ngram_profile* profile, uint32_t* count);
+/* vq_ngram_profile_unique_count_get: Counts the ngram profile unique. Edit handles only (-501), shared lock. Null profile, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_ngram_profile_unique_count_get(vq_session* handle, vq_ngram_profile* profile, uint32_t* count);
+/* vq_ngram_profile_update: Runs the ngram profile update. Edit handles only (-501), shared lock. Null profile, data: -802. Returns 0 or a code. */
+VQ_API int vq_ngram_profile_update(vq_session* handle, vq_ngram_profile* profile, const char* data, uint32_t weight);
+/* vq_ngram_iterator_create: Creates the ngram iterator. Any handle, shared lock. Null iter: -802. Returns 0 and fills iter, or a code. */
+VQ_API int vq_ngram_iterator_create(vq_session* handle, vq_ngram_iterator** iter);
+/* vq_ngram_iterator_free: Frees the ngram iterator. Any handle, shared lock. Null iter: -802. Returns 0 or a code. */
+VQ_API int vq_ngram_iterator_free(vq_session* handle, vq_ngram_iterator* iter);
+/* vq_ngram_iterator_init: Makes the ngram iterator. Edit handles only (-501), shared lock. Null profile, iter: -802. Returns 0 or a code. */
+VQ_API int vq_ngram_iterator_init(vq_session* handle, vq_ngram_profile* profile, vq_ngram_iterator* iter);
+/* vq_ngram_iterator_done: Runs the ngram iterator done. Edit handles only (-501), shared lock. Null iter, done: -802. Returns 0 and fills done, or a code. */
+VQ_API int vq_ngram_iterator_done(vq_session* handle, vq_ngram_iterator* iter, uint32_t* done);
+/* vq_ngram_iterator_next: Steps the ngram iterator. Edit handles only (-501), shared lock. Null iter, ngram, data: -802. Returns 0 and fills ngram, data, or a code. */
+VQ_API int vq_ngram_iterator_next(vq_session* handle, vq_ngram_iterator* iter, char* ngram, uint32_t* data);
+/* ======== vq_exports_lang.def ======== */
+/* Language-guess scores from 0 to 1000 of a text under one definition of the current locale, by
+** name (unsurfaced definitions found alike by the plain and the nonsurfaced calls) or by index;
+** the text is imported from the session encoding. The info calls fill a caller's info object
+** (which may be null). Any handle, shared lock. */
+/* vq_language_guess_score: Runs the language locale-guess score. Any handle, shared lock. Null name, data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_score(vq_session* handle, const char* name, const char* data, uint32_t* score);
+/* vq_language_guess_score_nonsurfaced: Runs the language locale-guess score nonsurfaced. Any handle, shared lock. Null name, data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_score_nonsurfaced(vq_session* handle, const char* name, const char* data, uint32_t* score);
+/* vq_language_guess_score_with_info: Runs the language locale-guess score with info. Any handle, shared lock. Null name, data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_score_with_info(vq_session* handle, const char* name, const char* data, uint32_t* score, vq_language_guess_info* info);
+/* vq_language_guess_score_with_info_nonsurfaced: Runs the language locale-guess score with info nonsurfaced. Any handle, shared lock. Null name, data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_score_with_info_nonsurfaced(vq_session* handle, const char* name, const char* data, uint32_t* score, vq_language_guess_info* info);
+/* vq_language_guess_score_by_index: Runs the language locale-guess score by index. Any handle, shared lock. Null data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_score_by_index(vq_session* handle, uint32_t index, const char* data, uint32_t* score);
+/* vq_language_guess_score_by_index_with_info: Runs the language locale-guess score by index with info. Any handle, shared lock. Null data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_score_by_index_with_info(vq_session* handle, uint32_t index, const char* data, uint32_t* score, vq_language_guess_info* info);
+/* ======== vq_exports_lang.def ======== */
+/* The info object of one score: made zeroed, freed with all it holds (null accepted), and read
+** without the knowledge-base lock, except the two input n-gram details, which read the
+** definition and its training schemes under the shared lock. Texts come back in the caller's
+** 1028 bytes, in the session encoding; an index not below its count gives -800. */
+/* vq_language_guess_info_init: Makes the language locale-guess info. Any handle, no lock. Null info: -802. Returns 0 and fills info, or a code. */
+VQ_API int vq_language_guess_info_init(vq_session* handle, vq_language_guess_info** info);
+/* vq_language_guess_info_free: Frees the language locale-guess info. Any handle, no lock. Returns 0 or a code. */
+VQ_API int vq_language_guess_info_free(vq_session* handle, vq_language_guess_info* info);
+/* vq_language_guess_info_preproc_regexlibs_count_get: Counts the language locale-guess info preproc regexlibs. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_language_guess_info_preproc_regexlibs_count_get(vq_session* handle, vq_language_guess_info* info, uint32_t* count);
+/* vq_language_guess_info_preproc_info_get: Reads the language locale-guess info preproc info. Any handle, no lock. Null info, result, matched: -802. Returns 0 and fills result, matched, or a code. */
+VQ_API int vq_language_guess_info_preproc_info_get(vq_session* handle, vq_language_guess_info* info, uint32_t index, char* result, uint32_t* matched);
+/* vq_language_guess_info_any_preproc_regexlib_matched_get: Reads the language locale-guess info any preproc regex library matched. Any handle, no lock. Null info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_language_guess_info_any_preproc_regexlib_matched_get(vq_session* handle, vq_language_guess_info* info, uint32_t* matched);
+/* vq_language_guess_info_cased_string_get: Reads the language locale-guess info cased string. Any handle, no lock. Null info, result: -802. Returns 0 and fills result, or a code. */
+VQ_API int vq_language_guess_info_cased_string_get(vq_session* handle, vq_language_guess_info* info, char* result);
+/* vq_language_guess_info_ngram_count_get: Counts the language locale-guess info ngram. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_language_guess_info_ngram_count_get(vq_session* handle, vq_language_guess_info* info, uint32_t* count);
+/* vq_language_guess_info_input_ngram_info_get: Reads the language locale-guess info input ngram info. Any handle, shared lock. Null info, ngram, first_pos, frequency, weight: -802. Returns 0 and fills ngram, first_pos, frequency, weight, or a code. */
+VQ_API int vq_language_guess_info_input_ngram_info_get(vq_session* handle, vq_language_guess_info* info, uint32_t index, char* ngram, uint32_t* first_pos, uint32_t* frequency, uint32_t* weight);
+/* vq_language_guess_info_input_ngram_info_get_by_lib: Reads the language locale-guess info input ngram info by lib. Any handle, shared lock. Null info, ngram, first_pos, freq, weight: -802. Returns 0 and fills ngram, first_pos, freq, weight, or a code. */
+VQ_API int vq_language_guess_info_input_ngram_info_get_by_lib(vq_session* handle, vq_language_guess_info* info, uint32_t index, uint32_t lib_index, char* ngram, uint32_t* first_pos, uint32_t* freq, uint32_t* weight);
+/* vq_language_guess_info_known_regexlib_count_get: Counts the language locale-guess info known regex library. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_language_guess_info_known_regexlib_count_get(vq_session* handle, vq_language_guess_info* info, uint32_t* count);
+/* vq_language_guess_info_known_regexlib_info_get: Reads the language locale-guess info known regex library info. Any handle, no lock. Null info, regexlib, likelihood, num_matches, score: -802. Returns 0 and fills regexlib, likelihood, num_matches, score, or a code. */
+VQ_API int vq_language_guess_info_known_regexlib_info_get(vq_session* handle, vq_language_guess_info* info, uint32_t index, char* regexlib, uint32_t* likelihood, uint32_t* num_matches, double* score);
+/* vq_language_guess_info_ngram_raw_score_get: Reads the language locale-guess info ngram raw score. Any handle, no lock. Null info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_info_ngram_raw_score_get(vq_session* handle, vq_language_guess_info* info, double* score);
+/* vq_language_guess_info_ngram_weighted_score_get: Reads the language locale-guess info ngram weighted score. Any handle, no lock. Null info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_info_ngram_weighted_score_get(vq_session* handle, vq_language_guess_info* info, double* score);
+/* vq_language_guess_info_ngram_bias_get: Reads the language locale-guess info ngram bias. Any handle, no lock. Null info, bias: -802. Returns 0 and fills bias, or a code. */
+VQ_API int vq_language_guess_info_ngram_bias_get(vq_session* handle, vq_language_guess_info* info, double* bias);
+/* vq_language_guess_info_regex_raw_score_get: Reads the language locale-guess info regex raw score. Any handle, no lock. Null info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_info_regex_raw_score_get(vq_session* handle, vq_language_guess_info* info, double* score);
+/* vq_language_guess_info_regex_weighted_score_get: Reads the language locale-guess info regex weighted score. Any handle, no lock. Null info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_info_regex_weighted_score_get(vq_session* handle, vq_language_guess_info* info, double* score);
+/* vq_language_guess_info_regex_bias_get: Reads the language locale-guess info regex bias. Any handle, no lock. Null info, bias: -802. Returns 0 and fills bias, or a code. */
+VQ_API int vq_language_guess_info_regex_bias_get(vq_session* handle, vq_language_guess_info* info, double* bias);
+/* vq_language_guess_info_regex_final_score_get: Reads the language locale-guess info regex final score. Any handle, no lock. Null info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_language_guess_info_regex_final_score_get(vq_session* handle, vq_language_guess_info* info, double* score);
+/* ======== vq_exports_lang.def ======== */
+/* The type part of language-guess definitions: the known-pattern regex libraries with their
+** likelihoods, the training schemes, the window size (2 to 4), the scoring bias, the options and
+** training; positions count from 0. Library names go in and come back in the caller's 4100
+** bytes, in the session encoding; likelihoods and biases are stored as given. */
+/* vq_lang_defn_known_ptrn_rgx_add: Adds the language-guess definition known ptrn rgx. Edit handles only (-501), shared lock. Null rlib_name: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_known_ptrn_rgx_add(vq_session* handle, uint32_t index, uint32_t likelihood, const char* rlib_name);
+/* vq_lang_defn_known_ptrn_rgx_count_get: Counts the language-guess definition known ptrn rgx. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_lang_defn_known_ptrn_rgx_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_lang_defn_known_ptrn_rgx_delete: Deletes the language-guess definition known ptrn rgx. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_known_ptrn_rgx_delete(vq_session* handle, uint32_t index, uint32_t position);
+/* vq_lang_defn_known_ptrn_rgx_delete_all: Deletes the language-guess definition known ptrn rgx all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_known_ptrn_rgx_delete_all(vq_session* handle, uint32_t index);
+/* vq_lang_defn_known_ptrn_rgx_info_get: Reads the language-guess definition known ptrn rgx info. Any handle, shared lock. Null likelihood, rlib_name: -802. Returns 0 and fills likelihood, rlib_name, or a code. */
+VQ_API int vq_lang_defn_known_ptrn_rgx_info_get(vq_session* handle, uint32_t index, uint32_t position, uint32_t* likelihood, char* rlib_name);
+/* vq_lang_defn_known_ptrn_rgx_info_set: Sets the language-guess definition known ptrn rgx info. Edit handles only (-501), shared lock. Null rlib_name: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_known_ptrn_rgx_info_set(vq_session* handle, uint32_t index, uint32_t position, uint32_t likelihood, const char* rlib_name);
+/* vq_lang_defn_options_get: Reads the language-guess definition options. Any handle, shared lock. Null options: -802. Returns 0 and fills options, or a code. */
+VQ_API int vq_lang_defn_options_get(vq_session* handle, uint32_t index, uint32_t* options);
+/* vq_lang_defn_options_set: Sets the language-guess definition options. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_options_set(vq_session* handle, uint32_t index, uint32_t options);
+/* vq_lang_defn_scoring_bias_get: Reads the language-guess definition scoring bias. Any handle, shared lock. Null bias: -802. Returns 0 and fills bias, or a code. */
+VQ_API int vq_lang_defn_scoring_bias_get(vq_session* handle, uint32_t index, uint32_t* bias);
+/* vq_lang_defn_scoring_bias_set: Sets the language-guess definition scoring bias. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_scoring_bias_set(vq_session* handle, uint32_t index, uint32_t bias);
+/* vq_lang_defn_train: Runs the language-guess definition train. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_train(vq_session* handle, uint32_t index);
+/* vq_lang_defn_training_scheme_add: Adds the language-guess definition training scheme. Edit handles only (-501), shared lock. Null sch_name: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_training_scheme_add(vq_session* handle, uint32_t index, const char* sch_name);
+/* vq_lang_defn_training_scheme_count_get: Counts the language-guess definition training scheme. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_lang_defn_training_scheme_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_lang_defn_training_scheme_info_get: Reads the language-guess definition training scheme info. Any handle, shared lock. Null sch_name: -802. Returns 0 and fills sch_name, or a code. */
+VQ_API int vq_lang_defn_training_scheme_info_get(vq_session* handle, uint32_t index, uint32_t position, char* sch_name);
+/* vq_lang_defn_training_scheme_info_set: Sets the language-guess definition training scheme info. Edit handles only (-501), shared lock. Null sch_name: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_training_scheme_info_set(vq_session* handle, uint32_t index, uint32_t position, const char* sch_name);
+/* vq_lang_defn_training_schemes_delete_all: Deletes the language-guess definition training schemes all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_training_schemes_delete_all(vq_session* handle, uint32_t index);
+/* vq_lang_defn_window_size_get: Reads the language-guess definition window size. Any handle, shared lock. Null size: -802. Returns 0 and fills size, or a code. */
+VQ_API int vq_lang_defn_window_size_get(vq_session* handle, uint32_t index, uint32_t* size);
+/* vq_lang_defn_window_size_set: Sets the language-guess definition window size. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_window_size_set(vq_session* handle, uint32_t index, uint32_t size);
+/* ======== vq_exports_lang.def ======== */
+/* The common settings of language-guess definitions, forwarded to the definitions store:
+** comments, data type, deprecation, editable and incomplete flags. */
+/* vq_lang_defn_comments_get: Reads the language-guess definition comments. Any handle, shared lock. Null comments: -802. Returns 0 and fills comments, or a code. */
+VQ_API int vq_lang_defn_comments_get(vq_session* handle, uint32_t index, vq_xml** comments);
+/* vq_lang_defn_comments_set: Sets the language-guess definition comments. Edit handles only (-501), shared lock. Null comments: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_comments_set(vq_session* handle, uint32_t index, vq_xml* comments);
+/* vq_lang_defn_datatype_index_get: Reads the language-guess definition datatype index. Any handle, shared lock. Null dtype_index: -802. Returns 0 and fills dtype_index, or a code. */
+VQ_API int vq_lang_defn_datatype_index_get(vq_session* handle, uint32_t index, uint32_t* dtype_index);
+/* vq_lang_defn_datatype_index_set: Sets the language-guess definition datatype index. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_datatype_index_set(vq_session* handle, uint32_t index, uint32_t dtype_index);
+/* vq_lang_defn_deprecated_info_get: Reads the language-guess definition deprecated info. Any handle, shared lock. Null deprecated, replacement: -802. Returns 0 and fills deprecated, replacement, or a code. */
+VQ_API int vq_lang_defn_deprecated_info_get(vq_session* handle, uint32_t index, uint32_t* deprecated, char* replacement);
+/* vq_lang_defn_deprecated_info_set: Sets the language-guess definition deprecated info. Edit handles only (-501), shared lock. Null replacement: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_deprecated_info_set(vq_session* handle, uint32_t index, uint32_t deprecated, const char* replacement);
+/* vq_lang_defn_editable_flag_get: Reads the language-guess definition editable flag. Any handle, shared lock. Null flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_lang_defn_editable_flag_get(vq_session* handle, uint32_t index, uint32_t* flag);
+/* vq_lang_defn_incomplete_get: Reads the language-guess definition incomplete. Any handle, shared lock. Null incomplete: -802. Returns 0 and fills incomplete, or a code. */
+VQ_API int vq_lang_defn_incomplete_get(vq_session* handle, uint32_t index, uint32_t* incomplete);
+/* vq_lang_defn_incomplete_set: Sets the language-guess definition incomplete. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_incomplete_set(vq_session* handle, uint32_t index, uint32_t incomplete);
+/* ======== vq_exports_lang.def ======== */
+/* Between two knowledge bases. The second handle is checked by the back ends (-802 when null);
+** item arrays are not (a null array is taken as no items). Compare and prereqs_free take no
+** knowledge-base lock; the file and object names are single-handle reads under the shared lock;
+** names come back in the caller's 1028 bytes. */
+/* vq_lang_defn_zmei_prereqs_get: Reads the language-guess definition zmei prereqs. Any handle, shared lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
+VQ_API int vq_lang_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
+/* vq_lang_defn_zmei_prereqs_free: Frees the language-guess definition zmei prereqs. Any handle, no lock. Returns 0 and fills arr, or a code. */
+VQ_API int vq_lang_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
+/* vq_lang_defn_zmei_copy: Copies the language-guess definition zmei. Edit handles only (-501), shared lock. Null file, obj, index_dst: -802. Returns 0 and fills items, index_dst, or a code. */
+VQ_API int vq_lang_defn_zmei_copy(vq_session* handle, vq_session* other, uint32_t other_index, const char* file, const char* obj, vq_zmei_item** items, uint32_t item_count, uint32_t* index_dst);
+/* vq_lang_defn_zmei_replace: Replaces the language-guess definition zmei. Edit handles only (-501), shared lock. Returns 0 and fills items, or a code. */
+VQ_API int vq_lang_defn_zmei_replace(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** items, uint32_t item_count);
+/* vq_lang_defn_zmei_compare: Compares the language-guess definition zmei. Any handle, no lock. Null result: -802. Returns 0 and fills items, result, or a code. */
+VQ_API int vq_lang_defn_zmei_compare(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** items, uint32_t item_count, uint32_t* result);
+/* vq_lang_defn_zmei_filename_get: Reads the language-guess definition zmei filename. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_lang_defn_zmei_filename_get(vq_session* handle, uint32_t index, char* buf);
+/* vq_lang_defn_zmei_objname_get: Reads the language-guess definition zmei objname. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_lang_defn_zmei_objname_get(vq_session* handle, uint32_t index, char* buf);
+/* ======== vq_exports_lang.def ======== */
+/* Editing and attributes of language-guess definitions as every kind has them (copy, delete,
+** names, owner, flags, layouts, the surfaced family), with the copy's own argument names; the
+** back ends are the generic ones of the definitions store. */
+/* vq_lang_defn_copy: Copies the language-guess definition. Edit handles only (-501), shared lock. Null sname, dname, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_lang_defn_copy(vq_session* handle, const char* sname, const char* dname, uint32_t* index);
+/* vq_lang_defn_delete: Deletes the language-guess definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_delete(vq_session* handle, uint32_t index);
+/* vq_lang_defn_name_check: Checks the language-guess definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_name_check(vq_session* handle, const char* name);
+/* vq_lang_defn_name_get_by_index: Reads the language-guess definition name by index. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_lang_defn_name_get_by_index(vq_session* handle, uint32_t index, char* name);
+/* vq_lang_defn_name_get_by_index_ex: Reads the language-guess definition name by index ex. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_lang_defn_name_get_by_index_ex(vq_session* handle, uint32_t index, char* name);
+/* vq_lang_defn_name_set: Sets the language-guess definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_name_set(vq_session* handle, uint32_t index, const char* name);
+/* vq_lang_defn_owner_get: Reads the language-guess definition owner. Any handle, shared lock. Null owner: -802. Returns 0 and fills owner, or a code. */
+VQ_API int vq_lang_defn_owner_get(vq_session* handle, uint32_t index, char* owner);
+/* vq_lang_defn_owner_set: Sets the language-guess definition owner. Edit handles only (-501), shared lock. Null owner: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_owner_set(vq_session* handle, uint32_t index, const char* owner);
+/* vq_lang_defn_valid_get: Reads the language-guess definition valid. Any handle, shared lock. Null valid: -802. Returns 0 and fills valid, or a code. */
+VQ_API int vq_lang_defn_valid_get(vq_session* handle, uint32_t index, uint32_t* valid);
+/* vq_lang_defn_valid_set: Sets the language-guess definition valid. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_valid_set(vq_session* handle, uint32_t index, uint32_t valid);
+/* vq_lang_defn_valid_flag_info_get: Reads the language-guess definition valid flag info. Any handle, shared lock. Null valid_info: -802. Returns 0 and fills valid_info, or a code. */
+VQ_API int vq_lang_defn_valid_flag_info_get(vq_session* handle, uint32_t index, uint32_t* valid_info);
+/* vq_lang_defn_valid_flag_info_set: Sets the language-guess definition valid flag info. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_valid_flag_info_set(vq_session* handle, uint32_t index, uint32_t value);
+/* vq_lang_defn_surface_flag_get: Reads the language-guess definition surface flag. Any handle, shared lock. Null flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_lang_defn_surface_flag_get(vq_session* handle, uint32_t index, uint32_t* flag);
+/* vq_lang_defn_surface_flag_set: Sets the language-guess definition surface flag. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_surface_flag_set(vq_session* handle, uint32_t index, uint32_t flag);
+/* vq_lang_defn_layouts_get: Reads the language-guess definition layouts. Any handle, shared lock. Null layouts: -802. Returns 0 and fills layouts, or a code. */
+VQ_API int vq_lang_defn_layouts_get(vq_session* handle, uint32_t index, vq_xml** layouts);
+/* vq_lang_defn_layouts_set: Sets the language-guess definition layouts. Edit handles only (-501), shared lock. Null layouts: -802. Returns 0 or a code. */
+VQ_API int vq_lang_defn_layouts_set(vq_session* handle, uint32_t index, vq_xml* layouts);
+/* vq_lang_defn_layout_user_modified_get: Reads the language-guess definition layout user modified. Any handle, shared lock. Null modified: -802. Returns 0 and fills modified, or a code. */
+VQ_API int vq_lang_defn_layout_user_modified_get(vq_session* handle, uint32_t index, uint32_t* modified);
+/* vq_lang_defn_layout_user_modified_set: Sets the language-guess definition layout user modified. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_lang_defn_layout_user_modified_set(vq_session* handle, uint32_t index, uint32_t flag);
+/* vq_surfaced_lang_defn_count_get: Counts the surfaced language-guess definition. Run-time handles only (-500), shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_surfaced_lang_defn_count_get(vq_session* handle, uint32_t* count);
+/* vq_surfaced_lang_defn_count_get_by_locale: Counts the surfaced language-guess definition by locale. Run-time handles only (-500), shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_surfaced_lang_defn_count_get_by_locale(vq_session* handle, uint32_t locale, uint32_t* count);
+/* vq_surfaced_lang_defn_name_get: Reads the surfaced language-guess definition name. Run-time handles only (-500), shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_surfaced_lang_defn_name_get(vq_session* handle, uint32_t position, char* name);
+/* vq_nonsurfaced_lang_defn_index_get_by_name: Reads the nonsurfaced language-guess definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_nonsurfaced_lang_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
 
 /* ---- End of the export list. ---- */
 

@@ -1,0 +1,228 @@
+/*
+** Language guess: character n-gram profiles (tmngram.cc), the type part of
+** language-guess definitions with its training (tmlngdef.cc, editing in
+** tmlngapi.cc) and the scorer with its info object (tmlang.cc).
+**
+** A profile counts the runs of `window` consecutive code points of texts.
+** A definition owns one, trained from its training schemes and converted
+** to log-probabilities; the scorer collects the n-grams of the text under
+** test into the handle's scratch profile and looks each up in the
+** definition's.
+*/
+#ifndef VQI_LANG_H
+#define VQI_LANG_H
+
+#include <stdint.h>
+
+#include "vqi_containers.h"
+#include "vqi_defn.h"
+#include "vqi_session.h"
+
+/* ---- n-gram profiles ---------------------------------------------------- */
+
+/* Option bits of a profile. */
+#define VQ_NGRAM_CASE_SENSITIVE 0x1u    /* the text is taken as it is, not upper-cased */
+#define VQ_NGRAM_BOOKENDS 0x2u          /* begin marker 2 before, end marker 3 after */
+#define VQ_NGRAM_SQUASH_WHITESPACE 0x4u /* a run of white space counts as one 32 */
+#define VQ_NGRAM_DEFAULT_OPTIONS 6u
+#define VQ_NGRAM_DEFAULT_WINDOW 3u
+#define VQ_NGRAM_BEGIN 2u
+#define VQ_NGRAM_END 3u
+/* The best value of a profile never converted, and of an empty one. */
+#define VQ_NGRAM_NO_BEST (-9999999.0)
+/* Code points taken from one text (markers not counted), and the array. */
+#define VQ_NGRAM_TEXT_CHARS 256u
+#define VQ_NGRAM_CODEPOINTS 260u
+/* Texts are worked on in buffers of this many bytes, terminator included. */
+#define VQ_NGRAM_TEXT_BUFFER 1025u
+#define VQ_NGRAM_TEXT_LIMIT 1024u
+
+enum { VQ_NGRAM_FORM_COUNT = 0, VQ_NGRAM_FORM_LOG = 1 };
+
+/* One profile. Entry values: in count form the 32-bit count in the value
+** slot, in log form the double's bits. */
+typedef struct vq_ngram_profile {
+  vq_hash table;  /* byte-string keys of window code points, copied, arena */
+  uint32_t total; /* n-gram additions since creation or the last clear */
+  uint32_t options;
+  uint32_t window;
+  double best;
+  uint32_t form;
+} vq_ngram_profile;
+
+/* The profile walked and the entry the iterator stands at (none past the
+** last). It owns nothing. */
+typedef struct vq_ngram_iterator {
+  vq_ngram_profile* profile;
+  vq_hash_entry* entry;
+} vq_ngram_iterator;
+
+/* Creation (-600, *out none) and freeing (none accepted). h may be none. */
+int vqi_ngram_profile_create(vq_session* h, vq_ngram_profile** out);
+int vqi_ngram_profile_free(vq_session* h, vq_ngram_profile* profile);
+/* Every entry removed, total 0, count form; options, window, best stay. */
+int vqi_ngram_profile_clear(vq_session* h, vq_ngram_profile* profile);
+int vqi_ngram_profile_options_get(vq_session* h, const vq_ngram_profile* p, uint32_t* options);
+int vqi_ngram_profile_options_set(vq_session* h, vq_ngram_profile* p, uint32_t options);
+int vqi_ngram_profile_window_size_get(vq_session* h, const vq_ngram_profile* p, uint32_t* window);
+int vqi_ngram_profile_window_size_set(vq_session* h, vq_ngram_profile* p, uint32_t window);
+int vqi_ngram_profile_total_count_get(vq_session* h, const vq_ngram_profile* p, uint32_t* count);
+int vqi_ngram_profile_unique_count_get(vq_session* h, const vq_ngram_profile* p, uint32_t* count);
+int vqi_ngram_profile_form_get(vq_session* h, const vq_ngram_profile* p, uint32_t* form);
+/* One occurrence of key (window code points) with weight: its count grows
+** by weight (modulo 2^32), total by 1. -1 when it cannot be inserted. */
+int vqi_ngram_profile_add(vq_session* h, vq_ngram_profile* p, const uint32_t* key,
+                          uint32_t weight);
+/* Every n-gram of a UTF-8 text with weight; -10000 (nothing added) for a
+** text that is not valid UTF-8, -1 when an n-gram cannot be inserted. */
+int vqi_ngram_profile_update(vq_session* h, vq_ngram_profile* p, const char* text,
+                             uint32_t weight);
+/* *found 0 (value untouched) or 1 with the count (count form, *count) or
+** the log-probability (log form, *log); either out may be none. -1 for
+** another form. */
+int vqi_ngram_profile_lookup(vq_session* h, const vq_ngram_profile* p, const uint32_t* key,
+                             uint32_t* found, uint32_t* count, double* log);
+/* Converts to log form and sets best; a profile in log form stays as it
+** is. On failure the profile is left in count form with its counts. */
+int vqi_ngram_profile_finalize(vq_session* h, vq_ngram_profile* p);
+
+int vqi_ngram_iterator_init(vq_session* h, vq_ngram_profile* p, vq_ngram_iterator* iter);
+int vqi_ngram_iterator_done(vq_session* h, const vq_ngram_iterator* iter, uint32_t* done);
+/* The current entry's code points (*length of them, at most 256 copied
+** into key, which holds 256) and value, then the next entry; -1 at the
+** end. */
+int vqi_ngram_iterator_next(vq_session* h, vq_ngram_iterator* iter, uint32_t* key,
+                            uint32_t* length, uint32_t* count, double* log);
+
+/* ---- the language-guess definition part --------------------------------- */
+
+#define VQ_LANG_OPT_CASE_SENSITIVE 0x1u
+#define VQ_LANG_OPT_USE_BOOKENDS 0x2u
+#define VQ_LANG_OPT_SQUASH_WHITESPACE 0x4u
+
+/* Likelihoods of known-pattern regex libraries (0..5) and scoring biases
+** (0..6); values outside score and are written as these defaults. */
+#define VQ_LANG_LIKELIHOOD_COUNT 6u
+#define VQ_LANG_LIKELIHOOD_DEFAULT 2u /* "Medium" */
+#define VQ_LANG_BIAS_COUNT 7u
+#define VQ_LANG_BIAS_DEFAULT 3u /* "Equal" */
+#define VQ_LANG_WINDOW_DEFAULT 3u
+
+/* Catalogue messages of the type. */
+#define VQ_MSG_LANG_SCHEME 148    /* scheme name, type name, definition name */
+#define VQ_MSG_LANG_SETTING 200   /* property, file type, type name, definition name */
+#define VQ_MSG_LANG_WORD 1351     /* property, type name, definition name, word */
+#define VQ_MSG_LANG_UNTRAINED 1494 /* definition name */
+
+typedef uint32_t vq_regexlib_likelihood;
+typedef uint32_t vq_lang_scoring_bias;
+
+typedef struct vq_lang_known_regexlib {
+  uint32_t regexlib_index; /* regex library (type 3), -1 for none */
+  uint32_t likelihood;     /* a vq_regexlib_likelihood as stored */
+} vq_lang_known_regexlib;
+
+typedef struct vq_lang_defn_part {
+  uint32_t* training_schemes; /* scheme libraries (type 4), -1 for none */
+  uint32_t training_scheme_count;
+  uint32_t trained;
+  vq_lang_known_regexlib* known_regexlibs;
+  uint32_t known_regexlib_count;
+  uint32_t window_size;
+  uint32_t scoring_bias;
+  uint32_t options;
+  vq_ngram_profile* profile;
+  uint32_t configured;
+} vq_lang_defn_part;
+
+/* The part of a type-4 definition, none for another record. */
+vq_lang_defn_part* vqi_lang_defn_part_of(const vq_defn* defn);
+
+/* The words and weights of the two scales; "" / the default's for a value
+** outside the scale. */
+const char* vqi_lang_likelihood_word(uint32_t likelihood);
+double vqi_lang_likelihood_weight(uint32_t likelihood);
+const char* vqi_lang_bias_word(uint32_t bias);
+/* b = bias - 3, 0 for a bias outside the scale. */
+int32_t vqi_lang_bias_value(uint32_t bias);
+
+/* A signed decimal number from the start of text (leading white space
+** skipped, reading stops at the first other character, no digits give 0),
+** held without overflow: values beyond 64 bits stay at the largest. */
+int64_t vqi_lang_leading_integer(const char* text);
+
+int vqi_lang_defn_configure(vq_session* h, vq_defn* defn);
+int vqi_lang_defn_train(vq_session* h, vq_defn* defn);
+int vqi_lang_defn_training_scheme_instantiate(vq_session* h, vq_defn* defn, uint32_t position,
+                                              const char* name, uint32_t convert);
+uint32_t vqi_lang_defn_training_scheme_options(uint32_t case_sensitive);
+int vqi_lang_defn_training_schemes_release(vq_session* h, vq_defn* defn);
+int vqi_lang_defn_training_scheme_replace(vq_session* h, vq_defn* defn, const char* current,
+                                          uint32_t position, const char* name,
+                                          uint32_t case_sensitive);
+/* Gives one list entry's library back (nothing for an entry of none); 0
+** or the release's failure. */
+int vqi_lang_defn_regexlib_release(vq_session* h, uint32_t index);
+int vqi_lang_defn_scheme_release(vq_session* h, uint32_t index);
+
+/* ---- the scorer ----------------------------------------------------------- */
+
+typedef struct vq_lang_preproc_record {
+  char text[VQ_NGRAM_TEXT_BUFFER];
+  uint32_t matched;
+} vq_lang_preproc_record;
+
+typedef struct vq_lang_input_ngram {
+  char text[VQ_NGRAM_TEXT_BUFFER];
+  uint32_t* codepoints; /* heap copy */
+  uint32_t length;
+  uint32_t frequency;
+} vq_lang_input_ngram;
+
+typedef struct vq_lang_known_record {
+  char name[VQ_NGRAM_TEXT_BUFFER];
+  uint32_t likelihood;
+  uint32_t covered;
+  double score; /* contribution x 1000 */
+} vq_lang_known_record;
+
+typedef struct vq_language_guess_info {
+  uint32_t defn_index;
+  uint32_t preproc_count;
+  vq_lang_preproc_record* preproc;
+  uint32_t any_preproc_matched;
+  char cased[VQ_NGRAM_TEXT_BUFFER];
+  uint32_t codepoints[VQ_NGRAM_TEXT_CHARS];
+  uint32_t codepoint_count;
+  vq_lang_input_ngram* ngrams;
+  uint32_t ngram_count;
+  vq_lang_known_record* known;
+  uint32_t known_count;
+  double ngram_raw;
+  double regex_raw;
+  double ngram_bias;
+  double regex_bias;
+  double ngram_weighted;
+  double regex_weighted;
+  double final_score;
+} vq_language_guess_info;
+
+/* The handle's work area: one scratch profile. */
+typedef struct vq_language_guess_context {
+  vq_ngram_profile* scratch;
+} vq_language_guess_context;
+
+/* Releases what the info object holds and zeroes it (kept allocated). */
+void vqi_language_guess_info_empty(vq_language_guess_info* info);
+
+int vqi_language_guess_run(vq_session* h, vq_defn* defn, vq_language_guess_context* area,
+                           const char* text, uint32_t* score, vq_language_guess_info* info);
+int vqi_language_guess_preprocess(vq_session* h, vq_defn* defn, const char* text, char* out,
+                                  vq_language_guess_info* info);
+int vqi_language_guess_ngram_score(vq_session* h, vq_defn* defn, vq_language_guess_context* area,
+                                   const char* cased, double* score,
+                                   vq_language_guess_info* info);
+int vqi_language_guess_regex_score(vq_session* h, vq_defn* defn, const char* text, double* score,
+                                   vq_language_guess_info* info);
+
+#endif /* VQI_LANG_H */
