@@ -92,6 +92,23 @@ TEST_F(SoapLayerTest, EveryRowWithEmptyRequest) {
   }
 }
 
+/* With every handler filled, each served row with an empty request element
+** (every member missing) is answered with its response element. */
+TEST_F(SoapLayerTest, EveryServedRowAnswersAnEmptyRequest) {
+  soap_ops = soap_memconn_answer_all();
+  for (const row_case& row : k_rows) {
+    if (is_realtime(row.command) || row.command == 10) continue;
+    SCOPED_TRACE(row.element);
+    EXPECT_EQ(Serve(std::string("<tolvxsd:") + row.element + "/>"), 0) << Out();
+    EXPECT_NE(Out().find("HTTP/1.1 200 OK"), std::string::npos);
+    EXPECT_NE(Out().find("Response"), std::string::npos) << Out();
+  }
+  EXPECT_EQ(Serve("<tolvxsd:UnloadProcessesRequest/>"), 0);
+  EXPECT_NE(Out().find("<tolvxsd:UnloadProcessesResponse>OK</tolvxsd:UnloadProcessesResponse>"),
+            std::string::npos)
+      << Out();
+}
+
 /* A filled row reaches its handler; the request element may use any prefix
 ** bound to the schema namespace, but not another namespace. */
 TEST_F(SoapLayerTest, PrefixesAndNamespaces) {

@@ -55,3 +55,49 @@ std::string soap_memconn_request(const std::string& body, const char* header, co
   http += "Content-Length: " + std::to_string(envelope.size()) + "\r\n\r\n";
   return http + envelope;
 }
+
+namespace {
+
+/* Answers any operation with the response as it came, zeroed. */
+template <typename Request, typename Response>
+int answer(struct soap*, Request, Response) {
+  return SOAP_OK;
+}
+
+int answer_unload(struct soap*, char*, char** text) {
+  *text = const_cast<char*>("OK");
+  return SOAP_OK;
+}
+
+}  // namespace
+
+soap_op_table soap_memconn_answer_all(void) {
+  soap_op_table t{};
+  t.server_version = answer;
+  t.max_num_jobs = answer;
+  t.unload_processes = answer_unload;
+  t.get_loaded_object_list = answer;
+  t.get_object_list = answer;
+  t.get_object_list2 = answer;
+  t.get_tolvern_service_preload = answer;
+  t.get_tolvern_service_unload = answer;
+  t.get_job_status = answer;
+  t.get_job_status2 = answer;
+  t.get_executing_job_info = answer;
+  t.get_job_log = answer;
+  t.get_obj_file = answer;
+  t.post_object = answer;
+  t.delete_object = answer;
+  t.run_profile_job = answer;
+  t.run_tolvern_job = answer;
+  t.work_flow_job_params = answer;
+  t.terminate_job = answer;
+  t.delete_job_log = answer;
+  t.generate_wsdl = answer;
+  t.list_accounts = answer;
+  t.set_permissions = answer;
+  t.delete_account = answer;
+  t.get_acl = answer;
+  t.set_acl = answer;
+  return t;
+}

@@ -35,4 +35,8 @@ std::string soap_memconn_request(const std::string& body, const char* header = n
                                  const char* user = nullptr, const char* password = nullptr,
                                  const char* action = nullptr);
 
+/* An operation table whose every handler answers at once with its zeroed
+** response (UnloadProcesses with the text "OK"). */
+soap_op_table soap_memconn_answer_all(void);
+
 #endif /* SERVER_SOAP_SOAP_MEMCONN_H */

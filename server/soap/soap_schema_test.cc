@@ -178,6 +178,7 @@ TEST_F(SoapLayerTest, RefusedChildren) {
       {"<zz SOAP-ENV:mustUnderstand=\"1\">x</zz>", SOAP_MUSTUNDERSTAND},
       {"<chunkIdx>12a</chunkIdx>", SOAP_TYPE},
       {"<chunkIdx>4294967296</chunkIdx>", SOAP_TYPE},
+      {"<chunkIdx xsi:type=\"xsd:string\">1</chunkIdx>", SOAP_TYPE},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.inner);
@@ -189,6 +190,24 @@ TEST_F(SoapLayerTest, RefusedChildren) {
     EXPECT_NE(Out().find("SOAP-ENV:Fault"), std::string::npos);
   }
   EXPECT_TRUE(Traced("REJECTING element 'SOAP-ENV:Body'"));
+
+  /* xsi:type on a record: its own type is taken, another one refused */
+  static int acl_calls;
+  acl_calls = 0;
+  soap_ops.get_acl = [](struct soap*, struct tolvxsd__SendGetACLRequestType*,
+                        struct tolvxsd__GetGetACLResponseType*) {
+    acl_calls++;
+    return 0;
+  };
+  EXPECT_EQ(Serve("<tolvxsd:SendGetACLRequest><object xsi:type=\"tolvxsd:ObjectDefinition\">"
+                  "<objectName>n</objectName></object></tolvxsd:SendGetACLRequest>"),
+            0)
+      << Out();
+  EXPECT_EQ(acl_calls, 1);
+  EXPECT_EQ(Serve("<tolvxsd:SendGetACLRequest><object xsi:type=\"tolvxsd:DateTime\">"
+                  "<objectName>n</objectName></object></tolvxsd:SendGetACLRequest>"),
+            SOAP_TYPE);
+  EXPECT_EQ(acl_calls, 1);
 }
 
 /* DataRow values interleaved with reserved keep their order; self-closed

@@ -8,7 +8,10 @@
 ** traces every skipped or refused child. A null required text or record is
 ** left out of a response instead of being written as an empty element, and
 ** a hexBinary text with an odd digit count or a non-hex digit is a type
-** mismatch instead of bytes decoded from whatever the digits were.
+** mismatch instead of bytes decoded from whatever the digits were. A record
+** whose xsi:type names another type than its own is a type mismatch: the
+** generated record readers open their element without the expected type,
+** so the wrap hands it the reader's own `type` argument.
 */
 #include <ctype.h>
 #include <string.h>
@@ -65,6 +68,15 @@ unsigned char* tolv_gethex(struct soap* soap, int* n) {
   return bytes;
 }
 
+/* Opens an element; a record reader (not nillable, no type given) checks
+** the xsi:type against its own type name. */
+int tolv_begin_in(struct soap* soap, const char* tag, int nillable, const char* type,
+                  const char* reader_type) {
+  if (!type && !nillable && reader_type && *reader_type)
+    return soap_element_begin_in(soap, tag, nillable, reader_type);
+  return soap_element_begin_in(soap, tag, nillable, type);
+}
+
 }  // namespace
 
 /* The skipper's wrap tells the generated definition (parameter `struct soap
@@ -77,7 +89,9 @@ unsigned char* tolv_gethex(struct soap* soap, int* n) {
 #define soap_code(map, text) tolv_enum_lookup(map, text)
 #define soap_element_empty(soap, tag, id, type) SOAP_OK
 #define soap_gethex(soap, n) tolv_gethex(soap, n)
+#define soap_element_begin_in(soap, tag, nillable, t) tolv_begin_in(soap, tag, nillable, t, type)
 #include "soapC.cpp"
+#undef soap_element_begin_in
 #undef soap_gethex
 #undef soap_element_empty
 #undef soap_code
