@@ -362,3 +362,157 @@ TEST_F(SoapLayerTest, EnumerationConverters) {
   EXPECT_STREQ(soap_cmd_perm_bit_to_text(s, 15), "listPROFJOB");
   EXPECT_STREQ(soap_field_type_to_text(s, 42), "42");
 }
+
+namespace {
+
+/* The last request a capturing handler saw, and its generated type id. */
+const void* g_captured;
+int g_captured_type;
+
+template <int TypeId, typename Request, typename Response>
+int capture(struct soap*, Request* req, Response*) {
+  g_captured = req;
+  g_captured_type = TypeId;
+  return SOAP_OK;
+}
+
+/* The record written back with the generated writer: equal texts mean
+** equal records. */
+std::string canonical(struct soap* soap) {
+  std::ostringstream out;
+  std::ostream* saved = soap->os;
+  soap->os = &out;
+  soap_begin_send(soap);
+  soap_putelement(soap, g_captured, "record", -1, g_captured_type);
+  soap_end_send(soap);
+  soap->os = saved;
+  return out.str();
+}
+
+struct request_case {
+  const char* element;
+  std::vector<std::string> children; /* schema order */
+};
+
+}  // namespace
+
+/* Every request record with children read in schema order, in reverse
+** order, and with a second occurrence of its first single member (skipped)
+** gives the same record. */
+TEST_F(SoapLayerTest, EveryRequestTypeReadsTheSameInAnyOrder) {
+  soap_ops = soap_memconn_answer_all();
+  soap_ops.max_num_jobs = capture<SOAP_TYPE_tolvxsd__SendMaxNumJobsRequestType>;
+  soap_ops.get_object_list2 = capture<SOAP_TYPE_tolvxsd__SendObjectListRequest2Type>;
+  soap_ops.get_tolvern_service_preload = capture<SOAP_TYPE_tolvxsd__SendTolvernServicePreloadRequestType>;
+  soap_ops.get_tolvern_service_unload = capture<SOAP_TYPE_tolvxsd__SendTolvernServiceUnloadRequestType>;
+  soap_ops.get_job_status = capture<SOAP_TYPE_tolvxsd__SendJobStatusRequestType>;
+  soap_ops.get_job_status2 = capture<SOAP_TYPE_tolvxsd__SendJobStatus2RequestType>;
+  soap_ops.get_executing_job_info = capture<SOAP_TYPE_tolvxsd__SendExecutingJobInfoRequestType>;
+  soap_ops.get_job_log = capture<SOAP_TYPE_tolvxsd__SendJobLogRequestType>;
+  soap_ops.get_obj_file = capture<SOAP_TYPE_tolvxsd__SendObjFileRequestType>;
+  soap_ops.post_object = capture<SOAP_TYPE_tolvxsd__SendPostObjectRequestType>;
+  soap_ops.delete_object = capture<SOAP_TYPE_tolvxsd__SendDeleteObjectRequestType>;
+  soap_ops.run_profile_job = capture<SOAP_TYPE_tolvxsd__SendRunProfileJobRequestType>;
+  soap_ops.run_tolvern_job = capture<SOAP_TYPE_tolvxsd__SendRunTolvernJobRequestType>;
+  soap_ops.work_flow_job_params = capture<SOAP_TYPE_tolvxsd__SendWorkFlowJobParamsRequestType>;
+  soap_ops.terminate_job = capture<SOAP_TYPE_tolvxsd__SendTerminateJobRequestType>;
+  soap_ops.delete_job_log = capture<SOAP_TYPE_tolvxsd__SendDeleteJobLogRequestType>;
+  soap_ops.generate_wsdl = capture<SOAP_TYPE_tolvxsd__SendGenerateWsdlRequestType>;
+  soap_ops.list_accounts = capture<SOAP_TYPE_tolvxsd__SendListAccountsRequestType>;
+  soap_ops.set_permissions = capture<SOAP_TYPE_tolvxsd__SendSetPermissionsRequestType>;
+  soap_ops.delete_account = capture<SOAP_TYPE_tolvxsd__SendDeleteAccountRequestType>;
+  soap_ops.get_acl = capture<SOAP_TYPE_tolvxsd__SendGetACLRequestType>;
+  soap_ops.set_acl = capture<SOAP_TYPE_tolvxsd__SendSetACLRequestType>;
+
+  const std::string obj = "<object><objectName>a\\b</objectName><objectType>TOLVERN</objectType></object>";
+  const std::string table =
+      "<inDataTables><tableName>t</tableName><tableFields><fieldName>f</fieldName>"
+      "<fieldType>INTEGER</fieldType><fieldLength>4</fieldLength></tableFields>"
+      "<tableRows><value>1</value><reserved>0</reserved></tableRows></inDataTables>";
+  const std::string var = "<varValue><varName>v</varName><varValue>x</varValue></varValue>";
+  const std::string when = "<unixTime>5</unixTime><year>2026</year><month>1</month>";
+  const std::string account =
+      "<account><accId>ann</accId><accType>GROUP</accType><perms><permDescr>d</permDescr>"
+      "<permBit>listPROFJOB</permBit><bitVal>INHERIT</bitVal></perms></account>";
+  const std::string acl =
+      "<acl>" + obj + "<ownerId>o</ownerId><ACEs><accId>x</accId><perm>DENY</perm></ACEs>"
+      "<ACEs><accId>y</accId><perm>ALLOW</perm></ACEs></acl>";
+  const request_case cases[] = {
+      {"SendMaxNumJobsRequest", {"<maxNum>4</maxNum>", "<objType>DSN</objType>"}},
+      {"SendObjectListRequest2", {"<objType>PROCSERVICE</objType>", "<checkAccess>1</checkAccess>"}},
+      {"SendTolvernServicePreloadRequest",
+       {"<preloadSvc><name>a</name><count>2</count></preloadSvc>"
+        "<preloadSvc><name>b</name><count>3</count></preloadSvc>"}},
+      {"SendTolvernServiceUnloadRequest",
+       {"<svcType>PROCSERVICE</svcType>", "<usrJobId>u1</usrJobId>",
+        "<unloadSvc><name>s</name><svcId>2</svcId><flag>1</flag></unloadSvc>"}},
+      {"SendJobStatusRequest",
+       {"<jobId>j</jobId>", "<startIdx>1</startIdx>", "<numItems>9</numItems>",
+        "<filterAccId>a</filterAccId>", "<filterJobName>n</filterJobName>",
+        "<filterStartedBefore>" + when + "</filterStartedBefore>",
+        "<filterStartedAfter>" + when + "</filterStartedAfter>",
+        "<filterEndedBefore>" + when + "</filterEndedBefore>",
+        "<filterEndedAfter>" + when + "</filterEndedAfter>"}},
+      {"SendJobStatus2Request",
+       {"<userJobId>u</userJobId>", "<filterUserJobId>f</filterUserJobId>",
+        "<filterStatusCode>3</filterStatusCode>",
+        "<statusRequest><jobId>j</jobId><numItems>2</numItems></statusRequest>"}},
+      {"SendExecutingJobInfoRequest", {"<jobId>j</jobId>", "<infoFlag>2</infoFlag>"}},
+      {"SendJobLogRequest",
+       {"<jobId>j</jobId>", "<filePath>p</filePath>", "<getStats>1</getStats>",
+        "<chunkIdx>3</chunkIdx>"}},
+      {"SendObjFileRequest", {obj}},
+      {"SendPostObjectRequest",
+       {obj, "<data>00ff10</data>", "<genWsdl>1</genWsdl>", "<replace>0</replace>"}},
+      {"SendDeleteObjectRequest",
+       {"<job><objectName>j</objectName><objectType>1</objectType></job>"}},
+      {"SendRunProfileJobRequest",
+       {"<jobName>p</jobName>", "<reportName>r</reportName>", "<description>d</description>",
+        "<append>1</append>", table, var, "<reserved1>z</reserved1>"}},
+      {"SendRunTolvernJobRequest",
+       {"<job>b</job>", "<genStats>1</genStats>", table, var, "<reserved1>z</reserved1>"}},
+      {"SendWorkFlowJobParamsRequest", {obj, "<reserved1>z</reserved1>"}},
+      {"SendTerminateJobRequest", {"<jobId>j</jobId>", "<killProc>1</killProc>", "<waitTime>5</waitTime>"}},
+      {"SendDeleteJobLogRequest", {"<jobId>j</jobId>"}},
+      {"SendGenerateWsdlRequest",
+       {"<jobFile><objectName>a</objectName><objectType>0</objectType></jobFile>",
+        "<jobDir><objectName>d</objectName><objectType>3</objectType></jobDir>"}},
+      {"SendListAccountsRequest", {"<accType>GROUP</accType>", "<accId>a</accId>"}},
+      {"SendSetPermissionsRequest", {account}},
+      {"SendDeleteAccountRequest", {account}},
+      {"SendGetACLRequest", {obj}},
+      {"SendSetACLRequest", {acl}},
+  };
+  for (const request_case& tc : cases) {
+    SCOPED_TRACE(tc.element);
+    auto body = [&](const std::vector<std::string>& kids, const std::string& extra) {
+      std::string b = std::string("<tolvxsd:") + tc.element + ">";
+      for (const std::string& k : kids) b += k;
+      return b + extra + "</tolvxsd:" + tc.element + ">";
+    };
+    std::vector<std::string> reversed(tc.children.rbegin(), tc.children.rend());
+    /* a second occurrence of the first member, when that one is single:
+    ** an empty element of the same name, which must be skipped */
+    std::string second = tc.children[0];
+    size_t gt = second.find('>');
+    std::string name = second.substr(1, gt - 1);
+    std::string dup = "<" + name + "/>";
+
+    g_captured = nullptr;
+    ASSERT_EQ(Serve(body(tc.children, "")), 0) << Out();
+    ASSERT_NE(g_captured, nullptr);
+    std::string expect = canonical(&c_.soap);
+    EXPECT_NE(expect.find("<"), std::string::npos);
+    g_captured = nullptr;
+    ASSERT_EQ(Serve(body(reversed, "")), 0) << Out();
+    EXPECT_EQ(canonical(&c_.soap), expect);
+    /* (the first member of these two is repeated) */
+    bool repeated = std::string(tc.element) == "SendTolvernServicePreloadRequest" ||
+                    std::string(tc.element) == "SendGenerateWsdlRequest";
+    if (!repeated) {
+      g_captured = nullptr;
+      ASSERT_EQ(Serve(body(tc.children, dup)), 0) << Out();
+      EXPECT_EQ(canonical(&c_.soap), expect);
+    }
+  }
+}
