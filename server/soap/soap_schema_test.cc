@@ -516,3 +516,33 @@ TEST_F(SoapLayerTest, EveryRequestTypeReadsTheSameInAnyOrder) {
     }
   }
 }
+
+/* Odd envelopes: an href request element gives the handler no record; no
+** Body, two Bodies and stray text never reach a handler twice or crash. */
+TEST_F(SoapLayerTest, OddEnvelopes) {
+  soap_ops.get_job_log = on_job_log;
+  g_job_log_calls = 0;
+  g_job_log = reinterpret_cast<struct tolvxsd__SendJobLogRequestType*>(1);
+  EXPECT_EQ(Serve("<tolvxsd:SendJobLogRequest href=\"#r1\"/>"), 0) << Out();
+  EXPECT_EQ(g_job_log_calls, 1);
+  EXPECT_EQ(g_job_log, nullptr);
+
+  const std::string head =
+      "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+      "xmlns:tolvxsd=\"" TOLV_SCHEMA_NS "\">";
+  const std::string req = "<tolvxsd:SendJobLogRequest><jobId>J</jobId></tolvxsd:SendJobLogRequest>";
+  const std::string envelopes[] = {
+      head + "</SOAP-ENV:Envelope>",
+      head + "<SOAP-ENV:Body>" + req + "</SOAP-ENV:Body><SOAP-ENV:Body>" + req +
+          "</SOAP-ENV:Body></SOAP-ENV:Envelope>",
+      head + "stray<SOAP-ENV:Body>text" + req + "more</SOAP-ENV:Body>tail</SOAP-ENV:Envelope>",
+  };
+  for (const std::string& env : envelopes) {
+    SCOPED_TRACE(env);
+    g_job_log_calls = 0;
+    std::string http = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\n"
+                       "Content-Length: " + std::to_string(env.size()) + "\r\n\r\n" + env;
+    c_.serve(http);
+    EXPECT_LE(g_job_log_calls, 1);
+  }
+}

@@ -11,7 +11,8 @@
 ** mismatch instead of bytes decoded from whatever the digits were. A record
 ** whose xsi:type names another type than its own is a type mismatch: the
 ** generated record readers open their element without the expected type,
-** so the wrap hands it the reader's own `type` argument.
+** so the wrap hands it the reader's own `type` argument. A reference whose
+** element carries an href to "#..." is null, as a nil one is.
 */
 #include <ctype.h>
 #include <string.h>
@@ -69,12 +70,20 @@ unsigned char* tolv_gethex(struct soap* soap, int* n) {
 }
 
 /* Opens an element; a record reader (not nillable, no type given) checks
-** the xsi:type against its own type name. */
+** the xsi:type against its own type name, a reference reader (nillable)
+** takes an href to "#..." for null. */
 int tolv_begin_in(struct soap* soap, const char* tag, int nillable, const char* type,
                   const char* reader_type) {
   if (!type && !nillable && reader_type && *reader_type)
     return soap_element_begin_in(soap, tag, nillable, reader_type);
-  return soap_element_begin_in(soap, tag, nillable, type);
+  if (soap_element_begin_in(soap, tag, nillable, type)) return soap->error;
+  /* a reference reader: an href to "#..." gives a null reference, as nil
+  ** does (tree mode keeps the engine from seeing the href itself) */
+  if (nillable) {
+    const char* href = soap_attr_value(soap, "href", 0, 0);
+    if (href && href[0] == '#') soap->null = 1;
+  }
+  return SOAP_OK;
 }
 
 }  // namespace
