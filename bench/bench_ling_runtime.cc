@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench_rates.h"
 #include "containers.h"
 #include "htab.h"
 #include "p_file.h"
@@ -23,8 +24,10 @@
 
 namespace {
 
+using vqbench::print_ratio;
+using vqbench::RateReporter;
+
 const size_t kFileBytes = 64u << 20;  // written in 100-byte pieces
-const char kWordList[] = "/usr/share/dict/american-english";
 
 void BM_TrackedAlloc(benchmark::State& state) {
   for (auto _ : state) {
@@ -76,16 +79,7 @@ void BM_MemstreamWrites(benchmark::State& state) {
 }
 BENCHMARK(BM_MemstreamWrites)->Unit(benchmark::kMillisecond);
 
-const std::vector<std::string>& words() {
-  static std::vector<std::string> list = [] {
-    std::vector<std::string> w;
-    std::ifstream in(kWordList);
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty()) w.push_back(line);
-    return w;
-  }();
-  return list;
-}
+const std::vector<std::string>& words() { return vqbench::word_list(); }
 
 void BM_HtabWords(benchmark::State& state) {
   const auto& w = words();
@@ -145,29 +139,6 @@ void BM_SnprintfString(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SnprintfString);
-
-// Keeps the rate of every run beside the normal console output.
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> rates;  // run name -> items or bytes per second
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      auto bytes = run.counters.find("bytes_per_second");
-      auto items = run.counters.find("items_per_second");
-      if (bytes != run.counters.end()) rates[run.benchmark_name()] = bytes->second;
-      else if (items != run.counters.end()) rates[run.benchmark_name()] = items->second;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
-void print_ratio(const RateReporter& r, const char* what, const char* unit, double scale, const std::string& ours,
-                 const std::string& peer, const char* peer_name) {
-  auto a = r.rates.find(ours), b = r.rates.find(peer);
-  if (a == r.rates.end() || b == r.rates.end()) return;
-  printf("%-34s %12.1f %-8s %-32s %12.1f %-8s ratio %.2f\n", what, a->second / scale, unit, peer_name,
-         b->second / scale, unit, a->second / b->second);
-}
 
 }  // namespace
 

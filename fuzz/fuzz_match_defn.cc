@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../engine/match/matchrun_kb.h"
 #include "fuzz_util.h"
 #include "tamsel.h"
 #include "vqi_defn.h"
@@ -22,18 +23,6 @@
 #include "vqi_xml.h"
 
 static vq_session* handle = nullptr;
-
-static const char kLocale[] =
-    "<tmxml><file type=\"Locale Settings\" version=\"7.0\">"
-    "<property name=\"Locale ISO Code\">L1</property>"
-    "<property name=\"Locale Description\">ISO-8859-1 (Latin-1)</property>"
-    "<property name=\"Locale Code\">800000</property>"
-    "<property name=\"Encoding\">ISO-8859-1 (Latin 1)</property>"
-    "<include name=\"Datatype\"><file type=\"Datatype\" version=\"7.0\">"
-    "<property name=\"Name\">Name</property><data length=\"3\">"
-    "<record><value>GIVEN NAME</value></record><record><value>MIDDLE NAME</value></record>"
-    "<record><value>FAMILY NAME</value></record></data></file></include>"
-    "<data length=\"0\"></data></file></tmxml>";
 
 static const char kScheme[] =
     "<tmxml><file type=\"scheme\" version=\"7.0\">"
@@ -63,7 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fs::create_directories(root / d);
   std::ofstream(root / "vqx.meta") << "name=Fuzz\ndescription=Contact Information - CI - 2013A\n"
                                       "version=2\nrevision=1\nbuild=1\ndate=2013\nexpires=2099\n";
-  install(plain, kLocale, (root / "locale" / "l1.loc.mrl").string());
+  install(plain, vqmatchrun::kLocaleL1, (root / "locale" / "l1.loc.mrl").string());
   install(plain, kScheme, (root / "scheme" / "family_names.sch.mrl").string());
   for (const char* f : {"vocab/noise_words.tmv", "regexlib/rx_a.mrl", "rezizuz/rz_a.mrl",
                         "scheme/sc_a.mrl"})

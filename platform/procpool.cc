@@ -1,17 +1,32 @@
 /*
-** Process pool (procpool), start only: checks the POOLING options once when
-** the pool is made, so that a mistyped value stops the server's start
-** instead of failing the first job.
+** Process pool (procpool): checks the POOLING options once when the pool is
+** made, so that a mistyped value stops the server's start instead of
+** failing the first job, and lends runner processes of its puddles.
 */
 #include "procpool.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 struct pp_puddle {
   std::string name;
@@ -21,9 +36,26 @@ struct pp_puddle {
   std::vector<std::string> args;
 };
 
+/* One runner. Everything but the waiter thread is guarded by the pool's
+** mutex. */
+struct pp_process {
+  pp_pool* pool = nullptr;
+  std::string puddle;
+  pid_t pid = -1;
+  int channel = -1;       /* server end of the socketpair */
+  bool lent = false;
+  bool ended = false;     /* reaped by the waiter */
+  pp_exit_status exit{};
+  std::thread waiter;
+};
+
 struct pp_pool {
   void* subject = nullptr;
   std::vector<pp_puddle> puddles;
+  std::string program_dir;
+  std::mutex mutex;
+  std::condition_variable ended; /* signalled when a runner is reaped */
+  std::list<std::unique_ptr<pp_process>> runners;
 };
 
 namespace {
@@ -137,4 +169,284 @@ extern "C" size_t pp_pool_puddle_count(pp_pool* pool) {
   return pool != nullptr ? pool->puddles.size() : 0;
 }
 
-extern "C" void pp_pool_destroy(pp_pool* pool) { delete pool; }
+namespace {
+
+/* The exit status that waitpid's status word describes. */
+void describe_exit(int wstatus, pp_exit_status* st) {
+  if (WIFSIGNALED(wstatus)) {
+    st->status = 3;
+    st->exit_code = (unsigned)WTERMSIG(wstatus);
+    snprintf(st->text, sizeof st->text, "terminated by signal %d (%s)", WTERMSIG(wstatus),
+             strsignal(WTERMSIG(wstatus)));
+  } else if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0) {
+    st->status = 2;
+    st->exit_code = (unsigned)WEXITSTATUS(wstatus);
+    snprintf(st->text, sizeof st->text, "exited with code %d", WEXITSTATUS(wstatus));
+  } else {
+    st->status = 0;
+    st->exit_code = 0;
+    snprintf(st->text, sizeof st->text, "%s", "exited normally");
+  }
+}
+
+/* The waiter thread of one runner: blocks in waitpid for exactly this
+** process (never for other children of the server) and records its end. */
+void wait_runner(pp_process* proc) {
+  int wstatus = 0;
+  pid_t r;
+  do {
+    r = waitpid(proc->pid, &wstatus, 0);
+  } while (r < 0 && errno == EINTR);
+  std::lock_guard<std::mutex> hold(proc->pool->mutex);
+  if (r == proc->pid) {
+    describe_exit(wstatus, &proc->exit);
+  } else {
+    proc->exit.status = 2;
+    snprintf(proc->exit.text, sizeof proc->exit.text, "waitpid failed: %s", strerror(errno));
+  }
+  proc->ended = true;
+  proc->pool->ended.notify_all();
+}
+
+/* Starts a runner of the puddle; null with the reason in err. Called with
+** the pool's mutex held. */
+std::unique_ptr<pp_process> spawn_runner(pp_pool* pool, const pp_puddle& puddle, char* err,
+                                         size_t err_size) {
+  std::string exe = puddle.exe_name;
+  if (exe.empty() && (puddle.name == "FLOWRUNSVC" || puddle.name == "FLOWRUNJOB")) exe = "vqwfproc";
+  if (exe.empty()) {
+    vqb_set_error(err, err_size, "puddle %s has no program (POOLING/%s/EXE_NAME)",
+                  puddle.name.c_str(), puddle.name.c_str());
+    return nullptr;
+  }
+  std::string path = pool->program_dir;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += exe;
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+    vqb_set_error(err, err_size, "socketpair failed: %s", strerror(errno));
+    return nullptr;
+  }
+  /* The child's end goes to descriptor 3; dup2 onto itself would keep the
+  ** close-on-exec flag, so move it away from 3 first. */
+  if (sv[1] == 3) {
+    int moved = fcntl(sv[1], F_DUPFD_CLOEXEC, 10);
+    close(sv[1]);
+    sv[1] = moved;
+  }
+  std::vector<std::string> args{path};
+  args.insert(args.end(), puddle.args.begin(), puddle.args.end());
+  args.emplace_back("-channel");
+  args.emplace_back("3");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, sv[1], 3);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, dflt;
+  sigemptyset(&none);
+  sigemptyset(&dflt);
+  sigaddset(&dflt, SIGPIPE);
+  sigaddset(&dflt, SIGTERM);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &dflt);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  close(sv[1]);
+  if (rc != 0) {
+    close(sv[0]);
+    vqb_set_error(err, err_size, "cannot start %s: %s", path.c_str(), strerror(rc));
+    return nullptr;
+  }
+  auto proc = std::make_unique<pp_process>();
+  proc->pool = pool;
+  proc->puddle = puddle.name;
+  proc->pid = pid;
+  proc->channel = sv[0];
+  proc->waiter = std::thread(wait_runner, proc.get());
+  return proc;
+}
+
+/* Takes the ended runners that nobody holds out of the pool; the caller
+** frees them outside the mutex (their waiters have finished). */
+void collect_ended(pp_pool* pool, std::vector<std::unique_ptr<pp_process>>* out) {
+  for (auto it = pool->runners.begin(); it != pool->runners.end();) {
+    if ((*it)->ended && !(*it)->lent) {
+      out->push_back(std::move(*it));
+      it = pool->runners.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void free_runners(std::vector<std::unique_ptr<pp_process>>* done) {
+  for (auto& p : *done) {
+    if (p->waiter.joinable()) p->waiter.join();
+    if (p->channel >= 0) close(p->channel);
+  }
+  done->clear();
+}
+
+}  // namespace
+
+extern "C" void pp_pool_set_program_dir(pp_pool* pool, const char* dir) {
+  if (pool != nullptr) pool->program_dir = dir != nullptr ? dir : "";
+}
+
+extern "C" int pp_obtain(pp_pool* pool, const char* puddle, pp_process** out, int* code, char* err,
+                         size_t err_size) {
+  vqb_set_error(err, err_size, "%s", "");
+  if (code != nullptr) *code = 0;
+  if (out != nullptr) *out = nullptr;
+  auto fail = [&](int c) {
+    if (code != nullptr) *code = c;
+    return -1;
+  };
+  if (out == nullptr) return fail(PP_ERR_FAIL);
+  std::vector<std::unique_ptr<pp_process>> done;
+  int rc = 0;
+  {
+    std::lock_guard<std::mutex> hold(pool->mutex);
+    collect_ended(pool, &done);
+    pp_puddle* p = find_puddle(pool, puddle);
+    if (p == nullptr) {
+      vqb_set_error(err, err_size, "unknown puddle '%.100s'", puddle != nullptr ? puddle : "");
+      rc = fail(PP_ERR_FAIL);
+    } else {
+      int in_use = 0;
+      for (auto& r : pool->runners) {
+        if (r->puddle != p->name || r->ended) continue;
+        if (!r->lent) {
+          r->lent = true;
+          *out = r.get();
+          break;
+        }
+        in_use++;
+      }
+      if (*out == nullptr) {
+        if (p->max_processes > 0 && in_use >= p->max_processes) {
+          vqb_set_error(err, err_size, "no free process in puddle %s (maximum %d reached)",
+                        p->name.c_str(), p->max_processes);
+          rc = fail(PP_ERR_NOPROC);
+        } else {
+          std::unique_ptr<pp_process> fresh = spawn_runner(pool, *p, err, err_size);
+          if (fresh == nullptr) {
+            rc = fail(PP_ERR_FAIL);
+          } else {
+            fresh->lent = true;
+            *out = fresh.get();
+            pool->runners.push_back(std::move(fresh));
+          }
+        }
+      }
+    }
+  }
+  free_runners(&done);
+  return rc;
+}
+
+extern "C" void pp_release(pp_pool* pool, pp_process* proc, int broken) {
+  if (pool == nullptr || proc == nullptr) return;
+  std::vector<std::unique_ptr<pp_process>> done;
+  {
+    std::lock_guard<std::mutex> hold(pool->mutex);
+    if (broken && !proc->ended) kill(proc->pid, SIGKILL);
+    proc->lent = false;
+    collect_ended(pool, &done);
+  }
+  free_runners(&done);
+}
+
+extern "C" int pp_unload_idle(pp_pool* pool) {
+  if (pool == nullptr) return 0;
+  int count = 0;
+  std::unique_lock<std::mutex> hold(pool->mutex);
+  for (auto& r : pool->runners) {
+    if (r->lent || r->ended) continue;
+    /* An idle runner ends when its channel closes; SIGTERM covers one that
+    ** does not read it. */
+    shutdown(r->channel, SHUT_RDWR);
+    kill(r->pid, SIGTERM);
+    count++;
+  }
+  /* Wait (bounded) until they are reaped, then free them. */
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto idle_left = [&] {
+    for (auto& r : pool->runners)
+      if (!r->lent && !r->ended) return true;
+    return false;
+  };
+  while (idle_left() && pool->ended.wait_until(hold, deadline) != std::cv_status::timeout) {
+  }
+  for (auto& r : pool->runners)
+    if (!r->lent && !r->ended) kill(r->pid, SIGKILL);
+  std::vector<std::unique_ptr<pp_process>> done;
+  collect_ended(pool, &done);
+  hold.unlock();
+  free_runners(&done);
+  return count;
+}
+
+extern "C" int pp_live_count(pp_pool* pool) {
+  if (pool == nullptr) return 0;
+  std::lock_guard<std::mutex> hold(pool->mutex);
+  int n = 0;
+  for (auto& r : pool->runners)
+    if (!r->ended) n++;
+  return n;
+}
+
+extern "C" int pp_process_channel(pp_process* proc) { return proc != nullptr ? proc->channel : -1; }
+
+extern "C" int pp_process_pid(pp_process* proc) { return proc != nullptr ? (int)proc->pid : -1; }
+
+extern "C" int pp_process_alive(pp_process* proc, pp_exit_status* st) {
+  if (proc == nullptr) return 0;
+  std::lock_guard<std::mutex> hold(proc->pool->mutex);
+  if (st != nullptr) {
+    if (proc->ended) {
+      *st = proc->exit;
+    } else {
+      *st = pp_exit_status{};
+      snprintf(st->text, sizeof st->text, "%s", "running");
+    }
+  }
+  return proc->ended ? 0 : 1;
+}
+
+extern "C" int pp_process_kill(pp_process* proc) {
+  if (proc == nullptr) return -1;
+  std::lock_guard<std::mutex> hold(proc->pool->mutex);
+  if (proc->ended) return -1;
+  return kill(proc->pid, SIGKILL) == 0 ? 0 : -1;
+}
+
+extern "C" int pp_process_wait(pp_process* proc, int timeout_ms) {
+  if (proc == nullptr) return 1;
+  std::unique_lock<std::mutex> hold(proc->pool->mutex);
+  proc->pool->ended.wait_for(hold, std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms),
+                             [&] { return proc->ended; });
+  return proc->ended ? 1 : 0;
+}
+
+extern "C" void pp_pool_destroy(pp_pool* pool) {
+  if (pool == nullptr) return;
+  std::vector<std::unique_ptr<pp_process>> done;
+  {
+    std::lock_guard<std::mutex> hold(pool->mutex);
+    for (auto& r : pool->runners)
+      if (!r->ended) kill(r->pid, SIGKILL);
+    for (auto& r : pool->runners) done.push_back(std::move(r));
+    pool->runners.clear();
+  }
+  free_runners(&done);
+  delete pool;
+}

@@ -1,8 +1,11 @@
 /*
-** Stand-in for the outside process pool (procpool), start only: the pool
-** and its puddles as the POOLING options describe them, with the command
-** arguments that each puddle's processes get. Lending processes is not part
-** of it yet.
+** Stand-in for the outside process pool (procpool): the pool and its
+** puddles as the POOLING options describe them, with the command arguments
+** that each puddle's processes get, and the lending of runner processes.
+** A runner is a program of the program directory started with posix_spawn
+** (no shell) with one end of a socketpair as its control channel on file
+** descriptor 3 ("-channel 3" ends its arguments). Idle runners are reused;
+** a waiter thread per runner reaps it when it ends.
 */
 #ifndef PLATFORM_PROCPOOL_H
 #define PLATFORM_PROCPOOL_H
@@ -32,7 +35,50 @@ int pp_puddle_add_args(pp_pool* pool, const char* puddle, const char* option, co
 int pp_puddle_args(pp_pool* pool, const char* puddle, char* buffer, size_t size);
 /* Number of puddles. */
 size_t pp_pool_puddle_count(pp_pool* pool);
+/* Sets the directory the runners' programs are found in (the server's
+** program directory). */
+void pp_pool_set_program_dir(pp_pool* pool, const char* dir);
+/* Ends every runner (SIGKILL), waits for them and frees the pool. */
 void pp_pool_destroy(pp_pool* pool);
+
+/* Codes of pp_obtain. */
+enum { PP_ERR_FAIL = 1, PP_ERR_NOPROC = 6 /* the puddle's maximum is reached */ };
+
+/* A lent runner. */
+typedef struct pp_process pp_process;
+
+/* Exit status of a runner: status 0 while it runs or after a normal end
+** (exit code 0), 2 after an end with a non-zero exit code, 3 after an end
+** by a signal (exit code: the signal number); text says how it ended. */
+typedef struct pp_exit_status {
+  int status;
+  unsigned exit_code;
+  char text[128];
+} pp_exit_status;
+
+/* Lends a runner of the puddle: an idle one, or a new one. 0 with *out, or
+** -1 with *code (PP_ERR_NOPROC at the maximum, else PP_ERR_FAIL) and the
+** reason in err. */
+int pp_obtain(pp_pool* pool, const char* puddle, pp_process** out, int* code, char* err,
+              size_t err_size);
+/* Gives a lent runner back: it becomes idle when it still runs and broken
+** is 0, else it is ended and forgotten. */
+void pp_release(pp_pool* pool, pp_process* proc, int broken);
+/* Ends every idle runner; the number ended. */
+int pp_unload_idle(pp_pool* pool);
+/* Number of runners that have not ended, lent or idle (for tests). */
+int pp_live_count(pp_pool* pool);
+
+/* The server end of the runner's control channel. */
+int pp_process_channel(pp_process* proc);
+/* The runner's process id. */
+int pp_process_pid(pp_process* proc);
+/* 1 while the runner has not ended; *st (when given) gets its status. */
+int pp_process_alive(pp_process* proc, pp_exit_status* st);
+/* Sends SIGKILL; 0, or -1 when the runner had ended already. */
+int pp_process_kill(pp_process* proc);
+/* Waits at most timeout_ms for the runner to end; 1 when it has ended. */
+int pp_process_wait(pp_process* proc, int timeout_ms);
 
 #ifdef __cplusplus
 }

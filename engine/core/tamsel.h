@@ -224,6 +224,26 @@ typedef struct vq_speller_preset_params {
   uint32_t correct_words_with_digits;
 } vq_speller_preset_params;
 
+/* Match codes: the info object in which a run with info records every
+** intermediate value (made by vq_match_info_init, read by the
+** vq_match_info_ getters, freed by vq_match_info_free). Each run with info
+** releases what an earlier run left in the object, so one object serves any
+** number of runs; a morphological-analysis pointer taken from the object
+** (vq_match_info_morph_analyzer_info_get) is valid only until the next run
+** with the object, or its free. */
+typedef struct vq_match_info vq_match_info;
+
+/* Match codes: one candidate code of a multicode run, and the caller's
+** array of them (made by vq_match_multicode_output_create for one match
+** definition with as many entries as it needs, freed by
+** vq_match_multicode_output_destroy). A definition whose combination rules
+** or speller presets change needs a new output. */
+typedef struct vq_match_multicode_entry {
+  char code[1032];  /* the code, NUL-terminated */
+  double score;     /* 0 when the run wrote no scored candidate */
+} vq_match_multicode_entry;
+typedef vq_match_multicode_entry* vq_match_multicode_output;
+
 /* Every other export runs the common call frame: the handle is checked
 ** (-100 for none), the error list of the previous call is emptied, the
 ** handle's mode is checked, pointer arguments marked in the export table
@@ -2982,6 +3002,132 @@ VQ_API int vq_match_defn_token_speller_sens_range_set(vq_session* handle, uint32
 VQ_API int vq_match_defn_token_speller_used_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* value);
 /* vq_match_defn_token_speller_used_set: Sets the match definition token speller used. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_match_defn_token_speller_used_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t value);
+/* ======== vq_exports_match.def ======== */
+/* The match info object: made by match_info_init, filled by the runs with info, read by the
+** getters below and freed by match_info_free. No knowledge-base lock is taken. A getter first
+** writes its start value, then gives -800 at the first index out of range. Texts come back in
+** the caller's 1028 bytes (the two code texts: 1024), in the session encoding. */
+/* vq_match_info_init: Makes the match info. Any handle, no lock. Null match_info: -802. Returns 0 and fills match_info, or a code. */
+VQ_API int vq_match_info_init(vq_session* handle, vq_match_info** match_info);
+/* vq_match_info_free: Frees the match info. Any handle, no lock. Returns 0 or a code. */
+VQ_API int vq_match_info_free(vq_session* handle, vq_match_info* match_info);
+/* vq_match_info_preproc_string_get: Reads the match info preproc string. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_preproc_string_get(vq_session* handle, vq_match_info* match_info, char* value);
+/* vq_match_info_preproc_rgx_info_get: Reads the match info preproc rgx info. Any handle, no lock. Null match_info, preprocessed_string, matched: -802. Returns 0 and fills preprocessed_string, matched, or a code. */
+VQ_API int vq_match_info_preproc_rgx_info_get(vq_session* handle, vq_match_info* match_info, uint32_t regexlib, char* preprocessed_string, uint32_t* matched);
+/* vq_match_info_any_preproc_rgx_matched_get: Reads the match info any preproc rgx matched. Any handle, no lock. Null match_info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_match_info_any_preproc_rgx_matched_get(vq_session* handle, vq_match_info* match_info, uint32_t* matched);
+/* vq_match_info_preproc_scheme_count_get: Counts the match info preproc scheme. Any handle, no lock. Null match_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_info_preproc_scheme_count_get(vq_session* handle, vq_match_info* match_info, uint32_t* count);
+/* vq_match_info_preproc_string_get_per_scheme: Reads the match info preproc string per scheme. Any handle, no lock. Null match_info, matched, value: -802. Returns 0 and fills matched, value, or a code. */
+VQ_API int vq_match_info_preproc_string_get_per_scheme(vq_session* handle, vq_match_info* match_info, uint32_t scheme, uint32_t* matched, char* value);
+/* vq_match_info_any_preproc_scheme_matched_get: Reads the match info any preproc scheme matched. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_any_preproc_scheme_matched_get(vq_session* handle, vq_match_info* match_info, uint32_t* value);
+/* vq_match_info_exact_match_flag_get: Reads the match info exact match flag. Any handle, no lock. Null info, flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_match_info_exact_match_flag_get(vq_session* handle, vq_match_info* info, uint32_t* flag);
+/* vq_match_info_no_solution_flag_get: Reads the match info no solution flag. Any handle, no lock. Null info, flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_match_info_no_solution_flag_get(vq_session* handle, vq_match_info* info, uint32_t* flag);
+/* vq_match_info_token_count_get: Counts the match info token. Any handle, no lock. Null match_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_info_token_count_get(vq_session* handle, vq_match_info* match_info, uint32_t* count);
+/* vq_match_info_token_name_get: Reads the match info token name. Any handle, no lock. Null match_info, name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_match_info_token_name_get(vq_session* handle, vq_match_info* match_info, uint32_t token, char* name);
+/* vq_match_info_token_value_get: Reads the match info token value. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_token_value_get(vq_session* handle, vq_match_info* match_info, uint32_t token, char* value);
+/* vq_match_info_sig_token_count_get: Counts the match info sig token. Any handle, no lock. Null match_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_info_sig_token_count_get(vq_session* handle, vq_match_info* match_info, uint32_t* count);
+/* vq_match_info_sig_token_name_get: Reads the match info sig token name. Any handle, no lock. Null match_info, name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_match_info_sig_token_name_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, char* name);
+/* vq_match_info_sig_token_value_get: Reads the match info sig token value. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_sig_token_value_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, char* value);
+/* vq_match_info_normal_token_value_get: Reads the match info normal token value. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_normal_token_value_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, char* value);
+/* vq_match_info_noise_token_value_get: Reads the match info noise token value. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_noise_token_value_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, char* value);
+/* vq_match_info_token_all_noise_flag_get: Reads the match info token all noise flag. Any handle, no lock. Null match_info, flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_match_info_token_all_noise_flag_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t* flag);
+/* vq_match_info_stdz_token_value_get: Reads the match info stdz token value. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_stdz_token_value_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, char* value);
+/* vq_match_info_trans_token_value_get: Reads the match info trans token value. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_trans_token_value_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, char* value);
+/* vq_match_info_phtx_token_value_get: Reads the match info phtx token value. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_phtx_token_value_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, char* value);
+/* vq_match_info_morph_analyzer_info_get: Reads the match info morphology analyzer info. Any handle, no lock. Null match_info, info: -802. Returns 0 and fills info, or a code. */
+VQ_API int vq_match_info_morph_analyzer_info_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, vq_morph_analyzer_info** info);
+/* vq_match_info_token_norm_regex_count_get: Counts the match info token norm regex. Any handle, no lock. Null match_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_info_token_norm_regex_count_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t* count);
+/* vq_match_info_token_noise_vocab_count_get: Counts the match info token noise vocabulary. Any handle, no lock. Null match_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_info_token_noise_vocab_count_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t* count);
+/* vq_match_info_token_stdz_scheme_count_get: Counts the match info token stdz scheme. Any handle, no lock. Null match_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_info_token_stdz_scheme_count_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t* count);
+/* vq_match_info_token_trans_regex_count_get: Counts the match info token trans regex. Any handle, no lock. Null match_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_info_token_trans_regex_count_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t* count);
+/* vq_match_info_token_rezizuz_count_get: Counts the match info token phonetics rule set. Any handle, no lock. Null match_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_info_token_rezizuz_count_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t* count);
+/* vq_match_info_spell_suggestion_count_get: Counts the match info spell suggestion. Any handle, no lock. Null match_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_info_spell_suggestion_count_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t rule_slot, uint32_t* count);
+/* vq_match_info_spell_token_value_get: Reads the match info spell token value. Any handle, no lock. Null match_info, value, prewt, score: -802. Returns 0 and fills value, prewt, score, or a code. */
+VQ_API int vq_match_info_spell_token_value_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t rule_slot, uint32_t candidate, char* value, double* prewt, double* score);
+/* vq_match_info_match_uppercased_token_value_get: Reads the match info match uppercased token value. Any handle, no lock. Null match_info, value, score: -802. Returns 0 and fills value, score, or a code. */
+VQ_API int vq_match_info_match_uppercased_token_value_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t rule_slot, uint32_t candidate, char* value, double* score);
+/* vq_match_info_token_rezizuz_skipped_get: Reads the match info token phonetics rule set skipped. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_token_rezizuz_skipped_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t rule_slot, uint32_t candidate, uint32_t* value);
+/* vq_match_info_normal_token_value_get_per_regex: Reads the match info normal token value per regex. Any handle, no lock. Null match_info, matched, value, score: -802. Returns 0 and fills matched, value, score, or a code. */
+VQ_API int vq_match_info_normal_token_value_get_per_regex(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t regexlib, uint32_t rule_slot, uint32_t candidate, uint32_t* matched, char* value, double* score);
+/* vq_match_info_noise_token_value_get_per_vocab: Reads the match info noise token value per vocab. Any handle, no lock. Null match_info, matched, value, score: -802. Returns 0 and fills matched, value, score, or a code. */
+VQ_API int vq_match_info_noise_token_value_get_per_vocab(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t vocab, uint32_t rule_slot, uint32_t candidate, uint32_t* matched, char* value, double* score);
+/* vq_match_info_token_all_noise_flag_get_per_vocab: Reads the match info token all noise flag per vocab. Any handle, no lock. Null match_info, flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_match_info_token_all_noise_flag_get_per_vocab(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t vocab, uint32_t rule_slot, uint32_t candidate, uint32_t* flag);
+/* vq_match_info_filtered_word_count_get_per_vocab: Counts the match info filtered word per vocab. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_filtered_word_count_get_per_vocab(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t vocab, uint32_t rule_slot, uint32_t candidate, uint32_t* value);
+/* vq_match_info_filtered_word_get_per_vocab: Reads the match info filtered word per vocab. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_filtered_word_get_per_vocab(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t vocab, uint32_t rule_slot, uint32_t candidate, uint32_t word, char* value);
+/* vq_match_info_stdz_token_value_get_per_scheme: Reads the match info stdz token value per scheme. Any handle, no lock. Null match_info, matched, value, score: -802. Returns 0 and fills matched, value, score, or a code. */
+VQ_API int vq_match_info_stdz_token_value_get_per_scheme(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t scheme, uint32_t rule_slot, uint32_t candidate, uint32_t* matched, char* value, double* score);
+/* vq_match_info_trans_token_value_get_per_regex: Reads the match info trans token value per regex. Any handle, no lock. Null match_info, matched, value, score: -802. Returns 0 and fills matched, value, score, or a code. */
+VQ_API int vq_match_info_trans_token_value_get_per_regex(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t regexlib, uint32_t rule_slot, uint32_t candidate, uint32_t* matched, char* value, double* score);
+/* vq_match_info_phtx_token_value_get_per_rezizuz: Reads the match info phtx token value per rezizuz. Any handle, no lock. Null match_info, matched, value, score: -802. Returns 0 and fills matched, value, score, or a code. */
+VQ_API int vq_match_info_phtx_token_value_get_per_rezizuz(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t library, uint32_t rule_slot, uint32_t candidate, uint32_t* matched, char* value, double* score);
+/* vq_match_info_any_regex_matched_per_token_get: Reads the match info any regex matched per token. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_any_regex_matched_per_token_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t* value);
+/* vq_match_info_any_noise_vocab_matched_per_token_get: Reads the match info any noise vocabulary matched per token. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_any_noise_vocab_matched_per_token_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t* value);
+/* vq_match_info_any_stdz_scheme_matched_per_token_get: Reads the match info any stdz scheme matched per token. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_any_stdz_scheme_matched_per_token_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t* value);
+/* vq_match_info_any_trans_regex_matched_per_token_get: Reads the match info any trans regex matched per token. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_any_trans_regex_matched_per_token_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t* value);
+/* vq_match_info_any_phtx_matched_per_token_get: Reads the match info any phtx matched per token. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_any_phtx_matched_per_token_get(vq_session* handle, vq_match_info* match_info, uint32_t sig_token, uint32_t* value);
+/* vq_match_info_token_rule_count_get: Counts the match info token rule. Any handle, no lock. Null match_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_info_token_rule_count_get(vq_session* handle, vq_match_info* match_info, uint32_t* count);
+/* vq_match_info_token_rule_info_get: Reads the match info token rule info. Any handle, no lock. Null match_info, matched, score: -802. Returns 0 and fills matched, score, or a code. */
+VQ_API int vq_match_info_token_rule_info_get(vq_session* handle, vq_match_info* match_info, uint32_t rule_slot, uint32_t* matched, double* score);
+/* vq_match_info_any_token_rule_matched_get: Reads the match info any token rule matched. Any handle, no lock. Null match_info, nondefault_matched, default_matched: -802. Returns 0 and fills nondefault_matched, default_matched, or a code. */
+VQ_API int vq_match_info_any_token_rule_matched_get(vq_session* handle, vq_match_info* match_info, uint32_t* nondefault_matched, uint32_t* default_matched);
+/* vq_match_info_token_default_rule_matched_get: Reads the match info token default rule matched. Any handle, no lock. Null match_info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_match_info_token_default_rule_matched_get(vq_session* handle, vq_match_info* match_info, uint32_t* matched);
+/* vq_match_info_position_get: Reads the match info position. Any handle, no lock. Null match_info, replace: -802. Returns 0 and fills replace, or a code. */
+VQ_API int vq_match_info_position_get(vq_session* handle, vq_match_info* match_info, uint32_t rule_slot, uint32_t sig_token, int32_t* replace);
+/* vq_match_info_output_suggestion_count_get: Counts the match info output suggestion. Any handle, no lock. Null match_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_info_output_suggestion_count_get(vq_session* handle, vq_match_info* match_info, uint32_t rule_slot, uint32_t* count);
+/* vq_match_info_unencoded_string_get: Reads the match info unencoded string. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_unencoded_string_get(vq_session* handle, vq_match_info* match_info, uint32_t rule_slot, uint32_t entry, char* value);
+/* vq_match_info_encoded_string_get: Reads the match info encoded string. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_encoded_string_get(vq_session* handle, vq_match_info* match_info, uint32_t rule_slot, uint32_t entry, char* value);
+/* vq_match_info_encoded_string_isdup_get: Reads the match info encoded string isdup. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_encoded_string_isdup_get(vq_session* handle, vq_match_info* match_info, uint32_t rule_slot, uint32_t entry, uint32_t* value);
+/* vq_match_info_match_string_passed_get: Reads the match info match string passed. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_match_string_passed_get(vq_session* handle, vq_match_info* match_info, uint32_t rule_slot, uint32_t entry, uint32_t* value);
+/* vq_match_info_string_score_get: Reads the match info string score. Any handle, no lock. Null match_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_match_info_string_score_get(vq_session* handle, vq_match_info* match_info, uint32_t rule_slot, uint32_t entry, double* value);
+/* ======== vq_exports_match.def ======== */
+/* Match codes: the encoding of a code in place (the result is its length in bytes), and the
+** caller's multicode output of a definition found by name, surfaced or not. */
+/* vq_match_encode: Matches encode. Any handle, shared lock. Null matchcode: -802. Returns 0 and fills matchcode, or a code. */
+VQ_API int vq_match_encode(vq_session* handle, char* matchcode);
+/* vq_match_multicode_output_create: Creates the match multicode output. Any handle, shared lock. Null match_defn, output: -802. Returns 0 or a code. */
+VQ_API int vq_match_multicode_output_create(vq_session* handle, const char* match_defn, vq_match_multicode_output* output);
+/* vq_match_multicode_output_destroy: Destroys the match multicode output. Any handle, shared lock. Returns 0 or a code. */
+VQ_API int vq_match_multicode_output_destroy(vq_session* handle, vq_match_multicode_output output);
 
 /* ---- End of the export list. ---- */
 

@@ -332,11 +332,12 @@ extern "C" void rm_token_list(token_list* list) {
   p_free(list);
 }
 
-/* Releases a recycling pool, each item with release. */
-static void rm_recycle_pool(recycle_pool* pool, void (*release)(void* item)) {
-  if (pool == nullptr || pool->owner != 0) return;
+/* Releases a recycling pool, each item with release. The owner mark only
+** keeps the count from going down: a pool whose count is below 2 goes. */
+extern "C" void release_recycle_pool(recycle_pool* pool, void (*release)(void* item)) {
+  if (pool == nullptr) return;
   if (pool->ref_count >= 2) {
-    pool->ref_count--;
+    if (pool->owner == 0) pool->ref_count--;
     return;
   }
   for (uint32_t i = 0; i < pool->count; i++) release(get_parr(pool->items, i));
@@ -346,11 +347,11 @@ static void rm_recycle_pool(recycle_pool* pool, void (*release)(void* item)) {
 }
 
 extern "C" void rm_plmr_pool(recycle_pool* pool) {
-  rm_recycle_pool(pool, [](void* item) { rm_plmr((plmr*)item); });
+  release_recycle_pool(pool, [](void* item) { rm_plmr((plmr*)item); });
 }
 
 extern "C" void rm_stab_pool(recycle_pool* pool) {
-  rm_recycle_pool(pool, [](void* item) { rm_stab((stab*)item); });
+  release_recycle_pool(pool, [](void* item) { rm_stab((stab*)item); });
 }
 
 extern "C" word_rec* init_word_rec(void) {

@@ -148,6 +148,10 @@ typedef struct recycle_pool {
   dstr* in_use;
 } recycle_pool;
 
+/* Count below 2: every item with release, the item array, the marks
+** (unless pool-resident) and the pool; else, unless owned, count - 1. */
+void release_recycle_pool(recycle_pool* pool, void (*release)(void* item));
+
 /* Release the pool of plmr pools and the pool of string tables. */
 void rm_plmr_pool(recycle_pool* pool);
 void rm_stab_pool(recycle_pool* pool);

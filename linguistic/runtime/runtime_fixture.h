@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "p_file.h"
+#include "p_track.h"
 #include "vqpm_speller.h"
 
 class Runtime : public ::testing::Test {
@@ -40,5 +41,12 @@ class Runtime : public ::testing::Test {
     return s;
   }
 };
+
+// The blocks of the calling thread's allocation table still in use.
+inline uint32_t live_blocks() {
+  uint32_t live = 0;
+  for (uint32_t s = 0; s < track_table->slot_count; s++) live += track_table->blocks[s] != nullptr;
+  return live;
+}
 
 #endif  // PM_RUNTIME_FIXTURE_H

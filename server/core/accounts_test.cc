@@ -138,7 +138,7 @@ class Accounts : public SecurityTest {
     for (auto& p : perms) pointers.push_back(&p);
     sec_set_perms_req req = {&account, (int)pointers.size(), pointers.data()};
     char* result = nullptr;
-    int rc = sec_set_permissions(mgr_, zns_heap_alloc(), user, 11, &req, &result);
+    int rc = sec_set_permissions(mgr_, result_alloc_heap(), user, 11, &req, &result);
     if (rc == 0) {
       EXPECT_STREQ(result, "success");
     }
@@ -149,7 +149,7 @@ class Accounts : public SecurityTest {
     sec_account account = {const_cast<char*>(id.c_str()), type};
     sec_delete_account_req req = {&account};
     char* result = nullptr;
-    int rc = sec_delete_account(mgr_, zns_heap_alloc(), SEC_NO_SECURITY, 11, &req, &result);
+    int rc = sec_delete_account(mgr_, result_alloc_heap(), SEC_NO_SECURITY, 11, &req, &result);
     if (rc == 0) {
       EXPECT_STREQ(result, "success");
     }
@@ -160,7 +160,7 @@ class Accounts : public SecurityTest {
   int List(int type, const char* id, std::vector<std::pair<std::string, std::vector<int>>>* out) {
     sec_list_accounts_req req = {type, const_cast<char*>(id)};
     sec_list_accounts_resp* resp = nullptr;
-    const result_alloc* ra = zns_heap_alloc();
+    const result_alloc* ra = result_alloc_heap();
     int rc = sec_list_accounts(mgr_, ra, SEC_NO_SECURITY, 11, &req, &resp);
     if (rc != 0) return rc;
     out->clear();
@@ -377,7 +377,7 @@ TEST_F(Accounts, SetPermissionsRequestChecks) {
   for (const auto& c : cases) {
     ClearLog();
     char* result = nullptr;
-    EXPECT_EQ(sec_set_permissions(mgr_, zns_heap_alloc(), SEC_NO_SECURITY, 11,
+    EXPECT_EQ(sec_set_permissions(mgr_, result_alloc_heap(), SEC_NO_SECURITY, 11,
                                   c.null_req ? nullptr : &c.req, &result),
               -20)
         << c.log;
@@ -394,7 +394,7 @@ TEST_F(Accounts, SetPermissionsRequestChecks) {
   }
   sec_set_perms_req req16 = {&user, 16, all_p.data()};
   char* result = nullptr;
-  ASSERT_EQ(sec_set_permissions(mgr_, zns_heap_alloc(), SEC_NO_SECURITY, 11, &req16, &result), 0);
+  ASSERT_EQ(sec_set_permissions(mgr_, result_alloc_heap(), SEC_NO_SECURITY, 11, &req16, &result), 0);
   free(result);
   EXPECT_EQ(ReadUsers(), "u1:10x10x10x10x10x1\n");
 }
@@ -404,23 +404,23 @@ TEST_F(Accounts, ListAndDeleteRequestChecks) {
   char empty[] = "", id[] = "u1";
   sec_list_accounts_resp* resp = nullptr;
   sec_list_accounts_req type2 = {2, nullptr}, empty_id = {0, empty};
-  EXPECT_EQ(sec_list_accounts(mgr_, zns_heap_alloc(), SEC_NO_SECURITY, 1, nullptr, &resp), -20);
+  EXPECT_EQ(sec_list_accounts(mgr_, result_alloc_heap(), SEC_NO_SECURITY, 1, nullptr, &resp), -20);
   EXPECT_TRUE(Logged("NULL request struct"));
-  EXPECT_EQ(sec_list_accounts(mgr_, zns_heap_alloc(), SEC_NO_SECURITY, 1, &type2, &resp), -20);
+  EXPECT_EQ(sec_list_accounts(mgr_, result_alloc_heap(), SEC_NO_SECURITY, 1, &type2, &resp), -20);
   EXPECT_TRUE(Logged("invalid account type 2"));
-  EXPECT_EQ(sec_list_accounts(mgr_, zns_heap_alloc(), SEC_NO_SECURITY, 1, &empty_id, &resp), -20);
+  EXPECT_EQ(sec_list_accounts(mgr_, result_alloc_heap(), SEC_NO_SECURITY, 1, &empty_id, &resp), -20);
   EXPECT_TRUE(Logged("invalid account ID (empty string)"));
   EXPECT_EQ(resp, nullptr);
 
   sec_account no_id = {nullptr, 0}, type2_account = {id, 2};
   sec_delete_account_req no_account = {nullptr}, null_id = {&no_id}, bad_type = {&type2_account};
   char* result = nullptr;
-  EXPECT_EQ(sec_delete_account(mgr_, zns_heap_alloc(), SEC_NO_SECURITY, 1, nullptr, &result), -20);
-  EXPECT_EQ(sec_delete_account(mgr_, zns_heap_alloc(), SEC_NO_SECURITY, 1, &no_account, &result), -20);
+  EXPECT_EQ(sec_delete_account(mgr_, result_alloc_heap(), SEC_NO_SECURITY, 1, nullptr, &result), -20);
+  EXPECT_EQ(sec_delete_account(mgr_, result_alloc_heap(), SEC_NO_SECURITY, 1, &no_account, &result), -20);
   EXPECT_TRUE(Logged("NULL account"));
-  EXPECT_EQ(sec_delete_account(mgr_, zns_heap_alloc(), SEC_NO_SECURITY, 1, &null_id, &result), -20);
+  EXPECT_EQ(sec_delete_account(mgr_, result_alloc_heap(), SEC_NO_SECURITY, 1, &null_id, &result), -20);
   EXPECT_TRUE(Logged("NULL account id"));
-  EXPECT_EQ(sec_delete_account(mgr_, zns_heap_alloc(), SEC_NO_SECURITY, 1, &bad_type, &result), -20);
+  EXPECT_EQ(sec_delete_account(mgr_, result_alloc_heap(), SEC_NO_SECURITY, 1, &bad_type, &result), -20);
   EXPECT_TRUE(Logged("invalid account type"));
   EXPECT_EQ(result, nullptr);
 }
@@ -436,12 +436,12 @@ TEST_F(Accounts, OnlyAdministratorsAndOnlyWithAuthorization) {
   EXPECT_EQ(Set("u1", ACCOUNT_USER, {{0, 0}}, alice), -18);
   sec_list_accounts_req list = {0, nullptr};
   sec_list_accounts_resp* resp = nullptr;
-  EXPECT_EQ(sec_list_accounts(mgr_, zns_heap_alloc(), alice, 1, &list, &resp), -18);
+  EXPECT_EQ(sec_list_accounts(mgr_, result_alloc_heap(), alice, 1, &list, &resp), -18);
   char id[] = "u1";
   sec_account account = {id, 0};
   sec_delete_account_req del = {&account};
   char* result = nullptr;
-  EXPECT_EQ(sec_delete_account(mgr_, zns_heap_alloc(), alice, 1, &del, &result), -18);
+  EXPECT_EQ(sec_delete_account(mgr_, result_alloc_heap(), alice, 1, &del, &result), -18);
   EXPECT_TRUE(Logged("rid:1; access denied (not administrator)"));
   EXPECT_EQ(ReadUsers(), "u1:1\n");
 
@@ -454,9 +454,9 @@ TEST_F(Accounts, OnlyAdministratorsAndOnlyWithAuthorization) {
     sec_cmd_perm p = {nullptr, 0, 0};
     sec_cmd_perm* pp[] = {&p};
     sec_set_perms_req set = {&account, 1, pp};
-    EXPECT_EQ(sec_set_permissions(mgr, zns_heap_alloc(), SEC_NO_SECURITY, 1, &set, &result), -23);
-    EXPECT_EQ(sec_list_accounts(mgr, zns_heap_alloc(), SEC_NO_SECURITY, 1, &list, &resp), -23);
-    EXPECT_EQ(sec_delete_account(mgr, zns_heap_alloc(), SEC_NO_SECURITY, 1, &del, &result), -23);
+    EXPECT_EQ(sec_set_permissions(mgr, result_alloc_heap(), SEC_NO_SECURITY, 1, &set, &result), -23);
+    EXPECT_EQ(sec_list_accounts(mgr, result_alloc_heap(), SEC_NO_SECURITY, 1, &list, &resp), -23);
+    EXPECT_EQ(sec_delete_account(mgr, result_alloc_heap(), SEC_NO_SECURITY, 1, &del, &result), -23);
   }
 }
 

@@ -361,6 +361,9 @@ extern "C" void sec_free(security_mgr* mgr) {
   mgr->users = nullptr;
   sec_free_groups(mgr->groups);
   mgr->groups = nullptr;
+  acl_cache_free(&mgr->data_svc_acls);
+  acl_cache_free(&mgr->proc_svc_acls);
+  acl_cache_free(&mgr->batch_job_acls);
   vqLock** locks[] = {&mgr->ul, &mgr->gl, &mgr->asal, &mgr->wsal, &mgr->ajal, &mgr->resolve};
   for (vqLock** lock : locks) {
     if (*lock != nullptr) vqLockDestroy(*lock);

@@ -9,6 +9,8 @@
 #include <string.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +118,46 @@ TEST_F(Security, Decisions) {
       EXPECT_FALSE(Logged("calculated permission position")) << what;
     }
   }
+}
+
+/* Once the command permissions let a caller through, an existing object's
+** access list decides: reads by its entries, writes by its owner only.
+** plain may post process services itself and run them through AllowG. */
+TEST_F(Security, ObjectAccessListDecidesLast) {
+  ASSERT_EQ(StartManager(), 0);
+  std::string dir = root_ + "procsvc/";
+  ASSERT_TRUE(std::filesystem::create_directories(dir + "p/.acl"));
+  snprintf(mgr_->proc_svc_dir, sizeof mgr_->proc_svc_dir, "%s", dir.c_str());
+  auth_user* user = Login("plain");
+  ASSERT_NE(user, nullptr);
+  struct {
+    const char* object;
+    const char* list;
+    int command;
+    int granted;
+    const char* line;
+  } rows[] = {
+      {"run.pfx", "u-owner\ng-allow:1\n", CMD_RUN_PROC_SVC, 1, "access granted (ACL)"},
+      {"post.pfx", "u-owner\ng-allow:1\n", CMD_POST_OBJECT, 0, "access denied (ACL)"},
+      {"own.pfx", "u-plain\n", CMD_POST_OBJECT, 1, "access granted (ACL)"},
+      {"denied.pfx", "u-owner\ng-allow:1\nu-plain:0\n", CMD_RUN_PROC_SVC, 0, "access denied (ACL)"},
+      {"nolist.pfx", nullptr, CMD_RUN_PROC_SVC, 0, "access denied (ACL)"},
+  };
+  for (const auto& r : rows) {
+    std::string name = std::string("p\\") + r.object;
+    std::ofstream(dir + "p/" + r.object) << "x";
+    if (r.list != nullptr) std::ofstream(dir + "p/.acl/" + r.object + "_procsvc.acl") << r.list;
+    ClearLog();
+    EXPECT_EQ(sec_check_access(mgr_, user, r.command, OBJ_PROCSERVICE, name.c_str(), nullptr, 4),
+              r.granted)
+        << r.object;
+    EXPECT_TRUE(Logged(std::string("rid:4; ") + r.line)) << r.object;
+  }
+  /* An object without a list gets one owned by the ADMIN group. */
+  std::ifstream made(dir + "p/.acl/nolist.pfx_procsvc.acl");
+  std::string owner;
+  std::getline(made, owner);
+  EXPECT_EQ(owner, "g-admin");
 }
 
 TEST_F(Security, QuietDecisionsAgreeWithoutTheirLines) {

@@ -27,6 +27,7 @@
 const char* zns_data_svc_dir = nullptr;
 const char* zns_proc_svc_dir = nullptr;
 const char* zns_batch_jobs_dir = nullptr;
+const char* zns_repos_dir = nullptr;
 
 namespace {
 
@@ -330,6 +331,8 @@ extern "C" int server_load_config(server_core* srv, const char* program_dir, con
   get_text("VERIFY/USPS", core->usps_path, sizeof core->usps_path, ZNS_PATH_SIZE - 1);
   get_text("VERIFY/GEO", core->geo_path, sizeof core->geo_path, ZNS_PATH_SIZE - 1);
   get_text("VERIFY/CANADA", core->canada_path, sizeof core->canada_path, ZNS_PATH_SIZE - 1);
+  get_text("BASE/FILE_CACHE_MIRROR", core->file_cache_mirror, sizeof core->file_cache_mirror,
+           ZNS_PATH_SIZE - 1);
   if (core->jobs_max < 1) core->jobs_max = 25;
   if (core->log_chunk_size < 1) core->log_chunk_size = 0x80000;
 
@@ -388,6 +391,7 @@ extern "C" int server_load_config(server_core* srv, const char* program_dir, con
   zns_data_svc_dir = core->data_svc_dir;
   zns_proc_svc_dir = core->proc_svc_dir;
   zns_batch_jobs_dir = core->batch_jobs_dir;
+  zns_repos_dir = core->repos_dir;
   return 0;
 }
 

@@ -55,10 +55,12 @@ typedef struct wlp_server {
 } wlp_server;
 
 /* The security manager: present only when security is on (security.h has
-** its operations, accounts.h the users and groups files). */
+** its operations, accounts.h the users and groups files, acl.h the access
+** lists). */
 struct auth_user;
 struct group_entry;
 struct acl_entry;
+struct obj_acl;
 typedef struct security_mgr {
   char auth_server_loc[ZNS_PATH_SIZE];
   size_t auth_server_loc_len;
@@ -82,20 +84,26 @@ typedef struct security_mgr {
   ** else etc/authsvc/ under the home. */
   char auth_dir[ZNS_PATH_SIZE];
   /* Resolved once, at the first login. */
-  char grp_users[257];
+  char grp_users[257];       /* the authentication server's default user group */
   uint32_t groups_resolved;
   char admin_group_id[33];
   char users_group_id[33];
   char public_group_id[33];
-  struct acl_entry* default_aces;
+  struct acl_entry* default_aces;  /* put into the access list of every new object */
   int default_ace_count;
   /* The users and groups files and their lists, in file order. */
   char users_path[4100];
   struct auth_user* users;
   char groups_path[ZNS_PATH_SIZE];
   struct group_entry* groups;
+  /* The three access-list caches (acl.h). */
+  struct obj_acl* data_svc_acls;
+  struct obj_acl* proc_svc_acls;
+  struct obj_acl* batch_job_acls;
   /* ul and gl guard the two lists (shared or exclusive); asal, wsal and
-  ** ajal are taken exclusively only; resolve guards the first-login work. */
+  ** ajal, taken exclusively only, guard the data-service, process-service
+  ** and batch-job access lists and their files; resolve guards the
+  ** first-login work. */
   vqLock* ul;
   vqLock* gl;
   vqLock* asal;
@@ -104,24 +112,91 @@ typedef struct security_mgr {
   vqLock* resolve;
 } security_mgr;
 
-/* The three address-restriction lists: raw texts and their parsed rules. */
+/* One address rule: kind 0 all, 1 none, 2 one address, 3 a range; the
+** addresses most significant byte first. */
+typedef struct ip_rule {
+  int kind;
+  uint8_t low[4];
+  uint8_t high[4];
+} ip_rule;
+
+/* One parsed restriction list: deny 0 for "allow" lists, 1 for "deny". */
+typedef struct ip_list {
+  int deny;
+  int count;
+  ip_rule* rules;
+} ip_list;
+
+/* The three address-restriction lists: raw texts and their parsed rules,
+** numbered 0 ALL_REQUESTS, 1 POST_DELETE, 2 NOSECURITY. */
 typedef struct ip_access {
   char* all_requests;
   char* post_delete;
   char* nosecurity;
-  void* rules[3];
+  ip_list lists[3];
 } ip_access;
 
-/* The batch and profile job manager. */
+/* The batch and profile job manager (job_mgr.h has its records). The bjl
+** guards the queue, the running array and count and the finished list. */
 typedef struct job_mgr {
   struct zns_core* core;
+  struct queued_job* queue_head;
+  struct queued_job* queue_tail;
+  int32_t queued_count;          /* -1 when queuing is off */
+  struct run_job** running;      /* jobs-maximum entries, filled from the front */
+  int32_t running_count;
+  struct done_job* done_head;    /* oldest first */
+  struct done_job* done_tail;
+  vqLock* bjl;
+  void* history_db;              /* null when no history is kept */
+  void* history_insert_stmt;
+  void* history_delete_stmt;
+  void* history_mutex;           /* a pthread_mutex_t, when history is kept */
   int initialized;
 } job_mgr;
 
-/* The versions of the installed libraries, data packs and repository. */
-typedef struct zns_version_info {
-  int collected;
-} zns_version_info;
+/* A date and time of the version report. */
+typedef struct zns_date_time {
+  int unixTime;
+  int year;
+  int month; /* 1..12 */
+  int day;
+  int hour;
+  int minute;
+  int second;
+} zns_date_time;
+
+/* The default repository's record of the version report. */
+typedef struct zns_repos_info {
+  char* name;
+  char* uuid;
+  char* type; /* "Database" or "File" */
+  int version;
+} zns_repos_info;
+
+/* The ServerVersion reply, collected once at start (version_info.cc). */
+typedef struct server_version {
+  char* fullVersionStr;
+  int majorVersionInt;
+  int minorVersionInt;
+  int revisionVersionInt;
+  int buildNumberInt;
+  int libraryVersionCount;
+  char** libraryVersion;
+  int databaseVersionCount;
+  char** databaseVersion;
+  int reposInfoCount;
+  zns_repos_info* reposInfo;
+  char* authSvrConn;
+  char* fullProductVersion;
+  int majorProductVersion;
+  int minorProductVersion;
+  int revisionProductVersion;
+  zns_date_time* startupDateTime;
+  zns_date_time* currentDateTime;
+  int minutesFromGmt;
+} server_version;
+typedef server_version zns_version_info;
 
 /* The core part: what back ends and front ends receive as the core. */
 typedef struct zns_core {
@@ -160,6 +235,7 @@ typedef struct zns_core {
   char usps_path[ZNS_PATH_SIZE];
   char geo_path[ZNS_PATH_SIZE];
   char canada_path[ZNS_PATH_SIZE];
+  char file_cache_mirror[ZNS_PATH_SIZE]; /* BASE/FILE_CACHE_MIRROR, empty when unset */
 
   job_mgr jobs;
   char default_repos[ZNS_PATH_SIZE];
@@ -184,6 +260,8 @@ typedef struct server_core {
 extern const char* zns_data_svc_dir;
 extern const char* zns_proc_svc_dir;
 extern const char* zns_batch_jobs_dir;
+/* The repository directory (BASE/REPOS_SYS_PATH), where repositories live. */
+extern const char* zns_repos_dir;
 
 /* Start: 0 with state 1, or a non-zero code after the full shutdown (not
 ** when the base library did not start). err receives the base library's

@@ -82,6 +82,7 @@ int start_process_pool(server_core* srv) {
     log_message("failed to create Process Pool: %s", err);
     return -1;
   }
+  pp_pool_set_program_dir(srv->core.proc_pool, srv->core.program_dir);
   /* Steps 14 to 16: per puddle, FLOWRUNSVC then FLOWRUNJOB, an option and
   ** its value; a failure is logged with the step's text for that puddle. */
   char repos_root[ZNS_PATH_SIZE], log_dir[ZNS_PATH_SIZE];

@@ -115,6 +115,10 @@ TEST_F(ServerTest, RunsOnDefaultsAndStopsInOrderOnSigterm) {
       "####################################",
   }));
   EXPECT_EQ(Events(), "105 information The service was started.\n");
+  /* The job manager made the job io directory the server's current one. */
+  std::error_code ec;
+  EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(last_pid_) + "/cwd", ec).string() + "/",
+            work + "cur_work_dir/");
 
   EXPECT_EQ(Stop(), 0);
   lines = messages(Log());
@@ -146,7 +150,7 @@ TEST_F(ServerTest, ConfiguredValuesAndTheirLowerBounds) {
                {"ZMSERVER/JOBS_QUEUE", "yes"},
                {"ZMSERVER/JOBS_KEEP_HISTORY", "Yes"},      /* only "yes" is on */
                {"ZMSERVER/JOBS_HISTORY_MAXAGE", "30days"}, /* converted as atoi does */
-               {"ZMSERVER/IPACC/NOSECURITY", "127.0.0.1"},
+               {"ZMSERVER/IPACC/NOSECURITY", "allow 127.0.0.1"},
                {"ZMSERVER/JOBS_ROOT_PATH", home_ + "objects/"},
                {"BASE/DEFAULT_REPOSITORY", "main"}});
   ASSERT_TRUE(Start());
@@ -155,7 +159,7 @@ TEST_F(ServerTest, ConfiguredValuesAndTheirLowerBounds) {
                                "ZMSERVER/JOBS_MAX_NUM = 25", "ZMSERVER/JOBS_QUEUE = 1",
                                "ZMSERVER/JOBS_KEEP_HISTORY = 0", "ZMSERVER/JOBS_HISTORY_MAXAGE = 30",
                                "ZMSERVER/LOG_CHUNK_SIZE = 524288",
-                               "ZMSERVER/IPACC/NOSECURITY = 127.0.0.1",
+                               "ZMSERVER/IPACC/NOSECURITY = allow 127.0.0.1",
                                "ZMSERVER/THREADS/COUNT_MAX = 6", "using repository named: main"}));
   /* The missing object directories are made, below the doubled separator. */
   EXPECT_TRUE(is_dir(home_ + "objects/data_services"));

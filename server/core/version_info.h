@@ -1,6 +1,7 @@
 /*
-** The version report of the installed engine, data-pack and repository
-** libraries, collected at start.
+** The version report of the server, the installed engine and platform
+** libraries, the data packs and the default repository, collected once at
+** start into the core's `server_version`.
 */
 #ifndef SERVER_CORE_VERSION_INFO_H
 #define SERVER_CORE_VERSION_INFO_H
@@ -11,10 +12,29 @@
 extern "C" {
 #endif
 
-/* Fills core->version; 0 or a negative server code. */
+/* A data pack's "vqx.meta". */
+typedef struct vqx_meta {
+  char name[64];
+  int version;
+  int revision;
+  int date;      /* YYMM */
+  int expires;   /* months */
+  char description[1024];
+} vqx_meta;
+
+/* Fills core->version; 0, -2, or the repository's code when that fails
+** and ZMSERVER/IGNORE_REPOS_VER is off. */
 int zns_get_version_info(zns_core* core);
+/* The library lines; 0 or -2. */
+int zns_get_version_libs(zns_core* core);
+/* The data-pack lines; 0 or -2. */
+int zns_get_version_dbs(zns_core* core);
+/* The default repository's record; 0, -1 or -2. */
+int zns_get_version_repos(server_version* info);
+/* Reads path + "/vqx.meta"; 0 or -1. */
+int read_vqx_meta(const char* path, vqx_meta* meta);
 /* Frees what zns_get_version_info filled. */
-void zns_free_version_info(zns_version_info* info);
+void zns_free_version_info(server_version* info);
 
 #ifdef __cplusplus
 }

@@ -9,7 +9,7 @@
 #ifndef SERVER_CORE_ZNS_BACKEND_H
 #define SERVER_CORE_ZNS_BACKEND_H
 
-#include <stddef.h>
+#include "result_alloc.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -29,20 +29,6 @@ enum {
   ZNS_ERR_BAD_REQUEST = -20,    /* invalid request contents */
   ZNS_ERR_NOT_AVAILABLE = -23   /* security or authorization is off */
 };
-
-/* The allocator a back end receives for what it returns: allocate (size)
-** gives memory or null; duplicate (text) gives a copy or null (null for a
-** null text); release (pointer) gives the memory back. The front ends pass
-** one whose memory belongs to the request and whose release does nothing. */
-typedef struct result_alloc {
-  void* (*allocate)(const struct result_alloc* ra, size_t size);
-  char* (*duplicate)(const struct result_alloc* ra, const char* text);
-  void (*release)(const struct result_alloc* ra, void* piece);
-  void* context;
-} result_alloc;
-
-/* An allocator on the process heap (malloc, strdup, free). */
-const result_alloc* zns_heap_alloc(void);
 
 #ifdef __cplusplus
 }

@@ -15,9 +15,8 @@ extern "C" {
 void zns_set_call_recorder(void (*recorder)(const char* name));
 /* Passes name to the recorder when one is installed. */
 void zns_note_call(const char* name);
-
-/* Installs a recorder that also receives every line log_message writes
-** (null removes it), so that tests inside the process see the messages. */
+/* Installs a recorder of the server's log messages, each formatted as one
+** line (null removes it); it sees the messages also when no logger runs. */
 void zns_set_log_recorder(void (*recorder)(const char* line));
 /* The installed log recorder, or null. */
 void (*zns_log_recorder(void))(const char* line);

@@ -9,22 +9,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 
 #include "authsvc.h"
-#include "zns_calls.h"
 
 namespace vqsrv {
 namespace {
-
-std::mutex g_log_mutex;
-std::vector<std::string> g_log;
-
-void record_line(const char* line) {
-  std::lock_guard<std::mutex> hold(g_log_mutex);
-  g_log.push_back(line);
-}
 
 void write_text(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -44,6 +34,7 @@ char* copy_or_null(const std::string& text) { return text.empty() ? nullptr : st
 }  // namespace
 
 void SecurityTest::SetUp() {
+  log_ = std::make_unique<log_capture>();
   const char* tmp = getenv("TMPDIR");
   std::string pattern = std::string(tmp != nullptr && tmp[0] ? tmp : "/tmp") + "/vqsec-XXXXXX";
   ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
@@ -52,8 +43,6 @@ void SecurityTest::SetUp() {
   security_dir_ = root_ + "etc/security/";
   ASSERT_EQ(mkdir(security_dir_.c_str(), 0700), 0);
   auth_dir_ = root_ + "etc/authsvc/";
-  ClearLog();
-  zns_set_log_recorder(record_line);
   as_set_failures(0);
 }
 
@@ -66,7 +55,7 @@ void SecurityTest::TearDown() {
     free(mgr_);
     mgr_ = nullptr;
   }
-  zns_set_log_recorder(nullptr);
+  log_.reset();
   std::filesystem::remove_all(root_);
 }
 
@@ -129,10 +118,7 @@ auth_user* SecurityTest::Login(const std::string& name) {
   return user;
 }
 
-std::vector<std::string> SecurityTest::LogLines() const {
-  std::lock_guard<std::mutex> hold(g_log_mutex);
-  return g_log;
-}
+std::vector<std::string> SecurityTest::LogLines() const { return log_->all(); }
 
 bool SecurityTest::Logged(const std::string& needle) const {
   for (const std::string& line : LogLines())
@@ -140,9 +126,6 @@ bool SecurityTest::Logged(const std::string& needle) const {
   return false;
 }
 
-void SecurityTest::ClearLog() {
-  std::lock_guard<std::mutex> hold(g_log_mutex);
-  g_log.clear();
-}
+void SecurityTest::ClearLog() { log_->clear(); }
 
 }  // namespace vqsrv

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sec_fixture.h"
 #include "security.h"
 
 namespace vqsrv {
@@ -58,6 +59,7 @@ class SecurityTest : public ::testing::Test {
   security_mgr* mgr_ = nullptr;
   std::unique_ptr<zns_core> core_;
   std::vector<auth_user*> users_;
+  std::unique_ptr<log_capture> log_;
 
   static constexpr unsigned k_iterations = 1000; /* PBKDF2 count of test accounts */
 };

@@ -46,6 +46,10 @@ void ServerTest::TearDown() {
 
 void ServerTest::WriteConfig(const key_table& keys) {
   std::string text = "# written by the server test fixture\n";
+  /* Tests run without a default repository unless they configure one. */
+  bool repos_key = false;
+  for (const auto& kv : keys) repos_key |= kv.first == "ZMSERVER/IGNORE_REPOS_VER";
+  if (!repos_key) text += "ZMSERVER/IGNORE_REPOS_VER = yes\n";
   for (const auto& kv : keys) text += kv.first + " = " + kv.second + "\n";
   ASSERT_TRUE(write_file(home_ + "etc/zmserver.cfg", text));
   for (const auto& kv : keys)

@@ -74,6 +74,9 @@ class Server:
     def write_config(self, keys):
         """Writes etc/zmserver.cfg from (key, value) pairs."""
         lines = ["# written by the server test helper"]
+        # Tests run without a default repository unless they configure one.
+        if not any(key.upper() == "ZMSERVER/IGNORE_REPOS_VER" for key, _ in keys):
+            lines.append("ZMSERVER/IGNORE_REPOS_VER = yes")
         for key, value in keys:
             lines.append("%s = %s" % (key, value))
             if key.upper() == "ZMSERVER/WORK_ROOT_PATH":

@@ -1,0 +1,470 @@
+/*
+** Job process (jobproc) over a runner's control channel. One request and
+** one answer at a time: each request is a JSON object with "op", each
+** answer a JSON object with "ok" and, on failure, "error". A broken
+** exchange kills the runner, so that a misbehaving runner never holds a
+** caller longer than the call's time-out.
+*/
+#include "jobproc.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <json/json.h>
+
+namespace {
+
+/* Extra time a runner gets beyond a call's own wait. */
+constexpr int k_call_margin_ms = 2000;
+
+struct option_entry {
+  std::string kind; /* "pool", "config" or "run" */
+  std::string name;
+  std::string value;
+};
+
+}  // namespace
+
+struct jp_job {
+  std::mutex mutex;         /* one exchange at a time */
+  void* subject = nullptr;
+  bool init = false;
+  std::vector<option_entry> options;
+  std::vector<std::string> run_info_keys;
+  pp_pool* pool = nullptr;
+  pp_process* proc = nullptr;
+  bool broken = false;      /* the protocol failed; the runner was killed */
+  bool killed = false;      /* killed through jp_kill */
+  bool ran = false;         /* run was accepted */
+  bool bound = false;       /* a runner was bound once */
+  bool gone = false;        /* the runner ended by itself */
+  int state = 0;
+  int call_timeout_ms = JP_CALL_TIMEOUT_MS;
+  std::string buffer;       /* bytes read past the last answer */
+  std::string last_error;
+};
+
+struct jp_cursor {
+  std::vector<std::vector<std::string>> rows;
+  size_t next = 0;
+  std::vector<std::string>* row = nullptr;
+  std::string error;
+};
+
+namespace {
+
+/* Kills the runner after a failed exchange and records why. */
+void break_runner(jp_job* job, const std::string& why) {
+  job->last_error = why;
+  /* A runner that ended by itself (exit, crash) closes its channel as it
+  ** goes: its exit status tells the state, not the broken exchange. */
+  if (job->proc != nullptr && pp_process_wait(job->proc, 200)) {
+    job->gone = true;
+    return;
+  }
+  if (job->proc != nullptr && !job->broken) pp_process_kill(job->proc);
+  job->broken = true;
+  job->state = -1;
+}
+
+bool send_line(jp_job* job, const std::string& line) {
+  int fd = pp_process_channel(job->proc);
+  size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = send(fd, line.data() + done, line.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      break_runner(job, std::string("the job process closed its channel: ") + strerror(errno));
+      return false;
+    }
+    done += (size_t)n;
+  }
+  return true;
+}
+
+/* Reads one answer line within timeout_ms. */
+bool read_line(jp_job* job, int timeout_ms, std::string* line) {
+  int fd = pp_process_channel(job->proc);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    size_t nl = job->buffer.find('\n');
+    if (nl != std::string::npos) {
+      *line = job->buffer.substr(0, nl);
+      job->buffer.erase(0, nl + 1);
+      return true;
+    }
+    if (job->buffer.size() > (size_t)JP_MAX_LINE) {
+      break_runner(job, "the job process sent a line longer than " + std::to_string(JP_MAX_LINE) +
+                            " bytes");
+      return false;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      break_runner(job, "the job process did not answer within " + std::to_string(timeout_ms) +
+                            " ms");
+      return false;
+    }
+    struct pollfd pfd = {fd, POLLIN, 0};
+    int r = poll(&pfd, 1, (int)left);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) continue;
+    char chunk[65536];
+    ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      break_runner(job, "the job process closed its channel");
+      return false;
+    }
+    job->buffer.append(chunk, (size_t)n);
+  }
+}
+
+/* One exchange: request out, answer in. false with the last error set when
+** the exchange broke or the runner answered "ok": false. */
+bool call(jp_job* job, Json::Value request, int timeout_ms, Json::Value* answer) {
+  if (job->proc == nullptr) {
+    job->last_error = "the job process has no process";
+    return false;
+  }
+  if (job->broken || job->gone) return false; /* last_error still says why */
+  Json::StreamWriterBuilder wb;
+  wb["indentation"] = "";
+  std::string line = Json::writeString(wb, request) + "\n";
+  if (!send_line(job, line)) return false;
+  std::string reply;
+  if (!read_line(job, timeout_ms, &reply)) return false;
+  Json::CharReaderBuilder rb;
+  std::unique_ptr<Json::CharReader> reader(rb.newCharReader());
+  std::string errs;
+  Json::Value value;
+  if (!reader->parse(reply.data(), reply.data() + reply.size(), &value, &errs) ||
+      !value.isObject()) {
+    break_runner(job, "the job process sent an answer that is not a JSON object");
+    return false;
+  }
+  if (!value.get("ok", false).asBool()) {
+    const Json::Value& e = value["error"];
+    job->last_error = e.isString() ? e.asString() : "the job process refused the call";
+    if (answer != nullptr) *answer = value;
+    return false;
+  }
+  job->last_error.clear();
+  if (answer != nullptr) *answer = value;
+  return true;
+}
+
+Json::Value op(const char* name) {
+  Json::Value v(Json::objectValue);
+  v["op"] = name;
+  return v;
+}
+
+int set_option(jp_job* job, const char* kind, const char* name, const char* value) {
+  if (job == nullptr) return 0;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  if (name == nullptr || name[0] == '\0') {
+    job->last_error = "an option needs a name";
+    return 0;
+  }
+  option_entry e{kind, name, value != nullptr ? value : ""};
+  if (job->proc == nullptr) {
+    job->options.push_back(std::move(e));
+    return 1;
+  }
+  Json::Value req = op("set");
+  req["kind"] = e.kind;
+  req["name"] = e.name;
+  req["value"] = e.value;
+  if (!call(job, req, job->call_timeout_ms, nullptr)) return 0;
+  job->options.push_back(std::move(e));
+  return 1;
+}
+
+/* The state of a runner that has ended or broke. */
+int ended_state(jp_job* job) {
+  if (job->killed) return 5;
+  if (job->broken) return -1;
+  pp_exit_status st;
+  if (pp_process_alive(job->proc, &st)) return job->state;
+  return st.status == 3 ? -1 : 6;
+}
+
+}  // namespace
+
+extern "C" jp_job* jp_create(void* subject) {
+  jp_job* job = new (std::nothrow) jp_job;
+  if (job != nullptr) job->subject = subject;
+  return job;
+}
+
+extern "C" void jp_set_call_timeout(jp_job* job, int timeout_ms) {
+  if (job != nullptr) job->call_timeout_ms = timeout_ms > 0 ? timeout_ms : JP_CALL_TIMEOUT_MS;
+}
+
+extern "C" int jp_init(jp_job* job) {
+  if (job == nullptr) return 0;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  job->init = true;
+  if (job->proc == nullptr) return 1;
+  Json::Value req = op("init");
+  req["subject"] = job->subject != nullptr;
+  return call(job, req, job->call_timeout_ms, nullptr) ? 1 : 0;
+}
+
+extern "C" int jp_set_pool_option(jp_job* job, const char* name, const char* value) {
+  return set_option(job, "pool", name, value);
+}
+extern "C" int jp_set_config(jp_job* job, const char* name, const char* value) {
+  return set_option(job, "config", name, value);
+}
+extern "C" int jp_set_run_option(jp_job* job, const char* name, const char* value) {
+  return set_option(job, "run", name, value);
+}
+
+extern "C" int jp_obtain(jp_job* job, pp_pool* pool, int* code, char* err, size_t err_size) {
+  if (code != nullptr) *code = PP_ERR_FAIL;
+  if (job == nullptr || pool == nullptr) {
+    if (err != nullptr && err_size > 0) snprintf(err, err_size, "%s", "no job process or pool");
+    return 0;
+  }
+  std::lock_guard<std::mutex> hold(job->mutex);
+  if (job->proc != nullptr) {
+    if (err != nullptr && err_size > 0) snprintf(err, err_size, "%s", "the job process has a process");
+    return 0;
+  }
+  std::string puddle = "FLOWRUNJOB";
+  for (const option_entry& e : job->options)
+    if (e.kind == "pool" && e.name == "PUDDLE") puddle = e.value;
+  pp_process* proc = nullptr;
+  if (pp_obtain(pool, puddle.c_str(), &proc, code, err, err_size) != 0) return 0;
+  job->pool = pool;
+  job->proc = proc;
+  job->buffer.clear();
+  /* A reused runner starts clean; what was set before the bind follows. */
+  bool ok = call(job, op("reset"), job->call_timeout_ms, nullptr);
+  if (ok && job->init) {
+    Json::Value req = op("init");
+    req["subject"] = job->subject != nullptr;
+    ok = call(job, req, job->call_timeout_ms, nullptr);
+  }
+  for (size_t i = 0; ok && i < job->options.size(); i++) {
+    Json::Value req = op("set");
+    req["kind"] = job->options[i].kind;
+    req["name"] = job->options[i].name;
+    req["value"] = job->options[i].value;
+    ok = call(job, req, job->call_timeout_ms, nullptr);
+  }
+  if (!ok) {
+    if (err != nullptr && err_size > 0) snprintf(err, err_size, "%s", job->last_error.c_str());
+    if (code != nullptr) *code = PP_ERR_FAIL;
+    pp_release(pool, proc, 1);
+    job->proc = nullptr;
+    job->broken = false;
+    return 0;
+  }
+  if (code != nullptr) *code = 0;
+  job->bound = true;
+  return 1;
+}
+
+extern "C" int jp_was_bound(jp_job* job) {
+  if (job == nullptr) return 0;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  return job->bound ? 1 : 0;
+}
+
+extern "C" int jp_load(jp_job* job, const char* path) {
+  if (job == nullptr) return 0;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  Json::Value req = op("load");
+  req["path"] = path != nullptr ? path : "";
+  return call(job, req, job->call_timeout_ms, nullptr) ? 1 : 0;
+}
+
+extern "C" int jp_set_input(jp_job* job, const char* name, const char* value) {
+  if (job == nullptr) return 0;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  Json::Value req = op("set_input");
+  req["name"] = name != nullptr ? name : "";
+  req["value"] = value != nullptr ? value : "";
+  return call(job, req, job->call_timeout_ms, nullptr) ? 1 : 0;
+}
+
+extern "C" int jp_run(jp_job* job) {
+  if (job == nullptr) return 0;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  if (!call(job, op("run"), job->call_timeout_ms, nullptr)) return 0;
+  job->ran = true;
+  return 1;
+}
+
+extern "C" int jp_run_check(jp_job* job, int timeout_ms) {
+  if (job == nullptr) return 0;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  if (job->proc == nullptr || job->broken || job->killed) return 0;
+  if (timeout_ms < 0) timeout_ms = 0;
+  Json::Value req = op("run_check");
+  req["ms"] = timeout_ms;
+  Json::Value ans;
+  if (!call(job, req, timeout_ms + job->call_timeout_ms, &ans)) return 0;
+  job->state = ans.get("state", job->state).asInt();
+  return ans.get("running", false).asBool() ? 1 : 0;
+}
+
+extern "C" int jp_cancel(jp_job* job, int timeout_ms) {
+  if (job == nullptr) return 0;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  if (timeout_ms < 0) timeout_ms = 0;
+  Json::Value req = op("cancel");
+  req["ms"] = timeout_ms;
+  return call(job, req, timeout_ms + k_call_margin_ms, nullptr) ? 1 : 0;
+}
+
+extern "C" int jp_kill(jp_job* job) {
+  if (job == nullptr) return 0;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  if (job->proc == nullptr) {
+    job->last_error = "the job process has no process";
+    return 0;
+  }
+  if (job->killed) return 1;
+  if (pp_process_kill(job->proc) != 0) {
+    job->last_error = "the process had ended already";
+    return 0;
+  }
+  pp_process_wait(job->proc, job->call_timeout_ms);
+  job->killed = true;
+  return 1;
+}
+
+extern "C" int jp_state(jp_job* job) {
+  if (job == nullptr) return -1;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  if (job->proc == nullptr) return job->state;
+  if (job->killed || job->broken || !pp_process_alive(job->proc, nullptr)) return ended_state(job);
+  Json::Value ans;
+  if (!call(job, op("state"), job->call_timeout_ms, &ans)) {
+    /* The runner may have ended between the check and the call. */
+    pp_process_wait(job->proc, 1000);
+    return ended_state(job);
+  }
+  job->state = ans.get("state", job->state).asInt();
+  return job->state;
+}
+
+extern "C" const char* jp_last_error(jp_job* job) {
+  if (job == nullptr) return "";
+  std::lock_guard<std::mutex> hold(job->mutex);
+  if (!job->broken && !job->killed && job->proc != nullptr && pp_process_alive(job->proc, nullptr)) {
+    Json::Value ans;
+    std::string before = job->last_error;
+    if (call(job, op("last_error"), job->call_timeout_ms, &ans)) {
+      std::string remote = ans.get("error", "").asString();
+      job->last_error = remote.empty() ? before : remote;
+    }
+  }
+  return job->last_error.c_str();
+}
+
+extern "C" int jp_process_info(jp_job* job, char* pid, size_t pid_size, pp_exit_status* st) {
+  if (job == nullptr) return 0;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  if (job->proc == nullptr || job->killed) return 0;
+  if (pid != nullptr && pid_size > 0) snprintf(pid, pid_size, "%d", pp_process_pid(job->proc));
+  pp_exit_status local;
+  pp_process_alive(job->proc, st != nullptr ? st : &local);
+  return 1;
+}
+
+extern "C" int jp_state_file(jp_job* job, char* buffer, size_t size) {
+  if (buffer != nullptr && size > 0) buffer[0] = '\0';
+  if (job == nullptr) return 0;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  Json::Value ans;
+  if (!call(job, op("state_file"), job->call_timeout_ms, &ans)) return 0;
+  if (buffer != nullptr && size > 0) snprintf(buffer, size, "%s", ans.get("name", "").asCString());
+  return 1;
+}
+
+extern "C" int jp_add_run_info_key(jp_job* job, const char* key) {
+  if (job == nullptr) return 0;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  if (key == nullptr || key[0] == '\0') {
+    job->last_error = "a run information key needs a name";
+    return 0;
+  }
+  job->run_info_keys.emplace_back(key);
+  return 1;
+}
+
+extern "C" jp_cursor* jp_get_run_info(jp_job* job) {
+  if (job == nullptr) return nullptr;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  Json::Value req = op("run_info");
+  req["keys"] = Json::Value(Json::arrayValue);
+  for (const std::string& k : job->run_info_keys) req["keys"].append(k);
+  Json::Value ans;
+  if (!call(job, req, job->call_timeout_ms, &ans)) return nullptr;
+  jp_cursor* cursor = new (std::nothrow) jp_cursor;
+  if (cursor == nullptr) {
+    job->last_error = "out of memory";
+    return nullptr;
+  }
+  const Json::Value& rows = ans["rows"];
+  if (rows.isArray()) {
+    for (const Json::Value& r : rows) {
+      std::vector<std::string> row;
+      if (r.isArray())
+        for (const Json::Value& c : r) row.push_back(c.isString() ? c.asString() : "");
+      cursor->rows.push_back(std::move(row));
+    }
+  }
+  if (cursor->rows.empty()) cursor->error = "no run information";
+  return cursor;
+}
+
+extern "C" int jp_cursor_next(jp_cursor* cursor) {
+  if (cursor == nullptr || cursor->next >= cursor->rows.size()) return 0;
+  cursor->row = &cursor->rows[cursor->next++];
+  return 1;
+}
+
+extern "C" const char* jp_cursor_value(jp_cursor* cursor, int col) {
+  if (cursor == nullptr || cursor->row == nullptr || col < 1 || (size_t)col > cursor->row->size())
+    return "";
+  return (*cursor->row)[(size_t)col - 1].c_str();
+}
+
+extern "C" const char* jp_cursor_error(jp_cursor* cursor) {
+  return cursor != nullptr ? cursor->error.c_str() : "";
+}
+
+extern "C" void jp_cursor_release(jp_cursor* cursor) { delete cursor; }
+
+extern "C" void jp_release(jp_job* job) {
+  if (job == nullptr) return;
+  {
+    std::lock_guard<std::mutex> hold(job->mutex);
+    if (job->proc != nullptr) {
+      int broken = job->broken || job->killed || !pp_process_alive(job->proc, nullptr);
+      /* A runner whose job may still run is not lent again. */
+      if (!broken) broken = !call(job, op("release"), job->call_timeout_ms, nullptr);
+      pp_release(job->pool, job->proc, broken);
+      job->proc = nullptr;
+    }
+  }
+  delete job;
+}

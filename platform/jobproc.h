@@ -1,0 +1,89 @@
+/*
+** Stand-in for the outside job-execution library (jobproc): a job process
+** object bound to a runner lent by the process pool, driven over the
+** runner's control channel with one JSON message a line. Options set
+** before a runner is bound are kept and sent once it is. Every call is
+** bounded by a time-out; a runner that closes its channel, sends a line
+** that is too long or not JSON, or does not answer in time fails the call
+** with a text and is killed.
+**
+** Job states reported: 0 to 2 while the job runs (0 also for a loaded job
+** that was never run), 3 success, 4 errors, 5 canceled (also a runner that
+** was killed through jp_kill), 6 the runner exited, -1 the runner crashed
+** or broke the protocol.
+*/
+#ifndef PLATFORM_JOBPROC_H
+#define PLATFORM_JOBPROC_H
+
+#include <stddef.h>
+
+#include "procpool.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct jp_job jp_job;
+typedef struct jp_cursor jp_cursor;
+
+/* Time-out of a call that does not carry its own, in milliseconds. */
+enum { JP_CALL_TIMEOUT_MS = 5000, JP_MAX_LINE = 1 << 20 };
+
+/* A new job process for the authentication subject (null: none). */
+jp_job* jp_create(void* subject);
+/* Changes the time-out of calls without their own (tests). */
+void jp_set_call_timeout(jp_job* job, int timeout_ms);
+
+/* Setters: 1 on success, 0 with the last error set. */
+int jp_init(jp_job* job);
+int jp_set_pool_option(jp_job* job, const char* name, const char* value);
+int jp_set_config(jp_job* job, const char* name, const char* value);
+int jp_set_run_option(jp_job* job, const char* name, const char* value);
+
+/* Binds a runner of the puddle named by the pool option PUDDLE (default
+** FLOWRUNJOB) and sends it what was set so far. 1, or 0 with the pool's
+** code (PP_ERR_NOPROC: no free process) and text in *code and err. */
+int jp_obtain(jp_job* job, pp_pool* pool, int* code, char* err, size_t err_size);
+
+/* 1 once a runner was bound (it may have ended or been released since). */
+int jp_was_bound(jp_job* job);
+
+int jp_load(jp_job* job, const char* path);
+int jp_set_input(jp_job* job, const char* name, const char* value);
+int jp_run(jp_job* job);
+/* 1 when the job still runs after waiting at most timeout_ms. */
+int jp_run_check(jp_job* job, int timeout_ms);
+/* 1 when the runner accepted the cancel within timeout_ms. */
+int jp_cancel(jp_job* job, int timeout_ms);
+/* SIGKILL to the runner; 1 when it was killed. */
+int jp_kill(jp_job* job);
+/* The job state code. */
+int jp_state(jp_job* job);
+/* Text of the last failure ("" when none); valid until the next call. */
+const char* jp_last_error(jp_job* job);
+/* 0 when there is no process (none bound, or killed); else 1 with the
+** process id as text in pid and its exit status in *st. */
+int jp_process_info(jp_job* job, char* pid, size_t pid_size, pp_exit_status* st);
+/* The state file name into buffer ("" when unknown); 1, or 0 on failure. */
+int jp_state_file(jp_job* job, char* buffer, size_t size);
+
+/* Run information: keys "state_file", "PID" and "POOLING/LOG". */
+int jp_add_run_info_key(jp_job* job, const char* key);
+/* A cursor over the run information of the added keys, or null with the
+** last error set. */
+jp_cursor* jp_get_run_info(jp_job* job);
+/* 1 when a row is there, 0 at the end. */
+int jp_cursor_next(jp_cursor* cursor);
+/* Value of column col (1-based) of the current row, or "". */
+const char* jp_cursor_value(jp_cursor* cursor, int col);
+const char* jp_cursor_error(jp_cursor* cursor);
+void jp_cursor_release(jp_cursor* cursor);
+
+/* Gives the runner back to the pool (killed when it is not idle) and
+** destroys the object; null is accepted. */
+void jp_release(jp_job* job);
+
+#ifdef __cplusplus
+}
+#endif
+#endif /* PLATFORM_JOBPROC_H */

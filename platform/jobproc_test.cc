@@ -1,0 +1,213 @@
+/*
+** Tests of the process pool's lending and of the job-process library with
+** the real runner and with runners that misbehave: each misbehaviour fails
+** the call with a text within the call's time-out and the runner is killed.
+*/
+#include "jobproc.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "cfgfile.h"
+
+namespace {
+
+/* A stand-in runner that answers every call but misbehaves on "load". */
+const char k_fake_runner[] = R"(#!/usr/bin/python3
+import json, os, sys, time
+MODE = sys.argv[0].rsplit('/', 1)[-1]
+buf = b''
+while True:
+    chunk = os.read(3, 65536)
+    if not chunk:
+        sys.exit(0)
+    buf += chunk
+    while b'\n' in buf:
+        line, buf = buf.split(b'\n', 1)
+        if json.loads(line).get('op') == 'load':
+            if MODE == 'closes':
+                os.close(3)
+                time.sleep(30)
+            elif MODE == 'floods':
+                os.write(3, b'a' * (10 << 20))
+                time.sleep(30)
+            elif MODE == 'babbles':
+                os.write(3, b'this is not json\n')
+                time.sleep(30)
+            elif MODE == 'sulks':
+                time.sleep(30)
+        os.write(3, b'{"ok":true}\n')
+)";
+
+bool gone_within(int pid, int ms) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (kill(pid, 0) != 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return kill(pid, 0) != 0;
+}
+
+/* The pool's count of live runners after it has settled: a runner's
+** waiter thread takes it off the count just after the runner is reaped. */
+int live_count_within(pp_pool* pool, int expected, int ms) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (pp_live_count(pool) == expected) return expected;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return pp_live_count(pool);
+}
+
+class Runners : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vq_jobproc_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    for (const char* mode : {"closes", "floods", "babbles", "sulks"}) {
+      std::string path = dir_ + "/" + mode;
+      std::ofstream(path) << k_fake_runner;
+      chmod(path.c_str(), 0755);
+    }
+    ASSERT_EQ(symlink(VQ_RUNNER_DIR "/vqwfproc", (dir_ + "/vqwfproc").c_str()), 0);
+    vqb_cfg* cfg = vqb_cfg_create();
+    const char* keys[][2] = {{"POOLING/POOLS", "FLOWRUNJOB CLOSES FLOODS BABBLES SULKS"},
+                             {"POOLING/FLOWRUNJOB/MAXIMUM_PROCESSES", "1"},
+                             {"POOLING/CLOSES/EXE_NAME", "closes"},
+                             {"POOLING/FLOODS/EXE_NAME", "floods"},
+                             {"POOLING/BABBLES/EXE_NAME", "babbles"},
+                             {"POOLING/SULKS/EXE_NAME", "sulks"}};
+    for (auto& kv : keys) vqb_cfg_set(cfg, kv[0], kv[1], nullptr, 0);
+    char err[256];
+    ASSERT_EQ(pp_pool_create(cfg, nullptr, &pool_, err, sizeof err), 0) << err;
+    vqb_cfg_free(cfg);
+    pp_pool_set_program_dir(pool_, dir_.c_str());
+  }
+  void TearDown() override {
+    pp_pool_destroy(pool_);
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    (void)system(cmd.c_str());
+  }
+  jp_job* Bound(const char* puddle) {
+    jp_job* job = jp_create(nullptr);
+    jp_set_pool_option(job, "PUDDLE", puddle);
+    jp_set_pool_option(job, "POOLING/LOG", (dir_ + "/job.log").c_str());
+    int code = -1;
+    char err[256];
+    EXPECT_EQ(jp_obtain(job, pool_, &code, err, sizeof err), 1) << err;
+    return job;
+  }
+  std::string dir_;
+  pp_pool* pool_ = nullptr;
+};
+
+TEST_F(Runners, PoolLendsReusesLimitsAndUnloads) {
+  pp_process* first = nullptr;
+  int code = 0;
+  char err[256];
+  ASSERT_EQ(pp_obtain(pool_, "FLOWRUNJOB", &first, &code, err, sizeof err), 0) << err;
+  int pid = pp_process_pid(first);
+  pp_process* second = nullptr;
+  EXPECT_EQ(pp_obtain(pool_, "FLOWRUNJOB", &second, &code, err, sizeof err), -1);
+  EXPECT_EQ(code, PP_ERR_NOPROC);
+  EXPECT_STREQ(err, "no free process in puddle FLOWRUNJOB (maximum 1 reached)");
+  pp_release(pool_, first, 0);
+  ASSERT_EQ(pp_obtain(pool_, "FLOWRUNJOB", &second, &code, err, sizeof err), 0);
+  EXPECT_EQ(pp_process_pid(second), pid); /* the idle runner is reused */
+  /* a runner that dies is reaped and replaced */
+  EXPECT_EQ(pp_process_kill(second), 0);
+  EXPECT_EQ(pp_process_wait(second, 5000), 1);
+  pp_exit_status st;
+  EXPECT_EQ(pp_process_alive(second, &st), 0);
+  EXPECT_EQ(st.status, 3);
+  EXPECT_EQ(st.exit_code, 9u);
+  pp_release(pool_, second, 0);
+  EXPECT_EQ(live_count_within(pool_, 0, 3000), 0);
+  ASSERT_EQ(pp_obtain(pool_, "FLOWRUNJOB", &first, &code, err, sizeof err), 0);
+  EXPECT_NE(pp_process_pid(first), pid);
+  pp_release(pool_, first, 0);
+  EXPECT_EQ(pp_live_count(pool_), 1);
+  EXPECT_EQ(pp_unload_idle(pool_), 1);
+  EXPECT_EQ(pp_live_count(pool_), 0);
+  EXPECT_EQ(pp_obtain(pool_, "NOSUCH", &first, &code, err, sizeof err), -1);
+  EXPECT_EQ(code, PP_ERR_FAIL);
+}
+
+TEST_F(Runners, MisbehavingRunnersFailTheCallAndAreKilled) {
+  struct {
+    const char* puddle;
+    const char* error;
+  } cases[] = {
+      {"CLOSES", "the job process closed its channel"},
+      {"FLOODS", "the job process sent a line longer than 1048576 bytes"},
+      {"BABBLES", "the job process sent an answer that is not a JSON object"},
+      {"SULKS", "the job process did not answer within 1000 ms"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.puddle);
+    jp_job* job = Bound(c.puddle);
+    jp_set_call_timeout(job, 1000);
+    char pid[32];
+    ASSERT_EQ(jp_process_info(job, pid, sizeof pid, nullptr), 1);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(jp_load(job, "/dev/null"), 0);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(ms, 3000);
+    EXPECT_STREQ(jp_last_error(job), c.error);
+    EXPECT_TRUE(gone_within(atoi(pid), 3000));
+    EXPECT_EQ(jp_state(job), -1);
+    EXPECT_EQ(jp_run(job), 0); /* later calls fail at once */
+    jp_release(job);
+  }
+  EXPECT_EQ(live_count_within(pool_, 0, 3000), 0);
+}
+
+TEST_F(Runners, RealRunnerStatesRunInformationAndExit) {
+  std::string jobfile = dir_ + "/exit.wf";
+  std::ofstream(jobfile) << "#vqwfproc\nlog bye\nexit 7\n";
+  jp_job* job = Bound("FLOWRUNJOB");
+  EXPECT_EQ(jp_run(job), 0);
+  EXPECT_STREQ(jp_last_error(job), "no job is loaded");
+  ASSERT_EQ(jp_load(job, jobfile.c_str()), 1);
+  EXPECT_EQ(jp_state(job), 0); /* loaded, never run */
+  EXPECT_EQ(jp_run_check(job, 10), 0);
+  ASSERT_EQ(jp_add_run_info_key(job, "PID"), 1);
+  ASSERT_EQ(jp_add_run_info_key(job, "POOLING/LOG"), 1);
+  jp_cursor* cursor = jp_get_run_info(job);
+  ASSERT_NE(cursor, nullptr);
+  ASSERT_EQ(jp_cursor_next(cursor), 1);
+  char pid[32];
+  ASSERT_EQ(jp_process_info(job, pid, sizeof pid, nullptr), 1);
+  EXPECT_STREQ(jp_cursor_value(cursor, 1), pid);
+  EXPECT_EQ(std::string(jp_cursor_value(cursor, 2)), dir_ + "/job.log");
+  EXPECT_EQ(jp_cursor_next(cursor), 0);
+  jp_cursor_release(cursor);
+  ASSERT_EQ(jp_run(job), 1);
+  EXPECT_EQ(jp_run_check(job, 5000), 0);
+  EXPECT_EQ(jp_state(job), 6);
+  pp_exit_status st;
+  ASSERT_EQ(jp_process_info(job, nullptr, 0, &st), 1);
+  EXPECT_EQ(st.status, 2);
+  EXPECT_EQ(st.exit_code, 7u);
+  jp_release(job);
+  EXPECT_EQ(live_count_within(pool_, 0, 3000), 0);
+
+  /* a job file that does not parse names its line */
+  std::ofstream(jobfile) << "#vqwfproc\nlog fine\nsleep soon\n";
+  job = Bound("FLOWRUNJOB");
+  EXPECT_EQ(jp_load(job, jobfile.c_str()), 0);
+  EXPECT_EQ(std::string(jp_last_error(job)),
+            "job file " + jobfile + ", line 3: sleep needs milliseconds (0 to 3600000)");
+  jp_release(job);
+}
+
+}  // namespace

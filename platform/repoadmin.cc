@@ -1,0 +1,478 @@
+/*
+** Repository administration stand-in over SQLite (see repoadmin.h). Every
+** value reaches SQL through bound parameters only.
+*/
+#include "repoadmin.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+struct ra_admin {
+  std::string dir;
+};
+
+struct ra_repos {
+  sqlite3* db = nullptr;
+};
+
+struct ra_data_access {
+  ra_repos* repos;
+};
+
+struct ra_cursor {
+  sqlite3_stmt* stmt = nullptr;
+};
+
+namespace {
+
+void set_err(char* err, size_t err_size, const char* format, ...) {
+  if (err == nullptr || err_size == 0) return;
+  va_list args;
+  va_start(args, format);
+  vsnprintf(err, err_size, format, args);
+  va_end(args);
+}
+
+const char k_schema[] =
+    "CREATE TABLE repository(kind TEXT NOT NULL, version INTEGER NOT NULL, uuid TEXT NOT NULL);"
+    "CREATE TABLE folders(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL, name TEXT NOT NULL,"
+    " UNIQUE(parent, name));"
+    "CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL,"
+    " folder INTEGER NOT NULL, content BLOB, UNIQUE(folder, name, type));";
+
+/* A repository name is one file name: no separators, not "." or "..". */
+bool name_ok(const char* name) {
+  return name != nullptr && name[0] != '\0' && strchr(name, '/') == nullptr &&
+         strchr(name, '\\') == nullptr && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+}
+
+std::string repos_file(const ra_admin* admin, const char* name) {
+  std::string path = admin->dir;
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path + name + ".vqrepo";
+}
+
+/* Prepares sql; null with the reason in err. */
+sqlite3_stmt* prepare(ra_repos* repos, const char* sql, char* err, size_t err_size) {
+  sqlite3_stmt* stmt = nullptr;
+  if (repos == nullptr || repos->db == nullptr) {
+    set_err(err, err_size, "no repository");
+    return nullptr;
+  }
+  if (sqlite3_prepare_v2(repos->db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    set_err(err, err_size, "repository query failed: %s", sqlite3_errmsg(repos->db));
+    return nullptr;
+  }
+  return stmt;
+}
+
+/* Splits "a/b/c" into its folder path "a/b" and last part "c". */
+void split_name(const char* name, std::string* folder, std::string* last) {
+  const char* slash = strrchr(name, '/');
+  if (slash == nullptr) {
+    folder->clear();
+    *last = name;
+  } else {
+    folder->assign(name, slash - name);
+    *last = slash + 1;
+  }
+}
+
+}  // namespace
+
+extern "C" int ra_admin_create(const char* dir, ra_admin** out, char* err, size_t err_size) {
+  *out = nullptr;
+  struct stat st;
+  if (dir == nullptr || dir[0] == '\0') {
+    set_err(err, err_size, "no repository directory is configured");
+    return -1;
+  }
+  if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    set_err(err, err_size, "repository directory %s does not exist", dir);
+    return -1;
+  }
+  *out = new ra_admin{dir};
+  return 0;
+}
+
+extern "C" void ra_admin_release(ra_admin* admin) { delete admin; }
+
+extern "C" int ra_admin_open(ra_admin* admin, const char* name, ra_repos** out, char* err,
+                             size_t err_size) {
+  *out = nullptr;
+  if (admin == nullptr || !name_ok(name)) {
+    set_err(err, err_size, "invalid repository name");
+    return -1;
+  }
+  std::string path = repos_file(admin, name);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    set_err(err, err_size, "repository '%s' cannot be opened: %s", name,
+            db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close(db);
+    return -1;
+  }
+  sqlite3_busy_timeout(db, 5000);
+  ra_repos* repos = new ra_repos;
+  repos->db = db;
+  char kind_err[256];
+  int is_db = 0, version = 0;
+  if (ra_repos_storage(repos, &is_db, &version, kind_err, sizeof kind_err) != 0) {
+    set_err(err, err_size, "repository '%s' is not valid: %s", name, kind_err);
+    ra_repos_release(repos);
+    return -1;
+  }
+  *out = repos;
+  return 0;
+}
+
+extern "C" int ra_admin_create_repos(ra_admin* admin, const char* name, int is_database,
+                                     int version, const char* uuid, char* err, size_t err_size) {
+  if (admin == nullptr || !name_ok(name)) {
+    set_err(err, err_size, "invalid repository name");
+    return -1;
+  }
+  std::string path = repos_file(admin, name);
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    set_err(err, err_size, "repository '%s' exists already", name);
+    return -1;
+  }
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    set_err(err, err_size, "repository '%s' cannot be created: %s", name,
+            db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close(db);
+    return -1;
+  }
+  ra_repos repos;
+  repos.db = db;
+  int rc = -1;
+  char* msg = nullptr;
+  if (sqlite3_exec(db, k_schema, nullptr, nullptr, &msg) != SQLITE_OK) {
+    set_err(err, err_size, "repository '%s' cannot be created: %s", name, msg ? msg : "");
+  } else if (sqlite3_stmt* stmt = prepare(&repos, "INSERT INTO repository VALUES(?,?,?)", err,
+                                          err_size)) {
+    sqlite3_bind_text(stmt, 1, is_database ? "Database" : "File", -1, SQLITE_STATIC);
+    sqlite3_bind_int(stmt, 2, version);
+    sqlite3_bind_text(stmt, 3, uuid != nullptr ? uuid : "", -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt) == SQLITE_DONE)
+      rc = 0;
+    else
+      set_err(err, err_size, "repository '%s' cannot be created: %s", name, sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_free(msg);
+  sqlite3_close(db);
+  if (rc != 0) remove(path.c_str());
+  return rc;
+}
+
+extern "C" void ra_repos_release(ra_repos* repos) {
+  if (repos == nullptr) return;
+  sqlite3_close(repos->db);
+  delete repos;
+}
+
+extern "C" int ra_repos_storage(ra_repos* repos, int* is_database, int* version, char* err,
+                                size_t err_size) {
+  sqlite3_stmt* stmt = prepare(repos, "SELECT kind, version FROM repository", err, err_size);
+  if (stmt == nullptr) return -1;
+  int rc = -1;
+  if (sqlite3_step(stmt) == SQLITE_ROW) {
+    const char* kind = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    *is_database = kind != nullptr && strcmp(kind, "Database") == 0;
+    *version = sqlite3_column_int(stmt, 1);
+    rc = 0;
+  } else {
+    set_err(err, err_size, "repository has no properties");
+  }
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+extern "C" int ra_repos_uuid(ra_repos* repos, char* uuid, size_t size, char* err,
+                             size_t err_size) {
+  sqlite3_stmt* stmt = prepare(repos, "SELECT uuid FROM repository", err, err_size);
+  if (stmt == nullptr) return -1;
+  int rc = -1;
+  if (sqlite3_step(stmt) == SQLITE_ROW) {
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    snprintf(uuid, size, "%s", text != nullptr ? text : "");
+    rc = 0;
+  } else {
+    set_err(err, err_size, "repository has no UUID");
+  }
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+extern "C" int ra_folder_add(ra_repos* repos, int parent, const char* name, int* id, char* err,
+                             size_t err_size) {
+  if (name == nullptr || name[0] == '\0' || strchr(name, '/') != nullptr) {
+    set_err(err, err_size, "invalid folder name");
+    return -1;
+  }
+  sqlite3_stmt* stmt =
+      prepare(repos, "INSERT INTO folders(parent, name) VALUES(?,?)", err, err_size);
+  if (stmt == nullptr) return -1;
+  sqlite3_bind_int(stmt, 1, parent);
+  sqlite3_bind_text(stmt, 2, name, -1, SQLITE_TRANSIENT);
+  int rc = sqlite3_step(stmt) == SQLITE_DONE ? 0 : -1;
+  if (rc != 0)
+    set_err(err, err_size, "failed to add folder '%s': %s", name, sqlite3_errmsg(repos->db));
+  else if (id != nullptr)
+    *id = (int)sqlite3_last_insert_rowid(repos->db);
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+extern "C" int ra_folder_path(ra_repos* repos, int id, char* path, size_t size, char* err,
+                              size_t err_size) {
+  std::vector<std::string> parts;
+  sqlite3_stmt* stmt = prepare(repos, "SELECT parent, name FROM folders WHERE id = ?", err, err_size);
+  if (stmt == nullptr) return -1;
+  int rc = 0;
+  for (int cur = id, depth = 0; cur != 0; depth++) {
+    if (depth > 1000) {
+      set_err(err, err_size, "folder %d lies in a cycle", id);
+      rc = -1;
+      break;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_bind_int(stmt, 1, cur);
+    int step = sqlite3_step(stmt);
+    if (step == SQLITE_DONE) {
+      rc = 1;
+      break;
+    }
+    if (step != SQLITE_ROW) {
+      set_err(err, err_size, "folder query failed: %s", sqlite3_errmsg(repos->db));
+      rc = -1;
+      break;
+    }
+    cur = sqlite3_column_int(stmt, 0);
+    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+    parts.insert(parts.begin(), name != nullptr ? name : "");
+  }
+  sqlite3_finalize(stmt);
+  if (rc != 0) return rc;
+  std::string joined;
+  for (const auto& p : parts) joined += (joined.empty() ? "" : "/") + p;
+  if (joined.size() + 1 > size) {
+    set_err(err, err_size, "folder path too long");
+    return -1;
+  }
+  memcpy(path, joined.c_str(), joined.size() + 1);
+  return 0;
+}
+
+extern "C" int ra_folder_find(ra_repos* repos, const char* path, int* id, char* err,
+                              size_t err_size) {
+  *id = 0;
+  sqlite3_stmt* stmt =
+      prepare(repos, "SELECT id FROM folders WHERE parent = ? AND name = ?", err, err_size);
+  if (stmt == nullptr) return -1;
+  int rc = 0;
+  std::string rest = path != nullptr ? path : "";
+  while (!rest.empty() && rc == 0) {
+    size_t slash = rest.find('/');
+    std::string part = rest.substr(0, slash);
+    rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
+    sqlite3_reset(stmt);
+    sqlite3_bind_int(stmt, 1, *id);
+    sqlite3_bind_text(stmt, 2, part.c_str(), -1, SQLITE_TRANSIENT);
+    int step = sqlite3_step(stmt);
+    if (step == SQLITE_ROW) {
+      *id = sqlite3_column_int(stmt, 0);
+    } else if (step == SQLITE_DONE) {
+      set_err(err, err_size, "no folder '%s'", part.c_str());
+      rc = 1;
+    } else {
+      set_err(err, err_size, "folder query failed: %s", sqlite3_errmsg(repos->db));
+      rc = -1;
+    }
+  }
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+extern "C" int ra_folder_item_info(ra_repos* repos, int folder, const char* name,
+                                   const char* type, int* id, size_t* size, char* err,
+                                   size_t err_size) {
+  sqlite3_stmt* stmt = prepare(
+      repos, "SELECT id, length(content) FROM items WHERE folder = ? AND name = ? AND type = ?",
+      err, err_size);
+  if (stmt == nullptr) return -1;
+  sqlite3_bind_int(stmt, 1, folder);
+  sqlite3_bind_text(stmt, 2, name != nullptr ? name : "", -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(stmt, 3, type != nullptr ? type : "", -1, SQLITE_TRANSIENT);
+  int step = sqlite3_step(stmt), rc;
+  if (step == SQLITE_ROW) {
+    if (id != nullptr) *id = sqlite3_column_int(stmt, 0);
+    if (size != nullptr) *size = (size_t)sqlite3_column_int64(stmt, 1);
+    rc = 0;
+  } else if (step == SQLITE_DONE) {
+    set_err(err, err_size, "no item '%s' of type '%s'", name, type);
+    rc = 1;
+  } else {
+    set_err(err, err_size, "item query failed: %s", sqlite3_errmsg(repos->db));
+    rc = -1;
+  }
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+extern "C" int ra_folder_item_exists(ra_repos* repos, int folder, const char* name,
+                                     const char* type, char* err, size_t err_size) {
+  int rc = ra_folder_item_info(repos, folder, name, type, nullptr, nullptr, err, err_size);
+  return rc == 0 ? 1 : rc == 1 ? 0 : -1;
+}
+
+extern "C" int ra_repos_data_access(ra_repos* repos, ra_data_access** out, char* err,
+                                    size_t err_size) {
+  *out = nullptr;
+  if (repos == nullptr || repos->db == nullptr) {
+    set_err(err, err_size, "no repository");
+    return -1;
+  }
+  *out = new ra_data_access{repos};
+  return 0;
+}
+
+extern "C" void ra_data_access_release(ra_data_access* access) { delete access; }
+
+extern "C" int ra_profile_jobs(ra_data_access* access, ra_cursor** out, char* err,
+                               size_t err_size) {
+  *out = nullptr;
+  if (access == nullptr) {
+    set_err(err, err_size, "no data access");
+    return -1;
+  }
+  sqlite3_stmt* stmt = prepare(access->repos,
+                               "SELECT id, name, type, NULL, NULL, NULL, NULL, NULL, folder"
+                               " FROM items WHERE type = 'ProfileJob' ORDER BY id",
+                               err, err_size);
+  if (stmt == nullptr) return -1;
+  *out = new ra_cursor;
+  (*out)->stmt = stmt;
+  return 0;
+}
+
+extern "C" int ra_cursor_next(ra_cursor* cursor, char* err, size_t err_size) {
+  if (cursor == nullptr || cursor->stmt == nullptr) {
+    set_err(err, err_size, "no cursor");
+    return -1;
+  }
+  int step = sqlite3_step(cursor->stmt);
+  if (step == SQLITE_ROW) return 1;
+  if (step == SQLITE_DONE) return 0;
+  set_err(err, err_size, "cursor failed: %s", sqlite3_errmsg(sqlite3_db_handle(cursor->stmt)));
+  return -1;
+}
+
+extern "C" const char* ra_cursor_text(ra_cursor* cursor, int column) {
+  const unsigned char* text = sqlite3_column_text(cursor->stmt, column);
+  return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
+
+extern "C" int ra_cursor_int(ra_cursor* cursor, int column) {
+  return sqlite3_column_int(cursor->stmt, column);
+}
+
+extern "C" void ra_cursor_release(ra_cursor* cursor) {
+  if (cursor == nullptr) return;
+  sqlite3_finalize(cursor->stmt);
+  delete cursor;
+}
+
+extern "C" int ra_object_read(ra_repos* repos, const char* name, const char* type, char** content,
+                              size_t* size, char* err, size_t err_size) {
+  *content = nullptr;
+  *size = 0;
+  std::string folder_path, last;
+  split_name(name != nullptr ? name : "", &folder_path, &last);
+  int folder = 0;
+  if (ra_folder_find(repos, folder_path.c_str(), &folder, err, err_size) != 0) return -1;
+  sqlite3_stmt* stmt = prepare(
+      repos, "SELECT content FROM items WHERE folder = ? AND name = ? AND type = ?", err, err_size);
+  if (stmt == nullptr) return -1;
+  sqlite3_bind_int(stmt, 1, folder);
+  sqlite3_bind_text(stmt, 2, last.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(stmt, 3, type != nullptr ? type : "", -1, SQLITE_TRANSIENT);
+  int rc = -1;
+  if (sqlite3_step(stmt) == SQLITE_ROW) {
+    size_t n = (size_t)sqlite3_column_bytes(stmt, 0);
+    char* copy = static_cast<char*>(malloc(n + 1));
+    if (copy == nullptr) {
+      set_err(err, err_size, "out of memory");
+    } else {
+      if (n > 0) memcpy(copy, sqlite3_column_blob(stmt, 0), n);
+      copy[n] = '\0';
+      *content = copy;
+      *size = n;
+      rc = 0;
+    }
+  } else {
+    set_err(err, err_size, "object '%s' of type '%s' not found", name, type);
+  }
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+extern "C" int ra_object_create(ra_repos* repos, const char* name, const char* type,
+                                const void* content, size_t size, char* err, size_t err_size) {
+  std::string folder_path, last;
+  split_name(name != nullptr ? name : "", &folder_path, &last);
+  if (last.empty() || type == nullptr || type[0] == '\0') {
+    set_err(err, err_size, "invalid object name or type");
+    return -1;
+  }
+  int folder = 0;
+  if (ra_folder_find(repos, folder_path.c_str(), &folder, err, err_size) != 0) return -1;
+  sqlite3_stmt* stmt = prepare(
+      repos, "INSERT OR REPLACE INTO items(name, type, folder, content) VALUES(?,?,?,?)", err,
+      err_size);
+  if (stmt == nullptr) return -1;
+  sqlite3_bind_text(stmt, 1, last.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(stmt, 2, type, -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(stmt, 3, folder);
+  sqlite3_bind_blob(stmt, 4, content != nullptr ? content : "", (int)size, SQLITE_TRANSIENT);
+  int rc = sqlite3_step(stmt) == SQLITE_DONE ? 0 : -1;
+  if (rc != 0)
+    set_err(err, err_size, "failed to create object '%s': %s", name, sqlite3_errmsg(repos->db));
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+extern "C" int ra_object_delete(ra_repos* repos, const char* name, const char* type, char* err,
+                                size_t err_size) {
+  std::string folder_path, last;
+  split_name(name != nullptr ? name : "", &folder_path, &last);
+  int folder = 0;
+  if (ra_folder_find(repos, folder_path.c_str(), &folder, err, err_size) != 0) return -1;
+  sqlite3_stmt* stmt = prepare(
+      repos, "DELETE FROM items WHERE folder = ? AND name = ? AND type = ?", err, err_size);
+  if (stmt == nullptr) return -1;
+  sqlite3_bind_int(stmt, 1, folder);
+  sqlite3_bind_text(stmt, 2, last.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(stmt, 3, type != nullptr ? type : "", -1, SQLITE_TRANSIENT);
+  int rc = -1;
+  if (sqlite3_step(stmt) != SQLITE_DONE)
+    set_err(err, err_size, "failed to delete object '%s': %s", name, sqlite3_errmsg(repos->db));
+  else if (sqlite3_changes(repos->db) == 0)
+    set_err(err, err_size, "object '%s' of type '%s' not found", name, type);
+  else
+    rc = 0;
+  sqlite3_finalize(stmt);
+  return rc;
+}

@@ -1,0 +1,183 @@
+/*
+** The repository stand-in: a repository made and reopened with its
+** properties, folders, items and objects, and a reason for every failure.
+*/
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "filecache.h"
+#include "repoadmin.h"
+
+namespace {
+
+class Repo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vqrepo-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    ASSERT_EQ(ra_admin_create(dir_.c_str(), &admin_, err_, sizeof err_), 0) << err_;
+  }
+  void TearDown() override {
+    ra_admin_release(admin_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string dir_;
+  ra_admin* admin_ = nullptr;
+  char err_[512] = "";
+};
+
+TEST_F(Repo, MadeAndReopened) {
+  ASSERT_EQ(ra_admin_create_repos(admin_, "Main", 1, 5, "abc-123", err_, sizeof err_), 0) << err_;
+  ra_repos* repos = nullptr;
+  ASSERT_EQ(ra_admin_open(admin_, "Main", &repos, err_, sizeof err_), 0) << err_;
+  int is_db = 0, version = 0;
+  char uuid[64];
+  ASSERT_EQ(ra_repos_storage(repos, &is_db, &version, err_, sizeof err_), 0);
+  ASSERT_EQ(ra_repos_uuid(repos, uuid, sizeof uuid, err_, sizeof err_), 0);
+  EXPECT_EQ(is_db, 1);
+  EXPECT_EQ(version, 5);
+  EXPECT_STREQ(uuid, "abc-123");
+
+  int a = 0, b = 0, found = 0;
+  ASSERT_EQ(ra_folder_add(repos, 0, "A", &a, err_, sizeof err_), 0);
+  ASSERT_EQ(ra_folder_add(repos, a, "B", &b, err_, sizeof err_), 0);
+  char path[256];
+  ASSERT_EQ(ra_folder_path(repos, b, path, sizeof path, err_, sizeof err_), 0);
+  EXPECT_STREQ(path, "A/B");
+  ASSERT_EQ(ra_folder_path(repos, 0, path, sizeof path, err_, sizeof err_), 0);
+  EXPECT_STREQ(path, "");
+  EXPECT_EQ(ra_folder_path(repos, 77, path, sizeof path, err_, sizeof err_), 1);
+  ASSERT_EQ(ra_folder_find(repos, "A/B", &found, err_, sizeof err_), 0);
+  EXPECT_EQ(found, b);
+
+  /* names are values, never SQL */
+  const char* tricky = "x'); DROP TABLE items; --";
+  ASSERT_EQ(ra_object_create(repos, (std::string("A/B/") + tricky).c_str(), "ProfileJob", "body", 4,
+                             err_, sizeof err_), 0) << err_;
+  EXPECT_EQ(ra_folder_item_exists(repos, b, tricky, "ProfileJob", err_, sizeof err_), 1);
+  EXPECT_EQ(ra_folder_item_exists(repos, b, tricky, "Other", err_, sizeof err_), 0);
+  int id = 0;
+  size_t size = 0;
+  ASSERT_EQ(ra_folder_item_info(repos, b, tricky, "ProfileJob", &id, &size, err_, sizeof err_), 0);
+  EXPECT_EQ(size, 4u);
+  char* content = nullptr;
+  ASSERT_EQ(ra_object_read(repos, (std::string("A/B/") + tricky).c_str(), "ProfileJob", &content,
+                           &size, err_, sizeof err_), 0);
+  EXPECT_EQ(std::string(content, size), "body");
+  free(content);
+
+  ra_data_access* access = nullptr;
+  ra_cursor* cursor = nullptr;
+  ASSERT_EQ(ra_repos_data_access(repos, &access, err_, sizeof err_), 0);
+  ASSERT_EQ(ra_profile_jobs(access, &cursor, err_, sizeof err_), 0);
+  ASSERT_EQ(ra_cursor_next(cursor, err_, sizeof err_), 1);
+  EXPECT_STREQ(ra_cursor_text(cursor, 1), tricky);
+  EXPECT_EQ(ra_cursor_int(cursor, 8), b);
+  EXPECT_EQ(ra_cursor_next(cursor, err_, sizeof err_), 0);
+  ra_cursor_release(cursor);
+  ra_data_access_release(access);
+
+  ASSERT_EQ(ra_object_delete(repos, (std::string("A/B/") + tricky).c_str(), "ProfileJob", err_,
+                             sizeof err_), 0);
+  ra_repos_release(repos);
+}
+
+TEST_F(Repo, EveryFailureSaysWhy) {
+  ASSERT_EQ(ra_admin_create_repos(admin_, "Main", 0, 1, "u", err_, sizeof err_), 0);
+  ra_repos* repos = nullptr;
+  ASSERT_EQ(ra_admin_open(admin_, "Main", &repos, err_, sizeof err_), 0);
+  ra_repos* other = nullptr;
+  struct {
+    const char* name;
+    int (*call)(ra_admin*, ra_repos*, char*, size_t);
+  } cases[] = {
+      {"no directory", [](ra_admin*, ra_repos*, char* e, size_t n) {
+         ra_admin* a = nullptr;
+         return ra_admin_create("/nonexistent/dir", &a, e, n);
+       }},
+      {"unknown repository", [](ra_admin* a, ra_repos*, char* e, size_t n) {
+         ra_repos* r = nullptr;
+         return ra_admin_open(a, "Absent", &r, e, n);
+       }},
+      {"name with a separator", [](ra_admin* a, ra_repos*, char* e, size_t n) {
+         ra_repos* r = nullptr;
+         return ra_admin_open(a, "../Main", &r, e, n);
+       }},
+      {"existing repository", [](ra_admin* a, ra_repos*, char* e, size_t n) {
+         return ra_admin_create_repos(a, "Main", 0, 1, "u", e, n);
+       }},
+      {"unknown folder", [](ra_admin*, ra_repos* r, char* e, size_t n) {
+         return ra_object_create(r, "Nowhere/x", "ProfileJob", "", 0, e, n);
+       }},
+      {"missing object", [](ra_admin*, ra_repos* r, char* e, size_t n) {
+         char* c = nullptr;
+         size_t s = 0;
+         return ra_object_read(r, "x", "ProfileJob", &c, &s, e, n);
+       }},
+      {"deleting a missing object", [](ra_admin*, ra_repos* r, char* e, size_t n) {
+         return ra_object_delete(r, "x", "ProfileJob", e, n);
+       }},
+      {"folder with '/'", [](ra_admin*, ra_repos* r, char* e, size_t n) {
+         return ra_folder_add(r, 0, "a/b", nullptr, e, n);
+       }},
+      {"item info of nothing", [](ra_admin*, ra_repos* r, char* e, size_t n) {
+         return ra_folder_item_info(r, 0, "x", "ProfileJob", nullptr, nullptr, e, n);
+       }},
+  };
+  for (const auto& c : cases) {
+    err_[0] = '\0';
+    EXPECT_NE(c.call(admin_, repos, err_, sizeof err_), 0) << c.name;
+    EXPECT_NE(err_[0], '\0') << c.name;
+  }
+  /* a file that is no repository */
+  FILE* f = fopen((dir_ + "/Junk.vqrepo").c_str(), "w");
+  fputs("not a database", f);
+  fclose(f);
+  err_[0] = '\0';
+  EXPECT_NE(ra_admin_open(admin_, "Junk", &other, err_, sizeof err_), 0);
+  EXPECT_NE(err_[0], '\0');
+  ra_repos_release(repos);
+}
+
+TEST(FileCache, ServesTheMirrorOnly) {
+  char pattern[] = "/tmp/vqfc-XXXXXX";
+  std::string dir = mkdtemp(pattern);
+  std::filesystem::create_directories(dir + "/mirror/h/p");
+  FILE* f = fopen((dir + "/mirror/h/p/f.djf").c_str(), "w");
+  fclose(f);
+  f = fopen((dir + "/secret").c_str(), "w");
+  fclose(f);
+  EXPECT_EQ(fc_acquire(""), nullptr);
+  fc_cache* cache = fc_acquire((dir + "/mirror").c_str());
+  ASSERT_NE(cache, nullptr);
+  char path[4096], err[256];
+  struct {
+    const char* location;
+    int kind;
+  } cases[] = {
+      {"https://h/p/f.djf", FC_OK},        {"HTTP://h/p/f.djf", FC_OK},
+      {"https://h/p/none.djf", FC_NOT_FOUND}, {"https://other/f.djf", FC_NOT_FOUND},
+      {"https://h/../secret", FC_FAILED},  {"https://../secret", FC_FAILED},
+      {"https://h//p/f.djf", FC_FAILED},   {"https://h/p/./f.djf", FC_FAILED},
+      {"https://h", FC_FAILED},            {"https://h/p", FC_FAILED},
+      {"ftp://h/p/f.djf", FC_FAILED},      {"h/p/f.djf", FC_FAILED},
+  };
+  for (const auto& c : cases) {
+    err[0] = '\0';
+    EXPECT_EQ(fc_fetch(cache, c.location, nullptr, path, sizeof path, err, sizeof err), c.kind)
+        << c.location;
+    if (c.kind == FC_OK)
+      EXPECT_EQ(std::string(path), dir + "/mirror/h/p/f.djf");
+    else
+      EXPECT_NE(err[0], '\0') << c.location;
+  }
+  fc_release(cache);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,355 @@
+/*
+** vqwfproc: the runner of pooled job processes. It stands in for the
+** workflow engine behind the job-process calls (jobproc.h) and runs job
+** files in a small line format whose first line is "#vqwfproc":
+**
+**   description <text>       input <name>        output <name> = <text>
+**   log <text>               sleep <ms>          fail <message>
+**   crash                    exit <n>            ignore_cancel
+**   write_file <relative name> <text>
+**
+** "${name}" in a log, output or write_file text is the value of an input.
+** Log lines go to the file of the option POOLING/LOG. With STATE_MODE
+** "STATS" a run creates STATE_DIR/<local date-time>_<job id, ':' as
+** '_'>/run.wfs as its state file. The control channel is descriptor 3
+** ("-channel 3"): one JSON request a line in, one JSON answer a line out.
+** The runner ends when the channel closes.
+*/
+#include <errno.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <json/json.h>
+
+#include "wfjob.h"
+
+namespace {
+
+struct runner {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<std::string, std::string> options; /* every kind in one table */
+  std::map<std::string, std::string> inputs;
+  std::unique_ptr<wf_job> job;
+  std::thread worker;
+  bool running = false;
+  bool cancel = false;
+  int state = 0;
+  std::string last_error;
+  std::string state_file;
+};
+
+runner g_run;
+int g_fd = 3;
+
+std::string option(const std::string& name) {
+  auto it = g_run.options.find(name);
+  return it != g_run.options.end() ? it->second : "";
+}
+
+/* Appends one line to the job log; quietly nothing without a log file. */
+void log_line(const std::string& path, const std::string& text) {
+  if (path.empty()) return;
+  FILE* f = fopen(path.c_str(), "a");
+  if (f == nullptr) return;
+  fprintf(f, "%s\n", text.c_str());
+  fclose(f);
+}
+
+std::string substitute(const std::string& text, const std::map<std::string, std::string>& inputs) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t open = text.find("${", i);
+    size_t close = open == std::string::npos ? open : text.find('}', open);
+    if (close == std::string::npos) {
+      out += text.substr(i);
+      break;
+    }
+    out += text.substr(i, open - i);
+    auto it = inputs.find(text.substr(open + 2, close - open - 2));
+    if (it != inputs.end()) out += it->second;
+    i = close + 1;
+  }
+  return out;
+}
+
+/* Creates the run's state directory and file; "" when none is made. */
+std::string make_state_file(std::string* err) {
+  if (option("STATE_MODE") != "STATS") return "";
+  std::string dir = option("STATE_DIR");
+  if (dir.empty()) {
+    *err = "STATE_MODE STATS needs a STATE_DIR";
+    return "";
+  }
+  if (dir.back() != '/') dir += '/';
+  char stamp[64];
+  time_t now = time(nullptr);
+  struct tm tmv;
+  localtime_r(&now, &tmv);
+  strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &tmv);
+  std::string id = option("VQINTL_ZNS_JOBID");
+  for (char& c : id)
+    if (c == ':' || c == '/' || c == '\\') c = '_';
+  dir += std::string(stamp) + "_" + id;
+  if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+    *err = "cannot create state directory " + dir + ": " + strerror(errno);
+    return "";
+  }
+  std::string file = dir + "/run.wfs";
+  FILE* f = fopen(file.c_str(), "w");
+  if (f == nullptr) {
+    *err = "cannot create state file " + file + ": " + strerror(errno);
+    return "";
+  }
+  fprintf(f, "state=running\n");
+  fclose(f);
+  return file;
+}
+
+void finish(int state, const std::string& error) {
+  std::lock_guard<std::mutex> hold(g_run.mutex);
+  g_run.state = state;
+  if (!error.empty()) g_run.last_error = error;
+  g_run.running = false;
+  g_run.changed.notify_all();
+}
+
+/* Runs the loaded job's steps; the final state goes to g_run. */
+void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::string log,
+             std::string state_file) {
+  static const char* const k_exec = "[ROOT]Setting Execution State: ";
+  log_line(log, std::string(k_exec) + "RUNNING");
+  bool ignore_cancel = false;
+  auto canceled = [&] {
+    std::lock_guard<std::mutex> hold(g_run.mutex);
+    return g_run.cancel && !ignore_cancel;
+  };
+  auto end = [&](int state, const std::string& error, const char* word) {
+    if (!state_file.empty()) {
+      FILE* f = fopen(state_file.c_str(), "a");
+      if (f != nullptr) {
+        fprintf(f, "state=%d\n", state);
+        fclose(f);
+      }
+    }
+    if (!error.empty()) log_line(log, error);
+    log_line(log, std::string(k_exec) + word);
+    finish(state, error);
+  };
+  for (const wf_step& step : job->steps) {
+    if (canceled()) return end(5, "", "CANCELED");
+    std::string text = substitute(step.text, inputs);
+    switch (step.kind) {
+      case WF_LOG: log_line(log, text); break;
+      case WF_OUTPUT: log_line(log, "output " + step.name + " = " + text); break;
+      case WF_IGNORE_CANCEL: ignore_cancel = true; break;
+      case WF_FAIL: return end(4, text, "ERROR");
+      case WF_CRASH: abort();
+      case WF_EXIT: _exit(step.number);
+      case WF_SLEEP: {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(step.number);
+        std::unique_lock<std::mutex> hold(g_run.mutex);
+        while (std::chrono::steady_clock::now() < until && !(g_run.cancel && !ignore_cancel))
+          g_run.changed.wait_until(hold, until);
+        break;
+      }
+      case WF_WRITE_FILE: {
+        if (state_file.empty()) return end(4, "write_file needs a state directory", "ERROR");
+        std::string path = state_file.substr(0, state_file.rfind('/') + 1) + step.name;
+        FILE* f = fopen(path.c_str(), "w");
+        if (f == nullptr) return end(4, "cannot write " + path + ": " + strerror(errno), "ERROR");
+        fprintf(f, "%s\n", text.c_str());
+        fclose(f);
+        break;
+      }
+      default: break;
+    }
+  }
+  if (canceled()) return end(5, "", "CANCELED");
+  end(3, "", "SUCCESS");
+}
+
+void join_worker() {
+  if (g_run.worker.joinable()) g_run.worker.join();
+}
+
+/* Answers one request. */
+Json::Value handle(const Json::Value& req) {
+  Json::Value ans(Json::objectValue);
+  ans["ok"] = true;
+  std::string op = req.get("op", "").asString();
+  auto refuse = [&](const std::string& why) {
+    ans["ok"] = false;
+    ans["error"] = why;
+    std::lock_guard<std::mutex> hold(g_run.mutex);
+    g_run.last_error = why;
+  };
+  bool busy;
+  {
+    std::lock_guard<std::mutex> hold(g_run.mutex);
+    busy = g_run.running;
+  }
+  if (op == "reset" || op == "release") {
+    if (busy) {
+      refuse("the job is still running");
+      return ans;
+    }
+    join_worker();
+    std::lock_guard<std::mutex> hold(g_run.mutex);
+    g_run.options.clear();
+    g_run.inputs.clear();
+    g_run.job.reset();
+    g_run.cancel = false;
+    g_run.state = 0;
+    g_run.last_error.clear();
+    g_run.state_file.clear();
+  } else if (op == "init") {
+  } else if (op == "set") {
+    std::lock_guard<std::mutex> hold(g_run.mutex);
+    g_run.options[req.get("name", "").asString()] = req.get("value", "").asString();
+  } else if (op == "load") {
+    if (busy) {
+      refuse("the job is still running");
+      return ans;
+    }
+    std::string path = req.get("path", "").asString();
+    std::string err;
+    std::unique_ptr<wf_job> job = wf_job_read_file(path, &err);
+    if (job == nullptr) {
+      refuse(err);
+    } else {
+      std::lock_guard<std::mutex> hold(g_run.mutex);
+      g_run.job = std::move(job);
+      g_run.state = 0;
+    }
+  } else if (op == "set_input") {
+    std::string name = req.get("name", "").asString();
+    std::lock_guard<std::mutex> hold(g_run.mutex);
+    if (g_run.job == nullptr) {
+      ans["ok"] = false;
+      ans["error"] = g_run.last_error = "no job is loaded";
+    } else if (!wf_job_has_input(*g_run.job, name)) {
+      ans["ok"] = false;
+      ans["error"] = g_run.last_error = "the job has no input named '" + name + "'";
+    } else {
+      g_run.inputs[name] = req.get("value", "").asString();
+    }
+  } else if (op == "run") {
+    std::unique_lock<std::mutex> hold(g_run.mutex);
+    if (g_run.job == nullptr || g_run.running) {
+      hold.unlock();
+      refuse(g_run.job == nullptr ? "no job is loaded" : "the job is already running");
+      return ans;
+    }
+    hold.unlock();
+    join_worker();
+    std::string err;
+    std::string state_file = make_state_file(&err);
+    if (!err.empty()) {
+      refuse(err);
+      return ans;
+    }
+    hold.lock();
+    g_run.state_file = state_file;
+    g_run.running = true;
+    g_run.cancel = false;
+    g_run.state = 1;
+    g_run.worker = std::thread(run_job, g_run.job.get(), g_run.inputs, option("POOLING/LOG"), state_file);
+  } else if (op == "run_check") {
+    int ms = req.get("ms", 0).asInt();
+    std::unique_lock<std::mutex> hold(g_run.mutex);
+    g_run.changed.wait_for(hold, std::chrono::milliseconds(ms < 0 ? 0 : ms), [] { return !g_run.running; });
+    ans["running"] = g_run.running;
+    ans["state"] = g_run.state;
+  } else if (op == "cancel") {
+    std::lock_guard<std::mutex> hold(g_run.mutex);
+    g_run.cancel = true;
+    g_run.changed.notify_all();
+  } else if (op == "state") {
+    std::lock_guard<std::mutex> hold(g_run.mutex);
+    ans["state"] = g_run.state;
+  } else if (op == "last_error") {
+    std::lock_guard<std::mutex> hold(g_run.mutex);
+    ans["error"] = g_run.last_error;
+  } else if (op == "state_file") {
+    std::lock_guard<std::mutex> hold(g_run.mutex);
+    ans["name"] = g_run.state_file;
+  } else if (op == "run_info") {
+    std::lock_guard<std::mutex> hold(g_run.mutex);
+    Json::Value row(Json::arrayValue);
+    for (const Json::Value& k : req["keys"]) {
+      std::string key = k.asString();
+      if (key == "state_file") row.append(g_run.state_file);
+      else if (key == "PID") row.append(std::to_string(getpid()));
+      else if (key == "POOLING/LOG") row.append(option("POOLING/LOG"));
+      else row.append("");
+    }
+    ans["rows"] = Json::Value(Json::arrayValue);
+    ans["rows"].append(row);
+  } else {
+    refuse("unknown call '" + op + "'");
+  }
+  return ans;
+}
+
+bool write_all(const std::string& line) {
+  size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = send(g_fd, line.data() + done, line.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += (size_t)n;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; i++)
+    if (strcmp(argv[i], "-channel") == 0) g_fd = atoi(argv[i + 1]);
+  signal(SIGPIPE, SIG_IGN);
+  Json::CharReaderBuilder rb;
+  std::unique_ptr<Json::CharReader> reader(rb.newCharReader());
+  Json::StreamWriterBuilder wb;
+  wb["indentation"] = "";
+  std::string buffer;
+  char chunk[65536];
+  for (;;) {
+    size_t nl;
+    while ((nl = buffer.find('\n')) == std::string::npos) {
+      ssize_t n = recv(g_fd, chunk, sizeof chunk, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || buffer.size() > (1u << 20)) _exit(0); /* channel closed: the server is done with us */
+      buffer.append(chunk, (size_t)n);
+    }
+    std::string line = buffer.substr(0, nl);
+    buffer.erase(0, nl + 1);
+    Json::Value req, ans;
+    std::string errs;
+    if (!reader->parse(line.data(), line.data() + line.size(), &req, &errs) || !req.isObject()) {
+      ans["ok"] = false;
+      ans["error"] = "request is not a JSON object";
+    } else {
+      ans = handle(req);
+    }
+    if (!write_all(Json::writeString(wb, ans) + "\n")) _exit(0);
+  }
+}

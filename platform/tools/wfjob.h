@@ -1,0 +1,36 @@
+/*
+** The runner's job files: a first line "#vqwfproc", then one directive a
+** line (blank lines and lines beginning with '#' are skipped). The reader
+** is apart from the runner so that it can be fuzzed.
+*/
+#ifndef PLATFORM_TOOLS_WFJOB_H
+#define PLATFORM_TOOLS_WFJOB_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+enum wf_step_kind {
+  WF_DESCRIPTION, WF_INPUT, WF_OUTPUT, WF_LOG, WF_SLEEP, WF_FAIL, WF_CRASH, WF_EXIT,
+  WF_IGNORE_CANCEL, WF_WRITE_FILE
+};
+
+struct wf_step {
+  wf_step_kind kind;
+  std::string name;  /* input, output, write_file: the name */
+  std::string text;  /* description, output, log, fail, write_file: the text */
+  int number = 0;    /* sleep: milliseconds; exit: the exit code */
+};
+
+struct wf_job {
+  std::vector<wf_step> steps;
+};
+
+/* Reads a job from its text; null with "line N: reason" in *err. */
+std::unique_ptr<wf_job> wf_job_parse(const std::string& text, std::string* err);
+/* Reads a job file; null with the reason in *err. */
+std::unique_ptr<wf_job> wf_job_read_file(const std::string& path, std::string* err);
+/* True when the job declares the input. */
+bool wf_job_has_input(const wf_job& job, const std::string& name);
+
+#endif /* PLATFORM_TOOLS_WFJOB_H */

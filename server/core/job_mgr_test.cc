@@ -1,0 +1,671 @@
+/*
+** The job manager inside the test process, with real runners: job ids and
+** state texts, runs that end in each way, start failures, slots and the
+** queue, terminate, the monitor tick, trace deletion, unload and shutdown.
+** Jobs are placed the way a run request places them: into the running
+** array when a slot is free, else into the queue, then started.
+*/
+#include "job_mgr.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "authsvc.h"
+#include "cfgfile.h"
+#include "server_core.h"
+#include "server_fixture.h"
+
+namespace vqsrv {
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+char* dup(const std::string& s) { return strdup(s.c_str()); }
+
+struct job_options {
+  bool state_file = false;
+  bool delete_history = false;
+  std::vector<std::pair<std::string, std::string>> inputs;
+};
+
+class Jobs : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    vqb_cfg_clear(vqbGetConfigOptions());
+    srv_ = std::make_unique<server_core>();
+  }
+  void TearDown() override {
+    for (auth_user* user : users_) sec_free_user(user);
+    if (started_) server_shutdown(srv_.get());
+    ServerTest::TearDown();
+  }
+  void Init(const key_table& keys) {
+    WriteConfig(keys);
+    char err[256];
+    ASSERT_EQ(server_init(srv_.get(), program_dir().c_str(), home_.c_str(), err, sizeof err), 0) << err;
+    started_ = true;
+    last_pid_ = getpid(); /* the log is this process's */
+  }
+  /* Starts with security on over an accounts directory of three users of
+  ** the group Users: alice, mallory and ann, who is also in the
+  ** administrators' group Admins. The users file grants alice and mallory
+  ** every command permission of their own. */
+  void InitSecure() {
+    std::string accounts = home_ + "etc/authsvc/";
+    char err[512];
+    ASSERT_EQ(as_add_group(accounts.c_str(), "Admins", "g-admins", err, sizeof err), 0) << err;
+    ASSERT_EQ(as_add_group(accounts.c_str(), "Users", "g-users", err, sizeof err), 0) << err;
+    for (std::string name : {"alice", "mallory", "ann"}) {
+      std::string password = "pw-" + name;
+      ASSERT_EQ(as_add_user(accounts.c_str(), name.c_str(), ("u-" + name).c_str(), "Users",
+                            password.data(), password.size(), 1000, err, sizeof err),
+                0)
+          << err;
+    }
+    ASSERT_EQ(as_add_member(accounts.c_str(), "ann", "Admins", err, sizeof err), 0) << err;
+    std::ofstream users(home_ + "etc/security/users");
+    users << "u-alice:1111111111111111\nu-mallory:1111111111111111\n";
+    users.close();
+    ASSERT_TRUE(users.good());
+    Init({{"ZMSERVER/SECURE", "yes"},
+          {"BASE/AUTH_SERVER_LOC", accounts},
+          {"ZMSERVER/SECURE/GRP_ADMIN", "Admins"}});
+    ASSERT_NE(srv_->core.security, nullptr);
+  }
+  /* Logs in one of the accounts of InitSecure; the fixture frees the user. */
+  auth_user* Login(const std::string& name) {
+    auth_user* user = sec_authenticate(srv_->core.security, name.c_str(), ("pw-" + name).c_str(), 7);
+    EXPECT_NE(user, nullptr) << name;
+    EXPECT_NE(user, SEC_NO_SECURITY) << name;
+    if (user != nullptr && user != SEC_NO_SECURITY) users_.push_back(user);
+    return user;
+  }
+  job_mgr* mgr() { return &srv_->core.jobs; }
+
+  /* A job of the fixture file, as a run request builds it. */
+  run_job* MakeJob(const std::string& fixture, const job_options& o = {}) {
+    run_job* job = static_cast<run_job*>(calloc(1, sizeof(run_job)));
+    job->state = -1;
+    job->server_start = srv_->core.start_time;
+    job->rid = ++next_rid_;
+    snprintf(job->account_id, sizeof job->account_id, "%s", "0");
+    job->start_time = (int32_t)time(nullptr);
+    std::string name = fixture.substr(0, fixture.find('.'));
+    job->job_name = dup(name);
+    job->log_file = dup(std::string(srv_->core.job_logs_dir) + name + "_" + std::to_string(job->rid) + ".log");
+    job->job_file = dup(std::string(VQ_TESTDATA_DIR) + "/jobs/" + fixture);
+    job->kind = 1;
+    job->user_job_id_index = -1;
+    job->delete_history = o.delete_history ? 1 : 0;
+    job->proc = jp_create(nullptr);
+    jp_init(job->proc);
+    jp_set_pool_option(job->proc, "PUDDLE", "FLOWRUNJOB");
+    jp_set_pool_option(job->proc, "POOLING/LOG", job->log_file);
+    std::string id = IdText(job);
+    jp_set_run_option(job->proc, "VQINTL_ZNS_JOBID", id.c_str());
+    if (o.state_file) {
+      jp_set_config(job->proc, "STATE_DIR", srv_->core.log_dir);
+      jp_set_config(job->proc, "STATE_MODE", "STATS");
+      job->state_file_flag = 1;
+    }
+    inputs_[job] = o.inputs;
+    return job;
+  }
+  static std::string IdText(const run_job* job) {
+    return std::to_string(job->server_start) + ":" + std::to_string(job->rid) + ":PUBLIC";
+  }
+
+  /* Places the job in a free slot and starts it, or queues it; false when
+  ** neither is possible. */
+  bool Submit(run_job* job) {
+    std::vector<job_input> items;
+    for (auto& kv : inputs_[job]) items.push_back({dup(kv.first), dup(kv.second)});
+    job_input_list list{(int)items.size(), nullptr};
+    if (!items.empty()) {
+      list.items = static_cast<job_input*>(calloc(items.size(), sizeof(job_input)));
+      memcpy(list.items, items.data(), items.size() * sizeof(job_input));
+    }
+    std::string id = IdText(job);
+    job_mgr* m = mgr();
+    vqLockGet(m->bjl, VQ_LOCK_EXCLUSIVE, 1);
+    if (m->running_count < srv_->core.jobs_max) {
+      m->running[m->running_count++] = job;
+      vqLockRelease(m->bjl);
+      job_start(m, job, id.c_str(), &list);
+      job_input_list_free(&list);
+      return true;
+    }
+    if (m->queued_count < 0) {
+      vqLockRelease(m->bjl);
+      return false;
+    }
+    queued_job* q = static_cast<queued_job*>(calloc(1, sizeof(queued_job)));
+    q->job = job;
+    q->job_id_text = dup(id);
+    q->inputs = list;
+    if (m->queue_tail != nullptr)
+      m->queue_tail->next = q;
+    else
+      m->queue_head = q;
+    m->queue_tail = q;
+    m->queued_count++;
+    vqLockRelease(m->bjl);
+    return true;
+  }
+
+  /* Ticks until the job with this rid is finished; its final state, or -100. */
+  int TickUntilFinished(uint32_t rid, int timeout_ms = 20000) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < until) {
+      for (done_job* d = mgr()->done_head; d != nullptr; d = d->next)
+        if (d->job->rid == rid) return (int)d->final_state;
+      job_reap(mgr());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -100;
+  }
+  int Running() { return mgr()->running_count; }
+  int Terminate(const std::string& id, int kill, int* wait = nullptr, auth_user* user = SEC_NO_SECURITY) {
+    terminate_job_request req{const_cast<char*>(id.c_str()), kill, wait};
+    char* status = nullptr;
+    int rc = job_terminate(mgr(), result_alloc_heap(), user, 900, &req, &status);
+    if (rc == 0) {
+      EXPECT_STREQ(status, "success");
+    }
+    free(status);
+    return rc;
+  }
+  bool LogHas(const std::string& needle) { return Log().find(needle) != std::string::npos; }
+
+  std::unique_ptr<server_core> srv_;
+  bool started_ = false;
+  std::vector<auth_user*> users_; /* logged in, freed before the shutdown */
+  uint32_t next_rid_ = 100;
+  std::map<run_job*, std::vector<std::pair<std::string, std::string>>> inputs_;
+};
+
+TEST(JobIds, ParseTable) {
+  struct {
+    const char* text;
+    bool parses;
+    uint32_t start, rid;
+    const char* account;
+  } cases[] = {
+      {"5:7:PUBLIC", true, 5, 7, "0"},
+      {"5:7", true, 5, 7, ""},
+      {"1:", true, 1, 0, ""},
+      {"::", true, 0, 0, "0"},
+      {"1:2:", true, 1, 2, "0"},
+      {"a:b:c", true, 0, 0, "0"},
+      {"4294967296:1:x", true, 4294967295u, 1, "0"}, /* never wraps onto job 0 */
+      {"", false, 0, 0, ""},
+      {"1", false, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    job_id* id = job_id_parse(nullptr, SEC_NO_SECURITY, c.text);
+    ASSERT_EQ(id != nullptr, c.parses);
+    if (id == nullptr) continue;
+    EXPECT_EQ(id->server_start, c.start);
+    EXPECT_EQ(id->rid, c.rid);
+    EXPECT_STREQ(id->account_id, c.account);
+    free(id);
+  }
+  job_id plain{1740000000u, 42u, "0"};
+  char* text = job_id_format(nullptr, SEC_NO_SECURITY, &plain);
+  EXPECT_STREQ(text, "1740000000:42:PUBLIC");
+  free(text);
+  EXPECT_STREQ(jobid_account_part("1:2:name:with:colons"), "colons");
+  EXPECT_STREQ(jobid_account_part("1:2:"), "");
+}
+
+/* With security on, the third part of a job id is an account name that
+** the authentication server turns into the account id and back. */
+TEST_F(Jobs, JobIdsNameTheSubmittingAccount) {
+  InitSecure();
+  security_mgr* sec = srv_->core.security;
+  auth_user* alice = Login("alice");
+  ASSERT_NE(alice, nullptr);
+  std::string longest(5000, '9');
+  longest[2] = ':';
+  longest[10] = ':';
+  struct {
+    std::string text;
+    const char* account;
+    const char* formatted; /* null: the text itself */
+  } cases[] = {
+      {"1:2:mallory", "u-mallory", nullptr},
+      {"1:2:ann", "u-ann", nullptr},
+      {"1:2:nobody", "PUBLIC", "1:2:PUBLIC"},           /* unknown names fall back to PUBLIC */
+      {"1:2:name:with:colons", "PUBLIC", "1:2:PUBLIC"}, /* colons belong to the name */
+      {longest, "PUBLIC", "99:9999999:PUBLIC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    job_id* id = job_id_parse(sec, alice, c.text.c_str());
+    ASSERT_NE(id, nullptr);
+    EXPECT_STREQ(id->account_id, c.account);
+    char* again = job_id_format(sec, alice, id);
+    EXPECT_STREQ(again, c.formatted != nullptr ? c.formatted : c.text.c_str());
+    free(again);
+    free(id);
+  }
+  EXPECT_TRUE(LogHas("AS ID for account name 'nobody' not found. Using PUBLIC."));
+  EXPECT_TRUE(LogHas("for account name 'name:with:colons'"));
+  /* the marker and a missing manager both mean security is off */
+  for (auto who : {std::make_pair(sec, SEC_NO_SECURITY), std::make_pair((security_mgr*)nullptr, alice)}) {
+    job_id* id = job_id_parse(who.first, who.second, "1:2:alice");
+    ASSERT_NE(id, nullptr);
+    EXPECT_STREQ(id->account_id, "0");
+    char* text = job_id_format(who.first, who.second, id);
+    EXPECT_STREQ(text, "1:2:PUBLIC");
+    free(text);
+    free(id);
+  }
+}
+
+TEST(JobStates, TextsAndCodes) {
+  struct {
+    int state;
+    const char* text;
+    int code;
+  } rows[] = {{0, "job is running", 0},
+              {1, "job is running", 0},
+              {2, "job is running", 0},
+              {3, "job has finished successfully", 1},
+              {4, "job has finished with errors", 2},
+              {5, "job has been canceled", 4},
+              {6, "job has finished (state unknown)", 2},
+              {-1, "job has crashed", 3},
+              {9, "job status unknown", 2},
+              {-7, "job status unknown", 2}};
+  for (const auto& r : rows) {
+    int code = 99;
+    EXPECT_STREQ(job_state_text(r.state, &code), r.text) << r.state;
+    EXPECT_EQ(code, r.code) << r.state;
+  }
+  EXPECT_STREQ(job_state_text(3, nullptr), "job has finished successfully");
+}
+
+TEST_F(Jobs, RunsEndInEachWay) {
+  Init({});
+  struct {
+    const char* fixture;
+    int state;
+    std::vector<std::string> server_lines;
+    std::vector<std::string> job_log;
+  } cases[] = {
+      {"logs_and_ends.wf", 3, {"finished successfully (state=3)"}, {"hello world", "output GREETING = hello world", "done"}},
+      {"fails.wf", 4, {"finished with errors (state=4)", "; error: the source table is missing"}, {"starting", "the source table is missing"}},
+      {"exits.wf", 6, {"finished (proc exited) (state=6)", "process exited (2) with code 2"}, {"leaving", "exited with code 2"}},
+      {"crashes.wf", -1, {"finished with errors (state=-1)", "process aborted (3) with code 6"}, {"about to crash", "signal 6"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    job_options o;
+    o.inputs = {{"NAME", "world"}};
+    run_job* job = MakeJob(c.fixture, c.fixture == std::string("logs_and_ends.wf") ? o : job_options{});
+    std::string log_file = job->log_file;
+    uint32_t rid = job->rid;
+    ASSERT_TRUE(Submit(job));
+    EXPECT_EQ(TickUntilFinished(rid), c.state);
+    std::string log = Log();
+    for (const std::string& line : c.server_lines)
+      EXPECT_NE(log.find("rid:" + std::to_string(rid) + "; " + (line[0] == ';' ? line.substr(2) : "")), std::string::npos) << line;
+    for (const std::string& line : c.server_lines) EXPECT_NE(log.find(line), std::string::npos) << line;
+    std::string jl = read_file(log_file);
+    for (const std::string& line : c.job_log) EXPECT_NE(jl.find(line), std::string::npos) << line << "\n" << jl;
+  }
+  EXPECT_EQ(Running(), 0);
+}
+
+TEST_F(Jobs, StartMakesTheJobIoDirectoryCurrent) {
+  Init({});
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(std::string(cwd) + "/", std::string(srv_->core.job_io_dir));
+  EXPECT_EQ(mgr()->queued_count, -1); /* queuing off */
+  EXPECT_NE(mgr()->bjl, nullptr);
+}
+
+TEST_F(Jobs, JobsThatCannotStartEndWithErrors) {
+  Init({{"POOLING/FLOWRUNJOB/EXE_NAME", "no_such_runner"}});
+  run_job* job = MakeJob("logs_and_ends.wf");
+  std::string log_file = job->log_file;
+  uint32_t rid = job->rid;
+  ASSERT_TRUE(Submit(job));
+  /* finished at once, no tick needed */
+  ASSERT_NE(mgr()->done_head, nullptr);
+  EXPECT_EQ(mgr()->done_head->final_state, 4u);
+  EXPECT_EQ(mgr()->done_head->job->rid, rid);
+  std::string jl = read_file(log_file);
+  EXPECT_NE(jl.find("no_such_runner"), std::string::npos) << jl;
+  const std::string tail = "\n[ROOT]Setting Execution State: ERROR\n";
+  EXPECT_EQ(jl.substr(jl.size() - tail.size()), tail) << jl;
+  EXPECT_TRUE(LogHas("rid:" + std::to_string(rid) + "; failed to get process; err 1 - "));
+}
+
+TEST_F(Jobs, LoadAndInputFailuresEndWithErrors) {
+  Init({});
+  struct {
+    const char* fixture;
+    std::vector<std::pair<std::string, std::string>> inputs;
+    const char* server_line;
+    const char* reason;
+  } cases[] = {
+      {"bad_directive.wf", {}, "job load error: ", "line 3: unknown directive 'frobnicate'"},
+      {"logs_and_ends.wf", {{"COLOR", "red"}}, "failed to set input key 'COLOR'", "no input named 'COLOR'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    job_options o;
+    o.inputs = c.inputs;
+    run_job* job = MakeJob(c.fixture, o);
+    std::string log_file = job->log_file;
+    uint32_t rid = job->rid;
+    ASSERT_TRUE(Submit(job));
+    ASSERT_NE(mgr()->done_tail, nullptr);
+    EXPECT_EQ(mgr()->done_tail->job->rid, rid);
+    EXPECT_EQ(mgr()->done_tail->final_state, 4u);
+    std::string jl = read_file(log_file);
+    std::string tail = std::string(c.reason) + "\n[ROOT]Setting Execution State: ERROR\n";
+    ASSERT_GE(jl.size(), tail.size());
+    EXPECT_EQ(jl.substr(jl.size() - tail.size()), tail) << jl;
+    EXPECT_TRUE(LogHas(c.server_line));
+  }
+}
+
+TEST_F(Jobs, QueuedJobsWaitForASlotAndCanBeRemoved) {
+  Init({{"ZMSERVER/JOBS_MAX_NUM", "2"}, {"ZMSERVER/JOBS_QUEUE", "yes"}});
+  run_job* a = MakeJob("sleeps.wf");
+  run_job* b = MakeJob("sleeps.wf");
+  run_job* c = MakeJob("logs_and_ends.wf", {false, false, {{"NAME", "queue"}}});
+  run_job* d = MakeJob("sleeps.wf");
+  std::string ida = IdText(a), idd = IdText(d);
+  uint32_t rida = a->rid, ridc = c->rid;
+  for (run_job* j : {a, b, c, d}) ASSERT_TRUE(Submit(j));
+  EXPECT_EQ(Running(), 2);
+  EXPECT_EQ(mgr()->queued_count, 2);
+  /* a queued job terminated by id leaves without running */
+  EXPECT_EQ(Terminate(idd, 0), 0);
+  EXPECT_TRUE(LogHas("rid:900; deleted queued job 'sleeps' (1 remain); job ID: " + idd));
+  EXPECT_EQ(mgr()->queued_count, 1);
+  EXPECT_EQ(Terminate(idd, 0), -29);
+  /* the first ends; the queued one starts in its slot */
+  EXPECT_EQ(Terminate(ida, 0), 0);
+  EXPECT_EQ(TickUntilFinished(rida), 5);
+  EXPECT_TRUE(LogHas("rid:" + std::to_string(ridc) + "; job 'logs_and_ends' dequeued after "));
+  EXPECT_TRUE(LogHas(" secs (0 jobs remain)"));
+  EXPECT_EQ(TickUntilFinished(ridc), 3);
+}
+
+TEST_F(Jobs, TerminateRefusesWhatItCannotEnd) {
+  Init({});
+  int minus = -1, big = 100000;
+  EXPECT_EQ(job_terminate(mgr(), result_alloc_heap(), SEC_NO_SECURITY, 1, nullptr, nullptr), -1);
+  EXPECT_EQ(Terminate("", 0), -20);
+  EXPECT_EQ(Terminate("no colon", 0), -1);
+  EXPECT_EQ(Terminate("1:2:PUBLIC", 0, &minus), -29);
+  EXPECT_TRUE(LogHas("rid:900; failed to find a running job ID: 1:2:PUBLIC"));
+  /* a job still being started counts as not running */
+  run_job* job = MakeJob("sleeps.wf");
+  std::string id = IdText(job);
+  vqLockGet(mgr()->bjl, VQ_LOCK_EXCLUSIVE, 1);
+  mgr()->running[mgr()->running_count++] = job;
+  vqLockRelease(mgr()->bjl);
+  EXPECT_EQ(Terminate(id, 0), -29);
+  job_start(mgr(), job, id.c_str(), nullptr);
+  EXPECT_EQ(Terminate(id, 0, &big), 0); /* the wait ends with the job, not after 100000 s */
+  EXPECT_EQ(TickUntilFinished(job->rid), 5);
+}
+
+/* Only the job's owner or an administrator may end it; the others are
+** refused before the job is looked for. */
+TEST_F(Jobs, TerminateNeedsTheOwnerOrAnAdministrator) {
+  InitSecure();
+  auth_user* alice = Login("alice");
+  auth_user* mallory = Login("mallory");
+  auth_user* ann = Login("ann");
+  ASSERT_TRUE(alice != nullptr && mallory != nullptr && ann != nullptr);
+  run_job* mine = MakeJob("sleeps.wf");
+  run_job* also_mine = MakeJob("sleeps.wf");
+  std::vector<std::string> ids;
+  for (run_job* j : {mine, also_mine}) {
+    snprintf(j->account_id, sizeof j->account_id, "%s", "u-alice");
+    ids.push_back(std::to_string(j->server_start) + ":" + std::to_string(j->rid) + ":alice");
+  }
+  uint32_t rid_mine = mine->rid, rid_also = also_mine->rid;
+  for (run_job* j : {mine, also_mine}) ASSERT_TRUE(Submit(j));
+  /* every command permission of her own does not make mallory an owner */
+  EXPECT_EQ(Terminate(ids[0], 0, nullptr, mallory), -18);
+  EXPECT_TRUE(LogHas("rid:900; access denied (not admin or owner)"));
+  EXPECT_TRUE(LogHas("rid:900; authorization denied (not owner)"));
+  EXPECT_EQ(Terminate("1:2:alice", 0, nullptr, mallory), -18); /* refused, not "not found" */
+  EXPECT_FALSE(LogHas("failed to find a running job ID: 1:2:alice"));
+  EXPECT_EQ(Running(), 2);
+  EXPECT_EQ(Terminate(ids[0], 0, nullptr, alice), 0);
+  EXPECT_TRUE(LogHas("rid:900; access granted (owner)"));
+  EXPECT_EQ(Terminate(ids[1], 0, nullptr, ann), 0);
+  EXPECT_TRUE(LogHas("rid:900; access granted (ADMIN user)"));
+  EXPECT_EQ(TickUntilFinished(rid_mine), 5);
+  EXPECT_EQ(TickUntilFinished(rid_also), 5);
+}
+
+TEST_F(Jobs, CancelAndKillEndRunningJobs) {
+  Init({});
+  run_job* canceled = MakeJob("sleeps.wf");
+  run_job* killed = MakeJob("writes_state.wf", {true, false, {}});
+  run_job* stubborn = MakeJob("ignores_cancel.wf");
+  std::string idc = IdText(canceled), idk = IdText(killed), ids = IdText(stubborn);
+  uint32_t ridc = canceled->rid, ridk = killed->rid, rids = stubborn->rid;
+  for (run_job* j : {canceled, killed, stubborn}) ASSERT_TRUE(Submit(j));
+  int zero = 0; /* no wait given: the call's own 500 ms and 4 s */
+  EXPECT_EQ(Terminate(idc, 0, &zero), 0);
+  EXPECT_TRUE(LogHas("runCheck canceled job 'sleeps' successfully; ID " + idc));
+  EXPECT_FALSE(LogHas("will wait"));
+  EXPECT_EQ(TickUntilFinished(ridc), 5);
+  EXPECT_TRUE(LogHas("rid:" + std::to_string(ridc) + "; job 'sleeps' finished (user canceled) (state=5)"));
+  /* killProc 1 with a state file: the name is asked for before the kill */
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(Terminate(idk, 1), 0);
+  run_job* k = running_find_by_id(mgr(), std::unique_ptr<job_id, decltype(&free)>(job_id_parse(nullptr, SEC_NO_SECURITY, idk.c_str()), &free).get());
+  ASSERT_NE(k, nullptr);
+  ASSERT_NE(k->state_file, nullptr);
+  std::string state_file = k->state_file;
+  EXPECT_NE(state_file.find("_" + std::to_string(k->server_start) + "_" + std::to_string(ridk) + "_PUBLIC/run.wfs"), std::string::npos);
+  EXPECT_TRUE(LogHas("kill job 'writes_state' successfully"));
+  EXPECT_EQ(TickUntilFinished(ridk), 5);
+  EXPECT_TRUE(LogHas("rid:" + std::to_string(ridk) + "; process killed (-1) with code 0 and error: "));
+  EXPECT_TRUE(LogHas("rid:" + std::to_string(ridk) + "; job state file: " + state_file));
+  /* a cancel that the job ignores fails the terminate */
+  int one = 1;
+  EXPECT_EQ(Terminate(ids, 0, &one), -1);
+  EXPECT_TRUE(LogHas("failed to runCheck canceled job 'ignores_cancel'"));
+  EXPECT_EQ(Terminate(ids, 2), 0); /* any killProc but 0 kills */
+  EXPECT_EQ(TickUntilFinished(rids), 5);
+}
+
+TEST_F(Jobs, ReapSkipsReferencedJobsAndFinishWaitsForReferences) {
+  Init({});
+  run_job* job = MakeJob("logs_and_ends.wf", {false, false, {{"NAME", "x"}}});
+  uint32_t rid = job->rid;
+  ASSERT_TRUE(Submit(job));
+  job_ref_take(job);
+  ASSERT_TRUE(jp_run_check(job->proc, 5000) == 0);
+  for (int i = 0; i < 5; i++) job_reap(mgr());
+  EXPECT_EQ(Running(), 1); /* referenced: not chosen */
+  /* a status holder keeps its reference while another thread finishes */
+  std::atomic<bool> finished{false};
+  std::thread finisher([&] {
+    job_finish(mgr(), job, 3);
+    finished = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_FALSE(finished.load());
+  job_ref_drop(job);
+  finisher.join();
+  EXPECT_TRUE(finished.load());
+  EXPECT_EQ(TickUntilFinished(rid, 100), 3);
+}
+
+TEST_F(Jobs, ALongReferenceWaitIsLogged) {
+  Init({});
+  run_job* job = MakeJob("logs_and_ends.wf", {false, false, {{"NAME", "x"}}});
+  uint32_t rid = job->rid;
+  std::string id = IdText(job);
+  ASSERT_TRUE(Submit(job));
+  job_ref_take(job);
+  std::thread finisher([&] { job_finish(mgr(), job, 3); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(10600));
+  EXPECT_TRUE(LogHas("rid:" + std::to_string(rid) + "; still waiting for 1 references on job " + id));
+  job_ref_drop(job);
+  finisher.join();
+  EXPECT_EQ(TickUntilFinished(rid, 100), 3);
+}
+
+TEST_F(Jobs, MaximumAgeZeroPurgesOneFinishedJobPerTick) {
+  Init({{"ZMSERVER/JOBS_HISTORY_MAXAGE", "0"}});
+  run_job* a = MakeJob("no_such_file.wf");
+  run_job* b = MakeJob("no_such_file.wf");
+  std::string log_a = a->log_file;
+  uint32_t rida = a->rid, ridb = b->rid;
+  ASSERT_TRUE(Submit(a));
+  ASSERT_TRUE(Submit(b));
+  ASSERT_TRUE(file_exists(log_a));
+  job_reap(mgr());
+  ASSERT_NE(mgr()->done_head, nullptr);
+  EXPECT_EQ(mgr()->done_head->job->rid, ridb);
+  EXPECT_TRUE(LogHas("rid:0; purging expired job run history: " + std::to_string(srv_->core.start_time) + ":" +
+                     std::to_string(rida) + ":no_such_file"));
+  EXPECT_FALSE(file_exists(log_a));
+  job_reap(mgr());
+  EXPECT_EQ(mgr()->done_head, nullptr);
+  EXPECT_EQ(mgr()->done_tail, nullptr);
+}
+
+TEST_F(Jobs, DefaultMaximumAgeKeepsFinishedJobs) {
+  Init({});
+  ASSERT_TRUE(Submit(MakeJob("no_such_file.wf")));
+  for (int i = 0; i < 3; i++) job_reap(mgr());
+  EXPECT_NE(mgr()->done_head, nullptr);
+}
+
+TEST_F(Jobs, DeleteHistoryLeavesNoEntryAndNoLogButKeepsForeignPaths) {
+  Init({});
+  run_job* job = MakeJob("writes_state.wf", {true, true, {}});
+  std::string log_file = job->log_file;
+  uint32_t rid = job->rid;
+  ASSERT_TRUE(Submit(job));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  char name[4096];
+  ASSERT_TRUE(jp_state_file(job->proc, name, sizeof name));
+  std::string state_dir = std::string(name).substr(0, std::string(name).rfind('/'));
+  ASSERT_TRUE(file_exists(state_dir + "/extra.txt"));
+  EXPECT_EQ(Terminate(IdText(job), 0), 0);
+  EXPECT_EQ(TickUntilFinished(rid, 3000), -100); /* never listed */
+  EXPECT_EQ(Running(), 0);
+  EXPECT_EQ(mgr()->done_head, nullptr);
+  EXPECT_FALSE(file_exists(log_file));
+  EXPECT_FALSE(file_exists(state_dir));
+  EXPECT_TRUE(LogHas("rid:" + std::to_string(rid) + "; job history will be deleted upon run completion"));
+  EXPECT_TRUE(LogHas("rid:" + std::to_string(rid) + "; deleted state dir " + state_dir));
+
+  /* a finished entry whose paths lie outside the server's directories */
+  std::string outside = home_ + "outside";
+  mkdir(outside.c_str(), 0755);
+  std::ofstream(outside + "/keep.txt") << "keep";
+  run_job* foreign = static_cast<run_job*>(calloc(1, sizeof(run_job)));
+  foreign->job_name = dup("foreign");
+  foreign->log_file = dup(outside + "/keep.txt");
+  foreign->state_file = dup(outside + "/run.wfs");
+  done_job* entry = static_cast<done_job*>(calloc(1, sizeof(done_job)));
+  entry->job = foreign;
+  job_delete_traces(mgr(), entry, 77);
+  EXPECT_TRUE(file_exists(outside + "/keep.txt"));
+  EXPECT_TRUE(LogHas("rid:77; refusing to delete " + outside + "/keep.txt outside the server's directories"));
+  EXPECT_TRUE(LogHas("rid:77; refusing to delete " + outside + " outside the server's directories"));
+}
+
+TEST_F(Jobs, UnloadNeedsAnAdministratorAndEndsIdleRunners) {
+  InitSecure();
+  run_job* job = MakeJob("logs_and_ends.wf", {false, false, {{"NAME", "x"}}});
+  uint32_t rid = job->rid;
+  ASSERT_TRUE(Submit(job));
+  EXPECT_EQ(TickUntilFinished(rid), 3);
+  EXPECT_EQ(pp_live_count(srv_->core.proc_pool), 1); /* idle, kept for the next job */
+  auth_user* alice = Login("alice");
+  auth_user* ann = Login("ann");
+  ASSERT_TRUE(alice != nullptr && ann != nullptr);
+  void* out = &out;
+  /* an ordinary user, even one whose own permissions allow everything */
+  EXPECT_EQ(job_unload_processes(mgr(), result_alloc_heap(), alice, 5, &out), -18);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_TRUE(LogHas("rid:5; access denied (not administrator)"));
+  EXPECT_TRUE(LogHas("rid:5; authorization denied (not admin)"));
+  EXPECT_EQ(pp_live_count(srv_->core.proc_pool), 1);
+  EXPECT_EQ(job_unload_processes(mgr(), result_alloc_heap(), ann, 6, &out), 0);
+  EXPECT_TRUE(LogHas("rid:6; access granted (ADMIN user)"));
+  EXPECT_EQ(pp_live_count(srv_->core.proc_pool), 0);
+  /* requests that security does not apply to */
+  ASSERT_TRUE(Submit(MakeJob("logs_and_ends.wf", {false, false, {{"NAME", "y"}}})));
+  EXPECT_EQ(TickUntilFinished(next_rid_), 3);
+  EXPECT_EQ(job_unload_processes(mgr(), result_alloc_heap(), SEC_NO_SECURITY, 7, &out), 0);
+  EXPECT_EQ(pp_live_count(srv_->core.proc_pool), 0);
+}
+
+TEST_F(Jobs, ShutdownCancelsOrKillsRunningJobsAndEmptiesTheQueue) {
+  Init({{"ZMSERVER/JOBS_MAX_NUM", "2"}, {"ZMSERVER/JOBS_QUEUE", "yes"}});
+  run_job* with_state = MakeJob("sleeps.wf", {true, false, {}});
+  run_job* without = MakeJob("sleeps.wf");
+  run_job* queued = MakeJob("sleeps.wf");
+  std::string idw = IdText(with_state), ido = IdText(without);
+  for (run_job* j : {with_state, without, queued}) ASSERT_TRUE(Submit(j));
+  std::vector<int> pids;
+  for (run_job* j : {with_state, without}) {
+    char pid[32];
+    ASSERT_TRUE(jp_process_info(j->proc, pid, sizeof pid, nullptr));
+    pids.push_back(atoi(pid));
+  }
+  server_shutdown(srv_.get());
+  started_ = false;
+  std::string log = Log();
+  EXPECT_NE(log.find("rid:0; removed 1 jobs from the queue"), std::string::npos);
+  EXPECT_NE(log.find("canceled running job " + idw), std::string::npos) << log;
+  EXPECT_NE(log.find("killed running job " + ido), std::string::npos);
+  EXPECT_NE(log.find("job 'sleeps' finished (user canceled) (state=5)"), std::string::npos);
+  size_t first = log.find("finished (user canceled)");
+  size_t second = log.find("finished (user canceled)", first + 1);
+  EXPECT_NE(second, std::string::npos);
+  EXPECT_EQ(log.find("moved job to finished list", second) != std::string::npos, true);
+  for (int pid : pids) EXPECT_NE(kill(pid, 0), 0) << pid; /* no runner is left */
+}
+
+}  // namespace
+}  // namespace vqsrv
