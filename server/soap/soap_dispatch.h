@@ -1,0 +1,51 @@
+/*
+** The request dispatcher of the SOAP port and the four response senders of
+** the real-time services. The serve loop calls soap_dispatch after the
+** envelope, the SOAP header and the start of the body were read.
+*/
+#ifndef SERVER_SOAP_SOAP_DISPATCH_H
+#define SERVER_SOAP_SOAP_DISPATCH_H
+
+#include "soap_schema.h"
+
+/* Command ids of the real-time service requests, handed to the connection
+** task; the operations answered in the serve loop carry their own ids. */
+enum {
+  SOAP_CMD_DATA_SVC_PARAMS = -1,
+  SOAP_CMD_DATA_SVC_RUN = -2,
+  SOAP_CMD_PROC_SVC_RUN = -3,
+  SOAP_CMD_DATA_SVC_VARS = -4,
+  SOAP_CMD_PROC_SVC_WSDL = -5,
+  SOAP_CMD_DATA_SVC_WSDL = -6
+};
+
+/* Authenticates the connection when needed, recognises the request by the
+** first element of the body, sets *command and logs the request line, then
+** serves the request, or for the four real-time operations only reads it
+** into *service_request. 0, the engine's error code, 401 or 13. */
+int soap_dispatch(struct soap* soap, int* command, void** service_request);
+
+/* The readers of the real-time requests: the request record in *out, 0 or
+** the engine's error code. Nothing is answered. */
+int soap_read_data_svc_run(struct soap* soap, struct tolvxsd__SendTolvernServiceRequestType** out);
+int soap_read_data_svc_params(struct soap* soap,
+                              struct tolvxsd__SendTolvernServiceParamRequestType** out);
+int soap_read_data_svc_vars(struct soap* soap,
+                            struct tolvxsd__SendTolvSvcVariablesRequestType** out);
+int soap_read_proc_svc_run(struct soap* soap, struct tolvxsd__SendWorkFlowServiceRequestType** out);
+
+/* The senders of the real-time answers: the whole response (counted, then
+** sent with status 200), the log line "<<<<< rid:%u; sent %d bytes in
+** response" and the socket close. 0 or the engine's error code. */
+int soap_send_data_svc_resp(struct soap* soap, struct tolvxsd__GetTolvernServiceResponseType* resp);
+int soap_send_data_svc_params_resp(struct soap* soap,
+                                   struct tolvxsd__GetTolvernServiceParamResponseType* resp);
+int soap_send_data_svc_vars_resp(struct soap* soap,
+                                 struct tolvxsd__GetTolvSvcVariablesResponseType* resp);
+int soap_send_proc_svc_resp(struct soap* soap, struct tolvxsd__GetWorkFlowServiceResponseType* resp);
+
+/* The job WSDL whose request element the tag is, or null. Until the job
+** WSDL cache is built this finds nothing, as an empty cache does. */
+struct job_wsdl* wsdl_find_by_tag(struct soap* soap, const char* tag);
+
+#endif /* SERVER_SOAP_SOAP_DISPATCH_H */
