@@ -324,5 +324,54 @@ TEST_F(Edit, TokenizingDefinitionGainedOrLostEmptiesTheTokenLists) {
   EXPECT_EQ(0u, d->tokens.count);
 }
 
+TEST_F(Edit, BuiltThroughTheCallsSavesAndReadsBackTheSame) {
+  uint32_t dt = VQ_DEFN_NONE, d = VQ_DEFN_NONE, t = 0, r = 0, c = 0;
+  ASSERT_EQ(0, vq_match_defn_datatype_index_get(e_, d_, &dt));
+  ASSERT_EQ(0, vq_match_defn_add(e_, "Built", &d));
+  ASSERT_EQ(0, vq_match_defn_datatype_index_set(e_, d, dt));
+  for (const char* name : {"GIVEN NAME", "FAMILY NAME"}) {
+    ASSERT_EQ(0, vq_match_defn_token_add(e_, d, name, &t));
+    for (uint32_t s = 0; s < VQ_NUM_SENS_VALUES; s++)
+      ASSERT_EQ(0, vq_match_defn_token_sensitivity_info_set(e_, d, t, s, 1 + 8 * t, 8 + 8 * t + s));
+  }
+  ASSERT_EQ(0, vq_match_defn_token_combination_rule_add(e_, d, &r));
+  ASSERT_EQ(0, vq_match_defn_token_combination_rule_position_set(e_, d, r, "GIVEN NAME", "FAMILY NAME"));
+  ASSERT_EQ(0, vq_match_defn_token_combination_rule_position_set(e_, d, r, "FAMILY NAME", "GIVEN NAME"));
+  ASSERT_EQ(0, vq_match_defn_token_combination_rule_condition_add(e_, d, r, "GIVEN NAME", "FAMILY", 49, 0, &c));
+  ASSERT_EQ(0, vq_match_defn_token_combination_rule_sensitivities_set(e_, d, r, 60, 90));
+  ASSERT_EQ(0, vq_match_defn_token_combination_rule_weight_set(e_, d, r, 37.5));
+  ASSERT_EQ(0, vq_match_defn_token_combination_default_rule_weight_set(e_, d, 80));
+  ASSERT_EQ(0, vq_match_defn_token_combination_skip_default_app_set(e_, d, 1));
+  ASSERT_EQ(0, vq_match_defn_final_score_threshold_set(e_, d, 0.75));
+  ASSERT_EQ(0, vq_match_defn_weight_score_by_sensitivity_set(e_, d, 1));
+  ASSERT_EQ(0, vq_match_defn_sort_words_flag_set(e_, d, 1, 1));
+  vq_lock* lock = nullptr;
+  ASSERT_EQ(0, vq_match_defn_save(e_, d, &lock)) << vqtest::error_texts(e_);
+  EXPECT_EQ(0, vq_match_defn_unlock(e_, &lock));
+  vq_lock_free(e_, lock);
+
+  vqtest::Session again_s;
+  vq_session* again = edit(again_s);
+  int rc = vq_mrl_locale_load(again, kL1, VQ_LOCALE_LOAD_ALL);
+  ASSERT_TRUE(rc == 0 || rc == VQ_W_PARTLY_LOADED) << vqtest::error_texts(again);
+  vq_defn* built = named(e_, VQ_DEFN_MATCH, "Built");
+  vq_defn* read = named(again, VQ_DEFN_MATCH, "Built");
+  ASSERT_NE(nullptr, read);
+  uint32_t level = 0;
+  EXPECT_EQ(0, vqi_match_defn_part_compare(e_, again, built, read, nullptr, 0, &level));
+  EXPECT_EQ(0u, level);
+  ASSERT_EQ(2u, read->tokens.count);
+  for (uint32_t i = 0; i < 2; i++) {
+    EXPECT_EQ(0, vqi_match_defn_token_compare(e_, again, &built->tokens.items[i],
+                                              &read->tokens.items[i], nullptr, 0, &level));
+    EXPECT_EQ(0u, level) << "token " << i;
+  }
+  const vq_match_defn_part* p = vqi_match_defn_part_of(read);
+  ASSERT_EQ(1u, p->rule_count);
+  EXPECT_EQ(37.5, p->rules[0].weight);
+  EXPECT_STREQ("FAMILY NAME", p->rules[0].positions[0].token);
+  EXPECT_EQ(25u, p->code_length);
+}
+
 }  // namespace
 }  // namespace mtest
