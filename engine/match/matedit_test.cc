@@ -373,5 +373,44 @@ TEST_F(Edit, BuiltThroughTheCallsSavesAndReadsBackTheSame) {
   EXPECT_EQ(25u, p->code_length);
 }
 
+TEST_F(Edit, LookupNamesAndANeverSavedDefinition) {
+  uint32_t count = 9;
+  EXPECT_EQ(VQ_E_EDIT_HANDLE, vq_match_defn_count_get(e_, &count));
+  EXPECT_EQ(0u, count);
+  ASSERT_EQ(0, vq_match_defn_count_get_by_locale(e_, kL1, &count));
+  uint32_t before = count;
+  EXPECT_GT(before, 0u);
+  uint32_t index = 0;
+  EXPECT_EQ(VQ_E_ARG, vq_match_defn_add(e_, "", &index));
+  EXPECT_EQ(VQ_DEFN_NONE, index);
+  EXPECT_EQ(-807, vq_match_defn_add(e_, "full", &index));
+  EXPECT_EQ(VQ_DEFN_NONE, index);
+  ASSERT_EQ(0, vq_match_defn_count_get_by_locale(e_, kL1, &count));
+  EXPECT_EQ(before, count);
+  const struct {
+    std::string name;
+    int rc;
+  } checks[] = {{std::string(81, 'a'), -805}, {std::string(80, 'a'), 0}, {"   ", -806}};
+  for (const auto& c : checks) EXPECT_EQ(c.rc, vq_match_defn_name_check(e_, c.name.c_str())) << c.name;
+
+  uint32_t fresh = 0;
+  ASSERT_EQ(0, vq_match_defn_add(e_, "Fresh", &fresh));
+  ASSERT_EQ(0, vq_match_defn_surface_flag_set(e_, fresh, 0));
+  char name[VQ_SHORT_TEXT_SIZE] = "";
+  EXPECT_EQ(-701, vq_match_defn_name_get_by_index(e_, fresh, name));
+  ASSERT_EQ(0, vq_match_defn_name_get_by_index_ex(e_, fresh, name));
+  EXPECT_STREQ("Fresh", name);
+  vq_lock* lock = nullptr;
+  EXPECT_EQ(0, vq_match_defn_lock(e_, fresh, &lock));
+  EXPECT_EQ(nullptr, lock);
+  uint32_t on_disk = 9;
+  ASSERT_EQ(0, vq_match_defn_final_score_threshold_set(e_, fresh, 0.5));
+  EXPECT_EQ(0, vq_match_defn_reload(e_, fresh, &on_disk));
+  EXPECT_EQ(0u, on_disk);
+  double t = 0;
+  ASSERT_EQ(0, vq_match_defn_final_score_threshold_get(e_, fresh, &t));
+  EXPECT_EQ(0.5, t) << "nothing on disk to reload from";
+}
+
 }  // namespace
 }  // namespace mtest
