@@ -25,8 +25,6 @@ static const char VQ_MODULE[] = "tmmatedit";
 
 #define MATCH VQ_DEFN_MATCH
 
-/* Catalogue message of a failed default-category allocation. */
-#define VQ_MSG_MATCH_DEFAULT_CAT_MEMORY 29
 #define DEFAULT_CAT_LIKELIHOOD 50u
 #define DEFAULT_CAT_ABBREV_BUFFER 128u
 
@@ -310,7 +308,7 @@ int vqx_match_defn_token_default_category_add(vq_session* h, uint32_t index,
   if (rc != 0) return rc;
   if (!part->default_cats ||
       vqi_default_cat_list_append(h, part->default_cats, "", DEFAULT_CAT_LIKELIHOOD) < 0) {
-    rc = VQI_ERROR(h, VQ_E_MEMORY, VQ_MSG_MATCH_DEFAULT_CAT_MEMORY,
+    rc = VQI_ERROR(h, VQ_E_MEMORY, VQ_MSG_DEFN_MEMORY,
                    "Adding new default category to match defn token.");
     return vqi_defx_token_release(h, token, rc);
   }
