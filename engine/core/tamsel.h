@@ -3098,6 +3098,110 @@ VQ_API int vq_match_encode(vq_session* handle, char* matchcode);
 VQ_API int vq_match_multicode_output_create(vq_session* handle, const char* match_defn, vq_match_multicode_output* output);
 /* vq_match_multicode_output_destroy: Destroys the match multicode output. Any handle, shared lock. Returns 0 or a code. */
 VQ_API int vq_match_multicode_output_destroy(vq_session* handle, vq_match_multicode_output output);
+/* ======== vq_exports_match.def ======== */
+/* Editing of match definitions: the common settings, the threshold, the code length (four times
+** the definition's length in characters) and the sort-words flag, the tokens' sensitivity table,
+** category upper-casing and default categories (abbreviations in the caller's 128 bytes), and
+** the combination rules (texts in and out through 1028 bytes). The used and weight setters of a
+** rule also run on a run-time handle. */
+/* vq_match_defn_comments_get: Reads the match definition comments. Any handle, shared lock. Null comments: -802. Returns 0 and fills comments, or a code. */
+VQ_API int vq_match_defn_comments_get(vq_session* handle, uint32_t index, vq_xml** comments);
+/* vq_match_defn_comments_set: Sets the match definition comments. Edit handles only (-501), shared lock. Null comments: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_comments_set(vq_session* handle, uint32_t index, vq_xml* comments);
+/* vq_match_defn_datatype_index_get: Reads the match definition datatype index. Any handle, shared lock. Null dtype_index: -802. Returns 0 and fills dtype_index, or a code. */
+VQ_API int vq_match_defn_datatype_index_get(vq_session* handle, uint32_t index, uint32_t* dtype_index);
+/* vq_match_defn_datatype_index_set: Sets the match definition datatype index. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_datatype_index_set(vq_session* handle, uint32_t index, uint32_t dtype_index);
+/* vq_match_defn_deprecated_info_get: Reads the match definition deprecated info. Any handle, shared lock. Null deprecated, replacement: -802. Returns 0 and fills deprecated, replacement, or a code. */
+VQ_API int vq_match_defn_deprecated_info_get(vq_session* handle, uint32_t index, uint32_t* deprecated, char* replacement);
+/* vq_match_defn_deprecated_info_set: Sets the match definition deprecated info. Edit handles only (-501), shared lock. Null replacement: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_deprecated_info_set(vq_session* handle, uint32_t index, uint32_t deprecated, const char* replacement);
+/* vq_match_defn_editable_flag_get: Reads the match definition editable flag. Any handle, shared lock. Null flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_match_defn_editable_flag_get(vq_session* handle, uint32_t index, uint32_t* flag);
+/* vq_match_defn_incomplete_get: Reads the match definition incomplete. Any handle, shared lock. Null incomplete: -802. Returns 0 and fills incomplete, or a code. */
+VQ_API int vq_match_defn_incomplete_get(vq_session* handle, uint32_t index, uint32_t* incomplete);
+/* vq_match_defn_incomplete_set: Sets the match definition incomplete. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_incomplete_set(vq_session* handle, uint32_t index, uint32_t incomplete);
+/* vq_match_defn_incoming_tokenize_defn_index_get: Reads the match definition incoming tokenize definition index. Any handle, shared lock. Null is_extract, tok_def_idx: -802. Returns 0 and fills is_extract, tok_def_idx, or a code. */
+VQ_API int vq_match_defn_incoming_tokenize_defn_index_get(vq_session* handle, uint32_t index, uint32_t* is_extract, uint32_t* tok_def_idx);
+/* vq_match_defn_final_score_threshold_get: Reads the match definition final score threshold. Any handle, shared lock. Null thresh: -802. Returns 0 and fills thresh, or a code. */
+VQ_API int vq_match_defn_final_score_threshold_get(vq_session* handle, uint32_t index, double* thresh);
+/* vq_match_defn_final_score_threshold_set: Sets the match definition final score threshold. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_final_score_threshold_set(vq_session* handle, uint32_t index, double thresh);
+/* vq_match_defn_matchcode_length_get: Reads the match definition matchcode length. Any handle, shared lock. Null len: -802. Returns 0 and fills len, or a code. */
+VQ_API int vq_match_defn_matchcode_length_get(vq_session* handle, uint32_t index, uint32_t* len);
+/* vq_match_defn_sort_words_flag_get: Reads the match definition sort words flag. Any handle, shared lock. Null sort_words: -802. Returns 0 and fills sort_words, or a code. */
+VQ_API int vq_match_defn_sort_words_flag_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* sort_words);
+/* vq_match_defn_sort_words_flag_set: Sets the match definition sort words flag. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_sort_words_flag_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t flag);
+/* vq_match_defn_weight_score_by_sensitivity_get: Reads the match definition weight score by sensitivity. Any handle, shared lock. Null val: -802. Returns 0 and fills val, or a code. */
+VQ_API int vq_match_defn_weight_score_by_sensitivity_get(vq_session* handle, uint32_t index, uint32_t* val);
+/* vq_match_defn_weight_score_by_sensitivity_set: Sets the match definition weight score by sensitivity. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_weight_score_by_sensitivity_set(vq_session* handle, uint32_t index, uint32_t val);
+/* vq_match_defn_token_sensitivity_info_get: Reads the match definition token sensitivity info. Any handle, shared lock. Null sense, start, stop: -802. Returns 0 and fills sense, start, stop, or a code. */
+VQ_API int vq_match_defn_token_sensitivity_info_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t sens_index, uint32_t* sense, uint32_t* start, uint32_t* stop);
+/* vq_match_defn_token_sensitivity_info_set: Sets the match definition token sensitivity info. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_sensitivity_info_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t sens_index, uint32_t start, uint32_t stop);
+/* vq_match_defn_token_cat_automatic_uppercasing_get: Reads the match definition token category automatic uppercasing. Any handle, shared lock. Null auto_upper: -802. Returns 0 and fills auto_upper, or a code. */
+VQ_API int vq_match_defn_token_cat_automatic_uppercasing_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* auto_upper);
+/* vq_match_defn_token_cat_automatic_uppercasing_set: Sets the match definition token category automatic uppercasing. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_cat_automatic_uppercasing_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t auto_upper);
+/* vq_match_defn_token_default_category_add: Adds the match definition token default category. Edit handles only (-501), shared lock. Null cat_idx: -802. Returns 0 and fills cat_idx, or a code. */
+VQ_API int vq_match_defn_token_default_category_add(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* cat_idx);
+/* vq_match_defn_token_default_category_count_get: Counts the match definition token default category. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_defn_token_default_category_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* count);
+/* vq_match_defn_token_default_category_delete: Deletes the match definition token default category. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_default_category_delete(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position);
+/* vq_match_defn_token_default_category_info_get: Reads the match definition token default category info. Any handle, shared lock. Null abbrev, like: -802. Returns 0 and fills abbrev, like, or a code. */
+VQ_API int vq_match_defn_token_default_category_info_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, char* abbrev, uint32_t* like);
+/* vq_match_defn_token_default_category_info_set: Sets the match definition token default category info. Edit handles only (-501), shared lock. Null abbrev: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_default_category_info_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, const char* abbrev, uint32_t like);
+/* vq_match_defn_token_default_categories_delete_all: Deletes the match definition token default categories all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_default_categories_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
+/* vq_match_defn_token_combination_rule_add: Adds the match definition token combination rule. Edit handles only (-501), shared lock. Null rule_index: -802. Returns 0 and fills rule_index, or a code. */
+VQ_API int vq_match_defn_token_combination_rule_add(vq_session* handle, uint32_t index, uint32_t* rule_index);
+/* vq_match_defn_token_combination_rule_count_get: Counts the match definition token combination rule. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_defn_token_combination_rule_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_match_defn_token_combination_rules_delete_all: Deletes the match definition token combination rules all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_combination_rules_delete_all(vq_session* handle, uint32_t index);
+/* vq_match_defn_token_combination_rule_condition_add: Adds the match definition token combination rule condition. Edit handles only (-501), shared lock. Null token, cat, cond_index: -802. Returns 0 and fills cond_index, or a code. */
+VQ_API int vq_match_defn_token_combination_rule_condition_add(vq_session* handle, uint32_t index, uint32_t rule_index, const char* token, const char* cat, uint32_t like, uint32_t negate, uint32_t* cond_index);
+/* vq_match_defn_token_combination_rule_condition_get: Reads the match definition token combination rule condition. Any handle, shared lock. Null token, cat, like, negate: -802. Returns 0 and fills token, cat, like, negate, or a code. */
+VQ_API int vq_match_defn_token_combination_rule_condition_get(vq_session* handle, uint32_t index, uint32_t rule_index, uint32_t cond_index, char* token, char* cat, uint32_t* like, uint32_t* negate);
+/* vq_match_defn_token_combination_rule_condition_set: Sets the match definition token combination rule condition. Edit handles only (-501), shared lock. Null token, cat: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_combination_rule_condition_set(vq_session* handle, uint32_t index, uint32_t rule_index, uint32_t cond_index, const char* token, const char* cat, uint32_t like, uint32_t negate);
+/* vq_match_defn_token_combination_rule_conditions_count_get: Counts the match definition token combination rule conditions. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_defn_token_combination_rule_conditions_count_get(vq_session* handle, uint32_t index, uint32_t rule_index, uint32_t* count);
+/* vq_match_defn_token_combination_rule_conditions_delete_all: Deletes the match definition token combination rule conditions all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_combination_rule_conditions_delete_all(vq_session* handle, uint32_t index, uint32_t rule_index);
+/* vq_match_defn_token_combination_rule_position_get: Reads the match definition token combination rule position. Any handle, shared lock. Null position, token: -802. Returns 0 and fills token, or a code. */
+VQ_API int vq_match_defn_token_combination_rule_position_get(vq_session* handle, uint32_t index, uint32_t rule_index, const char* position, char* token);
+/* vq_match_defn_token_combination_rule_position_set: Sets the match definition token combination rule position. Edit handles only (-501), shared lock. Null position, token: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_combination_rule_position_set(vq_session* handle, uint32_t index, uint32_t rule_index, const char* position, const char* token);
+/* vq_match_defn_token_combination_rule_sensitivities_get: Reads the match definition token combination rule sensitivities. Any handle, shared lock. Null sens_lo, sens_hi: -802. Returns 0 and fills sens_lo, sens_hi, or a code. */
+VQ_API int vq_match_defn_token_combination_rule_sensitivities_get(vq_session* handle, uint32_t index, uint32_t rule_index, uint32_t* sens_lo, uint32_t* sens_hi);
+/* vq_match_defn_token_combination_rule_sensitivities_set: Sets the match definition token combination rule sensitivities. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_combination_rule_sensitivities_set(vq_session* handle, uint32_t index, uint32_t rule_index, uint32_t sens_lo, uint32_t sens_hi);
+/* vq_match_defn_token_combination_rule_used_get: Reads the match definition token combination rule used. Any handle, shared lock. Null val: -802. Returns 0 and fills val, or a code. */
+VQ_API int vq_match_defn_token_combination_rule_used_get(vq_session* handle, uint32_t index, uint32_t rule_index, uint32_t* val);
+/* vq_match_defn_token_combination_rule_used_set: Sets the match definition token combination rule used. Any handle, shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_combination_rule_used_set(vq_session* handle, uint32_t index, uint32_t rule_index, uint32_t val);
+/* vq_match_defn_token_combination_rule_weight_get: Reads the match definition token combination rule weight. Any handle, shared lock. Null wt: -802. Returns 0 and fills wt, or a code. */
+VQ_API int vq_match_defn_token_combination_rule_weight_get(vq_session* handle, uint32_t index, uint32_t rule_index, double* wt);
+/* vq_match_defn_token_combination_rule_weight_set: Sets the match definition token combination rule weight. Any handle, shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_combination_rule_weight_set(vq_session* handle, uint32_t index, uint32_t rule_index, double wt);
+/* vq_match_defn_token_combination_default_rule_weight_get: Reads the match definition token combination default rule weight. Any handle, shared lock. Null val: -802. Returns 0 and fills val, or a code. */
+VQ_API int vq_match_defn_token_combination_default_rule_weight_get(vq_session* handle, uint32_t index, uint32_t* val);
+/* vq_match_defn_token_combination_default_rule_weight_set: Sets the match definition token combination default rule weight. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_combination_default_rule_weight_set(vq_session* handle, uint32_t index, uint32_t val);
+/* vq_match_defn_token_combination_skip_default_app_get: Reads the match definition token combination skip default app. Any handle, shared lock. Null def: -802. Returns 0 and fills def, or a code. */
+VQ_API int vq_match_defn_token_combination_skip_default_app_get(vq_session* handle, uint32_t index, uint32_t* def);
+/* vq_match_defn_token_combination_skip_default_app_set: Sets the match definition token combination skip default app. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_combination_skip_default_app_set(vq_session* handle, uint32_t index, uint32_t def);
+/* vq_match_defn_token_combination_skip_default_def_get: Reads the match definition token combination skip default def. Any handle, shared lock. Null def: -802. Returns 0 and fills def, or a code. */
+VQ_API int vq_match_defn_token_combination_skip_default_def_get(vq_session* handle, uint32_t index, uint32_t* def);
+/* vq_match_defn_token_combination_skip_default_def_set: Sets the match definition token combination skip default def. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_combination_skip_default_def_set(vq_session* handle, uint32_t index, uint32_t def);
 /* ======== vq_exports_ident.def ======== */
 /* Identification: one entity value for a whole input. */
 /* vq_identify: Runs the identify. Any handle, shared lock. Null ident_defn, data, result: -802. Returns 0 and fills result, or a code. */

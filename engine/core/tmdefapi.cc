@@ -571,18 +571,32 @@ REMAP_BACKENDS(stdzn, VQ_DEFN_STANDARDIZATION)
   }
 TOKEN_BACKENDS(extraction, VQ_DEFN_EXTRACTION)
 TOKEN_BACKENDS(gender, VQ_DEFN_GENDER)
-TOKEN_BACKENDS(match, VQ_DEFN_MATCH)
+/* Match tokens are added, renamed and shelved by their own module, which
+** keeps the combination rules in step (tmmatedit.cc). */
+int vqx_match_defn_token_count_get(vq_session* handle, uint32_t index, uint32_t* count) {
+  return vqi_defn_token_count_get(handle, VQ_DEFN_MATCH, index, count);
+}
+int vqx_match_defn_token_name_get(vq_session* handle, uint32_t index, uint32_t token_index,
+                                  char* name) {
+  return vqi_defn_token_name_get(handle, VQ_DEFN_MATCH, index, token_index, PUBLIC_FLAGS, name);
+}
+int vqx_match_defn_token_key_get_by_name(vq_session* handle, uint32_t index, const char* name,
+                                         uint32_t* key) {
+  return vqi_defn_token_key_get_by_name(handle, VQ_DEFN_MATCH, index, name, PUBLIC_FLAGS, key);
+}
 TOKEN_BACKENDS(parse, VQ_DEFN_PARSE)
 TOKEN_BACKENDS(stdzn, VQ_DEFN_STANDARDIZATION)
 TOKEN_ADD_BACKEND(extraction, VQ_DEFN_EXTRACTION)
 TOKEN_ADD_BACKEND(gender, VQ_DEFN_GENDER)
-TOKEN_ADD_BACKEND(match, VQ_DEFN_MATCH)
 TOKEN_NAMES_BACKENDS(extraction, VQ_DEFN_EXTRACTION)
 TOKEN_NAMES_BACKENDS(gender, VQ_DEFN_GENDER)
 TOKEN_NAMES_BACKENDS(match, VQ_DEFN_MATCH)
 TOKEN_NAMES_BACKENDS(parse, VQ_DEFN_PARSE)
 TOKEN_SHELF_BACKENDS(gender, VQ_DEFN_GENDER)
-TOKEN_SHELF_BACKENDS(match, VQ_DEFN_MATCH)
+int vqx_match_defn_shelved_token_index_get(vq_session* handle, uint32_t index,
+                                           const char* name, uint32_t* token_index) {
+  return vqi_defn_shelved_token_index_get(handle, VQ_DEFN_MATCH, index, name, token_index);
+}
 TOKEN_SHELF_BACKENDS(stdzn, VQ_DEFN_STANDARDIZATION)
 #undef TOKEN_BACKENDS
 #undef TOKEN_ADD_BACKEND

@@ -504,13 +504,12 @@ int vqi_defn_lock(vq_session* h, uint32_t type, uint32_t index, vq_lock** lock) 
   return rc;
 }
 
-/* Releases every file lock of *lock (when there is one). Always 0, and
-** nothing is left on the error list. */
+/* Releases every file lock of *lock (when there is one). Always 0. */
 int vqi_defn_unlock(vq_session* h, vq_lock** lock) {
   if (!lock || !*lock) return 0;
-  uint32_t saved = h->error_count;
-  if ((*lock)->locked) (void)vqi_lock_release(h, *lock);
-  vqi_defn_errors_put_back(h, saved);
+  /* The result stays 0, but a lock object of another handle, or one that
+  ** holds nothing, leaves the release's record for the caller to see. */
+  (void)vqi_lock_release(h, *lock);
   return 0;
 }
 
