@@ -125,7 +125,9 @@ static int run_time(vq_session* h, const run_kind* kind, const vq_defn* defn, co
   }
   out[0] = 0;
   if (max_len >= 4) memset(out, 0, 4);
-  if (vqi_string_is_empty(h, text, flags)) return 0;
+  /* UTF-8 texts are looked at directly: the import behind the emptiness
+  ** test would record a cut text on every call. */
+  if ((flags & VQ_STR_CONVERT) ? vqi_string_is_empty(h, text, flags) : text[0] == '\0') return 0;
   uint32_t type = kind->type;
   if (defn) {
     if (kind->runtime_check) {
