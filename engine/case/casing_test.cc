@@ -163,6 +163,8 @@ TEST_F(CasingKb, StandardsArePutBackByCharacters) {
 TEST_F(CasingKb, RunTimesCheckTheTargetCase) {
   char out[64] = "unchanged";
   EXPECT_EQ(VQ_E_CONTENT, vq_lowercase_nonsurfaced(h_, "Proper Names", "ABC", out, sizeof out));
+  EXPECT_EQ("The case definition \"Proper Names\" does not lowercase: its target case is not "
+            "None or Lower.", vqtest::last_error(h_).text);
   EXPECT_STREQ("", out);
   EXPECT_EQ("Abc", proper("Proper Names", "aBC"));
   upper("Lower Plain", "abc", 64, VQ_E_CONTENT);
