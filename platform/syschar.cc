@@ -24,6 +24,10 @@
 #include <string>
 #include <vector>
 
+#include <mutex>
+
+#include <unicode/casemap.h>
+#include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
@@ -542,47 +546,106 @@ const char* casing_locale(const char* lang) {
   return "";
 }
 
-/* Upper- or lower-cases text into out; see np_uchar_upper. */
-int change_case(bool upper, const char* lang, const char* text, char* out, size_t size) {
+enum CaseOp { CASE_UPPER, CASE_LOWER, CASE_TITLE };
+
+/* One UTF-8 case map per special-casing language ("", "tr", "az", "lt"),
+** made on first use and kept for the life of the process; a const case map
+** may be used by several threads at once. Title-casing goes through the
+** case-map class with a word break iterator made per call, which keeps it
+** free of shared state. */
+const UCaseMap* case_map(const char* locale) {
+  static const char* const kLocales[] = {"", "tr", "az", "lt"};
+  static UCaseMap* maps[4];
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int i = 0; i < 4; i++) {
+      UErrorCode err = U_ZERO_ERROR;
+      maps[i] = ucasemap_open(kLocales[i], 0, &err);
+      if (U_FAILURE(err)) maps[i] = nullptr;
+    }
+  });
+  for (int i = 0; i < 4; i++)
+    if (strcmp(kLocales[i], locale) == 0) return maps[i];
+  return maps[0];
+}
+
+/* Runs op on src[0..len) into dest (cap bytes); the cased length, or -1
+** with *overflow set when dest is too small, or -1 on a failure. */
+int32_t case_run(CaseOp op, const char* locale, const char* src, int32_t len, char* dest,
+                 int32_t cap, bool* overflow) {
+  UErrorCode err = U_ZERO_ERROR;
+  int32_t n = 0;
+  if (op == CASE_TITLE) {
+    n = icu::CaseMap::utf8ToTitle(locale, 0, nullptr, src, len, dest, cap, nullptr, err);
+  } else {
+    const UCaseMap* map = case_map(locale);
+    if (map == nullptr) return -1;
+    n = op == CASE_UPPER ? ucasemap_utf8ToUpper(map, dest, cap, src, len, &err)
+                         : ucasemap_utf8ToLower(map, dest, cap, src, len, &err);
+  }
+  *overflow = err == U_BUFFER_OVERFLOW_ERROR;
+  if (U_FAILURE(err)) return -1;
+  return n;
+}
+
+/* Cases text into out (size bytes) by op with the rules of lang: at most
+** size - 1 bytes and the terminator, cut before the first character that
+** does not fit. Invalid bytes are cased as '?'. 0, 1 when bytes were
+** replaced, -1 on a null out or an internal failure (out empty). */
+int change_case(CaseOp op, const char* lang, const char* text, char* out, size_t size) {
   if (out == nullptr) return -1;
   if (size == 0) return 0;
-  out[0] = '\0';
-  if (text == nullptr) return 0;
-  size_t len = strlen(text);
-  if (len == 0) return 0;
-  if (len > (size_t)INT32_MAX / 4) return -1;
-
-  /* UTF-8 to UTF-16: never more units than bytes; invalid bytes become '?'. */
-  std::vector<UChar> src(len + 1);
-  int32_t src_len = 0, substitutions = 0;
-  UErrorCode err = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(src.data(), (int32_t)src.size(), &src_len, text, (int32_t)len, 0x3F,
-                       &substitutions, &err);
-  if (U_FAILURE(err)) return -1;
-
-  const char* locale = casing_locale(lang);
-  auto run = [&](UChar* dest, int32_t cap, UErrorCode* e) {
-    return upper ? u_strToUpper(dest, cap, src.data(), src_len, locale, e)
-                 : u_strToLower(dest, cap, src.data(), src_len, locale, e);
-  };
-  std::vector<UChar> cased((size_t)src_len + 16);
-  err = U_ZERO_ERROR;
-  int32_t cased_len = run(cased.data(), (int32_t)cased.size(), &err);
-  if (err == U_BUFFER_OVERFLOW_ERROR) {
-    cased.resize((size_t)cased_len + 1);
-    err = U_ZERO_ERROR;
-    cased_len = run(cased.data(), (int32_t)cased.size(), &err);
+  if (text == nullptr || text[0] == '\0') {
+    out[0] = '\0';
+    return 0;
   }
-  if (U_FAILURE(err)) return -1;
-
-  /* UTF-16 to UTF-8: at most three bytes per unit. */
-  std::string utf8((size_t)cased_len * 3 + 1, '\0');
-  int32_t utf8_len = 0;
-  err = U_ZERO_ERROR;
-  u_strToUTF8(utf8.data(), (int32_t)utf8.size(), &utf8_len, cased.data(), cased_len, &err);
-  if (U_FAILURE(err)) return -1;
-  utf8_bounded_copy(out, utf8.data(), (size_t)utf8_len, size);
-  return substitutions > 0 ? 1 : 0;
+  size_t len = strlen(text);
+  if (len > (size_t)INT32_MAX / 4) {
+    out[0] = '\0';
+    return -1;
+  }
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  std::string clean;
+  int replaced = 0;
+  if (utf8_valid_run(s, len) != len) {
+    clean.reserve(len);
+    size_t pos = 0;
+    while (pos < len) {
+      uint32_t cp;
+      int n = utf8_decode(s + pos, &cp);
+      if (n > 0) {
+        clean.append(text + pos, (size_t)n);
+        pos += (size_t)n;
+      } else {
+        clean.push_back('?');
+        pos += (size_t)(n < 0 ? -n : 1);
+        replaced = 1;
+      }
+    }
+    text = clean.data();
+    len = clean.size();
+  }
+  const char* locale = casing_locale(lang);
+  /* A cased character takes at most three times the bytes of its source;
+  ** short texts are cased on the stack. */
+  char local[4096];
+  std::vector<char> heap;
+  char* dest = local;
+  int32_t cap = (int32_t)sizeof local;
+  bool overflow = false;
+  int32_t n = case_run(op, locale, text, (int32_t)len, dest, cap, &overflow);
+  while (n < 0 && overflow) {
+    heap.resize(heap.empty() ? len * 3 + 16 : heap.size() * 2);
+    dest = heap.data();
+    cap = (int32_t)heap.size();
+    n = case_run(op, locale, text, (int32_t)len, dest, cap, &overflow);
+  }
+  if (n < 0) {
+    out[0] = '\0';
+    return -1;
+  }
+  utf8_bounded_copy(out, dest, (size_t)n, size);
+  return replaced;
 }
 
 }  // namespace
@@ -591,10 +654,30 @@ int change_case(bool upper, const char* lang, const char* text, char* out, size_
 ** syschar.h. Returns 0, 1 when invalid bytes were replaced by '?', -1 on a
 ** null out or an internal failure (out empty). */
 extern "C" int np_uchar_upper(const char* lang, const char* text, char* out, size_t size) {
-  return change_case(true, lang, text, out, size);
+  return change_case(CASE_UPPER, lang, text, out, size);
 }
 
 /* Lower-cases text into out; as np_uchar_upper. */
 extern "C" int np_uchar_lower(const char* lang, const char* text, char* out, size_t size) {
-  return change_case(false, lang, text, out, size);
+  return change_case(CASE_LOWER, lang, text, out, size);
+}
+
+/* Title-cases text into out (each word's first letter in title case, the
+** rest lower-cased); as np_uchar_upper. */
+extern "C" int np_uchar_title(const char* lang, const char* text, char* out, size_t size) {
+  return change_case(CASE_TITLE, lang, text, out, size);
+}
+
+/* The number of code points of text (an invalid byte counts as one). */
+extern "C" size_t np_uchar_length(const char* text) {
+  if (text == nullptr) return 0;
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  size_t count = 0, pos = 0;
+  while (s[pos]) {
+    uint32_t cp;
+    int n = utf8_decode(s + pos, &cp);
+    pos += (size_t)(n > 0 ? n : (n < 0 ? -n : 1));
+    count++;
+  }
+  return count;
 }

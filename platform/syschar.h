@@ -61,6 +61,11 @@ int np_uchar_icomp(const char* a, const char* b);
 ** bytes are copied as '?'). */
 int np_uchar_upper(const char* lang, const char* text, char* out, size_t size);
 int np_uchar_lower(const char* lang, const char* text, char* out, size_t size);
+/* Title-cases UTF-8 text into out by words (first letter title case, the
+** rest lower case), as np_uchar_upper. */
+int np_uchar_title(const char* lang, const char* text, char* out, size_t size);
+/* The number of code points of a UTF-8 text (an invalid byte counts one). */
+size_t np_uchar_length(const char* text);
 
 #ifdef __cplusplus
 }

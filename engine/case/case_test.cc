@@ -12,6 +12,7 @@
 #include "tamsel.h"
 #include "vq_test_env.h"
 #include "vqi_case.h"
+#include "vqi_upper.h"
 #include "vqi_session.h"
 
 namespace {
@@ -92,8 +93,6 @@ TEST_F(CaseTest, UppercaseIsBoundedAndKeepsWholeCharacters) {
 
 TEST_F(CaseTest, UppercaseRefusesWhatItCannotDo) {
   char buffer[16];
-  int definition = 0;
-  EXPECT_EQ(vqi_uppercase_apply(h_, &definition, "a", buffer, sizeof buffer, 0, nullptr), -802);
   EXPECT_EQ(vqi_uppercase_apply(h_, nullptr, nullptr, buffer, sizeof buffer, 0, nullptr), -802);
   EXPECT_EQ(vqi_uppercase_apply(h_, nullptr, "a", nullptr, sizeof buffer, 0, nullptr), -802);
   EXPECT_EQ(vqi_uppercase_apply(h_, nullptr, "a", buffer, 0, 0, nullptr), -802);
@@ -105,8 +104,9 @@ TEST_F(CaseTest, UppercaseRefusesWhatItCannotDo) {
 TEST_F(CaseTest, UppercaseInTheSessionEncoding) {
   // Latin-1 (the encoding of a new handle): e-acute is the byte 0xE9.
   EXPECT_EQ(Upper("caf\xE9", 1024, 1), "CAF\xC9");
-  // A Latin-1 text of 1000 two-byte characters is cased whole.
-  EXPECT_EQ(Upper(std::string(1000, '\xE9'), 1024, 1), std::string(1000, '\xC9'));
+  // A Latin-1 text of 1000 two-byte characters is cut by the import to the
+  // working length, 1024 bytes of UTF-8 with the terminator.
+  EXPECT_EQ(Upper(std::string(1000, '\xE9'), 1024, 1), std::string(511, '\xC9'));
   EXPECT_EQ(Upper(std::string(2000, 'a'), 1024, 1), std::string(1023, 'A'));
 
   // y-diaeresis upper-cases to U+0178, which Latin-1 lacks: the options decide.

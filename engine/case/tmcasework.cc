@@ -1,13 +1,43 @@
 /*
-** Work areas of casing, locale guess and language guess; their modules fill
-** them as they arrive.
+** Work areas of casing, locale guess and language guess. The casing area
+** holds the pool of scheme output sets that the word and phrase steps of
+** the casing engine take one at a time; the two guess modules keep empty
+** areas until they arrive.
 */
+#include <stdlib.h>
+
+#include "vqi_casing.h"
 #include "vqi_workareas.h"
 
 namespace {
-struct case_area { void* scheme_pool; };
 struct guess_area { void* scores; };
 }  // namespace
 
-VQI_EMPTY_WORK_AREA(vqi_case_context, case_area)
+/* 0, -600, or the pool's failure (nothing made then). */
+int vqi_case_context_create(void** area) {
+  *area = NULL;
+  vq_case_context* c = (vq_case_context*)calloc(1, sizeof *c);
+  if (!c) return VQ_E_MEMORY;
+  int rc = vqi_scheme_output_pool_init(&c->pool);
+  if (rc < 0) {
+    free(c);
+    return rc;
+  }
+  c->pool_ready = 1;
+  *area = c;
+  return 0;
+}
+
+/* The pool's sets are freed first; a failure there keeps the area. */
+int vqi_case_context_free(void* area) {
+  vq_case_context* c = (vq_case_context*)area;
+  if (!c) return 0;
+  if (c->pool_ready) {
+    int rc = vqi_scheme_output_pool_free(&c->pool);
+    if (rc < 0) return rc;
+  }
+  free(c);
+  return 0;
+}
+
 VQI_EMPTY_WORK_AREA(vqi_guess_context, guess_area)

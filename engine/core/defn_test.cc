@@ -57,7 +57,8 @@ TEST(DefnTypes, AlgorithmNameChecks) {
       {0, "Rirevivozo", 1},
       {0, "rirevivozo", 0},  // whole names compare case-sensitively
       {0, "Rirevivozo Extra", 0},
-      {0, "Velquor Rirevivozo", 1},  // the edition variant
+      {0, "Rirevivozo -- Velquor MRL", 1},  // the edition variant
+      {0, "Velquor Rirevivozo", 0},
       {3, "Dovoviraduv", 1},
       {3, "Dovoviraduv V7", 1},
       {3, "Dovoviraduv V8", 1},

@@ -163,6 +163,11 @@ typedef struct vq_solution_rule vq_solution_rule;
 ** vq_chop_info_init, freed by vq_chop_info_free). */
 typedef struct vq_chop_info vq_chop_info;
 
+/* Casing: the record of one casing run, with every intermediate value
+** (made by vq_case_info_init, vq_ucase_info_init or vq_lcase_info_init,
+** read by their getters, freed by the family's free call). */
+typedef struct vq_case_info vq_case_info;
+
 /* Pattern analysis: the info object that tells whether a rule of the
 ** definition's regex library matched in the last analysis made with it
 ** (made by vq_patrn_info_init, freed by vq_patrn_info_free). */
@@ -3517,6 +3522,203 @@ VQ_API int vq_surfaced_lang_defn_count_get_by_locale(vq_session* handle, uint32_
 VQ_API int vq_surfaced_lang_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_lang_defn_index_get_by_name: Reads the nonsurfaced language-guess definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_lang_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
+/* ======== vq_exports_case.def ======== */
+/* Export rows of the family: casing. Row format: vq_exports.def. The uppercasing, lowercasing
+** and propercasing calls and the calls that case with a case definition's own target case run on
+** both kinds of handle under the shared knowledge-base lock; the definition name, index and info
+** record may be null or none. The output parameter of the nonsurfaced calls is named "up_str"
+** whatever the case type. */
+/* vq_uppercase: Runs the uppercase. Any handle, shared lock. Null in_str, up_str: -802. Returns 0 and fills up_str, or a code. */
+VQ_API int vq_uppercase(vq_session* handle, const char* case_defn, const char* in_str, char* up_str, uint32_t max_len);
+/* vq_uppercase_by_index: Runs the uppercase by index. Any handle, shared lock. Null in_str, up_str: -802. Returns 0 and fills up_str, or a code. */
+VQ_API int vq_uppercase_by_index(vq_session* handle, uint32_t case_defn_index, const char* in_str, char* up_str, uint32_t max_len);
+/* vq_uppercase_nonsurfaced: Runs the uppercase nonsurfaced. Any handle, shared lock. Null in_str, up_str: -802. Returns 0 and fills up_str, or a code. */
+VQ_API int vq_uppercase_nonsurfaced(vq_session* handle, const char* case_defn, const char* in_str, char* up_str, uint32_t max_len);
+/* vq_uppercase_with_info: Runs the uppercase with info. Any handle, shared lock. Null in_str, up_str: -802. Returns 0 and fills up_str, or a code. */
+VQ_API int vq_uppercase_with_info(vq_session* handle, const char* case_defn, const char* in_str, char* up_str, uint32_t max_len, vq_case_info* info);
+/* vq_uppercase_with_info_nonsurfaced: Runs the uppercase with info nonsurfaced. Any handle, shared lock. Null in_str, up_str: -802. Returns 0 and fills up_str, or a code. */
+VQ_API int vq_uppercase_with_info_nonsurfaced(vq_session* handle, const char* case_defn, const char* in_str, char* up_str, uint32_t max_len, vq_case_info* info);
+/* vq_lowercase: Runs the lowercase. Any handle, shared lock. Null in_str, low_str: -802. Returns 0 and fills low_str, or a code. */
+VQ_API int vq_lowercase(vq_session* handle, const char* case_defn, const char* in_str, char* low_str, uint32_t max_len);
+/* vq_lowercase_by_index: Runs the lowercase by index. Any handle, shared lock. Null in_str, low_str: -802. Returns 0 and fills low_str, or a code. */
+VQ_API int vq_lowercase_by_index(vq_session* handle, uint32_t case_defn_index, const char* in_str, char* low_str, uint32_t max_len);
+/* vq_lowercase_nonsurfaced: Runs the lowercase nonsurfaced. Any handle, shared lock. Null in_str, up_str: -802. Returns 0 and fills up_str, or a code. */
+VQ_API int vq_lowercase_nonsurfaced(vq_session* handle, const char* case_defn, const char* in_str, char* up_str, uint32_t max_len);
+/* vq_lowercase_with_info: Runs the lowercase with info. Any handle, shared lock. Null in_str, low_str: -802. Returns 0 and fills low_str, or a code. */
+VQ_API int vq_lowercase_with_info(vq_session* handle, const char* case_defn, const char* in_str, char* low_str, uint32_t max_len, vq_case_info* info);
+/* vq_lowercase_with_info_nonsurfaced: Runs the lowercase with info nonsurfaced. Any handle, shared lock. Null in_str, up_str: -802. Returns 0 and fills up_str, or a code. */
+VQ_API int vq_lowercase_with_info_nonsurfaced(vq_session* handle, const char* case_defn, const char* in_str, char* up_str, uint32_t max_len, vq_case_info* info);
+/* vq_propercase: Runs the propercase. Any handle, shared lock. Null in_str, prop_str: -802. Returns 0 and fills prop_str, or a code. */
+VQ_API int vq_propercase(vq_session* handle, const char* case_defn, const char* in_str, char* prop_str, uint32_t max_len);
+/* vq_propercase_by_index: Runs the propercase by index. Any handle, shared lock. Null in_str, prop_str: -802. Returns 0 and fills prop_str, or a code. */
+VQ_API int vq_propercase_by_index(vq_session* handle, uint32_t case_defn_index, const char* in_str, char* prop_str, uint32_t max_len);
+/* vq_propercase_nonsurfaced: Runs the propercase nonsurfaced. Any handle, shared lock. Null in_str, up_str: -802. Returns 0 and fills up_str, or a code. */
+VQ_API int vq_propercase_nonsurfaced(vq_session* handle, const char* case_defn, const char* in_str, char* up_str, uint32_t max_len);
+/* vq_propercase_with_info: Runs the propercase with info. Any handle, shared lock. Null in_str, prop_str: -802. Returns 0 and fills prop_str, or a code. */
+VQ_API int vq_propercase_with_info(vq_session* handle, const char* case_defn, const char* in_str, char* prop_str, uint32_t max_len, vq_case_info* info);
+/* vq_propercase_with_info_nonsurfaced: Runs the propercase with info nonsurfaced. Any handle, shared lock. Null in_str, up_str: -802. Returns 0 and fills up_str, or a code. */
+VQ_API int vq_propercase_with_info_nonsurfaced(vq_session* handle, const char* case_defn, const char* in_str, char* up_str, uint32_t max_len, vq_case_info* info);
+/* ======== vq_exports_case.def ======== */
+/* Casing with the definition's own target case, or with a given case type and no definition. */
+/* vq_case: Runs the case. Any handle, shared lock. Null case_defn, in_str, out_str: -802. Returns 0 and fills out_str, or a code. */
+VQ_API int vq_case(vq_session* handle, const char* case_defn, const char* in_str, char* out_str, uint32_t max_len);
+/* vq_case_by_index: Runs the case by index. Any handle, shared lock. Null in_str, out_str: -802. Returns 0 and fills out_str, or a code. */
+VQ_API int vq_case_by_index(vq_session* handle, uint32_t case_defn_index, const char* in_str, char* out_str, uint32_t max_len);
+/* vq_case_no_defn: Runs the case no definition. Any handle, shared lock. Null in_str, out_str: -802. Returns 0 and fills out_str, or a code. */
+VQ_API int vq_case_no_defn(vq_session* handle, uint32_t case_type, const char* in_str, char* out_str, uint32_t max_len);
+/* vq_case_nonsurfaced: Runs the case nonsurfaced. Any handle, shared lock. Null case_defn, in_str, up_str: -802. Returns 0 and fills up_str, or a code. */
+VQ_API int vq_case_nonsurfaced(vq_session* handle, const char* case_defn, const char* in_str, char* up_str, uint32_t max_len);
+/* vq_case_with_info_nonsurfaced: Runs the case with info nonsurfaced. Any handle, shared lock. Null case_defn, in_str, up_str: -802. Returns 0 and fills up_str, or a code. */
+VQ_API int vq_case_with_info_nonsurfaced(vq_session* handle, const char* case_defn, const char* in_str, char* up_str, uint32_t max_len, vq_case_info* info);
+/* ======== vq_exports_case.def ======== */
+/* The info records of casing runs: three families over one record type, which differ in the
+** names their null checks report. No lock: the record is the caller's. */
+/* vq_case_info_init: Makes the case info. Any handle, no lock. Null case_info: -802. Returns 0 and fills case_info, or a code. */
+VQ_API int vq_case_info_init(vq_session* handle, vq_case_info** case_info);
+/* vq_case_info_free: Frees the case info. Any handle, no lock. Null case_info: -802. Returns 0 or a code. */
+VQ_API int vq_case_info_free(vq_session* handle, vq_case_info* case_info);
+/* vq_case_info_chop_word_count_get: Counts the case info chop word. Any handle, no lock. Null case_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_case_info_chop_word_count_get(vq_session* handle, vq_case_info* case_info, uint32_t* count);
+/* vq_case_info_chop_word_get: Reads the case info chop word. Any handle, no lock. Null case_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_case_info_chop_word_get(vq_session* handle, vq_case_info* case_info, uint32_t index, char* value);
+/* vq_case_info_concat_string_get: Reads the case info concat string. Any handle, no lock. Null case_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_case_info_concat_string_get(vq_session* handle, vq_case_info* case_info, char* value);
+/* vq_case_info_default_casing_used_get: Reads the case info default casing used. Any handle, no lock. Null case_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_case_info_default_casing_used_get(vq_session* handle, vq_case_info* case_info, uint32_t* value);
+/* vq_case_info_final_word_get: Reads the case info final word. Any handle, no lock. Null case_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_case_info_final_word_get(vq_session* handle, vq_case_info* case_info, uint32_t index, char* value);
+/* vq_case_info_known_pattern_regex_matched_get: Reads the case info known pattern regex matched. Any handle, no lock. Null case_info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_case_info_known_pattern_regex_matched_get(vq_session* handle, vq_case_info* case_info, uint32_t* matched);
+/* vq_case_info_known_pattern_regex_word_get: Reads the case info known pattern regex word. Any handle, no lock. Null case_info, value, matched: -802. Returns 0 and fills value, matched, or a code. */
+VQ_API int vq_case_info_known_pattern_regex_word_get(vq_session* handle, vq_case_info* case_info, uint32_t index, char* value, uint32_t* matched);
+/* vq_case_info_known_word_scheme_matched_get: Reads the case info known word scheme matched. Any handle, no lock. Null case_info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_case_info_known_word_scheme_matched_get(vq_session* handle, vq_case_info* case_info, uint32_t* matched);
+/* vq_case_info_known_word_scheme_word_get: Reads the case info known word scheme word. Any handle, no lock. Null case_info, input, value: -802. Returns 0 and fills input, value, or a code. */
+VQ_API int vq_case_info_known_word_scheme_word_get(vq_session* handle, vq_case_info* case_info, uint32_t index, char* input, char* value);
+/* vq_case_info_known_word_scheme_word_matched_get: Reads the case info known word scheme word matched. Any handle, no lock. Null case_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_case_info_known_word_scheme_word_matched_get(vq_session* handle, vq_case_info* case_info, uint32_t index, uint32_t* value);
+/* vq_case_info_postprocessed_matched_get: Reads the case info postprocessed matched. Any handle, no lock. Null case_info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_case_info_postprocessed_matched_get(vq_session* handle, vq_case_info* case_info, uint32_t* matched);
+/* vq_case_info_preprocessed_info_get: Reads the case info preprocessed info. Any handle, no lock. Null case_info, value, matched: -802. Returns 0 and fills value, matched, or a code. */
+VQ_API int vq_case_info_preprocessed_info_get(vq_session* handle, vq_case_info* case_info, char* value, uint32_t* matched);
+/* vq_case_info_word_count_get: Counts the case info word. Any handle, no lock. Null case_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_case_info_word_count_get(vq_session* handle, vq_case_info* case_info, uint32_t* count);
+/* vq_case_info_word_info_get: Reads the case info word info. Any handle, no lock. Null case_info, value, standard, regexed, final: -802. Returns 0 and fills value, standard, regexed, final, or a code. */
+VQ_API int vq_case_info_word_info_get(vq_session* handle, vq_case_info* case_info, uint32_t index, char* value, char* standard, char* regexed, char* final);
+/* vq_ucase_info_init: Makes the ucase info. Any handle, no lock. Null ucase_info: -802. Returns 0 and fills ucase_info, or a code. */
+VQ_API int vq_ucase_info_init(vq_session* handle, vq_case_info** ucase_info);
+/* vq_ucase_info_free: Frees the ucase info. Any handle, no lock. Returns 0 or a code. */
+VQ_API int vq_ucase_info_free(vq_session* handle, vq_case_info* ucase_info);
+/* vq_ucase_info_chop_word_count_get: Counts the ucase info chop word. Any handle, no lock. Null ucase_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_ucase_info_chop_word_count_get(vq_session* handle, vq_case_info* ucase_info, uint32_t* count);
+/* vq_ucase_info_chop_word_get: Reads the ucase info chop word. Any handle, no lock. Null case_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_ucase_info_chop_word_get(vq_session* handle, vq_case_info* case_info, uint32_t index, char* value);
+/* vq_ucase_info_concat_string_get: Reads the ucase info concat string. Any handle, no lock. Null ucase_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_ucase_info_concat_string_get(vq_session* handle, vq_case_info* ucase_info, char* value);
+/* vq_ucase_info_default_casing_used_get: Reads the ucase info default casing used. Any handle, no lock. Null ucase_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_ucase_info_default_casing_used_get(vq_session* handle, vq_case_info* ucase_info, uint32_t* value);
+/* vq_ucase_info_final_word_get: Reads the ucase info final word. Any handle, no lock. Null ucase_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_ucase_info_final_word_get(vq_session* handle, vq_case_info* ucase_info, uint32_t index, char* value);
+/* vq_ucase_info_known_pattern_regex_matched_get: Reads the ucase info known pattern regex matched. Any handle, no lock. Null case_info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_ucase_info_known_pattern_regex_matched_get(vq_session* handle, vq_case_info* case_info, uint32_t* matched);
+/* vq_ucase_info_known_pattern_regex_word_get: Reads the ucase info known pattern regex word. Any handle, no lock. Null case_info, value, matched: -802. Returns 0 and fills value, matched, or a code. */
+VQ_API int vq_ucase_info_known_pattern_regex_word_get(vq_session* handle, vq_case_info* case_info, uint32_t index, char* value, uint32_t* matched);
+/* vq_ucase_info_known_word_scheme_matched_get: Reads the ucase info known word scheme matched. Any handle, no lock. Null case_info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_ucase_info_known_word_scheme_matched_get(vq_session* handle, vq_case_info* case_info, uint32_t* matched);
+/* vq_ucase_info_known_word_scheme_word_get: Reads the ucase info known word scheme word. Any handle, no lock. Null case_info, input, value: -802. Returns 0 and fills input, value, or a code. */
+VQ_API int vq_ucase_info_known_word_scheme_word_get(vq_session* handle, vq_case_info* case_info, uint32_t index, char* input, char* value);
+/* vq_ucase_info_known_word_scheme_word_matched_get: Reads the ucase info known word scheme word matched. Any handle, no lock. Null ucase_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_ucase_info_known_word_scheme_word_matched_get(vq_session* handle, vq_case_info* ucase_info, uint32_t index, uint32_t* value);
+/* vq_ucase_info_postprocessed_matched_get: Reads the ucase info postprocessed matched. Any handle, no lock. Null case_info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_ucase_info_postprocessed_matched_get(vq_session* handle, vq_case_info* case_info, uint32_t* matched);
+/* vq_ucase_info_preprocessed_info_get: Reads the ucase info preprocessed info. Any handle, no lock. Null case_info, value, matched: -802. Returns 0 and fills value, matched, or a code. */
+VQ_API int vq_ucase_info_preprocessed_info_get(vq_session* handle, vq_case_info* case_info, char* value, uint32_t* matched);
+/* vq_ucase_info_preprocessed_string_get: Reads the ucase info preprocessed string. Any handle, no lock. Null ucase_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_ucase_info_preprocessed_string_get(vq_session* handle, vq_case_info* ucase_info, char* value);
+/* vq_ucase_info_word_count_get: Counts the ucase info word. Any handle, no lock. Null ucase_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_ucase_info_word_count_get(vq_session* handle, vq_case_info* ucase_info, uint32_t* count);
+/* vq_ucase_info_word_info_get: Reads the ucase info word info. Any handle, no lock. Null ucase_info, value, standard, regexed, final: -802. Returns 0 and fills value, standard, regexed, final, or a code. */
+VQ_API int vq_ucase_info_word_info_get(vq_session* handle, vq_case_info* ucase_info, uint32_t index, char* value, char* standard, char* regexed, char* final);
+/* vq_lcase_info_init: Makes the lcase info. Any handle, no lock. Null lcase_info: -802. Returns 0 and fills lcase_info, or a code. */
+VQ_API int vq_lcase_info_init(vq_session* handle, vq_case_info** lcase_info);
+/* vq_lcase_info_free: Frees the lcase info. Any handle, no lock. Returns 0 or a code. */
+VQ_API int vq_lcase_info_free(vq_session* handle, vq_case_info* lcase_info);
+/* vq_lcase_info_chop_word_count_get: Counts the lcase info chop word. Any handle, no lock. Null lcase_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_lcase_info_chop_word_count_get(vq_session* handle, vq_case_info* lcase_info, uint32_t* count);
+/* vq_lcase_info_chop_word_get: Reads the lcase info chop word. Any handle, no lock. Null case_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_lcase_info_chop_word_get(vq_session* handle, vq_case_info* case_info, uint32_t index, char* value);
+/* vq_lcase_info_concat_string_get: Reads the lcase info concat string. Any handle, no lock. Null lcase_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_lcase_info_concat_string_get(vq_session* handle, vq_case_info* lcase_info, char* value);
+/* vq_lcase_info_default_casing_used_get: Reads the lcase info default casing used. Any handle, no lock. Null lcase_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_lcase_info_default_casing_used_get(vq_session* handle, vq_case_info* lcase_info, uint32_t* value);
+/* vq_lcase_info_final_word_get: Reads the lcase info final word. Any handle, no lock. Null lcase_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_lcase_info_final_word_get(vq_session* handle, vq_case_info* lcase_info, uint32_t index, char* value);
+/* vq_lcase_info_known_pattern_regex_matched_get: Reads the lcase info known pattern regex matched. Any handle, no lock. Null case_info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_lcase_info_known_pattern_regex_matched_get(vq_session* handle, vq_case_info* case_info, uint32_t* matched);
+/* vq_lcase_info_known_pattern_regex_word_get: Reads the lcase info known pattern regex word. Any handle, no lock. Null case_info, value, matched: -802. Returns 0 and fills value, matched, or a code. */
+VQ_API int vq_lcase_info_known_pattern_regex_word_get(vq_session* handle, vq_case_info* case_info, uint32_t index, char* value, uint32_t* matched);
+/* vq_lcase_info_known_word_scheme_matched_get: Reads the lcase info known word scheme matched. Any handle, no lock. Null lcase_info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_lcase_info_known_word_scheme_matched_get(vq_session* handle, vq_case_info* lcase_info, uint32_t* matched);
+/* vq_lcase_info_known_word_scheme_word_get: Reads the lcase info known word scheme word. Any handle, no lock. Null case_info, input, value: -802. Returns 0 and fills input, value, or a code. */
+VQ_API int vq_lcase_info_known_word_scheme_word_get(vq_session* handle, vq_case_info* case_info, uint32_t index, char* input, char* value);
+/* vq_lcase_info_known_word_scheme_word_matched_get: Reads the lcase info known word scheme word matched. Any handle, no lock. Null case_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_lcase_info_known_word_scheme_word_matched_get(vq_session* handle, vq_case_info* case_info, uint32_t index, uint32_t* value);
+/* vq_lcase_info_postprocessed_matched_get: Reads the lcase info postprocessed matched. Any handle, no lock. Null case_info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_lcase_info_postprocessed_matched_get(vq_session* handle, vq_case_info* case_info, uint32_t* matched);
+/* vq_lcase_info_preprocessed_info_get: Reads the lcase info preprocessed info. Any handle, no lock. Null case_info, value, matched: -802. Returns 0 and fills value, matched, or a code. */
+VQ_API int vq_lcase_info_preprocessed_info_get(vq_session* handle, vq_case_info* case_info, char* value, uint32_t* matched);
+/* vq_lcase_info_preprocessed_string_get: Reads the lcase info preprocessed string. Any handle, no lock. Null lcase_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_lcase_info_preprocessed_string_get(vq_session* handle, vq_case_info* lcase_info, char* value);
+/* vq_lcase_info_word_count_get: Counts the lcase info word. Any handle, no lock. Null lcase_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_lcase_info_word_count_get(vq_session* handle, vq_case_info* lcase_info, uint32_t* count);
+/* vq_lcase_info_word_info_get: Reads the lcase info word info. Any handle, no lock. Null lcase_info, value, standard, regexed, final: -802. Returns 0 and fills value, standard, regexed, final, or a code. */
+VQ_API int vq_lcase_info_word_info_get(vq_session* handle, vq_case_info* lcase_info, uint32_t index, char* value, char* standard, char* regexed, char* final);
+/* ======== vq_exports_case.def ======== */
+/* The case part of case definitions. Names are exported in 4100 bytes; the standard and data
+** outputs of the scheme check take 1028. */
+/* vq_case_defn_target_case_get: Reads the case definition target case. Any handle, shared lock. Null target_case: -802. Returns 0 and fills target_case, or a code. */
+VQ_API int vq_case_defn_target_case_get(vq_session* handle, uint32_t index, uint32_t* target_case);
+/* vq_case_defn_target_case_set: Sets the case definition target case. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_case_defn_target_case_set(vq_session* handle, uint32_t index, uint32_t target_case);
+/* vq_case_defn_skip_regexlib_flag_get: Reads the case definition skip regex library flag. Any handle, shared lock. Null skip_regexlib_flag: -802. Returns 0 and fills skip_regexlib_flag, or a code. */
+VQ_API int vq_case_defn_skip_regexlib_flag_get(vq_session* handle, uint32_t index, uint32_t* skip_regexlib_flag);
+/* vq_case_defn_skip_regexlib_flag_set: Sets the case definition skip regex library flag. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_case_defn_skip_regexlib_flag_set(vq_session* handle, uint32_t index, uint32_t skip_regexlib_flag);
+/* vq_case_defn_unicode_casing_flag_get: Reads the case definition unicode casing flag. Any handle, shared lock. Null unicode_casing_flag: -802. Returns 0 and fills unicode_casing_flag, or a code. */
+VQ_API int vq_case_defn_unicode_casing_flag_get(vq_session* handle, uint32_t index, uint32_t* unicode_casing_flag);
+/* vq_case_defn_unicode_casing_flag_set: Sets the case definition unicode casing flag. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_case_defn_unicode_casing_flag_set(vq_session* handle, uint32_t index, uint32_t unicode_casing_flag);
+/* vq_case_defn_known_patrn_rgx_name_get: Reads the case definition known pattern-analysis rgx name. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_case_defn_known_patrn_rgx_name_get(vq_session* handle, uint32_t index, char* name);
+/* vq_case_defn_known_patrn_rgx_name_set: Sets the case definition known pattern-analysis rgx name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_case_defn_known_patrn_rgx_name_set(vq_session* handle, uint32_t index, const char* name);
+/* vq_case_defn_known_word_scheme_info_get: Reads the case definition known word scheme info. Any handle, shared lock. Null name, options: -802. Returns 0 and fills name, options, or a code. */
+VQ_API int vq_case_defn_known_word_scheme_info_get(vq_session* handle, uint32_t index, char* name, uint32_t* options);
+/* vq_case_defn_known_word_scheme_info_set: Sets the case definition known word scheme info. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_case_defn_known_word_scheme_info_set(vq_session* handle, uint32_t index, const char* name, uint32_t options);
+/* vq_case_defn_check_scheme_legal: Checks the case definition scheme legal. Edit handles only (-501), shared lock. Null filename, legal, standard, data: -802. Returns 0 and fills legal, standard, data, or a code. */
+VQ_API int vq_case_defn_check_scheme_legal(vq_session* handle, const char* filename, uint32_t* legal, char* standard, char* data);
+/* ======== vq_exports_case.def ======== */
+/* Between two knowledge bases. Compare and prereqs_free take no lock, the file and object names
+** are read under the shared lock. */
+/* vq_case_defn_zmei_compare: Compares the case definition zmei. Any handle, no lock. Null result: -802. Returns 0 and fills items, result, or a code. */
+VQ_API int vq_case_defn_zmei_compare(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** items, uint32_t item_count, uint32_t* result);
+/* vq_case_defn_zmei_copy: Copies the case definition zmei. Edit handles only (-501), shared lock. Null file, obj, index_dst: -802. Returns 0 and fills items, index_dst, or a code. */
+VQ_API int vq_case_defn_zmei_copy(vq_session* handle, vq_session* source, uint32_t source_index, const char* file, const char* obj, vq_zmei_item** items, uint32_t item_count, uint32_t* index_dst);
+/* vq_case_defn_zmei_replace: Replaces the case definition zmei. Edit handles only (-501), shared lock. Returns 0 and fills items, or a code. */
+VQ_API int vq_case_defn_zmei_replace(vq_session* handle, vq_session* source, uint32_t index, uint32_t source_index, vq_zmei_item** items, uint32_t item_count);
+/* vq_case_defn_zmei_filename_get: Reads the case definition zmei filename. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_case_defn_zmei_filename_get(vq_session* handle, uint32_t index, char* buf);
+/* vq_case_defn_zmei_objname_get: Reads the case definition zmei objname. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_case_defn_zmei_objname_get(vq_session* handle, uint32_t index, char* buf);
+/* vq_case_defn_zmei_prereqs_get: Reads the case definition zmei prereqs. Any handle, shared lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
+VQ_API int vq_case_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
+/* vq_case_defn_zmei_prereqs_free: Frees the case definition zmei prereqs. Any handle, no lock. Returns 0 and fills arr, or a code. */
+VQ_API int vq_case_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
+/* ======== vq_exports_case.def ======== */
+/* The target case of the n-th surfaced case definition. */
+/* vq_surfaced_case_defn_target_case_get: Reads the surfaced case definition target case. Run-time handles only (-500), shared lock. Null target_case: -802. Returns 0 and fills target_case, or a code. */
+VQ_API int vq_surfaced_case_defn_target_case_get(vq_session* handle, uint32_t position, uint32_t* target_case);
 
 /* ---- End of the export list. ---- */
 

@@ -22,6 +22,7 @@
 
 #include "cnumber.h"
 #include "vqi_case.h"
+#include "vqi_upper.h"
 #include "syschar.h"
 #include "vqi_encoding.h"
 #include "vqi_error.h"

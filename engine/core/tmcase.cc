@@ -7,9 +7,9 @@
 ** This file implements the engine's default casing over the character
 ** library: the special-casing language of a locale, upper-casing a text
 ** where no case definition applies (with conversion from and to the session
-** encoding on request), and the bounded in-place upper- and lower-casing of
-** buffers by the handle's current locale or a given one. Case definitions
-** hook into vqi_uppercase_apply once the casing engine provides them.
+** encoding on request), and the bounded in-place upper-, lower- and
+** title-casing of buffers by the handle's current locale or a given one.
+** Casing under case definitions is engine/case's.
 **
 ** Tested by case_test.cc.
 */
@@ -21,6 +21,7 @@
 
 #include "vqi_encoding.h"
 #include "vqi_error.h"
+#include "vqi_trace.h"
 #include "vqi_util.h"
 #include "syschar.h"
 
@@ -60,7 +61,8 @@ static const char* handle_lang(const vq_session* h) {
 ** first character that does not fit. Returns 0, or -600 when no copy of the
 ** text could be made (the buffer is then unchanged).
 */
-static int case_in_place(char* buffer, uint32_t limit, const char* lang, int upper) {
+enum { CASE_IN_UPPER, CASE_IN_LOWER, CASE_IN_TITLE };
+static int case_in_place(char* buffer, uint32_t limit, const char* lang, int op) {
   enum { LOCAL_COPY = 1028 };
   char local[LOCAL_COPY];
   if (buffer == NULL || limit == 0) return VQ_OK;
@@ -73,65 +75,14 @@ static int case_in_place(char* buffer, uint32_t limit, const char* lang, int upp
   }
   memcpy(copy, buffer, len);
   copy[len] = '\0';
-  if (upper)
+  if (op == CASE_IN_UPPER)
     (void)np_uchar_upper(lang, copy, buffer, limit);
-  else
+  else if (op == CASE_IN_LOWER)
     (void)np_uchar_lower(lang, copy, buffer, limit);
+  else
+    (void)np_uchar_title(lang, copy, buffer, limit);
   if (copy != local) free(copy);
   return VQ_OK;
-}
-
-/*
-** Upper-cases text into buffer of size bytes (terminator included) with the
-** special casing of the handle's current locale (plain rules without a
-** handle or locale). With encoding_flag bit 0 the text is converted from
-** the session encoding first and the result into it afterwards; the
-** import's and export's codes apply (-10000 under VQ_OPT_STRICT_ENCODING,
-** else the warning 116 under VQ_OPT_ENCODING_WARN). Without it text and
-** result are UTF-8 and bytes that are not valid UTF-8 become '?'.
-**
-** case_defn is the hook of case definitions, which the casing engine fills;
-** until then a definition gives -802, as do a missing text or buffer and a
-** size that cannot hold a terminator. info is used only with a definition.
-** Returns 0, a positive warning or a negative code; -600 without memory.
-*/
-int vqi_uppercase_apply(vq_session* h, const void* case_defn, const char* text, char* buffer,
-                        uint32_t size, uint32_t encoding_flag, void* info) {
-  (void)info;
-  if (case_defn != NULL) return VQ_E_ARG;
-  if (text == NULL || buffer == NULL || size == 0) return VQ_E_ARG;
-  const char* lang = handle_lang(h);
-  if (h == NULL || !(encoding_flag & VQ_STR_CONVERT)) {
-    (void)np_uchar_upper(lang, text, buffer, size);
-    return VQ_OK;
-  }
-
-  uint32_t unit = 0;
-  int rc = vqi_encoding_min_char_size(h, h->encoding, &unit);
-  if (rc < 0) return rc;
-  if (size < unit) return VQ_E_ARG;
-  if (size == unit) {
-    memset(buffer, 0, unit);
-    return VQ_OK;
-  }
-  /* A character of the session encoding takes at least one byte and one
-  ** UTF-8 character at most four: 4 * size bytes hold every text whose
-  ** result can fit in the caller's buffer. */
-  enum { ROOM_MAX = 0x3FFFFFFF };
-  const size_t room = size > ROOM_MAX / 4 ? (size_t)ROOM_MAX : (size_t)size * 4;
-  char* utf8 = (char*)malloc(2 * (room + 1));
-  if (utf8 == NULL) return VQ_E_MEMORY;
-  char* upper = utf8 + room + 1;
-  int warning = VQ_OK;
-  rc = vqi_string_import(h, text, utf8, (uint32_t)room, VQ_STR_CONVERT);
-  if (rc >= 0) {
-    warning = rc;
-    (void)np_uchar_upper(lang, utf8, upper, room + 1);
-    rc = vqi_string_export(h, upper, buffer, size - unit, VQ_STR_CONVERT);
-    if (rc > 0) warning = rc;
-  }
-  free(utf8);
-  return rc < 0 ? rc : warning;
 }
 
 /*
@@ -140,7 +91,31 @@ int vqi_uppercase_apply(vq_session* h, const void* case_defn, const char* text, 
 ** buffer is left unchanged when no memory is left.
 */
 void vqi_upper(vq_session* h, char* buffer, uint32_t limit) {
-  (void)case_in_place(buffer, limit, handle_lang(h), 1);
+  if (VQI_TRACING(h))
+    vqi_trace(h, 0, "vqi_upper", "vqi_upper", "Entry, len=%d, s=|%s|", (int)limit,
+              buffer ? buffer : "");
+  (void)case_in_place(buffer, limit, handle_lang(h), CASE_IN_UPPER);
+  if (VQI_TRACING(h))
+    vqi_trace(h, 0, "vqi_upper", "vqi_upper", "Exit, s=|%s|", buffer ? buffer : "");
+}
+
+/* Lower-cases the buffer in place with the handle's current locale. */
+void vqi_lower(vq_session* h, char* buffer, uint32_t limit) {
+  (void)case_in_place(buffer, limit, handle_lang(h), CASE_IN_LOWER);
+}
+
+/* Title-cases the buffer in place with the given locale's rules; 0. */
+int vqi_proper_by_locale(vq_session* h, char* buffer, int32_t locale_code, uint32_t size) {
+  (void)h;
+  (void)case_in_place(buffer, size, vqi_case_locale_lang_get(locale_code), CASE_IN_TITLE);
+  return VQ_OK;
+}
+
+/* Title-cases the buffer in place with the current locale's rules: 0, or
+** -707 without a current locale (the buffer untouched). */
+int vqi_proper(vq_session* h, char* buffer, uint32_t size) {
+  if (h == NULL || h->current_locale < 0) return VQ_E_NO_LOCALE;
+  return vqi_proper_by_locale(h, buffer, h->current_locale, size);
 }
 
 /*
@@ -150,7 +125,7 @@ void vqi_upper(vq_session* h, char* buffer, uint32_t limit) {
 */
 void vqi_lower_by_locale(vq_session* h, char* buffer, int32_t locale_code, uint32_t limit) {
   (void)h;
-  (void)case_in_place(buffer, limit, vqi_case_locale_lang_get(locale_code), 0);
+  (void)case_in_place(buffer, limit, vqi_case_locale_lang_get(locale_code), CASE_IN_LOWER);
 }
 
 /*
@@ -158,6 +133,12 @@ void vqi_lower_by_locale(vq_session* h, char* buffer, int32_t locale_code, uint3
 ** locale_code; the buffer holds size bytes. 0, or -600 (buffer unchanged).
 */
 int vqi_upper_by_locale(vq_session* h, char* text, int32_t locale_code, uint32_t size) {
-  int rc = case_in_place(text, size, vqi_case_locale_lang_get(locale_code), 1);
+  if (VQI_TRACING(h))
+    vqi_trace(h, 0, "vqi_upper_by_locale", "vqi_upper_by_locale",
+              "Entry, locale=%d, len=%d, s=|%s|", (int)locale_code, (int)size, text ? text : "");
+  int rc = case_in_place(text, size, vqi_case_locale_lang_get(locale_code), CASE_IN_UPPER);
+  if (VQI_TRACING(h))
+    vqi_trace(h, 0, "vqi_upper_by_locale", "vqi_upper_by_locale", "Exit, s=|%s|",
+              text ? text : "");
   return rc < 0 ? VQI_ERROR(h, rc, vqi_error_msg_id_get(h, rc)) : rc;
 }

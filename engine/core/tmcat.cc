@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "vqi_case.h"
+#include "vqi_upper.h"
 #include "vqi_category.h"
 #include "vqi_error.h"
 #include "vqi_mrl.h"

@@ -93,4 +93,21 @@ int vqi_parse_defn_configured_clear(vq_session* h, uint32_t index, int rc);
 int vqi_parse(vq_session* h, const vq_defn* defn, const char* text, vq_parsed_token* tokens,
               uint32_t* count, void* info);
 
+/* ---- casing (engine/case) ---------------------------------------------- */
+
+struct vq_case_info;
+/* Upper-, lower- or propercase text into buffer (max_len bytes) under the
+** case definition defn (none: the default casing of the handle's current
+** locale). flags VQ_STR_CONVERT: text and result in the session encoding.
+** 0, a positive warning of the conversions, or a negative result
+** (tmcptl.cc). */
+int vqi_uppercase_apply(vq_session* h, const vq_defn* defn, const char* text, char* buffer,
+                        uint32_t max_len, uint32_t flags, struct vq_case_info* info);
+int vqi_lowercase_apply(vq_session* h, const vq_defn* defn, const char* text, char* buffer,
+                        uint32_t max_len, uint32_t flags, struct vq_case_info* info);
+int vqi_propercase_apply(vq_session* h, const vq_defn* defn, const char* text, char* buffer,
+                         uint32_t max_len, uint32_t flags, struct vq_case_info* info);
+/* The target case type of a case definition (0 for none or another type). */
+uint32_t vqi_case_defn_target_case(const vq_defn* defn);
+
 #endif /* VQI_UPPER_H */

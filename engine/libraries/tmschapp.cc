@@ -21,6 +21,7 @@
 #include <string.h>
 
 #include "vqi_case.h"
+#include "vqi_upper.h"
 #include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_rc.h"

@@ -22,6 +22,7 @@
 #include "vqi_util.h"
 #include "vqi_xml.h"
 #include "vqi_case.h"
+#include "vqi_upper.h"
 
 static const char VQ_MODULE[] = "tmvocab";
 

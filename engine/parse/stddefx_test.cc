@@ -58,15 +58,9 @@ class StdznDefnKb : public ::testing::Test {
     return vq_nonsurfaced_case_defn_index_get_by_name(h, name, &i) == 0 ? i : kNone;
   }
   // Case definitions keep their target case as the first field of their
-  // type part; the case module does not read one yet, so a test gives it.
+  // type part.
   void target_set(uint32_t index, uint32_t target) {
-    vq_defn* d = nullptr;
-    ASSERT_EQ(0, vqi_defn_get(e_, VQ_DEFN_CASE, index, &d));
-    ASSERT_EQ(nullptr, d->part);
-    uint32_t* part = static_cast<uint32_t*>(calloc(4, sizeof(uint32_t)));
-    part[0] = target;
-    d->part = part;
-    targeted_.push_back(d);
+    ASSERT_EQ(0, vq_case_defn_target_case_set(e_, index, target));
   }
   std::string version(uint32_t index) {
     vq_defn* d = nullptr;

@@ -21,6 +21,7 @@
 #include <string.h>
 
 #include "vqi_stand.h"
+#include "vqi_upper.h"
 #include "vqi_stdzn.h"
 #include "vqi_parse.h"
 #include "vqi_case.h"
@@ -138,15 +139,10 @@ static int has_parse_tokenizer(const vq_defn* defn) {
 ** Casing
 */
 
-/*
-** The target case type of a case definition. Case definitions carry no
-** settings of their own in this build, so none is known (-1): a casing
-** that would keep a definition only for its target case runs without one.
-*/
+/* The target case type of a case definition. 0. */
 static int case_defn_target_get(const vq_defn* case_defn, uint32_t* type) {
-  (void)case_defn;
-  (void)type;
-  return -1;
+  *type = vqi_case_defn_target_case(case_defn);
+  return 0;
 }
 
 /*
@@ -164,32 +160,25 @@ static int case_defn_fetch(vq_session* h, const vq_defn* defn, uint32_t case_ind
 
 /*
 ** Cases text (a buffer of at least VQ_STAND_TEXT_BUFFER bytes) in place
-** by type: Upper, Lower or Proper with the engine's default casing of the
-** handle's locale, None leaves it. The case definition, when given, has no
-** casing of its own yet and so does not change the result. 0 or the
-** casing's failure.
+** by type through the casing run times, under the case definition when
+** one is given and its target case is None or type (a definition made for
+** another case is not used). None leaves the text. 0 or the casing's
+** failure.
 */
 static int case_by_type(vq_session* h, const vq_defn* case_defn, uint32_t type, char* text) {
-  (void)case_defn;
-  switch (type) {
-    case VQ_CASE_UPPER: {
-      char out[VQ_STAND_TEXT_BUFFER];
-      if (text[0] == '\0') return 0;
-      int rc = vqi_uppercase_apply(h, NULL, text, out, VQ_STAND_TEXT_BUFFER, 0, NULL);
-      if (rc < 0) return rc;
-      memcpy(text, out, strlen(out) + 1);
-      return 0;
-    }
-    case VQ_CASE_LOWER:
-      vqi_lower_by_locale(h, text, h->current_locale, VQ_STAND_TEXT_BUFFER);
-      return 0;
-    case VQ_CASE_PROPER: {
-      int rc = vqi_scheme_propercase(h, text, VQ_STAND_TEXT_BUFFER);
-      return rc < 0 ? rc : 0;
-    }
-    default:
-      return 0;
-  }
+  if (type != VQ_CASE_UPPER && type != VQ_CASE_LOWER && type != VQ_CASE_PROPER) return 0;
+  if (text[0] == '\0') return 0;
+  uint32_t target = VQ_CASE_NONE;
+  if (case_defn && (case_defn_target_get(case_defn, &target) != 0 ||
+                    (target != VQ_CASE_NONE && target != type)))
+    case_defn = NULL;
+  char out[VQ_STAND_TEXT_BUFFER];
+  int rc = type == VQ_CASE_UPPER   ? vqi_uppercase_apply(h, case_defn, text, out, sizeof out, 0, NULL)
+           : type == VQ_CASE_LOWER ? vqi_lowercase_apply(h, case_defn, text, out, sizeof out, 0, NULL)
+                                   : vqi_propercase_apply(h, case_defn, text, out, sizeof out, 0, NULL);
+  if (rc < 0) return rc;
+  memcpy(text, out, strlen(out) + 1);
+  return 0;
 }
 
 /*

@@ -22,12 +22,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "vqi_case.h"
+
 #include "vqi_defn.h"
 #include "vqi_session.h"
 
 struct vq_zmei_item;
 
-enum { VQ_CASE_NONE = 0, VQ_CASE_UPPER = 1, VQ_CASE_LOWER = 2, VQ_CASE_PROPER = 3 };
 
 /* Catalogue messages of the two types. */
 #define VQ_MSG_STDZN_CASE_TYPE 90    /* text, type name, definition name */

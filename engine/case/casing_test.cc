@@ -1,0 +1,323 @@
+// Tests of casing: case definitions read from testdata/case/, the casing
+// engine without and with definitions, the run times' checks and buffers,
+// the info records and the editing calls of the case part.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "defn_fixture.h"
+#include "tamsel.h"
+#include "vqi_casing.h"
+#include "vqi_error.h"
+#include "vqi_util.h"
+#include "vqi_xml.h"
+
+namespace {
+
+using vqtest::kL1;
+using vqtest::kNone;
+constexpr int32_t kTRTUR = 123792, kTRCYP = 804520, kENUSA = 29840;
+
+class CasingKb : public vqtest::DefnKb {
+ protected:
+  void SetUp() override {
+    DefnKb::SetUp();
+    namespace fs = std::filesystem;
+    std::vector<std::pair<std::string, std::string>> locales, schemes;
+    for (const auto& item : fs::directory_iterator(vqtest::testdata("case"))) {
+      std::string file = item.path().filename().string();
+      if (item.path().extension() != ".xml") continue;
+      std::string bare = file.substr(0, file.size() - 4);
+      (file.find(".sch.") != std::string::npos ? schemes : locales)
+          .emplace_back(item.path().string(), bare);
+    }
+    for (const auto& f : schemes) install_file(f.first, root_ + "/scheme/" + f.second + ".mrl");
+    for (const auto& f : locales) dir_.write("kb/locale/" + f.second, vqtest::read_file(f.first));
+    for (const auto& f : locales) install_file(f.first, root_ + "/locale/" + f.second + ".mrl");
+    for (const auto& f : locales) fs::remove(root_ + "/locale/" + f.second);
+    int rc = vq_mrl_locale_load(h_, kL1, VQ_LOCALE_LOAD_ALL);
+    ASSERT_TRUE(rc == 0 || rc == VQ_W_PARTLY_LOADED) << rc << " " << vqtest::error_texts(h_);
+    load_errors_ = vqtest::error_texts(h_);
+    ASSERT_EQ(0, vq_session_encoding_set(h_, 13));  // UTF-8
+  }
+  std::string load_errors_;
+  uint32_t index(const char* name) { return find(h_, VQ_DEFN_CASE, name); }
+  vq_case_defn_part* part(const char* name) {
+    return vqi_case_defn_part_of(named(h_, VQ_DEFN_CASE, name));
+  }
+  std::string upper(const char* defn, const std::string& in, uint32_t max = 1100, int rc = 0) {
+    std::vector<char> out(max + 8, 'X');
+    out.back() = 0;
+    EXPECT_EQ(rc, vq_uppercase_nonsurfaced(h_, defn, in.c_str(), out.data(), max))
+        << in << " " << vqtest::error_texts(h_);
+    return out.data();
+  }
+  std::string proper(const char* defn, const std::string& in, int rc = 0) {
+    char out[1100];
+    EXPECT_EQ(rc, vq_propercase_nonsurfaced(h_, defn, in.c_str(), out, sizeof out))
+        << in << " " << vqtest::error_texts(h_);
+    return out;
+  }
+  std::string lower(const char* defn, const std::string& in, int rc = 0) {
+    char out[1100];
+    EXPECT_EQ(rc, vq_lowercase_nonsurfaced(h_, defn, in.c_str(), out, sizeof out))
+        << in << " " << vqtest::error_texts(h_);
+    return out;
+  }
+};
+
+TEST(CaseTypes, NamesAndLookupsByTheirFirstSixBytes) {
+  struct {
+    const char* name;
+    int rc;
+    uint32_t type;
+  } cases[] = {{"None", 0, 0},       {"Upper", 0, 1},   {"Lower", 0, 2}, {"Proper", 0, 3},
+               {"Propercase", 0, 3}, {"upper", -1, 0},  {"Uppers", -1, 0}, {"", -1, 0}};
+  for (const auto& c : cases) {
+    uint32_t type = 99;
+    EXPECT_EQ(c.rc, vqi_case_type_get_by_name(c.name, &type)) << c.name;
+    if (c.rc == 0) EXPECT_EQ(c.type, type) << c.name;
+  }
+  char name[VQ_CASE_TYPE_NAME_SIZE] = "x";
+  EXPECT_EQ(-1, vqi_case_type_name_get(4, name));
+  EXPECT_STREQ("x", name);
+  EXPECT_EQ(0, vqi_case_type_name_get(3, name));
+  EXPECT_STREQ("Proper", name);
+}
+
+TEST_F(CasingKb, DocumentsReadAsTheirPropertiesSay) {
+  vq_case_defn_part* p = part("Propercase Word");
+  ASSERT_NE(nullptr, p);
+  EXPECT_EQ(3u, p->target_case);
+  EXPECT_EQ(0u, p->skip_regexlib_on_scheme_xform);  // 'yes' is not "Yes"
+  EXPECT_EQ(1u, p->unicode_casing);                 // "Y"
+
+  vq_defn* bad = named(h_, VQ_DEFN_CASE, "Bad Case");
+  ASSERT_NE(nullptr, bad);
+  EXPECT_EQ(0u, bad->valid);
+  EXPECT_EQ(0u, vqi_case_defn_part_of(bad)->target_case);
+  EXPECT_EQ(0u, named(h_, VQ_DEFN_CASE, "Bad Unicode")->valid);
+  // Without "Unicode Casing" a document reads 0, a new definition starts at 1.
+  EXPECT_EQ(0u, part("Lower Plain")->unicode_casing);
+  EXPECT_EQ(2u, part("Edition")->target_case);
+  // Read from a document, a scheme is not checked: 'ST' to 'Saint' loads.
+  EXPECT_NE(kNone, part("Saint")->known_word_scheme);
+  EXPECT_EQ(1u, part("Saint")->configured);
+}
+
+TEST_F(CasingKb, WithoutADefinitionWordsAreCasedOneByOne) {
+  char out[64];
+  ASSERT_EQ(0, vq_case_no_defn(h_, 1, "mary  o-brien ", out, sizeof out));
+  EXPECT_STREQ("MARY  O-BRIEN ", out);
+  ASSERT_EQ(0, vq_case_no_defn(h_, 3, "hELLO wORLD", out, sizeof out));
+  EXPECT_STREQ("Hello World", out);
+  ASSERT_EQ(0, vq_case_no_defn(h_, 7, "hELLO", out, sizeof out));  // no case type
+  EXPECT_STREQ("hELLO", out);
+  ASSERT_EQ(0, vq_case_no_defn(h_, 3, "", out, sizeof out));
+  EXPECT_STREQ("", out);
+  EXPECT_EQ("MARY  O-BRIEN ", upper(nullptr, "mary  o-brien "));
+  char by_index[64];
+  ASSERT_EQ(0, vq_uppercase_by_index(h_, kNone, "ab c", by_index, sizeof by_index));
+  EXPECT_STREQ("AB C", by_index);
+  EXPECT_EQ(VQ_E_RANGE, vq_case_by_index(h_, kNone, "ab", out, sizeof out));
+}
+
+TEST_F(CasingKb, SpecialCasingFollowsTheCurrentLocale) {
+  const std::string I_dot = "\xC4\xB0", i_dotless = "\xC4\xB1";
+  struct {
+    int32_t locale;
+    std::string up, low, prop;
+  } cases[] = {
+      {kTRTUR, I_dot + "STANBUL", i_dotless, I_dot + "zmir"},
+      {kTRCYP, "ISTANBUL", "i", "Izmir"},
+      {kENUSA, "ISTANBUL", "i", "Izmir"},
+      {-1, "ISTANBUL", "i", "Izmir"},
+  };
+  for (const auto& c : cases) {
+    h_.get()->current_locale = c.locale;
+    EXPECT_EQ(c.up, upper(nullptr, "istanbul")) << c.locale;
+    EXPECT_EQ(c.low, lower(nullptr, "I")) << c.locale;
+    EXPECT_EQ(c.prop, proper(nullptr, "izmir")) << c.locale;
+  }
+}
+
+TEST_F(CasingKb, KnownWordRunsWinLongestFirst) {
+  EXPECT_EQ("van der Berg", proper("Proper Names", "VAN DER BERG")) << load_errors_;
+  EXPECT_EQ("van der berg", proper("Proper Long", "VAN DER BERG"));
+  // A single word reaches the scheme only through the word step.
+  EXPECT_EQ("Van", proper("Proper Names", "VAN"));
+  // Target None: only the scheme changes anything.
+  char out[64];
+  ASSERT_EQ(0, vq_case_nonsurfaced(h_, "Keeps", "mcdonald and VAN DER x", out, sizeof out))
+      << vqtest::error_texts(h_);
+  EXPECT_STREQ("McDonald and van der x", out);
+}
+
+TEST_F(CasingKb, StandardsArePutBackByCharacters) {
+  EXPECT_EQ("M\xC3\xBCnchen", proper("Munchen", "munchen"));
+  EXPECT_EQ("Bad M\xC3\xBCnchen", proper("Munchen", "bad munchen"));
+}
+
+TEST_F(CasingKb, RunTimesCheckTheTargetCase) {
+  char out[64] = "unchanged";
+  EXPECT_EQ(VQ_E_CONTENT, vq_lowercase_nonsurfaced(h_, "Proper Names", "ABC", out, sizeof out));
+  EXPECT_EQ("The case definition \"Proper Names\" does not lowercase: its target case is not "
+            "None or Lower.", vqtest::last_error(h_).text);
+  EXPECT_STREQ("", out);
+  EXPECT_EQ("Abc", proper("Proper Names", "aBC"));
+  upper("Lower Plain", "abc", 64, VQ_E_CONTENT);
+  // An empty input: no definition check at all.
+  upper("Lower Plain", "", 64, 0);
+  // Max length 0 leaves the output.
+  strcpy(out, "kept");
+  EXPECT_EQ(VQ_E_ARG, vq_propercase(h_, nullptr, "abc", out, 0));
+  EXPECT_EQ("'max_len' is 0.", vqtest::last_error(h_).text);
+  EXPECT_STREQ("kept", out);
+  // Invalid definitions: refused by upper- and propercasing, run by
+  // lowercasing by name.
+  EXPECT_EQ("", proper("Bad Unicode", "abc", VQ_E_INVALID_DEFN));
+  EXPECT_EQ("ABC", lower("Bad Case", "ABC"));  // loaded with target None
+  EXPECT_EQ(VQ_E_INVALID_DEFN,
+            vq_lowercase_by_index(h_, index("Bad Case"), "ABC", out, sizeof out));
+  EXPECT_GT(0, vq_case(h_, "No Such", "abc", out, sizeof out));
+}
+
+TEST_F(CasingKb, LongInputsAreCutNotRefused) {
+  std::string in(2000, 'a');
+  std::string got = upper(nullptr, in, 2000);
+  EXPECT_EQ(std::string(1024, 'A'), got);
+  // U+0149 grows when upper-cased: valid UTF-8 within the working length.
+  std::string turkish;
+  for (int i = 0; i < 333; i++) turkish += "\xC5\x89\xC5\x89 ";
+  got = upper("Upper Plain", turkish, 2000);
+  EXPECT_LE(got.size(), 1027u);
+  uint32_t count = 0;
+  EXPECT_EQ(0, vqi_utf8_length(got.c_str(), &count)) << "invalid UTF-8";
+}
+
+TEST_F(CasingKb, InfoRecordsHoldEveryStep) {
+  vq_case_info* info = nullptr;
+  ASSERT_EQ(0, vq_ucase_info_init(h_, &info));
+  char out[64];
+  ASSERT_EQ(0, vq_uppercase_with_info(h_, nullptr, "abc", out, sizeof out, info));
+  uint32_t n = 9;
+  EXPECT_EQ(0, vq_ucase_info_chop_word_count_get(h_, info, &n));
+  EXPECT_EQ(1u, n);
+  EXPECT_EQ(0, vq_ucase_info_word_count_get(h_, info, &n));
+  EXPECT_EQ(1u, n);
+  EXPECT_EQ(0, vq_ucase_info_default_casing_used_get(h_, info, &n));
+  EXPECT_EQ(1u, n);
+  char v[1028], s[1028], r[1028], f[1028];
+  ASSERT_EQ(0, vq_ucase_info_word_info_get(h_, info, 0, v, s, r, f));
+  EXPECT_STREQ("abc", v);
+  EXPECT_STREQ("", s);
+  EXPECT_STREQ("", r);
+  EXPECT_STREQ("ABC", f);
+  ASSERT_EQ(0, vq_ucase_info_preprocessed_info_get(h_, info, v, &n));
+  EXPECT_STREQ("abc", v);
+  EXPECT_EQ(0u, n);
+  ASSERT_EQ(0, vq_ucase_info_concat_string_get(h_, info, v));
+  EXPECT_STREQ("ABC", v);
+  EXPECT_EQ(VQ_E_RANGE, vq_case_info_final_word_get(h_, info, 1, v));
+  // A second run appends its entries; the chopped words are its own.
+  ASSERT_EQ(0, vq_propercase_with_info(h_, "Proper Names", "VAN DER BERG", out, sizeof out, info));
+  EXPECT_EQ(0, vq_ucase_info_word_count_get(h_, info, &n));
+  EXPECT_EQ(3u, n);
+  EXPECT_EQ(0, vq_ucase_info_chop_word_count_get(h_, info, &n));
+  EXPECT_EQ(3u, n);
+  ASSERT_EQ(0, vq_case_info_known_word_scheme_word_get(h_, info, 1, v, s));
+  EXPECT_STREQ("VAN DER", v);
+  EXPECT_STREQ("van der", s);
+  EXPECT_EQ(0, vq_ucase_info_free(h_, info));
+  EXPECT_EQ(0, vq_lcase_info_free(h_, nullptr));
+  EXPECT_EQ(0, vq_ucase_info_free(h_, nullptr));
+  EXPECT_EQ(VQ_E_ARG, vq_case_info_free(h_, nullptr));
+}
+
+class CasingEdit : public CasingKb {
+ protected:
+  void SetUp() override {
+    CasingKb::SetUp();
+    e_ = edit(es_);
+    int rc = vq_mrl_locale_load(e_, kL1, VQ_LOCALE_LOAD_ALL);
+    ASSERT_TRUE(rc == 0 || rc == VQ_W_PARTLY_LOADED) << rc;
+    ASSERT_EQ(0, vq_session_encoding_set(e_, 13));
+  }
+  vqtest::Session es_;
+  vq_session* e_ = nullptr;
+};
+
+TEST_F(CasingEdit, CasePartSettersAndTheLengthRule) {
+  uint32_t i = kNone;
+  ASSERT_EQ(0, vq_case_defn_add(e_, "Fresh", &i)) << vqtest::error_texts(e_);
+  uint32_t v = 9;
+  EXPECT_EQ(0, vq_case_defn_unicode_casing_flag_get(e_, i, &v));
+  EXPECT_EQ(1u, v);
+  EXPECT_EQ(VQ_E_ARG, vq_case_defn_target_case_set(e_, i, 4));
+  EXPECT_EQ(0, vq_case_defn_target_case_get(e_, i, &v));
+  EXPECT_EQ(0u, v);
+  EXPECT_EQ(0, vq_case_defn_target_case_set(e_, i, 3));
+  EXPECT_EQ(0, vq_case_defn_target_case_get(e_, i, &v));
+  EXPECT_EQ(3u, v);
+  EXPECT_EQ(0, vq_case_defn_skip_regexlib_flag_set(e_, i, 7));
+  EXPECT_EQ(0, vq_case_defn_skip_regexlib_flag_get(e_, i, &v));
+  EXPECT_EQ(7u, v);
+
+  char name[4100];
+  EXPECT_EQ(0, vq_case_defn_known_word_scheme_info_set(e_, i, "particles", 2))
+      << vqtest::error_texts(e_);
+  EXPECT_EQ(0, vq_case_defn_known_word_scheme_info_get(e_, i, name, &v));
+  EXPECT_STREQ("particles", name);
+  EXPECT_TRUE(v & 2u);
+  EXPECT_EQ(0, vq_case_defn_known_word_scheme_info_set(e_, i, "", 0));
+  EXPECT_EQ(0, vq_case_defn_known_word_scheme_info_get(e_, i, name, &v));
+  EXPECT_STREQ("", name);
+  EXPECT_EQ(0u, v);
+
+  // A standard longer than its data: refused, and every run then fails.
+  EXPECT_EQ(-706, vq_case_defn_known_word_scheme_info_set(e_, i, "saint", 2));
+  EXPECT_EQ(-706, vqtest::last_error(e_).code);
+  char out[64];
+  EXPECT_EQ(-706, vq_case_nonsurfaced(e_, "Fresh", "st x", out, sizeof out));
+
+  uint32_t legal = 9;
+  char standard[1028], data[1028];
+  EXPECT_EQ(-706, vq_case_defn_check_scheme_legal(e_, "saint", &legal, standard, data));
+  EXPECT_EQ(0u, legal);
+  EXPECT_STREQ("Saint", standard);
+  EXPECT_STREQ("ST", data);
+  EXPECT_EQ(0, vq_case_defn_check_scheme_legal(e_, "keeps", &legal, standard, data));
+  EXPECT_EQ(1u, legal);
+
+  EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_case_defn_target_case_set(h_, index("Keeps"), 1));
+  EXPECT_EQ(VQ_E_EDIT_HANDLE, vq_case_defn_count_get(e_, &v));
+}
+
+TEST_F(CasingEdit, WritingAndComparing) {
+  uint32_t i = kNone;
+  ASSERT_EQ(0, vq_case_defn_add(e_, "Written", &i));
+  vq_xml* doc = nullptr;
+  ASSERT_EQ(0, vq_xml_create(e_, "Locale Settings", "7.0", &doc));
+  ASSERT_EQ(0, vq_case_defn_write(e_, doc, i)) << vqtest::error_texts(e_);
+  ASSERT_GT(doc->include_count, 0);
+  const vq_xml* el = doc->includes[doc->include_count - 1].doc;
+  ASSERT_NE(nullptr, el);
+  EXPECT_STREQ("None", vqi_xml_getprop(e_, el, "Case"));
+  EXPECT_STREQ("No", vqi_xml_getprop(e_, el, "Skip Regexlib On Scheme Xform"));
+  EXPECT_STREQ("Yes", vqi_xml_getprop(e_, el, "Unicode Casing"));
+  EXPECT_STREQ("", vqi_xml_getprop(e_, el, "Known Word Scheme"));
+  vq_xml_free(e_, doc);
+
+  uint32_t j = kNone, result = 9;
+  ASSERT_EQ(0, vq_case_defn_add(e_, "Twin", &j));
+  EXPECT_EQ(0, vq_case_defn_zmei_compare(e_, e_, i, j, nullptr, 0, &result));
+  EXPECT_EQ(0u, result);
+  ASSERT_EQ(0, vq_case_defn_unicode_casing_flag_set(e_, j, 0));
+  EXPECT_EQ(0, vq_case_defn_zmei_compare(e_, e_, i, j, nullptr, 0, &result));
+  EXPECT_EQ(1u, result);
+  EXPECT_EQ(VQ_E_ARG, vq_case_defn_zmei_compare(e_, nullptr, i, j, nullptr, 0, &result));
+}
+
+}  // namespace

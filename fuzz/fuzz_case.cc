@@ -1,0 +1,103 @@
+// Fuzzes the casing run: arbitrary bytes cased through a case definition
+// with a known-word scheme and without one, by the three run times and the
+// casing call without a definition, under a current locale and none, into
+// buffers of many sizes, filling an info record.
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz_util.h"
+#include "tamsel.h"
+#include "vqi_session.h"
+#include "vqi_xml.h"
+#include "vqi_error.h"
+
+static vq_session* handle = nullptr;
+
+static const char kLocale[] =
+    "<tmxml><file type=\"Locale Settings\" version=\"7.0\">"
+    "<property name=\"Locale ISO Code\">L1</property>"
+    "<property name=\"Locale Description\">ISO-8859-1 (Latin-1)</property>"
+    "<property name=\"Locale Code\">800000</property>"
+    "<property name=\"Encoding\">ISO-8859-1 (Latin 1)</property>"
+    "<include name=\"Datatype\"><file type=\"Datatype\" version=\"7.0\">"
+    "<property name=\"Name\">Name</property><data length=\"3\">"
+    "<record><value>GIVEN NAME</value></record><record><value>MIDDLE NAME</value></record>"
+    "<record><value>FAMILY NAME</value></record></data></file></include>"
+    "<include name=\"Rirevivozo\"><file type=\"Rirevivozo\" version=\"7.0\">"
+    "<property name=\"Name\">Names</property><property name=\"Datatype\">Name</property>"
+    "<property name=\"Case\">Proper</property><property name=\"Unicode Casing\">No</property>"
+    "<property name=\"Known Word Scheme\">family_names</property>"
+    "<property name=\"Case Insensitive\">Yes</property></file></include>"
+    "<data length=\"0\"></data></file></tmxml>";
+
+static const char kScheme[] =
+    "<tmxml><file type=\"scheme\" version=\"7.0\">"
+    "<property name=\"Vault Object Name\">family_names</property>"
+    "<property name=\"Locale ISO Code\">L1</property>"
+    "<property name=\"Locale Description\">ISO-8859-1 (Latin-1)</property>"
+    "<property name=\"Locale Code\">800000</property>"
+    "<property name=\"std_type\">element</property>"
+    "<data length=\"2\"><record key=\"MUNCHEN\"><value>M\xC3\xBCnchen</value></record>"
+    "<record key=\"VAN DER\"><value>van der</value></record></data></file></tmxml>";
+
+// Writes text as a scrambled document to path.
+static void install(vq_session* h, const char* text, const std::string& path) {
+  vq_xml* doc = nullptr;
+  if (vqi_xml_read_buffer(h, "seed", text, strlen(text), 0, &doc) != 0 || !doc) abort();
+  if (vqi_xml_write(h, 0, path.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc) != 0) abort();
+  vqx_xml_free(h, doc);
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  namespace fs = std::filesystem;
+  vq_session* plain = vqfuzz::open_handle();
+  fs::path root = fs::temp_directory_path() / "vqfuzz-case-kb";
+  fs::remove_all(root);
+  for (const char* d : {"casetab", "chopinfo", "grammar", "locale", "rezizuz", "regexlib",
+                        "scheme", "vocab"})
+    fs::create_directories(root / d);
+  std::ofstream(root / "vqx.meta") << "name=Fuzz\ndescription=Contact Information - CI - 2013A\n"
+                                      "version=2\nrevision=1\nbuild=1\ndate=2013\nexpires=2099\n";
+  install(plain, kLocale, (root / "locale" / "l1.loc.mrl").string());
+  install(plain, kScheme, (root / "scheme" / "family_names.sch.mrl").string());
+  for (const char* f : {"vocab/noise_words.tmv", "regexlib/rx_a.mrl", "rezizuz/rz_a.mrl",
+                        "scheme/sc_a.mrl"})
+    std::ofstream(root / f).put('\n');
+  std::string home = (fs::temp_directory_path() / "vqfuzz-home" / "libtamsl98.so").string();
+  vq_close(plain);
+  if (vq_init2(&handle, home.c_str(), root.string().c_str()) != 0) abort();
+  if (vq_mrl_locale_load(handle, 800000, 0xFFFFFFFFu) < 0) abort();
+  return 0;
+}
+
+// Cases the input with the definition and without it, into buffers of a
+// size the first byte picks, with and without an info record; the second
+// byte picks the current locale (Turkish rules or none).
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  vqi_session_error_reset(handle);
+  uint32_t max = 1 + data[0] * 8u;
+  handle->current_locale = data[1] & 1 ? 800000 : -1;
+  std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+  std::vector<char> out(max + 4);
+  vq_case_info* info = nullptr;
+  if (vq_case_info_init(handle, &info) != 0) abort();
+  for (const char* defn : {"Names", (const char*)nullptr}) {
+    (void)vq_uppercase_nonsurfaced(handle, defn, text.c_str(), out.data(), max);
+    (void)vq_lowercase_nonsurfaced(handle, defn, text.c_str(), out.data(), max);
+    (void)vq_propercase_with_info_nonsurfaced(handle, defn, text.c_str(), out.data(), max, info);
+  }
+  (void)vq_case_no_defn(handle, data[1] >> 1, text.c_str(), out.data(), max);
+  uint32_t words = 0;
+  (void)vq_case_info_word_count_get(handle, info, &words);
+  char value[1028];
+  for (uint32_t i = 0; i < words; i++) (void)vq_case_info_final_word_get(handle, info, i, value);
+  vq_case_info_free(handle, info);
+  return 0;
+}
