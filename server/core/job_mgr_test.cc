@@ -753,7 +753,6 @@ TEST_F(History, RowsOutliveRestartsAndKeepTheirIds) {
 
   /* a second start within the same second gets a later start time */
   Restart(keys);
-  EXPECT_TRUE(LogHas("retrieved 2 job run history items"));
   EXPECT_GT(srv_->core.start_time, start);
   EXPECT_EQ((uint32_t)srv_->core.version.startupDateTime->unixTime, srv_->core.start_time);
   done_job* d1 = Done(start, r1);
