@@ -351,5 +351,131 @@ TEST_F(Submit, JobXmlNeedsThePostRight) {
   EXPECT_EQ(run("mallory", "inline", true), 0);
 }
 
+/* Profile jobs of the default repository "R", run through the executor
+** job of the repository directory. */
+class Profile : public Submit {
+ protected:
+  void MakeRepository() {
+    std::string dir = home_ + "repos";
+    std::filesystem::create_directories(dir);
+    char err[512];
+    ra_admin* admin = nullptr;
+    ASSERT_EQ(ra_admin_create(dir.c_str(), &admin, err, sizeof err), 0) << err;
+    ASSERT_EQ(ra_admin_create_repos(admin, "R", 0, 4, "uuid-1", err, sizeof err), 0) << err;
+    ra_repos* repos = nullptr;
+    ASSERT_EQ(ra_admin_open(admin, "R", &repos, err, sizeof err), 0) << err;
+    int folder = 0;
+    ASSERT_EQ(ra_folder_add(repos, 0, "a", &folder, err, sizeof err), 0) << err;
+    ASSERT_EQ(ra_object_create(repos, "a/b", "ProfileJob", "p", 1, err, sizeof err), 0) << err;
+    size_t size = 0;
+    ASSERT_EQ(ra_folder_item_info(repos, folder, "b", "ProfileJob", &item_id_, &size, err, sizeof err), 0) << err;
+    ra_repos_release(repos);
+    ra_admin_release(admin);
+    SetExecutor(read_file(std::string(VQ_TESTDATA_DIR) + "/jobs/profile_exec.wf"));
+  }
+  void SetExecutor(const std::string& text) { std::ofstream(home_ + "repos/ProfileExec.vjf") << text; }
+  int Run(const std::string& name, inputs in, run_job_response* out = nullptr) {
+    run_profile_job_request req{};
+    req.jobName = const_cast<char*>(name.c_str());
+    req.reportName = const_cast<char*>("monthly");
+    req.description = const_cast<char*>("all rows");
+    req.append = 1;
+    req.varValue = in.build();
+    req.varValueCount = (int)in.kv.size();
+    run_job_response resp{};
+    int rc = job_run_profile(mgr(), result_alloc_heap(), SEC_NO_SECURITY, ++rid_, &req, &resp);
+    if (out != nullptr) {
+      *out = resp;
+    } else {
+      free(resp.jobId);
+      free(resp.logFile);
+    }
+    return rc;
+  }
+  std::vector<std::string> ProfileLogs() {
+    std::vector<std::string> found;
+    for (auto& e : std::filesystem::directory_iterator(srv_->core.job_logs_dir))
+      if (e.path().string().find("_profjob_") != std::string::npos) found.push_back(e.path().string());
+    return found;
+  }
+  int item_id_ = 0;
+};
+
+TEST_F(Profile, TheExecutorGetsTheItemAndTheInputsAsMacros) {
+  MakeRepository();
+  Init({});
+  run_job_response resp{};
+  ASSERT_EQ(Run("a\\b", inputs{{{"X", "1"}, {"Y", "\x01"}, {"__JOB_METADATA/Z", "z"}}}, &resp), 0);
+  EXPECT_TRUE(LogHas("rid:" + std::to_string(rid_) + "; new job # 1; PID: "));
+  std::string log = resp.logFile;
+  EXPECT_NE(log.find("_profjob_"), std::string::npos) << log;
+  EXPECT_STREQ(resp.jobId, (std::to_string(srv_->core.start_time) + ":" + std::to_string(rid_) + ":PUBLIC").c_str());
+  ASSERT_EQ(Finished(log), 3);
+  std::string text = read_file(log);
+  for (const std::string& line : std::vector<std::string>{
+           "option PUDDLE = FLOWRUNJOB", "option REPOSITORY = R", "option VQINTL_ZNS_JOBLOG = " + log,
+           "input JOB_ID = " + std::to_string(item_id_) + "\n", "input REPORT_NAME = monthly\n",
+           "input REPORT_DESCRIPTION = all rows\n", "input REPORT_APPEND = 1\n",
+           "table PROFILE_MACROS row 1: X | 1\ntable PROFILE_MACROS row 2: Y | \n"
+           "table PROFILE_MACROS row 3: __JOB_METADATA/Z | z\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(text.find("STATE_MODE"), std::string::npos);
+  free(resp.jobId);
+  free(resp.logFile);
+}
+
+TEST_F(Profile, RefusedRequests) {
+  MakeRepository();
+  Init({});
+  struct {
+    std::string name;
+    int rc;
+    std::string line;
+  } cases[] = {
+      {"", -20, "no job name given"},
+      {std::string(4096, 'p'), -20, "job name too long"},
+      {"a\\bad<x>", -19, "invalid file name: a/bad<x>"},
+      {"a\\zz", -6, "profile job does not exist in repos"},
+      {"nofolder/b", -6, "profile job does not exist in repos"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 20));
+    EXPECT_EQ(Run(c.name, inputs{}), c.rc);
+    EXPECT_TRUE(LogHas(c.line)) << c.line;
+  }
+  EXPECT_EQ(Run("a/b", inputs{{{"\x01", "v"}}}), -20);
+  EXPECT_EQ(job_run_profile(mgr(), result_alloc_heap(), SEC_NO_SECURITY, 1, nullptr, nullptr), -1);
+  std::filesystem::remove(home_ + "repos/R.vqrepo");
+  EXPECT_EQ(Run("a/b", inputs{}), -10);
+  std::filesystem::remove(home_ + "repos/ProfileExec.vjf");
+  EXPECT_EQ(Run("a/b", inputs{}), -24);
+  EXPECT_TRUE(LogHas("ProfileExec.vjf; err: 2"));
+  EXPECT_EQ(ProfileLogs(), std::vector<std::string>{});
+  EXPECT_EQ(mgr()->running_count, 0);
+}
+
+TEST_F(Profile, AllSlotsBusyIsRefusedEvenWithQueuing) {
+  MakeRepository();
+  Init({{"ZMSERVER/JOBS_MAX_NUM", "1"}, {"ZMSERVER/JOBS_QUEUE", "yes"}});
+  ASSERT_EQ(Batch("sleeps.wf", inputs{}), 0);
+  EXPECT_EQ(Run("a/b", inputs{{{"X", "1"}}}), -4);
+  EXPECT_TRUE(LogHas("rid:" + std::to_string(rid_) + "; no slots left to start a new job"));
+  EXPECT_EQ(ProfileLogs(), std::vector<std::string>{}); /* the prepared log is gone */
+  EXPECT_EQ(mgr()->queued_count, 0);
+}
+
+TEST_F(Profile, AnExecutorThatCannotLoadEndsWithErrors) {
+  MakeRepository();
+  SetExecutor("#vqwfproc\nfrobnicate\n");
+  Init({});
+  run_job_response resp{};
+  ASSERT_EQ(Run("a/b", inputs{{{"X", "1"}}}, &resp), 0);
+  EXPECT_TRUE(LogHas("failed to load the job: "));
+  EXPECT_EQ(Finished(resp.logFile), 4);
+  EXPECT_NE(read_file(resp.logFile).find("unknown directive 'frobnicate'"), std::string::npos);
+  free(resp.jobId);
+  free(resp.logFile);
+}
+
 }  // namespace
 }  // namespace vqsrv
