@@ -303,6 +303,51 @@ extern "C" int jp_set_input(jp_job* job, const char* name, const char* value) {
   return call(job, req, job->call_timeout_ms, nullptr) ? 1 : 0;
 }
 
+struct jp_table {
+  jp_job* job;
+  std::string name;
+  std::vector<std::string> row;
+  bool open = false;
+};
+
+extern "C" jp_table* jp_get_input_table(jp_job* job, const char* name) {
+  if (job == nullptr || name == nullptr) return nullptr;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  Json::Value req = op("input_table");
+  req["name"] = name;
+  if (!call(job, req, job->call_timeout_ms, nullptr)) return nullptr;
+  return new (std::nothrow) jp_table{job, name, {}, false};
+}
+
+extern "C" int jp_table_begin_row(jp_table* table) {
+  if (table == nullptr) return 0;
+  table->row.clear();
+  table->open = true;
+  return 1;
+}
+
+extern "C" int jp_table_set_column(jp_table* table, int column, const char* value) {
+  if (table == nullptr || !table->open || column < 0 || column > 255) return 0;
+  if (table->row.size() <= (size_t)column) table->row.resize((size_t)column + 1);
+  table->row[(size_t)column] = value != nullptr ? value : "";
+  return 1;
+}
+
+extern "C" int jp_table_add_row(jp_table* table) {
+  if (table == nullptr || !table->open) return 0;
+  jp_job* job = table->job;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  Json::Value req = op("table_row");
+  req["name"] = table->name;
+  Json::Value row(Json::arrayValue);
+  for (const std::string& c : table->row) row.append(c);
+  req["row"] = row;
+  table->open = false;
+  return call(job, req, job->call_timeout_ms, nullptr) ? 1 : 0;
+}
+
+extern "C" void jp_table_release(jp_table* table) { delete table; }
+
 extern "C" int jp_run(jp_job* job) {
   if (job == nullptr) return 0;
   std::lock_guard<std::mutex> hold(job->mutex);

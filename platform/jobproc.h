@@ -25,6 +25,7 @@ extern "C" {
 
 typedef struct jp_job jp_job;
 typedef struct jp_cursor jp_cursor;
+typedef struct jp_table jp_table;
 
 /* Time-out of a call that does not carry its own, in milliseconds. */
 enum { JP_CALL_TIMEOUT_MS = 5000, JP_MAX_LINE = 1 << 20 };
@@ -50,6 +51,14 @@ int jp_was_bound(jp_job* job);
 
 int jp_load(jp_job* job, const char* path);
 int jp_set_input(jp_job* job, const char* name, const char* value);
+/* The loaded job's input table of that name, or null with the last error
+** set. Rows are built with begin, set column and add; each call gives 1, or
+** 0 with the job's last error set. */
+jp_table* jp_get_input_table(jp_job* job, const char* name);
+int jp_table_begin_row(jp_table* table);
+int jp_table_set_column(jp_table* table, int column, const char* value);
+int jp_table_add_row(jp_table* table);
+void jp_table_release(jp_table* table);
 int jp_run(jp_job* job);
 /* 1 when the job still runs after waiting at most timeout_ms. */
 int jp_run_check(jp_job* job, int timeout_ms);

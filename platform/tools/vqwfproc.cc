@@ -6,8 +6,12 @@
 **   description <text>       input <name>        output <name> = <text>
 **   log <text>               sleep <ms>          fail <message>
 **   crash                    exit <n>            ignore_cancel
-**   write_file <relative name> <text>
+**   write_file <relative name> <text>      log_settings
 **
+** log_settings logs every option ("option NAME = VALUE"), input ("input
+** NAME = VALUE") and input table row ("table NAME row N: C0 | C1 ...") the
+** job received. A file of any other content is a workflow job: the runner
+** logs its size and ends with success.
 ** "${name}" in a log, output or write_file text is the value of an input.
 ** Log lines go to the file of the option POOLING/LOG. With STATE_MODE
 ** "STATS" a run creates STATE_DIR/<local date-time>_<job id, ':' as
@@ -46,6 +50,8 @@ struct runner {
   std::condition_variable changed;
   std::map<std::string, std::string> options; /* every kind in one table */
   std::map<std::string, std::string> inputs;
+  std::vector<std::string> input_order; /* names in the order they were set */
+  std::map<std::string, std::vector<std::vector<std::string>>> tables;
   std::unique_ptr<wf_job> job;
   std::thread worker;
   bool running = false;
@@ -133,7 +139,9 @@ void finish(int state, const std::string& error) {
 
 /* Runs the loaded job's steps; the final state goes to g_run. */
 void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::string log,
-             std::string state_file) {
+             std::string state_file, std::map<std::string, std::string> options,
+             std::map<std::string, std::vector<std::vector<std::string>>> tables,
+             std::vector<std::string> input_order) {
   static const char* const k_exec = "[ROOT]Setting Execution State: ";
   log_line(log, std::string(k_exec) + "RUNNING");
   bool ignore_cancel = false;
@@ -160,6 +168,17 @@ void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::
       case WF_LOG: log_line(log, text); break;
       case WF_OUTPUT: log_line(log, "output " + step.name + " = " + text); break;
       case WF_IGNORE_CANCEL: ignore_cancel = true; break;
+      case WF_LOG_SETTINGS: {
+        for (const auto& kv : options) log_line(log, "option " + kv.first + " = " + kv.second);
+        for (const auto& name : input_order) log_line(log, "input " + name + " = " + inputs[name]);
+        for (const auto& t : tables)
+          for (size_t r = 0; r < t.second.size(); r++) {
+            std::string line = "table " + t.first + " row " + std::to_string(r + 1) + ":";
+            for (size_t c = 0; c < t.second[r].size(); c++) line += (c ? " | " : " ") + t.second[r][c];
+            log_line(log, line);
+          }
+        break;
+      }
       case WF_FAIL: return end(4, text, "ERROR");
       case WF_CRASH: abort();
       case WF_EXIT: _exit(step.number);
@@ -215,6 +234,8 @@ Json::Value handle(const Json::Value& req) {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     g_run.options.clear();
     g_run.inputs.clear();
+    g_run.tables.clear();
+    g_run.input_order.clear();
     g_run.job.reset();
     g_run.cancel = false;
     g_run.state = 0;
@@ -234,6 +255,10 @@ Json::Value handle(const Json::Value& req) {
     std::unique_ptr<wf_job> job = wf_job_read_file(path, &err);
     if (job == nullptr) {
       refuse(err);
+      /* a job that cannot load has ended with errors */
+      std::lock_guard<std::mutex> hold(g_run.mutex);
+      g_run.job.reset();
+      g_run.state = 4;
     } else {
       std::lock_guard<std::mutex> hold(g_run.mutex);
       g_run.job = std::move(job);
@@ -249,7 +274,19 @@ Json::Value handle(const Json::Value& req) {
       ans["ok"] = false;
       ans["error"] = g_run.last_error = "the job has no input named '" + name + "'";
     } else {
+      if (g_run.inputs.count(name) == 0) g_run.input_order.push_back(name);
       g_run.inputs[name] = req.get("value", "").asString();
+    }
+  } else if (op == "input_table" || op == "table_row") {
+    std::string name = req.get("name", "").asString();
+    std::lock_guard<std::mutex> hold(g_run.mutex);
+    if (g_run.job == nullptr || !wf_job_has_input(*g_run.job, name)) {
+      ans["ok"] = false;
+      ans["error"] = g_run.last_error = "the job has no input table named '" + name + "'";
+    } else if (op == "table_row") {
+      std::vector<std::string> row;
+      for (const Json::Value& c : req["row"]) row.push_back(c.asString());
+      g_run.tables[name].push_back(std::move(row));
     }
   } else if (op == "run") {
     std::unique_lock<std::mutex> hold(g_run.mutex);
@@ -271,7 +308,8 @@ Json::Value handle(const Json::Value& req) {
     g_run.running = true;
     g_run.cancel = false;
     g_run.state = 1;
-    g_run.worker = std::thread(run_job, g_run.job.get(), g_run.inputs, option("POOLING/LOG"), state_file);
+    g_run.worker = std::thread(run_job, g_run.job.get(), g_run.inputs, option("POOLING/LOG"), state_file,
+                               g_run.options, g_run.tables, g_run.input_order);
   } else if (op == "run_check") {
     int ms = req.get("ms", 0).asInt();
     std::unique_lock<std::mutex> hold(g_run.mutex);

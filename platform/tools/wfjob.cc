@@ -94,6 +94,8 @@ std::unique_ptr<wf_job> wf_job_parse(const std::string& text, std::string* err) 
     } else if (word == "exit") {
       if (!read_number(rest, 0, 255, &step.number)) return fail("exit needs a code (0 to 255)");
       step.kind = WF_EXIT;
+    } else if (word == "log_settings" && rest.empty()) {
+      step.kind = WF_LOG_SETTINGS;
     } else if (word == "ignore_cancel" && rest.empty()) {
       step.kind = WF_IGNORE_CANCEL;
     } else if (word == "write_file") {
@@ -119,9 +121,22 @@ std::unique_ptr<wf_job> wf_job_read_file(const std::string& path, std::string* e
   }
   std::string text;
   char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (16u << 20)) text.append(buf, n);
+  size_t n, total = 0;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) {
+    total += n;
+    if (text.size() < (16u << 20)) text.append(buf, n);
+  }
   fclose(f);
+  if (text.compare(0, 9, "#vqwfproc") != 0 || (text.size() > 9 && text[9] != '\n' && text[9] != '\r')) {
+    auto job = std::make_unique<wf_job>();
+    job->workflow = true;
+    job->size = total;
+    wf_step step{};
+    step.kind = WF_LOG;
+    step.text = "workflow job of " + std::to_string(total) + " bytes";
+    job->steps.push_back(step);
+    return job;
+  }
   std::string why;
   std::unique_ptr<wf_job> job = wf_job_parse(text, &why);
   if (job == nullptr) *err = "job file " + path + ", " + why;
@@ -129,6 +144,7 @@ std::unique_ptr<wf_job> wf_job_read_file(const std::string& path, std::string* e
 }
 
 bool wf_job_has_input(const wf_job& job, const std::string& name) {
+  if (job.workflow) return true;
   for (const wf_step& s : job.steps)
     if (s.kind == WF_INPUT && s.name == name) return true;
   return false;

@@ -12,7 +12,7 @@
 
 enum wf_step_kind {
   WF_DESCRIPTION, WF_INPUT, WF_OUTPUT, WF_LOG, WF_SLEEP, WF_FAIL, WF_CRASH, WF_EXIT,
-  WF_IGNORE_CANCEL, WF_WRITE_FILE
+  WF_IGNORE_CANCEL, WF_WRITE_FILE, WF_LOG_SETTINGS
 };
 
 struct wf_step {
@@ -24,11 +24,17 @@ struct wf_step {
 
 struct wf_job {
   std::vector<wf_step> steps;
+  /* A file without the first line "#vqwfproc" is a job of the workflow
+  ** format that the runner does not execute: it takes every input, logs
+  ** the file's size and succeeds. */
+  bool workflow = false;
+  size_t size = 0;
 };
 
 /* Reads a job from its text; null with "line N: reason" in *err. */
 std::unique_ptr<wf_job> wf_job_parse(const std::string& text, std::string* err);
-/* Reads a job file; null with the reason in *err. */
+/* Reads a job file (a runner job or a workflow job); null with the reason
+** in *err. */
 std::unique_ptr<wf_job> wf_job_read_file(const std::string& path, std::string* err);
 /* True when the job declares the input. */
 bool wf_job_has_input(const wf_job& job, const std::string& name);

@@ -1,5 +1,6 @@
 # Gives the sample home in the build tree its default repository: the file
-# var/repos/Sample.vqrepo with one folder and two profile jobs, and the two
+# var/repos/Sample.vqrepo with one folder and two profile jobs, the profile
+# executor job ProfileExec.vjf, and the two
 # configuration lines that name it. Run by the build with TOOL (vqrepoadm),
 # HOME (the sample home in the build tree) and KB (the sample knowledge base).
 set(repos ${HOME}/var/repos)
@@ -20,3 +21,10 @@ file(APPEND ${HOME}/etc/zmserver.cfg
   "BASE/REPOS_SYS_PATH = ${repos}/\n"
   "BASE/DEFAULT_REPOSITORY = Sample\n"
   "MRL/PATH = ${KB}\n")
+# The profile executor job beside the repositories: it takes what the server
+# passes a profile job and logs it.
+file(WRITE ${repos}/ProfileExec.vjf
+  "#vqwfproc\n"
+  "description the sample profile executor: logs the profile job it was given\n"
+  "input PROFILE_MACROS\ninput JOB_ID\ninput REPORT_NAME\ninput REPORT_DESCRIPTION\ninput REPORT_APPEND\n"
+  "log_settings\n")

@@ -1,7 +1,7 @@
 /*
-** The job run history database's entries as the job manager calls them.
-** Until the history is stored they do nothing and succeed, which is also
-** what they do when no history is kept (ZMSERVER/JOBS_KEEP_HISTORY off).
+** The job run history database (table JobRunHistory_v2 in the file
+** "jobrunhist2.db" of the work root). Without ZMSERVER/JOBS_KEEP_HISTORY no
+** database is open and insert, delete and close do nothing and succeed.
 */
 #ifndef SERVER_CORE_JOB_HISTORY_H
 #define SERVER_CORE_JOB_HISTORY_H
@@ -15,6 +15,8 @@ extern "C" {
 #endif
 
 struct done_job;
+struct run_job;
+struct job_input;
 
 /* Creates the database and its table; 0 or -1. */
 int history_create(zns_core* core);
@@ -26,6 +28,16 @@ int history_insert(job_mgr* mgr, struct done_job* done);
 int history_delete(job_mgr* mgr, struct done_job* done, uint32_t rid);
 /* Closes the database when one is open. */
 void history_close(job_mgr* mgr);
+/* Prepares the insert and delete statements on the database (a sqlite3);
+** 0 or -1, keeping what was prepared. */
+int history_prepare(job_mgr* mgr, void* database);
+/* The META_LENS and META_VALS texts of count pairs, heap texts the caller
+** frees (null when memory ran out). */
+void history_meta_build(int32_t count, const struct job_input* pairs, char** lens, char** vals);
+/* Restores the pairs of a job from the two texts: 0, -1 (malformed; a
+** length running past the values is malformed) or -2 (out of memory). The
+** pairs made so far stay in the job, which frees them. */
+int history_meta_parse(const char* lens, const char* vals, struct run_job* job);
 
 #ifdef __cplusplus
 }

@@ -25,9 +25,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
 
 #include "authsvc.h"
 #include "cfgfile.h"
+#include "job_history.h"
 #include "server_core.h"
 #include "server_fixture.h"
 
@@ -665,6 +668,220 @@ TEST_F(Jobs, ShutdownCancelsOrKillsRunningJobsAndEmptiesTheQueue) {
   EXPECT_NE(second, std::string::npos);
   EXPECT_EQ(log.find("moved job to finished list", second) != std::string::npos, true);
   for (int pid : pids) EXPECT_NE(kill(pid, 0), 0) << pid; /* no runner is left */
+}
+
+/* The history database as another program sees it. */
+struct history_file {
+  explicit history_file(const std::string& path) {
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK) << path;
+  }
+  ~history_file() { sqlite3_close(db); }
+  /* Rows of the query, columns joined by '|' (NULL as "<null>"). */
+  std::vector<std::string> Rows(const std::string& sql) {
+    std::vector<std::string> rows;
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    while (st != nullptr && sqlite3_step(st) == SQLITE_ROW) {
+      std::string row;
+      for (int i = 0; i < sqlite3_column_count(st); i++) {
+        const unsigned char* t = sqlite3_column_text(st, i);
+        row += (i ? "|" : "") + std::string(t != nullptr ? reinterpret_cast<const char*>(t) : "<null>");
+      }
+      rows.push_back(row);
+    }
+    sqlite3_finalize(st);
+    return rows;
+  }
+  void Exec(const std::string& sql) {
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  }
+  sqlite3* db = nullptr;
+};
+
+const char k_history_table[] =
+    "CREATE TABLE \"JobRunHistory_v2\" (ZNS_STIME INTEGER, RID INTEGER, UID VARCHAR, NAME VARCHAR, "
+    "TYPE INTEGER, STIME INTEGER, LOG VARCHAR, FTIME INTEGER, STATE INTEGER, STATS VARCHAR, "
+    "META_LENS VARCHAR, META_VALS VARCHAR)";
+
+class History : public Jobs {
+ protected:
+  std::string DbPath() { return std::string(srv_->core.history_db_path); }
+  void Restart(const key_table& keys) {
+    server_shutdown(srv_.get());
+    started_ = false;
+    srv_ = std::make_unique<server_core>();
+    Init(keys);
+  }
+  done_job* Done(uint32_t start, uint32_t rid) {
+    job_id id{start, rid, "0"};
+    return done_find_by_id(mgr(), &id, nullptr);
+  }
+};
+
+TEST_F(History, RowsOutliveRestartsAndKeepTheirIds) {
+  key_table keys = {{"ZMSERVER/JOBS_KEEP_HISTORY", "yes"}};
+  Init(keys);
+  EXPECT_TRUE(LogHas("creating new job history DB: " + DbPath()));
+  struct stat st;
+  ASSERT_EQ(stat(DbPath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  {
+    history_file f(DbPath());
+    EXPECT_EQ(f.Rows("SELECT sql FROM sqlite_master WHERE type = 'table'"),
+              std::vector<std::string>{k_history_table});
+  }
+  run_job* tagged = MakeJob("logs_and_ends.wf");
+  tagged->metadata = static_cast<job_input*>(calloc(1, sizeof(job_input)));
+  tagged->metadata[0] = {dup("__JOB_METADATA/USER_JOBRUN_ID"), dup("7")};
+  tagged->metadata_count = 1;
+  tagged->user_job_id_index = 0;
+  run_job* plain = MakeJob("fails.wf");
+  uint32_t start = srv_->core.start_time, r1 = tagged->rid, r2 = plain->rid;
+  ASSERT_TRUE(Submit(tagged));
+  ASSERT_TRUE(Submit(plain));
+  ASSERT_EQ(TickUntilFinished(r1), 3);
+  ASSERT_EQ(TickUntilFinished(r2), 4);
+  {
+    history_file f(DbPath());
+    auto rows = f.Rows("SELECT ZNS_STIME, RID, UID, NAME, TYPE, STATE, STATS, META_LENS, META_VALS FROM "
+                       "\"JobRunHistory_v2\"");
+    std::string s = std::to_string(start);
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        s + "|" + std::to_string(r1) + "|0|logs_and_ends|1|3|<null>|1 30 2 |__JOB_METADATA/USER_JOBRUN_ID7",
+                        s + "|" + std::to_string(r2) + "|0|fails|1|4|<null>|0 |"}));
+  }
+
+  /* a second start within the same second gets a later start time */
+  Restart(keys);
+  EXPECT_GT(srv_->core.start_time, start);
+  EXPECT_EQ((uint32_t)srv_->core.version.startupDateTime->unixTime, srv_->core.start_time);
+  done_job* d1 = Done(start, r1);
+  ASSERT_NE(d1, nullptr);
+  EXPECT_EQ(d1->final_state, 3u);
+  EXPECT_STREQ(d1->job->job_name, "logs_and_ends");
+  EXPECT_EQ(d1->job->user_job_id_index, 0);
+  EXPECT_EQ(done_find_by_user_id(mgr(), "7", nullptr), d1);
+  ASSERT_NE(Done(start, r2), nullptr);
+  EXPECT_EQ(mgr()->done_head, d1); /* the order of insertion */
+
+  /* a job of this run with the rid of an old one is a row of its own */
+  run_job* again = MakeJob("logs_and_ends.wf");
+  again->rid = r2;
+  uint32_t start2 = srv_->core.start_time;
+  ASSERT_TRUE(Submit(again));
+  ASSERT_EQ(TickUntilFinished(r2), 4); /* the old entry comes first */
+  for (int i = 0; i < 500 && Done(start2, r2) == nullptr; i++) {
+    job_reap(mgr());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(Done(start2, r2), nullptr);
+
+  /* deleting the old entry removes its row only */
+  done_job* prev = nullptr;
+  job_id old{start, r2, "0"};
+  done_job* d2 = done_find_by_id(mgr(), &old, &prev);
+  ASSERT_NE(d2, nullptr);
+  prev->next = d2->next;
+  if (mgr()->done_tail == d2) mgr()->done_tail = prev;
+  job_delete_traces(mgr(), d2, 5);
+  {
+    history_file f(DbPath());
+    EXPECT_EQ(f.Rows("SELECT ZNS_STIME || ':' || RID FROM \"JobRunHistory_v2\""),
+              (std::vector<std::string>{std::to_string(start) + ":" + std::to_string(r1),
+                                        std::to_string(start2) + ":" + std::to_string(r2)}));
+  }
+
+  /* an age of 0 purges every entry and row on the next ticks */
+  Restart({{"ZMSERVER/JOBS_KEEP_HISTORY", "yes"}, {"ZMSERVER/JOBS_HISTORY_MAXAGE", "0"}});
+  for (int i = 0; i < 10; i++) job_reap(mgr());
+  EXPECT_EQ(mgr()->done_head, nullptr);
+  history_file f(DbPath());
+  EXPECT_EQ(f.Rows("SELECT count(*) FROM \"JobRunHistory_v2\""), std::vector<std::string>{"0"});
+}
+
+TEST_F(History, RowsOfOtherProgramsThatFailTheStart) {
+  key_table keys = {{"ZMSERVER/JOBS_KEEP_HISTORY", "yes"}};
+  Init(keys);
+  std::string db = DbPath();
+  server_shutdown(srv_.get());
+  started_ = false;
+  struct {
+    const char* values;
+    bool starts;
+  } rows[] = {
+      {"1, 2, 'u', 'j', 1, 5, '/l', 6, 3, '/', '0 ', ''", true},  /* a state file "/" is only a path */
+      {"1, 2, NULL, 'j', 1, 5, '/l', 6, 3, NULL, '0 ', NULL", true},
+      {"1, 2, 'u', 'j', 1, 5, '/l', 6, 3, NULL, '', ''", false},
+      {"1, 2, 'u', 'j', 1, 5, '/l', 6, 3, NULL, NULL, ''", false},
+      {"1, 2, 'u', 'j', 1, 5, '/l', 6, 3, NULL, '1 5 0 ', 'abc'", false},
+      {"1, 2, 'u', 'j', 1, 5, '/l', 6, 3, NULL, '1 0 1 ', 'abc'", false},
+      {"1, 2, 'u', 'j', 1, 5, '/l', 6, 3, NULL, '2 30', 'abc'", false},
+      {"1, 2, 'u', NULL, 1, 5, '/l', 6, 3, NULL, '0 ', ''", false},
+      {"1, 2, 'u', 'j', 1, 5, NULL, 6, 3, NULL, '0 ', ''", false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.values);
+    {
+      history_file f(db);
+      f.Exec("DELETE FROM \"JobRunHistory_v2\"");
+      f.Exec(std::string("INSERT INTO \"JobRunHistory_v2\" VALUES (") + r.values + ")");
+    }
+    srv_ = std::make_unique<server_core>();
+    WriteConfig(keys);
+    char err[256];
+    int rc = server_init(srv_.get(), program_dir().c_str(), home_.c_str(), err, sizeof err);
+    EXPECT_EQ(rc == 0, r.starts);
+    if (rc == 0) {
+      ASSERT_NE(mgr()->done_head, nullptr);
+      EXPECT_EQ(mgr()->done_head->job->rid, 2u);
+      EXPECT_EQ(mgr()->done_head->job->state_file_flag, std::string(r.values).find("'/'") != std::string::npos ? 1 : 0);
+      server_shutdown(srv_.get());
+    }
+  }
+}
+
+/* A server killed while it writes rows leaves a database that the next
+** start reads whole. The writer is a child process with a server of its
+** own that reports each row it has stored. */
+TEST_F(History, KilledWriterLeavesAConsistentFile) {
+  WriteConfig({{"ZMSERVER/JOBS_KEEP_HISTORY", "yes"}});
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    server_core* child = new server_core();
+    char err[256];
+    if (server_init(child, program_dir().c_str(), home_.c_str(), err, sizeof err) != 0) _exit(3);
+    for (uint32_t i = 1;; i++) {
+      run_job job{};
+      job.server_start = child->core.start_time;
+      job.rid = i;
+      job.job_name = const_cast<char*>("loop");
+      job.log_file = const_cast<char*>("/tmp/loop.log");
+      job.kind = 1;
+      done_job done{};
+      done.job = &job;
+      if (history_insert(&child->core.jobs, &done) != 0) _exit(4);
+      if (write(fds[1], &i, sizeof i) != (ssize_t)sizeof i) _exit(5);
+    }
+  }
+  close(fds[1]);
+  uint32_t stored = 0, n = 0;
+  while (stored < 200 && read(fds[0], &n, sizeof n) == (ssize_t)sizeof n) stored = n;
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  while (read(fds[0], &n, sizeof n) == (ssize_t)sizeof n) stored = n;
+  close(fds[0]);
+  ASSERT_GE(stored, 200u);
+  Init({{"ZMSERVER/JOBS_KEEP_HISTORY", "yes"}});
+  uint32_t loaded = 0;
+  for (done_job* d = mgr()->done_head; d != nullptr; d = d->next) loaded++;
+  EXPECT_GE(loaded, stored);
+  history_file f(DbPath());
+  EXPECT_EQ(f.Rows("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 }
 
 }  // namespace
