@@ -4,7 +4,10 @@
 // testdata/matchrun.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "code_fixture.h"
@@ -204,6 +207,81 @@ TEST(MatchCodeCompare, WildcardMatchesAnyByte) {
   EXPECT_EQ(0, vqi_match_code_compare_wildcard(nullptr, "AB?D", "ABCD"));
   EXPECT_EQ(0, vqi_match_code_compare_wildcard(nullptr, "ABCD", "A?CD"));
   EXPECT_NE(0, vqi_match_code_compare_wildcard(nullptr, "ABCD", "ABCE"));
+}
+
+// The sample knowledge base the build makes beside the test binaries: its
+// Name definition tokenizes with the Name parse definition.
+class SampleName : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::string root = (exe.parent_path().parent_path() / "samples" / "kb").string();
+    if (!std::filesystem::exists(root + "/vqx.meta")) GTEST_SKIP() << "no sample knowledge base";
+    home_ = (std::filesystem::temp_directory_path() / "vqmatrun-home").string();
+    std::filesystem::create_directories(home_);
+    std::ofstream(home_ + "/libtamsl98.so").put('\n');
+    ASSERT_EQ(0, vq_init2(&h_, (home_ + "/libtamsl98.so").c_str(), root.c_str()));
+    ASSERT_GE(vq_mrl_locale_load(h_, 29840, 0xFFFFFFFFu), 0) << vqtest::error_texts(h_);
+    ASSERT_EQ(0, vq_locale_set(h_, 29840));
+    ASSERT_EQ(0, vq_match_defn_index_get_by_name(h_, "Name", &index_));
+  }
+  void TearDown() override {
+    if (h_) vq_close(h_);
+  }
+  static std::string code(vq_session* h, uint32_t sens, const char* text) {
+    char out[4 * 1024 + 8] = "";
+    EXPECT_LE(0, vq_match(h, "Name", sens, text, out)) << vqtest::error_texts(h);
+    return out;
+  }
+  std::string home_;
+  vq_session* h_ = nullptr;
+  uint32_t index_ = 0;
+};
+
+TEST_F(SampleName, TenLevelsAtOnceGiveTheSingleCodesAndTheInfoShowsTheTokens) {
+  const uint32_t levels[10] = {95, 90, 85, 80, 75, 70, 65, 60, 55, 50};
+  std::vector<std::vector<char>> bufs(10, std::vector<char>(4 * 1024 + 8, 0));
+  std::vector<char*> outs;
+  for (auto& b : bufs) outs.push_back(b.data());
+  for (const char* name : {"Robert J. Smith", "Katherine O'Neil", "Bob Smyth"}) {
+    EXPECT_LE(0, vq_match_multiple_sens(h_, "Name", levels, 10, name, outs.data()));
+    for (int i = 0; i < 10; i++) EXPECT_EQ(code(h_, levels[i], name), outs[i]) << name << levels[i];
+    Info info(h_);
+    char with_info[4 * 1024 + 8] = "";
+    EXPECT_LE(0, vq_match_with_info(h_, "Name", 85, name, with_info, info));
+    EXPECT_EQ(code(h_, 85, name), with_info);
+    uint32_t tokens = 0, sig = 0;
+    EXPECT_EQ(0, vq_match_info_token_count_get(h_, info, &tokens));
+    EXPECT_EQ(0, vq_match_info_sig_token_count_get(h_, info, &sig));
+    EXPECT_GT(tokens, 1u);
+    EXPECT_GT(sig, 1u);
+  }
+  // Equal texts share a code from the top level.
+  uint32_t sens = 0;
+  EXPECT_EQ(0, vq_match_sensitivity_threshold_get(h_, index_, "Bob Smyth", "Bob Smyth", 0, &sens,
+                                                  nullptr));
+  EXPECT_EQ(95u, sens);
+}
+
+TEST_F(SampleName, ClonesInParallelGiveTheSingleThreadCodes) {
+  const char* names[] = {"Robert J. Smith", "Katherine O'Neil", "Bob Smyth", "Mary Ann Jones"};
+  std::vector<std::string> want;
+  for (const char* n : names) want.push_back(code(h_, 85, n));
+  constexpr int kThreads = 4;
+  std::vector<vq_session*> clones(kThreads, nullptr);
+  for (auto& c : clones) ASSERT_EQ(0, vq_clone(h_, &c));
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; t++)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; round++)
+        for (size_t i = 0; i < want.size(); i++)
+          if (code(clones[t], 85, names[i]) != want[i]) mismatches[t]++;
+    });
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < kThreads; t++) EXPECT_EQ(0, mismatches[t]) << t;
+  for (auto& c : clones) vq_close(c);
 }
 
 }  // namespace
