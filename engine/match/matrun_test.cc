@@ -154,6 +154,25 @@ TEST_F(MatchRun, ParsedInputNeedsTheFlagAndStaysWithinThirtyTwoRecords) {
   EXPECT_STREQ("before", out);
 }
 
+TEST_F(MatchRun, RecordThatDoesNotConvertWarnsOnlyThroughTheIndexCall) {
+  vq_defn* d = defn("NAME");
+  ASSERT_NE(nullptr, d);
+  uint32_t index = index_of(d);
+  ASSERT_EQ(0, vq_session_encoding_set(h_, 13));  // UTF-8
+  const vq_match_token_record recs[2] = {record(0, "Bob\xFF"), record(2, "Smith")};
+  char by_index[1100] = "", by_name[1100] = "";
+  const uint32_t base = vq_options_get(h_) | VQ_OPT_ALLOW_PARSED_INPUT;
+  vq_options_set(h_, base | VQ_OPT_ENCODING_WARN);
+  EXPECT_EQ(116, vq_match_parsed_by_index(h_, index, 85, recs, 2, by_index));
+  EXPECT_EQ(0, vq_match_parsed(h_, d->name, 85, recs, 2, by_name));
+  EXPECT_STREQ(by_index, by_name);
+  EXPECT_NE(std::string::npos, std::string(by_name).find_first_not_of(' '));
+  vq_options_set(h_, base | VQ_OPT_STRICT_ENCODING);
+  strcpy(by_name, "before");
+  EXPECT_EQ(-10000, vq_match_parsed(h_, d->name, 85, recs, 2, by_name));
+  EXPECT_STREQ("before", by_name);
+}
+
 TEST_F(MatchRun, MulticodeCallsFillEntriesAndCounts) {
   vq_defn* d = defn("NAME_MC");
   ASSERT_NE(nullptr, d);
