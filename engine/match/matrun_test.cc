@@ -283,6 +283,27 @@ TEST_F(SampleName, TenLevelsAtOnceGiveTheSingleCodesAndTheInfoShowsTheTokens) {
   EXPECT_EQ(95u, sens);
 }
 
+// The Name parse definition finds no solution for digits and has
+// no-solution tokens: the codes come from its records, with warning 101.
+TEST_F(SampleName, NoSolutionWithNoSolutionTokensWarnsAndCodesTheRecords) {
+  char out[4 * 1024 + 8] = "";
+  Info info(h_);
+  EXPECT_EQ(101, vq_match_with_info(h_, "Name", 85, "12345", out, info));
+  uint32_t exact = 9, no_solution = 9;
+  EXPECT_EQ(0, vq_match_info_exact_match_flag_get(h_, info, &exact));
+  EXPECT_EQ(0, vq_match_info_no_solution_flag_get(h_, info, &no_solution));
+  EXPECT_EQ(0u, exact);
+  EXPECT_EQ(1u, no_solution);
+  EXPECT_NE(std::string::npos, std::string(out).find_first_not_of(' '));
+  // No sensitivity asked: nothing written, the warning still given.
+  char untouched[8] = "keep";
+  char* outs[1] = {untouched};
+  const uint32_t levels[1] = {85};
+  EXPECT_EQ(101, vq_match_multiple_sens(h_, "Name", levels, 0, "12345", outs));
+  EXPECT_STREQ("keep", untouched);
+  EXPECT_EQ(0, vq_match_multiple_sens(h_, "Name", levels, 0, "Bob Smith", outs));
+}
+
 TEST_F(SampleName, ClonesInParallelGiveTheSingleThreadCodes) {
   const char* names[] = {"Robert J. Smith", "Katherine O'Neil", "Bob Smyth", "Mary Ann Jones"};
   std::vector<std::string> want;
