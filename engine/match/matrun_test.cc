@@ -13,6 +13,7 @@
 #include "code_fixture.h"
 #include "vqi_defn.h"
 #include "vqi_locale.h"
+#include "vqi_parse.h"
 
 namespace mtest {
 namespace {
@@ -302,6 +303,38 @@ TEST_F(SampleName, NoSolutionWithNoSolutionTokensWarnsAndCodesTheRecords) {
   EXPECT_EQ(101, vq_match_multiple_sens(h_, "Name", levels, 0, "12345", outs));
   EXPECT_STREQ("keep", untouched);
   EXPECT_EQ(0, vq_match_multiple_sens(h_, "Name", levels, 0, "Bob Smith", outs));
+}
+
+// Without no-solution tokens every sensitivity gets the exact code of the
+// pre-processed text.
+TEST_F(SampleName, NoSolutionWithoutNoSolutionTokensGivesTheExactCode) {
+  vq_defn* md = nullptr;
+  ASSERT_EQ(0, vqi_defn_get(h_, VQ_DEFN_MATCH, index_, &md));
+  vq_defn* pd = nullptr;
+  ASSERT_EQ(0, vqi_defn_get_by_locale(h_, VQ_DEFN_PARSE, (int32_t)md->locale_code,
+                                      md->tokenize_defn_index, &pd, nullptr));
+  vq_parse_defn_part* part = vqi_parse_defn_part_of(pd);
+  ASSERT_NE(nullptr, part);
+  const uint32_t kept = part->nosol_token_count;
+  part->nosol_token_count = 0;
+  const uint32_t levels[3] = {95, 70, 50};
+  std::vector<std::vector<char>> bufs(3, std::vector<char>(4 * 1024 + 8, 0));
+  char* outs[3] = {bufs[0].data(), bufs[1].data(), bufs[2].data()};
+  EXPECT_EQ(101, vq_match_multiple_sens(h_, "Name", levels, 3, "12345 x", outs));
+  Info info(h_);
+  char one[4 * 1024 + 8] = "";
+  EXPECT_EQ(101, vq_match_with_info(h_, "Name", 85, "12345 x", one, info));
+  part->nosol_token_count = kept;
+  uint32_t exact = 0, no_solution = 0;
+  EXPECT_EQ(0, vq_match_info_exact_match_flag_get(h_, info, &exact));
+  EXPECT_EQ(0, vq_match_info_no_solution_flag_get(h_, info, &no_solution));
+  EXPECT_EQ(1u, exact);
+  EXPECT_EQ(1u, no_solution);
+  char pre[1100] = "", want[4 * 1024 + 8] = "";
+  EXPECT_EQ(0, vq_match_info_preproc_string_get(h_, info, pre));
+  EXPECT_EQ(0, vq_match_exact(h_, pre, vqi_match_defn_part_of(md)->code_length, want));
+  for (char* o : outs) EXPECT_STREQ(want, o);
+  EXPECT_STREQ(want, one);
 }
 
 TEST_F(SampleName, ClonesInParallelGiveTheSingleThreadCodes) {
