@@ -194,6 +194,16 @@ TEST_F(MatchRun, MulticodeCallsFillEntriesAndCounts) {
   EXPECT_EQ(-802, vq_match_multiple_sens_by_index_multicode(h_, index, sens, 2, "Jon", with_null,
                                                             num));
   EXPECT_NE(std::string::npos, vqtest::error_texts(h_).find("'matchcodes[i]' is null."));
+  // An output made for a definition with fewer entries is refused untouched.
+  ASSERT_NE(nullptr, defn("TEXT"));
+  vq_match_multicode_output small = nullptr;
+  ASSERT_EQ(0, vq_match_multicode_output_create(h_, "TEXT", &small));
+  ASSERT_LT(vqi_match_multicode_output_size(small), area()->entries_in_use);
+  strcpy(small[0].code, "before");
+  vq_match_multicode_output mixed[2] = {outs[0], small};
+  EXPECT_EQ(-802, vq_match_multiple_sens_by_index_multicode(h_, index, sens, 2, "Jon", mixed, num));
+  EXPECT_STREQ("before", small[0].code);
+  vq_match_multicode_output_destroy(h_, small);
   for (auto& o : outs) vq_match_multicode_output_destroy(h_, o);
 }
 
