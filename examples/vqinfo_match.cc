@@ -3,6 +3,9 @@
 // positions of each token at the sensitivities 95, 85 and 50, read from
 // the definition's file through the document calls (the file is written
 // out plain once, and its "Sensitivities" records are read from the text).
+// It then computes the match codes of sample names and addresses at 95,
+// 85, 70 and 50, shows the candidate codes of a multicode run with their
+// scores, and the sensitivity at which pairs of variants share a code.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -72,6 +75,87 @@ std::string positions(const std::string& text, const char* token, int sens) {
          value_after(text, r, "<field column=\"End pos\">");
 }
 
+// Room for a code of any length.
+constexpr size_t kCodeBuffer = 4 * 1024 + 4;
+
+// A code for printing: bytes below the space as \xNN.
+std::string printable(const char* code) {
+  std::string out;
+  for (const unsigned char* p = (const unsigned char*)code; *p; p++) {
+    if (*p < 0x20) {
+      char hex[8];
+      snprintf(hex, sizeof hex, "\\x%02X", *p);
+      out += hex;
+    } else {
+      out += (char)*p;
+    }
+  }
+  return "|" + out + "|";
+}
+
+// Codes at four sensitivities, candidates of a multicode run and the
+// thresholds of variant pairs, for the sample Name and Address definitions.
+void show_match_codes(vq_session* h) {
+  const uint32_t levels[4] = {95, 85, 70, 50};
+  const struct {
+    const char* defn;
+    const char* values[3];
+  } samples[] = {{"Name", {"Robert J. Smith", "Katherine O'Neil", "Bob Smyth"}},
+                 {"Address", {"100 Main Street", "42 North Oak Avenue Apt 7", "100 Main St"}}};
+  for (const auto& s : samples) {
+    uint32_t index = 0;
+    if (vq_match_defn_index_get_by_name(h, s.defn, &index) != 0) continue;
+    printf("match codes of %s:\n", s.defn);
+    std::string buffers[4];
+    char* outs[4];
+    for (int i = 0; i < 4; i++) {
+      buffers[i].assign(kCodeBuffer, '\0');
+      outs[i] = &buffers[i][0];
+    }
+    for (const char* value : s.values) {
+      int rc = vq_match_multiple_sens(h, s.defn, levels, 4, value, outs);
+      if (rc < 0) {
+        vqinfo_error(h, "vq_match_multiple_sens", rc);
+        continue;
+      }
+      printf("  %-28s", value);
+      for (int i = 0; i < 4; i++) printf(" %u:%s", levels[i], printable(outs[i]).c_str());
+      printf("\n");
+    }
+    vq_match_multicode_output output = nullptr;
+    if (vq_match_multicode_output_create(h, s.defn, &output) == 0) {
+      uint32_t num = 0;
+      int rc = vq_match_multicode(h, s.defn, 85, s.values[2], &output, &num);
+      if (rc >= 0) {
+        printf("  candidates of %s at 85:\n", s.values[2]);
+        for (uint32_t k = 0; k < num; k++)
+          printf("    %s score %.1f\n", printable(output[k].code).c_str(), output[k].score);
+      } else {
+        vqinfo_error(h, "vq_match_multicode", rc);
+      }
+      vq_match_multicode_output_destroy(h, output);
+    }
+  }
+  const char* pairs[][2] = {{"Bob Smith", "Robert Smith"},       // a nickname
+                            {"Katherine Smith", "Kathryn Smith"},  // a spelling variant
+                            {"Smith John", "John Smith"}};         // a swapped order
+  uint32_t index = 0;
+  if (vq_match_defn_index_get_by_name(h, "Name", &index) != 0) return;
+  printf("thresholds of Name:\n");
+  for (const auto& p : pairs) {
+    uint32_t sens = 0;
+    int rc = vq_match_sensitivity_threshold_get(h, index, p[0], p[1], 0, &sens, nullptr);
+    if (rc < 0) {
+      vqinfo_error(h, "vq_match_sensitivity_threshold_get", rc);
+      continue;
+    }
+    if (sens)
+      printf("  %-18s ~ %-18s share a code up to %u\n", p[0], p[1], sens);
+    else
+      printf("  %-18s ~ %-18s share no code\n", p[0], p[1]);
+  }
+}
+
 }  // namespace
 
 void show_matching(vq_session* h) {
@@ -96,4 +180,5 @@ void show_matching(vq_session* h) {
              positions(text, token, 85).c_str(), positions(text, token, 50).c_str());
     }
   }
+  show_match_codes(h);
 }

@@ -263,6 +263,13 @@ typedef struct vq_match_multicode_entry {
 } vq_match_multicode_entry;
 typedef vq_match_multicode_entry* vq_match_multicode_output;
 
+/* Match codes: one token value of a parsed run, keyed by its data-type
+** token index (0xFFFFFFFF for an unused record); at most 32 per call. */
+typedef struct vq_match_token_record {
+  uint32_t key;
+  char text[1028];  /* NUL-terminated */
+} vq_match_token_record;
+
 /* Every other export runs the common call frame: the handle is checked
 ** (-100 for none), the error list of the previous call is emptied, the
 ** handle's mode is checked, pointer arguments marked in the export table
@@ -3207,6 +3214,78 @@ VQ_API int vq_match_defn_token_combination_skip_default_app_set(vq_session* hand
 VQ_API int vq_match_defn_token_combination_skip_default_def_get(vq_session* handle, uint32_t index, uint32_t* def);
 /* vq_match_defn_token_combination_skip_default_def_set: Sets the match definition token combination skip default def. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_match_defn_token_combination_skip_default_def_set(vq_session* handle, uint32_t index, uint32_t def);
+/* ======== vq_exports_match.def ======== */
+/* Match-code runs. Each computes the match codes of a text (or of parsed token records) under a
+** match definition named surfaced, by any name or by index in the current locale, at one or more
+** sensitivities; codes come back encoded in the session encoding in buffers of 4 x code length +
+** 1 bytes, or as candidate lists in multicode outputs. 101: the text had no parse solution. Also
+** the exact code of a text and the highest sensitivity at which two texts share a code. */
+/* vq_match: Matches. Any handle, shared lock. Null match_defn, data, matchcode: -802. Returns 0 and fills matchcode, or a code. */
+VQ_API int vq_match(vq_session* handle, const char* match_defn, uint32_t sensitivity, const char* data, char* matchcode);
+/* vq_match_nonsurfaced: Matches nonsurfaced. Any handle, shared lock. Null match_defn, data, matchcode: -802. Returns 0 and fills matchcode, or a code. */
+VQ_API int vq_match_nonsurfaced(vq_session* handle, const char* match_defn, uint32_t sensitivity, const char* data, char* matchcode);
+/* vq_match_by_index: Matches by index. Any handle, shared lock. Null data, matchcode: -802. Returns 0 and fills matchcode, or a code. */
+VQ_API int vq_match_by_index(vq_session* handle, uint32_t defn_index, uint32_t sensitivity, const char* data, char* matchcode);
+/* vq_match_with_info: Matches with info. Any handle, shared lock. Null match_defn, data, matchcode: -802. Returns 0 and fills matchcode, or a code. */
+VQ_API int vq_match_with_info(vq_session* handle, const char* match_defn, uint32_t sensitivity, const char* data, char* matchcode, vq_match_info* match_info);
+/* vq_match_with_info_nonsurfaced: Matches with info nonsurfaced. Any handle, shared lock. Null match_defn, data, matchcode: -802. Returns 0 and fills matchcode, or a code. */
+VQ_API int vq_match_with_info_nonsurfaced(vq_session* handle, const char* match_defn, uint32_t sensitivity, const char* data, char* matchcode, vq_match_info* match_info);
+/* vq_match_by_index_with_info: Matches by index with info. Any handle, shared lock. Null data, matchcode: -802. Returns 0 and fills matchcode, or a code. */
+VQ_API int vq_match_by_index_with_info(vq_session* handle, uint32_t defn_index, uint32_t sensitivity, const char* data, char* matchcode, vq_match_info* match_info);
+/* vq_match_multiple_sens: Matches multiple sens. Any handle, shared lock. Null match_defn, sensitivities, data, matchcodes: -802. Returns 0 and fills matchcodes, or a code. */
+VQ_API int vq_match_multiple_sens(vq_session* handle, const char* match_defn, const uint32_t* sensitivities, uint32_t num_sens, const char* data, char** matchcodes);
+/* vq_match_multiple_sens_by_index: Matches multiple sens by index. Any handle, shared lock. Null sensitivities, data, matchcodes: -802. Returns 0 and fills matchcodes, or a code. */
+VQ_API int vq_match_multiple_sens_by_index(vq_session* handle, uint32_t defn_index, const uint32_t* sensitivities, uint32_t num_sens, const char* data, char** matchcodes);
+/* vq_match_multicode: Matches multicode. Any handle, shared lock. Null match_defn, data, matchcodes, num: -802. Returns 0 and fills num, or a code. */
+VQ_API int vq_match_multicode(vq_session* handle, const char* match_defn, uint32_t sensitivity, const char* data, vq_match_multicode_output* matchcodes, uint32_t* num);
+/* vq_match_multicode_nonsurfaced: Matches multicode nonsurfaced. Any handle, shared lock. Null match_defn, data, matchcodes, num: -802. Returns 0 and fills num, or a code. */
+VQ_API int vq_match_multicode_nonsurfaced(vq_session* handle, const char* match_defn, uint32_t sensitivity, const char* data, vq_match_multicode_output* matchcodes, uint32_t* num);
+/* vq_match_by_index_multicode: Matches by index multicode. Any handle, shared lock. Null data, matchcodes, num: -802. Returns 0 and fills num, or a code. */
+VQ_API int vq_match_by_index_multicode(vq_session* handle, uint32_t defn_index, uint32_t sensitivity, const char* data, vq_match_multicode_output* matchcodes, uint32_t* num);
+/* vq_match_with_info_multicode: Matches with info multicode. Any handle, shared lock. Null match_defn, data, matchcodes, num: -802. Returns 0 and fills num, or a code. */
+VQ_API int vq_match_with_info_multicode(vq_session* handle, const char* match_defn, uint32_t sensitivity, const char* data, vq_match_multicode_output* matchcodes, uint32_t* num, vq_match_info* match_info);
+/* vq_match_with_info_multicode_nonsurfaced: Matches with info multicode nonsurfaced. Any handle, shared lock. Null match_defn, data, matchcodes, num: -802. Returns 0 and fills num, or a code. */
+VQ_API int vq_match_with_info_multicode_nonsurfaced(vq_session* handle, const char* match_defn, uint32_t sensitivity, const char* data, vq_match_multicode_output* matchcodes, uint32_t* num, vq_match_info* match_info);
+/* vq_match_by_index_with_info_multicode: Matches by index with info multicode. Any handle, shared lock. Null data, matchcodes, num: -802. Returns 0 and fills num, or a code. */
+VQ_API int vq_match_by_index_with_info_multicode(vq_session* handle, uint32_t defn_index, uint32_t sensitivity, const char* data, vq_match_multicode_output* matchcodes, uint32_t* num, vq_match_info* match_info);
+/* vq_match_multiple_sens_multicode: Matches multiple sens multicode. Any handle, shared lock. Null match_defn, sensitivities, data, matchcodes, num: -802. Returns 0 and fills num, or a code. */
+VQ_API int vq_match_multiple_sens_multicode(vq_session* handle, const char* match_defn, const uint32_t* sensitivities, uint32_t num_sens, const char* data, vq_match_multicode_output* matchcodes, uint32_t* num);
+/* vq_match_multiple_sens_by_index_multicode: Matches multiple sens by index multicode. Any handle, shared lock. Null sensitivities, data, matchcodes, num: -802. Returns 0 and fills num, or a code. */
+VQ_API int vq_match_multiple_sens_by_index_multicode(vq_session* handle, uint32_t defn_index, const uint32_t* sensitivities, uint32_t num_sens, const char* data, vq_match_multicode_output* matchcodes, uint32_t* num);
+/* vq_match_parsed: Matches parsed. Any handle, shared lock. Null match_defn, input_array, matchcode: -802. Returns 0 and fills matchcode, or a code. */
+VQ_API int vq_match_parsed(vq_session* handle, const char* match_defn, uint32_t sensitivity, const vq_match_token_record* input_array, uint32_t token_count, char* matchcode);
+/* vq_match_parsed_nonsurfaced: Matches parsed nonsurfaced. Any handle, shared lock. Null match_defn, input_array, matchcode: -802. Returns 0 and fills matchcode, or a code. */
+VQ_API int vq_match_parsed_nonsurfaced(vq_session* handle, const char* match_defn, uint32_t sensitivity, const vq_match_token_record* input_array, uint32_t token_count, char* matchcode);
+/* vq_match_parsed_by_index: Matches parsed by index. Any handle, shared lock. Null input_array, matchcode: -802. Returns 0 and fills matchcode, or a code. */
+VQ_API int vq_match_parsed_by_index(vq_session* handle, uint32_t defn_index, uint32_t sensitivity, const vq_match_token_record* input_array, uint32_t token_count, char* matchcode);
+/* vq_match_parsed_with_info: Matches parsed with info. Any handle, shared lock. Null match_defn, input_array, matchcode: -802. Returns 0 and fills matchcode, or a code. */
+VQ_API int vq_match_parsed_with_info(vq_session* handle, const char* match_defn, uint32_t sensitivity, const vq_match_token_record* input_array, uint32_t token_count, char* matchcode, vq_match_info* match_info);
+/* vq_match_parsed_with_info_nonsurfaced: Matches parsed with info nonsurfaced. Any handle, shared lock. Null match_defn, input_array, matchcode: -802. Returns 0 and fills matchcode, or a code. */
+VQ_API int vq_match_parsed_with_info_nonsurfaced(vq_session* handle, const char* match_defn, uint32_t sensitivity, const vq_match_token_record* input_array, uint32_t token_count, char* matchcode, vq_match_info* match_info);
+/* vq_match_parsed_multicode: Matches parsed multicode. Any handle, shared lock. Null match_defn, input_array, matchcodes, num: -802. Returns 0 and fills num, or a code. */
+VQ_API int vq_match_parsed_multicode(vq_session* handle, const char* match_defn, uint32_t sensitivity, const vq_match_token_record* input_array, uint32_t token_count, vq_match_multicode_output* matchcodes, uint32_t* num);
+/* vq_match_parsed_multicode_nonsurfaced: Matches parsed multicode nonsurfaced. Any handle, shared lock. Null match_defn, input_array, matchcodes, num: -802. Returns 0 and fills num, or a code. */
+VQ_API int vq_match_parsed_multicode_nonsurfaced(vq_session* handle, const char* match_defn, uint32_t sensitivity, const vq_match_token_record* input_array, uint32_t token_count, vq_match_multicode_output* matchcodes, uint32_t* num);
+/* vq_match_parsed_by_index_multicode: Matches parsed by index multicode. Any handle, shared lock. Null input_array, matchcodes, num: -802. Returns 0 and fills num, or a code. */
+VQ_API int vq_match_parsed_by_index_multicode(vq_session* handle, uint32_t defn_index, uint32_t sensitivity, const vq_match_token_record* input_array, uint32_t token_count, vq_match_multicode_output* matchcodes, uint32_t* num);
+/* vq_match_parsed_with_info_multicode: Matches parsed with info multicode. Any handle, shared lock. Null match_defn, input_array, matchcodes, num: -802. Returns 0 and fills num, or a code. */
+VQ_API int vq_match_parsed_with_info_multicode(vq_session* handle, const char* match_defn, uint32_t sensitivity, const vq_match_token_record* input_array, uint32_t token_count, vq_match_multicode_output* matchcodes, uint32_t* num, vq_match_info* match_info);
+/* vq_match_parsed_with_info_multicode_nonsurfaced: Matches parsed with info multicode nonsurfaced. Any handle, shared lock. Null match_defn, input_array, matchcodes, num: -802. Returns 0 and fills num, or a code. */
+VQ_API int vq_match_parsed_with_info_multicode_nonsurfaced(vq_session* handle, const char* match_defn, uint32_t sensitivity, const vq_match_token_record* input_array, uint32_t token_count, vq_match_multicode_output* matchcodes, uint32_t* num, vq_match_info* match_info);
+/* vq_match_multiple_sens_parsed: Matches multiple sens parsed. Any handle, shared lock. Null match_defn, sensitivities, token_array, matchcodes: -802. Returns 0 and fills matchcodes, or a code. */
+VQ_API int vq_match_multiple_sens_parsed(vq_session* handle, const char* match_defn, const uint32_t* sensitivities, uint32_t num_sens, const vq_match_token_record* token_array, uint32_t token_count, char** matchcodes);
+/* vq_match_multiple_sens_parsed_by_index: Matches multiple sens parsed by index. Any handle, shared lock. Null sensitivities, token_array, matchcodes: -802. Returns 0 and fills matchcodes, or a code. */
+VQ_API int vq_match_multiple_sens_parsed_by_index(vq_session* handle, uint32_t defn_index, const uint32_t* sensitivities, uint32_t num_sens, const vq_match_token_record* token_array, uint32_t token_count, char** matchcodes);
+/* vq_match_multiple_sens_parsed_multicode: Matches multiple sens parsed multicode. Any handle, shared lock. Null match_defn, sensitivities, token_array, matchcodes, num: -802. Returns 0 and fills num, or a code. */
+VQ_API int vq_match_multiple_sens_parsed_multicode(vq_session* handle, const char* match_defn, const uint32_t* sensitivities, uint32_t num_sens, const vq_match_token_record* token_array, uint32_t token_count, vq_match_multicode_output* matchcodes, uint32_t* num);
+/* vq_match_multiple_sens_parsed_by_index_multicode: Matches multiple sens parsed by index multicode. Any handle, shared lock. Null sensitivities, token_array, matchcodes, num: -802. Returns 0 and fills num, or a code. */
+VQ_API int vq_match_multiple_sens_parsed_by_index_multicode(vq_session* handle, uint32_t defn_index, const uint32_t* sensitivities, uint32_t num_sens, const vq_match_token_record* token_array, uint32_t token_count, vq_match_multicode_output* matchcodes, uint32_t* num);
+/* vq_match_exact: Matches exact. Any handle, shared lock. Null data, matchcode: -802. Returns 0 and fills matchcode, or a code. */
+VQ_API int vq_match_exact(vq_session* handle, const char* data, uint32_t code_length, char* matchcode);
+/* vq_match_exact_no_pad: Matches exact no pad. Any handle, shared lock. Null data, matchcode: -802. Returns 0 and fills matchcode, or a code. */
+VQ_API int vq_match_exact_no_pad(vq_session* handle, const char* data, uint32_t code_length, char* matchcode);
+/* vq_match_sensitivity_threshold_get: Reads the match sensitivity threshold. Any handle, shared lock. Null data1, data2, sens: -802. Returns 0 and fills sens, matchcode, or a code. */
+VQ_API int vq_match_sensitivity_threshold_get(vq_session* handle, uint32_t defn_index, const char* data1, const char* data2, int wildcard, uint32_t* sens, char* matchcode);
 /* ======== vq_exports_ident.def ======== */
 /* Identification: one entity value for a whole input. */
 /* vq_identify: Runs the identify. Any handle, shared lock. Null ident_defn, data, result: -802. Returns 0 and fills result, or a code. */

@@ -109,5 +109,23 @@ int vqi_propercase_apply(vq_session* h, const vq_defn* defn, const char* text, c
                          uint32_t max_len, uint32_t flags, struct vq_case_info* info);
 /* The target case type of a case definition (0 for none or another type). */
 uint32_t vqi_case_defn_target_case(const vq_defn* defn);
+/* Runs the extraction definition defn over text (UTF-8) for the match
+** run, writing one record per named token found, keyed by its data-type
+** token index, into the 32 entries of tokens and their number into
+** *count. info is none. 0, a warning or a negative code
+** (engine/ident/tmextmatch.cc). */
+int vqi_extract_for_match(vq_session* h, const vq_defn* defn, const char* text,
+                          vq_parsed_token* tokens, uint32_t* count, void* info);
+
+/* The match codes of text at the num_sens sensitivities into outputs
+** (4 x code length + 1 bytes each), under the match definition of that
+** index in the current locale; flag 1 converts text and codes from and to
+** the session encoding, 0 keeps them internal UTF-8. info may be none. 0,
+** a warning (101: no parse solution; 116) or a negative code
+** (engine/match/tmmatcall.cc). */
+struct vq_match_info;
+int vqi_match_codes_get_by_index(vq_session* h, uint32_t index, const uint32_t* sens,
+                                 uint32_t num_sens, const char* text, uint32_t flag,
+                                 char** outputs, struct vq_match_info* info);
 
 #endif /* VQI_UPPER_H */

@@ -42,9 +42,18 @@ class SchemeKb : public ::testing::Test {
   void prepare_root(const std::string& root) {
     Session s;
     ASSERT_EQ(0, vq_init2(s.out(), home_.c_str(), root.c_str()));
-    for (const char* f : {"l1.loc", "en.loc", "enusa.loc"})
+    for (const char* f : {"l1.loc", "en.loc"})
       copy(s, vqtest::testdata(std::string("locale/english/") + f + ".xml"),
            root + "/locale/" + f + ".mrl");
+    // ENUSA with the data type Name of the match definition "Names".
+    std::string enusa = vqtest::read_file(vqtest::testdata("locale/english/enusa.loc.xml"));
+    size_t at = enusa.find("<data length=\"0\">");
+    ASSERT_NE(std::string::npos, at);
+    enusa.insert(at,
+                 "<include name=\"Datatype\"><file type=\"Datatype\" version=\"7.0\">"
+                 "<property name=\"Name\">Name</property><data length=\"1\">"
+                 "<record><value>NAME</value></record></data></file></include>");
+    copy(s, dir_.write("plain/enusa.loc.xml", enusa), root + "/locale/enusa.loc.mrl");
     for (const char* f : {"streets.sch", "nicknames.sch", "flags.sch", "coded.sch"})
       copy(s, vqtest::testdata(std::string("scheme/") + f + ".xml"),
            root + "/scheme/" + f + ".mrl");
@@ -67,6 +76,18 @@ class SchemeKb : public ::testing::Test {
     int32_t index = -1;
     EXPECT_EQ(0, vq_transf_scheme_load(h, name, options, -1, 0, &index)) << name;
     return index;
+  }
+  // The match definition "Names" of testdata/scheme read into ENUSA of h:
+  // the upper-cased value, cut to its first four characters at 50.
+  static void names_definition(vq_session* h) {
+    vq_xml* doc = nullptr;
+    std::string path = vqtest::testdata("scheme/names.mat.xml");
+    ASSERT_EQ(0, vqi_xml_read(h, path.c_str(), VQ_XML_NAME_COMPLETE, &doc)) << path;
+    int note = 0;
+    int rc = vqi_defn_props_load(h, VQ_DEFN_MATCH, doc, (int32_t)kEnusa, VQ_DEFN_NONE, &note);
+    vqx_xml_free(h, doc);
+    ASSERT_GE(rc, 0) << vqtest::error_texts(h);
+    EXPECT_EQ(0, note) << vqtest::error_texts(h);
   }
   // "found:output" of one application, or "rc N".
   static std::string apply(vq_session* h, int32_t index, const char* in, int32_t size = 1025) {
@@ -434,8 +455,9 @@ TEST_F(SchemeKb, ChopperAndPrerequisites) {
 }
 
 // Match-code schemes key their entries by the match code of their data
-// (computed by the engine's stand-in of the match-code run time).
+// (computed by the match-code run with the definition "Names").
 TEST_F(SchemeKb, MatchCodeScheme) {
+  ASSERT_NO_FATAL_FAILURE(names_definition(h_));
   int32_t index = -1;
   ASSERT_EQ(0, vq_scheme_create_in_memory(h_, "coded", 0, &index));
   EXPECT_EQ(0, vq_transf_scheme_options_set(h_, index, 0x4, 0, 50));
@@ -521,14 +543,7 @@ TEST_F(SchemeKb, ReplaceByMatchCodeScheme) {
   Session a, b;
   vq_session* ea = edit(a, root_);
   vq_session* eb = edit(b, other_root);
-  for (vq_session* e : {ea, eb}) {
-    vq_mrl_locale* entry = nullptr;
-    ASSERT_EQ(0, vqi_locale_current_get(e, &entry));
-    vq_defn* d = nullptr;
-    ASSERT_EQ(0, vqi_defn_create(e, VQ_DEFN_MATCH, entry, &d));
-    snprintf(d->name, sizeof d->name, "Names");
-    d->valid = 1;
-  }
+  for (vq_session* e : {ea, eb}) ASSERT_NO_FATAL_FAILURE(names_definition(e));
   int32_t coded = -1, target = -1;
   ASSERT_EQ(0, vq_transf_scheme_load(ea, "coded", 0x0, -1, 0, &coded));
   ASSERT_EQ(0, vq_transf_scheme_load(eb, "streets", 0x0, -1, 0, &target));

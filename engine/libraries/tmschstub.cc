@@ -5,9 +5,7 @@
 **
 **   chopping           through the scheme's chopper library, or the
 **                      built-in whitespace chopper for none
-**   match codes        STAND-IN (test double of the match-code run time):
-**                      a deterministic code of a text, see
-**                      vqi_scheme_match_code_get
+**   match codes        the match-code run (vqi_match_codes_get_by_index)
 **   casing             lower case by the locale's rules; proper case as
 **                      the first letter of each word upper-cased
 */
@@ -22,6 +20,7 @@
 #include "vqi_library.h"
 #include "vqi_rc.h"
 #include "vqi_scheme.h"
+#include "vqi_upper.h"
 #include "vqi_util.h"
 
 static const char VQ_MODULE[] = "tmschstub";
@@ -84,32 +83,17 @@ int32_t vqi_scheme_chopper_locale(vq_session* h, int32_t index) {
   return chopper->locale.code;
 }
 
-/* ---- STAND-IN: match codes ------------------------------------------------
-** A test double of the match-code run time, until that module computes
-** real codes: the upper-cased letters and digits of the text, each run of
-** one repeated character once; below sensitivity 85 the vowels after the
-** first character are left out as well. No match definition (-1) gives
-** -802. */
+/* ---- match codes -----------------------------------------------------------
+** The code of text at one sensitivity under match definition mdef of the
+** current locale, from the match-code run: text and code in internal
+** UTF-8. No match definition (-1) gives -802. */
 int vqi_scheme_match_code_get(vq_session* h, int32_t mdef, uint32_t sensitivity,
                               const char* text, char* out) {
   vqi_string_export_clear(h, out);
   if (mdef < 0) return VQI_ERROR(h, VQ_E_ARG, vqi_error_msg_id_get(h, VQ_E_ARG));
-  char upper[VQ_SCHEME_TEXT_BUFFER];
-  vqi_utf8_copy(upper, text ? text : "", sizeof upper);
-  vqi_upper(h, upper, sizeof upper);
-  uint32_t w = 0;
-  char last = 0;
-  for (const char* p = upper; *p && w < VQ_SCHEME_TEXT_MAX; p++) {
-    char c = *p;
-    int alnum = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || ((unsigned char)c & 0x80);
-    if (!alnum) continue;
-    if (c == last) continue;
-    last = c;
-    if (sensitivity < 85 && w > 0 && strchr("AEIOU", c)) continue;
-    out[w++] = c;
-  }
-  out[w] = 0;
-  return 0;
+  char* outputs[1] = {out};
+  return vqi_match_codes_get_by_index(h, (uint32_t)mdef, &sensitivity, 1, text ? text : "", 0,
+                                      outputs, NULL);
 }
 
 /* ---- casing ------------------------------------------------------------------ */

@@ -378,7 +378,7 @@ int vqi_match_code_build(vq_session* h, vq_defn* defn, uint32_t sens,
 
 /* Room for a code of code_length in a caller's buffer of 4 x code_length
 ** bytes and a terminator, less the rest of a wider terminator. */
-static int code_room(vq_session* h, uint32_t code_length, uint32_t convert, uint32_t* room) {
+int vqi_match_code_room(vq_session* h, uint32_t code_length, uint32_t convert, uint32_t* room) {
   uint64_t r = (uint64_t)code_length * 4;
   uint32_t unit = 1;
   if (convert) {
@@ -409,7 +409,7 @@ int vqi_match_codes_generate(vq_session* h, vq_defn* defn, const uint32_t* sens,
   if (info && info->rule_slots) info->rule_slot_count = 1;
   uint32_t flags = encoding_flag ? VQ_STR_CONVERT : 0;
   uint32_t room = 0;
-  int rc = code_room(h, part->code_length, flags, &room);
+  int rc = vqi_match_code_room(h, part->code_length, flags, &room);
   if (rc < 0) return rc;
   for (uint32_t i = 0; i < num_sens; i++) {
     if (!outputs || !outputs[i]) return VQ_E_ARG;

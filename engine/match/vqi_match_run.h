@@ -24,6 +24,7 @@
 #include "vqi_chop.h"
 #include "vqi_match.h"
 #include "vqi_scheme.h"
+#include "vqi_upper.h"
 
 /* Token values of one run; key 0xFFFFFFFF for an unused record. */
 #define VQ_MATCH_MAX_TOKENS 32
@@ -45,11 +46,14 @@
 
 /* Catalogue messages of the run. */
 #define VQ_MSG_MATCH_MEMORY 29   /* Out of memory. %s */
+#define VQ_MSG_MATCH_PREPROC_RUN 130  /* definition */
 
-typedef struct vq_match_token_record {
-  uint32_t key;
-  char text[VQ_MATCH_TEXT_MAX + 4];
-} vq_match_token_record;
+/* Results of the run. */
+#define VQ_W_NO_SOLUTION 101      /* the tokenizing definition found no solution */
+#define VQ_E_PARSED_INPUT (-702)  /* parsed input to a definition that refuses it */
+
+/* vq_match_token_record: the public header's record of a key and 1028
+** bytes of text. */
 
 /* The handle's match work area. */
 typedef struct vq_match_context {
@@ -233,5 +237,61 @@ int vqi_match_multicodes_generate(vq_session* h, vq_defn* defn, vq_match_context
 int32_t vqi_match_token_index_get_by_name(const vq_defn* defn, const char* name);
 int vqi_match_output_entry_compare(const vq_match_info_output_entry* a,
                                    const vq_match_info_output_entry* b);
+
+/* ---- the run (tmmatrun.cc) --------------------------------------------------------- */
+
+/* The codes of text (internal UTF-8, at most 1024 bytes) at each of the
+** num_sens sensitivities into outputs (4 x code length + 1 bytes each); flag
+** 1 converts the codes to the session encoding. 0, 101 when the tokenizing
+** definition found no solution, or a negative result. */
+int match(vq_session* h, vq_defn* defn, vq_match_context* ctx, const uint32_t* sens,
+          uint32_t num_sens, const char* text, uint32_t flag, char** outputs,
+          vq_match_info* info);
+/* The same with candidate lists: each output's entries and each count. */
+int vqi_match_multicode_run(vq_session* h, vq_defn* defn, vq_match_context* ctx,
+                            const uint32_t* sens, uint32_t num_sens, const char* text,
+                            uint32_t flag, vq_match_multicode_entry** outputs, uint32_t* counts,
+                            vq_match_info* info);
+/* The codes of token records (at most 32, internal text); -702 when the
+** definition does not accept parsed input. 0 or a negative result. */
+int vqi_match_parsed_run(vq_session* h, vq_defn* defn, vq_match_context* ctx,
+                         const uint32_t* sens, uint32_t num_sens,
+                         const vq_match_token_record* records, uint32_t count, uint32_t flag,
+                         char** outputs, vq_match_info* info);
+int vqi_match_parsed_multicode_run(vq_session* h, vq_defn* defn, vq_match_context* ctx,
+                                   const uint32_t* sens, uint32_t num_sens,
+                                   const vq_match_token_record* records, uint32_t count,
+                                   uint32_t flag, vq_match_multicode_entry** outputs,
+                                   uint32_t* counts, vq_match_info* info);
+/* The definition's pre-processing schemes applied to text (1025 bytes) in
+** place; entries of -1 are skipped. */
+int vqi_match_preproc_schemes_apply(vq_session* h, const vq_defn* defn, vq_match_context* ctx,
+                                    char* text, vq_match_info* info);
+/* values[i] (32 records) gets the record whose key is match token i's
+** datatype token index (the last of equal keys), else key -1 and "". */
+void vqi_match_tokens_map(const vq_defn* defn, const vq_match_token_record* records,
+                          uint32_t count, vq_match_token_record* values);
+/* ---- the workers of the run calls (tmmatcall.cc) ------------------------------------- */
+
+/* vqi_match_codes_get_by_index is declared in vqi_upper.h for the schemes.
+** The others: the definition by index in the current locale, the text or
+** records imported with flag (1: from the session encoding), then the run;
+** a negative result, else an import warning, else the run's warning. */
+int vqi_match_multicode_by_index(vq_session* h, uint32_t index, const uint32_t* sens,
+                                 uint32_t num_sens, const char* text, uint32_t flag,
+                                 vq_match_multicode_entry** outputs, uint32_t* counts,
+                                 vq_match_info* info);
+int vqi_match_parsed_by_index(vq_session* h, uint32_t index, const uint32_t* sens,
+                              uint32_t num_sens, const vq_match_token_record* records,
+                              uint32_t count, uint32_t flag, char** outputs, vq_match_info* info);
+int vqi_match_parsed_multicode_by_index(vq_session* h, uint32_t index, const uint32_t* sens,
+                                        uint32_t num_sens, const vq_match_token_record* records,
+                                        uint32_t count, uint32_t flag,
+                                        vq_match_multicode_entry** outputs, uint32_t* counts,
+                                        vq_match_info* info);
+
+/* Bytes of a code of code_length in a caller's 4 x code_length + 1 bytes,
+** less the rest of a wider terminator when converted (at most 1024). */
+int vqi_match_code_room(vq_session* h, uint32_t code_length, uint32_t convert, uint32_t* room);
 
 #endif /* VQI_MATCH_RUN_H */

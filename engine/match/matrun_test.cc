@@ -1,0 +1,371 @@
+// Tests of the match-code run and its public calls: token mapping, the
+// '$' placeholders, definition lookup, parsed input, multicodes, exact
+// codes and the sensitivity threshold, on the definitions of
+// testdata/matchrun.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "code_fixture.h"
+#include "vqi_defn.h"
+#include "vqi_locale.h"
+#include "vqi_parse.h"
+
+namespace mtest {
+namespace {
+
+class MatchRun : public CodeKb {
+ protected:
+  // The index in the current locale of a definition just read into L1.
+  uint32_t index_of(const vq_defn* d) {
+    uint32_t index = 0;
+    EXPECT_EQ(0, vqi_defn_index_get_by_name(h_, VQ_DEFN_MATCH, d->name, 2, &index))
+        << vqtest::error_texts(h_);
+    return index;
+  }
+  std::string by_index(uint32_t index, uint32_t sens, const char* text, int* rc = nullptr) {
+    std::vector<char> out(4 * 1024 + 8, 0);
+    int r = vq_match_by_index(h_, index, sens, text, out.data());
+    if (rc) {
+      *rc = r;
+    } else {
+      EXPECT_EQ(0, r) << vqtest::error_texts(h_);
+    }
+    return out.data();
+  }
+  static vq_match_token_record record(uint32_t key, const char* text) {
+    vq_match_token_record r{};
+    r.key = key;
+    snprintf(r.text, sizeof r.text, "%s", text);
+    return r;
+  }
+  void SetUp() override {
+    CodeKb::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(0, vq_locale_set(h_, kL1)) << vqtest::error_texts(h_);
+  }
+};
+
+TEST_F(MatchRun, TokenMappingTakesTheLastRecordOfAKeyAndLeavesMissingTokensEmpty) {
+  vq_defn* d = defn("NAME");
+  ASSERT_NE(nullptr, d);
+  ASSERT_EQ(3u, d->tokens.count);
+  struct Case {
+    std::vector<vq_match_token_record> in;
+    std::vector<std::pair<uint32_t, std::string>> want;
+  };
+  const uint32_t none = VQ_MATCH_NO_KEY;
+  const Case cases[] = {
+      {{record(0, "BOB"), record(2, "SMITH")}, {{0, "BOB"}, {none, ""}, {2, "SMITH"}}},
+      {{record(2, "A"), record(0, "X"), record(2, "B")}, {{0, "X"}, {none, ""}, {2, "B"}}},
+      {{record(none, "NOTHING"), record(40, "FAR"), record(1, "M")},
+       {{none, ""}, {1, "M"}, {none, ""}}},
+      {{}, {{none, ""}, {none, ""}, {none, ""}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<vq_match_token_record> values(VQ_MATCH_MAX_TOKENS, record(7, "stale"));
+    vqi_match_tokens_map(d, c.in.data(), (uint32_t)c.in.size(), values.data());
+    for (size_t t = 0; t < c.want.size(); t++) {
+      EXPECT_EQ(c.want[t].first, values[t].key) << t;
+      EXPECT_EQ(c.want[t].second, values[t].text) << t;
+    }
+    for (size_t t = c.want.size(); t < values.size(); t++) EXPECT_EQ(none, values[t].key);
+  }
+}
+
+TEST_F(MatchRun, WholeTextIsTheOnlyTokenWithoutATokenizingDefinition) {
+  vq_defn* d = defn("TEXT");
+  ASSERT_NE(nullptr, d);
+  uint32_t index = index_of(d);
+  for (uint32_t sens : {95u, 85u, 50u}) {
+    std::string got = by_index(index, sens, "Mr John Smith");
+    EXPECT_EQ(code(d, {"Mr John Smith"}, sens), got) << sens;
+    EXPECT_NE(std::string::npos, got.find_first_not_of(' ')) << sens;
+  }
+  // By name, and with a null info: the same result and code.
+  std::vector<char> a(4 * 1024 + 8, 0), b(4 * 1024 + 8, 0);
+  EXPECT_EQ(0, vq_match(h_, "TEXT", 85, "Mr John Smith", a.data()));
+  EXPECT_EQ(0, vq_match_with_info(h_, "TEXT", 85, "Mr John Smith", b.data(), nullptr));
+  EXPECT_STREQ(a.data(), b.data());
+  EXPECT_EQ(by_index(index, 85, "Mr John Smith"), std::string(a.data()));
+}
+
+TEST_F(MatchRun, NullOutputLeavesPlaceholdersInTheEarlierOutputs) {
+  vq_defn* d = defn("TEXT");
+  ASSERT_NE(nullptr, d);
+  uint32_t index = index_of(d);
+  const vq_match_defn_part* part = vqi_match_defn_part_of(d);
+  std::string dollars = enc(std::string(4 * part->code_length, '$'));
+  char one[1100] = "x", two[1100] = "y";
+  char* outs[3] = {one, two, nullptr};
+  const uint32_t sens[3] = {95, 85, 50};
+  EXPECT_EQ(-802, vq_match_multiple_sens_by_index(h_, index, sens, 3, "Smith", outs));
+  EXPECT_EQ(dollars, one);
+  EXPECT_EQ(dollars, two);
+  EXPECT_NE(std::string::npos, vqtest::error_texts(h_).find("'matchcodes[i]' is null."));
+  // The next call on the handle is unaffected; no sensitivity writes nothing.
+  EXPECT_EQ(code(d, {"Smith"}, 85), by_index(index, 85, "Smith"));
+  char untouched[8] = "keep";
+  char* none[1] = {untouched};
+  EXPECT_EQ(0, vq_match_multiple_sens_by_index(h_, index, sens, 0, "Smith", none));
+  EXPECT_STREQ("keep", untouched);
+}
+
+TEST_F(MatchRun, LookupByNameHonoursSurfacingAndValidity) {
+  vq_defn* d = defn("TEXT", {{"<property name=\"Name\">TEXT</property>",
+                             "<property name=\"Name\">HIDDEN</property>"},
+                            {"<property name=\"Surface\">Y</property>",
+                             "<property name=\"Surface\">N</property>"}});
+  ASSERT_NE(nullptr, d);
+  char code[1100] = "";
+  EXPECT_EQ(-701, vq_match(h_, "HIDDEN", 85, "Smith", code));
+  EXPECT_EQ(0, vq_match_nonsurfaced(h_, "HIDDEN", 85, "Smith", code)) << vqtest::error_texts(h_);
+  uint32_t index = index_of(d);
+  d->valid = 0;
+  strcpy(code, "before");
+  EXPECT_EQ(-704, vq_match_by_index(h_, index, 85, "Smith", code));
+  EXPECT_STREQ("before", code);
+  d->valid = 1;
+  EXPECT_EQ(0, vq_match_by_index(h_, index, 85, "Smith", code));
+}
+
+TEST_F(MatchRun, ParsedInputNeedsTheFlagAndStaysWithinThirtyTwoRecords) {
+  vq_defn* d = defn("NAME");
+  ASSERT_NE(nullptr, d);
+  uint32_t index = index_of(d);
+  const vq_match_token_record recs[2] = {record(0, "Bob"), record(2, "Smith")};
+  char out[1100] = "";
+  d->allow_parsed_input = 0;
+  EXPECT_EQ(-702, vq_match_parsed_by_index(h_, index, 85, recs, 2, out));
+  vq_options_set(h_, vq_options_get(h_) | VQ_OPT_ALLOW_PARSED_INPUT);
+  EXPECT_EQ(0, vq_match_parsed_by_index(h_, index, 85, recs, 2, out)) << vqtest::error_texts(h_);
+  EXPECT_EQ(code(d, {"Bob", "", "Smith"}, 85), out);
+  EXPECT_EQ(0, vq_match_parsed(h_, d->name, 85, recs, 2, out));
+  EXPECT_EQ(code(d, {"Bob", "", "Smith"}, 85), out);
+  // More than 32 records, or a key past the table, is refused untouched.
+  std::vector<vq_match_token_record> many(33, record(VQ_MATCH_NO_KEY, ""));
+  strcpy(out, "before");
+  EXPECT_EQ(-802, vq_match_parsed_by_index(h_, index, 85, many.data(), 33, out));
+  const vq_match_token_record far[1] = {record(32, "X")};
+  EXPECT_EQ(-802, vq_match_parsed_by_index(h_, index, 85, far, 1, out));
+  EXPECT_STREQ("before", out);
+}
+
+TEST_F(MatchRun, RecordThatDoesNotConvertWarnsOnlyThroughTheIndexCall) {
+  vq_defn* d = defn("NAME");
+  ASSERT_NE(nullptr, d);
+  uint32_t index = index_of(d);
+  ASSERT_EQ(0, vq_session_encoding_set(h_, 13));  // UTF-8
+  const vq_match_token_record recs[2] = {record(0, "Bob\xFF"), record(2, "Smith")};
+  char by_index[1100] = "", by_name[1100] = "";
+  const uint32_t base = vq_options_get(h_) | VQ_OPT_ALLOW_PARSED_INPUT;
+  vq_options_set(h_, base | VQ_OPT_ENCODING_WARN);
+  EXPECT_EQ(116, vq_match_parsed_by_index(h_, index, 85, recs, 2, by_index));
+  EXPECT_EQ(0, vq_match_parsed(h_, d->name, 85, recs, 2, by_name));
+  EXPECT_STREQ(by_index, by_name);
+  EXPECT_NE(std::string::npos, std::string(by_name).find_first_not_of(' '));
+  vq_options_set(h_, base | VQ_OPT_STRICT_ENCODING);
+  strcpy(by_name, "before");
+  EXPECT_EQ(-10000, vq_match_parsed(h_, d->name, 85, recs, 2, by_name));
+  EXPECT_STREQ("before", by_name);
+}
+
+TEST_F(MatchRun, MulticodeCallsFillEntriesAndCounts) {
+  vq_defn* d = defn("NAME_MC");
+  ASSERT_NE(nullptr, d);
+  uint32_t index = index_of(d);
+  vq_match_multicode_output outs[2] = {nullptr, nullptr};
+  for (auto& o : outs) ASSERT_EQ(0, vq_match_multicode_output_create(h_, d->name, &o));
+  uint32_t num[2] = {99, 99};
+  const uint32_t sens[2] = {85, 50};
+  int rc = vq_match_multiple_sens_by_index_multicode(h_, index, sens, 2, "Jon Smith", outs, num);
+  EXPECT_EQ(0, rc) << vqtest::error_texts(h_);
+  auto want = multicodes(d, {"Jon", "", "Smith"}, {85, 50});
+  for (int i = 0; i < 2; i++) {
+    EXPECT_GE(num[i], 1u);
+    if (rc == 0 && want[i].size() == num[i] && !want[i].empty())
+      EXPECT_EQ(want[i][0].code, outs[i][0].code);
+  }
+  vq_match_multicode_output with_null[2] = {outs[0], nullptr};
+  EXPECT_EQ(-802, vq_match_multiple_sens_by_index_multicode(h_, index, sens, 2, "Jon", with_null,
+                                                            num));
+  EXPECT_NE(std::string::npos, vqtest::error_texts(h_).find("'matchcodes[i]' is null."));
+  // An output made for a definition with fewer entries is refused untouched.
+  ASSERT_NE(nullptr, defn("TEXT"));
+  vq_match_multicode_output small = nullptr;
+  ASSERT_EQ(0, vq_match_multicode_output_create(h_, "TEXT", &small));
+  ASSERT_LT(vqi_match_multicode_output_size(small), area()->entries_in_use);
+  strcpy(small[0].code, "before");
+  vq_match_multicode_output mixed[2] = {outs[0], small};
+  EXPECT_EQ(-802, vq_match_multiple_sens_by_index_multicode(h_, index, sens, 2, "Jon", mixed, num));
+  EXPECT_STREQ("before", small[0].code);
+  vq_match_multicode_output_destroy(h_, small);
+  for (auto& o : outs) vq_match_multicode_output_destroy(h_, o);
+}
+
+TEST_F(MatchRun, ExactCodes) {
+  char padded[1100] = "", bare[1100] = "";
+  EXPECT_EQ(-802, vq_match_exact(h_, "Smith", 0, padded));
+  EXPECT_EQ(0, vq_match_exact(h_, "Mc Smith", 10, padded));
+  EXPECT_EQ(0, vq_match_exact_no_pad(h_, "Mc Smith", 10, bare));
+  EXPECT_EQ(enc("MCSMITH   "), padded);
+  EXPECT_EQ(enc("MCSMITH"), bare);
+}
+
+TEST_F(MatchRun, SensitivityThreshold) {
+  vq_defn* d = defn("TEXT");
+  ASSERT_NE(nullptr, d);
+  uint32_t index = index_of(d);
+  uint32_t sens = 7;
+  char code[1100] = "";
+  EXPECT_EQ(0, vq_match_sensitivity_threshold_get(h_, index, "Smith", "Smith", 0, &sens, code));
+  EXPECT_EQ(95u, sens);
+  EXPECT_EQ(by_index(index, 95, "Smith"), code);
+  strcpy(code, "unchanged");
+  EXPECT_EQ(0, vq_match_sensitivity_threshold_get(h_, index, "Smith", "Zhang", 0, &sens, code));
+  EXPECT_EQ(0u, sens);
+  EXPECT_STREQ("unchanged", code);
+  EXPECT_EQ(0, vq_match_sensitivity_threshold_get(h_, index, "Smith", "Smith", 1, &sens, nullptr));
+  EXPECT_EQ(95u, sens);
+}
+
+TEST(MatchCodeCompare, WildcardMatchesAnyByte) {
+  EXPECT_EQ(0, vqi_match_code_compare_wildcard(nullptr, "AB?D", "ABCD"));
+  EXPECT_EQ(0, vqi_match_code_compare_wildcard(nullptr, "ABCD", "A?CD"));
+  EXPECT_NE(0, vqi_match_code_compare_wildcard(nullptr, "ABCD", "ABCE"));
+}
+
+// The sample knowledge base the build makes beside the test binaries: its
+// Name definition tokenizes with the Name parse definition.
+class SampleName : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::string root = (exe.parent_path().parent_path() / "samples" / "kb").string();
+    if (!std::filesystem::exists(root + "/vqx.meta")) GTEST_SKIP() << "no sample knowledge base";
+    home_ = (std::filesystem::temp_directory_path() / "vqmatrun-home").string();
+    std::filesystem::create_directories(home_);
+    std::ofstream(home_ + "/libtamsl98.so").put('\n');
+    ASSERT_EQ(0, vq_init2(&h_, (home_ + "/libtamsl98.so").c_str(), root.c_str()));
+    ASSERT_GE(vq_mrl_locale_load(h_, 29840, 0xFFFFFFFFu), 0) << vqtest::error_texts(h_);
+    ASSERT_EQ(0, vq_locale_set(h_, 29840));
+    ASSERT_EQ(0, vq_match_defn_index_get_by_name(h_, "Name", &index_));
+  }
+  void TearDown() override {
+    if (h_) vq_close(h_);
+  }
+  static std::string code(vq_session* h, uint32_t sens, const char* text) {
+    char out[4 * 1024 + 8] = "";
+    EXPECT_LE(0, vq_match(h, "Name", sens, text, out)) << vqtest::error_texts(h);
+    return out;
+  }
+  std::string home_;
+  vq_session* h_ = nullptr;
+  uint32_t index_ = 0;
+};
+
+TEST_F(SampleName, TenLevelsAtOnceGiveTheSingleCodesAndTheInfoShowsTheTokens) {
+  const uint32_t levels[10] = {95, 90, 85, 80, 75, 70, 65, 60, 55, 50};
+  std::vector<std::vector<char>> bufs(10, std::vector<char>(4 * 1024 + 8, 0));
+  std::vector<char*> outs;
+  for (auto& b : bufs) outs.push_back(b.data());
+  for (const char* name : {"Robert J. Smith", "Katherine O'Neil", "Bob Smyth"}) {
+    EXPECT_LE(0, vq_match_multiple_sens(h_, "Name", levels, 10, name, outs.data()));
+    for (int i = 0; i < 10; i++) EXPECT_EQ(code(h_, levels[i], name), outs[i]) << name << levels[i];
+    Info info(h_);
+    char with_info[4 * 1024 + 8] = "";
+    EXPECT_LE(0, vq_match_with_info(h_, "Name", 85, name, with_info, info));
+    EXPECT_EQ(code(h_, 85, name), with_info);
+    uint32_t tokens = 0, sig = 0;
+    EXPECT_EQ(0, vq_match_info_token_count_get(h_, info, &tokens));
+    EXPECT_EQ(0, vq_match_info_sig_token_count_get(h_, info, &sig));
+    EXPECT_GT(tokens, 1u);
+    EXPECT_GT(sig, 1u);
+  }
+  // Equal texts share a code from the top level.
+  uint32_t sens = 0;
+  EXPECT_EQ(0, vq_match_sensitivity_threshold_get(h_, index_, "Bob Smyth", "Bob Smyth", 0, &sens,
+                                                  nullptr));
+  EXPECT_EQ(95u, sens);
+}
+
+// The Name parse definition finds no solution for digits and has
+// no-solution tokens: the codes come from its records, with warning 101.
+TEST_F(SampleName, NoSolutionWithNoSolutionTokensWarnsAndCodesTheRecords) {
+  char out[4 * 1024 + 8] = "";
+  Info info(h_);
+  EXPECT_EQ(101, vq_match_with_info(h_, "Name", 85, "12345", out, info));
+  uint32_t exact = 9, no_solution = 9;
+  EXPECT_EQ(0, vq_match_info_exact_match_flag_get(h_, info, &exact));
+  EXPECT_EQ(0, vq_match_info_no_solution_flag_get(h_, info, &no_solution));
+  EXPECT_EQ(0u, exact);
+  EXPECT_EQ(1u, no_solution);
+  EXPECT_NE(std::string::npos, std::string(out).find_first_not_of(' '));
+  // No sensitivity asked: nothing written, the warning still given.
+  char untouched[8] = "keep";
+  char* outs[1] = {untouched};
+  const uint32_t levels[1] = {85};
+  EXPECT_EQ(101, vq_match_multiple_sens(h_, "Name", levels, 0, "12345", outs));
+  EXPECT_STREQ("keep", untouched);
+  EXPECT_EQ(0, vq_match_multiple_sens(h_, "Name", levels, 0, "Bob Smith", outs));
+}
+
+// Without no-solution tokens every sensitivity gets the exact code of the
+// pre-processed text.
+TEST_F(SampleName, NoSolutionWithoutNoSolutionTokensGivesTheExactCode) {
+  vq_defn* md = nullptr;
+  ASSERT_EQ(0, vqi_defn_get(h_, VQ_DEFN_MATCH, index_, &md));
+  vq_defn* pd = nullptr;
+  ASSERT_EQ(0, vqi_defn_get_by_locale(h_, VQ_DEFN_PARSE, (int32_t)md->locale_code,
+                                      md->tokenize_defn_index, &pd, nullptr));
+  vq_parse_defn_part* part = vqi_parse_defn_part_of(pd);
+  ASSERT_NE(nullptr, part);
+  const uint32_t kept = part->nosol_token_count;
+  part->nosol_token_count = 0;
+  const uint32_t levels[3] = {95, 70, 50};
+  std::vector<std::vector<char>> bufs(3, std::vector<char>(4 * 1024 + 8, 0));
+  char* outs[3] = {bufs[0].data(), bufs[1].data(), bufs[2].data()};
+  EXPECT_EQ(101, vq_match_multiple_sens(h_, "Name", levels, 3, "12345 x", outs));
+  Info info(h_);
+  char one[4 * 1024 + 8] = "";
+  EXPECT_EQ(101, vq_match_with_info(h_, "Name", 85, "12345 x", one, info));
+  part->nosol_token_count = kept;
+  uint32_t exact = 0, no_solution = 0;
+  EXPECT_EQ(0, vq_match_info_exact_match_flag_get(h_, info, &exact));
+  EXPECT_EQ(0, vq_match_info_no_solution_flag_get(h_, info, &no_solution));
+  EXPECT_EQ(1u, exact);
+  EXPECT_EQ(1u, no_solution);
+  char pre[1100] = "", want[4 * 1024 + 8] = "";
+  EXPECT_EQ(0, vq_match_info_preproc_string_get(h_, info, pre));
+  EXPECT_EQ(0, vq_match_exact(h_, pre, vqi_match_defn_part_of(md)->code_length, want));
+  for (char* o : outs) EXPECT_STREQ(want, o);
+  EXPECT_STREQ(want, one);
+}
+
+TEST_F(SampleName, ClonesInParallelGiveTheSingleThreadCodes) {
+  const char* names[] = {"Robert J. Smith", "Katherine O'Neil", "Bob Smyth", "Mary Ann Jones"};
+  std::vector<std::string> want;
+  for (const char* n : names) want.push_back(code(h_, 85, n));
+  constexpr int kThreads = 4;
+  std::vector<vq_session*> clones(kThreads, nullptr);
+  for (auto& c : clones) ASSERT_EQ(0, vq_clone(h_, &c));
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; t++)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; round++)
+        for (size_t i = 0; i < want.size(); i++)
+          if (code(clones[t], 85, names[i]) != want[i]) mismatches[t]++;
+    });
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < kThreads; t++) EXPECT_EQ(0, mismatches[t]) << t;
+  for (auto& c : clones) vq_close(c);
+}
+
+}  // namespace
+}  // namespace mtest
