@@ -19,7 +19,7 @@ JOBS       ?= $(shell nproc)
 
 PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev \
            libicu-dev libexpat1-dev libpcre2-dev libapr1-dev libaprutil1-dev python3 \
-           libssl-dev libjsoncpp-dev libsqlite3-dev
+           libssl-dev libjsoncpp-dev libsqlite3-dev wamerican
 # Test data: the number writer is tried under a locale that writes a comma.
 TEST_PACKAGES = locales-all
 # Only the benchmarks' comparisons with other implementations use these.
