@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "at_l13.h"
+#include "fso_pool.h"
 #include "p_error.h"
 #include "p_track.h"
 #include "tool_options.h"
 
 namespace {
+
+// pool_set2 releases its automaton pools through this layer.
+const int fso_pools_registered = (register_fso_pools(), 0);
 
 uint32_t warned_first_trans = 0;
 uint32_t warned_next_trans = 0;
