@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 
+#include "fsobject_prune.h"
 #include "p_error.h"
 #include "p_track.h"
 
@@ -393,38 +394,20 @@ extern "C" void union_atl13(AT_L13* out, AT_L13* first, AT_L13* second, lset2* p
 }
 
 extern "C" uint32_t count_paths_atl13(uint32_t* counts, AT_L13* a) {
-  uint32_t n = a->nb_states;
-  uint8_t* done = (uint8_t*)p_calloc(n + 1);
-  for (uint32_t s = 0; s < n; s++) counts[s] = 0;
-  for (;;) {
-    uint32_t undone = 0, progress = 0;
-    for (uint32_t s = n; s-- > 0;) {
-      if (done[s]) continue;
-      uint32_t sum = a->states[s]->type != 0 ? 1 : 0;
-      int ready = 1;
-      for (atl13_trans* t = a->states[s]->first; t != nullptr; t = t->next) {
-        uint32_t u = ATL13_TARGET(t);
-        if (u >= n || !done[u]) {
-          ready = 0;
-          break;
-        }
-        sum += counts[u];
-      }
-      if (ready) {
-        done[s] = 1;
-        counts[s] = sum;
-        progress = 1;
-      } else {
-        undone++;
-      }
-    }
-    if (undone == 0) break;
-    if (!progress) {
-      // A cycle: its states never complete; their counts stay 0.
-      p_report(0, "count_paths_fso: the automaton has a cycle");
-      break;
-    }
-  }
-  p_free(done);
+  FSOBJECT* f = atl13_to_fso(a);
+  count_paths_fso(counts, f);
+  free_fso(&f);
   return 1;
+}
+
+extern "C" uint32_t rm_dead_states_atl13(AT_L13* out, AT_L13* a, iarr* marks) {
+  FSOBJECT* f = atl13_to_fso(a);
+  FSOBJECT* o = out != nullptr ? atl13_to_fso(out) : nullptr;
+  uint32_t live = rm_dead_states_fso(o, f, marks, out != nullptr ? 0 : 1);
+  AT_L13* result = out != nullptr ? out : a;
+  free_fso(&f);
+  if (o != nullptr) free_fso(&o);
+  FSO_FLAG(result->props, 5) = 1;
+  if (out != nullptr) FSO_FLAG(out->props, 3) = 1;
+  return live;
 }

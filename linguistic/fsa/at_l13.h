@@ -62,6 +62,9 @@ AT_L13* read_atl13(vstream* vs);
 void union_atl13(AT_L13* out, AT_L13* first, AT_L13* second, lset2* pairs);
 uint32_t is_sorted_atl13(AT_L13* a);
 uint32_t count_paths_atl13(uint32_t* counts, AT_L13* a);
+/* The live part copied renumbered into out, or, without out, the record
+** trimmed in place; marks as for rm_dead_states_fso. */
+uint32_t rm_dead_states_atl13(AT_L13* out, AT_L13* a, iarr* marks);
 FSOBJECT* init_atl13_fso(void);
 FSOBJECT* atl13_to_fso(AT_L13* a);
 

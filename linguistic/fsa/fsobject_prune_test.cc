@@ -51,6 +51,13 @@ TEST_F(Prune, UnreachableAndDeadStatesGo) {
   EXPECT_EQ(f->nb_states, 4u);
   EXPECT_EQ(f->nb_transitions, 2u);
   EXPECT_EQ(count_transitions_fso(f), 2u);
+  AT_L13* copy = init_atl13(0);
+  EXPECT_EQ(rm_dead_states_atl13(copy, st(f), marks), 1u);
+  EXPECT_EQ(copy->nb_states, 3u);
+  EXPECT_EQ(FSO_FLAG(copy->props, 5), 1);
+  EXPECT_EQ(FSO_FLAG(copy->props, 3), 1);
+  EXPECT_EQ(st(f)->ref_count, 1u);  // the wrappers are gone
+  free_atl13(copy);
   rm_iarr(marks);
   f->release(f, 0);
   out->release(out, 0);
