@@ -288,10 +288,16 @@ extern "C" AT_L13* read_atl13(vstream* vs) {
   uint32_t nb_states = read_u32_fs(vs);
   uint32_t nb_transitions = read_u32_fs(vs);
   uint32_t capacity = read_u32_fs(vs);
-  if (vs->eof || nb_states > AT_L13_MAX_STATES - 1 || nb_states > vs->file->size - vs->pos) {
+  if (!vs->eof && nb_states > AT_L13_MAX_STATES - 1) {
     rm_props_fso(props);
-    if (vs->eof) p_report(0, "Incorrect object type\n");
-    else p_report(0, "nb_states doesn't fit on three bytes, please use AT_L44 instead.");
+    p_report(0, "nb_states doesn't fit on three bytes, please use AT_L44 instead.");
+    p_throw();
+  }
+  // Every state takes at least two words: a count beyond the bytes left is
+  // a cut file, refused before the table is made.
+  if (vs->eof || nb_states > (vs->file->size - vs->pos) / 8) {
+    rm_props_fso(props);
+    p_report(0, "Incorrect object type\n");
     p_throw();
   }
   if (capacity >= AT_L13_MAX_STATES) capacity = AT_L13_MAX_STATES - 1;

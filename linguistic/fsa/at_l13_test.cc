@@ -198,6 +198,7 @@ TEST_F(AtL13, DamagedFilesAreRefused) {
       {"target 5 of 3 states", stored(24, 3, 4, {0, ('a' << 24) | 5u, end, 0, end, 5, end}),
        "Corrupted automaton: target 5 of state 0 is not a state."},
       {"truncated", stored(24, 3, 4, {0, ('a' << 24) | 1u}), "Incorrect object type\n"},
+      {"more states than bytes", stored(24, 1000, 4, {0, end}), "Incorrect object type\n"},
   };
   for (const Case& c : cases) {
     ReportCapture reports;
