@@ -22,8 +22,9 @@ JOBS       ?= $(shell nproc)
 PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev \
            libicu-dev libexpat1-dev libpcre2-dev libapr1-dev libaprutil1-dev python3 \
            libssl-dev libjsoncpp-dev libsqlite3-dev gsoap libgsoap-dev python3-zeep python3-lxml
-# Test data: the number writer is tried under a locale that writes a comma.
-TEST_PACKAGES = locales-all
+# Test data: the number writer is tried under a locale that writes a comma,
+# and the automaton builders are tried on the American English word list.
+TEST_PACKAGES = locales-all wamerican
 # Only the benchmarks' comparisons with other implementations use these.
 BENCH_PACKAGES = python3-jellyfish python3-nameparser wamerican zlib1g-dev
 
