@@ -73,14 +73,17 @@ fuzz: deps
 	ninja -C $(FUZZ_BUILD)
 	@if $(FUZZ_BUILD)/fuzz/sanitizer_probe 2>/dev/null; then \
 	  echo "the fuzz build does not stop on undefined behaviour"; exit 1; fi
-	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
-	  [ -x "$$f" ] || continue; \
+	@mkdir -p $(FUZZ_BUILD)/logs
+	@# The targets run side by side, JOBS at a time, each for FUZZ_SECONDS; the
+	@# log of a target that fails is printed, and any failure fails the run.
+	@ls $(FUZZ_BUILD)/fuzz/fuzz_* | xargs -P $(JOBS) -I '{}' sh -c '\
+	  f={}; [ -x "$$f" ] || exit 0; \
 	  name=$$(basename $$f); seeds=fuzz/corpus/$${name#fuzz_}; work=$(FUZZ_BUILD)/corpus/$$name; \
-	  mkdir -p $$work; \
-	  echo "fuzzing $$name for $(FUZZ_SECONDS)s"; \
-	  VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 \
-	    -artifact_prefix=$(FUZZ_BUILD)/ $$work $$( [ -d $$seeds ] && echo $$seeds ) || exit 1; \
-	done
+	  log=$(FUZZ_BUILD)/logs/$$name.log; mkdir -p $$work; \
+	  if VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 \
+	       -artifact_prefix=$(FUZZ_BUILD)/ $$work $$( [ -d $$seeds ] && echo $$seeds ) > $$log 2>&1; then \
+	    echo "fuzzed $$name for $(FUZZ_SECONDS)s: no finding"; \
+	  else echo "$$name FAILED:"; tail -n 60 $$log; exit 1; fi'
 
 bench:
 	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(BENCH_PACKAGES)"
