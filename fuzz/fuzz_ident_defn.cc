@@ -49,10 +49,7 @@ static const char* const kLibraries[][2] = {
 
 // Writes the document in text as a scrambled document to path.
 static void install(vq_session* h, const std::string& text, const std::string& path) {
-  vq_xml* doc = nullptr;
-  if (vqi_xml_read_buffer(h, "seed", text.data(), text.size(), 0, &doc) != 0 || !doc) abort();
-  if (vqi_xml_write(h, 0, path.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc) != 0) abort();
-  vqx_xml_free(h, doc);
+  vqfuzz::install_scrambled(h, text.data(), text.size(), path);
 }
 
 static std::string read_all(const std::filesystem::path& path) {
@@ -64,9 +61,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   namespace fs = std::filesystem;
   // The library documents sit in testdata/ident beside the source tree.
   fs::path source = fs::path(__FILE__).parent_path().parent_path() / "testdata" / "ident";
-  fs::path root = fs::temp_directory_path() / "vqfuzz-ident-kb";
-  fs::remove_all(root);
   std::string kb = vqfuzz::make_kb_root("vqfuzz-ident-kb");
+  fs::path root(kb);
   fs::path home = fs::temp_directory_path() / "vqfuzz-home";
   vq_session* plain = vqfuzz::open_handle();
   install(plain, kLocale, (root / "locale" / "l1.loc.mrl").string());

@@ -71,10 +71,7 @@ static const char kRegexlib[] =
 
 // Writes text as a scrambled document to path.
 static void install(vq_session* h, const char* text, const std::string& path) {
-  vq_xml* doc = nullptr;
-  if (vqi_xml_read_buffer(h, "seed", text, strlen(text), 0, &doc) != 0 || !doc) abort();
-  if (vqi_xml_write(h, 0, path.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc) != 0) abort();
-  vqx_xml_free(h, doc);
+  vqfuzz::install_scrambled(h, text, strlen(text), path);
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

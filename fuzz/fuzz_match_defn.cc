@@ -36,22 +36,13 @@ static const char kScheme[] =
 
 // Writes text as a scrambled document to path.
 static void install(vq_session* h, const char* text, const std::string& path) {
-  vq_xml* doc = nullptr;
-  if (vqi_xml_read_buffer(h, "seed", text, strlen(text), 0, &doc) != 0 || !doc) abort();
-  if (vqi_xml_write(h, 0, path.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc) != 0) abort();
-  vqx_xml_free(h, doc);
+  vqfuzz::install_scrambled(h, text, strlen(text), path);
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   namespace fs = std::filesystem;
   vq_session* plain = vqfuzz::open_handle();
-  fs::path root = fs::temp_directory_path() / "vqfuzz-match-kb";
-  fs::remove_all(root);
-  for (const char* d : {"casetab", "chopinfo", "grammar", "locale", "rezizuz", "regexlib",
-                        "scheme", "vocab"})
-    fs::create_directories(root / d);
-  std::ofstream(root / "vqx.meta") << "name=Fuzz\ndescription=Contact Information - CI - 2013A\n"
-                                      "version=2\nrevision=1\nbuild=1\ndate=2013\nexpires=2099\n";
+  fs::path root = vqfuzz::make_kb_root("vqfuzz-match-kb");
   install(plain, vqmatchrun::kLocaleL1, (root / "locale" / "l1.loc.mrl").string());
   install(plain, kScheme, (root / "scheme" / "family_names.sch.mrl").string());
   for (const char* f : {"vocab/noise_words.tmv", "regexlib/rx_a.mrl", "rezizuz/rz_a.mrl",

@@ -27,16 +27,28 @@ inline vq_session* open_handle() {
   return h;
 }
 
-// A knowledge-base root of its own under the temporary directory: the eight
-// subdirectories and a "vqx.meta"; its path.
+// A fresh knowledge-base root of its own under the temporary directory
+// (what an earlier run left there is removed): the eight subdirectories and
+// a "vqx.meta"; its path.
 inline std::string make_kb_root(const char* name) {
   auto root = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove_all(root);
   for (const char* sub : {"casetab", "chopinfo", "grammar", "locale", "rezizuz", "regexlib",
                           "scheme", "vocab"})
     std::filesystem::create_directories(root / sub);
   std::ofstream(root / "vqx.meta") << "name=Fuzz\ndescription=Contact Information - CI - 2013A\n"
-                                      "version=2\n";
+                                      "version=2\nrevision=1\nbuild=1\ndate=2013\nexpires=2099\n";
   return root.string();
+}
+
+// Reads the plain document text (size bytes) and writes it scrambled to
+// path, as the knowledge base keeps its files; any failure aborts.
+inline void install_scrambled(vq_session* h, const char* text, size_t size,
+                              const std::string& path) {
+  vq_xml* doc = nullptr;
+  if (vqi_xml_read_buffer(h, "seed", text, size, 0, &doc) != 0 || !doc) abort();
+  if (vqi_xml_write(h, 0, path.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc) != 0) abort();
+  vqx_xml_free(h, doc);
 }
 
 // A run-time handle on the home of open_handle and the knowledge base root.
