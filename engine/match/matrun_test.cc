@@ -207,6 +207,25 @@ TEST_F(MatchRun, MulticodeCallsFillEntriesAndCounts) {
   for (auto& o : outs) vq_match_multicode_output_destroy(h_, o);
 }
 
+// The info's rule part describes one sensitivity: asked for two at once,
+// it stays empty.
+TEST_F(MatchRun, RuleInfoOnlyForOneSensitivity) {
+  vq_defn* d = defn("NAME_MC");
+  ASSERT_NE(nullptr, d);
+  struct Case {
+    std::vector<uint32_t> sens;
+    bool filled;
+  } cases[] = {{{85}, true}, {{85, 50}, false}};
+  for (const Case& c : cases) {
+    Info info(h_);
+    prepare_info(info, d);
+    multicodes(d, {"James", "", "Smith"}, c.sens, info);
+    uint32_t rules = 0;
+    EXPECT_EQ(0, vq_match_info_token_rule_count_get(h_, info, &rules));
+    EXPECT_EQ(c.filled, rules > 0) << c.sens.size();
+  }
+}
+
 TEST_F(MatchRun, ExactCodes) {
   char padded[1100] = "", bare[1100] = "";
   EXPECT_EQ(-802, vq_match_exact(h_, "Smith", 0, padded));
