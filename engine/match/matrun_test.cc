@@ -207,6 +207,25 @@ TEST_F(MatchRun, MulticodeCallsFillEntriesAndCounts) {
   for (auto& o : outs) vq_match_multicode_output_destroy(h_, o);
 }
 
+// The info's rule part describes one sensitivity: asked for two at once,
+// it stays empty.
+TEST_F(MatchRun, RuleInfoOnlyForOneSensitivity) {
+  vq_defn* d = defn("NAME_MC");
+  ASSERT_NE(nullptr, d);
+  struct Case {
+    std::vector<uint32_t> sens;
+    bool filled;
+  } cases[] = {{{85}, true}, {{85, 50}, false}};
+  for (const Case& c : cases) {
+    Info info(h_);
+    prepare_info(info, d);
+    multicodes(d, {"James", "", "Smith"}, c.sens, info);
+    uint32_t rules = 0;
+    EXPECT_EQ(0, vq_match_info_token_rule_count_get(h_, info, &rules));
+    EXPECT_EQ(c.filled, rules > 0) << c.sens.size();
+  }
+}
+
 TEST_F(MatchRun, ExactCodes) {
   char padded[1100] = "", bare[1100] = "";
   EXPECT_EQ(-802, vq_match_exact(h_, "Smith", 0, padded));
@@ -237,6 +256,188 @@ TEST(MatchCodeCompare, WildcardMatchesAnyByte) {
   EXPECT_EQ(0, vqi_match_code_compare_wildcard(nullptr, "AB?D", "ABCD"));
   EXPECT_EQ(0, vqi_match_code_compare_wildcard(nullptr, "ABCD", "A?CD"));
   EXPECT_NE(0, vqi_match_code_compare_wildcard(nullptr, "ABCD", "ABCE"));
+}
+
+// A knowledge base with the parse definition Name of the standardize tests
+// (BOB and ROBERT given names, SMITH a family name) and the match
+// definition Name over it: GIVEN NAME at 1 to 5, FAMILY NAME at 6 to 15,
+// the nickname scheme (BOB to ROBERT) on GIVEN NAME from 85 down to 50.
+class ParsedName : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = vqtest::make_root(dir_);
+    home_ = dir_.write("bin/libtamsl98.so", "");
+    {
+      vqtest::EnvGuard exec("VQEXEC_HOME", dir_.path().c_str());
+      vqtest::Session edit;
+      ASSERT_EQ(0, vq_init_edit_mode(edit.out(), root_.c_str()));
+      ASSERT_EQ(0, vq_session_encoding_set(edit, 13));
+      auto put = [&](const std::string& source, const std::string& target) {
+        ASSERT_EQ(0, vqtest::install_scrambled(edit, vqtest::testdata(source), root_ + target));
+      };
+      put("stand/run/run_names.xml", "/grammar/run_names.mrl");
+      put("stand/run/run_words.xml", "/vocab/run_words.mrl");
+      put("matchrun/mr_nicknames.sch.xml", "/scheme/mr_nicknames.sch.mrl");
+      ASSERT_EQ(0, vq_vocab_file_convert(edit, 0, "run_words", (root_ + "/vocab/run_words.mrv").c_str()))
+          << vqtest::error_texts(edit);
+      const char* files[] = {"l1.loc", "l1.par.Name.loc", "l1.par.NoSol.loc"};
+      // Named references are read while the locale document is installed:
+      // plain copies stand under the bare names meanwhile.
+      for (const char* f : files)
+        dir_.write(std::string("kb/locale/") + f,
+                   vqtest::read_file(vqtest::testdata(std::string("stand/run/") + f + ".xml")));
+      for (const char* f : files)
+        put(std::string("stand/run/") + f + ".xml", std::string("/locale/") + f + ".mrl");
+      for (const char* f : files) std::filesystem::remove(root_ + "/locale/" + f);
+    }
+    ASSERT_EQ(0, vq_init2(h_.out(), home_.c_str(), root_.c_str()));
+    ASSERT_GE(vq_mrl_locale_load(h_, kL1, 0xFFFFFFFFu), 0) << vqtest::error_texts(h_);
+    ASSERT_EQ(0, vq_locale_set(h_, kL1));
+    add("Name", "Name");
+    ASSERT_EQ(0, vq_match_defn_index_get_by_name(h_, "Name", &index_)) << vqtest::error_texts(h_);
+  }
+  // The match definition of NAME_GF.mat.xml read into L1 under name, over
+  // the parse definition parse, with extra properties added; the load's
+  // result.
+  int add(const std::string& name, const std::string& parse, const std::string& extra = "") {
+    std::string text = vqtest::read_file(vqtest::testdata("matchrun/NAME_GF.mat.xml"));
+    auto swap = [&](const std::string& from, const std::string& to) {
+      size_t at = text.find(from);
+      EXPECT_NE(std::string::npos, at) << from;
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    };
+    swap("<property name=\"Name\">Name</property>",
+         "<property name=\"Name\">" + name + "</property>" + extra);
+    swap("<property name=\"Zoridevoda\">Name</property>",
+         "<property name=\"Zoridevoda\">" + parse + "</property>");
+    vq_xml* doc = nullptr;
+    EXPECT_EQ(0, vqi_xml_read_buffer(h_, "element", text.data(), text.size(), 0, &doc));
+    if (!doc) return -1;
+    int note = 0;
+    int rc = vqi_defn_props_load(h_, VQ_DEFN_MATCH, doc, kL1, VQ_DEFN_NONE, &note);
+    EXPECT_GE(rc, 0) << vqtest::error_texts(h_);
+    vqx_xml_free(h_, doc);
+    return rc;
+  }
+  std::string enc(const std::string& plain) {
+    std::vector<char> buf(plain.begin(), plain.end());
+    buf.resize(plain.size() + 1025, 0);
+    EXPECT_GE(vq_match_encode(h_, buf.data()), 0);
+    return buf.data();
+  }
+  vqtest::TempDir dir_;
+  std::string root_, home_;
+  vqtest::Session h_;
+  uint32_t index_ = 0;
+};
+
+// The nickname shares the full name's code from 85 down, through the text,
+// multiple-sensitivity and parsed calls alike; the threshold of the two is
+// 85.
+TEST_F(ParsedName, NicknameSharesTheCodeFromTheSchemesRange) {
+  const uint32_t levels[10] = {95, 90, 85, 80, 75, 70, 65, 60, 55, 50};
+  const std::string apart = enc("BOB  SMITH     "), shared = enc("ROBERSMITH     ");
+  struct Case {
+    const char* text;
+    vq_match_token_record given, family;
+    std::string high;  // the code at 95 and 90; below, both share one
+  } cases[] = {{"Bob Smith", {0, "Bob"}, {2, "Smith"}, apart},
+               {"Robert Smith", {0, "Robert"}, {2, "Smith"}, shared}};
+  for (const Case& c : cases) {
+    const vq_match_token_record recs[2] = {c.given, c.family};
+    std::vector<std::vector<char>> texts(10, std::vector<char>(4 * 1024 + 8, 0)), parsed = texts;
+    std::vector<char*> by_text, by_records;
+    for (auto& b : texts) by_text.push_back(b.data());
+    for (auto& b : parsed) by_records.push_back(b.data());
+    EXPECT_EQ(0, vq_match_multiple_sens(h_, "Name", levels, 10, c.text, by_text.data()))
+        << vqtest::error_texts(h_);
+    EXPECT_EQ(0, vq_match_multiple_sens_parsed(h_, "Name", levels, 10, recs, 2, by_records.data()))
+        << vqtest::error_texts(h_);
+    for (int i = 0; i < 10; i++) {
+      const std::string& want = levels[i] > 85 ? c.high : shared;
+      char one[4 * 1024 + 8] = "", one_parsed[4 * 1024 + 8] = "";
+      EXPECT_EQ(0, vq_match(h_, "Name", levels[i], c.text, one)) << vqtest::error_texts(h_);
+      EXPECT_EQ(0, vq_match_parsed(h_, "Name", levels[i], recs, 2, one_parsed))
+          << vqtest::error_texts(h_);
+      EXPECT_EQ(want, one) << c.text << " " << levels[i];
+      EXPECT_EQ(want, one_parsed) << c.text << " " << levels[i];
+      EXPECT_EQ(want, by_text[i]) << c.text << " " << levels[i];
+      EXPECT_EQ(want, by_records[i]) << c.text << " " << levels[i];
+    }
+  }
+  uint32_t sens = 0;
+  char at[1100] = "";
+  EXPECT_EQ(0, vq_match_sensitivity_threshold_get(h_, index_, "Bob Smith", "Robert Smith", 0, &sens,
+                                                  nullptr));
+  EXPECT_EQ(85u, sens);
+  sens = 0;
+  EXPECT_EQ(0, vq_match_sensitivity_threshold_get(h_, index_, "Bob Smith", "Robert Smith", 0, &sens,
+                                                  at));
+  EXPECT_EQ(85u, sens);
+  EXPECT_EQ(shared, at);
+}
+
+// Two family names find no parse. Without no-solution tokens every
+// sensitivity gets the exact code of the text; with them the codes come
+// from the records the parse produced.
+TEST_F(ParsedName, NoSolutionGivesTheExactCodeOrCodesTheParsedRecords) {
+  const uint32_t levels[3] = {95, 70, 50};
+  const std::string exact = enc("SMITHJONES     ");
+  {
+    std::vector<std::vector<char>> bufs(3, std::vector<char>(4 * 1024 + 8, 0));
+    char* outs[3] = {bufs[0].data(), bufs[1].data(), bufs[2].data()};
+    EXPECT_EQ(101, vq_match_multiple_sens(h_, "Name", levels, 3, "Smith  Jones", outs));
+    for (char* o : outs) EXPECT_EQ(exact, o);
+    mtest::Info info(h_);
+    char one[4 * 1024 + 8] = "";
+    EXPECT_EQ(101, vq_match_with_info(h_, "Name", 85, "Smith  Jones", one, info));
+    EXPECT_EQ(exact, one);
+    uint32_t exact_flag = 0, no_solution = 0;
+    EXPECT_EQ(0, vq_match_info_exact_match_flag_get(h_, info, &exact_flag));
+    EXPECT_EQ(0, vq_match_info_no_solution_flag_get(h_, info, &no_solution));
+    EXPECT_EQ(1u, exact_flag);
+    EXPECT_EQ(1u, no_solution);
+  }
+  ASSERT_GE(add("NameNoSol", "NoSol"), 0);
+  vq_parse_result_token tokens[VQ_PARSE_RESULT_TOKENS];
+  uint32_t count = 0;
+  EXPECT_EQ(101, vq_parse(h_, "NoSol", "Smith  Jones", tokens, &count));
+  std::vector<vq_match_token_record> recs;
+  for (uint32_t i = 0; i < count; i++) {
+    if (tokens[i].index == 0xFFFFFFFFu) continue;
+    vq_match_token_record r{};
+    r.key = tokens[i].index;
+    snprintf(r.text, sizeof r.text, "%s", tokens[i].text);
+    recs.push_back(r);
+  }
+  ASSERT_FALSE(recs.empty());
+  for (uint32_t sens : levels) {
+    char from_text[4 * 1024 + 8] = "", from_records[4 * 1024 + 8] = "";
+    mtest::Info info(h_);
+    EXPECT_EQ(101, vq_match_with_info(h_, "NameNoSol", sens, "Smith  Jones", from_text, info));
+    EXPECT_EQ(0, vq_match_parsed(h_, "NameNoSol", sens, recs.data(), (uint32_t)recs.size(),
+                                 from_records))
+        << vqtest::error_texts(h_);
+    EXPECT_STREQ(from_records, from_text) << sens;
+    EXPECT_NE(exact, from_text) << sens;
+    uint32_t exact_flag = 9, no_solution = 0;
+    EXPECT_EQ(0, vq_match_info_exact_match_flag_get(h_, info, &exact_flag));
+    EXPECT_EQ(0, vq_match_info_no_solution_flag_get(h_, info, &no_solution));
+    EXPECT_EQ(0u, exact_flag);
+    EXPECT_EQ(1u, no_solution);
+  }
+}
+
+// A definition newer than the engine is refused until any version is
+// allowed, and then codes as the current one does.
+TEST_F(ParsedName, NewerDefinitionNeedsAnyVersion) {
+  EXPECT_GE(add("NameNext", "Name", "<property name=\"Version\">9.9</property>"), 0);
+  char out[4 * 1024 + 8] = "", want[4 * 1024 + 8] = "";
+  EXPECT_EQ(-705, vq_match(h_, "NameNext", 85, "Bob Smith", out));
+  vq_options_set(h_, vq_options_get(h_) | VQ_OPT_ANY_VERSION);
+  EXPECT_EQ(0, vq_match(h_, "NameNext", 85, "Bob Smith", out)) << vqtest::error_texts(h_);
+  EXPECT_EQ(0, vq_match(h_, "Name", 85, "Bob Smith", want));
+  EXPECT_STREQ(want, out);
 }
 
 // The sample knowledge base the build makes beside the test binaries: its
