@@ -214,6 +214,30 @@ static void show_regex_samples(vq_session* h) {
 
 }
 
+// Sample names propercased and sample addresses upper-cased, with the
+// sample case definitions and with the default casing of the locale.
+static void show_casing(vq_session* h) {
+  struct {
+    const char* defn;
+    int (*run)(vq_session*, const char*, const char*, char*, uint32_t);
+    const char* values[3];
+  } samples[] = {
+      {"Proper (Name)", vq_propercase,
+       {"mary van der berg", "ROBERT MCDONALD III", "jean-luc de la cruz"}},
+      {"Upper (Address)", vq_uppercase, {"100 north main street", "42 elm st. apt 3b", nullptr}}};
+  printf("casing:\n");
+  for (auto& sample : samples) {
+    for (const char* value : sample.values) {
+      if (!value) continue;
+      char with[VQ_SHORT_TEXT_SIZE] = "", without[VQ_SHORT_TEXT_SIZE] = "";
+      int rc = sample.run(h, sample.defn, value, with, sizeof with);
+      if (rc < 0) vqinfo_error(h, sample.defn, rc);
+      sample.run(h, nullptr, value, without, sizeof without);
+      printf("  %-22s -> %s (%s), %s (default)\n", value, with, sample.defn, without);
+    }
+  }
+}
+
 // A clone of the handle, and transcoding through the session encoding.
 static void show_clone_and_encoding(vq_session* h) {
   // A clone for a second thread shares the knowledge base.
@@ -263,6 +287,7 @@ int main(int argc, char** argv) {
   }
   show_definition_counts(h);
   show_regex_samples(h);
+  show_casing(h);
   show_definitions(h);
   show_installed(h);
   show_vocabularies(h);

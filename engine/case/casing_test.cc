@@ -181,7 +181,9 @@ TEST_F(CasingKb, RunTimesCheckTheTargetCase) {
   EXPECT_EQ("ABC", lower("Bad Case", "ABC"));  // loaded with target None
   EXPECT_EQ(VQ_E_INVALID_DEFN,
             vq_lowercase_by_index(h_, index("Bad Case"), "ABC", out, sizeof out));
-  EXPECT_GT(0, vq_case(h_, "No Such", "abc", out, sizeof out));
+  // An unknown name is one that no surfaced definition bears.
+  EXPECT_EQ(VQ_E_NOT_SURFACED, vq_case(h_, "No Such", "abc", out, sizeof out));
+  EXPECT_NE(std::string::npos, vqtest::last_error(h_).text.find("No Such"));
 }
 
 TEST_F(CasingKb, LongInputsAreCutNotRefused) {

@@ -50,6 +50,10 @@ static int with_defn(vq_session* h, const char* name, uint32_t flags, const char
   if (!name) return VQ_E_ARG;
   vq_defn* defn = NULL;
   int rc = vqi_case_defn_find(h, name, flags, &defn);
+  /* A name that no definition bears is, for the surfaced search, one that
+  ** no surfaced definition bears. */
+  if (rc == VQ_E_NO_NAME && !(flags & VQ_DEFN_FIND_ANY))
+    return VQI_ERROR(h, VQ_E_NOT_SURFACED, VQ_MSG_DEFN_NOT_USABLE, name);
   if (rc < 0) return rc;
   if (!defn)
     return VQI_ERROR(h, VQ_E_NOT_SURFACED, vqi_error_msg_id_get(h, VQ_E_NOT_SURFACED), name);

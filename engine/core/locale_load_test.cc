@@ -405,14 +405,17 @@ TEST_F(LocaleKb, SampleEnglishLocalesLoad) {
     install_file(sample(f), root_ + "/locale/" + f + ".mrl");
   for (const std::string& f : referenced) install_file(sample(f), root_ + "/locale/" + f + ".mrl");
   for (const std::string& f : referenced) np_fio_delete((root_ + "/locale/" + f).c_str());
-  // Data types and case definitions: the kinds that need no libraries.
-  EXPECT_EQ(0, vq_mrl_locale_load(h_, kENUSA, VQ_LOCALE_LOAD_DATATYPES | VQ_LOCALE_LOAD_CASE));
+  // Data types and case definitions, without the libraries: the name case
+  // definition's known-word scheme is not installed here, so the locale
+  // loads partly and the address case definition, which needs none, loads.
+  EXPECT_EQ(VQ_W_PARTLY_LOADED,
+            vq_mrl_locale_load(h_, kENUSA, VQ_LOCALE_LOAD_DATATYPES | VQ_LOCALE_LOAD_CASE));
   EXPECT_EQ("800000:1/0 29000:1/0 29840:1/1", counts(h_));
   uint32_t count = 0;
   EXPECT_EQ(0, vq_datatype_count_get(h_, &count));
   EXPECT_EQ(3u, count);
   EXPECT_EQ(0, vq_case_defn_count_get(h_, &count));
-  EXPECT_EQ(1u, count);
+  EXPECT_EQ(2u, count);
 }
 
 // The built sample knowledge base names its data types and definitions by

@@ -366,16 +366,22 @@ static int match_key(vq_session* h, const vq_scheme* s, const char* text, char* 
 }
 
 /* Cases a slot in place by the output bits (proper before lower before
-** upper). 0 or the casing's failure. */
+** upper), with the default casing of the current locale. 0 or the
+** casing's failure. */
 static int slot_case(vq_session* h, char* slot, uint32_t options) {
-  if (options & VQ_SCHEME_OPT_OUT_PROPER) return vqi_scheme_propercase(h, slot, VQ_SCHEME_TEXT_BUFFER);
-  if (options & VQ_SCHEME_OPT_OUT_LOWER) return vqi_scheme_lowercase(h, slot, VQ_SCHEME_TEXT_BUFFER);
-  if (options & VQ_SCHEME_OPT_OUT_UPPER) {
-    char cased[VQ_SCHEME_TEXT_BUFFER];
-    int rc = vqi_uppercase_apply(h, NULL, slot, cased, sizeof cased, 0, NULL);
-    if (rc < 0) return rc;
-    memcpy(slot, cased, strlen(cased) + 1);
-  }
+  int rc = 0;
+  char cased[VQ_SCHEME_TEXT_BUFFER];
+  cased[0] = 0;
+  if (options & VQ_SCHEME_OPT_OUT_PROPER)
+    rc = vqi_propercase_apply(h, NULL, slot, cased, sizeof cased, 0, NULL);
+  else if (options & VQ_SCHEME_OPT_OUT_LOWER)
+    rc = vqi_lowercase_apply(h, NULL, slot, cased, sizeof cased, 0, NULL);
+  else if (options & VQ_SCHEME_OPT_OUT_UPPER)
+    rc = vqi_uppercase_apply(h, NULL, slot, cased, sizeof cased, 0, NULL);
+  else
+    return 0;
+  if (rc < 0) return rc;
+  memcpy(slot, cased, strlen(cased) + 1);
   return 0;
 }
 

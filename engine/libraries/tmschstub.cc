@@ -6,8 +6,6 @@
 **   chopping           through the scheme's chopper library, or the
 **                      built-in whitespace chopper for none
 **   match codes        the match-code run (vqi_match_codes_get_by_index)
-**   casing             lower case by the locale's rules; proper case as
-**                      the first letter of each word upper-cased
 */
 #include <stdlib.h>
 #include <string.h>
@@ -98,52 +96,3 @@ int vqi_scheme_match_code_get(vq_session* h, int32_t mdef, uint32_t sensitivity,
 
 /* ---- casing ------------------------------------------------------------------ */
 
-/* 1 for the bytes that separate words. */
-static int is_separator(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-/* Lower-cases buffer (size bytes) in place by the current locale. 0. */
-int vqi_scheme_lowercase(vq_session* h, char* buffer, uint32_t size) {
-  vqi_lower_by_locale(h, buffer, h->current_locale, size);
-  return 0;
-}
-
-/* Proper-cases buffer (size bytes) in place: every word lower-cased but
-** its first character, which is upper-cased. 0. */
-int vqi_scheme_propercase(vq_session* h, char* buffer, uint32_t size) {
-  if (!buffer || size == 0) return 0;
-  vqi_lower_by_locale(h, buffer, h->current_locale, size);
-  const char* lang = vqi_case_locale_lang_get(h->current_locale);
-  char result[VQ_SCHEME_TEXT_BUFFER * 2];
-  uint32_t w = 0;
-  int at_start = 1;
-  const char* p = buffer;
-  while (*p) {
-    const char* start = p;
-    uint32_t cp = 0;
-    vqi_utf8_get_codepoint(&p, &cp);
-    if (p == start) p++;
-    size_t len = (size_t)(p - start);
-    char piece[16];
-    if (at_start && !is_separator((unsigned char)*start)) {
-      char one[8];
-      if (len >= sizeof one) len = sizeof one - 1;
-      memcpy(one, start, len);
-      one[len] = 0;
-      np_uchar_upper(lang, one, piece, sizeof piece);
-    } else {
-      if (len >= sizeof piece) len = sizeof piece - 1;
-      memcpy(piece, start, len);
-      piece[len] = 0;
-    }
-    at_start = is_separator((unsigned char)*start) || *start == '-';
-    size_t n = strlen(piece);
-    if (w + n >= sizeof result) break;
-    memcpy(result + w, piece, n);
-    w += (uint32_t)n;
-  }
-  result[w] = 0;
-  vqi_utf8_copy(buffer, result, size);
-  return 0;
-}

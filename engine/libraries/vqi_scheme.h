@@ -14,8 +14,10 @@
 **                work area and options stack, transformation-scheme calls
 **   tmschedt.cc  in-memory editing back ends
 **   tmschapi.cc  names, owner and metadata-item back ends
-**   tmschstub.cc stand-ins for services that other modules will provide
-**                (chopping, chopper registration, match codes, casing)
+**   tmschstub.cc the services the schemes take from other modules, each
+**                behind one small function (chopping, chopper
+**                registration, match codes); output casing goes through
+**                the casing run times
 **
 ** Option 0x1 names an element scheme: a value is chopped into words and
 ** runs of words are looked up. Without it the scheme is a phrase scheme:
@@ -293,7 +295,5 @@ const char* vqi_scheme_chopper_name(vq_session* h, int32_t index);
 int32_t vqi_scheme_chopper_locale(vq_session* h, int32_t index);
 int vqi_scheme_match_code_get(vq_session* h, int32_t mdef, uint32_t sensitivity,
                               const char* text, char* out /* VQ_SCHEME_TEXT_BUFFER */);
-int vqi_scheme_lowercase(vq_session* h, char* buffer, uint32_t size);
-int vqi_scheme_propercase(vq_session* h, char* buffer, uint32_t size);
 
 #endif /* VQI_SCHEME_H */
