@@ -68,6 +68,9 @@ int soap_skip_element(struct soap* soap) {
     return soap->error = SOAP_TAG_MISMATCH;
   }
   soap_trace_hook(soap, "IGNORING element '%s'\n", soap->tag);
+  /* an element addressed to another actor is skipped like any other; the
+  ** engine would refuse to open it */
+  soap->other = 0;
   if (soap_element_begin_in(soap, nullptr, 1, nullptr)) return soap->error;
   if (!soap->body) return soap->error = SOAP_OK;
   /* the children one level deeper, by the same steps, then the end tag */

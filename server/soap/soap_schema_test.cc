@@ -546,3 +546,127 @@ TEST_F(SoapLayerTest, OddEnvelopes) {
     EXPECT_LE(g_job_log_calls, 1);
   }
 }
+
+namespace {
+
+struct tolvxsd__SendGetACLRequestType* g_acl;
+int g_acl_calls;
+int on_acl(struct soap*, struct tolvxsd__SendGetACLRequestType* req,
+           struct tolvxsd__GetGetACLResponseType*) {
+  g_acl = req;
+  g_acl_calls++;
+  return 0;
+}
+
+}  // namespace
+
+/* The request element and a single record member under it: an xsi:type
+** must name the element's own type; nil or an href to "#..." gives no
+** record; any other href, or a self-closed element, gives a record at its
+** defaults even when children follow; what comes after the request
+** element in the Body is skipped. */
+TEST_F(SoapLayerTest, RecordElementAttributes) {
+  soap_ops.get_acl = on_acl;
+  const std::string object = "<object><objectName>n</objectName><objectType>1</objectType></object>";
+  enum { kRefused, kNoRequest, kRequestDefaults, kNoObject, kObjectDefaults, kObjectRead };
+  struct {
+    std::string body;
+    int want;
+  } cases[] = {
+      {"<tolvxsd:SendGetACLRequest xsi:type=\"tolvxsd:SendGetACLRequestType\">" + object +
+           "</tolvxsd:SendGetACLRequest>",
+       kObjectRead},
+      {"<tolvxsd:SendGetACLRequest xsi:type=\"tolvxsd:SendDeleteObjectRequestType\">" + object +
+           "</tolvxsd:SendGetACLRequest>",
+       kRefused},
+      {"<tolvxsd:SendGetACLRequest xsi:type=\"tolvxsd:ObjectDefinition\">" + object +
+           "</tolvxsd:SendGetACLRequest>",
+       kRefused},
+      {"<tolvxsd:SendGetACLRequest href=\"#a1\">" + object + "</tolvxsd:SendGetACLRequest>",
+       kNoRequest},
+      {"<tolvxsd:SendGetACLRequest href=\"http://host/a1\">" + object +
+           "</tolvxsd:SendGetACLRequest>",
+       kRequestDefaults},
+      {"<tolvxsd:SendGetACLRequest/>", kRequestDefaults},
+      {"<tolvxsd:SendGetACLRequest><object xsi:nil=\"true\"/></tolvxsd:SendGetACLRequest>",
+       kNoObject},
+      {"<tolvxsd:SendGetACLRequest><object href=\"#o1\"><objectName>n</objectName></object>"
+       "</tolvxsd:SendGetACLRequest>",
+       kNoObject},
+      {"<tolvxsd:SendGetACLRequest><object href=\"o1\"><objectName>n</objectName>"
+       "<objectType>1</objectType></object></tolvxsd:SendGetACLRequest>",
+       kObjectDefaults},
+      {"<tolvxsd:SendGetACLRequest><object/></tolvxsd:SendGetACLRequest>", kObjectDefaults},
+      {"<tolvxsd:SendGetACLRequest>" + object + "</tolvxsd:SendGetACLRequest><after><x>1</x></after>",
+       kObjectRead},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.body);
+    g_acl_calls = 0;
+    g_acl = reinterpret_cast<struct tolvxsd__SendGetACLRequestType*>(1);
+    int rc = Serve(tc.body);
+    if (tc.want == kRefused) {
+      EXPECT_EQ(rc, SOAP_TYPE);
+      EXPECT_EQ(g_acl_calls, 0);
+      continue;
+    }
+    ASSERT_EQ(rc, 0) << Out();
+    ASSERT_EQ(g_acl_calls, 1);
+    if (tc.want == kNoRequest) {
+      EXPECT_EQ(g_acl, nullptr);
+      continue;
+    }
+    ASSERT_NE(g_acl, nullptr);
+    if (tc.want == kRequestDefaults || tc.want == kNoObject) {
+      EXPECT_EQ(g_acl->object, nullptr);
+      continue;
+    }
+    ASSERT_NE(g_acl->object, nullptr);
+    if (tc.want == kObjectDefaults) {
+      EXPECT_EQ(g_acl->object->objectName, nullptr);
+      EXPECT_EQ(g_acl->object->objectType, 0);
+    } else {
+      EXPECT_STREQ(g_acl->object->objectName, "n");
+      EXPECT_EQ(g_acl->object->objectType, 1);
+    }
+  }
+}
+
+/* A hexBinary member takes an xsi:type of hexBinary or of its own type and
+** refuses another; an unknown mustUnderstand child addressed to another
+** actor is skipped. */
+TEST_F(SoapLayerTest, HexTypesAndOtherActors) {
+  static int calls;
+  static struct tolvxsd__SendPostObjectRequestType* got;
+  soap_ops.post_object = [](struct soap*, struct tolvxsd__SendPostObjectRequestType* req,
+                            struct tolvxsd__GetPostObjectResponseType*) {
+    calls++;
+    got = req;
+    return 0;
+  };
+  struct {
+    const char* inner;
+    int rc;
+  } cases[] = {
+      {"<data xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xsi:type=\"xsd:hexBinary\">0aff</data>",
+       0},
+      {"<data xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xsi:type=\"xsd:string\">0aff</data>",
+       SOAP_TYPE},
+      {"<zz SOAP-ENV:mustUnderstand=\"1\" SOAP-ENV:actor=\"http://elsewhere/\">x</zz><data>0aff</data>",
+       0},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.inner);
+    calls = 0;
+    got = nullptr;
+    int rc = Serve(std::string("<tolvxsd:SendPostObjectRequest>") + tc.inner +
+                   "</tolvxsd:SendPostObjectRequest>");
+    EXPECT_EQ(rc, tc.rc) << Out();
+    EXPECT_EQ(calls, tc.rc ? 0 : 1);
+    if (rc == 0 && got) {
+      ASSERT_EQ(got->data.__size, 2);
+      EXPECT_EQ(got->data.__ptr[0], 0x0a);
+      EXPECT_EQ(got->data.__ptr[1], 0xff);
+    }
+  }
+}

@@ -11,8 +11,10 @@
 ** mismatch instead of bytes decoded from whatever the digits were. A record
 ** whose xsi:type names another type than its own is a type mismatch: the
 ** generated record readers open their element without the expected type,
-** so the wrap hands it the reader's own `type` argument. A reference whose
-** element carries an href to "#..." is null, as a nil one is.
+** so the wrap hands it the reader's own `type` argument (for a request
+** element, which comes with none, its element name's type). A reference
+** whose element carries an href to "#..." is null, as a nil one is; a
+** record element with any other href keeps its defaults.
 */
 #include <ctype.h>
 #include <string.h>
@@ -69,13 +71,32 @@ unsigned char* tolv_gethex(struct soap* soap, int* n) {
   return bytes;
 }
 
-/* Opens an element; a record reader (not nillable, no type given) checks
-** the xsi:type against its own type name, a reference reader (nillable)
-** takes an href to "#..." for null. */
+/* Opens an element. A record reader (not nillable, no type given) checks
+** the xsi:type against its own type name; the request element of an
+** operation comes with an empty type name, so its type is the element
+** name with "Type" after it, as every record element of the schema has.
+** A record element with an href keeps its defaults: its content is
+** skipped and the element closed here, and the generated reader sees an
+** empty element. A reference reader (nillable) takes an href to "#..."
+** for null. */
 int tolv_begin_in(struct soap* soap, const char* tag, int nillable, const char* type,
                   const char* reader_type) {
-  if (!type && !nillable && reader_type && *reader_type)
-    return soap_element_begin_in(soap, tag, nillable, reader_type);
+  if (!type && !nillable) {
+    char expected[128];
+    const char* check = reader_type && *reader_type ? reader_type : nullptr;
+    if (!check && reader_type && tag && !strncmp(tag, "tolvxsd:", 8) &&
+        strlen(tag) + 5 <= sizeof expected) {
+      strcpy(expected, tag);
+      strcat(expected, "Type");
+      check = expected;
+    }
+    if (soap_element_begin_in(soap, tag, 0, check)) return soap->error;
+    if (soap_attr_value(soap, "href", 0, 0)) {
+      if (soap->body && soap_element_end_in(soap, tag)) return soap->error;
+      soap->body = 0;
+    }
+    return SOAP_OK;
+  }
   if (soap_element_begin_in(soap, tag, nillable, type)) return soap->error;
   /* a reference reader: an href to "#..." gives a null reference, as nil
   ** does (tree mode keeps the engine from seeing the href itself) */
