@@ -236,6 +236,23 @@ class MatchKb : public vqtest::DefnKb {
     for (int v = 90; v >= 50; v -= 5) rows.push_back({v, start, end});
     return sens(rows);
   }
+  // Through the editing calls: a rule on definition d of handle e that
+  // swaps GIVEN NAME and FAMILY NAME under a condition on GIVEN NAME of
+  // category FAMILY, with its sensitivities and weight, the default-rule
+  // weight, and the default skipped once a rule applied.
+  static void add_swap_rule(vq_session* e, uint32_t d, uint32_t like, uint32_t negate, uint32_t lo,
+                            uint32_t hi, double weight, uint32_t default_weight) {
+    uint32_t r = 0, c = 0;
+    ASSERT_EQ(0, vq_match_defn_token_combination_rule_add(e, d, &r));
+    ASSERT_EQ(0, vq_match_defn_token_combination_rule_position_set(e, d, r, "GIVEN NAME", "FAMILY NAME"));
+    ASSERT_EQ(0, vq_match_defn_token_combination_rule_position_set(e, d, r, "FAMILY NAME", "GIVEN NAME"));
+    ASSERT_EQ(0, vq_match_defn_token_combination_rule_condition_add(e, d, r, "GIVEN NAME", "FAMILY", like,
+                                                                     negate, &c));
+    ASSERT_EQ(0, vq_match_defn_token_combination_rule_sensitivities_set(e, d, r, lo, hi));
+    ASSERT_EQ(0, vq_match_defn_token_combination_rule_weight_set(e, d, r, weight));
+    ASSERT_EQ(0, vq_match_defn_token_combination_default_rule_weight_set(e, d, default_weight));
+    ASSERT_EQ(0, vq_match_defn_token_combination_skip_default_app_set(e, d, 1));
+  }
   static std::string prop(const std::string& name, const std::string& value) {
     return "<property name=\"" + name + "\">" + value + "</property>";
   }

@@ -2,6 +2,7 @@
 // settings, tokens with the rules that follow them, and combination rules.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "match_fixture.h"
@@ -121,6 +122,31 @@ TEST_F(Edit, TokensShelveAndComeBackWithTheRulesInStep) {
   uint32_t cats = 0;
   ASSERT_EQ(0, vq_match_defn_token_default_category_count_get(e_, d_, 1, &cats));
   EXPECT_EQ(2u, cats) << "the settings came back with the token";
+}
+
+TEST_F(Edit, NamingATokenThatHadNoNameGivesEveryRuleItsPosition) {
+  uint32_t r = VQ_DEFN_NONE;
+  ASSERT_EQ(0, vq_match_defn_token_combination_rule_add(e_, d_, &r));
+  ASSERT_EQ(2u, dpart()->rule_count);
+  // A token read without a name has no position in any rule.
+  vq_defn* d = named(e_, VQ_DEFN_MATCH, "Full");
+  ASSERT_EQ(0, vqi_defn_token_append(e_, d, "", nullptr));
+  uint32_t t = d->tokens.count - 1;
+  uint32_t before[2] = {dpart()->rules[0].position_count, dpart()->rules[1].position_count};
+  ASSERT_EQ(0, vq_match_defn_token_name_set(e_, d_, t, "MIDDLE NAME")) << vqtest::error_texts(e_);
+  for (uint32_t i = 0; i < 2; i++) {
+    const vq_match_combination_rule& rule = dpart()->rules[i];
+    ASSERT_EQ(before[i] + 1, rule.position_count) << "rule " << i;
+    uint32_t named_it = 0;
+    for (uint32_t k = 0; k < rule.position_count; k++)
+      named_it += strcmp(rule.positions[k].position, "MIDDLE NAME") == 0;
+    EXPECT_EQ(1u, named_it) << "rule " << i;
+    EXPECT_STREQ("MIDDLE NAME", rule.positions[rule.position_count - 1].position);
+    char token[VQ_SHORT_TEXT_SIZE] = "x";
+    ASSERT_EQ(0, vq_match_defn_token_combination_rule_position_get(e_, d_, i, "MIDDLE NAME", token));
+    EXPECT_STREQ("", token);
+  }
+  EXPECT_EQ(0u, e_->write_depth);
 }
 
 TEST_F(Edit, SensitivityTableDrivesTheCodeLength) {
@@ -325,7 +351,7 @@ TEST_F(Edit, TokenizingDefinitionGainedOrLostEmptiesTheTokenLists) {
 }
 
 TEST_F(Edit, BuiltThroughTheCallsSavesAndReadsBackTheSame) {
-  uint32_t dt = VQ_DEFN_NONE, d = VQ_DEFN_NONE, t = 0, r = 0, c = 0;
+  uint32_t dt = VQ_DEFN_NONE, d = VQ_DEFN_NONE, t = 0;
   ASSERT_EQ(0, vq_match_defn_datatype_index_get(e_, d_, &dt));
   ASSERT_EQ(0, vq_match_defn_add(e_, "Built", &d));
   ASSERT_EQ(0, vq_match_defn_datatype_index_set(e_, d, dt));
@@ -334,14 +360,7 @@ TEST_F(Edit, BuiltThroughTheCallsSavesAndReadsBackTheSame) {
     for (uint32_t s = 0; s < VQ_NUM_SENS_VALUES; s++)
       ASSERT_EQ(0, vq_match_defn_token_sensitivity_info_set(e_, d, t, s, 1 + 8 * t, 8 + 8 * t + s));
   }
-  ASSERT_EQ(0, vq_match_defn_token_combination_rule_add(e_, d, &r));
-  ASSERT_EQ(0, vq_match_defn_token_combination_rule_position_set(e_, d, r, "GIVEN NAME", "FAMILY NAME"));
-  ASSERT_EQ(0, vq_match_defn_token_combination_rule_position_set(e_, d, r, "FAMILY NAME", "GIVEN NAME"));
-  ASSERT_EQ(0, vq_match_defn_token_combination_rule_condition_add(e_, d, r, "GIVEN NAME", "FAMILY", 49, 0, &c));
-  ASSERT_EQ(0, vq_match_defn_token_combination_rule_sensitivities_set(e_, d, r, 60, 90));
-  ASSERT_EQ(0, vq_match_defn_token_combination_rule_weight_set(e_, d, r, 37.5));
-  ASSERT_EQ(0, vq_match_defn_token_combination_default_rule_weight_set(e_, d, 80));
-  ASSERT_EQ(0, vq_match_defn_token_combination_skip_default_app_set(e_, d, 1));
+  ASSERT_NO_FATAL_FAILURE(add_swap_rule(e_, d, 49, 0, 60, 90, 37.5, 80));
   ASSERT_EQ(0, vq_match_defn_final_score_threshold_set(e_, d, 0.75));
   ASSERT_EQ(0, vq_match_defn_weight_score_by_sensitivity_set(e_, d, 1));
   ASSERT_EQ(0, vq_match_defn_sort_words_flag_set(e_, d, 1, 1));

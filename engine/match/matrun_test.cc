@@ -440,6 +440,115 @@ TEST_F(ParsedName, NewerDefinitionNeedsAnyVersion) {
   EXPECT_STREQ(want, out);
 }
 
+
+// A definition built through the editing calls on an edit handle and saved
+// codes as the same definition written by hand: single codes and
+// multicodes alike.
+TEST_F(MatchRun, DefinitionBuiltThroughTheEditingCallsCodesAsTheOneWrittenByHand) {
+  // Start and end of each token at each sensitivity, 95 down to 50.
+  const char* names[2] = {"GIVEN NAME", "FAMILY NAME"};
+  const int spans[2][VQ_NUM_SENS_VALUES][2] = {
+      {{1, 6}, {1, 5}, {1, 5}, {1, 4}, {1, 4}, {1, 3}, {1, 3}, {1, 2}, {1, 2}, {1, 1}},
+      {{7, 15}, {6, 13}, {6, 12}, {5, 11}, {5, 10}, {4, 9}, {4, 8}, {3, 7}, {3, 6}, {2, 5}}};
+
+  vqtest::Session es;
+  vq_session* e = edit(es);
+  int rc = vq_mrl_locale_load(e, kL1, VQ_LOCALE_LOAD_ALL);
+  ASSERT_TRUE(rc == 0 || rc == VQ_W_PARTLY_LOADED) << vqtest::error_texts(e);
+  uint32_t dt = VQ_DEFN_NONE, d = VQ_DEFN_NONE, t = 0;
+  ASSERT_EQ(0, vq_match_defn_datatype_index_get(e, find(e, VQ_DEFN_MATCH, "Full"), &dt));
+  ASSERT_EQ(0, vq_match_defn_add(e, "BUILT", &d));
+  ASSERT_EQ(0, vq_match_defn_datatype_index_set(e, d, dt));
+  for (uint32_t k = 0; k < 2; k++) {
+    ASSERT_EQ(0, vq_match_defn_token_add(e, d, names[k], &t)) << vqtest::error_texts(e);
+    ASSERT_EQ(k, t);
+    for (uint32_t s = 0; s < VQ_NUM_SENS_VALUES; s++)
+      ASSERT_EQ(0, vq_match_defn_token_sensitivity_info_set(e, d, t, s, spans[k][s][0], spans[k][s][1]));
+  }
+  ASSERT_NO_FATAL_FAILURE(add_swap_rule(e, d, 50, 1, 0, 100, 90.0, 100));
+  vq_lock* lock = nullptr;
+  ASSERT_EQ(0, vq_match_defn_save(e, d, &lock)) << vqtest::error_texts(e);
+  EXPECT_EQ(0, vq_match_defn_unlock(e, &lock));
+  vq_lock_free(e, lock);
+
+  // The saved file, read back into the run-time handle.
+  std::string saved;
+  for (const auto& item : std::filesystem::directory_iterator(root_ + "/locale"))
+    if (item.path().filename().string().find("BUILT") != std::string::npos) saved = item.path().string();
+  ASSERT_EQ(".mrl", std::filesystem::path(saved).extension().string()) << saved;
+  vq_xml* doc = nullptr;
+  ASSERT_EQ(0, vqi_xml_read(h_, saved.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, &doc)) << saved;
+  docs_.push_back(doc);
+  vq_defn* built = load(h_, doc, &rc);
+  ASSERT_GE(rc, 0) << vqtest::error_texts(h_);
+  ASSERT_NE(nullptr, built);
+  ASSERT_STREQ("BUILT", built->name);
+  uint32_t built_index = index_of(built);
+
+  // The same definition by hand.
+  std::string body =
+      "<include name=\"Combination Rule List\"><file type=\"Combination Rule List\" version=\"9.0\">"
+      "<include name=\"Properties\"><file type=\"Properties\" version=\"9.1\">" +
+      prop("Skip Default If Rule Defined", "No") + prop("Skip Default If Rule Applied", "Yes") +
+      prop("Default Rule Weight", "100") +
+      "</file></include><include name=\"Combination Rule\"><file type=\"Combination Rule\" "
+      "version=\"9.0\">" +
+      prop("Sens Range High", "100") + prop("Sens Range Low", "0") + prop("Weight", "90.00") +
+      "<include name=\"Combination Conditions\"><file type=\"Combination Conditions\" "
+      "version=\"9.0\"><data length=\"1\"><layout width=\"4\"><column type=\"string\">Token</column>"
+      "<column type=\"string\">Condition Category</column><column type=\"int\">Likelihood</column>"
+      "<column type=\"int\">Negate</column></layout><record key=\"\"><field column=\"Token\">GIVEN "
+      "NAME</field><field column=\"Condition Category\">FAMILY</field><field "
+      "column=\"Likelihood\">50</field><field column=\"Negate\">1</field></record></data></file>"
+      "</include><data length=\"2\"><layout width=\"2\"><column type=\"string\">Position</column>"
+      "<column type=\"string\">Token</column></layout><record key=\"\"><field column=\"Position\">"
+      "GIVEN NAME</field><field column=\"Token\">FAMILY NAME</field></record><record key=\"\">"
+      "<field column=\"Position\">FAMILY NAME</field><field column=\"Token\">GIVEN NAME</field>"
+      "</record></data></file></include></file></include>";
+  for (uint32_t k = 0; k < 2; k++) {
+    std::vector<std::vector<int>> rows;
+    for (uint32_t s = 1; s < VQ_NUM_SENS_VALUES; s++)
+      rows.push_back({95 - 5 * (int)s, spans[k][s][0], spans[k][s][1]});
+    std::string s95 = prop("Sens 95 Start pos", std::to_string(spans[k][0][0])) +
+                      prop("Sens 95 End pos", std::to_string(spans[k][0][1]));
+    body += token(names[k], sens(rows, s95));
+  }
+  vq_defn* hand = load(h_, element("HAND", body), &rc);
+  ASSERT_GE(rc, 0) << vqtest::error_texts(h_);
+  ASSERT_NE(nullptr, hand);
+  ASSERT_STREQ("HAND", hand->name);
+  uint32_t hand_index = index_of(hand);
+
+  const uint32_t levels[] = {95, 85, 70, 50};
+  for (const char* text : {"Jon Smith", "Smith Jonathan", "Mary Ann Jones", "X"}) {
+    for (uint32_t sens : levels) {
+      std::string want = by_index(hand_index, sens, text);
+      EXPECT_FALSE(want.empty()) << text << " " << sens;
+      EXPECT_EQ(want, by_index(built_index, sens, text)) << text << " " << sens;
+    }
+    vq_match_multicode_output outs[2][4] = {};
+    uint32_t num[2][4] = {};
+    const uint32_t indexes[2] = {hand_index, built_index};
+    const char* defs[2] = {"HAND", "BUILT"};
+    for (int k = 0; k < 2; k++) {
+      for (auto& o : outs[k]) ASSERT_EQ(0, vq_match_multicode_output_create(h_, defs[k], &o));
+      EXPECT_EQ(0, vq_match_multiple_sens_by_index_multicode(h_, indexes[k], levels, 4, text,
+                                                             outs[k], num[k]))
+          << vqtest::error_texts(h_);
+    }
+    for (int i = 0; i < 4; i++) {
+      ASSERT_EQ(num[0][i], num[1][i]) << text << " " << levels[i];
+      EXPECT_GE(num[0][i], 1u);
+      for (uint32_t m = 0; m < num[0][i]; m++) {
+        EXPECT_STREQ(outs[0][i][m].code, outs[1][i][m].code) << text << " " << levels[i] << " " << m;
+        EXPECT_EQ(outs[0][i][m].score, outs[1][i][m].score) << text << " " << levels[i] << " " << m;
+      }
+    }
+    for (auto& row : outs)
+      for (auto& o : row) vq_match_multicode_output_destroy(h_, o);
+  }
+}
+
 // The sample knowledge base the build makes beside the test binaries: its
 // Name definition tokenizes with the Name parse definition.
 class SampleName : public ::testing::Test {
