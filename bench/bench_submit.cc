@@ -1,11 +1,16 @@
 // Batch job submission through job_run_batch with queuing on and 25 job
 // slots: jobs accepted per second until the queue holds 1 000, then the
 // time the monitor tick needs to drain the queue with runners that end at
-// once.
+// once. The baseline, measured in the same run: as many bare posix_spawn
+// runs of the runner, each given a control channel that is already closed
+// so that it ends at once, waited for one after the other.
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,6 +22,8 @@
 #include "cfgfile.h"
 #include "jobsubmit.h"
 
+extern char** environ;
+
 namespace {
 
 constexpr int k_queue = 1000;
@@ -24,6 +31,29 @@ constexpr int k_slots = 25;
 
 double now_s() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+/* Starts the runner n times, each run to its end; the seconds, or -1. */
+double bare_spawns(int n) {
+  std::string exe = std::string(VQ_SERVER_BIN_DIR) + "/vqwfproc";
+  char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("-channel"), const_cast<char*>("3"), nullptr};
+  double t = now_s();
+  for (int i = 0; i < n; i++) {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return -1;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, sv[1], 3);
+    posix_spawn_file_actions_addclose(&fa, sv[0]);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(sv[0]); /* the runner sees its channel closed and ends */
+    close(sv[1]);
+    int status = 0;
+    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  }
+  return now_s() - t;
 }
 
 }  // namespace
@@ -79,6 +109,15 @@ int main() {
   printf("job_run_batch: %.0f jobs/s (%d jobs until %d were queued, %d slots)\n", submitted / submit, submitted,
          k_queue, k_slots);
   printf("queue drained by the monitor tick in %.2f s (%.0f jobs/s)\n", drain, submitted / drain);
+  double bare = bare_spawns(submitted);
+  if (bare <= 0) {
+    fprintf(stderr, "bare runner spawns failed\n");
+    return 1;
+  }
+  printf("baseline: %d bare posix_spawn runs of the runner in %.2f s (%.0f runs/s)\n", submitted, bare,
+         submitted / bare);
+  printf("ratio submission / bare spawn rate: %.2f; drain time / bare spawn time: %.2f\n",
+         (submitted / submit) / (submitted / bare), drain / bare);
   job_mgr_shutdown(mgr);
   std::filesystem::remove_all(dir);
   return 0;

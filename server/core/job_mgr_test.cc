@@ -2,8 +2,8 @@
 ** The job manager inside the test process, with real runners: job ids and
 ** state texts, runs that end in each way, start failures, slots and the
 ** queue, terminate, the monitor tick, trace deletion, unload and shutdown.
-** Jobs are placed the way a run request places them: into the running
-** array when a slot is free, else into the queue, then started.
+** Jobs come through the batch run request, from fixtures copied into the
+** batch jobs directory.
 */
 #include "job_mgr.h"
 
@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <map>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -31,6 +30,7 @@
 #include "authsvc.h"
 #include "cfgfile.h"
 #include "job_history.h"
+#include "jobsubmit.h"
 #include "server_core.h"
 #include "server_fixture.h"
 
@@ -75,6 +75,7 @@ class Jobs : public ServerTest {
     ASSERT_EQ(server_init(srv_.get(), program_dir().c_str(), home_.c_str(), err, sizeof err), 0) << err;
     started_ = true;
     last_pid_ = getpid(); /* the log is this process's */
+    PostFixtures();
   }
   /* Starts with security on over an accounts directory of three users of
   ** the group Users: alice, mallory and ann, who is also in the
@@ -112,75 +113,63 @@ class Jobs : public ServerTest {
   }
   job_mgr* mgr() { return &srv_->core.jobs; }
 
-  /* A job of the fixture file, as a run request builds it. */
-  run_job* MakeJob(const std::string& fixture, const job_options& o = {}) {
-    run_job* job = static_cast<run_job*>(calloc(1, sizeof(run_job)));
-    job->state = -1;
-    job->server_start = srv_->core.start_time;
-    job->rid = ++next_rid_;
-    snprintf(job->account_id, sizeof job->account_id, "%s", "0");
-    job->start_time = (int32_t)time(nullptr);
-    std::string name = fixture.substr(0, fixture.find('.'));
-    job->job_name = dup(name);
-    job->log_file = dup(std::string(srv_->core.job_logs_dir) + name + "_" + std::to_string(job->rid) + ".log");
-    job->job_file = dup(std::string(VQ_TESTDATA_DIR) + "/jobs/" + fixture);
-    job->kind = 1;
-    job->user_job_id_index = -1;
-    job->delete_history = o.delete_history ? 1 : 0;
-    job->proc = jp_create(nullptr);
-    jp_init(job->proc);
-    jp_set_pool_option(job->proc, "PUDDLE", "FLOWRUNJOB");
-    jp_set_pool_option(job->proc, "POOLING/LOG", job->log_file);
-    std::string id = IdText(job);
-    jp_set_run_option(job->proc, "VQINTL_ZNS_JOBID", id.c_str());
-    if (o.state_file) {
-      jp_set_config(job->proc, "STATE_DIR", srv_->core.log_dir);
-      jp_set_config(job->proc, "STATE_MODE", "STATS");
-      job->state_file_flag = 1;
+  /* Copies the job fixtures into the batch jobs directory, each under its
+  ** name without the extension, so that a job's name is its fixture's. */
+  void PostFixtures() {
+    for (const char* fixture : {"bad_directive", "crashes", "exits", "fails", "ignores_cancel", "logs_and_ends",
+                                "sleeps", "writes_state"}) {
+      std::ifstream in(std::string(VQ_TESTDATA_DIR) + "/jobs/" + fixture + ".wf");
+      std::ofstream out(std::string(srv_->core.batch_jobs_dir) + fixture);
+      out << in.rdbuf();
+      ASSERT_TRUE(out.good()) << fixture;
     }
-    inputs_[job] = o.inputs;
-    return job;
+  }
+
+  /* Submits the batch job through the run request; a rid of 0 takes the
+  ** next one. The job's record (running, queued or already finished), or
+  ** null when refused. */
+  run_job* Post(const std::string& name, const job_options& o = {}, uint32_t rid = 0) {
+    std::vector<std::pair<std::string, std::string>> kv = o.inputs;
+    if (o.delete_history) kv.push_back({"__JOB_METADATA/DELETE_RUN_HISTORY", "1"});
+    std::vector<var_value> entries;
+    entries.reserve(kv.size());
+    std::vector<var_value*> ptrs;
+    for (auto& p : kv) {
+      entries.push_back({&p.first[0], &p.second[0]});
+      ptrs.push_back(&entries.back());
+    }
+    run_tolvern_job_request req{};
+    req.job = const_cast<char*>(name.c_str());
+    req.genStats = o.state_file ? 1 : 0;
+    req.varValueCount = (int)ptrs.size();
+    req.varValue = ptrs.empty() ? nullptr : ptrs.data();
+    if (rid == 0) rid = ++next_rid_;
+    run_job_response resp{};
+    auth_user* user = SEC_NO_SECURITY;
+    int rc = job_run_batch(mgr(), result_alloc_heap(), &user, rid, &req, &resp);
+    EXPECT_EQ(rc, 0) << name;
+    EXPECT_EQ(user, nullptr) << "the job takes the user over";
+    free(resp.jobId);
+    free(resp.logFile);
+    return rc == 0 ? Find(srv_->core.start_time, rid) : nullptr;
+  }
+  /* The record of this run's job with the rid wherever it stands, or null. */
+  run_job* Find(uint32_t start, uint32_t rid) {
+    job_mgr* m = mgr();
+    auto is = [&](const run_job* j) { return j != nullptr && j->server_start == start && j->rid == rid; };
+    run_job* found = nullptr;
+    vqLockGet(m->bjl, VQ_LOCK_EXCLUSIVE, 1);
+    for (int i = 0; i < m->running_count && found == nullptr; i++)
+      if (is(m->running[i])) found = m->running[i];
+    for (queued_job* q = m->queue_head; q != nullptr && found == nullptr; q = q->next)
+      if (is(q->job)) found = q->job;
+    vqLockRelease(m->bjl);
+    for (done_job* d = m->done_head; d != nullptr && found == nullptr; d = d->next)
+      if (is(d->job)) found = d->job;
+    return found;
   }
   static std::string IdText(const run_job* job) {
     return std::to_string(job->server_start) + ":" + std::to_string(job->rid) + ":PUBLIC";
-  }
-
-  /* Places the job in a free slot and starts it, or queues it; false when
-  ** neither is possible. */
-  bool Submit(run_job* job) {
-    std::vector<job_input> items;
-    for (auto& kv : inputs_[job]) items.push_back({dup(kv.first), dup(kv.second)});
-    job_input_list list{(int)items.size(), nullptr};
-    if (!items.empty()) {
-      list.items = static_cast<job_input*>(calloc(items.size(), sizeof(job_input)));
-      memcpy(list.items, items.data(), items.size() * sizeof(job_input));
-    }
-    std::string id = IdText(job);
-    job_mgr* m = mgr();
-    vqLockGet(m->bjl, VQ_LOCK_EXCLUSIVE, 1);
-    if (m->running_count < srv_->core.jobs_max) {
-      m->running[m->running_count++] = job;
-      vqLockRelease(m->bjl);
-      job_start(m, job, id.c_str(), &list);
-      job_input_list_free(&list);
-      return true;
-    }
-    if (m->queued_count < 0) {
-      vqLockRelease(m->bjl);
-      return false;
-    }
-    queued_job* q = static_cast<queued_job*>(calloc(1, sizeof(queued_job)));
-    q->job = job;
-    q->job_id_text = dup(id);
-    q->inputs = list;
-    if (m->queue_tail != nullptr)
-      m->queue_tail->next = q;
-    else
-      m->queue_head = q;
-    m->queue_tail = q;
-    m->queued_count++;
-    vqLockRelease(m->bjl);
-    return true;
   }
 
   /* Ticks until the job with this rid is finished; its final state, or -100. */
@@ -211,7 +200,6 @@ class Jobs : public ServerTest {
   bool started_ = false;
   std::vector<auth_user*> users_; /* logged in, freed before the shutdown */
   uint32_t next_rid_ = 100;
-  std::map<run_job*, std::vector<std::pair<std::string, std::string>>> inputs_;
 };
 
 TEST(JobIds, ParseTable) {
@@ -325,19 +313,19 @@ TEST_F(Jobs, RunsEndInEachWay) {
     std::vector<std::string> server_lines;
     std::vector<std::string> job_log;
   } cases[] = {
-      {"logs_and_ends.wf", 3, {"finished successfully (state=3)"}, {"hello world", "output GREETING = hello world", "done"}},
-      {"fails.wf", 4, {"finished with errors (state=4)", "; error: the source table is missing"}, {"starting", "the source table is missing"}},
-      {"exits.wf", 6, {"finished (proc exited) (state=6)", "process exited (2) with code 2"}, {"leaving", "exited with code 2"}},
-      {"crashes.wf", -1, {"finished with errors (state=-1)", "process aborted (3) with code 6"}, {"about to crash", "signal 6"}},
+      {"logs_and_ends", 3, {"finished successfully (state=3)"}, {"hello world", "output GREETING = hello world", "done"}},
+      {"fails", 4, {"finished with errors (state=4)", "; error: the source table is missing"}, {"starting", "the source table is missing"}},
+      {"exits", 6, {"finished (proc exited) (state=6)", "process exited (2) with code 2"}, {"leaving", "exited with code 2"}},
+      {"crashes", -1, {"finished with errors (state=-1)", "process aborted (3) with code 6"}, {"about to crash", "signal 6"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
     job_options o;
     o.inputs = {{"NAME", "world"}};
-    run_job* job = MakeJob(c.fixture, c.fixture == std::string("logs_and_ends.wf") ? o : job_options{});
+    run_job* job = Post(c.fixture, c.fixture == std::string("logs_and_ends") ? o : job_options{});
+    ASSERT_NE(job, nullptr);
     std::string log_file = job->log_file;
     uint32_t rid = job->rid;
-    ASSERT_TRUE(Submit(job));
     EXPECT_EQ(TickUntilFinished(rid), c.state);
     std::string log = Log();
     for (const std::string& line : c.server_lines)
@@ -360,10 +348,10 @@ TEST_F(Jobs, StartMakesTheJobIoDirectoryCurrent) {
 
 TEST_F(Jobs, JobsThatCannotStartEndWithErrors) {
   Init({{"POOLING/FLOWRUNJOB/EXE_NAME", "no_such_runner"}});
-  run_job* job = MakeJob("logs_and_ends.wf");
+  run_job* job = Post("logs_and_ends");
+  ASSERT_NE(job, nullptr);
   std::string log_file = job->log_file;
   uint32_t rid = job->rid;
-  ASSERT_TRUE(Submit(job));
   /* finished at once, no tick needed */
   ASSERT_NE(mgr()->done_head, nullptr);
   EXPECT_EQ(mgr()->done_head->final_state, 4u);
@@ -383,17 +371,17 @@ TEST_F(Jobs, LoadAndInputFailuresEndWithErrors) {
     const char* server_line;
     const char* reason;
   } cases[] = {
-      {"bad_directive.wf", {}, "job load error: ", "line 3: unknown directive 'frobnicate'"},
-      {"logs_and_ends.wf", {{"COLOR", "red"}}, "failed to set input key 'COLOR'", "no input named 'COLOR'"},
+      {"bad_directive", {}, "job load error: ", "line 3: unknown directive 'frobnicate'"},
+      {"logs_and_ends", {{"COLOR", "red"}}, "failed to set input key 'COLOR'", "no input named 'COLOR'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
     job_options o;
     o.inputs = c.inputs;
-    run_job* job = MakeJob(c.fixture, o);
+    run_job* job = Post(c.fixture, o);
+    ASSERT_NE(job, nullptr);
     std::string log_file = job->log_file;
     uint32_t rid = job->rid;
-    ASSERT_TRUE(Submit(job));
     ASSERT_NE(mgr()->done_tail, nullptr);
     EXPECT_EQ(mgr()->done_tail->job->rid, rid);
     EXPECT_EQ(mgr()->done_tail->final_state, 4u);
@@ -407,13 +395,13 @@ TEST_F(Jobs, LoadAndInputFailuresEndWithErrors) {
 
 TEST_F(Jobs, QueuedJobsWaitForASlotAndCanBeRemoved) {
   Init({{"ZMSERVER/JOBS_MAX_NUM", "2"}, {"ZMSERVER/JOBS_QUEUE", "yes"}});
-  run_job* a = MakeJob("sleeps.wf");
-  run_job* b = MakeJob("sleeps.wf");
-  run_job* c = MakeJob("logs_and_ends.wf", {false, false, {{"NAME", "queue"}}});
-  run_job* d = MakeJob("sleeps.wf");
+  run_job* a = Post("sleeps");
+  run_job* b = Post("sleeps");
+  run_job* c = Post("logs_and_ends", {false, false, {{"NAME", "queue"}}});
+  run_job* d = Post("sleeps");
+  for (run_job* j : {a, b, c, d}) ASSERT_NE(j, nullptr);
   std::string ida = IdText(a), idd = IdText(d);
   uint32_t rida = a->rid, ridc = c->rid;
-  for (run_job* j : {a, b, c, d}) ASSERT_TRUE(Submit(j));
   EXPECT_EQ(Running(), 2);
   EXPECT_EQ(mgr()->queued_count, 2);
   /* a queued job terminated by id leaves without running */
@@ -437,9 +425,25 @@ TEST_F(Jobs, TerminateRefusesWhatItCannotEnd) {
   EXPECT_EQ(Terminate("no colon", 0), -1);
   EXPECT_EQ(Terminate("1:2:PUBLIC", 0, &minus), -29);
   EXPECT_TRUE(LogHas("rid:900; failed to find a running job ID: 1:2:PUBLIC"));
-  /* a job still being started counts as not running */
-  run_job* job = MakeJob("sleeps.wf");
+  /* a job still being started counts as not running: its record stands in
+  ** the running array before job_start has given it a process */
+  run_job* job = static_cast<run_job*>(calloc(1, sizeof(run_job)));
+  job->state = -1;
+  job->server_start = srv_->core.start_time;
+  job->rid = ++next_rid_;
+  snprintf(job->account_id, sizeof job->account_id, "%s", "0");
+  job->start_time = (int32_t)time(nullptr);
+  job->job_name = dup("sleeps");
+  job->log_file = dup(std::string(srv_->core.job_logs_dir) + "sleeps_" + std::to_string(job->rid) + ".log");
+  job->job_file = dup(std::string(srv_->core.batch_jobs_dir) + "sleeps");
+  job->kind = 1;
+  job->user_job_id_index = -1;
+  job->proc = jp_create(nullptr);
+  jp_init(job->proc);
+  jp_set_pool_option(job->proc, "PUDDLE", "FLOWRUNJOB");
+  jp_set_pool_option(job->proc, "POOLING/LOG", job->log_file);
   std::string id = IdText(job);
+  jp_set_run_option(job->proc, "VQINTL_ZNS_JOBID", id.c_str());
   vqLockGet(mgr()->bjl, VQ_LOCK_EXCLUSIVE, 1);
   mgr()->running[mgr()->running_count++] = job;
   vqLockRelease(mgr()->bjl);
@@ -457,15 +461,15 @@ TEST_F(Jobs, TerminateNeedsTheOwnerOrAnAdministrator) {
   auth_user* mallory = Login("mallory");
   auth_user* ann = Login("ann");
   ASSERT_TRUE(alice != nullptr && mallory != nullptr && ann != nullptr);
-  run_job* mine = MakeJob("sleeps.wf");
-  run_job* also_mine = MakeJob("sleeps.wf");
+  run_job* mine = Post("sleeps");
+  run_job* also_mine = Post("sleeps");
+  ASSERT_TRUE(mine != nullptr && also_mine != nullptr);
   std::vector<std::string> ids;
   for (run_job* j : {mine, also_mine}) {
-    snprintf(j->account_id, sizeof j->account_id, "%s", "u-alice");
+    snprintf(j->account_id, sizeof j->account_id, "%s", "u-alice"); /* alice's jobs */
     ids.push_back(std::to_string(j->server_start) + ":" + std::to_string(j->rid) + ":alice");
   }
   uint32_t rid_mine = mine->rid, rid_also = also_mine->rid;
-  for (run_job* j : {mine, also_mine}) ASSERT_TRUE(Submit(j));
   /* every command permission of her own does not make mallory an owner */
   EXPECT_EQ(Terminate(ids[0], 0, nullptr, mallory), -18);
   EXPECT_TRUE(LogHas("rid:900; access denied (not admin or owner)"));
@@ -483,12 +487,12 @@ TEST_F(Jobs, TerminateNeedsTheOwnerOrAnAdministrator) {
 
 TEST_F(Jobs, CancelAndKillEndRunningJobs) {
   Init({});
-  run_job* canceled = MakeJob("sleeps.wf");
-  run_job* killed = MakeJob("writes_state.wf", {true, false, {}});
-  run_job* stubborn = MakeJob("ignores_cancel.wf");
+  run_job* canceled = Post("sleeps");
+  run_job* killed = Post("writes_state", {true, false, {}});
+  run_job* stubborn = Post("ignores_cancel");
+  for (run_job* j : {canceled, killed, stubborn}) ASSERT_NE(j, nullptr);
   std::string idc = IdText(canceled), idk = IdText(killed), ids = IdText(stubborn);
   uint32_t ridc = canceled->rid, ridk = killed->rid, rids = stubborn->rid;
-  for (run_job* j : {canceled, killed, stubborn}) ASSERT_TRUE(Submit(j));
   int zero = 0; /* no wait given: the call's own 500 ms and 4 s */
   EXPECT_EQ(Terminate(idc, 0, &zero), 0);
   EXPECT_TRUE(LogHas("runCheck canceled job 'sleeps' successfully; ID " + idc));
@@ -517,9 +521,9 @@ TEST_F(Jobs, CancelAndKillEndRunningJobs) {
 
 TEST_F(Jobs, ReapSkipsReferencedJobsAndFinishWaitsForReferences) {
   Init({});
-  run_job* job = MakeJob("logs_and_ends.wf", {false, false, {{"NAME", "x"}}});
+  run_job* job = Post("logs_and_ends", {false, false, {{"NAME", "x"}}});
+  ASSERT_NE(job, nullptr);
   uint32_t rid = job->rid;
-  ASSERT_TRUE(Submit(job));
   job_ref_take(job);
   ASSERT_TRUE(jp_run_check(job->proc, 5000) == 0);
   for (int i = 0; i < 5; i++) job_reap(mgr());
@@ -540,10 +544,10 @@ TEST_F(Jobs, ReapSkipsReferencedJobsAndFinishWaitsForReferences) {
 
 TEST_F(Jobs, ALongReferenceWaitIsLogged) {
   Init({});
-  run_job* job = MakeJob("logs_and_ends.wf", {false, false, {{"NAME", "x"}}});
+  run_job* job = Post("logs_and_ends", {false, false, {{"NAME", "x"}}});
+  ASSERT_NE(job, nullptr);
   uint32_t rid = job->rid;
   std::string id = IdText(job);
-  ASSERT_TRUE(Submit(job));
   job_ref_take(job);
   std::thread finisher([&] { job_finish(mgr(), job, 3); });
   std::this_thread::sleep_for(std::chrono::milliseconds(10600));
@@ -555,18 +559,18 @@ TEST_F(Jobs, ALongReferenceWaitIsLogged) {
 
 TEST_F(Jobs, MaximumAgeZeroPurgesOneFinishedJobPerTick) {
   Init({{"ZMSERVER/JOBS_HISTORY_MAXAGE", "0"}});
-  run_job* a = MakeJob("no_such_file.wf");
-  run_job* b = MakeJob("no_such_file.wf");
+  /* two jobs that fail to load finish at once */
+  run_job* a = Post("bad_directive");
+  run_job* b = Post("bad_directive");
+  ASSERT_TRUE(a != nullptr && b != nullptr);
   std::string log_a = a->log_file;
   uint32_t rida = a->rid, ridb = b->rid;
-  ASSERT_TRUE(Submit(a));
-  ASSERT_TRUE(Submit(b));
   ASSERT_TRUE(file_exists(log_a));
   job_reap(mgr());
   ASSERT_NE(mgr()->done_head, nullptr);
   EXPECT_EQ(mgr()->done_head->job->rid, ridb);
   EXPECT_TRUE(LogHas("rid:0; purging expired job run history: " + std::to_string(srv_->core.start_time) + ":" +
-                     std::to_string(rida) + ":no_such_file"));
+                     std::to_string(rida) + ":bad_directive"));
   EXPECT_FALSE(file_exists(log_a));
   job_reap(mgr());
   EXPECT_EQ(mgr()->done_head, nullptr);
@@ -575,17 +579,17 @@ TEST_F(Jobs, MaximumAgeZeroPurgesOneFinishedJobPerTick) {
 
 TEST_F(Jobs, DefaultMaximumAgeKeepsFinishedJobs) {
   Init({});
-  ASSERT_TRUE(Submit(MakeJob("no_such_file.wf")));
+  ASSERT_NE(Post("bad_directive"), nullptr);
   for (int i = 0; i < 3; i++) job_reap(mgr());
   EXPECT_NE(mgr()->done_head, nullptr);
 }
 
 TEST_F(Jobs, DeleteHistoryLeavesNoEntryAndNoLogButKeepsForeignPaths) {
   Init({});
-  run_job* job = MakeJob("writes_state.wf", {true, true, {}});
+  run_job* job = Post("writes_state", {true, true, {}});
+  ASSERT_NE(job, nullptr);
   std::string log_file = job->log_file;
   uint32_t rid = job->rid;
-  ASSERT_TRUE(Submit(job));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   char name[4096];
   ASSERT_TRUE(jp_state_file(job->proc, name, sizeof name));
@@ -618,9 +622,9 @@ TEST_F(Jobs, DeleteHistoryLeavesNoEntryAndNoLogButKeepsForeignPaths) {
 
 TEST_F(Jobs, UnloadNeedsAnAdministratorAndEndsIdleRunners) {
   InitSecure();
-  run_job* job = MakeJob("logs_and_ends.wf", {false, false, {{"NAME", "x"}}});
+  run_job* job = Post("logs_and_ends", {false, false, {{"NAME", "x"}}});
+  ASSERT_NE(job, nullptr);
   uint32_t rid = job->rid;
-  ASSERT_TRUE(Submit(job));
   EXPECT_EQ(TickUntilFinished(rid), 3);
   EXPECT_EQ(pp_live_count(srv_->core.proc_pool), 1); /* idle, kept for the next job */
   auth_user* alice = Login("alice");
@@ -637,7 +641,7 @@ TEST_F(Jobs, UnloadNeedsAnAdministratorAndEndsIdleRunners) {
   EXPECT_TRUE(LogHas("rid:6; access granted (ADMIN user)"));
   EXPECT_EQ(pp_live_count(srv_->core.proc_pool), 0);
   /* requests that security does not apply to */
-  ASSERT_TRUE(Submit(MakeJob("logs_and_ends.wf", {false, false, {{"NAME", "y"}}})));
+  ASSERT_NE(Post("logs_and_ends", {false, false, {{"NAME", "y"}}}), nullptr);
   EXPECT_EQ(TickUntilFinished(next_rid_), 3);
   EXPECT_EQ(job_unload_processes(mgr(), result_alloc_heap(), SEC_NO_SECURITY, 7, &out), 0);
   EXPECT_EQ(pp_live_count(srv_->core.proc_pool), 0);
@@ -645,11 +649,11 @@ TEST_F(Jobs, UnloadNeedsAnAdministratorAndEndsIdleRunners) {
 
 TEST_F(Jobs, ShutdownCancelsOrKillsRunningJobsAndEmptiesTheQueue) {
   Init({{"ZMSERVER/JOBS_MAX_NUM", "2"}, {"ZMSERVER/JOBS_QUEUE", "yes"}});
-  run_job* with_state = MakeJob("sleeps.wf", {true, false, {}});
-  run_job* without = MakeJob("sleeps.wf");
-  run_job* queued = MakeJob("sleeps.wf");
+  run_job* with_state = Post("sleeps", {true, false, {}});
+  run_job* without = Post("sleeps");
+  run_job* queued = Post("sleeps");
+  for (run_job* j : {with_state, without, queued}) ASSERT_NE(j, nullptr);
   std::string idw = IdText(with_state), ido = IdText(without);
-  for (run_job* j : {with_state, without, queued}) ASSERT_TRUE(Submit(j));
   std::vector<int> pids;
   for (run_job* j : {with_state, without}) {
     char pid[32];
@@ -730,15 +734,11 @@ TEST_F(History, RowsOutliveRestartsAndKeepTheirIds) {
     EXPECT_EQ(f.Rows("SELECT sql FROM sqlite_master WHERE type = 'table'"),
               std::vector<std::string>{k_history_table});
   }
-  run_job* tagged = MakeJob("logs_and_ends.wf");
-  tagged->metadata = static_cast<job_input*>(calloc(1, sizeof(job_input)));
-  tagged->metadata[0] = {dup("__JOB_METADATA/USER_JOBRUN_ID"), dup("7")};
-  tagged->metadata_count = 1;
-  tagged->user_job_id_index = 0;
-  run_job* plain = MakeJob("fails.wf");
+  run_job* tagged = Post("logs_and_ends", {false, false, {{"__JOB_METADATA/USER_JOBRUN_ID", "7"}}});
+  run_job* plain = Post("fails");
+  ASSERT_TRUE(tagged != nullptr && plain != nullptr);
+  EXPECT_EQ(tagged->user_job_id_index, 0);
   uint32_t start = srv_->core.start_time, r1 = tagged->rid, r2 = plain->rid;
-  ASSERT_TRUE(Submit(tagged));
-  ASSERT_TRUE(Submit(plain));
   ASSERT_EQ(TickUntilFinished(r1), 3);
   ASSERT_EQ(TickUntilFinished(r2), 4);
   {
@@ -765,10 +765,8 @@ TEST_F(History, RowsOutliveRestartsAndKeepTheirIds) {
   EXPECT_EQ(mgr()->done_head, d1); /* the order of insertion */
 
   /* a job of this run with the rid of an old one is a row of its own */
-  run_job* again = MakeJob("logs_and_ends.wf");
-  again->rid = r2;
   uint32_t start2 = srv_->core.start_time;
-  ASSERT_TRUE(Submit(again));
+  ASSERT_NE(Post("logs_and_ends", {}, r2), nullptr);
   ASSERT_EQ(TickUntilFinished(r2), 4); /* the old entry comes first */
   for (int i = 0; i < 500 && Done(start2, r2) == nullptr; i++) {
     job_reap(mgr());
