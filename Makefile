@@ -26,7 +26,8 @@ PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev 
 # and the automaton builders are tried on the American English word list.
 TEST_PACKAGES = locales-all wamerican
 # Only the benchmarks' comparisons with other implementations use these.
-BENCH_PACKAGES = python3-jellyfish python3-nameparser wamerican zlib1g-dev
+BENCH_PACKAGES = python3-jellyfish python3-nameparser wamerican zlib1g-dev libcld2-dev \
+                 manpages manpages-de manpages-fr manpages-es manpages-it manpages-nl
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

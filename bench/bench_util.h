@@ -3,6 +3,7 @@
 #ifndef BENCH_UTIL_H
 #define BENCH_UTIL_H
 
+#include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -176,6 +177,17 @@ inline void report(const char* operation, const Comparison& c, const char* peer,
   snprintf(line, sizeof line, "%s\t%.0f\t%s\t%.0f\t%.2fx\t%s\n", operation, c.engine, peer,
            c.peer, c.ratio(), aim);
   f << line;
+}
+
+// The main of a benchmark program that ends with a summary: the registered
+// benchmarks, then summary(), then the peak memory line.
+inline int run_with_summary(int argc, char** argv, void (*summary)(), const char* program) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  summary();
+  print_peak_rss(program);
+  return 0;
 }
 
 }  // namespace vqbench

@@ -223,7 +223,7 @@ static void show_casing(vq_session* h) {
     const char* values[3];
   } samples[] = {
       {"Proper (Name)", vq_propercase,
-       {"mary van der berg", "ROBERT MCDONALD III", "jean-luc de la cruz"}},
+       {"mary van der berg", "ROBERT MCBRIDE III", "sean o'hara jr"}},
       {"Upper (Address)", vq_uppercase, {"100 north main street", "42 elm st. apt 3b", nullptr}}};
   printf("casing:\n");
   for (auto& sample : samples) {

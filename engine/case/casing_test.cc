@@ -25,18 +25,26 @@ class CasingKb : public vqtest::DefnKb {
   void SetUp() override {
     DefnKb::SetUp();
     namespace fs = std::filesystem;
-    std::vector<std::pair<std::string, std::string>> locales, schemes;
+    // Libraries are named by their kind: name.sch.xml, name.rgx.xml and
+    // name.chp.xml are the scheme, regex library and chopper "name".
+    const std::pair<const char*, const char*> kinds[] = {
+        {".sch.", "/scheme/"}, {".rgx.", "/regexlib/"}, {".chp.", "/chopinfo/"}};
+    std::vector<std::pair<std::string, std::string>> locales;
     for (const auto& item : fs::directory_iterator(vqtest::testdata("case"))) {
       std::string file = item.path().filename().string();
       if (item.path().extension() != ".xml") continue;
       std::string bare = file.substr(0, file.size() - 4);
-      (file.find(".sch.") != std::string::npos ? schemes : locales)
-          .emplace_back(item.path().string(), bare);
+      bool library = false;
+      for (const auto& k : kinds) {
+        size_t at = file.find(k.first);
+        if (at == std::string::npos) continue;
+        std::string name = k.first == std::string(".sch.") ? bare : file.substr(0, at);
+        install_file(item.path().string(), root_ + k.second + name + ".mrl");
+        library = true;
+      }
+      if (!library) locales.emplace_back(item.path().string(), bare);
     }
-    for (const auto& f : schemes) install_file(f.first, root_ + "/scheme/" + f.second + ".mrl");
-    for (const auto& f : locales) dir_.write("kb/locale/" + f.second, vqtest::read_file(f.first));
-    for (const auto& f : locales) install_file(f.first, root_ + "/locale/" + f.second + ".mrl");
-    for (const auto& f : locales) fs::remove(root_ + "/locale/" + f.second);
+    vqtest::install_locales(h_, root_, locales);
     int rc = vq_mrl_locale_load(h_, kL1, VQ_LOCALE_LOAD_ALL);
     ASSERT_TRUE(rc == 0 || rc == VQ_W_PARTLY_LOADED) << rc << " " << vqtest::error_texts(h_);
     load_errors_ = vqtest::error_texts(h_);
@@ -160,6 +168,91 @@ TEST_F(CasingKb, StandardsArePutBackByCharacters) {
   EXPECT_EQ("Bad M\xC3\xBCnchen", proper("Munchen", "bad munchen"));
 }
 
+// A chopper that drops the apostrophe: the standard is sliced by the
+// words' places in the looked-up text, not in the chopped value.
+TEST_F(CasingKb, SuppressedPiecesDoNotShiftTheStandard) {
+  EXPECT_EQ("OBrien", proper("Apostrophe", "o'brien")) << load_errors_;
+  EXPECT_EQ("Mary-OBrien", proper("Apostrophe", "mary-o'brien"));
+  EXPECT_EQ("Smith", proper("Apostrophe", "smith"));
+}
+
+// Pre-processing rewrites the input before chopping, post-processing the
+// rebuilt text; each sets its flag in the info record.
+TEST_F(CasingKb, PreAndPostProcessingRegexLibraries) {
+  const struct {
+    const char* in;
+    const char* out;
+    uint32_t pre, post;
+  } cases[] = {
+      {"john__smith   iii", "John Smith III", 1, 1},
+      {"john smith", "John Smith", 1, 0},  // a rule matched, though nothing changed
+      {"jane", "Jane", 0, 0},
+      {"ann_lee iv", "Ann Lee IV", 1, 1},
+  };
+  for (const auto& c : cases) {
+    vq_case_info* info = nullptr;
+    ASSERT_EQ(0, vq_case_info_init(h_, &info));
+    char out[64], pre[1028];
+    ASSERT_EQ(0, vq_propercase_with_info_nonsurfaced(h_, "Squeezed", c.in, out, sizeof out, info))
+        << c.in << " " << vqtest::error_texts(h_);
+    EXPECT_STREQ(c.out, out) << c.in;
+    uint32_t matched = 9;
+    ASSERT_EQ(0, vq_case_info_preprocessed_info_get(h_, info, pre, &matched));
+    EXPECT_EQ(c.pre, matched) << c.in;
+    if (c.pre) {
+      EXPECT_EQ(std::string::npos, std::string(pre).find('_')) << pre;
+    }
+    ASSERT_EQ(0, vq_case_info_postprocessed_matched_get(h_, info, &matched));
+    EXPECT_EQ(c.post, matched) << c.in;
+    // The text before post-processing is the one rebuilt from the words.
+    ASSERT_EQ(0, vq_case_info_concat_string_get(h_, info, pre));
+    if (c.post) {
+      EXPECT_NE(std::string(c.out), pre);
+    }
+    EXPECT_EQ(0, vq_case_info_free(h_, info));
+  }
+}
+
+// Known patterns replace default casing; with the skip switch a word the
+// known-word scheme changed is left to the scheme alone.
+TEST_F(CasingKb, KnownPatternRegexLibraries) {
+  const struct {
+    const char* in;
+    const char* patterns;
+    const char* skip;
+  } cases[] = {
+      {"mcdonald", "McDonald", "McDonald"},
+      {"MACINTOSH", "MacIntosh", "MacIntosh"},
+      {"machado", "MacHado", "Machado"},  // the scheme's 'Machado', then the pattern
+      {"mack", "Mack", "Mack"},           // too short for the Mac pattern
+      {"ann mcbride", "Ann McBride", "Ann McBride"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.patterns, proper("Patterns", c.in)) << load_errors_;
+    EXPECT_EQ(c.skip, proper("Patterns Skip", c.in));
+  }
+  vq_case_info* info = nullptr;
+  ASSERT_EQ(0, vq_case_info_init(h_, &info));
+  char out[64], v[1028], s[1028], r[1028], f[1028];
+  ASSERT_EQ(0, vq_propercase_with_info_nonsurfaced(h_, "Patterns", "joe mcbride", out, sizeof out,
+                                                   info));
+  uint32_t matched = 0, n = 0;
+  ASSERT_EQ(0, vq_case_info_known_pattern_regex_matched_get(h_, info, &matched));
+  EXPECT_EQ(1u, matched);
+  ASSERT_EQ(0, vq_case_info_word_count_get(h_, info, &n));
+  ASSERT_EQ(2u, n);
+  ASSERT_EQ(0, vq_case_info_word_info_get(h_, info, 1, v, s, r, f));
+  EXPECT_STREQ("mcbride", v);
+  EXPECT_STREQ("mcbride", s);  // the scheme knew nothing: standard is the word
+  EXPECT_STREQ("McBride", r);
+  EXPECT_STREQ("McBride", f);
+  ASSERT_EQ(0, vq_case_info_known_pattern_regex_word_get(h_, info, 0, v, &matched));
+  EXPECT_EQ(0u, matched);
+  ASSERT_EQ(0, vq_case_info_known_pattern_regex_word_get(h_, info, 1, v, &matched));
+  EXPECT_EQ(1u, matched);
+  EXPECT_EQ(0, vq_case_info_free(h_, info));
+}
+
 TEST_F(CasingKb, RunTimesCheckTheTargetCase) {
   char out[64] = "unchanged";
   EXPECT_EQ(VQ_E_CONTENT, vq_lowercase_nonsurfaced(h_, "Proper Names", "ABC", out, sizeof out));
@@ -197,6 +290,14 @@ TEST_F(CasingKb, LongInputsAreCutNotRefused) {
   EXPECT_LE(got.size(), 1027u);
   uint32_t count = 0;
   EXPECT_EQ(0, vqi_utf8_length(got.c_str(), &count)) << "invalid UTF-8";
+  // Turkish dotted capitals take two bytes where 'i' took one.
+  std::string ii;
+  for (int i = 0; i < 333; i++) ii += "ii ";
+  h_.get()->current_locale = kTRTUR;
+  got = upper(nullptr, ii, 2000);
+  EXPECT_LE(got.size(), 1027u);
+  EXPECT_EQ(0, vqi_utf8_length(got.c_str(), &count)) << "invalid UTF-8";
+  EXPECT_EQ(0u, got.rfind("\xC4\xB0\xC4\xB0 ", 0));
 }
 
 TEST_F(CasingKb, InfoRecordsHoldEveryStep) {

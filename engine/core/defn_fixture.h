@@ -39,9 +39,7 @@ class DefnKb : public LocaleKb {
       std::string file = item.path().filename().string();
       files.emplace_back(item.path().string(), file.substr(0, file.size() - 4));
     }
-    for (const auto& f : files) dir_.write("kb/locale/" + f.second, read_file(f.first));
-    for (const auto& f : files) install_file(f.first, root_ + "/locale/" + f.second + ".mrl");
-    for (const auto& f : files) fs::remove(root_ + "/locale/" + f.second);
+    install_locales(h_, root_, files);
     dir_.write("kb/vocab/name_words.tmv", "");
     install_file(testdata("defn/grammar/name_grammar.xml"), root_ + "/grammar/name_grammar.mrl");
   }

@@ -151,11 +151,7 @@ class MatchKb : public vqtest::DefnKb {
       else
         locales.emplace_back(item.path().string(), bare);
     }
-    // Named references are read while a locale document is installed:
-    // plain copies stand under the bare names meanwhile.
-    for (const auto& f : locales) dir_.write("kb/locale/" + f.second, vqtest::read_file(f.first));
-    for (const auto& f : locales) install_file(f.first, root_ + "/locale/" + f.second + ".mrl");
-    for (const auto& f : locales) fs::remove(root_ + "/locale/" + f.second);
+    vqtest::install_locales(h_, root_, locales);
     for (const auto& f : schemes) install_file(f.first, root_ + "/scheme/" + f.second + ".mrl");
     for (const char* f : {"kb/vocab/noise_words.tmv", "kb/vocab/fuzzy_words.tmv",
                           "kb/regexlib/rx_a.mrl", "kb/regexlib/rx_b.mrl", "kb/rezizuz/rz_a.mrl",

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -280,15 +281,7 @@ class ParsedName : public ::testing::Test {
       put("matchrun/mr_nicknames.sch.xml", "/scheme/mr_nicknames.sch.mrl");
       ASSERT_EQ(0, vq_vocab_file_convert(edit, 0, "run_words", (root_ + "/vocab/run_words.mrv").c_str()))
           << vqtest::error_texts(edit);
-      const char* files[] = {"l1.loc", "l1.par.Name.loc", "l1.par.NoSol.loc"};
-      // Named references are read while the locale document is installed:
-      // plain copies stand under the bare names meanwhile.
-      for (const char* f : files)
-        dir_.write(std::string("kb/locale/") + f,
-                   vqtest::read_file(vqtest::testdata(std::string("stand/run/") + f + ".xml")));
-      for (const char* f : files)
-        put(std::string("stand/run/") + f + ".xml", std::string("/locale/") + f + ".mrl");
-      for (const char* f : files) std::filesystem::remove(root_ + "/locale/" + f);
+      vqtest::install_locales(edit, root_, vqtest::locale_sources("stand/run"));
     }
     ASSERT_EQ(0, vq_init2(h_.out(), home_.c_str(), root_.c_str()));
     ASSERT_GE(vq_mrl_locale_load(h_, kL1, 0xFFFFFFFFu), 0) << vqtest::error_texts(h_);
@@ -602,6 +595,43 @@ TEST_F(SampleName, TenLevelsAtOnceGiveTheSingleCodesAndTheInfoShowsTheTokens) {
   EXPECT_EQ(0, vq_match_sensitivity_threshold_get(h_, index_, "Bob Smyth", "Bob Smyth", 0, &sens,
                                                   nullptr));
   EXPECT_EQ(95u, sens);
+}
+
+// A multicode run with an info lists each rule slot's codes: every code
+// output is a passed entry that is no duplicate, and a code that an earlier
+// slot already gave is marked as a duplicate.
+TEST_F(SampleName, MulticodeInfoListsTheCodesOfEachRuleSlot) {
+  vq_match_multicode_output out = nullptr;
+  ASSERT_EQ(0, vq_match_multicode_output_create(h_, "Name", &out));
+  for (const char* name : {"Robert J. Smith", "Bob Smyth", "Smith, Katherine"}) {
+    Info info(h_);
+    uint32_t num = 0;
+    ASSERT_EQ(0, vq_match_with_info_multicode(h_, "Name", 85, name, &out, &num, info))
+        << vqtest::error_texts(h_);
+    ASSERT_GT(num, 0u) << name;
+    std::set<std::string> output, listed;
+    for (uint32_t i = 0; i < num; i++) output.insert(out[i].code);
+    uint32_t slots = 0;
+    ASSERT_EQ(0, vq_match_info_token_rule_count_get(h_, info, &slots));
+    ASSERT_GT(slots, 1u);
+    std::set<std::string> seen;
+    for (uint32_t s = 0; s < slots; s++) {
+      uint32_t n = 0;
+      ASSERT_EQ(0, vq_match_info_output_suggestion_count_get(h_, info, s, &n));
+      for (uint32_t e = 0; e < n; e++) {
+        char code[1100];
+        uint32_t passed = 0, dup = 9;
+        ASSERT_EQ(0, vq_match_info_encoded_string_get(h_, info, s, e, code));
+        ASSERT_EQ(0, vq_match_info_match_string_passed_get(h_, info, s, e, &passed));
+        ASSERT_EQ(0, vq_match_info_encoded_string_isdup_get(h_, info, s, e, &dup));
+        EXPECT_EQ(seen.count(code) ? 1u : 0u, dup) << name << " slot " << s << " " << code;
+        if (passed) seen.insert(code);
+        if (passed && !dup) listed.insert(code);
+      }
+    }
+    EXPECT_EQ(output, listed) << name;
+  }
+  vq_match_multicode_output_destroy(h_, out);
 }
 
 // The Name parse definition finds no solution for digits and has

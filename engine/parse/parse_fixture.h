@@ -48,19 +48,7 @@ inline void install_defnx_kb(vqtest::TempDir& dir, const std::string& root) {
   put("trans_b.xml", root + "/regexlib/trans_b.mrl");
   std::string compiled = root + "/vocab/run_words.mrv";
   ASSERT_EQ(0, vq_vocab_file_convert(e, 0, "run_words", compiled.c_str())) << vqtest::error_texts(e);
-  namespace fs = std::filesystem;
-  std::vector<std::string> locale_files;
-  for (const auto& item : fs::directory_iterator(vqtest::testdata("defnx"))) {
-    std::string file = item.path().filename().string();
-    if (file.rfind("l1.", 0) == 0) locale_files.push_back(file.substr(0, file.size() - 4));
-  }
-  // Named references are read while the locale document is installed:
-  // plain copies stand under the bare names meanwhile.
-  for (const auto& f : locale_files)
-    fs::copy_file(vqtest::testdata("defnx/" + f + ".xml"), root + "/locale/" + f,
-                  fs::copy_options::overwrite_existing);
-  for (const auto& f : locale_files) put(f + ".xml", root + "/locale/" + f + ".mrl");
-  for (const auto& f : locale_files) fs::remove(root + "/locale/" + f);
+  vqtest::install_locales(e, root, vqtest::locale_sources("defnx"));
 }
 
 // One parse: result, count and the slots.
@@ -92,19 +80,7 @@ class ParseKb : public ::testing::Test {
       std::string compiled = root_ + "/vocab/run_words.mrv";
       ASSERT_EQ(0, vq_vocab_file_convert(edit, 0, "run_words", compiled.c_str()))
           << vqtest::error_texts(edit);
-      namespace fs = std::filesystem;
-      std::vector<std::string> locale_files;
-      for (const auto& item : fs::directory_iterator(vqtest::testdata("parse/run"))) {
-        std::string file = item.path().filename().string();
-        if (file.rfind("l1.", 0) == 0) locale_files.push_back(file.substr(0, file.size() - 4));
-      }
-      // Named references are read while the locale document is installed:
-      // plain copies stand under the bare names meanwhile.
-      for (const auto& f : locale_files)
-        dir_.write("kb/locale/" + f, vqtest::read_file(vqtest::testdata("parse/run/" + f + ".xml")));
-      for (const auto& f : locale_files)
-        install(edit, f + ".xml", root_ + "/locale/" + f + ".mrl");
-      for (const auto& f : locale_files) fs::remove(root_ + "/locale/" + f);
+      vqtest::install_locales(edit, root_, vqtest::locale_sources("parse/run"));
     }
     ASSERT_EQ(0, vq_init2(h_.out(), home_.c_str(), root_.c_str()));
     ASSERT_GE(vq_mrl_locale_load(h_, kL1, 0xFFFFFFFFu), 0) << vqtest::error_texts(h_);

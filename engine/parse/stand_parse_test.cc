@@ -38,15 +38,7 @@ class StandParseKb : public ::testing::Test {
       std::string compiled = root_ + "/vocab/run_words.mrv";
       ASSERT_EQ(0, vq_vocab_file_convert(edit, 0, "run_words", compiled.c_str()))
           << vqtest::error_texts(edit);
-      const char* files[] = {"l1.loc", "l1.par.Name.loc", "l1.par.NoSol.loc"};
-      // Named references are read while the locale document is installed:
-      // plain copies stand under the bare names meanwhile.
-      for (const char* f : files)
-        dir_.write(std::string("kb/locale/") + f,
-                   vqtest::read_file(vqtest::testdata(std::string("stand/run/") + f + ".xml")));
-      for (const char* f : files)
-        install(edit, std::string("run/") + f + ".xml", root_ + "/locale/" + f + ".mrl");
-      for (const char* f : files) std::filesystem::remove(root_ + "/locale/" + f);
+      vqtest::install_locales(edit, root_, vqtest::locale_sources("stand/run"));
     }
     ASSERT_EQ(0, vq_init2(h_.out(), home_.c_str(), root_.c_str()));
     ASSERT_EQ(0, vq_session_encoding_set(h_, 13));

@@ -134,6 +134,25 @@ int install_scrambled(vq_session* h, const std::string& source, const std::strin
   return rc;
 }
 
+void install_locales(vq_session* h, const std::string& root,
+                     const std::vector<std::pair<std::string, std::string>>& files) {
+  namespace fs = std::filesystem;
+  for (const auto& f : files)
+    fs::copy_file(f.first, root + "/locale/" + f.second, fs::copy_options::overwrite_existing);
+  for (const auto& f : files) install_scrambled(h, f.first, root + "/locale/" + f.second + ".mrl");
+  for (const auto& f : files) fs::remove(root + "/locale/" + f.second);
+}
+
+std::vector<std::pair<std::string, std::string>> locale_sources(const std::string& folder) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& item : std::filesystem::directory_iterator(testdata(folder))) {
+    std::string file = item.path().filename().string();
+    if (file.rfind("l1.", 0) == 0 && item.path().extension() == ".xml")
+      files.emplace_back(item.path().string(), file.substr(0, file.size() - 4));
+  }
+  return files;
+}
+
 void run_together(int threads, const std::function<void(int)>& body) {
   std::atomic<bool> go{false};
   std::vector<std::thread> running;

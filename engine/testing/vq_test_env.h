@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tamsel.h"
 
@@ -133,6 +134,17 @@ std::string read_file(const std::string& path);
 // extension included). A failure of either step fails the test; the
 // result is 0 or that step's code.
 int install_scrambled(vq_session* h, const std::string& source, const std::string& target);
+
+// Installs locale documents scrambled as root/locale/<name>.mrl, from
+// (plain source, bare name) pairs. A locale document's named references are
+// read while it is installed, so plain copies stand under the bare names
+// meanwhile; they are gone afterwards.
+void install_locales(vq_session* h, const std::string& root,
+                     const std::vector<std::pair<std::string, std::string>>& files);
+
+// The locale documents l1.*.xml of a testdata folder, as (source, bare
+// name) pairs for install_locales.
+std::vector<std::pair<std::string, std::string>> locale_sources(const std::string& folder);
 
 // Runs body(0) .. body(threads - 1) on as many threads, started together,
 // and waits for them all.
