@@ -6,15 +6,20 @@
 // names are 10,000 combinations of given names (with nicknames and spelling
 // variants), middle initials and family names (with spelling variants).
 // Rates in names per second; the ratios ten levels : one level and parsed :
-// text come from the same run.
+// text come from the same run. The peer is jellyfish's Metaphone and NYSIIS
+// (Debian python3-jellyfish, its C functions) over the words of each name,
+// which is the phonetic part of a match code alone.
 #include <benchmark/benchmark.h>
 
+#include <locale.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "bench_util.h"
+#include "jellyfish.h"
 
 namespace {
 
@@ -110,6 +115,72 @@ void BM_MatchParsed(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchParsed)->Arg(1)->Arg(10);
 
+// The words of each name, as jellyfish takes them.
+size_t jellyfish_keys(const vqbench::Jellyfish& jf, bool nysiis, const std::vector<Name>& all) {
+  size_t sink = 0;
+  for (const Name& n : all)
+    for (const std::string* w : {&n.given, &n.middle, &n.family}) {
+      if (w->empty()) continue;
+      if (nysiis) {
+        std::wstring wide = vqbench::widen(*w);
+        wchar_t* key = jf.nysiis(wide.c_str(), (int)wide.size());
+        sink += key ? wcslen(key) : 0;
+        free(key);
+      } else {
+        char* key = jf.metaphone(w->c_str());
+        sink += key ? strlen(key) : 0;
+        free(key);
+      }
+    }
+  return sink;
+}
+
+// Parsed names at one level and at ten, the text path, and jellyfish per
+// name, measured in turns.
+void summary() {
+  vq_session* h = handle();
+  vq_options_set(h, vq_options_get(h) | VQ_OPT_ALLOW_PARSED_INPUT);
+  const auto& all = names();
+  std::vector<std::vector<char>> bufs(10, std::vector<char>(4 * 1024 + 8));
+  char* outs[10];
+  for (int k = 0; k < 10; k++) outs[k] = bufs[k].data();
+  size_t sink = 0;
+  auto parsed = [&](uint32_t levels) {
+    vq_match_token_record records[3];
+    for (const Name& n : all) {
+      const std::string* parts[3] = {&n.given, &n.middle, &n.family};
+      for (uint32_t k = 0; k < 3; k++) {
+        records[k].key = k;
+        snprintf(records[k].text, sizeof records[k].text, "%s", parts[k]->c_str());
+      }
+      sink += vq_match_multiple_sens_parsed(h, "Name", kLevels, levels, records, 3, outs) >= 0;
+    }
+  };
+  auto one = [&] { parsed(1); };
+  auto ten = [&] { parsed(10); };
+  auto text = [&] {
+    for (const Name& n : all) sink += vq_match(h, "Name", 85, n.text.c_str(), outs[0]) >= 0;
+  };
+  vqbench::report("match code, parsed names, ten levels", vqbench::compare_rates(ten, one, all.size(), 3),
+                  "the same at one level", 0);
+  vqbench::report("match code, names as text, one level", vqbench::compare_rates(text, one, all.size(), 3),
+                  "parsed names, one level", 0);
+  vqbench::Jellyfish jf;
+  if (!jf.ready()) {
+    printf("bench_match_run: jellyfish's C functions (Debian python3-jellyfish) not found\n");
+    return;
+  }
+  for (bool nysiis : {false, true}) {
+    auto peer = [&] { sink += jellyfish_keys(jf, nysiis, all); };
+    vqbench::report("match code, parsed names, one level", vqbench::compare_rates(one, peer, all.size(), 3),
+                    nysiis ? "jellyfish nysiis per name (C)" : "jellyfish metaphone per name (C)", 0);
+  }
+  if (sink == 1) printf(" ");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  setlocale(LC_CTYPE, "C.UTF-8");
+  return vqbench::run_with_summary(argc, argv, summary, "bench_match_run");
+}

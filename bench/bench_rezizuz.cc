@@ -9,7 +9,6 @@
 // faster rule engine must give every key as before.
 //
 //   bench_rezizuz [--record=<file>]   writes the keys of today's engine
-#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "jellyfish.h"
 #include "vqi_encoding.h"
 
 namespace {
@@ -51,44 +51,6 @@ std::vector<std::string> long_tokens(const std::vector<std::string>& words) {
     tokens.push_back(token);
   }
   return tokens;
-}
-
-// jellyfish's C functions: Metaphone and Soundex read UTF-8, NYSIIS wide
-// characters of a given count; the caller frees each result.
-struct Jellyfish {
-  static constexpr const char* kDir = "/usr/lib/python3/dist-packages/jellyfish";
-  static constexpr const char* kLibDir = "/usr/lib/x86_64-linux-gnu";
-  void* lib = nullptr;
-  char* (*metaphone)(const char*) = nullptr;
-  char* (*soundex)(const char*) = nullptr;
-  wchar_t* (*nysiis)(const wchar_t*, int) = nullptr;
-  Jellyfish() {
-    // The module's Python bindings refer to the interpreter's symbols; the
-    // C functions themselves never call into it, so it is only loaded.
-    std::string path, python;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(kLibDir, ec)) {
-      std::string name = e.path().filename().string();
-      if (name.rfind("libpython3", 0) == 0 && name.find(".so.1") != std::string::npos) python = e.path().string();
-    }
-    if (!python.empty()) dlopen(python.c_str(), RTLD_LAZY | RTLD_GLOBAL);
-    for (const auto& e : std::filesystem::directory_iterator(kDir, ec))
-      if (e.path().filename().string().rfind("cjellyfish", 0) == 0) path = e.path().string();
-    lib = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (!lib) return;
-    metaphone = (char* (*)(const char*))dlsym(lib, "metaphone");
-    soundex = (char* (*)(const char*))dlsym(lib, "soundex");
-    nysiis = (wchar_t* (*)(const wchar_t*, int))dlsym(lib, "nysiis");
-  }
-  bool ready() const { return metaphone && soundex && nysiis; }
-};
-
-std::wstring widen(const std::string& s) {
-  std::wstring w(s.size() + 1, L'\0');
-  size_t n = mbstowcs(w.data(), s.c_str(), w.size());
-  if (n == (size_t)-1) return std::wstring(s.begin(), s.end());
-  w.resize(n);
-  return w;
 }
 
 // The engine's keys of the texts, or an empty list when a call fails.
@@ -155,13 +117,13 @@ int main(int argc, char** argv) {
            keys_file().c_str());
     if (in.empty() || differ || got.size() != in.size()) return 1;
   }
-  Jellyfish jf;
+  vqbench::Jellyfish jf;
   if (!jf.ready()) {
     fprintf(stderr, "bench_rezizuz: jellyfish's C functions (Debian python3-jellyfish) not found\n");
     return 1;
   }
   std::vector<std::wstring> wide;
-  for (const std::string& w : words) wide.push_back(widen(w));
+  for (const std::string& w : words) wide.push_back(vqbench::widen(w));
   char out[1025];
   size_t sink = 0;
   auto engine_over = [&](const std::vector<std::string>& v) {

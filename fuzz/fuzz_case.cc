@@ -89,18 +89,13 @@ static const char kScheme[] =
     "<data length=\"2\"><record key=\"MUNCHEN\"><value>M\xC3\xBCnchen</value></record>"
     "<record key=\"VAN DER\"><value>van der</value></record></data></file></tmxml>";
 
-// Writes text as a scrambled document to path.
-static void install(vq_session* h, const char* text, const std::string& path) {
-  vqfuzz::install_scrambled(h, text, strlen(text), path);
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   namespace fs = std::filesystem;
   vq_session* plain = vqfuzz::open_handle();
   fs::path root = vqfuzz::make_kb_root("vqfuzz-case-kb");
-  install(plain, kLocale, (root / "locale" / "l1.loc.mrl").string());
-  install(plain, kScheme, (root / "scheme" / "family_names.sch.mrl").string());
-  install(plain, kChopper, (root / "chopinfo" / "apostrophe.mrl").string());
+  vqfuzz::install_scrambled(plain, kLocale, (root / "locale" / "l1.loc.mrl").string());
+  vqfuzz::install_scrambled(plain, kScheme, (root / "scheme" / "family_names.sch.mrl").string());
+  vqfuzz::install_scrambled(plain, kChopper, (root / "chopinfo" / "apostrophe.mrl").string());
   // Pre-processing squeezes blanks, known patterns lengthen every letter
   // fourfold (words outgrow their buffers) and post-processing empties a
   // text of x's.

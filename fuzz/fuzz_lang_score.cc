@@ -69,18 +69,13 @@ static const char kRegexlib[] =
     "<field column=\"Notes\">digits</field><field column=\"Options\">1</field>"
     "</record></data></file></tmxml>";
 
-// Writes text as a scrambled document to path.
-static void install(vq_session* h, const char* text, const std::string& path) {
-  vqfuzz::install_scrambled(h, text, strlen(text), path);
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   namespace fs = std::filesystem;
   vq_session* plain = vqfuzz::open_handle();
   std::string root = vqfuzz::make_kb_root("vqfuzz-lang-kb");
-  install(plain, kLocale, root + "/locale/l1.loc.mrl");
-  install(plain, kScheme, root + "/scheme/tri.sch.mrl");
-  install(plain, kRegexlib, root + "/regexlib/rx_fuzz.mrl");
+  vqfuzz::install_scrambled(plain, kLocale, root + "/locale/l1.loc.mrl");
+  vqfuzz::install_scrambled(plain, kScheme, root + "/scheme/tri.sch.mrl");
+  vqfuzz::install_scrambled(plain, kRegexlib, root + "/regexlib/rx_fuzz.mrl");
   vq_close(plain);
   handle = vqfuzz::open_kb_handle(root);
   if (vq_mrl_locale_load(handle, 800000, 0xFFFFFFFFu) < 0) abort();

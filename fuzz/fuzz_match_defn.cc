@@ -34,17 +34,12 @@ static const char kScheme[] =
     "<data length=\"2\"><record key=\"SMITH\"><value>SMITH</value></record>"
     "<record key=\"JONES\"><value>JONES</value></record></data></file></tmxml>";
 
-// Writes text as a scrambled document to path.
-static void install(vq_session* h, const char* text, const std::string& path) {
-  vqfuzz::install_scrambled(h, text, strlen(text), path);
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   namespace fs = std::filesystem;
   vq_session* plain = vqfuzz::open_handle();
   fs::path root = vqfuzz::make_kb_root("vqfuzz-match-kb");
-  install(plain, vqmatchrun::kLocaleL1, (root / "locale" / "l1.loc.mrl").string());
-  install(plain, kScheme, (root / "scheme" / "family_names.sch.mrl").string());
+  vqfuzz::install_scrambled(plain, vqmatchrun::kLocaleL1, (root / "locale" / "l1.loc.mrl").string());
+  vqfuzz::install_scrambled(plain, kScheme, (root / "scheme" / "family_names.sch.mrl").string());
   for (const char* f : {"vocab/noise_words.tmv", "regexlib/rx_a.mrl", "rezizuz/rz_a.mrl",
                         "scheme/sc_a.mrl"})
     std::ofstream(root / f).put('\n');

@@ -51,6 +51,11 @@ inline void install_scrambled(vq_session* h, const char* text, size_t size,
   vqx_xml_free(h, doc);
 }
 
+// The same for a terminated document text.
+inline void install_scrambled(vq_session* h, const char* text, const std::string& path) {
+  install_scrambled(h, text, strlen(text), path);
+}
+
 // A run-time handle on the home of open_handle and the knowledge base root.
 inline vq_session* open_kb_handle(const std::string& root) {
   vq_session* h = open_handle();

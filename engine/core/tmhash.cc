@@ -593,17 +593,6 @@ int vqi_ptrarray_append(vq_ptrarray* array, void* element) {
 }
 
 /* See vqi_containers.h. */
-void* vqi_ptrarray_get(const vq_ptrarray* array, int32_t i) {
-  if (i < 0 || i >= array->count) return NULL;
-  return array->items[i];
-}
-
-/* See vqi_containers.h. */
-int32_t vqi_ptrarray_count(const vq_ptrarray* array) {
-  return array->count;
-}
-
-/* See vqi_containers.h. */
 int32_t vqi_ptrarray_remove(vq_ptrarray* array, void* element) {
   for (int32_t i = 0; i < array->count; i++) {
     if (array->items[i] == element) {

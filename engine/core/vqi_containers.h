@@ -74,11 +74,14 @@ int vqi_ptrarray_init_pooled(struct vq_pool* pool, vq_ptrarray* array);
 ** unchanged). The array does not take a copy of what element points at. */
 int vqi_ptrarray_append(vq_ptrarray* array, void* element);
 
-/* Element i, or none when i is not in 0 to count - 1. */
-void* vqi_ptrarray_get(const vq_ptrarray* array, int32_t i);
+/* Element i, or none when i is not in 0 to count - 1. Inline: the parsers
+** read their charts and grammars through it in their innermost loops. */
+inline void* vqi_ptrarray_get(const vq_ptrarray* array, int32_t i) {
+  return i < 0 || i >= array->count ? NULL : array->items[i];
+}
 
 /* Number of elements in use. */
-int32_t vqi_ptrarray_count(const vq_ptrarray* array);
+inline int32_t vqi_ptrarray_count(const vq_ptrarray* array) { return array->count; }
 
 /* Removes the first element equal to element, moving the later ones down.
 ** The element itself is not freed. Returns the index it had, or -1 when no

@@ -154,36 +154,15 @@ vq_grammar_category* vqi_grammar_category_get_by_name(vq_library_stub* grammar,
   return vqi_grammar_category_find(grammar, record->abbreviation);
 }
 
-/* True when the category has a rule list. */
-int vqi_grammar_category_is_syntactic(const vq_grammar_category* category) {
-  return category && category->rules != NULL;
-}
-
 /* The rule list, or none. */
 vq_ptrarray* vqi_grammar_category_rules_get(vq_grammar_category* category) {
   return category ? category->rules : NULL;
-}
-
-/* Number of rules (0 for a word category). */
-uint32_t vqi_grammar_category_rule_count(const vq_grammar_category* category) {
-  return category && category->rules ? (uint32_t)category->rules->count : 0;
 }
 
 /* The rule at index, or none. */
 vq_grammar_rule* vqi_grammar_rule_get(vq_grammar_category* category, int32_t index) {
   if (!category || !category->rules || index < 0) return NULL;
   return (vq_grammar_rule*)vqi_ptrarray_get(category->rules, index);
-}
-
-/* Length of the right-hand side. */
-uint32_t vqi_grammar_rule_length(const vq_grammar_rule* rule) {
-  return rule ? (uint32_t)rule->rhs.count : 0;
-}
-
-/* The right-hand category at position, or none. */
-vq_grammar_category* vqi_grammar_rule_item_get(const vq_grammar_rule* rule, int32_t position) {
-  if (!rule || position < 0) return NULL;
-  return (vq_grammar_category*)vqi_ptrarray_get(&rule->rhs, position);
 }
 
 /* Rules numbered so far. */

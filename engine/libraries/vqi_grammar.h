@@ -159,17 +159,29 @@ vq_grammar_category* vqi_grammar_category_find(vq_library_stub* grammar, const c
 /* vqi_grammar_category_record (the category record of that abbreviation) is
 ** declared in vqi_upper.h. */
 /* True when the category has a rule list (even an empty one). */
-int vqi_grammar_category_is_syntactic(const vq_grammar_category* category);
+inline int vqi_grammar_category_is_syntactic(const vq_grammar_category* category) {
+  return category && category->rules != NULL;
+}
 /* The rule list, or none for a word category. */
 vq_ptrarray* vqi_grammar_category_rules_get(vq_grammar_category* category);
 /* Number of rules of the category (0 for a word category). */
-uint32_t vqi_grammar_category_rule_count(const vq_grammar_category* category);
+inline uint32_t vqi_grammar_category_rule_count(const vq_grammar_category* category) {
+  return category && category->rules ? (uint32_t)category->rules->count : 0;
+}
 /* The rule at index of the category, or none. */
 vq_grammar_rule* vqi_grammar_rule_get(vq_grammar_category* category, int32_t index);
 /* Number of right-hand categories of a rule, and the one at position (none
 ** out of range). */
-uint32_t vqi_grammar_rule_length(const vq_grammar_rule* rule);
-vq_grammar_category* vqi_grammar_rule_item_get(const vq_grammar_rule* rule, int32_t position);
+/* These small accessors are inline: the chart parser calls them in its
+** innermost loop. */
+inline uint32_t vqi_grammar_rule_length(const vq_grammar_rule* rule) {
+  return rule ? (uint32_t)rule->rhs.count : 0;
+}
+inline vq_grammar_category* vqi_grammar_rule_item_get(const vq_grammar_rule* rule,
+                                                      int32_t position) {
+  if (!rule || position < 0) return NULL;
+  return (vq_grammar_category*)vqi_ptrarray_get(&rule->rhs, position);
+}
 /* Number of rules the grammar has numbered (ids run 0 .. this - 1). */
 uint32_t vqi_grammar_rule_id_count(const vq_library_stub* grammar);
 
