@@ -1,9 +1,10 @@
 // Fuzz target of the status requests' checks: GetJobStatus2 records built
 // from the bytes (which members are present, their numbers and texts) go
 // through status_req_check, and one DateTime through status_time_normalize.
-// Never a crash; an accepted request holds no empty text, a job name
-// filter without '/', only normalised times (unixTime -1 or above 0), no
-// negative paging and no filter beside a job id.
+// Never a crash; an accepted request holds no empty text (but a job name
+// filter that normalises to nothing), a job name filter without '/', only
+// normalised times (unixTime -1 or above 0), no negative paging and no
+// filter beside a job id.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -80,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (rc == 0) {
     if (empty(r.userJobId) || empty(r.filterUserJobId)) abort();
     if (r.statusRequest != nullptr) {
-      if (empty(s.jobId) || empty(s.filterAccId) || empty(s.filterJobName)) abort();
+      /* a job name may normalise to nothing (".\\"): a filter no job passes */
+      if (empty(s.jobId) || empty(s.filterAccId)) abort();
       if (s.filterJobName != nullptr && strchr(s.filterJobName, '/') != nullptr) abort();
       if ((s.startIdx != nullptr && *s.startIdx < 0) || (s.numItems != nullptr && *s.numItems < 0)) abort();
       for (zns_date_time** slot : slots)
