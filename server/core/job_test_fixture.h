@@ -3,8 +3,9 @@
 ** process on a temporary home, the job fixtures of testdata/jobs copied
 ** into its batch jobs directory, batch jobs submitted through the run
 ** request with real runners, and the monitor tick driven by the test.
-** InitSecure turns security on over three accounts of the group Users:
-** alice, mallory and ann, who is also in the administrators' group Admins.
+** InitSecure turns security on over four accounts of the group Users:
+** alice and mallory with every command permission, ann, who is also in the
+** administrators' group Admins, and bob, who is denied every command.
 */
 #ifndef SERVER_CORE_JOB_TEST_FIXTURE_H
 #define SERVER_CORE_JOB_TEST_FIXTURE_H
@@ -84,7 +85,7 @@ class JobRequestTest : public ServerTest {
     char err[512];
     ASSERT_EQ(as_add_group(accounts.c_str(), "Admins", "g-admins", err, sizeof err), 0) << err;
     ASSERT_EQ(as_add_group(accounts.c_str(), "Users", "g-users", err, sizeof err), 0) << err;
-    for (std::string name : {"alice", "mallory", "ann"}) {
+    for (std::string name : {"alice", "mallory", "ann", "bob"}) {
       std::string password = "pw-" + name;
       ASSERT_EQ(as_add_user(accounts.c_str(), name.c_str(), ("u-" + name).c_str(), "Users", password.data(),
                             password.size(), 1000, err, sizeof err),
@@ -93,7 +94,7 @@ class JobRequestTest : public ServerTest {
     }
     ASSERT_EQ(as_add_member(accounts.c_str(), "ann", "Admins", err, sizeof err), 0) << err;
     std::ofstream users(home_ + "etc/security/users");
-    users << "u-alice:1111111111111111\nu-mallory:1111111111111111\n";
+    users << "u-alice:1111111111111111\nu-mallory:1111111111111111\nu-bob:0000000000000000\n";
     users.close();
     ASSERT_TRUE(users.good());
     keys.push_back({"ZMSERVER/SECURE", "yes"});

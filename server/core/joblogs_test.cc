@@ -450,6 +450,27 @@ TEST_F(Params, InputsOutputsAndTablesOfABatchJob) {
   EXPECT_EQ(c.r.inDataTablesCount, 0);
 }
 
+/* The file time for the service descriptions comes without an access
+** check; the parameters themselves need the right to run the job. */
+TEST_F(Params, TheFileTimeNeedsNoAccessCheck) {
+  InitSecure();
+  auth_user* bob = Login("bob");
+  std::string n = "params";
+  job_object obj{&n[0], 1};
+  job_params_request req{&obj, nullptr};
+  job_params_response r{};
+  EXPECT_EQ(job_get_params(mgr(), result_alloc_heap(), bob, 604, nullptr, nullptr, &req, &r), -18);
+  uint32_t when = 0;
+  char* description = nullptr;
+  ASSERT_EQ(job_get_params(mgr(), result_alloc_heap(), bob, 605, &when, &description, &req, &r), 0);
+  EXPECT_GT(when, 0u);
+  EXPECT_STREQ(description, "Monthly sales by region");
+  EXPECT_EQ(r.inputNameCount, 2);
+  free(description);
+  job_params_free(result_alloc_heap(), &r);
+  EXPECT_EQ(r.inputName, nullptr);
+}
+
 TEST_F(Params, RefusedRequests) {
   Init({});
   struct {

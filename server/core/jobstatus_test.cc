@@ -254,6 +254,26 @@ TEST_F(Status, PagingSkipsAndCapsOverFinishedJobs) {
   EXPECT_TRUE(LogHas("response contains 3 items"));
 }
 
+/* A job named with '/' is found by a filter in either separator and case. */
+TEST_F(Status, JobNameFiltersCompareNormalisedNames) {
+  Init({});
+  std::filesystem::create_directories(std::string(srv_->core.batch_jobs_dir) + "sub");
+  std::filesystem::copy_file(std::string(VQ_TESTDATA_DIR) + "/jobs/logs_and_ends.wf",
+                             std::string(srv_->core.batch_jobs_dir) + "sub/Logs");
+  posted_job p = PostFinished("sub/Logs");
+  PostFinished("logs_and_ends");
+  for (const char* filter : {"sub/Logs", "SUB\\logs", "sub//./logs"}) {
+    SCOPED_TRACE(filter);
+    std::string f = filter;
+    job_status_request s{};
+    s.filterJobName = &f[0];
+    answer1 a;
+    Ask(&a, &s);
+    ASSERT_EQ(a.rc, 0);
+    EXPECT_EQ(a.ids(), std::vector<std::string>{p.id});
+  }
+}
+
 /* Two running jobs, one queued, and finished ones that succeeded, failed
 ** and were canceled. */
 class StatusMix : public Status {
