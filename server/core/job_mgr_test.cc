@@ -487,6 +487,26 @@ TEST_F(Jobs, MaximumAgeZeroPurgesOneFinishedJobPerTick) {
   EXPECT_EQ(mgr()->done_tail, nullptr);
 }
 
+/* A finished job that a status or file request still reads is passed over
+** by the purge and goes on a later tick, once the request is done. */
+TEST_F(Jobs, PurgePassesOverAFinishedJobThatARequestReads) {
+  Init({{"ZMSERVER/JOBS_HISTORY_MAXAGE", "0"}});
+  run_job* a = Post("bad_directive");
+  run_job* b = Post("bad_directive");
+  ASSERT_TRUE(a != nullptr && b != nullptr);
+  job_ref_take(a);
+  job_reap(mgr());
+  ASSERT_NE(mgr()->done_head, nullptr);
+  EXPECT_EQ(mgr()->done_head->job, a);
+  EXPECT_EQ(mgr()->done_head->next, nullptr);
+  EXPECT_EQ(mgr()->done_tail, mgr()->done_head);
+  job_reap(mgr());
+  EXPECT_EQ(mgr()->done_head->job, a);
+  job_ref_drop(a);
+  job_reap(mgr());
+  EXPECT_EQ(mgr()->done_head, nullptr);
+}
+
 TEST_F(Jobs, DefaultMaximumAgeKeepsFinishedJobs) {
   Init({});
   ASSERT_NE(Post("bad_directive"), nullptr);
