@@ -3,8 +3,7 @@
 // through status_req_check, and one DateTime through status_time_normalize.
 // Never a crash; an accepted request holds no empty text (but a job name
 // filter that normalises to nothing), a job name filter without '/', only
-// normalised times (unixTime -1 or above 0), no negative paging and no
-// filter beside a job id.
+// normalised times, no negative paging and no filter beside a job id.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -48,8 +47,6 @@ void read_time(byte_reader* in, zns_date_time* d) {
   for (int* f : fields) *f = in->number();
 }
 
-bool time_ok(const zns_date_time* d) { return d == nullptr || d->unixTime == -1 || d->unixTime > 0; }
-
 bool empty(const char* t) { return t != nullptr && t[0] == '\0'; }
 
 }  // namespace
@@ -76,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   job_status2_request r{bit(9) ? &texts[3][0] : nullptr, bit(10) ? &texts[4][0] : nullptr,
                         bit(11) ? &code : nullptr, bit(12) ? &s : nullptr};
 
+  zns_date_time given[4];
+  for (int i = 0; i < 4; i++) given[i] = times[i];
   int rc = status_req_check(&r);
   if (rc != 0 && rc != -20) abort();
   if (rc == 0) {
@@ -85,8 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (empty(s.jobId) || empty(s.filterAccId)) abort();
       if (s.filterJobName != nullptr && strchr(s.filterJobName, '/') != nullptr) abort();
       if ((s.startIdx != nullptr && *s.startIdx < 0) || (s.numItems != nullptr && *s.numItems < 0)) abort();
-      for (zns_date_time** slot : slots)
-        if (!time_ok(*slot)) abort();
+      /* a unixTime above 0 was given as such and stays */
+      for (int i = 0; i < 4; i++)
+        if (*slots[i] != nullptr && given[i].unixTime > 0 && times[i].unixTime != given[i].unixTime) abort();
     }
     bool by_id = r.userJobId != nullptr || (r.statusRequest != nullptr && s.jobId != nullptr);
     bool filtered = r.filterUserJobId != nullptr ||
@@ -97,10 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (r.userJobId != nullptr && r.statusRequest != nullptr && s.jobId != nullptr) abort();
   }
 
-  /* one DateTime on its own */
+  /* one DateTime on its own: a unixTime above 0 stays as it was */
   zns_date_time once;
   read_time(&in, &once);
+  const int given_time = once.unixTime;
   rc = status_time_normalize(&once);
-  if ((rc != 0 && rc != -20) || (rc == 0 && !time_ok(&once))) abort();
+  if ((rc != 0 && rc != -20) || (rc == 0 && given_time > 0 && once.unixTime != given_time)) abort();
   return 0;
 }

@@ -171,9 +171,8 @@ extern "C" int status_time_normalize(zns_date_time* d) {
     if (d->second >= 0) tmv.tm_sec = d->second;
     tmv.tm_isdst = -1;
     time_t t = mktime(&tmv);
-    /* seconds since 1970 that unixTime can hold: an earlier or a later
-    ** time than that is no time of this server's jobs */
-    if (t == (time_t)-1 || t < 0 || t > (time_t)INT_MAX) {
+    /* a time that unixTime cannot hold fails like a failed conversion */
+    if (t == (time_t)-1 || t < (time_t)INT_MIN || t > (time_t)INT_MAX) {
       log_message("failed to mktime() from %04d/%02d/%02d_%02d:%02d:%02d", d->year, d->month, d->day, d->hour,
                   d->minute, d->second);
       return ZNS_ERR_BAD_REQUEST;

@@ -57,7 +57,7 @@ TEST(StatusTime, NormalisesToOneUnixTime) {
       {{0, 0, 6, 0, -1, -1, -1}, 0, INT_MIN},        /* year 0: this year */
       {{-5, 2030, 1, 1, 0, 0, 0}, 0, INT_MIN},
       {{0, 3000, 1, 1, 0, 0, 0}, -20, 0},            /* beyond what unixTime holds */
-      {{0, 1960, 1, 1, 0, 0, 0}, -20, 0},            /* before 1970 */
+      {{0, 1960, 1, 1, 0, 0, 0}, 0, INT_MIN},        /* before 1970: negative seconds */
   };
   for (auto& c : cases) {
     zns_date_time d = c.in;
