@@ -54,6 +54,7 @@ struct jp_job {
   int call_timeout_ms = JP_CALL_TIMEOUT_MS;
   std::string buffer;       /* bytes read past the last answer */
   std::string last_error;
+  std::string scratch;      /* the last name handed out by jp_input or jp_output */
 };
 
 struct jp_cursor {
@@ -61,6 +62,8 @@ struct jp_cursor {
   size_t next = 0;
   std::vector<std::string>* row = nullptr;
   std::string error;
+  int first_column = 1; /* number of the first column */
+  bool failed = false;  /* next gives 2 */
 };
 
 namespace {
@@ -308,15 +311,132 @@ struct jp_table {
   std::string name;
   std::vector<std::string> row;
   bool open = false;
+  std::vector<std::pair<std::string, int>> columns; /* name, type code */
 };
+
+namespace {
+
+/* A table object with the columns of the answer. */
+jp_table* table_from_answer(jp_job* job, const char* name, const Json::Value& ans) {
+  jp_table* table = new (std::nothrow) jp_table{job, name, {}, false, {}};
+  if (table == nullptr) {
+    job->last_error = "out of memory";
+    return nullptr;
+  }
+  const Json::Value& cols = ans["columns"];
+  if (cols.isArray())
+    for (const Json::Value& c : cols)
+      if (c.isObject())
+        table->columns.emplace_back(c.get("name", "").asString(), c.get("type", 0).asInt());
+  return table;
+}
+
+/* The count of the loaded job's inputs or outputs, or -1. */
+int param_count(jp_job* job, const char* which) {
+  if (job == nullptr) return -1;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  Json::Value ans;
+  if (!call(job, op(which), job->call_timeout_ms, &ans)) return -1;
+  return ans.get("count", 0).asInt();
+}
+
+/* Input or output index of the loaded job: its name, or null. */
+const char* param_at(jp_job* job, const char* which, int index, int* is_table) {
+  if (is_table != nullptr) *is_table = 0;
+  if (job == nullptr) return nullptr;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  Json::Value req = op(which);
+  req["index"] = index;
+  Json::Value ans;
+  if (!call(job, req, job->call_timeout_ms, &ans)) return nullptr;
+  job->scratch = ans.get("name", "").asString();
+  if (is_table != nullptr) *is_table = ans.get("table", false).asBool() ? 1 : 0;
+  return job->scratch.c_str();
+}
+
+}  // namespace
 
 extern "C" jp_table* jp_get_input_table(jp_job* job, const char* name) {
   if (job == nullptr || name == nullptr) return nullptr;
   std::lock_guard<std::mutex> hold(job->mutex);
   Json::Value req = op("input_table");
   req["name"] = name;
-  if (!call(job, req, job->call_timeout_ms, nullptr)) return nullptr;
-  return new (std::nothrow) jp_table{job, name, {}, false};
+  Json::Value ans;
+  if (!call(job, req, job->call_timeout_ms, &ans)) return nullptr;
+  return table_from_answer(job, name, ans);
+}
+
+extern "C" jp_table* jp_get_output_table(jp_job* job, const char* name) {
+  if (job == nullptr || name == nullptr) return nullptr;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  Json::Value req = op("output_table");
+  req["name"] = name;
+  Json::Value ans;
+  if (!call(job, req, job->call_timeout_ms, &ans)) return nullptr;
+  return table_from_answer(job, name, ans);
+}
+
+extern "C" int jp_table_column_count(jp_table* table) {
+  return table != nullptr ? (int)table->columns.size() : 0;
+}
+
+extern "C" const char* jp_table_column_name(jp_table* table, int column) {
+  if (table == nullptr || column < 0 || (size_t)column >= table->columns.size()) return "";
+  return table->columns[(size_t)column].first.c_str();
+}
+
+extern "C" int jp_table_column_type(jp_table* table, int column) {
+  if (table == nullptr || column < 0 || (size_t)column >= table->columns.size()) return 0;
+  return table->columns[(size_t)column].second;
+}
+
+extern "C" int jp_input_count(jp_job* job) { return param_count(job, "input_count"); }
+extern "C" int jp_output_count(jp_job* job) { return param_count(job, "output_count"); }
+extern "C" const char* jp_input(jp_job* job, int index, int* is_table) {
+  return param_at(job, "input", index, is_table);
+}
+extern "C" const char* jp_output(jp_job* job, int index, int* is_table) {
+  return param_at(job, "output", index, is_table);
+}
+
+extern "C" jp_cursor* jp_get_property(jp_job* job, const char* name) {
+  if (job == nullptr || name == nullptr) return nullptr;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  Json::Value req = op("property");
+  req["name"] = name;
+  Json::Value ans;
+  if (!call(job, req, job->call_timeout_ms, &ans)) return nullptr;
+  if (!ans.get("found", false).asBool()) return nullptr;
+  jp_cursor* cursor = new (std::nothrow) jp_cursor;
+  if (cursor == nullptr) {
+    job->last_error = "out of memory";
+    return nullptr;
+  }
+  cursor->first_column = 0;
+  if (ans.get("failed", false).asBool()) {
+    cursor->failed = true;
+    cursor->error = ans.get("error", "the property could not be read").asString();
+    return cursor;
+  }
+  for (const Json::Value& r : ans["rows"]) {
+    std::vector<std::string> row;
+    if (r.isArray())
+      for (const Json::Value& c : r) row.push_back(c.isString() ? c.asString() : "");
+    cursor->rows.push_back(std::move(row));
+  }
+  return cursor;
+}
+
+extern "C" char* jp_exec_info(jp_job* job, int flag) {
+  if (job == nullptr) return nullptr;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  Json::Value req = op("exec_info");
+  req["flag"] = flag;
+  Json::Value ans;
+  if (!call(job, req, job->call_timeout_ms, &ans)) return nullptr;
+  char* text = strdup(ans.get("text", "").asCString());
+  if (text == nullptr) job->last_error = "out of memory";
+  return text;
 }
 
 extern "C" int jp_table_begin_row(jp_table* table) {
@@ -482,15 +602,17 @@ extern "C" jp_cursor* jp_get_run_info(jp_job* job) {
 }
 
 extern "C" int jp_cursor_next(jp_cursor* cursor) {
+  if (cursor != nullptr && cursor->failed) return 2;
   if (cursor == nullptr || cursor->next >= cursor->rows.size()) return 0;
   cursor->row = &cursor->rows[cursor->next++];
   return 1;
 }
 
 extern "C" const char* jp_cursor_value(jp_cursor* cursor, int col) {
-  if (cursor == nullptr || cursor->row == nullptr || col < 1 || (size_t)col > cursor->row->size())
-    return "";
-  return (*cursor->row)[(size_t)col - 1].c_str();
+  if (cursor == nullptr || cursor->row == nullptr) return "";
+  int index = col - cursor->first_column;
+  if (index < 0 || (size_t)index >= cursor->row->size()) return "";
+  return (*cursor->row)[(size_t)index].c_str();
 }
 
 extern "C" const char* jp_cursor_error(jp_cursor* cursor) {

@@ -60,6 +60,31 @@ int jp_table_set_column(jp_table* table, int column, const char* value);
 int jp_table_add_row(jp_table* table);
 void jp_table_release(jp_table* table);
 int jp_run(jp_job* job);
+
+/* What the loaded job declares. Counts are -1 on failure; jp_input and
+** jp_output give the name of input or output index (from 0) and whether it
+** is a table, or null with the last error set; the name is valid until the
+** next call on the job. */
+int jp_input_count(jp_job* job);
+const char* jp_input(jp_job* job, int index, int* is_table);
+int jp_output_count(jp_job* job);
+const char* jp_output(jp_job* job, int index, int* is_table);
+/* The loaded job's output table of that name (for its columns), or null
+** with the last error set. */
+jp_table* jp_get_output_table(jp_job* job, const char* name);
+/* The columns of an input or output table: count, and column j's name
+** ("" beyond the count) and type code (0 beyond the count). */
+int jp_table_column_count(jp_table* table);
+const char* jp_table_column_name(jp_table* table, int column);
+int jp_table_column_type(jp_table* table, int column);
+/* A property of the loaded job ("_DESCRIPTION"): a cursor whose rows hold
+** the value in column 0, or null when the job has no such property. When
+** the property cannot be read the cursor's next gives 2 and its error text
+** says why. */
+jp_cursor* jp_get_property(jp_job* job, const char* name);
+/* The execution info of the job as text (flag 1: the runner's whole state
+** as XML), heap memory the caller frees, or null with the last error set. */
+char* jp_exec_info(jp_job* job, int flag);
 /* 1 when the job still runs after waiting at most timeout_ms. */
 int jp_run_check(jp_job* job, int timeout_ms);
 /* 1 when the runner accepted the cancel within timeout_ms. */
@@ -81,9 +106,10 @@ int jp_add_run_info_key(jp_job* job, const char* key);
 /* A cursor over the run information of the added keys, or null with the
 ** last error set. */
 jp_cursor* jp_get_run_info(jp_job* job);
-/* 1 when a row is there, 0 at the end. */
+/* 1 when a row is there, 0 at the end, 2 when the cursor holds an error. */
 int jp_cursor_next(jp_cursor* cursor);
-/* Value of column col (1-based) of the current row, or "". */
+/* Value of column col of the current row (run information from 1,
+** properties from 0), or "". */
 const char* jp_cursor_value(jp_cursor* cursor, int col);
 const char* jp_cursor_error(jp_cursor* cursor);
 void jp_cursor_release(jp_cursor* cursor);

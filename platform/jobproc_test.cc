@@ -210,4 +210,73 @@ TEST_F(Runners, RealRunnerStatesRunInformationAndExit) {
   jp_release(job);
 }
 
+/* What the runner tells of a loaded job: inputs and outputs in order with
+** their tables' columns, its description, and while it runs its execution
+** info; a property asked before any load comes back as a failed cursor. */
+TEST_F(Runners, RealRunnerDescribesItsJob) {
+  std::string jobfile = dir_ + "/describe.wf";
+  std::ofstream(jobfile) << "#vqwfproc\ndescription Nightly <load> & check\ninput A\n"
+                            "input_table T1 ID:2:8 WHEN:5:0 RAW:77:3\noutput OUT = x\noutput OUT = y\n"
+                            "output_table R1 N:4:1\nsleep 60000\n";
+  jp_job* job = Bound("FLOWRUNJOB");
+  jp_cursor* early = jp_get_property(job, "_DESCRIPTION");
+  ASSERT_NE(early, nullptr);
+  EXPECT_EQ(jp_cursor_next(early), 2);
+  EXPECT_STREQ(jp_cursor_error(early), "no job is loaded");
+  jp_cursor_release(early);
+  EXPECT_EQ(jp_input_count(job), -1);
+  ASSERT_EQ(jp_load(job, jobfile.c_str()), 1);
+  ASSERT_EQ(jp_input_count(job), 2);
+  ASSERT_EQ(jp_output_count(job), 2); /* OUT once, however often it is written */
+  struct {
+    bool input;
+    int index;
+    const char* name;
+    int table;
+  } params[] = {{true, 0, "A", 0}, {true, 1, "T1", 1}, {false, 0, "OUT", 0}, {false, 1, "R1", 1}};
+  for (auto& p : params) {
+    int table = -1;
+    const char* name = p.input ? jp_input(job, p.index, &table) : jp_output(job, p.index, &table);
+    ASSERT_NE(name, nullptr) << p.name;
+    EXPECT_STREQ(name, p.name);
+    EXPECT_EQ(table, p.table) << p.name;
+  }
+  EXPECT_EQ(jp_input(job, 2, nullptr), nullptr);
+  EXPECT_STREQ(jp_last_error(job), "the job has no input 2");
+  jp_table* t = jp_get_input_table(job, "T1");
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(jp_table_column_count(t), 3);
+  EXPECT_STREQ(jp_table_column_name(t, 1), "WHEN");
+  EXPECT_EQ(jp_table_column_type(t, 2), 77); /* sent as written */
+  EXPECT_STREQ(jp_table_column_name(t, 3), "");
+  jp_table_release(t);
+  jp_table* r = jp_get_output_table(job, "R1");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(jp_table_column_type(r, 0), 4);
+  jp_table_release(r);
+  EXPECT_EQ(jp_get_output_table(job, "OUT"), nullptr);
+  jp_cursor* d = jp_get_property(job, "_DESCRIPTION");
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(jp_cursor_next(d), 1);
+  EXPECT_STREQ(jp_cursor_value(d, 0), "Nightly <load> & check");
+  EXPECT_EQ(jp_cursor_next(d), 0);
+  jp_cursor_release(d);
+  EXPECT_EQ(jp_get_property(job, "OTHER"), nullptr);
+  EXPECT_EQ(jp_exec_info(job, 0), nullptr);
+  ASSERT_EQ(jp_set_input(job, "A", "a\"b"), 1);
+  ASSERT_EQ(jp_run(job), 1);
+  std::string info;
+  for (int tries = 0; tries < 100 && info.find("index=\"7\"") == std::string::npos; tries++) {
+    char* text = jp_exec_info(job, 1);
+    ASSERT_NE(text, nullptr) << jp_last_error(job);
+    info = text;
+    free(text);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(info, "<jobInfo name=\"describe.wf\" state=\"1\" running=\"1\"><step index=\"7\" of=\"7\"/>"
+                  "<inputs><input name=\"A\" value=\"a&quot;b\"/></inputs></jobInfo>");
+  EXPECT_EQ(jp_kill(job), 1);
+  jp_release(job);
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 **   log <text>               sleep <ms>          fail <message>
 **   crash                    exit <n>            ignore_cancel
 **   write_file <relative name> <text>      log_settings
+**   input_table <name> <column>:<type>:<length> ...
+**   output_table <name> <column>:<type>:<length> ...
 **
 ** log_settings logs every option ("option NAME = VALUE"), input ("input
 ** NAME = VALUE") and input table row ("table NAME row N: C0 | C1 ...") the
@@ -17,7 +19,10 @@
 ** "STATS" a run creates STATE_DIR/<local date-time>_<job id, ':' as
 ** '_'>/run.wfs as its state file. The control channel is descriptor 3
 ** ("-channel 3"): one JSON request a line in, one JSON answer a line out.
-** The runner ends when the channel closes.
+** The runner ends when the channel closes. Besides running, it answers
+** what the server asks of a loaded job: its inputs and outputs with their
+** table columns, its "_DESCRIPTION" property and, for flag 1, its
+** execution info as XML (name, state, current step, inputs).
 */
 #include <errno.h>
 #include <signal.h>
@@ -59,6 +64,8 @@ struct runner {
   int state = 0;
   std::string last_error;
   std::string state_file;
+  std::string job_name; /* the loaded file's last component */
+  int step = 0;         /* 1-based step the run is at; 0 before it starts */
 };
 
 runner g_run;
@@ -161,7 +168,12 @@ void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::
     log_line(log, std::string(k_exec) + word);
     finish(state, error);
   };
+  int index = 0;
   for (const wf_step& step : job->steps) {
+    {
+      std::lock_guard<std::mutex> hold(g_run.mutex);
+      g_run.step = ++index;
+    }
     if (canceled()) return end(5, "", "CANCELED");
     std::string text = substitute(step.text, inputs);
     switch (step.kind) {
@@ -205,6 +217,58 @@ void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::
   end(3, "", "SUCCESS");
 }
 
+/* Text for an XML attribute value. */
+std::string xml_escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        /* control bytes that XML cannot hold */
+        if ((unsigned char)c < 0x20 && c != '\t' && c != '\n' && c != '\r') out += '?';
+        else out += c;
+    }
+  }
+  return out;
+}
+
+/* The execution info of the loaded job; g_run.mutex held. */
+std::string exec_info_xml() {
+  std::string xml = "<jobInfo name=\"" + xml_escape(g_run.job_name) + "\" state=\"" +
+                    std::to_string(g_run.state) + "\" running=\"" + (g_run.running ? "1" : "0") + "\">";
+  xml += "<step index=\"" + std::to_string(g_run.step) + "\" of=\"" +
+         std::to_string(g_run.job != nullptr ? g_run.job->steps.size() : 0) + "\"/>";
+  xml += "<inputs>";
+  for (const std::string& name : g_run.input_order)
+    xml += "<input name=\"" + xml_escape(name) + "\" value=\"" + xml_escape(g_run.inputs[name]) + "\"/>";
+  xml += "</inputs></jobInfo>";
+  return xml;
+}
+
+/* The columns of a table step as the answer's "columns". */
+Json::Value columns_json(const wf_step* step) {
+  Json::Value cols(Json::arrayValue);
+  if (step == nullptr) return cols;
+  for (const wf_column& c : step->columns) {
+    Json::Value col(Json::objectValue);
+    col["name"] = c.name;
+    col["type"] = c.type;
+    cols.append(col);
+  }
+  return cols;
+}
+
+/* The loaded job's parameter of that name, or null. */
+const wf_step* table_step(bool outputs, const std::string& name) {
+  if (g_run.job == nullptr) return nullptr;
+  for (const wf_param& p : wf_job_params(*g_run.job, outputs))
+    if (p.name == name) return p.step;
+  return nullptr;
+}
+
 void join_worker() {
   if (g_run.worker.joinable()) g_run.worker.join();
 }
@@ -241,6 +305,8 @@ Json::Value handle(const Json::Value& req) {
     g_run.state = 0;
     g_run.last_error.clear();
     g_run.state_file.clear();
+    g_run.job_name.clear();
+    g_run.step = 0;
   } else if (op == "init") {
   } else if (op == "set") {
     std::lock_guard<std::mutex> hold(g_run.mutex);
@@ -263,6 +329,8 @@ Json::Value handle(const Json::Value& req) {
       std::lock_guard<std::mutex> hold(g_run.mutex);
       g_run.job = std::move(job);
       g_run.state = 0;
+      g_run.step = 0;
+      g_run.job_name = path.substr(path.find_last_of("/\\") == std::string::npos ? 0 : path.find_last_of("/\\") + 1);
     }
   } else if (op == "set_input") {
     std::string name = req.get("name", "").asString();
@@ -287,7 +355,67 @@ Json::Value handle(const Json::Value& req) {
       std::vector<std::string> row;
       for (const Json::Value& c : req["row"]) row.push_back(c.asString());
       g_run.tables[name].push_back(std::move(row));
+    } else {
+      ans["columns"] = columns_json(table_step(false, name));
     }
+  } else if (op == "output_table") {
+    std::string name = req.get("name", "").asString();
+    std::lock_guard<std::mutex> hold(g_run.mutex);
+    const wf_step* step = table_step(true, name);
+    if (step == nullptr || step->kind != WF_OUTPUT_TABLE) {
+      ans["ok"] = false;
+      ans["error"] = g_run.last_error = "the job has no output table named '" + name + "'";
+    } else {
+      ans["columns"] = columns_json(step);
+    }
+  } else if (op == "input_count" || op == "output_count" || op == "input" || op == "output") {
+    std::lock_guard<std::mutex> hold(g_run.mutex);
+    if (g_run.job == nullptr) {
+      ans["ok"] = false;
+      ans["error"] = g_run.last_error = "no job is loaded";
+      return ans;
+    }
+    bool outputs = op[0] == 'o';
+    std::vector<wf_param> params = wf_job_params(*g_run.job, outputs);
+    if (op == "input_count" || op == "output_count") {
+      ans["count"] = (int)params.size();
+    } else {
+      int index = req.get("index", -1).asInt();
+      if (index < 0 || (size_t)index >= params.size()) {
+        ans["ok"] = false;
+        ans["error"] = g_run.last_error = "the job has no " + std::string(outputs ? "output " : "input ") +
+                                          std::to_string(index);
+      } else {
+        ans["name"] = params[(size_t)index].name;
+        ans["table"] = params[(size_t)index].table;
+      }
+    }
+  } else if (op == "property") {
+    std::string name = req.get("name", "").asString();
+    std::lock_guard<std::mutex> hold(g_run.mutex);
+    ans["rows"] = Json::Value(Json::arrayValue);
+    if (g_run.job == nullptr) {
+      ans["failed"] = true;
+      ans["error"] = "no job is loaded";
+    } else if (name == "_DESCRIPTION") {
+      for (const wf_step& st : g_run.job->steps) {
+        if (st.kind != WF_DESCRIPTION) continue;
+        Json::Value row(Json::arrayValue);
+        row.append(st.text);
+        ans["rows"].append(row);
+        break;
+      }
+    }
+    ans["found"] = ans["rows"].size() > 0 || ans.isMember("failed");
+  } else if (op == "exec_info") {
+    int flag = req.get("flag", 0).asInt();
+    std::unique_lock<std::mutex> hold(g_run.mutex);
+    if (g_run.job == nullptr || flag != 1) {
+      hold.unlock();
+      refuse(g_run.job == nullptr ? "no job is loaded" : "execution info flag " + std::to_string(flag) + " is not supported");
+      return ans;
+    }
+    ans["text"] = exec_info_xml();
   } else if (op == "run") {
     std::unique_lock<std::mutex> hold(g_run.mutex);
     if (g_run.job == nullptr || g_run.running) {

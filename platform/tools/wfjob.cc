@@ -29,6 +29,34 @@ bool valid_relative_name(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
+/* Reads the columns "<name>:<type>:<length>" of a table directive, blank
+** separated; false with the reason in *why. */
+bool read_columns(const std::string& text, std::vector<wf_column>* out, std::string* why) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t start = text.find_first_not_of(" \t", pos);
+    if (start == std::string::npos) break;
+    size_t end = text.find_first_of(" \t", start);
+    std::string word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    pos = end == std::string::npos ? text.size() : end;
+    size_t c1 = word.find(':');
+    size_t c2 = c1 == std::string::npos ? c1 : word.find(':', c1 + 1);
+    wf_column col;
+    if (c2 == std::string::npos || c1 == 0) {
+      *why = "a column is written <name>:<type>:<length>";
+      return false;
+    }
+    col.name = word.substr(0, c1);
+    if (!read_number(word.substr(c1 + 1, c2 - c1 - 1), -99999999, 99999999, &col.type) ||
+        !read_number(word.substr(c2 + 1), -1, 99999999, &col.length)) {
+      *why = "a column's type and length are numbers";
+      return false;
+    }
+    out->push_back(std::move(col));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<wf_job> wf_job_parse(const std::string& text, std::string* err) {
@@ -69,6 +97,13 @@ std::unique_ptr<wf_job> wf_job_parse(const std::string& text, std::string* err) 
         return fail("input needs one name");
       step.kind = WF_INPUT;
       step.name = rest;
+    } else if (word == "input_table" || word == "output_table") {
+      size_t s2 = rest.find_first_of(" \t");
+      step.name = rest.substr(0, s2);
+      if (step.name.empty()) return fail(word + " needs a name");
+      std::string why;
+      if (s2 != std::string::npos && !read_columns(rest.substr(s2), &step.columns, &why)) return fail(why);
+      step.kind = word == "input_table" ? WF_INPUT_TABLE : WF_OUTPUT_TABLE;
     } else if (word == "output") {
       size_t eq = rest.find('=');
       if (eq == std::string::npos) return fail("output needs '<name> = <text>'");
@@ -146,6 +181,19 @@ std::unique_ptr<wf_job> wf_job_read_file(const std::string& path, std::string* e
 bool wf_job_has_input(const wf_job& job, const std::string& name) {
   if (job.workflow) return true;
   for (const wf_step& s : job.steps)
-    if (s.kind == WF_INPUT && s.name == name) return true;
+    if ((s.kind == WF_INPUT || s.kind == WF_INPUT_TABLE) && s.name == name) return true;
   return false;
+}
+
+std::vector<wf_param> wf_job_params(const wf_job& job, bool outputs) {
+  std::vector<wf_param> out;
+  for (const wf_step& s : job.steps) {
+    bool plain = s.kind == (outputs ? WF_OUTPUT : WF_INPUT);
+    bool table = s.kind == (outputs ? WF_OUTPUT_TABLE : WF_INPUT_TABLE);
+    if (!plain && !table) continue;
+    bool seen = false;
+    for (const wf_param& p : out) seen = seen || p.name == s.name;
+    if (!seen) out.push_back({s.name, table, &s});
+  }
+  return out;
 }

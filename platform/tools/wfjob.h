@@ -12,7 +12,15 @@
 
 enum wf_step_kind {
   WF_DESCRIPTION, WF_INPUT, WF_OUTPUT, WF_LOG, WF_SLEEP, WF_FAIL, WF_CRASH, WF_EXIT,
-  WF_IGNORE_CANCEL, WF_WRITE_FILE, WF_LOG_SETTINGS
+  WF_IGNORE_CANCEL, WF_WRITE_FILE, WF_LOG_SETTINGS, WF_INPUT_TABLE, WF_OUTPUT_TABLE
+};
+
+/* A column of an input or output table: "<name>:<type>:<length>". The type
+** code goes to the server as written. */
+struct wf_column {
+  std::string name;
+  int type = 0;
+  int length = 0;
 };
 
 struct wf_step {
@@ -20,6 +28,14 @@ struct wf_step {
   std::string name;  /* input, output, write_file: the name */
   std::string text;  /* description, output, log, fail, write_file: the text */
   int number = 0;    /* sleep: milliseconds; exit: the exit code */
+  std::vector<wf_column> columns; /* input_table, output_table */
+};
+
+/* One input or output of a job as the server sees it. */
+struct wf_param {
+  std::string name;
+  bool table = false;
+  const wf_step* step = nullptr; /* the declaring step */
 };
 
 struct wf_job {
@@ -36,7 +52,10 @@ std::unique_ptr<wf_job> wf_job_parse(const std::string& text, std::string* err);
 /* Reads a job file (a runner job or a workflow job); null with the reason
 ** in *err. */
 std::unique_ptr<wf_job> wf_job_read_file(const std::string& path, std::string* err);
-/* True when the job declares the input. */
+/* True when the job declares the input (plain or table). */
 bool wf_job_has_input(const wf_job& job, const std::string& name);
+/* The job's inputs (input, input_table) or outputs (output, output_table)
+** in the order of their first declaration, each name once. */
+std::vector<wf_param> wf_job_params(const wf_job& job, bool outputs);
 
 #endif /* PLATFORM_TOOLS_WFJOB_H */

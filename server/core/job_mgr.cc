@@ -25,6 +25,7 @@
 #include <string>
 
 #include "accounts.h"
+#include "job_hold.h"
 #include "job_history.h"
 #include "zns_calls.h"
 #include "zns_path.h"
@@ -46,44 +47,6 @@ constexpr size_t k_account_name_size = 512;
 
 const char k_error_state_line[] = "[ROOT]Setting Execution State: ERROR";
 
-/* Holds the bjl in one mode for a scope. */
-class bjl_hold {
- public:
-  bjl_hold(vqLock* lock, int mode) : lock_(lock) { vqLockGet(lock_, mode, 1); }
-  ~bjl_hold() { release(); }
-  void release() {
-    if (lock_ != nullptr) vqLockRelease(lock_);
-    lock_ = nullptr;
-  }
-  bjl_hold(const bjl_hold&) = delete;
-  bjl_hold& operator=(const bjl_hold&) = delete;
-
- private:
-  vqLock* lock_;
-};
-
-/* A reference on a run_job, dropped on every path out of the scope. */
-class job_ref {
- public:
-  job_ref() = default;
-  ~job_ref() { reset(); }
-  void take(run_job* job) {
-    reset();
-    job_ref_take(job);
-    job_ = job;
-  }
-  void reset() {
-    if (job_ != nullptr) job_ref_drop(job_);
-    job_ = nullptr;
-  }
-  run_job* get() const { return job_; }
-  job_ref(const job_ref&) = delete;
-  job_ref& operator=(const job_ref&) = delete;
-
- private:
-  run_job* job_ = nullptr;
-};
-
 int32_t load_state(run_job* job) { return __atomic_load_n(&job->state, __ATOMIC_SEQ_CST); }
 void store_state(run_job* job, int32_t v) { __atomic_store_n(&job->state, v, __ATOMIC_SEQ_CST); }
 int32_t load_refs(run_job* job) { return __atomic_load_n(&job->refs, __ATOMIC_SEQ_CST); }
@@ -98,8 +61,8 @@ void sleep_ms(int ms) {
 
 /* The job id text of a record, as clients know it, for log lines. */
 std::string id_text(const run_job* job) {
-  job_id id{job->server_start, job->rid, ""};
-  snprintf(id.account_id, sizeof id.account_id, "%s", job->account_id);
+  job_id id;
+  job_id_of(job, &id);
   char* text = job_id_format(nullptr, nullptr, &id);
   std::string out = text != nullptr ? text : "";
   free(text);
@@ -111,14 +74,8 @@ bool same_job(const run_job* job, const job_id* id) {
          strcmp(job->account_id, id->account_id) == 0;
 }
 
-/* The user job id of a record, or null. */
-const char* user_job_id(const run_job* job) {
-  if (job->user_job_id_index < 0 || job->user_job_id_index >= job->metadata_count) return nullptr;
-  return job->metadata[job->user_job_id_index].value;
-}
-
 bool same_user_job(const run_job* job, const char* uid) {
-  const char* mine = user_job_id(job);
+  const char* mine = job_user_job_id(job);
   return mine != nullptr && uid != nullptr && strcmp(mine, uid) == 0;
 }
 
@@ -130,9 +87,7 @@ void wait_for_references(job_mgr* mgr, run_job* job, bjl_hold* hold) {
   while (load_refs(job) > 0) {
     vqLockRelease(mgr->bjl);
     sleep_ms(100);
-    if (++steps % k_ref_wait_log_steps == 0)
-      log_message("rid:%u; still waiting for %d references on job %s", job->rid, load_refs(job),
-                  id_text(job).c_str());
+    job_ref_wait_note(job->rid, job, ++steps);
     vqLockGet(mgr->bjl, VQ_LOCK_EXCLUSIVE, 1);
   }
 }
@@ -309,6 +264,26 @@ void job_log_finish(run_job* job, int state) {
 }
 
 }  // namespace
+
+extern "C" void job_id_of(const run_job* job, job_id* id) {
+  id->server_start = job->server_start;
+  id->rid = job->rid;
+  snprintf(id->account_id, sizeof id->account_id, "%s", job->account_id);
+}
+
+extern "C" void job_ref_wait_note(uint32_t rid, run_job* job, int steps) {
+  if (steps % k_ref_wait_log_steps != 0) return;
+  log_message("rid:%u; still waiting for %d references on job %s", rid, load_refs(job), id_text(job).c_str());
+}
+
+extern "C" const char* job_user_job_id(const run_job* job) {
+  if (job->user_job_id_index < 0 || job->user_job_id_index >= job->metadata_count) return nullptr;
+  return job->metadata[job->user_job_id_index].value;
+}
+
+extern "C" int32_t job_refs_get(run_job* job) { return load_refs(job); }
+
+extern "C" int32_t job_state_get(run_job* job) { return load_state(job); }
 
 extern "C" void job_ref_take(run_job* job) { __atomic_add_fetch(&job->refs, 1, __ATOMIC_SEQ_CST); }
 
@@ -650,6 +625,8 @@ extern "C" void job_reap(job_mgr* mgr) {
     done_job* prev = nullptr;
     for (done_job* d = mgr->done_head; d != nullptr; prev = d, d = d->next) {
       if (now - (uint32_t)d->finish_time < (uint32_t)max_age) continue;
+      /* a request still reads it: purged on a later tick */
+      if (load_refs(d->job) > 0) continue;
       if (prev != nullptr)
         prev->next = d->next;
       else

@@ -150,6 +150,16 @@ queued_job* queue_remove_by_id(job_mgr* mgr, const job_id* id);
 /* Reference counts of a run_job, changed atomically. */
 void job_ref_take(run_job* job);
 void job_ref_drop(run_job* job);
+/* The reference count and the state, read atomically. */
+int32_t job_refs_get(run_job* job);
+int32_t job_state_get(run_job* job);
+/* Step steps of a wait for the job's references (100 ms each): every 10
+** seconds a line says how many are left. */
+void job_ref_wait_note(uint32_t rid, run_job* job, int steps);
+/* The job id of a record. */
+void job_id_of(const run_job* job, job_id* id);
+/* The user job id of a record, or null. */
+const char* job_user_job_id(const run_job* job);
 /* Frees a run_job with everything it owns. */
 void run_job_free(run_job* job);
 /* Frees the entries of an input list and empties it. */

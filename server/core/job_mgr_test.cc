@@ -32,6 +32,7 @@
 #include "job_history.h"
 #include "jobsubmit.h"
 #include "server_core.h"
+#include "job_test_fixture.h"
 #include "server_fixture.h"
 
 namespace vqsrv {
@@ -57,101 +58,16 @@ struct job_options {
   std::vector<std::pair<std::string, std::string>> inputs;
 };
 
-class Jobs : public ServerTest {
+class Jobs : public JobRequestTest {
  protected:
-  void SetUp() override {
-    ServerTest::SetUp();
-    vqb_cfg_clear(vqbGetConfigOptions());
-    srv_ = std::make_unique<server_core>();
-  }
-  void TearDown() override {
-    for (auth_user* user : users_) sec_free_user(user);
-    if (started_) server_shutdown(srv_.get());
-    ServerTest::TearDown();
-  }
-  void Init(const key_table& keys) {
-    WriteConfig(keys);
-    char err[256];
-    ASSERT_EQ(server_init(srv_.get(), program_dir().c_str(), home_.c_str(), err, sizeof err), 0) << err;
-    started_ = true;
-    last_pid_ = getpid(); /* the log is this process's */
-    PostFixtures();
-  }
-  /* Starts with security on over an accounts directory of three users of
-  ** the group Users: alice, mallory and ann, who is also in the
-  ** administrators' group Admins. The users file grants alice and mallory
-  ** every command permission of their own. */
-  void InitSecure() {
-    std::string accounts = home_ + "etc/authsvc/";
-    char err[512];
-    ASSERT_EQ(as_add_group(accounts.c_str(), "Admins", "g-admins", err, sizeof err), 0) << err;
-    ASSERT_EQ(as_add_group(accounts.c_str(), "Users", "g-users", err, sizeof err), 0) << err;
-    for (std::string name : {"alice", "mallory", "ann"}) {
-      std::string password = "pw-" + name;
-      ASSERT_EQ(as_add_user(accounts.c_str(), name.c_str(), ("u-" + name).c_str(), "Users",
-                            password.data(), password.size(), 1000, err, sizeof err),
-                0)
-          << err;
-    }
-    ASSERT_EQ(as_add_member(accounts.c_str(), "ann", "Admins", err, sizeof err), 0) << err;
-    std::ofstream users(home_ + "etc/security/users");
-    users << "u-alice:1111111111111111\nu-mallory:1111111111111111\n";
-    users.close();
-    ASSERT_TRUE(users.good());
-    Init({{"ZMSERVER/SECURE", "yes"},
-          {"BASE/AUTH_SERVER_LOC", accounts},
-          {"ZMSERVER/SECURE/GRP_ADMIN", "Admins"}});
-    ASSERT_NE(srv_->core.security, nullptr);
-  }
-  /* Logs in one of the accounts of InitSecure; the fixture frees the user. */
-  auth_user* Login(const std::string& name) {
-    auth_user* user = sec_authenticate(srv_->core.security, name.c_str(), ("pw-" + name).c_str(), 7);
-    EXPECT_NE(user, nullptr) << name;
-    EXPECT_NE(user, SEC_NO_SECURITY) << name;
-    if (user != nullptr && user != SEC_NO_SECURITY) users_.push_back(user);
-    return user;
-  }
-  job_mgr* mgr() { return &srv_->core.jobs; }
-
-  /* Copies the job fixtures into the batch jobs directory, each under its
-  ** name without the extension, so that a job's name is its fixture's. */
-  void PostFixtures() {
-    for (const char* fixture : {"bad_directive", "crashes", "exits", "fails", "ignores_cancel", "logs_and_ends",
-                                "sleeps", "writes_state"}) {
-      std::ifstream in(std::string(VQ_TESTDATA_DIR) + "/jobs/" + fixture + ".wf");
-      std::ofstream out(std::string(srv_->core.batch_jobs_dir) + fixture);
-      out << in.rdbuf();
-      ASSERT_TRUE(out.good()) << fixture;
-    }
-  }
-
   /* Submits the batch job through the run request; a rid of 0 takes the
   ** next one. The job's record (running, queued or already finished), or
   ** null when refused. */
   run_job* Post(const std::string& name, const job_options& o = {}, uint32_t rid = 0) {
     std::vector<std::pair<std::string, std::string>> kv = o.inputs;
     if (o.delete_history) kv.push_back({"__JOB_METADATA/DELETE_RUN_HISTORY", "1"});
-    std::vector<var_value> entries;
-    entries.reserve(kv.size());
-    std::vector<var_value*> ptrs;
-    for (auto& p : kv) {
-      entries.push_back({&p.first[0], &p.second[0]});
-      ptrs.push_back(&entries.back());
-    }
-    run_tolvern_job_request req{};
-    req.job = const_cast<char*>(name.c_str());
-    req.genStats = o.state_file ? 1 : 0;
-    req.varValueCount = (int)ptrs.size();
-    req.varValue = ptrs.empty() ? nullptr : ptrs.data();
-    if (rid == 0) rid = ++next_rid_;
-    run_job_response resp{};
-    auth_user* user = SEC_NO_SECURITY;
-    int rc = job_run_batch(mgr(), result_alloc_heap(), &user, rid, &req, &resp);
-    EXPECT_EQ(rc, 0) << name;
-    EXPECT_EQ(user, nullptr) << "the job takes the user over";
-    free(resp.jobId);
-    free(resp.logFile);
-    return rc == 0 ? Find(srv_->core.start_time, rid) : nullptr;
+    posted_job p = JobRequestTest::Post(name, o.state_file, kv, rid);
+    return p.id.empty() ? nullptr : Find(srv_->core.start_time, p.rid);
   }
   /* The record of this run's job with the rid wherever it stands, or null. */
   run_job* Find(uint32_t start, uint32_t rid) {
@@ -194,12 +110,6 @@ class Jobs : public ServerTest {
     free(status);
     return rc;
   }
-  bool LogHas(const std::string& needle) { return Log().find(needle) != std::string::npos; }
-
-  std::unique_ptr<server_core> srv_;
-  bool started_ = false;
-  std::vector<auth_user*> users_; /* logged in, freed before the shutdown */
-  uint32_t next_rid_ = 100;
 };
 
 TEST(JobIds, ParseTable) {
@@ -575,6 +485,26 @@ TEST_F(Jobs, MaximumAgeZeroPurgesOneFinishedJobPerTick) {
   job_reap(mgr());
   EXPECT_EQ(mgr()->done_head, nullptr);
   EXPECT_EQ(mgr()->done_tail, nullptr);
+}
+
+/* A finished job that a status or file request still reads is passed over
+** by the purge and goes on a later tick, once the request is done. */
+TEST_F(Jobs, PurgePassesOverAFinishedJobThatARequestReads) {
+  Init({{"ZMSERVER/JOBS_HISTORY_MAXAGE", "0"}});
+  run_job* a = Post("bad_directive");
+  run_job* b = Post("bad_directive");
+  ASSERT_TRUE(a != nullptr && b != nullptr);
+  job_ref_take(a);
+  job_reap(mgr());
+  ASSERT_NE(mgr()->done_head, nullptr);
+  EXPECT_EQ(mgr()->done_head->job, a);
+  EXPECT_EQ(mgr()->done_head->next, nullptr);
+  EXPECT_EQ(mgr()->done_tail, mgr()->done_head);
+  job_reap(mgr());
+  EXPECT_EQ(mgr()->done_head->job, a);
+  job_ref_drop(a);
+  job_reap(mgr());
+  EXPECT_EQ(mgr()->done_head, nullptr);
 }
 
 TEST_F(Jobs, DefaultMaximumAgeKeepsFinishedJobs) {
