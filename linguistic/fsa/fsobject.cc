@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "at_l13.h"
+#include "mul_l4.h"
 #include "fso_pool.h"
 #include "p_error.h"
 #include "p_track.h"
@@ -33,6 +34,7 @@ void warn_deprecated(uint32_t* warned, const char* call, const char* file, int l
 FSOBJECT* empty_of_type(uint32_t type_id) {
   switch (type_id) {
     case T_AT_L13: return init_atl13_fso();
+    case T_MUL_L4: return init_mul_l4_fso();
     default: return nullptr;
   }
 }
@@ -100,6 +102,13 @@ extern "C" void fso_free_record(FSOBJECT* fso) {
   p_free(fso);
 }
 
+extern "C" int stored_capacity_fits(uint32_t capacity, uint32_t nb_states, uint32_t room) {
+  // A table doubles only when full, so a grown one holds at least half its
+  // slots; a fresh one starts at a few thousand slots at most.
+  const uint64_t fresh = 4096;
+  return (uint64_t)capacity <= (uint64_t)nb_states + 1 + (room > fresh ? room : fresh);
+}
+
 extern "C" FSOBJECT* read_fsobject(vstream* vs, uint32_t type_id) {
   FSOBJECT* fso = empty_of_type(type_id);
   if (fso == nullptr) {
@@ -109,6 +118,10 @@ extern "C" FSOBJECT* read_fsobject(vstream* vs, uint32_t type_id) {
     return nullptr;
   }
   fso->read(fso, vs);
+  if (fso->storage == nullptr) {  // the class reader refused the form
+    p_free(fso);
+    return nullptr;
+  }
   return fso;
 }
 
@@ -126,6 +139,9 @@ extern "C" FSOBJECT* load_fsobject(const char* name) {
   if (type_id == T_AT_L13) {
     vs->pos -= 8;  // the class reader starts at its own header
     fso = atl13_to_fso(read_atl13(vs));
+  } else if (type_id == T_MUL_L4) {
+    vs->pos -= 8;
+    fso = mul_l4_to_fso(read_mul_l4(vs));
   } else if (type_id == FSO_GENERIC) {
     fso = read_fsobject(vs, read_u32_fs(vs));
   } else {
@@ -140,7 +156,8 @@ extern "C" void free_fso(FSOBJECT** pfso) {
   FSOBJECT* fso = pfso ? *pfso : nullptr;
   if (fso == nullptr) return;
   switch (fso->type_id) {
-    case T_AT_L13: {
+    case T_AT_L13:
+    case T_MUL_L4: {
       uint32_t* count = (uint32_t*)fso->storage;
       if (count != nullptr && *count > 0) (*count)--;
       break;
@@ -202,8 +219,17 @@ extern "C" FSOBJECT* new_mul_l4_fso(uint32_t tapes, alph_o** alphabets, uint32_t
     if (share) fso->setAlph(fso, 0, alphabets[0]);
     return fso;
   }
-  p_reportf(0, "No automaton class here holds %u tapes of these alphabets\n", tapes);
-  return nullptr;
+  MUL_L4* m = init_mul_l4(1000, tapes);
+  for (uint32_t t = 0; t < tapes && alphabets != nullptr; t++) {
+    alph_o* given = alphabets[t];
+    if (given == nullptr) continue;
+    alph_o* a = share ? given : init_alph_o_from_type(given->type_id);
+    if (a == nullptr) continue;
+    m->alphabets[t] = a;
+    fso_take_ref(&a->ref_count, a->owner);
+    if (a->type_id == ALP_INT && a->ops.getEpsilon != nullptr) m->props->tape_value2[t] = a->ops.getEpsilon(a);
+  }
+  return mul_l4_to_fso(m);
 }
 
 extern "C" FSOBJECT* new_empty_fso_like(FSOBJECT* fso) {

@@ -140,6 +140,11 @@ int fso_release_rule(uint32_t* ref_count, uint32_t keep, uint32_t owner);
 /* A reference taken unless keep is set. */
 void fso_take_ref(uint32_t* ref_count, uint32_t keep);
 
+/* The check every reader of a stored automaton makes before it sizes its
+** state table: 1 when the stored capacity is one a writer can have made for
+** nb_states states and the room states the rest of the file could hold. */
+int stored_capacity_fits(uint32_t capacity, uint32_t nb_states, uint32_t room);
+
 /* ---- generic services ------------------------------------------------- */
 
 FSOBJECT* read_fsobject(vstream* vs, uint32_t type_id);
