@@ -15,19 +15,6 @@ namespace {
 
 class MulL4 : public Runtime {};
 
-// The transitions of a state as "l0.l1>target" items.
-std::string transitions(FSOBJECT* f, uint32_t s) {
-  std::string out;
-  uint32_t dim = f->spaceDim(f);
-  void* it = f->getTransX(f);
-  for (void* x = f->firstTransX(f, it, s); x != nullptr; x = f->nextTransX(f, x)) {
-    for (uint32_t t = 0; t < dim; t++) out += (t ? "." : "") + std::to_string(f->labelX(f, x, t));
-    out += ">" + std::to_string(f->targetX(f, x)) + " ";
-  }
-  f->freeTransX(f, it);
-  return out;
-}
-
 FSOBJECT* three_tapes(uint32_t states) {
   FSOBJECT* f = mul_l4_to_fso(init_mul_l4(4, 3));
   for (uint32_t i = 0; i < states; i++) f->addState(f);
@@ -42,7 +29,7 @@ TEST_F(MulL4, DuplicatesAreKeptOnceAndEqualLabelsInOrderOfAddition) {
   f->addTrans(f, 0, big, 3);  // the same labels and target again
   f->addTrans(f, 0, mid, 2);
   f->addTrans(f, 0, small, 2);
-  EXPECT_EQ(transitions(f, 0), "1.9.9>2 1.9.10>2 5.0.0>3 5.0.0>1 ");
+  EXPECT_EQ(transition_text(f, 0), "1.9.9>2 1.9.10>2 5.0.0>3 5.0.0>1 ");
   EXPECT_EQ(f->nb_transitions, 4u);
   EXPECT_EQ(((MUL_L4*)f->storage)->nb_transitions, 4u);
   // The first flag of a fresh record is unknown; a known acyclic flag turns
@@ -72,7 +59,7 @@ TEST_F(MulL4, CapacityGrowsFromOneAndFromNothingKeepingStates) {
   for (int i = 0; i < 20; i++) f->addState(f);
   EXPECT_EQ(none->capacity, 40u);
   EXPECT_EQ(f->nb_states, 22u);
-  EXPECT_EQ(transitions(f, 0), "7.8>1 ");
+  EXPECT_EQ(transition_text(f, 0), "7.8>1 ");
   EXPECT_EQ(f->stateType(f, 1), 4u);
   void* node = nullptr;
   EXPECT_EQ(f->getInfo(f, &node, 1, 1), FSO_NONE);
@@ -85,7 +72,7 @@ TEST_F(MulL4, CapacityGrowsFromOneAndFromNothingKeepingStates) {
   EXPECT_EQ(none->capacity, 40u);
   f->addState(f);
   f->addTrans(f, 22, l, 0);
-  EXPECT_EQ(transitions(f, 22), "7.8>0 ");
+  EXPECT_EQ(transition_text(f, 22), "7.8>0 ");
   f->release(f, 0);
 }
 
@@ -113,7 +100,7 @@ TEST_F(MulL4, WriteReadKeepsStatesInfoListsAndTransitions) {
   EXPECT_EQ(g->nb_states, 3u);
   EXPECT_EQ(g->nb_transitions, 3u);
   for (uint32_t s = 0; s < 3; s++) {
-    EXPECT_EQ(transitions(g, s), transitions(f, s));
+    EXPECT_EQ(transition_text(g, s), transition_text(f, s));
     EXPECT_EQ(g->stateType(g, s), f->stateType(f, s));
   }
   std::vector<uint32_t> info;
@@ -184,7 +171,7 @@ TEST_F(MulL4, CopiesIntoBuffersAndRefusesOtherClasses) {
   FSOBJECT* copy = f->copyToBuff(f, nullptr);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->type_id, T_MUL_L4);
-  EXPECT_EQ(transitions(copy, 0), "4.5.6>1 ");
+  EXPECT_EQ(transition_text(copy, 0), "4.5.6>1 ");
   EXPECT_EQ(copy->stateType(copy, 1), 5u);
   // A used buffer is emptied first.
   copy->addState(copy);
@@ -243,7 +230,7 @@ TEST_F(MulL4, UnionOfTwoRecords) {
   ASSERT_NE(u, nullptr);
   EXPECT_EQ(u->ref_count, 0u);
   FSOBJECT* fu = mul_l4_to_fso(u);
-  EXPECT_EQ(transitions(fu, 0), "1.1>1 2.2>2 ");
+  EXPECT_EQ(transition_text(fu, 0), "1.1>1 2.2>2 ");
   EXPECT_EQ(fu->nb_states, 3u);
   fu->release(fu, 0);
   fa->release(fa, 0);
