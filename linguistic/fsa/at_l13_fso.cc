@@ -165,12 +165,7 @@ alph_o* get_alph(FSOBJECT* f, uint32_t) {
   }
   return f->alph0;
 }
-void set_alph(FSOBJECT* f, uint32_t, alph_o* alph) {
-  if (f->alph0 == alph) return;
-  if (f->alph0 != nullptr) f->alph0->ops.release(f->alph0, f->keep);
-  f->alph0 = alph;
-  if (alph != nullptr) fso_take_ref(&alph->ref_count, alph->owner);
-}
+void set_alph(FSOBJECT* f, uint32_t, alph_o* alph) { fso_swap_alph(&f->alph0, alph, f->keep); }
 void write_slot(FSOBJECT* f, vstream* vs) {
   write_u32_fs(vs, T_AT_L13);
   write_atl13(vs, st(f));

@@ -96,6 +96,13 @@ extern "C" int fso_release_rule(uint32_t* ref_count, uint32_t keep, uint32_t own
   return 1;
 }
 
+extern "C" void fso_swap_alph(alph_o** slot, alph_o* alph, uint32_t keep) {
+  if (*slot == alph) return;
+  if (*slot != nullptr) (*slot)->ops.release(*slot, keep);
+  *slot = alph;
+  if (alph != nullptr) fso_take_ref(&alph->ref_count, alph->owner);
+}
+
 extern "C" void fso_free_record(FSOBJECT* fso) {
   if (fso->alph0 != nullptr) fso->alph0->ops.release(fso->alph0, fso->keep);
   if (fso->alph1 != nullptr) fso->alph1->ops.release(fso->alph1, fso->keep);

@@ -137,6 +137,10 @@ void fso_free_record(FSOBJECT* fso);
 /* The shared release rule for records that begin with ref_count and keep:
 ** 1 when the caller must free the record now. */
 int fso_release_rule(uint32_t* ref_count, uint32_t keep, uint32_t owner);
+/* setAlph's rule on one alphabet slot: the previous alphabet (when
+** another one) released with the object's keep, the new one referenced
+** unless its own keep is set. */
+void fso_swap_alph(alph_o** slot, alph_o* alph, uint32_t keep);
 /* A reference taken unless keep is set. */
 void fso_take_ref(uint32_t* ref_count, uint32_t keep);
 

@@ -160,11 +160,7 @@ FSOBJECT* copy_to_buff(FSOBJECT* f, FSOBJECT* buffer) {
 
 alph_o* get_alph(FSOBJECT* f, uint32_t tape) { return tape < st(f)->dimension ? st(f)->alphabets[tape] : nullptr; }
 void set_alph(FSOBJECT* f, uint32_t tape, alph_o* alph) {
-  MUL_L4* m = st(f);
-  if (tape >= m->dimension || m->alphabets[tape] == alph) return;
-  if (m->alphabets[tape] != nullptr) m->alphabets[tape]->ops.release(m->alphabets[tape], f->keep);
-  m->alphabets[tape] = alph;
-  if (alph != nullptr) fso_take_ref(&alph->ref_count, alph->owner);
+  if (tape < st(f)->dimension) fso_swap_alph(&st(f)->alphabets[tape], alph, f->keep);
 }
 void write_slot(FSOBJECT* f, vstream* vs) {
   write_u32_fs(vs, T_MUL_L4);
