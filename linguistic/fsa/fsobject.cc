@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "at_l13.h"
+#include "fsobject_lazy.h"
 #include "mul_l4.h"
 #include "fso_pool.h"
 #include "p_error.h"
@@ -35,6 +36,9 @@ FSOBJECT* empty_of_type(uint32_t type_id) {
   switch (type_id) {
     case T_AT_L13: return init_atl13_fso();
     case T_MUL_L4: return init_mul_l4_fso();
+    case T_LAZY_DET: return new_dyn_det_fso();
+    case T_LAZY_INTER: return new_dyn_inter_fso();
+    case T_LAZY_UNION: return new_dyn_union_fso();
     default: return nullptr;
   }
 }
@@ -126,6 +130,7 @@ extern "C" FSOBJECT* read_fsobject(vstream* vs, uint32_t type_id) {
   }
   fso->read(fso, vs);
   if (fso->storage == nullptr) {  // the class reader refused the form
+    if (fso->data_word != nullptr) rm_dstr(fso->data_word);
     p_free(fso);
     return nullptr;
   }
@@ -169,6 +174,8 @@ extern "C" void free_fso(FSOBJECT** pfso) {
       if (count != nullptr && *count > 0) (*count)--;
       break;
     }
+    case T_LAZY_UNION:
+      return;
     default:
       p_reportf(0, "Unknown underlying object type (%u)\n", fso->type_id);
       return;
