@@ -69,6 +69,14 @@ inline uint32_t reachable_states(const AT_L13* a) {
   return (uint32_t)queue.size();
 }
 
+// The byte automaton of the given words and their terminal types.
+inline AT_L13* byte_dictionary(const std::map<std::string, uint32_t>& words) {
+  AT_L13* a = init_atl13(10);
+  add_state_atl13(a);
+  for (const auto& [w, t] : words) add_path_atl13(a, 0, w.c_str(), t);
+  return a;
+}
+
 // The transitions of state s of any object as "l0.l1>target " items, in
 // the object's own order.
 inline std::string transition_text(FSOBJECT* f, uint32_t s) {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "at_dir_13.h"
 #include "at_l13.h"
 #include "fsobject_lazy.h"
 #include "mul_l4.h"
@@ -36,6 +37,7 @@ FSOBJECT* empty_of_type(uint32_t type_id) {
   switch (type_id) {
     case T_AT_L13: return init_atl13_fso();
     case T_MUL_L4: return init_mul_l4_fso();
+    case T_AT_DIR_13: return init_at_dir_13_fso();
     case T_LAZY_DET: return new_dyn_det_fso();
     case T_LAZY_INTER: return new_dyn_inter_fso();
     case T_LAZY_UNION: return new_dyn_union_fso();
@@ -46,7 +48,8 @@ FSOBJECT* empty_of_type(uint32_t type_id) {
 // States reachable from state 0 in breadth-first order.
 std::vector<uint32_t> reachable(FSOBJECT* fso, void* it) {
   std::vector<uint32_t> queue;
-  std::vector<uint8_t> seen(fso->nb_states + 1, 0);
+  // Lazy objects do not know their state count; the set grows as needed.
+  std::vector<uint8_t> seen(fso->nb_states == FSO_NONE ? 1 : (size_t)fso->nb_states + 1, 0);
   if (fso->nb_states == 0) return queue;
   queue.push_back(0);
   seen[0] = 1;
@@ -98,6 +101,25 @@ extern "C" int fso_release_rule(uint32_t* ref_count, uint32_t keep, uint32_t own
     return 0;
   }
   return 1;
+}
+
+extern "C" FSOBJECT* fso_wrap(FSOBJECT* f, void* storage, uint32_t* ref_count, uint32_t keep, uint32_t nb_states,
+                              uint32_t nb_transitions) {
+  f->storage = storage;
+  f->nb_states = nb_states;
+  f->nb_transitions = nb_transitions;
+  fso_take_ref(ref_count, keep);
+  return f;
+}
+
+extern "C" alph_o* fso_byte_alphabet(FSOBJECT* f, uint8_t epsilon) {
+  if (f->alph0 == nullptr) {
+    alp_ascii_rec* rec = (alp_ascii_rec*)p_calloc(sizeof(alp_ascii_rec));
+    rec->epsilon = epsilon;
+    f->alph0 = init_alph_o_ascii(rec);
+    fso_take_ref(&f->alph0->ref_count, f->alph0->owner);
+  }
+  return f->alph0;
 }
 
 extern "C" void fso_swap_alph(alph_o** slot, alph_o* alph, uint32_t keep) {
@@ -174,6 +196,11 @@ extern "C" void free_fso(FSOBJECT** pfso) {
       if (count != nullptr && *count > 0) (*count)--;
       break;
     }
+    case T_AT_DIR_13: {
+      AT_DIR_13* d = (AT_DIR_13*)fso->storage;
+      if (d != nullptr && d->ref_count > 0) d->ref_count--;
+      break;
+    }
     case T_LAZY_UNION:
       return;
     default:
@@ -209,7 +236,9 @@ extern "C" uint32_t count_transitions_fso(FSOBJECT* fso) {
   if (fso->nb_states == 0 || fso->firstTransX == nullptr) return 0;
   void* it = fso->getTransX(fso);
   uint32_t n = 0;
-  if (fso->type_id == T_AT_DIR_13 || fso->type_id == T_MUL_DIR_4) {
+  // Lazy objects, whose states are not known before a walk, are counted
+  // over what state 0 reaches.
+  if (fso->type_id == T_AT_DIR_13 || fso->type_id == T_MUL_DIR_4 || fso->nb_states == FSO_NONE) {
     for (uint32_t s : reachable(fso, it))
       for (void* t = fso->firstTransX(fso, it, s); t != nullptr; t = fso->nextTransX(fso, t)) n++;
   } else {

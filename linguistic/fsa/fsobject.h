@@ -141,6 +141,12 @@ int fso_release_rule(uint32_t* ref_count, uint32_t keep, uint32_t owner);
 ** another one) released with the object's keep, the new one referenced
 ** unless its own keep is set. */
 void fso_swap_alph(alph_o** slot, alph_o* alph, uint32_t keep);
+/* A class's wrap: f around storage with its counts, a reference taken on
+** the storage (its count and keep given) unless keep is set. */
+FSOBJECT* fso_wrap(FSOBJECT* f, void* storage, uint32_t* ref_count, uint32_t keep, uint32_t nb_states,
+                   uint32_t nb_transitions);
+/* The byte alphabet a class builds in its tape-0 cache on first demand. */
+alph_o* fso_byte_alphabet(FSOBJECT* f, uint8_t epsilon);
 /* A reference taken unless keep is set. */
 void fso_take_ref(uint32_t* ref_count, uint32_t keep);
 

@@ -17,13 +17,6 @@ namespace {
 
 class Lazy : public Runtime {};
 
-AT_L13* dictionary(const std::map<std::string, uint32_t>& words) {
-  AT_L13* a = init_atl13(10);
-  add_state_atl13(a);
-  for (const auto& [w, t] : words) add_path_atl13(a, 0, w.c_str(), t);
-  return a;
-}
-
 // Every word of at most max_len bytes that a walk from state 0 accepts,
 // with its type: a walk through the slots, as any caller of a lazy object
 // makes it.
@@ -62,7 +55,7 @@ FSOBJECT* lazy_det(FSOBJECT* input, uint32_t policy, uint32_t bound) {
 uint32_t cache_states(FSOBJECT* f) { return lazy_frame_of(f)->cache->nb_states; }
 
 TEST_F(Lazy, StateZeroOnDemandAndEachStateExpandedOnce) {
-  AT_L13* a = dictionary({{"ab", 2}});
+  AT_L13* a = byte_dictionary({{"ab", 2}});
   a->states[0]->type = 5;
   FSOBJECT* in = held(atl13_to_fso(a));
   FSOBJECT* d = lazy_det(in, LAZY_RESET_NEVER, 0);
@@ -86,7 +79,7 @@ TEST_F(Lazy, StateZeroOnDemandAndEachStateExpandedOnce) {
 TEST_F(Lazy, PoliciesBoundTheCache) {
   // A chain of 30 states: walking it fills the cache state by state.
   std::string chain(29, 'c');
-  FSOBJECT* in = held(atl13_to_fso(dictionary({{chain, 1}})));
+  FSOBJECT* in = held(atl13_to_fso(byte_dictionary({{chain, 1}})));
   for (uint32_t policy : {LAZY_RESET_BOUND, LAZY_RESET_NEVER, LAZY_RESET_FULL}) {
     FSOBJECT* d = lazy_det(in, policy, 10);
     void* it = d->getTransX(d);
@@ -172,8 +165,8 @@ TEST_F(Lazy, IntersectionIsTheCommonLanguage) {
       (rng() % 2 ? w1 : w2).emplace(w, 1 + rng() % 3);
       if (rng() % 3 == 0) w1.emplace(w, 1), w2.emplace(w, 2);
     }
-    FSOBJECT* a = held(atl13_to_fso(dictionary(w1)));
-    FSOBJECT* b = held(atl13_to_fso(dictionary(w2)));
+    FSOBJECT* a = held(atl13_to_fso(byte_dictionary(w1)));
+    FSOBJECT* b = held(atl13_to_fso(byte_dictionary(w2)));
     FSOBJECT* x = lazy_to_fso(new_dyn_inter_fso(), init_dyn_inter_fso(a, b, 1, 0, 0, list, LAZY_RESET_NEVER, 0));
     std::map<std::string, uint32_t> expect;
     for (const auto& [w, t] : w1)
@@ -208,8 +201,8 @@ TEST_F(Lazy, CompositionOfTwoTransducers) {
 }
 
 TEST_F(Lazy, UnionSharesPrefixesAndKeepsTheFirstType) {
-  FSOBJECT* a = held(atl13_to_fso(dictionary({{"ab", 1}, {"both", 3}})));
-  AT_L13* second = dictionary({{"ac", 2}, {"both", 4}});
+  FSOBJECT* a = held(atl13_to_fso(byte_dictionary({{"ab", 1}, {"both", 3}})));
+  AT_L13* second = byte_dictionary({{"ac", 2}, {"both", 4}});
   second->states[0]->type = 6;
   FSOBJECT* b = held(atl13_to_fso(second));
   FSOBJECT* u = dyn_union_fso(a, b, 1);
@@ -230,8 +223,8 @@ TEST_F(Lazy, UnionSharesPrefixesAndKeepsTheFirstType) {
 }
 
 TEST_F(Lazy, StoredFormsKeepPolicyBoundAndFlags) {
-  FSOBJECT* a = held(atl13_to_fso(dictionary({{"ab", 1}})));
-  FSOBJECT* b = held(atl13_to_fso(dictionary({{"ac", 2}})));
+  FSOBJECT* a = held(atl13_to_fso(byte_dictionary({{"ab", 1}})));
+  FSOBJECT* b = held(atl13_to_fso(byte_dictionary({{"ac", 2}})));
   FSOBJECT* d = lazy_to_fso(new_dyn_det_fso(), init_dyn_det_fso(a, LAZY_RESET_BOUND, 77, FSO_NONE, nullptr));
   FSOBJECT* u = lazy_to_fso(new_dyn_union_fso(), init_dyn_union_fso(a, b, 1, LAZY_RESET_NEVER, 12));
   const uint32_t list[] = {0, 0, FSO_END};
@@ -257,7 +250,7 @@ TEST_F(Lazy, StoredFormsKeepPolicyBoundAndFlags) {
 }
 
 TEST_F(Lazy, DamagedFilesAreRefused) {
-  FSOBJECT* a = held(atl13_to_fso(dictionary({{"ab", 1}})));
+  FSOBJECT* a = held(atl13_to_fso(byte_dictionary({{"ab", 1}})));
   std::string input = written([&](vstream* vs) { a->write(a, vs); });
   struct Case {
     const char* what;

@@ -269,10 +269,5 @@ extern "C" FSOBJECT* init_mul_l4_fso(void) {
 
 extern "C" FSOBJECT* mul_l4_to_fso(MUL_L4* m) {
   if (m == nullptr) return nullptr;
-  FSOBJECT* f = init_mul_l4_fso();
-  f->storage = m;
-  f->nb_states = m->nb_states;
-  f->nb_transitions = m->nb_transitions;
-  fso_take_ref(&m->ref_count, m->owner);
-  return f;
+  return fso_wrap(init_mul_l4_fso(), m, &m->ref_count, m->owner, m->nb_states, m->nb_transitions);
 }
