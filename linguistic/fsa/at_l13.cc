@@ -300,6 +300,11 @@ extern "C" AT_L13* read_atl13(vstream* vs) {
     p_report(0, "Incorrect object type\n");
     p_throw();
   }
+  if (!stored_capacity_fits(capacity, nb_states, (vs->file->size - vs->pos) / 8)) {
+    rm_props_fso(props);
+    p_reportf(0, "Corrupted automaton: a capacity of %u states is more than the file can hold.", capacity);
+    p_throw();
+  }
   if (capacity >= AT_L13_MAX_STATES) capacity = AT_L13_MAX_STATES - 1;
   // The table always holds every state read and one spare entry.
   if (capacity < nb_states + 1) capacity = nb_states + 1;

@@ -156,21 +156,10 @@ uint32_t add_trans(FSOBJECT* f, uint32_t s, const uint32_t* labels, uint32_t tar
 FSOBJECT* new_empty(FSOBJECT* f) { return atl13_to_fso(init_atl13(st(f)->nb_states)); }
 
 alph_o* get_alph(FSOBJECT* f, uint32_t) {
-  if (f->alph0 == nullptr) {
-    alp_ascii_rec* rec = (alp_ascii_rec*)p_calloc(sizeof(alp_ascii_rec));
-    uint32_t eps = f->storage ? st(f)->props->tape_value2[0] : FSO_NONE;
-    rec->epsilon = (eps == FSO_NONE || (eps & 0xFF) == 0) ? '0' : (uint8_t)(eps & 0xFF);
-    f->alph0 = init_alph_o_ascii(rec);
-    fso_take_ref(&f->alph0->ref_count, f->alph0->owner);
-  }
-  return f->alph0;
+  uint32_t eps = f->storage ? st(f)->props->tape_value2[0] : FSO_NONE;
+  return fso_byte_alphabet(f, (eps == FSO_NONE || (eps & 0xFF) == 0) ? '0' : (uint8_t)(eps & 0xFF));
 }
-void set_alph(FSOBJECT* f, uint32_t, alph_o* alph) {
-  if (f->alph0 == alph) return;
-  if (f->alph0 != nullptr) f->alph0->ops.release(f->alph0, f->keep);
-  f->alph0 = alph;
-  if (alph != nullptr) fso_take_ref(&alph->ref_count, alph->owner);
-}
+void set_alph(FSOBJECT* f, uint32_t, alph_o* alph) { fso_swap_alph(&f->alph0, alph, f->keep); }
 void write_slot(FSOBJECT* f, vstream* vs) {
   write_u32_fs(vs, T_AT_L13);
   write_atl13(vs, st(f));
@@ -259,10 +248,5 @@ extern "C" FSOBJECT* init_atl13_fso(void) {
 
 extern "C" FSOBJECT* atl13_to_fso(AT_L13* a) {
   if (a == nullptr) return nullptr;
-  FSOBJECT* f = init_atl13_fso();
-  f->storage = a;
-  f->nb_states = a->nb_states;
-  f->nb_transitions = a->nb_transitions;
-  fso_take_ref(&a->ref_count, a->keep);
-  return f;
+  return fso_wrap(init_atl13_fso(), a, &a->ref_count, a->keep, a->nb_states, a->nb_transitions);
 }

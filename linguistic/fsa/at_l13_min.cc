@@ -8,33 +8,16 @@
 #include <vector>
 
 #include "at_l13.h"
+#include "partition_work.h"
 #include "p_track.h"
+
+using partition_work::class_for;
+using partition_work::fill_none;
+using partition_work::reset_noted;
 
 namespace {
 
-void* work_alloc(plmr* pool, uint32_t n) {
-  void* p = pool ? alloc_plmr(pool, n) : p_alloc(n);
-  memset(p, 0, n);
-  return p;
-}
-
-void fill_none(uint32_t* t, uint32_t n) {
-  for (uint32_t i = 0; i < n; i++) t[i] = FSO_NONE;
-}
-
-// The class a key names in map, created (number *count) at its first use.
-uint32_t class_for(uint32_t* map, uint32_t key, uint32_t* count, std::vector<uint32_t>& noted) {
-  if (map[key] == FSO_NONE) {
-    map[key] = (*count)++;
-    noted.push_back(key);
-  }
-  return map[key];
-}
-
-void reset_noted(uint32_t* map, std::vector<uint32_t>& noted) {
-  for (uint32_t k : noted) map[k] = FSO_NONE;
-  noted.clear();
-}
+void* work_alloc(plmr* pool, uint32_t n) { return partition_work::zeroed(pool, n); }
 
 }  // namespace
 

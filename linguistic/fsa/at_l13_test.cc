@@ -199,6 +199,8 @@ TEST_F(AtL13, DamagedFilesAreRefused) {
        "Corrupted automaton: target 5 of state 0 is not a state."},
       {"truncated", stored(24, 3, 4, {0, ('a' << 24) | 1u}), "Incorrect object type\n"},
       {"more states than bytes", stored(24, 1000, 4, {0, end}), "Incorrect object type\n"},
+      {"capacity of 16777215 in a tiny file", stored(24, 1, 16777215, {0, end}),
+       "Corrupted automaton: a capacity of 16777215 states is more than the file can hold."},
   };
   for (const Case& c : cases) {
     ReportCapture reports;

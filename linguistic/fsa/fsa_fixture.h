@@ -69,6 +69,28 @@ inline uint32_t reachable_states(const AT_L13* a) {
   return (uint32_t)queue.size();
 }
 
+// The byte automaton of the given words and their terminal types.
+inline AT_L13* byte_dictionary(const std::map<std::string, uint32_t>& words) {
+  AT_L13* a = init_atl13(10);
+  add_state_atl13(a);
+  for (const auto& [w, t] : words) add_path_atl13(a, 0, w.c_str(), t);
+  return a;
+}
+
+// The transitions of state s of any object as "l0.l1>target " items, in
+// the object's own order.
+inline std::string transition_text(FSOBJECT* f, uint32_t s) {
+  std::string out;
+  uint32_t dim = f->spaceDim(f);
+  void* it = f->getTransX(f);
+  for (void* x = f->firstTransX(f, it, s); x != nullptr; x = f->nextTransX(f, x)) {
+    for (uint32_t t = 0; t < dim; t++) out += (t ? "." : "") + std::to_string(f->labelX(f, x, t));
+    out += ">" + std::to_string(f->targetX(f, x)) + " ";
+  }
+  f->freeTransX(f, it);
+  return out;
+}
+
 // A stream reading the given bytes from a file of the calling thread.
 inline vstream* stream_of(const char* name, const std::string& bytes) {
   Runtime::put_file_for_tests(name, bytes);

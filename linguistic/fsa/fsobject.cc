@@ -7,7 +7,10 @@
 
 #include <vector>
 
+#include "at_dir_13.h"
 #include "at_l13.h"
+#include "fsobject_lazy.h"
+#include "mul_l4.h"
 #include "fso_pool.h"
 #include "p_error.h"
 #include "p_track.h"
@@ -33,6 +36,11 @@ void warn_deprecated(uint32_t* warned, const char* call, const char* file, int l
 FSOBJECT* empty_of_type(uint32_t type_id) {
   switch (type_id) {
     case T_AT_L13: return init_atl13_fso();
+    case T_MUL_L4: return init_mul_l4_fso();
+    case T_AT_DIR_13: return init_at_dir_13_fso();
+    case T_LAZY_DET: return new_dyn_det_fso();
+    case T_LAZY_INTER: return new_dyn_inter_fso();
+    case T_LAZY_UNION: return new_dyn_union_fso();
     default: return nullptr;
   }
 }
@@ -40,7 +48,8 @@ FSOBJECT* empty_of_type(uint32_t type_id) {
 // States reachable from state 0 in breadth-first order.
 std::vector<uint32_t> reachable(FSOBJECT* fso, void* it) {
   std::vector<uint32_t> queue;
-  std::vector<uint8_t> seen(fso->nb_states + 1, 0);
+  // Lazy objects do not know their state count; the set grows as needed.
+  std::vector<uint8_t> seen(fso->nb_states == FSO_NONE ? 1 : (size_t)fso->nb_states + 1, 0);
   if (fso->nb_states == 0) return queue;
   queue.push_back(0);
   seen[0] = 1;
@@ -94,10 +103,43 @@ extern "C" int fso_release_rule(uint32_t* ref_count, uint32_t keep, uint32_t own
   return 1;
 }
 
+extern "C" FSOBJECT* fso_wrap(FSOBJECT* f, void* storage, uint32_t* ref_count, uint32_t keep, uint32_t nb_states,
+                              uint32_t nb_transitions) {
+  f->storage = storage;
+  f->nb_states = nb_states;
+  f->nb_transitions = nb_transitions;
+  fso_take_ref(ref_count, keep);
+  return f;
+}
+
+extern "C" alph_o* fso_byte_alphabet(FSOBJECT* f, uint8_t epsilon) {
+  if (f->alph0 == nullptr) {
+    alp_ascii_rec* rec = (alp_ascii_rec*)p_calloc(sizeof(alp_ascii_rec));
+    rec->epsilon = epsilon;
+    f->alph0 = init_alph_o_ascii(rec);
+    fso_take_ref(&f->alph0->ref_count, f->alph0->owner);
+  }
+  return f->alph0;
+}
+
+extern "C" void fso_swap_alph(alph_o** slot, alph_o* alph, uint32_t keep) {
+  if (*slot == alph) return;
+  if (*slot != nullptr) (*slot)->ops.release(*slot, keep);
+  *slot = alph;
+  if (alph != nullptr) fso_take_ref(&alph->ref_count, alph->owner);
+}
+
 extern "C" void fso_free_record(FSOBJECT* fso) {
   if (fso->alph0 != nullptr) fso->alph0->ops.release(fso->alph0, fso->keep);
   if (fso->alph1 != nullptr) fso->alph1->ops.release(fso->alph1, fso->keep);
   p_free(fso);
+}
+
+extern "C" int stored_capacity_fits(uint32_t capacity, uint32_t nb_states, uint32_t room) {
+  // A table doubles only when full, so a grown one holds at least half its
+  // slots; a fresh one starts at a few thousand slots at most.
+  const uint64_t fresh = 4096;
+  return (uint64_t)capacity <= (uint64_t)nb_states + 1 + (room > fresh ? room : fresh);
 }
 
 extern "C" FSOBJECT* read_fsobject(vstream* vs, uint32_t type_id) {
@@ -109,6 +151,11 @@ extern "C" FSOBJECT* read_fsobject(vstream* vs, uint32_t type_id) {
     return nullptr;
   }
   fso->read(fso, vs);
+  if (fso->storage == nullptr) {  // the class reader refused the form
+    if (fso->data_word != nullptr) rm_dstr(fso->data_word);
+    p_free(fso);
+    return nullptr;
+  }
   return fso;
 }
 
@@ -126,6 +173,9 @@ extern "C" FSOBJECT* load_fsobject(const char* name) {
   if (type_id == T_AT_L13) {
     vs->pos -= 8;  // the class reader starts at its own header
     fso = atl13_to_fso(read_atl13(vs));
+  } else if (type_id == T_MUL_L4) {
+    vs->pos -= 8;
+    fso = mul_l4_to_fso(read_mul_l4(vs));
   } else if (type_id == FSO_GENERIC) {
     fso = read_fsobject(vs, read_u32_fs(vs));
   } else {
@@ -140,11 +190,19 @@ extern "C" void free_fso(FSOBJECT** pfso) {
   FSOBJECT* fso = pfso ? *pfso : nullptr;
   if (fso == nullptr) return;
   switch (fso->type_id) {
-    case T_AT_L13: {
+    case T_AT_L13:
+    case T_MUL_L4: {
       uint32_t* count = (uint32_t*)fso->storage;
       if (count != nullptr && *count > 0) (*count)--;
       break;
     }
+    case T_AT_DIR_13: {
+      AT_DIR_13* d = (AT_DIR_13*)fso->storage;
+      if (d != nullptr && d->ref_count > 0) d->ref_count--;
+      break;
+    }
+    case T_LAZY_UNION:
+      return;
     default:
       p_reportf(0, "Unknown underlying object type (%u)\n", fso->type_id);
       return;
@@ -178,7 +236,9 @@ extern "C" uint32_t count_transitions_fso(FSOBJECT* fso) {
   if (fso->nb_states == 0 || fso->firstTransX == nullptr) return 0;
   void* it = fso->getTransX(fso);
   uint32_t n = 0;
-  if (fso->type_id == T_AT_DIR_13 || fso->type_id == T_MUL_DIR_4) {
+  // Lazy objects, whose states are not known before a walk, are counted
+  // over what state 0 reaches.
+  if (fso->type_id == T_AT_DIR_13 || fso->type_id == T_MUL_DIR_4 || fso->nb_states == FSO_NONE) {
     for (uint32_t s : reachable(fso, it))
       for (void* t = fso->firstTransX(fso, it, s); t != nullptr; t = fso->nextTransX(fso, t)) n++;
   } else {
@@ -202,8 +262,17 @@ extern "C" FSOBJECT* new_mul_l4_fso(uint32_t tapes, alph_o** alphabets, uint32_t
     if (share) fso->setAlph(fso, 0, alphabets[0]);
     return fso;
   }
-  p_reportf(0, "No automaton class here holds %u tapes of these alphabets\n", tapes);
-  return nullptr;
+  MUL_L4* m = init_mul_l4(1000, tapes);
+  for (uint32_t t = 0; t < tapes && alphabets != nullptr; t++) {
+    alph_o* given = alphabets[t];
+    if (given == nullptr) continue;
+    alph_o* a = share ? given : init_alph_o_from_type(given->type_id);
+    if (a == nullptr) continue;
+    m->alphabets[t] = a;
+    fso_take_ref(&a->ref_count, a->owner);
+    if (a->type_id == ALP_INT && a->ops.getEpsilon != nullptr) m->props->tape_value2[t] = a->ops.getEpsilon(a);
+  }
+  return mul_l4_to_fso(m);
 }
 
 extern "C" FSOBJECT* new_empty_fso_like(FSOBJECT* fso) {

@@ -137,8 +137,23 @@ void fso_free_record(FSOBJECT* fso);
 /* The shared release rule for records that begin with ref_count and keep:
 ** 1 when the caller must free the record now. */
 int fso_release_rule(uint32_t* ref_count, uint32_t keep, uint32_t owner);
+/* setAlph's rule on one alphabet slot: the previous alphabet (when
+** another one) released with the object's keep, the new one referenced
+** unless its own keep is set. */
+void fso_swap_alph(alph_o** slot, alph_o* alph, uint32_t keep);
+/* A class's wrap: f around storage with its counts, a reference taken on
+** the storage (its count and keep given) unless keep is set. */
+FSOBJECT* fso_wrap(FSOBJECT* f, void* storage, uint32_t* ref_count, uint32_t keep, uint32_t nb_states,
+                   uint32_t nb_transitions);
+/* The byte alphabet a class builds in its tape-0 cache on first demand. */
+alph_o* fso_byte_alphabet(FSOBJECT* f, uint8_t epsilon);
 /* A reference taken unless keep is set. */
 void fso_take_ref(uint32_t* ref_count, uint32_t keep);
+
+/* The check every reader of a stored automaton makes before it sizes its
+** state table: 1 when the stored capacity is one a writer can have made for
+** nb_states states and the room states the rest of the file could hold. */
+int stored_capacity_fits(uint32_t capacity, uint32_t nb_states, uint32_t room);
 
 /* ---- generic services ------------------------------------------------- */
 

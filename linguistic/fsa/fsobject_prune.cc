@@ -52,27 +52,17 @@ void renumber(uint32_t* m, uint32_t n, uint32_t keep) {
 // Deletes every transition of a kept state whose target was removed.
 void trim_in_place(FSOBJECT* fso, const uint32_t* m, void* it, void* prev) {
   uint32_t n = fso->nb_states;
-  for (uint32_t s = 0; s < n; s++) {
-    if (m[s] == FSO_NONE) continue;
-    void* x;
-    while ((x = fso->firstTransX(fso, it, s)) != nullptr) {
-      uint32_t t = fso->targetX(fso, x);
-      if (t < n && m[t] != FSO_NONE) break;
-      fso->delFirstTrans(fso, s);
-    }
-    if (x == nullptr) continue;
-    fso->firstTransX(fso, prev, s);
-    x = fso->nextTransX(fso, it);
-    while (x != nullptr) {
-      uint32_t t = fso->targetX(fso, x);
-      if (t >= n || m[t] == FSO_NONE) {
-        x = fso->delNextTransX(fso, s, prev, x);
-      } else {
-        fso->nextTransX(fso, prev);
-        x = fso->nextTransX(fso, x);
-      }
-    }
-  }
+  struct Removed {
+    const uint32_t* m;
+    uint32_t n;
+  } removed{m, n};
+  auto drop = [](FSOBJECT* f, void* x, void* data) -> int {
+    const Removed& r = *(const Removed*)data;
+    uint32_t t = f->targetX(f, x);
+    return t >= r.n || r.m[t] == FSO_NONE;
+  };
+  for (uint32_t s = 0; s < n; s++)
+    if (m[s] != FSO_NONE) delete_trans_fso(fso, s, it, prev, drop, &removed);
 }
 
 // Copies the kept states, renumbered, into result.
@@ -103,6 +93,23 @@ uint32_t* marks_for(iarr* marks, uint32_t n) {
 }
 
 }  // namespace
+
+extern "C" void delete_trans_fso(FSOBJECT* fso, uint32_t s, void* it, void* prev,
+                                 int (*drop)(FSOBJECT* fso, void* it, void* data), void* data) {
+  void* x;
+  while ((x = fso->firstTransX(fso, it, s)) != nullptr && drop(fso, x, data)) fso->delFirstTrans(fso, s);
+  if (x == nullptr) return;
+  fso->firstTransX(fso, prev, s);
+  x = fso->nextTransX(fso, it);
+  while (x != nullptr) {
+    if (drop(fso, x, data)) {
+      x = fso->delNextTransX(fso, s, prev, x);
+    } else {
+      fso->nextTransX(fso, prev);
+      x = fso->nextTransX(fso, x);
+    }
+  }
+}
 
 extern "C" uint32_t prune_fso(FSOBJECT* result, FSOBJECT* fso, iarr* marks, uint32_t mode) {
   uint32_t n = fso->nb_states;

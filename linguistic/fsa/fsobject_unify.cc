@@ -5,29 +5,15 @@
 
 #include <vector>
 
+#include "fso_rows.h"
 #include "p_error.h"
 #include "p_track.h"
 
 namespace {
 
-uint32_t state_count_of(FSOBJECT* f) { return f->nb_states; }
+using Row = fso_row;
 
-// The sorted transitions of a state as (tuple, target) rows.
-struct Row {
-  std::vector<uint32_t> labels;
-  uint32_t target;
-};
-
-std::vector<Row> rows_of(FSOBJECT* f, uint32_t s, void* it, uint32_t dim) {
-  std::vector<Row> rows;
-  if (s >= state_count_of(f)) return rows;
-  for (void* x = f->firstTransX(f, it, s); x != nullptr; x = f->nextTransX(f, x)) {
-    Row r{std::vector<uint32_t>(dim), f->targetX(f, x)};
-    f->labelsX(f, r.labels.data(), x);
-    rows.push_back(std::move(r));
-  }
-  return rows;
-}
+std::vector<Row> rows_of(FSOBJECT* f, uint32_t s, void* it, uint32_t dim) { return fso_rows_of(f, s, it, dim); }
 
 uint8_t both_one(uint8_t x, uint8_t y) { return x == 1 && y == 1 ? 1 : 2; }
 

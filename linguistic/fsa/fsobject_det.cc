@@ -1,0 +1,416 @@
+// Subset determinization over any automaton (whole label vectors, or one
+// main tape with a default label), and epsilon removal in place.
+#include "fsobject_det.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "fso_rows.h"
+#include "fsobject_prune.h"
+#include "p_error.h"
+#include "p_track.h"
+
+namespace {
+
+using Vec = std::vector<uint32_t>;
+using Rows = std::vector<fso_row>;
+
+// The members of one subset with their transitions.
+struct Subset {
+  std::vector<uint32_t> members;
+  std::vector<Rows> rows;
+};
+
+Subset load_subset(FSOBJECT* in, lset* subsets, uint32_t q, iarr* work, void* it, uint32_t dim) {
+  Subset s;
+  uint32_t* seq = get_seq_lset(work, subsets, q);
+  for (uint32_t i = 0; seq != nullptr && seq[i] != FSO_END; i++) s.members.push_back(seq[i]);
+  for (uint32_t m : s.members) s.rows.push_back(fso_rows_of(in, m, it, dim));
+  return s;
+}
+
+// The number of the subset of the given targets (sorted, without repeats).
+uint32_t subset_number(lset* subsets, Vec targets) {
+  std::sort(targets.begin(), targets.end());
+  targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+  targets.push_back(FSO_END);
+  return add_lset(subsets, targets.data());
+}
+
+void insert_single(lset* subsets, uint32_t state) {
+  const uint32_t seq[2] = {state, FSO_END};
+  add_lset(subsets, seq);
+}
+
+// The epsilon vector of an object, or an empty one when a tape has none.
+Vec epsilon_vector(FSOBJECT* in) {
+  fso_props* p = in->props(in);
+  uint32_t dim = in->spaceDim(in);
+  Vec e(dim);
+  for (uint32_t t = 0; t < dim; t++) {
+    if (t >= p->tapes || p->tape_value2[t] == FSO_NONE) return Vec();
+    e[t] = p->tape_value2[t];
+  }
+  return e;
+}
+
+// The states an epsilon path from s reaches, nearest first, each once.
+std::vector<uint32_t> epsilon_closure(FSOBJECT* in, uint32_t s, const Vec& eps, void* it) {
+  uint32_t dim = in->spaceDim(in);
+  std::vector<uint8_t> seen(in->nb_states, 0);
+  std::vector<uint32_t> found, stack{s};
+  seen[s] = 1;
+  while (!stack.empty()) {
+    uint32_t u = stack.back();
+    stack.pop_back();
+    for (const fso_row& r : fso_rows_of(in, u, it, dim))
+      if (r.labels == eps && r.target < in->nb_states && !seen[r.target]) {
+        seen[r.target] = 1;
+        found.push_back(r.target);
+        stack.push_back(r.target);
+      }
+  }
+  return found;
+}
+
+void drop_epsilons(FSOBJECT* in, const Vec& eps) {
+  void* it = in->getTransX(in);
+  void* prev = in->getTransX(in);
+  Vec labels(eps.size());
+  struct Drop {
+    const Vec* eps;
+    Vec* labels;
+  } d{&eps, &labels};
+  auto drop = [](FSOBJECT* f, void* x, void* data) -> int {
+    Drop& d = *(Drop*)data;
+    f->labelsX(f, d.labels->data(), x);
+    return *d.labels == *d.eps;
+  };
+  for (uint32_t s = 0; s < in->nb_states; s++) delete_trans_fso(in, s, it, prev, drop, &d);
+  in->freeTransX(in, it);
+  in->freeTransX(in, prev);
+}
+
+void clear_epsilon_flags(FSOBJECT* in) {
+  fso_props* p = in->props(in);
+  FSO_FLAG(p, 1) = 0;
+  FSO_FLAG(p, 2) = 0;
+}
+
+// Both removals: the closure of every state from the last down, then the
+// epsilon transitions dropped. main_tape is 100000000 for the general one.
+void remove_epsilons(FSOBJECT* in, uint32_t main_tape) {
+  Vec eps = epsilon_vector(in);
+  if (eps.empty() || in->nb_states == 0 || in->firstTransX == nullptr) {
+    clear_epsilon_flags(in);
+    return;
+  }
+  uint32_t dim = in->spaceDim(in);
+  fso_props* p = in->props(in);
+  uint32_t deflt = main_tape < dim ? p->tape_value3[main_tape] : FSO_NONE;
+  void* it = in->getTransX(in);
+  for (uint32_t s = in->nb_states; s-- > 0;) {
+    std::set<std::pair<Vec, uint32_t>> own;
+    std::set<uint32_t> own_main;
+    uint32_t default_target = FSO_NONE;
+    for (const fso_row& r : fso_rows_of(in, s, it, dim)) {
+      own.emplace(r.labels, r.target);
+      if (main_tape < dim) {
+        own_main.insert(r.labels[main_tape]);
+        if (r.labels[main_tape] == deflt) default_target = r.target;
+      }
+    }
+    std::vector<uint32_t> reached = epsilon_closure(in, s, eps, it);
+    // The nearest terminal state gives its type last, so its type stays.
+    for (size_t i = reached.size(); i-- > 0;) {
+      uint32_t u = reached[i];
+      uint32_t type = in->stateType(in, u);
+      if (type != 0) in->setStateType(in, s, type);
+      for (const fso_row& r : fso_rows_of(in, u, it, dim)) {
+        if (r.labels == eps) continue;
+        if (main_tape >= dim) {
+          if (!own.emplace(r.labels, r.target).second) continue;
+          in->addTrans(in, s, r.labels.data(), r.target);
+          continue;
+        }
+        in->addTrans(in, s, r.labels.data(), r.target);
+        if (default_target != FSO_NONE && !own_main.count(r.labels[main_tape]))
+          in->addTrans(in, s, r.labels.data(), default_target);
+      }
+    }
+  }
+  in->freeTransX(in, it);
+  drop_epsilons(in, eps);
+  clear_epsilon_flags(in);
+}
+
+void set_type_strict(FSOBJECT* out, uint32_t q, uint32_t type, uint32_t* have, const char* conflict) {
+  if (type == 0) return;
+  if (*have != 0 && *have != type) p_report(0, conflict);
+  *have = type;
+  out->setStateType(out, q, type);
+}
+
+// The default-transition construction; byte_mode selects the byte-alphabet
+// variant's handling of terminal-type conflicts (a warning, later wins).
+void det_default(FSOBJECT* out, FSOBJECT* in, plmr* pool, lset* subsets, iarr* work, imap* label_map,
+                 int byte_mode) {
+  fso_props* ip = in->props(in);
+  if (FSO_FLAG(ip, 2) != 0) rm_epsilon_default_fso(in, pool, label_map);
+  uint32_t dim = in->spaceDim(in);
+  uint32_t T = ip->value3;
+  uint32_t D = ip->tape_value3[T];
+  uint32_t E = ip->tape_value2[T];
+  out->reset(out);
+  fso_props* op = out->props(out);
+  copy_props_fso(op, ip);
+  FSO_FLAG(op, 1) = 1;
+  if (out->spaceDim(out) == 1) op->tape_flags[0] = 1;
+  clear_lset(subsets);
+  if (in->nb_states == 0) return;
+  insert_single(subsets, 0);
+  uint32_t S = ip->value2 < in->nb_states ? ip->value2 : FSO_NONE;
+  if (S != FSO_NONE) {
+    insert_single(subsets, S);
+    op->value2 = 1;
+  } else {
+    op->value2 = FSO_NONE;
+  }
+  auto is_default_row = [&](const fso_row& r) { return r.labels[T] == D; };
+  // A default row's vector for main label l when it can stand for row L.
+  auto merged_vector = [&](const Vec& R, const Vec& L, uint32_t l, Vec* X) {
+    X->assign(dim, 0);
+    for (uint32_t k = 0; k < dim; k++) {
+      if (k == T) (*X)[k] = l;
+      else if (R[k] == L[k]) (*X)[k] = L[k];
+      else if (R[k] == ip->tape_value3[k]) (*X)[k] = l;
+      else return false;
+    }
+    return true;
+  };
+  void* it = in->getTransX(in);
+  for (uint32_t q = 0; q < subsets->count; q = (q == 0 && S != FSO_NONE) ? 2 : q + 1) {
+    out->addState(out);
+    if (q == 0 && S != FSO_NONE) out->addState(out);
+    Subset sub = load_subset(in, subsets, q, work, it, dim);
+    size_t n = sub.members.size();
+    std::vector<uint8_t> marked(n, 0);
+    for (size_t i = 0; i < n; i++)
+      for (const fso_row& r : sub.rows[i]) marked[i] |= is_default_row(r);
+    auto has_main = [&](size_t i, uint32_t l) {
+      for (const fso_row& r : sub.rows[i])
+        if (r.labels[T] == l) return true;
+      return false;
+    };
+    std::set<uint32_t> made_main;
+    std::set<Vec> made;
+    auto add = [&](const Vec& L, Vec targets) {
+      if (S != FSO_NONE && !(targets.size() == 1 && targets[0] == S))
+        targets.erase(std::remove(targets.begin(), targets.end(), S), targets.end());
+      out->addTrans(out, q, L.data(), subset_number(subsets, targets));
+      made.insert(L);
+    };
+    // Targets of rows with main label l and exactly L: member i from row j
+    // on, then every later member.
+    auto collect = [&](Vec& targets, size_t i, size_t j, uint32_t l, const Vec& L) {
+      for (size_t jj = j; jj < sub.rows[i].size(); jj++)
+        if (sub.rows[i][jj].labels[T] == l && sub.rows[i][jj].labels == L) targets.push_back(sub.rows[i][jj].target);
+      for (size_t i2 = i + 1; i2 < n; i2++)
+        for (const fso_row& r : sub.rows[i2])
+          if (r.labels[T] == l && r.labels == L) targets.push_back(r.target);
+    };
+    uint32_t have = 0;
+    for (size_t i = 0; i < n; i++) {
+      uint32_t type = in->stateType(in, sub.members[i]);
+      if (type != 0) {
+        if (have != 0 && have != type) {
+          if (byte_mode)
+            p_reportf(1, "[%s %d] error 0 det_default_fsobject_buff \nMerging states with different terminal types",
+                      "fsobject_det_default_ascii", 238);
+          else
+            p_report(0, "Merging states with different terminal types\n");
+        }
+        have = type;
+        out->setStateType(out, q, type);
+      }
+      const Rows& rows = sub.rows[i];
+      for (size_t j = 0; j < rows.size(); j++) {
+        const Vec& L = rows[j].labels;
+        uint32_t l = L[T];
+        if (made_main.count(l)) continue;
+        if (l == D || l == E) {
+          Vec targets;
+          collect(targets, i, j, l, L);
+          add(L, targets);
+          made_main.insert(l);
+          continue;
+        }
+        // a. default transitions of members without label l
+        for (size_t i2 = 0; i2 < n; i2++) {
+          if (!marked[i2] || has_main(i2, l)) continue;
+          const Rows& r2 = sub.rows[i2];
+          for (size_t d = 0; d < r2.size(); d++) {
+            Vec X;
+            if (!is_default_row(r2[d]) || !merged_vector(r2[d].labels, L, l, &X) || made.count(X)) continue;
+            Vec targets{r2[d].target};
+            Vec Y;
+            for (size_t d2 = d + 1; d2 < r2.size(); d2++)
+              if (is_default_row(r2[d2]) && merged_vector(r2[d2].labels, L, l, &Y) && Y == X)
+                targets.push_back(r2[d2].target);
+            for (size_t i3 = i2 + 1; i3 < n; i3++) {
+              if (!marked[i3] || has_main(i3, l)) continue;
+              for (const fso_row& r3 : sub.rows[i3])
+                if (is_default_row(r3) && merged_vector(r3.labels, L, l, &Y) && Y == X) targets.push_back(r3.target);
+            }
+            collect(targets, i, j, l, X);
+            add(X, targets);
+          }
+        }
+        // b. this member's own transitions with label l
+        for (size_t j2 = j; j2 < rows.size(); j2++) {
+          if (rows[j2].labels[T] != l || made.count(rows[j2].labels)) continue;
+          Vec targets;
+          collect(targets, i, j2, l, rows[j2].labels);
+          add(rows[j2].labels, targets);
+        }
+        // c. later members' transitions with label l
+        for (size_t i2 = i + 1; i2 < n; i2++)
+          for (size_t j3 = 0; j3 < sub.rows[i2].size(); j3++) {
+            const Vec& L3 = sub.rows[i2][j3].labels;
+            if (L3[T] != l || made.count(L3)) continue;
+            Vec targets;
+            collect(targets, i2, j3, l, L3);
+            add(L3, targets);
+          }
+        made_main.insert(l);
+      }
+    }
+  }
+  in->freeTransX(in, it);
+  clear_lset(subsets);
+}
+
+bool main_tape_is_bytes(FSOBJECT* in) {
+  uint32_t T = in->props(in)->value3;
+  alph_o* a = in->getAlph ? in->getAlph(in, T) : nullptr;
+  return a != nullptr && a->type_id == ALP_ASCII;
+}
+
+}  // namespace
+
+extern "C" void rm_epsilon_fso(FSOBJECT* in, plmr*) { remove_epsilons(in, FSO_NONE); }
+
+extern "C" void rm_epsilon_default_fso(FSOBJECT* in, plmr* pool, imap*) {
+  uint32_t T = in->props(in)->value3;
+  if (T == FSO_NONE || T >= in->spaceDim(in)) {
+    rm_epsilon_fso(in, pool);
+    return;
+  }
+  if (in->tapeFlag != nullptr) in->tapeFlag(in, T);  // every class answers 0
+  remove_epsilons(in, T);
+}
+
+extern "C" void det_subset_fso_buff(FSOBJECT* out, FSOBJECT* in, plmr* pool, lset* subsets, tuple_heap*, iarr* work,
+                                    uint32_t lenient) {
+  fso_props* ip = in->props(in);
+  if (FSO_FLAG(ip, 2) != 0) rm_epsilon_fso(in, pool);
+  out->reset(out);
+  clear_lset(subsets);
+  uint32_t dim = in->spaceDim(in);
+  if (in->nb_states != 0) {
+    insert_single(subsets, 0);
+    void* it = in->getTransX(in);
+    for (uint32_t q = 0; q < subsets->count; q++) {
+      out->addState(out);
+      Subset sub = load_subset(in, subsets, q, work, it, dim);
+      size_t n = sub.members.size();
+      uint32_t have = 0;
+      std::set<Vec> made;
+      for (size_t i = 0; i < n; i++) {
+        uint32_t type = in->stateType(in, sub.members[i]);
+        if (lenient) {
+          if (have == 0 && type != 0) {
+            have = type;
+            out->setStateType(out, q, type);
+          }
+        } else {
+          set_type_strict(out, q, type, &have,
+                          "Two different terminal states with different values cannot be merged during determinization\n");
+        }
+        const Rows& rows = sub.rows[i];
+        for (size_t j = 0; j < rows.size(); j++) {
+          const Vec& L = rows[j].labels;
+          if (made.count(L)) continue;
+          Vec targets;
+          for (size_t jj = j; jj < rows.size(); jj++)
+            if (rows[jj].labels == L) targets.push_back(rows[jj].target);
+          for (size_t i2 = i + 1; i2 < n; i2++)
+            for (const fso_row& r : sub.rows[i2])
+              if (r.labels == L) targets.push_back(r.target);
+          out->addTrans(out, q, L.data(), subset_number(subsets, targets));
+          made.insert(L);
+        }
+      }
+    }
+    in->freeTransX(in, it);
+  }
+  fso_props* op = out->props(out);
+  copy_props_fso(op, ip);
+  FSO_FLAG(op, 1) = 1;
+  clear_lset(subsets);
+}
+
+extern "C" void det_default_fsobject_buff(FSOBJECT* out, FSOBJECT* in, plmr* pool, lset* subsets, tuple_heap* heap,
+                                          iarr* work, imap* label_map, plmr* block_pool) {
+  uint32_t T = in->props(in)->value3;
+  if (T == FSO_NONE || T >= in->spaceDim(in)) {
+    det_subset_fso_buff(out, in, pool, subsets, heap, work, 0);
+    return;
+  }
+  if (main_tape_is_bytes(in)) {
+    det_default_ascii_fsobject_buff(out, in, pool, subsets, heap, work, label_map, block_pool);
+    return;
+  }
+  det_default(out, in, pool, subsets, work, label_map, 0);
+}
+
+extern "C" void det_default_ascii_fsobject_buff(FSOBJECT* out, FSOBJECT* in, plmr* pool, lset* subsets,
+                                                tuple_heap* heap, iarr* work, imap* label_map, plmr* block_pool) {
+  uint32_t T = in->props(in)->value3;
+  if (T == FSO_NONE || T >= in->spaceDim(in)) {
+    det_subset_fso_buff(out, in, pool, subsets, heap, work, 0);
+    return;
+  }
+  if (!main_tape_is_bytes(in)) {
+    det_default(out, in, pool, subsets, work, label_map, 0);
+    return;
+  }
+  plmr* own = pool == nullptr ? init_plmr(1000) : nullptr;
+  det_default(out, in, pool != nullptr ? pool : own, subsets, work, label_map, 1);
+  rm_plmr(own);
+  (void)block_pool;
+}
+
+extern "C" FSOBJECT* det_default_fso(uint32_t, FSOBJECT* in, uint32_t lenient) {
+  FSOBJECT* out = new_empty_fso_like(in);
+  if (out == nullptr) return nullptr;
+  uint32_t n = in->nb_states + 1;
+  lset* subsets = init_lset(n, 2 * n);
+  if (subsets == nullptr) return out;
+  plmr* pool = init_plmr(n * 8 + 1000);
+  tuple_heap* heap = init_tuple_heap(1);
+  iarr* work = init_iarr(100);
+  imap* labels = init_imap(1000);
+  if (in->props(in)->value3 == FSO_NONE) det_subset_fso_buff(out, in, pool, subsets, heap, work, lenient);
+  else det_default_fsobject_buff(out, in, pool, subsets, heap, work, labels, nullptr);
+  rm_imap(labels);
+  rm_iarr(work);
+  rm_tuple_heap(heap);
+  rm_plmr(pool);
+  rm_lset(subsets);
+  return out;
+}
