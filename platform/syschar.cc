@@ -300,6 +300,55 @@ int utf8_to_utf8(const char* text, size_t len, char* out, size_t room, bool stri
 /* Writes the `unit`-byte terminator at out. */
 void put_terminator(char* out, int unit) { memset(out, 0, (size_t)unit); }
 
+/* ISO-8859-1 is the first 256 code points: converted here rather than
+** through iconv, since it is the encoding of every new handle. Results and
+** stops as the iconv paths: a character goes out whole or not at all. */
+int latin1_to_utf8(const char* text, size_t len, char* out, size_t room) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  size_t o = 0, left = room - 1;
+  for (size_t i = 0; i < len; i++) {
+    unsigned char b = s[i];
+    if (b < 0x80) {
+      if (left - o < 1) break;
+      out[o++] = (char)b;
+    } else {
+      if (left - o < 2) break;
+      out[o++] = (char)(0xC0 | (b >> 6));
+      out[o++] = (char)(0x80 | (b & 0x3F));
+    }
+  }
+  out[o] = '\0';
+  return 0;
+}
+
+int utf8_to_latin1(const char* text, size_t len, char* out, size_t room, bool strict) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  size_t pos = 0, o = 0, left = room - 1;
+  int bad = 0;
+  while (pos < len && o < left) {
+    unsigned char b = s[pos];
+    if (b < 0x80) {
+      out[o++] = (char)b;
+      pos++;
+      continue;
+    }
+    uint32_t cp = 0;
+    int n = utf8_decode(s + pos, &cp);
+    if (n > 0 && cp <= 0xFF) {
+      out[o++] = (char)cp;
+      pos += (size_t)n;
+      continue;
+    }
+    /* An invalid sequence, or a character without a Latin-1 form. */
+    bad = 1;
+    if (strict) break;
+    out[o++] = '?';
+    pos += (size_t)(n > 0 ? n : (n < 0 ? -n : 1));
+  }
+  out[o] = '\0';
+  return bad;
+}
+
 }  // namespace
 
 /* ======================================================================
@@ -322,6 +371,7 @@ extern "C" int np_uchar_encode(int mode, const char* text, char* out, size_t roo
   bool strict = (mode & NP_UCHAR_MODE_STRICT) != 0;
   size_t len = unit_text_length(text, cs.unit);
   if (cs.code == NP_CS_UTF8) return utf8_to_utf8(text, len, out, room, strict);
+  if (cs.code == NP_CS_LATIN1) return latin1_to_utf8(text, len, out, room);
 
   iconv_t cd = descriptor(index, kToUtf8);
   if (cd == (iconv_t)-1) return -1;
@@ -373,6 +423,7 @@ extern "C" int np_uchar_decode(int mode, const char* text, char* out, size_t roo
   bool strict = (mode & NP_UCHAR_MODE_STRICT) != 0;
   size_t len = strlen(text);
   if (cs.code == NP_CS_UTF8) return utf8_to_utf8(text, len, out, room, strict);
+  if (cs.code == NP_CS_LATIN1) return utf8_to_latin1(text, len, out, room, strict);
 
   iconv_t cd = descriptor(index, kFromUtf8);
   if (cd == (iconv_t)-1) return -1;

@@ -499,3 +499,68 @@ TEST(SyscharCase, CutsWholeCharactersAndMarksInvalidBytes) {
 }
 
 }  // namespace
+
+// ISO-8859-1 is converted without iconv: every byte, texts that mix them,
+// invalid UTF-8, characters beyond Latin-1 and every room size give what
+// iconv gives.
+namespace {
+std::string by_iconv(const char* to, const char* from, const std::string& in, size_t room,
+                     bool* bad) {
+  iconv_t cd = iconv_open(to, from);
+  std::string out(room, '\0');
+  char* ip = const_cast<char*>(in.data());
+  size_t inleft = in.size(), outleft = room - 1;
+  char* op = out.data();
+  *bad = false;
+  while (inleft > 0) {
+    if (iconv(cd, &ip, &inleft, &op, &outleft) != (size_t)-1) break;
+    if (errno == E2BIG) break;
+    *bad = true;
+    break;
+  }
+  iconv_close(cd);
+  out.resize((size_t)(op - out.data()));
+  return out;
+}
+}  // namespace
+
+TEST(SyscharConvert, Latin1WithoutIconvGivesWhatIconvGives) {
+  std::string all;
+  for (int b = 1; b < 256; b++) all += (char)b;
+  for (size_t room : {1u, 2u, 3u, 4u, 17u, 300u, 600u}) {
+    std::vector<char> out(room + 1, 'X');
+    ASSERT_EQ(0, np_uchar_encode(NP_CS_LATIN1, all.c_str(), out.data(), room));
+    bool bad = false;
+    EXPECT_EQ(by_iconv("UTF-8", "ISO-8859-1", all, room, &bad), std::string(out.data())) << room;
+    EXPECT_EQ('X', out[room]);
+  }
+  // Back from UTF-8: valid Latin-1 characters, then ones beyond it and
+  // invalid bytes, which become '?' (or end the text when strict).
+  std::string utf8(300 * 2, '\0');
+  ASSERT_EQ(0, np_uchar_encode(NP_CS_LATIN1, all.c_str(), utf8.data(), utf8.size()));
+  utf8.resize(strlen(utf8.c_str()));
+  for (size_t room : {1u, 2u, 100u, 256u, 300u}) {
+    std::vector<char> out(room + 1, 'X');
+    ASSERT_EQ(0, np_uchar_decode(NP_CS_LATIN1, utf8.c_str(), out.data(), room));
+    bool bad = false;
+    EXPECT_EQ(by_iconv("ISO-8859-1", "UTF-8", utf8, room, &bad), std::string(out.data())) << room;
+    EXPECT_EQ('X', out[room]);
+  }
+  const struct {
+    const char* in;
+    const char* loose;
+    const char* strict;
+  } cases[] = {{"a\xC4\xB0z", "a?z", "a"},       // U+0130 has no Latin-1 form
+               {"a\xFF" "b", "a?b", "a"},         // a lone invalid byte
+               {"\xE2\x82\xAC 5", "? 5", ""},     // the euro sign
+               {"x\xC3", "x?", "x"},              // a cut sequence at the end
+               {"Z\xC3\xBC" "ri", "Z\xFCri", "Z\xFCri"}};
+  for (const auto& c : cases) {
+    char out[32];
+    EXPECT_EQ(strcmp(c.loose, c.strict) != 0 ? 1 : 0,
+              np_uchar_decode(NP_CS_LATIN1, c.in, out, sizeof out));
+    EXPECT_STREQ(c.loose, out);
+    np_uchar_decode(NP_CS_LATIN1 | NP_UCHAR_MODE_STRICT, c.in, out, sizeof out);
+    EXPECT_STREQ(c.strict, out);
+  }
+}
