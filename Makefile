@@ -26,7 +26,7 @@ PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev 
 # and the automaton builders are tried on the American English word list.
 TEST_PACKAGES = locales-all wamerican
 # Only the benchmarks' comparisons with other implementations use these.
-BENCH_PACKAGES = python3-jellyfish python3-nameparser wamerican zlib1g-dev
+BENCH_PACKAGES = python3-jellyfish python3-nameparser wamerican zlib1g-dev wrk
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -95,6 +95,7 @@ bench:
 	PATH="$(abspath $(BUILD))/engine:$$PATH" VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat \
 	  VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) \
 	  /usr/bin/python3 bench/parse_nameparser.py $(BUILD)/engine/libtamsl98.so $(BUILD)/samples/kb
+	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/soap_load.sh $(BUILD)
 	@echo; echo "Summary (rates per second; ratio = engine / peer)"
 	@( printf 'operation\tengine\tpeer\tpeer rate\tratio\tgoal\n'; cat $(BENCH_SUMMARY) ) | \
 	  awk -F '\t' '{ printf "%-44s %12s  %-28s %12s  %7s  %6s\n", $$1, $$2, $$3, $$4, $$5, $$6 }'

@@ -512,7 +512,8 @@ extern "C" int rtsvc_parse_svc_counts(soap_server* soap, svc_count_list* list, c
         log_message("service '%s' does not exist", name);
         continue;
       }
-      list->counts[k] += count;
+      /* counts stop at the largest int instead of wrapping */
+      list->counts[k] = count > 0x7fffffff - list->counts[k] ? 0x7fffffff : list->counts[k] + count;
       taken++;
       continue;
     }

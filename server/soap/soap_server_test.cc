@@ -233,6 +233,16 @@ TEST_F(SoapConfig, PreloadWithEveryServiceAddsTheListedCounts) {
   EXPECT_TRUE(Logged("...  preload 2 instances of all services  ..."));
   EXPECT_TRUE(Logged("service 'none.ddf' does not exist"));
 
+  /* counts added to a listed name stop at the largest int */
+  free(list->text);
+  list->text = strdup("99999999999:svcB.ddf 2147483647:svcB.ddf");
+  ASSERT_EQ(rtsvc_parse_svc_counts(&server, list, "preload"), 0);
+  for (int i = 0; i < list->count; i++) {
+    if (std::string(list->names[i]) == "svcB.ddf") {
+      EXPECT_EQ(list->counts[i], 2147483647);
+    }
+  }
+
   /* only unknown names: the list goes and nothing is preloaded */
   free(list->text);
   list->text = strdup("1:none.ddf");
