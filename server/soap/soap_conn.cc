@@ -378,7 +378,10 @@ void* soap_request_worker(apr_thread_t* task, void* arg) {
 int soap_serve(struct soap* soap, int* command, void** service_request) {
   /* 1 */
   int most = soap->max_keep_alive;
+  /* a chunked request does not make the next one chunked */
+  soap_mode input_io = soap->imode & SOAP_IO;
   for (int n = 1;; n++) {
+    soap->imode = (soap->imode & ~SOAP_IO) | input_io;
     /* 2 */
     soap_begin(soap);
     request_ctx* ctx = soap_request_ctx(soap);
@@ -439,8 +442,8 @@ int http_parse_header_hook(struct soap* soap, const char* name, const char* valu
     if (!strcasecmp(value, "deflate") || !strcasecmp(value, "gzip"))
       return soap->error = SOAP_ZLIB_ERROR;
   } else if (!strcasecmp(name, "Transfer-Encoding")) {
-    soap->mode &= ~SOAP_IO;
-    if (!strcasecmp(value, "chunked")) soap->mode |= SOAP_IO_CHUNK;
+    soap->imode &= ~SOAP_IO;
+    if (!strcasecmp(value, "chunked")) soap->imode |= SOAP_IO_CHUNK;
   } else if (!strcasecmp(name, "Connection")) {
     if (!strcasecmp(value, "keep-alive"))
       soap->keep_alive = -soap->keep_alive;

@@ -284,7 +284,7 @@ TEST_F(Handlers, HeaderParsing) {
   EXPECT_EQ(parse("Content-Length", "12"), SOAP_OK);
   EXPECT_EQ(soap_->length, 12u);
   EXPECT_EQ(parse("Transfer-Encoding", "chunked"), SOAP_OK);
-  EXPECT_EQ(soap_->mode & SOAP_IO, SOAP_IO_CHUNK);
+  EXPECT_EQ(soap_->imode & SOAP_IO, SOAP_IO_CHUNK);
   soap_->keep_alive = 1;
   EXPECT_EQ(parse("Connection", "close"), SOAP_OK);
   EXPECT_EQ(soap_->keep_alive, 0);
@@ -329,6 +329,41 @@ TEST_F(Handlers, PacketMaskHidesCredentialsAcrossPackets) {
       got += out.data();
     }
     EXPECT_EQ(got, c.expected);
+  }
+}
+
+TEST_F(Handlers, BodyReading) {
+  struct {
+    std::string request;
+    int rc;
+    std::string body;
+  } cases[] = {
+      {"POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", SOAP_OK, "hello"},
+      {"POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", SOAP_OK, ""},
+      {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n",
+       SOAP_OK, "abcde"},
+      {"POST / HTTP/1.1\r\nContent-Length: 9\r\n\r\nshort", SOAP_EOF, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    Reset(true);
+    soap_->imode &= ~SOAP_IO;
+    std::istringstream in(c.request);
+    soap_->is = &in;
+    soap_->fparsehdr = http_parse_header_hook;
+    ASSERT_EQ(soap_begin_recv(soap_), SOAP_OK);
+    char* body = nullptr;
+    size_t len = 99;
+    EXPECT_EQ(http_read_body(soap_, &body, &len), c.rc);
+    if (c.rc == SOAP_OK) {
+      ASSERT_NE(body, nullptr);
+      EXPECT_EQ(std::string(body, len), c.body);
+      EXPECT_EQ(body[len], '\0');
+    } else {
+      EXPECT_EQ(body, nullptr);
+      EXPECT_EQ(len, 0u);
+    }
+    soap_->is = nullptr;
   }
 }
 

@@ -230,6 +230,16 @@ class ConfigurationAndHeaders(PortTest):
         self.assertIn("invalid vqsvc preload entry: 0:x", s.log())
         self.assertIn("Initialization failed with -2", s.events())
 
+    def test_configured_hosts(self):
+        s = self.server([("ZMSERVER/SOAP/LISTEN_HOST", "127.0.0.1")])
+        lines = log_lines(s)
+        self.assertIn("WARN: SOAP port on 127.0.0.1 without security", lines)
+        self.assertIn("WARN: SOAP port on 127.0.0.1 without TLS", lines)
+        s = self.server([("ZMSERVER/SOAP/LISTEN_HOST", "::1")], start=False)
+        self.assertFalse(s.start())
+        self.assertTrue(any(l.endswith("in soap_bind()") for l in log_lines(s)))
+        self.assertIn("Initialization failed with -1", s.events())
+
     def test_default_bind_is_loopback(self):
         s = self.server()
         port_hex = ":%04X" % s.soap_port
@@ -270,6 +280,18 @@ class Connections(PortTest):
             status, _, body = read_response(c)
             self.assertEqual(status, 200)
             self.assertIn("GetObjectListResponse", body)
+        # a chunked request, then a plain one on the same connection
+        data = envelope(LIST_BODY).encode()
+        chunked = (b"POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\n"
+                   b"Transfer-Encoding: chunked\r\n\r\n" + b"%x\r\n" % 40 + data[:40] + b"\r\n" +
+                   b"%x\r\n" % (len(data) - 40) + data[40:] + b"\r\n0\r\n\r\n")
+        with connect(s.soap_port) as c:
+            c.sendall(chunked)
+            status, _, body = read_response(c)
+            self.assertEqual(status, 200, body)
+            c.sendall(request_bytes(LIST_BODY))
+            status, _, body = read_response(c)
+            self.assertEqual(status, 200, body)
         out = subprocess.run(["curl", "-s", "--max-time", "10", "-X", "DELETE", "-D", "-",
                               "http://127.0.0.1:%d/x" % s.soap_port], capture_output=True, text=True)
         self.assertIn("HTTP/1.1 400", out.stdout)
@@ -326,6 +348,23 @@ class Connections(PortTest):
             self.assertTrue(closed_by_peer(c))
         self.assertEqual(exchange(s.soap_port, request_bytes(LIST_BODY, "admin", "pw1"))[0], 200)
 
+    def test_a_batch_job_takes_the_user_and_the_next_request_logs_in_again(self):
+        s = self.secure_server()
+        batch = os.path.join(s.home, "var", "batch_jobs")
+        shutil.copy(os.path.join(TESTDATA, "jobs", "logs_and_ends.wf"), os.path.join(batch, "hello.wf"))
+        run = ("<t:SendRunTolvernJobRequest><job>hello.wf</job><genStats>0</genStats>"
+               "<varValue><varName>NAME</varName><varValue>x</varValue></varValue>"
+               "</t:SendRunTolvernJobRequest>")
+        with connect(s.soap_port) as c:
+            c.sendall(request_bytes(run, "admin", "pw1"))
+            status, _, body = read_response(c)
+            self.assertEqual(status, 200, body)
+            self.assertIn("<jobId>", body)
+            c.sendall(request_bytes(LIST_BODY, "admin", "pw1"))
+            self.assertEqual(read_response(c)[0], 200)
+        lines = log_lines(s)
+        self.assertEqual(lines.count("rid:1; successfully authenticated user 'admin'"), 2)
+
     def test_nosecurity_address_is_never_authenticated(self):
         s = self.secure_server([("ZMSERVER/IPACC/NOSECURITY", "allow 127.0.0.1")])
         status, _, _ = exchange(s.soap_port, request_bytes(LIST_BODY))
@@ -338,7 +377,7 @@ class Connections(PortTest):
         s = self.secure_server([("BASE/LOG_LEVEL/VQ.GSOAP.PAC", "2"), ("BASE/LOG_LEVEL/VQ.GSOAP", "2")])
         self.assertEqual(exchange(s.soap_port, request_bytes(LIST_BODY, "admin", "pw1"))[0], 200)
         log = s.log()
-        self.assertIn("[GSOAP]", log)
+        self.assertIn("[GSOAP]   HTTP header Authorization", log)
         self.assertIn("Authorization: Basic ****", log)
         self.assertNotIn(base64.b64encode(b"admin:pw1").decode(), log)
 
@@ -470,6 +509,17 @@ class Tls(PortTest):
             self.assertTrue(closed_by_peer(c))
         self.assertIn("error in soap_ssl_accept()", s.log())
         self.assertNotIn("secret1", s.log())
+
+    def test_a_silent_client_ends_at_the_handshake_time_out(self):
+        s = self.tls_server(extra=[("ZMSERVER/SOAP/RDWR_TIMEOUT", "1")])
+        self.assertTrue(s.start(), s.log()[-3000:])
+        with connect(s.soap_port) as quiet:
+            start = time.monotonic()
+            self.assertTrue(closed_by_peer(quiet))
+            self.assertLess(time.monotonic() - start, 8)
+        # the accept task went on meanwhile
+        self.assertTrue(self.s_client(s.soap_port, "-tls1_3"))
+        self.assertIn("error in soap_ssl_accept()", s.log())
 
     def test_wrong_password_fails_the_start(self):
         s = self.tls_server(password="secret1")

@@ -200,9 +200,13 @@ int http_read_body(struct soap* soap, char** body, size_t* length) {
   *length = 0;
   size_t len = 0;
   char* text = nullptr;
-  if ((soap->mode & SOAP_IO) == SOAP_IO_CHUNK || soap->length > 0) {
+  bool chunked = (soap->imode & SOAP_IO) == SOAP_IO_CHUNK || (soap->mode & SOAP_IO) == SOAP_IO_CHUNK;
+  ULONG64 announced = soap->length;
+  if (chunked || announced > 0) {
     text = soap_http_get_body(soap, &len);
     if (text == nullptr) return soap->error ? soap->error : SOAP_EOM;
+    /* fewer bytes than announced: the input ended early */
+    if (!chunked && len != announced) return soap->error = SOAP_EOF;
   } else {
     text = static_cast<char*>(soap_malloc(soap, 1));
     if (text == nullptr) return SOAP_EOM;
