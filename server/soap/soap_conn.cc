@@ -54,6 +54,14 @@ void conns_remove(soap_server* server, int fd) {
   server->conns->sockets.erase(fd);
 }
 
+/* Every close of a connection's socket leaves the list first, so that a
+** shutdown never cuts a descriptor that was given out again. */
+int close_listed(struct soap* soap, SOAP_SOCKET fd) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  if (ctx) conns_remove(ctx->server, fd);
+  return close(fd);
+}
+
 /* The handshake's time-out in the engine's units: 30 s, or the read/write
 ** time-out when that is set and shorter (negative values are us). */
 int handshake_timeout(int rdwr) {
@@ -66,7 +74,7 @@ int handshake_timeout(int rdwr) {
 ** that the answer is not lost to a reset, then the context goes. */
 void end_connection(struct soap* soap, soap_server* server) {
   int fd = soap->socket;
-  conns_remove(server, fd);
+  (void)server;
   if (soap_valid_socket(fd) && !soap->ssl) {
     shutdown(fd, SHUT_WR);
     char sink[4096];
@@ -300,6 +308,7 @@ void soap_accept_conn(struct soap* soap, soap_server* server) {
   soap->fhead = rest_http_head_hook;
   soap->fposthdr = http_send_header_hook;
   soap->fparsehdr = http_parse_header_hook;
+  soap->fclosesocket = close_listed;
 
   /* 7 */
   apr_status_t rc = core && core->thread_pool
@@ -326,7 +335,6 @@ void* soap_request_worker(apr_thread_t* task, void* arg) {
     if (soap_ssl_accept(soap)) {
       log_message("error in soap_ssl_accept()");
       soap_log_fault(soap);
-      conns_remove(server, soap->socket);
       soap_force_closesock(soap);
       soap_free_copy(soap);
       return nullptr;
