@@ -18,9 +18,15 @@ AUTHADM=$BUILD/platform/vqauthadm
 GOAL_RATE=20000
 GOAL_RATIO=0.25
 # The cheapest full path of the port: authentication, dispatch, read, back
-# end, map and the two-pass write.
-OPERATION=GetObjectList
-BODY='<?xml version="1.0" encoding="UTF-8"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:t="urn:velquor:zenmark:tolvxsd"><SOAP-ENV:Body><t:SendObjectListRequest>TOLVERN</t:SendObjectListRequest></SOAP-ENV:Body></SOAP-ENV:Envelope>'
+# end, map and the two-pass write. GetJobStatus with no jobs, or, in a
+# server without the job status back end, GetObjectList of an empty store.
+envelope() {
+  echo '<?xml version="1.0" encoding="UTF-8"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:t="urn:velquor:zenmark:tolvxsd"><SOAP-ENV:Body>'"$1"'</SOAP-ENV:Body></SOAP-ENV:Envelope>'
+}
+OPERATION=GetJobStatus
+BODY=$(envelope '<t:SendJobStatusRequest></t:SendJobStatusRequest>')
+FALLBACK_OPERATION=GetObjectList
+FALLBACK_BODY=$(envelope '<t:SendObjectListRequest>TOLVERN</t:SendObjectListRequest>')
 
 for tool in wrk curl openssl "$SERVER" "$BASELINE" "$AUTHADM"; do
   command -v "$tool" > /dev/null || { echo "soap_load: $tool is missing" >&2; exit 1; }
@@ -118,6 +124,17 @@ run() {
   fi
 }
 
+# choose_operation URL: keeps GetJobStatus when the server answers it.
+choose_operation() {
+  local code
+  code=$(curl -s --max-time 10 -o /dev/null -w '%{http_code}' -H 'Content-Type: text/xml' \
+    --data-binary "$BODY" "$1")
+  if [ "$code" != 200 ]; then
+    OPERATION=$FALLBACK_OPERATION
+    BODY=$FALLBACK_BODY
+  fi
+}
+
 response_size() {
   curl -sk --max-time 10 -o /dev/null -w '%{size_download}' -H 'Content-Type: text/xml' \
     ${2:+-u "$2"} --data-binary "$BODY" "$1"
@@ -127,6 +144,7 @@ response_size() {
 port=$(free_port); bport=$(free_port)
 make_home "$WORK/plain" "$port"
 start_server "$WORK/plain"
+choose_operation "http://127.0.0.1:$port/"
 size=$(response_size "http://127.0.0.1:$port/")
 start_baseline "$bport" "$size"
 write_script "$WORK/plain.lua"

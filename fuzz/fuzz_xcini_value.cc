@@ -10,15 +10,22 @@
 #include "cfgfile.h"
 #include "sysstr.h"
 
+namespace {
+std::string g_key;
+void remove_key() { unlink(g_key.c_str()); }
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string key = [] {
-    std::string path = "/tmp/fuzz_xcini_" + std::to_string(getpid()) + ".key";
-    unlink(path.c_str());
-    vqs_xcini_make_key(path.c_str());
+  static bool ready = [] {
+    g_key = "/tmp/fuzz_xcini_" + std::to_string(getpid()) + ".key";
+    unlink(g_key.c_str());
+    vqs_xcini_make_key(g_key.c_str());
+    atexit(remove_key);
     char err[256];
-    vqb_cfg_set(vqbGetConfigOptions(), "BASE/XCINI_KEY_FILE", path.c_str(), err, sizeof err);
-    return path;
+    vqb_cfg_set(vqbGetConfigOptions(), "BASE/XCINI_KEY_FILE", g_key.c_str(), err, sizeof err);
+    return true;
   }();
+  (void)ready;
   std::string value(reinterpret_cast<const char*>(data), size);
   char out[256];
   vqs_xcini_read(value.c_str(), out, sizeof out);
