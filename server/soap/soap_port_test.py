@@ -142,6 +142,16 @@ def in_order(lines, wanted):
     return True
 
 
+def listening(port):
+    """The local addresses of the IPv4 and IPv6 sockets listening on port."""
+    found = []
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        with open(table) as f:
+            rows = [l.split() for l in f.readlines()[1:]]
+        found += [r[1] for r in rows if r[3] == "0A" and r[1].endswith(":%04X" % port)]
+    return found
+
+
 class PortTest(unittest.TestCase):
     def server(self, keys=(), start=True):
         s = vqserver.Server(PROGRAM, keys=list(keys))
@@ -235,6 +245,8 @@ class ConfigurationAndHeaders(PortTest):
         lines = log_lines(s)
         self.assertIn("WARN: SOAP port on 127.0.0.1 without security", lines)
         self.assertIn("WARN: SOAP port on 127.0.0.1 without TLS", lines)
+        named = self.server([("ZMSERVER/SOAP/LISTEN_HOST", "localhost")])
+        self.assertEqual(listening(named.soap_port), ["0100007F:%04X" % named.soap_port])
         s = self.server([("ZMSERVER/SOAP/LISTEN_HOST", "::1")], start=False)
         self.assertFalse(s.start())
         self.assertTrue(any(l.endswith("in soap_bind()") for l in log_lines(s)))
@@ -242,11 +254,7 @@ class ConfigurationAndHeaders(PortTest):
 
     def test_default_bind_is_loopback(self):
         s = self.server()
-        port_hex = ":%04X" % s.soap_port
-        with open("/proc/net/tcp") as f:
-            listening = [l.split() for l in f.readlines()[1:] if l.split()[3] == "0A"]
-        local = [l[1] for l in listening if l[1].endswith(port_hex)]
-        self.assertEqual(local, ["0100007F" + port_hex])
+        self.assertEqual(listening(s.soap_port), ["0100007F:%04X" % s.soap_port])
 
 
 class Connections(PortTest):

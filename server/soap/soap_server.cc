@@ -12,6 +12,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -282,6 +285,25 @@ const char* bind_host(const soap_config* cfg, bool secure) {
   if (!secure) log_message("WARN: SOAP port on %s without %s", cfg->listen_host, "security");
   if (!cfg->ssl) log_message("WARN: SOAP port on %s without %s", cfg->listen_host, "TLS");
   return cfg->listen_host;
+}
+
+/* The IPv4 address of a host name or dotted address into out; "0.0.0.0" for
+** none. false when the host has no IPv4 address. */
+bool ipv4_address(const char* host, char out[INET_ADDRSTRLEN]) {
+  if (host == nullptr) {
+    snprintf(out, INET_ADDRSTRLEN, "%s", "0.0.0.0");
+    return true;
+  }
+  struct addrinfo hints;
+  memset(&hints, 0, sizeof hints);
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  struct addrinfo* found = nullptr;
+  if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) return false;
+  const struct sockaddr_in* in = reinterpret_cast<const struct sockaddr_in*>(found->ai_addr);
+  bool ok = inet_ntop(AF_INET, &in->sin_addr, out, INET_ADDRSTRLEN) != nullptr;
+  freeaddrinfo(found);
+  return ok;
 }
 
 /* A copy of text, or null on failure (logged by the caller). */
@@ -703,14 +725,16 @@ extern "C" int soap_server_init(soap_server* soap, zns_core* core) {
   soap->master->recv_timeout = cfg->rdwr_timeout;
   soap->master->send_timeout = cfg->rdwr_timeout;
 
-  /* 11: the port takes IPv4 addresses only */
+  /* 11: the port takes IPv4 addresses only (request_ctx keeps one), so the
+  ** host is bound by its IPv4 address and all interfaces are 0.0.0.0 */
   const char* host = bind_host(cfg, core != nullptr && core->security != nullptr);
-  soap->master->bind_flags = SO_REUSEADDR;
-  if (host != nullptr && strchr(host, ':') != nullptr) {
+  char address[INET_ADDRSTRLEN];
+  if (!ipv4_address(host, address)) {
     log_message("error %d in soap_bind()", EAFNOSUPPORT);
     return -1;
   }
-  if (!soap_valid_socket(soap_bind(soap->master, host, cfg->listen_port, cfg->backlog))) {
+  soap->master->bind_flags = SO_REUSEADDR;
+  if (!soap_valid_socket(soap_bind(soap->master, address, cfg->listen_port, cfg->backlog))) {
     log_message("error %d in soap_bind()", soap->master->errnum);
     soap_log_fault(soap->master);
     return -1;
