@@ -312,6 +312,15 @@ class Connections(PortTest):
         status, _, _ = exchange(s.soap_port, request_bytes(None, method="GET", path="/"))
         self.assertEqual(status, 405)
 
+    def test_unserved_operations_are_refused(self):
+        s = self.server()
+        for body in ("<t:SendTolvernServiceRequest><serviceName>x.ddf</serviceName>"
+                     "</t:SendTolvernServiceRequest>", "<t:SendRepositoryListRequest/>"):
+            status, _, answer = exchange(s.soap_port, request_bytes(body))
+            self.assertEqual(status, 500)
+            self.assertIn("<faultstring>Request Not Supported</faultstring>", answer)
+        self.assertIn("##### rid:1; sent error to client", log_lines(s))
+
     def test_bad_http_input(self):
         s = self.server()
         for extra in (["Content-Length: -1"], ["Authorization: Basic"], ["Authorization: Basic !!!"],
