@@ -386,10 +386,11 @@ void* soap_request_worker(apr_thread_t* task, void* arg) {
 int soap_serve(struct soap* soap, int* command, void** service_request) {
   /* 1 */
   int most = soap->max_keep_alive;
-  /* a chunked request does not make the next one chunked */
-  soap_mode input_io = soap->imode & SOAP_IO;
+  /* what a request's headers switch on (chunks, DIME, MIME) ends with it */
+  const soap_mode per_request = SOAP_IO | SOAP_ENC_DIME | SOAP_ENC_MIME;
+  soap_mode input_mode = soap->imode & per_request;
   for (int n = 1;; n++) {
-    soap->imode = (soap->imode & ~SOAP_IO) | input_io;
+    soap->imode = (soap->imode & ~per_request) | input_mode;
     /* 2 */
     soap_begin(soap);
     request_ctx* ctx = soap_request_ctx(soap);
