@@ -23,8 +23,9 @@ PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev 
            libicu-dev libexpat1-dev libpcre2-dev libapr1-dev libaprutil1-dev python3 \
            libssl-dev libjsoncpp-dev libsqlite3-dev gsoap libgsoap-dev python3-zeep python3-lxml
 # Test data: the number writer is tried under a locale that writes a comma,
-# and the automaton builders are tried on the American English word list.
-TEST_PACKAGES = locales-all wamerican
+# and the automaton builders are tried on the American English word list;
+# the SOAP port's tests drive it with curl and openssl's client.
+TEST_PACKAGES = locales-all wamerican curl openssl
 # Only the benchmarks' comparisons with other implementations use these.
 BENCH_PACKAGES = python3-jellyfish python3-nameparser wamerican zlib1g-dev wrk
 
