@@ -502,9 +502,11 @@ class Tls(PortTest):
         return s
 
     def s_client(self, port, flag):
-        done = subprocess.run(["openssl", "s_client", flag, "-connect", "127.0.0.1:%d" % port],
+        # the client offers the old versions too: only the server refuses them
+        extra = ["-cipher", "DEFAULT@SECLEVEL=0"] if flag in ("-tls1", "-tls1_1") else []
+        done = subprocess.run(["openssl", "s_client", flag, "-connect", "127.0.0.1:%d" % port] + extra,
                               input="", capture_output=True, text=True, timeout=30)
-        return done.returncode == 0 and "BEGIN CERTIFICATE" in done.stdout
+        return "New, TLSv" in done.stdout and "Cipher is (NONE)" not in done.stdout
 
     def test_versions_and_an_encrypted_key(self):
         s = self.tls_server(password="secret1")
