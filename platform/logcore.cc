@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "cfgfile.h"
@@ -30,11 +31,25 @@ namespace {
 constexpr size_t k_max_kept_lines = 4096;
 
 struct log_state {
-  std::mutex mutex;
+  std::mutex mutex;                                     /* the loggers */
+  /* file and kept: writers of lines hold it shared, each line going out in
+  ** one append write, so that busy threads do not queue for one another */
+  std::shared_mutex file_lock;
   FILE* file = nullptr;
   std::deque<std::string> kept;                         /* lines before the file opened */
   std::map<std::string, std::unique_ptr<vq_logger>> loggers;
 };
+
+/* One line in one write to the file opened for appending. */
+void write_line(int fd, const std::string& line) {
+  size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = write(fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
 
 log_state& state() {
   static log_state* s = new log_state; /* lives as long as the process */
@@ -78,13 +93,18 @@ extern "C" void vq_log_vwrite(vq_logger* logger, int level, const char* source, 
   std::string out = std::string(stamp) + " " + std::to_string(level) + " " + logger->name + ": " +
                     text + "\n";
   log_state& s = state();
-  std::lock_guard<std::mutex> hold(s.mutex);
-  if (s.file != nullptr) {
-    fputs(out.c_str(), s.file);
-    fflush(s.file);
-  } else if (s.kept.size() < k_max_kept_lines) {
-    s.kept.push_back(std::move(out));
+  {
+    std::shared_lock<std::shared_mutex> shared(s.file_lock);
+    if (s.file != nullptr) {
+      write_line(fileno(s.file), out);
+      return;
+    }
   }
+  std::lock_guard<std::shared_mutex> hold(s.file_lock);
+  if (s.file != nullptr)
+    write_line(fileno(s.file), out);
+  else if (s.kept.size() < k_max_kept_lines)
+    s.kept.push_back(std::move(out));
 }
 
 extern "C" void vq_log_write(vq_logger* logger, int level, const char* source, int line,
@@ -101,6 +121,7 @@ extern "C" int vq_log_open(const char* path) {
   if (file == nullptr) return errno;
   log_state& s = state();
   std::lock_guard<std::mutex> hold(s.mutex);
+  std::lock_guard<std::shared_mutex> hold_file(s.file_lock);
   if (s.file != nullptr) fclose(s.file);
   s.file = file;
   /* The options are known by now: the loggers take their levels again. */
@@ -117,7 +138,7 @@ extern "C" int vq_log_open(const char* path) {
 
 extern "C" void vq_log_shutdown(void) {
   log_state& s = state();
-  std::lock_guard<std::mutex> hold(s.mutex);
+  std::lock_guard<std::shared_mutex> hold(s.file_lock);
   if (s.file != nullptr) {
     fclose(s.file);
   } else {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,33 @@ TEST(LogCore, KeptLinesLevelsAndLineFormat) {
   EXPECT_EQ(first[4], '-');
   EXPECT_EQ(first[13], ':');
   vqb_cfg_unset(vqbGetConfigOptions(), "BASE/LOG_LEVEL/VQ.GSOAP");
+  unlink(path.c_str());
+  rmdir(dir);
+}
+
+/* Threads that write at once leave every line whole, none lost. */
+TEST(LogCore, ConcurrentWritersKeepTheirLinesWhole) {
+  char dir[] = "/tmp/vqlog-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string path = std::string(dir) + "/zmserver.log";
+  ASSERT_EQ(vq_log_open(path.c_str()), 0);
+  vq_logger* zns = vq_log_get_logger("VQ.ZNS");
+  const std::string payload(300, 'p');
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; t++)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 500; i++) vq_log_write(zns, 3, "f", 1, "t%d i%d %s", t, i, payload.c_str());
+    });
+  for (auto& th : threads) th.join();
+  vq_log_shutdown();
+  std::istringstream lines(read_all(path));
+  std::string line;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    count++;
+    ASSERT_EQ(line.size() - line.rfind(' ') - 1, payload.size()) << line.substr(0, 80);
+  }
+  EXPECT_EQ(count, 8 * 500);
   unlink(path.c_str());
   rmdir(dir);
 }

@@ -124,6 +124,7 @@ TEST_F(InProcess, SecurityFromTheServerDefinition) {
 
   vqb_cfg_clear(vqbGetConfigOptions());
   WriteConfig({{"ZMSERVER/NAME", "guarded"},
+               {"ZMSERVER/SOAP/LISTEN_HOST", "127.0.0.1"},
                {"ZMSERVER/SECURE/GRP_ADMIN", "admins"},
                {"ZMSERVER/SECURE/DEFAULT_ACE_USERS", "allow"},
                {"ZMSERVER/SECURE/DEFAULT_ACE_PUBLIC", "Deny"},

@@ -33,6 +33,15 @@ typedef struct request_ctx {
   ** cred_known is set (a login, not an address rule, set the user). */
   unsigned char cred_digest[32];
   int cred_known;
+  /* The request's "eTag" header for the CSRF check, or null. */
+  char* etag;
+  /* A connection refused at its set-up gets this fault (sender when
+  ** refuse_sender is set) from its task, after the TLS handshake. */
+  const char* refuse_fault;
+  int refuse_sender;
+  /* Where the packet logger stands in a header split between packets. */
+  int packet_in_state;
+  int packet_out_state;
 } request_ctx;
 
 #ifdef __cplusplus

@@ -1,9 +1,9 @@
 /*
 ** SOAP handlers of the job status and job log operations. What the back
 ** ends return is built in the request's SOAP memory, so the response
-** records point into it and nothing is released by hand. The wrapper of
-** every operation logs the end of the request and, on failure, the server
-** code before the fault goes out.
+** records point into it and nothing is released by hand. Every operation
+** ends through the job map of soap_handlers.h, which logs the end of the
+** request and, on failure, the server code before the fault goes out.
 */
 #include "soap_job_ops.h"
 
@@ -15,17 +15,10 @@
 #include "joblogs.h"
 #include "jobstatus.h"
 #include "request_ctx.h"
+#include "soap_handlers.h"
 #include "soap_util.h"
 
 namespace {
-
-void* ra_allocate(const result_alloc* ra, size_t size) {
-  return soap_malloc(static_cast<struct soap*>(ra->context), size != 0 ? size : 1);
-}
-char* ra_duplicate(const result_alloc* ra, const char* text) {
-  return text != nullptr ? soap_strdup(static_cast<struct soap*>(ra->context), text) : nullptr;
-}
-void ra_release(const result_alloc*, void*) {}
 
 /* What a back end receives from the connection. */
 struct call {
@@ -38,10 +31,10 @@ struct call {
 call call_of(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
   zns_core* core = ctx != nullptr && ctx->server != nullptr ? ctx->server->core : nullptr;
-  return {{ra_allocate, ra_duplicate, ra_release, soap},
-          core != nullptr ? &core->jobs : nullptr,
-          ctx != nullptr ? ctx->auth_user : nullptr,
-          soap_rid(soap)};
+  call c{{}, core != nullptr ? &core->jobs : nullptr, ctx != nullptr ? ctx->auth_user : nullptr,
+         soap_rid(soap)};
+  soap_result_alloc_init(&c.ra, soap);
+  return c;
 }
 
 /* count records with their defaults (pointers null) in the request's
@@ -54,13 +47,9 @@ T* zeroed(struct soap* soap, size_t count = 1) {
   return p;
 }
 
-/* The end of every job operation: its log lines and, for a code, the fault. */
-int finish(struct soap* soap, int code) {
-  log_message("<<<<< rid:%u; finished processing request", soap_rid(soap));
-  if (code == 0) return SOAP_OK;
-  log_message("rid:%u; ZNS error %d", soap_rid(soap), code);
-  return soap_job_fault(soap, code);
-}
+/* The end of every job operation: its log lines and, for a code, the fault
+** of the job map. */
+int finish(struct soap* soap, int code) { return soap_job_error(soap, code); }
 
 /* A back end that cannot run: the server has no job manager. */
 int no_manager(struct soap* soap) { return finish(soap, ZNS_ERR_GENERAL); }
@@ -257,44 +246,6 @@ int delete_job_log(struct soap* soap, tolvxsd__SendDeleteJobLogRequestType* req,
 }
 
 }  // namespace
-
-int soap_job_fault(struct soap* soap, int code) {
-  struct row {
-    int code;
-    bool sender;
-    const char* text;
-    const char* detail;
-    int status;
-  };
-  static const row k_faults[] = {
-      {-106, false, "Empty Job Log File", nullptr, 500},
-      {-29, false, "Job Is Not Running", nullptr, 404},
-      {-28, true, "State Generation Not Allowed", nullptr, 500},
-      {-27, true, "Failed To Set Job Input", nullptr, 500},
-      {-25, true, "Object Type Not Supported", nullptr, 400},
-      {-24, true, "Required Job Not Installed", nullptr, 500},
-      {-23, true, "State File Not Available", nullptr, 500},
-      {-22, false, "Finished Job Not Found", nullptr, 404},
-      {-20, true, "Invalid SOAP Request Contents", nullptr, 400},
-      {-19, true, "Invalid Job Name", nullptr, 400},
-      {-16, true, "Job Not Found", "1", 404},
-      {-10, false, "Error Accessing Repository", nullptr, 500},
-      {-6, true, "Job Not Found", nullptr, 404},
-      {-4, false, "Can't start new job; maximum number of jobs is already running", nullptr, 500},
-  };
-  if (code == ZNS_ERR_DENIED) return soap->error = 403;
-  for (const row& r : k_faults) {
-    if (r.code != code) continue;
-    if (r.sender)
-      soap_sender_fault(soap, r.text, r.detail);
-    else
-      soap_receiver_fault(soap, r.text, r.detail);
-    return soap->error = r.status;
-  }
-  if (soap->fault == nullptr || soap->fault->faultstring == nullptr)
-    soap_receiver_fault(soap, "Request Failed (server log has details)", nullptr);
-  return soap->error = 500;
-}
 
 void soap_job_ops_install(soap_op_table* ops) {
   ops->get_job_status = get_job_status;

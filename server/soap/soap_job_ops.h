@@ -14,9 +14,4 @@
 /* Fills the six rows of the operation table. */
 void soap_job_ops_install(soap_op_table* ops);
 
-/* The fault of a job operation's code (not 0): the sender or receiver
-** fault text and the HTTP status of the server's table, or the status 403
-** alone for -18. The code to return from the handler. */
-int soap_job_fault(struct soap* soap, int code);
-
 #endif /* SERVER_SOAP_SOAP_JOB_OPS_H */

@@ -1,27 +1,326 @@
 /*
-** SOAP front end, start and stop only: no port is opened yet, so the accept
-** task waits for the stop and ends, and shutdown has nothing queued, loaded
-** or running to answer.
+** The SOAP front end's configuration and life cycle: the keys read once at
+** start, the start sequence that binds the port (with TLS when configured),
+** the count-and-service lists with the preloading at start, the stop of the
+** listener and the shutdown that works on a partly started record. The
+** accept loop and the connections are soap_conn.cc.
 */
 #include "soap_server.h"
 
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <vector>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+
+#include "authsvc.h"
 #include "cfgfile.h"
 #include "logcore.h"
+#include "names.h"
+#include "objlist.h"
+#include "soap_conn.h"
+#include "soap_handlers.h"
+#include "soap_job_ops.h"
+#include "soap_schema.h"
+#include "soap_util.h"
+#include "syschar.h"
+#include "sysstr.h"
 #include "zns_calls.h"
+#include "zns_path.h"
 
 namespace {
 
-/* How long the accept task sleeps between looks at the state. */
-constexpr useconds_t k_accept_poll_us = 10 * 1000;
+/* The five security headers every response gets when ZMSERVER/SOAP/WSDL is
+** on and no configured line names them, in this order. */
+const struct {
+  const char* name;
+  const char* value;
+} k_default_headers[] = {
+    {"Content-Security-Policy",
+     "default-src 'self'; object-src 'none'; frame-ancestors 'self'; form-action 'self';"},
+    {"Cache-Control", "no-cache, no-store, max-age=0, must-revalidate"},
+    {"X-Content-Type-Options", "nosniff"},
+    {"X-Xss-Protection", "1; mode=block"},
+    {"Strict-Transport-Security", "max-age=15724800; includeSubDomains"},
+};
 
-/* Reads an integer limit of the front end: a value of 0 or less, or none,
-** gives the default. */
-int read_limit(const char* key, int fallback) {
-  int v = 0;
-  if (vqb_cfg_get_int(vqbGetConfigOptions(), key, &v) != 0 || v <= 0) return fallback;
+/* Longest configured response header line that is kept whole. */
+constexpr size_t k_header_value_max = 64 * 1024;
+
+vqb_cfg* options() { return vqbGetConfigOptions(); }
+
+/* Copies text into a field of size bytes, cut to fit. */
+void copy_text(char* out, size_t size, const char* text) {
+  size_t n = strnlen(text, size - 1);
+  memcpy(out, text, n);
+  out[n] = '\0';
+}
+
+/* The value of a key cut to size - 1; false when the key is not set. */
+bool get_text(const char* key, char* out, size_t size) {
+  return vqb_cfg_get(options(), key, out, size) == 0;
+}
+
+/* true when the key is set to exactly value. */
+bool is_value(const char* key, const char* value) {
+  char v[16];
+  return get_text(key, v, sizeof v) && strcmp(v, value) == 0;
+}
+
+bool is_yes(const char* key) { return is_value(key, "yes"); }
+
+/* An integer key as the configuration converts it; fallback when unset. */
+int get_int(const char* key, int fallback) {
+  int v = fallback;
+  vqb_cfg_get_int(options(), key, &v);
   return v;
+}
+
+/* An owned copy of a list key's text, or null when it is unset. */
+char* get_list_text(const char* key) {
+  char* text = static_cast<char*>(malloc(k_header_value_max));
+  if (text == nullptr) return nullptr;
+  if (!get_text(key, text, k_header_value_max)) {
+    free(text);
+    return nullptr;
+  }
+  return text;
+}
+
+void list_free(svc_count_list* list) {
+  if (list->names != nullptr)
+    for (int i = 0; i < list->count; i++) free(list->names[i]);
+  free(list->names);
+  free(list->counts);
+  list->names = nullptr;
+  list->counts = nullptr;
+  list->count = 0;
+}
+
+/* Step 2 of the reading: the server definition named by ZMSERVER/NAME. */
+int read_server_definition(soap_config* cfg, bool* https) {
+  char name[ZNS_PATH_SIZE];
+  if (!get_text("ZMSERVER/NAME", name, sizeof name)) return 0;
+  log_message("%s = %s", "ZMSERVER/NAME", name);
+  char dir[ZNS_PATH_SIZE];
+  if (!get_text("BASE/AUTH_SERVER_LOC", dir, sizeof dir)) {
+    const char* home = getenv("VQEXEC_HOME");
+    zns_path_join(dir, sizeof dir, home != nullptr ? home : "", "etc\\authsvc");
+  }
+  as_server_info* info = static_cast<as_server_info*>(calloc(1, sizeof(as_server_info)));
+  if (info == nullptr) {
+    log_message("memory alloc failed");
+    return -2;
+  }
+  char err[1024];
+  if (as_server_lookup(dir, name, info, err, sizeof err) != 0) {
+    log_message("Did not locate server definition '%s' in metadata (%s).", name, err);
+    free(info);
+    return -1;
+  }
+  *https = strcasecmp(info->text[0], "https") == 0;
+  if (info->text[2][0] != '\0') cfg->listen_port = atoi(info->text[2]);
+  if (info->text[1][0] != '\0') {
+    char local[256] = "";
+    if (gethostname(local, sizeof local - 1) == 0 && local[0] != '\0' &&
+        strncmp(info->text[1], local, strlen(local)) != 0)
+      log_message("WARN: server definition '%s' sets our hostname to '%s', not '%s'", name,
+                  info->text[1], local);
+    copy_text(cfg->listen_host, sizeof cfg->listen_host, info->text[1]);
+    cfg->listen_host_set = 1;
+  }
+  free(info);
+  return 0;
+}
+
+/* Step 6: the response header list. 0 or -2. */
+int read_response_headers(soap_config* cfg) {
+  int used = 0;
+  char* value = static_cast<char*>(malloc(k_header_value_max));
+  if (value == nullptr) return -2;
+  for (int n = 1; n <= 20; n++) {
+    char key[64];
+    snprintf(key, sizeof key, "zmserver/soap/resp_headers%d", n);
+    if (!get_text(key, value, k_header_value_max) || strchr(value, ':') == nullptr) continue;
+    log_message("configured user defined SOAP header of '%s'", value);
+    char* line = strdup(value);
+    if (line == nullptr) {
+      free(value);
+      return -2;
+    }
+    cfg->resp_headers[used++] = line;
+  }
+  free(value);
+  for (const auto& def : k_default_headers) {
+    bool named = false;
+    size_t len = strlen(def.name);
+    for (int i = 0; i < used && !named; i++)
+      named = strncmp(cfg->resp_headers[i], def.name, len) == 0 && cfg->resp_headers[i][len] == ':';
+    if (named) continue;
+    if (used >= SOAP_RESP_HEADERS - 1) {
+      log_message("response header %s not added: list is full", def.name);
+      continue;
+    }
+    size_t size = len + strlen(def.value) + 2;
+    char* line = static_cast<char*>(malloc(size));
+    if (line == nullptr) return -2;
+    snprintf(line, size, "%s:%s", def.name, def.value);
+    cfg->resp_headers[used++] = line;
+  }
+  return 0;
+}
+
+/* A white-space character of the list texts: Unicode white space, by
+** character (an invalid byte is no white space). */
+size_t space_length(const char* p) {
+  uint32_t cp;
+  int n = np_uchar_toint(p, &cp);
+  if (n <= 0) return 0;
+  return np_uchar_isspace(p) ? static_cast<size_t>(n) : 0;
+}
+
+/* The count of an entry: leading white space skipped, then decimal digits
+** up to the first other character; no digits give 0. */
+int entry_count(const char* text, const char* end) {
+  while (text < end) {
+    size_t sp = space_length(text);
+    if (sp == 0) break;
+    text += sp;
+  }
+  long long v = 0;
+  for (; text < end && *text >= '0' && *text <= '9'; text++) {
+    v = v * 10 + (*text - '0');
+    if (v > 0x7fffffff) v = 0x7fffffff;
+  }
+  return static_cast<int>(v);
+}
+
+bool ensure_arrays(svc_count_list* list, int places) {
+  if (list->names != nullptr) return true;
+  list->names = static_cast<char**>(calloc(places > 0 ? places : 1, sizeof(char*)));
+  list->counts = static_cast<int*>(calloc(places > 0 ? places : 1, sizeof(int)));
+  list->count = 0;
+  return list->names != nullptr && list->counts != nullptr;
+}
+
+/* Gives up on a list: its arrays go, and with them a preload list's names. */
+int parse_failed(svc_count_list* list, bool out_of_memory) {
+  if (out_of_memory) log_message("failed to allocate memory");
+  list_free(list);
+  return -2;
+}
+
+void lock_hold(vqLock* lock) {
+  if (lock != nullptr) vqLockGet(lock, VQ_LOCK_EXCLUSIVE, 1);
+}
+void lock_release(vqLock* lock) {
+  if (lock != nullptr) vqLockRelease(lock);
+}
+void lock_destroy(vqLock** lock) {
+  if (*lock != nullptr) vqLockDestroy(*lock);
+  *lock = nullptr;
+}
+
+/* Step 7: the TLS library with the FIPS switch. 0, or -1 with the reason. */
+int tls_library_init(const soap_config* cfg) {
+  soap_ssl_init();
+  if (cfg->fips) {
+    if (OSSL_PROVIDER_load(nullptr, "fips") == nullptr) {
+      log_message("SSL INIT: %s", "the FIPS provider of OpenSSL is not installed");
+      return -1;
+    }
+    if (EVP_default_properties_enable_fips(nullptr, 1) != 1) {
+      log_message("SSL INIT: %s", "FIPS properties cannot be enabled");
+      return -1;
+    }
+  }
+  log_message("SSL INIT: %s", OpenSSL_version(OPENSSL_VERSION));
+  if (cfg->fips) log_message("!!! Using SSL FIPS Validated Module !!!");
+  return 0;
+}
+
+/* Step 9: one server context, TLS 1.2 and 1.3 only, with the key and the
+** CA settings that are set. 0 or -1. */
+int tls_context_init(struct soap* master, const soap_config* cfg) {
+  char password[4096];
+  password[0] = '\0';
+  bool with_password = cfg->key_file[0] != '\0' && cfg->key_passwd[0] != '\0';
+  if (with_password) {
+    int n = vqs_xcini_read(cfg->key_passwd, password, sizeof password);
+    if (n < 0) {
+      OPENSSL_cleanse(password, sizeof password);
+      log_message("failed to decrypt keyfile password: %d", n);
+      return -1;
+    }
+  }
+  int rc = soap_ssl_server_context(
+      master, SOAP_SSL_NO_AUTHENTICATION | SOAP_TLSv1_2 | SOAP_TLSv1_3,
+      cfg->key_file[0] ? cfg->key_file : nullptr, with_password ? password : nullptr,
+      cfg->ca_cert_file[0] ? cfg->ca_cert_file : nullptr,
+      cfg->ca_cert_path[0] ? cfg->ca_cert_path : nullptr, nullptr, nullptr, nullptr);
+  OPENSSL_cleanse(password, sizeof password);
+  if (rc != SOAP_OK) {
+    log_message("error in soap_ssl_server_context(): %d", rc);
+    soap_log_fault(master);
+    return -1;
+  }
+  return 0;
+}
+
+/* Step 11: the host to bind. Without a configured host the port stays on
+** the loopback address unless both security and TLS are on. */
+const char* bind_host(const soap_config* cfg, bool secure) {
+  if (!cfg->listen_host_set || cfg->listen_host[0] == '\0')
+    return secure && cfg->ssl ? nullptr : "127.0.0.1";
+  if (!secure) log_message("WARN: SOAP port on %s without %s", cfg->listen_host, "security");
+  if (!cfg->ssl) log_message("WARN: SOAP port on %s without %s", cfg->listen_host, "TLS");
+  return cfg->listen_host;
+}
+
+/* The IPv4 address of a host name or dotted address into out; "0.0.0.0" for
+** none. false when the host has no IPv4 address. */
+bool ipv4_address(const char* host, char out[INET_ADDRSTRLEN]) {
+  if (host == nullptr) {
+    snprintf(out, INET_ADDRSTRLEN, "%s", "0.0.0.0");
+    return true;
+  }
+  struct addrinfo hints;
+  memset(&hints, 0, sizeof hints);
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  struct addrinfo* found = nullptr;
+  if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) return false;
+  const struct sockaddr_in* in = reinterpret_cast<const struct sockaddr_in*>(found->ai_addr);
+  bool ok = inet_ntop(AF_INET, &in->sin_addr, out, INET_ADDRSTRLEN) != nullptr;
+  freeaddrinfo(found);
+  return ok;
+}
+
+/* A copy of text, or null on failure (logged by the caller). */
+char* join_option(const char* key, const char* value) {
+  size_t size = strlen(key) + strlen(value) + 2;
+  char* out = static_cast<char*>(malloc(size));
+  if (out != nullptr) snprintf(out, size, "%s=%s", key, value);
+  return out;
+}
+
+void logger_setup(const char* name, vq_logger** out) {
+  vq_logger* logger = vq_log_get_logger(name);
+  int level = logger != nullptr ? vq_log_level(logger) : 3;
+  bool on = level == 1 || level == 2;
+  log_message("%s log level %d: output %s", name, level, on ? "enabled" : "disabled");
+  *out = on ? logger : nullptr;
 }
 
 }  // namespace
@@ -34,41 +333,564 @@ extern "C" void soap_state_set(soap_server* soap, int state) {
   __atomic_store_n(&soap->state, state, __ATOMIC_SEQ_CST);
 }
 
-extern "C" int soap_server_init(soap_server* soap, zns_core* core) {
-  zns_note_call("soap_server_init");
-  soap->core = core;
-  /* The front end's loggers; their level-2 output is off by default. */
-  vq_log_get_logger("VQ.GSOAP");
-  vq_log_get_logger("VQ.GSOAP.PAC");
-  soap->config.data_svc_max_num = read_limit("ZMSERVER/SOAP/DATA_SVC/MAX_NUM", 10);
-  soap->config.proc_svc_max_num = read_limit("ZMSERVER/SOAP/PROC_SVC/MAX_NUM", 10);
-  soap->initialized = 1;
+extern "C" int soap_config_read(soap_config* cfg) {
+  /* 1 */
+  cfg->listen_port = SOAP_DEFAULT_PORT;
+  cfg->listen_host[0] = '\0';
+  cfg->ssl = cfg->fips = cfg->csrf = 0;
+  cfg->listen_host_set = 0;
+
+  /* 2 */
+  bool https = false;
+  int rc = read_server_definition(cfg, &https);
+  if (rc != 0) return rc;
+
+  /* 3 */
+  char text[ZNS_PATH_SIZE];
+  if (get_text("ZMSERVER/SOAP/LISTEN_PORT", text, sizeof text)) {
+    char* end = nullptr;
+    errno = 0;
+    long v = strtol(text, &end, 10);
+    while (end != nullptr && (*end == ' ' || *end == '\t')) end++;
+    if (end == text || end == nullptr || *end != '\0' || errno != 0 || v < -0x7fffffffL ||
+        v > 0x7fffffffL) {
+      log_message("Failed to convert value '%s' of config option '%s'", text,
+                  "ZMSERVER/SOAP/LISTEN_PORT");
+      return -1;
+    }
+    cfg->listen_port = static_cast<int>(v);
+  }
+
+  /* 4 */
+  cfg->csrf = is_yes("ZMSERVER/REST/CSRF_PROTECTION");
+  cfg->csrf_timeout = cfg->csrf ? get_int("ZMSERVER/REST/CSRF_TIMEOUT", 1800) : 1800;
+  if (get_text("ZMSERVER/SOAP/LISTEN_HOST", text, sizeof text)) {
+    copy_text(cfg->listen_host, sizeof cfg->listen_host, text);
+    cfg->listen_host_set = 1;
+  }
+  cfg->backlog = get_int("ZMSERVER/SOAP/CONNS_BACKLOG", 100);
+  cfg->rdwr_timeout = get_int("ZMSERVER/SOAP/RDWR_TIMEOUT", 0);
+  cfg->ignore_ns = is_yes("ZMSERVER/SOAP/IGNORE_NS");
+  cfg->validate_xml_chars = is_yes("ZMSERVER/SOAP/VALIDATE_XML_CHARS");
+  cfg->ssl = is_yes("ZMSERVER/SOAP/SSL") || (https && !is_value("ZMSERVER/SOAP/SSL", "no"));
+  cfg->fips = is_yes("ZMSERVER/SOAP/SSL/FIPS");
+  get_text("ZMSERVER/SOAP/SSL/KEY_FILE", cfg->key_file, sizeof cfg->key_file);
+  get_text("ZMSERVER/SOAP/SSL/KEY_PASSWD", cfg->key_passwd, sizeof cfg->key_passwd);
+  get_text("ZMSERVER/SOAP/SSL/CA_CERT_FILE", cfg->ca_cert_file, sizeof cfg->ca_cert_file);
+  get_text("ZMSERVER/SOAP/SSL/CA_CERT_PATH", cfg->ca_cert_path, sizeof cfg->ca_cert_path);
+  cfg->data_svc_max_num = get_int("ZMSERVER/SOAP/DATA_SVC/MAX_NUM", 10);
+  cfg->data_svc_max_errs = get_int("ZMSERVER/SOAP/DATA_SVC/MAX_ERRS", -1);
+  cfg->data_svc_max_requests = get_int("ZMSERVER/SOAP/DATA_SVC/MAX_REQUESTS", -1);
+  cfg->data_svc_max_runtime = get_int("ZMSERVER/SOAP/DATA_SVC/MAX_RUNTIME", 0);
+  cfg->data_svc_idle_timeout = get_int("ZMSERVER/SOAP/DATA_SVC/IDLE_TIMEOUT", 0);
+  cfg->proc_svc_max_num = get_int("ZMSERVER/SOAP/PROC_SVC/MAX_NUM", 10);
+  cfg->data_svc_queue = is_yes("ZMSERVER/SOAP/DATA_SVC/QUEUE");
+  cfg->return_nulls = is_yes("ZMSERVER/SOAP/RETURN_NULLS");
+  cfg->job_count_max.text = get_list_text("ZMSERVER/SOAP/DATA_SVC/JOB_COUNT_MAX");
+  cfg->job_count_min.text = get_list_text("ZMSERVER/SOAP/DATA_SVC/JOB_COUNT_MIN");
+  cfg->preload_during_run = is_yes("ZMSERVER/SOAP/DATA_SVC/PRELOAD_DURING_RUN");
+  cfg->preload.default_count = get_int("ZMSERVER/SOAP/DATA_SVC/PRELOAD_ALL", 0);
+  cfg->preload.text = get_list_text("ZMSERVER/SOAP/DATA_SVC/PRELOAD");
+
+  /* 5 */
+  cfg->rest = !is_value("ZMSERVER/REST", "no");
+  cfg->wsdl = is_yes("ZMSERVER/SOAP/WSDL");
+  if (cfg->wsdl) {
+    char gen[16] = "";
+    get_text("ZMSERVER/SOAP/WSDL/GEN", gen, sizeof gen);
+    cfg->wsdl_gen = strcmp(gen, "single") == 0 ? 1 : strcmp(gen, "multiple") == 0 ? 2 : 0;
+    if (cfg->wsdl_gen != 0) cfg->wsdl_gen_on_get = is_yes("ZMSERVER/SOAP/WSDL/GEN_ON_GET");
+    cfg->wsdl_run_ignore_mtime = is_yes("ZMSERVER/SOAP/WSDL/RUN_IGNORE_MTIME");
+  }
+
+  /* 6 */
+  if (cfg->wsdl && read_response_headers(cfg) != 0) return -2;
   return 0;
 }
 
-extern "C" void* soap_accept_loop(apr_thread_t* thread, void* arg) {
-  (void)thread;
-  soap_server* soap = static_cast<soap_server*>(arg);
-  while (soap_state_get(soap) == 1) usleep(k_accept_poll_us);
-  log_message("SOAP listen thread was stopped");
-  soap_state_set(soap, -1);
+extern "C" void soap_config_apply_defaults(soap_config* cfg) {
+  if (cfg->listen_port < 0) cfg->listen_port = SOAP_DEFAULT_PORT;
+  if (cfg->backlog < 0) cfg->backlog = 100;
+  if (cfg->data_svc_max_num <= 0) cfg->data_svc_max_num = 10;
+  if (cfg->data_svc_max_errs <= 0) cfg->data_svc_max_errs = -1;
+  if (cfg->data_svc_max_requests <= 0) cfg->data_svc_max_requests = -1;
+  if (cfg->data_svc_max_runtime < 0) cfg->data_svc_max_runtime = 0;
+  if (cfg->data_svc_idle_timeout < 0) cfg->data_svc_idle_timeout = 0;
+  if (cfg->proc_svc_max_num <= 0) cfg->proc_svc_max_num = 10;
+  for (svc_count_list* list : {&cfg->job_count_max, &cfg->job_count_min, &cfg->preload})
+    if (list->text != nullptr) normalize_path(list->text);
+}
+
+extern "C" void soap_config_print(const soap_config* cfg) {
+  log_message("%s = %d", "ZMSERVER/SOAP/LISTEN_PORT", cfg->listen_port);
+  if (cfg->listen_host[0] != '\0') log_message("%s = %s", "ZMSERVER/SOAP/LISTEN_HOST", cfg->listen_host);
+  log_message("%s = %d", "ZMSERVER/SOAP/SSL", cfg->ssl);
+  if (cfg->ssl == 1) {
+    log_message("%s = %d", "ZMSERVER/SOAP/SSL/FIPS", cfg->fips);
+    if (cfg->key_file[0] != '\0') {
+      log_message("%s = %s", "ZMSERVER/SOAP/SSL/KEY_FILE", cfg->key_file);
+      log_message("%s = %s", "ZMSERVER/SOAP/SSL/KEY_PASSWD",
+                  cfg->key_passwd[0] != '\0' ? "(set)" : "(not set)");
+    } else {
+      log_message("no keyfile/password set");
+    }
+    if (cfg->ca_cert_file[0] != '\0')
+      log_message("%s = %s", "ZMSERVER/SOAP/SSL/CA_CERT_FILE", cfg->ca_cert_file);
+    else
+      log_message("CA certificate file not set");
+    if (cfg->ca_cert_path[0] != '\0')
+      log_message("%s = %s", "ZMSERVER/SOAP/SSL/CA_CERT_PATH", cfg->ca_cert_path);
+    else
+      log_message("CA certificates path not set");
+  }
+  if (cfg->backlog != 100) log_message("%s = %d", "ZMSERVER/SOAP/CONNS_BACKLOG", cfg->backlog);
+  static const struct {
+    const char* key;
+    int soap_config::*value;
+  } k_numbers[] = {
+      {"ZMSERVER/SOAP/RDWR_TIMEOUT", &soap_config::rdwr_timeout},
+      {"ZMSERVER/SOAP/IGNORE_NS", &soap_config::ignore_ns},
+      {"ZMSERVER/SOAP/VALIDATE_XML_CHARS", &soap_config::validate_xml_chars},
+      {"ZMSERVER/SOAP/DATA_SVC/MAX_NUM", &soap_config::data_svc_max_num},
+      {"ZMSERVER/SOAP/DATA_SVC/MAX_ERRS", &soap_config::data_svc_max_errs},
+      {"ZMSERVER/SOAP/DATA_SVC/MAX_REQUESTS", &soap_config::data_svc_max_requests},
+      {"ZMSERVER/SOAP/DATA_SVC/MAX_RUNTIME", &soap_config::data_svc_max_runtime},
+      {"ZMSERVER/SOAP/DATA_SVC/IDLE_TIMEOUT", &soap_config::data_svc_idle_timeout},
+      {"ZMSERVER/SOAP/DATA_SVC/QUEUE", &soap_config::data_svc_queue},
+      {"ZMSERVER/SOAP/PROC_SVC/MAX_NUM", &soap_config::proc_svc_max_num},
+      {"ZMSERVER/SOAP/RETURN_NULLS", &soap_config::return_nulls},
+      {"ZMSERVER/REST", &soap_config::rest},
+      {"ZMSERVER/SOAP/WSDL", &soap_config::wsdl},
+  };
+  for (const auto& n : k_numbers) log_message("%s = %d", n.key, cfg->*n.value);
+  if (cfg->wsdl == 1) {
+    log_message("%s = %d", "ZMSERVER/SOAP/WSDL/GEN", cfg->wsdl_gen);
+    log_message("%s = %d", "ZMSERVER/SOAP/WSDL/GEN_ON_GET", cfg->wsdl_gen_on_get);
+    log_message("%s = %d", "ZMSERVER/SOAP/WSDL/RUN_IGNORE_MTIME", cfg->wsdl_run_ignore_mtime);
+  }
+  if (cfg->preload_during_run)
+    log_message("%s = %d", "ZMSERVER/SOAP/DATA_SVC/PRELOAD_DURING_RUN", cfg->preload_during_run);
+}
+
+extern "C" void soap_config_free(soap_config* cfg) {
+  for (svc_count_list* list : {&cfg->job_count_max, &cfg->job_count_min, &cfg->preload}) {
+    free(list->text);
+    list->text = nullptr;
+  }
+  /* names that went to the instance-count table are null here */
+  list_free(&cfg->job_count_max);
+  list_free(&cfg->job_count_min);
+  list_free(&cfg->preload);
+  for (char*& line : cfg->resp_headers) {
+    free(line);
+    line = nullptr;
+  }
+}
+
+extern "C" int rtsvc_parse_svc_counts(soap_server* soap, svc_count_list* list, const char* label) {
+  (void)soap;
+  /* 1 */
+  if (list->text == nullptr) return 0;
+  log_message("...  %s these [instances:services]  ...", label);
+  log_message("%s", list->text);
+
+  /* 2: entries between runs of white space, split in place */
+  std::vector<char*> entries;
+  char* p = list->text;
+  while (*p != '\0') {
+    size_t sp = space_length(p);
+    if (sp > 0) {
+      memset(p, 0, sp);
+      p += sp;
+      continue;
+    }
+    entries.push_back(p);
+    while (*p != '\0' && space_length(p) == 0) p++;
+  }
+
+  /* 3 */
+  bool filled = list->names != nullptr;
+  int entry_total = static_cast<int>(entries.size());
+  if (!ensure_arrays(list, entry_total)) return parse_failed(list, true);
+
+  /* 4 */
+  int taken = 0;
+  for (int i = 0; i < entry_total; i++) {
+    char* entry = entries[i];
+    char* colon = strchr(entry, ':');
+    if (colon == nullptr) {
+      log_message("invalid vqsvc preload entry: %s", entry);
+      continue;
+    }
+    int count = entry_count(entry, colon);
+    if (count == 0) {
+      log_message("invalid vqsvc preload entry: %s", entry);
+      continue;
+    }
+    const char* name = colon + 1;
+    if (filled) {
+      int k = 0;
+      while (k < list->count && np_uchar_icomp(list->names[k], name) != 0) k++;
+      if (k == list->count) {
+        log_message("service '%s' does not exist", name);
+        continue;
+      }
+      /* counts stop at the largest int instead of wrapping */
+      list->counts[k] = count > 0x7fffffff - list->counts[k] ? 0x7fffffff : list->counts[k] + count;
+      taken++;
+      continue;
+    }
+    if (!is_valid_object_name(name)) {
+      log_message("invalid service file name: %s", name);
+      continue;
+    }
+    char* copy = strdup(name);
+    if (copy == nullptr) return parse_failed(list, true);
+    list->names[list->count] = copy;
+    list->counts[list->count] = count;
+    list->count++;
+    taken++;
+  }
+
+  /* 5 */
+  if (taken > 0) return 0;
+  return parse_failed(list, false);
+}
+
+extern "C" int rtsvc_list_all_for_preload(soap_server* soap, svc_count_list* list) {
+  if (list->default_count > 0)
+    log_message("...  preload %d instances of all services  ...", list->default_count);
+  struct soap* copy = soap->master != nullptr ? soap_copy(soap->master) : nullptr;
+  if (copy == nullptr) {
+    log_message("soap_copy() failed");
+    return -2;
+  }
+  copy->socket = SOAP_INVALID_SOCKET;
+  copy->master = SOAP_INVALID_SOCKET;
+  result_alloc ra;
+  soap_result_alloc_init(&ra, copy);
+  obj_list_request request = {0, nullptr};
+  obj_list_result result = {0, nullptr};
+  int rc = obj_list(soap->core, &ra, SEC_NO_SECURITY, 0, &request, &result);
+  if (rc == 0) {
+    list_free(list);
+    if (!ensure_arrays(list, result.count)) {
+      rc = parse_failed(list, true);
+    } else {
+      for (int i = 0; i < result.count; i++) {
+        char* name = strdup(result.names[i]);
+        if (name == nullptr) {
+          rc = parse_failed(list, true);
+          break;
+        }
+        list->names[list->count] = name;
+        list->counts[list->count] = list->default_count;
+        list->count++;
+      }
+    }
+  }
+  soap_free_copy(copy);
+  return rc;
+}
+
+extern "C" void rtsvc_preload_configured(soap_server* soap) {
+  soap_config* cfg = soap->config;
+  if (cfg == nullptr) return;
+  svc_count_list* list = &cfg->preload;
+  if (list->default_count <= 0 && list->text == nullptr) return;
+  int rc = 0;
+  if (list->default_count > 0) rc = rtsvc_list_all_for_preload(soap, list);
+  if (rc == 0 && list->text != nullptr) rc = rtsvc_parse_svc_counts(soap, list, "preload");
+  /* The data-service workers that would load the list are not part of this
+  ** server yet, so a configured preload ends here. */
+  (void)rc;
+  log_message("failed to preload services");
+}
+
+extern "C" void* rtsvc_preload_task(apr_thread_t* task, void* arg) {
+  (void)task;
+  log_message("...  preloading thread started  ...");
+  rtsvc_preload_configured(static_cast<soap_server*>(arg));
+  log_message("...  preloading thread finished  ...");
   return nullptr;
 }
 
-/* Waits in steps of 500 ms, each ending early once the task has ended. */
+extern "C" int svc_instance_table_init(soap_server* soap) {
+  soap_config* cfg = soap->config;
+  int total = cfg->job_count_max.count + cfg->job_count_min.count;
+  if (total == 0) return 0;
+  soap->inst_names = static_cast<char**>(calloc(total, sizeof(char*)));
+  soap->inst_counts = static_cast<int*>(calloc(total, sizeof(int)));
+  if (soap->inst_names == nullptr || soap->inst_counts == nullptr) return -2;
+  int k = 0;
+  for (const svc_count_list* list : {&cfg->job_count_max, &cfg->job_count_min})
+    for (int i = 0; i < list->count; i++) soap->inst_names[k++] = list->names[i];
+  soap->inst_count = total;
+  /* the table owns the names from now on */
+  for (svc_count_list* list : {&cfg->job_count_max, &cfg->job_count_min})
+    for (int i = 0; i < list->count; i++) list->names[i] = nullptr;
+  return 0;
+}
+
+extern "C" int rtsvc_instances_decrement(soap_server* soap, const char* name) {
+  for (int i = 0; i < soap->inst_count; i++) {
+    if (soap->inst_names[i] == nullptr || np_uchar_icomp(soap->inst_names[i], name) != 0) continue;
+    lock_hold(soap->jcs_lock);
+    int count = --soap->inst_counts[i];
+    lock_release(soap->jcs_lock);
+    return count;
+  }
+  return -1;
+}
+
+extern "C" int soap_server_init(soap_server* soap, zns_core* core) {
+  zns_note_call("soap_server_init");
+  /* 1 */
+  soap_config* cfg = static_cast<soap_config*>(calloc(1, sizeof(soap_config)));
+  if (cfg == nullptr) {
+    log_message("memory alloc failed");
+    return -2;
+  }
+  soap->config = cfg;
+  soap->core = core;
+  soap->initialized = 1;
+  int rc = soap_config_read(cfg);
+  if (rc != 0) return rc;
+  soap_config_apply_defaults(cfg);
+  soap_config_print(cfg);
+
+  /* 2 */
+  if ((rc = rtsvc_parse_svc_counts(soap, &cfg->job_count_max, "limit max of")) != 0) return rc;
+  if ((rc = rtsvc_parse_svc_counts(soap, &cfg->job_count_min, "limit min of")) != 0) return rc;
+
+  /* 3 */
+  soap->slots = static_cast<loaded_svc**>(calloc(cfg->data_svc_max_num, sizeof(loaded_svc*)));
+  if (soap->slots == nullptr) {
+    log_message("failed to allocate array for loaded jobs");
+    return -2;
+  }
+
+  /* 4 */
+  __atomic_store_n(&soap->pending_deaths, 0, __ATOMIC_SEQ_CST);
+  soap->pending_deaths_made = 1;
+
+  /* 5 */
+  const struct {
+    vqLock** lock;
+    const char* failure;
+    bool made;
+  } locks[] = {
+      {&soap->etag_lock, "failed to create etag rwlock", true},
+      {&soap->wh_lock, "failed to create wh rwlock", true},
+      {&soap->jcs_lock, "failed to create jcs mutex", true},
+      {&soap->lsa_lock, "failed to create lsa mutex", true},
+      {&soap->wfs_lock, "failed to create wfs mutex", true},
+      {&soap->sq_lock, "failed to create sq mutex", cfg->data_svc_queue != 0},
+  };
+  for (const auto& l : locks) {
+    if (!l.made) continue;
+    *l.lock = vqLockCreate(0, 0);
+    if (*l.lock == nullptr) {
+      log_message("%s", l.failure);
+      return -2;
+    }
+  }
+  soap->conns = soap_conns_create();
+  if (soap->conns == nullptr) {
+    log_message("memory alloc failed");
+    return -2;
+  }
+
+  /* 6 */
+  logger_setup("VQ.GSOAP", &soap->trace_log);
+  logger_setup("VQ.GSOAP.PAC", &soap->packet_log);
+
+  /* 7 */
+  if (cfg->ssl && tls_library_init(cfg) != 0) return -1;
+  /* OpenSSL 3 does its own thread locking: nothing to set up. */
+  cfg->tls_locking = 0;
+
+  /* 8 */
+  soap->master = soap_new();
+  if (soap->master == nullptr) {
+    log_message("memory alloc failed");
+    return -2;
+  }
+  soap_conn_master_setup(soap->master, soap);
+  soap_handlers_install(&soap_ops);
+  soap_job_ops_install(&soap_ops);
+
+  /* 9 */
+  if (cfg->ssl && tls_context_init(soap->master, cfg) != 0) return -1;
+
+  /* 10 */
+  soap->master->recv_timeout = cfg->rdwr_timeout;
+  soap->master->send_timeout = cfg->rdwr_timeout;
+
+  /* 11: the port takes IPv4 addresses only (request_ctx keeps one), so the
+  ** host is bound by its IPv4 address and all interfaces are 0.0.0.0 */
+  const char* host = bind_host(cfg, core != nullptr && core->security != nullptr);
+  char address[INET_ADDRSTRLEN];
+  if (!ipv4_address(host, address)) {
+    log_message("error %d in soap_bind()", EAFNOSUPPORT);
+    return -1;
+  }
+  soap->master->bind_flags = SO_REUSEADDR;
+  if (!soap_valid_socket(soap_bind(soap->master, address, cfg->listen_port, cfg->backlog))) {
+    log_message("error %d in soap_bind()", soap->master->errnum);
+    soap_log_fault(soap->master);
+    return -1;
+  }
+
+  /* 12 */
+  soap->worker_args[0] = strdup("-options");
+  soap->worker_args[1] = join_option("BASE/REPOS_FILE_ROOT", core != nullptr ? core->jobs_root : "");
+  if (soap->worker_args[0] == nullptr || soap->worker_args[1] == nullptr) {
+    log_message("failed to strdup objects root value");
+    return -1;
+  }
+
+  /* 13 */
+  if (svc_instance_table_init(soap) != 0) return -2;
+
+  /* 14 */
+  soap->next_worker_id = 1;
+
+  /* 15: the job WSDL cache starts empty; it is filled on demand. */
+  return 0;
+}
+
 extern "C" void soap_server_stop(soap_server* soap) {
   zns_note_call("soap_server_stop");
   if (!soap->initialized) return;
   log_message("setting SOAP STOP");
   if (soap_state_get(soap) == 1) soap_state_set(soap, 0);
+  /* Waking the blocked accept first keeps the master context out of two
+  ** threads' hands; it is ended once the accept task has left it. */
+  if (soap->master != nullptr && soap_valid_socket(soap->master->master))
+    shutdown(soap->master->master, SHUT_RDWR);
   while (soap_state_get(soap) != -1) {
     for (int slept = 0; slept < 500 && soap_state_get(soap) != -1; slept += 5) usleep(5 * 1000);
+  }
+  if (soap->master != nullptr) {
+    soap_destroy(soap->master);
+    soap_end(soap->master);
+    soap_closesock(soap->master);
+    if (soap_valid_socket(soap->master->master)) {
+      close(soap->master->master);
+      soap->master->master = SOAP_INVALID_SOCKET;
+    }
   }
 }
 
 extern "C" void soap_server_shutdown(soap_server* soap) {
   zns_note_call("soap_server_shutdown");
   log_message("begin SOAP shutdown");
+  soap_config* cfg = soap->config;
+
+  /* 2: the queue of data-service requests (kept only with a queue) */
+  if (cfg != nullptr && cfg->data_svc_queue) {
+    log_message("clear queue");
+    lock_hold(soap->sq_lock);
+    soap->queue_head = soap->queue_tail = nullptr;
+    soap->queue_size = 0;
+    lock_release(soap->sq_lock);
+  }
+
+  /* 3: loaded workers; until the data-service pool runs, no slot is used */
+  if (soap->slots != nullptr) {
+    log_message("kill loaded services");
+    log_message("acquire lock");
+    lock_hold(soap->lsa_lock);
+    lock_release(soap->lsa_lock);
+    log_message("release lock");
+  }
+  log_message("no more vqwsvcs");
+
+  /* 4 */
+  if (soap->pending_deaths_made) {
+    log_message("dsc cleanup");
+    for (int i = 0; i < 10 && __atomic_load_n(&soap->pending_deaths, __ATOMIC_SEQ_CST) > 0; i++) {
+      usleep(500 * 1000);
+      if (i == 9)
+        log_message("SOAP SHUTDOWN: %d VQWSVCs have not responded",
+                    __atomic_load_n(&soap->pending_deaths, __ATOMIC_SEQ_CST));
+    }
+    soap->pending_deaths_made = 0;
+  }
+
+  /* 5 */
+  if (soap->slots != nullptr) {
+    log_message("free");
+    free(soap->slots);
+    soap->slots = nullptr;
+    soap->slot_count = 0;
+  }
+
+  /* 6: process services in progress */
+  if (soap->wfs_lock != nullptr) {
+    log_message("mark flowrun svc as finished");
+    lock_hold(soap->wfs_lock);
+    lock_release(soap->wfs_lock);
+    lock_destroy(&soap->wfs_lock);
+  }
+
+  /* 7: the connection tasks are cut off first, so that none keeps the
+  ** cancel waiting on a client that says nothing */
+  if (soap->core != nullptr && soap->core->thread_pool != nullptr) {
+    log_message("cancel running request threads");
+    soap_conns_cut_all(soap->conns);
+    apr_thread_pool_tasks_cancel(soap->core->thread_pool, soap);
+    log_message("done cancelling request threads");
+  }
+  soap_conns_destroy(soap->conns);
+  soap->conns = nullptr;
+
+  /* 8 */
+  if (soap->etag_lock != nullptr) {
+    lock_hold(soap->etag_lock);
+    soap->etags = nullptr;
+    lock_release(soap->etag_lock);
+    lock_destroy(&soap->etag_lock);
+    log_message("done cleaning locks");
+  }
+  if (soap->wh_lock != nullptr) {
+    lock_hold(soap->wh_lock);
+    soap->wsdl_cache = nullptr;
+    soap->wsdl_cache_count = 0;
+    lock_release(soap->wh_lock);
+    lock_destroy(&soap->wh_lock);
+    log_message("done rwl_wh");
+  }
+  lock_destroy(&soap->jcs_lock);
+  lock_destroy(&soap->lsa_lock);
+  lock_destroy(&soap->sq_lock);
+
+  /* 9 */
+  if (cfg != nullptr) {
+    log_message("config cleanup");
+    cfg->tls_locking = 0;
+    soap_config_free(cfg);
+    for (int i = 0; i < soap->inst_count; i++) free(soap->inst_names[i]);
+    free(soap->inst_names);
+    free(soap->inst_counts);
+    soap->inst_names = nullptr;
+    soap->inst_counts = nullptr;
+    soap->inst_count = 0;
+    free(cfg);
+    soap->config = nullptr;
+    log_message("completed");
+  }
+  if (soap->master != nullptr) {
+    soap_destroy(soap->master);
+    soap_end(soap->master);
+    soap_free(soap->master);
+    soap->master = nullptr;
+  }
+  for (char*& arg : soap->worker_args) {
+    free(arg);
+    arg = nullptr;
+  }
   soap->initialized = 0;
   soap->core = nullptr;
 }

@@ -1,9 +1,15 @@
 /*
 ** Small helpers of the SOAP front end shared by the message layer, the
-** dispatcher and the senders: the trace hook of a connection.
+** dispatcher, the connections and the senders: the trace hook and packet
+** logger of a connection, socket error texts, the XML character filter,
+** body reading, field type names, path and file routines and the freeing
+** of a connection's context.
 */
 #ifndef SERVER_SOAP_SOAP_UTIL_H
 #define SERVER_SOAP_SOAP_UTIL_H
+
+#include <stddef.h>
+#include <stdint.h>
 
 #include "request_ctx.h"
 
@@ -14,10 +20,55 @@ struct soap;
 void soap_trace_hook(struct soap* soap, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
+/* The trace hook of a served connection: the line goes to the trace logger
+** "VQ.GSOAP" at level 2 as "rid:%u;   [GSOAP]   %s". */
+void soap_trace_line(request_ctx* ctx, const char* line);
+
+/* Gives a connection its trace hook and, when the packet logger is enabled,
+** the send and receive wrappers that log every packet (the value of each
+** Authorization header masked). */
+void soap_trace_attach(struct soap* soap, request_ctx* ctx);
+
+/* The text of a packet as the packet logger writes it: every Authorization
+** header's credentials replaced by "****". state carries a header that is
+** split between two packets (0 before the first). */
+void soap_packet_mask(const char* data, size_t len, int* state, char* out);
+
 /* The request_ctx of a context, or null. */
 request_ctx* soap_request_ctx(struct soap* soap);
 
 /* The rid of the context's connection, 0 without a request_ctx. */
 unsigned soap_rid(struct soap* soap);
+
+/* "the connection has been dropped, ..." for 10053, "the connection was
+** reset by the remote host" for 10054, else "standard socket error code". */
+const char* socket_error_text(int code);
+
+/* Replaces every control byte that XML text cannot hold (0x00 to 0x08,
+** 0x0B, 0x0C, 0x0E to 0x1F) by '?', in place. */
+void xml_sanitize_chars(char* text);
+
+/* Reads the request body (chunked to its end, else the announced length)
+** into the connection's memory, terminated; completes the receive. 0, or
+** the engine's error code (out of memory: no body). */
+int http_read_body(struct soap* soap, char** body, size_t* length);
+
+/* "boolean", "integer", "decimal", "string", "date" for the field types 1
+** to 5, else "unknownType". */
+const char* field_type_name(int type);
+
+/* Cuts a path after its last separator ('\' or '/'); without one it
+** becomes empty. */
+void path_strip_file(char* path);
+/* Creates every directory of the path up to its last separator; 0 or -3
+** (logged). */
+int create_parent_dirs(const char* path);
+/* Stats directory + name: 0 with the modification time when asked, or -6
+** (logged). */
+int stat_object_file(uint32_t rid, const char* directory, const char* name, uint32_t* mtime);
+
+/* Detaches the request_ctx, then deletes, ends and frees a copied context;
+** nothing for null. */
+void soap_free_copy(struct soap* soap);
 
 #endif /* SERVER_SOAP_SOAP_UTIL_H */

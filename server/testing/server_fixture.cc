@@ -3,6 +3,8 @@
 */
 #include "server_fixture.h"
 
+#include "free_port.h"
+
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -50,7 +52,17 @@ void ServerTest::WriteConfig(const key_table& keys) {
   bool repos_key = false;
   for (const auto& kv : keys) repos_key |= kv.first == "ZMSERVER/IGNORE_REPOS_VER";
   if (!repos_key) text += "ZMSERVER/IGNORE_REPOS_VER = yes\n";
-  for (const auto& kv : keys) text += kv.first + " = " + kv.second + "\n";
+  /* Each server gets a free loopback port for SOAP unless the test names one. */
+  bool port_key = false;
+  for (const auto& kv : keys) port_key |= kv.first == "ZMSERVER/SOAP/LISTEN_PORT";
+  if (!port_key) {
+    soap_port_ = free_loopback_port();
+    text += "ZMSERVER/SOAP/LISTEN_PORT = " + std::to_string(soap_port_) + "\n";
+  }
+  for (const auto& kv : keys) {
+    text += kv.first + " = " + kv.second + "\n";
+    if (kv.first == "ZMSERVER/SOAP/LISTEN_PORT") soap_port_ = atoi(kv.second.c_str());
+  }
   ASSERT_TRUE(write_file(home_ + "etc/zmserver.cfg", text));
   for (const auto& kv : keys)
     if (kv.first == "ZMSERVER/WORK_ROOT_PATH") work_root_ = kv.second;

@@ -56,6 +56,7 @@ class ServerTest : public ::testing::Test {
   std::string unit_dir_;
   child_process child_;
   pid_t last_pid_ = 0;     /* the process of the last start */
+  int soap_port_ = 0;      /* the SOAP port of the configuration */
   int exit_code_ = -1;
   double started_ms_ = 0; /* time of the spawn */
 

@@ -62,6 +62,7 @@ class Server:
         self.process = None
         self.pid = 0
         self.exit_code = None
+        self.soap_port = 0
         if self.own_home:
             self._make_home(keys or [])
 
@@ -77,10 +78,17 @@ class Server:
         # Tests run without a default repository unless they configure one.
         if not any(key.upper() == "ZMSERVER/IGNORE_REPOS_VER" for key, _ in keys):
             lines.append("ZMSERVER/IGNORE_REPOS_VER = yes")
+        # Each server gets a free loopback port for SOAP unless the test names one.
+        if not any(key.upper() == "ZMSERVER/SOAP/LISTEN_PORT" for key, _ in keys):
+            self.soap_port = free_loopback_port()
+            lines.append("ZMSERVER/SOAP/LISTEN_PORT = %d" % self.soap_port)
         for key, value in keys:
             lines.append("%s = %s" % (key, value))
             if key.upper() == "ZMSERVER/WORK_ROOT_PATH":
                 self.work_root = value
+            if key.upper() == "ZMSERVER/SOAP/LISTEN_PORT":
+                text = str(value).strip()
+                self.soap_port = int(text) if text.lstrip("-").isdigit() else 0
         with open(os.path.join(self.home, "etc", "zmserver.cfg"), "w") as f:
             f.write("\n".join(lines) + "\n")
 

@@ -1,0 +1,516 @@
+/*
+** Connections of the SOAP port. The accept task takes each connection,
+** copies the master context for it and hands it to soap_accept_conn, which
+** gives it its rid, checks its address, attaches the request_ctx and the
+** HTTP hooks and pushes its task. The task makes the TLS handshake (so that
+** no client stalls the accept task), answers a refused connection, and
+** otherwise serves requests while the connection is kept alive.
+*/
+#include "soap_conn.h"
+
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <set>
+
+#include <openssl/crypto.h>
+
+#include "ipaccess.h"
+#include "security.h"
+#include "soap_dispatch.h"
+#include "soap_handlers.h"
+#include "soap_rest.h"
+#include "soap_schema.h"
+#include "soap_server.h"
+#include "soap_util.h"
+
+struct soap_conn_list {
+  std::mutex mutex;
+  std::set<int> sockets;
+};
+
+namespace {
+
+/* Longest TLS handshake a client gets, in seconds. */
+constexpr int k_handshake_seconds = 30;
+/* How long a closing connection waits for the client's rest, in ms. */
+constexpr int k_drain_ms = 500;
+
+void conns_add(soap_server* server, int fd) {
+  if (!server->conns || fd < 0) return;
+  std::lock_guard<std::mutex> hold(server->conns->mutex);
+  server->conns->sockets.insert(fd);
+}
+
+void conns_remove(soap_server* server, int fd) {
+  if (!server || !server->conns || fd < 0) return;
+  std::lock_guard<std::mutex> hold(server->conns->mutex);
+  server->conns->sockets.erase(fd);
+}
+
+/* Every close of a connection's socket leaves the list first, so that a
+** shutdown never cuts a descriptor that was given out again. */
+int close_listed(struct soap* soap, SOAP_SOCKET fd) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  if (ctx) conns_remove(ctx->server, fd);
+  return close(fd);
+}
+
+/* The handshake's time-out in the engine's units: 30 s, or the read/write
+** time-out when that is set and shorter (negative values are us). */
+int handshake_timeout(int rdwr) {
+  if (rdwr > 0 && rdwr < k_handshake_seconds) return rdwr;
+  if (rdwr < 0 && -static_cast<long long>(rdwr) < k_handshake_seconds * 1000000LL) return rdwr;
+  return k_handshake_seconds;
+}
+
+/* Ends a connection: the client's unread rest is drained for a moment, so
+** that the answer is not lost to a reset, then the context goes. */
+void end_connection(struct soap* soap, soap_server* server) {
+  int fd = soap->socket;
+  (void)server;
+  if (soap_valid_socket(fd) && !soap->ssl) {
+    shutdown(fd, SHUT_WR);
+    char sink[4096];
+    for (int waited = 0; waited < k_drain_ms; waited += 50) {
+      struct pollfd p = {fd, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      if (recv(fd, sink, sizeof sink, 0) <= 0) break;
+    }
+  }
+  if (soap_valid_socket(soap->socket)) soap_force_closesock(soap);
+  soap_free_copy(soap);
+}
+
+/* Sets the refusal fault and sends it. */
+void send_refusal(struct soap* soap, const char* text, int sender) {
+  soap_begin(soap);
+  soap->version = 1;
+  if (sender)
+    soap_sender_fault(soap, text, nullptr);
+  else
+    soap_receiver_fault(soap, text, nullptr);
+  soap_send_error(soap);
+}
+
+/* A refusal on the accept task, for a connection that has no task. */
+void refuse_now(struct soap* soap, soap_server* server, const char* text, int sender) {
+  if (!server->config->ssl) send_refusal(soap, text, sender);
+  end_connection(soap, server);
+}
+
+/* Stores a header value without surrounding quotes. */
+char* unquoted(struct soap* soap, const char* value) {
+  char* text = soap_strdup(soap, value);
+  if (!text) return nullptr;
+  size_t n = strlen(text);
+  if (n >= 2 && text[0] == '"' && text[n - 1] == '"') {
+    text[n - 1] = '\0';
+    return text + 1;
+  }
+  return text;
+}
+
+/* Base64 (standard alphabet) into out, at most size - 1 bytes, terminated;
+** false for a text that is not base64. */
+bool base64_decode(const char* in, unsigned char* out, size_t size, size_t* len) {
+  unsigned int acc = 0;
+  int bits = 0;
+  size_t n = 0;
+  bool pad = false;
+  for (const char* p = in; *p; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    int v;
+    if (c >= 'A' && c <= 'Z')
+      v = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      v = c - '0' + 52;
+    else if (c == '+')
+      v = 62;
+    else if (c == '/')
+      v = 63;
+    else if (c == '=') {
+      pad = true;
+      continue;
+    } else
+      return false;
+    if (pad) return false;
+    acc = (acc << 6) | static_cast<unsigned int>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      if (n + 1 < size) out[n++] = static_cast<unsigned char>((acc >> bits) & 0xff);
+    }
+  }
+  out[n] = '\0';
+  *len = n;
+  return true;
+}
+
+void store_basic_credentials(struct soap* soap, const char* value) {
+  const char* p = value + 5;
+  while (*p == ' ' || *p == '\t') p++;
+  unsigned char buf[1024];
+  size_t len = 0;
+  if (base64_decode(p, buf, sizeof buf, &len)) {
+    char* colon = static_cast<char*>(memchr(buf, ':', len));
+    if (colon) {
+      *colon = '\0';
+      soap->userid = soap_strdup(soap, reinterpret_cast<char*>(buf));
+      soap->passwd = soap_strdup(soap, colon + 1);
+    }
+  }
+  OPENSSL_cleanse(buf, sizeof buf);
+}
+
+/* A decimal Content-Length; false for anything else. */
+bool parse_length(const char* value, ULONG64* out) {
+  const char* p = value;
+  if (*p < '0' || *p > '9') return false;
+  ULONG64 v = 0;
+  for (; *p >= '0' && *p <= '9'; p++) {
+    if (v > (~static_cast<ULONG64>(0) - 9) / 10) return false;
+    v = v * 10 + static_cast<ULONG64>(*p - '0');
+  }
+  while (*p == ' ' || *p == '\t') p++;
+  if (*p) return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+struct soap_conn_list* soap_conns_create(void) { return new (std::nothrow) soap_conn_list; }
+
+void soap_conns_destroy(struct soap_conn_list* list) { delete list; }
+
+void soap_conns_cut_all(struct soap_conn_list* list) {
+  if (!list) return;
+  std::lock_guard<std::mutex> hold(list->mutex);
+  for (int fd : list->sockets) shutdown(fd, SHUT_RDWR);
+}
+
+void soap_conn_master_setup(struct soap* master, soap_server* server) {
+  soap_schema_setup(master, server->config ? server->config->ignore_ns : 0);
+  soap_set_imode(master, SOAP_IO_KEEPALIVE);
+  soap_set_omode(master, SOAP_IO_KEEPALIVE);
+  /* the accept task looks at the state at least once a second */
+  master->accept_timeout = 1;
+}
+
+extern "C" void* soap_accept_loop(apr_thread_t* thread, void* arg) {
+  (void)thread;
+  soap_server* server = static_cast<soap_server*>(arg);
+  soap_config* cfg = server->config;
+  /* 1 */
+  if (cfg && cfg->preload_during_run) {
+    apr_status_t rc = server->core && server->core->thread_pool
+                          ? apr_thread_pool_push(server->core->thread_pool, rtsvc_preload_task,
+                                                 server, 127, server)
+                          : APR_EINVAL;
+    if (rc != APR_SUCCESS) log_message("failed to start preload thread; APR err: %d", rc);
+  } else if (cfg) {
+    rtsvc_preload_configured(server);
+  }
+  /* 2 to 5 */
+  struct soap* master = server->master;
+  while (master && soap_state_get(server) == 1) {
+    SOAP_SOCKET s = soap_accept(master);
+    if (soap_state_get(server) != 1) {
+      if (soap_valid_socket(s)) soap_force_closesock(master);
+      break;
+    }
+    if (!soap_valid_socket(s)) {
+      if (master->errnum) {
+        log_message("error %d (%d) in soap_accept()", master->error, master->errnum);
+        soap_log_fault(master);
+        usleep(10 * 1000); /* a failing accept (out of descriptors) does not spin */
+      }
+      continue;
+    }
+    struct soap* copy = soap_copy(master);
+    if (!copy) {
+      log_message("new connect; failed to copy gSOAP handle");
+      soap_force_closesock(master);
+      continue;
+    }
+    /* the copy owns the accepted socket; the listening one stays the master's */
+    master->socket = SOAP_INVALID_SOCKET;
+    copy->master = SOAP_INVALID_SOCKET;
+    soap_accept_conn(copy, server);
+  }
+  /* 6 */
+  log_message("SOAP listen thread was stopped");
+  soap_state_set(server, -1);
+  return nullptr;
+}
+
+void soap_accept_conn(struct soap* soap, soap_server* server) {
+  zns_core* core = server->core;
+  /* 1 */
+  unsigned rid = ++server->rid;
+  char ip[16];
+  snprintf(ip, sizeof ip, "%d.%d.%d.%d", static_cast<int>((soap->ip >> 24) & 0xff),
+           static_cast<int>((soap->ip >> 16) & 0xff), static_cast<int>((soap->ip >> 8) & 0xff),
+           static_cast<int>(soap->ip & 0xff));
+  log_message(">>>>> rid:%u; accepted connection from IP:port   %s:%d", rid, ip, soap->port);
+
+  /* 2, 3: the address */
+  const char* refusal = nullptr;
+  int sender = 0;
+  uint8_t addr[4] = {0, 0, 0, 0};
+  if (parse_ipv4(ip, addr) != 0) {
+    log_message("rid:%u; IP access denied; failed to convert IP: %s", rid, ip);
+    refusal = "Internal Server Error";
+  } else if (core && !ip_access_allowed(&core->ipacc, addr, IPACC_ALL_REQUESTS)) {
+    log_message("rid:%u; IP access denied", rid);
+    refusal = "IP Access Denied";
+    sender = 1;
+  }
+
+  /* 4 */
+  bool no_security = !core || !core->security;
+  if (!no_security && !refusal && core->ipacc.nosecurity &&
+      ip_access_allowed(&core->ipacc, addr, IPACC_NOSECURITY)) {
+    log_message("rid:%u; security disabled for IP", rid);
+    no_security = true;
+  }
+
+  /* 5 */
+  request_ctx* ctx = static_cast<request_ctx*>(soap_malloc(soap, sizeof(request_ctx)));
+  if (!ctx) {
+    log_message("rid:%u; out of memory", rid);
+    refuse_now(soap, server, "Out Of Memory", 0);
+    return;
+  }
+  memset(ctx, 0, sizeof *ctx);
+  ctx->rid = rid;
+  memcpy(ctx->client_addr, addr, sizeof addr);
+  ctx->server = server;
+  ctx->auth_user = no_security ? SEC_NO_SECURITY : nullptr;
+  ctx->refuse_fault = refusal;
+  ctx->refuse_sender = sender;
+  soap->user = ctx;
+  soap_trace_attach(soap, ctx);
+
+  /* 6 */
+  soap->fget = rest_http_get_hook;
+  soap->fput = rest_http_put_hook;
+  soap->fdel = rest_http_delete_hook;
+  soap->fhead = rest_http_head_hook;
+  soap->fposthdr = http_send_header_hook;
+  soap->fparsehdr = http_parse_header_hook;
+  soap->fclosesocket = close_listed;
+
+  /* 7 */
+  apr_status_t rc = core && core->thread_pool
+                        ? apr_thread_pool_push(core->thread_pool, soap_request_worker, soap, 127,
+                                               server)
+                        : APR_EINVAL;
+  if (rc != APR_SUCCESS) {
+    log_message("rid:%u; APR thread_push error: %d", rid, rc);
+    refuse_now(soap, server, "Internal Server Error", 0);
+  }
+}
+
+void* soap_request_worker(apr_thread_t* task, void* arg) {
+  (void)task;
+  struct soap* soap = static_cast<struct soap*>(arg);
+  request_ctx* ctx = soap_request_ctx(soap);
+  soap_server* server = ctx->server;
+  const soap_config* cfg = server->config;
+  conns_add(server, soap->socket);
+
+  if (cfg->ssl) {
+    int limit = handshake_timeout(cfg->rdwr_timeout);
+    soap->recv_timeout = soap->send_timeout = soap->accept_timeout = limit;
+    if (soap_ssl_accept(soap)) {
+      log_message("error in soap_ssl_accept()");
+      soap_log_fault(soap);
+      soap_force_closesock(soap);
+      soap_free_copy(soap);
+      return nullptr;
+    }
+    soap->recv_timeout = soap->send_timeout = cfg->rdwr_timeout;
+    soap->accept_timeout = 0;
+  }
+
+  if (ctx->refuse_fault) {
+    send_refusal(soap, ctx->refuse_fault, ctx->refuse_sender);
+    end_connection(soap, server);
+    return nullptr;
+  }
+
+  /* 1 */
+  int command = 0;
+  void* service_request = nullptr;
+  int rc = soap_serve(soap, &command, &service_request);
+  if (rc != 0) {
+    /* 2 */
+    log_message("##### rid:%u; error codes:  %d, %d, %d, %d", ctx->rid, rc, soap->error,
+                soap->errnum, soap->status);
+    sec_free_user(ctx->auth_user);
+    ctx->auth_user = nullptr;
+    if (!soap->error) {
+      soap_receiver_fault(soap, "Internal Server Error", nullptr);
+      soap_send_error(soap);
+    }
+  } else if (command >= 0) {
+    /* 3 */
+    log_message("***** rid:%u; sent %d bytes in response", ctx->rid,
+                static_cast<int>(soap->buflen));
+    sec_free_user(ctx->auth_user);
+    ctx->auth_user = nullptr;
+  } else {
+    /* 4: a real-time service request; the data-service workers and the
+    ** process services that would run it are not part of this server yet */
+    sec_free_user(ctx->auth_user);
+    ctx->auth_user = nullptr;
+    soap_refuse_request(soap);
+    soap_send_error(soap);
+    log_message("##### rid:%u; sent error to client", ctx->rid);
+  }
+  /* 5 */
+  end_connection(soap, server);
+  return nullptr;
+}
+
+int soap_serve(struct soap* soap, int* command, void** service_request) {
+  /* 1 */
+  int most = soap->max_keep_alive;
+  /* what a request's headers switch on (chunks, DIME, MIME) ends with it */
+  const soap_mode per_request = SOAP_IO | SOAP_ENC_DIME | SOAP_ENC_MIME;
+  soap_mode input_mode = soap->imode & per_request;
+  for (int n = 1;; n++) {
+    soap->imode = (soap->imode & ~per_request) | input_mode;
+    /* 2 */
+    soap_begin(soap);
+    request_ctx* ctx = soap_request_ctx(soap);
+    if (ctx) ctx->accept = ctx->etag = nullptr;
+    if (most > 0 && n >= most) soap->keep_alive = 0;
+    if (soap_begin_recv(soap)) {
+      /* a kept-alive connection that the client closed has simply ended */
+      if (soap->error == SOAP_EOF && n > 1) return 0;
+      if (soap->error < SOAP_STOP) break;
+      soap_closesock(soap);
+      if (!soap_valid_socket(soap->socket)) return 0;
+      continue;
+    }
+    /* 3 */
+    if (rest_path_match(soap)) {
+      if (rest_route(soap, REST_POST, command, service_request)) break;
+    } else {
+      /* 4 */
+      if (soap_envelope_begin_in(soap) || soap_recv_header(soap) || soap_body_begin_in(soap) ||
+          soap_dispatch(soap, command, service_request) ||
+          (soap->fserveloop && soap->fserveloop(soap)))
+        break;
+    }
+    /* 5 */
+    if (*command < 0 || !soap->keep_alive || !soap_valid_socket(soap->socket)) return 0;
+  }
+  /* 6 */
+  return soap_send_error(soap);
+}
+
+int http_parse_header_hook(struct soap* soap, const char* name, const char* value) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  if (!name) return SOAP_OK;
+  if (!value) value = "";
+  soap_trace_hook(soap, "HTTP header %s\n", name);
+  if (!strcasecmp(name, "Accept")) {
+    if (ctx) ctx->accept = soap_strdup(soap, value);
+  } else if (!strcasecmp(name, "Host")) {
+    snprintf(soap->endpoint, sizeof soap->endpoint, "%s%s", soap->ssl ? "https://" : "http://",
+             value);
+  } else if (!strcasecmp(name, "Content-Type")) {
+    soap->http_content = soap_strdup(soap, value);
+    if (soap_http_header_attribute(soap, value, "application/dime")) {
+      soap->imode |= SOAP_ENC_DIME;
+    } else if (soap_http_header_attribute(soap, value, "multipart/related") ||
+               soap_http_header_attribute(soap, value, "multipart/form-data")) {
+      soap->mime.boundary = soap_strdup(soap, soap_http_header_attribute(soap, value, "boundary"));
+      soap->mime.start = soap_strdup(soap, soap_http_header_attribute(soap, value, "start"));
+      soap->imode |= SOAP_ENC_MIME;
+    }
+    const char* action = soap_http_header_attribute(soap, value, "action");
+    if (action) soap->action = unquoted(soap, action);
+  } else if (!strcasecmp(name, "Content-Length")) {
+    ULONG64 length = 0;
+    if (!parse_length(value, &length)) return soap->error = 400;
+    soap->length = length;
+  } else if (!strcasecmp(name, "Content-Encoding")) {
+    if (!strcasecmp(value, "deflate") || !strcasecmp(value, "gzip"))
+      return soap->error = SOAP_ZLIB_ERROR;
+  } else if (!strcasecmp(name, "Transfer-Encoding")) {
+    soap->imode &= ~SOAP_IO;
+    if (!strcasecmp(value, "chunked")) soap->imode |= SOAP_IO_CHUNK;
+  } else if (!strcasecmp(name, "Connection")) {
+    if (!strcasecmp(value, "keep-alive"))
+      soap->keep_alive = -soap->keep_alive;
+    else if (!strcasecmp(value, "close"))
+      soap->keep_alive = 0;
+  } else if (!strcasecmp(name, "Authorization")) {
+    if (!strncasecmp(value, "Basic ", 6)) store_basic_credentials(soap, value);
+  } else if (!strcasecmp(name, "WWW-Authenticate")) {
+    soap->authrealm = soap_strdup(soap, soap_http_header_attribute(soap, value, "realm"));
+  } else if (!strcasecmp(name, "Expect")) {
+    if (!strcasecmp(value, "100-continue")) {
+      if (soap->fposthdr(soap, "HTTP/1.1 100 Continue", nullptr) ||
+          soap->fposthdr(soap, nullptr, ""))
+        return soap->error;
+    }
+  } else if (!strcasecmp(name, "SOAPAction")) {
+    soap->action = unquoted(soap, value);
+  } else if (!strcasecmp(name, "Location")) {
+    snprintf(soap->endpoint, sizeof soap->endpoint, "%s", value);
+  } else if (!strcasecmp(name, "X-Forwarded-For")) {
+    soap->proxy_from = soap_strdup(soap, value);
+  } else if (!strcasecmp(name, "eTag")) {
+    if (ctx) ctx->etag = soap_strdup(soap, value);
+  }
+  return SOAP_OK;
+}
+
+int http_send_header_text(struct soap* soap, const char* text) {
+  const char* p = text;
+  while (*p) {
+    const char* nl = strchr(p, '\n');
+    size_t n = nl ? static_cast<size_t>(nl - p) : strlen(p);
+    if (n && soap_send_raw(soap, p, n)) return soap->error;
+    if (!nl) break;
+    p = nl + 1;
+  }
+  return SOAP_OK;
+}
+
+int http_send_header_hook(struct soap* soap, const char* name, const char* value) {
+  if (name) {
+    if (http_send_header_text(soap, name)) return soap->error;
+    request_ctx* ctx = soap_request_ctx(soap);
+    if (ctx && ctx->rest && soap->error && !strcasecmp(name, "Content-Type") &&
+        soap->http_content && !strcmp(soap->http_content, REST_ERROR_TYPE)) {
+      if (soap_send_raw(soap, ": ", 2) || http_send_header_text(soap, REST_ERROR_TYPE))
+        return soap->error;
+    } else if (value) {
+      if (soap_send_raw(soap, ": ", 2) || http_send_header_text(soap, value)) return soap->error;
+    }
+    return soap_send_raw(soap, "\r\n", 2);
+  }
+  if (!value) {
+    request_ctx* ctx = soap_request_ctx(soap);
+    const soap_config* cfg = ctx && ctx->server ? ctx->server->config : nullptr;
+    for (int i = 0; cfg && i < SOAP_RESP_HEADERS && cfg->resp_headers[i]; i++)
+      if (http_send_header_text(soap, cfg->resp_headers[i]) || soap_send_raw(soap, "\r\n", 2))
+        return soap->error;
+  }
+  return soap_send_raw(soap, "\r\n", 2);
+}

@@ -1,0 +1,46 @@
+/*
+** The road of every connection to the SOAP port: the accept task, the set-up
+** of an accepted connection with its checks and request_ctx, the HTTP
+** header hooks, the connection task and its keep-alive serve loop, and the
+** list of live connection sockets that shutdown cuts.
+*/
+#ifndef SERVER_SOAP_SOAP_CONN_H
+#define SERVER_SOAP_SOAP_CONN_H
+
+#include <apr_thread_pool.h>
+
+#include "server_core.h"
+
+struct soap;
+
+/* Gives the master context the server's modes (keep-alive included), the
+** namespace table and the input limits. */
+void soap_conn_master_setup(struct soap* master, soap_server* server);
+
+/* Sets up one accepted connection (a copy of the master context) and hands
+** it to a pool task. */
+void soap_accept_conn(struct soap* connection, soap_server* server);
+
+/* The connection task (argument: the connection's context). */
+void* soap_request_worker(apr_thread_t* task, void* connection);
+
+/* Serves the requests of one connection while it is kept alive. 0, or the
+** code of the error that was sent; *command and *service_request as the
+** dispatcher left them for the last request. */
+int soap_serve(struct soap* connection, int* command, void** service_request);
+
+/* The replaced HTTP header parser: 0 or the engine's error code. */
+int http_parse_header_hook(struct soap* connection, const char* name, const char* value);
+/* The replaced HTTP header writer (see soap_conn.cc): 0 or the engine's
+** error code. */
+int http_send_header_hook(struct soap* connection, const char* name, const char* value);
+/* Sends a header text with every line feed left out. */
+int http_send_header_text(struct soap* connection, const char* text);
+
+/* The live connection sockets. */
+struct soap_conn_list* soap_conns_create(void);
+void soap_conns_destroy(struct soap_conn_list* list);
+/* Shuts every listed socket down, so that blocked reads and writes end. */
+void soap_conns_cut_all(struct soap_conn_list* list);
+
+#endif /* SERVER_SOAP_SOAP_CONN_H */
