@@ -5,6 +5,8 @@
 */
 #include "syschar.h"
 
+#include <errno.h>
+#include <iconv.h>
 #include <string.h>
 
 #include <string>
