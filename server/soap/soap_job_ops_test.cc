@@ -83,6 +83,8 @@ TEST_F(SoapJobOps, AnswersFromTheBackEnds) {
   EXPECT_EQ(Finished(p.rid), nullptr);
 }
 
+// A SOAP client gets the fault of the job map with status 500; the map's
+// statuses are for REST requests.
 TEST_F(SoapJobOps, CodesBecomeTheirFaults) {
   Init({});
   struct {
@@ -91,16 +93,16 @@ TEST_F(SoapJobOps, CodesBecomeTheirFaults) {
     const char* fault; /* null: no fault text */
     int code;
   } cases[] = {
-      {"<tolvxsd:SendJobStatus2Request><userJobId>none</userJobId></tolvxsd:SendJobStatus2Request>", "404 Not Found",
+      {"<tolvxsd:SendJobStatus2Request><userJobId>none</userJobId></tolvxsd:SendJobStatus2Request>", "500 Internal Server Error",
        "Job Not Found", -16},
-      {"<tolvxsd:SendDeleteJobLogRequest><jobId>1:2:PUBLIC</jobId></tolvxsd:SendDeleteJobLogRequest>", "404 Not Found",
+      {"<tolvxsd:SendDeleteJobLogRequest><jobId>1:2:PUBLIC</jobId></tolvxsd:SendDeleteJobLogRequest>", "500 Internal Server Error",
        "Finished Job Not Found", -22},
       {"<tolvxsd:SendExecutingJobInfoRequest><jobId>1:2:PUBLIC</jobId><infoFlag>1</infoFlag>"
        "</tolvxsd:SendExecutingJobInfoRequest>",
-       "400 Bad Request", "Invalid SOAP Request Contents", -20},
+       "500 Internal Server Error", "Invalid SOAP Request Contents", -20},
       {"<tolvxsd:SendWorkFlowJobParamsRequest><object><objectName>params</objectName>"
        "<objectType>PROFILE</objectType></object></tolvxsd:SendWorkFlowJobParamsRequest>",
-       "400 Bad Request", "Object Type Not Supported", -25},
+       "500 Internal Server Error", "Object Type Not Supported", -25},
       {"<tolvxsd:SendJobLogRequest><jobId>12345</jobId><getStats>0</getStats><chunkIdx>0</chunkIdx>"
        "</tolvxsd:SendJobLogRequest>",
        "500 Internal Server Error", "Request Failed (server log has details)", -1},
