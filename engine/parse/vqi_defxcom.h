@@ -105,6 +105,16 @@ int vqi_defx_prereq_library_add(vq_session* h, vq_defx_prereqs* list, uint32_t t
 ** that holds it (seen from the definition's locale). */
 int vqi_defx_prereq_datatype_add(vq_session* h, vq_defx_prereqs* list, const vq_defn* defn);
 
+/* A definition of type (index seen from the locale of code) with the code
+** of the locale that holds it; none (-1) gives no item. */
+int vqi_defx_prereq_defn_add(vq_session* h, vq_defx_prereqs* list, uint32_t type, int32_t code,
+                             uint32_t index, uint32_t kind);
+
+/* The parse definitions of defn's parse remapping (the source first),
+** seen from the locale of code. */
+int vqi_defx_prereq_remap_add(vq_session* h, vq_defx_prereqs* list, const vq_defn* defn,
+                              int32_t code);
+
 /* Frees each item and the array; none is accepted, with a count of 0 only
 ** the array is freed. A failure to free an item ends the call and leaves
 ** the array. */
