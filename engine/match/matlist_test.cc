@@ -173,7 +173,9 @@ TEST_F(Lists, RangedListsRefuseUnknownNames) {
 
 TEST_F(Lists, RegexLibrariesAndStandardizationSchemes) {
   uint32_t n = 9;
+  set_version("7.0");
   ASSERT_EQ(0, vq_match_defn_token_regexlib_add(e_, d_, kFamily, "rx_a", 95, 65));
+  EXPECT_EQ("7.0", version()) << "a regex library raises nothing";
   ASSERT_EQ(0, vq_match_defn_token_regexlib_count_get(e_, d_, kFamily, &n));
   EXPECT_EQ(1u, n);
   char name[VQ_EXPORT_NAME_BUFFER];
@@ -233,8 +235,9 @@ TEST_F(Lists, VocabulariesKeepTheirOwnSettings) {
   ASSERT_EQ(0, vq_match_defn_token_vocabulary_add(e_, d_, kGiven, "fuzzy_words", 0, 0, 95));
   EXPECT_EQ("9.0", version());
   EXPECT_TRUE(cleared(kGiven)) << "the next run configures again";
+  ASSERT_EQ(0, vq_match_defn_token_vocabulary_add(e_, d_, kGiven, "noise_words", 1, 1, 60));
   ASSERT_EQ(0, vq_match_defn_token_vocabulary_count_get(e_, d_, kGiven, &n));
-  ASSERT_EQ(3u, n);
+  ASSERT_EQ(4u, n);
   EXPECT_EQ(80u, tp(kGiven)->fuzzy_params[2].threshold) << "95 is not stored while off";
   char name[VQ_EXPORT_NAME_BUFFER];
   uint32_t stop = 9, on = 9, thr = 0;
@@ -247,12 +250,12 @@ TEST_F(Lists, VocabulariesKeepTheirOwnSettings) {
   ASSERT_EQ(0, vq_match_defn_token_vocabulary_delete(e_, d_, kGiven, 0));
   EXPECT_EQ(noise0 - 1, count_of(VQ_LIB_VOCAB, "noise_words"));
   ASSERT_EQ(0, vq_match_defn_token_vocabulary_count_get(e_, d_, kGiven, &n));
-  ASSERT_EQ(2u, n);
+  ASSERT_EQ(3u, n);
   struct Want {
     const char* name;
     uint32_t stop, on, thr;
-  } want[] = {{"fuzzy_words", 0, 0, 80}, {"fuzzy_words", 0, 0, 80}};
-  for (uint32_t i = 0; i < 2; i++) {
+  } want[] = {{"fuzzy_words", 0, 0, 80}, {"fuzzy_words", 0, 0, 80}, {"noise_words", 1, 1, 60}};
+  for (uint32_t i = 0; i < 3; i++) {
     ASSERT_EQ(0, vq_match_defn_token_vocabulary_info_get(e_, d_, kGiven, i, name, &stop, &on, &thr));
     EXPECT_STREQ(want[i].name, name);
     EXPECT_EQ(want[i].stop, stop);
@@ -279,14 +282,14 @@ TEST_F(Lists, VocabulariesKeepTheirOwnSettings) {
   ASSERT_EQ(0, vq_match_defn_token_vocabulary_info_set(e_, d_, kGiven, 1, "noise_words", 0, 0, 0));
   EXPECT_EQ(noise0, count_of(VQ_LIB_VOCAB, "noise_words"));
   EXPECT_EQ(VQ_E_FILE, vq_match_defn_token_vocabulary_add(e_, d_, kGiven, "nowhere", 0, 0, 0));
-  EXPECT_EQ(VQ_E_RANGE, vq_match_defn_token_vocabulary_delete(e_, d_, kGiven, 2));
-  EXPECT_EQ(VQ_E_RANGE, vq_match_defn_token_vocabulary_info_get(e_, d_, kGiven, 2, name, &stop, &on, &thr));
+  EXPECT_EQ(VQ_E_RANGE, vq_match_defn_token_vocabulary_delete(e_, d_, kGiven, 3));
+  EXPECT_EQ(VQ_E_RANGE, vq_match_defn_token_vocabulary_info_get(e_, d_, kGiven, 3, name, &stop, &on, &thr));
   EXPECT_EQ(80u, thr);
 
   configured();
   ASSERT_EQ(0, vq_match_defn_token_vocabulary_delete_all(e_, d_, kGiven));
   EXPECT_TRUE(cleared(kGiven));
-  EXPECT_EQ(noise0 - 1, count_of(VQ_LIB_VOCAB, "noise_words"));
+  EXPECT_EQ(noise0 - 2, count_of(VQ_LIB_VOCAB, "noise_words"));
   EXPECT_EQ(fuzzy0 - 2, count_of(VQ_LIB_VOCAB, "fuzzy_words"));
 }
 
