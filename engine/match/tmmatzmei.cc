@@ -142,13 +142,7 @@ int vqx_match_defn_zmei_prereqs_free(vq_session* h, vq_zmei_item** arr, uint32_t
 ** Names, copy, replace and compare
 */
 
-int vqx_match_defn_zmei_filename_get(vq_session* h, uint32_t index, char* buf) {
-  return vqi_defn_zmei_filename_get(h, MATCH, index, buf);
-}
-
-int vqx_match_defn_zmei_objname_get(vq_session* h, uint32_t index, char* buf) {
-  return vqi_defn_zmei_objname_get(h, MATCH, index, buf);
-}
+VQI_DEFX_ZMEI_NAME_EXPORTS(match_defn, MATCH)
 
 /* The sections whose record keys are library names, which the generic
 ** rewrite of a copy leaves alone: the definition's pre-processing schemes
@@ -224,12 +218,4 @@ int vqx_match_defn_zmei_replace(vq_session* h, vq_session* source, uint32_t inde
   (void)item_count;
   int rc = vqi_defn_zmei_replace(h, source, MATCH, index, source_index);
   return rc == VQ_W_NOTES ? 0 : rc;
-}
-
-int vqx_match_defn_zmei_compare(vq_session* h, vq_session* other, uint32_t index,
-                                uint32_t other_index, vq_zmei_item** items, uint32_t item_count,
-                                uint32_t* result) {
-  if (!items) item_count = 0;
-  return vqi_defn_zmei_compare_by_index(h, other, MATCH, index, other_index, items, item_count,
-                                        result);
 }
