@@ -173,6 +173,18 @@ TEST_F(Zmei, PrerequisitesInOrderWithOwningLocales) {
   EXPECT_EQ(0, vq_match_defn_zmei_prereqs_free(src_, arr, 0)) << "count 0 frees the array alone";
   EXPECT_EQ(0, vq_match_defn_zmei_prereqs_free(src_, nullptr, 5));
 
+  // A definition tokenized by an extraction definition names it as kind 8.
+  uint32_t extract = 0, tokenized = 0;
+  ASSERT_EQ(0, vq_extraction_defn_add(src_, "Extract", &extract)) << vqtest::error_texts(src_);
+  ASSERT_EQ(0, vq_match_defn_add(src_, "Tokenized", &tokenized));
+  ASSERT_EQ(0, vq_match_defn_tokenize_defn_index_set(src_, tokenized, 1, extract));
+  ASSERT_EQ(0, vq_match_defn_zmei_prereqs_get(src_, tokenized, &arr, &sz)) << vqtest::error_texts(src_);
+  ASSERT_EQ(1u, sz) << "a new definition has no data type";
+  EXPECT_STREQ("Extract", arr[0]->name);
+  EXPECT_EQ((uint32_t)VQ_ZMEI_KIND_EXTRACTION, arr[0]->kind);
+  EXPECT_EQ((uint32_t)kL1, arr[0]->locale_code);
+  EXPECT_EQ(0, vq_match_defn_zmei_prereqs_free(src_, arr, sz));
+
   // Out of range, and the outputs untouched on failure.
   arr = reinterpret_cast<vq_zmei_item**>(this);
   EXPECT_EQ(VQ_E_RANGE, vq_match_defn_zmei_prereqs_get(src_, 99, &arr, &sz));
