@@ -668,13 +668,6 @@ int vqx_stdzn_defn_token_regexlibs_delete_all(vq_session* handle, uint32_t index
                                              token_index);
 }
 
-int vqx_match_defn_token_regexlib_set(vq_session* handle, uint32_t index, uint32_t token_index,
-                                      uint32_t position, const char* name, uint32_t high,
-                                      uint32_t low) {
-  return vqi_defn_token_regexlib_set(handle, VQ_DEFN_MATCH, index, token_index, position, name,
-                                     PUBLIC_FLAGS, high, low);
-}
-
 /* Gender tokens name no range: the entry keeps the range it has. */
 int vqx_gender_defn_token_normalization_regexlib_name_set_by_index(vq_session* handle,
                                                                    uint32_t index,

@@ -324,6 +324,22 @@ RANGED_BACKENDS(trans_regexlib, trans_regexlib, delete_all, TRANS)
 ** Regex libraries and standardization schemes of the generic token part
 */
 
+/* The entry's library is looked up first, as in the ranged lists: an entry
+** without one is refused with -800 and left to delete-all. The store then
+** replaces the library (the new one taken before the old one goes, so a
+** failure leaves the entry as it was) and the range. */
+int vqx_match_defn_token_regexlib_set(vq_session* h, uint32_t index, uint32_t token_index,
+                                      uint32_t position, const char* name, uint32_t sens_hi,
+                                      uint32_t sens_lo) {
+  vq_defn_token* token = NULL;
+  int rc = vqi_defn_token_get(h, MATCH, index, token_index, &token);
+  if (rc != 0) return rc;
+  if (position >= token->regexlib_count || !library_name(h, VQ_LIB_REGEX, token->regexlibs[position]))
+    return VQ_E_RANGE;
+  return vqi_defn_token_regexlib_set(h, MATCH, index, token_index, position, name, VQ_STR_CONVERT,
+                                     sens_hi, sens_lo);
+}
+
 /* The name through the store, then the entry's range. */
 int vqx_match_defn_token_regexlib_info_get(vq_session* h, uint32_t index, uint32_t token_index,
                                            uint32_t position, char* name, uint32_t* sens_hi,
