@@ -191,6 +191,13 @@ TEST_F(Lists, RegexLibrariesAndStandardizationSchemes) {
   ASSERT_EQ(0, vq_match_defn_token_regexlib_info_get(e_, d_, kFamily, 0, name, &hi, &lo));
   EXPECT_STREQ("rx_b", name);
   EXPECT_EQ(80u, hi);
+  // An entry without a library is refused by the set and left as it is.
+  vq_defn_token* token = nullptr;
+  ASSERT_EQ(0, vqi_defn_token_get(e_, VQ_DEFN_MATCH, d_, kFamily, &token));
+  vqi_defn_library_unload(e_, VQ_LIB_REGEX, token->regexlibs[0]);
+  token->regexlibs[0] = VQ_DEFN_NONE;
+  EXPECT_EQ(VQ_E_RANGE, vq_match_defn_token_regexlib_set(e_, d_, kFamily, 0, "rx_a", 70, 50));
+  EXPECT_EQ(VQ_DEFN_NONE, token->regexlibs[0]);
   ASSERT_EQ(0, vq_match_defn_token_regexlibs_delete_all(e_, d_, kFamily));
 
   // Schemes: the switch and the range; a set with -1 for both bounds and
