@@ -2,7 +2,8 @@
 // match definition of the current locale with its tokens and the code
 // positions of each token at the sensitivities 95, 85 and 50, read from
 // the definition's file through the document calls (the file is written
-// out plain once, and its "Sensitivities" records are read from the text).
+// out plain once, and its "Sensitivities" records are read from the text),
+// and the objects the sample Name definition needs (its prerequisites).
 // It then computes the match codes of sample names and addresses at 95,
 // 85, 70 and 50, shows the candidate codes of a multicode run with their
 // scores, and the sensitivity at which pairs of variants share a code.
@@ -156,6 +157,39 @@ void show_match_codes(vq_session* h) {
   }
 }
 
+// The objects the sample Name definition needs from its knowledge base,
+// as an export tool would list them before moving it: kind, name and the
+// code of the locale that holds each.
+void show_match_prerequisites(vq_session* h) {
+  static const char* const kinds[] = {"chopper", "grammar", "phonetics rules", "regex library",
+                                      "scheme", "vocabulary", "data type"};
+  uint32_t index = 0;
+  if (vq_match_defn_index_get_by_name(h, "Name", &index) != 0) return;
+  vq_zmei_item** items = nullptr;
+  uint32_t count = 0;
+  int rc = vq_match_defn_zmei_prereqs_get(h, index, &items, &count);
+  if (rc < 0) {
+    vqinfo_error(h, "vq_match_defn_zmei_prereqs_get", rc);
+    return;
+  }
+  char file[VQ_SHORT_TEXT_SIZE] = "";
+  vq_match_defn_zmei_filename_get(h, index, file);
+  printf("prerequisites of Name (%s): %u\n", file, count);
+  for (uint32_t i = 0; i < count; i++) {
+    std::string name(16385, '\0');
+    uint32_t type = 0, code = 0;
+    vq_zmei_item_name_get(h, items[i], &name[0]);
+    vq_zmei_item_type_get(h, items[i], &type);
+    vq_zmei_item_locale_code_get(h, items[i], &code);
+    const char* kind = type < sizeof kinds / sizeof kinds[0] ? kinds[type]
+                       : type == 8                          ? "extraction definition"
+                       : type == 14                         ? "parse definition"
+                                                            : "definition";
+    printf("  %-22s %-34s locale %d\n", kind, name.c_str(), (int)code);
+  }
+  vq_match_defn_zmei_prereqs_free(h, items, count);
+}
+
 }  // namespace
 
 void show_matching(vq_session* h) {
@@ -180,5 +214,6 @@ void show_matching(vq_session* h) {
              positions(text, token, 85).c_str(), positions(text, token, 50).c_str());
     }
   }
+  show_match_prerequisites(h);
   show_match_codes(h);
 }

@@ -50,25 +50,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-static uint32_t own_count() {
-  vq_mrl_locale* entry = nullptr;
-  uint32_t count = 0;
-  vq_defn* own = nullptr;
-  if (vqi_locale_entry_find(handle, 800000, &entry) != 0) abort();
-  vqi_defn_own_list_get(handle, VQ_DEFN_MATCH, entry, &own, &count);
-  return count;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vqi_session_error_reset(handle);
   vq_xml* doc = nullptr;
   vqi_xml_read_buffer(handle, "fuzz", data, size, 0, &doc);
   if (!doc) return 0;
   std::vector<std::vector<uint32_t>> before = vqfuzz::library_refs(handle);
-  uint32_t count = own_count();
+  uint32_t count = vqfuzz::match_defn_count(handle);
   int note = 0;
   (void)vqi_defn_props_load(handle, VQ_DEFN_MATCH, doc, 800000, VQ_DEFN_NONE, &note);
-  if (own_count() > count) {
+  if (vqfuzz::match_defn_count(handle) > count) {
     vq_mrl_locale* entry = nullptr;
     vq_defn* own = nullptr;
     uint32_t n = 0;

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "tamsel.h"
+#include "vqi_defn.h"
 #include "vqi_library.h"
+#include "vqi_locale.h"
 #include "vqi_mrl.h"
 #include "vqi_xml.h"
 
@@ -114,6 +116,17 @@ inline void library_refs_check(vq_session* h, const std::vector<std::vector<uint
   for (uint32_t t = 0; t < VQ_LIB_TYPE_COUNT; t++)
     for (size_t i = 0; i < after[t].size(); i++)
       if (after[t][i] != (i < before[t].size() ? before[t][i] : 0)) abort();
+}
+
+// The number of match definitions of L1 (800000) itself; aborts without
+// that locale.
+inline uint32_t match_defn_count(vq_session* h) {
+  vq_mrl_locale* entry = nullptr;
+  uint32_t count = 0;
+  vq_defn* own = nullptr;
+  if (vqi_locale_entry_find(h, 800000, &entry) != 0) abort();
+  vqi_defn_own_list_get(h, VQ_DEFN_MATCH, entry, &own, &count);
+  return count;
 }
 
 }  // namespace vqfuzz

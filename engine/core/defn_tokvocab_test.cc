@@ -148,17 +148,17 @@ TEST_F(Tokens, RearrangeTakesOnlyPermutations) {
 }
 
 TEST_F(Tokens, RegexLibrariesAndSchemesOfAToken) {
-  uint32_t count = 9;
+  uint32_t count = 9, high = 0, low = 0, off = 0;
   char name[VQ_NAME_TEXT_SIZE];
   ASSERT_EQ(0, vq_match_defn_token_regexlib_add(e_, m_, 0, "rx_a", 90, 40)) << errors(e_);
   ASSERT_EQ(0, vq_match_defn_token_regexlib_add(e_, m_, 0, "rx_b", 100, 50));
   EXPECT_EQ(0, vq_match_defn_token_regexlib_count_get(e_, m_, 0, &count));
   EXPECT_EQ(2u, count);
-  EXPECT_EQ(0, vq_match_defn_token_regexlib_info_get(e_, m_, 0, 1, name));
+  EXPECT_EQ(0, vq_match_defn_token_regexlib_info_get(e_, m_, 0, 1, name, &high, &low));
   EXPECT_STREQ("rx_b", name);
-  EXPECT_EQ(VQ_E_RANGE, vq_match_defn_token_regexlib_info_get(e_, m_, 0, 2, name));
+  EXPECT_EQ(VQ_E_RANGE, vq_match_defn_token_regexlib_info_get(e_, m_, 0, 2, name, &high, &low));
   EXPECT_EQ(0, vq_match_defn_token_regexlib_set(e_, m_, 0, 1, "rx_a", 80, 30));
-  EXPECT_EQ(0, vq_match_defn_token_regexlib_info_get(e_, m_, 0, 1, name));
+  EXPECT_EQ(0, vq_match_defn_token_regexlib_info_get(e_, m_, 0, 1, name, &high, &low));
   EXPECT_STREQ("rx_a", name);
   EXPECT_EQ(VQ_E_RANGE, vq_match_defn_token_regexlib_count_get(e_, m_, 9, &count));
   EXPECT_EQ(0, vq_match_defn_token_regexlibs_delete_all(e_, m_, 0));
@@ -170,11 +170,11 @@ TEST_F(Tokens, RegexLibrariesAndSchemesOfAToken) {
   EXPECT_EQ(0, vq_match_defn_token_stdz_scheme_count_get(e_, m_, 1, &count));
   EXPECT_EQ(1u, count);
   uint32_t options = 0;
-  EXPECT_EQ(0, vq_match_defn_token_stdz_scheme_info_get(e_, m_, 1, 0, name, &options));
+  EXPECT_EQ(0, vq_match_defn_token_stdz_scheme_info_get(e_, m_, 1, 0, name, &options, &off, &high, &low));
   EXPECT_STREQ("sc_a", name);
   EXPECT_EQ(VQ_SCHEME_ELEMENT, options & VQ_SCHEME_ELEMENT);
   EXPECT_EQ(0, vq_match_defn_token_stdz_scheme_info_set(e_, m_, 1, 0, "sc_b", 0, 0, 90, 50));
-  EXPECT_EQ(0, vq_match_defn_token_stdz_scheme_info_get(e_, m_, 1, 0, name, &options));
+  EXPECT_EQ(0, vq_match_defn_token_stdz_scheme_info_get(e_, m_, 1, 0, name, &options, &off, &high, &low));
   EXPECT_STREQ("sc_b", name);
   EXPECT_EQ(0, vq_match_defn_token_stdz_schemes_delete_all(e_, m_, 1));
   EXPECT_EQ(0, vq_match_defn_token_stdz_scheme_count_get(e_, m_, 1, &count));

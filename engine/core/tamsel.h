@@ -1641,8 +1641,6 @@ VQ_API int vq_gender_defn_token_normalization_regexlib_delete_all(vq_session* ha
 VQ_API int vq_match_defn_token_regexlib_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, const char* name, uint32_t high, uint32_t low);
 /* vq_gender_defn_token_normalization_regexlib_name_set_by_index: Sets the gender definition token normalization regex library name by index. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
 VQ_API int vq_gender_defn_token_normalization_regexlib_name_set_by_index(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, const char* name);
-/* vq_match_defn_token_regexlib_info_get: Reads the match definition token regex library info. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
-VQ_API int vq_match_defn_token_regexlib_info_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, char* name);
 /* vq_stdzn_defn_token_regexlib_name_get: Reads the standardization definition token regex library name. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
 VQ_API int vq_stdzn_defn_token_regexlib_name_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, char* name);
 /* vq_gender_defn_token_normalization_regexlib_name_get_by_index: Reads the gender definition token normalization regex library name by index. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
@@ -1659,16 +1657,6 @@ VQ_API int vq_stdzn_defn_token_scheme_info_get(vq_session* handle, uint32_t inde
 VQ_API int vq_stdzn_defn_token_scheme_info_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, const char* name, uint32_t options, uint32_t disable_phonetics, uint32_t high, uint32_t low);
 /* vq_stdzn_defn_token_schemes_delete_all: Deletes the standardization definition token schemes all. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_stdzn_defn_token_schemes_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
-/* vq_match_defn_token_stdz_scheme_add: Adds the match definition token stdz scheme. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
-VQ_API int vq_match_defn_token_stdz_scheme_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* name, uint32_t options, uint32_t disable_phonetics, uint32_t high, uint32_t low);
-/* vq_match_defn_token_stdz_scheme_count_get: Counts the match definition token stdz scheme. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
-VQ_API int vq_match_defn_token_stdz_scheme_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* count);
-/* vq_match_defn_token_stdz_scheme_info_get: Reads the match definition token stdz scheme info. Any handle, shared lock. Null name, options: -802. Returns 0 and fills name, options, or a code. */
-VQ_API int vq_match_defn_token_stdz_scheme_info_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, char* name, uint32_t* options);
-/* vq_match_defn_token_stdz_scheme_info_set: Sets the match definition token stdz scheme info. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
-VQ_API int vq_match_defn_token_stdz_scheme_info_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, const char* name, uint32_t options, uint32_t disable_phonetics, uint32_t high, uint32_t low);
-/* vq_match_defn_token_stdz_schemes_delete_all: Deletes the match definition token stdz schemes all. Edit handles only (-501), shared lock. Returns 0 or a code. */
-VQ_API int vq_match_defn_token_stdz_schemes_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
 /* ======== vq_exports_defn.def ======== */
 /* Vocabularies of extraction, identification, locale-guess and parse definitions, each with its
 ** stop flag and fuzzy-lookup parameters. Vocabulary names come back in the caller's 4100 bytes
@@ -3286,6 +3274,138 @@ VQ_API int vq_match_exact(vq_session* handle, const char* data, uint32_t code_le
 VQ_API int vq_match_exact_no_pad(vq_session* handle, const char* data, uint32_t code_length, char* matchcode);
 /* vq_match_sensitivity_threshold_get: Reads the match sensitivity threshold. Any handle, shared lock. Null data1, data2, sens: -802. Returns 0 and fills sens, matchcode, or a code. */
 VQ_API int vq_match_sensitivity_threshold_get(vq_session* handle, uint32_t defn_index, const char* data1, const char* data2, int wildcard, uint32_t* sens, char* matchcode);
+/* ======== vq_exports_match.def ======== */
+/* The library lists of a match token: noise vocabularies, phonetics rule sets, transformation
+** regex libraries and standardization schemes, each with a sensitivity range (high before low in
+** the add and set calls; 0 to 100 read where there is none), vocabularies with their stop flags
+** and fuzzy-lookup parameters and categories, and the categorization and
+** categorization-normalization regex libraries. Library names go in through at most 1024
+** characters and come back in the caller's 4100 bytes (categorization items: 16385), fuzzy
+** categories in 1028 and category abbreviations in 128, all in the session encoding. Unknown
+** library names give -400; an index past a list gives -800. */
+/* vq_match_defn_token_noise_vocab_add: Adds the match definition token noise vocabulary. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_noise_vocab_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* name, uint32_t sens_hi, uint32_t sens_lo);
+/* vq_match_defn_token_noise_vocab_count_get: Counts the match definition token noise vocabulary. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_defn_token_noise_vocab_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* count);
+/* vq_match_defn_token_noise_vocab_info_get: Reads the match definition token noise vocabulary info. Any handle, shared lock. Null name, sens_hi, sens_lo: -802. Returns 0 and fills name, sens_hi, sens_lo, or a code. */
+VQ_API int vq_match_defn_token_noise_vocab_info_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, char* name, uint32_t* sens_hi, uint32_t* sens_lo);
+/* vq_match_defn_token_noise_vocab_info_set: Sets the match definition token noise vocabulary info. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_noise_vocab_info_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, const char* name, uint32_t sens_hi, uint32_t sens_lo);
+/* vq_match_defn_token_noise_vocabs_delete_all: Deletes the match definition token noise vocabs all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_noise_vocabs_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
+/* vq_match_defn_token_rezizuz_lib_add: Adds the match definition token phonetics rule set lib. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_rezizuz_lib_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* name, uint32_t sens_hi, uint32_t sens_lo);
+/* vq_match_defn_token_rezizuz_lib_count_get: Counts the match definition token phonetics rule set lib. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_defn_token_rezizuz_lib_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* count);
+/* vq_match_defn_token_rezizuz_lib_info_get: Reads the match definition token phonetics rule set lib info. Any handle, shared lock. Null name, sens_hi, sens_lo: -802. Returns 0 and fills name, sens_hi, sens_lo, or a code. */
+VQ_API int vq_match_defn_token_rezizuz_lib_info_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, char* name, uint32_t* sens_hi, uint32_t* sens_lo);
+/* vq_match_defn_token_rezizuz_lib_info_set: Sets the match definition token phonetics rule set lib info. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_rezizuz_lib_info_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, const char* name, uint32_t sens_hi, uint32_t sens_lo);
+/* vq_match_defn_token_rezizuz_libs_delete_all: Deletes the match definition token phonetics rule set libs all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_rezizuz_libs_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
+/* vq_match_defn_token_regexlib_info_get: Reads the match definition token regex library info. Any handle, shared lock. Null name, sens_hi, sens_lo: -802. Returns 0 and fills name, sens_hi, sens_lo, or a code. */
+VQ_API int vq_match_defn_token_regexlib_info_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, char* name, uint32_t* sens_hi, uint32_t* sens_lo);
+/* vq_match_defn_token_trans_regexlib_add: Adds the match definition token trans regex library. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_trans_regexlib_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* name, uint32_t sens_hi, uint32_t sens_lo);
+/* vq_match_defn_token_trans_regexlib_count_get: Counts the match definition token trans regex library. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_defn_token_trans_regexlib_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* count);
+/* vq_match_defn_token_trans_regexlib_info_get: Reads the match definition token trans regex library info. Any handle, shared lock. Null name, sens_hi, sens_lo: -802. Returns 0 and fills name, sens_hi, sens_lo, or a code. */
+VQ_API int vq_match_defn_token_trans_regexlib_info_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, char* name, uint32_t* sens_hi, uint32_t* sens_lo);
+/* vq_match_defn_token_trans_regexlib_info_set: Sets the match definition token trans regex library info. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_trans_regexlib_info_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, const char* name, uint32_t sens_hi, uint32_t sens_lo);
+/* vq_match_defn_token_trans_regexlib_delete_all: Deletes the match definition token trans regex library all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_trans_regexlib_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
+/* vq_match_defn_token_stdz_scheme_add: Adds the match definition token stdz scheme. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_stdz_scheme_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* name, uint32_t options, uint32_t disable_phtx, uint32_t sens_hi, uint32_t sens_lo);
+/* vq_match_defn_token_stdz_scheme_count_get: Counts the match definition token stdz scheme. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_defn_token_stdz_scheme_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* count);
+/* vq_match_defn_token_stdz_scheme_info_get: Reads the match definition token stdz scheme info. Any handle, shared lock. Null name, options, disable_phtx, sens_hi, sens_lo: -802. Returns 0 and fills name, options, disable_phtx, sens_hi, sens_lo, or a code. */
+VQ_API int vq_match_defn_token_stdz_scheme_info_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, char* name, uint32_t* options, uint32_t* disable_phtx, uint32_t* sens_hi, uint32_t* sens_lo);
+/* vq_match_defn_token_stdz_scheme_info_set: Sets the match definition token stdz scheme info. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_stdz_scheme_info_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, const char* name, uint32_t options, uint32_t disable_phtx, uint32_t sens_hi, uint32_t sens_lo);
+/* vq_match_defn_token_stdz_schemes_delete_all: Deletes the match definition token stdz schemes all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_stdz_schemes_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
+/* vq_match_defn_token_vocabulary_add: Adds the match definition token vocabulary. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_vocabulary_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* name, uint32_t stop, uint32_t fuzzy_enabled, uint32_t fuzzy_threshold);
+/* vq_match_defn_token_vocabulary_count_get: Counts the match definition token vocabulary. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_defn_token_vocabulary_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* count);
+/* vq_match_defn_token_vocabulary_info_get: Reads the match definition token vocabulary info. Any handle, shared lock. Null name, stop, fuzzy_enabled, fuzzy_threshold: -802. Returns 0 and fills name, stop, fuzzy_enabled, fuzzy_threshold, or a code. */
+VQ_API int vq_match_defn_token_vocabulary_info_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, char* name, uint32_t* stop, uint32_t* fuzzy_enabled, uint32_t* fuzzy_threshold);
+/* vq_match_defn_token_vocabulary_info_set: Sets the match definition token vocabulary info. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_vocabulary_info_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, const char* name, uint32_t stop, uint32_t fuzzy_enabled, uint32_t fuzzy_threshold);
+/* vq_match_defn_token_vocabulary_delete: Deletes the match definition token vocabulary. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_vocabulary_delete(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position);
+/* vq_match_defn_token_vocabulary_delete_all: Deletes the match definition token vocabulary all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_vocabulary_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
+/* vq_match_defn_token_fuzzy_vocab_lookup_params_cat_add: Adds the match definition token fuzzy vocabulary lookup params category. Edit handles only (-501), shared lock. Null abbr: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_fuzzy_vocab_lookup_params_cat_add(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t vocab_index, const char* abbr);
+/* vq_match_defn_token_fuzzy_vocab_lookup_params_cat_count_get: Counts the match definition token fuzzy vocabulary lookup params category. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_defn_token_fuzzy_vocab_lookup_params_cat_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t vocab_index, uint32_t* count);
+/* vq_match_defn_token_fuzzy_vocab_lookup_params_cat_get: Reads the match definition token fuzzy vocabulary lookup params category. Any handle, shared lock. Null abbr: -802. Returns 0 and fills abbr, or a code. */
+VQ_API int vq_match_defn_token_fuzzy_vocab_lookup_params_cat_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t vocab_index, uint32_t cat_index, char* abbr);
+/* vq_match_defn_token_fuzzy_vocab_lookup_params_cats_delete_all: Deletes the match definition token fuzzy vocabulary lookup params categories all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_fuzzy_vocab_lookup_params_cats_delete_all(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t vocab_index);
+/* vq_match_defn_token_cat_regexlib_add: Adds the match definition token category regex library. Edit handles only (-501), shared lock. Null abbrev, name: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_cat_regexlib_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* abbrev, uint32_t like, const char* name, uint32_t stop);
+/* vq_match_defn_token_cat_regexlib_count_get: Counts the match definition token category regex library. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_defn_token_cat_regexlib_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* count);
+/* vq_match_defn_token_cat_regexlib_info_get: Reads the match definition token category regex library info. Any handle, shared lock. Null name, abbrev, like, stop: -802. Returns 0 and fills name, abbrev, like, stop, or a code. */
+VQ_API int vq_match_defn_token_cat_regexlib_info_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, char* name, char* abbrev, uint32_t* like, uint32_t* stop);
+/* vq_match_defn_token_cat_regexlib_info_set: Sets the match definition token category regex library info. Edit handles only (-501), shared lock. Null abbrev, name: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_cat_regexlib_info_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, const char* abbrev, uint32_t like, const char* name, uint32_t stop);
+/* vq_match_defn_token_cat_regexlib_delete: Deletes the match definition token category regex library. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_cat_regexlib_delete(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position);
+/* vq_match_defn_token_cat_regexlibs_delete_all: Deletes the match definition token category regexlibs all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_cat_regexlibs_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
+/* vq_match_defn_token_cat_norm_regexlib_add: Adds the match definition token category norm regex library. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_cat_norm_regexlib_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* name);
+/* vq_match_defn_token_cat_norm_regexlib_count_get: Counts the match definition token category norm regex library. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_defn_token_cat_norm_regexlib_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* count);
+/* vq_match_defn_token_cat_norm_regexlib_info_get: Reads the match definition token category norm regex library info. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_match_defn_token_cat_norm_regexlib_info_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, char* name);
+/* vq_match_defn_token_cat_norm_regexlib_info_set: Sets the match definition token category norm regex library info. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_cat_norm_regexlib_info_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position, const char* name);
+/* vq_match_defn_token_cat_norm_regexlib_delete: Deletes the match definition token category norm regex library. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_cat_norm_regexlib_delete(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t position);
+/* vq_match_defn_token_cat_norm_regexlibs_delete_all: Deletes the match definition token category norm regexlibs all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_token_cat_norm_regexlibs_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
+/* ======== vq_exports_match.def ======== */
+/* The pre-processing schemes of a match definition: each registered by name with its options
+** word (bit 0 element scheme, bit 1 case-insensitive) when added; names come back in the
+** caller's 4100 bytes, in the session encoding. An index past the list gives -800. */
+/* vq_match_defn_scheme_add: Adds the match definition scheme. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_scheme_add(vq_session* handle, uint32_t index, const char* name, uint32_t options);
+/* vq_match_defn_scheme_count_get: Counts the match definition scheme. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_match_defn_scheme_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_match_defn_scheme_info_get: Reads the match definition scheme info. Any handle, shared lock. Null name, options: -802. Returns 0 and fills name, options, or a code. */
+VQ_API int vq_match_defn_scheme_info_get(vq_session* handle, uint32_t index, uint32_t position, char* name, uint32_t* options);
+/* vq_match_defn_scheme_info_set: Sets the match definition scheme info. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_match_defn_scheme_info_set(vq_session* handle, uint32_t index, uint32_t position, const char* name, uint32_t options);
+/* vq_match_defn_schemes_delete_all: Deletes the match definition schemes all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_match_defn_schemes_delete_all(vq_session* handle, uint32_t index);
+/* ======== vq_exports_match.def ======== */
+/* Match definitions between two knowledge bases: the objects a definition needs (an array of
+** metadata items the caller gives back with prereqs_free), the file and object that hold it (the
+** caller's 1028 bytes), its copy from another handle into this handle's current locale under a
+** new name (names renamed through the items), the replacement of one of this handle's
+** definitions by another handle's, and the comparison of the two (0 the same, 1 different, 2 a
+** referenced object is among the items). The other handle is used without a frame of its own:
+** its caller must not run calls on it meanwhile, nor change either knowledge base during a
+** compare, which takes no lock. */
+/* vq_match_defn_zmei_prereqs_get: Reads the match definition zmei prereqs. Any handle, shared lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
+VQ_API int vq_match_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
+/* vq_match_defn_zmei_prereqs_free: Frees the match definition zmei prereqs. Any handle, no lock. Returns 0 and fills arr, or a code. */
+VQ_API int vq_match_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
+/* vq_match_defn_zmei_filename_get: Reads the match definition zmei filename. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_match_defn_zmei_filename_get(vq_session* handle, uint32_t index, char* buf);
+/* vq_match_defn_zmei_objname_get: Reads the match definition zmei objname. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_match_defn_zmei_objname_get(vq_session* handle, uint32_t index, char* buf);
+/* vq_match_defn_zmei_copy: Copies the match definition zmei. Edit handles only (-501), shared lock. Null source, file, obj, index_dst: -802. Returns 0 and fills items, index_dst, or a code. */
+VQ_API int vq_match_defn_zmei_copy(vq_session* handle, vq_session* source, uint32_t source_index, const char* file, const char* obj, vq_zmei_item** items, uint32_t item_count, uint32_t* index_dst);
+/* vq_match_defn_zmei_replace: Replaces the match definition zmei. Edit handles only (-501), shared lock. Null source: -802. Returns 0 and fills items, or a code. */
+VQ_API int vq_match_defn_zmei_replace(vq_session* handle, vq_session* source, uint32_t index, uint32_t source_index, vq_zmei_item** items, uint32_t item_count);
+/* vq_match_defn_zmei_compare: Compares the match definition zmei. Any handle, no lock. Null other, result: -802. Returns 0 and fills items, result, or a code. */
+VQ_API int vq_match_defn_zmei_compare(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** items, uint32_t item_count, uint32_t* result);
 /* ======== vq_exports_ident.def ======== */
 /* Identification: one entity value for a whole input. */
 /* vq_identify: Runs the identify. Any handle, shared lock. Null ident_defn, data, result: -802. Returns 0 and fills result, or a code. */

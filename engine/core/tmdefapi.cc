@@ -259,7 +259,6 @@ NORMAL_FIRST_BACKEND(guess, norm_rgx, VQ_DEFN_LOCALE_GUESS)
   }
 PREPROC_BACKENDS(extraction, VQ_DEFN_EXTRACTION)
 PREPROC_BACKENDS(identification, VQ_DEFN_IDENTIFICATION)
-PREPROC_BACKENDS(match, VQ_DEFN_MATCH)
 PREPROC_BACKENDS(parse, VQ_DEFN_PARSE)
 PREPROC_COUNT_BACKEND(extraction, VQ_DEFN_EXTRACTION)
 PREPROC_COUNT_BACKEND(lang, VQ_DEFN_LANG_GUESS)
@@ -669,13 +668,6 @@ int vqx_stdzn_defn_token_regexlibs_delete_all(vq_session* handle, uint32_t index
                                              token_index);
 }
 
-int vqx_match_defn_token_regexlib_set(vq_session* handle, uint32_t index, uint32_t token_index,
-                                      uint32_t position, const char* name, uint32_t high,
-                                      uint32_t low) {
-  return vqi_defn_token_regexlib_set(handle, VQ_DEFN_MATCH, index, token_index, position, name,
-                                     PUBLIC_FLAGS, high, low);
-}
-
 /* Gender tokens name no range: the entry keeps the range it has. */
 int vqx_gender_defn_token_normalization_regexlib_name_set_by_index(vq_session* handle,
                                                                    uint32_t index,
@@ -692,12 +684,6 @@ int vqx_gender_defn_token_normalization_regexlib_name_set_by_index(vq_session* h
   }
   return vqi_defn_token_regexlib_set(handle, VQ_DEFN_GENDER, index, token_index, position, name,
                                      PUBLIC_FLAGS, high, low);
-}
-
-int vqx_match_defn_token_regexlib_info_get(vq_session* handle, uint32_t index,
-                                           uint32_t token_index, uint32_t position, char* name) {
-  return vqi_defn_token_regexlib_name_get(handle, VQ_DEFN_MATCH, index, token_index, position,
-                                          PUBLIC_FLAGS, name);
 }
 
 int vqx_stdzn_defn_token_regexlib_name_get(vq_session* handle, uint32_t index,
@@ -752,7 +738,6 @@ int vqx_stdzn_defn_token_regexlib_name_set(vq_session* handle, uint32_t index,
     return vqi_defn_token_schemes_delete_all(handle, type, index, token_index);                \
   }
 TOKEN_SCHEME_BACKENDS(stdzn, scheme, schemes, VQ_DEFN_STANDARDIZATION)
-TOKEN_SCHEME_BACKENDS(match, stdz_scheme, stdz_schemes, VQ_DEFN_MATCH)
 #undef TOKEN_SCHEME_BACKENDS
 
 /* ======================================================================

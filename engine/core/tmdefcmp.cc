@@ -572,6 +572,15 @@ static int source_element_write(vq_session* h, vq_session* source, uint32_t type
 int vqi_defn_zmei_copy(vq_session* h, vq_session* source, uint32_t type, uint32_t source_index,
                        const char* object_name, vq_zmei_item** items, uint32_t item_count,
                        uint32_t* target_index) {
+  return vqi_defn_zmei_copy_with(h, source, type, source_index, object_name, items, item_count,
+                                 nullptr, target_index);
+}
+
+/* See vqi_zmei.h. */
+int vqi_defn_zmei_copy_with(vq_session* h, vq_session* source, uint32_t type,
+                            uint32_t source_index, const char* object_name, vq_zmei_item** items,
+                            uint32_t item_count, vq_zmei_copy_prepare_fn prepare,
+                            uint32_t* target_index) {
   *target_index = VQ_DEFN_NONE;
   if (!source) return VQ_E_NULL_HANDLE;
   if (type >= VQ_DEFN_TYPE_COUNT) return VQ_E_ARG;
@@ -584,6 +593,7 @@ int vqi_defn_zmei_copy(vq_session* h, vq_session* source, uint32_t type, uint32_
   vq_xml* element = nullptr;
   int rc = source_element_write(h, source, type, source_index, &doc, &element);
   if (rc == 0) rc = vqi_defn_zmei_datatype_copy(h, source, element, items, item_count);
+  if (rc == 0 && prepare) rc = prepare(h, element, items, item_count, (uint32_t)topmost);
   if (rc == 0)
     rc = vqi_xml_zmei_rename(source, name[0] ? name : nullptr, items, item_count, (uint32_t)topmost,
                              element);
@@ -629,7 +639,10 @@ static int replacing_name_check(vq_session* h, uint32_t type, const vq_defn* tar
 
 /* See vqi_zmei.h. A source whose name another definition of the target's
 ** locale has already gives -807 (message 181) and leaves the target as it
-** was: reading it in would leave the target without a name. */
+** was: reading it in would leave the target without a name. The target is
+** read with this handle's current locale, the locale whose list holds it,
+** so that its save, file name and prerequisites stay with that locale
+** when the source handle works in another one. */
 int vqi_defn_zmei_replace(vq_session* h, vq_session* source, uint32_t type, uint32_t target_index,
                           uint32_t source_index) {
   if (!source) return VQ_E_NULL_HANDLE;
@@ -645,7 +658,7 @@ int vqi_defn_zmei_replace(vq_session* h, vq_session* source, uint32_t type, uint
     if (rc == 0) rc = vqi_defn_get(source, type, source_index, &from);
     if (rc == 0) rc = replacing_name_check(h, type, target, from->name);
     if (rc == 0)
-      rc = vqi_defn_props_load(h, type, element, source->current_locale, target_index, &note);
+      rc = vqi_defn_props_load(h, type, element, h->current_locale, target_index, &note);
     if (rc >= 0 && note > 0) rc = note;
     (void)vqi_mrl_write_lock_release(h, h->mrl);
   }

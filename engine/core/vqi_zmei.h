@@ -107,8 +107,21 @@ int vqi_defn_zmei_compare_by_index(struct vq_session* h, struct vq_session* othe
 int vqi_defn_zmei_copy(struct vq_session* h, struct vq_session* source, uint32_t type,
                        uint32_t source_index, const char* object_name, vq_zmei_item** items,
                        uint32_t item_count, uint32_t* target_index);
+/* A type's own step of a copy, run on the definition element written from
+** the source after the data type is carried over and before the names are
+** rewritten (locale_code: the one vqi_xml_zmei_rename gets); it rewrites
+** what the generic rewrite keeps. 0 or the failure, which ends the copy. */
+typedef int (*vq_zmei_copy_prepare_fn)(struct vq_session* h, struct vq_xml* element,
+                                       vq_zmei_item** items, uint32_t item_count,
+                                       uint32_t locale_code);
+/* As vqi_defn_zmei_copy, with the type's own step (none: no step). */
+int vqi_defn_zmei_copy_with(struct vq_session* h, struct vq_session* source, uint32_t type,
+                            uint32_t source_index, const char* object_name, vq_zmei_item** items,
+                            uint32_t item_count, vq_zmei_copy_prepare_fn prepare,
+                            uint32_t* target_index);
 /* Reads source's definition (type, source_index) into h's existing
-** definition (type, target_index); no renaming and no data-type carry-over. */
+** definition (type, target_index), which keeps h's current locale; no
+** renaming and no data-type carry-over. */
 int vqi_defn_zmei_replace(struct vq_session* h, struct vq_session* source, uint32_t type,
                           uint32_t target_index, uint32_t source_index);
 /* The file name of the locale that holds the definition and the

@@ -301,6 +301,30 @@ class MatchKb : public vqtest::DefnKb {
   std::vector<vq_xml*> docs_;
 };
 
+// The knowledge base above with an edit handle e_ on it, L1 loaded, and
+// d_ the index of "Full" there.
+class MatchEditKb : public MatchKb {
+ protected:
+  void SetUp() override {
+    MatchKb::SetUp();
+    if (HasFatalFailure()) return;
+    e_ = edit(editor_);
+    int rc = vq_mrl_locale_load(e_, kL1, VQ_LOCALE_LOAD_ALL);
+    ASSERT_TRUE(rc == 0 || rc == VQ_W_PARTLY_LOADED) << vqtest::error_texts(e_);
+    d_ = find(e_, VQ_DEFN_MATCH, "Full");
+  }
+  void TearDown() override {
+    MatchKb::TearDown();
+    editor_.reset();
+  }
+  vq_defn* full() { return named(e_, VQ_DEFN_MATCH, "Full"); }
+  std::string version() { return full()->version; }
+  void set_version(const char* v) { snprintf(full()->version, VQ_DEFN_VERSION_BUFFER, "%s", v); }
+  vqtest::Session editor_;
+  vq_session* e_ = nullptr;
+  uint32_t d_ = 0;
+};
+
 }  // namespace mtest
 
 #endif  // MATCH_FIXTURE_H

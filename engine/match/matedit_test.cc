@@ -10,33 +10,14 @@
 namespace mtest {
 namespace {
 
-class Edit : public MatchKb {
+class Edit : public MatchEditKb {
  protected:
-  void SetUp() override {
-    MatchKb::SetUp();
-    if (HasFatalFailure()) return;
-    e_ = edit(editor_);
-    int rc = vq_mrl_locale_load(e_, kL1, VQ_LOCALE_LOAD_ALL);
-    ASSERT_TRUE(rc == 0 || rc == VQ_W_PARTLY_LOADED) << vqtest::error_texts(e_);
-    d_ = find(e_, VQ_DEFN_MATCH, "Full");
-  }
-  void TearDown() override {
-    MatchKb::TearDown();
-    editor_.reset();
-  }
-  vq_match_defn_part* dpart() { return vqi_match_defn_part_of(named(e_, VQ_DEFN_MATCH, "Full")); }
+  vq_match_defn_part* dpart() { return vqi_match_defn_part_of(full()); }
   vq_match_token_part* tpart(uint32_t t) {
     vq_defn_token* token = nullptr;
     EXPECT_EQ(0, vqi_defn_token_get(e_, VQ_DEFN_MATCH, d_, t, &token));
     return token ? vqi_match_token_part_of(token) : nullptr;
   }
-  std::string version() { return named(e_, VQ_DEFN_MATCH, "Full")->version; }
-  void set_version(const char* v) {
-    snprintf(named(e_, VQ_DEFN_MATCH, "Full")->version, VQ_DEFN_VERSION_BUFFER, "%s", v);
-  }
-  vqtest::Session editor_;
-  vq_session* e_ = nullptr;
-  uint32_t d_ = 0;
 };
 
 TEST_F(Edit, DefinitionSettingsAndVersionRaises) {

@@ -149,7 +149,7 @@ static void rules_free(vq_match_defn_part* part) {
 
 /* Gives the pre-processing schemes back (unless keep_refs) and frees the
 ** list. */
-static void preproc_free(vq_session* h, vq_match_defn_part* part, uint32_t keep_refs) {
+void vqi_match_preproc_schemes_free(vq_session* h, vq_match_defn_part* part, uint32_t keep_refs) {
   if (!keep_refs)
     for (uint32_t i = 0; i < part->preproc_scheme_count; i++)
       vqi_defn_library_unload(h, VQ_LIB_SCHEME, part->preproc_schemes[i]);
@@ -182,7 +182,7 @@ int vqi_match_defn_part_init(vq_session* h, vq_defn* defn) {
 int vqi_match_defn_part_free(vq_session* h, vq_defn* defn, uint32_t no_refs) {
   if (!h || !defn || !defn->part) return 0;
   vq_match_defn_part* part = (vq_match_defn_part*)defn->part;
-  preproc_free(h, part, no_refs);
+  vqi_match_preproc_schemes_free(h, part, no_refs);
   rules_free(part);
   part->code_length = 0;
   free(part);
@@ -427,7 +427,7 @@ int vqi_match_defn_part_read(vq_session* h, const struct vq_xml* element, vq_def
   if (!element || !defn) return VQ_E_ARG;
   vq_match_defn_part* part = vqi_match_defn_part_of(defn);
   if (part) {
-    preproc_free(h, part, 0);
+    vqi_match_preproc_schemes_free(h, part, 0);
     rules_free(part);
     part_defaults(part);
   } else {

@@ -18,6 +18,7 @@
 #include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_match.h"
+#include "vqi_match_edit.h"
 #include "vqi_util.h"
 #include "vqx.h"
 
@@ -35,7 +36,7 @@ VQI_DEFX_SETTINGS_EXPORTS(match_defn, MATCH)
 */
 
 /* The first failure, else the first warning, else 0. */
-static int first_of(int rc, int later) {
+int vqi_match_first_of(int rc, int later) {
   if (rc < 0) return rc;
   if (later < 0) return later;
   return rc > 0 ? rc : later;
@@ -44,7 +45,7 @@ static int first_of(int rc, int later) {
 /* Clears the configured state of definition index and, with token_too, of
 ** its token token_index, each taken for change and given back (the
 ** definition first). */
-static int mark_changed(vq_session* h, uint32_t index, uint32_t token_index, int token_too) {
+int vqi_match_mark_changed(vq_session* h, uint32_t index, uint32_t token_index, int token_too) {
   vq_defn* defn = NULL;
   void* part = NULL;
   int rc = vqi_defx_change(h, MATCH, index, &defn, &part);
@@ -64,7 +65,7 @@ static int mark_changed(vq_session* h, uint32_t index, uint32_t token_index, int
 }
 
 /* The token part of token_index, read or taken for change. */
-static int token_read(vq_session* h, uint32_t index, uint32_t token_index,
+int vqi_match_token_read(vq_session* h, uint32_t index, uint32_t token_index,
                       vq_match_token_part** part) {
   vq_defn_token* token = NULL;
   int rc = vqi_defn_token_get(h, MATCH, index, token_index, &token);
@@ -73,7 +74,7 @@ static int token_read(vq_session* h, uint32_t index, uint32_t token_index,
   return *part ? 0 : VQ_E_STATE;
 }
 
-static int token_change(vq_session* h, uint32_t index, uint32_t token_index,
+int vqi_match_token_change(vq_session* h, uint32_t index, uint32_t token_index,
                         vq_defn_token** token, vq_match_token_part** part) {
   int rc = vqi_defn_token_request_modify(h, MATCH, index, token_index, token);
   if (rc != 0) return rc;
@@ -108,7 +109,7 @@ int vqx_match_defn_matchcode_length_get(vq_session* h, uint32_t index, uint32_t*
 int vqx_match_defn_sort_words_flag_get(vq_session* h, uint32_t index, uint32_t token_index,
                                        uint32_t* sort_words) {
   vq_match_token_part* part = NULL;
-  int rc = token_read(h, index, token_index, &part);
+  int rc = vqi_match_token_read(h, index, token_index, &part);
   if (rc == 0) *sort_words = part->sort_words;
   return rc;
 }
@@ -118,14 +119,14 @@ int vqx_match_defn_sort_words_flag_set(vq_session* h, uint32_t index, uint32_t t
                                        uint32_t flag) {
   vq_defn_token* token = NULL;
   vq_match_token_part* part = NULL;
-  int rc = token_change(h, index, token_index, &token, &part);
+  int rc = vqi_match_token_change(h, index, token_index, &token, &part);
   if (rc != 0) return rc;
   part->sort_words = flag;
   rc = vqi_defx_token_release(h, token, 0);
   if (rc < 0) return rc;
   rc = vqi_defn_version_raise_by_index(h, MATCH, index, VQ_MATCH_V90);
   if (rc < 0) return rc;
-  return mark_changed(h, index, token_index, 1);
+  return vqi_match_mark_changed(h, index, token_index, 1);
 }
 
 int vqx_match_defn_incoming_tokenize_defn_index_get(vq_session* h, uint32_t index,
@@ -165,7 +166,7 @@ int vqx_match_defn_token_add(vq_session* h, uint32_t index, const char* name,
   rc = vqi_defn_token_get(h, MATCH, index, *token_index, &token);
   if (rc == 0) rc = vqi_match_rules_token_added(h, index, token->name);
   if (rc < 0) return rc;
-  return mark_changed(h, index, *token_index, 1);
+  return vqi_match_mark_changed(h, index, *token_index, 1);
 }
 
 /* The stored name of token token_index, kept in name. */
@@ -185,7 +186,7 @@ int vqx_match_defn_token_delete(vq_session* h, uint32_t index, uint32_t token_in
   rc = vqi_defn_token_delete(h, MATCH, index, token_index, permanent, shelved_index);
   if (rc < 0) return rc;
   rc = vqi_match_rules_token_removed(h, index, name);
-  int cleared = mark_changed(h, index, 0, 0);
+  int cleared = vqi_match_mark_changed(h, index, 0, 0);
   return rc < 0 ? rc : (cleared < 0 ? cleared : rc);
 }
 
@@ -210,7 +211,7 @@ int vqx_match_defn_token_sensitivity_info_get(vq_session* h, uint32_t index,
                                               uint32_t* sense, uint32_t* start, uint32_t* stop) {
   if (sens_index >= VQ_NUM_SENS_VALUES) return VQ_E_RANGE;
   vq_match_token_part* part = NULL;
-  int rc = token_read(h, index, token_index, &part);
+  int rc = vqi_match_token_read(h, index, token_index, &part);
   if (rc != 0) return rc;
   *sense = vq_match_sens_values[sens_index];
   *start = part->sens_positions[sens_index][0];
@@ -229,7 +230,7 @@ int vqx_match_defn_token_sensitivity_info_set(vq_session* h, uint32_t index,
   if (rc != 0) return rc;
   vq_defn_token* token = NULL;
   vq_match_token_part* part = NULL;
-  if ((rc = token_change(h, index, token_index, &token, &part)) != 0)
+  if ((rc = vqi_match_token_change(h, index, token_index, &token, &part)) != 0)
     return vqi_defx_release(h, defn, rc);
   if (sens_index >= VQ_NUM_SENS_VALUES) {
     rc = VQ_E_RANGE;
@@ -261,14 +262,14 @@ int vqx_match_defn_token_cat_automatic_uppercasing_get(vq_session* h, uint32_t i
                                                        uint32_t* auto_upper) {
   *auto_upper = 1;
   vq_match_token_part* part = NULL;
-  int rc = token_read(h, index, token_index, &part);
+  int rc = vqi_match_token_read(h, index, token_index, &part);
   if (rc == 0) *auto_upper = part->cat_auto_uppercase;
   return rc;
 }
 
 /* Ends a token edit: the token given back, the version raised when one is
 ** named, and the definition and token marked for configuration. */
-static int token_edit_end(vq_session* h, uint32_t index, uint32_t token_index,
+int vqi_match_token_edit_end(vq_session* h, uint32_t index, uint32_t token_index,
                           vq_defn_token* token, int rc, const char* version) {
   rc = vqi_defx_token_release(h, token, rc);
   if (rc < 0) return rc;
@@ -276,7 +277,7 @@ static int token_edit_end(vq_session* h, uint32_t index, uint32_t token_index,
     int raised = vqi_defn_version_raise_by_index(h, MATCH, index, version);
     if (raised < 0) return raised;
   }
-  return first_of(rc, mark_changed(h, index, token_index, 1));
+  return vqi_match_first_of(rc, vqi_match_mark_changed(h, index, token_index, 1));
 }
 
 int vqx_match_defn_token_cat_automatic_uppercasing_set(vq_session* h, uint32_t index,
@@ -284,10 +285,10 @@ int vqx_match_defn_token_cat_automatic_uppercasing_set(vq_session* h, uint32_t i
                                                        uint32_t auto_upper) {
   vq_defn_token* token = NULL;
   vq_match_token_part* part = NULL;
-  int rc = token_change(h, index, token_index, &token, &part);
+  int rc = vqi_match_token_change(h, index, token_index, &token, &part);
   if (rc != 0) return rc;
   part->cat_auto_uppercase = auto_upper;
-  return token_edit_end(h, index, token_index, token, 0, VQ_MATCH_V90);
+  return vqi_match_token_edit_end(h, index, token_index, token, 0, VQ_MATCH_V90);
 }
 
 static uint32_t default_cat_count(const vq_match_token_part* part) {
@@ -304,7 +305,7 @@ int vqx_match_defn_token_default_category_add(vq_session* h, uint32_t index,
   *cat_idx = VQ_DEFN_NONE;
   vq_defn_token* token = NULL;
   vq_match_token_part* part = NULL;
-  int rc = token_change(h, index, token_index, &token, &part);
+  int rc = vqi_match_token_change(h, index, token_index, &token, &part);
   if (rc != 0) return rc;
   if (!part->default_cats ||
       vqi_default_cat_list_append(h, part->default_cats, "", DEFAULT_CAT_LIKELIHOOD) < 0) {
@@ -313,14 +314,14 @@ int vqx_match_defn_token_default_category_add(vq_session* h, uint32_t index,
     return vqi_defx_token_release(h, token, rc);
   }
   *cat_idx = default_cat_count(part) - 1;
-  return token_edit_end(h, index, token_index, token, 0, NULL);
+  return vqi_match_token_edit_end(h, index, token_index, token, 0, NULL);
 }
 
 int vqx_match_defn_token_default_category_count_get(vq_session* h, uint32_t index,
                                                     uint32_t token_index, uint32_t* count) {
   *count = 0;
   vq_match_token_part* part = NULL;
-  int rc = token_read(h, index, token_index, &part);
+  int rc = vqi_match_token_read(h, index, token_index, &part);
   if (rc == 0) *count = default_cat_count(part);
   return rc;
 }
@@ -329,11 +330,11 @@ int vqx_match_defn_token_default_category_delete(vq_session* h, uint32_t index,
                                                  uint32_t token_index, uint32_t position) {
   vq_defn_token* token = NULL;
   vq_match_token_part* part = NULL;
-  int rc = token_change(h, index, token_index, &token, &part);
+  int rc = vqi_match_token_change(h, index, token_index, &token, &part);
   if (rc != 0) return rc;
   if (position >= default_cat_count(part)) return vqi_defx_token_release(h, token, VQ_E_RANGE);
   rc = vqi_default_cat_list_delete(h, part->default_cats, (int32_t)position);
-  return token_edit_end(h, index, token_index, token, rc, NULL);
+  return vqi_match_token_edit_end(h, index, token_index, token, rc, NULL);
 }
 
 int vqx_match_defn_token_default_category_info_get(vq_session* h, uint32_t index,
@@ -342,7 +343,7 @@ int vqx_match_defn_token_default_category_info_get(vq_session* h, uint32_t index
   abbrev[0] = '\0';
   *like = DEFAULT_CAT_LIKELIHOOD;
   vq_match_token_part* part = NULL;
-  int rc = token_read(h, index, token_index, &part);
+  int rc = vqi_match_token_read(h, index, token_index, &part);
   if (rc != 0) return rc;
   if (position >= default_cat_count(part)) return VQ_E_RANGE;
   const vq_cat_likelihood* pair = default_cat_at(part, position);
@@ -361,20 +362,20 @@ int vqx_match_defn_token_default_category_info_set(vq_session* h, uint32_t index
   if (imported < 0) return imported;
   vq_defn_token* token = NULL;
   vq_match_token_part* part = NULL;
-  int rc = token_change(h, index, token_index, &token, &part);
+  int rc = vqi_match_token_change(h, index, token_index, &token, &part);
   if (rc != 0) return rc;
   if (position >= default_cat_count(part)) return vqi_defx_token_release(h, token, VQ_E_RANGE);
   rc = vqi_default_cat_set(h, default_cat_at(part, position), text, like);
   if (rc < 0) return vqi_defx_token_release(h, token, rc);
-  return first_of(imported, token_edit_end(h, index, token_index, token, 0, NULL));
+  return vqi_match_first_of(imported, vqi_match_token_edit_end(h, index, token_index, token, 0, NULL));
 }
 
 int vqx_match_defn_token_default_categories_delete_all(vq_session* h, uint32_t index,
                                                        uint32_t token_index) {
   vq_defn_token* token = NULL;
   vq_match_token_part* part = NULL;
-  int rc = token_change(h, index, token_index, &token, &part);
+  int rc = vqi_match_token_change(h, index, token_index, &token, &part);
   if (rc != 0) return rc;
   if (part->default_cats) rc = vqi_default_cat_list_clear(h, part->default_cats);
-  return token_edit_end(h, index, token_index, token, rc, NULL);
+  return vqi_match_token_edit_end(h, index, token_index, token, rc, NULL);
 }

@@ -182,6 +182,10 @@ vq_match_token_part* vqi_match_token_part_of(const vq_defn_token* token);
 /* Largest end position of the token's ten slots. */
 uint32_t vqi_match_token_last_end(const vq_match_token_part* part);
 
+/* Gives the definition's pre-processing schemes back (unless keep_refs),
+** frees the list and sets its count to 0 (tmmatdef.cc). */
+void vqi_match_preproc_schemes_free(vq_session* h, vq_match_defn_part* part, uint32_t keep_refs);
+
 /* The shared library-list steps of the token part (tmmattok.cc). */
 void vqi_match_libs_free(vq_session* h, uint32_t type, uint32_t* count, uint32_t** libs,
                          vq_match_sens_range** ranges, uint32_t keep_refs);

@@ -197,6 +197,33 @@ int vqi_defx_prereq_datatype_add(vq_session* h, vq_defx_prereqs* list, const vq_
 }
 
 /* See vqi_defxcom.h. */
+int vqi_defx_prereq_defn_add(vq_session* h, vq_defx_prereqs* list, uint32_t type, int32_t code,
+                             uint32_t index, uint32_t kind) {
+  if (index == VQ_DEFN_NONE) return 0;
+  vq_defn* d = NULL;
+  vq_mrl_locale* holder = NULL;
+  int rc = vqi_defn_get_by_locale(h, type, code, index, &d, &holder);
+  if (rc < 0) return rc;
+  return vqi_defx_prereq_add(h, list, d->name, kind, holder ? holder->code : (int32_t)d->locale_code,
+                             0);
+}
+
+/* See vqi_defxcom.h. */
+int vqi_defx_prereq_remap_add(vq_session* h, vq_defx_prereqs* list, const vq_defn* defn,
+                              int32_t code) {
+  uint32_t remap = 0;
+  int rc = vqi_defn_parse_remapping_prereq_count(h, defn, &remap);
+  if (rc < 0 || remap == 0) return rc;
+  uint32_t* parse = (uint32_t*)calloc(remap, sizeof(uint32_t));
+  if (!parse) return VQ_E_MEMORY;
+  rc = vqi_defn_parse_remapping_prereqs_get(h, defn, parse);
+  for (uint32_t k = 0; rc >= 0 && k < remap; k++)
+    rc = vqi_defx_prereq_defn_add(h, list, VQ_DEFN_PARSE, code, parse[k], VQ_ZMEI_KIND_PARSE);
+  free(parse);
+  return rc;
+}
+
+/* See vqi_defxcom.h. */
 int vqi_defx_prereqs_free(vq_session* h, vq_zmei_item** items, uint32_t count) {
   if (!items) return 0;
   for (uint32_t i = 0; i < count; i++) {

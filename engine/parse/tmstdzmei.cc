@@ -124,18 +124,6 @@ int vqi_stdzn_defn_zmei_replace(vq_session* h, vq_session* source, uint32_t targ
 
 /* ---- prerequisites -------------------------------------------------------------- */
 
-/* A definition (type, index seen from the locale of code) with the code
-** of the locale that holds it. */
-static int defn_add(vq_session* h, vq_defx_prereqs* list, uint32_t type, int32_t code,
-                    uint32_t index, uint32_t kind) {
-  if (index == VQ_DEFN_NONE) return 0;
-  vq_defn* d = NULL;
-  vq_mrl_locale* holder = NULL;
-  int rc = vqi_defn_get_by_locale(h, type, code, index, &d, &holder);
-  if (rc < 0) return rc;
-  return vqi_defx_prereq_add(h, list, d->name, kind, holder ? holder->code : (int32_t)d->locale_code, 0);
-}
-
 /* The number of items the definition can give. */
 static int prereqs_count(vq_session* h, const vq_defn* defn, uint32_t* count) {
   const vq_stdzn_defn_part_rec* part = vqi_stdzn_part(defn);
@@ -175,9 +163,11 @@ int vqi_stdzn_defn_zmei_prereqs_get(vq_session* h, uint32_t index, vq_zmei_item*
 
   rc = vqi_defx_prereq_datatype_add(h, &list, defn);
   if (rc >= 0)
-    rc = defn_add(h, &list, VQ_DEFN_PARSE, code, defn->tokenize_defn_index, VQ_ZMEI_KIND_PARSE);
+    rc = vqi_defx_prereq_defn_add(h, &list, VQ_DEFN_PARSE, code, defn->tokenize_defn_index,
+                                  VQ_ZMEI_KIND_PARSE);
   if (rc >= 0 && part)
-    rc = defn_add(h, &list, VQ_DEFN_CASE, code, part->case_defn_index, VQ_ZMEI_KIND_CASE);
+    rc = vqi_defx_prereq_defn_add(h, &list, VQ_DEFN_CASE, code, part->case_defn_index,
+                                  VQ_ZMEI_KIND_CASE);
   for (uint32_t i = 0; rc >= 0 && i < defn->tokens.count; i++) {
     const vq_defn_token* t = &defn->tokens.items[i];
     for (uint32_t k = 0; rc >= 0 && k < t->regexlib_count; k++)
@@ -188,21 +178,13 @@ int vqi_stdzn_defn_zmei_prereqs_get(vq_session* h, uint32_t index, vq_zmei_item*
     for (uint32_t k = 0; rc >= 0 && tp && k < tp->trans_regexlib_count; k++)
       rc = vqi_defx_prereq_library_add(h, &list, VQ_LIB_REGEX, tp->trans_regexlibs[k]);
     if (rc >= 0 && tp && tp->own_case)
-      rc = defn_add(h, &list, VQ_DEFN_CASE, code, tp->case_defn_index, VQ_ZMEI_KIND_CASE);
+      rc = vqi_defx_prereq_defn_add(h, &list, VQ_DEFN_CASE, code, tp->case_defn_index,
+                                    VQ_ZMEI_KIND_CASE);
   }
   if (rc >= 0 && part)
-    rc = defn_add(h, &list, VQ_DEFN_CASE, code, part->post_case_defn_index, VQ_ZMEI_KIND_CASE);
-  if (rc >= 0) {
-    uint32_t remap = 0;
-    rc = vqi_defn_parse_remapping_prereq_count(h, defn, &remap);
-    if (rc >= 0 && remap > 0) {
-      uint32_t* parse = (uint32_t*)calloc(remap, sizeof(uint32_t));
-      rc = parse ? vqi_defn_parse_remapping_prereqs_get(h, defn, parse) : VQ_E_MEMORY;
-      for (uint32_t k = 0; rc >= 0 && k < remap; k++)
-        rc = defn_add(h, &list, VQ_DEFN_PARSE, code, parse[k], VQ_ZMEI_KIND_PARSE);
-      free(parse);
-    }
-  }
+    rc = vqi_defx_prereq_defn_add(h, &list, VQ_DEFN_CASE, code, part->post_case_defn_index,
+                                  VQ_ZMEI_KIND_CASE);
+  if (rc >= 0) rc = vqi_defx_prereq_remap_add(h, &list, defn, code);
   if (rc >= 0)
     rc = vqi_defx_prereq_library_add(h, &list, VQ_LIB_REGEX, defn->postprocessing_regexlib);
   if (rc < 0) {
