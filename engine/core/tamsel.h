@@ -127,6 +127,12 @@ typedef struct vq_ngram_profile vq_ngram_profile;
 typedef struct vq_ngram_iterator vq_ngram_iterator;
 typedef struct vq_language_guess_info vq_language_guess_info;
 
+/* Locale guess: the info object that the vq_guess_locale_with_info and
+** _score_with_info calls fill for every candidate locale (made by
+** vq_guess_info_init, read by the vq_guess_info_ getters, freed by
+** vq_guess_info_free). */
+typedef struct vq_guess_info vq_guess_info;
+
 /* Installed libraries and locales: the record of one library file and of
 ** one locale file that the installed scans hand out through their
 ** iterator (vq_mrl_installed_library_metadata_get / _locale_metadata_get)
@@ -3601,6 +3607,101 @@ VQ_API int vq_surfaced_lang_defn_count_get_by_locale(vq_session* handle, uint32_
 VQ_API int vq_surfaced_lang_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_lang_defn_index_get_by_name: Reads the nonsurfaced language-guess definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_lang_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
+/* ======== vq_exports_guess.def ======== */
+/* The locale of a caller's list of locale codes that a text belongs to, by the locale-guess
+** definition of a name (the plain calls find surfaced definitions only, the nonsurfaced calls
+** every one; -701 for none) or of an index of the current locale (-800 out of range), with
+** optional minimum scores (one per locale, may be null) and an optional info object; and the
+** score from 0 to 1000 of one locale alone. The guessed locale is all bits set when none is
+** chosen. Outputs are written on success only. Any handle, shared lock. */
+/* vq_guess_locale: Runs the locale-guess locale. Any handle, shared lock. Null name, data, locales, guessed: -802. Returns 0 and fills locales, min_scores, guessed, or a code. */
+VQ_API int vq_guess_locale(vq_session* handle, const char* name, const char* data, int32_t* locales, uint32_t* min_scores, uint32_t num_locales, int32_t* guessed);
+/* vq_guess_locale_nonsurfaced: Runs the locale-guess locale nonsurfaced. Any handle, shared lock. Null name, data, locales, guessed: -802. Returns 0 and fills locales, min_scores, guessed, or a code. */
+VQ_API int vq_guess_locale_nonsurfaced(vq_session* handle, const char* name, const char* data, int32_t* locales, uint32_t* min_scores, uint32_t num_locales, int32_t* guessed);
+/* vq_guess_locale_with_info: Runs the locale-guess locale with info. Any handle, shared lock. Null name, data, locales, guessed: -802. Returns 0 and fills locales, min_scores, guessed, or a code. */
+VQ_API int vq_guess_locale_with_info(vq_session* handle, const char* name, const char* data, int32_t* locales, uint32_t* min_scores, uint32_t num_locales, int32_t* guessed, vq_guess_info* info);
+/* vq_guess_locale_with_info_nonsurfaced: Runs the locale-guess locale with info nonsurfaced. Any handle, shared lock. Null name, data, locales, guessed: -802. Returns 0 and fills locales, min_scores, guessed, or a code. */
+VQ_API int vq_guess_locale_with_info_nonsurfaced(vq_session* handle, const char* name, const char* data, int32_t* locales, uint32_t* min_scores, uint32_t num_locales, int32_t* guessed, vq_guess_info* info);
+/* vq_guess_locale_by_index: Runs the locale-guess locale by index. Any handle, shared lock. Null data, locale_set, guessed: -802. Returns 0 and fills locale_set, min_scores, guessed, or a code. */
+VQ_API int vq_guess_locale_by_index(vq_session* handle, uint32_t index, const char* data, int32_t* locale_set, uint32_t* min_scores, uint32_t num_locales, int32_t* guessed);
+/* vq_guess_locale_by_index_with_info: Runs the locale-guess locale by index with info. Any handle, shared lock. Null data, locale_set, guessed_locale: -802. Returns 0 and fills locale_set, min_scores, guessed_locale, or a code. */
+VQ_API int vq_guess_locale_by_index_with_info(vq_session* handle, uint32_t index, const char* data, int32_t* locale_set, uint32_t* min_scores, uint32_t num_locales, int32_t* guessed_locale, vq_guess_info* info);
+/* vq_guess_locale_score: Runs the locale-guess locale score. Any handle, shared lock. Null name, data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_guess_locale_score(vq_session* handle, const char* name, const char* data, int32_t locale, int32_t* score);
+/* vq_guess_locale_score_nonsurfaced: Runs the locale-guess locale score nonsurfaced. Any handle, shared lock. Null name, data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_guess_locale_score_nonsurfaced(vq_session* handle, const char* name, const char* data, int32_t locale, int32_t* score);
+/* vq_guess_locale_score_with_info: Runs the locale-guess locale score with info. Any handle, shared lock. Null name, data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_guess_locale_score_with_info(vq_session* handle, const char* name, const char* data, int32_t locale, int32_t* score, vq_guess_info* info);
+/* vq_guess_locale_score_with_info_nonsurfaced: Runs the locale-guess locale score with info nonsurfaced. Any handle, shared lock. Null name, data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_guess_locale_score_with_info_nonsurfaced(vq_session* handle, const char* name, const char* data, int32_t locale, int32_t* score, vq_guess_info* info);
+/* vq_guess_locale_score_by_index: Runs the locale-guess locale score by index. Any handle, shared lock. Null data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_guess_locale_score_by_index(vq_session* handle, uint32_t index, const char* data, int32_t locale, int32_t* score);
+/* vq_guess_locale_score_by_index_with_info: Runs the locale-guess locale score by index with info. Any handle, shared lock. Null data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_guess_locale_score_by_index_with_info(vq_session* handle, uint32_t index, const char* data, int32_t locale, int32_t* score, vq_guess_info* info);
+/* ======== vq_exports_guess.def ======== */
+/* The handle's force-choice override: set to a value (0 off, else on) for every definition, or
+** removed so that each definition's own switch decides again. No lock. */
+/* vq_guess_locale_force_choice_override_set: Sets the locale-guess locale force choice override. Any handle, no lock. Returns 0 or a code. */
+VQ_API int vq_guess_locale_force_choice_override_set(vq_session* handle, uint32_t value);
+/* vq_guess_locale_force_choice_override_remove: Removes the locale-guess locale force choice override. Any handle, no lock. Returns 0 or a code. */
+VQ_API int vq_guess_locale_force_choice_override_remove(vq_session* handle);
+/* ======== vq_exports_guess.def ======== */
+/* The info object of a locale guess: made empty, freed with all it holds (null accepted), and
+** read without the knowledge-base lock; one record per candidate locale that was not pruned, in
+** the caller's order. Texts come back in the caller's 1028 bytes, in the session encoding; an
+** index not below its count gives -800; the phrase-solution calls give -700 on a pattern record
+** that holds no phrase matches. A solution rule handed out is freed with vq_solution_rule_free
+** before the info object. */
+/* vq_guess_info_init: Makes the locale-guess info. Any handle, no lock. Null info: -802. Returns 0 and fills info, or a code. */
+VQ_API int vq_guess_info_init(vq_session* handle, vq_guess_info** info);
+/* vq_guess_info_free: Frees the locale-guess info. Any handle, no lock. Returns 0 or a code. */
+VQ_API int vq_guess_info_free(vq_session* handle, vq_guess_info* info);
+/* vq_guess_info_pruned_locales_count_get: Counts the locale-guess info pruned locales. Any handle, no lock. Null info, num_locales: -802. Returns 0 and fills num_locales, or a code. */
+VQ_API int vq_guess_info_pruned_locales_count_get(vq_session* handle, vq_guess_info* info, uint32_t* num_locales);
+/* vq_guess_info_pruned_locale_get: Reads the locale-guess info pruned locale. Any handle, no lock. Null info, locale: -802. Returns 0 and fills locale, or a code. */
+VQ_API int vq_guess_info_pruned_locale_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, int32_t* locale);
+/* vq_guess_info_score_get: Reads the locale-guess info score. Any handle, no lock. Null info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_guess_info_score_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, double* score);
+/* vq_guess_info_language_guess_score_get: Reads the locale-guess info language locale-guess score. Any handle, no lock. Null info, score, wt_score: -802. Returns 0 and fills score, wt_score, or a code. */
+VQ_API int vq_guess_info_language_guess_score_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, double* score, double* wt_score);
+/* vq_guess_info_language_guess_info_get: Reads the locale-guess info language locale-guess info. Any handle, no lock. Null info, lang_info: -802. Returns 0 and fills lang_info, or a code. */
+VQ_API int vq_guess_info_language_guess_info_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, vq_language_guess_info** lang_info);
+/* vq_guess_info_known_regexlib_score_get: Reads the locale-guess info known regex library score. Any handle, no lock. Null info, score, wt_score: -802. Returns 0 and fills score, wt_score, or a code. */
+VQ_API int vq_guess_info_known_regexlib_score_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, double* score, double* wt_score);
+/* vq_guess_info_known_regexlib_count_get: Counts the locale-guess info known regex library. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_guess_info_known_regexlib_count_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t* count);
+/* vq_guess_info_known_regexlib_info_get: Reads the locale-guess info known regex library info. Any handle, no lock. Null info, name, likelihood, num_matches, score: -802. Returns 0 and fills name, likelihood, num_matches, score, or a code. */
+VQ_API int vq_guess_info_known_regexlib_info_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t known_regexlib_index, char* name, uint32_t* likelihood, uint32_t* num_matches, double* score);
+/* vq_guess_info_known_vocab_score_get: Reads the locale-guess info known vocabulary score. Any handle, no lock. Null info, score, wt_score: -802. Returns 0 and fills score, wt_score, or a code. */
+VQ_API int vq_guess_info_known_vocab_score_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, double* score, double* wt_score);
+/* vq_guess_info_discarded_get: Reads the locale-guess info discarded. Any handle, no lock. Null info, discarded: -802. Returns 0 and fills discarded, or a code. */
+VQ_API int vq_guess_info_discarded_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t* discarded);
+/* vq_guess_info_morph_analyzer_info_get: Reads the locale-guess info morphology analyzer info. Any handle, no lock. Null info, ma_info: -802. Returns 0 and fills ma_info, or a code. */
+VQ_API int vq_guess_info_morph_analyzer_info_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, vq_morph_analyzer_info** ma_info);
+/* vq_guess_info_chopped_word_list_count_get: Counts the locale-guess info chopped word list. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_guess_info_chopped_word_list_count_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t* count);
+/* vq_guess_info_chopped_word_get: Reads the locale-guess info chopped word. Any handle, no lock. Null info, word: -802. Returns 0 and fills word, or a code. */
+VQ_API int vq_guess_info_chopped_word_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t word_index, char* word);
+/* vq_guess_info_pattern_score_get: Reads the locale-guess info pattern score. Any handle, no lock. Null info, score, wt_score: -802. Returns 0 and fills score, wt_score, or a code. */
+VQ_API int vq_guess_info_pattern_score_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, double* score, double* wt_score);
+/* vq_guess_info_pattern_count_get: Counts the locale-guess info pattern. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_guess_info_pattern_count_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t* count);
+/* vq_guess_info_pattern_info_get: Reads the locale-guess info pattern info. Any handle, no lock. Null info, matched, stop, sol_type, score: -802. Returns 0 and fills matched, stop, sol_type, score, or a code. */
+VQ_API int vq_guess_info_pattern_info_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t pattern_index, uint32_t* matched, uint32_t* stop, uint32_t* sol_type, double* score);
+/* vq_guess_info_pattern_phrase_count_get: Counts the locale-guess info pattern phrase. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_guess_info_pattern_phrase_count_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t pattern_index, uint32_t* count);
+/* vq_guess_info_pattern_phrase_string_get: Reads the locale-guess info pattern phrase string. Any handle, no lock. Null info, str: -802. Returns 0 and fills str, or a code. */
+VQ_API int vq_guess_info_pattern_phrase_string_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t pattern_index, uint32_t phrase_index, char* str);
+/* vq_guess_info_pattern_phrase_solution_count_get: Counts the locale-guess info pattern phrase solution. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_guess_info_pattern_phrase_solution_count_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t pattern_index, uint32_t phrase_index, uint32_t* count);
+/* vq_guess_info_pattern_phrase_solution_score_get: Reads the locale-guess info pattern phrase solution score. Any handle, no lock. Null info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_guess_info_pattern_phrase_solution_score_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t pattern_index, uint32_t phrase_index, uint32_t solution_index, uint32_t* score);
+/* vq_guess_info_pattern_phrase_solution_rule_get: Reads the locale-guess info pattern phrase solution rule. Any handle, no lock. Null info, rule: -802. Returns 0 and fills rule, or a code. */
+VQ_API int vq_guess_info_pattern_phrase_solution_rule_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t pattern_index, uint32_t phrase_index, uint32_t solution_index, vq_solution_rule** rule);
+/* vq_guess_info_pattern_best_phrase_solution_rule_get: Reads the locale-guess info pattern best phrase solution rule. Any handle, no lock. Null info, rule: -802. Returns 0 and fills rule, or a code. */
+VQ_API int vq_guess_info_pattern_best_phrase_solution_rule_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t pattern_index, uint32_t phrase_index, vq_solution_rule** rule);
+/* vq_guess_info_pattern_phrase_solution_rule_string_get: Reads the locale-guess info pattern phrase solution rule string. Any handle, no lock. Null info, rule, rule_string: -802. Returns 0 and fills rule_string, or a code. */
+VQ_API int vq_guess_info_pattern_phrase_solution_rule_string_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, vq_solution_rule* rule, char* rule_string);
 /* ======== vq_exports_case.def ======== */
 /* Export rows of the family: casing. Row format: vq_exports.def. The uppercasing, lowercasing
 ** and propercasing calls and the calls that case with a case definition's own target case run on
