@@ -5,6 +5,7 @@
 // object and the four older locale calls.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -371,6 +372,25 @@ TEST_F(Guess, AFailingCandidateRestoresTheLocaleAndLeavesOutputs) {
     EXPECT_EQ(0u, part(h_, "BadSought", kUS)->configured);
   }
   EXPECT_EQ(-706, guess(h_, "BadRoot", "12 main street", {kUS}).rc);
+}
+
+TEST_F(Guess, ClonesGuessInParallelThreads) {
+  // Every clone meets the definitions unconfigured; one configures each.
+  constexpr int kThreads = 4;
+  std::vector<vqtest::Session> clones(kThreads);
+  for (auto& c : clones) {
+    ASSERT_EQ(0, vq_clone(h_, c.out()));
+    ASSERT_EQ(0, vq_locale_set(c, kUS));
+  }
+  std::atomic<int> wrong{0};
+  vqtest::run_together(kThreads, [&](int t) {
+    for (int round = 0; round < 10; round++) {
+      Guessed g = guess(clones[t], "Guess", round % 2 ? "12 MAIN STREET" : kDigitsAndLower,
+                        {kL1, kEN, kUS});
+      if (g.rc != 0 || g.locale != (round % 2 ? kUS : kL1)) wrong++;
+    }
+  });
+  EXPECT_EQ(0, wrong.load());
 }
 
 TEST_F(Guess, BadTextsGiveCodesNotCrashes) {
