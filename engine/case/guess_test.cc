@@ -274,6 +274,12 @@ TEST_F(Guess, PatternWeightsAndTheStopSwitch) {
   p = patterns_of(h_, info);
   EXPECT_NEAR(-1000.0, p.pattern_score, 1e-9);
 
+  // A likelihood outside its scale (stored as given by the editing calls)
+  // weighs as "Medium".
+  part(h_, "Weights", kUS)->patterns[6].likelihood = 42;
+  ASSERT_EQ(0, guess(h_, "Weights", "GG GG", {kUS}, info).rc);
+  EXPECT_NEAR(1000.0, patterns_of(h_, info).pattern_score, 1e-9);
+
   // A matching pattern with its stop switch on ends the scoring.
   ASSERT_EQ(0, guess(h_, "Stopper", "AA BB", {kUS}, info).rc);
   p = patterns_of(h_, info);

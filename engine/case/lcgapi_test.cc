@@ -303,6 +303,11 @@ TEST_F(GuessEdit, EveryEditIsRefusedOnARunTimeHandle) {
       vq_guess_defn_opt_params_override_set(h_, index, 0, 1),
   };
   for (int rc : results) EXPECT_EQ(-501, rc);
+  // Names that could lead a file out of its directory are refused.
+  EXPECT_EQ(-801, vq_guess_defn_add(e_, "a/b", &out));
+  EXPECT_EQ(-801, vq_guess_defn_add(e_, "a\\b", &out));
+  EXPECT_EQ(-802, vq_guess_defn_add(e_, nullptr, &out));
+  EXPECT_EQ("'name' is null.", vqtest::last_error(e_).text);
   // The getters answer on both.
   EXPECT_EQ(0, vq_guess_defn_known_ptrn_rgx_count_get(h_, index, &out));
   EXPECT_EQ(1u, out);
