@@ -273,12 +273,12 @@ static int words_score(vq_session* h, const vq_defn* defn, vq_guess_context* are
 
 /* The language evidence: the score of the named language-guess
 ** definition (0 without one). */
-static int language_score(vq_session* h, const vq_guess_defn_part* part, const char* text,
+static int language_score(vq_session* h, const vq_defn* defn, const char* text,
                           uint32_t* score, vq_guess_locale_record* record) {
   *score = 0;
-  if (part->lang_defn_index == VQ_DEFN_NONE) return 0;
+  if (vqi_guess_defn_part_of(defn)->lang_defn_index == VQ_DEFN_NONE) return 0;
   vq_defn* lang = NULL;
-  int rc = vqi_defn_get(h, VQ_DEFN_LANG_GUESS, part->lang_defn_index, &lang);
+  int rc = vqi_guess_defn_lang_defn_get(h, defn, &lang);
   if (rc < 0) return rc;
   vq_language_guess_info* info = NULL;
   if (record) {
@@ -298,7 +298,7 @@ int vqi_guess_locale_score(vq_session* h, vq_defn* defn, vq_guess_context* area,
   const vq_guess_defn_part* part = vqi_guess_defn_part_of(defn);
   if (!part || !area) return VQ_E_STATE;
   uint32_t lang = 0;
-  int rc = language_score(h, part, text, &lang, record);
+  int rc = language_score(h, defn, text, &lang, record);
   if (rc < 0) return rc;
   double regex = 0.0;
   vq_lang_known_record** known = record ? &record->known : NULL;
@@ -390,9 +390,8 @@ static int candidate_ready(vq_session* h, int32_t code, uint32_t index, vq_defn*
     if (moved && (rc = vqi_defn_get_by_locale(h, VQ_DEFN_LOCALE_GUESS, code, index, &defn,
                                               NULL)) < 0)
       return rc;
-    part = vqi_guess_defn_part_of(defn);
     vq_defn* lang = NULL;
-    if ((rc = vqi_defn_get(h, VQ_DEFN_LANG_GUESS, part->lang_defn_index, &lang)) < 0) return rc;
+    if ((rc = vqi_guess_defn_lang_defn_get(h, defn, &lang)) < 0) return rc;
     vq_lang_defn_part* lp = vqi_lang_defn_part_of(lang);
     if (lp && (!lp->configured || !lp->trained)) {
       if ((rc = vqi_defn_runtime_check(h, lang)) < 0) return rc;

@@ -537,6 +537,8 @@ int vqx_guess_defn_cat_regexlib_add(vq_session* h, uint32_t index, const char* c
       rc = 0;
       part->cat_regexlibs[part->cat_regexlib_count++] = item;
       item = NULL;
+    } else {
+      vqi_cat_regexlib_clear(h, item, 0);
     }
   }
   free(item);
@@ -958,8 +960,7 @@ int vqx_guess_defn_zmei_prereqs_get(vq_session* h, uint32_t index, vq_zmei_item*
   rc = vqi_defx_prereq_datatype_add(h, &list, defn);
   if (rc == 0 && part->lang_defn_index != VQ_DEFN_NONE) {
     vq_defn* lang = NULL;
-    rc = vqi_defn_get_by_locale(h, VQ_DEFN_LANG_GUESS, (int32_t)defn->locale_code,
-                                part->lang_defn_index, &lang, NULL);
+    rc = vqi_guess_defn_lang_defn_get(h, defn, &lang);
     if (rc == 0)
       rc = vqi_defx_prereq_add(h, &list, lang->name, VQ_ZMEI_KIND_LANGUAGE_GUESS,
                                (int32_t)lang->locale_code, 0);

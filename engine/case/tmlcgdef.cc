@@ -118,6 +118,15 @@ int vqi_guess_regexlib_release(vq_session* h, uint32_t index) {
   return vqi_lang_defn_regexlib_release(h, index);
 }
 
+/* See vqi_guess.h. */
+int vqi_guess_defn_lang_defn_get(vq_session* h, const vq_defn* defn, vq_defn** lang) {
+  *lang = NULL;
+  const vq_guess_defn_part* part = vqi_guess_defn_part_of(defn);
+  if (!part || part->lang_defn_index == VQ_DEFN_NONE) return VQ_E_NOT_FOUND;
+  return vqi_defn_get_by_locale(h, VQ_DEFN_LANG_GUESS, (int32_t)defn->locale_code,
+                                part->lang_defn_index, lang, NULL);
+}
+
 /* ======================================================================
 ** Life cycle
 */

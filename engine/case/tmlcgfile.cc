@@ -538,7 +538,7 @@ int vqi_guess_defn_part_write(vq_session* h, struct vq_xml* doc, const vq_defn* 
   if (rc == 0) rc = vqi_xml_addprop_bool(h, doc, P_FORCE, part->force_guess_choice != 0, 0);
   if (rc == 0 && part->lang_defn_index != VQ_DEFN_NONE) {
     vq_defn* lang = NULL;
-    rc = vqi_defn_get(h, VQ_DEFN_LANG_GUESS, part->lang_defn_index, &lang);
+    rc = vqi_guess_defn_lang_defn_get(h, defn, &lang);
     if (rc == 0 && lang) rc = vqi_xml_addprop(h, doc, P_LANG_DEFN, lang->name);
   }
   if (rc == 0 && defn->format_level < VQ_GUESS_LEVEL_NEW) {

@@ -111,6 +111,11 @@ int vqi_guess_pattern_free(vq_session* h, vq_guess_pattern* pattern, uint32_t no
 ** for an entry of -1); 0 or the unload's failure. */
 int vqi_guess_vocab_release(vq_session* h, uint32_t index);
 int vqi_guess_regexlib_release(vq_session* h, uint32_t index);
+/* The language-guess definition a locale-guess definition names, or -708
+** for none. Its index is one of the definition's own locale, where it was
+** looked up, so that an inherited definition names what its own locale
+** gives it. */
+int vqi_guess_defn_lang_defn_get(vq_session* h, const vq_defn* defn, vq_defn** lang);
 /* Prepares the definition for the run (write lock taken and given back). */
 int vqi_guess_defn_configure(vq_session* h, vq_defn* defn);
 
