@@ -150,6 +150,10 @@ TEST_F(GuessDefn, BadContentLoadsWithWarnings) {
       {"Needs", "\"Needs\" has no guess patterns", 0},
       {"Missing", "\"gs_absent\" of the definition \"Missing\"", 1},
       {"Missing", "\"gs_absent_rx\" of the definition \"Missing\"", 1},
+      {"BadWords", "The Mode of the Locale Guess definition \"BadWords\" has the unknown value \"Sideways\"", 3},
+      {"BadWords", "The Stop Flag of the Locale Guess definition \"BadWords\" has the unknown value \"Maybe\"", 3},
+      {"BadWords", "\"gs_nogrammar\"", 3},
+      {"BadWords", "names \"Nobody\", which is not loaded", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,6 +173,12 @@ TEST_F(GuessDefn, BadContentLoadsWithWarnings) {
   EXPECT_EQ(VQ_DEFN_NONE, m->known_word_vocabs[0]);
   ASSERT_EQ(1u, m->known_regexlib_count);
   EXPECT_EQ(VQ_DEFN_NONE, m->known_regexlibs[0].regexlib_index);
+  // Bad fields keep their defaults; a grammar that cannot be loaded none.
+  vq_guess_defn_part* bad = part(h_, "BadWords");
+  EXPECT_EQ(0u, bad->patterns[0].mode);
+  EXPECT_EQ(0u, bad->patterns[1].stop);
+  EXPECT_EQ(VQ_DEFN_NONE, bad->patterns[2].grammar);
+  EXPECT_EQ(VQ_DEFN_NONE, bad->lang_defn_index);
   // The rest of the locale loaded.
   EXPECT_EQ(1u, record(h_, "Guess", kL1)->valid);
   // The language-guess definition of a parent locale, unsurfaced, is found.
