@@ -166,6 +166,19 @@ TEST_F(GuessEdit, Lists) {
   EXPECT_STREQ("gs_digits", lib);
   EXPECT_EQ(60u, like);
   EXPECT_EQ(1u, stop);
+  // A definition with an item writes "Categorization Regexlibs".
+  {
+    vq_xml* doc = nullptr;
+    ASSERT_EQ(0, vqi_xml_create(e_, "Locale Settings", "7.0", &doc));
+    ASSERT_EQ(0, vq_guess_defn_write(e_, doc, index));
+    const vq_xml* element = doc->includes[doc->include_count - 1].doc;
+    bool items = false;
+    for (int32_t i = 0; element && i < element->include_count; i++)
+      items = items || (element->includes[i].doc &&
+                        strcmp(element->includes[i].doc->file_type, "Categorization Regexlibs") == 0);
+    EXPECT_TRUE(items);
+    vqx_xml_free(e_, doc);
+  }
   // A refused likelihood leaves the item cleared.
   EXPECT_EQ(-802, vq_guess_defn_cat_regexlib_info_set(e_, index, 0, "NUM", 5, "gs_digits", 1));
   ASSERT_EQ(0, vq_guess_defn_cat_regexlib_info_get(e_, index, 0, abbr, &like, lib, &stop));
