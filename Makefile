@@ -13,7 +13,8 @@ TSAN_TESTS = engine_parse_test engine_stand_parse_test engine_lr_test engine_pfa
              engine_locale_load_test engine_library_test engine_trace_test \
              engine_regex_rule_test engine_session_test engine_parse_opt_test \
              engine_idrun_test \
-             engine_lang_test
+             engine_lang_test \
+             engine_guess_test
 TSAN_FILTER = *Clone*:*Parallel*:*Concurrent*:*Threads*
 FUZZ_SECONDS ?= 20
 BENCH_SUMMARY ?= $(abspath $(BUILD))/bench-summary.tsv

@@ -1,17 +1,12 @@
 /*
-** Work areas of casing, locale guess and language guess. The casing area
-** holds the pool of scheme output sets that the word and phrase steps of
-** the casing engine take one at a time; the two guess modules keep empty
-** areas until they arrive.
+** The work area of casing: the pool of scheme output sets that the word
+** and phrase steps of the casing engine take one at a time. (The guess
+** modules keep theirs beside their run times.)
 */
 #include <stdlib.h>
 
 #include "vqi_casing.h"
 #include "vqi_workareas.h"
-
-namespace {
-struct guess_area { void* scores; };
-}  // namespace
 
 /* 0, -600, or the pool's failure (nothing made then). */
 int vqi_case_context_create(void** area) {
@@ -39,5 +34,3 @@ int vqi_case_context_free(void* area) {
   free(c);
   return 0;
 }
-
-VQI_EMPTY_WORK_AREA(vqi_guess_context, guess_area)

@@ -153,18 +153,18 @@ int vqi_language_guess_ngram_score(vq_session* h, vq_defn* defn, vq_language_gue
 }
 
 /* See vqi_lang.h. */
-int vqi_language_guess_regex_score(vq_session* h, vq_defn* defn, const char* text, double* score,
-                                   vq_language_guess_info* info) {
-  vq_lang_defn_part* part = vqi_lang_defn_part_of(defn);
+int vqi_lang_known_regexlibs_score(vq_session* h, const vq_lang_known_regexlib* entries,
+                                   uint32_t k, const char* text, double* score,
+                                   vq_lang_known_record** records, uint32_t* record_count) {
   *score = 0.0;
-  uint32_t k = part->known_regexlib_count;
-  if (info && k) {
-    info->known = (vq_lang_known_record*)calloc(k, sizeof *info->known);
-    if (!info->known) return VQ_E_MEMORY;
+  vq_lang_known_record* out = NULL;
+  if (records && k) {
+    out = *records = (vq_lang_known_record*)calloc(k, sizeof *out);
+    if (!out) return VQ_E_MEMORY;
   }
   double sum = 0.0;
   for (uint32_t i = 0; i < k; i++) {
-    const vq_lang_known_regexlib* entry = &part->known_regexlibs[i];
+    const vq_lang_known_regexlib* entry = &entries[i];
     uint32_t covered = 0, length = 0;
     const char* name = "";
     if (entry->regexlib_index != VQ_DEFN_NONE) {
@@ -179,8 +179,8 @@ int vqi_language_guess_regex_score(vq_session* h, vq_defn* defn, const char* tex
         length ? (double)covered * vqi_lang_likelihood_weight(entry->likelihood) / (double)length
                : 0.0;
     sum += contribution;
-    if (info) {
-      vq_lang_known_record* r = &info->known[info->known_count++];
+    if (out) {
+      vq_lang_known_record* r = &out[(*record_count)++];
       vqi_utf8_copy(r->name, name, sizeof r->name);
       r->likelihood = entry->likelihood;
       r->covered = covered;
@@ -190,6 +190,15 @@ int vqi_language_guess_regex_score(vq_session* h, vq_defn* defn, const char* tex
   *score = k ? 1000.0 * sum / (double)k : 0.0;
   if (*score > 1000.0) *score = 1000.0;
   return 0;
+}
+
+/* See vqi_lang.h. */
+int vqi_language_guess_regex_score(vq_session* h, vq_defn* defn, const char* text, double* score,
+                                   vq_language_guess_info* info) {
+  vq_lang_defn_part* part = vqi_lang_defn_part_of(defn);
+  return vqi_lang_known_regexlibs_score(h, part->known_regexlibs, part->known_regexlib_count, text,
+                                        score, info ? &info->known : NULL,
+                                        info ? &info->known_count : NULL);
 }
 
 /* See vqi_lang.h. */

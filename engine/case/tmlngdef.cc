@@ -428,8 +428,8 @@ int vqi_lang_defn_training_scheme_replace(vq_session* h, vq_defn* defn, const ch
 ** Reading
 */
 
-/* The embedded document of that file type, or none. */
-static const vq_xml* embedded_get(const vq_xml* element, const char* file_type) {
+/* See vqi_lang.h. */
+const vq_xml* vqi_lang_doc_embedded(const vq_xml* element, const char* file_type) {
   for (int32_t i = 0; i < element->include_count; i++) {
     const vq_xml_ref* ref = &element->includes[i];
     if (ref->kind == VQ_XML_REF_EMBEDDED && ref->doc &&
@@ -439,15 +439,15 @@ static const vq_xml* embedded_get(const vq_xml* element, const char* file_type) 
   return NULL;
 }
 
-/* The column's index, -1 when the document has none. */
-static int32_t column_of(const vq_xml* doc, const char* name) {
+/* See vqi_lang.h. */
+int32_t vqi_lang_doc_column(const vq_xml* doc, const char* name) {
   int32_t index = -1;
   if (vqi_xml_col_index_get(doc, name, &index) != 0) return -1;
   return index;
 }
 
-/* A record's text field, none when the record lacks it. */
-static const char* field_text(const vq_xml* doc, int32_t r, int32_t col) {
+/* See vqi_lang.h. */
+const char* vqi_lang_doc_text(const vq_xml* doc, int32_t r, int32_t col) {
   const vq_xml_rec* rec = &doc->records[r];
   if (col < 0 || col >= doc->width || !rec->fields) return NULL;
   const vq_xml_field* f = &rec->fields[col];
@@ -501,7 +501,7 @@ static int word_error(vq_session* h, const vq_defn* defn, const char* property,
 /* "Known Pattern Regexlibs": one library and likelihood per record. */
 static int known_read(vq_session* h, const vq_xml* element, vq_defn* defn,
                       vq_lang_defn_part* part) {
-  const vq_xml* doc = embedded_get(element, D_KNOWN);
+  const vq_xml* doc = vqi_lang_doc_embedded(element, D_KNOWN);
   if (!doc || doc->data_length <= 0) return 0;
   part->known_regexlibs = (vq_lang_known_regexlib*)malloc((size_t)doc->data_length *
                                                           sizeof(vq_lang_known_regexlib));
@@ -516,12 +516,12 @@ static int known_read(vq_session* h, const vq_xml* element, vq_defn* defn,
     part->known_regexlibs[r].likelihood = VQ_LANG_LIKELIHOOD_DEFAULT;
   }
   part->known_regexlib_count = (uint32_t)doc->data_length;
-  int32_t c_lib = column_of(doc, C_REGEXLIB), c_like = column_of(doc, C_LIKELIHOOD);
+  int32_t c_lib = vqi_lang_doc_column(doc, C_REGEXLIB), c_like = vqi_lang_doc_column(doc, C_LIKELIHOOD);
   int last = 0, noted = 0;
   for (int32_t r = 0; r < doc->data_length; r++) {
     vq_lang_known_regexlib* entry = &part->known_regexlibs[r];
     if (c_lib < 0) return VQ_E_GENERIC;
-    const char* name = field_text(doc, r, c_lib);
+    const char* name = vqi_lang_doc_text(doc, r, c_lib);
     if (!name || !name[0]) return word_error(h, defn, C_REGEXLIB, NULL);
     uint32_t index = VQ_DEFN_NONE;
     int rc = vqi_regexlib_instantiate(h, name, NULL, &index, 0);
@@ -530,7 +530,7 @@ static int known_read(vq_session* h, const vq_xml* element, vq_defn* defn,
     if (critical < 0) return critical;
     if (rc != 0) last = rc;
     if (c_like < 0) return VQ_E_GENERIC;
-    const char* word = field_text(doc, r, c_like);
+    const char* word = vqi_lang_doc_text(doc, r, c_like);
     if (!word || !word[0]) return word_error(h, defn, C_LIKELIHOOD, NULL);
     uint32_t l = 0;
     while (l < VQ_LANG_LIKELIHOOD_COUNT && strcmp(word, LIKELIHOOD_WORDS[l]) != 0) l++;
@@ -544,7 +544,7 @@ static int known_read(vq_session* h, const vq_xml* element, vq_defn* defn,
 ** options the case switch asks for. */
 static int schemes_read(vq_session* h, const vq_xml* element, vq_defn* defn,
                         vq_lang_defn_part* part) {
-  const vq_xml* doc = embedded_get(element, D_SCHEMES);
+  const vq_xml* doc = vqi_lang_doc_embedded(element, D_SCHEMES);
   if (!doc || doc->data_length <= 0) return 0;
   part->training_schemes = (uint32_t*)malloc((size_t)doc->data_length * sizeof(uint32_t));
   if (!part->training_schemes) {
@@ -555,12 +555,12 @@ static int schemes_read(vq_session* h, const vq_xml* element, vq_defn* defn,
   }
   for (int32_t r = 0; r < doc->data_length; r++) part->training_schemes[r] = VQ_DEFN_NONE;
   part->training_scheme_count = (uint32_t)doc->data_length;
-  int32_t col = column_of(doc, C_SCHEME);
+  int32_t col = vqi_lang_doc_column(doc, C_SCHEME);
   if (col < 0)
     return VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_LANG_SETTING, C_SCHEME, D_SCHEMES, TYPE_NAME,
                      defn->name);
   for (int32_t r = 0; r < doc->data_length; r++) {
-    const char* name = field_text(doc, r, col);
+    const char* name = vqi_lang_doc_text(doc, r, col);
     if (!name || !name[0]) return word_error(h, defn, C_SCHEME, NULL);
     int rc = vqi_lang_defn_training_scheme_instantiate(h, defn, (uint32_t)r, name, 0);
     if (rc < 0) return rc;

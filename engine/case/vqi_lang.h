@@ -160,6 +160,12 @@ int vqi_lang_defn_training_schemes_release(vq_session* h, vq_defn* defn);
 int vqi_lang_defn_training_scheme_replace(vq_session* h, vq_defn* defn, const char* current,
                                           uint32_t position, const char* name,
                                           uint32_t case_sensitive);
+/* Reading list documents, shared by the two guess types: the first
+** embedded document of a file type (none), a column's index (-1 for
+** none), a record's text field (none when the record lacks it). */
+const struct vq_xml* vqi_lang_doc_embedded(const struct vq_xml* element, const char* file_type);
+int32_t vqi_lang_doc_column(const struct vq_xml* doc, const char* name);
+const char* vqi_lang_doc_text(const struct vq_xml* doc, int32_t r, int32_t col);
 /* Gives one list entry's library back (nothing for an entry of none); 0
 ** or the release's failure. */
 int vqi_lang_defn_regexlib_release(vq_session* h, uint32_t index);
@@ -224,5 +230,12 @@ int vqi_language_guess_ngram_score(vq_session* h, vq_defn* defn, vq_language_gue
                                    vq_language_guess_info* info);
 int vqi_language_guess_regex_score(vq_session* h, vq_defn* defn, const char* text, double* score,
                                    vq_language_guess_info* info);
+/* The regex score of k known-pattern entries over text: 1000 x the mean of
+** covered bytes x weight / length, at most 1000, 0 without entries. With
+** records, one record per entry is allocated into *records and counted
+** into *record_count (-600 when memory is short). */
+int vqi_lang_known_regexlibs_score(vq_session* h, const vq_lang_known_regexlib* entries,
+                                   uint32_t k, const char* text, double* score,
+                                   vq_lang_known_record** records, uint32_t* record_count);
 
 #endif /* VQI_LANG_H */

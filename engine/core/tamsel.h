@@ -127,6 +127,12 @@ typedef struct vq_ngram_profile vq_ngram_profile;
 typedef struct vq_ngram_iterator vq_ngram_iterator;
 typedef struct vq_language_guess_info vq_language_guess_info;
 
+/* Locale guess: the info object that the vq_guess_locale_with_info and
+** _score_with_info calls fill for every candidate locale (made by
+** vq_guess_info_init, read by the vq_guess_info_ getters, freed by
+** vq_guess_info_free). */
+typedef struct vq_guess_info vq_guess_info;
+
 /* Installed libraries and locales: the record of one library file and of
 ** one locale file that the installed scans hand out through their
 ** iterator (vq_mrl_installed_library_metadata_get / _locale_metadata_get)
@@ -3721,6 +3727,267 @@ VQ_API int vq_surfaced_lang_defn_count_get_by_locale(vq_session* handle, uint32_
 VQ_API int vq_surfaced_lang_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_lang_defn_index_get_by_name: Reads the nonsurfaced language-guess definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_lang_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
+/* ======== vq_exports_guess.def ======== */
+/* The locale of a caller's list of locale codes that a text belongs to, by the locale-guess
+** definition of a name (the plain calls find surfaced definitions only, the nonsurfaced calls
+** every one; -701 for none) or of an index of the current locale (-800 out of range), with
+** optional minimum scores (one per locale, may be null) and an optional info object; and the
+** score from 0 to 1000 of one locale alone. The guessed locale is all bits set when none is
+** chosen. Outputs are written on success only. Any handle, shared lock. */
+/* vq_guess_locale: Runs the locale-guess locale. Any handle, shared lock. Null name, data, locales, guessed: -802. Returns 0 and fills locales, min_scores, guessed, or a code. */
+VQ_API int vq_guess_locale(vq_session* handle, const char* name, const char* data, int32_t* locales, uint32_t* min_scores, uint32_t num_locales, int32_t* guessed);
+/* vq_guess_locale_nonsurfaced: Runs the locale-guess locale nonsurfaced. Any handle, shared lock. Null name, data, locales, guessed: -802. Returns 0 and fills locales, min_scores, guessed, or a code. */
+VQ_API int vq_guess_locale_nonsurfaced(vq_session* handle, const char* name, const char* data, int32_t* locales, uint32_t* min_scores, uint32_t num_locales, int32_t* guessed);
+/* vq_guess_locale_with_info: Runs the locale-guess locale with info. Any handle, shared lock. Null name, data, locales, guessed: -802. Returns 0 and fills locales, min_scores, guessed, or a code. */
+VQ_API int vq_guess_locale_with_info(vq_session* handle, const char* name, const char* data, int32_t* locales, uint32_t* min_scores, uint32_t num_locales, int32_t* guessed, vq_guess_info* info);
+/* vq_guess_locale_with_info_nonsurfaced: Runs the locale-guess locale with info nonsurfaced. Any handle, shared lock. Null name, data, locales, guessed: -802. Returns 0 and fills locales, min_scores, guessed, or a code. */
+VQ_API int vq_guess_locale_with_info_nonsurfaced(vq_session* handle, const char* name, const char* data, int32_t* locales, uint32_t* min_scores, uint32_t num_locales, int32_t* guessed, vq_guess_info* info);
+/* vq_guess_locale_by_index: Runs the locale-guess locale by index. Any handle, shared lock. Null data, locale_set, guessed: -802. Returns 0 and fills locale_set, min_scores, guessed, or a code. */
+VQ_API int vq_guess_locale_by_index(vq_session* handle, uint32_t index, const char* data, int32_t* locale_set, uint32_t* min_scores, uint32_t num_locales, int32_t* guessed);
+/* vq_guess_locale_by_index_with_info: Runs the locale-guess locale by index with info. Any handle, shared lock. Null data, locale_set, guessed_locale: -802. Returns 0 and fills locale_set, min_scores, guessed_locale, or a code. */
+VQ_API int vq_guess_locale_by_index_with_info(vq_session* handle, uint32_t index, const char* data, int32_t* locale_set, uint32_t* min_scores, uint32_t num_locales, int32_t* guessed_locale, vq_guess_info* info);
+/* vq_guess_locale_score: Runs the locale-guess locale score. Any handle, shared lock. Null name, data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_guess_locale_score(vq_session* handle, const char* name, const char* data, int32_t locale, int32_t* score);
+/* vq_guess_locale_score_nonsurfaced: Runs the locale-guess locale score nonsurfaced. Any handle, shared lock. Null name, data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_guess_locale_score_nonsurfaced(vq_session* handle, const char* name, const char* data, int32_t locale, int32_t* score);
+/* vq_guess_locale_score_with_info: Runs the locale-guess locale score with info. Any handle, shared lock. Null name, data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_guess_locale_score_with_info(vq_session* handle, const char* name, const char* data, int32_t locale, int32_t* score, vq_guess_info* info);
+/* vq_guess_locale_score_with_info_nonsurfaced: Runs the locale-guess locale score with info nonsurfaced. Any handle, shared lock. Null name, data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_guess_locale_score_with_info_nonsurfaced(vq_session* handle, const char* name, const char* data, int32_t locale, int32_t* score, vq_guess_info* info);
+/* vq_guess_locale_score_by_index: Runs the locale-guess locale score by index. Any handle, shared lock. Null data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_guess_locale_score_by_index(vq_session* handle, uint32_t index, const char* data, int32_t locale, int32_t* score);
+/* vq_guess_locale_score_by_index_with_info: Runs the locale-guess locale score by index with info. Any handle, shared lock. Null data, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_guess_locale_score_by_index_with_info(vq_session* handle, uint32_t index, const char* data, int32_t locale, int32_t* score, vq_guess_info* info);
+/* ======== vq_exports_guess.def ======== */
+/* The handle's force-choice override: set to a value (0 off, else on) for every definition, or
+** removed so that each definition's own switch decides again. No lock. */
+/* vq_guess_locale_force_choice_override_set: Sets the locale-guess locale force choice override. Any handle, no lock. Returns 0 or a code. */
+VQ_API int vq_guess_locale_force_choice_override_set(vq_session* handle, uint32_t value);
+/* vq_guess_locale_force_choice_override_remove: Removes the locale-guess locale force choice override. Any handle, no lock. Returns 0 or a code. */
+VQ_API int vq_guess_locale_force_choice_override_remove(vq_session* handle);
+/* ======== vq_exports_guess.def ======== */
+/* The info object of a locale guess: made empty, freed with all it holds (null accepted), and
+** read without the knowledge-base lock; one record per candidate locale that was not pruned, in
+** the caller's order. Texts come back in the caller's 1028 bytes, in the session encoding; an
+** index not below its count gives -800; the phrase-solution calls give -700 on a pattern record
+** that holds no phrase matches. A solution rule handed out is freed with vq_solution_rule_free
+** before the info object. */
+/* vq_guess_info_init: Makes the locale-guess info. Any handle, no lock. Null info: -802. Returns 0 and fills info, or a code. */
+VQ_API int vq_guess_info_init(vq_session* handle, vq_guess_info** info);
+/* vq_guess_info_free: Frees the locale-guess info. Any handle, no lock. Returns 0 or a code. */
+VQ_API int vq_guess_info_free(vq_session* handle, vq_guess_info* info);
+/* vq_guess_info_pruned_locales_count_get: Counts the locale-guess info pruned locales. Any handle, no lock. Null info, num_locales: -802. Returns 0 and fills num_locales, or a code. */
+VQ_API int vq_guess_info_pruned_locales_count_get(vq_session* handle, vq_guess_info* info, uint32_t* num_locales);
+/* vq_guess_info_pruned_locale_get: Reads the locale-guess info pruned locale. Any handle, no lock. Null info, locale: -802. Returns 0 and fills locale, or a code. */
+VQ_API int vq_guess_info_pruned_locale_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, int32_t* locale);
+/* vq_guess_info_score_get: Reads the locale-guess info score. Any handle, no lock. Null info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_guess_info_score_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, double* score);
+/* vq_guess_info_language_guess_score_get: Reads the locale-guess info language locale-guess score. Any handle, no lock. Null info, score, wt_score: -802. Returns 0 and fills score, wt_score, or a code. */
+VQ_API int vq_guess_info_language_guess_score_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, double* score, double* wt_score);
+/* vq_guess_info_language_guess_info_get: Reads the locale-guess info language locale-guess info. Any handle, no lock. Null info, lang_info: -802. Returns 0 and fills lang_info, or a code. */
+VQ_API int vq_guess_info_language_guess_info_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, vq_language_guess_info** lang_info);
+/* vq_guess_info_known_regexlib_score_get: Reads the locale-guess info known regex library score. Any handle, no lock. Null info, score, wt_score: -802. Returns 0 and fills score, wt_score, or a code. */
+VQ_API int vq_guess_info_known_regexlib_score_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, double* score, double* wt_score);
+/* vq_guess_info_known_regexlib_count_get: Counts the locale-guess info known regex library. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_guess_info_known_regexlib_count_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t* count);
+/* vq_guess_info_known_regexlib_info_get: Reads the locale-guess info known regex library info. Any handle, no lock. Null info, name, likelihood, num_matches, score: -802. Returns 0 and fills name, likelihood, num_matches, score, or a code. */
+VQ_API int vq_guess_info_known_regexlib_info_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t known_regexlib_index, char* name, uint32_t* likelihood, uint32_t* num_matches, double* score);
+/* vq_guess_info_known_vocab_score_get: Reads the locale-guess info known vocabulary score. Any handle, no lock. Null info, score, wt_score: -802. Returns 0 and fills score, wt_score, or a code. */
+VQ_API int vq_guess_info_known_vocab_score_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, double* score, double* wt_score);
+/* vq_guess_info_discarded_get: Reads the locale-guess info discarded. Any handle, no lock. Null info, discarded: -802. Returns 0 and fills discarded, or a code. */
+VQ_API int vq_guess_info_discarded_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t* discarded);
+/* vq_guess_info_morph_analyzer_info_get: Reads the locale-guess info morphology analyzer info. Any handle, no lock. Null info, ma_info: -802. Returns 0 and fills ma_info, or a code. */
+VQ_API int vq_guess_info_morph_analyzer_info_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, vq_morph_analyzer_info** ma_info);
+/* vq_guess_info_chopped_word_list_count_get: Counts the locale-guess info chopped word list. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_guess_info_chopped_word_list_count_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t* count);
+/* vq_guess_info_chopped_word_get: Reads the locale-guess info chopped word. Any handle, no lock. Null info, word: -802. Returns 0 and fills word, or a code. */
+VQ_API int vq_guess_info_chopped_word_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t word_index, char* word);
+/* vq_guess_info_pattern_score_get: Reads the locale-guess info pattern score. Any handle, no lock. Null info, score, wt_score: -802. Returns 0 and fills score, wt_score, or a code. */
+VQ_API int vq_guess_info_pattern_score_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, double* score, double* wt_score);
+/* vq_guess_info_pattern_count_get: Counts the locale-guess info pattern. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_guess_info_pattern_count_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t* count);
+/* vq_guess_info_pattern_info_get: Reads the locale-guess info pattern info. Any handle, no lock. Null info, matched, stop, sol_type, score: -802. Returns 0 and fills matched, stop, sol_type, score, or a code. */
+VQ_API int vq_guess_info_pattern_info_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t pattern_index, uint32_t* matched, uint32_t* stop, uint32_t* sol_type, double* score);
+/* vq_guess_info_pattern_phrase_count_get: Counts the locale-guess info pattern phrase. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_guess_info_pattern_phrase_count_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t pattern_index, uint32_t* count);
+/* vq_guess_info_pattern_phrase_string_get: Reads the locale-guess info pattern phrase string. Any handle, no lock. Null info, str: -802. Returns 0 and fills str, or a code. */
+VQ_API int vq_guess_info_pattern_phrase_string_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t pattern_index, uint32_t phrase_index, char* str);
+/* vq_guess_info_pattern_phrase_solution_count_get: Counts the locale-guess info pattern phrase solution. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_guess_info_pattern_phrase_solution_count_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t pattern_index, uint32_t phrase_index, uint32_t* count);
+/* vq_guess_info_pattern_phrase_solution_score_get: Reads the locale-guess info pattern phrase solution score. Any handle, no lock. Null info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_guess_info_pattern_phrase_solution_score_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t pattern_index, uint32_t phrase_index, uint32_t solution_index, uint32_t* score);
+/* vq_guess_info_pattern_phrase_solution_rule_get: Reads the locale-guess info pattern phrase solution rule. Any handle, no lock. Null info, rule: -802. Returns 0 and fills rule, or a code. */
+VQ_API int vq_guess_info_pattern_phrase_solution_rule_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t pattern_index, uint32_t phrase_index, uint32_t solution_index, vq_solution_rule** rule);
+/* vq_guess_info_pattern_best_phrase_solution_rule_get: Reads the locale-guess info pattern best phrase solution rule. Any handle, no lock. Null info, rule: -802. Returns 0 and fills rule, or a code. */
+VQ_API int vq_guess_info_pattern_best_phrase_solution_rule_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, uint32_t pattern_index, uint32_t phrase_index, vq_solution_rule** rule);
+/* vq_guess_info_pattern_phrase_solution_rule_string_get: Reads the locale-guess info pattern phrase solution rule string. Any handle, no lock. Null info, rule, rule_string: -802. Returns 0 and fills rule_string, or a code. */
+VQ_API int vq_guess_info_pattern_phrase_solution_rule_string_get(vq_session* handle, vq_guess_info* info, uint32_t locale_index, vq_solution_rule* rule, char* rule_string);
+/* ======== vq_exports_guess.def ======== */
+/* Locale-guess definitions: the settings every definition has, forwarded to the definitions
+** store (the kind rows, copy, names, flags, layouts, the normalization and parse-vocabulary
+** lists and the fuzzy lookup are with the other kinds'). Library names come back in the caller's
+** 4100 bytes, category texts in 1028, in the session encoding. An edit that changes what
+** configuring prepares makes the next guess configure the definition again; most edits raise its
+** format level to 8. */
+/* vq_guess_defn_automatic_uppercasing_get: Reads the locale-guess definition automatic uppercasing. Any handle, shared lock. Null auto_upper: -802. Returns 0 and fills auto_upper, or a code. */
+VQ_API int vq_guess_defn_automatic_uppercasing_get(vq_session* handle, uint32_t index, uint32_t* auto_upper);
+/* vq_guess_defn_automatic_uppercasing_set: Sets the locale-guess definition automatic uppercasing. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_automatic_uppercasing_set(vq_session* handle, uint32_t index, uint32_t flag);
+/* vq_guess_defn_chopper_name_get: Reads the locale-guess definition chopper name. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_guess_defn_chopper_name_get(vq_session* handle, uint32_t index, char* name);
+/* vq_guess_defn_chopper_name_set: Sets the locale-guess definition chopper name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_guess_defn_chopper_name_set(vq_session* handle, uint32_t index, const char* name);
+/* vq_guess_defn_comments_get: Reads the locale-guess definition comments. Any handle, shared lock. Null comments: -802. Returns 0 and fills comments, or a code. */
+VQ_API int vq_guess_defn_comments_get(vq_session* handle, uint32_t index, vq_xml** comments);
+/* vq_guess_defn_comments_set: Sets the locale-guess definition comments. Edit handles only (-501), shared lock. Null comments: -802. Returns 0 or a code. */
+VQ_API int vq_guess_defn_comments_set(vq_session* handle, uint32_t index, vq_xml* comments);
+/* vq_guess_defn_datatype_index_get: Reads the locale-guess definition datatype index. Any handle, shared lock. Null dtype_index: -802. Returns 0 and fills dtype_index, or a code. */
+VQ_API int vq_guess_defn_datatype_index_get(vq_session* handle, uint32_t index, uint32_t* dtype_index);
+/* vq_guess_defn_datatype_index_set: Sets the locale-guess definition datatype index. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_datatype_index_set(vq_session* handle, uint32_t index, uint32_t dtype_index);
+/* vq_guess_defn_default_category_add: Adds the locale-guess definition default category. Edit handles only (-501), shared lock. Null cat_index: -802. Returns 0 and fills cat_index, or a code. */
+VQ_API int vq_guess_defn_default_category_add(vq_session* handle, uint32_t index, uint32_t* cat_index);
+/* vq_guess_defn_default_category_count_get: Counts the locale-guess definition default category. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_guess_defn_default_category_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_guess_defn_default_category_delete: Deletes the locale-guess definition default category. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_default_category_delete(vq_session* handle, uint32_t index, uint32_t position);
+/* vq_guess_defn_default_categories_delete_all: Deletes the locale-guess definition default categories all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_default_categories_delete_all(vq_session* handle, uint32_t index);
+/* vq_guess_defn_default_category_info_get: Reads the locale-guess definition default category info. Any handle, shared lock. Null category, likelihood: -802. Returns 0 and fills category, likelihood, or a code. */
+VQ_API int vq_guess_defn_default_category_info_get(vq_session* handle, uint32_t index, uint32_t position, char* category, uint32_t* likelihood);
+/* vq_guess_defn_default_category_info_set: Sets the locale-guess definition default category info. Edit handles only (-501), shared lock. Null category: -802. Returns 0 or a code. */
+VQ_API int vq_guess_defn_default_category_info_set(vq_session* handle, uint32_t index, uint32_t position, const char* category, uint32_t likelihood);
+/* vq_guess_defn_deprecated_info_get: Reads the locale-guess definition deprecated info. Any handle, shared lock. Null deprecated, replacement: -802. Returns 0 and fills deprecated, replacement, or a code. */
+VQ_API int vq_guess_defn_deprecated_info_get(vq_session* handle, uint32_t index, uint32_t* deprecated, char* replacement);
+/* vq_guess_defn_deprecated_info_set: Sets the locale-guess definition deprecated info. Edit handles only (-501), shared lock. Null replacement: -802. Returns 0 or a code. */
+VQ_API int vq_guess_defn_deprecated_info_set(vq_session* handle, uint32_t index, uint32_t deprecated, const char* replacement);
+/* vq_guess_defn_editable_flag_get: Reads the locale-guess definition editable flag. Any handle, shared lock. Null flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_guess_defn_editable_flag_get(vq_session* handle, uint32_t index, uint32_t* flag);
+/* vq_guess_defn_incomplete_get: Reads the locale-guess definition incomplete. Any handle, shared lock. Null incomplete: -802. Returns 0 and fills incomplete, or a code. */
+VQ_API int vq_guess_defn_incomplete_get(vq_session* handle, uint32_t index, uint32_t* incomplete);
+/* vq_guess_defn_incomplete_set: Sets the locale-guess definition incomplete. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_incomplete_set(vq_session* handle, uint32_t index, uint32_t incomplete);
+/* vq_guess_defn_norm_rgx_name_set: Sets the locale-guess definition norm rgx name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_guess_defn_norm_rgx_name_set(vq_session* handle, uint32_t index, const char* name);
+/* vq_guess_defn_parse_vocab_count_get: Counts the locale-guess definition parse vocabulary. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_guess_defn_parse_vocab_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_guess_defn_fuzzy_vocab_lookup_params_get: Reads the locale-guess definition fuzzy vocabulary lookup params. Any handle, shared lock. Null enabled, threshold: -802. Returns 0 and fills enabled, threshold, or a code. */
+VQ_API int vq_guess_defn_fuzzy_vocab_lookup_params_get(vq_session* handle, uint32_t index, uint32_t* enabled, uint32_t* threshold);
+/* vq_guess_defn_fuzzy_vocab_lookup_params_set: Sets the locale-guess definition fuzzy vocabulary lookup params. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_fuzzy_vocab_lookup_params_set(vq_session* handle, uint32_t index, uint32_t enabled, uint32_t threshold);
+/* ======== vq_exports_guess.def ======== */
+/* The type part of locale-guess definitions: the format level (0 or 8), word analysis and force
+** guess choice, the language-guess definition (an index of the store, -1 for none), the
+** known-word vocabularies, the known-pattern regex libraries with their likelihoods (0 "Very
+** High" to 5 "Never"), the categorization items (likelihood 10 to 90, else -802) and the guess
+** patterns (mode 0 Element or 1 Phrase, else -802; likelihood 0 "Always" to 6 "Never"; a
+** grammar, root and sought category and parse values of their own). Positions count from 0; one
+** at or past its list's count gives -800. Likelihoods and stop switches are stored as given.
+** Names go in in the session encoding (new vocabulary and grammar names of the name_set calls at
+** most 1024 characters, else -805) and come back in the caller's 4100 bytes (libraries), 1028
+** (grammars), 132 (categories). */
+/* vq_guess_defn_version_get: Reads the locale-guess definition version. Any handle, shared lock. Null value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_guess_defn_version_get(vq_session* handle, uint32_t index, uint32_t* value);
+/* vq_guess_defn_touch: Runs the locale-guess definition touch. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_touch(vq_session* handle, uint32_t index);
+/* vq_guess_defn_word_analysis_enabled_get: Reads the locale-guess definition word analysis enabled. Any handle, shared lock. Null enabled: -802. Returns 0 and fills enabled, or a code. */
+VQ_API int vq_guess_defn_word_analysis_enabled_get(vq_session* handle, uint32_t index, uint32_t* enabled);
+/* vq_guess_defn_word_analysis_enabled_set: Sets the locale-guess definition word analysis enabled. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_word_analysis_enabled_set(vq_session* handle, uint32_t index, uint32_t value);
+/* vq_guess_defn_force_guess_choice_get: Reads the locale-guess definition force locale-guess choice. Any handle, shared lock. Null force: -802. Returns 0 and fills force, or a code. */
+VQ_API int vq_guess_defn_force_guess_choice_get(vq_session* handle, uint32_t index, uint32_t* force);
+/* vq_guess_defn_force_guess_choice_set: Sets the locale-guess definition force locale-guess choice. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_force_guess_choice_set(vq_session* handle, uint32_t index, uint32_t value);
+/* vq_guess_defn_lang_defn_index_get: Reads the locale-guess definition language-guess definition index. Any handle, shared lock. Null lang_idx: -802. Returns 0 and fills lang_idx, or a code. */
+VQ_API int vq_guess_defn_lang_defn_index_get(vq_session* handle, uint32_t index, uint32_t* lang_idx);
+/* vq_guess_defn_lang_defn_index_set: Sets the locale-guess definition language-guess definition index. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_lang_defn_index_set(vq_session* handle, uint32_t index, uint32_t value);
+/* vq_guess_defn_known_word_vocab_count_get: Counts the locale-guess definition known word vocabulary. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_guess_defn_known_word_vocab_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_guess_defn_known_word_vocab_add: Adds the locale-guess definition known word vocabulary. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_guess_defn_known_word_vocab_add(vq_session* handle, uint32_t index, const char* name);
+/* vq_guess_defn_known_word_vocab_name_get: Reads the locale-guess definition known word vocabulary name. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_guess_defn_known_word_vocab_name_get(vq_session* handle, uint32_t index, uint32_t position, char* name);
+/* vq_guess_defn_known_word_vocab_name_set: Sets the locale-guess definition known word vocabulary name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_guess_defn_known_word_vocab_name_set(vq_session* handle, uint32_t index, uint32_t position, const char* name);
+/* vq_guess_defn_known_word_vocab_delete: Deletes the locale-guess definition known word vocabulary. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_known_word_vocab_delete(vq_session* handle, uint32_t index, uint32_t position);
+/* vq_guess_defn_known_word_vocab_delete_all: Deletes the locale-guess definition known word vocabulary all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_known_word_vocab_delete_all(vq_session* handle, uint32_t index);
+/* vq_guess_defn_known_ptrn_rgx_count_get: Counts the locale-guess definition known ptrn rgx. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_guess_defn_known_ptrn_rgx_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_guess_defn_known_ptrn_rgx_add: Adds the locale-guess definition known ptrn rgx. Edit handles only (-501), shared lock. Null rlib_name: -802. Returns 0 or a code. */
+VQ_API int vq_guess_defn_known_ptrn_rgx_add(vq_session* handle, uint32_t index, uint32_t likelihood, const char* rlib_name);
+/* vq_guess_defn_known_ptrn_rgx_info_get: Reads the locale-guess definition known ptrn rgx info. Any handle, shared lock. Null rlib_name, likelihood: -802. Returns 0 and fills rlib_name, likelihood, or a code. */
+VQ_API int vq_guess_defn_known_ptrn_rgx_info_get(vq_session* handle, uint32_t index, uint32_t position, char* rlib_name, uint32_t* likelihood);
+/* vq_guess_defn_known_ptrn_rgx_info_set: Sets the locale-guess definition known ptrn rgx info. Edit handles only (-501), shared lock. Null rlib_name: -802. Returns 0 or a code. */
+VQ_API int vq_guess_defn_known_ptrn_rgx_info_set(vq_session* handle, uint32_t index, uint32_t position, const char* rlib_name, uint32_t likelihood);
+/* vq_guess_defn_known_ptrn_rgx_delete: Deletes the locale-guess definition known ptrn rgx. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_known_ptrn_rgx_delete(vq_session* handle, uint32_t index, uint32_t position);
+/* vq_guess_defn_known_ptrn_rgx_delete_all: Deletes the locale-guess definition known ptrn rgx all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_known_ptrn_rgx_delete_all(vq_session* handle, uint32_t index);
+/* vq_guess_defn_cat_regexlib_count_get: Counts the locale-guess definition category regex library. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_guess_defn_cat_regexlib_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_guess_defn_cat_regexlib_add: Adds the locale-guess definition category regex library. Edit handles only (-501), shared lock. Null cat_abbr, rlib_name: -802. Returns 0 or a code. */
+VQ_API int vq_guess_defn_cat_regexlib_add(vq_session* handle, uint32_t index, const char* cat_abbr, uint32_t likelihood, const char* rlib_name, uint32_t stop);
+/* vq_guess_defn_cat_regexlib_info_get: Reads the locale-guess definition category regex library info. Any handle, shared lock. Null abbrev, likelihood, rlib_name, stop: -802. Returns 0 and fills abbrev, likelihood, rlib_name, stop, or a code. */
+VQ_API int vq_guess_defn_cat_regexlib_info_get(vq_session* handle, uint32_t index, uint32_t position, char* abbrev, uint32_t* likelihood, char* rlib_name, uint32_t* stop);
+/* vq_guess_defn_cat_regexlib_info_set: Sets the locale-guess definition category regex library info. Edit handles only (-501), shared lock. Null cat_abbr, rlib_name: -802. Returns 0 or a code. */
+VQ_API int vq_guess_defn_cat_regexlib_info_set(vq_session* handle, uint32_t index, uint32_t position, const char* cat_abbr, uint32_t likelihood, const char* rlib_name, uint32_t stop);
+/* vq_guess_defn_cat_regexlib_delete: Deletes the locale-guess definition category regex library. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_cat_regexlib_delete(vq_session* handle, uint32_t index, uint32_t position);
+/* vq_guess_defn_cat_regexlib_delete_all: Deletes the locale-guess definition category regex library all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_cat_regexlib_delete_all(vq_session* handle, uint32_t index);
+/* vq_guess_defn_pattern_count_get: Counts the locale-guess definition pattern. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_guess_defn_pattern_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_guess_defn_pattern_add: Adds the locale-guess definition pattern. Edit handles only (-501), shared lock. Null grammar_name, root_cat, sought_cat: -802. Returns 0 or a code. */
+VQ_API int vq_guess_defn_pattern_add(vq_session* handle, uint32_t index, const char* grammar_name, const char* root_cat, const char* sought_cat, uint32_t mode, uint32_t likelihood, uint32_t stop);
+/* vq_guess_defn_pattern_info_get: Reads the locale-guess definition pattern info. Any handle, shared lock. Null root_cat, sought_cat, mode, likelihood, stop: -802. Returns 0 and fills root_cat, sought_cat, mode, likelihood, stop, or a code. */
+VQ_API int vq_guess_defn_pattern_info_get(vq_session* handle, uint32_t index, uint32_t pattern, char* root_cat, char* sought_cat, uint32_t* mode, uint32_t* likelihood, uint32_t* stop);
+/* vq_guess_defn_pattern_info_set: Sets the locale-guess definition pattern info. Edit handles only (-501), shared lock. Null grammar_name, root_cat, sought_cat: -802. Returns 0 or a code. */
+VQ_API int vq_guess_defn_pattern_info_set(vq_session* handle, uint32_t index, uint32_t pattern, const char* grammar_name, const char* root_cat, const char* sought_cat, uint32_t mode, uint32_t likelihood, uint32_t stop);
+/* vq_guess_defn_patterns_delete_all: Deletes the locale-guess definition patterns all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_patterns_delete_all(vq_session* handle, uint32_t index);
+/* vq_guess_defn_grammar_name_get: Reads the locale-guess definition grammar name. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_guess_defn_grammar_name_get(vq_session* handle, uint32_t index, uint32_t pattern, char* name);
+/* vq_guess_defn_grammar_name_set: Sets the locale-guess definition grammar name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_guess_defn_grammar_name_set(vq_session* handle, uint32_t index, uint32_t pattern, const char* name);
+/* vq_guess_defn_opt_params_override_get: Reads the locale-guess definition opt params override. Any handle, shared lock. Null override: -802. Returns 0 and fills override, or a code. */
+VQ_API int vq_guess_defn_opt_params_override_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t* override);
+/* vq_guess_defn_opt_params_override_set: Sets the locale-guess definition opt params override. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_opt_params_override_set(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t flag);
+/* vq_guess_defn_opt_params_scoring_levels_get: Reads the locale-guess definition opt params scoring levels. Any handle, shared lock. Null levels: -802. Returns 0 and fills levels, or a code. */
+VQ_API int vq_guess_defn_opt_params_scoring_levels_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t* levels);
+/* vq_guess_defn_opt_params_scoring_levels_set: Sets the locale-guess definition opt params scoring levels. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_opt_params_scoring_levels_set(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t value);
+/* vq_guess_defn_opt_params_resource_limit_get: Reads the locale-guess definition opt params resource limit. Any handle, shared lock. Null limit: -802. Returns 0 and fills limit, or a code. */
+VQ_API int vq_guess_defn_opt_params_resource_limit_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t* limit);
+/* vq_guess_defn_opt_params_resource_limit_set: Sets the locale-guess definition opt params resource limit. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_opt_params_resource_limit_set(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t value);
+/* vq_guess_defn_opt_params_input_length_get: Reads the locale-guess definition opt params input length. Any handle, shared lock. Null length: -802. Returns 0 and fills length, or a code. */
+VQ_API int vq_guess_defn_opt_params_input_length_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t* length);
+/* vq_guess_defn_opt_params_input_length_set: Sets the locale-guess definition opt params input length. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_guess_defn_opt_params_input_length_set(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t value);
+/* ======== vq_exports_guess.def ======== */
+/* Between two knowledge bases. The second handle is checked by the frame (-802); item arrays are
+** not (a null array is taken as no items). Compare and prereqs_free take no knowledge-base lock;
+** the file and object names are single-handle reads under the shared lock, in the caller's 1028
+** bytes. A copy whose language-guess definition is among the items under a new name names the
+** new one; the copy is the last definition of the handle's current locale. */
+/* vq_guess_defn_zmei_prereqs_get: Reads the locale-guess definition zmei prereqs. Any handle, shared lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
+VQ_API int vq_guess_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
+/* vq_guess_defn_zmei_prereqs_free: Frees the locale-guess definition zmei prereqs. Any handle, no lock. Returns 0 and fills arr, or a code. */
+VQ_API int vq_guess_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
+/* vq_guess_defn_zmei_copy: Copies the locale-guess definition zmei. Edit handles only (-501), shared lock. Null source, file, obj, index_dst: -802. Returns 0 and fills items, index_dst, or a code. */
+VQ_API int vq_guess_defn_zmei_copy(vq_session* handle, vq_session* source, uint32_t source_index, const char* file, const char* obj, vq_zmei_item** items, uint32_t item_count, uint32_t* index_dst);
+/* vq_guess_defn_zmei_replace: Replaces the locale-guess definition zmei. Edit handles only (-501), shared lock. Null source: -802. Returns 0 and fills items, or a code. */
+VQ_API int vq_guess_defn_zmei_replace(vq_session* handle, vq_session* source, uint32_t index, uint32_t source_index, vq_zmei_item** items, uint32_t item_count);
+/* vq_guess_defn_zmei_compare: Compares the locale-guess definition zmei. Any handle, no lock. Null other, result: -802. Returns 0 and fills items, result, or a code. */
+VQ_API int vq_guess_defn_zmei_compare(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** items, uint32_t item_count, uint32_t* result);
+/* vq_guess_defn_zmei_filename_get: Reads the locale-guess definition zmei filename. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_guess_defn_zmei_filename_get(vq_session* handle, uint32_t index, char* buf);
+/* vq_guess_defn_zmei_objname_get: Reads the locale-guess definition zmei objname. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_guess_defn_zmei_objname_get(vq_session* handle, uint32_t index, char* buf);
 /* ======== vq_exports_case.def ======== */
 /* Export rows of the family: casing. Row format: vq_exports.def. The uppercasing, lowercasing
 ** and propercasing calls and the calls that case with a case definition's own target case run on

@@ -40,7 +40,9 @@ static int parse_cleared(vq_session* h, uint32_t type, uint32_t index, int rc) {
 ** Every kind
 */
 
-/* Parse definitions are added for a data type (tmpardefapi.cc). */
+/* Parse definitions are added for a data type (tmpardefapi.cc); the
+** locale-guess back ends that mark a definition for configuring again are
+** engine/case's (tmlcgapi.cc). */
 #define ADD_BACKEND(kind, type)                                                                \
   int vqx_##kind##_defn_add(vq_session* handle, const char* name, uint32_t* index) {           \
     return vqi_defn_add(handle, type, name, PUBLIC_FLAGS, NULL, index);                        \
@@ -50,7 +52,6 @@ ADD_BACKEND(extraction, VQ_DEFN_EXTRACTION)
 ADD_BACKEND(gender, VQ_DEFN_GENDER)
 ADD_BACKEND(identification, VQ_DEFN_IDENTIFICATION)
 ADD_BACKEND(lang, VQ_DEFN_LANG_GUESS)
-ADD_BACKEND(guess, VQ_DEFN_LOCALE_GUESS)
 ADD_BACKEND(match, VQ_DEFN_MATCH)
 ADD_BACKEND(patrn, VQ_DEFN_PATTERN)
 ADD_BACKEND(stdzn, VQ_DEFN_STANDARDIZATION)
@@ -208,7 +209,6 @@ EMPTY_WORDS_BACKENDS(stdzn, VQ_DEFN_STANDARDIZATION)
 NORMAL_BACKENDS(extraction, normalization_regexlib, VQ_DEFN_EXTRACTION)
 NORMAL_BACKENDS(identification, normalization_regexlib, VQ_DEFN_IDENTIFICATION)
 NORMAL_BACKENDS(parse, normalization_regexlib, VQ_DEFN_PARSE)
-NORMAL_BACKENDS(guess, norm_rgx, VQ_DEFN_LOCALE_GUESS)
 #undef NORMAL_BACKENDS
 
 #define NORMAL_FIRST_BACKEND(kind, word, type)                                                 \
@@ -777,8 +777,6 @@ VOCAB_BACKENDS(identification, vocabulary_add, vocabulary_delete_all,
                VQ_DEFN_IDENTIFICATION)
 VOCAB_BACKENDS(parse, vocabulary_add, vocabulary_delete_all, vocabulary_info_get_by_index,
                vocabulary_info_set_by_index, VQ_DEFN_PARSE)
-VOCAB_BACKENDS(guess, parse_vocab_add, parse_vocab_delete_all, parse_vocab_info_get,
-               parse_vocab_info_set, VQ_DEFN_LOCALE_GUESS)
 #undef VOCAB_BACKENDS
 
 int vqx_extraction_defn_vocabulary_count_get(vq_session* handle, uint32_t index,
@@ -862,7 +860,6 @@ int vqx_parse_defn_vocabulary_name_set(vq_session* handle, uint32_t index, const
   }
 FUZZY_BACKENDS(extraction, VQ_DEFN_EXTRACTION)
 FUZZY_BACKENDS(identification, VQ_DEFN_IDENTIFICATION)
-FUZZY_BACKENDS(guess, VQ_DEFN_LOCALE_GUESS)
 FUZZY_BACKENDS(parse, VQ_DEFN_PARSE)
 #undef FUZZY_BACKENDS
 

@@ -568,6 +568,24 @@ static int source_element_write(vq_session* h, vq_session* source, uint32_t type
   return 0;
 }
 
+/* A locale-guess definition's "Language Guess Definition" that the items
+** copy under a new name (kind 12, found from the current locale up) names
+** the new one; the general rename keeps that property as it is. */
+static int lang_guess_ref_rename(vq_session* h, vq_xml* element, vq_zmei_item** items,
+                                 uint32_t item_count) {
+  static const char kProperty[] = "Language Guess Definition";
+  const char* name = vqi_xml_getprop(h, element, kProperty);
+  if (!name[0] || !items || item_count == 0) return 0;
+  uint32_t flag = 0;
+  const char* new_name = nullptr;
+  (void)vqi_defn_zmei_item_find(h, current_entry(h), name, items, item_count,
+                                VQ_ZMEI_KIND_LANGUAGE_GUESS, &flag, &new_name);
+  if (!new_name || !new_name[0]) return 0;
+  char copy[VQ_ZMEI_NAME_BUFFER];
+  vqi_strlcpy(copy, new_name, sizeof copy);
+  return vqi_xml_setprop(h, element, kProperty, copy);
+}
+
 /* See vqi_zmei.h. */
 int vqi_defn_zmei_copy(vq_session* h, vq_session* source, uint32_t type, uint32_t source_index,
                        const char* object_name, vq_zmei_item** items, uint32_t item_count,
@@ -594,6 +612,7 @@ int vqi_defn_zmei_copy_with(vq_session* h, vq_session* source, uint32_t type,
   int rc = source_element_write(h, source, type, source_index, &doc, &element);
   if (rc == 0) rc = vqi_defn_zmei_datatype_copy(h, source, element, items, item_count);
   if (rc == 0 && prepare) rc = prepare(h, element, items, item_count, (uint32_t)topmost);
+  if (rc == 0 && type == VQ_DEFN_LOCALE_GUESS) rc = lang_guess_ref_rename(h, element, items, item_count);
   if (rc == 0)
     rc = vqi_xml_zmei_rename(source, name[0] ? name : nullptr, items, item_count, (uint32_t)topmost,
                              element);

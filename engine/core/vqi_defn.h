@@ -558,10 +558,29 @@ int vqi_match_defn_rename_propagate(vq_session* h, vq_defn* defn);
 ** of VQ_DEFN_NAME_BUFFER bytes, left empty when it has none). 0. */
 int vqi_guess_defn_datatype_default_get(vq_session* h, const char* name, char* datatype);
 
-/* The type parts whose definition indexes the rebase hooks reach. The
-** type modules own them and may extend them behind these first fields. */
+/* The type part of a locale-guess definition (its module is
+** engine/case, which defines the pattern and analyzer records it points
+** at; the store's rebase hook reaches the language-guess index). */
+struct vq_guess_pattern;
+struct vq_morph_analyzer;
+typedef struct vq_guess_known_regexlib {
+  uint32_t regexlib_index; /* regex library (type 3), -1 for none */
+  uint32_t likelihood;     /* a regex-library likelihood (0..5) as stored */
+} vq_guess_known_regexlib;
 typedef struct vq_guess_defn_part {
-  uint32_t lang_defn_index;  /* the language-guess definition, -1 for none */
+  uint32_t word_analysis;                   /* 1: words analysed, patterns scored */
+  uint32_t force_guess_choice;              /* 1: a locale is chosen when none scores */
+  uint32_t lang_defn_index;                 /* the language-guess definition, -1 for none */
+  uint32_t* known_word_vocabs;              /* vocabulary libraries (type 5), -1 for none */
+  uint32_t known_word_vocab_count;
+  vq_guess_known_regexlib* known_regexlibs; /* heap */
+  uint32_t known_regexlib_count;
+  vq_cat_regexlib** cat_regexlibs;          /* items owned by the part */
+  uint32_t cat_regexlib_count;
+  struct vq_guess_pattern* patterns;        /* heap */
+  uint32_t pattern_count;
+  struct vq_morph_analyzer* morph_analyzer; /* owned; filled at configuration */
+  uint32_t configured;
 } vq_guess_defn_part;
 
 /* A standardization definition's type part begins with its case
