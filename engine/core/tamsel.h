@@ -194,6 +194,20 @@ typedef struct vq_parse_info vq_parse_info;
 ** vq_ident_info_free). */
 typedef struct vq_ident_info vq_ident_info;
 
+/* Gender analysis: the info that the vq_gender_determine_with_info calls
+** fill with every intermediate value of one determination (made by
+** vq_gender_info_init, read by the vq_gender_info_ getters without the
+** knowledge-base lock, freed by vq_gender_info_free). */
+typedef struct vq_gender_info vq_gender_info;
+
+/* Gender analysis: one parsed token of the vq_gender_determine_parsed
+** calls, keyed by the data-type token index of its parse-definition token
+** (0xFFFFFFFF for none); at most 32 per call. */
+typedef struct vq_token_value {
+  uint32_t key;
+  char value[1028];  /* at most 1024 bytes of text, NUL-terminated */
+} vq_token_value;
+
 /* Standardization: the stand info that the _with_info standardize calls
 ** fill with every stage each token went through (made by
 ** vq_stand_info_init, read by the vq_stand_info_ getters, freed by
@@ -3382,6 +3396,84 @@ VQ_API int vq_ident_info_snapshot_id_pattern_solution_count_get(vq_session* hand
 VQ_API int vq_ident_info_snapshot_id_pattern_solution_score_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, uint32_t solution_index, int32_t* score);
 /* vq_ident_info_snapshot_id_pattern_solution_rule_get: Reads the ident info snapshot id pattern solution rule. Any handle, no lock. Null ident_info, rule: -802. Returns 0 and fills rule, or a code. */
 VQ_API int vq_ident_info_snapshot_id_pattern_solution_rule_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, uint32_t solution_index, vq_solution_rule** rule);
+/* ======== vq_exports_gender.def ======== */
+/* Gender analysis: a gender value of at most 4 bytes for a name. */
+/* vq_gender_determine: Runs the gender determine. Any handle, shared lock. Null name, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine(vq_session* handle, const char* defn_name, const char* name, char* gender);
+/* vq_gender_determine_nonsurfaced: Runs the gender determine nonsurfaced. Any handle, shared lock. Null name, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine_nonsurfaced(vq_session* handle, const char* defn_name, const char* name, char* gender);
+/* vq_gender_determine_by_index: Runs the gender determine by index. Any handle, shared lock. Null name, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine_by_index(vq_session* handle, uint32_t defn_index, const char* name, char* gender);
+/* vq_gender_determine_with_info: Runs the gender determine with info. Any handle, shared lock. Null name, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine_with_info(vq_session* handle, const char* defn_name, const char* name, char* gender, vq_gender_info* gender_info);
+/* vq_gender_determine_with_info_nonsurfaced: Runs the gender determine with info nonsurfaced. Any handle, shared lock. Null name, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine_with_info_nonsurfaced(vq_session* handle, const char* defn_name, const char* name, char* gender, vq_gender_info* gender_info);
+/* vq_gender_determine_parsed: Runs the gender determine parsed. Any handle, shared lock. Null tokens, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine_parsed(vq_session* handle, const char* defn_name, const vq_token_value* tokens, uint32_t num_tokens, char* gender);
+/* vq_gender_determine_parsed_nonsurfaced: Runs the gender determine parsed nonsurfaced. Any handle, shared lock. Null tokens, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine_parsed_nonsurfaced(vq_session* handle, const char* defn_name, const vq_token_value* tokens, uint32_t num_tokens, char* gender);
+/* vq_gender_determine_parsed_by_index: Runs the gender determine parsed by index. Any handle, shared lock. Null tokens, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine_parsed_by_index(vq_session* handle, uint32_t defn_index, const vq_token_value* tokens, uint32_t num_tokens, char* gender);
+/* vq_gender_determine_parsed_with_info: Runs the gender determine parsed with info. Any handle, shared lock. Null tokens, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine_parsed_with_info(vq_session* handle, const char* defn_name, const vq_token_value* tokens, uint32_t num_tokens, char* gender, vq_gender_info* gender_info);
+/* vq_gender_determine_parsed_with_info_nonsurfaced: Runs the gender determine parsed with info nonsurfaced. Any handle, shared lock. Null tokens, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine_parsed_with_info_nonsurfaced(vq_session* handle, const char* defn_name, const vq_token_value* tokens, uint32_t num_tokens, char* gender, vq_gender_info* gender_info);
+/* ======== vq_exports_gender.def ======== */
+/* The gender info and its getters. */
+/* vq_gender_info_init: Makes the gender info. Any handle, no lock. Null gender_info: -802. Returns 0 and fills gender_info, or a code. */
+VQ_API int vq_gender_info_init(vq_session* handle, vq_gender_info** gender_info);
+/* vq_gender_info_free: Frees the gender info. Any handle, no lock. Returns 0 or a code. */
+VQ_API int vq_gender_info_free(vq_session* handle, vq_gender_info* gender_info);
+/* vq_gender_info_stop_flag_get: Reads the gender info stop flag. Any handle, no lock. Null gender_info, flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_gender_info_stop_flag_get(vq_session* handle, vq_gender_info* gender_info, uint32_t* flag);
+/* vq_gender_info_no_solution_flag_get: Reads the gender info no solution flag. Any handle, no lock. Null gender_info, flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_gender_info_no_solution_flag_get(vq_session* handle, vq_gender_info* gender_info, uint32_t* flag);
+/* vq_gender_info_token_count_get: Counts the gender info token. Any handle, no lock. Null gender_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_info_token_count_get(vq_session* handle, vq_gender_info* gender_info, uint32_t* count);
+/* vq_gender_info_token_info_get: Reads the gender info token info. Any handle, no lock. Null gender_info, name, value: -802. Returns 0 and fills name, value, or a code. */
+VQ_API int vq_gender_info_token_info_get(vq_session* handle, vq_gender_info* gender_info, uint32_t index, char* name, char* value);
+/* vq_gender_info_token_skipped_flag_get: Reads the gender info token skipped flag. Any handle, no lock. Null gender_info, skipped: -802. Returns 0 and fills skipped, or a code. */
+VQ_API int vq_gender_info_token_skipped_flag_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t* skipped);
+/* vq_gender_info_sig_token_count_get: Counts the gender info sig token. Any handle, no lock. Null gender_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_info_sig_token_count_get(vq_session* handle, vq_gender_info* gender_info, uint32_t* count);
+/* vq_gender_info_sig_token_info_get: Reads the gender info sig token info. Any handle, no lock. Null gender_info, name, value: -802. Returns 0 and fills name, value, or a code. */
+VQ_API int vq_gender_info_sig_token_info_get(vq_session* handle, vq_gender_info* gender_info, uint32_t index, char* name, char* value);
+/* vq_gender_info_word_count_get: Counts the gender info word. Any handle, no lock. Null gender_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_info_word_count_get(vq_session* handle, vq_gender_info* gender_info, uint32_t* count);
+/* vq_gender_info_word_info_get: Reads the gender info word info. Any handle, no lock. Null gender_info, value, norm, fuzzy, gender: -802. Returns 0 and fills value, norm, fuzzy, gender, or a code. */
+VQ_API int vq_gender_info_word_info_get(vq_session* handle, vq_gender_info* gender_info, uint32_t index, char* value, char* norm, char* fuzzy, char* gender);
+/* vq_gender_info_word_count_per_token_get: Reads the gender info word count per token. Any handle, no lock. Null gender_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_info_word_count_per_token_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t* count);
+/* vq_gender_info_word_get_by_token: Reads the gender info word by token. Any handle, no lock. Null gender_info, word: -802. Returns 0 and fills word, or a code. */
+VQ_API int vq_gender_info_word_get_by_token(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t word_index, char* word);
+/* vq_gender_info_word_uppercased_get_by_token: Reads the gender info word uppercased by token. Any handle, no lock. Null gender_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_gender_info_word_uppercased_get_by_token(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t word_index, char* value);
+/* vq_gender_info_norm_regexlib_count_get: Counts the gender info norm regex library. Any handle, no lock. Null gender_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_info_norm_regexlib_count_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t* count);
+/* vq_gender_info_any_norm_regexlib_matched_get: Reads the gender info any norm regex library matched. Any handle, no lock. Null gender_info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_gender_info_any_norm_regexlib_matched_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t* matched);
+/* vq_gender_info_word_norm_get_by_token: Reads the gender info word norm by token. Any handle, no lock. Null gender_info, word, matched: -802. Returns 0 and fills word, matched, or a code. */
+VQ_API int vq_gender_info_word_norm_get_by_token(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t word_index, uint32_t norm_index, char* word, uint32_t* matched);
+/* vq_gender_info_normalized_string_get: Reads the gender info normalized string. Any handle, no lock. Null gender_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_gender_info_normalized_string_get(vq_session* handle, vq_gender_info* gender_info, char* value);
+/* vq_gender_info_vocab_count_get: Counts the gender info vocabulary. Any handle, no lock. Null gender_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_info_vocab_count_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t* count);
+/* vq_gender_info_vocab_cat_by_token_count_get: Counts the gender info vocabulary category by token. Any handle, no lock. Null gender_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_info_vocab_cat_by_token_count_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t word_index, uint32_t vocab_index, uint32_t* count);
+/* vq_gender_info_vocab_cat_by_token_get: Reads the gender info vocabulary category by token. Any handle, no lock. Null gender_info, cat, gender: -802. Returns 0 and fills cat, gender, or a code. */
+VQ_API int vq_gender_info_vocab_cat_by_token_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t word_index, uint32_t record_index, uint32_t vocab_index, char* cat, char* gender);
+/* vq_gender_info_fuzzy_match_by_token_get: Reads the gender info fuzzy match by token. Any handle, no lock. Null gender_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_gender_info_fuzzy_match_by_token_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t word_index, uint32_t vocab_index, char* value);
+/* vq_gender_info_cat_regexlib_info_by_token_get: Reads the gender info category regex library info by token. Any handle, no lock. Null gender_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_gender_info_cat_regexlib_info_by_token_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t word_index, uint32_t regexlib_index, char* value);
+/* vq_gender_info_any_cat_regexlib_matched_by_token_get: Reads the gender info any category regex library matched by token. Any handle, no lock. Null gender_info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_gender_info_any_cat_regexlib_matched_by_token_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t* matched);
+/* vq_gender_info_cat_regexlibs_skipped_by_token_get: Reads the gender info category regexlibs skipped by token. Any handle, no lock. Null gender_info, skipped: -802. Returns 0 and fills skipped, or a code. */
+VQ_API int vq_gender_info_cat_regexlibs_skipped_by_token_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t* skipped);
+/* vq_gender_info_gender_value_count_get: Counts the gender info gender value. Any handle, no lock. Null gender_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_info_gender_value_count_get(vq_session* handle, vq_gender_info* gender_info, uint32_t* count);
+/* vq_gender_info_score_get: Reads the gender info score. Any handle, no lock. Null gender_info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_gender_info_score_get(vq_session* handle, vq_gender_info* gender_info, uint32_t index, int32_t* score);
 /* ======== vq_exports_lang.def ======== */
 /* Character n-gram profiles counted from the caller's texts: every call but the iterator's
 ** allocation and release runs on edit handles only. Texts go in, and n-grams come back in the
