@@ -1646,9 +1646,9 @@ VQ_API int vq_stdzn_defn_token_regexlib_count_get(vq_session* handle, uint32_t i
 /* vq_stdzn_defn_token_regexlibs_delete_all: Deletes the standardization definition token regexlibs all. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_stdzn_defn_token_regexlibs_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
 /* vq_gender_defn_token_normalization_regexlib_add: Adds the gender definition token normalization regex library. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
-VQ_API int vq_gender_defn_token_normalization_regexlib_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* name, uint32_t high, uint32_t low);
-/* vq_gender_defn_token_normalization_regexlib_count_get: Counts the gender definition token normalization regex library. Any handle, shared lock. Null token_normalization_regexlib_count_get: -802. Returns 0 and fills token_normalization_regexlib_count_get, or a code. */
-VQ_API int vq_gender_defn_token_normalization_regexlib_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* token_normalization_regexlib_count_get);
+VQ_API int vq_gender_defn_token_normalization_regexlib_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* name);
+/* vq_gender_defn_token_normalization_regexlib_count_get: Counts the gender definition token normalization regex library. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_defn_token_normalization_regexlib_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* count);
 /* vq_gender_defn_token_normalization_regexlib_delete_all: Deletes the gender definition token normalization regex library all. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_gender_defn_token_normalization_regexlib_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
 /* vq_match_defn_token_regexlib_set: Sets the match definition token regex library. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
@@ -3474,6 +3474,98 @@ VQ_API int vq_gender_info_cat_regexlibs_skipped_by_token_get(vq_session* handle,
 VQ_API int vq_gender_info_gender_value_count_get(vq_session* handle, vq_gender_info* gender_info, uint32_t* count);
 /* vq_gender_info_score_get: Reads the gender info score. Any handle, no lock. Null gender_info, score: -802. Returns 0 and fills score, or a code. */
 VQ_API int vq_gender_info_score_get(vq_session* handle, vq_gender_info* gender_info, uint32_t index, int32_t* score);
+/* ======== vq_exports_gender_defn.def ======== */
+/* Settings answered through the store. */
+/* vq_gender_defn_comments_get: Reads the gender definition comments. Any handle, shared lock. Null comments: -802. Returns 0 and fills comments, or a code. */
+VQ_API int vq_gender_defn_comments_get(vq_session* handle, uint32_t index, vq_xml** comments);
+/* vq_gender_defn_comments_set: Sets the gender definition comments. Edit handles only (-501), shared lock. Null comments: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_comments_set(vq_session* handle, uint32_t index, vq_xml* comments);
+/* vq_gender_defn_datatype_index_get: Reads the gender definition datatype index. Any handle, shared lock. Null dtype_index: -802. Returns 0 and fills dtype_index, or a code. */
+VQ_API int vq_gender_defn_datatype_index_get(vq_session* handle, uint32_t index, uint32_t* dtype_index);
+/* vq_gender_defn_datatype_index_set: Sets the gender definition datatype index. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_gender_defn_datatype_index_set(vq_session* handle, uint32_t index, uint32_t dtype_index);
+/* vq_gender_defn_deprecated_info_get: Reads the gender definition deprecated info. Any handle, shared lock. Null deprecated, replacement: -802. Returns 0 and fills deprecated, replacement, or a code. */
+VQ_API int vq_gender_defn_deprecated_info_get(vq_session* handle, uint32_t index, uint32_t* deprecated, char* replacement);
+/* vq_gender_defn_deprecated_info_set: Sets the gender definition deprecated info. Edit handles only (-501), shared lock. Null replacement: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_deprecated_info_set(vq_session* handle, uint32_t index, uint32_t deprecated, const char* replacement);
+/* vq_gender_defn_editable_flag_get: Reads the gender definition editable flag. Any handle, shared lock. Null flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_gender_defn_editable_flag_get(vq_session* handle, uint32_t index, uint32_t* flag);
+/* vq_gender_defn_incomplete_get: Reads the gender definition incomplete. Any handle, shared lock. Null incomplete: -802. Returns 0 and fills incomplete, or a code. */
+VQ_API int vq_gender_defn_incomplete_get(vq_session* handle, uint32_t index, uint32_t* incomplete);
+/* vq_gender_defn_incomplete_set: Sets the gender definition incomplete. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_gender_defn_incomplete_set(vq_session* handle, uint32_t index, uint32_t incomplete);
+/* vq_gender_defn_incoming_tokenize_defn_index_get: Reads the gender definition incoming tokenize definition index. Any handle, shared lock. Null is_extract, tok_def_idx: -802. Returns 0 and fills is_extract, tok_def_idx, or a code. */
+VQ_API int vq_gender_defn_incoming_tokenize_defn_index_get(vq_session* handle, uint32_t index, uint32_t* is_extract, uint32_t* tok_def_idx);
+/* vq_gender_defn_index_get_default: Reads the gender definition index default. Any handle, shared lock. Null index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_gender_defn_index_get_default(vq_session* handle, uint32_t* index);
+/* vq_gender_defn_parse_defn_token_count_get: Counts the gender definition parse definition token. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_defn_parse_defn_token_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_gender_defn_parse_defn_token_key_get_by_name: Reads the gender definition parse definition token key by name. Any handle, shared lock. Null name, key: -802. Returns 0 and fills key, or a code. */
+VQ_API int vq_gender_defn_parse_defn_token_key_get_by_name(vq_session* handle, uint32_t index, const char* name, uint32_t* key);
+/* ======== vq_exports_gender_defn.def ======== */
+/* Gender values. */
+/* vq_gender_defn_value_add: Adds the gender definition value. Edit handles only (-501), shared lock. Null value, desc: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_value_add(vq_session* handle, uint32_t index, const char* value, const char* desc, uint32_t dflt_flag);
+/* vq_gender_defn_value_count_get: Counts the gender definition value. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_defn_value_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_gender_defn_value_info_get: Reads the gender definition value info. Any handle, shared lock. Null value, desc, dflt_flag: -802. Returns 0 and fills value, desc, dflt_flag, or a code. */
+VQ_API int vq_gender_defn_value_info_get(vq_session* handle, uint32_t index, uint32_t entry, char* value, char* desc, uint32_t* dflt_flag);
+/* vq_gender_defn_values_delete_all: Deletes the gender definition values all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_gender_defn_values_delete_all(vq_session* handle, uint32_t index);
+/* ======== vq_exports_gender_defn.def ======== */
+/* Substring categories, chopper and stop flag of a token. */
+/* vq_gender_defn_token_category_add: Adds the gender definition token category. Edit handles only (-501), shared lock. Null abbrev, value: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_category_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* abbrev, const char* value);
+/* vq_gender_defn_token_category_count_get: Counts the gender definition token category. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_defn_token_category_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* count);
+/* vq_gender_defn_token_category_info_get: Reads the gender definition token category info. Any handle, shared lock. Null abbrev, value: -802. Returns 0 and fills abbrev, value, or a code. */
+VQ_API int vq_gender_defn_token_category_info_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, char* abbrev, char* value);
+/* vq_gender_defn_token_categories_delete_all: Deletes the gender definition token categories all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_categories_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
+/* vq_gender_defn_token_chopper_name_get: Reads the gender definition token chopper name. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_gender_defn_token_chopper_name_get(vq_session* handle, uint32_t index, uint32_t token_index, char* name);
+/* vq_gender_defn_token_chopper_name_set: Sets the gender definition token chopper name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_chopper_name_set(vq_session* handle, uint32_t index, uint32_t token_index, const char* name);
+/* vq_gender_defn_token_stop_flag_get: Reads the gender definition token stop flag. Any handle, shared lock. Null stop_flag: -802. Returns 0 and fills stop_flag, or a code. */
+VQ_API int vq_gender_defn_token_stop_flag_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* stop_flag);
+/* vq_gender_defn_token_stop_flag_set: Sets the gender definition token stop flag. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_stop_flag_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t stop_flag);
+/* ======== vq_exports_gender_defn.def ======== */
+/* Vocabularies of a token and their fuzzy lookup (entry: the vocabulary). */
+/* vq_gender_defn_token_vocabulary_add: Adds the gender definition token vocabulary. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_vocabulary_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* name, uint32_t stop);
+/* vq_gender_defn_token_vocabulary_count_get: Counts the gender definition token vocabulary. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_defn_token_vocabulary_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* count);
+/* vq_gender_defn_token_vocabulary_info_get_by_index: Reads the gender definition token vocabulary info by index. Any handle, shared lock. Null name, stop: -802. Returns 0 and fills name, stop, or a code. */
+VQ_API int vq_gender_defn_token_vocabulary_info_get_by_index(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, char* name, uint32_t* stop);
+/* vq_gender_defn_token_vocabulary_info_set_by_index: Sets the gender definition token vocabulary info by index. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_vocabulary_info_set_by_index(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, const char* name, uint32_t stop);
+/* vq_gender_defn_token_vocabulary_delete_all: Deletes the gender definition token vocabulary all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_vocabulary_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
+/* vq_gender_defn_token_fuzzy_vocab_lookup_params_get_by_index: Reads the gender definition token fuzzy vocabulary lookup params by index. Any handle, shared lock. Null enabled, threshold: -802. Returns 0 and fills enabled, threshold, or a code. */
+VQ_API int vq_gender_defn_token_fuzzy_vocab_lookup_params_get_by_index(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, uint32_t* enabled, uint32_t* threshold);
+/* vq_gender_defn_token_fuzzy_vocab_lookup_params_set_by_index: Sets the gender definition token fuzzy vocabulary lookup params by index. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_fuzzy_vocab_lookup_params_set_by_index(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, uint32_t enabled, uint32_t threshold);
+/* vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_add: Adds the gender definition token fuzzy vocabulary lookup params category. Edit handles only (-501), shared lock. Null abbr: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_add(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, const char* abbr);
+/* vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_count_get: Counts the gender definition token fuzzy vocabulary lookup params category. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, uint32_t* count);
+/* vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_get: Reads the gender definition token fuzzy vocabulary lookup params category. Any handle, shared lock. Null abbr: -802. Returns 0 and fills abbr, or a code. */
+VQ_API int vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, uint32_t category, char* abbr);
+/* vq_gender_defn_token_fuzzy_vocab_lookup_params_cats_delete_all: Deletes the gender definition token fuzzy vocabulary lookup params categories all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_fuzzy_vocab_lookup_params_cats_delete_all(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry);
+/* ======== vq_exports_gender_defn.def ======== */
+/* Match regex libraries of a token, each with the gender value of a match. */
+/* vq_gender_defn_token_regexlib_add: Adds the gender definition token regex library. Edit handles only (-501), shared lock. Null name, value: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_regexlib_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* name, const char* value);
+/* vq_gender_defn_token_regexlib_count_get: Counts the gender definition token regex library. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_defn_token_regexlib_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* count);
+/* vq_gender_defn_token_regexlib_info_get: Reads the gender definition token regex library info. Any handle, shared lock. Null name, value: -802. Returns 0 and fills name, value, or a code. */
+VQ_API int vq_gender_defn_token_regexlib_info_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, char* name, char* value);
+/* vq_gender_defn_token_regexlib_info_set: Sets the gender definition token regex library info. Edit handles only (-501), shared lock. Null name, value: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_regexlib_info_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, const char* name, const char* value);
+/* vq_gender_defn_token_regexlibs_delete_all: Deletes the gender definition token regexlibs all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_regexlibs_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
 /* ======== vq_exports_lang.def ======== */
 /* Character n-gram profiles counted from the caller's texts: every call but the iterator's
 ** allocation and release runs on edit handles only. Texts go in, and n-grams come back in the

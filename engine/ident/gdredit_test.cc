@@ -1,0 +1,241 @@
+// Gender definition editing through the vq_gender_defn_ exports: the
+// frame, the gender values, the token settings, the conversion to the
+// per-token layout that some of them run, and a definition built only
+// through the exports, saved and run by a fresh run-time handle.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "gender_fixture.h"
+#include "tamsel.h"
+#include "vq_test_env.h"
+
+namespace {
+
+using gtest_gender::GenderKb;
+
+class GenderEdit : public GenderKb {
+ protected:
+  void SetUp() override {
+    GenderKb::SetUp();
+    if (HasFatalFailure()) return;
+    edit_open(e_);
+  }
+  uint32_t index(const char* name) { return index_of(e_, name); }
+  int32_t level(const char* name) { return record(e_, name)->format_level; }
+  vqtest::Session e_;
+};
+
+TEST_F(GenderEdit, RunTimeHandleGetsMinus501BeforeNullChecks) {
+  EXPECT_EQ(-501, vq_gender_defn_value_add(h_, 0, nullptr, nullptr, 0));
+  EXPECT_EQ(-501, vq_gender_defn_token_category_add(h_, 0, 0, nullptr, nullptr));
+  EXPECT_EQ(-501, vq_gender_defn_token_vocabulary_add(h_, 0, 0, nullptr, 0));
+  EXPECT_EQ(-501, vq_gender_defn_token_regexlib_add(h_, 0, 0, nullptr, nullptr));
+  EXPECT_EQ(-501, vq_gender_defn_token_chopper_name_set(h_, 0, 0, nullptr));
+  EXPECT_EQ(-501, vq_gender_defn_values_delete_all(h_, 0));
+  EXPECT_EQ(-501, vq_gender_defn_comments_set(h_, 0, nullptr));
+  uint32_t count = 0;
+  EXPECT_EQ(0, vq_gender_defn_value_count_get(h_, index_of(h_, "Name"), &count));
+  EXPECT_EQ(3u, count);
+  EXPECT_EQ(-802, vq_gender_defn_value_count_get(h_, 0, nullptr));
+}
+
+TEST_F(GenderEdit, ValuesAreCutMayRepeatAndShareTheDefaultFlag) {
+  uint32_t i = index("Name");
+  EXPECT_EQ(-802, vq_gender_defn_value_add(e_, i, "", "empty", 0));
+  EXPECT_EQ(0, vq_gender_defn_value_add(e_, i, "FEMALE", "six letters", 1));
+  EXPECT_EQ(0, vq_gender_defn_value_add(e_, i, "FEMALE", "again", 1));
+  uint32_t count = 0;
+  ASSERT_EQ(0, vq_gender_defn_value_count_get(e_, i, &count));
+  ASSERT_EQ(5u, count);
+  char value[1028], desc[1028];
+  uint32_t flag = 9;
+  ASSERT_EQ(0, vq_gender_defn_value_info_get(e_, i, 3, value, desc, &flag));
+  EXPECT_STREQ("FEMA", value);
+  EXPECT_STREQ("six letters", desc);
+  EXPECT_EQ(1u, flag);
+  EXPECT_EQ(-800, vq_gender_defn_value_info_get(e_, i, 5, value, desc, &flag));
+  EXPECT_EQ(0, level("Old"));
+  // Value, category, match library and stop flag edits keep the layout.
+  uint32_t old = index("Old");
+  EXPECT_EQ(0, vq_gender_defn_value_add(e_, old, "X", "x", 0));
+  EXPECT_EQ(0, vq_gender_defn_token_category_add(e_, old, 0, "OTHER", "X"));
+  EXPECT_EQ(0, vq_gender_defn_token_stop_flag_set(e_, old, 0, 1));
+  EXPECT_EQ(100, vq_gender_defn_token_regexlib_add(e_, old, 0, "gdr_a", "F"));
+  EXPECT_EQ(0, level("Old"));
+  EXPECT_EQ(0, vq_gender_defn_values_delete_all(e_, i));
+  ASSERT_EQ(0, vq_gender_defn_value_count_get(e_, i, &count));
+  EXPECT_EQ(0u, count);
+}
+
+TEST_F(GenderEdit, CategoriesAndMatchLibraries) {
+  uint32_t i = index("Name");
+  EXPECT_EQ(-802, vq_gender_defn_token_category_add(e_, i, 0, "", "M"));
+  EXPECT_EQ(-802, vq_gender_defn_token_category_add(e_, i, 0, "HE", ""));
+  EXPECT_EQ(0, vq_gender_defn_token_category_add(e_, i, 0, "he", "MALE"));
+  char a[1028], v[1028];
+  ASSERT_EQ(0, vq_gender_defn_token_category_info_get(e_, i, 0, 2, a, v));
+  EXPECT_STREQ("he", a);  // kept as given
+  EXPECT_STREQ("MALE", v);
+  EXPECT_EQ(-800, vq_gender_defn_token_category_info_get(e_, i, 0, 3, a, v));
+  EXPECT_EQ(-802, vq_gender_defn_token_regexlib_add(e_, i, 0, "", "F"));
+  EXPECT_EQ(-802, vq_gender_defn_token_regexlib_add(e_, i, 0, "gdr_a", ""));
+  EXPECT_EQ(-400, vq_gender_defn_token_regexlib_add(e_, i, 0, "gdr_nosuch", "F"));
+  uint32_t count = 0;
+  ASSERT_EQ(0, vq_gender_defn_token_regexlib_count_get(e_, i, 0, &count));
+  EXPECT_EQ(1u, count);
+  // gdr_tidy is in use by "Old" already.
+  EXPECT_EQ(100, vq_gender_defn_token_regexlib_info_set(e_, i, 0, 0, "gdr_tidy", "M"));
+  ASSERT_EQ(0, vq_gender_defn_token_regexlib_info_get(e_, i, 0, 0, a, v));
+  EXPECT_STREQ("gdr_tidy", a);
+  EXPECT_STREQ("M", v);
+  EXPECT_EQ(-800, vq_gender_defn_token_regexlib_info_set(e_, i, 0, 1, "gdr_a", "F"));
+  EXPECT_EQ(0, vq_gender_defn_token_regexlibs_delete_all(e_, i, 0));
+  ASSERT_EQ(0, vq_gender_defn_token_regexlib_count_get(e_, i, 0, &count));
+  EXPECT_EQ(0u, count);
+  EXPECT_EQ(0, vq_gender_defn_token_categories_delete_all(e_, i, 0));
+  ASSERT_EQ(0, vq_gender_defn_token_category_count_get(e_, i, 0, &count));
+  EXPECT_EQ(0u, count);
+  // Shelved and missing tokens.
+  EXPECT_EQ(-800, vq_gender_defn_token_category_count_get(e_, i, 40, &count));
+}
+
+TEST_F(GenderEdit, AVocabularyOnAnOldLayoutTokenConvertsTheDefinition) {
+  uint32_t old = index("Old");
+  ASSERT_EQ(0, level("Old"));
+  EXPECT_EQ(0, vq_gender_defn_token_vocabulary_add(e_, old, 1, "gdr_extra", 0))
+      << vqtest::error_texts(e_);
+  vq_defn* d = record(e_, "Old");
+  EXPECT_EQ(9, d->format_level);
+  EXPECT_EQ(0u, d->vocabulary_count);
+  EXPECT_EQ(0u, d->normalization_regexlib_count);
+  for (uint32_t t = 0; t < d->tokens.count; t++) EXPECT_EQ(9u, d->tokens.items[t].format_level);
+  // The token keeps the copy made at load time and the new one.
+  uint32_t count = 0;
+  ASSERT_EQ(0, vq_gender_defn_token_vocabulary_count_get(e_, old, 1, &count));
+  EXPECT_EQ(2u, count);
+  char name[4100];
+  uint32_t stop = 9;
+  ASSERT_EQ(0, vq_gender_defn_token_vocabulary_info_get_by_index(e_, old, 1, 1, name, &stop));
+  EXPECT_STREQ("gdr_extra", name);
+  EXPECT_EQ(0u, stop);
+  // The same genders as before.
+  char gender[8];
+  EXPECT_EQ(0, vq_gender_determine(e_, "Old", "Mary Smith", gender));
+  EXPECT_STREQ("F", gender);
+  // Bad names.
+  std::string long_name(1100, 'v');
+  EXPECT_EQ(-805, vq_gender_defn_token_vocabulary_add(e_, old, 0, long_name.c_str(), 0));
+  EXPECT_GT(0, vq_gender_defn_token_vocabulary_add(e_, old, 0, "gdr_nosuch", 0));
+  EXPECT_NE(std::string::npos, vqtest::error_texts(e_).find("gdr_nosuch")) << vqtest::error_texts(e_);
+}
+
+TEST_F(GenderEdit, VocabularyInfoSetChangesOnlyWhatDiffers) {
+  uint32_t i = index("Name");
+  vq_defn* d = record(e_, "Name");
+  ASSERT_EQ(0, vq_gender_defn_token_vocabulary_info_set_by_index(e_, i, 0, 0, "gdr_given", 0));
+  EXPECT_EQ(-800, vq_gender_defn_token_vocabulary_info_set_by_index(e_, i, 0, 1, "gdr_given", 0));
+  ASSERT_EQ(0, vq_gender_defn_token_vocabulary_info_set_by_index(e_, i, 0, 0, "gdr_extra", 1));
+  char name[4100];
+  uint32_t stop = 0;
+  ASSERT_EQ(0, vq_gender_defn_token_vocabulary_info_get_by_index(e_, i, 0, 0, name, &stop));
+  EXPECT_STREQ("gdr_extra", name);
+  EXPECT_EQ(1u, stop);
+  EXPECT_EQ(9, d->format_level);
+  EXPECT_EQ(0, vq_gender_defn_token_vocabulary_delete_all(e_, i, 0));
+  uint32_t count = 9;
+  ASSERT_EQ(0, vq_gender_defn_token_vocabulary_count_get(e_, i, 0, &count));
+  EXPECT_EQ(0u, count);
+}
+
+TEST_F(GenderEdit, FuzzyLookupParameters) {
+  uint32_t i = index("Fuzzy");
+  uint32_t enabled = 9, threshold = 9;
+  ASSERT_EQ(0, vq_gender_defn_token_fuzzy_vocab_lookup_params_get_by_index(e_, i, 0, 0, &enabled,
+                                                                           &threshold));
+  EXPECT_EQ(1u, enabled);
+  EXPECT_EQ(80u, threshold);
+  ASSERT_EQ(0, vq_gender_defn_token_fuzzy_vocab_lookup_params_set_by_index(e_, i, 0, 0, 1, 90));
+  ASSERT_EQ(0, vq_gender_defn_token_fuzzy_vocab_lookup_params_set_by_index(e_, i, 0, 0, 0, 50));
+  ASSERT_EQ(0, vq_gender_defn_token_fuzzy_vocab_lookup_params_get_by_index(e_, i, 0, 0, &enabled,
+                                                                           &threshold));
+  EXPECT_EQ(0u, enabled);
+  EXPECT_EQ(90u, threshold);  // kept while disabled
+  EXPECT_EQ(-800, vq_gender_defn_token_fuzzy_vocab_lookup_params_set_by_index(e_, i, 0, 1, 1, 90));
+  ASSERT_EQ(0, vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_add(e_, i, 0, 0, "FEMALE"));
+  std::string long_cat(129, 'c');
+  EXPECT_EQ(-802, vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_add(e_, i, 0, 0,
+                                                                          long_cat.c_str()));
+  uint32_t count = 0;
+  ASSERT_EQ(0, vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_count_get(e_, i, 0, 0, &count));
+  EXPECT_EQ(1u, count);
+  char abbr[1028];
+  ASSERT_EQ(0, vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_get(e_, i, 0, 0, 0, abbr));
+  EXPECT_STREQ("FEMALE", abbr);
+  EXPECT_EQ(-800, vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_get(e_, i, 0, 0, 1, abbr));
+  ASSERT_EQ(0, vq_gender_defn_token_fuzzy_vocab_lookup_params_cats_delete_all(e_, i, 0, 0));
+  ASSERT_EQ(0, vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_count_get(e_, i, 0, 0, &count));
+  EXPECT_EQ(0u, count);
+}
+
+TEST_F(GenderEdit, ChopperNamesAndTheDefaultDefinition) {
+  uint32_t i = index("Chopped");
+  char name[1028];
+  ASSERT_EQ(0, vq_gender_defn_token_chopper_name_get(e_, i, 0, name));
+  EXPECT_STREQ("tabled", name);
+  ASSERT_EQ(0, vq_gender_defn_token_chopper_name_set(e_, i, 0, "tabled"));
+  EXPECT_NE(VQ_DEFN_NONE, token_part(e_, "Chopped", 0)->chopper);
+  EXPECT_EQ(9u, record(e_, "Chopped")->tokens.items[1].format_level);  // converted anyway
+  ASSERT_EQ(0, vq_gender_defn_token_chopper_name_set(e_, i, 0, ""));
+  ASSERT_EQ(0, vq_gender_defn_token_chopper_name_get(e_, i, 0, name));
+  EXPECT_STREQ("", name);
+  uint32_t def = 0;
+  ASSERT_EQ(0, vq_gender_defn_index_get_default(e_, &def));
+  EXPECT_EQ(index("Name"), def);
+  char pname[1028];
+  EXPECT_EQ(-708, vq_gender_defn_parse_defn_token_name_get(e_, index("First Name"), 0, pname));
+  ASSERT_EQ(0, vq_gender_defn_parse_defn_token_name_get(e_, index("Name"), 2, pname));
+  EXPECT_STREQ("Family Name", pname);
+  uint32_t count = 0;
+  ASSERT_EQ(0, vq_gender_defn_parse_defn_token_count_get(e_, index("Name"), &count));
+  EXPECT_EQ(3u, count);
+}
+
+TEST_F(GenderEdit, ADefinitionBuiltThroughTheExportsRunsWhenSaved) {
+  uint32_t d = 0, t = 0;
+  ASSERT_EQ(0, vq_gender_defn_add(e_, "Built", &d)) << vqtest::error_texts(e_);
+  uint32_t dt = 0;
+  ASSERT_EQ(0, vq_gender_defn_datatype_index_get(e_, index("First Name"), &dt));
+  ASSERT_EQ(0, vq_gender_defn_datatype_index_set(e_, d, dt));
+  ASSERT_EQ(0, vq_gender_defn_token_add(e_, d, "Given Name", &t)) << vqtest::error_texts(e_);
+  EXPECT_EQ(9, record(e_, "Built")->format_level);
+  ASSERT_EQ(0, vq_gender_defn_value_add(e_, d, "M", "Male", 0));
+  ASSERT_EQ(0, vq_gender_defn_value_add(e_, d, "F", "Female", 0));
+  ASSERT_EQ(0, vq_gender_defn_value_add(e_, d, "U", "Unknown", 1));
+  ASSERT_EQ(0, vq_gender_defn_token_vocabulary_add(e_, d, t, "gdr_given", 0));
+  ASSERT_EQ(0, vq_gender_defn_token_category_add(e_, d, t, "MALE", "M"));
+  ASSERT_EQ(0, vq_gender_defn_token_category_add(e_, d, t, "FEMALE", "F"));
+  EXPECT_LE(0, vq_gender_defn_token_regexlib_add(e_, d, t, "gdr_a", "F"));
+  ASSERT_EQ(0, vq_gender_defn_surface_flag_set(e_, d, 1));
+  ASSERT_EQ(0, vq_gender_defn_valid_set(e_, d, 1));
+  vq_lock* lock = nullptr;
+  ASSERT_EQ(0, vq_gender_defn_save(e_, d, &lock)) << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_gender_defn_unlock(e_, &lock));
+  vq_lock_free(e_, lock);
+  vqtest::Session fresh;
+  ASSERT_EQ(0, vq_init2(fresh.out(), home_.c_str(), root_.c_str()));
+  ASSERT_EQ(0, vq_session_encoding_set(fresh, 13));
+  ASSERT_GE(vq_mrl_locale_load(fresh, gtest_gender::kL1, 0xFFFFFFFFu), 0);
+  struct {
+    const char* input;
+    const char* gender;
+  } rows[] = {{"John", "M"}, {"Mary", "F"}, {"Robin", "U"}, {"Paula", "F"}, {"PAULA", "U"}, {"", "U"}};
+  for (const auto& r : rows) {
+    char gender[8];
+    EXPECT_EQ(0, vq_gender_determine(fresh, "Built", r.input, gender)) << vqtest::error_texts(fresh);
+    EXPECT_STREQ(r.gender, gender) << r.input;
+  }
+}
+
+}  // namespace
