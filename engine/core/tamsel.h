@@ -3566,6 +3566,23 @@ VQ_API int vq_gender_defn_token_regexlib_info_get(vq_session* handle, uint32_t i
 VQ_API int vq_gender_defn_token_regexlib_info_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, const char* name, const char* value);
 /* vq_gender_defn_token_regexlibs_delete_all: Deletes the gender definition token regexlibs all. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_gender_defn_token_regexlibs_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
+/* ======== vq_exports_gender_defn.def ======== */
+/* Between two knowledge bases (metadata items). The second handle is checked by the frame;
+** compare and prereqs_free take no lock. */
+/* vq_gender_defn_zmei_compare: Compares the gender definition zmei. Any handle, no lock. Null other, result: -802. Returns 0 and fills arr, result, or a code. */
+VQ_API int vq_gender_defn_zmei_compare(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** arr, uint32_t sz, uint32_t* result);
+/* vq_gender_defn_zmei_copy: Copies the gender definition zmei. Edit handles only (-501), shared lock. Null source, file, obj, index_dst: -802. Returns 0 and fills arr, index_dst, or a code. */
+VQ_API int vq_gender_defn_zmei_copy(vq_session* handle, vq_session* source, uint32_t source_index, const char* file, const char* obj, vq_zmei_item** arr, uint32_t sz, uint32_t* index_dst);
+/* vq_gender_defn_zmei_replace: Replaces the gender definition zmei. Edit handles only (-501), shared lock. Null source: -802. Returns 0 and fills arr, or a code. */
+VQ_API int vq_gender_defn_zmei_replace(vq_session* handle, vq_session* source, uint32_t index, uint32_t source_index, vq_zmei_item** arr, uint32_t sz);
+/* vq_gender_defn_zmei_filename_get: Reads the gender definition zmei filename. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_gender_defn_zmei_filename_get(vq_session* handle, uint32_t index, char* buf);
+/* vq_gender_defn_zmei_objname_get: Reads the gender definition zmei objname. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_gender_defn_zmei_objname_get(vq_session* handle, uint32_t index, char* buf);
+/* vq_gender_defn_zmei_prereqs_get: Reads the gender definition zmei prereqs. Any handle, shared lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
+VQ_API int vq_gender_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
+/* vq_gender_defn_zmei_prereqs_free: Frees the gender definition zmei prereqs. Any handle, no lock. Returns 0 and fills arr, or a code. */
+VQ_API int vq_gender_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* ======== vq_exports_lang.def ======== */
 /* Character n-gram profiles counted from the caller's texts: every call but the iterator's
 ** allocation and release runs on edit handles only. Texts go in, and n-grams come back in the

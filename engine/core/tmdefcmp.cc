@@ -645,7 +645,7 @@ int vqi_defn_zmei_replace(vq_session* h, vq_session* source, uint32_t type, uint
     if (rc == 0) rc = vqi_defn_get(source, type, source_index, &from);
     if (rc == 0) rc = replacing_name_check(h, type, target, from->name);
     if (rc == 0)
-      rc = vqi_defn_props_load(h, type, element, source->current_locale, target_index, &note);
+      rc = vqi_defn_props_load(h, type, element, h->current_locale, target_index, &note);
     if (rc >= 0 && note > 0) rc = note;
     (void)vqi_mrl_write_lock_release(h, h->mrl);
   }

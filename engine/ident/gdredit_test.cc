@@ -6,10 +6,13 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gender_fixture.h"
 #include "tamsel.h"
 #include "vq_test_env.h"
+#include "vqi_zmei.h"
 
 namespace {
 
@@ -236,6 +239,79 @@ TEST_F(GenderEdit, ADefinitionBuiltThroughTheExportsRunsWhenSaved) {
     EXPECT_EQ(0, vq_gender_determine(fresh, "Built", r.input, gender)) << vqtest::error_texts(fresh);
     EXPECT_STREQ(r.gender, gender) << r.input;
   }
+}
+
+// The kinds of a prerequisite list, in order.
+std::vector<uint32_t> kinds(vq_zmei_item** arr, uint32_t sz) {
+  std::vector<uint32_t> out;
+  for (uint32_t i = 0; i < sz; i++) out.push_back(arr[i]->kind);
+  return out;
+}
+
+TEST_F(GenderEdit, PrerequisitesInTheirOrder) {
+  vq_zmei_item** arr = nullptr;
+  uint32_t sz = 0;
+  ASSERT_EQ(0, vq_gender_defn_zmei_prereqs_get(e_, index("Name"), &arr, &sz));
+  EXPECT_EQ((std::vector<uint32_t>{6, 14, 5, 3}), kinds(arr, sz));
+  EXPECT_STREQ("Name", arr[1]->name);
+  EXPECT_STREQ("gdr_a", arr[3]->name);
+  EXPECT_EQ(1u, arr[3]->flags & 1u);
+  EXPECT_EQ(0u, arr[0]->flags & 1u);
+  EXPECT_EQ(0, vq_gender_defn_zmei_prereqs_free(e_, arr, sz));
+  // Old: the normalization library of every token, then the vocabularies,
+  // then the match library.
+  ASSERT_EQ(0, vq_gender_defn_zmei_prereqs_get(e_, index("Old"), &arr, &sz));
+  EXPECT_EQ((std::vector<uint32_t>{6, 14, 3, 3, 3, 5, 5, 5, 3}), kinds(arr, sz));
+  EXPECT_EQ(0, vq_gender_defn_zmei_prereqs_free(e_, arr, sz));
+  // A token chopper comes before the libraries.
+  ASSERT_EQ(0, vq_gender_defn_zmei_prereqs_get(e_, index("Chopped"), &arr, &sz));
+  ASSERT_LE(3u, sz);
+  EXPECT_EQ(0u, arr[2]->kind);
+  EXPECT_EQ(0, vq_gender_defn_zmei_prereqs_free(e_, arr, sz));
+  // Nothing at all: an empty list that is still an array.
+  uint32_t bare = 0;
+  ASSERT_EQ(0, vq_gender_defn_add(e_, "Bare", &bare));
+  arr = nullptr;
+  ASSERT_EQ(0, vq_gender_defn_zmei_prereqs_get(e_, bare, &arr, &sz));
+  EXPECT_EQ(0u, sz);
+  EXPECT_NE(nullptr, arr);
+  EXPECT_EQ(0, vq_gender_defn_zmei_prereqs_free(e_, arr, sz));
+  EXPECT_EQ(0, vq_gender_defn_zmei_prereqs_free(e_, nullptr, 3));
+}
+
+TEST_F(GenderEdit, CopyCompareReplaceAndNames) {
+  uint32_t source = index_of(h_, "Name");
+  uint32_t copied = 0;
+  EXPECT_EQ(-802, vq_gender_defn_zmei_copy(e_, nullptr, source, "f", "Copied", nullptr, 0, &copied));
+  ASSERT_EQ(0, vq_gender_defn_zmei_copy(e_, h_, source, "f", "Copied", nullptr, 0, &copied))
+      << vqtest::error_texts(e_);
+  EXPECT_EQ(index("Copied"), copied);
+  char buf[1028];
+  ASSERT_EQ(0, vq_gender_defn_zmei_objname_get(e_, copied, buf));
+  EXPECT_STREQ("Copied", buf);
+  ASSERT_EQ(0, vq_gender_defn_zmei_filename_get(e_, copied, buf));
+  EXPECT_NE('\0', buf[0]);
+  uint32_t result = 9;
+  ASSERT_EQ(0, vq_gender_defn_zmei_compare(e_, h_, copied, source, nullptr, 0, &result));
+  EXPECT_EQ(0u, result);
+  EXPECT_EQ(-802, vq_gender_defn_zmei_compare(e_, nullptr, copied, source, nullptr, 0, &result));
+  // The values in another order compare the same; a stop flag does not.
+  vq_gender_defn_part* p = vqi_gender_defn_part_of(record(e_, "Copied"));
+  std::swap(p->values[0], p->values[1]);
+  ASSERT_EQ(0, vq_gender_defn_zmei_compare(e_, h_, copied, source, nullptr, 0, &result));
+  EXPECT_EQ(0u, result);
+  ASSERT_EQ(0, vq_gender_defn_token_stop_flag_set(e_, copied, 0, 1));
+  ASSERT_EQ(0, vq_gender_defn_zmei_compare(e_, h_, copied, source, nullptr, 0, &result));
+  EXPECT_EQ(1u, result);
+  // Replace loads the source over the definition.
+  uint32_t mine = index("Name");
+  ASSERT_EQ(0, vq_gender_defn_token_stop_flag_set(e_, mine, 0, 1));
+  ASSERT_EQ(0, vq_gender_defn_zmei_replace(e_, h_, mine, source, nullptr, 0))
+      << vqtest::error_texts(e_);
+  uint32_t stop = 9;
+  ASSERT_EQ(0, vq_gender_defn_token_stop_flag_get(e_, mine, 0, &stop));
+  EXPECT_EQ(0u, stop);
+  EXPECT_EQ(-501, vq_gender_defn_zmei_replace(h_, e_, mine, source, nullptr, 0));
 }
 
 }  // namespace
