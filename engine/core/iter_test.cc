@@ -420,6 +420,19 @@ TEST_F(Filter, WarningsOfTheImportAreNotPassedOn) {
   EXPECT_EQ(0, vq_filter_destroy(h_, f));
 }
 
+TEST_F(Filter, CatastrophicPatternsAndLongInputsEndWithoutAMatch) {
+  vq_filter* f = make_filter(h_, 1, {"^(a+)+$"});
+  std::string input(1000, 'a');
+  input += "b";
+  uint32_t result = 9;
+  EXPECT_EQ(0, vq_filter_apply(h_, f, input.c_str(), &result));
+  EXPECT_EQ(0u, result);
+  std::string over(5000, 'a');
+  EXPECT_EQ(0, vq_filter_apply(h_, f, over.c_str(), &result));
+  EXPECT_EQ(1u, result);  // cut to 1024 bytes of a
+  EXPECT_EQ(0, vq_filter_destroy(h_, f));
+}
+
 TEST_F(Filter, TextsComeInTheSessionEncodingAndShortSizeClass) {
   ASSERT_EQ(0, vq_session_encoding_set(h_, 0));  // ISO-8859-1
   vq_filter* f = make_filter(h_, 1, {"^caf\xE9$", "^.{3}$"});

@@ -314,4 +314,57 @@ TEST_F(GenderEdit, CopyCompareReplaceAndNames) {
   EXPECT_EQ(-501, vq_gender_defn_zmei_replace(h_, e_, mine, source, nullptr, 0));
 }
 
+// An item for an object of kind, renamed in L1.
+vq_zmei_item* rename_item(vq_session* h, const char* from, const char* to, uint32_t kind) {
+  vq_zmei_item* item = nullptr;
+  EXPECT_EQ(0, vq_zmei_item_create(h, &item));
+  strcpy(item->name, from);
+  strcpy(item->new_name, to);
+  item->kind = kind;
+  item->flags = kind <= 5 ? 1u : 0u;
+  item->locale_code = (uint32_t)gtest_gender::kL1;
+  item->new_locale_code = (uint32_t)gtest_gender::kL1;
+  return item;
+}
+
+TEST_F(GenderEdit, CopyIntoASecondKnowledgeBaseRenamesThroughTheItems) {
+  std::string second = vqtest::make_root(dir_, "kb2");
+  gtest_gender::install_kb(dir_, second, "gender/second");
+  if (HasFatalFailure()) return;
+  vqtest::Session e2;
+  {
+    vqtest::EnvGuard exec("VQEXEC_HOME", dir_.path().c_str());
+    ASSERT_EQ(0, vq_init_edit_mode(e2.out(), second.c_str()));
+  }
+  ASSERT_EQ(0, vq_session_encoding_set(e2, 13));
+  ASSERT_GE(vq_mrl_locale_load(e2, gtest_gender::kL1, 0xFFFFFFFFu), 0) << vqtest::error_texts(e2);
+  vq_zmei_item* items[2] = {rename_item(e2, "Name", "Person", VQ_ZMEI_KIND_PARSE),
+                            rename_item(e2, "gdr_given", "gdr_firsts", 5)};
+  uint32_t source = index_of(h_, "Name");
+  uint32_t copied = 0;
+  EXPECT_EQ(0, vq_gender_defn_zmei_copy(e2, h_, source, "f", "Copied", items, 2, &copied))
+      << vqtest::error_texts(e2);
+  if (copied == VQ_DEFN_NONE) {
+    for (vq_zmei_item* item : items) vq_zmei_item_free(e2, item);
+    FAIL() << "no copy";
+  }
+  char name[4100];
+  ASSERT_EQ(0, vq_gender_defn_parse_defn_name_get(e2, copied, name));
+  EXPECT_STREQ("Person", name);
+  uint32_t stop = 0;
+  ASSERT_EQ(0, vq_gender_defn_token_vocabulary_info_get_by_index(e2, copied, 0, 0, name, &stop));
+  EXPECT_STREQ("gdr_firsts", name);
+  char gender[8];
+  EXPECT_EQ(0, vq_gender_determine(e2, "Copied", "Mary Smith", gender)) << vqtest::error_texts(e2);
+  EXPECT_STREQ("F", gender);
+  // The copy and its source compare the same under the items.
+  uint32_t result = 9;
+  ASSERT_EQ(0, vq_gender_defn_zmei_compare(e2, h_, copied, source, items, 2, &result));
+  EXPECT_LE(result, 2u);
+  // Replace loads the source over the copy (no renaming).
+  ASSERT_EQ(0, vq_gender_defn_token_stop_flag_set(e2, copied, 0, 1));
+  EXPECT_LE(0, vq_gender_defn_zmei_replace(e2, h_, copied, index_of(h_, "Name"), nullptr, 0));
+  for (vq_zmei_item* item : items) EXPECT_EQ(0, vq_zmei_item_free(e2, item));
+}
+
 }  // namespace

@@ -31,8 +31,11 @@ inline const std::vector<std::string>& vocabularies() {
 }
 
 // Builds the knowledge base at root (documents scrambled with the engine's
-// writer).
-inline void install_kb(vqtest::TempDir& dir, const std::string& root) {
+// writer): the libraries of testdata/gender, and the locale documents of
+// testdata/<folder> with the vocabularies there ("second" adds
+// gdr_firsts).
+inline void install_kb(vqtest::TempDir& dir, const std::string& root,
+                       const std::string& folder = "gender") {
   vqtest::EnvGuard exec("VQEXEC_HOME", dir.path().c_str());
   vqtest::Session edit;
   ASSERT_EQ(0, vq_init_edit_mode(edit.out(), root.c_str()));
@@ -44,24 +47,32 @@ inline void install_kb(vqtest::TempDir& dir, const std::string& root) {
   put("gdr_a.xml", root + "/regexlib/gdr_a.mrl");
   put("gdr_tidy.xml", root + "/regexlib/gdr_tidy.mrl");
   vqtest::install_scrambled(edit, vqtest::testdata("chop/tabled.xml"), root + "/chopinfo/tabled.mrl");
-  for (const std::string& v : vocabularies()) {
-    put(v + ".xml", root + "/vocab/" + v + ".mrl");
+  std::vector<std::string> vocabs = vocabularies();
+  if (folder != "gender") {
+    vqtest::install_scrambled(edit, vqtest::testdata(folder + "/gdr_firsts.xml"),
+                              root + "/vocab/gdr_firsts.mrl");
+    vocabs.push_back("gdr_firsts");
+  }
+  for (const std::string& v : vocabs) {
+    if (v != "gdr_firsts") put(v + ".xml", root + "/vocab/" + v + ".mrl");
     std::string compiled = root + "/vocab/" + v + ".mrv";
     ASSERT_EQ(0, vq_vocab_file_convert(edit, 0, v.c_str(), compiled.c_str()))
         << vqtest::error_texts(edit);
   }
   namespace fs = std::filesystem;
   std::vector<std::string> locale_files;
-  for (const auto& item : fs::directory_iterator(vqtest::testdata("gender"))) {
+  for (const auto& item : fs::directory_iterator(vqtest::testdata(folder))) {
     std::string file = item.path().filename().string();
     if (file.rfind("l1.", 0) == 0) locale_files.push_back(file.substr(0, file.size() - 4));
   }
   // Named references are read while the locale document is installed:
   // plain copies stand under the bare names meanwhile.
   for (const auto& f : locale_files)
-    fs::copy_file(vqtest::testdata("gender/" + f + ".xml"), root + "/locale/" + f,
+    fs::copy_file(vqtest::testdata(folder + "/" + f + ".xml"), root + "/locale/" + f,
                   fs::copy_options::overwrite_existing);
-  for (const auto& f : locale_files) put(f + ".xml", root + "/locale/" + f + ".mrl");
+  for (const auto& f : locale_files)
+    vqtest::install_scrambled(edit, vqtest::testdata(folder + "/" + f + ".xml"),
+                              root + "/locale/" + f + ".mrl");
   for (const auto& f : locale_files) fs::remove(root + "/locale/" + f);
 }
 

@@ -3,19 +3,27 @@
 ** a definition needs (its prerequisites) as metadata items, the copy of a
 ** definition of another knowledge base under a new name, the replacement
 ** of an existing definition by one of another knowledge base, the compare
-** of two, and the file and object names. The copy, replace, compare and
-** names are the store's, with type 2. Tested by gdredit_test.cc.
+** of two, and the file and object names. The replace, compare and names
+** are the store's, with type 2. Tested by gdredit_test.cc.
 */
 #include <stdlib.h>
 
 #include "vqi_defxcom.h"
+#include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_gender.h"
+#include "vqi_locale.h"
 #include "vqi_mrl.h"
+#include "vqi_util.h"
+#include "vqi_xml.h"
+#include "vqi_xmlops.h"
 #include "vqi_zmei.h"
 #include "vqx.h"
 
 static const char VQ_MODULE[] = "tmgdrzmei";
+
+/* The property of a definition element that names its parse definition. */
+static const char PARSE_REF[] = "Zoridevoda";
 
 int vqx_gender_defn_zmei_compare(vq_session* h, vq_session* other, uint32_t index,
                                  uint32_t other_index, vq_zmei_item** arr, uint32_t sz,
@@ -25,13 +33,82 @@ int vqx_gender_defn_zmei_compare(vq_session* h, vq_session* other, uint32_t inde
                                         arr ? sz : 0, result);
 }
 
-/* The file argument is checked by the frame and not used. */
+/* The loaded-locale index of h's current locale, -1 for none. */
+static int32_t current_entry_index(vq_session* h) {
+  return vqi_locale_entry_index_of(h, h->current_locale);
+}
+
+/* The code of the root locale of h's current locale (parent links followed
+** until a locale has none), -1 for none. */
+static int32_t root_code(vq_session* h) {
+  int32_t at = current_entry_index(h);
+  int32_t root = -1;
+  for (uint32_t steps = 0;
+       at >= 0 && (uint32_t)at < h->mrl->locale_count && steps <= h->mrl->locale_count; steps++) {
+    root = h->mrl->locales[at].code;
+    at = h->mrl->locales[at].parent;
+  }
+  return root;
+}
+
+/* The parse definition the element references takes the new name an item
+** gives it in h's current locale. */
+static int parse_ref_rename(vq_session* h, vq_xml* element, vq_zmei_item** items,
+                            uint32_t item_count) {
+  const char* value = vqi_xml_getprop(h, element, PARSE_REF);
+  if (!value[0]) return 0;
+  uint32_t flag = 0;
+  const char* new_name = NULL;
+  (void)vqi_defn_zmei_item_find(h, current_entry_index(h), value, items, item_count,
+                                VQ_ZMEI_KIND_PARSE, &flag, &new_name);
+  if (!new_name || !new_name[0]) return 0;
+  char copy[VQ_ZMEI_NAME_BUFFER];
+  vqi_strlcpy(copy, new_name, sizeof copy);
+  return vqi_xml_setprop(h, element, PARSE_REF, copy);
+}
+
+/* The source definition written by the source handle into a new locale
+** document, its definition element the document's first include; this
+** handle's copy is the element loaded as a new definition of its current
+** locale, after the data type, the parse definition and the names the
+** items rename. The file argument is checked by the frame and not used. */
 int vqx_gender_defn_zmei_copy(vq_session* h, vq_session* source, uint32_t source_index,
                               const char* file, const char* obj, vq_zmei_item** arr, uint32_t sz,
                               uint32_t* index_dst) {
   (void)file;
-  return vqi_defn_zmei_copy(h, source, VQ_DEFN_GENDER, source_index, obj, arr, arr ? sz : 0,
-                            index_dst);
+  *index_dst = VQ_DEFN_NONE;
+  if (!arr) sz = 0;
+  int32_t root = root_code(h);
+  vq_xml* doc = NULL;
+  int rc = vqi_xml_create(source, VQ_LOCALE_FILE_TYPE, VQ_DEFN_DOC_VERSION, &doc);
+  if (rc < 0) return rc;
+  rc = vqi_defn_write(source, VQ_DEFN_GENDER, source->current_locale, source_index, doc);
+  vq_xml* element = rc >= 0 && doc->include_count > 0 ? doc->includes[0].doc : NULL;
+  if (rc >= 0 && !element) rc = VQ_E_NOT_FOUND;
+  if (rc >= 0) rc = vqi_defn_zmei_datatype_copy(h, source, element, arr, sz);
+  if (rc >= 0) rc = parse_ref_rename(h, element, arr, sz);
+  char name[VQ_IMPORT_SHORT_BUFFER];
+  name[0] = '\0';
+  int warn = 0;
+  if (rc >= 0) {
+    warn = vqi_string_import_short(h, obj, name, VQ_STR_CONVERT);
+    if (warn < 0) rc = warn;
+  }
+  if (rc >= 0)
+    rc = vqi_xml_zmei_rename(source, name[0] ? name : NULL, arr, sz, (uint32_t)root, element);
+  if (rc >= 0 && (rc = vqi_mrl_write_lock_acquire(h, h->mrl)) == 0) {
+    int note = 0;
+    rc = vqi_defn_props_load(h, VQ_DEFN_GENDER, element, h->current_locale, VQ_DEFN_NONE, &note);
+    uint32_t count = 0;
+    if (rc >= 0 &&
+        vqi_defn_count_get_by_locale(h, VQ_DEFN_GENDER, h->current_locale, &count) >= 0 &&
+        count > 0)
+      *index_dst = count - 1;
+    (void)vqi_mrl_write_lock_release(h, h->mrl);
+  }
+  vqx_xml_free(source, doc);
+  if (rc < 0) return rc;
+  return warn;
 }
 
 /* The items are not used: nothing is renamed. */
