@@ -135,6 +135,10 @@ TEST_F(GenderEdit, AVocabularyOnAnOldLayoutTokenConvertsTheDefinition) {
 }
 
 TEST_F(GenderEdit, VocabularyInfoSetChangesOnlyWhatDiffers) {
+  // The same name and stop flag: nothing changes, not even the layout.
+  ASSERT_EQ(0, vq_gender_defn_token_vocabulary_info_set_by_index(e_, index("Old"), 0, 0,
+                                                                 "gdr_given", 0));
+  EXPECT_EQ(0, level("Old"));
   uint32_t i = index("Name");
   vq_defn* d = record(e_, "Name");
   ASSERT_EQ(0, vq_gender_defn_token_vocabulary_info_set_by_index(e_, i, 0, 0, "gdr_given", 0));
