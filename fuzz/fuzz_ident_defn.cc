@@ -1,11 +1,12 @@
-// Fuzzes the reading of identification definition documents: the input is
-// read as a plain document and loaded as an identification definition of
-// the root locale of a small knowledge base (a data type, a vocabulary, a
-// grammar and a known-identity scheme), identified once over a fixed
-// input, with and without an info, written back into a locale document and
-// unloaded again, which must give back every library reference its read
-// took. The extraction and gender types come into this target with their
-// readers.
+// Fuzzes the reading of identification and gender definition documents:
+// the input is read as a plain document and loaded as a definition of the
+// type its element names (gender for "Vazevovizi", else identification) in
+// the root locale of a small knowledge base (a data type, vocabularies, a
+// grammar, a known-identity scheme and regex libraries), run once over
+// fixed inputs, with and without an info (a gender definition also over
+// parsed tokens), written back into a locale document and unloaded again,
+// which must give back every library reference its read took. The
+// extraction type comes into this target with its reader.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,6 +20,7 @@
 #include "fuzz_util.h"
 #include "tamsel.h"
 #include "vqi_defn.h"
+#include "vqi_gender.h"
 #include "vqi_ident.h"
 #include "vqi_library.h"
 #include "vqi_locale.h"
@@ -39,13 +41,18 @@ static const char kLocale[] =
     "<record><value>NAME</value></record></data></file></include>"
     "<data length=\"0\"></data></file></tmxml>";
 
-// The identification test documents that the seeds of this target use.
+// The identification and gender test documents that the seeds of this
+// target use.
 static const char* const kLibraries[][2] = {
-    {"id_words.xml", "vocab/id_words.mrl"},
-    {"id_names.xml", "grammar/id_names.mrl"},
-    {"id_known.sch.xml", "scheme/id_known.sch.mrl"},
-    {"id_tidy.xml", "regexlib/id_tidy.mrl"},
+    {"ident/id_words.xml", "vocab/id_words.mrl"},
+    {"ident/id_names.xml", "grammar/id_names.mrl"},
+    {"ident/id_known.sch.xml", "scheme/id_known.sch.mrl"},
+    {"ident/id_tidy.xml", "regexlib/id_tidy.mrl"},
+    {"gender/gdr_given.xml", "vocab/gdr_given.mrl"},
+    {"gender/gdr_a.xml", "regexlib/gdr_a.mrl"},
+    {"gender/gdr_tidy.xml", "regexlib/gdr_tidy.mrl"},
 };
+static const char* const kVocabularies[] = {"id_words", "gdr_given"};
 
 // Writes the document in text as a scrambled document to path.
 static void install(vq_session* h, const std::string& text, const std::string& path) {
@@ -59,8 +66,8 @@ static std::string read_all(const std::filesystem::path& path) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   namespace fs = std::filesystem;
-  // The library documents sit in testdata/ident beside the source tree.
-  fs::path source = fs::path(__FILE__).parent_path().parent_path() / "testdata" / "ident";
+  // The library documents sit in testdata beside the source tree.
+  fs::path source = fs::path(__FILE__).parent_path().parent_path() / "testdata";
   std::string kb = vqfuzz::make_kb_root("vqfuzz-ident-kb");
   fs::path root(kb);
   fs::path home = fs::temp_directory_path() / "vqfuzz-home";
@@ -76,8 +83,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vq_session* edit = nullptr;
     setenv("VQEXEC_HOME", exec.string().c_str(), 1);
     int rc = vq_init_edit_mode(&edit, kb.c_str());
-    std::string compiled = (root / "vocab" / "id_words.mrv").string();
-    if (rc == 0) rc = vq_vocab_file_convert(edit, 0, "id_words", compiled.c_str());
+    for (const char* name : kVocabularies) {
+      std::string compiled = (root / "vocab" / (std::string(name) + ".mrv")).string();
+      if (rc == 0) rc = vq_vocab_file_convert(edit, 0, name, compiled.c_str());
+    }
     if (rc != 0) {
       fprintf(stderr, "fuzz_ident_defn: the vocabulary could not be compiled (%d)\n", rc);
       abort();
@@ -90,13 +99,30 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-static vq_defn* last_own(uint32_t* count) {
+static vq_defn* last_own(uint32_t type, uint32_t* count) {
   vq_mrl_locale* entry = nullptr;
   vq_defn* own = nullptr;
   *count = 0;
   if (vqi_locale_entry_find(handle, 800000, &entry) != 0) abort();
-  vqi_defn_own_list_get(handle, VQ_DEFN_IDENTIFICATION, entry, &own, count);
+  vqi_defn_own_list_get(handle, type, entry, &own, count);
   return *count ? &own[*count - 1] : nullptr;
+}
+
+// A gender definition over fixed inputs, with and without an info: the
+// result never holds more than 4 bytes and the terminator.
+static void gender_run(vq_defn* defn) {
+  vq_gender_context* ctx = static_cast<vq_gender_context*>(handle->gender_context);
+  char result[16];
+  memset(result, 'x', sizeof result);
+  (void)vqi_gender_string_run(handle, defn, ctx, "  Mary Smith  ", result, nullptr);
+  if (memchr(result, 0, 5) == nullptr) abort();
+  vq_gender_info* info = nullptr;
+  if (vq_gender_info_init(handle, &info) != 0) abort();
+  (void)vqi_gender_string_run(handle, defn, ctx, "J.o.h.n Paula Robin", result, info);
+  vq_parsed_token tokens[3] = {{0, "Paula"}, {1, "John"}, {77, "Mary"}};
+  (void)vqi_gender_run(handle, defn, ctx, tokens, 3, 0, result, info);
+  if (memchr(result, 0, 5) == nullptr) abort();
+  vq_gender_info_free(handle, info);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -105,12 +131,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vqi_xml_read_buffer(handle, "fuzz", data, size, 0, &doc);
   if (!doc) return 0;
   std::vector<std::vector<uint32_t>> before = vqfuzz::library_refs(handle);
+  const uint32_t type =
+      vqi_gender_defn_algorithm_check(doc->file_type) ? VQ_DEFN_GENDER : VQ_DEFN_IDENTIFICATION;
   uint32_t count = 0, now = 0;
-  (void)last_own(&count);
+  (void)last_own(type, &count);
   int note = 0;
-  (void)vqi_defn_props_load(handle, VQ_DEFN_IDENTIFICATION, doc, 800000, VQ_DEFN_NONE, &note);
-  vq_defn* defn = last_own(&now);
-  if (now > count && defn) {
+  (void)vqi_defn_props_load(handle, type, doc, 800000, VQ_DEFN_NONE, &note);
+  vq_defn* defn = last_own(type, &now);
+  if (now > count && defn && type == VQ_DEFN_GENDER) {
+    gender_run(defn);
+  } else if (now > count && defn) {
     char result[1028];
     vq_ident_context* ctx = static_cast<vq_ident_context*>(handle->ident_context);
     (void)vqi_identify_prepare(handle, defn, ctx, "  John Smith of Acme Corp ", result, nullptr);
@@ -119,11 +149,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)vqi_identify_prepare(handle, defn, ctx, "Mary-John united harbour services Inc", result,
                                info);
     vq_ident_info_free(handle, info);
+  }
+  if (now > count && defn) {
     vq_xml* parent = nullptr;
     if (vqi_xml_create(handle, "Locale Settings", "7.0", &parent) != 0) abort();
     (void)vqi_defn_document_write(handle, defn, parent);
     vqx_xml_free(handle, parent);
-    vqi_defn_remove_last(handle, VQ_DEFN_IDENTIFICATION);
+    vqi_defn_remove_last(handle, type);
   }
   vqx_xml_free(handle, doc);
   // The stubs there were keep their counts; those registered on the way

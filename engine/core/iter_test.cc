@@ -402,6 +402,37 @@ TEST_F(Filter, NullArguments) {
   EXPECT_EQ(0, vq_filter_destroy(h_, f));
 }
 
+TEST_F(Filter, WarningsOfTheImportAreNotPassedOn) {
+  ASSERT_EQ(0, vq_session_encoding_set(h_, 13));
+  uint32_t opts = vq_options_get(h_);
+  vq_options_set(h_, opts | VQ_OPT_ENCODING_WARN);
+  vq_filter* f = nullptr;
+  ASSERT_EQ(0, vq_filter_create(h_, 1, &f));
+  EXPECT_EQ(0, vq_filter_append(h_, f, "^a\xff"));
+  uint32_t result = 9;
+  EXPECT_EQ(0, vq_filter_apply(h_, f, "a\xfe", &result));
+  EXPECT_LE(result, 1u);
+  vq_options_set(h_, opts | VQ_OPT_STRICT_ENCODING);
+  EXPECT_EQ(-10000, vq_filter_append(h_, f, "b\xff"));
+  EXPECT_EQ(1u, f->count);
+  EXPECT_EQ(-10000, vq_filter_apply(h_, f, "a\xfe", &result));
+  vq_options_set(h_, opts);
+  EXPECT_EQ(0, vq_filter_destroy(h_, f));
+}
+
+TEST_F(Filter, CatastrophicPatternsAndLongInputsEndWithoutAMatch) {
+  vq_filter* f = make_filter(h_, 1, {"^(a+)+$"});
+  std::string input(1000, 'a');
+  input += "b";
+  uint32_t result = 9;
+  EXPECT_EQ(0, vq_filter_apply(h_, f, input.c_str(), &result));
+  EXPECT_EQ(0u, result);
+  std::string over(5000, 'a');
+  EXPECT_EQ(0, vq_filter_apply(h_, f, over.c_str(), &result));
+  EXPECT_EQ(1u, result);  // cut to 1024 bytes of a
+  EXPECT_EQ(0, vq_filter_destroy(h_, f));
+}
+
 TEST_F(Filter, TextsComeInTheSessionEncodingAndShortSizeClass) {
   ASSERT_EQ(0, vq_session_encoding_set(h_, 0));  // ISO-8859-1
   vq_filter* f = make_filter(h_, 1, {"^caf\xE9$", "^.{3}$"});

@@ -200,6 +200,20 @@ typedef struct vq_parse_info vq_parse_info;
 ** vq_ident_info_free). */
 typedef struct vq_ident_info vq_ident_info;
 
+/* Gender analysis: the info that the vq_gender_determine_with_info calls
+** fill with every intermediate value of one determination (made by
+** vq_gender_info_init, read by the vq_gender_info_ getters without the
+** knowledge-base lock, freed by vq_gender_info_free). */
+typedef struct vq_gender_info vq_gender_info;
+
+/* Gender analysis: one parsed token of the vq_gender_determine_parsed
+** calls, keyed by the data-type token index of its parse-definition token
+** (0xFFFFFFFF for none); at most 32 per call. */
+typedef struct vq_token_value {
+  uint32_t key;
+  char value[1028];  /* at most 1024 bytes of text, NUL-terminated */
+} vq_token_value;
+
 /* Standardization: the stand info that the _with_info standardize calls
 ** fill with every stage each token went through (made by
 ** vq_stand_info_init, read by the vq_stand_info_ getters, freed by
@@ -1638,9 +1652,9 @@ VQ_API int vq_stdzn_defn_token_regexlib_count_get(vq_session* handle, uint32_t i
 /* vq_stdzn_defn_token_regexlibs_delete_all: Deletes the standardization definition token regexlibs all. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_stdzn_defn_token_regexlibs_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
 /* vq_gender_defn_token_normalization_regexlib_add: Adds the gender definition token normalization regex library. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
-VQ_API int vq_gender_defn_token_normalization_regexlib_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* name, uint32_t high, uint32_t low);
-/* vq_gender_defn_token_normalization_regexlib_count_get: Counts the gender definition token normalization regex library. Any handle, shared lock. Null token_normalization_regexlib_count_get: -802. Returns 0 and fills token_normalization_regexlib_count_get, or a code. */
-VQ_API int vq_gender_defn_token_normalization_regexlib_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* token_normalization_regexlib_count_get);
+VQ_API int vq_gender_defn_token_normalization_regexlib_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* name);
+/* vq_gender_defn_token_normalization_regexlib_count_get: Counts the gender definition token normalization regex library. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_defn_token_normalization_regexlib_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* count);
 /* vq_gender_defn_token_normalization_regexlib_delete_all: Deletes the gender definition token normalization regex library all. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_gender_defn_token_normalization_regexlib_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
 /* vq_match_defn_token_regexlib_set: Sets the match definition token regex library. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
@@ -3508,6 +3522,193 @@ VQ_API int vq_ident_info_snapshot_id_pattern_solution_count_get(vq_session* hand
 VQ_API int vq_ident_info_snapshot_id_pattern_solution_score_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, uint32_t solution_index, int32_t* score);
 /* vq_ident_info_snapshot_id_pattern_solution_rule_get: Reads the ident info snapshot id pattern solution rule. Any handle, no lock. Null ident_info, rule: -802. Returns 0 and fills rule, or a code. */
 VQ_API int vq_ident_info_snapshot_id_pattern_solution_rule_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, uint32_t solution_index, vq_solution_rule** rule);
+/* ======== vq_exports_gender.def ======== */
+/* Gender analysis: a gender value of at most 4 bytes for a name. */
+/* vq_gender_determine: Runs the gender determine. Any handle, shared lock. Null name, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine(vq_session* handle, const char* defn_name, const char* name, char* gender);
+/* vq_gender_determine_nonsurfaced: Runs the gender determine nonsurfaced. Any handle, shared lock. Null name, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine_nonsurfaced(vq_session* handle, const char* defn_name, const char* name, char* gender);
+/* vq_gender_determine_by_index: Runs the gender determine by index. Any handle, shared lock. Null name, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine_by_index(vq_session* handle, uint32_t defn_index, const char* name, char* gender);
+/* vq_gender_determine_with_info: Runs the gender determine with info. Any handle, shared lock. Null name, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine_with_info(vq_session* handle, const char* defn_name, const char* name, char* gender, vq_gender_info* gender_info);
+/* vq_gender_determine_with_info_nonsurfaced: Runs the gender determine with info nonsurfaced. Any handle, shared lock. Null name, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine_with_info_nonsurfaced(vq_session* handle, const char* defn_name, const char* name, char* gender, vq_gender_info* gender_info);
+/* vq_gender_determine_parsed: Runs the gender determine parsed. Any handle, shared lock. Null tokens, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine_parsed(vq_session* handle, const char* defn_name, const vq_token_value* tokens, uint32_t num_tokens, char* gender);
+/* vq_gender_determine_parsed_nonsurfaced: Runs the gender determine parsed nonsurfaced. Any handle, shared lock. Null tokens, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine_parsed_nonsurfaced(vq_session* handle, const char* defn_name, const vq_token_value* tokens, uint32_t num_tokens, char* gender);
+/* vq_gender_determine_parsed_by_index: Runs the gender determine parsed by index. Any handle, shared lock. Null tokens, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine_parsed_by_index(vq_session* handle, uint32_t defn_index, const vq_token_value* tokens, uint32_t num_tokens, char* gender);
+/* vq_gender_determine_parsed_with_info: Runs the gender determine parsed with info. Any handle, shared lock. Null tokens, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine_parsed_with_info(vq_session* handle, const char* defn_name, const vq_token_value* tokens, uint32_t num_tokens, char* gender, vq_gender_info* gender_info);
+/* vq_gender_determine_parsed_with_info_nonsurfaced: Runs the gender determine parsed with info nonsurfaced. Any handle, shared lock. Null tokens, gender: -802. Returns 0 and fills gender, or a code. */
+VQ_API int vq_gender_determine_parsed_with_info_nonsurfaced(vq_session* handle, const char* defn_name, const vq_token_value* tokens, uint32_t num_tokens, char* gender, vq_gender_info* gender_info);
+/* ======== vq_exports_gender.def ======== */
+/* The gender info and its getters. */
+/* vq_gender_info_init: Makes the gender info. Any handle, no lock. Null gender_info: -802. Returns 0 and fills gender_info, or a code. */
+VQ_API int vq_gender_info_init(vq_session* handle, vq_gender_info** gender_info);
+/* vq_gender_info_free: Frees the gender info. Any handle, no lock. Returns 0 or a code. */
+VQ_API int vq_gender_info_free(vq_session* handle, vq_gender_info* gender_info);
+/* vq_gender_info_stop_flag_get: Reads the gender info stop flag. Any handle, no lock. Null gender_info, flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_gender_info_stop_flag_get(vq_session* handle, vq_gender_info* gender_info, uint32_t* flag);
+/* vq_gender_info_no_solution_flag_get: Reads the gender info no solution flag. Any handle, no lock. Null gender_info, flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_gender_info_no_solution_flag_get(vq_session* handle, vq_gender_info* gender_info, uint32_t* flag);
+/* vq_gender_info_token_count_get: Counts the gender info token. Any handle, no lock. Null gender_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_info_token_count_get(vq_session* handle, vq_gender_info* gender_info, uint32_t* count);
+/* vq_gender_info_token_info_get: Reads the gender info token info. Any handle, no lock. Null gender_info, name, value: -802. Returns 0 and fills name, value, or a code. */
+VQ_API int vq_gender_info_token_info_get(vq_session* handle, vq_gender_info* gender_info, uint32_t index, char* name, char* value);
+/* vq_gender_info_token_skipped_flag_get: Reads the gender info token skipped flag. Any handle, no lock. Null gender_info, skipped: -802. Returns 0 and fills skipped, or a code. */
+VQ_API int vq_gender_info_token_skipped_flag_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t* skipped);
+/* vq_gender_info_sig_token_count_get: Counts the gender info sig token. Any handle, no lock. Null gender_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_info_sig_token_count_get(vq_session* handle, vq_gender_info* gender_info, uint32_t* count);
+/* vq_gender_info_sig_token_info_get: Reads the gender info sig token info. Any handle, no lock. Null gender_info, name, value: -802. Returns 0 and fills name, value, or a code. */
+VQ_API int vq_gender_info_sig_token_info_get(vq_session* handle, vq_gender_info* gender_info, uint32_t index, char* name, char* value);
+/* vq_gender_info_word_count_get: Counts the gender info word. Any handle, no lock. Null gender_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_info_word_count_get(vq_session* handle, vq_gender_info* gender_info, uint32_t* count);
+/* vq_gender_info_word_info_get: Reads the gender info word info. Any handle, no lock. Null gender_info, value, norm, fuzzy, gender: -802. Returns 0 and fills value, norm, fuzzy, gender, or a code. */
+VQ_API int vq_gender_info_word_info_get(vq_session* handle, vq_gender_info* gender_info, uint32_t index, char* value, char* norm, char* fuzzy, char* gender);
+/* vq_gender_info_word_count_per_token_get: Reads the gender info word count per token. Any handle, no lock. Null gender_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_info_word_count_per_token_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t* count);
+/* vq_gender_info_word_get_by_token: Reads the gender info word by token. Any handle, no lock. Null gender_info, word: -802. Returns 0 and fills word, or a code. */
+VQ_API int vq_gender_info_word_get_by_token(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t word_index, char* word);
+/* vq_gender_info_word_uppercased_get_by_token: Reads the gender info word uppercased by token. Any handle, no lock. Null gender_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_gender_info_word_uppercased_get_by_token(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t word_index, char* value);
+/* vq_gender_info_norm_regexlib_count_get: Counts the gender info norm regex library. Any handle, no lock. Null gender_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_info_norm_regexlib_count_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t* count);
+/* vq_gender_info_any_norm_regexlib_matched_get: Reads the gender info any norm regex library matched. Any handle, no lock. Null gender_info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_gender_info_any_norm_regexlib_matched_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t* matched);
+/* vq_gender_info_word_norm_get_by_token: Reads the gender info word norm by token. Any handle, no lock. Null gender_info, word, matched: -802. Returns 0 and fills word, matched, or a code. */
+VQ_API int vq_gender_info_word_norm_get_by_token(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t word_index, uint32_t norm_index, char* word, uint32_t* matched);
+/* vq_gender_info_normalized_string_get: Reads the gender info normalized string. Any handle, no lock. Null gender_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_gender_info_normalized_string_get(vq_session* handle, vq_gender_info* gender_info, char* value);
+/* vq_gender_info_vocab_count_get: Counts the gender info vocabulary. Any handle, no lock. Null gender_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_info_vocab_count_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t* count);
+/* vq_gender_info_vocab_cat_by_token_count_get: Counts the gender info vocabulary category by token. Any handle, no lock. Null gender_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_info_vocab_cat_by_token_count_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t word_index, uint32_t vocab_index, uint32_t* count);
+/* vq_gender_info_vocab_cat_by_token_get: Reads the gender info vocabulary category by token. Any handle, no lock. Null gender_info, cat, gender: -802. Returns 0 and fills cat, gender, or a code. */
+VQ_API int vq_gender_info_vocab_cat_by_token_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t word_index, uint32_t record_index, uint32_t vocab_index, char* cat, char* gender);
+/* vq_gender_info_fuzzy_match_by_token_get: Reads the gender info fuzzy match by token. Any handle, no lock. Null gender_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_gender_info_fuzzy_match_by_token_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t word_index, uint32_t vocab_index, char* value);
+/* vq_gender_info_cat_regexlib_info_by_token_get: Reads the gender info category regex library info by token. Any handle, no lock. Null gender_info, value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_gender_info_cat_regexlib_info_by_token_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t word_index, uint32_t regexlib_index, char* value);
+/* vq_gender_info_any_cat_regexlib_matched_by_token_get: Reads the gender info any category regex library matched by token. Any handle, no lock. Null gender_info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_gender_info_any_cat_regexlib_matched_by_token_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t* matched);
+/* vq_gender_info_cat_regexlibs_skipped_by_token_get: Reads the gender info category regexlibs skipped by token. Any handle, no lock. Null gender_info, skipped: -802. Returns 0 and fills skipped, or a code. */
+VQ_API int vq_gender_info_cat_regexlibs_skipped_by_token_get(vq_session* handle, vq_gender_info* gender_info, uint32_t token_index, uint32_t* skipped);
+/* vq_gender_info_gender_value_count_get: Counts the gender info gender value. Any handle, no lock. Null gender_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_info_gender_value_count_get(vq_session* handle, vq_gender_info* gender_info, uint32_t* count);
+/* vq_gender_info_score_get: Reads the gender info score. Any handle, no lock. Null gender_info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_gender_info_score_get(vq_session* handle, vq_gender_info* gender_info, uint32_t index, int32_t* score);
+/* ======== vq_exports_gender_defn.def ======== */
+/* Settings answered through the store. */
+/* vq_gender_defn_comments_get: Reads the gender definition comments. Any handle, shared lock. Null comments: -802. Returns 0 and fills comments, or a code. */
+VQ_API int vq_gender_defn_comments_get(vq_session* handle, uint32_t index, vq_xml** comments);
+/* vq_gender_defn_comments_set: Sets the gender definition comments. Edit handles only (-501), shared lock. Null comments: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_comments_set(vq_session* handle, uint32_t index, vq_xml* comments);
+/* vq_gender_defn_datatype_index_get: Reads the gender definition datatype index. Any handle, shared lock. Null dtype_index: -802. Returns 0 and fills dtype_index, or a code. */
+VQ_API int vq_gender_defn_datatype_index_get(vq_session* handle, uint32_t index, uint32_t* dtype_index);
+/* vq_gender_defn_datatype_index_set: Sets the gender definition datatype index. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_gender_defn_datatype_index_set(vq_session* handle, uint32_t index, uint32_t dtype_index);
+/* vq_gender_defn_deprecated_info_get: Reads the gender definition deprecated info. Any handle, shared lock. Null deprecated, replacement: -802. Returns 0 and fills deprecated, replacement, or a code. */
+VQ_API int vq_gender_defn_deprecated_info_get(vq_session* handle, uint32_t index, uint32_t* deprecated, char* replacement);
+/* vq_gender_defn_deprecated_info_set: Sets the gender definition deprecated info. Edit handles only (-501), shared lock. Null replacement: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_deprecated_info_set(vq_session* handle, uint32_t index, uint32_t deprecated, const char* replacement);
+/* vq_gender_defn_editable_flag_get: Reads the gender definition editable flag. Any handle, shared lock. Null flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_gender_defn_editable_flag_get(vq_session* handle, uint32_t index, uint32_t* flag);
+/* vq_gender_defn_incomplete_get: Reads the gender definition incomplete. Any handle, shared lock. Null incomplete: -802. Returns 0 and fills incomplete, or a code. */
+VQ_API int vq_gender_defn_incomplete_get(vq_session* handle, uint32_t index, uint32_t* incomplete);
+/* vq_gender_defn_incomplete_set: Sets the gender definition incomplete. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_gender_defn_incomplete_set(vq_session* handle, uint32_t index, uint32_t incomplete);
+/* vq_gender_defn_incoming_tokenize_defn_index_get: Reads the gender definition incoming tokenize definition index. Any handle, shared lock. Null is_extract, tok_def_idx: -802. Returns 0 and fills is_extract, tok_def_idx, or a code. */
+VQ_API int vq_gender_defn_incoming_tokenize_defn_index_get(vq_session* handle, uint32_t index, uint32_t* is_extract, uint32_t* tok_def_idx);
+/* vq_gender_defn_index_get_default: Reads the gender definition index default. Any handle, shared lock. Null index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_gender_defn_index_get_default(vq_session* handle, uint32_t* index);
+/* vq_gender_defn_parse_defn_token_count_get: Counts the gender definition parse definition token. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_defn_parse_defn_token_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_gender_defn_parse_defn_token_key_get_by_name: Reads the gender definition parse definition token key by name. Any handle, shared lock. Null name, key: -802. Returns 0 and fills key, or a code. */
+VQ_API int vq_gender_defn_parse_defn_token_key_get_by_name(vq_session* handle, uint32_t index, const char* name, uint32_t* key);
+/* ======== vq_exports_gender_defn.def ======== */
+/* Gender values. */
+/* vq_gender_defn_value_add: Adds the gender definition value. Edit handles only (-501), shared lock. Null value, desc: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_value_add(vq_session* handle, uint32_t index, const char* value, const char* desc, uint32_t dflt_flag);
+/* vq_gender_defn_value_count_get: Counts the gender definition value. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_defn_value_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_gender_defn_value_info_get: Reads the gender definition value info. Any handle, shared lock. Null value, desc, dflt_flag: -802. Returns 0 and fills value, desc, dflt_flag, or a code. */
+VQ_API int vq_gender_defn_value_info_get(vq_session* handle, uint32_t index, uint32_t entry, char* value, char* desc, uint32_t* dflt_flag);
+/* vq_gender_defn_values_delete_all: Deletes the gender definition values all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_gender_defn_values_delete_all(vq_session* handle, uint32_t index);
+/* ======== vq_exports_gender_defn.def ======== */
+/* Substring categories, chopper and stop flag of a token. */
+/* vq_gender_defn_token_category_add: Adds the gender definition token category. Edit handles only (-501), shared lock. Null abbrev, value: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_category_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* abbrev, const char* value);
+/* vq_gender_defn_token_category_count_get: Counts the gender definition token category. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_defn_token_category_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* count);
+/* vq_gender_defn_token_category_info_get: Reads the gender definition token category info. Any handle, shared lock. Null abbrev, value: -802. Returns 0 and fills abbrev, value, or a code. */
+VQ_API int vq_gender_defn_token_category_info_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, char* abbrev, char* value);
+/* vq_gender_defn_token_categories_delete_all: Deletes the gender definition token categories all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_categories_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
+/* vq_gender_defn_token_chopper_name_get: Reads the gender definition token chopper name. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_gender_defn_token_chopper_name_get(vq_session* handle, uint32_t index, uint32_t token_index, char* name);
+/* vq_gender_defn_token_chopper_name_set: Sets the gender definition token chopper name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_chopper_name_set(vq_session* handle, uint32_t index, uint32_t token_index, const char* name);
+/* vq_gender_defn_token_stop_flag_get: Reads the gender definition token stop flag. Any handle, shared lock. Null stop_flag: -802. Returns 0 and fills stop_flag, or a code. */
+VQ_API int vq_gender_defn_token_stop_flag_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* stop_flag);
+/* vq_gender_defn_token_stop_flag_set: Sets the gender definition token stop flag. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_stop_flag_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t stop_flag);
+/* ======== vq_exports_gender_defn.def ======== */
+/* Vocabularies of a token and their fuzzy lookup (entry: the vocabulary). */
+/* vq_gender_defn_token_vocabulary_add: Adds the gender definition token vocabulary. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_vocabulary_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* name, uint32_t stop);
+/* vq_gender_defn_token_vocabulary_count_get: Counts the gender definition token vocabulary. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_defn_token_vocabulary_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* count);
+/* vq_gender_defn_token_vocabulary_info_get_by_index: Reads the gender definition token vocabulary info by index. Any handle, shared lock. Null name, stop: -802. Returns 0 and fills name, stop, or a code. */
+VQ_API int vq_gender_defn_token_vocabulary_info_get_by_index(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, char* name, uint32_t* stop);
+/* vq_gender_defn_token_vocabulary_info_set_by_index: Sets the gender definition token vocabulary info by index. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_vocabulary_info_set_by_index(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, const char* name, uint32_t stop);
+/* vq_gender_defn_token_vocabulary_delete_all: Deletes the gender definition token vocabulary all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_vocabulary_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
+/* vq_gender_defn_token_fuzzy_vocab_lookup_params_get_by_index: Reads the gender definition token fuzzy vocabulary lookup params by index. Any handle, shared lock. Null enabled, threshold: -802. Returns 0 and fills enabled, threshold, or a code. */
+VQ_API int vq_gender_defn_token_fuzzy_vocab_lookup_params_get_by_index(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, uint32_t* enabled, uint32_t* threshold);
+/* vq_gender_defn_token_fuzzy_vocab_lookup_params_set_by_index: Sets the gender definition token fuzzy vocabulary lookup params by index. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_fuzzy_vocab_lookup_params_set_by_index(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, uint32_t enabled, uint32_t threshold);
+/* vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_add: Adds the gender definition token fuzzy vocabulary lookup params category. Edit handles only (-501), shared lock. Null abbr: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_add(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, const char* abbr);
+/* vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_count_get: Counts the gender definition token fuzzy vocabulary lookup params category. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, uint32_t* count);
+/* vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_get: Reads the gender definition token fuzzy vocabulary lookup params category. Any handle, shared lock. Null abbr: -802. Returns 0 and fills abbr, or a code. */
+VQ_API int vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, uint32_t category, char* abbr);
+/* vq_gender_defn_token_fuzzy_vocab_lookup_params_cats_delete_all: Deletes the gender definition token fuzzy vocabulary lookup params categories all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_fuzzy_vocab_lookup_params_cats_delete_all(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry);
+/* ======== vq_exports_gender_defn.def ======== */
+/* Match regex libraries of a token, each with the gender value of a match. */
+/* vq_gender_defn_token_regexlib_add: Adds the gender definition token regex library. Edit handles only (-501), shared lock. Null name, value: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_regexlib_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* name, const char* value);
+/* vq_gender_defn_token_regexlib_count_get: Counts the gender definition token regex library. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_gender_defn_token_regexlib_count_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* count);
+/* vq_gender_defn_token_regexlib_info_get: Reads the gender definition token regex library info. Any handle, shared lock. Null name, value: -802. Returns 0 and fills name, value, or a code. */
+VQ_API int vq_gender_defn_token_regexlib_info_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, char* name, char* value);
+/* vq_gender_defn_token_regexlib_info_set: Sets the gender definition token regex library info. Edit handles only (-501), shared lock. Null name, value: -802. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_regexlib_info_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry, const char* name, const char* value);
+/* vq_gender_defn_token_regexlibs_delete_all: Deletes the gender definition token regexlibs all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_gender_defn_token_regexlibs_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
+/* ======== vq_exports_gender_defn.def ======== */
+/* Between two knowledge bases (metadata items). The second handle is checked by the frame;
+** compare and prereqs_free take no lock. */
+/* vq_gender_defn_zmei_compare: Compares the gender definition zmei. Any handle, no lock. Null other, result: -802. Returns 0 and fills arr, result, or a code. */
+VQ_API int vq_gender_defn_zmei_compare(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** arr, uint32_t sz, uint32_t* result);
+/* vq_gender_defn_zmei_copy: Copies the gender definition zmei. Edit handles only (-501), shared lock. Null source, file, obj, index_dst: -802. Returns 0 and fills arr, index_dst, or a code. */
+VQ_API int vq_gender_defn_zmei_copy(vq_session* handle, vq_session* source, uint32_t source_index, const char* file, const char* obj, vq_zmei_item** arr, uint32_t sz, uint32_t* index_dst);
+/* vq_gender_defn_zmei_replace: Replaces the gender definition zmei. Edit handles only (-501), shared lock. Null source: -802. Returns 0 and fills arr, or a code. */
+VQ_API int vq_gender_defn_zmei_replace(vq_session* handle, vq_session* source, uint32_t index, uint32_t source_index, vq_zmei_item** arr, uint32_t sz);
+/* vq_gender_defn_zmei_filename_get: Reads the gender definition zmei filename. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_gender_defn_zmei_filename_get(vq_session* handle, uint32_t index, char* buf);
+/* vq_gender_defn_zmei_objname_get: Reads the gender definition zmei objname. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_gender_defn_zmei_objname_get(vq_session* handle, uint32_t index, char* buf);
+/* vq_gender_defn_zmei_prereqs_get: Reads the gender definition zmei prereqs. Any handle, shared lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
+VQ_API int vq_gender_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
+/* vq_gender_defn_zmei_prereqs_free: Frees the gender definition zmei prereqs. Any handle, no lock. Returns 0 and fills arr, or a code. */
+VQ_API int vq_gender_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* ======== vq_exports_lang.def ======== */
 /* Character n-gram profiles counted from the caller's texts: every call but the iterator's
 ** allocation and release runs on edit handles only. Texts go in, and n-grams come back in the

@@ -586,7 +586,6 @@ int vqx_match_defn_token_key_get_by_name(vq_session* handle, uint32_t index, con
 TOKEN_BACKENDS(parse, VQ_DEFN_PARSE)
 TOKEN_BACKENDS(stdzn, VQ_DEFN_STANDARDIZATION)
 TOKEN_ADD_BACKEND(extraction, VQ_DEFN_EXTRACTION)
-TOKEN_ADD_BACKEND(gender, VQ_DEFN_GENDER)
 TOKEN_NAMES_BACKENDS(extraction, VQ_DEFN_EXTRACTION)
 TOKEN_NAMES_BACKENDS(gender, VQ_DEFN_GENDER)
 TOKEN_NAMES_BACKENDS(match, VQ_DEFN_MATCH)
@@ -643,9 +642,6 @@ TOKEN_UPPER_BACKENDS(gender, token_automatic_uppercasing, VQ_DEFN_GENDER)
   }
 TOKEN_RGX_BACKENDS(match, token_regexlib_add, token_regexlib_count_get,
                    token_regexlibs_delete_all, VQ_DEFN_MATCH)
-TOKEN_RGX_BACKENDS(gender, token_normalization_regexlib_add,
-                   token_normalization_regexlib_count_get,
-                   token_normalization_regexlib_delete_all, VQ_DEFN_GENDER)
 #undef TOKEN_RGX_BACKENDS
 
 /* A standardization token's library is added with the sensitivity range
@@ -668,23 +664,8 @@ int vqx_stdzn_defn_token_regexlibs_delete_all(vq_session* handle, uint32_t index
                                              token_index);
 }
 
-/* Gender tokens name no range: the entry keeps the range it has. */
-int vqx_gender_defn_token_normalization_regexlib_name_set_by_index(vq_session* handle,
-                                                                   uint32_t index,
-                                                                   uint32_t token_index,
-                                                                   uint32_t position,
-                                                                   const char* name) {
-  vq_defn_token* token = NULL;
-  int rc = vqi_defn_token_get(handle, VQ_DEFN_GENDER, index, token_index, &token);
-  if (rc != 0) return rc;
-  uint32_t high = VQ_DEFN_TOKEN_RANGE_HIGH_DEFAULT, low = VQ_DEFN_TOKEN_RANGE_LOW_DEFAULT;
-  if (position < token->regexlib_count && token->regexlib_ranges) {
-    high = token->regexlib_ranges[position].high;
-    low = token->regexlib_ranges[position].low;
-  }
-  return vqi_defn_token_regexlib_set(handle, VQ_DEFN_GENDER, index, token_index, position, name,
-                                     PUBLIC_FLAGS, high, low);
-}
+/* The gender token calls that convert the layout are engine/ident's
+** (tmgdrdefapi.cc). */
 
 int vqx_stdzn_defn_token_regexlib_name_get(vq_session* handle, uint32_t index,
                                            uint32_t token_index, uint32_t position, char* name) {

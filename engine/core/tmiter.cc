@@ -188,7 +188,8 @@ int vqx_filter_create(vq_session* handle, uint32_t mode, vq_filter** filter) {
 ** compiles it. -802 for an empty pattern, -803 (recorded with message 51)
 ** for one that does not compile, -600 when memory runs out, or the
 ** import's error; the filter then keeps exactly its earlier patterns. On
-** success 0, or the import's positive warning.
+** success 0: a warning of the import (116) or of the study (113) is not
+** passed on.
 */
 int vqx_filter_append(vq_session* handle, vq_filter* filter, const char* pattern) {
   char text[VQ_IMPORT_SHORT_BUFFER];
@@ -210,7 +211,7 @@ int vqx_filter_append(vq_session* handle, vq_filter* filter, const char* pattern
     return rc;
   }
   filter->count++;
-  return imported;
+  return VQ_OK;
 }
 
 /*

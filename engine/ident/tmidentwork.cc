@@ -1,8 +1,9 @@
 /*
-** Work areas of identification, gender analysis and extraction. The
-** identification area holds the solution list of the pattern parses and
-** the scores and states of the current call, reused from call to call and
-** only grown; the other two are empty until their modules fill them.
+** Work areas of identification and extraction (the gender area is the
+** gender run time's, tmgdrrun.cc). The identification area holds the
+** solution list of the pattern parses and the scores and states of the
+** current call, reused from call to call and only grown; the extraction
+** area is empty until its module fills it.
 */
 #include <stdlib.h>
 
@@ -10,7 +11,6 @@
 #include "vqi_workareas.h"
 
 namespace {
-struct gender_area { void* scores; };
 struct extract_area { void* arena; };
 }  // namespace
 
@@ -34,5 +34,4 @@ int vqi_ident_context_free(void* area) {
   return 0;
 }
 
-VQI_EMPTY_WORK_AREA(vqi_gender_context, gender_area)
 VQI_EMPTY_WORK_AREA(vqi_extract_context, extract_area)
