@@ -47,10 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Json::Value msg;
     if (wlpw::parse_object(json.data(), json.size(), &msg, &why) == wlpw::status::ok) {
       std::vector<wlpw::value> values;
-      if (wlpw::decode_list(msg["call"]["values"], &values, &why) == wlpw::status::ok) check_round_trip(values);
+      const Json::Value& call = msg["call"];
+      if (call.isObject() && wlpw::decode_list(call["values"], &values, &why) == wlpw::status::ok)
+        check_round_trip(values);
       wlpw::value one;
       if (wlpw::decode(msg, &one, &why) == wlpw::status::ok) check_round_trip({one});
-      (void)msg["hello"]["name"].isString();
     }
     p += used;
     left -= used;

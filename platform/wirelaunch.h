@@ -189,7 +189,8 @@ void vqwlpConnAttr_destroy(vqwlpConnAttr* attr);
 
 int vqwlpListenAttr_create(vqwlpListenAttr** out);
 /* Attaches the connection attributes (copied); VQWLP_ERR_DETAIL with *err
-** for options that cannot be used. */
+** for options that cannot be used. Options without a host listen on every
+** interface. */
 int vqwlpListenAttr_connattr(vqwlpListenAttr* attr, vqwlpConnAttr* conn, vqwlpError** err);
 int vqwlpListenAttr_peercb(vqwlpListenAttr* attr, vqwlpPeerCallback cb, void* data);
 /* Thread-pool values: (minimum, maximum, idle minimum, idle maximum,

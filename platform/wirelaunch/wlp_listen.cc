@@ -261,8 +261,9 @@ extern "C" int vqwlpListenAttr_connattr(vqwlpListenAttr* attr, vqwlpConnAttr* co
   int port = 0;
   const char* why = nullptr;
   if (!wlpw::parse_options(conn->options, &host, &port)) why = "the listen options need type=tcp";
-  else if (host.empty()) why = "the listen options name no host";
   else if (port < 0 || port > 65535) why = "the listen options name no valid port";
+  /* Without a host the listener takes every interface. */
+  if (host.empty()) host = "0.0.0.0";
   if (why != nullptr) {
     if (err != nullptr) *err = new (std::nothrow) vqwlpError{VQWLP_ERR_ARGS, std::string(why) + ": " + conn->options};
     return VQWLP_ERR_DETAIL;
@@ -672,7 +673,12 @@ void accept_loop(vqwlpListen* l) {
     auto w = std::make_unique<vqwlp_worker>();
     vqwlp_worker* wp = w.get();
     w->thread = std::thread([l, c, wp] {
-      serve_peer(l, c);
+      try {
+        serve_peer(l, c);
+      } catch (const std::exception&) {
+        /* Out of memory on a peer's message: the peer goes, the server stays. */
+        vqwlpConn_destroy(c);
+      }
       wlp_conn_unref(c);
       std::lock_guard<std::mutex> hold2(l->mutex);
       l->active--;

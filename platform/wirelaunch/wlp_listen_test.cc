@@ -241,6 +241,28 @@ TEST_F(WlpListen, BadFramesCloseTheConnection) {
   EXPECT_EQ(seen_.service.size(), 100000u);
 }
 
+TEST_F(WlpListen, ListenOptionsThatCannotBeUsed) {
+  struct {
+    const char* options;
+    const char* why;
+  } cases[] = {{"type=udp;host=127.0.0.1", "type=tcp"}, {"host=127.0.0.1", "type=tcp"},
+               {"type=tcp;host=127.0.0.1;port=70000", "no valid port"}};
+  for (const auto& c : cases) {
+    vqwlpConnAttr* conn = nullptr;
+    vqwlpListenAttr* attr = nullptr;
+    ASSERT_EQ(vqwlpConnAttr_create(&conn), 0);
+    ASSERT_EQ(vqwlpConnAttr_CTLOptions(conn, c.options), 0);
+    ASSERT_EQ(vqwlpListenAttr_create(&attr), 0);
+    vqwlpError* err = nullptr;
+    EXPECT_EQ(vqwlpListenAttr_connattr(attr, conn, &err), VQWLP_ERR_DETAIL) << c.options;
+    ASSERT_NE(err, nullptr);
+    EXPECT_NE(std::string(vqwlpError_text(err)).find(c.why), std::string::npos) << vqwlpError_text(err);
+    vqwlpError_destroy(err);
+    vqwlpListenAttr_destroy(attr);
+    vqwlpConnAttr_destroy(conn);
+  }
+}
+
 /* A peer that the callback neither accepts nor refuses waits unread. */
 TEST_F(WlpListen, ParkedPeerIsClosedWithTheListener) {
   Listen([](void*, vqwlpPeer*) { return 0; });

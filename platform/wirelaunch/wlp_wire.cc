@@ -227,7 +227,15 @@ status parse_object(const char* data, size_t size, Json::Value* out, std::string
   builder["stackLimit"] = 64;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string errors;
-  if (size == 0 || !reader->parse(data, data + size, out, &errors)) {
+  bool parsed = false;
+  try {
+    /* The reader throws past its nesting limit. */
+    parsed = size > 0 && reader->parse(data, data + size, out, &errors);
+  } catch (const std::exception&) {
+    parsed = false;
+  }
+  if (!parsed) {
+    *out = Json::Value();
     *why = "the message is not JSON";
     return status::bad;
   }

@@ -67,7 +67,8 @@ status decode(const Json::Value& json, value* out, std::string* why);
 Json::Value encode_list(const std::vector<value>& values);
 status decode_list(const Json::Value& json, std::vector<value>* out, std::string* why);
 
-/* Parses the JSON text of one frame: ok with an object, else bad. */
+/* Parses the JSON text of one frame: ok with an object, else bad (also
+** for nesting deeper than 64). */
 status parse_object(const char* data, size_t size, Json::Value* out, std::string* why);
 /* The compact JSON text of a message. */
 std::string write_json(const Json::Value& message);

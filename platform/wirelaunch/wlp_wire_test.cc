@@ -109,6 +109,9 @@ TEST(WlpWire, Frames) {
   EXPECT_EQ(wlpw::parse_object("[1]", 3, &v, &why), status::bad);
   EXPECT_EQ(wlpw::parse_object("{", 1, &v, &why), status::bad);
   EXPECT_EQ(wlpw::parse_object("{} x", 4, &v, &why), status::bad);
+  /* Nesting past the reader's limit is refused, not thrown. */
+  std::string deep = "{\"a\":" + std::string(1000, '[') + std::string(1000, ']') + "}";
+  EXPECT_EQ(wlpw::parse_object(deep.data(), deep.size(), &v, &why), status::bad);
 }
 
 }  // namespace

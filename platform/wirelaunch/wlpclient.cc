@@ -146,17 +146,18 @@ answer client::read_answer(int timeout_ms) {
   Json::Value msg;
   if (wlpw::parse_object(text.data(), text.size(), &msg, &why) != wlpw::status::ok) return closed_answer();
   answer a;
-  if (msg["error"].isObject()) {
-    a.code = msg["error"]["code"].asInt();
-    a.text = msg["error"]["text"].asString();
+  const Json::Value& error = msg["error"];
+  if (error.isObject()) {
+    a.code = error["code"].isInt() ? error["code"].asInt() : -1;
+    a.text = error["text"].isString() ? error["text"].asString() : "";
     return a;
   }
   if (msg["ok"].isBool()) {
     a.ok = true;
     return a;
   }
-  if (msg["reply"].isObject() &&
-      wlpw::decode_list(msg["reply"]["values"], &a.values, &why) == wlpw::status::ok) {
+  const Json::Value& reply = msg["reply"];
+  if (reply.isObject() && wlpw::decode_list(reply["values"], &a.values, &why) == wlpw::status::ok) {
     a.ok = true;
     return a;
   }
@@ -191,7 +192,7 @@ void serve_peer(int fd, const handler& h) {
     if (st == wlpw::status::too_large) wlpw::write_frame(fd, wlpw::write_json(wlpw::error_message(2, "Request too large")));
     if (st != wlpw::status::ok) break;
     const Json::Value& call = msg["call"];
-    int64_t rid = call["rid"].isUInt() ? call["rid"].asUInt() : 0;
+    int64_t rid = call.isObject() && call["rid"].isUInt() ? call["rid"].asUInt() : 0;
     std::vector<value> values;
     if (!call.isObject() || !call["class"].isString() || !call["method"].isString() ||
         wlpw::decode_list(call["values"], &values, &why) != wlpw::status::ok) {

@@ -258,6 +258,15 @@ TEST_F(WlpServer, ServiceKindsAndTheChildLimit) {
   EXPECT_NE(log.find("ZMSERVER/WLP/LISTEN_PORT = " + std::to_string(port_)), std::string::npos);
   EXPECT_NE(log.find("ZMSERVER/WLP/DATA_SVC/MAX_NUM = 3"), std::string::npos);
   EXPECT_NE(log.find("Child process (id="), std::string::npos);
+  /* The children were given the listener's actual options, with its port. */
+  std::vector<std::string> lines = split_lines(log);
+  int listen_line = find_line(lines, "Child Listen = type=tcp;host=localhost (type=tcp;host=localhost;port=");
+  ASSERT_GE(listen_line, 0) << log;
+  std::string actual = lines[(size_t)listen_line].substr(lines[(size_t)listen_line].find('(') + 1);
+  actual.pop_back();
+  int conn_line = find_line(lines, "-conn");
+  ASSERT_GE(conn_line, 0);
+  EXPECT_NE(lines[(size_t)conn_line + 1].find(actual), std::string::npos) << lines[(size_t)conn_line + 1];
   EXPECT_NE(log.find("WLP STOP was processed"), std::string::npos);
 }
 
