@@ -106,11 +106,14 @@ int main() {
   std::filesystem::create_directories(home + "var/batch_jobs");
   std::filesystem::create_symlink(VQ_SERVER_BIN_DIR, home + "bin");
   int port = vqsrv::free_loopback_port();
-  vqsrv::write_file(home + "etc/zmserver.cfg", "ZMSERVER/WLP = yes\nZMSERVER/WLP/LISTEN_PORT = " +
-                                                   std::to_string(port) + "\nZMSERVER/JOBS_MAX_NUM = 25\n");
+  vqsrv::write_file(home + "etc/zmserver.cfg", "ZMSERVER/IGNORE_REPOS_VER = yes\nZMSERVER/WLP = yes\n"
+                                               "ZMSERVER/WLP/LISTEN_PORT = " + std::to_string(port) +
+                                                   "\nZMSERVER/JOBS_MAX_NUM = 25\nZMSERVER/JOBS_QUEUE = yes\n");
   vqsrv::write_file(home + "var/batch_jobs/quick.wf", "#vqwfproc\nlog done\n");
   vqsrv::child_process server;
-  if (!vqsrv::spawn(VQ_SERVER_PROGRAM, {VQ_SERVER_PROGRAM, "-home", home}, {}, "/dev/null", &server, "/dev/null")) {
+  std::filesystem::create_directories(home + "units");
+  const std::vector<std::string> env = {"VQ_EVENTLOG_FILE=" + home + "events.log", "VQ_UNIT_DIR=" + home + "units/"};
+  if (!vqsrv::spawn(VQ_SERVER_PROGRAM, {VQ_SERVER_PROGRAM, "-home", home}, env, "/dev/null", &server, "/dev/null")) {
     fprintf(stderr, "cannot start the server\n");
     return 1;
   }

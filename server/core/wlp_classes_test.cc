@@ -124,6 +124,29 @@ TEST_F(WlpClasses, BatchJobsThroughTheirLife) {
   a = c_.call("wlp_batch", "run_tolv_job", {wlpc::text("settings.wf")});
   EXPECT_EQ(a.code, 4);
 
+  /* Requests the back ends refuse, and their errors. */
+  const wlpc::value no_text = wlpc::absent(wlpw::T_TEXT), no_rows = wlpc::absent(wlpw::T_ROWSET);
+  struct {
+    const char* method;
+    std::vector<wlpc::value> values;
+    int code;
+  } refused[] = {
+      {"run_tolv_job", {no_text, no_rows}, 105},
+      {"run_prof_job", {no_text, wlpc::boolean(false), no_text, no_text, no_text, no_text, no_rows}, 105},
+      {"run_prof_job_2", {no_text, wlpc::boolean(false), no_text, no_text, no_rows}, 105},
+      {"run_prof_job_2", {no_text, wlpc::boolean(false), no_text, no_rows}, 4},
+      {"get_job_log", {no_text}, 105},
+      {"get_job_log", {wlpc::text("1:2:nobody")}, 106},
+      {"delete_job_log", {no_text}, 105},
+      {"terminate_job", {no_text}, 105},
+  };
+  for (const auto& r : refused) {
+    a = c_.call("wlp_batch", r.method, r.values);
+    EXPECT_EQ(a.code, r.code) << r.method << ": " << a.text;
+  }
+  a = c_.call("wlp_batch", "get_job_log", {no_text});
+  EXPECT_EQ(a.text, "A parameter was either NULL or empty.");
+
   /* All jobs: five typed columns. */
   a = c_.call("wlp_batch", "get_job_status", {wlpc::absent(wlpw::T_TEXT)});
   ASSERT_TRUE(a.ok) << a.text;
