@@ -281,6 +281,9 @@ void vqwlpChild_child_exit_clear(vqwlpChild* c);
 int vqwlpChild_kill(vqwlpChild* c);
 /* The process id (0 before the launch). */
 int vqwlpChild_getPid(vqwlpChild* c);
+/* Kills every child of the instance that still runs and waits until the
+** exit of each has been reported (wl_terminate does it too). */
+void vqwlpChildren_end(wl_instance* inst);
 /* Kills a process that still runs, frees the application context and
 ** forgets the child; the reaper still waits for the process. */
 void vqwlpChild_destroy(vqwlpChild* c);

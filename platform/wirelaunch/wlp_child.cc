@@ -99,7 +99,9 @@ void reap(vqwlpChild* c, int contact_ms) {
   }
   vqwlpChildExit cb;
   {
-    std::lock_guard<std::mutex> hold(c->mutex);
+    std::unique_lock<std::mutex> hold(c->mutex);
+    /* The exit is reported after the contact has been handled. */
+    c->changed.wait(hold, [c] { return !c->in_peer_cb; });
     c->ended = true;
     if (c->error_msg.empty() && !c->contacted) c->error_msg = describe_exit(c->pid, wstatus);
     cb = c->destroyed ? nullptr : c->exit_cb;
@@ -305,6 +307,7 @@ vqwlpChild* wlp_child_identify(wl_instance* inst, const std::string& id, const s
       !same_secret(secret, c->secret))
     return nullptr;
   c->contacted = true;
+  c->in_peer_cb = true; /* until the listener's callback returns (wlp_child_contact_done) */
   wlp_conn_ref(conn);
   c->conn = conn;
   {
@@ -313,6 +316,12 @@ vqwlpChild* wlp_child_identify(wl_instance* inst, const std::string& id, const s
   }
   c->changed.notify_all();
   return c;
+}
+
+void wlp_child_contact_done(vqwlpChild* c) {
+  std::lock_guard<std::mutex> hold(c->mutex);
+  c->in_peer_cb = false;
+  c->changed.notify_all();
 }
 
 extern "C" int vqwlpChild_wait(vqwlpChild* c, int timeout_ms) {
@@ -446,6 +455,10 @@ void wlp_child_unref(vqwlpChild* c) {
   }
   if (c->peer_conn != nullptr) wlp_conn_unref(c->peer_conn);
   delete c;
+}
+
+extern "C" void vqwlpChildren_end(wl_instance* inst) {
+  if (inst != nullptr) wlp_children_end(inst);
 }
 
 void wlp_children_end(wl_instance* inst) {

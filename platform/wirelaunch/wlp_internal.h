@@ -85,6 +85,7 @@ struct vqwlpChild {
   vqwlpConn* conn = nullptr;       /* the connection on the child listener (a reference) */
   std::string error_msg;
   bool in_callback = false;        /* the reaper is in the exit callback */
+  bool in_peer_cb = false;         /* the child listener's callback runs for this child */
   std::thread::id reaper_id;
 };
 
@@ -94,6 +95,8 @@ void wlp_child_unref(vqwlpChild* c);
 ** match; it is marked as in contact with conn. Null otherwise. */
 vqwlpChild* wlp_child_identify(wl_instance* inst, const std::string& id, const std::string& pid,
                                const std::string& secret, vqwlpConn* conn);
+/* The child listener's callback for the child has returned. */
+void wlp_child_contact_done(vqwlpChild* c);
 /* Kills the children that still run and waits for every reaper. */
 void wlp_children_end(wl_instance* inst);
 

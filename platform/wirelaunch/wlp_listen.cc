@@ -596,7 +596,17 @@ void serve_peer(vqwlpListen* l, vqwlpConn* c) {
     vqwlpConn_destroy(c);
     return;
   }
-  int rc = l->cb(l->data, &peer);
+  int rc;
+  {
+    /* An identified child's exit is reported only once this returns. */
+    struct contact_scope {
+      vqwlpChild* child;
+      ~contact_scope() {
+        if (child != nullptr) wlp_child_contact_done(child);
+      }
+    } scope{peer.child};
+    rc = l->cb(l->data, &peer);
+  }
   bool serve;
   {
     std::lock_guard<std::mutex> hold(c->mutex);

@@ -312,6 +312,8 @@ extern "C" void wlp_server_stop(wlp_server* wlp) {
 extern "C" void wlp_server_destroy(wlp_server* wlp) {
   zns_note_call("wlp_server_destroy");
   wlp_server_stop(wlp);
+  /* The children's exit reports read the configuration: they come first. */
+  if (wlp->core != nullptr && wlp->config != nullptr) vqwlpChildren_end(wlp->core->wlp_lib);
   wlp_config* cfg = wlp->config;
   wlp->config = nullptr;
   if (cfg == nullptr) return;

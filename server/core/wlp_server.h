@@ -91,7 +91,8 @@ int wlp_server_init(wlp_server* wlp, zns_core* core, int enabled, int soap_max);
 int wlp_server_start(wlp_server* wlp);
 /* Stops accepting and destroys the API listener, then the child listener. */
 void wlp_server_stop(wlp_server* wlp);
-/* The same, then frees the configuration; accepts a zero-filled record. */
+/* The same, ends the children that still run, then frees the
+** configuration; accepts a zero-filled record. */
 void wlp_server_destroy(wlp_server* wlp);
 
 /* Peer callbacks of the two listeners and the child-exit callback. */
