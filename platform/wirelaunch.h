@@ -144,7 +144,8 @@ int vqwlpClasses_add(wl_instance* inst, void* class_data, const vqwlpClass* cls)
 int vqwlpRequest_parameters(vqwlpRequest* req, int* count, const vqwlpValue** values);
 /* The application context of the request's connection, or null. */
 void* vqwlpRequest_appctxt_get(vqwlpRequest* req);
-/* The request number the peer gave. */
+/* The request's number: unique among the instance's requests (the peer's
+** own number only goes back with the answer). */
 uint32_t vqwlpRequest_number(vqwlpRequest* req);
 /* Answers with count values; 0 or a code (VQWLP_ERR_STATE when answered). */
 int vqwlpRequest_respond(vqwlpRequest* req, int count, const vqwlpValue* values);

@@ -40,6 +40,7 @@ struct wl_instance {
   std::map<std::string, vqwlpChild*> children;   /* launched, not yet ended or destroyed */
   std::list<wlp_reaper> reapers;
   uint64_t next_child = 1;
+  std::atomic<uint32_t> next_request{1}; /* request numbers, unique in the instance */
   int contact_timeout_ms = 30000;
 };
 

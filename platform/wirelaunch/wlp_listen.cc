@@ -150,7 +150,8 @@ extern "C" void vqwlpRowSet_destroy(vqwlpRowSet* rs) { delete rs; }
 struct vqwlpRequest {
   vqwlpConn* conn;
   void* appctx;
-  uint32_t rid;
+  uint32_t rid;      /* the instance's number of the request */
+  int64_t peer_rid;  /* the number the peer gave, for its answer */
   std::vector<wlpw::value> values;
   std::vector<vqwlpValue> view;
   std::vector<std::unique_ptr<vqwlpRowSet>> sets;
@@ -185,7 +186,7 @@ extern "C" int vqwlpRequest_respond(vqwlpRequest* req, int count, const vqwlpVal
     if (!value_from(values[i], &out[(size_t)i])) return VQWLP_ERR_ARGS;
   Json::Value msg(Json::objectValue);
   Json::Value reply(Json::objectValue);
-  reply["rid"] = (Json::UInt)req->rid;
+  reply["rid"] = (Json::Int64)req->peer_rid;
   reply["values"] = wlpw::encode_list(out);
   msg["reply"] = reply;
   req->answered = true;
@@ -197,7 +198,7 @@ extern "C" int vqwlpRequest_error(vqwlpRequest* req, int code, const char* text,
   if (req->answered) return VQWLP_ERR_STATE;
   req->answered = true;
   std::string t = text != nullptr ? std::string(text, length) : std::string();
-  return wlp_conn_send(req->conn, wlpw::error_message(code, t, req->rid)) ? 0 : VQWLP_ERR_SYSTEM;
+  return wlp_conn_send(req->conn, wlpw::error_message(code, t, req->peer_rid)) ? 0 : VQWLP_ERR_SYSTEM;
 }
 
 extern "C" int vqwlpRequest_expected_real(vqwlpRequest* req) { return req != nullptr ? req->conn->format : 0; }
@@ -557,7 +558,10 @@ bool serve_call(vqwlpListen* l, vqwlpConn* c, const Json::Value& msg) {
   wlp_conn_ref(c);
   req->conn = c;
   req->appctx = vqwlpConn_appctxt_get(c);
-  req->rid = (uint32_t)rid;
+  req->peer_rid = rid;
+  /* Numbers of peers repeat across connections; the server's request ids
+  ** (which job ids contain) must not. */
+  req->rid = l->inst->next_request.fetch_add(1);
   req->values = std::move(values);
   for (const wlpw::value& v : req->values) req->view.push_back(view_of(v, &req->sets));
   m->handler(entry.data, req);

@@ -81,6 +81,15 @@ TEST_F(WlpClasses, BatchJobsThroughTheirLife) {
   /* Inputs reach the job; an absent value stays absent. */
   std::string id = Run("settings.wf", wlpc::rows(wlpc::text_rows(2, {{"COLOUR", "blue"}, {"EMPTY"}})), &a);
   ASSERT_FALSE(id.empty()) << a.code << " " << a.text;
+  /* Another connection's first job has an id of its own. */
+  {
+    wlpc::client other;
+    ASSERT_TRUE(other.connect("127.0.0.1", port_));
+    ASSERT_TRUE(other.hello("", "", "").ok);
+    wlpc::answer b = other.call("wlp_batch", "run_tolv_job", {wlpc::text("settings.wf"), wlpc::absent(wlpw::T_ROWSET)});
+    ASSERT_TRUE(b.ok) << b.text;
+    EXPECT_NE(b.values.at(0).text, id);
+  }
   std::vector<wlpc::value> row = Status(id, true);
   ASSERT_EQ(row.size(), 5u);
   EXPECT_EQ(row[0].text, id);
