@@ -92,6 +92,50 @@ class WlpInProcess : public ::testing::Test {
   std::atomic<int> deaths_{0};
 };
 
+/* The listen texts from the configuration, with and without security. */
+TEST_F(WlpInProcess, ListenTexts) {
+  vqb_cfg_unset(vqbGetConfigOptions(), "ZMSERVER/WLP/LISTEN_PORT");
+  security_mgr sec{};
+  struct {
+    std::vector<std::pair<const char*, const char*>> keys;
+    bool secure;
+    const char* api;
+    const char* child;
+    int max;
+  } cases[] = {
+      {{}, false, "type=tcp;port=21037;host=127.0.0.1", "type=tcp;host=localhost", 0},
+      {{}, true, "type=tcp;port=21037", "type=tcp;host=localhost", 0},
+      {{{"ZMSERVER/WLP/LISTEN_PORT", "4000"}, {"ZMSERVER/WLP/LISTEN_HOST", "10.0.0.1"}}, true,
+       "type=tcp;port=4000;host=10.0.0.1", "type=tcp;host=localhost", 0},
+      {{{"ZMSERVER/WLP/LISTEN_HOST", "10.0.0.1"}}, false, "type=tcp;port=21037;host=10.0.0.1",
+       "type=tcp;host=localhost", 0},
+      {{{"ZMSERVER/CHILD/LISTEN_HOST", "127.0.0.2"}, {"ZMSERVER/CHILD/LISTEN_PORT", "5000"},
+        {"ZMSERVER/WLP/DATA_SVC/MAX_NUM", "7"}},
+       true, "type=tcp;port=21037", "type=tcp;host=127.0.0.2;port=5000", 7},
+      {{{"ZMSERVER/CHILD/LISTEN_HOST", ""}, {"ZMSERVER/CHILD/LISTEN_PORT", ""}, {"ZMSERVER/WLP/LISTEN_PORT", ""}},
+       true, "type=tcp;port=21037", "type=tcp;host=localhost", 0},
+  };
+  char err[256];
+  for (const auto& c : cases) {
+    for (const auto& kv : c.keys) ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), kv.first, kv.second, err, sizeof err), 0);
+    core_.security = c.secure ? &sec : nullptr;
+    wlp_server w{};
+    w.core = &core_;
+    ASSERT_EQ(wlp_config_read(&w, core_.program_dir, 1), 0);
+    EXPECT_STREQ(w.config->api_listen, c.api);
+    EXPECT_STREQ(w.config->child_listen, c.child);
+    EXPECT_EQ(w.config->data_svc_max, c.max);
+    EXPECT_EQ(std::string(w.config->worker_path), std::string(VQ_SERVER_BIN_DIR) + "/vqwsvc.exe");
+    wlp_server_destroy(&w);
+    ASSERT_EQ(wlp_config_read(&w, core_.program_dir, 0), 0);
+    EXPECT_EQ(w.config->api_listen, nullptr);
+    wlp_server_destroy(&w);
+    for (const auto& kv : c.keys) vqb_cfg_unset(vqbGetConfigOptions(), kv.first);
+  }
+  core_.security = nullptr;
+  EXPECT_TRUE(log_->has("WARN: WLP API listener on 10.0.0.1 without security"));
+}
+
 TEST_F(WlpInProcess, PeersWaitForTheStart) {
   ASSERT_EQ(wlp_server_init(&wlp_, &core_, 1, 0), 0);
   EXPECT_EQ(std::string(wlp_.config->api_listen), "type=tcp;port=" + std::to_string(port_) + ";host=127.0.0.1");
