@@ -294,6 +294,21 @@ TEST_F(WlpServer, ServiceKindsAndTheChildLimit) {
     a = c->call("wlp_child", "authorize_tolv_svc", {wlpc::text("x")});
     EXPECT_EQ(a.code, 3) << service;
   }
+  /* The command-line client. */
+  {
+    child_process tool;
+    const std::string vqwlp = program_dir() + "/vqwlp", out = home_ + "vqwlp.txt";
+    ASSERT_TRUE(spawn(vqwlp, {vqwlp, "-port", std::to_string(port_), "wlp_info", "server_version"}, {}, out, &tool));
+    int code = -1;
+    ASSERT_TRUE(wait_exit(&tool, 10000, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(read_file(out), "11: Velquor Zenmark Server version 9.9 (build 196)\n6: 9\n6: 9\n6: 196\n");
+    ASSERT_TRUE(spawn(vqwlp, {vqwlp, "-port", std::to_string(port_), "wlp_batch", "get_job_status", "t:1:2:x"}, {},
+                      out, &tool));
+    ASSERT_TRUE(wait_exit(&tool, 10000, &code));
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(read_file(out), "error 106: The specified job was not found.\n");
+  }
   /* The stop leaves no child and no API process. */
   EXPECT_EQ(Stop(), 0);
   EXPECT_TRUE(process_gone(p2));
