@@ -64,6 +64,9 @@ typedef struct as_group_cursor as_group_cursor;
 int as_authenticate(const char* dir, const char* name, const char* password, size_t password_len,
                     as_subject** out, char* err, size_t err_size);
 void as_subject_free(as_subject* subject);
+/* A new subject of the same account and groups with a credentials token of
+** its own, without a login; null when out of memory or random bytes. */
+as_subject* as_subject_dup(const as_subject* subject);
 
 /* The user id, login name and connection text "authsvc:<dir>" of a subject
 ** (each buffer may be null). 0 or -1 with err. */

@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,21 @@ extern "C" int as_authenticate(const char* dir, const char* name, const char* pa
   OPENSSL_cleanse(token, sizeof token);
   *out = s;
   return 0;
+}
+
+extern "C" as_subject* as_subject_dup(const as_subject* subject) {
+  if (subject == nullptr) return nullptr;
+  unsigned char token[AS_CREDS_BYTES];
+  if (RAND_bytes(token, sizeof token) != 1) return nullptr;
+  auto* s = new (std::nothrow) as_subject;
+  if (s != nullptr) {
+    s->dir = subject->dir;
+    s->account = subject->account;
+    s->creds = hex(token, sizeof token);
+    s->groups = subject->groups;
+  }
+  OPENSSL_cleanse(token, sizeof token);
+  return s;
 }
 
 extern "C" void as_subject_free(as_subject* subject) {

@@ -504,3 +504,8 @@ extern "C" void vqbRemoveHandler(void) {
 }
 
 extern "C" vqbEvent* vqbHandlerStopEvent(void) { return g_handler_event.load(); }
+
+extern "C" const char* vqbStartupUserPath(void) {
+  const char* path = getenv("VQB_USER_PATH");
+  return path != nullptr ? path : "";
+}

@@ -62,6 +62,9 @@ void vqmpRelease(vqMemPool* pool, void* piece);
 int vqbInitialize(const char* program_dir, char* msg, size_t msg_size);
 /* Ends one vqbInitialize. */
 void vqbShutdown(void);
+/* The start-up user path of the process (VQB_USER_PATH of the
+** environment, "" when unset). */
+const char* vqbStartupUserPath(void);
 /* Records a configuration file name of the process; 0, or -1 for an empty
 ** name (msg tells why). */
 int vqbRegisterConfigFile(const char* name, char* msg, size_t msg_size);

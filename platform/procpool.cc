@@ -4,6 +4,8 @@
 ** failing the first job, and lends runner processes of its puddles.
 */
 #include "procpool.h"
+#include "spawnattr.h"
+#include "wirelaunch.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <list>
@@ -56,6 +59,8 @@ struct pp_pool {
   std::mutex mutex;
   std::condition_variable ended; /* signalled when a runner is reaped */
   std::list<std::unique_ptr<pp_process>> runners;
+  /* One thread per lent application, with whether it has finished. */
+  std::list<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> app_watchers;
 };
 
 namespace {
@@ -246,15 +251,7 @@ std::unique_ptr<pp_process> spawn_runner(pp_pool* pool, const pp_puddle& puddle,
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, sv[1], 3);
   posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, dflt;
-  sigemptyset(&none);
-  sigemptyset(&dflt);
-  sigaddset(&dflt, SIGPIPE);
-  sigaddset(&dflt, SIGTERM);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &dflt);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  vq_spawnattr_init(&attr);
   pid_t pid = -1;
   int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -440,13 +437,76 @@ extern "C" int pp_process_wait(pp_process* proc, int timeout_ms) {
 extern "C" void pp_pool_destroy(pp_pool* pool) {
   if (pool == nullptr) return;
   std::vector<std::unique_ptr<pp_process>> done;
+  std::list<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> watchers;
   {
     std::lock_guard<std::mutex> hold(pool->mutex);
     for (auto& r : pool->runners)
       if (!r->ended) kill(r->pid, SIGKILL);
+    watchers.swap(pool->app_watchers);
+  }
+  /* The lent applications see their processes end and give them back. */
+  for (auto& w : watchers) w.first.join();
+  {
+    std::lock_guard<std::mutex> hold(pool->mutex);
     for (auto& r : pool->runners) done.push_back(std::move(r));
     pool->runners.clear();
   }
   free_runners(&done);
   delete pool;
+}
+
+namespace {
+
+/* Waits until the process is done with its peer (a "done" line on its
+** channel) or has ended, then gives it back and frees the application. */
+void watch_app(VQPoolApp* app, pp_process* proc) {
+  char buf[256];
+  std::string line;
+  for (;;) {
+    ssize_t n = recv(proc->channel, buf, sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    line.append(buf, (size_t)n);
+    if (line.find('\n') != std::string::npos) break;
+  }
+  app->giveBack();
+  app->destroy();
+}
+
+}  // namespace
+
+int pp_take_app(pp_pool* pool, VQPoolApp* app, int* code, char* err, size_t err_size) {
+  if (code != nullptr) *code = 0;
+  vqb_set_error(err, err_size, "%s", "");
+  const char* puddle = nullptr;
+  if (pool == nullptr || app == nullptr || !app->setting("PUDDLE", &puddle) || puddle == nullptr) {
+    if (code != nullptr) *code = PP_ERR_FAIL;
+    vqb_set_error(err, err_size, "%s", "the application names no puddle");
+    return -1;
+  }
+  pp_process* proc = nullptr;
+  if (pp_obtain(pool, puddle, &proc, code, err, err_size) != 0) return -1;
+  app->attach(proc);
+  if (vqwlpConn_handoff(vqwlpPeer_connection(app->peer()), proc->channel) != 0) {
+    if (code != nullptr) *code = PP_ERR_FAIL;
+    vqb_set_error(err, err_size, "failed to pass the peer to process %d", (int)proc->pid);
+    app->giveBack();
+    return -1;
+  }
+  std::lock_guard<std::mutex> hold(pool->mutex);
+  for (auto it = pool->app_watchers.begin(); it != pool->app_watchers.end();) {
+    if (it->second->load()) {
+      it->first.join();
+      it = pool->app_watchers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  pool->app_watchers.emplace_back(std::thread([app, proc, done] {
+                                    watch_app(app, proc);
+                                    done->store(true);
+                                  }),
+                                  done);
+  return 0;
 }

@@ -82,5 +82,39 @@ int pp_process_wait(pp_process* proc, int timeout_ms);
 
 #ifdef __cplusplus
 }
+
+struct vqwlpPeer;
+
+/* An application that borrows a pooled process for a wire-protocol peer
+** (the pool's application interface). The operations in slot order. */
+class VQPoolApp {
+ public:
+  /* 0: the last error text. */
+  virtual const char* lastError() = 0;
+  /* 1: a setting: true with its value, or false with an empty one. */
+  virtual bool setting(const char* name, const char** value) = 0;
+  /* 2: reserved; 0. */
+  virtual int reserved() = 0;
+  /* 3: the peer that the process is lent to. */
+  virtual vqwlpPeer* peer() = 0;
+  /* 4: the authentication subject of the peer's user, or null. */
+  virtual void* subject() = 0;
+  /* 5: gives the attached process back to the pool. */
+  virtual void giveBack() = 0;
+  /* 6: frees the application. */
+  virtual void destroy() = 0;
+  /* 7: attaches a process; true. */
+  virtual bool attach(pp_process* proc) = 0;
+
+ protected:
+  ~VQPoolApp() = default;
+};
+
+/* Lends a process of the puddle named by the application's "PUDDLE"
+** setting to its peer: the peer's socket goes to the process over its
+** control channel, and when the process says it is done with the peer
+** (or ends), the pool calls giveBack and destroy. 0, or -1 with *code and
+** the reason in err (the application stays the caller's). */
+int pp_take_app(pp_pool* pool, VQPoolApp* app, int* code, char* err, size_t err_size);
 #endif
 #endif /* PLATFORM_PROCPOOL_H */

@@ -1,7 +1,7 @@
 /*
-** Wire-protocol library (wirelaunch), start only: APR set-up and the global
-** thread pool that every server task runs on. Listeners and worker children
-** belong to the wire-protocol server and are not part of this stand-in yet.
+** Wire-protocol library (wirelaunch): APR set-up and the global thread pool
+** that every server task runs on. Listeners, peers and requests are in
+** wirelaunch/wlp_listen.cc, children in wirelaunch/wlp_child.cc.
 */
 #include "wirelaunch.h"
 
@@ -11,10 +11,7 @@
 
 #include <new>
 
-struct wl_instance {
-  apr_pool_t* pool;
-  apr_thread_pool_t* threads;
-};
+#include "wirelaunch/wlp_internal.h"
 
 extern "C" int wl_initialize(int thread_max, int idle_max, int idle_timeout, wl_instance** out) {
   if (out == nullptr) return EINVAL;
@@ -22,7 +19,11 @@ extern "C" int wl_initialize(int thread_max, int idle_max, int idle_timeout, wl_
   if (thread_max < 1 || idle_max < 1 || idle_timeout < 1) return EINVAL;
   apr_status_t rc = apr_initialize();
   if (rc != APR_SUCCESS) return rc;
-  wl_instance* inst = new (std::nothrow) wl_instance{nullptr, nullptr};
+  wl_instance* inst = new (std::nothrow) wl_instance();
+  if (inst != nullptr) {
+    inst->pool = nullptr;
+    inst->threads = nullptr;
+  }
   if (inst == nullptr) {
     apr_terminate();
     return ENOMEM;
@@ -41,6 +42,12 @@ extern "C" int wl_initialize(int thread_max, int idle_max, int idle_timeout, wl_
   return 0;
 }
 
+extern "C" void wl_set_contact_timeout(wl_instance* inst, int timeout_ms) {
+  if (inst == nullptr || timeout_ms < 1) return;
+  std::lock_guard<std::mutex> hold(inst->mutex);
+  inst->contact_timeout_ms = timeout_ms;
+}
+
 extern "C" apr_thread_pool_t* wl_thread_pool(wl_instance* inst) {
   return inst != nullptr ? inst->threads : nullptr;
 }
@@ -51,6 +58,7 @@ extern "C" apr_pool_t* wl_memory_pool(wl_instance* inst) {
 
 extern "C" void wl_terminate(wl_instance* inst) {
   if (inst == nullptr) return;
+  wlp_children_end(inst);
   if (inst->threads != nullptr) apr_thread_pool_destroy(inst->threads);
   apr_pool_destroy(inst->pool);
   delete inst;

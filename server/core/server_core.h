@@ -130,13 +130,20 @@ typedef struct soap_server {
   int initialized;
 } soap_server;
 
-/* The wire-protocol part of `server_core`. */
+/* The wire-protocol part of `server_core` (wlp_server.h has its
+** operations and records). */
+struct result_alloc;
+struct wlp_config;
 typedef struct wlp_server {
   struct zns_core* core;
-  int enabled;      /* the API listener runs (ZMSERVER/WLP) */
-  int max_workers;  /* ZMSERVER/SOAP/DATA_SVC/MAX_NUM as read at start */
-  int initialized;
-  int started;
+  const struct result_alloc* wlp_result_alloc; /* the heap allocator of the classes */
+  struct wlp_config* config;
+  int (*api_peer_cb)(void* data, struct vqwlpPeer* peer);   /* wlp_api_peer_connected */
+  int (*child_peer_cb)(void* data, struct vqwlpPeer* peer); /* wlp_child_connected */
+  struct vqwlpListen* child_listener;
+  struct vqwlpListen* api_listener;
+  uint32_t ready;        /* 1 while API connections are accepted */
+  int32_t child_count;   /* children launched for API peers (atomic) */
 } wlp_server;
 
 /* The security manager: present only when security is on (security.h has

@@ -1,0 +1,450 @@
+/*
+** Tests of the wire-protocol stand-in's listeners and children: a real
+** listener on a loopback port in this process, real clients, the worker
+** program as the child. What the server does with peers and children is
+** tested in server/core.
+*/
+#include <signal.h>
+#include <stdio.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "wirelaunch.h"
+#include "wlpclient.h"
+
+namespace {
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+/* A class "t" with "echo" (any text) and "sum" (two 32-bit integers). */
+int echo(void*, vqwlpRequest* req) {
+  int n = 0;
+  const vqwlpValue* v = nullptr;
+  vqwlpRequest_parameters(req, &n, &v);
+  vqwlpRequest_respond(req, n, v);
+  vqwlpRequest_destroy(req);
+  return 0;
+}
+
+int sum(void*, vqwlpRequest* req) {
+  int n = 0;
+  const vqwlpValue* v = nullptr;
+  vqwlpRequest_parameters(req, &n, &v);
+  vqwlpValue out{};
+  out.type = VQWLP_INT64;
+  out.present = 1;
+  out.num = v[0].num + v[1].num;
+  vqwlpRequest_respond(req, 1, &out);
+  vqwlpRequest_destroy(req);
+  return 0;
+}
+
+int unanswered(void*, vqwlpRequest* req) {
+  vqwlpRequest_destroy(req);
+  return 0;
+}
+
+const char k_sig_text[] = {VQWLP_TEXT, 0};
+const char k_sig_sum[] = {VQWLP_INT32, VQWLP_INT32, 0};
+const vqwlpMethod k_methods[] = {{"echo", 4, k_sig_text, echo}, {"sum", 3, k_sig_sum, sum}, {"silent", 6, "", unanswered}};
+const vqwlpClass k_class = {"t", 1, 3, k_methods};
+
+struct seen_peer {
+  std::mutex mutex;
+  std::string name, secret, service;
+  void* ctx = nullptr;
+  int calls = 0;
+};
+
+struct free_marker {
+  vqwlpAppCtx head;
+  std::atomic<int>* freed;
+};
+
+void free_marked(void* self) {
+  free_marker* m = static_cast<free_marker*>(self);
+  m->freed->fetch_add(1);
+  delete m;
+}
+
+class WlpListen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(wl_initialize(8, 8, 1000000, &inst_), 0);
+    ASSERT_EQ(vqwlpClasses_add(inst_, nullptr, &k_class), 0);
+  }
+  void TearDown() override {
+    vqwlpListen_destroy(listener_);
+    wl_terminate(inst_);
+  }
+
+  /* A listener on a port the system picks, with cb as its peer callback. */
+  void Listen(vqwlpPeerCallback cb, int child = 0) {
+    vqwlpConnAttr* conn = nullptr;
+    vqwlpListenAttr* attr = nullptr;
+    ASSERT_EQ(vqwlpConnAttr_create(&conn), 0);
+    ASSERT_EQ(vqwlpConnAttr_CTLOptions(conn, "type=tcp;host=127.0.0.1"), 0);
+    ASSERT_EQ(vqwlpListenAttr_create(&attr), 0);
+    vqwlpError* err = nullptr;
+    ASSERT_EQ(vqwlpListenAttr_connattr(attr, conn, &err), 0);
+    ASSERT_EQ(vqwlpListenAttr_peercb(attr, cb, this), 0);
+    ASSERT_EQ(vqwlpListen_create(inst_, attr, child, &listener_), 0);
+    vqwlpListenAttr_destroy(attr);
+    vqwlpConnAttr_destroy(conn);
+    std::string host;
+    ASSERT_TRUE(wlpw::parse_options(vqwlpListen_CTLOptions(listener_), &host, &port_));
+    ASSERT_GT(port_, 0);
+  }
+
+  /* Accepts every peer with a context that counts its release. */
+  static int accept_all(void* data, vqwlpPeer* peer) {
+    WlpListen* t = static_cast<WlpListen*>(data);
+    const char *name, *secret, *service;
+    size_t nl, sl, vl;
+    vqwlpPeer_credentials(peer, &name, &nl, &secret, &sl);
+    vqwlpPeer_services(peer, &service, &vl);
+    {
+      std::lock_guard<std::mutex> hold(t->seen_.mutex);
+      t->seen_.name.assign(name, nl);
+      t->seen_.secret.assign(secret, sl);
+      t->seen_.service.assign(service, vl);
+    }
+    vqwlpPeer_appctxt_set(peer, new free_marker{{free_marked}, &t->freed_});
+    return vqwlpPeer_ok(peer);
+  }
+
+  wl_instance* inst_ = nullptr;
+  vqwlpListen* listener_ = nullptr;
+  int port_ = 0;
+  seen_peer seen_;
+  std::atomic<int> freed_{0};
+};
+
+TEST_F(WlpListen, PeerCallsAndAnswers) {
+  Listen(accept_all);
+  wlpc::client c;
+  ASSERT_TRUE(c.connect("127.0.0.1", port_));
+  ASSERT_TRUE(c.hello(std::string("u\0v", 3), "pw", "svc").ok);
+  {
+    std::lock_guard<std::mutex> hold(seen_.mutex);
+    EXPECT_EQ(seen_.name, std::string("u\0v", 3));
+    EXPECT_EQ(seen_.secret, "pw");
+    EXPECT_EQ(seen_.service, "svc");
+  }
+  wlpc::answer a = c.call("t", "echo", {wlpc::text("hello")});
+  ASSERT_TRUE(a.ok) << a.text;
+  ASSERT_EQ(a.values.size(), 1u);
+  EXPECT_EQ(a.values[0].text, "hello");
+  a = c.call("t", "sum", {wlpc::int32(40), wlpc::int32(2)});
+  ASSERT_TRUE(a.ok);
+  EXPECT_EQ(a.values[0].num, 42);
+  EXPECT_EQ(a.values[0].type, wlpw::T_INT64);
+  /* Absent values pass; the handler decides. */
+  a = c.call("t", "echo", {wlpc::absent(wlpw::T_TEXT)});
+  ASSERT_TRUE(a.ok);
+  EXPECT_FALSE(a.values[0].present);
+
+  struct {
+    const char* cls;
+    const char* method;
+    std::vector<wlpc::value> values;
+    int code;
+    const char* text;
+  } errors[] = {
+      {"nope", "echo", {}, 3, "Class 'nope' unknown."},
+      {"t", "nope", {}, 3, "Method 'nope' unknown in class 't'."},
+      {"t", "sum", {wlpc::int32(1)}, 4, "The parameters do not match the method t.sum"},
+      {"t", "sum", {wlpc::int32(1), wlpc::int64(2)}, 4, "The parameters do not match the method t.sum"},
+      {"t", "silent", {}, 2, "The request was not answered"},
+  };
+  for (const auto& e : errors) {
+    a = c.call(e.cls, e.method, e.values);
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.code, e.code) << e.method;
+    EXPECT_EQ(a.text, e.text);
+  }
+  /* The connection still serves after errors; its context goes with it. */
+  EXPECT_TRUE(c.call("t", "echo", {wlpc::text("x")}).ok);
+  c.close();
+  for (int i = 0; i < 100 && freed_.load() == 0; i++) usleep(10000);
+  EXPECT_EQ(freed_.load(), 1);
+}
+
+TEST_F(WlpListen, BadFramesCloseTheConnection) {
+  Listen(accept_all);
+  const std::string hello = wlpw::frame_bytes(R"({"hello":{"name":"u","secret":"","service":""}})");
+  std::string big_row_set;
+  {
+    wlpc::rowset rs = wlpc::text_rows(1, {});
+    rs.rows.assign(wlpw::k_max_rows + 1, {wlpc::text("")});
+    Json::Value msg(Json::objectValue), call(Json::objectValue), values(Json::arrayValue);
+    call["class"] = "t";
+    call["method"] = "echo";
+    call["rid"] = 1;
+    values.append(wlpw::encode(wlpc::rows(rs)));
+    call["values"] = values;
+    msg["call"] = call;
+    big_row_set = wlpw::frame_bytes(wlpw::write_json(msg));
+  }
+  struct {
+    const char* what;
+    std::string first;  /* the first frame */
+    std::string second; /* after an ok, when not empty */
+    int code;
+  } cases[] = {
+      {"not JSON", wlpw::frame_bytes("hello"), "", 5},
+      {"not an object", wlpw::frame_bytes("[1,2]"), "", 5},
+      {"no hello", wlpw::frame_bytes(R"({"call":{}})"), "", 5},
+      {"a name that is no text", wlpw::frame_bytes(R"({"hello":{"name":5}})"), "", 5},
+      {"zero length", std::string(4, '\0'), "", 5},
+      {"16 MiB + 1", std::string("\x01\x00\x00\x01", 4), "", 2},
+      {"4 GiB", std::string("\xff\xff\xff\xff", 4), "", 2},
+      {"zero length call", hello, std::string(4, '\0'), 5},
+      {"a call past 16 MiB", hello, std::string("\x01\x00\x00\x01", 4), 2},
+      {"100 001 rows", hello, big_row_set, 2},
+  };
+  for (const auto& c : cases) {
+    wlpc::client cl;
+    ASSERT_TRUE(cl.connect("127.0.0.1", port_));
+    ASSERT_TRUE(cl.send_raw(c.first));
+    if (!c.second.empty()) {
+      ASSERT_TRUE(cl.read_answer().ok) << c.what;
+      ASSERT_TRUE(cl.send_raw(c.second));
+    }
+    wlpc::answer a = cl.read_answer();
+    EXPECT_FALSE(a.ok) << c.what;
+    EXPECT_EQ(a.code, c.code) << c.what << ": " << a.text;
+    if (c.code == 2) {
+      EXPECT_EQ(a.text, "Request too large") << c.what;
+    }
+    EXPECT_TRUE(cl.closed_by_peer()) << c.what;
+  }
+  /* A service name of 100 000 characters is only a long name. */
+  wlpc::client cl;
+  ASSERT_TRUE(cl.connect("127.0.0.1", port_));
+  EXPECT_TRUE(cl.hello("u", "", std::string(100000, 's')).ok);
+  std::lock_guard<std::mutex> hold(seen_.mutex);
+  EXPECT_EQ(seen_.service.size(), 100000u);
+}
+
+TEST_F(WlpListen, ListenOptionsThatCannotBeUsed) {
+  struct {
+    const char* options;
+    const char* why;
+  } cases[] = {{"type=udp;host=127.0.0.1", "type=tcp"}, {"host=127.0.0.1", "type=tcp"},
+               {"type=tcp;host=127.0.0.1;port=70000", "no valid port"}};
+  for (const auto& c : cases) {
+    vqwlpConnAttr* conn = nullptr;
+    vqwlpListenAttr* attr = nullptr;
+    ASSERT_EQ(vqwlpConnAttr_create(&conn), 0);
+    ASSERT_EQ(vqwlpConnAttr_CTLOptions(conn, c.options), 0);
+    ASSERT_EQ(vqwlpListenAttr_create(&attr), 0);
+    vqwlpError* err = nullptr;
+    EXPECT_EQ(vqwlpListenAttr_connattr(attr, conn, &err), VQWLP_ERR_DETAIL) << c.options;
+    ASSERT_NE(err, nullptr);
+    EXPECT_NE(std::string(vqwlpError_text(err)).find(c.why), std::string::npos) << vqwlpError_text(err);
+    vqwlpError_destroy(err);
+    vqwlpListenAttr_destroy(attr);
+    vqwlpConnAttr_destroy(conn);
+  }
+}
+
+/* A peer that the callback neither accepts nor refuses waits unread. */
+TEST_F(WlpListen, ParkedPeerIsClosedWithTheListener) {
+  Listen([](void*, vqwlpPeer*) { return 0; });
+  wlpc::client c;
+  ASSERT_TRUE(c.connect("127.0.0.1", port_));
+  ASSERT_TRUE(c.send_raw(wlpw::frame_bytes(R"({"hello":{"name":"u","secret":"","service":""}})")));
+  EXPECT_FALSE(c.closed_by_peer(300));
+  vqwlpListen_destroy(listener_);
+  listener_ = nullptr;
+  EXPECT_TRUE(c.closed_by_peer());
+}
+
+/* Children: the exit callback comes once with what the child did. */
+struct child_probe {
+  std::mutex mutex;
+  std::condition_variable done;
+  int exits = 0;
+  int contacted = -1;
+  std::string error;
+};
+child_probe* g_probe = nullptr;
+
+void on_exit(vqwlpChild* child) {
+  int contacted = 0;
+  vqwlpChild_appctxt(child, &contacted);
+  std::lock_guard<std::mutex> hold(g_probe->mutex);
+  g_probe->exits++;
+  g_probe->contacted = contacted;
+  g_probe->error = vqwlpChild_error_msg(child);
+  g_probe->done.notify_all();
+}
+
+struct child_seen {
+  std::mutex mutex;
+  std::vector<bool> known; /* per contact: whether the child was identified */
+};
+child_seen* g_child_seen = nullptr;
+
+int child_cb(void*, vqwlpPeer* peer) {
+  bool known = vqwlpPeer_appctxt_get(peer) != nullptr;
+  {
+    std::lock_guard<std::mutex> hold(g_child_seen->mutex);
+    g_child_seen->known.push_back(known);
+  }
+  return known ? vqwlpPeer_ok(peer) : -1;
+}
+
+class WlpChild : public WlpListen {
+ protected:
+  void SetUp() override {
+    WlpListen::SetUp();
+    g_probe = &probe_;
+    g_child_seen = &seen_children_;
+    Listen(child_cb, 1);
+    char dir[] = "/tmp/wlp_child_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+  }
+  void TearDown() override {
+    WlpListen::TearDown();
+    std::string cmd = "rm -rf " + dir_;
+    (void)!system(cmd.c_str());
+  }
+
+  /* A child of the worker program with "-mode mode" (when not empty). */
+  vqwlpChild* Launch(const std::string& mode, bool handoffs = false) {
+    vqwlpChildAttr* a = nullptr;
+    EXPECT_EQ(vqwlpChildAttr_create(&a), 0);
+    vqwlpChildAttr_appctxt(a, new free_marker{{free_marked}, &freed_});
+    if (!handoffs) vqwlpChildAttr_noHandoffs(a);
+    vqwlpChildAttr_child_exit(a, on_exit);
+    vqwlpChildAttr_command(a, VQ_WORKER_PROGRAM);
+    log_ = dir_ + "/worker.log";
+    std::string opts = vqwlpListen_CTLOptions(listener_);
+    std::vector<const char*> args = {"-conn", opts.c_str(), "-log", log_.c_str()};
+    if (!mode.empty()) {
+      args.push_back("-mode");
+      args.push_back(mode.c_str());
+    }
+    args.push_back(nullptr);
+    vqwlpChildAttr_args(a, args.data());
+    vqwlpChild* child = nullptr;
+    EXPECT_EQ(vqwlpChild_create(inst_, a, &child), 0);
+    vqwlpChildAttr_destroy(a);
+    return child;
+  }
+
+  bool WaitExit(int ms = 10000) {
+    std::unique_lock<std::mutex> hold(probe_.mutex);
+    return probe_.done.wait_for(hold, std::chrono::milliseconds(ms), [this] { return probe_.exits > 0; });
+  }
+
+  child_probe probe_;
+  child_seen seen_children_;
+  std::string dir_, log_;
+};
+
+TEST_F(WlpChild, ChildThatDiesBeforeContact) {
+  vqwlpChild* child = Launch("die");
+  ASSERT_EQ(vqwlpChild_launch(child), 0);
+  ASSERT_TRUE(WaitExit());
+  EXPECT_EQ(probe_.exits, 1);
+  EXPECT_EQ(probe_.contacted, 0);
+  EXPECT_NE(probe_.error.find("exited with code 3"), std::string::npos) << probe_.error;
+  EXPECT_EQ(vqwlpChild_wait(child, 0), 1);
+  vqwlpChild_destroy(child);
+  EXPECT_EQ(freed_.load(), 1);
+}
+
+TEST_F(WlpChild, ChildIdentityIsChecked) {
+  struct {
+    const char* mode;
+    std::vector<bool> contacts;
+    const char* logged;
+  } cases[] = {
+      {"", {true}, "connected"},
+      {"badsecret", {false}, "refused"},
+      {"otherid", {false}, "refused"},
+      {"twice", {true, false}, "second contact refused"},
+  };
+  for (const auto& c : cases) {
+    {
+      std::lock_guard<std::mutex> hold(seen_children_.mutex);
+      seen_children_.known.clear();
+    }
+    unlink(log_.c_str());
+    vqwlpChild* child = Launch(c.mode);
+    ASSERT_EQ(vqwlpChild_launch(child), 0);
+    std::string log;
+    for (int i = 0; i < 500 && log.find(c.logged) == std::string::npos; i++) {
+      usleep(10000);
+      log = read_all(log_);
+    }
+    EXPECT_NE(log.find(c.logged), std::string::npos) << c.mode << ": " << log;
+    {
+      std::lock_guard<std::mutex> hold(seen_children_.mutex);
+      EXPECT_EQ(seen_children_.known, c.contacts) << c.mode;
+    }
+    vqwlpChild_destroy(child);
+  }
+}
+
+TEST_F(WlpChild, ChildThatNeverContactsIsKilled) {
+  wl_set_contact_timeout(inst_, 300);
+  vqwlpChild* child = Launch("never");
+  ASSERT_EQ(vqwlpChild_launch(child), 0);
+  ASSERT_TRUE(WaitExit());
+  EXPECT_EQ(probe_.contacted, 0);
+  EXPECT_NE(probe_.error.find("did not contact the server"), std::string::npos) << probe_.error;
+  vqwlpChild_destroy(child);
+}
+
+TEST_F(WlpChild, LaunchFailureTellsWhy) {
+  vqwlpChildAttr* a = nullptr;
+  ASSERT_EQ(vqwlpChildAttr_create(&a), 0);
+  vqwlpChildAttr_noHandoffs(a);
+  vqwlpChildAttr_command(a, "/nonexistent/vqwsvc.exe");
+  vqwlpChild* child = nullptr;
+  ASSERT_EQ(vqwlpChild_create(inst_, a, &child), 0);
+  vqwlpChildAttr_destroy(a);
+  EXPECT_NE(vqwlpChild_launch(child), 0);
+  EXPECT_NE(std::string(vqwlpChild_error_msg(child)).find("No such file"), std::string::npos)
+      << vqwlpChild_error_msg(child);
+  vqwlpChild_destroy(child);
+}
+
+/* The secret is in the child's environment, never in its arguments, and
+** each launch has its own. */
+TEST_F(WlpChild, SecretsStayOffTheCommandLine) {
+  vqwlpChild* a = Launch("never");
+  ASSERT_EQ(vqwlpChild_launch(a), 0);
+  std::string cmdline = read_all("/proc/" + std::to_string(vqwlpChild_getPid(a)) + "/cmdline");
+  std::string environ_text = read_all("/proc/" + std::to_string(vqwlpChild_getPid(a)) + "/environ");
+  EXPECT_EQ(cmdline.find("VQWLP_CHILD_SECRET"), std::string::npos);
+  size_t at = environ_text.find("VQWLP_CHILD_SECRET=");
+  ASSERT_NE(at, std::string::npos);
+  std::string secret = environ_text.substr(at + 19, 64);
+  EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(cmdline.find(secret), std::string::npos);
+  EXPECT_EQ(vqwlpChild_kill(a), 0);
+  ASSERT_TRUE(WaitExit());
+  vqwlpChild_destroy(a);
+}
+
+}  // namespace
