@@ -299,6 +299,7 @@ int main(int argc, char** argv) {
   show_standardization(h);
   show_matching(h);
   show_identification(h);
+  show_extraction(h);
 
   show_clone_and_encoding(h);
   vq_close(h);

@@ -20,5 +20,6 @@ void show_parsing(vq_session* h);          // values parsed into tokens
 void show_standardization(vq_session* h);  // standardized and pattern-analysed values
 void show_matching(vq_session* h);         // match definitions, tokens and code positions
 void show_identification(vq_session* h);   // values identified as persons or organizations
+void show_extraction(vq_session* h);       // contact lines split into named tokens
 
 #endif  // VQINFO_H

@@ -1,11 +1,11 @@
-// Fuzzes the reading of identification definition documents: the input is
-// read as a plain document and loaded as an identification definition of
-// the root locale of a small knowledge base (a data type, a vocabulary, a
-// grammar and a known-identity scheme), identified once over a fixed
-// input, with and without an info, written back into a locale document and
-// unloaded again, which must give back every library reference its read
-// took. The extraction and gender types come into this target with their
-// readers.
+// Fuzzes the reading of identification and extraction definition
+// documents: the input is read as a plain document and loaded, by its
+// element name, as an extraction or else an identification definition of
+// the root locale of a small knowledge base (two data types, vocabularies,
+// grammars, schemes and a chopper), run once over a fixed input, with and
+// without an info, written back into a locale document and unloaded again,
+// which must give back every library reference its read took. The gender
+// type comes into this target with its reader.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,6 +19,8 @@
 #include "fuzz_util.h"
 #include "tamsel.h"
 #include "vqi_defn.h"
+#include "vqi_encoding.h"
+#include "vqi_extract.h"
 #include "vqi_ident.h"
 #include "vqi_library.h"
 #include "vqi_locale.h"
@@ -37,15 +39,28 @@ static const char kLocale[] =
     "<include name=\"Datatype\"><file type=\"Datatype\" version=\"7.0\">"
     "<property name=\"Name\">Name</property><data length=\"1\">"
     "<record><value>NAME</value></record></data></file></include>"
+    "<include name=\"Datatype\"><file type=\"Datatype\" version=\"7.0\">"
+    "<property name=\"Name\">Contact</property><data length=\"5\">"
+    "<record><value>Title</value></record><record><value>Given Name</value></record>"
+    "<record><value>Family Name</value></record><record><value>City</value></record>"
+    "<record><value>Other</value></record></data></file></include>"
     "<data length=\"0\"></data></file></tmxml>";
 
-// The identification test documents that the seeds of this target use.
-static const char* const kLibraries[][2] = {
-    {"id_words.xml", "vocab/id_words.mrl"},
-    {"id_names.xml", "grammar/id_names.mrl"},
-    {"id_known.sch.xml", "scheme/id_known.sch.mrl"},
-    {"id_tidy.xml", "regexlib/id_tidy.mrl"},
+// The identification and extraction test documents that the seeds of this
+// target use (folder under testdata, document, place in the knowledge base).
+static const char* const kLibraries[][3] = {
+    {"ident", "id_words.xml", "vocab/id_words.mrl"},
+    {"ident", "id_names.xml", "grammar/id_names.mrl"},
+    {"ident", "id_known.sch.xml", "scheme/id_known.sch.mrl"},
+    {"ident", "id_tidy.xml", "regexlib/id_tidy.mrl"},
+    {"extract", "ex_words.xml", "vocab/ex_words.mrl"},
+    {"extract", "ex_names.xml", "grammar/ex_names.mrl"},
+    {"extract", "ex_titles.sch.xml", "scheme/ex_titles.sch.mrl"},
+    {"extract", "ex_cities.sch.xml", "scheme/ex_cities.sch.mrl"},
+    {"extract", "ex_chop.xml", "chopinfo/ex_chop.mrl"},
 };
+// The vocabularies compiled for the morphological analysis.
+static const char* const kVocabularies[] = {"id_words", "ex_words"};
 
 // Writes the document in text as a scrambled document to path.
 static void install(vq_session* h, const std::string& text, const std::string& path) {
@@ -59,14 +74,15 @@ static std::string read_all(const std::filesystem::path& path) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   namespace fs = std::filesystem;
-  // The library documents sit in testdata/ident beside the source tree.
-  fs::path source = fs::path(__FILE__).parent_path().parent_path() / "testdata" / "ident";
+  // The library documents sit in testdata beside the source tree.
+  fs::path source = fs::path(__FILE__).parent_path().parent_path() / "testdata";
   std::string kb = vqfuzz::make_kb_root("vqfuzz-ident-kb");
   fs::path root(kb);
   fs::path home = fs::temp_directory_path() / "vqfuzz-home";
   vq_session* plain = vqfuzz::open_handle();
   install(plain, kLocale, (root / "locale" / "l1.loc.mrl").string());
-  for (const auto& lib : kLibraries) install(plain, read_all(source / lib[0]), (root / lib[1]).string());
+  for (const auto& lib : kLibraries)
+    install(plain, read_all(source / lib[0] / lib[1]), (root / lib[2]).string());
   vq_close(plain);
   {
     // An edit handle finds the engine in VQEXEC_HOME's "bin" folder.
@@ -76,8 +92,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vq_session* edit = nullptr;
     setenv("VQEXEC_HOME", exec.string().c_str(), 1);
     int rc = vq_init_edit_mode(&edit, kb.c_str());
-    std::string compiled = (root / "vocab" / "id_words.mrv").string();
-    if (rc == 0) rc = vq_vocab_file_convert(edit, 0, "id_words", compiled.c_str());
+    for (const char* vocab : kVocabularies) {
+      std::string compiled = (root / "vocab" / (std::string(vocab) + ".mrv")).string();
+      if (rc == 0) rc = vq_vocab_file_convert(edit, 0, vocab, compiled.c_str());
+    }
     if (rc != 0) {
       fprintf(stderr, "fuzz_ident_defn: the vocabulary could not be compiled (%d)\n", rc);
       abort();
@@ -90,12 +108,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-static vq_defn* last_own(uint32_t* count) {
+static vq_defn* last_own(uint32_t type, uint32_t* count) {
   vq_mrl_locale* entry = nullptr;
   vq_defn* own = nullptr;
   *count = 0;
   if (vqi_locale_entry_find(handle, 800000, &entry) != 0) abort();
-  vqi_defn_own_list_get(handle, VQ_DEFN_IDENTIFICATION, entry, &own, count);
+  vqi_defn_own_list_get(handle, type, entry, &own, count);
   return *count ? &own[*count - 1] : nullptr;
 }
 
@@ -106,11 +124,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!doc) return 0;
   std::vector<std::vector<uint32_t>> before = vqfuzz::library_refs(handle);
   uint32_t count = 0, now = 0;
-  (void)last_own(&count);
+  uint32_t type = vqi_extraction_defn_algorithm_check(doc->file_type) ? VQ_DEFN_EXTRACTION
+                                                                     : VQ_DEFN_IDENTIFICATION;
+  (void)last_own(type, &count);
   int note = 0;
-  (void)vqi_defn_props_load(handle, VQ_DEFN_IDENTIFICATION, doc, 800000, VQ_DEFN_NONE, &note);
-  vq_defn* defn = last_own(&now);
-  if (now > count && defn) {
+  (void)vqi_defn_props_load(handle, type, doc, 800000, VQ_DEFN_NONE, &note);
+  vq_defn* defn = last_own(type, &now);
+  if (now > count && defn && type == VQ_DEFN_EXTRACTION) {
+    vq_extract_context* ctx = static_cast<vq_extract_context*>(handle->extract_context);
+    vq_parsed_token tokens[VQ_EXTRACT_MAX_TOKENS];
+    uint32_t written = 0;
+    (void)vqi_extract_run(handle, defn, ctx, "Dr John Smith  New York ext 5", VQ_STR_CONVERT,
+                          tokens, &written, nullptr);
+    if (written > VQ_EXTRACT_MAX_TOKENS) abort();
+    vq_extract_info* info = nullptr;
+    if (vq_extract_info_init(handle, &info) != 0) abort();
+    (void)vqi_extract_run(handle, defn, ctx, "dr Mary Jones John Smith Dr new york Zo\xc3\xab",
+                          VQ_STR_CONVERT, tokens, &written, info);
+    vq_extract_info_free(handle, info);
+  } else if (now > count && defn) {
     char result[1028];
     vq_ident_context* ctx = static_cast<vq_ident_context*>(handle->ident_context);
     (void)vqi_identify_prepare(handle, defn, ctx, "  John Smith of Acme Corp ", result, nullptr);
@@ -119,11 +151,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)vqi_identify_prepare(handle, defn, ctx, "Mary-John united harbour services Inc", result,
                                info);
     vq_ident_info_free(handle, info);
+  }
+  if (now > count && defn) {
     vq_xml* parent = nullptr;
     if (vqi_xml_create(handle, "Locale Settings", "7.0", &parent) != 0) abort();
     (void)vqi_defn_document_write(handle, defn, parent);
     vqx_xml_free(handle, parent);
-    vqi_defn_remove_last(handle, VQ_DEFN_IDENTIFICATION);
+    vqi_defn_remove_last(handle, type);
   }
   vqx_xml_free(handle, doc);
   // The stubs there were keep their counts; those registered on the way

@@ -194,6 +194,11 @@ typedef struct vq_parse_info vq_parse_info;
 ** vq_ident_info_free). */
 typedef struct vq_ident_info vq_ident_info;
 
+/* Extraction: the info object that a with-info extraction fills with every
+** intermediate value of its run (made by vq_extract_info_init, read by the
+** vq_extract_info_ getters, freed by vq_extract_info_free). */
+typedef struct vq_extract_info vq_extract_info;
+
 /* Standardization: the stand info that the _with_info standardize calls
 ** fill with every stage each token went through (made by
 ** vq_stand_info_init, read by the vq_stand_info_ getters, freed by
@@ -3382,6 +3387,74 @@ VQ_API int vq_ident_info_snapshot_id_pattern_solution_count_get(vq_session* hand
 VQ_API int vq_ident_info_snapshot_id_pattern_solution_score_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, uint32_t solution_index, int32_t* score);
 /* vq_ident_info_snapshot_id_pattern_solution_rule_get: Reads the ident info snapshot id pattern solution rule. Any handle, no lock. Null ident_info, rule: -802. Returns 0 and fills rule, or a code. */
 VQ_API int vq_ident_info_snapshot_id_pattern_solution_rule_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, uint32_t solution_index, vq_solution_rule** rule);
+/* ======== vq_exports_extract.def ======== */
+/* Extraction: the named tokens of a free-form value. */
+/* vq_extract: Runs the extract. Any handle, shared lock. Null defn_name, data, tokens, num_tokens: -802. Returns 0 and fills num_tokens, or a code. */
+VQ_API int vq_extract(vq_session* handle, const char* defn_name, const char* data, vq_parse_result_token* tokens, uint32_t* num_tokens);
+/* vq_extract_by_index: Runs the extract by index. Any handle, shared lock. Null data, tokens, num_tokens: -802. Returns 0 and fills num_tokens, or a code. */
+VQ_API int vq_extract_by_index(vq_session* handle, uint32_t index, const char* data, vq_parse_result_token* tokens, uint32_t* num_tokens);
+/* vq_extract_by_index_with_info: Runs the extract by index with info. Any handle, shared lock. Null data, tokens, num_tokens: -802. Returns 0 and fills num_tokens, or a code. */
+VQ_API int vq_extract_by_index_with_info(vq_session* handle, uint32_t index, const char* data, vq_parse_result_token* tokens, uint32_t* num_tokens, vq_extract_info* info);
+/* vq_extract_with_info: Runs the extract with info. Any handle, shared lock. Null defn_name, data, tokens, num_tokens: -802. Returns 0 and fills num_tokens, or a code. */
+VQ_API int vq_extract_with_info(vq_session* handle, const char* defn_name, const char* data, vq_parse_result_token* tokens, uint32_t* num_tokens, vq_extract_info* info);
+/* vq_extract_with_info_nonsurfaced: Runs the extract with info nonsurfaced. Any handle, shared lock. Null extract_defn, data, tokens, num_tokens: -802. Returns 0 and fills num_tokens, or a code. */
+VQ_API int vq_extract_with_info_nonsurfaced(vq_session* handle, const char* extract_defn, const char* data, vq_parse_result_token* tokens, uint32_t* num_tokens, vq_extract_info* info);
+/* ======== vq_exports_extract.def ======== */
+/* The extraction info and its getters. */
+/* vq_extract_info_init: Makes the extract info. Any handle, no lock. Null info: -802. Returns 0 and fills info, or a code. */
+VQ_API int vq_extract_info_init(vq_session* handle, vq_extract_info** info);
+/* vq_extract_info_free: Frees the extract info. Any handle, no lock. Returns 0 or a code. */
+VQ_API int vq_extract_info_free(vq_session* handle, vq_extract_info* info);
+/* vq_extract_info_preproc_rgx_count_get: Counts the extract info preproc rgx. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extract_info_preproc_rgx_count_get(vq_session* handle, vq_extract_info* info, uint32_t* count);
+/* vq_extract_info_preprocessed_info_get: Reads the extract info preprocessed info. Any handle, no lock. Null info, preprocessed_string, matched: -802. Returns 0 and fills preprocessed_string, matched, or a code. */
+VQ_API int vq_extract_info_preprocessed_info_get(vq_session* handle, vq_extract_info* info, uint32_t index, char* preprocessed_string, uint32_t* matched);
+/* vq_extract_info_any_preprocessing_regexlib_matched_get: Reads the extract info any preprocessing regex library matched. Any handle, no lock. Null info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_extract_info_any_preprocessing_regexlib_matched_get(vq_session* handle, vq_extract_info* info, uint32_t* matched);
+/* vq_extract_info_chopped_input_info_get: Reads the extract info chopped input info. Any handle, no lock. Null info, chopped_input_string: -802. Returns 0 and fills chopped_input_string, or a code. */
+VQ_API int vq_extract_info_chopped_input_info_get(vq_session* handle, vq_extract_info* info, char* chopped_input_string);
+/* vq_extract_info_chopped_word_count_get: Counts the extract info chopped word. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extract_info_chopped_word_count_get(vq_session* handle, vq_extract_info* info, uint32_t* count);
+/* vq_extract_info_chopped_word_list_count_get: Counts the extract info chopped word list. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extract_info_chopped_word_list_count_get(vq_session* handle, vq_extract_info* info, uint32_t* count);
+/* vq_extract_info_chopped_word_get: Reads the extract info chopped word. Any handle, no lock. Null info, word: -802. Returns 0 and fills word, or a code. */
+VQ_API int vq_extract_info_chopped_word_get(vq_session* handle, vq_extract_info* info, uint32_t index, char* word);
+/* vq_extract_info_known_word_count_get: Counts the extract info known word. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extract_info_known_word_count_get(vq_session* handle, vq_extract_info* info, uint32_t* count);
+/* vq_extract_info_known_word_used_count_get: Counts the extract info known word used. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extract_info_known_word_used_count_get(vq_session* handle, vq_extract_info* info, uint32_t* count);
+/* vq_extract_info_known_word_get: Reads the extract info known word. Any handle, no lock. Null info, word: -802. Returns 0 and fills word, or a code. */
+VQ_API int vq_extract_info_known_word_get(vq_session* handle, vq_extract_info* info, uint32_t index, char* word);
+/* vq_extract_info_known_word_info_get: Reads the extract info known word info. Any handle, no lock. Null info, used, scheme_name, scheme_idx, token_index, start_index, end_index: -802. Returns 0 and fills used, scheme_name, scheme_idx, token_index, start_index, end_index, or a code. */
+VQ_API int vq_extract_info_known_word_info_get(vq_session* handle, vq_extract_info* info, uint32_t index, uint32_t* used, char* scheme_name, uint32_t* scheme_idx, uint32_t* token_index, uint32_t* start_index, uint32_t* end_index);
+/* ======== vq_exports_extract.def ======== */
+/* Iterations: one per run of the pattern search, then a final one. */
+/* vq_extract_info_iteration_count_get: Counts the extract info iteration. Any handle, no lock. Null extract_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extract_info_iteration_count_get(vq_session* handle, vq_extract_info* extract_info, uint32_t* count);
+/* vq_extract_info_iteration_morph_analyzer_info_get: Reads the extract info iteration morphology analyzer info. Any handle, no lock. Null extract_info, ma_info: -802. Returns 0 and fills ma_info, or a code. */
+VQ_API int vq_extract_info_iteration_morph_analyzer_info_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, vq_morph_analyzer_info** ma_info);
+/* vq_extract_info_iteration_matched_count_get: Counts the extract info iteration matched. Any handle, no lock. Null extract_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extract_info_iteration_matched_count_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, uint32_t* count);
+/* vq_extract_info_iteration_pattern_index_get_by_winner: Reads the extract info iteration pattern index by winner. Any handle, no lock. Null info, pat_idx: -802. Returns 0 and fills pat_idx, or a code. */
+VQ_API int vq_extract_info_iteration_pattern_index_get_by_winner(vq_session* handle, vq_extract_info* info, uint32_t it, uint32_t w, uint32_t* pat_idx);
+/* vq_extract_info_iteration_matched_soln_set_count_get: Counts the extract info iteration matched soln set. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extract_info_iteration_matched_soln_set_count_get(vq_session* handle, vq_extract_info* info, uint32_t it, uint32_t p, uint32_t* count);
+/* vq_extract_info_iteration_matched_info_get: Reads the extract info iteration matched info. Any handle, no lock. Null extract_info, phrase, sol_type, sol_count: -802. Returns 0 and fills phrase, sol_type, sol_count, or a code. */
+VQ_API int vq_extract_info_iteration_matched_info_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, uint32_t p, uint32_t k, char* phrase, uint32_t* sol_type, uint32_t* sol_count);
+/* vq_extract_info_iteration_pattern_best_solution_rule_get: Reads the extract info iteration pattern best solution rule. Any handle, no lock. Null extract_info, rule: -802. Returns 0 and fills rule, or a code. */
+VQ_API int vq_extract_info_iteration_pattern_best_solution_rule_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, uint32_t p, uint32_t k, uint32_t s, vq_solution_rule** rule);
+/* vq_extract_info_iteration_pattern_solution_rule_get: Reads the extract info iteration pattern solution rule. Any handle, no lock. Null extract_info, rule: -802. Returns 0 and fills rule, or a code. */
+VQ_API int vq_extract_info_iteration_pattern_solution_rule_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, uint32_t p, uint32_t k, uint32_t s, vq_solution_rule** rule);
+/* vq_extract_info_iteration_pattern_solution_score_get: Reads the extract info iteration pattern solution score. Any handle, no lock. Null extract_info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_extract_info_iteration_pattern_solution_score_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, uint32_t p, uint32_t k, uint32_t s, int32_t* score);
+/* vq_extract_info_iteration_pattern_solution_rule_string_get: Reads the extract info iteration pattern solution rule string. Any handle, no lock. Null extract_info, rule, str: -802. Returns 0 and fills str, or a code. */
+VQ_API int vq_extract_info_iteration_pattern_solution_rule_string_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, vq_solution_rule* rule, char* str);
+/* vq_extract_info_iteration_state_string_get: Reads the extract info iteration state string. Any handle, no lock. Null extract_info, result: -802. Returns 0 and fills result, or a code. */
+VQ_API int vq_extract_info_iteration_state_string_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, char* result);
+/* vq_extract_info_iteration_state_word_count_get: Counts the extract info iteration state word. Any handle, no lock. Null extract_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extract_info_iteration_state_word_count_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, uint32_t* count);
+/* vq_extract_info_iteration_state_word_info_get: Reads the extract info iteration state word info. Any handle, no lock. Null extract_info, status, begin_idx, end_idx: -802. Returns 0 and fills status, begin_idx, end_idx, or a code. */
+VQ_API int vq_extract_info_iteration_state_word_info_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, uint32_t w, uint32_t* status, uint32_t* begin_idx, uint32_t* end_idx);
 /* ======== vq_exports_lang.def ======== */
 /* Character n-gram profiles counted from the caller's texts: every call but the iterator's
 ** allocation and release runs on edit handles only. Texts go in, and n-grams come back in the

@@ -2,7 +2,8 @@
 ** Work areas of identification, gender analysis and extraction. The
 ** identification area holds the solution list of the pattern parses and
 ** the scores and states of the current call, reused from call to call and
-** only grown; the other two are empty until their modules fill them.
+** only grown; the gender area is empty until its module fills it. The
+** extraction area is tmextwork.cc's.
 */
 #include <stdlib.h>
 
@@ -11,7 +12,6 @@
 
 namespace {
 struct gender_area { void* scores; };
-struct extract_area { void* arena; };
 }  // namespace
 
 /* A record with an empty solution list; -600 and no area on failure. */
@@ -35,4 +35,3 @@ int vqi_ident_context_free(void* area) {
 }
 
 VQI_EMPTY_WORK_AREA(vqi_gender_context, gender_area)
-VQI_EMPTY_WORK_AREA(vqi_extract_context, extract_area)
