@@ -3455,6 +3455,92 @@ VQ_API int vq_extract_info_iteration_state_string_get(vq_session* handle, vq_ext
 VQ_API int vq_extract_info_iteration_state_word_count_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, uint32_t* count);
 /* vq_extract_info_iteration_state_word_info_get: Reads the extract info iteration state word info. Any handle, no lock. Null extract_info, status, begin_idx, end_idx: -802. Returns 0 and fills status, begin_idx, end_idx, or a code. */
 VQ_API int vq_extract_info_iteration_state_word_info_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, uint32_t w, uint32_t* status, uint32_t* begin_idx, uint32_t* end_idx);
+/* ======== vq_exports_extdefn.def ======== */
+/* Switches, separator and default token. */
+/* vq_extraction_defn_parser_enabled_get: Reads the extraction definition parser enabled. Any handle, shared lock. Null enabled: -802. Returns 0 and fills enabled, or a code. */
+VQ_API int vq_extraction_defn_parser_enabled_get(vq_session* handle, uint32_t index, uint32_t* enabled);
+/* vq_extraction_defn_parser_enabled_set: Sets the extraction definition parser enabled. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_parser_enabled_set(vq_session* handle, uint32_t index, uint32_t enabled);
+/* vq_extraction_defn_multi_token_enabled_get: Reads the extraction definition multi token enabled. Any handle, shared lock. Null enabled: -802. Returns 0 and fills enabled, or a code. */
+VQ_API int vq_extraction_defn_multi_token_enabled_get(vq_session* handle, uint32_t index, uint32_t* enabled);
+/* vq_extraction_defn_multi_token_enabled_set: Sets the extraction definition multi token enabled. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_multi_token_enabled_set(vq_session* handle, uint32_t index, uint32_t enabled);
+/* vq_extraction_defn_separator_get: Reads the extraction definition separator. Any handle, shared lock. Null separator: -802. Returns 0 and fills separator, or a code. */
+VQ_API int vq_extraction_defn_separator_get(vq_session* handle, uint32_t index, char* separator);
+/* vq_extraction_defn_separator_set: Sets the extraction definition separator. Edit handles only (-501), shared lock. Null separator: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_separator_set(vq_session* handle, uint32_t index, const char* separator);
+/* vq_extraction_defn_default_token_get: Reads the extraction definition default token. Any handle, shared lock. Null tok_idx: -802. Returns 0 and fills tok_idx, or a code. */
+VQ_API int vq_extraction_defn_default_token_get(vq_session* handle, uint32_t index, uint32_t* tok_idx);
+/* vq_extraction_defn_default_token_set: Sets the extraction definition default token. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_default_token_set(vq_session* handle, uint32_t index, uint32_t tok_idx);
+/* ======== vq_exports_extdefn.def ======== */
+/* Categorization regex libraries. */
+/* vq_extraction_defn_cat_regexlib_add: Adds the extraction definition category regex library. Edit handles only (-501), shared lock. Null cat_abbr, rlib_name: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_cat_regexlib_add(vq_session* handle, uint32_t index, const char* cat_abbr, uint32_t likelihood, const char* rlib_name, uint32_t stop);
+/* vq_extraction_defn_cat_regexlib_count_get: Counts the extraction definition category regex library. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extraction_defn_cat_regexlib_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_extraction_defn_cat_regexlib_info_get: Reads the extraction definition category regex library info. Any handle, shared lock. Null abbrev, likelihood, rlib_name, stop: -802. Returns 0 and fills abbrev, likelihood, rlib_name, stop, or a code. */
+VQ_API int vq_extraction_defn_cat_regexlib_info_get(vq_session* handle, uint32_t index, uint32_t position, char* abbrev, uint32_t* likelihood, char* rlib_name, uint32_t* stop);
+/* vq_extraction_defn_cat_regexlib_info_set: Sets the extraction definition category regex library info. Edit handles only (-501), shared lock. Null cat_abbr, rlib_name: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_cat_regexlib_info_set(vq_session* handle, uint32_t index, uint32_t position, const char* cat_abbr, uint32_t likelihood, const char* rlib_name, uint32_t stop);
+/* vq_extraction_defn_cat_regexlib_delete: Deletes the extraction definition category regex library. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_cat_regexlib_delete(vq_session* handle, uint32_t index, uint32_t position);
+/* vq_extraction_defn_cat_regexlib_delete_all: Deletes the extraction definition category regex library all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_cat_regexlib_delete_all(vq_session* handle, uint32_t index);
+/* ======== vq_exports_extdefn.def ======== */
+/* Patterns and their sought categories. */
+/* vq_extraction_defn_pattern_add: Adds the extraction definition pattern. Edit handles only (-501), shared lock. Null grammar_name, root_cat, pat_idx: -802. Returns 0 and fills pat_idx, or a code. */
+VQ_API int vq_extraction_defn_pattern_add(vq_session* handle, uint32_t index, const char* grammar_name, const char* root_cat, uint32_t mode, uint32_t weight, uint32_t max_matches, uint32_t* pat_idx);
+/* vq_extraction_defn_pattern_count_get: Counts the extraction definition pattern. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extraction_defn_pattern_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_extraction_defn_pattern_info_get: Reads the extraction definition pattern info. Any handle, shared lock. Null root_cat, mode, weight, max_matches: -802. Returns 0 and fills root_cat, mode, weight, max_matches, or a code. */
+VQ_API int vq_extraction_defn_pattern_info_get(vq_session* handle, uint32_t index, uint32_t pattern, char* root_cat, uint32_t* mode, uint32_t* weight, uint32_t* max_matches);
+/* vq_extraction_defn_pattern_info_set: Sets the extraction definition pattern info. Edit handles only (-501), shared lock. Null grammar_name, root_cat: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_pattern_info_set(vq_session* handle, uint32_t index, uint32_t pattern, const char* grammar_name, const char* root_cat, uint32_t mode, uint32_t weight, uint32_t max_matches);
+/* vq_extraction_defn_grammar_name_get: Reads the extraction definition grammar name. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_extraction_defn_grammar_name_get(vq_session* handle, uint32_t index, uint32_t pattern, char* name);
+/* vq_extraction_defn_grammar_name_set: Sets the extraction definition grammar name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_grammar_name_set(vq_session* handle, uint32_t index, uint32_t pattern, const char* name);
+/* vq_extraction_defn_pattern_sought_cat_add: Adds the extraction definition pattern sought category. Edit handles only (-501), shared lock. Null cat_abbr: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_pattern_sought_cat_add(vq_session* handle, uint32_t index, uint32_t pattern, const char* cat_abbr, uint32_t tok_idx);
+/* vq_extraction_defn_pattern_sought_cat_count_get: Counts the extraction definition pattern sought category. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extraction_defn_pattern_sought_cat_count_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t* count);
+/* vq_extraction_defn_pattern_sought_cat_info_get: Reads the extraction definition pattern sought category info. Any handle, shared lock. Null cat_abbr, tok_idx: -802. Returns 0 and fills cat_abbr, tok_idx, or a code. */
+VQ_API int vq_extraction_defn_pattern_sought_cat_info_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t position, char* cat_abbr, uint32_t* tok_idx);
+/* vq_extraction_defn_pattern_sought_cats_clear: Clears the extraction definition pattern sought categories. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_pattern_sought_cats_clear(vq_session* handle, uint32_t index, uint32_t pattern);
+/* vq_extraction_defn_patterns_delete_all: Deletes the extraction definition patterns all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_patterns_delete_all(vq_session* handle, uint32_t index);
+/* ======== vq_exports_extdefn.def ======== */
+/* Parse values of a pattern. */
+/* vq_extraction_defn_opt_params_override_get: Reads the extraction definition opt params override. Any handle, shared lock. Null override: -802. Returns 0 and fills override, or a code. */
+VQ_API int vq_extraction_defn_opt_params_override_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t* override);
+/* vq_extraction_defn_opt_params_override_set: Sets the extraction definition opt params override. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_opt_params_override_set(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t override);
+/* vq_extraction_defn_opt_params_scoring_levels_get: Reads the extraction definition opt params scoring levels. Any handle, shared lock. Null levels: -802. Returns 0 and fills levels, or a code. */
+VQ_API int vq_extraction_defn_opt_params_scoring_levels_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t* levels);
+/* vq_extraction_defn_opt_params_scoring_levels_set: Sets the extraction definition opt params scoring levels. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_opt_params_scoring_levels_set(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t levels);
+/* vq_extraction_defn_opt_params_resource_limit_get: Reads the extraction definition opt params resource limit. Any handle, shared lock. Null limit: -802. Returns 0 and fills limit, or a code. */
+VQ_API int vq_extraction_defn_opt_params_resource_limit_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t* limit);
+/* vq_extraction_defn_opt_params_resource_limit_set: Sets the extraction definition opt params resource limit. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_opt_params_resource_limit_set(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t limit);
+/* vq_extraction_defn_opt_params_input_length_get: Reads the extraction definition opt params input length. Any handle, shared lock. Null length: -802. Returns 0 and fills length, or a code. */
+VQ_API int vq_extraction_defn_opt_params_input_length_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t* length);
+/* vq_extraction_defn_opt_params_input_length_set: Sets the extraction definition opt params input length. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_opt_params_input_length_set(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t length);
+/* ======== vq_exports_extdefn.def ======== */
+/* Known-word schemes. */
+/* vq_extraction_defn_scheme_add: Adds the extraction definition scheme. Edit handles only (-501), shared lock. Null sch_name: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_scheme_add(vq_session* handle, uint32_t index, uint32_t tok_index, const char* sch_name, uint32_t extraction_sens);
+/* vq_extraction_defn_scheme_count_get: Counts the extraction definition scheme. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extraction_defn_scheme_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_extraction_defn_scheme_info_get: Reads the extraction definition scheme info. Any handle, shared lock. Null tok_index, sch_name, extraction_sens: -802. Returns 0 and fills tok_index, sch_name, extraction_sens, or a code. */
+VQ_API int vq_extraction_defn_scheme_info_get(vq_session* handle, uint32_t index, uint32_t position, uint32_t* tok_index, char* sch_name, uint32_t* extraction_sens);
+/* vq_extraction_defn_scheme_info_set: Sets the extraction definition scheme info. Edit handles only (-501), shared lock. Null sch_name: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_scheme_info_set(vq_session* handle, uint32_t index, uint32_t position, uint32_t tok_index, const char* sch_name, uint32_t extraction_sens);
+/* vq_extraction_defn_schemes_delete_all: Deletes the extraction definition schemes all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_schemes_delete_all(vq_session* handle, uint32_t index);
 /* ======== vq_exports_lang.def ======== */
 /* Character n-gram profiles counted from the caller's texts: every call but the iterator's
 ** allocation and release runs on edit handles only. Texts go in, and n-grams come back in the

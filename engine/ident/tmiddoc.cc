@@ -8,7 +8,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "vqi_defxcom.h"
 #include "vqi_error.h"
+#include "vqi_extract.h"
 #include "vqi_ident_doc.h"
 #include "vqi_encoding.h"
 #include "vqi_library.h"
@@ -206,3 +208,13 @@ int vqi_ident_parser_take(vq_session* h, uint32_t grammar_index, uint32_t root_c
   *slot = parser;
   return old ? vqi_parser_release(h, old) : 0;
 }
+
+/* See vqi_ident_doc.h. */
+int vqi_ident_defn_release(vq_session* h, vq_defn* defn, uint32_t post, int rc) {
+  if (defn && post == VQ_IDENT_POST_CLEAR) {
+    vq_extraction_defn_part* part = vqi_extraction_defn_part_of(defn);
+    if (part) part->configured = 0;
+  }
+  return vqi_defx_release(h, defn, rc);
+}
+

@@ -99,4 +99,13 @@ int vqi_ident_preprocess(vq_session* h, uint32_t count, const uint32_t* regexlib
                          vq_preproc_result** results, uint32_t* result_count,
                          uint32_t* any_matched);
 
+/* The post-steps of an edit, taken when the definition is given back:
+** none, or "clear" (the type's configured flag cleared, so that the next
+** run configures again). */
+#define VQ_IDENT_POST_NONE 0u
+#define VQ_IDENT_POST_CLEAR 1u
+/* Gives the change of defn back (vqi_defx_release) after its post-step;
+** the earlier result rc wins when it is a failure or a warning. */
+int vqi_ident_defn_release(vq_session* h, vq_defn* defn, uint32_t post, int rc);
+
 #endif /* VQI_IDENT_DOC_H */
