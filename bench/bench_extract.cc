@@ -27,10 +27,11 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kLocale = 800000;
 constexpr size_t kValues = 2000;
+const char kProlog[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE tmxml SYSTEM \"tmxml.dtd\">\n";
 const char* const kTokens[] = {"Title", "Given Name", "Family Name", "City", "Other"};
 
 std::string head(const char* type) {
-  return std::string("<tmxml><file type=\"") + type + "\" version=\"7.0\">"
+  return std::string(kProlog) + "<tmxml><file type=\"" + type + "\" version=\"7.0\">"
          "<property name=\"Locale ISO Code\">L1</property>"
          "<property name=\"Locale Description\">ISO-8859-1 (Latin-1)</property>"
          "<property name=\"Locale Code\">800000</property>";
@@ -88,7 +89,7 @@ struct Pattern {
 
 std::string definition(const char* name, bool parser, bool multi,
                        const std::vector<Pattern>& patterns) {
-  std::string s = "<tmxml><file type=\"Razaduvevevaz\" version=\"7.0\">"
+  std::string s = std::string(kProlog) + "<tmxml><file type=\"Razaduvevevaz\" version=\"7.0\">"
                   "<property name=\"Name\">" + std::string(name) + "</property>"
                   "<property name=\"Surface\">Y</property><property name=\"Datatype\">Contact</property>"
                   "<property name=\"Chop Table\">ex_chop</property>"
@@ -114,16 +115,19 @@ std::string definition(const char* name, bool parser, bool multi,
                   "Yes</field><field column=\"Token Name\">City</field></record></data></file></include>";
   s += "<include name=\"Patterns\"><file type=\"Extraction Pattern\" version=\"7.0\"><data length=\"" +
        std::to_string(patterns.size()) +
-       "\"><layout width=\"5\"><column type=\"string\">Category</column><column type=\"string\">"
+       "\"><layout width=\"9\"><column type=\"string\">Category</column><column type=\"string\">"
        "Grammar</column><column type=\"string\">Mode</column><column type=\"int\">Weight</column>"
-       "<column type=\"int\">Maximum Matches</column></layout>";
+       "<column type=\"int\">Maximum Matches</column><column type=\"string\">Opt Param Override"
+       "</column><column type=\"int\">Levels To Score</column><column type=\"int\">Resource Limit"
+       "</column><column type=\"string\">Input Length</column></layout>";
   std::string sought;
   size_t rows = 0;
   for (size_t i = 0; i < patterns.size(); i++) {
     s += "<record><field column=\"Category\">" + patterns[i].root + "</field><field column=\"Grammar\">"
          "bx_names</field><field column=\"Mode\">Element</field><field column=\"Weight\">" +
          std::to_string(patterns[i].weight) + "</field><field column=\"Maximum Matches\">100</field>"
-         "</record>";
+         "<field column=\"Opt Param Override\">No</field><field column=\"Levels To Score\">0</field>"
+         "<field column=\"Resource Limit\">0</field><field column=\"Input Length\"></field></record>";
     for (const auto& c : patterns[i].sought) {
       sought += "<record><field column=\"Pattern Index\">" + std::to_string(i) +
                 "</field><field column=\"Name\">" + c.first + "</field><field column=\"Token\">" +
@@ -156,18 +160,30 @@ std::vector<std::pair<std::string, std::string>> definitions() {
           {"TwelveMulti", definition("TwelveMulti", true, true, twelve)}};
 }
 
+// Writes the document read (rc, doc) scrambled to path; ends the run with
+// the engine's message when either step failed.
+void install_doc(vq_session* h, int rc, vq_xml* doc, const fs::path& path) {
+  if (rc == 0 && doc) rc = vqi_xml_write(h, 0, path.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc);
+  if (rc != 0 || !doc) {
+    char message[1028] = "";
+    int32_t code = 0;
+    vq_error_info_get(h, &code, message);
+    fprintf(stderr, "%s cannot be written (%d): %s\n", path.c_str(), rc, message);
+    abort();
+  }
+  vqx_xml_free(h, doc);
+}
+
 void install_text(vq_session* h, const std::string& text, const fs::path& path) {
   vq_xml* doc = nullptr;
-  if (vqi_xml_read_buffer(h, "bench", text.data(), text.size(), 0, &doc) != 0 || !doc) abort();
-  if (vqi_xml_write(h, 0, path.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc) != 0) abort();
-  vqx_xml_free(h, doc);
+  int rc = vqi_xml_read_buffer(h, "bench", text.data(), text.size(), 0, &doc);
+  install_doc(h, rc, doc, path);
 }
 
 void install_file(vq_session* h, const fs::path& source, const fs::path& path) {
   vq_xml* doc = nullptr;
-  if (vqi_xml_read(h, source.c_str(), 0, &doc) != 0 || !doc) abort();
-  if (vqi_xml_write(h, 0, path.c_str(), VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE, doc) != 0) abort();
-  vqx_xml_free(h, doc);
+  int rc = vqi_xml_read(h, source.c_str(), VQ_XML_NAME_COMPLETE, &doc);
+  install_doc(h, rc, doc, path);
 }
 
 // One run-time handle per process on the benchmark's knowledge base.
@@ -195,12 +211,26 @@ vq_session* handle() {
     install_text(edit, d.second, kb / "locale" / (file + ".mrl"));
   }
   locale += "<data length=\"0\"></data></file></tmxml>";
-  install_text(edit, locale, kb / "locale" / "l1.loc.mrl");
+  // The locale's references are read while it is installed: plain copies
+  // stand under the bare names in the knowledge base meanwhile.
+  fs::path src = vqbench::temp_dir("vq_bench_extract") / "l1.loc.xml";
+  std::ofstream(src) << locale;
+  for (const auto& d : definitions()) std::ofstream(kb / "locale" / ("l1.ext." + d.first + ".loc")) << d.second;
+  install_file(edit, src, kb / "locale" / "l1.loc.mrl");
+  for (const auto& d : definitions()) fs::remove(kb / "locale" / ("l1.ext." + d.first + ".loc"));
   vq_close(edit);
   std::string home = (vqbench::temp_dir("vq_bench_extract") / "bin" / "libtamsl98.so").string();
   if (vq_init2(&h, home.c_str(), kb.c_str()) != 0 || vq_mrl_locale_load(h, kLocale, 0xFFFFFFFFu) < 0) {
     fprintf(stderr, "the extraction benchmark's knowledge base does not open\n");
     abort();
+  }
+  // What the load noted makes a definition unusable: say it.
+  uint32_t errors = 0;
+  vq_error_count_get(h, &errors);
+  for (uint32_t i = 0; i < errors; i++) {
+    char text[1028] = "";
+    int32_t code = 0;
+    if (vq_error_info_get_by_index(h, i, &code, text) == 0) fprintf(stderr, "load: %d %s\n", code, text);
   }
   vq_session_encoding_set(h, 13);
   return h;
@@ -257,7 +287,7 @@ size_t chop_all(vq_session* h, const std::vector<std::string>& values) {
   if (index < 0 && vq_chopper_load(h, "ex_chop", &index) < 0) abort();
   size_t words = 0;
   for (const std::string& v : values) {
-    int32_t n = 0;
+    int32_t n = 64;  // room in, words out
     if (vq_chop_string(h, index, v.c_str(), outs, &n) < 0) abort();
     words += (size_t)n;
   }

@@ -1226,8 +1226,6 @@ VQ_API int vq_surfaced_stdzn_defn_name_get(vq_session* handle, uint32_t position
 VQ_API int vq_nonsurfaced_stdzn_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
 /* vq_case_defn_add: Adds the case definition. Edit handles only (-501), shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_case_defn_add(vq_session* handle, const char* name, uint32_t* index);
-/* vq_extraction_defn_add: Adds the extraction definition. Edit handles only (-501), shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_extraction_defn_add(vq_session* handle, const char* name, uint32_t* index);
 /* vq_gender_defn_add: Adds the gender definition. Edit handles only (-501), shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_gender_defn_add(vq_session* handle, const char* name, uint32_t* index);
 /* vq_identification_defn_add: Adds the identification definition. Edit handles only (-501), shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
@@ -3455,6 +3453,10 @@ VQ_API int vq_extract_info_iteration_state_string_get(vq_session* handle, vq_ext
 VQ_API int vq_extract_info_iteration_state_word_count_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, uint32_t* count);
 /* vq_extract_info_iteration_state_word_info_get: Reads the extract info iteration state word info. Any handle, no lock. Null extract_info, status, begin_idx, end_idx: -802. Returns 0 and fills status, begin_idx, end_idx, or a code. */
 VQ_API int vq_extract_info_iteration_state_word_info_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, uint32_t w, uint32_t* status, uint32_t* begin_idx, uint32_t* end_idx);
+/* ======== vq_exports_extdefn.def ======== */
+/* A new definition with the tokens of its data type. */
+/* vq_extraction_defn_add: Adds the extraction definition. Edit handles only (-501), shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_extraction_defn_add(vq_session* handle, const char* name, uint32_t dtype_index, uint32_t* index);
 /* ======== vq_exports_extdefn.def ======== */
 /* Switches, separator and default token. */
 /* vq_extraction_defn_parser_enabled_get: Reads the extraction definition parser enabled. Any handle, shared lock. Null enabled: -802. Returns 0 and fills enabled, or a code. */

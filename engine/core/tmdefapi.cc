@@ -46,7 +46,6 @@ static int parse_cleared(vq_session* h, uint32_t type, uint32_t index, int rc) {
     return vqi_defn_add(handle, type, name, PUBLIC_FLAGS, NULL, index);                        \
   }
 ADD_BACKEND(case, VQ_DEFN_CASE)
-ADD_BACKEND(extraction, VQ_DEFN_EXTRACTION)
 ADD_BACKEND(gender, VQ_DEFN_GENDER)
 ADD_BACKEND(identification, VQ_DEFN_IDENTIFICATION)
 ADD_BACKEND(lang, VQ_DEFN_LANG_GUESS)
@@ -602,10 +601,6 @@ TOKEN_SHELF_BACKENDS(stdzn, VQ_DEFN_STANDARDIZATION)
 #undef TOKEN_ADD_BACKEND
 #undef TOKEN_NAMES_BACKENDS
 #undef TOKEN_SHELF_BACKENDS
-
-int vqx_extraction_defn_token_delete(vq_session* handle, uint32_t index, uint32_t token_index) {
-  return vqi_defn_token_delete(handle, VQ_DEFN_EXTRACTION, index, token_index, 1, NULL);
-}
 
 int vqx_gender_defn_token_rearrange(vq_session* handle, uint32_t index, const uint32_t* order) {
   return vqi_defn_token_rearrange(handle, VQ_DEFN_GENDER, index, order);

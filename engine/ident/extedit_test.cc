@@ -231,3 +231,44 @@ TEST_F(ExtractEdit, AnEditedDefinitionSavedExtractsOnAFreshHandle) {
 
 }  // namespace
 }  // namespace xtest
+namespace xtest {
+namespace {
+
+TEST_F(ExtractEdit, AddGivesTheDataTypesTokens) {
+  uint32_t index = 0, count = 0, on = 9, dtype = 0;
+  ASSERT_EQ(0, vq_datatype_index_get_by_name(e_, "Contact", &dtype));
+  ASSERT_EQ(0, vq_extraction_defn_add(e_, "Fresh", dtype, &index)) << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_extraction_defn_token_count_get(e_, index, &count));
+  EXPECT_EQ(5u, count);
+  char name[324];
+  ASSERT_EQ(0, vq_extraction_defn_token_name_get(e_, index, 3, name));
+  EXPECT_STREQ("City", name);
+  ASSERT_EQ(0, vq_extraction_defn_parser_enabled_get(e_, index, &on));
+  EXPECT_EQ(0u, on);
+  char sep[68];
+  ASSERT_EQ(0, vq_extraction_defn_separator_get(e_, index, sep));
+  EXPECT_STREQ(" ", sep);
+}
+
+TEST_F(ExtractEdit, TokenDeleteMovesTheReferences) {
+  // Default token 2; one pattern with sought categories for tokens 1 and 2.
+  vq_extraction_defn_part* p = epart();
+  ASSERT_EQ(0, vq_extraction_defn_default_token_set(e_, contact_, 2));
+  ASSERT_EQ(0, vq_extraction_defn_pattern_sought_cats_clear(e_, contact_, 0));
+  ASSERT_EQ(0, vq_extraction_defn_pattern_sought_cat_add(e_, contact_, 0, "GIVEN", 1));
+  ASSERT_EQ(0, vq_extraction_defn_pattern_sought_cat_add(e_, contact_, 0, "FAMILY", 2));
+  ASSERT_EQ(0, vq_extraction_defn_token_delete(e_, contact_, 1));
+  EXPECT_EQ(1u, p->default_token);
+  ASSERT_EQ(1u, p->patterns[0].sought_cat_count);
+  EXPECT_EQ(1u, p->patterns[0].sought_cats[0].tok_idx);
+  EXPECT_STREQ("FAMILY", p->patterns[0].sought_cats[0].cat_abbr);
+  // The schemes: Title (0) stays, City (3) moves to 2.
+  ASSERT_EQ(2u, p->scheme_count);
+  EXPECT_EQ(0u, p->schemes[0].tok_index);
+  EXPECT_EQ(2u, p->schemes[1].tok_index);
+  ASSERT_EQ(0, vq_extraction_defn_token_delete(e_, contact_, 0));
+  EXPECT_EQ(1u, p->scheme_count);
+}
+
+}  // namespace
+}  // namespace xtest

@@ -69,6 +69,73 @@ static int text_out(vq_session* h, const char* text, char* out, uint32_t size) {
 }
 
 /* ======================================================================
+** The definition and its tokens
+*/
+
+/* Adds the definition, sets its data type and gives it one token per
+** data-type token, named as the data type's (none, -1: no data type and no
+** tokens); the first failure is returned and what was added stays. */
+int vqx_extraction_defn_add(vq_session* h, const char* name, uint32_t dtype_index,
+                            uint32_t* index) {
+  int rc = vqi_defn_add(h, TYPE, name, VQ_STR_CONVERT, NULL, index);
+  if (rc < 0 || dtype_index == VQ_DEFN_NONE) return rc < 0 ? rc : 0;
+  if ((rc = vqi_defn_datatype_index_set(h, TYPE, *index, dtype_index)) < 0) return rc;
+  vq_datatype* dt = NULL;
+  if ((rc = vqi_datatype_get(h, dtype_index, &dt)) < 0) return rc;
+  for (uint32_t i = 0; dt && i < dt->token_count; i++) {
+    uint32_t token = VQ_DEFN_NONE;
+    if ((rc = vqi_defn_token_add(h, TYPE, *index, dt->tokens[i].text, &token)) < 0) return rc;
+    if ((rc = vqi_defn_token_name_set(h, TYPE, *index, token, dt->tokens[i].text, 0)) < 0)
+      return rc;
+  }
+  return 0;
+}
+
+/* Removes from the last to the first the token references to token of a
+** list (remove(i) takes entry i out) and lowers those to later tokens. */
+template <typename Entry, typename Remove>
+static void token_refs_drop(Entry* entries, uint32_t count, uint32_t Entry::*field, uint32_t token,
+                            Remove remove) {
+  for (uint32_t i = count; i-- > 0;) {
+    uint32_t t = entries[i].*field;
+    if (t == VQ_EXTRACT_NONE || t < token) continue;
+    if (t == token) remove(i);
+    else entries[i].*field = t - 1;
+  }
+}
+
+/* The store deletes the token; then schemes, the default token and sought
+** categories of the deleted token go and those of later tokens move down. */
+int vqx_extraction_defn_token_delete(vq_session* h, uint32_t index, uint32_t token) {
+  int rc = vqi_defn_token_delete(h, TYPE, index, token, 1, NULL);
+  if (rc < 0) return rc;
+  vq_defn* defn = NULL;
+  vq_extraction_defn_part* part = NULL;
+  if ((rc = take(h, index, &defn, &part)) != 0) return rc;
+  token_refs_drop(part->schemes, part->scheme_count, &vq_extraction_scheme_ref::tok_index, token,
+                  [&](uint32_t i) {
+                    if (part->schemes[i].scheme_index != VQ_EXTRACT_NONE)
+                      (void)vqx_transf_scheme_unload(h, part->schemes[i].scheme_index);
+                    memmove(part->schemes + i, part->schemes + i + 1,
+                            (part->scheme_count - i - 1) * sizeof *part->schemes);
+                    part->scheme_count--;
+                  });
+  if (part->default_token == token) part->default_token = VQ_EXTRACT_NONE;
+  else if (part->default_token != VQ_EXTRACT_NONE && part->default_token > token)
+    part->default_token--;
+  for (uint32_t j = 0; j < part->pattern_count; j++) {
+    vq_extraction_pattern* p = &part->patterns[j];
+    token_refs_drop(p->sought_cats, p->sought_cat_count, &vq_extraction_sought_cat::tok_idx, token,
+                    [&](uint32_t i) {
+                      memmove(p->sought_cats + i, p->sought_cats + i + 1,
+                              (p->sought_cat_count - i - 1) * sizeof *p->sought_cats);
+                      p->sought_cat_count--;
+                    });
+  }
+  return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_NONE, 0);
+}
+
+/* ======================================================================
 ** Switches, separator, default token
 */
 

@@ -116,19 +116,21 @@ static void phrase_make(const vq_chop_result* chop, uint32_t start, uint32_t end
   }
 }
 
+/* The loaded schemes of the definition's entries, taken once per call. */
+typedef struct loaded_scheme {
+  vq_library_stub* stub;  /* none for an entry without scheme */
+  uint32_t options;
+} loaded_scheme;
+
 /* The schemes over one phrase: *found and the last finding entry. */
 static int schemes_try(vq_session* h, vq_extract_context* ctx,
-                       const vq_extraction_defn_part* part, const char* phrase, int* found,
-                       uint32_t* finder) {
+                       const vq_extraction_defn_part* part, const loaded_scheme* schemes,
+                       const char* phrase, int* found, uint32_t* finder) {
   *found = 0;
   for (uint32_t i = 0; i < part->scheme_count; i++) {
     const vq_extraction_scheme_ref* s = &part->schemes[i];
-    if (s->scheme_index == VQ_EXTRACT_NONE) continue;
-    vq_library_stub* scheme = NULL;
-    uint32_t options = 0;
-    int rc = vqi_scheme_get(h, s->scheme_index, &scheme, &options);
-    if (rc < 0) return rc;
-    rc = vqi_scheme_lookup(h, scheme, options, phrase, NULL);
+    if (!schemes[i].stub) continue;
+    int rc = vqi_scheme_lookup(h, schemes[i].stub, schemes[i].options, phrase, NULL);
     if (rc < 0) return rc;
     if (rc == 0) continue;
     /* Found: the first finding entry with a token takes the phrase and
@@ -139,6 +141,19 @@ static int schemes_try(vq_session* h, vq_extract_context* ctx,
       vqi_extract_token_append(ctx, part, s->tok_index, phrase);
       break;
     }
+  }
+  return 0;
+}
+
+/* Takes every entry's scheme (with its effective options) into schemes. */
+static int schemes_take(vq_session* h, const vq_extraction_defn_part* part,
+                        loaded_scheme* schemes) {
+  for (uint32_t i = 0; i < part->scheme_count; i++) {
+    schemes[i].stub = NULL;
+    schemes[i].options = 0;
+    if (part->schemes[i].scheme_index == VQ_EXTRACT_NONE) continue;
+    int rc = vqi_scheme_get(h, part->schemes[i].scheme_index, &schemes[i].stub, &schemes[i].options);
+    if (rc < 0) return rc;
   }
   return 0;
 }
@@ -179,7 +194,10 @@ static int known_words(vq_session* h, const vq_extraction_defn_part* part, vq_ex
     if (!info->known_words) rc = VQ_E_MEMORY;
   }
   char* phrase = rc == 0 ? (char*)malloc(VQ_EXTRACT_TOKEN_MAX + 1) : NULL;
-  if (rc == 0 && !phrase) rc = VQ_E_MEMORY;
+  loaded_scheme* schemes =
+      rc == 0 ? (loaded_scheme*)malloc((part->scheme_count + 1) * sizeof *schemes) : NULL;
+  if (rc == 0 && (!phrase || !schemes)) rc = VQ_E_MEMORY;
+  if (rc == 0) rc = schemes_take(h, part, schemes);
   uint32_t start = 0;
   while (rc == 0 && start < n) {
     int found = 0;
@@ -187,7 +205,7 @@ static int known_words(vq_session* h, const vq_extraction_defn_part* part, vq_ex
     for (uint32_t e = n; e-- > start;) {
       end = e;
       phrase_make(&builtin, start, end, phrase);
-      if ((rc = schemes_try(h, ctx, part, phrase, &found, &finder)) < 0 || found) break;
+      if ((rc = schemes_try(h, ctx, part, schemes, phrase, &found, &finder)) < 0 || found) break;
     }
     if (rc < 0) break;
     if (found) known_mark(ctx, chopped, m, &builtin, start, end);
@@ -207,6 +225,7 @@ static int known_words(vq_session* h, const vq_extraction_defn_part* part, vq_ex
     start = found ? end + 1 : start + 1;
   }
   free(phrase);
+  free(schemes);
   vqi_chop_result_free(&builtin);
   return rc;
 }
