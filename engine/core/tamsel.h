@@ -3543,6 +3543,22 @@ VQ_API int vq_extraction_defn_scheme_info_get(vq_session* handle, uint32_t index
 VQ_API int vq_extraction_defn_scheme_info_set(vq_session* handle, uint32_t index, uint32_t position, uint32_t tok_index, const char* sch_name, uint32_t extraction_sens);
 /* vq_extraction_defn_schemes_delete_all: Deletes the extraction definition schemes all. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_schemes_delete_all(vq_session* handle, uint32_t index);
+/* ======== vq_exports_extdefn.def ======== */
+/* Metadata items between two knowledge bases. */
+/* vq_extraction_defn_zmei_compare: Compares the extraction definition zmei. Any handle, no lock. Null other, result: -802. Returns 0 and fills items, result, or a code. */
+VQ_API int vq_extraction_defn_zmei_compare(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** items, uint32_t item_count, uint32_t* result);
+/* vq_extraction_defn_zmei_copy: Copies the extraction definition zmei. Edit handles only (-501), shared lock. Null source, file, obj, index_dst: -802. Returns 0 and fills items, index_dst, or a code. */
+VQ_API int vq_extraction_defn_zmei_copy(vq_session* handle, vq_session* source, uint32_t source_index, const char* file, const char* obj, vq_zmei_item** items, uint32_t item_count, uint32_t* index_dst);
+/* vq_extraction_defn_zmei_replace: Replaces the extraction definition zmei. Edit handles only (-501), shared lock. Null source: -802. Returns 0 and fills items, or a code. */
+VQ_API int vq_extraction_defn_zmei_replace(vq_session* handle, vq_session* source, uint32_t index, uint32_t source_index, vq_zmei_item** items, uint32_t item_count);
+/* vq_extraction_defn_zmei_filename_get: Reads the extraction definition zmei filename. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_extraction_defn_zmei_filename_get(vq_session* handle, uint32_t index, char* buf);
+/* vq_extraction_defn_zmei_objname_get: Reads the extraction definition zmei objname. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_extraction_defn_zmei_objname_get(vq_session* handle, uint32_t index, char* buf);
+/* vq_extraction_defn_zmei_prereqs_get: Reads the extraction definition zmei prereqs. Any handle, shared lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
+VQ_API int vq_extraction_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
+/* vq_extraction_defn_zmei_prereqs_free: Frees the extraction definition zmei prereqs. Any handle, no lock. Returns 0 and fills arr, or a code. */
+VQ_API int vq_extraction_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* ======== vq_exports_lang.def ======== */
 /* Character n-gram profiles counted from the caller's texts: every call but the iterator's
 ** allocation and release runs on edit handles only. Texts go in, and n-grams come back in the

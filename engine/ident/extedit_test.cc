@@ -272,3 +272,50 @@ TEST_F(ExtractEdit, TokenDeleteMovesTheReferences) {
 
 }  // namespace
 }  // namespace xtest
+namespace xtest {
+namespace {
+
+TEST_F(ExtractEdit, MetadataItems) {
+  vq_zmei_item** items = nullptr;
+  uint32_t n = 0;
+  ASSERT_EQ(0, vq_extraction_defn_zmei_prereqs_get(e_, contact_, &items, &n)) << vqtest::error_texts(e_);
+  std::string got;
+  for (uint32_t i = 0; i < n; i++) {
+    uint32_t kind = 0;
+    char name[16400];
+    ASSERT_EQ(0, vq_zmei_item_type_get(e_, items[i], &kind));
+    ASSERT_EQ(0, vq_zmei_item_name_get(e_, items[i], name));
+    got += std::to_string(kind) + ":" + name + " ";
+  }
+  EXPECT_EQ("6:Contact 4:ex_titles 4:ex_cities 0:ex_chop 5:ex_words 1:ex_names ", got);
+  EXPECT_EQ(0, vq_extraction_defn_zmei_prereqs_free(e_, items, n));
+  EXPECT_EQ(0, vq_extraction_defn_zmei_prereqs_free(e_, nullptr, 0));
+  char buf[1028];
+  ASSERT_EQ(0, vq_extraction_defn_zmei_objname_get(e_, contact_, buf));
+  EXPECT_STREQ("Contact", buf);
+  ASSERT_EQ(0, vq_extraction_defn_zmei_filename_get(e_, contact_, buf));
+  EXPECT_NE('\0', buf[0]);
+  // A copy made without items compares the same; a changed separator not.
+  uint32_t copy = 0, result = 9, count = 0;
+  EXPECT_EQ(-802, vq_extraction_defn_zmei_copy(e_, nullptr, contact_, "f", "Copied", nullptr, 0, &copy));
+  ASSERT_EQ(0, vq_extraction_defn_zmei_copy(e_, e_, contact_, "f", "Copied", nullptr, 0, &copy))
+      << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_extraction_defn_index_get_by_name(e_, "Copied", &count));
+  EXPECT_EQ(count, copy);
+  ASSERT_EQ(0, vq_extraction_defn_zmei_compare(e_, e_, contact_, copy, nullptr, 0, &result));
+  EXPECT_EQ(0u, result);
+  ASSERT_EQ(0, vq_extraction_defn_separator_set(e_, copy, "/"));
+  ASSERT_EQ(0, vq_extraction_defn_zmei_compare(e_, e_, contact_, copy, nullptr, 0, &result));
+  EXPECT_EQ(1u, result);
+  // Replace loads the source (here the run-time handle's, as read from the
+  // files) over an existing definition.
+  ASSERT_EQ(0, vq_extraction_defn_separator_set(e_, contact_, "+"));
+  uint32_t source = 0;
+  ASSERT_EQ(0, vq_extraction_defn_index_get_by_name(h_, "Contact", &source));
+  ASSERT_EQ(0, vq_extraction_defn_zmei_replace(e_, h_, contact_, source, nullptr, 0))
+      << vqtest::error_texts(e_);
+  EXPECT_STREQ(" ", epart()->separator);
+}
+
+}  // namespace
+}  // namespace xtest

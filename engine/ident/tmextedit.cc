@@ -800,3 +800,84 @@ int vqx_extraction_defn_schemes_delete_all(vq_session* h, uint32_t index) {
   part->scheme_count = 0;
   return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_NONE, rc);
 }
+
+/* ======================================================================
+** Metadata items between two knowledge bases
+*/
+
+VQI_DEFX_ZMEI_EXPORTS(extraction_defn, TYPE)
+
+/* A library of the definition; none (-1) and the built-in choppers give no
+** item. */
+static int prereq_library(vq_session* h, vq_defx_prereqs* list, uint32_t type, uint32_t index) {
+  if ((int32_t)index < 0) return 0;
+  return vqi_defx_prereq_library_add(h, list, type, index);
+}
+
+/*
+** The items the definition needs in another knowledge base, in order: its
+** data type, the preprocessing regex libraries, the known-word schemes,
+** the chopper, the normalization regex libraries, the vocabularies, the
+** categorization regex libraries and the patterns' grammars. Entries
+** without a library are skipped; repeats are kept.
+*/
+int vqx_extraction_defn_zmei_prereqs_get(vq_session* h, uint32_t index, vq_zmei_item*** arr,
+                                         uint32_t* sz) {
+  *arr = NULL;
+  *sz = 0;
+  vq_defn* defn = NULL;
+  const vq_extraction_defn_part* part = NULL;
+  int rc = look(h, index, &defn, &part);
+  if (rc != 0) return rc;
+  uint32_t cap = 2 + defn->preprocessing_regexlib_count + part->scheme_count +
+                 defn->normalization_regexlib_count + defn->vocabulary_count +
+                 part->cat_regexlib_count + part->pattern_count;
+  vq_defx_prereqs list = {(vq_zmei_item**)calloc(cap, sizeof(vq_zmei_item*)), cap, 0};
+  if (!list.items) return VQI_ERROR(h, VQ_E_MEMORY, VQ_MSG_DEFN_MEMORY, "Allocating items.");
+  rc = vqi_defx_prereq_datatype_add(h, &list, defn);
+  for (uint32_t i = 0; rc >= 0 && i < defn->preprocessing_regexlib_count; i++)
+    rc = prereq_library(h, &list, VQ_LIB_REGEX, defn->preprocessing_regexlibs[i]);
+  for (uint32_t i = 0; rc >= 0 && i < part->scheme_count; i++)
+    rc = prereq_library(h, &list, VQ_LIB_SCHEME, part->schemes[i].scheme_index);
+  if (rc >= 0) rc = prereq_library(h, &list, VQ_LIB_CHOPPER, defn->chopper_index);
+  for (uint32_t i = 0; rc >= 0 && i < defn->normalization_regexlib_count; i++)
+    rc = prereq_library(h, &list, VQ_LIB_REGEX, defn->normalization_regexlibs[i]);
+  for (uint32_t i = 0; rc >= 0 && i < defn->vocabulary_count; i++)
+    rc = prereq_library(h, &list, VQ_LIB_VOCAB, defn->vocabularies[i].library);
+  for (uint32_t i = 0; rc >= 0 && i < part->cat_regexlib_count; i++)
+    if (part->cat_regexlibs[i])
+      rc = prereq_library(h, &list, VQ_LIB_REGEX, part->cat_regexlibs[i]->regexlib);
+  for (uint32_t i = 0; rc >= 0 && i < part->pattern_count; i++)
+    rc = prereq_library(h, &list, VQ_LIB_GRAMMAR, part->patterns[i].grammar_index);
+  if (rc < 0) {
+    (void)vqi_defx_prereqs_free(h, list.items, list.cap);
+    return rc;
+  }
+  *arr = list.items;
+  *sz = list.count;
+  return 0;
+}
+
+/* None is accepted; with a count of 0 only the array is freed. */
+int vqx_extraction_defn_zmei_prereqs_free(vq_session* h, vq_zmei_item** arr, uint32_t sz) {
+  return vqi_defx_prereqs_free(h, arr, sz);
+}
+
+/* The file argument is checked by the frame and not used. */
+int vqx_extraction_defn_zmei_copy(vq_session* h, vq_session* source, uint32_t source_index,
+                                  const char* file, const char* obj, vq_zmei_item** items,
+                                  uint32_t item_count, uint32_t* index_dst) {
+  (void)file;
+  *index_dst = VQ_DEFN_NONE;
+  if (!items) item_count = 0;
+  return vqi_defn_zmei_copy(h, source, TYPE, source_index, obj, items, item_count, index_dst);
+}
+
+/* The items are not used. */
+int vqx_extraction_defn_zmei_replace(vq_session* h, vq_session* source, uint32_t index,
+                                     uint32_t source_index, vq_zmei_item** items,
+                                     uint32_t item_count) {
+  (void)items;
+  (void)item_count;
+  return vqi_defn_zmei_replace(h, source, TYPE, index, source_index);
+}

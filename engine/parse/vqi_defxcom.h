@@ -151,6 +151,31 @@ int vqi_defx_prereqs_free(vq_session* h, vq_zmei_item** items, uint32_t count);
   }
 
 /*
+** The metadata-item names and comparison that a family answers through the
+** store with its type: _zmei_compare (*result 0 the same, 1 different, 2 a
+** referenced object is among the items; runs without the knowledge-base
+** lock), _zmei_filename_get and _zmei_objname_get (buffers emptied first).
+*/
+#define VQI_DEFX_ZMEI_EXPORTS(prefix, TYPE)                                                      \
+  int vqx_##prefix##_zmei_compare(vq_session* h, vq_session* other, uint32_t index,              \
+                                  uint32_t other_index, vq_zmei_item** items,                    \
+                                  uint32_t item_count, uint32_t* result) {                       \
+    *result = 0;                                                                                 \
+    if (!other) return VQ_E_NULL_HANDLE;                                                         \
+    if (!items) item_count = 0;                                                                  \
+    return vqi_defn_zmei_compare_by_index(h, other, TYPE, index, other_index, items, item_count, \
+                                          result);                                               \
+  }                                                                                              \
+  int vqx_##prefix##_zmei_filename_get(vq_session* h, uint32_t index, char* buf) {               \
+    buf[0] = '\0';                                                                               \
+    return vqi_defn_zmei_filename_get(h, TYPE, index, buf);                                      \
+  }                                                                                              \
+  int vqx_##prefix##_zmei_objname_get(vq_session* h, uint32_t index, char* buf) {                \
+    buf[0] = '\0';                                                                               \
+    return vqi_defn_zmei_objname_get(h, TYPE, index, buf);                                       \
+  }
+
+/*
 ** The settings above, the token separators and the metadata-item names
 ** and comparison that a family answers through the store with its type:
 ** _token_sep_get/_set, _token_use_sep_flag_get/_set, _zmei_compare
@@ -175,22 +200,6 @@ int vqi_defx_prereqs_free(vq_session* h, vq_zmei_item** items, uint32_t count);
                                             uint32_t flag) {                                     \
     return vqi_defx_token_use_sep_flag_set(h, TYPE, index, token, flag);                         \
   }                                                                                              \
-  int vqx_##prefix##_zmei_compare(vq_session* h, vq_session* other, uint32_t index,              \
-                                  uint32_t other_index, vq_zmei_item** items,                    \
-                                  uint32_t item_count, uint32_t* result) {                       \
-    *result = 0;                                                                                 \
-    if (!other) return VQ_E_NULL_HANDLE;                                                         \
-    if (!items) item_count = 0;                                                                  \
-    return vqi_defn_zmei_compare_by_index(h, other, TYPE, index, other_index, items, item_count, \
-                                          result);                                               \
-  }                                                                                              \
-  int vqx_##prefix##_zmei_filename_get(vq_session* h, uint32_t index, char* buf) {               \
-    buf[0] = '\0';                                                                               \
-    return vqi_defn_zmei_filename_get(h, TYPE, index, buf);                                      \
-  }                                                                                              \
-  int vqx_##prefix##_zmei_objname_get(vq_session* h, uint32_t index, char* buf) {                \
-    buf[0] = '\0';                                                                               \
-    return vqi_defn_zmei_objname_get(h, TYPE, index, buf);                                       \
-  }
+  VQI_DEFX_ZMEI_EXPORTS(prefix, TYPE)
 
 #endif /* VQI_DEFXCOM_H */
