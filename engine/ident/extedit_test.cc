@@ -319,3 +319,24 @@ TEST_F(ExtractEdit, MetadataItems) {
 
 }  // namespace
 }  // namespace xtest
+namespace xtest {
+namespace {
+
+TEST_F(ExtractEdit, StoreEditsOfAnalyzerListsClearConfigured) {
+  epart()->configured = 1;
+  EXPECT_EQ(0, vq_extraction_defn_vocabulary_add(e_, contact_, "ex_words", 0));
+  EXPECT_EQ(0u, epart()->configured) << "vocabulary_add";
+  epart()->configured = 1;
+  EXPECT_EQ(0, vq_extraction_defn_vocabulary_delete_all(e_, contact_));
+  EXPECT_EQ(0u, epart()->configured) << "vocabulary_delete_all";
+  epart()->configured = 1;
+  EXPECT_EQ(0, vq_extraction_defn_remove_empty_words_set(e_, contact_, 1));
+  EXPECT_EQ(0u, epart()->configured) << "remove_empty_words_set";
+  // A failed edit leaves it as it is.
+  epart()->configured = 1;
+  EXPECT_GT(0, vq_extraction_defn_vocabulary_info_set_by_index(e_, contact_, 7, "ex_words", 0));
+  EXPECT_EQ(1u, epart()->configured);
+}
+
+}  // namespace
+}  // namespace xtest

@@ -21,6 +21,7 @@
 #include "vqi_grammar.h"
 #include "vqi_library.h"
 #include "vqi_scheme.h"
+#include "vqi_upper.h"
 #include "vqi_util.h"
 #include "vqx.h"
 
@@ -66,6 +67,16 @@ static uint32_t datatype_tokens(vq_session* h, const vq_defn* defn) {
 /* A text out of a field: exported into size bytes. */
 static int text_out(vq_session* h, const char* text, char* out, uint32_t size) {
   return vqi_string_export(h, text, out, size, VQ_STR_CONVERT);
+}
+
+/* See vqi_upper.h: the "clear" post-step of the store forwarders. */
+int vqi_extraction_defn_configured_clear(vq_session* h, uint32_t index, int rc) {
+  if (rc < 0) return rc;
+  vq_defn* defn = NULL;
+  vq_extraction_defn_part* part = NULL;
+  int taken = take(h, index, &defn, &part);
+  if (taken != 0) return taken;
+  return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_CLEAR, rc);
 }
 
 /* ======================================================================
