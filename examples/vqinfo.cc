@@ -300,6 +300,8 @@ int main(int argc, char** argv) {
   show_matching(h);
   show_identification(h);
   show_gender(h);
+  show_extraction(h);
+  show_extraction_editing(argv[1]);
 
   show_clone_and_encoding(h);
   vq_close(h);

@@ -21,5 +21,7 @@ void show_standardization(vq_session* h);  // standardized and pattern-analysed 
 void show_matching(vq_session* h);         // match definitions, tokens and code positions
 void show_identification(vq_session* h);   // values identified as persons or organizations
 void show_gender(vq_session* h);           // the gender of sample names
+void show_extraction(vq_session* h);       // contact lines split into named tokens
+void show_extraction_editing(const char* root);  // a pattern added in a copy, before and after
 
 #endif  // VQINFO_H

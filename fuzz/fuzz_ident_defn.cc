@@ -1,12 +1,12 @@
-// Fuzzes the reading of identification and gender definition documents:
-// the input is read as a plain document and loaded as a definition of the
-// type its element names (gender for "Vazevovizi", else identification) in
-// the root locale of a small knowledge base (a data type, vocabularies, a
-// grammar, a known-identity scheme and regex libraries), run once over
-// fixed inputs, with and without an info (a gender definition also over
-// parsed tokens), written back into a locale document and unloaded again,
-// which must give back every library reference its read took. The
-// extraction type comes into this target with its reader.
+// Fuzzes the reading of identification, gender and extraction definition
+// documents: the input is read as a plain document and loaded as a
+// definition of the type its element names (gender for "Vazevovizi",
+// extraction for "Razaduvevevaz", else identification) in the root locale of
+// a small knowledge base (two data types, vocabularies, grammars, schemes,
+// regex libraries and a chopper), run once over fixed inputs, with and
+// without an info (a gender definition also over parsed tokens), written
+// back into a locale document and unloaded again, which must give back
+// every library reference its read took.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,6 +20,8 @@
 #include "fuzz_util.h"
 #include "tamsel.h"
 #include "vqi_defn.h"
+#include "vqi_encoding.h"
+#include "vqi_extract.h"
 #include "vqi_gender.h"
 #include "vqi_ident.h"
 #include "vqi_library.h"
@@ -39,20 +41,32 @@ static const char kLocale[] =
     "<include name=\"Datatype\"><file type=\"Datatype\" version=\"7.0\">"
     "<property name=\"Name\">Name</property><data length=\"1\">"
     "<record><value>NAME</value></record></data></file></include>"
+    "<include name=\"Datatype\"><file type=\"Datatype\" version=\"7.0\">"
+    "<property name=\"Name\">Contact</property><data length=\"5\">"
+    "<record><value>Title</value></record><record><value>Given Name</value></record>"
+    "<record><value>Family Name</value></record><record><value>City</value></record>"
+    "<record><value>Other</value></record></data></file></include>"
     "<data length=\"0\"></data></file></tmxml>";
 
-// The identification and gender test documents that the seeds of this
-// target use.
-static const char* const kLibraries[][2] = {
-    {"ident/id_words.xml", "vocab/id_words.mrl"},
-    {"ident/id_names.xml", "grammar/id_names.mrl"},
-    {"ident/id_known.sch.xml", "scheme/id_known.sch.mrl"},
-    {"ident/id_tidy.xml", "regexlib/id_tidy.mrl"},
-    {"gender/gdr_given.xml", "vocab/gdr_given.mrl"},
-    {"gender/gdr_a.xml", "regexlib/gdr_a.mrl"},
-    {"gender/gdr_tidy.xml", "regexlib/gdr_tidy.mrl"},
+// The identification, gender and extraction test documents that the seeds
+// of this target use (folder under testdata, document, place in the
+// knowledge base).
+static const char* const kLibraries[][3] = {
+    {"ident", "id_words.xml", "vocab/id_words.mrl"},
+    {"ident", "id_names.xml", "grammar/id_names.mrl"},
+    {"ident", "id_known.sch.xml", "scheme/id_known.sch.mrl"},
+    {"ident", "id_tidy.xml", "regexlib/id_tidy.mrl"},
+    {"gender", "gdr_given.xml", "vocab/gdr_given.mrl"},
+    {"gender", "gdr_a.xml", "regexlib/gdr_a.mrl"},
+    {"gender", "gdr_tidy.xml", "regexlib/gdr_tidy.mrl"},
+    {"extract", "ex_words.xml", "vocab/ex_words.mrl"},
+    {"extract", "ex_names.xml", "grammar/ex_names.mrl"},
+    {"extract", "ex_titles.sch.xml", "scheme/ex_titles.sch.mrl"},
+    {"extract", "ex_cities.sch.xml", "scheme/ex_cities.sch.mrl"},
+    {"extract", "ex_chop.xml", "chopinfo/ex_chop.mrl"},
 };
-static const char* const kVocabularies[] = {"id_words", "gdr_given"};
+// The vocabularies compiled for the morphological analysis.
+static const char* const kVocabularies[] = {"id_words", "gdr_given", "ex_words"};
 
 // Writes the document in text as a scrambled document to path.
 static void install(vq_session* h, const std::string& text, const std::string& path) {
@@ -73,7 +87,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fs::path home = fs::temp_directory_path() / "vqfuzz-home";
   vq_session* plain = vqfuzz::open_handle();
   install(plain, kLocale, (root / "locale" / "l1.loc.mrl").string());
-  for (const auto& lib : kLibraries) install(plain, read_all(source / lib[0]), (root / lib[1]).string());
+  for (const auto& lib : kLibraries)
+    install(plain, read_all(source / lib[0] / lib[1]), (root / lib[2]).string());
   vq_close(plain);
   {
     // An edit handle finds the engine in VQEXEC_HOME's "bin" folder.
@@ -83,9 +98,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vq_session* edit = nullptr;
     setenv("VQEXEC_HOME", exec.string().c_str(), 1);
     int rc = vq_init_edit_mode(&edit, kb.c_str());
-    for (const char* name : kVocabularies) {
-      std::string compiled = (root / "vocab" / (std::string(name) + ".mrv")).string();
-      if (rc == 0) rc = vq_vocab_file_convert(edit, 0, name, compiled.c_str());
+    for (const char* vocab : kVocabularies) {
+      std::string compiled = (root / "vocab" / (std::string(vocab) + ".mrv")).string();
+      if (rc == 0) rc = vq_vocab_file_convert(edit, 0, vocab, compiled.c_str());
     }
     if (rc != 0) {
       fprintf(stderr, "fuzz_ident_defn: the vocabulary could not be compiled (%d)\n", rc);
@@ -125,14 +140,31 @@ static void gender_run(vq_defn* defn) {
   vq_gender_info_free(handle, info);
 }
 
+// An extraction definition over fixed inputs, with and without an info:
+// never more tokens than the records hold.
+static void extract_run(vq_defn* defn) {
+  vq_extract_context* ctx = static_cast<vq_extract_context*>(handle->extract_context);
+  vq_parsed_token tokens[VQ_EXTRACT_MAX_TOKENS];
+  uint32_t written = 0;
+  (void)vqi_extract_run(handle, defn, ctx, "Dr John Smith  New York ext 5", VQ_STR_CONVERT, tokens,
+                        &written, nullptr);
+  if (written > VQ_EXTRACT_MAX_TOKENS) abort();
+  vq_extract_info* info = nullptr;
+  if (vq_extract_info_init(handle, &info) != 0) abort();
+  (void)vqi_extract_run(handle, defn, ctx, "dr Mary Jones John Smith Dr new york Zo\xc3\xab",
+                        VQ_STR_CONVERT, tokens, &written, info);
+  vq_extract_info_free(handle, info);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vqi_session_error_reset(handle);
   vq_xml* doc = nullptr;
   vqi_xml_read_buffer(handle, "fuzz", data, size, 0, &doc);
   if (!doc) return 0;
   std::vector<std::vector<uint32_t>> before = vqfuzz::library_refs(handle);
-  const uint32_t type =
-      vqi_gender_defn_algorithm_check(doc->file_type) ? VQ_DEFN_GENDER : VQ_DEFN_IDENTIFICATION;
+  const uint32_t type = vqi_gender_defn_algorithm_check(doc->file_type)       ? VQ_DEFN_GENDER
+                        : vqi_extraction_defn_algorithm_check(doc->file_type) ? VQ_DEFN_EXTRACTION
+                                                                              : VQ_DEFN_IDENTIFICATION;
   uint32_t count = 0, now = 0;
   (void)last_own(type, &count);
   int note = 0;
@@ -140,6 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vq_defn* defn = last_own(type, &now);
   if (now > count && defn && type == VQ_DEFN_GENDER) {
     gender_run(defn);
+  } else if (now > count && defn && type == VQ_DEFN_EXTRACTION) {
+    extract_run(defn);
   } else if (now > count && defn) {
     char result[1028];
     vq_ident_context* ctx = static_cast<vq_ident_context*>(handle->ident_context);

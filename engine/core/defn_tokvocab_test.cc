@@ -291,7 +291,11 @@ TEST_F(EditKb, FuzzyParametersReadAlikeInEveryFamily) {
     set_fn set;
     get_fn get;
   } families[] = {
-      {"extraction", VQ_DEFN_EXTRACTION, vq_extraction_defn_add, vq_extraction_defn_vocabulary_add,
+      {"extraction", VQ_DEFN_EXTRACTION,
+       [](vq_session* h, const char* name, uint32_t* index) {
+         return vq_extraction_defn_add(h, name, 0xFFFFFFFFu, index);  // no data type
+       },
+       vq_extraction_defn_vocabulary_add,
        vq_extraction_defn_fuzzy_vocab_lookup_params_set_by_index,
        vq_extraction_defn_fuzzy_vocab_lookup_params_get_by_index},
       {"identification", VQ_DEFN_IDENTIFICATION, vq_identification_defn_add,

@@ -413,7 +413,7 @@ TEST_F(LocaleKb, SampleEnglishLocalesLoad) {
   EXPECT_EQ("800000:1/0 29000:1/0 29840:1/1", counts(h_));
   uint32_t count = 0;
   EXPECT_EQ(0, vq_datatype_count_get(h_, &count));
-  EXPECT_EQ(3u, count);
+  EXPECT_EQ(4u, count);  // Name, Address, Phone, Contact
   EXPECT_EQ(0, vq_case_defn_count_get(h_, &count));
   EXPECT_EQ(2u, count);
 }

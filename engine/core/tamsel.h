@@ -214,6 +214,11 @@ typedef struct vq_token_value {
   char value[1028];  /* at most 1024 bytes of text, NUL-terminated */
 } vq_token_value;
 
+/* Extraction: the info object that a with-info extraction fills with every
+** intermediate value of its run (made by vq_extract_info_init, read by the
+** vq_extract_info_ getters, freed by vq_extract_info_free). */
+typedef struct vq_extract_info vq_extract_info;
+
 /* Standardization: the stand info that the _with_info standardize calls
 ** fill with every stage each token went through (made by
 ** vq_stand_info_init, read by the vq_stand_info_ getters, freed by
@@ -1241,8 +1246,6 @@ VQ_API int vq_surfaced_stdzn_defn_name_get(vq_session* handle, uint32_t position
 VQ_API int vq_nonsurfaced_stdzn_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
 /* vq_case_defn_add: Adds the case definition. Edit handles only (-501), shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_case_defn_add(vq_session* handle, const char* name, uint32_t* index);
-/* vq_extraction_defn_add: Adds the extraction definition. Edit handles only (-501), shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_extraction_defn_add(vq_session* handle, const char* name, uint32_t* index);
 /* vq_gender_defn_add: Adds the gender definition. Edit handles only (-501), shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_gender_defn_add(vq_session* handle, const char* name, uint32_t* index);
 /* vq_identification_defn_add: Adds the identification definition. Edit handles only (-501), shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
@@ -3709,6 +3712,180 @@ VQ_API int vq_gender_defn_zmei_objname_get(vq_session* handle, uint32_t index, c
 VQ_API int vq_gender_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
 /* vq_gender_defn_zmei_prereqs_free: Frees the gender definition zmei prereqs. Any handle, no lock. Returns 0 and fills arr, or a code. */
 VQ_API int vq_gender_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
+/* ======== vq_exports_extract.def ======== */
+/* Extraction: the named tokens of a free-form value. */
+/* vq_extract: Runs the extract. Any handle, shared lock. Null defn_name, data, tokens, num_tokens: -802. Returns 0 and fills num_tokens, or a code. */
+VQ_API int vq_extract(vq_session* handle, const char* defn_name, const char* data, vq_parse_result_token* tokens, uint32_t* num_tokens);
+/* vq_extract_by_index: Runs the extract by index. Any handle, shared lock. Null data, tokens, num_tokens: -802. Returns 0 and fills num_tokens, or a code. */
+VQ_API int vq_extract_by_index(vq_session* handle, uint32_t index, const char* data, vq_parse_result_token* tokens, uint32_t* num_tokens);
+/* vq_extract_by_index_with_info: Runs the extract by index with info. Any handle, shared lock. Null data, tokens, num_tokens: -802. Returns 0 and fills num_tokens, or a code. */
+VQ_API int vq_extract_by_index_with_info(vq_session* handle, uint32_t index, const char* data, vq_parse_result_token* tokens, uint32_t* num_tokens, vq_extract_info* info);
+/* vq_extract_with_info: Runs the extract with info. Any handle, shared lock. Null defn_name, data, tokens, num_tokens: -802. Returns 0 and fills num_tokens, or a code. */
+VQ_API int vq_extract_with_info(vq_session* handle, const char* defn_name, const char* data, vq_parse_result_token* tokens, uint32_t* num_tokens, vq_extract_info* info);
+/* vq_extract_with_info_nonsurfaced: Runs the extract with info nonsurfaced. Any handle, shared lock. Null extract_defn, data, tokens, num_tokens: -802. Returns 0 and fills num_tokens, or a code. */
+VQ_API int vq_extract_with_info_nonsurfaced(vq_session* handle, const char* extract_defn, const char* data, vq_parse_result_token* tokens, uint32_t* num_tokens, vq_extract_info* info);
+/* ======== vq_exports_extract.def ======== */
+/* The extraction info and its getters. */
+/* vq_extract_info_init: Makes the extract info. Any handle, no lock. Null info: -802. Returns 0 and fills info, or a code. */
+VQ_API int vq_extract_info_init(vq_session* handle, vq_extract_info** info);
+/* vq_extract_info_free: Frees the extract info. Any handle, no lock. Returns 0 or a code. */
+VQ_API int vq_extract_info_free(vq_session* handle, vq_extract_info* info);
+/* vq_extract_info_preproc_rgx_count_get: Counts the extract info preproc rgx. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extract_info_preproc_rgx_count_get(vq_session* handle, vq_extract_info* info, uint32_t* count);
+/* vq_extract_info_preprocessed_info_get: Reads the extract info preprocessed info. Any handle, no lock. Null info, preprocessed_string, matched: -802. Returns 0 and fills preprocessed_string, matched, or a code. */
+VQ_API int vq_extract_info_preprocessed_info_get(vq_session* handle, vq_extract_info* info, uint32_t index, char* preprocessed_string, uint32_t* matched);
+/* vq_extract_info_any_preprocessing_regexlib_matched_get: Reads the extract info any preprocessing regex library matched. Any handle, no lock. Null info, matched: -802. Returns 0 and fills matched, or a code. */
+VQ_API int vq_extract_info_any_preprocessing_regexlib_matched_get(vq_session* handle, vq_extract_info* info, uint32_t* matched);
+/* vq_extract_info_chopped_input_info_get: Reads the extract info chopped input info. Any handle, no lock. Null info, chopped_input_string: -802. Returns 0 and fills chopped_input_string, or a code. */
+VQ_API int vq_extract_info_chopped_input_info_get(vq_session* handle, vq_extract_info* info, char* chopped_input_string);
+/* vq_extract_info_chopped_word_count_get: Counts the extract info chopped word. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extract_info_chopped_word_count_get(vq_session* handle, vq_extract_info* info, uint32_t* count);
+/* vq_extract_info_chopped_word_list_count_get: Counts the extract info chopped word list. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extract_info_chopped_word_list_count_get(vq_session* handle, vq_extract_info* info, uint32_t* count);
+/* vq_extract_info_chopped_word_get: Reads the extract info chopped word. Any handle, no lock. Null info, word: -802. Returns 0 and fills word, or a code. */
+VQ_API int vq_extract_info_chopped_word_get(vq_session* handle, vq_extract_info* info, uint32_t index, char* word);
+/* vq_extract_info_known_word_count_get: Counts the extract info known word. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extract_info_known_word_count_get(vq_session* handle, vq_extract_info* info, uint32_t* count);
+/* vq_extract_info_known_word_used_count_get: Counts the extract info known word used. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extract_info_known_word_used_count_get(vq_session* handle, vq_extract_info* info, uint32_t* count);
+/* vq_extract_info_known_word_get: Reads the extract info known word. Any handle, no lock. Null info, word: -802. Returns 0 and fills word, or a code. */
+VQ_API int vq_extract_info_known_word_get(vq_session* handle, vq_extract_info* info, uint32_t index, char* word);
+/* vq_extract_info_known_word_info_get: Reads the extract info known word info. Any handle, no lock. Null info, used, scheme_name, scheme_idx, token_index, start_index, end_index: -802. Returns 0 and fills used, scheme_name, scheme_idx, token_index, start_index, end_index, or a code. */
+VQ_API int vq_extract_info_known_word_info_get(vq_session* handle, vq_extract_info* info, uint32_t index, uint32_t* used, char* scheme_name, uint32_t* scheme_idx, uint32_t* token_index, uint32_t* start_index, uint32_t* end_index);
+/* ======== vq_exports_extract.def ======== */
+/* Iterations: one per run of the pattern search, then a final one. */
+/* vq_extract_info_iteration_count_get: Counts the extract info iteration. Any handle, no lock. Null extract_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extract_info_iteration_count_get(vq_session* handle, vq_extract_info* extract_info, uint32_t* count);
+/* vq_extract_info_iteration_morph_analyzer_info_get: Reads the extract info iteration morphology analyzer info. Any handle, no lock. Null extract_info, ma_info: -802. Returns 0 and fills ma_info, or a code. */
+VQ_API int vq_extract_info_iteration_morph_analyzer_info_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, vq_morph_analyzer_info** ma_info);
+/* vq_extract_info_iteration_matched_count_get: Counts the extract info iteration matched. Any handle, no lock. Null extract_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extract_info_iteration_matched_count_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, uint32_t* count);
+/* vq_extract_info_iteration_pattern_index_get_by_winner: Reads the extract info iteration pattern index by winner. Any handle, no lock. Null info, pat_idx: -802. Returns 0 and fills pat_idx, or a code. */
+VQ_API int vq_extract_info_iteration_pattern_index_get_by_winner(vq_session* handle, vq_extract_info* info, uint32_t it, uint32_t w, uint32_t* pat_idx);
+/* vq_extract_info_iteration_matched_soln_set_count_get: Counts the extract info iteration matched soln set. Any handle, no lock. Null info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extract_info_iteration_matched_soln_set_count_get(vq_session* handle, vq_extract_info* info, uint32_t it, uint32_t p, uint32_t* count);
+/* vq_extract_info_iteration_matched_info_get: Reads the extract info iteration matched info. Any handle, no lock. Null extract_info, phrase, sol_type, sol_count: -802. Returns 0 and fills phrase, sol_type, sol_count, or a code. */
+VQ_API int vq_extract_info_iteration_matched_info_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, uint32_t p, uint32_t k, char* phrase, uint32_t* sol_type, uint32_t* sol_count);
+/* vq_extract_info_iteration_pattern_best_solution_rule_get: Reads the extract info iteration pattern best solution rule. Any handle, no lock. Null extract_info, rule: -802. Returns 0 and fills rule, or a code. */
+VQ_API int vq_extract_info_iteration_pattern_best_solution_rule_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, uint32_t p, uint32_t k, uint32_t s, vq_solution_rule** rule);
+/* vq_extract_info_iteration_pattern_solution_rule_get: Reads the extract info iteration pattern solution rule. Any handle, no lock. Null extract_info, rule: -802. Returns 0 and fills rule, or a code. */
+VQ_API int vq_extract_info_iteration_pattern_solution_rule_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, uint32_t p, uint32_t k, uint32_t s, vq_solution_rule** rule);
+/* vq_extract_info_iteration_pattern_solution_score_get: Reads the extract info iteration pattern solution score. Any handle, no lock. Null extract_info, score: -802. Returns 0 and fills score, or a code. */
+VQ_API int vq_extract_info_iteration_pattern_solution_score_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, uint32_t p, uint32_t k, uint32_t s, int32_t* score);
+/* vq_extract_info_iteration_pattern_solution_rule_string_get: Reads the extract info iteration pattern solution rule string. Any handle, no lock. Null extract_info, rule, str: -802. Returns 0 and fills str, or a code. */
+VQ_API int vq_extract_info_iteration_pattern_solution_rule_string_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, vq_solution_rule* rule, char* str);
+/* vq_extract_info_iteration_state_string_get: Reads the extract info iteration state string. Any handle, no lock. Null extract_info, result: -802. Returns 0 and fills result, or a code. */
+VQ_API int vq_extract_info_iteration_state_string_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, char* result);
+/* vq_extract_info_iteration_state_word_count_get: Counts the extract info iteration state word. Any handle, no lock. Null extract_info, count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extract_info_iteration_state_word_count_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, uint32_t* count);
+/* vq_extract_info_iteration_state_word_info_get: Reads the extract info iteration state word info. Any handle, no lock. Null extract_info, status, begin_idx, end_idx: -802. Returns 0 and fills status, begin_idx, end_idx, or a code. */
+VQ_API int vq_extract_info_iteration_state_word_info_get(vq_session* handle, vq_extract_info* extract_info, uint32_t it, uint32_t w, uint32_t* status, uint32_t* begin_idx, uint32_t* end_idx);
+/* ======== vq_exports_extdefn.def ======== */
+/* A new definition with the tokens of its data type. */
+/* vq_extraction_defn_add: Adds the extraction definition. Edit handles only (-501), shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_extraction_defn_add(vq_session* handle, const char* name, uint32_t dtype_index, uint32_t* index);
+/* ======== vq_exports_extdefn.def ======== */
+/* Switches, separator and default token. */
+/* vq_extraction_defn_parser_enabled_get: Reads the extraction definition parser enabled. Any handle, shared lock. Null enabled: -802. Returns 0 and fills enabled, or a code. */
+VQ_API int vq_extraction_defn_parser_enabled_get(vq_session* handle, uint32_t index, uint32_t* enabled);
+/* vq_extraction_defn_parser_enabled_set: Sets the extraction definition parser enabled. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_parser_enabled_set(vq_session* handle, uint32_t index, uint32_t enabled);
+/* vq_extraction_defn_multi_token_enabled_get: Reads the extraction definition multi token enabled. Any handle, shared lock. Null enabled: -802. Returns 0 and fills enabled, or a code. */
+VQ_API int vq_extraction_defn_multi_token_enabled_get(vq_session* handle, uint32_t index, uint32_t* enabled);
+/* vq_extraction_defn_multi_token_enabled_set: Sets the extraction definition multi token enabled. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_multi_token_enabled_set(vq_session* handle, uint32_t index, uint32_t enabled);
+/* vq_extraction_defn_separator_get: Reads the extraction definition separator. Any handle, shared lock. Null separator: -802. Returns 0 and fills separator, or a code. */
+VQ_API int vq_extraction_defn_separator_get(vq_session* handle, uint32_t index, char* separator);
+/* vq_extraction_defn_separator_set: Sets the extraction definition separator. Edit handles only (-501), shared lock. Null separator: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_separator_set(vq_session* handle, uint32_t index, const char* separator);
+/* vq_extraction_defn_default_token_get: Reads the extraction definition default token. Any handle, shared lock. Null tok_idx: -802. Returns 0 and fills tok_idx, or a code. */
+VQ_API int vq_extraction_defn_default_token_get(vq_session* handle, uint32_t index, uint32_t* tok_idx);
+/* vq_extraction_defn_default_token_set: Sets the extraction definition default token. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_default_token_set(vq_session* handle, uint32_t index, uint32_t tok_idx);
+/* ======== vq_exports_extdefn.def ======== */
+/* Categorization regex libraries. */
+/* vq_extraction_defn_cat_regexlib_add: Adds the extraction definition category regex library. Edit handles only (-501), shared lock. Null cat_abbr, rlib_name: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_cat_regexlib_add(vq_session* handle, uint32_t index, const char* cat_abbr, uint32_t likelihood, const char* rlib_name, uint32_t stop);
+/* vq_extraction_defn_cat_regexlib_count_get: Counts the extraction definition category regex library. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extraction_defn_cat_regexlib_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_extraction_defn_cat_regexlib_info_get: Reads the extraction definition category regex library info. Any handle, shared lock. Null abbrev, likelihood, rlib_name, stop: -802. Returns 0 and fills abbrev, likelihood, rlib_name, stop, or a code. */
+VQ_API int vq_extraction_defn_cat_regexlib_info_get(vq_session* handle, uint32_t index, uint32_t position, char* abbrev, uint32_t* likelihood, char* rlib_name, uint32_t* stop);
+/* vq_extraction_defn_cat_regexlib_info_set: Sets the extraction definition category regex library info. Edit handles only (-501), shared lock. Null cat_abbr, rlib_name: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_cat_regexlib_info_set(vq_session* handle, uint32_t index, uint32_t position, const char* cat_abbr, uint32_t likelihood, const char* rlib_name, uint32_t stop);
+/* vq_extraction_defn_cat_regexlib_delete: Deletes the extraction definition category regex library. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_cat_regexlib_delete(vq_session* handle, uint32_t index, uint32_t position);
+/* vq_extraction_defn_cat_regexlib_delete_all: Deletes the extraction definition category regex library all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_cat_regexlib_delete_all(vq_session* handle, uint32_t index);
+/* ======== vq_exports_extdefn.def ======== */
+/* Patterns and their sought categories. */
+/* vq_extraction_defn_pattern_add: Adds the extraction definition pattern. Edit handles only (-501), shared lock. Null grammar_name, root_cat, pat_idx: -802. Returns 0 and fills pat_idx, or a code. */
+VQ_API int vq_extraction_defn_pattern_add(vq_session* handle, uint32_t index, const char* grammar_name, const char* root_cat, uint32_t mode, uint32_t weight, uint32_t max_matches, uint32_t* pat_idx);
+/* vq_extraction_defn_pattern_count_get: Counts the extraction definition pattern. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extraction_defn_pattern_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_extraction_defn_pattern_info_get: Reads the extraction definition pattern info. Any handle, shared lock. Null root_cat, mode, weight, max_matches: -802. Returns 0 and fills root_cat, mode, weight, max_matches, or a code. */
+VQ_API int vq_extraction_defn_pattern_info_get(vq_session* handle, uint32_t index, uint32_t pattern, char* root_cat, uint32_t* mode, uint32_t* weight, uint32_t* max_matches);
+/* vq_extraction_defn_pattern_info_set: Sets the extraction definition pattern info. Edit handles only (-501), shared lock. Null grammar_name, root_cat: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_pattern_info_set(vq_session* handle, uint32_t index, uint32_t pattern, const char* grammar_name, const char* root_cat, uint32_t mode, uint32_t weight, uint32_t max_matches);
+/* vq_extraction_defn_grammar_name_get: Reads the extraction definition grammar name. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_extraction_defn_grammar_name_get(vq_session* handle, uint32_t index, uint32_t pattern, char* name);
+/* vq_extraction_defn_grammar_name_set: Sets the extraction definition grammar name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_grammar_name_set(vq_session* handle, uint32_t index, uint32_t pattern, const char* name);
+/* vq_extraction_defn_pattern_sought_cat_add: Adds the extraction definition pattern sought category. Edit handles only (-501), shared lock. Null cat_abbr: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_pattern_sought_cat_add(vq_session* handle, uint32_t index, uint32_t pattern, const char* cat_abbr, uint32_t tok_idx);
+/* vq_extraction_defn_pattern_sought_cat_count_get: Counts the extraction definition pattern sought category. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extraction_defn_pattern_sought_cat_count_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t* count);
+/* vq_extraction_defn_pattern_sought_cat_info_get: Reads the extraction definition pattern sought category info. Any handle, shared lock. Null cat_abbr, tok_idx: -802. Returns 0 and fills cat_abbr, tok_idx, or a code. */
+VQ_API int vq_extraction_defn_pattern_sought_cat_info_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t position, char* cat_abbr, uint32_t* tok_idx);
+/* vq_extraction_defn_pattern_sought_cats_clear: Clears the extraction definition pattern sought categories. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_pattern_sought_cats_clear(vq_session* handle, uint32_t index, uint32_t pattern);
+/* vq_extraction_defn_patterns_delete_all: Deletes the extraction definition patterns all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_patterns_delete_all(vq_session* handle, uint32_t index);
+/* ======== vq_exports_extdefn.def ======== */
+/* Parse values of a pattern. */
+/* vq_extraction_defn_opt_params_override_get: Reads the extraction definition opt params override. Any handle, shared lock. Null override: -802. Returns 0 and fills override, or a code. */
+VQ_API int vq_extraction_defn_opt_params_override_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t* override);
+/* vq_extraction_defn_opt_params_override_set: Sets the extraction definition opt params override. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_opt_params_override_set(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t override);
+/* vq_extraction_defn_opt_params_scoring_levels_get: Reads the extraction definition opt params scoring levels. Any handle, shared lock. Null levels: -802. Returns 0 and fills levels, or a code. */
+VQ_API int vq_extraction_defn_opt_params_scoring_levels_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t* levels);
+/* vq_extraction_defn_opt_params_scoring_levels_set: Sets the extraction definition opt params scoring levels. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_opt_params_scoring_levels_set(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t levels);
+/* vq_extraction_defn_opt_params_resource_limit_get: Reads the extraction definition opt params resource limit. Any handle, shared lock. Null limit: -802. Returns 0 and fills limit, or a code. */
+VQ_API int vq_extraction_defn_opt_params_resource_limit_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t* limit);
+/* vq_extraction_defn_opt_params_resource_limit_set: Sets the extraction definition opt params resource limit. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_opt_params_resource_limit_set(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t limit);
+/* vq_extraction_defn_opt_params_input_length_get: Reads the extraction definition opt params input length. Any handle, shared lock. Null length: -802. Returns 0 and fills length, or a code. */
+VQ_API int vq_extraction_defn_opt_params_input_length_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t* length);
+/* vq_extraction_defn_opt_params_input_length_set: Sets the extraction definition opt params input length. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_opt_params_input_length_set(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t length);
+/* ======== vq_exports_extdefn.def ======== */
+/* Known-word schemes. */
+/* vq_extraction_defn_scheme_add: Adds the extraction definition scheme. Edit handles only (-501), shared lock. Null sch_name: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_scheme_add(vq_session* handle, uint32_t index, uint32_t tok_index, const char* sch_name, uint32_t extraction_sens);
+/* vq_extraction_defn_scheme_count_get: Counts the extraction definition scheme. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extraction_defn_scheme_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_extraction_defn_scheme_info_get: Reads the extraction definition scheme info. Any handle, shared lock. Null tok_index, sch_name, extraction_sens: -802. Returns 0 and fills tok_index, sch_name, extraction_sens, or a code. */
+VQ_API int vq_extraction_defn_scheme_info_get(vq_session* handle, uint32_t index, uint32_t position, uint32_t* tok_index, char* sch_name, uint32_t* extraction_sens);
+/* vq_extraction_defn_scheme_info_set: Sets the extraction definition scheme info. Edit handles only (-501), shared lock. Null sch_name: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_scheme_info_set(vq_session* handle, uint32_t index, uint32_t position, uint32_t tok_index, const char* sch_name, uint32_t extraction_sens);
+/* vq_extraction_defn_schemes_delete_all: Deletes the extraction definition schemes all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_schemes_delete_all(vq_session* handle, uint32_t index);
+/* ======== vq_exports_extdefn.def ======== */
+/* Metadata items between two knowledge bases. */
+/* vq_extraction_defn_zmei_compare: Compares the extraction definition zmei. Any handle, no lock. Null other, result: -802. Returns 0 and fills items, result, or a code. */
+VQ_API int vq_extraction_defn_zmei_compare(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** items, uint32_t item_count, uint32_t* result);
+/* vq_extraction_defn_zmei_copy: Copies the extraction definition zmei. Edit handles only (-501), shared lock. Null source, file, obj, index_dst: -802. Returns 0 and fills items, index_dst, or a code. */
+VQ_API int vq_extraction_defn_zmei_copy(vq_session* handle, vq_session* source, uint32_t source_index, const char* file, const char* obj, vq_zmei_item** items, uint32_t item_count, uint32_t* index_dst);
+/* vq_extraction_defn_zmei_replace: Replaces the extraction definition zmei. Edit handles only (-501), shared lock. Null source: -802. Returns 0 and fills items, or a code. */
+VQ_API int vq_extraction_defn_zmei_replace(vq_session* handle, vq_session* source, uint32_t index, uint32_t source_index, vq_zmei_item** items, uint32_t item_count);
+/* vq_extraction_defn_zmei_filename_get: Reads the extraction definition zmei filename. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_extraction_defn_zmei_filename_get(vq_session* handle, uint32_t index, char* buf);
+/* vq_extraction_defn_zmei_objname_get: Reads the extraction definition zmei objname. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_extraction_defn_zmei_objname_get(vq_session* handle, uint32_t index, char* buf);
+/* vq_extraction_defn_zmei_prereqs_get: Reads the extraction definition zmei prereqs. Any handle, shared lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
+VQ_API int vq_extraction_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
+/* vq_extraction_defn_zmei_prereqs_free: Frees the extraction definition zmei prereqs. Any handle, no lock. Returns 0 and fills arr, or a code. */
+VQ_API int vq_extraction_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* ======== vq_exports_lang.def ======== */
 /* Character n-gram profiles counted from the caller's texts: every call but the iterator's
 ** allocation and release runs on edit handles only. Texts go in, and n-grams come back in the

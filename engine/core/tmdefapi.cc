@@ -28,12 +28,14 @@ static const char VQ_MODULE[] = "tmdefapi";
 #define PUBLIC_FLAGS VQ_STR_CONVERT
 #define ANY_FLAGS (VQ_STR_CONVERT | VQ_DEFN_FIND_ANY)
 
-/* After an edit of a setting that configuring a parse definition reads,
-** the definition's configured state is cleared so that its next parse
-** configures it again; other kinds are left as they are. rc is the edit's
-** result and is returned unless clearing fails. */
+/* After an edit of a setting that configuring a parse or extraction
+** definition reads, the definition's configured state is cleared so that
+** its next run configures it again; other kinds are left as they are. rc is
+** the edit's result and is returned unless clearing fails. */
 static int parse_cleared(vq_session* h, uint32_t type, uint32_t index, int rc) {
-  return type == VQ_DEFN_PARSE ? vqi_parse_defn_configured_clear(h, index, rc) : rc;
+  if (type == VQ_DEFN_PARSE) return vqi_parse_defn_configured_clear(h, index, rc);
+  if (type == VQ_DEFN_EXTRACTION) return vqi_extraction_defn_configured_clear(h, index, rc);
+  return rc;
 }
 
 /* ======================================================================
@@ -48,7 +50,6 @@ static int parse_cleared(vq_session* h, uint32_t type, uint32_t index, int rc) {
     return vqi_defn_add(handle, type, name, PUBLIC_FLAGS, NULL, index);                        \
   }
 ADD_BACKEND(case, VQ_DEFN_CASE)
-ADD_BACKEND(extraction, VQ_DEFN_EXTRACTION)
 ADD_BACKEND(gender, VQ_DEFN_GENDER)
 ADD_BACKEND(identification, VQ_DEFN_IDENTIFICATION)
 ADD_BACKEND(lang, VQ_DEFN_LANG_GUESS)
@@ -167,7 +168,8 @@ PARSED_INPUT_BACKENDS(stdzn, VQ_DEFN_STANDARDIZATION)
   }                                                                                            \
   int vqx_##kind##_defn_remove_empty_words_set(vq_session* handle, uint32_t index,             \
                                                uint32_t flag) {                                \
-    return vqi_defn_remove_empty_words_set(handle, type, index, flag);                         \
+    return parse_cleared(handle, type, index,                                                  \
+                         vqi_defn_remove_empty_words_set(handle, type, index, flag));          \
   }
 EMPTY_WORDS_BACKENDS(extraction, VQ_DEFN_EXTRACTION)
 EMPTY_WORDS_BACKENDS(gender, VQ_DEFN_GENDER)
@@ -600,10 +602,6 @@ TOKEN_SHELF_BACKENDS(stdzn, VQ_DEFN_STANDARDIZATION)
 #undef TOKEN_ADD_BACKEND
 #undef TOKEN_NAMES_BACKENDS
 #undef TOKEN_SHELF_BACKENDS
-
-int vqx_extraction_defn_token_delete(vq_session* handle, uint32_t index, uint32_t token_index) {
-  return vqi_defn_token_delete(handle, VQ_DEFN_EXTRACTION, index, token_index, 1, NULL);
-}
 
 int vqx_gender_defn_token_rearrange(vq_session* handle, uint32_t index, const uint32_t* order) {
   return vqi_defn_token_rearrange(handle, VQ_DEFN_GENDER, index, order);

@@ -83,6 +83,9 @@ vq_category* vqi_grammar_category_record(vq_library_stub* grammar, const char* a
 ** configures it again: nothing is done when rc is negative; rc is returned
 ** unless taking the definition for change fails (tmpardefapi.cc). */
 int vqi_parse_defn_configured_clear(vq_session* h, uint32_t index, int rc);
+/* The same for the extraction definition of that index: its configured
+** flag cleared after a successful edit (engine/ident/tmextedit.cc). */
+int vqi_extraction_defn_configured_clear(vq_session* h, uint32_t index, int rc);
 
 /* Parses text (UTF-8, at most 1023 bytes) with the parse definition defn,
 ** writing one value per token of the definition into the 32 entries of

@@ -1,23 +1,17 @@
 /*
-** Extraction for the match run. Extraction runs are not part of the
-** engine yet: a match definition tokenized by an extraction definition is
-** refused with -700 and the error recorded.
+** Extraction for the match run: the match-code run time tokenises its
+** pre-processed internal text with an extraction definition through
+** vqi_extract_for_match. The extraction runs with import flag 0: the text
+** is taken as internal UTF-8 and the token texts are written as internal
+** UTF-8, whatever the session encoding.
 */
-#include "vqi_error.h"
+#include "vqi_extract.h"
 #include "vqi_extract_match.h"
-#include "vqi_rc.h"
 
-static const char VQ_MODULE[] = "tmextmatch";
-
-/* The standard text of -700. */
-#define VQ_MSG_REFUSED 1517
-
+/* See vqi_upper.h. The definition is configured on first use (under the
+** knowledge-base write lock), which is why it is taken as changeable. */
 int vqi_extract_for_match(vq_session* h, const vq_defn* defn, const char* text,
                           vq_parsed_token* tokens, uint32_t* count, void* info) {
-  (void)defn;
-  (void)text;
-  (void)tokens;
-  (void)count;
-  (void)info;
-  return VQI_ERROR(h, VQ_E_REFUSED, VQ_MSG_REFUSED);
+  return vqi_extract_run(h, const_cast<vq_defn*>(defn), (vq_extract_context*)h->extract_context,
+                         text, 0, tokens, count, (vq_extract_info*)info);
 }

@@ -1,9 +1,8 @@
 /*
-** Work areas of identification and extraction (the gender area is the
-** gender run time's, tmgdrrun.cc). The identification area holds the
-** solution list of the pattern parses and the scores and states of the
-** current call, reused from call to call and only grown; the extraction
-** area is empty until its module fills it.
+** The work area of identification (the gender area is the gender run
+** time's, tmgdrrun.cc, and the extraction area tmextwork.cc's). It holds
+** the solution list of the pattern parses and the scores and states of the
+** current call, reused from call to call and only grown.
 */
 #include <stdlib.h>
 
@@ -11,7 +10,6 @@
 #include "vqi_workareas.h"
 
 namespace {
-struct extract_area { void* arena; };
 }  // namespace
 
 /* A record with an empty solution list; -600 and no area on failure. */
@@ -34,4 +32,3 @@ int vqi_ident_context_free(void* area) {
   return 0;
 }
 
-VQI_EMPTY_WORK_AREA(vqi_extract_context, extract_area)

@@ -23,6 +23,7 @@
 #include "vqi_error.h"
 #include "vqi_grammar.h"
 #include "vqi_ident.h"
+#include "vqi_ident_doc.h"
 #include "vqi_library.h"
 #include "vqi_mrl.h"
 #include "vqi_session.h"
@@ -151,13 +152,11 @@ int vqi_identification_defn_part_init(vq_session* h, vq_defn* defn) {
       (vq_identification_defn_part*)calloc(1, sizeof(vq_identification_defn_part));
   defn->part = part;
   if (!part) return VQ_E_MEMORY;
-  part->morph_analyzer = (vq_morph_analyzer*)calloc(1, sizeof(vq_morph_analyzer));
-  if (!part->morph_analyzer) {
+  if (vqi_ident_analyzer_new(h, &part->morph_analyzer) < 0) {
     free(part);
     defn->part = NULL;
     return VQ_E_MEMORY;
   }
-  (void)vqi_morph_analyzer_init(h, part->morph_analyzer);
   return 0;
 }
 
@@ -239,58 +238,7 @@ fail:
 */
 
 /* Notes one step's result; a critical one ends the read. */
-#define NOTE(expr)                                                    \
-  do {                                                                \
-    int note_rc_ = (expr);                                            \
-    if (note_rc_ != 0) any = 1;                                       \
-    int crit_ = vqi_defn_load_result_note(h, defn, note_rc_, &noted); \
-    if (crit_ < 0) return crit_;                                      \
-  } while (0)
-
-/* Column index of name in doc, -1 when absent. */
-static int32_t column(const vq_xml* doc, const char* name) {
-  int32_t index = -1;
-  if (vqi_xml_col_index_get(doc, name, &index) != 0) return -1;
-  return index;
-}
-
-/* Text cell (r, c), "" for none. */
-static const char* cell_text(const vq_xml* doc, int32_t r, int32_t c) {
-  if (c < 0 || c >= doc->width || !doc->records[r].fields) return "";
-  const vq_xml_field* f = &doc->records[r].fields[c];
-  if (f->type == VQ_XML_TYPE_STRING && f->text) return f->text;
-  return "";
-}
-
-/* Number cell (r, c) as a u32 (a text cell is read as a decimal number,
-** wrapping as a u32 does), 0 for none. */
-static uint32_t cell_u32(const vq_xml* doc, int32_t r, int32_t c) {
-  if (c < 0 || c >= doc->width || !doc->records[r].fields) return 0;
-  const vq_xml_field* f = &doc->records[r].fields[c];
-  if (f->type == VQ_XML_TYPE_INT) return (uint32_t)f->number;
-  if (f->type == VQ_XML_TYPE_STRING && f->text) return (uint32_t)strtoll(f->text, NULL, 10);
-  return 0;
-}
-
-/* The first embedded document of that file type (with records when
-** need_records), or none. */
-static const vq_xml* list_doc(const vq_xml* element, const char* type, int need_records) {
-  for (int32_t i = 0; i < element->include_count; i++) {
-    const vq_xml* doc = element->includes[i].doc;
-    if (element->includes[i].kind != VQ_XML_REF_EMBEDDED || !doc) continue;
-    if (strcmp(doc->file_type, type) != 0) continue;
-    if (need_records && doc->data_length <= 0) continue;
-    return doc;
-  }
-  return NULL;
-}
-
-/* -600 with message 29 and a text naming the definition. */
-static int memory_error(vq_session* h, const char* format, const vq_defn* defn) {
-  char what[VQ_DEFN_NAME_BUFFER + 96];
-  snprintf(what, sizeof what, format, defn->name);
-  return VQI_ERROR(h, VQ_E_MEMORY, VQ_MSG_IDENT_MEMORY, what);
-}
+#define NOTE(expr) VQI_IDENT_NOTE(&any, &noted, expr)
 
 /* The value index of name (cut to 128 bytes); -1 and none for no value. */
 static int value_lookup(const vq_identification_defn_part* part, const char* name,
@@ -309,25 +257,25 @@ static int value_lookup(const vq_identification_defn_part* part, const char* nam
 /* Step 3: "Entity Values". */
 static int values_read(vq_session* h, const vq_xml* element, vq_defn* defn,
                        vq_identification_defn_part* part) {
-  const vq_xml* doc = list_doc(element, D_VALUES, 0);
+  const vq_xml* doc = vqi_ident_doc_list(element, D_VALUES, 0);
   if (!doc) return 0;
   if (doc->data_length <= 0)
     return VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_IDENT_VALUES_EMPTY, defn->name);
   const char* names[] = {C_DESC, C_VALUE, C_DEFAULT};
   int32_t cols[3];
   for (int i = 0; i < 3; i++)
-    if ((cols[i] = column(doc, names[i])) < 0)
+    if ((cols[i] = vqi_ident_doc_column(doc, names[i])) < 0)
       return VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_IDENT_VALUES_COLUMN, names[i], defn->name);
   part->values = (vq_ident_value*)calloc((size_t)doc->data_length, sizeof *part->values);
   if (!part->values)
-    return memory_error(h, "Allocating memory for identity values of identification definition %s.",
+    return vqi_ident_doc_memory_error(h, "Allocating memory for identity values of identification definition %s.",
                         defn);
   int last = 0, seen_default = 0;
   for (int32_t r = 0; r < doc->data_length; r++) {
     vq_ident_value* v = &part->values[part->value_count++];
-    vqi_utf8_copy(v->desc, cell_text(doc, r, cols[0]), sizeof v->desc);
-    vqi_utf8_copy(v->value, cell_text(doc, r, cols[1]), sizeof v->value);
-    v->dflt_flag = cell_u32(doc, r, cols[2]);
+    vqi_utf8_copy(v->desc, vqi_ident_doc_text(doc, r, cols[0]), sizeof v->desc);
+    vqi_utf8_copy(v->value, vqi_ident_doc_text(doc, r, cols[1]), sizeof v->value);
+    v->dflt_flag = vqi_ident_doc_u32(doc, r, cols[2]);
     if (v->dflt_flag) {
       if (seen_default)
         last = VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_IDENT_DEFAULT_TWICE, defn->name);
@@ -340,28 +288,28 @@ static int values_read(vq_session* h, const vq_xml* element, vq_defn* defn,
 /* Step 4: "Known Entities". */
 static int known_read(vq_session* h, const vq_xml* element, vq_defn* defn,
                       vq_identification_defn_part* part) {
-  const vq_xml* doc = list_doc(element, D_KNOWN, 1);
+  const vq_xml* doc = vqi_ident_doc_list(element, D_KNOWN, 1);
   if (!doc) return 0;
-  int32_t c_entity = column(doc, C_ENTITY), c_scheme = column(doc, C_SCHEME);
+  int32_t c_entity = vqi_ident_doc_column(doc, C_ENTITY), c_scheme = vqi_ident_doc_column(doc, C_SCHEME);
   if (c_entity < 0) return VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_IDENT_KNOWN_COLUMN, C_ENTITY, defn->name);
   if (c_scheme < 0) return VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_IDENT_KNOWN_COLUMN, C_SCHEME, defn->name);
-  int32_t c_case = column(doc, C_CASE), c_type = column(doc, C_SCHEME_TYPE);
+  int32_t c_case = vqi_ident_doc_column(doc, C_CASE), c_type = vqi_ident_doc_column(doc, C_SCHEME_TYPE);
   part->known_identities = (vq_ident_known_identity*)calloc((size_t)doc->data_length,
                                                             sizeof *part->known_identities);
   if (!part->known_identities)
-    return memory_error(h, "Allocating memory for known identities of identification definition %s.",
+    return vqi_ident_doc_memory_error(h, "Allocating memory for known identities of identification definition %s.",
                         defn);
   int last = 0;
   for (int32_t r = 0; r < doc->data_length; r++) {
     vq_ident_known_identity* k = &part->known_identities[part->known_identity_count++];
     k->scheme_index = VQ_IDENT_NONE;
-    if (value_lookup(part, cell_text(doc, r, c_entity), &k->value_index) < 0) last = VQ_E_GENERIC;
+    if (value_lookup(part, vqi_ident_doc_text(doc, r, c_entity), &k->value_index) < 0) last = VQ_E_GENERIC;
     k->options = 0;
-    if (strcmp(cell_text(doc, r, c_case), "Yes") == 0) k->options |= VQ_IDENT_CASE_INSENSITIVE;
-    if (c_type >= 0 && strcmp(cell_text(doc, r, c_type), "Phrase") != 0)
+    if (strcmp(vqi_ident_doc_text(doc, r, c_case), "Yes") == 0) k->options |= VQ_IDENT_CASE_INSENSITIVE;
+    if (c_type >= 0 && strcmp(vqi_ident_doc_text(doc, r, c_type), "Phrase") != 0)
       k->options |= VQ_IDENT_SCHEME_ELEMENT;
     char name[VQ_CAT_REGEXLIB_NAME_MAX + 1];
-    vqi_strlcpy(name, cell_text(doc, r, c_scheme), sizeof name);
+    vqi_strlcpy(name, vqi_ident_doc_text(doc, r, c_scheme), sizeof name);
     uint32_t index = VQ_IDENT_NONE;
     int rc = vqi_scheme_instantiate(h, name, k->options, -1, 0, NULL, 0, &index);
     if (rc < 0) {
@@ -398,18 +346,18 @@ static uint32_t category_id(vq_session* h, uint32_t grammar_index, const char* a
 ** the warning 200, which the read's result does not show). */
 static int patterns_read(vq_session* h, const vq_xml* element, vq_defn* defn,
                          vq_identification_defn_part* part) {
-  const vq_xml* doc = list_doc(element, D_PATTERNS, 0);
+  const vq_xml* doc = vqi_ident_doc_list(element, D_PATTERNS, 0);
   if (!doc || doc->data_length <= 0)
     return VQI_ERROR(h, VQ_E_NOT_FOUND, VQ_MSG_IDENT_NO_PATTERNS, VQ_IDENT_TYPE_NAME, defn->name);
   const char* required[] = {C_ENTITY, C_CATEGORY, C_WEIGHT};
   for (int i = 0; i < 3; i++)
-    if (column(doc, required[i]) < 0)
+    if (vqi_ident_doc_column(doc, required[i]) < 0)
       return VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_IDENT_PATTERN_COLUMN, required[i], doc->file_type,
                        VQ_IDENT_TYPE_NAME, defn->name);
-  int32_t c_entity = column(doc, C_ENTITY), c_cat = column(doc, C_CATEGORY),
-          c_weight = column(doc, C_WEIGHT), c_sought = column(doc, C_SOUGHT),
-          c_search = column(doc, C_SEARCH), c_stop = column(doc, C_STOP),
-          c_grammar = column(doc, C_GRAMMAR);
+  int32_t c_entity = vqi_ident_doc_column(doc, C_ENTITY), c_cat = vqi_ident_doc_column(doc, C_CATEGORY),
+          c_weight = vqi_ident_doc_column(doc, C_WEIGHT), c_sought = vqi_ident_doc_column(doc, C_SOUGHT),
+          c_search = vqi_ident_doc_column(doc, C_SEARCH), c_stop = vqi_ident_doc_column(doc, C_STOP),
+          c_grammar = vqi_ident_doc_column(doc, C_GRAMMAR);
   int level8 = defn->format_level >= 8;
   if (level8 && c_grammar < 0) {
     /* A warning that leaves the read's result as it is. */
@@ -418,59 +366,37 @@ static int patterns_read(vq_session* h, const vq_xml* element, vq_defn* defn,
   }
   part->patterns = (vq_ident_pattern*)calloc((size_t)doc->data_length, sizeof *part->patterns);
   if (!part->patterns)
-    return memory_error(h, "Allocating memory for identity patterns of identification definition %s.",
+    return vqi_ident_doc_memory_error(h, "Allocating memory for identity patterns of identification definition %s.",
                         defn);
   int last = 0;
   for (int32_t r = 0; r < doc->data_length; r++) {
     vq_ident_pattern* p = &part->patterns[part->pattern_count];
     pattern_init(p, part->pattern_count);
     part->pattern_count++;
-    if (level8 && c_grammar >= 0 && cell_text(doc, r, c_grammar)[0]) {
-      int rc = grammar_take(h, defn, cell_text(doc, r, c_grammar), &p->grammar_index);
+    if (level8 && c_grammar >= 0 && vqi_ident_doc_text(doc, r, c_grammar)[0]) {
+      int rc = grammar_take(h, defn, vqi_ident_doc_text(doc, r, c_grammar), &p->grammar_index);
       if (rc < 0) {
         last = rc;
         if (vqi_error_is_critical(rc)) return rc;
       }
     }
-    vqi_utf8_copy(p->root_cat, cell_text(doc, r, c_cat), sizeof p->root_cat);
+    vqi_utf8_copy(p->root_cat, vqi_ident_doc_text(doc, r, c_cat), sizeof p->root_cat);
     p->root_cat_id = category_id(h, p->grammar_index, p->root_cat);
     if (c_sought >= 0) {
-      vqi_utf8_copy(p->sought_cat, cell_text(doc, r, c_sought), sizeof p->sought_cat);
+      vqi_utf8_copy(p->sought_cat, vqi_ident_doc_text(doc, r, c_sought), sizeof p->sought_cat);
       p->sought_cat_id = category_id(h, p->grammar_index, p->sought_cat);
     } else {
       memcpy(p->sought_cat, p->root_cat, sizeof p->sought_cat);
       p->sought_cat_id = p->root_cat_id;
     }
-    if (value_lookup(part, cell_text(doc, r, c_entity), &p->id_val) < 0) last = VQ_E_GENERIC;
-    if (strcmp(cell_text(doc, r, c_search), "Phrase") == 0) p->options |= VQ_IDENT_SEARCH_PHRASE;
-    p->weight = cell_u32(doc, r, c_weight);
-    p->stop = cell_u32(doc, r, c_stop) != 0 ? 1 : 0;
+    if (value_lookup(part, vqi_ident_doc_text(doc, r, c_entity), &p->id_val) < 0) last = VQ_E_GENERIC;
+    if (strcmp(vqi_ident_doc_text(doc, r, c_search), "Phrase") == 0) p->options |= VQ_IDENT_SEARCH_PHRASE;
+    p->weight = vqi_ident_doc_u32(doc, r, c_weight);
+    p->stop = vqi_ident_doc_u32(doc, r, c_stop) != 0 ? 1 : 0;
     /* Without the parameter columns the pattern keeps the defaults. */
     if (level8) (void)vqi_parse_opt_params_record_read(h, doc, r, &p->opt_params);
   }
   return last;
-}
-
-/* Step 6: "Categorization Regexlibs". */
-static int cat_regexlibs_read(vq_session* h, const vq_xml* element, vq_defn* defn,
-                              vq_identification_defn_part* part, int* any, int* noted) {
-  const vq_xml* doc = list_doc(element, D_CATREGEX, 1);
-  if (!doc) return 0;
-  part->cat_regexlibs =
-      (vq_cat_regexlib**)calloc((size_t)doc->data_length, sizeof *part->cat_regexlibs);
-  if (!part->cat_regexlibs)
-    return memory_error(h, "Allocating memory for cat regexlibs of ident defn %s.", defn);
-  for (int32_t r = 0; r < doc->data_length; r++) {
-    vq_cat_regexlib* item = (vq_cat_regexlib*)calloc(1, sizeof *item);
-    if (!item) return memory_error(h, "Alloc'ing memory for cat regexlib of ident defn %s.", defn);
-    vqi_cat_regexlib_init(h, item);
-    part->cat_regexlibs[part->cat_regexlib_count++] = item;
-    int rc = vqi_cat_regexlib_read(h, doc, r, item);
-    if (rc != 0) *any = 1;
-    int crit = vqi_defn_load_result_note(h, defn, rc, noted);
-    if (crit < 0) return crit;
-  }
-  return 0;
 }
 
 /* Step 7: below level 8 the definition's "Grammar" and parse values go
@@ -519,7 +445,11 @@ int vqi_identification_defn_part_read(vq_session* h, const struct vq_xml* elemen
   NOTE(values_read(h, element, defn, part));
   NOTE(known_read(h, element, defn, part));
   NOTE(patterns_read(h, element, defn, part));
-  NOTE(cat_regexlibs_read(h, element, defn, part, &any, &noted));
+  NOTE(vqi_ident_doc_cat_regexlibs_read(h, element, defn, &part->cat_regexlibs,
+                                        &part->cat_regexlib_count,
+                                        "Allocating memory for cat regexlibs of ident defn %s.",
+                                        "Alloc'ing memory for cat regexlib of ident defn %s.", &any,
+                                        &noted));
   if (defn->format_level < 8) NOTE(legacy_grammar_read(h, element, defn, part));
   if (h->options & VQ_OPT_LOAD_NOW) NOTE(vqi_identification_defn_configure(h, defn));
   return any ? VQ_W_NOTES : 0;
@@ -530,37 +460,6 @@ int vqi_identification_defn_part_read(vq_session* h, const struct vq_xml* elemen
 ** Writing
 */
 
-/* The library's name, "" for none. */
-static const char* library_name(vq_session* h, uint32_t type, uint32_t index) {
-  if (index == VQ_IDENT_NONE) return "";
-  vq_library_stub* stub = NULL;
-  if (vqi_library_get(h, type, index, &stub) != 0 || !stub) return "";
-  return stub->name;
-}
-
-static vq_xml_field text_field(const char* text) {
-  vq_xml_field f;
-  memset(&f, 0, sizeof f);
-  f.type = VQ_XML_TYPE_STRING;
-  f.text = (char*)text;
-  return f;
-}
-
-static vq_xml_field int_field(int32_t number) {
-  vq_xml_field f;
-  memset(&f, 0, sizeof f);
-  f.type = VQ_XML_TYPE_INT;
-  f.number = number;
-  return f;
-}
-
-/* Embeds doc into element, or frees it when rc is a failure. */
-static int embed(vq_session* h, vq_xml* element, vq_xml* doc, int rc) {
-  if (rc == 0) rc = vqi_xml_addref(h, element, doc->file_type, VQ_XML_REF_EMBEDDED, doc);
-  else (void)vqx_xml_free(h, doc);
-  return rc;
-}
-
 
 static int values_write(vq_session* h, vq_xml* element, const vq_identification_defn_part* part) {
   vq_xml* doc = NULL;
@@ -570,11 +469,11 @@ static int values_write(vq_session* h, vq_xml* element, const vq_identification_
   if (rc == 0) rc = vqi_xml_addcol(h, doc, C_VALUE, VQ_XML_TYPE_STRING);
   if (rc == 0) rc = vqi_xml_addcol(h, doc, C_DEFAULT, VQ_XML_TYPE_INT);
   for (uint32_t i = 0; rc == 0 && i < part->value_count; i++) {
-    vq_xml_field f[3] = {text_field(part->values[i].desc), text_field(part->values[i].value),
-                         int_field((int32_t)part->values[i].dflt_flag)};
+    vq_xml_field f[3] = {vqi_ident_doc_text_field(part->values[i].desc), vqi_ident_doc_text_field(part->values[i].value),
+                         vqi_ident_doc_int_field((int32_t)part->values[i].dflt_flag)};
     rc = vqi_xml_addrec(h, doc, NULL, NULL, f);
   }
-  return embed(h, element, doc, rc);
+  return vqi_ident_doc_embed(h, element, NULL, doc, rc);
 }
 
 static int known_write(vq_session* h, vq_xml* element, const vq_defn* defn,
@@ -597,13 +496,13 @@ static int known_write(vq_session* h, vq_xml* element, const vq_defn* defn,
   for (uint32_t i = 0; rc == 0 && i < part->known_identity_count; i++) {
     const vq_ident_known_identity* k = &part->known_identities[i];
     vq_xml_field f[4] = {
-        text_field(library_name(h, VQ_LIB_SCHEME, k->scheme_index)),
-        text_field((k->options & VQ_IDENT_CASE_INSENSITIVE) ? "Yes" : "No"),
-        text_field(value_name(part, k->value_index)),
-        text_field((k->options & VQ_IDENT_SCHEME_ELEMENT) ? "Element" : "Phrase")};
+        vqi_ident_doc_text_field(vqi_ident_doc_library_name(h, VQ_LIB_SCHEME, k->scheme_index)),
+        vqi_ident_doc_text_field((k->options & VQ_IDENT_CASE_INSENSITIVE) ? "Yes" : "No"),
+        vqi_ident_doc_text_field(value_name(part, k->value_index)),
+        vqi_ident_doc_text_field((k->options & VQ_IDENT_SCHEME_ELEMENT) ? "Element" : "Phrase")};
     rc = vqi_xml_addrec(h, doc, NULL, NULL, f);
   }
-  return embed(h, element, doc, rc);
+  return vqi_ident_doc_embed(h, element, NULL, doc, rc);
 }
 
 static int patterns_write(vq_session* h, vq_xml* element,
@@ -623,18 +522,18 @@ static int patterns_write(vq_session* h, vq_xml* element,
   if (rc == 0) rc = vqi_parse_opt_params_layout_add(h, doc, 7, &fields, &capacity, &added);
   for (uint32_t i = 0; rc == 0 && i < part->pattern_count; i++) {
     const vq_ident_pattern* p = &part->patterns[i];
-    fields[0] = text_field(p->root_cat);
-    fields[1] = text_field(p->sought_cat);
-    fields[2] = text_field(value_name(part, p->id_val));
-    fields[3] = int_field((int32_t)p->weight);
-    fields[4] = text_field((p->options & VQ_IDENT_SEARCH_PHRASE) ? "Phrase" : "Element");
-    fields[5] = int_field((int32_t)p->stop);
-    fields[6] = text_field(library_name(h, VQ_LIB_GRAMMAR, p->grammar_index));
+    fields[0] = vqi_ident_doc_text_field(p->root_cat);
+    fields[1] = vqi_ident_doc_text_field(p->sought_cat);
+    fields[2] = vqi_ident_doc_text_field(value_name(part, p->id_val));
+    fields[3] = vqi_ident_doc_int_field((int32_t)p->weight);
+    fields[4] = vqi_ident_doc_text_field((p->options & VQ_IDENT_SEARCH_PHRASE) ? "Phrase" : "Element");
+    fields[5] = vqi_ident_doc_int_field((int32_t)p->stop);
+    fields[6] = vqi_ident_doc_text_field(vqi_ident_doc_library_name(h, VQ_LIB_GRAMMAR, p->grammar_index));
     rc = vqi_parse_opt_params_record_fill(h, &p->opt_params, 7, fields);
     if (rc == 0) rc = vqi_xml_addrec(h, doc, NULL, NULL, fields);
   }
   free(fields);
-  return embed(h, element, doc, rc);
+  return vqi_ident_doc_embed(h, element, NULL, doc, rc);
 }
 
 /* Writes the file form in its order; 0 or the first failure. */
@@ -648,7 +547,7 @@ int vqi_identification_defn_part_write(vq_session* h, struct vq_xml* doc, const 
     for (uint32_t i = 0; i < part->pattern_count; i++)
       if (part->patterns[i].grammar_index != VQ_IDENT_NONE) {
         rc = vqi_xml_addprop(h, doc, P_GRAMMAR,
-                             library_name(h, VQ_LIB_GRAMMAR, part->patterns[i].grammar_index));
+                             vqi_ident_doc_library_name(h, VQ_LIB_GRAMMAR, part->patterns[i].grammar_index));
         break;
       }
     for (uint32_t i = 0; rc == 0 && i < part->pattern_count; i++)
@@ -787,16 +686,10 @@ int vqi_identification_defn_part_compare(vq_session* h, vq_session* other, const
 
 /* Steps 2 to 4, under the write lock. */
 static int configure_locked(vq_session* h, vq_defn* defn, vq_identification_defn_part* part) {
-  int rc = 0;
-  for (uint32_t i = 0; i < part->cat_regexlib_count; i++)
-    if ((rc = vqi_cat_regexlib_category_resolve(h, part->cat_regexlibs[i], VQ_IDENT_NONE)) < 0)
-      return rc;
   uint32_t normalization = defn->format_level >= 7 ? defn->normalization_regexlib_count : 0;
-  (void)vqi_morph_analyzer_set(h, part->morph_analyzer, normalization,
-                               defn->normalization_regexlibs, part->cat_regexlibs,
-                               part->cat_regexlib_count, &defn->default_categories, 1,
-                               defn->automatic_uppercasing, defn->chopper_index,
-                               defn->vocabulary_count, defn->vocabularies, defn->fuzzy_params);
+  int rc = vqi_ident_analyzer_configure(h, defn, part->morph_analyzer, normalization,
+                                        part->cat_regexlibs, part->cat_regexlib_count);
+  if (rc < 0) return rc;
   for (uint32_t i = 0; i < part->pattern_count; i++) {
     vq_ident_pattern* p = &part->patterns[i];
     if (p->grammar_index == VQ_IDENT_NONE) continue;
@@ -809,34 +702,23 @@ static int configure_locked(vq_session* h, vq_defn* defn, vq_identification_defn
       if (id < 0) return VQI_ERROR(h, VQ_E_NOT_FOUND, VQ_MSG_IDENT_CATEGORY, grammar->name, texts[t]);
       *ids[t] = (uint32_t)id;
     }
-    vq_parse_opt_params effective;
-    (void)vqi_parse_opt_params_resolve(h, &p->opt_params, &effective);
-    vq_parser* parser = NULL;
-    rc = vqi_parser_request(h, p->grammar_index, p->root_cat_id, &effective, &parser);
+    rc = vqi_ident_parser_take(h, p->grammar_index, p->root_cat_id, &p->opt_params, &p->parser);
     if (rc < 0) return rc;
-    vq_parser* old = p->parser;
-    p->parser = parser;
-    if (old && (rc = vqi_parser_release(h, old)) < 0) return rc;
   }
   return 0;
+}
+
+/* The locked steps of configure for the shared one-time run. */
+static int configure_step(vq_session* h, vq_defn* defn) {
+  return configure_locked(h, defn, vqi_identification_defn_part_of(defn));
 }
 
 /* See vqi_ident.h. */
 int vqi_identification_defn_configure(vq_session* h, vq_defn* defn) {
   vq_identification_defn_part* part = vqi_identification_defn_part_of(defn);
   if (!part) return VQ_E_STATE;
-  if (part->configured) return 0;
-  int rc = vqi_mrl_write_lock_acquire(h, h->mrl);
-  if (rc < 0) return rc;
-  if (!part->configured) {
-    rc = configure_locked(h, defn, part);
-    if (rc == 0) {
-      part->configure_runs++;
-      part->configured = 1;
-    }
-  }
-  int released = vqi_mrl_write_lock_release(h, h->mrl);
-  return rc < 0 ? rc : released < 0 ? released : 0;
+  return vqi_ident_configure_once(h, defn, &part->configured, &part->configure_runs,
+                                  configure_step);
 }
 
 /* ======================================================================

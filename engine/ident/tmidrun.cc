@@ -393,43 +393,16 @@ static int known_identities(vq_session* h, const vq_identification_defn_part* pa
   return rc;
 }
 
-/* C: the whole-string regex libraries over text in place. */
+/* C: the whole-string regex libraries over text in place (normalization
+** below level 6, else preprocessing). */
 static int preprocess(vq_session* h, const vq_defn* defn, char* text, vq_ident_info* info) {
   uint32_t count = 0;
   (void)vqi_identification_defn_preproc_count_of(h, defn, &count);
-  if (count == 0) return 0;
-  if (info) {
-    info->preproc_results =
-        (vq_ident_preproc_result*)calloc(count, sizeof *info->preproc_results);
-    if (!info->preproc_results) return VQ_E_MEMORY;
-  }
-  char* source = (char*)malloc(VQ_IMPORT_SHORT_BUFFER);
-  if (!source) return VQ_E_MEMORY;
-  int rc = 0;
-  for (uint32_t i = 0; i < count; i++) {
-    uint32_t index = VQ_IDENT_NONE;
-    (void)vqi_identification_defn_preproc_regexlib_get(h, defn, i, &index);
-    vq_library_stub* stub = NULL;
-    if ((rc = vqi_regexlib_get(h, index, &stub)) < 0) break;
-    rc = 0;
-    if (!stub) continue;
-    vqi_strlcpy(source, text, VQ_IMPORT_SHORT_BUFFER);
-    int applied = 0;
-    int matched = vqi_regexlib_apply_rc(h, stub, source, text, 0, NULL, &applied);
-    if (applied < 0) {
-      rc = applied;
-      break;
-    }
-    text[VQ_IDENT_STRING_MAX] = '\0';
-    if (info) {
-      vq_ident_preproc_result* r = &info->preproc_results[info->preproc_count++];
-      vqi_strlcpy(r->text, text, VQ_IDENT_STRING_MAX + 1);
-      r->matched = matched ? 1 : 0;
-      if (matched) info->preproc_any_matched = 1;
-    }
-  }
-  free(source);
-  return rc;
+  const uint32_t* list = defn->format_level < 6 ? defn->normalization_regexlibs
+                                                : defn->preprocessing_regexlibs;
+  if (!info) return vqi_ident_preprocess(h, count, list, text, NULL, NULL, NULL);
+  return vqi_ident_preprocess(h, count, list, text, &info->preproc_results, &info->preproc_count,
+                              &info->preproc_any_matched);
 }
 
 /* See vqi_ident.h. The caller's result is "" unless the call succeeds. */

@@ -23,6 +23,7 @@
 #include "vqi_category.h"
 #include "vqi_chop.h"
 #include "vqi_defn.h"
+#include "vqi_ident_doc.h"
 #include "vqi_morph.h"
 #include "vqi_parse.h"
 #include "vqi_parser.h"
@@ -143,10 +144,7 @@ typedef struct vq_ident_context {
 
 /* ---- the info object ---------------------------------------------------- */
 
-typedef struct vq_ident_preproc_result {
-  char text[VQ_IDENT_STRING_BUFFER];
-  uint32_t matched;
-} vq_ident_preproc_result;
+typedef vq_preproc_result vq_ident_preproc_result;
 
 typedef struct vq_ident_pattern_record {
   uint32_t pattern_index;
