@@ -175,7 +175,7 @@ TEST_F(Zmei, PrerequisitesInOrderWithOwningLocales) {
 
   // A definition tokenized by an extraction definition names it as kind 8.
   uint32_t extract = 0, tokenized = 0;
-  ASSERT_EQ(0, vq_extraction_defn_add(src_, "Extract", &extract)) << vqtest::error_texts(src_);
+  ASSERT_EQ(0, vq_extraction_defn_add(src_, "Extract", 0, &extract)) << vqtest::error_texts(src_);
   ASSERT_EQ(0, vq_match_defn_add(src_, "Tokenized", &tokenized));
   ASSERT_EQ(0, vq_match_defn_tokenize_defn_index_set(src_, tokenized, 1, extract));
   ASSERT_EQ(0, vq_match_defn_zmei_prereqs_get(src_, tokenized, &arr, &sz)) << vqtest::error_texts(src_);
