@@ -42,7 +42,11 @@ int run_tool(p_main_fn main, std::vector<std::string> args, const char* in, cons
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  return p_run_main(main, (int)args.size(), argv.data(), in, out);
+  uint32_t err_at = p_stderr()->file->size;
+  int rc = p_run_main(main, (int)args.size(), argv.data(), in, out);
+  vstream* e = p_stderr();
+  if (rc != 0) fprintf(stderr, "%s: %.*s\n", args[0].c_str(), (int)(e->file->size - err_at), e->file->data + err_at);
+  return rc;
 }
 
 // 50 MB of lines of 8 to 71 bytes, about a tenth of them repeated.
@@ -79,7 +83,7 @@ void BM_TsortUnique(benchmark::State& state) {
   p_remove("sort.in");
   p_remove("sort.out");
 }
-BENCHMARK(BM_TsortUnique)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TsortUnique)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_GnuSortUnique(benchmark::State& state) {
   if (!write_disk(kDisk + ".sort", sort_text())) return state.SkipWithError("cannot write the peer's input");
@@ -90,7 +94,7 @@ void BM_GnuSortUnique(benchmark::State& state) {
   remove((kDisk + ".sort").c_str());
   remove((kDisk + ".sorted").c_str());
 }
-BENCHMARK(BM_GnuSortUnique)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GnuSortUnique)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_CheckingRoad(benchmark::State& state) {
   if (words().empty()) return state.SkipWithError("the word list is missing (Debian package wamerican)");
@@ -102,7 +106,7 @@ void BM_CheckingRoad(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * (int64_t)words().size());
 }
-BENCHMARK(BM_CheckingRoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckingRoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MarisaBuild(benchmark::State& state) {
   if (words().empty()) return state.SkipWithError("the word list is missing (Debian package wamerican)");
@@ -116,7 +120,7 @@ void BM_MarisaBuild(benchmark::State& state) {
   remove((kDisk + ".words").c_str());
   remove((kDisk + ".marisa").c_str());
 }
-BENCHMARK(BM_MarisaBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarisaBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_IsinLookup(benchmark::State& state) {
   if (words().empty()) return state.SkipWithError("the word list is missing (Debian package wamerican)");
@@ -128,7 +132,7 @@ void BM_IsinLookup(benchmark::State& state) {
       return state.SkipWithError("_isin failed");
   state.SetItemsProcessed(state.iterations() * (int64_t)words().size());
 }
-BENCHMARK(BM_IsinLookup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IsinLookup)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -137,11 +141,11 @@ int main(int argc, char** argv) {
   vqpm_speller_subsystem_init();
   RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  print_ratio(reporter, "_tsort -u, 50 MB", "MB/s", 1e6, "BM_TsortUnique/iterations:3",
-              "BM_GnuSortUnique/iterations:3", "sort -u (LC_ALL=C)");
-  print_ratio(reporter, "_mkdic + _trst road, words", "k/s", 1e3, "BM_CheckingRoad", "BM_MarisaBuild",
+  print_ratio(reporter, "_tsort -u, 50 MB", "MB/s", 1e6, "BM_TsortUnique/iterations:3/real_time",
+              "BM_GnuSortUnique/iterations:3/real_time", "sort -u (LC_ALL=C)");
+  print_ratio(reporter, "_mkdic + _trst road, words", "k/s", 1e3, "BM_CheckingRoad/real_time", "BM_MarisaBuild/real_time",
               "marisa-build");
-  auto isin = reporter.rates.find("BM_IsinLookup");
+  auto isin = reporter.rates.find("BM_IsinLookup/real_time");
   if (isin != reporter.rates.end()) printf("%-34s %12.1f k lines/s\n", "_isin -a checking.bin -p_string", isin->second / 1e3);
   vqpm_speller_subsystem_free();
   return 0;

@@ -65,11 +65,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       word.push_back((char)data[i]);
     }
   }
-  make_fixtures();  // a run may have written over one
+  // A run writes only files it names: the fixtures are made again after a
+  // run that may have written over one.
+  static bool fixtures_made = false;
+  if (!fixtures_made) make_fixtures();
+  fixtures_made = true;
+  bool names_fixture = false;
+  for (const auto& w : words)
+    names_fixture = names_fixture || w == kList || w == "dic.a" || w == "dic.bin" || w == "dic.fso" || w == "-";
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   int rc = p_run_main(tool.main, (int)words.size(), argv.data(), kList, "out");
   if (rc != 0 && rc != P_CAUGHT) abort();
+  if (names_fixture) make_fixtures();
   return 0;
 }
