@@ -71,3 +71,27 @@ TEST_F(Road, CheckingDictionary) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Road, DictionaryOfTwoChunksReadsBack) {
+  // More than one chunk of 65536 lines: the merged dictionary keeps the
+  // capacity of the union it was made in, and reads back all the same.
+  std::vector<std::string> words = first_words(70000);
+  if (words.size() < 70000) GTEST_SKIP() << kWords << " is not installed";
+  std::string list;
+  for (const auto& w : words) list += w + "\n";
+  put("input_checking.txt", list);
+  result r = run(_mkdic, {"_mkdic", "-dicnum_aut", "-f", "input_checking.txt", "-no_num"}, nullptr, "newc.a");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.err, "0...65536...131072...done.\n");
+  r = run(_trst, {"_trst", "-at_l13_at_dir_13"}, "newc.a", "checking.bin");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  r = run(_isin, {"_isin", "-a", "checking.bin", "-p_string"}, "input_checking.txt", "isin.out");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  std::string want;
+  for (const auto& w : words) want += w + ",5\n";
+  EXPECT_EQ(r.out, want);
+}
+
+}  // namespace
