@@ -29,7 +29,8 @@ PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev 
 TEST_PACKAGES = locales-all wamerican curl openssl
 # Only the benchmarks' comparisons with other implementations use these.
 BENCH_PACKAGES = python3-jellyfish python3-nameparser wamerican zlib1g-dev libcld2-dev wrk \
-                 manpages manpages-de manpages-fr manpages-es manpages-it manpages-nl
+                 manpages manpages-de manpages-fr manpages-es manpages-it manpages-nl \
+                 marisa
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

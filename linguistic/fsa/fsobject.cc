@@ -137,8 +137,10 @@ extern "C" void fso_free_record(FSOBJECT* fso) {
 
 extern "C" int stored_capacity_fits(uint32_t capacity, uint32_t nb_states, uint32_t room) {
   // A table doubles only when full, so a grown one holds at least half its
-  // slots; a fresh one starts at a few thousand slots at most.
-  const uint64_t fresh = 4096;
+  // slots; but a minimized builder result keeps the capacity of the trie or
+  // union it was made in (200000 slots per chunk, or the sum of the united
+  // automata's states), which a file of its size cannot bound.
+  const uint64_t fresh = 2097152;
   return (uint64_t)capacity <= (uint64_t)nb_states + 1 + (room > fresh ? room : fresh);
 }
 
