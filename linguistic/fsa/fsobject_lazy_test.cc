@@ -17,31 +17,6 @@ namespace {
 
 class Lazy : public Runtime {};
 
-// Every word of at most max_len bytes that a walk from state 0 accepts,
-// with its type: a walk through the slots, as any caller of a lazy object
-// makes it.
-std::map<std::string, uint32_t> walk_words(FSOBJECT* f, size_t max_len) {
-  std::map<std::string, uint32_t> out;
-  void* it = f->getTransX(f);
-  std::function<void(uint32_t, std::string&)> walk = [&](uint32_t s, std::string& w) {
-    uint32_t t = f->stateType(f, s);
-    if (t != 0) out[w] = t;
-    if (w.size() == max_len) return;
-    std::vector<std::pair<char, uint32_t>> next;
-    for (void* x = f->firstTransX(f, it, s); x != nullptr; x = f->nextTransX(f, x))
-      next.emplace_back((char)f->labelX(f, x, 0), f->targetX(f, x));
-    for (auto [c, u] : next) {
-      w.push_back(c);
-      walk(u, w);
-      w.pop_back();
-    }
-  };
-  std::string w;
-  walk(0, w);
-  f->freeTransX(f, it);
-  return out;
-}
-
 // The test's own reference on an object it hands to a lazy one.
 FSOBJECT* held(FSOBJECT* f) {
   f->ref_count++;
@@ -71,7 +46,7 @@ TEST_F(Lazy, StateZeroOnDemandAndEachStateExpandedOnce) {
   EXPECT_EQ(d->firstTransX(d, it, 7), nullptr);  // never reached
   EXPECT_EQ(d->stateType(d, 7), 0u);
   d->freeTransX(d, it);
-  EXPECT_EQ(walk_words(d, 4), (std::map<std::string, uint32_t>{{"", 5}, {"ab", 2}}));
+  EXPECT_EQ(object_words(d, 4), (std::map<std::string, uint32_t>{{"", 5}, {"ab", 2}}));
   d->release(d, 0);
   in->release(in, 0);
 }
@@ -171,7 +146,7 @@ TEST_F(Lazy, IntersectionIsTheCommonLanguage) {
     std::map<std::string, uint32_t> expect;
     for (const auto& [w, t] : w1)
       if (w2.count(w)) expect[w] = t;  // input 1's type
-    EXPECT_EQ(walk_words(x, 5), expect) << round;
+    EXPECT_EQ(object_words(x, 5), expect) << round;
     x->release(x, 0);
     a->release(a, 0);
     b->release(b, 0);
@@ -206,7 +181,7 @@ TEST_F(Lazy, UnionSharesPrefixesAndKeepsTheFirstType) {
   second->states[0]->type = 6;
   FSOBJECT* b = held(atl13_to_fso(second));
   FSOBJECT* u = dyn_union_fso(a, b, 1);
-  EXPECT_EQ(walk_words(u, 5), (std::map<std::string, uint32_t>{{"", 6}, {"ab", 1}, {"ac", 2}, {"both", 3}}));
+  EXPECT_EQ(object_words(u, 5), (std::map<std::string, uint32_t>{{"", 6}, {"ab", 1}, {"ac", 2}, {"both", 3}}));
   void* it = u->getTransX(u);
   void* x = u->firstTransX(u, it, 0);
   ASSERT_NE(x, nullptr);
@@ -237,7 +212,7 @@ TEST_F(Lazy, StoredFormsKeepPolicyBoundAndFlags) {
     EXPECT_EQ(lazy_frame_of(g)->policy, lazy_frame_of(f)->policy);
     EXPECT_EQ(lazy_frame_of(g)->bound, lazy_frame_of(f)->bound);
     EXPECT_EQ(written([&](vstream* vs) { g->write(g, vs); }), bytes);
-    EXPECT_EQ(walk_words(g, 3), walk_words(f, 3));
+    EXPECT_EQ(object_words(g, 3), object_words(f, 3));
     g->release(g, 0);
   }
   const uint32_t* bands = nullptr;
