@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "at_dir_13.h"
 #include "at_l13.h"
 #include "fso_rows.h"
 #include "p_error.h"
@@ -211,6 +212,18 @@ extern "C" uint32_t isin_det_fso(const char* word, FSOBJECT* fso, char s1, char 
       s = ATL13_TARGET(t);
     }
     return as_answer(a->states[s]->type);
+  }
+  if (fso->type_id == T_AT_DIR_13 && fso->prepareLookup == nullptr) {
+    // The compressed form: one addition and one comparison per byte.
+    AT_DIR_13* d = (AT_DIR_13*)fso->storage;
+    uint32_t b = 0;
+    for (const unsigned char* c = (const unsigned char*)word; *c != 0; c++) {
+      uint64_t i = (uint64_t)b + *c;
+      if (*c == d->empty_mark || *c == d->final_mark || i >= d->table_size || d->checks[i] != *c) return FSO_NONE;
+      b = at_dir_13_target(d, (uint32_t)i);
+    }
+    uint64_t f = (uint64_t)b + d->final_mark;
+    return f < d->table_size && d->checks[f] == d->final_mark ? as_answer(at_dir_13_target(d, (uint32_t)f)) : FSO_NONE;
   }
   std::vector<alph_o*> alphs = alphabets_of(fso);
   size_t len = strlen(word);
