@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fsa_fixture.h"
+#include "fsobject_det.h"
 #include "fsobject_isin.h"
 #include "fsobject_lazy.h"
 #include "mul_l4.h"
@@ -222,6 +223,22 @@ TEST_F(Lazy, StoredFormsKeepPolicyBoundAndFlags) {
   for (FSOBJECT* f : {d, u, x}) f->release(f, 0);
   a->release(a, 0);
   b->release(b, 0);
+}
+
+TEST_F(Lazy, InputsWithoutStates) {
+  FSOBJECT* none = held(atl13_to_fso(init_atl13(0)));
+  FSOBJECT* d = lazy_det(none, LAZY_RESET_NEVER, 0);
+  EXPECT_EQ(d->stateType(d, 0), 0u);
+  EXPECT_EQ(object_words(d, 3).size(), 0u);
+  EXPECT_EQ(isin_fso("", d, 0, 0, nullptr), FSO_NONE);
+  FSOBJECT* u = dyn_union_fso(none, atl13_to_fso(byte_dictionary({{"a", 2}})), 1);
+  EXPECT_EQ(object_words(u, 3), (std::map<std::string, uint32_t>{{"a", 2}}));
+  FSOBJECT* eager = det_default_fso(0, none, 0);
+  EXPECT_EQ(eager->nb_states, 0u);
+  eager->release(eager, 0);
+  u->release(u, 0);
+  d->release(d, 0);
+  none->release(none, 0);
 }
 
 TEST_F(Lazy, DamagedFilesAreRefused) {

@@ -243,6 +243,23 @@ TEST_F(Encoding, JisEscapesSwitchModes) {
   rm_encoding_tables(t);
 }
 
+TEST_F(Encoding, EveryEncodingConvertsOrRefuses) {
+  encoding_tables* t = load_generated();
+  const std::string texts[] = {"plain ascii", "\xE9\xE8\x81\x80\xFF", "\x88", "\x1b$B\x30", "\xC3\xA9\xE2\x82",
+                               std::string(300, '\xA4')};
+  for (uint32_t from = 0; from <= 99; from++)
+    for (uint32_t to : {ENC_UTF8, ENC_LATIN1, ENC_SJIS, ENC_EUC_JP, ENC_JIS, ENC_CP1252, 32u, 58u, 79u, from}) {
+      ReportCapture reports;  // the warning of equal encodings
+      for (const std::string& text : texts) {
+        int ok = -1;
+        std::string out = convert(text, to, from, t, &ok);
+        EXPECT_TRUE(ok == 0 || ok == 1) << from << " to " << to;
+        if (ok == 1 && to == ENC_UTF8) EXPECT_EQ(decode(out, ENC_UTF8, nullptr).size() <= text.size() * 3 + 8, true);
+      }
+    }
+  rm_encoding_tables(t);
+}
+
 TEST_F(Encoding, DamagedMapsAreReported) {
   const std::string& good = generated().file;
   auto with_word = [&](size_t at, uint32_t v) {
