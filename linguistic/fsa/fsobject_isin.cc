@@ -12,6 +12,7 @@
 #include "fso_rows.h"
 #include "p_error.h"
 #include "p_track.h"
+#include "stream_left.h"
 #include "tool_options.h"
 
 namespace {
@@ -117,6 +118,26 @@ void ls_write(FSOBJECT* f, vstream* vs) {
   write_u32_fs(vs, q->tapes);
   for (uint32_t i = 0; i < q->length * q->tapes; i++) write_u32_fs(vs, q->labels[i]);
 }
+void ls_read(FSOBJECT* f, vstream* vs) {
+  f->type_id = T_LOOKUP_WORD;
+  uint32_t length = read_u32_fs(vs), tapes = read_u32_fs(vs);
+  uint64_t n = (uint64_t)length * tapes;
+  if (vs->eof || tapes == 0 || !stream_holds(vs, n, 4)) {
+    p_report(0, "Incorrect object type\n");
+    return;
+  }
+  label_seq* q = (label_seq*)p_calloc(sizeof(label_seq));
+  q->tapes = tapes;
+  q->alphabets = (alph_o**)p_calloc(tapes * sizeof(alph_o*));
+  q->labels = (uint32_t*)p_alloc((uint32_t)((n + 1) * 4));
+  for (uint64_t i = 0; i < n; i++) q->labels[i] = read_u32_fs(vs);
+  q->labels[n] = FSO_END;
+  q->length = length;
+  q->own_labels = 1;
+  f->storage = q;
+  f->nb_states = length + 1;
+  f->nb_transitions = length;
+}
 void ls_destroy(FSOBJECT* f) {
   label_seq* q = seq_of(f);
   if (q != nullptr) {
@@ -155,6 +176,7 @@ extern "C" FSOBJECT* init_label_seq_fso(void) {
   f->getAlph = ls_get_alph;
   f->setAlph = ls_set_alph;
   f->write = ls_write;
+  f->read = ls_read;
   f->destroy = ls_destroy;
   f->props = ls_props;
   f->type_id = T_LOOKUP_WORD;

@@ -40,6 +40,15 @@ TEST_F(MulL4, DuplicatesAreKeptOnceAndEqualLabelsInOrderOfAddition) {
   f->release(f, 0);
 }
 
+TEST_F(MulL4, MemorySizeCountsTablesAndPool) {
+  MUL_L4* m = init_mul_l4(4, 3);
+  // 72 + 80 + 4 + 12 x 3 + 16 x 3 + 24 x 4 + 8 x 3 x 3 x 4, and the pool
+  EXPECT_EQ(mem_size_mul_l4(m), 72u + 80 + 4 + 36 + 48 + 96 + 288 + m->pool->reserved_bytes);
+  FSOBJECT* f = mul_l4_to_fso(m);
+  EXPECT_EQ(f->memSize(f), mem_size_mul_l4(m) + sizeof(FSOBJECT));
+  f->release(f, 0);
+}
+
 TEST_F(MulL4, CapacityGrowsFromOneAndFromNothingKeepingStates) {
   MUL_L4* one = init_mul_l4(1, 2);
   FSOBJECT* f = mul_l4_to_fso(one);
