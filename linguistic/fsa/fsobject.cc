@@ -69,7 +69,7 @@ void print_label(vstream* vs, FSOBJECT* fso, uint32_t tape, uint32_t label, dstr
   alph_o* a = fso->getAlph ? fso->getAlph(fso, tape) : nullptr;
   set_dstr(text, "");
   if (a != nullptr && a->ops.getStr != nullptr) a->ops.getStr(a, text, label);
-  else sprintf_dstr(text, "%u", label);
+  else sprintf_dstr(text, "(%u)", label);  // a tape without alphabet
   p_fprintf(vs, tape == 0 ? "%s" : ",%s", text->text);
 }
 
