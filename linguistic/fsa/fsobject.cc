@@ -48,8 +48,9 @@ FSOBJECT* empty_of_type(uint32_t type_id) {
 // States reachable from state 0 in breadth-first order.
 std::vector<uint32_t> reachable(FSOBJECT* fso, void* it) {
   std::vector<uint32_t> queue;
-  // Lazy objects do not know their state count; the set grows as needed.
-  std::vector<uint8_t> seen(fso->nb_states == FSO_NONE ? 1 : (size_t)fso->nb_states + 1, 0);
+  // The set grows as states are met: lazy objects do not know their state
+  // count, and the compressed classes only copy it from a file.
+  std::vector<uint8_t> seen(fso->nb_states < 65536 ? (size_t)fso->nb_states + 1 : 65536, 0);
   if (fso->nb_states == 0) return queue;
   queue.push_back(0);
   seen[0] = 1;
