@@ -1,8 +1,12 @@
 // Fuzzes the reader of stored automata: random bytes go into an in-memory
 // file that read_fso reads inside a protected call. Every object that reads
-// back is printed, its transitions counted and written again, so that
-// damage the reader let through shows as a fault.
+// back is printed, its transitions counted and written again (a lazy one is
+// walked a bounded way instead), so that damage the reader let through shows
+// as a fault.
 #include <stdint.h>
+
+#include <set>
+#include <vector>
 
 #include "fs_frame.h"
 #include "fsobject.h"
@@ -21,6 +25,18 @@ struct input {
 const char kName[] = "fuzz input";
 const char kOut[] = "fuzz output";
 
+// Walks at most limit states from state 0, breadth first.
+void bounded_walk(FSOBJECT* fso, uint32_t limit) {
+  std::vector<uint32_t> queue{0};
+  std::set<uint32_t> seen{0};
+  void* it = fso->getTransX(fso);
+  fso->stateType(fso, 0);
+  for (size_t i = 0; i < queue.size() && queue.size() < limit; i++)
+    for (void* x = fso->firstTransX(fso, it, queue[i]); x != nullptr; x = fso->nextTransX(fso, x))
+      if (seen.insert(fso->targetX(fso, x)).second) queue.push_back(fso->targetX(fso, x));
+  fso->freeTransX(fso, it);
+}
+
 int read_one(void* arg) {
   const input& in = *(const input*)arg;
   vstream* w = p_fopen(kName, "w");
@@ -30,8 +46,14 @@ int read_one(void* arg) {
   FSOBJECT* fso = read_fso(vs);
   if (fso != nullptr) {
     vstream* out = p_fopen(kOut, "w");
-    display_fso(out, fso, 0);
-    count_transitions_fso(fso);
+    if (fso->nb_states == FSO_NONE) {
+      // A lazy object computes its states as it is walked, and a subset
+      // construction may have exponentially many: a bounded walk instead.
+      bounded_walk(fso, 2000);
+    } else {
+      display_fso(out, fso, 0);
+      count_transitions_fso(fso);
+    }
     fso->write(fso, out);
     p_fclose(out);
     p_remove(kOut);

@@ -291,6 +291,7 @@ extern "C" AT_DIR_13* read_at_dir_13(vstream* vs) {
     if (p == nullptr) return fail(nullptr);
     rm_props_fso(d->props);
     d->props = p;
+    if (p->tapes != 1) return fail("Incorrect object type\n");
   }
   d->nb_states = read_u32_fs(vs);
   d->nb_transitions = read_u32_fs(vs);

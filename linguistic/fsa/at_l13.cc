@@ -285,6 +285,11 @@ extern "C" AT_L13* read_atl13(vstream* vs) {
   }
   fso_props* props = read_props_fso(vs);
   if (props == nullptr) p_throw();
+  if (props->tapes != 1) {  // the properties of a one-tape automaton
+    rm_props_fso(props);
+    p_report(0, "Incorrect object type\n");
+    p_throw();
+  }
   uint32_t nb_states = read_u32_fs(vs);
   uint32_t nb_transitions = read_u32_fs(vs);
   uint32_t capacity = read_u32_fs(vs);

@@ -186,6 +186,14 @@ std::string stored(uint32_t type, uint32_t nb_states, uint32_t capacity, const s
   return head;
 }
 
+// A one-state automaton whose properties say no tape: the tape count
+// follows the two headers and the three anchor words.
+std::string no_tape_props() {
+  std::string bytes = stored(24, 1, 4, {0, FSO_END});
+  bytes.replace(32, 4, std::string(4, '\0'));
+  return bytes;
+}
+
 TEST_F(AtL13, DamagedFilesAreRefused) {
   const uint32_t end = FSO_END;
   struct Case {
@@ -193,6 +201,7 @@ TEST_F(AtL13, DamagedFilesAreRefused) {
     std::string bytes;
     const char* message;
   } cases[] = {
+      {"properties of no tape", no_tape_props(), "Incorrect object type\n"},
       {"type 25", stored(25, 1, 2, {0, end}), "Incorrect object type\n"},
       {"16777216 states", stored(24, 16777216, 2, {}), "nb_states doesn't fit on three bytes, please use AT_L44 instead."},
       {"target 5 of 3 states", stored(24, 3, 4, {0, ('a' << 24) | 5u, end, 0, end, 5, end}),

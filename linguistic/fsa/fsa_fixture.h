@@ -69,6 +69,34 @@ inline uint32_t reachable_states(const AT_L13* a) {
   return (uint32_t)queue.size();
 }
 
+#include "fsobject.h"
+
+// Every word of at most max_len bytes that a walk from state 0 accepts,
+// with its type: a walk through the slots, as any caller of a lazy object
+// makes it.
+inline std::map<std::string, uint32_t> object_words(FSOBJECT* f, size_t max_len) {
+  std::map<std::string, uint32_t> out;
+  if (f->nb_states == 0) return out;
+  void* it = f->getTransX(f);
+  std::function<void(uint32_t, std::string&)> walk = [&](uint32_t s, std::string& w) {
+    uint32_t t = f->stateType(f, s);
+    if (t != 0) out[w] = t;
+    if (w.size() == max_len) return;
+    std::vector<std::pair<char, uint32_t>> next;
+    for (void* x = f->firstTransX(f, it, s); x != nullptr; x = f->nextTransX(f, x))
+      next.emplace_back((char)f->labelX(f, x, 0), f->targetX(f, x));
+    for (auto [c, u] : next) {
+      w.push_back(c);
+      walk(u, w);
+      w.pop_back();
+    }
+  };
+  std::string w;
+  walk(0, w);
+  f->freeTransX(f, it);
+  return out;
+}
+
 // The byte automaton of the given words and their terminal types.
 inline AT_L13* byte_dictionary(const std::map<std::string, uint32_t>& words) {
   AT_L13* a = init_atl13(10);

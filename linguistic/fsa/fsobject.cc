@@ -48,8 +48,9 @@ FSOBJECT* empty_of_type(uint32_t type_id) {
 // States reachable from state 0 in breadth-first order.
 std::vector<uint32_t> reachable(FSOBJECT* fso, void* it) {
   std::vector<uint32_t> queue;
-  // Lazy objects do not know their state count; the set grows as needed.
-  std::vector<uint8_t> seen(fso->nb_states == FSO_NONE ? 1 : (size_t)fso->nb_states + 1, 0);
+  // The set grows as states are met: lazy objects do not know their state
+  // count, and the compressed classes only copy it from a file.
+  std::vector<uint8_t> seen(fso->nb_states < 65536 ? (size_t)fso->nb_states + 1 : 65536, 0);
   if (fso->nb_states == 0) return queue;
   queue.push_back(0);
   seen[0] = 1;
@@ -69,7 +70,7 @@ void print_label(vstream* vs, FSOBJECT* fso, uint32_t tape, uint32_t label, dstr
   alph_o* a = fso->getAlph ? fso->getAlph(fso, tape) : nullptr;
   set_dstr(text, "");
   if (a != nullptr && a->ops.getStr != nullptr) a->ops.getStr(a, text, label);
-  else sprintf_dstr(text, "%u", label);
+  else sprintf_dstr(text, "(%u)", label);  // a tape without alphabet
   p_fprintf(vs, tape == 0 ? "%s" : ",%s", text->text);
 }
 

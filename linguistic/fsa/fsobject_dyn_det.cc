@@ -212,7 +212,10 @@ void read_slot(FSOBJECT* f, vstream* vs) {
   FSOBJECT* input = lazy::read_input(vs);
   if (input == nullptr) return;
   if (!bands.empty()) bands.resize(input->spaceDim(input), 0);
-  void* storage = init_dyn_det_fso(input, policy, bound, access, bands.empty() ? nullptr : bands.data());
+  void* storage = nullptr;
+  lazy::releasing_on_unwind(input, nullptr, [&] {
+    storage = init_dyn_det_fso(input, policy, bound, access, bands.empty() ? nullptr : bands.data());
+  });
   if (storage == nullptr) {
     input->release(input, 0);
     return;

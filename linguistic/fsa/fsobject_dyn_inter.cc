@@ -245,21 +245,24 @@ void read_slot(FSOBJECT* f, vstream* vs) {
   f->type_id = T_LAZY_INTER;
   FSOBJECT* in1 = lazy::read_input(vs);
   if (in1 == nullptr) return;
-  FSOBJECT* in2 = lazy::read_input(vs);
+  FSOBJECT* in2 = nullptr;
+  void* storage = nullptr;
+  lazy::releasing_on_unwind(in1, nullptr, [&] { in2 = lazy::read_input(vs); });
   if (in2 == nullptr) {
     in1->release(in1, 0);
     return;
   }
-  uint32_t policy = read_u32_fs(vs), bound = read_u32_fs(vs), unify = read_u32_fs(vs);
-  uint32_t t1 = read_u32_fs(vs), t2 = read_u32_fs(vs), m = read_u32_fs(vs);
-  Vec list;
-  if (!vs->eof && stream_holds(vs, m, 4))
-    for (uint32_t i = 0; i < m; i++) list.push_back(read_u32_fs(vs));
-  void* storage = nullptr;
-  if (!vs->eof && m == list.size() && m >= 3 && m % 2 == 1 && list.back() == FSO_END)
-    storage = init_dyn_inter_fso(in1, in2, unify, t1, t2, list.data(), policy, bound);
-  else
-    p_report(0, "Incorrect object type\n");
+  lazy::releasing_on_unwind(in1, in2, [&] {
+    uint32_t policy = read_u32_fs(vs), bound = read_u32_fs(vs), unify = read_u32_fs(vs);
+    uint32_t t1 = read_u32_fs(vs), t2 = read_u32_fs(vs), m = read_u32_fs(vs);
+    Vec list;
+    if (!vs->eof && stream_holds(vs, m, 4))
+      for (uint32_t i = 0; i < m; i++) list.push_back(read_u32_fs(vs));
+    if (!vs->eof && m == list.size() && m >= 3 && m % 2 == 1 && list.back() == FSO_END)
+      storage = init_dyn_inter_fso(in1, in2, unify, t1, t2, list.data(), policy, bound);
+    else
+      p_report(0, "Incorrect object type\n");
+  });
   if (storage == nullptr) {
     in1->release(in1, 0);
     in2->release(in2, 0);

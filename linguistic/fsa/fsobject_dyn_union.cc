@@ -146,16 +146,24 @@ void read_slot(FSOBJECT* f, vstream* vs) {
   f->type_id = T_LAZY_UNION;
   FSOBJECT* in1 = lazy::read_input(vs);
   if (in1 == nullptr) return;
-  FSOBJECT* in2 = lazy::read_input(vs);
+  FSOBJECT* in2 = nullptr;
+  lazy::releasing_on_unwind(in1, nullptr, [&] { in2 = lazy::read_input(vs); });
   if (in2 == nullptr) {
     in1->release(in1, 0);
     return;
   }
-  uint32_t policy = read_u32_fs(vs), bound = read_u32_fs(vs);
-  uint32_t unify = 1;
-  if (!vs->eof && vs->pos < vs->file->size) unify = (uint8_t)vs->file->data[vs->pos++] != 0;
-  if (vs->eof) {
-    p_report(0, "Incorrect object type\n");
+  bool cut = false;
+  uint32_t policy = 0, bound = 0, unify = 1;
+  lazy::releasing_on_unwind(in1, in2, [&] {
+    policy = read_u32_fs(vs);
+    bound = read_u32_fs(vs);
+    if (!vs->eof && vs->pos < vs->file->size) unify = (uint8_t)vs->file->data[vs->pos++] != 0;
+    if (vs->eof) {
+      cut = true;
+      p_report(0, "Incorrect object type\n");
+    }
+  });
+  if (cut) {
     in1->release(in1, 0);
     in2->release(in2, 0);
     return;

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "at_dir_13.h"
 #include "at_l13.h"
 #include "fso_rows.h"
 #include "p_error.h"
 #include "p_track.h"
+#include "stream_left.h"
 #include "tool_options.h"
 
 namespace {
@@ -116,6 +118,26 @@ void ls_write(FSOBJECT* f, vstream* vs) {
   write_u32_fs(vs, q->tapes);
   for (uint32_t i = 0; i < q->length * q->tapes; i++) write_u32_fs(vs, q->labels[i]);
 }
+void ls_read(FSOBJECT* f, vstream* vs) {
+  f->type_id = T_LOOKUP_WORD;
+  uint32_t length = read_u32_fs(vs), tapes = read_u32_fs(vs);
+  uint64_t n = (uint64_t)length * tapes;
+  if (vs->eof || tapes == 0 || !stream_holds(vs, n, 4)) {
+    p_report(0, "Incorrect object type\n");
+    return;
+  }
+  label_seq* q = (label_seq*)p_calloc(sizeof(label_seq));
+  q->tapes = tapes;
+  q->alphabets = (alph_o**)p_calloc(tapes * sizeof(alph_o*));
+  q->labels = (uint32_t*)p_alloc((uint32_t)((n + 1) * 4));
+  for (uint64_t i = 0; i < n; i++) q->labels[i] = read_u32_fs(vs);
+  q->labels[n] = FSO_END;
+  q->length = length;
+  q->own_labels = 1;
+  f->storage = q;
+  f->nb_states = length + 1;
+  f->nb_transitions = length;
+}
 void ls_destroy(FSOBJECT* f) {
   label_seq* q = seq_of(f);
   if (q != nullptr) {
@@ -154,6 +176,7 @@ extern "C" FSOBJECT* init_label_seq_fso(void) {
   f->getAlph = ls_get_alph;
   f->setAlph = ls_set_alph;
   f->write = ls_write;
+  f->read = ls_read;
   f->destroy = ls_destroy;
   f->props = ls_props;
   f->type_id = T_LOOKUP_WORD;
@@ -211,6 +234,18 @@ extern "C" uint32_t isin_det_fso(const char* word, FSOBJECT* fso, char s1, char 
       s = ATL13_TARGET(t);
     }
     return as_answer(a->states[s]->type);
+  }
+  if (fso->type_id == T_AT_DIR_13 && fso->prepareLookup == nullptr) {
+    // The compressed form: one addition and one comparison per byte.
+    AT_DIR_13* d = (AT_DIR_13*)fso->storage;
+    uint32_t b = 0;
+    for (const unsigned char* c = (const unsigned char*)word; *c != 0; c++) {
+      uint64_t i = (uint64_t)b + *c;
+      if (*c == d->empty_mark || *c == d->final_mark || i >= d->table_size || d->checks[i] != *c) return FSO_NONE;
+      b = at_dir_13_target(d, (uint32_t)i);
+    }
+    uint64_t f = (uint64_t)b + d->final_mark;
+    return f < d->table_size && d->checks[f] == d->final_mark ? as_answer(at_dir_13_target(d, (uint32_t)f)) : FSO_NONE;
   }
   std::vector<alph_o*> alphs = alphabets_of(fso);
   size_t len = strlen(word);

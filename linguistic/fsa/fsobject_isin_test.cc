@@ -8,6 +8,7 @@
 #include "fsa_fixture.h"
 #include "fsobject_isin.h"
 #include "mul_l4.h"
+#include "stream_bytes.h"
 
 namespace {
 
@@ -167,6 +168,16 @@ TEST_F(Isin, LabelSequenceOfThreeTokens) {
   EXPECT_EQ(transition_text(seq, 0), "2>1 ");
   EXPECT_EQ(transition_text(seq, 3), "");
   EXPECT_EQ(new_label_seq_fso(nullptr, "one/four", '/', '/', 1, alphs), nullptr);
+  // Its stored form reads back (after the type id its writer puts first).
+  std::string bytes = written([&](vstream* vs) { seq->write(seq, vs); });
+  FSOBJECT* back = init_label_seq_fso();
+  read_back<int>(bytes.substr(4), [&](vstream* vs) {
+    back->read(back, vs);
+    return 0;
+  });
+  EXPECT_EQ(back->nb_states, 4u);
+  EXPECT_EQ(transition_text(back, 1), "0>2 ");
+  back->destroy(back);
   seq->destroy(seq);
   // Different tape counts are refused by the product test.
   FSOBJECT* two = mul_l4_to_fso(init_mul_l4(2, 2));

@@ -135,6 +135,20 @@ struct walking {
 // The states an object has: the lazy ones say 100000000 (not known).
 inline bool has_state(FSOBJECT* f, uint32_t s) { return f->nb_states == FSO_NONE ? true : s < f->nb_states; }
 
+// Runs what a reader does after it read its inputs: when a report ends the
+// call on the way, the inputs are released before the unwinding goes on (a
+// lazy input holds storage that the thread's sweep does not know).
+template <typename Fn>
+void releasing_on_unwind(FSOBJECT* a, FSOBJECT* b, Fn fn) {
+  try {
+    fn();
+  } catch (p_unwind&) {
+    if (a != nullptr) a->release(a, 0);
+    if (b != nullptr) b->release(b, 0);
+    throw;
+  }
+}
+
 // An object read from the stream, or NULL after the ERROR.
 inline FSOBJECT* read_input(vstream* vs) {
   if (stream_left(vs) < 4) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fsa_fixture.h"
+#include "fsobject_det.h"
 #include "fsobject_isin.h"
 #include "fsobject_lazy.h"
 #include "mul_l4.h"
@@ -16,31 +17,6 @@
 namespace {
 
 class Lazy : public Runtime {};
-
-// Every word of at most max_len bytes that a walk from state 0 accepts,
-// with its type: a walk through the slots, as any caller of a lazy object
-// makes it.
-std::map<std::string, uint32_t> walk_words(FSOBJECT* f, size_t max_len) {
-  std::map<std::string, uint32_t> out;
-  void* it = f->getTransX(f);
-  std::function<void(uint32_t, std::string&)> walk = [&](uint32_t s, std::string& w) {
-    uint32_t t = f->stateType(f, s);
-    if (t != 0) out[w] = t;
-    if (w.size() == max_len) return;
-    std::vector<std::pair<char, uint32_t>> next;
-    for (void* x = f->firstTransX(f, it, s); x != nullptr; x = f->nextTransX(f, x))
-      next.emplace_back((char)f->labelX(f, x, 0), f->targetX(f, x));
-    for (auto [c, u] : next) {
-      w.push_back(c);
-      walk(u, w);
-      w.pop_back();
-    }
-  };
-  std::string w;
-  walk(0, w);
-  f->freeTransX(f, it);
-  return out;
-}
 
 // The test's own reference on an object it hands to a lazy one.
 FSOBJECT* held(FSOBJECT* f) {
@@ -71,7 +47,7 @@ TEST_F(Lazy, StateZeroOnDemandAndEachStateExpandedOnce) {
   EXPECT_EQ(d->firstTransX(d, it, 7), nullptr);  // never reached
   EXPECT_EQ(d->stateType(d, 7), 0u);
   d->freeTransX(d, it);
-  EXPECT_EQ(walk_words(d, 4), (std::map<std::string, uint32_t>{{"", 5}, {"ab", 2}}));
+  EXPECT_EQ(object_words(d, 4), (std::map<std::string, uint32_t>{{"", 5}, {"ab", 2}}));
   d->release(d, 0);
   in->release(in, 0);
 }
@@ -171,7 +147,7 @@ TEST_F(Lazy, IntersectionIsTheCommonLanguage) {
     std::map<std::string, uint32_t> expect;
     for (const auto& [w, t] : w1)
       if (w2.count(w)) expect[w] = t;  // input 1's type
-    EXPECT_EQ(walk_words(x, 5), expect) << round;
+    EXPECT_EQ(object_words(x, 5), expect) << round;
     x->release(x, 0);
     a->release(a, 0);
     b->release(b, 0);
@@ -206,7 +182,7 @@ TEST_F(Lazy, UnionSharesPrefixesAndKeepsTheFirstType) {
   second->states[0]->type = 6;
   FSOBJECT* b = held(atl13_to_fso(second));
   FSOBJECT* u = dyn_union_fso(a, b, 1);
-  EXPECT_EQ(walk_words(u, 5), (std::map<std::string, uint32_t>{{"", 6}, {"ab", 1}, {"ac", 2}, {"both", 3}}));
+  EXPECT_EQ(object_words(u, 5), (std::map<std::string, uint32_t>{{"", 6}, {"ab", 1}, {"ac", 2}, {"both", 3}}));
   void* it = u->getTransX(u);
   void* x = u->firstTransX(u, it, 0);
   ASSERT_NE(x, nullptr);
@@ -237,7 +213,7 @@ TEST_F(Lazy, StoredFormsKeepPolicyBoundAndFlags) {
     EXPECT_EQ(lazy_frame_of(g)->policy, lazy_frame_of(f)->policy);
     EXPECT_EQ(lazy_frame_of(g)->bound, lazy_frame_of(f)->bound);
     EXPECT_EQ(written([&](vstream* vs) { g->write(g, vs); }), bytes);
-    EXPECT_EQ(walk_words(g, 3), walk_words(f, 3));
+    EXPECT_EQ(object_words(g, 3), object_words(f, 3));
     g->release(g, 0);
   }
   const uint32_t* bands = nullptr;
@@ -247,6 +223,22 @@ TEST_F(Lazy, StoredFormsKeepPolicyBoundAndFlags) {
   for (FSOBJECT* f : {d, u, x}) f->release(f, 0);
   a->release(a, 0);
   b->release(b, 0);
+}
+
+TEST_F(Lazy, InputsWithoutStates) {
+  FSOBJECT* none = held(atl13_to_fso(init_atl13(0)));
+  FSOBJECT* d = lazy_det(none, LAZY_RESET_NEVER, 0);
+  EXPECT_EQ(d->stateType(d, 0), 0u);
+  EXPECT_EQ(object_words(d, 3).size(), 0u);
+  EXPECT_EQ(isin_fso("", d, 0, 0, nullptr), FSO_NONE);
+  FSOBJECT* u = dyn_union_fso(none, atl13_to_fso(byte_dictionary({{"a", 2}})), 1);
+  EXPECT_EQ(object_words(u, 3), (std::map<std::string, uint32_t>{{"a", 2}}));
+  FSOBJECT* eager = det_default_fso(0, none, 0);
+  EXPECT_EQ(eager->nb_states, 0u);
+  eager->release(eager, 0);
+  u->release(u, 0);
+  d->release(d, 0);
+  none->release(none, 0);
 }
 
 TEST_F(Lazy, DamagedFilesAreRefused) {

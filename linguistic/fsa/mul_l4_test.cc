@@ -40,6 +40,26 @@ TEST_F(MulL4, DuplicatesAreKeptOnceAndEqualLabelsInOrderOfAddition) {
   f->release(f, 0);
 }
 
+TEST_F(MulL4, DisplayShowsLabelsOfTapesWithoutAlphabetAsNumbers) {
+  FSOBJECT* f = three_tapes(2);
+  const uint32_t x[] = {4, 5, 6};
+  f->addTrans(f, 0, x, 1);
+  vstream* vs = p_fopen("shown.txt", "w");
+  display_fso(vs, f, 0);
+  p_fclose(vs);
+  EXPECT_NE(file_text("shown.txt").find("[0,0]:- (4),(5),(6) -> 1,\n"), std::string::npos) << file_text("shown.txt");
+  f->release(f, 0);
+}
+
+TEST_F(MulL4, MemorySizeCountsTablesAndPool) {
+  MUL_L4* m = init_mul_l4(4, 3);
+  // 72 + 80 + 4 + 12 x 3 + 16 x 3 + 24 x 4 + 8 x 3 x 3 x 4, and the pool
+  EXPECT_EQ(mem_size_mul_l4(m), 72u + 80 + 4 + 36 + 48 + 96 + 288 + m->pool->reserved_bytes);
+  FSOBJECT* f = mul_l4_to_fso(m);
+  EXPECT_EQ(f->memSize(f), mem_size_mul_l4(m) + sizeof(FSOBJECT));
+  f->release(f, 0);
+}
+
 TEST_F(MulL4, CapacityGrowsFromOneAndFromNothingKeepingStates) {
   MUL_L4* one = init_mul_l4(1, 2);
   FSOBJECT* f = mul_l4_to_fso(one);
