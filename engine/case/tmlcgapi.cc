@@ -905,14 +905,8 @@ OPT_VALUE(input_length, input_length, length, vqi_parse_opt_params_input_length_
 ** Between two knowledge bases
 */
 
-int vqx_guess_defn_zmei_compare(vq_session* h, vq_session* other, uint32_t index,
-                                uint32_t other_index, vq_zmei_item** items, uint32_t item_count,
-                                uint32_t* result) {
-  *result = 0;
-  if (!items) item_count = 0;
-  return vqi_defn_zmei_compare_by_index(h, other, GUESS, index, other_index, items, item_count,
-                                        result);
-}
+/* The metadata-item compare and the file and object names. */
+VQI_DEFX_ZMEI_NAME_EXPORTS(guess_defn, GUESS)
 
 int vqx_guess_defn_zmei_copy(vq_session* h, vq_session* source, uint32_t source_index,
                              const char* file, const char* obj, vq_zmei_item** items,
@@ -929,14 +923,6 @@ int vqx_guess_defn_zmei_replace(vq_session* h, vq_session* source, uint32_t inde
   (void)items;
   (void)item_count;
   return vqi_defn_zmei_replace(h, source, GUESS, index, source_index);
-}
-
-int vqx_guess_defn_zmei_filename_get(vq_session* h, uint32_t index, char* buf) {
-  return vqi_defn_zmei_filename_get(h, GUESS, index, buf);
-}
-
-int vqx_guess_defn_zmei_objname_get(vq_session* h, uint32_t index, char* buf) {
-  return vqi_defn_zmei_objname_get(h, GUESS, index, buf);
 }
 
 /* The data type, the language-guess definition, the known-pattern regex

@@ -126,43 +126,9 @@ int vqx_gender_defn_index_get_default(vq_session* h, uint32_t* index) {
   return vqi_defn_index_get_by_name(h, GENDER, DEFAULT_FALLBACK, 0, index);
 }
 
-int vqx_gender_defn_incoming_tokenize_defn_index_get(vq_session* h, uint32_t index,
-                                                     uint32_t* is_extract, uint32_t* tok_def_idx) {
-  return vqi_defn_incoming_tokenize_defn_index_get(h, GENDER, index, is_extract, tok_def_idx);
-}
-
-/* The parse definition whose tokens the input names: the remapping's
-** source when remapping is used, else the parse definition; -708 for
-** none. */
-static int input_parse_defn(vq_session* h, uint32_t index, uint32_t* parse, int32_t* code) {
-  vq_defn* defn = NULL;
-  int rc = vqi_defn_get(h, GENDER, index, &defn);
-  if (rc != 0) return rc;
-  *code = (int32_t)defn->locale_code;
-  *parse = defn->parse_remapping.item_count > 0 ? defn->parse_remapping.source_index
-                                                : defn->tokenize_defn_index;
-  return *parse == VQ_DEFN_NONE ? VQ_E_NOT_FOUND : 0;
-}
-
-int vqx_gender_defn_parse_defn_token_count_get(vq_session* h, uint32_t index, uint32_t* count) {
-  *count = 0;
-  uint32_t parse = VQ_DEFN_NONE;
-  int32_t code = 0;
-  int rc = input_parse_defn(h, index, &parse, &code);
-  if (rc != 0) return rc;
-  return vqi_defn_token_count_get_by_locale(h, VQ_DEFN_PARSE, parse, code, count);
-}
-
-int vqx_gender_defn_parse_defn_token_key_get_by_name(vq_session* h, uint32_t index,
-                                                     const char* name, uint32_t* key) {
-  *key = VQ_DEFN_NONE;
-  uint32_t parse = VQ_DEFN_NONE;
-  int32_t code = 0;
-  int rc = input_parse_defn(h, index, &parse, &code);
-  if (rc != 0) return rc;
-  return vqi_defn_token_key_get_by_name_and_locale(h, VQ_DEFN_PARSE, parse, code, name,
-                                                   VQ_STR_CONVERT, key);
-}
+/* The incoming tokenize definition and the parse definition of the parsed
+** input. */
+VQI_DEFX_INPUT_PARSE_EXPORTS(gender_defn, GENDER)
 
 /* ======================================================================
 ** Gender values

@@ -209,6 +209,18 @@ int vqi_defx_prereq_defn_add(vq_session* h, vq_defx_prereqs* list, uint32_t type
 }
 
 /* See vqi_defxcom.h. */
+int vqi_defx_input_parse_defn(vq_session* h, uint32_t type, uint32_t index, uint32_t* parse,
+                              int32_t* code) {
+  vq_defn* defn = NULL;
+  int rc = vqi_defn_get(h, type, index, &defn);
+  if (rc != 0) return rc;
+  *code = (int32_t)defn->locale_code;
+  *parse = defn->parse_remapping.item_count > 0 ? defn->parse_remapping.source_index
+                                                : defn->tokenize_defn_index;
+  return *parse == VQ_DEFN_NONE ? VQ_E_NOT_FOUND : 0;
+}
+
+/* See vqi_defxcom.h. */
 int vqi_defx_prereq_remap_add(vq_session* h, vq_defx_prereqs* list, const vq_defn* defn,
                               int32_t code) {
   uint32_t remap = 0;

@@ -110,6 +110,45 @@ int vqi_defx_prereq_datatype_add(vq_session* h, vq_defx_prereqs* list, const vq_
 int vqi_defx_prereq_defn_add(vq_session* h, vq_defx_prereqs* list, uint32_t type, int32_t code,
                              uint32_t index, uint32_t kind);
 
+/* The parse definition whose tokens a caller's parsed input carries: the
+** remapping's source when the remapping has items, else the incoming
+** tokenize definition (-708 without one), with the definition's own
+** locale code in *code. */
+int vqi_defx_input_parse_defn(vq_session* h, uint32_t type, uint32_t index, uint32_t* parse,
+                              int32_t* code);
+
+/*
+** The calls on the parse definition of a family's parsed input:
+** _incoming_tokenize_defn_index_get, _parse_defn_token_count_get and
+** _parse_defn_token_key_get_by_name (the parse definition seen from the
+** definition's locale).
+*/
+#define VQI_DEFX_INPUT_PARSE_EXPORTS(prefix, TYPE)                                               \
+  int vqx_##prefix##_incoming_tokenize_defn_index_get(vq_session* h, uint32_t index,             \
+                                                      uint32_t* is_extract,                      \
+                                                      uint32_t* tok_def_idx) {                   \
+    return vqi_defn_incoming_tokenize_defn_index_get(h, TYPE, index, is_extract, tok_def_idx);   \
+  }                                                                                              \
+  int vqx_##prefix##_parse_defn_token_count_get(vq_session* h, uint32_t index,                   \
+                                                uint32_t* count) {                               \
+    *count = 0;                                                                                  \
+    uint32_t parse = VQ_DEFN_NONE;                                                               \
+    int32_t code = 0;                                                                            \
+    int rc = vqi_defx_input_parse_defn(h, TYPE, index, &parse, &code);                           \
+    if (rc != 0) return rc;                                                                      \
+    return vqi_defn_token_count_get_by_locale(h, VQ_DEFN_PARSE, parse, code, count);             \
+  }                                                                                              \
+  int vqx_##prefix##_parse_defn_token_key_get_by_name(vq_session* h, uint32_t index,             \
+                                                      const char* name, uint32_t* key) {         \
+    *key = VQ_DEFN_NONE;                                                                         \
+    uint32_t parse = VQ_DEFN_NONE;                                                               \
+    int32_t code = 0;                                                                            \
+    int rc = vqi_defx_input_parse_defn(h, TYPE, index, &parse, &code);                           \
+    if (rc != 0) return rc;                                                                      \
+    return vqi_defn_token_key_get_by_name_and_locale(h, VQ_DEFN_PARSE, parse, code, name,        \
+                                                     VQ_STR_CONVERT, key);                       \
+  }
+
 /* The parse definitions of defn's parse remapping (the source first),
 ** seen from the locale of code. */
 int vqi_defx_prereq_remap_add(vq_session* h, vq_defx_prereqs* list, const vq_defn* defn,
