@@ -151,11 +151,4 @@ void summary() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  summary();
-  vqbench::print_peak_rss("bench_gender");
-  return 0;
-}
+int main(int argc, char** argv) { return vqbench::run_with_summary(argc, argv, summary, "bench_gender"); }
