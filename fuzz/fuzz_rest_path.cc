@@ -11,6 +11,7 @@
 #include <string>
 
 #include "rest_front.h"
+#include "security.h"
 #include "soap_conn.h"
 #include "soap_util.h"
 #include "stdsoap2.h"

@@ -159,7 +159,18 @@ int get_engines(struct soap* soap, const rest_kind* kind) {
   return -1;
 }
 
-/* GET of the real-time kinds, and the rows the batch kind shares. */
+/* The GET rows the batch kind shares with the real-time kinds: the
+** definition collection, serverInfo and the definition rows. */
+int defn_rows_get(struct soap* soap, const rest_kind* kind) {
+  const char* path = soap->path;
+  /* the definition collection (exactly DEFNS) joins here */
+  if (!under(path, kind->defns) && contains(path, "serverInfo"))
+    return guarded(soap, [&] { return rest_get_server_info(soap); });
+  /* the definition rows (metadata, content, by name, by id) join here */
+  return no_route(soap);
+}
+
+/* GET of the real-time kinds. */
 int rt_get(struct soap* soap, const rest_kind* kind) {
   const char* path = soap->path;
   if (!strcmp(path, kind->root)) return rest_rt_root(soap);
@@ -168,11 +179,7 @@ int rt_get(struct soap* soap, const rest_kind* kind) {
     int rc = get_engines(soap, kind);
     if (rc >= 0) return rc;
   }
-  /* the definition collection (exactly DEFNS) joins here */
-  if (!under(path, kind->defns) && contains(path, "serverInfo"))
-    return guarded(soap, [&] { return rest_get_server_info(soap); });
-  /* the definition rows (metadata, content, by name, by id) join here */
-  return no_route(soap);
+  return defn_rows_get(soap, kind);
 }
 
 int rt_put(struct soap* soap, const rest_kind* kind) {
@@ -223,7 +230,7 @@ int batch_get(struct soap* soap, const rest_kind* kind) {
   if (jobs == path || jobs_and_more(path, kind)) return no_route(soap);
   const char* defns = strstr(path, "jobFlowDefns");
   if (defns && contains(defns, "jobs")) return no_route(soap);
-  return rt_get(soap, kind);
+  return defn_rows_get(soap, kind);
 }
 
 int batch_delete(struct soap* soap, const rest_kind* kind) {
@@ -298,12 +305,8 @@ int route_prepare(struct soap* soap, int method) {
   return 0;
 }
 
-/* PUT, DELETE and HEAD: REST requests are routed, others refused. */
-int method_hook(struct soap* soap, int method) {
-  if (!rest_path_match(soap)) {
-    rest_send_error(soap, 400, -1, "Invalid HTTP/REST URL");
-    return soap->error = SOAP_STOP; /* answered: the serve loop goes on */
-  }
+/* Routes a REST request from a method hook. */
+int hook_route(struct soap* soap, int method) {
   int command = 0;
   void* request = nullptr;
   int rc = rest_route(soap, method, &command, &request);
@@ -311,6 +314,13 @@ int method_hook(struct soap* soap, int method) {
   return rc == 0 || (soap->http_content && !strcmp(soap->http_content, REST_ERROR_TYPE))
              ? soap->error = SOAP_STOP
              : rc;
+}
+
+/* PUT, DELETE and HEAD: REST requests are routed, others refused. */
+int method_hook(struct soap* soap, int method) {
+  if (rest_path_match(soap)) return hook_route(soap, method);
+  rest_send_error(soap, 400, -1, "Invalid HTTP/REST URL");
+  return soap->error = SOAP_STOP; /* answered: the serve loop goes on */
 }
 
 /* Sends a finished text as a stored response with the status and content
@@ -368,7 +378,7 @@ int rest_route(struct soap* soap, int method, int* command, void** service_reque
 }
 
 int rest_http_get_hook(struct soap* soap) {
-  if (rest_path_match(soap)) return method_hook(soap, REST_GET);
+  if (rest_path_match(soap)) return hook_route(soap, REST_GET);
   /* no HTTP GET pages yet */
   return soap->error = SOAP_GET_METHOD;
 }

@@ -1,13 +1,15 @@
 /*
-** The REST front end in memory: the prefix test, resource ids and the
-** CSRF token list (insert, check, expiry, the cap). The routes and the
+** The REST front end in memory: the prefix test, resource ids, the CSRF
+** token list (insert, check, expiry, the cap) and the unload answers. The routes and the
 ** resources are driven through the real program by rest_port_test.py.
 */
 #include "rest_front.h"
+#include "rest_meta.h"
 
 #include <string.h>
 #include <time.h>
 
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -189,6 +191,33 @@ TEST_F(RestFront, TheListKeepsTheNewestTokens) {
   EXPECT_FALSE(Accepted(first));
   EXPECT_TRUE(Accepted(second));
   EXPECT_TRUE(Accepted(last));
+}
+
+TEST_F(RestFront, UnloadAnswers) {
+  const struct {
+    int now, worker, killed, scheduled, failed;
+    const char* status;
+    const char* body; /* a part of the body, or "" for none */
+  } cases[] = {
+      {1, -1, 2, 0, 0, "HTTP/1.1 200", "\"deleted\" : 2"},
+      {1, -1, 1, 0, 1, "HTTP/1.1 200", "\"someFailed\" : \"true\""},
+      {0, -1, 0, 3, 0, "HTTP/1.1 200", "\"scheduled\" : 3"},
+      {1, 3, 1, 0, 0, "HTTP/1.1 204", ""},
+      {1, -1, 0, 0, 0, "HTTP/1.1 404", "\"message\" : \"No Engines Found\""},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    soap_->os = &out;
+    soap_->http_content = nullptr;
+    rest_send_unload_answer(soap_, c.now, c.worker, c.killed, c.scheduled, c.failed);
+    std::string text = out.str();
+    EXPECT_EQ(text.rfind(c.status, 0), 0u) << text;
+    EXPECT_NE(text.find(c.body), std::string::npos) << text;
+    if (c.killed == 1 && c.failed == 0) {
+      EXPECT_EQ(text.find("someFailed"), std::string::npos);
+    }
+  }
+  soap_->os = nullptr;
 }
 
 }  // namespace

@@ -482,6 +482,28 @@ int rest_delete_engines(struct soap* soap, int now) {
   return rest_send_error(soap, status, status, "Failed To Delete Engines");
 }
 
+int rest_send_unload_answer(struct soap* soap, int now, int worker_id, int killed, int scheduled,
+                            int failed) {
+  /* 5 */
+  if (killed == 0 && scheduled == 0 && failed == 0)
+    return rest_send_error(soap, 404, -1, "No Engines Found");
+  /* 6 */
+  if (worker_id == -1) {
+    Json::Value doc(Json::objectValue);
+    if (failed > 0) doc["someFailed"] = "true";
+    if (now)
+      doc["deleted"] = killed;
+    else
+      doc["scheduled"] = scheduled;
+    rest_send_json(soap, doc, 0);
+  } else {
+    rest_send_empty(soap, 204);
+  }
+  /* 7 */
+  log_message("<<<<< rid:%u; finished processing request", soap_rid(soap));
+  return 0;
+}
+
 int rest_batch_unload(struct soap* soap) {
   char* answer = nullptr;
   if (!soap_ops.unload_processes) {

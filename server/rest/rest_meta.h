@@ -36,6 +36,12 @@ int rest_list_engines(struct soap* soap, const char* name, int worker_id);
 /* Unloads data-service engines: now 1 at once (DELETE), 0 when idle (PUT
 ** of "onCompletion"). */
 int rest_delete_engines(struct soap* soap, int now);
+/* The answer of an unload from the back end's counts: 404 "No Engines
+** Found" when nothing was unloaded or scheduled; else {"deleted": n} (now)
+** or {"scheduled": n}, with "someFailed": "true" when a kill was refused,
+** for all engines (worker_id -1), and 204 for one worker. */
+int rest_send_unload_answer(struct soap* soap, int now, int worker_id, int killed, int scheduled,
+                            int failed);
 /* DELETE of the batch kind's "engines": the idle job processes. */
 int rest_batch_unload(struct soap* soap);
 

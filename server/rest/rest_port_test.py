@@ -133,7 +133,9 @@ class Errors(RestTest):
         for method, path in (("GET", DATA + "/nothing"), ("POST", DATA + "/jobFlowDefns"),
                              ("PUT", BATCH + "/engines"), ("DELETE", PROC + "/engines"),
                              ("GET", DATA + "/engines/abc"), ("GET", DATA + "/engines/onCompletion"),
-                             ("GET", BATCH + "/jobs"), ("GET", DATA + "/jobFlowDefns")):
+                             ("GET", BATCH + "/jobs"), ("GET", DATA + "/jobFlowDefns"),
+                             ("GET", BATCH + "/x/apiMeta"), ("GET", BATCH + "/engines"),
+                             ("GET", PROC + "/engines"), ("DELETE", DATA + "/engines/onCompletion")):
             r = requests.request(method, s.base + path)
             self.assertError(r, 400, "Invalid REST URL")
         self.assertIn("invalid REST URL: %s%s/nothing" % (s.base, DATA), s.log())

@@ -395,7 +395,10 @@ int soap_serve(struct soap* soap, int* command, void** service_request) {
     /* 2 */
     soap_begin(soap);
     request_ctx* ctx = soap_request_ctx(soap);
-    if (ctx) ctx->accept = ctx->etag = ctx->resp_etag = nullptr;
+    if (ctx) {
+      ctx->accept = ctx->etag = ctx->resp_etag = nullptr;
+      ctx->rest = nullptr; /* each request has its own REST kind, or none */
+    }
     if (most > 0 && n >= most) soap->keep_alive = 0;
     if (soap_begin_recv(soap)) {
       /* a kept-alive connection that the client closed has simply ended */
