@@ -78,21 +78,25 @@ token=$(/usr/bin/python3 - "$port" "$PREFIX" << 'PY'
 import socket, sys
 port, prefix = int(sys.argv[1]), sys.argv[2]
 first = None
-with socket.create_connection(("127.0.0.1", port)) as s:
-    f = s.makefile("rb")
-    for _ in range(10000):
-        s.sendall(("GET %s/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" % prefix).encode())
-        length = 0
-        while True:
-            line = f.readline().decode().strip()
-            if not line:
-                break
-            name, _, value = line.partition(":")
-            if name.lower() == "content-length":
-                length = int(value)
-            if name.lower() == "etag" and first is None:
-                first = value.strip()
-        f.read(length)
+made = 0
+while made < 10000:
+    # a kept-alive connection serves a limited number of requests
+    with socket.create_connection(("127.0.0.1", port)) as s:
+        f = s.makefile("rb")
+        for _ in range(min(50, 10000 - made)):
+            s.sendall(("GET %s/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" % prefix).encode())
+            length = 0
+            while True:
+                line = f.readline().decode().strip()
+                if not line:
+                    break
+                name, _, value = line.partition(":")
+                if name.lower() == "content-length":
+                    length = int(value)
+                if name.lower() == "etag" and first is None:
+                    first = value.strip()
+            f.read(length)
+            made += 1
 print(first)
 PY
 )

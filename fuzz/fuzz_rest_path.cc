@@ -2,7 +2,8 @@
 // router's changes of path and endpoint (decoding, slash stripping), the
 // route tables with the engines path parser, resource ids, and the answers
 // written to memory. The first input byte picks the method; the rest is
-// the path, cut to the engine's 1023 characters.
+// the path, cut to the engine's 1023 characters; its high bit switches
+// CSRF protection on, with the path's first 40 bytes as the eTag header.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -39,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static world w;
   if (size == 0) return 0;
   static const int methods[] = {REST_GET, REST_PUT, REST_POST, REST_HEAD, REST_DELETE, 0};
-  int method = methods[data[0] % 6];
+  int method = methods[(data[0] & 0x7f) % 6];
+  w.cfg.csrf = data[0] >> 7;
+  w.cfg.csrf_timeout = 1800;
   std::string path(reinterpret_cast<const char*>(data + 1), size - 1);
   path = path.substr(0, strnlen(path.c_str(), path.size()));
   if (path.size() > REST_URL_MAX) path.resize(REST_URL_MAX);
@@ -52,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ctx.server = &w.server;
   ctx.auth_user = SEC_NO_SECURITY;
   soap->user = &ctx;
+  if (w.cfg.csrf && path.size() >= 40) ctx.etag = soap_strdup(soap, path.substr(0, 40).c_str());
   snprintf(soap->path, sizeof soap->path, "%s", path.c_str());
   snprintf(soap->endpoint, sizeof soap->endpoint, "http://127.0.0.1:1%s", path.c_str());
   /* every id behind a prefix, as the resources read them */

@@ -18,7 +18,9 @@
 #include <string.h>
 #include <time.h>
 
+#include <new>
 #include <string>
+#include <unordered_map>
 
 #include <json/json.h>
 #include <openssl/crypto.h>
@@ -32,6 +34,14 @@
 #include "soap_dispatch.h"
 #include "soap_util.h"
 #include "stdsoap2.h"
+
+/* The lookup and the age order of a server's CSRF tokens: the list itself
+** (newest first, doubly linked) has its head in soap_server. */
+struct etag_index {
+  std::unordered_multimap<uint64_t, etag_entry*> by_key;
+  etag_entry* tail = nullptr; /* the oldest token */
+  size_t count = 0;
+};
 
 const rest_kind rest_kinds[3] = {
     {REST_KIND_DATA, REST_KIND_DATA, "data service", offsetof(zns_core, data_svc_dir),
@@ -324,14 +334,17 @@ int method_hook(struct soap* soap, int method) {
 }
 
 /* Sends a finished text as a stored response with the status and content
-** type (null: the engine's HTML type); 0 or the engine's error. */
+** type (null: the engine's HTML type); 0 or the engine's error. The answer
+** to a HEAD request is the head alone, so that on a kept-alive connection
+** the client finds the next answer where it looks for it. */
 int send_stored(struct soap* soap, int status, const char* type, const char* text, size_t len) {
   soap_mode omode = soap->omode;
-  soap->omode = (soap->omode & ~SOAP_IO) | SOAP_IO_STORE;
+  bool head = soap->status == SOAP_HEAD;
+  soap->omode = (soap->omode & ~SOAP_IO) | (head ? SOAP_IO_BUFFER : SOAP_IO_STORE);
   soap->http_content = type;
   soap->error = SOAP_OK;
   int rc = soap_response(soap, type ? SOAP_FILE + status : SOAP_HTML);
-  if (rc == SOAP_OK) rc = soap_send_raw(soap, text, len);
+  if (rc == SOAP_OK && !head) rc = soap_send_raw(soap, text, len);
   if (rc == SOAP_OK) rc = soap_end_send(soap);
   soap->omode = omode;
   soap->http_content = type;
@@ -339,6 +352,60 @@ int send_stored(struct soap* soap, int status, const char* type, const char* tex
 }
 
 int64_t now_seconds() { return static_cast<int64_t>(time(nullptr)); }
+
+/* A token's key in the index: the first 8 bytes of its SHA-256, so that
+** the lookup compares digests and never the token's own bytes. */
+uint64_t token_key(const char* token) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(token), 40, digest);
+  uint64_t key;
+  memcpy(&key, digest, sizeof key);
+  return key;
+}
+
+bool expired(const etag_entry* e, const soap_config* cfg, int64_t now) {
+  return e->created + cfg->csrf_timeout < now;
+}
+
+/* Unlinks and frees one token (etag lock held exclusively). */
+void etag_drop(soap_server* server, etag_entry* e) {
+  etag_index* index = server->etag_index;
+  auto range = index->by_key.equal_range(token_key(e->token));
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second == e) {
+      index->by_key.erase(it);
+      break;
+    }
+  }
+  if (e->prev) e->prev->next = e->next; else server->etags = e->next;
+  if (e->next) e->next->prev = e->prev; else index->tail = e->prev;
+  index->count--;
+  free(e);
+}
+
+/* The index of the server's tokens, made on first use; null when out of
+** memory (etag lock held exclusively). */
+etag_index* etag_index_of(soap_server* server) {
+  if (!server->etag_index) server->etag_index = new (std::nothrow) etag_index();
+  return server->etag_index;
+}
+
+/* Pushes a token at the head of the list and into the index. */
+bool etag_insert(soap_server* server, etag_entry* e) {
+  etag_index* index = server->etag_index;
+  try {
+    index->by_key.emplace(token_key(e->token), e);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  e->prev = nullptr;
+  e->next = server->etags;
+  if (e->next) e->next->prev = e; else index->tail = e;
+  server->etags = e;
+  index->count++;
+  return true;
+}
+
 
 }  // namespace
 
@@ -524,7 +591,7 @@ int rest_etag_new(struct soap* soap) {
   }
   token[40] = '\0';
   /* 4 */
-  etag_entry* entry = static_cast<etag_entry*>(malloc(sizeof(etag_entry)));
+  etag_entry* entry = static_cast<etag_entry*>(calloc(1, sizeof(etag_entry)));
   if (!entry) {
     log_message("Trying to allocate generated_etags; out of memory");
     soap_receiver_fault(soap, "Out Of Memory", nullptr);
@@ -534,21 +601,18 @@ int rest_etag_new(struct soap* soap) {
   int64_t now = now_seconds();
   entry->created = now;
   /* 5: pushed at the head; expired tokens and those beyond the newest
-  ** REST_ETAG_MAX leave the list at once */
+  ** REST_ETAG_MAX leave the list at once, from its old end */
   vqLockGet(server->etag_lock, VQ_LOCK_EXCLUSIVE, 1);
-  entry->next = server->etags;
-  server->etags = entry;
-  int kept = 0;
-  for (etag_entry** link = &server->etags; *link;) {
-    etag_entry* e = *link;
-    if (kept >= REST_ETAG_MAX || e->created + cfg->csrf_timeout < now) {
-      *link = e->next;
-      free(e);
-    } else {
-      kept++;
-      link = &e->next;
-    }
+  if (!etag_index_of(server) || !etag_insert(server, entry)) {
+    vqLockRelease(server->etag_lock);
+    free(entry);
+    log_message("Trying to allocate generated_etags; out of memory");
+    soap_receiver_fault(soap, "Out Of Memory", nullptr);
+    return 0;
   }
+  etag_index* index = server->etag_index;
+  while (index->tail && (index->count > REST_ETAG_MAX || expired(index->tail, cfg, now)))
+    etag_drop(server, index->tail);
   vqLockRelease(server->etag_lock);
   ctx->resp_etag = token;
   return 0;
@@ -564,29 +628,29 @@ int rest_etag_check(struct soap* soap) {
   if (strlen(ctx->etag) != 40) return 0;
   soap_server* server = ctx->server;
   int64_t now = now_seconds();
-  /* 3: the whole list is compared, in constant time per token */
+  /* 3: found by a digest of the header, then compared in constant time */
+  uint64_t key = token_key(ctx->etag);
   int found = 0;
   int valid = 0;
   vqLockGet(server->etag_lock, VQ_LOCK_SHARED, 1);
-  for (etag_entry* e = server->etags; e; e = e->next) {
-    if (!found && CRYPTO_memcmp(e->token, ctx->etag, 40) == 0) {
-      found = 1;
-      valid = now < e->created + cfg->csrf_timeout;
+  if (etag_index* index = server->etag_index) {
+    auto range = index->by_key.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it) {
+      if (!found && CRYPTO_memcmp(it->second->token, ctx->etag, 40) == 0) {
+        found = 1;
+        valid = now < it->second->created + cfg->csrf_timeout;
+      }
     }
   }
   vqLockRelease(server->etag_lock);
   /* 4 */
   if (!found || valid) return valid;
-  /* 5 */
+  /* 5: every token with created + time-out < now goes */
   vqLockGet(server->etag_lock, VQ_LOCK_EXCLUSIVE, 1);
-  for (etag_entry** link = &server->etags; *link;) {
-    etag_entry* e = *link;
-    if (e->created + cfg->csrf_timeout < now) {
-      *link = e->next;
-      free(e);
-    } else {
-      link = &e->next;
-    }
+  for (etag_entry* e = server->etags; e;) {
+    etag_entry* next = e->next;
+    if (expired(e, cfg, now)) etag_drop(server, e);
+    e = next;
   }
   vqLockRelease(server->etag_lock);
   return 0;
@@ -595,9 +659,8 @@ int rest_etag_check(struct soap* soap) {
 int rest_etag_count(struct soap* soap) {
   soap_server* server = server_of(soap);
   if (!server || !server->etag_lock) return 0;
-  int n = 0;
   vqLockGet(server->etag_lock, VQ_LOCK_SHARED, 1);
-  for (etag_entry* e = server->etags; e; e = e->next) n++;
+  int n = server->etag_index ? static_cast<int>(server->etag_index->count) : 0;
   vqLockRelease(server->etag_lock);
   return n;
 }
@@ -607,4 +670,6 @@ void rest_etags_free(soap_server* server) {
     server->etags = e->next;
     free(e);
   }
+  delete server->etag_index;
+  server->etag_index = nullptr;
 }

@@ -55,6 +55,7 @@ typedef struct etag_entry {
   char token[41];         /* 40 upper-case hexadecimal digits */
   int64_t created;        /* seconds since the epoch */
   struct etag_entry* next;
+  struct etag_entry* prev; /* the newer neighbour, null at the head */
 } etag_entry;
 
 /* The most tokens the list keeps; an insert drops the oldest beyond. */

@@ -139,6 +139,12 @@ class Errors(RestTest):
             r = requests.request(method, s.base + path)
             self.assertError(r, 400, "Invalid REST URL")
         self.assertIn("invalid REST URL: %s%s/nothing" % (s.base, DATA), s.log())
+        # HEAD answers carry no body: the next answer on the connection is whole
+        with requests.Session() as session:
+            for path in ("/other", DATA + "/jobFlowDefns/YQ=="):
+                self.assertEqual(session.head(s.base + path).status_code, 400)
+                self.assertEqual(session.get(s.base + DATA + "/serverInfo").status_code, 200)
+        self.assertEqual(curl(s.base + "/other", "-I")[2], "")
         # a method none of the five: 400 without a body
         status, headers, body = curl(s.base + DATA + "/serverInfo", "-X", "OPTIONS")
         self.assertEqual(status, 400)
