@@ -123,20 +123,6 @@ int guarded(struct soap* soap, Fn handler) {
   return rc ? rc : handler();
 }
 
-/* The worker id of "engines" + one character + digits; false when the
-** text behind that character holds anything but digits. No digits is id 0;
-** an id beyond the int range is clamped (it names no worker). */
-bool engine_worker_id(const char* behind, int* id) {
-  if (behind[0] == '\0') return false;
-  long long v = 0;
-  for (const char* p = behind + 1; *p; p++) {
-    if (*p < '0' || *p > '9') return false;
-    if (v < INT_MAX) v = v * 10 + (*p - '0');
-  }
-  *id = v > INT_MAX ? INT_MAX : static_cast<int>(v);
-  return true;
-}
-
 /* GET of a data-service path containing "engines"; -1 when no engine row
 ** takes it (the next rows try). */
 int get_engines(struct soap* soap, const rest_kind* kind) {
@@ -148,7 +134,8 @@ int get_engines(struct soap* soap, const rest_kind* kind) {
     return guarded(soap, [&] { return rest_list_engines(soap, filter, -1); });
   }
   int id = 0;
-  if (engine_worker_id(strstr(path, "engines") + 7, &id))
+  const char* behind = strstr(path, "engines") + 7;
+  if (*behind && rest_worker_id(behind + 1, &id))
     return guarded(soap, [&] { return rest_list_engines(soap, nullptr, id); });
   if (ends_with(path, "engines")) {
     return guarded(soap, [&] {
@@ -504,6 +491,16 @@ int rest_send_empty(struct soap* soap, int status) {
   soap_send_empty_response(soap, status);
   soap->error = SOAP_OK;
   return 0;
+}
+
+int rest_worker_id(const char* digits, int* id) {
+  long long v = 0;
+  for (const char* p = digits; *p; p++) {
+    if (*p < '0' || *p > '9') return 0;
+    if (v < INT_MAX) v = v * 10 + (*p - '0');
+  }
+  *id = v > INT_MAX ? INT_MAX : static_cast<int>(v);
+  return 1;
 }
 
 const char* rest_url_id(struct soap* soap, const char* pattern, const char** id) {

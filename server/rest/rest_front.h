@@ -101,6 +101,10 @@ const char* rest_url_object_name(struct soap* soap, const char* pattern, const c
 /* The resource id of a name: its bytes in base64, in connection memory. */
 const char* rest_make_id(struct soap* soap, const char* name);
 
+/* 1 with the worker id of a text of digits only (0 when empty; beyond the
+** int range clamped, so that it names no worker), else 0. */
+int rest_worker_id(const char* digits, int* id);
+
 /* Makes a CSRF token for the response (sent in its ETag header) and puts
 ** it into the list; nothing while CSRF protection is off. 0. */
 int rest_etag_new(struct soap* soap);

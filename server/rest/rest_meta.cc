@@ -444,26 +444,20 @@ int rest_list_engines(struct soap* soap, const char* name, int worker_id) {
 int rest_delete_engines(struct soap* soap, int now) {
   const rest_kind* kind = kind_of(soap);
   unsigned rid = soap_rid(soap);
-  const char* at = strstr(soap->path, "engines");
-  const char* t = at ? at + 7 : "";
+  char* at = strstr(soap->path, "engines");
+  char* t = at ? at + 7 : soap->path + strlen(soap->path);
   const char* name = "";
   int worker_id = -1;
   /* 1, 2: all engines */
   if (!(!now && !strcmp(t, "/onCompletion")) && *t) {
     /* 3 */
-    char* s = soap->path + (t - soap->path) + 1;
+    char* s = t + 1;
     if (!now) {
       char* on = strstr(s, "onCompletion");
       if (on && on > s) on[-1] = '\0';
       else if (on) *on = '\0';
     }
-    bool digits = true;
-    for (const char* p = s; *p; p++)
-      if (*p < '0' || *p > '9') digits = false;
-    if (digits) {
-      long long v = 0;
-      for (const char* p = s; *p && v <= 0x7fffffff; p++) v = v * 10 + (*p - '0');
-      worker_id = v > 0x7fffffff ? 0x7fffffff : static_cast<int>(v);
+    if (rest_worker_id(s, &worker_id)) {
       name = s;
     } else {
       std::string pattern = std::string(kind->prefix) + "/engines";
