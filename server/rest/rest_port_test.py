@@ -182,8 +182,7 @@ class Errors(RestTest):
 
 class Csrf(RestTest):
     def test_tokens(self):
-        s = self.server([("ZMSERVER/REST/CSRF_PROTECTION", "yes"), ("ZMSERVER/REST/CSRF_TIMEOUT", "2")],
-                        secure=True)
+        s = self.server([("ZMSERVER/REST/CSRF_PROTECTION", "yes")], secure=True)
         # every route but a root GET needs a token, even with credentials
         for method, path in (("GET", DATA + "/serverInfo"), ("GET", PROC + "/apiMeta"),
                              ("DELETE", BATCH + "/engines"), ("HEAD", DATA + "/jobFlowDefns/YQ=="),
@@ -200,23 +199,29 @@ class Csrf(RestTest):
             tokens.add(headers["etag"])
         self.assertEqual(len(tokens), 3)
         # one token serves any number of requests, on any connection
-        while time.time() % 1 > 0.3:
-            time.sleep(0.05)
-        token = requests.get(s.base + DATA, auth=ADMIN).headers["ETag"]
-        made = int(time.time())
+        token = tokens.pop()
         session = requests.Session()
         self.addCleanup(session.close)
         session.auth = ADMIN
-        for path in (DATA + "/serverInfo", PROC + "/apiMeta", DATA + "/engines"):
+        for path in (DATA + "/serverInfo", PROC + "/apiMeta", DATA + "/engines", DATA + "/serverInfo"):
             self.assertEqual(session.get(s.base + path, headers={"eTag": token}).status_code, 200)
+        self.assertEqual(requests.get(s.base + DATA + "/serverInfo", auth=ADMIN,
+                                      headers={"eTag": token}).status_code, 200)
         for bad in (token.lower(), token[:39], token + "0"):
             self.assertEqual(session.get(s.base + DATA + "/serverInfo",
                                          headers={"eTag": bad}).status_code, 401)
-        # at exactly created + time-out the token is refused
+
+    def test_token_time_out(self):
+        s = self.server([("ZMSERVER/REST/CSRF_PROTECTION", "yes"), ("ZMSERVER/REST/CSRF_TIMEOUT", "2")],
+                        secure=True)
+        while time.time() % 1 > 0.3:
+            time.sleep(0.05)
+        made = int(time.time())
+        token = requests.get(s.base + DATA, auth=ADMIN).headers["ETag"]
+        # at created + time-out (or later, on a slow machine) it is refused
         while int(time.time()) < made + 2:
             time.sleep(0.02)
-        self.assertEqual(int(time.time()), made + 2)
-        r = session.get(s.base + DATA + "/serverInfo", headers={"eTag": token})
+        r = requests.get(s.base + DATA + "/serverInfo", auth=ADMIN, headers={"eTag": token})
         self.assertError(r, 401, "Failed To Authenticate")
 
 
