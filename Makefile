@@ -26,7 +26,7 @@ PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev 
 # Test data: the number writer is tried under a locale that writes a comma,
 # and the automaton builders are tried on the American English word list;
 # the SOAP port's tests drive it with curl and openssl's client.
-TEST_PACKAGES = locales-all wamerican curl openssl
+TEST_PACKAGES = locales-all wamerican curl openssl python3-requests
 # Only the benchmarks' comparisons with other implementations use these.
 BENCH_PACKAGES = python3-jellyfish python3-nameparser wamerican zlib1g-dev libcld2-dev wrk \
                  manpages manpages-de manpages-fr manpages-es manpages-it manpages-nl \
@@ -100,6 +100,7 @@ bench:
 	  VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) \
 	  /usr/bin/python3 bench/parse_nameparser.py $(BUILD)/engine/libtamsl98.so $(BUILD)/samples/kb
 	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/soap_load.sh $(BUILD)
+	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/rest_load.sh $(BUILD)
 	@echo; echo "Summary (rates per second; ratio = engine / peer)"
 	@( printf 'operation\tengine\tpeer\tpeer rate\tratio\tgoal\n'; cat $(BENCH_SUMMARY) ) | \
 	  awk -F '\t' '{ printf "%-44s %12s  %-28s %12s  %7s  %6s\n", $$1, $$2, $$3, $$4, $$5, $$6 }'

@@ -3,7 +3,8 @@
 ** same gSOAP library as the SOAP port, with the same keep-alive and the same
 ** threading (one task per connection on an APR-util thread pool): each
 ** request's head and body are read and a canned response of the given size
-** is sent.
+** is sent. A GET is answered from the GET hook with a JSON body of that
+** size (the peer of bench/rest_load.sh).
 **
 **   soap_baseline PORT SIZE [KEYFILE]   (with KEYFILE: TLS 1.2 and 1.3)
 **
@@ -35,6 +36,15 @@ std::string g_answer;
 
 void on_term(int) { g_stop = true; }
 
+/* The GET hook: the canned body as "application/json". */
+int answer_get(struct soap* soap) {
+  soap->http_content = "application/json";
+  if (soap_response(soap, SOAP_FILE) || soap_send_raw(soap, g_answer.data(), g_answer.size()) ||
+      soap_end_send(soap))
+    return soap->error;
+  return soap->error = SOAP_STOP;
+}
+
 void* serve(apr_thread_t*, void* arg) {
   struct soap* soap = static_cast<struct soap*>(arg);
   if (soap->ctx && soap_ssl_accept(soap)) {
@@ -44,7 +54,13 @@ void* serve(apr_thread_t*, void* arg) {
   for (int n = 1;; n++) {
     soap_begin(soap);
     if (soap->max_keep_alive > 0 && n >= soap->max_keep_alive) soap->keep_alive = 0;
-    if (soap_begin_recv(soap)) break;
+    if (soap_begin_recv(soap)) {
+      /* a GET answered by its hook: the connection goes on when kept alive */
+      if (soap->error != SOAP_STOP) break;
+      soap_closesock(soap);
+      if (!soap_valid_socket(soap->socket)) break;
+      continue;
+    }
     size_t len = 0;
     if (!soap_http_get_body(soap, &len) || soap_end_recv(soap)) break;
     soap->http_content = "text/xml; charset=utf-8";
@@ -100,6 +116,7 @@ int main(int argc, char** argv) {
     master->socket = SOAP_INVALID_SOCKET;
     if (!copy) continue;
     copy->master = SOAP_INVALID_SOCKET;
+    copy->fget = answer_get;
     if (apr_thread_pool_push(threads, serve, copy, 127, master) != APR_SUCCESS) soap_free(copy);
   }
   apr_thread_pool_destroy(threads);

@@ -89,6 +89,7 @@ struct svc_queue_elem;
 struct proc_svc;
 struct job_wsdl;
 struct etag_entry;
+struct etag_index;
 struct soap_conn_list;
 
 /* The SOAP part of `server_core`. `state` is 1 while the front end runs, 0
@@ -126,6 +127,7 @@ typedef struct soap_server {
   vqLock* sq_lock;
   vqLock* wfs_lock;
   struct etag_entry* etags;
+  struct etag_index* etag_index;  /* lookup and age order of the etags (rest_front.cc) */
   struct soap_conn_list* conns;   /* live connection sockets, cut at shutdown */
   int initialized;
 } soap_server;

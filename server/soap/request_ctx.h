@@ -35,6 +35,10 @@ typedef struct request_ctx {
   int cred_known;
   /* The request's "eTag" header for the CSRF check, or null. */
   char* etag;
+  /* The CSRF token the response carries in its ETag header, or null. */
+  char* resp_etag;
+  /* Set when making a REST path end with "/" did not fit its buffer. */
+  int rest_url_overflow;
   /* A connection refused at its set-up gets this fault (sender when
   ** refuse_sender is set) from its task, after the TLS handshake. */
   const char* refuse_fault;

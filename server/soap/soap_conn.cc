@@ -25,7 +25,7 @@
 #include "security.h"
 #include "soap_dispatch.h"
 #include "soap_handlers.h"
-#include "soap_rest.h"
+#include "rest_front.h"
 #include "soap_schema.h"
 #include "soap_server.h"
 #include "soap_util.h"
@@ -306,6 +306,7 @@ void soap_accept_conn(struct soap* soap, soap_server* server) {
   soap->fput = rest_http_put_hook;
   soap->fdel = rest_http_delete_hook;
   soap->fhead = rest_http_head_hook;
+  soap->fopt = rest_http_other_hook;
   soap->fposthdr = http_send_header_hook;
   soap->fparsehdr = http_parse_header_hook;
   soap->fclosesocket = close_listed;
@@ -394,7 +395,10 @@ int soap_serve(struct soap* soap, int* command, void** service_request) {
     /* 2 */
     soap_begin(soap);
     request_ctx* ctx = soap_request_ctx(soap);
-    if (ctx) ctx->accept = ctx->etag = nullptr;
+    if (ctx) {
+      ctx->accept = ctx->etag = ctx->resp_etag = nullptr;
+      ctx->rest = nullptr; /* each request has its own REST kind, or none */
+    }
     if (most > 0 && n >= most) soap->keep_alive = 0;
     if (soap_begin_recv(soap)) {
       /* a kept-alive connection that the client closed has simply ended */
@@ -511,6 +515,11 @@ int http_send_header_hook(struct soap* soap, const char* name, const char* value
     for (int i = 0; cfg && i < SOAP_RESP_HEADERS && cfg->resp_headers[i]; i++)
       if (http_send_header_text(soap, cfg->resp_headers[i]) || soap_send_raw(soap, "\r\n", 2))
         return soap->error;
+    /* the CSRF token of a REST root document */
+    if (ctx && ctx->resp_etag &&
+        (soap_send_raw(soap, "ETag: ", 6) || soap_send_raw(soap, ctx->resp_etag, 40) ||
+         soap_send_raw(soap, "\r\n", 2)))
+      return soap->error;
   }
   return soap_send_raw(soap, "\r\n", 2);
 }

@@ -124,7 +124,7 @@ void credentials_digest(struct soap* soap, unsigned char out[32]) {
 /* Step 1 of dispatch: a connection whose user came from a login and whose
 ** request presents other credentials logs in again; a connection without a
 ** user logs in with the request's credentials. */
-void authenticate(struct soap* soap, request_ctx* ctx) {
+void authenticate_connection(struct soap* soap, request_ctx* ctx) {
   security_mgr* security =
       ctx->server && ctx->server->core ? ctx->server->core->security : nullptr;
   if (ctx->auth_user && ctx->cred_known && soap->userid) {
@@ -204,6 +204,8 @@ int send_response(struct soap* soap, Response* resp, void (*serialize)(struct so
 
 }  // namespace
 
+void soap_authenticate(struct soap* soap, request_ctx* ctx) { authenticate_connection(soap, ctx); }
+
 struct job_wsdl* wsdl_find_by_tag(struct soap* soap, const char* tag) {
   (void)soap;
   (void)tag;
@@ -267,7 +269,7 @@ int soap_send_proc_svc_resp(struct soap* soap, struct tolvxsd__GetWorkFlowServic
 int soap_dispatch(struct soap* soap, int* command, void** service_request) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (!ctx) return soap->error = SOAP_FAULT;
-  authenticate(soap, ctx);
+  authenticate_connection(soap, ctx);
   if (soap_peek_element(soap)) return soap->error;
   for (const dispatch_row& row : k_rows) {
     if (soap_match_tag(soap, soap->tag, row.element)) continue;

@@ -25,6 +25,11 @@ enum {
 ** into *service_request. 0, the engine's error code, 401 or 13. */
 int soap_dispatch(struct soap* soap, int* command, void** service_request);
 
+/* Authenticates the connection with the request's HTTP basic credentials
+** when it has no user yet, or when its user came from a login with other
+** credentials; the user (null on failure) stays in the request_ctx. */
+void soap_authenticate(struct soap* soap, struct request_ctx* ctx);
+
 /* The readers of the real-time requests: the request record in *out, 0 or
 ** the engine's error code. Nothing is answered. */
 int soap_read_data_svc_run(struct soap* soap, struct tolvxsd__SendTolvernServiceRequestType** out);

@@ -18,7 +18,7 @@
 #include "objlist.h"
 #include "security.h"
 #include "server_core.h"
-#include "soap_rest.h"
+#include "rest_front.h"
 #include "soap_util.h"
 
 namespace {

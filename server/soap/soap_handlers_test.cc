@@ -18,13 +18,13 @@
 #include "server_process.h"
 #include "soap_conn.h"
 #include "soap_handlers.h"
-#include "soap_rest.h"
+#include "rest_front.h"
 #include "soap_util.h"
 #include "sec_fixture.h"
 
 namespace {
 
-const rest_kind k_batch_kind = {"/OrvaneZenmarkBatchJob/rest", 1, "batch job", 4};
+const rest_kind& k_batch_kind = rest_kinds[2];
 
 class Handlers : public ::testing::Test {
  protected:

@@ -165,16 +165,9 @@ class PortTest(unittest.TestCase):
         user "bob" (password "pw2") without rights."""
         s = vqserver.Server(PROGRAM, keys=[])
         self.addCleanup(s.cleanup)
-        auth = os.path.join(s.home, "etc", "authsvc")
-        for args, secret in ((["group", "Admins", "g1"], None), (["group", "Users", "g2"], None),
-                             (["user", "admin", "u1", "Users", "1000"], "pw1"),
-                             (["user", "bob", "u2", "Users", "1000"], "pw2"),
-                             (["member", "admin", "Admins"], None)):
-            subprocess.run([AUTHADM, auth] + args, input=(secret or "") + "\n", text=True,
-                           check=True, capture_output=True)
-        s.write_config([("ZMSERVER/SOAP/LISTEN_PORT", str(s.soap_port or vqserver.free_loopback_port())),
-                        ("ZMSERVER/SECURE", "yes"), ("BASE/AUTH_SERVER_LOC", auth),
-                        ("ZMSERVER/SECURE/GRP_ADMIN", "Admins")] + list(extra))
+        keys = vqserver.make_accounts(AUTHADM, s.home)
+        s.write_config([("ZMSERVER/SOAP/LISTEN_PORT", str(s.soap_port or vqserver.free_loopback_port()))]
+                       + keys + list(extra))
         self.assertTrue(s.start(), s.log()[-3000:])
         return s
 
@@ -308,7 +301,7 @@ class Connections(PortTest):
         self.assertRegex(out.stdout, r'"httpStatusCode" : 400')
         status, _, _ = exchange(s.soap_port, request_bytes(None, method="DELETE",
                                                            path="/OrvaneZenmarkBatchJob/rest/jobs"))
-        self.assertEqual(status, 501)
+        self.assertEqual(status, 400)
         status, _, _ = exchange(s.soap_port, request_bytes(None, method="GET", path="/"))
         self.assertEqual(status, 405)
 

@@ -31,8 +31,10 @@
 #include "objlist.h"
 #include "soap_conn.h"
 #include "soap_handlers.h"
+#include "rest_front.h"
 #include "soap_job_ops.h"
 #include "soap_schema.h"
+#include "soap_state_ops.h"
 #include "soap_util.h"
 #include "syschar.h"
 #include "sysstr.h"
@@ -719,6 +721,7 @@ extern "C" int soap_server_init(soap_server* soap, zns_core* core) {
   soap_conn_master_setup(soap->master, soap);
   soap_handlers_install(&soap_ops);
   soap_job_ops_install(&soap_ops);
+  soap_state_ops_install(&soap_ops);
 
   /* 9 */
   if (cfg->ssl && tls_context_init(soap->master, cfg) != 0) return -1;
@@ -849,7 +852,7 @@ extern "C" void soap_server_shutdown(soap_server* soap) {
   /* 8 */
   if (soap->etag_lock != nullptr) {
     lock_hold(soap->etag_lock);
-    soap->etags = nullptr;
+    rest_etags_free(soap);
     lock_release(soap->etag_lock);
     lock_destroy(&soap->etag_lock);
     log_message("done cleaning locks");

@@ -180,6 +180,21 @@ class Server:
         self.cleanup()
 
 
+def make_accounts(authadm, home):
+    """Accounts at the authentication server stand-in of a home: user "admin"
+    (password "pw1") in group Admins and user "bob" (password "pw2") without
+    rights; gives the configuration keys that switch security on with them."""
+    auth = os.path.join(home, "etc", "authsvc")
+    for args, secret in ((["group", "Admins", "g1"], None), (["group", "Users", "g2"], None),
+                         (["user", "admin", "u1", "Users", "1000"], "pw1"),
+                         (["user", "bob", "u2", "Users", "1000"], "pw2"),
+                         (["member", "admin", "Admins"], None)):
+        subprocess.run([authadm, auth] + args, input=(secret or "") + "\n", text=True,
+                       check=True, capture_output=True)
+    return [("ZMSERVER/SECURE", "yes"), ("BASE/AUTH_SERVER_LOC", auth),
+            ("ZMSERVER/SECURE/GRP_ADMIN", "Admins")]
+
+
 def check_sample(program, home):
     """Starts the server on a sample home, prints what shows it runs, stops it."""
     server = Server(program, home)

@@ -1,0 +1,119 @@
+/*
+** The REST/JSON interface on the SOAP port: the three service kinds with
+** their path prefixes, the prefix test, the router with its route tables,
+** the method hooks of a connection, resource ids, the JSON error body and
+** the CSRF tokens. The serve loop and the connection's HTTP hooks
+** (soap_conn.cc) call in here; the resources answer through
+** rest_send_json and rest_send_error (rest_json.h).
+*/
+#ifndef SERVER_REST_REST_FRONT_H
+#define SERVER_REST_REST_FRONT_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "server_core.h"
+
+struct soap;
+
+/* The media type of the REST error body. */
+#define REST_ERROR_TYPE "application/vnd.orvane.error+json"
+/* The request content type that selects a run. */
+#define REST_METADATA_TYPE "application/vnd.orvane.zenmark.jobflow.metadata+json"
+
+/* Kind codes of the three REST service kinds. */
+enum { REST_KIND_DATA = 0, REST_KIND_BATCH = 1, REST_KIND_PROCESS = 3 };
+
+/* One REST service kind; three static records exist (rest_kinds). */
+typedef struct rest_kind {
+  int code;           /* 0 data service, 3 process service, 1 batch job */
+  int object_kind;    /* the schema's object kind of its jobs (equal to code) */
+  const char* label;  /* for log lines */
+  size_t job_dir;     /* offset in zns_core of the job directory of the kind */
+  const char* prefix; /* the path prefix */
+  const char* root;   /* prefix + "/" */
+  const char* defns;  /* prefix + "/jobFlowDefns" */
+  int command;        /* the command id of an execution request */
+} rest_kind;
+
+/* The three kinds in the order of the prefix test: data service, process
+** service, batch job. */
+extern const rest_kind rest_kinds[3];
+
+/* The job directory of a kind in the server core (ends with '/'). */
+const char* rest_kind_job_dir(const rest_kind* kind, const zns_core* core);
+
+/* HTTP methods of rest_route. */
+enum { REST_GET = 1, REST_PUT = 2, REST_POST = 3, REST_HEAD = 4, REST_DELETE = 5 };
+
+/* The longest path or endpoint text the router keeps (the engine's
+** buffers hold 1024 bytes). */
+enum { REST_URL_MAX = 1023 };
+
+/* One CSRF token of the ETag list of soap_server, newest first. */
+typedef struct etag_entry {
+  char token[41];         /* 40 upper-case hexadecimal digits */
+  int64_t created;        /* seconds since the epoch */
+  struct etag_entry* next;
+  struct etag_entry* prev; /* the newer neighbour, null at the head */
+} etag_entry;
+
+/* The most tokens the list keeps; an insert drops the oldest beyond. */
+enum { REST_ETAG_MAX = 10000 };
+
+/* 1 when the request is a REST request, else 0. The prefix that the path
+** begins with is attached to the connection as its REST kind; a path with
+** no prefix detaches it, so a connection never keeps the kind of an
+** earlier request. A path that is the prefix alone gets "/" appended (and
+** so does the endpoint). */
+int rest_path_match(struct soap* soap);
+
+/* Serves a REST request of the method: 0 after a success answer, or the
+** HTTP status of the error that was sent, or the error code left in the
+** context (501 with REST off; 400 without a body for another method). The
+** outputs are filled only by an execution request. */
+int rest_route(struct soap* soap, int method, int* command, void** service_request);
+
+/* The HTTP method hooks of a connection: REST requests go to the router;
+** GET of other paths is refused as the engine does until the HTTP GET
+** pages exist; PUT, DELETE and HEAD of other paths get 400 "Invalid
+** HTTP/REST URL". Other methods get 400 without a body. */
+int rest_http_get_hook(struct soap* soap);
+int rest_http_put_hook(struct soap* soap);
+int rest_http_delete_hook(struct soap* soap);
+int rest_http_head_hook(struct soap* soap);
+int rest_http_other_hook(struct soap* soap);
+
+/* Sends the JSON error body with the HTTP status: "version" 1, errorCode,
+** httpStatusCode, the fault string as "details" when the connection holds
+** one, and the message ("Access Denied" for 403 and "Failed To
+** Authenticate" for 401 when none is given). Gives the status. */
+int rest_send_error(struct soap* soap, int status, int code, const char* message);
+
+/* The decoded id behind pattern in the path (the caller made sure the path
+** begins with it), in connection memory, or null (logged) when the id is
+** empty, not base64, decodes to nothing or is not in canonical form. The
+** id text goes to *id when id is not null. */
+const char* rest_url_id(struct soap* soap, const char* pattern, const char** id);
+/* rest_url_id, and null (logged) when the decoded text is not a valid
+** object name. */
+const char* rest_url_object_name(struct soap* soap, const char* pattern, const char** id);
+/* The resource id of a name: its bytes in base64, in connection memory. */
+const char* rest_make_id(struct soap* soap, const char* name);
+
+/* 1 with the worker id of a text of digits only (0 when empty; beyond the
+** int range clamped, so that it names no worker), else 0. */
+int rest_worker_id(const char* digits, int* id);
+
+/* Makes a CSRF token for the response (sent in its ETag header) and puts
+** it into the list; nothing while CSRF protection is off. 0. */
+int rest_etag_new(struct soap* soap);
+/* 1 when CSRF protection is off or the request's "eTag" header holds a
+** live token, else 0. */
+int rest_etag_check(struct soap* soap);
+/* The number of tokens in the list of the connection's server. */
+int rest_etag_count(struct soap* soap);
+/* Frees the ETag list of a server (at shutdown, the lock held). */
+void rest_etags_free(soap_server* server);
+
+#endif /* SERVER_REST_REST_FRONT_H */

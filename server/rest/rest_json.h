@@ -1,0 +1,40 @@
+/*
+** The senders of REST answers and the link object of every JSON body. A
+** body is a JsonCpp value written with the styled writer (members sorted
+** by name); success bodies go out as "application/json".
+*/
+#ifndef SERVER_REST_REST_JSON_H
+#define SERVER_REST_REST_JSON_H
+
+#include <stddef.h>
+
+#include <string>
+
+#include <json/json.h>
+
+struct soap;
+
+/* Media types named in bodies. */
+#define REST_COLLECTION_TYPE "application/vnd.orvane.collection+json"
+#define REST_LINK_TYPE "application/vnd.orvane.link+json"
+#define REST_ENGINE_TYPE "application/vnd.orvane.zenmark.engine+json"
+#define REST_DEFINITION_TYPE "application/vnd.orvane.zenmark.jobflow.definition+json"
+#define REST_CREATE_TYPE "application/vnd.orvane.zenmark.jobflow+json"
+#define REST_JOB_STATUS_TYPE "application/vnd.orvane.zenmark.job.status+json"
+
+/* Sends the value with status 200 as "application/json"; with log set,
+** logs "<<<<< rid:%u; finished processing request". 0. */
+int rest_send_json(struct soap* soap, const Json::Value& value, int log);
+
+/* Sends a text with the status and content type (null: the engine's HTML
+** type) as a stored response. 0. */
+int rest_send_text(struct soap* soap, int status, const char* type, const char* text, size_t len);
+
+/* Sends the engine's status line without a body (204, HEAD). 0. */
+int rest_send_empty(struct soap* soap, int status);
+
+/* A link: "href", "rel", "uri", "method" and "type" when type is not null. */
+Json::Value rest_link(const std::string& href, const char* rel, const std::string& uri,
+                      const char* method, const char* type);
+
+#endif /* SERVER_REST_REST_JSON_H */
