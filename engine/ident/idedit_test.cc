@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ident_fixture.h"
+#include "vqi_zmei.h"
 
 namespace itest {
 namespace {
@@ -193,6 +195,61 @@ TEST_F(IdentEdit, SurfacedValuesMapThePosition) {
   ASSERT_EQ(0, vq_surfaced_identification_defn_count_get(h_, &surfaced));
   EXPECT_EQ(-800, vq_surfaced_identification_defn_value_count_get(h_, surfaced, &count));
   if (surfaced > 0) EXPECT_EQ(0, vq_surfaced_identification_defn_value_count_get(h_, 0, &count));
+}
+
+TEST_F(IdentEdit, ADefinitionBuiltThroughTheExportsIdentifiesOnAFreshHandle) {
+  uint32_t d = 0, at = 0;
+  ASSERT_EQ(0, vq_identification_defn_add(e_, "Built8", &d));
+  ASSERT_EQ(0, vq_identification_defn_surface_flag_set(e_, d, 1));
+  ASSERT_EQ(0, vq_identification_defn_vocabulary_add(e_, d, "id_words", 0));
+  ASSERT_EQ(0, vq_identification_defn_default_category_add(e_, d, &at));
+  ASSERT_EQ(0, vq_identification_defn_default_category_info_set(e_, d, at, "WORD", 50));
+  ASSERT_EQ(0, vq_identification_defn_value_add(e_, d, "INDIVIDUAL", "A person", 0));
+  ASSERT_EQ(0, vq_identification_defn_value_add(e_, d, "ORGANIZATION", "A company", 0));
+  ASSERT_EQ(0, vq_identification_defn_value_add(e_, d, "UNKNOWN", "Not decided", 1));
+  ASSERT_GE(vq_identification_defn_known_identity_add(e_, d, "id_known", VQ_IDENT_CASE_INSENSITIVE, "ORGANIZATION"), 0)
+      << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_identification_defn_pattern_add(e_, d, "", "GIVEN", "GIVEN", 0, "INDIVIDUAL", 5, 0));
+  ASSERT_EQ(0, vq_identification_defn_pattern_add(e_, d, "", "ORGSUFFIX", "ORGSUFFIX", 0, "ORGANIZATION", 10, 0));
+  ASSERT_EQ(0, vq_identification_defn_pattern_add(e_, d, "id_names", "PERSONNAME", "FAMILY", 0, "INDIVIDUAL", 3, 0))
+      << vqtest::error_texts(e_);
+  EXPECT_EQ(8, level(d));
+  vq_lock* lock = nullptr;
+  ASSERT_EQ(0, vq_identification_defn_lock(e_, d, &lock)) << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_identification_defn_save(e_, d, &lock)) << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_identification_defn_unlock(e_, &lock));
+  vq_lock_free(e_, lock);
+
+  vqtest::Session fresh;
+  ASSERT_EQ(0, vq_init2(fresh.out(), home_.c_str(), root_.c_str()));
+  ASSERT_EQ(0, vq_session_encoding_set(fresh, 13));
+  ASSERT_GE(vq_mrl_locale_load(fresh, kL1, 0xFFFFFFFFu), 0) << vqtest::error_texts(fresh);
+  for (const char* input : {"John Smith", "Acme Inc", "united harbour services", "Smith"}) {
+    SCOPED_TRACE(input);
+    Identified want = identify(fresh, "Ident8", input);
+    Identified got = identify(fresh, "Built8", input);
+    EXPECT_EQ(want.rc, got.rc) << vqtest::error_texts(fresh);
+    EXPECT_EQ(want.value, got.value);
+  }
+}
+
+TEST_F(IdentEdit, PrerequisiteKindsInOrder) {
+  uint32_t d = 0;
+  ASSERT_EQ(0, vq_identification_defn_add(e_, "Needs", &d));
+  ASSERT_EQ(0, vq_identification_defn_value_add(e_, d, "V", "", 1));
+  ASSERT_GE(vq_identification_defn_known_identity_add(e_, d, "id_known", 0, "V"), 0);
+  ASSERT_EQ(0, vq_identification_defn_preprocessing_regexlib_add(e_, d, "id_tidy"));
+  ASSERT_EQ(0, vq_identification_defn_normalization_regexlib_add(e_, d, "id_tidy"));
+  ASSERT_EQ(0, vq_identification_defn_vocabulary_add(e_, d, "id_words", 0));
+  ASSERT_EQ(0, vq_identification_defn_cat_regexlib_add(e_, d, "A", 50, "id_tidy", 0));
+  ASSERT_EQ(0, vq_identification_defn_pattern_add(e_, d, "id_names", "", "", 0, "V", 1, 0));
+  vq_zmei_item** items = nullptr;
+  uint32_t count = 0;
+  ASSERT_EQ(0, vq_identification_defn_zmei_prereqs_get(e_, d, &items, &count));
+  std::vector<uint32_t> kinds;
+  for (uint32_t i = 0; i < count; i++) kinds.push_back(items[i]->kind);
+  EXPECT_EQ((std::vector<uint32_t>{4, 3, 3, 5, 3, 1}), kinds);
+  EXPECT_EQ(0, vq_identification_defn_zmei_prereqs_free(e_, items, count));
 }
 
 }  // namespace
