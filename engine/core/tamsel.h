@@ -892,8 +892,8 @@ VQ_API int vq_surfaced_case_defn_count_get_by_locale(vq_session* handle, uint32_
 VQ_API int vq_surfaced_case_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_case_defn_index_get_by_name: Reads the nonsurfaced case definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_case_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
-/* vq_extraction_defn_copy: Copies the extraction definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_extraction_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
+/* vq_extraction_defn_copy: Copies the extraction definition. Edit handles only (-501), shared lock. Null sname, dname, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_extraction_defn_copy(vq_session* handle, const char* sname, const char* dname, uint32_t* index);
 /* vq_extraction_defn_delete: Deletes the extraction definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_delete(vq_session* handle, uint32_t index);
 /* vq_extraction_defn_name_check: Checks the extraction definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
@@ -980,8 +980,8 @@ VQ_API int vq_surfaced_gender_defn_count_get_by_locale(vq_session* handle, uint3
 VQ_API int vq_surfaced_gender_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_gender_defn_index_get_by_name: Reads the nonsurfaced gender definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_gender_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
-/* vq_identification_defn_copy: Copies the identification definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_identification_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
+/* vq_identification_defn_copy: Copies the identification definition. Edit handles only (-501), shared lock. Null sname, dname, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_identification_defn_copy(vq_session* handle, const char* sname, const char* dname, uint32_t* index);
 /* vq_identification_defn_delete: Deletes the identification definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_identification_defn_delete(vq_session* handle, uint32_t index);
 /* vq_identification_defn_name_check: Checks the identification definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
@@ -1735,24 +1735,24 @@ VQ_API int vq_parse_defn_vocabulary_name_set(vq_session* handle, uint32_t index,
 VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_get_by_index(vq_session* handle, uint32_t index, uint32_t position, uint32_t* enabled, uint32_t* threshold);
 /* vq_extraction_defn_fuzzy_vocab_lookup_params_set_by_index: Sets the extraction definition fuzzy vocabulary lookup params by index. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_set_by_index(vq_session* handle, uint32_t index, uint32_t position, uint32_t enabled, uint32_t threshold);
-/* vq_extraction_defn_fuzzy_vocab_lookup_params_cat_add: Adds the extraction definition fuzzy vocabulary lookup params category. Edit handles only (-501), shared lock. Null category: -802. Returns 0 or a code. */
-VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_cat_add(vq_session* handle, uint32_t index, uint32_t position, const char* category);
+/* vq_extraction_defn_fuzzy_vocab_lookup_params_cat_add: Adds the extraction definition fuzzy vocabulary lookup params category. Edit handles only (-501), shared lock. Null abbr: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_cat_add(vq_session* handle, uint32_t index, uint32_t position, const char* abbr);
 /* vq_extraction_defn_fuzzy_vocab_lookup_params_cat_count_get: Counts the extraction definition fuzzy vocabulary lookup params category. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_cat_count_get(vq_session* handle, uint32_t index, uint32_t position, uint32_t* count);
-/* vq_extraction_defn_fuzzy_vocab_lookup_params_cat_get: Reads the extraction definition fuzzy vocabulary lookup params category. Any handle, shared lock. Null category: -802. Returns 0 and fills category, or a code. */
-VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_cat_get(vq_session* handle, uint32_t index, uint32_t position, uint32_t category_position, char* category);
+/* vq_extraction_defn_fuzzy_vocab_lookup_params_cat_get: Reads the extraction definition fuzzy vocabulary lookup params category. Any handle, shared lock. Null abbr: -802. Returns 0 and fills abbr, or a code. */
+VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_cat_get(vq_session* handle, uint32_t index, uint32_t position, uint32_t category_position, char* abbr);
 /* vq_extraction_defn_fuzzy_vocab_lookup_params_cats_delete_all: Deletes the extraction definition fuzzy vocabulary lookup params categories all. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_cats_delete_all(vq_session* handle, uint32_t index, uint32_t position);
 /* vq_identification_defn_fuzzy_vocab_lookup_params_get_by_index: Reads the identification definition fuzzy vocabulary lookup params by index. Any handle, shared lock. Null enabled, threshold: -802. Returns 0 and fills enabled, threshold, or a code. */
 VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_get_by_index(vq_session* handle, uint32_t index, uint32_t position, uint32_t* enabled, uint32_t* threshold);
 /* vq_identification_defn_fuzzy_vocab_lookup_params_set_by_index: Sets the identification definition fuzzy vocabulary lookup params by index. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_set_by_index(vq_session* handle, uint32_t index, uint32_t position, uint32_t enabled, uint32_t threshold);
-/* vq_identification_defn_fuzzy_vocab_lookup_params_cat_add: Adds the identification definition fuzzy vocabulary lookup params category. Edit handles only (-501), shared lock. Null category: -802. Returns 0 or a code. */
-VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_cat_add(vq_session* handle, uint32_t index, uint32_t position, const char* category);
+/* vq_identification_defn_fuzzy_vocab_lookup_params_cat_add: Adds the identification definition fuzzy vocabulary lookup params category. Edit handles only (-501), shared lock. Null abbr: -802. Returns 0 or a code. */
+VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_cat_add(vq_session* handle, uint32_t index, uint32_t position, const char* abbr);
 /* vq_identification_defn_fuzzy_vocab_lookup_params_cat_count_get: Counts the identification definition fuzzy vocabulary lookup params category. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_cat_count_get(vq_session* handle, uint32_t index, uint32_t position, uint32_t* count);
-/* vq_identification_defn_fuzzy_vocab_lookup_params_cat_get: Reads the identification definition fuzzy vocabulary lookup params category. Any handle, shared lock. Null category: -802. Returns 0 and fills category, or a code. */
-VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_cat_get(vq_session* handle, uint32_t index, uint32_t position, uint32_t category_position, char* category);
+/* vq_identification_defn_fuzzy_vocab_lookup_params_cat_get: Reads the identification definition fuzzy vocabulary lookup params category. Any handle, shared lock. Null abbr: -802. Returns 0 and fills abbr, or a code. */
+VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_cat_get(vq_session* handle, uint32_t index, uint32_t position, uint32_t category_position, char* abbr);
 /* vq_identification_defn_fuzzy_vocab_lookup_params_cats_delete_all: Deletes the identification definition fuzzy vocabulary lookup params categories all. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_cats_delete_all(vq_session* handle, uint32_t index, uint32_t position);
 /* vq_guess_defn_fuzzy_vocab_lookup_params_get_by_index: Reads the locale-guess definition fuzzy vocabulary lookup params by index. Any handle, shared lock. Null enabled, threshold: -802. Returns 0 and fills enabled, threshold, or a code. */

@@ -254,3 +254,26 @@ TEST_F(IdentEdit, PrerequisiteKindsInOrder) {
 
 }  // namespace
 }  // namespace itest
+namespace itest {
+namespace {
+
+TEST_F(IdentEdit, StoreForwardersRaiseOrClear) {
+  uint32_t i7 = index_of("Ident7");
+  part(e_, "Ident7")->configured = 1;
+  ASSERT_EQ(0, vq_identification_defn_automatic_uppercasing_set(e_, i7, 1));
+  EXPECT_EQ(0u, part(e_, "Ident7")->configured);
+  EXPECT_EQ(7, level(i7));  // "clear" leaves the level
+  ASSERT_EQ(0, vq_identification_defn_remove_empty_words_set(e_, i7, 1));
+  EXPECT_EQ(7, level(i7));
+  part(e_, "Ident7")->configured = 1;
+  ASSERT_EQ(0, vq_identification_defn_fuzzy_vocab_lookup_params_set(e_, i7, 1, 85));
+  EXPECT_EQ(0u, part(e_, "Ident7")->configured);
+  EXPECT_EQ(8, level(i7));
+  uint32_t enabled = 0, threshold = 0;
+  ASSERT_EQ(0, vq_identification_defn_fuzzy_vocab_lookup_params_get(h_, 0, &enabled, &threshold));
+  EXPECT_EQ(-802, vq_identification_defn_fuzzy_vocab_lookup_params_cat_add(e_, i7, 0, nullptr));
+  EXPECT_NE(std::string::npos, vqtest::error_texts(e_).find("'abbr' is null."));
+}
+
+}  // namespace
+}  // namespace itest
