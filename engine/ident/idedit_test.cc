@@ -277,3 +277,37 @@ TEST_F(IdentEdit, StoreForwardersRaiseOrClear) {
 
 }  // namespace
 }  // namespace itest
+namespace itest {
+namespace {
+
+TEST_F(IdentEdit, FailuresAreReportedAndLeaveNothingHalfAdded) {
+  uint32_t d = 0, count = 9;
+  ASSERT_EQ(0, vq_identification_defn_add(e_, "Mends", &d));
+  // A description that is not valid text adds no value.
+  uint32_t base = vq_options_get(e_);
+  vq_options_set(e_, base | VQ_OPT_STRICT_ENCODING);
+  EXPECT_EQ(-10000, vq_identification_defn_value_add(e_, d, "V", "a \xC3\x28 b", 0));
+  vq_options_set(e_, base);
+  ASSERT_EQ(0, vq_identification_defn_value_count_get(e_, d, &count));
+  EXPECT_EQ(0u, count);
+  EXPECT_EQ(0, level(d));
+  // An Element scheme added raises the version text so the type is written.
+  ASSERT_EQ(0, vq_identification_defn_value_add(e_, d, "V", "", 1));
+  ASSERT_GE(vq_identification_defn_known_identity_add(e_, d, "id_known", VQ_IDENT_SCHEME_ELEMENT, "V"), 0);
+  EXPECT_EQ("9.6", std::string(record(e_, "Mends")->version));
+  // A set whose scheme cannot be registered keeps the old one.
+  EXPECT_LT(vq_identification_defn_known_identity_info_set(e_, d, 0, "no_such_scheme", 0, "V"), 0);
+  char scheme[1028], value[1028];
+  uint32_t options = 0;
+  ASSERT_EQ(0, vq_identification_defn_known_identity_info_get(e_, d, 0, scheme, &options, value));
+  EXPECT_STREQ("id_known", scheme);
+  EXPECT_EQ(VQ_IDENT_SCHEME_ELEMENT, options);
+  // Over-long grammar names and empty identities.
+  std::string long_name(1025, 'g');
+  EXPECT_EQ(-805, vq_identification_defn_grammar_name_set(e_, d, 0, long_name.c_str()));
+  EXPECT_EQ(-802, vq_identification_defn_known_identity_add(e_, d, "id_known", 0, ""));
+  EXPECT_EQ(0u, e_.get()->write_depth);
+}
+
+}  // namespace
+}  // namespace itest
