@@ -424,8 +424,9 @@ static int merge(int rc, int warning) { return rc < 0 ? rc : (rc > 0 ? rc : warn
 #define VOCAB_FORMAT_LEVEL 8
 
 /* After a successful vocabulary change of an identification or
-** locale-guess definition, its format level is raised; the change's
-** result unless the raise fails. */
+** locale-guess definition, its format level is raised (an identification
+** definition is also marked for configuring again); the change's result
+** unless the raise fails. */
 static int level_raised(vq_session* h, uint32_t type, uint32_t index, int rc) {
   if (rc >= 0 && type == VQ_DEFN_IDENTIFICATION) return vqi_identification_defn_raised(h, index, rc);
   if (rc < 0 || type != VQ_DEFN_LOCALE_GUESS) return rc;
