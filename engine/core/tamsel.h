@@ -892,8 +892,8 @@ VQ_API int vq_surfaced_case_defn_count_get_by_locale(vq_session* handle, uint32_
 VQ_API int vq_surfaced_case_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_case_defn_index_get_by_name: Reads the nonsurfaced case definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_case_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
-/* vq_extraction_defn_copy: Copies the extraction definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_extraction_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
+/* vq_extraction_defn_copy: Copies the extraction definition. Edit handles only (-501), shared lock. Null sname, dname, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_extraction_defn_copy(vq_session* handle, const char* sname, const char* dname, uint32_t* index);
 /* vq_extraction_defn_delete: Deletes the extraction definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_delete(vq_session* handle, uint32_t index);
 /* vq_extraction_defn_name_check: Checks the extraction definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
@@ -980,8 +980,8 @@ VQ_API int vq_surfaced_gender_defn_count_get_by_locale(vq_session* handle, uint3
 VQ_API int vq_surfaced_gender_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_gender_defn_index_get_by_name: Reads the nonsurfaced gender definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_gender_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
-/* vq_identification_defn_copy: Copies the identification definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_identification_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
+/* vq_identification_defn_copy: Copies the identification definition. Edit handles only (-501), shared lock. Null sname, dname, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_identification_defn_copy(vq_session* handle, const char* sname, const char* dname, uint32_t* index);
 /* vq_identification_defn_delete: Deletes the identification definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_identification_defn_delete(vq_session* handle, uint32_t index);
 /* vq_identification_defn_name_check: Checks the identification definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
@@ -1735,24 +1735,24 @@ VQ_API int vq_parse_defn_vocabulary_name_set(vq_session* handle, uint32_t index,
 VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_get_by_index(vq_session* handle, uint32_t index, uint32_t position, uint32_t* enabled, uint32_t* threshold);
 /* vq_extraction_defn_fuzzy_vocab_lookup_params_set_by_index: Sets the extraction definition fuzzy vocabulary lookup params by index. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_set_by_index(vq_session* handle, uint32_t index, uint32_t position, uint32_t enabled, uint32_t threshold);
-/* vq_extraction_defn_fuzzy_vocab_lookup_params_cat_add: Adds the extraction definition fuzzy vocabulary lookup params category. Edit handles only (-501), shared lock. Null category: -802. Returns 0 or a code. */
-VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_cat_add(vq_session* handle, uint32_t index, uint32_t position, const char* category);
+/* vq_extraction_defn_fuzzy_vocab_lookup_params_cat_add: Adds the extraction definition fuzzy vocabulary lookup params category. Edit handles only (-501), shared lock. Null abbr: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_cat_add(vq_session* handle, uint32_t index, uint32_t position, const char* abbr);
 /* vq_extraction_defn_fuzzy_vocab_lookup_params_cat_count_get: Counts the extraction definition fuzzy vocabulary lookup params category. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_cat_count_get(vq_session* handle, uint32_t index, uint32_t position, uint32_t* count);
-/* vq_extraction_defn_fuzzy_vocab_lookup_params_cat_get: Reads the extraction definition fuzzy vocabulary lookup params category. Any handle, shared lock. Null category: -802. Returns 0 and fills category, or a code. */
-VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_cat_get(vq_session* handle, uint32_t index, uint32_t position, uint32_t category_position, char* category);
+/* vq_extraction_defn_fuzzy_vocab_lookup_params_cat_get: Reads the extraction definition fuzzy vocabulary lookup params category. Any handle, shared lock. Null abbr: -802. Returns 0 and fills abbr, or a code. */
+VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_cat_get(vq_session* handle, uint32_t index, uint32_t position, uint32_t category_position, char* abbr);
 /* vq_extraction_defn_fuzzy_vocab_lookup_params_cats_delete_all: Deletes the extraction definition fuzzy vocabulary lookup params categories all. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_cats_delete_all(vq_session* handle, uint32_t index, uint32_t position);
 /* vq_identification_defn_fuzzy_vocab_lookup_params_get_by_index: Reads the identification definition fuzzy vocabulary lookup params by index. Any handle, shared lock. Null enabled, threshold: -802. Returns 0 and fills enabled, threshold, or a code. */
 VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_get_by_index(vq_session* handle, uint32_t index, uint32_t position, uint32_t* enabled, uint32_t* threshold);
 /* vq_identification_defn_fuzzy_vocab_lookup_params_set_by_index: Sets the identification definition fuzzy vocabulary lookup params by index. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_set_by_index(vq_session* handle, uint32_t index, uint32_t position, uint32_t enabled, uint32_t threshold);
-/* vq_identification_defn_fuzzy_vocab_lookup_params_cat_add: Adds the identification definition fuzzy vocabulary lookup params category. Edit handles only (-501), shared lock. Null category: -802. Returns 0 or a code. */
-VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_cat_add(vq_session* handle, uint32_t index, uint32_t position, const char* category);
+/* vq_identification_defn_fuzzy_vocab_lookup_params_cat_add: Adds the identification definition fuzzy vocabulary lookup params category. Edit handles only (-501), shared lock. Null abbr: -802. Returns 0 or a code. */
+VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_cat_add(vq_session* handle, uint32_t index, uint32_t position, const char* abbr);
 /* vq_identification_defn_fuzzy_vocab_lookup_params_cat_count_get: Counts the identification definition fuzzy vocabulary lookup params category. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_cat_count_get(vq_session* handle, uint32_t index, uint32_t position, uint32_t* count);
-/* vq_identification_defn_fuzzy_vocab_lookup_params_cat_get: Reads the identification definition fuzzy vocabulary lookup params category. Any handle, shared lock. Null category: -802. Returns 0 and fills category, or a code. */
-VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_cat_get(vq_session* handle, uint32_t index, uint32_t position, uint32_t category_position, char* category);
+/* vq_identification_defn_fuzzy_vocab_lookup_params_cat_get: Reads the identification definition fuzzy vocabulary lookup params category. Any handle, shared lock. Null abbr: -802. Returns 0 and fills abbr, or a code. */
+VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_cat_get(vq_session* handle, uint32_t index, uint32_t position, uint32_t category_position, char* abbr);
 /* vq_identification_defn_fuzzy_vocab_lookup_params_cats_delete_all: Deletes the identification definition fuzzy vocabulary lookup params categories all. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_cats_delete_all(vq_session* handle, uint32_t index, uint32_t position);
 /* vq_guess_defn_fuzzy_vocab_lookup_params_get_by_index: Reads the locale-guess definition fuzzy vocabulary lookup params by index. Any handle, shared lock. Null enabled, threshold: -802. Returns 0 and fills enabled, threshold, or a code. */
@@ -3871,6 +3871,50 @@ VQ_API int vq_extraction_defn_scheme_info_set(vq_session* handle, uint32_t index
 /* vq_extraction_defn_schemes_delete_all: Deletes the extraction definition schemes all. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_schemes_delete_all(vq_session* handle, uint32_t index);
 /* ======== vq_exports_extdefn.def ======== */
+/* Common and analyzer settings, answered by the store. */
+/* vq_extraction_defn_automatic_uppercasing_get: Reads the extraction definition automatic uppercasing. Any handle, shared lock. Null auto_upper: -802. Returns 0 and fills auto_upper, or a code. */
+VQ_API int vq_extraction_defn_automatic_uppercasing_get(vq_session* handle, uint32_t index, uint32_t* auto_upper);
+/* vq_extraction_defn_automatic_uppercasing_set: Sets the extraction definition automatic uppercasing. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_automatic_uppercasing_set(vq_session* handle, uint32_t index, uint32_t flag);
+/* vq_extraction_defn_chopper_name_get: Reads the extraction definition chopper name. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_extraction_defn_chopper_name_get(vq_session* handle, uint32_t index, char* name);
+/* vq_extraction_defn_chopper_name_set: Sets the extraction definition chopper name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_chopper_name_set(vq_session* handle, uint32_t index, const char* name);
+/* vq_extraction_defn_comments_get: Reads the extraction definition comments. Any handle, shared lock. Null comments: -802. Returns 0 and fills comments, or a code. */
+VQ_API int vq_extraction_defn_comments_get(vq_session* handle, uint32_t index, vq_xml** comments);
+/* vq_extraction_defn_comments_set: Sets the extraction definition comments. Edit handles only (-501), shared lock. Null comments: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_comments_set(vq_session* handle, uint32_t index, vq_xml* comments);
+/* vq_extraction_defn_datatype_index_get: Reads the extraction definition datatype index. Any handle, shared lock. Null dtype_index: -802. Returns 0 and fills dtype_index, or a code. */
+VQ_API int vq_extraction_defn_datatype_index_get(vq_session* handle, uint32_t index, uint32_t* dtype_index);
+/* vq_extraction_defn_datatype_index_set: Sets the extraction definition datatype index. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_datatype_index_set(vq_session* handle, uint32_t index, uint32_t dtype_index);
+/* vq_extraction_defn_deprecated_info_get: Reads the extraction definition deprecated info. Any handle, shared lock. Null deprecated, replacement: -802. Returns 0 and fills deprecated, replacement, or a code. */
+VQ_API int vq_extraction_defn_deprecated_info_get(vq_session* handle, uint32_t index, uint32_t* deprecated, char* replacement);
+/* vq_extraction_defn_deprecated_info_set: Sets the extraction definition deprecated info. Edit handles only (-501), shared lock. Null replacement: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_deprecated_info_set(vq_session* handle, uint32_t index, uint32_t deprecated, const char* replacement);
+/* vq_extraction_defn_editable_flag_get: Reads the extraction definition editable flag. Any handle, shared lock. Null flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_extraction_defn_editable_flag_get(vq_session* handle, uint32_t index, uint32_t* flag);
+/* vq_extraction_defn_incomplete_get: Reads the extraction definition incomplete. Any handle, shared lock. Null incomplete: -802. Returns 0 and fills incomplete, or a code. */
+VQ_API int vq_extraction_defn_incomplete_get(vq_session* handle, uint32_t index, uint32_t* incomplete);
+/* vq_extraction_defn_incomplete_set: Sets the extraction definition incomplete. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_incomplete_set(vq_session* handle, uint32_t index, uint32_t incomplete);
+/* vq_extraction_defn_default_category_add: Adds the extraction definition default category. Edit handles only (-501), shared lock. Null cat_index: -802. Returns 0 and fills cat_index, or a code. */
+VQ_API int vq_extraction_defn_default_category_add(vq_session* handle, uint32_t index, uint32_t* cat_index);
+/* vq_extraction_defn_default_category_count_get: Counts the extraction definition default category. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_extraction_defn_default_category_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_extraction_defn_default_category_delete: Deletes the extraction definition default category. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_default_category_delete(vq_session* handle, uint32_t index, uint32_t position);
+/* vq_extraction_defn_default_categories_delete_all: Deletes the extraction definition default categories all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_default_categories_delete_all(vq_session* handle, uint32_t index);
+/* vq_extraction_defn_default_category_info_get: Reads the extraction definition default category info. Any handle, shared lock. Null category, likelihood: -802. Returns 0 and fills category, likelihood, or a code. */
+VQ_API int vq_extraction_defn_default_category_info_get(vq_session* handle, uint32_t index, uint32_t position, char* category, uint32_t* likelihood);
+/* vq_extraction_defn_default_category_info_set: Sets the extraction definition default category info. Edit handles only (-501), shared lock. Null category: -802. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_default_category_info_set(vq_session* handle, uint32_t index, uint32_t position, const char* category, uint32_t likelihood);
+/* vq_extraction_defn_fuzzy_vocab_lookup_params_get: Reads the extraction definition fuzzy vocabulary lookup params. Any handle, shared lock. Null enabled, threshold: -802. Returns 0 and fills enabled, threshold, or a code. */
+VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_get(vq_session* handle, uint32_t index, uint32_t* enabled, uint32_t* threshold);
+/* vq_extraction_defn_fuzzy_vocab_lookup_params_set: Sets the extraction definition fuzzy vocabulary lookup params. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_set(vq_session* handle, uint32_t index, uint32_t enabled, uint32_t threshold);
+/* ======== vq_exports_extdefn.def ======== */
 /* Metadata items between two knowledge bases. */
 /* vq_extraction_defn_zmei_compare: Compares the extraction definition zmei. Any handle, no lock. Null other, result: -802. Returns 0 and fills items, result, or a code. */
 VQ_API int vq_extraction_defn_zmei_compare(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** items, uint32_t item_count, uint32_t* result);
@@ -3886,6 +3930,156 @@ VQ_API int vq_extraction_defn_zmei_objname_get(vq_session* handle, uint32_t inde
 VQ_API int vq_extraction_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
 /* vq_extraction_defn_zmei_prereqs_free: Frees the extraction definition zmei prereqs. Any handle, no lock. Returns 0 and fills arr, or a code. */
 VQ_API int vq_extraction_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
+/* ======== vq_exports_identdefn.def ======== */
+/* The format level. */
+/* vq_identification_defn_version_get: Reads the identification definition version. Any handle, shared lock. Null value: -802. Returns 0 and fills value, or a code. */
+VQ_API int vq_identification_defn_version_get(vq_session* handle, uint32_t index, int32_t* value);
+/* vq_identification_defn_touch: Runs the identification definition touch. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_identification_defn_touch(vq_session* handle, uint32_t index);
+/* ======== vq_exports_identdefn.def ======== */
+/* Common settings. */
+/* vq_identification_defn_automatic_uppercasing_get: Reads the identification definition automatic uppercasing. Any handle, shared lock. Null auto_upper: -802. Returns 0 and fills auto_upper, or a code. */
+VQ_API int vq_identification_defn_automatic_uppercasing_get(vq_session* handle, uint32_t index, uint32_t* auto_upper);
+/* vq_identification_defn_automatic_uppercasing_set: Sets the identification definition automatic uppercasing. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_identification_defn_automatic_uppercasing_set(vq_session* handle, uint32_t index, uint32_t flag);
+/* vq_identification_defn_chopper_name_get: Reads the identification definition chopper name. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_identification_defn_chopper_name_get(vq_session* handle, uint32_t index, char* name);
+/* vq_identification_defn_chopper_name_set: Sets the identification definition chopper name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_identification_defn_chopper_name_set(vq_session* handle, uint32_t index, const char* name);
+/* vq_identification_defn_comments_get: Reads the identification definition comments. Any handle, shared lock. Null comments: -802. Returns 0 and fills comments, or a code. */
+VQ_API int vq_identification_defn_comments_get(vq_session* handle, uint32_t index, vq_xml** comments);
+/* vq_identification_defn_comments_set: Sets the identification definition comments. Edit handles only (-501), shared lock. Null comments: -802. Returns 0 or a code. */
+VQ_API int vq_identification_defn_comments_set(vq_session* handle, uint32_t index, vq_xml* comments);
+/* vq_identification_defn_datatype_index_get: Reads the identification definition datatype index. Any handle, shared lock. Null dtype_index: -802. Returns 0 and fills dtype_index, or a code. */
+VQ_API int vq_identification_defn_datatype_index_get(vq_session* handle, uint32_t index, uint32_t* dtype_index);
+/* vq_identification_defn_datatype_index_set: Sets the identification definition datatype index. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_identification_defn_datatype_index_set(vq_session* handle, uint32_t index, uint32_t dtype_index);
+/* vq_identification_defn_datatype_index_set_no_upcast: Sets the identification definition datatype index no upcast. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_identification_defn_datatype_index_set_no_upcast(vq_session* handle, uint32_t index, uint32_t dtype_index);
+/* vq_identification_defn_deprecated_info_get: Reads the identification definition deprecated info. Any handle, shared lock. Null deprecated, replacement: -802. Returns 0 and fills deprecated, replacement, or a code. */
+VQ_API int vq_identification_defn_deprecated_info_get(vq_session* handle, uint32_t index, uint32_t* deprecated, char* replacement);
+/* vq_identification_defn_deprecated_info_set: Sets the identification definition deprecated info. Edit handles only (-501), shared lock. Null replacement: -802. Returns 0 or a code. */
+VQ_API int vq_identification_defn_deprecated_info_set(vq_session* handle, uint32_t index, uint32_t deprecated, const char* replacement);
+/* vq_identification_defn_editable_flag_get: Reads the identification definition editable flag. Any handle, shared lock. Null flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_identification_defn_editable_flag_get(vq_session* handle, uint32_t index, uint32_t* flag);
+/* vq_identification_defn_incomplete_get: Reads the identification definition incomplete. Any handle, shared lock. Null incomplete: -802. Returns 0 and fills incomplete, or a code. */
+VQ_API int vq_identification_defn_incomplete_get(vq_session* handle, uint32_t index, uint32_t* incomplete);
+/* vq_identification_defn_incomplete_set: Sets the identification definition incomplete. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_identification_defn_incomplete_set(vq_session* handle, uint32_t index, uint32_t incomplete);
+/* ======== vq_exports_identdefn.def ======== */
+/* Default categories and the fuzzy lookup of the first vocabulary. */
+/* vq_identification_defn_default_category_add: Adds the identification definition default category. Edit handles only (-501), shared lock. Null cat_index: -802. Returns 0 and fills cat_index, or a code. */
+VQ_API int vq_identification_defn_default_category_add(vq_session* handle, uint32_t index, uint32_t* cat_index);
+/* vq_identification_defn_default_category_count_get: Counts the identification definition default category. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_identification_defn_default_category_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_identification_defn_default_category_delete: Deletes the identification definition default category. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_identification_defn_default_category_delete(vq_session* handle, uint32_t index, uint32_t position);
+/* vq_identification_defn_default_categories_delete_all: Deletes the identification definition default categories all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_identification_defn_default_categories_delete_all(vq_session* handle, uint32_t index);
+/* vq_identification_defn_default_category_info_get: Reads the identification definition default category info. Any handle, shared lock. Null category, likelihood: -802. Returns 0 and fills category, likelihood, or a code. */
+VQ_API int vq_identification_defn_default_category_info_get(vq_session* handle, uint32_t index, uint32_t position, char* category, uint32_t* likelihood);
+/* vq_identification_defn_default_category_info_set: Sets the identification definition default category info. Edit handles only (-501), shared lock. Null category: -802. Returns 0 or a code. */
+VQ_API int vq_identification_defn_default_category_info_set(vq_session* handle, uint32_t index, uint32_t position, const char* category, uint32_t likelihood);
+/* vq_identification_defn_fuzzy_vocab_lookup_params_get: Reads the identification definition fuzzy vocabulary lookup params. Any handle, shared lock. Null enabled, threshold: -802. Returns 0 and fills enabled, threshold, or a code. */
+VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_get(vq_session* handle, uint32_t index, uint32_t* enabled, uint32_t* threshold);
+/* vq_identification_defn_fuzzy_vocab_lookup_params_set: Sets the identification definition fuzzy vocabulary lookup params. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_set(vq_session* handle, uint32_t index, uint32_t enabled, uint32_t threshold);
+/* ======== vq_exports_identdefn.def ======== */
+/* Regex-library lists whose reading depends on the format level. */
+/* vq_identification_defn_normalization_regexlib_name_set: Sets the identification definition normalization regex library name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_identification_defn_normalization_regexlib_name_set(vq_session* handle, uint32_t index, const char* name);
+/* vq_identification_defn_preprocessing_regexlib_count_get: Counts the identification definition preprocessing regex library. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_identification_defn_preprocessing_regexlib_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* ======== vq_exports_identdefn.def ======== */
+/* Entity values. */
+/* vq_identification_defn_value_add: Adds the identification definition value. Edit handles only (-501), shared lock. Null value, desc: -802. Returns 0 or a code. */
+VQ_API int vq_identification_defn_value_add(vq_session* handle, uint32_t index, const char* value, const char* desc, uint32_t dflt_flag);
+/* vq_identification_defn_value_count_get: Counts the identification definition value. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_identification_defn_value_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_identification_defn_value_info_get: Reads the identification definition value info. Any handle, shared lock. Null value, desc, dflt_flag: -802. Returns 0 and fills value, desc, dflt_flag, or a code. */
+VQ_API int vq_identification_defn_value_info_get(vq_session* handle, uint32_t index, uint32_t entry, char* value, char* desc, uint32_t* dflt_flag);
+/* vq_identification_defn_values_delete_all: Deletes the identification definition values all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_identification_defn_values_delete_all(vq_session* handle, uint32_t index);
+/* ======== vq_exports_identdefn.def ======== */
+/* Known identities. */
+/* vq_identification_defn_known_identity_add: Adds the identification definition known identity. Edit handles only (-501), shared lock. Null scheme, identity: -802. Returns 0 or a code. */
+VQ_API int vq_identification_defn_known_identity_add(vq_session* handle, uint32_t index, const char* scheme, uint32_t options, const char* identity);
+/* vq_identification_defn_known_identity_count_get: Counts the identification definition known identity. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_identification_defn_known_identity_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_identification_defn_known_identity_info_get: Reads the identification definition known identity info. Any handle, shared lock. Null scheme, options, value: -802. Returns 0 and fills scheme, options, value, or a code. */
+VQ_API int vq_identification_defn_known_identity_info_get(vq_session* handle, uint32_t index, uint32_t entry, char* scheme, uint32_t* options, char* value);
+/* vq_identification_defn_known_identity_info_set: Sets the identification definition known identity info. Edit handles only (-501), shared lock. Null scheme, identity: -802. Returns 0 or a code. */
+VQ_API int vq_identification_defn_known_identity_info_set(vq_session* handle, uint32_t index, uint32_t entry, const char* scheme, uint32_t options, const char* identity);
+/* vq_identification_defn_known_identities_delete_all: Deletes the identification definition known identities all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_identification_defn_known_identities_delete_all(vq_session* handle, uint32_t index);
+/* ======== vq_exports_identdefn.def ======== */
+/* Patterns, their grammars and parse values. */
+/* vq_identification_defn_pattern_add: Adds the identification definition pattern. Edit handles only (-501), shared lock. Null grammar_name, root_cat, sought_cat, id_val: -802. Returns 0 or a code. */
+VQ_API int vq_identification_defn_pattern_add(vq_session* handle, uint32_t index, const char* grammar_name, const char* root_cat, const char* sought_cat, uint32_t options, const char* id_val, uint32_t weight, uint32_t stop);
+/* vq_identification_defn_pattern_count_get: Counts the identification definition pattern. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_identification_defn_pattern_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_identification_defn_pattern_info_get: Reads the identification definition pattern info. Any handle, shared lock. Null root_cat, sought_cat, options, id_val, weight, stop: -802. Returns 0 and fills root_cat, sought_cat, options, id_val, weight, stop, or a code. */
+VQ_API int vq_identification_defn_pattern_info_get(vq_session* handle, uint32_t index, uint32_t pattern, char* root_cat, char* sought_cat, uint32_t* options, char* id_val, uint32_t* weight, uint32_t* stop);
+/* vq_identification_defn_pattern_info_set: Sets the identification definition pattern info. Edit handles only (-501), shared lock. Null grammar_name, root_cat, sought_cat, id_val: -802. Returns 0 or a code. */
+VQ_API int vq_identification_defn_pattern_info_set(vq_session* handle, uint32_t index, uint32_t pattern, const char* grammar_name, const char* root_cat, const char* sought_cat, uint32_t options, const char* id_val, uint32_t weight, uint32_t stop);
+/* vq_identification_defn_patterns_delete_all: Deletes the identification definition patterns all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_identification_defn_patterns_delete_all(vq_session* handle, uint32_t index);
+/* vq_identification_defn_grammar_name_get: Reads the identification definition grammar name. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_identification_defn_grammar_name_get(vq_session* handle, uint32_t index, uint32_t pattern, char* name);
+/* vq_identification_defn_grammar_name_set: Sets the identification definition grammar name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_identification_defn_grammar_name_set(vq_session* handle, uint32_t index, uint32_t pattern, const char* name);
+/* vq_identification_defn_opt_params_override_get: Reads the identification definition opt params override. Any handle, shared lock. Null override: -802. Returns 0 and fills override, or a code. */
+VQ_API int vq_identification_defn_opt_params_override_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t* override);
+/* vq_identification_defn_opt_params_override_set: Sets the identification definition opt params override. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_identification_defn_opt_params_override_set(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t override);
+/* vq_identification_defn_opt_params_scoring_levels_get: Reads the identification definition opt params scoring levels. Any handle, shared lock. Null levels: -802. Returns 0 and fills levels, or a code. */
+VQ_API int vq_identification_defn_opt_params_scoring_levels_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t* levels);
+/* vq_identification_defn_opt_params_scoring_levels_set: Sets the identification definition opt params scoring levels. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_identification_defn_opt_params_scoring_levels_set(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t levels);
+/* vq_identification_defn_opt_params_resource_limit_get: Reads the identification definition opt params resource limit. Any handle, shared lock. Null limit: -802. Returns 0 and fills limit, or a code. */
+VQ_API int vq_identification_defn_opt_params_resource_limit_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t* limit);
+/* vq_identification_defn_opt_params_resource_limit_set: Sets the identification definition opt params resource limit. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_identification_defn_opt_params_resource_limit_set(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t limit);
+/* vq_identification_defn_opt_params_input_length_get: Reads the identification definition opt params input length. Any handle, shared lock. Null length: -802. Returns 0 and fills length, or a code. */
+VQ_API int vq_identification_defn_opt_params_input_length_get(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t* length);
+/* vq_identification_defn_opt_params_input_length_set: Sets the identification definition opt params input length. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_identification_defn_opt_params_input_length_set(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t length);
+/* ======== vq_exports_identdefn.def ======== */
+/* Categorization items. */
+/* vq_identification_defn_cat_regexlib_add: Adds the identification definition category regex library. Edit handles only (-501), shared lock. Null cat_abbr, rlib_name: -802. Returns 0 or a code. */
+VQ_API int vq_identification_defn_cat_regexlib_add(vq_session* handle, uint32_t index, const char* cat_abbr, uint32_t likelihood, const char* rlib_name, uint32_t stop);
+/* vq_identification_defn_cat_regexlib_count_get: Counts the identification definition category regex library. Any handle, shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_identification_defn_cat_regexlib_count_get(vq_session* handle, uint32_t index, uint32_t* count);
+/* vq_identification_defn_cat_regexlib_info_get: Reads the identification definition category regex library info. Any handle, shared lock. Null abbrev, likelihood, rlib_name, stop: -802. Returns 0 and fills abbrev, likelihood, rlib_name, stop, or a code. */
+VQ_API int vq_identification_defn_cat_regexlib_info_get(vq_session* handle, uint32_t index, uint32_t position, char* abbrev, uint32_t* likelihood, char* rlib_name, uint32_t* stop);
+/* vq_identification_defn_cat_regexlib_info_set: Sets the identification definition category regex library info. Edit handles only (-501), shared lock. Null cat_abbr, rlib_name: -802. Returns 0 or a code. */
+VQ_API int vq_identification_defn_cat_regexlib_info_set(vq_session* handle, uint32_t index, uint32_t position, const char* cat_abbr, uint32_t likelihood, const char* rlib_name, uint32_t stop);
+/* vq_identification_defn_cat_identification_delete: Deletes the identification definition category identification. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_identification_defn_cat_identification_delete(vq_session* handle, uint32_t index, uint32_t position);
+/* vq_identification_defn_cat_regexlib_delete_all: Deletes the identification definition category regex library all. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_identification_defn_cat_regexlib_delete_all(vq_session* handle, uint32_t index);
+/* ======== vq_exports_identdefn.def ======== */
+/* Metadata items between two knowledge bases. */
+/* vq_identification_defn_zmei_compare: Compares the identification definition zmei. Any handle, no lock. Null other, result: -802. Returns 0 and fills items, result, or a code. */
+VQ_API int vq_identification_defn_zmei_compare(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** items, uint32_t item_count, uint32_t* result);
+/* vq_identification_defn_zmei_copy: Copies the identification definition zmei. Edit handles only (-501), shared lock. Null source, file, obj, index_dst: -802. Returns 0 and fills items, index_dst, or a code. */
+VQ_API int vq_identification_defn_zmei_copy(vq_session* handle, vq_session* source, uint32_t source_index, const char* file, const char* obj, vq_zmei_item** items, uint32_t item_count, uint32_t* index_dst);
+/* vq_identification_defn_zmei_replace: Replaces the identification definition zmei. Edit handles only (-501), shared lock. Null source: -802. Returns 0 and fills items, or a code. */
+VQ_API int vq_identification_defn_zmei_replace(vq_session* handle, vq_session* source, uint32_t index, uint32_t source_index, vq_zmei_item** items, uint32_t item_count);
+/* vq_identification_defn_zmei_filename_get: Reads the identification definition zmei filename. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_identification_defn_zmei_filename_get(vq_session* handle, uint32_t index, char* buf);
+/* vq_identification_defn_zmei_objname_get: Reads the identification definition zmei objname. Any handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
+VQ_API int vq_identification_defn_zmei_objname_get(vq_session* handle, uint32_t index, char* buf);
+/* vq_identification_defn_zmei_prereqs_get: Reads the identification definition zmei prereqs. Any handle, shared lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
+VQ_API int vq_identification_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
+/* vq_identification_defn_zmei_prereqs_free: Frees the identification definition zmei prereqs. Any handle, no lock. Returns 0 and fills arr, or a code. */
+VQ_API int vq_identification_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
+/* ======== vq_exports_identdefn.def ======== */
+/* The surfaced values: the surfaced position mapped to the definition. */
+/* vq_surfaced_identification_defn_value_count_get: Counts the surfaced identification definition value. Run-time handles only (-500), shared lock. Null count: -802. Returns 0 and fills count, or a code. */
+VQ_API int vq_surfaced_identification_defn_value_count_get(vq_session* handle, uint32_t position, uint32_t* count);
+/* vq_surfaced_identification_defn_value_info_get: Reads the surfaced identification definition value info. Run-time handles only (-500), shared lock. Null value, desc, dflt_flag: -802. Returns 0 and fills value, desc, dflt_flag, or a code. */
+VQ_API int vq_surfaced_identification_defn_value_info_get(vq_session* handle, uint32_t position, uint32_t entry, char* value, char* desc, uint32_t* dflt_flag);
 /* ======== vq_exports_lang.def ======== */
 /* Character n-gram profiles counted from the caller's texts: every call but the iterator's
 ** allocation and release runs on edit handles only. Texts go in, and n-grams come back in the

@@ -209,7 +209,6 @@ EMPTY_WORDS_BACKENDS(stdzn, VQ_DEFN_STANDARDIZATION)
                                                              PUBLIC_FLAGS, name);              \
   }
 NORMAL_BACKENDS(extraction, normalization_regexlib, VQ_DEFN_EXTRACTION)
-NORMAL_BACKENDS(identification, normalization_regexlib, VQ_DEFN_IDENTIFICATION)
 NORMAL_BACKENDS(parse, normalization_regexlib, VQ_DEFN_PARSE)
 #undef NORMAL_BACKENDS
 
@@ -218,7 +217,6 @@ NORMAL_BACKENDS(parse, normalization_regexlib, VQ_DEFN_PARSE)
     return vqi_defn_normalization_regexlib_name_get_by_index(handle, type, index, 0,           \
                                                              PUBLIC_FLAGS, name);              \
   }
-NORMAL_FIRST_BACKEND(identification, normalization_regexlib, VQ_DEFN_IDENTIFICATION)
 NORMAL_FIRST_BACKEND(parse, normalization_regexlib, VQ_DEFN_PARSE)
 NORMAL_FIRST_BACKEND(guess, norm_rgx, VQ_DEFN_LOCALE_GUESS)
 #undef NORMAL_FIRST_BACKEND
@@ -260,7 +258,6 @@ NORMAL_FIRST_BACKEND(guess, norm_rgx, VQ_DEFN_LOCALE_GUESS)
                                                                   PUBLIC_FLAGS));              \
   }
 PREPROC_BACKENDS(extraction, VQ_DEFN_EXTRACTION)
-PREPROC_BACKENDS(identification, VQ_DEFN_IDENTIFICATION)
 PREPROC_BACKENDS(parse, VQ_DEFN_PARSE)
 PREPROC_COUNT_BACKEND(extraction, VQ_DEFN_EXTRACTION)
 PREPROC_COUNT_BACKEND(lang, VQ_DEFN_LANG_GUESS)
@@ -427,10 +424,12 @@ static int merge(int rc, int warning) { return rc < 0 ? rc : (rc > 0 ? rc : warn
 #define VOCAB_FORMAT_LEVEL 8
 
 /* After a successful vocabulary change of an identification or
-** locale-guess definition, its format level is raised; the change's
-** result unless the raise fails. */
+** locale-guess definition, its format level is raised (an identification
+** definition is also marked for configuring again); the change's result
+** unless the raise fails. */
 static int level_raised(vq_session* h, uint32_t type, uint32_t index, int rc) {
-  if (rc < 0 || (type != VQ_DEFN_IDENTIFICATION && type != VQ_DEFN_LOCALE_GUESS)) return rc;
+  if (rc >= 0 && type == VQ_DEFN_IDENTIFICATION) return vqi_identification_defn_raised(h, index, rc);
+  if (rc < 0 || type != VQ_DEFN_LOCALE_GUESS) return rc;
   int raised = vqi_defn_version_level_raise(h, type, index, VOCAB_FORMAT_LEVEL);
   return raised < 0 ? raised : rc;
 }

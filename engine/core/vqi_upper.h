@@ -86,6 +86,11 @@ int vqi_parse_defn_configured_clear(vq_session* h, uint32_t index, int rc);
 /* The same for the extraction definition of that index: its configured
 ** flag cleared after a successful edit (engine/ident/tmextedit.cc). */
 int vqi_extraction_defn_configured_clear(vq_session* h, uint32_t index, int rc);
+/* The identification definition of that index after a successful edit:
+** "clear" leaves its format level, "raised" also raises it to 8
+** (engine/ident/tmidedit.cc). */
+int vqi_identification_defn_configured_clear(vq_session* h, uint32_t index, int rc);
+int vqi_identification_defn_raised(vq_session* h, uint32_t index, int rc);
 
 /* Parses text (UTF-8, at most 1023 bytes) with the parse definition defn,
 ** writing one value per token of the definition into the 32 entries of

@@ -3,6 +3,7 @@
 // token, parse values, schemes, and the configured flag they clear.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "ext_fixture.h"
@@ -336,6 +337,37 @@ TEST_F(ExtractEdit, StoreEditsOfAnalyzerListsClearConfigured) {
   epart()->configured = 1;
   EXPECT_GT(0, vq_extraction_defn_vocabulary_info_set_by_index(e_, contact_, 7, "ex_words", 0));
   EXPECT_EQ(1u, epart()->configured);
+}
+
+}  // namespace
+}  // namespace xtest
+namespace xtest {
+namespace {
+
+TEST_F(ExtractEdit, AnalyzerSettingsThroughTheStoreClearConfigured) {
+  uint32_t cat = 0;
+  struct {
+    const char* name;
+    std::function<int()> edit;
+  } cases[] = {
+      {"automatic_uppercasing_set", [&] { return vq_extraction_defn_automatic_uppercasing_set(e_, contact_, 1); }},
+      {"default_category_add", [&] { return vq_extraction_defn_default_category_add(e_, contact_, &cat); }},
+      {"default_category_info_set", [&] { return vq_extraction_defn_default_category_info_set(e_, contact_, cat, "WORD", 60); }},
+      {"default_category_delete", [&] { return vq_extraction_defn_default_category_delete(e_, contact_, cat); }},
+      {"fuzzy_vocab_lookup_params_set", [&] { return vq_extraction_defn_fuzzy_vocab_lookup_params_set(e_, contact_, 1, 85); }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    epart()->configured = 1;
+    EXPECT_GE(c.edit(), 0) << vqtest::error_texts(e_);
+    EXPECT_EQ(0u, epart()->configured);
+  }
+  uint32_t value = 0;
+  ASSERT_EQ(0, vq_extraction_defn_automatic_uppercasing_get(h_, contact_, &value));
+  // Getters run on both kinds of handle; the setters are edit-only.
+  EXPECT_EQ(-501, vq_extraction_defn_chopper_name_set(h_, contact_, nullptr));
+  EXPECT_EQ(-802, vq_extraction_defn_copy(e_, "Contact", nullptr, &value));
+  EXPECT_NE(std::string::npos, vqtest::error_texts(e_).find("'dname' is null."));
 }
 
 }  // namespace

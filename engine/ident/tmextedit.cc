@@ -13,6 +13,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 #include "vqi_datatype.h"
 #include "vqi_defxcom.h"
 #include "vqi_encoding.h"
@@ -78,6 +80,14 @@ int vqi_extraction_defn_configured_clear(vq_session* h, uint32_t index, int rc) 
   if (taken != 0) return taken;
   return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_CLEAR, rc);
 }
+
+/* ======================================================================
+** Store forwarders: the analyzer settings clear `configured`
+*/
+
+VQI_DEFX_SETTINGS_EXPORTS(extraction_defn, TYPE)
+VQI_DEFX_ANALYZER_EXPORTS(extraction_defn, TYPE, vqi_extraction_defn_configured_clear,
+                          vqi_extraction_defn_configured_clear)
 
 /* ======================================================================
 ** The definition and its tokens
@@ -222,71 +232,32 @@ int vqx_extraction_defn_cat_regexlib_count_get(vq_session* h, uint32_t index, ui
   return vqi_defx_field_get(h, TYPE, index, &vq_extraction_defn_part::cat_regexlib_count, count);
 }
 
-/* Imports the abbreviation (128 bytes) and the library name (path size). */
-static int cat_texts_in(vq_session* h, const char* cat_abbr, const char* rlib_name, char* abbr,
-                        char* name, int* warning) {
-  int a = vqi_string_import(h, cat_abbr, abbr, VQ_EXTRACT_TEXT_MAX, VQ_STR_CONVERT);
-  if (a < 0) return a;
-  int b = vqi_string_import_path(h, rlib_name, name, VQ_STR_CONVERT);
-  if (b < 0) return b;
-  *warning = a > 0 ? a : b;
-  return 0;
-}
-
 /* A new item (no grammar); `configured` is cleared also when it is refused. */
 int vqx_extraction_defn_cat_regexlib_add(vq_session* h, uint32_t index, const char* cat_abbr,
                                          uint32_t likelihood, const char* rlib_name,
                                          uint32_t stop) {
-  char abbr[ABBR_BUFFER];
-  char* name = (char*)malloc(VQ_IMPORT_PATH_BUFFER);
-  if (!name) return VQ_E_MEMORY;
-  int warning = 0;
-  int rc = cat_texts_in(h, cat_abbr, rlib_name, abbr, name, &warning);
   vq_defn* defn = NULL;
   vq_extraction_defn_part* part = NULL;
-  if (rc == 0) rc = take(h, index, &defn, &part);
-  if (rc != 0) {
-    free(name);
-    return rc;
-  }
-  vq_cat_regexlib* item = (vq_cat_regexlib*)calloc(1, sizeof *item);
-  vq_cat_regexlib** grown = item ? (vq_cat_regexlib**)realloc(
-                                       part->cat_regexlibs,
-                                       (part->cat_regexlib_count + 1) * sizeof *grown)
-                                 : NULL;
-  if (!grown) {
-    free(item);
-    rc = VQ_E_MEMORY;
-  } else {
-    part->cat_regexlibs = grown;
-    vqi_cat_regexlib_init(h, item);
-    rc = vqi_cat_regexlib_set(h, item, abbr, VQ_DEFN_NONE, likelihood, stop, name);
-    if (rc < 0) {
-      vqi_cat_regexlib_clear(h, item, 0);
-      free(item);
-    } else {
-      part->cat_regexlibs[part->cat_regexlib_count++] = item;
-      rc = warning;
-    }
-  }
-  free(name);
+  int rc = take(h, index, &defn, &part);
+  if (rc != 0) return rc;
+  rc = vqi_ident_cat_regexlib_append(h, &part->cat_regexlibs, &part->cat_regexlib_count, cat_abbr,
+                                     likelihood, rlib_name, stop);
   return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_CLEAR, rc);
 }
 
 int vqx_extraction_defn_cat_regexlib_info_get(vq_session* h, uint32_t index, uint32_t position,
                                               char* abbrev, uint32_t* likelihood,
                                               char* rlib_name, uint32_t* stop) {
-  vqi_string_export_clear(h, abbrev);
-  vqi_string_export_clear(h, rlib_name);
-  *likelihood = 50;
-  *stop = 0;
   vq_defn* defn = NULL;
   const vq_extraction_defn_part* part = NULL;
   int rc = look(h, index, &defn, &part);
-  if (rc != 0) return rc;
-  if (position >= part->cat_regexlib_count) return VQ_E_RANGE;
-  return vqi_cat_regexlib_info_get(h, part->cat_regexlibs[position], abbrev, rlib_name, likelihood,
-                                   stop, VQ_STR_CONVERT);
+  if (rc != 0) {
+    vqi_string_export_clear(h, abbrev);
+    vqi_string_export_clear(h, rlib_name);
+    return rc;
+  }
+  return vqi_ident_cat_regexlib_out(h, part->cat_regexlibs, part->cat_regexlib_count, position,
+                                    abbrev, likelihood, rlib_name, stop);
 }
 
 /* Replaces the item; clears `configured`: the new item's category is bound
@@ -501,16 +472,9 @@ int vqx_extraction_defn_grammar_name_set(vq_session* h, uint32_t index, uint32_t
     free(grammar);
     return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_NONE, VQ_E_RANGE);
   }
-  vq_extraction_pattern* p = &part->patterns[pattern];
-  uint32_t fresh = VQ_EXTRACT_NONE;
-  rc = vqi_grammar_instantiate(h, grammar, NULL, &fresh);
+  rc = vqi_ident_grammar_swap(h, &part->patterns[pattern].grammar_index, grammar);
   free(grammar);
   if (rc < 0) return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_NONE, rc);
-  if (p->grammar_index != VQ_EXTRACT_NONE && (rc = vqx_grammar_unload(h, p->grammar_index)) < 0) {
-    (void)vqx_grammar_unload(h, fresh);
-    return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_NONE, rc);
-  }
-  p->grammar_index = fresh;
   return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_CLEAR, warning);
 }
 
@@ -614,12 +578,7 @@ static int opt_get(vq_session* h, uint32_t index, uint32_t pattern, int which, u
   const vq_extraction_pattern* p = NULL;
   int rc = pattern_look(h, index, pattern, &p);
   if (rc != 0) return rc;
-  switch (which) {
-    case 0: *out = p->opt_params.override_on; break;
-    case 1: *out = vqi_parse_opt_params_levels_to_score_get(h, &p->opt_params); break;
-    case 2: *out = vqi_parse_opt_params_resource_limit_get(h, &p->opt_params); break;
-    default: *out = vqi_parse_opt_params_input_length_get(h, &p->opt_params); break;
-  }
+  *out = vqi_parse_opt_params_value_get(h, &p->opt_params, which);
   return 0;
 }
 
@@ -632,17 +591,7 @@ static int opt_set(vq_session* h, uint32_t index, uint32_t pattern, int which, u
   if (rc != 0) return rc;
   if (pattern >= part->pattern_count)
     return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_NONE, VQ_E_RANGE);
-  vq_parse_opt_params* params = &part->patterns[pattern].opt_params;
-  if (which == 0) {
-    rc = vqi_parse_opt_params_override_set(h, params, value);
-  } else {
-    rc = vqi_parse_opt_params_override_set(h, params, 1);
-    if (rc >= 0) {
-      if (which == 1) params->levels_to_score = value;
-      else if (which == 2) params->resource_limit = value;
-      else params->input_length = value;
-    }
-  }
+  rc = vqi_parse_opt_params_value_set(h, &part->patterns[pattern].opt_params, which, value);
   return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_CLEAR, rc < 0 ? rc : 0);
 }
 
@@ -818,20 +767,6 @@ int vqx_extraction_defn_schemes_delete_all(vq_session* h, uint32_t index) {
 
 VQI_DEFX_ZMEI_NAME_EXPORTS(extraction_defn, TYPE)
 
-/* A library of the definition; none (-1) and the built-in choppers give no
-** item. */
-static int prereq_library(vq_session* h, vq_defx_prereqs* list, uint32_t type, uint32_t index) {
-  if ((int32_t)index < 0) return 0;
-  return vqi_defx_prereq_library_add(h, list, type, index);
-}
-
-/*
-** The items the definition needs in another knowledge base, in order: its
-** data type, the preprocessing regex libraries, the known-word schemes,
-** the chopper, the normalization regex libraries, the vocabularies, the
-** categorization regex libraries and the patterns' grammars. Entries
-** without a library are skipped; repeats are kept.
-*/
 int vqx_extraction_defn_zmei_prereqs_get(vq_session* h, uint32_t index, vq_zmei_item*** arr,
                                          uint32_t* sz) {
   *arr = NULL;
@@ -840,55 +775,13 @@ int vqx_extraction_defn_zmei_prereqs_get(vq_session* h, uint32_t index, vq_zmei_
   const vq_extraction_defn_part* part = NULL;
   int rc = look(h, index, &defn, &part);
   if (rc != 0) return rc;
-  uint32_t cap = 2 + defn->preprocessing_regexlib_count + part->scheme_count +
-                 defn->normalization_regexlib_count + defn->vocabulary_count +
-                 part->cat_regexlib_count + part->pattern_count;
-  vq_defx_prereqs list = {(vq_zmei_item**)calloc(cap, sizeof(vq_zmei_item*)), cap, 0};
-  if (!list.items) return VQI_ERROR(h, VQ_E_MEMORY, VQ_MSG_DEFN_MEMORY, "Allocating items.");
-  rc = vqi_defx_prereq_datatype_add(h, &list, defn);
-  for (uint32_t i = 0; rc >= 0 && i < defn->preprocessing_regexlib_count; i++)
-    rc = prereq_library(h, &list, VQ_LIB_REGEX, defn->preprocessing_regexlibs[i]);
-  for (uint32_t i = 0; rc >= 0 && i < part->scheme_count; i++)
-    rc = prereq_library(h, &list, VQ_LIB_SCHEME, part->schemes[i].scheme_index);
-  if (rc >= 0) rc = prereq_library(h, &list, VQ_LIB_CHOPPER, defn->chopper_index);
-  for (uint32_t i = 0; rc >= 0 && i < defn->normalization_regexlib_count; i++)
-    rc = prereq_library(h, &list, VQ_LIB_REGEX, defn->normalization_regexlibs[i]);
-  for (uint32_t i = 0; rc >= 0 && i < defn->vocabulary_count; i++)
-    rc = prereq_library(h, &list, VQ_LIB_VOCAB, defn->vocabularies[i].library);
-  for (uint32_t i = 0; rc >= 0 && i < part->cat_regexlib_count; i++)
-    if (part->cat_regexlibs[i])
-      rc = prereq_library(h, &list, VQ_LIB_REGEX, part->cat_regexlibs[i]->regexlib);
-  for (uint32_t i = 0; rc >= 0 && i < part->pattern_count; i++)
-    rc = prereq_library(h, &list, VQ_LIB_GRAMMAR, part->patterns[i].grammar_index);
-  if (rc < 0) {
-    (void)vqi_defx_prereqs_free(h, list.items, list.cap);
-    return rc;
-  }
-  *arr = list.items;
-  *sz = list.count;
-  return 0;
+  std::vector<uint32_t> schemes, grammars;
+  for (uint32_t i = 0; i < part->scheme_count; i++) schemes.push_back(part->schemes[i].scheme_index);
+  for (uint32_t i = 0; i < part->pattern_count; i++)
+    grammars.push_back(part->patterns[i].grammar_index);
+  return vqi_ident_prereqs_make(h, defn, 0, schemes.data(), (uint32_t)schemes.size(),
+                                part->cat_regexlibs, part->cat_regexlib_count, grammars.data(),
+                                (uint32_t)grammars.size(), arr, sz);
 }
 
-/* None is accepted; with a count of 0 only the array is freed. */
-int vqx_extraction_defn_zmei_prereqs_free(vq_session* h, vq_zmei_item** arr, uint32_t sz) {
-  return vqi_defx_prereqs_free(h, arr, sz);
-}
-
-/* The file argument is checked by the frame and not used. */
-int vqx_extraction_defn_zmei_copy(vq_session* h, vq_session* source, uint32_t source_index,
-                                  const char* file, const char* obj, vq_zmei_item** items,
-                                  uint32_t item_count, uint32_t* index_dst) {
-  (void)file;
-  *index_dst = VQ_DEFN_NONE;
-  if (!items) item_count = 0;
-  return vqi_defn_zmei_copy(h, source, TYPE, source_index, obj, items, item_count, index_dst);
-}
-
-/* The items are not used. */
-int vqx_extraction_defn_zmei_replace(vq_session* h, vq_session* source, uint32_t index,
-                                     uint32_t source_index, vq_zmei_item** items,
-                                     uint32_t item_count) {
-  (void)items;
-  (void)item_count;
-  return vqi_defn_zmei_replace(h, source, TYPE, index, source_index);
-}
+VQI_IDENT_ZMEI_EXPORTS(extraction_defn, TYPE)

@@ -11,12 +11,15 @@
 #include "vqi_defxcom.h"
 #include "vqi_error.h"
 #include "vqi_extract.h"
+#include "vqi_grammar.h"
+#include "vqi_ident.h"
 #include "vqi_ident_doc.h"
 #include "vqi_encoding.h"
 #include "vqi_library.h"
 #include "vqi_mrl.h"
 #include "vqi_regexlib.h"
 #include "vqi_util.h"
+#include "vqx.h"
 
 static const char VQ_MODULE[] = "tmiddoc";
 
@@ -209,11 +212,151 @@ int vqi_ident_parser_take(vq_session* h, uint32_t grammar_index, uint32_t root_c
   return old ? vqi_parser_release(h, old) : 0;
 }
 
+/* A library of the definition; none (-1) and the built-in choppers give no
+** item. */
+static int prereq_library(vq_session* h, vq_defx_prereqs* list, uint32_t type, uint32_t index) {
+  if ((int32_t)index < 0) return 0;
+  return vqi_defx_prereq_library_add(h, list, type, index);
+}
+
+static int prereq_libraries(vq_session* h, vq_defx_prereqs* list, uint32_t type,
+                            const uint32_t* indexes, uint32_t count) {
+  int rc = 0;
+  for (uint32_t i = 0; rc >= 0 && i < count; i++) rc = prereq_library(h, list, type, indexes[i]);
+  return rc;
+}
+
+/* See vqi_ident_doc.h. */
+int vqi_ident_prereqs_make(vq_session* h, const vq_defn* defn, uint32_t schemes_first,
+                           const uint32_t* schemes, uint32_t scheme_count,
+                           vq_cat_regexlib* const* items, uint32_t item_count,
+                           const uint32_t* grammars, uint32_t grammar_count,
+                           vq_zmei_item*** arr, uint32_t* sz) {
+  uint32_t cap = 2 + scheme_count + defn->preprocessing_regexlib_count +
+                 defn->normalization_regexlib_count + defn->vocabulary_count + item_count +
+                 grammar_count;
+  vq_defx_prereqs list = {(vq_zmei_item**)calloc(cap, sizeof(vq_zmei_item*)), cap, 0};
+  if (!list.items) return VQI_ERROR(h, VQ_E_MEMORY, VQ_MSG_DEFN_MEMORY, "Allocating items.");
+  int rc = vqi_defx_prereq_datatype_add(h, &list, defn);
+  if (rc >= 0 && schemes_first)
+    rc = prereq_libraries(h, &list, VQ_LIB_SCHEME, schemes, scheme_count);
+  if (rc >= 0)
+    rc = prereq_libraries(h, &list, VQ_LIB_REGEX, defn->preprocessing_regexlibs,
+                          defn->preprocessing_regexlib_count);
+  if (rc >= 0 && !schemes_first)
+    rc = prereq_libraries(h, &list, VQ_LIB_SCHEME, schemes, scheme_count);
+  if (rc >= 0) rc = prereq_library(h, &list, VQ_LIB_CHOPPER, defn->chopper_index);
+  if (rc >= 0)
+    rc = prereq_libraries(h, &list, VQ_LIB_REGEX, defn->normalization_regexlibs,
+                          defn->normalization_regexlib_count);
+  for (uint32_t i = 0; rc >= 0 && i < defn->vocabulary_count; i++)
+    rc = prereq_library(h, &list, VQ_LIB_VOCAB, defn->vocabularies[i].library);
+  for (uint32_t i = 0; rc >= 0 && i < item_count; i++)
+    if (items[i]) rc = prereq_library(h, &list, VQ_LIB_REGEX, items[i]->regexlib);
+  if (rc >= 0) rc = prereq_libraries(h, &list, VQ_LIB_GRAMMAR, grammars, grammar_count);
+  if (rc < 0) {
+    (void)vqi_defx_prereqs_free(h, list.items, list.cap);
+    return rc;
+  }
+  *arr = list.items;
+  *sz = list.count;
+  return 0;
+}
+
+/* See vqi_ident_doc.h. */
+int vqi_ident_grammar_swap(vq_session* h, uint32_t* grammar_index, const char* name) {
+  uint32_t fresh = VQ_DEFN_NONE;
+  int rc = vqi_grammar_instantiate(h, name, NULL, &fresh);
+  if (rc < 0) return rc;
+  if (*grammar_index != VQ_DEFN_NONE && (rc = vqx_grammar_unload(h, *grammar_index)) < 0) {
+    (void)vqx_grammar_unload(h, fresh);
+    return rc;
+  }
+  *grammar_index = fresh;
+  return 0;
+}
+
+/* See vqi_ident_doc.h. */
+int vqi_ident_cat_regexlib_out(vq_session* h, vq_cat_regexlib* const* items, uint32_t count,
+                               uint32_t position, char* abbrev, uint32_t* likelihood,
+                               char* rlib_name, uint32_t* stop) {
+  vqi_string_export_clear(h, abbrev);
+  vqi_string_export_clear(h, rlib_name);
+  *likelihood = 50;
+  *stop = 0;
+  if (position >= count) return VQ_E_RANGE;
+  return vqi_cat_regexlib_info_get(h, items[position], abbrev, rlib_name, likelihood, stop,
+                                   VQ_STR_CONVERT);
+}
+
+/* See vqi_ident_doc.h. */
+uint32_t vqi_parse_opt_params_value_get(vq_session* h, const vq_parse_opt_params* params,
+                                        int which) {
+  switch (which) {
+    case VQ_PARSE_OPT_OVERRIDE: return params->override_on;
+    case VQ_PARSE_OPT_LEVELS: return vqi_parse_opt_params_levels_to_score_get(h, params);
+    case VQ_PARSE_OPT_LIMIT: return vqi_parse_opt_params_resource_limit_get(h, params);
+    default: return vqi_parse_opt_params_input_length_get(h, params);
+  }
+}
+
+int vqi_parse_opt_params_value_set(vq_session* h, vq_parse_opt_params* params, int which,
+                                   uint32_t value) {
+  if (which == VQ_PARSE_OPT_OVERRIDE) return vqi_parse_opt_params_override_set(h, params, value);
+  int rc = vqi_parse_opt_params_override_set(h, params, 1);
+  if (rc < 0) return rc;
+  if (which == VQ_PARSE_OPT_LEVELS) params->levels_to_score = value;
+  else if (which == VQ_PARSE_OPT_LIMIT) params->resource_limit = value;
+  else params->input_length = value;
+  return rc;
+}
+
+/* See vqi_ident_doc.h. */
+int vqi_ident_cat_regexlib_append(vq_session* h, vq_cat_regexlib*** items, uint32_t* count,
+                                  const char* cat_abbr, uint32_t likelihood,
+                                  const char* rlib_name, uint32_t stop) {
+  char abbr[VQ_IMPORT_SHORT_BUFFER];
+  int warning = vqi_string_import(h, cat_abbr, abbr, 128, VQ_STR_CONVERT);
+  if (warning < 0) return warning;
+  char* name = (char*)malloc(VQ_IMPORT_PATH_BUFFER);
+  if (!name) return VQ_E_MEMORY;
+  int rc = vqi_string_import_path(h, rlib_name, name, VQ_STR_CONVERT);
+  if (rc < 0) {
+    free(name);
+    return rc;
+  }
+  if (warning == 0) warning = rc;
+  vq_cat_regexlib* item = (vq_cat_regexlib*)calloc(1, sizeof *item);
+  vq_cat_regexlib** grown =
+      item ? (vq_cat_regexlib**)realloc(*items, (*count + 1) * sizeof *grown) : NULL;
+  if (!grown) {
+    free(item);
+    rc = VQ_E_MEMORY;
+  } else {
+    *items = grown;
+    vqi_cat_regexlib_init(h, item);
+    rc = vqi_cat_regexlib_set(h, item, abbr, VQ_DEFN_NONE, likelihood, stop, name);
+    if (rc < 0) {
+      vqi_cat_regexlib_clear(h, item, 0);
+      free(item);
+    } else {
+      grown[(*count)++] = item;
+      rc = warning;
+    }
+  }
+  free(name);
+  return rc;
+}
+
 /* See vqi_ident_doc.h. */
 int vqi_ident_defn_release(vq_session* h, vq_defn* defn, uint32_t post, int rc) {
-  if (defn && post == VQ_IDENT_POST_CLEAR) {
-    vq_extraction_defn_part* part = vqi_extraction_defn_part_of(defn);
-    if (part) part->configured = 0;
+  if (defn && post != VQ_IDENT_POST_NONE) {
+    vq_extraction_defn_part* ext = vqi_extraction_defn_part_of(defn);
+    if (ext) ext->configured = 0;
+    vq_identification_defn_part* ident = vqi_identification_defn_part_of(defn);
+    if (ident) ident->configured = 0;
+    if (ident && post == VQ_IDENT_POST_RAISE && defn->format_level < VQ_IDENT_EDIT_LEVEL)
+      defn->format_level = VQ_IDENT_EDIT_LEVEL;
   }
   return vqi_defx_release(h, defn, rc);
 }

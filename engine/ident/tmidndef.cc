@@ -96,7 +96,7 @@ static const char* value_name(const vq_identification_defn_part* part, uint32_t 
 ** Life cycle
 */
 
-static void pattern_init(vq_ident_pattern* p, uint32_t position) {
+void vqi_ident_pattern_init(vq_ident_pattern* p, uint32_t position) {
   memset(p, 0, sizeof *p);
   p->root_cat_id = VQ_IDENT_NONE;
   p->sought_cat_id = VQ_IDENT_NONE;
@@ -371,7 +371,7 @@ static int patterns_read(vq_session* h, const vq_xml* element, vq_defn* defn,
   int last = 0;
   for (int32_t r = 0; r < doc->data_length; r++) {
     vq_ident_pattern* p = &part->patterns[part->pattern_count];
-    pattern_init(p, part->pattern_count);
+    vqi_ident_pattern_init(p, part->pattern_count);
     part->pattern_count++;
     if (level8 && c_grammar >= 0 && vqi_ident_doc_text(doc, r, c_grammar)[0]) {
       int rc = grammar_take(h, defn, vqi_ident_doc_text(doc, r, c_grammar), &p->grammar_index);

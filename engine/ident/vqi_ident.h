@@ -108,6 +108,12 @@ const vq_ident_value* vqi_ident_value_at(const vq_identification_defn_part* part
 /* "Dovoviraduv V8" 8, "Dovoviraduv V7" 7, "Dovoviraduv" 5, else 0. */
 int32_t vqi_identification_defn_level_from_algorithm(const char* name);
 
+/* A new pattern at position: no grammar, no categories, no value, the
+** parse values unset. */
+void vqi_ident_pattern_init(vq_ident_pattern* p, uint32_t position);
+/* The format level every edit raises a definition to. */
+#define VQ_IDENT_EDIT_LEVEL 8
+
 int vqi_identification_defn_configure(vq_session* h, vq_defn* defn);
 int vqi_identification_defn_value_get(vq_session* h, const vq_defn* defn, uint32_t index,
                                       vq_ident_value* out);

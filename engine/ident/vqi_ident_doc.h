@@ -100,10 +100,78 @@ int vqi_ident_preprocess(vq_session* h, uint32_t count, const uint32_t* regexlib
                          uint32_t* any_matched);
 
 /* The post-steps of an edit, taken when the definition is given back:
-** none, or "clear" (the type's configured flag cleared, so that the next
-** run configures again). */
+** none, "clear" (the type's configured flag cleared, so that the next
+** run configures again) or "raise" (an identification definition's format
+** level raised to 8 as well). */
 #define VQ_IDENT_POST_NONE 0u
 #define VQ_IDENT_POST_CLEAR 1u
+#define VQ_IDENT_POST_RAISE 2u
+
+/* One parse value of a pattern: VQ_PARSE_OPT_OVERRIDE the override flag as
+** stored, the others the effective value (the pattern's own with its
+** override on, else the handle's global one). The setter of a value turns
+** the override on first (the global values copied in when it was off). */
+#define VQ_PARSE_OPT_OVERRIDE 0
+#define VQ_PARSE_OPT_LEVELS 1
+#define VQ_PARSE_OPT_LIMIT 2
+#define VQ_PARSE_OPT_LENGTH 3
+uint32_t vqi_parse_opt_params_value_get(vq_session* h, const vq_parse_opt_params* params,
+                                        int which);
+int vqi_parse_opt_params_value_set(vq_session* h, vq_parse_opt_params* params, int which,
+                                   uint32_t value);
+
+/* The prerequisite items of an identification or extraction definition:
+** the data type, then the schemes before (schemes_first) or after the
+** preprocessing regex libraries, the chopper, the normalization regex
+** libraries, the vocabularies, the categorization items' regex libraries
+** and the grammars. Entries without a library are skipped; repeats are
+** kept. -600 when the array cannot be made. */
+int vqi_ident_prereqs_make(vq_session* h, const vq_defn* defn, uint32_t schemes_first,
+                           const uint32_t* schemes, uint32_t scheme_count,
+                           vq_cat_regexlib* const* items, uint32_t item_count,
+                           const uint32_t* grammars, uint32_t grammar_count,
+                           struct vq_zmei_item*** arr, uint32_t* sz);
+
+/* The grammar of a pattern replaced by the one named name (already
+** imported): the new one registered first, then the old one released
+** (when that fails the new one goes too and the pattern keeps the old). */
+int vqi_ident_grammar_swap(vq_session* h, uint32_t* grammar_index, const char* name);
+
+/* The caller's outs of categorization item position of the list (outs
+** cleared first, likelihood 50); -800 out of range. */
+int vqi_ident_cat_regexlib_out(vq_session* h, vq_cat_regexlib* const* items, uint32_t count,
+                               uint32_t position, char* abbrev, uint32_t* likelihood,
+                               char* rlib_name, uint32_t* stop);
+
+/* The metadata-item copy, replace and prerequisite free of a family with
+** its type: the copy's file argument is checked by the frame and not used;
+** the replace does not use the items. */
+#define VQI_IDENT_ZMEI_EXPORTS(prefix, TYPE)                                                     \
+  int vqx_##prefix##_zmei_prereqs_free(vq_session* h, vq_zmei_item** arr, uint32_t sz) {         \
+    return vqi_defx_prereqs_free(h, arr, sz);                                                    \
+  }                                                                                              \
+  int vqx_##prefix##_zmei_copy(vq_session* h, vq_session* source, uint32_t source_index,         \
+                               const char* file, const char* obj, vq_zmei_item** items,          \
+                               uint32_t item_count, uint32_t* index_dst) {                       \
+    (void)file;                                                                                  \
+    *index_dst = VQ_DEFN_NONE;                                                                   \
+    if (!items) item_count = 0;                                                                  \
+    return vqi_defn_zmei_copy(h, source, TYPE, source_index, obj, items, item_count, index_dst); \
+  }                                                                                              \
+  int vqx_##prefix##_zmei_replace(vq_session* h, vq_session* source, uint32_t index,             \
+                                  uint32_t source_index, vq_zmei_item** items,                   \
+                                  uint32_t item_count) {                                         \
+    (void)items;                                                                                 \
+    (void)item_count;                                                                            \
+    return vqi_defn_zmei_replace(h, source, TYPE, index, source_index);                          \
+  }
+
+/* Appends a categorization item made from the caller's texts (abbreviation
+** in 128 bytes, library name of path size, session encoding) to the list;
+** the first import warning, or the failure with nothing appended. */
+int vqi_ident_cat_regexlib_append(vq_session* h, vq_cat_regexlib*** items, uint32_t* count,
+                                  const char* cat_abbr, uint32_t likelihood,
+                                  const char* rlib_name, uint32_t stop);
 /* Gives the change of defn back (vqi_defx_release) after its post-step;
 ** the earlier result rc wins when it is a failure or a warning. */
 int vqi_ident_defn_release(vq_session* h, vq_defn* defn, uint32_t post, int rc);

@@ -166,7 +166,19 @@ int vqi_defx_prereqs_free(vq_session* h, vq_zmei_item** items, uint32_t count);
 ** with its type: vqx_<prefix>_comments_get/_set, _datatype_index_get/_set,
 ** _deprecated_info_get/_set, _editable_flag_get, _incomplete_get/_set.
 */
-#define VQI_DEFX_SETTINGS_EXPORTS(prefix, TYPE)                                                  \
+#define VQI_DEFX_SETTINGS_EXPORTS(prefix, TYPE) VQI_DEFX_SETTINGS_EXPORTS_POST(prefix, TYPE, vqi_defx_post_none)
+
+/* A post-step that leaves the definition as the edit left it. */
+static inline int vqi_defx_post_none(vq_session* h, uint32_t index, int rc) {
+  (void)h;
+  (void)index;
+  return rc;
+}
+
+/* As VQI_DEFX_SETTINGS_EXPORTS, with changed (h, index, rc) taken after a
+** data-type change: a family's post-step that marks what its run time
+** prepared as stale. */
+#define VQI_DEFX_SETTINGS_EXPORTS_POST(prefix, TYPE, changed)                                    \
   int vqx_##prefix##_comments_get(vq_session* h, uint32_t index, vq_xml** comments) {            \
     return vqi_defn_comments_get(h, TYPE, index, comments);                                      \
   }                                                                                              \
@@ -177,7 +189,7 @@ int vqi_defx_prereqs_free(vq_session* h, vq_zmei_item** items, uint32_t count);
     return vqi_defn_datatype_index_get(h, TYPE, index, dtype_index);                             \
   }                                                                                              \
   int vqx_##prefix##_datatype_index_set(vq_session* h, uint32_t index, uint32_t dtype_index) {   \
-    return vqi_defn_datatype_index_set(h, TYPE, index, dtype_index);                             \
+    return changed(h, index, vqi_defn_datatype_index_set(h, TYPE, index, dtype_index));          \
   }                                                                                              \
   int vqx_##prefix##_deprecated_info_get(vq_session* h, uint32_t index, uint32_t* deprecated,    \
                                          char* replacement) {                                    \
@@ -249,5 +261,63 @@ int vqi_defx_prereqs_free(vq_session* h, vq_zmei_item** items, uint32_t count);
     return vqi_defx_token_use_sep_flag_set(h, TYPE, index, token, flag);                         \
   }                                                                                              \
   VQI_DEFX_ZMEI_NAME_EXPORTS(prefix, TYPE)
+
+/*
+** The analyzer settings that a family answers through the store with its
+** type: _automatic_uppercasing_get/_set (the setter followed by upper),
+** _chopper_name_get/_set, the default categories (_default_category_add,
+** _count_get, _delete, _info_get, _info_set, _default_categories_delete_all)
+** and the fuzzy lookup of the first vocabulary (_fuzzy_vocab_lookup_params_
+** get/_set); every change is followed by changed (h, index, rc).
+*/
+#define VQI_DEFX_ANALYZER_EXPORTS(prefix, TYPE, upper, changed)                                  \
+  int vqx_##prefix##_automatic_uppercasing_get(vq_session* h, uint32_t index,                    \
+                                               uint32_t* auto_upper) {                           \
+    return vqi_defn_automatic_uppercasing_get(h, TYPE, index, auto_upper);                       \
+  }                                                                                              \
+  int vqx_##prefix##_automatic_uppercasing_set(vq_session* h, uint32_t index, uint32_t flag) {   \
+    return upper(h, index, vqi_defn_automatic_uppercasing_set(h, TYPE, index, flag));            \
+  }                                                                                              \
+  int vqx_##prefix##_chopper_name_get(vq_session* h, uint32_t index, char* name) {               \
+    return vqi_defn_chopper_name_get(h, TYPE, index, VQ_STR_CONVERT, name);                      \
+  }                                                                                              \
+  int vqx_##prefix##_chopper_name_set(vq_session* h, uint32_t index, const char* name) {         \
+    return changed(h, index, vqi_defn_chopper_name_set(h, TYPE, index, name, VQ_STR_CONVERT));   \
+  }                                                                                              \
+  int vqx_##prefix##_default_category_count_get(vq_session* h, uint32_t index,                   \
+                                                uint32_t* count) {                               \
+    return vqi_defn_default_category_count_get(h, TYPE, index, count);                           \
+  }                                                                                              \
+  int vqx_##prefix##_default_category_info_get(vq_session* h, uint32_t index, uint32_t position, \
+                                               char* category, uint32_t* likelihood) {           \
+    return vqi_defn_default_category_info_get(h, TYPE, index, position, VQ_STR_CONVERT,          \
+                                              category, likelihood);                             \
+  }                                                                                              \
+  int vqx_##prefix##_default_categories_delete_all(vq_session* h, uint32_t index) {              \
+    return changed(h, index, vqi_defn_default_categories_delete_all(h, TYPE, index));            \
+  }                                                                                              \
+  int vqx_##prefix##_default_category_add(vq_session* h, uint32_t index, uint32_t* cat_index) {  \
+    return changed(h, index, vqi_defn_default_category_add(h, TYPE, index, cat_index));          \
+  }                                                                                              \
+  int vqx_##prefix##_default_category_delete(vq_session* h, uint32_t index, uint32_t position) { \
+    return changed(h, index, vqi_defn_default_category_delete(h, TYPE, index, position));        \
+  }                                                                                              \
+  int vqx_##prefix##_default_category_info_set(vq_session* h, uint32_t index, uint32_t position, \
+                                               const char* category, uint32_t likelihood) {      \
+    return changed(h, index,                                                                     \
+                   vqi_defn_default_category_info_set(h, TYPE, index, position, category,        \
+                                                      likelihood, VQ_STR_CONVERT));              \
+  }                                                                                              \
+  int vqx_##prefix##_fuzzy_vocab_lookup_params_get(vq_session* h, uint32_t index,                \
+                                                   uint32_t* enabled, uint32_t* threshold) {     \
+    return vqi_defn_fuzzy_vocab_lookup_params_get_by_index(h, TYPE, index, 0, enabled,           \
+                                                           threshold);                           \
+  }                                                                                              \
+  int vqx_##prefix##_fuzzy_vocab_lookup_params_set(vq_session* h, uint32_t index,                \
+                                                   uint32_t enabled, uint32_t threshold) {       \
+    return changed(h, index,                                                                     \
+                   vqi_defn_fuzzy_vocab_lookup_params_set_by_index(h, TYPE, index, 0, enabled,   \
+                                                                   threshold));                  \
+  }
 
 #endif /* VQI_DEFXCOM_H */
