@@ -650,6 +650,23 @@ extern "C" void rtsvc_reap_workers(soap_server* s) {
   zns_release(found->client);
 }
 
+namespace {
+
+/* Kills every worker of the pool not killed yet; the slots in use. */
+int kill_all(soap_server* s) {
+  pool_lock(s->lsa_lock);
+  int count = s->slot_count;
+  for (int i = 0; i < count; i++)
+    if (s->slots[i] != nullptr && s->slots[i]->state != 3) {
+      rtsvc_kill_worker(s, i, 0);
+      s->slots[i]->state = 3;
+    }
+  pool_unlock(s->lsa_lock);
+  return count;
+}
+
+}  // namespace
+
 extern "C" void rtsvc_pool_shutdown(soap_server* s) {
   /* queued requests */
   if (s->config != nullptr && s->config->data_svc_queue && s->sq_lock != nullptr) {
@@ -672,19 +689,11 @@ extern "C" void rtsvc_pool_shutdown(soap_server* s) {
   if (s->slots != nullptr && s->lsa_lock != nullptr) {
     log_message("kill loaded services");
     log_message("acquire lock");
-    pool_lock(s->lsa_lock);
-    for (int i = 0; i < s->slot_count; i++)
-      if (s->slots[i] != nullptr && s->slots[i]->state != 3) {
-        rtsvc_kill_worker(s, i, 0);
-        s->slots[i]->state = 3;
-      }
-    pool_unlock(s->lsa_lock);
+    kill_all(s);
     log_message("release lock");
     for (;;) {
-      pool_lock(s->lsa_lock);
-      int left = s->slot_count;
-      pool_unlock(s->lsa_lock);
-      if (left == 0) break;
+      /* A worker that a request task gives back meanwhile is killed too. */
+      if (kill_all(s) == 0) break;
       rtsvc_reap_workers(s);
       usleep(100 * 1000);
     }
