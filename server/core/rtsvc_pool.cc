@@ -213,6 +213,9 @@ extern "C" int rtsvc_run_data_svc(struct soap* soap, int command, void* request,
     soap_receiver_fault(soap, "Out Of Memory", nullptr);
     return RTSVC_FAILED;
   }
+  /* From here the request may be handed over, answered and freed on
+  ** another thread: the caller keeps (and frees) the user. */
+  if (ctx != nullptr) ctx->auth_user = nullptr;
   /* 6 */
   if (queue_on(s) && params_out == nullptr) {
     pool_lock(s->sq_lock);

@@ -374,10 +374,13 @@ void* soap_request_worker(apr_thread_t* task, void* arg) {
     /* 4: a data-service request. Handed over (0 for a run) or queued, the
     ** context belongs to the pool, which answers and frees it. */
     unsigned rid = ctx->rid;
+    auth_user* user = ctx->auth_user;
     int result = rtsvc_run_data_svc(soap, command, service_request, nullptr);
-    sec_free_user(ctx->auth_user);
-    ctx->auth_user = nullptr;
+    /* the pool took the user off the context before handing it over: a
+    ** context handed over may be answered and freed already */
+    sec_free_user(user);
     if (result == 100 || (result == 0 && command != -1 && command != -4)) return nullptr;
+    ctx->auth_user = nullptr;
     if (result != 0) {
       if (soap->error == SOAP_OK) soap_receiver_fault(soap, "Internal Server Error", nullptr);
       soap_send_error(soap);
