@@ -400,10 +400,10 @@ class Deaths(PoolTest):
     def test_death_in_the_middle_of_output_is_answered_once(self):
         s = self.server(jobs={"dies.ddf": "input_field A 2 5\noutput_field B 2 5\nB = copy A\ndie_after_rows 1\n"})
         svc = self.service(s)
-        for _ in range(40):
+        for _ in range(200):
             self.assertEqual(self.fault(self.run_svc, svc, name="dies.ddf", values=(("x",),),
                                         fields=[field("A")]), "Service Process Has Died")
-        self.assertTrue(self.wait_log(s, "CB DEATH was called for busy VQWSVC with id 40"))
+        self.assertTrue(self.wait_log(s, "CB DEATH was called for busy VQWSVC with id 200"))
 
     def test_worker_fails_to_start(self):
         # a program directory whose worker ends at once
