@@ -106,6 +106,8 @@ int vqwlpRowSet_getRows(vqwlpRowSet* rs);
 int vqwlpRowSet_getColumns(vqwlpRowSet* rs, int* count, const int** types);
 /* The next row (one value per column) in *row: 0, or 1 after the last. */
 int vqwlpRowSet_nextRow(vqwlpRowSet* rs, const vqwlpValue** row);
+/* Bytes of the texts and byte strings in all rows. */
+size_t vqwlpRowSet_getDataSize(vqwlpRowSet* rs);
 /* The format of a row set. */
 int vqwlpRowSet_format(vqwlpRowSet* rs);
 /* Frees a row set that a caller created (not one of a request's values). */
@@ -280,6 +282,10 @@ int vqwlpChild_peer_error(vqwlpChild* c, int code, const char* text, size_t leng
 void vqwlpChild_child_exit_clear(vqwlpChild* c);
 /* SIGKILL; 0, or VQWLP_ERR_STATE when it has ended. */
 int vqwlpChild_kill(vqwlpChild* c);
+/* A duplicate of this side of the child's socketpair (-1 when it takes no
+** hand-offs or has ended); the caller closes it. A service client talks
+** to its worker over it. */
+int vqwlpChild_channel(vqwlpChild* c);
 /* The process id (0 before the launch). */
 int vqwlpChild_getPid(vqwlpChild* c);
 /* Kills every child of the instance that still runs and waits until the

@@ -14,6 +14,9 @@
 ** contacting the server, after a line on standard error), never (never
 ** contacts it), badsecret and otherid (contact with a wrong secret or
 ** another child's id), twice (contacts a second time after the first).
+** With "-options BASE/REPOS_FILE_ROOT=<jobs root>" it is a data-service
+** worker: it serves the server's worker client over the socketpair and
+** loads one job at a time from <jobs root>/data_services (vqwsvc_job.cc).
 ** What happened goes to the log file, one line per event.
 */
 #include <signal.h>
@@ -25,6 +28,7 @@
 #include <mutex>
 #include <string>
 
+#include "vqwsvc_job.h"
 #include "wlpclient.h"
 
 namespace {
@@ -47,9 +51,10 @@ std::string env(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string conn, mode;
+  std::string conn, mode, options;
   for (int i = 1; i + 1 < argc; i++) {
     if (strcmp(argv[i], "-conn") == 0) conn = argv[++i];
+    else if (strcmp(argv[i], "-options") == 0) options = argv[++i];
     else if (strcmp(argv[i], "-log") == 0) g_log = argv[++i];
     else if (strcmp(argv[i], "-mode") == 0) mode = argv[++i];
   }
@@ -59,6 +64,7 @@ int main(int argc, char** argv) {
     note("bad -conn options");
     return 2;
   }
+  if (!options.empty()) note("data-service worker started");
   if (mode == "die") {
     fprintf(stderr, "worker: told to die\n");
     note("dying before contact");
@@ -88,6 +94,15 @@ int main(int argc, char** argv) {
     note(second.ok ? "second contact accepted" : "second contact refused");
   }
   std::string handoff = env("VQWLP_HANDOFF_FD");
+  if (!options.empty() && !handoff.empty()) {
+    /* A data-service worker: serves its client over the socketpair. */
+    std::string root;
+    const std::string key = "BASE/REPOS_FILE_ROOT=";
+    if (options.compare(0, key.size(), key) == 0) root = options.substr(key.size());
+    int rc = vqwsvc::serve(atoi(handoff.c_str()), root, note);
+    note("client gone");
+    return rc;
+  }
   if (handoff.empty()) {
     /* Stays until the server closes the connection. */
     wlpc::answer end = server.read_answer(-1);

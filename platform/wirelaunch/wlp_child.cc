@@ -412,6 +412,13 @@ extern "C" int vqwlpChild_kill(vqwlpChild* c) {
   return 0;
 }
 
+extern "C" int vqwlpChild_channel(vqwlpChild* c) {
+  if (c == nullptr) return -1;
+  std::lock_guard<std::mutex> hold(c->mutex);
+  if (c->handoff_fd < 0 || c->ended) return -1;
+  return fcntl(c->handoff_fd, F_DUPFD_CLOEXEC, 0);
+}
+
 extern "C" int vqwlpChild_getPid(vqwlpChild* c) {
   if (c == nullptr) return 0;
   std::lock_guard<std::mutex> hold(c->mutex);

@@ -140,6 +140,14 @@ extern "C" int vqwlpRowSet_nextRow(vqwlpRowSet* rs, const vqwlpValue** row) {
   return 0;
 }
 
+extern "C" size_t vqwlpRowSet_getDataSize(vqwlpRowSet* rs) {
+  size_t size = 0;
+  if (rs == nullptr) return 0;
+  for (const auto& row : rs->rs->rows)
+    for (const wlpw::value& v : row) size += v.text.size();
+  return size;
+}
+
 extern "C" int vqwlpRowSet_format(vqwlpRowSet* rs) { return rs != nullptr ? rs->rs->format : 0; }
 
 extern "C" void vqwlpRowSet_destroy(vqwlpRowSet* rs) { delete rs; }

@@ -463,7 +463,7 @@ extern "C" child_ctx* wlp_child_new(wlp_server* wlp, auth_user* user, vqwlpPeer*
   bool ok = vqwlpChildAttr_create(&attr) == 0;
   if (ok) {
     ok = vqwlpChildAttr_appctxt(attr, rec) == 0 &&
-         (peer != nullptr ? vqwlpChildAttr_peer(attr, peer) : vqwlpChildAttr_noHandoffs(attr)) == 0 &&
+         (peer == nullptr || vqwlpChildAttr_peer(attr, peer) == 0) &&
          vqwlpChildAttr_child_exit(attr, wlp_child_exited) == 0 &&
          vqwlpChildAttr_command(attr, cfg->worker_path) == 0;
   }

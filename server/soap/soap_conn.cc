@@ -22,6 +22,7 @@
 #include <openssl/crypto.h>
 
 #include "ipaccess.h"
+#include "rtsvc_pool.h"
 #include "security.h"
 #include "soap_dispatch.h"
 #include "soap_handlers.h"
@@ -370,9 +371,25 @@ void* soap_request_worker(apr_thread_t* task, void* arg) {
                 static_cast<int>(soap->buflen));
     sec_free_user(ctx->auth_user);
     ctx->auth_user = nullptr;
+  } else if (command == -1 || command == -2 || command == -4 || command == -6) {
+    /* 4: a data-service request. Handed over (0 for a run) or queued, the
+    ** context belongs to the pool, which answers and frees it. */
+    unsigned rid = ctx->rid;
+    auth_user* user = ctx->auth_user;
+    int result = rtsvc_run_data_svc(soap, command, service_request, nullptr);
+    /* the pool took the user off the context before handing it over: a
+    ** context handed over may be answered and freed already */
+    sec_free_user(user);
+    if (result == 100 || (result == 0 && command != -1 && command != -4)) return nullptr;
+    ctx->auth_user = nullptr;
+    if (result != 0) {
+      if (soap->error == SOAP_OK) soap_receiver_fault(soap, "Internal Server Error", nullptr);
+      soap_send_error(soap);
+      log_message("##### rid:%u; sent error to client", rid);
+    }
   } else {
-    /* 4: a real-time service request; the data-service workers and the
-    ** process services that would run it are not part of this server yet */
+    /* 4: a process-service request; the process services that would run
+    ** it are not part of this server yet */
     sec_free_user(ctx->auth_user);
     ctx->auth_user = nullptr;
     soap_refuse_request(soap);
@@ -382,6 +399,11 @@ void* soap_request_worker(apr_thread_t* task, void* arg) {
   /* 5 */
   end_connection(soap, server);
   return nullptr;
+}
+
+void soap_end_connection(struct soap* soap) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  end_connection(soap, ctx != nullptr ? ctx->server : nullptr);
 }
 
 int soap_serve(struct soap* soap, int* command, void** service_request) {

@@ -38,6 +38,9 @@ int http_send_header_hook(struct soap* connection, const char* name, const char*
 int http_send_header_text(struct soap* connection, const char* text);
 
 /* The live connection sockets. */
+/* Ends an answered connection as the request task does: the client's
+** unread rest is drained for a moment, then the context is freed. */
+void soap_end_connection(struct soap* connection);
 struct soap_conn_list* soap_conns_create(void);
 void soap_conns_destroy(struct soap_conn_list* list);
 /* Shuts every listed socket down, so that blocked reads and writes end. */

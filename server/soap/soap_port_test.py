@@ -307,8 +307,8 @@ class Connections(PortTest):
 
     def test_unserved_operations_are_refused(self):
         s = self.server()
-        for body in ("<t:SendTolvernServiceRequest><serviceName>x.ddf</serviceName>"
-                     "</t:SendTolvernServiceRequest>", "<t:SendRepositoryListRequest/>"):
+        for body in ("<t:SendWorkFlowServiceRequest><jobName>x.wf</jobName>"
+                     "</t:SendWorkFlowServiceRequest>", "<t:SendRepositoryListRequest/>"):
             status, _, answer = exchange(s.soap_port, request_bytes(body))
             self.assertEqual(status, 500)
             self.assertIn("<faultstring>Request Not Supported</faultstring>", answer)

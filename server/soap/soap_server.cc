@@ -29,6 +29,7 @@
 #include "logcore.h"
 #include "names.h"
 #include "objlist.h"
+#include "rtsvc_pool.h"
 #include "soap_conn.h"
 #include "soap_handlers.h"
 #include "rest_front.h"
@@ -636,7 +637,7 @@ extern "C" int svc_instance_table_init(soap_server* soap) {
 
 extern "C" int rtsvc_instances_decrement(soap_server* soap, const char* name) {
   for (int i = 0; i < soap->inst_count; i++) {
-    if (soap->inst_names[i] == nullptr || np_uchar_icomp(soap->inst_names[i], name) != 0) continue;
+    if (!rtsvc_same_job(soap->inst_names[i], name)) continue;
     lock_hold(soap->jcs_lock);
     int count = --soap->inst_counts[i];
     lock_release(soap->jcs_lock);
@@ -791,36 +792,9 @@ extern "C" void soap_server_shutdown(soap_server* soap) {
   log_message("begin SOAP shutdown");
   soap_config* cfg = soap->config;
 
-  /* 2: the queue of data-service requests (kept only with a queue) */
-  if (cfg != nullptr && cfg->data_svc_queue) {
-    log_message("clear queue");
-    lock_hold(soap->sq_lock);
-    soap->queue_head = soap->queue_tail = nullptr;
-    soap->queue_size = 0;
-    lock_release(soap->sq_lock);
-  }
-
-  /* 3: loaded workers; until the data-service pool runs, no slot is used */
-  if (soap->slots != nullptr) {
-    log_message("kill loaded services");
-    log_message("acquire lock");
-    lock_hold(soap->lsa_lock);
-    lock_release(soap->lsa_lock);
-    log_message("release lock");
-  }
-  log_message("no more vqwsvcs");
-
-  /* 4 */
-  if (soap->pending_deaths_made) {
-    log_message("dsc cleanup");
-    for (int i = 0; i < 10 && __atomic_load_n(&soap->pending_deaths, __ATOMIC_SEQ_CST) > 0; i++) {
-      usleep(500 * 1000);
-      if (i == 9)
-        log_message("SOAP SHUTDOWN: %d VQWSVCs have not responded",
-                    __atomic_load_n(&soap->pending_deaths, __ATOMIC_SEQ_CST));
-    }
-    soap->pending_deaths_made = 0;
-  }
+  /* 2 to 4: queued requests, loaded workers and their deaths */
+  rtsvc_pool_shutdown(soap);
+  soap->pending_deaths_made = 0;
 
   /* 5 */
   if (soap->slots != nullptr) {

@@ -1,0 +1,83 @@
+#!/bin/bash
+# Load on the data-service pool: wrk (4 threads, 8 kept-alive connections,
+# RTSVC_LOAD_SECONDS each, 10 by default) POSTs ExecuteTolvernService with
+# 10 rows of an `upper` service to vqintgsvr on a free 127.0.0.1 port:
+# warm workers (MAX_NUM 8, reused for the same job), then cold workers
+# (MAX_REQUESTS 1: a new worker for every run). The peer is rtsvc_direct:
+# the same worker and rows driven through the worker-client stand-in
+# without SOAP and without the pool, so the ratio is what the front end and
+# the pool add. Prints requests per second, p50 and p99, and adds rows to
+# the summary file that VQ_BENCH_SUMMARY names.
+#
+#   bench/rtsvc_load.sh <build directory>
+set -u
+BUILD=$(cd "${1:-build}" && pwd)
+SECONDS_EACH=${RTSVC_LOAD_SECONDS:-10}
+SERVER=$BUILD/server/bin/vqintgsvr
+DIRECT=$BUILD/bench/rtsvc_direct
+for tool in wrk "$SERVER" "$DIRECT"; do
+  command -v "$tool" > /dev/null || { echo "rtsvc_load: $tool is missing" >&2; exit 1; }
+done
+
+WORK=$(mktemp -d /tmp/vqrtsvcload-XXXXXX)
+PID=
+cleanup() {
+  [ -n "$PID" ] && kill -TERM "$PID" 2> /dev/null && wait "$PID" 2> /dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+free_port() {
+  /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+ROWS=""
+for i in $(seq 10); do ROWS="$ROWS<dataRows><value>john q public</value><reserved>0</reserved></dataRows>"; done
+BODY='<?xml version="1.0" encoding="UTF-8"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:t="urn:velquor:zenmark:tolvxsd"><SOAP-ENV:Body><t:SendTolvernServiceRequest><serviceName>upper.ddf</serviceName><fieldDefinitions><fieldName>NAME</fieldName><fieldType>STRING</fieldType><fieldLength>40</fieldLength></fieldDefinitions>'"$ROWS"'</t:SendTolvernServiceRequest></SOAP-ENV:Body></SOAP-ENV:Envelope>'
+{
+  echo 'wrk.method = "POST"'
+  echo "wrk.body = \"${BODY//\"/\\\"}\""
+  echo 'wrk.headers["Content-Type"] = "text/xml; charset=utf-8"'
+} > "$WORK/run.lua"
+
+# run LABEL CONFIG-LINES... : one server, one wrk run, one direct run
+run() {
+  local label=$1 mode=$2
+  shift 2
+  local home=$WORK/$mode port
+  port=$(free_port)
+  mkdir -p "$home/etc/security" "$home/var/data_services"
+  ln -s "$(dirname "$SERVER")" "$home/bin"
+  printf 'input_field NAME 2 40\noutput_field NAME_UP 2 40\nNAME_UP = upper NAME\n' > "$home/var/data_services/upper.ddf"
+  {
+    echo "ZMSERVER/IGNORE_REPOS_VER = yes"
+    echo "ZMSERVER/SOAP/LISTEN_PORT = $port"
+    for line in "$@"; do echo "$line"; done
+  } > "$home/etc/zmserver.cfg"
+  VQ_EVENTLOG_FILE=$home/events.log VQ_UNIT_DIR=$home "$SERVER" -home "$home" > /dev/null 2>&1 &
+  PID=$!
+  for _ in $(seq 300); do
+    grep -qs "ZNS initialization successful" "$home"/var/server_logs/*/zmserver.log && break
+    sleep 0.1
+  done
+  read -r rate p50 p99 bad <<< "$(wrk -t4 -c8 -d"${SECONDS_EACH}s" --latency -s "$WORK/run.lua" "http://127.0.0.1:$port/" 2>&1 | awk '
+    function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /s$/) return v * 1000; return v }
+    $1 == "50%" { p50 = ms($2) } $1 == "99%" { p99 = ms($2) }
+    /^Requests\/sec:/ { rate = $2 } /Non-2xx/ { bad = $NF }
+    END { printf "%.0f %.3f %.3f %d\n", rate, p50, p99, bad }')"
+  kill -TERM "$PID" 2> /dev/null && wait "$PID" 2> /dev/null
+  PID=
+  read -r drate dp50 dp99 <<< "$("$DIRECT" "$(dirname "$SERVER")" "$home/var" upper.ddf 10 8 "$SECONDS_EACH" "$mode")"
+  local ratio
+  ratio=$(awk -v a="$rate" -v b="$drate" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+  printf '%-40s %8s/s p50 %7.3f ms p99 %7.3f ms | direct %8s/s p50 %7.3f ms p99 %7.3f ms | ratio %sx%s\n' \
+    "$label" "$rate" "$p50" "$p99" "$drate" "$dp50" "$dp99" "$ratio" "$([ "$bad" -gt 0 ] && echo " [$bad answers not 2xx]")"
+  if [ -n "${VQ_BENCH_SUMMARY:-}" ]; then
+    printf '%s\t%s\t%s\t%s\t%sx\t%s\n' "$label (req/s)" "$rate" "worker client, no SOAP" "$drate" "$ratio" "-" \
+      >> "$VQ_BENCH_SUMMARY"
+  fi
+}
+
+run "Data service upper, 10 rows, warm" warm "ZMSERVER/SOAP/DATA_SVC/MAX_NUM = 8"
+run "Data service upper, 10 rows, cold" cold "ZMSERVER/SOAP/DATA_SVC/MAX_NUM = 8" \
+  "ZMSERVER/SOAP/DATA_SVC/MAX_REQUESTS = 1"
