@@ -227,6 +227,21 @@ class Slots(PoolTest):
         self.assertIn("job file changed; unloading job from VQWSVC id %d" % first, text)
         self.assertIn("reusing slot 0 with VQWSVC id %d; no job loaded" % first, text)
 
+    def test_loaded_list_shows_each_idle_worker(self):
+        s = self.server(keys=[("ZMSERVER/SOAP/DATA_SVC/MAX_NUM", "3")])
+        svc = self.service(s)
+        first = self.run_svc(svc).svcId
+        listed = svc.GetLoadedObjectList("TOLVSERVICE")
+        self.assertEqual(listed.slotsLeft, 2)
+        self.assertEqual(len(listed.loadedObj), 1)
+        entry = listed.loadedObj[0]
+        self.assertEqual(entry.name, "upper.ddf")
+        self.assertEqual(entry.svcId, first)
+        self.assertTrue(entry.loadReqTime)
+        self.assertIn(entry.dataAccId, ("", None))  # idle: no request, no deadline
+        self.assertEqual(entry.timeLeft, -1)
+        self.assertTrue(self.wait_log(s, "found 1 loaded svcs (0 NULLed; 0 KILLed; 0 BUSY)"))
+
     def test_new_slot_then_victims(self):
         jobs = {"j%d.ddf" % i: UPPER for i in range(5)}
         s = self.server(keys=[("ZMSERVER/SOAP/DATA_SVC/MAX_NUM", "4"),

@@ -10,6 +10,7 @@
 #include <time.h>
 
 #include "request_ctx.h"
+#include "rtsvc_pool.h"
 #include "security.h"
 #include "soap_handlers.h"
 #include "soap_util.h"
@@ -123,26 +124,41 @@ int loaded_svcs_list(soap_server* server, struct soap* soap, unsigned rid, int k
   if (used == 0) {
     log_message("rid:%u; found no loaded services", rid);
   } else {
-    /* The slot records belong to the worker pool, which fills in each
-    ** slot's job, worker id, load time and request; without it a slot in
-    ** use is shown as one changing state. */
+    int killed = 0, busy = 0;
+    uint32_t now = (uint32_t)time(nullptr);
     resp->loadedObj = zeroed<tolvxsd__LoadedObjectDefinition*>(soap, used);
     for (int i = 0; resp->loadedObj && i < server->slot_count; i++) {
-      if (!server->slots[i]) continue;
+      const loaded_svc* w = server->slots[i];
+      if (!w) continue;
       tolvxsd__LoadedObjectDefinition* o = zeroed<tolvxsd__LoadedObjectDefinition>(soap, 1);
       if (!o) break;
-      o->name = soap_strdup(soap, k_changing);
-      o->loadReqTime = soap_strdup(soap, "");
-      o->dataAccId = soap_strdup(soap, "");
       o->timeLeft = -1;
+      if (w->state == 3) {
+        killed++;
+        o->name = soap_strdup(soap, k_changing);
+        o->loadReqTime = soap_strdup(soap, "");
+        o->dataAccId = soap_strdup(soap, "");
+      } else {
+        o->name = soap_strdup(soap, w->job_name ? w->job_name : "[no job loaded]");
+        o->svcId = (int)w->worker_id;
+        o->loadReqTime = soap_strdup(soap, w->load_time);
+        if (w->running) {
+          busy++;
+          o->dataAccId = soap_strdup(soap, w->running->user_id);
+          uint32_t deadline = w->running->run_deadline;
+          if (deadline != 0) o->timeLeft = deadline > now ? (int)(deadline - now) : 0;
+        } else {
+          o->dataAccId = soap_strdup(soap, "");
+        }
+      }
       resp->loadedObj[resp->__sizeloadedObj++] = o;
     }
     if (resp->__sizeloadedObj < used) {
       log_message("rid:%u; failed to allocate memory", rid);
       rc = -2;
     } else {
-      log_message("rid:%u; found %d loaded svcs (%d NULLed; %d KILLed; %d BUSY)", rid, used, used,
-                  0, 0);
+      log_message("rid:%u; found %d loaded svcs (%d NULLed; %d KILLed; %d BUSY)", rid, used, 0,
+                  killed, busy);
     }
   }
   vqLockRelease(server->lsa_lock);
