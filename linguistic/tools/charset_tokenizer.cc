@@ -87,7 +87,6 @@ token_state* cs_first(tokenizer_o* t, token_state* s, const char* text) {
   return k;
 }
 token_state* cs_next(tokenizer_o* t, token_state* s, const char* text) {
-  if (strlen(text) <= s->char_end + 1) return nullptr;
   return cs_search(t, s, s->char_end + 1, text);
 }
 void cs_write(tokenizer_o* t, vstream* vs) {
@@ -164,18 +163,17 @@ void cs_free_flat(tokenizer_o* t) {
 
 token_state* mk_search(tokenizer_o* t, token_state* s, uint32_t p, const char* text) {
   const markup_tokenizer* m = (const markup_tokenizer*)t->implementation;
-  size_t n = strlen(text);
-  while (p < n) {
+  while (text[p] != 0) {
     uint32_t q = p;
     if (text[p] == '<') {
-      while (q < n && text[q] != '>') q++;
-      if (q == n) q--;
+      while (text[q] != 0 && text[q] != '>') q++;
+      if (text[q] == 0) q--;
       if (m == nullptr || m->return_tags == 0) {
         p = q + 1;
         continue;
       }
     } else {
-      while (q + 1 < n && text[q + 1] != '<') q++;
+      while (text[q + 1] != 0 && text[q + 1] != '<') q++;
     }
     s->char_start = p;
     s->char_end = q;
@@ -185,7 +183,9 @@ token_state* mk_search(tokenizer_o* t, token_state* s, uint32_t p, const char* t
   return nullptr;
 }
 token_state* mk_first(tokenizer_o* t, token_state* s, const char* text) { return mk_search(t, s, 0, text); }
-token_state* mk_next(tokenizer_o* t, token_state* s, const char* text) { return mk_search(t, s, s->char_end + 1, text); }
+token_state* mk_next(tokenizer_o* t, token_state* s, const char* text) {
+  return mk_search(t, s, s->char_end + 1, text);
+}
 void mk_release(tokenizer_o* t, uint32_t owner) {
   if (t->owner != owner) return;
   if (t->ref_count >= 2) {
@@ -545,14 +545,14 @@ extern "C" charset* read_charset(vstream* vs) {
 
 extern "C" token_state* search_charset_table(token_state* s, uint32_t start, const char* text, uint32_t limit,
                                              const charset* c) {
+  // The text is read up to its NUL byte or the limit, never measured first:
+  // a long text is searched token by token in one pass.
   const unsigned char* t = (const unsigned char*)text;
-  size_t n = strlen(text);
-  if (limit < n) n = limit;
   uint32_t p = start;
-  while (p < n && !is_word_byte(c, t[p])) p++;
-  if (p >= n) return nullptr;
+  while (p < limit && t[p] != 0 && !is_word_byte(c, t[p])) p++;
+  if (p >= limit || t[p] == 0) return nullptr;
   uint32_t q = p;
-  while (q < n && is_word_byte(c, t[q])) q++;
+  while (q < limit && t[q] != 0 && is_word_byte(c, t[q])) q++;
   s->char_start = p;
   s->char_end = q - 1;
   setn_dstr(s->text, text + p, q - p);
