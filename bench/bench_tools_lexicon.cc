@@ -105,7 +105,7 @@ bool have_words(benchmark::State& state) {
 void BM_BuildLexicon(benchmark::State& state) {
   if (!have_words(state)) return;
   put("words.ent", entries());
-  lingp_progress = 0;
+  classifier_build_progress = 0;
   for (auto _ : state) {
     lexicon* lex = build_lexicon("words.ent", nullptr);
     lexicon_bits = 8.0 * (lex->data->byte_count + lex->slots->byte_count + 2.0 * (lex->filter_bits / 16)) /
@@ -127,7 +127,7 @@ void BM_BuildCmph(benchmark::State& state) {
 
 void BM_LookupLexicon(benchmark::State& state) {
   if (!have_words(state)) return;
-  lingp_progress = 0;
+  classifier_build_progress = 0;
   lexicon* lex = word_lexicon();
   const auto& w = vqbench::word_list();
   uint64_t sum = 0;
@@ -152,7 +152,7 @@ void BM_LookupCmph(benchmark::State& state) {
 
 void BM_MatchInfoCl(benchmark::State& state) {
   if (!have_words(state)) return;
-  lingp_progress = 0;
+  classifier_build_progress = 0;
   const auto& w = vqbench::word_list();
   std::string phrases;
   for (size_t i = 0; i < kPhrases; i++) {
@@ -185,7 +185,7 @@ void BM_MatchInfoCl(benchmark::State& state) {
 // is measured against a plain lexicon lookup of every single word.
 void BM_WordLookupsText(benchmark::State& state) {
   if (!have_words(state)) return;
-  lingp_progress = 0;
+  classifier_build_progress = 0;
   lexicon* lex = word_lexicon();
   std::string seq = text();
   uint64_t sum = 0;

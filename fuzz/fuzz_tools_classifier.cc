@@ -96,7 +96,7 @@ int run_one(void* arg) {
   p_fclose(w);
   uint8_t pick = in->data[0] % 8;
   if (pick < 4) {
-    lingp_progress = 0;
+    classifier_build_progress = 0;
     switch (pick) {
       case 0: {
         lexicon* lex = build_lexicon(kName, nullptr);

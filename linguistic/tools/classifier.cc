@@ -574,6 +574,8 @@ extern "C" classifier_o* build_str_classifier(const char* name, uint32_t hash_ma
   return c;
 }
 
+extern "C" classifier_o* classifier_from_entry_file(const char* name) { return build_str_classifier(name, 0); }
+
 /* ---- lookups --------------------------------------------------------------- */
 
 extern "C" uint32_t decode_info_cl(dstr* out, const bitarr* bits, uint32_t pos, const str_tab* tab) {

@@ -108,7 +108,7 @@ typedef struct match_vals {
 /* Process-wide words of the builders: the library's progress flag (on at
 ** load), the log request flag, the logging flag, the log file counter and
 ** the lexicon a running build_lexicon made. */
-extern uint32_t lingp_progress;
+extern uint32_t classifier_build_progress;
 extern uint8_t classifier_log_request;
 extern uint8_t classifier_logging;
 extern uint32_t classifier_log_counter;
@@ -146,6 +146,9 @@ void free_classifier(classifier_o* c, uint32_t owner);
 classifier_o* build_num_classifier(const char* name);
 classifier_o* build_pct_classifier(const char* name);
 classifier_o* build_str_classifier(const char* name, uint32_t hash_match_flag);
+/* A classifier of text information built in memory from an entry file (the
+** speller's configured names without ".cl"); NULL when it cannot be built. */
+classifier_o* classifier_from_entry_file(const char* name);
 uint32_t decode_info_cl(dstr* out, const bitarr* bits, uint32_t pos, const str_tab* tab);
 uint32_t match_info_cl(iarr* word_pairs, iarr* char_pairs, dstr* info, char* sequence, uint32_t ignored,
                        const classifier_o* c, uint32_t mode, uint32_t single_words, match_vals* vals);

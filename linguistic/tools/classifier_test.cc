@@ -19,10 +19,10 @@ class Classifiers : public Tools {
  protected:
   void SetUp() override {
     Tools::SetUp();
-    lingp_progress = 0;
+    classifier_build_progress = 0;
   }
   void TearDown() override {
-    lingp_progress = 1;
+    classifier_build_progress = 1;
     classifier_log_request = 0;
     Tools::TearDown();
   }

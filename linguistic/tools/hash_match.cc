@@ -105,10 +105,12 @@ extern "C" hash_match* build_hash_match(const char* name, info_coder* coder) {
   hm->pair = (uint32_t*)p_calloc(bytes + 4);
   vs = p_fopen(name, "r");
   uint32_t seen = 0;
+  bool started = false;
   while (read_line_dstr(line, vs)) {
     seen++;
     if (line->length == 0) continue;
-    if (lingp_progress && (seen == 1 || seen % 65536 == 0)) p_fprintf(p_stderr(), "%u...", seen);
+    if (classifier_build_progress && (!started || seen % 65536 == 0)) p_fprintf(p_stderr(), "%u...", seen - 1);
+    started = true;
     parse_entry_line(line->text, key, &info);
     // The words of the key; a key that ends with "/" has no word after it.
     const char* k = key->text;
@@ -129,7 +131,7 @@ extern "C" hash_match* build_hash_match(const char* name, info_coder* coder) {
       mark(hm->pair, k + at[w - 1], to[w] - at[w - 1], kPair, m);
     }
   }
-  if (lingp_progress) p_fprintf(p_stderr(), "%u.\n", seen);
+  if (classifier_build_progress) p_fprintf(p_stderr(), "%u.\n", seen);
   p_fclose(vs);
   rm_dstr(line);
   rm_dstr(key);

@@ -20,7 +20,7 @@
 #include "tool_args.h"
 
 extern "C" {
-uint32_t lingp_progress = 1;
+uint32_t classifier_build_progress = 1;
 uint8_t classifier_log_request = 0;
 uint8_t classifier_logging = 0;
 uint32_t classifier_log_counter = 0;
@@ -137,17 +137,17 @@ struct entry_pass {
   bool next() {
     while (read_line_dstr(line, vs)) {
       if (line->length == 0) continue;
-      if (lingp_progress && seen % 65536 == 0) p_fprintf(p_stderr(), "%u...", seen);
+      if (classifier_build_progress && seen % 65536 == 0) p_fprintf(p_stderr(), "%u...", seen);
       seen++;
       return true;
     }
-    if (lingp_progress) p_fprintf(p_stderr(), "%u.\n", seen);
+    if (classifier_build_progress) p_fprintf(p_stderr(), "%u.\n", seen);
     return false;
   }
 };
 
 void progress_text(const char* text) {
-  if (lingp_progress) p_fputs(text, p_stderr());
+  if (classifier_build_progress) p_fputs(text, p_stderr());
 }
 
 }  // namespace
@@ -229,7 +229,7 @@ extern "C" lexicon* build_lexicon(const char* name, info_coder* coder) {
     entry_pass pass(vs, "");
     while (pass.next()) {
       int has_comma = parse_entry_line(pass.line->text, key, &info);
-      if (!has_comma && lingp_progress) p_fprintf(p_stderr(), "entry with no information: %s.\n", pass.line->text);
+      if (!has_comma && classifier_build_progress) p_fprintf(p_stderr(), "entry with no information: %s.\n", pass.line->text);
       std::string k(key->text, key->length);
       const unsigned char* kb = (const unsigned char*)k.data();
       uint32_t h1 = filter_hash1(kb, k.size()) % lex->filter_bits;

@@ -22,10 +22,10 @@ class Lexicons : public Runtime {
  protected:
   void SetUp() override {
     Runtime::SetUp();
-    lingp_progress = 0;
+    classifier_build_progress = 0;
   }
   void TearDown() override {
-    lingp_progress = 1;
+    classifier_build_progress = 1;
     Runtime::TearDown();
   }
   static lexicon* num_lexicon(const std::string& entries) {
