@@ -494,12 +494,16 @@ extern "C" void free_classifier(classifier_o* c, uint32_t owner) {
   rm_lexicon(c->lex, owner);
   if (c->fso) c->fso->release(c->fso, owner);
   rm_path_val_map(c->path_dic, owner);
+  // A damaged file may carry both tables; the coder belongs to one of them.
+  info_coder* coder = c->coder;
+  bool pct_coder = coder != nullptr && coder->table == c->pct;
   if (c->pct) {
     rm_pct_tab(c->pct);
-    rm_pct_coder(c->coder);
-  } else if (c->str) {
+    if (pct_coder) rm_pct_coder(coder);
+  }
+  if (c->str) {
     rm_str_tab(c->str);
-    rm_str_coder(c->coder);
+    if (coder != nullptr && !pct_coder) rm_str_coder(coder);
   }
   p_free(c);
 }
