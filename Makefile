@@ -45,8 +45,10 @@ deps:
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
 
+# The benchmarks need the packages of BENCH_PACKAGES, which `make bench`
+# installs; the plain build leaves them out.
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQ_BUILD_TESTS=OFF
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQ_BUILD_TESTS=OFF -DVQ_BUILD_BENCH=OFF
 	ninja -C $(BUILD)
 
 run: build
@@ -91,7 +93,7 @@ fuzz: deps
 
 bench:
 	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(BENCH_PACKAGES)"
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVQ_BUILD_TESTS=OFF
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVQ_BUILD_TESTS=OFF -DVQ_BUILD_BENCH=ON
 	ninja -C $(BUILD)
 	@rm -f $(BENCH_SUMMARY)
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) \

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "rtsvc_pool.h"
 #include "sec_fixture.h"
 #include "soap_util.h"
 #include "stdsoap2.h"
@@ -88,10 +89,22 @@ TEST_F(StateOps, LoadedListCountsTheSlotsInUse) {
   EXPECT_EQ(list.slotsLeft, 10);
   EXPECT_EQ(list.__sizeloadedObj, 0);
   EXPECT_TRUE(log_.has("rid:4; found no loaded services"));
-  /* slots without their records are shown as changing state */
+  /* a killed worker is shown as changing state; the others by their job,
+  ** id and load time, and a busy one by its request's user and deadline */
+  loaded_svc killed{}, idle{}, busy{};
+  killed.state = 3;
+  idle.job_name = const_cast<char*>("upper.ddf");
+  idle.worker_id = 7;
+  snprintf(idle.load_time, sizeof idle.load_time, "%s", "2026-12-27 10:00");
+  running_svc request{};
+  snprintf(request.user_id, sizeof request.user_id, "%s", "U-42");
+  request.run_deadline = (uint32_t)time(nullptr) + 100;
+  busy.worker_id = 8;
+  busy.running = &request;
   loaded_svc* slots[10] = {};
-  int dummy[3];
-  for (int i = 0; i < 3; i++) slots[i * 2] = reinterpret_cast<loaded_svc*>(&dummy[i]);
+  slots[0] = &killed;
+  slots[2] = &idle;
+  slots[4] = &busy;
   server_.slots = slots;
   server_.slot_count = 10;
   list = tolvxsd__GetLoadedObjectListResponseType{};
@@ -99,7 +112,18 @@ TEST_F(StateOps, LoadedListCountsTheSlotsInUse) {
   EXPECT_EQ(list.slotsLeft, 7);
   ASSERT_EQ(list.__sizeloadedObj, 3);
   EXPECT_STREQ(list.loadedObj[0]->name, "[info unavailable; service changing state]");
+  EXPECT_EQ(list.loadedObj[0]->svcId, 0);
   EXPECT_EQ(list.loadedObj[0]->timeLeft, -1);
+  EXPECT_STREQ(list.loadedObj[1]->name, "upper.ddf");
+  EXPECT_EQ(list.loadedObj[1]->svcId, 7);
+  EXPECT_STREQ(list.loadedObj[1]->loadReqTime, "2026-12-27 10:00");
+  EXPECT_STREQ(list.loadedObj[1]->dataAccId, "");
+  EXPECT_EQ(list.loadedObj[1]->timeLeft, -1);
+  EXPECT_STREQ(list.loadedObj[2]->name, "[no job loaded]");
+  EXPECT_STREQ(list.loadedObj[2]->dataAccId, "U-42");
+  EXPECT_GE(list.loadedObj[2]->timeLeft, 98);
+  EXPECT_LE(list.loadedObj[2]->timeLeft, 100);
+  EXPECT_TRUE(log_.has("rid:4; found 3 loaded svcs (0 NULLed; 1 KILLed; 1 BUSY)"));
   server_.slots = nullptr;
   server_.slot_count = 0;
 }
