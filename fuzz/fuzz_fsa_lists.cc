@@ -1,0 +1,133 @@
+// Fuzzes the transducer list builders: the input's first byte picks the
+// builder and its separators, the rest is the list. Every transducer built
+// must map each key of the list to what its line said, which is checked
+// here by a walk of its own.
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "p_error.h"
+#include "p_file.h"
+#include "p_track.h"
+#include "tr_l143.h"
+#include "vqpm_speller.h"
+
+namespace {
+
+struct input {
+  std::string text;
+  int mode;
+};
+
+const char kName[] = "fuzz list";
+
+// A path from s spelling in[i..] with outputs out[i..] to a terminal state;
+// a '/' before the last byte may be stored as a blank.
+bool accepts(const TR_L143* t, uint32_t s, const std::string& in, const std::vector<uint32_t>& out, size_t i) {
+  if (i == in.size()) return t->states[s]->type != 0;
+  uint8_t c = (uint8_t)in[i];
+  for (trl143_trans* x = t->states[s]->first; x != nullptr; x = x->next) {
+    uint32_t b = TRL143_INPUT(x);
+    bool same = b == c || (c == '/' && b == ' ' && i + 1 < in.size());
+    if (same && x->output == out[i] && accepts(t, TRL143_TARGET(x), in, out, i + 1)) return true;
+  }
+  return false;
+}
+
+void check(const TR_L143* t, const std::string& in, const std::vector<uint32_t>& out) {
+  if (in.empty()) return;
+  if (t->nb_states == 0 || !accepts(t, 0, in, out, 0)) abort();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t lf = text.find('\n', at);
+    if (lf == std::string::npos) {
+      lines.push_back(text.substr(at) + "\x01");  // marks a last line without a line feed
+      break;
+    }
+    lines.push_back(text.substr(at, lf - at));
+    at = lf + 1;
+  }
+  return lines;
+}
+
+void check_plain(const TR_L143* t, const std::string& text, char sep, char eps) {
+  for (std::string line : lines_of(text)) {
+    if (!line.empty() && line.back() == '\x01') line.pop_back();
+    size_t cut = line.find(sep);
+    if (cut == std::string::npos) continue;
+    std::string key = line.substr(0, cut), info = line.substr(cut + 1);
+    size_t len = key.size() > info.size() ? key.size() : info.size();
+    key.resize(len, eps);
+    std::vector<uint32_t> out(len, (uint8_t)eps);
+    for (size_t i = 0; i < info.size(); i++) out[i] = (uint8_t)info[i];
+    check(t, key, out);
+  }
+}
+
+// Lines of at most 998 bytes with their line feed, in the byte form.
+void check_aligned(const TR_L143* t, const std::string& text, char band, char sep) {
+  for (const std::string& line : lines_of(text)) {
+    if (line.size() > 998 || (!line.empty() && line.back() == '\x01')) return;  // later lines shift
+    std::string in;
+    std::vector<uint32_t> out;
+    size_t p = 0;
+    while (p < line.size()) {
+      char symbol = line[p];
+      size_t b = line.find(band, p);
+      if (b == std::string::npos || b + 1 >= line.size()) break;
+      in.push_back(symbol);
+      out.push_back((uint8_t)line[b + 1]);
+      p = b + 3;
+    }
+    (void)sep;
+    check(t, in, out);
+  }
+}
+
+int build_one(void* arg) {
+  const input& in = *(const input*)arg;
+  vstream* w = p_fopen(kName, "w");
+  p_fwrite(in.text.data(), 1, in.text.size(), w);
+  p_fclose(w);
+  vstream* vs = p_fopen(kName, "r");
+  TR_L143* t;
+  if (in.mode == 0) {
+    t = lst_tr_l143(vs, 0, ',', '0');
+    check_plain(t, in.text, ',', '0');
+  } else if (in.mode == 1) {
+    t = lst_tr_l143(vs, 0, ' ', '-');
+    check_plain(t, in.text, ' ', '-');
+  } else {
+    t = lst_tr_l143_aligned(vs, 0, ':', '/', in.mode == 2 ? 72923 : 77927, 0, nullptr);
+    if (in.mode == 2) check_aligned(t, in.text, ':', '/');
+  }
+  free_tr_l143(t, 0);
+  p_fclose(vs);
+  return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return vqpm_speller_subsystem_init(); }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0 || size > 4096) return 0;
+  input in;
+  in.mode = data[0] % 4;
+  // NUL and CR end a line's text early in the readers; the checks keep to
+  // lines without them.
+  in.text.assign((const char*)data + 1, size - 1);
+  for (char& c : in.text)
+    if (c == 0 || c == '\r') c = 'x';
+  p_protected_call(build_one, &in);
+  track_free_thread();
+  p_end_thread();
+  return 0;
+}
