@@ -1,4 +1,4 @@
-// Fuzzes the transducer list builders: the input's first byte picks the
+// Fuzzes the transducer and multi-tape list builders: the input's first byte picks the
 // builder and its separators, the rest is the list. Every transducer built
 // must map each key of the list to what its line said, which is checked
 // here by a walk of its own.
@@ -12,6 +12,7 @@
 #include "p_error.h"
 #include "p_file.h"
 #include "p_track.h"
+#include "mul_l4_trst.h"
 #include "tr_l143.h"
 #include "vqpm_speller.h"
 
@@ -42,24 +43,25 @@ void check(const TR_L143* t, const std::string& in, const std::vector<uint32_t>&
   if (t->nb_states == 0 || !accepts(t, 0, in, out, 0)) abort();
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
+// The lines of a text, each with whether a line feed ended it.
+std::vector<std::pair<std::string, bool>> lines_of(const std::string& text) {
+  std::vector<std::pair<std::string, bool>> lines;
   size_t at = 0;
   while (at < text.size()) {
     size_t lf = text.find('\n', at);
     if (lf == std::string::npos) {
-      lines.push_back(text.substr(at) + "\x01");  // marks a last line without a line feed
+      lines.emplace_back(text.substr(at), false);
       break;
     }
-    lines.push_back(text.substr(at, lf - at));
+    lines.emplace_back(text.substr(at, lf - at), true);
     at = lf + 1;
   }
   return lines;
 }
 
 void check_plain(const TR_L143* t, const std::string& text, char sep, char eps) {
-  for (std::string line : lines_of(text)) {
-    if (!line.empty() && line.back() == '\x01') line.pop_back();
+  for (const auto& [line, ended] : lines_of(text)) {
+    (void)ended;  // the plain builder reads a last line without a line feed too
     size_t cut = line.find(sep);
     if (cut == std::string::npos) continue;
     std::string key = line.substr(0, cut), info = line.substr(cut + 1);
@@ -73,8 +75,8 @@ void check_plain(const TR_L143* t, const std::string& text, char sep, char eps) 
 
 // Lines of at most 998 bytes with their line feed, in the byte form.
 void check_aligned(const TR_L143* t, const std::string& text, char band, char sep) {
-  for (const std::string& line : lines_of(text)) {
-    if (line.size() > 998 || (!line.empty() && line.back() == '\x01')) return;  // later lines shift
+  for (const auto& [line, ended] : lines_of(text)) {
+    if (line.size() > 998 || !ended) return;  // later lines shift, or the line is not read
     std::string in;
     std::vector<uint32_t> out;
     size_t p = 0;
@@ -98,6 +100,23 @@ int build_one(void* arg) {
   p_fclose(w);
   vstream* vs = p_fopen(kName, "r");
   TR_L143* t;
+  if (in.mode >= 4) {
+    // Multi-tape lists over byte alphabets; a two-tape result converts to a
+    // transducer that keeps every transition.
+    uint32_t dim = in.mode == 4 ? 2 : 3;
+    alph_o* alphs[3];
+    for (alph_o*& a : alphs) a = init_alph_o_from_type(72923);
+    MUL_L4* m = lst_mul_l4(vs, 0, ':', ' ', dim, alphs);
+    if (dim == 2) {
+      TR_L143* tr = mul_l4_tr_l143(m, 0, 1);
+      if (tr == nullptr || tr->nb_states != m->nb_states || tr->nb_transitions > m->nb_transitions) abort();
+      free_tr_l143(tr, 0);
+    }
+    free_mul_l4(m, 0);
+    for (uint32_t k = dim; k < 3; k++) alphs[k]->ops.release(alphs[k], 0);
+    p_fclose(vs);
+    return 0;
+  }
   if (in.mode == 0) {
     t = lst_tr_l143(vs, 0, ',', '0');
     check_plain(t, in.text, ',', '0');
@@ -120,7 +139,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) { return vqpm_speller_subsyst
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 4096) return 0;
   input in;
-  in.mode = data[0] % 4;
+  in.mode = data[0] % 6;
   // NUL and CR end a line's text early in the readers; the checks keep to
   // lines without them.
   in.text.assign((const char*)data + 1, size - 1);
