@@ -1,0 +1,164 @@
+// AT_L44: growth by the creation rule, label order, paths and conflicting
+// types, the stored form with and without alphabet and damaged files, the
+// shrink warning, the copy of a byte automaton and the slots.
+#include <gtest/gtest.h>
+
+#include "at_l44.h"
+#include "fsa_fixture.h"
+
+namespace {
+
+class AtL44 : public Runtime {};
+
+std::string list_of(AT_L44* a, uint32_t s) {
+  std::string out;
+  for (atl44_trans* t = a->states[s]->first; t != nullptr; t = t->next)
+    out += std::to_string(t->label) + ">" + std::to_string(t->target) + " ";
+  return out;
+}
+
+TEST_F(AtL44, StatesGrowByTheCreationRule) {
+  AT_L44* a = init_at_l44(0, nullptr);
+  EXPECT_EQ(add_state_at_l44(a), 0u);
+  EXPECT_EQ(a->capacity, 10u);
+  EXPECT_EQ(a->nb_states, 1u);
+  for (int i = 0; i < 8; i++) add_state_at_l44(a);
+  EXPECT_EQ(a->nb_states, 9u);
+  EXPECT_EQ(a->capacity, 10u);
+  EXPECT_EQ(add_state_at_l44(a), 9u);
+  EXPECT_EQ(a->capacity, 20u);
+  StderrText err;
+  adjust_to_size_at_l44(a, 5);
+  EXPECT_EQ(err.text(),
+            "WARNING adjust_to_size_atl13 0.\nI can't make the size of the automaton smaller than the number of "
+            "states + 1.\n");
+  EXPECT_EQ(a->capacity, 20u);
+  free_at_l44(a);
+}
+
+TEST_F(AtL44, EqualLabelsFollowTheExistingOnes) {
+  AT_L44* a = init_at_l44(10, nullptr);
+  for (int i = 0; i < 5; i++) add_state_at_l44(a);
+  add_trans_at_l44(a, 0, 5, 1);
+  add_trans_at_l44(a, 0, 3, 2);
+  add_trans_at_l44(a, 0, 5, 3);
+  add_trans_at_l44(a, 0, 4, 4);
+  EXPECT_EQ(list_of(a, 0), "3>2 4>4 5>1 5>3 ");
+  EXPECT_EQ(a->nb_transitions, 4u);
+  free_at_l44(a);
+}
+
+TEST_F(AtL44, PathsAndConflictingTypes) {
+  AT_L44* a = init_at_l44(0, nullptr);
+  add_state_at_l44(a);
+  uint32_t p[] = {70000, 2, 100000001};
+  add_path_at_l44(a, p, 5);
+  add_path_at_l44(a, p, 5);  // the same type: nothing
+  EXPECT_EQ(a->nb_states, 3u);
+  uint16_t u[] = {70, 71, 0};
+  add_path_u16_at_l44(a, u, 9);
+  EXPECT_EQ(a->nb_states, 5u);
+  ReportCapture reports;
+  EXPECT_EQ(protect([&] { add_path_at_l44(a, p, 6); }), -302);
+  EXPECT_EQ(reports.last(),
+            "The automaton already contains a path labeled 70000, but the number associated to the terminal number "
+            "(5) is incompatible with the new one (6).\n");
+  free_at_l44(a);
+}
+
+TEST_F(AtL44, StoredFormRoundTripsWithAndWithoutAlphabet) {
+  for (bool with_alph : {false, true}) {
+    AT_L44* a = init_at_l44(0, nullptr);
+    add_state_at_l44(a);
+    if (with_alph) {
+      a->alphabet = init_alph_o_from_type(77927);
+      hold_ref(&a->alphabet->ref_count, a->alphabet->owner);
+    }
+    uint32_t p1[] = {9, 4, 100000001}, p2[] = {9, 1, 7, 100000001}, p3[] = {3, 100000001};
+    add_path_at_l44(a, p1, 5);
+    add_path_at_l44(a, p2, 8);
+    add_path_at_l44(a, p3, 6);
+    vstream* vs = p_fopen("a44.bin", "w");
+    write_at_l44(vs, a);
+    std::string image(vs->file->data, vs->file->size);
+    p_fclose(vs);
+    uint32_t marker;
+    memcpy(&marker, image.data() + 8, 4);
+    EXPECT_EQ(marker, with_alph ? 8533u : 0u);
+    vs = stream_of("a44b.bin", image);
+    AT_L44* b = read_at_l44(vs);
+    p_fclose(vs);
+    ASSERT_EQ(b->nb_states, a->nb_states);
+    EXPECT_EQ(b->nb_transitions, a->nb_transitions);
+    EXPECT_EQ(b->alphabet != nullptr, with_alph);
+    for (uint32_t s = 0; s < a->nb_states; s++) {
+      EXPECT_EQ(list_of(b, s), list_of(a, s));
+      EXPECT_EQ(b->states[s]->type, a->states[s]->type);
+    }
+    EXPECT_GT(b->capacity, b->nb_states);
+    if (!with_alph) {
+      // Damaged: another type, a target outside, cut short.
+      std::string wrong = image, wild = image;
+      wrong[4] = 1;
+      uint32_t far = 1000;
+      size_t at = image.find(std::string("\x09\0\0\0", 4), 12 + 40);
+      ASSERT_NE(at, std::string::npos);
+      wild.replace(at + 4, 4, std::string((const char*)&far, 4));
+      struct Case {
+        std::string bytes;
+        const char* report;
+      } cases[] = {{wrong, "Incorrect object type\n"},
+                   {wild, "Corrupted automaton: a transition leads outside the automaton."},
+                   {image.substr(0, image.size() - 12), "Incorrect object type\n"}};
+      for (const Case& c : cases) {
+        ReportCapture reports;
+        vstream* in = stream_of("bad44.bin", c.bytes);
+        EXPECT_EQ(protect([&] { read_at_l44(in); }), -302);
+        EXPECT_EQ(reports.last(), c.report);
+        p_fclose(in);
+      }
+    }
+    free_at_l44(b);
+    free_at_l44(a);
+  }
+}
+
+TEST_F(AtL44, ByteAutomatonCopyAndSlots) {
+  AT_L13* src = byte_dictionary({{"ab", 5}, {"b", 7}});
+  AT_L44* a = atl13_to_at_l44(src);
+  free_atl13(src);
+  FSOBJECT* f = at_l44_to_fso(a);
+  EXPECT_EQ(object_words(f, 4), (std::map<std::string, uint32_t>{{"ab", 5}, {"b", 7}}));
+  {
+    ReportCapture reports;
+    uint32_t h = f->firstTrans(f, 0);
+    EXPECT_EQ(reports.last_kind(), 1u);
+    EXPECT_EQ(f->label(f, h, 0), (uint32_t)'a');
+    uint32_t h2 = f->nextTrans(f, h);
+    EXPECT_EQ(f->label(f, h2, 0), (uint32_t)'b');
+  }
+  uint32_t before = f->nb_transitions;
+  f->delFirstTrans(f, 0);
+  EXPECT_EQ(f->nb_transitions, before - 1);
+  EXPECT_EQ(a->nb_transitions, before - 1);
+  uint32_t n = f->nb_states;
+  f->delFirstTrans(f, n - 1);  // a state without transitions: nothing
+  EXPECT_EQ(f->nb_transitions, before - 1);
+  EXPECT_EQ(f->addState(f), n + 1);
+  f->release(f, 0);
+
+  alph_o* ints[1] = {init_alph_o_from_type(77927)};
+  hold_ref(&ints[0]->ref_count, 0);
+  FSOBJECT* g = new_mul_l4_fso(1, ints, 1);
+  EXPECT_EQ(g->type_id, 649345u);
+  EXPECT_EQ(g->props(g)->tape_value2[0], ints[0]->ops.getEpsilon(ints[0]));
+  g->release(g, 0);
+  ints[0]->ops.release(ints[0], 0);
+  alph_o* bytes2[2] = {init_alph_o_from_type(72923), init_alph_o_from_type(72923)};
+  FSOBJECT* t = new_mul_l4_fso(2, bytes2, 0);
+  EXPECT_EQ(t->type_id, 154u);
+  t->release(t, 0);
+  for (alph_o* b : bytes2) b->ops.release(b, 0);
+}
+
+}  // namespace
