@@ -1,4 +1,4 @@
-// Fuzzes the transducer and multi-tape list builders: the input's first byte picks the
+// Fuzzes the transducer, multi-tape and sorted-list builders: the input's first byte picks the
 // builder and its separators, the rest is the list. Every transducer built
 // must map each key of the list to what its line said, which is checked
 // here by a walk of its own.
@@ -12,6 +12,7 @@
 #include "p_error.h"
 #include "p_file.h"
 #include "p_track.h"
+#include "at_l44_dic.h"
 #include "mul_l4_trst.h"
 #include "tr_l143.h"
 #include "vqpm_speller.h"
@@ -93,11 +94,47 @@ void check_aligned(const TR_L143* t, const std::string& text, char band, char se
   }
 }
 
+// A path spelling the word from state 0 to a state of the given type.
+bool word_has_type(FSOBJECT* f, const std::string& word, uint32_t type) {
+  void* it = f->getTransX(f);
+  uint32_t s = 0;
+  bool ok = true;
+  for (size_t i = 0; i < word.size() && ok; i++) {
+    void* x = f->firstLabelTransX(f, it, s, (uint8_t)word[i], 0);
+    ok = x != nullptr;
+    if (ok) s = f->targetX(f, x);
+  }
+  f->freeTransX(f, it);
+  return ok && f->stateType(f, s) == type;
+}
+
+// The sorted-list builder: every word that came in order has its type.
+void incremental(const std::string& text, uint32_t to_at_l13) {
+  FSOBJECT* f = mk_incmin_fso(kName, to_at_l13);
+  if (f == nullptr) abort();
+  std::string previous;
+  for (const auto& [line, ended] : lines_of(text)) {
+    (void)ended;
+    size_t cut = line.rfind(',');
+    if (cut == std::string::npos) continue;
+    std::string word = line.substr(0, cut);
+    if (word.compare(previous) <= 0) abort();  // the default callback ends the call first
+    previous = word;
+    uint32_t type = (uint32_t)atol(line.c_str() + cut + 1) + 1;
+    if (type != 0 && !word_has_type(f, word, type)) abort();
+  }
+  f->release(f, 0);
+}
+
 int build_one(void* arg) {
   const input& in = *(const input*)arg;
   vstream* w = p_fopen(kName, "w");
   p_fwrite(in.text.data(), 1, in.text.size(), w);
   p_fclose(w);
+  if (in.mode >= 6) {
+    incremental(in.text, in.mode - 6);
+    return 0;
+  }
   vstream* vs = p_fopen(kName, "r");
   TR_L143* t;
   if (in.mode >= 4) {
@@ -139,7 +176,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) { return vqpm_speller_subsyst
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 4096) return 0;
   input in;
-  in.mode = data[0] % 6;
+  in.mode = data[0] % 8;
   // NUL and CR end a line's text early in the readers; the checks keep to
   // lines without them.
   in.text.assign((const char*)data + 1, size - 1);

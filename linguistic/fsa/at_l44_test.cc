@@ -3,8 +3,13 @@
 // shrink warning, the copy of a byte automaton and the slots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <set>
+
 #include "at_l44.h"
 #include "fsa_fixture.h"
+#include "word_lists.h"
 
 namespace {
 
@@ -159,6 +164,92 @@ TEST_F(AtL44, ByteAutomatonCopyAndSlots) {
   EXPECT_EQ(t->type_id, 154u);
   t->release(t, 0);
   for (alph_o* b : bytes2) b->ops.release(b, 0);
+}
+
+}  // namespace
+
+#include "at_l44_dic.h"
+
+namespace {
+
+class Incmin : public Runtime {};
+
+uint32_t reachable_l44(FSOBJECT* f) {
+  std::vector<uint32_t> queue{0};
+  std::set<uint32_t> seen{0};
+  void* it = f->getTransX(f);
+  for (size_t i = 0; i < queue.size(); i++)
+    for (void* x = f->firstTransX(f, it, queue[i]); x != nullptr; x = f->nextTransX(f, x))
+      if (seen.insert(f->targetX(f, x)).second) queue.push_back(f->targetX(f, x));
+  f->freeTransX(f, it);
+  return (uint32_t)queue.size();
+}
+
+TEST_F(Incmin, SortedListsGiveTheMinimalAutomaton) {
+  Runtime::put_file_for_tests("two.txt", "ab,1\nac,1\n");
+  FSOBJECT* f = mk_incmin_fso("two.txt", 0);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->type_id, 649345u);
+  EXPECT_EQ(reachable_l44(f), 3u);
+  EXPECT_EQ(object_words(f, 3), (std::map<std::string, uint32_t>{{"ab", 2}, {"ac", 2}}));
+  EXPECT_EQ(FSO_FLAG(f->props(f), 7), 1);
+  f->release(f, 0);
+
+  Runtime::put_file_for_tests("comma.txt", "a,b,7\n\nnocomma\n");
+  f = mk_incmin_fso("comma.txt", 1);
+  EXPECT_EQ(f->type_id, 24u);
+  EXPECT_EQ(object_words(f, 4), (std::map<std::string, uint32_t>{{"a,b", 8}}));
+  f->release(f, 0);
+
+  ReportCapture reports;
+  EXPECT_EQ(mk_incmin_fso("missing.txt", 0), nullptr);
+  EXPECT_EQ(reports.last(), "Unable to open missing.txt.");
+}
+
+TEST_F(Incmin, UnsortedLinesAreReportedAndSkipped) {
+  struct Case {
+    const char* list;
+    const char* report;
+  } cases[] = {{"ab,1\naa,1\n", "List not sorted: ab and aa in the wrong order"},
+               {"ab,1\nab,1\n", "List not sorted: ab and ab in the wrong order"},
+               {"ab,1\na,1\n", "List not sorted: ab and a in the wrong order"}};
+  for (const Case& c : cases) {
+    Runtime::put_file_for_tests("unsorted.txt", c.list);
+    ReportCapture reports;
+    FSOBJECT* f = mk_incmin_fso("unsorted.txt", 0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(reports.last(), c.report);
+    EXPECT_EQ(object_words(f, 3), (std::map<std::string, uint32_t>{{"ab", 2}}));
+    f->release(f, 0);
+  }
+}
+
+TEST_F(Incmin, DictionarySliceAgainstTheChunkedBuilder) {
+  std::ifstream dict("/usr/share/dict/american-english");
+  ASSERT_TRUE(dict.good()) << "the wamerican list is missing";
+  std::vector<std::string> words;
+  std::string line;
+  for (int i = 0; i < 70000 && std::getline(dict, line); i++) words.push_back(line);
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  std::string list, plain;
+  std::map<std::string, uint32_t> expect;
+  for (const auto& w : words) {
+    list += w + ",4\n";
+    plain += w + "\n";
+    expect[w] = 5;
+  }
+  Runtime::put_file_for_tests("slice_n.txt", list);
+  FSOBJECT* f = mk_incmin_fso("slice_n.txt", 1);
+  ASSERT_NE(f, nullptr);
+  AT_L13* got = (AT_L13*)f->storage;
+  EXPECT_EQ(language(got), expect);
+  vstream* in = stream_of("slice_p.txt", plain);
+  AT_L13* ref = mk_dicnum_atl13(in, ',', 2);
+  p_fclose(in);
+  EXPECT_EQ(reachable_states(got), reachable_states(ref));
+  free_atl13(ref);
+  f->release(f, 0);
 }
 
 }  // namespace
