@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "at_l44.h"
+#include "lset.h"
 #include "sdic.h"
 
 #ifdef __cplusplus
@@ -28,6 +29,13 @@ void free_incmin(incmin_builder* b);
 uint32_t replace_or_register_incmin(incmin_builder* b, uint32_t s);
 uint32_t signature_incmin(dstr* buf, uint32_t s, incmin_builder* b);
 uint32_t new_state_incmin(incmin_builder* b);
+/* The term dictionary of a list (mode 1 numbered, 0 plain) over alph. */
+AT_L44* lst_nc_at_l44(vstream* vs, char term_sep, char info_sep, uint32_t mode, alph_o* alph);
+void read_nc_chunk_at_l44(AT_L44* a, vstream* vs, char term_sep, uint32_t mode, char info_sep, plmr* work);
+void merge_chunks_at_l44(AT_L44** slots, uint32_t* levels, uint32_t* count, lset2* pairs, plmr* work, plmr* list,
+                         lset* tuples);
+void merge_all_chunks_at_l44(AT_L44** slots, uint32_t* levels, uint32_t* count, lset2* pairs, plmr* work,
+                             plmr* list, lset* tuples);
 /* NULL after "Unable to open %s." */
 FSOBJECT* mk_incmin_fso(const char* name, uint32_t to_at_l13);
 

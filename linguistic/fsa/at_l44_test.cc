@@ -253,3 +253,72 @@ TEST_F(Incmin, DictionarySliceAgainstTheChunkedBuilder) {
 }
 
 }  // namespace
+
+namespace {
+
+class TermLists : public Runtime {};
+
+TEST_F(TermLists, TermsAreLabelsOfTheAlphabet) {
+  alph_o* alph = init_alph_o_sdic(init_sdic(100, 0));
+  hold_ref(&alph->ref_count, alph->owner);
+  vstream* in = stream_of("terms.txt", "new/york,3\nnew,1\n");
+  StderrText err;
+  AT_L44* a = lst_nc_at_l44(in, '/', ',', 1, alph);
+  p_fclose(in);
+  EXPECT_EQ(err.text(), "0...65536...done.\n");
+  uint32_t ny = alph->ops.findNum(alph, "new", nullptr), yk = alph->ops.findNum(alph, "york", nullptr);
+  ASSERT_NE(ny, 100000000u);
+  ASSERT_NE(yk, 100000000u);
+  uint32_t s = 0;
+  atl44_trans* t = a->states[0]->first;
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->label, ny);
+  s = t->target;
+  EXPECT_EQ(a->states[s]->type, 2u);
+  ASSERT_NE(a->states[s]->first, nullptr);
+  EXPECT_EQ(a->states[s]->first->label, yk);
+  EXPECT_EQ(a->states[a->states[s]->first->target]->type, 4u);
+  free_at_l44(a);
+
+  // A numbered line without its separator is reported and adds nothing.
+  in = stream_of("terms2.txt", "plain\nok,0\n");
+  {
+    ReportCapture reports;
+    a = lst_nc_at_l44(in, '/', ',', 1, alph);
+    EXPECT_EQ(reports.last(), "Incorrectly formatted line, expected a separator character ','\n=> plain\n");
+  }
+  p_fclose(in);
+  EXPECT_EQ(a->nb_transitions, 1u);
+  free_at_l44(a);
+  alph->ops.release(alph, 0);
+}
+
+TEST_F(TermLists, ChunksKeepEveryLine) {
+  alph_o* alph = init_alph_o_sdic(init_sdic(100, 0));
+  hold_ref(&alph->ref_count, alph->owner);
+  std::string list;
+  for (int i = 0; i < 65537; i++) list += "t" + std::to_string(i % 300) + "/u" + std::to_string(i / 300) + "\n";
+  vstream* in = stream_of("terms3.txt", list);
+  StderrText err;
+  AT_L44* a = lst_nc_at_l44(in, '/', ',', 0, alph);
+  p_fclose(in);
+  EXPECT_EQ(err.text(), "0...65536...131072...done.\n");
+  FSOBJECT* f = at_l44_to_fso(a);
+  // Every line is a two-label word of type 5.
+  void* it = f->getTransX(f);
+  for (int i = 0; i < 65537; i += 97) {
+    uint32_t l1 = alph->ops.findNum(alph, ("t" + std::to_string(i % 300)).c_str(), nullptr);
+    uint32_t l2 = alph->ops.findNum(alph, ("u" + std::to_string(i / 300)).c_str(), nullptr);
+    void* x = f->firstLabelTransX(f, it, 0, l1, 0);
+    ASSERT_NE(x, nullptr);
+    uint32_t s = f->targetX(f, x);
+    x = f->firstLabelTransX(f, it, s, l2, 0);
+    ASSERT_NE(x, nullptr) << i;
+    EXPECT_EQ(f->stateType(f, f->targetX(f, x)), 5u);
+  }
+  f->freeTransX(f, it);
+  f->release(f, 0);
+  alph->ops.release(alph, 0);
+}
+
+}  // namespace
