@@ -64,10 +64,12 @@ void unescape(char* key, uint32_t mode) {
   *out = 0;
 }
 
+}  // namespace
+
 // The next line of the stream into buf (at most size - 1 bytes), cut at its
 // first CR or LF. 0 with the end flag set when the data ends before a line
 // feed: a last line without one is not read.
-int next_line(vstream* vs, char* buf, uint32_t size) {
+extern "C" int read_fixed_line(vstream* vs, char* buf, uint32_t size) {
   uint32_t n = 0;
   const char* data = vs->file->data;
   uint32_t end = vs->file->size;
@@ -87,8 +89,6 @@ int next_line(vstream* vs, char* buf, uint32_t size) {
   buf[strcspn(buf, "\r\n")] = 0;
   return 1;
 }
-
-}  // namespace
 
 extern "C" AT_L13* init_atl13(uint32_t capacity) {
   if (capacity >= AT_L13_MAX_STATES) {
@@ -235,7 +235,7 @@ extern "C" void lst_atl13(AT_L13* a, vstream* vs, uint32_t numbered, char sep, u
   char* line = (char*)p_alloc(size);
   char* key = (char*)p_alloc(size);
   for (uint32_t n = 0; n < AT_L13_CHUNK_LINES; n++) {
-    if (!next_line(vs, line, size)) break;
+    if (!read_fixed_line(vs, line, size)) break;
     uint32_t type = FSO_WORD_TYPE;
     strcpy(key, line);
     if (numbered) {

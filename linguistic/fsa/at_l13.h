@@ -49,6 +49,10 @@ typedef struct AT_L13 {
 #define ATL13_LABEL(t) ((t)->packed >> 24)
 #define ATL13_TARGET(t) ((t)->packed & 0xFFFFFFu)
 
+/* The next line of the stream into buf (at most size - 1 bytes, the rest
+** left for the next read), cut at its first CR or LF; 0 with the end flag
+** set when the data ends before a line feed. */
+int read_fixed_line(vstream* vs, char* buf, uint32_t size);
 AT_L13* init_atl13(uint32_t capacity);
 void free_atl13(AT_L13* a);
 void reset_atl13(AT_L13* a);
@@ -66,6 +70,10 @@ uint32_t count_paths_atl13(uint32_t* counts, AT_L13* a);
 ** trimmed in place; marks as for rm_dead_states_fso. */
 uint32_t rm_dead_states_atl13(AT_L13* out, AT_L13* a, iarr* marks);
 FSOBJECT* init_atl13_fso(void);
+/* The transition deletions of the slots, shared by every class whose
+** record and nodes begin as AT_L13's do. */
+void atl13_del_first_trans(FSOBJECT* f, uint32_t s);
+void* atl13_del_next_trans_x(FSOBJECT* f, uint32_t s, void* previous, void* current);
 FSOBJECT* atl13_to_fso(AT_L13* a);
 
 /* Minimization by partition refinement. The work tables live in a context

@@ -9,6 +9,26 @@
 #include "p_error.h"
 #include "p_track.h"
 
+// The deletions that every class over AT_L13's linked nodes shares.
+extern "C" void atl13_del_first_trans(FSOBJECT* f, uint32_t s) {
+  AT_L13* a = (AT_L13*)f->storage;
+  if (a->states[s]->first == nullptr) return;
+  a->states[s]->first = a->states[s]->first->next;
+  a->nb_transitions--;
+  f->nb_transitions--;
+  a->handles_valid = 0;
+}
+extern "C" void* atl13_del_next_trans_x(FSOBJECT* f, uint32_t, void* previous, void* current) {
+  AT_L13* a = (AT_L13*)f->storage;
+  atl13_trans* gone = (*(atl13_trans**)current);
+  (*(atl13_trans**)previous)->next = gone->next;
+  a->nb_transitions--;
+  f->nb_transitions--;
+  a->handles_valid = 0;
+  (*(atl13_trans**)current) = gone->next;
+  return (*(atl13_trans**)current) ? current : nullptr;
+}
+
 namespace {
 
 AT_L13* st(FSOBJECT* f) { return (AT_L13*)f->storage; }
@@ -81,25 +101,6 @@ uint32_t target_x(FSOBJECT*, void* it) { return ATL13_TARGET(node(it)); }
 void chg_target_x(FSOBJECT*, void* it, uint32_t target) {
   node(it)->packed = (node(it)->packed & 0xFF000000u) | (target & 0xFFFFFFu);
 }
-void del_first_trans(FSOBJECT* f, uint32_t s) {
-  AT_L13* a = st(f);
-  if (a->states[s]->first == nullptr) return;
-  a->states[s]->first = a->states[s]->first->next;
-  a->nb_transitions--;
-  f->nb_transitions--;
-  a->handles_valid = 0;
-}
-void* del_next_trans_x(FSOBJECT* f, uint32_t, void* previous, void* current) {
-  AT_L13* a = st(f);
-  atl13_trans* gone = node(current);
-  node(previous)->next = gone->next;
-  a->nb_transitions--;
-  f->nb_transitions--;
-  a->handles_valid = 0;
-  node(current) = gone->next;
-  return node(current) ? current : nullptr;
-}
-
 uint32_t first_trans(FSOBJECT* f, uint32_t s) { return handle_of(st(f), st(f)->states[s]->first); }
 uint32_t next_trans(FSOBJECT* f, uint32_t h) {
   atl13_trans* t = node_of(st(f), h);
@@ -213,8 +214,8 @@ extern "C" FSOBJECT* init_atl13_fso(void) {
   f->labelX = label_x;
   f->targetX = target_x;
   f->chgTargetX = chg_target_x;
-  f->delFirstTrans = del_first_trans;
-  f->delNextTransX = del_next_trans_x;
+  f->delFirstTrans = atl13_del_first_trans;
+  f->delNextTransX = atl13_del_next_trans_x;
   f->firstLabelTrans = first_label_trans;
   f->nextLabelTrans = next_label_trans;
   f->label = label_old;

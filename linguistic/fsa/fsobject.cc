@@ -9,12 +9,15 @@
 
 #include "at_dir_13.h"
 #include "at_l13.h"
+#include "at_l44.h"
 #include "fsobject_lazy.h"
 #include "mul_l4.h"
 #include "fso_pool.h"
 #include "p_error.h"
 #include "p_track.h"
 #include "tool_options.h"
+#include "tr_d143.h"
+#include "tr_l143.h"
 
 namespace {
 
@@ -37,12 +40,26 @@ FSOBJECT* empty_of_type(uint32_t type_id) {
   switch (type_id) {
     case T_AT_L13: return init_atl13_fso();
     case T_MUL_L4: return init_mul_l4_fso();
+    case T_TR_L143: return init_tr_l143_fso();
+    case T_TR_D143: return init_tr_d143_fso();
+    case T_AT_L44: return init_at_l44_fso();
     case T_AT_DIR_13: return init_at_dir_13_fso();
     case T_LAZY_DET: return new_dyn_det_fso();
     case T_LAZY_INTER: return new_dyn_inter_fso();
     case T_LAZY_UNION: return new_dyn_union_fso();
     default: return nullptr;
   }
+}
+
+// A file holds the class header once when the class writer wrote the file
+// alone, twice when a tool wrote the file header before it. The stream is
+// left at the header the class reader is to read.
+void class_header_once(vstream* vs, uint32_t type_id) {
+  uint32_t at = vs->pos;
+  uint32_t family = read_u32_fs(vs);
+  uint32_t again = read_u32_fs(vs);
+  vs->eof = 0;
+  vs->pos = family == FS_FAMILY && again == type_id ? at : at - 8;
 }
 
 // States reachable from state 0 in breadth-first order.
@@ -179,6 +196,12 @@ extern "C" FSOBJECT* load_fsobject(const char* name) {
   } else if (type_id == T_MUL_L4) {
     vs->pos -= 8;
     fso = mul_l4_to_fso(read_mul_l4(vs));
+  } else if (type_id == T_AT_L44) {
+    class_header_once(vs, T_AT_L44);
+    fso = at_l44_to_fso(read_at_l44(vs));
+  } else if (type_id == T_TR_L143) {
+    class_header_once(vs, T_TR_L143);
+    fso = tr_l143_to_fso(read_tr_l143(vs));
   } else if (type_id == FSO_GENERIC) {
     fso = read_fsobject(vs, read_u32_fs(vs));
   } else {
@@ -194,9 +217,16 @@ extern "C" void free_fso(FSOBJECT** pfso) {
   if (fso == nullptr) return;
   switch (fso->type_id) {
     case T_AT_L13:
+    case T_TR_L143:
+    case T_AT_L44:
     case T_MUL_L4: {
       uint32_t* count = (uint32_t*)fso->storage;
       if (count != nullptr && *count > 0) (*count)--;
+      break;
+    }
+    case T_TR_D143: {
+      TR_D143* d = (TR_D143*)fso->storage;
+      if (d != nullptr && d->ref_count > 0) d->ref_count--;
       break;
     }
     case T_AT_DIR_13: {
@@ -265,6 +295,23 @@ extern "C" FSOBJECT* new_mul_l4_fso(uint32_t tapes, alph_o** alphabets, uint32_t
     if (share) fso->setAlph(fso, 0, alphabets[0]);
     return fso;
   }
+  if (tapes == 2 && alphabets != nullptr && alphabets[0] != nullptr && alphabets[1] != nullptr &&
+      alphabets[0]->type_id == ALP_ASCII && alphabets[1]->type_id == ALP_ASCII) {
+    FSOBJECT* fso = tr_l143_to_fso(init_tr_l143(1000));
+    if (share) fso->setAlph(fso, 0, alphabets[0]);
+    return fso;
+  }
+  if (tapes == 1 && alphabets != nullptr && alphabets[0] != nullptr && alphabets[0]->type_id == ALP_INT) {
+    AT_L44* a = init_at_l44(1000, nullptr);
+    alph_o* given = alphabets[0];
+    alph_o* alph = share ? given : init_alph_o_from_type(given->type_id);
+    if (alph != nullptr) {
+      a->alphabet = alph;
+      fso_take_ref(&alph->ref_count, alph->owner);
+      if (alph->ops.getEpsilon != nullptr) a->props->tape_value2[0] = alph->ops.getEpsilon(alph);
+    }
+    return at_l44_to_fso(a);
+  }
   MUL_L4* m = init_mul_l4(1000, tapes);
   for (uint32_t t = 0; t < tapes && alphabets != nullptr; t++) {
     alph_o* given = alphabets[t];
@@ -282,6 +329,19 @@ extern "C" FSOBJECT* new_empty_fso_like(FSOBJECT* fso) {
   if (fso->type_id == T_AT_L13) {
     FSOBJECT* out = atl13_to_fso(init_atl13(1000));
     out->setAlph(out, 0, fso->getAlph(fso, 0));
+    return out;
+  }
+  if (fso->type_id == T_AT_L44) {
+    FSOBJECT* out = fso->newEmpty(fso);
+    copy_props_fso(out->props(out), fso->props(fso));
+    return out;
+  }
+  if (fso->type_id == T_TR_L143) {
+    TR_L143* t = init_tr_l143(1000);
+    t->output_kind = ((TR_L143*)fso->storage)->output_kind;
+    FSOBJECT* out = tr_l143_to_fso(t);
+    out->setAlph(out, 0, fso->getAlph(fso, 0));
+    copy_props_fso(out->props(out), fso->props(fso));
     return out;
   }
   uint32_t tapes = fso->spaceDim(fso);
