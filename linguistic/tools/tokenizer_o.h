@@ -4,7 +4,7 @@
 ** simplest classes (byte-table and sequence character sets, the markup
 ** tokenizer and the tokenizer pair) with the default tokenizer built from
 ** them. The registry reads a tokenizer by its type id or builds one from a
-** specification string. Tested by tokenizer_test.cc.
+** description string. Tested by tokenizer_test.cc.
 */
 #ifndef PM_TOKENIZER_O_H
 #define PM_TOKENIZER_O_H
@@ -129,7 +129,7 @@ tokenizer_o* load_tokenizer_o(const char* name);
 /* Writes a tokenizer file (family 1, the file tag, the class's write). */
 void write_tokenizer_file_o(vstream* vs, tokenizer_o* t);
 tokenizer_o* get_specified_tokenizer_o(const lingp_params* params);
-/* The same from a specification string (NULL: the default). */
+/* The same from a description string (NULL: the default). */
 tokenizer_o* tokenizer_from_spec_o(const char* spec);
 
 void print_tokens_tokenizer_o(vstream* out, vstream* in, tokenizer_o* t, uint32_t mode);

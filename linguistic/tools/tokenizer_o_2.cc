@@ -1,7 +1,7 @@
 /*
 ** The generic tokenizer's shared parts: the token record, the common slot
 ** functions, the registry that reads a tokenizer by its type id or builds
-** one from a specification string, and the token and sentence listings the
+** one from a description string, and the token and sentence listings the
 ** tokenizer tool prints. The class Parts add their creators here.
 */
 #include <string.h>
