@@ -47,19 +47,7 @@ inline void install_kb(vqtest::TempDir& dir, const std::string& root) {
   std::string compiled = root + "/vocab/ex_words.mrv";
   ASSERT_EQ(0, vq_vocab_file_convert(edit, 0, "ex_words", compiled.c_str()))
       << vqtest::error_texts(edit);
-  namespace fs = std::filesystem;
-  std::vector<std::string> locale_files;
-  for (const auto& item : fs::directory_iterator(vqtest::testdata("extract"))) {
-    std::string file = item.path().filename().string();
-    if (file.rfind("l1.", 0) == 0) locale_files.push_back(file.substr(0, file.size() - 4));
-  }
-  // Named references are read while the locale document is installed:
-  // plain copies stand under the bare names meanwhile.
-  for (const auto& f : locale_files)
-    fs::copy_file(vqtest::testdata("extract/" + f + ".xml"), root + "/locale/" + f,
-                  fs::copy_options::overwrite_existing);
-  for (const auto& f : locale_files) put(f + ".xml", root + "/locale/" + f + ".mrl");
-  for (const auto& f : locale_files) fs::remove(root + "/locale/" + f);
+  vqtest::install_locales(edit, root, vqtest::locale_sources("extract"));
 }
 
 class ExtractKb : public ::testing::Test {
