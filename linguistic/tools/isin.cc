@@ -16,6 +16,7 @@
 #include "p_error.h"
 #include "tool_args.h"
 #include "tool_options.h"
+#include "tr_l143.h"
 
 namespace {
 
@@ -244,16 +245,16 @@ void lookup_mode(const isin_args& a, vstream* f) {
     MUL_L4* m = read_mul_l4(f);
     p_fclose(f);
     lookup_mul_l4(a, m);
-  } else if (type == FSO_GENERIC) {
-    FSOBJECT* fso = read_fsobject(f, read_u32_fs(f));
+  } else if (type == FSO_GENERIC || type == T_TR_L143) {
+    FSOBJECT* fso = type == T_TR_L143 ? tr_l143_to_fso(read_tr_l143(f)) : read_fsobject(f, read_u32_fs(f));
     p_fclose(f);
     if (fso == nullptr) return;
     lookup_fso(a, fso);
     if (fso->release) fso->release(fso, 0);
   } else {
     p_fclose(f);
-    if (type == T_AT_TAB_L13 || type == T_TR_L143 || type == T_MUL_HF) {
-      tool_unavailable("_isin", type == T_AT_TAB_L13 ? "AT_TAB_L13" : type == T_TR_L143 ? "TR_L143" : "mul_hf");
+    if (type == T_AT_TAB_L13 || type == T_MUL_HF) {
+      tool_unavailable("_isin", type == T_AT_TAB_L13 ? "AT_TAB_L13" : "mul_hf");
     } else {
       p_fputs("I cannot handle this structure\n", p_stderr());
     }

@@ -9,10 +9,15 @@
 #include <string.h>
 
 #include "at_l13.h"
+#include "at_l44.h"
+#include "at_l44_dic.h"
 #include "fs_frame.h"
+#include "fsobject_prune.h"
+#include "mul_l4_trst.h"
 #include "p_error.h"
 #include "tool_args.h"
 #include "tool_options.h"
+#include "tr_l143.h"
 #include "word_lists.h"
 
 namespace {
@@ -215,11 +220,67 @@ int run_dicnum_aut(const mkdic_args& a) {
   return 0;
 }
 
+// Both tapes of a list-built transducer take the epsilon character.
+void set_tape_epsilon(TR_L143* t, char epsilon) {
+  for (uint32_t k = 0; k < 2 && k < t->props->tapes; k++) t->props->tape_value2[k] = (uint8_t)epsilon;
+}
+
+// A two-tape line list as a byte-to-u32 transducer.
+int write_two_tape(const mkdic_args& a, int argc, char** argv, vstream* in, vstream* out) {
+  TR_L143* t;
+  if (a.aligned) {
+    uint32_t kind = ALP_ASCII;
+    if (a.alph_at >= 0 && a.alph_at + 1 < argc) {
+      if (strcmp(argv[a.alph_at + 1], "STR") == 0) return tool_unavailable("_mkdic", "alp_dic_d143");
+      if (strcmp(argv[a.alph_at + 1], "INT") == 0) kind = ALP_INT;
+    }
+    t = lst_tr_l143_aligned(in, 0, a.sepband, a.label_sep, kind, 0, nullptr);
+  } else {
+    t = lst_tr_l143(in, 0, a.sepband, a.epsilon);
+  }
+  if (t == nullptr) return 0;
+  set_tape_epsilon(t, a.epsilon);
+  write_head_fs(out, FS_FAMILY, T_TR_L143);
+  write_tr_l143(out, t);
+  free_tr_l143(t, 0);
+  return 0;
+}
+
+// A multi-tape line list, one alphabet per tape from the -alph words.
+int write_multi_tape(const mkdic_args& a, int argc, char** argv, vstream* in, vstream* out) {
+  alph_o** alphabets = (alph_o**)calloc(a.dim, sizeof(alph_o*));
+  int rc = 0;
+  for (uint32_t k = 0; k < a.dim && rc == 0; k++) {
+    if (a.alph_at < 0) {
+      alphabets[k] = init_alph_o_from_type(ALP_ASCII);
+      continue;
+    }
+    if (a.alph_at + (int)k >= argc) break;  // reported before: no alphabet for the rest
+    const char* w = argv[a.alph_at + k];
+    if (strcmp(w, "CHAR") == 0) alphabets[k] = init_alph_o_from_type(ALP_ASCII);
+    else if (strcmp(w, "INT") == 0) alphabets[k] = init_alph_o_from_type(ALP_INT);
+    else if (strcmp(w, "STR") == 0) rc = tool_unavailable("_mkdic", "alp_dic_d143");
+  }
+  if (rc == 0) {
+    MUL_L4* m = lst_mul_l4(in, 0, a.sepband, a.label_sep, a.dim, alphabets);
+    if (m != nullptr) {
+      write_head_fs(out, FS_FAMILY, T_MUL_L4);
+      write_mul_l4(out, m);
+      free_mul_l4(m, 0);
+    }
+  } else {
+    for (uint32_t k = 0; k < a.dim; k++)
+      if (alphabets[k] != nullptr) alphabets[k]->ops.release(alphabets[k], 0);
+  }
+  free(alphabets);
+  return rc;
+}
+
 // Transducers and multi-tape automata from tape-separated lines.
 int run_trans(const mkdic_args& a, int argc, char** argv) {
   if (a.dim == 0) p_report(P_ERROR, "The dimension has to be strictly positive");
   if (a.input == nullptr) p_report(P_ERROR, "An input file should be specified");
-  if (a.input == nullptr) return 0;
+  if (a.dim == 0 || a.input == nullptr) return 0;
   vstream* in = p_fopen(a.input, "r");
   if (in == nullptr) {
     p_fprintf(p_stderr(), "I can't open %s\n", a.input);
@@ -233,9 +294,162 @@ int run_trans(const mkdic_args& a, int argc, char** argv) {
   bool two_tape = a.dim == 2 && (a.alph_at < 0 || (a.alph_at < argc && strcmp(argv[a.alph_at], "CHAR") == 0));
   if (!two_tape && !a.alph_aut && a.alph_at >= 0 && a.alph_at + (int)a.dim > argc)
     p_report(P_ERROR, "Not enough alphabet type have been given");
+  int rc = two_tape ? write_two_tape(a, argc, argv, in, out) : write_multi_tape(a, argc, argv, in, out);
   p_fclose(in);
   close_output(out);
-  return tool_unavailable("_mkdic", two_tape ? "TR_L143" : "the MUL_L4 list builder");
+  return rc;
+}
+
+// -build_code_trans: KEY sep1 INFO lines into a transducer numbering the
+// INFO strings.
+int run_build_code_trans(const mkdic_args& a) {
+  vstream* out = open_output(a);
+  if (out == nullptr) return 1;
+  AT_L13* dic = init_atl13(10000);
+  build_code_atl13(dic, p_stdin(), a.sep1);
+  TR_L143* t = init_tr_l143(dic->nb_states);
+  atl13_to_tr_l143(t, dic);
+  write_head_fs(out, FS_FAMILY, T_TR_L143);
+  write_tr_l143(out, t);
+  free_tr_l143(t, 0);
+  tool_release_atl13(dic);
+  close_output(out);
+  return 0;
+}
+
+// Reads the two header words and a TR_L143 from in; NULL after message
+// (written to standard error) when the type is not 154.
+TR_L143* read_code_trans(vstream* in, const char* message) {
+  read_u32_fs(in);
+  if (read_u32_fs(in) != T_TR_L143) {
+    p_fputs(message, p_stderr());
+    return nullptr;
+  }
+  return read_tr_l143(in);
+}
+
+// -app_trans FILE: the code of every INFO of the KEY sep1 INFO lines.
+int run_app_trans(const mkdic_args& a) {
+  vstream* tf = p_fopen(a.code_trans, "rb");
+  if (tf == nullptr) {
+    p_fprintf(p_stderr(), "I can't open the file %s which should represent the mapping transducer.\n",
+              a.code_trans);
+    return 1;
+  }
+  TR_L143* t = read_code_trans(tf, "The transducer should be of type TR_L143.\n");
+  p_fclose(tf);
+  if (t == nullptr) return 1;
+  const char* refused = nullptr;
+  if (FSO_FLAG(t->props, 13) != 1) refused = "The transducer should map a string to a number.\n";
+  else if (t->props->tape_flags[0] != 1) refused = "The transducer should be subsequential.\n";
+  if (refused != nullptr) {
+    p_fputs(refused, p_stderr());
+    free_tr_l143(t, 0);
+    return 1;
+  }
+  vstream* out = open_output(a);
+  if (out != nullptr) {
+    app_trans_tr_l143(out, p_stdin(), t, a.sep1);
+    close_output(out);
+  }
+  free_tr_l143(t, 0);
+  return out == nullptr ? 1 : 0;
+}
+
+// -create_dic_code: the words of a code transducer in number order.
+int run_create_dic_code(const mkdic_args& a) {
+  TR_L143* t = read_code_trans(p_stdin(), "error _mkdic 4: Unknown transducer file type.\n");
+  if (t == nullptr) return 1;
+  FSOBJECT* fso = tr_l143_to_fso(t);
+  uint32_t* counts = (uint32_t*)calloc((size_t)t->nb_states + 1, sizeof(uint32_t));
+  count_paths_fso(counts, fso);
+  uint32_t n = t->nb_states > 0 ? counts[0] : 0;
+  free(counts);
+  dstr* word = init_dstr(64);
+  uint64_t sum = 0;
+  int rc = 0;
+  char** words = (char**)calloc(n + 1, sizeof(char*));
+  for (uint32_t i = 0; i < n && rc == 0; i++) {
+    const char* w = num_to_str_tr_l143(word, i, t);
+    if (w == nullptr) {
+      p_fprintf(p_stderr(), "No code for the number %d\n", (int)i);
+      rc = 1;
+      break;
+    }
+    words[i] = strdup(w);
+    sum += strlen(w) + 1;
+  }
+  if (rc == 0) {
+    vstream* out = open_output(a);
+    if (out == nullptr) {
+      rc = 1;
+    } else {
+      p_fprintf(out, "%d\n", (int)n);
+      p_fprintf(out, "%d\n", (int)sum);
+      for (uint32_t i = 0; i < n; i++) p_fprintf(out, "%s\n", words[i]);
+      close_output(out);
+    }
+  }
+  for (uint32_t i = 0; i < n; i++) free(words[i]);
+  free(words);
+  rm_dstr(word);
+  if (fso->release) fso->release(fso, 0);
+  return rc;
+}
+
+// -nc: a four-byte-label dictionary of label-separated terms.
+int run_nc(const mkdic_args& a, int argc, char** argv) {
+  alph_o* alph = nullptr;
+  if (a.alph_at >= 0 && a.alph_at < argc) {
+    vstream* af = p_fopen(argv[a.alph_at], "rb");
+    if (af == nullptr) {
+      p_fprintf(p_stderr(), "I can't open %s.\n", argv[a.alph_at]);
+      return 1;
+    }
+    read_u32_fs(af);
+    if (read_u32_fs(af) != 8533) {
+      p_fprintf(p_stderr(), "Unknown input file type in %s.\n", argv[a.alph_at]);
+      p_fclose(af);
+      return 1;
+    }
+    alph = read_alph_o(af);
+    p_fclose(af);
+    if (alph == nullptr) return 1;
+  } else {
+    return tool_unavailable("_mkdic", "alp_dic_d143");
+  }
+  hold_ref(&alph->ref_count, alph->owner);
+  int rc = 1;
+  vstream* in = a.input != nullptr ? p_fopen(a.input, "r") : nullptr;
+  if (in == nullptr) {
+    p_fprintf(p_stderr(), "I can't open %s.\n", a.input != nullptr ? a.input : "");
+  } else {
+    vstream* out = open_output(a);
+    if (out != nullptr) {
+      AT_L44* dic = lst_nc_at_l44(in, a.label_sep, a.entry_sep, a.no_num ? 0 : 1, alph);
+      if (dic != nullptr) {
+        write_head_fs(out, FS_FAMILY, T_AT_L44);
+        write_at_l44(out, dic);
+        free_at_l44(dic);
+      }
+      close_output(out);
+      rc = 0;
+    }
+    p_fclose(in);
+  }
+  if (alph->ref_count > 0) alph->ref_count--;
+  alph->ops.release(alph, 0);
+  return rc;
+}
+
+// -incmin: a sorted list built by incremental minimization.
+int run_incmin(const mkdic_args& a) {
+  vstream* out = open_output(a);
+  if (out == nullptr) return 1;
+  FSOBJECT* fso = a.input != nullptr ? mk_incmin_fso(a.input, a.to_at_l13 ? 1 : 0) : nullptr;
+  if (fso != nullptr) tool_write_generic(out, fso);
+  close_output(out);
+  return 0;
 }
 
 int run_text_list(const mkdic_args& a) {
@@ -273,15 +487,17 @@ extern "C" int _mkdic(int argc, char** argv) {
     case MODE_TRANS:
       return run_trans(a, argc, argv);
     case MODE_BUILD_CODE_TRANS:
+      return run_build_code_trans(a);
     case MODE_APP_TRANS:
+      return run_app_trans(a);
     case MODE_CREATE_DIC_CODE:
-      return tool_unavailable("_mkdic", "TR_L143");
+      return run_create_dic_code(a);
     case MODE_NC:
-      return tool_unavailable("_mkdic", "AT_L44");
+      return run_nc(a, argc, argv);
     case MODE_NC_COMPLETE:
       return tool_unavailable("_mkdic", "MUL_DIR_4");
     case MODE_INCMIN:
-      return tool_unavailable("_mkdic", "AT_L44");
+      return run_incmin(a);
   }
   return 0;
 }

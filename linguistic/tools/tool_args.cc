@@ -6,6 +6,8 @@
 #include "tool_args.h"
 
 #include "at_l13.h"
+#include "fs_frame.h"
+#include "fsobject.h"
 #include "p_file.h"
 
 extern "C" const char* tool_value(int argc, char** argv, int i, const char* missing) {
@@ -26,4 +28,10 @@ extern "C" void tool_release_atl13(AT_L13* a) {
   if (a == nullptr || a->keep != 0) return;
   if (a->ref_count < 2) free_atl13(a);
   else a->ref_count--;
+}
+
+extern "C" void tool_write_generic(vstream* out, FSOBJECT* fso) {
+  write_head_fs(out, FS_FAMILY, FSO_GENERIC);
+  fso->write(fso, out);
+  if (fso->release) fso->release(fso, 0);
 }

@@ -38,6 +38,11 @@ int tool_unavailable(const char* tool, const char* what);
 ** when it has none. */
 struct AT_L13;
 void tool_release_atl13(struct AT_L13* a);
+/* The generic form of an object on out: header (106, 543) and the object's
+** write operation; the object is then released with owner 0. */
+struct FSOBJECT;
+struct vstream;
+void tool_write_generic(struct vstream* out, struct FSOBJECT* fso);
 
 #ifdef __cplusplus
 }

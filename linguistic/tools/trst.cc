@@ -9,11 +9,15 @@
 
 #include "at_dir_13.h"
 #include "at_l13.h"
+#include "at_l44.h"
 #include "fs_frame.h"
 #include "mul_l4.h"
+#include "mul_l4_trst.h"
 #include "p_error.h"
 #include "tool_args.h"
 #include "tool_options.h"
+#include "tr_d143.h"
+#include "tr_l143.h"
 #include "trst_rules.h"
 
 namespace {
@@ -103,23 +107,12 @@ int parse_trst(int argc, char** argv, trst_args* a) {
   return 0;
 }
 
-// The generic form: header (106, 543) and the object's write operation;
-// the object is then released.
-void write_generic(vstream* out, FSOBJECT* fso) {
-  write_head_fs(out, FS_FAMILY, FSO_GENERIC);
-  fso->write(fso, out);
-  if (fso->release) fso->release(fso, 0);
-}
-
 // The classes known by type id whose storage this library does not carry.
 const char* missing_class(uint32_t type) {
   switch (type) {
     case T_AT_TAB_L13: return "AT_TAB_L13";
-    case T_TR_L143: return "TR_L143";
-    case T_TR_D143: return "TR_D143";
     case T_TR_LT113: return "TR_LT113";
     case T_TR_LT114: return "TR_LT114";
-    case T_AT_L44: return "AT_L44";
     case T_MUL_HF: return "mul_hf";
     case T_AT_LT12: return "AT_LT12";
     case T_AT_LT14: return "AT_LT14";
@@ -134,12 +127,15 @@ int to_fso(vstream* in, vstream* out, uint32_t type) {
   if (type == T_AT_L13) fso = atl13_to_fso(read_atl13(in));
   else if (type == T_MUL_L4) fso = mul_l4_to_fso(read_mul_l4(in));
   else if (type == T_AT_DIR_13) fso = at_dir_13_to_fso(read_at_dir_13(in));
+  else if (type == T_TR_L143) fso = tr_l143_to_fso(read_tr_l143(in));
+  else if (type == T_TR_D143) fso = tr_d143_to_fso(read_tr_d143(in));
+  else if (type == T_AT_L44) fso = at_l44_to_fso(read_at_l44(in));
   else if (missing_class(type) != nullptr) return tool_unavailable("_trst", missing_class(type));
   else {
     p_fprintf(p_stderr(), "I don't know how to handle this structure. (%d)\n", (int)type);
     return 1;
   }
-  if (fso != nullptr) write_generic(out, fso);
+  if (fso != nullptr) tool_write_generic(out, fso);
   return 0;
 }
 
@@ -154,6 +150,12 @@ int from_fso(vstream* in, vstream* out, uint32_t type) {
   } else if (fso->type_id == T_MUL_L4) {
     write_head_fs(out, FS_FAMILY, T_MUL_L4);
     write_mul_l4(out, (MUL_L4*)fso->storage);
+  } else if (fso->type_id == T_TR_L143) {
+    write_head_fs(out, FS_FAMILY, T_TR_L143);
+    write_tr_l143(out, (TR_L143*)fso->storage);
+  } else if (fso->type_id == T_AT_L44) {
+    write_head_fs(out, FS_FAMILY, T_AT_L44);
+    write_at_l44(out, (AT_L44*)fso->storage);
   }
   if (fso->release) fso->release(fso, 0);
   return 0;
@@ -176,6 +178,55 @@ int at_l13_to_dir(vstream* in, vstream* out, uint32_t type) {
   return 0;
 }
 
+// -mul_l4_tr_l143: two bands of a multi-tape automaton as a transducer.
+int mul_l4_to_tr(const trst_args& a, vstream* in, vstream* out, uint32_t type) {
+  if (type != T_MUL_L4) {
+    p_fputs("The input should be of type MUL_L4\n", p_stderr());
+    return 1;
+  }
+  MUL_L4* m = read_mul_l4(in);
+  TR_L143* t = m != nullptr ? mul_l4_tr_l143(m, a.band1, a.band2) : nullptr;
+  if (t != nullptr) {
+    write_head_fs(out, FS_FAMILY, T_TR_L143);
+    write_tr_l143(out, t);
+    free_tr_l143(t, 0);
+  }
+  if (m != nullptr) free_mul_l4(m, 0);
+  return 0;
+}
+
+// -tr_l143_tr_d143: the transducer in its compressed form.
+int tr_l143_to_d143(vstream* in, vstream* out, uint32_t type) {
+  if (type != T_TR_L143) {
+    p_fputs("I don't know this structure.\n", p_stderr());
+    return 1;
+  }
+  TR_L143* t = read_tr_l143(in);
+  TR_D143* d = t != nullptr ? tr_l143_to_tr_d143(t, 0, 0) : nullptr;
+  if (d != nullptr) {
+    write_head_fs(out, FS_FAMILY, T_TR_D143);
+    write_tr_d143(out, d);
+    free_tr_d143(d);
+  }
+  if (t != nullptr) free_tr_l143(t, 0);
+  return 0;
+}
+
+// -at_l13_at_l44: a byte automaton with four-byte labels; any other input
+// writes nothing.
+int at_l13_to_l44(vstream* in, vstream* out, uint32_t type) {
+  if (type != T_AT_L13) return 0;
+  AT_L13* a = read_atl13(in);
+  AT_L44* l = a != nullptr ? atl13_to_at_l44(a) : nullptr;
+  if (l != nullptr) {
+    write_head_fs(out, FS_FAMILY, T_AT_L44);
+    write_at_l44(out, l);
+    free_at_l44(l);
+  }
+  tool_release_atl13(a);
+  return 0;
+}
+
 int convert(const trst_args& a, vstream* in, vstream* out, uint32_t type) {
   int conv = 0;
   while (conv < CONV_COUNT && !a.given[conv]) conv++;
@@ -185,11 +236,7 @@ int convert(const trst_args& a, vstream* in, vstream* out, uint32_t type) {
     case CONV_FROM_FSO:
       return from_fso(in, out, type);
     case CONV_MUL_L4_TR_L143:
-      if (type != T_MUL_L4) {
-        p_fputs("The input should be of type MUL_L4\n", p_stderr());
-        return 1;
-      }
-      return tool_unavailable("_trst", "TR_L143");
+      return mul_l4_to_tr(a, in, out, type);
     case CONV_TO_PDT_L44:
       return type == FSO_GENERIC ? tool_unavailable("_trst", "PDT_L44") : 0;
     case CONV_AT_L13_AT_LT12:
@@ -206,11 +253,7 @@ int convert(const trst_args& a, vstream* in, vstream* out, uint32_t type) {
               p_stderr());
       return 1;
     case CONV_TR_L143_TR_D143:
-      if (type != T_TR_L143) {
-        p_fputs("I don't know this structure.\n", p_stderr());
-        return 1;
-      }
-      return tool_unavailable("_trst", "TR_L143");
+      return tr_l143_to_d143(in, out, type);
     case CONV_AT_L13_AT_TAB_L13:
       if (type != T_AT_L13) {
         p_fputs("Unknown input file type.\n", p_stderr());
@@ -220,7 +263,7 @@ int convert(const trst_args& a, vstream* in, vstream* out, uint32_t type) {
     case CONV_AT_L13_AT_DIR_13:
       return at_l13_to_dir(in, out, type);
     case CONV_AT_L13_AT_L44:
-      return type == T_AT_L13 ? tool_unavailable("_trst", "AT_L44") : 0;
+      return at_l13_to_l44(in, out, type);
     case CONV_FSO_TO_AT_LT14:
     case CONV_FSO_TO_AT_LT44:
       if (type != FSO_GENERIC) {

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "at_l13.h"
+#include "at_l44.h"
 #include "fs_frame.h"
 #include "fsobject_lazy.h"
 #include "fsobject_unify.h"
@@ -15,6 +16,7 @@
 #include "p_error.h"
 #include "tool_args.h"
 #include "tool_options.h"
+#include "tr_l143.h"
 
 namespace {
 
@@ -77,6 +79,7 @@ struct union_input {
   uint32_t type = 0;
   AT_L13* atl13 = nullptr;
   MUL_L4* mul = nullptr;
+  TR_L143* trans = nullptr;
   FSOBJECT* fso = nullptr;  // the generic input, or the wrapper made here
 };
 
@@ -93,13 +96,13 @@ int read_input(const char* name, union_input* in) {
   if (in->type == T_AT_L13) in->atl13 = read_atl13(vs);
   else if (in->type == T_MUL_L4) in->mul = read_mul_l4(vs);
   else if (in->type == FSO_GENERIC) in->fso = read_fsobject(vs, read_u32_fs(vs));
-  else if (in->type == T_TR_L143 || in->type == T_MUL_HF)
-    rc = tool_unavailable("_union", in->type == T_TR_L143 ? "TR_L143" : "mul_hf");
+  else if (in->type == T_TR_L143) in->trans = read_tr_l143(vs);
+  else if (in->type == T_MUL_HF) rc = tool_unavailable("_union", "mul_hf");
   else {
     p_fprintf(p_stderr(), "ERROR: _union: unknown input file in %s\n", name);
     rc = 1;
   }
-  if (rc == 0 && in->atl13 == nullptr && in->mul == nullptr && in->fso == nullptr) rc = 1;
+  if (rc == 0 && in->atl13 == nullptr && in->mul == nullptr && in->trans == nullptr && in->fso == nullptr) rc = 1;
   end_cookie_fs(vs);
   p_fclose(vs);
   return rc;
@@ -108,7 +111,10 @@ int read_input(const char* name, union_input* in) {
 // The generic object of an input: the one read, or a wrapper made here.
 FSOBJECT* wrap_input(union_input* in) {
   if (in->type == FSO_GENERIC) return in->fso;
-  in->fso = in->type == T_AT_L13 ? atl13_to_fso(in->atl13) : mul_l4_to_fso(in->mul);
+  if (in->fso != nullptr) return in->fso;
+  if (in->type == T_AT_L13) in->fso = atl13_to_fso(in->atl13);
+  else if (in->type == T_TR_L143) in->fso = tr_l143_to_fso(in->trans);
+  else in->fso = mul_l4_to_fso(in->mul);
   return in->fso;
 }
 
@@ -116,13 +122,8 @@ void release_input(union_input* in) {
   if (in->type != FSO_GENERIC && in->fso != nullptr) free_fso(&in->fso);
   if (in->type == T_AT_L13) tool_release_atl13(in->atl13);
   else if (in->type == T_MUL_L4) free_mul_l4(in->mul, 0);
+  else if (in->type == T_TR_L143) free_tr_l143(in->trans, 0);
   else if (in->fso != nullptr && in->fso->release) in->fso->release(in->fso, 0);
-}
-
-void write_generic(FSOBJECT* fso) {
-  write_head_fs(p_stdout(), FS_FAMILY, FSO_GENERIC);
-  fso->write(fso, p_stdout());
-  if (fso->release) fso->release(fso, 0);
 }
 
 // The lazy union of the two inputs in generic form. The union holds one
@@ -138,7 +139,25 @@ void write_lazy_union(const union_args& a, union_input* in) {
   fso_take_ref(&f1->ref_count, f1->keep);
   fso_take_ref(&f2->ref_count, f2->keep);
   void* storage = init_dyn_union_fso(f1, f2, (uint32_t)a.unify, policy, bound);
-  write_generic(lazy_to_fso(new_dyn_union_fso(), storage));
+  tool_write_generic(p_stdout(), lazy_to_fso(new_dyn_union_fso(), storage));
+}
+
+// Two byte-to-u32 transducers (the speller build's correction lists) unite
+// into a transducer of the same class, which _trst -from_fso gives back in
+// its own form.
+void write_transducer_union(union_input* in) {
+  FSOBJECT* f1 = wrap_input(&in[0]);
+  FSOBJECT* f2 = wrap_input(&in[1]);
+  if (!unify_alphs_fso(f1, f2)) {
+    p_report(0, "The alphabets of the objects to be unified are incompatible");
+    return;
+  }
+  uint32_t n = 2 * (f1->nb_states + f2->nb_states);
+  FSOBJECT* r = tr_l143_to_fso(init_tr_l143(n ? n : 1));
+  lset2* pairs = init_lset2(n ? n : 1);
+  unify_fso_buff(r, f1, f2, pairs);
+  rm_lset2(pairs);
+  tool_write_generic(p_stdout(), r);
 }
 
 int unite(const union_args& a, union_input* in) {
@@ -165,10 +184,19 @@ int unite(const union_args& a, union_input* in) {
     write_mul_l4(p_stdout(), r);
     free_mul_l4(r, 0);
   } else if (a.force_at_l44) {
-    return tool_unavailable("_union", "AT_L44");
+    FSOBJECT* f1 = wrap_input(&in[0]);
+    FSOBJECT* f2 = wrap_input(&in[1]);
+    uint32_t n = 2 * (f1->nb_states + f2->nb_states);
+    FSOBJECT* r = at_l44_to_fso(init_at_l44(n, nullptr));
+    lset2* pairs = init_lset2(n ? n : 1);
+    unify_fso_buff(r, f1, f2, pairs);
+    rm_lset2(pairs);
+    tool_write_generic(p_stdout(), r);
+  } else if (in[0].type == T_TR_L143 && in[1].type == T_TR_L143) {
+    write_transducer_union(in);
   } else {
     FSOBJECT* r = unify_fso(wrap_input(&in[0]), wrap_input(&in[1]));
-    if (r != nullptr) write_generic(r);
+    if (r != nullptr) tool_write_generic(p_stdout(), r);
   }
   return 0;
 }

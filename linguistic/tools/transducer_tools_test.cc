@@ -1,0 +1,288 @@
+// The tool modes over transducers and four-byte-label dictionaries: the
+// speller build's correction road (_mkdic -t, _union, _trst -from_fso), the
+// code transducer's three modes, the multi-tape list, the incremental and
+// label-separated dictionaries and the conversions between these classes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "alph_o.h"
+#include "at_l44.h"
+#include "fs_frame.h"
+#include "fsa_fixture.h"
+#include "fsobject_isin.h"
+#include "mul_l4.h"
+#include "tools_fixture.h"
+#include "tr_l143.h"
+
+namespace {
+
+using TransducerTools = Tools;
+
+// The transducer of a file written as header (106, 154) and its class form.
+TR_L143* read_transducer(const char* name) {
+  vstream* vs = p_fopen(name, "r");
+  EXPECT_NE(vs, nullptr);
+  if (vs == nullptr) return nullptr;
+  read_u32_fs(vs);
+  read_u32_fs(vs);
+  TR_L143* t = nullptr;
+  EXPECT_EQ(protect([&] { t = read_tr_l143(vs); }), 0);
+  p_fclose(vs);
+  return t;
+}
+
+// The terminal type of each word (its bytes as labels) in the object of a
+// file in generic form, 100000000 for a word it does not hold. Objects
+// without an alphabet are looked up by label number, as here.
+std::vector<uint32_t> lookups(const char* name, const std::vector<std::string>& words) {
+  std::vector<uint32_t> types;
+  vstream* vs = p_fopen(name, "r");
+  EXPECT_NE(vs, nullptr);
+  if (vs == nullptr) return types;
+  read_u32_fs(vs);
+  EXPECT_EQ(read_u32_fs(vs), (uint32_t)FSO_GENERIC);
+  FSOBJECT* fso = nullptr;
+  EXPECT_EQ(protect([&] { fso = read_fsobject(vs, read_u32_fs(vs)); }), 0);
+  p_fclose(vs);
+  if (fso == nullptr) return types;
+  for (const std::string& w : words) {
+    std::vector<uint32_t> labels;
+    for (unsigned char c : w) labels.push_back(c);
+    labels.push_back(FSO_END);
+    types.push_back(isin_num_fso(fso, labels.data()));
+  }
+  if (fso->release) fso->release(fso, 0);
+  return types;
+}
+
+const uint32_t kOut = FSO_NONE;
+
+TEST_F(TransducerTools, CorrectionRoad) {
+  // Two correction lists into transducers, their union in generic form and
+  // back in the transducer's own form, as the speller build runs them.
+  put("foo1", "abc,abd\nhelo,hello\n");
+  put("empty_ref_file.txt", "teh,the\n");
+  result r = run(_mkdic, {"_mkdic", "-t", ",", "-f", "foo1"}, nullptr, "tmp.t");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 0), 106u);
+  EXPECT_EQ(word(r.out, 1), 154u);
+  EXPECT_EQ(word(r.out, 3), 154u);  // the class form carries its own header
+  TR_L143* t = read_transducer("tmp.t");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->props->tapes, 2u);
+  EXPECT_EQ(t->props->tape_value2[0], 48u);  // both tapes: epsilon '0'
+  EXPECT_EQ(t->props->tape_value2[1], 48u);
+  free_tr_l143(t, 0);
+
+  r = run(_mkdic, {"_mkdic", "-t", ",", "-f", "empty_ref_file.txt"}, nullptr, "empty_ref_file.t");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  r = run(_union, {"_union", "empty_ref_file.t", "tmp.t"}, nullptr, "tmp.t_");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 0), 106u);
+  EXPECT_EQ(word(r.out, 1), 543u);
+  EXPECT_EQ(word(r.out, 2), 154u);
+
+  r = run(_trst, {"_trst", "-from_fso"}, "tmp.t_", "tmp.t2");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 1), 154u);
+  TR_L143* u = read_transducer("tmp.t2");
+  ASSERT_NE(u, nullptr);
+  free_tr_l143(u, 0);
+
+  // Every pair of both lists is a path of the union, and only those; the
+  // transducer answers the same as its generic form. A path is written as
+  // its label pairs.
+  put("pairs", "a:a/b:b/c:d\nt:t/e:h/h:e\na:a/b:b/c:c\n");
+  std::string direct = run(_isin, {"_isin", "-trans", "tmp.t2", "-p_string"}, "pairs", "answers").out;
+  std::string generic = run(_isin, {"_isin", "-trans", "tmp.t_", "-p_string"}, "pairs", "answers").out;
+  EXPECT_EQ(direct, generic);
+  EXPECT_EQ(direct, "a:a/b:b/c:d,5\nt:t/e:h/h:e,5\na:a/b:b/c:c,OUT\n");
+  // Before the union, the first list alone lacks the second's pair.
+  EXPECT_EQ(run(_isin, {"_isin", "-trans", "tmp.t"}, "pairs", "answers").out, "5\nOUT\nOUT\n");
+}
+
+TEST_F(TransducerTools, CodeTransducerModes) {
+  // -build_code_trans numbers the INFO strings, -app_trans gives each line
+  // its code, -create_dic_code lists the strings in number order.
+  put("facts", "apple,fruit\nbean,vegetable\ncarrot,vegetable\n");
+  result r = run(_mkdic, {"_mkdic", "-build_code_trans"}, "facts", "code.t");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 1), 154u);
+
+  r = run(_mkdic, {"_mkdic", "-create_dic_code"}, "code.t", "codes");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  std::vector<std::string> lines;
+  for (size_t p = 0, e; (e = r.out.find('\n', p)) != std::string::npos; p = e + 1) lines.push_back(r.out.substr(p, e - p));
+  ASSERT_GE(lines.size(), 2u) << r.out;
+  uint32_t n = (uint32_t)std::stoul(lines[0]);
+  ASSERT_EQ(lines.size(), n + 2) << r.out;
+  size_t sum = 0;
+  for (uint32_t i = 0; i < n; i++) sum += lines[i + 2].size() + 1;
+  EXPECT_EQ(std::stoul(lines[1]), sum);
+
+  r = run(_mkdic, {"_mkdic", "-app_trans", "code.t"}, "facts", "applied");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.out, "");
+  // Each line keeps its key; two keys with one INFO get one code.
+  EXPECT_EQ(r.out.substr(0, 6), "apple,");
+  size_t bean = r.out.find("bean,"), carrot = r.out.find("carrot,");
+  ASSERT_NE(bean, std::string::npos);
+  ASSERT_NE(carrot, std::string::npos);
+  EXPECT_EQ(r.out.substr(bean + 5, r.out.find('\n', bean) - bean - 5),
+            r.out.substr(carrot + 7, r.out.find('\n', carrot) - carrot - 7));
+}
+
+TEST_F(TransducerTools, CodeTransducerRefusals) {
+  make_dic("dic.a", "x\n");
+  put("facts", "a,b\n");
+  put("list", "abc,abd\n");
+  run(_mkdic, {"_mkdic", "-t", ",", "-f", "list"}, nullptr, "plain.t");  // not a code transducer
+  struct {
+    std::vector<std::string> args;
+    const char* in;
+    std::string err;
+  } cases[] = {
+      {{"_mkdic", "-app_trans", "missing"}, "facts",
+       "I can't open the file missing which should represent the mapping transducer.\n"},
+      {{"_mkdic", "-app_trans", "dic.a"}, "facts", "The transducer should be of type TR_L143.\n"},
+      {{"_mkdic", "-app_trans", "plain.t"}, "facts", "The transducer should map a string to a number.\n"},
+      {{"_mkdic", "-create_dic_code"}, "dic.a", "error _mkdic 4: Unknown transducer file type.\n"},
+  };
+  for (const auto& c : cases) {
+    result r = run(_mkdic, c.args, c.in, "out");
+    EXPECT_EQ(r.rc, P_CAUGHT) << c.args[1];
+    EXPECT_EQ(r.err, c.err) << c.args[1];
+    EXPECT_EQ(r.out, "") << c.args[1];
+  }
+}
+
+TEST_F(TransducerTools, MultiTapeListsAndBands) {
+  put("list3", "ab:cd:ef\n");
+  result r = run(_mkdic, {"_mkdic", "-trans", ":", "-dim", "3", "-f", "list3"}, nullptr, "m3");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 1), 17765u);
+  vstream* vs = p_fopen("m3", "r");
+  read_u32_fs(vs);
+  read_u32_fs(vs);
+  MUL_L4* m = nullptr;
+  ASSERT_EQ(protect([&] { m = read_mul_l4(vs); }), 0);
+  p_fclose(vs);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->dimension, 3u);
+  for (uint32_t k = 0; k < 3; k++) {
+    ASSERT_NE(m->alphabets[k], nullptr);
+    EXPECT_EQ(m->alphabets[k]->type_id, (uint32_t)ALP_ASCII) << k;
+  }
+  free_mul_l4(m, 0);
+
+  // Too few alphabet words is an ERROR unless -alph_aut silences it.
+  r = run(_mkdic, {"_mkdic", "-trans", ":", "-dim", "3", "-f", "list3", "-alph", "CHAR"}, nullptr, "m");
+  EXPECT_EQ(r.err.substr(0, 48), "ERROR: Not enough alphabet type have been given\n");
+
+  // Bands 0 and 2 of a three-tape automaton as a transducer; "2 -o" keeps
+  // the default bands.
+  r = run(_mkdic, {"_mkdic", "-trans", ":", "-dim", "3", "-alph", "CHAR", "CHAR", "CHAR", "-f", "list3"}, nullptr,
+          "m3c");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  r = run(_trst, {"_trst", "-mul_l4_tr_l143", "0", "2"}, "m3c", "t02");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 0), 106u);
+  EXPECT_EQ(word(r.out, 1), 154u);
+  TR_L143* t = read_transducer("t02");
+  ASSERT_NE(t, nullptr);
+  free_tr_l143(t, 0);
+}
+
+TEST_F(TransducerTools, CompressedTransducerAndGenericForms) {
+  put("list", "abc,abd\nab,x\n");
+  ASSERT_EQ(run(_mkdic, {"_mkdic", "-t", ",", "-f", "list"}, nullptr, "t").rc, 0);
+  result r = run(_trst, {"_trst", "-tr_l143_tr_d143"}, "t", "t.d");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 0), 106u);
+  EXPECT_EQ(word(r.out, 1), 164u);
+  r = run(_trst, {"_trst", "-tf"}, "t.d", "t.d.fso");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 1), 543u);
+  EXPECT_EQ(word(r.out, 2), 164u);
+
+  // TR_L143 to generic and back gives the same bytes.
+  r = run(_trst, {"_trst", "-tf"}, "t", "t.fso");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 2), 154u);
+  r = run(_trst, {"_trst", "-from_fso"}, "t.fso", "t.back");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, get("t"));
+
+  // A byte automaton with four-byte labels, generic and back.
+  make_dic("dic.a", "ab\nb\n");
+  r = run(_trst, {"_trst", "-at_l13_at_l44"}, "dic.a", "dic.l44");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 1), 649345u);
+  r = run(_trst, {"_trst", "-tf"}, "dic.l44", "dic.l44.fso");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 2), 649345u);
+  r = run(_trst, {"_trst", "-from_fso"}, "dic.l44.fso", "dic.l44.back");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, get("dic.l44"));
+  EXPECT_EQ(lookups("dic.l44.fso", {"ab", "b", "a"}), (std::vector<uint32_t>{5, 5, kOut}));
+  // Another input type writes nothing.
+  r = run(_trst, {"_trst", "-at_l13_at_l44"}, "t", "none");
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(TransducerTools, IncrementalAndForcedUnion) {
+  put("sorted", "ab,4\nabc,4\nb,4\n");  // KEY,NUMBER: type NUMBER + 1
+  result r = run(_mkdic, {"_mkdic", "-incmin", "-f", "sorted"}, nullptr, "inc");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 1), 543u);
+  EXPECT_EQ(word(r.out, 2), 649345u);
+  EXPECT_EQ(lookups("inc", {"ab", "abc", "b", "c"}), (std::vector<uint32_t>{5, 5, 5, kOut}));
+  r = run(_mkdic, {"_mkdic", "-incmin", "-f", "sorted", "-to_at_l13"}, nullptr, "inc13");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 2), 24u);
+  EXPECT_EQ(lookups("inc13", {"ab", "abc", "b", "c"}), (std::vector<uint32_t>{5, 5, 5, kOut}));
+
+  // A generic and a byte automaton united into four-byte labels.
+  make_dic("a", "abc\n");
+  make_dic("b", "xyz\n");
+  run(_trst, {"_trst", "-tf"}, "a", "a.fso");
+  r = run(_union, {"_union", "a.fso", "b", "-force_at_l44"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 1), 543u);
+  EXPECT_EQ(word(r.out, 2), 649345u);
+  EXPECT_EQ(lookups("out", {"abc", "xyz", "ab"}), (std::vector<uint32_t>{5, 5, kOut}));
+}
+
+TEST_F(TransducerTools, LabelSeparatedDictionary) {
+  // The alphabet file: header (106, 8533) and the alphabet's own form.
+  vstream* vs = p_fopen("alph", "w");
+  write_head_fs(vs, FS_FAMILY, ALPH_FRAME_MAGIC);
+  alph_o* a = init_alph_o_from_type(ALP_ASCII);
+  write_alph_o(vs, a);
+  a->ops.release(a, 0);
+  p_fclose(vs);
+  make_dic("dic.a", "x\n");
+  put("terms", "a/b,1\n");
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"_mkdic", "-nc", "-f", "terms", "-alph", "missing"}, "I can't open missing.\n"},
+      {{"_mkdic", "-nc", "-f", "terms", "-alph", "dic.a"}, "Unknown input file type in dic.a.\n"},
+      {{"_mkdic", "-nc", "-f", "missing", "-alph", "alph"}, "I can't open missing.\n"},
+  };
+  for (const auto& c : cases) {
+    result r = run(_mkdic, c.args);
+    EXPECT_EQ(r.rc, P_CAUGHT) << c.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+  result r = run(_mkdic, {"_mkdic", "-nc", "/", "-f", "terms", "-alph", "alph"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 0), 106u);
+  EXPECT_EQ(word(r.out, 1), 649345u);
+}
+
+}  // namespace
