@@ -112,8 +112,13 @@ extern "C" void read_nc_chunk_at_l44(AT_L44* a, vstream* vs, char term_sep, uint
   FSO_FLAG(a->props, 8) = 0;
 }
 
-extern "C" AT_L44* lst_nc_at_l44(vstream* vs, char term_sep, char info_sep, uint32_t mode, alph_o* alph) {
-  plmr* work = init_plmr(10000);
+namespace {
+
+// The chunk driver of both list builders: read_chunk fills one emptied
+// automaton from the stream; with reset_work the work pool is emptied
+// after every chunk.
+template <typename Read>
+AT_L44* build_in_chunks(vstream* vs, alph_o* alph, plmr* work, Read read_chunk, bool reset_work) {
   plmr* list = init_plmr(10000);
   lset2* pairs = init_lset2(200000);
   lset* tuples = init_lset(10000, 10000);
@@ -125,7 +130,7 @@ extern "C" AT_L44* lst_nc_at_l44(vstream* vs, char term_sep, char info_sep, uint
   while (!vs->eof && count + 1 < kSlots) {
     if (slots[count] == nullptr) slots[count] = chunk_record(200000, alph);
     AT_L44* a = slots[count++];
-    read_nc_chunk_at_l44(a, vs, term_sep, mode, info_sep, work);
+    read_chunk(a);
     p_fprintf(p_stderr(), "%d...", (int)(kChunkLines * ++chunks));
     {
       Held h(a);
@@ -133,13 +138,13 @@ extern "C" AT_L44* lst_nc_at_l44(vstream* vs, char term_sep, char info_sep, uint
     }
     levels[count - 1] = 1;
     merge_chunks_at_l44(slots, levels, &count, pairs, work, list, tuples);
+    if (reset_work) reset_plmr(work);
   }
   merge_all_chunks_at_l44(slots, levels, &count, pairs, work, list, tuples);
   {
     Held h(slots[0]);
     gmnm_fso(h.f, work, list, tuples);
   }
-  rm_plmr(work);
   rm_plmr(list);
   rm_lset2(pairs);
   rm_lset(tuples);
@@ -148,5 +153,58 @@ extern "C" AT_L44* lst_nc_at_l44(vstream* vs, char term_sep, char info_sep, uint
   AT_L44* result = slots[0];
   p_free(slots);
   p_free(levels);
+  return result;
+}
+
+}  // namespace
+
+extern "C" AT_L44* lst_nc_at_l44(vstream* vs, char term_sep, char info_sep, uint32_t mode, alph_o* alph) {
+  plmr* work = init_plmr(10000);
+  AT_L44* result = build_in_chunks(
+      vs, alph, work, [&](AT_L44* a) { read_nc_chunk_at_l44(a, vs, term_sep, mode, info_sep, work); }, false);
+  rm_plmr(work);
+  return result;
+}
+
+extern "C" void read_u16_chunk_at_l44(AT_L44* a, vstream* vs, uint32_t mode, uint16_t sep, uint32_t* order) {
+  reset_at_l44(a);
+  add_state_at_l44(a);
+  ustr* line = init_ustr(1024);
+  std::vector<uint16_t> key;
+  for (uint32_t n = 0; n < kChunkLines && (mode == 0 || mode == 1); n++) {
+    if (!read_line_ustr(line, vs, order)) {
+      vs->eof = 1;
+      break;
+    }
+    if (mode == 0) {
+      add_path_u16_at_l44(a, line->data, FSO_WORD_TYPE);
+      continue;
+    }
+    uint32_t cut = 0;
+    while (cut < line->length && line->data[cut] != 0 && line->data[cut] != sep) cut++;
+    if (cut >= line->length || line->data[cut] != sep) continue;  // no separator: ignored
+    uint32_t number = 0;
+    for (uint32_t i = cut + 1; i < line->length; i++) {
+      uint8_t digit = (uint8_t)(line->data[i] & 0xFF);
+      if (digit < '0' || digit > '9') break;
+      number = number * 10 + (digit - '0');
+    }
+    key.assign(line->data, line->data + cut);
+    key.push_back(0);
+    add_path_u16_at_l44(a, key.data(), number + 1);
+  }
+  rm_ustr(line);
+  for (int k : {1, 4, 5, 10, 7}) FSO_FLAG(a->props, k) = 1;
+  FSO_FLAG(a->props, 8) = 0;
+}
+
+extern "C" AT_L44* mk_dicnum_at_l44(vstream* vs, uint16_t sep, uint32_t mode) {
+  weight_kind* kind = init_weight_kind(1);
+  alph_o* alph = init_alph_o_int(kind);  // held by the chunk records alone
+  plmr* work = init_plmr(10000);
+  uint32_t order = 0;  // one byte order for the whole stream
+  AT_L44* result =
+      build_in_chunks(vs, alph, work, [&](AT_L44* a) { read_u16_chunk_at_l44(a, vs, mode, sep, &order); }, true);
+  rm_plmr(work);
   return result;
 }

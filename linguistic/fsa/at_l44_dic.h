@@ -37,6 +37,12 @@ void merge_chunks_at_l44(AT_L44** slots, uint32_t* levels, uint32_t* count, lset
 void merge_all_chunks_at_l44(AT_L44** slots, uint32_t* levels, uint32_t* count, lset2* pairs, plmr* work,
                              plmr* list, lset* tuples);
 /* NULL after "Unable to open %s." */
+/* UTF-16 lists, one label per unit, over a fresh integer alphabet: mode 1
+** KEY sep NUMBER (type NUMBER + 1), mode 0 the whole line (type 5). */
+AT_L44* mk_dicnum_at_l44(vstream* vs, uint16_t sep, uint32_t mode);
+/* One chunk of at most 65536 UTF-16 lines; order is the byte-order flag
+** kept across chunks. */
+void read_u16_chunk_at_l44(AT_L44* a, vstream* vs, uint32_t mode, uint16_t sep, uint32_t* order);
 FSOBJECT* mk_incmin_fso(const char* name, uint32_t to_at_l13);
 
 #ifdef __cplusplus

@@ -195,23 +195,24 @@ void close_output(vstream* out) {
 int run_dicnum_aut(const mkdic_args& a) {
   vstream* out = open_output(a);
   if (out == nullptr) return 1;
-  if (a.unicode) {
-    close_output(out);
-    return tool_unavailable("_mkdic", "AT_L44");
-  }
   vstream* in = p_stdin();
   if (a.input != nullptr) {
-    in = p_fopen(a.input, "r");
+    in = p_fopen(a.input, a.unicode ? "rb" : "r");
     if (in == nullptr) {
       p_fprintf(p_stderr(), "%s: cannot open file\n", a.input);
       close_output(out);
       return 1;
     }
   }
-  AT_L13* dic = mk_dicnum_atl13(in, a.sep1, a.no_num ? 2 : 0);
-  write_head_fs(out, FS_FAMILY, T_AT_L13);
-  write_atl13(out, dic);
-  tool_release_atl13(dic);
+  if (a.unicode) {
+    AT_L44* dic = mk_dicnum_at_l44(in, (uint8_t)a.sep1, a.no_num ? 0 : 1);
+    tool_write_generic(out, at_l44_to_fso(dic));
+  } else {
+    AT_L13* dic = mk_dicnum_atl13(in, a.sep1, a.no_num ? 2 : 0);
+    write_head_fs(out, FS_FAMILY, T_AT_L13);
+    write_atl13(out, dic);
+    tool_release_atl13(dic);
+  }
   if (a.input != nullptr) {
     end_cookie_fs(in);
     p_fclose(in);

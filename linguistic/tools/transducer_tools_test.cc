@@ -256,6 +256,26 @@ TEST_F(TransducerTools, IncrementalAndForcedUnion) {
   EXPECT_EQ(lookups("out", {"abc", "xyz", "ab"}), (std::vector<uint32_t>{5, 5, kOut}));
 }
 
+TEST_F(TransducerTools, Utf16CheckingDictionary) {
+  // Little-endian UTF-16 with its byte-order mark: one label per unit.
+  auto utf16 = [](const std::u16string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t u : text) bytes += std::string{(char)(u & 0xFF), (char)(u >> 8)};
+    return bytes;
+  };
+  put("words16", utf16(u"ab,3\r\n\u00e9t\u00e9,0\nnosep\n"));
+  result r = run(_mkdic, {"_mkdic", "-dicnum_aut", "-unicode", "-f", "words16"}, nullptr, "dic16");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 1), 543u);
+  EXPECT_EQ(word(r.out, 2), 649345u);
+  EXPECT_EQ(lookups("dic16", {"ab", "\xe9t\xe9", "nosep", "a"}), (std::vector<uint32_t>{4, 1, kOut, kOut}));
+
+  put("plain16", utf16(u"ab\nx\n"));
+  r = run(_mkdic, {"_mkdic", "-dicnum_aut", "-unicode", "-no_num", "-f", "plain16"}, nullptr, "plain.dic");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(lookups("plain.dic", {"ab", "x", "a"}), (std::vector<uint32_t>{5, 5, kOut}));
+}
+
 TEST_F(TransducerTools, LabelSeparatedDictionary) {
   // The alphabet file: header (106, 8533) and the alphabet's own form.
   vstream* vs = p_fopen("alph", "w");
