@@ -27,11 +27,18 @@ void read_fail(AT_L44* a, const char* text) {
 
 }  // namespace
 
-extern "C" AT_L44* init_at_l44(uint32_t capacity, void*) {
+static_assert(sizeof(atl44_trans) == 16, "transition records fit the node pool");
+
+extern "C" AT_L44* init_at_l44(uint32_t capacity, node_pool* nodes) {
   AT_L44* a = (AT_L44*)p_calloc(sizeof(AT_L44));
   a->props = init_props_fso(1);
   FSO_FLAG(a->props, 6) = 1;
-  a->pool = init_plmr(10000);
+  if (nodes != nullptr) {
+    a->nodes = nodes;
+    hold_ref(&nodes->ref_count, nodes->owner);
+  } else {
+    a->pool = init_plmr(10000);
+  }
   if (capacity > 0) adjust_to_size_at_l44(a, capacity);
   return a;
 }
@@ -43,7 +50,8 @@ void free_parts(AT_L44* a) {
   p_free(a->block);
   p_free(a->states);
   p_free(a->handles);
-  rm_plmr(a->pool);
+  if (a->pool != nullptr) rm_plmr(a->pool);
+  else rm_node_pool(a->nodes);
   p_free(a);
 }
 
@@ -105,7 +113,8 @@ extern "C" uint32_t add_state_at_l44(AT_L44* a) {
 }
 
 extern "C" void add_trans_at_l44(AT_L44* a, uint32_t s, uint32_t label, uint32_t target) {
-  atl44_trans* node = (atl44_trans*)alloc_plmr(a->pool, sizeof(atl44_trans));
+  atl44_trans* node = (atl44_trans*)(a->pool != nullptr ? alloc_plmr(a->pool, sizeof(atl44_trans))
+                                                          : alloc_node_pool(a->nodes));
   node->label = label;
   node->target = target;
   node->next = nullptr;
@@ -129,7 +138,7 @@ extern "C" void reset_at_l44(AT_L44* a) {
     a->states[s]->type = 0;
     a->states[s]->first = nullptr;
   }
-  reset_plmr(a->pool);
+  if (a->pool != nullptr) reset_plmr(a->pool);  // a node pool gets nothing back
   a->nb_states = 0;
   a->nb_transitions = 0;
   a->handles_valid = 0;

@@ -41,9 +41,12 @@ typedef struct AT_L44 {
   atl44_trans** handles;    /* old-protocol handle h names handles[h - 1] */
   uint32_t handle_count;
   uint32_t handles_valid;
+  node_pool* nodes;         /* shared transition records, when pool is NULL */
 } AT_L44;
 
-AT_L44* init_at_l44(uint32_t capacity, void* node_pool);
+/* With a node pool the transition records come from it (one reference is
+** taken); without one the record gets its own pool. */
+AT_L44* init_at_l44(uint32_t capacity, node_pool* nodes);
 void free_at_l44(AT_L44* a);
 void destroy_at_l44(AT_L44* a);
 void adjust_to_size_at_l44(AT_L44* a, uint32_t capacity);

@@ -79,9 +79,14 @@ extern "C" uint32_t replace_or_register_incmin(incmin_builder* b, uint32_t s) {
     return 1;
   }
   last->target = q;
-  // The child is freed: its records are not reached again, its number is
-  // handed out again by new_state_incmin.
-  for (atl44_trans* t = a->states[child]->first; t != nullptr; t = t->next) a->nb_transitions--;
+  // The child is freed: its records go back to the node pool and its
+  // number is handed out again by new_state_incmin.
+  for (atl44_trans* t = a->states[child]->first; t != nullptr;) {
+    atl44_trans* next = t->next;
+    if (a->nodes != nullptr) give_node_pool(a->nodes, t);
+    a->nb_transitions--;
+    t = next;
+  }
   a->states[child]->first = nullptr;
   a->states[child]->type = 0;
   set_mark(b->free_marks, child, 1);
@@ -97,7 +102,7 @@ extern "C" FSOBJECT* mk_incmin_fso(const char* name, uint32_t to_at_l13) {
     return nullptr;
   }
   incmin_builder* b = init_incmin();
-  b->automaton = init_at_l44(1000000, nullptr);
+  b->automaton = init_at_l44(1000000, init_node_pool());
   AT_L44* a = b->automaton;
   new_state_incmin(b);
   dstr* line = init_dstr(1024);

@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "p_error.h"
@@ -201,6 +202,31 @@ extern "C" uint32_t isin_num_tr_d143(uint32_t* out_type, const char* word, TR_D1
   return sum;
 }
 
+extern "C" uint64_t tr_d143_to_buff(void* buffer, TR_D143* d) {
+  char* base = (char*)buffer;
+  auto round4 = [](uint64_t n) { return (n + 3) & ~3ull; };
+  TR_D143* c = (TR_D143*)base;
+  memcpy(c, d, sizeof(TR_D143));
+  c->owner = TR_D143_BORROWED;  // nothing of the copy is freed through it
+  c->ref_count = 0;
+  uint64_t at = round4(sizeof(TR_D143));
+  if (d->props != nullptr) {
+    c->props = (fso_props*)(base + at);
+    at += props_fso_to_buff(base + at, d->props);
+  }
+  auto place = [&](auto* from, auto*& to, uint64_t bytes) {
+    if (from == nullptr) return;
+    to = (std::remove_reference_t<decltype(to)>)(base + at);
+    memcpy(to, from, bytes);
+    at += round4(bytes);
+  };
+  place(d->check, c->check, d->cell_count);
+  place(d->outputs, c->outputs, 4ull * d->cell_count);
+  place(d->targets, c->targets, 4ull * d->cell_count);
+  place(d->targets16, c->targets16, 2ull * d->cell_count);
+  return at;
+}
+
 extern "C" uint64_t mem_size_tr_d143(TR_D143* d) {
   uint64_t n = 64;
   if (d->props != nullptr) {
@@ -289,6 +315,15 @@ void release_slot(FSOBJECT* f, uint32_t owner) {
   fso_free_record(f);
 }
 uint64_t mem_size(FSOBJECT* f) { return mem_size_tr_d143(st(f)) + sizeof(FSOBJECT); }
+uint64_t to_buff(FSOBJECT* f, void* buffer) {
+  FSOBJECT* fc = (FSOBJECT*)buffer;
+  memcpy(fc, f, sizeof(FSOBJECT));
+  fc->flat_self = buffer;
+  fc->alph0 = fc->alph1 = nullptr;
+  fc->storage = (char*)buffer + sizeof(FSOBJECT);
+  uint64_t n = tr_d143_to_buff(fc->storage, st(f));
+  return (sizeof(FSOBJECT) + n + 3) & ~3ull;
+}
 
 }  // namespace
 
@@ -315,6 +350,7 @@ extern "C" FSOBJECT* init_tr_d143_fso(void) {
   f->release = release_slot;
   f->freeRecord = fso_free_record;
   f->memSize = mem_size;
+  f->toBuff = to_buff;
   f->type_id = T_TR_D143;
   return f;
 }

@@ -16,6 +16,8 @@
 extern "C" {
 #endif
 
+#define TR_D143_BORROWED 4294967295u /* owner of a copy whose arrays are not its own */
+
 typedef struct TR_D143 {
   uint32_t ref_count;
   uint32_t owner;
@@ -39,6 +41,10 @@ TR_D143* read_tr_d143(vstream* vs);
 void free_tr_d143(TR_D143* d);
 uint32_t isin_num_tr_d143(uint32_t* out_type, const char* word, TR_D143* d);
 uint64_t mem_size_tr_d143(TR_D143* d);
+/* The flat copy: the record, its properties and its arrays, each on a
+** 4-byte boundary, the copy's references pointing into buffer, which
+** holds mem_size_tr_d143 bytes; the bytes used. */
+uint64_t tr_d143_to_buff(void* buffer, TR_D143* d);
 FSOBJECT* init_tr_d143_fso(void);
 FSOBJECT* tr_d143_to_fso(TR_D143* d);
 

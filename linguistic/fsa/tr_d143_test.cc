@@ -55,7 +55,19 @@ TEST_F(TrD143, EveryWordKeepsItsNumber) {
   ASSERT_NE(back, nullptr);
   for (size_t i = 0; i < words.size(); i += 13)
     ASSERT_EQ(isin_num_tr_d143(nullptr, words[i].c_str(), back), i) << words[i];
-  free_tr_d143(back);
+  // The flat copy fills exactly what the object says it needs, and answers
+  // from its own bytes.
+  FSOBJECT* f = tr_d143_to_fso(back);
+  std::vector<uint64_t> block(f->memSize(f) / 8 + 1);
+  EXPECT_EQ(f->toBuff(f, block.data()), f->memSize(f));
+  FSOBJECT* flat = (FSOBJECT*)block.data();
+  TR_D143* copy = (TR_D143*)flat->storage;
+  EXPECT_GE((const char*)copy->outputs, (const char*)block.data());
+  EXPECT_LT((const char*)copy->outputs, (const char*)(block.data() + block.size()));
+  for (size_t i = 0; i < words.size(); i += 13)
+    ASSERT_EQ(isin_num_tr_d143(nullptr, words[i].c_str(), copy), i) << words[i];
+  free_tr_d143(copy);  // a borrowed copy: nothing is freed
+  f->release(f, 0);
   free_tr_d143(d);
   free_tr_l143(t, 0);
 }

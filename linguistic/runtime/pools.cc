@@ -184,6 +184,15 @@ extern "C" void* alloc_block(block_alloc* a) {
   return block;
 }
 
+extern "C" void give_block(block_alloc* a, void* block) {
+  set_parr(a->free_list, a->free_count++, block);
+}
+
+extern "C" node_pool* init_node_pool(void) { return init_block_alloc(); }
+extern "C" void* alloc_node_pool(node_pool* pool) { return alloc_block(pool); }
+extern "C" void give_node_pool(node_pool* pool, void* record) { give_block(pool, record); }
+extern "C" void rm_node_pool(node_pool* pool) { rm_block_alloc(pool); }
+
 extern "C" void rm_block_alloc(block_alloc* a) {
   if (a == nullptr || a->owner != 0) return;
   if (a->ref_count > 1) {

@@ -77,6 +77,16 @@ block_alloc* init_block_alloc(void);
 /* A 16-byte block: the last freed one first, else the next of the chunk. */
 void* alloc_block(block_alloc* a);
 void rm_block_alloc(block_alloc* a);
+/* Gives a block back: appended to the free list, handed out first. */
+void give_block(block_alloc* a, void* block);
+
+/* The automaton layer names the same allocator its node pool: the shared
+** store of 16-byte transition records. */
+typedef block_alloc node_pool;
+node_pool* init_node_pool(void);
+void* alloc_node_pool(node_pool* pool);
+void give_node_pool(node_pool* pool, void* record);
+void rm_node_pool(node_pool* pool);
 
 /* ---- size-class store ----------------------------------------------- */
 

@@ -101,6 +101,19 @@ TEST_F(Pools, SixteenByteAllocatorCarves9999BlocksPerChunk) {
   rm_block_alloc(a);
 }
 
+TEST_F(Pools, NodePoolHandsBackGivenRecordsLastFirst) {
+  node_pool* pool = init_node_pool();
+  void* a = alloc_node_pool(pool);
+  void* b = alloc_node_pool(pool);
+  give_node_pool(pool, a);
+  give_node_pool(pool, b);
+  EXPECT_EQ(alloc_node_pool(pool), b);
+  EXPECT_EQ(alloc_node_pool(pool), a);
+  EXPECT_EQ(alloc_node_pool(pool), (char*)b + 16);  // then the block goes on
+  pool->ref_count = 1;
+  rm_node_pool(pool);  // the last reference frees it
+}
+
 int wrong_size(void* a) {
   alloc_block((block_alloc*)a);
   return 0;
