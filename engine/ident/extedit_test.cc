@@ -218,11 +218,8 @@ TEST_F(ExtractEdit, AnEditedDefinitionSavedExtractsOnAFreshHandle) {
   uint32_t at = 0;
   ASSERT_EQ(0, vq_extraction_defn_pattern_add(e_, contact_, "ex_names", "GIVEN", 0, 2, 5, &at));
   ASSERT_EQ(0, vq_extraction_defn_pattern_sought_cat_add(e_, contact_, at, "GIVEN", 1));
-  vq_lock* lock = nullptr;
-  ASSERT_EQ(0, vq_extraction_defn_lock(e_, contact_, &lock)) << vqtest::error_texts(e_);
-  ASSERT_EQ(0, vq_extraction_defn_save(e_, contact_, &lock)) << vqtest::error_texts(e_);
-  ASSERT_EQ(0, vq_extraction_defn_unlock(e_, &lock));
-  vq_lock_free(e_, lock);
+  save(e_, contact_);
+  if (HasFatalFailure()) return;
   vqtest::Session fresh;
   open(fresh);
   Extracted got = extract(fresh, "Contact", "Mary x John Smith");
@@ -256,11 +253,8 @@ TEST_F(ExtractEdit, ADefinitionBuiltThroughTheExportsExtractsAsItsDocumentTwin) 
       << vqtest::error_texts(e_);
   ASSERT_EQ(0, vq_extraction_defn_pattern_sought_cat_add(e_, d, pattern, "GIVEN", 1));
   ASSERT_EQ(0, vq_extraction_defn_pattern_sought_cat_add(e_, d, pattern, "FAMILY", 2));
-  vq_lock* lock = nullptr;
-  ASSERT_EQ(0, vq_extraction_defn_lock(e_, d, &lock)) << vqtest::error_texts(e_);
-  ASSERT_EQ(0, vq_extraction_defn_save(e_, d, &lock)) << vqtest::error_texts(e_);
-  ASSERT_EQ(0, vq_extraction_defn_unlock(e_, &lock));
-  vq_lock_free(e_, lock);
+  save(e_, d);
+  if (HasFatalFailure()) return;
 
   vqtest::Session fresh;
   open(fresh);

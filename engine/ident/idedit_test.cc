@@ -243,11 +243,8 @@ TEST_F(IdentEdit, ADefinitionBuiltThroughTheExportsIdentifiesOnAFreshHandle) {
   ASSERT_EQ(0, vq_identification_defn_pattern_add(e_, d, "id_names", "PERSONNAME", "FAMILY", 0, "INDIVIDUAL", 3, 0))
       << vqtest::error_texts(e_);
   EXPECT_EQ(8, level(d));
-  vq_lock* lock = nullptr;
-  ASSERT_EQ(0, vq_identification_defn_lock(e_, d, &lock)) << vqtest::error_texts(e_);
-  ASSERT_EQ(0, vq_identification_defn_save(e_, d, &lock)) << vqtest::error_texts(e_);
-  ASSERT_EQ(0, vq_identification_defn_unlock(e_, &lock));
-  vq_lock_free(e_, lock);
+  save(e_, d);
+  if (HasFatalFailure()) return;
 
   vqtest::Session fresh;
   ASSERT_EQ(0, vq_init2(fresh.out(), home_.c_str(), root_.c_str()));

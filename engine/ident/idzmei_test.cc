@@ -230,11 +230,8 @@ TEST_F(IdentZmei, ALevelFiveDefinitionSavesInTheLevelEightForm) {
   ASSERT_EQ(0, vq_identification_defn_version_get(ident_, d, &level));
   ASSERT_EQ(5, level);
   ASSERT_EQ(0, vq_identification_defn_touch(ident_, d));
-  vq_lock* lock = nullptr;
-  ASSERT_EQ(0, vq_identification_defn_lock(ident_, d, &lock)) << vqtest::error_texts(ident_);
-  ASSERT_EQ(0, vq_identification_defn_save(ident_, d, &lock)) << vqtest::error_texts(ident_);
-  ASSERT_EQ(0, vq_identification_defn_unlock(ident_, &lock));
-  vq_lock_free(ident_, lock);
+  itest::save(ident_, d);
+  if (HasFatalFailure()) return;
 
   vq_xml* locale = nullptr;
   ASSERT_EQ(0, vqi_xml_read(ident_, (ident_root_ + "/locale/l1.loc").c_str(), VQ_XML_SCRAMBLED,
