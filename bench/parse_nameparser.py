@@ -113,6 +113,16 @@ class Engine:
         if rc < 0:
             sys.exit(f"English (United States) does not load: {rc}")
         self.names = self._token_names()
+        # One result buffer and one count for every call, and the call bound
+        # with its argument types, so that the loop measures the parse rather
+        # than ctypes making 32 zeroed tokens for each name.
+        self.tokens = (ResultToken * TOKENS)()
+        self.count = ctypes.c_uint32()
+        self.count_ref = ctypes.byref(self.count)
+        self.vq_parse = self.lib.vq_parse
+        self.vq_parse.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_char_p,
+                                  ctypes.POINTER(ResultToken), ctypes.POINTER(ctypes.c_uint32)]
+        self.vq_parse.restype = ctypes.c_int
 
     def _token_names(self):
         count = ctypes.c_uint32()
@@ -129,10 +139,9 @@ class Engine:
         return out
 
     def parse(self, text):
-        tokens = (ResultToken * TOKENS)()
-        count = ctypes.c_uint32()
-        rc = self.lib.vq_parse(self.h, b"Name", text.encode(), tokens, ctypes.byref(count))
-        fields = {self.names[i]: tokens[i].text.decode() for i in range(count.value)}
+        tokens, names = self.tokens, self.names
+        rc = self.vq_parse(self.h, b"Name", text.encode(), tokens, self.count_ref)
+        fields = {names[i]: tokens[i].text.decode() for i in range(self.count.value)}
         return rc, fields
 
 

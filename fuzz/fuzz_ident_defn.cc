@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fuzz_util.h"
+#include "ident_kb.h"
 #include "tamsel.h"
 #include "vqi_defn.h"
 #include "vqi_encoding.h"
@@ -32,82 +33,9 @@
 
 static vq_session* handle = nullptr;
 
-static const char kLocale[] =
-    "<tmxml><file type=\"Locale Settings\" version=\"7.0\">"
-    "<property name=\"Locale ISO Code\">L1</property>"
-    "<property name=\"Locale Description\">ISO-8859-1 (Latin-1)</property>"
-    "<property name=\"Locale Code\">800000</property>"
-    "<property name=\"Encoding\">ISO-8859-1 (Latin 1)</property>"
-    "<include name=\"Datatype\"><file type=\"Datatype\" version=\"7.0\">"
-    "<property name=\"Name\">Name</property><data length=\"1\">"
-    "<record><value>NAME</value></record></data></file></include>"
-    "<include name=\"Datatype\"><file type=\"Datatype\" version=\"7.0\">"
-    "<property name=\"Name\">Contact</property><data length=\"5\">"
-    "<record><value>Title</value></record><record><value>Given Name</value></record>"
-    "<record><value>Family Name</value></record><record><value>City</value></record>"
-    "<record><value>Other</value></record></data></file></include>"
-    "<data length=\"0\"></data></file></tmxml>";
-
-// The identification, gender and extraction test documents that the seeds
-// of this target use (folder under testdata, document, place in the
-// knowledge base).
-static const char* const kLibraries[][3] = {
-    {"ident", "id_words.xml", "vocab/id_words.mrl"},
-    {"ident", "id_names.xml", "grammar/id_names.mrl"},
-    {"ident", "id_known.sch.xml", "scheme/id_known.sch.mrl"},
-    {"ident", "id_tidy.xml", "regexlib/id_tidy.mrl"},
-    {"gender", "gdr_given.xml", "vocab/gdr_given.mrl"},
-    {"gender", "gdr_a.xml", "regexlib/gdr_a.mrl"},
-    {"gender", "gdr_tidy.xml", "regexlib/gdr_tidy.mrl"},
-    {"extract", "ex_words.xml", "vocab/ex_words.mrl"},
-    {"extract", "ex_names.xml", "grammar/ex_names.mrl"},
-    {"extract", "ex_titles.sch.xml", "scheme/ex_titles.sch.mrl"},
-    {"extract", "ex_cities.sch.xml", "scheme/ex_cities.sch.mrl"},
-    {"extract", "ex_chop.xml", "chopinfo/ex_chop.mrl"},
-};
-// The vocabularies compiled for the morphological analysis.
-static const char* const kVocabularies[] = {"id_words", "gdr_given", "ex_words"};
-
-// Writes the document in text as a scrambled document to path.
-static void install(vq_session* h, const std::string& text, const std::string& path) {
-  vqfuzz::install_scrambled(h, text.data(), text.size(), path);
-}
-
-static std::string read_all(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  namespace fs = std::filesystem;
-  // The library documents sit in testdata beside the source tree.
-  fs::path source = fs::path(__FILE__).parent_path().parent_path() / "testdata";
-  std::string kb = vqfuzz::make_kb_root("vqfuzz-ident-kb");
-  fs::path root(kb);
-  fs::path home = fs::temp_directory_path() / "vqfuzz-home";
-  vq_session* plain = vqfuzz::open_handle();
-  install(plain, kLocale, (root / "locale" / "l1.loc.mrl").string());
-  for (const auto& lib : kLibraries)
-    install(plain, read_all(source / lib[0] / lib[1]), (root / lib[2]).string());
-  vq_close(plain);
-  {
-    // An edit handle finds the engine in VQEXEC_HOME's "bin" folder.
-    fs::path exec = fs::temp_directory_path() / "vqfuzz-ident-exec";
-    fs::create_directories(exec / "bin");
-    std::ofstream(exec / "bin" / "libtamsl98.so").put('\n');
-    vq_session* edit = nullptr;
-    setenv("VQEXEC_HOME", exec.string().c_str(), 1);
-    int rc = vq_init_edit_mode(&edit, kb.c_str());
-    for (const char* vocab : kVocabularies) {
-      std::string compiled = (root / "vocab" / (std::string(vocab) + ".mrv")).string();
-      if (rc == 0) rc = vq_vocab_file_convert(edit, 0, vocab, compiled.c_str());
-    }
-    if (rc != 0) {
-      fprintf(stderr, "fuzz_ident_defn: the vocabulary could not be compiled (%d)\n", rc);
-      abort();
-    }
-    vq_close(edit);
-  }
+  std::string kb = vqfuzz::ident_kb_install("vqfuzz-ident-kb", "vqfuzz-ident-exec");
+  std::filesystem::path home = std::filesystem::temp_directory_path() / "vqfuzz-home";
   std::string lib = (home / "libtamsl98.so").string();
   if (vq_init2(&handle, lib.c_str(), kb.c_str()) != 0) abort();
   if (vq_mrl_locale_load(handle, 800000, 0xFFFFFFFFu) < 0) abort();

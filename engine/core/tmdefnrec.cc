@@ -518,6 +518,27 @@ static int is_type_element(vq_session* h, const char* include_name, const void* 
   return vqi_defn_algorithm_name_check(h, *(const uint32_t*)context, include_name);
 }
 
+/* A reference of the locale document to the definition's file (file) that
+** is kept as the definition's entry takes the element name the definition
+** is written under now: a definition whose element name changed (an
+** identification definition raised to level 8) keeps one entry, in its
+** place, rather than gaining a second one beside the old. */
+static int kept_ref_rename(vq_session* h, vq_xml* doc, uint32_t type, const vq_defn* defn,
+                           const char* file) {
+  const char* element = NULL;
+  const char* reference = NULL;
+  int rc = vqi_defn_element_names_get(h, defn, &element, &reference);
+  if (rc != 0 || !reference) return rc;
+  for (int32_t i = 0; i < doc->include_count; i++) {
+    vq_xml_ref* include = &doc->includes[i];
+    if (include->kind == VQ_XML_REF_NAMED && include->ref_name &&
+        strcmp(include->ref_name, file) == 0 && is_type_element(h, include->name, &type) &&
+        strcmp(include->name, reference) != 0)
+      vqi_strlcpy(include->name, reference, sizeof include->name);
+  }
+  return 0;
+}
+
 /*
 ** Saves the definition (type, index) of the current locale: its own file
 ** under *lock and the locale's file that refers to it. The locale file is
@@ -575,6 +596,7 @@ int vqi_defn_save(vq_session* h, uint32_t type, uint32_t index, vq_lock** lock) 
     if (rc == 0)
       place = vqi_locale_doc_entries_drop(h, doc, is_type_element, &type, defn->name,
                                           defn->loaded_name, p->file_name);
+    if (rc == 0) rc = kept_ref_rename(h, doc, type, defn, p->file_name);
   }
   int32_t includes = doc ? doc->include_count : 0;
   if (rc == 0)

@@ -50,6 +50,16 @@ inline void install_kb(vqtest::TempDir& dir, const std::string& root) {
   vqtest::install_locales(edit, root, vqtest::locale_sources("extract"));
 }
 
+// Saves extraction definition index of the edit handle h under its own
+// lock.
+inline void save(vq_session* h, uint32_t index) {
+  vq_lock* lock = nullptr;
+  ASSERT_EQ(0, vq_extraction_defn_lock(h, index, &lock)) << vqtest::error_texts(h);
+  ASSERT_EQ(0, vq_extraction_defn_save(h, index, &lock)) << vqtest::error_texts(h);
+  ASSERT_EQ(0, vq_extraction_defn_unlock(h, &lock));
+  vq_lock_free(h, lock);
+}
+
 class ExtractKb : public ::testing::Test {
  protected:
   void SetUp() override {

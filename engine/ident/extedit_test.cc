@@ -218,11 +218,8 @@ TEST_F(ExtractEdit, AnEditedDefinitionSavedExtractsOnAFreshHandle) {
   uint32_t at = 0;
   ASSERT_EQ(0, vq_extraction_defn_pattern_add(e_, contact_, "ex_names", "GIVEN", 0, 2, 5, &at));
   ASSERT_EQ(0, vq_extraction_defn_pattern_sought_cat_add(e_, contact_, at, "GIVEN", 1));
-  vq_lock* lock = nullptr;
-  ASSERT_EQ(0, vq_extraction_defn_lock(e_, contact_, &lock)) << vqtest::error_texts(e_);
-  ASSERT_EQ(0, vq_extraction_defn_save(e_, contact_, &lock)) << vqtest::error_texts(e_);
-  ASSERT_EQ(0, vq_extraction_defn_unlock(e_, &lock));
-  vq_lock_free(e_, lock);
+  save(e_, contact_);
+  if (HasFatalFailure()) return;
   vqtest::Session fresh;
   open(fresh);
   Extracted got = extract(fresh, "Contact", "Mary x John Smith");
@@ -234,6 +231,43 @@ TEST_F(ExtractEdit, AnEditedDefinitionSavedExtractsOnAFreshHandle) {
 }  // namespace xtest
 namespace xtest {
 namespace {
+
+// The Contact fixture made again through the exports alone, saved, and
+// run on a fresh run-time handle beside the written document's twin.
+TEST_F(ExtractEdit, ADefinitionBuiltThroughTheExportsExtractsAsItsDocumentTwin) {
+  uint32_t dtype = 0, d = 0, at = 0, pattern = 0;
+  ASSERT_EQ(0, vq_extraction_defn_datatype_index_get(e_, contact_, &dtype));
+  ASSERT_EQ(0, vq_extraction_defn_add(e_, "Built", dtype, &d)) << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_extraction_defn_surface_flag_set(e_, d, 1));
+  ASSERT_EQ(0, vq_extraction_defn_chopper_name_set(e_, d, "ex_chop"));
+  ASSERT_EQ(0, vq_extraction_defn_vocabulary_add(e_, d, "ex_words", 0));
+  ASSERT_EQ(0, vq_extraction_defn_parser_enabled_set(e_, d, 1));
+  ASSERT_EQ(0, vq_extraction_defn_separator_set(e_, d, " "));
+  ASSERT_EQ(0, vq_extraction_defn_default_category_add(e_, d, &at));
+  ASSERT_EQ(0, vq_extraction_defn_default_category_info_set(e_, d, at, "WORD", 50));
+  ASSERT_EQ(0, vq_extraction_defn_default_token_set(e_, d, 4));
+  ASSERT_EQ(0, vq_extraction_defn_scheme_add(e_, d, 0, "ex_titles", 0));
+  ASSERT_EQ(0, vq_extraction_defn_scheme_add(e_, d, 3, "ex_cities", 0));
+  ASSERT_EQ(0, vq_extraction_defn_pattern_add(e_, d, "ex_names", "PERSONNAME", 0, 5, 2147483647u,
+                                              &pattern))
+      << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_extraction_defn_pattern_sought_cat_add(e_, d, pattern, "GIVEN", 1));
+  ASSERT_EQ(0, vq_extraction_defn_pattern_sought_cat_add(e_, d, pattern, "FAMILY", 2));
+  save(e_, d);
+  if (HasFatalFailure()) return;
+
+  vqtest::Session fresh;
+  open(fresh);
+  for (const char* input : {"Dr John Smith New York", "mary jones x", "Smith", "new york dr",
+                            "John Mary Smith Jones Dr"}) {
+    SCOPED_TRACE(input);
+    Extracted want = extract(fresh, "Contact", input);
+    Extracted got = extract(fresh, "Built", input);
+    EXPECT_EQ(0, want.rc) << vqtest::error_texts(fresh);
+    EXPECT_EQ(want.rc, got.rc) << vqtest::error_texts(fresh);
+    EXPECT_EQ(want.tokens, got.tokens);
+  }
+}
 
 TEST_F(ExtractEdit, AddGivesTheDataTypesTokens) {
   uint32_t index = 0, count = 0, on = 9, dtype = 0;

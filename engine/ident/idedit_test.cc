@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ident_fixture.h"
+#include "vqi_ident_doc.h"
+#include "vqi_xml.h"
 #include "vqi_zmei.h"
 
 namespace itest {
@@ -165,6 +167,33 @@ TEST_F(IdentEdit, KnownIdentitiesRaiseTheVersionForElement) {
   EXPECT_EQ(count + 1, after);
 }
 
+// On a definition below version "9.6", turning a Phrase entry into an
+// Element one raises the version text, so that the written "Known
+// Entities" list carries the "Scheme Type" column.
+TEST_F(IdentEdit, AnElementEntryRaisesTheVersionAndIsWrittenWithItsSchemeType) {
+  uint32_t d = 0;
+  ASSERT_EQ(0, vq_identification_defn_add(e_, "Fresh", &d));
+  ASSERT_EQ(0, vq_identification_defn_value_add(e_, d, "V", "", 1));
+  ASSERT_GE(vq_identification_defn_known_identity_add(e_, d, "id_known", 0, "V"), 0);
+  std::string before = record(e_, "Fresh")->version;
+  ASSERT_NE("9.6", before);
+  ASSERT_GE(vq_identification_defn_known_identity_info_set(e_, d, 0, "id_known",
+                                                           VQ_IDENT_SCHEME_ELEMENT, "V"),
+            0);
+  EXPECT_EQ("9.6", std::string(record(e_, "Fresh")->version));
+  vq_xml* doc = nullptr;
+  ASSERT_EQ(0, vq_xml_create(e_, "Locale Settings", "7.0", &doc));
+  ASSERT_EQ(0, vq_identification_defn_write(e_, doc, d)) << vqtest::error_texts(e_);
+  ASSERT_GT(doc->include_count, 0);
+  const vq_xml* known = vqi_ident_doc_list(doc->includes[doc->include_count - 1].doc,
+                                           "Known Entities", 1);
+  ASSERT_NE(nullptr, known);
+  int32_t column = vqi_ident_doc_column(known, "Scheme Type");
+  ASSERT_GE(column, 0);
+  EXPECT_STREQ("Element", vqi_ident_doc_text(known, 0, column));
+  vqx_xml_free(e_, doc);
+}
+
 TEST_F(IdentEdit, FailedEditsGiveTheLockBack) {
   uint32_t i8 = index_of("Ident8");
   int codes[] = {
@@ -214,11 +243,8 @@ TEST_F(IdentEdit, ADefinitionBuiltThroughTheExportsIdentifiesOnAFreshHandle) {
   ASSERT_EQ(0, vq_identification_defn_pattern_add(e_, d, "id_names", "PERSONNAME", "FAMILY", 0, "INDIVIDUAL", 3, 0))
       << vqtest::error_texts(e_);
   EXPECT_EQ(8, level(d));
-  vq_lock* lock = nullptr;
-  ASSERT_EQ(0, vq_identification_defn_lock(e_, d, &lock)) << vqtest::error_texts(e_);
-  ASSERT_EQ(0, vq_identification_defn_save(e_, d, &lock)) << vqtest::error_texts(e_);
-  ASSERT_EQ(0, vq_identification_defn_unlock(e_, &lock));
-  vq_lock_free(e_, lock);
+  save(e_, d);
+  if (HasFatalFailure()) return;
 
   vqtest::Session fresh;
   ASSERT_EQ(0, vq_init2(fresh.out(), home_.c_str(), root_.c_str()));

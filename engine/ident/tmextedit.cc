@@ -20,6 +20,7 @@
 #include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_extract.h"
+#include "vqi_ident_edit.h"
 #include "vqi_grammar.h"
 #include "vqi_library.h"
 #include "vqi_scheme.h"
@@ -38,19 +39,12 @@ static const char DEFAULT_TOKEN_VERSION[] = "9.0";
 
 /* The definition for change with its part (release with the post-step). */
 static int take(vq_session* h, uint32_t index, vq_defn** defn, vq_extraction_defn_part** part) {
-  void* p = NULL;
-  int rc = vqi_defx_change(h, TYPE, index, defn, &p);
-  *part = (vq_extraction_defn_part*)p;
-  if (rc == 0 && !*part) rc = vqi_defx_release(h, *defn, VQ_E_STATE);
-  return rc;
+  return vqi_ident_edit_take(h, TYPE, index, defn, part);
 }
 
 /* The definition for reading with its part. */
 static int look(vq_session* h, uint32_t index, vq_defn** defn, const vq_extraction_defn_part** part) {
-  void* p = NULL;
-  int rc = vqi_defx_read(h, TYPE, index, defn, &p);
-  *part = (const vq_extraction_defn_part*)p;
-  return rc == 0 && !*part ? VQ_E_STATE : rc;
+  return vqi_ident_edit_look(h, TYPE, index, defn, part);
 }
 
 /* The token count of defn's data type (0 without one). */
@@ -236,28 +230,16 @@ int vqx_extraction_defn_cat_regexlib_count_get(vq_session* h, uint32_t index, ui
 int vqx_extraction_defn_cat_regexlib_add(vq_session* h, uint32_t index, const char* cat_abbr,
                                          uint32_t likelihood, const char* rlib_name,
                                          uint32_t stop) {
-  vq_defn* defn = NULL;
-  vq_extraction_defn_part* part = NULL;
-  int rc = take(h, index, &defn, &part);
-  if (rc != 0) return rc;
-  rc = vqi_ident_cat_regexlib_append(h, &part->cat_regexlibs, &part->cat_regexlib_count, cat_abbr,
-                                     likelihood, rlib_name, stop);
-  return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_CLEAR, rc);
+  return vqi_ident_edit_cat_regexlib_add<vq_extraction_defn_part>(
+      h, TYPE, index, cat_abbr, likelihood, rlib_name, stop, VQ_IDENT_POST_CLEAR,
+      VQ_IDENT_POST_CLEAR);
 }
 
 int vqx_extraction_defn_cat_regexlib_info_get(vq_session* h, uint32_t index, uint32_t position,
                                               char* abbrev, uint32_t* likelihood,
                                               char* rlib_name, uint32_t* stop) {
-  vq_defn* defn = NULL;
-  const vq_extraction_defn_part* part = NULL;
-  int rc = look(h, index, &defn, &part);
-  if (rc != 0) {
-    vqi_string_export_clear(h, abbrev);
-    vqi_string_export_clear(h, rlib_name);
-    return rc;
-  }
-  return vqi_ident_cat_regexlib_out(h, part->cat_regexlibs, part->cat_regexlib_count, position,
-                                    abbrev, likelihood, rlib_name, stop);
+  return vqi_ident_edit_cat_regexlib_info_get<vq_extraction_defn_part>(
+      h, TYPE, index, position, abbrev, likelihood, rlib_name, stop);
 }
 
 /* Replaces the item; clears `configured`: the new item's category is bound
@@ -312,13 +294,8 @@ int vqx_extraction_defn_pattern_count_get(vq_session* h, uint32_t index, uint32_
 /* The pattern for reading. */
 static int pattern_look(vq_session* h, uint32_t index, uint32_t pattern,
                         const vq_extraction_pattern** out) {
-  vq_defn* defn = NULL;
   const vq_extraction_defn_part* part = NULL;
-  int rc = look(h, index, &defn, &part);
-  if (rc != 0) return rc;
-  if (pattern >= part->pattern_count) return VQ_E_RANGE;
-  *out = &part->patterns[pattern];
-  return 0;
+  return vqi_ident_edit_pattern_look(h, TYPE, index, pattern, &part, out);
 }
 
 /* Imports root_cat (128 bytes) and grammar_name (1024 bytes). */
@@ -445,37 +422,13 @@ int vqx_extraction_defn_pattern_info_set(vq_session* h, uint32_t index, uint32_t
 
 int vqx_extraction_defn_grammar_name_get(vq_session* h, uint32_t index, uint32_t pattern,
                                          char* name) {
-  vqi_string_export_clear(h, name);
-  const vq_extraction_pattern* p = NULL;
-  int rc = pattern_look(h, index, pattern, &p);
-  if (rc != 0) return rc;
-  return vqi_string_export_short(h, vqi_ident_doc_library_name(h, VQ_LIB_GRAMMAR, p->grammar_index),
-                                 name, VQ_STR_CONVERT);
+  return vqi_ident_edit_grammar_name_get<vq_extraction_defn_part>(h, TYPE, index, pattern, name);
 }
 
-/* The new grammar is registered before the old one is given back; when
-** that fails the new one goes and the pattern keeps its old grammar. */
 int vqx_extraction_defn_grammar_name_set(vq_session* h, uint32_t index, uint32_t pattern,
                                          const char* name) {
-  char* grammar = (char*)malloc(VQ_IMPORT_NAME_BUFFER);
-  if (!grammar) return VQ_E_MEMORY;
-  int rc = vqi_defx_library_name_in(h, name, grammar);
-  int warning = rc > 0 ? rc : 0;
-  vq_defn* defn = NULL;
-  vq_extraction_defn_part* part = NULL;
-  if (rc >= 0) rc = take(h, index, &defn, &part);
-  if (rc != 0) {
-    free(grammar);
-    return rc;
-  }
-  if (pattern >= part->pattern_count) {
-    free(grammar);
-    return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_NONE, VQ_E_RANGE);
-  }
-  rc = vqi_ident_grammar_swap(h, &part->patterns[pattern].grammar_index, grammar);
-  free(grammar);
-  if (rc < 0) return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_NONE, rc);
-  return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_CLEAR, warning);
+  return vqi_ident_edit_grammar_name_set<vq_extraction_defn_part>(h, TYPE, index, pattern, name,
+                                                                  VQ_IDENT_POST_CLEAR);
 }
 
 int vqx_extraction_defn_pattern_sought_cat_add(vq_session* h, uint32_t index, uint32_t pattern,
@@ -571,62 +524,11 @@ int vqx_extraction_defn_patterns_delete_all(vq_session* h, uint32_t index) {
 ** Parse values of a pattern
 */
 
-/* The getters: the effective value (the pattern's own with its override
-** on, else the handle's global one); which 0 override, 1 levels, 2 limit,
-** 3 input length. */
-static int opt_get(vq_session* h, uint32_t index, uint32_t pattern, int which, uint32_t* out) {
-  const vq_extraction_pattern* p = NULL;
-  int rc = pattern_look(h, index, pattern, &p);
-  if (rc != 0) return rc;
-  *out = vqi_parse_opt_params_value_get(h, &p->opt_params, which);
-  return 0;
-}
-
-/* The setters: the override turned on first (the global values copied in
-** when it was off), then the one value; clears `configured`. */
-static int opt_set(vq_session* h, uint32_t index, uint32_t pattern, int which, uint32_t value) {
-  vq_defn* defn = NULL;
-  vq_extraction_defn_part* part = NULL;
-  int rc = take(h, index, &defn, &part);
-  if (rc != 0) return rc;
-  if (pattern >= part->pattern_count)
-    return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_NONE, VQ_E_RANGE);
-  rc = vqi_parse_opt_params_value_set(h, &part->patterns[pattern].opt_params, which, value);
-  return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_CLEAR, rc < 0 ? rc : 0);
-}
-
-int vqx_extraction_defn_opt_params_override_get(vq_session* h, uint32_t index, uint32_t pattern,
-                                                uint32_t* override) {
-  return opt_get(h, index, pattern, 0, override);
-}
-int vqx_extraction_defn_opt_params_override_set(vq_session* h, uint32_t index, uint32_t pattern,
-                                                uint32_t override) {
-  return opt_set(h, index, pattern, 0, override);
-}
-int vqx_extraction_defn_opt_params_scoring_levels_get(vq_session* h, uint32_t index,
-                                                      uint32_t pattern, uint32_t* levels) {
-  return opt_get(h, index, pattern, 1, levels);
-}
-int vqx_extraction_defn_opt_params_scoring_levels_set(vq_session* h, uint32_t index,
-                                                      uint32_t pattern, uint32_t levels) {
-  return opt_set(h, index, pattern, 1, levels);
-}
-int vqx_extraction_defn_opt_params_resource_limit_get(vq_session* h, uint32_t index,
-                                                      uint32_t pattern, uint32_t* limit) {
-  return opt_get(h, index, pattern, 2, limit);
-}
-int vqx_extraction_defn_opt_params_resource_limit_set(vq_session* h, uint32_t index,
-                                                      uint32_t pattern, uint32_t limit) {
-  return opt_set(h, index, pattern, 2, limit);
-}
-int vqx_extraction_defn_opt_params_input_length_get(vq_session* h, uint32_t index,
-                                                    uint32_t pattern, uint32_t* length) {
-  return opt_get(h, index, pattern, 3, length);
-}
-int vqx_extraction_defn_opt_params_input_length_set(vq_session* h, uint32_t index,
-                                                    uint32_t pattern, uint32_t length) {
-  return opt_set(h, index, pattern, 3, length);
-}
+/* The getters give the effective value (the pattern's own with its
+** override on, else the handle's global one); the setters turn the
+** override on first and clear `configured`. */
+VQI_IDENT_OPT_EXPORTS(extraction_defn, vq_extraction_defn_part, TYPE, VQ_IDENT_POST_CLEAR,
+                      VQ_IDENT_POST_CLEAR)
 
 /* ======================================================================
 ** Known-word schemes

@@ -23,6 +23,7 @@
 #include "vqi_error.h"
 #include "vqi_grammar.h"
 #include "vqi_ident.h"
+#include "vqi_ident_edit.h"
 #include "vqi_library.h"
 #include "vqi_scheme.h"
 #include "vqi_upper.h"
@@ -44,20 +45,13 @@ static const char SCHEME_TYPE_VERSION[] = "9.6";
 /* The definition for change with its part. */
 static int take(vq_session* h, uint32_t index, vq_defn** defn,
                 vq_identification_defn_part** part) {
-  void* p = NULL;
-  int rc = vqi_defx_change(h, TYPE, index, defn, &p);
-  *part = (vq_identification_defn_part*)p;
-  if (rc == 0 && !*part) rc = vqi_defx_release(h, *defn, VQ_E_STATE);
-  return rc;
+  return vqi_ident_edit_take(h, TYPE, index, defn, part);
 }
 
 /* The definition for reading with its part. */
 static int look(vq_session* h, uint32_t index, vq_defn** defn,
                 const vq_identification_defn_part** part) {
-  void* p = NULL;
-  int rc = vqi_defx_read(h, TYPE, index, defn, &p);
-  *part = (const vq_identification_defn_part*)p;
-  return rc == 0 && !*part ? VQ_E_STATE : rc;
+  return vqi_ident_edit_look(h, TYPE, index, defn, part);
 }
 
 /* Gives an edit back: raised when it succeeded, as it was otherwise. */
@@ -501,12 +495,7 @@ int vqx_identification_defn_pattern_count_get(vq_session* h, uint32_t index, uin
 
 static int pattern_look(vq_session* h, uint32_t index, uint32_t pattern,
                         const vq_identification_defn_part** part, const vq_ident_pattern** out) {
-  vq_defn* defn = NULL;
-  int rc = look(h, index, &defn, part);
-  if (rc != 0) return rc;
-  if (pattern >= (*part)->pattern_count) return VQ_E_RANGE;
-  *out = &(*part)->patterns[pattern];
-  return 0;
+  return vqi_ident_edit_pattern_look(h, TYPE, index, pattern, part, out);
 }
 
 /* The texts of a pattern call, in the order root_cat, sought_cat, id_val
@@ -680,78 +669,22 @@ int vqx_identification_defn_patterns_delete_all(vq_session* h, uint32_t index) {
 
 int vqx_identification_defn_grammar_name_get(vq_session* h, uint32_t index, uint32_t pattern,
                                              char* name) {
-  vqi_string_export_clear(h, name);
-  const vq_identification_defn_part* part = NULL;
-  const vq_ident_pattern* p = NULL;
-  int rc = pattern_look(h, index, pattern, &part, &p);
-  if (rc != 0) return rc;
-  return vqi_string_export_short(h, vqi_ident_doc_library_name(h, VQ_LIB_GRAMMAR, p->grammar_index),
-                                 name, VQ_STR_CONVERT);
+  return vqi_ident_edit_grammar_name_get<vq_identification_defn_part>(h, TYPE, index, pattern,
+                                                                      name);
 }
 
-/* The new grammar is registered before the old one is given back; when
-** that fails the new one goes too. */
 int vqx_identification_defn_grammar_name_set(vq_session* h, uint32_t index, uint32_t pattern,
                                              const char* name) {
-  char* grammar = (char*)malloc(VQ_IMPORT_NAME_BUFFER);
-  if (!grammar) return VQ_E_MEMORY;
-  int rc = vqi_defx_library_name_in(h, name, grammar);
-  int warning = rc > 0 ? rc : 0;
-  vq_defn* defn = NULL;
-  vq_identification_defn_part* part = NULL;
-  if (rc >= 0) rc = take(h, index, &defn, &part);
-  if (rc != 0) {
-    free(grammar);
-    return rc;
-  }
-  if (pattern >= part->pattern_count) {
-    free(grammar);
-    return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_NONE, VQ_E_RANGE);
-  }
-  rc = vqi_ident_grammar_swap(h, &part->patterns[pattern].grammar_index, grammar);
-  free(grammar);
-  if (rc < 0) return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_NONE, rc);
-  return done(h, defn, warning);
+  return vqi_ident_edit_grammar_name_set<vq_identification_defn_part>(h, TYPE, index, pattern,
+                                                                      name, VQ_IDENT_POST_RAISE);
 }
 
 /* ======================================================================
 ** Parse values of a pattern
 */
 
-static int opt_get(vq_session* h, uint32_t index, uint32_t pattern, int which, uint32_t* out) {
-  const vq_identification_defn_part* part = NULL;
-  const vq_ident_pattern* p = NULL;
-  int rc = pattern_look(h, index, pattern, &part, &p);
-  if (rc != 0) return rc;
-  *out = vqi_parse_opt_params_value_get(h, &p->opt_params, which);
-  return 0;
-}
-
-static int opt_set(vq_session* h, uint32_t index, uint32_t pattern, int which, uint32_t value) {
-  vq_defn* defn = NULL;
-  vq_identification_defn_part* part = NULL;
-  int rc = take(h, index, &defn, &part);
-  if (rc != 0) return rc;
-  if (pattern >= part->pattern_count)
-    return vqi_ident_defn_release(h, defn, VQ_IDENT_POST_NONE, VQ_E_RANGE);
-  rc = vqi_parse_opt_params_value_set(h, &part->patterns[pattern].opt_params, which, value);
-  return done(h, defn, rc < 0 ? rc : 0);
-}
-
-#define OPT_BACKENDS(word, arg, which)                                                          \
-  int vqx_identification_defn_opt_params_##word##_get(vq_session* h, uint32_t index,            \
-                                                      uint32_t pattern, uint32_t* arg) {        \
-    return opt_get(h, index, pattern, which, arg);                                              \
-  }                                                                                             \
-  int vqx_identification_defn_opt_params_##word##_set(vq_session* h, uint32_t index,            \
-                                                      uint32_t pattern, uint32_t arg) {         \
-    return opt_set(h, index, pattern, which, arg);                                              \
-  }
-OPT_BACKENDS(override, override, VQ_PARSE_OPT_OVERRIDE)
-OPT_BACKENDS(scoring_levels, levels, VQ_PARSE_OPT_LEVELS)
-OPT_BACKENDS(resource_limit, limit, VQ_PARSE_OPT_LIMIT)
-OPT_BACKENDS(input_length, length, VQ_PARSE_OPT_LENGTH)
-#undef OPT_BACKENDS
+VQI_IDENT_OPT_EXPORTS(identification_defn, vq_identification_defn_part, TYPE, VQ_IDENT_POST_RAISE,
+                      VQ_IDENT_POST_NONE)
 
 /* ======================================================================
 ** Categorization items
@@ -766,28 +699,16 @@ int vqx_identification_defn_cat_regexlib_count_get(vq_session* h, uint32_t index
 int vqx_identification_defn_cat_regexlib_add(vq_session* h, uint32_t index, const char* cat_abbr,
                                              uint32_t likelihood, const char* rlib_name,
                                              uint32_t stop) {
-  vq_defn* defn = NULL;
-  vq_identification_defn_part* part = NULL;
-  int rc = take(h, index, &defn, &part);
-  if (rc != 0) return rc;
-  rc = vqi_ident_cat_regexlib_append(h, &part->cat_regexlibs, &part->cat_regexlib_count, cat_abbr,
-                                     likelihood, rlib_name, stop);
-  return done(h, defn, rc);
+  return vqi_ident_edit_cat_regexlib_add<vq_identification_defn_part>(
+      h, TYPE, index, cat_abbr, likelihood, rlib_name, stop, VQ_IDENT_POST_RAISE,
+      VQ_IDENT_POST_NONE);
 }
 
 int vqx_identification_defn_cat_regexlib_info_get(vq_session* h, uint32_t index, uint32_t position,
                                                   char* abbrev, uint32_t* likelihood,
                                                   char* rlib_name, uint32_t* stop) {
-  vq_defn* defn = NULL;
-  const vq_identification_defn_part* part = NULL;
-  int rc = look(h, index, &defn, &part);
-  if (rc != 0) {
-    vqi_string_export_clear(h, abbrev);
-    vqi_string_export_clear(h, rlib_name);
-    return rc;
-  }
-  return vqi_ident_cat_regexlib_out(h, part->cat_regexlibs, part->cat_regexlib_count, position,
-                                    abbrev, likelihood, rlib_name, stop);
+  return vqi_ident_edit_cat_regexlib_info_get<vq_identification_defn_part>(
+      h, TYPE, index, position, abbrev, likelihood, rlib_name, stop);
 }
 
 /* Raised also after a failed set; the set's result is returned. */

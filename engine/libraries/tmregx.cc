@@ -476,49 +476,50 @@ static uint32_t subject_length(const char* in) {
   return length;
 }
 
-/* 1 when the text a rule sees is well-formed UTF-8, so that its matches
-** may skip PCRE2's own check of the whole subject. */
-static int subject_valid(const char* in) {
-  return in && vqi_utf8_valid(in, subject_length(in));
-}
-
-/* vqi_regexlib_rule_apply; valid tells that in is known to be well-formed
-** (subject_valid), so that no match checks it again. */
-static int rule_apply(vq_session* h, const vq_regexlib_rule* rule, const char* in, char* out,
-                      int valid) {
+/* vqi_regexlib_rule_apply over the first length bytes of in (its
+** subject_length); valid tells that they are known to be well-formed, so
+** that no match checks them again. out (VQ_REGEXLIB_TEXT_BUFFER bytes, not
+** in) is written from the first match on. */
+static int rule_apply(vq_session* h, const vq_regexlib_rule* rule, const char* in,
+                      uint32_t length, char* out, int valid) {
   if (!h || !rule || !in || !rule->code) return 0;
-  uint32_t length = subject_length(in);
   const uint32_t options = valid ? VQ_REGEX_EXEC_NO_UTF_CHECK : 0;
   int ov[VQ_REGEX_OVECTOR_SIZE];
   vq_regexlib_case_state cs;
   memset(&cs, 0, sizeof cs);
-  char result[VQ_REGEXLIB_TEXT_BUFFER];
-  result[0] = 0;
+  char* result = out;
   uint32_t p = 0, s = 0;
   int matched = 0;
   const char* sub = rule->substitution ? rule->substitution : "";
+  /* A substitution without escapes is its own text for every match, with
+  ** no case state ever set: it is appended as it is, as substitute()
+  ** would (it keeps the whole of a text this short). */
+  const uint32_t sub_length = (uint32_t)strlen(sub);
+  const int plain = sub_length + 2 <= VQ_REGEXLIB_TEXT_MAX && !memchr(sub, '\\', sub_length);
   while (s < length) {
     int groups = 0;
     if (!vqi_regexlib_exec(h, rule, in, (int32_t)length, (int32_t)s, ov, VQ_REGEX_OVECTOR_SIZE,
                            &groups, options))
       break;
+    if (!matched) result[0] = 0;
     matched = 1;
     uint32_t ms = (uint32_t)ov[0], me = (uint32_t)ov[1];
     if (ms > s) out_append(result, &p, in + s, ms - s);
     uint32_t next = me;
     if (me <= ms) next = ms + (ms < length ? char_length(in + ms, length - ms) : 1);
-    substitute(sub, in, ov, groups, &cs, result, &p);
+    if (plain)
+      out_append(result, &p, sub, sub_length);
+    else
+      substitute(sub, in, ov, groups, &cs, result, &p);
     s = next;
     if (s >= length) break;
     if (p >= VQ_REGEXLIB_TEXT_MAX) {
       result[VQ_REGEXLIB_TEXT_MAX] = 0;
-      memcpy(out, result, VQ_REGEXLIB_TEXT_BUFFER);
       return 1;
     }
   }
   if (!matched) return 0;
   if (p < VQ_REGEXLIB_TEXT_MAX && s < length) out_append(result, &p, in + s, length - s);
-  memcpy(out, result, p + 1);
   return 1;
 }
 
@@ -529,7 +530,12 @@ static int rule_apply(vq_session* h, const vq_regexlib_rule* rule, const char* i
 */
 int vqi_regexlib_rule_apply(vq_session* h, const vq_regexlib_rule* rule, const char* in,
                             char* out) {
-  return rule_apply(h, rule, in, out, subject_valid(in));
+  if (!in) return 0;
+  uint32_t length = subject_length(in);
+  char result[VQ_REGEXLIB_TEXT_BUFFER];
+  if (!rule_apply(h, rule, in, length, result, vqi_utf8_valid(in, length))) return 0;
+  memcpy(out, result, strlen(result) + 1);
+  return 1;
 }
 
 /* Grows the info object to count rules and clears the flags. 0 or -600. */
@@ -573,13 +579,19 @@ int vqi_regexlib_apply_rc(vq_session* h, vq_library_stub* stub, const char* in, 
     return 0;
   }
   /* The text is checked once, and again only after a rule rewrote it (a
-  ** substitution may bring bytes of its own). */
+  ** substitution may bring bytes of its own), when a rule is left to see
+  ** it. */
   int current = 0, any = 0;
-  int valid = subject_valid(texts[current]);
+  uint32_t length = 0;
+  int valid = -1; /* not known yet */
   for (uint32_t i = 0; i < count; i++) {
-    if (rule_apply(h, &lib->rules[i], texts[current], texts[1 - current], valid)) {
+    if (valid < 0) {
+      length = subject_length(texts[current]);
+      valid = vqi_utf8_valid(texts[current], length);
+    }
+    if (rule_apply(h, &lib->rules[i], texts[current], length, texts[1 - current], valid)) {
       current = 1 - current;
-      valid = subject_valid(texts[current]);
+      valid = -1;
       any = 1;
       if (info) info->matched[i] = 1;
     }
