@@ -1,6 +1,6 @@
 """The baseline of procsvc_load.sh: clients that each submit the job as a
 batch job (RunTolvernJob with the same input table) and poll GetJobStatus
-every 5 ms until it has ended, over kept-alive connections. Prints the
+every 5 ms until it is neither running nor queued, over kept-alive connections. Prints the
 finished jobs per second and the p99 of one submit-and-wait in ms.
 
 Usage: procsvc_batch.py <port> <clients> <seconds> <inDataTables XML>
@@ -32,12 +32,14 @@ def client(port, table, until, times):
             time.sleep(0.01)
             continue
         status = "<t:SendJobStatusRequest><jobId>%s</jobId></t:SendJobStatusRequest>" % m.group(1)
-        while True:
-            code = re.search(r"<statusCode>(-?\d+)</statusCode>", post(conn, status))
-            if code and int(code.group(1)) not in (0, 1, 2):
-                break
-            time.sleep(0.005)
-        times.append(time.monotonic() - start)
+        ended = False
+        while not ended and time.monotonic() < until + 30:
+            text = re.search(r"<status>([^<]*)</status>", post(conn, status))
+            ended = text is not None and text.group(1) not in ("job is running", "job is enqueued")
+            if not ended:
+                time.sleep(0.005)
+        if ended:
+            times.append(time.monotonic() - start)
 
 
 def main():

@@ -7,7 +7,10 @@
 # job (RunTolvernJob) by 8 clients, each waiting for its job by polling
 # GetJobStatus (procsvc_batch.py): the ratio is what the synchronous path
 # gains or costs. Prints requests per second and p99, and adds a row to the
-# summary file that VQ_BENCH_SUMMARY names.
+# summary file that VQ_BENCH_SUMMARY names. The rate counts answered
+# services only: a request beyond the limit is refused at once, and the
+# monitor tick frees one finished service per 100 ms, so the limit, not
+# the work, sets the sustained rate.
 #
 #   bench/procsvc_load.sh <build directory>
 set -u
@@ -50,13 +53,13 @@ start_server "$HOME_DIR"
 read -r rate p99 bad <<< "$(wrk -t4 -c8 -d"${SECONDS_EACH}s" --latency -s "$WORK/run.lua" "http://127.0.0.1:$PORT/" 2>&1 | awk '
   function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /s$/) return v * 1000; return v }
   $1 == "99%" { p99 = ms($2) }
-  /^Requests\/sec:/ { rate = $2 } /Non-2xx/ { bad = $NF }
-  END { printf "%.0f %.3f %d\n", rate, p99, bad }')"
+  / requests in / { total = $1; secs = $4 + 0 } /Non-2xx/ { bad = $NF }
+  END { printf "%.1f %.3f %d\n", (secs > 0 ? (total - bad) / secs : 0), p99, bad }')"
 read -r brate bp99 <<< "$(/usr/bin/python3 "$HERE/procsvc_batch.py" "$PORT" 8 "$SECONDS_EACH" "$TABLE")"
 ratio=$(awk -v a="$rate" -v b="$brate" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
 printf '%-44s %8s/s p99 %8.3f ms | batch job + status polling %8s/s p99 %8.3f ms | ratio %sx%s\n' \
   "Process service copy_table, 100 rows" "$rate" "$p99" "$brate" "$bp99" "$ratio" \
-  "$([ "$bad" -gt 0 ] && echo " [$bad answers not 2xx]")"
+  "$([ "$bad" -gt 0 ] && echo " [$bad refused, not counted]")"
 if [ -n "${VQ_BENCH_SUMMARY:-}" ]; then
   printf '%s\t%s\t%s\t%s\t%sx\t%s\n' "Process service, 100 rows (req/s)" "$rate" "batch job and status polling" \
     "$brate" "$ratio" "-" >> "$VQ_BENCH_SUMMARY"
