@@ -10,6 +10,7 @@
 #include "at_dir_13.h"
 #include "at_l13.h"
 #include "at_l44.h"
+#include "at_lt12.h"
 #include "fsobject_lazy.h"
 #include "mul_l4.h"
 #include "fso_pool.h"
@@ -44,6 +45,7 @@ FSOBJECT* empty_of_type(uint32_t type_id) {
     case T_TR_D143: return init_tr_d143_fso();
     case T_AT_L44: return init_at_l44_fso();
     case T_AT_DIR_13: return init_at_dir_13_fso();
+    case T_AT_LT12: return init_at_lt12_fso();
     case T_LAZY_DET: return new_dyn_det_fso();
     case T_LAZY_INTER: return new_dyn_inter_fso();
     case T_LAZY_UNION: return new_dyn_union_fso();

@@ -1,0 +1,73 @@
+/*
+** Arrays of the stored read-only classes: written little-endian, read back
+** only when the stream still holds all of their bytes, so that a cut or
+** damaged file never makes a reader allocate or copy beyond it.
+*/
+#ifndef PM_FSA_STORED_H
+#define PM_FSA_STORED_H
+
+#include <stdint.h>
+#include <string.h>
+
+#include "fs_frame.h"
+#include "p_file.h"
+#include "p_track.h"
+#include "stream_left.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+static inline void write_u32s_fs(vstream* vs, const uint32_t* v, uint32_t n) {
+  for (uint32_t i = 0; i < n; i++) write_u32_fs(vs, v[i]);
+}
+static inline void write_u16s_fs(vstream* vs, const uint16_t* v, uint32_t n) {
+  for (uint32_t i = 0; i < n; i++) {
+    uint8_t b[2] = {(uint8_t)(v[i] & 0xFF), (uint8_t)(v[i] >> 8)};
+    p_fwrite(b, 1, 2, vs);
+  }
+}
+static inline void write_bytes_fs(vstream* vs, const void* v, uint32_t n) {
+  if (n > 0) p_fwrite(v, 1, n, vs);
+}
+
+/* A new zero-filled block of room elements (at least n, at least 1) holding
+** the n elements read; NULL when the stream does not hold them. */
+static inline uint32_t* read_u32s_fs(vstream* vs, uint32_t n, uint32_t room) {
+  if (vs->eof || !stream_holds(vs, n, 4)) return NULL;
+  uint32_t* v = (uint32_t*)p_calloc((uint32_t)(4 * (uint64_t)(room > n ? room : (n ? n : 1))));
+  for (uint32_t i = 0; i < n; i++) v[i] = read_u32_fs(vs);
+  return v;
+}
+static inline uint16_t* read_u16s_fs(vstream* vs, uint32_t n, uint32_t room) {
+  if (vs->eof || !stream_holds(vs, n, 2)) return NULL;
+  uint16_t* v = (uint16_t*)p_calloc((uint32_t)(2 * (uint64_t)(room > n ? room : (n ? n : 1))));
+  const uint8_t* b = (const uint8_t*)vs->file->data + vs->pos;
+  for (uint32_t i = 0; i < n; i++) v[i] = (uint16_t)(b[2 * i] | (b[2 * i + 1] << 8));
+  vs->pos += 2 * n;
+  return v;
+}
+static inline uint8_t* read_bytes_fs(vstream* vs, uint32_t n, uint32_t room) {
+  if (vs->eof || !stream_holds(vs, n, 1)) return NULL;
+  uint8_t* v = (uint8_t*)p_calloc(room > n ? room : (n ? n : 1));
+  if (n > 0) memcpy(v, vs->file->data + vs->pos, n);
+  vs->pos += n;
+  return v;
+}
+
+/* A block of n elements of size bytes grown to room, its entries kept and
+** the new ones zero. */
+static inline void* grow_block_fs(void* old, uint32_t n, uint32_t room, uint32_t size) {
+  void* v = p_calloc((uint32_t)((uint64_t)room * size));
+  if (old != NULL && n > 0) memcpy(v, old, (size_t)n * size);
+  p_free(old);
+  return v;
+}
+
+/* x rounded up to a multiple of 4. */
+static inline uint64_t round4_fs(uint64_t x) { return (x + 3) & ~(uint64_t)3; }
+
+#ifdef __cplusplus
+}
+#endif
+#endif /* PM_FSA_STORED_H */
