@@ -11,6 +11,7 @@
 #include "at_l13.h"
 #include "at_l44.h"
 #include "at_lt12.h"
+#include "at_tab_l13.h"
 #include "fsobject_lazy.h"
 #include "mul_l4.h"
 #include "fso_pool.h"
@@ -47,6 +48,7 @@ FSOBJECT* empty_of_type(uint32_t type_id) {
     case T_AT_L44: return init_at_l44_fso();
     case T_AT_DIR_13: return init_at_dir_13_fso();
     case T_AT_LT12: return init_at_lt12_fso();
+    case T_AT_TAB_L13: return init_at_tab_l13_fso();
     case T_TR_LT113: return init_tr_lt113_fso();
     case T_TR_LT114: return init_tr_lt114_fso();
     case T_LAZY_DET: return new_dyn_det_fso();
@@ -198,6 +200,8 @@ extern "C" FSOBJECT* load_fsobject(const char* name) {
   if (type_id == T_AT_L13) {
     vs->pos -= 8;  // the class reader starts at its own header
     fso = atl13_to_fso(read_atl13(vs));
+  } else if (type_id == T_AT_TAB_L13) {
+    fso = at_tab_l13_to_fso(read_at_tab_l13(vs));  // the class form repeats the type id
   } else if (type_id == T_MUL_L4) {
     vs->pos -= 8;
     fso = mul_l4_to_fso(read_mul_l4(vs));
