@@ -89,6 +89,8 @@ static inline void* flat_put_fs(flat_buf* b, const void* src, uint64_t n) {
   b->at = round4_fs(b->at + n);
   return p;
 }
+/* The next piece starts at a multiple of 8 (it holds pointers). */
+static inline void flat_align8_fs(flat_buf* b) { b->at = (b->at + 7) & ~(uint64_t)7; }
 static inline fso_props* flat_props_fs(flat_buf* b, const fso_props* p) {
   fso_props* copy = (fso_props*)(b->base + b->at);
   b->at += props_fso_to_buff(copy, p);

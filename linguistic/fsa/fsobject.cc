@@ -13,6 +13,7 @@
 #include "at_lt12.h"
 #include "at_tab_l13.h"
 #include "fsobject_lazy.h"
+#include "mul_hf.h"
 #include "mul_l4.h"
 #include "fso_pool.h"
 #include "p_error.h"
@@ -50,6 +51,7 @@ FSOBJECT* empty_of_type(uint32_t type_id) {
     case T_AT_LT12: return init_at_lt12_fso();
     case T_AT_TAB_L13: return init_at_tab_l13_fso();
     case T_TR_LT113: return init_tr_lt113_fso();
+    case T_MUL_HF: return init_mul_hf_fso();
     case T_TR_LT114: return init_tr_lt114_fso();
     case T_LAZY_DET: return new_dyn_det_fso();
     case T_LAZY_INTER: return new_dyn_inter_fso();
@@ -229,7 +231,8 @@ extern "C" void free_fso(FSOBJECT** pfso) {
     case T_TR_L143:
     case T_AT_L44:
     case T_MUL_L4:
-    case T_TR_LT113: {
+    case T_TR_LT113:
+    case T_MUL_HF: {
       uint32_t* count = (uint32_t*)fso->storage;
       if (count != nullptr && *count > 0) (*count)--;
       break;
