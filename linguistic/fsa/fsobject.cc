@@ -11,6 +11,7 @@
 #include "at_l13.h"
 #include "at_l44.h"
 #include "at_lt12.h"
+#include "at_lt14.h"
 #include "at_tab_l13.h"
 #include "fsobject_lazy.h"
 #include "mul_hf.h"
@@ -52,6 +53,8 @@ FSOBJECT* empty_of_type(uint32_t type_id) {
     case T_AT_TAB_L13: return init_at_tab_l13_fso();
     case T_TR_LT113: return init_tr_lt113_fso();
     case T_MUL_HF: return init_mul_hf_fso();
+    case T_AT_LT14: return init_at_lt14_fso();
+    case T_AT_LT44: return init_at_lt44_fso();
     case T_TR_LT114: return init_tr_lt114_fso();
     case T_LAZY_DET: return new_dyn_det_fso();
     case T_LAZY_INTER: return new_dyn_inter_fso();
@@ -232,7 +235,9 @@ extern "C" void free_fso(FSOBJECT** pfso) {
     case T_AT_L44:
     case T_MUL_L4:
     case T_TR_LT113:
-    case T_MUL_HF: {
+    case T_MUL_HF:
+    case T_AT_LT14:
+    case T_AT_LT44: {
       uint32_t* count = (uint32_t*)fso->storage;
       if (count != nullptr && *count > 0) (*count)--;
       break;
