@@ -212,6 +212,21 @@ class Disabled(WsdlTest):
         self.assertTrue(any("response contains 0 filenames" in l for l in self.lines(s)))
 
 
+class Secure(WsdlTest):
+    def test_version_and_generation_of_a_logged_in_caller(self):
+        s = port.PortTest.secure_server(self, extra=[("ZMSERVER/SOAP/WSDL", "yes"),
+                                                     ("ZMSERVER/SOAP/WSDL/GEN", "single")])
+        self.ds = os.path.join(s.home, "var", "data_services")
+        self.job("upper.ddf", UPPER)
+        admin = port.zeep_service(s.soap_port, "admin", "pw1")[1]
+        self.assertTrue(admin.ServerVersion("").authSvrConn)
+        bob = port.zeep_service(s.soap_port, "bob", "pw2")[1]
+        r = bob.GenerateWsdl(jobFile=[obj("upper.ddf")])
+        self.assertEqual(r.success, [])
+        self.assertEqual(r.error, ["upper.ddf :: Access Denied"])
+        self.assertEqual(admin.GenerateWsdl(jobFile=[obj("upper.ddf")]).success, ["upper.ddf"])
+
+
 class FilesAtStart(WsdlTest):
     def test_files_of_the_jobs_directories(self):
         s = self.server(jobs={"upper.ddf": UPPER}, start=False)
