@@ -45,6 +45,10 @@ extern "C" char* wsdl_build_text(struct soap* soap, const job_wsdl* entry) __att
 ** list stays the record: pushes and unlinks keep both in step. */
 struct wsdl_index {
   std::unordered_map<std::string, job_wsdl*> first;
+  /* The list as the index last saw it: a list changed past the index (an
+  ** entry put in by hand) makes the index stale, and lookups walk. */
+  job_wsdl* head = nullptr;
+  int count = 0;
 };
 
 namespace {
@@ -101,6 +105,18 @@ void drop_index(soap_server* s) {
   s->wsdl_index = nullptr;
 }
 
+bool index_current(const soap_server* s) {
+  return s->wsdl_index && s->wsdl_index->head == s->wsdl_cache &&
+         s->wsdl_index->count == s->wsdl_cache_count;
+}
+
+/* After a push or an unlink: the index has seen the list as it is now. */
+void index_seen(soap_server* s) {
+  if (!s->wsdl_index) return;
+  s->wsdl_index->head = s->wsdl_cache;
+  s->wsdl_index->count = s->wsdl_cache_count;
+}
+
 /* Points the index at entry for its key, or takes the key out (entry null). */
 void index_set(soap_server* s, int kind, const char* name, job_wsdl* entry) {
   if (!s->wsdl_index) return;
@@ -115,14 +131,17 @@ void index_set(soap_server* s, int kind, const char* name, job_wsdl* entry) {
 }
 
 void push(soap_server* s, job_wsdl* e) {
+  if (s->wsdl_index && !index_current(s)) drop_index(s);
   if (!s->wsdl_index && !s->wsdl_cache) s->wsdl_index = new (std::nothrow) wsdl_index;
   e->next = s->wsdl_cache;
   s->wsdl_cache = e;
   s->wsdl_cache_count++;
   index_set(s, e->kind, e->name, e);
+  index_seen(s);
 }
 
 void unlink_after(soap_server* s, job_wsdl* prev, job_wsdl* e) {
+  if (s->wsdl_index && !index_current(s)) drop_index(s);
   if (prev)
     prev->next = e->next;
   else
@@ -139,6 +158,7 @@ void unlink_after(soap_server* s, job_wsdl* prev, job_wsdl* e) {
         s->wsdl_index->first.erase(at);
     }
   }
+  index_seen(s);
   e->next = nullptr;
 }
 
@@ -371,7 +391,7 @@ const char* wsdl_kind_dir(const soap_server* server, int kind) {
 }
 
 job_wsdl* wsdl_cache_find(soap_server* server, int kind, const char* name, job_wsdl** prev) {
-  if (!prev && server->wsdl_index) {
+  if (!prev && index_current(server)) {
     try {
       auto at = server->wsdl_index->first.find(index_key(kind, name));
       return at == server->wsdl_index->first.end() ? nullptr : at->second;

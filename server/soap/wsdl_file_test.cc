@@ -316,6 +316,15 @@ TEST_F(WsdlFiles, TwoEntriesOfOneJob) {
   EXPECT_EQ(wsdl_remove(soap, 0, "orders", nullptr), 0);
   EXPECT_EQ(wsdl_cache_find(&server_, 0, "orders", nullptr), nullptr);
   EXPECT_EQ(wsdl_remove(soap, 0, "orders", nullptr), -16);
+  /* an entry put into the list by hand is found too */
+  job_wsdl by_hand{};
+  by_hand.name = const_cast<char*>("orders");
+  by_hand.next = server_.wsdl_cache;
+  server_.wsdl_cache = &by_hand;
+  server_.wsdl_cache_count++;
+  EXPECT_EQ(wsdl_cache_find(&server_, 0, "orders", nullptr), &by_hand);
+  server_.wsdl_cache = by_hand.next;
+  server_.wsdl_cache_count--;
   soap->user = nullptr;
   soap_free(soap);
 }
