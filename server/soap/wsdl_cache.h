@@ -1,0 +1,218 @@
+/*
+** The job WSDL cache: the interface of every real-time data service,
+** process service and batch job that was generated or loaded, one
+** `job_wsdl` per kind and name, kept in the list of `soap_server` under its
+** wh lock, and mirrored as one small binary file in a ".wsdl" directory
+** beside the job (wsdl_file.cc). The WSDL documents, service pages,
+** WSDL-typed calls and REST resources all read their interfaces here.
+**
+** Locks: the wh lock guards the list, the count and list membership
+** (shared for searches and listings, exclusive for pushes and unlinks); a
+** reference is always added under it. An entry's own lock serialises its
+** generation and revalidation; it is taken before the wh lock, never
+** after. Interface fetches run without the wh lock.
+**
+** Results: 0, -2 out of memory, -6 job file not found, -16 no usable
+** entry, -18 access denied, -25 not a job WSDL file, -1 any other failure,
+** or the code of the interface fetch.
+*/
+#ifndef SERVER_SOAP_WSDL_CACHE_H
+#define SERVER_SOAP_WSDL_CACHE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "basecore.h"
+#include "sysfileio.h"
+#include "server_core.h"
+
+struct soap;
+struct tolvxsd__GetObjectListResponseType;
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Object kinds of an entry (the schema's ObjectType values). */
+enum { WSDL_KIND_DATA_SVC = 0, WSDL_KIND_BATCH_JOB = 1, WSDL_KIND_PROC_SVC = 3 };
+
+/* Longest uid, without its terminator. */
+enum { WSDL_UID_MAX = 16 };
+
+/* One input or output variable. value is null in the cache (request
+** copies carry the caller's value); read_mark is used while a request is
+** read. */
+typedef struct wsdl_var {
+  char* name;
+  char* value;
+  int read_mark;
+} wsdl_var;
+
+/* One column: type is a FieldType (1 BOOLEAN, 2 INTEGER, 3 REAL, 4 STRING,
+** 5 DATE); length is the maximum length of a STRING column, negative for
+** none. */
+typedef struct wsdl_column {
+  char* name;
+  int type;
+  int length;
+} wsdl_column;
+
+/* One input or output table. A data service's tables have the empty name.
+** element is "table_" + name, type_name "table_" + name + "_in" (or
+** "_out"), row_type "row_" + name + "_in" (or "_out"). rows holds
+** row_count rows of column_count value texts each; empty in the cache. */
+typedef struct wsdl_table {
+  char* name;
+  char* element;
+  char* type_name;
+  wsdl_column* columns;
+  int column_count;
+  char*** rows;
+  int row_count;
+  char* row_type;
+} wsdl_table;
+
+/* The cached interface of one service or batch job (heap, owned by the
+** cache; a request copy lives in the request's SOAP memory instead).
+** name: the job's path relative to its kind's directory, '\' between
+** directories. description: never null in a complete entry. uid: at most
+** 16 characters, given once, the end of the file name. request_type: null
+** in the cache, "tolvxsd:request" in request copies. rid: request copies
+** only. job_mtime: the job file's time when the interface was fetched, 0
+** while being generated or once removed. lock: the entry lock. refs: the
+** number of holders, the cache list included (atomic builtins). */
+typedef struct job_wsdl {
+  char* name;
+  int kind;
+  char* description;
+  char uid[WSDL_UID_MAX + 1];
+  char* request_element;
+  char* response_element;
+  char* request_type;
+  wsdl_var* inputs;
+  int input_count;
+  wsdl_table* input_tables;
+  int input_table_count;
+  wsdl_var* outputs;
+  int output_count;
+  wsdl_table* output_tables;
+  int output_table_count;
+  uint32_t rid;
+  uint32_t job_mtime;
+  vqLock* lock;
+  int32_t refs;
+  struct job_wsdl* next;
+} job_wsdl;
+
+/* ---- lookups and generation (wsdl_cache.cc) --------------------------- */
+
+/* Finds the entry of kind and name and checks it against its job file.
+** With entry_out: the entry with one reference the caller releases. With
+** text_out: the WSDL document in the request's memory, no reference kept.
+** 0, -16, -6, -1, -2. */
+int wsdl_lookup(struct soap* soap, int kind, const char* name, char** text_out,
+                job_wsdl** entry_out);
+/* The lookup's text, generating the entry first when the lookup fails and
+** ZMSERVER/SOAP/WSDL/GEN_ON_GET is on (GetObjFile). */
+int wsdl_get_text(struct soap* soap, int kind, const char* name, char** text_out);
+/* The lookup with an entry out; never generates (REST listings). */
+int wsdl_get(struct soap* soap, int kind, const char* name, job_wsdl** entry_out);
+/* The lookup with an entry out, generating when it fails and GEN_ON_GET
+** is on or the request is a REST request. */
+int wsdl_get_or_generate(struct soap* soap, int kind, const char* name, job_wsdl** entry_out);
+/* Makes or refreshes the entry of kind and name (access check for command
+** 25 first); keeps no reference for the caller. 0, -18, -2, -1, -6 or the
+** code of the interface fetch. */
+int wsdl_generate(struct soap* soap, int kind, const char* name);
+/* Revalidates an entry this request holds a reference on against its job
+** file: 0 still valid, refreshed or replaced; -16 when it was removed or
+** replaced meanwhile; -6, -2, -1 or the fetch's code. */
+int wsdl_revalidate(struct soap* soap, job_wsdl* entry);
+/* Takes the entry of kind and name out of the cache (only when it is
+** entry, when entry is given); 0 or -16 when nothing was unlinked. */
+int wsdl_remove(struct soap* soap, int kind, const char* name, job_wsdl* entry);
+/* Drops one reference; the last one deletes the entry's file and frees it. */
+void wsdl_release(soap_server* server, job_wsdl* entry, uint32_t rid);
+/* The names of the cached entries of kind 0 or 3 into a GetObjectList
+** response in the request's memory; 0, -18, -2. */
+int wsdl_list_names(struct soap* soap, int kind, struct tolvxsd__GetObjectListResponseType* response);
+
+/* The first entry of kind and name in list order, or null; *prev (when
+** given) gets the entry before it (null at the head). The caller holds the
+** wh lock. */
+job_wsdl* wsdl_cache_find(soap_server* server, int kind, const char* name, job_wsdl** prev);
+/* Fills the entry's interface from the job's real back end (a worker's
+** describe for data services, the job parameters otherwise) with heap
+** copies; *mtime gets the job file's time. 0, -2 or the back end's code. */
+int wsdl_fetch_interface(struct soap* soap, job_wsdl* entry, uint32_t* mtime);
+/* 1 when the two interfaces differ in any variable, table, column or the
+** description, else 0. */
+int wsdl_interface_differs(const job_wsdl* a, const job_wsdl* b);
+/* Gives the entry a uid when it has none and computes its element, type
+** and row-type names; 0 or -2. */
+int wsdl_assign_names(job_wsdl* entry);
+/* "datasvc_" or "procsvc_" followed by the name with '_' doubled and the
+** characters that no XML name may hold replaced by '_'; heap, null when out
+** of memory. */
+char* wsdl_service_base_name(const job_wsdl* entry);
+/* Compares the job file's time with the entry's job mtime: 0 equal, -1
+** different, -6 when the file cannot be read by status (logged). */
+int wsdl_check_mtime(soap_server* server, const job_wsdl* entry, uint32_t rid);
+/* Frees every text, array, column and row of the entry and its lock; the
+** record itself stays (zero-filled). */
+void wsdl_free_contents(job_wsdl* entry);
+/* The store directory of the entry kind (data services for 0, process
+** services for 3, batch jobs otherwise), ending with '/'. */
+const char* wsdl_kind_dir(const soap_server* server, int kind);
+/* Frees every entry of the list under the wh lock without touching its
+** file (server shutdown). */
+void wsdl_cache_free_all(soap_server* server);
+
+/* The WSDL document of a complete entry in the request's memory, or null
+** when out of memory (wsdl_text.cc). */
+char* wsdl_build_text(struct soap* soap, const job_wsdl* entry);
+
+/* ---- files (wsdl_file.cc) --------------------------------------------- */
+
+/* Paths of the files are built in buffers of this size. */
+enum { WSDL_PATH_SIZE = 4096 };
+
+/* One found file of the start-up scan (heap), the newest first. */
+typedef struct wsdl_path_node {
+  struct wsdl_path_node* next;
+  char* path;
+} wsdl_path_node;
+
+/* The entry's file: <kind dir>[<dirs of the name>/].wsdl/<file name>.wsdl<uid>
+** into path (WSDL_PATH_SIZE bytes). 0, or -1 when it would not fit. */
+int wsdl_file_path(const soap_server* server, const job_wsdl* entry, char* path);
+/* Writes the entry's file whole (directories made first); 0 or -1. */
+int wsdl_file_save(soap_server* server, const job_wsdl* entry, uint32_t rid);
+/* Writes the fields of the entry to an open file; 0 or -1. */
+int wsdl_file_encode(np_fio_file* file, const job_wsdl* entry);
+/* The bytes of the file format for the entry, malloc'd into *data and
+** *size; 0 or -2. */
+int wsdl_file_image(const job_wsdl* entry, unsigned char** data, size_t* size);
+/* Reads a file into a zero-filled entry; 0, -25, -1, -2. */
+int wsdl_file_read(soap_server* server, const char* path, job_wsdl* entry);
+/* Decodes a whole file image into a zero-filled entry; 0, -25 (another
+** magic or fewer than 2 bytes), -1 (another version, a truncated file, a
+** count beyond the bytes left, a bad uid or name), -2. What was copied stays
+** in the entry for the caller to free. */
+int wsdl_file_decode(const unsigned char* data, size_t size, job_wsdl* entry);
+/* Deletes the entry's file and, when it became empty, its ".wsdl"
+** directory; 0, or -1 when the file exists and cannot be deleted. */
+int wsdl_file_delete(soap_server* server, const job_wsdl* entry, uint32_t rid);
+/* Collects every file of every ".wsdl" directory under directory (".acl"
+** trees skipped) into *list, adding to *count. 0, -16, -18, -1, -2. */
+int wsdl_dir_scan(const char* directory, int* count, wsdl_path_node** list);
+/* Frees a list of wsdl_dir_scan. */
+void wsdl_path_list_free(wsdl_path_node* list);
+/* Loads every file under the jobs directory into the cache (at start,
+** before any request); 0 or the first failure's code. */
+int wsdl_cache_load_dir(soap_server* server, const char* directory);
+
+#ifdef __cplusplus
+}
+#endif
+#endif /* SERVER_SOAP_WSDL_CACHE_H */
