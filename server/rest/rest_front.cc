@@ -27,6 +27,7 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include "http_get.h"
 #include "names.h"
 #include "rest_json.h"
 #include "rest_meta.h"
@@ -433,8 +434,7 @@ int rest_route(struct soap* soap, int method, int* command, void** service_reque
 
 int rest_http_get_hook(struct soap* soap) {
   if (rest_path_match(soap)) return hook_route(soap, REST_GET);
-  /* no HTTP GET pages yet */
-  return soap->error = SOAP_GET_METHOD;
+  return http_get_handler(soap);
 }
 
 int rest_http_put_hook(struct soap* soap) { return method_hook(soap, REST_PUT); }

@@ -35,6 +35,7 @@
 #include "rest_front.h"
 #include "soap_job_ops.h"
 #include "soap_schema.h"
+#include "soap_objects.h"
 #include "soap_state_ops.h"
 #include "soap_util.h"
 #include "syschar.h"
@@ -723,6 +724,7 @@ extern "C" int soap_server_init(soap_server* soap, zns_core* core) {
   soap_handlers_install(&soap_ops);
   soap_job_ops_install(&soap_ops);
   soap_state_ops_install(&soap_ops);
+  soap_objects_install(&soap_ops);
 
   /* 9 */
   if (cfg->ssl && tls_context_init(soap->master, cfg) != 0) return -1;
