@@ -20,6 +20,7 @@
 #include "server_core.h"
 #include "rest_front.h"
 #include "soap_util.h"
+#include "wsdl_cache.h"
 
 namespace {
 
@@ -294,14 +295,9 @@ int object_list(struct soap* soap, int kind, const int* check_access,
   call c = begin(soap);
   if (!c.core) return soap_list_error(soap, ZNS_ERR_BAD_REQUEST);
   if (kind == OBJ_DATASVCWSDL || kind == OBJ_PROCSVCWSDL) {
-    /* the names of the job WSDL cache, which holds none yet */
+    /* the names of the job WSDL cache */
     int service_kind = kind == OBJ_DATASVCWSDL ? OBJ_TOLVSERVICE : OBJ_PROCSERVICE;
-    if (!sec_check_access(c.core->security, user_of(c), CMD_LIST_OBJECTS, service_kind, nullptr,
-                          nullptr, c.rid))
-      return soap_list_error(soap, ZNS_ERR_DENIED);
-    resp->__sizeobjectName = 0;
-    resp->objectName = nullptr;
-    return soap_list_error(soap, 0);
+    return soap_list_error(soap, wsdl_list_names(soap, service_kind, resp));
   }
   obj_list_request r{kind, check_access};
   obj_list_result out{0, nullptr};

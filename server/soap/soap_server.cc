@@ -30,6 +30,7 @@
 #include "names.h"
 #include "objlist.h"
 #include "rtsvc_pool.h"
+#include "soap_admin.h"
 #include "soap_conn.h"
 #include "soap_handlers.h"
 #include "rest_front.h"
@@ -38,6 +39,7 @@
 #include "soap_objects.h"
 #include "soap_state_ops.h"
 #include "soap_util.h"
+#include "wsdl_cache.h"
 #include "syschar.h"
 #include "sysstr.h"
 #include "zns_calls.h"
@@ -725,6 +727,7 @@ extern "C" int soap_server_init(soap_server* soap, zns_core* core) {
   soap_job_ops_install(&soap_ops);
   soap_state_ops_install(&soap_ops);
   soap_objects_install(&soap_ops);
+  soap_admin_install(&soap_ops);
 
   /* 9 */
   if (cfg->ssl && tls_context_init(soap->master, cfg) != 0) return -1;
@@ -762,7 +765,11 @@ extern "C" int soap_server_init(soap_server* soap, zns_core* core) {
   /* 14 */
   soap->next_worker_id = 1;
 
-  /* 15: the job WSDL cache starts empty; it is filled on demand. */
+  /* 15: the job WSDL files of the three job stores */
+  if (cfg->wsdl && core != nullptr) {
+    for (const char* dir : {core->data_svc_dir, core->proc_svc_dir, core->batch_jobs_dir})
+      if ((rc = wsdl_cache_load_dir(soap, dir)) != 0) return rc;
+  }
   return 0;
 }
 
@@ -834,10 +841,7 @@ extern "C" void soap_server_shutdown(soap_server* soap) {
     log_message("done cleaning locks");
   }
   if (soap->wh_lock != nullptr) {
-    lock_hold(soap->wh_lock);
-    soap->wsdl_cache = nullptr;
-    soap->wsdl_cache_count = 0;
-    lock_release(soap->wh_lock);
+    wsdl_cache_free_all(soap);
     lock_destroy(&soap->wh_lock);
     log_message("done rwl_wh");
   }

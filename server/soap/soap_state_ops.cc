@@ -117,24 +117,26 @@ int loaded_svcs_list(soap_server* server, struct soap* soap, unsigned rid, int k
   int rc = 0;
   vqLockGet(server->lsa_lock, VQ_LOCK_EXCLUSIVE, 1);
   int max = server->config ? server->config->data_svc_max_num : 0;
-  int used = 0;
-  for (int i = 0; server->slots && i < server->slot_count; i++)
-    if (server->slots[i]) used++;
+  /* the slots in use are the first slot_count; one of them is empty while
+  ** its worker is taken out to be started, reused or handed a request */
+  int used = server->slots ? server->slot_count : 0;
   resp->slotsLeft = max - used > 0 ? max - used : 0;
   if (used == 0) {
     log_message("rid:%u; found no loaded services", rid);
   } else {
-    int killed = 0, busy = 0;
+    int nulled = 0, killed = 0, busy = 0;
     uint32_t now = (uint32_t)time(nullptr);
     resp->loadedObj = zeroed<tolvxsd__LoadedObjectDefinition*>(soap, used);
-    for (int i = 0; resp->loadedObj && i < server->slot_count; i++) {
+    for (int i = 0; resp->loadedObj && i < used; i++) {
       const loaded_svc* w = server->slots[i];
-      if (!w) continue;
       tolvxsd__LoadedObjectDefinition* o = zeroed<tolvxsd__LoadedObjectDefinition>(soap, 1);
       if (!o) break;
       o->timeLeft = -1;
-      if (w->state == 3) {
-        killed++;
+      if (!w || w->state == 3) {
+        if (!w)
+          nulled++;
+        else
+          killed++;
         o->name = soap_strdup(soap, k_changing);
         o->loadReqTime = soap_strdup(soap, "");
         o->dataAccId = soap_strdup(soap, "");
@@ -151,13 +153,14 @@ int loaded_svcs_list(soap_server* server, struct soap* soap, unsigned rid, int k
           o->dataAccId = soap_strdup(soap, "");
         }
       }
+      if (!o->name || !o->loadReqTime || !o->dataAccId) break;
       resp->loadedObj[resp->__sizeloadedObj++] = o;
     }
     if (resp->__sizeloadedObj < used) {
       log_message("rid:%u; failed to allocate memory", rid);
       rc = -2;
     } else {
-      log_message("rid:%u; found %d loaded svcs (%d NULLed; %d KILLed; %d BUSY)", rid, used, 0,
+      log_message("rid:%u; found %d loaded svcs (%d NULLed; %d KILLed; %d BUSY)", rid, used, nulled,
                   killed, busy);
     }
   }

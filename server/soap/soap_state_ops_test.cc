@@ -103,10 +103,10 @@ TEST_F(StateOps, LoadedListCountsTheSlotsInUse) {
   busy.running = &request;
   loaded_svc* slots[10] = {};
   slots[0] = &killed;
-  slots[2] = &idle;
-  slots[4] = &busy;
+  slots[1] = &idle;
+  slots[2] = &busy;
   server_.slots = slots;
-  server_.slot_count = 10;
+  server_.slot_count = 3;
   list = tolvxsd__GetLoadedObjectListResponseType{};
   EXPECT_EQ(soap_list_loaded_svcs(soap_, tolvxsd__ObjectType__TOLVSERVICE, &list), 0);
   EXPECT_EQ(list.slotsLeft, 7);
@@ -124,6 +124,17 @@ TEST_F(StateOps, LoadedListCountsTheSlotsInUse) {
   EXPECT_GE(list.loadedObj[2]->timeLeft, 98);
   EXPECT_LE(list.loadedObj[2]->timeLeft, 100);
   EXPECT_TRUE(log_.has("rid:4; found 3 loaded svcs (0 NULLed; 1 KILLed; 1 BUSY)"));
+  /* a slot in use whose worker is taken out for a moment is empty */
+  server_.slot_count = 4;
+  list = tolvxsd__GetLoadedObjectListResponseType{};
+  EXPECT_EQ(soap_list_loaded_svcs(soap_, tolvxsd__ObjectType__TOLVSERVICE, &list), 0);
+  EXPECT_EQ(list.slotsLeft, 6);
+  ASSERT_EQ(list.__sizeloadedObj, 4);
+  EXPECT_STREQ(list.loadedObj[3]->name, "[info unavailable; service changing state]");
+  EXPECT_EQ(list.loadedObj[3]->svcId, 0);
+  EXPECT_STREQ(list.loadedObj[3]->loadReqTime, "");
+  EXPECT_EQ(list.loadedObj[3]->timeLeft, -1);
+  EXPECT_TRUE(log_.has("rid:4; found 4 loaded svcs (1 NULLed; 1 KILLed; 1 BUSY)"));
   server_.slots = nullptr;
   server_.slot_count = 0;
 }
@@ -136,6 +147,10 @@ TEST_F(StateOps, LoadedListRefusesOtherKinds) {
       {tolvxsd__ObjectType__TOLVERN, "Unsupported Object Type in SOAP Request"},
       {tolvxsd__ObjectType__PROCSERVICE, "Unsupported Object Type in SOAP Request"},
       {tolvxsd__ObjectType__DSN, "Invalid Object Type in SOAP Request"},
+      {static_cast<tolvxsd__ObjectType>(2), "Invalid Object Type in SOAP Request"},
+      {static_cast<tolvxsd__ObjectType>(5), "Invalid Object Type in SOAP Request"},
+      {static_cast<tolvxsd__ObjectType>(8), "Invalid Object Type in SOAP Request"},
+      {static_cast<tolvxsd__ObjectType>(11), "Invalid Object Type in SOAP Request"},
   };
   for (const auto& c : cases) {
     soap_->fault = nullptr;

@@ -1,34 +1,696 @@
 /*
-** The job WSDL cache. Placeholder bodies while the cache is built: every
-** lookup finds nothing.
+** The job WSDL cache: one interface per data service, process service and
+** batch job, fetched from the real back end the first time it is asked for
+** and checked against the job file's modification time on every use.
+**
+** Why an entry lock besides the wh lock: fetching an interface starts a
+** worker or a job process and may take seconds, so it must never run under
+** the list's lock. A request that generates a new entry publishes a
+** placeholder whose lock it already holds; a second request for the same
+** job waits on that lock instead of fetching again, and then finds the
+** completed entry still valid. Entries are reference-counted: a lookup adds
+** its reference under the wh lock, so an entry that leaves the list stays
+** alive, file included, until its last holder lets it go.
+**
+** Tested by wsdl_cache_test.cc (in the test process, with real job
+** processes and workers) and wsdl_cache_test.py (the real program).
 */
 #include "wsdl_cache.h"
 
+#include <inttypes.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
+#include "accounts.h"
+#include "joblogs.h"
+#include "request_ctx.h"
+#include "rtsvc_pool.h"
+#include "security.h"
+#include "soap_handlers.h"
+#include "soap_schema.h"
+#include "soap_util.h"
+#include "syscore.h"
+
+/* The text module supplies the document builder; without it a lookup
+** that asks for a text answers -2. */
+extern "C" char* wsdl_build_text(struct soap* soap, const job_wsdl* entry) __attribute__((weak));
+
+namespace {
+
+/* The characters of a job name that an XML name may not hold. */
+const char k_replaced[] = " ,'[]{}()+=^%$@!~/\\";
+
+soap_server* server_of(struct soap* soap) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  return ctx ? ctx->server : nullptr;
+}
+
+bool is_rest(struct soap* soap) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  return ctx && ctx->rest;
+}
+
+auth_user* user_of(struct soap* soap) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  return ctx ? ctx->auth_user : nullptr;
+}
+
+security_mgr* security_of(soap_server* server) {
+  return server && server->core ? server->core->security : nullptr;
+}
+
+const char* kind_word(int kind) {
+  return kind == WSDL_KIND_PROC_SVC ? "procsvc" : kind == WSDL_KIND_DATA_SVC ? "datasvc" : "batchjob";
+}
+
+/* The job mtime is read by lookups without the entry lock. */
+uint32_t mtime_of(const job_wsdl* e) { return __atomic_load_n(&e->job_mtime, __ATOMIC_ACQUIRE); }
+void set_mtime(job_wsdl* e, uint32_t t) { __atomic_store_n(&e->job_mtime, t, __ATOMIC_RELEASE); }
+
+void add_ref(job_wsdl* e) { __atomic_add_fetch(&e->refs, 1, __ATOMIC_ACQ_REL); }
+/* Drops the list's reference of an entry that the caller also holds. */
+void drop_list_ref(job_wsdl* e) { __atomic_sub_fetch(&e->refs, 1, __ATOMIC_ACQ_REL); }
+
+void wh_shared(soap_server* s) { vqLockGet(s->wh_lock, VQ_LOCK_SHARED, 1); }
+void wh_exclusive(soap_server* s) { vqLockGet(s->wh_lock, VQ_LOCK_EXCLUSIVE, 1); }
+void wh_release(soap_server* s) { vqLockRelease(s->wh_lock); }
+
+void push(soap_server* s, job_wsdl* e) {
+  e->next = s->wsdl_cache;
+  s->wsdl_cache = e;
+  s->wsdl_cache_count++;
+}
+
+void unlink_after(soap_server* s, job_wsdl* prev, job_wsdl* e) {
+  if (prev)
+    prev->next = e->next;
+  else
+    s->wsdl_cache = e->next;
+  e->next = nullptr;
+  s->wsdl_cache_count--;
+}
+
+/* A new, unpublished entry: name copied, its lock made (held when asked),
+** two references (the list's and the maker's). Null when out of memory. */
+job_wsdl* new_entry(int kind, const char* name, bool held) {
+  job_wsdl* e = static_cast<job_wsdl*>(calloc(1, sizeof(job_wsdl)));
+  if (!e) return nullptr;
+  e->name = strdup(name);
+  e->lock = vqLockCreate(0, 0);
+  if (!e->name || !e->lock) {
+    wsdl_free_contents(e);
+    free(e);
+    return nullptr;
+  }
+  if (held) vqLockGet(e->lock, VQ_LOCK_EXCLUSIVE, 1);
+  e->kind = kind;
+  e->refs = 2;
+  return e;
+}
+
+void free_entry(job_wsdl* e) {
+  wsdl_free_contents(e);
+  free(e);
+}
+
+char* dup_text(const char* text) { return strdup(text ? text : ""); }
+
+char* joined(const char* a, const char* b, const char* c) {
+  std::string s(a);
+  s.append(b).append(c);
+  return strdup(s.c_str());
+}
+
+/* Variables and tables from the back ends into heap arrays of the entry;
+** the count is set as soon as the array exists, so what was made can be
+** freed. */
+int copy_names(char** names, int n, wsdl_var** vars, int* count) {
+  if (n <= 0) return 0;
+  *vars = static_cast<wsdl_var*>(calloc(static_cast<size_t>(n), sizeof(wsdl_var)));
+  if (!*vars) return -2;
+  *count = n;
+  for (int i = 0; i < n; i++)
+    if (!((*vars)[i].name = dup_text(names[i]))) return -2;
+  return 0;
+}
+
+template <typename Field>
+int copy_columns(Field* const* fields, int n, wsdl_table* t) {
+  if (n <= 0) return 0;
+  t->columns = static_cast<wsdl_column*>(calloc(static_cast<size_t>(n), sizeof(wsdl_column)));
+  if (!t->columns) return -2;
+  t->column_count = n;
+  for (int c = 0; c < n; c++) {
+    const Field* f = fields[c];
+    if (!(t->columns[c].name = dup_text(f ? f->fieldName : ""))) return -2;
+    t->columns[c].type = f ? static_cast<int>(f->fieldType) : 0;
+    t->columns[c].length = f ? f->fieldLength : -1;
+  }
+  return 0;
+}
+
+int copy_job_tables(job_data_table* const* in, int n, wsdl_table** tables, int* count) {
+  if (n <= 0) return 0;
+  *tables = static_cast<wsdl_table*>(calloc(static_cast<size_t>(n), sizeof(wsdl_table)));
+  if (!*tables) return -2;
+  *count = n;
+  for (int t = 0; t < n; t++) {
+    const job_data_table* src = in[t];
+    if (!((*tables)[t].name = dup_text(src ? src->tableName : ""))) return -2;
+    if (src && copy_columns(src->tableFields, src->tableFieldsCount, &(*tables)[t]) != 0) return -2;
+  }
+  return 0;
+}
+
+/* A data service's fields become one table with the empty name. */
+int fields_table(tolvxsd__FieldDefinition* const* fields, int n, wsdl_table** tables, int* count) {
+  if (n <= 0) return 0;
+  *tables = static_cast<wsdl_table*>(calloc(1, sizeof(wsdl_table)));
+  if (!*tables) return -2;
+  *count = 1;
+  if (!((*tables)->name = strdup(""))) return -2;
+  return copy_columns(fields, n, *tables);
+}
+
+/* A batch job's or process service's interface from its job parameters. */
+int fetch_job(struct soap* soap, soap_server* s, job_wsdl* e, uint32_t* mtime) {
+  unsigned rid = soap_rid(soap);
+  result_alloc ra;
+  soap_result_alloc_init(&ra, soap);
+  job_object object{e->name, e->kind};
+  job_params_request req{&object, nullptr};
+  job_params_response resp{};
+  char* description = nullptr;
+  int rc = job_get_params(&s->core->jobs, &ra, user_of(soap), rid, mtime, &description, &req, &resp);
+  if (rc != 0) {
+    log_message("rid:%u; failed to get job interface", rid);
+    return rc;
+  }
+  if (copy_names(resp.inputName, resp.inputNameCount, &e->inputs, &e->input_count) != 0 ||
+      copy_names(resp.outputName, resp.outputNameCount, &e->outputs, &e->output_count) != 0 ||
+      copy_job_tables(resp.inDataTables, resp.inDataTablesCount, &e->input_tables,
+                      &e->input_table_count) != 0 ||
+      copy_job_tables(resp.outDataTables, resp.outDataTablesCount, &e->output_tables,
+                      &e->output_table_count) != 0 ||
+      !(e->description = dup_text(description)))
+    return -2;
+  return 0;
+}
+
+/* A data service's interface from a worker's describe. The pool takes the
+** caller's user off the connection and ends its keep-alive, as it does for
+** the requests it answers itself; this request goes on, so both come back. */
+int fetch_data_svc(struct soap* soap, job_wsdl* e, uint32_t* mtime) {
+  unsigned rid = soap_rid(soap);
+  request_ctx* ctx = soap_request_ctx(soap);
+  tolvxsd__SendTolvernServiceParamRequestType req{};
+  tolvxsd__GetTolvernServiceParamResponseType out{};
+  req.serviceName = soap_strdup(soap, e->name);
+  if (!req.serviceName) return -2;
+  auth_user* user = ctx->auth_user;
+  int keep_alive = soap->keep_alive;
+  int rc = rtsvc_run_data_svc(soap, RTSVC_DESCRIBE, &req, &out);
+  ctx->auth_user = user;
+  soap->keep_alive = keep_alive;
+  if (rc != 0) {
+    log_message("rid:%u; failed to get data svc interface", rid);
+    return rc;
+  }
+  if (fields_table(out.inFldDefs, out.__sizeinFldDefs, &e->input_tables, &e->input_table_count) != 0 ||
+      fields_table(out.outFldDefs, out.__sizeoutFldDefs, &e->output_tables,
+                   &e->output_table_count) != 0 ||
+      copy_names(out.inputName, out.__sizeinputName, &e->inputs, &e->input_count) != 0 ||
+      copy_names(out.outputName, out.__sizeoutputName, &e->outputs, &e->output_count) != 0)
+    return -2;
+  *mtime = static_cast<uint32_t>(out.svcId);
+  const char* description = nullptr;
+  for (int i = 0; i < out.__sizepropsJob && !description; i++) {
+    const tolvxsd__JobPropertyDefinition* p = out.propsJob[i];
+    if (!p || !p->name || strcmp(p->name, "_DESCRIPTION") != 0) continue;
+    description = p->__sizevalues > 0 && p->values[0] ? p->values[0] : "";
+  }
+  return (e->description = dup_text(description)) ? 0 : -2;
+}
+
+bool same_text(const char* a, const char* b) { return strcmp(a ? a : "", b ? b : "") == 0; }
+
+bool tables_differ(const wsdl_table* a, const wsdl_table* b, int n) {
+  for (int t = 0; t < n; t++) {
+    if (!same_text(a[t].name, b[t].name) || a[t].column_count != b[t].column_count) return true;
+    for (int c = 0; c < a[t].column_count; c++) {
+      const wsdl_column& x = a[t].columns[c];
+      const wsdl_column& y = b[t].columns[c];
+      if (x.type != y.type || x.length != y.length || !same_text(x.name, y.name)) return true;
+    }
+  }
+  return false;
+}
+
+bool vars_differ(const wsdl_var* a, const wsdl_var* b, int n) {
+  for (int i = 0; i < n; i++)
+    if (!same_text(a[i].name, b[i].name)) return true;
+  return false;
+}
+
+int name_tables(wsdl_table* tables, int n, const char* suffix) {
+  for (int t = 0; t < n; t++) {
+    wsdl_table& table = tables[t];
+    const char* name = table.name ? table.name : "";
+    free(table.element);
+    free(table.type_name);
+    free(table.row_type);
+    table.element = joined("table_", name, "");
+    table.type_name = joined("table_", name, suffix);
+    table.row_type = joined("row_", name, suffix);
+    if (!table.element || !table.type_name || !table.row_type) return -2;
+  }
+  return 0;
+}
+
+void free_vars(wsdl_var* vars, int n) {
+  for (int i = 0; vars && i < n; i++) {
+    free(vars[i].name);
+    free(vars[i].value);
+  }
+  free(vars);
+}
+
+void free_tables(wsdl_table* tables, int n) {
+  for (int t = 0; tables && t < n; t++) {
+    wsdl_table& table = tables[t];
+    free(table.name);
+    free(table.element);
+    free(table.type_name);
+    free(table.row_type);
+    for (int c = 0; table.columns && c < table.column_count; c++) free(table.columns[c].name);
+    free(table.columns);
+    for (int r = 0; table.rows && r < table.row_count; r++) {
+      for (int c = 0; table.rows[r] && c < table.column_count; c++) free(table.rows[r][c]);
+      free(table.rows[r]);
+    }
+    free(table.rows);
+  }
+  free(tables);
+}
+
+/* Lookup with generation when it applies (wsdl_get_text, wsdl_get_or_generate). */
+int lookup_or_generate(struct soap* soap, int kind, const char* name, char** text_out,
+                       job_wsdl** entry_out, bool generate) {
+  int rc = wsdl_lookup(soap, kind, name, text_out, entry_out);
+  if (rc == 0 || rc == -6 || !generate) return rc;
+  if (wsdl_generate(soap, kind, name) != 0) return rc;
+  return wsdl_lookup(soap, kind, name, text_out, entry_out);
+}
+
+bool gen_on_get(struct soap* soap) {
+  soap_server* s = server_of(soap);
+  return s && s->config && s->config->wsdl_gen_on_get;
+}
+
+}  // namespace
+
 extern "C" {
 
-int wsdl_lookup(struct soap*, int, const char*, char**, job_wsdl**) { return -16; }
-int wsdl_get_text(struct soap*, int, const char*, char**) { return -16; }
-int wsdl_get(struct soap*, int, const char*, job_wsdl**) { return -16; }
-int wsdl_get_or_generate(struct soap*, int, const char*, job_wsdl**) { return -16; }
-int wsdl_generate(struct soap*, int, const char*) { return -1; }
-int wsdl_revalidate(struct soap*, job_wsdl*) { return -16; }
-int wsdl_remove(struct soap*, int, const char*, job_wsdl*) { return -16; }
-void wsdl_release(soap_server*, job_wsdl*, uint32_t) {}
-int wsdl_list_names(struct soap*, int, struct tolvxsd__GetObjectListResponseType*) { return -1; }
-job_wsdl* wsdl_cache_find(soap_server*, int, const char*, job_wsdl** prev) {
+const char* wsdl_kind_dir(const soap_server* server, int kind) {
+  if (!server || !server->core) return "";
+  if (kind == WSDL_KIND_DATA_SVC) return server->core->data_svc_dir;
+  if (kind == WSDL_KIND_PROC_SVC) return server->core->proc_svc_dir;
+  return server->core->batch_jobs_dir;
+}
+
+job_wsdl* wsdl_cache_find(soap_server* server, int kind, const char* name, job_wsdl** prev) {
+  job_wsdl* before = nullptr;
+  for (job_wsdl* e = server->wsdl_cache; e; before = e, e = e->next) {
+    if (e->kind == kind && e->name && strcmp(e->name, name) == 0) {
+      if (prev) *prev = before;
+      return e;
+    }
+  }
   if (prev) *prev = nullptr;
   return nullptr;
 }
-int wsdl_fetch_interface(struct soap*, job_wsdl*, uint32_t*) { return -1; }
-int wsdl_interface_differs(const job_wsdl*, const job_wsdl*) { return 1; }
-int wsdl_assign_names(job_wsdl*) { return -2; }
-char* wsdl_service_base_name(const job_wsdl*) { return nullptr; }
-int wsdl_check_mtime(soap_server*, const job_wsdl*, uint32_t) { return -6; }
-void wsdl_free_contents(job_wsdl*) {}
-const char* wsdl_kind_dir(const soap_server*, int) { return ""; }
-void wsdl_cache_free_all(soap_server*) {}
 
+int wsdl_check_mtime(soap_server* server, const job_wsdl* e, uint32_t rid) {
+  uint32_t mtime = 0;
+  if (stat_object_file(rid, wsdl_kind_dir(server, e->kind), e->name, &mtime) != 0) return -6;
+  return mtime == mtime_of(e) ? 0 : -1;
 }
+
+int wsdl_lookup(struct soap* soap, int kind, const char* name, char** text_out,
+                job_wsdl** entry_out) {
+  soap_server* s = server_of(soap);
+  unsigned rid = soap_rid(soap);
+  bool log = !is_rest(soap);
+  if (entry_out) *entry_out = nullptr;
+  if (text_out) *text_out = nullptr;
+  if (!s || !s->wh_lock || !name) return -1;
+  wh_shared(s);
+  job_wsdl* e = wsdl_cache_find(s, kind, name, nullptr);
+  if (e) add_ref(e);
+  wh_release(s);
+  if (!e) {
+    if (log) log_message("rid:%u; WSDL not found", rid);
+    return -16;
+  }
+  if (mtime_of(e) == 0) {
+    if (log) log_message("rid:%u; found unusable WSDL with mtime=0 (%s)", rid, e->uid);
+    wsdl_release(s, e, rid);
+    return -16;
+  }
+  if (log) log_message("rid:%u; found WSDL (%s)", rid, e->uid);
+  int rc = wsdl_check_mtime(s, e, rid);
+  if (rc != 0) {
+    if (log) log_message("rid:%u; WSDL does not match job mtime", rid);
+    wsdl_release(s, e, rid);
+    return rc;
+  }
+  if (entry_out) {
+    *entry_out = e;
+    return 0;
+  }
+  rc = 0;
+  if (text_out) {
+    *text_out = wsdl_build_text ? wsdl_build_text(soap, e) : nullptr;
+    if (!*text_out) rc = -2;
+  }
+  wsdl_release(s, e, rid);
+  return rc;
+}
+
+int wsdl_get_text(struct soap* soap, int kind, const char* name, char** text_out) {
+  return lookup_or_generate(soap, kind, name, text_out, nullptr, gen_on_get(soap));
+}
+
+int wsdl_get(struct soap* soap, int kind, const char* name, job_wsdl** entry_out) {
+  return wsdl_lookup(soap, kind, name, nullptr, entry_out);
+}
+
+int wsdl_get_or_generate(struct soap* soap, int kind, const char* name, job_wsdl** entry_out) {
+  return lookup_or_generate(soap, kind, name, nullptr, entry_out,
+                            gen_on_get(soap) || is_rest(soap));
+}
+
+int wsdl_generate(struct soap* soap, int kind, const char* name) {
+  soap_server* s = server_of(soap);
+  unsigned rid = soap_rid(soap);
+  if (!s || !s->wh_lock || !s->core || !name) return -1;
+  log_message("rid:%u; generating WSDL for %s: %s", rid, kind_word(kind), name);
+  int access_kind = kind == OBJ_PROCSERVICE ? OBJ_PROCSERVICE
+                    : kind == OBJ_TOLVSERVICE ? OBJ_TOLVSERVICE
+                                              : OBJ_TOLVERN;
+  if (!sec_check_access(security_of(s), user_of(soap), CMD_GENERATE_WSDL, access_kind, name,
+                        nullptr, rid))
+    return -18;
+  job_wsdl* held = nullptr;
+  int rc = 0;
+  for (;;) {
+    wh_exclusive(s);
+    job_wsdl* e = wsdl_cache_find(s, kind, name, nullptr);
+    if (e) {
+      add_ref(e);
+      wh_release(s);
+      rc = wsdl_revalidate(soap, e);
+      if (rc == -16) {
+        wsdl_release(s, e, rid);
+        continue;
+      }
+      held = e;
+      break;
+    }
+    e = new_entry(kind, name, true);
+    if (!e) {
+      wh_release(s);
+      return -2;
+    }
+    push(s, e);
+    int count = s->wsdl_cache_count;
+    wh_release(s);
+    log_message("rid:%u; inserted empty WSDL (cnt %d)", rid, count);
+    held = e;
+    uint32_t mtime = 0;
+    rc = wsdl_fetch_interface(soap, e, &mtime);
+    if (rc == 0) rc = wsdl_assign_names(e);
+    if (rc == 0) {
+      set_mtime(e, mtime);
+      vqLockRelease(e->lock);
+      log_message("rid:%u; completed WSDL (%s)", rid, e->uid);
+      if (wsdl_file_save(s, e, rid) != 0) {
+        wsdl_remove(soap, kind, name, e);
+        rc = -1;
+      }
+      break;
+    }
+    wh_exclusive(s);
+    job_wsdl* prev = nullptr;
+    if (wsdl_cache_find(s, kind, name, &prev) == e) {
+      unlink_after(s, prev, e);
+      drop_list_ref(e);
+    }
+    count = s->wsdl_cache_count;
+    wh_release(s);
+    vqLockRelease(e->lock);
+    log_message("rid:%u; removed empty WSDL (cnt %d)", rid, count);
+    break;
+  }
+  wsdl_release(s, held, rid);
+  return rc;
+}
+
+int wsdl_revalidate(struct soap* soap, job_wsdl* e) {
+  soap_server* s = server_of(soap);
+  unsigned rid = soap_rid(soap);
+  vqLockGet(e->lock, VQ_LOCK_EXCLUSIVE, 1);
+  log_message("rid:%u; found existing WSDL (%s)", rid, e->uid[0] ? e->uid : e->name);
+  uint32_t old_mtime = mtime_of(e);
+  if (old_mtime == 0) {
+    vqLockRelease(e->lock);
+    log_message("rid:%u; WSDL is scheduled for deletion", rid);
+    return -16;
+  }
+  int rc = wsdl_check_mtime(s, e, rid);
+  if (rc == 0) {
+    vqLockRelease(e->lock);
+    log_message("rid:%u; WSDL is still valid", rid);
+    return 0;
+  }
+  if (rc == -6) {
+    vqLockRelease(e->lock);
+    return -6;
+  }
+  log_message("rid:%u; WSDL does not match job mtime", rid);
+  job_wsdl* cand = new_entry(e->kind, e->name, false);
+  if (!cand) {
+    vqLockRelease(e->lock);
+    return -2;
+  }
+  uint32_t mtime = 0;
+  if ((rc = wsdl_fetch_interface(soap, cand, &mtime)) != 0) {
+    vqLockRelease(e->lock);
+    free_entry(cand);
+    return rc;
+  }
+  if (!wsdl_interface_differs(e, cand)) {
+    log_message("rid:%u; updating WSDL mtime from %d to %d", rid, static_cast<int>(old_mtime),
+                static_cast<int>(mtime));
+    set_mtime(e, mtime);
+    vqLockRelease(e->lock);
+    rc = 0;
+    if (wsdl_file_save(s, e, rid) != 0) {
+      wsdl_remove(soap, e->kind, e->name, e);
+      rc = -1;
+    }
+    free_entry(cand);
+    return rc;
+  }
+  log_message("rid:%u; WSDL no longer matches job interface", rid);
+  if (wsdl_assign_names(cand) != 0) {
+    vqLockRelease(e->lock);
+    free_entry(cand);
+    return -2;
+  }
+  set_mtime(cand, mtime);
+  bool unlinked = false, other = false;
+  wh_exclusive(s);
+  job_wsdl* prev = nullptr;
+  job_wsdl* cur = wsdl_cache_find(s, e->kind, e->name, &prev);
+  if (cur == e) {
+    unlink_after(s, prev, e);
+    drop_list_ref(e);
+    set_mtime(e, 0);
+    unlinked = true;
+    push(s, cand);
+  } else if (!cur) {
+    push(s, cand);
+  } else {
+    other = true;
+  }
+  int count = s->wsdl_cache_count;
+  wh_release(s);
+  vqLockRelease(e->lock);
+  if (other) {
+    log_message("rid:%u; WSDL replaced by another thread (%s)", rid, e->uid);
+    free_entry(cand);
+    return -16;
+  }
+  rc = 0;
+  if (wsdl_file_save(s, cand, rid) != 0) {
+    wsdl_remove(soap, cand->kind, cand->name, cand);
+    rc = -1;
+  }
+  if (unlinked) log_message("rid:%u; removed old WSDL (%s)", rid, e->uid);
+  log_message("rid:%u; inserted completed WSDL (cnt %d; %s)", rid, count, cand->uid);
+  wsdl_release(s, cand, rid);
+  return rc;
+}
+
+int wsdl_remove(struct soap* soap, int kind, const char* name, job_wsdl* entry) {
+  soap_server* s = server_of(soap);
+  unsigned rid = soap_rid(soap);
+  if (!s || !s->wh_lock || !name) return -16;
+  wh_exclusive(s);
+  job_wsdl* prev = nullptr;
+  job_wsdl* e = wsdl_cache_find(s, kind, name, &prev);
+  if (e && (!entry || e == entry)) {
+    unlink_after(s, prev, e);
+    set_mtime(e, 0);
+  } else {
+    e = nullptr;
+  }
+  wh_release(s);
+  if (!e) return -16;
+  log_message("rid:%u; removed WSDL (%s)", rid, e->uid);
+  wsdl_release(s, e, rid);
+  return 0;
+}
+
+void wsdl_release(soap_server* server, job_wsdl* e, uint32_t rid) {
+  if (!e || __atomic_sub_fetch(&e->refs, 1, __ATOMIC_ACQ_REL) != 0) return;
+  log_message("rid:%u; freeing WSDL for: %s (%s)", rid, e->name ? e->name : "", e->uid);
+  /* an entry that never got its uid never had a file */
+  if (e->uid[0]) wsdl_file_delete(server, e, rid);
+  free_entry(e);
+}
+
+int wsdl_list_names(struct soap* soap, int kind, struct tolvxsd__GetObjectListResponseType* resp) {
+  soap_server* s = server_of(soap);
+  unsigned rid = soap_rid(soap);
+  resp->__sizeobjectName = 0;
+  resp->objectName = nullptr;
+  if (kind == WSDL_KIND_DATA_SVC)
+    log_message("rid:%u; list Data Svc WSDLs", rid);
+  else
+    log_message("rid:%u; list Process Svc WSDLs", rid);
+  if (!s || !s->wh_lock) return -1;
+  int access_kind = kind == WSDL_KIND_PROC_SVC ? OBJ_PROCSERVICE : OBJ_TOLVSERVICE;
+  if (!sec_check_access(security_of(s), user_of(soap), CMD_LIST_OBJECTS, access_kind, nullptr,
+                        nullptr, rid))
+    return -18;
+  wh_shared(s);
+  int slots = s->wsdl_cache_count > 0 ? s->wsdl_cache_count : 1;
+  char** names = static_cast<char**>(soap_malloc(soap, sizeof(char*) * static_cast<size_t>(slots)));
+  if (!names) {
+    wh_release(s);
+    log_message("rid:%u; malloc err for array", rid);
+    return -2;
+  }
+  int count = 0;
+  for (job_wsdl* e = s->wsdl_cache; e && count < slots; e = e->next) {
+    if (e->kind != kind) continue;
+    if (!(names[count] = soap_strdup(soap, e->name))) {
+      wh_release(s);
+      log_message("rid:%u; malloc err for job name", rid);
+      return -2;
+    }
+    count++;
+  }
+  wh_release(s);
+  resp->__sizeobjectName = count;
+  resp->objectName = count > 0 ? names : nullptr;
+  log_message("rid:%u; response contains %d filename%s", rid, count, count == 1 ? "" : "s");
+  return 0;
+}
+
+int wsdl_fetch_interface(struct soap* soap, job_wsdl* e, uint32_t* mtime) {
+  soap_server* s = server_of(soap);
+  log_message("rid:%u; obtaining object interface", soap_rid(soap));
+  if (!s || !s->core) return -1;
+  if (e->kind == WSDL_KIND_BATCH_JOB || e->kind == WSDL_KIND_PROC_SVC)
+    return fetch_job(soap, s, e, mtime);
+  return fetch_data_svc(soap, e, mtime);
+}
+
+int wsdl_interface_differs(const job_wsdl* a, const job_wsdl* b) {
+  if (a->input_count != b->input_count || a->output_count != b->output_count ||
+      a->input_table_count != b->input_table_count || a->output_table_count != b->output_table_count)
+    return 1;
+  if (vars_differ(a->inputs, b->inputs, a->input_count) ||
+      vars_differ(a->outputs, b->outputs, a->output_count))
+    return 1;
+  if (tables_differ(a->input_tables, b->input_tables, a->input_table_count) ||
+      tables_differ(a->output_tables, b->output_tables, a->output_table_count))
+    return 1;
+  return same_text(a->description, b->description) ? 0 : 1;
+}
+
+char* wsdl_service_base_name(const job_wsdl* e) {
+  std::string base = e->kind == WSDL_KIND_DATA_SVC ? "datasvc_" : "procsvc_";
+  for (const char* p = e->name ? e->name : ""; *p; p++) {
+    if (*p == '_')
+      base.append("__");
+    else if (strchr(k_replaced, *p))
+      base.push_back('_');
+    else
+      base.push_back(*p);
+  }
+  return strdup(base.c_str());
+}
+
+int wsdl_assign_names(job_wsdl* e) {
+  if (!e->uid[0])
+    snprintf(e->uid, sizeof e->uid, "%016" PRIx64, static_cast<uint64_t>(np_uniq_s64()));
+  char* base = wsdl_service_base_name(e);
+  if (!base) return -2;
+  free(e->request_element);
+  free(e->response_element);
+  e->request_element = joined(base, "_in", "");
+  e->response_element = joined(base, "_out", "");
+  free(base);
+  if (!e->request_element || !e->response_element) return -2;
+  if (name_tables(e->input_tables, e->input_table_count, "_in") != 0 ||
+      name_tables(e->output_tables, e->output_table_count, "_out") != 0)
+    return -2;
+  return 0;
+}
+
+void wsdl_free_contents(job_wsdl* e) {
+  if (!e) return;
+  free(e->name);
+  free(e->description);
+  free(e->request_element);
+  free(e->response_element);
+  free(e->request_type);
+  free_vars(e->inputs, e->input_count);
+  free_vars(e->outputs, e->output_count);
+  free_tables(e->input_tables, e->input_table_count);
+  free_tables(e->output_tables, e->output_table_count);
+  if (e->lock) vqLockDestroy(e->lock);
+  memset(static_cast<void*>(e), 0, sizeof *e);
+}
+
+void wsdl_cache_free_all(soap_server* server) {
+  if (!server->wh_lock) return;
+  wh_exclusive(server);
+  for (job_wsdl* e = server->wsdl_cache; e;) {
+    job_wsdl* next = e->next;
+    free_entry(e);
+    e = next;
+  }
+  server->wsdl_cache = nullptr;
+  server->wsdl_cache_count = 0;
+  wh_release(server);
+}
+
+}  // extern "C"

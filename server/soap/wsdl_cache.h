@@ -196,9 +196,10 @@ int wsdl_file_image(const job_wsdl* entry, unsigned char** data, size_t* size);
 /* Reads a file into a zero-filled entry; 0, -25, -1, -2. */
 int wsdl_file_read(soap_server* server, const char* path, job_wsdl* entry);
 /* Decodes a whole file image into a zero-filled entry; 0, -25 (another
-** magic or fewer than 2 bytes), -1 (another version, a truncated file, a
-** count beyond the bytes left, a bad uid or name), -2. What was copied stays
-** in the entry for the caller to free. */
+** magic, fewer than 2 bytes, or a uid that is not 1 to 16 letters and
+** digits or a name that is not a valid object name), -1 (another version,
+** a truncated file, a count beyond the bytes left), -2. What was copied
+** stays in the entry for the caller to free. */
 int wsdl_file_decode(const unsigned char* data, size_t size, job_wsdl* entry);
 /* Deletes the entry's file and, when it became empty, its ".wsdl"
 ** directory; 0, or -1 when the file exists and cannot be deleted. */
