@@ -7,11 +7,9 @@ Usage: wsdl_port_test.py <vqintgsvr> <vqauthadm> <vqxcini> <rtxv_wsdl.c> <testda
 
 import os
 import re
-import shutil
 import struct
 import subprocess
 import sys
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -37,6 +35,16 @@ input NAME
 output GREETING = hello ${NAME}
 """
 
+PROC_TABLE = """#vqwfproc
+description takes a table
+input REGION
+input_table CUSTOMERS ID:2:10 NAME:4:40
+output TOTAL = 42
+"""
+
+WSDL_KEYS = [("ZMSERVER/SOAP/WSDL", "yes"), ("ZMSERVER/SOAP/WSDL/GEN", "single"),
+             ("ZMSERVER/SOAP/WSDL/GEN_ON_GET", "yes")]
+
 
 def curl(port_no, path, *args):
     """(status, headers text, body bytes) of a GET."""
@@ -57,13 +65,14 @@ def raw_get(port_no, path, host):
     return status, body
 
 
-def wait_for(predicate, seconds=10):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return False
+def wsdl_file(name, kind, description, uid, mtime, inputs=()):
+    """The bytes of a job WSDL file without tables or outputs."""
+    def text(value):
+        return value.encode() + b"\0"
+    data = b"VQ" + struct.pack("<I", 1) + text(name) + struct.pack("<i", kind)
+    data += text(description) + text(uid) + struct.pack("<i", len(inputs))
+    data += b"".join(text(i) for i in inputs)
+    return data + struct.pack("<iii", 0, 0, 0) + struct.pack("<I", mtime)
 
 
 class WsdlPortTest(port.PortTest):
@@ -212,6 +221,131 @@ class Objects(WsdlPortTest):
             svc.GetObjFile(object={"objectName": "p", "objectType": "PROFILE"})
         self.assertEqual(f.exception.message, "Unsupported Object Type in SOAP Request")
 
+
+
+class TypedCalls(WsdlPortTest):
+    def wsdl_url(self, s, path):
+        return "http://127.0.0.1:%d%s" % (s.soap_port, path)
+
+    def typed_post(self, s, body):
+        return port.exchange(s.soap_port, port.request_bytes(body))
+
+    def test_data_service_through_its_own_wsdl(self):
+        import zeep
+        from lxml import etree
+        from zeep.exceptions import Fault
+        s = self.home_server(keys=WSDL_KEYS, files={"data_services/sub/orders": UPPER})
+        status, head, first = curl(s.soap_port, "/sub/../datasvc/sub/orders?wsdl")
+        self.assertEqual(status, 405)
+        status, head, first = curl(s.soap_port, "/datasvc/sub/orders?wsdl")
+        self.assertEqual(status, 200, first)
+        self.assertIn("Content-Type: text/xml", head)
+        _, _, again = curl(s.soap_port, "/datasvc/sub%2Forders?wsdl")
+        self.assertEqual(first, again)
+        doc = etree.fromstring(first)
+        wsdl = "{http://schemas.xmlsoap.org/wsdl/}"
+        soap = "{http://schemas.xmlsoap.org/wsdl/soap/}"
+        self.assertEqual(doc.get("name"), "ZMService")
+        self.assertEqual(doc.find(wsdl + "portType").get("name"), "ZenmarkServicePortType")
+        self.assertEqual(doc.find(wsdl + "binding").get("name"), "ZenmarkService")
+        self.assertEqual(doc.find(wsdl + "service").get("name"), "ZMService")
+        docs = doc.find(wsdl + "portType").find(wsdl + "operation").find(wsdl + "documentation")
+        self.assertEqual(docs.text, "Upper-cases <&> names")
+        action = doc.find(wsdl + "binding").find(wsdl + "operation").find(soap + "operation").get("soapAction")
+        self.assertRegex(action, r"^sub\\orders\*1\*[0-9a-f]{1,16}$")
+        address = doc.find(wsdl + "service").find(wsdl + "port").find(soap + "address").get("location")
+        self.assertEqual(address, "http://127.0.0.1:%d" % s.soap_port)
+
+        client = zeep.Client(self.wsdl_url(s, "/datasvc/sub/orders?wsdl"))
+        r = client.service.datasvc_sub_orders_in(
+            table_={"row": [{"NAME": "abc", "AGE": "3"}, {"NAME": "x y", "AGE": "4"}]}, TITLE="Dr")
+        self.assertEqual([row.NAME_UP for row in r.table_.row], ["ABC", "X Y"])
+        # GREETING was not sent: the service got a null variable
+        self.assertEqual(r.MSG, "hello ")
+        self.assertTrue(any("Run Svc From WSDL" in l for l in port.log_lines(s)))
+
+        # the job file's time changes: the call is refused
+        job = os.path.join(s.home, "var", "data_services", "sub", "orders")
+        st = os.stat(job)
+        os.utime(job, (st.st_atime, st.st_mtime + 10))
+        with self.assertRaises(Fault) as f:
+            client.service.datasvc_sub_orders_in(table_={"row": [{"NAME": "a", "AGE": "1"}]})
+        self.assertEqual(f.exception.message, "Job Has Changed")
+        self.assertTrue(any("mod.time changed for job sub\\orders" in l for l in port.log_lines(s)))
+        os.remove(job)
+        with self.assertRaises(Fault) as f:
+            client.service.datasvc_sub_orders_in(table_={"row": [{"NAME": "a", "AGE": "1"}]})
+        self.assertEqual(f.exception.message, "Job Not Found")
+        status, _, body = curl(s.soap_port, "/datasvc/sub/orders?wsdl")
+        self.assertIn(b"Job Not Found", body)
+
+    def test_ignored_mtime_and_moved_outputs(self):
+        import zeep
+        keys = WSDL_KEYS + [("ZMSERVER/SOAP/WSDL/RUN_IGNORE_MTIME", "yes")]
+        s = self.home_server(keys=keys, files={"data_services/orders": UPPER})
+        client = zeep.Client(self.wsdl_url(s, "/datasvc/orders?wsdl"))
+        # the outputs move: the job now returns EMPTY before NAME_UP
+        job = os.path.join(s.home, "var", "data_services", "orders")
+        with open(job, "w") as f:
+            f.write(UPPER.replace("output_field NAME_UP 2 40\noutput_field EMPTY 2 10\n",
+                                  "output_field EMPTY 2 10\noutput_field NAME_UP 2 40\n"))
+        st = os.stat(job)
+        os.utime(job, (st.st_atime, st.st_mtime + 10))
+        r = client.service.datasvc_orders_in(table_={"row": [{"NAME": "abc", "AGE": "3"}]},
+                                            GREETING="you")
+        self.assertEqual(r.MSG, "hello you")
+        # the row comes back without values (zeep reads the empty row as None)
+        self.assertEqual(len(r.table_.row), 1)
+        self.assertTrue(all(row is None or (row.NAME_UP, row.EMPTY) == (None, None)
+                            for row in r.table_.row))
+
+    def test_without_generation_on_get(self):
+        keys = [("ZMSERVER/SOAP/WSDL", "yes"), ("ZMSERVER/SOAP/WSDL/GEN", "single")]
+        s = self.home_server(keys=keys, files={"data_services/orders": UPPER})
+        status, _, body = curl(s.soap_port, "/datasvc/orders?wsdl")
+        self.assertEqual(status, 500)
+        self.assertIn(b"WSDL Not Found", body)
+        # the list page shows the file without a link, until it has a WSDL
+        _, _, page = curl(s.soap_port, "/datasvc/")
+        self.assertIn(b"  <li>orders</li>\n", page)
+        client, svc = port.zeep_service(s.soap_port)
+        svc.GenerateWsdl(jobFile=[{"objectName": "orders", "objectType": "TOLVSERVICE"}])
+        _, _, page = curl(s.soap_port, "/datasvc/")
+        self.assertIn(b'<a href="http://127.0.0.1:%d/datasvc/orders?wsdl">orders</a> '
+                      b"Upper-cases &lt;&amp;&gt; names</li>" % s.soap_port, page)
+        status, _, _ = curl(s.soap_port, "/datasvc/orders?wsdl")
+        self.assertEqual(status, 200)
+
+    def test_process_services_and_batch_jobs(self):
+        import zeep
+        from zeep.exceptions import Fault
+        files = {"process_services/greet.wf": PROC, "process_services/tables.wf": PROC_TABLE}
+        s = vqserver.Server(port.PROGRAM, keys=WSDL_KEYS)
+        self.addCleanup(s.cleanup)
+        for rel, text in files.items():
+            os.makedirs(os.path.dirname(os.path.join(s.home, "var", rel)), exist_ok=True)
+            with open(os.path.join(s.home, "var", rel), "w") as f:
+                f.write(text)
+        # a batch job's entry, as its file loads at start
+        batch = os.path.join(s.home, "var", "batch_jobs")
+        os.makedirs(os.path.join(batch, ".wsdl"))
+        with open(os.path.join(batch, "batch.wf"), "w") as f:
+            f.write(PROC)
+        with open(os.path.join(batch, ".wsdl", "batch.wf.wsdlB1"), "wb") as f:
+            f.write(wsdl_file("batch.wf", 1, "batch", "B1", int(os.stat(os.path.join(batch, "batch.wf")).st_mtime),
+                              inputs=("NAME",)))
+        self.assertTrue(s.start(), s.log()[-3000:])
+        client = zeep.Client(self.wsdl_url(s, "/procsvc/greet.wf?wsdl"))
+        # one output: zeep gives its value alone
+        self.assertEqual(client.service["procsvc_greet.wf_in"](NAME="ann"), "hello ann")
+        tables = zeep.Client(self.wsdl_url(s, "/procsvc/tables.wf?wsdl"))
+        with self.assertRaises(Fault):
+            tables.service["procsvc_tables.wf_in"](REGION="n", table_CUSTOMERS={"row": [{"ID": "1", "NAME": "a"}]})
+        self.assertTrue(any("out of memory converting WSDL" in l for l in port.log_lines(s)))
+        # a batch job's entry takes the process-service road, where it is not found
+        status, _, body = self.typed_post(s, "<t:procsvc_batch.wf_in><NAME>x</NAME></t:procsvc_batch.wf_in>")
+        self.assertIn("Object Not Found", body)
+        self.assertTrue(any("proc service: batch.wf" in l for l in port.log_lines(s)))
 
 if __name__ == "__main__":
     port.PROGRAM, port.AUTHADM, port.XCINI, port.WSDL_SOURCE, port.TESTDATA = sys.argv[1:6]
