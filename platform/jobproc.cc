@@ -19,6 +19,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,12 @@ struct jp_job {
   std::string buffer;       /* bytes read past the last answer */
   std::string last_error;
   std::string scratch;      /* the last name handed out by jp_input or jp_output */
+  std::string scratch_value;
+  jp_state_fn callback = nullptr;
+  void* callback_data = nullptr;
+  std::thread watcher;      /* waits for the run's end and calls the callback */
+  std::mutex watch_mutex;   /* over stop_watch */
+  bool stop_watch = false;
 };
 
 struct jp_cursor {
@@ -312,22 +319,39 @@ struct jp_table {
   std::vector<std::string> row;
   bool open = false;
   std::vector<std::pair<std::string, int>> columns; /* name, type code */
+  bool has_rows = false;
+  std::vector<std::vector<Json::Value>> rows;       /* output rows: text or null */
+  size_t next = 0;
+  std::vector<Json::Value>* current = nullptr;
+  std::string error;
 };
 
 namespace {
 
 /* A table object with the columns of the answer. */
 jp_table* table_from_answer(jp_job* job, const char* name, const Json::Value& ans) {
-  jp_table* table = new (std::nothrow) jp_table{job, name, {}, false, {}};
+  jp_table* table = new (std::nothrow) jp_table;
   if (table == nullptr) {
     job->last_error = "out of memory";
     return nullptr;
   }
+  table->job = job;
+  table->name = name;
   const Json::Value& cols = ans["columns"];
   if (cols.isArray())
     for (const Json::Value& c : cols)
       if (c.isObject())
         table->columns.emplace_back(c.get("name", "").asString(), c.get("type", 0).asInt());
+  const Json::Value& rows = ans["rows"];
+  if (rows.isArray()) {
+    table->has_rows = true;
+    for (const Json::Value& r : rows) {
+      std::vector<Json::Value> row;
+      if (r.isArray())
+        for (const Json::Value& c : r) row.push_back(c.isString() ? c : Json::Value());
+      table->rows.push_back(std::move(row));
+    }
+  }
   return table;
 }
 
@@ -388,6 +412,52 @@ extern "C" const char* jp_table_column_name(jp_table* table, int column) {
 extern "C" int jp_table_column_type(jp_table* table, int column) {
   if (table == nullptr || column < 0 || (size_t)column >= table->columns.size()) return 0;
   return table->columns[(size_t)column].second;
+}
+
+extern "C" int jp_table_row_count(jp_table* table) {
+  return table != nullptr && table->has_rows ? (int)table->rows.size() : -1;
+}
+
+extern "C" int jp_table_next(jp_table* table) {
+  if (table == nullptr) return 2;
+  if (!table->has_rows) {
+    table->error = "the table '" + table->name + "' has no rows";
+    return 2;
+  }
+  if (table->next >= table->rows.size()) return 0;
+  table->current = &table->rows[table->next++];
+  return 1;
+}
+
+extern "C" const char* jp_table_value(jp_table* table, int column) {
+  if (table == nullptr || table->current == nullptr || column < 0 ||
+      (size_t)column >= table->current->size())
+    return nullptr;
+  const Json::Value& v = (*table->current)[(size_t)column];
+  return v.isString() ? v.asCString() : nullptr;
+}
+
+extern "C" const char* jp_table_last_error(jp_table* table) {
+  return table != nullptr ? table->error.c_str() : "";
+}
+
+extern "C" const char* jp_output_item(jp_job* job, int index, int* kind, const char** value) {
+  if (kind != nullptr) *kind = 0;
+  if (value != nullptr) *value = nullptr;
+  if (job == nullptr) return nullptr;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  Json::Value req = op("output");
+  req["index"] = index;
+  Json::Value ans;
+  if (!call(job, req, job->call_timeout_ms, &ans)) return nullptr;
+  job->scratch = ans.get("name", "").asString();
+  bool table = ans.get("table", false).asBool();
+  if (kind != nullptr) *kind = table ? 1 : 0;
+  if (!table && ans["value"].isString()) {
+    job->scratch_value = ans["value"].asString();
+    if (value != nullptr) *value = job->scratch_value.c_str();
+  }
+  return job->scratch.c_str();
 }
 
 extern "C" int jp_input_count(jp_job* job) { return param_count(job, "input_count"); }
@@ -468,11 +538,58 @@ extern "C" int jp_table_add_row(jp_table* table) {
 
 extern "C" void jp_table_release(jp_table* table) { delete table; }
 
+namespace {
+
+/* The watcher of one run: waits for its end, then calls the callback once,
+** unless the job is released first. */
+void watch_run(jp_job* job) {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> hold(job->watch_mutex);
+      if (job->stop_watch) return;
+    }
+    if (!jp_run_check(job, 100)) break;
+  }
+  int state = jp_state(job);
+  if (state < 3 || state > 6) state = 6;
+  {
+    std::lock_guard<std::mutex> hold(job->watch_mutex);
+    if (job->stop_watch) return;
+  }
+  job->callback(job->callback_data, state);
+}
+
+}  // namespace
+
+extern "C" int jp_set_state_callback(jp_job* job, jp_state_fn callback, void* data) {
+  if (job == nullptr) return 0;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  if (job->watcher.joinable()) {
+    job->last_error = "the job runs already";
+    return 0;
+  }
+  job->callback = callback;
+  job->callback_data = data;
+  return 1;
+}
+
 extern "C" int jp_run(jp_job* job) {
   if (job == nullptr) return 0;
   std::lock_guard<std::mutex> hold(job->mutex);
+  if (job->watcher.joinable()) {
+    job->last_error = "the job runs already";
+    return 0;
+  }
   if (!call(job, op("run"), job->call_timeout_ms, nullptr)) return 0;
   job->ran = true;
+  if (job->callback != nullptr) {
+    try {
+      job->watcher = std::thread(watch_run, job);
+    } catch (...) {
+      job->last_error = "cannot start the watcher of the run";
+      return 0;
+    }
+  }
   return 1;
 }
 
@@ -623,6 +740,11 @@ extern "C" void jp_cursor_release(jp_cursor* cursor) { delete cursor; }
 
 extern "C" void jp_release(jp_job* job) {
   if (job == nullptr) return;
+  {
+    std::lock_guard<std::mutex> hold(job->watch_mutex);
+    job->stop_watch = true;
+  }
+  if (job->watcher.joinable()) job->watcher.join();
   {
     std::lock_guard<std::mutex> hold(job->mutex);
     if (job->proc != nullptr) {

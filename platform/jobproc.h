@@ -61,6 +61,15 @@ int jp_table_add_row(jp_table* table);
 void jp_table_release(jp_table* table);
 int jp_run(jp_job* job);
 
+/* The state callback: once the run that jp_run started has ended, it is
+** called once, on a thread of the job process, with the end state (3
+** success, 4 errors, 5 canceled or killed, 6 exited; a runner that crashed
+** or broke the protocol counts as exited) and the user data. Set it before
+** jp_run; jp_release waits for a callback in progress and, when the run has
+** not ended yet, makes sure none comes. */
+typedef void (*jp_state_fn)(void* data, int state);
+int jp_set_state_callback(jp_job* job, jp_state_fn callback, void* data);
+
 /* What the loaded job declares. Counts are -1 on failure; jp_input and
 ** jp_output give the name of input or output index (from 0) and whether it
 ** is a table, or null with the last error set; the name is valid until the
@@ -69,9 +78,21 @@ int jp_input_count(jp_job* job);
 const char* jp_input(jp_job* job, int index, int* is_table);
 int jp_output_count(jp_job* job);
 const char* jp_output(jp_job* job, int index, int* is_table);
-/* The loaded job's output table of that name (for its columns), or null
-** with the last error set. */
+/* Output index after a run as (name, kind, value): the name, or null with
+** the last error set; *kind 1 for a table, else 0; *value the value, or
+** null when the output has none (tables have none). Valid until the next
+** call on the job. */
+const char* jp_output_item(jp_job* job, int index, int* kind, const char** value);
+/* The loaded job's output table of that name, with its columns and, after
+** a run, its rows; or null with the last error set. */
 jp_table* jp_get_output_table(jp_job* job, const char* name);
+/* The rows of an output table: their count (-1 when the table has none),
+** next (1 a row, 2 an error with the table's last error set, 0 after the
+** last), the value of column i of the current row (null when absent). */
+int jp_table_row_count(jp_table* table);
+int jp_table_next(jp_table* table);
+const char* jp_table_value(jp_table* table, int column);
+const char* jp_table_last_error(jp_table* table);
 /* The columns of an input or output table: count, and column j's name
 ** ("" beyond the count) and type code (0 beyond the count). */
 int jp_table_column_count(jp_table* table);

@@ -9,6 +9,14 @@
 **   write_file <relative name> <text>      log_settings
 **   input_table <name> <column>:<type>:<length> ...
 **   output_table <name> <column>:<type>:<length> ...
+**   copy_table <input table> <output table>
+**   upper_table <input table> <output table>
+**
+** copy_table gives the output table the input table's rows, column by
+** position; upper_table the same upper-cased (ASCII). After a run the
+** outputs' values and the output tables' rows are answered to the server.
+** An option value "%%NAME%%" is the value of option NAME when it is set
+** (so "%%POOLING/LOG%%" names the runner's own log file).
 **
 ** log_settings logs every option ("option NAME = VALUE"), input ("input
 ** NAME = VALUE") and input table row ("table NAME row N: C0 | C1 ...") the
@@ -57,6 +65,8 @@ struct runner {
   std::map<std::string, std::string> inputs;
   std::vector<std::string> input_order; /* names in the order they were set */
   std::map<std::string, std::vector<std::vector<std::string>>> tables;
+  std::map<std::string, std::string> outputs; /* values of the last run */
+  std::map<std::string, std::vector<std::vector<std::string>>> out_tables;
   std::unique_ptr<wf_job> job;
   std::thread worker;
   bool running = false;
@@ -178,7 +188,30 @@ void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::
     std::string text = substitute(step.text, inputs);
     switch (step.kind) {
       case WF_LOG: log_line(log, text); break;
-      case WF_OUTPUT: log_line(log, "output " + step.name + " = " + text); break;
+      case WF_OUTPUT: {
+        log_line(log, "output " + step.name + " = " + text);
+        std::lock_guard<std::mutex> hold(g_run.mutex);
+        g_run.outputs[step.name] = text;
+        break;
+      }
+      case WF_COPY_TABLE:
+      case WF_UPPER_TABLE: {
+        std::vector<std::vector<std::string>> rows = tables[step.text];
+        size_t width = 0;
+        for (const wf_param& p : wf_job_params(*job, true))
+          if (p.name == step.name && p.table) width = p.step->columns.size();
+        for (auto& row : rows) {
+          row.resize(width);
+          if (step.kind == WF_UPPER_TABLE)
+            for (std::string& v : row)
+              for (char& c : v)
+                if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+        }
+        log_line(log, "table " + step.name + ": " + std::to_string(rows.size()) + " rows from " + step.text);
+        std::lock_guard<std::mutex> hold(g_run.mutex);
+        g_run.out_tables[step.name] = std::move(rows);
+        break;
+      }
       case WF_IGNORE_CANCEL: ignore_cancel = true; break;
       case WF_LOG_SETTINGS: {
         for (const auto& kv : options) log_line(log, "option " + kv.first + " = " + kv.second);
@@ -299,6 +332,8 @@ Json::Value handle(const Json::Value& req) {
     g_run.options.clear();
     g_run.inputs.clear();
     g_run.tables.clear();
+    g_run.outputs.clear();
+    g_run.out_tables.clear();
     g_run.input_order.clear();
     g_run.job.reset();
     g_run.cancel = false;
@@ -310,7 +345,12 @@ Json::Value handle(const Json::Value& req) {
   } else if (op == "init") {
   } else if (op == "set") {
     std::lock_guard<std::mutex> hold(g_run.mutex);
-    g_run.options[req.get("name", "").asString()] = req.get("value", "").asString();
+    std::string value = req.get("value", "").asString();
+    if (value.size() > 4 && value.compare(0, 2, "%%") == 0 && value.compare(value.size() - 2, 2, "%%") == 0) {
+      auto it = g_run.options.find(value.substr(2, value.size() - 4));
+      if (it != g_run.options.end()) value = it->second;
+    }
+    g_run.options[req.get("name", "").asString()] = value;
   } else if (op == "load") {
     if (busy) {
       refuse("the job is still running");
@@ -367,6 +407,12 @@ Json::Value handle(const Json::Value& req) {
       ans["error"] = g_run.last_error = "the job has no output table named '" + name + "'";
     } else {
       ans["columns"] = columns_json(step);
+      ans["rows"] = Json::Value(Json::arrayValue);
+      for (const auto& row : g_run.out_tables[name]) {
+        Json::Value r(Json::arrayValue);
+        for (const std::string& v : row) r.append(v);
+        ans["rows"].append(r);
+      }
     }
   } else if (op == "input_count" || op == "output_count" || op == "input" || op == "output") {
     std::lock_guard<std::mutex> hold(g_run.mutex);
@@ -388,6 +434,8 @@ Json::Value handle(const Json::Value& req) {
       } else {
         ans["name"] = params[(size_t)index].name;
         ans["table"] = params[(size_t)index].table;
+        auto v = g_run.outputs.find(params[(size_t)index].name);
+        if (outputs && v != g_run.outputs.end()) ans["value"] = v->second;
       }
     }
   } else if (op == "property") {
@@ -436,6 +484,8 @@ Json::Value handle(const Json::Value& req) {
     g_run.running = true;
     g_run.cancel = false;
     g_run.state = 1;
+    g_run.outputs.clear();
+    g_run.out_tables.clear();
     g_run.worker = std::thread(run_job, g_run.job.get(), g_run.inputs, option("POOLING/LOG"), state_file,
                                g_run.options, g_run.tables, g_run.input_order);
   } else if (op == "run_check") {

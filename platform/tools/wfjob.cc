@@ -133,6 +133,16 @@ std::unique_ptr<wf_job> wf_job_parse(const std::string& text, std::string* err) 
       step.kind = WF_LOG_SETTINGS;
     } else if (word == "ignore_cancel" && rest.empty()) {
       step.kind = WF_IGNORE_CANCEL;
+    } else if (word == "copy_table" || word == "upper_table") {
+      /* <input table> <output table>: the output gets the input's rows, its
+      ** columns by position, upper-cased (ASCII) for upper_table */
+      size_t s2 = rest.find_first_of(" \t");
+      size_t v = s2 == std::string::npos ? s2 : rest.find_first_not_of(" \t", s2);
+      if (v == std::string::npos || rest.find_first_of(" \t", v) != std::string::npos)
+        return fail(word + " needs an input table and an output table");
+      step.text = rest.substr(0, s2);
+      step.name = rest.substr(v);
+      step.kind = word == "copy_table" ? WF_COPY_TABLE : WF_UPPER_TABLE;
     } else if (word == "write_file") {
       size_t s2 = rest.find_first_of(" \t");
       step.name = rest.substr(0, s2);

@@ -12,7 +12,8 @@
 
 enum wf_step_kind {
   WF_DESCRIPTION, WF_INPUT, WF_OUTPUT, WF_LOG, WF_SLEEP, WF_FAIL, WF_CRASH, WF_EXIT,
-  WF_IGNORE_CANCEL, WF_WRITE_FILE, WF_LOG_SETTINGS, WF_INPUT_TABLE, WF_OUTPUT_TABLE
+  WF_IGNORE_CANCEL, WF_WRITE_FILE, WF_LOG_SETTINGS, WF_INPUT_TABLE, WF_OUTPUT_TABLE,
+  WF_COPY_TABLE, WF_UPPER_TABLE
 };
 
 /* A column of an input or output table: "<name>:<type>:<length>". The type
@@ -25,8 +26,8 @@ struct wf_column {
 
 struct wf_step {
   wf_step_kind kind;
-  std::string name;  /* input, output, write_file: the name */
-  std::string text;  /* description, output, log, fail, write_file: the text */
+  std::string name;  /* input, output, write_file: the name; copy and upper: the output table */
+  std::string text;  /* description, output, log, fail, write_file: the text; copy and upper: the input table */
   int number = 0;    /* sleep: milliseconds; exit: the exit code */
   std::vector<wf_column> columns; /* input_table, output_table */
 };

@@ -106,6 +106,7 @@ typedef struct soap_server {
   struct vq_logger* packet_log;   /* "VQ.GSOAP.PAC", null when disabled */
   struct loaded_svc** slots;
   int slot_count;
+  int slot_capacity;              /* entries of slots once MaxNumJobs changed it; 0 before */
   int next_worker_id;
   char** inst_names;
   int* inst_counts;
@@ -116,7 +117,7 @@ typedef struct soap_server {
   int queue_size;
   int32_t pending_deaths;         /* worker ends still to come (atomic builtins) */
   int pending_deaths_made;
-  struct proc_svc** proc_svcs;
+  struct proc_svc* proc_svcs;     /* list head, new entries at the end */
   int proc_svc_count;
   struct job_wsdl* wsdl_cache;
   int wsdl_cache_count;

@@ -28,6 +28,7 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include "http_get.h"
 #include "names.h"
 #include "rest_batch.h"
 #include "rest_defns.h"
@@ -431,8 +432,7 @@ int rest_failure_status(struct soap* soap) {
 
 int rest_http_get_hook(struct soap* soap) {
   if (rest_path_match(soap)) return hook_route(soap, REST_GET);
-  /* no HTTP GET pages yet */
-  return soap->error = SOAP_GET_METHOD;
+  return http_get_handler(soap);
 }
 
 int rest_http_put_hook(struct soap* soap) { return method_hook(soap, REST_PUT); }

@@ -76,8 +76,7 @@ int rest_path_match(struct soap* soap);
 int rest_route(struct soap* soap, int method, int* command, void** service_request);
 
 /* The HTTP method hooks of a connection: REST requests go to the router;
-** GET of other paths is refused as the engine does until the HTTP GET
-** pages exist; PUT, DELETE and HEAD of other paths get 400 "Invalid
+** GET of other paths goes to the HTTP GET pages (http_get.h); PUT, DELETE and HEAD of other paths get 400 "Invalid
 ** HTTP/REST URL". Other methods get 400 without a body. */
 int rest_http_get_hook(struct soap* soap);
 int rest_http_put_hook(struct soap* soap);

@@ -18,8 +18,10 @@
 #include "names.h"
 #include "rest_front.h"
 #include "rest_json.h"
+#include "rtsvc_admin.h"
 #include "security.h"
 #include "soap_state_ops.h"
+#include "soapH.h"
 #include "soap_util.h"
 #include "stdsoap2.h"
 
@@ -450,13 +452,22 @@ int rest_delete_engines(struct soap* soap, int now) {
       name = n;
     }
   }
-  /* 4: the unload back end of the data-service worker pool is not part of
-  ** this server, so no service process runs */
-  (void)name;
-  (void)worker_id;
-  int status = 404;
-  log_message("rid:%u; no %s processes to unload", rid, kind->label);
-  return rest_send_error(soap, status, status, "Failed To Delete Engines");
+  /* 4 */
+  (void)kind;
+  (void)rid;
+  tolvxsd__UnloadServiceDefinition item = {};
+  item.name = const_cast<char*>(name);
+  item.svcId = worker_id;
+  item.flag = now ? 1 : 0;
+  tolvxsd__UnloadServiceDefinition* items[1] = {&item};
+  tolvxsd__SendTolvernServiceUnloadRequestType req = {};
+  req.__sizeunloadSvc = 1;
+  req.unloadSvc = items;
+  tolvxsd__GetTolvernServiceUnloadResponseType answer = {};
+  int status = rtsvc_unload_services(soap, &req, &answer);
+  if (status != 0) return rest_send_error(soap, status, status, "Failed To Delete Engines");
+  return rest_send_unload_answer(soap, now, worker_id, answer.numberKilled, answer.numberSchedToUnload,
+                                 answer.someFailed);
 }
 
 int rest_send_unload_answer(struct soap* soap, int now, int worker_id, int killed, int scheduled,

@@ -22,6 +22,7 @@
 #include <openssl/crypto.h>
 
 #include "ipaccess.h"
+#include "procsvc.h"
 #include "rtsvc_pool.h"
 #include "security.h"
 #include "soap_dispatch.h"
@@ -388,13 +389,17 @@ void* soap_request_worker(apr_thread_t* task, void* arg) {
       log_message("##### rid:%u; sent error to client", rid);
     }
   } else {
-    /* 4: a process-service request; the process services that would run
-    ** it are not part of this server yet */
+    /* 4: a process-service request. Once it runs, the service owns the
+    ** context (and the user) and answers and frees it. */
+    unsigned rid = ctx->rid;
+    int result = soap_new_flowrun_svc_req(
+        soap, command, static_cast<struct tolvxsd__SendWorkFlowServiceRequestType*>(service_request));
+    if (result == 0) return nullptr;
     sec_free_user(ctx->auth_user);
     ctx->auth_user = nullptr;
-    soap_refuse_request(soap);
+    if (soap->error == SOAP_OK) soap_receiver_fault(soap, "Internal Server Error", nullptr);
     soap_send_error(soap);
-    log_message("##### rid:%u; sent error to client", ctx->rid);
+    log_message("##### rid:%u; sent error to client", rid);
   }
   /* 5 */
   end_connection(soap, server);

@@ -29,6 +29,8 @@
 #include "logcore.h"
 #include "names.h"
 #include "objlist.h"
+#include "procsvc.h"
+#include "rtsvc_admin.h"
 #include "rtsvc_pool.h"
 #include "soap_admin.h"
 #include "soap_conn.h"
@@ -36,6 +38,7 @@
 #include "rest_front.h"
 #include "soap_job_ops.h"
 #include "soap_schema.h"
+#include "soap_objects.h"
 #include "soap_state_ops.h"
 #include "soap_util.h"
 #include "wsdl_cache.h"
@@ -606,10 +609,14 @@ extern "C" void rtsvc_preload_configured(soap_server* soap) {
   int rc = 0;
   if (list->default_count > 0) rc = rtsvc_list_all_for_preload(soap, list);
   if (rc == 0 && list->text != nullptr) rc = rtsvc_parse_svc_counts(soap, list, "preload");
-  /* The data-service workers that would load the list are not part of this
-  ** server yet, so a configured preload ends here. */
-  (void)rc;
-  log_message("failed to preload services");
+  if (rc != 0) {
+    log_message("failed to preload services");
+    return;
+  }
+  running_svc tmpl = {};
+  tmpl.command = RTSVC_PRELOAD;
+  int started = 0, not_started = 0;
+  rtsvc_preload_instances(soap, list, &tmpl, 0, &started, &not_started);
 }
 
 extern "C" void* rtsvc_preload_task(apr_thread_t* task, void* arg) {
@@ -725,7 +732,9 @@ extern "C" int soap_server_init(soap_server* soap, zns_core* core) {
   soap_handlers_install(&soap_ops);
   soap_job_ops_install(&soap_ops);
   soap_state_ops_install(&soap_ops);
+  soap_objects_install(&soap_ops);
   soap_admin_install(&soap_ops);
+  rtsvc_admin_ops_install(&soap_ops);
 
   /* 9 */
   if (cfg->ssl && tls_context_init(soap->master, cfg) != 0) return -1;
@@ -814,6 +823,7 @@ extern "C" void soap_server_shutdown(soap_server* soap) {
   /* 6: process services in progress */
   if (soap->wfs_lock != nullptr) {
     log_message("mark flowrun svc as finished");
+    procsvc_shutdown(soap);
     lock_hold(soap->wfs_lock);
     lock_release(soap->wfs_lock);
     lock_destroy(&soap->wfs_lock);
