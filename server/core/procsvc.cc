@@ -27,6 +27,7 @@
 #include "soap_util.h"
 #include "zns_backend.h"
 #include "zns_calls.h"
+#include "rest_exec.h"
 #include "wsdl_call.h"
 
 int soap_send_proc_svc_resp(struct soap* soap, struct tolvxsd__GetWorkFlowServiceResponseType* resp);
@@ -281,7 +282,10 @@ void answer_success(proc_svc* svc) {
       send_fault(svc, "Out Of Memory");
       return;
     }
-    rc = wsdl_soap_marshall(soap, copy);
+    /* a REST run answers with its JSON result */
+    request_ctx* rctx = soap_request_ctx(soap);
+    rc = rctx != nullptr && rctx->rest != nullptr ? rest_send_svc_result(soap, copy)
+                                                  : wsdl_soap_marshall(soap, copy);
   } else {
     rc = soap_send_proc_svc_resp(soap, resp);
   }

@@ -20,6 +20,7 @@
 #include "soap_handlers.h"
 #include "soap_util.h"
 #include "wlp_server.h"
+#include "rest_exec.h"
 #include "wsdl_call.h"
 
 extern "C" int rtsvc_instances_decrement(soap_server* soap, const char* name);
@@ -827,7 +828,10 @@ extern "C" int rtsvc_cb_output(void* block, vqwlpRowSet* data, vqwlpRowSet* vars
       fail_claimed(s, w, rsvc, rid);
       return 1;
     }
-    rc = wsdl_soap_marshall(soap, copy);
+    /* a REST run answers with its JSON result */
+    request_ctx* rctx = soap_request_ctx(soap);
+    rc = rctx != nullptr && rctx->rest != nullptr ? rest_send_svc_result(soap, copy)
+                                                  : wsdl_soap_marshall(soap, copy);
   } else {
     rc = soap_send_data_svc_resp(soap, resp);
   }

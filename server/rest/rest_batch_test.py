@@ -174,6 +174,45 @@ class Status(BatchTest):
         self.assertEqual(self.runs(s, "?user=nobody", ADMIN)["count"], 0)
 
 
+class Runs(BatchTest):
+    def test_a_run_through_rest(self):
+        s = self.server(secure=True)
+        self.job(s, "logs_and_ends.wf", "hello.wf")
+        self.job(s, "params.wf", "params.wf")
+        with requests.Session() as session:
+            session.auth = ADMIN
+            r = session.post(s.base + DEFNS + "/" + b64("hello.wf"),
+                             data=json.dumps({"inputs": {"NAME": "rest"}}),
+                             headers={"Content-Type": RUN_TYPE})
+            self.assertEqual(r.status_code, 200, r.text)
+            doc = r.json()
+            self.assertEqual(doc["count"], 1)
+            item = doc["items"][0]
+            self.assertEqual((item["name"], item["userName"]), ("hello.wf", "admin"))
+            self.assertEqual(doc["links"][0]["href"], s.base + P + "/jobs")
+            self.assertEqual(doc["links"][0]["uri"], "/jobs")
+            jobid = base64.b64decode(item["id"]).decode()
+            self.assertEqual([l["href"] for l in item["links"]][2], s.base + P + "/jobs/" + item["id"])
+            # the job took the request's user over; the connection logs in again
+            r = session.get(s.base + P + "/jobs/" + item["id"])
+            self.assertEqual(r.status_code, 200, r.text)
+            self.wait_state(s, jobid, ("completed",), ADMIN)
+            log = session.get(s.base + P + "/jobs/" + item["id"] + "/log").text
+            self.assertIn("hello rest", log)
+            # a job with input tables cannot run from variables
+            r = session.post(s.base + DEFNS + "/" + b64("params.wf"), data="",
+                             headers={"Content-Type": RUN_TYPE})
+            self.assertError(r, 500, "Failed To Process Input Data", 0)
+            r = session.post(s.base + DEFNS + "/" + b64("hello.wf"), data='{"inputs":{"NAME":7}}',
+                             headers={"Content-Type": RUN_TYPE})
+            body = self.assertError(r, 500, "Failed To Process Input Data", -1)
+            self.assertEqual(body["details"], "Invalid JSON Document")
+            r = session.post(s.base + DEFNS + "/" + b64("nope.wf"), data="{}",
+                             headers={"Content-Type": RUN_TYPE})
+            self.assertEqual(r.json()["message"], "Must Get Job Flow Metadata First")
+        self.assertIn("successfully authenticated user 'admin'", s.log())
+
+
 class Terminate(BatchTest):
     def test_cancel_and_kill_running_jobs(self):
         s = self.server()

@@ -7,6 +7,7 @@ Usage: rest_defns_test.py <vqintgsvr> <vqauthadm> <testdata dir>
 """
 
 import base64
+import json
 import os
 import shutil
 import sys
@@ -153,6 +154,97 @@ class Definitions(DefnTest):
         self.assertError(requests.get(url, auth=BOB), 403, "Access Denied", 0)
         self.assertEqual(requests.head(url, auth=BOB).status_code, 403)
         self.assertError(requests.get(url + "/metadata", auth=BOB), 403, "Access Denied", 0)
+
+
+TYPED = ("input_field NAME 2 40\ninput_field N 1 8\ninput_field D 3 10\ninput_field B 0 1\n"
+         "output_field UP 2 40\noutput_field N2 1 8\noutput_field D2 3 10\noutput_field B2 0 1\n"
+         "UP = upper NAME\nN2 = copy N\nD2 = copy D\nB2 = copy B\n"
+         "input_variable V\noutput_variable OV = got ${V}\n")
+RUN_TYPE = "application/vnd.orvane.zenmark.jobflow.metadata+json"
+
+
+class Execution(DefnTest):
+    def run_svc(self, s, prefix, name, body, content_type=RUN_TYPE):
+        return requests.post(s.base + prefix + "/jobFlowDefns/" + b64(name), data=body,
+                             headers={"Content-Type": content_type})
+
+    def test_data_services_with_typed_results(self):
+        s = self.server()
+        self.put(s, "data_services", "typed.ddf", TYPED)
+        self.put(s, "data_services", "fails.ddf", UPPER + "error the worker refuses\n")
+        rows = [["john", 42, "2014-01-02", "yes"], [None, None, None, None]]
+        r = self.run_svc(s, DATA, "typed.ddf", json.dumps({"inputs": {"V": "x", "dataTable": {"data": rows}}}))
+        self.assertEqual(r.status_code, 200, r.text)
+        self.assertEqual(r.headers["Content-Type"], "application/json")
+        doc = r.json()
+        path = DATA + "/jobFlowDefns/" + b64("typed.ddf")
+        self.assertEqual([(l["rel"], l["uri"], l["href"]) for l in doc["links"]],
+                         [("execute", path, s.base + path), ("up", path, s.base + path)])
+        self.assertEqual(doc["outputs"]["OV"], "got x")
+        table = doc["outputs"]["dataTable"]
+        self.assertEqual([c["type"] for c in table["metadata"]], ["string", "integer", "date", "boolean"])
+        self.assertEqual(table["data"][0], ["JOHN", 42, "2014-01-02", True])
+        # the worker gives empty texts for the null cells: no integer, and
+        # the empty text is false
+        self.assertEqual(table["data"][1], ["", None, "", False])
+        # an empty body runs without inputs
+        r = self.run_svc(s, DATA, "typed.ddf", "")
+        self.assertEqual(r.status_code, 200, r.text)
+        self.assertEqual(r.json()["outputs"]["dataTable"]["data"], [])
+        # refused inputs, another content type
+        r = self.run_svc(s, DATA, "typed.ddf", '{"inputs":{"V":42}}')
+        body = self.assertError(r, 500, "Failed To Process Input Data")
+        self.assertEqual(body["details"], "Invalid JSON Document")
+        r = self.run_svc(s, DATA, "typed.ddf", '{"inputs":{"dataTable":{"data":[["a",1,"d"]]}}}')
+        self.assertError(r, 500, "Failed To Process Input Data")
+        r = self.run_svc(s, DATA, "typed.ddf", '{"inputs":{"dataTable":{"data":[[42,1,"d",0]]}}}')
+        self.assertEqual(r.json()["outputs"]["dataTable"]["data"][0][0], "42")
+        r = self.run_svc(s, DATA, "typed.ddf", "{}", "application/json")
+        self.assertError(r, 400, "Invalid REST URL")
+        # a failure of the run itself is a JSON error body, not a SOAP fault
+        r = self.run_svc(s, DATA, "fails.ddf", "")
+        self.assertEqual(r.headers["Content-Type"], ERROR_TYPE, r.text)
+        self.assertNotIn("Envelope", r.text)
+        self.assertGreaterEqual(r.status_code, 400)
+
+    def test_process_services(self):
+        s = self.server()
+        self.put(s, "process_services", "flow.wf", fixture("logs_and_ends.wf"))
+        r = self.run_svc(s, PROC, "flow.wf", json.dumps({"inputs": {"NAME": "proc"}}))
+        self.assertEqual(r.status_code, 200, r.text)
+        self.assertEqual(r.json()["outputs"], {"GREETING": "hello proc"})
+
+
+class Files(DefnTest):
+    def test_create_replace_content_and_delete(self):
+        s = self.server()
+        content = fixture("logs_and_ends.wf")
+        url = s.base + BATCH + "/jobFlowDefns"
+        r = requests.post(url, json={"name": "made.wf", "content": b64(content)})
+        self.assertEqual(r.status_code, 200, r.text)
+        self.assertEqual(r.json()["id"], b64("made.wf"))
+        self.assertEqual(r.json()["links"][0]["href"], url + "/" + b64("made.wf"))
+        with open(os.path.join(s.var, "batch_jobs", "made.wf"), "rb") as f:
+            self.assertEqual(f.read(), content.encode() + b"\0")
+        status, headers, _ = curl(url + "/" + b64("made.wf") + "/content")
+        self.assertEqual((status, headers["content-type"]), (200, "application/xml"))
+        r = requests.post(url, json={"name": "made.wf", "content": b64(content)})
+        body = self.assertError(r, 409, "Failed To Create Job Flow", 409)
+        self.assertEqual(body["details"], "File Already Exists")
+        for doc in ({"name": "x.wf", "content": 5}, {"name": 5, "content": "YQ=="}, [1],
+                    {"name": "x.wf", "content": ""}, {"name": "x.wf", "content": "@@"}):
+            r = requests.post(url, json=doc)
+            self.assertError(r, 500, "Failed To Process JobFlow", 500)
+        self.assertIn("missing job content", s.log())
+        self.assertError(requests.post(url, data=""), 400, "Request Body Is Empty", 400)
+        r = requests.put(url + "/" + b64("made.wf") + "/content", data=b"#vqwfproc\nlog replaced\n")
+        self.assertEqual(r.status_code, 200, r.text)
+        self.assertEqual(r.json()["size"], len(b"#vqwfproc\nlog replaced\n"))
+        self.assertEqual(requests.get(url + "/" + b64("made.wf") + "/content").content,
+                         b"#vqwfproc\nlog replaced\n")
+        r = requests.delete(url + "/" + b64("made.wf"))
+        self.assertEqual((r.status_code, r.text), (204, ""))
+        self.assertFalse(os.path.exists(os.path.join(s.var, "batch_jobs", "made.wf")))
 
 
 if __name__ == "__main__":

@@ -18,7 +18,6 @@
 #include "rest_defns.h"
 #include "rest_front.h"
 #include "rest_json.h"
-#include "soap_schema.h"
 #include "soap_util.h"
 #include "stdsoap2.h"
 #include "wsdl_cache.h"
@@ -199,11 +198,6 @@ int rest_prepare_copy(struct soap* soap, job_wsdl** copy_out) {
     return rest_send_error(soap, 500, rc, "Must Get Job Flow Metadata First");
   }
   /* 3: the check consumes the reference of step 2 */
-  if (!wsdl_check_and_copy || !wsdl_to_batch_job_req) {
-    wsdl_release(soap_request_ctx(soap)->server, entry, rid);
-    soap_refuse_request(soap);
-    return rest_send_error(soap, 500, soap->error, "Must Get Metadata First");
-  }
   job_wsdl* copy = wsdl_check_and_copy(soap, entry);
   if (!copy) return rest_send_error(soap, 500, soap->error, "Must Get Metadata First");
   /* 4 */

@@ -13,20 +13,8 @@
 
 #include <json/json.h>
 
-#include "wsdl_call.h"
-
 struct soap;
 struct job_wsdl;
-
-/* The interface check and the request conversions of wsdl_call.cc are
-** bound weakly until that module is part of the build: without it a run
-** is refused as an operation the server does not serve (rest_prepare_copy
-** tests both before either is called). */
-struct job_wsdl* wsdl_check_and_copy(struct soap* soap, struct job_wsdl* entry)
-    __attribute__((weak));
-struct tolvxsd__SendRunTolvernJobRequestType* wsdl_to_batch_job_req(struct soap* soap,
-                                                                    struct job_wsdl* copy)
-    __attribute__((weak));
 
 /* The POST handler of the real-time kinds: an execution (the metadata
 ** content type, a path beginning with DEFNS), a create (exactly DEFNS), else
