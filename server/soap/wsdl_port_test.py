@@ -146,6 +146,16 @@ class GetPages(WsdlPortTest):
             status, _, body = curl(s.soap_port, path)
             self.assertEqual(status, 405, path)
             self.assertNotIn(b"List Of Services", body, path)
+        # a directory that leads out of the store through a link is not served
+        outside = os.path.join(s.home, "outside")
+        os.makedirs(outside)
+        with open(os.path.join(outside, "secret.ddf"), "w") as f:
+            f.write(UPPER)
+        os.symlink(outside, os.path.join(s.home, "var", "data_services", "link"))
+        for path in ("/datasvc/link/", "/datasvc/link/secret.ddf?wsdl"):
+            status, _, body = curl(s.soap_port, path)
+            self.assertEqual(status, 405, path)
+            self.assertNotIn(b"secret", body, path)
         # a path beyond the engine's buffer is refused before it is routed
         status, _, _ = curl(s.soap_port, "/datasvc/" + "a" * 4000 + "?wsdl")
         self.assertEqual(status, 414)
