@@ -279,10 +279,14 @@ TEST_F(Objects, ProfileJobsGoThroughTheDefaultRepository) {
   ASSERT_EQ(ra_folder_add(repos, 0, "Top", &folder, err, sizeof err), 0);
   ra_repos_release(repos);
   ra_admin_release(admin);
-  /* no default repository: the post fails */
+  /* no default repository: every operation fails */
   zns_repos_dir = dir.c_str();
   EXPECT_EQ(Post("Top\\p.pfj", 4, "profile"), SOAP_FAULT);
   EXPECT_EQ(Fault(), "Failed To Create Object");
+  EXPECT_EQ(Get("Top\\p.pfj", 4), SOAP_FAULT);
+  EXPECT_EQ(Fault(), "Failed To Get Object");
+  EXPECT_EQ(Delete("Top\\p.pfj", 4), SOAP_FAULT);
+  EXPECT_EQ(Fault(), "Failed To Delete Object");
   ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), "BASE/DEFAULT_REPOSITORY", "R", err, sizeof err), 0);
   ASSERT_EQ(Post("Top\\p.pfj", 4, "profile"), 0) << Fault();
   std::string back;

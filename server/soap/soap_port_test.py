@@ -307,11 +307,12 @@ class Connections(PortTest):
 
     def test_unserved_operations_are_refused(self):
         s = self.server()
-        for body in ("<t:SendWorkFlowServiceRequest><jobName>x.wf</jobName>"
-                     "</t:SendWorkFlowServiceRequest>", "<t:SendRepositoryListRequest/>"):
+        for body, fault in (("<t:SendWorkFlowServiceRequest><jobName>x.wf</jobName>"
+                             "</t:SendWorkFlowServiceRequest>", "Object Not Found"),
+                            ("<t:SendRepositoryListRequest/>", "Request Not Supported")):
             status, _, answer = exchange(s.soap_port, request_bytes(body))
             self.assertEqual(status, 500)
-            self.assertIn("<faultstring>Request Not Supported</faultstring>", answer)
+            self.assertIn("<faultstring>%s</faultstring>" % fault, answer)
         self.assertIn("##### rid:1; sent error to client", log_lines(s))
 
     def test_bad_http_input(self):

@@ -146,6 +146,15 @@ TEST_F(WsdlCall, EmptyTablesAndRowsPassOutsideStrictMode) {
             SOAP_OCCURS);
 }
 
+TEST_F(WsdlCall, RowsBeyondTheInputLimitFailTheRequest) {
+  std::string rows;
+  for (int i = 0; i <= TOLV_MAX_OCCURS; i++) rows += "<row><NAME>a</NAME></row>";
+  EXPECT_EQ(Serve("<tolvxsd:datasvc_sub_orders_in><table_>" + rows +
+                  "</table_></tolvxsd:datasvc_sub_orders_in>"),
+            SOAP_OCCURS);
+  EXPECT_TRUE(Logged("rid:7; soap_in_table() error"));
+}
+
 TEST_F(WsdlCall, NilAndReferencesFailWithTheirLines) {
   const struct {
     const char* body;

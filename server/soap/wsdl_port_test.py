@@ -146,6 +146,16 @@ class GetPages(WsdlPortTest):
             status, _, body = curl(s.soap_port, path)
             self.assertEqual(status, 405, path)
             self.assertNotIn(b"List Of Services", body, path)
+        # a directory that leads out of the store through a link is not served
+        outside = os.path.join(s.home, "outside")
+        os.makedirs(outside)
+        with open(os.path.join(outside, "secret.ddf"), "w") as f:
+            f.write(UPPER)
+        os.symlink(outside, os.path.join(s.home, "var", "data_services", "link"))
+        for path in ("/datasvc/link/", "/datasvc/link/secret.ddf?wsdl"):
+            status, _, body = curl(s.soap_port, path)
+            self.assertEqual(status, 405, path)
+            self.assertNotIn(b"secret", body, path)
         # a path beyond the engine's buffer is refused before it is routed
         status, _, _ = curl(s.soap_port, "/datasvc/" + "a" * 4000 + "?wsdl")
         self.assertEqual(status, 414)
@@ -220,6 +230,28 @@ class Objects(WsdlPortTest):
         with self.assertRaises(Fault) as f:
             svc.GetObjFile(object={"objectName": "p", "objectType": "PROFILE"})
         self.assertEqual(f.exception.message, "Unsupported Object Type in SOAP Request")
+
+    def test_post_with_wsdl_generation(self):
+        from zeep.exceptions import Fault
+        s = self.home_server(keys=WSDL_KEYS)
+        _, svc = port.zeep_service(s.soap_port)
+        obj = {"objectName": "sub\\orders", "objectType": "TOLVSERVICE"}
+        self.assertEqual(svc.PostObject(object=obj, data=UPPER.encode().hex(), genWsdl=1), "success")
+        wsdl_dir = os.path.join(s.home, "var", "data_services", "sub", ".wsdl")
+        self.assertEqual(len([f for f in os.listdir(wsdl_dir) if f.startswith("orders.wsdl")]), 1)
+        # the WSDL text as an object file
+        text = bytes.fromhex(svc.GetObjFile(object={"objectName": "sub/orders", "objectType": "DATASVCWSDL"}).data)
+        self.assertTrue(text.startswith(b'<?xml version="1.0"?>\n<definitions name="ZMService"'), text[:80])
+        self.assertIn(b"datasvc_sub_orders_in", text)
+        # a job whose interface cannot be fetched leaves no object behind
+        broken = {"objectName": "broken", "objectType": "TOLVSERVICE"}
+        with self.assertRaises(Fault):
+            svc.PostObject(object=broken, data=b"no_such_directive at all\n".hex(), genWsdl=1)
+        self.assertFalse(os.path.exists(os.path.join(s.home, "var", "data_services", "broken")))
+        self.assertIn("failed to generate WSDL; deleting job", s.log())
+        # deleting the service takes its WSDL file and directory with it
+        self.assertEqual(svc.DeleteObject(job=obj), "success")
+        self.assertFalse(os.path.exists(os.path.join(s.home, "var", "data_services", "sub")))
 
 
 
