@@ -312,6 +312,12 @@ TEST_F(RestDefns, CreateAndReplace) {
   EXPECT_EQ(rest_put_defn(soap_, nullptr), 400);
   EXPECT_EQ(Json()["message"].asString(), "Request Body Is Empty");
 
+  /* a body past the input limit of every request is not received */
+  Request(KIND_DATA, D);
+  SendBody(std::string(TOLV_MAX_MESSAGE + 1, 'x'));
+  EXPECT_EQ(rest_put_defn(soap_, nullptr), 500);
+  EXPECT_EQ(Json()["message"].asString(), "Failed To Receive JobFlow");
+
   Request(KIND_DATA, std::string(D) + "/" + b64("a.ddf") + "/content");
   SendBody("raw bytes");
   ASSERT_EQ(rest_put_defn_content(soap_), 0);
