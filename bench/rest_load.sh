@@ -15,7 +15,8 @@
 # status collection of 1 000 finished batch runs (all, and by state)
 # against GetJobStatus2 of the same runs over SOAP on the same server; and
 # the REST execution of a 10-row `upper` data service against
-# ExecuteTolvernService of the same service and rows over SOAP.
+# ExecuteTolvernService of the same service and rows over SOAP (8
+# connections, as many as the pool has workers).
 #
 #   bench/rest_load.sh <build directory>
 set -u
@@ -43,13 +44,13 @@ load() {
   load_script "$1" "$script"
 }
 
-# pair LABEL URL LUA PEER-URL PEER-LUA PEER-NAME: the same-run comparison of
-# two loads on the real server.
+# pair LABEL URL LUA PEER-URL PEER-LUA PEER-NAME [CONNECTIONS]: the same-run
+# comparison of two loads on the real server.
 pair() {
-  local label=$1 url=$2 lua=$3 purl=$4 plua=$5 peer=$6
+  local label=$1 url=$2 lua=$3 purl=$4 plua=$5 peer=$6 conns=${7:-32}
   local rate p99 bad prate pp99 pbad ratio
-  read -r rate p99 bad <<< "$(load_script "$url" "$lua")"
-  read -r prate pp99 pbad <<< "$(load_script "$purl" "$plua")"
+  read -r rate p99 bad <<< "$(load_script "$url" "$lua" "$conns")"
+  read -r prate pp99 pbad <<< "$(load_script "$purl" "$plua" "$conns")"
   ratio=$(awk -v a="$rate" -v b="$prate" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
   printf '%-44s %8s/s p99 %7.3f ms | %s %8s/s p99 %7.3f ms | ratio %sx%s\n' \
     "$label" "$rate" "$p99" "$peer" "$prate" "$pp99" "$ratio" \
@@ -60,9 +61,10 @@ pair() {
   fi
 }
 
-# load_script URL LUA: "rate p99ms non2xx" of a wrk run with that script.
+# load_script URL LUA [CONNECTIONS]: "rate p99ms non2xx" of a wrk run with
+# that script (32 connections unless given).
 load_script() {
-  wrk -t4 -c32 -d"${SECONDS_EACH}s" --latency -s "$2" "$1" 2>&1 | awk '
+  wrk -t4 -c"${3:-32}" -d"${SECONDS_EACH}s" --latency -s "$2" "$1" 2>&1 | awk '
     function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /s$/) return v * 1000; return v }
     $1 == "99%" { p99 = ms($2) }
     /^Requests\/sec:/ { rate = $2 } /Non-2xx/ { bad = $NF }
@@ -161,23 +163,33 @@ envelope() {
   echo '<?xml version="1.0" encoding="UTF-8"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:t="'$SOAP_NS'"><SOAP-ENV:Body>'"$1"'</SOAP-ENV:Body></SOAP-ENV:Envelope>'
 }
 port=$(free_port)
-make_home "$WORK/jobs" "$port" "ZMSERVER/JOBS_MAX_NUM = 8"
+make_home "$WORK/jobs" "$port"
 mkdir -p "$WORK/jobs/var/batch_jobs"
 printf '#vqwfproc\nlog done\n' > "$WORK/jobs/var/batch_jobs/quick.wf"
 start_server "$WORK/jobs"
 /usr/bin/python3 - "$port" "$BATCH" "$(envelope '<t:SendRunTolvernJobRequest><job>quick.wf</job><genStats>0</genStats></t:SendRunTolvernJobRequest>')" << 'PY'
-import json, sys, time, urllib.request
+import json, sys, time, urllib.error, urllib.request
 port, prefix, run = int(sys.argv[1]), sys.argv[2], sys.argv[3].encode()
 base = "http://127.0.0.1:%d" % port
-for _ in range(1000):
-    r = urllib.request.Request(base + "/", data=run, headers={"Content-Type": "text/xml"})
-    urllib.request.urlopen(r).read()
 end = time.monotonic() + 600
-while time.monotonic() < end:
+started = 0
+while started < 1000 and time.monotonic() < end:
+    r = urllib.request.Request(base + "/", data=run, headers={"Content-Type": "text/xml"})
+    try:
+        urllib.request.urlopen(r).read()
+        started += 1
+    except urllib.error.HTTPError:
+        time.sleep(0.02)  # every job slot and the queue are taken
+# wait for the runs to end (or for their count to stop growing)
+last, still = -1, time.monotonic()
+while time.monotonic() < end and time.monotonic() - still < 10:
     doc = json.load(urllib.request.urlopen(base + prefix + "/jobs?state=completed"))
-    if doc["count"] >= 1000:
+    if doc["count"] >= started:
         break
+    if doc["count"] != last:
+        last, still = doc["count"], time.monotonic()
     time.sleep(0.5)
+print("%d runs started, %d finished" % (started, doc["count"]), file=sys.stderr)
 PY
 echo 'wrk.method = "GET"' > "$WORK/get_jobs.lua"
 post_script "$WORK/status2_all.lua" "$(envelope '<t:SendJobStatus2Request></t:SendJobStatus2Request>')" "text/xml; charset=utf-8"
@@ -208,5 +220,5 @@ ID=$(printf 'upper.ddf' | base64)
 curl -s --max-time 30 -o /dev/null -X POST -H "Content-Type: application/vnd.orvane.zenmark.jobflow.metadata+json" \
   --data "{}" "http://127.0.0.1:$port$PREFIX/jobFlowDefns/$ID"
 pair "REST execution, 10-row upper service" "http://127.0.0.1:$port$PREFIX/jobFlowDefns/$ID" \
-  "$WORK/exec_rest.lua" "http://127.0.0.1:$port/" "$WORK/exec_soap.lua" "ExecuteTolvernService over SOAP"
+  "$WORK/exec_rest.lua" "http://127.0.0.1:$port/" "$WORK/exec_soap.lua" "ExecuteTolvernService over SOAP" 8
 stop_all

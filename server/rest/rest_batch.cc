@@ -14,6 +14,7 @@
 #include <time.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "job_mgr.h"
@@ -162,7 +163,7 @@ bool status_item(struct soap* soap, const tolvxsd__JobStatusDefinition* s,
     links.append(rest_link(self + cancel, "cancel", self_uri + cancel, "PUT", nullptr));
     links.append(rest_link(self + kill, "kill", self_uri + kill, "PUT", nullptr));
   }
-  (*item)["links"] = links;
+  (*item)["links"] = std::move(links);
   return true;
 }
 
@@ -305,10 +306,10 @@ int rest_job_status_list(struct soap* soap, tolvxsd__SendJobStatus2RequestType* 
     /* 6 */
     if (!status_item(soap, e->jobStatus, u, now, &item))
       return rest_send_error(soap, 400, -1, "Job Name Too Long");
-    items.append(item);
+    items.append(std::move(item));
   }
   doc["count"] = static_cast<int>(items.size());
-  doc["items"] = items;
+  doc["items"] = std::move(items);
   /* 7 */
   return rest_send_json(soap, doc, 0);
 }
@@ -452,10 +453,11 @@ int rest_batch_post(struct soap* soap, int* command) {
   int rc = rest_csrf_check(soap);
   if (rc) return rc;
   const char* path = soap->path;
+  /* DEFNS itself names no job to run: a POST there is a create */
+  if (!strcmp(path, kind->defns)) return rest_put_defn(soap, nullptr);
   if (starts_with(path, kind->defns) && soap->http_content &&
       strstr(soap->http_content, REST_METADATA_TYPE))
     return rest_run_batch_job(soap, command);
-  if (!strcmp(path, kind->defns)) return rest_put_defn(soap, nullptr);
   return rest_no_route(soap);
 }
 

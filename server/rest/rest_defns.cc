@@ -15,6 +15,7 @@
 #include <time.h>
 
 #include <string>
+#include <utility>
 
 #include "accounts.h"
 #include "names.h"
@@ -163,8 +164,8 @@ Json::Value interface_side(const wsdl_var* vars, int var_count, const wsdl_table
     for (int c = 0; c < table->column_count; c++) rest_sample_values(rows, c, table->columns[c].type);
     Json::Value member(Json::objectValue);
     member["metadata"] = rest_columns(table);
-    member["data"] = rows;
-    side[rest_table_member(table)] = member;
+    member["data"] = std::move(rows);
+    side[rest_table_member(table)] = std::move(member);
   }
   return side;
 }
@@ -192,7 +193,7 @@ Json::Value rest_columns(const wsdl_table* table) {
     item["name"] = col.name ? col.name : "";
     item["type"] = field_type_name(col.type);
     if (col.type == 4) item["maxChars"] = col.length;
-    columns.append(item);
+    columns.append(std::move(item));
   }
   return columns;
 }
@@ -267,10 +268,10 @@ int rest_list_defns(struct soap* soap) {
     item["links"] = Json::Value(Json::arrayValue);
     item["links"].append(rest_link(href, "self", uri, "GET", REST_DEFINITION_TYPE));
     item["links"].append(rest_link(href, "delete", uri, "DELETE", nullptr));
-    items.append(item);
+    items.append(std::move(item));
   }
   doc["count"] = static_cast<int>(items.size());
-  doc["items"] = items;
+  doc["items"] = std::move(items);
   /* 4 */
   return rest_send_json(soap, doc, 1);
 }
@@ -313,7 +314,7 @@ int rest_get_defn(struct soap* soap) {
   size_t at = e.rfind(std::string("/") + id);
   if (at == std::string::npos) return rest_send_error(soap, 404, -1, k_invalid_id);
   links.append(rest_link(e.substr(0, at), "up", "/jobFlowDefns", "GET", REST_COLLECTION_TYPE));
-  doc["links"] = links;
+  doc["links"] = std::move(links);
   /* 9 */
   return rest_send_json(soap, doc, 1);
 }
@@ -361,7 +362,7 @@ int rest_get_defn_metadata(struct soap* soap) {
   links.append(rest_link(e, "execute", u, "POST", REST_METADATA_TYPE));
   links.append(rest_link(e, "up", u, "GET", REST_DEFINITION_TYPE));
   links.append(rest_link(e + "/metadata", "self", u + "/metadata", "GET", REST_METADATA_TYPE));
-  doc["links"] = links;
+  doc["links"] = std::move(links);
   /* 7, 8 */
   doc["inputs"] = interface_side(entry->inputs, entry->input_count, entry->input_tables,
                                  entry->input_table_count);

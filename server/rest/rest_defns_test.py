@@ -237,6 +237,10 @@ class Files(DefnTest):
             self.assertError(r, 500, "Failed To Process JobFlow", 500)
         self.assertIn("missing job content", s.log())
         self.assertError(requests.post(url, data=""), 400, "Request Body Is Empty", 400)
+        # the execution content type on DEFNS itself is a create too
+        r = requests.post(url, data=json.dumps({"name": "other.wf", "content": b64(content)}),
+                          headers={"Content-Type": RUN_TYPE})
+        self.assertEqual((r.status_code, r.json()["name"]), (200, "other.wf"))
         r = requests.put(url + "/" + b64("made.wf") + "/content", data=b"#vqwfproc\nlog replaced\n")
         self.assertEqual(r.status_code, 200, r.text)
         self.assertEqual(r.json()["size"], len(b"#vqwfproc\nlog replaced\n"))

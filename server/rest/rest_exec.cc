@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
 
 #include "baseclass.h"
 #include "names.h"
@@ -151,7 +152,7 @@ int rest_send_svc_result(struct soap* soap, job_wsdl* copy) {
   Json::Value links(Json::arrayValue);
   links.append(rest_link(endpoint, "execute", path, "POST", REST_METADATA_TYPE));
   links.append(rest_link(endpoint, "up", path, "GET", REST_DEFINITION_TYPE));
-  doc["links"] = links;
+  doc["links"] = std::move(links);
   /* 2 */
   Json::Value outputs(Json::objectValue);
   for (int i = 0; i < copy->output_count; i++) {
@@ -170,10 +171,10 @@ int rest_send_svc_result(struct soap* soap, job_wsdl* copy) {
     }
     Json::Value member(Json::objectValue);
     member["metadata"] = rest_columns(table);
-    member["data"] = rows;
-    outputs[rest_table_member(table)] = member;
+    member["data"] = std::move(rows);
+    outputs[rest_table_member(table)] = std::move(member);
   }
-  doc["outputs"] = outputs;
+  doc["outputs"] = std::move(outputs);
   /* 4 */
   rest_send_json(soap, doc, 0);
   log_message("<<<<< rid:%u; sent %d bytes in response", soap_rid(soap),
@@ -236,9 +237,11 @@ int rest_rt_post(struct soap* soap, int* command, void** service_request) {
   int rc = rest_csrf_check(soap);
   if (rc) return rc;
   const char* path = soap->path;
+  /* DEFNS itself names no service to run: whatever the content type, a
+  ** POST there is a create */
+  if (!strcmp(path, kind->defns)) return rest_put_defn(soap, nullptr);
   if (strncmp(path, kind->defns, strlen(kind->defns)) == 0 && soap->http_content &&
       strstr(soap->http_content, REST_METADATA_TYPE))
     return rest_prepare_svc_run(soap, command, service_request);
-  if (!strcmp(path, kind->defns)) return rest_put_defn(soap, nullptr);
   return rest_no_route(soap);
 }
