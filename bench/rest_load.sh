@@ -10,6 +10,14 @@
 # per second, the 99th percentile latency and the ratio to the baseline,
 # and adds a row to the summary file that VQ_BENCH_SUMMARY names.
 #
+# Then the resources against peers of the same run: the definitions
+# collection of 100 data services against the fixed-body baseline; the
+# status collection of 1 000 finished batch runs (all, and by state)
+# against GetJobStatus2 of the same runs over SOAP on the same server; and
+# the REST execution of a 10-row `upper` data service against
+# ExecuteTolvernService of the same service and rows over SOAP (8
+# connections, as many as the pool has workers).
+#
 #   bench/rest_load.sh <build directory>
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
@@ -33,11 +41,43 @@ load() {
   local script=$WORK/get.lua
   : > "$script"
   [ -n "${2:-}" ] && echo "wrk.headers[\"eTag\"] = \"$2\"" > "$script"
-  wrk -t4 -c32 -d"${SECONDS_EACH}s" --latency -s "$script" "$1" 2>&1 | awk '
+  load_script "$1" "$script"
+}
+
+# pair LABEL URL LUA PEER-URL PEER-LUA PEER-NAME [CONNECTIONS]: the same-run
+# comparison of two loads on the real server.
+pair() {
+  local label=$1 url=$2 lua=$3 purl=$4 plua=$5 peer=$6 conns=${7:-32}
+  local rate p99 bad prate pp99 pbad ratio
+  read -r rate p99 bad <<< "$(load_script "$url" "$lua" "$conns")"
+  read -r prate pp99 pbad <<< "$(load_script "$purl" "$plua" "$conns")"
+  ratio=$(awk -v a="$rate" -v b="$prate" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+  printf '%-44s %8s/s p99 %7.3f ms | %s %8s/s p99 %7.3f ms | ratio %sx%s\n' \
+    "$label" "$rate" "$p99" "$peer" "$prate" "$pp99" "$ratio" \
+    "$([ "$bad" -gt 0 ] || [ "$pbad" -gt 0 ] && echo " [answers not 2xx: $bad, peer $pbad]")"
+  if [ -n "${VQ_BENCH_SUMMARY:-}" ]; then
+    printf '%s\t%s\t%s\t%s\t%sx\t%s\n' "$label (req/s)" "$rate" "$peer" "$prate" "$ratio" "-" \
+      >> "$VQ_BENCH_SUMMARY"
+  fi
+}
+
+# load_script URL LUA [CONNECTIONS]: "rate p99ms non2xx" of a wrk run with
+# that script (32 connections unless given).
+load_script() {
+  wrk -t4 -c"${3:-32}" -d"${SECONDS_EACH}s" --latency -s "$2" "$1" 2>&1 | awk '
     function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /s$/) return v * 1000; return v }
     $1 == "99%" { p99 = ms($2) }
     /^Requests\/sec:/ { rate = $2 } /Non-2xx/ { bad = $NF }
     END { printf "%.0f %.3f %d\n", rate, p99, bad }'
+}
+
+# post_script FILE BODY CONTENT-TYPE: a wrk script that POSTs the body.
+post_script() {
+  {
+    echo 'wrk.method = "POST"'
+    echo "wrk.body = \"${2//\"/\\\"}\""
+    echo "wrk.headers[\"Content-Type\"] = \"$3\""
+  } > "$1"
 }
 
 # run LABEL PATH PORT [eTag]: the server's path against the baseline with
@@ -102,4 +142,83 @@ PY
 )
 run "REST serverInfo, CSRF on (10 000 tokens)" "$PREFIX/serverInfo" "$port" "$token"
 run "REST root document, CSRF on (10 000 tokens)" "$PREFIX/" "$port"
+stop_all
+
+# 3: the definitions collection of 100 data services
+port=$(free_port)
+make_home "$WORK/defns" "$port"
+mkdir -p "$WORK/defns/var/data_services"
+for i in $(seq 100); do
+  printf 'input_field NAME 2 40\noutput_field NAME_UP 2 40\nNAME_UP = upper NAME\n' \
+    > "$WORK/defns/var/data_services/service$i.ddf"
+done
+start_server "$WORK/defns"
+run "REST definitions of 100 data services" "$PREFIX/jobFlowDefns" "$port"
+stop_all
+
+# 4: the status collection of 1 000 finished batch runs
+BATCH=/OrvaneZenmarkBatchJob/rest
+SOAP_NS=urn:velquor:zenmark:tolvxsd
+envelope() {
+  echo '<?xml version="1.0" encoding="UTF-8"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:t="'$SOAP_NS'"><SOAP-ENV:Body>'"$1"'</SOAP-ENV:Body></SOAP-ENV:Envelope>'
+}
+port=$(free_port)
+make_home "$WORK/jobs" "$port"
+mkdir -p "$WORK/jobs/var/batch_jobs"
+printf '#vqwfproc\nlog done\n' > "$WORK/jobs/var/batch_jobs/quick.wf"
+start_server "$WORK/jobs"
+/usr/bin/python3 - "$port" "$BATCH" "$(envelope '<t:SendRunTolvernJobRequest><job>quick.wf</job><genStats>0</genStats></t:SendRunTolvernJobRequest>')" << 'PY'
+import json, sys, time, urllib.error, urllib.request
+port, prefix, run = int(sys.argv[1]), sys.argv[2], sys.argv[3].encode()
+base = "http://127.0.0.1:%d" % port
+end = time.monotonic() + 600
+started = 0
+while started < 1000 and time.monotonic() < end:
+    r = urllib.request.Request(base + "/", data=run, headers={"Content-Type": "text/xml"})
+    try:
+        urllib.request.urlopen(r).read()
+        started += 1
+    except urllib.error.HTTPError:
+        time.sleep(0.02)  # every job slot and the queue are taken
+# wait for the runs to end (or for their count to stop growing)
+last, still = -1, time.monotonic()
+while time.monotonic() < end and time.monotonic() - still < 10:
+    doc = json.load(urllib.request.urlopen(base + prefix + "/jobs?state=completed"))
+    if doc["count"] >= started:
+        break
+    if doc["count"] != last:
+        last, still = doc["count"], time.monotonic()
+    time.sleep(0.5)
+print("%d runs started, %d finished" % (started, doc["count"]), file=sys.stderr)
+PY
+echo 'wrk.method = "GET"' > "$WORK/get_jobs.lua"
+post_script "$WORK/status2_all.lua" "$(envelope '<t:SendJobStatus2Request></t:SendJobStatus2Request>')" "text/xml; charset=utf-8"
+post_script "$WORK/status2_done.lua" "$(envelope '<t:SendJobStatus2Request><filterStatusCode>1</filterStatusCode></t:SendJobStatus2Request>')" "text/xml; charset=utf-8"
+pair "REST jobs, 1 000 finished runs" "http://127.0.0.1:$port$BATCH/jobs" "$WORK/get_jobs.lua" \
+  "http://127.0.0.1:$port/" "$WORK/status2_all.lua" "GetJobStatus2 over SOAP"
+pair "REST jobs?state=completed, 1 000 runs" "http://127.0.0.1:$port$BATCH/jobs?state=completed" \
+  "$WORK/get_jobs.lua" "http://127.0.0.1:$port/" "$WORK/status2_done.lua" "GetJobStatus2 over SOAP"
+stop_all
+
+# 5: the execution of a 10-row upper data service
+port=$(free_port)
+make_home "$WORK/exec" "$port" "ZMSERVER/SOAP/DATA_SVC/MAX_NUM = 8"
+mkdir -p "$WORK/exec/var/data_services"
+printf 'input_field NAME 2 40\noutput_field NAME_UP 2 40\nNAME_UP = upper NAME\n' > "$WORK/exec/var/data_services/upper.ddf"
+start_server "$WORK/exec"
+ROWS=""
+JROWS=""
+for i in $(seq 10); do
+  ROWS="$ROWS<dataRows><value>john q public</value><reserved>0</reserved></dataRows>"
+  JROWS="$JROWS${JROWS:+,}[\"john q public\"]"
+done
+post_script "$WORK/exec_soap.lua" "$(envelope '<t:SendTolvernServiceRequest><serviceName>upper.ddf</serviceName><fieldDefinitions><fieldName>NAME</fieldName><fieldType>STRING</fieldType><fieldLength>40</fieldLength></fieldDefinitions>'"$ROWS"'</t:SendTolvernServiceRequest>')" "text/xml; charset=utf-8"
+post_script "$WORK/exec_rest.lua" "{\"inputs\":{\"dataTable\":{\"data\":[$JROWS]}}}" \
+  "application/vnd.orvane.zenmark.jobflow.metadata+json"
+ID=$(printf 'upper.ddf' | base64)
+# the first REST run makes the service's interface
+curl -s --max-time 30 -o /dev/null -X POST -H "Content-Type: application/vnd.orvane.zenmark.jobflow.metadata+json" \
+  --data "{}" "http://127.0.0.1:$port$PREFIX/jobFlowDefns/$ID"
+pair "REST execution, 10-row upper service" "http://127.0.0.1:$port$PREFIX/jobFlowDefns/$ID" \
+  "$WORK/exec_rest.lua" "http://127.0.0.1:$port/" "$WORK/exec_soap.lua" "ExecuteTolvernService over SOAP" 8
 stop_all

@@ -27,6 +27,8 @@
 #include "soap_util.h"
 #include "zns_backend.h"
 #include "zns_calls.h"
+#include "rest_exec.h"
+#include "wsdl_call.h"
 
 int soap_send_proc_svc_resp(struct soap* soap, struct tolvxsd__GetWorkFlowServiceResponseType* resp);
 
@@ -99,7 +101,7 @@ void release_service(proc_svc* svc) {
 
 /* The steps of the run after the request check; the result code. */
 int start_service(struct soap* soap, request_ctx* ctx, tolvxsd__SendWorkFlowServiceRequestType* req,
-                  int command, proc_svc** out) {
+                  int command, void* typed, proc_svc** out) {
   soap_server* s = ctx->server;
   zns_core* core = s->core;
   uint32_t rid = ctx->rid;
@@ -121,7 +123,7 @@ int start_service(struct soap* soap, request_ctx* ctx, tolvxsd__SendWorkFlowServ
   memset(svc, 0, sizeof *svc);
   svc->soap = soap;
   svc->rid = rid;
-  if (command == PROCSVC_RUN_TYPED) svc->wsdl_request = req;
+  if (command == PROCSVC_RUN_TYPED) svc->wsdl_request = typed;
   svc->job_name = soap_strdup(soap, req->jobName);
   if (svc->job_name == nullptr) {
     log_message("rid:%u; failed to strdup job file name", rid);
@@ -272,12 +274,21 @@ void answer_success(proc_svc* svc) {
     send_fault(svc, "Internal Server Error");
     return;
   }
+  int rc;
   if (svc->wsdl_request != nullptr) {
-    /* typed requests are refused before they run */
-    send_fault(svc, "Internal Server Error");
-    return;
+    auto* copy = static_cast<job_wsdl*>(svc->wsdl_request);
+    if (wsdl_from_proc_svc_resp(copy, resp) != 0) {
+      log_message("rid:%u; failed to allocate memory for WSDL", svc->rid);
+      send_fault(svc, "Out Of Memory");
+      return;
+    }
+    /* a REST run answers with its JSON result */
+    request_ctx* rctx = soap_request_ctx(soap);
+    rc = rctx != nullptr && rctx->rest != nullptr ? rest_send_svc_result(soap, copy)
+                                                  : wsdl_soap_marshall(soap, copy);
+  } else {
+    rc = soap_send_proc_svc_resp(soap, resp);
   }
-  int rc = soap_send_proc_svc_resp(soap, resp);
   if (rc != 0) {
     log_message("##### rid:%u; send response error %d (%d: %s)", svc->rid, rc, soap->errnum,
                 socket_error_text(soap->errnum));
@@ -366,17 +377,23 @@ extern "C" int soap_new_flowrun_svc_req(struct soap* soap, int command, tolvxsd_
   uint32_t rid = ctx->rid;
   /* The connection ends with this request's answer, and says so. */
   soap->keep_alive = 0;
-  /* 1: requests typed by a job's own WSDL or by REST are converted by their
-  ** front ends; none reaches this server yet. */
+  /* 1: a request typed by a job's own WSDL (or by REST) runs as the run
+  ** request made from its copy; the copy takes the answer back */
+  void* typed = nullptr;
   if (command == PROCSVC_RUN_TYPED) {
-    soap_sender_fault(soap, "Request Not Supported", nullptr);
-    return ZNS_ERR_GENERAL;
+    typed = req;
+    req = wsdl_to_proc_svc_req(soap, static_cast<job_wsdl*>(typed));
+    if (req == nullptr) {
+      log_message("rid:%u; out of memory converting WSDL", rid);
+      set_fault(soap, ZNS_ERR_NO_MEMORY);
+      return ZNS_ERR_NO_MEMORY;
+    }
   }
   /* 2 */
   int rc = procsvc_check_request(rid, req);
   if (rc == 0) {
     proc_svc* svc = nullptr;
-    rc = start_service(soap, ctx, req, command, &svc);
+    rc = start_service(soap, ctx, req, command, typed, &svc);
     /* 11 */
     if (rc != 0 && svc != nullptr && svc->job_proc != nullptr) {
       jp_release(svc->job_proc);

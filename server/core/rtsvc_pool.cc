@@ -23,6 +23,7 @@
 #include "soap_handlers.h"
 #include "soap_util.h"
 #include "wlp_server.h"
+#include "wsdl_call.h"
 #include "zns_calls.h"
 
 
@@ -124,11 +125,17 @@ extern "C" int rtsvc_run_data_svc(struct soap* soap, int command, void* request,
   }
   /* The connection ends with this request's answer, and says so. */
   soap->keep_alive = 0;
-  /* 1: requests typed by a job's own WSDL or by REST are converted by their
-  ** front ends; none reaches this server yet. */
+  /* 1: a request typed by a job's own WSDL (or by REST) runs as the run
+  ** request made from its copy; the copy takes the answer back */
+  void* wsdl_request = nullptr;
   if (command == RTSVC_RUN_TYPED) {
-    soap_sender_fault(soap, "Request Not Supported", nullptr);
-    return RTSVC_FAILED;
+    wsdl_request = request;
+    request = wsdl_to_data_svc_req(soap, static_cast<job_wsdl*>(wsdl_request));
+    if (request == nullptr) {
+      log_message("rid:%u; out of memory converting WSDL", rid);
+      soap_receiver_fault(soap, "Out Of Memory", nullptr);
+      return RTSVC_FAILED;
+    }
   }
   /* 2 */
   const char* given = service_name_of(command, request);
@@ -160,7 +167,7 @@ extern "C" int rtsvc_run_data_svc(struct soap* soap, int command, void* request,
     soap_sender_fault(soap, "Object Not Found", nullptr);
     return RTSVC_NOT_FOUND;
   }
-  if ((command == RTSVC_RUN) && !run_fits(request)) {
+  if ((command == RTSVC_RUN || command == RTSVC_RUN_TYPED) && !run_fits(request)) {
     log_message("rid:%u; bad request: too many data rows or field definitions", rid);
     soap_sender_fault(soap, "Request Too Large", nullptr);
     return RTSVC_FAILED;
@@ -184,6 +191,7 @@ extern "C" int rtsvc_run_data_svc(struct soap* soap, int command, void* request,
   rsvc->soap = soap;
   rsvc->rid = rid;
   rsvc->command = command;
+  rsvc->wsdl_request = wsdl_request;
   sec_user_id(security, user, rsvc->user_id);
   sec_user_name(security, user, uname, sizeof uname);
   rsvc->user_name = soap_strdup(soap, uname);

@@ -20,6 +20,8 @@
 #include "soap_handlers.h"
 #include "soap_util.h"
 #include "wlp_server.h"
+#include "rest_exec.h"
+#include "wsdl_call.h"
 
 extern "C" int rtsvc_instances_decrement(soap_server* soap, const char* name);
 int soap_send_data_svc_resp(struct soap* soap, struct tolvxsd__GetTolvernServiceResponseType* resp);
@@ -97,6 +99,16 @@ void after_request(soap_server* s, loaded_svc* w, uint32_t rid, bool from_status
   } else if (cfg->data_svc_queue) {
     rtsvc_schedule_queue(s);
   }
+}
+
+/* An "internal error" for a request already claimed, handled like a
+** worker error. */
+void fail_claimed(soap_server* s, loaded_svc* w, running_svc* rsvc, uint32_t rid) {
+  w->errors++;
+  log_message("rid:%u; CB STATUS for busy VQWSVC with id %u: %s", rid, w->worker_id, "internal error");
+  soap_receiver_fault(rsvc->soap, "internal error", nullptr);
+  answer_fault(rsvc);
+  after_request(s, w, rid, true);
 }
 
 bool file_exists(const char* path) {
@@ -808,15 +820,24 @@ extern "C" int rtsvc_cb_output(void* block, vqwlpRowSet* data, vqwlpRowSet* vars
   /* 4: the claim, then the answer */
   if (take_running(s, w) != rsvc) return 0;
   struct soap* soap = rsvc->soap;
-  int rc = soap_send_data_svc_resp(soap, resp);
+  int rc;
+  if (rsvc->wsdl_request != nullptr) {
+    auto* copy = static_cast<job_wsdl*>(rsvc->wsdl_request);
+    if (wsdl_from_data_svc_resp(soap, copy, resp) != 0) {
+      log_message("rid:%u; failed to allocate memory for WSDL response", rid);
+      fail_claimed(s, w, rsvc, rid);
+      return 1;
+    }
+    /* a REST run answers with its JSON result */
+    request_ctx* rctx = soap_request_ctx(soap);
+    rc = rctx != nullptr && rctx->rest != nullptr ? rest_send_svc_result(soap, copy)
+                                                  : wsdl_soap_marshall(soap, copy);
+  } else {
+    rc = soap_send_data_svc_resp(soap, resp);
+  }
   if (rc != 0) {
     log_message("##### rid:%u; send response error %d (%d: %s)", rid, rc, soap->errnum, socket_error_text(soap->errnum));
-    /* handled like a worker error, on the request already claimed */
-    w->errors++;
-    log_message("rid:%u; CB STATUS for busy VQWSVC with id %u: %s", rid, w->worker_id, "internal error");
-    soap_receiver_fault(soap, "internal error", nullptr);
-    answer_fault(rsvc);
-    after_request(s, w, rid, true);
+    fail_claimed(s, w, rsvc, rid);
     return 1;
   }
   /* 5 */

@@ -18,6 +18,7 @@
 #include <string.h>
 #include <time.h>
 
+#include <memory>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -27,7 +28,11 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include "http_get.h"
 #include "names.h"
+#include "rest_batch.h"
+#include "rest_defns.h"
+#include "rest_exec.h"
 #include "rest_json.h"
 #include "rest_meta.h"
 #include "security.h"
@@ -156,15 +161,10 @@ int get_engines(struct soap* soap, const rest_kind* kind) {
   return -1;
 }
 
-/* The GET rows the batch kind shares with the real-time kinds: the
-** definition collection, serverInfo and the definition rows. */
-int defn_rows_get(struct soap* soap, const rest_kind* kind) {
-  const char* path = soap->path;
-  /* the definition collection (exactly DEFNS) joins here */
-  if (!under(path, kind->defns) && contains(path, "serverInfo"))
-    return guarded(soap, [&] { return rest_get_server_info(soap); });
-  /* the definition rows (metadata, content, by name, by id) join here */
-  return no_route(soap);
+/* The GET rows of the definitions: the collection, serverInfo, metadata,
+** content, by name and by id. */
+int defn_rows_get(struct soap* soap) {
+  return guarded(soap, [&] { return rest_get_defns_dispatch(soap); });
 }
 
 /* GET of the real-time kinds. */
@@ -176,14 +176,13 @@ int rt_get(struct soap* soap, const rest_kind* kind) {
     int rc = get_engines(soap, kind);
     if (rc >= 0) return rc;
   }
-  return defn_rows_get(soap, kind);
+  return defn_rows_get(soap);
 }
 
 int rt_put(struct soap* soap, const rest_kind* kind) {
   const char* path = soap->path;
-  /* replacing a definition's content joins here */
   if (under(path, kind->defns) && !contains(path, "?name=") && ends_with(path, "content"))
-    return no_route(soap);
+    return guarded(soap, [&] { return rest_put_defn_content(soap); });
   const char* engines = strstr(path, "engines");
   if (kind->code == REST_KIND_DATA && engines && contains(engines, "onCompletion"))
     return guarded(soap, [&] { return rest_delete_engines(soap, 0); });
@@ -192,69 +191,42 @@ int rt_put(struct soap* soap, const rest_kind* kind) {
 
 int rt_delete(struct soap* soap, const rest_kind* kind) {
   const char* path = soap->path;
-  /* deleting a definition joins here */
-  if (under(path, kind->defns) && !contains(path, "?name=")) return no_route(soap);
+  if (under(path, kind->defns) && !contains(path, "?name="))
+    return guarded(soap, [&] { return rest_delete_defn(soap); });
   if (kind->code == REST_KIND_DATA && contains(path, "engines") && !contains(path, "onCompletion"))
     return guarded(soap, [&] { return rest_delete_engines(soap, 1); });
   return no_route(soap);
 }
 
-/* The real-time handlers by method. POST holds only the execution and the
-** create of a definition, which join here. */
-int rt_handler(struct soap* soap, const rest_kind* kind, int method) {
+/* The real-time handlers by method. */
+int rt_handler(struct soap* soap, const rest_kind* kind, int method, int* command,
+               void** service_request) {
   switch (method) {
     case REST_GET: return rt_get(soap, kind);
     case REST_PUT: return rt_put(soap, kind);
+    case REST_POST: return rest_rt_post(soap, command, service_request);
     case REST_DELETE: return rt_delete(soap, kind);
     default: return no_route(soap);
   }
 }
 
-/* "jobs" with at least two characters behind it. */
-bool jobs_and_more(const char* path, const rest_kind* kind) {
-  std::string jobs = std::string(kind->prefix) + "/jobs";
-  return starts_with(path, jobs.c_str()) && strlen(path) >= jobs.size() + 2;
-}
-
-int batch_get(struct soap* soap, const rest_kind* kind) {
-  const char* path = soap->path;
-  if (!strcmp(path, kind->root)) return rest_batch_root(soap);
-  std::string meta = std::string(kind->prefix) + "/apiMeta";
-  if (starts_with(path, meta.c_str())) return guarded(soap, [&] { return rest_batch_api_meta(soap); });
-  /* the job rows (all jobs, one job, its log, the filters, the jobs of a
-  ** definition) join here */
-  std::string jobs = std::string(kind->prefix) + "/jobs";
-  if (jobs == path || jobs_and_more(path, kind)) return no_route(soap);
-  const char* defns = strstr(path, "jobFlowDefns");
-  if (defns && contains(defns, "jobs")) return no_route(soap);
-  return defn_rows_get(soap, kind);
-}
-
-int batch_delete(struct soap* soap, const rest_kind* kind) {
-  const char* path = soap->path;
-  /* deleting a definition and deleting job runs join here */
-  if (under(path, kind->defns) && !contains(path, "?name=")) return no_route(soap);
-  if (jobs_and_more(path, kind)) return no_route(soap);
-  if (ends_with(path, "engines")) return guarded(soap, [&] { return rest_batch_unload(soap); });
-  return no_route(soap);
-}
-
-/* The batch handlers by method; PUT and POST hold only definition and job
-** rows, which join here. */
-int batch_handler(struct soap* soap, const rest_kind* kind, int method) {
+/* The batch handlers by method (rest_batch.h). */
+int batch_handler(struct soap* soap, int method, int* command) {
   switch (method) {
-    case REST_GET: return batch_get(soap, kind);
-    case REST_DELETE: return batch_delete(soap, kind);
+    case REST_GET: return rest_batch_get(soap);
+    case REST_PUT: return rest_batch_put(soap);
+    case REST_POST: return rest_batch_post(soap, command);
+    case REST_DELETE: return rest_batch_delete(soap);
     default: return no_route(soap);
   }
 }
 
-/* HEAD: the CSRF check, then the definition head (which joins here) for a
-** path under DEFNS. */
+/* HEAD: the CSRF check, then the definition head for a path under DEFNS. */
 int head_handler(struct soap* soap, const rest_kind* kind) {
-  (void)kind;
   int rc = csrf_refused(soap);
-  return rc ? rc : no_route(soap);
+  if (rc) return rc;
+  if (under(soap->path, kind->defns)) return rest_get_defn(soap);
+  return no_route(soap);
 }
 
 const char* method_name(int method) {
@@ -416,8 +388,10 @@ int rest_path_match(struct soap* soap) {
 }
 
 int rest_route(struct soap* soap, int method, int* command, void** service_request) {
-  (void)command;
-  (void)service_request;
+  int unused_command = 0;
+  void* unused_request = nullptr;
+  if (!command) command = &unused_command;
+  if (!service_request) service_request = &unused_request;
   int rc = route_prepare(soap, method);
   if (rc) return rc;
   const rest_kind* kind = soap_request_ctx(soap)->rest;
@@ -425,16 +399,40 @@ int rest_route(struct soap* soap, int method, int* command, void** service_reque
   if (method == REST_HEAD) return head_handler(soap, kind);
   switch (kind->code) {
     case REST_KIND_DATA:
-    case REST_KIND_PROCESS: return rt_handler(soap, kind, method);
-    case REST_KIND_BATCH: return batch_handler(soap, kind, method);
+    case REST_KIND_PROCESS: return rt_handler(soap, kind, method, command, service_request);
+    case REST_KIND_BATCH: return batch_handler(soap, method, command);
     default: return rest_send_error(soap, 405, -1, "Unsupported REST HTTP Method");
   }
 }
 
+int rest_csrf_check(struct soap* soap) { return csrf_refused(soap); }
+
+const rest_kind* rest_kind_of(struct soap* soap) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  return ctx ? ctx->rest : nullptr;
+}
+
+zns_core* rest_core_of(struct soap* soap) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  return ctx && ctx->server ? ctx->server->core : nullptr;
+}
+
+int rest_handler_error(struct soap* soap, const char* message) {
+  int status = rest_failure_status(soap);
+  return rest_send_error(soap, status, status, message);
+}
+
+int rest_no_route(struct soap* soap) { return no_route(soap); }
+
+int rest_under(const char* path, const char* defns) { return under(path, defns) ? 1 : 0; }
+
+int rest_failure_status(struct soap* soap) {
+  return soap->error >= 100 && soap->error < 600 ? soap->error : 500;
+}
+
 int rest_http_get_hook(struct soap* soap) {
   if (rest_path_match(soap)) return hook_route(soap, REST_GET);
-  /* no HTTP GET pages yet */
-  return soap->error = SOAP_GET_METHOD;
+  return http_get_handler(soap);
 }
 
 int rest_http_put_hook(struct soap* soap) { return method_hook(soap, REST_PUT); }
@@ -478,6 +476,20 @@ int rest_send_json(struct soap* soap, const Json::Value& value, int log) {
   send_stored(soap, 200, "application/json", text.data(), text.size());
   if (log) log_message("<<<<< rid:%u; finished processing request", soap_rid(soap));
   return 0;
+}
+
+bool rest_parse_json(const char* text, size_t length, Json::Value* value, std::string* errors) {
+  Json::CharReaderBuilder builder;
+  builder["stackLimit"] = REST_JSON_DEPTH_MAX;
+  builder["collectComments"] = false;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  try {
+    return reader->parse(text, text + length, value, errors);
+  } catch (const std::exception& e) {
+    /* the reader throws when the nesting passes its limit */
+    *errors = e.what();
+    return false;
+  }
 }
 
 int rest_send_text(struct soap* soap, int status, const char* type, const char* text,

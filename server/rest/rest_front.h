@@ -13,6 +13,7 @@
 #include <stdint.h>
 
 #include "server_core.h"
+#include "soap_schema.h"
 
 struct soap;
 
@@ -75,8 +76,7 @@ int rest_path_match(struct soap* soap);
 int rest_route(struct soap* soap, int method, int* command, void** service_request);
 
 /* The HTTP method hooks of a connection: REST requests go to the router;
-** GET of other paths is refused as the engine does until the HTTP GET
-** pages exist; PUT, DELETE and HEAD of other paths get 400 "Invalid
+** GET of other paths goes to the HTTP GET pages (http_get.h); PUT, DELETE and HEAD of other paths get 400 "Invalid
 ** HTTP/REST URL". Other methods get 400 without a body. */
 int rest_http_get_hook(struct soap* soap);
 int rest_http_put_hook(struct soap* soap);
@@ -100,6 +100,37 @@ const char* rest_url_id(struct soap* soap, const char* pattern, const char** id)
 const char* rest_url_object_name(struct soap* soap, const char* pattern, const char** id);
 /* The resource id of a name: its bytes in base64, in connection memory. */
 const char* rest_make_id(struct soap* soap, const char* name);
+
+/* The REST kind of the connection's request, or null. */
+const rest_kind* rest_kind_of(struct soap* soap);
+/* The server core of the connection, or null. */
+zns_core* rest_core_of(struct soap* soap);
+/* The REST error of a failed operation handler: its HTTP status (500 when
+** it left none) as status and error code, with the message. */
+int rest_handler_error(struct soap* soap, const char* message);
+
+/* Calls an operation handler of the table with a clean error and fault;
+** a missing row is refused as the dispatcher refuses an operation it does
+** not serve. The handler's result. */
+template <typename Req, typename Resp>
+int rest_call(struct soap* soap, int (*handler)(struct soap*, Req*, Resp*), Req* req, Resp* resp) {
+  soap->error = 0;
+  soap->fault = nullptr; /* each call leaves its own fault text, or none */
+  if (!handler) return soap_refuse_request(soap);
+  return handler(soap, req, resp);
+}
+
+/* The CSRF check at a handler's entry: 0 to go on, else the 401 that was
+** sent. */
+int rest_csrf_check(struct soap* soap);
+/* A request that no route takes: logged, 400 "Invalid REST URL". */
+int rest_no_route(struct soap* soap);
+/* 1 when the path is under the definitions path: it begins with it and at
+** least two characters follow. */
+int rest_under(const char* path, const char* defns);
+/* The HTTP status of an operation handler's failure: the engine's error
+** when it is an HTTP status, else 500. */
+int rest_failure_status(struct soap* soap);
 
 /* 1 with the worker id of a text of digits only (0 when empty; beyond the
 ** int range clamped, so that it names no worker), else 0. */

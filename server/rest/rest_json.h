@@ -33,6 +33,14 @@ int rest_send_text(struct soap* soap, int status, const char* type, const char* 
 /* Sends the engine's status line without a body (204, HEAD). 0. */
 int rest_send_empty(struct soap* soap, int status);
 
+/* The deepest nesting of a request body's JSON. */
+enum { REST_JSON_DEPTH_MAX = 256 };
+
+/* Parses a request body's JSON text (at most REST_JSON_DEPTH_MAX levels
+** deep). true with the value, or false with the reader's formatted error
+** messages in *errors. */
+bool rest_parse_json(const char* text, size_t length, Json::Value* value, std::string* errors);
+
 /* A link: "href", "rel", "uri", "method" and "type" when type is not null. */
 Json::Value rest_link(const std::string& href, const char* rel, const std::string& uri,
                       const char* method, const char* type);

@@ -39,16 +39,6 @@ const char* const k_common_types[5] = {
     REST_METADATA_TYPE,
 };
 
-const rest_kind* kind_of(struct soap* soap) {
-  request_ctx* ctx = soap_request_ctx(soap);
-  return ctx ? ctx->rest : nullptr;
-}
-
-zns_core* core_of(struct soap* soap) {
-  request_ctx* ctx = soap_request_ctx(soap);
-  return ctx && ctx->server ? ctx->server->core : nullptr;
-}
-
 /* The sixth media type of the kind, or null (process services). */
 const char* sixth_type(const rest_kind* kind) {
   if (kind->code == REST_KIND_DATA) return REST_ENGINE_TYPE;
@@ -70,7 +60,7 @@ std::string behind_prefix(const std::string& endpoint, const rest_kind* kind) {
 
 /* The root document's links of one kind; E ends with "/". */
 int send_root(struct soap* soap, bool batch) {
-  const rest_kind* kind = kind_of(soap);
+  const rest_kind* kind = rest_kind_of(soap);
   std::string e = soap->endpoint;
   Json::Value links(Json::arrayValue);
   links.append(rest_link(e + "jobFlowDefns", "jobFlowDefns", "/jobFlowDefns", "GET",
@@ -127,7 +117,7 @@ void rest_api_meta_common(struct soap* soap, Json::Value& doc) {
 
 /* The apiMeta document of the kind: the common members and its extras. */
 int send_api_meta(struct soap* soap) {
-  const rest_kind* kind = kind_of(soap);
+  const rest_kind* kind = rest_kind_of(soap);
   Json::Value doc(Json::objectValue);
   rest_api_meta_common(soap, doc);
   if (kind->code != REST_KIND_PROCESS) doc["resources"].append("engines");
@@ -159,7 +149,7 @@ Json::Value rest_api_versions_common() {
 
 int send_versions(struct soap* soap) {
   Json::Value props = rest_api_versions_common();
-  if (const char* extra = sixth_type(kind_of(soap))) {
+  if (const char* extra = sixth_type(rest_kind_of(soap))) {
     Json::Value item(Json::objectValue);
     item["name"] = extra;
     item["value"] = "1";
@@ -206,15 +196,10 @@ std::string date_text(const tolvxsd__DateTime* d) {
   return text;
 }
 
-/* The HTTP status of a handler's failure: its HTTP status, else 500. */
-int failure_status(struct soap* soap) {
-  return soap->error >= 100 && soap->error < 600 ? soap->error : 500;
-}
-
 /* One engine item, or false when a link would be too long. */
 bool engine_item(struct soap* soap, const tolvxsd__LoadedObjectDefinition* o, const std::string& w,
                  const std::string& defn_url, Json::Value* item) {
-  zns_core* core = core_of(soap);
+  zns_core* core = rest_core_of(soap);
   std::string id = rest_make_id(soap, o->name ? o->name : "");
   std::string name = o->name ? o->name : "";
   for (char& c : name)
@@ -284,8 +269,8 @@ int rest_api_properties(struct soap* soap) {
 }
 
 int rest_send_api_doc(struct soap* soap) {
-  const rest_kind* kind = kind_of(soap);
-  zns_core* core = core_of(soap);
+  const rest_kind* kind = rest_kind_of(soap);
+  zns_core* core = rest_core_of(soap);
   unsigned rid = soap_rid(soap);
   /* 1 */
   const char* page = kind->code == REST_KIND_DATA      ? "Zenmark_Data_REST_API.htm"
@@ -325,7 +310,7 @@ int rest_send_api_doc(struct soap* soap) {
 }
 
 int rest_get_server_info(struct soap* soap) {
-  const rest_kind* kind = kind_of(soap);
+  const rest_kind* kind = rest_kind_of(soap);
   tolvxsd__GetServerVersionResponseType v{};
   soap_server_version(soap, nullptr, &v);
   std::string endpoint = soap->endpoint;
@@ -369,14 +354,12 @@ int rest_get_server_info(struct soap* soap) {
 }
 
 int rest_list_engines(struct soap* soap, const char* name, int worker_id) {
-  const rest_kind* kind = kind_of(soap);
+  const rest_kind* kind = rest_kind_of(soap);
   unsigned rid = soap_rid(soap);
   /* 1 */
   tolvxsd__GetLoadedObjectListResponseType list{};
-  if (soap_list_loaded_svcs(soap, static_cast<tolvxsd__ObjectType>(kind->object_kind), &list)) {
-    int status = failure_status(soap);
-    return rest_send_error(soap, status, status, "Failed To Get Engines");
-  }
+  if (soap_list_loaded_svcs(soap, static_cast<tolvxsd__ObjectType>(kind->object_kind), &list))
+    return rest_handler_error(soap, "Failed To Get Engines");
   soap->error = SOAP_OK;
   /* 2 */
   char* filter = name ? soap_strdup(soap, name) : nullptr;
@@ -444,7 +427,7 @@ int rest_list_engines(struct soap* soap, const char* name, int worker_id) {
 }
 
 int rest_delete_engines(struct soap* soap, int now) {
-  const rest_kind* kind = kind_of(soap);
+  const rest_kind* kind = rest_kind_of(soap);
   unsigned rid = soap_rid(soap);
   char* at = strstr(soap->path, "engines");
   char* t = at ? at + 7 : soap->path + strlen(soap->path);
@@ -515,10 +498,8 @@ int rest_batch_unload(struct soap* soap) {
     soap_refuse_request(soap);
     return rest_send_error(soap, 500, 500, "Failed To Delete Engines");
   }
-  if (soap_ops.unload_processes(soap, nullptr, &answer)) {
-    int status = failure_status(soap);
-    return rest_send_error(soap, status, status, "Failed To Delete Engines");
-  }
+  if (soap_ops.unload_processes(soap, nullptr, &answer))
+    return rest_handler_error(soap, "Failed To Delete Engines");
   soap->error = SOAP_OK;
   return rest_send_empty(soap, 204);
 }

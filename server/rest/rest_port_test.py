@@ -130,10 +130,9 @@ class Errors(RestTest):
             self.assertEqual(r.status_code, 400)
             if method != "HEAD":
                 self.assertError(r, 400, "Invalid HTTP/REST URL")
-        for method, path in (("GET", DATA + "/nothing"), ("POST", DATA + "/jobFlowDefns"),
+        for method, path in (("GET", DATA + "/nothing"), ("POST", DATA + "/jobFlowDefnsX"),
                              ("PUT", BATCH + "/engines"), ("DELETE", PROC + "/engines"),
                              ("GET", DATA + "/engines/abc"), ("GET", DATA + "/engines/onCompletion"),
-                             ("GET", BATCH + "/jobs"), ("GET", DATA + "/jobFlowDefns"),
                              ("GET", BATCH + "/x/apiMeta"), ("GET", BATCH + "/engines"),
                              ("GET", PROC + "/engines"), ("DELETE", DATA + "/engines/onCompletion")):
             r = requests.request(method, s.base + path)
@@ -141,8 +140,8 @@ class Errors(RestTest):
         self.assertIn("invalid REST URL: %s%s/nothing" % (s.base, DATA), s.log())
         # HEAD answers carry no body: the next answer on the connection is whole
         with requests.Session() as session:
-            for path in ("/other", DATA + "/jobFlowDefns/YQ=="):
-                self.assertEqual(session.head(s.base + path).status_code, 400)
+            for path, status in (("/other", 400), (DATA + "/jobFlowDefns/YQ==", 404)):
+                self.assertEqual(session.head(s.base + path).status_code, status)
                 self.assertEqual(session.get(s.base + DATA + "/serverInfo").status_code, 200)
         self.assertEqual(curl(s.base + "/other", "-I")[2], "")
         # a method none of the five: 400 without a body

@@ -14,6 +14,8 @@
 #include "security.h"
 #include "server_core.h"
 #include "soap_util.h"
+#include "wsdl_cache.h"
+#include "wsdl_call.h"
 
 namespace {
 
@@ -206,12 +208,6 @@ int send_response(struct soap* soap, Response* resp, void (*serialize)(struct so
 
 void soap_authenticate(struct soap* soap, request_ctx* ctx) { authenticate_connection(soap, ctx); }
 
-struct job_wsdl* wsdl_find_by_tag(struct soap* soap, const char* tag) {
-  (void)soap;
-  (void)tag;
-  return nullptr;
-}
-
 int soap_read_data_svc_run(struct soap* soap, struct tolvxsd__SendTolvernServiceRequestType** out) {
   return read_realtime(soap, soap_default___tolvwsdl__ExecuteTolvernService,
                        soap_get___tolvwsdl__ExecuteTolvernService,
@@ -288,11 +284,19 @@ int soap_dispatch(struct soap* soap, int* command, void** service_request) {
   }
   /* No operation of the server's schema: maybe the request element of a
   ** job's own WSDL. */
-  if (wsdl_find_by_tag(soap, soap->tag)) {
+  if (job_wsdl* entry = wsdl_find_by_tag(soap, soap->tag)) {
     log_message("rid:%u; request:  Run Svc From WSDL              (%d bytes)", ctx->rid,
                 buffered_bytes(soap));
-    if (!ctx->auth_user) return soap->error = 401;
-    return soap->error = SOAP_NO_METHOD;
+    if (!ctx->auth_user) {
+      wsdl_release(ctx->server, entry, ctx->rid);
+      return soap->error = 401;
+    }
+    job_wsdl* copy = wsdl_check_and_copy(soap, entry);
+    if (!copy) {
+      if (!soap->error) soap_receiver_fault(soap, "Out Of Memory", nullptr);
+      return soap->error;
+    }
+    return wsdl_req_serve(soap, copy, command, service_request);
   }
   log_message("rid:%u; request:  unknown; %s (%d bytes)", ctx->rid, soap->tag,
               buffered_bytes(soap));

@@ -49,8 +49,4 @@ int soap_send_data_svc_vars_resp(struct soap* soap,
                                  struct tolvxsd__GetTolvSvcVariablesResponseType* resp);
 int soap_send_proc_svc_resp(struct soap* soap, struct tolvxsd__GetWorkFlowServiceResponseType* resp);
 
-/* The job WSDL whose request element the tag is, or null. Until the job
-** WSDL cache is built this finds nothing, as an empty cache does. */
-struct job_wsdl* wsdl_find_by_tag(struct soap* soap, const char* tag);
-
 #endif /* SERVER_SOAP_SOAP_DISPATCH_H */

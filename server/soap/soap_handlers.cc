@@ -530,7 +530,7 @@ int soap_send_error(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (ctx && ctx->rest) {
     if (soap->http_content && strcmp(soap->http_content, REST_ERROR_TYPE) == 0) return soap->error;
-    return rest_send_error(soap, soap->error, -1, nullptr);
+    return rest_send_error(soap, rest_failure_status(soap), -1, nullptr);
   }
   int rc = soap_send_fault(soap);
   log_message("<<<<< rid:%u; sent %d bytes in SOAP Fault", ctx ? ctx->rid : 0,

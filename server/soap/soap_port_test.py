@@ -302,7 +302,7 @@ class Connections(PortTest):
         status, _, _ = exchange(s.soap_port, request_bytes(None, method="DELETE",
                                                            path="/OrvaneZenmarkBatchJob/rest/jobs"))
         self.assertEqual(status, 400)
-        status, _, _ = exchange(s.soap_port, request_bytes(None, method="GET", path="/"))
+        status, _, _ = exchange(s.soap_port, request_bytes(None, method="GET", path="/nowhere"))
         self.assertEqual(status, 405)
 
     def test_unserved_operations_are_refused(self):

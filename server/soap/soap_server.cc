@@ -38,6 +38,7 @@
 #include "rest_front.h"
 #include "soap_job_ops.h"
 #include "soap_schema.h"
+#include "soap_objects.h"
 #include "soap_state_ops.h"
 #include "soap_util.h"
 #include "wsdl_cache.h"
@@ -731,6 +732,7 @@ extern "C" int soap_server_init(soap_server* soap, zns_core* core) {
   soap_handlers_install(&soap_ops);
   soap_job_ops_install(&soap_ops);
   soap_state_ops_install(&soap_ops);
+  soap_objects_install(&soap_ops);
   soap_admin_install(&soap_ops);
   rtsvc_admin_ops_install(&soap_ops);
 

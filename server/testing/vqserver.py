@@ -8,7 +8,8 @@ bounded, for "ZNS initialization successful" or for the process to end;
 stop it with SIGTERM and kill it only when the stop times out.
 
 Run as a program it checks a sample home: starts the server, shows that it
-came up, prints the version lines and stops it.
+came up, prints the version lines, runs the home's sample batch job through
+REST (the run, its listing, its log and its deletion) and stops it.
 """
 
 import os
@@ -195,8 +196,59 @@ def make_accounts(authadm, home):
             ("ZMSERVER/SECURE/GRP_ADMIN", "Admins")]
 
 
+SAMPLE_JOB = "greeting.wf"
+BATCH_REST = "/OrvaneZenmarkBatchJob/rest"
+RUN_TYPE = "application/vnd.orvane.zenmark.jobflow.metadata+json"
+
+
+def rest_request(port, method, path, body=None, content_type=None):
+    """One REST request on 127.0.0.1: (status, body text)."""
+    import urllib.error
+    import urllib.request
+    data = body.encode() if body is not None else None
+    request = urllib.request.Request("http://127.0.0.1:%d%s" % (port, path), data=data,
+                                     method=method)
+    if content_type:
+        request.add_header("Content-Type", content_type)
+    try:
+        with urllib.request.urlopen(request, timeout=STOP_TIMEOUT) as answer:
+            return answer.status, answer.read().decode("utf-8", "replace")
+    except urllib.error.HTTPError as e:
+        return e.code, e.read().decode("utf-8", "replace")
+
+
+def sample_rest_run(port):
+    """Runs the sample batch job through REST, lists its run, prints its log
+    and deletes the run; True when every step answered as it should."""
+    import base64
+    import json
+    defn = BATCH_REST + "/jobFlowDefns/" + base64.b64encode(SAMPLE_JOB.encode()).decode()
+    status, text = rest_request(port, "POST", defn, json.dumps({"inputs": {"NAME": "sample"}}),
+                                RUN_TYPE)
+    if status != 200:
+        sys.stderr.write("REST run of %s: %d %s\n" % (SAMPLE_JOB, status, text))
+        return False
+    run = json.loads(text)["items"][0]
+    print("REST run: %s of %s, %s" % (run["id"], run["name"], run["state"]))
+    end = time.monotonic() + STOP_TIMEOUT
+    while run["state"] in ("queued", "running") and time.monotonic() < end:
+        time.sleep(0.05)
+        status, text = rest_request(port, "GET", BATCH_REST + "/jobs/" + run["id"])
+        run = json.loads(text)["items"][0] if status == 200 else run
+    status, text = rest_request(port, "GET", BATCH_REST + "/jobs")
+    listed = [i["id"] for i in json.loads(text)["items"]] if status == 200 else []
+    print("REST jobs: %d run(s), the sample's %s" % (len(listed), run["state"]))
+    status, log = rest_request(port, "GET", BATCH_REST + "/jobs/" + run["id"] + "/log")
+    print("REST log of the run:")
+    sys.stdout.write("".join("    " + line + "\n" for line in log.splitlines()))
+    deleted, _ = rest_request(port, "DELETE", BATCH_REST + "/jobs/" + run["id"])
+    print("REST delete of the run: %d" % deleted)
+    return run["state"] == "completed" and run["id"] in listed and status == 200 and deleted == 204
+
+
 def check_sample(program, home):
-    """Starts the server on a sample home, prints what shows it runs, stops it."""
+    """Starts the server on a sample home, prints what shows it runs, runs the
+    sample batch job through REST, stops it."""
     server = Server(program, home)
     code, version = server.command("-v")
     sys.stdout.write(version)
@@ -206,13 +258,24 @@ def check_sample(program, home):
     started = [l for l in server.log().splitlines() if READY in l]
     print("started: %s" % started[-1])
     print("log: %s" % server.log_path())
+    rest_ok = sample_rest_run(sample_port(home))
     code = server.stop()
     stopped = [l for l in server.log().splitlines() if "ZNS shutdown completed" in l]
     if code != 0 or not stopped:
         sys.stderr.write("the server did not stop cleanly (exit code %s)\n" % code)
         return 1
     print("stopped: %s" % stopped[-1])
-    return 0
+    return 0 if rest_ok else 1
+
+
+def sample_port(home):
+    """The SOAP port of a home's configuration."""
+    with open(os.path.join(home, "etc", "zmserver.cfg")) as f:
+        for line in f:
+            key, _, value = line.partition("=")
+            if key.strip().upper() == "ZMSERVER/SOAP/LISTEN_PORT":
+                return int(value.strip())
+    raise ServerError("no ZMSERVER/SOAP/LISTEN_PORT in the sample configuration")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,522 @@
+/*
+** The batch-job resources: the job rows of the batch route table and the
+** status collection every status GET and every run answers with. The runs
+** come from the job manager through the GetJobStatus2 handler, so a REST
+** client sees exactly what a SOAP client of the same user sees; links are
+** built from the endpoint (href) and from the path behind the prefix (uri),
+** and every link is checked against the 2047 and 1023 character limits
+** before the collection goes out.
+*/
+#include "rest_batch.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "job_mgr.h"
+#include "names.h"
+#include "rest_defns.h"
+#include "rest_exec.h"
+#include "rest_front.h"
+#include "rest_json.h"
+#include "rest_meta.h"
+#include "security.h"
+#include "soap_dispatch.h"
+#include "soap_handlers.h"
+#include "soap_util.h"
+#include "stdsoap2.h"
+#include "wsdl_cache.h"
+#include "wsdl_call.h"
+
+namespace {
+
+/* The longest link URL and link path of a status collection. */
+const size_t k_href_max = 2047;
+const size_t k_uri_max = 1023;
+
+/* The state names by status code. */
+struct state_row {
+  const char* name;
+  int code;
+};
+const state_row k_states[] = {
+    {"queued", -1}, {"running", 0}, {"completed", 1}, {"failed", 2}, {"canceled", 4},
+};
+
+bool starts_with(const char* text, const std::string& head) {
+  return strncmp(text, head.c_str(), head.size()) == 0;
+}
+
+bool ends_with(const char* text, const char* tail) {
+  size_t n = strlen(text), m = strlen(tail);
+  return n >= m && strcmp(text + n - m, tail) == 0;
+}
+
+/* P + "/jobs". */
+std::string jobs_path(const rest_kind* kind) { return std::string(kind->prefix) + "/jobs"; }
+
+/* The path begins with P + "/jobs" and at least two characters follow. */
+bool jobs_and_more(const char* path, const rest_kind* kind) {
+  std::string jobs = jobs_path(kind);
+  return starts_with(path, jobs) && strlen(path) >= jobs.size() + 2;
+}
+
+/* Cuts the last m characters and the "/" in front of them: "a/b/log"
+** becomes "a/b". */
+void cut_tail(char* text, size_t m) {
+  size_t n = strlen(text);
+  if (n < m) return;
+  text[n - m] = '\0';
+  if (n > m && text[n - m - 1] == '/') text[n - m - 1] = '\0';
+}
+
+/* The text of the endpoint behind the kind's prefix ("" without one). */
+std::string behind_prefix(const std::string& text, const rest_kind* kind) {
+  size_t at = text.find(kind->prefix);
+  return at == std::string::npos ? std::string() : text.substr(at + strlen(kind->prefix));
+}
+
+/* The text up to and with the first "jobs" (all of it without one). */
+std::string through_jobs(const std::string& text) {
+  size_t at = text.find("jobs");
+  return at == std::string::npos ? text : text.substr(0, at + 4);
+}
+
+/* A status request record in connection memory, zeroed, with its plain
+** status part. */
+tolvxsd__SendJobStatus2RequestType* new_status_request(struct soap* soap) {
+  auto* req = static_cast<tolvxsd__SendJobStatus2RequestType*>(
+      soap_malloc(soap, sizeof(tolvxsd__SendJobStatus2RequestType)));
+  auto* part = static_cast<tolvxsd__SendJobStatusRequestType*>(
+      soap_malloc(soap, sizeof(tolvxsd__SendJobStatusRequestType)));
+  if (!req || !part) return nullptr;
+  memset(static_cast<void*>(req), 0, sizeof *req);
+  memset(static_cast<void*>(part), 0, sizeof *part);
+  req->statusRequest = part;
+  return req;
+}
+
+/* The job id of P/jobs/{jobid}, or null (logged). */
+const char* url_job_id(struct soap* soap) {
+  std::string jobs = jobs_path(rest_kind_of(soap));
+  if (!starts_with(soap->path, jobs)) return nullptr;
+  return rest_url_id(soap, jobs.c_str(), nullptr);
+}
+
+/* The links and members of one run; false when a link is too long. */
+struct collection_urls {
+  std::string jobs;      /* J: the jobs URL */
+  std::string jobs_uri;  /* "/jobs" */
+  std::string root;      /* the root URL (ends with "/") */
+  std::string defn;      /* the definition URL of DEFNS/{id}/jobs, or "" */
+};
+
+bool link_fits(const std::string& href, const std::string& uri) {
+  return href.size() <= k_href_max && uri.size() <= k_uri_max;
+}
+
+bool status_item(struct soap* soap, const tolvxsd__JobStatusDefinition* s,
+                 const collection_urls& u, int64_t now, Json::Value* item) {
+  const char* stored = s->job && s->job->objectName ? s->job->objectName : "";
+  const char* jobid = s->jobid ? s->jobid : "";
+  std::string name = stored;
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  std::string id = rest_make_id(soap, jobid);
+  std::string flow = rest_make_id(soap, stored);
+  const char* colon = strrchr(jobid, ':');
+  bool ended = s->timeStop >= 1;
+  char start[32], stop[32];
+  rest_format_time(s->timeStart, start);
+  if (ended)
+    rest_format_time(s->timeStop, stop);
+  else
+    stop[0] = '\0';
+  (*item)["name"] = name;
+  (*item)["userName"] = colon ? jobid_account_part(jobid) : "";
+  (*item)["id"] = id;
+  (*item)["jobFlowId"] = flow;
+  (*item)["state"] = rest_job_state_name(s->statusCode);
+  (*item)["startTimeStamp"] = start;
+  (*item)["stopTimeStamp"] = stop;
+  (*item)["duration"] = static_cast<Json::Int64>((ended ? s->timeStop : now) - s->timeStart);
+  std::string flow_href = u.defn.empty() ? u.root + "jobFlowDefns/" + flow : u.defn;
+  std::string flow_uri = "/jobFlowDefns/" + flow;
+  std::string self = u.jobs + "/" + id;
+  std::string self_uri = "/jobs/" + id;
+  std::string cancel = "/state?value=cancel";
+  std::string kill = cancel + "&kill=true";
+  if (!link_fits(flow_href, flow_uri) || !link_fits(self + "/log", self_uri + "/log") ||
+      !link_fits(self + kill, self_uri + kill))
+    return false;
+  Json::Value links(Json::arrayValue);
+  links.append(rest_link(flow_href, "jobFlow", flow_uri, "GET", REST_DEFINITION_TYPE));
+  links.append(rest_link(self + "/log", "log", self_uri + "/log", "GET", "text/plain"));
+  links.append(rest_link(self, "self", self_uri, "GET", REST_COLLECTION_TYPE));
+  if (ended) {
+    links.append(rest_link(self, "delete", self_uri, "DELETE", nullptr));
+  } else {
+    links.append(rest_link(self + cancel, "cancel", self_uri + cancel, "PUT", nullptr));
+    links.append(rest_link(self + kill, "kill", self_uri + kill, "PUT", nullptr));
+  }
+  (*item)["links"] = std::move(links);
+  return true;
+}
+
+/* GET P/jobs... and GET DEFNS/{id}/jobs: the status request of the path,
+** or the answer that was sent instead (*sent). */
+tolvxsd__SendJobStatus2RequestType* status_request_of_path(struct soap* soap,
+                                                           const rest_kind* kind, int* sent) {
+  *sent = 0;
+  tolvxsd__SendJobStatus2RequestType* req = new_status_request(soap);
+  if (!req) {
+    *sent = rest_send_error(soap, 500, -2, "Out Of Memory");
+    return nullptr;
+  }
+  tolvxsd__SendJobStatusRequestType* part = req->statusRequest;
+  const char* path = soap->path;
+  if (jobs_path(kind) == path) return req;
+  if (jobs_and_more(path, kind)) {
+    const char* filter;
+    bool stored = true;
+    if ((filter = strstr(path, "?name="))) {
+      stored = (part->filterJobName = soap_strdup(soap, filter + 6)) != nullptr;
+    } else if ((filter = strstr(path, "?user="))) {
+      stored = (part->filterAccId = soap_strdup(soap, filter + 6)) != nullptr;
+    } else if ((filter = strstr(path, "?state="))) {
+      req->filterStatusCode = static_cast<int*>(soap_malloc(soap, sizeof(int)));
+      if ((stored = req->filterStatusCode != nullptr))
+        *req->filterStatusCode = rest_job_state_code(filter + 7);
+    } else {
+      const char* id = url_job_id(soap);
+      if (!id) {
+        *sent = rest_send_error(soap, 404, -1, "Invalid Job ID");
+        return nullptr;
+      }
+      part->jobId = const_cast<char*>(id);
+    }
+    if (!stored) {
+      *sent = rest_send_error(soap, 500, -2, "Out Of Memory");
+      return nullptr;
+    }
+    return req;
+  }
+  /* DEFNS/{id}/jobs: the runs of that job flow */
+  char* jobs = nullptr;
+  for (char* at = strstr(soap->path, "/jobs"); at; at = strstr(at + 1, "/jobs")) jobs = at;
+  const char* name = nullptr;
+  if (jobs && starts_with(soap->path, std::string(kind->defns) + "/")) {
+    *jobs = '\0';
+    name = rest_url_object_name(soap, kind->defns, nullptr);
+    *jobs = '/';
+  }
+  if (!name) {
+    *sent = rest_send_error(soap, 404, -1, "Invalid Job ID/Name");
+    return nullptr;
+  }
+  part->filterJobName = soap_strdup(soap, name);
+  return req;
+}
+
+}  // namespace
+
+int rest_job_state_code(const char* name) {
+  for (const state_row& s : k_states)
+    if (name && strcmp(name, s.name) == 0) return s.code;
+  return REST_STATE_UNKNOWN;
+}
+
+const char* rest_job_state_name(int status_code) {
+  if (status_code == 3) return "failed";
+  for (const state_row& s : k_states)
+    if (s.code == status_code) return s.name;
+  return "unknown";
+}
+
+void rest_format_time(int64_t seconds, char* out) {
+  time_t t = static_cast<time_t>(seconds);
+  struct tm tm;
+  if (!localtime_r(&t, &tm)) {
+    log_message("failed to get localtime(%u) in rest_batch", static_cast<unsigned>(seconds));
+    memset(&tm, 0, sizeof tm);
+  }
+  char text[96];
+  snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+           tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  size_t n = strnlen(text, 31);
+  memcpy(out, text, n);
+  out[n] = '\0';
+}
+
+int rest_job_status_list(struct soap* soap, tolvxsd__SendJobStatus2RequestType* req) {
+  const rest_kind* kind = rest_kind_of(soap);
+  request_ctx* ctx = soap_request_ctx(soap);
+  /* 1 */
+  tolvxsd__SendJobStatusRequestType* part = req->statusRequest;
+  if (part && part->filterAccId) {
+    char id[33];
+    security_mgr* security = ctx->server && ctx->server->core ? ctx->server->core->security : nullptr;
+    sec_account_id_by_name(security, ctx->auth_user, part->filterAccId, id);
+    part->filterAccId = soap_strdup(soap, id);
+    if (!part->filterAccId) return rest_send_error(soap, 500, -2, "Out Of Memory");
+  }
+  /* 2 */
+  tolvxsd__GetJobStatus2ResponseType resp{};
+  if (rest_call(soap, soap_ops.get_job_status2, req, &resp))
+    return rest_handler_error(soap, "Failed To Get Job Status");
+  soap->error = SOAP_OK;
+  /* 3 */
+  std::string endpoint = soap->endpoint;
+  Json::Value doc(Json::objectValue);
+  doc["version"] = 1;
+  doc["name"] = "items";
+  doc["accept"] = REST_JOB_STATUS_TYPE;
+  doc["links"] = Json::Value(Json::arrayValue);
+  std::string self_uri = behind_prefix(endpoint, kind);
+  if (!link_fits(endpoint, self_uri)) return rest_send_error(soap, 400, -1, "Job Name Too Long");
+  doc["links"].append(rest_link(endpoint, "self", self_uri, "GET", REST_COLLECTION_TYPE));
+  /* 4 */
+  endpoint = through_jobs(endpoint);
+  size_t prefix_at = endpoint.find(kind->prefix);
+  std::string up = prefix_at == std::string::npos
+                       ? endpoint
+                       : endpoint.substr(0, prefix_at + strlen(kind->prefix));
+  doc["links"].append(rest_link(up, "up", "/", "GET", REST_LINK_TYPE));
+  /* 5: J, and the definition URL of a request DEFNS/{id}/jobs */
+  collection_urls u;
+  u.root = up + "/";
+  size_t defns = endpoint.find("jobFlowDefns");
+  if (defns != std::string::npos) {
+    size_t slash = defns > 0 ? defns - 1 : 0;
+    u.defn = endpoint.size() >= 5 ? endpoint.substr(0, endpoint.size() - 5) : endpoint;
+    u.jobs = endpoint.substr(0, slash) + "/jobs";
+  } else {
+    u.jobs = endpoint;
+  }
+  int64_t now = static_cast<int64_t>(time(nullptr));
+  Json::Value items(Json::arrayValue);
+  for (int i = 0; i < resp.__sizestatus; i++) {
+    const tolvxsd__JobStatus2Definition* e = resp.status[i];
+    if (!e || !e->jobStatus) continue;
+    Json::Value item(Json::objectValue);
+    /* 6 */
+    if (!status_item(soap, e->jobStatus, u, now, &item))
+      return rest_send_error(soap, 400, -1, "Job Name Too Long");
+    items.append(std::move(item));
+  }
+  doc["count"] = static_cast<int>(items.size());
+  doc["items"] = std::move(items);
+  /* 7 */
+  return rest_send_json(soap, doc, 0);
+}
+
+int rest_get_job_log(struct soap* soap) {
+  const char* id = url_job_id(soap);
+  if (!id) return rest_send_error(soap, 404, -1, "Invalid Job ID");
+  tolvxsd__SendJobLogRequestType req{};
+  req.jobId = const_cast<char*>(id);
+  tolvxsd__GetJobLogResponseType resp{};
+  if (rest_call(soap, soap_ops.get_job_log, &req, &resp))
+    return rest_handler_error(soap, "Failed To Get Job Log");
+  soap->error = SOAP_OK;
+  const char* data = reinterpret_cast<const char*>(resp.data.__ptr);
+  return rest_send_text(soap, 200, "text/plain", data ? data : "",
+                        resp.data.__size > 0 ? static_cast<size_t>(resp.data.__size) : 0);
+}
+
+int rest_terminate_job(struct soap* soap, int kill) {
+  const char* id = url_job_id(soap);
+  if (!id) return rest_send_error(soap, 404, -1, "Invalid Job ID");
+  tolvxsd__SendTerminateJobRequestType req{};
+  req.jobId = const_cast<char*>(id);
+  req.killProc = kill ? 1 : 0;
+  tolvxsd__GetTerminateJobResponseType resp{};
+  if (rest_call(soap, soap_ops.terminate_job, &req, &resp))
+    return rest_handler_error(soap, "Failed To Terminate Job Run");
+  soap->error = SOAP_OK;
+  return rest_send_empty(soap, 200);
+}
+
+int rest_delete_job_run(struct soap* soap) {
+  const char* id = url_job_id(soap);
+  if (!id) return rest_send_error(soap, 404, -1, "Invalid Job ID/Name");
+  tolvxsd__SendDeleteJobLogRequestType req{};
+  req.jobId = const_cast<char*>(id);
+  tolvxsd__GetDeleteJobLogResponseType resp{};
+  if (rest_call(soap, soap_ops.delete_job_log, &req, &resp))
+    return rest_handler_error(soap, "Failed To Delete Job Run");
+  soap->error = SOAP_OK;
+  return rest_send_empty(soap, 204);
+}
+
+int rest_delete_jobs_by_state(struct soap* soap, int status_code) {
+  unsigned rid = soap_rid(soap);
+  /* 1 */
+  tolvxsd__SendJobStatus2RequestType req{};
+  int code = status_code;
+  req.filterStatusCode = &code;
+  tolvxsd__GetJobStatus2ResponseType list{};
+  if (rest_call(soap, soap_ops.get_job_status2, &req, &list))
+    return rest_handler_error(soap, "Failed To Get Job Status");
+  /* 2 */
+  int combined = 0;
+  std::vector<int> statuses(static_cast<size_t>(list.__sizestatus > 0 ? list.__sizestatus : 0), 0);
+  std::vector<std::string> faults;
+  for (int i = 0; i < list.__sizestatus; i++) {
+    const tolvxsd__JobStatus2Definition* e = list.status[i];
+    tolvxsd__SendDeleteJobLogRequestType del{};
+    del.jobId = e && e->jobStatus ? e->jobStatus->jobid : nullptr;
+    tolvxsd__GetDeleteJobLogResponseType answer{};
+    if (!rest_call(soap, soap_ops.delete_job_log, &del, &answer)) continue;
+    int status = rest_failure_status(soap);
+    statuses[static_cast<size_t>(i)] = status;
+    if (faults.empty()) faults.resize(statuses.size());
+    const char* text = soap->fault ? soap_fault_string(soap) : nullptr;
+    if (text) faults[static_cast<size_t>(i)] = text;
+    if (combined == 0) combined = status;
+    else if (combined != status) combined = 400;
+  }
+  soap->error = SOAP_OK;
+  soap->fault = nullptr;
+  /* 3 */
+  if (combined == 0) return rest_send_empty(soap, 204);
+  /* 4 */
+  Json::Value doc(Json::objectValue);
+  doc["version"] = 1;
+  doc["errorCode"] = combined;
+  doc["httpStatusCode"] = combined;
+  doc["message"] = "Failed To Delete One Or More Jobs";
+  doc["details"] = Json::Value(Json::arrayValue);
+  for (int i = 0; i < list.__sizestatus; i++) {
+    const tolvxsd__JobStatus2Definition* e = list.status[i];
+    const tolvxsd__JobStatusDefinition* s = e ? e->jobStatus : nullptr;
+    const char* flow = s && s->job && s->job->objectName ? s->job->objectName : "";
+    int status = statuses[static_cast<size_t>(i)] ? statuses[static_cast<size_t>(i)] : 200;
+    std::string outcome = status == 200   ? "OK"
+                          : status == 403 ? "Access Denied"
+                                          : faults[static_cast<size_t>(i)];
+    doc["details"].append(std::string("flowName: '") + flow + "'  jobId: '" +
+                          rest_make_id(soap, s && s->jobid ? s->jobid : "") +
+                          "'  deleteStatus: " + std::to_string(status) + "  " + outcome);
+  }
+  std::string text = Json::StyledWriter().write(doc);
+  rest_send_text(soap, combined, REST_ERROR_TYPE, text.data(), text.size());
+  soap->error = combined;
+  log_message("<<<<< rid:%u; sent %d bytes in REST Error", rid, static_cast<int>(soap->buflen));
+  return combined;
+}
+
+int rest_batch_get(struct soap* soap) {
+  const rest_kind* kind = rest_kind_of(soap);
+  const char* path = soap->path;
+  if (!strcmp(path, kind->root)) return rest_batch_root(soap);
+  int rc = rest_csrf_check(soap);
+  if (rc) return rc;
+  if (starts_with(path, std::string(kind->prefix) + "/apiMeta")) return rest_batch_api_meta(soap);
+  /* 2.1: the log of a run */
+  if (jobs_and_more(path, kind) && ends_with(path, "log")) {
+    cut_tail(soap->path, 3);
+    if (ends_with(soap->endpoint, "log")) cut_tail(soap->endpoint, 3);
+    return rest_get_job_log(soap);
+  }
+  const char* defns = strstr(path, "jobFlowDefns");
+  if (jobs_path(kind) == path || jobs_and_more(path, kind) || (defns && strstr(defns, "jobs"))) {
+    int sent = 0;
+    tolvxsd__SendJobStatus2RequestType* req = status_request_of_path(soap, kind, &sent);
+    return req ? rest_job_status_list(soap, req) : sent;
+  }
+  return rest_get_defns_dispatch(soap);
+}
+
+int rest_batch_put(struct soap* soap) {
+  const rest_kind* kind = rest_kind_of(soap);
+  int rc = rest_csrf_check(soap);
+  if (rc) return rc;
+  const char* path = soap->path;
+  if (rest_under(path, kind->defns) && !strstr(path, "?name=") && ends_with(path, "content"))
+    return rest_put_defn_content(soap);
+  char* state = strstr(soap->path, "state?value=cancel");
+  if (starts_with(path, jobs_path(kind)) && state) {
+    int kill = strstr(state, "kill=true") != nullptr;
+    if (state > soap->path && state[-1] == '/') state[-1] = '\0';
+    return rest_terminate_job(soap, kill);
+  }
+  return rest_no_route(soap);
+}
+
+int rest_batch_post(struct soap* soap, int* command) {
+  const rest_kind* kind = rest_kind_of(soap);
+  int rc = rest_csrf_check(soap);
+  if (rc) return rc;
+  const char* path = soap->path;
+  /* DEFNS itself names no job to run: a POST there is a create */
+  if (!strcmp(path, kind->defns)) return rest_put_defn(soap, nullptr);
+  if (starts_with(path, kind->defns) && soap->http_content &&
+      strstr(soap->http_content, REST_METADATA_TYPE))
+    return rest_run_batch_job(soap, command);
+  return rest_no_route(soap);
+}
+
+int rest_batch_delete(struct soap* soap) {
+  const rest_kind* kind = rest_kind_of(soap);
+  int rc = rest_csrf_check(soap);
+  if (rc) return rc;
+  const char* path = soap->path;
+  if (rest_under(path, kind->defns) && !strstr(path, "?name=")) return rest_delete_defn(soap);
+  if (jobs_and_more(path, kind)) {
+    const char* state = strstr(path, "?state=");
+    if (!state) return rest_delete_job_run(soap);
+    int code = rest_job_state_code(state + 7);
+    if (code == REST_STATE_UNKNOWN) return rest_no_route(soap);
+    return rest_delete_jobs_by_state(soap, code);
+  }
+  if (ends_with(path, "engines")) return rest_batch_unload(soap);
+  return rest_no_route(soap);
+}
+
+int rest_run_batch_job(struct soap* soap, int* command) {
+  const rest_kind* kind = rest_kind_of(soap);
+  request_ctx* ctx = soap_request_ctx(soap);
+  unsigned rid = soap_rid(soap);
+  /* 1 to 5 */
+  job_wsdl* copy = nullptr;
+  int rc = rest_prepare_copy(soap, &copy);
+  if (rc) return rc;
+  /* 6: a job with input tables cannot run from variables alone */
+  tolvxsd__SendRunTolvernJobRequestType* req = wsdl_to_batch_job_req(soap, copy);
+  if (!req) {
+    log_message("rid:%u; failed to create request struct", rid);
+    return rest_send_error(soap, 500, 0, "Failed To Process Input Data");
+  }
+  /* 7 */
+  tolvxsd__GetRunTolvernJobResponseType resp{};
+  if (rest_call(soap, soap_ops.run_tolvern_job, req, &resp)) {
+    int status = rest_failure_status(soap);
+    log_message("rid:%u; failed to start batch job: %d", rid, status);
+    return rest_send_error(soap, status, status, "Failed To Run Batch Job");
+  }
+  soap->error = SOAP_OK;
+  /* 8: the job took the connection's user; the same request's credentials
+  ** log in again for the requests that follow on this connection */
+  if (!ctx->auth_user) {
+    soap_authenticate(soap, ctx);
+    if (!ctx->auth_user) return rest_send_error(soap, 401, -1, nullptr);
+  }
+  /* 9 */
+  for (char* text : {soap->endpoint, soap->path}) {
+    char* at = strstr(text, "jobFlowDefns");
+    if (!at) continue;
+    size_t room = REST_URL_MAX + 1 - static_cast<size_t>(at - text);
+    snprintf(at, room, "jobs");
+  }
+  *command = kind->command;
+  /* 10 */
+  tolvxsd__SendJobStatus2RequestType* status = new_status_request(soap);
+  if (!status) return rest_send_error(soap, 500, -2, "Out Of Memory");
+  status->statusRequest->jobId = resp.jobId;
+  return rest_job_status_list(soap, status);
+}

@@ -1,0 +1,54 @@
+/*
+** The batch-job resources of the REST interface: runs of a job flow, the
+** status collection of runs (all, by job flow, by user, by state, one run),
+** a run's log, cancel and kill, and the deletion of one run or of every run
+** in a state. Everything goes through the operation handlers RunTolvernJob,
+** GetJobStatus2, GetJobLog, TerminateJob and DeleteJobLog of the operation
+** table, so the job manager's codes become HTTP statuses in one place.
+** Handlers return 0 after the answer was sent, or the HTTP status of the
+** REST error that was sent. Tested by rest_batch_test.cc and, against the
+** real program, rest_batch_test.py.
+*/
+#ifndef SERVER_REST_REST_BATCH_H
+#define SERVER_REST_REST_BATCH_H
+
+#include <stdint.h>
+
+struct soap;
+struct tolvxsd__SendJobStatus2RequestType;
+
+/* The status code of a state name that no run ever has. */
+enum { REST_STATE_UNKNOWN = -123 };
+
+/* The batch kind's method handlers, after the router's steps: the root and
+** apiMeta rows, then the CSRF check and the job and definition rows. POST
+** sets *command to the batch kind's command id after a run. */
+int rest_batch_get(struct soap* soap);
+int rest_batch_put(struct soap* soap);
+int rest_batch_post(struct soap* soap, int* command);
+int rest_batch_delete(struct soap* soap);
+
+/* Asks for the statuses of the request and sends the status collection. */
+int rest_job_status_list(struct soap* soap, struct tolvxsd__SendJobStatus2RequestType* request);
+/* Runs the batch job of DEFNS/{id} with the input variables of the body. */
+int rest_run_batch_job(struct soap* soap, int* command);
+/* The first chunk of the log of P/jobs/{jobid}, as "text/plain". */
+int rest_get_job_log(struct soap* soap);
+/* Deletes the finished run P/jobs/{jobid}: 204. */
+int rest_delete_job_run(struct soap* soap);
+/* Cancels (kill 0) or kills (kill 1) the run P/jobs/{jobid}. */
+int rest_terminate_job(struct soap* soap, int kill);
+/* Deletes every run with the status code: 204, or the delete report. */
+int rest_delete_jobs_by_state(struct soap* soap, int status_code);
+
+/* The status code of a state name (exact comparison), else
+** REST_STATE_UNKNOWN. */
+int rest_job_state_code(const char* name);
+/* The state name of a status code ("unknown" for codes without one). */
+const char* rest_job_state_name(int status_code);
+/* Local time as "%04d-%02d-%02dT%02d:%02d:%02d" into out[32]; a time the
+** library cannot convert is logged and gives the fields of year 1900,
+** month 1, day 0. */
+void rest_format_time(int64_t seconds, char* out);
+
+#endif /* SERVER_REST_REST_BATCH_H */

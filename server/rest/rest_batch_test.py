@@ -1,0 +1,274 @@
+"""The batch-job resources of the real program against its real job manager,
+history and runners, driven by curl -i and python3-requests: status
+collections and filters, logs, cancel and kill, deleting one run or every
+run in a state, and runs started through REST itself.
+
+Usage: rest_batch_test.py <vqintgsvr> <vqauthadm> <testdata dir>
+"""
+
+import base64
+import json
+import os
+import shutil
+import sys
+import time
+import unittest
+
+import requests
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "testing"))
+sys.path.insert(0, HERE)
+import vqserver  # noqa: E402
+from rest_port_test import curl  # noqa: E402
+
+PROGRAM = AUTHADM = TESTDATA = None
+P = "/OrvaneZenmarkBatchJob/rest"
+DEFNS = P + "/jobFlowDefns"
+ERROR_TYPE = "application/vnd.orvane.error+json"
+RUN_TYPE = "application/vnd.orvane.zenmark.jobflow.metadata+json"
+SCHEMA_NS = "urn:velquor:zenmark:tolvxsd"
+ADMIN = ("admin", "pw1")
+BOB = ("bob", "pw2")
+WAIT = 30.0
+
+
+def b64(text):
+    return base64.b64encode(text.encode()).decode()
+
+
+def soap_run(base, job, variables=(), auth=None):
+    """RunTolvernJob over SOAP: the new run's job id."""
+    values = "".join("<varValue><varName>%s</varName><varValue>%s</varValue></varValue>" % v
+                     for v in variables)
+    body = ('<?xml version="1.0" encoding="UTF-8"?><SOAP-ENV:Envelope '
+            'xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:t="%s">'
+            '<SOAP-ENV:Body><t:SendRunTolvernJobRequest><job>%s</job><genStats>0</genStats>%s'
+            '</t:SendRunTolvernJobRequest></SOAP-ENV:Body></SOAP-ENV:Envelope>'
+            % (SCHEMA_NS, job, values))
+    r = requests.post(base + "/", data=body, auth=auth,
+                      headers={"Content-Type": "text/xml; charset=utf-8"})
+    assert r.status_code == 200, r.text
+    start = r.text.index("<jobId>") + 7
+    return r.text[start:r.text.index("</jobId>")]
+
+
+class BatchTest(unittest.TestCase):
+    def server(self, keys=(), secure=False):
+        s = vqserver.Server(PROGRAM, keys=[])
+        self.addCleanup(s.cleanup)
+        extra = vqserver.make_accounts(AUTHADM, s.home) if secure else []
+        s.write_config([("ZMSERVER/SOAP/LISTEN_PORT", str(vqserver.free_loopback_port()))]
+                       + extra + list(keys))
+        self.assertTrue(s.start(), s.log()[-3000:])
+        s.base = "http://127.0.0.1:%d" % s.soap_port
+        s.batch = os.path.join(s.home, "var", "batch_jobs")
+        return s
+
+    def job(self, s, fixture, name):
+        shutil.copy(os.path.join(TESTDATA, "jobs", fixture), os.path.join(s.batch, name))
+
+    def runs(self, s, query="", auth=None):
+        r = requests.get(s.base + P + "/jobs" + query, auth=auth)
+        self.assertEqual(r.status_code, 200, r.text)
+        self.assertEqual(r.headers["Content-Type"], "application/json")
+        return r.json()
+
+    def item(self, s, jobid, auth=None):
+        doc = self.runs(s, "/" + b64(jobid), auth)
+        self.assertEqual(doc["count"], 1)
+        return doc["items"][0]
+
+    def wait_state(self, s, jobid, states, auth=None):
+        end = time.monotonic() + WAIT
+        while time.monotonic() < end:
+            item = self.item(s, jobid, auth)
+            if item["state"] in states:
+                return item
+            time.sleep(0.05)
+        self.fail("run %s never reached %s" % (jobid, states))
+
+    def assertError(self, r, status, message, code=None):
+        self.assertEqual(r.status_code, status, r.text)
+        self.assertEqual(r.headers["Content-Type"], ERROR_TYPE)
+        body = r.json()
+        self.assertEqual(body["httpStatusCode"], status)
+        self.assertEqual(body["errorCode"], status if code is None else code)
+        self.assertEqual(body.get("message"), message)
+        return body
+
+
+class Status(BatchTest):
+    def test_collections_filters_logs_and_deletes(self):
+        s = self.server()
+        self.job(s, "logs_and_ends.wf", "hello.wf")
+        os.makedirs(os.path.join(s.batch, "sub"))
+        self.job(s, "logs_and_ends.wf", os.path.join("sub", "other.wf"))
+        first = soap_run(s.base, "hello.wf", [("NAME", "you")])
+        second = soap_run(s.base, "sub\\other.wf", [("NAME", "me")])
+        for jobid in (first, second):
+            self.wait_state(s, jobid, ("completed",))
+        doc = self.runs(s)
+        self.assertEqual(doc["count"], 2)
+        self.assertEqual({i["id"] for i in doc["items"]}, {b64(first), b64(second)})
+        item = self.item(s, first)
+        self.assertEqual(item["name"], "hello.wf")
+        self.assertEqual(item["userName"], first.rsplit(":", 1)[1])
+        self.assertEqual(item["jobFlowId"], b64("hello.wf"))
+        self.assertRegex(item["startTimeStamp"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$")
+        self.assertRegex(item["stopTimeStamp"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$")
+        self.assertGreaterEqual(item["duration"], 0)
+        self.assertEqual([l["rel"] for l in item["links"]], ["jobFlow", "log", "self", "delete"])
+        other = self.item(s, second)
+        self.assertEqual(other["name"], "sub/other.wf")
+        self.assertEqual(other["jobFlowId"], b64("sub\\other.wf"))
+        # the filters
+        self.assertEqual([i["id"] for i in self.runs(s, "?name=hello.wf")["items"]], [b64(first)])
+        self.assertEqual(self.runs(s, "?name=hello.wf&user=x")["count"], 0)
+        self.assertEqual(self.runs(s, "?state=completed")["count"], 2)
+        paused = self.runs(s, "?state=paused")
+        self.assertEqual((paused["count"], paused["items"]), (0, []))
+        self.assertEqual(self.runs(s, "?state=")["count"], 0)
+        flow = requests.get(s.base + DEFNS + "/" + b64("sub\\other.wf") + "/jobs").json()
+        self.assertEqual([i["id"] for i in flow["items"]], [b64(second)])
+        self.assertEqual(flow["items"][0]["links"][0]["href"],
+                         s.base + DEFNS + "/" + b64("sub\\other.wf"))
+        self.assertEqual(flow["items"][0]["links"][2]["href"], s.base + P + "/jobs/" + b64(second))
+        # the log, through curl -i
+        status, headers, body = curl(s.base + P + "/jobs/" + b64(first) + "/log")
+        self.assertEqual(status, 200)
+        self.assertEqual(headers["content-type"], "text/plain")
+        self.assertIn("hello you", body)
+        self.assertNotIn("hello me", body)
+        # bad ids
+        self.assertError(requests.get(s.base + P + "/jobs/" + b64(first).rstrip("=")), 404,
+                         "Invalid Job ID", -1)
+        # delete one run: the run, its log and its history row go
+        r = requests.delete(s.base + P + "/jobs/" + b64(first))
+        self.assertEqual((r.status_code, r.text), (204, ""))
+        self.assertEqual([i["id"] for i in self.runs(s)["items"]], [b64(second)])
+        r = requests.get(s.base + P + "/jobs/" + b64(first) + "/log")
+        self.assertEqual(r.status_code, 404)
+        self.assertEqual(r.json()["message"], "Failed To Get Job Log")
+        r = requests.delete(s.base + P + "/jobs/" + b64(first))
+        self.assertEqual(r.json()["message"], "Failed To Delete Job Run")
+        # delete by state
+        r = requests.delete(s.base + P + "/jobs?state=canceled")
+        self.assertEqual(r.status_code, 204)
+        self.assertError(requests.delete(s.base + P + "/jobs?state=bogus"), 400,
+                         "Invalid REST URL", -1)
+        r = requests.delete(s.base + P + "/jobs?state=completed")
+        self.assertEqual(r.status_code, 204)
+        self.assertEqual(self.runs(s)["count"], 0)
+        r = requests.delete(s.base + P + "/jobs?state=completed")
+        self.assertEqual(r.status_code, 204)
+
+    def test_user_filter_names_the_account(self):
+        s = self.server(secure=True)
+        self.job(s, "logs_and_ends.wf", "hello.wf")
+        mine = soap_run(s.base, "hello.wf", [("NAME", "a")], auth=ADMIN)
+        self.wait_state(s, mine, ("completed",), ADMIN)
+        self.assertEqual(self.item(s, mine, ADMIN)["userName"], "admin")
+        self.assertEqual([i["id"] for i in self.runs(s, "?user=admin", ADMIN)["items"]], [b64(mine)])
+        self.assertEqual(self.runs(s, "?user=bob", ADMIN)["count"], 0)
+        self.assertEqual(self.runs(s, "?user=nobody", ADMIN)["count"], 0)
+
+
+class Runs(BatchTest):
+    def test_a_run_through_rest(self):
+        s = self.server(secure=True)
+        self.job(s, "logs_and_ends.wf", "hello.wf")
+        self.job(s, "params.wf", "params.wf")
+        with requests.Session() as session:
+            session.auth = ADMIN
+            r = session.post(s.base + DEFNS + "/" + b64("hello.wf"),
+                             data=json.dumps({"inputs": {"NAME": "rest"}}),
+                             headers={"Content-Type": RUN_TYPE})
+            self.assertEqual(r.status_code, 200, r.text)
+            doc = r.json()
+            self.assertEqual(doc["count"], 1)
+            item = doc["items"][0]
+            self.assertEqual((item["name"], item["userName"]), ("hello.wf", "admin"))
+            self.assertEqual(doc["links"][0]["href"], s.base + P + "/jobs")
+            self.assertEqual(doc["links"][0]["uri"], "/jobs")
+            jobid = base64.b64decode(item["id"]).decode()
+            self.assertEqual([l["href"] for l in item["links"]][2], s.base + P + "/jobs/" + item["id"])
+            # the job took the request's user over; the connection logs in again
+            r = session.get(s.base + P + "/jobs/" + item["id"])
+            self.assertEqual(r.status_code, 200, r.text)
+            self.wait_state(s, jobid, ("completed",), ADMIN)
+            log = session.get(s.base + P + "/jobs/" + item["id"] + "/log").text
+            self.assertIn("hello rest", log)
+            # a job with input tables cannot run from variables
+            r = session.post(s.base + DEFNS + "/" + b64("params.wf"), data="",
+                             headers={"Content-Type": RUN_TYPE})
+            self.assertError(r, 500, "Failed To Process Input Data", 0)
+            r = session.post(s.base + DEFNS + "/" + b64("hello.wf"), data='{"inputs":{"NAME":7}}',
+                             headers={"Content-Type": RUN_TYPE})
+            body = self.assertError(r, 500, "Failed To Process Input Data", -1)
+            self.assertEqual(body["details"], "Invalid JSON Document")
+            r = session.post(s.base + DEFNS + "/" + b64("nope.wf"), data="{}",
+                             headers={"Content-Type": RUN_TYPE})
+            self.assertEqual(r.json()["message"], "Must Get Job Flow Metadata First")
+        self.assertIn("successfully authenticated user 'admin'", s.log())
+
+
+class Terminate(BatchTest):
+    def test_cancel_and_kill_running_jobs(self):
+        s = self.server()
+        self.job(s, "sleeps.wf", "sleeps.wf")
+        self.job(s, "ignores_cancel.wf", "stubborn.wf")
+        run = soap_run(s.base, "sleeps.wf")
+        item = self.wait_state(s, run, ("running",))
+        self.assertEqual(item["stopTimeStamp"], "")
+        rels = [l["rel"] for l in item["links"]]
+        self.assertEqual(rels, ["jobFlow", "log", "self", "cancel", "kill"])
+        # a run that has not ended cannot be deleted
+        r = requests.delete(s.base + P + "/jobs/" + b64(run))
+        self.assertError(r, 404, "Failed To Delete Job Run")
+        self.assertEqual(r.json()["details"], "Finished Job Not Found")
+        cancel = item["links"][3]["href"]
+        self.assertEqual(cancel, s.base + P + "/jobs/" + b64(run) + "/state?value=cancel")
+        r = requests.put(cancel)
+        self.assertEqual(r.status_code, 200, r.text)
+        self.assertEqual(self.wait_state(s, run, ("canceled",))["state"], "canceled")
+        # kill=maybe is a cancel, which this job ignores (the job manager
+        # reports the failed cancel); kill=true ends it
+        stubborn = soap_run(s.base, "stubborn.wf")
+        self.wait_state(s, stubborn, ("running",))
+        r = requests.put(s.base + P + "/jobs/" + b64(stubborn) + "/state?value=cancel&kill=maybe")
+        self.assertError(r, 500, "Failed To Terminate Job Run")
+        self.assertEqual(self.item(s, stubborn)["state"], "running")
+        kill = self.item(s, stubborn)["links"][4]["href"]
+        self.assertEqual(requests.put(kill).status_code, 200)
+        self.assertIn(self.wait_state(s, stubborn, ("canceled", "failed"))["state"],
+                      ("canceled", "failed"))
+        r = requests.put(s.base + P + "/jobs/" + b64("1:2:nobody") + "/state?value=cancel")
+        self.assertEqual(r.json()["message"], "Failed To Terminate Job Run")
+        self.assertNotEqual(r.status_code, 200)
+        # nothing of the runners is left once the server has stopped
+        children = child_pids(s.pid)
+        self.assertEqual(s.stop(), 0)
+        self.assertEqual([p for p in children if os.path.exists("/proc/%d" % p)], [])
+
+
+def child_pids(pid):
+    out = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            out.append(int(name))
+    return out
+
+
+if __name__ == "__main__":
+    PROGRAM, AUTHADM, TESTDATA = sys.argv[1:4]
+    os.environ["TZ"] = "UTC"
+    del sys.argv[1:4]
+    unittest.main()

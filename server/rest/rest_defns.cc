@@ -1,0 +1,531 @@
+/*
+** The job-flow definitions of a REST kind: the job files of its directory.
+** A definition is named in URLs by the canonical base64 form of its name;
+** the name is normalised ('\' separators) before it becomes a path and is
+** shown with '/' separators. The collection, the definition and the
+** metadata read the job WSDL cache (the metadata generates a missing entry
+** for REST); the file operations go through the object handlers, which
+** check access and turn the back ends' codes into HTTP statuses.
+*/
+#include "rest_defns.h"
+
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include <string>
+#include <utility>
+
+#include "accounts.h"
+#include "names.h"
+#include "rest_front.h"
+#include "rest_json.h"
+#include "rest_meta.h"
+#include "security.h"
+#include "soap_handlers.h"
+#include "soap_util.h"
+#include "stdsoap2.h"
+#include "sysfileio.h"
+#include "wsdl_cache.h"
+#include "zns_path.h"
+
+namespace {
+
+#define REST_SUMMARY_TYPE "application/vnd.orvane.zenmark.jobflow.definition.summary+json"
+#define REST_CONTENT_TYPE "application/vnd.orvane.zenmark.jobflow.content+xml"
+
+const char k_invalid_id[] = "Invalid Job ID/Name";
+
+/* The name with '/' separators, for bodies. */
+std::string url_name(const char* name) {
+  std::string text = name ? name : "";
+  for (char& c : text)
+    if (c == '\\') c = '/';
+  return text;
+}
+
+/* The endpoint's text behind the kind's prefix (the link path). */
+std::string behind_prefix(const char* text, const rest_kind* kind) {
+  const char* at = strstr(text, kind->prefix);
+  return at ? std::string(at + strlen(kind->prefix)) : std::string();
+}
+
+/* The description of a cached interface (no generation), or false. */
+bool cached_description(struct soap* soap, const rest_kind* kind, const char* name,
+                        std::string* out) {
+  job_wsdl* entry = nullptr;
+  if (wsdl_get(soap, kind->code, name, &entry) != 0 || !entry) return false;
+  *out = entry->description ? entry->description : "";
+  wsdl_release(soap_request_ctx(soap)->server, entry, soap_rid(soap));
+  return true;
+}
+
+/* The decoded, checked and normalised name of DEFNS/{id}, in connection
+** memory, or null (logged). */
+char* defn_name(struct soap* soap, const rest_kind* kind, const char** id) {
+  const char* name = rest_url_object_name(soap, kind->defns, id);
+  if (!name) return nullptr;
+  char* copy = soap_strdup(soap, name);
+  if (copy) normalize_path(copy);
+  return copy;
+}
+
+/* Joins the kind's directory and the name; false when the two with the
+** terminator do not stay under REST_JOB_PATH_MAX bytes. */
+bool job_path(struct soap* soap, const rest_kind* kind, const char* name, char* out) {
+  const char* dir = rest_kind_job_dir(kind, rest_core_of(soap));
+  if (strlen(dir) + strlen(name) + 1 >= REST_JOB_PATH_MAX) return false;
+  return zns_path_join(out, REST_JOB_PATH_MAX, dir, name) == 0;
+}
+
+/* The file status of the job; false after logging the failure (*code). */
+bool job_stat(struct soap* soap, const char* path, np_fio_statbuf* st, int* code) {
+  *code = np_fio_stat(path, st);
+  if (*code == NP_FIO_OK) return true;
+  int cause = np_fio_last_cause();
+  log_message("rid:%u; failed to stat file: %s; err: %d - %s", soap_rid(soap), path, *code,
+              strerror(cause));
+  return false;
+}
+
+/* The definition's time stamp, "%04d%02d%02dT%02d:%02d:%02d" in local time. */
+std::string stamp_text(struct soap* soap, int64_t mtime) {
+  time_t t = static_cast<time_t>(mtime);
+  struct tm tm;
+  if (!localtime_r(&t, &tm)) {
+    log_message("rid:%u; failed to get localtime(%lu)", soap_rid(soap),
+                static_cast<unsigned long>(mtime));
+    memset(&tm, 0, sizeof tm);
+  }
+  char text[48];
+  snprintf(text, sizeof text, "%04d%02d%02dT%02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+           tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return text;
+}
+
+/* Access to run the kind's job: refused with 403, error code 0. */
+bool access_granted(struct soap* soap, const rest_kind* kind, const char* name) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  zns_core* core = rest_core_of(soap);
+  return sec_check_access(core ? core->security : nullptr, ctx->auth_user, CMD_GET_OBJECT_FILE,
+                          kind->object_kind, name, nullptr, ctx->rid) != 0;
+}
+
+/* The checks a definition read and a metadata read share: the name of
+** DEFNS/{id}, its log line (what names the resource), the length of the
+** job's path (too_long: the status of that refusal), the job file's status
+** and the access to run it. 0 with the name, id and status, or the status
+** of the REST error that was sent. */
+int checked_defn(struct soap* soap, const rest_kind* kind, const char* what, int too_long,
+                 char** name, const char** id, np_fio_statbuf* st) {
+  *name = defn_name(soap, kind, id);
+  if (!*name) return rest_send_error(soap, 404, -1, k_invalid_id);
+  log_message("rid:%u; %s %s: %s", soap_rid(soap), kind->label, what, *name);
+  char path[REST_JOB_PATH_MAX];
+  if (!job_path(soap, kind, *name, path)) return rest_send_error(soap, too_long, -1, "Job Name Too Long");
+  int code = 0;
+  if (!job_stat(soap, path, st, &code)) return rest_send_error(soap, 404, code, "Job Not Found");
+  /* a definition shows what only a caller who may run the job may see */
+  if (!access_granted(soap, kind, *name)) return rest_send_error(soap, 403, 0, nullptr);
+  return 0;
+}
+
+/* The object record of a job of the kind, for the object handlers. */
+tolvxsd__ObjectDefinition object_named(const rest_kind* kind, const char* name) {
+  tolvxsd__ObjectDefinition object{};
+  object.objectName = const_cast<char*>(name);
+  object.objectType = static_cast<tolvxsd__ObjectType>(kind->object_kind);
+  return object;
+}
+
+/* Cuts "/" + part and everything behind its first occurrence from the
+** path and from the endpoint. */
+void cut_at(struct soap* soap, const char* part) {
+  for (char* text : {soap->path, soap->endpoint}) {
+    char* at = strstr(text, part);
+    if (!at) continue;
+    if (at > text && at[-1] == '/') at--;
+    *at = '\0';
+  }
+}
+
+/* The metadata members of one side: variables as "string" and tables as
+** {"metadata", "data"} with two sample rows. */
+Json::Value interface_side(const wsdl_var* vars, int var_count, const wsdl_table* tables,
+                           int table_count) {
+  Json::Value side(Json::objectValue);
+  for (int i = 0; i < var_count; i++) side[vars[i].name ? vars[i].name : ""] = "string";
+  for (int t = 0; t < table_count; t++) {
+    const wsdl_table* table = &tables[t];
+    Json::Value rows(Json::arrayValue);
+    rows.append(Json::Value(Json::arrayValue));
+    rows.append(Json::Value(Json::arrayValue));
+    for (int c = 0; c < table->column_count; c++) rest_sample_values(rows, c, table->columns[c].type);
+    Json::Value member(Json::objectValue);
+    member["metadata"] = rest_columns(table);
+    member["data"] = std::move(rows);
+    side[rest_table_member(table)] = std::move(member);
+  }
+  return side;
+}
+
+/* Decodes standard base64 with its pad characters, in connection memory;
+** null when the text is not base64. */
+unsigned char* decode_base64(struct soap* soap, const char* text, int* length) {
+  int saved = soap->error;
+  const char* bytes = soap_base642s(soap, text, nullptr, 0, length);
+  soap->error = saved;
+  return reinterpret_cast<unsigned char*>(const_cast<char*>(bytes));
+}
+
+}  // namespace
+
+const char* rest_table_member(const wsdl_table* table) {
+  return table->name && *table->name ? table->name : "dataTable";
+}
+
+Json::Value rest_columns(const wsdl_table* table) {
+  Json::Value columns(Json::arrayValue);
+  for (int c = 0; c < table->column_count; c++) {
+    const wsdl_column& col = table->columns[c];
+    Json::Value item(Json::objectValue);
+    item["name"] = col.name ? col.name : "";
+    item["type"] = field_type_name(col.type);
+    if (col.type == 4) item["maxChars"] = col.length;
+    columns.append(std::move(item));
+  }
+  return columns;
+}
+
+void rest_sample_values(Json::Value& rows, int column, int type) {
+  static const char k_first[] = "sample string";
+  static const char k_second[] = "another string";
+  Json::ArrayIndex at = static_cast<Json::ArrayIndex>(column);
+  switch (type) {
+    case 1:
+      rows[0][at] = true;
+      rows[1][at] = false;
+      break;
+    case 2:
+      rows[0][at] = column + 1;
+      rows[1][at] = (column + 1) * 123;
+      break;
+    case 3:
+      rows[0][at] = (column + 1) * 1.1;
+      rows[1][at] = (column + 1) * 3.1415;
+      break;
+    case 4: {
+      size_t c = static_cast<size_t>(column);
+      rows[0][at] = c < sizeof k_first - 1 ? k_first + c : "";
+      rows[1][at] = c < sizeof k_second - 1 ? k_second + c : "";
+      break;
+    }
+    case 5:
+      rows[0][at] = "2014-10-13";
+      rows[1][at] = "2014-12-31";
+      break;
+    default:
+      rows[0][at] = "";
+      rows[1][at] = "";
+  }
+}
+
+int rest_list_defns(struct soap* soap) {
+  const rest_kind* kind = rest_kind_of(soap);
+  /* 1 */
+  tolvxsd__GetObjectListResponseType list{};
+  soap->error = SOAP_OK;
+  if (!soap_ops.get_object_list ||
+      soap_ops.get_object_list(soap, static_cast<tolvxsd__ObjectType>(kind->object_kind), &list))
+    return rest_handler_error(soap, "Failed To Get Job Flows");
+  soap->error = SOAP_OK;
+  /* 2 */
+  std::string endpoint = soap->endpoint;
+  size_t defns = endpoint.find("jobFlowDefns");
+  std::string root = defns == std::string::npos ? endpoint : endpoint.substr(0, defns);
+  Json::Value doc(Json::objectValue);
+  doc["version"] = 1;
+  doc["name"] = "items";
+  doc["accept"] = REST_SUMMARY_TYPE;
+  doc["links"] = Json::Value(Json::arrayValue);
+  doc["links"].append(rest_link(root, "up", "/", "GET", REST_LINK_TYPE));
+  doc["links"].append(rest_link(endpoint, "self", "/jobFlowDefns", "GET", REST_COLLECTION_TYPE));
+  /* 3 */
+  Json::Value items(Json::arrayValue);
+  for (int i = 0; i < list.__sizeobjectName; i++) {
+    const char* name = list.objectName[i] ? list.objectName[i] : "";
+    std::string id = rest_make_id(soap, name);
+    if (id.size() + endpoint.size() + 2 > REST_URL_MAX || id.size() + 15 > REST_URL_MAX)
+      return rest_send_error(soap, 500, 500, "Resource ID Too Long");
+    Json::Value item(Json::objectValue);
+    std::string description;
+    if (cached_description(soap, kind, name, &description)) item["description"] = description;
+    item["name"] = url_name(name);
+    item["id"] = id;
+    std::string href = endpoint + "/" + id;
+    std::string uri = "/jobFlowDefns/" + id;
+    item["links"] = Json::Value(Json::arrayValue);
+    item["links"].append(rest_link(href, "self", uri, "GET", REST_DEFINITION_TYPE));
+    item["links"].append(rest_link(href, "delete", uri, "DELETE", nullptr));
+    items.append(std::move(item));
+  }
+  doc["count"] = static_cast<int>(items.size());
+  doc["items"] = std::move(items);
+  /* 4 */
+  return rest_send_json(soap, doc, 1);
+}
+
+int rest_get_defn(struct soap* soap) {
+  const rest_kind* kind = rest_kind_of(soap);
+  unsigned rid = soap_rid(soap);
+  /* 1 to 4, and the access check */
+  const char* id = nullptr;
+  char* name = nullptr;
+  np_fio_statbuf st{};
+  if (int rc = checked_defn(soap, kind, "definition", 400, &name, &id, &st)) return rc;
+  /* 5 */
+  if (soap->status == SOAP_HEAD) return rest_send_empty(soap, 200);
+  /* 6, 7 */
+  Json::Value doc(Json::objectValue);
+  doc["version"] = 1;
+  doc["accept"] = REST_DEFINITION_TYPE;
+  doc["id"] = id;
+  doc["size"] = static_cast<Json::UInt>(static_cast<uint32_t>(st.size));
+  doc["modifiedTimeStamp"] = stamp_text(soap, st.mtime);
+  std::string description;
+  if (cached_description(soap, kind, name, &description)) doc["description"] = description;
+  doc["name"] = url_name(name);
+  /* 8 */
+  std::string e = soap->endpoint;
+  std::string u = behind_prefix(soap->endpoint, kind);
+  Json::Value links(Json::arrayValue);
+  links.append(rest_link(e, "self", u, "GET", REST_DEFINITION_TYPE));
+  links.append(rest_link(e, "delete", u, "DELETE", nullptr));
+  links.append(rest_link(e, "execute", u, "POST", REST_METADATA_TYPE));
+  links.append(rest_link(e + "/metadata", "metadata", u + "/metadata", "GET", REST_METADATA_TYPE));
+  links.append(rest_link(e + "/content", "content", u + "/content", "GET", REST_CONTENT_TYPE));
+  links.append(
+      rest_link(e + "/content", "updateContent", u + "/content", "PUT", REST_CONTENT_TYPE));
+  if (kind->code == REST_KIND_BATCH)
+    links.append(rest_link(e + "/jobs", "jobs", u + "/jobs", "GET", REST_COLLECTION_TYPE));
+  else if (kind->code == REST_KIND_DATA)
+    links.append(rest_link(e + "/engines", "engines", u + "/engines", "GET", REST_COLLECTION_TYPE));
+  size_t at = e.rfind(std::string("/") + id);
+  if (at == std::string::npos) return rest_send_error(soap, 404, -1, k_invalid_id);
+  links.append(rest_link(e.substr(0, at), "up", "/jobFlowDefns", "GET", REST_COLLECTION_TYPE));
+  doc["links"] = std::move(links);
+  /* 9 */
+  return rest_send_json(soap, doc, 1);
+}
+
+int rest_get_defn_content(struct soap* soap) {
+  const rest_kind* kind = rest_kind_of(soap);
+  const char* name = rest_url_object_name(soap, kind->defns, nullptr);
+  if (!name) return rest_send_error(soap, 404, -1, k_invalid_id);
+  tolvxsd__ObjectDefinition object = object_named(kind, name);
+  tolvxsd__SendObjFileRequestType req{};
+  req.object = &object;
+  tolvxsd__GetObjFileResponseType resp{};
+  if (rest_call(soap, soap_ops.get_obj_file, &req, &resp))
+    return rest_handler_error(soap, "Failed To Get Job Flow Contents");
+  soap->error = SOAP_OK;
+  const char* data = reinterpret_cast<const char*>(resp.data.__ptr);
+  return rest_send_text(soap, 200, "application/xml", data ? data : "",
+                        resp.data.__size > 0 ? static_cast<size_t>(resp.data.__size) : 0);
+}
+
+int rest_get_defn_metadata(struct soap* soap) {
+  const rest_kind* kind = rest_kind_of(soap);
+  unsigned rid = soap_rid(soap);
+  /* 1 to 4 */
+  const char* id = nullptr;
+  char* name = nullptr;
+  np_fio_statbuf st{};
+  if (int rc = checked_defn(soap, kind, "metadata", 404, &name, &id, &st)) return rc;
+  /* 5 */
+  job_wsdl* entry = nullptr;
+  int rc = wsdl_get_or_generate(soap, kind->code, name, &entry);
+  if (rc != 0 || !entry) {
+    soap->error = SOAP_OK;
+    return rest_send_error(soap, 500, rc, "Failed To Get Job Metadata");
+  }
+  /* 6 */
+  std::string e = soap->endpoint;
+  std::string u = behind_prefix(soap->endpoint, kind);
+  Json::Value doc(Json::objectValue);
+  doc["version"] = 1;
+  doc["name"] = url_name(name);
+  doc["id"] = id;
+  doc["description"] = entry->description ? entry->description : "";
+  Json::Value links(Json::arrayValue);
+  links.append(rest_link(e, "execute", u, "POST", REST_METADATA_TYPE));
+  links.append(rest_link(e, "up", u, "GET", REST_DEFINITION_TYPE));
+  links.append(rest_link(e + "/metadata", "self", u + "/metadata", "GET", REST_METADATA_TYPE));
+  doc["links"] = std::move(links);
+  /* 7, 8 */
+  doc["inputs"] = interface_side(entry->inputs, entry->input_count, entry->input_tables,
+                                 entry->input_table_count);
+  doc["outputs"] = interface_side(entry->outputs, entry->output_count, entry->output_tables,
+                                  entry->output_table_count);
+  /* 9 */
+  wsdl_release(soap_request_ctx(soap)->server, entry, rid);
+  return rest_send_json(soap, doc, 1);
+}
+
+int rest_read_create_body(struct soap* soap, const char* body, size_t length, const char** name,
+                          unsigned char** data, int* size) {
+  unsigned rid = soap_rid(soap);
+  Json::Value doc;
+  std::string errors;
+  if (!rest_parse_json(body, length, &doc, &errors)) {
+    log_message("rid:%u; JSON.parse failed: %s", rid, errors.c_str());
+    return -1;
+  }
+  if (!doc.isObject()) {
+    log_message("rid:%u; JSON payload is not an object", rid);
+    return -1;
+  }
+  const Json::Value& n = doc["name"];
+  if (!n.isString()) {
+    log_message("rid:%u; 'name' in JSON is not a string", rid);
+    return -1;
+  }
+  const Json::Value& c = doc["content"];
+  if (!c.isString()) {
+    log_message("rid:%u; 'content' in JSON is not a string", rid);
+    return -1;
+  }
+  std::string content = c.asString();
+  if (content.empty()) {
+    log_message("rid:%u; missing job content", rid);
+    return -1;
+  }
+  int decoded_length = 0;
+  unsigned char* decoded = decode_base64(soap, content.c_str(), &decoded_length);
+  if (!decoded || decoded_length <= 0) {
+    log_message("rid:%u; failed to base64 convert job content", rid);
+    return -1;
+  }
+  std::string text = n.asString();
+  char* name_copy = soap_strdup(soap, text.c_str());
+  unsigned char* bytes =
+      static_cast<unsigned char*>(soap_malloc(soap, static_cast<size_t>(decoded_length) + 1));
+  if (!name_copy || !bytes) {
+    log_message("rid:%u; out of memory", rid);
+    return -1;
+  }
+  memcpy(bytes, decoded, static_cast<size_t>(decoded_length));
+  bytes[decoded_length] = 0;
+  *name = name_copy;
+  *data = bytes;
+  *size = decoded_length + 1;
+  return 0;
+}
+
+int rest_put_defn(struct soap* soap, const char* name) {
+  const rest_kind* kind = rest_kind_of(soap);
+  unsigned rid = soap_rid(soap);
+  /* 1 */
+  char* body = nullptr;
+  size_t length = 0;
+  int rc = http_read_body(soap, &body, &length);
+  if (rc) {
+    log_message("rid:%u; failed to get request body: %d", rid, rc);
+    return rest_send_error(soap, 500, rc, "Failed To Receive JobFlow");
+  }
+  if (!body || length == 0) {
+    log_message("rid:%u; empty request body", rid);
+    return rest_send_error(soap, 400, 400, "Request Body Is Empty");
+  }
+  /* 2, 3 */
+  bool create = name == nullptr;
+  unsigned char* data = reinterpret_cast<unsigned char*>(body);
+  int size = static_cast<int>(length);
+  if (length > static_cast<size_t>(INT32_MAX))
+    return rest_send_error(soap, 500, 500, "Failed To Process JobFlow");
+  if (create && rest_read_create_body(soap, body, length, &name, &data, &size))
+    return rest_send_error(soap, 500, 500, "Failed To Process JobFlow");
+  /* 4 */
+  tolvxsd__ObjectDefinition object = object_named(kind, name);
+  tolvxsd__SendPostObjectRequestType req{};
+  req.object = &object;
+  req.data.__ptr = data;
+  req.data.__size = size;
+  int replace = 1;
+  req.replace = create ? nullptr : &replace;
+  tolvxsd__GetPostObjectResponseType resp{};
+  if (rest_call(soap, soap_ops.post_object, &req, &resp))
+    return rest_handler_error(soap, "Failed To Create Job Flow");
+  soap->error = SOAP_OK;
+  /* 5 */
+  if (req.replace) return rest_get_defn(soap);
+  /* 6 */
+  std::string id = rest_make_id(soap, name);
+  if (strlen(soap->endpoint) + 1 + id.size() >= REST_URL_MAX + 1 ||
+      strlen(soap->path) + 1 + id.size() >= REST_URL_MAX + 1)
+    return rest_send_error(soap, 500, 500, "Failed To Process JobFlow");
+  strcat(soap->endpoint, "/");
+  strcat(soap->endpoint, id.c_str());
+  strcat(soap->path, "/");
+  strcat(soap->path, id.c_str());
+  return rest_get_defn(soap);
+}
+
+int rest_put_defn_content(struct soap* soap) {
+  const rest_kind* kind = rest_kind_of(soap);
+  cut_at(soap, "content");
+  const char* name = rest_url_object_name(soap, kind->defns, nullptr);
+  if (!name) return rest_send_error(soap, 404, -1, k_invalid_id);
+  return rest_put_defn(soap, name);
+}
+
+int rest_delete_defn(struct soap* soap) {
+  const rest_kind* kind = rest_kind_of(soap);
+  const char* name = rest_url_object_name(soap, kind->defns, nullptr);
+  if (!name) return rest_send_error(soap, 404, -1, k_invalid_id);
+  tolvxsd__ObjectDefinition object = object_named(kind, name);
+  tolvxsd__SendDeleteObjectRequestType req{};
+  req.job = &object;
+  tolvxsd__GetDeleteObjectResponseType resp{};
+  if (rest_call(soap, soap_ops.delete_object, &req, &resp))
+    return rest_handler_error(soap, "Failed To Delete Job Flow");
+  soap->error = SOAP_OK;
+  return rest_send_empty(soap, 204);
+}
+
+int rest_get_defns_dispatch(struct soap* soap) {
+  const rest_kind* kind = rest_kind_of(soap);
+  const char* path = soap->path;
+  size_t defns = strlen(kind->defns);
+  /* 1 */
+  if (!strcmp(path, kind->defns)) return rest_list_defns(soap);
+  /* 2 */
+  if (strncmp(path, kind->defns, defns) != 0 || strlen(path) <= defns + 1) {
+    if (strstr(path, "serverInfo")) return rest_get_server_info(soap);
+    return rest_no_route(soap);
+  }
+  /* 3 */
+  if (strstr(path, "metadata")) {
+    cut_at(soap, "metadata");
+    return rest_get_defn_metadata(soap);
+  }
+  /* 4 */
+  if (strstr(path, "content")) {
+    cut_at(soap, "content");
+    return rest_get_defn_content(soap);
+  }
+  /* 5 */
+  if (const char* q = strstr(path, "?name=")) {
+    std::string id = rest_make_id(soap, q + 6);
+    for (char* text : {soap->path, soap->endpoint}) {
+      char* at = strstr(text, "?name=");
+      if (!at) continue;
+      if (static_cast<size_t>(at - text) + 1 + id.size() > REST_URL_MAX) return rest_no_route(soap);
+      *at = '/';
+      strcpy(at + 1, id.c_str());
+    }
+  }
+  /* 6 */
+  return rest_get_defn(soap);
+}

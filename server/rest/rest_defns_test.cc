@@ -1,0 +1,329 @@
+/*
+** The definition resources over a memory connection, with a job directory
+** of real files and object handlers that answer from the test: the sample
+** values, the create body reader, the collection, one definition with its
+** links for each kind, HEAD, the name form of the URL, content, replace,
+** create and delete, and the dispatcher's errors. The same resources run
+** against the real program in rest_defns_test.py.
+*/
+#include "rest_defns.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "rest_test_fixture.h"
+
+namespace {
+
+using vqrest_test::b64;
+using vqrest_test::KIND_BATCH;
+using vqrest_test::KIND_DATA;
+using vqrest_test::KIND_PROCESS;
+
+std::vector<std::string> g_names;
+std::string g_posted_name, g_posted_data;
+int g_replace = -1;
+std::string g_deleted;
+
+int fake_list(struct soap* soap, enum tolvxsd__ObjectType, tolvxsd__GetObjectListResponseType* resp) {
+  resp->__sizeobjectName = static_cast<int>(g_names.size());
+  resp->objectName = static_cast<char**>(soap_malloc(soap, sizeof(char*) * (g_names.size() + 1)));
+  for (size_t i = 0; i < g_names.size(); i++) resp->objectName[i] = soap_strdup(soap, g_names[i].c_str());
+  return SOAP_OK;
+}
+
+int fake_file(struct soap* soap, tolvxsd__SendObjFileRequestType* req,
+              tolvxsd__GetObjFileResponseType* resp) {
+  if (strcmp(req->object->objectName, "a.ddf") != 0) {
+    soap_sender_fault(soap, "Job Not Found", nullptr);
+    return soap->error = 404;
+  }
+  static unsigned char bytes[] = {'<', 'x', '/', '>', 0, 'z'};
+  resp->data.__ptr = bytes;
+  resp->data.__size = sizeof bytes;
+  return SOAP_OK;
+}
+
+class RestDefns : public vqrest_test::RestResourceTest {
+ protected:
+  void SetUp() override {
+    RestResourceTest::SetUp();
+    setenv("TZ", "UTC", 1);
+    tzset();
+    char dir[] = "/tmp/rest_defns_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    for (char* d : {core_.data_svc_dir, core_.proc_svc_dir, core_.batch_jobs_dir})
+      snprintf(d, ZNS_PATH_SIZE, "%s/", dir_.c_str());
+    mkdir((dir_ + "/sub").c_str(), 0755);
+    Write("a.ddf", "0123456789");
+    Write("sub/b.ddf", "xy");
+    struct timespec times[2] = {{1400000000, 0}, {1400000000, 0}};
+    utimensat(AT_FDCWD, (dir_ + "/a.ddf").c_str(), times, 0);
+    soap_ops.get_object_list = fake_list;
+    soap_ops.get_obj_file = fake_file;
+    soap_ops.post_object = [](struct soap* soap, tolvxsd__SendPostObjectRequestType* req,
+                              tolvxsd__GetPostObjectResponseType*) -> int {
+      g_posted_name = req->object->objectName;
+      g_posted_data.assign(reinterpret_cast<char*>(req->data.__ptr), static_cast<size_t>(req->data.__size));
+      g_replace = req->replace ? *req->replace : -1;
+      if (g_posted_name == "exists.ddf") {
+        soap_sender_fault(soap, "File Already Exists", nullptr);
+        return soap->error = 409;
+      }
+      return SOAP_OK;
+    };
+    soap_ops.delete_object = [](struct soap* soap, tolvxsd__SendDeleteObjectRequestType* req,
+                                tolvxsd__GetDeleteObjectResponseType*) -> int {
+      g_deleted = req->job->objectName;
+      if (g_deleted != "a.ddf") return soap->error = 404;
+      return SOAP_OK;
+    };
+    g_names = {"a.ddf", "sub\\b.ddf"};
+    g_posted_name.clear();
+    g_posted_data.clear();
+    g_replace = -1;
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    EXPECT_EQ(system(cmd.c_str()), 0);
+    RestResourceTest::TearDown();
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+  }
+  /* A request whose body is text, as the engine's reader finds it. */
+  void SendBody(const std::string& text) {
+    conn_.in.clear();
+    conn_.in.str(text);
+    soap_->length = text.size();
+    soap_->bufidx = soap_->buflen = 0;
+    soap_->ahead = 0;
+  }
+  std::string dir_;
+};
+
+const char D[] = "/OrvaneZenmarkRTDataJob/rest/jobFlowDefns";
+const char B[] = "/OrvaneZenmarkBatchJob/rest/jobFlowDefns";
+const char R[] = "/OrvaneZenmarkRTProcessJob/rest/jobFlowDefns";
+
+TEST(RestSamples, TwoRowsPerColumnType) {
+  Json::Value rows(Json::arrayValue);
+  rows.append(Json::Value(Json::arrayValue));
+  rows.append(Json::Value(Json::arrayValue));
+  rest_sample_values(rows, 0, 1);
+  rest_sample_values(rows, 1, 2);
+  rest_sample_values(rows, 2, 3);
+  rest_sample_values(rows, 3, 4);
+  rest_sample_values(rows, 4, 5);
+  rest_sample_values(rows, 5, 9);
+  rest_sample_values(rows, 13, 4);
+  rest_sample_values(rows, 14, 4);
+  EXPECT_EQ(rows[0][0].asBool(), true);
+  EXPECT_EQ(rows[1][0].asBool(), false);
+  EXPECT_EQ(rows[0][1].asInt(), 2);
+  EXPECT_EQ(rows[1][1].asInt(), 246);
+  EXPECT_TRUE(rows[0][2].isDouble());
+  EXPECT_DOUBLE_EQ(rows[0][2].asDouble(), 3 * 1.1);
+  EXPECT_DOUBLE_EQ(rows[1][2].asDouble(), 3 * 3.1415);
+  EXPECT_EQ(rows[0][3].asString(), "ple string");
+  EXPECT_EQ(rows[1][3].asString(), "ther string");
+  EXPECT_EQ(rows[0][4].asString(), "2014-10-13");
+  EXPECT_EQ(rows[1][4].asString(), "2014-12-31");
+  EXPECT_EQ(rows[0][5].asString(), "");
+  EXPECT_EQ(rows[0][13].asString(), "");
+  EXPECT_EQ(rows[1][13].asString(), "g");
+  EXPECT_EQ(rows[1][14].asString(), "");
+}
+
+TEST_F(RestDefns, CreateBodyReader) {
+  struct {
+    std::string body;
+    int rc;
+  } cases[] = {
+      {R"({"name":"n.ddf","content":")" + b64("<job/>") + R"(","x":1})", 0},
+      {"not json", -1},
+      {"[1]", -1},
+      {R"({"name":5,"content":"YQ=="})", -1},
+      {R"({"content":"YQ=="})", -1},
+      {R"({"name":"n","content":5})", -1},
+      {R"({"name":"n","content":""})", -1},
+      {R"({"name":"n","content":"@@@"})", -1},
+      {R"({"name":"n","content":"===="})", -1},
+      {std::string(10000, '[') + std::string(10000, ']'), -1},
+  };
+  for (const auto& c : cases) {
+    const char* name = nullptr;
+    unsigned char* data = nullptr;
+    int size = 0;
+    EXPECT_EQ(rest_read_create_body(soap_, c.body.data(), c.body.size(), &name, &data, &size), c.rc)
+        << c.body.substr(0, 40);
+    if (c.rc == 0) {
+      EXPECT_STREQ(name, "n.ddf");
+      ASSERT_EQ(size, 7);
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(data), 7), std::string("<job/>\0", 7));
+    }
+  }
+}
+
+TEST_F(RestDefns, Collection) {
+  Request(KIND_DATA, D);
+  ASSERT_EQ(rest_get_defns_dispatch(soap_), 0);
+  Json::Value doc = Json();
+  EXPECT_EQ(doc["count"].asInt(), 2);
+  EXPECT_EQ(doc["name"].asString(), "items");
+  EXPECT_EQ(doc["accept"].asString(), "application/vnd.orvane.zenmark.jobflow.definition.summary+json");
+  EXPECT_EQ(doc["links"][0]["href"].asString(), "http://h/OrvaneZenmarkRTDataJob/rest/");
+  EXPECT_EQ(doc["links"][0]["rel"].asString(), "up");
+  EXPECT_EQ(doc["links"][1]["href"].asString(), std::string("http://h") + D);
+  EXPECT_EQ(doc["links"][1]["uri"].asString(), "/jobFlowDefns");
+  const Json::Value& b = doc["items"][1];
+  EXPECT_EQ(b["name"].asString(), "sub/b.ddf");
+  EXPECT_EQ(b["id"].asString(), b64("sub\\b.ddf"));
+  EXPECT_FALSE(b.isMember("description")); /* not in the cache */
+  EXPECT_EQ(b["links"][0]["href"].asString(), std::string("http://h") + D + "/" + b64("sub\\b.ddf"));
+  EXPECT_EQ(b["links"][1]["rel"].asString(), "delete");
+  g_names = {std::string(900, 'n')};
+  Request(KIND_DATA, D);
+  EXPECT_EQ(rest_get_defns_dispatch(soap_), 500);
+  EXPECT_EQ(Json()["message"].asString(), "Resource ID Too Long");
+}
+
+TEST_F(RestDefns, DefinitionOfEachKind) {
+  struct { int kind; const char* defns; size_t links; const char* sixth; } kinds[] = {
+      {KIND_DATA, D, 8, "engines"}, {KIND_BATCH, B, 8, "jobs"}, {KIND_PROCESS, R, 7, "up"}};
+  for (const auto& k : kinds) {
+    std::string id = b64("a.ddf");
+    Request(k.kind, std::string(k.defns) + "/" + id);
+    ASSERT_EQ(rest_get_defns_dispatch(soap_), 0) << k.defns;
+    Json::Value doc = Json();
+    EXPECT_EQ(doc["id"].asString(), id);
+    EXPECT_EQ(doc["size"].asInt(), 10);
+    EXPECT_EQ(doc["modifiedTimeStamp"].asString(), "20140513T16:53:20");
+    EXPECT_EQ(doc["name"].asString(), "a.ddf");
+    EXPECT_EQ(doc["accept"].asString(), "application/vnd.orvane.zenmark.jobflow.definition+json");
+    ASSERT_EQ(doc["links"].size(), k.links) << k.defns;
+    EXPECT_EQ(doc["links"][6]["rel"].asString(), k.sixth);
+    const Json::Value& up = doc["links"][static_cast<Json::ArrayIndex>(k.links - 1)];
+    EXPECT_EQ(up["rel"].asString(), "up");
+    EXPECT_EQ(up["href"].asString(), std::string("http://h") + k.defns);
+    EXPECT_EQ(up["uri"].asString(), "/jobFlowDefns");
+    EXPECT_EQ(doc["links"][3]["href"].asString(), std::string("http://h") + k.defns + "/" + id + "/metadata");
+    EXPECT_EQ(doc["links"][4]["uri"].asString(), "/jobFlowDefns/" + id + "/content");
+    EXPECT_EQ(doc["links"][5]["method"].asString(), "PUT");
+  }
+  /* the name form gives the same body */
+  Request(KIND_DATA, std::string(D) + "/" + b64("sub\\b.ddf"));
+  ASSERT_EQ(rest_get_defns_dispatch(soap_), 0);
+  std::string by_id = Body();
+  Request(KIND_DATA, std::string(D) + "?name=sub\\b.ddf");
+  ASSERT_EQ(rest_get_defns_dispatch(soap_), 0);
+  EXPECT_EQ(Body(), by_id);
+}
+
+TEST_F(RestDefns, DefinitionErrors) {
+  struct { std::string path; int status; const char* message; int code; } cases[] = {
+      {std::string(D) + "/" + b64("gone.ddf"), 404, "Job Not Found", -1},
+      {std::string(D) + "/YS5kZGY", 404, "Invalid Job ID/Name", -1},
+      {std::string(D) + "/" + b64("../x.ddf"), 404, "Invalid Job ID/Name", -1},
+      {std::string(D) + "?name=", 404, "Invalid Job ID/Name", -1},
+      {std::string(D) + "/" + b64(std::string(700, 'n')), 400, "Job Name Too Long", -1},
+      {"/OrvaneZenmarkRTDataJob/rest/x", 400, "Invalid REST URL", -1},
+  };
+  for (char* d : {core_.data_svc_dir}) snprintf(d, ZNS_PATH_SIZE, "%s/%s/", dir_.c_str(), std::string(3400, 'd').c_str());
+  for (const auto& c : cases) {
+    Request(KIND_DATA, c.path);
+    EXPECT_EQ(rest_get_defns_dispatch(soap_), c.status) << c.path.substr(0, 60);
+    Json::Value doc = Json();
+    EXPECT_EQ(doc["message"].asString(), c.message) << c.path.substr(0, 60);
+    if (c.code != -1 || c.status != 404 || std::string(c.message) != "Job Not Found")
+      EXPECT_EQ(doc["errorCode"].asInt(), c.code) << c.path.substr(0, 60);
+  }
+}
+
+TEST_F(RestDefns, HeadAnswersWithoutBody) {
+  Request(KIND_DATA, std::string(D) + "/" + b64("a.ddf"));
+  soap_->status = SOAP_HEAD;
+  ASSERT_EQ(rest_get_defn(soap_), 0);
+  EXPECT_EQ(Status(), 200);
+  EXPECT_EQ(Body(), "");
+  Request(KIND_DATA, std::string(D) + "/" + b64("gone.ddf"));
+  soap_->status = SOAP_HEAD;
+  EXPECT_EQ(rest_get_defn(soap_), 404);
+  EXPECT_EQ(Body(), "");
+  soap_->status = 0;
+}
+
+TEST_F(RestDefns, ContentAndDelete) {
+  std::string id = b64("a.ddf");
+  Request(KIND_DATA, std::string(D) + "/" + id + "/content");
+  ASSERT_EQ(rest_get_defns_dispatch(soap_), 0);
+  EXPECT_EQ(Header("Content-Type"), "application/xml");
+  EXPECT_EQ(Body(), std::string("<x/>\0z", 6));
+  Request(KIND_DATA, std::string(D) + "/" + b64("b.ddf") + "/content");
+  EXPECT_EQ(rest_get_defns_dispatch(soap_), 404);
+  EXPECT_EQ(Json()["message"].asString(), "Failed To Get Job Flow Contents");
+  EXPECT_EQ(Json()["details"].asString(), "Job Not Found");
+  Request(KIND_DATA, std::string(D) + "/" + id);
+  ASSERT_EQ(rest_delete_defn(soap_), 0);
+  EXPECT_EQ(Status(), 204);
+  EXPECT_EQ(g_deleted, "a.ddf");
+  Request(KIND_DATA, std::string(D) + "/" + b64("b.ddf"));
+  EXPECT_EQ(rest_delete_defn(soap_), 404);
+  EXPECT_EQ(Json()["message"].asString(), "Failed To Delete Job Flow");
+}
+
+TEST_F(RestDefns, CreateAndReplace) {
+  std::string body = R"({"name":"a.ddf","content":")" + b64("<job/>") + R"("})";
+  Request(KIND_DATA, D);
+  SendBody(body);
+  ASSERT_EQ(rest_put_defn(soap_, nullptr), 0);
+  EXPECT_EQ(g_posted_name, "a.ddf");
+  EXPECT_EQ(g_posted_data, std::string("<job/>\0", 7));
+  EXPECT_EQ(g_replace, -1);
+  Json::Value doc = Json();
+  EXPECT_EQ(doc["id"].asString(), b64("a.ddf")); /* answered with the definition */
+  EXPECT_EQ(doc["links"][0]["href"].asString(), std::string("http://h") + D + "/" + b64("a.ddf"));
+
+  Request(KIND_DATA, D);
+  SendBody(R"({"name":"exists.ddf","content":"YQ=="})");
+  EXPECT_EQ(rest_put_defn(soap_, nullptr), 409);
+  EXPECT_EQ(Json()["message"].asString(), "Failed To Create Job Flow");
+  EXPECT_EQ(Json()["details"].asString(), "File Already Exists");
+
+  Request(KIND_DATA, D);
+  SendBody(R"({"name":"n","content":5})");
+  EXPECT_EQ(rest_put_defn(soap_, nullptr), 500);
+  EXPECT_EQ(Json()["message"].asString(), "Failed To Process JobFlow");
+  EXPECT_EQ(Json()["errorCode"].asInt(), 500);
+
+  Request(KIND_DATA, D);
+  SendBody("");
+  EXPECT_EQ(rest_put_defn(soap_, nullptr), 400);
+  EXPECT_EQ(Json()["message"].asString(), "Request Body Is Empty");
+
+  /* a body past the input limit of every request is not received */
+  Request(KIND_DATA, D);
+  SendBody(std::string(TOLV_MAX_MESSAGE + 1, 'x'));
+  EXPECT_EQ(rest_put_defn(soap_, nullptr), 500);
+  EXPECT_EQ(Json()["message"].asString(), "Failed To Receive JobFlow");
+
+  Request(KIND_DATA, std::string(D) + "/" + b64("a.ddf") + "/content");
+  SendBody("raw bytes");
+  ASSERT_EQ(rest_put_defn_content(soap_), 0);
+  EXPECT_EQ(g_posted_data, "raw bytes");
+  EXPECT_EQ(g_replace, 1);
+  EXPECT_EQ(Json()["id"].asString(), b64("a.ddf"));
+}
+
+}  // namespace
