@@ -17,6 +17,7 @@
 namespace {
 
 const char kList[] = "in";  // the standard input of every run
+bool fixtures_made = false;
 
 struct tool_row {
   p_main_fn main;
@@ -67,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // A run writes only files it names: the fixtures are made again after a
   // run that may have written over one.
-  static bool fixtures_made = false;
   if (!fixtures_made) make_fixtures();
   fixtures_made = true;
   bool names_fixture = false;
@@ -78,6 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   argv.push_back(nullptr);
   int rc = p_run_main(tool.main, (int)words.size(), argv.data(), kList, "out");
   if (rc != 0 && rc != P_CAUGHT) abort();
-  if (names_fixture) make_fixtures();
+  if (rc == P_CAUGHT) {
+    // A tool that ended with an ERROR leaves its handles in their slots
+    // until the thread's instance ends, as after a failed build step: end
+    // it, so that later runs find free slots.
+    p_end_thread();
+    fixtures_made = false;
+  } else if (names_fixture) {
+    make_fixtures();
+  }
   return 0;
 }

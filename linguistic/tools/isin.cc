@@ -10,8 +10,10 @@
 #include "alph_o.h"
 #include "at_dir_13.h"
 #include "at_l13.h"
+#include "at_tab_l13.h"
 #include "fs_frame.h"
 #include "fsobject_isin.h"
+#include "mul_hf.h"
 #include "mul_l4.h"
 #include "p_error.h"
 #include "tool_args.h"
@@ -112,6 +114,11 @@ uint32_t lookup_dir(const AT_DIR_13* d, const char* word, size_t n) {
 }
 
 // The terminal type of the word in a byte automaton, 0 when absent.
+uint32_t lookup_tab(const AT_TAB_L13* t, const char* word, size_t) {
+  uint32_t v = isin_at_tab_l13(word, (AT_TAB_L13*)t);
+  return v == FSO_NONE ? 0 : v;
+}
+
 uint32_t lookup_atl13(const AT_L13* a, const char* word, size_t n) {
   if (a->nb_states == 0) return 0;
   uint32_t s = 0;
@@ -245,19 +252,23 @@ void lookup_mode(const isin_args& a, vstream* f) {
     MUL_L4* m = read_mul_l4(f);
     p_fclose(f);
     lookup_mul_l4(a, m);
-  } else if (type == FSO_GENERIC || type == T_TR_L143) {
-    FSOBJECT* fso = type == T_TR_L143 ? tr_l143_to_fso(read_tr_l143(f)) : read_fsobject(f, read_u32_fs(f));
+  } else if (type == T_AT_TAB_L13) {
+    AT_TAB_L13* t = read_at_tab_l13(f);
+    p_fclose(f);
+    if (t == nullptr) return;
+    answer_lines(a, t, lookup_tab);
+    free_at_tab_l13(t, 0);
+  } else if (type == FSO_GENERIC || type == T_TR_L143 || type == T_MUL_HF) {
+    FSOBJECT* fso = type == T_TR_L143 ? tr_l143_to_fso(read_tr_l143(f))
+                    : type == T_MUL_HF ? mul_hf_to_fso(read_mul_hf(f))
+                                       : read_fsobject(f, read_u32_fs(f));
     p_fclose(f);
     if (fso == nullptr) return;
     lookup_fso(a, fso);
     if (fso->release) fso->release(fso, 0);
   } else {
     p_fclose(f);
-    if (type == T_AT_TAB_L13 || type == T_MUL_HF) {
-      tool_unavailable("_isin", type == T_AT_TAB_L13 ? "AT_TAB_L13" : "mul_hf");
-    } else {
-      p_fputs("I cannot handle this structure\n", p_stderr());
-    }
+    p_fputs("I cannot handle this structure\n", p_stderr());
     p_throw();
   }
 }

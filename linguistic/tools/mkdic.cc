@@ -496,7 +496,7 @@ extern "C" int _mkdic(int argc, char** argv) {
     case MODE_NC:
       return run_nc(a, argc, argv);
     case MODE_NC_COMPLETE:
-      return tool_unavailable("_mkdic", "MUL_DIR_4");
+      return tool_unavailable("_mkdic", "alp_dic_d143");  // the term builder needs it
     case MODE_INCMIN:
       return run_incmin(a);
   }

@@ -12,6 +12,7 @@
 #include "fs_frame.h"
 #include "fsa_fixture.h"
 #include "fsobject_isin.h"
+#include "mul_hf.h"
 #include "mul_l4.h"
 #include "tools_fixture.h"
 #include "tr_l143.h"
@@ -274,6 +275,142 @@ TEST_F(TransducerTools, Utf16CheckingDictionary) {
   r = run(_mkdic, {"_mkdic", "-dicnum_aut", "-unicode", "-no_num", "-f", "plain16"}, nullptr, "plain.dic");
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(lookups("plain.dic", {"ab", "x", "a"}), (std::vector<uint32_t>{5, 5, kOut}));
+}
+
+TEST_F(TransducerTools, CompactTransducers) {
+  put("list", "abc,abd\nab,x\nteh,the\n");
+  ASSERT_EQ(run(_mkdic, {"_mkdic", "-t", ",", "-f", "list"}, nullptr, "t").rc, 0);
+  put("pairs", "a:a/b:b/c:d\nt:t/e:h/h:e\na:a/b:b/c:c\n");
+  std::string expected = run(_isin, {"_isin", "-trans", "t"}, "pairs", "answers").out;
+  EXPECT_EQ(expected, "5\n5\nOUT\n");
+  // The byte-string form keeps only whether a state is terminal (type 1).
+  struct {
+    const char* option;
+    uint32_t type;
+    const char* answers;
+  } forms[] = {{"-tr_l143_tr_lt114", 2308039, "5\n5\nOUT\n"}, {"-tr_l143_tr_lt113", 29, "1\n1\nOUT\n"}};
+  for (const auto& f : forms) {
+    result r = run(_trst, {"_trst", f.option}, "t", "compact");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(word(r.out, 0), 106u) << f.option;
+    EXPECT_EQ(word(r.out, 1), f.type) << f.option;
+    // In generic form: 106, 543, the class id; the same pairs are paths.
+    r = run(_trst, {"_trst", "-tf"}, "compact", "compact.fso");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(word(r.out, 1), 543u);
+    EXPECT_EQ(word(r.out, 2), f.type);
+    EXPECT_EQ(run(_isin, {"_isin", "-trans", "compact.fso"}, "pairs", "answers").out, f.answers) << f.option;
+  }
+}
+
+TEST_F(TransducerTools, AutomatonForms) {
+  make_dic("dic.a", "ab\nabc\nb\n");
+  put("in", "ab\nabc\nb\na\n");
+  const std::vector<uint32_t> types{5, 5, 5, kOut};
+
+  // The table automaton, also when it is asked for beside a transducer form.
+  result r = run(_trst, {"_trst", "-at_l13_at_tab_l13"}, "dic.a", "tab");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 1), 147u);
+  EXPECT_EQ(run(_isin, {"_isin", "-a", "tab", "-p_string"}, "in", "answers").out, "ab,5\nabc,5\nb,5\na,OUT\n");
+  EXPECT_EQ(run(_trst, {"_trst", "-tr_l143_tr_lt114", "-at_l13_at_tab_l13"}, "dic.a", "tab2").out, r.out);
+  r = run(_trst, {"_trst", "-tf"}, "tab", "tab.fso");
+  EXPECT_EQ(word(r.out, 2), 147u);
+  EXPECT_EQ(lookups("tab.fso", {"ab", "abc", "b", "a"}), types);
+
+  // The valued automaton.
+  r = run(_trst, {"_trst", "-at_l13_at_lt12"}, "dic.a", "lt12");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 1), 20394u);
+  r = run(_trst, {"_trst", "-tf"}, "lt12", "lt12.fso");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 2), 20394u);
+
+  // Row and pair-list automata from the generic form, written generic.
+  ASSERT_EQ(run(_trst, {"_trst", "-tf"}, "dic.a", "dic.fso").rc, 0);
+  struct {
+    const char* option;
+    uint32_t type;
+  } rows[] = {{"-fso_to_at_lt14", 9997}, {"-fso_to_at_lt44", 9995}};
+  for (const auto& f : rows) {
+    r = run(_trst, {"_trst", f.option}, "dic.fso", "rows");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(word(r.out, 1), 543u) << f.option;
+    EXPECT_EQ(word(r.out, 2), f.type) << f.option;
+    EXPECT_EQ(lookups("rows", {"ab", "abc", "b", "a"}), types) << f.option;
+  }
+
+  // The multi-tape compressed form from the generic form and from AT_L44.
+  ASSERT_EQ(run(_trst, {"_trst", "-at_l13_at_l44"}, "dic.a", "dic.l44").rc, 0);
+  for (const char* in : {"dic.fso", "dic.l44"}) {
+    r = run(_trst, {"_trst", "-fso_to_mul_dir_4", "0"}, in, "dir4");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(word(r.out, 1), 543u) << in;
+    EXPECT_EQ(word(r.out, 2), 2039843u) << in;
+    EXPECT_EQ(lookups("dir4", {"ab", "abc", "b", "a"}), types) << in;
+  }
+}
+
+TEST_F(TransducerTools, CodedAutomatonThroughTheTools) {
+  // A Huffman-coded automaton written as its class form.
+  make_dic("dic.a", "ab\nabc\nb\n");
+  vstream* vs = p_fopen("dic.a", "r");
+  read_u32_fs(vs);
+  read_u32_fs(vs);
+  AT_L13* a = nullptr;
+  ASSERT_EQ(protect([&] { a = read_atl13(vs); }), 0);
+  p_fclose(vs);
+  FSOBJECT* f = atl13_to_fso(a);
+  mul_hf* m = nullptr;
+  ASSERT_EQ(protect([&] { m = fso_to_mul_hf_buff(f); }), 0);
+  ASSERT_NE(m, nullptr);
+  vs = p_fopen("dic.hf", "w");
+  write_head_fs(vs, FS_FAMILY, T_MUL_HF);
+  write_mul_hf(vs, m);
+  p_fclose(vs);
+  free_mul_hf(m);
+  free_fso(&f);
+  tool_release_atl13(a);
+
+  put("in", "ab\nabc\nb\na\n");
+  result r = run(_isin, {"_isin", "-a", "dic.hf"}, "in", "answers");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, "5\n5\n5\nOUT\n");
+  r = run(_trst, {"_trst", "-tf"}, "dic.hf", "dic.hf.fso");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 2), 28343u);
+  r = run(_trst, {"_trst", "-from_fso"}, "dic.hf.fso", "dic.hf.back");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, get("dic.hf"));
+
+  make_dic("other", "xyz\n");
+  r = run(_union, {"_union", "dic.hf", "other"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 1), 543u);
+  put("in2", "ab\nxyz\nx\n");
+  EXPECT_EQ(run(_isin, {"_isin", "-trans", "out"}, "in2", "answers").out, "5\n5\nOUT\n");
+}
+
+TEST_F(TransducerTools, PushdownForm) {
+  put("list4", "a:b:c:d\n");
+  ASSERT_EQ(run(_mkdic, {"_mkdic", "-trans", ":", "-dim", "4", "-f", "list4"}, nullptr, "m4").rc, 0);
+  ASSERT_EQ(run(_trst, {"_trst", "-tf"}, "m4", "m4.fso").rc, 0);
+  result r = run(_trst, {"_trst", "-to_pdt_l44"}, "m4.fso", "pdt");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 0), 106u);
+  EXPECT_EQ(word(r.out, 1), 123127u);
+  EXPECT_EQ(word(r.out, 2), 106u);  // the writer's own header follows
+  EXPECT_EQ(word(r.out, 3), 123127u);
+  // Not generic: nothing is written.
+  r = run(_trst, {"_trst", "-to_pdt_l44"}, "m4", "none");
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.out, "");
+  // Three tapes are refused by the conversion.
+  put("list3", "a:b:c\n");
+  ASSERT_EQ(run(_mkdic, {"_mkdic", "-trans", ":", "-dim", "3", "-f", "list3"}, nullptr, "m3").rc, 0);
+  ASSERT_EQ(run(_trst, {"_trst", "-tf"}, "m3", "m3.fso").rc, 0);
+  r = run(_trst, {"_trst", "-to_pdt_l44"}, "m3.fso", "pdt3");
+  EXPECT_NE(r.err.find("The input object should be of dimension 4"), std::string::npos) << r.err;
 }
 
 TEST_F(TransducerTools, LabelSeparatedDictionary) {

@@ -10,14 +10,20 @@
 #include "at_dir_13.h"
 #include "at_l13.h"
 #include "at_l44.h"
+#include "at_lt12.h"
+#include "at_lt14.h"
+#include "at_tab_l13.h"
 #include "fs_frame.h"
 #include "mul_l4.h"
+#include "mul_dir_4.h"
+#include "mul_hf.h"
 #include "mul_l4_trst.h"
 #include "p_error.h"
 #include "tool_args.h"
 #include "tool_options.h"
 #include "tr_d143.h"
 #include "tr_l143.h"
+#include "tr_lt113.h"
 #include "trst_rules.h"
 
 namespace {
@@ -107,33 +113,26 @@ int parse_trst(int argc, char** argv, trst_args* a) {
   return 0;
 }
 
-// The classes known by type id whose storage this library does not carry.
-const char* missing_class(uint32_t type) {
-  switch (type) {
-    case T_AT_TAB_L13: return "AT_TAB_L13";
-    case T_TR_LT113: return "TR_LT113";
-    case T_TR_LT114: return "TR_LT114";
-    case T_MUL_HF: return "mul_hf";
-    case T_AT_LT12: return "AT_LT12";
-    case T_AT_LT14: return "AT_LT14";
-    case T_AT_LT44: return "AT_LT44";
-    default: return nullptr;
-  }
-}
-
 // -to_fso: any known class into the generic form.
 int to_fso(vstream* in, vstream* out, uint32_t type) {
   FSOBJECT* fso = nullptr;
-  if (type == T_AT_L13) fso = atl13_to_fso(read_atl13(in));
-  else if (type == T_MUL_L4) fso = mul_l4_to_fso(read_mul_l4(in));
-  else if (type == T_AT_DIR_13) fso = at_dir_13_to_fso(read_at_dir_13(in));
-  else if (type == T_TR_L143) fso = tr_l143_to_fso(read_tr_l143(in));
-  else if (type == T_TR_D143) fso = tr_d143_to_fso(read_tr_d143(in));
-  else if (type == T_AT_L44) fso = at_l44_to_fso(read_at_l44(in));
-  else if (missing_class(type) != nullptr) return tool_unavailable("_trst", missing_class(type));
-  else {
-    p_fprintf(p_stderr(), "I don't know how to handle this structure. (%d)\n", (int)type);
-    return 1;
+  switch (type) {
+    case T_AT_L13: fso = atl13_to_fso(read_atl13(in)); break;
+    case T_AT_TAB_L13: fso = at_tab_l13_to_fso(read_at_tab_l13(in)); break;
+    case T_TR_L143: fso = tr_l143_to_fso(read_tr_l143(in)); break;
+    case T_TR_D143: fso = tr_d143_to_fso(read_tr_d143(in)); break;
+    case T_TR_LT113: fso = tr_lt113_to_fso(read_tr_lt113(in)); break;
+    case T_TR_LT114: fso = tr_lt114_to_fso(read_tr_lt114(in)); break;
+    case T_MUL_L4: fso = mul_l4_to_fso(read_mul_l4(in)); break;
+    case T_AT_L44: fso = at_l44_to_fso(read_at_l44(in)); break;
+    case T_MUL_HF: fso = mul_hf_to_fso(read_mul_hf(in)); break;
+    case T_AT_DIR_13: fso = at_dir_13_to_fso(read_at_dir_13(in)); break;
+    case T_AT_LT12: fso = at_lt12_to_fso(read_at_lt12(in)); break;
+    case T_AT_LT14: fso = at_lt14_to_fso(read_at_lt14(in)); break;
+    case T_AT_LT44: fso = at_lt44_to_fso(read_at_lt44(in)); break;
+    default:
+      p_fprintf(p_stderr(), "I don't know how to handle this structure. (%d)\n", (int)type);
+      return 1;
   }
   if (fso != nullptr) tool_write_generic(out, fso);
   return 0;
@@ -156,6 +155,9 @@ int from_fso(vstream* in, vstream* out, uint32_t type) {
   } else if (fso->type_id == T_AT_L44) {
     write_head_fs(out, FS_FAMILY, T_AT_L44);
     write_at_l44(out, (AT_L44*)fso->storage);
+  } else if (fso->type_id == T_MUL_HF) {
+    write_head_fs(out, FS_FAMILY, T_MUL_HF);
+    write_mul_hf(out, (mul_hf*)fso->storage);
   }
   if (fso->release) fso->release(fso, 0);
   return 0;
@@ -227,6 +229,117 @@ int at_l13_to_l44(vstream* in, vstream* out, uint32_t type) {
   return 0;
 }
 
+// -tr_l143_tr_lt113 and -tr_l143_tr_lt114: the compact transducers; the
+// byte-string form gives way to the slot array when the transducer is too
+// large for its offsets.
+int tr_l143_to_compact(vstream* in, vstream* out, bool slots_only) {
+  TR_L143* t = read_tr_l143(in);
+  if (t == nullptr) return 0;
+  if (slots_only || trst_needs_lt114(t->nb_states, t->nb_transitions)) {
+    TR_LT114* c = tr_l143_to_tr_lt114(t);
+    if (c != nullptr) {
+      write_head_fs(out, FS_FAMILY, T_TR_LT114);
+      write_tr_lt114(out, c);
+      free_tr_lt114(c, 0);
+    }
+  } else {
+    TR_LT113* c = tr_l143_to_tr_lt113(t);
+    if (c != nullptr) {
+      write_head_fs(out, FS_FAMILY, T_TR_LT113);
+      write_tr_lt113(out, c);
+      free_tr_lt113(c, 0);
+    }
+  }
+  free_tr_l143(t, 0);
+  return 0;
+}
+
+// -at_l13_at_tab_l13: the table automaton.
+int at_l13_to_tab(vstream* in, vstream* out, uint32_t type) {
+  if (type != T_AT_L13) {
+    p_fputs("Unknown input file type.\n", p_stderr());
+    return 1;
+  }
+  AT_L13* a = read_atl13(in);
+  AT_TAB_L13* t = a != nullptr ? atl13_to_at_tab_l13(a) : nullptr;
+  if (t != nullptr) {
+    write_head_fs(out, FS_FAMILY, T_AT_TAB_L13);
+    write_at_tab_l13(out, t);
+    free_at_tab_l13(t, 0);
+  }
+  tool_release_atl13(a);
+  return 0;
+}
+
+// -at_l13_at_lt12: the valued automaton.
+int at_l13_to_lt12(vstream* in, vstream* out, uint32_t type) {
+  if (type != T_AT_L13) {
+    p_report(P_ERROR, "Input file should be of type AT_L13.\n");
+    return 0;
+  }
+  AT_L13* a = read_atl13(in);
+  AT_LT12* v = a != nullptr ? atl13_to_at_lt12(a) : nullptr;
+  if (v != nullptr) {
+    write_head_fs(out, FS_FAMILY, T_AT_LT12);
+    write_at_lt12(out, v);
+    free_at_lt12(v, 0);
+  }
+  tool_release_atl13(a);
+  return 0;
+}
+
+// The generic form of what convert makes of fso; the
+// object is released after the result is written, since a result may use
+// the object's alphabets without references of its own.
+template <typename Convert>
+void write_converted(vstream* out, FSOBJECT* fso, Convert convert) {
+  if (fso == nullptr) return;
+  FSOBJECT* result = convert(fso);
+  if (result != nullptr) tool_write_generic(out, result);
+  if (fso->release) fso->release(fso, 0);
+}
+
+// -fso_to_at_lt14 and -fso_to_at_lt44: the row and pair-list automata.
+int fso_to_rows(vstream* in, vstream* out, uint32_t type, bool pairs) {
+  if (type != FSO_GENERIC) {
+    p_fputs("Input file must be an FSOBJECT.\n", p_stderr());
+    return 1;
+  }
+  write_converted(out, read_fso(in), [&](FSOBJECT* f) {
+    return pairs ? at_lt44_to_fso(fso_to_at_lt44(f)) : at_lt14_to_fso(fso_to_at_lt14(f));
+  });
+  return 0;
+}
+
+// -fso_to_mul_dir_4: the multi-tape compressed form.
+int fso_to_dir4(const trst_args& a, vstream* in, vstream* out, uint32_t type) {
+  FSOBJECT* fso = nullptr;
+  if (type == FSO_GENERIC) fso = read_fso(in);
+  else if (type == T_AT_L44) fso = at_l44_to_fso(read_at_l44(in));
+  else {
+    p_fputs("Unknown input file type.\n", p_stderr());
+    return 1;
+  }
+  write_converted(out, fso, [&](FSOBJECT* f) { return mul_dir_4_to_fso(fso_to_mul_dir_4(f, a.direct_band)); });
+  return 0;
+}
+
+// -to_pdt_l44: the pushdown form of a four-tape object; its writer begins
+// with the same header of its own, so the file carries it twice.
+int fso_to_pdt(const trst_args& a, vstream* in, vstream* out, uint32_t type) {
+  if (type != FSO_GENERIC) return 0;
+  FSOBJECT* fso = read_fso(in);
+  if (fso == nullptr) return 0;
+  PDT_L44* p = fso_to_pdt_l44(fso, a.bottom);
+  if (p != nullptr) {
+    write_head_fs(out, FS_FAMILY, T_PDT_L44);
+    write_pdt_l44(out, p);
+    free_pdt_l44(p);
+  }
+  if (fso->release) fso->release(fso, 0);
+  return 0;
+}
+
 int convert(const trst_args& a, vstream* in, vstream* out, uint32_t type) {
   int conv = 0;
   while (conv < CONV_COUNT && !a.given[conv]) conv++;
@@ -238,45 +351,29 @@ int convert(const trst_args& a, vstream* in, vstream* out, uint32_t type) {
     case CONV_MUL_L4_TR_L143:
       return mul_l4_to_tr(a, in, out, type);
     case CONV_TO_PDT_L44:
-      return type == FSO_GENERIC ? tool_unavailable("_trst", "PDT_L44") : 0;
+      return fso_to_pdt(a, in, out, type);
     case CONV_AT_L13_AT_LT12:
-      if (type != T_AT_L13) {
-        p_report(P_ERROR, "Input file should be of type AT_L13.\n");
-        return 0;
-      }
-      return tool_unavailable("_trst", "AT_LT12");
+      return at_l13_to_lt12(in, out, type);
     case CONV_TR_L143_TR_LT113:
     case CONV_TR_L143_TR_LT114:
-      if (type == T_TR_L143) return tool_unavailable("_trst", "TR_L143");
-      if (type == T_AT_L13 && a.given[CONV_AT_L13_AT_TAB_L13]) return tool_unavailable("_trst", "AT_TAB_L13");
+      if (type == T_TR_L143) return tr_l143_to_compact(in, out, conv == CONV_TR_L143_TR_LT114);
+      if (type == T_AT_L13 && a.given[CONV_AT_L13_AT_TAB_L13]) return at_l13_to_tab(in, out, type);
       p_fputs(type == T_AT_L13 ? "I don't know how to transform this structure.\n" : "I don't know this structure.\n",
               p_stderr());
       return 1;
     case CONV_TR_L143_TR_D143:
       return tr_l143_to_d143(in, out, type);
     case CONV_AT_L13_AT_TAB_L13:
-      if (type != T_AT_L13) {
-        p_fputs("Unknown input file type.\n", p_stderr());
-        return 1;
-      }
-      return tool_unavailable("_trst", "AT_TAB_L13");
+      return at_l13_to_tab(in, out, type);
     case CONV_AT_L13_AT_DIR_13:
       return at_l13_to_dir(in, out, type);
     case CONV_AT_L13_AT_L44:
       return at_l13_to_l44(in, out, type);
     case CONV_FSO_TO_AT_LT14:
     case CONV_FSO_TO_AT_LT44:
-      if (type != FSO_GENERIC) {
-        p_fputs("Input file must be an FSOBJECT.\n", p_stderr());
-        return 1;
-      }
-      return tool_unavailable("_trst", conv == CONV_FSO_TO_AT_LT14 ? "AT_LT14" : "AT_LT44");
+      return fso_to_rows(in, out, type, conv == CONV_FSO_TO_AT_LT44);
     case CONV_FSO_TO_MUL_DIR_4:
-      if (type != FSO_GENERIC && type != T_AT_L44) {
-        p_fputs("Unknown input file type.\n", p_stderr());
-        return 1;
-      }
-      return tool_unavailable("_trst", "MUL_DIR_4");
+      return fso_to_dir4(a, in, out, type);
     default:
       return 0;  // no conversion: the header words were read, nothing is written
   }

@@ -12,6 +12,7 @@
 #include "fs_frame.h"
 #include "fsobject_lazy.h"
 #include "fsobject_unify.h"
+#include "mul_hf.h"
 #include "mul_l4.h"
 #include "p_error.h"
 #include "tool_args.h"
@@ -80,6 +81,7 @@ struct union_input {
   AT_L13* atl13 = nullptr;
   MUL_L4* mul = nullptr;
   TR_L143* trans = nullptr;
+  mul_hf* coded = nullptr;
   FSOBJECT* fso = nullptr;  // the generic input, or the wrapper made here
 };
 
@@ -97,12 +99,14 @@ int read_input(const char* name, union_input* in) {
   else if (in->type == T_MUL_L4) in->mul = read_mul_l4(vs);
   else if (in->type == FSO_GENERIC) in->fso = read_fsobject(vs, read_u32_fs(vs));
   else if (in->type == T_TR_L143) in->trans = read_tr_l143(vs);
-  else if (in->type == T_MUL_HF) rc = tool_unavailable("_union", "mul_hf");
+  else if (in->type == T_MUL_HF) in->coded = read_mul_hf(vs);
   else {
     p_fprintf(p_stderr(), "ERROR: _union: unknown input file in %s\n", name);
     rc = 1;
   }
-  if (rc == 0 && in->atl13 == nullptr && in->mul == nullptr && in->trans == nullptr && in->fso == nullptr) rc = 1;
+  if (rc == 0 && in->atl13 == nullptr && in->mul == nullptr && in->trans == nullptr && in->coded == nullptr &&
+      in->fso == nullptr)
+    rc = 1;
   end_cookie_fs(vs);
   p_fclose(vs);
   return rc;
@@ -114,6 +118,7 @@ FSOBJECT* wrap_input(union_input* in) {
   if (in->fso != nullptr) return in->fso;
   if (in->type == T_AT_L13) in->fso = atl13_to_fso(in->atl13);
   else if (in->type == T_TR_L143) in->fso = tr_l143_to_fso(in->trans);
+  else if (in->type == T_MUL_HF) in->fso = mul_hf_to_fso(in->coded);
   else in->fso = mul_l4_to_fso(in->mul);
   return in->fso;
 }
@@ -123,6 +128,7 @@ void release_input(union_input* in) {
   if (in->type == T_AT_L13) tool_release_atl13(in->atl13);
   else if (in->type == T_MUL_L4) free_mul_l4(in->mul, 0);
   else if (in->type == T_TR_L143) free_tr_l143(in->trans, 0);
+  else if (in->type == T_MUL_HF) free_mul_hf(in->coded);
   else if (in->fso != nullptr && in->fso->release) in->fso->release(in->fso, 0);
 }
 
