@@ -19,7 +19,8 @@ GOAL_RATE=20000
 GOAL_RATIO=0.25
 # The cheapest full path of the port: authentication, dispatch, read, back
 # end, map and the two-pass write. GetJobStatus with no jobs, or, in a
-# server without the job status back end, GetObjectList of an empty store.
+# server without the job status back end, GetObjectList of an empty store;
+# then ServerVersion, the trivial operation, beside it.
 envelope() {
   echo '<?xml version="1.0" encoding="UTF-8"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:t="urn:velquor:zenmark:tolvxsd"><SOAP-ENV:Body>'"$1"'</SOAP-ENV:Body></SOAP-ENV:Envelope>'
 }
@@ -103,6 +104,20 @@ size=$(response_size "http://127.0.0.1:$port/")
 start_baseline "$bport" "$size"
 write_script "$WORK/plain.lua"
 run "SOAP $OPERATION, security off" "http://127.0.0.1:$port/" "http://127.0.0.1:$bport/" "$WORK/plain.lua"
+stop_all
+
+# 1b: the trivial operation, ServerVersion (a copy of the start's record and
+# the current time), on the same server, beside a baseline of its size
+port=$(free_port); bport=$(free_port)
+make_home "$WORK/version" "$port"
+start_server "$WORK/version"
+SAVED_BODY=$BODY
+BODY=$(envelope '<t:GetServerVersionRequest></t:GetServerVersionRequest>')
+size=$(response_size "http://127.0.0.1:$port/")
+start_baseline "$bport" "$size"
+write_script "$WORK/version.lua"
+run "SOAP ServerVersion, security off" "http://127.0.0.1:$port/" "http://127.0.0.1:$bport/" "$WORK/version.lua"
+BODY=$SAVED_BODY
 stop_all
 
 # 2: security on, one login per kept-alive connection

@@ -5,6 +5,7 @@
 #include "syscore.h"
 
 #include <pthread.h>
+#include <sys/random.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -113,14 +114,29 @@ extern "C" int np_tix_write(int format, int flags, char* buffer, size_t size) {
 ** Unique identifiers
 */
 
-/* Counts up from a start taken from the clock and the process id, so that
-** numbers differ between calls, threads and (very likely) processes. */
+namespace {
+
+/* 64 bits from the kernel's random source, else from the clock and the
+** process id. */
+uint64_t random_bits() {
+  uint64_t v = 0;
+  if (getrandom(&v, sizeof v, 0) == (ssize_t)sizeof v) return v;
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return ((uint64_t)now.tv_sec << 20) ^ ((uint64_t)getpid() << 40) ^ (uint64_t)now.tv_nsec;
+}
+
+}  // namespace
+
+/* Random-looking and still never repeated within the process: a counter
+** with a random start goes through a fixed permutation of the 62-bit
+** numbers (an odd multiplier, then a random mask), so two calls differ
+** until the counter has gone round 2^62 times, and numbers of two
+** processes are as unlikely to meet as two random ones. */
 extern "C" int64_t np_uniq_s64(void) {
-  static std::atomic<int64_t> next{[] {
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    int64_t seed = ((int64_t)now.tv_sec << 20) ^ ((int64_t)getpid() << 40) ^ (now.tv_nsec >> 10);
-    return (seed & INT64_C(0x3FFFFFFFFFFFFFFF)) + 1;
-  }()};
-  return next.fetch_add(1);
+  constexpr uint64_t k_mask = (UINT64_C(1) << 62) - 1;
+  static const uint64_t key = random_bits() & k_mask;
+  static std::atomic<uint64_t> next{random_bits()};
+  uint64_t n = next.fetch_add(1);
+  return (int64_t)((((n * UINT64_C(0x9E3779B97F4A7C15)) & k_mask) ^ key) + 1);
 }

@@ -88,6 +88,7 @@ struct loaded_svc;
 struct svc_queue_elem;
 struct proc_svc;
 struct job_wsdl;
+struct wsdl_index;
 struct etag_entry;
 struct etag_index;
 struct soap_conn_list;
@@ -121,6 +122,7 @@ typedef struct soap_server {
   int proc_svc_count;
   struct job_wsdl* wsdl_cache;
   int wsdl_cache_count;
+  struct wsdl_index* wsdl_index;  /* the first entry of each kind and name (wsdl_cache.cc) */
   vqLock* etag_lock;
   vqLock* wh_lock;
   vqLock* jcs_lock;

@@ -27,13 +27,6 @@
 #include "wsdl_cache.h"
 #include "zns_path.h"
 
-/* The pool's preload back end; a build without the pool administration
-** answers "Preload Failed". */
-extern "C" int rtsvc_preload_request(struct request_ctx* ctx, struct soap* soap,
-                                     struct tolvxsd__SendTolvernServicePreloadRequestType* request,
-                                     struct tolvxsd__GetTolvernServicePreloadResponseType* counts)
-    __attribute__((weak));
-
 namespace {
 
 /* The codes of the WSDL generation map that this handler raises itself. */
@@ -229,12 +222,12 @@ int soap_preload_svcs(struct soap* soap, tolvxsd__SendTolvernServicePreloadReque
     return soap_sender_fault(soap, "Invalid SOAP Request Contents", nullptr);
   }
   for (int i = 0; i < req->__sizepreloadSvc; i++) {
-    if (!req->preloadSvc[i] || !req->preloadSvc[i]->name) {
+    if (!req->preloadSvc[i]) {
       log_message("rid:%u; preload item %d is NULL", rid, i);
       return soap_sender_fault(soap, "Invalid SOAP Request Contents", nullptr);
     }
   }
-  int rc = rtsvc_preload_request ? rtsvc_preload_request(ctx, soap, req, resp) : -1;
+  int rc = rtsvc_preload_request(ctx, soap, req, resp);
   log_message("<<<<< rid:%u; finished processing request", rid);
   if (rc == 0) return 0;
   if (!soap->error) soap_receiver_fault(soap, "Preload Failed", nullptr);

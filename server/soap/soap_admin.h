@@ -18,9 +18,10 @@ int soap_generate_wsdl(struct soap* soap, struct tolvxsd__SendGenerateWsdlReques
 int wsdl_gen_request_check(struct soap* soap, struct tolvxsd__SendGenerateWsdlRequestType* request,
                            unsigned rid, struct tolvxsd__GetGenerateWsdlResponseType* response);
 
-/* GetTolvernServicePreload: refuses an empty list or an empty entry with
-** "Invalid SOAP Request Contents", else the pool's preload; 0 or the
-** engine error ("Preload Failed" when the pool set none). */
+/* GetTolvernServicePreload: refuses an empty list or an empty (nil) entry
+** with "Invalid SOAP Request Contents", else the pool's preload (one entry
+** without a name there means every service); 0 or the engine error
+** ("Preload Failed" when the pool set none). */
 int soap_preload_svcs(struct soap* soap, struct tolvxsd__SendTolvernServicePreloadRequestType* request,
                       struct tolvxsd__GetTolvernServicePreloadResponseType* response);
 

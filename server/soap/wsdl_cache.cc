@@ -22,7 +22,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
 #include <string>
+#include <unordered_map>
 
 #include "accounts.h"
 #include "joblogs.h"
@@ -37,6 +39,17 @@
 /* The text module supplies the document builder; without it a lookup
 ** that asks for a text answers -2. */
 extern "C" char* wsdl_build_text(struct soap* soap, const job_wsdl* entry) __attribute__((weak));
+
+/* The first entry of each kind and name in list order, kept beside the
+** list under the wh lock, so a lookup does not walk the whole cache. The
+** list stays the record: pushes and unlinks keep both in step. */
+struct wsdl_index {
+  std::unordered_map<std::string, job_wsdl*> first;
+  /* The list as the index last saw it: a list changed past the index (an
+  ** entry put in by hand) makes the index stale, and lookups walk. */
+  job_wsdl* head = nullptr;
+  int count = 0;
+};
 
 namespace {
 
@@ -78,19 +91,75 @@ void wh_shared(soap_server* s) { vqLockGet(s->wh_lock, VQ_LOCK_SHARED, 1); }
 void wh_exclusive(soap_server* s) { vqLockGet(s->wh_lock, VQ_LOCK_EXCLUSIVE, 1); }
 void wh_release(soap_server* s) { vqLockRelease(s->wh_lock); }
 
+/* The key of an entry in the index: its kind, a zero byte, its name. */
+std::string index_key(int kind, const char* name) {
+  std::string key = std::to_string(kind);
+  key.push_back('\0');
+  key.append(name ? name : "");
+  return key;
+}
+
+/* Drops the index; lookups then walk the list. */
+void drop_index(soap_server* s) {
+  delete s->wsdl_index;
+  s->wsdl_index = nullptr;
+}
+
+bool index_current(const soap_server* s) {
+  return s->wsdl_index && s->wsdl_index->head == s->wsdl_cache &&
+         s->wsdl_index->count == s->wsdl_cache_count;
+}
+
+/* After a push or an unlink: the index has seen the list as it is now. */
+void index_seen(soap_server* s) {
+  if (!s->wsdl_index) return;
+  s->wsdl_index->head = s->wsdl_cache;
+  s->wsdl_index->count = s->wsdl_cache_count;
+}
+
+/* Points the index at entry for its key, or takes the key out (entry null). */
+void index_set(soap_server* s, int kind, const char* name, job_wsdl* entry) {
+  if (!s->wsdl_index) return;
+  try {
+    if (entry)
+      s->wsdl_index->first[index_key(kind, name)] = entry;
+    else
+      s->wsdl_index->first.erase(index_key(kind, name));
+  } catch (...) {
+    drop_index(s);
+  }
+}
+
 void push(soap_server* s, job_wsdl* e) {
+  if (s->wsdl_index && !index_current(s)) drop_index(s);
+  if (!s->wsdl_index && !s->wsdl_cache) s->wsdl_index = new (std::nothrow) wsdl_index;
   e->next = s->wsdl_cache;
   s->wsdl_cache = e;
   s->wsdl_cache_count++;
+  index_set(s, e->kind, e->name, e);
+  index_seen(s);
 }
 
 void unlink_after(soap_server* s, job_wsdl* prev, job_wsdl* e) {
+  if (s->wsdl_index && !index_current(s)) drop_index(s);
   if (prev)
     prev->next = e->next;
   else
     s->wsdl_cache = e->next;
-  e->next = nullptr;
   s->wsdl_cache_count--;
+  if (s->wsdl_index) {
+    auto at = s->wsdl_index->first.find(index_key(e->kind, e->name));
+    if (at != s->wsdl_index->first.end() && at->second == e) {
+      job_wsdl* next = e->next;
+      while (next && !(next->kind == e->kind && strcmp(next->name, e->name) == 0)) next = next->next;
+      if (next)
+        at->second = next;
+      else
+        s->wsdl_index->first.erase(at);
+    }
+  }
+  index_seen(s);
+  e->next = nullptr;
 }
 
 /* A new, unpublished entry: name copied, its lock made (held when asked),
@@ -322,6 +391,14 @@ const char* wsdl_kind_dir(const soap_server* server, int kind) {
 }
 
 job_wsdl* wsdl_cache_find(soap_server* server, int kind, const char* name, job_wsdl** prev) {
+  if (!prev && index_current(server)) {
+    try {
+      auto at = server->wsdl_index->first.find(index_key(kind, name));
+      return at == server->wsdl_index->first.end() ? nullptr : at->second;
+    } catch (...) {
+      /* no memory for the key: walk the list */
+    }
+  }
   job_wsdl* before = nullptr;
   for (job_wsdl* e = server->wsdl_cache; e; before = e, e = e->next) {
     if (e->kind == kind && e->name && strcmp(e->name, name) == 0) {
@@ -680,6 +757,8 @@ void wsdl_free_contents(job_wsdl* e) {
   memset(static_cast<void*>(e), 0, sizeof *e);
 }
 
+void wsdl_cache_push(soap_server* server, job_wsdl* entry) { push(server, entry); }
+
 void wsdl_cache_free_all(soap_server* server) {
   if (!server->wh_lock) return;
   wh_exclusive(server);
@@ -690,6 +769,7 @@ void wsdl_cache_free_all(soap_server* server) {
   }
   server->wsdl_cache = nullptr;
   server->wsdl_cache_count = 0;
+  drop_index(server);
   wh_release(server);
 }
 

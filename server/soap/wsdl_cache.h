@@ -164,6 +164,9 @@ void wsdl_free_contents(job_wsdl* entry);
 /* The store directory of the entry kind (data services for 0, process
 ** services for 3, batch jobs otherwise), ending with '/'. */
 const char* wsdl_kind_dir(const soap_server* server, int kind);
+/* Pushes a complete entry at the head of the list (the caller holds the wh
+** lock exclusively, or runs before any request is served). */
+void wsdl_cache_push(soap_server* server, job_wsdl* entry);
 /* Frees every entry of the list under the wh lock without touching its
 ** file (server shutdown). */
 void wsdl_cache_free_all(soap_server* server);

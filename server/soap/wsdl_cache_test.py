@@ -156,12 +156,23 @@ class GenerateSingle(WsdlTest):
         self.assertGreater(second.currentDateTime.unixTime, first.currentDateTime.unixTime)
         self.assertEqual(first.startupDateTime.unixTime, second.startupDateTime.unixTime)
         # an empty entry starts nothing
-        body = "<t:SendTolvernServicePreloadRequest><preloadSvc/></t:SendTolvernServicePreloadRequest>"
-        status, _, answer = port.exchange(s.soap_port, port.request_bytes(body))
-        self.assertEqual(status, 500)
-        self.assertIn("Invalid SOAP Request Contents", answer)
-        self.assertTrue(any("preload item 0 is NULL" in l for l in self.lines(s)))
+        nil = '<preloadSvc xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:nil="true"/>'
+        for entries in (nil, '<preloadSvc><name>upper.ddf</name><count>1</count></preloadSvc>' + nil, ""):
+            body = "<t:SendTolvernServicePreloadRequest>%s</t:SendTolvernServicePreloadRequest>" % entries
+            status, _, answer = port.exchange(s.soap_port, port.request_bytes(body))
+            self.assertEqual(status, 500, entries)
+            self.assertIn("Invalid SOAP Request Contents", answer)
+        lines = self.lines(s)
+        self.assertTrue(any("preload item 0 is NULL" in l for l in lines))
+        self.assertTrue(any("preload item 1 is NULL" in l for l in lines))
+        self.assertTrue(any("no services are specified" in l for l in lines))
         self.assertEqual(svc.GetLoadedObjectList("TOLVSERVICE").slotsLeft, 10)
+        # a valid list starts a worker with the service
+        r = svc.GetTolvernServicePreload(preloadSvc=[{"name": "upper.ddf", "count": 1}])
+        self.assertEqual((r.numberStarted, r.numberNotStarted), (1, 0))
+        loaded = svc.GetLoadedObjectList("TOLVSERVICE")
+        self.assertEqual(loaded.slotsLeft, 9)
+        self.assertEqual([o.name for o in loaded.loadedObj], ["upper.ddf"])
 
 
 class GenerateMultiple(WsdlTest):
@@ -210,6 +221,21 @@ class Disabled(WsdlTest):
         # the listing of an empty cache
         self.assertEqual(svc.GetObjectList("DATASVCWSDL"), [])
         self.assertTrue(any("response contains 0 filenames" in l for l in self.lines(s)))
+
+
+class Secure(WsdlTest):
+    def test_version_and_generation_of_a_logged_in_caller(self):
+        s = port.PortTest.secure_server(self, extra=[("ZMSERVER/SOAP/WSDL", "yes"),
+                                                     ("ZMSERVER/SOAP/WSDL/GEN", "single")])
+        self.ds = os.path.join(s.home, "var", "data_services")
+        self.job("upper.ddf", UPPER)
+        admin = port.zeep_service(s.soap_port, "admin", "pw1")[1]
+        self.assertTrue(admin.ServerVersion("").authSvrConn)
+        bob = port.zeep_service(s.soap_port, "bob", "pw2")[1]
+        r = bob.GenerateWsdl(jobFile=[obj("upper.ddf")])
+        self.assertEqual(r.success, [])
+        self.assertEqual(r.error, ["upper.ddf :: Access Denied"])
+        self.assertEqual(admin.GenerateWsdl(jobFile=[obj("upper.ddf")]).success, ["upper.ddf"])
 
 
 class FilesAtStart(WsdlTest):

@@ -476,9 +476,7 @@ int wsdl_cache_load_dir(soap_server* server, const char* directory) {
       break;
     }
     e->refs = 1;
-    e->next = server->wsdl_cache;
-    server->wsdl_cache = e;
-    server->wsdl_cache_count++;
+    wsdl_cache_push(server, e);
     log_message("inserted WSDL (%s::%s)", e->uid, e->name);
     e = nullptr;
   }

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include "request_ctx.h"
 #include "sec_fixture.h"
+#include "stdsoap2.h"
 #include "wsdl_cache.h"
 
 namespace {
@@ -288,6 +290,43 @@ TEST_F(WsdlFiles, LoadFillsTheCache) {
   EXPECT_EQ(wsdl_cache_load_dir(&server_, core_.proc_svc_dir), 0);
   EXPECT_TRUE(log_.has("found no WSDL files"));
   EXPECT_EQ(wsdl_cache_load_dir(&server_, (root_ + "nowhere/").c_str()), -16);
+}
+
+// Two files of one job (an older one left behind) both load; lookups find
+// the one loaded last until it is removed, then the other.
+TEST_F(WsdlFiles, TwoEntriesOfOneJob) {
+  Write(ds(".wsdl/orders.wsdlA1"), image::good("A1", "orders").bytes);
+  Write(ds(".wsdl/orders.wsdlB2"), image::good("B2", "orders").bytes);
+  ASSERT_EQ(wsdl_cache_load_dir(&server_, core_.data_svc_dir), 0);
+  ASSERT_EQ(server_.wsdl_cache_count, 2);
+  job_wsdl* first = wsdl_cache_find(&server_, 0, "orders", nullptr);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, server_.wsdl_cache); /* the head of the list */
+  std::string other = strcmp(first->uid, "A1") == 0 ? "B2" : "A1";
+  struct soap* soap = soap_new();
+  request_ctx ctx{};
+  ctx.server = &server_;
+  soap->user = &ctx;
+  EXPECT_EQ(wsdl_remove(soap, 0, "orders", first), 0);
+  job_wsdl* next = wsdl_cache_find(&server_, 0, "orders", nullptr);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->uid, other);
+  EXPECT_FALSE(fs::exists(ds(".wsdl/orders.wsdl") + (other == "A1" ? "B2" : "A1")));
+  EXPECT_TRUE(fs::exists(ds(".wsdl/orders.wsdl") + other));
+  EXPECT_EQ(wsdl_remove(soap, 0, "orders", nullptr), 0);
+  EXPECT_EQ(wsdl_cache_find(&server_, 0, "orders", nullptr), nullptr);
+  EXPECT_EQ(wsdl_remove(soap, 0, "orders", nullptr), -16);
+  /* an entry put into the list by hand is found too */
+  job_wsdl by_hand{};
+  by_hand.name = const_cast<char*>("orders");
+  by_hand.next = server_.wsdl_cache;
+  server_.wsdl_cache = &by_hand;
+  server_.wsdl_cache_count++;
+  EXPECT_EQ(wsdl_cache_find(&server_, 0, "orders", nullptr), &by_hand);
+  server_.wsdl_cache = by_hand.next;
+  server_.wsdl_cache_count--;
+  soap->user = nullptr;
+  soap_free(soap);
 }
 
 TEST_F(WsdlFiles, LoadStopsAtABrokenFile) {
