@@ -6,8 +6,10 @@
 # (MAX_REQUESTS 1: a new worker for every run). The peer is rtsvc_direct:
 # the same worker and rows driven through the worker-client stand-in
 # without SOAP and without the pool, so the ratio is what the front end and
-# the pool add. Prints requests per second, p50 and p99, and adds rows to
-# the summary file that VQ_BENCH_SUMMARY names.
+# the pool add. Last, warm workers of a `standardize` service (the engine's
+# "Name" standardization on the sample knowledge base) give the rows per
+# second of real work. Prints requests per second, p50 and p99, and adds
+# rows to the summary file that VQ_BENCH_SUMMARY names.
 #
 #   bench/rtsvc_load.sh <build directory>
 set -u
@@ -33,12 +35,16 @@ free_port() {
 
 ROWS=""
 for i in $(seq 10); do ROWS="$ROWS<dataRows><value>john q public</value><reserved>0</reserved></dataRows>"; done
-BODY='<?xml version="1.0" encoding="UTF-8"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:t="urn:velquor:zenmark:tolvxsd"><SOAP-ENV:Body><t:SendTolvernServiceRequest><serviceName>upper.ddf</serviceName><fieldDefinitions><fieldName>NAME</fieldName><fieldType>STRING</fieldType><fieldLength>40</fieldLength></fieldDefinitions>'"$ROWS"'</t:SendTolvernServiceRequest></SOAP-ENV:Body></SOAP-ENV:Envelope>'
-{
-  echo 'wrk.method = "POST"'
-  echo "wrk.body = \"${BODY//\"/\\\"}\""
-  echo 'wrk.headers["Content-Type"] = "text/xml; charset=utf-8"'
-} > "$WORK/run.lua"
+# lua_script JOB: the wrk script that runs the job with the 10 rows
+lua_script() {
+  local body='<?xml version="1.0" encoding="UTF-8"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:t="urn:velquor:zenmark:tolvxsd"><SOAP-ENV:Body><t:SendTolvernServiceRequest><serviceName>'"$1"'</serviceName><fieldDefinitions><fieldName>NAME</fieldName><fieldType>STRING</fieldType><fieldLength>40</fieldLength></fieldDefinitions>'"$ROWS"'</t:SendTolvernServiceRequest></SOAP-ENV:Body></SOAP-ENV:Envelope>'
+  {
+    echo 'wrk.method = "POST"'
+    echo "wrk.body = \"${body//\"/\\\"}\""
+    echo 'wrk.headers["Content-Type"] = "text/xml; charset=utf-8"'
+  } > "$WORK/run.lua"
+}
+JOB=upper.ddf
 
 # run LABEL CONFIG-LINES... : one server, one wrk run, one direct run
 run() {
@@ -49,6 +55,9 @@ run() {
   mkdir -p "$home/etc/security" "$home/var/data_services"
   ln -s "$(dirname "$SERVER")" "$home/bin"
   printf 'input_field NAME 2 40\noutput_field NAME_UP 2 40\nNAME_UP = upper NAME\n' > "$home/var/data_services/upper.ddf"
+  printf 'input_field NAME 2 40\noutput_field NAME_STD 2 40\nNAME_STD = standardize Name NAME\n' \
+    > "$home/var/data_services/standardize.ddf"
+  lua_script "$JOB"
   {
     echo "ZMSERVER/IGNORE_REPOS_VER = yes"
     echo "ZMSERVER/SOAP/LISTEN_PORT = $port"
@@ -67,7 +76,9 @@ run() {
     END { printf "%.0f %.3f %.3f %d\n", rate, p50, p99, bad }')"
   kill -TERM "$PID" 2> /dev/null && wait "$PID" 2> /dev/null
   PID=
-  read -r drate dp50 dp99 <<< "$("$DIRECT" "$(dirname "$SERVER")" "$home/var" upper.ddf 10 8 "$SECONDS_EACH" "$mode")"
+  read -r drate dp50 dp99 <<< "$(VQEXEC_HOME=$home "$DIRECT" "$(dirname "$SERVER")" "$home/var" "$JOB" 10 8 "$SECONDS_EACH" \
+    "${mode%%-*}")"
+  LAST_RATE=${rate%.*} LAST_DRATE=${drate%.*}
   local ratio
   ratio=$(awk -v a="$rate" -v b="$drate" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
   printf '%-40s %8s/s p50 %7.3f ms p99 %7.3f ms | direct %8s/s p50 %7.3f ms p99 %7.3f ms | ratio %sx%s\n' \
@@ -81,3 +92,14 @@ run() {
 run "Data service upper, 10 rows, warm" warm "ZMSERVER/SOAP/DATA_SVC/MAX_NUM = 8"
 run "Data service upper, 10 rows, cold" cold "ZMSERVER/SOAP/DATA_SVC/MAX_NUM = 8" \
   "ZMSERVER/SOAP/DATA_SVC/MAX_REQUESTS = 1"
+
+# The engine's own work: rows per second of the standardize service.
+JOB=standardize.ddf
+run "Data service standardize, 10 rows, warm" warm-stdz "ZMSERVER/SOAP/DATA_SVC/MAX_NUM = 8" \
+  "MRL/PATH = $BUILD/samples/kb"
+printf '%-40s %8s rows/s | direct %8s rows/s\n' "Data service standardize rows" "$((LAST_RATE * 10))" \
+  "$((LAST_DRATE * 10))"
+if [ -n "${VQ_BENCH_SUMMARY:-}" ]; then
+  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "Data service standardize (rows/s)" "$((LAST_RATE * 10))" \
+    "worker client, no SOAP" "$((LAST_DRATE * 10))" "-" "-" >> "$VQ_BENCH_SUMMARY"
+fi

@@ -18,8 +18,14 @@
 ** worker: it serves the server's worker client over the socketpair and
 ** loads one job at a time from <jobs root>/data_services (vqwsvc_job.cc).
 ** What happened goes to the log file, one line per event.
+** The standardize operation of its jobs runs the engine (libtamsl98.so
+** beside the program, loaded on first use) on the knowledge base named by
+** MRL/PATH in the server's configuration ($VQEXEC_HOME/etc/zmserver.cfg),
+** in the English (United States) locale.
 */
+#include <dlfcn.h>
 #include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,6 +34,7 @@
 #include <mutex>
 #include <string>
 
+#include "cfgfile.h"
 #include "vqwsvc_job.h"
 #include "wlpclient.h"
 
@@ -46,6 +53,79 @@ void note(const std::string& line) {
 std::string env(const char* name) {
   const char* v = getenv(name);
   return v != nullptr ? v : "";
+}
+
+/* The engine as the standardize operation uses it: one handle for the
+** process, made on first use. */
+struct engine {
+  using init_fn = int (*)(void**, const char*);
+  using locale_fn = int (*)(void*, uint32_t, uint32_t);
+  using stdz_fn = int (*)(void*, const char*, const char*, char*);
+  bool tried = false;
+  void* handle = nullptr;
+  stdz_fn standardize = nullptr;
+};
+engine g_engine;
+/* The engine's English (United States) locale and its output size. */
+constexpr uint32_t k_locale = 29840;
+constexpr size_t k_standard_size = 1028;
+
+std::string program_dir() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  path[n] = '\0';
+  std::string p(path);
+  return p.substr(0, p.rfind('/'));
+}
+
+/* The knowledge base: MRL/PATH of the server's configuration. */
+std::string kb_path() {
+  std::string home = env("VQEXEC_HOME");
+  if (home.empty()) return "";
+  vqb_cfg* cfg = vqb_cfg_create();
+  char err[256], value[4096] = "";
+  if (cfg == nullptr) return "";
+  if (vqb_cfg_read_file(cfg, (home + "/etc/zmserver.cfg").c_str(), err, sizeof err) != 0 ||
+      vqb_cfg_get(cfg, "MRL/PATH", value, sizeof value) != 0)
+    value[0] = '\0';
+  vqb_cfg_free(cfg);
+  return value;
+}
+
+bool engine_ready() {
+  if (g_engine.tried) return g_engine.standardize != nullptr;
+  g_engine.tried = true;
+  std::string lib = program_dir() + "/libtamsl98.so";
+  void* so = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (so == nullptr) {
+    note(std::string("cannot load the engine: ") + dlerror());
+    return false;
+  }
+  auto init = reinterpret_cast<engine::init_fn>(dlsym(so, "vq_init"));
+  auto load = reinterpret_cast<engine::locale_fn>(dlsym(so, "vq_mrl_locale_load"));
+  auto stdz = reinterpret_cast<engine::stdz_fn>(dlsym(so, "vq_standardize"));
+  std::string root = kb_path();
+  if (init == nullptr || load == nullptr || stdz == nullptr || root.empty()) {
+    note(root.empty() ? "no knowledge base: MRL/PATH is not set" : "the engine lacks its calls");
+    return false;
+  }
+  int rc = init(&g_engine.handle, root.c_str());
+  if (rc >= 0) rc = load(g_engine.handle, k_locale, 0xFFFFFFFFu);
+  if (rc < 0) {
+    note("cannot open the knowledge base " + root + ": " + std::to_string(rc));
+    return false;
+  }
+  note("engine ready on " + root);
+  g_engine.standardize = stdz;
+  return true;
+}
+
+vqwsvc::cell standardize(const std::string& definition, const std::string& value) {
+  if (!engine_ready()) return vqwsvc::cell();
+  char standard[k_standard_size] = "";
+  if (g_engine.standardize(g_engine.handle, definition.c_str(), value.c_str(), standard) < 0) return vqwsvc::cell();
+  return std::string(standard);
 }
 
 }  // namespace
@@ -99,6 +179,7 @@ int main(int argc, char** argv) {
     std::string root;
     const std::string key = "BASE/REPOS_FILE_ROOT=";
     if (options.compare(0, key.size(), key) == 0) root = options.substr(key.size());
+    vqwsvc::set_standardizer(standardize);
     int rc = vqwsvc::serve(atoi(handoff.c_str()), root, note);
     note("client gone");
     return rc;

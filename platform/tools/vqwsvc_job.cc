@@ -151,10 +151,15 @@ bool parse_job(const std::string& text, job* out, std::string* why) {
       std::vector<std::string> w = words(expr);
       operation op;
       op.output = name;
-      if (w.empty() || (w[0] != "copy" && w[0] != "upper" && w[0] != "concat"))
+      if (w.empty() || (w[0] != "copy" && w[0] != "upper" && w[0] != "concat" && w[0] != "standardize"))
         return fail("unknown operation for " + name);
       op.op = w[0];
       op.inputs.assign(w.begin() + 1, w.end());
+      if (op.op == "standardize") {
+        if (op.inputs.size() != 2) return fail("standardize needs a definition and an input for " + name);
+        op.definition = op.inputs[0];
+        op.inputs.erase(op.inputs.begin());
+      }
       if (op.inputs.empty() || (op.op != "concat" && op.inputs.size() != 1))
         return fail("wrong number of inputs for " + name);
       if (find_field(j.out_fields, name) < 0) return fail("no output field " + name);
@@ -167,6 +172,10 @@ bool parse_job(const std::string& text, job* out, std::string* why) {
   *out = std::move(j);
   return true;
 }
+
+namespace {
+standardizer g_standardizer = nullptr;
+}  // namespace
 
 std::vector<cell> run_row(const job& j, const std::vector<cell>& in) {
   std::vector<cell> out(j.out_fields.size());
@@ -183,10 +192,15 @@ std::vector<cell> run_row(const job& j, const std::vector<cell>& in) {
       value += *in[i];
     }
     if (!present) continue;
-    out[o] = op.op == "upper" ? upper(value) : value;
+    if (op.op == "standardize")
+      out[o] = g_standardizer != nullptr ? g_standardizer(op.definition, value) : cell();
+    else
+      out[o] = op.op == "upper" ? upper(value) : value;
   }
   return out;
 }
+
+void set_standardizer(standardizer fn) { g_standardizer = fn; }
 
 namespace {
 

@@ -11,6 +11,9 @@
 **   output_variable <name> = <text, where ${name} is an input variable's value>
 **   property <name> = <value> | <value> ...     (edp_property the same)
 **   <output> = copy <input> | upper <input> | concat <input> <input> ...
+**            | standardize <definition> <input>
+**                          the engine's standardization of each value with
+**                          that definition (see set_standardizer)
 **   rows_per_request <n>   rows asked for at a time (default 100)
 **   sleep <ms>             before the output is sent
 **   error <text>           the run ends with this error instead of output
@@ -32,10 +35,11 @@ struct field {
   int length = 0;
 };
 
-/* One row operation: output = op inputs. */
+/* One row operation: output = op inputs (standardize: its definition). */
 struct operation {
   std::string output, op;
   std::vector<std::string> inputs;
+  std::string definition;
 };
 
 struct job {
@@ -58,6 +62,12 @@ struct job {
 bool parse_job(const std::string& text, job* out, std::string* why);
 
 using cell = std::optional<std::string>;
+
+/* Standardizes one value with a definition: the standard value, or absent
+** when it cannot be standardized. */
+using standardizer = cell (*)(const std::string& definition, const std::string& value);
+/* What the standardize operation runs; without one its outputs are absent. */
+void set_standardizer(standardizer fn);
 
 /* The output row (one cell per output field) for one input row (one cell
 ** per input field); an output without an operation, or whose inputs are

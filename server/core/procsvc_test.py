@@ -15,8 +15,10 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "testing"))
 sys.path.insert(0, os.path.join(HERE, "..", "soap"))
+sys.path.insert(0, HERE)
 import vqserver  # noqa: E402
 import soap_port_test as port  # noqa: E402
+import rtsvc_pool_test as pool  # noqa: E402
 from zeep.exceptions import Fault  # noqa: E402
 
 TABLES = """#vqwfproc
@@ -245,11 +247,5 @@ class Kill(ProcTest):
         self.assertIn("released proc svc process", self.text(s))
 
 
-def main():
-    port.PROGRAM, port.AUTHADM, port.WSDL_SOURCE, port.TESTDATA = sys.argv[1:5]
-    del sys.argv[1:5]
-    unittest.main()
-
-
 if __name__ == "__main__":
-    main()
+    pool.main()

@@ -31,6 +31,10 @@ const char k_invalid_count[] = "Request Has Invalid Count";
 
 enum { ADMIN_NO_JOB = -16 };
 
+/* Queue tasks scheduled by one raise of the maximum: each takes queued
+** requests until none fits, so a few are enough however much it grew. */
+constexpr int k_max_queue_tasks = 64;
+
 bool queue_on(soap_server* s) { return s->config != nullptr && s->config->data_svc_queue != 0; }
 
 /* The slots the array holds: it keeps the largest size it ever had. */
@@ -195,7 +199,7 @@ extern "C" int rtsvc_preload_request(request_ctx* ctx, struct soap* soap,
     /* 2 */
     log_message("rid:%u; request to preload %d specific services", rid, req->__sizepreloadSvc);
     for (int i = 0; i < req->__sizepreloadSvc; i++) {
-      if (req->preloadSvc[i]->name == nullptr) {
+      if (req->preloadSvc[i] == nullptr || req->preloadSvc[i]->name == nullptr) {
         log_message("rid:%u; preload item %d has NULL name", rid, i);
         return ZNS_ERR_BAD_REQUEST;
       }
@@ -306,7 +310,7 @@ extern "C" int rtsvc_set_max_num(request_ctx* ctx, struct soap* soap, tolvxsd__S
     }
     s->config->data_svc_max_num = n;
     if (queue_on(s))
-      for (int i = o; i < n; i++) rtsvc_schedule_queue(s);
+      for (int i = o; i < n && i - o < k_max_queue_tasks; i++) rtsvc_schedule_queue(s);
   } else {
     log_message("rid:%u; request to decrease %s from %d to %d; %d svcs are currently loaded", rid, k_max_num_key, o, n,
                 s->slot_count);
@@ -339,6 +343,7 @@ extern "C" int rtsvc_set_max_num(request_ctx* ctx, struct soap* soap, tolvxsd__S
             starting++;
           } else if (w->running != nullptr && w->state != 3) {
             w->state = 2;
+            w->lowers_max = 1;
             log_message("rid:%u; svc %s with id %u has been scheduled to be unloaded once it becomes idle", rid,
                         job_of(w), w->worker_id);
             e--;

@@ -201,7 +201,9 @@ extern "C" int rtsvc_run_data_svc(struct soap* soap, int command, void* request,
     params_out->svcId = (int)file_time;
   }
   char* creds = nullptr;
-  if (sec_user_creds(security, user, &creds) != 0) {
+  /* A request of the server's own (a describe for the job WSDL cache) has
+  ** no user and passes no credentials. */
+  if (user != nullptr && sec_user_creds(security, user, &creds) != 0) {
     log_message("rid:%u; failed to get credentials string for user %s", rid, uname);
     soap_receiver_fault(soap, "Internal Server Error", nullptr);
     return RTSVC_FAILED;

@@ -88,6 +88,7 @@ typedef struct loaded_svc {
   uint32_t last_use_time;
   uint32_t idle_deadline;
   int state;                  /* 0 in service, 1/2 unload once idle, 3 killed */
+  int lowers_max;             /* marked with state 2: its death lowers MAX_NUM, also once killed */
   zns_client* client;
   rtsvc_cb_block cb_block;
 } loaded_svc;

@@ -444,6 +444,33 @@ class Deaths(PoolTest):
         self.assertTrue(any("start of new service process failed" in l for l in self.lines(s)))
 
 
+class Standardize(PoolTest):
+    def test_engine_on_the_sample_knowledge_base(self):
+        build = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(port.PROGRAM))))
+        kb = os.path.join(build, "samples", "kb")
+        s = self.server(keys=[("MRL/PATH", kb)],
+                        jobs={"stdz.ddf": "input_field NAME 2 40\noutput_field STD 2 40\n"
+                                          "STD = standardize Name NAME\n",
+                              "nodefn.ddf": "input_field NAME 2 40\noutput_field STD 2 40\n"
+                                            "STD = standardize NoSuchDefinition NAME\n"})
+        svc = self.service(s)
+        r = self.run_svc(svc, name="stdz.ddf", values=(("bob smith",), ("Dr. Bill  Jones Jr",), ("MARY LEE",)))
+        self.assertEqual([d.value[0] for d in r.dataRows], ["ROBERT SMITH", "DR WILLIAM JONES JR", "MARY LEE"])
+        with open(r.logFile) as f:
+            self.assertIn("engine ready on " + kb, f.read())
+        # a definition the knowledge base lacks leaves the output absent
+        r = self.run_svc(svc, name="nodefn.ddf", values=(("bob smith",),))
+        self.assertFalse(r.dataRows[0].value[0])
+
+    def test_without_knowledge_base(self):
+        s = self.server(jobs={"stdz.ddf": "input_field NAME 2 40\noutput_field STD 2 40\n"
+                                          "STD = standardize Name NAME\n"})
+        r = self.run_svc(self.service(s), name="stdz.ddf")
+        self.assertFalse(r.dataRows[0].value[0])
+        with open(r.logFile) as f:
+            self.assertIn("no knowledge base: MRL/PATH is not set", f.read())
+
+
 class Shutdown(PoolTest):
     def test_busy_and_idle_workers_end(self):
         s = self.server(jobs={"slow.ddf": "sleep 5000\n", "upper.ddf": UPPER})

@@ -899,8 +899,8 @@ extern "C" void rtsvc_cb_death(void* block) {
   } else {
     log_message("CB DEATH was called for idle VQWSVC with id %u and no loaded job", w->worker_id);
   }
-  /* 2 */
-  if (w->state == 2) {
+  /* 2: the kill that follows the mark sets state 3, the mark stays */
+  if (w->state == 2 || w->lowers_max) {
     pool_lock(s->lsa_lock);
     int value = --s->config->data_svc_max_num;
     pool_unlock(s->lsa_lock);

@@ -307,6 +307,7 @@ class Connections(PortTest):
 
     def test_unserved_operations_are_refused(self):
         s = self.server()
+        # a process service is served: a missing job is not found
         for body, fault in (("<t:SendWorkFlowServiceRequest><jobName>x.wf</jobName>"
                              "</t:SendWorkFlowServiceRequest>", "Object Not Found"),
                             ("<t:SendRepositoryListRequest/>", "Request Not Supported")):
