@@ -147,10 +147,6 @@ TEST_F(StateOps, LoadedListRefusesOtherKinds) {
       {tolvxsd__ObjectType__TOLVERN, "Unsupported Object Type in SOAP Request"},
       {tolvxsd__ObjectType__PROCSERVICE, "Unsupported Object Type in SOAP Request"},
       {tolvxsd__ObjectType__DSN, "Invalid Object Type in SOAP Request"},
-      {static_cast<tolvxsd__ObjectType>(2), "Invalid Object Type in SOAP Request"},
-      {static_cast<tolvxsd__ObjectType>(5), "Invalid Object Type in SOAP Request"},
-      {static_cast<tolvxsd__ObjectType>(8), "Invalid Object Type in SOAP Request"},
-      {static_cast<tolvxsd__ObjectType>(11), "Invalid Object Type in SOAP Request"},
   };
   for (const auto& c : cases) {
     soap_->fault = nullptr;
@@ -158,6 +154,15 @@ TEST_F(StateOps, LoadedListRefusesOtherKinds) {
     EXPECT_NE(soap_list_loaded_svcs(soap_, c.kind, &list), 0);
     ASSERT_NE(soap_->fault, nullptr);
     EXPECT_STREQ(soap_fault_string(soap_), c.fault);
+  }
+  /* every kind but 0, 1, 3 and 4 is refused before the access check */
+  for (int kind : {2, 5, 6, 7, 8, 9, 10, 11}) {
+    soap_->fault = nullptr;
+    tolvxsd__GetLoadedObjectListResponseType list{};
+    EXPECT_NE(soap_list_loaded_svcs(soap_, static_cast<tolvxsd__ObjectType>(kind), &list), 0);
+    ASSERT_NE(soap_->fault, nullptr);
+    EXPECT_STREQ(soap_fault_string(soap_), "Invalid Object Type in SOAP Request") << kind;
+    EXPECT_TRUE(log_.has("rid:4; invalid obj type: " + std::to_string(kind)));
   }
 }
 

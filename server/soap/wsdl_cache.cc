@@ -484,11 +484,17 @@ int wsdl_generate(struct soap* soap, int kind, const char* name) {
   job_wsdl* held = nullptr;
   int rc = 0;
   for (;;) {
+    /* The placeholder is made, its lock held, before the wh lock is taken:
+    ** an entry lock always comes first. Unused, it goes again. */
+    job_wsdl* fresh = new_entry(kind, name, true);
+    if (!fresh) return -2;
     wh_exclusive(s);
     job_wsdl* e = wsdl_cache_find(s, kind, name, nullptr);
     if (e) {
       add_ref(e);
       wh_release(s);
+      vqLockRelease(fresh->lock);
+      free_entry(fresh);
       rc = wsdl_revalidate(soap, e);
       if (rc == -16) {
         wsdl_release(s, e, rid);
@@ -497,11 +503,7 @@ int wsdl_generate(struct soap* soap, int kind, const char* name) {
       held = e;
       break;
     }
-    e = new_entry(kind, name, true);
-    if (!e) {
-      wh_release(s);
-      return -2;
-    }
+    e = fresh;
     push(s, e);
     int count = s->wsdl_cache_count;
     wh_release(s);
