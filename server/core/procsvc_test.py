@@ -154,6 +154,17 @@ class Run(ProcTest):
                                    "</t:SendWorkFlowServiceRequest>")
         self.assertEqual(text, "Invalid Request Contents")
         self.assertIn("0 input table[0] fields", self.text(s))
+        # a type number beyond the enumeration, and an input without a name
+        status, text = self.raw(s, "<t:SendWorkFlowServiceRequest><jobName>tables.wf</jobName>"
+                                   "<inDataTables><tableName>T</tableName><tableFields><fieldName>A</fieldName>"
+                                   "<fieldType>6</fieldType><fieldLength>1</fieldLength></tableFields>"
+                                   "</inDataTables></t:SendWorkFlowServiceRequest>")
+        # the schema reader refuses it before the check
+        self.assertIn("invalid value in element 'fieldType'", text)
+        status, text = self.raw(s, "<t:SendWorkFlowServiceRequest><jobName>tables.wf</jobName>"
+                                   "<inputs><varValue>1</varValue></inputs></t:SendWorkFlowServiceRequest>")
+        self.assertEqual(text, "Invalid Request Contents")
+        self.assertIn("NULL inputs[0]->varName", self.text(s))
         # an input the job does not have
         self.assertEqual(self.fault(svc.WorkFlowService, jobName="tables.wf", inputs=[var("NOPE", "1")]),
                          "Failed To Set Service Input")
