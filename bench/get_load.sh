@@ -74,7 +74,8 @@ envelope() {
 }
 
 port=$(free_port)
-make_home "$WORK/home" "$port" "ZMSERVER/SOAP/WSDL = yes" "ZMSERVER/SOAP/WSDL/GEN_ON_GET = yes" \
+make_home "$WORK/home" "$port" "ZMSERVER/SOAP/WSDL = yes" "ZMSERVER/SOAP/WSDL/GEN = single" \
+  "ZMSERVER/SOAP/WSDL/GEN_ON_GET = yes" \
   "ZMSERVER/SOAP/DATA_SVC/MAX_NUM = 8"
 mkdir -p "$WORK/home/var/data_services/sub"
 printf 'input_field NAME 2 40\noutput_field NAME_UP 2 40\nNAME_UP = upper NAME\n' \
@@ -92,8 +93,8 @@ for i in $(seq 10); do
   PLAIN_ROWS="$PLAIN_ROWS<dataRows><value>john q public</value><reserved>0</reserved></dataRows>"
 done
 post_script "$WORK/typed.lua" "$(envelope "<t:datasvc_sub_orders.ddf_in><table_>$TYPED_ROWS</table_></t:datasvc_sub_orders.ddf_in>")"
-post_script "$WORK/plain.lua" "$(envelope "<t:SendTolvernServiceRequest><serviceName>sub\\orders.ddf</serviceName><fieldDefinitions><fieldName>NAME</fieldName><fieldType>STRING</fieldType><fieldLength>40</fieldLength></fieldDefinitions>$PLAIN_ROWS</t:SendTolvernServiceRequest>")"
+post_script "$WORK/plain.lua" "$(envelope "<t:SendTolvernServiceRequest><serviceName>sub/orders.ddf</serviceName><fieldDefinitions><fieldName>NAME</fieldName><fieldType>STRING</fieldType><fieldLength>40</fieldLength></fieldDefinitions>$PLAIN_ROWS</t:SendTolvernServiceRequest>")"
 read -r rate p99 bad <<< "$(load "http://127.0.0.1:$port/" 8 "$WORK/typed.lua")"
-read -r prate pp99 _ <<< "$(load "http://127.0.0.1:$port/" 8 "$WORK/plain.lua")"
+read -r prate pp99 pbad <<< "$(load "http://127.0.0.1:$port/" 8 "$WORK/plain.lua")"
 report "POST a WSDL-typed data-service call, 10 rows" "$rate" "$p99" "$bad" \
-  "ExecuteTolvernService" "$prate" "$pp99" "$GOAL_TYPED"
+  "ExecuteTolvernService$([ "$pbad" -gt 0 ] && echo " [$pbad not 2xx]")" "$prate" "$pp99" "$GOAL_TYPED"

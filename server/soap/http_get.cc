@@ -116,13 +116,20 @@ void slashes_for_url(char* text) { path_to_slashes(text); }
 char* server_wsdl_text(struct soap* soap) {
   const wsdl_pieces& p = server_wsdl_pieces();
   if (!p.split) return soap_text_copy(soap, p.before);
-  std::string link = server_link(soap);
-  std::string text;
-  text.reserve(p.before.size() + link.size() + p.after.size());
-  text += p.before;
-  xml_escape_append(text, link.c_str());
-  text += p.after;
-  return soap_text_copy(soap, text);
+  std::string link;
+  xml_escape_append(link, server_link(soap).c_str());
+  /* the three pieces joined straight into the request's memory */
+  size_t size = p.before.size() + link.size() + p.after.size();
+  char* text = static_cast<char*>(soap_malloc(soap, size + 1));
+  if (text == nullptr) return nullptr;
+  char* at = text;
+  const std::string* pieces[] = {&p.before, &link, &p.after};
+  for (const std::string* piece : pieces) {
+    memcpy(at, piece->data(), piece->size());
+    at += piece->size();
+  }
+  *at = '\0';
+  return text;
 }
 
 int http_get_handler(struct soap* soap) {
