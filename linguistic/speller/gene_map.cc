@@ -218,6 +218,7 @@ extern "C" {
 void build_context_string(dstr* out, const char* word, uint32_t pos) {
   int64_t n = (int64_t)strlen(word);
   set_dstr(out, "");
+  if ((int64_t)pos >= n) return;  /* no letter there: no context */
   int64_t left = (int64_t)pos - 1, right = (int64_t)pos + 1;
   bool left_done = false, right_done = false;
   auto put = [out](char ch) { sp_push_byte(out, ch); };

@@ -45,7 +45,7 @@ typedef struct GENE_MAP_FSO {
 } GENE_MAP_FSO;
 
 /* The neighbours of word[pos], alternately left and right, nearest first,
-** each side closed by one '$'. */
+** each side closed by one '$'; empty when pos is not inside the word. */
 void build_context_string(dstr* out, const char* word, uint32_t pos);
 
 gene_map* init_gene_map(void);
