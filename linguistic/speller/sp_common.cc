@@ -7,6 +7,7 @@
 
 #include "containers.h"
 #include "sp_phase.h"
+#include "speller.h"
 
 extern "C" {
 
@@ -21,6 +22,16 @@ void sp_push_byte(dstr* d, int c) {
   if (d->length + 2 > d->capacity) resize_dstr(d, 2 * d->length + 16);
   d->text[d->length++] = (char)c;
   d->text[d->length] = 0;
+}
+
+void sp_take_fso(FSOBJECT* f) {
+  if (f == nullptr || f->keep) return;
+  if (f->ref_count == 0) f->ref_count = 1;
+  f->ref_count++;
+}
+
+void sp_release_fso(FSOBJECT* f) {
+  if (f != nullptr) f->release(f, 0);
 }
 
 }  // extern "C"

@@ -1,0 +1,305 @@
+// The suggestion search and the phase drivers on SPELLERs made as the
+// build makes them: the moves, the limits, both variants, the input
+// automaton and the one-edit typos of the 30-word fixture.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "report_capture.h"
+#include "speller_fixture.h"
+
+namespace {
+
+// A phase with every move off and every cost 0.
+phase_costs bare() {
+  phase_costs p;
+  for (auto& [k, v] : phase_costs::defaults().values) p.values[k] = 0;
+  p.values["mandatory"] = 1;
+  p.values["maxstates"] = 5000;
+  p.values["threshold"] = 4;
+  return p;
+}
+
+class Search : public SpellerBuild {
+ protected:
+  // One search of phase i over word: the suggestions with their costs.
+  struct outcome {
+    uint32_t count = 0;
+    uint32_t states = 0;
+    std::map<std::string, float> found;
+  };
+  static outcome search(SPELLER* s, const char* word, uint32_t i = 0, bool germanic = false) {
+    outcome o;
+    speller_answer* a = lend_speller_records(s);
+    set_dstr(a->word, word);
+    build_input_automaton_sp(a, word, s, s->context->phases[i]);
+    if (s->context->phases[i]->do_phonetics) phonetic_key_sp(a, s);
+    o.count = germanic ? suggestion_germanic_sp(a, s->combined, a->input, i, s, &o.states, nullptr)
+                       : suggestion_sp(a, s->combined, a->input, i, s, &o.states, nullptr);
+    for (uint32_t k = 0; k < a->phase_list->nsolutions; k++)
+      o.found[a->phase_list->solutions[k].text->text] = a->phase_list->solutions[k].cost;
+    empty_suggestions(a->phase_list);
+    reset_search_work(s->work);
+    return_speller_records(s);
+    return o;
+  }
+  // The transitions of the input automaton of word as "from-letter/weight->to".
+  static std::set<std::string> input_of(SPELLER* s, const char* word, uint32_t* finals = nullptr) {
+    speller_answer* a = lend_speller_records(s);
+    build_input_automaton_sp(a, word, s, s->context->phases[0]);
+    FSOBJECT* f = a->input;
+    std::set<std::string> out;
+    void* it = f->getTransX(f);
+    if (finals) *finals = 0;
+    for (uint32_t st = 0; st < f->nb_states; st++) {
+      if (finals && f->stateType(f, st) != 0) (*finals)++;
+      for (void* x = f->firstTransX(f, it, st); x != nullptr; x = f->nextTransX(f, x)) {
+        uint32_t bits = f->labelX(f, x, 2);
+        float w;
+        memcpy(&w, &bits, 4);
+        char buf[64];
+        snprintf(buf, sizeof buf, "%u-%c/%.2f->%u", st, (char)f->labelX(f, x, 0), (double)w, f->targetX(f, x));
+        out.insert(buf);
+      }
+    }
+    f->freeTransX(f, it);
+    return_speller_records(s);
+    return out;
+  }
+};
+
+TEST_F(Search, IdentityAloneAndTheZeroCost) {
+  SPELLER* s = build_speller("cat\ncut\n", {bare().set("do_identity", 1), bare().set("do_identity", 1).set("identity_cost", -0.05f)});
+  outcome o = search(s, "cat");
+  ASSERT_EQ(o.count, 1u);
+  EXPECT_FLOAT_EQ(o.found["cat"], 0.0001f);
+  o = search(s, "cat", 1);
+  EXPECT_FLOAT_EQ(o.found["cat"], -0.05f * 3);
+  rm_speller(s);
+}
+
+TEST_F(Search, NothingAcceptableAndTheBudget) {
+  SPELLER* s = build_speller("cat\n", {bare(), bare().set("do_identity", 1).set("maxstates", 1),
+                                       bare().set("do_identity", 1).set("maxstates", 0),
+                                       bare().set("do_identity", 1).set("maxstates", 3)});
+  outcome o = search(s, "cat");
+  EXPECT_EQ(o.count, 0u);
+  EXPECT_EQ(o.states, 1u);
+  for (uint32_t i : {1u, 2u}) {
+    o = search(s, "cat", i);
+    EXPECT_EQ(o.count, 0u) << i;
+    EXPECT_EQ(o.states, 1u) << i;
+  }
+  o = search(s, "cat", 3);  // two states may be made: not enough for c, a, t
+  EXPECT_EQ(o.count, 0u);
+  EXPECT_EQ(o.states, 3u);
+  rm_speller(s);
+}
+
+TEST_F(Search, NoInsertionBeforeTheFirstLetter) {
+  SPELLER* s = build_speller("abc\n", {bare().set("do_identity", 1).set("do_insertion", 1).set("insert_cost", 0.2f)});
+  EXPECT_EQ(search(s, "bc").count, 0u);
+  outcome o = search(s, "ac");
+  ASSERT_EQ(o.count, 1u);
+  EXPECT_FLOAT_EQ(o.found["abc"], 0.2f);
+  rm_speller(s);
+}
+
+TEST_F(Search, TranspositionAndItsMiddleNode) {
+  SPELLER* s = build_speller("ba\nb\n", {bare().set("do_transposition", 1).set("transpose_cost", 0.1f)});
+  outcome o = search(s, "ab");
+  ASSERT_EQ(o.count, 1u);
+  EXPECT_FLOAT_EQ(o.found["ba"], 0.1f);
+  o = search(s, "ab", 0, true);  // the germanic variant tests the middle node too
+  EXPECT_EQ(o.count, 2u);
+  EXPECT_FLOAT_EQ(o.found["b"], 0.1f);
+  EXPECT_FLOAT_EQ(o.found["ba"], 0.1f);
+  rm_speller(s);
+}
+
+TEST_F(Search, BoundaryLetter) {
+  phase_costs moves = bare().set("do_identity", 1).set("do_insertion", 1).set("do_replacement", 1);
+  moves.set("do_deletion", 1).set("insert_cost", 0.3f).set("replace_cost", 0.3f).set("delete_cost", 0.3f);
+  SPELLER* s = build_speller("a#b\n#cd\n", {bare().set("do_identity", 1), moves});
+  outcome o = search(s, "ab", 0, true);
+  ASSERT_EQ(o.count, 1u);
+  EXPECT_FLOAT_EQ(o.found["ab"], 0.2f);  // a, the crossing, b
+  EXPECT_EQ(search(s, "cd", 0, true).count, 0u);  // never crossed at position 0
+  EXPECT_EQ(search(s, "ab").count, 0u);
+  // the default variant never inserts, replaces or crosses the boundary letter
+  o = search(s, "ab", 1);
+  EXPECT_EQ(o.found.count("ab"), 0u);
+  EXPECT_EQ(o.found.count("a#b"), 0u);
+  o = search(s, "a+b", 1);
+  EXPECT_EQ(o.found.count("a#b"), 0u);
+  rm_speller(s);
+}
+
+TEST_F(Search, ThresholdZero) {
+  phase_costs p = bare().set("do_identity", 1).set("identity_cost", -0.05f).set("do_insertion", 1).set("insert_cost", 0.2f);
+  SPELLER* s = build_speller("cat\ncart\n", {phase_costs(p).set("threshold", 0), phase_costs(p).set("threshold", 0.4f)});
+  outcome o = search(s, "cat");
+  EXPECT_EQ(o.count, 1u);
+  EXPECT_EQ(o.found.count("cart"), 0u);
+  o = search(s, "cat", 1);
+  EXPECT_EQ(o.count, 2u);
+  EXPECT_FLOAT_EQ(o.found["cart"], 0.05f);
+  rm_speller(s);
+}
+
+TEST_F(Search, FullResultAutomatonKeepsWhatWasFound) {
+  // Every state of this search is a suggestion or leads to 26 of them, at no
+  // cost: the result automaton fills up long before the work budget ends.
+  std::string letters;
+  for (char c = 'a'; c <= 'z'; c++) letters += std::string(1, c) + "\n";
+  phase_costs p = bare().set("do_identity", 1).set("do_insertion", 1).set("do_whitespaceinsertion", 1);
+  SPELLER* s = build_speller(letters, {p.set("maxstates", 2000000).set("threshold", 0)});
+  static uint32_t paths;
+  paths = 0;
+  s->context->phases[0]->filter_fn = [](const sp_phase*, const char*, const char*) -> uint32_t {
+    paths++;
+    return 0;
+  };
+  speller_answer* a = lend_speller_records(s);
+  resize_search_heap(&a->work->nodes, 2000000);
+  EXPECT_EQ(a->work->nodes.capacity, 65536u);
+  return_speller_records(s);
+  outcome o = search(s, "a");
+  EXPECT_GT(paths, 1000u);
+  EXPECT_LT(paths, 50000u);
+  EXPECT_LE(o.states, 65535u);
+  EXPECT_GT(o.states, 20000u);
+  rm_speller(s);
+}
+
+TEST_F(Search, HugeBudgetStaysAddressable) {
+  std::ifstream in("/usr/share/dict/american-english");
+  std::string line, words;
+  for (int n = 0; n < 5000 && std::getline(in, line);)
+    if (!line.empty() && line.find('\'') == std::string::npos) {
+      words += line + "\n";
+      n++;
+    }
+  phase_costs p = phase_costs::defaults().set("maxstates", 200000).set("threshold", 4).set("insert_cost", 0.01f);
+  p.set("replace_cost", 0.01f).set("delete_cost", 0.01f);
+  SPELLER* s = build_speller(words, {p});
+  dstr* out = init_dstr(10);
+  std::vector<uint32_t> offsets(100000);
+  speller_session* session = init_speller_session();
+  spell_word_sp(out, offsets.data(), nullptr, '\n', "abcdefghijklmnopqrstuvwxyz", s, session->answer, nullptr);
+  EXPECT_LE(session->work->nodes.capacity, 65536u);
+  free_speller_session(session);
+  outcome o = search(s, "abcdefghijklmnopqrst");
+  EXPECT_LE(o.states, 65535u);
+  EXPECT_GT(o.states, 30000u);
+  rm_dstr(out);
+  rm_speller(s);
+}
+
+TEST_F(Search, InputAutomaton) {
+  SPELLER* s = build_speller("cat\n", {bare().set("first_letter_to_upper_weight", 0.5f).set("upper_to_lower_cost", 0.3f)});
+  EXPECT_EQ(input_of(s, "A"), (std::set<std::string>{"0-A/0.00->1", "0-a/0.30->1"}));
+  EXPECT_EQ(input_of(s, "AB"), (std::set<std::string>{"0-A/0.00->1", "1-B/0.00->2", "0-a/0.30->3", "3-b/0.00->2",
+                                                      "1-b/0.30->2"}));
+  EXPECT_EQ(input_of(s, "Cat"), (std::set<std::string>{"0-C/0.00->1", "0-c/0.00->1", "1-a/0.00->2", "2-t/0.00->3"}));
+  EXPECT_EQ(input_of(s, "at"), (std::set<std::string>{"0-a/0.00->1", "1-t/0.00->2", "0-A/0.50->1", "1-T/0.00->2"}));
+  uint32_t finals = 0;
+  EXPECT_TRUE(input_of(s, "", &finals).empty());
+  EXPECT_EQ(finals, 1u);
+  input_of(s, "at.", &finals);
+  EXPECT_EQ(finals, 2u);
+  rm_speller(s);
+}
+
+TEST_F(Search, DriversAndMandatoryPhases) {
+  phase_costs first = bare().set("do_identity", 1);
+  phase_costs second = bare().set("do_identity", 1).set("do_replacement", 1).set("replace_cost", 0.2f).set("mandatory", 0);
+  SPELLER* s = build_speller("cat\ncut\n", {first, second});
+  EXPECT_EQ(suggest(s, "cat"), (std::vector<std::string>{"cat"}));
+  EXPECT_EQ(suggest(s, "cxt"), (std::vector<std::string>{"cat", "cut"}));
+  dstr* out = init_dstr(10);
+  uint32_t offsets[8];
+  float costs[8];
+  speller_session* session = init_speller_session();
+  EXPECT_EQ(spell_word_sp(out, offsets, costs, '|', "cat", s, session->answer, nullptr), 2u);
+  EXPECT_STREQ(out->text, "cat|cut");
+  EXPECT_FLOAT_EQ(costs[1], 0.2f);
+  free_speller_session(session);
+  rm_dstr(out);
+  rm_speller(s);
+}
+
+TEST_F(Search, EmptyWordsAndCase) {
+  phase_costs p = phase_costs::defaults();
+  SPELLER* s = build_speller("paris\nhouse\n", {p});
+  EXPECT_TRUE(suggest(s, "").empty());
+  EXPECT_EQ(suggest(s, "Hause")[0], "House");
+  EXPECT_EQ(suggest(s, "HAUSE")[0], "HOUSE");
+  EXPECT_EQ(suggest(s, "house.")[0], "house");  // the dot may be left out
+  EXPECT_EQ(suggest(s, "hause.")[0], "house");
+  rm_speller(s);
+}
+
+TEST_F(Search, RescoringKeepsTheDot) {
+  phase_costs p = phase_costs::defaults().set("phase_scale", 1).set("do_phonetics", 1);
+  SPELLER* s = build_speller("house\netc.\n", {p}, read_fixture("mapping.txt"));
+  speller_session* session = init_speller_session();
+  dstr* out = init_dstr(10);
+  uint32_t offsets[8];
+  float costs[8];
+  uint32_t n = spell_word_sp(out, offsets, costs, '|', "ect.", s, session->answer, session->matrix);
+  ASSERT_GE(n, 1u);
+  std::string first(out->text + offsets[0], offsets[1] - offsets[0] - (n > 1 ? 1 : 0));
+  EXPECT_EQ(first, "etc.") << out->text;
+  // rescored: the transposition's search cost is gone
+  EXPECT_NE(costs[0], 0.1f);
+  n = spell_word_sp(out, offsets, costs, '|', "hause", s, session->answer, session->matrix);
+  EXPECT_EQ(std::string(out->text).substr(0, 5), "house");
+  free_speller_session(session);
+  rm_dstr(out);
+  rm_speller(s);
+}
+
+TEST_F(Search, OneEditTyposOfTheFixture) {
+  SPELLER* s = build_speller(read_fixture("words30.txt"), {phase_costs::defaults()});
+  std::istringstream typos(read_fixture("typos.txt"));
+  std::string line;
+  int n = 0;
+  while (std::getline(typos, line)) {
+    std::istringstream f(line);
+    std::string typo, word, kind;
+    f >> typo >> word >> kind;
+    std::vector<std::string> got = suggest(s, typo.c_str());
+    ASSERT_FALSE(got.empty()) << typo;
+    EXPECT_EQ(got[0], word) << typo << " (" << kind << ")";
+    n++;
+  }
+  EXPECT_GE(n, 30);
+  rm_speller(s);
+}
+
+TEST_F(Search, HeapOrderAmongEqualCosts) {
+  heap h;
+  init_heap(&h);
+  push_search_node(&h, 1, 0, 0, 0.5f, 0);
+  push_search_node(&h, 2, 0, 0, 0.5f, 0);
+  push_search_node(&h, 3, 0, 0, 0.2f, 0);
+  push_search_node(&h, 4, 0, 0, 0.5f, 0);
+  // the root is the cheapest; an equal cost does not rise above its parent
+  EXPECT_EQ(((search_node*)h.nodes[0])->result_state, 3u);
+  EXPECT_EQ(((search_node*)h.nodes[1])->result_state, 2u);
+  EXPECT_EQ(((search_node*)h.nodes[2])->result_state, 1u);
+  EXPECT_EQ(((search_node*)h.nodes[3])->result_state, 4u);
+  free_heap(&h);
+  sp_phase p{};
+  p.threshold = 0;
+  EXPECT_EQ(accept_cost_sp(&p, 4.004f, 4.0f, 8.0f), 1u);  // rounds to the limit
+  EXPECT_EQ(accept_cost_sp(&p, 4.006f, 4.0f, 8.0f), 0u);
+  EXPECT_EQ(accept_cost_sp(&p, 0.503f, 4.0f, 0.5f), 1u);  // the difference rounds to 0
+  EXPECT_EQ(accept_cost_sp(&p, 0.504f, 4.0f, 0.496f), 0u);  // 0.008 rounds to 0.01
+  p.threshold = -4;
+  EXPECT_EQ(accept_cost_sp(&p, 4.0f, 4.0f, 8.0f), 1u);  // before any suggestion only the limit counts
+}
+
+}  // namespace
