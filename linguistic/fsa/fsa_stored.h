@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "fs_frame.h"
+#include "fsobject.h"
 #include "p_file.h"
 #include "p_track.h"
 #include "stream_left.h"
@@ -66,6 +67,44 @@ static inline void* grow_block_fs(void* old, uint32_t n, uint32_t room, uint32_t
 
 /* x rounded up to a multiple of 4. */
 static inline uint64_t round4_fs(uint64_t x) { return (x + 3) & ~(uint64_t)3; }
+
+/* keep of a flat copy's storage: its arrays are not its own. */
+#define FSA_FLAT_KEEP 4294967295u
+
+/* Bytes of the flat copy of a properties record. */
+static inline uint64_t props_flat_size_fs(const fso_props* p) {
+  return round4_fs(sizeof(fso_props)) + round4_fs(p->tapes) + 3 * round4_fs((uint64_t)p->tapes * 4);
+}
+
+/* A flat copy in the making: every piece starts at a multiple of 4. */
+typedef struct flat_buf {
+  char* base;
+  uint64_t at;
+} flat_buf;
+
+/* n bytes of src placed next; their address in the buffer. */
+static inline void* flat_put_fs(flat_buf* b, const void* src, uint64_t n) {
+  void* p = b->base + b->at;
+  if (n > 0 && src != NULL) memcpy(p, src, (size_t)n);
+  b->at = round4_fs(b->at + n);
+  return p;
+}
+/* The next piece starts at a multiple of 8 (it holds pointers). */
+static inline void flat_align8_fs(flat_buf* b) { b->at = (b->at + 7) & ~(uint64_t)7; }
+static inline fso_props* flat_props_fs(flat_buf* b, const fso_props* p) {
+  fso_props* copy = (fso_props*)(b->base + b->at);
+  b->at += props_fso_to_buff(copy, p);
+  return copy;
+}
+/* The object record first, its alphabet caches left out, its flat self
+** pointer set; its storage is the next piece. */
+static inline FSOBJECT* flat_object_fs(flat_buf* b, FSOBJECT* f) {
+  FSOBJECT* fc = (FSOBJECT*)flat_put_fs(b, f, sizeof(FSOBJECT));
+  fc->flat_self = fc;
+  fc->alph0 = fc->alph1 = NULL;
+  fc->storage = b->base + b->at;
+  return fc;
+}
 
 #ifdef __cplusplus
 }

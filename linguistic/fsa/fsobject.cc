@@ -11,7 +11,10 @@
 #include "at_l13.h"
 #include "at_l44.h"
 #include "at_lt12.h"
+#include "at_lt14.h"
+#include "at_tab_l13.h"
 #include "fsobject_lazy.h"
+#include "mul_hf.h"
 #include "mul_l4.h"
 #include "fso_pool.h"
 #include "p_error.h"
@@ -19,6 +22,7 @@
 #include "tool_options.h"
 #include "tr_d143.h"
 #include "tr_l143.h"
+#include "tr_lt113.h"
 
 namespace {
 
@@ -46,6 +50,12 @@ FSOBJECT* empty_of_type(uint32_t type_id) {
     case T_AT_L44: return init_at_l44_fso();
     case T_AT_DIR_13: return init_at_dir_13_fso();
     case T_AT_LT12: return init_at_lt12_fso();
+    case T_AT_TAB_L13: return init_at_tab_l13_fso();
+    case T_TR_LT113: return init_tr_lt113_fso();
+    case T_MUL_HF: return init_mul_hf_fso();
+    case T_AT_LT14: return init_at_lt14_fso();
+    case T_AT_LT44: return init_at_lt44_fso();
+    case T_TR_LT114: return init_tr_lt114_fso();
     case T_LAZY_DET: return new_dyn_det_fso();
     case T_LAZY_INTER: return new_dyn_inter_fso();
     case T_LAZY_UNION: return new_dyn_union_fso();
@@ -195,6 +205,8 @@ extern "C" FSOBJECT* load_fsobject(const char* name) {
   if (type_id == T_AT_L13) {
     vs->pos -= 8;  // the class reader starts at its own header
     fso = atl13_to_fso(read_atl13(vs));
+  } else if (type_id == T_AT_TAB_L13) {
+    fso = at_tab_l13_to_fso(read_at_tab_l13(vs));  // the class form repeats the type id
   } else if (type_id == T_MUL_L4) {
     vs->pos -= 8;
     fso = mul_l4_to_fso(read_mul_l4(vs));
@@ -221,7 +233,11 @@ extern "C" void free_fso(FSOBJECT** pfso) {
     case T_AT_L13:
     case T_TR_L143:
     case T_AT_L44:
-    case T_MUL_L4: {
+    case T_MUL_L4:
+    case T_TR_LT113:
+    case T_MUL_HF:
+    case T_AT_LT14:
+    case T_AT_LT44: {
       uint32_t* count = (uint32_t*)fso->storage;
       if (count != nullptr && *count > 0) (*count)--;
       break;
@@ -273,7 +289,8 @@ extern "C" uint32_t count_transitions_fso(FSOBJECT* fso) {
   uint32_t n = 0;
   // Lazy objects, whose states are not known before a walk, are counted
   // over what state 0 reaches.
-  if (fso->type_id == T_AT_DIR_13 || fso->type_id == T_MUL_DIR_4 || fso->nb_states == FSO_NONE) {
+  if (fso->type_id == T_AT_DIR_13 || fso->type_id == T_MUL_DIR_4 || fso->type_id == T_TR_LT113 ||
+      fso->nb_states == FSO_NONE) {
     for (uint32_t s : reachable(fso, it))
       for (void* t = fso->firstTransX(fso, it, s); t != nullptr; t = fso->nextTransX(fso, t)) n++;
   } else {
