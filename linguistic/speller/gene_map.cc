@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fs_frame.h"
+#include "mul_hf.h"
 #include "p_error.h"
 #include "p_track.h"
 #include "sp_phase.h"
@@ -495,9 +496,12 @@ GENE_MAP_FSO* gene_map_to_fso(gene_map* m) {
         add_trans_atl13(all, base + s, ATL13_LABEL(t), base + ATL13_TARGET(t));
     add_trans_atl13(all, 0, (uint32_t)c, base);
   }
-  // 3. minimized and wrapped
+  // 3. minimized, wrapped and compressed
   minimize_atl13(all, 1, nullptr, nullptr);
-  f->automaton = atl13_to_fso(all);
+  FSOBJECT* plain = atl13_to_fso(all);
+  mul_hf* coded = fso_to_mul_hf_buff(plain);
+  plain->release(plain, 0);
+  f->automaton = mul_hf_to_fso(coded);
   f->iterator = f->automaton->getTransX(f->automaton);
   return f;
 }

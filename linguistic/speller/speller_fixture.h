@@ -18,6 +18,7 @@
 #include "fsa_fixture.h"
 #include "speller.h"
 #include "tr_l143.h"
+#include "tr_lt113.h"
 #include "tools_fixture.h"
 
 // The costs and switches of one phase, as the cost file names them.
@@ -91,8 +92,9 @@ class SpellerBuild : public Tools {
   }
 
   // The correction dictionary "corr.fso": each word with its mapped key,
-  // through the transducer list builder (what _mkdic -t runs once that
-  // mode is carried) and stored as a generic object.
+  // through the transducer list builder and the compact transducer (what
+  // _mkdic -t and _trst -tr_l143_tr_lt114 run once those modes are
+  // carried), stored as a generic object.
   static void make_correction(const std::string& words) {
     put("words", words);
     result r = run(_generalize, {"_generalize", "-apply_mapping", "map.zip", "-align"}, "words", "keys");
@@ -109,7 +111,8 @@ class SpellerBuild : public Tools {
       vstream* in = p_fopen("corr.list", "r");
       TR_L143* t = lst_tr_l143(in, 0, ',', '0');
       p_fclose(in);
-      FSOBJECT* f = tr_l143_to_fso(t);
+      FSOBJECT* f = tr_lt114_to_fso(tr_l143_to_tr_lt114(t));
+      free_tr_l143(t, 0);
       vstream* out = p_fopen("corr.fso", "w");
       write_u32_fs(out, FS_FAMILY);
       write_u32_fs(out, FSO_GENERIC);
