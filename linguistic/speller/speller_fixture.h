@@ -17,14 +17,14 @@
 
 #include "fsa_fixture.h"
 #include "speller.h"
-#include "tr_l143.h"
-#include "tr_lt113.h"
+#include "speller_kit.h"
 #include "tools_fixture.h"
 
 // The costs and switches of one phase, as the cost file names them.
 struct phase_costs {
   std::map<std::string, float> values;
-  // The engine's defaults: the costs of a match definition's phase.
+  // The engine's defaults: the costs and switches of a match definition's
+  // phase, with its Medium threshold.
   static phase_costs defaults() {
     phase_costs p;
     p.values = {{"mandatory", 1},
@@ -37,13 +37,13 @@ struct phase_costs {
                 {"whitespace_compound_cost", 0.2f},
                 {"transpose_cost", 0.1f},
                 {"replace_cost", 0.2f},
-                {"first_letter_to_upper_weight", 0.1f},
-                {"upper_to_lower_cost", 0.1f},
+                {"first_letter_to_upper_weight", 0},
+                {"upper_to_lower_cost", 0},
                 {"do_insertion", 1},
                 {"do_deletion", 1},
                 {"do_identity", 1},
                 {"do_whitespaceinsertion", 0},
-                {"do_whitespaceinsertion_compound", 0},
+                {"do_whitespaceinsertion_compound", 1},
                 {"do_transposition", 1},
                 {"do_replacement", 1},
                 {"do_phonetics", 0},
@@ -91,35 +91,10 @@ class SpellerBuild : public Tools {
     ASSERT_EQ(r.rc, 0) << r.err;
   }
 
-  // The correction dictionary "corr.fso": each word with its mapped key,
-  // through the transducer list builder and the compact transducer (what
-  // _mkdic -t and _trst -tr_l143_tr_lt114 run once those modes are
-  // carried), stored as a generic object.
+  // The correction dictionary "corr.fso" from the words and "map.zip".
   static void make_correction(const std::string& words) {
-    put("words", words);
-    result r = run(_generalize, {"_generalize", "-apply_mapping", "map.zip", "-align"}, "words", "keys");
-    ASSERT_EQ(r.rc, 0) << r.err;
-    std::istringstream w(words), k(r.out);
-    std::string a, b, lines;
-    while (std::getline(w, a)) {
-      if (a.empty()) continue;
-      std::getline(k, b);
-      lines += a + "," + b + "\n";
-    }
-    put("corr.list", lines);
-    int rc = protect([] {
-      vstream* in = p_fopen("corr.list", "r");
-      TR_L143* t = lst_tr_l143(in, 0, ',', '0');
-      p_fclose(in);
-      FSOBJECT* f = tr_lt114_to_fso(tr_l143_to_tr_lt114(t));
-      free_tr_l143(t, 0);
-      vstream* out = p_fopen("corr.fso", "w");
-      write_u32_fs(out, FS_FAMILY);
-      write_u32_fs(out, FSO_GENERIC);
-      f->write(f, out);
-      p_fclose(out);
-      f->release(f, 0);
-    });
+    int rc = -1;
+    ASSERT_EQ(protect([&] { rc = speller_kit::make_correction(words); }), 0);
     ASSERT_EQ(rc, 0);
   }
 
