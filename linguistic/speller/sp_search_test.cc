@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "pool_set.h"
 #include "report_capture.h"
 #include "speller_fixture.h"
 
@@ -300,6 +301,71 @@ TEST_F(Search, HeapOrderAmongEqualCosts) {
   EXPECT_EQ(accept_cost_sp(&p, 0.504f, 4.0f, 0.496f), 0u);  // 0.008 rounds to 0.01
   p.threshold = -4;
   EXPECT_EQ(accept_cost_sp(&p, 4.0f, 4.0f, 8.0f), 1u);  // before any suggestion only the limit counts
+}
+
+TEST_F(Search, PhoneticLabels) {
+  SPELLER* s = build_speller("cat\n", {bare().set("do_phonetics", 1)}, "cat kat\ntab tab\n");
+  speller_answer* a = lend_speller_records(s);
+  set_dstr(a->word, "CAT");
+  build_input_automaton_sp(a, "CAT", s, s->context->phases[0]);
+  phonetic_key_sp(a, s);
+  // the key of "cat": k (c), then the mapped a and t
+  std::string key = a->work->mapped_word->text;
+  ASSERT_EQ(key.size(), 3u);
+  EXPECT_EQ(key[0], 'k');
+  FSOBJECT* f = a->input;
+  void* it = f->getTransX(f);
+  // every transition leaving depth d carries key byte d; the lowered chain's
+  // state 4, first reached from state 0, is at depth 1
+  std::map<uint32_t, std::set<uint32_t>> labels;
+  for (uint32_t st = 0; st < f->nb_states; st++)
+    for (void* x = f->firstTransX(f, it, st); x != nullptr; x = f->nextTransX(f, x))
+      labels[st].insert(f->labelX(f, x, 1));
+  f->freeTransX(f, it);
+  EXPECT_EQ(labels[0], (std::set<uint32_t>{(uint8_t)key[0]}));
+  EXPECT_EQ(labels[1], (std::set<uint32_t>{(uint8_t)key[1]}));
+  EXPECT_EQ(labels[4], (std::set<uint32_t>{(uint8_t)key[1]}));
+  EXPECT_EQ(labels[2], (std::set<uint32_t>{(uint8_t)key[2]}));
+  reset_search_work(s->work);
+  return_speller_records(s);
+  // a letter the mapping does not know: '#' in the key
+  a = lend_speller_records(s);
+  set_dstr(a->word, "cqt");
+  build_input_automaton_sp(a, "cqt", s, s->context->phases[0]);
+  phonetic_key_sp(a, s);
+  EXPECT_EQ(a->work->mapped_word->text[1], '#');
+  reset_search_work(s->work);
+  return_speller_records(s);
+  EXPECT_EQ(suggest(s, "kat").size(), 0u);
+  rm_speller(s);
+}
+
+TEST_F(Search, OddWords) {
+  SPELLER* s = build_speller(read_fixture("words30.txt"), {phase_costs::defaults()});
+  std::string long_word(1024, 'e'), high;
+  for (int c = 0x80; c <= 0xFF; c++) high += (char)c;
+  for (const std::string& w : {std::string(""), std::string("a"), std::string("A"), std::string("AB"),
+                               std::string("Water"), std::string("water."), long_word, high, std::string("wa#ter"),
+                               std::string("-,;"), std::string("WATER")}) {
+    for (const std::string& got : suggest(s, w.c_str())) {
+      std::string lowered;
+      for (char c : got) lowered += (char)tolower((unsigned char)c);
+      EXPECT_NE(read_fixture("words30.txt").find(lowered + "\n"), std::string::npos) << w << " -> " << got;
+    }
+  }
+  EXPECT_EQ(suggest(s, "WATER")[0], "WATER");
+  EXPECT_EQ(suggest(s, "Watr")[0], "Water");
+  rm_speller(s);
+}
+
+TEST_F(Search, WorkPoolSlot) {
+  EXPECT_EQ(get_pool_set2_release(POOL_SET2_SPELLER_WORK), &rm_speller_work_pool);
+  speller_work_pool* pool = (speller_work_pool*)p_calloc(sizeof(speller_work_pool));
+  pool->ref_count = 1;
+  pool->items = init_parr(2);
+  set_parr(pool->items, 0, init_search_work());
+  pool->count = 1;
+  rm_speller_work_pool(pool);  // frees the record it holds (the leak checker sees the rest)
 }
 
 }  // namespace
