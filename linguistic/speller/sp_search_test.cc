@@ -174,6 +174,35 @@ TEST_F(Search, FullResultAutomatonKeepsWhatWasFound) {
   rm_speller(s);
 }
 
+TEST_F(Search, FiftyThousandSolutionsEndTheSearch) {
+  // 51,200 words a, x, y, z at no cost from the input "a": a wide tree whose
+  // leaves are suggestions, small enough for the result automaton.
+  std::string bytes;
+  for (int c = 0x21; c < 0x7F; c++)
+    if (c != ',' && c != '#' && c != '.' && c != '0') bytes += (char)c;
+  for (int c = 0xA0; c < 0xF8; c++) bytes += (char)c;
+  bytes.resize(160);
+  std::string words;
+  for (char x : std::string("bc"))
+    for (char y : bytes)
+      for (char z : bytes) words += std::string("a") + x + y + z + "\n";
+  phase_costs p = bare().set("do_identity", 1).set("do_insertion", 1).set("maxstates", 200000).set("threshold", 0);
+  SPELLER* s = build_speller(words, {p});
+  static uint32_t paths;
+  paths = 0;
+  s->context->phases[0]->filter_fn = [](const sp_phase*, const char*, const char*) -> uint32_t {
+    paths++;
+    return 0;
+  };
+  speller_answer* a = lend_speller_records(s);
+  resize_search_heap(&a->work->nodes, 200000);
+  return_speller_records(s);
+  outcome o = search(s, "a");
+  EXPECT_EQ(paths, 50000u);
+  EXPECT_LT(o.states, 54000u);
+  rm_speller(s);
+}
+
 TEST_F(Search, HugeBudgetStaysAddressable) {
   std::ifstream in("/usr/share/dict/american-english");
   std::string line, words;

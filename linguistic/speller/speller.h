@@ -18,6 +18,7 @@
 #include "at_dir_13.h"
 #include "at_l13.h"
 #include "at_lt12.h"
+#include "at_tab_l13.h"
 #include "case_tab.h"
 #include "containers.h"
 #include "edit_distance.h"
@@ -183,7 +184,7 @@ typedef struct SPELLER {
   insertion_cursor* cursor;
   user_dic_list* user_dics;
   AT_L13* ignore;
-  void* table_automaton;   /* released with the speller; filled by no operation */
+  AT_TAB_L13* ignore_table; /* released with the speller; filled by no operation here */
   SPELLER_CONTEXT* context;
   FSOBJECT* combined;
   uint32_t start_state;

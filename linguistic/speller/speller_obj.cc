@@ -119,6 +119,7 @@ void rm_speller(SPELLER* s) {
   for (tokenizer_o* t : {s->line_tokenizer, s->tex_tokenizer, s->word_tokenizer})
     if (t != nullptr) t->release(t, 0);
   if (s->ignore != nullptr) free_atl13(s->ignore);
+  if (s->ignore_table != nullptr) free_at_tab_l13(s->ignore_table, 0);
   if (s->cases != nullptr) rm_case_tab(s->cases);
   if (s->keep != 0xFFFFFFFFu) {
     p_free(s->to_dic);
