@@ -45,6 +45,19 @@ class Search : public SpellerBuild {
     return_speller_records(s);
     return o;
   }
+  // A search whose filter only counts the accepted paths of the result
+  // automaton (one per suggestion state) into paths, with the heap grown to
+  // heap_size nodes first.
+  static inline uint32_t paths = 0;
+  static outcome count_paths(SPELLER* s, const char* word, uint32_t heap_size) {
+    paths = 0;
+    s->context->phases[0]->filter_fn = [](const sp_phase*, const char*, const char*) -> uint32_t {
+      paths++;
+      return 0;
+    };
+    resize_search_heap(&s->work->nodes, heap_size);
+    return search(s, word);
+  }
   // The transitions of the input automaton of word as "from-letter/weight->to".
   static std::set<std::string> input_of(SPELLER* s, const char* word, uint32_t* finals = nullptr) {
     speller_answer* a = lend_speller_records(s);
@@ -156,17 +169,8 @@ TEST_F(Search, FullResultAutomatonKeepsWhatWasFound) {
   for (char c = 'a'; c <= 'z'; c++) letters += std::string(1, c) + "\n";
   phase_costs p = bare().set("do_identity", 1).set("do_insertion", 1).set("do_whitespaceinsertion", 1);
   SPELLER* s = build_speller(letters, {p.set("maxstates", 2000000).set("threshold", 0)});
-  static uint32_t paths;
-  paths = 0;
-  s->context->phases[0]->filter_fn = [](const sp_phase*, const char*, const char*) -> uint32_t {
-    paths++;
-    return 0;
-  };
-  speller_answer* a = lend_speller_records(s);
-  resize_search_heap(&a->work->nodes, 2000000);
-  EXPECT_EQ(a->work->nodes.capacity, 65536u);
-  return_speller_records(s);
-  outcome o = search(s, "a");
+  outcome o = count_paths(s, "a", 2000000);
+  EXPECT_EQ(s->work->nodes.capacity, 65536u);
   EXPECT_GT(paths, 1000u);
   EXPECT_LT(paths, 50000u);
   EXPECT_LE(o.states, 65535u);
@@ -188,16 +192,7 @@ TEST_F(Search, FiftyThousandSolutionsEndTheSearch) {
       for (char z : bytes) words += std::string("a") + x + y + z + "\n";
   phase_costs p = bare().set("do_identity", 1).set("do_insertion", 1).set("maxstates", 200000).set("threshold", 0);
   SPELLER* s = build_speller(words, {p});
-  static uint32_t paths;
-  paths = 0;
-  s->context->phases[0]->filter_fn = [](const sp_phase*, const char*, const char*) -> uint32_t {
-    paths++;
-    return 0;
-  };
-  speller_answer* a = lend_speller_records(s);
-  resize_search_heap(&a->work->nodes, 200000);
-  return_speller_records(s);
-  outcome o = search(s, "a");
+  outcome o = count_paths(s, "a", 200000);
   EXPECT_EQ(paths, 50000u);
   EXPECT_LT(o.states, 54000u);
   rm_speller(s);
