@@ -406,6 +406,10 @@ core_init* read_core_init_bin(vstream* vs) {
 /* ---- the SPELLER ------------------------------------------------------ */
 
 void write_speller(vstream* vs, SPELLER* s) {
+  if (s->core == nullptr) {  // an init file without a core line: nothing to search
+    p_report(P_ERROR, "The speller has no correction dictionary and cannot be saved.");
+    return;
+  }
   uint32_t d = compatibility_date;
   uint32_t version = d == 0 || d > 20080427 ? 6 : d >= 20030729 ? 5 : 4;
   write_u32_fs(vs, T_SPELLER);

@@ -253,6 +253,15 @@ TEST_F(SpellerFiles, CoreInitText) {
   rm_core_init(c);
 }
 
+TEST_F(SpellerFiles, NoCoreToWrite) {
+  ReportCapture reports;
+  SPELLER* s = init_speller();
+  EXPECT_EQ(bytes_of([s](vstream* vs) { write_speller(vs, s); }), "");
+  EXPECT_EQ(reports.last(), "The speller has no correction dictionary and cannot be saved.");
+  EXPECT_TRUE(suggest(s, "word").empty());
+  rm_speller(s);
+}
+
 TEST_F(SpellerFiles, LentRecords) {
   ReportCapture reports;
   SPELLER* s = init_speller();
