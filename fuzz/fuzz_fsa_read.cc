@@ -10,6 +10,7 @@
 
 #include "fs_frame.h"
 #include "fsobject.h"
+#include "fuzz_fsa_walk.h"
 #include "p_error.h"
 #include "p_file.h"
 #include "p_track.h"
@@ -25,18 +26,6 @@ struct input {
 const char kName[] = "fuzz input";
 const char kOut[] = "fuzz output";
 
-// Walks at most limit states from state 0, breadth first.
-void bounded_walk(FSOBJECT* fso, uint32_t limit) {
-  std::vector<uint32_t> queue{0};
-  std::set<uint32_t> seen{0};
-  void* it = fso->getTransX(fso);
-  fso->stateType(fso, 0);
-  for (size_t i = 0; i < queue.size() && queue.size() < limit; i++)
-    for (void* x = fso->firstTransX(fso, it, queue[i]); x != nullptr; x = fso->nextTransX(fso, x))
-      if (seen.insert(fso->targetX(fso, x)).second) queue.push_back(fso->targetX(fso, x));
-  fso->freeTransX(fso, it);
-}
-
 int read_one(void* arg) {
   const input& in = *(const input*)arg;
   vstream* w = p_fopen(kName, "w");
@@ -49,7 +38,7 @@ int read_one(void* arg) {
     if (fso->nb_states == FSO_NONE) {
       // A lazy object computes its states as it is walked, and a subset
       // construction may have exponentially many: a bounded walk instead.
-      bounded_walk(fso, 2000);
+      vqfuzz::bounded_walk(fso, 2000);
     } else {
       display_fso(out, fso, 0);
       count_transitions_fso(fso);

@@ -418,9 +418,10 @@ static void push_level(at_lt12_cursor* c, const AT_LT12* a, uint32_t state, uint
 }
 
 // Down from s along first transitions to the first valued state or a
-// state without transitions; the state reached.
+// state without transitions; the state reached. A path longer than the
+// state count goes round a cycle (a damaged file): it is not followed on.
 static uint32_t descend(at_lt12_cursor* c, const AT_LT12* a, uint32_t s) {
-  while (!is_valued(a, s)) {
+  while (!is_valued(a, s) && c->depth < a->nb_states) {
     uint32_t slot = settle(a, a->first_slot[s]);
     if (slot == 0) break;
     push_level(c, a, s, slot);
@@ -483,7 +484,7 @@ extern "C" uint32_t next_path_at_lt12(at_lt12_cursor* c, AT_LT12* a) {
     return FSO_NONE;
   }
   uint32_t t = c->depth > 0 ? a->slot_links[c->slots[c->depth - 1]] : 0;
-  uint32_t slot = settle(a, a->first_slot[t]);
+  uint32_t slot = c->depth < a->nb_states ? settle(a, a->first_slot[t]) : 0;
   uint32_t reached = 0;
   if (slot != 0) {
     push_level(c, a, t, slot);
@@ -580,11 +581,7 @@ void write_slot(FSOBJECT* f, vstream* vs) {
 void read_slot(FSOBJECT* f, vstream* vs) {
   AT_LT12* a = read_at_lt12(vs);
   if (a == nullptr) return;
-  f->storage = a;
-  fso_take_ref(&a->ref_count, a->keep);
-  f->nb_states = a->nb_states;
-  f->nb_transitions = a->nb_transitions;
-  f->type_id = T_AT_LT12;
+  fso_wrap(f, a, &a->ref_count, a->keep, a->nb_states, a->nb_transitions)->type_id = T_AT_LT12;
 }
 void reset_slot(FSOBJECT* f) {
   f->nb_states = 0;

@@ -330,11 +330,7 @@ void write_slot(FSOBJECT* f, vstream* vs) {
 void read_slot(FSOBJECT* f, vstream* vs) {
   AT_LT44* a = read_at_lt44(vs);
   if (a == nullptr) return;
-  f->storage = a;
-  fso_take_ref(&a->ref_count, a->keep);
-  f->nb_states = a->nb_states;
-  f->nb_transitions = a->nb_transitions;
-  f->type_id = T_AT_LT44;
+  fso_wrap(f, a, &a->ref_count, a->keep, a->nb_states, a->nb_transitions)->type_id = T_AT_LT44;
 }
 void release_slot(FSOBJECT* f, uint32_t owner) {
   if (!fso_release_rule(&f->ref_count, f->keep, owner)) return;

@@ -224,11 +224,7 @@ void write_slot(FSOBJECT* f, vstream* vs) {
 void read_slot(FSOBJECT* f, vstream* vs) {
   AT_TAB_L13* t = read_at_tab_l13(vs);
   if (t == nullptr) return;
-  f->storage = t;
-  fso_take_ref(&t->ref_count, t->keep);
-  f->nb_states = t->nb_states;
-  f->nb_transitions = t->nb_transitions;
-  f->type_id = T_AT_TAB_L13;
+  fso_wrap(f, t, &t->ref_count, t->keep, t->nb_states, t->nb_transitions)->type_id = T_AT_TAB_L13;
 }
 void destroy_slot(FSOBJECT* f) {
   free_at_tab_l13(st(f), 0);

@@ -14,6 +14,7 @@
 #include "at_lt14.h"
 #include "at_tab_l13.h"
 #include "fsobject_lazy.h"
+#include "mul_dir_4.h"
 #include "mul_hf.h"
 #include "mul_l4.h"
 #include "fso_pool.h"
@@ -55,6 +56,7 @@ FSOBJECT* empty_of_type(uint32_t type_id) {
     case T_MUL_HF: return init_mul_hf_fso();
     case T_AT_LT14: return init_at_lt14_fso();
     case T_AT_LT44: return init_at_lt44_fso();
+    case T_MUL_DIR_4: return init_mul_dir_4_fso();
     case T_TR_LT114: return init_tr_lt114_fso();
     case T_LAZY_DET: return new_dyn_det_fso();
     case T_LAZY_INTER: return new_dyn_inter_fso();
@@ -237,7 +239,8 @@ extern "C" void free_fso(FSOBJECT** pfso) {
     case T_TR_LT113:
     case T_MUL_HF:
     case T_AT_LT14:
-    case T_AT_LT44: {
+    case T_AT_LT44:
+    case T_MUL_DIR_4: {
       uint32_t* count = (uint32_t*)fso->storage;
       if (count != nullptr && *count > 0) (*count)--;
       break;

@@ -591,11 +591,7 @@ void read_slot(FSOBJECT* f, vstream* vs) {
   read_u32_fs(vs);
   mul_hf* m = read_mul_hf(vs);
   if (m == nullptr) return;
-  f->storage = m;
-  fso_take_ref(&m->ref_count, m->owner);
-  f->nb_states = m->nb_states;
-  f->nb_transitions = m->nb_transitions;
-  f->type_id = T_MUL_HF;
+  fso_wrap(f, m, &m->ref_count, m->owner, m->nb_states, m->nb_transitions)->type_id = T_MUL_HF;
 }
 void destroy_slot(FSOBJECT* f) {
   mul_hf* m = st(f);

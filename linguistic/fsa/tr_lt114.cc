@@ -213,11 +213,7 @@ void write_slot(FSOBJECT* f, vstream* vs) {
 void read_slot(FSOBJECT* f, vstream* vs) {
   TR_LT114* t = read_tr_lt114(vs);
   if (t == nullptr) return;
-  f->storage = t;
-  fso_take_ref(&t->ref_count, t->owner);
-  f->nb_states = t->nb_states;
-  f->nb_transitions = t->nb_transitions;
-  f->type_id = T_TR_LT114;
+  fso_wrap(f, t, &t->ref_count, t->owner, t->nb_states, t->nb_transitions)->type_id = T_TR_LT114;
 }
 void release_slot(FSOBJECT* f, uint32_t owner) {
   if (!fso_release_rule(&f->ref_count, f->keep, owner)) return;
