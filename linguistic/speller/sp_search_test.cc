@@ -364,6 +364,23 @@ TEST_F(Search, PhoneticLabels) {
   rm_speller(s);
 }
 
+TEST_F(Search, PhoneticMoves) {
+  // c and s both sound k before a; x and q are unknown to the mapping ('#')
+  phase_costs p = bare().set("do_identity", 1).set("do_phonetics", 1).set("identity_cost", 0.01f);
+  p.set("identity_phon_cost", 0.1f).set("identity_spell_cost", 0.05f);
+  SPELLER* s = build_speller("ca\nxa\n", {p}, "ca ka\nsa ka\n");
+  outcome o = search(s, "sa");  // P3 for s, then P1 for a
+  ASSERT_EQ(o.count, 1u);
+  EXPECT_FLOAT_EQ(o.found["ca"], (0.0f + 0.1f) + 0.01f);
+  EXPECT_EQ(search(s, "qa").count, 0u);  // equal '#' labels do not agree by default
+  o = search(s, "qa", 0, true);
+  ASSERT_EQ(o.count, 1u);
+  EXPECT_FLOAT_EQ(o.found["xa"], (0.0f + 0.1f) + 0.01f);
+  o = search(s, "ca");
+  EXPECT_FLOAT_EQ(o.found["ca"], 0.02f);
+  rm_speller(s);
+}
+
 TEST_F(Search, OddWords) {
   SPELLER* s = build_speller(read_fixture("words30.txt"), {phase_costs::defaults()});
   std::string long_word(1024, 'e'), high;
