@@ -63,9 +63,12 @@ void fit_states(AT_LT12* a, uint32_t n) {
 }
 
 // The slot table holds slot n; first_slot is re-made as large when smaller.
+// It never grows past the slots a 16-bit link can name, so that what is
+// written reads back.
 void fit_slots(AT_LT12* a, uint32_t n) {
   if (a->slot_capacity > n) return;
   uint32_t room = grown(a->slot_capacity, (uint64_t)n + 1);
+  if (room > AT_LT12_MAX_SLOT + 1) room = AT_LT12_MAX_SLOT + 1;
   a->slot_labels = (uint8_t*)grow_block_fs(a->slot_labels, a->slot_capacity, room, 1);
   a->slot_links = (uint16_t*)grow_block_fs(a->slot_links, a->slot_capacity, room, 2);
   if (a->terminator != 0) memset(a->slot_labels + a->slot_capacity, a->terminator, room - a->slot_capacity);

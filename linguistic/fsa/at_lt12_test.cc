@@ -180,6 +180,22 @@ TEST_F(AtLt12, SixteenBitLimitsAddNothing) {
   f->release(f, 0);
 }
 
+TEST_F(AtLt12, AFullSlotTableReadsBack) {
+  AT_LT12* a = init_at_lt12(AT_LT12_U32);
+  add_state_at_lt12(a);
+  add_state_at_lt12(a);
+  set_state_num_at_lt12(a, 1, 3);
+  for (uint32_t k = 0; k < 70000; k++) add_trans_at_lt12(a, 0, 'a' + k % 20, 1);
+  EXPECT_EQ(a->nb_transitions, 65534u);  // slots 1 to 65534, the end mark in slot 65535
+  EXPECT_EQ(a->slot_capacity, 65536u);
+  std::string bytes = written([&](vstream* vs) { write_at_lt12(vs, a); });
+  AT_LT12* b = read_back<AT_LT12*>(bytes, [](vstream* vs) { return read_at_lt12(vs); });
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->nb_transitions, 65534u);
+  free_at_lt12(b, 0);
+  free_at_lt12(a, 0);
+}
+
 // Random acyclic automata: the cursor lists each valued path once, in the
 // order of a depth-first walk over the slots.
 TEST_F(AtLt12, EveryValuedPathIsListedOnce) {

@@ -405,8 +405,11 @@ void* fill(FSOBJECT* f, void* it, uint32_t p, uint32_t L) {
 // The transition of p with the smallest band label from L on.
 void* from_label(FSOBJECT* f, void* it, uint32_t p, uint64_t L) {
   MUL_DIR_4* m = st(f);
-  if (!ready(m)) return nullptr;
-  for (; L <= m->max_label[m->band]; L++)
+  if (!ready(m) || p >= m->cell_count) return nullptr;
+  // no label reaches past the cells (a damaged maximum costs no time)
+  uint64_t last = m->max_label[m->band];
+  if (last > (uint64_t)m->cell_count - 1 - p) last = (uint64_t)m->cell_count - 1 - p;
+  for (; L <= last; L++)
     if (is_trans(m, p, (uint32_t)L)) return fill(f, it, p, (uint32_t)L);
   return nullptr;
 }
