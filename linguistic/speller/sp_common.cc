@@ -1,0 +1,37 @@
+/*
+** The few helpers every module of the speller shares: the rounding to
+** hundredths of its cost comparisons and the byte append of its strings.
+*/
+#include <math.h>
+#include <stdint.h>
+
+#include "containers.h"
+#include "sp_phase.h"
+#include "speller.h"
+
+extern "C" {
+
+int64_t sp_round2(double v) {
+  double r = floor(v * 100.0 + 0.5);
+  if (!(r < 9.0e18)) return INT64_MAX;  /* also NaN */
+  if (!(r > -9.0e18)) return INT64_MIN;
+  return (int64_t)r;
+}
+
+void sp_push_byte(dstr* d, int c) {
+  if (d->length + 2 > d->capacity) resize_dstr(d, 2 * d->length + 16);
+  d->text[d->length++] = (char)c;
+  d->text[d->length] = 0;
+}
+
+void sp_take_fso(FSOBJECT* f) {
+  if (f == nullptr || f->keep) return;
+  if (f->ref_count == 0) f->ref_count = 1;
+  f->ref_count++;
+}
+
+void sp_release_fso(FSOBJECT* f) {
+  if (f != nullptr) f->release(f, 0);
+}
+
+}  // extern "C"

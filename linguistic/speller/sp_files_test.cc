@@ -1,0 +1,296 @@
+// The SPELLER's files: the init file, the text core-init file, cost files,
+// and the binary forms with their versions and damaged streams.
+#include <gtest/gtest.h>
+
+#include "report_capture.h"
+#include "speller_fixture.h"
+#include "stream_bytes.h"
+
+namespace {
+
+class SpellerFiles : public SpellerBuild {
+ protected:
+  // init_speller_from_ini on text under a callback that returns.
+  static SPELLER* ini(const std::string& text) {
+    put("t.ini", text);
+    vstream* vs = p_fopen("t.ini", "r");
+    SPELLER* s = init_speller_from_ini(vs);
+    p_fclose(vs);
+    return s;
+  }
+  static sp_phase* costs(const std::string& text) {
+    put("pass", text);
+    vstream* vs = p_fopen("pass", "r");
+    sp_phase* p = read_phase_costs(vs);
+    p_fclose(vs);
+    return p;
+  }
+  template <typename W>
+  static std::string bytes_of(W write) {
+    vstream* vs = p_fopen("bytes", "w");
+    write(vs);
+    p_fclose(vs);
+    return get("bytes");
+  }
+  template <typename R>
+  static auto read_back(const std::string& bytes, R read) {
+    put("bytes", bytes);
+    vstream* vs = p_fopen("bytes", "r");
+    auto x = read(vs);
+    p_fclose(vs);
+    return x;
+  }
+};
+
+TEST_F(SpellerFiles, InitFileMessages) {
+  ReportCapture reports;
+  struct row {
+    const char *line, *message;
+  } rows[] = {
+      {"no tab here\n", "init_file: incorrect syntax on line \"no tab here\"."},
+      {"max_suggestions\tten\n", "init_file: incorrect syntax for line: max_suggestions\tten"},
+      {"global_threshold\tmuch\n", "init_file: incorrect syntax for line: global_threshold\tmuch"},
+      {"passe\t2\n", "init_file: incorrect syntax for line: passe\t2"},
+      {"passe\t-1\tpass_0\n", "init_file: incorrect syntax for line: passe\t-1\tpass_0"},
+      {"core\tmissing\n", "cannot open core dictionary file missing."},
+      {"core_init\tmissing\n", "Cannot open cor_init dictionary file missing."},
+      {"passe\t0\tmissing\n", "I can't open missing for line: passe\t0\tmissing"},
+      {"user\tmissing\n", "I can't open the user dictionary missing."},
+      {"bin_user\tmissing\n", "I can't open the user dictionary missing."},
+      {"alphabet\tmissing\n", "I can't open the alphabet missing."},
+  };
+  for (const row& r : rows) {
+    reports.clear();
+    SPELLER* s = ini(r.line);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(reports.last(), r.message) << r.line;
+    EXPECT_EQ(reports.last_kind(), (uint32_t)P_ERROR);
+    rm_speller(s);
+  }
+}
+
+TEST_F(SpellerFiles, InitFileValues) {
+  put("pass_3", "0.2\t0\tinsert_cost\n");
+  ReportCapture reports;
+  SPELLER* s = ini("max_suggestions\t7\nglobal_threshold\t0.5\n\npasse\t3\tpass_3\nunknown\tkey\n");
+  EXPECT_EQ(reports.count(), 0u);
+  EXPECT_EQ(s->context->max_suggestions, 7u);
+  EXPECT_FLOAT_EQ(s->context->global_threshold, 0.5f);
+  EXPECT_EQ(s->context->nb_phases, 4u);
+  EXPECT_EQ(s->context->phases[0], nullptr);
+  EXPECT_EQ(s->context->phases[2], nullptr);
+  ASSERT_NE(s->context->phases[3], nullptr);
+  EXPECT_FLOAT_EQ(s->context->phases[3]->insert_cost, 0.2f);
+  EXPECT_EQ(s->mem, 100000000u);
+  EXPECT_EQ(s->encoding, 3u);
+  rm_speller(s);
+}
+
+TEST_F(SpellerFiles, CostFiles) {
+  ReportCapture reports;
+  sp_phase* p = costs("0.2\t0\tinsert_cost\n-0.05\t0\tidentity_cost\n1.00\t0\tphase_scale\n2.9\t0\tdo_deletion\n"
+                      "1\t0\tdo_whitespaceinsertion\n123.7\t0\tmaxstates\n");
+  EXPECT_EQ(reports.count(), 0u);
+  EXPECT_EQ(p->mandatory, 1u);
+  EXPECT_FLOAT_EQ(p->variant_weight, 0.03f);
+  EXPECT_FLOAT_EQ(p->identity_cost, -0.05f);
+  EXPECT_EQ(p->do_deletion, 2u);
+  EXPECT_EQ(p->maxstates, 123u);
+  EXPECT_EQ(p->rescore, 1u);
+  EXPECT_EQ(p->rescore_fn, &rescore_phase);
+  EXPECT_EQ(p->filter_fn, &whitespace_filter);
+  // binary round trip without phonetics: the rescoring is gone
+  sp_phase* back = read_back(bytes_of([p](vstream* vs) { write_phase_bin(vs, p); }), read_phase_bin);
+  EXPECT_EQ(back->rescore_fn, nullptr);
+  EXPECT_EQ(back->filter_fn, &whitespace_filter);
+  EXPECT_FLOAT_EQ(back->identity_cost, -0.05f);
+  EXPECT_EQ(back->maxstates, 123u);
+  free_phase(back);
+  p->do_phonetics = 1;
+  back = read_back(bytes_of([p](vstream* vs) { write_phase_bin(vs, p); }), read_phase_bin);
+  EXPECT_EQ(back->rescore_fn, &rescore_phase);
+  free_phase(back);
+  free_phase(p);
+  p = costs("0.50\t0\tphase_scale\n");
+  EXPECT_EQ(p->rescore_fn, nullptr);
+  free_phase(p);
+  p = costs("0.2\tinsert_cost\n0.1\t0\tfoo_cost\n");
+  ASSERT_EQ(reports.count(), 2u);
+  EXPECT_EQ(reports.reports()[0].second, "The line \"0.2\tinsert_cost\" has not the correct syntax.");
+  EXPECT_EQ(reports.reports()[1].second, "unknown parameter: \"foo_cost\"");
+  free_phase(p);
+  reports.clear();
+  EXPECT_EQ(read_back(std::string("\x02\0\0\0", 4), read_phase_bin), nullptr);
+  EXPECT_EQ(reports.last(), "Unknown version (2)\n");
+}
+
+TEST_F(SpellerFiles, WhitespaceFilter) {
+  struct row {
+    const char* text;
+    uint32_t keep;
+  } rows[] = {{"new york", 1}, {"newYork", 1}, {"a york", 0}, {"new y", 0}, {"new York", 0},
+              {"NEW york", 0}, {"a", 0},       {"new york city", 0}, {"ab", 1}};
+  for (const row& r : rows) EXPECT_EQ(whitespace_filter(nullptr, "", r.text), r.keep) << r.text;
+}
+
+TEST_F(SpellerFiles, ContextAndItsCutStream) {
+  SPELLER_CONTEXT* c = init_speller_context();
+  sp_phase* p = init_phase();
+  p->insert_cost = 0.25f;
+  set_speller_phase(c, 1, p);
+  c->max_suggestions = 9;
+  c->global_threshold = 0.75f;
+  c->uses_user_dic = 1;
+  std::string bytes = bytes_of([c](vstream* vs) { write_speller_context(vs, c); });
+  EXPECT_EQ(bytes.size(), 16u + 2 * 96 + 4 + 4 + 2);
+  SPELLER_CONTEXT* back = read_back(bytes, read_speller_context);
+  EXPECT_EQ(back->nb_phases, 2u);
+  EXPECT_EQ(back->maxstates, 50000u);
+  EXPECT_FLOAT_EQ(back->phases[1]->insert_cost, 0.25f);
+  EXPECT_EQ(back->max_suggestions, 9u);
+  EXPECT_FLOAT_EQ(back->global_threshold, 0.75f);
+  EXPECT_EQ(back->uses_user_dic, 1u);
+  EXPECT_EQ(back->uses_ignore, 0u);
+  rm_speller_context(back);
+  back = read_back(bytes.substr(0, bytes.size() - 2), read_speller_context);
+  EXPECT_EQ(back->uses_user_dic, 255u);
+  EXPECT_EQ(back->uses_ignore, 255u);
+  EXPECT_FLOAT_EQ(back->global_threshold, 0.75f);
+  rm_speller_context(back);
+  // a phase count beyond the stream: only what is there
+  std::string damaged = bytes;
+  damaged[8] = '\x7f';
+  damaged[12] = '\x7f';
+  damaged[13] = '\x7f';
+  back = read_back(damaged, read_speller_context);
+  EXPECT_LE(back->nb_phases, 2u);
+  EXPECT_LE(back->size_phases, 3u);
+  rm_speller_context(back);
+  rm_speller_context(c);
+}
+
+TEST_F(SpellerFiles, SpellerVersions) {
+  write_speller_files("cat\ndog\n", {phase_costs::defaults()});
+  put("alpha", "Aa\nBb\nCc\n\n");
+  put("speller.ini", get("speller.ini") + "alphabet\talpha\n");
+  SPELLER* s = load_speller();
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->cases, nullptr);
+  std::string v6 = bytes_of([s](vstream* vs) { write_speller(vs, s); });
+  EXPECT_EQ(word(v6, 0), 32098u);
+  EXPECT_EQ(word(v6, 1), 6u);
+  compatibility_date = 20050101;
+  std::string v5 = bytes_of([s](vstream* vs) { write_speller(vs, s); });
+  compatibility_date = 20010101;
+  std::string v4 = bytes_of([s](vstream* vs) { write_speller(vs, s); });
+  compatibility_date = 0;
+  EXPECT_EQ(word(v5, 1), 5u);
+  EXPECT_EQ(word(v4, 1), 4u);
+  EXPECT_NE(v5.find("Aa\nBb\nCc\n\n"), std::string::npos);  // the case table as text lines
+  EXPECT_EQ(v6.find("Aa\nBb\nCc\n\n"), std::string::npos);
+  for (const std::string& bytes : {v6, v5, v4}) {
+    SPELLER* back = read_back(bytes, read_speller);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->cases, nullptr);
+    EXPECT_EQ(back->cases->upper_flags['B'], 1u);
+    EXPECT_EQ(suggest(back, "cot")[0], "cat");
+    rm_speller(back);
+  }
+  // the older versions: fewer rows, same reading of what they hold
+  for (uint32_t v = 1; v <= 3; v++) {
+    std::string older = v6.substr(0, 4) + std::string((const char*)&v, 4) + v6.substr(8);
+    SPELLER* back = read_back(older, read_speller);
+    ASSERT_NE(back, nullptr) << v;
+    EXPECT_EQ(suggest(back, "dgo")[0], "dog") << v;
+    rm_speller(back);
+  }
+  ReportCapture reports;
+  for (uint32_t v : {0u, 7u}) {
+    std::string bad = v6.substr(0, 4) + std::string((const char*)&v, 4) + v6.substr(8);
+    EXPECT_EQ(read_back(bad, read_speller), nullptr);
+    EXPECT_EQ(reports.last(), "Unknown speller version: " + std::to_string(v) + ".");
+  }
+  EXPECT_EQ(read_back("\x01\0\0\0" + v6.substr(4), read_speller), nullptr);
+  EXPECT_EQ(reports.last(), "File of incorrect type.");
+  std::string core = bytes_of([s](vstream* vs) { write_core_init_bin(vs, s->core); });
+  EXPECT_EQ(word(core, 0), 24343u);
+  EXPECT_EQ(word(core, 1), 3u);
+  EXPECT_EQ(read_back("\x02\0\0\0" + core.substr(4), read_core_init_bin), nullptr);
+  EXPECT_EQ(reports.last(), "incorrect file type");
+  EXPECT_EQ(read_back(core.substr(0, 4) + std::string("\x04\0\0\0", 4) + core.substr(8), read_core_init_bin), nullptr);
+  EXPECT_EQ(reports.last(), "unknown version.");
+  rm_speller(s);
+}
+
+TEST_F(SpellerFiles, CoreInitText) {
+  write_speller_files("cat\n", {phase_costs::defaults()});
+  ReportCapture reports;
+  auto text = [](const std::string& t) {
+    put("core.txt", t);
+    vstream* vs = p_fopen("core.txt", "r");
+    core_init* c = read_core_init(vs);
+    p_fclose(vs);
+    return c;
+  };
+  EXPECT_EQ(text(""), nullptr);
+  EXPECT_EQ(reports.last(), "No zip dictionary specified.");
+  EXPECT_EQ(text("zip\n"), nullptr);
+  EXPECT_EQ(reports.reports()[reports.count() - 2].second, "init_file: incorrect syntax.");
+  text("zip\tnothing\n");
+  EXPECT_EQ(reports.reports()[reports.count() - 2].second, "cannot open cor_init dictionary file nothing.");
+  text("zip\tmap.zip\n");
+  EXPECT_EQ(reports.reports()[reports.count() - 2].second, "The file map.zip should be of type FSOBJECT.");
+  core_init* c = text("zip\tcorr.fso\nmap\tcorr.fso\nfcheck\tmap.zip\nchecking_complete\tyes\n");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(reports.reports()[reports.count() - 2].second, "The file corr.fso should be of type GENE_MAP_FSO.");
+  EXPECT_EQ(reports.last(), "The file map.zip should be of type AT_DIR_13.");
+  EXPECT_EQ(c->checking_complete, 0u);
+  EXPECT_NE(c->first_index, nullptr);  // no checking dictionary: the grouped index
+  uint32_t at = c->first_index['c'];
+  ASSERT_GT(at, 0u);
+  EXPECT_NE(c->target_list[at], 100000000u);
+  EXPECT_EQ(c->target_list[at + 1], 100000000u);
+  rm_core_init(c);
+}
+
+TEST_F(SpellerFiles, NoCoreToWrite) {
+  ReportCapture reports;
+  SPELLER* s = init_speller();
+  EXPECT_EQ(bytes_of([s](vstream* vs) { write_speller(vs, s); }), "");
+  EXPECT_EQ(reports.last(), "The speller has no correction dictionary and cannot be saved.");
+  EXPECT_TRUE(suggest(s, "word").empty());
+  rm_speller(s);
+}
+
+TEST_F(SpellerFiles, LentRecords) {
+  ReportCapture reports;
+  SPELLER* s = init_speller();
+  speller_answer* a = lend_speller_records(s);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->work, s->work);
+  EXPECT_EQ(lend_speller_records(s), nullptr);
+  EXPECT_EQ(reports.last(), "The speller cannot recognize several word simultenously.");
+  return_speller_records(s);
+  s->work_free = 0;
+  a = lend_speller_records(s);
+  EXPECT_EQ(a->work, nullptr);
+  EXPECT_EQ(reports.last(), "The speller cannot recognize several words simultaneously.");
+  return_speller_records(s);
+  rm_speller(s);
+}
+
+TEST_F(SpellerFiles, CaseHelpers) {
+  dstr* d = init_dstr(10);
+  EXPECT_EQ(is_all_upper_sp("", nullptr), 1u);
+  EXPECT_EQ(is_all_lower_sp("", nullptr), 1u);
+  EXPECT_EQ(is_all_upper_sp("ABC", nullptr), 1u);
+  EXPECT_EQ(is_all_upper_sp("AB1", nullptr), 0u);
+  EXPECT_EQ(is_all_lower_sp("abc", nullptr), 1u);
+  lower_word_sp(d, "ABc", nullptr);
+  EXPECT_STREQ(d->text, "abc");
+  first_kept_lower_sp(d, "ABC", nullptr);
+  EXPECT_STREQ(d->text, "Abc");
+  rm_dstr(d);
+}
+
+}  // namespace
