@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_rates.h"
+#include "fsobject_isin.h"
 #include "regex_peer.h"
 #include "rule_compilers.h"
 #include "vqpm_speller.h"
