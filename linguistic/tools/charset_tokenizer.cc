@@ -19,7 +19,10 @@
 
 namespace {
 
-const uint32_t kEscapeDigits = 9;  // a numeric escape reads at most this many digits
+// A numeric escape reads at most this many digits after its 0 or 1, or
+// after its x; the digits after them are ordinary bytes.
+const uint32_t kOctalEscapeDigits = 8;
+const uint32_t kEscapeDigits = 9;
 
 bool is_word_byte(const charset* c, unsigned char b) { return b >= 128 || c->table[b] != 0; }
 
@@ -46,7 +49,7 @@ int read_escape(const unsigned char* e, size_t* i, uint8_t* table, bool class_ok
     case '0':
     case '1': {
       uint32_t v = ch - '0';
-      for (uint32_t n = 0; n < kEscapeDigits && e[*i] >= '0' && e[*i] <= '7'; n++, (*i)++) v = v * 8 + (e[*i] - '0');
+      for (uint32_t n = 0; n < kOctalEscapeDigits && e[*i] >= '0' && e[*i] <= '7'; n++, (*i)++) v = v * 8 + (e[*i] - '0');
       return (int)(v % 256);
     }
     case 'x': {
