@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "alp_dic_d143.h"
 #include "at_dir_13.h"
 #include "at_l13.h"
 #include "at_l44.h"
@@ -29,6 +30,8 @@ namespace {
 
 // pool_set2 releases its automaton pools through this layer.
 const int fso_pools_registered = (register_fso_pools(), 0);
+// and the run time reaches the text alphabets through it.
+const int alp_dic_classes_registered = (register_alp_dic_classes(), 0);
 
 uint32_t warned_first_trans = 0;
 uint32_t warned_next_trans = 0;
