@@ -326,6 +326,13 @@ extern "C" FSOBJECT* new_mul_l4_fso(uint32_t tapes, alph_o** alphabets, uint32_t
     if (share) fso->setAlph(fso, 0, alphabets[0]);
     return fso;
   }
+  if (tapes == 1 && alphabets != nullptr && alphabets[0] != nullptr && alphabets[0]->type_id == ALP_DIC_D143) {
+    AT_L44* a = init_at_l44(1000, nullptr);
+    alph_o* alph = share ? alphabets[0] : init_alph_o_from_type(ALP_DIC_D143);
+    a->alphabet = alph;
+    fso_take_ref(&alph->ref_count, alph->owner);
+    return at_l44_to_fso(a);
+  }
   if (tapes == 1 && alphabets != nullptr && alphabets[0] != nullptr && alphabets[0]->type_id == ALP_INT) {
     AT_L44* a = init_at_l44(1000, nullptr);
     alph_o* given = alphabets[0];

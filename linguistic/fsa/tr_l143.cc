@@ -260,7 +260,8 @@ extern "C" TR_L143* read_tr_l143(vstream* vs) {
   t->nb_transitions = nb_transitions;
   t->output_kind = read_u32_fs(vs);
   if (t->output_kind == ALP_DIC_D143) {
-    alp_dic_d143* d = read_alp_dic_d143(vs);
+    auto reader = [](vstream* v) -> void* { return read_alp_dic_d143(v); };
+    alp_dic_d143* d = (alp_dic_d143*)guarded_read(reader, vs);
     if (d == nullptr) read_fail(t, "Corrupted transducer: its output dictionary cannot be read.");
     hold_ref(&d->ref_count, d->owner);
     t->out_dic = d;
