@@ -444,5 +444,6 @@ extern "C" uint64_t mem_size_tr_l143(TR_L143* t) {
   n += (uint64_t)t->pool->reserved_bytes;
   n += 40ull * ((uint64_t)t->capacity + 2);
   if (t->out_alph != nullptr) n += size_alph_o_buff(t->out_alph);
+  if (t->out_dic != nullptr) n += mem_size_alp_dic_d143((alp_dic_d143*)t->out_dic);
   return n;
 }

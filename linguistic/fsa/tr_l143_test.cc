@@ -363,6 +363,7 @@ TEST_F(TrL143, DictionaryOutputsRoundTripAndDamageIsRefused) {
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->output_kind, 9977u);
   EXPECT_EQ(t->out_dic, dic);
+  EXPECT_GE(mem_size_tr_l143(t), mem_size_alp_dic_d143(dic));
   uint32_t red = find_alp_dic_d143("red", dic, nullptr), green = find_alp_dic_d143("green", dic, nullptr);
   EXPECT_EQ(relation(t), (std::set<Pair>{{"ab", {red, green}}, {"c", {red}}}));
   vstream* vs = p_fopen("t9977.bin", "w");
