@@ -142,6 +142,14 @@ TEST_F(AlpDic, CountedAutomatonBase) {
     EXPECT_EQ(a->ops.findNum(a, w, ps), a->ops.findNum(a, w, nullptr)) << w;
   EXPECT_EQ(a->ops.findNum(a, "zzz", ps), 100000000u);
   EXPECT_EQ(get_release_list(ps->releases, 12438), kept);
+  // A second dictionary through the same pool set does not walk the first
+  // one's handle: it answers from its own base.
+  FSOBJECT* g = tr_l143_to_fso(numbering_transducer("kiwi\nlime\n"));
+  alph_o* other = init_alph_o_from_dic_d143(init_alp_dic_d143_fso(g));
+  EXPECT_EQ(other->ops.findNum(other, "lime", ps), 2u);
+  EXPECT_EQ(other->ops.findNum(other, "banana", ps), 100000000u);
+  EXPECT_EQ(get_release_list(ps->releases, 12438), kept);
+  other->ops.release(other, 0);
   rm_pool_set(ps);
   a->ops.release(a, 0);  // the dictionary's reference was the automaton's only one
   EXPECT_EQ(live_blocks(), before);
