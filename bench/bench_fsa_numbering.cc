@@ -3,8 +3,9 @@
 // form TR_D143, against marisa's lookup), number to word (against
 // reverse_lookup), and the build of both. Also the incremental builder on
 // the sorted list against the chunked one and against OpenFst's Minimize of
-// the list's trie. Each rate is printed with its ratio to the peer; the
-// answers are checked against each other once before timing.
+// the list's trie, and the dictionary alphabet's lookups against a hash map.
+// Each rate is printed with its ratio to the peer; the answers are checked
+// against each other once before timing.
 #include <benchmark/benchmark.h>
 #include <fst/fstlib.h>
 #include <marisa.h>
@@ -12,11 +13,14 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "alp_dic_d143.h"
 #include "at_l13.h"
 #include "at_l44_dic.h"
 #include "bench_rates.h"
+#include "pool_set.h"
 #include "tr_d143.h"
 #include "tr_l143.h"
 #include "vqpm_speller.h"
@@ -251,6 +255,72 @@ void BM_OpenFstTrieMinimize(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenFstTrieMinimize)->Unit(benchmark::kMillisecond);
 
+// The dictionary alphabet over the numbering transducer as a counted
+// automaton, looked up with and without a pool set, against a hash map of
+// the same words.
+alph_o* dictionary_alphabet() {
+  static alph_o* a = [] {
+    FSOBJECT* f = tr_l143_to_fso(numbering().t);  // the dictionary holds its only reference
+    return init_alph_o_from_dic_d143(init_alp_dic_d143_fso(f));
+  }();
+  return a;
+}
+
+const std::unordered_map<std::string, uint32_t>& word_map() {
+  static std::unordered_map<std::string, uint32_t> m = [] {
+    std::unordered_map<std::string, uint32_t> w;
+    for (uint32_t i = 0; i < words().size(); i++) w.emplace(words()[i], i + 1);
+    return w;
+  }();
+  return m;
+}
+
+void BM_DicGetNum(benchmark::State& state) {
+  if (missing(state)) return;
+  alph_o* a = dictionary_alphabet();
+  uint64_t sum = 0;
+  for (auto _ : state)
+    for (const auto& w : words()) sum += a->ops.getNum(a, w.c_str());
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * (int64_t)words().size());
+}
+BENCHMARK(BM_DicGetNum)->Unit(benchmark::kMillisecond);
+
+void BM_DicFindNum(benchmark::State& state) {
+  if (missing(state)) return;
+  alph_o* a = dictionary_alphabet();
+  uint64_t sum = 0;
+  for (auto _ : state)
+    for (const auto& w : words()) sum += a->ops.findNum(a, w.c_str(), nullptr);
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * (int64_t)words().size());
+}
+BENCHMARK(BM_DicFindNum)->Unit(benchmark::kMillisecond);
+
+void BM_DicFindNumPoolSet(benchmark::State& state) {
+  if (missing(state)) return;
+  alph_o* a = dictionary_alphabet();
+  pool_set* ps = init_pool_set();
+  uint64_t sum = 0;
+  for (auto _ : state)
+    for (const auto& w : words()) sum += a->ops.findNum(a, w.c_str(), ps);
+  benchmark::DoNotOptimize(sum);
+  rm_pool_set(ps);
+  state.SetItemsProcessed(state.iterations() * (int64_t)words().size());
+}
+BENCHMARK(BM_DicFindNumPoolSet)->Unit(benchmark::kMillisecond);
+
+void BM_UnorderedMapFind(benchmark::State& state) {
+  if (missing(state)) return;
+  const auto& m = word_map();
+  uint64_t sum = 0;
+  for (auto _ : state)
+    for (const auto& w : words()) sum += m.find(w)->second;
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * (int64_t)words().size());
+}
+BENCHMARK(BM_UnorderedMapFind)->Unit(benchmark::kMillisecond);
+
 // Both sides answer alike before anything is timed: every word's number
 // through both forms, and the number's word back.
 bool answers_agree() {
@@ -265,6 +335,11 @@ bool answers_agree() {
     marisa::Agent agent;
     agent.set_query(w.c_str(), w.size());
     ok = ok && trie().lookup(agent);
+    alph_o* a = dictionary_alphabet();
+    pool_set* ps = init_pool_set();
+    ok = ok && a->ops.findNum(a, w.c_str(), nullptr) == i + 1 && a->ops.findNum(a, w.c_str(), ps) == i + 1 &&
+         word_map().at(w) == i + 1;
+    rm_pool_set(ps);
   }
   rm_dstr(out);
   return ok;
@@ -290,8 +365,15 @@ int main(int argc, char** argv) {
               "mk_dicnum_atl13");
   print_ratio(reporter, "mk_incmin_fso, sorted words", "k/s", 1e3, "BM_IncrementalSorted", "BM_OpenFstTrieMinimize",
               "OpenFst trie + Minimize");
+  print_ratio(reporter, "alp_dic_d143 getNum", "k/s", 1e3, "BM_DicGetNum", "BM_UnorderedMapFind",
+              "std::unordered_map find");
+  print_ratio(reporter, "alp_dic_d143 findNum", "k/s", 1e3, "BM_DicFindNum", "BM_UnorderedMapFind",
+              "std::unordered_map find");
+  print_ratio(reporter, "alp_dic_d143 findNum, pool set", "k/s", 1e3, "BM_DicFindNumPoolSet", "BM_UnorderedMapFind",
+              "std::unordered_map find");
   printf("answers: %s over %zu words\n", agree ? "every number and word agree" : "-- THE ANSWERS DIFFER",
          words().size());
+  dictionary_alphabet()->ops.release(dictionary_alphabet(), 0);
   free_numbering(numbering());
   vqpm_speller_subsystem_free();
   return 0;

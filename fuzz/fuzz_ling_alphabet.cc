@@ -1,14 +1,16 @@
 // Fuzzes the readers of the linguistic library's stored alphabets and sets:
 // random bytes go into an in-memory file that is read as an alphabet, a
 // sequence set, a compact set, a path value map and a u32 list, each inside
-// a protected call. Whatever reads back is used (looked up, printed and
-// written again), so that damage a reader let through shows as a fault.
+// a protected call, and as the dictionary and path alphabets' own forms.
+// Whatever reads back is used (looked up, printed and written again), so
+// that damage a reader let through shows as a fault.
 //
 // Input: byte 0 picks the reader, the rest is the file.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "alp_dic_d143.h"
 #include "alph_o.h"
 #include "fs_frame.h"
 #include "heaps.h"
@@ -57,6 +59,18 @@ void use_alphabet(alph_o* a) {
   // Symbols are added only where a class grows.
   if (a->type_id == ALP_SDIC || a->type_id == ALP_CONCAT || a->type_id == ALP_ASCII)
     for (const char* t : kTexts) a->ops.getNum(a, t);
+  if (a->type_id == ALP_ALP4)
+    for (const char* p : kPaths) a->ops.getNum(a, p);
+  if (a->type_id == ALP_DIC_D143) {
+    for (const char* t : kTexts) a->ops.getNum(a, t);
+    uint32_t x = a->ops.findNum(a, "abc", nullptr), y = a->ops.findNum(a, "a", nullptr);
+    a->ops.times(a, x, 'z');
+    a->ops.plus(a, x, y);
+    a->ops.minus(a, y, x);
+    a->ops.checkAlph(a);
+    alph_o* layer = a->ops.newLayer(a);
+    if (layer != nullptr) layer->ops.release(layer, 0);
+  }
   write_out([&](vstream* w) { write_alph_o(w, a); });
   rm_dstr(d);
 }
@@ -68,7 +82,7 @@ int read_one(void* arg) {
   p_fclose(w);
   vstream* vs = p_fopen(kName, "r");
   uint32_t seq[] = {0, 1, P_SEQ_END};
-  switch (in.data[0] % 5) {
+  switch (in.data[0] % 7) {
     case 0: {
       alph_o* a = read_alph_o(vs);
       use_alphabet(a);
@@ -102,6 +116,24 @@ int read_one(void* arg) {
       if (m != nullptr) {
         for (const char* p : kPaths) find_path_val(p, m);
         write_out([&](vstream* o) { write_path_val_map(o, m); });
+      }
+      break;
+    }
+    case 5: {
+      alp_dic_d143* d = read_alp_dic_d143(vs);
+      if (d != nullptr) {
+        alph_o* a = init_alph_o_from_dic_d143(d);
+        use_alphabet(a);
+        a->ops.release(a, 0);
+      }
+      break;
+    }
+    case 6: {
+      alp4* p = read_alp4(vs);
+      if (p != nullptr) {
+        alph_o* a = init_alph_o_alp4(p);
+        use_alphabet(a);
+        a->ops.release(a, 0);
       }
       break;
     }

@@ -159,6 +159,18 @@ TEST_F(AtL44, ByteAutomatonCopyAndSlots) {
   EXPECT_EQ(g->props(g)->tape_value2[0], ints[0]->ops.getEpsilon(ints[0]));
   g->release(g, 0);
   ints[0]->ops.release(ints[0], 0);
+  // A dictionary alphabet: an AT_L44 holding it with share, a new one without.
+  alph_o* dics[1] = {init_alph_o_from_type(9977)};
+  hold_ref(&dics[0]->ref_count, 0);
+  for (uint32_t share : {1u, 0u}) {
+    FSOBJECT* d = new_mul_l4_fso(1, dics, share);
+    EXPECT_EQ(d->type_id, 649345u);
+    ASSERT_NE(d->getAlph(d, 0), nullptr);
+    EXPECT_EQ(d->getAlph(d, 0)->type_id, 9977u);
+    EXPECT_EQ(d->getAlph(d, 0) == dics[0], share == 1);
+    d->release(d, 0);
+  }
+  dics[0]->ops.release(dics[0], 0);
   alph_o* bytes2[2] = {init_alph_o_from_type(72923), init_alph_o_from_type(72923)};
   FSOBJECT* t = new_mul_l4_fso(2, bytes2, 0);
   EXPECT_EQ(t->type_id, 154u);

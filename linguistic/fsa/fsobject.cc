@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "alp_dic_d143.h"
 #include "at_dir_13.h"
 #include "at_l13.h"
 #include "at_l44.h"
@@ -29,6 +30,8 @@ namespace {
 
 // pool_set2 releases its automaton pools through this layer.
 const int fso_pools_registered = (register_fso_pools(), 0);
+// and the run time reaches the text alphabets through it.
+const int alp_dic_classes_registered = (register_alp_dic_classes(), 0);
 
 uint32_t warned_first_trans = 0;
 uint32_t warned_next_trans = 0;
@@ -322,6 +325,13 @@ extern "C" FSOBJECT* new_mul_l4_fso(uint32_t tapes, alph_o** alphabets, uint32_t
     FSOBJECT* fso = tr_l143_to_fso(init_tr_l143(1000));
     if (share) fso->setAlph(fso, 0, alphabets[0]);
     return fso;
+  }
+  if (tapes == 1 && alphabets != nullptr && alphabets[0] != nullptr && alphabets[0]->type_id == ALP_DIC_D143) {
+    AT_L44* a = init_at_l44(1000, nullptr);
+    alph_o* alph = share ? alphabets[0] : init_alph_o_from_type(ALP_DIC_D143);
+    a->alphabet = alph;
+    fso_take_ref(&alph->ref_count, alph->owner);
+    return at_l44_to_fso(a);
   }
   if (tapes == 1 && alphabets != nullptr && alphabets[0] != nullptr && alphabets[0]->type_id == ALP_INT) {
     AT_L44* a = init_at_l44(1000, nullptr);

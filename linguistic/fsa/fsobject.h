@@ -166,6 +166,9 @@ uint32_t check_trans_count_fso(FSOBJECT* fso);
 uint32_t count_transitions_fso(FSOBJECT* fso);
 FSOBJECT* new_mul_l4_fso(uint32_t tapes, alph_o** alphabets, uint32_t share);
 FSOBJECT* new_empty_fso_like(FSOBJECT* fso);
+/* The compressed automaton of the label sequences of a term list; NULL
+** after an ERROR. */
+FSOBJECT* mk_nc_complete_fso(const char* name, uint32_t ignored, char term_sep, char info_sep, uint32_t numbers);
 void copy_fso(FSOBJECT* target, FSOBJECT* source);
 void add_path_fso(FSOBJECT* fso, uint32_t ignored, const uint32_t* labels, uint32_t ignored2, void* it,
                   uint32_t* scratch);

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "alp_dic_d143.h"
 #include "fsobject_gmnm.h"
 #include "fsobject_unify.h"
 #include "p_error.h"
@@ -41,7 +42,8 @@ int cmp_pair(const trl143_trans* t, uint32_t input, uint32_t output) {
 void release_outputs(TR_L143* t, uint32_t owner) {
   if (t->out_alph != nullptr && t->out_alph->ops.release != nullptr) t->out_alph->ops.release(t->out_alph, owner);
   t->out_alph = nullptr;
-  t->out_dic = nullptr;  // dictionary outputs are not attached by this library yet
+  if (t->out_dic != nullptr) rm_alp_dic_d143((alp_dic_d143*)t->out_dic, 0);
+  t->out_dic = nullptr;
 }
 
 void free_storage(TR_L143* t) {
@@ -210,6 +212,7 @@ extern "C" void write_tr_l143(vstream* vs, TR_L143* t) {
   }
   write_u32_fs(vs, t->output_kind);
   if (t->output_kind == 8533 && t->out_alph != nullptr) write_alph_o(vs, t->out_alph);
+  if (t->output_kind == ALP_DIC_D143 && t->out_dic != nullptr) write_alp_dic_d143(vs, (alp_dic_d143*)t->out_dic);
 }
 
 extern "C" TR_L143* read_tr_l143(vstream* vs) {
@@ -257,7 +260,11 @@ extern "C" TR_L143* read_tr_l143(vstream* vs) {
   t->nb_transitions = nb_transitions;
   t->output_kind = read_u32_fs(vs);
   if (t->output_kind == ALP_DIC_D143) {
-    read_fail(t, "Corrupted transducer: dictionary outputs cannot be read by this build.");
+    auto reader = [](vstream* v) -> void* { return read_alp_dic_d143(v); };
+    alp_dic_d143* d = (alp_dic_d143*)guarded_read(reader, vs);
+    if (d == nullptr) read_fail(t, "Corrupted transducer: its output dictionary cannot be read.");
+    hold_ref(&d->ref_count, d->owner);
+    t->out_dic = d;
   } else if (t->output_kind == 8533) {
     t->out_alph = read_alph_o(vs);
     if (t->out_alph != nullptr) t->out_alph->ref_count++;
@@ -437,5 +444,6 @@ extern "C" uint64_t mem_size_tr_l143(TR_L143* t) {
   n += (uint64_t)t->pool->reserved_bytes;
   n += 40ull * ((uint64_t)t->capacity + 2);
   if (t->out_alph != nullptr) n += size_alph_o_buff(t->out_alph);
+  if (t->out_dic != nullptr) n += mem_size_alp_dic_d143((alp_dic_d143*)t->out_dic);
   return n;
 }

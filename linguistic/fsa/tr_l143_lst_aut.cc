@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "alp_dic_d143.h"
 #include "p_error.h"
 #include "p_track.h"
 #include "tool_options.h"
@@ -160,8 +161,12 @@ extern "C" void lst_tr_l143_buff(TR_L143* t, vstream* vs, char sep, char epsilon
   reset_plmr(pool);
 }
 
-extern "C" void lst_mul_l4_buff(TR_L143* t, vstream* vs, char sepband, char sep_label, uint32_t output_kind,
-                                plmr* pool) {
+namespace {
+
+// One chunk of aligned pairs; with a dictionary every output text gets its
+// number there.
+void aligned_chunk(TR_L143* t, vstream* vs, char sepband, char sep_label, uint32_t output_kind, alp_dic_d143* dic,
+                   plmr* pool) {
   start_chunk(t, pool);
   char line[1000];
   std::string input;
@@ -178,7 +183,12 @@ extern "C" void lst_mul_l4_buff(TR_L143* t, vstream* vs, char sepband, char sep_
       if (band == nullptr) break;  // a pair without its band separator ends the line
       p = (size_t)(band - line) + 1;
       uint32_t output;
-      if (output_kind == ALP_INT) {
+      if (dic != nullptr) {
+        const char* end = (const char*)memchr(line + p, sep_label, len - p);
+        size_t stop = end ? (size_t)(end - line) : len;
+        output = add_str_alp_dic_d143(nullptr, std::string(line + p, stop - p).c_str(), dic);
+        p = stop + 1;
+      } else if (output_kind == ALP_INT) {
         const char* end = (const char*)memchr(line + p, sep_label, len - p);
         size_t stop = end ? (size_t)(end - line) : len;
         output = (uint32_t)atol(std::string(line + p, stop - p).c_str());
@@ -199,6 +209,13 @@ extern "C" void lst_mul_l4_buff(TR_L143* t, vstream* vs, char sepband, char sep_
   reset_plmr(pool);
 }
 
+}  // namespace
+
+extern "C" void lst_mul_l4_buff(TR_L143* t, vstream* vs, char sepband, char sep_label, uint32_t output_kind,
+                                plmr* pool) {
+  aligned_chunk(t, vs, sepband, sep_label, output_kind, nullptr, pool);
+}
+
 extern "C" TR_L143* lst_tr_l143(vstream* vs, uint32_t, char sep, char epsilon) {
   Work w(ALP_ASCII);
   return build(w, vs, [&](TR_L143* t) { lst_tr_l143_buff(t, vs, sep, epsilon, w.parse_pool); });
@@ -206,12 +223,14 @@ extern "C" TR_L143* lst_tr_l143(vstream* vs, uint32_t, char sep, char epsilon) {
 
 extern "C" TR_L143* lst_tr_l143_aligned(vstream* vs, uint32_t, char sepband, char sep_label, uint32_t output_kind,
                                         uint32_t, void* dictionary) {
-  // Word outputs need a dictionary alphabet, which this library does not
-  // have yet: such a list is refused rather than numbered wrongly.
-  if (dictionary != nullptr) {
-    p_report(0, "Dictionary outputs are not supported for aligned lists.\n");
-    return nullptr;
+  alp_dic_d143* dic = (alp_dic_d143*)dictionary;
+  Work w(dic != nullptr ? ALP_DIC_D143 : output_kind);
+  TR_L143* t = build(
+      w, vs, [&](TR_L143* c) { aligned_chunk(c, vs, sepband, sep_label, output_kind, dic, w.parse_pool); });
+  if (dic != nullptr) {
+    t->output_kind = ALP_DIC_D143;
+    t->out_dic = dic;
+    hold_ref(&dic->ref_count, dic->owner);
   }
-  Work w(output_kind);
-  return build(w, vs, [&](TR_L143* t) { lst_mul_l4_buff(t, vs, sepband, sep_label, output_kind, w.parse_pool); });
+  return t;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "alp_dic_d143.h"
 #include "fsa_fixture.h"
 #include "tr_l143.h"
 #include "word_lists.h"
@@ -352,6 +353,44 @@ TEST_F(TrL143, AlignedPairsGiveByteAndIntegerOutputs) {
   // The first 999 bytes: 249 pairs and a last "a:b".
   EXPECT_EQ(r.count({std::string(250, 'a'), std::vector<uint32_t>(250, 'b')}), 1u);
   free_tr_l143(t, 0);
+}
+
+TEST_F(TrL143, DictionaryOutputsRoundTripAndDamageIsRefused) {
+  alp_dic_d143* dic = init_alp_dic_d143(10);
+  vstream* in = stream_of("aligned_dic.txt", "a:red/b:green\nc:red\n");
+  TR_L143* t = lst_tr_l143_aligned(in, 0, ':', '/', 72923, 0, dic);
+  p_fclose(in);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->output_kind, 9977u);
+  EXPECT_EQ(t->out_dic, dic);
+  EXPECT_GE(mem_size_tr_l143(t), mem_size_alp_dic_d143(dic));
+  uint32_t red = find_alp_dic_d143("red", dic, nullptr), green = find_alp_dic_d143("green", dic, nullptr);
+  EXPECT_EQ(relation(t), (std::set<Pair>{{"ab", {red, green}}, {"c", {red}}}));
+  vstream* vs = p_fopen("t9977.bin", "w");
+  write_tr_l143(vs, t);
+  std::string image(vs->file->data, vs->file->size);
+  p_fclose(vs);
+  vs = stream_of("t9977b.bin", image);
+  TR_L143* back = read_tr_l143(vs);
+  p_fclose(vs);
+  EXPECT_EQ(relation(back), relation(t));
+  ASSERT_NE(back->out_dic, nullptr);
+  dstr* text = init_dstr(8);
+  EXPECT_EQ(get_str_alp_dic_d143(text, green, (alp_dic_d143*)back->out_dic), 1u);
+  EXPECT_STREQ(text->text, "green");
+  rm_dstr(text);
+  free_tr_l143(back, 0);
+  free_tr_l143(t, 0);  // the dictionary goes with the transducer
+  // A dictionary cut short: the transducer is refused.
+  uint32_t before = live_blocks();
+  ReportCapture reports;
+  vs = stream_of("t9977c.bin", image.substr(0, image.size() - 6));
+  EXPECT_EQ(protect([&] { read_tr_l143(vs); }), -302);
+  EXPECT_EQ(reports.last(), "Corrupted transducer: its output dictionary cannot be read.");
+  end_cookie_fs(vs);
+  p_fclose(vs);
+  p_remove("t9977c.bin");
+  EXPECT_EQ(live_blocks(), before);
 }
 
 TEST_F(TrL143, ChunksUniteToTheSinglePassResult) {

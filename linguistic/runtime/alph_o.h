@@ -182,8 +182,21 @@ void protocol_release(alph_o* a, uint32_t owner);
 void protocol_destroy(alph_o* a);
 
 /* An alp_dic_d143 alphabet for capacity symbols with the given epsilon
-** character; NULL after the unknown-type ERROR until that class exists. */
+** character; NULL after the unknown-type ERROR when no automaton layer has
+** registered the dictionary classes. */
 alph_o* new_alph_o_dic_d143(uint32_t capacity, uint32_t epsilon);
+
+/* The dictionary and path alphabets store their symbols in automata, so
+** they live in the automaton layer; this layer reaches them through the
+** entries that layer registers once at load time. */
+typedef struct alph_dic_classes {
+  alph_o* (*new_dic)(uint32_t capacity, uint32_t epsilon);  /* 9977 */
+  alph_o* (*new_alp4)(void);                                /* 11112 */
+  alph_o* (*read_dic)(vstream* vs);   /* the class data of 9977, wrapped; NULL after an ERROR */
+  alph_o* (*read_alp4)(vstream* vs);  /* the class data of 11112, wrapped */
+  hdic* (*to_hdic)(alph_o* a);        /* the frozen dictionary of a 9977 alphabet */
+} alph_dic_classes;
+void register_alph_dic_classes(const alph_dic_classes* classes);
 
 #ifdef __cplusplus
 }

@@ -373,9 +373,18 @@ extern "C" alp_concat_rec* read_alp_concat(vstream* vs) {
 ** Creating, writing and reading
 */
 
-extern "C" alph_o* new_alph_o_dic_d143(uint32_t, uint32_t) {
-  p_report(P_ERROR, kCannotCreate);
-  return nullptr;
+namespace {
+const alph_dic_classes* dic_classes = nullptr;
+}  // namespace
+
+extern "C" void register_alph_dic_classes(const alph_dic_classes* classes) { dic_classes = classes; }
+
+extern "C" alph_o* new_alph_o_dic_d143(uint32_t capacity, uint32_t epsilon) {
+  if (dic_classes == nullptr) {
+    p_report(P_ERROR, kCannotCreate);
+    return nullptr;
+  }
+  return dic_classes->new_dic(capacity, epsilon);
 }
 
 extern "C" alph_o* init_alph_o_from_type(uint32_t type_id) {
@@ -386,6 +395,10 @@ extern "C" alph_o* init_alph_o_from_type(uint32_t type_id) {
       return init_alph_o_int(init_weight_kind(1));
     case ALP_DIC_D143:
       return new_alph_o_dic_d143(10000, '0');
+    case ALP_ALP4:
+      if (dic_classes != nullptr) return dic_classes->new_alp4();
+      p_report(P_ERROR, kCannotCreate);
+      return nullptr;
     default:
       p_report(P_ERROR, kCannotCreate);
       return nullptr;
@@ -448,6 +461,13 @@ extern "C" alph_o* read_alph_o(vstream* vs) {
       if (d != nullptr) a = init_alph_o_sdic(d);
       break;
     }
+    case ALP_DIC_D143:
+    case ALP_ALP4:
+      if (dic_classes == nullptr)
+        p_report(P_ERROR, kUnknownType);
+      else
+        a = type_id == ALP_DIC_D143 ? dic_classes->read_dic(vs) : dic_classes->read_alp4(vs);
+      break;
     default:
       p_report(P_ERROR, kUnknownType);
       break;
@@ -460,18 +480,39 @@ extern "C" alph_o* read_alph_o(vstream* vs) {
 ** Flat form
 */
 
+namespace {
+
+/* A dictionary alphabet has its flat form through a temporary hashed
+** dictionary alphabet over its symbols; NULL for any other class. */
+alph_o* flat_view(alph_o* a) {
+  if (a->type_id != ALP_DIC_D143) return nullptr;
+  if (dic_classes == nullptr) {
+    p_report(P_ERROR, kCannotCreate);
+    return nullptr;
+  }
+  return init_alph_o_hdic(dic_classes->to_hdic(a));
+}
+
+}  // namespace
+
 extern "C" uint64_t size_alph_o_buff(alph_o* a) {
   if (a->type_id == ALP_DIC_D143) {
-    p_report(P_ERROR, kCannotCreate);
-    return 0;
+    alph_o* h = flat_view(a);
+    if (h == nullptr) return 0;
+    uint64_t size = size_alph_o_buff(h);
+    h->ops.release(h, 0);
+    return size;
   }
   return 4 + (a->ops.flatSize ? a->ops.flatSize(a) : 0);
 }
 
 extern "C" uint64_t alph_o_to_buff(void* block, alph_o* a) {
   if (a->type_id == ALP_DIC_D143) {
-    p_report(P_ERROR, kCannotCreate);
-    return 0;
+    alph_o* h = flat_view(a);
+    if (h == nullptr) return 0;
+    uint64_t size = alph_o_to_buff(block, h);
+    h->ops.release(h, 0);
+    return size;
   }
   memcpy(block, &a->type_id, 4);
   uint64_t size = a->ops.toBuff ? a->ops.toBuff(a, (char*)block + 4) : 0;

@@ -158,7 +158,9 @@ TEST_F(Alph, BadFramesAndTypes) {
   }
   alph_o* ascii = init_alph_o_from_type(ALP_ASCII);
   reports.clear();
-  EXPECT_EQ(ascii->ops.dicView(ascii), nullptr);  // until that class exists
+  // The text alphabets live in the automaton layer, which this test does not
+  // link: without its registration they are unknown here.
+  EXPECT_EQ(ascii->ops.dicView(ascii), nullptr);
   EXPECT_EQ(reports.count(), 1u);
   ascii->ops.release(ascii, 0);
 }

@@ -7,6 +7,7 @@
 */
 #include <string.h>
 
+#include "alp_dic_d143.h"
 #include "alph_o.h"
 #include "at_dir_13.h"
 #include "at_l13.h"
@@ -150,9 +151,8 @@ void alphabet_mode(const isin_args& a, vstream* f) {
   if (type == 8533) {
     alph = read_alph_o(f);
   } else if (type == 9977) {
-    p_fclose(f);
-    tool_unavailable("_isin", "alp_dic_d143");
-    p_throw();
+    alp_dic_d143* d = read_alp_dic_d143(f);
+    if (d != nullptr) alph = init_alph_o_from_dic_d143(d);
   } else {
     p_fputs("Unknown input file type.\n", p_stderr());
     p_fclose(f);

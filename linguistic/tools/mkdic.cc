@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "alp_dic_d143.h"
 #include "at_l13.h"
 #include "at_l44.h"
 #include "at_l44_dic.h"
@@ -231,11 +232,16 @@ int write_two_tape(const mkdic_args& a, int argc, char** argv, vstream* in, vstr
   TR_L143* t;
   if (a.aligned) {
     uint32_t kind = ALP_ASCII;
+    alp_dic_d143* dic = nullptr;
     if (a.alph_at >= 0 && a.alph_at + 1 < argc) {
-      if (strcmp(argv[a.alph_at + 1], "STR") == 0) return tool_unavailable("_mkdic", "alp_dic_d143");
+      if (strcmp(argv[a.alph_at + 1], "STR") == 0) {
+        kind = ALP_DIC_D143;
+        dic = init_alp_dic_d143(10000);
+      }
       if (strcmp(argv[a.alph_at + 1], "INT") == 0) kind = ALP_INT;
     }
-    t = lst_tr_l143_aligned(in, 0, a.sepband, a.label_sep, kind, 0, nullptr);
+    t = lst_tr_l143_aligned(in, 0, a.sepband, a.label_sep, kind, 0, dic);
+    if (t == nullptr && dic != nullptr) rm_alp_dic_d143(dic, 0);
   } else {
     t = lst_tr_l143(in, 0, a.sepband, a.epsilon);
   }
@@ -260,7 +266,7 @@ int write_multi_tape(const mkdic_args& a, int argc, char** argv, vstream* in, vs
     const char* w = argv[a.alph_at + k];
     if (strcmp(w, "CHAR") == 0) alphabets[k] = init_alph_o_from_type(ALP_ASCII);
     else if (strcmp(w, "INT") == 0) alphabets[k] = init_alph_o_from_type(ALP_INT);
-    else if (strcmp(w, "STR") == 0) rc = tool_unavailable("_mkdic", "alp_dic_d143");
+    else if (strcmp(w, "STR") == 0) alphabets[k] = init_alph_o_from_dic_d143(init_alp_dic_d143(10000));
   }
   if (rc == 0) {
     MUL_L4* m = lst_mul_l4(in, 0, a.sepband, a.label_sep, a.dim, alphabets);
@@ -417,7 +423,7 @@ int run_nc(const mkdic_args& a, int argc, char** argv) {
     p_fclose(af);
     if (alph == nullptr) return 1;
   } else {
-    return tool_unavailable("_mkdic", "alp_dic_d143");
+    alph = init_alph_o_from_dic_d143(init_alp_dic_d143(1000));
   }
   hold_ref(&alph->ref_count, alph->owner);
   int rc = 1;
@@ -441,6 +447,21 @@ int run_nc(const mkdic_args& a, int argc, char** argv) {
   if (alph->ref_count > 0) alph->ref_count--;
   alph->ops.release(alph, 0);
   return rc;
+}
+
+// -nc_complete: the compressed automaton of a term list, in the generic form.
+int run_nc_complete(const mkdic_args& a) {
+  if (a.input == nullptr) return 0;
+  FSOBJECT* fso = mk_nc_complete_fso(a.input, (uint32_t)(uint8_t)a.sep2, a.label_sep, a.entry_sep, a.no_num ? 0 : 1);
+  if (fso == nullptr) return 0;
+  vstream* out = open_output(a);
+  if (out == nullptr) {
+    fso->release(fso, 0);
+    return 1;
+  }
+  tool_write_generic(out, fso);
+  close_output(out);
+  return 0;
 }
 
 // -incmin: a sorted list built by incremental minimization.
@@ -496,7 +517,7 @@ extern "C" int _mkdic(int argc, char** argv) {
     case MODE_NC:
       return run_nc(a, argc, argv);
     case MODE_NC_COMPLETE:
-      return tool_unavailable("_mkdic", "alp_dic_d143");  // the term builder needs it
+      return run_nc_complete(a);
     case MODE_INCMIN:
       return run_incmin(a);
   }

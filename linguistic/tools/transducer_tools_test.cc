@@ -4,9 +4,11 @@
 // label-separated dictionaries and the conversions between these classes.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "alp_dic_d143.h"
 #include "alph_o.h"
 #include "at_l44.h"
 #include "fs_frame.h"
@@ -32,6 +34,20 @@ TR_L143* read_transducer(const char* name) {
   EXPECT_EQ(protect([&] { t = read_tr_l143(vs); }), 0);
   p_fclose(vs);
   return t;
+}
+
+// The multi-tape automaton of a file written as header (106, 17765) and its
+// class form.
+MUL_L4* read_multitape(const char* name) {
+  vstream* vs = p_fopen(name, "r");
+  EXPECT_NE(vs, nullptr);
+  if (vs == nullptr) return nullptr;
+  read_u32_fs(vs);
+  read_u32_fs(vs);
+  MUL_L4* m = nullptr;
+  EXPECT_EQ(protect([&] { m = read_mul_l4(vs); }), 0);
+  p_fclose(vs);
+  return m;
 }
 
 // The terminal type of each word (its bytes as labels) in the object of a
@@ -164,12 +180,7 @@ TEST_F(TransducerTools, MultiTapeListsAndBands) {
   result r = run(_mkdic, {"_mkdic", "-trans", ":", "-dim", "3", "-f", "list3"}, nullptr, "m3");
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(word(r.out, 1), 17765u);
-  vstream* vs = p_fopen("m3", "r");
-  read_u32_fs(vs);
-  read_u32_fs(vs);
-  MUL_L4* m = nullptr;
-  ASSERT_EQ(protect([&] { m = read_mul_l4(vs); }), 0);
-  p_fclose(vs);
+  MUL_L4* m = read_multitape("m3");
   ASSERT_NE(m, nullptr);
   ASSERT_EQ(m->dimension, 3u);
   for (uint32_t k = 0; k < 3; k++) {
@@ -440,6 +451,119 @@ TEST_F(TransducerTools, LabelSeparatedDictionary) {
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(word(r.out, 0), 106u);
   EXPECT_EQ(word(r.out, 1), 649345u);
+}
+
+// The text of a dictionary label ("?" when it has none).
+std::string dic_text(alp_dic_d143* d, uint32_t label) {
+  dstr* s = init_dstr(8);
+  std::string out = get_str_alp_dic_d143(s, label, d) == FSO_NONE ? "?" : s->text;
+  rm_dstr(s);
+  return out;
+}
+
+TEST_F(TransducerTools, DictionaryOutputsOfAlignedLists) {
+  put("aligned", "a:x/b:yy\nc:yy\n");
+  result r = run(_mkdic, {"_mkdic", "-trans", ":", "-seplab", "/", "-f", "aligned", "-aligned", "-alph", "CHAR", "STR"},
+                 nullptr, "t9977");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 1), 154u);
+  TR_L143* t = read_transducer("t9977");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->output_kind, 9977u);
+  alp_dic_d143* d = (alp_dic_d143*)t->out_dic;
+  ASSERT_NE(d, nullptr);
+  // Outputs are the numbers of their texts: a -> x, b -> yy, c -> yy.
+  std::map<std::string, std::string> seen;
+  for (trl143_trans* x = t->states[0]->first; x != nullptr; x = x->next) {
+    std::string in(1, (char)TRL143_INPUT(x));
+    seen[in] = dic_text(d, x->output);
+    if (in == "a") {
+      trl143_trans* y = t->states[TRL143_TARGET(x)]->first;
+      ASSERT_NE(y, nullptr);
+      seen["ab"] = dic_text(d, y->output);
+    }
+  }
+  EXPECT_EQ(seen["a"], "x");
+  EXPECT_EQ(seen["ab"], "yy");
+  EXPECT_EQ(seen["c"], "yy");
+  EXPECT_EQ(d->next_label, 3u);  // "", x, yy
+  free_tr_l143(t, 0);
+}
+
+TEST_F(TransducerTools, DictionaryAlphabetsOfTapesAndTerms) {
+  put("list3", "ab:word:5\nb:other:7\n");
+  result r = run(_mkdic, {"_mkdic", "-trans", ":", "-dim", "3", "-alph", "CHAR", "STR", "INT", "-f", "list3"},
+                 nullptr, "m3s");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 1), 17765u);
+  MUL_L4* m = read_multitape("m3s");
+  ASSERT_NE(m, nullptr);
+  alph_o* words = m->alphabets[1];
+  ASSERT_NE(words, nullptr);
+  EXPECT_EQ(words->type_id, 9977u);
+  EXPECT_NE(words->ops.findNum(words, "word", nullptr), FSO_NONE);
+  EXPECT_NE(words->ops.findNum(words, "other", nullptr), FSO_NONE);
+  EXPECT_EQ(m->alphabets[2]->type_id, (uint32_t)ALP_INT);
+  free_mul_l4(m, 0);
+
+  // -nc without -alph: a dictionary alphabet made for the terms.
+  put("terms", "new/york,3\nnew/jersey,2\n");
+  r = run(_mkdic, {"_mkdic", "-nc", "/", "-sep_entry_info", ",", "-f", "terms"}, nullptr, "nc");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 1), 649345u);
+  vstream* vs = p_fopen("nc", "r");
+  read_u32_fs(vs);
+  read_u32_fs(vs);
+  AT_L44* a = nullptr;
+  ASSERT_EQ(protect([&] { a = read_at_l44(vs); }), 0);
+  p_fclose(vs);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->alphabet, nullptr);
+  EXPECT_EQ(a->alphabet->type_id, 9977u);
+  for (const char* t : {"new", "york", "jersey"})
+    EXPECT_NE(a->alphabet->ops.findNum(a->alphabet, t, nullptr), FSO_NONE) << t;
+  free_at_l44(a);
+
+  // -nc_complete: the compressed automaton of the term sequences.
+  r = run(_mkdic, {"_mkdic", "-nc_complete", "/", "-sep_entry_info", ",", "-f", "terms"}, nullptr, "ncc");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(word(r.out, 0), 106u);
+  EXPECT_EQ(word(r.out, 1), (uint32_t)FSO_GENERIC);
+  EXPECT_EQ(word(r.out, 2), 2039843u);
+  vs = p_fopen("ncc", "r");
+  read_u32_fs(vs);
+  read_u32_fs(vs);
+  FSOBJECT* f = nullptr;
+  ASSERT_EQ(protect([&] { f = read_fso(vs); }), 0);
+  p_fclose(vs);
+  ASSERT_NE(f, nullptr);
+  alph_o* terms = f->getAlph(f, 0);
+  ASSERT_NE(terms, nullptr);
+  EXPECT_EQ(terms->type_id, 9977u);
+  std::vector<uint32_t> york = {terms->ops.findNum(terms, "new", nullptr), terms->ops.findNum(terms, "york", nullptr),
+                                FSO_END};
+  std::vector<uint32_t> nope = {terms->ops.findNum(terms, "york", nullptr), terms->ops.findNum(terms, "new", nullptr),
+                                FSO_END};
+  EXPECT_NE(isin_num_fso(f, york.data()), FSO_NONE);
+  EXPECT_EQ(isin_num_fso(f, nope.data()), FSO_NONE);
+  f->release(f, 0);
+  r = run(_mkdic, {"_mkdic", "-nc_complete", "/", "-f", "missing"}, nullptr, "ncc");
+  EXPECT_NE(r.err.find("missing: cannot open file\n"), std::string::npos) << r.err;
+}
+
+TEST_F(TransducerTools, MembershipInADictionaryAlphabet) {
+  alp_dic_d143* d = init_alp_dic_d143(10);
+  add_str_alp_dic_d143(nullptr, "alpha", d);
+  add_str_alp_dic_d143(nullptr, "beta", d);
+  vstream* vs = p_fopen("dic9977", "w");
+  write_head_fs(vs, FS_FAMILY, 9977);
+  write_alp_dic_d143(vs, d);
+  p_fclose(vs);
+  rm_alp_dic_d143(d, 0);
+  put("lines", "beta\ngamma\nalpha\n");
+  result r = run(_isin, {"_isin", "-alph", "dic9977"}, "lines", "answers");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, "2\nOUT\n1\n");
 }
 
 }  // namespace
