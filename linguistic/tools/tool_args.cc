@@ -19,11 +19,6 @@ extern "C" const char* tool_value(int argc, char** argv, int i, const char* miss
 
 extern "C" int tool_has_next(int argc, int i) { return i + 1 < argc; }
 
-extern "C" int tool_unavailable(const char* tool, const char* what) {
-  p_fprintf(p_stderr(), "%s: %s is not available in this library.\n", tool, what);
-  return 1;
-}
-
 extern "C" void tool_release_atl13(AT_L13* a) {
   if (a == nullptr || a->keep != 0) return;
   if (a->ref_count < 2) free_atl13(a);

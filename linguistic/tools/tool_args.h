@@ -32,9 +32,6 @@ void write_sort_run(uint32_t run, uint32_t n, char** lines, int unique);
 const char* tool_value(int argc, char** argv, int i, const char* missing);
 /* Whether argv[i + 1] exists. */
 int tool_has_next(int argc, int i);
-/* For a storage class this library does not carry yet: "%s: %s is not
-** available in this library.\n" (tool, class) to standard error; 1. */
-int tool_unavailable(const char* tool, const char* what);
 /* The release rule of a byte automaton read or built by a tool: freed when
 ** its count is below 2 and it has no owner, else one reference dropped
 ** when it has none. */
