@@ -91,16 +91,22 @@ uint32_t in_ignore(const char* word, SPELLER* s) {
   return s->ignore_table != nullptr && isin_at_tab_l13(word, s->ignore_table) != FSO_NONE;
 }
 
-// Steps 1 to 6. check_work: NULL borrows the lent record for step 2,
-// otherwise that record is used; variant_work serves steps 5 and 6.
+// Steps 1 to 6. Step 2 borrows the lent record, or for a bundle runs on a
+// session made for the check (only when it runs); variant_work serves
+// steps 5 and 6.
 struct acceptance {
   SPELLER* s;
-  search_work* check_work;
   search_work* variant_work;
   bool bundle;
+  speller_session* temporary = nullptr;
+
+  ~acceptance() { free_speller_session(temporary); }
 
   uint32_t in_checking(const char* word) {
-    if (check_work != nullptr) return check_in_checking_automaton(word, s, check_work);
+    if (bundle) {
+      if (temporary == nullptr) temporary = init_speller_session();
+      return check_in_checking_automaton(word, s, temporary->work);
+    }
     if (!s->work_free) {
       p_report(P_ERROR, "The speller cannot recognize several words simultaneously.");
       return 0;
@@ -118,17 +124,18 @@ struct acceptance {
     // 1. the fast list
     if (c != nullptr && c->complete != nullptr) {
       if (is_dic_word(word, c->complete)) return 1;
-      dstr* scratch = init_dstr(100);
       uint32_t ok = 0;
-      if (is_all_upper_sp(word, t)) {
+      if (word[0] != 0 && is_all_upper_sp(word, t)) {
+        dstr* scratch = init_dstr(100);
         lower_word_sp(scratch, word, t);
         ok = is_dic_word(scratch->text, c->complete);
+        rm_dstr(scratch);
       } else if (word[0] != 0 && first_upper((uint8_t)word[0], t)) {
-        set_dstr(scratch, word);
-        scratch->text[0] = (char)tolower((uint8_t)word[0]);
-        ok = is_dic_word(scratch->text, c->complete);
+        char first = word[0];
+        word[0] = (char)tolower((uint8_t)first);
+        ok = is_dic_word(word, c->complete);
+        word[0] = first;
       }
-      rm_dstr(scratch);
       if (ok) return 1;
     }
     // 2. the checking automaton
@@ -142,10 +149,10 @@ struct acceptance {
     if (in_user_dics(word, s, uw)) return 1;
     if (complete) return 0;
     // 5. case and accent readings
-    dstr* scratch = init_dstr(100);
     uint32_t ok = 0;
     bool all_upper = is_all_upper_sp(word, t);
     if (all_upper && word[0] != 0) {
+      dstr* scratch = init_dstr(100);
       lower_word_sp(scratch, word, t);
       ok = check_in_checking_automaton(scratch->text, s, variant_work);
       if (!ok) {
@@ -153,6 +160,7 @@ struct acceptance {
         if (t != nullptr) scratch->text[0] = word[0];
         ok = check_in_checking_automaton(scratch->text, s, variant_work);
       }
+      rm_dstr(scratch);
     } else if (word[0] != 0 && first_upper((uint8_t)word[0], t)) {
       uint8_t first = (uint8_t)word[0];
       if (isupper(first)) {
@@ -170,7 +178,6 @@ struct acceptance {
         }
       }
     }
-    rm_dstr(scratch);
     if (ok) return 1;
     // 6. the case variants of a word in capitals
     if (t != nullptr && all_upper && !has_variant_mark(word, t)) return check_case_variants(word, s, 0, variant_work);
@@ -274,7 +281,7 @@ uint32_t check_case_variants(const char* word, SPELLER* s, uint32_t first_only, 
 }
 
 uint32_t accept_word_sp(char* word, SPELLER* s) {
-  acceptance a{s, nullptr, s->work, false};
+  acceptance a{s, s->work, false};
   // steps 5 and 6 run on the lent record too
   if (!s->work_free) a.variant_work = nullptr;
   return a.run(word);
@@ -284,11 +291,8 @@ uint32_t accept_word_with_bundle(char* word, speller_bundle* b, speller_session*
   if (b->excluded != nullptr && find_sdic(word, b->excluded) != FSO_NONE) return 1;
   if (b->dic != nullptr && is_dic_word(word, b->dic->words)) return 1;
   if (b->speller == nullptr) return 0;
-  speller_session* check = init_speller_session();
-  acceptance a{b->speller, check->work, session->work, true};
-  uint32_t ok = a.run(word);
-  free_speller_session(check);
-  return ok;
+  acceptance a{b->speller, session->work, true};
+  return a.run(word);
 }
 
 }  // extern "C"
