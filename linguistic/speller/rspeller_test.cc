@@ -126,6 +126,11 @@ TEST_F(RankedSpeller, ConfigurationItems) {
   EXPECT_EQ(reports.last(), "Unable to open missing.");
   rm_rspeller(r);
   EXPECT_EQ(config("xx:context.s,PREDEFINED=missing.cl"), nullptr);
+  r = config("xx:context.s,USER_DIC=nowhere");
+  EXPECT_EQ(reports.last(), "nowhere: cannot open file\n");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->speller->speller->user_dics->count, 0u);
+  rm_rspeller(r);
   EXPECT_EQ(read_rspeller_config_file("missing.config"), nullptr);
   EXPECT_EQ(reports.last(), "missing.config: cannot open file\n");
 }

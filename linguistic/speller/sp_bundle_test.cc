@@ -278,6 +278,15 @@ TEST_F(Acceptance, CheckingAutomatonAndCaseReadings) {
     EXPECT_EQ(accept_word_with_bundle(w.data(), b, session), want) << word;
     EXPECT_EQ(w, word);
   }
+  // checking_complete 1: the checking automaton is never consulted
+  s->core->checking_complete = 1;
+  for (const char* word : {"cat", "Cat", "CAT", "Paris"}) {
+    std::string w = word;
+    EXPECT_EQ(accept_word_sp(w.data(), s), 0u) << word;
+    EXPECT_EQ(accept_word_with_bundle(w.data(), b, session), 0u) << word;
+  }
+  std::string roman = "XIV";
+  EXPECT_EQ(accept_word_with_bundle(roman.data(), b, session), 1u);
   free_speller_session(session);
   free_speller_bundle(b);
 }
