@@ -23,6 +23,7 @@
 
 #include "bench_rates.h"
 #include "bench_util.h"
+#include "speller_pairs.h"
 #include "fs_frame.h"
 #include "p_error.h"
 #include "p_file.h"
@@ -33,65 +34,18 @@
 
 namespace {
 
-const char kCodespell[] = "/usr/lib/python3/dist-packages/codespell_lib/data/dictionary.txt";
-const char kAff[] = "/usr/share/hunspell/en_US.aff";
-const char kDic[] = "/usr/share/hunspell/en_US.dic";
-constexpr size_t kPairs = 2000;
-
-struct pair {
-  std::string wrong, right;
-};
-
-// Every code point of a UTF-8 text a Latin-1 letter.
-bool latin1_letters(const std::string& s) {
-  for (size_t i = 0; i < s.size(); i++) {
-    unsigned char c = (unsigned char)s[i];
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) continue;
-    if ((c == 0xC3) && i + 1 < s.size()) {  // U+00C0 .. U+00FF
-      unsigned cp = 0xC0 + ((unsigned char)s[i + 1] & 0x3F);
-      if (cp == 0xD7 || cp == 0xF7) return false;
-      i++;
-      continue;
-    }
-    return false;
-  }
-  return !s.empty();
-}
-
-const std::vector<pair>& pairs() {
-  static std::vector<pair> list = [] {
-    std::set<std::string> known(vqbench::word_list().begin(), vqbench::word_list().end());
-    std::vector<pair> all;
-    std::ifstream in(kCodespell);
-    for (std::string line; std::getline(in, line);) {
-      size_t arrow = line.find("->");
-      if (arrow == std::string::npos) continue;
-      std::string wrong = line.substr(0, arrow), right = line.substr(arrow + 2);
-      if (right.find(',') != std::string::npos || right.find(' ') != std::string::npos) continue;
-      if (!known.count(right) || known.count(wrong)) continue;
-      if (!latin1_letters(wrong) || !latin1_letters(right)) continue;
-      all.push_back({wrong, right});
-    }
-    std::mt19937 rng(20260729);
-    for (size_t i = all.size(); i > 1; i--) std::swap(all[i - 1], all[rng() % i]);  // a fixed order everywhere
-    if (all.size() > kPairs) all.resize(kPairs);
-    return all;
-  }();
-  return list;
-}
+using vqbench::kAff;
+using vqbench::kDic;
+using vqbench::kPairs;
+using vqbench::pair;
+using vqbench::pairs;
 
 using speller_kit::put;
-using speller_kit::run;
 
 SPELLER* the_speller = nullptr;
 
 int build(void*) {
-  put("pairs", "a a\n");
-  if (run(_generalize, {"_generalize", "-gmap"}, "pairs", "map.bin") != 0) return 1;
-  if (run(_generalize, {"_generalize", "-fszip"}, "map.bin", "map.zip") != 0) return 1;
-  std::string words;
-  for (const std::string& w : vqbench::word_list()) words += w + "\n";
-  if (speller_kit::make_correction(words) != 0) return 1;
+  if (speller_kit::make_speller_core("a a\n", vqbench::word_list()) != 0) return 1;
   put("core.init", "zip\tcorr.fso\nmap\tmap.zip\n");
   put("pass_0",
       "1\t0\tmandatory\n0.2\t0\tinsert_cost\n0.15\t0\tdelete_cost\n-0.05\t0\tidentity_cost\n"

@@ -41,15 +41,9 @@ SPELLER* speller = nullptr;
 std::set<std::string> dictionary;
 
 using speller_kit::put;
-using speller_kit::run;
 
 int build(void*) {
-  put("pairs", kPairs);
-  if (run(_generalize, {"_generalize", "-gmap"}, "pairs", "map.bin") != 0) abort();
-  if (run(_generalize, {"_generalize", "-fszip"}, "map.bin", "map.zip") != 0) abort();
-  std::string words;
-  for (const char* w : kWords) words += std::string(w) + "\n";
-  if (speller_kit::make_correction(words) != 0) abort();
+  if (speller_kit::make_speller_core(kPairs, kWords) != 0) abort();
   put("core.init", "zip\tcorr.fso\nmap\tmap.zip\n");
   put("pass_0", "1\t0\tdo_identity\n");
   put("speller.ini", "core_init\tcore.init\npasse\t0\tpass_0\nmax_suggestions\t50\n");

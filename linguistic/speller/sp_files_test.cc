@@ -25,21 +25,6 @@ class SpellerFiles : public SpellerBuild {
     p_fclose(vs);
     return p;
   }
-  template <typename W>
-  static std::string bytes_of(W write) {
-    vstream* vs = p_fopen("bytes", "w");
-    write(vs);
-    p_fclose(vs);
-    return get("bytes");
-  }
-  template <typename R>
-  static auto read_back(const std::string& bytes, R read) {
-    put("bytes", bytes);
-    vstream* vs = p_fopen("bytes", "r");
-    auto x = read(vs);
-    p_fclose(vs);
-    return x;
-  }
 };
 
 TEST_F(SpellerFiles, InitFileMessages) {

@@ -133,6 +133,23 @@ class SpellerBuild : public Tools {
     return load_speller();
   }
 
+  // The bytes a writer puts into a file, and what a reader makes of bytes.
+  template <typename W>
+  static std::string bytes_of(W write) {
+    vstream* vs = p_fopen("bytes", "w");
+    write(vs);
+    p_fclose(vs);
+    return get("bytes");
+  }
+  template <typename R>
+  static auto read_back(const std::string& bytes, R read) {
+    put("bytes", bytes);
+    vstream* vs = p_fopen("bytes", "r");
+    auto x = read(vs);
+    p_fclose(vs);
+    return x;
+  }
+
   // The suggestions of suggest_word_sp, one per entry.
   static std::vector<std::string> suggest(SPELLER* s, const char* word) {
     dstr* out = init_dstr(100);

@@ -74,6 +74,19 @@ inline int make_correction(const std::string& words) {
   return 0;
 }
 
+// The compiled mapping "map.zip" (and "map.bin") from mapping lines, then
+// "corr.fso" from the words; 0 or the failing tool's result.
+template <typename Words>
+inline int make_speller_core(const std::string& pairs, const Words& words) {
+  put("pairs", pairs);
+  int rc = run(_generalize, {"_generalize", "-gmap"}, "pairs", "map.bin");
+  if (rc == 0) rc = run(_generalize, {"_generalize", "-fszip"}, "map.bin", "map.zip");
+  if (rc != 0) return rc;
+  std::string list;
+  for (const auto& w : words) list += std::string(w) + "\n";
+  return make_correction(list);
+}
+
 }  // namespace speller_kit
 
 #endif  // PM_SPELLER_KIT_H

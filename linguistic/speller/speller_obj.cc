@@ -112,7 +112,7 @@ void rm_speller(SPELLER* s) {
   rm_cursor(s->cursor);
   rm_user_dic_list(s->user_dics);
   rm_speller_context(s->context);
-  s->answer->work = nullptr;
+  if (s->answer != nullptr) s->answer->work = nullptr;  // a shared SPELLER lends none
   free_speller_answer(s->answer);
   free_search_work(s->work);
   sp_release_fso(s->combined);
