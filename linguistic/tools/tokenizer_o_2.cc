@@ -11,6 +11,7 @@
 #include "fs_frame.h"
 #include "p_error.h"
 #include "p_track.h"
+#include "aut_tokenizer.h"
 #include "tokenizer_o.h"
 
 namespace {
@@ -99,6 +100,9 @@ extern "C" tokenizer_o* read_tokenizer_o(vstream* vs) {
   switch (type_id) {
     case TKZ_CHARSET:
       t = init_charset_tokenizer_o();
+      break;
+    case TKZ_RULE_AUT:
+      t = init_aut_tokenizer_o();
       break;
     default:
       // The rule-automaton, grammar and language classes join here.
@@ -250,6 +254,7 @@ token_state* charset_search(tokenizer_o* t, token_state* s, uint32_t start, cons
 }  // namespace
 
 extern "C" token_state* first_token_buff(tokenizer_o* t, token_state* s, const char* text, uint32_t limit) {
+  if (t->type_id == TKZ_RULE_AUT) return first_token_aut(s, (aut_tokenizer*)t->implementation, text, limit);
   if (t->type_id != TKZ_CHARSET) {
     p_report(0, "Incorrect tokenizer type");
     return nullptr;
@@ -261,6 +266,7 @@ extern "C" token_state* first_token_buff(tokenizer_o* t, token_state* s, const c
 }
 
 extern "C" token_state* next_token_buff(tokenizer_o* t, token_state* s, const char* text, uint32_t limit) {
+  if (t->type_id == TKZ_RULE_AUT) return next_token_aut(s, (aut_tokenizer*)t->implementation, text, limit);
   if (t->type_id != TKZ_CHARSET) {
     p_report(0, "Incorrect tokenizer type");
     return nullptr;
