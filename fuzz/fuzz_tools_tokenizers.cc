@@ -1,8 +1,9 @@
 // Fuzzes the tokenizers: random text goes through the rule-automaton
 // tokenizer of a fixed small configuration (with compounds, contractions
-// and a known type) and the default tokenizer, and every token must lie
-// inside the text, be non-empty and start after the token before it;
-// random bytes also go to the tokenizer and phrase-matcher stream readers.
+// and a known type), the language tokenizer and the default tokenizer, and
+// every token must lie inside the text, be non-empty and start after the
+// token before it; random bytes also go to the tokenizer and
+// phrase-matcher stream readers.
 #include <stdint.h>
 #include <string.h>
 
@@ -10,6 +11,7 @@
 
 #include "aut_tokenizer.h"
 #include "cl_matcher.h"
+#include "lang_tokenizer.h"
 #include "fs_frame.h"
 #include "p_error.h"
 #include "p_file.h"
@@ -31,6 +33,19 @@ void put(const char* name, const char* text) {
 }
 
 std::string rule_bytes;  // the rule-automaton tokenizer's stored form
+std::string lang_bytes;  // the language tokenizer's stored form
+
+std::string stored_form(tokenizer_o* t) {
+  vstream* w = p_fopen("fz built", "wb");
+  t->write(t, w);
+  end_cookie_fs(w);
+  p_fclose(w);
+  t->release(t, 0);
+  vstream* r = p_fopen("fz built", "rb");
+  std::string bytes(r->file->data, r->file->size);
+  p_fclose(r);
+  return bytes;
+}
 
 // Builds the rule-automaton tokenizer once and keeps its stored form, which
 // is cheap to read back for every input.
@@ -44,15 +59,8 @@ int build_rule_tokenizer(void*) {
   add_compounds_aut_tokenizer(a, "fz comp");
   add_contractions_aut_tokenizer(a, "fz contr");
   add_known_types_aut_tokenizer(a, "fz known");
-  tokenizer_o* t = aut_tokenizer_over(a);
-  vstream* w = p_fopen("fz built", "wb");
-  t->write(t, w);
-  end_cookie_fs(w);
-  p_fclose(w);
-  t->release(t, 0);
-  vstream* r = p_fopen("fz built", "rb");
-  rule_bytes.assign(r->file->data, r->file->size);
-  p_fclose(r);
+  rule_bytes = stored_form(aut_tokenizer_over(a));
+  lang_bytes = stored_form(lang_tokenizer_over(init_russian_lang_tokenizer()));
   return 0;
 }
 
@@ -90,7 +98,7 @@ void check_tokens(tokenizer_o* t, const std::string& text) {
 int run_one(void* arg) {
   const input* in = (const input*)arg;
   std::string text((const char*)in->data + 1, in->size - 1);
-  if (in->data[0] % 4 == 3) {
+  if (in->data[0] % 5 == 3) {
     vstream* vs = stream_of(text);
     cl_matcher_o* m = read_cl_matcher(vs);
     end_cookie_fs(vs);
@@ -104,7 +112,7 @@ int run_one(void* arg) {
     }
     return 0;
   }
-  if (in->data[0] % 4 == 0) {
+  if (in->data[0] % 5 == 0) {
     tokenizer_o* t = stored_tokenizer(text);
     if (t != nullptr) {
       check_tokens(t, "ab 12 New York ... don't");
@@ -112,7 +120,10 @@ int run_one(void* arg) {
     }
     return 0;
   }
-  tokenizer_o* t = in->data[0] % 4 == 1 ? stored_tokenizer(rule_bytes) : init_default_tokenizer_o();
+  uint8_t pick = in->data[0] % 5;
+  tokenizer_o* t = pick == 1   ? stored_tokenizer(rule_bytes)
+                   : pick == 4 ? stored_tokenizer(lang_bytes)
+                               : init_default_tokenizer_o();
   if (t == nullptr) __builtin_trap();
   check_tokens(t, text);
   t->release(t, 0);
@@ -129,7 +140,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   int rc = vqpm_speller_subsystem_init();
   p_set_error_callback(quiet);
   p_protected_call(build_rule_tokenizer, nullptr);
-  if (rule_bytes.empty()) __builtin_trap();
+  if (rule_bytes.empty() || lang_bytes.empty()) __builtin_trap();
   track_free_thread();
   free_cookies_fs();
   p_end_thread();

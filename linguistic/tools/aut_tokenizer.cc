@@ -42,19 +42,37 @@ struct aut_work {
 
 aut_work* work_of(token_state* s) { return (aut_work*)s->class_part; }
 
-// One step of an automaton from state on byte b; FSO_NONE without one.
+// One step of an automaton from state on byte b; FSO_NONE without one. The
+// compressed form is read from its tables, any other class through one
+// transition iterator.
 struct Walker {
   FSOBJECT* f;
+  const AT_DIR_13* d;
   void* it;
-  explicit Walker(FSOBJECT* fso) : f(fso), it(fso != nullptr ? fso->getTransX(fso) : nullptr) {}
+  explicit Walker(FSOBJECT* fso)
+      : f(fso),
+        d(fso != nullptr && fso->type_id == T_AT_DIR_13 ? (const AT_DIR_13*)fso->storage : nullptr),
+        it(fso != nullptr && d == nullptr ? fso->getTransX(fso) : nullptr) {}
   ~Walker() {
     if (it != nullptr) f->freeTransX(f, it);
   }
   uint32_t step(uint32_t state, uint32_t label) {
+    if (d != nullptr) {
+      uint64_t i = (uint64_t)state + label;
+      if (label > 255 || label == d->empty_mark || label == d->final_mark || i >= d->table_size || d->checks[i] != label)
+        return FSO_NONE;
+      return at_dir_13_target(d, (uint32_t)i);
+    }
     void* x = f->firstLabelTransX(f, it, state, label, 0);
     return x == nullptr ? FSO_NONE : f->targetX(f, x);
   }
-  uint32_t type(uint32_t state) { return f->stateType(f, state); }
+  uint32_t type(uint32_t state) {
+    if (d != nullptr) {
+      uint64_t i = (uint64_t)state + d->final_mark;
+      return i < d->table_size && d->checks[i] == d->final_mark ? at_dir_13_target(d, (uint32_t)i) : 0;
+    }
+    return f->stateType(f, state);
+  }
 };
 
 void release_fso(FSOBJECT** f) {
@@ -577,23 +595,10 @@ void slot_write(tokenizer_o* t, vstream* vs) {
   write_u32_fs(vs, TKZ_RULE_AUT);
   write_aut_tokenizer(vs, impl(t));
 }
-void* slot_read(tokenizer_o* t, vstream* vs) {
-  aut_tokenizer* a = read_aut_tokenizer(vs);
-  t->implementation = a;
-  t->type_id = TKZ_RULE_AUT;
-  if (a != nullptr) a->ref_count++;
-  return a;
-}
+void* slot_read(tokenizer_o* t, vstream* vs) { return adopt_implementation(t, read_aut_tokenizer(vs), TKZ_RULE_AUT); }
 uint32_t slot_can_write(tokenizer_o*) { return 1; }
-void slot_release(tokenizer_o* t, uint32_t owner) {
-  if (t->owner != owner) return;
-  if (t->ref_count < 2) {
-    if (t->implementation != nullptr) rm_aut_tokenizer(impl(t), owner);
-    p_free(t);
-  } else {
-    t->ref_count--;
-  }
-}
+void rm_impl(void* impl, uint32_t owner) { rm_aut_tokenizer((aut_tokenizer*)impl, owner); }
+void slot_release(tokenizer_o* t, uint32_t owner) { release_owned_tokenizer(t, owner, rm_impl); }
 token_state* slot_new_state(tokenizer_o* t) {
   token_state* s = new_token_state();
   aut_tokenizer* a = impl(t);
