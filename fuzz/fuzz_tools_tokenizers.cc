@@ -1,6 +1,6 @@
 // Fuzzes the tokenizers: random text goes through the rule-automaton
 // tokenizer of a fixed small configuration (with compounds, contractions
-// and a known type), the language tokenizer and the default tokenizer, and
+// and a known type), the language, default and compound tokenizers, and
 // every token must lie inside the text, be non-empty and start after the
 // token before it; random bytes also go to the tokenizer and
 // phrase-matcher stream readers.
@@ -34,6 +34,7 @@ void put(const char* name, const char* text) {
 
 std::string rule_bytes;  // the rule-automaton tokenizer's stored form
 std::string lang_bytes;  // the language tokenizer's stored form
+std::string cm_bytes;    // a phrase matcher over the UTF-8 character set
 
 std::string stored_form(tokenizer_o* t) {
   vstream* w = p_fopen("fz built", "wb");
@@ -61,6 +62,17 @@ int build_rule_tokenizer(void*) {
   add_known_types_aut_tokenizer(a, "fz known");
   rule_bytes = stored_form(aut_tokenizer_over(a));
   lang_bytes = stored_form(lang_tokenizer_over(init_russian_lang_tokenizer()));
+  put("fz phrases", "new/york,NY\nsan/francisco,SF\n");
+  cl_matcher_o* m = init_cl_matcher(charset_tokenizer_over(init_utf8_charset()), build_str_classifier("fz phrases", 1),
+                                    nullptr);
+  vstream* w = p_fopen("fz matcher", "wb");
+  write_cl_matcher(w, m);
+  end_cookie_fs(w);
+  p_fclose(w);
+  rm_cl_matcher(m, 0);
+  vstream* r = p_fopen("fz matcher", "rb");
+  cm_bytes.assign(r->file->data, r->file->size);
+  p_fclose(r);
   return 0;
 }
 
@@ -87,7 +99,9 @@ void check_tokens(tokenizer_o* t, const std::string& text) {
   bool first = true;
   for (token_state* k = t->firstToken(t, s, text.c_str()); k != nullptr; k = t->nextToken(t, s, text.c_str())) {
     if (k->char_start > k->char_end || k->char_end >= n) __builtin_trap();
-    if (!first && k->char_start < last) __builtin_trap();
+    // Phrase tokens come after the inner ones and span them again.
+    bool phrase = t->type_id == TKZ_COMPOUND && k->token_type == 3;
+    if (!first && !phrase && k->char_start < last) __builtin_trap();
     if (k->text->length == 0) __builtin_trap();
     last = k->char_start;
     first = false;
@@ -99,7 +113,9 @@ int run_one(void* arg) {
   const input* in = (const input*)arg;
   std::string text((const char*)in->data + 1, in->size - 1);
   if (in->data[0] % 5 == 3) {
-    vstream* vs = stream_of(text);
+    // Random bytes as a stored matcher, or random text through a good one.
+    bool stored = in->data[0] & 0x80;
+    vstream* vs = stream_of(stored ? text : cm_bytes);
     cl_matcher_o* m = read_cl_matcher(vs);
     end_cookie_fs(vs);
     p_fclose(vs);
@@ -107,7 +123,7 @@ int run_one(void* arg) {
       tokenizer_o* t = init_compound_tokenizer_o();
       t->implementation = m;
       m->ref_count++;
-      check_tokens(t, "new york and more");
+      check_tokens(t, stored ? "new york and more" : text);
       t->release(t, 0);
     }
     return 0;
@@ -140,7 +156,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   int rc = vqpm_speller_subsystem_init();
   p_set_error_callback(quiet);
   p_protected_call(build_rule_tokenizer, nullptr);
-  if (rule_bytes.empty() || lang_bytes.empty()) __builtin_trap();
+  if (rule_bytes.empty() || lang_bytes.empty() || cm_bytes.empty()) __builtin_trap();
   track_free_thread();
   free_cookies_fs();
   p_end_thread();
