@@ -11,13 +11,12 @@
 #include <cmph.h>
 #include <stdio.h>
 #include <string.h>
-#include <unicode/brkiter.h>
-#include <unicode/unistr.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_icu_words.h"
 #include "bench_rates.h"
 #include "classifier.h"
 #include "p_file.h"
@@ -221,22 +220,7 @@ void BM_DefaultTokenizer(benchmark::State& state) {
 
 void BM_IcuWordBreak(benchmark::State& state) {
   if (!have_words(state)) return;
-  const std::string& seq = text();
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(seq);
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createWordInstance(icu::Locale::getUS(), status));
-  if (U_FAILURE(status)) {
-    state.SkipWithError("ICU word iterator unavailable");
-    return;
-  }
-  uint64_t words = 0;
-  for (auto _ : state) {
-    it->setText(u);
-    for (int32_t p = it->first(); p != icu::BreakIterator::DONE; p = it->next())
-      if (it->getRuleStatus() != UBRK_WORD_NONE) words++;
-  }
-  benchmark::DoNotOptimize(words);
-  state.SetBytesProcessed(state.iterations() * seq.size());
+  vqbench::icu_word_break(state, text());
 }
 
 BENCHMARK(BM_BuildLexicon)->Unit(benchmark::kMillisecond)->Iterations(3);

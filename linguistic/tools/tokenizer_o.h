@@ -120,6 +120,13 @@ void free_token_state_base(token_state* s);
 void free_token_state_common(tokenizer_o* t, token_state* s, uint32_t owner);
 void set_owner_common(tokenizer_o* t, uint32_t owner, uint32_t force);
 void copy_token_base(token_state* dst, const token_state* src);
+/* The read slot's common part: impl (a record that begins with its count)
+** becomes the implementation with one reference, and the type id is set. */
+void* adopt_implementation(tokenizer_o* t, void* impl, uint32_t type_id);
+/* The release slot of a class whose record frees with rm: nothing for
+** another owner; below two references rm (implementation, owner) and the
+** record freed; else one reference less. */
+void release_owned_tokenizer(tokenizer_o* t, uint32_t owner, void (*rm)(void* impl, uint32_t owner));
 
 /* The class named by the stream's u32 type id, read by its own read slot;
 ** NULL for an unknown id (reported) or a class record that does not read. */

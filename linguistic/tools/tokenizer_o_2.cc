@@ -11,6 +11,8 @@
 #include "fs_frame.h"
 #include "p_error.h"
 #include "p_track.h"
+#include "aut_tokenizer.h"
+#include "lang_tokenizer.h"
 #include "tokenizer_o.h"
 
 namespace {
@@ -91,6 +93,23 @@ extern "C" void copy_token_base(token_state* dst, const token_state* src) {
   dst->token_type = src->token_type;
 }
 
+extern "C" void* adopt_implementation(tokenizer_o* t, void* impl, uint32_t type_id) {
+  t->implementation = impl;
+  t->type_id = type_id;
+  if (impl != nullptr) ((uint32_t*)impl)[0]++;
+  return impl;
+}
+
+extern "C" void release_owned_tokenizer(tokenizer_o* t, uint32_t owner, void (*rm)(void*, uint32_t)) {
+  if (t->owner != owner) return;
+  if (t->ref_count < 2) {
+    if (t->implementation != nullptr) rm(t->implementation, owner);
+    p_free(t);
+  } else {
+    t->ref_count--;
+  }
+}
+
 /* ---- the registry ------------------------------------------------------ */
 
 extern "C" tokenizer_o* read_tokenizer_o(vstream* vs) {
@@ -99,6 +118,12 @@ extern "C" tokenizer_o* read_tokenizer_o(vstream* vs) {
   switch (type_id) {
     case TKZ_CHARSET:
       t = init_charset_tokenizer_o();
+      break;
+    case TKZ_RULE_AUT:
+      t = init_aut_tokenizer_o();
+      break;
+    case TKZ_LANGUAGE:
+      t = init_lang_tokenizer_o();
       break;
     default:
       // The rule-automaton, grammar and language classes join here.
@@ -160,10 +185,10 @@ extern "C" tokenizer_o* tokenizer_from_spec_o(const char* s) {
   }
   if (starts(s, "BINARY")) return load_tokenizer_o(arg_at(s, 7));
   if (starts(s, "LANGUAGE")) {
-    // Language 15 takes the built-in language tokenizer, which this library
-    // does not carry yet; every language gives none.
-    language_id_from_name(arg_at(s, 9));
-    return nullptr;
+    // Language 15 takes the built-in language tokenizer; no other language
+    // has one.
+    if (language_id_from_name(arg_at(s, 9)) != LANG_RUSSIAN) return nullptr;
+    return lang_tokenizer_over(init_russian_lang_tokenizer());
   }
   return spec_default();
 }
@@ -250,6 +275,7 @@ token_state* charset_search(tokenizer_o* t, token_state* s, uint32_t start, cons
 }  // namespace
 
 extern "C" token_state* first_token_buff(tokenizer_o* t, token_state* s, const char* text, uint32_t limit) {
+  if (t->type_id == TKZ_RULE_AUT) return first_token_aut(s, (aut_tokenizer*)t->implementation, text, limit);
   if (t->type_id != TKZ_CHARSET) {
     p_report(0, "Incorrect tokenizer type");
     return nullptr;
@@ -261,6 +287,7 @@ extern "C" token_state* first_token_buff(tokenizer_o* t, token_state* s, const c
 }
 
 extern "C" token_state* next_token_buff(tokenizer_o* t, token_state* s, const char* text, uint32_t limit) {
+  if (t->type_id == TKZ_RULE_AUT) return next_token_aut(s, (aut_tokenizer*)t->implementation, text, limit);
   if (t->type_id != TKZ_CHARSET) {
     p_report(0, "Incorrect tokenizer type");
     return nullptr;

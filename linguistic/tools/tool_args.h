@@ -20,6 +20,8 @@ int _tsort(int argc, char** argv);
 int _classifier(int argc, char** argv);
 int _generalize(int argc, char** argv);
 int _extrac(int argc, char** argv);
+int _tkize(int argc, char** argv);
+int _cl_matcher(int argc, char** argv);
 
 /* _tsort's sort of the lines of input into output ("-": standard input or
 ** output), order 0 bytes or 1 fields; and its writer of run number run. */
