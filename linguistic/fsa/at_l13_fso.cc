@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "at_l13.h"
+#include "fso_handles.h"
 #include "p_error.h"
 #include "p_track.h"
 
@@ -34,39 +35,8 @@ namespace {
 AT_L13* st(FSOBJECT* f) { return (AT_L13*)f->storage; }
 atl13_trans*& node(void* it) { return *(atl13_trans**)it; }
 
-void build_handles(AT_L13* a) {
-  if (a->handles_valid) return;
-  p_free(a->handles);
-  a->handle_count = 0;
-  a->handles = (atl13_trans**)p_alloc((uint32_t)((a->nb_transitions + 1) * sizeof(atl13_trans*)));
-  uint32_t room = a->nb_transitions + 1;
-  for (uint32_t s = 0; s < a->nb_states; s++)
-    for (atl13_trans* t = a->states[s]->first; t != nullptr; t = t->next) {
-      if (a->handle_count == room) {
-        room *= 2;
-        atl13_trans** grown = (atl13_trans**)p_alloc((uint32_t)(room * sizeof(atl13_trans*)));
-        memcpy(grown, a->handles, a->handle_count * sizeof(atl13_trans*));
-        p_free(a->handles);
-        a->handles = grown;
-      }
-      a->handles[a->handle_count++] = t;
-    }
-  a->handles_valid = 1;
-}
-
-// The handle of a node (0 for none): nodes are numbered in state order.
-uint32_t handle_of(AT_L13* a, atl13_trans* t) {
-  if (t == nullptr) return 0;
-  build_handles(a);
-  for (uint32_t h = 0; h < a->handle_count; h++)
-    if (a->handles[h] == t) return h + 1;
-  return 0;
-}
-
-atl13_trans* node_of(AT_L13* a, uint32_t h) {
-  build_handles(a);
-  return h == 0 || h > a->handle_count ? nullptr : a->handles[h - 1];
-}
+uint32_t handle_of(AT_L13* a, atl13_trans* t) { return fso_handle_of(a, t); }
+atl13_trans* node_of(AT_L13* a, uint32_t h) { return fso_node_of(a, h); }
 
 uint32_t state_type(FSOBJECT* f, uint32_t s) { return st(f)->states[s]->type; }
 void set_state_type(FSOBJECT* f, uint32_t s, uint32_t t) { st(f)->states[s]->type = t; }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "at_l44.h"
+#include "fso_handles.h"
 #include "p_error.h"
 #include "p_track.h"
 
@@ -14,30 +15,8 @@ namespace {
 AT_L44* st(FSOBJECT* f) { return (AT_L44*)f->storage; }
 atl44_trans*& node(void* it) { return *(atl44_trans**)it; }
 
-void build_handles(AT_L44* a) {
-  if (a->handles_valid) return;
-  p_free(a->handles);
-  a->handle_count = 0;
-  a->handles = (atl44_trans**)p_alloc((uint32_t)((a->nb_transitions + 1) * sizeof(atl44_trans*)));
-  uint32_t room = a->nb_transitions + 1;
-  for (uint32_t s = 0; s < a->nb_states; s++)
-    for (atl44_trans* t = a->states[s]->first; t != nullptr; t = t->next) {
-      if (a->handle_count == room) break;  // counts out of step: the rest has no handle
-      a->handles[a->handle_count++] = t;
-    }
-  a->handles_valid = 1;
-}
-uint32_t handle_of(AT_L44* a, atl44_trans* t) {
-  if (t == nullptr) return 0;
-  build_handles(a);
-  for (uint32_t h = 0; h < a->handle_count; h++)
-    if (a->handles[h] == t) return h + 1;
-  return 0;
-}
-atl44_trans* node_of(AT_L44* a, uint32_t h) {
-  build_handles(a);
-  return h == 0 || h > a->handle_count ? nullptr : a->handles[h - 1];
-}
+uint32_t handle_of(AT_L44* a, atl44_trans* t) { return fso_handle_of(a, t); }
+atl44_trans* node_of(AT_L44* a, uint32_t h) { return fso_node_of(a, h); }
 
 uint32_t state_type(FSOBJECT* f, uint32_t s) { return st(f)->states[s]->type; }
 void set_state_type(FSOBJECT* f, uint32_t s, uint32_t t) { st(f)->states[s]->type = t; }
