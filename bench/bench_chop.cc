@@ -2,11 +2,18 @@
 // knowledge base's address chopper enusa_words: its character table and
 // rules) over 10,000 distinct addresses and over 2,000 values of 1000
 // characters, beside a plain C split on the same separators (white space
-// and the table's separator characters) over the same values.
+// and the table's separator characters) over the same values. Before
+// timing, the words of every value are checked against the digests in
+// testdata/chop/enusa_words_chops.txt, made from the chops of an earlier
+// engine: a change that alters one word stops the benchmark.
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +63,52 @@ int split(const char* s, char** out, int room) {
   return n;
 }
 
+// The line of one chop as the digests count it: the result code and
+// "|word" for each word.
+std::string chop_line(vq_session* h, int32_t chopper, const std::string& value,
+                      std::vector<char*>& out) {
+  int32_t n = (int32_t)out.size();
+  int rc = vq_chop_string(h, chopper, value.c_str(), out.data(), &n);
+  std::string line = std::to_string(rc);
+  for (int32_t k = 0; rc >= 0 && k < n; k++) line += std::string("|") + out[(size_t)k];
+  return line + "\n";
+}
+
+uint64_t fnv1a(const std::string& text, uint64_t hash = 0xcbf29ce484222325ull) {
+  for (unsigned char c : text) hash = (hash ^ c) * 0x100000001b3ull;
+  return hash;
+}
+
+// Compares the chops of the values with the stored digests; the number of
+// values that agree (blocks that differ count none), -1 without the file.
+long outputs_agree(vq_session* h, int32_t chopper, const std::vector<const std::string*>& values,
+                   std::vector<char*>& out) {
+  auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "testdata" / "chop" /
+              "enusa_words_chops.txt";
+  std::ifstream in(path);
+  if (!in) return -1;
+  long agree = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    size_t first = 0, count = 0;
+    std::string digest;
+    fields >> first >> count >> digest;
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (size_t i = first; i < first + count && i < values.size(); i++)
+      hash = fnv1a(chop_line(h, chopper, *values[i], out), hash);
+    char text[17];
+    snprintf(text, sizeof text, "%016llx", (unsigned long long)hash);
+    if (digest == text)
+      agree += (long)count;
+    else
+      fprintf(stderr, "bench_chop: values %zu to %zu chop otherwise than stored\n", first,
+              first + count - 1);
+  }
+  return agree;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,15 +136,19 @@ int main(int argc, char** argv) {
       FILE* f = fopen(argv[i] + 7, "w");
       if (!f) return 1;
       for (const auto* values : {&short_values, &long_values})
-        for (const std::string& s : *values) {
-          int32_t n = kRoom;
-          int rc = vq_chop_string(h, chopper, s.c_str(), out.data(), &n);
-          fprintf(f, "%d", rc);
-          for (int32_t k = 0; rc >= 0 && k < n; k++) fprintf(f, "|%s", out[k]);
-          fputc('\n', f);
-        }
+        for (const std::string& s : *values) fputs(chop_line(h, chopper, s, out).c_str(), f);
       fclose(f);
     }
+  std::vector<const std::string*> all;
+  for (const auto* values : {&short_values, &long_values})
+    for (const std::string& v : *values) all.push_back(&v);
+  long agree = outputs_agree(h, chopper, all, out);
+  if (agree < 0) {
+    fprintf(stderr, "bench_chop: testdata/chop/enusa_words_chops.txt is missing\n");
+    return 1;
+  }
+  printf("chop outputs: %ld of %zu values as stored\n", agree, all.size());
+  if ((size_t)agree != all.size()) return 1;
   size_t sink = 0;
   for (const auto* values : {&short_values, &long_values}) {
     auto engine = [&] {

@@ -365,6 +365,13 @@ void vqi_string_export_clear(vq_session* h, char* buffer) {
   memset(buffer, 0, (size_t)unit);
 }
 
+/* See vqi_encoding.h. */
+int vqi_encoding_exports_ascii_as_is(const vq_session* h) {
+  if (h == NULL || !vqi_encoding_is_valid(h->encoding)) return 0;
+  int32_t charset = vqi_encodings[h->encoding].charset;
+  return charset == NP_CS_UTF8 || charset == NP_CS_LATIN1;
+}
+
 /* Exports an ordinary text result into a buffer of VQ_EXPORT_SHORT_BUFFER bytes. */
 int vqi_string_export_short(vq_session* h, const char* text, char* buffer, uint32_t flags) {
   return export_into(h, text, buffer, VQ_EXPORT_SHORT_BUFFER, flags);

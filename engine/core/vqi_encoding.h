@@ -103,6 +103,12 @@ int vqi_string_import_path(vq_session* h, const char* text, char* buffer, uint32
 void vqi_string_export_clear(vq_session* h, char* buffer);
 /* Exports into caller buffers of VQ_EXPORT_*_BUFFER bytes. */
 int vqi_string_export_short(vq_session* h, const char* text, char* buffer, uint32_t flags);
+/* 1 when a converting export writes a text of ASCII bytes as it stands,
+** in the bytes and the one-byte terminator of a plain copy (the session
+** encoding is UTF-8 or ISO-8859-1), so that a caller may copy it itself;
+** else 0. */
+int vqi_encoding_exports_ascii_as_is(const vq_session* h);
+
 int vqi_string_export_name(vq_session* h, const char* text, char* buffer, uint32_t flags);
 int vqi_string_export_path(vq_session* h, const char* text, char* buffer, uint32_t flags);
 

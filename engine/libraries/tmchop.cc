@@ -121,29 +121,25 @@ static int codes_preset(int8_t* codes, uint32_t n) {
 }
 
 /* Class and operation of cp in a finished table (the lookup without its
-** checks, which the pass has made once). */
-static inline void table_class(const vq_chopper_table* t, uint32_t cp, uint32_t* cls,
-                               uint32_t* op) {
-  if (cp < VQ_CHOP_ASCII_ENTRIES) {
-    *cls = t->chars[cp].classification;
-    *op = t->chars[cp].operation;
-    return;
-  }
+** checks, which the pass has made once), as vqi_chop_ascii_code packs them:
+** an ASCII byte from the table's own codes, others by a search of the
+** further entries or their default. */
+static inline uint32_t table_code(const vq_chopper_table* t, uint32_t cp) {
+  if (cp < VQ_CHOP_ASCII_ENTRIES) return t->ascii_codes[cp];
   uint32_t lo = VQ_CHOP_ASCII_ENTRIES, hi = t->char_count;
   while (lo < hi) {
     uint32_t mid = lo + (hi - lo) / 2;
     uint32_t v = t->chars[mid].value;
-    if (v == cp) {
-      *cls = t->chars[mid].classification;
-      *op = t->chars[mid].operation;
-      return;
-    }
+    if (v == cp)
+      return vqi_chop_ascii_code(t->chars[mid].classification, t->chars[mid].operation);
     if (v > cp)
       lo = mid + 1;
     else
       hi = mid;
   }
-  vqi_chopper_char_default(cp, cls, op);
+  uint32_t cls = 0, op = 0;
+  vqi_chopper_char_default(cp, &cls, &op);
+  return vqi_chop_ascii_code(cls, op);
 }
 
 /* The character-table pass over text[0..n) into codes. */
@@ -157,12 +153,22 @@ static int table_pass(const vq_chopper* chopper, const unsigned char* text, uint
   uint32_t last_sep = 0, seen_sep = 0;
   uint32_t pos = 0;
   while (pos < n && pos <= VQ_CHOP_TEXT_MAX) {
-    uint32_t cp = 0;
-    uint32_t len = decode(text, pos, n, &cp);
+    if (mode == VQ_CHOP_CODE_WORD) {
+      /* An ASCII letter or digit to use that the matrix does not split
+      ** from the one before goes on the word: it writes nothing. */
+      const uint32_t c = text[pos];
+      const uint32_t code = t->ascii_codes[c & 0x7F];
+      if (c - 1 < 0x7F && code <= VQ_CHOP_CLASS_NUMBER && !(*m)[previous][code]) {
+        previous = code;
+        pos++;
+        continue;
+      }
+    }
+    uint32_t cp = text[pos], len = 1;
+    if (cp >= 0x80) len = decode(text, pos, n, &cp);
     if (cp == 0) break;
-    uint32_t cls = 0, op = 0;
-    table_class(t, cp, &cls, &op);
-    if (cls >= VQ_CHOP_CLASS_COUNT) cls = VQ_CHOP_CLASS_LETTER;
+    const uint32_t code = table_code(t, cp);
+    const uint32_t cls = VQ_CHOP_ASCII_CLASS(code), op = VQ_CHOP_ASCII_OPER(code);
     if (cls == VQ_CHOP_CLASS_LEAD_SEP || cls == VQ_CHOP_CLASS_FULL_SEP) {
       last_sep = cp;
       seen_sep = 1;
@@ -564,6 +570,34 @@ static void codes_merge(int8_t* a, const int8_t* b, uint32_t n, vq_chop_info* in
   }
 }
 
+/* Merges rule codes b that mark word starts only (every code a rule pass
+** writes, over a text whose table codes start with a piece) into the table
+** codes a, as codes_merge does without sources: where the table goes on,
+** a rule's mark starts a word when the piece it falls in is a word, and
+** the table's codes stand everywhere else. The marks are found by a
+** search, so the cost is in the marks, not in the bytes. */
+static void codes_merge_marks(int8_t* a, const int8_t* b, uint32_t n) {
+  uint32_t last = 0; /* the last position before done whose merged code is not CONTINUE */
+  uint32_t done = 1; /* a[0..done) is merged */
+  const int8_t* p = b + 1;
+  const int8_t* end = b + n;
+  while (p < end) {
+    p = (const int8_t*)memchr(p, VQ_CHOP_CODE_WORD, (size_t)(end - p));
+    if (!p) break;
+    uint32_t i = (uint32_t)(p - b);
+    for (uint32_t q = i; q > done;)
+      if (a[--q] != VQ_CHOP_CODE_CONTINUE) {
+        last = q;
+        break;
+      }
+    if (a[i] == VQ_CHOP_CODE_CONTINUE && priority(a[last]) <= priority(VQ_CHOP_CODE_WORD))
+      a[i] = VQ_CHOP_CODE_WORD;
+    if (a[i] != VQ_CHOP_CODE_CONTINUE) last = i;
+    done = i + 1;
+    p++;
+  }
+}
+
 /* Cuts the piece text[start..end) with code into the result. */
 static int piece_cut(vq_session* h, vq_chop_context* area, const unsigned char* text,
                      uint32_t n, uint32_t start, uint32_t end, int8_t code,
@@ -655,23 +689,21 @@ static void info_start(vq_chop_info* info, uint32_t n) {
   info->word_count = 0;
 }
 
-/* Chops text with a chopper record in hand; see vqi_chopper_chop_with_info. */
-int vqi_chopper_chop_record(vq_session* h, vq_chop_context* area, const vq_chopper* chopper,
-                            const char* text, vq_chop_result* result, vq_chop_info* info) {
-  if (!h) return VQ_E_NULL_HANDLE;
-  if (!result) return VQ_E_ARG;
-  info_start(info, 0);
-  int rc = vqi_chop_result_init(h, result);
-  if (rc < 0) return rc;
-  if (!chopper || !text) return VQ_E_ARG;
-  if (!area) area = vqi_chop_context_get(h);
-  if (!area) return VQ_E_STATE;
+/* Runs the passes of a chop over text (at most 1024 bytes) into the
+** area: *n the bytes chopped, *codes their merged piece codes, none when
+** the chopper has neither pass on. info has been started. */
+static int chop_codes(vq_session* h, vq_chop_context* area, const vq_chopper* chopper,
+                      const char* text, vq_chop_info* info, uint32_t* n_out,
+                      const int8_t** codes_out) {
+  *codes_out = NULL;
+  *n_out = 0;
   const vq_chopper_table* t = &chopper->table;
   int use_table = t->use_table != 0, use_rules = chopper->rules.rules_enabled != 0;
   if (!use_table && !use_rules) return 0;
   uint32_t n = (uint32_t)strnlen(text, VQ_CHOP_TEXT_MAX + 1);
   const unsigned char* bytes = (const unsigned char*)text;
   info_start(info, n);
+  int rc = 0;
   if (use_table) {
     rc = codes_preset(area->table_codes, n);
     if (rc >= 0) rc = table_pass(chopper, bytes, n, area->table_codes, info);
@@ -686,17 +718,38 @@ int vqi_chopper_chop_record(vq_session* h, vq_chop_context* area, const vq_chopp
     info->table_codes = use_table ? area->table_codes : NULL;
     info->rule_codes = use_rules ? area->rule_codes : NULL;
   }
-  const int8_t* codes;
   if (use_table && use_rules) {
-    codes_merge(area->table_codes, area->rule_codes, n, info);
-    codes = area->table_codes;
+    if (info || n == 0 || area->table_codes[0] == VQ_CHOP_CODE_CONTINUE)
+      codes_merge(area->table_codes, area->rule_codes, n, info);
+    else
+      codes_merge_marks(area->table_codes, area->rule_codes, n);
+    *codes_out = area->table_codes;
   } else {
-    codes = use_table ? area->table_codes : area->rule_codes;
+    *codes_out = use_table ? area->table_codes : area->rule_codes;
     if (info)
       memcpy(info->merged_sources, use_table ? info->table_sources : info->rule_sources,
              (n + 1) * sizeof info->merged_sources[0]);
   }
-  return result_build(h, area, bytes, n, codes, result, info);
+  *n_out = n;
+  return 0;
+}
+
+/* Chops text with a chopper record in hand; see vqi_chopper_chop_with_info. */
+int vqi_chopper_chop_record(vq_session* h, vq_chop_context* area, const vq_chopper* chopper,
+                            const char* text, vq_chop_result* result, vq_chop_info* info) {
+  if (!h) return VQ_E_NULL_HANDLE;
+  if (!result) return VQ_E_ARG;
+  info_start(info, 0);
+  int rc = vqi_chop_result_init(h, result);
+  if (rc < 0) return rc;
+  if (!chopper || !text) return VQ_E_ARG;
+  if (!area) area = vqi_chop_context_get(h);
+  if (!area) return VQ_E_STATE;
+  uint32_t n = 0;
+  const int8_t* codes = NULL;
+  rc = chop_codes(h, area, chopper, text, info, &n, &codes);
+  if (rc < 0 || !codes) return rc;
+  return result_build(h, area, (const unsigned char*)text, n, codes, result, info);
 }
 
 /*
@@ -729,8 +782,119 @@ int vqi_chopper_chop(vq_session* h, vq_chop_context* area, int32_t index, const 
 
 /* ---- back ends of the chop and chop-info exports ------------------------------------------ */
 
+/* The first position of text[0..n) that lies inside a character that a
+** piece boundary of codes cuts (characters decoded as cutting a piece does);
+** n when every boundary falls between characters. */
+static uint32_t boundary_cut_find(const unsigned char* text, uint32_t n, const int8_t* codes) {
+  uint32_t pos = 0;
+  while (pos < n) {
+    if (text[pos] < 0x80) {
+      pos++;
+      continue;
+    }
+    uint32_t cp = 0;
+    uint32_t len = decode(text, pos, n, &cp);
+    for (uint32_t k = 1; k < len; k++)
+      if (codes[pos + k] != VQ_CHOP_CODE_CONTINUE) return pos;
+    pos += len;
+  }
+  return n;
+}
+
+/* 1 when text[0..n) holds only ASCII bytes. */
+static int ascii_only(const unsigned char* text, uint32_t n) {
+  unsigned char any = 0;
+  for (uint32_t i = 0; i < n; i++) any |= text[i];
+  return any < 0x80;
+}
+
+/* The first position from i (at most n) whose code is not CONTINUE, or n,
+** eight codes at a time: codes[n] is the WORD code the passes preset there,
+** so that a group of eight may reach it. */
+static inline uint32_t piece_end_find(const int8_t* codes, uint32_t i, uint32_t n) {
+  const uint64_t continues = 0x0101010101010101ull * (uint8_t)VQ_CHOP_CODE_CONTINUE;
+  while (i + 8 <= n + 1) {
+    uint64_t eight;
+    memcpy(&eight, codes + i, sizeof eight);
+    if (eight != continues) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      return i + (uint32_t)__builtin_ctzll(eight ^ continues) / 8;
+#else
+      break;
+#endif
+    }
+    i += 8;
+  }
+  while (i < n && codes[i] == VQ_CHOP_CODE_CONTINUE) i++;
+  return i;
+}
+
+/* Where the export of a chop's words goes. */
+typedef struct words_out {
+  char** strings;    /* the caller's buffers (1028 bytes each) */
+  int32_t room;      /* how many */
+  int32_t count;     /* words exported */
+  int rc;            /* the first failure of an export */
+  int warn;          /* the last warning of an export, else the import's */
+  int copy_ascii;    /* an ASCII word is copied as it stands */
+} words_out;
+
+/* Exports the word text[start..end) into the next buffer, if any is left. */
+static void word_export(vq_session* h, const unsigned char* text, uint32_t start, uint32_t end,
+                        int text_ascii, words_out* out) {
+  if (out->rc < 0 || out->count >= out->room) return;
+  char* buffer = out->strings[out->count];
+  if (!buffer) {
+    out->rc = VQ_E_ARG;
+    return;
+  }
+  uint32_t length = end - start;
+  if (out->copy_ascii && (text_ascii || ascii_only(text + start, length))) {
+    memcpy(buffer, text + start, length);
+    buffer[length] = 0;
+  } else {
+    char word[VQ_CHOP_PIECE_TEXT_SIZE];
+    memcpy(word, text + start, length);
+    word[length] = 0;
+    int r = vqi_string_export_short(h, word, buffer, VQ_STR_CONVERT);
+    if (r < 0) {
+      out->rc = r;
+      return;
+    }
+    if (r > 0) out->warn = r;
+  }
+  out->count++;
+}
+
+/* Cuts the merged codes of text[0..n) into pieces as the result would hold
+** them and exports the words straight from the text, without a result:
+** the same words, failures (-603 for a boundary inside a character, found
+** before anything is exported) and word sources. */
+static int words_export_all(vq_session* h, const unsigned char* text, uint32_t n,
+                            const int8_t* codes, words_out* out, vq_chop_info* info) {
+  if (n == 0) return 0;
+  const int text_ascii = ascii_only(text, n);
+  const uint32_t cut = text_ascii ? n : boundary_cut_find(text, n, codes);
+  uint32_t start = 0;
+  int8_t code = codes[0];
+  for (uint32_t i = 1; i <= n; i++) {
+    i = piece_end_find(codes, i, n);
+    if (cut < i) return VQ_E_STATE; /* this piece ends inside a character */
+    if (code != VQ_CHOP_CODE_SEPARATOR && code != VQ_CHOP_CODE_SUPPRESSED) {
+      if (cut == n) word_export(h, text, start, i, text_ascii, out);
+      if (info && info->word_count < VQ_CHOP_TEXT_BUFFER)
+        info->word_sources[info->word_count++] = info->merged_sources[start];
+    }
+    start = i;
+    if (i < n) code = codes[i];
+  }
+  return 0;
+}
+
 /* Chops in_string and exports its first words into out_strings (1028
-** bytes each); *num_out_strings in: buffers, out: words returned. */
+** bytes each); *num_out_strings in: buffers, out: words returned. The
+** words go from the merged codes straight into the buffers; the result is
+** what the chop's result would give. */
 int vqx_chop_string_with_info(vq_session* handle, int32_t index, const char* in_string,
                               char** out_strings, int32_t* num_out_strings,
                               vq_chop_info* chop_info) {
@@ -739,31 +903,25 @@ int vqx_chop_string_with_info(vq_session* handle, int32_t index, const char* in_
   char buffer[VQ_IMPORT_SHORT_BUFFER];
   int warn = vqi_string_import_short(handle, in_string, buffer, VQ_STR_CONVERT);
   if (warn < 0) return warn;
-  vq_chop_result result;
-  int rc = vqi_chopper_chop_with_info(handle, NULL, index, buffer, &result, chop_info);
-  if (rc < 0) {
-    vqi_chop_result_free(&result);
-    return rc;
-  }
-  int32_t words = vqi_chop_pieces_count(&result.words);
-  int32_t count = words < *num_out_strings ? words : *num_out_strings;
-  for (int32_t i = 0; i < count; i++) {
-    if (!out_strings[i]) {
-      rc = VQ_E_ARG;
-      break;
-    }
-    int r = vqi_string_export_short(handle, vqi_chop_pieces_get(&result.words, i)->text,
-                                    out_strings[i], VQ_STR_CONVERT);
-    if (r < 0) {
-      rc = r;
-      break;
-    }
-    if (r > 0) warn = r;
-  }
-  vqi_chop_result_free(&result);
+  vq_chopper* chopper = NULL;
+  int rc = vqi_chopper_get(handle, index, &chopper);
+  info_start(chop_info, 0);
   if (rc < 0) return rc;
-  *num_out_strings = count;
-  return warn > 0 ? warn : 0;
+  vq_chop_context* area = vqi_chop_context_get(handle);
+  if (!area) return VQ_E_STATE;
+  uint32_t n = 0;
+  const int8_t* codes = NULL;
+  rc = chop_codes(handle, area, chopper, buffer, chop_info, &n, &codes);
+  if (rc < 0) return rc;
+  words_out out = {out_strings, *num_out_strings, 0, 0, warn,
+                   vqi_encoding_exports_ascii_as_is(handle)};
+  if (codes) {
+    rc = words_export_all(handle, (const unsigned char*)buffer, n, codes, &out, chop_info);
+    if (rc < 0) return rc;
+  }
+  if (out.rc < 0) return out.rc;
+  *num_out_strings = out.count;
+  return out.warn > 0 ? out.warn : 0;
 }
 
 int vqx_chop_string(vq_session* handle, int32_t index, const char* in_string, char** out_strings,

@@ -257,7 +257,11 @@ int vqi_chopper_table_init(vq_chopper_table* table) {
   memset(table, 0, sizeof *table);
   table->chars = (vq_chopper_char*)malloc(VQ_CHOP_ASCII_ENTRIES * sizeof *table->chars);
   if (!table->chars) return VQ_E_MEMORY;
-  for (uint32_t cp = 0; cp < VQ_CHOP_ASCII_ENTRIES; cp++) ascii_entry(&table->chars[cp], cp);
+  for (uint32_t cp = 0; cp < VQ_CHOP_ASCII_ENTRIES; cp++) {
+    ascii_entry(&table->chars[cp], cp);
+    table->ascii_codes[cp] =
+        vqi_chop_ascii_code(table->chars[cp].classification, table->chars[cp].operation);
+  }
   table->char_count = table->char_capacity = VQ_CHOP_ASCII_ENTRIES;
   table->use_table = 1;
   table->implicit_separation = 0;
@@ -365,6 +369,7 @@ int vqi_chopper_char_set(vq_session* h, vq_chopper_table* table, uint32_t code_p
     vq_chopper_char* e = &table->chars[code_point];
     entry_fill(e, code_point, description, classification, operation);
     e->drop = 0;
+    table->ascii_codes[code_point] = vqi_chop_ascii_code(classification, operation);
     return 0;
   }
   int dflt = is_default(code_point, classification, operation);

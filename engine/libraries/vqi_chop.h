@@ -148,7 +148,21 @@ typedef struct vq_chopper_table {
   vq_chopper_char* chars;                  /* 0..127 by code point, then descending */
   const vq_chop_matrix* separation;        /* the matrix the switch selects */
   uint32_t cjk_split;                      /* the further switch; stays 0 */
+  uint8_t ascii_codes[VQ_CHOP_ASCII_ENTRIES]; /* entries 0..127 as the chop reads them:
+                                           ** vqi_chop_ascii_code of class and operation,
+                                           ** kept with every change of those entries */
 } vq_chopper_table;
+
+/* An ASCII entry as the chop reads it: the class (an unknown one reads as
+** a letter) in the low bits, the operation (an unknown one reads as USE)
+** above them. */
+static inline uint8_t vqi_chop_ascii_code(uint32_t cls, uint32_t op) {
+  if (cls >= VQ_CHOP_CLASS_COUNT) cls = VQ_CHOP_CLASS_LETTER;
+  if (op != VQ_CHOP_OPER_TRIM && op != VQ_CHOP_OPER_SUPPRESS) op = VQ_CHOP_OPER_USE;
+  return (uint8_t)(cls | op << 4);
+}
+#define VQ_CHOP_ASCII_CLASS(code) ((uint32_t)(code) & 0x0Fu)
+#define VQ_CHOP_ASCII_OPER(code) ((uint32_t)(code) >> 4)
 
 /* ---- rules -------------------------------------------------------------- */
 
