@@ -1003,10 +1003,10 @@ extern "C" uint32_t add_compounds_aut_tokenizer(aut_tokenizer* a, const char* na
 extern "C" uint32_t add_contractions_aut_tokenizer(aut_tokenizer* a, const char* name) {
   vstream* vs = p_fopen(name, "r");
   if (vs == nullptr) return 0;
-  // The part names keep their numbers, so that a label gives its name back.
-  sdic* names = init_sdic(1000, 0);
-  add_sdic_table(names);
-  alph_o* parts = init_alph_o_sdic(names);
+  // The part names are the labels of a dictionary alphabet, which gives a
+  // label's name back. Files written with the string-dictionary alphabet
+  // read back as they are: the contraction step only asks for names.
+  alph_o* parts = init_alph_o_from_dic_d143(init_alp_dic_d143(1000));
   AT_L13* aut = init_atl13(1000);
   add_state_atl13(aut);
   std::vector<uint32_t> counts, firsts, labels, offsets;

@@ -160,6 +160,26 @@ TEST_F(AutTokenizer, Contractions) {
   tokenizer_o* back = round_trip(t);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(tokens(back, "they said don't go"), r);
+  // The part names are a dictionary alphabet; a file whose names are a
+  // string-dictionary alphabet, as older builds wrote them, reads back and
+  // splits alike.
+  ASSERT_EQ(a->part_alphabet->type_id, (uint32_t)ALP_DIC_D143);
+  sdic* names = init_sdic(100, 0);
+  add_sdic_table(names);
+  alph_o* older = init_alph_o_sdic(names);
+  dstr* name = init_dstr(20);
+  for (uint32_t i = 0; i < a->part_total; i++) {
+    a->part_alphabet->ops.getStr(a->part_alphabet, name, a->part_label[i]);
+    a->part_label[i] = older->ops.getNum(older, name->text);
+  }
+  rm_dstr(name);
+  a->part_alphabet->ops.release(a->part_alphabet, 0);
+  a->part_alphabet = older;
+  std::string old_bytes;
+  tokenizer_o* old = round_trip(t, &old_bytes);
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(((aut_tokenizer*)old->implementation)->part_alphabet->type_id, (uint32_t)ALP_SDIC);
+  EXPECT_EQ(tokens(old, "they said don't go"), r);
 }
 
 TEST_F(AutTokenizer, KnownTypesCutTokens) {
