@@ -117,6 +117,18 @@ TEST_F(GramTokenizer, TokensOfTheSettingsClasses) {
       {"\xC3\xA9t\xC3\xA9", "t|2"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(tokens(t, text), expected) << text;
+
+  // A megabyte without a separator is one token; bytes 128-255 are no class.
+  std::string high;
+  for (int b = 128; b < 256; b++) high += (char)b;
+  EXPECT_EQ(tokens(t, high + high), "");
+  std::string big(1 << 20, 'x');
+  token_state* s = t->newTokenState(t);
+  token_state* k = t->firstToken(t, s, big.c_str());
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->char_end, big.size() - 1);
+  EXPECT_EQ(t->nextToken(t, s, big.c_str()), nullptr);
+  t->freeTokenState(t, s, 0);
 }
 
 TEST_F(GramTokenizer, PositionsOrdinalsAndCounter) {
