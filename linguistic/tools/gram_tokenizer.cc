@@ -167,7 +167,9 @@ token_state* emit_word(token_state* s, const char* text, uint32_t p, uint32_t q,
 // The end of the listed abbreviation at p (exclusive), or p when the walk
 // over the abbreviations automaton does not end in a typed state.
 uint32_t listed_end(FSOBJECT* f, void* it, const span& x, uint32_t p) {
-  if (f == nullptr || it == nullptr) return p;
+  if (f == nullptr || it == nullptr || f->nb_states == 0 || f->firstLabelTransX == nullptr || f->targetX == nullptr ||
+      f->stateType == nullptr)
+    return p;
   uint32_t state = 0, q = p;
   for (uint8_t b = x.at(q); b != 0; b = x.at(q)) {
     void* found = f->firstLabelTransX(f, it, state, b, 0);
