@@ -279,6 +279,14 @@ TEST_F(GramTokenizer, RegistryListingsAndSentences) {
   p_fclose(in);
   p_fclose(out);
   EXPECT_EQ(get("sentences.out"), "One.\n");
+  // A full stop at the start of the rest ends no sentence.
+  put("sentences.txt", ". Two.\n");
+  in = p_fopen("sentences.txt", "r");
+  out = p_fopen("sentences.out", "w");
+  print_sentences_tokenizer_o(out, in, g);
+  p_fclose(in);
+  p_fclose(out);
+  EXPECT_EQ(get("sentences.out"), ". Two.\n");
 
   tokenizer_o* missing = keep(tokenizer_from_spec_o("GRAM=nowhere.txt"));
   ASSERT_NE(missing, nullptr);
