@@ -1,6 +1,7 @@
 // The tokenizers over 20 MB of American English words with punctuation,
 // each against ICU's word BreakIterator on the same text in the same run:
-// the rule-automaton tokenizer (words, numbers, punctuation), the default
+// the rule-automaton tokenizer (words, numbers, punctuation), the grammar
+// tokenizer (English settings with listed abbreviations), the default
 // tokenizer and the compound tokenizer (the UTF-8 character set with 5,000
 // stored two-word phrases). match_cl_matcher is timed on lines of that
 // text and printed as phrase matches per second.
@@ -14,11 +15,13 @@
 #include <vector>
 
 #include "at_dir_13.h"
+#include "at_l13.h"
 #include "aut_tokenizer.h"
 #include "bench_icu_words.h"
 #include "bench_rates.h"
 #include "cl_matcher.h"
 #include "classifier.h"
+#include "gram_tokenizer.h"
 #include "p_file.h"
 #include "tokenizer_o.h"
 #include "vqpm_speller.h"
@@ -89,6 +92,27 @@ tokenizer_o* rule_tokenizer() {
   return aut_tokenizer_over(a);
 }
 
+// The grammar tokenizer of English settings: letters, the usual
+// punctuation, digits, a few listed abbreviations and the A-Z case table.
+tokenizer_o* grammar_tokenizer() {
+  AT_L13* abbrev = init_atl13(64);
+  add_state_atl13(abbrev);
+  for (const char* a : {"Mr.", "Mrs.", "Dr.", "St.", "etc.", "e.g.", "i.e."}) add_path_atl13(abbrev, 0, a, 5);
+  vstream* vs = p_fopen("abbrev.bin", "wb");
+  write_atl13(vs, abbrev);
+  p_fclose(vs);
+  free_atl13(abbrev);
+  std::string cases = "CASE_STANDARD\n";
+  for (char c = 'A'; c <= 'Z'; c++) cases += std::string(1, c) + (char)(c + 32) + "\n";
+  put("case.txt", cases);
+  put("gram.txt", "ALPHABETIC=[A-Za-z]\nSEPERATOR=[.,;:!?'()]\nDIGIT=[0-9]\nABREV=abbrev.bin\n"
+                  "CASE_SEMANTIC=case.txt\nLANGUAGE=ENGLISH\n");
+  vstream* settings = p_fopen("gram.txt", "r");
+  gram_tokenizer* g = parse_gram_config(settings);
+  p_fclose(settings);
+  return g != nullptr ? gram_tokenizer_over(g) : nullptr;
+}
+
 // The phrase matcher over the UTF-8 character set with 5,000 two-word
 // phrases of consecutive words of the text.
 cl_matcher_o* phrase_matcher_5000() {
@@ -112,6 +136,17 @@ void BM_RuleAutomaton(benchmark::State& state) {
   tokenizer_o* t = rule_tokenizer();
   if (t == nullptr) {
     state.SkipWithError("the rule configuration did not compile");
+    return;
+  }
+  count_tokens(state, t);
+  t->release(t, 0);
+}
+
+void BM_GrammarTokenizer(benchmark::State& state) {
+  if (!have_words(state)) return;
+  tokenizer_o* t = grammar_tokenizer();
+  if (t == nullptr) {
+    state.SkipWithError("the grammar settings were refused");
     return;
   }
   count_tokens(state, t);
@@ -165,6 +200,7 @@ void BM_MatchClMatcher(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RuleAutomaton)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GrammarTokenizer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DefaultTokenizer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CompoundTokenizer)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_IcuWordBreak)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -179,6 +215,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   printf("\ntokenizers against ICU's word BreakIterator on the same 20 MB (ratio > 1: ours is faster)\n");
   print_ratio(reporter, "rule-automaton tokenizer", "MB/s", 1e6, "BM_RuleAutomaton/iterations:3",
+              "BM_IcuWordBreak/iterations:3", "ICU word BreakIterator");
+  print_ratio(reporter, "grammar tokenizer", "MB/s", 1e6, "BM_GrammarTokenizer/iterations:3",
               "BM_IcuWordBreak/iterations:3", "ICU word BreakIterator");
   print_ratio(reporter, "default tokenizer", "MB/s", 1e6, "BM_DefaultTokenizer/iterations:3",
               "BM_IcuWordBreak/iterations:3", "ICU word BreakIterator");

@@ -1,18 +1,21 @@
 // Fuzzes the tokenizers: random text goes through the rule-automaton
 // tokenizer of a fixed small configuration (with compounds, contractions
-// and a known type), the language, default and compound tokenizers, and
-// every token must lie inside the text, be non-empty and start after the
-// token before it; random bytes also go to the tokenizer and
+// and a known type), the grammar tokenizer of fixed settings (also with a
+// byte limit), the language, default and compound tokenizers, and every
+// token must lie inside the text (and the limit), be non-empty and start
+// after the token before it; random bytes also go to the tokenizer and
 // phrase-matcher stream readers.
 #include <stdint.h>
 #include <string.h>
 
 #include <string>
 
+#include "at_l13.h"
 #include "aut_tokenizer.h"
 #include "cl_matcher.h"
 #include "lang_tokenizer.h"
 #include "fs_frame.h"
+#include "gram_tokenizer.h"
 #include "p_error.h"
 #include "p_file.h"
 #include "p_track.h"
@@ -34,6 +37,7 @@ void put(const char* name, const char* text) {
 
 std::string rule_bytes;  // the rule-automaton tokenizer's stored form
 std::string lang_bytes;  // the language tokenizer's stored form
+std::string gram_bytes;  // the grammar tokenizer's stored form
 std::string cm_bytes;    // a phrase matcher over the UTF-8 character set
 
 std::string stored_form(tokenizer_o* t) {
@@ -62,6 +66,23 @@ int build_rule_tokenizer(void*) {
   add_known_types_aut_tokenizer(a, "fz known");
   rule_bytes = stored_form(aut_tokenizer_over(a));
   lang_bytes = stored_form(lang_tokenizer_over(init_russian_lang_tokenizer()));
+  AT_L13* abbrev = init_atl13(16);
+  add_state_atl13(abbrev);
+  add_path_atl13(abbrev, 0, "Mr.", 5);
+  add_path_atl13(abbrev, 0, "e.g.", 5);
+  vstream* aw = p_fopen("fz abbrev", "wb");
+  write_atl13(aw, abbrev);
+  p_fclose(aw);
+  free_atl13(abbrev);
+  put("fz case", "CASE_STANDARD\nAa\nBb\nMm\nNn\nYy\n");
+  put("fz gram", "ALPHABETIC=[A-Za-z]\nSEPERATOR=[.,;:!?'()]\nDIGIT=[0-9]\nABREV=fz abbrev\n"
+                 "CASE_SEMANTIC=fz case\nLANGUAGE=ENGLISH\n");
+  vstream* gs = p_fopen("fz gram", "r");
+  gram_tokenizer* g = parse_gram_config(gs);
+  p_fclose(gs);
+  if (g == nullptr) __builtin_trap();
+  g->glue_dashes = 1;
+  gram_bytes = stored_form(gram_tokenizer_over(g));
   put("fz phrases", "new/york,NY\nsan/francisco,SF\n");
   cl_matcher_o* m = init_cl_matcher(charset_tokenizer_over(init_utf8_charset()), build_str_classifier("fz phrases", 1),
                                     nullptr);
@@ -92,12 +113,17 @@ tokenizer_o* stored_tokenizer(const std::string& bytes) {
   return t;
 }
 
-void check_tokens(tokenizer_o* t, const std::string& text) {
+// With a limit (not 0), the tokens of the limited searches, which must end
+// before it.
+void check_tokens(tokenizer_o* t, const std::string& text, uint32_t limit = 0) {
   token_state* s = t->newTokenState(t);
   uint64_t n = strlen(text.c_str());
+  if (limit != 0 && limit < n) n = limit;
   uint32_t last = 0;
   bool first = true;
-  for (token_state* k = t->firstToken(t, s, text.c_str()); k != nullptr; k = t->nextToken(t, s, text.c_str())) {
+  const char* x = text.c_str();
+  for (token_state* k = limit ? first_token_buff(t, s, x, limit) : t->firstToken(t, s, x); k != nullptr;
+       k = limit ? next_token_buff(t, s, x, limit) : t->nextToken(t, s, x)) {
     if (k->char_start > k->char_end || k->char_end >= n) __builtin_trap();
     // Phrase tokens come after the inner ones and span them again.
     bool phrase = t->type_id == TKZ_COMPOUND && k->token_type == 3;
@@ -137,11 +163,15 @@ int run_one(void* arg) {
     return 0;
   }
   uint8_t pick = in->data[0] % 5;
+  bool gram = pick == 2 && (in->data[0] & 0x80);
   tokenizer_o* t = pick == 1   ? stored_tokenizer(rule_bytes)
                    : pick == 4 ? stored_tokenizer(lang_bytes)
+                   : gram      ? stored_tokenizer(gram_bytes)
                                : init_default_tokenizer_o();
   if (t == nullptr) __builtin_trap();
   check_tokens(t, text);
+  // The limited searches of the grammar and rule-automaton classes.
+  if (gram || pick == 1) check_tokens(t, text, (uint32_t)(text.size() / 2 + 1));
   t->release(t, 0);
   return 0;
 }
@@ -156,7 +186,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   int rc = vqpm_speller_subsystem_init();
   p_set_error_callback(quiet);
   p_protected_call(build_rule_tokenizer, nullptr);
-  if (rule_bytes.empty() || lang_bytes.empty() || cm_bytes.empty()) __builtin_trap();
+  if (rule_bytes.empty() || lang_bytes.empty() || gram_bytes.empty() || cm_bytes.empty()) __builtin_trap();
   track_free_thread();
   free_cookies_fs();
   p_end_thread();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "at_dir_13.h"
+#include "alp_dic_d143.h"
 #include "at_l13.h"
 #include "fs_frame.h"
 #include "fsobject_concat.h"
@@ -633,6 +634,20 @@ void slot_copy(tokenizer_o*, token_state* d, const token_state* s) {
   }
 }
 uint64_t slot_mem_size(tokenizer_o* t) { return size_aut_tokenizer_buff(impl(t)) + 160; }
+// The record, then the implementation's flat copy; the copy is marked so
+// that its release does nothing (the caller frees the buffer).
+uint64_t slot_flatten(tokenizer_o* t, void* buffer) {
+  if (impl(t) == nullptr || buffer == nullptr) return 0;
+  uint64_t head = (sizeof(tokenizer_o) + 7) & ~(uint64_t)7;
+  uint64_t n = aut_tokenizer_to_buff((char*)buffer + head, impl(t));
+  if (n == 0) return 0;
+  tokenizer_o* copy = (tokenizer_o*)buffer;
+  memcpy(copy, t, sizeof(tokenizer_o));
+  copy->ref_count = 1;
+  copy->implementation = (char*)buffer + head;
+  copy->owner = AUT_TKZ_FLAT_OWNER;
+  return head + n;
+}
 
 }  // namespace
 
@@ -655,6 +670,7 @@ extern "C" tokenizer_o* init_aut_tokenizer_o(void) {
   t->setOwner = set_owner_common;
   t->copyToken = slot_copy;
   t->memSize = slot_mem_size;
+  t->flatten = slot_flatten;
   return t;
 }
 
@@ -679,19 +695,144 @@ extern "C" void rm_aut_tokenizer(aut_tokenizer* a, uint32_t owner) {
   p_free(a);
 }
 
+namespace {
+
+// A flat copy in the making; with no base only the sizes are added up.
+// Pieces that hold references start at a multiple of 8, the others at a
+// multiple of 4.
+struct flat_out {
+  char* base;
+  uint64_t at;
+  bool ok;
+  void align8() { at = (at + 7) & ~(uint64_t)7; }
+  void round4() { at = (at + 3) & ~(uint64_t)3; }
+  void* here() const { return base != nullptr ? base + at : nullptr; }
+  void* put(const void* src, uint64_t n) {
+    void* p = here();
+    if (p != nullptr && src != nullptr && n > 0) memcpy(p, src, (size_t)n);
+    at += n;
+    round4();
+    return p;
+  }
+};
+
+FSOBJECT* put_fso(flat_out& b, FSOBJECT* f) {
+  if (f == nullptr) return nullptr;
+  if (f->memSize == nullptr || f->toBuff == nullptr) {
+    b.ok = false;
+    return nullptr;
+  }
+  b.align8();
+  FSOBJECT* p = (FSOBJECT*)b.here();
+  b.at += p != nullptr ? f->toBuff(f, p) : f->memSize(f);
+  b.round4();
+  return p;
+}
+
+uint32_t* put_array(flat_out& b, const uint32_t* a, uint64_t n) {
+  return a != nullptr ? (uint32_t*)b.put(a, 4 * n) : nullptr;
+}
+
+pstr_list* put_pstr(flat_out& b, const pstr_list* l) {
+  if (l == nullptr) return nullptr;
+  b.align8();
+  pstr_list* p = (pstr_list*)b.here();
+  if (p != nullptr)
+    b.at += pstr_list_to_buff(p, l);
+  else
+    b.at += ((sizeof(pstr_list) + 3) & ~(uint64_t)3) + 4ull * l->count + ((l->pool_size + 3ull) & ~(uint64_t)3);
+  b.round4();
+  return p;
+}
+
+// The part names as a hashed dictionary alphabet, whose flat block is read
+// in place; NULL for a class without one.
+alph_o* hashed_view(alph_o* a) {
+  hdic* h = nullptr;
+  if (a->type_id == ALP_DIC_D143) h = alp_dic_d143_to_hdic((alp_dic_d143*)a->data);
+  else if (a->type_id == ALP_SDIC) h = sdic_to_hdic((const sdic*)a->data);
+  return h != nullptr ? init_alph_o_hdic(h) : nullptr;
+}
+
+// An alphabet record over the flat block of the hashed view: the record,
+// then the block (its type id, then the dictionary at a multiple of 8).
+alph_o* put_alphabet(flat_out& b, alph_o* a) {
+  if (a == nullptr) return nullptr;
+  alph_o* view = hashed_view(a);
+  if (view == nullptr) {
+    b.ok = false;
+    return nullptr;
+  }
+  b.align8();
+  alph_o* rec = (alph_o*)b.put(view, sizeof(alph_o));
+  b.align8();
+  b.at += 4;  // the type id sits just before a multiple of 8
+  char* start = (char*)b.here();
+  if (rec != nullptr) {
+    b.at += alph_o_to_buff(start, view);
+    rec->data = start + 4;
+    rec->ref_count = 1;
+    rec->owner = AUT_TKZ_FLAT_OWNER;
+  } else {
+    b.at += size_alph_o_buff(view);
+  }
+  b.round4();
+  view->ops.release(view, 0);
+  return rec;
+}
+
+// The record and its parts in field order, each reference of the copy
+// pointing at its part; the bytes used, or 0 when a part has no flat form.
+uint64_t lay_out(char* base, aut_tokenizer* a) {
+  flat_out b = {base, 0, true};
+  aut_tokenizer* c = (aut_tokenizer*)b.put(a, sizeof(aut_tokenizer));
+  FSOBJECT* main = put_fso(b, a->main);
+  FSOBJECT* compounds = put_fso(b, a->compounds);
+  uint32_t* compound_type = put_array(b, a->compound_type, a->compound_count);
+  uint32_t* compound_first_tag = put_array(b, a->compound_first_tag, a->compound_count);
+  uint32_t* compound_tags = put_array(b, a->compound_tags, a->tag_entry_count);
+  pstr_list* tag_names = put_pstr(b, a->tag_names);
+  FSOBJECT* contractions = put_fso(b, a->contractions);
+  uint32_t* part_count = put_array(b, a->part_count, a->contraction_count);
+  uint32_t* first_part = put_array(b, a->first_part, a->contraction_count);
+  uint32_t* part_label = put_array(b, a->part_label, a->part_total);
+  uint32_t* part_offset = put_array(b, a->part_offset, a->part_total);
+  alph_o* part_alphabet = put_alphabet(b, a->part_alphabet);
+  FSOBJECT* known_types = put_fso(b, a->known_types);
+  FSOBJECT* normalizer = put_fso(b, a->normalizer);
+  if (!b.ok) return 0;
+  if (c != nullptr) {
+    c->ref_count = 1;
+    c->owner = AUT_TKZ_FLAT_OWNER;
+    c->main = main;
+    c->compounds = compounds;
+    c->compound_type = compound_type;
+    c->compound_first_tag = compound_first_tag;
+    c->compound_tags = compound_tags;
+    c->tag_names = tag_names;
+    c->contractions = contractions;
+    c->part_count = part_count;
+    c->first_part = first_part;
+    c->part_label = part_label;
+    c->part_offset = part_offset;
+    c->part_alphabet = part_alphabet;
+    c->known_types = known_types;
+    c->normalizer = normalizer;
+  }
+  return b.at;
+}
+
+}  // namespace
+
 extern "C" uint64_t size_aut_tokenizer_buff(aut_tokenizer* a) {
-  if (a == nullptr) return 168;
-  uint64_t n = 168;
-  for (FSOBJECT* f : {a->main, a->compounds, a->contractions, a->known_types, a->normalizer})
-    if (f != nullptr && f->memSize != nullptr) n += f->memSize(f);
-  if (a->compound_type != nullptr) n += 4ull * a->compound_count;
-  if (a->compound_first_tag != nullptr) n += 4ull * a->compound_count;
-  if (a->compound_tags != nullptr) n += 4ull * a->tag_entry_count;
-  if (a->tag_names != nullptr) n += 40 + 4ull * a->tag_names->count + ((a->tag_names->pool_size + 3ull) & ~3ull);
-  if (a->part_count != nullptr) n += 8ull * a->contraction_count;
-  if (a->part_label != nullptr) n += 8ull * a->part_total;
-  if (a->part_alphabet != nullptr) n += size_alph_o_buff(a->part_alphabet);
-  return n;
+  if (a == nullptr) return sizeof(aut_tokenizer);
+  return lay_out(nullptr, a);
+}
+
+extern "C" uint64_t aut_tokenizer_to_buff(void* buffer, aut_tokenizer* a) {
+  // Nothing is written unless every part has its flat form.
+  if (a == nullptr || buffer == nullptr || lay_out(nullptr, a) == 0) return 0;
+  return lay_out((char*)buffer, a);
 }
 
 /* ---- searches -------------------------------------------------------------------------- */
@@ -862,10 +1003,10 @@ extern "C" uint32_t add_compounds_aut_tokenizer(aut_tokenizer* a, const char* na
 extern "C" uint32_t add_contractions_aut_tokenizer(aut_tokenizer* a, const char* name) {
   vstream* vs = p_fopen(name, "r");
   if (vs == nullptr) return 0;
-  // The part names keep their numbers, so that a label gives its name back.
-  sdic* names = init_sdic(1000, 0);
-  add_sdic_table(names);
-  alph_o* parts = init_alph_o_sdic(names);
+  // The part names are the labels of a dictionary alphabet, which gives a
+  // label's name back. Files written with the string-dictionary alphabet
+  // read back as they are: the contraction step only asks for names.
+  alph_o* parts = init_alph_o_from_dic_d143(init_alp_dic_d143(1000));
   AT_L13* aut = init_atl13(1000);
   add_state_atl13(aut);
   std::vector<uint32_t> counts, firsts, labels, offsets;

@@ -20,6 +20,7 @@ extern "C" {
 
 #define AUT_TKZ_VERSION 7u
 #define AUT_TKZ_RUN_END 100000000u   /* ends a compound's run of tags */
+#define AUT_TKZ_FLAT_OWNER 4294967295u /* owner of a flat copy: its release does nothing */
 
 typedef struct aut_tokenizer {
   uint32_t ref_count;
@@ -65,7 +66,15 @@ token_state* first_token_aut(token_state* s, aut_tokenizer* a, const char* text,
 token_state* next_token_aut(token_state* s, aut_tokenizer* a, const char* text, uint32_t limit);
 token_state* search_aut(token_state* s, uint32_t start, const char* text, uint32_t limit, aut_tokenizer* a);
 void rm_aut_tokenizer(aut_tokenizer* a, uint32_t owner);
+/* The bytes of the flat copy (the record and every part, pieces holding
+** references at multiples of 8); 0 when an automaton of the record has no
+** flat form. */
 uint64_t size_aut_tokenizer_buff(aut_tokenizer* a);
+/* The flat copy into buffer (8-aligned, size_aut_tokenizer_buff bytes): a
+** record whose references point into the buffer and that tokenizes as a
+** does; the bytes used, or 0 when a part has no flat form. The copy's
+** owner is AUT_TKZ_FLAT_OWNER: it is given back by freeing the buffer. */
+uint64_t aut_tokenizer_to_buff(void* buffer, aut_tokenizer* a);
 /* The version written for a compatibility date. */
 uint32_t aut_tokenizer_version(uint32_t date);
 

@@ -1,15 +1,18 @@
 // The rule-automaton tokenizer: rules and their types, the split type, the
 // restart after a failed start, trailing context, compounds with tags,
 // contractions, known types, the file form by version and damaged streams,
-// the registry row; and the release of rule-tree nodes.
+// the registry row, the flat copy; and the release of rule-tree nodes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "at_dir_13.h"
+#include "at_l13.h"
 #include "aut_tokenizer.h"
 #include "fs_frame.h"
 #include "p_track.h"
@@ -157,6 +160,26 @@ TEST_F(AutTokenizer, Contractions) {
   tokenizer_o* back = round_trip(t);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(tokens(back, "they said don't go"), r);
+  // The part names are a dictionary alphabet; a file whose names are a
+  // string-dictionary alphabet, as older builds wrote them, reads back and
+  // splits alike.
+  ASSERT_EQ(a->part_alphabet->type_id, (uint32_t)ALP_DIC_D143);
+  sdic* names = init_sdic(100, 0);
+  add_sdic_table(names);
+  alph_o* older = init_alph_o_sdic(names);
+  dstr* name = init_dstr(20);
+  for (uint32_t i = 0; i < a->part_total; i++) {
+    a->part_alphabet->ops.getStr(a->part_alphabet, name, a->part_label[i]);
+    a->part_label[i] = older->ops.getNum(older, name->text);
+  }
+  rm_dstr(name);
+  a->part_alphabet->ops.release(a->part_alphabet, 0);
+  a->part_alphabet = older;
+  std::string old_bytes;
+  tokenizer_o* old = round_trip(t, &old_bytes);
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(((aut_tokenizer*)old->implementation)->part_alphabet->type_id, (uint32_t)ALP_SDIC);
+  EXPECT_EQ(tokens(old, "they said don't go"), r);
 }
 
 TEST_F(AutTokenizer, KnownTypesCutTokens) {
@@ -274,6 +297,77 @@ TEST_F(AutTokenizer, UnknownVersionsAndDamagedStreams) {
         },
         nullptr);
   }
+}
+
+// Every token with its positions, ordinal, type and tag bytes.
+std::vector<std::string> described(tokenizer_o* t, const std::string& text) {
+  std::vector<std::string> r;
+  token_state* s = t->newTokenState(t);
+  for (token_state* k = t->firstToken(t, s, text.c_str()); k != nullptr; k = t->nextToken(t, s, text.c_str())) {
+    std::string d = std::string(k->text->text, k->text->length) + " " + std::to_string(k->char_start) + "-" +
+                    std::to_string(k->char_end) + " w" + std::to_string(k->word_start) + " t" +
+                    std::to_string(k->token_type);
+    if (k->tag != nullptr) d += " [" + std::string(k->tag->text, k->tag->length) + "]";
+    r.push_back(d);
+  }
+  t->freeTokenState(t, s, 0);
+  return r;
+}
+
+// The flat copy is one block that tokenizes exactly as the original, also
+// once the original is gone; its release leaves the block alone.
+TEST_F(AutTokenizer, FlatCopyTokenizesAsTheOriginal) {
+  put_file("rules.txt", fixture("aut_rules.txt") + "[a-z']+,1\n");
+  aut_tokenizer* a = read_aut_config(nullptr, "rules.txt");
+  ASSERT_NE(a, nullptr);
+  tokenizer_o* t = aut_tokenizer_over(a);
+  // A main automaton without a flat form gives no copy.
+  std::vector<uint64_t> none((t->memSize(t) + 7) / 8 + 1);
+  EXPECT_EQ(t->flatten(t, none.data()), 0u);
+  // As the tool stores it: the main automaton compressed, then the layers.
+  FSOBJECT* d = at_dir_13_to_fso(atl13_to_at_dir_13((AT_L13*)a->main->storage, 0, 1));
+  d->ref_count++;
+  a->main->release(a->main, 0);
+  a->main = d;
+  put_file("comp.txt", fixture("aut_compounds.txt"));
+  put_file("contr.txt", fixture("aut_contractions.txt"));
+  put_file("known.txt", fixture("aut_known_types.txt"));
+  ASSERT_EQ(add_compounds_aut_tokenizer(a, "comp.txt"), 1u);
+  ASSERT_EQ(add_contractions_aut_tokenizer(a, "contr.txt"), 1u);
+  ASSERT_EQ(add_known_types_aut_tokenizer(a, "known.txt"), 1u);
+  const std::vector<std::string> texts = {
+      "They said New York, not Los Angeles... don't go; can't stay", "ab-cd 42 x.y New Jersey", "", "  ,;"};
+  std::vector<std::vector<std::string>> expected;
+  for (const std::string& text : texts) expected.push_back(described(t, text));
+  // The layers are at work: a compound with its tags, contraction parts.
+  auto has = [&](const std::string& start, const std::string& part) {
+    for (const std::string& d : expected[0])
+      if (d.compare(0, start.size(), start) == 0 && d.find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("New York 10-17 ", std::string(":CITY\0:STATE\0\0", 14))) << ::testing::PrintToString(expected[0]);
+  EXPECT_TRUE(has("not 41-43 ", " t1 ")) << ::testing::PrintToString(expected[0]);
+
+  uint64_t size = t->memSize(t);
+  std::vector<uint64_t> block(size / 8 + 1);
+  uint64_t used = t->flatten(t, block.data());
+  ASSERT_GT(used, 0u);
+  EXPECT_LE(used, size);
+  EXPECT_EQ(size, size_aut_tokenizer_buff(a) + 160);
+  t->release(t, 0);
+  tokenizer_o* flat = (tokenizer_o*)block.data();
+  aut_tokenizer* fa = (aut_tokenizer*)flat->implementation;
+  const char* lo = (const char*)block.data();
+  for (const void* p : {(const void*)fa, (const void*)fa->main, (const void*)fa->compounds,
+                        (const void*)fa->compound_tags, (const void*)fa->tag_names, (const void*)fa->contractions,
+                        (const void*)fa->part_label, (const void*)fa->part_alphabet,
+                        (const void*)fa->part_alphabet->data, (const void*)fa->known_types}) {
+    EXPECT_GE((const char*)p, lo);
+    EXPECT_LT((const char*)p, lo + used);
+  }
+  for (size_t i = 0; i < texts.size(); i++) EXPECT_EQ(described(flat, texts[i]), expected[i]) << texts[i];
+  flat->release(flat, 0);
+  EXPECT_EQ(described(flat, texts[0]), expected[0]);
 }
 
 TEST_F(AutTokenizer, RuleNodeReleasedOnceForItsOwner) {

@@ -12,6 +12,7 @@
 #include "encoding.h"
 #include "fs_frame.h"
 #include "fsobject_recode.h"
+#include "gram_tokenizer.h"
 #include "lingp_params.h"
 #include "p_error.h"
 #include "tokenizer_o.h"
@@ -268,10 +269,16 @@ int run(const tkize_args& args, lingp_params* params) {
   tokenizer_o* t = get_specified_tokenizer_o(params);
   if (t == nullptr) return 1;
   int rc = 0;
+  gram_tokenizer* g = t->type_id == TKZ_GRAMMAR ? (gram_tokenizer*)t->implementation : nullptr;
   if (args.mode == MODE_WRITE_BINARY) {
+    // The bytes of UTF-8 sequences become word bytes of a grammar tokenizer.
+    if (args.utf8_gram && g != nullptr)
+      for (int b = 128; b <= 252; b++) g->alphabetic[b] = 1;
     write_tokenizer_out(t);
   } else if (args.mode == MODE_SENTENCES) {
     print_sentences_tokenizer_o(p_stdout(), p_stdin(), t);
+  } else if (args.mode == MODE_GLUE_DASHES) {
+    if (g != nullptr) g->glue_dashes = 1;
   } else if (args.mode == MODE_LIST) {
     if (args.files != nullptr) rc = list_files(args.files, t);
     else if (args.buff_set) print_tokens_buff(p_stdout(), p_stdin(), t, args.output_type, args.buff_length);

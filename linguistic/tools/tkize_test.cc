@@ -1,16 +1,48 @@
 // _tkize: the speller build's UTF-8 tokenizer file, listings, missing
-// values, unknown encodings, rule-automaton files built and changed.
+// values, unknown encodings, rule-automaton files built and changed, built
+// from a cp1252 configuration through a character map, and built with
+// trailing-context rules.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "aut_tokenizer.h"
+#include "encoding.h"
 #include "tokenizer_o.h"
 #include "tools_fixture.h"
 
 namespace {
 
-class Tkize : public Tools {};
+class Tkize : public Tools {
+ protected:
+  static std::string u32(uint32_t v) { return std::string((const char*)&v, 4); }
+  // A character map holding only the cp1252 table (a few of its bytes
+  // 128-159 besides the Latin-1 range); every other table is empty.
+  static std::string cp1252_chmap() {
+    std::string f = u32(0) + u32(CHMAP_MAGIC) + u32(CHMAP_MAGIC) + u32(2);
+    for (int k = 0; k < 12; k++)
+      f += u32(CHMAP_PAIR_MAGIC) + u32(1) + u32(CHMAP_TABLE_MAGIC) + u32(1) + std::string(131072, '\0') + u32(0);
+    f += std::string(3 * 65536 * 8, '\0');
+    f += u32(0);  // no ISO-8859 tables
+    std::string to_code;
+    for (uint32_t b = 0; b < 256; b++) {
+      uint32_t c = b < 0x80 || b >= 0xA0 ? b : b == 0x80 ? 0x20AC : b == 0x8A ? 0x160 : b == 0x9A ? 0x161 : 0;
+      to_code += std::string{(char)(c & 0xFF), (char)(c >> 8)};
+    }
+    const uint32_t slot_1252 = 12;
+    for (uint32_t i = 0; i < CHMAP_CODE_PAGES + 2; i++)
+      f += i != slot_1252 ? u32(0)
+                          : u32(CHMAP_SINGLE_MAGIC) + u32(CHMAP_SINGLE_MAGIC) + u32(1) + to_code + u32(0) + u32(0) + u32(0);
+    return f;
+  }
+  static std::string listed(const char* tokenizer_file, const std::string& text) {
+    put("text.txt", text + "\n");
+    std::string spec = std::string("BINARY=") + tokenizer_file;
+    result r = run(_tkize, {"_tkize", "-set_tkize_type", spec, "-output_type", "ONE_PER_LINE_WITH_TYPE"}, "text.txt");
+    EXPECT_EQ(r.rc, 0) << r.err;
+    return r.out;
+  }
+};
 
 TEST_F(Tkize, Utf8TokenizerFile) {
   result r = run(_tkize, {"_tkize", "-write_utf8_tkzo"}, nullptr, "utf8_tkzo.bin");
@@ -83,6 +115,54 @@ TEST_F(Tkize, RuleAutomatonFilesBuiltAndChanged) {
   EXPECT_NE(((aut_tokenizer*)t->implementation)->compounds, nullptr);
   EXPECT_EQ(((aut_tokenizer*)t->implementation)->main->type_id, T_AT_DIR_13);
   t->release(t, 0);
+}
+
+// A cp1252 configuration built with -encoding and -chmap: the automaton's
+// labels are rewritten into UTF-8, so UTF-8 text finds the words and the
+// configuration's own bytes no longer do.
+TEST_F(Tkize, CharacterMapRewritesLabelsIntoUtf8) {
+  put("chmap.bin", cp1252_chmap());
+  put("rules.txt", "[a-z\xE9\x80\x8A\x9A]+,1\n[0-9]+,2\n");
+  result b = run(_tkize, {"_tkize", "-build_aut_tkzo", "rules.txt", "-encoding", "cp1252", "-chmap", "chmap.bin"},
+                 nullptr, "utf8.bin");
+  ASSERT_EQ(b.rc, 0) << b.err;
+  tokenizer_o* t = load_tokenizer_o("utf8.bin");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(((aut_tokenizer*)t->implementation)->main->type_id, T_AT_DIR_13);
+  t->release(t, 0);
+  EXPECT_EQ(listed("utf8.bin", "caf\xC3\xA9 \xE2\x82\xAC" "5 \xC5\xA0\xC5\xA1x"),
+            "token: \"caf\xC3\xA9\" (1)\ntoken: \"\xE2\x82\xAC\" (1)\ntoken: \"5\" (2)\n"
+            "token: \"\xC5\xA0\xC5\xA1x\" (1)\n");
+  EXPECT_EQ(listed("utf8.bin", "caf\xE9"), "token: \"caf\" (1)\n");
+  // Without the map the labels stay the configuration's bytes, whatever
+  // the encoding; UTF-8 is left as it is even with the map.
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{"-encoding", "cp1252"}, std::vector<std::string>{"-encoding", "utf8", "-chmap", "chmap.bin"}}) {
+    std::vector<std::string> args = {"_tkize", "-build_aut_tkzo", "rules.txt"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    result same = run(_tkize, args, nullptr, "same.bin");
+    ASSERT_EQ(same.rc, 0) << same.err;
+    EXPECT_EQ(listed("same.bin", "caf\xE9"), "token: \"caf\xE9\" (1)\n") << extra[1];
+  }
+  result missing = run(_tkize, {"_tkize", "-build_aut_tkzo", "rules.txt", "-chmap"});
+  EXPECT_EQ(missing.rc, P_CAUGHT);
+  EXPECT_EQ(missing.err, "Insufficient number of arguments.\n");
+}
+
+// -lookahead reads trailing-context rules: "ab" is its own token before a
+// digit; without the option the same line is no rule of that kind.
+TEST_F(Tkize, LookaheadBuildsTrailingContext) {
+  put("trail.txt", "ab,TRAIL,[0-9],3\n[a-z]+,1\n[0-9]+,2\n");
+  result b = run(_tkize, {"_tkize", "-build_aut_tkzo", "trail.txt", "-lookahead"}, nullptr, "trail.bin");
+  ASSERT_EQ(b.rc, 0) << b.err;
+  EXPECT_EQ(word(b.out, 5), 1u);  // lookahead
+  EXPECT_EQ(word(b.out, 6), 4u);  // marker label
+  EXPECT_EQ(listed("trail.bin", "ab1 abc"), "token: \"ab\" (3)\ntoken: \"1\" (2)\ntoken: \"abc\" (1)\n");
+  put("plain.txt", "[a-z]+,1\n[0-9]+,2\n");
+  result p = run(_tkize, {"_tkize", "-build_aut_tkzo", "plain.txt"}, nullptr, "plain.bin");
+  ASSERT_EQ(p.rc, 0) << p.err;
+  EXPECT_EQ(word(p.out, 5), 0u);
+  EXPECT_EQ(listed("plain.bin", "ab1 abc"), "token: \"ab\" (1)\ntoken: \"1\" (2)\ntoken: \"abc\" (1)\n");
 }
 
 }  // namespace

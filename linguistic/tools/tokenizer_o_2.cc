@@ -12,6 +12,7 @@
 #include "p_error.h"
 #include "p_track.h"
 #include "aut_tokenizer.h"
+#include "gram_tokenizer.h"
 #include "lang_tokenizer.h"
 #include "tokenizer_o.h"
 
@@ -125,8 +126,10 @@ extern "C" tokenizer_o* read_tokenizer_o(vstream* vs) {
     case TKZ_LANGUAGE:
       t = init_lang_tokenizer_o();
       break;
+    case TKZ_GRAMMAR:
+      t = init_gram_tokenizer_o();
+      break;
     default:
-      // The rule-automaton, grammar and language classes join here.
       report_at(0, __LINE__, "read_tokenizer_o", "Unknown tokenizer type.\n");
       return nullptr;
   }
@@ -171,17 +174,19 @@ extern "C" tokenizer_o* tokenizer_from_spec_o(const char* s) {
   if (starts(s, "SEPSET")) return over_charset(init_sepset_charset(arg_at(s, 8)));
   if (starts(s, "FCHARSET")) return over_charset(read_fcharset_file(arg_at(s, 9)));
   if (starts(s, "GRAM")) {
-    // The grammar class is not carried by this library yet: its
-    // configuration is looked for, and the default stands in.
+    // The grammar tokenizer of the settings file; the default when the file
+    // is missing, none when the settings are refused.
     const char* name = arg_at(s, 5);
     vstream* vs = p_fopen(name, "r");
     if (vs == nullptr) {
       p_reportf(1, "[%s,%d,%s] error 0.\nI can't open %s.\n", "tokenizer_o_2", __LINE__,
                 "get_specified_tokenizer_o", name);
-    } else {
-      p_fclose(vs);
+      return spec_default();
     }
-    return spec_default();
+    gram_tokenizer* g = parse_gram_config(vs);
+    end_cookie_fs(vs);
+    p_fclose(vs);
+    return g != nullptr ? gram_tokenizer_over(g) : nullptr;
   }
   if (starts(s, "BINARY")) return load_tokenizer_o(arg_at(s, 7));
   if (starts(s, "LANGUAGE")) {
@@ -276,6 +281,7 @@ token_state* charset_search(tokenizer_o* t, token_state* s, uint32_t start, cons
 
 extern "C" token_state* first_token_buff(tokenizer_o* t, token_state* s, const char* text, uint32_t limit) {
   if (t->type_id == TKZ_RULE_AUT) return first_token_aut(s, (aut_tokenizer*)t->implementation, text, limit);
+  if (t->type_id == TKZ_GRAMMAR) return gram_first_token(s, (gram_tokenizer*)t->implementation, text, limit);
   if (t->type_id != TKZ_CHARSET) {
     p_report(0, "Incorrect tokenizer type");
     return nullptr;
@@ -288,6 +294,7 @@ extern "C" token_state* first_token_buff(tokenizer_o* t, token_state* s, const c
 
 extern "C" token_state* next_token_buff(tokenizer_o* t, token_state* s, const char* text, uint32_t limit) {
   if (t->type_id == TKZ_RULE_AUT) return next_token_aut(s, (aut_tokenizer*)t->implementation, text, limit);
+  if (t->type_id == TKZ_GRAMMAR) return gram_next_token(s, (gram_tokenizer*)t->implementation, text, limit);
   if (t->type_id != TKZ_CHARSET) {
     p_report(0, "Incorrect tokenizer type");
     return nullptr;
