@@ -378,10 +378,10 @@ int thread_speller(const speller_args& a) {
   return 0;
 }
 
-int multi_speller_mode(const speller_args& a, int argc, char** argv, lingp_params* params) {
+// The parse made sure that the 3N + 2 words after the option exist.
+int multi_speller_mode(const speller_args& a, char** argv, lingp_params* params) {
   int at = a.multi_at;
   uint32_t n = (uint32_t)strtoul(argv[at + 1], nullptr, 10);
-  (void)argc;
   language_id* id = load_language_id(argv[at + 2]);
   if (id == nullptr) {
     p_fprintf(p_stderr(), "I can't open %s in _speller.\n", argv[at + 2]);
@@ -487,7 +487,7 @@ int plain(const speller_args& a) {
   return out != nullptr ? 0 : 1;
 }
 
-int run_speller(const speller_args& a, int argc, char** argv, lingp_params* params) {
+int run_speller(const speller_args& a, char** argv, lingp_params* params) {
   switch (a.mode) {
     case kMakeSpeller: return make_speller(a);
     case kAddCompounds: return add_compounds(a);
@@ -495,7 +495,7 @@ int run_speller(const speller_args& a, int argc, char** argv, lingp_params* para
     case kDisplay: return display(a);
     case kQueries: return queries(a);
     case kThreadSpeller: return thread_speller(a);
-    case kMultiSpeller: return multi_speller_mode(a, argc, argv, params);
+    case kMultiSpeller: return multi_speller_mode(a, argv, params);
     default: return plain(a);
   }
 }
@@ -692,7 +692,7 @@ int _speller(int argc, char** argv) {
   lingp_params* params = init_lingp_params((uint32_t)argc, argv);
   speller_args a;
   int rc = parse_args(a, argc, argv);
-  if (rc == 0) rc = run_speller(a, argc, argv, params);
+  if (rc == 0) rc = run_speller(a, argv, params);
   else if (rc == 2) rc = 0;
   rm_lingp_params(params);
   return rc;

@@ -159,6 +159,8 @@ TEST_F(SpellerTool, AddCompoundsFailures) {
   };
   const std::vector<row> rows = {
       {{"-add_compounds", "missing.cm", "-s", "speller.s"}, 0, ""},  // no matcher: nothing written
+      // a file that is no matcher: the loader's ERROR ends the run
+      {{"-add_compounds", "speller.s", "-s", "speller.s"}, P_CAUGHT, "0 Unknwon file type n speller.s.\n"},
       {{"-add_compounds", "compound.cm"}, P_CAUGHT, "No speller specified\n"},
       {{"-add_compounds", "compound.cm", "-s", "none.s"}, P_CAUGHT, "I can't open none.s in _speller.\n"},
       {{"-add_compounds", "compound.cm", "-s", "text.s"}, P_CAUGHT,
