@@ -163,6 +163,17 @@ uint32_t rspell(rspell_result* r, const char* text, rspeller* rs, rspell_limits*
 /* (1 - n x m) x 100 truncated, m the smallest identity cost of the
 ** SPELLER's phases (0 when that is above 0), n the byte length of w. */
 int32_t perfect_score(const char* w, SPELLER* s);
+/* The frequency of a suggestion: the number of its entry in the
+** simple-frequency classifier; without an entry, the mean (whole-number
+** division) of the numbers of its pieces between blanks and '/' when there
+** are at least two and every piece has one; else 0. */
+uint32_t suggestion_frequency(rspeller* rs, const char* s, dstr* work, dstr* piece);
+/* The compound step for one recorded word at a position: every record of
+** its compound-frequency entries (then its user compound-frequency
+** entries) whose words are noted at the positions they would cover
+** becomes an item over those tokens. */
+void match_compounds_rs(rspell_result* r, rspell_scratch* scratch, rspeller* rs, const char* word,
+                        uint32_t position);
 /* The base score of a search cost: 100 - trunc(100c moved 0.00001 away
 ** from 0), 0 from cost 1.0 on. */
 uint32_t rspell_base_score(float cost);

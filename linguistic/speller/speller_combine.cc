@@ -98,6 +98,7 @@ struct combination {
       if (fetch(i, j)) identical = true;
       add_suggestion(i, j);
     }
+    if (count[i] > 0) suggested = true;
     if (!identical) {
       if (count[i] == P) count[i]--;
       for (; j < n; j++) {
@@ -110,7 +111,6 @@ struct combination {
       }
       if (count[i] < P) add_kept(i, fetched->text, fetched->length);
     }
-    if (count[i] > 0) suggested = true;
   }
 
   static uint32_t iarr_at(const iarr* x, uint32_t i) { return i < x->capacity ? x->data[i] : 0; }
