@@ -358,6 +358,43 @@ TEST_F(RankedSpelling, TheByteBFSplitsWordsOnlyWhereItIsNoLetter) {
   for (auto s : sets) EXPECT_EQ(charset_bf_is_letter(s.charset), s.letter) << s.charset;
 }
 
+TEST_F(RankedSpelling, BlacklistsProtectedCompoundsAndTheToolsOwnSteps) {
+  make("cat\ncut\nnew\nyork\n", {{"SIMPLE_FREQ", "cat,1\ncut,2\n"}, {"VARIATIONS", "cta,kat\nyork,yorke\n"}});
+  for (auto [name, entries] : {std::pair{"bl", "cat,1\nzzz,1\n"}, {"cp", "new/york,NYC:N.Y.\nzz/zz,1\n"}}) {
+    put((std::string(name) + ".txt").c_str(), entries);
+    result res = run(_classifier, {"_classifier", "-with_strings", "-with_match", "-f", std::string(name) + ".txt"},
+                     nullptr, (std::string(name) + ".cl").c_str());
+    ASSERT_EQ(res.rc, 0) << res.err;
+  }
+  put("pre.txt", "cta,cot\nzzz,z\n");
+  rspeller* more = nullptr;
+  ASSERT_EQ(protect([&] {
+              more = read_rspeller_config("xx:BLACKLISTED_SUGG=bl.cl,COMP_PREDEFINED=cp.cl,PREDEFINED=pre.txt,"
+                                          "VARIATIONS=VARIATIONS.cl,SIMPLE_FREQ=SIMPLE_FREQ.cl,context.s",
+                                          nullptr);
+            }),
+            0);
+  ASSERT_NE(more, nullptr);
+  track_orphan_thread();
+  rm_rspeller(rs);
+  rs = more;
+  spell("cta");
+  EXPECT_LT(find(0, "cat"), 0);   // blacklisted
+  EXPECT_GE(find(0, "cut"), 0);
+  EXPECT_EQ(find(0, "cot"), 0);   // the predefined correction, base 999
+  EXPECT_LT(find(0, "kat"), 0);   // a variation supports compounds only
+  spell("new york", 1);
+  EXPECT_LT(find(0, "NYC  "), 0);  // protected compounds are the tool's
+  spell("new york", 0);
+  ASSERT_GE(find(0, "NYC  "), 0);
+  EXPECT_GE(find(0, "N.Y.  "), 0);
+  EXPECT_EQ(cell(r->cand_base, 0, find(0, "NYC  ")), 1000u);
+  EXPECT_EQ(rspell_candidate_last(r, 0, find(0, "NYC  ")), 1u);
+  // in the tool a word with predefined corrections gets no variations
+  spell("cta", 0);
+  EXPECT_EQ(find(0, "cot"), 0);
+}
+
 TEST_F(RankedSpelling, ToolBuildsAndSpells) {
   make("cat\ncut\ndog\n", {{"SIMPLE_FREQ", "cat,30\ndog,3\n"}, {"COMPOUND_FREQ", "dog,cat/_x;4\ncat,_x/dog;4\n"},
                            {"VARIATIONS", "x,y\nz,w\n"}});
