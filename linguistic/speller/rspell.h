@@ -120,6 +120,7 @@ typedef struct rspell_result {
   farr* item_cost;
   dstr* item_candidate;      /* one byte per item */
   sdic* word_positions;      /* word -> "3,7": the positions it was noted at */
+  dstr* work[3];             /* work strings of the lookups and the ranking */
 } rspell_result;
 
 rspell_result* init_rspell_result(void);

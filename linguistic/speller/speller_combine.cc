@@ -11,6 +11,8 @@
 
 #include <math.h>
 
+#include <string>
+
 #include "speller_handle.h"
 
 namespace {
@@ -31,19 +33,19 @@ void append_text(char* text, size_t* length, const char* bytes, size_t n) {
 }
 
 struct combination {
-  vqpm_speller* h;
-  const char* word;
-  size_t length;
-  rspell_result* r;
-  const spell_args* a;
-  vqpm_speller_output* out;
+  vqpm_speller* h = nullptr;
+  const char* word = nullptr;
+  size_t length = 0;
+  rspell_result* r = nullptr;
+  const spell_args* a = nullptr;
+  vqpm_speller_output* out = nullptr;
   uint32_t T = 0;
   uint32_t count[SPELLER_MAX_TOKENS] = {};
   uint32_t cover[SPELLER_MAX_TOKENS] = {};
   uint32_t gap_start[SPELLER_MAX_TOKENS + 1] = {};  // A
   uint32_t gap_end[SPELLER_MAX_TOKENS + 1] = {};    // B
   bool suggested = false;
-  dstr* fetched = nullptr;                          // input bytes a suggestion covers
+  std::string fetched;                              // input bytes a suggestion covers
 
   vqpm_speller_result* list(uint32_t k) { return h->pool + (size_t)k * a->max_per_token; }
 
@@ -73,8 +75,10 @@ struct combination {
   /* The input bytes suggestion j of token i covers, into fetched; 1 when
   ** the suggestion's text is those bytes. */
   bool fetch(uint32_t i, uint32_t j) {
-    candidate_input_text(fetched, i, j, r);
-    return strcmp(fetched->text, rspell_candidate_text(r, i, j)) == 0;
+    uint32_t first = rspell_candidate_char_first(r, i, j), last = rspell_candidate_char_last(r, i, j);
+    fetched.clear();
+    for (uint32_t c = first; c <= last && c < r->input->length; c++) fetched += r->input->text[c];
+    return fetched == rspell_candidate_text(r, i, j);
   }
 
   /* Step 4 for token i. */
@@ -107,9 +111,9 @@ struct combination {
       }
       if (!any_fetched) {
         size_t len = first <= last && last < length ? last - first + 1 : 0;
-        setb_dstr(fetched, word + (first < length ? first : length), (uint32_t)len);
+        fetched.assign(word + (first < length ? first : length), len);
       }
-      if (count[i] < P) add_kept(i, fetched->text, fetched->length);
+      if (count[i] < P) add_kept(i, fetched.data(), fetched.size());
     }
   }
 
@@ -217,7 +221,6 @@ struct combination {
 
   void run(int* no_suggestions) {
     memset(h->pool, 0, (size_t)SPELLER_MAX_TOKENS * a->max_per_token * sizeof(vqpm_speller_result));
-    fetched = init_dstr(100);
     T = r != nullptr ? r->token_count : 0;
     if (T > SPELLER_MAX_TOKENS) T = SPELLER_MAX_TOKENS;
     gap_start[0] = 0;
@@ -245,7 +248,6 @@ struct combination {
       }
     }
     *no_suggestions = suggested && out->count > 0 ? 0 : 1;
-    rm_dstr(fetched);
   }
 };
 
@@ -263,6 +265,12 @@ extern "C" int cmp_spell_result(const void* x, const void* y) {
 /* See speller_handle.h. */
 extern "C" void combine_spelling(vqpm_speller* h, const char* word, rspell_result* r, const spell_args* a,
                                  vqpm_speller_output* output, int* no_suggestions) {
-  combination c{h, word, strnlen(word, VQPM_SPELLER_TEXT_MAX), r, a, output};
+  combination c;
+  c.h = h;
+  c.word = word;
+  c.length = strnlen(word, VQPM_SPELLER_TEXT_MAX);
+  c.r = r;
+  c.a = a;
+  c.out = output;
   c.run(no_suggestions);
 }
