@@ -56,6 +56,7 @@ extern "C" rspell_scratch* init_rspell_scratch(void) {
   s->recorded_pos = init_iarr(100);
   s->recorded_words = init_stab(100, 100);
   s->suggestions = init_stab(100, 100);
+  s->word_automaton = word_to_fso(init_word_storage());
   return s;
 }
 
@@ -99,6 +100,7 @@ extern "C" void rm_rspell_scratch(rspell_scratch* s) {
   rm_iarr(s->recorded_pos);
   rm_stab(s->recorded_words);
   rm_stab(s->suggestions);
+  if (s->word_automaton != nullptr) s->word_automaton->release(s->word_automaton, 0);
   rm_parr_stabs(s->compound_words);
   p_free(s);
 }

@@ -15,6 +15,7 @@
 #include "rspeller.h"
 #include "sdic.h"
 #include "speller.h"
+#include "word_fso.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -70,6 +71,7 @@ typedef struct rspell_scratch {
   stab* suggestions;         /* the search's suggestions of one token */
   tokenizer_o* fallback_tokenizer; /* without a SPELLER: a default word tokenizer */
   uint32_t bf_letter;        /* the byte 0xBF is a letter of the character set */
+  FSOBJECT* word_automaton;  /* the word automaton over a 300-byte word storage */
 } rspell_scratch;
 
 rspell_limits* init_rspell_limits(void);
