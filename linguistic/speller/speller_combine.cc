@@ -12,6 +12,8 @@
 #include <math.h>
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "speller_handle.h"
 
@@ -143,6 +145,11 @@ struct combination {
     radix[T - 1] = 1;
     for (int k = (int)T - 2; k >= 0; k--) radix[k] = count[k + 1] * radix[k + 1];
     uint32_t kept = 0;
+    // the kept texts by place, and the place the replacement rule picks,
+    // found again only after a kept result changed
+    std::unordered_map<std::string_view, uint32_t> texts;  // views of the results' texts
+    uint32_t low = 0;
+    bool low_known = false;
     uint32_t choice[SPELLER_MAX_TOKENS];
     char text[VQPM_SPELLER_TEXT_MAX + 1];
     for (uint64_t index = 0; index < N; index++) {
@@ -162,27 +169,36 @@ struct combination {
       size_t len = join_candidate_text(text, choice);
       double mean = sum / T;
       if (mean < a->min_score - 1e-10) continue;
-      bool same = false;
-      for (uint32_t q = 0; q < kept; q++) {
-        if (strcmp(out->results[q].text, text) != 0) continue;
-        if (mean > out->results[q].score) out->results[q].score = mean;
-        same = true;
-        break;
+      auto known = texts.find(std::string_view(text, len));
+      if (known != texts.end()) {
+        vqpm_speller_result& same = out->results[known->second];
+        if (mean > same.score) {
+          same.score = mean;
+          low_known = false;
+        }
+        continue;
       }
-      if (same) continue;
       if (kept < a->max_results) {
         put_text(&out->results[kept], text, len);
         out->results[kept].score = mean;
+        texts.emplace(std::string_view(out->results[kept].text, len), kept);
         kept++;
+        low_known = false;
         continue;
       }
       if (kept == 0) continue;
-      uint32_t low = 0;
-      for (uint32_t q = 1; q < kept; q++)
-        if (strcmp(out->results[q].text, word) != 0 && out->results[q].score < out->results[low].score) low = q;
+      if (!low_known) {
+        low = 0;
+        for (uint32_t q = 1; q < kept; q++)
+          if (strcmp(out->results[q].text, word) != 0 && out->results[q].score < out->results[low].score) low = q;
+        low_known = true;
+      }
       if (strcmp(text, word) == 0 || mean > out->results[low].score) {
+        texts.erase(std::string_view(out->results[low].text));
         put_text(&out->results[low], text, len);
         out->results[low].score = mean;
+        texts.emplace(std::string_view(out->results[low].text, len), low);
+        low_known = false;
       }
     }
     return kept;

@@ -133,6 +133,70 @@ TEST_F(Combination, TheInputWordHasARightToAPlace) {
   EXPECT_EQ(combine("ab cd", 3, 4, 45, 0), (results{{"ab Y", 55}, {"X Y", 50}, {"ab cd", 47.5}, {"X cd", 42.5}}));
 }
 
+// The plain reading of the enumeration over the lists left in the pool:
+// every combination, a linear search for its text and for the lowest place.
+results enumerate_plainly(vqpm_speller* h, uint32_t tokens, uint32_t per_token, const std::string& word,
+                          const std::vector<std::string>& gaps, uint32_t max_results, double min_score) {
+  std::vector<uint32_t> count(tokens);
+  for (uint32_t k = 0; k < tokens; k++)
+    while (count[k] < per_token && h->pool[k * per_token + count[k]].text[0] != '\0') count[k]++;
+  uint64_t n = 1;
+  for (uint32_t c : count) n *= c;
+  results kept;
+  for (uint64_t index = 0; index < n; index++) {
+    uint64_t rest = index;
+    std::vector<uint32_t> choice(tokens);
+    for (int k = (int)tokens - 1; k >= 0; k--) {
+      choice[k] = (uint32_t)(rest % count[k]);
+      rest /= count[k];
+    }
+    std::string text;
+    double sum = 0;
+    for (uint32_t k = 0; k < tokens; k++) {
+      const vqpm_speller_result& c = h->pool[k * per_token + choice[k]];
+      text += gaps[k] + c.text;
+      sum += c.score;
+    }
+    double mean = sum / tokens;
+    if (mean < min_score - 1e-10) continue;
+    auto same = std::find_if(kept.begin(), kept.end(), [&](auto& r) { return r.first == text; });
+    if (same != kept.end()) {
+      same->second = std::max(same->second, mean);
+    } else if (kept.size() < max_results) {
+      kept.emplace_back(text, mean);
+    } else {
+      size_t low = 0;
+      for (size_t q = 1; q < kept.size(); q++)
+        if (kept[q].first != word && kept[q].second < kept[low].second) low = q;
+      if (text == word || mean > kept[low].second) kept[low] = {text, mean};
+    }
+  }
+  std::vector<vqpm_speller_result> sorted(kept.size());
+  for (size_t q = 0; q < kept.size(); q++) {
+    strcpy(sorted[q].text, kept[q].first.c_str());
+    sorted[q].score = kept[q].second;
+  }
+  qsort(sorted.data(), sorted.size(), sizeof sorted[0], cmp_spell_result);
+  results got;
+  for (auto& r : sorted) got.emplace_back(r.text, r.score);
+  return got;
+}
+
+TEST_F(Combination, FullPlacesFollowTheReplacementRuleOnRandomLists) {
+  srand(7);
+  for (int round = 0; round < 40; round++) {
+    tokens("ab cd ef", {{0, 1}, {3, 4}, {6, 7}});
+    const char* words[3][4] = {{"ab", "ax", "ay", "az"}, {"cd", "cx", "cy", "cz"}, {"ef", "ex", "ey", "ez"}};
+    for (uint32_t t = 0; t < 3; t++)
+      for (int k = 0; k < 4; k++)
+        if (rand() % 3 != 0) word(t, words[t][k], 40 + rand() % 60);
+    uint32_t places = 1 + rand() % 6;
+    double kept = 40 + rand() % 50;
+    results got = combine("ab cd ef", 4, places, kept, 30);
+    EXPECT_EQ(got, enumerate_plainly(h, 3, 4, "ab cd ef", {"", " ", " "}, places, 30)) << round;
+  }
+}
+
 TEST_F(Combination, ResultsRoundToHundredthsAndThenGoByText) {
   vqpm_speller_result a[4] = {};
   strcpy(a[0].text, "b");
