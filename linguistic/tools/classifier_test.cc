@@ -360,4 +360,24 @@ TEST_F(Classifiers, ToolCommandLines) {
   rm_dstr(d);
 }
 
+// A classifier of one entry leaves most of its slots empty; its file reads
+// back and finds that entry.
+TEST_F(Classifiers, OneEntryReadsBack) {
+  for (const char* text : {"the,1000\n", "x,1\n", "colour,color\n"}) {
+    put_file("one.txt", text);
+    result r = run(_classifier, {"_classifier", "-with_strings", "-f", "one.txt", "-op"}, nullptr, "one.cl");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    ReportCapture capture;
+    classifier_o* back = load_classifier("one.cl");
+    ASSERT_NE(back, nullptr) << text;
+    EXPECT_TRUE(capture.reports().empty()) << text << capture.last();
+    ASSERT_NE(back->lex, nullptr) << text;
+    std::string line(text);
+    std::string key = line.substr(0, line.find(','));
+    EXPECT_EQ(info_of(back, key.c_str()), line.substr(key.size() + 1, line.size() - key.size() - 2)) << text;
+    EXPECT_EQ(info_of(back, "zzz"), "OUT");
+    free_classifier(back, 0);
+  }
+}
+
 }  // namespace
