@@ -348,23 +348,23 @@ extern "C" tokenizer_o* init_compound_tokenizer_o(void) {
 
 /* ---- the query phrase matcher --------------------------------------------------------- */
 
-extern "C" phrase_matcher* init_phrase_matcher(cl_matcher_o* m, case_semantic* cs) {
+extern "C" phrase_matcher* init_phrase_matcher(tokenizer_o* t, classifier_o* c, case_semantic* cs) {
   phrase_matcher* p = (phrase_matcher*)p_calloc(sizeof(phrase_matcher));
-  p->matcher = m;
-  if (m != nullptr) m->ref_count++;
+  p->matcher = init_cl_matcher(t, c, nullptr);
+  p->matcher->ref_count++;
   p->case_sem = cs;
   hold_case(cs);
   return p;
 }
 
-extern "C" void rm_phrase_matcher(phrase_matcher* p, uint32_t owner) {
-  if (p == nullptr || p->owner != owner) return;
+extern "C" void rm_phrase_matcher(phrase_matcher* p) {
+  if (p == nullptr || p->owner != 0) return;
   if (p->ref_count > 1) {
     p->ref_count--;
     return;
   }
-  if (p->matcher != nullptr) rm_cl_matcher(p->matcher, owner);
-  if (p->case_sem != nullptr) rm_case_semantic(p->case_sem, owner);
+  if (p->matcher != nullptr) rm_cl_matcher(p->matcher, 0);
+  if (p->case_sem != nullptr) rm_case_semantic(p->case_sem, 0);
   p_free(p);
 }
 
