@@ -43,6 +43,12 @@ class ClMatcher : public Tools {
     return r;
   }
   static std::string u32s(std::vector<uint32_t> v) { return std::string((const char*)v.data(), v.size() * 4); }
+  // The speller build's matcher, loaded.
+  static cl_matcher_o* load_cl_matcher_built() {
+    result r = run(_cl_matcher, {"_cl_matcher", "-build_clmatcher", "utf8_tkzo.bin", "compound.cl"}, nullptr, "b.cm");
+    EXPECT_EQ(r.rc, 0) << r.err;
+    return load_cl_matcher("b.cm");
+  }
   static tokenizer_o* compound_over(cl_matcher_o* m) {
     tokenizer_o* t = init_compound_tokenizer_o();
     t->implementation = m;
@@ -67,6 +73,32 @@ TEST_F(ClMatcher, SpellerBuildAndCompoundTokens) {
   EXPECT_EQ(tokens(t, "I love New York").size(), 4u);  // case matters
   EXPECT_TRUE(tokens(t, "").empty());
   EXPECT_TRUE(tokens(t, "  ..  ").empty());
+  t->release(t, 0);
+}
+
+// The compound tokenizer's own record: its type id, then the matcher form;
+// its read slot makes the matcher its implementation again.
+TEST_F(ClMatcher, CompoundTokenizerRecordReadsBack) {
+  cl_matcher_o* m = load_cl_matcher_built();
+  ASSERT_NE(m, nullptr);
+  tokenizer_o* t = compound_over(m);
+  EXPECT_EQ(t->canWrite(t), 1u);
+  vstream* out = p_fopen("compound.rec", "wb");
+  t->write(t, out);
+  end_cookie_fs(out);
+  p_fclose(out);
+  std::string bytes = get("compound.rec");
+  EXPECT_EQ(word(bytes, 0), TKZ_COMPOUND);
+  EXPECT_EQ(word(bytes, 1), CL_MATCHER_TAG);
+  EXPECT_EQ(word(bytes, 2), 3u);
+  vstream* in = p_fopen("compound.rec", "rb");
+  EXPECT_EQ(read_u32_fs(in), TKZ_COMPOUND);
+  tokenizer_o* back = init_compound_tokenizer_o();
+  ASSERT_NE(back->read(back, in), nullptr);
+  p_fclose(in);
+  EXPECT_EQ(back->type_id, TKZ_COMPOUND);
+  EXPECT_EQ(tokens(back, "i love new york"), tokens(t, "i love new york"));
+  back->release(back, 0);
   t->release(t, 0);
 }
 

@@ -81,6 +81,10 @@ TEST_F(Tkize, MissingValuesAndUnknownEncoding) {
       {{"_tkize", "-add_contractions", "t.bin"}, "Insufficient number of arguments.\n"},
       {{"_tkize", "-output_type"}, "-output_type takes an extra argument\n"},
       {{"_tkize", "-buff_length"}, "Insufficient number of arguments.\n"},
+      {{"_tkize", "-files"}, "Insufficient number of arguments.\n"},
+      {{"_tkize", "-encoding"}, "Insufficient number of arguments.\n"},
+      {{"_tkize", "-add_known_token_types", "t.bin"}, "Insufficient number of arguments.\n"},
+      {{"_tkize", "-add_normalizer_fso"}, "Insufficient number of arguments.\n"},
       {{"_tkize", "-encoding", "no-such-code"}, "Unknown encoding\n"},
   };
   for (auto& [args, message] : cases) {
@@ -116,6 +120,15 @@ TEST_F(Tkize, RuleAutomatonFilesBuiltAndChanged) {
   EXPECT_NE(((aut_tokenizer*)t->implementation)->compounds, nullptr);
   EXPECT_EQ(((aut_tokenizer*)t->implementation)->main->type_id, T_AT_DIR_13);
   t->release(t, 0);
+}
+
+// A "#MAP:" line rewrites its byte's labels into the bytes of its text,
+// each one an alternative: "x" is no longer a word byte, "1" and "2" are.
+TEST_F(Tkize, MapLinesRewriteLabels) {
+  put("rules.txt", "#MAP:x 12\n[x]+,1\n[a-w]+,2\n");
+  result b = run(_tkize, {"_tkize", "-build_aut_tkzo", "rules.txt"}, nullptr, "map.bin");
+  ASSERT_EQ(b.rc, 0) << b.err;
+  EXPECT_EQ(listed("map.bin", "x 2112 ab"), "token: \"2112\" (1)\ntoken: \"ab\" (2)\n");
 }
 
 // A cp1252 configuration built with -encoding and -chmap: the automaton's
