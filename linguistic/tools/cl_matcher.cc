@@ -208,7 +208,9 @@ extern "C" void rm_cl_matcher(cl_matcher_o* m, uint32_t owner) {
 }
 
 extern "C" void write_cl_matcher(vstream* vs, const cl_matcher_o* m) {
-  bool v2 = compatibility_date != 0 && compatibility_date < 20081001;
+  // The old form has no way to say a tokenizer is absent: a matcher
+  // without one is written in the current form whatever the date.
+  bool v2 = compatibility_date != 0 && compatibility_date < 20081001 && m->tokenizer != nullptr;
   write_u32_fs(vs, CL_MATCHER_TAG);
   write_u32_fs(vs, v2 ? 2 : 3);
   write_classifier(vs, m->classifier);

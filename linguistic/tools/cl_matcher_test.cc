@@ -186,13 +186,17 @@ TEST_F(ClMatcher, RefusalsAndVersions) {
   ASSERT_NE(back, nullptr);
   EXPECT_NE(back->tokenizer, nullptr);
   rm_cl_matcher(back, 0);
+  // Without a tokenizer the record is version 3 even under an old date.
   tokenizer_o* keep = m->tokenizer;
   m->tokenizer = nullptr;
+  compatibility_date = 20080101;
   out = p_fopen("v3.cm", "wb");
   write_cl_matcher(out, m);
   end_cookie_fs(out);
   p_fclose(out);
+  compatibility_date = saved;
   m->tokenizer = keep;
+  EXPECT_EQ(word(get("v3.cm"), 1), 3u);
   in = p_fopen("v3.cm", "rb");
   back = read_cl_matcher(in);
   p_fclose(in);
