@@ -150,13 +150,13 @@ TEST_F(ClMatcher, MatchPrintsAndCompoundListing) {
 }
 
 TEST_F(ClMatcher, BuildFromTextDropsSlashes) {
-  put("entries", "a/b cd,x\nno comma\n");
+  put("entries", "a/b c,x\nno comma\n");
   result r = run(_cl_matcher, {"_cl_matcher", "-build_from_text", "utf8_tkzo.bin", "entries"}, nullptr, "t.cm");
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_FALSE(exists("clmatcher.tmp_01"));
-  put("text", "ab cd\n");
+  put("text", "ab c\n");
   result m = run(_cl_matcher, {"_cl_matcher", "-with_info", "-match", "t.cm"}, "text");
-  EXPECT_EQ(m.out, "[ab cd]; x\n");
+  EXPECT_EQ(m.out, "[ab c]; x\n");
 }
 
 TEST_F(ClMatcher, RefusalsAndVersions) {
