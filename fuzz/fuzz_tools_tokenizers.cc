@@ -141,6 +141,24 @@ int run_one(void* arg) {
   if (in->data[0] % 5 == 3) {
     // Random bytes as a stored matcher, or random text through a good one.
     bool stored = in->data[0] & 0x80;
+    if (stored && (in->data[0] & 0x40)) {
+      // Random bytes as a stored query phrase matcher.
+      vstream* vs = stream_of(text);
+      phrase_matcher* p = read_phrase_matcher(vs);
+      end_cookie_fs(vs);
+      p_fclose(vs);
+      if (p != nullptr) {
+        iarr* words = init_iarr(10);
+        iarr* chars = init_iarr(10);
+        dstr* info = init_dstr(10);
+        match_phrase_matcher(words, chars, info, "\"a b\" new york +x -y", p);
+        rm_iarr(words);
+        rm_iarr(chars);
+        rm_dstr(info);
+        rm_phrase_matcher(p);
+      }
+      return 0;
+    }
     vstream* vs = stream_of(stored ? text : cm_bytes);
     cl_matcher_o* m = read_cl_matcher(vs);
     end_cookie_fs(vs);

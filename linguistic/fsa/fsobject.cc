@@ -208,7 +208,7 @@ extern "C" FSOBJECT* load_fsobject(const char* name) {
   uint32_t type_id = read_u32_fs(vs);
   FSOBJECT* fso = nullptr;
   if (type_id == T_AT_L13) {
-    vs->pos -= 8;  // the class reader starts at its own header
+    class_header_once(vs, T_AT_L13);  // the class reader starts at its own header
     fso = atl13_to_fso(read_atl13(vs));
   } else if (type_id == T_AT_TAB_L13) {
     fso = at_tab_l13_to_fso(read_at_tab_l13(vs));  // the class form repeats the type id

@@ -102,7 +102,12 @@ TEST_F(Fso, LoadAcceptsByteAutomataAndRefusesOtherFileTypes) {
   write_u32_fs(vs, FSO_GENERIC);
   f->write(f, vs);
   p_fclose(vs);
-  for (const char* name : {"direct.bin", "generic.bin"}) {
+  // A tool's file: its head, then the class form with its own head.
+  vs = p_fopen("headed.bin", "w");
+  write_head_fs(vs, FS_FAMILY, T_AT_L13);
+  write_atl13(vs, (AT_L13*)f->storage);
+  p_fclose(vs);
+  for (const char* name : {"direct.bin", "generic.bin", "headed.bin"}) {
     FSOBJECT* g = load_fsobject(name);
     ASSERT_NE(g, nullptr) << name;
     EXPECT_EQ(g->type_id, T_AT_L13);

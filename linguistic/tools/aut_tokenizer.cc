@@ -147,7 +147,7 @@ uint32_t skip_to_start(Walker& w, uint32_t p, const unsigned char* t, uint32_t l
   return (t[p] == 0 || p >= limit) ? limit : p;
 }
 
-token_state* search_lookahead(token_state* s, uint32_t start, const char* text, uint32_t limit, aut_tokenizer* a) {
+token_state* search_aut_lookahead(token_state* s, uint32_t start, const char* text, uint32_t limit, aut_tokenizer* a) {
   start_search(s, start);
   if (a->main == nullptr) return nullptr;
   const unsigned char* t = (const unsigned char*)text;
@@ -204,7 +204,7 @@ token_state* search_lookahead(token_state* s, uint32_t start, const char* text, 
 }
 
 token_state* search_word(token_state* s, uint32_t start, const char* text, uint32_t limit, aut_tokenizer* a) {
-  return a->lookahead ? search_lookahead(s, start, text, limit, a) : search_aut(s, start, text, limit, a);
+  return a->lookahead ? search_aut_lookahead(s, start, text, limit, a) : search_aut(s, start, text, limit, a);
 }
 
 void rebuild_tags(token_state* s, aut_tokenizer* a, uint32_t n) {
@@ -230,7 +230,7 @@ void rebuild_tags(token_state* s, aut_tokenizer* a, uint32_t n) {
   s->tag_number_count = count;
 }
 
-token_state* search_compound(token_state* s, uint32_t start, const char* text, uint32_t limit, aut_tokenizer* a) {
+token_state* search_aut_compound(token_state* s, uint32_t start, const char* text, uint32_t limit, aut_tokenizer* a) {
   aut_work* work = work_of(s);
   std::string& ctext = work->compound_text;
   ctext.clear();
@@ -292,7 +292,7 @@ token_state* search_compound(token_state* s, uint32_t start, const char* text, u
 }
 
 token_state* search_any(token_state* s, uint32_t start, const char* text, uint32_t limit, aut_tokenizer* a) {
-  if (a->compounds != nullptr && work_of(s) != nullptr) return search_compound(s, start, text, limit, a);
+  if (a->compounds != nullptr && work_of(s) != nullptr) return search_aut_compound(s, start, text, limit, a);
   return search_word(s, start, text, limit, a);
 }
 
@@ -600,7 +600,7 @@ void* slot_read(tokenizer_o* t, vstream* vs) { return adopt_implementation(t, re
 uint32_t slot_can_write(tokenizer_o*) { return 1; }
 void rm_impl(void* impl, uint32_t owner) { rm_aut_tokenizer((aut_tokenizer*)impl, owner); }
 void slot_release(tokenizer_o* t, uint32_t owner) { release_owned_tokenizer(t, owner, rm_impl); }
-token_state* slot_new_state(tokenizer_o* t) {
+token_state* new_token_state_aut(tokenizer_o* t) {
   token_state* s = new_token_state();
   aut_tokenizer* a = impl(t);
   if (a == nullptr) return s;
@@ -613,7 +613,7 @@ token_state* slot_new_state(tokenizer_o* t) {
   }
   return s;
 }
-void slot_free_state(tokenizer_o*, token_state* s, uint32_t owner) {
+void free_token_state_aut(tokenizer_o*, token_state* s, uint32_t owner) {
   if (s == nullptr) return;
   if (s->ref_count < 2) {
     delete work_of(s);
@@ -663,8 +663,8 @@ extern "C" tokenizer_o* init_aut_tokenizer_o(void) {
   t->read = slot_read;
   t->canWrite = slot_can_write;
   t->release = slot_release;
-  t->newTokenState = slot_new_state;
-  t->freeTokenState = slot_free_state;
+  t->newTokenState = new_token_state_aut;
+  t->freeTokenState = free_token_state_aut;
   t->getCaseSemantic = slot_no_case;
   t->setCaseSemantic = slot_set_case;
   t->setOwner = set_owner_common;
@@ -1127,10 +1127,15 @@ extern "C" void write_aut_tokenizer(vstream* vs, aut_tokenizer* a) {
       write_u32_fs(vs, a->compound_count);
       write_array(vs, a->compound_type, a->compound_count);
       if (v == 3) {
-        // The old form holds one tag entry per compound: its first tag.
+        // The old form holds one tag entry per compound: its first tag. A
+        // record read from that form has no runs, and writes none.
         std::vector<uint32_t> first;
-        for (uint32_t i = 0; i < a->compound_count; i++) first.push_back(a->compound_tags[a->compound_first_tag[i]]);
-        write_array(vs, a->compound_tags != nullptr ? first.data() : nullptr, a->compound_count);
+        bool runs = a->compound_tags != nullptr && a->compound_first_tag != nullptr;
+        for (uint32_t i = 0; runs && i < a->compound_count; i++) {
+          uint32_t k = a->compound_first_tag[i];
+          first.push_back(k < a->tag_entry_count ? a->compound_tags[k] : AUT_TKZ_RUN_END);
+        }
+        write_array(vs, runs ? first.data() : nullptr, a->compound_count);
       } else {
         write_array(vs, a->compound_first_tag, a->compound_count);
         write_u32_fs(vs, a->tag_entry_count);

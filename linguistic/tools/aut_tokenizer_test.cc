@@ -226,6 +226,33 @@ TEST_F(AutTokenizer, CompoundsWithTags) {
   EXPECT_EQ(r[1], tok("Jersey", 4, 9, 1));
 }
 
+std::vector<std::string> described(tokenizer_o* t, const std::string& text);
+
+// The version-3 form keeps the compounds and their types but no tag runs:
+// read back, a compound carries tag number 0, and the record it gives
+// writes the old form again.
+TEST_F(AutTokenizer, Version3CompoundsCarryTagZero) {
+  tokenizer_o* t = from_rules("[A-Za-z]+,1\n");
+  ASSERT_NE(t, nullptr);
+  put_file("comp.txt", "New York:7:CITY\nLos Angeles:8:TOWN\n");
+  ASSERT_EQ(add_compounds_aut_tokenizer((aut_tokenizer*)t->implementation, "comp.txt"), 1u);
+  uint32_t saved = compatibility_date;
+  compatibility_date = 20080403;
+  std::string bytes;
+  tokenizer_o* v3 = round_trip(t, &bytes);
+  uint32_t version = 0;
+  memcpy(&version, bytes.data() + 8, 4);
+  EXPECT_EQ(version, 3u);
+  ASSERT_NE(v3, nullptr);
+  tokenizer_o* again = round_trip(v3);
+  compatibility_date = saved;
+  ASSERT_NE(again, nullptr);
+  // Los Angeles keeps its type 8, and its tag is tag number 0, not :TOWN.
+  static const char la[] = "Los Angeles 3-13 w3 t8 [:CITY\0\0]";
+  for (tokenizer_o* k : {v3, again})
+    EXPECT_EQ(described(k, "in Los Angeles"), (std::vector<std::string>{"in 0-1 w0 t1 []", std::string(la, sizeof la - 1)}));
+}
+
 TEST_F(AutTokenizer, CompoundFixtureKeepsEveryTag) {
   tokenizer_o* t = from_rules("[A-Za-z]+,1\n");
   ASSERT_NE(t, nullptr);

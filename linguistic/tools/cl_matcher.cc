@@ -208,7 +208,9 @@ extern "C" void rm_cl_matcher(cl_matcher_o* m, uint32_t owner) {
 }
 
 extern "C" void write_cl_matcher(vstream* vs, const cl_matcher_o* m) {
-  bool v2 = compatibility_date != 0 && compatibility_date < 20081001;
+  // The old form has no way to say a tokenizer is absent: a matcher
+  // without one is written in the current form whatever the date.
+  bool v2 = compatibility_date != 0 && compatibility_date < 20081001 && m->tokenizer != nullptr;
   write_u32_fs(vs, CL_MATCHER_TAG);
   write_u32_fs(vs, v2 ? 2 : 3);
   write_classifier(vs, m->classifier);
@@ -348,23 +350,23 @@ extern "C" tokenizer_o* init_compound_tokenizer_o(void) {
 
 /* ---- the query phrase matcher --------------------------------------------------------- */
 
-extern "C" phrase_matcher* init_phrase_matcher(cl_matcher_o* m, case_semantic* cs) {
+extern "C" phrase_matcher* init_phrase_matcher(tokenizer_o* t, classifier_o* c, case_semantic* cs) {
   phrase_matcher* p = (phrase_matcher*)p_calloc(sizeof(phrase_matcher));
-  p->matcher = m;
-  if (m != nullptr) m->ref_count++;
+  p->matcher = init_cl_matcher(t, c, nullptr);
+  p->matcher->ref_count++;
   p->case_sem = cs;
   hold_case(cs);
   return p;
 }
 
-extern "C" void rm_phrase_matcher(phrase_matcher* p, uint32_t owner) {
-  if (p == nullptr || p->owner != owner) return;
+extern "C" void rm_phrase_matcher(phrase_matcher* p) {
+  if (p == nullptr || p->owner != 0) return;
   if (p->ref_count > 1) {
     p->ref_count--;
     return;
   }
-  if (p->matcher != nullptr) rm_cl_matcher(p->matcher, owner);
-  if (p->case_sem != nullptr) rm_case_semantic(p->case_sem, owner);
+  if (p->matcher != nullptr) rm_cl_matcher(p->matcher, 0);
+  if (p->case_sem != nullptr) rm_case_semantic(p->case_sem, 0);
   p_free(p);
 }
 

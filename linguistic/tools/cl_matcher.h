@@ -61,8 +61,11 @@ void print_matches_cl(vstream* out, vstream* in, cl_matcher_o* m, uint32_t print
 /* The compound tokenizer without implementation. */
 tokenizer_o* init_compound_tokenizer_o(void);
 
-phrase_matcher* init_phrase_matcher(cl_matcher_o* m, case_semantic* cs);
-void rm_phrase_matcher(phrase_matcher* p, uint32_t owner);
+/* A new matcher over t and c without case semantics, held by the new
+** record, which holds cs itself. */
+phrase_matcher* init_phrase_matcher(tokenizer_o* t, classifier_o* c, case_semantic* cs);
+/* Only a record of owner 0 is released. */
+void rm_phrase_matcher(phrase_matcher* p);
 void write_phrase_matcher(vstream* vs, const phrase_matcher* p);
 phrase_matcher* read_phrase_matcher(vstream* vs);
 phrase_matcher* load_phrase_matcher(const char* name);

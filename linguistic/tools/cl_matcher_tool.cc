@@ -204,25 +204,34 @@ extern "C" int _cl_matcher(int argc, char** argv) {
       tokenizer_o* t = read_tokenizer_file(first);
       if (t == nullptr) return 0;
       classifier_o* c = nullptr;
+      case_semantic* cs = nullptr;
       if (command == 6) {
+        if (case_file != nullptr) cs = read_case_semantic_file(case_file);
         tokenize_entries(second, t);
         c = build_str_classifier(kTemp, 1);
         p_remove(kTemp);
       } else {
         c = read_classifier_file(second);
+        if (case_file != nullptr) cs = read_case_semantic_file(case_file);
       }
-      case_semantic* cs = case_file != nullptr ? read_case_semantic_file(case_file) : nullptr;
+      // A classifier that did not read was reported by its reader; no
+      // matcher is written without one.
+      if (c == nullptr) {
+        t->release(t, 0);
+        if (cs != nullptr) rm_case_semantic(cs, 0);
+        return 0;
+      }
       // The readers keep no hold: the matcher's references are the only ones.
-      cl_matcher_o* m = init_cl_matcher(t, c, command == 3 ? nullptr : cs);
       if (command == 3) {
-        phrase_matcher* p = init_phrase_matcher(m, cs);
+        phrase_matcher* p = init_phrase_matcher(t, c, cs);
         vstream* out = p_stdout();
         p_setbinary(out);
         write_head_fs(out, 1, PHRASE_MATCHER_TAG);
         write_phrase_matcher(out, p);
         end_cookie_fs(out);
-        rm_phrase_matcher(p, 0);
+        rm_phrase_matcher(p);
       } else {
+        cl_matcher_o* m = init_cl_matcher(t, c, cs);
         write_matcher_out(m);
         rm_cl_matcher(m, 0);
       }
@@ -239,7 +248,7 @@ extern "C" int _cl_matcher(int argc, char** argv) {
       phrase_matcher* p = load_phrase_matcher(first);
       if (p == nullptr) return 0;
       match_queries(p);
-      rm_phrase_matcher(p, 0);
+      rm_phrase_matcher(p);
       return 0;
     }
     case 5: {

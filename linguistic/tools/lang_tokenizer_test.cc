@@ -118,6 +118,13 @@ TEST_F(LangTokenizer, LanguageIdentificationRecord) {
   put_file("other.bin", std::string("\x01\0\0\0\x02\0\0\0", 8));
   EXPECT_EQ(load_language_id("other.bin"), nullptr);
   EXPECT_TRUE(capture.reports().empty());
+  // Another record version, and a file that is not there, are reported.
+  uint32_t v2[5] = {1, LANGUAGE_ID_TAG, LANGUAGE_ID_TAG, 2, 0};
+  put_file("v2.bin", std::string((const char*)v2, sizeof v2));
+  EXPECT_EQ(load_language_id("v2.bin"), nullptr);
+  EXPECT_NE(capture.last().find("read_language_id] error 0.\nUnknwon version.\n"), std::string::npos) << capture.last();
+  EXPECT_EQ(load_language_id("nowhere.bin"), nullptr);
+  EXPECT_EQ(capture.last(), "I can't open nowhere.bin.");
 }
 
 }  // namespace

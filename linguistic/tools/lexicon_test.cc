@@ -197,6 +197,22 @@ TEST_F(Lexicons, EmptyAndDamaged) {
   rm_lexicon(lex, 0);
 }
 
+// The slot array is stored up to its last filled slot; a lexicon whose
+// last slots are empty reads back and finds every key.
+TEST_F(Lexicons, TrailingEmptySlotsReadBack) {
+  lexicon* lex = num_lexicon("ab/c,1\nab/cd,2\nq/cd,3\n");
+  ASSERT_NE(lex, nullptr);
+  EXPECT_LT(8ull * lex->slots->byte_count + 32, (uint64_t)lex->slot_count * lex->slot_width);
+  lexicon* back = round_trip(lex);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(lookup(back, "ab/c"), 1u);
+  EXPECT_EQ(lookup(back, "ab/cd"), 2u);
+  EXPECT_EQ(lookup(back, "q/cd"), 3u);
+  EXPECT_EQ(lookup(back, "q/c"), P_NONE);
+  rm_lexicon(back, 0);
+  rm_lexicon(lex, 0);
+}
+
 TEST_F(Lexicons, NumberClassifierOverWords) {
   std::ifstream in("/usr/share/dict/american-english");
   if (!in) GTEST_SKIP() << "the American English word list is not installed";

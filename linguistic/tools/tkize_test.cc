@@ -1,5 +1,6 @@
-// _tkize: the speller build's UTF-8 tokenizer file, listings, missing
-// values, unknown encodings, rule-automaton files built and changed, built
+// _tkize: the speller build's UTF-8 tokenizer file, the usage text and
+// later modes, listings, missing values, unknown encodings, rule-automaton
+// files built and changed, built
 // from a cp1252 configuration through a character map, and built with
 // trailing-context rules.
 #include <gtest/gtest.h>
@@ -80,6 +81,10 @@ TEST_F(Tkize, MissingValuesAndUnknownEncoding) {
       {{"_tkize", "-add_contractions", "t.bin"}, "Insufficient number of arguments.\n"},
       {{"_tkize", "-output_type"}, "-output_type takes an extra argument\n"},
       {{"_tkize", "-buff_length"}, "Insufficient number of arguments.\n"},
+      {{"_tkize", "-files"}, "Insufficient number of arguments.\n"},
+      {{"_tkize", "-encoding"}, "Insufficient number of arguments.\n"},
+      {{"_tkize", "-add_known_token_types", "t.bin"}, "Insufficient number of arguments.\n"},
+      {{"_tkize", "-add_normalizer_fso"}, "Insufficient number of arguments.\n"},
       {{"_tkize", "-encoding", "no-such-code"}, "Unknown encoding\n"},
   };
   for (auto& [args, message] : cases) {
@@ -115,6 +120,15 @@ TEST_F(Tkize, RuleAutomatonFilesBuiltAndChanged) {
   EXPECT_NE(((aut_tokenizer*)t->implementation)->compounds, nullptr);
   EXPECT_EQ(((aut_tokenizer*)t->implementation)->main->type_id, T_AT_DIR_13);
   t->release(t, 0);
+}
+
+// A "#MAP:" line rewrites its byte's labels into the bytes of its text,
+// each one an alternative: "x" is no longer a word byte, "1" and "2" are.
+TEST_F(Tkize, MapLinesRewriteLabels) {
+  put("rules.txt", "#MAP:x 12\n[x]+,1\n[a-w]+,2\n");
+  result b = run(_tkize, {"_tkize", "-build_aut_tkzo", "rules.txt"}, nullptr, "map.bin");
+  ASSERT_EQ(b.rc, 0) << b.err;
+  EXPECT_EQ(listed("map.bin", "x 2112 ab"), "token: \"2112\" (1)\ntoken: \"ab\" (2)\n");
 }
 
 // A cp1252 configuration built with -encoding and -chmap: the automaton's
@@ -163,6 +177,77 @@ TEST_F(Tkize, LookaheadBuildsTrailingContext) {
   ASSERT_EQ(p.rc, 0) << p.err;
   EXPECT_EQ(word(p.out, 5), 0u);
   EXPECT_EQ(listed("plain.bin", "ab1 abc"), "token: \"ab\" (1)\ntoken: \"1\" (2)\ntoken: \"abc\" (1)\n");
+}
+
+TEST_F(Tkize, UsageAndLaterModes) {
+  result help = run(_tkize, {"_tkize", "-write_utf8_tkzo", "-h"});
+  EXPECT_EQ(help.rc, P_CAUGHT);
+  EXPECT_EQ(help.out,
+            "_tkize [-set_tkize_type TK_TYPE-OPTIONS] [-output_type OUT_TYPE] [-buff_length N] [-files FILE_LIST] <IN\n"
+            "TK_TYPE-OPTIONS: DEFAULT, CHARSET-[CHARLIST], FCHARSET-[filename]SEPSET-[SEPLIST],BINARY=[filename],"
+            "LANGUAGE=[language]\n"
+            "OUT_TYPE: ONE_PER_LINE, ONE_PER_LINE_WITH_POS, ONE_PER_LINE_WITH_TYPE, WITH_SLASH, WITH_SPACE\n"
+            "_tkize -sentences <IN\n"
+            "_tkize -write_binary [-set_tkize_type TKIZE_TYPE] >TOK.out\n"
+            "_tkize -extract_case_semantic >CASE_SEMANTIC\n"
+            "_tkize -set_glue_dashes <tkzo1.bin >tkzo2.bin\n"
+            "_tkize -write_utf8_tkzo > utf8_tkzo.bin\n"
+            "_tkize -build_aut_tkzo config.txt [-encoding ENCODING -chmap CHMAP] [-lookhead]>tkzo_aut.bin\n");
+  // A later mode replaces an earlier one.
+  EXPECT_EQ(run(_tkize, {"_tkize", "-write_utf8_tkzo", "-extract_case_semantic"}).out, "");
+  EXPECT_EQ(run(_tkize, {"_tkize", "-extract_case_semantic", "-write_utf8_tkzo"}).out.size(), 284u);
+  // -write_binary writes the specified tokenizer in the tokenizer file form.
+  result bin = run(_tkize, {"_tkize", "-write_binary", "-set_tkize_type", "LANGUAGE=ru"}, nullptr, "ru.bin");
+  ASSERT_EQ(bin.rc, 0) << bin.err;
+  tokenizer_o* t = load_tokenizer_o("ru.bin");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->type_id, 8265028u);
+  t->release(t, 0);
+  // -sentences: the language tokenizer ends the first at "!".
+  put("in.txt", "\xD0\x94\xD0\xB0, \xD0\xBC\xD0\xB8\xD1\x80! \xD0\xA2\xD1\x8B.\n");
+  result sent = run(_tkize, {"_tkize", "-sentences", "-set_tkize_type", "LANGUAGE=ru"}, "in.txt");
+  ASSERT_EQ(sent.rc, 0) << sent.err;
+  EXPECT_EQ(sent.out.substr(0, sent.out.find('\n') + 1), "\xD0\x94\xD0\xB0, \xD0\xBC\xD0\xB8\xD1\x80!\n") << sent.out;
+}
+
+// The value of -files is no option; its list ends at the first empty line;
+// a list that cannot be opened is named.
+TEST_F(Tkize, FileListValueAndEnd) {
+  put("in.txt", "ab cd\n");
+  put("-write_utf8_tkzo", "in.txt\n\nnowhere.txt\n");
+  result r = run(_tkize, {"_tkize", "-files", "-write_utf8_tkzo"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, "ab/cd/");
+  result missing = run(_tkize, {"_tkize", "-files", "nolist.txt"});
+  EXPECT_EQ(missing.rc, P_CAUGHT);
+  EXPECT_EQ(missing.err, "nolist.txt: cannot open file\n");
+}
+
+// Known types and a normalizer added to a built file; another class's file
+// is refused.
+TEST_F(Tkize, KnownTypesAndNormalizerAdded) {
+  put("rules.txt", "[a-z-]+,1\n");
+  ASSERT_EQ(run(_tkize, {"_tkize", "-build_aut_tkzo", "rules.txt"}, nullptr, "aut.bin").rc, 0);
+  EXPECT_EQ(listed("aut.bin", "ab-cd"), "token: \"ab-cd\" (1)\n");
+  put("known.txt", "\\x2d,9\n");
+  result k = run(_tkize, {"_tkize", "-add_known_token_types", "aut.bin", "known.txt"}, nullptr, "known.bin");
+  ASSERT_EQ(k.rc, 0) << k.err;
+  EXPECT_EQ(listed("known.bin", "ab-cd"), "token: \"ab\" (1)\ntoken: \"-\" (9)\ntoken: \"cd\" (1)\n");
+  put("norm.list", "ab,xy\n");
+  ASSERT_EQ(run(_mkdic, {"_mkdic", "-t", ",", "-f", "norm.list"}, nullptr, "norm.t").rc, 0);
+  result n = run(_tkize, {"_tkize", "-add_normalizer_fso", "known.bin", "norm.t"}, nullptr, "norm.bin");
+  ASSERT_EQ(n.rc, 0) << n.err;
+  tokenizer_o* t = load_tokenizer_o("norm.bin");
+  ASSERT_NE(t, nullptr);
+  aut_tokenizer* a = (aut_tokenizer*)t->implementation;
+  EXPECT_NE(a->normalizer, nullptr);
+  EXPECT_NE(a->known_types, nullptr);
+  t->release(t, 0);
+  EXPECT_EQ(listed("norm.bin", "ab-cd"), "token: \"xy\" (1)\ntoken: \"-\" (9)\ntoken: \"cd\" (1)\n");
+  ASSERT_EQ(run(_tkize, {"_tkize", "-write_utf8_tkzo"}, nullptr, "utf8.bin").rc, 0);
+  result refused = run(_tkize, {"_tkize", "-add_known_token_types", "utf8.bin", "known.txt"}, nullptr, "x.bin");
+  EXPECT_EQ(refused.rc, P_CAUGHT);
+  EXPECT_EQ(refused.err, "Unknown file type in utf8.bin.\n");
 }
 
 }  // namespace
