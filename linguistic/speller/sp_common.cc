@@ -34,4 +34,10 @@ void sp_release_fso(FSOBJECT* f) {
   if (f != nullptr) f->release(f, 0);
 }
 
+void sp_take_matcher(cl_matcher_o* m) {
+  if (m == nullptr || m->owner != 0) return;
+  if (m->ref_count == 0) m->ref_count = 1;
+  m->ref_count++;
+}
+
 }  // extern "C"

@@ -434,7 +434,12 @@ void write_speller(vstream* vs, SPELLER* s) {
     write_u32_fs(vs, USER_DIC_MARK);
     u->automaton->write(u->automaton, vs);
   }
-  write_u32_fs(vs, FSO_NONE);  // the compound matcher is not carried here
+  if (s->matcher != nullptr) {
+    write_u32_fs(vs, T_CL_MATCHER);
+    write_cl_matcher(vs, s->matcher);
+  } else {
+    write_u32_fs(vs, FSO_NONE);
+  }
   write_u32_fs(vs, s->restrict_context);
   write_u32_fs(vs, s->germanic);
   if (version >= 5) write_u32_fs(vs, s->encoding);
@@ -475,14 +480,22 @@ SPELLER* read_speller(vstream* vs) {
   }
   if (version >= 3) {
     if (read_u32_fs(vs) == T_CL_MATCHER) {
-      p_report(P_ERROR, "This speller holds a compound matcher, which this library cannot read yet.");
-      rm_speller(s);
-      return nullptr;
+      // the SPELLER is the matcher's only holder
+      s->matcher = read_cl_matcher(vs);
+      if (s->matcher == nullptr) {
+        rm_speller(s);
+        return nullptr;
+      }
     }
     s->restrict_context = read_u32_fs(vs);
   }
   if (version >= 4) s->germanic = read_u32_fs(vs);
   if (version >= 5) s->encoding = read_u32_fs(vs);
+  if (s->matcher != nullptr && vs->eof) {  // a cut matcher or what follows it: no half-read SPELLER
+    p_report(P_ERROR, "The speller file ends before the speller does.");
+    rm_speller(s);
+    return nullptr;
+  }
   return s;
 }
 

@@ -316,6 +316,65 @@ struct loop_state {
   }
 };
 
+// The words around first..last of line, by the compound matcher's
+// tokenizer: up to the word (left) and the five after it (right). 0 when
+// no token spans exactly first..last.
+bool context_of(std::string& left, std::string& right, const char* line, uint32_t first, uint32_t last,
+                tokenizer_o* t) {
+  token_state* k = t->newTokenState(t);
+  bool found = false;
+  uint32_t after = 0;
+  left.clear();
+  right.clear();
+  for (token_state* q = t->firstToken(t, k, line); q != nullptr && after < 5; q = t->nextToken(t, k, line)) {
+    std::string text(q->text->text, q->text->length);
+    if (found) {
+      right += (right.empty() ? "" : "/") + text;
+      after++;
+    } else if (q->char_start == first && q->char_end == last) {
+      found = true;
+    } else {
+      left += (left.empty() ? "" : "/") + text;
+    }
+  }
+  t->freeTokenState(t, k, 0);
+  return found;
+}
+
+// The context step: the first suggestion that a phrase of the compound
+// matcher covers in its context becomes the only one. The suggestions kept
+// (all of them when none matches, none when the SPELLER restricts to its
+// context).
+uint32_t context_step(dstr* texts, uint32_t* offsets, uint32_t n, const char* line, uint32_t first, uint32_t last,
+                      SPELLER* s) {
+  uint32_t none_found = s->restrict_context ? 0 : n;
+  cl_matcher_o* m = s->matcher;
+  std::string left, right;
+  if (m->tokenizer == nullptr || !context_of(left, right, line, first, last, m->tokenizer)) return none_found;
+  iarr* words = init_iarr(16);
+  iarr* chars = init_iarr(16);
+  dstr* info = init_dstr(16);
+  int64_t chosen = -1;
+  for (uint32_t i = 0; i < n && chosen < 0; i++) {
+    std::string suggestion = texts->text + offsets[i];
+    uint32_t start = left.empty() ? 0 : (uint32_t)left.size() + 1;
+    uint32_t end = start + (uint32_t)suggestion.size() - (suggestion.empty() ? 0 : 1);
+    std::string text = left + (left.empty() ? "" : "/") + suggestion + (right.empty() ? "" : "/") + right;
+    uint32_t matches = match_cl_matcher(words, chars, info, text.c_str(), 0, m);
+    for (uint32_t k = 0; k < matches; k++)
+      if (chars->data[2 * k] <= start && chars->data[2 * k + 1] >= end) chosen = i;
+  }
+  rm_iarr(words);
+  rm_iarr(chars);
+  rm_dstr(info);
+  if (chosen < 0) return none_found;
+  std::string kept = texts->text + offsets[chosen];
+  set_dstr(texts, kept.c_str());
+  offsets[0] = 0;
+  offsets[1] = (uint32_t)texts->length;
+  return 1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -378,9 +437,11 @@ uint32_t suggest_in_line(dstr* texts, uint32_t* offsets, dstr* line, uint32_t fi
   uint32_t end = last + (last + 1 < line->length && line->text[last + 1] == '.' ? 1 : 0);
   std::string word(line->text + first, end - first + 1);
   uint32_t n = suggest_word_sp(texts, offsets, '\0', word.c_str(), s);
-  // the compound matcher's context step needs the matcher, which a SPELLER
-  // here never holds
-  if (s->restrict_context) n = 0;
+  if (s->matcher != nullptr && (n > 1 || s->restrict_context)) {
+    n = context_step(texts, offsets, n, line->text, first, last, s);
+  } else if (s->restrict_context) {
+    n = 0;
+  }
   through(line, s->to_local);
   through(texts, s->to_local);
   return n;

@@ -20,6 +20,7 @@
 #include "at_lt12.h"
 #include "at_tab_l13.h"
 #include "case_tab.h"
+#include "cl_matcher.h"
 #include "containers.h"
 #include "edit_distance.h"
 #include "fsobject.h"
@@ -198,8 +199,8 @@ typedef struct SPELLER {
   tokenizer_o* word_tokenizer;
   uint8_t* to_dic;         /* 256, or NULL */
   uint8_t* to_local;       /* 256, or NULL */
-  void* matcher;           /* the compound matcher: not built here, always NULL */
-  void* classifier;        /* NULL */
+  cl_matcher_o* matcher;   /* the compound matcher of the context step, or NULL */
+  classifier_o* classifier; /* released with the speller; filled by no operation here */
   uint32_t restrict_context;
   uint32_t encoding;
 } SPELLER;
@@ -208,6 +209,11 @@ typedef struct SPELLER {
 ** its first holder as 1), and the release of one holder. */
 void sp_take_fso(FSOBJECT* f);
 void sp_release_fso(FSOBJECT* f);
+/* The same for the compound matcher (NULL: nothing). */
+void sp_take_matcher(cl_matcher_o* m);
+/* Attaches a compound matcher to the SPELLER (one holder more), releasing
+** the one it held. */
+void set_speller_matcher(SPELLER* s, cl_matcher_o* m);
 
 /* speller_obj.cc */
 SPELLER* init_speller(void);

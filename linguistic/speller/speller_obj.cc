@@ -121,11 +121,19 @@ void rm_speller(SPELLER* s) {
   if (s->ignore != nullptr) free_atl13(s->ignore);
   if (s->ignore_table != nullptr) free_at_tab_l13(s->ignore_table, 0);
   if (s->cases != nullptr) rm_case_tab(s->cases);
+  if (s->matcher != nullptr) rm_cl_matcher(s->matcher, 0);
+  if (s->classifier != nullptr) free_classifier(s->classifier, 0);
   if (s->keep != 0xFFFFFFFFu) {
     p_free(s->to_dic);
     p_free(s->to_local);
   }
   p_free(s);
+}
+
+void set_speller_matcher(SPELLER* s, cl_matcher_o* m) {
+  sp_take_matcher(m);
+  if (s->matcher != nullptr) rm_cl_matcher(s->matcher, 0);
+  s->matcher = m;
 }
 
 speller_answer* lend_speller_records(SPELLER* s) {
