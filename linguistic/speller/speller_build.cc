@@ -18,12 +18,12 @@
 #include "fs_frame.h"
 #include "p_error.h"
 #include "p_file.h"
+#include "speller_tool.h"
 #include "syschar.h"
 #include "tool_args.h"
 
-/* The speller tools (speller_tools.cc). */
-extern "C" int _speller(int argc, char** argv) __attribute__((weak));
-extern "C" int _rspeller(int argc, char** argv) __attribute__((weak));
+/* The ranked-speller tool (rspeller_tool.cc). */
+extern "C" int _rspeller(int argc, char** argv);
 
 extern "C" {
 
@@ -352,7 +352,6 @@ int finish_step(int rc, std::initializer_list<const char*> names) {
 
 /* Runs a tool main with the words of args (the tool name first). */
 int run_tool(p_main_fn main, std::initializer_list<const char*> args, const char* in, const char* out) {
-  if (main == nullptr) return P_CAUGHT;
   std::vector<std::string> words(args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
@@ -411,8 +410,11 @@ uint32_t token_count(const char* text) {
 }
 
 /* The token length of an entry as the list writer counts it: 0 for an
-** entry a compound list skips, 1 for every entry of another list. */
+** entry a compound list skips, 1 for every entry of another list. An entry
+** whose first field is empty once its commas are gone is skipped too: the
+** speller must never learn or offer the empty text. */
 uint32_t entry_length(const char* first, int compound) {
+  if (first[strspn(first, ",")] == '\0') return 0;
   if (!compound) return 1;
   uint32_t n = token_count(first);
   return n < 2 ? 0 : n;
@@ -457,14 +459,6 @@ const speller_charset_row* speller_charset(uint32_t charset) {
 void speller_charset_lower_map(uint32_t charset, uint8_t map[256]) {
   for (int b = 0; b < 256; b++) map[b] = (uint8_t)b;
   each_pair(&kCharsets[charset], [&](uint8_t upper, uint8_t lower) { map[upper] = lower; });
-}
-
-int speller_charset_letter(uint32_t charset, uint8_t byte) {
-  const speller_charset_row* row = speller_charset(charset);
-  if (row == nullptr) return 0;
-  int found = 0;
-  each_pair(row, [&](uint8_t upper, uint8_t lower) { found |= upper == byte || lower == byte; });
-  return found;
 }
 
 int freq_scales_by_length(vqpm_speller_list* list, int compound, double** scales, uint32_t* largest) {

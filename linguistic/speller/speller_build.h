@@ -49,8 +49,6 @@ const speller_charset_row* speller_charset(uint32_t charset);
 /* The lower-case byte of each byte through the set's case pairs (bytes
 ** without a pair stay); charset must be valid. */
 void speller_charset_lower_map(uint32_t charset, uint8_t map[256]);
-/* 1 when byte is a letter of the set's alphabet (upper or lower case). */
-int speller_charset_letter(uint32_t charset, uint8_t byte);
 
 /* ---- writing the inputs ------------------------------------------------ */
 

@@ -11,43 +11,17 @@
 #include <utility>
 #include <vector>
 
-#include "htab.h"
 #include "speller_build.h"
+#include "speller_handle.h"
+#include "speller_lists.h"
 #include "syschar.h"
 #include "tools_fixture.h"
 
 namespace {
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
+using Entries = speller_lists::entries;
+using VectorList = speller_lists::vector_list;
 
-// A word list over a vector of entries.
-struct VectorList {
-  vqpm_speller_list head;
-  std::vector<std::pair<std::string, std::string>> entries;
-  size_t cursor = 0;
-  VectorList(std::vector<std::pair<std::string, std::string>> e = {}) : entries(std::move(e)) {
-    head.next = [](vqpm_speller_list* l, const char** a, const char** b) {
-      auto* self = reinterpret_cast<VectorList*>(l);
-      if (self->cursor >= self->entries.size()) return -1;
-      *a = self->entries[self->cursor].first.c_str();
-      *b = self->entries[self->cursor].second.c_str();
-      self->cursor++;
-      return 0;
-    };
-    head.reset = [](vqpm_speller_list* l) { reinterpret_cast<VectorList*>(l)->cursor = 0; };
-  }
-  vqpm_speller_list* list() { return &head; }
-};
-
-// The in-memory files of the calling thread, by name.
-std::set<std::string> thread_files() {
-  std::set<std::string> names;
-  htab_iter* it = iter_htab(p_instance());
-  for (htab_entry* e = it->entry; e != nullptr; e = next_iter_htab(it))
-    if (e->key[0] != '<') names.insert(e->key);
-  free(it);
-  return names;
-}
 
 class Build : public Tools {
  protected:
@@ -84,6 +58,9 @@ TEST_F(Build, ListLineFormats) {
       // A letter the set lacks becomes '?'.
       {kChecking, {{"\xE2\x82\xAC" "uro", ""}}, "?uro\n"},
       {kChecking, {}, ""},
+      // An empty entry, also one of commas only, is no entry.
+      {kChecking, {{"", ""}, {",,", ""}, {"a", ""}}, "a\n"},
+      {kVariations, {{"", "x"}, {",", "y"}}, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(written(c.list, c.entries), c.want) << c.list << " " << c.want;
 }
@@ -309,12 +286,13 @@ TEST_F(Build, AlphabetsByteForByte) {
   EXPECT_EQ(speller_charset(6), nullptr);
 }
 
-TEST_F(Build, ByteBFIsALetterInFourSets) {
-  const int letter[] = {0, 1, 1, 1, 0, 1};  // ¿ ż П Ώ ¿ ฟ
-  for (uint32_t cs = 0; cs < SPELLER_CHARSET_COUNT; cs++)
-    EXPECT_EQ(speller_charset_letter(cs, 0xBF), letter[cs]) << cs;
-  EXPECT_EQ(speller_charset_letter(0, 'a'), 1);
-  EXPECT_EQ(speller_charset_letter(0, ' '), 0);
+TEST_F(Build, ByteBFIsALetterWhereTheAlphabetHasIt) {
+  // ż, П, Ώ and ฟ: the tokenizer's rule agrees with the alphabets.
+  for (uint32_t cs = 0; cs < SPELLER_CHARSET_COUNT; cs++) {
+    const speller_charset_row* row = speller_charset(cs);
+    bool in_alphabet = std::string(row->alphabet, row->length).find('\xBF') != std::string::npos;
+    EXPECT_EQ(charset_bf_is_letter(cs) != 0, in_alphabet) << cs;
+  }
 }
 
 TEST_F(Build, CompoundEntries) {
@@ -371,7 +349,7 @@ TEST_F(Build, StepsLeaveOnlyTheirOwnFiles) {
     ASSERT_EQ(write_speller_list(0, lists[i], row.name, row.kind, row.compound, row.separator), 0);
     want.insert(row.name);
   }
-  EXPECT_EQ(thread_files(), want);
+  EXPECT_EQ(thread_file_names(), want);
   struct Step {
     int (*run)();
     std::vector<std::string> kept;
@@ -387,7 +365,7 @@ TEST_F(Build, StepsLeaveOnlyTheirOwnFiles) {
   for (const auto& s : steps) {
     ASSERT_EQ(s.run(), 0) << s.kept[0];
     want.insert(s.kept.begin(), s.kept.end());
-    EXPECT_EQ(thread_files(), want) << s.kept[0];
+    EXPECT_EQ(thread_file_names(), want) << s.kept[0];
   }
   // The correction dictionary holds the candidates the checking dictionary
   // knows; "mouse" is not among them.
@@ -424,12 +402,24 @@ TEST_F(Build, FailingStepsStillRemoveTheirFiles) {
   want.erase("compound_freq.lst");
   want.erase("map.corrected");
   want.insert("compound_freq.cl");
-  EXPECT_EQ(thread_files(), want);
+  EXPECT_EQ(thread_file_names(), want);
+}
+
+TEST_F(Build, EmptyListsMakeLoadableClassifiers) {
+  // The engine's usual case: no compounds, frequencies or variations.
+  empty_lists();
+  EXPECT_EQ(build_compound_matcher(), 0);
+  EXPECT_EQ(build_simple_freq_cl(), 0);
+  EXPECT_EQ(build_compound_freq_cl(), 0);
+  EXPECT_EQ(build_variations_cl(), 0);
+  put("probe", "new york\n");
+  result r = run(_cl_matcher, {"_cl_matcher", "-tkz_with_compounds", "compound.cm"}, "probe", "tokens");
+  EXPECT_EQ(r.rc, 0) << r.err;
 }
 
 TEST_F(Build, NoPhasesEndStepFour) {
   EXPECT_EQ(build_speller_s(0, 5, 0), -202);
-  EXPECT_TRUE(thread_files().empty());
+  EXPECT_TRUE(thread_file_names().empty());
 }
 
 }  // namespace

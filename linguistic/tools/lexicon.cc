@@ -440,11 +440,14 @@ extern "C" lexicon* read_lexicon(vstream* vs) {
       if (lex->exceptions != nullptr) lex->exceptions->ref_count++;
     }
   }
-  // A record that cannot be looked up safely is refused.
+  // A record that cannot be looked up safely is refused. An empty one is
+  // never looked up (its filter has no bits), and its slot table keeps the
+  // few bytes it was made with.
   bool sound = ok && !vs->eof && lex->slots != nullptr && lex->data != nullptr &&
                (lex->entry_count == 0 || lex->key_code != nullptr) && lex->slot_width >= 1 &&
                lex->slot_width <= 32 && lex->value_width <= 32 && lex->check_width <= 32 &&
-               (uint64_t)lex->slot_count * lex->slot_width <= 8ull * lex->slots->byte_count + 32;
+               (lex->entry_count == 0 ||
+                (uint64_t)lex->slot_count * lex->slot_width <= 8ull * lex->slots->byte_count + 32);
   if (!sound) {
     rm_lexicon(lex, 0);
     p_report(0, "Incorrect file type.");
