@@ -56,6 +56,7 @@ extern "C" rspell_scratch* init_rspell_scratch(void) {
   s->recorded_pos = init_iarr(100);
   s->recorded_words = init_stab(100, 100);
   s->suggestions = init_stab(100, 100);
+  s->word_automaton = word_to_fso(init_word_storage());
   return s;
 }
 
@@ -99,6 +100,7 @@ extern "C" void rm_rspell_scratch(rspell_scratch* s) {
   rm_iarr(s->recorded_pos);
   rm_stab(s->recorded_words);
   rm_stab(s->suggestions);
+  if (s->word_automaton != nullptr) s->word_automaton->release(s->word_automaton, 0);
   rm_parr_stabs(s->compound_words);
   p_free(s);
 }
@@ -179,6 +181,29 @@ uint32_t entry_number(dstr* work, const classifier_o* c, const char* w, uint32_t
 }
 
 }  // namespace
+
+/* See rspell.h. */
+extern "C" uint32_t suggestion_frequency(rspeller* rs, const char* s, dstr* work, dstr* piece) {
+  uint32_t found = 0;
+  uint32_t f = entry_number(work, rs->simple_freq, s, &found);
+  if (found || rs->simple_freq == nullptr) return f;
+  uint64_t sum = 0;
+  uint32_t pieces = 0;
+  const char* p = s;
+  for (;;) {
+    const char* e = p;
+    while (*e != '\0' && *e != ' ' && *e != '/') e++;
+    setn_dstr(piece, p, (uint32_t)(e - p));
+    uint32_t has = 0;
+    uint32_t v = entry_number(work, rs->simple_freq, piece->text, &has);
+    if (!has) return 0;
+    sum += v;
+    pieces++;
+    if (*e == '\0') break;
+    p = e + 1;
+  }
+  return pieces >= 2 ? (uint32_t)(sum / pieces) : 0;
+}
 
 /* See rspell.h. */
 extern "C" uint32_t rspell_base_score(float cost) {
@@ -358,30 +383,7 @@ struct speller_run {
     }
   }
 
-  /* The frequency of a suggestion: its own entry, else the mean of its
-  ** pieces when every piece has one. */
-  uint32_t frequency_of(const char* s) {
-    uint32_t found = 0;
-    uint32_t f = entry_number(work(), rs->simple_freq, s, &found);
-    if (found || rs->simple_freq == nullptr) return f;
-    uint64_t sum = 0;
-    uint32_t pieces = 0;
-    dstr* piece = sc->strings[5];
-    const char* p = s;
-    for (;;) {
-      const char* e = p;
-      while (*e != '\0' && *e != ' ' && *e != '/') e++;
-      setn_dstr(piece, p, (uint32_t)(e - p));
-      uint32_t has = 0;
-      uint32_t v = entry_number(work(), rs->simple_freq, piece->text, &has);
-      if (!has) return 0;
-      sum += v;
-      pieces++;
-      if (*e == '\0') break;
-      p = e + 1;
-    }
-    return pieces >= 2 ? (uint32_t)(sum / pieces) : 0;
-  }
+  uint32_t frequency_of(const char* s) { return suggestion_frequency(rs, s, work(), sc->strings[5]); }
 
   /* Whether a suggestion with a blank passes the restrict-whitespace rule. */
   bool whitespace_allowed(const char* s) {
@@ -504,23 +506,28 @@ struct speller_run {
                          sc->match_work) > 0;
   }
 
+  /* match_compounds_rs for the recorded word at position p (word is not
+  ** one of the work strings the records use). */
+  void match_word(const char* word, uint32_t p) {
+    dstr* info = sc->strings[3];
+    dstr* copy = sc->joined;  // the joined text is not needed any more
+    if (entry_info(info, rs->compound_freq, word)) {
+      set_dstr(copy, info->text);
+      compound_records(word, p, copy->text, false);
+    }
+    if (rs->user_compound_freq != nullptr && entry_info(info, rs->user_compound_freq, word)) {
+      set_dstr(copy, info->text);
+      compound_records(word, p, copy->text, true);
+    }
+  }
+
   void compounds() {
     uint32_t count = sc->recorded_words->count;
     if (r->token_count < 2 || count == 0) return;
-    dstr* info = sc->strings[3];
     dstr* word = sc->strings[10];
-    dstr* copy = sc->joined;  // the joined text is not needed any more
     for (uint32_t k = 0; k < count; k++) {
       set_dstr(word, get_stab(nullptr, sc->recorded_words, k));
-      uint32_t p = sc->recorded_pos->data[k];
-      if (entry_info(info, rs->compound_freq, word->text)) {
-        set_dstr(copy, info->text);
-        compound_records(word->text, p, copy->text, false);
-      }
-      if (rs->user_compound_freq != nullptr && entry_info(info, rs->user_compound_freq, word->text)) {
-        set_dstr(copy, info->text);
-        compound_records(word->text, p, copy->text, true);
-      }
+      match_word(word->text, sc->recorded_pos->data[k]);
     }
   }
 
@@ -570,6 +577,15 @@ struct speller_run {
 };
 
 }  // namespace
+
+/* See rspell.h. */
+extern "C" void match_compounds_rs(rspell_result* r, rspell_scratch* scratch, rspeller* rs, const char* word,
+                                   uint32_t position) {
+  speller_run run{r, rs, nullptr, scratch, 1, nullptr, nullptr};
+  run.tokenizer = run.pick_tokenizer();
+  set_dstr(scratch->strings[10], word);
+  run.match_word(scratch->strings[10]->text, position);
+}
 
 /* See rspell.h. */
 extern "C" uint32_t rspell(rspell_result* r, const char* text, rspeller* rs, rspell_limits* limits,

@@ -15,6 +15,7 @@
 #include "rspeller.h"
 #include "sdic.h"
 #include "speller.h"
+#include "word_fso.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -70,6 +71,7 @@ typedef struct rspell_scratch {
   stab* suggestions;         /* the search's suggestions of one token */
   tokenizer_o* fallback_tokenizer; /* without a SPELLER: a default word tokenizer */
   uint32_t bf_letter;        /* the byte 0xBF is a letter of the character set */
+  FSOBJECT* word_automaton;  /* the word automaton over a 300-byte word storage */
 } rspell_scratch;
 
 rspell_limits* init_rspell_limits(void);
@@ -120,6 +122,7 @@ typedef struct rspell_result {
   farr* item_cost;
   dstr* item_candidate;      /* one byte per item */
   sdic* word_positions;      /* word -> "3,7": the positions it was noted at */
+  dstr* work[3];             /* work strings of the lookups and the ranking */
 } rspell_result;
 
 rspell_result* init_rspell_result(void);
@@ -163,6 +166,17 @@ uint32_t rspell(rspell_result* r, const char* text, rspeller* rs, rspell_limits*
 /* (1 - n x m) x 100 truncated, m the smallest identity cost of the
 ** SPELLER's phases (0 when that is above 0), n the byte length of w. */
 int32_t perfect_score(const char* w, SPELLER* s);
+/* The frequency of a suggestion: the number of its entry in the
+** simple-frequency classifier; without an entry, the mean (whole-number
+** division) of the numbers of its pieces between blanks and '/' when there
+** are at least two and every piece has one; else 0. */
+uint32_t suggestion_frequency(rspeller* rs, const char* s, dstr* work, dstr* piece);
+/* The compound step for one recorded word at a position: every record of
+** its compound-frequency entries (then its user compound-frequency
+** entries) whose words are noted at the positions they would cover
+** becomes an item over those tokens. */
+void match_compounds_rs(rspell_result* r, rspell_scratch* scratch, rspeller* rs, const char* word,
+                        uint32_t position);
 /* The base score of a search cost: 100 - trunc(100c moved 0.00001 away
 ** from 0), 0 from cost 1.0 on. */
 uint32_t rspell_base_score(float cost);

@@ -79,6 +79,7 @@ extern "C" rspell_result* init_rspell_result(void) {
   r->item_cost = init_farr();
   r->item_candidate = init_dstr(100);
   r->word_positions = init_sdic(100, 1);
+  for (dstr*& d : r->work) d = init_dstr(100);
   return r;
 }
 
@@ -102,6 +103,7 @@ extern "C" void rm_rspell_result(rspell_result* r) {
   rm_dstr(r->item_candidate);
   rm_sdic(r->cand_keys);
   rm_sdic(r->word_positions);
+  for (dstr* d : r->work) rm_dstr(d);
   p_free(r);
 }
 
@@ -180,7 +182,7 @@ extern "C" void note_word_position(rspell_result* r, const char* word, uint32_t 
 
 /* See rspell.h. */
 extern "C" uint32_t word_at_position(const char* word, uint32_t position, rspell_result* r) {
-  dstr* value = init_dstr(32);
+  dstr* value = r->work[0];
   uint32_t found = 0;
   if (get_sdic_str(value, word, r->word_positions) != P_NONE) {
     const char* p = value->text;
@@ -192,7 +194,6 @@ extern "C" uint32_t word_at_position(const char* word, uint32_t position, rspell
       p = *end == ',' ? end + 1 : end;
     }
   }
-  rm_dstr(value);
   return found;
 }
 
@@ -242,13 +243,11 @@ extern "C" int cmp_ranked_items(rspell_result* r, double score_a, uint32_t a, do
   uint32_t ta = r->item_tokens->data[a], tb = r->item_tokens->data[b];
   int c;
   if (ta > 1 && tb > 1) {
-    dstr* x = init_dstr(64);
-    dstr* y = init_dstr(64);
+    dstr* x = r->work[1];
+    dstr* y = r->work[2];
     concat_words(x, r, a);
     concat_words(y, r, b);
     c = cmp_bytes(x->text, y->text);
-    rm_dstr(x);
-    rm_dstr(y);
   } else {
     c = cmp_bytes(stab_mat_at(r->item_words, a, 0), stab_mat_at(r->item_words, b, 0));
     if (c == 0 && ta != tb) c = ta == 1 ? -1 : 1;
@@ -300,14 +299,10 @@ extern "C" void rank_items(rspell_result* r, rspell_scratch*) {
     return cmp_ranked_items(r, x.first, x.second, y.first, y.second) < 0;
   });
   resize_iarr(r->item_heap, (uint32_t)entries.size() + 1);
-  dstr* text = init_dstr(100);
-  dstr* key = init_dstr(100);
   for (size_t k = 0; k < entries.size(); k++) {
     r->item_heap->data[k] = entries[k].second;
-    add_candidate(r, entries[k].second, entries[k].first, text, key);
+    add_candidate(r, entries[k].second, entries[k].first, r->work[1], r->work[2]);
   }
-  rm_dstr(text);
-  rm_dstr(key);
 }
 
 /* See rspell.h. */

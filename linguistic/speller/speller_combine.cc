@@ -11,6 +11,10 @@
 
 #include <math.h>
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 #include "speller_handle.h"
 
 namespace {
@@ -31,19 +35,19 @@ void append_text(char* text, size_t* length, const char* bytes, size_t n) {
 }
 
 struct combination {
-  vqpm_speller* h;
-  const char* word;
-  size_t length;
-  rspell_result* r;
-  const spell_args* a;
-  vqpm_speller_output* out;
+  vqpm_speller* h = nullptr;
+  const char* word = nullptr;
+  size_t length = 0;
+  rspell_result* r = nullptr;
+  const spell_args* a = nullptr;
+  vqpm_speller_output* out = nullptr;
   uint32_t T = 0;
   uint32_t count[SPELLER_MAX_TOKENS] = {};
   uint32_t cover[SPELLER_MAX_TOKENS] = {};
   uint32_t gap_start[SPELLER_MAX_TOKENS + 1] = {};  // A
   uint32_t gap_end[SPELLER_MAX_TOKENS + 1] = {};    // B
   bool suggested = false;
-  dstr* fetched = nullptr;                          // input bytes a suggestion covers
+  std::string fetched;                              // input bytes a suggestion covers
 
   vqpm_speller_result* list(uint32_t k) { return h->pool + (size_t)k * a->max_per_token; }
 
@@ -73,8 +77,10 @@ struct combination {
   /* The input bytes suggestion j of token i covers, into fetched; 1 when
   ** the suggestion's text is those bytes. */
   bool fetch(uint32_t i, uint32_t j) {
-    candidate_input_text(fetched, i, j, r);
-    return strcmp(fetched->text, rspell_candidate_text(r, i, j)) == 0;
+    uint32_t first = rspell_candidate_char_first(r, i, j), last = rspell_candidate_char_last(r, i, j);
+    fetched.clear();
+    for (uint32_t c = first; c <= last && c < r->input->length; c++) fetched += r->input->text[c];
+    return fetched == rspell_candidate_text(r, i, j);
   }
 
   /* Step 4 for token i. */
@@ -98,6 +104,7 @@ struct combination {
       if (fetch(i, j)) identical = true;
       add_suggestion(i, j);
     }
+    if (count[i] > 0) suggested = true;
     if (!identical) {
       if (count[i] == P) count[i]--;
       for (; j < n; j++) {
@@ -106,11 +113,10 @@ struct combination {
       }
       if (!any_fetched) {
         size_t len = first <= last && last < length ? last - first + 1 : 0;
-        setb_dstr(fetched, word + (first < length ? first : length), (uint32_t)len);
+        fetched.assign(word + (first < length ? first : length), len);
       }
-      if (count[i] < P) add_kept(i, fetched->text, fetched->length);
+      if (count[i] < P) add_kept(i, fetched.data(), fetched.size());
     }
-    if (count[i] > 0) suggested = true;
   }
 
   static uint32_t iarr_at(const iarr* x, uint32_t i) { return i < x->capacity ? x->data[i] : 0; }
@@ -139,6 +145,11 @@ struct combination {
     radix[T - 1] = 1;
     for (int k = (int)T - 2; k >= 0; k--) radix[k] = count[k + 1] * radix[k + 1];
     uint32_t kept = 0;
+    // the kept texts by place, and the place the replacement rule picks,
+    // found again only after a kept result changed
+    std::unordered_map<std::string_view, uint32_t> texts;  // views of the results' texts
+    uint32_t low = 0;
+    bool low_known = false;
     uint32_t choice[SPELLER_MAX_TOKENS];
     char text[VQPM_SPELLER_TEXT_MAX + 1];
     for (uint64_t index = 0; index < N; index++) {
@@ -158,27 +169,36 @@ struct combination {
       size_t len = join_candidate_text(text, choice);
       double mean = sum / T;
       if (mean < a->min_score - 1e-10) continue;
-      bool same = false;
-      for (uint32_t q = 0; q < kept; q++) {
-        if (strcmp(out->results[q].text, text) != 0) continue;
-        if (mean > out->results[q].score) out->results[q].score = mean;
-        same = true;
-        break;
+      auto known = texts.find(std::string_view(text, len));
+      if (known != texts.end()) {
+        vqpm_speller_result& same = out->results[known->second];
+        if (mean > same.score) {
+          same.score = mean;
+          low_known = false;
+        }
+        continue;
       }
-      if (same) continue;
       if (kept < a->max_results) {
         put_text(&out->results[kept], text, len);
         out->results[kept].score = mean;
+        texts.emplace(std::string_view(out->results[kept].text, len), kept);
         kept++;
+        low_known = false;
         continue;
       }
       if (kept == 0) continue;
-      uint32_t low = 0;
-      for (uint32_t q = 1; q < kept; q++)
-        if (strcmp(out->results[q].text, word) != 0 && out->results[q].score < out->results[low].score) low = q;
+      if (!low_known) {
+        low = 0;
+        for (uint32_t q = 1; q < kept; q++)
+          if (strcmp(out->results[q].text, word) != 0 && out->results[q].score < out->results[low].score) low = q;
+        low_known = true;
+      }
       if (strcmp(text, word) == 0 || mean > out->results[low].score) {
+        texts.erase(std::string_view(out->results[low].text));
         put_text(&out->results[low], text, len);
         out->results[low].score = mean;
+        texts.emplace(std::string_view(out->results[low].text, len), low);
+        low_known = false;
       }
     }
     return kept;
@@ -217,7 +237,6 @@ struct combination {
 
   void run(int* no_suggestions) {
     memset(h->pool, 0, (size_t)SPELLER_MAX_TOKENS * a->max_per_token * sizeof(vqpm_speller_result));
-    fetched = init_dstr(100);
     T = r != nullptr ? r->token_count : 0;
     if (T > SPELLER_MAX_TOKENS) T = SPELLER_MAX_TOKENS;
     gap_start[0] = 0;
@@ -245,7 +264,6 @@ struct combination {
       }
     }
     *no_suggestions = suggested && out->count > 0 ? 0 : 1;
-    rm_dstr(fetched);
   }
 };
 
@@ -263,6 +281,12 @@ extern "C" int cmp_spell_result(const void* x, const void* y) {
 /* See speller_handle.h. */
 extern "C" void combine_spelling(vqpm_speller* h, const char* word, rspell_result* r, const spell_args* a,
                                  vqpm_speller_output* output, int* no_suggestions) {
-  combination c{h, word, strnlen(word, VQPM_SPELLER_TEXT_MAX), r, a, output};
+  combination c;
+  c.h = h;
+  c.word = word;
+  c.length = strnlen(word, VQPM_SPELLER_TEXT_MAX);
+  c.r = r;
+  c.a = a;
+  c.out = output;
   c.run(no_suggestions);
 }

@@ -41,7 +41,8 @@ struct vqpm_speller {
 
 /* A zeroed handle with its candidate pool of 64 x max(1, max_suggestions)
 ** records, its score table (still zero) and its mutex; NULL when memory or
-** the mutex fails. Plain heap: the handle is the caller's. */
+** the mutex fails (nothing is reported). The blocks are tracked and belong
+** to the calling thread until it marks them ownerless. */
 vqpm_speller* alloc_speller_handle(uint32_t max_suggestions);
 /* Attaches a loaded ranked speller (the handle takes it over; NULL leaves
 ** every word as typed) and makes the limits, scratch and result records:
