@@ -1,7 +1,8 @@
 // Fuzzes the speller's line protocol: the input is the protocol's standard
 // input, read by speller_pipe_loop over one small SPELLER built at
 // start-up the way the speller build makes it. Every run must end, and the
-// SPELLER that the loop hands back must still spell a known word.
+// SPELLER that the loop hands back must still spell a known word. The
+// SPELLER holds a compound matcher, so suggestions meet the context step.
 #include <stdlib.h>
 #include <string.h>
 
@@ -32,9 +33,22 @@ int build(void*) {
   put("pass_0", "1\t0\tdo_identity\n1\t0\tdo_insertion\n1\t0\tdo_deletion\n0.2\t0\tdelete_cost\n0.2\t0\tinsert_cost\n"
                 "0.2\t0\treplace_cost\n0.5\t0\tthreshold\n5000\t0\tmaxstates\n");
   put("speller.ini", "core_init\tcore.init\npasse\t0\tpass_0\nmax_suggestions\t20\n");
+  // a compound matcher, so that suggestion lines reach the context step
+  // (its tool runs free what the thread made before them)
+  put("phrases", "about/house,AH\nmother/water,MW\nschool/world,SW\n");
+  if (speller_kit::run(_classifier, {"_classifier", "-with_strings", "-f", "phrases", "-with_match"}, nullptr,
+                       "compound.cl") ||
+      speller_kit::run(_tkize, {"_tkize", "-write_utf8_tkzo"}, nullptr, "utf8_tkzo.bin") ||
+      speller_kit::run(_cl_matcher, {"_cl_matcher", "-build_clmatcher", "utf8_tkzo.bin", "compound.cl"}, nullptr,
+                       "compound.cm"))
+    abort();
   vstream* ini = p_fopen("speller.ini", "r");
   speller = init_speller_from_ini(ini);
   p_fclose(ini);
+  cl_matcher_o* m = load_cl_matcher("compound.cm");
+  if (m == nullptr) abort();
+  set_speller_matcher(speller, m);
+  rm_cl_matcher(m, 0);
   track_orphan_thread();
   return 0;
 }

@@ -321,15 +321,13 @@ int queries(const speller_args& a) {
   read_u32_fs(vs);
   uint32_t type = read_u32_fs(vs);
   speller_bundle* b = nullptr;
-  if (type == T_SPELLER) {
-    vs->pos -= 4;  // the SPELLER's form opens with its type
+  if (type == T_SPELLER) {  // the object that follows repeats its type
     SPELLER* s = read_speller_shared(vs);
     if (s != nullptr) {
       b = init_speller_bundle();
       b->speller = s;
     }
   } else if (type == T_SPELLER_BUNDLE) {
-    vs->pos -= 4;
     b = read_speller_bundle(vs);
   } else {
     p_fclose(vs);
@@ -360,30 +358,30 @@ void take_dic_object(speller_dic_object* d) {
 
 int thread_speller(const speller_args& a) {
   speller_bundle* b = load_speller_bundle(a.first);
+  if (b == nullptr) {
+    p_fprintf(p_stderr(), "I can't open %s in _speller.\n", a.first);
+    return 1;
+  }
   speller_dic_object* d = load_dic_object(a.second);
-  int rc = 0;
-  if (b != nullptr && d != nullptr) {
+  if (d != nullptr) {
     take_dic_object(d);
     free_dic_object(b->dic);
     b->dic = d;
-    vstream* out = p_stdout();
-    p_setbinary(out);
-    write_head_fs(out, 1, T_SPELLER_BUNDLE);
-    write_speller_bundle(out, b);
-    end_cookie_fs(out);
-  } else {
-    p_fputs("The speller bundle and the dictionary object are both needed.\n", p_stderr());
-    rc = 1;
   }
+  vstream* out = p_stdout();
+  p_setbinary(out);
+  write_head_fs(out, 1, T_SPELLER_BUNDLE);
+  write_speller_bundle(out, b);
+  end_cookie_fs(out);
   free_dic_object(d);
   free_speller_bundle(b);
-  return rc;
+  return 0;
 }
 
-int multi_speller_mode(const speller_args& a, int argc, char** argv, lingp_params* params) {
+// The parse made sure that the 3N + 2 words after the option exist.
+int multi_speller_mode(const speller_args& a, char** argv, lingp_params* params) {
   int at = a.multi_at;
   uint32_t n = (uint32_t)strtoul(argv[at + 1], nullptr, 10);
-  (void)argc;
   language_id* id = load_language_id(argv[at + 2]);
   if (id == nullptr) {
     p_fprintf(p_stderr(), "I can't open %s in _speller.\n", argv[at + 2]);
@@ -489,7 +487,7 @@ int plain(const speller_args& a) {
   return out != nullptr ? 0 : 1;
 }
 
-int run_speller(const speller_args& a, int argc, char** argv, lingp_params* params) {
+int run_speller(const speller_args& a, char** argv, lingp_params* params) {
   switch (a.mode) {
     case kMakeSpeller: return make_speller(a);
     case kAddCompounds: return add_compounds(a);
@@ -497,7 +495,7 @@ int run_speller(const speller_args& a, int argc, char** argv, lingp_params* para
     case kDisplay: return display(a);
     case kQueries: return queries(a);
     case kThreadSpeller: return thread_speller(a);
-    case kMultiSpeller: return multi_speller_mode(a, argc, argv, params);
+    case kMultiSpeller: return multi_speller_mode(a, argv, params);
     default: return plain(a);
   }
 }
@@ -571,7 +569,9 @@ void write_multi_speller(vstream* vs, const multi_speller* m) {
   for (uint32_t i = 0; i < m->count; i++) write_u32_fs(vs, m->codes[i]);
   write_u32_fs(vs, m->index_size);
   for (uint32_t i = 0; i < m->index_size; i++) write_u32_fs(vs, m->index[i]);
-  m->tokenizer->write(m->tokenizer, vs);
+  // a tokenizer class without a file form leaves its place marked as none
+  if (m->tokenizer != nullptr && m->tokenizer->write != nullptr) m->tokenizer->write(m->tokenizer, vs);
+  else write_u32_fs(vs, FSO_NONE);
 }
 
 void rm_multi_speller(multi_speller* m) {
@@ -692,7 +692,7 @@ int _speller(int argc, char** argv) {
   lingp_params* params = init_lingp_params((uint32_t)argc, argv);
   speller_args a;
   int rc = parse_args(a, argc, argv);
-  if (rc == 0) rc = run_speller(a, argc, argv, params);
+  if (rc == 0) rc = run_speller(a, argv, params);
   else if (rc == 2) rc = 0;
   rm_lingp_params(params);
   return rc;
