@@ -144,7 +144,7 @@ void multicodes_at_85(benchmark::State& state, vq_session* h, vq_defn* d,
   vq_match_context* ctx = (vq_match_context*)h->match_context;
   vq_match_multicode_output out = nullptr;
   if (vq_match_multicode_output_create(h, "NAME_MC", &out) != 0) abort();
-  int64_t n = 0;
+  int64_t n = 0, codes = 0, runs = 0;
   uint32_t sens = 85;
   for (auto _ : state) {
     for (const auto& v : values) {
@@ -159,9 +159,12 @@ void multicodes_at_85(benchmark::State& state, vq_session* h, vq_defn* d,
                                         nullptr) != 0)
         abort();
       n += per_code ? count : 1;
+      codes += count;
+      runs++;
     }
   }
   state.SetItemsProcessed(n);
+  state.counters["codes_per_value"] = runs ? (double)codes / (double)runs : 0;
   vq_match_multicode_output_destroy(h, out);
 }
 
