@@ -2,7 +2,9 @@
 // testdata/matchrun (real normalization, noise, nickname, transformation
 // and phonetics libraries): single codes at one sensitivity and at all
 // ten, and multicodes of NAME_MC with a canned speller that gives 3 and 4
-// candidates to its two tokens. Baseline in the same run: a bare loop
+// candidates to its two tokens; then multicodes of NAME_MC with the real
+// speller over its known family names against the same definition without
+// a speller (values per second). Baseline in the same run: a bare loop
 // that upper-cases the same values and copies them, padded, into their
 // positions, the floor of code building. Rates in codes per second.
 #include <benchmark/benchmark.h>
@@ -135,6 +137,37 @@ int canned_create(vqpm_speller** out, const vqpm_speller_params*) {
 }
 int canned_destroy(vqpm_speller*) { return 0; }
 
+// Multicodes of NAME_MC definition d at 85 over given and family names,
+// counted per code made or per value.
+void multicodes_at_85(benchmark::State& state, vq_session* h, vq_defn* d,
+                      std::vector<std::pair<const char*, const char*>> values, bool per_code) {
+  vq_match_context* ctx = (vq_match_context*)h->match_context;
+  vq_match_multicode_output out = nullptr;
+  if (vq_match_multicode_output_create(h, "NAME_MC", &out) != 0) abort();
+  int64_t n = 0, codes = 0, runs = 0;
+  uint32_t sens = 85;
+  for (auto _ : state) {
+    for (const auto& v : values) {
+      std::vector<vq_match_token_record> recs(VQ_MATCH_MAX_TOKENS);
+      for (uint32_t t = 0; t < VQ_MATCH_MAX_TOKENS; t++) {
+        recs[t].key = t < 2 ? t : VQ_MATCH_NO_KEY;
+        snprintf(recs[t].text, sizeof recs[t].text, "%s", t == 0 ? v.first : t == 1 ? v.second : "");
+      }
+      uint32_t count = 0;
+      if (vqi_match_speller_output_prepare(h, ctx, d) != 0) abort();
+      if (vqi_match_multicodes_generate(h, d, ctx, &sens, 1, recs.data(), 0, &out, &count,
+                                        nullptr) != 0)
+        abort();
+      n += per_code ? count : 1;
+      codes += count;
+      runs++;
+    }
+  }
+  state.SetItemsProcessed(n);
+  state.counters["codes_per_value"] = runs ? (double)codes / (double)runs : 0;
+  vq_match_multicode_output_destroy(h, out);
+}
+
 void BM_MulticodesThreeByFour(benchmark::State& state) {
   vq_session* h = handle();
   static const vq_match_speller_api api = {canned_create,
@@ -157,36 +190,38 @@ void BM_MulticodesThreeByFour(benchmark::State& state) {
     vqi_match_defn_part_of(d)->final_score_threshold = 0;
     if (vqi_match_defn_configure(h, d) != 0) abort();
   }
-  vq_match_context* ctx = (vq_match_context*)h->match_context;
-  vq_match_multicode_output out = nullptr;
-  if (vq_match_multicode_output_create(h, "NAME_MC", &out) != 0) abort();
-  const char* const values[][2] = {{"JOHN", "SMITH"}, {"SMITH", "JON"}, {"MARY", "BROWN"}};
-  int64_t n = 0;
-  uint32_t sens = 85;
-  for (auto _ : state) {
-    for (const auto& v : values) {
-      std::vector<vq_match_token_record> recs(VQ_MATCH_MAX_TOKENS);
-      for (uint32_t t = 0; t < VQ_MATCH_MAX_TOKENS; t++) {
-        recs[t].key = t < 2 ? t : VQ_MATCH_NO_KEY;
-        snprintf(recs[t].text, sizeof recs[t].text, "%s", t < 2 ? v[t] : "");
-      }
-      uint32_t count = 0;
-      if (vqi_match_speller_output_prepare(h, ctx, d) != 0) abort();
-      if (vqi_match_multicodes_generate(h, d, ctx, &sens, 1, recs.data(), 0, &out, &count,
-                                        nullptr) != 0)
-        abort();
-      n += count;
-    }
-  }
-  state.SetItemsProcessed(n);
-  vq_match_multicode_output_destroy(h, out);
+  multicodes_at_85(state, h, d, {{"JOHN", "SMITH"}, {"SMITH", "JON"}, {"MARY", "BROWN"}}, true);
   vqi_match_speller_api_set(nullptr);
 }
+
+// Multicodes of NAME_MC with the real speller over its family names, and
+// of the same definition without a speller.
+void multicodes_of(benchmark::State& state, bool with_speller) {
+  vq_session* h = handle();
+  // Read once per variant: a definition stays valid until the next is read.
+  static vq_defn* made[2] = {};
+  vq_defn*& d = made[with_speller];
+  if (!d) {
+    d = vqmatchrun::definition(h, "NAME_MC", false);
+    for (uint32_t t = 0; !with_speller && t < d->tokens.count; t++) {
+      vq_match_token_part* part = vqi_match_token_part_of(&d->tokens.items[t]);
+      vqi_match_speller_settings_free(h, part->speller_settings, 0);
+      part->speller_settings = nullptr;
+    }
+    vqi_match_defn_part_of(d)->final_score_threshold = 0;
+    if (vqi_match_defn_configure(h, d) != 0) abort();
+  }
+  multicodes_at_85(state, h, d, {{"JOHN", "SMIHT"}, {"MARY", "BROWNE"}, {"ANNA", "JOHNSON"}}, false);
+}
+void BM_MulticodesRealSpeller(benchmark::State& state) { multicodes_of(state, true); }
+void BM_MulticodesNoSpeller(benchmark::State& state) { multicodes_of(state, false); }
 
 BENCHMARK(BM_BaselineUpperAndPlace);
 BENCHMARK(BM_CodesOneSensitivity);
 BENCHMARK(BM_CodesTenSensitivities);
 BENCHMARK(BM_MulticodesThreeByFour);
+BENCHMARK(BM_MulticodesRealSpeller);
+BENCHMARK(BM_MulticodesNoSpeller);
 
 }  // namespace
 

@@ -108,32 +108,12 @@ void BM_hunspell_suggest(benchmark::State& state) {
 }
 BENCHMARK(BM_hunspell_suggest)->Unit(benchmark::kMicrosecond)->Iterations(kPairs);
 
-struct accuracy {
-  double top1 = 0, top5 = 0;
-};
-
-template <typename F>
-accuracy measure(F suggest) {
-  accuracy a;
-  for (const pair& p : pairs()) {
-    std::vector<std::string> got = suggest(p.wrong);
-    if (!got.empty() && got[0] == p.right) a.top1++;
-    for (size_t k = 0; k < got.size() && k < 5; k++)
-      if (got[k] == p.right) {
-        a.top5++;
-        break;
-      }
-  }
-  a.top1 /= (double)pairs().size();
-  a.top5 /= (double)pairs().size();
-  return a;
-}
-
 vqbench::RateReporter* reporter = nullptr;
 
 void summary() {
   if (speller() == nullptr || pairs().empty()) return;
-  accuracy mine = measure(ours), theirs = measure([](const std::string& w) { return hunspell().suggest(w); });
+  vqbench::accuracy mine = vqbench::measure([](const pair& p) { return ours(p.wrong); });
+  vqbench::accuracy theirs = vqbench::measure([](const pair& p) { return hunspell().suggest(p.wrong); });
   vqbench::Comparison c;
   c.engine = reporter->rates["BM_speller_suggest/iterations:2000"];
   c.peer = reporter->rates["BM_hunspell_suggest/iterations:2000"];

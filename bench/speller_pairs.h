@@ -63,6 +63,29 @@ inline const std::vector<pair>& pairs() {
   return list;
 }
 
+// The share of the pairs whose correction suggest(pair) puts first, and
+// among its first five.
+struct accuracy {
+  double top1 = 0, top5 = 0;
+};
+
+template <typename F>
+accuracy measure(F suggest) {
+  accuracy a;
+  for (const pair& p : pairs()) {
+    std::vector<std::string> got = suggest(p);
+    if (!got.empty() && got[0] == p.right) a.top1++;
+    for (size_t k = 0; k < got.size() && k < 5; k++)
+      if (got[k] == p.right) {
+        a.top5++;
+        break;
+      }
+  }
+  a.top1 /= (double)pairs().size();
+  a.top5 /= (double)pairs().size();
+  return a;
+}
+
 }  // namespace vqbench
 
 #endif  // BENCH_SPELLER_PAIRS_H

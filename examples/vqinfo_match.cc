@@ -6,7 +6,8 @@
 // and the objects the sample Name definition needs (its prerequisites).
 // It then computes the match codes of sample names and addresses at 95,
 // 85, 70 and 50, shows the candidate codes of a multicode run with their
-// scores, and the sensitivity at which pairs of variants share a code.
+// scores (also of a misspelled family name, which the speller corrects),
+// and the sensitivity at which pairs of variants share a code.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -94,6 +95,33 @@ std::string printable(const char* code) {
   return "|" + out + "|";
 }
 
+// A family name the speller corrects: the candidates of a misspelled name
+// at 85, the one that is the code of the corrected name marked.
+void show_spelled_family_name(vq_session* h) {
+  const char* typed = "Robert Smiht";
+  const char* meant = "Robert Smith";
+  uint32_t index = 0;
+  if (vq_match_defn_index_get_by_name(h, "Name", &index) != 0) return;
+  std::string want(kCodeBuffer, '\0');
+  if (vq_match(h, "Name", 85, meant, &want[0]) < 0) {
+    vqinfo_error(h, "vq_match", -1);
+    return;
+  }
+  vq_match_multicode_output output = nullptr;
+  if (vq_match_multicode_output_create(h, "Name", &output) != 0) return;
+  uint32_t num = 0;
+  int rc = vq_match_multicode(h, "Name", 85, typed, &output, &num);
+  if (rc >= 0) {
+    printf("  candidates of %s at 85, spelled by the family names' speller:\n", typed);
+    for (uint32_t k = 0; k < num; k++)
+      printf("    %s score %.1f%s\n", printable(output[k].code).c_str(), output[k].score,
+             strcmp(output[k].code, want.c_str()) == 0 ? "  (the code of Robert Smith)" : "");
+  } else {
+    vqinfo_error(h, "vq_match_multicode", rc);
+  }
+  vq_match_multicode_output_destroy(h, output);
+}
+
 // Codes at four sensitivities, candidates of a multicode run and the
 // thresholds of variant pairs, for the sample Name and Address definitions.
 void show_match_codes(vq_session* h) {
@@ -137,6 +165,7 @@ void show_match_codes(vq_session* h) {
       vq_match_multicode_output_destroy(h, output);
     }
   }
+  show_spelled_family_name(h);
   const char* pairs[][2] = {{"Bob Smith", "Robert Smith"},       // a nickname
                             {"Katherine Smith", "Kathryn Smith"},  // a spelling variant
                             {"Smith John", "John Smith"}};         // a swapped order

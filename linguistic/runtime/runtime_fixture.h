@@ -8,8 +8,11 @@
 
 #include <stdlib.h>
 
+#include <set>
 #include <string>
 #include <thread>
+
+#include "htab.h"
 
 #include "p_file.h"
 #include "p_track.h"
@@ -47,6 +50,17 @@ inline uint32_t live_blocks() {
   uint32_t live = 0;
   for (uint32_t s = 0; s < track_table->slot_count; s++) live += track_table->blocks[s] != nullptr;
   return live;
+}
+
+// The names of the calling thread's in-memory files (its own entries such
+// as "<stdin>" left out).
+inline std::set<std::string> thread_file_names() {
+  std::set<std::string> names;
+  htab_iter* it = iter_htab(p_instance());
+  for (htab_entry* e = it->entry; e != nullptr; e = next_iter_htab(it))
+    if (e->key[0] != '<') names.insert(e->key);
+  free(it);
+  return names;
 }
 
 #endif  // PM_RUNTIME_FIXTURE_H
