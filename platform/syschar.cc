@@ -19,6 +19,7 @@
 
 #include <errno.h>
 #include <iconv.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <string>
@@ -270,9 +271,18 @@ int utf8_to_utf8(const char* text, size_t len, char* out, size_t room, bool stri
   size_t pos = 0, used = 0, limit = room - 1;
   int bad = 0;
   while (pos < len) {
-    /* A run of ASCII bytes is copied as it stands. */
+    /* A run of ASCII bytes is copied as it stands; it is found eight bytes
+    ** at a time while it fits. */
+    size_t most = used < limit ? limit - used : 0;
+    if (most > len - pos) most = len - pos;
     size_t ascii = 0;
-    while (pos + ascii < len && used + ascii < limit && s[pos + ascii] < 0x80) ascii++;
+    while (ascii + 8 <= most) {
+      uint64_t eight;
+      memcpy(&eight, s + pos + ascii, sizeof eight);
+      if (eight & 0x8080808080808080ull) break;
+      ascii += 8;
+    }
+    while (ascii < most && s[pos + ascii] < 0x80) ascii++;
     if (ascii) {
       memcpy(out + used, text + pos, ascii);
       used += ascii;
