@@ -23,6 +23,11 @@ split of the given names is reported beside them:
   first   engine "Given Name"                nameparser first
   middle  engine "Middle Name"               nameparser middle
 
+Before timing, the engine's own results of the 10,000 names are checked
+against the digest in testdata/parse/name_parses.txt, made by an earlier
+engine: a change that alters one token stops the benchmark
+(VQ_BENCH_PARSE_WRITE=1 prints a new digest instead).
+
 The comparison row goes to the summary file that VQ_BENCH_SUMMARY names,
 as the benchmark programs write theirs.
 
@@ -32,6 +37,7 @@ script's repository. Install the comparison library with
 `apt-get install python3-nameparser`.
 """
 import ctypes
+import hashlib
 import os
 import random
 import resource
@@ -145,6 +151,27 @@ class Engine:
         return rc, fields
 
 
+def results_agree(engine, names):
+    """True when the engine's results of names (result code, then each token's
+    name and text, a line per name) give the stored digest."""
+    digest = hashlib.sha256()
+    for name in names:
+        rc, fields = engine.parse(name)
+        line = f"{rc}" + "".join(f"|{k}={v}" for k, v in fields.items()) + "\n"
+        digest.update(line.encode())
+    got = f"{len(names)} {digest.hexdigest()}"
+    if os.environ.get("VQ_BENCH_PARSE_WRITE"):
+        print(got)
+        return True
+    stored = os.path.join(HERE, "..", "testdata", "parse", "name_parses.txt")
+    with open(stored) as f:
+        want = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+    if want == [got]:
+        return True
+    print(f"parse_nameparser.py: the engine's results differ from {stored}: {got}", file=sys.stderr)
+    return False
+
+
 def rates(engine, names, rounds=5):
     """Names per second of the engine and of nameparser, the median of
     rounds taken in turns."""
@@ -182,6 +209,9 @@ def main():
     whole = 0
     no_solution = 0
     names = sample_names()
+    if not results_agree(engine, names):
+        sys.exit(1)
+    print(f"{len(names)} names: the engine's results agree with the stored digest")
     for name in names:
         rc, t = engine.parse(name)
         if rc == 101 or rc == 102:

@@ -330,11 +330,13 @@ extern "C" void vqMemPoolDestroy(vqMemPool* pool) {
 }
 
 /* A zeroed piece of size bytes (a piece of 0 bytes is a valid unique
-** pointer) owned by the pool; null for a null pool or when memory runs out. */
+** pointer) owned by the pool, its bytes left unset with VQMP_UNZEROED; null
+** for a null pool or when memory runs out. */
 extern "C" void* vqmpAlloc(vqMemPool* pool, size_t size, int flags) {
-  (void)flags;
   if (pool == nullptr || size > SIZE_MAX - sizeof(PieceHeader)) return nullptr;
-  PieceHeader* h = static_cast<PieceHeader*>(calloc(1, sizeof(PieceHeader) + size));
+  const size_t bytes = sizeof(PieceHeader) + size;
+  PieceHeader* h =
+      static_cast<PieceHeader*>((flags & VQMP_UNZEROED) ? malloc(bytes) : calloc(1, bytes));
   if (h == nullptr) return nullptr;
   h->pool = pool;
   h->size = size;

@@ -47,6 +47,8 @@ typedef struct vqMemPoolParams {
 } vqMemPoolParams;
 vqMemPool* vqMemPoolCreate(const vqMemPoolParams* params);
 void vqMemPoolDestroy(vqMemPool* pool);
+/* vqmpAlloc flag: the piece's bytes are left as they are, not zeroed. */
+#define VQMP_UNZEROED 0x1
 void* vqmpAlloc(vqMemPool* pool, size_t size, int flags);
 void* vqmpRealloc(vqMemPool* pool, void* piece, size_t size, int flags);
 void vqmpRelease(vqMemPool* pool, void* piece);

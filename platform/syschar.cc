@@ -19,6 +19,7 @@
 
 #include <errno.h>
 #include <iconv.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <string>
@@ -195,6 +196,19 @@ int utf8_decode(const unsigned char* s, uint32_t* cp) {
   return need + 1;
 }
 
+/* The bytes of the ASCII run at the start of s[0..len). */
+size_t ascii_run(const unsigned char* s, size_t len) {
+  size_t i = 0;
+  while (i + 8 <= len) {
+    uint64_t eight;
+    memcpy(&eight, s + i, sizeof eight);
+    if (eight & 0x8080808080808080ull) break;
+    i += 8;
+  }
+  while (i < len && s[i] < 0x80) i++;
+  return i;
+}
+
 /* Length in bytes of the valid UTF-8 run at s (at most len bytes). */
 size_t utf8_valid_run(const unsigned char* s, size_t len) {
   size_t pos = 0;
@@ -270,9 +284,10 @@ int utf8_to_utf8(const char* text, size_t len, char* out, size_t room, bool stri
   size_t pos = 0, used = 0, limit = room - 1;
   int bad = 0;
   while (pos < len) {
-    /* A run of ASCII bytes is copied as it stands. */
-    size_t ascii = 0;
-    while (pos + ascii < len && used + ascii < limit && s[pos + ascii] < 0x80) ascii++;
+    /* A run of ASCII bytes is copied as it stands, as far as it fits. */
+    size_t most = used < limit ? limit - used : 0;
+    if (most > len - pos) most = len - pos;
+    size_t ascii = ascii_run(s + pos, most);
     if (ascii) {
       memcpy(out + used, text + pos, ascii);
       used += ascii;
@@ -684,7 +699,18 @@ int change_case(CaseOp op, const char* lang, const char* text, char* out, size_t
   char* dest = local;
   int32_t cap = (int32_t)sizeof local;
   bool overflow = false;
-  int32_t n = case_run(op, locale, text, (int32_t)len, dest, cap, &overflow);
+  int32_t n;
+  if (op != CASE_TITLE && locale[0] == '\0' && len <= sizeof local && ascii_run(s, len) == len) {
+    /* ASCII under the root rules: only a-z and A-Z change, by one bit. */
+    for (size_t i = 0; i < len; i++) {
+      unsigned char c = (unsigned char)text[i];
+      if (op == CASE_UPPER ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z')) c ^= 0x20;
+      local[i] = (char)c;
+    }
+    n = (int32_t)len;
+  } else {
+    n = case_run(op, locale, text, (int32_t)len, dest, cap, &overflow);
+  }
   while (n < 0 && overflow) {
     heap.resize(heap.empty() ? len * 3 + 16 : heap.size() * 2);
     dest = heap.data();

@@ -227,8 +227,12 @@ static int open_once(const char* path, int flags, uint32_t mode, int* fd_out) {
     close(fd);
     return 1;
   }
-  int fl = fcntl(fd, F_GETFL);
-  if (fl != -1) (void)fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  /* Reads and writes of a regular file never wait on O_NONBLOCK; only a
+  ** device's are cleared of it. */
+  if (!S_ISREG(held.st_mode)) {
+    int fl = fcntl(fd, F_GETFL);
+    if (fl != -1) (void)fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  }
   *fd_out = fd;
   return 0;
 }

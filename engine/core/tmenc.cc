@@ -357,12 +357,23 @@ static int export_into(vq_session* h, const char* text, char* buffer, uint32_t t
 
 /* Empties a text handed to the caller: as many zero bytes as the session
 ** encoding's terminator has (one without a handle or a usable encoding). */
-void vqi_string_export_clear(vq_session* h, char* buffer) {
+/* The width of the session encoding's terminator. */
+static size_t export_terminator_size(const vq_session* h) {
   int unit = 1;
   if (h != NULL && vqi_encoding_is_valid(h->encoding) && vqi_encodings[h->encoding].charset >= 0)
     unit = np_uchar_chsize_min(vqi_encodings[h->encoding].charset);
   if (unit <= 0 || unit > VQ_EXPORT_TERMINATOR_ROOM) unit = 1;
-  memset(buffer, 0, (size_t)unit);
+  return (size_t)unit;
+}
+
+void vqi_string_export_clear(vq_session* h, char* buffer) {
+  memset(buffer, 0, export_terminator_size(h));
+}
+
+/* See vqi_encoding.h. */
+void vqi_string_export_clear_each(vq_session* h, char* first, uint32_t count, size_t stride) {
+  size_t unit = export_terminator_size(h);
+  for (uint32_t i = 0; i < count; i++) memset(first + (size_t)i * stride, 0, unit);
 }
 
 /* See vqi_encoding.h. */

@@ -324,6 +324,12 @@ void* vqi_mempool_alloc(vqi_mempool* pool, size_t size) {
 }
 
 /* See vqi_containers.h. */
+void* vqi_mempool_alloc_unzeroed(vqi_mempool* pool, size_t size) {
+  assert(pool != NULL && pool->pool != NULL);
+  return vqmpAlloc(pool->pool, size, VQMP_UNZEROED);
+}
+
+/* See vqi_containers.h. */
 void vqi_mempool_release(vqi_mempool* pool, void* piece) {
   assert(pool != NULL && pool->pool != NULL);
   vqmpRelease(pool->pool, piece);

@@ -126,10 +126,14 @@ void* vqi_xml_pool_alloc(vq_xml* doc, size_t size) {
   if (rounded == 0) rounded = 8;
   vq_xml_pool_block* block = pool->last_block;
   if (!block || VQ_XML_POOL_BLOCK_SIZE - block->used < rounded) {
-    block = (vq_xml_pool_block*)xml_piece(doc->mem, sizeof(vq_xml_pool_block));
+    /* Every piece of a block is written by the caller it is handed to. */
+    block = doc->mem ? (vq_xml_pool_block*)vqi_mempool_alloc_unzeroed(doc->mem,
+                                                                     sizeof(vq_xml_pool_block))
+                     : NULL;
     if (!block) return NULL;
     block->next = NULL;
     block->used = 0;
+    block->reserved = 0;
     if (pool->last_block)
       pool->last_block->next = block;
     else

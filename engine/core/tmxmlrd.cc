@@ -103,11 +103,25 @@ static const vq_xml_element xml_elements[EL_COUNT] = {
     {"value", EL_VALUE, EL_RECORD, EL_FIELD, 0},
 };
 
-/* The row of an element name (exact), or none. */
+/* The row of an element name (exact), or none: the first letter picks the
+** one or two rows the name can be. */
 static const vq_xml_element* xml_element_find(const char* name) {
-  for (uint32_t i = 1; i < EL_COUNT; i++)
-    if (xml_elements[i].name[0] == name[0] && strcmp(xml_elements[i].name, name) == 0)
-      return &xml_elements[i];
+  uint32_t first = EL_NONE, second = EL_NONE;
+  switch (name[0]) {
+    case 't': first = EL_TMXML; break;
+    case 'f': first = EL_FIELD, second = EL_FILE; break;
+    case 'p': first = EL_PROPERTY; break;
+    case 'i': first = EL_INCLUDE; break;
+    case 'r': first = EL_RECORD, second = EL_REF; break;
+    case 'd': first = EL_DATA; break;
+    case 'l': first = EL_LAYOUT; break;
+    case 'c': first = EL_COLUMN; break;
+    case 'v': first = EL_VALUE; break;
+    default: return NULL;
+  }
+  if (strcmp(xml_elements[first].name + 1, name + 1) == 0) return &xml_elements[first];
+  if (second != EL_NONE && strcmp(xml_elements[second].name + 1, name + 1) == 0)
+    return &xml_elements[second];
   return NULL;
 }
 
@@ -616,7 +630,8 @@ static void XMLCALL vqi_xml_on_start(void* user, const XML_Char* name, const XML
   r->text_length = 0;
   r->text[0] = '\0';
 
-  if (strcmp(name, "file") == 0 && r->stack[r->depth] == EL_INCLUDE) {
+  const vq_xml_element* element = xml_element_find(name);
+  if (element && element->id == EL_FILE && r->stack[r->depth] == EL_INCLUDE) {
     /* An embedded document starts: a reader of its own, as if directly
     ** inside "tmxml". */
     if (!r->include_pending) {
@@ -645,7 +660,6 @@ static void XMLCALL vqi_xml_on_start(void* user, const XML_Char* name, const XML
     r = e;
   }
 
-  const vq_xml_element* element = xml_element_find(name);
   if (!element) {
     vqi_xml_reader_error_set(r, VQ_E_XML_ELEMENT);
     return;
@@ -688,12 +702,12 @@ static void xml_embedded_end(vq_xml_reader* r) {
 /* vqi_xml_on_end */
 static void XMLCALL vqi_xml_on_end(void* user, const XML_Char* name) {
   vq_xml_reader* r = (vq_xml_reader*)user;
-  if (r->parent && strcmp(name, "file") == 0) {
+  const vq_xml_element* element = xml_element_find(name);
+  if (r->parent && element && element->id == EL_FILE) {
     xml_embedded_end(r);
     return;
   }
   if (r->error) return;
-  const vq_xml_element* element = xml_element_find(name);
   if (!element || r->depth == 0) {
     vqi_xml_reader_error_set(r, VQ_E_XML_ELEMENT);
     return;
@@ -750,57 +764,100 @@ static int xml_read_failed(vq_session* h, int code, const char* text, char* fail
   return VQI_ERROR(h, code, VQ_MSG_XML_READ, text);
 }
 
+/* A parser kept per thread between reads, reset for each: making one and
+** freeing it cost a read of a small document as much as its parse. A read
+** nested in another (a named reference) finds it taken and makes its own. */
+namespace {
+struct thread_parser {
+  XML_Parser parser = nullptr;
+  ~thread_parser() {
+    if (parser) XML_ParserFree(parser);
+  }
+};
+thread_local thread_parser kept_parser;
+}  // namespace
+
+/* A parser ready for a new document: the kept one, or a new one. */
+static XML_Parser xml_parser_take(void) {
+  XML_Parser parser = kept_parser.parser;
+  if (parser) {
+    kept_parser.parser = nullptr;
+    if (XML_ParserReset(parser, NULL)) return parser;
+    XML_ParserFree(parser);
+  }
+  return XML_ParserCreate(NULL);
+}
+
+/* Keeps the parser for the next read, unless one is kept already or its
+** buffer grew past the first chunk size (large); frees it otherwise. */
+static void xml_parser_give_back(XML_Parser parser, int large) {
+  if (!kept_parser.parser && !large)
+    kept_parser.parser = parser;
+  else
+    XML_ParserFree(parser);
+}
+
 /* The common body of every read (steps after opening the input): parses the
 ** source and hands out the document. Records a failure with message 52. */
 static int xml_read_source_body(vq_session* h, const char* name, uint32_t flags,
                                 vq_xml_source* source, const xml_chain* chain, vq_xml** out,
                                 char* failure) {
   if (!name) name = "";
-  XML_Parser parser = XML_ParserCreate(NULL);
+  XML_Parser parser = xml_parser_take();
   if (!parser) return xml_read_failed(h, VQ_E_GENERIC, name, failure);
   xml_input input = {0, (uint32_t)((flags & VQ_XML_SCRAMBLED) ? XML_SCRAMBLED_LINE : XML_BLOCK_SIZE)};
-  size_t chunk_size = (size_t)input.line_bytes * XML_CHUNK_BLOCKS;
+  const size_t first_chunk = (size_t)input.line_bytes * XML_CHUNK_BLOCKS;
+  size_t chunk_size = first_chunk;
   vq_xml_reader top;
-  char* chunk = h->mem_pool ? (char*)vqi_mempool_alloc(h->mem_pool, chunk_size) : NULL;
-  if (!chunk || vqi_xml_reader_init(&top, h, parser, name, flags, chain, &input) != 0) {
-    if (chunk) vqi_mempool_release(h->mem_pool, chunk);
-    XML_ParserFree(parser);
+  if (vqi_xml_reader_init(&top, h, parser, name, flags, chain, &input) != 0) {
+    xml_parser_give_back(parser, 0);
     return xml_read_failed(h, VQ_E_MEMORY, name, failure);
   }
   XML_SetUserData(parser, &top);
   XML_SetElementHandler(parser, vqi_xml_on_start, vqi_xml_on_end);
   XML_SetCharacterDataHandler(parser, vqi_xml_on_text);
 
+  /* Each chunk is read straight into the parser's buffer and filled until
+  ** it has no room for a line or the input ends, so that the last one is
+  ** parsed as the final one (the parser then skips its pass over the chunk
+  ** for line numbers, which the reader does not use). */
   int result = 0, parse_error = 0, read_error = 0;
   for (;;) {
-    uint32_t length = 0;
-    if (source->read(source, chunk, (uint32_t)chunk_size, &length) != 0) {
-      read_error = 1;
-      break;
-    }
-    if (length > chunk_size) length = (uint32_t)chunk_size;
-    if (length == 0) {
-      if (XML_Parse(parser, chunk, 0, 1) == XML_STATUS_OK) {
-        result = top.error;
-      } else {
-        parse_error = 1;
-      }
-      break;
-    }
-    input.handed += length;
-    if (XML_Parse(parser, chunk, (int)length, 0) != XML_STATUS_OK) {
+    char* chunk = (char*)XML_GetBuffer(parser, (int)chunk_size);
+    if (!chunk) {
       parse_error = 1;
       break;
     }
-    /* Only a chunk the input filled grows: a shorter one was the end. */
-    if (length + input.line_bytes > chunk_size &&
-        chunk_size < (size_t)input.line_bytes * XML_CHUNK_BLOCKS_MAX) {
-      char* grown = (char*)vqi_mempool_realloc(h->mem_pool, chunk, chunk_size * 2);
-      if (grown) {
-        chunk = grown;
-        chunk_size *= 2;
+    uint32_t length = 0;
+    int at_end = 0;
+    while (chunk_size - length >= input.line_bytes) { /* a source reads whole lines */
+      uint32_t room = (uint32_t)chunk_size - length, got = 0;
+      if (source->read(source, chunk + length, room, &got) != 0) {
+        read_error = 1;
+        break;
       }
+      if (got > room) got = room;
+      if (got == 0) {
+        at_end = 1;
+        break;
+      }
+      length += got;
     }
+    /* What was read before a failing read is parsed first: a fault in it
+    ** is the one to report. */
+    input.handed += length;
+    if (XML_ParseBuffer(parser, (int)length, at_end) != XML_STATUS_OK) {
+      parse_error = 1;
+      read_error = 0;
+      break;
+    }
+    if (read_error) break;
+    if (at_end) {
+      result = top.error;
+      break;
+    }
+    /* A full chunk grows: a long token is then scanned only a few times. */
+    if (chunk_size < (size_t)input.line_bytes * XML_CHUNK_BLOCKS_MAX) chunk_size *= 2;
   }
 
   if (parse_error || read_error) {
@@ -820,8 +877,7 @@ static int xml_read_source_body(vq_session* h, const char* name, uint32_t flags,
   }
 
   xml_reader_text_free(&top);
-  XML_ParserFree(parser);
-  vqi_mempool_release(h->mem_pool, chunk);
+  xml_parser_give_back(parser, chunk_size > first_chunk);
   *out = top.doc;
 
   if ((flags & VQ_XML_SCRAMBLED) && result <= VQ_E_XML_PARSE && result >= VQ_E_XML_NOT_SORTED) {
@@ -860,13 +916,19 @@ void vqi_xml_memory_source_init(vq_xml_memory_source* source, const void* data, 
 typedef struct xml_file_source {
   vq_xml_source base;
   vq_file* file;
+  int at_end;                    /* 1 once a read came back short */
 } xml_file_source;
 
+/* A file read fills the block unless the file ends: after a short read the
+** next one gives 0 without asking the system again. */
 static int xml_file_source_read(vq_xml_source* source, char* block, uint32_t size,
                                 uint32_t* length) {
   xml_file_source* s = (xml_file_source*)source;
+  *length = 0;
+  if (s->at_end) return 0;
   int32_t n = vqi_file_read(s->file, block, size);
   if (n < 0) return n;
+  if ((uint32_t)n < size) s->at_end = 1;
   *length = (uint32_t)n;
   return 0;
 }
@@ -913,7 +975,7 @@ static int vqi_xml_read_body(vq_session* h, const char* name, uint32_t flags,
   }
   xml_chain link = {path, chain, depth};
 
-  xml_file_source source = {{xml_file_source_read}, file};
+  xml_file_source source = {{xml_file_source_read}, file, 0};
   if (flags & VQ_XML_SCRAMBLED) {
     /* The scrambled form: the file's lines unscrambled one by one. */
     vq_xml_scrambled_source* scrambled =

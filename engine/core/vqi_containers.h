@@ -364,6 +364,8 @@ void vqi_mempool_destroy(vqi_mempool* pool);
 /* A piece of size bytes from the pool, none when the base library gives none.
 ** Give it back with vqi_mempool_release or let the pool's destroy free it. */
 void* vqi_mempool_alloc(vqi_mempool* pool, size_t size);
+/* The same, the bytes not zeroed: for storage the caller fills before use. */
+void* vqi_mempool_alloc_unzeroed(vqi_mempool* pool, size_t size);
 
 /* Gives piece back to the pool. */
 void vqi_mempool_release(vqi_mempool* pool, void* piece);

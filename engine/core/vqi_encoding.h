@@ -101,6 +101,8 @@ int vqi_string_import_path(vq_session* h, const char* text, char* buffer, uint32
 /* Empties a caller's text buffer with a terminator of the session
 ** encoding's width (1, 2 or 4 zero bytes). Every emptied export uses it. */
 void vqi_string_export_clear(vq_session* h, char* buffer);
+/* The same for count buffers, each stride bytes after the one before. */
+void vqi_string_export_clear_each(vq_session* h, char* first, uint32_t count, size_t stride);
 /* Exports into caller buffers of VQ_EXPORT_*_BUFFER bytes. */
 int vqi_string_export_short(vq_session* h, const char* text, char* buffer, uint32_t flags);
 /* 1 when a converting export writes a text of ASCII bytes as it stands,

@@ -444,15 +444,20 @@ int vqi_parse(vq_session* h, const vq_defn* defn, const char* text, vq_parsed_to
 ** Back ends of the public parse calls
 */
 
-/* Step A with a definition index of the current locale. */
+/* Empties every result slot and the count. */
+static void result_tokens_clear(vq_session* h, vq_parse_result_token* tokens,
+                                uint32_t* num_tokens) {
+  for (uint32_t i = 0; i < VQ_PARSE_RESULT_TOKENS; i++) tokens[i].index = VQ_DEFN_NONE;
+  vqi_string_export_clear_each(h, tokens[0].text, VQ_PARSE_RESULT_TOKENS, sizeof tokens[0]);
+  *num_tokens = 0;
+}
+
+/* Step A with a definition index of the current locale; the slots have
+** been emptied when cleared is 1. */
 static int parse_by_index(vq_session* h, uint32_t index, const char* data,
                           vq_parse_result_token* tokens, uint32_t* num_tokens,
-                          vq_parse_info* info) {
-  for (uint32_t i = 0; i < VQ_PARSE_RESULT_TOKENS; i++) {
-    tokens[i].index = VQ_DEFN_NONE;
-    vqi_string_export_clear(h, tokens[i].text);
-  }
-  *num_tokens = 0;
+                          vq_parse_info* info, int cleared) {
+  if (!cleared) result_tokens_clear(h, tokens, num_tokens);
   char* buffer = (char*)malloc(VQ_IMPORT_SHORT_BUFFER);
   if (!buffer) return VQ_E_MEMORY;
   int imported = vqi_string_import_short(h, data, buffer, VQ_STR_CONVERT);
@@ -497,29 +502,25 @@ static int index_of(vq_session* h, const char* name, uint32_t any, uint32_t* ind
 /* Parses data with the definition index of the current locale. */
 int vqx_parse_by_index(vq_session* h, uint32_t index, const char* data,
                        vq_parse_result_token* tokens, uint32_t* num_tokens) {
-  return parse_by_index(h, index, data, tokens, num_tokens, NULL);
+  return parse_by_index(h, index, data, tokens, num_tokens, NULL, 0);
 }
 
 /* The same, filling the info when one is given. */
 int vqx_parse_with_info_by_index(vq_session* h, uint32_t index, const char* data,
                                  vq_parse_result_token* tokens, uint32_t* num_tokens,
                                  vq_parse_info* parse_info) {
-  return parse_by_index(h, index, data, tokens, num_tokens, parse_info);
+  return parse_by_index(h, index, data, tokens, num_tokens, parse_info, 0);
 }
 
 /* The by-name calls: slots and count emptied first, then the lookup. */
 static int parse_by_name(vq_session* h, const char* name, uint32_t any, const char* data,
                          vq_parse_result_token* tokens, uint32_t* num_tokens,
                          vq_parse_info* info) {
-  for (uint32_t i = 0; i < VQ_PARSE_RESULT_TOKENS; i++) {
-    tokens[i].index = VQ_DEFN_NONE;
-    vqi_string_export_clear(h, tokens[i].text);
-  }
-  *num_tokens = 0;
+  result_tokens_clear(h, tokens, num_tokens);
   uint32_t index = VQ_DEFN_NONE;
   int rc = index_of(h, name, any, &index);
   if (rc < 0) return rc;
-  return parse_by_index(h, index, data, tokens, num_tokens, info);
+  return parse_by_index(h, index, data, tokens, num_tokens, info, 1);
 }
 
 /* Parses data with the surfaced definition of that name. */
