@@ -1595,6 +1595,10 @@ static uint32_t scan_choose_records(const vq_phx_table* t, const vq_phx_scan_are
   }
 }
 
+/* Positions the scan area keeps room for between runs (and four times as
+** many grabs). */
+#define PHX_SCAN_KEEP 65536u
+
 /* Windows of at most this many letters are chosen in by reading their
 ** grabs, without the links. */
 #define PHX_SCAN_SHORT 32
@@ -1735,7 +1739,15 @@ static int phx_internal_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz
     run.grabs = lib->table->grabs.data();
   }
   if (tabled && lib->table->depth) {
-    if (scan_run(&run) < 0) return VQ_E_GENERIC;
+    int rc = scan_run(&run);
+    /* Arrays grown by a text that rewound far past its length go, so that
+    ** one such run does not hold their memory for the life of the handle. */
+    if (ctx->scan &&
+        (ctx->scan->capacity > PHX_SCAN_KEEP || ctx->scan->grab_capacity > 4 * PHX_SCAN_KEEP)) {
+      scan_area_free(ctx->scan);
+      ctx->scan = NULL;
+    }
+    if (rc < 0) return VQ_E_GENERIC;
   }
   while (ctx->input.count) {
     uint32_t letter = ctx->input.items[--ctx->input.count];
