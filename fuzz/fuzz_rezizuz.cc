@@ -6,7 +6,9 @@
 // again the same way, one that succeeds must refuse a second compile. A
 // compiled library rewrites a few fixed words, every rule's search text and
 // the text, with full and with small output room; each run is repeated and
-// must give the same result, so that no run leaves the work area dirty.
+// must give the same result, so that no run leaves the work area dirty, and
+// a run that walks the check tree instead of reading the library's table
+// must give it too.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -79,12 +81,18 @@ std::string run(const vq_rezizuz* lib, const std::string& input, uint32_t room, 
   return out;
 }
 
-// Runs twice: the same result both times, a known result code.
-void check_run(const vq_rezizuz* lib, const std::string& input, uint32_t room) {
-  int rc1 = 0, rc2 = 0;
+// Runs twice and once walking the tree: the same result each time, a known
+// result code.
+void check_run(vq_rezizuz* lib, const std::string& input, uint32_t room) {
+  int rc1 = 0, rc2 = 0, rc3 = 0;
   std::string a = run(lib, input, room, &rc1);
   std::string b = run(lib, input, room, &rc2);
   if (rc1 != rc2 || a != b) abort();
+  struct vq_phx_table* table = lib->table;
+  lib->table = nullptr;
+  std::string c = run(lib, input, room, &rc3);
+  lib->table = table;
+  if (rc1 != rc3 || a != c) abort();
   if (rc1 != 0 && rc1 != VQ_W_REZIZUZ_REWINDS && rc1 != VQ_W_REZIZUZ_CUT && rc1 != VQ_E_GENERIC)
     abort();
   if (a.size() > room) abort();

@@ -3,7 +3,9 @@
 // and runs through the table and runs that walk the tree agree on every
 // kind of rule (space rules and their twins, end-of-word rules, classes,
 // any-letter checks, split patterns, ignoring, rewinding and BOW-resetting
-// rules) over random texts.
+// rules) over random texts. A library without a space rule has no twins and
+// its runs read the matches of each start once (the scan run); one with a
+// space rule steps through the table.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "vq_test_env.h"
 #include "vqi_encoding.h"
 #include "vqi_rezizuz.h"
+#include "vqi_session.h"
 #include "vqi_xml.h"
 
 namespace {
@@ -61,6 +64,8 @@ class RezizuzTable : public vqtest::KbFixture {
                     const std::vector<std::string>& in) {
     char x[VQ_REZIZUZ_TEXT_BUFFER], y[VQ_REZIZUZ_TEXT_BUFFER];
     for (const std::string& s : in) {
+      // As every call does first: a run out of rewinds records a warning.
+      vqi_session_error_reset(h_);
       int rx = vqi_rezizuz_apply(h_, tabled, s.c_str(), x);
       int ry = vqi_rezizuz_apply(h_, walked, s.c_str(), y);
       ASSERT_EQ(ry, rx) << s;
@@ -72,6 +77,7 @@ class RezizuzTable : public vqtest::KbFixture {
 TEST_F(RezizuzTable, SampleLibraryGivesTheKeptKeys) {
   int32_t index = load_sample("names");
   ASSERT_NE(nullptr, library(index)->table);
+  EXPECT_EQ(1, vqi_phx_table_scans(library(index)->table));
   std::ifstream f(vqtest::testdata("rezizuz/enusa_names_keys.tsv"));
   std::string line;
   size_t checked = 0;
@@ -107,35 +113,60 @@ TEST_F(RezizuzTable, EveryKindOfRuleAgreesWithTheTreeWalk) {
     int priority;
     uint32_t flags;
   };
-  // A space rule (so end-of-word rules get twins), classes and their
-  // complements, any-letter checks, split patterns, beginning and end of
-  // word, and every flag.
-  const Rule rules[] = {
-      {" ", "_", 50, 0},          {"a$", "A", 60, 0},          {"ab$", "X", 70, 2},
-      {"^b", "B", 80, 1},         {"b.c", "3", 55, 0},         {"c/[aeiou]", "k", 65, 0},
-      {"[^aeiou]a", "Y", 40, 4},  {"^[ab]c", "Z", 75, 2},      {"d", "dd", 30, 2},
-      {"dd", "d", 35, 0},         {"e/.$", "E", 45, 1},        {"[$a]", "$", 20, 0},
-      {"^/x", "", 10, 1},         {"ca", "", 50, 0},           {"\\.", "dot", 50, 4},
-      {"a", "a", 15, 2},          {"bb", "b", 90, 2},          {".b$", "q", 25, 0},
+  // Classes and their complements, any-letter checks, split patterns,
+  // beginning and end of word, every flag, rules that grow their input
+  // and rules whose matches overlap in long chains.
+  const std::vector<Rule> kinds = {
+      {"a$", "A", 60, 0},         {"ab$", "X", 70, 2},         {"^b", "B", 80, 1},
+      {"b.c", "3", 55, 0},        {"c/[aeiou]", "k", 65, 0},   {"[^aeiou]a", "Y", 40, 4},
+      {"^[ab]c", "Z", 75, 2},     {"d", "dd", 30, 2},          {"dd", "d", 35, 0},
+      {"e/.$", "E", 45, 1},       {"[$a]", "$", 20, 0},        {"^/x", "", 10, 1},
+      {"ca", "", 50, 0},          {"\\.", "dot", 50, 4},        {"a", "a", 15, 2},
+      {"bb", "b", 90, 2},         {".b$", "q", 25, 0},         {"oks", "o", 85, 2},
+      {"x", "ks", 5, 2},          {"abcde", "Q", 12, 0},       {"eo/x", "", 62, 0},
   };
-  vq_rezizuz* libs[2] = {};
-  for (vq_rezizuz*& lib : libs) {
-    vq_library_stub* stub = static_cast<vq_library_stub*>(calloc(1, sizeof *stub));
-    ASSERT_EQ(0, vqi_rezizuz_init(h_, stub));
-    lib = vqi_rezizuz_data(stub);
-    for (const Rule& r : rules)
-      ASSERT_EQ(0, vqi_phx_rule_add(h_, lib, r.search, r.replace, r.priority, r.flags)) << r.search;
-    ASSERT_EQ(0, vqi_phx_compile(h_, lib));
-  }
-  ASSERT_NE(nullptr, libs[0]->table);
-  drop_table(libs[1]);
+  // Each set: the rules, and whether the space rule joins them (end-of-word
+  // rules then get twins, and runs step through the table).
+  struct Set {
+    std::vector<Rule> rules;
+    bool space;
+  };
+  const Set sets[] = {
+      {kinds, true},
+      {kinds, false},
+      // The grab chosen first is not the strongest: 'cd' is, but 'ab' ends
+      // before it begins; a rewinding rule feeds its replacement back.
+      {{{"abcde", "Z", 10, 0}, {"ab", "X", 50, 0}, {"cd", "Y", 60, 0}, {"Y", "y", 70, 2}}, false},
+      // Two rewinding rules that feed each other until the budget is gone.
+      {{{"a", "b", 50, 2}, {"b", "a", 50, 2}, {"^c", "C", 60, 1}}, false},
+      // Long patterns of any-letter checks: the matches of many starts
+      // stand at once in more combinations than a step table holds, while
+      // the matches of one start stand at one pin.
+      {{{"a.........c", "A", 50, 0}, {"b.........c", "B", 60, 2}, {"c", "x", 40, 0}}, false},
+  };
   std::vector<std::string> letters = {"a", "b", "c", "d", "e", "o", "x", ".", " ", " ", "$", "^"};
-  expect_agree(libs[0], libs[1], texts(letters, 3000, 12, 21));
-  expect_agree(libs[0], libs[1], texts(letters, 10, 60, 22));
-  for (vq_rezizuz* lib : libs) {
-    vq_library_stub* stub = lib->stub;
-    vqi_rezizuz_unloader(h_, stub, nullptr);
-    free(stub);
+  for (const Set& set : sets) {
+    vq_rezizuz* libs[2] = {};
+    for (vq_rezizuz*& lib : libs) {
+      vq_library_stub* stub = static_cast<vq_library_stub*>(calloc(1, sizeof *stub));
+      ASSERT_EQ(0, vqi_rezizuz_init(h_, stub));
+      lib = vqi_rezizuz_data(stub);
+      if (set.space) ASSERT_EQ(0, vqi_phx_rule_add(h_, lib, " ", "_", 50, 0));
+      for (const Rule& r : set.rules)
+        ASSERT_EQ(0, vqi_phx_rule_add(h_, lib, r.search, r.replace, r.priority, r.flags))
+            << r.search;
+      ASSERT_EQ(0, vqi_phx_compile(h_, lib));
+    }
+    ASSERT_NE(nullptr, libs[0]->table);
+    EXPECT_EQ(set.space ? 0 : 1, vqi_phx_table_scans(libs[0]->table));
+    drop_table(libs[1]);
+    expect_agree(libs[0], libs[1], texts(letters, 3000, 12, 21));
+    expect_agree(libs[0], libs[1], texts(letters, 20, 150, 22));
+    for (vq_rezizuz* lib : libs) {
+      vq_library_stub* stub = lib->stub;
+      vqi_rezizuz_unloader(h_, stub, nullptr);
+      free(stub);
+    }
   }
 }
 

@@ -529,7 +529,7 @@ static inline uint32_t index_find(const vq_phx_check* node, uint32_t letter) {
   return UINT32_MAX;
 }
 
-static vq_phx_table* table_make(const vq_phx_check* root);
+static vq_phx_table* table_make(const vq_phx_check* root, const vq_phx_raw_holder* holder);
 
 /* See vqi_rezizuz.h. */
 int vqi_phx_compile(vq_session* h, vq_rezizuz* lib) {
@@ -582,7 +582,7 @@ int vqi_phx_compile(vq_session* h, vq_rezizuz* lib) {
   }
   lib->fsm_root = root;
   vqi_phx_table_free(lib->table);
-  lib->table = table_make(root); /* none: runs walk the tree */
+  lib->table = table_make(root, holder); /* none: runs walk the tree */
   lib->state = VQ_REZIZUZ_COMPILED;
   return 0;
 }
@@ -658,6 +658,26 @@ typedef struct phx_step {
   uint32_t grab_count;
 } phx_step;
 
+/* One step of the scan table: the state one match reaches (0 when no pin
+** goes on) and the order of the strongest rule it grabs, or
+** PHX_SCAN_NO_RULE. */
+#define PHX_NO_RULE UINT32_MAX
+typedef struct phx_scan_step {
+  uint16_t next;
+  uint16_t rule;
+} phx_scan_step;
+#define PHX_SCAN_NO_RULE 0xFFFFu
+
+/* What a scan run reads of a rule, kept together: its emit list is
+** emits[emit_at .. emit_at + emit_count). */
+typedef struct phx_scan_rule {
+  int32_t checks;
+  int32_t split;
+  uint32_t flags;
+  uint32_t emit_at;
+  int32_t emit_count;
+} phx_scan_rule;
+
 struct vq_phx_table {
   uint32_t symbols;                 /* per state */
   uint32_t symbol_other, symbol_bow, symbol_eow, symbol_any;
@@ -666,10 +686,22 @@ struct vq_phx_table {
   std::vector<uint32_t> letter_symbols;
   std::vector<phx_step> steps;      /* state * symbols + symbol; state 0 stands at no pin */
   std::vector<const vq_phx_raw_rule*> grabs;
+  /* The scan table, made for a library without twins (empty otherwise):
+  ** the walk of the matches that start at one letter, state * symbols +
+  ** symbol, state 0 standing at no pin and state 1 at the root. A run over
+  ** it reads each letter once per start instead of once per reading of
+  ** the text (see scan_run). */
+  std::vector<phx_scan_step> scan;
+  std::vector<phx_scan_rule> by_order; /* the rules by order */
+  std::vector<uint32_t> emits;         /* their emit lists */
+  uint32_t depth = 0; /* most checks of a pattern; 0 without a scan table */
 };
 
 /* See vqi_rezizuz.h. */
 void vqi_phx_table_free(vq_phx_table* table) { delete table; }
+
+/* See vqi_rezizuz.h. */
+int vqi_phx_table_scans(const vq_phx_table* table) { return table && table->depth ? 1 : 0; }
 
 /* The symbol of a letter. */
 static inline uint32_t table_symbol(const vq_phx_table* t, uint32_t letter) {
@@ -728,9 +760,78 @@ static void tree_nodes(const vq_phx_check* node, std::vector<const vq_phx_check*
   }
 }
 
-/* Builds the table of a compiled tree, or none when it would need more
-** than PHX_TABLE_MAX_STEPS steps or memory runs out. */
-static vq_phx_table* table_make(const vq_phx_check* root) {
+/* The children of node that each symbol passes, in their order, for the
+** nodes that go on. */
+typedef struct phx_passing {
+  std::unordered_map<const vq_phx_check*, uint32_t> slot_of;
+  std::vector<uint32_t> pass_at;  /* slot * symbols + symbol: first of its children */
+  std::vector<const vq_phx_check*> passing;
+} phx_passing;
+
+/* Makes the scan table of a library whose holder has no twin: from one
+** start, the set of nodes a match stands at (sorted) and, per symbol, the
+** set the passing children that go on make and the strongest rule among
+** the passing children. Without twins every rule has an order of its own,
+** so that rule is the only grab of the step the choice can take. Leaves
+** the scan table empty when the holder has twins or the table grows past
+** the limits of the step table. May throw std::bad_alloc. */
+static void scan_make(vq_phx_table* t, const vq_phx_check* root, const vq_phx_raw_holder* holder,
+                      const phx_passing& pass) {
+  uint32_t depth = 1;
+  for (uint32_t i = 0; i < holder->count; i++) {
+    const vq_phx_raw_rule* r = holder->rules[i];
+    if (r->derived || r->order != (int32_t)i) return;
+    if (r->check_count > (int32_t)depth) depth = (uint32_t)r->check_count;
+  }
+  if (holder->count >= PHX_SCAN_NO_RULE) return;
+  std::vector<std::vector<const vq_phx_check*>> states(2);
+  states[1].push_back(root);
+  std::unordered_map<std::vector<const vq_phx_check*>, uint32_t, pins_hash> ids;
+  ids[states[0]] = 0;
+  ids[states[1]] = 1;
+  std::vector<phx_scan_step> scan((size_t)2 * t->symbols, phx_scan_step{0, PHX_SCAN_NO_RULE});
+  std::vector<const vq_phx_check*> made;
+  for (uint32_t state = 1; state < states.size(); state++) {
+    if (states.size() > PHX_TABLE_MAX_STATES ||
+        (uint64_t)states.size() * t->symbols > PHX_TABLE_MAX_STEPS)
+      return;
+    scan.resize((size_t)(state + 1) * t->symbols);
+    for (uint32_t symbol = 0; symbol < t->symbols; symbol++) {
+      made.clear();
+      uint32_t rule = PHX_NO_RULE;
+      for (const vq_phx_check* node : states[state]) {
+        size_t at = (size_t)pass.slot_of.at(node) * t->symbols + symbol;
+        for (uint32_t k = pass.pass_at[at]; k < pass.pass_at[at + 1]; k++) {
+          const vq_phx_check* child = pass.passing[k];
+          if (child->rule) rule = std::min(rule, (uint32_t)child->rule->order);
+          if (child->child_count) made.push_back(child);
+        }
+      }
+      std::sort(made.begin(), made.end());
+      auto found = ids.find(made);
+      if (found == ids.end()) {
+        found = ids.emplace(made, (uint32_t)states.size()).first;
+        states.push_back(made);
+      }
+      uint16_t grab = (uint16_t)(rule == PHX_NO_RULE ? PHX_SCAN_NO_RULE : rule);
+      scan[(size_t)state * t->symbols + symbol] = phx_scan_step{(uint16_t)found->second, grab};
+    }
+  }
+  t->scan = std::move(scan);
+  for (uint32_t i = 0; i < holder->count; i++) {
+    const vq_phx_raw_rule* r = holder->rules[i];
+    t->by_order.push_back(phx_scan_rule{r->check_count, r->split, r->flags,
+                                        (uint32_t)t->emits.size(), r->emit_count});
+    t->emits.insert(t->emits.end(), r->emit, r->emit + r->emit_count);
+  }
+  t->depth = depth;
+}
+
+/* Builds the table of a compiled tree: its steps, and its scan table when
+** the holder has no twins. None when memory runs out, or when the steps
+** would pass the limits above and no scan table is made; with a scan table
+** the steps may be left empty, since runs then read the scan table. */
+static vq_phx_table* table_make(const vq_phx_check* root, const vq_phx_raw_holder* holder) {
   vq_phx_table* t = new (std::nothrow) vq_phx_table();
   if (!t) return NULL;
   try {
@@ -770,9 +871,10 @@ static vq_phx_table* table_make(const vq_phx_check* root) {
     t->symbols = (uint32_t)stand_for.size();
     /* Per node that goes on (the root and every node of children) and per
     ** symbol, the children the symbol passes, in their order. */
-    std::unordered_map<const vq_phx_check*, uint32_t> slot_of;
-    std::vector<uint32_t> pass_at;  /* slot * symbols + symbol: first of its children */
-    std::vector<const vq_phx_check*> passing;
+    phx_passing pass;
+    std::unordered_map<const vq_phx_check*, uint32_t>& slot_of = pass.slot_of;
+    std::vector<uint32_t>& pass_at = pass.pass_at;
+    std::vector<const vq_phx_check*>& passing = pass.passing;
     nodes.insert(nodes.begin(), root);
     for (const vq_phx_check* node : nodes) {
       if (!node->child_count && node != root) continue;
@@ -792,12 +894,13 @@ static vq_phx_table* table_make(const vq_phx_check* root) {
     std::vector<const vq_phx_check*> made;
     std::vector<const vq_phx_raw_rule*> group;
     uint64_t checks = 0;
-    for (uint32_t state = 0; state < states.size(); state++) {
+    bool stepped = true;
+    for (uint32_t state = 0; stepped && state < states.size(); state++) {
       if (states.size() > PHX_TABLE_MAX_STATES ||
           (uint64_t)states.size() * t->symbols > PHX_TABLE_MAX_STEPS ||
           checks > PHX_TABLE_MAX_CHECKS) {
-        delete t;
-        return NULL;
+        stepped = false;
+        break;
       }
       for (uint32_t symbol = 0; symbol < t->symbols; symbol++) {
         made.clear();
@@ -825,6 +928,18 @@ static vq_phx_table* table_make(const vq_phx_check* root) {
         step.next = found->second;
         t->steps.push_back(step);
       }
+    }
+    /* The scan table stands at the pins of one start only, so it can be
+    ** made where the step table grows too large; a table without either
+    ** is none. */
+    if (!stepped) {
+      t->steps.clear();
+      t->grabs.clear();
+    }
+    scan_make(t, root, holder, pass);
+    if (!stepped && !t->depth) {
+      delete t;
+      return NULL;
     }
   } catch (const std::bad_alloc&) {
     delete t;
@@ -933,6 +1048,95 @@ static void context_reset(vq_rezizuz_context* ctx) {
   pins_drop_all(&ctx->pins);
 }
 
+/* ---- the scan area ------------------------------------------------------------ */
+
+/* A grab of a scan run: the strongest rule (its order) of the matches from
+** one start that end at position end of the input stack. */
+typedef struct phx_scan_grab {
+  uint32_t end;
+  uint32_t rule;
+} phx_scan_grab;
+
+/* Positions are indexes of the input stack (0 the bottom, read last); the
+** starts are the positions at or below the top, each the first letter of
+** the matches the run would begin there. Per start: ext, the lowest
+** position after whose reading one of its matches still stands at a pin
+** (the start + 1 when none does after its own letter), and its grabs,
+** grabs[grab_at[start] .. grab_at[start + 1]). Per position: best, the
+** order of the strongest grab ending there from any start, and alive, the
+** starts whose matches stand at a pin after it (standing is 1 where alive
+** is not 0, so that the last position where none stands is one memrchr).
+** link is, per position, the nearest position below it whose best is
+** stronger (for a position without a grab, the nearest below with one),
+** or -1: from the top down, the links give the grabs that are stronger
+** than every grab above them, among which the choice falls. */
+struct vq_phx_scan_area {
+  uint32_t capacity;
+  uint32_t* symbol; /* per position, the table symbol of its letter */
+  int32_t* ext;
+  uint32_t* grab_at;
+  uint32_t* best;
+  int32_t* link;
+  int32_t* records;  /* the links of a window, from its top down */
+  int32_t dirty;     /* the lowest position whose best changed since the links were made */
+  uint16_t* alive;
+  uint8_t* standing;
+  phx_scan_grab* grabs;
+  uint32_t grab_count;
+  uint32_t grab_capacity;
+};
+
+static void scan_area_free(vq_phx_scan_area* a) {
+  if (!a) return;
+  free(a->symbol);
+  free(a->ext);
+  free(a->grab_at);
+  free(a->best);
+  free(a->link);
+  free(a->records);
+  free(a->alive);
+  free(a->standing);
+  free(a->grabs);
+  free(a);
+}
+
+/* Grows an array to capacity elements; it stays as it was on failure. */
+template <typename T>
+static bool array_grow(T** items, uint32_t capacity) {
+  T* grown = (T*)realloc((void*)*items, (size_t)capacity * sizeof(T));
+  if (grown) *items = grown;
+  return grown != NULL;
+}
+
+/* Room for positions 0 to need - 1 (and grab_at[need]). 0 or -1. */
+static int scan_area_reserve(vq_phx_scan_area* a, uint32_t need) {
+  if (need < a->capacity) return 0;
+  uint64_t capacity = a->capacity ? a->capacity : 64;
+  while (capacity <= need) capacity *= 2;
+  if (capacity > UINT32_MAX) return VQ_E_GENERIC;
+  uint32_t c = (uint32_t)capacity;
+  /* Every array is tried, so that the capacity holds for all of them. */
+  bool grown = array_grow(&a->symbol, c) & array_grow(&a->ext, c) & array_grow(&a->grab_at, c) &
+               array_grow(&a->best, c) & array_grow(&a->link, c) & array_grow(&a->records, c) &
+               array_grow(&a->alive, c) & array_grow(&a->standing, c);
+  if (!grown) return VQ_E_GENERIC;
+  a->capacity = c;
+  return 0;
+}
+
+/* Room for more grabs. 0 or -1. */
+static int scan_grabs_reserve(vq_phx_scan_area* a, uint64_t more) {
+  if (a->grab_capacity - a->grab_count >= more) return 0;
+  uint64_t capacity = a->grab_capacity ? a->grab_capacity : 256;
+  while (capacity - a->grab_count < more) capacity *= 2;
+  if (capacity > UINT32_MAX) return VQ_E_GENERIC;
+  phx_scan_grab* grown = (phx_scan_grab*)realloc(a->grabs, (size_t)capacity * sizeof *grown);
+  if (!grown) return VQ_E_GENERIC;
+  a->grabs = grown;
+  a->grab_capacity = (uint32_t)capacity;
+  return 0;
+}
+
 /* Makes the handle's RezizuZ work area: the five stacks with room for 64
 ** and an empty pin list. 0 and *area, or -600 with nothing left made. */
 int vqi_rezizuz_context_create(void** area) {
@@ -958,6 +1162,7 @@ int vqi_rezizuz_context_free(void* area) {
   free(ctx->output.items);
   free((void*)ctx->grabs.items);
   free(ctx->grab_ends.items);
+  scan_area_free(ctx->scan);
   for (vq_phx_pin_block* b = ctx->pins.blocks; b;) {
     vq_phx_pin_block* next = b->next;
     free(b);
@@ -1267,6 +1472,252 @@ static int apply_grab(phx_run* run) {
   return 0;
 }
 
+/* ---- the scan run ----------------------------------------------------------------- */
+
+/* Adds the positions from from up to the top of the input (letters just
+** pushed) as starts, in rising order: per start, its grabs and ext read
+** along the scan table, and what they add to best and alive. 0 or -1. */
+static int scan_add(phx_run* run, vq_phx_scan_area* a, int32_t from) {
+  const int32_t top = (int32_t)run->ctx->input.count - 1;
+  if (top < from) return 0;
+  const vq_phx_table* t = run->table;
+  /* A walk takes at most depth steps; each writes a grab, kept when a
+  ** rule matched. */
+  if (scan_area_reserve(a, (uint32_t)top + 1) < 0 ||
+      scan_grabs_reserve(a, (uint64_t)(top - from + 1) * (t->depth + 1)) < 0)
+    return VQ_E_GENERIC;
+  const uint32_t* items = run->ctx->input.items;
+  const phx_scan_step* scan = t->scan.data();
+  const uint32_t symbols = t->symbols;
+  uint32_t* symbol = a->symbol;
+  uint32_t* best = a->best;
+  uint16_t* alive = a->alive;
+  uint8_t* standing = a->standing;
+  int32_t* exts = a->ext;
+  uint32_t* grab_at = a->grab_at;
+  phx_scan_grab* grabs = a->grabs;
+  for (int32_t p = from; p <= top; p++) {
+    symbol[p] = table_symbol(t, items[p]);
+    best[p] = PHX_NO_RULE;
+    alive[p] = 0;
+    standing[p] = 0;
+  }
+  uint32_t count = a->grab_count;
+  int32_t dirty = std::min(a->dirty, from);
+  for (int32_t p = from; p <= top; p++) {
+    const uint32_t at = count;
+    grab_at[p] = at;
+    uint32_t row = symbols; /* the root's */
+    int32_t ext;
+    for (int32_t j = p;; j--) {
+      phx_scan_step step = scan[row + symbol[j]];
+      uint32_t rule = step.rule == PHX_SCAN_NO_RULE ? PHX_NO_RULE : step.rule;
+      grabs[count] = phx_scan_grab{(uint32_t)j, rule};
+      count += rule != PHX_NO_RULE;
+      best[j] = std::min(best[j], rule);
+      row = (uint32_t)step.next * symbols;
+      if (row == 0 || j == 0) {
+        ext = row ? j : j + 1;
+        break;
+      }
+    }
+    if (count > at) dirty = std::min(dirty, (int32_t)grabs[count - 1].end);
+    exts[p] = ext;
+    for (int32_t k = ext; k <= p; k++) {
+      alive[k]++;
+      standing[k] = 1;
+    }
+  }
+  a->grab_count = count;
+  a->dirty = dirty;
+  return 0;
+}
+
+/* Makes the links from the lowest changed position up to the top. */
+static void scan_link(vq_phx_scan_area* a, int32_t top) {
+  const uint32_t* best = a->best;
+  int32_t* link = a->link;
+  for (int32_t e = a->dirty; e <= top; e++) {
+    int32_t c = e - 1;
+    while (c >= 0 && best[c] >= best[e]) c = link[c];
+    link[e] = c;
+  }
+  a->dirty = INT32_MAX;
+}
+
+/* Takes the starts above keep (up to old_top) away: the positions at or
+** below keep lose what those starts added to alive and to best. */
+static void scan_drop(vq_phx_scan_area* a, int32_t keep, int32_t old_top) {
+  uint16_t* alive = a->alive;
+  uint8_t* standing = a->standing;
+  const int32_t* ext = a->ext;
+  const uint32_t* grab_at = a->grab_at;
+  const phx_scan_grab* grabs = a->grabs;
+  const uint32_t count = a->grab_count;
+  int32_t lowest = keep + 1; /* the lowest end of a grab taken away */
+  for (int32_t i = keep + 1; i <= old_top; i++) {
+    for (int32_t k = ext[i]; k <= keep; k++) standing[k] = --alive[k] != 0;
+    uint32_t last = i < old_top ? grab_at[i + 1] : count;
+    for (uint32_t g = grab_at[i]; g < last; g++) lowest = std::min(lowest, (int32_t)grabs[g].end);
+  }
+  const uint32_t kept = grab_at[keep + 1];
+  a->grab_count = kept;
+  if (lowest > keep) return;
+  if (lowest < a->dirty) a->dirty = lowest;
+  /* The grabs ending at lowest or above come from starts at or above it. */
+  uint32_t* best = a->best;
+  for (int32_t e = lowest; e <= keep; e++) best[e] = PHX_NO_RULE;
+  for (uint32_t g = grab_at[lowest]; g < kept; g++) {
+    const phx_scan_grab grab = grabs[g];
+    if ((int32_t)grab.end >= lowest) best[grab.end] = std::min(best[grab.end], grab.rule);
+  }
+}
+
+/* The grab the choice among grabs takes in a window whose records (the
+** links from its first grab down to its bottom) are records[0 .. n - 1]:
+** the strongest rule; when a grab ends before it begins, the choice is
+** made again among the grabs that do (see find_priority_grab). With every
+** rule of an order of its own, the strongest grab ending at a position is
+** the only one there that can be chosen, and of two grabs of one rule the
+** first read is; the strongest grab above a position is then the lowest
+** record above it. Gives the rule's order and *start, the position of its
+** first letter. */
+static uint32_t scan_choose_records(const vq_phx_table* t, const vq_phx_scan_area* a, uint32_t n,
+                                    int32_t* start) {
+  const int32_t* records = a->records;
+  int32_t first = records[0];
+  uint32_t i = n - 1;
+  for (;;) {
+    uint32_t m = a->best[records[i]];
+    *start = records[i] + t->by_order[m].checks - 1;
+    if (first <= *start) return m;
+    while (records[i] <= *start) i--;
+  }
+}
+
+/* Positions the scan area keeps room for between runs (and four times as
+** many grabs). */
+#define PHX_SCAN_KEEP 65536u
+
+/* Windows of at most this many letters are chosen in by reading their
+** grabs, without the links. */
+#define PHX_SCAN_SHORT 32
+
+/* The same choice in the window from the top r down to k, whose first grab
+** ends at first, read position by position. */
+static uint32_t scan_choose_short(const vq_phx_table* t, const vq_phx_scan_area* a, int32_t r,
+                                  int32_t k, int32_t first, int32_t* start) {
+  const uint32_t* best = a->best;
+  int32_t lo = k;
+  for (;;) {
+    uint32_t m = PHX_NO_RULE;
+    int32_t end = -1;
+    for (int32_t e = r; e >= lo; e--)
+      if (best[e] < m) {
+        m = best[e];
+        end = e;
+      }
+    *start = end + t->by_order[m].checks - 1;
+    if (first <= *start) return m;
+    lo = *start + 1;
+  }
+}
+
+/* The rewrite loop over a scan table. It gives what the loop over the step
+** table gives, without reading a letter again: a window is the letters
+** from the top to the first position after which no match that began in
+** the window stands, its grabs are those of its starts, and a letter
+** pushed back keeps its position, so that what its start found holds. 0
+** or -1. */
+static int scan_run(phx_run* run) {
+  vq_rezizuz_context* ctx = run->ctx;
+  if (!ctx->scan) {
+    ctx->scan = (vq_phx_scan_area*)calloc(1, sizeof *ctx->scan);
+    if (!ctx->scan) return VQ_E_GENERIC;
+  }
+  vq_phx_scan_area* a = ctx->scan;
+  a->grab_count = 0;
+  a->dirty = INT32_MAX;
+  if (scan_add(run, a, 0) < 0) return VQ_E_GENERIC;
+  vq_phx_stack* in = &ctx->input;
+  while (in->count) {
+    int32_t r = (int32_t)in->count - 1;
+    int32_t k = r;
+    while (k >= 0 && k > r - 16 && a->standing[k]) k--;
+    if (k >= 0 && a->standing[k]) {
+      const void* none = memrchr(a->standing, 0, (size_t)k + 1);
+      k = none ? (int32_t)((const uint8_t*)none - a->standing) : 0;
+    }
+    if (k < 0) k = 0;
+    uint32_t held = 0;
+    int32_t first = r;
+    if (r - k < PHX_SCAN_SHORT) {
+      while (first >= k && a->best[first] == PHX_NO_RULE) first--;
+      held = first >= k;
+    } else {
+      if (a->dirty <= r) scan_link(a, r);
+      for (int32_t c = a->best[r] != PHX_NO_RULE ? r : a->link[r]; c >= k; c = a->link[c])
+        a->records[held++] = c;
+    }
+    if (held == 0) {
+      /* No rule matched: the window is written as it is. No match of its
+      ** starts reaches below it. */
+      for (int32_t i = r; i >= k; i--)
+        if (push(&ctx->output, in->items[i]) < 0) return VQ_E_GENERIC;
+      in->count = (uint32_t)k;
+      a->grab_count = a->grab_at[k];
+      continue;
+    }
+    int32_t start = 0;
+    uint32_t order = r - k < PHX_SCAN_SHORT
+                         ? scan_choose_short(run->table, a, r, k, first, &start)
+                         : scan_choose_records(run->table, a, held, &start);
+    const phx_scan_rule* rule = &run->table->by_order[order];
+    const uint32_t* emit = run->table->emits.data() + rule->emit_at;
+    for (int32_t i = r; i > start; i--)
+      if (push(&ctx->output, in->items[i]) < 0) return VQ_E_GENERIC;
+    assert(rule->split >= 1);
+    int32_t keep = start - rule->split; /* the positions read again */
+    /* The emit list's letters, a copy at i being the letter at start - i
+    ** when it is in the window. */
+    uint32_t letters[VQ_PHX_MAX_LETTERS + 8];
+    const int32_t room = (int32_t)(sizeof letters / sizeof *letters);
+    int32_t n = 0;
+    for (int32_t i = 0; i < rule->emit_count && n < room; i++) {
+      uint32_t e = emit[i];
+      if (e != VQ_PHX_COPY)
+        letters[n++] = e;
+      else if (start - i >= k)
+        letters[n++] = in->items[start - i];
+    }
+    int rewind = (rule->flags & VQ_PHX_FLAG_REWIND) && run->budget > 0;
+    if (rewind) {
+      run->budget--;
+    } else if (!(rule->flags & VQ_PHX_FLAG_IGNORE)) {
+      for (int32_t i = 0; i < n; i++)
+        if (push(&ctx->output, letters[i]) < 0) return VQ_E_GENERIC;
+    } else {
+      for (int32_t i = start; i > keep; i--)
+        if (push(&ctx->output, in->items[i]) < 0) return VQ_E_GENERIC;
+    }
+    int bow = 0;
+    if (rule->flags & VQ_PHX_FLAG_RESET_BOW) {
+      /* As apply_reset_bow. */
+      int only_bow = rule->split == 1 && in->items[start] == VQ_PHX_BOW;
+      bow = !only_bow || run->budget > 0;
+      if (only_bow && bow) run->budget--;
+    }
+    in->count = (uint32_t)(keep + 1);
+    scan_drop(a, keep, r);
+    if (rewind)
+      for (int32_t i = n; i > 0; i--)
+        if (push(in, letters[i - 1]) < 0) return VQ_E_GENERIC;
+    if (bow && push(in, VQ_PHX_BOW) < 0) return VQ_E_GENERIC;
+    if (scan_add(run, a, keep + 1) < 0) return VQ_E_GENERIC;
+  }
+  return 0;
+}
+
 /* The rewrite loop over the filled input stack into the output stack: each
 ** letter read moves the pins (through the step table when the library has
 ** one and no trace is written); once no pin stands, the pending letters are
@@ -1286,6 +1737,17 @@ static int phx_internal_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz
     run.table = lib->table;
     run.steps = lib->table->steps.data();
     run.grabs = lib->table->grabs.data();
+  }
+  if (tabled && lib->table->depth) {
+    int rc = scan_run(&run);
+    /* Arrays grown by a text that rewound far past its length go, so that
+    ** one such run does not hold their memory for the life of the handle. */
+    if (ctx->scan &&
+        (ctx->scan->capacity > PHX_SCAN_KEEP || ctx->scan->grab_capacity > 4 * PHX_SCAN_KEEP)) {
+      scan_area_free(ctx->scan);
+      ctx->scan = NULL;
+    }
+    if (rc < 0) return VQ_E_GENERIC;
   }
   while (ctx->input.count) {
     uint32_t letter = ctx->input.items[--ctx->input.count];

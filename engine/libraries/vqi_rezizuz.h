@@ -164,7 +164,8 @@ typedef struct vq_rezizuz {
   uint32_t rule_count;         /* successful adds since initialisation */
   vq_phx_check* fsm_root;      /* none while open */
   /* The tree's step table, made when compiling (none when the tree has too
-  ** many states for one): see vqi_phx_table_free. */
+  ** many states for one), with the scan table of a library without twins:
+  ** see vqi_phx_table_free and vqi_phx_table_scans. */
   struct vq_phx_table* table;
   vq_phx_raw_holder* raw_rules;
   vq_library_stub* stub;       /* the stub that holds the record (its name) */
@@ -215,6 +216,9 @@ typedef struct vq_rezizuz_context {
   vq_phx_ref_stack grabs;  /* rules matched since the last emission */
   vq_phx_stack grab_ends;  /* per grab, the pending index of its last letter */
   vq_phx_pin_list pins;
+  /* The per-position arrays of runs over a scan table, made on the first
+  ** such run and kept. */
+  struct vq_phx_scan_area* scan;
 } vq_rezizuz_context;
 
 /* ---- the edit cache of edit handles --------------------------------------- */
@@ -261,6 +265,10 @@ void vqi_phx_tree_free(vq_phx_check* root);
 ** letter leads to, so that a run reads each letter with one look-up
 ** instead of walking the tree. */
 void vqi_phx_table_free(struct vq_phx_table* table);
+/* 1 when runs over the step table read the matches of each start once
+** instead of reading letters again after a rule applies (a library without
+** twins), else 0; 0 for none. */
+int vqi_phx_table_scans(const struct vq_phx_table* table);
 
 /* Adds one rule (UTF-8 texts) to an open or compiled library. 0; -705
 ** (message 1487) for rewind with ignore; -600. The holder is unchanged on
