@@ -2,13 +2,18 @@
 ** Tracked allocation and the recursive mutex (see p_track.h). One lock round
 ** trip and one C-heap allocation per block; freed slots are reused
 ** last-freed-first, so the table does not grow with short-lived blocks.
-** Tested by track_test.cc.
+** Each thread also notes the slots it took since its last sweep, so that
+** orphaning or freeing its blocks visits those slots only, not the whole
+** table that every speller of the process shares: the time a sweep holds
+** the lock then follows the thread's own work. Tested by track_test.cc.
 */
 #include "p_track.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <algorithm>
 
 #include "basecore.h"
 #include "p_error.h"
@@ -31,6 +36,65 @@ track_header* header_of(void* block) {
   track_header* h = (track_header*)((char*)block - sizeof(track_header));
   if (h->slot >= track_table->slot_count || track_table->blocks[h->slot] != h) return nullptr;
   return h;
+}
+
+/* The slots the calling thread took since its last sweep. Every live block
+** the thread owns has its slot here; an entry may also name a slot freed or
+** taken by another thread since, or appear twice, so the sweeps check each
+** one against the table. When the list cannot grow it is marked incomplete
+** and the next sweep visits the whole table instead. Only its own thread
+** reads or changes it, always under track_lock (the checks read the table). */
+struct owned_slots {
+  uint32_t* slots = nullptr;
+  uint32_t count = 0;
+  uint32_t capacity = 0;
+  bool incomplete = false;
+  ~owned_slots() { free(slots); }
+};
+
+thread_local owned_slots taken;
+
+/* True when slot s holds a live block of thread me. */
+bool owned_by(const track_tab* t, uint32_t s, uint32_t me) {
+  return s < t->slot_count && t->blocks[s] != nullptr && t->blocks[s]->owner == me;
+}
+
+/* Sorts the list and keeps each slot that still holds a block of me once. */
+void compact_taken(const track_tab* t, uint32_t me) {
+  std::sort(taken.slots, taken.slots + taken.count);
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < taken.count; i++) {
+    uint32_t s = taken.slots[i];
+    if ((kept == 0 || taken.slots[kept - 1] != s) && owned_by(t, s, me)) taken.slots[kept++] = s;
+  }
+  taken.count = kept;
+}
+
+/* Notes a slot the calling thread has just taken (track_lock held). A full
+** list is first rid of what its thread no longer owns, and grows only when
+** that leaves it half full or more. */
+void note_taken(const track_tab* t, uint32_t slot, uint32_t me) {
+  if (taken.incomplete) return;
+  if (taken.count == taken.capacity) {
+    compact_taken(t, me);
+    if (taken.count >= taken.capacity / 2) {
+      uint32_t cap = taken.capacity < kTableStep ? kTableStep : taken.capacity * 2;
+      uint32_t* grown = cap > taken.capacity ? (uint32_t*)realloc(taken.slots, (size_t)cap * sizeof(uint32_t)) : nullptr;
+      if (grown == nullptr) {
+        taken.incomplete = true;
+        return;
+      }
+      taken.slots = grown;
+      taken.capacity = cap;
+    }
+  }
+  taken.slots[taken.count++] = slot;
+}
+
+/* Starts the list afresh after a sweep that visited every slot. */
+void reset_taken() {
+  taken.count = 0;
+  taken.incomplete = false;
 }
 
 }  // namespace
@@ -97,6 +161,7 @@ extern "C" void* track_alloc(uint32_t n) {
     h->owner = p_thread_id();
     t->blocks[slot] = h;
     if (!popped) t->slot_count++;
+    note_taken(t, slot, h->owner);
     result = h + 1;
   }
   unlock_table();
@@ -134,20 +199,37 @@ extern "C" void p_free(void* block) {
   if (block != nullptr) track_free(block);
 }
 
+/* Frees the block in slot s and pushes the slot: false when the free stack
+** cannot grow (the block stays). */
+static bool free_slot(track_tab* t, uint32_t s) {
+  if (track_push_slot(s) != 0) return false;
+  free(t->blocks[s]);
+  t->blocks[s] = nullptr;
+  return true;
+}
+
+/* The slots are visited in ascending order either way, so the free stack
+** ends alike whether the list or the whole table is walked. */
 extern "C" int track_free_thread(void) {
   if (!lock_table()) return -101;
   track_tab* t = track_table;
   uint32_t me = p_thread_id();
   int rc = 0;
-  for (uint32_t s = 0; s < t->slot_count; s++) {
-    track_header* h = t->blocks[s];
-    if (h == nullptr || h->owner != me) continue;
-    if (track_push_slot(s) != 0) {
-      rc = -100;
-      break;
+  if (taken.incomplete) {
+    uint32_t s = 0;
+    for (; s < t->slot_count; s++) {
+      if (owned_by(t, s, me) && !free_slot(t, s)) break;
     }
-    t->blocks[s] = nullptr;
-    free(h);
+    if (s < t->slot_count) rc = -100;
+    else reset_taken();  /* else the next sweep visits every slot again */
+  } else {
+    compact_taken(t, me);
+    uint32_t i = 0;
+    while (i < taken.count && free_slot(t, taken.slots[i])) i++;
+    if (i < taken.count) rc = -100;
+    /* What the sweep could not free stays noted. */
+    if (i > 0 && i < taken.count) memmove(taken.slots, taken.slots + i, (size_t)(taken.count - i) * sizeof(uint32_t));
+    taken.count -= i;
   }
   unlock_table();
   return rc;
@@ -157,9 +239,16 @@ extern "C" int track_orphan_thread(void) {
   if (!lock_table()) return -101;
   track_tab* t = track_table;
   uint32_t me = p_thread_id();
-  for (uint32_t s = 0; s < t->slot_count; s++) {
-    if (t->blocks[s] != nullptr && t->blocks[s]->owner == me) t->blocks[s]->owner = TRACK_ORPHAN;
+  if (taken.incomplete) {
+    for (uint32_t s = 0; s < t->slot_count; s++) {
+      if (owned_by(t, s, me)) t->blocks[s]->owner = TRACK_ORPHAN;
+    }
+  } else {
+    for (uint32_t i = 0; i < taken.count; i++) {
+      if (owned_by(t, taken.slots[i], me)) t->blocks[taken.slots[i]]->owner = TRACK_ORPHAN;
+    }
   }
+  reset_taken();
   unlock_table();
   return 0;
 }

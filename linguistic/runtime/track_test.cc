@@ -2,10 +2,12 @@
 // the recursive mutex.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "p_error.h"
 #include "p_track.h"
@@ -107,6 +109,85 @@ TEST_F(Tracking, AllocationsFromManyThreadsStayConsistent) {
   for (uint32_t s = 0; s < track_table->slot_count; s++) live_count += track_table->blocks[s] != nullptr;
   EXPECT_EQ(live_count, 0u);
   EXPECT_EQ(track_table->free_count, track_table->slot_count);
+}
+
+// The sweeps find every live block of their thread and no other, also when
+// its slots were freed, taken by another thread and given back, and over
+// many more blocks than one table step.
+TEST_F(Tracking, SweepsFindEveryBlockOfTheirThreadAndNoOther) {
+  std::vector<void*> mine, theirs;
+  std::vector<uint32_t> their_owners;
+  for (int round = 0; round < 3; round++) {
+    for (int i = 0; i < 400; i++) mine.push_back(p_alloc(8));
+    std::vector<void*> kept;
+    for (size_t i = 0; i < mine.size(); i++) {
+      if (i % 3 == 0) p_free(mine[i]);
+      else kept.push_back(mine[i]);
+    }
+    mine.swap(kept);
+    std::thread([&] {
+      for (int i = 0; i < 150; i++) theirs.push_back(p_alloc(8));
+    }).join();
+    for (int i = 0; i < 50; i++) {  // their slots come back to this thread
+      p_free(theirs.back());
+      theirs.pop_back();
+    }
+  }
+  for (void* b : theirs) their_owners.push_back(owner_of(b));
+  EXPECT_EQ(track_orphan_thread(), 0);
+  for (void* b : mine) EXPECT_EQ(owner_of(b), TRACK_ORPHAN);
+  for (size_t i = 0; i < theirs.size(); i++) EXPECT_EQ(owner_of(theirs[i]), their_owners[i]);
+
+  std::vector<void*> later;
+  for (int i = 0; i < 700; i++) later.push_back(p_alloc(8));
+  for (size_t i = 0; i < later.size(); i += 4) p_free(later[i]);
+  uint32_t highest = 0;
+  for (size_t i = 0; i < later.size(); i++)
+    if (i % 4 != 0) highest = std::max(highest, slot_of(later[i]));
+  EXPECT_EQ(track_free_thread(), 0);
+  uint32_t live_count = 0;
+  for (uint32_t s = 0; s < track_table->slot_count; s++) live_count += track_table->blocks[s] != nullptr;
+  EXPECT_EQ(live_count, mine.size() + theirs.size());
+  for (void* b : mine) EXPECT_TRUE(live(b));
+  for (void* b : theirs) EXPECT_TRUE(live(b));
+  EXPECT_EQ(slot_of(p_alloc(8)), highest);  // the sweep went up the slots as always
+  EXPECT_EQ(track_orphan_thread(), 0);
+  EXPECT_EQ(track_free_thread(), 0);
+  for (void* b : mine) EXPECT_TRUE(live(b));
+}
+
+// Threads that orphan and sweep while the others allocate keep exactly what
+// they orphaned.
+TEST_F(Tracking, OrphaningOnManyThreadsKeepsOnlyWhatWasOrphaned) {
+  constexpr int kThreads = 8, kRounds = 60;
+  std::vector<void*> kept[kThreads];
+  std::thread threads[kThreads];
+  for (int t = 0; t < kThreads; t++)
+    threads[t] = std::thread([&kept, t] {
+      for (int i = 0; i < kRounds; i++) {
+        void* a = p_alloc(16);
+        void* b = p_alloc(24);
+        for (int j = 0; j < 5; j++) p_alloc(8);  // left to the sweep
+        p_free(a);
+        if (i % 4 == 0) {
+          EXPECT_EQ(track_free_thread(), 0);  // takes b and the five
+        } else {
+          EXPECT_EQ(track_orphan_thread(), 0);  // keeps b and the five
+          kept[t].push_back(b);
+        }
+      }
+      EXPECT_EQ(track_free_thread(), 0);
+    });
+  for (auto& th : threads) th.join();
+  uint32_t live_count = 0;
+  for (uint32_t s = 0; s < track_table->slot_count; s++) {
+    if (track_table->blocks[s] == nullptr) continue;
+    live_count++;
+    EXPECT_EQ(track_table->blocks[s]->owner, TRACK_ORPHAN);
+  }
+  EXPECT_EQ(live_count, (uint32_t)(kThreads * kRounds * 3 / 4 * 6));
+  for (auto& list : kept)
+    for (void* b : list) EXPECT_TRUE(live(b));
 }
 
 TEST(Rmutex, NestedLocksNeedAsManyUnlocks) {

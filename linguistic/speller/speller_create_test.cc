@@ -71,6 +71,13 @@ std::vector<std::string> lines_of(const std::string& path) {
 }
 
 
+// The misspelled words of the typo table, its first column.
+std::vector<std::string> typo_words() {
+  std::vector<std::string> typos;
+  for (const std::string& line : lines_of(testdata("typos.txt"))) typos.push_back(line.substr(0, line.find('\t')));
+  return typos;
+}
+
 class Create : public Runtime {
  protected:
   // A speller of the creation; fails the test when it cannot be made.
@@ -79,6 +86,24 @@ class Create : public Runtime {
     EXPECT_EQ(vqpm_speller_create(&s, c.get()), 0);
     EXPECT_NE(s, nullptr);
     return s;
+  }
+  // The speller of the 30-word fixture, with the results of each typo
+  // spelled by this thread alone.
+  static vqpm_speller* thirty_words(std::vector<std::vector<std::pair<std::string, double>>>* alone) {
+    creation c;
+    words(c, lines_of(testdata("words30.txt")));
+    vqpm_speller* s = make(c);
+    for (const auto& t : typo_words()) alone->push_back(spell(s, t).results);
+    return s;
+  }
+  // Spells every typo once, starting at the thread's own offset: how many
+  // results differ from those of one thread alone.
+  static int mismatches_of(vqpm_speller* s, const std::vector<std::string>& typos,
+                           const std::vector<std::vector<std::pair<std::string, double>>>& alone, size_t offset) {
+    int n = 0;
+    for (size_t i = 0; i < typos.size(); i++)
+      if (spell(s, typos[(i + offset) % typos.size()]).results != alone[(i + offset) % typos.size()]) n++;
+    return n;
   }
   // A creation whose checking and candidate lists are words.
   static void words(creation& c, const std::vector<std::string>& w) {
@@ -348,24 +373,51 @@ TEST_F(Create, TwoThreadsCreateAtOnce) {
 }
 
 TEST_F(Create, EightThreadsShareOneHandle) {
-  creation c;
-  words(c, lines_of(testdata("words30.txt")));
-  vqpm_speller* s = make(c);
-  std::vector<std::string> typos;
-  for (const std::string& line : lines_of(testdata("typos.txt"))) typos.push_back(line.substr(0, line.find('\t')));
   std::vector<std::vector<std::pair<std::string, double>>> alone;
-  for (const auto& t : typos) alone.push_back(spell(s, t).results);
+  vqpm_speller* s = thirty_words(&alone);
+  std::vector<std::string> typos = typo_words();
   std::vector<int> mismatches(8, 0);
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; t++)
     threads.emplace_back([&, t] {
-      for (int round = 0; round < 3; round++)
-        for (size_t i = 0; i < typos.size(); i++)
-          if (spell(s, typos[(i + t) % typos.size()]).results != alone[(i + t) % typos.size()]) mismatches[t]++;
+      for (int round = 0; round < 3; round++) mismatches[t] += mismatches_of(s, typos, alone, t);
     });
   for (auto& th : threads) th.join();
   EXPECT_EQ(mismatches, std::vector<int>(8, 0));
   vqpm_speller_destroy(s);
+}
+
+// Eight threads, each with a handle of its own made in that thread, spell at
+// once and get the results of one thread alone. A later creation in the same
+// thread (whose tool runs free the thread's blocks) leaves the first handle
+// whole, and the handles are destroyed by another thread.
+TEST_F(Create, EightThreadsEachWithItsOwnHandle) {
+  std::vector<std::vector<std::pair<std::string, double>>> alone;
+  vqpm_speller_destroy(thirty_words(&alone));
+  std::vector<std::string> typos = typo_words();
+  std::vector<vqpm_speller*> made(16, nullptr);
+  std::vector<int> mismatches(8, 0), codes(8, -1);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; t++)
+    threads.emplace_back([&, t] {
+      creation own;
+      words(own, lines_of(testdata("words30.txt")));
+      codes[t] = vqpm_speller_create(&made[t], own.get());
+      if (codes[t] != 0) return;
+      for (int round = 0; round < 4; round++) {
+        if (round == 2) {
+          creation other;
+          words(other, {"cat", "dog"});
+          codes[t] = vqpm_speller_create(&made[8 + t], other.get());
+        }
+        mismatches[t] += mismatches_of(made[t], typos, alone, t);
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(codes, std::vector<int>(8, 0));
+  EXPECT_EQ(mismatches, std::vector<int>(8, 0));
+  EXPECT_EQ(spell(made[8], "dgo").results.at(0).first, "dog");
+  for (auto* s : made) vqpm_speller_destroy(s);
 }
 
 }  // namespace
