@@ -2,6 +2,9 @@
 // and the binary forms with their versions and damaged streams.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "report_capture.h"
 #include "speller_fixture.h"
 #include "stream_bytes.h"
@@ -17,6 +20,14 @@ class SpellerFiles : public SpellerBuild {
     SPELLER* s = init_speller_from_ini(vs);
     p_fclose(vs);
     return s;
+  }
+  // read_core_init on text.
+  static core_init* text(const std::string& t) {
+    put("core.txt", t);
+    vstream* vs = p_fopen("core.txt", "r");
+    core_init* c = read_core_init(vs);
+    p_fclose(vs);
+    return c;
   }
   static sp_phase* costs(const std::string& text) {
     put("pass", text);
@@ -210,13 +221,6 @@ TEST_F(SpellerFiles, SpellerVersions) {
 TEST_F(SpellerFiles, CoreInitText) {
   write_speller_files("cat\n", {phase_costs::defaults()});
   ReportCapture reports;
-  auto text = [](const std::string& t) {
-    put("core.txt", t);
-    vstream* vs = p_fopen("core.txt", "r");
-    core_init* c = read_core_init(vs);
-    p_fclose(vs);
-    return c;
-  };
   EXPECT_EQ(text(""), nullptr);
   EXPECT_EQ(reports.last(), "No zip dictionary specified.");
   EXPECT_EQ(text("zip\n"), nullptr);
@@ -264,6 +268,131 @@ TEST_F(SpellerFiles, LentRecords) {
   rm_speller(s);
 }
 
+// The targets leaving a dictionary's start state, by the low byte of their
+// labels, in the order the transitions come.
+std::map<uint32_t, std::vector<uint32_t>> start_targets(FSOBJECT* f) {
+  std::map<uint32_t, std::vector<uint32_t>> by_byte;
+  void* it = f->getTransX(f);
+  for (void* t = f->firstTransX(f, it, 0); t != nullptr; t = f->nextTransX(f, t))
+    by_byte[f->labelX(f, t, 0) & 0xFF].push_back(f->targetX(f, t));
+  f->freeTransX(f, it);
+  return by_byte;
+}
+
+TEST_F(SpellerFiles, FirstByteTablesOfTheCoreInit) {
+  write_speller_files("cat\ncar\ndog\nant\nbee\n", {phase_costs::defaults()});
+  // no checking dictionary: the grouped index of the correction dictionary
+  core_init* c = text("zip\tcorr.fso\nmap\tmap.zip\nchecking_complete\t1\n");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->checking_complete, 1u);
+  EXPECT_EQ(c->check_first, nullptr);
+  ASSERT_NE(c->first_index, nullptr);
+  auto groups = start_targets(c->correction);
+  ASSERT_GE(groups.size(), 4u);
+  uint32_t separators = 0, listed = 0;
+  for (uint32_t b = 0; b < 256; b++) {
+    if (groups.count(b) == 0) {
+      EXPECT_EQ(c->first_index[b], 0u) << b;
+      continue;
+    }
+    uint32_t at = c->first_index[b];
+    ASSERT_GE(at, 1u) << b;  // positions count from 1
+    std::vector<uint32_t> got;
+    while (at < c->target_count && c->target_list[at] != 100000000u) got.push_back(c->target_list[at++]);
+    EXPECT_EQ(got, groups[b]) << b;
+    listed += (uint32_t)got.size();
+  }
+  // one separator between groups, one at the end
+  for (uint32_t i = 1; i < c->target_count; i++) separators += c->target_list[i] == 100000000u;
+  EXPECT_EQ(separators, (uint32_t)groups.size());
+  EXPECT_EQ(c->target_count, 1 + listed + separators);
+  EXPECT_EQ(c->target_list[c->target_count - 1], 100000000u);
+  rm_core_init(c);
+
+  // a checking dictionary: its first-byte target table, and no index
+  c = text("zip\tcorr.fso\nchecking\tcorr.fso\nchecking_complete\tyes\n");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->checking_complete, 0u);
+  EXPECT_EQ(c->first_index, nullptr);
+  ASSERT_NE(c->check_first, nullptr);
+  groups = start_targets(c->checking);
+  for (uint32_t b = 0; b < 256; b++)
+    EXPECT_EQ(c->check_first[b], groups.count(b) ? groups[b].back() : 100000000u) << b;
+  rm_core_init(c);
+}
+
+TEST_F(SpellerFiles, BinaryCoreLineAndTheOlderCoreVersion) {
+  write_speller_files("cat\ndog\n", {phase_costs::defaults()});
+  SPELLER* s = load_speller();
+  ASSERT_NE(s, nullptr);
+  s->core->checking_complete = 1;
+  std::string v3 = bytes_of([s](vstream* vs) { write_core_init_bin(vs, s->core); });
+  rm_speller(s);
+  put("core.bin", v3);
+  put("bin.ini", "core\tcore.bin\npasse\t0\tpass_0\n");
+  s = load_speller("bin.ini");
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->core, nullptr);
+  EXPECT_EQ(s->combined, s->core->correction);
+  EXPECT_EQ(s->start_state, 0u);
+  EXPECT_EQ(s->core->checking_complete, 1u);
+  EXPECT_EQ(suggest(s, "dgo")[0], "dog");
+  rm_speller(s);
+  // version 2 has no checking_complete word
+  std::string v2 = v3.substr(0, 4) + std::string("\x02\0\0\0", 4) + v3.substr(8, v3.size() - 12);
+  core_init* c = read_back(v2, read_core_init_bin);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->checking_complete, 0u);
+  rm_core_init(c);
+}
+
+TEST_F(SpellerFiles, OnlyStoredUserDictionariesAreWritten) {
+  write_speller_files("cat\n", {phase_costs::defaults()});
+  put("mine.txt", "alpha\nbeta\n");
+  put("words.ini", get("speller.ini") + "user\tmine.txt\n");
+  SPELLER* s = load_speller("words.ini");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->user_dics->count, 1u);
+  EXPECT_EQ(s->user_dics->dics[0]->stored, 0u);
+  // "bin_user": two words, then the automaton by its type
+  FSOBJECT* a = s->user_dics->dics[0]->automaton;
+  put("mine.bin", std::string("\x01\0\0\0\x07\0\0\0", 8) + bytes_of([a](vstream* vs) { a->write(a, vs); }));
+  std::string plain = bytes_of([s](vstream* vs) { write_speller(vs, s); });
+  rm_speller(s);
+  put("stored.ini", get("speller.ini") + "bin_user\tmine.bin\nuser\tmine.txt\n");
+  s = load_speller("stored.ini");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->user_dics->count, 2u);
+  EXPECT_EQ(s->user_dics->dics[0]->stored, 1u);
+  EXPECT_EQ(check_user_dics_sp("beta", s, nullptr), 1u);
+  std::string bytes = bytes_of([s](vstream* vs) { write_speller(vs, s); });
+  rm_speller(s);
+  // the text dictionary leaves no trace; the stored one comes back active
+  SPELLER* back = read_back(plain, read_speller);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->user_dics->count, 0u);
+  rm_speller(back);
+  back = read_back(bytes, read_speller);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->user_dics->count, 1u);
+  EXPECT_EQ(back->user_dics->dics[0]->stored, 1u);
+  EXPECT_EQ(check_user_dics_sp("alpha", back, nullptr), 1u);
+  EXPECT_EQ(suggest(back, "cot")[0], "cat");
+  rm_speller(back);
+}
+
+TEST_F(SpellerFiles, ReleaseWithSeveralHolders) {
+  SPELLER* s = init_speller();
+  s->ref_count = 2;
+  s->keep = 1;
+  rm_speller(s);  // kept: nothing happens
+  EXPECT_EQ(s->ref_count, 2u);
+  s->keep = 0;
+  rm_speller(s);
+  EXPECT_EQ(s->ref_count, 1u);
+  rm_speller(s);  // the last holder frees every part
+}
+
 TEST_F(SpellerFiles, CaseHelpers) {
   dstr* d = init_dstr(10);
   EXPECT_EQ(is_all_upper_sp("", nullptr), 1u);
@@ -275,6 +404,35 @@ TEST_F(SpellerFiles, CaseHelpers) {
   EXPECT_STREQ(d->text, "abc");
   first_kept_lower_sp(d, "ABC", nullptr);
   EXPECT_STREQ(d->text, "Abc");
+  // with a case table its marks and lower-case forms decide; a byte the
+  // table does not list stays as it is
+  put("alpha", "Aa\nBb\nCc\n\n");
+  vstream* vs = p_fopen("alpha", "r");
+  case_tab* t = build_case_tab(vs);
+  p_fclose(vs);
+  struct row {
+    const char* word;
+    uint32_t upper, lower;
+    const char *lowered, *first_kept;
+  } rows[] = {
+      {"", 1, 1, "", ""},
+      {"ABC", 1, 0, "abc", "abc"},
+      {"AX", 0, 0, "aX", "aX"},
+      {"ab1", 0, 1, "ab1", "ab1"},
+      {"aB", 0, 0, "ab", "ab"},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(is_all_upper_sp(r.word, t), r.upper) << r.word;
+    EXPECT_EQ(is_all_lower_sp(r.word, t), r.lower) << r.word;
+    lower_word_sp(d, r.word, t);
+    EXPECT_STREQ(d->text, r.lowered) << r.word;
+    first_kept_lower_sp(d, r.word, t);
+    EXPECT_STREQ(d->text, r.first_kept) << r.word;
+  }
+  // the C library's classes without a table
+  EXPECT_EQ(is_all_upper_sp("AX", nullptr), 1u);
+  EXPECT_EQ(is_all_lower_sp("ab1", nullptr), 0u);
+  rm_case_tab(t);
   rm_dstr(d);
 }
 
