@@ -73,6 +73,7 @@ TEST_F(SpellerFiles, InitFileValues) {
   EXPECT_EQ(s->context->max_suggestions, 7u);
   EXPECT_FLOAT_EQ(s->context->global_threshold, 0.5f);
   EXPECT_EQ(s->context->nb_phases, 4u);
+  EXPECT_EQ(s->context->size_phases, 4u);  // grown to exactly the index + 1
   EXPECT_EQ(s->context->phases[0], nullptr);
   EXPECT_EQ(s->context->phases[2], nullptr);
   ASSERT_NE(s->context->phases[3], nullptr);
@@ -152,6 +153,11 @@ TEST_F(SpellerFiles, ContextAndItsCutStream) {
   EXPECT_EQ(back->uses_user_dic, 255u);
   EXPECT_EQ(back->uses_ignore, 255u);
   EXPECT_FLOAT_EQ(back->global_threshold, 0.75f);
+  rm_speller_context(back);
+  // the version word is read and passed over, whatever it holds
+  back = read_back(std::string("\x07\0\0\0", 4) + bytes.substr(4), read_speller_context);
+  EXPECT_EQ(back->nb_phases, 2u);
+  EXPECT_EQ(back->max_suggestions, 9u);
   rm_speller_context(back);
   // a phase count beyond the stream: only what is there
   std::string damaged = bytes;
