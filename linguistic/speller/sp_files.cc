@@ -350,6 +350,7 @@ core_init* read_core_init(vstream* vs) {
     return nullptr;
   }
   core_init* c = make_core_init(correction, mapping, checking, complete);
+  free_gene_map_fso(mapping);  // the record holds its own reference
   c->checking_complete = checking_complete;
   return c;
 }
@@ -399,6 +400,7 @@ core_init* read_core_init_bin(vstream* vs) {
   if (read_u32_fs(vs) == FSO_GENERIC) checking = read_typed(vs);
   if (read_u32_fs(vs) == T_AT_DIR_13) complete = read_at_dir_13(vs);
   core_init* c = make_core_init(correction, mapping, checking, complete);
+  free_gene_map_fso(mapping);  // the record holds its own reference
   if (version == 3) c->checking_complete = read_u32_fs(vs);
   return c;
 }

@@ -327,6 +327,49 @@ TEST_F(SpellerFiles, FirstByteTablesOfTheCoreInit) {
   rm_core_init(c);
 }
 
+TEST_F(SpellerFiles, CoreInitTakesItsOwnReferenceToTheMapping) {
+  write_speller_files("cat\ndog\n", {phase_costs::defaults()});
+  auto opened = [](const char* name) {
+    vstream* vs = p_fopen(name, "rb");
+    read_u32_fs(vs);
+    read_u32_fs(vs);
+    return vs;
+  };
+  vstream* vs = opened("map.zip");
+  GENE_MAP_FSO* mapping = read_gene_map_fso(vs);
+  p_fclose(vs);
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_EQ(mapping->ref_count, 1u);
+  vs = opened("corr.fso");
+  FSOBJECT* correction = read_fsobject(vs, read_u32_fs(vs));
+  p_fclose(vs);
+  ASSERT_NE(correction, nullptr);
+  core_init* c = make_core_init(correction, mapping, nullptr, nullptr);
+  EXPECT_EQ(mapping->ref_count, 2u);
+  free_gene_map_fso(mapping);  // the caller's reference
+  EXPECT_EQ(c->mapping, mapping);
+  EXPECT_EQ(mapping->ref_count, 1u);
+  // the record alone keeps the mapping the search walks through
+  SPELLER* s = load_speller();
+  ASSERT_NE(s, nullptr);
+  set_speller_core(s, c);
+  rm_core_init(c);
+  EXPECT_EQ(suggest(s, "dgo")[0], "dog");
+  rm_speller(s);
+  // a kept mapping's count stays as it is
+  GENE_MAP_FSO* kept = init_gene_map_fso();
+  kept->keep = 1;
+  vs = opened("corr.fso");
+  correction = read_fsobject(vs, read_u32_fs(vs));
+  p_fclose(vs);
+  c = make_core_init(correction, kept, nullptr, nullptr);
+  EXPECT_EQ(kept->ref_count, 1u);
+  c->mapping = nullptr;
+  rm_core_init(c);
+  kept->keep = 0;
+  free_gene_map_fso(kept);
+}
+
 TEST_F(SpellerFiles, BinaryCoreLineAndTheOlderCoreVersion) {
   write_speller_files("cat\ndog\n", {phase_costs::defaults()});
   SPELLER* s = load_speller();

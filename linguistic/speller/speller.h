@@ -221,6 +221,9 @@ void rm_speller(SPELLER* s);
 speller_answer* lend_speller_records(SPELLER* s);
 /* Gives the lent records back (both free flags 1). */
 void return_speller_records(SPELLER* s);
+/* The record over the parts given, with its first-byte table or index. The
+** dictionaries are handed over; the mapping gets one reference more (unless
+** its keep flag is set), so the caller still releases its own. */
 core_init* make_core_init(FSOBJECT* correction, GENE_MAP_FSO* mapping, FSOBJECT* checking, AT_DIR_13* complete);
 void rm_core_init(core_init* c);
 /* Points the SPELLER at a core-init record (one reference more) with its

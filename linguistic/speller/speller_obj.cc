@@ -162,6 +162,8 @@ core_init* make_core_init(FSOBJECT* correction, GENE_MAP_FSO* mapping, FSOBJECT*
   c->ref_count = 1;
   c->correction = correction;
   c->mapping = mapping;
+  // the mapping is shared: the record takes a reference of its own
+  if (mapping != nullptr && !mapping->keep) mapping->ref_count++;
   c->checking = checking;
   c->complete = complete;
   if (correction != nullptr) build_first_tables(c);
