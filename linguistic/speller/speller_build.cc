@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -967,7 +968,7 @@ int build_speller_rs(void) {
 
 /* ---- the whole build ------------------------------------------------------ */
 
-int run_speller_build(const vqpm_speller_params* params) {
+static int build_all(const vqpm_speller_params* params) {
   for (int i = 0; i < VQPM_SPELLER_LIST_COUNT; i++) {
     const speller_list_row& row = speller_list_table[i];
     int rc = write_speller_list(params->charset, params->lists[i], row.name, row.kind, row.compound, row.separator);
@@ -989,6 +990,17 @@ int run_speller_build(const vqpm_speller_params* params) {
   if (rc == 0) rc = build_variations_cl();
   if (rc == 0) rc = build_speller_rs();
   return rc;
+}
+
+/* The hand-written parts keep their texts in standard strings and vectors:
+** running out of memory there ends the build with -100 instead of leaving
+** the library by an exception. */
+int run_speller_build(const vqpm_speller_params* params) {
+  try {
+    return build_all(params);
+  } catch (const std::bad_alloc&) {
+    return -100;
+  }
 }
 
 }  // extern "C"
