@@ -479,7 +479,9 @@ int freq_scales_by_length(vqpm_speller_list* list, int compound, double** scales
     const char* first;
     const char* second;
     while (next_entry(list, &first, &second)) {
-      uint32_t n = entry_length(first, compound);
+      /* Every entry of a plain list counts here, an empty one too: the
+      ** writer skips it, but its frequency still weighs in the scale. */
+      uint32_t n = compound ? entry_length(first, compound) : 1;
       if (n == 0) continue;
       double f = frequency_of(second);
       if (n >= size) {
