@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -478,7 +479,9 @@ int freq_scales_by_length(vqpm_speller_list* list, int compound, double** scales
     const char* first;
     const char* second;
     while (next_entry(list, &first, &second)) {
-      uint32_t n = entry_length(first, compound);
+      /* Every entry of a plain list counts here, an empty one too: the
+      ** writer skips it, but its frequency still weighs in the scale. */
+      uint32_t n = compound ? entry_length(first, compound) : 1;
       if (n == 0) continue;
       double f = frequency_of(second);
       if (n >= size) {
@@ -967,7 +970,7 @@ int build_speller_rs(void) {
 
 /* ---- the whole build ------------------------------------------------------ */
 
-int run_speller_build(const vqpm_speller_params* params) {
+static int build_all(const vqpm_speller_params* params) {
   for (int i = 0; i < VQPM_SPELLER_LIST_COUNT; i++) {
     const speller_list_row& row = speller_list_table[i];
     int rc = write_speller_list(params->charset, params->lists[i], row.name, row.kind, row.compound, row.separator);
@@ -989,6 +992,17 @@ int run_speller_build(const vqpm_speller_params* params) {
   if (rc == 0) rc = build_variations_cl();
   if (rc == 0) rc = build_speller_rs();
   return rc;
+}
+
+/* The hand-written parts keep their texts in standard strings and vectors:
+** running out of memory there ends the build with -100 instead of leaving
+** the library by an exception. */
+int run_speller_build(const vqpm_speller_params* params) {
+  try {
+    return build_all(params);
+  } catch (const std::bad_alloc&) {
+    return -100;
+  }
 }
 
 }  // extern "C"

@@ -85,6 +85,8 @@ TEST_F(Build, FrequenciesScaleToTenThousand) {
                                    {"neg", "-5"}});
   EXPECT_EQ(got, "a,10000\nb,1000\nc,9000\n");
   EXPECT_EQ(written(kFreq, {{"huge", "1e300"}, {"small", "1"}}), "huge,10000\nsmall,0\n");
+  // An empty entry is not written, but its frequency is part of the scale.
+  EXPECT_EQ(written(kFreq, {{",", "1000"}, {"a", "500"}}), "a,5000\n");
 }
 
 TEST_F(Build, CompoundFrequenciesScaleByLength) {

@@ -6,6 +6,7 @@
 // creations and spellings on several threads.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -20,7 +21,10 @@
 #include "p_error.h"
 #include "p_file.h"
 #include "runtime_fixture.h"
+#include "sp_bundle.h"
+#include "speller.h"
 #include "speller_build.h"
+#include "speller_handle.h"
 #include "speller_lists.h"
 #include "syschar.h"
 #include "vqpm_speller.h"
@@ -153,6 +157,39 @@ TEST_F(Create, ShortWordsAreNotSearched) {
   vqpm_speller_destroy(s);
 }
 
+TEST_F(Create, TheCreationRecordReachesTheHandle) {
+  // max_suggestions sizes the pool and reaches "speller.ini", every phase
+  // becomes one of the SPELLER's, score_scale makes the score table, and
+  // skip_digit_words keeps words with a digit out of the search.
+  creation c;
+  words(c, {"cat"});
+  c.params.max_suggestions = 7;
+  c.params.score_scale = 5.0;
+  c.params.skip_digit_words = 1;
+  c.phases.push_back(speller_lists::default_phase());
+  vqpm_speller* s = make(c);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->pool_size, 64u * 7u);
+  EXPECT_EQ(s->max_per_token, 7u);
+  const SPELLER_CONTEXT* context = s->rspeller->speller->speller->context;
+  EXPECT_EQ(context->max_suggestions, 7u);
+  EXPECT_EQ(context->nb_phases, 2u);
+  // entry i = (exp(i ln(1 + 0.1 x) / 10000) - 1) x 100: 0, 100 (sqrt(1.5) - 1), 10 x
+  EXPECT_EQ(s->score_table[0], 0.0);
+  EXPECT_NEAR(s->score_table[5000], 100.0 * (sqrt(1.5) - 1.0), 1e-9);
+  EXPECT_NEAR(s->score_table[10000], 50.0, 1e-9);
+  spelled digit = spell(s, "c4t");
+  EXPECT_EQ(digit.texts(), std::vector<std::string>{"c4t"});
+  EXPECT_EQ(digit.none, 1);
+  EXPECT_EQ(spell(s, "cta").results.at(0).first, "cat");
+  vqpm_speller_destroy(s);
+
+  c.params.skip_digit_words = 0;
+  s = make(c);
+  EXPECT_EQ(spell(s, "c4t").results.at(0).first, "cat");
+  vqpm_speller_destroy(s);
+}
+
 TEST_F(Create, NoPhasesAfterTheListsAndFirstSteps) {
   creation c;
   words(c, {"cat"});
@@ -196,6 +233,21 @@ TEST_F(Create, TheBuildLeavesExactlyItsFiles) {
   for (const auto& row : speller_list_table) want.insert(row.name);
   for (const char* const* k = speller_build_kept; *k; k++) want.insert(*k);
   EXPECT_EQ(thread_file_names(), want);
+}
+
+TEST_F(Create, WithoutPhasesTheBuildStopsBeforeTheSpeller) {
+  // The lists are written and the first three steps leave their files; the
+  // fourth refuses at once, writing none of its own, and nothing after it
+  // runs.
+  creation c;
+  words(c, {"cat", "dog"});
+  c.phases.clear();
+  ASSERT_EQ(run_speller_build(c.get()), -202);
+  std::set<std::string> want = {"checking.bin", "mapspell.map", "mapspell.zip", "correction_dic.bin"};
+  for (const auto& row : speller_list_table) want.insert(row.name);
+  EXPECT_EQ(thread_file_names(), want);
+  EXPECT_EQ(file_text("input_checking.txt"), "cat\ndog\n");
+  EXPECT_EQ(file_text("map.corrected"), "a a\n");
 }
 
 TEST_F(Create, SevenListFixture) {
