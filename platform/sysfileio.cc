@@ -40,7 +40,7 @@
 struct np_fio_file {
   int fd;              /* the descriptor; it holds the sharing lock */
   uint32_t mode;       /* NP_FIO_MODE_* bits of the open */
-  char* buffer;        /* read buffer of FIO_BUFFER_SIZE bytes */
+  char* buffer;        /* read buffer of FIO_BUFFER_SIZE bytes, or none yet */
   size_t pos;          /* next unread byte of buffer */
   size_t len;          /* bytes held in buffer */
 };
@@ -201,6 +201,17 @@ static int open_once(const char* path, int flags, uint32_t mode, int* fd_out) {
   do fd = open(path, flags, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return -last_error_code();
+  int lock = (mode & NP_FIO_MODE_SHARE) ? LOCK_SH : LOCK_EX;
+  int rc;
+  do rc = flock(fd, lock | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    int code = (errno == EWOULDBLOCK) ? NP_FIO_INUSE : last_error_code();
+    close(fd);
+    return -code;
+  }
+  /* The status of the file as it is once locked: its kind, and how many
+  ** names lead to it. */
   struct stat held;
   if (fstat(fd, &held) != 0) {
     int code = last_error_code();
@@ -211,21 +222,21 @@ static int open_once(const char* path, int flags, uint32_t mode, int* fd_out) {
     close(fd);
     return S_ISDIR(held.st_mode) ? -NP_FIO_ACCESS : -NP_FIO_FAIL;
   }
-  int lock = (mode & NP_FIO_MODE_SHARE) ? LOCK_SH : LOCK_EX;
-  int rc;
-  do rc = flock(fd, lock | LOCK_NB);
-  while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    int code = (errno == EWOULDBLOCK) ? NP_FIO_INUSE : last_error_code();
-    close(fd);
-    return -code;
-  }
   /* Between open and flock the previous holder may have deleted or
-  ** replaced the file: then this lock guards nothing. */
-  struct stat named;
-  if (stat(path, &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+  ** replaced the file: then this lock guards nothing. Both take the name
+  ** away from the file (a replacement is renamed over it), so a file that
+  ** still has its one name was left alone; one with no name was deleted or
+  ** replaced, and one with several names is looked up by path. */
+  if (held.st_nlink == 0) {
     close(fd);
     return 1;
+  }
+  if (held.st_nlink > 1) {
+    struct stat named;
+    if (stat(path, &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+      close(fd);
+      return 1;
+    }
   }
   /* Reads and writes of a regular file never wait on O_NONBLOCK; only a
   ** device's are cleared of it. */
@@ -237,17 +248,11 @@ static int open_once(const char* path, int flags, uint32_t mode, int* fd_out) {
   return 0;
 }
 
-/* A new file record with its read buffer, not yet open; null when memory
-** is short. */
+/* A new file record, not yet open; null when memory is short. Its read
+** buffer is made by the first read that needs it: a file read only in
+** large pieces never has one. */
 static np_fio_file* file_new(void) {
-  np_fio_file* file = static_cast<np_fio_file*>(calloc(1, sizeof *file));
-  if (file == nullptr) return nullptr;
-  file->buffer = static_cast<char*>(malloc(FIO_BUFFER_SIZE));
-  if (file->buffer == nullptr) {
-    free(file);
-    return nullptr;
-  }
-  return file;
+  return static_cast<np_fio_file*>(calloc(1, sizeof(np_fio_file)));
 }
 
 /* Opens path with the NP_FIO_MODE_* bits of mode (see sysfileio.h). 0 and a
@@ -313,6 +318,8 @@ static int buffer_discard(np_fio_file* file) {
 /* Refills the empty read buffer. 0 with file->len bytes (0 at the end). */
 static int buffer_fill(np_fio_file* file) {
   file->pos = file->len = 0;
+  if (file->buffer == nullptr && (file->buffer = static_cast<char*>(malloc(FIO_BUFFER_SIZE))) == nullptr)
+    return NP_FIO_NOMEM;
   ssize_t n;
   do n = read(file->fd, file->buffer, FIO_BUFFER_SIZE);
   while (n < 0 && errno == EINTR);

@@ -144,6 +144,37 @@ TEST(FioOpen, ShareConflictsInOneProcess) {
   EXPECT_EQ("x", slurp(path));
 }
 
+// A file with a second name is looked up by the name it is opened by: both
+// names open it, a hold through one excludes an exclusive open through the
+// other, and a name that leads to a replaced file opens the new one.
+TEST(FioOpen, FilesWithSeveralNames) {
+  Dir d;
+  std::string first = d.write("first", "shared content\n");
+  std::string second = d.sub("second");
+  ASSERT_EQ(0, link(first.c_str(), second.c_str()));
+  {
+    Held a(first, R | S);
+    ASSERT_EQ(NP_FIO_OK, a.rc);
+    Held b(second, R | S);
+    ASSERT_EQ(NP_FIO_OK, b.rc);
+    char line[64];
+    size_t n = 0;
+    ASSERT_EQ(NP_FIO_OK, np_fio_read_line(b.f, line, sizeof line, &n));
+    EXPECT_EQ("shared content\n", std::string(line, n));
+    Held c(second, W);
+    EXPECT_EQ(NP_FIO_INUSE, c.rc);
+  }
+  d.write("new", "new content");
+  ASSERT_EQ(0, rename(d.sub("new").c_str(), second.c_str()));
+  Held e(second, R);
+  ASSERT_EQ(NP_FIO_OK, e.rc);
+  char buffer[64];
+  size_t n = 0;
+  ASSERT_EQ(NP_FIO_OK, np_fio_read(e.f, buffer, sizeof buffer, &n));
+  EXPECT_EQ("new content", std::string(buffer, n));
+  EXPECT_EQ("shared content\n", slurp(first));
+}
+
 // The child's open result travels back as its exit status.
 static int child_open(const std::string& path, uint32_t mode) {
   pid_t pid = fork();

@@ -216,15 +216,15 @@ int vqi_own_file_names_get(const char* const** names, uint32_t* count) {
 /* Opens path with the file library's mode bits into a new file record. 0,
 ** or the engine code of the failure (nothing is left open then). */
 static int file_open_path(const char* path, uint32_t fio_mode, vq_file** out) {
-  vq_file* file = static_cast<vq_file*>(calloc(1, sizeof *file));
+  /* The path is kept right behind the record, in the same block. */
+  size_t length = strlen(path);
+  vq_file* file = static_cast<vq_file*>(malloc(sizeof(vq_file) + length + 1));
   if (!file) return VQ_E_MEMORY;
-  if (!(file->path = vqi_strdup(path))) {
-    free(file);
-    return VQ_E_MEMORY;
-  }
+  memset(file, 0, sizeof *file);
+  file->path = reinterpret_cast<char*>(file + 1);
+  memcpy(file->path, path, length + 1);
   int rc = np_fio_open(path, fio_mode, &file->fio);
   if (rc != NP_FIO_OK) {
-    free(file->path);
     free(file);
     return vqi_error_from_file_rc(rc);
   }
@@ -479,6 +479,14 @@ int vqi_file_open(vq_session* h, const char* name, uint32_t kind, uint32_t mode,
   if (mode & VQ_FMODE_SYNC) fio_mode |= NP_FIO_MODE_SYNC;
   if (!(mode & VQ_FMODE_NO_SHARE)) fio_mode |= NP_FIO_MODE_SHARE;
 
+  /* A complete name that is not looked up in the search path is opened as
+  ** it is: no name to make, no path to join. */
+  if ((mode & VQ_FMODE_COMPLETE) && name[0] != '\0' &&
+      (vqi_path_type(name) != VQ_PATH_RELATIVE || !h || !h->search_path.text) &&
+      strnlen(name, VQ_FILE_PATH_BUFFER) < VQ_FILE_PATH_BUFFER)
+    return (mode & VQ_FMODE_REPLACE) ? file_open_replacement(h, name, fio_mode, out)
+                                     : file_open_path(name, fio_mode, out);
+
   char* made = static_cast<char*>(malloc(2 * VQ_FILE_PATH_BUFFER));
   if (!made) return VQ_E_MEMORY;
   char* joined = made + VQ_FILE_PATH_BUFFER;
@@ -529,7 +537,7 @@ int vqi_file_close(vq_file* file) {
   np_fio_close(file->guard);
   free(file->temp);
   free(file->target);
-  free(file->path);
+  if (file->path != reinterpret_cast<char*>(file + 1)) free(file->path);
   free(file);
   return vqi_error_from_file_rc(rc);
 }

@@ -14,6 +14,7 @@
 ** Tested by xml_test.cc.
 */
 #include <assert.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -81,7 +82,9 @@ int vqi_xml_table_reserve(vq_xml* doc, void** table, int32_t* capacity, int64_t 
   if (room < need) room = need;
   if (room > INT32_MAX) room = INT32_MAX;
   if ((uint64_t)room > SIZE_MAX / size) room = need;
-  void* grown = vqi_mempool_realloc(doc->mem, *table, (size_t)room * size);
+  /* A new table is zeroed below, entry by entry, like a grown one. */
+  void* grown = *table ? vqi_mempool_realloc(doc->mem, *table, (size_t)room * size)
+                       : vqi_mempool_alloc_unzeroed(doc->mem, (size_t)room * size);
   if (!grown) return VQ_E_MEMORY;
   memset((char*)grown + (size_t)*capacity * size, 0, (size_t)(room - *capacity) * size);
   *table = grown;
@@ -102,6 +105,9 @@ static void xml_unsorted(vq_xml* doc) { doc->flags &= ~(VQ_XML_FLAG_SORTED | XML
 /* ------------------------------------------------------------------------
 ** The string pool
 */
+
+/* Data bytes of the first block of a document's pool. */
+#define XML_POOL_FIRST_BLOCK 2048
 
 /* See vqi_xml.h. Requests up to a block are rounded to 8 bytes and cut from
 ** the last block, or from a new one chained after it; larger ones get a
@@ -125,15 +131,20 @@ void* vqi_xml_pool_alloc(vq_xml* doc, size_t size) {
   size_t rounded = (size + 7) & ~(size_t)7;
   if (rounded == 0) rounded = 8;
   vq_xml_pool_block* block = pool->last_block;
-  if (!block || VQ_XML_POOL_BLOCK_SIZE - block->used < rounded) {
-    /* Every piece of a block is written by the caller it is handed to. */
-    block = doc->mem ? (vq_xml_pool_block*)vqi_mempool_alloc_unzeroed(doc->mem,
-                                                                     sizeof(vq_xml_pool_block))
+  if (!block || block->reserved - block->used < rounded) {
+    /* Blocks start small (most documents hold a few hundred bytes of
+    ** text) and double up to the full block size. Every piece of a block
+    ** is written by the caller it is handed to. */
+    size_t room = block ? (size_t)block->reserved * 2 : XML_POOL_FIRST_BLOCK;
+    if (room > VQ_XML_POOL_BLOCK_SIZE) room = VQ_XML_POOL_BLOCK_SIZE;
+    while (room < rounded) room *= 2;
+    block = doc->mem ? (vq_xml_pool_block*)vqi_mempool_alloc_unzeroed(
+                           doc->mem, offsetof(vq_xml_pool_block, data) + room)
                      : NULL;
     if (!block) return NULL;
     block->next = NULL;
     block->used = 0;
-    block->reserved = 0;
+    block->reserved = (uint32_t)room;
     if (pool->last_block)
       pool->last_block->next = block;
     else
@@ -186,7 +197,7 @@ static int xml_create(vqi_mempool* mem, const char* file_type, size_t type_max,
                       const char* version, size_t version_max, vq_xml** out) {
   assert(out != NULL);
   *out = NULL;
-  vq_xml* doc = (vq_xml*)xml_piece(mem, sizeof(vq_xml));
+  vq_xml* doc = mem ? (vq_xml*)vqi_mempool_alloc_unzeroed(mem, sizeof(vq_xml)) : NULL;
   if (!doc) return VQ_E_MEMORY;
   memset(doc, 0, sizeof *doc);
   doc->mem = mem;

@@ -20,9 +20,11 @@
 ** by a callback the partly built document is handed to the caller; after a
 ** parse error there is none.
 **
-** Tables are not allocated from the declared "length" and "width": they
-** grow as records and columns arrive, and the counts are checked against
-** the declared values (a negative one is an error).
+** The record and column tables are made for the declared "length" and
+** "width" when the first record or column arrives, up to a bound (a huge
+** declared count is not trusted with memory), and grow past the bound as
+** records and columns arrive; the counts are checked against the declared
+** values (a negative one is an error).
 */
 #include <assert.h>
 #include <expat.h>
@@ -56,6 +58,10 @@ static const char VQ_MODULE[] = "tmxmlrd";
 #define XML_TEXT_FIRST 256
 /* The text buffer never grows beyond this; a longer text is -600. */
 #define XML_TEXT_MAX ((uint32_t)1 << 30)
+/* Records or columns a table is made for at once on the declared count. */
+#define XML_TABLE_TRUSTED 4096
+/* Layouts up to this width are checked once for repeated column names. */
+#define XML_UNIQUE_CHECK_MAX 64
 /* Open elements of one document: depth 0 holds 0, tmxml file data record
 ** field are the deepest chain. */
 #define XML_STACK_SIZE 6
@@ -103,6 +109,14 @@ static const vq_xml_element xml_elements[EL_COUNT] = {
     {"value", EL_VALUE, EL_RECORD, EL_FIELD, 0},
 };
 
+/* 1 when the two texts are equal. The names compared are a few bytes
+** long: a loop in place is quicker than the library call. */
+static inline int xml_same(const char* a, const char* b) {
+  for (; *a == *b; a++, b++)
+    if (*a == '\0') return 1;
+  return 0;
+}
+
 /* The row of an element name (exact), or none: the first letter picks the
 ** one or two rows the name can be. */
 static const vq_xml_element* xml_element_find(const char* name) {
@@ -119,8 +133,8 @@ static const vq_xml_element* xml_element_find(const char* name) {
     case 'v': first = EL_VALUE; break;
     default: return NULL;
   }
-  if (strcmp(xml_elements[first].name + 1, name + 1) == 0) return &xml_elements[first];
-  if (second != EL_NONE && strcmp(xml_elements[second].name + 1, name + 1) == 0)
+  if (xml_same(xml_elements[first].name + 1, name + 1)) return &xml_elements[first];
+  if (second != EL_NONE && xml_same(xml_elements[second].name + 1, name + 1))
     return &xml_elements[second];
   return NULL;
 }
@@ -169,6 +183,8 @@ typedef struct vq_xml_reader {
   uint32_t column_index;         /* next column to read */
   uint32_t record_index;         /* next record to read */
   uint32_t field_column;         /* column of the field being read */
+  int32_t field_next;            /* column after the last field's in this record */
+  uint32_t columns_unique;       /* 1 once the layout is read and its names differ */
   int64_t declared_length;       /* "length" of "data" */
   int64_t declared_width;        /* "width" of "layout" */
   uint32_t include_pending;      /* 1 while the last include is open and unfilled */
@@ -176,6 +192,8 @@ typedef struct vq_xml_reader {
   const xml_chain* chain;        /* files being read, this one first */
   vqi_mempool* mem;              /* the handle's memory pool */
   const xml_input* input;
+  struct vq_xml_reader* top;     /* the reader of the outermost document (itself there) */
+  struct vq_xml_reader* spare;   /* top reader only: an embedded reader kept for the next */
 } vq_xml_reader;
 
 /* The line of the parser's position: the block of the last byte of the
@@ -209,11 +227,10 @@ static void vqi_xml_reader_error_set(vq_xml_reader* r, int code) {
   xml_reader_error_word(r, code, "Read error");
 }
 
-/* Starts a reader: text buffer of 256 bytes, depth 0, no document, no
-** error. Returns 0 or VQ_E_MEMORY. */
-static int vqi_xml_reader_init(vq_xml_reader* r, vq_session* h, XML_Parser parser,
-                               const char* file_name, uint32_t flags, const xml_chain* chain,
-                               const xml_input* input) {
+/* Starts a reader without a text buffer: depth 0, no document, no error. */
+static void xml_reader_setup(vq_xml_reader* r, vq_session* h, XML_Parser parser,
+                             const char* file_name, uint32_t flags, const xml_chain* chain,
+                             const xml_input* input) {
   memset(r, 0, sizeof *r);
   r->handle = h;
   r->input = input;
@@ -222,7 +239,16 @@ static int vqi_xml_reader_init(vq_xml_reader* r, vq_session* h, XML_Parser parse
   r->flags = flags;
   r->chain = chain;
   r->mem = h->mem_pool;
-  r->text = r->mem ? (char*)vqi_mempool_alloc(r->mem, XML_TEXT_FIRST) : NULL;
+  r->top = r;
+}
+
+/* Starts a reader: text buffer of 256 bytes, depth 0, no document, no
+** error. Returns 0 or VQ_E_MEMORY. */
+static int vqi_xml_reader_init(vq_xml_reader* r, vq_session* h, XML_Parser parser,
+                               const char* file_name, uint32_t flags, const xml_chain* chain,
+                               const xml_input* input) {
+  xml_reader_setup(r, h, parser, file_name, flags, chain, input);
+  r->text = r->mem ? (char*)vqi_mempool_alloc_unzeroed(r->mem, XML_TEXT_FIRST) : NULL;
   if (!r->text) return VQ_E_MEMORY;
   r->text[0] = '\0';
   r->text_capacity = XML_TEXT_FIRST;
@@ -280,9 +306,13 @@ static uint32_t xml_utf8_decode(const unsigned char* p, size_t n, uint32_t* cp) 
 */
 static size_t vqi_xml_text_restore(const char* text, size_t length, char* out, size_t cap) {
   const unsigned char* p = (const unsigned char*)text;
-  size_t i = 0, o = 0;
+  /* The plain ASCII start, mostly the whole text, moves in one copy. */
+  size_t plain = length < cap ? length : cap, i = 0;
+  while (i < plain && p[i] < 0x80) i++;
+  if (out != text) memmove(out, text, i);
+  size_t o = i;
   while (i < length) {
-    if (p[i] < 0x80) { /* the common case: one byte as it is */
+    if (p[i] < 0x80) { /* one byte as it is */
       if (o + 1 > cap) break;
       out[o++] = (char)p[i++];
       continue;
@@ -314,7 +344,7 @@ static size_t vqi_xml_text_restore(const char* text, size_t length, char* out, s
 /* The restored text in a piece of its own (property values, reference
 ** names), none when memory runs out. */
 static char* xml_restore_piece(vq_xml_reader* r, const char* text, size_t length) {
-  char* out = (char*)vqi_mempool_alloc(r->mem, length + 1);
+  char* out = (char*)vqi_mempool_alloc_unzeroed(r->mem, length + 1);
   if (out) vqi_xml_text_restore(text, length, out, length);
   return out;
 }
@@ -361,7 +391,7 @@ static int32_t xml_number_i32(const char* text) {
 /* The value of an attribute, or none. */
 static const char* xml_attr(const XML_Char** atts, const char* name) {
   for (; atts && atts[0]; atts += 2)
-    if (strcmp(atts[0], name) == 0) return atts[1];
+    if (xml_same(atts[0], name)) return atts[1];
   return NULL;
 }
 
@@ -464,6 +494,14 @@ static int xml_end_ref(vq_xml_reader* r) {
   return 0;
 }
 
+/* The entries a table needs for entry index to be written: for the first
+** entry the declared count, up to XML_TABLE_TRUSTED, so that the table is
+** made once; later ones one more than index. */
+static int64_t xml_table_need(uint32_t index, int64_t declared) {
+  if (index == 0 && declared > 1) return declared < XML_TABLE_TRUSTED ? declared : XML_TABLE_TRUSTED;
+  return (int64_t)index + 1;
+}
+
 static int xml_start_data(vq_xml_reader* r, const XML_Char** atts) {
   const char* length = xml_attr(atts, "length");
   r->declared_length = length ? xml_number(length) : 0;
@@ -477,6 +515,17 @@ static int xml_end_data(vq_xml_reader* r) {
   return 0;
 }
 
+/* 1 when no two columns of the document have the same name; 0 also for
+** a layout too wide to be worth the check (its fields are then looked up
+** by name). */
+static uint32_t xml_columns_unique(const vq_xml* doc) {
+  if (doc->width > XML_UNIQUE_CHECK_MAX) return 0;
+  for (int32_t i = 1; i < doc->width; i++)
+    for (int32_t k = 0; k < i; k++)
+      if (strcmp(doc->columns[i].name, doc->columns[k].name) == 0) return 0;
+  return 1;
+}
+
 static int xml_start_layout(vq_xml_reader* r, const XML_Char** atts) {
   const char* width = xml_attr(atts, "width");
   r->declared_width = width ? xml_number(width) : 0;
@@ -486,6 +535,7 @@ static int xml_start_layout(vq_xml_reader* r, const XML_Char** atts) {
 
 static int xml_end_layout(vq_xml_reader* r) {
   r->doc->width = (int32_t)r->column_index;
+  r->columns_unique = xml_columns_unique(r->doc);
   if ((int64_t)r->column_index != r->declared_width) return VQ_E_XML_WIDTH;
   return 0;
 }
@@ -505,7 +555,7 @@ static int xml_start_column(vq_xml_reader* r, const XML_Char** atts) {
   }
   if (t == VQ_XML_TYPE_NULL) return VQ_E_XML_COLUMN_TYPE;
   if (vqi_xml_table_reserve(doc, (void**)&doc->columns, &doc->column_capacity,
-                            (int64_t)r->column_index + 1, sizeof(vq_xml_col)))
+                            xml_table_need(r->column_index, r->declared_width), sizeof(vq_xml_col)))
     return VQ_E_MEMORY;
   doc->columns[r->column_index].type = t;
   doc->columns[r->column_index].name[0] = '\0';
@@ -526,7 +576,7 @@ static int xml_start_record(vq_xml_reader* r, const XML_Char** atts) {
   if ((int64_t)r->record_index >= r->declared_length || r->record_index >= INT32_MAX)
     return VQ_E_XML_LENGTH;
   if (vqi_xml_table_reserve(doc, (void**)&doc->records, &doc->record_capacity,
-                            (int64_t)r->record_index + 1, sizeof(vq_xml_rec)))
+                            xml_table_need(r->record_index, r->declared_length), sizeof(vq_xml_rec)))
     return VQ_E_MEMORY;
   vq_xml_field* fields = NULL;
   if (doc->width > 0) {
@@ -548,6 +598,7 @@ static int xml_start_record(vq_xml_reader* r, const XML_Char** atts) {
   rec->value = NULL;
   rec->fields = fields;
   doc->data_length = (int32_t)r->record_index + 1;
+  r->field_next = 0;
   return 0;
 }
 
@@ -556,9 +607,22 @@ static int xml_start_field(vq_xml_reader* r, const XML_Char** atts) {
   if (!column) return VQ_E_XML_FIELD;
   char name[VQ_XML_NAME_SIZE];
   xml_restore_field(name, sizeof name, column);
+  if (name[0] == '\0') return VQ_E_XML_FIELD;
+  /* Fields mostly come in column order: the column after the last field's
+  ** (the first one at the start of a record) is tried first. It is the
+  ** field's column when its name matches and no later column has that
+  ** name (the last column of a name is taken). */
+  const vq_xml* doc = r->doc;
+  int32_t guess = r->field_next;
+  if (r->columns_unique && guess < doc->width && xml_same(doc->columns[guess].name, name)) {
+    r->field_column = (uint32_t)guess;
+    r->field_next = guess + 1;
+    return 0;
+  }
   int32_t index = 0;
-  if (name[0] == '\0' || vqi_xml_col_index_get(r->doc, name, &index) != 0) return VQ_E_XML_FIELD;
+  if (vqi_xml_col_index_get(doc, name, &index) != 0) return VQ_E_XML_FIELD;
   r->field_column = (uint32_t)index;
+  r->field_next = index + 1;
   return 0;
 }
 
@@ -642,16 +706,22 @@ static void XMLCALL vqi_xml_on_start(void* user, const XML_Char* name, const XML
       xml_reader_error_word(r, VQ_E_XML_ELEMENT, "Documents nested too deeply");
       return;
     }
-    vq_xml_reader* e = (vq_xml_reader*)vqi_mempool_alloc(r->mem, sizeof(vq_xml_reader));
+    vq_xml_reader* top = r->top;
+    vq_xml_reader* e = top->spare;
+    top->spare = NULL;
+    if (!e) e = (vq_xml_reader*)vqi_mempool_alloc_unzeroed(r->mem, sizeof(vq_xml_reader));
     if (!e) {
       vqi_xml_reader_error_set(r, VQ_E_MEMORY);
       return;
     }
-    if (vqi_xml_reader_init(e, r->handle, r->parser, r->file_name, r->flags, r->chain, r->input) != 0) {
-      vqi_mempool_release(r->mem, e);
-      vqi_xml_reader_error_set(r, VQ_E_MEMORY);
-      return;
-    }
+    xml_reader_setup(e, r->handle, r->parser, r->file_name, r->flags, r->chain, r->input);
+    e->top = top;
+    /* The text buffer (just emptied) passes to the embedded reader while it
+    ** reads, and back when it ends: only the current reader takes text. */
+    e->text = r->text;
+    e->text_capacity = r->text_capacity;
+    r->text = NULL;
+    r->text_capacity = 0;
     e->parent = r;
     e->nesting = r->nesting + 1;
     e->depth = 1;
@@ -695,8 +765,16 @@ static void xml_embedded_end(vq_xml_reader* r) {
     p->line = r->line;
   }
   XML_SetUserData(r->parser, p);
-  xml_reader_text_free(r);
-  vqi_mempool_release(r->mem, r);
+  p->text = r->text;
+  p->text_capacity = r->text_capacity;
+  p->text_length = 0;
+  p->text[0] = '\0';
+  r->text = NULL;
+  /* The reader is kept for the next embedded document of the parse. */
+  if (!r->top->spare)
+    r->top->spare = r;
+  else
+    vqi_mempool_release(r->mem, r);
 }
 
 /* vqi_xml_on_end */
@@ -877,6 +955,7 @@ static int xml_read_source_body(vq_session* h, const char* name, uint32_t flags,
   }
 
   xml_reader_text_free(&top);
+  if (top.spare) vqi_mempool_release(h->mem_pool, top.spare);
   xml_parser_give_back(parser, chunk_size > first_chunk);
   *out = top.doc;
 

@@ -119,8 +119,8 @@ typedef struct vq_xml_rec {
 typedef struct vq_xml_pool_block {
   struct vq_xml_pool_block* next;
   uint32_t used;               /* bytes of data handed out */
-  uint32_t reserved;
-  alignas(8) unsigned char data[VQ_XML_POOL_BLOCK_SIZE];
+  uint32_t reserved;            /* bytes of data the block has room for */
+  alignas(8) unsigned char data[VQ_XML_POOL_BLOCK_SIZE]; /* at most; a block is cut to reserved */
 } vq_xml_pool_block;
 
 /* A request larger than a block: the node and its bytes are one piece. */

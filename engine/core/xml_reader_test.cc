@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "vq_test_env.h"
 #include "vqi_error.h"
@@ -291,6 +293,81 @@ TEST_F(XmlReader, BadInputGivesErrorsNotCrashes) {
   EXPECT_EQ(nullptr, doc_);
   EXPECT_EQ(-5003, read_text("<tmxml/>"));
   EXPECT_EQ(-5002, read_text("<file type=\"T\" version=\"1\"/>"));
+}
+
+// Fields find their column by name whatever their order; of two columns
+// with one name the last is taken.
+TEST_F(XmlReader, FieldsFindTheirColumnsInAnyOrder) {
+  struct Case {
+    const char* columns;  // names of the string columns
+    const char* fields;   // column="name">text pairs, in the file's order
+    std::vector<std::string> want;  // field texts by column; "-" for none
+  };
+  const Case cases[] = {
+      {"A B C", "A=1 B=2 C=3", {"1", "2", "3"}},
+      {"A B C", "C=3 A=1 B=2", {"1", "2", "3"}},
+      {"A B C", "B=2", {"-", "2", "-"}},
+      {"A B A", "A=1 B=2 A=3", {"-", "2", "3"}},
+      {"A A", "A=1", {"-", "1"}},
+      {"A B", "A=1 A=2", {"2", "-"}},
+  };
+  for (const Case& c : cases) {
+    std::istringstream columns(c.columns), fields(c.fields);
+    std::string layout, record, word;
+    int width = 0;
+    while (columns >> word) layout += "<column>" + word + "</column>", width++;
+    while (fields >> word) {
+      size_t eq = word.find('=');
+      record += "<field column=\"" + word.substr(0, eq) + "\">" + word.substr(eq + 1) + "</field>";
+    }
+    std::string body = "<file type=\"T\" version=\"1\"><data length=\"2\"><layout width=\"" +
+                       std::to_string(width) + "\">" + layout + "</layout><record key=\"k\">" + record +
+                       "</record><record key=\"l\">" + record + "</record></data></file>";
+    ASSERT_EQ(0, read_text(wrap(body))) << c.columns << " / " << c.fields << ": " << last_text();
+    for (int r = 0; r < 2; r++)
+      for (int k = 0; k < width; k++) {
+        const char* text = doc_->records[r].fields[k].text;
+        EXPECT_EQ(c.want[k], text ? text : "-") << c.columns << " / " << c.fields << " column " << k;
+      }
+  }
+}
+
+// Embedded documents one after another and one inside another, with texts
+// longer than a first text buffer: each keeps its own texts, and the
+// enclosing document reads on after them.
+TEST_F(XmlReader, EmbeddedDocumentsInTurnKeepTheirTexts) {
+  std::string long_text(1000, 'x');
+  auto doc = [](const std::string& type, const std::string& value, const std::string& inner) {
+    return "<file type=\"" + type + "\" version=\"1\"><property name=\"P\">" + value + "</property>" +
+           inner + "<data length=\"1\"><record key=\"" + type + "\"><value>" + value +
+           "</value></record></data></file>";
+  };
+  std::string inner = "<include name=\"C\">" + doc("C", long_text + "c", "") + "</include>";
+  std::string body = doc("Top", "top",
+                         "<include name=\"A\">" + doc("A", long_text, "") + "</include>"
+                         "<include name=\"B\">" + doc("B", "b", inner) + "</include>");
+  ASSERT_EQ(0, read_text(wrap(body))) << last_text();
+  ASSERT_EQ(2, doc_->include_count);
+  EXPECT_STREQ("top", doc_->props[0].value);
+  EXPECT_STREQ("top", doc_->records[0].value);
+  const vq_xml* a = doc_->includes[0].doc;
+  const vq_xml* b = doc_->includes[1].doc;
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(long_text, a->props[0].value);
+  EXPECT_EQ(long_text, a->records[0].value);
+  EXPECT_STREQ("b", b->props[0].value);
+  EXPECT_STREQ("b", b->records[0].value);
+  ASSERT_EQ(1, b->include_count);
+  EXPECT_EQ(long_text + "c", b->includes[0].doc->records[0].value);
+  // A fault inside the second embedded document fails the read with the
+  // partly built document, the first one whole in it.
+  std::string bad = doc("Top", "top",
+                        "<include name=\"A\">" + doc("A", "a", "") + "</include><include name=\"B\">"
+                        "<file type=\"B\" version=\"1\"><data length=\"2\"></data></file></include>");
+  EXPECT_EQ(-5009, read_text(wrap(bad)));
+  ASSERT_NE(nullptr, doc_);
+  ASSERT_GE(doc_->include_count, 1);
+  EXPECT_STREQ("a", doc_->includes[0].doc->records[0].value);
 }
 
 TEST_F(XmlReader, NamesAreCutOnCharacterBoundaries) {
