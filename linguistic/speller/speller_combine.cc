@@ -96,26 +96,23 @@ struct combination {
       return;
     }
     uint32_t room = cover[i] >= P ? 0 : P - cover[i];
-    bool identical = false, any_fetched = false;
+    bool identical = false;
     uint32_t j = 0;
     for (; j < n; j++) {
       if (count[i] >= room) break;
-      any_fetched = true;
       if (fetch(i, j)) identical = true;
       add_suggestion(i, j);
     }
     if (count[i] > 0) suggested = true;
     if (!identical) {
       if (count[i] == P) count[i]--;
-      for (; j < n; j++) {
-        any_fetched = true;
+      for (; j < n; j++)
         if (fetch(i, j) && count[i] < P) add_suggestion(i, j);
-      }
-      if (!any_fetched) {
-        size_t len = first <= last && last < length ? last - first + 1 : 0;
-        fetched.assign(word + (first < length ? first : length), len);
-      }
-      if (count[i] < P) add_kept(i, fetched.data(), fetched.size());
+      // the text as typed covers this token alone, so it is the token's own
+      // bytes even when the last suggestion looked at spans further tokens
+      // (their bytes would come back a second time from their own lists)
+      size_t len = first <= last && last < length ? last - first + 1 : 0;
+      if (count[i] < P) add_kept(i, word + (first < length ? first : length), len);
     }
   }
 
@@ -273,8 +270,11 @@ struct combination {
 extern "C" int cmp_spell_result(const void* x, const void* y) {
   const vqpm_speller_result* a = (const vqpm_speller_result*)x;
   const vqpm_speller_result* b = (const vqpm_speller_result*)y;
-  int64_t ra = (int64_t)floor(100.0 * a->score + 0.5), rb = (int64_t)floor(100.0 * b->score + 0.5);
-  if (ra != rb) return ra > rb ? -1 : 1;
+  // the rounded values compare as doubles: a score out of the integers'
+  // range is ordered all the same
+  double ra = floor(100.0 * a->score + 0.5), rb = floor(100.0 * b->score + 0.5);
+  if (ra > rb) return -1;
+  if (ra < rb) return 1;
   return strcmp(a->text, b->text) < 0 ? -1 : strcmp(a->text, b->text) > 0 ? 1 : 0;
 }
 
