@@ -53,7 +53,6 @@ int cmp_bytes(const char* a, const char* b) { return strcmp(a, b); }
 /* See rspell.h. */
 extern "C" rspell_result* init_rspell_result(void) {
   rspell_result* r = (rspell_result*)p_calloc(sizeof(rspell_result));
-  r->ref_count = 1;
   r->input = init_dstr(100);
   r->token_spans = init_iarr(100);
   r->group_order = init_iarr(100);
