@@ -74,6 +74,12 @@ struct combination {
     count[i]++;
   }
 
+  /* Token i's own bytes, first to last of the word, as a kept candidate. */
+  void add_own_bytes(uint32_t i, uint32_t first, uint32_t last) {
+    size_t len = first <= last && first < length ? (last < length ? last : length - 1) - first + 1 : 0;
+    add_kept(i, word + (first < length ? first : length), len);
+  }
+
   /* The input bytes suggestion j of token i covers, into fetched; 1 when
   ** the suggestion's text is those bytes. */
   bool fetch(uint32_t i, uint32_t j) {
@@ -91,8 +97,7 @@ struct combination {
     uint32_t n = rspell_candidate_count(r, i);
     uint32_t P = a->max_per_token;
     if (n == 0) {
-      size_t len = first <= last && first < length ? (last < length ? last : length - 1) - first + 1 : 0;
-      add_kept(i, word + (first < length ? first : length), len);
+      add_own_bytes(i, first, last);
       return;
     }
     uint32_t room = cover[i] >= P ? 0 : P - cover[i];
@@ -111,8 +116,7 @@ struct combination {
       // the text as typed covers this token alone, so it is the token's own
       // bytes even when the last suggestion looked at spans further tokens
       // (their bytes would come back a second time from their own lists)
-      size_t len = first <= last && last < length ? last - first + 1 : 0;
-      if (count[i] < P) add_kept(i, word + (first < length ? first : length), len);
+      if (count[i] < P) add_own_bytes(i, first, last);
     }
   }
 
