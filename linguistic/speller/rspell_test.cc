@@ -102,12 +102,33 @@ TEST_F(Ranking, EqualRoundedScoresGoByTextAndDuplicatesAreDropped) {
   auto got = candidates(0);
   ASSERT_EQ(got.size(), 4u);
   EXPECT_EQ(got[0].first, "abc");
+  EXPECT_FLOAT_EQ(got[0].second, 87.254f);  // the first ranked of the two
   EXPECT_EQ(rspell_candidate_last(r, 0, 0), 0u);
   EXPECT_EQ(got[1].first, "abc");  // the two-token item: a key of its own
   EXPECT_EQ(rspell_candidate_last(r, 0, 1), 1u);
   EXPECT_EQ(got[2].first, "abcd");
   EXPECT_EQ(got[3].first, "abd");
   EXPECT_EQ(r->candidate_total, 4u);
+}
+
+TEST_F(Ranking, TiedItemsOverSeveralTokensGoByTheirWordsRunTogether) {
+  // by their first words "ab" would come before "abc"; run together,
+  // "abca" comes before "abz"
+  tokens("xx yy");
+  auto pair = [&](const char* a, const char* b) {
+    stab* texts = init_stab(4, 10);
+    add_stab(texts, a);
+    add_stab(texts, b);
+    add_span_item(r, 0, 1, texts, 90, 0, 0, 0.0f, scratch);
+    rm_stab(texts);
+  };
+  pair("ab", "z");
+  pair("abc", "a");
+  rank_items(r, nullptr);
+  auto got = candidates(0);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].first, "abc a");
+  EXPECT_EQ(got[1].first, "ab z");
 }
 
 TEST_F(Ranking, SpanItemsJoinTheirWordsWithBlanks) {

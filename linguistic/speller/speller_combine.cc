@@ -74,6 +74,12 @@ struct combination {
     count[i]++;
   }
 
+  /* Token i's own bytes, first to last of the word, as a kept candidate. */
+  void add_own_bytes(uint32_t i, uint32_t first, uint32_t last) {
+    size_t len = first <= last && first < length ? (last < length ? last : length - 1) - first + 1 : 0;
+    add_kept(i, word + (first < length ? first : length), len);
+  }
+
   /* The input bytes suggestion j of token i covers, into fetched; 1 when
   ** the suggestion's text is those bytes. */
   bool fetch(uint32_t i, uint32_t j) {
@@ -91,31 +97,26 @@ struct combination {
     uint32_t n = rspell_candidate_count(r, i);
     uint32_t P = a->max_per_token;
     if (n == 0) {
-      size_t len = first <= last && first < length ? (last < length ? last : length - 1) - first + 1 : 0;
-      add_kept(i, word + (first < length ? first : length), len);
+      add_own_bytes(i, first, last);
       return;
     }
     uint32_t room = cover[i] >= P ? 0 : P - cover[i];
-    bool identical = false, any_fetched = false;
+    bool identical = false;
     uint32_t j = 0;
     for (; j < n; j++) {
       if (count[i] >= room) break;
-      any_fetched = true;
       if (fetch(i, j)) identical = true;
       add_suggestion(i, j);
     }
     if (count[i] > 0) suggested = true;
     if (!identical) {
       if (count[i] == P) count[i]--;
-      for (; j < n; j++) {
-        any_fetched = true;
+      for (; j < n; j++)
         if (fetch(i, j) && count[i] < P) add_suggestion(i, j);
-      }
-      if (!any_fetched) {
-        size_t len = first <= last && last < length ? last - first + 1 : 0;
-        fetched.assign(word + (first < length ? first : length), len);
-      }
-      if (count[i] < P) add_kept(i, fetched.data(), fetched.size());
+      // the text as typed covers this token alone, so it is the token's own
+      // bytes even when the last suggestion looked at spans further tokens
+      // (their bytes would come back a second time from their own lists)
+      if (count[i] < P) add_own_bytes(i, first, last);
     }
   }
 
@@ -273,8 +274,11 @@ struct combination {
 extern "C" int cmp_spell_result(const void* x, const void* y) {
   const vqpm_speller_result* a = (const vqpm_speller_result*)x;
   const vqpm_speller_result* b = (const vqpm_speller_result*)y;
-  int64_t ra = (int64_t)floor(100.0 * a->score + 0.5), rb = (int64_t)floor(100.0 * b->score + 0.5);
-  if (ra != rb) return ra > rb ? -1 : 1;
+  // the rounded values compare as doubles: a score out of the integers'
+  // range is ordered all the same
+  double ra = floor(100.0 * a->score + 0.5), rb = floor(100.0 * b->score + 0.5);
+  if (ra > rb) return -1;
+  if (ra < rb) return 1;
   return strcmp(a->text, b->text) < 0 ? -1 : strcmp(a->text, b->text) > 0 ? 1 : 0;
 }
 

@@ -59,8 +59,8 @@ extern "C" void attach_rspeller(vqpm_speller* h, rspeller* r, uint32_t charset, 
 
 /* See speller_handle.h. */
 extern "C" void fill_score_table(vqpm_speller* h, double scale) {
-  double step = log(1.0 + 0.1 * scale) / 10000.0;
-  for (uint32_t i = 0; i < SPELLER_SCORE_TABLE; i++) h->score_table[i] = (exp(i * step) - 1.0) * 100.0;
+  double span = log(1.0 + 0.1 * scale);
+  for (uint32_t i = 0; i < SPELLER_SCORE_TABLE; i++) h->score_table[i] = (exp(i * span / 10000.0) - 1.0) * 100.0;
 }
 
 /* See speller_handle.h. */

@@ -5,6 +5,7 @@
 // one handle shared by eight threads.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <string.h>
 
 #include <string>
@@ -111,6 +112,21 @@ TEST_F(Combination, ACoveringCandidateWeighsForEveryTokenItCovers) {
   EXPECT_EQ(got.size(), 5u);  // abcd once, and ax or ab with ce or cd
 }
 
+TEST_F(Combination, TheTextAsTypedIsTheTokensOwnWhenTheLastSuggestionSpansMore) {
+  // token 0: water (80), then the pair "water world" over both tokens
+  // (2 x 50); token 1: world as typed. The kept text of token 0 covers
+  // token 0 alone, so it is "watr": "watr world" comes back once, never
+  // "watr world world".
+  tokens("watr world", {{0, 3}, {5, 9}});
+  word(0, "water", 80);
+  span(0, 1, {"water", "world"}, 50);
+  word(1, "world", 100);
+  EXPECT_EQ(combine("watr world", 3, 10, 60, 0), (results{{"water world", 90}, {"watr world", 80}}));
+  // the same with a full list: the pair is given up, the second pass has no
+  // identical suggestion, and the token's own bytes are kept
+  EXPECT_EQ(combine("watr world", 2, 10, 60, 0), (results{{"water world", 90}, {"watr world", 80}}));
+}
+
 TEST_F(Combination, OneTextKeepsItsHighestMean) {
   tokens("ab c", {{0, 1}, {3, 3}});
   span(0, 1, {"ab", "c"}, 60);  // "ab c", mean 60, enumerated first
@@ -212,6 +228,14 @@ TEST_F(Combination, ResultsRoundToHundredthsAndThenGoByText) {
   EXPECT_STREQ(a[1].text, "a");
   EXPECT_STREQ(a[2].text, "b");
   EXPECT_STREQ(a[3].text, "\xE9");  // bytes compare unsigned
+  // scores far outside the integers still order by size
+  vqpm_speller_result b[3] = {};
+  b[0].score = -1e300;
+  b[1].score = 5.0;
+  b[2].score = 1e300;
+  qsort(b, 3, sizeof b[0], cmp_spell_result);
+  EXPECT_EQ(b[0].score, 1e300);
+  EXPECT_EQ(b[2].score, -1e300);
 }
 
 TEST_F(Combination, TheTailAndTheGapsStayAsTyped) {
@@ -297,6 +321,8 @@ TEST_F(SpellerHandle, AWordOfCatSpellsAsItShould) {
   // the score table: entry 0 is 0 and entry 10000 is 10 x the scale
   EXPECT_EQ(h->score_table[0], 0.0);
   EXPECT_NEAR(h->score_table[10000], 50.0, 1e-9);
+  for (uint32_t i : {1u, 37u, 5000u, 9999u})
+    EXPECT_DOUBLE_EQ(h->score_table[i], (exp(i * log(1 + 0.1 * 5.0) / 10000) - 1) * 100) << i;
 }
 
 TEST_F(SpellerHandle, ArgumentsAreCheckedAndClamped) {
