@@ -7,7 +7,9 @@
 // compiled library rewrites a few fixed words, every rule's search text and
 // the text, with full and with small output room; each run is repeated and
 // must give the same result, so that no run leaves the work area dirty, and
-// a run that walks the check tree instead of reading the library's table
+// each run the library's table gives by itself (reading each letter again
+// only until the run stands as before, reading the matches of each start
+// once, stepping through the table) and a run that walks the check tree
 // must give it too.
 #include <stddef.h>
 #include <stdint.h>
@@ -81,13 +83,21 @@ std::string run(const vq_rezizuz* lib, const std::string& input, uint32_t room, 
   return out;
 }
 
-// Runs twice and once walking the tree: the same result each time, a known
-// result code.
+// Runs twice, once by each run of the table and once walking the tree: the
+// same result each time, a known result code.
 void check_run(vq_rezizuz* lib, const std::string& input, uint32_t room) {
   int rc1 = 0, rc2 = 0, rc3 = 0;
   std::string a = run(lib, input, room, &rc1);
   std::string b = run(lib, input, room, &rc2);
   if (rc1 != rc2 || a != b) abort();
+  const uint32_t runs = vqi_phx_table_runs(lib->table);
+  for (uint32_t one : {VQ_PHX_RUN_ONCE, VQ_PHX_RUN_SCAN, VQ_PHX_RUN_STEPS}) {
+    if (!(runs & one)) continue;
+    vqi_phx_table_runs_limit(lib->table, one);
+    std::string d = run(lib, input, room, &rc2);
+    vqi_phx_table_runs_limit(lib->table, ~0u);
+    if (rc1 != rc2 || a != d) abort();
+  }
   struct vq_phx_table* table = lib->table;
   lib->table = nullptr;
   std::string c = run(lib, input, room, &rc3);

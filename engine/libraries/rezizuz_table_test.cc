@@ -3,8 +3,10 @@
 // and runs through the table and runs that walk the tree agree on every
 // kind of rule (space rules and their twins, end-of-word rules, classes,
 // any-letter checks, split patterns, ignoring, rewinding and BOW-resetting
-// rules) over random texts. A library without a space rule has no twins and
-// its runs read the matches of each start once (the scan run); one with a
+// rules) over random texts, each run the table gives taken by itself. A
+// library without a space rule has no twins: its runs read each letter
+// again only until they stand as before, or, when its steps do not fit the
+// table, read the matches of each start once (the scan run); one with a
 // space rule steps through the table.
 #include <gtest/gtest.h>
 
@@ -72,12 +74,28 @@ class RezizuzTable : public vqtest::KbFixture {
       ASSERT_STREQ(y, x) << s;
     }
   }
+  // The same with every run of the table by itself, then with the run the
+  // table chooses.
+  void expect_runs_agree(vq_rezizuz* tabled, const vq_rezizuz* walked,
+                         const std::vector<std::string>& in) {
+    const uint32_t runs = vqi_phx_table_runs(tabled->table);
+    for (uint32_t one : {VQ_PHX_RUN_ONCE, VQ_PHX_RUN_SCAN, VQ_PHX_RUN_STEPS}) {
+      if (!(runs & one)) continue;
+      SCOPED_TRACE(one);
+      vqi_phx_table_runs_limit(tabled->table, one);
+      expect_agree(tabled, walked, in);
+      vqi_phx_table_runs_limit(tabled->table, ~0u);
+    }
+    expect_agree(tabled, walked, in);
+  }
 };
 
 TEST_F(RezizuzTable, SampleLibraryGivesTheKeptKeys) {
   int32_t index = load_sample("names");
   ASSERT_NE(nullptr, library(index)->table);
   EXPECT_EQ(1, vqi_phx_table_scans(library(index)->table));
+  EXPECT_EQ(VQ_PHX_RUN_STEPS | VQ_PHX_RUN_SCAN | VQ_PHX_RUN_ONCE,
+            vqi_phx_table_runs(library(index)->table));
   std::ifstream f(vqtest::testdata("rezizuz/enusa_names_keys.tsv"));
   std::string line;
   size_t checked = 0;
@@ -102,8 +120,8 @@ TEST_F(RezizuzTable, SampleLibraryAgreesWithTheTreeWalk) {
                         "x", "z", "m", "n", "b", "d", "C", "K", "P", "S", "T", "\xc3\xa9",
                         "\xc3\x9f", "\xc3\x85", "\xe2\x82\xac", " ", " ", "-", "'", "."})
     letters.push_back(l);
-  expect_agree(tabled, walked, texts(letters, 4000, 16, 11));
-  expect_agree(tabled, walked, texts(letters, 40, 900, 12));
+  expect_runs_agree(tabled, walked, texts(letters, 4000, 16, 11));
+  expect_runs_agree(tabled, walked, texts(letters, 40, 900, 12));
 }
 
 TEST_F(RezizuzTable, EveryKindOfRuleAgreesWithTheTreeWalk) {
@@ -159,9 +177,14 @@ TEST_F(RezizuzTable, EveryKindOfRuleAgreesWithTheTreeWalk) {
     }
     ASSERT_NE(nullptr, libs[0]->table);
     EXPECT_EQ(set.space ? 0 : 1, vqi_phx_table_scans(libs[0]->table));
+    // A space rule makes twins, which only the steps handle; the long
+    // any-letter patterns have more step states than a table holds.
+    const uint32_t runs = vqi_phx_table_runs(libs[0]->table);
+    EXPECT_EQ(set.space ? 0u : VQ_PHX_RUN_SCAN, runs & VQ_PHX_RUN_SCAN);
+    EXPECT_EQ(!set.space && runs & VQ_PHX_RUN_STEPS ? VQ_PHX_RUN_ONCE : 0u, runs & VQ_PHX_RUN_ONCE);
     drop_table(libs[1]);
-    expect_agree(libs[0], libs[1], texts(letters, 3000, 12, 21));
-    expect_agree(libs[0], libs[1], texts(letters, 20, 150, 22));
+    expect_runs_agree(libs[0], libs[1], texts(letters, 3000, 12, 21));
+    expect_runs_agree(libs[0], libs[1], texts(letters, 20, 150, 22));
     for (vq_rezizuz* lib : libs) {
       vq_library_stub* stub = lib->stub;
       vqi_rezizuz_unloader(h_, stub, nullptr);

@@ -60,10 +60,13 @@ uint32_t vqi_phx_decode(const char* text, uint32_t max_bytes, uint32_t* letters,
   const unsigned char* s = (const unsigned char*)(text ? text : "");
   while (n < max && i < max_bytes && s[i]) {
     unsigned char c = s[i];
-    uint32_t need = 0, cp = 0, min = 0;
     if (c < 0x80) {
-      cp = c;
-    } else if ((c & 0xE0) == 0xC0) {
+      letters[n++] = c;
+      i++;
+      continue;
+    }
+    uint32_t need = 0, cp = 0, min = 0;
+    if ((c & 0xE0) == 0xC0) {
       need = 1, cp = c & 0x1F, min = 0x80;
     } else if ((c & 0xF0) == 0xE0) {
       need = 2, cp = c & 0x0F, min = 0x800;
@@ -667,6 +670,8 @@ typedef struct phx_scan_step {
   uint16_t rule;
 } phx_scan_step;
 #define PHX_SCAN_NO_RULE 0xFFFFu
+/* A position a flat run has not read yet (no state of a table is it). */
+#define PHX_FLAT_UNREAD 0xFFFFu
 
 /* What a scan run reads of a rule, kept together: its emit list is
 ** emits[emit_at .. emit_at + emit_count). */
@@ -695,6 +700,15 @@ struct vq_phx_table {
   std::vector<phx_scan_rule> by_order; /* the rules by order */
   std::vector<uint32_t> emits;         /* their emit lists */
   uint32_t depth = 0; /* most checks of a pattern; 0 without a scan table */
+  /* The steps of a library with a scan table, flattened for the run that
+  ** reads each text once (see flat_run): state * symbols + symbol gives the
+  ** state reached and the order of the strongest rule grabbed. Empty when
+  ** the library has no steps or no scan table. */
+  std::vector<phx_scan_step> flat;
+  /* The states of flat are the offsets of their rows (when they fit),
+  ** so that a step is one look-up without a product. */
+  bool flat_rows = false;
+  uint32_t allowed = ~0u; /* the runs vqi_phx_table_runs_limit leaves */
 };
 
 /* See vqi_rezizuz.h. */
@@ -702,6 +716,22 @@ void vqi_phx_table_free(vq_phx_table* table) { delete table; }
 
 /* See vqi_rezizuz.h. */
 int vqi_phx_table_scans(const vq_phx_table* table) { return table && table->depth ? 1 : 0; }
+
+/* See vqi_rezizuz.h. */
+uint32_t vqi_phx_table_runs(const vq_phx_table* table) {
+  if (!table) return 0;
+  uint32_t runs = (table->steps.empty() ? 0 : VQ_PHX_RUN_STEPS) |
+                  (table->depth ? VQ_PHX_RUN_SCAN : 0) | (table->flat.empty() ? 0 : VQ_PHX_RUN_ONCE);
+  return runs & table->allowed;
+}
+
+/* See vqi_rezizuz.h. */
+uint32_t vqi_phx_table_runs_limit(vq_phx_table* table, uint32_t mask) {
+  if (!table) return 0;
+  uint32_t before = table->allowed;
+  table->allowed = mask;
+  return before;
+}
 
 /* The symbol of a letter. */
 static inline uint32_t table_symbol(const vq_phx_table* t, uint32_t letter) {
@@ -824,6 +854,8 @@ static void scan_make(vq_phx_table* t, const vq_phx_check* root, const vq_phx_ra
                                         (uint32_t)t->emits.size(), r->emit_count});
     t->emits.insert(t->emits.end(), r->emit, r->emit + r->emit_count);
   }
+  /* Room to read four letters from any emit list. */
+  t->emits.insert(t->emits.end(), 4, 0);
   t->depth = depth;
 }
 
@@ -854,6 +886,9 @@ static vq_phx_table* table_make(const vq_phx_check* root, const vq_phx_raw_holde
       return found.first->second;
     };
     t->symbol_other = symbol_of(PHX_OTHER_LETTER);
+    t->symbol_bow = symbol_of(VQ_PHX_BOW);
+    t->symbol_eow = symbol_of(VQ_PHX_EOW);
+    t->symbol_any = symbol_of(VQ_PHX_ANY_LETTER);
     for (uint32_t l = 0; l < 256; l++) t->low[l] = t->symbol_other;
     for (uint32_t l : named) {
       if (l == VQ_PHX_BOW || l == VQ_PHX_EOW || l == VQ_PHX_ANY_LETTER) continue;
@@ -865,9 +900,6 @@ static vq_phx_table* table_make(const vq_phx_check* root, const vq_phx_raw_holde
         t->letter_symbols.push_back(symbol);
       }
     }
-    t->symbol_bow = symbol_of(VQ_PHX_BOW);
-    t->symbol_eow = symbol_of(VQ_PHX_EOW);
-    t->symbol_any = symbol_of(VQ_PHX_ANY_LETTER);
     t->symbols = (uint32_t)stand_for.size();
     /* Per node that goes on (the root and every node of children) and per
     ** symbol, the children the symbol passes, in their order. */
@@ -937,6 +969,18 @@ static vq_phx_table* table_make(const vq_phx_check* root, const vq_phx_raw_holde
       t->grabs.clear();
     }
     scan_make(t, root, holder, pass);
+    /* Without twins a step keeps at most its strongest grab. */
+    if (stepped && t->depth && states.size() < PHX_SCAN_NO_RULE) {
+      t->flat.resize(t->steps.size());
+      t->flat_rows = t->steps.size() < PHX_FLAT_UNREAD;
+      for (size_t i = 0; i < t->steps.size(); i++) {
+        const phx_step& step = t->steps[i];
+        assert(step.grab_count <= 1);
+        uint16_t rule = step.grab_count ? (uint16_t)t->grabs[step.grab_at]->order : PHX_SCAN_NO_RULE;
+        uint32_t next = t->flat_rows ? step.next * t->symbols : step.next;
+        t->flat[i] = phx_scan_step{(uint16_t)next, rule};
+      }
+    }
     if (!stepped && !t->depth) {
       delete t;
       return NULL;
@@ -985,6 +1029,21 @@ static inline int push(vq_phx_stack* s, uint32_t v) {
     s->capacity = capacity;
   }
   s->items[s->count++] = v;
+  return 0;
+}
+
+/* Room for n more elements on a stack, grown as push grows it. 0, or -1
+** when the stack cannot hold them (memory, or VQ_PHX_STACK_LIMIT), where n
+** pushes one by one would have failed too. */
+static inline int stack_room(vq_phx_stack* s, uint32_t n) {
+  if ((uint64_t)s->count + n <= s->capacity) return 0;
+  if ((uint64_t)s->count + n > VQ_PHX_STACK_LIMIT) return VQ_E_GENERIC;
+  uint32_t capacity = s->capacity;
+  while (capacity < s->count + n) capacity = stack_grown(capacity);
+  uint32_t* grown = (uint32_t*)realloc(s->items, (size_t)capacity * sizeof *grown);
+  if (!grown) return VQ_E_GENERIC;
+  s->items = grown;
+  s->capacity = capacity;
   return 0;
 }
 
@@ -1137,6 +1196,66 @@ static int scan_grabs_reserve(vq_phx_scan_area* a, uint64_t more) {
   return 0;
 }
 
+/* ---- the flat area ------------------------------------------------------------ */
+
+/* Texts of at most this many letters and markers are short (see
+** flat_run). */
+#define PHX_FLAT_SHORT 48u
+
+
+/* What a run that reads a text once along the steps keeps per position of
+** the input stack (0 the bottom, read last): the table symbol of its
+** letter, set when the letter is pushed; the state the run stood at after
+** reading it the last time (PHX_FLAT_UNREAD before) and the order of the
+** strongest rule grabbed at that reading (PHX_SCAN_NO_RULE for none). The
+** steps from there on make a chain that ends at end, the first position at
+** or below it after which no pin stands (or 0); stronger is the first
+** position below it on that chain whose grab is stronger than its own, or
+** -1 (both kept in runs over long texts only). records holds a window's grabs that are stronger than every grab
+** read before them, in the order read. */
+typedef struct phx_flat_pos {
+  uint32_t symbol;
+  uint16_t state;
+  uint16_t grab;
+  int32_t end;
+  int32_t stronger;
+} phx_flat_pos;
+
+/* A record of a window: where its grab ends, and the grab. */
+typedef struct phx_flat_record {
+  int32_t at;
+  uint32_t grab;
+} phx_flat_record;
+
+struct vq_phx_flat_area {
+  uint32_t capacity; /* positions */
+  phx_flat_pos* pos;
+  phx_flat_record* records;
+};
+
+static void flat_area_free(vq_phx_flat_area* a) {
+  if (!a) return;
+  free(a->pos);
+  free(a->records);
+  free(a);
+}
+
+/* Room for positions 0 to need - 1. 0 or -1. */
+static int flat_area_reserve(vq_phx_flat_area* a, uint64_t need) {
+  if (need <= a->capacity) return 0;
+  uint64_t capacity = a->capacity ? a->capacity : 64;
+  while (capacity < need) capacity *= 2;
+  if (capacity > UINT32_MAX) return VQ_E_GENERIC;
+  phx_flat_pos* pos = (phx_flat_pos*)realloc(a->pos, (size_t)capacity * sizeof *pos);
+  if (pos) a->pos = pos;
+  phx_flat_record* records =
+      (phx_flat_record*)realloc(a->records, (size_t)capacity * sizeof *records);
+  if (records) a->records = records;
+  if (!pos || !records) return VQ_E_GENERIC;
+  a->capacity = (uint32_t)capacity;
+  return 0;
+}
+
 /* Makes the handle's RezizuZ work area: the five stacks with room for 64
 ** and an empty pin list. 0 and *area, or -600 with nothing left made. */
 int vqi_rezizuz_context_create(void** area) {
@@ -1163,6 +1282,7 @@ int vqi_rezizuz_context_free(void* area) {
   free((void*)ctx->grabs.items);
   free(ctx->grab_ends.items);
   scan_area_free(ctx->scan);
+  flat_area_free(ctx->flat);
   for (vq_phx_pin_block* b = ctx->pins.blocks; b;) {
     vq_phx_pin_block* next = b->next;
     free(b);
@@ -1472,6 +1592,19 @@ static int apply_grab(phx_run* run) {
   return 0;
 }
 
+/* Whether a rule applied over a table run puts BOW back onto the input, as
+** apply_reset_bow decides: a rule that consumed nothing but the
+** beginning-of-word marker at first costs a rewind, and puts none when
+** none is left. */
+static inline int reset_bow_due(phx_run* run, const phx_scan_rule* rule, uint32_t first) {
+  if (!(rule->flags & VQ_PHX_FLAG_RESET_BOW)) return 0;
+  int only_bow = rule->split == 1 && first == VQ_PHX_BOW;
+  if (!only_bow) return 1;
+  if (run->budget <= 0) return 0;
+  run->budget--;
+  return 1;
+}
+
 /* ---- the scan run ----------------------------------------------------------------- */
 
 /* Adds the positions from from up to the top of the input (letters just
@@ -1700,13 +1833,7 @@ static int scan_run(phx_run* run) {
       for (int32_t i = start; i > keep; i--)
         if (push(&ctx->output, in->items[i]) < 0) return VQ_E_GENERIC;
     }
-    int bow = 0;
-    if (rule->flags & VQ_PHX_FLAG_RESET_BOW) {
-      /* As apply_reset_bow. */
-      int only_bow = rule->split == 1 && in->items[start] == VQ_PHX_BOW;
-      bow = !only_bow || run->budget > 0;
-      if (only_bow && bow) run->budget--;
-    }
+    const int bow = reset_bow_due(run, rule, in->items[start]);
     in->count = (uint32_t)(keep + 1);
     scan_drop(a, keep, r);
     if (rewind)
@@ -1714,6 +1841,184 @@ static int scan_run(phx_run* run) {
         if (push(in, letters[i - 1]) < 0) return VQ_E_GENERIC;
     if (bow && push(in, VQ_PHX_BOW) < 0) return VQ_E_GENERIC;
     if (scan_add(run, a, keep + 1) < 0) return VQ_E_GENERIC;
+  }
+  return 0;
+}
+
+/* ---- the flat run ----------------------------------------------------------------- */
+
+/* Pushes letters[n - 1] .. letters[0] onto the input of a flat run, so
+** that letters[0] is read next; the new positions are unread. 0 or -1. */
+static int flat_push(phx_run* run, vq_phx_flat_area* a, const uint32_t* letters, int32_t n) {
+  vq_phx_stack* in = &run->ctx->input;
+  if (n <= 0) return 0;
+  if (stack_room(in, (uint32_t)n) < 0 || flat_area_reserve(a, (uint64_t)in->count + n) < 0)
+    return VQ_E_GENERIC;
+  for (int32_t i = n; i > 0; i--) {
+    uint32_t l = letters[i - 1];
+    a->pos[in->count] = phx_flat_pos{table_symbol(run->table, l), PHX_FLAT_UNREAD, 0, 0, -1};
+    in->items[in->count++] = l;
+  }
+  return 0;
+}
+
+/* The rewrite loop along the flattened steps of a library without twins.
+** It gives what the loop over the step table gives, reading each letter
+** again only until the run stands where it stood the last time it read
+** that letter: a window starts at no pin at the top of the input, and a
+** letter below a rule that applies keeps its position, so once the state
+** after a letter is the one kept there, every later step of the window is
+** the one kept too (the state a step reaches, its grab and whether it
+** ends the window follow from the state before it and the letter). A
+** window ends where no pin stands, or at the bottom; its grabs are then
+** the kept ones, at most one per letter. The choice among them (see
+** find_priority_grab) takes the strongest grab; when a grab ends before it
+** begins, the choice is made again among the grabs that do. With every
+** rule of an order of its own, the strongest grab ending at a letter is
+** the only one there that can be chosen, and of two grabs of one rule the
+** first read is, so the choice falls among the records: the grabs
+** stronger than every grab read before them. 0 or -1. */
+template <bool kRows>
+static int flat_run(phx_run* run) {
+  vq_rezizuz_context* ctx = run->ctx;
+  if (!ctx->flat) {
+    ctx->flat = (vq_phx_flat_area*)calloc(1, sizeof *ctx->flat);
+    if (!ctx->flat) return VQ_E_GENERIC;
+  }
+  vq_phx_flat_area* a = ctx->flat;
+  const vq_phx_table* t = run->table;
+  const phx_scan_step* flat = t->flat.data();
+  const phx_scan_rule* by_order = t->by_order.data();
+  const uint32_t symbols = t->symbols;
+  vq_phx_stack* in = &ctx->input;
+  vq_phx_stack* out = &ctx->output;
+  if (flat_area_reserve(a, in->count) < 0) return VQ_E_GENERIC;
+  for (uint32_t p = 0; p < in->count; p++)
+    a->pos[p] = phx_flat_pos{table_symbol(t, in->items[p]), PHX_FLAT_UNREAD, 0, 0, -1};
+  /* Windows of short texts are short: their kept steps are read one by
+  ** one. A long text keeps the links of its chains, so that a window's
+  ** kept steps cost a jump per record. */
+  const bool linked = in->count > PHX_FLAT_SHORT;
+  while (in->count) {
+    const int32_t r = (int32_t)in->count - 1;
+    phx_flat_pos* pos = a->pos;
+    phx_flat_record* records = a->records;
+    uint32_t strongest = PHX_SCAN_NO_RULE, held = 0;
+    uint32_t state = 0;
+    bool kept = false;
+    int32_t k = r;
+    /* The letters read again, up to where the run stands as it stood. */
+    for (;; k--) {
+      phx_flat_pos* q = &pos[k];
+      const phx_scan_step step = flat[(kRows ? state : (size_t)state * symbols) + q->symbol];
+      kept = q->state == step.next;
+      q->state = step.next;
+      q->grab = step.rule;
+      state = step.next;
+      /* A record, without a branch that the data decides. */
+      records[held] = phx_flat_record{k, step.rule};
+      held += step.rule < strongest;
+      strongest = std::min<uint32_t>(strongest, step.rule);
+      if (kept || state == 0 || k == 0) break;
+    }
+    const int32_t read = k; /* the lowest position read */
+    if (state != 0 && k != 0 && linked) {
+      /* The kept steps: their records through the links to stronger
+      ** grabs, since a position no stronger than the strongest so far
+      ** passes over every position up to its link. */
+      const int32_t end = pos[k - 1].end;
+      for (int32_t c = k - 1; c >= end; c = pos[c].stronger)
+        if (pos[c].grab < strongest) {
+          strongest = pos[c].grab;
+          records[held++] = phx_flat_record{c, pos[c].grab};
+        }
+      k = end;
+    } else if (state != 0 && k != 0) {
+      /* The kept steps one by one, in a short text. */
+      for (k--;; k--) {
+        const phx_flat_pos q = pos[k];
+        records[held] = phx_flat_record{k, q.grab};
+        held += q.grab < strongest;
+        strongest = std::min<uint32_t>(strongest, q.grab);
+        if (q.state == 0 || k == 0) break;
+      }
+    }
+    /* The chain of the positions read, from the lowest up. */
+    for (int32_t e = read; linked && e <= r; e++) {
+      phx_flat_pos* q = &pos[e];
+      if (q->state == 0 || e == 0) {
+        q->end = e;
+        q->stronger = -1;
+        continue;
+      }
+      const int32_t end = pos[e - 1].end;
+      int32_t c = e - 1;
+      while (c >= end && pos[c].grab >= q->grab) c = pos[c].stronger;
+      q->end = end;
+      q->stronger = c >= end ? c : -1;
+    }
+    if (held == 0) {
+      /* No rule matched: the window is written as it is. */
+      if (stack_room(out, (uint32_t)(r - k + 1)) < 0) return VQ_E_GENERIC;
+      for (int32_t i = r; i >= k; i--) out->items[out->count++] = in->items[i];
+      in->count = (uint32_t)k;
+      continue;
+    }
+    /* The choice among the records, from the strongest. */
+    uint32_t order;
+    int32_t start;
+    for (uint32_t i = held - 1;;) {
+      order = records[i].grab;
+      start = records[i].at + by_order[order].checks - 1;
+      if (records[0].at <= start) break;
+      while (records[i].at <= start) i--;
+    }
+    const phx_scan_rule* rule = &by_order[order];
+    /* Without twins an emit list holds no copies: its letters go out or
+    ** back as they are. */
+    const uint32_t* letters = t->emits.data() + rule->emit_at;
+    const int32_t n = rule->emit_count;
+    assert(rule->split >= 1);
+    const int32_t keep = start - rule->split; /* the positions read again */
+    const int rewind = (rule->flags & VQ_PHX_FLAG_REWIND) && run->budget > 0;
+    const int ignore = !rewind && (rule->flags & VQ_PHX_FLAG_IGNORE);
+    /* The letters before the match, then the replacement or, for an
+    ** ignoring rule, the matched letters unchanged. */
+    uint32_t written =
+        (uint32_t)(r - start) + (rewind ? 0 : ignore ? (uint32_t)(start - keep) : (uint32_t)n);
+    if (stack_room(out, written) < 0) return VQ_E_GENERIC;
+    uint32_t* o = out->items + out->count;
+    /* Up to four letters go as four, without a loop whose length the data
+    ** decides, where the stack has room past them (emit lists are padded). */
+    const bool wide = out->capacity - out->count >= written + 4;
+    if (wide && r - start <= 4 && r >= 3) {
+      const uint32_t* from = in->items + r - 3;
+      o[0] = from[3];
+      o[1] = from[2];
+      o[2] = from[1];
+      o[3] = from[0];
+      o += r - start;
+    } else {
+      for (int32_t i = r; i > start; i--) *o++ = in->items[i];
+    }
+    if (rewind) {
+      run->budget--;
+    } else if (!ignore && wide && n <= 4) {
+      memcpy(o, letters, 4 * sizeof *o);
+      o += n;
+    } else if (!ignore) {
+      for (int32_t i = 0; i < n; i++) *o++ = letters[i];
+    } else {
+      for (int32_t i = start; i > keep; i--) *o++ = in->items[i];
+    }
+    out->count = (uint32_t)(o - out->items);
+    const int bow = reset_bow_due(run, rule, in->items[start]);
+    in->count = (uint32_t)(keep + 1);
+    if (rewind && flat_push(run, a, letters, n) < 0) return VQ_E_GENERIC;
+    if (bow) {
+      static const uint32_t bow_marker[1] = {VQ_PHX_BOW};
+      if (flat_push(run, a, bow_marker, 1) < 0) return VQ_E_GENERIC;
+    }
   }
   return 0;
 }
@@ -1732,13 +2037,21 @@ static int phx_internal_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz
                  2 * (int64_t)lib->rule_count * (int64_t)ctx->input.count, 0,
                  NULL, NULL, NULL};
   if (run.tracing) vqi_trace(h, 0, VQ_MODULE, PHX_RUN_FN, "Maximum rewinds: %d", (int)run.budget);
-  const int tabled = lib->table && !run.tracing;
-  if (tabled) {
+  const uint32_t runs = lib->table && !run.tracing ? vqi_phx_table_runs(lib->table) : 0;
+  const int tabled = (runs & VQ_PHX_RUN_STEPS) != 0;
+  if (runs) {
     run.table = lib->table;
     run.steps = lib->table->steps.data();
     run.grabs = lib->table->grabs.data();
   }
-  if (tabled && lib->table->depth) {
+  if (runs & VQ_PHX_RUN_ONCE) {
+    int rc = lib->table->flat_rows ? flat_run<true>(&run) : flat_run<false>(&run);
+    if (ctx->flat && ctx->flat->capacity > PHX_SCAN_KEEP) {
+      flat_area_free(ctx->flat);
+      ctx->flat = NULL;
+    }
+    if (rc < 0) return VQ_E_GENERIC;
+  } else if (runs & VQ_PHX_RUN_SCAN) {
     int rc = scan_run(&run);
     /* Arrays grown by a text that rewound far past its length go, so that
     ** one such run does not hold their memory for the life of the handle. */
@@ -1788,18 +2101,24 @@ int vqi_phx_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz_context* ct
   uint32_t n = vqi_phx_decode(input, VQ_REZIZUZ_TEXT_MAX, letters, VQ_PHX_MAX_LETTERS);
   /* The input stack is read from its top: push the words from the last
   ** letter back, each word as EOW, letters, BOW. */
-  int rc = 0;
-  for (uint32_t i = n; i > 0 && rc == 0; i--) {
-    uint32_t c = letters[i - 1];
-    if (c == ' ') {
-      rc = push(&ctx->input, c);
-      continue;
+  /* At most three elements a letter. */
+  int rc = stack_room(&ctx->input, 3 * n);
+  if (rc == 0) {
+    uint32_t* items = ctx->input.items;
+    uint32_t count = 0;
+    for (uint32_t i = n; i > 0; i--) {
+      uint32_t c = letters[i - 1];
+      if (c == ' ') {
+        items[count++] = c;
+        continue;
+      }
+      if (i == n || letters[i] == ' ') items[count++] = VQ_PHX_EOW;
+      items[count++] = c;
+      if (i == 1 || letters[i - 2] == ' ') items[count++] = VQ_PHX_BOW;
     }
-    if (i == n || letters[i] == ' ') rc = push(&ctx->input, VQ_PHX_EOW);
-    if (rc == 0) rc = push(&ctx->input, c);
-    if (rc == 0 && (i == 1 || letters[i - 2] == ' ')) rc = push(&ctx->input, VQ_PHX_BOW);
+    ctx->input.count = count;
+    rc = phx_internal_execute(h, lib, ctx);
   }
-  if (rc == 0) rc = phx_internal_execute(h, lib, ctx);
   if (rc < 0) {
     /* Leave the work area empty so that the next run starts clean. */
     if (rc != VQ_E_STATE) context_reset(ctx);
@@ -1809,6 +2128,10 @@ int vqi_phx_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz_context* ct
   int cut = 0;
   for (uint32_t i = 0; i < ctx->output.count; i++) {
     uint32_t cp = ctx->output.items[i];
+    if (cp < 0x80 && used < room) {
+      output[used++] = (char)cp;
+      continue;
+    }
     uint32_t size = utf8_size(cp);
     if (size == 0) continue;
     if (size > room - used) {

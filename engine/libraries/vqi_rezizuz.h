@@ -219,6 +219,9 @@ typedef struct vq_rezizuz_context {
   /* The per-position arrays of runs over a scan table, made on the first
   ** such run and kept. */
   struct vq_phx_scan_area* scan;
+  /* The per-position arrays of runs that read a text once along the
+  ** library's steps, likewise. */
+  struct vq_phx_flat_area* flat;
 } vq_rezizuz_context;
 
 /* ---- the edit cache of edit handles --------------------------------------- */
@@ -269,6 +272,19 @@ void vqi_phx_table_free(struct vq_phx_table* table);
 ** instead of reading letters again after a rule applies (a library without
 ** twins), else 0; 0 for none. */
 int vqi_phx_table_scans(const struct vq_phx_table* table);
+/* The runs a table gives, as bits: VQ_PHX_RUN_STEPS, a letter at a time
+** along its steps; VQ_PHX_RUN_SCAN, the matches of each start read once
+** (libraries without twins); VQ_PHX_RUN_ONCE, each letter read again only
+** until the run stands where it stood when it read the letter before (the
+** same libraries, when their steps fit the table). A run takes the last of
+** these it has; without any it walks the tree. 0 for none. */
+#define VQ_PHX_RUN_STEPS 1u
+#define VQ_PHX_RUN_SCAN 2u
+#define VQ_PHX_RUN_ONCE 4u
+uint32_t vqi_phx_table_runs(const struct vq_phx_table* table);
+/* Leaves runs over the table only the runs of mask (~0u: all), so that
+** tests and fuzz targets can compare them. Returns the mask before. */
+uint32_t vqi_phx_table_runs_limit(struct vq_phx_table* table, uint32_t mask);
 
 /* Adds one rule (UTF-8 texts) to an open or compiled library. 0; -705
 ** (message 1487) for rewind with ignore; -600. The holder is unchanged on
