@@ -5,7 +5,11 @@
 // added to a fresh library and compiled; a compile that fails must fail
 // again the same way, one that succeeds must refuse a second compile. A
 // compiled library rewrites a few fixed words, every rule's search text and
-// the text, with full and with small output room; each run is repeated and
+// the text, with full and with small output room, and, when no rule
+// rewinds, the text four times over (so that runs over long texts, which
+// keep links between their steps, are compared too, while the tree walk
+// over a text that rewinding rules keep growing stays quick); each run is
+// repeated and
 // must give the same result, so that no run leaves the work area dirty, and
 // each run the library's table gives by itself (reading each letter again
 // only until the run stands as before, reading the matches of each start
@@ -174,6 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const Rule& r : rules) check_run(lib, r.search, VQ_REZIZUZ_TEXT_MAX);
     check_run(lib, text, VQ_REZIZUZ_TEXT_MAX);
     check_run(lib, text, small);
+    bool rewinds = false;
+    for (const Rule& r : rules) rewinds = rewinds || (r.flags & VQ_PHX_FLAG_REWIND);
+    if (!text.empty() && !rewinds) check_run(lib, text + text + text + text, VQ_REZIZUZ_TEXT_MAX);
   }
   vqi_rezizuz_unloader(g_handle, stub, nullptr);
   free(stub);

@@ -1281,6 +1281,7 @@ int vqi_rezizuz_context_free(void* area) {
   free(ctx->output.items);
   free((void*)ctx->grabs.items);
   free(ctx->grab_ends.items);
+  free(ctx->choice.items);
   scan_area_free(ctx->scan);
   flat_area_free(ctx->flat);
   for (vq_phx_pin_block* b = ctx->pins.blocks; b;) {
@@ -1308,10 +1309,16 @@ static void trace_letters(vq_session* h, const char* fn, const char* title, cons
   vqi_trace(h, 0, VQ_MODULE, fn, "%s", line);
 }
 
+/* Grabs from which the choice reads its prefixes' strongest grabs from a
+** table made once, instead of looking through each prefix again. */
+#define PHX_CHOICE_TABLED 64u
+
 /* The strongest grab among grabs 0 to n - 1, moved before any grab that
-** ends before it begins (see the comment in the loop). */
+** ends before it begins (see the comment in the loop). strongest, when
+** given, has room for n entries and gets, per prefix, its strongest grab.
+** */
 static uint32_t find_priority_grab(vq_session* h, const vq_phx_raw_rule* const* rules,
-                                   const uint32_t* ends, uint32_t n) {
+                                   const uint32_t* ends, uint32_t n, uint32_t* strongest) {
   static const char fn[] = "find_priority_grab";
   if (VQI_TRACING(h)) {
     vqi_trace(h, 0, VQ_MODULE, fn, "Grab bag looks like this (# Search Ends Len):");
@@ -1325,20 +1332,39 @@ static uint32_t find_priority_grab(vq_session* h, const vq_phx_raw_rule* const* 
   ** grab ends before b starts, the choice is made again over the grabs up to
   ** the last such one, whose own strongest grab has no earlier grab ending
   ** before it once chosen. So it is a loop over shrinking prefixes. */
+  /* A later grab replaces the choice when it is stronger, or of the same
+  ** order and a twin (a twin beats its own rule). */
+  auto replaces = [&](uint32_t i, uint32_t b) {
+    return rules[i]->order < rules[b]->order ||
+           (rules[i]->order == rules[b]->order && rules[i]->derived);
+  };
+  if (strongest) {
+    strongest[0] = 0;
+    for (uint32_t i = 1; i < n; i++) strongest[i] = replaces(i, strongest[i - 1]) ? i : strongest[i - 1];
+  }
   for (;;) {
     uint32_t b = 0;
-    for (uint32_t i = 1; i < n; i++)
-      if (rules[i]->order < rules[b]->order ||
-          (rules[i]->order == rules[b]->order && rules[i]->derived))
-        b = i;
+    if (strongest) {
+      b = strongest[n - 1];
+    } else {
+      for (uint32_t i = 1; i < n; i++)
+        if (replaces(i, b)) b = i;
+    }
     if (VQI_TRACING(h))
       vqi_trace(h, 0, VQ_MODULE, fn, "(0 based) grab with highest priority is %d", (int)b);
     if (b == 0) return 0;
     if (VQI_TRACING(h))
       vqi_trace(h, 0, VQ_MODULE, fn, "hipri pos=%d. Check for overlap situation", (int)b);
     int64_t limit = (int64_t)ends[b] - rules[b]->check_count;
-    int64_t j = (int64_t)b - 1;
-    while (j >= 0 && (int64_t)ends[j] > limit) j--;
+    int64_t j;
+    if (strongest) {
+      /* Ends never fall: the grabs that end by limit come first. */
+      j = limit < 0 ? -1
+                    : (int64_t)(std::upper_bound(ends, ends + b, (uint32_t)limit) - ends) - 1;
+    } else {
+      j = (int64_t)b - 1;
+      while (j >= 0 && (int64_t)ends[j] > limit) j--;
+    }
     if (j < 0) {
       if (VQI_TRACING(h))
         vqi_trace(h, 0, VQ_MODULE, fn, "No non-overlaps found. Continuing with current hipri");
@@ -1554,9 +1580,15 @@ static int apply_grab(phx_run* run) {
   if (tracing)
     trace_letters(h, PHX_RUN_FN, "Grabs exist...int-stack: ", ctx->pending.items, 0,
                   ctx->pending.count);
-  uint32_t w = ctx->grabs.count == 1 ? 0
-                                     : find_priority_grab(h, ctx->grabs.items,
-                                                          ctx->grab_ends.items, ctx->grabs.count);
+  uint32_t* strongest = NULL;
+  if (ctx->grabs.count > PHX_CHOICE_TABLED) {
+    if (stack_room(&ctx->choice, ctx->grabs.count) < 0) return VQ_E_GENERIC;
+    strongest = ctx->choice.items;
+  }
+  uint32_t w = ctx->grabs.count == 1
+                   ? 0
+                   : find_priority_grab(h, ctx->grabs.items, ctx->grab_ends.items,
+                                        ctx->grabs.count, strongest);
   const vq_phx_raw_rule* r = ctx->grabs.items[w];
   uint32_t end = ctx->grab_ends.items[w];
   if (tracing) {

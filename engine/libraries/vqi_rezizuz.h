@@ -215,6 +215,7 @@ typedef struct vq_rezizuz_context {
   vq_phx_stack output;     /* letters written */
   vq_phx_ref_stack grabs;  /* rules matched since the last emission */
   vq_phx_stack grab_ends;  /* per grab, the pending index of its last letter */
+  vq_phx_stack choice;     /* the choice's table of many grabs (see tmrezeng.cc) */
   vq_phx_pin_list pins;
   /* The per-position arrays of runs over a scan table, made on the first
   ** such run and kept. */
