@@ -8,13 +8,12 @@
 // the text, with full and with small output room, and, when no rule
 // rewinds, the text four times over (so that runs over long texts, which
 // keep links between their steps, are compared too, while the tree walk
-// over a text that rewinding rules keep growing stays quick); each run is
-// repeated and
-// must give the same result, so that no run leaves the work area dirty, and
-// each run the library's table gives by itself (reading each letter again
-// only until the run stands as before, reading the matches of each start
-// once, stepping through the table) and a run that walks the check tree
-// must give it too.
+// over a text that rewinding rules keep growing stays quick). Each run is
+// repeated and must give the same result, so that no run leaves the work
+// area dirty, and each run the library's table gives by itself (reading
+// each letter again only until the run stands as before, reading the
+// matches of each start once, stepping through the table) and a run that
+// walks the check tree must give it too.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
