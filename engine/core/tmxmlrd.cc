@@ -632,16 +632,25 @@ static int xml_start_record(vq_xml_reader* r, const XML_Char** atts) {
 static int xml_start_field(vq_xml_reader* r, const XML_Char** atts) {
   const char* column = xml_attr(atts, "column");
   if (!column) return VQ_E_XML_FIELD;
-  char name[VQ_XML_NAME_SIZE];
-  xml_restore_field(name, sizeof name, column);
-  if (name[0] == '\0') return VQ_E_XML_FIELD;
   /* Fields mostly come in column order: the column after the last field's
   ** (the first one at the start of a record) is tried first. It is the
   ** field's column when its name matches and no later column has that
-  ** name (the last column of a name is taken). */
+  ** name (the last column of a name is taken). A column's name is restored
+  ** text (valid UTF-8 of at most 31 bytes, none of the writer's control
+  ** forms), so an attribute with the very same bytes restores to it: it is
+  ** compared as it stands. */
   const vq_xml* doc = r->doc;
   int32_t guess = r->field_next;
-  if (r->columns_unique && guess < doc->width && xml_same(doc->columns[guess].name, name)) {
+  int guess_fits = r->columns_unique && guess < doc->width && column[0] != '\0';
+  if (guess_fits && xml_same(doc->columns[guess].name, column)) {
+    r->field_column = (uint32_t)guess;
+    r->field_next = guess + 1;
+    return 0;
+  }
+  char name[VQ_XML_NAME_SIZE];
+  xml_restore_field(name, sizeof name, column);
+  if (name[0] == '\0') return VQ_E_XML_FIELD;
+  if (guess_fits && xml_same(doc->columns[guess].name, name)) {
     r->field_column = (uint32_t)guess;
     r->field_next = guess + 1;
     return 0;

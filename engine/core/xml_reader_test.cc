@@ -419,6 +419,15 @@ TEST_F(XmlReader, NamesAreRestoredThenCut) {
                                 "\">v</property><data length=\"0\"></data></file>")))
         << c.given << ": " << last_text();
     EXPECT_EQ(c.want, doc_->props[0].name) << c.given;
+    // A column named in the same words, and a field that names it so.
+    ASSERT_EQ(0, read_text(wrap("<file type=\"T\" version=\"1\"><data length=\"1\"><layout width=\"2\">"
+                                "<column>other</column><column>" + c.given + "</column></layout>"
+                                "<record key=\"k\"><field column=\"other\">o</field><field column=\"" +
+                                c.given + "\">g</field></record></data></file>")))
+        << c.given << ": " << last_text();
+    EXPECT_EQ(c.want, doc_->columns[1].name) << c.given;
+    EXPECT_STREQ("o", doc_->records[0].fields[0].text) << c.given;
+    EXPECT_STREQ("g", doc_->records[0].fields[1].text) << c.given;
   }
 }
 
