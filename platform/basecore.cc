@@ -329,7 +329,9 @@ inline size_t class_bytes(uint32_t cls) {
 }
 
 /* Bytes of a block that one piece of class cls takes. */
-inline size_t class_stride(uint32_t cls) { return kRedZone + sizeof(PieceHeader) + class_bytes(cls); }
+inline size_t class_stride(uint32_t cls) {
+  return kRedZone + sizeof(PieceHeader) + class_bytes(cls);
+}
 
 PieceHeader* header_of(void* piece) {
   return reinterpret_cast<PieceHeader*>(static_cast<char*>(piece) - sizeof(PieceHeader));
@@ -570,7 +572,8 @@ extern "C" void* vqmpRealloc(vqMemPool* pool, void* piece, size_t size, int flag
     }
     LargeHeader* moved = static_cast<LargeHeader*>(realloc(l, sizeof(LargeHeader) + size));
     if (moved != nullptr) {
-      if (size > old_size) memset(reinterpret_cast<char*>(piece_of(&moved->head)) + old_size, 0, size - old_size);
+      char* bytes_moved = static_cast<char*>(piece_of(&moved->head));
+      if (size > old_size) memset(bytes_moved + old_size, 0, size - old_size);
       moved->size = size;
     }
     std::lock_guard<PoolLock> guard(pool->lock);

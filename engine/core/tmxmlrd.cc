@@ -451,7 +451,7 @@ static int xml_start_property(vq_xml_reader* r, const XML_Char** atts) {
   const char* name = xml_attr(atts, "name");
   if (!name) return VQ_E_XML_PROP_NAME;
   if (xml_reserve(doc, (void**)&doc->props, &doc->prop_capacity,
-                            (int64_t)doc->prop_count + 1, sizeof(vq_xml_prop)))
+                  (int64_t)doc->prop_count + 1, sizeof(vq_xml_prop)))
     return VQ_E_MEMORY;
   vq_xml_prop* prop = &doc->props[doc->prop_count];
   xml_restore_field(prop->name, sizeof prop->name, name);
@@ -467,7 +467,7 @@ static int xml_end_property(vq_xml_reader* r) {
   doc->prop_count++;
   /* Keep room for the next one: a full table doubles. */
   if (xml_reserve(doc, (void**)&doc->props, &doc->prop_capacity,
-                            (int64_t)doc->prop_count + 1, sizeof(vq_xml_prop)))
+                  (int64_t)doc->prop_count + 1, sizeof(vq_xml_prop)))
     return VQ_E_MEMORY;
   return 0;
 }
@@ -477,7 +477,7 @@ static int xml_start_include(vq_xml_reader* r, const XML_Char** atts) {
   const char* name = xml_attr(atts, "name");
   if (!name) return VQ_E_XML_INCLUDE_NAME;
   if (xml_reserve(doc, (void**)&doc->includes, &doc->include_capacity,
-                            (int64_t)doc->include_count + 1, sizeof(vq_xml_ref)))
+                  (int64_t)doc->include_count + 1, sizeof(vq_xml_ref)))
     return VQ_E_MEMORY;
   vq_xml_ref* ref = &doc->includes[doc->include_count];
   memset(ref, 0, sizeof *ref);
@@ -582,7 +582,7 @@ static int xml_start_column(vq_xml_reader* r, const XML_Char** atts) {
   }
   if (t == VQ_XML_TYPE_NULL) return VQ_E_XML_COLUMN_TYPE;
   if (xml_reserve(doc, (void**)&doc->columns, &doc->column_capacity,
-                            xml_table_need(r->column_index, r->declared_width), sizeof(vq_xml_col)))
+                  xml_table_need(r->column_index, r->declared_width), sizeof(vq_xml_col)))
     return VQ_E_MEMORY;
   doc->columns[r->column_index].type = t;
   doc->columns[r->column_index].name[0] = '\0';
@@ -603,7 +603,7 @@ static int xml_start_record(vq_xml_reader* r, const XML_Char** atts) {
   if ((int64_t)r->record_index >= r->declared_length || r->record_index >= INT32_MAX)
     return VQ_E_XML_LENGTH;
   if (xml_reserve(doc, (void**)&doc->records, &doc->record_capacity,
-                            xml_table_need(r->record_index, r->declared_length), sizeof(vq_xml_rec)))
+                  xml_table_need(r->record_index, r->declared_length), sizeof(vq_xml_rec)))
     return VQ_E_MEMORY;
   vq_xml_field* fields = NULL;
   if (doc->width > 0) {
