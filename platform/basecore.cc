@@ -245,22 +245,93 @@ extern "C" uint32_t vqThreadID(void) { return (uint32_t)gettid(); }
 /* ======================================================================
 ** Memory pools
 **
-** Every piece carries a header that links it into its pool's list, so that
-** vqMemPoolDestroy can free whatever is still allocated. Pieces are zeroed
-** when allocated, and the grown tail is zeroed on reallocation.
+** A pool cuts its small pieces (up to kSmallMax bytes) from blocks of its
+** own, in size classes: a released piece goes onto its class's list and is
+** handed out again by the next allocation of that class, so that reading
+** and freeing a document takes no call of the heap once the pool has grown
+** to its working size. Larger pieces are allocations of their own, linked
+** into the pool's list. vqMemPoolDestroy frees the blocks and the large
+** pieces, so whatever is still allocated goes with the pool. Every piece
+** carries a header naming its pool, so that a piece of another pool is
+** refused. Pieces are zeroed when allocated (unless VQMP_UNZEROED), and
+** the grown tail is zeroed on reallocation. All of a pool's lists are
+** guarded by its lock (clones share pools), held for a few instructions at
+** a time.
+**
+** Under AddressSanitizer the bytes of a block that are not handed out (the
+** free room, released pieces, the rest of a piece's class beyond the size
+** asked for and a red zone before every header) are poisoned, so that a
+** stray access or a second release is reported as for the heap's pieces.
 */
+
+#include <sanitizer/asan_interface.h>
 
 namespace {
 
-constexpr uint64_t kPieceMagic = 0x7671706965636521ull; /* marks a live piece */
+/* The red zone before each small piece's header, under AddressSanitizer. */
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kRedZone = 16;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t kRedZone = 16;
+#else
+constexpr size_t kRedZone = 0;
+#endif
+#else
+constexpr size_t kRedZone = 0;
+#endif
 
-struct alignas(std::max_align_t) PieceHeader {
-  PieceHeader* prev;
-  PieceHeader* next;
+constexpr uint32_t kSmallMagic = 0x76717073u; /* a live small piece */
+constexpr uint32_t kLargeMagic = 0x7671706cu; /* a live large piece */
+constexpr size_t kSmallMax = 8192;            /* the largest small piece */
+constexpr uint32_t kClassCount = 36;          /* 16 classes of 16 bytes, then 4 per doubling */
+constexpr size_t kFirstBlock = 16384;         /* bytes of a pool's first block */
+constexpr size_t kLastBlock = 262144;         /* blocks double up to this */
+
+/* Sits right before every piece's bytes. */
+struct alignas(16) PieceHeader {
   vqMemPool* pool; /* owner, checked on release and reallocation */
-  size_t size;     /* bytes the caller asked for */
-  uint64_t magic;
+  uint32_t magic;  /* kSmallMagic or kLargeMagic while handed out, else 0 */
+  uint16_t size;   /* small pieces: bytes the caller asked for */
+  uint16_t cls;    /* small pieces: the size class */
 };
+static_assert(sizeof(PieceHeader) == 16, "a header keeps pieces 16-byte aligned");
+
+/* Before the header of a large piece: its place in the pool's list. */
+struct alignas(16) LargeHeader {
+  LargeHeader* prev;
+  LargeHeader* next;
+  size_t size; /* bytes the caller asked for */
+  PieceHeader head;
+};
+
+/* A block of small pieces; the pieces follow it. */
+struct alignas(16) Block {
+  Block* next;
+  size_t bytes; /* of the whole block, this record included */
+};
+
+/* The class of a small piece of size bytes: steps of 16 up to 256, then
+** four steps per doubling up to kSmallMax. */
+inline uint32_t class_of(size_t size) {
+  if (size <= 256) return size == 0 ? 0 : (uint32_t)((size - 1) >> 4);
+  size_t s = size - 1;
+  uint32_t bit = 63 - (uint32_t)__builtin_clzll((unsigned long long)s); /* 8 and up */
+  uint32_t step = (uint32_t)(s >> (bit - 2)) & 3u;
+  return 16 + (bit - 8) * 4 + step;
+}
+
+/* Bytes a piece of class cls can hold. */
+inline size_t class_bytes(uint32_t cls) {
+  if (cls < 16) return (size_t)(cls + 1) << 4;
+  uint32_t bit = 8 + (cls - 16) / 4;
+  return (size_t)(5 + (cls - 16) % 4) << (bit - 2);
+}
+
+/* Bytes of a block that one piece of class cls takes. */
+inline size_t class_stride(uint32_t cls) {
+  return kRedZone + sizeof(PieceHeader) + class_bytes(cls);
+}
 
 PieceHeader* header_of(void* piece) {
   return reinterpret_cast<PieceHeader*>(static_cast<char*>(piece) - sizeof(PieceHeader));
@@ -268,39 +339,147 @@ PieceHeader* header_of(void* piece) {
 
 void* piece_of(PieceHeader* h) { return reinterpret_cast<char*>(h) + sizeof(PieceHeader); }
 
+LargeHeader* large_of(PieceHeader* h) {
+  return reinterpret_cast<LargeHeader*>(reinterpret_cast<char*>(h) - offsetof(LargeHeader, head));
+}
+
+/* A released small piece keeps the next one of its class's list in its
+** first bytes. */
+PieceHeader*& free_link(PieceHeader* h) { return *static_cast<PieceHeader**>(piece_of(h)); }
+
+/* The lock of a pool's lists. It is held only while a list's head moves
+** (and while a new block is made), so a waiter spins on it, yielding after
+** a while, rather than going to sleep: taking and giving it back are then
+** one atomic exchange and one store. */
+class PoolLock {
+ public:
+  void lock() {
+    int spins = 0;
+    while (held_.exchange(true, std::memory_order_acquire))
+      while (held_.load(std::memory_order_relaxed))
+        if (++spins > 100) std::this_thread::yield();
+  }
+  void unlock() { held_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> held_{false};
+};
+
 }  // namespace
 
 struct vqMemPool {
-  std::mutex mutex;
-  PieceHeader* pieces = nullptr; /* live pieces, most recent first */
+  PoolLock lock;
+  PieceHeader* free_lists[kClassCount] = {}; /* released small pieces by class */
+  char* room = nullptr;                      /* the unused bytes of the newest block */
+  char* room_end = nullptr;
+  Block* blocks = nullptr;                   /* blocks of small pieces, newest first */
+  size_t next_block = kFirstBlock;           /* bytes of the next block */
+  LargeHeader* large = nullptr;              /* live large pieces, most recent first */
   uint32_t flags = 0;
   uint64_t size_hint = 0;
 };
 
 namespace {
 
-/* Links h at the head of the pool's list; the pool mutex is held. */
-void link_piece(vqMemPool* pool, PieceHeader* h) {
-  h->prev = nullptr;
-  h->next = pool->pieces;
-  if (pool->pieces) pool->pieces->prev = h;
-  pool->pieces = h;
+/* Links a large piece at the head of the pool's list; the lock is held. */
+void link_large(vqMemPool* pool, LargeHeader* l) {
+  l->prev = nullptr;
+  l->next = pool->large;
+  if (pool->large) pool->large->prev = l;
+  pool->large = l;
 }
 
-/* Unlinks h from the pool's list; the pool mutex is held. */
-void unlink_piece(vqMemPool* pool, PieceHeader* h) {
-  if (h->prev)
-    h->prev->next = h->next;
+/* Unlinks a large piece from the pool's list; the lock is held. */
+void unlink_large(vqMemPool* pool, LargeHeader* l) {
+  if (l->prev)
+    l->prev->next = l->next;
   else
-    pool->pieces = h->next;
-  if (h->next) h->next->prev = h->prev;
+    pool->large = l->next;
+  if (l->next) l->next->prev = l->prev;
 }
 
 /* The header of a live piece of this pool, or null when piece is not one. */
 PieceHeader* checked_header(vqMemPool* pool, void* piece) {
   PieceHeader* h = header_of(piece);
-  if (h->magic != kPieceMagic || h->pool != pool) return nullptr;
+  if ((h->magic != kSmallMagic && h->magic != kLargeMagic) || h->pool != pool) return nullptr;
   return h;
+}
+
+/* The bytes a live piece was asked for. */
+size_t piece_size(PieceHeader* h) { return h->magic == kSmallMagic ? h->size : large_of(h)->size; }
+
+/* A small piece of class cls, its header not yet filled: a released one of
+** the class, or one cut from the newest block (a new block when it has no
+** room). Null when memory runs out. */
+PieceHeader* small_take(vqMemPool* pool, uint32_t cls) {
+  const size_t stride = class_stride(cls);
+  std::lock_guard<PoolLock> guard(pool->lock);
+  PieceHeader* h = pool->free_lists[cls];
+  if (h) {
+    ASAN_UNPOISON_MEMORY_REGION(h, stride - kRedZone);
+    pool->free_lists[cls] = free_link(h);
+    return h;
+  }
+  if ((size_t)(pool->room_end - pool->room) < stride) {
+    size_t bytes = pool->next_block;
+    Block* block = static_cast<Block*>(malloc(bytes));
+    if (block == nullptr) return nullptr;
+    block->next = pool->blocks;
+    block->bytes = bytes;
+    pool->blocks = block;
+    if (pool->next_block < kLastBlock) pool->next_block *= 2;
+    pool->room = reinterpret_cast<char*>(block + 1);
+    pool->room_end = reinterpret_cast<char*>(block) + bytes;
+    ASAN_POISON_MEMORY_REGION(pool->room, (size_t)(pool->room_end - pool->room));
+  }
+  h = reinterpret_cast<PieceHeader*>(pool->room + kRedZone);
+  pool->room += stride;
+  ASAN_UNPOISON_MEMORY_REGION(h, stride - kRedZone);
+  return h;
+}
+
+/* Hands out a small piece of size bytes; the bytes of its class beyond
+** size stay out of reach under the sanitizer. */
+void* small_alloc(vqMemPool* pool, size_t size, int flags) {
+  uint32_t cls = class_of(size);
+  PieceHeader* h = small_take(pool, cls);
+  if (h == nullptr) return nullptr;
+  h->pool = pool;
+  h->magic = kSmallMagic;
+  h->size = (uint16_t)size;
+  h->cls = (uint16_t)cls;
+  void* piece = piece_of(h);
+  ASAN_POISON_MEMORY_REGION(static_cast<char*>(piece) + size, class_bytes(cls) - size);
+  if (!(flags & VQMP_UNZEROED)) memset(piece, 0, size);
+  return piece;
+}
+
+/* Puts a live small piece onto its class's list. */
+void small_release(vqMemPool* pool, PieceHeader* h) {
+  const uint32_t cls = h->cls;
+  ASAN_UNPOISON_MEMORY_REGION(piece_of(h), class_bytes(cls));
+  h->magic = 0;
+  std::lock_guard<PoolLock> guard(pool->lock);
+  free_link(h) = pool->free_lists[cls];
+  pool->free_lists[cls] = h;
+  ASAN_POISON_MEMORY_REGION(h, class_stride(cls) - kRedZone);
+}
+
+/* Hands out a large piece of size bytes, an allocation of its own. */
+void* large_alloc(vqMemPool* pool, size_t size, int flags) {
+  if (size > SIZE_MAX - sizeof(LargeHeader)) return nullptr;
+  const size_t bytes = sizeof(LargeHeader) + size;
+  LargeHeader* l =
+      static_cast<LargeHeader*>((flags & VQMP_UNZEROED) ? malloc(bytes) : calloc(1, bytes));
+  if (l == nullptr) return nullptr;
+  l->size = size;
+  l->head.pool = pool;
+  l->head.magic = kLargeMagic;
+  l->head.size = 0;
+  l->head.cls = 0;
+  std::lock_guard<PoolLock> guard(pool->lock);
+  link_large(pool, l);
+  return piece_of(&l->head);
 }
 
 }  // namespace
@@ -319,12 +498,17 @@ extern "C" vqMemPool* vqMemPoolCreate(const vqMemPoolParams* params) {
 /* Frees the pool and every piece still allocated from it; null is ignored. */
 extern "C" void vqMemPoolDestroy(vqMemPool* pool) {
   if (pool == nullptr) return;
-  PieceHeader* h = pool->pieces;
-  while (h) {
-    PieceHeader* next = h->next;
-    h->magic = 0;
-    free(h);
-    h = next;
+  for (LargeHeader* l = pool->large; l;) {
+    LargeHeader* next = l->next;
+    l->head.magic = 0;
+    free(l);
+    l = next;
+  }
+  for (Block* b = pool->blocks; b;) {
+    Block* next = b->next;
+    ASAN_UNPOISON_MEMORY_REGION(b, b->bytes);
+    free(b);
+    b = next;
   }
   delete pool;
 }
@@ -333,52 +517,76 @@ extern "C" void vqMemPoolDestroy(vqMemPool* pool) {
 ** pointer) owned by the pool, its bytes left unset with VQMP_UNZEROED; null
 ** for a null pool or when memory runs out. */
 extern "C" void* vqmpAlloc(vqMemPool* pool, size_t size, int flags) {
-  if (pool == nullptr || size > SIZE_MAX - sizeof(PieceHeader)) return nullptr;
-  const size_t bytes = sizeof(PieceHeader) + size;
-  PieceHeader* h =
-      static_cast<PieceHeader*>((flags & VQMP_UNZEROED) ? malloc(bytes) : calloc(1, bytes));
-  if (h == nullptr) return nullptr;
-  h->pool = pool;
-  h->size = size;
-  h->magic = kPieceMagic;
-  std::lock_guard<std::mutex> guard(pool->mutex);
-  link_piece(pool, h);
-  return piece_of(h);
-}
-
-/* Resizes a piece of the pool, keeping its contents up to the smaller size
-** and zeroing any new tail. A null piece allocates. Returns the (possibly
-** moved) piece, or null when memory runs out or piece is not a live piece
-** of this pool; the old piece then stays valid. */
-extern "C" void* vqmpRealloc(vqMemPool* pool, void* piece, size_t size, int flags) {
-  if (piece == nullptr) return vqmpAlloc(pool, size, flags);
-  if (pool == nullptr || size > SIZE_MAX - sizeof(PieceHeader)) return nullptr;
-  std::lock_guard<std::mutex> guard(pool->mutex);
-  PieceHeader* h = checked_header(pool, piece);
-  if (h == nullptr) return nullptr;
-  size_t old_size = h->size;
-  unlink_piece(pool, h);
-  PieceHeader* moved = static_cast<PieceHeader*>(realloc(h, sizeof(PieceHeader) + size));
-  if (moved == nullptr) {
-    link_piece(pool, h);
-    return nullptr;
-  }
-  if (size > old_size) memset(reinterpret_cast<char*>(piece_of(moved)) + old_size, 0, size - old_size);
-  moved->size = size;
-  link_piece(pool, moved);
-  return piece_of(moved);
+  if (pool == nullptr) return nullptr;
+  return size <= kSmallMax ? small_alloc(pool, size, flags) : large_alloc(pool, size, flags);
 }
 
 /* Frees one piece of the pool. Null, or a pointer that is not a live piece
 ** of this pool, is ignored. */
 extern "C" void vqmpRelease(vqMemPool* pool, void* piece) {
   if (pool == nullptr || piece == nullptr) return;
-  std::lock_guard<std::mutex> guard(pool->mutex);
   PieceHeader* h = checked_header(pool, piece);
   if (h == nullptr) return;
-  unlink_piece(pool, h);
-  h->magic = 0;
-  free(h);
+  if (h->magic == kSmallMagic) {
+    small_release(pool, h);
+    return;
+  }
+  LargeHeader* l = large_of(h);
+  {
+    std::lock_guard<PoolLock> guard(pool->lock);
+    unlink_large(pool, l);
+  }
+  l->head.magic = 0;
+  free(l);
+}
+
+/* Resizes a piece of the pool, keeping its contents up to the smaller size
+** and zeroing any new tail. A null piece allocates. Returns the (possibly
+** moved) piece, or null when memory runs out or piece is not a live piece
+** of this pool; the old piece then stays valid. A small piece stays in
+** place while its class holds the new size, a large one while it stays
+** large; otherwise the contents move to a new piece. */
+extern "C" void* vqmpRealloc(vqMemPool* pool, void* piece, size_t size, int flags) {
+  if (piece == nullptr) return vqmpAlloc(pool, size, flags);
+  if (pool == nullptr) return nullptr;
+  PieceHeader* h = checked_header(pool, piece);
+  if (h == nullptr) return nullptr;
+  const size_t old_size = piece_size(h);
+  char* bytes = static_cast<char*>(piece);
+  if (h->magic == kSmallMagic && size <= class_bytes(h->cls)) {
+    const size_t room = class_bytes(h->cls);
+    ASAN_UNPOISON_MEMORY_REGION(bytes, room);
+    if (size > old_size) memset(bytes + old_size, 0, size - old_size);
+    ASAN_POISON_MEMORY_REGION(bytes + size, room - size);
+    h->size = (uint16_t)size;
+    return piece;
+  }
+  if (h->magic == kLargeMagic && size > kSmallMax) {
+    if (size > SIZE_MAX - sizeof(LargeHeader)) return nullptr;
+    /* The piece is out of the list while it moves: the heap's copy is
+    ** made without the lock. */
+    LargeHeader* l = large_of(h);
+    {
+      std::lock_guard<PoolLock> guard(pool->lock);
+      unlink_large(pool, l);
+    }
+    LargeHeader* moved = static_cast<LargeHeader*>(realloc(l, sizeof(LargeHeader) + size));
+    if (moved != nullptr) {
+      char* bytes_moved = static_cast<char*>(piece_of(&moved->head));
+      if (size > old_size) memset(bytes_moved + old_size, 0, size - old_size);
+      moved->size = size;
+    }
+    std::lock_guard<PoolLock> guard(pool->lock);
+    link_large(pool, moved != nullptr ? moved : l);
+    return moved != nullptr ? piece_of(&moved->head) : nullptr;
+  }
+  void* fresh = vqmpAlloc(pool, size, VQMP_UNZEROED);
+  if (fresh == nullptr) return nullptr;
+  const size_t kept = size < old_size ? size : old_size;
+  memcpy(fresh, piece, kept);
+  if (size > kept) memset(static_cast<char*>(fresh) + kept, 0, size - kept);
+  vqmpRelease(pool, piece);
+  return fresh;
 }
 
 /* ======================================================================

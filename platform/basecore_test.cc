@@ -7,10 +7,14 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +235,97 @@ TEST(BasecorePool, DestroyFreesWhatIsStillAllocated) {
   EXPECT_EQ(vqMemPoolCreate(nullptr), nullptr);
   EXPECT_EQ(vqmpAlloc(nullptr, 8, 0), nullptr);
   vqMemPoolDestroy(nullptr);
+}
+
+// Released pieces are handed out again: a reused piece is zeroed like a
+// new one, and pieces handed out at the same time never share bytes.
+TEST(BasecorePool, ReusedPiecesAreZeroedAndApart) {
+  vqMemPoolParams params{0x20000, 4096};
+  vqMemPool* pool = vqMemPoolCreate(&params);
+  ASSERT_NE(pool, nullptr);
+  const size_t sizes[] = {0, 1, 8, 15, 16, 17, 100, 256, 257, 1000, 2064, 4096, 8191, 8192, 8193, 40000};
+  for (int round = 0; round < 3; round++) {
+    std::vector<std::pair<unsigned char*, size_t>> live;
+    for (int copy = 0; copy < 40; copy++)
+      for (size_t size : sizes) {
+        unsigned char* p = static_cast<unsigned char*>(vqmpAlloc(pool, size, 0));
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t), 0u) << size;
+        for (size_t i = 0; i < size; i++) ASSERT_EQ(p[i], 0) << "round " << round << " size " << size;
+        memset(p, 0xA5, size);
+        live.emplace_back(p, size);
+      }
+    std::vector<std::pair<unsigned char*, size_t>> sorted = live;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); i++)
+      ASSERT_LE(sorted[i - 1].first + std::max<size_t>(sorted[i - 1].second, 1), sorted[i].first);
+    /* Every other piece goes back now, the rest stay for the next round. */
+    for (size_t i = 0; i < live.size(); i += 2) vqmpRelease(pool, live[i].first);
+    /* Unzeroed pieces are still pieces of their own. */
+    void* raw = vqmpAlloc(pool, 64, VQMP_UNZEROED);
+    ASSERT_NE(raw, nullptr);
+    vqmpRelease(pool, raw);
+  }
+  vqMemPoolDestroy(pool);
+}
+
+// Resizing in every direction keeps the contents up to the smaller size and
+// zeroes whatever grows, also bytes a shrink gave up before.
+TEST(BasecorePool, ResizingKeepsContentsAndZeroesGrowth) {
+  vqMemPoolParams params{0x20000, 0};
+  vqMemPool* pool = vqMemPoolCreate(&params);
+  ASSERT_NE(pool, nullptr);
+  const size_t steps[] = {10, 16, 12, 16, 200, 5, 9000, 100, 60000, 20000, 3, 0, 300};
+  unsigned char* p = static_cast<unsigned char*>(vqmpAlloc(pool, 1, 0));
+  ASSERT_NE(p, nullptr);
+  size_t size = 1;
+  std::vector<unsigned char> model(1, 0);
+  for (size_t next : steps) {
+    /* The piece's bytes are written with a pattern first. */
+    for (size_t i = 0; i < size; i++) p[i] = model[i] = (unsigned char)(i * 7 + size);
+    p = static_cast<unsigned char*>(vqmpRealloc(pool, p, next, 0));
+    ASSERT_NE(p, nullptr) << next;
+    model.resize(next, 0);
+    for (size_t i = 0; i < next; i++) ASSERT_EQ(model[i], p[i]) << size << " to " << next << " at " << i;
+    size = next;
+  }
+  vqmpRelease(pool, p);
+  vqMemPoolDestroy(pool);
+}
+
+// Threads sharing a pool (clones share the knowledge base's) take and give
+// back pieces at once; each keeps its own bytes.
+TEST(BasecorePool, ThreadsShareAPool) {
+  vqMemPoolParams params{0x20000, 0};
+  vqMemPool* pool = vqMemPoolCreate(&params);
+  ASSERT_NE(pool, nullptr);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; t++)
+    threads.emplace_back([&, t] {
+      std::vector<unsigned char*> mine;
+      for (int i = 0; i < 2000; i++) {
+        size_t size = (size_t)(i * 13 % 700) + 1;
+        unsigned char* p = static_cast<unsigned char*>(vqmpAlloc(pool, size, 0));
+        if (!p || p[0] != 0) wrong++;
+        if (!p) continue;
+        memset(p, t + 1, size);
+        mine.push_back(p);
+        if (i % 3 == 0) {
+          unsigned char* back = mine[mine.size() / 2];
+          if (back[0] != t + 1) wrong++;
+          vqmpRelease(pool, back);
+          mine.erase(mine.begin() + (long)(mine.size() / 2));
+        }
+      }
+      for (unsigned char* p : mine) {
+        if (p[0] != t + 1) wrong++;
+        vqmpRelease(pool, p);
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(0, wrong.load());
+  vqMemPoolDestroy(pool);
 }
 
 TEST(BasecorePool, ForeignPiecesAreRefused) {

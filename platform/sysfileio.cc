@@ -43,6 +43,10 @@ struct np_fio_file {
   char* buffer;        /* read buffer of FIO_BUFFER_SIZE bytes, or none yet */
   size_t pos;          /* next unread byte of buffer */
   size_t len;          /* bytes held in buffer */
+  int64_t end_left;    /* bytes from the descriptor's position to the end of the
+                       ** file as its open saw it: a regular file open only for
+                       ** reading, while reads alone have moved the position;
+                       ** -1 otherwise */
 };
 
 struct np_dir {
@@ -194,9 +198,10 @@ static int open_flags(uint32_t mode) {
 }
 
 /* Opens path, takes the sharing lock and checks that the name still leads
-** to the locked file. 0 with *fd_out, 1 when the file changed and the open
-** is to be tried again, or a code. */
-static int open_once(const char* path, int flags, uint32_t mode, int* fd_out) {
+** to the locked file. 0 with *fd_out and the size of a regular file in
+** *size_out (-1 for a device), 1 when the file changed and the open is to
+** be tried again, or a code. */
+static int open_once(const char* path, int flags, uint32_t mode, int* fd_out, int64_t* size_out) {
   int fd;
   do fd = open(path, flags, 0666);
   while (fd < 0 && errno == EINTR);
@@ -245,6 +250,7 @@ static int open_once(const char* path, int flags, uint32_t mode, int* fd_out) {
     if (fl != -1) (void)fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   }
   *fd_out = fd;
+  *size_out = S_ISREG(held.st_mode) ? (int64_t)held.st_size : -1;
   return 0;
 }
 
@@ -252,7 +258,9 @@ static int open_once(const char* path, int flags, uint32_t mode, int* fd_out) {
 ** buffer is made by the first read that needs it: a file read only in
 ** large pieces never has one. */
 static np_fio_file* file_new(void) {
-  return static_cast<np_fio_file*>(calloc(1, sizeof(np_fio_file)));
+  np_fio_file* file = static_cast<np_fio_file*>(calloc(1, sizeof(np_fio_file)));
+  if (file != nullptr) file->end_left = -1;
+  return file;
 }
 
 /* Opens path with the NP_FIO_MODE_* bits of mode (see sysfileio.h). 0 and a
@@ -268,7 +276,9 @@ extern "C" int np_fio_open(const char* path, uint32_t mode, np_fio_file** out) {
   if (file == nullptr) return NP_FIO_NOMEM;
   int fd = -1;
   int rc = 1;
-  for (int attempt = 0; rc == 1 && attempt < FIO_OPEN_TRIES; attempt++) rc = open_once(path, flags, mode, &fd);
+  int64_t size = -1;
+  for (int attempt = 0; rc == 1 && attempt < FIO_OPEN_TRIES; attempt++)
+    rc = open_once(path, flags, mode, &fd, &size);
   if (rc == 1) rc = -NP_FIO_INUSE; /* the file keeps changing under us */
   if (rc == 0 && (mode & NP_FIO_MODE_WRITE) && (mode & NP_FIO_MODE_TRUNCATE)) {
     int t;
@@ -286,6 +296,7 @@ extern "C" int np_fio_open(const char* path, uint32_t mode, np_fio_file** out) {
   }
   file->fd = fd;
   file->mode = mode;
+  if (!(mode & NP_FIO_MODE_WRITE)) file->end_left = size;
   *out = file;
   return NP_FIO_OK;
 }
@@ -307,6 +318,7 @@ extern "C" int np_fio_close(np_fio_file* file) {
 /* Drops what the read buffer holds unread and moves the descriptor back
 ** to the file's logical position. Used before writes and seeks. */
 static int buffer_discard(np_fio_file* file) {
+  file->end_left = -1; /* the position is no longer where reads left it */
   if (file->len > file->pos) {
     off_t back = -(off_t)(file->len - file->pos);
     if (lseek(file->fd, back, SEEK_CUR) < 0) return last_error_code();
@@ -315,8 +327,23 @@ static int buffer_discard(np_fio_file* file) {
   return NP_FIO_OK;
 }
 
-/* Refills the empty read buffer. 0 with file->len bytes (0 at the end). */
-static int buffer_fill(np_fio_file* file) {
+/* Counts n bytes that a read of asked bytes gave against the end the open
+** saw. 1 when the read came short right at that end: the file ends there,
+** and a further read would only give 0. A file that grew since its open
+** is read on as before, to a read that gives 0. */
+static int read_ended(np_fio_file* file, size_t n, size_t asked) {
+  if (file->end_left < 0) return 0;
+  if ((uint64_t)n > (uint64_t)file->end_left) {
+    file->end_left = -1;
+    return 0;
+  }
+  file->end_left -= (int64_t)n;
+  return n < asked && file->end_left == 0;
+}
+
+/* Refills the empty read buffer. 0 with file->len bytes (0 at the end);
+** *ended as read_ended gives it. */
+static int buffer_fill(np_fio_file* file, int* ended) {
   file->pos = file->len = 0;
   if (file->buffer == nullptr && (file->buffer = static_cast<char*>(malloc(FIO_BUFFER_SIZE))) == nullptr)
     return NP_FIO_NOMEM;
@@ -325,6 +352,7 @@ static int buffer_fill(np_fio_file* file) {
   while (n < 0 && errno == EINTR);
   if (n < 0) return errno == EIO ? NP_FIO_IO : (errno == EBADF ? NP_FIO_BADARG : NP_FIO_READ);
   file->len = (size_t)n;
+  *ended = read_ended(file, (size_t)n, FIO_BUFFER_SIZE);
   return NP_FIO_OK;
 }
 
@@ -335,8 +363,10 @@ extern "C" int np_fio_read(np_fio_file* file, void* buffer, size_t size, size_t*
   if (file == nullptr || count == nullptr || (buffer == nullptr && size > 0)) return NP_FIO_BADARG;
   char* out = static_cast<char*>(buffer);
   size_t done = 0;
+  int ended = 0; /* a read of this call came short at the file's end */
   while (done < size) {
     if (file->pos == file->len) {
+      if (ended) break;
       if (size - done >= FIO_BUFFER_SIZE) {
         /* Large reads go past the buffer. */
         ssize_t n;
@@ -344,11 +374,12 @@ extern "C" int np_fio_read(np_fio_file* file, void* buffer, size_t size, size_t*
         while (n < 0 && errno == EINTR);
         if (n < 0) return errno == EBADF ? NP_FIO_BADARG : (errno == EIO ? NP_FIO_IO : NP_FIO_READ);
         if (n == 0) break;
+        ended = read_ended(file, (size_t)n, size - done);
         done += (size_t)n;
         *count = done;
         continue;
       }
-      int rc = buffer_fill(file);
+      int rc = buffer_fill(file, &ended);
       if (rc != NP_FIO_OK) return rc;
       if (file->len == 0) break;
     }
@@ -369,9 +400,11 @@ extern "C" int np_fio_read_line(np_fio_file* file, char* buffer, size_t size, si
   if (file == nullptr || buffer == nullptr || length == nullptr || size < 2) return NP_FIO_BADARG;
   size_t stored = 0;
   const size_t room = size - 1;
+  int ended = 0; /* a read of this call came short at the file's end */
   while (stored < room) {
     if (file->pos == file->len) {
-      int rc = buffer_fill(file);
+      if (ended) break;
+      int rc = buffer_fill(file, &ended);
       if (rc != NP_FIO_OK) {
         buffer[stored] = '\0';
         *length = stored;

@@ -311,6 +311,79 @@ TEST(FioRead, BufferedReadsMixWithWritesAndSeeks) {
   EXPECT_EQ(3010u, n);
 }
 
+// A read that comes short at the end the open saw stops there; reads still
+// follow the file when it changes after the open, and after a seek.
+TEST(FioRead, ReadsEndWhereTheFileEnds) {
+  Dir d;
+  std::string text;
+  for (int i = 0; i < 9000; i++) text += (char)('a' + i % 26);
+  // Piece sizes: buffered (below 4096), past the buffer, and mixed.
+  const std::vector<std::vector<size_t>> plans = {
+      {100}, {4096}, {5000}, {8999}, {9000}, {9001}, {20000}, {1, 4095, 4096, 9000}, {3000, 7000}};
+  for (const auto& plan : plans) {
+    std::string path = d.write("plain", text);
+    Held h(path, R | S);
+    ASSERT_EQ(NP_FIO_OK, h.rc);
+    std::string got, piece;
+    for (size_t i = 0;; i++) {
+      size_t want = plan[i < plan.size() ? i : plan.size() - 1], n = 99;
+      piece.assign(want, '\0');
+      ASSERT_EQ(NP_FIO_OK, np_fio_read(h.f, piece.data(), want, &n));
+      ASSERT_LE(n, want);
+      got.append(piece, 0, n);
+      if (n < want) break;
+    }
+    EXPECT_EQ(text, got) << plan[0];
+    size_t n = 99;
+    char c;
+    EXPECT_EQ(NP_FIO_OK, np_fio_read(h.f, &c, 1, &n));
+    EXPECT_EQ(0u, n);
+  }
+
+  // Grown and shrunk after the open (another writer, outside the locks).
+  struct Change {
+    size_t keep;        // bytes of text the file keeps
+    std::string added;  // then appended
+  };
+  const Change changes[] = {{9000, "more"}, {9000, std::string(5000, 'm')}, {4000, ""}, {0, "x"}};
+  for (const Change& c : changes) {
+    std::string path = d.write("changed", text);
+    Held h(path, R | S);
+    ASSERT_EQ(NP_FIO_OK, h.rc);
+    std::filesystem::resize_file(path, c.keep);
+    std::ofstream(path, std::ios::binary | std::ios::app) << c.added;
+    std::string want = text.substr(0, c.keep) + c.added;
+    for (size_t size : {(size_t)100, (size_t)30000}) {
+      ASSERT_EQ(NP_FIO_OK, np_fio_seek(h.f, 0, NP_FIO_SEEK_SET, nullptr));
+      std::string got, piece(size, '\0');
+      size_t n = 0;
+      do {
+        ASSERT_EQ(NP_FIO_OK, np_fio_read(h.f, piece.data(), size, &n));
+        got.append(piece, 0, n);
+      } while (n == size);
+      EXPECT_EQ(want, got) << c.keep << "+" << c.added.size() << " in pieces of " << size;
+    }
+  }
+  // Grown between two reads of the same open: the second read finds the
+  // new bytes.
+  std::string path = d.write("grows", "0123456789");
+  Held h(path, R | S);
+  std::string piece(100, '\0');
+  size_t n = 0;
+  ASSERT_EQ(NP_FIO_OK, np_fio_read(h.f, piece.data(), 10, &n));
+  EXPECT_EQ(10u, n);
+  std::ofstream(path, std::ios::binary | std::ios::app) << "abc";
+  ASSERT_EQ(NP_FIO_OK, np_fio_read(h.f, piece.data(), 100, &n));
+  EXPECT_EQ("abc", piece.substr(0, n));
+  // Line reads end at the end as well.
+  std::string lines = d.write("lines", "one\ntwo");
+  Held l(lines, R);
+  char buf[64];
+  std::vector<std::string> got;
+  while (np_fio_read_line(l.f, buf, sizeof buf, &n) == NP_FIO_OK && n > 0) got.push_back(buf);
+  EXPECT_EQ((std::vector<std::string>{"one\n", "two"}), got);
+}
+
 TEST(FioFiles, DeleteRenameStat) {
   Dir d;
   std::string a = d.write("a", "1"), b = d.write("b", "22");

@@ -28,6 +28,7 @@
 */
 #include <assert.h>
 #include <expat.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -92,21 +93,22 @@ typedef struct vq_xml_element {
   uint32_t encloser; /* the element it must be directly inside (0: the root) */
   uint32_t follows;  /* the element it may follow (0: none); the chain goes on */
   uint32_t repeats;  /* 1 when it may follow itself */
+  uint32_t text;     /* 1 when its end action reads its text (it has no children) */
 } vq_xml_element;
 
 static const vq_xml_element xml_elements[EL_COUNT] = {
-    {"", EL_NONE, EL_NONE, EL_NONE, 0},
-    {"tmxml", EL_TMXML, EL_NONE, EL_NONE, 0},
-    {"file", EL_FILE, EL_TMXML, EL_NONE, 0},
-    {"property", EL_PROPERTY, EL_FILE, EL_NONE, 1},
-    {"include", EL_INCLUDE, EL_FILE, EL_PROPERTY, 1},
-    {"ref", EL_REF, EL_INCLUDE, EL_NONE, 0},
-    {"data", EL_DATA, EL_FILE, EL_INCLUDE, 0},
-    {"layout", EL_LAYOUT, EL_DATA, EL_NONE, 0},
-    {"record", EL_RECORD, EL_DATA, EL_LAYOUT, 1},
-    {"column", EL_COLUMN, EL_LAYOUT, EL_NONE, 1},
-    {"field", EL_FIELD, EL_RECORD, EL_NONE, 1},
-    {"value", EL_VALUE, EL_RECORD, EL_FIELD, 0},
+    {"", EL_NONE, EL_NONE, EL_NONE, 0, 0},
+    {"tmxml", EL_TMXML, EL_NONE, EL_NONE, 0, 0},
+    {"file", EL_FILE, EL_TMXML, EL_NONE, 0, 0},
+    {"property", EL_PROPERTY, EL_FILE, EL_NONE, 1, 1},
+    {"include", EL_INCLUDE, EL_FILE, EL_PROPERTY, 1, 0},
+    {"ref", EL_REF, EL_INCLUDE, EL_NONE, 0, 1},
+    {"data", EL_DATA, EL_FILE, EL_INCLUDE, 0, 0},
+    {"layout", EL_LAYOUT, EL_DATA, EL_NONE, 0, 0},
+    {"record", EL_RECORD, EL_DATA, EL_LAYOUT, 1, 0},
+    {"column", EL_COLUMN, EL_LAYOUT, EL_NONE, 1, 1},
+    {"field", EL_FIELD, EL_RECORD, EL_NONE, 1, 1},
+    {"value", EL_VALUE, EL_RECORD, EL_FIELD, 0, 1},
 };
 
 /* 1 when the two texts are equal. The names compared are a few bytes
@@ -119,7 +121,7 @@ static inline int xml_same(const char* a, const char* b) {
 
 /* The row of an element name (exact), or none: the first letter picks the
 ** one or two rows the name can be. */
-static const vq_xml_element* xml_element_find(const char* name) {
+static inline const vq_xml_element* xml_element_find(const char* name) {
   uint32_t first = EL_NONE, second = EL_NONE;
   switch (name[0]) {
     case 't': first = EL_TMXML; break;
@@ -179,7 +181,6 @@ typedef struct vq_xml_reader {
   uint32_t closed_id;            /* element closed last, and its depth */
   uint32_t closed_depth;
   int32_t error;                 /* first failure found by a callback */
-  char error_text[VQ_XML_ERROR_TEXT_SIZE];
   uint32_t column_index;         /* next column to read */
   uint32_t record_index;         /* next record to read */
   uint32_t field_column;         /* column of the field being read */
@@ -194,6 +195,7 @@ typedef struct vq_xml_reader {
   const xml_input* input;
   struct vq_xml_reader* top;     /* the reader of the outermost document (itself there) */
   struct vq_xml_reader* spare;   /* top reader only: an embedded reader kept for the next */
+  char error_text[VQ_XML_ERROR_TEXT_SIZE]; /* last: a new reader only empties it */
 } vq_xml_reader;
 
 /* The line of the parser's position: the block of the last byte of the
@@ -231,7 +233,8 @@ static void vqi_xml_reader_error_set(vq_xml_reader* r, int code) {
 static void xml_reader_setup(vq_xml_reader* r, vq_session* h, XML_Parser parser,
                              const char* file_name, uint32_t flags, const xml_chain* chain,
                              const xml_input* input) {
-  memset(r, 0, sizeof *r);
+  memset(r, 0, offsetof(vq_xml_reader, error_text));
+  r->error_text[0] = '\0';
   r->handle = h;
   r->input = input;
   r->parser = parser;
@@ -306,8 +309,13 @@ static uint32_t xml_utf8_decode(const unsigned char* p, size_t n, uint32_t* cp) 
 */
 static size_t vqi_xml_text_restore(const char* text, size_t length, char* out, size_t cap) {
   const unsigned char* p = (const unsigned char*)text;
-  /* The plain ASCII start, mostly the whole text, moves in one copy. */
+  /* The plain ASCII start, mostly the whole text, moves in one copy; it is
+  ** looked for eight bytes at a time. */
   size_t plain = length < cap ? length : cap, i = 0;
+  for (uint64_t word; i + 8 <= plain; i += 8) {
+    memcpy(&word, p + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
   while (i < plain && p[i] < 0x80) i++;
   if (out != text) memmove(out, text, i);
   size_t o = i;
@@ -356,8 +364,20 @@ static char* xml_restore_pool(vq_xml* doc, const char* text, size_t length) {
   return out;
 }
 
-/* The restored text cut into a field of size bytes. */
+/* The restored text cut into a field of size bytes. A name of plain ASCII,
+** the common case, is copied as it comes: restoring changes nothing in it,
+** and a longer one is cut after size - 1 bytes all the same. */
 static void xml_restore_field(char* field, size_t size, const char* text) {
+  size_t i = 0;
+  for (; i < size - 1; i++) {
+    unsigned char c = (unsigned char)text[i];
+    if (c == '\0' || c >= 0x80) break;
+    field[i] = (char)c;
+  }
+  if (i == size - 1 || text[i] == '\0') {
+    field[i] = '\0';
+    return;
+  }
   vqi_xml_text_restore(text, strlen(text), field, size - 1);
 }
 
@@ -399,6 +419,13 @@ static const char* xml_attr(const XML_Char** atts, const char* name) {
 ** Start and end actions
 */
 
+/* vqi_xml_table_reserve, its common case in place: the table has room. */
+static inline int xml_reserve(vq_xml* doc, void** table, int32_t* capacity, int64_t need,
+                              size_t size) {
+  if (need <= *capacity) return 0;
+  return vqi_xml_table_reserve(doc, table, capacity, need, size);
+}
+
 /* Forward: reads a named reference (below). */
 static int xml_read_file_call(vq_session* h, const char* name, uint32_t flags,
                               const xml_chain* chain, vq_xml** out, char* failure);
@@ -408,7 +435,7 @@ static int xml_start_file(vq_xml_reader* r, const XML_Char** atts) {
   vq_xml* doc = NULL;
   if (vqi_xml_create(r->handle, "", "", &doc) != 0) return VQ_E_MEMORY;
   r->doc = doc;
-  if (vqi_xml_table_reserve(doc, (void**)&doc->props, &doc->prop_capacity, 4, sizeof(vq_xml_prop)))
+  if (xml_reserve(doc, (void**)&doc->props, &doc->prop_capacity, 4, sizeof(vq_xml_prop)))
     return VQ_E_MEMORY;
   const char* type = xml_attr(atts, "type");
   const char* version = xml_attr(atts, "version");
@@ -423,8 +450,8 @@ static int xml_start_property(vq_xml_reader* r, const XML_Char** atts) {
   vq_xml* doc = r->doc;
   const char* name = xml_attr(atts, "name");
   if (!name) return VQ_E_XML_PROP_NAME;
-  if (vqi_xml_table_reserve(doc, (void**)&doc->props, &doc->prop_capacity,
-                            (int64_t)doc->prop_count + 1, sizeof(vq_xml_prop)))
+  if (xml_reserve(doc, (void**)&doc->props, &doc->prop_capacity,
+                  (int64_t)doc->prop_count + 1, sizeof(vq_xml_prop)))
     return VQ_E_MEMORY;
   vq_xml_prop* prop = &doc->props[doc->prop_count];
   xml_restore_field(prop->name, sizeof prop->name, name);
@@ -439,8 +466,8 @@ static int xml_end_property(vq_xml_reader* r) {
   if (!prop->value) return VQ_E_MEMORY;
   doc->prop_count++;
   /* Keep room for the next one: a full table doubles. */
-  if (vqi_xml_table_reserve(doc, (void**)&doc->props, &doc->prop_capacity,
-                            (int64_t)doc->prop_count + 1, sizeof(vq_xml_prop)))
+  if (xml_reserve(doc, (void**)&doc->props, &doc->prop_capacity,
+                  (int64_t)doc->prop_count + 1, sizeof(vq_xml_prop)))
     return VQ_E_MEMORY;
   return 0;
 }
@@ -449,8 +476,8 @@ static int xml_start_include(vq_xml_reader* r, const XML_Char** atts) {
   vq_xml* doc = r->doc;
   const char* name = xml_attr(atts, "name");
   if (!name) return VQ_E_XML_INCLUDE_NAME;
-  if (vqi_xml_table_reserve(doc, (void**)&doc->includes, &doc->include_capacity,
-                            (int64_t)doc->include_count + 1, sizeof(vq_xml_ref)))
+  if (xml_reserve(doc, (void**)&doc->includes, &doc->include_capacity,
+                  (int64_t)doc->include_count + 1, sizeof(vq_xml_ref)))
     return VQ_E_MEMORY;
   vq_xml_ref* ref = &doc->includes[doc->include_count];
   memset(ref, 0, sizeof *ref);
@@ -522,7 +549,7 @@ static uint32_t xml_columns_unique(const vq_xml* doc) {
   if (doc->width > XML_UNIQUE_CHECK_MAX) return 0;
   for (int32_t i = 1; i < doc->width; i++)
     for (int32_t k = 0; k < i; k++)
-      if (strcmp(doc->columns[i].name, doc->columns[k].name) == 0) return 0;
+      if (xml_same(doc->columns[i].name, doc->columns[k].name)) return 0;
   return 1;
 }
 
@@ -546,16 +573,16 @@ static int xml_start_column(vq_xml_reader* r, const XML_Char** atts) {
   const char* type = xml_attr(atts, "type");
   uint32_t t = VQ_XML_TYPE_STRING;
   if (type) {
-    if (strcmp(type, "string") == 0)
+    if (xml_same(type, "string"))
       t = VQ_XML_TYPE_STRING;
-    else if (strcmp(type, "int") == 0)
+    else if (xml_same(type, "int"))
       t = VQ_XML_TYPE_INT;
     else
       t = VQ_XML_TYPE_NULL; /* "NULL" and unknown words */
   }
   if (t == VQ_XML_TYPE_NULL) return VQ_E_XML_COLUMN_TYPE;
-  if (vqi_xml_table_reserve(doc, (void**)&doc->columns, &doc->column_capacity,
-                            xml_table_need(r->column_index, r->declared_width), sizeof(vq_xml_col)))
+  if (xml_reserve(doc, (void**)&doc->columns, &doc->column_capacity,
+                  xml_table_need(r->column_index, r->declared_width), sizeof(vq_xml_col)))
     return VQ_E_MEMORY;
   doc->columns[r->column_index].type = t;
   doc->columns[r->column_index].name[0] = '\0';
@@ -575,8 +602,8 @@ static int xml_start_record(vq_xml_reader* r, const XML_Char** atts) {
   vq_xml* doc = r->doc;
   if ((int64_t)r->record_index >= r->declared_length || r->record_index >= INT32_MAX)
     return VQ_E_XML_LENGTH;
-  if (vqi_xml_table_reserve(doc, (void**)&doc->records, &doc->record_capacity,
-                            xml_table_need(r->record_index, r->declared_length), sizeof(vq_xml_rec)))
+  if (xml_reserve(doc, (void**)&doc->records, &doc->record_capacity,
+                  xml_table_need(r->record_index, r->declared_length), sizeof(vq_xml_rec)))
     return VQ_E_MEMORY;
   vq_xml_field* fields = NULL;
   if (doc->width > 0) {
@@ -605,16 +632,25 @@ static int xml_start_record(vq_xml_reader* r, const XML_Char** atts) {
 static int xml_start_field(vq_xml_reader* r, const XML_Char** atts) {
   const char* column = xml_attr(atts, "column");
   if (!column) return VQ_E_XML_FIELD;
-  char name[VQ_XML_NAME_SIZE];
-  xml_restore_field(name, sizeof name, column);
-  if (name[0] == '\0') return VQ_E_XML_FIELD;
   /* Fields mostly come in column order: the column after the last field's
   ** (the first one at the start of a record) is tried first. It is the
   ** field's column when its name matches and no later column has that
-  ** name (the last column of a name is taken). */
+  ** name (the last column of a name is taken). A column's name is restored
+  ** text (valid UTF-8 of at most 31 bytes, none of the writer's control
+  ** forms), so an attribute with the very same bytes restores to it: it is
+  ** compared as it stands. */
   const vq_xml* doc = r->doc;
   int32_t guess = r->field_next;
-  if (r->columns_unique && guess < doc->width && xml_same(doc->columns[guess].name, name)) {
+  int guess_fits = r->columns_unique && guess < doc->width && column[0] != '\0';
+  if (guess_fits && xml_same(doc->columns[guess].name, column)) {
+    r->field_column = (uint32_t)guess;
+    r->field_next = guess + 1;
+    return 0;
+  }
+  char name[VQ_XML_NAME_SIZE];
+  xml_restore_field(name, sizeof name, column);
+  if (name[0] == '\0') return VQ_E_XML_FIELD;
+  if (guess_fits && xml_same(doc->columns[guess].name, name)) {
     r->field_column = (uint32_t)guess;
     r->field_next = guess + 1;
     return 0;
@@ -777,23 +813,26 @@ static void xml_embedded_end(vq_xml_reader* r) {
     vqi_mempool_release(r->mem, r);
 }
 
-/* vqi_xml_on_end */
+/* vqi_xml_on_end. While the reader has no error, every element opened in
+** it is on its stack (an unknown or misplaced one set the error), and the
+** parser matches each end tag to its start tag: the element that ends is
+** the innermost one, and its name need not be looked up. */
 static void XMLCALL vqi_xml_on_end(void* user, const XML_Char* name) {
   vq_xml_reader* r = (vq_xml_reader*)user;
-  const vq_xml_element* element = xml_element_find(name);
-  if (r->parent && element && element->id == EL_FILE) {
+  if (r->parent && xml_same(name, "file")) {
     xml_embedded_end(r);
     return;
   }
   if (r->error) return;
-  if (!element || r->depth == 0) {
+  if (r->depth == 0) {
     vqi_xml_reader_error_set(r, VQ_E_XML_ELEMENT);
     return;
   }
+  uint32_t id = r->stack[r->depth];
   r->closed_depth = r->depth;
-  r->closed_id = r->stack[r->depth];
+  r->closed_id = id;
   r->depth--;
-  xml_action_failed(r, xml_end_action(r, element->id));
+  xml_action_failed(r, xml_end_action(r, id));
 }
 
 /* vqi_xml_on_text */
@@ -801,6 +840,17 @@ static void XMLCALL vqi_xml_on_text(void* user, const XML_Char* s, int len) {
   vq_xml_reader* r = (vq_xml_reader*)user;
   if (r->error || len <= 0) return;
   uint64_t need = (uint64_t)r->text_length + (uint64_t)len + 1;
+  if (!xml_elements[r->stack[r->depth]].text) {
+    /* Text inside an element with children (line breaks and indentation)
+    ** is never read: it is only counted, so that one too long for the
+    ** buffer fails as it would if it were kept. */
+    if (need > XML_TEXT_MAX) {
+      vqi_xml_reader_error_set(r, VQ_E_MEMORY);
+      return;
+    }
+    r->text_length = (uint32_t)(need - 1);
+    return;
+  }
   if (need > r->text_capacity) {
     uint64_t room = r->text_capacity;
     while (room < need) room *= 4;
@@ -844,10 +894,14 @@ static int xml_read_failed(vq_session* h, int code, const char* text, char* fail
 
 /* A parser kept per thread between reads, reset for each: making one and
 ** freeing it cost a read of a small document as much as its parse. A read
-** nested in another (a named reference) finds it taken and makes its own. */
+** nested in another (a named reference) finds it taken and makes its own.
+** The parsers of a thread share one secret salt for their hash tables,
+** drawn from the system's random source once: a parser left to itself
+** draws a new one for every document, a system call per read. */
 namespace {
 struct thread_parser {
   XML_Parser parser = nullptr;
+  unsigned long salt = 0; /* none drawn yet */
   ~thread_parser() {
     if (parser) XML_ParserFree(parser);
   }
@@ -855,15 +909,26 @@ struct thread_parser {
 thread_local thread_parser kept_parser;
 }  // namespace
 
+/* Gives a parser that has not started the salt of the calling thread. */
+static void xml_parser_salt(XML_Parser parser) {
+  while (kept_parser.salt == 0) kept_parser.salt = (unsigned long)arc4random();
+  XML_SetHashSalt(parser, kept_parser.salt);
+}
+
 /* A parser ready for a new document: the kept one, or a new one. */
 static XML_Parser xml_parser_take(void) {
   XML_Parser parser = kept_parser.parser;
   if (parser) {
     kept_parser.parser = nullptr;
-    if (XML_ParserReset(parser, NULL)) return parser;
+    if (XML_ParserReset(parser, NULL)) {
+      xml_parser_salt(parser);
+      return parser;
+    }
     XML_ParserFree(parser);
   }
-  return XML_ParserCreate(NULL);
+  parser = XML_ParserCreate(NULL);
+  if (parser) xml_parser_salt(parser);
+  return parser;
 }
 
 /* Keeps the parser for the next read, unless one is kept already or its

@@ -370,6 +370,67 @@ TEST_F(XmlReader, EmbeddedDocumentsInTurnKeepTheirTexts) {
   EXPECT_STREQ("a", doc_->includes[0].doc->records[0].value);
 }
 
+// Texts: an element without children keeps its text whole (white space,
+// entities, line breaks); text around elements with children, between the
+// tags, never reaches a value.
+TEST_F(XmlReader, TextsBelongToTheElementsWithoutChildren) {
+  const std::string file = "<file type=\"T\" version=\"1\">";
+  ASSERT_EQ(0, read_text(wrap(file + "\n  loose text\n  <property name=\"p\">  spaced  </property> after\n"
+                              "<property name=\"q\">a&amp;b\n c&#10;d</property>\n"
+                              "<data length=\"2\"> x <layout width=\"2\"> y <column> C </column>"
+                              "<column type=\"int\">N</column> z </layout>\n"
+                              "<record key=\"k\">  junk  <field column=\" C \">f</field> between "
+                              "<field column=\"N\"> 42 </field> more <value></value>  tail </record>"
+                              "<record key=\"l\">  <value>\tv\t</value>\n</record>\n</data>\n</file>\n")))
+      << last_text();
+  ASSERT_EQ(2, doc_->prop_count);
+  EXPECT_STREQ("  spaced  ", doc_->props[0].value);
+  EXPECT_STREQ("a&b\n c\nd", doc_->props[1].value);
+  ASSERT_EQ(2, doc_->width);
+  EXPECT_STREQ(" C ", doc_->columns[0].name);
+  ASSERT_EQ(2, doc_->data_length);
+  EXPECT_STREQ("f", doc_->records[0].fields[0].text);
+  EXPECT_EQ(42, doc_->records[0].fields[1].number);
+  EXPECT_STREQ("", doc_->records[0].value);
+  EXPECT_STREQ("\tv\t", doc_->records[1].value);
+  EXPECT_EQ(nullptr, doc_->records[1].fields[0].text);
+}
+
+// Names are cut to 31 bytes after restoring, whatever their characters.
+TEST_F(XmlReader, NamesAreRestoredThenCut) {
+  const std::string a31(31, 'a');
+  const struct {
+    std::string given;  // the attribute as written
+    std::string want;
+  } cases[] = {
+      {"abc", "abc"},
+      {a31, a31},
+      {a31 + "b", a31},
+      {a31 + "\xc3\xa9", a31},
+      {"ab\xc3\xa9" "cd", "ab\xc3\xa9" "cd"},
+      {"a&#x10ff41;b", "ab"},
+      {"a&#x10ff09;b", "a\tb"},
+      {a31 + "&#x10ff41;", a31},
+      {std::string(29, 'a') + "&#x10ff41;&#x10ff41;bc", std::string(29, 'a') + "bc"},
+      {std::string(30, 'a') + "\xe2\x82\xac", std::string(30, 'a')},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(0, read_text(wrap("<file type=\"T\" version=\"1\"><property name=\"" + c.given +
+                                "\">v</property><data length=\"0\"></data></file>")))
+        << c.given << ": " << last_text();
+    EXPECT_EQ(c.want, doc_->props[0].name) << c.given;
+    // A column named in the same words, and a field that names it so.
+    ASSERT_EQ(0, read_text(wrap("<file type=\"T\" version=\"1\"><data length=\"1\"><layout width=\"2\">"
+                                "<column>other</column><column>" + c.given + "</column></layout>"
+                                "<record key=\"k\"><field column=\"other\">o</field><field column=\"" +
+                                c.given + "\">g</field></record></data></file>")))
+        << c.given << ": " << last_text();
+    EXPECT_EQ(c.want, doc_->columns[1].name) << c.given;
+    EXPECT_STREQ("o", doc_->records[0].fields[0].text) << c.given;
+    EXPECT_STREQ("g", doc_->records[0].fields[1].text) << c.given;
+  }
+}
+
 TEST_F(XmlReader, NamesAreCutOnCharacterBoundaries) {
   // 30 ASCII bytes then a two-byte character: the name keeps 30 bytes.
   std::string name = std::string(30, 'n') + "\xc3\xa9";
