@@ -123,6 +123,11 @@ class Engine:
         # with its argument types, so that the loop measures the parse rather
         # than ctypes making 32 zeroed tokens for each name.
         self.tokens = (ResultToken * TOKENS)()
+        # A view of each slot's text, made once: reading a view's value
+        # does not build a structure object per token.
+        size, offset = ctypes.sizeof(ResultToken), ResultToken.text.offset
+        self.texts = [(ctypes.c_char * 1028).from_buffer(self.tokens, i * size + offset)
+                      for i in range(TOKENS)]
         self.count = ctypes.c_uint32()
         self.count_ref = ctypes.byref(self.count)
         self.vq_parse = self.lib.vq_parse
@@ -145,9 +150,9 @@ class Engine:
         return out
 
     def parse(self, text):
-        tokens, names = self.tokens, self.names
-        rc = self.vq_parse(self.h, b"Name", text.encode(), tokens, self.count_ref)
-        fields = {names[i]: tokens[i].text.decode() for i in range(self.count.value)}
+        texts, names = self.texts, self.names
+        rc = self.vq_parse(self.h, b"Name", text.encode(), self.tokens, self.count_ref)
+        fields = {names[i]: texts[i].value.decode() for i in range(self.count.value)}
         return rc, fields
 
 
