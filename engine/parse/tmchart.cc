@@ -185,13 +185,6 @@ static vq_chart_edge* edge_new(chart_run* run, int* rc) {
   return e;
 }
 
-/* The category after the edge's dot, or none: worked out once, when the
-** edge is made, and kept in the edge. */
-static vq_grammar_category* edge_next(const vq_chart_edge* e) {
-  if (!e->rule || e->dot >= vqi_grammar_rule_length(e->rule)) return nullptr;
-  return vqi_grammar_rule_item_get(e->rule, (int32_t)e->dot);
-}
-
 /* The wait chain of category at position p, or none; the chain found
 ** last at the position is tried first. */
 static wait_chain* chain_find(chart_run* run, uint32_t p, const vq_grammar_category* category) {
@@ -228,17 +221,15 @@ static int chain_add(chart_run* run, uint32_t p, vq_grammar_category* next, vq_c
   return 0;
 }
 
-/* Appends an edge to position p; an edge that is not complete also joins
-** the chain of the category after its dot. */
+/* Appends an edge to position p; an edge that waits for a category (its
+** next, set by the caller) also joins that category's chain. */
 static int edge_append(chart_run* run, uint32_t p, vq_chart_edge* e) {
   run->cache->clean = 0;
   vq_ptrarray* position = position_get(run, p);
   int rc = 0;
   if (position->count < position->capacity) position->items[position->count++] = e;
   else if ((rc = vqi_ptrarray_append(position, e)) != 0) return rc;
-  if (e->complete) return 0;
-  vq_grammar_category* next = e->next = edge_next(e);
-  return next ? chain_add(run, p, next, e) : 0;
+  return e->next ? chain_add(run, p, e->next, e) : 0;
 }
 
 /* Makes room in the rule stamps for rule id; 0 or -600. */
@@ -352,7 +343,9 @@ static int predictor(chart_run* run, const vq_chart_edge* x) {
       }
       uint32_t length = vqi_grammar_rule_length(r);
       if ((uint64_t)length + p > run->n) continue;
-      if (length > 0 && edge_stuck(run, p, static_cast<vq_grammar_category*>(r->rhs.items[0]))) {
+      vq_grammar_category* first =
+          length > 0 ? static_cast<vq_grammar_category*>(r->rhs.items[0]) : nullptr;
+      if (first && edge_stuck(run, p, first)) {
         edge_count_only(run, p);
         continue;
       }
@@ -363,6 +356,7 @@ static int predictor(chart_run* run, const vq_chart_edge* x) {
       e->start = p;
       e->end = p;
       e->complete = length == 0;
+      e->next = first;
       if ((rc = edge_append(run, p, e)) != 0) return rc;
     }
     /* The mark may be gone with a grown table: look again. */
@@ -425,8 +419,9 @@ static int completer(chart_run* run, vq_chart_edge* y) {
     int rc = 0;
     uint32_t dot = w->dot + 1;
     uint32_t length = vqi_grammar_rule_length(w->rule);
-    if (dot < length &&
-        edge_stuck(run, e, static_cast<vq_grammar_category*>(w->rule->rhs.items[dot]))) {
+    vq_grammar_category* next =
+        dot < length ? static_cast<vq_grammar_category*>(w->rule->rhs.items[dot]) : nullptr;
+    if (next && edge_stuck(run, e, next)) {
       edge_count_only(run, e);
     } else {
       vq_chart_edge* made = edge_new(run, &rc);
@@ -437,6 +432,7 @@ static int completer(chart_run* run, vq_chart_edge* y) {
       made->end = e;
       made->dot = dot;
       made->complete = dot >= length;
+      made->next = next;
       made->children = static_cast<vq_chart_edge**>(run_alloc(run, sizeof(vq_chart_edge*) * dot, &rc));
       if (!made->children) return rc;
       if (w->dot) memcpy(made->children, w->children, sizeof(vq_chart_edge*) * w->dot);
