@@ -509,7 +509,7 @@ int vqi_chart_parser_run(vq_session* h, vq_parser* parser, vq_parser_kind_cache*
                          uint32_t last, uint32_t resource_limit, uint32_t levels) {
   chart_cache* c = static_cast<chart_cache*>(cache->part);
   if (!c || !cache->arena || !parser->root_category || !words) return VQ_E_STATE;
-  chart_run run = {c, cache->arena, words, 0, resource_limit};
+  chart_run run = {c, cache->arena, words, 0, resource_limit, nullptr, 0};
   int32_t wc = vqi_ptrarray_count(&words->list);
   run.n = wc > 0 ? (uint32_t)wc : 0;
   c->last_word_count = (int32_t)run.n;
@@ -616,12 +616,6 @@ int vqi_chart_solution_free(vq_solution* solution) {
   return 0;
 }
 
-/* 1 when the category record has the abbreviation; the first bytes tell
-** most categories apart without a call. */
-static int abbreviation_is(const char* have, const char* wanted) {
-  return have[0] == wanted[0] && strcmp(have, wanted) == 0;
-}
-
 /* Breadth-first from the root, children in order: for each abbreviation,
 ** the first node whose edge builds that category gives its words. The
 ** walk ends once every abbreviation is found. */
@@ -641,7 +635,7 @@ int vqi_chart_solution_categories_find(const vq_solution* solution,
     if (e && e->category) {
       const char* have = e->category->category.abbreviation;
       for (uint32_t k = 0; k < count; k++) {
-        if (out[k].found || !abbreviation_is(have, abbreviations[k])) continue;
+        if (out[k].found || !vqi_solution_abbreviation_is(have, abbreviations[k])) continue;
         out[k].found = 1;
         out[k].first_word = e->start;
         out[k].last_word = e->end - 1;

@@ -609,8 +609,7 @@ int vqi_lr_solution_categories_find(const vq_solution* solution,
     const vq_lr_node* node = queue[head++];
     const char* abbr = node_abbr(node);
     for (uint32_t k = 0; k < count; k++) {
-      if (out[k].found || abbr[0] != abbreviations[k][0] || strcmp(abbr, abbreviations[k]) != 0)
-        continue;
+      if (out[k].found || !vqi_solution_abbreviation_is(abbr, abbreviations[k])) continue;
       out[k].found = 1;
       out[k].first_word = node->start + solution->first_word;
       out[k].last_word = node->end + solution->first_word - 1;

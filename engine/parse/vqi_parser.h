@@ -468,6 +468,15 @@ int vqi_solution_list_copy(vq_session* h, const vq_solution_list* source,
 int vqi_solution_list_is_current(vq_session* h, const vq_solution_list* list);
 int vqi_solution_category_find(const vq_solution* solution, const char* abbreviation,
                                vq_solution_find* out);
+/* 1 when two category abbreviations are the same text. They are short:
+** compared here byte by byte rather than through a call. */
+inline int vqi_solution_abbreviation_is(const char* a, const char* b) {
+  while (*a && *a == *b) {
+    a++;
+    b++;
+  }
+  return *a == *b;
+}
 /* vqi_solution_category_find for count abbreviations at once, in one walk
 ** of the tree: out[i] answers abbreviations[i] as a find of its own would.
 ** -802 without a solution or with a missing abbreviation (every out
