@@ -154,7 +154,9 @@ class Engine:
     def parse(self, text):
         texts, names = self.texts, self.names
         rc = self.vq_parse(self.h, b"Name", text.encode(), self.tokens, self.count_ref)
-        fields = {names[i]: texts[i].value.decode() for i in range(self.count.value)}
+        fields = {}
+        for i in range(self.count.value):
+            fields[names[i]] = texts[i].value.decode()
         return rc, fields
 
 
