@@ -119,15 +119,22 @@ class Engine:
         if rc < 0:
             sys.exit(f"English (United States) does not load: {rc}")
         self.names = self._token_names()
-        # One result buffer and one count for every call, and the call bound
-        # with its argument types, so that the loop measures the parse rather
-        # than ctypes making 32 zeroed tokens for each name.
+        # One result buffer and one count for every call, so that the loop
+        # measures the parse rather than ctypes making 32 zeroed tokens for
+        # each name.
         self.tokens = (ResultToken * TOKENS)()
+        # A view of each slot's text, made once: reading a view's value
+        # does not build a structure object per token.
+        size, offset = ctypes.sizeof(ResultToken), ResultToken.text.offset
+        self.texts = [(ctypes.c_char * 1028).from_buffer(self.tokens, i * size + offset)
+                      for i in range(TOKENS)]
         self.count = ctypes.c_uint32()
         self.count_ref = ctypes.byref(self.count)
+        # The call is bound once. Each argument is passed as an object of its
+        # C type (the handle, byte strings, the token array, a reference to
+        # the count), so no argument types are declared: declared ones would
+        # have ctypes check and convert every argument of every call.
         self.vq_parse = self.lib.vq_parse
-        self.vq_parse.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_char_p,
-                                  ctypes.POINTER(ResultToken), ctypes.POINTER(ctypes.c_uint32)]
         self.vq_parse.restype = ctypes.c_int
 
     def _token_names(self):
@@ -145,9 +152,11 @@ class Engine:
         return out
 
     def parse(self, text):
-        tokens, names = self.tokens, self.names
-        rc = self.vq_parse(self.h, b"Name", text.encode(), tokens, self.count_ref)
-        fields = {names[i]: tokens[i].text.decode() for i in range(self.count.value)}
+        texts, names = self.texts, self.names
+        rc = self.vq_parse(self.h, b"Name", text.encode(), self.tokens, self.count_ref)
+        fields = {}
+        for i in range(self.count.value):
+            fields[names[i]] = texts[i].value.decode()
         return rc, fields
 
 

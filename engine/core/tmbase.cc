@@ -243,7 +243,20 @@ int vqi_utf8_trim(char* text) {
 */
 int vqi_utf8_icompare(const char* a, const char* b) {
   if (a == NULL || b == NULL) return (a != NULL) - (b != NULL);
-  return np_uchar_icomp(a, b);
+  /* While both texts go on in ASCII, case folding only maps A-Z to a-z:
+  ** the character library folds from the first other byte on. */
+  const unsigned char* pa = (const unsigned char*)a;
+  const unsigned char* pb = (const unsigned char*)b;
+  while (*pa < 0x80 && *pb < 0x80) {
+    unsigned ca = *pa, cb = *pb;
+    if (ca - 'A' < 26) ca += 'a' - 'A';
+    if (cb - 'A' < 26) cb += 'a' - 'A';
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == 0) return 0;
+    pa++;
+    pb++;
+  }
+  return np_uchar_icomp((const char*)pa, (const char*)pb);
 }
 
 /*

@@ -66,6 +66,20 @@ static int case_in_place(char* buffer, uint32_t limit, const char* lang, int op)
   enum { LOCAL_COPY = 1028 };
   char local[LOCAL_COPY];
   if (buffer == NULL || limit == 0) return VQ_OK;
+  if (lang == NULL && op != CASE_IN_TITLE) {
+    /* ASCII under the plain rules: only a-z or A-Z change, one bit each,
+    ** and the text keeps its length, as the character library cases it. */
+    size_t n = 0;
+    unsigned char any = 0;
+    for (; n < limit - 1 && buffer[n]; n++) any |= (unsigned char)buffer[n];
+    if (any < 0x80) {
+      char from = op == CASE_IN_UPPER ? 'a' : 'A';
+      for (size_t i = 0; i < n; i++)
+        if ((unsigned char)(buffer[i] - from) < 26) buffer[i] ^= 0x20;
+      buffer[n] = '\0';
+      return VQ_OK;
+    }
+  }
   size_t len = strnlen(buffer, limit - 1);
   len = vqi_utf8_cut(buffer, len);
   char* copy = local;

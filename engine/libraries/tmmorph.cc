@@ -198,15 +198,40 @@ static int pair_merge(vq_morph_context* ctx, vq_cat_item_list* list, vq_category
   return 0;
 }
 
+/* The vocabularies one analysis has fetched: the first VOCABS_KEPT of the
+** analyzer's list are fetched once, at their first lookup, and kept for
+** the rest of the analysis (the shared lock of the call holds them). */
+enum { VOCABS_KEPT = 32 };
+typedef struct vocabs_fetched {
+  vq_vocab* vocab[VOCABS_KEPT];
+  uint32_t known; /* bit v: vocab[v] is fetched */
+} vocabs_fetched;
+
+/* Vocabulary v of the analyzer, fetched once per analysis. */
+static int vocab_fetch(vq_session* h, const vq_morph_analyzer* analyzer, vocabs_fetched* fetched,
+                       uint32_t v, vq_vocab** out) {
+  if (v < VOCABS_KEPT && (fetched->known >> v & 1u)) {
+    *out = fetched->vocab[v];
+    return 0;
+  }
+  int rc = vqi_vocab_get(h, analyzer->vocabs[v].library, out);
+  if (rc >= 0 && v < VOCABS_KEPT) {
+    fetched->vocab[v] = *out;
+    fetched->known |= 1u << v;
+  }
+  return rc;
+}
+
 /* The vocabulary lookups of word i (prepared text). *list stays none when
 ** no vocabulary knew the word. */
 static int vocab_lookups(vq_session* h, const vq_morph_analyzer* analyzer, vq_morph_context* ctx,
-                         uint32_t i, vq_morph_analyzer_info* info, vq_cat_item_list** list) {
+                         vocabs_fetched* fetched, uint32_t i, vq_morph_analyzer_info* info,
+                         vq_cat_item_list** list) {
   const char* word = ctx->words[i];
   if (!word[0]) return 0; /* an empty text is never looked up */
   for (uint32_t v = 0; v < analyzer->vocab_count; v++) {
     vq_vocab* vocab = NULL;
-    int rc = vqi_vocab_get(h, analyzer->vocabs[v].library, &vocab);
+    int rc = vocab_fetch(h, analyzer, fetched, v, &vocab);
     if (rc < 0) return rc;
     const vq_fuzzy_vocab_lookup_params* fuzzy =
         analyzer->fuzzy && analyzer->fuzzy[v].enabled ? &analyzer->fuzzy[v] : NULL;
@@ -353,6 +378,8 @@ int vqi_morph_analyze(vq_session* h, const vq_morph_analyzer* analyzer, vq_chop_
   uint32_t n = (uint32_t)vqi_chop_pieces_count(&chop->words);
   if (n > VQ_MORPH_MAX_WORDS) n = VQ_MORPH_MAX_WORDS;
   if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, fn, "words=%u, flags=%u", n, flags);
+  vocabs_fetched fetched;
+  fetched.known = 0;
   for (uint32_t i = 0; i < n; i++) {
     rc = word_prepare(h, analyzer, ctx, chop, i, info);
     if (rc < 0) return rc;
@@ -360,7 +387,7 @@ int vqi_morph_analyze(vq_session* h, const vq_morph_analyzer* analyzer, vq_chop_
     const vq_chop_piece* piece = vqi_chop_pieces_get(&chop->words, (int32_t)i);
     const char* chopped = piece ? piece->text : "";
     vq_cat_item_list* items = NULL;
-    rc = vocab_lookups(h, analyzer, ctx, i, info, &items);
+    rc = vocab_lookups(h, analyzer, ctx, &fetched, i, info, &items);
     if (rc < 0) return rc;
     if (!items) {
       rc = item_list_new(h, ctx, &items);

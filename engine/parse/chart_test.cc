@@ -144,6 +144,30 @@ TEST_F(Chart, RulesLongerThanTheWordsLeftAreNotPredicted) {
   }
 }
 
+TEST_F(Chart, EdgesWaitingForAWordCategoryTheWordLacksCountAgainstTheLimit) {
+  // Over W W, S -> A W, B W and C W are predicted at 0 but can never move
+  // on (the word carries no A, B or C): position 0 still holds four edges.
+  uint32_t g = grammar("stuck", {"W", "A", "B", "C", "S"},
+                       {{"S", {"A", "W"}, 50}, {"S", {"W", "W"}, 70}, {"S", {"B", "W"}, 50},
+                        {"S", {"C", "W"}, 50}});
+  Words words(h_, ptest::repeat(Word{{"W", 50}}, 2));
+  struct Case {
+    uint32_t limit;
+    int rc;
+    std::vector<std::string> trees;
+  } cases[] = {
+      {3, VQ_W_PARSE_ABANDONED, {}},
+      {4, 0, {"S(W:50 W:50)=2170"}},  // 1000 + (6 x 700 + 15 x 500) / 15 x 1.5
+  };
+  for (const Case& c : cases) {
+    vq_parse_opt_params params = values(6, c.limit, 0);
+    vq_parser* p = engine(VQ_PARSER_CHART, g, "S", &params);
+    Solutions s;
+    EXPECT_EQ(c.rc, vqi_parser_run(h_, p, words.get(), 0, 1, &s.list)) << c.limit;
+    EXPECT_EQ(c.trees, trees(s)) << c.limit;
+  }
+}
+
 TEST_F(Chart, UnitCyclesEndAtTheLimit) {
   // A -> B, B -> A, A -> W: the completer keeps making longer chains.
   uint32_t g = grammar("cycle", {"W", "A", "B"},

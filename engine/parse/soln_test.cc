@@ -238,6 +238,47 @@ TEST_F(Solution, RuleCallsRefuseNullsAndUnknownKinds) {
   EXPECT_EQ(VQ_E_GENERIC, vqi_solution_category_find(&odd, "X", &where));
 }
 
+TEST_F(Solution, OneWalkFindsEachCategoryAsItsOwnFindWould) {
+  // ADDR -> NUMBER STREET, STREET -> WORD TYPE: categories at the root, in
+  // the middle and at the words, one asked twice, one the tree lacks, one
+  // the grammar lacks.
+  uint32_t g = grammar("addr", {"NUMBER", "WORD", "TYPE", "STREET", "ADDR"},
+                       {{"ADDR", {"NUMBER", "STREET"}, 80}, {"STREET", {"WORD", "TYPE"}, 60}});
+  Words words(h_, {{{"WORD", 10}}, {{"NUMBER", 90}}, {{"WORD", 50}}, {{"TYPE", 90}}});
+  const char* const asked[] = {"TYPE", "ADDR", "NUM", "STREET", "WORD", "TYPE", "NOPE", "NUMBER"};
+  const uint32_t count = sizeof asked / sizeof asked[0];
+  struct Run {
+    uint32_t kind;
+    const char* root;
+  } runs[] = {{VQ_PARSER_CHART, "ADDR"}, {VQ_PARSER_LR, "ADDR"}, {VQ_PARSER_WORD_CATEGORY, "WORD"}};
+  for (const Run& r : runs) {
+    vq_parser* p = engine(r.kind, g, r.root);
+    Solutions s;
+    ASSERT_EQ(0, vqi_parser_run(h_, p, words.get(), 1, 3, &s.list)) << r.kind;
+    ASSERT_EQ(1, s.count()) << r.kind;
+    vq_solution_find together[count];
+    ASSERT_EQ(0, vqi_solution_categories_find(s.at(0), asked, count, together));
+    uint32_t found = 0;
+    for (uint32_t k = 0; k < count; k++) {
+      vq_solution_find alone;
+      ASSERT_EQ(0, vqi_solution_category_find(s.at(0), asked[k], &alone));
+      EXPECT_EQ(alone.found, together[k].found) << r.kind << " " << asked[k];
+      EXPECT_EQ(alone.first_word, together[k].first_word) << r.kind << " " << asked[k];
+      EXPECT_EQ(alone.last_word, together[k].last_word) << r.kind << " " << asked[k];
+      found += together[k].found;
+    }
+    EXPECT_EQ(r.kind == VQ_PARSER_WORD_CATEGORY ? 1u : 6u, found) << r.kind;
+  }
+  // A missing abbreviation: every answer emptied, -802.
+  vq_parser* p = engine(VQ_PARSER_CHART, g, "ADDR");
+  Solutions s;
+  ASSERT_EQ(0, vqi_parser_run(h_, p, words.get(), 1, 3, &s.list));
+  const char* const gap[] = {"ADDR", nullptr};
+  vq_solution_find out[2] = {{1, 7, 7}, {1, 7, 7}};
+  EXPECT_EQ(VQ_E_ARG, vqi_solution_categories_find(s.at(0), gap, 2, out));
+  EXPECT_EQ(0u, out[0].found + out[0].first_word + out[1].found + out[1].last_word);
+}
+
 TEST_F(Solution, TextsOfSolutionsAndRules) {
   uint32_t g = grammar("addr", {"NUMBER", "WORD", "TYPE", "STREET", "ADDR"},
                        {{"ADDR", {"NUMBER", "STREET"}, 80}, {"STREET", {"WORD", "TYPE"}, 60}});

@@ -592,25 +592,30 @@ static const char* node_abbr(const vq_lr_node* node) {
   return node->item && node->item->category ? node->item->category->category.abbreviation : "";
 }
 
-/* Breadth-first from the root (word nodes are not expanded): the first
-** reading of the category gives its words. */
-int vqi_lr_solution_category_find(const vq_solution* solution, const char* abbreviation,
-                                  vq_solution_find* out) {
-  out->found = 0;
-  if (!solution->lr_root) return 0;
+/* Breadth-first from the root (word nodes are not expanded): for each
+** abbreviation, the first reading of that category gives its words. The
+** walk ends once every abbreviation is found. */
+int vqi_lr_solution_categories_find(const vq_solution* solution,
+                                    const char* const* abbreviations, uint32_t count,
+                                    vq_solution_find* out) {
+  for (uint32_t k = 0; k < count; k++) out[k].found = 0;
+  if (!solution->lr_root || count == 0) return 0;
   const vq_lr_node* first_block[VQ_PARSER_QUEUE_FIRST];
   const vq_lr_node** queue = first_block;
-  uint32_t capacity = VQ_PARSER_QUEUE_FIRST, head = 0, tail = 0;
+  uint32_t capacity = VQ_PARSER_QUEUE_FIRST, head = 0, tail = 0, left = count;
   int rc = 0;
   queue[tail++] = solution->lr_root;
   while (head < tail) {
     const vq_lr_node* node = queue[head++];
-    if (strcmp(node_abbr(node), abbreviation) == 0) {
-      out->found = 1;
-      out->first_word = node->start + solution->first_word;
-      out->last_word = node->end + solution->first_word - 1;
-      break;
+    const char* abbr = node_abbr(node);
+    for (uint32_t k = 0; k < count; k++) {
+      if (out[k].found || !vqi_solution_abbreviation_is(abbr, abbreviations[k])) continue;
+      out[k].found = 1;
+      out[k].first_word = node->start + solution->first_word;
+      out[k].last_word = node->end + solution->first_word - 1;
+      left--;
     }
+    if (left == 0) break;
     if (node->word_entry || node->child_count == 0) continue;
     if (tail + node->child_count > capacity) {
       uint32_t grown = capacity + node->child_count + VQ_PARSER_QUEUE_FIRST;
@@ -631,6 +636,11 @@ int vqi_lr_solution_category_find(const vq_solution* solution, const char* abbre
   }
   if (queue != first_block) free(queue);
   return rc;
+}
+
+int vqi_lr_solution_category_find(const vq_solution* solution, const char* abbreviation,
+                                  vq_solution_find* out) {
+  return vqi_lr_solution_categories_find(solution, &abbreviation, 1, out);
 }
 
 typedef struct lr_copy {

@@ -25,6 +25,7 @@
 ** Tested by parse_test.cc.
 */
 #include <assert.h>
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -121,35 +122,62 @@ static const char* token_sep(const vq_defn_token* t) {
 ** Filling the tokens
 */
 
+/* Categories of the tokens looked up in the best solution at a time. */
+#define FILL_BATCH 64u
+
+/* One token category waiting for its words. */
+typedef struct fill_entry {
+  const vq_defn_token* token;
+  int32_t slot;
+} fill_entry;
+
+/* Appends to the slots the words the solution gives the batch's
+** categories, in the batch's order. 0 or a negative code. */
+static int fill_batch(const vq_solution* best, const vq_chop_result* chop, int32_t words,
+                      const fill_entry* entries, const char* const* abbrs, uint32_t count,
+                      vq_parsed_token* slots) {
+  vq_solution_find found[FILL_BATCH];
+  int rc = vqi_solution_categories_find(best, abbrs, count, found);
+  if (rc < 0) return rc;
+  char text[VQ_CHOP_TEXT_BUFFER];
+  for (uint32_t k = 0; k < count; k++) {
+    if (!found[k].found || (int32_t)found[k].first_word >= words) continue;
+    int32_t end = (int32_t)found[k].last_word + 1;
+    if (end > words) end = words;
+    (void)vqi_chop_result_substring_get(text, chop, (int32_t)found[k].first_word, end);
+    slot_append(&slots[entries[k].slot], token_sep(entries[k].token), text);
+  }
+  return 0;
+}
+
 /* Step C: each token receives the words of its categories in the best
-** solution, in the token's category order. */
+** solution, in the token's category order. The categories of all tokens
+** are looked up together, a batch at a time. */
 static int fill_from_solution(vq_session* h, const vq_defn* defn, const vq_solution* best,
                               const vq_chop_result* chop, vq_parsed_token* slots) {
   slots_clear(slots, VQ_PARSE_TOKEN_SLOTS, 1);
-  char* text = (char*)malloc(VQ_CHOP_TEXT_BUFFER);
-  if (!text) return VQ_E_MEMORY;
   int32_t words = vqi_chop_pieces_count(&chop->words);
+  fill_entry entries[FILL_BATCH];
+  const char* abbrs[FILL_BATCH];
+  uint32_t count = 0;
   int rc = 0;
   for (uint32_t t = 0; rc >= 0 && t < defn->tokens.count; t++) {
     const vq_defn_token* token = &defn->tokens.items[t];
     int32_t s = token->datatype_token_index;
     if (s < 0 || s >= VQ_PARSE_TOKEN_SLOTS) continue;
     const vq_parse_token_part* part = vqi_parse_token_part_of(token);
-    for (uint32_t c = 0; part && c < part->cat_count; c++) {
-      vq_solution_find found;
-      rc = vqi_solution_category_find(best, part->cats[c].abbr, &found);
-      if (rc < 0) break;
-      rc = 0;
-      if (!found.found || (int32_t)found.first_word >= words) continue;
-      int32_t end = (int32_t)found.last_word + 1;
-      if (end > words) end = words;
-      (void)vqi_chop_result_substring_get(text, chop, (int32_t)found.first_word, end);
-      slot_append(&slots[s], token_sep(token), text);
+    for (uint32_t c = 0; rc >= 0 && part && c < part->cat_count; c++) {
+      entries[count] = {token, s};
+      abbrs[count++] = part->cats[c].abbr;
+      if (count == FILL_BATCH) {
+        rc = fill_batch(best, chop, words, entries, abbrs, count, slots);
+        count = 0;
+      }
     }
   }
+  if (rc >= 0 && count > 0) rc = fill_batch(best, chop, words, entries, abbrs, count, slots);
   (void)h;
-  free(text);
-  return rc;
+  return rc < 0 ? rc : 0;
 }
 
 /* Step D: n words over k tokens, n / k + 1 words a token, in token order. */
@@ -159,8 +187,7 @@ static int fill_evenly(const vq_defn* defn, const vq_chop_result* chop, vq_parse
   if (k > VQ_PARSE_TOKEN_SLOTS) k = VQ_PARSE_TOKEN_SLOTS;
   uint32_t n = (uint32_t)vqi_chop_pieces_count(&chop->words);
   uint32_t chunk = n / k + 1;
-  char* text = (char*)malloc(VQ_CHOP_TEXT_BUFFER);
-  if (!text) return VQ_E_MEMORY;
+  char text[VQ_CHOP_TEXT_BUFFER];
   for (uint32_t i = 0; i < k; i++) {
     slots[i].key = i;
     slots[i].text[0] = '\0';
@@ -171,7 +198,6 @@ static int fill_evenly(const vq_defn* defn, const vq_chop_result* chop, vq_parse
     (void)vqi_chop_result_substring_get(text, chop, (int32_t)first, (int32_t)end);
     vqi_strlcpy(slots[i].text, text, VQ_PARSE_TEXT_MAX + 1);
   }
-  free(text);
   return 0;
 }
 
@@ -282,8 +308,7 @@ static int preprocess(vq_session* h, const vq_defn* defn, char* work, vq_parse_i
         (vq_parse_preprocessed_entry*)calloc(count, sizeof(vq_parse_preprocessed_entry));
     if (!info->preprocessed) return VQ_E_MEMORY;
   }
-  char* source = (char*)malloc(VQ_PARSE_TEXT_BUFFER);
-  if (!source) return VQ_E_MEMORY;
+  char source[VQ_PARSE_TEXT_BUFFER];
   int rc = 0;
   for (uint32_t i = 0; i < count; i++) {
     vqi_strlcpy(source, work, VQ_PARSE_TEXT_BUFFER);
@@ -304,7 +329,6 @@ static int preprocess(vq_session* h, const vq_defn* defn, char* work, vq_parse_i
       if (matched) info->any_preprocessing_matched = 1;
     }
   }
-  free(source);
   if (rc >= 0 && info) vqi_strlcpy(info->preprocessed_string, work, VQ_PARSE_TEXT_MAX + 1);
   return rc < 0 ? rc : 0;
 }
@@ -382,16 +406,24 @@ int vqi_parse(vq_session* h, const vq_defn* defn, const char* text, vq_parsed_to
   }
   if (info) vqi_parse_info_reset(info);
 
-  char* work = (char*)malloc(VQ_PARSE_TEXT_BUFFER);
-  vq_chop_result* chop = (vq_chop_result*)calloc(1, sizeof *chop);
+  /* The working text and the chop result live on the stack: a parse
+  ** allocates none of its fixed buffers. */
+  char work[VQ_PARSE_TEXT_BUFFER];
+  vq_chop_result chop_area;
+  vq_chop_result* chop = &chop_area;
+  /* Empty lists, so that a chop that fails before making them frees none;
+  ** a parse with an info copies the whole result, so it starts all clear. */
+  if (info) {
+    memset(chop, 0, sizeof *chop);
+  } else {
+    chop->text[0] = '\0';
+    memset(&chop->words, 0, sizeof *chop - offsetof(vq_chop_result, words));
+  }
   vq_word_list* words = NULL;
   int chopped = 0;
   int result = 0;
-  if (!work || !chop) rc = VQ_E_MEMORY;
-  if (rc == 0) {
-    vqi_strlcpy(work, text, VQ_PARSE_TEXT_BUFFER);
-    rc = preprocess(h, defn, work, info);
-  }
+  vqi_strlcpy(work, text, VQ_PARSE_TEXT_BUFFER);
+  rc = preprocess(h, defn, work, info);
   if (rc == 0) {
     rc = vqi_chopper_chop(h, NULL, (int32_t)defn->chopper_index, work, chop);
     chopped = 1;
@@ -432,8 +464,6 @@ int vqi_parse(vq_session* h, const vq_defn* defn, const char* text, vq_parsed_to
   vqi_solution_list_destroy(&ctx->solutions);
   memset(&ctx->solutions, 0, sizeof ctx->solutions);
   if (chopped) vqi_chop_result_free(chop);
-  free(chop);
-  free(work);
   if (rc != 0) *count = 0;
   rc = rc != 0 ? rc : result;
   if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, fn, "Exit, rc=%d", rc);
@@ -447,8 +477,16 @@ int vqi_parse(vq_session* h, const vq_defn* defn, const char* text, vq_parsed_to
 /* Empties every result slot and the count. */
 static void result_tokens_clear(vq_session* h, vq_parse_result_token* tokens,
                                 uint32_t* num_tokens) {
-  for (uint32_t i = 0; i < VQ_PARSE_RESULT_TOKENS; i++) tokens[i].index = VQ_DEFN_NONE;
-  vqi_string_export_clear_each(h, tokens[0].text, VQ_PARSE_RESULT_TOKENS, sizeof tokens[0]);
+  if (vqi_encoding_exports_ascii_as_is(h)) {
+    /* A one-byte terminator. */
+    for (uint32_t i = 0; i < VQ_PARSE_RESULT_TOKENS; i++) {
+      tokens[i].index = VQ_DEFN_NONE;
+      tokens[i].text[0] = '\0';
+    }
+  } else {
+    for (uint32_t i = 0; i < VQ_PARSE_RESULT_TOKENS; i++) tokens[i].index = VQ_DEFN_NONE;
+    vqi_string_export_clear_each(h, tokens[0].text, VQ_PARSE_RESULT_TOKENS, sizeof tokens[0]);
+  }
   *num_tokens = 0;
 }
 
@@ -458,8 +496,7 @@ static int parse_by_index(vq_session* h, uint32_t index, const char* data,
                           vq_parse_result_token* tokens, uint32_t* num_tokens,
                           vq_parse_info* info, int cleared) {
   if (!cleared) result_tokens_clear(h, tokens, num_tokens);
-  char* buffer = (char*)malloc(VQ_IMPORT_SHORT_BUFFER);
-  if (!buffer) return VQ_E_MEMORY;
+  char buffer[VQ_IMPORT_SHORT_BUFFER];
   int imported = vqi_string_import_short(h, data, buffer, VQ_STR_CONVERT);
   int rc = imported < 0 ? imported : 0;
   vq_defn* defn = NULL;
@@ -471,10 +508,16 @@ static int parse_by_index(vq_session* h, uint32_t index, const char* data,
     parsed = vqi_parse(h, defn, buffer, ctx->tokens, &count, info);
     if (parsed < 0) rc = parsed;
   }
-  free(buffer);
   if (rc != 0) return rc;
   int exported = 0;
+  /* Under an encoding that writes ASCII as it stands, an empty text
+  ** exports as the terminator the slot was emptied with. */
+  int empty_as_is = vqi_encoding_exports_ascii_as_is(h);
   for (uint32_t i = 0; i < count && i < VQ_PARSE_RESULT_TOKENS; i++) {
+    if (empty_as_is && ctx->tokens[i].text[0] == '\0') {
+      tokens[i].index = ctx->tokens[i].key;
+      continue;
+    }
     int e = vqi_string_export_short(h, ctx->tokens[i].text, tokens[i].text, VQ_STR_CONVERT);
     if (e < 0) {
       for (uint32_t k = 0; k <= i; k++) {

@@ -178,27 +178,33 @@ int vqi_solution_list_is_current(vq_session* h, const vq_solution_list* list) {
 ** Questions, copies and release
 */
 
-int vqi_solution_category_find(const vq_solution* solution, const char* abbreviation,
-                               vq_solution_find* out) {
-  out->found = 0;
-  out->first_word = 0;
-  out->last_word = 0;
-  if (!solution || !abbreviation) return VQ_E_ARG;
+int vqi_solution_categories_find(const vq_solution* solution, const char* const* abbreviations,
+                                 uint32_t count, vq_solution_find* out) {
+  for (uint32_t k = 0; k < count; k++) out[k] = {0, 0, 0};
+  if (!solution) return VQ_E_ARG;
+  for (uint32_t k = 0; k < count; k++)
+    if (!abbreviations[k]) return VQ_E_ARG;
   switch (solution->kind) {
     case VQ_PARSER_CHART:
-      return vqi_chart_solution_category_find(solution, abbreviation, out);
+      return vqi_chart_solution_categories_find(solution, abbreviations, count, out);
     case VQ_PARSER_LR:
-      return vqi_lr_solution_category_find(solution, abbreviation, out);
+      return vqi_lr_solution_categories_find(solution, abbreviations, count, out);
     case VQ_PARSER_WORD_CATEGORY:
-      if (strcmp(abbreviation, solution->root_abbr) == 0) {
-        out->found = 1;
-        out->first_word = solution->first_word;
-        out->last_word = solution->last_word;
+      for (uint32_t k = 0; k < count; k++) {
+        if (strcmp(abbreviations[k], solution->root_abbr) != 0) continue;
+        out[k].found = 1;
+        out[k].first_word = solution->first_word;
+        out[k].last_word = solution->last_word;
       }
       return 0;
     default:
       return VQ_E_GENERIC;
   }
+}
+
+int vqi_solution_category_find(const vq_solution* solution, const char* abbreviation,
+                               vq_solution_find* out) {
+  return vqi_solution_categories_find(solution, &abbreviation, 1, out);
 }
 
 int vqi_solution_string_get(const vq_solution* solution, const vq_chop_result* chop, char* text) {

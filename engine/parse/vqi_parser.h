@@ -189,9 +189,13 @@ typedef struct vq_chart_edge {
   vq_grammar_rule* rule;               /* none for a lexical edge */
   vq_grammar_category* category;       /* none for the start edge */
   uint32_t start;                      /* first word position */
-  vq_cat_likelihood* word_entry;       /* the word's entry of a lexical edge */
   uint32_t end;                        /* one past the last word */
+  vq_cat_likelihood* word_entry;       /* the word's entry of a lexical edge */
   struct vq_chart_edge** children;     /* dot complete edges, in order (arena) */
+  struct vq_chart_edge* waiting_next;  /* the next edge of the same position that
+                                       ** waits for the same category */
+  vq_grammar_category* next;           /* the category after the dot, none for a
+                                       ** complete edge (set when the edge is made) */
 } vq_chart_edge;
 
 typedef struct vq_chart_node {
@@ -384,6 +388,9 @@ int vqi_chart_solution_create(vq_session* h, vq_arena* arena, vq_solution* solut
 int vqi_chart_solution_free(vq_solution* solution);
 int vqi_chart_solution_category_find(const vq_solution* solution, const char* abbreviation,
                                      vq_solution_find* out);
+int vqi_chart_solution_categories_find(const vq_solution* solution,
+                                       const char* const* abbreviations, uint32_t count,
+                                       vq_solution_find* out);
 int vqi_chart_solution_copy(vq_session* h, const vq_solution* source, vq_solution* destination);
 
 /* LR parser (kind 1). */
@@ -399,6 +406,9 @@ int vqi_lr_parser_run(vq_session* h, vq_parser* parser, vq_parser_kind_cache* ca
 int vqi_lr_solution_free(vq_solution* solution);
 int vqi_lr_solution_category_find(const vq_solution* solution, const char* abbreviation,
                                   vq_solution_find* out);
+int vqi_lr_solution_categories_find(const vq_solution* solution,
+                                    const char* const* abbreviations, uint32_t count,
+                                    vq_solution_find* out);
 int vqi_lr_solution_copy(vq_session* h, const vq_solution* source, vq_solution* destination);
 /* The automaton's pieces, for the run and for tests. */
 int vqi_lr_min_words_compute(vq_library_stub* grammar);
@@ -458,6 +468,21 @@ int vqi_solution_list_copy(vq_session* h, const vq_solution_list* source,
 int vqi_solution_list_is_current(vq_session* h, const vq_solution_list* list);
 int vqi_solution_category_find(const vq_solution* solution, const char* abbreviation,
                                vq_solution_find* out);
+/* 1 when two category abbreviations are the same text. They are short:
+** compared here byte by byte rather than through a call. */
+inline int vqi_solution_abbreviation_is(const char* a, const char* b) {
+  while (*a && *a == *b) {
+    a++;
+    b++;
+  }
+  return *a == *b;
+}
+/* vqi_solution_category_find for count abbreviations at once, in one walk
+** of the tree: out[i] answers abbreviations[i] as a find of its own would.
+** -802 without a solution or with a missing abbreviation (every out
+** emptied first). */
+int vqi_solution_categories_find(const vq_solution* solution, const char* const* abbreviations,
+                                 uint32_t count, vq_solution_find* out);
 /* The words first .. last with separators between them (text: at least
 ** VQ_CHOP_TEXT_BUFFER bytes). */
 int vqi_solution_string_get(const vq_solution* solution, const vq_chop_result* chop, char* text);
