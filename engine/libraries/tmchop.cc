@@ -662,24 +662,56 @@ static int regex_searchable(const char* p) {
   return 1;
 }
 
-/* The runs of the bytes that carry bit in the gate's bytes, from slot
-** first on: their number, or VQ_CHOP_GATE_RUNS + 1 when there are more. */
-static uint32_t gate_runs(vq_chopper_rule_gate* gate, uint32_t bit, uint32_t first) {
-  uint32_t runs = 0;
-  for (uint32_t c = 0; c < 256;) {
-    if (!(gate->bytes[c] & bit)) {
+/* The runs of the values from..to (inclusive) that member marks, into the
+** set's slots from *used on: 0, or -1 when they do not fit. */
+static int gate_set_runs(vq_chop_gate_set* set, const uint8_t* member, uint32_t from, uint32_t to,
+                         uint32_t* used) {
+  for (uint32_t c = from; c <= to;) {
+    if (!member[c]) {
       c++;
       continue;
     }
     uint32_t end = c;
-    while (end + 1 < 256 && (gate->bytes[end + 1] & bit)) end++;
-    if (runs == VQ_CHOP_GATE_RUNS) return runs + 1;
-    memset(gate->run_low[first + runs], (int)c, 16);
-    memset(gate->run_span[first + runs], (int)(end - c), 16);
-    runs++;
+    while (end < to && member[end + 1]) end++;
+    if (*used == VQ_CHOP_GATE_RUNS) return -1;
+    memset(set->low[*used], (int)c, 16);
+    memset(set->span[*used], (int)(end - c), 16);
+    (*used)++;
     c = end + 1;
   }
-  return runs;
+  return 0;
+}
+
+/* The bytes of the gate that carry bit as a set for the 16-byte scan, the
+** ASCII values folded when that takes fewer runs: 0, or -1 when the runs
+** do not fit. */
+static int gate_set_make(const vq_chopper_rule_gate* gate, uint8_t bit, vq_chop_gate_set* set) {
+  memset(set, 0, sizeof *set);
+  uint8_t member[256], folded[256] = {0};
+  uint32_t count = 0, high = 0;
+  for (uint32_t c = 0; c < 256; c++) {
+    member[c] = (gate->bytes[c] & bit) != 0;
+    count += member[c];
+    if (c >= 0x80) high += member[c];
+    if (c < 0x80 && member[c]) folded[c | 0x20] = 1;
+  }
+  if (count == 256) {
+    set->all = 1;
+    return 0;
+  }
+  set->high = high == 0x80;
+  uint32_t plain_runs = 0, folded_runs = 0;
+  for (uint32_t c = 0; c < 0x80; c++) {
+    plain_runs += member[c] && (c == 0 || !member[c - 1]);
+    folded_runs += folded[c] && (c == 0 || !folded[c - 1]);
+  }
+  set->fold = folded_runs < plain_runs;
+  uint32_t used = 0;
+  if (gate_set_runs(set, set->fold ? folded : member, 0, 0x7F, &used) < 0) return -1;
+  set->ascii_runs = (uint8_t)used;
+  if (!set->high && gate_set_runs(set, member, 0x80, 0xFF, &used) < 0) return -1;
+  set->high_runs = (uint8_t)(used - set->ascii_runs);
+  return 0;
 }
 
 int vqi_chopper_rule_gate_make(vq_session* h, const vq_regexlib_rule* regex,
@@ -697,12 +729,10 @@ int vqi_chopper_rule_gate_make(vq_session* h, const vq_regexlib_rule* regex,
     if (rc >= 0) rc = vqi_regexlib_compile_anchored(h, &gate->anchored);
     if (rc >= 0 && gate->anchored.jit) {
       gate->lookbehind = 1;
-      gate->after_runs = gate_runs(gate, VQ_CHOP_GATE_AFTER, 0);
-      gate->first_runs = gate_runs(gate, VQ_CHOP_GATE_FIRST, VQ_CHOP_GATE_RUNS);
-      gate->second_runs = gate_runs(gate, VQ_CHOP_GATE_SECOND, 2 * VQ_CHOP_GATE_RUNS);
-      if (gate->after_runs > VQ_CHOP_GATE_RUNS || gate->first_runs > VQ_CHOP_GATE_RUNS ||
-          gate->second_runs > VQ_CHOP_GATE_RUNS)
-        gate->after_runs = gate->first_runs = gate->second_runs = 0;
+      const uint8_t bits[3] = {VQ_CHOP_GATE_AFTER, VQ_CHOP_GATE_FIRST, VQ_CHOP_GATE_SECOND};
+      gate->sets_ready = 1;
+      for (int k = 0; k < 3; k++)
+        if (gate_set_make(gate, bits[k], &gate->sets[k]) < 0) gate->sets_ready = 0;
     } else {
       vqi_regexlib_rule_texts_free(&gate->anchored);
       memset(gate->bytes, 0, sizeof gate->bytes);
@@ -723,16 +753,34 @@ void vqi_chopper_rule_gate_free(vq_chopper_rule_gate* gate) {
 }
 
 #if defined(__SSE2__)
-/* Per byte of v, all ones when it lies in one of the count runs. */
-static inline __m128i gate_in_runs(__m128i v, const uint8_t (*low)[16], const uint8_t (*span)[16],
-                                   uint32_t count) {
-  __m128i in = _mm_setzero_si128();
-  for (uint32_t k = 0; k < count; k++) {
-    const __m128i d = _mm_sub_epi8(v, _mm_loadu_si128((const __m128i*)low[k]));
-    const __m128i s = _mm_loadu_si128((const __m128i*)span[k]);
+/* Per byte of v, all ones when the set holds it (or, folded, its other
+** case). */
+static inline __m128i gate_in_set(__m128i v, const vq_chop_gate_set* set) {
+  if (set->all) return _mm_set1_epi8(-1);
+  __m128i in = set->high ? _mm_cmplt_epi8(v, _mm_setzero_si128()) : _mm_setzero_si128();
+  const __m128i ascii = set->fold ? _mm_or_si128(v, _mm_set1_epi8(0x20)) : v;
+  const uint32_t runs = (uint32_t)set->ascii_runs + set->high_runs;
+  for (uint32_t k = 0; k < runs; k++) {
+    const __m128i d =
+        _mm_sub_epi8(k < set->ascii_runs ? ascii : v, _mm_loadu_si128((const __m128i*)set->low[k]));
+    const __m128i s = _mm_loadu_si128((const __m128i*)set->span[k]);
     in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(d, s), d));
   }
   return in;
+}
+#endif
+
+#if defined(__SSE2__)
+/* Bit i set when position i of the 16 from at (at least 1, with 17 bytes
+** from it) may start a match by the gate's sets. */
+static inline uint32_t gate_mask16(const vq_chopper_rule_gate* gate, const unsigned char* at) {
+  const __m128i before = _mm_loadu_si128((const __m128i*)(at - 1));
+  const __m128i here = _mm_loadu_si128((const __m128i*)at);
+  const __m128i next = _mm_loadu_si128((const __m128i*)(at + 1));
+  const __m128i all = _mm_and_si128(
+      _mm_and_si128(gate_in_set(before, &gate->sets[0]), gate_in_set(here, &gate->sets[1])),
+      gate_in_set(next, &gate->sets[2]));
+  return (uint32_t)_mm_movemask_epi8(all);
 }
 #endif
 
@@ -745,20 +793,20 @@ static inline uint32_t gate_candidate(const vq_chopper_rule_gate* gate,
   const uint8_t* bytes = gate->bytes;
   uint32_t p = from ? from : 1;
 #if defined(__SSE2__)
-  if (gate->after_runs && gate->first_runs && gate->second_runs)
+  if (gate->sets_ready) {
     for (; p + 17 <= n; p += 16) {
-      const __m128i before = _mm_loadu_si128((const __m128i*)(text + p - 1));
-      const __m128i here = _mm_loadu_si128((const __m128i*)(text + p));
-      const __m128i next = _mm_loadu_si128((const __m128i*)(text + p + 1));
-      const __m128i all = _mm_and_si128(
-          _mm_and_si128(gate_in_runs(before, gate->run_low, gate->run_span, gate->after_runs),
-                        gate_in_runs(here, gate->run_low + VQ_CHOP_GATE_RUNS,
-                                     gate->run_span + VQ_CHOP_GATE_RUNS, gate->first_runs)),
-          gate_in_runs(next, gate->run_low + 2 * VQ_CHOP_GATE_RUNS,
-                       gate->run_span + 2 * VQ_CHOP_GATE_RUNS, gate->second_runs));
-      const uint32_t mask = (uint32_t)_mm_movemask_epi8(all);
+      const uint32_t mask = gate_mask16(gate, text + p);
       if (mask) return p + (uint32_t)__builtin_ctz(mask);
     }
+    /* The last 16 positions but one, as one group from n - 17 that leaves
+    ** out those before p. */
+    if (n >= 18 && p < n - 1) {
+      const uint32_t q = n - 17;
+      const uint32_t mask = gate_mask16(gate, text + q) & (0xFFFFFFFFu << (p - q));
+      if (mask) return q + (uint32_t)__builtin_ctz(mask);
+      p = n - 1;
+    }
+  }
 #endif
   if (p >= n) return n;
   uint32_t before = bytes[text[p - 1]];
@@ -970,7 +1018,8 @@ static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* cho
   ** (-1: not yet evaluated) until the flags change. */
   enum { PREREQ_CACHE = 256 };
   int8_t prereq_holds[PREREQ_CACHE];
-  memset(prereq_holds, -1, sizeof prereq_holds);
+  const size_t cached = rule_count < PREREQ_CACHE ? (size_t)rule_count : PREREQ_CACHE;
+  memset(prereq_holds, -1, cached);
   uint32_t cursor = 0, empties = 0;
   while (cursor < n && text[cursor]) {
     const vq_chopper_rule* fired = NULL;
@@ -1015,7 +1064,7 @@ static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* cho
     if (length > n - cursor) length = n - cursor;
     int changed = memcmp(flags, fired->output_flags, VQ_CHOP_FLAG_COUNT) != 0;
     memcpy(flags, fired->output_flags, VQ_CHOP_FLAG_COUNT);
-    if (changed) memset(prereq_holds, -1, sizeof prereq_holds);
+    if (changed) memset(prereq_holds, -1, cached);
     if (fired->options & VQ_CHOPPER_RULE_BREAK_BEFORE) {
       codes[cursor] = VQ_CHOP_CODE_WORD;
       if (info) {

@@ -230,6 +230,17 @@ enum {
   VQ_CHOP_GATE_SECOND = 4 /* a match may go on with this byte after its first */
 };
 #define VQ_CHOP_GATE_RUNS 8
+/* A set of byte values as a scan of 16 bytes at a time tests it: all the
+** bytes; every byte from 0x80 up (high); runs of ASCII values, compared with
+** each byte with 0x20 set when fold is 1 (which holds for the other case
+** of a letter too, so a few more bytes than the set's); runs of values from
+** 0x80 up when high is 0. Lows and spans (high minus low) of the runs,
+** ASCII ones first, each value repeated 16 times. */
+typedef struct vq_chop_gate_set {
+  uint8_t all, high, fold, ascii_runs, high_runs;
+  uint8_t low[VQ_CHOP_GATE_RUNS][16];
+  uint8_t span[VQ_CHOP_GATE_RUNS][16];
+} vq_chop_gate_set;
 #define VQ_CHOP_GATE_PREFIXES 8
 #define VQ_CHOP_GATE_PREFIX_MAX 8
 typedef struct vq_chopper_rule_gate {
@@ -244,13 +255,10 @@ typedef struct vq_chopper_rule_gate {
   uint32_t prefix_caseless;             /* 1: they are compared caselessly */
   uint8_t prefix_length[VQ_CHOP_GATE_PREFIXES];
   char prefixes[VQ_CHOP_GATE_PREFIXES][VQ_CHOP_GATE_PREFIX_MAX];
-  /* The same sets as runs of byte values, for a scan of 16 bytes at a
-  ** time: lows and spans (high minus low) of the runs of AFTER bytes, of
-  ** FIRST bytes and of SECOND bytes, VQ_CHOP_GATE_RUNS slots each, every
-  ** byte repeated 16 times; none when a set has more runs. */
-  uint32_t after_runs, first_runs, second_runs;
-  uint8_t run_low[3 * VQ_CHOP_GATE_RUNS][16];
-  uint8_t run_span[3 * VQ_CHOP_GATE_RUNS][16];
+  /* The AFTER, FIRST and SECOND sets as runs of byte values, for a scan of
+  ** 16 bytes at a time; sets_ready 0 when one has too many runs. */
+  uint32_t sets_ready;
+  vq_chop_gate_set sets[3];
   vq_regexlib_rule anchored;            /* the pattern compiled anchored, tried at the
                                         ** positions bytes leaves; code none when not made */
 } vq_chopper_rule_gate;
