@@ -1,8 +1,9 @@
 // Fuzz target: the chop engine's shortcuts against the plain ways. The
 // input's first line is a regular expression (or, when it does not compile,
 // one of a few that open with a lookbehind, picked by its first byte) and
-// the rest a text: from every start, the rule's gate must find the same
-// next match as a match tried at every position. The text is also chopped
+// the rest a text: from every start, the rule's gate (scanned, and by the
+// marks the rule pass makes) must find the same next match as a match tried
+// at every position. The text is also chopped
 // with a table of every operation and class, with sources (the pass that
 // records them) and without (the ASCII steps), implicit separation off and
 // on: the table codes must agree.
@@ -82,11 +83,11 @@ void compare_gate(const std::string& pattern, const std::string& text) {
   const uint32_t n = (uint32_t)text.size();
   if (strlen(text.c_str()) == n && vqi_utf8_valid(text.c_str(), n))
     for (uint32_t from = 0; from < n; from++) {
-      uint32_t at[2] = {0, 0}, length[2] = {0, 0};
-      for (int gated = 0; gated < 2; gated++)
-        vqi_chop_regex_next(g_handle, &rule, text.c_str(), n, from, gated, &at[gated],
-                            &length[gated]);
-      if (at[0] != at[1] || length[0] != length[1]) abort();
+      uint32_t at[3] = {0, 0, 0}, length[3] = {0, 0, 0};
+      for (int way = 0; way < 3; way++)
+        vqi_chop_regex_next(g_handle, &rule, text.c_str(), n, from, way, &at[way], &length[way]);
+      for (int way = 1; way < 3; way++)
+        if (at[0] != at[way] || length[0] != length[way]) abort();
     }
   vqi_regexlib_rule_texts_free(&rule.regex);
   vqi_chopper_rule_gate_free(&rule.gate);

@@ -29,7 +29,8 @@ struct GateRule {
     vqi_chopper_rule_gate_free(&rule_.gate);
   }
   // Every (position, length) of the next match from each start, "|"
-  // joined, by the gate or by a match at every position.
+  // joined, by a match at every position (0), by the gate (1) or by its
+  // marks (2).
   std::string walk(const std::string& text, int with_gate) const {
     std::string out;
     const uint32_t n = (uint32_t)text.size();
@@ -93,8 +94,11 @@ TEST_F(ChopKb, GatedSearchFindsTheMatchesOfEveryPosition) {
     GateRule rule(h_, c.pattern);
     ASSERT_EQ(0, rule.rc_) << c.pattern;
     EXPECT_EQ(c.gated, (int)rule.rule_.gate.lookbehind) << c.pattern;
-    for (const std::string& text : texts)
-      ASSERT_EQ(rule.walk(text, 0), rule.walk(text, 1)) << c.pattern << " over " << text;
+    for (const std::string& text : texts) {
+      const std::string plain = rule.walk(text, 0);
+      ASSERT_EQ(plain, rule.walk(text, 1)) << c.pattern << " over " << text;
+      ASSERT_EQ(plain, rule.walk(text, 2)) << c.pattern << " over " << text << " (marks)";
+    }
   }
 }
 

@@ -820,15 +820,47 @@ static inline uint32_t gate_candidate(const vq_chopper_rule_gate* gate,
   return n;
 }
 
+/* Marks of the positions the gates of the first GATE_MARKED rules with a
+** lookbehind gate leave, made in one pass over a text for all of them: bit
+** (p - 1) % 16 of group (p - 1) / 16 for position p (from 1). */
+enum { GATE_MARKED = 2, GATE_GROUPS = (VQ_CHOP_TEXT_MAX + 15) / 16 + 1 };
+typedef struct gate_marks {
+  uint32_t slots;                        /* rules marked */
+  uint32_t groups;                       /* groups made */
+  uint16_t bits[GATE_MARKED][GATE_GROUPS];
+} gate_marks;
+
+static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot,
+                            uint32_t count, const unsigned char* text, uint32_t n,
+                            gate_marks* marks);
+
+/* The first marked position from `from` (below n), or n. */
+static inline uint32_t gate_marked(const uint16_t* bits, uint32_t groups, uint32_t from,
+                                   uint32_t n) {
+  const uint32_t p = from ? from : 1;
+  uint32_t group = (p - 1) / 16;
+  if (group >= groups) return n;
+  uint32_t mask = (uint32_t)bits[group] & (0xFFFFu << ((p - 1) % 16));
+  while (!mask) {
+    if (++group >= groups) return n;
+    mask = bits[group];
+  }
+  const uint32_t at = 1 + group * 16 + (uint32_t)__builtin_ctz(mask);
+  return at < n ? at : n;
+}
+
 /* The first match of a rule with a lookbehind gate from `from`: the
-** positions the gate leaves are tried in turn with the anchored pattern,
-** each alone (a limit met at one makes no match there, as a match tried at
-** that position alone answers). */
+** positions the gate leaves (by its marks when given, else by a scan) are
+** tried in turn with the anchored pattern, each alone (a limit met at one
+** makes no match there, as a match tried at that position alone answers). */
 static void gate_search(vq_session* h, const vq_chopper_rule* rule, const char* text, uint32_t n,
-                        uint32_t from, uint32_t* at, uint32_t* length) {
+                        uint32_t from, const uint16_t* marks, uint32_t groups, uint32_t* at,
+                        uint32_t* length) {
   const unsigned char* bytes = (const unsigned char*)text;
-  for (uint32_t p = gate_candidate(&rule->gate, bytes, from, n); p < n;
-       p = gate_candidate(&rule->gate, bytes, p + 1, n)) {
+  for (uint32_t p = marks ? gate_marked(marks, groups, from, n)
+                          : gate_candidate(&rule->gate, bytes, from, n);
+       p < n; p = marks ? gate_marked(marks, groups, p + 1, n)
+                        : gate_candidate(&rule->gate, bytes, p + 1, n)) {
     if (!gate_prefix_holds(&rule->gate, bytes, p, n)) continue;
     int ov[VQ_REGEX_OVECTOR_SIZE];
     int rc = 0;
@@ -853,7 +885,14 @@ int vqi_chop_regex_next(vq_session* h, const vq_chopper_rule* rule, const char* 
   *at = n;
   *length = 0;
   if (with_gate && gate_current(rule) && rule->gate.lookbehind) {
-    gate_search(h, rule, text, n, from, at, length);
+    if (with_gate == 2) {
+      gate_marks marks;
+      const int slot = 0;
+      gate_marks_make(&rule, &slot, 1, (const unsigned char*)text, n, &marks);
+      gate_search(h, rule, text, n, from, marks.bits[0], marks.groups, at, length);
+    } else {
+      gate_search(h, rule, text, n, from, NULL, 0, at, length);
+    }
     return 0;
   }
   for (uint32_t p = from; p < n; p++) {
@@ -874,15 +913,17 @@ int vqi_chop_regex_next(vq_session* h, const vq_chopper_rule* rule, const char* 
 ** it. The text is well-formed UTF-8 of n bytes without a zero byte. A
 ** search stopped by a limit turns the rule to a match tried at every
 ** position, as the search cannot tell where the limit was met. A rule
-** whose gate knows its lookbehind searches by the gate. */
+** whose gate knows its lookbehind searches by the gate, by its marks when
+** slot is 0 or more. */
 static int regex_at(vq_session* h, const vq_chopper_rule* rule, regex_ahead* ahead,
-                    const char* text, uint32_t n, uint32_t cursor, uint32_t* length,
-                    int* matched) {
+                    const char* text, uint32_t n, uint32_t cursor, const gate_marks* marks,
+                    int slot, uint32_t* length, int* matched) {
   if (ahead->at == REGEX_AHEAD_OFF)
     return try_regex(h, rule, text, n, cursor, 1, length, matched);
   if ((ahead->at == REGEX_AHEAD_UNSET || ahead->at < cursor) && gate_current(rule) &&
       rule->gate.lookbehind) {
-    gate_search(h, rule, text, n, cursor, &ahead->at, &ahead->length);
+    gate_search(h, rule, text, n, cursor, slot >= 0 ? marks->bits[slot] : NULL,
+                slot >= 0 ? marks->groups : 0, &ahead->at, &ahead->length);
   } else if (ahead->at == REGEX_AHEAD_UNSET || ahead->at < cursor) {
     int ov[VQ_REGEX_OVECTOR_SIZE];
     int rc = 0;
@@ -989,13 +1030,64 @@ static int try_vocab(vq_session* h, vq_chop_context* area, upper_cache* cache,
   return 0;
 }
 
+/* Makes the marks of the gates of rules[0..count) (slot[r] their slot, -1
+** for the rules without one) over text[0..n): each byte's gate bits for
+** every marked rule by one table, then the marks 16 positions at a time. */
+static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot,
+                            uint32_t count, const unsigned char* text, uint32_t n,
+                            gate_marks* marks) {
+  /* Three bits per slot: FIRST, AFTER, SECOND. */
+  uint8_t table[256] = {0};
+  marks->slots = 0;
+  for (uint32_t r = 0; r < count; r++) {
+    if (slot[r] < 0) continue;
+    const uint8_t* bytes = rules[r]->gate.bytes;
+    if (slot[r] == 0)
+      for (uint32_t c = 0; c < 256; c++) table[c] |= bytes[c];
+    else
+      for (uint32_t c = 0; c < 256; c++) table[c] |= (uint8_t)(bytes[c] * 8);
+    if ((uint32_t)slot[r] + 1 > marks->slots) marks->slots = (uint32_t)slot[r] + 1;
+  }
+  /* The bits of text[0..n), then SECOND alone at n (a match may end the
+  ** text there as far as its second byte goes) and none beyond. */
+  uint8_t bits[VQ_CHOP_TEXT_BUFFER + 32];
+  for (uint32_t p = 0; p < n; p++) bits[p] = table[text[p]];
+  memset(bits + n, 0, 32);
+  bits[n] = (uint8_t)(VQ_CHOP_GATE_SECOND | VQ_CHOP_GATE_SECOND << 3);
+  marks->groups = n > 1 ? (n - 1 + 15) / 16 : 0;
+  for (uint32_t g = 0; g < marks->groups; g++) {
+    const uint32_t p = 1 + g * 16;
+    for (int s = 0; s < (int)marks->slots; s++) {
+      uint32_t mask = 0;
+#if defined(__SSE2__)
+      const __m128i after = _mm_set1_epi8((char)(VQ_CHOP_GATE_AFTER << 3 * s));
+      const __m128i first = _mm_set1_epi8((char)(VQ_CHOP_GATE_FIRST << 3 * s));
+      const __m128i second = _mm_set1_epi8((char)(VQ_CHOP_GATE_SECOND << 3 * s));
+      const __m128i a = _mm_and_si128(_mm_loadu_si128((const __m128i*)(bits + p - 1)), after);
+      const __m128i f = _mm_and_si128(_mm_loadu_si128((const __m128i*)(bits + p)), first);
+      const __m128i x = _mm_and_si128(_mm_loadu_si128((const __m128i*)(bits + p + 1)), second);
+      mask = (uint32_t)_mm_movemask_epi8(_mm_and_si128(
+          _mm_and_si128(_mm_cmpeq_epi8(a, after), _mm_cmpeq_epi8(f, first)),
+          _mm_cmpeq_epi8(x, second)));
+#else
+      for (uint32_t k = 0; k < 16; k++)
+        if ((bits[p + k - 1] >> 3 * s & VQ_CHOP_GATE_AFTER) &&
+            (bits[p + k] >> 3 * s & VQ_CHOP_GATE_FIRST) &&
+            (bits[p + k + 1] >> 3 * s & VQ_CHOP_GATE_SECOND))
+          mask |= 1u << k;
+#endif
+      marks->bits[s][g] = (uint16_t)mask;
+    }
+  }
+}
+
 /* The rule pass over text[0..n) (n bytes without a zero byte; text_ascii 1
 ** when they are all ASCII) into codes. */
 static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* chopper,
                      const char* text, uint32_t n, int text_ascii, int8_t* codes,
                      vq_chop_info* info) {
   uint8_t* flags = area->flags;
-  vqi_chopper_flags_copy(flags, chopper->rules.initial_flags);
+  memcpy(flags, chopper->rules.initial_flags, VQ_CHOP_FLAG_COUNT);
   const vq_ptrarray* list = &chopper->rules.rules;
   int32_t rule_count = vqi_ptrarray_count(list);
   upper_cache cache = {0xFFFFFFFFu, 0, 0, -1};
@@ -1006,13 +1098,27 @@ static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* cho
   enum { AHEAD_RULES = 64 };
   regex_ahead ahead[AHEAD_RULES];
   const int searching = valid && rule_count <= AHEAD_RULES;
+  /* The first GATE_MARKED rules with a lookbehind gate get their marks in
+  ** one pass. */
+  const vq_chopper_rule* searched[AHEAD_RULES];
+  int slot[AHEAD_RULES];
+  int slots = 0;
   for (int32_t r = 0; searching && r < rule_count; r++) {
     const vq_chopper_rule* rule = (const vq_chopper_rule*)vqi_ptrarray_get(list, r);
-    const int searchable =
-        gate_current(rule) ? (int)rule->gate.searchable : regex_searchable(rule->regex.regex);
+    const int gated = gate_current(rule);
+    const int searchable = gated ? (int)rule->gate.searchable : regex_searchable(rule->regex.regex);
     ahead[r].at = searchable ? REGEX_AHEAD_UNSET : REGEX_AHEAD_OFF;
     ahead[r].length = 0;
+    searched[r] = rule;
+    slot[r] = -1;
+    if (gated && rule->gate.lookbehind && rule->method == VQ_CHOPPER_METHOD_REGEX &&
+        slots < GATE_MARKED)
+      slot[r] = slots++;
   }
+  gate_marks marks;
+  marks.slots = marks.groups = 0;
+  if (slots)
+    gate_marks_make(searched, slot, (uint32_t)rule_count, (const unsigned char*)text, n, &marks);
   /* A prerequisite depends on the flags alone, and they change only when a
   ** rule fires: the outcome of each of the first PREREQ_CACHE rules is kept
   ** (-1: not yet evaluated) until the flags change. */
@@ -1041,7 +1147,7 @@ static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* cho
       int rc;
       int matched = 0;
       if (rule->method == VQ_CHOPPER_METHOD_REGEX && searching) {
-        rc = regex_at(h, rule, &ahead[r], text, n, cursor, &length, &matched);
+        rc = regex_at(h, rule, &ahead[r], text, n, cursor, &marks, slot[r], &length, &matched);
         uint32_t next = ahead[r].at > n ? cursor + 1 : ahead[r].at;
         if (next < nearest) nearest = next;
       } else if (rule->method == VQ_CHOPPER_METHOD_REGEX) {

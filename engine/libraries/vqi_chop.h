@@ -604,9 +604,10 @@ int vqi_chopper_rule_gate_make(vq_session* h, const vq_regexlib_rule* regex,
                                vq_chopper_rule_gate* gate);
 void vqi_chopper_rule_gate_free(vq_chopper_rule_gate* gate);
 /* The first position from `from` (below n) where the rule matches and the
-** match's length, n when none: by its gate when with_gate is 1 and it has
-** one, else by a match tried at every position. The text is well-formed
-** UTF-8 of n bytes without a zero byte. */
+** match's length, n when none: by its gate when with_gate is 1 (2: by the
+** marks the rule pass makes from the gate) and it has one, else by a match
+** tried at every position. The text is well-formed UTF-8 of n bytes
+** without a zero byte. */
 int vqi_chop_regex_next(vq_session* h, const vq_chopper_rule* rule, const char* text, uint32_t n,
                         uint32_t from, int with_gate, uint32_t* at, uint32_t* length);
 /* The rule's vocabulary by name, registered and loaded now when needed; the
