@@ -119,6 +119,17 @@ TEST_F(ChopKb, GateFollowsTheRuleThroughItsEdits) {
   ASSERT_EQ(0, vq_chopper_rule_method_regex_set(h_, index, id, "(?<=b)(?=3)|(?<=1)(?=2)"));
   EXPECT_EQ("W:1@0 W:2ab@1 W:3cd@4", chop(index, "12ab3cd"));
   EXPECT_EQ(0u, rule->gate.lookbehind);
+  // Two choppers with gates of their own, in turns on one handle.
+  int32_t other = create("other");
+  ASSERT_EQ(0, vq_chopper_rules_enabled_set(h_, other, 1));
+  ASSERT_EQ(0, vq_chopper_table_enabled_set(h_, other, 0));
+  ASSERT_EQ(0, vq_chopper_regex_rule_add(h_, other, "(?<=[0-9])(?=[a-z])", "", "", 1, "", &id));
+  ASSERT_EQ(0, vq_chopper_regex_rule_add(h_, other, "(?<=c)(?=d)", "", "", 1, "", &id));
+  ASSERT_EQ(0, vq_chopper_rule_method_regex_set(h_, index, 0, "(?<=[a-z])(?=[0-9])"));
+  for (int turn = 0; turn < 3; turn++) {
+    EXPECT_EQ("W:12@0 W:ab3@2 W:c@5 W:d@6", chop(other, "12ab3cd"));
+    EXPECT_EQ("W:12ab@0 W:3cd@4", chop(index, "12ab3cd"));
+  }
 }
 
 class ChopSteps : public ChopKb {

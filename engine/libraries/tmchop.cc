@@ -31,6 +31,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <atomic>
+
 #include "vqi_case.h"
 #include "vqi_chop.h"
 #include "vqi_encoding.h"
@@ -743,6 +745,8 @@ int vqi_chopper_rule_gate_make(vq_session* h, const vq_regexlib_rule* regex,
       }
     }
   }
+  static std::atomic<uint64_t> serials{0};
+  gate->serial = ++serials;
   gate->code = regex->code;
   return 0;
 }
@@ -832,7 +836,7 @@ typedef struct gate_marks {
 
 static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot,
                             uint32_t count, const unsigned char* text, uint32_t n,
-                            gate_marks* marks);
+                            vq_chop_context* area, gate_marks* marks);
 
 /* The first marked position from `from` (below n), or n. */
 static inline uint32_t gate_marked(const uint16_t* bits, uint32_t groups, uint32_t from,
@@ -888,7 +892,7 @@ int vqi_chop_regex_next(vq_session* h, const vq_chopper_rule* rule, const char* 
     if (with_gate == 2) {
       gate_marks marks;
       const int slot = 0;
-      gate_marks_make(&rule, &slot, 1, (const unsigned char*)text, n, &marks);
+      gate_marks_make(&rule, &slot, 1, (const unsigned char*)text, n, NULL, &marks);
       gate_search(h, rule, text, n, from, marks.bits[0], marks.groups, at, length);
     } else {
       gate_search(h, rule, text, n, from, NULL, 0, at, length);
@@ -1032,21 +1036,31 @@ static int try_vocab(vq_session* h, vq_chop_context* area, upper_cache* cache,
 
 /* Makes the marks of the gates of rules[0..count) (slot[r] their slot, -1
 ** for the rules without one) over text[0..n): each byte's gate bits for
-** every marked rule by one table, then the marks 16 positions at a time. */
+** every marked rule by one table (the area's, when it was made from the
+** same gates; area none: a table of its own), then the marks 16 positions
+** at a time. */
 static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot,
                             uint32_t count, const unsigned char* text, uint32_t n,
-                            gate_marks* marks) {
+                            vq_chop_context* area, gate_marks* marks) {
   /* Three bits per slot: FIRST, AFTER, SECOND. */
-  uint8_t table[256] = {0};
+  const vq_chopper_rule* marked[GATE_MARKED] = {NULL, NULL};
+  uint64_t serials[GATE_MARKED] = {0, 0};
   marks->slots = 0;
   for (uint32_t r = 0; r < count; r++) {
     if (slot[r] < 0) continue;
-    const uint8_t* bytes = rules[r]->gate.bytes;
-    if (slot[r] == 0)
-      for (uint32_t c = 0; c < 256; c++) table[c] |= bytes[c];
-    else
-      for (uint32_t c = 0; c < 256; c++) table[c] |= (uint8_t)(bytes[c] * 8);
+    marked[slot[r]] = rules[r];
+    serials[slot[r]] = rules[r]->gate.serial;
     if ((uint32_t)slot[r] + 1 > marks->slots) marks->slots = (uint32_t)slot[r] + 1;
+  }
+  uint8_t own[256];
+  uint8_t* table = area ? area->gate_table : own;
+  if (!area || area->gate_serials[0] != serials[0] || area->gate_serials[1] != serials[1]) {
+    memset(table, 0, 256);
+    if (marked[0])
+      for (uint32_t c = 0; c < 256; c++) table[c] |= marked[0]->gate.bytes[c];
+    if (marked[1])
+      for (uint32_t c = 0; c < 256; c++) table[c] |= (uint8_t)(marked[1]->gate.bytes[c] * 8);
+    if (area) memcpy(area->gate_serials, serials, sizeof serials);
   }
   /* The bits of text[0..n), then SECOND alone at n (a match may end the
   ** text there as far as its second byte goes) and none beyond. */
@@ -1118,7 +1132,8 @@ static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* cho
   gate_marks marks;
   marks.slots = marks.groups = 0;
   if (slots)
-    gate_marks_make(searched, slot, (uint32_t)rule_count, (const unsigned char*)text, n, &marks);
+    gate_marks_make(searched, slot, (uint32_t)rule_count, (const unsigned char*)text, n, area,
+                    &marks);
   /* A prerequisite depends on the flags alone, and they change only when a
   ** rule fires: the outcome of each of the first PREREQ_CACHE rules is kept
   ** (-1: not yet evaluated) until the flags change. */

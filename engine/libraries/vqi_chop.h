@@ -245,6 +245,7 @@ typedef struct vq_chop_gate_set {
 #define VQ_CHOP_GATE_PREFIX_MAX 8
 typedef struct vq_chopper_rule_gate {
   const struct pcre2_real_code_8* code; /* the compiled pattern it describes; none: no gate */
+  uint64_t serial;                      /* unique to each gate made, from 1 */
   uint32_t searchable;                  /* 1: a search forward finds what a match tried
                                         ** at each position would */
   uint32_t lookbehind;                  /* 1: the pattern opens with a one-character
@@ -445,6 +446,10 @@ typedef struct vq_chop_context {
   vq_pool* pieces;                         /* blocks of one vq_chop_piece */
   uint8_t flags[VQ_CHOP_FLAG_COUNT];       /* the rule pass's current flag set */
   char upper[VQ_CHOP_TEXT_BUFFER];         /* upper-cased rest for vocabulary rules */
+  /* The rule pass's table of the gate bits of its marked rules by byte,
+  ** kept with the serials of the gates it was made from (0: none). */
+  uint64_t gate_serials[2];
+  uint8_t gate_table[256];
 } vq_chop_context;
 
 /* The handle's chop work area (h->chop_context). */
