@@ -1034,6 +1034,16 @@ static int try_vocab(vq_session* h, vq_chop_context* area, upper_cache* cache,
   return 0;
 }
 
+/* bits[p] = table[text[p]] for p below n, one byte at a time: a vectorized
+** form that puts the bytes together on the stack costs more than it saves. */
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+static void gate_bits_fill(uint8_t* bits, const uint8_t* table, const unsigned char* text,
+                           uint32_t n) {
+  for (uint32_t p = 0; p < n; p++) bits[p] = table[text[p]];
+}
+
 /* Makes the marks of the gates of rules[0..count) (slot[r] their slot, -1
 ** for the rules without one) over text[0..n): each byte's gate bits for
 ** every marked rule by one table (the area's, when it was made from the
@@ -1065,7 +1075,7 @@ static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot
   /* The bits of text[0..n), then SECOND alone at n (a match may end the
   ** text there as far as its second byte goes) and none beyond. */
   uint8_t bits[VQ_CHOP_TEXT_BUFFER + 32];
-  for (uint32_t p = 0; p < n; p++) bits[p] = table[text[p]];
+  gate_bits_fill(bits, table, text, n);
   memset(bits + n, 0, 32);
   bits[n] = (uint8_t)(VQ_CHOP_GATE_SECOND | VQ_CHOP_GATE_SECOND << 3);
   marks->groups = n > 1 ? (n - 1 + 15) / 16 : 0;
@@ -1139,7 +1149,7 @@ static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* cho
   ** (-1: not yet evaluated) until the flags change. */
   enum { PREREQ_CACHE = 256 };
   int8_t prereq_holds[PREREQ_CACHE];
-  const size_t cached = rule_count < PREREQ_CACHE ? (size_t)rule_count : PREREQ_CACHE;
+  const size_t cached = rule_count < PREREQ_CACHE ? (size_t)rule_count : (size_t)PREREQ_CACHE;
   memset(prereq_holds, -1, cached);
   uint32_t cursor = 0, empties = 0;
   while (cursor < n && text[cursor]) {
