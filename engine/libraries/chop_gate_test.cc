@@ -87,8 +87,8 @@ TEST_F(ChopKb, GatedSearchFindsTheMatchesOfEveryPosition) {
       {"(?<=[0-9])(?#|)b", 0},
   };
   std::mt19937 random(11);
-  std::vector<std::string> texts = {"221Baker", "12apt Apt12 xApt3 ste5 Unit7", "a\xc5\xbft k\xe2\x84\xaat",
-                                    "1a|b", "9|x 1b 1ab 1ac"};
+  std::vector<std::string> texts = {"221Baker", "12apt Apt12 xApt3 ste5 Unit7",
+                                    "a\xc5\xbft k\xe2\x84\xaat", "1a|b", "9|x 1b 1ab 1ac"};
   for (int i = 0; i < 400; i++) texts.push_back(random_text(random));
   for (const auto& c : cases) {
     GateRule rule(h_, c.pattern);

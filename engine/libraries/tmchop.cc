@@ -227,19 +227,16 @@ static inline int table_steps_current(const vq_chopper_table* t, const vq_chop_m
          memcmp(t->steps_key + VQ_CHOP_ASCII_ENTRIES, m, sizeof *m) == 0;
 }
 
-/* The table pass without sources by the table's steps: two ASCII bytes at
-** a time by the pairs, else one step per ASCII byte, a character beyond
-** ASCII by its own step; the same codes as table_pass. The codes are
-** preset to CONTINUE. */
-static void table_pass_steps(const vq_chopper_table* t, const vq_chop_matrix* m,
-                             const unsigned char* text, uint32_t n, int8_t* codes) {
-  uint32_t state = VQ_CHOP_STEP_START;
-  uint32_t pos = 0;
+/* The steps over text[pos..end) from state (the text is n bytes long and no
+** character crosses end). */
+static void table_steps_run(const vq_chopper_table* t, const vq_chop_matrix* m,
+                            const unsigned char* text, uint32_t n, uint32_t pos, uint32_t end,
+                            uint32_t state, int8_t* codes) {
   const int pairs = t->pairs_ready != 0;
-  while (pos < n) {
+  while (pos < end) {
     const uint32_t c = text[pos];
     if (c - 1 < 0x7F) {
-      const uint32_t d = pos + 1 < n ? text[pos + 1] : 0;
+      const uint32_t d = pos + 1 < end ? text[pos + 1] : 0;
       if (pairs && d - 1 < 0x7F) {
         const uint32_t pair = (uint32_t)t->pair_class[c] << 4 | t->pair_class[d];
         const uint32_t two = t->pair_codes[state][pair];
@@ -262,6 +259,52 @@ static void table_pass_steps(const vq_chopper_table* t, const vq_chop_matrix* m,
     state = step & 0x1F;
     pos += len;
   }
+}
+
+/* The table pass without sources by the table's steps: two ASCII bytes at
+** a time by the pairs, else one step per ASCII byte, a character beyond
+** ASCII by its own step; the same codes as table_pass. The codes are
+** preset to CONTINUE. A longer text is taken as two runs side by side,
+** split after a TRIM byte from its middle on: after one the pass is in a
+** separator, where the class of the character before never bears on what
+** follows, so the second run starts there as in any separator. */
+static void table_pass_steps(const vq_chopper_table* t, const vq_chop_matrix* m,
+                             const unsigned char* text, uint32_t n, int8_t* codes) {
+  enum {
+    SPLIT_LEAST = 32,
+    SEPARATOR_STATE = VQ_CHOP_STEP_MODE_SEPARATOR * 8 + VQ_CHOP_CLASS_NULL
+  };
+  uint32_t split = n;
+  if (t->pairs_ready && n >= SPLIT_LEAST)
+    for (uint32_t k = n / 2; k + 8 < n; k++)
+      if (text[k] - 1u < 0x7Fu &&
+          VQ_CHOP_ASCII_OPER(t->ascii_codes[text[k]]) == VQ_CHOP_OPER_TRIM) {
+        split = k + 1;
+        break;
+      }
+  if (split == n) {
+    table_steps_run(t, m, text, n, 0, n, VQ_CHOP_STEP_START, codes);
+    return;
+  }
+  /* Both runs a pair of ASCII bytes at a time while they can. */
+  uint32_t a = 0, b = split, sa = VQ_CHOP_STEP_START, sb = SEPARATOR_STATE;
+  while (a + 2 <= split && b + 2 <= n) {
+    const uint32_t a0 = text[a], a1 = text[a + 1], b0 = text[b], b1 = text[b + 1];
+    if (a0 - 1 >= 0x7F || a1 - 1 >= 0x7F || b0 - 1 >= 0x7F || b1 - 1 >= 0x7F) break;
+    const uint32_t pa = (uint32_t)t->pair_class[a0] << 4 | t->pair_class[a1];
+    const uint32_t pb = (uint32_t)t->pair_class[b0] << 4 | t->pair_class[b1];
+    const uint32_t ta = t->pair_codes[sa][pa], tb = t->pair_codes[sb][pb];
+    sa = t->pair_next[sa][pa];
+    sb = t->pair_next[sb][pb];
+    codes[a] = (int8_t)(ta & 0xFF);
+    codes[a + 1] = (int8_t)(ta >> 8);
+    codes[b] = (int8_t)(tb & 0xFF);
+    codes[b + 1] = (int8_t)(tb >> 8);
+    a += 2;
+    b += 2;
+  }
+  table_steps_run(t, m, text, n, a, split, sa, codes);
+  table_steps_run(t, m, text, n, b, n, sb, codes);
 }
 
 /* The character-table pass over text[0..n) into codes. */
