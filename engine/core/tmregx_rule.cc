@@ -517,10 +517,11 @@ int vqi_regexlib_rule_init(vq_session* h, vq_regexlib_rule* rule, const char* re
 }
 
 /*
-** Compiles the rule's regex in UTF mode (with the Turkish rewrite in the
-** Turkish locales) and JIT-compiles it; see vqi_regex.h.
+** Compiles the rule's regex in UTF mode and the further compile options
+** (with the Turkish rewrite in the Turkish locales) and JIT-compiles it;
+** see vqi_regex.h.
 */
-int vqi_regexlib_compile(vq_session* h, vq_regexlib_rule* rule) {
+static int compile_with(vq_session* h, vq_regexlib_rule* rule, uint32_t extra) {
   if (!rule || !rule->regex || rule->regex[0] == '\0') return VQ_E_ARG;
   if (rule->code) pcre2_code_free(reinterpret_cast<pcre2_code*>(rule->code));
   rule->code = NULL;
@@ -536,7 +537,7 @@ int vqi_regexlib_compile(vq_session* h, vq_regexlib_rule* rule) {
   pcre2_code* code = NULL;
   if (rewritten) {
     code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(rewritten), PCRE2_ZERO_TERMINATED,
-                         PCRE2_UTF, &error, &offset, NULL);
+                         PCRE2_UTF | extra, &error, &offset, NULL);
     if (!code && VQI_TRACING(h))
       vqi_trace(h, 0, VQ_MODULE, "vqi_regexlib_compile",
                 "Turkish form '%s' of '%s' does not compile; compiling it as written", rewritten,
@@ -545,7 +546,7 @@ int vqi_regexlib_compile(vq_session* h, vq_regexlib_rule* rule) {
   }
   if (!code)
     code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(rule->regex), PCRE2_ZERO_TERMINATED,
-                         PCRE2_UTF, &error, &offset, NULL);
+                         PCRE2_UTF | extra, &error, &offset, NULL);
   if (!code) {
     if (error == PCRE2_ERROR_HEAP_FAILED) return VQ_E_MEMORY;
     PCRE2_UCHAR text[VQ_REGEX_ERROR_TEXT_SIZE];
@@ -564,6 +565,14 @@ int vqi_regexlib_compile(vq_session* h, vq_regexlib_rule* rule) {
               "JIT compilation of '%s' failed (%d); the interpreter runs it", rule->regex, jit);
   rule->code = reinterpret_cast<struct pcre2_real_code_8*>(code);
   return VQ_OK;
+}
+
+int vqi_regexlib_compile(vq_session* h, vq_regexlib_rule* rule) {
+  return compile_with(h, rule, 0);
+}
+
+int vqi_regexlib_compile_anchored(vq_session* h, vq_regexlib_rule* rule) {
+  return compile_with(h, rule, PCRE2_ANCHORED);
 }
 
 /*

@@ -115,6 +115,13 @@ int vqi_regexlib_rule_init(vq_session* h, vq_regexlib_rule* rule, const char* re
 int vqi_regexlib_compile(vq_session* h, vq_regexlib_rule* rule);
 
 /*
+** The same, the pattern anchored where every match starts (as the exec
+** option VQ_REGEX_EXEC_ANCHORED would anchor it), so that the JIT compiler
+** runs anchored matches too.
+*/
+int vqi_regexlib_compile_anchored(vq_session* h, vq_regexlib_rule* rule);
+
+/*
 ** Runs the compiled rule on text[0..length) (length < 0: up to the
 ** terminator) from byte offset start, with the VQ_REGEX_EXEC_* options.
 ** ovector (may be null) receives ovector_size / 3 offset pairs, -1 for

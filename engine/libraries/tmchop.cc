@@ -27,6 +27,11 @@
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <atomic>
 
 #include "vqi_case.h"
 #include "vqi_chop.h"
@@ -111,6 +116,13 @@ static inline uint32_t decode(const unsigned char* text, uint32_t pos, uint32_t 
 
 /* ---- passes ------------------------------------------------------------------------- */
 
+/* 1 when text[0..n) holds only ASCII bytes. */
+static int ascii_only(const unsigned char* text, uint32_t n) {
+  unsigned char any = 0;
+  for (uint32_t i = 0; i < n; i++) any |= text[i];
+  return any < 0x80;
+}
+
 /* Every position 4, then 0 at 0 and at n. -601 beyond 1024 bytes. */
 static int codes_preset(int8_t* codes, uint32_t n) {
   if (n > VQ_CHOP_TEXT_MAX) return VQ_E_DEPTH;
@@ -142,6 +154,159 @@ static inline uint32_t table_code(const vq_chopper_table* t, uint32_t cp) {
   return vqi_chop_ascii_code(cls, op);
 }
 
+/* One step of the table pass from state over a character of the code
+** (vqi_chop_ascii_code) without sources, as table_pass takes it: the next
+** state and, above it, the code written there. */
+static inline uint32_t table_step(const vq_chop_matrix* m, uint32_t state, uint32_t code) {
+  const uint32_t mode = state >> 3, previous = state & 7;
+  const uint32_t cls = VQ_CHOP_ASCII_CLASS(code), op = VQ_CHOP_ASCII_OPER(code);
+  uint32_t emit = VQ_CHOP_CODE_CONTINUE, next_mode = mode, next_previous = previous;
+  switch (op) {
+    case VQ_CHOP_OPER_TRIM:
+      if (mode != VQ_CHOP_STEP_MODE_SEPARATOR) {
+        emit = VQ_CHOP_CODE_SEPARATOR;
+        next_mode = VQ_CHOP_STEP_MODE_SEPARATOR;
+      }
+      break;
+    case VQ_CHOP_OPER_SUPPRESS:
+      if (mode == VQ_CHOP_STEP_MODE_WORD) next_previous = cls;
+      if (mode != VQ_CHOP_STEP_MODE_SUPPRESSED) {
+        emit = VQ_CHOP_CODE_SUPPRESSED;
+        next_mode = VQ_CHOP_STEP_MODE_SUPPRESSED;
+      }
+      break;
+    default:
+      if (mode != VQ_CHOP_STEP_MODE_WORD || (*m)[previous][cls]) emit = VQ_CHOP_CODE_WORD;
+      next_mode = VQ_CHOP_STEP_MODE_WORD;
+      next_previous = cls;
+      break;
+  }
+  return (next_mode << 3 | next_previous) | emit << 5;
+}
+
+void vqi_chopper_table_steps_make(vq_chopper_table* t) {
+  const vq_chop_matrix* m = t->separation ? t->separation : &vqi_chop_matrix_off;
+  for (uint32_t state = 0; state < VQ_CHOP_STEP_STATES; state++)
+    for (uint32_t c = 0; c < VQ_CHOP_ASCII_ENTRIES; c++)
+      t->steps[state][c] = (uint8_t)table_step(m, state, t->ascii_codes[c]);
+  memcpy(t->steps_key, t->ascii_codes, VQ_CHOP_ASCII_ENTRIES);
+  memcpy(t->steps_key + VQ_CHOP_ASCII_ENTRIES, m, sizeof *m);
+  t->steps_ready = 1;
+  /* The pairs: a byte of each code stands for every byte of that code. */
+  uint32_t classes = 0;
+  uint8_t sample[16];
+  t->pairs_ready = 0;
+  for (uint32_t c = 1; c < VQ_CHOP_ASCII_ENTRIES; c++) {
+    uint32_t k = 0;
+    while (k < classes && t->ascii_codes[sample[k]] != t->ascii_codes[c]) k++;
+    if (k == classes) {
+      if (classes == 16) return;
+      sample[classes++] = (uint8_t)c;
+    }
+    t->pair_class[c] = (uint8_t)k;
+  }
+  t->pair_class[0] = 0;
+  memset(t->pair_next, 0, sizeof t->pair_next);
+  memset(t->pair_codes, 0, sizeof t->pair_codes);
+  for (uint32_t state = 0; state < VQ_CHOP_STEP_STATES; state++)
+    for (uint32_t i = 0; i < classes; i++) {
+      const uint32_t first = t->steps[state][sample[i]];
+      for (uint32_t j = 0; j < classes; j++) {
+        const uint32_t second = t->steps[first & 0x1F][sample[j]];
+        t->pair_next[state][i << 4 | j] = (uint8_t)(second & 0x1F);
+        t->pair_codes[state][i << 4 | j] = (uint16_t)((first >> 5) | (second >> 5) << 8);
+      }
+    }
+  t->pairs_ready = 1;
+}
+
+/* 1 when the table's steps were made from its present ASCII codes and
+** matrix. */
+static inline int table_steps_current(const vq_chopper_table* t, const vq_chop_matrix* m) {
+  return t->steps_ready && memcmp(t->steps_key, t->ascii_codes, VQ_CHOP_ASCII_ENTRIES) == 0 &&
+         memcmp(t->steps_key + VQ_CHOP_ASCII_ENTRIES, m, sizeof *m) == 0;
+}
+
+/* The steps over text[pos..end) from state (the text is n bytes long and no
+** character crosses end). */
+static void table_steps_run(const vq_chopper_table* t, const vq_chop_matrix* m,
+                            const unsigned char* text, uint32_t n, uint32_t pos, uint32_t end,
+                            uint32_t state, int8_t* codes) {
+  const int pairs = t->pairs_ready != 0;
+  while (pos < end) {
+    const uint32_t c = text[pos];
+    if (c - 1 < 0x7F) {
+      const uint32_t d = pos + 1 < end ? text[pos + 1] : 0;
+      if (pairs && d - 1 < 0x7F) {
+        const uint32_t pair = (uint32_t)t->pair_class[c] << 4 | t->pair_class[d];
+        const uint32_t two = t->pair_codes[state][pair];
+        codes[pos] = (int8_t)(two & 0xFF);
+        codes[pos + 1] = (int8_t)(two >> 8);
+        state = t->pair_next[state][pair];
+        pos += 2;
+        continue;
+      }
+      const uint32_t step = t->steps[state][c];
+      codes[pos++] = (int8_t)(step >> 5);
+      state = step & 0x1F;
+      continue;
+    }
+    if (c == 0) break;
+    uint32_t cp = c;
+    const uint32_t len = decode(text, pos, n, &cp);
+    const uint32_t step = table_step(m, state, table_code(t, cp));
+    codes[pos] = (int8_t)(step >> 5);
+    state = step & 0x1F;
+    pos += len;
+  }
+}
+
+/* The table pass without sources by the table's steps: two ASCII bytes at
+** a time by the pairs, else one step per ASCII byte, a character beyond
+** ASCII by its own step; the same codes as table_pass. The codes are
+** preset to CONTINUE. A longer text is taken as two runs side by side,
+** split after a TRIM byte from its middle on: after one the pass is in a
+** separator, where the class of the character before never bears on what
+** follows, so the second run starts there as in any separator. */
+static void table_pass_steps(const vq_chopper_table* t, const vq_chop_matrix* m,
+                             const unsigned char* text, uint32_t n, int8_t* codes) {
+  enum {
+    SPLIT_LEAST = 32,
+    SEPARATOR_STATE = VQ_CHOP_STEP_MODE_SEPARATOR * 8 + VQ_CHOP_CLASS_NULL
+  };
+  uint32_t split = n;
+  if (t->pairs_ready && n >= SPLIT_LEAST)
+    for (uint32_t k = n / 2; k + 8 < n; k++)
+      if (text[k] - 1u < 0x7Fu &&
+          VQ_CHOP_ASCII_OPER(t->ascii_codes[text[k]]) == VQ_CHOP_OPER_TRIM) {
+        split = k + 1;
+        break;
+      }
+  if (split == n) {
+    table_steps_run(t, m, text, n, 0, n, VQ_CHOP_STEP_START, codes);
+    return;
+  }
+  /* Both runs a pair of ASCII bytes at a time while they can. */
+  uint32_t a = 0, b = split, sa = VQ_CHOP_STEP_START, sb = SEPARATOR_STATE;
+  while (a + 2 <= split && b + 2 <= n) {
+    const uint32_t a0 = text[a], a1 = text[a + 1], b0 = text[b], b1 = text[b + 1];
+    if (a0 - 1 >= 0x7F || a1 - 1 >= 0x7F || b0 - 1 >= 0x7F || b1 - 1 >= 0x7F) break;
+    const uint32_t pa = (uint32_t)t->pair_class[a0] << 4 | t->pair_class[a1];
+    const uint32_t pb = (uint32_t)t->pair_class[b0] << 4 | t->pair_class[b1];
+    const uint32_t ta = t->pair_codes[sa][pa], tb = t->pair_codes[sb][pb];
+    sa = t->pair_next[sa][pa];
+    sb = t->pair_next[sb][pb];
+    codes[a] = (int8_t)(ta & 0xFF);
+    codes[a + 1] = (int8_t)(ta >> 8);
+    codes[b] = (int8_t)(tb & 0xFF);
+    codes[b + 1] = (int8_t)(tb >> 8);
+    a += 2;
+    b += 2;
+  }
+  table_steps_run(t, m, text, n, a, split, sa, codes);
+  table_steps_run(t, m, text, n, b, n, sb, codes);
+}
+
 /* The character-table pass over text[0..n) into codes. */
 static int table_pass(const vq_chopper* chopper, const unsigned char* text, uint32_t n,
                       int8_t* codes, vq_chop_info* info) {
@@ -149,6 +314,10 @@ static int table_pass(const vq_chopper* chopper, const unsigned char* text, uint
   if (t->table_editing) return VQ_E_EDIT_HANDLE;
   if (t->char_count < VQ_CHOP_ASCII_ENTRIES || !t->chars) return VQ_E_STATE;
   const vq_chop_matrix* m = t->separation ? t->separation : &vqi_chop_matrix_off;
+  if (!info && table_steps_current(t, m)) {
+    table_pass_steps(t, m, text, n, codes);
+    return 0;
+  }
   uint32_t mode = VQ_CHOP_CODE_CONTINUE, previous = VQ_CHOP_CLASS_NULL;
   uint32_t last_sep = 0, seen_sep = 0;
   uint32_t pos = 0;
@@ -289,12 +458,243 @@ typedef struct regex_ahead {
 #define REGEX_AHEAD_UNSET 0xFFFFFFFFu
 #define REGEX_AHEAD_OFF 0xFFFFFFFEu /* the rule is tried at every position */
 
+/* ---- gates of regex rules ------------------------------------------------------- */
+
+/* 1 when c is an ASCII letter or digit. */
+static inline int ascii_alnum(unsigned char c) {
+  return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+}
+
+/* Marks c, and under caseless matching the other case of a letter, with
+** bit. */
+static void gate_mark(uint8_t* bytes, unsigned char c, uint8_t bit, int caseless) {
+  bytes[c] |= bit;
+  if (caseless && (c | 0x20) >= 'a' && (c | 0x20) <= 'z') bytes[c ^ 0x20] |= bit;
+}
+
+/* 1 when the pattern from p has no alternative at its top level (inside
+** 1: up to the parenthesis that closes the group p lies in), as far as a
+** plain reading can tell; 0 for anything it does not follow (quoting,
+** comments, callouts, extended mode, verbs), so that 1 is always sound. */
+static int gate_single_branch(const char* p, int inside) {
+  int depth = 0;
+  while (*p) {
+    switch (*p) {
+      case '\\':
+        if (!p[1] || p[1] == 'Q' || p[1] == 'c') return 0;
+        p += 2;
+        break;
+      case '[':
+        p++;
+        if (*p == '^') p++;
+        if (*p == ']') p++;
+        while (*p != ']') {
+          if (!*p) return 0;
+          if (*p == '\\') {
+            if (!p[1] || p[1] == 'Q' || p[1] == 'c') return 0;
+            p += 2;
+          } else if (*p == '[' && (p[1] == ':' || p[1] == '.' || p[1] == '=')) {
+            const char close[3] = {p[1], ']', 0};
+            const char* end = strstr(p + 2, close);
+            if (!end) return 0;
+            p = end + 2;
+          } else {
+            p++;
+          }
+        }
+        p++;
+        break;
+      case '(':
+        if (p[1] == '*') return 0;
+        if (p[1] == '?') {
+          if (p[2] == '#' || p[2] == 'C') return 0;
+          for (const char* q = p + 2; (*q >= 'a' && *q <= 'z') || (*q >= 'A' && *q <= 'Z') ||
+                                      *q == '-' || *q == '^';
+               q++)
+            if (*q == 'x') return 0;
+        }
+        depth++;
+        p++;
+        break;
+      case ')':
+        if (--depth < 0) return inside;
+        p++;
+        break;
+      case '|':
+        if (depth == 0) return 0;
+        p++;
+        break;
+      default:
+        p++;
+        break;
+    }
+  }
+  return depth == 0;
+}
+
+/* Marks in bytes the bytes after which a match of the pattern p can
+** start, when p opens with option settings (of i, m, s, n and U only)
+** and a lookbehind of one ASCII letter or digit, or of a class of such
+** characters and ranges between them, and has no alternative at its top
+** level: a match then starts right after a character the lookbehind
+** holds for. Every byte from 0x80 up is marked too, as a character beyond
+** ASCII may match a letter caselessly, and every pattern under the
+** Turkish rewrite holds for no more ASCII characters than as written.
+** 1 when p has that shape, with *rest the pattern after the lookbehind and
+** *caseless_out 1 when it is caseless, else 0 (bytes then untouched). */
+static int gate_lookbehind(const char* p, uint8_t* bytes, const char** rest, int* caseless_out) {
+  int caseless = 0;
+  while (p[0] == '(' && p[1] == '?' && !(p[2] == '<' && p[3] == '=')) {
+    int off = 0;
+    const char* q = p + 2;
+    for (; *q != ')'; q++) {
+      if (*q == '-' && !off) {
+        off = 1;
+      } else if (*q == 'i') {
+        caseless = !off;
+      } else if (!*q || !strchr("msnU", *q)) {
+        return 0;
+      }
+    }
+    p = q + 1;
+  }
+  if (strncmp(p, "(?<=", 4) != 0) return 0;
+  p += 4;
+  uint8_t after[256] = {0};
+  if (ascii_alnum((unsigned char)*p)) {
+    gate_mark(after, (unsigned char)*p++, VQ_CHOP_GATE_AFTER, caseless);
+  } else if (*p == '[') {
+    p++;
+    if (!ascii_alnum((unsigned char)*p)) return 0;
+    while (*p != ']') {
+      unsigned char from = (unsigned char)*p, to = from;
+      if (!ascii_alnum(from)) return 0;
+      if (p[1] == '-' && p[2] != ']') {
+        to = (unsigned char)p[2];
+        if (!ascii_alnum(to) || to < from) return 0;
+        p += 3;
+      } else {
+        p++;
+      }
+      for (unsigned c = from; c <= to; c++)
+        gate_mark(after, (unsigned char)c, VQ_CHOP_GATE_AFTER, caseless);
+    }
+    p++;
+  } else {
+    return 0;
+  }
+  if (*p != ')' || !gate_single_branch(p + 1, 0)) return 0;
+  for (unsigned c = 0x80; c < 256; c++) after[c] |= VQ_CHOP_GATE_AFTER;
+  for (unsigned c = 0; c < 256; c++) bytes[c] |= after[c];
+  *rest = p + 1;
+  *caseless_out = caseless;
+  return 1;
+}
+
+/* The texts one of which every match of the rest p of a pattern (after its
+** lookbehind) starts with, into the gate: when p opens, inside a lookahead
+** or not, with a run of ASCII letters and digits (its last one left out
+** when a quantifier follows it), or with a group of alternatives that are
+** each such a run and no quantifier after the group. None known otherwise. */
+static void gate_prefixes(const char* p, int caseless, vq_chopper_rule_gate* gate) {
+  gate->prefix_count = 0;
+  if (strncmp(p, "(?=", 3) == 0) {
+    p += 3;
+    if (!gate_single_branch(p, 1)) return;
+  }
+  uint32_t count = 0;
+  uint8_t lengths[VQ_CHOP_GATE_PREFIXES];
+  char texts[VQ_CHOP_GATE_PREFIXES][VQ_CHOP_GATE_PREFIX_MAX];
+  if (ascii_alnum((unsigned char)*p)) {
+    uint32_t length = 0;
+    while (ascii_alnum((unsigned char)p[length]) && length < VQ_CHOP_GATE_PREFIX_MAX) length++;
+    if (p[length] && strchr("?*+{", p[length])) length--;
+    if (length == 0) return;
+    memcpy(texts[0], p, length);
+    lengths[0] = (uint8_t)length;
+    count = 1;
+  } else if (*p == '(') {
+    p += strncmp(p, "(?:", 3) == 0 ? 3 : 1;
+    for (;;) {
+      uint32_t length = 0;
+      while (ascii_alnum((unsigned char)p[length])) length++;
+      if (length == 0 || length > VQ_CHOP_GATE_PREFIX_MAX || count == VQ_CHOP_GATE_PREFIXES)
+        return;
+      memcpy(texts[count], p, length);
+      lengths[count++] = (uint8_t)length;
+      p += length;
+      if (*p == ')') break;
+      if (*p != '|') return;
+      p++;
+    }
+    if (p[1] && strchr("?*+{", p[1])) return;
+  } else {
+    return;
+  }
+  memcpy(gate->prefix_length, lengths, count);
+  memcpy(gate->prefixes, texts, sizeof texts);
+  gate->prefix_caseless = (uint32_t)caseless;
+  gate->prefix_count = count;
+  /* When every text has a second byte, a match goes on with one of them
+  ** (or with a byte from 0x80 up, of a character that folds to one, or
+  ** the rest of a first character beyond ASCII). */
+  for (uint32_t k = 0; k < count; k++)
+    if (lengths[k] < 2) return;
+  for (unsigned c = 0; c < 256; c++) gate->bytes[c] &= (uint8_t)~VQ_CHOP_GATE_SECOND;
+  for (uint32_t k = 0; k < count; k++)
+    gate_mark(gate->bytes, (unsigned char)texts[k][1], VQ_CHOP_GATE_SECOND, caseless);
+  for (unsigned c = 0x80; c < 256; c++) gate->bytes[c] |= VQ_CHOP_GATE_SECOND;
+}
+
+/* 1 when text[p..n) may start with one of the gate's texts: a byte from
+** 0x80 up may be a character that matches a letter caselessly. */
+static int gate_prefix_holds(const vq_chopper_rule_gate* gate, const unsigned char* text,
+                             uint32_t p, uint32_t n) {
+  if (gate->prefix_count == 0) return 1;
+  for (uint32_t k = 0; k < gate->prefix_count; k++) {
+    const uint32_t length = gate->prefix_length[k];
+    const char* want = gate->prefixes[k];
+    uint32_t i = 0;
+    for (; i < length && p + i < n; i++) {
+      const unsigned char c = text[p + i], w = (unsigned char)want[i];
+      if (c >= 0x80) return 1;
+      if (c != w && !(gate->prefix_caseless && (c | 0x20) == (w | 0x20) && (w | 0x20) >= 'a' &&
+                      (w | 0x20) <= 'z'))
+        break;
+    }
+    if (i == length) return 1;
+  }
+  return 0;
+}
+
+/* Marks in bytes the bytes a match of the compiled pattern can start with,
+** as the compiler tells them: its first code unit (with the other case of
+** a letter and every byte from 0x80 up, as the compiler does not tell
+** whether it is caseless), its table of first code units, or every byte.
+** No match starts inside a character: continuation bytes stay unmarked. */
+static void gate_first(const pcre2_code* code, uint8_t* bytes) {
+  uint32_t type = 0, unit = 0;
+  const uint8_t* table = NULL;
+  if (pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODETYPE, &type) != 0) type = 0;
+  if (type == 1 && pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODEUNIT, &unit) == 0 &&
+      unit < 0x80) {
+    gate_mark(bytes, (unsigned char)unit, VQ_CHOP_GATE_FIRST, 1);
+    for (unsigned c = 0x80; c < 256; c++) bytes[c] |= VQ_CHOP_GATE_FIRST;
+  } else if (type == 0 && pcre2_pattern_info(code, PCRE2_INFO_FIRSTBITMAP, &table) == 0 &&
+             table) {
+    for (unsigned c = 0; c < 256; c++)
+      if (table[c / 8] & (1u << (c % 8))) bytes[c] |= VQ_CHOP_GATE_FIRST;
+  } else {
+    for (unsigned c = 0; c < 256; c++) bytes[c] |= VQ_CHOP_GATE_FIRST;
+  }
+  for (unsigned c = 0x80; c < 0xC0; c++) bytes[c] &= (uint8_t)~VQ_CHOP_GATE_FIRST;
+}
+
 /* 1 when a search forward finds what a match tried at each position would:
 ** the pattern has no \G (which holds only at the search's start), no \K
 ** (which moves the reported start) and no backtracking verb such as
 ** (*COMMIT) (which can end a search early). */
-static int regex_searchable(const vq_chopper_rule* rule) {
-  const char* p = rule->regex.regex;
+static int regex_searchable(const char* p) {
   if (!p) return 0;
   for (; *p; p++) {
     if (p[0] == '\\' && p[1]) {
@@ -307,17 +707,271 @@ static int regex_searchable(const vq_chopper_rule* rule) {
   return 1;
 }
 
+/* The runs of the values from..to (inclusive) that member marks, into the
+** set's slots from *used on: 0, or -1 when they do not fit. */
+static int gate_set_runs(vq_chop_gate_set* set, const uint8_t* member, uint32_t from, uint32_t to,
+                         uint32_t* used) {
+  for (uint32_t c = from; c <= to;) {
+    if (!member[c]) {
+      c++;
+      continue;
+    }
+    uint32_t end = c;
+    while (end < to && member[end + 1]) end++;
+    if (*used == VQ_CHOP_GATE_RUNS) return -1;
+    memset(set->low[*used], (int)c, 16);
+    memset(set->span[*used], (int)(end - c), 16);
+    (*used)++;
+    c = end + 1;
+  }
+  return 0;
+}
+
+/* The bytes of the gate that carry bit as a set for the 16-byte scan, the
+** ASCII values folded when that takes fewer runs: 0, or -1 when the runs
+** do not fit. */
+static int gate_set_make(const vq_chopper_rule_gate* gate, uint8_t bit, vq_chop_gate_set* set) {
+  memset(set, 0, sizeof *set);
+  uint8_t member[256], folded[256] = {0};
+  uint32_t count = 0, high = 0;
+  for (uint32_t c = 0; c < 256; c++) {
+    member[c] = (gate->bytes[c] & bit) != 0;
+    count += member[c];
+    if (c >= 0x80) high += member[c];
+    if (c < 0x80 && member[c]) folded[c | 0x20] = 1;
+  }
+  if (count == 256) {
+    set->all = 1;
+    return 0;
+  }
+  set->high = high == 0x80;
+  uint32_t plain_runs = 0, folded_runs = 0;
+  for (uint32_t c = 0; c < 0x80; c++) {
+    plain_runs += member[c] && (c == 0 || !member[c - 1]);
+    folded_runs += folded[c] && (c == 0 || !folded[c - 1]);
+  }
+  set->fold = folded_runs < plain_runs;
+  uint32_t used = 0;
+  if (gate_set_runs(set, set->fold ? folded : member, 0, 0x7F, &used) < 0) return -1;
+  set->ascii_runs = (uint8_t)used;
+  if (!set->high && gate_set_runs(set, member, 0x80, 0xFF, &used) < 0) return -1;
+  set->high_runs = (uint8_t)(used - set->ascii_runs);
+  return 0;
+}
+
+int vqi_chopper_rule_gate_make(vq_session* h, const vq_regexlib_rule* regex,
+                               vq_chopper_rule_gate* gate) {
+  memset(gate, 0, sizeof *gate);
+  if (!regex->code || !regex->regex) return 0;
+  gate->searchable = (uint32_t)regex_searchable(regex->regex);
+  const char* rest = NULL;
+  int caseless = 0;
+  if (gate->searchable && gate_lookbehind(regex->regex, gate->bytes, &rest, &caseless)) {
+    gate_first((const pcre2_code*)regex->code, gate->bytes);
+    for (unsigned c = 0; c < 256; c++) gate->bytes[c] |= VQ_CHOP_GATE_SECOND;
+    gate_prefixes(rest, caseless, gate);
+    int rc = vqi_regexlib_rule_init(h, &gate->anchored, regex->regex, NULL, NULL, 0);
+    if (rc >= 0) rc = vqi_regexlib_compile_anchored(h, &gate->anchored);
+    if (rc >= 0 && gate->anchored.jit) {
+      gate->lookbehind = 1;
+      const uint8_t bits[3] = {VQ_CHOP_GATE_AFTER, VQ_CHOP_GATE_FIRST, VQ_CHOP_GATE_SECOND};
+      gate->sets_ready = 1;
+      for (int k = 0; k < 3; k++)
+        if (gate_set_make(gate, bits[k], &gate->sets[k]) < 0) gate->sets_ready = 0;
+    } else {
+      vqi_regexlib_rule_texts_free(&gate->anchored);
+      memset(gate->bytes, 0, sizeof gate->bytes);
+      gate->prefix_count = 0;
+      if (rc == VQ_E_MEMORY) {
+        memset(gate, 0, sizeof *gate);
+        return rc;
+      }
+    }
+  }
+  static std::atomic<uint64_t> serials{0};
+  gate->serial = ++serials;
+  gate->code = regex->code;
+  return 0;
+}
+
+void vqi_chopper_rule_gate_free(vq_chopper_rule_gate* gate) {
+  vqi_regexlib_rule_texts_free(&gate->anchored);
+  memset(gate, 0, sizeof *gate);
+}
+
+#if defined(__SSE2__)
+/* Per byte of v, all ones when the set holds it (or, folded, its other
+** case). */
+static inline __m128i gate_in_set(__m128i v, const vq_chop_gate_set* set) {
+  if (set->all) return _mm_set1_epi8(-1);
+  __m128i in = set->high ? _mm_cmplt_epi8(v, _mm_setzero_si128()) : _mm_setzero_si128();
+  const __m128i ascii = set->fold ? _mm_or_si128(v, _mm_set1_epi8(0x20)) : v;
+  const uint32_t runs = (uint32_t)set->ascii_runs + set->high_runs;
+  for (uint32_t k = 0; k < runs; k++) {
+    const __m128i d =
+        _mm_sub_epi8(k < set->ascii_runs ? ascii : v, _mm_loadu_si128((const __m128i*)set->low[k]));
+    const __m128i s = _mm_loadu_si128((const __m128i*)set->span[k]);
+    in = _mm_or_si128(in, _mm_cmpeq_epi8(_mm_min_epu8(d, s), d));
+  }
+  return in;
+}
+#endif
+
+#if defined(__SSE2__)
+/* Bit i set when position i of the 16 from at (at least 1, with 17 bytes
+** from it) may start a match by the gate's sets. */
+static inline uint32_t gate_mask16(const vq_chopper_rule_gate* gate, const unsigned char* at) {
+  const __m128i before = _mm_loadu_si128((const __m128i*)(at - 1));
+  const __m128i here = _mm_loadu_si128((const __m128i*)at);
+  const __m128i next = _mm_loadu_si128((const __m128i*)(at + 1));
+  const __m128i all = _mm_and_si128(
+      _mm_and_si128(gate_in_set(before, &gate->sets[0]), gate_in_set(here, &gate->sets[1])),
+      gate_in_set(next, &gate->sets[2]));
+  return (uint32_t)_mm_movemask_epi8(all);
+}
+#endif
+
+/* The first position from `from` (below n) whose byte, the byte before it
+** and the byte after it (when there is one) the gate's bytes all leave, or
+** n: 16 positions at a time by the runs where the gate has them. No match
+** can start at 0, after no character. */
+static inline uint32_t gate_candidate(const vq_chopper_rule_gate* gate,
+                                      const unsigned char* text, uint32_t from, uint32_t n) {
+  const uint8_t* bytes = gate->bytes;
+  uint32_t p = from ? from : 1;
+#if defined(__SSE2__)
+  if (gate->sets_ready) {
+    for (; p + 17 <= n; p += 16) {
+      const uint32_t mask = gate_mask16(gate, text + p);
+      if (mask) return p + (uint32_t)__builtin_ctz(mask);
+    }
+    /* The last 16 positions but one, as one group from n - 17 that leaves
+    ** out those before p. */
+    if (n >= 18 && p < n - 1) {
+      const uint32_t q = n - 17;
+      const uint32_t mask = gate_mask16(gate, text + q) & (0xFFFFFFFFu << (p - q));
+      if (mask) return q + (uint32_t)__builtin_ctz(mask);
+      p = n - 1;
+    }
+  }
+#endif
+  if (p >= n) return n;
+  uint32_t before = bytes[text[p - 1]];
+  for (; p < n; p++) {
+    const uint32_t here = bytes[text[p]];
+    if (((before >> 1) & here & VQ_CHOP_GATE_FIRST) &&
+        (p + 1 >= n || (bytes[text[p + 1]] & VQ_CHOP_GATE_SECOND)))
+      return p;
+    before = here;
+  }
+  return n;
+}
+
+/* Marks of the positions the gates of the first GATE_MARKED rules with a
+** lookbehind gate leave, made in one pass over a text for all of them: bit
+** (p - 1) % 16 of group (p - 1) / 16 for position p (from 1). */
+enum { GATE_MARKED = 2, GATE_GROUPS = (VQ_CHOP_TEXT_MAX + 15) / 16 + 1 };
+typedef struct gate_marks {
+  uint32_t slots;                        /* rules marked */
+  uint32_t groups;                       /* groups made */
+  uint16_t bits[GATE_MARKED][GATE_GROUPS];
+} gate_marks;
+
+static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot,
+                            uint32_t count, const unsigned char* text, uint32_t n,
+                            vq_chop_context* area, gate_marks* marks);
+
+/* The first marked position from `from` (below n), or n. */
+static inline uint32_t gate_marked(const uint16_t* bits, uint32_t groups, uint32_t from,
+                                   uint32_t n) {
+  const uint32_t p = from ? from : 1;
+  uint32_t group = (p - 1) / 16;
+  if (group >= groups) return n;
+  uint32_t mask = (uint32_t)bits[group] & (0xFFFFu << ((p - 1) % 16));
+  while (!mask) {
+    if (++group >= groups) return n;
+    mask = bits[group];
+  }
+  const uint32_t at = 1 + group * 16 + (uint32_t)__builtin_ctz(mask);
+  return at < n ? at : n;
+}
+
+/* The first match of a rule with a lookbehind gate from `from`: the
+** positions the gate leaves (by its marks when given, else by a scan) are
+** tried in turn with the anchored pattern, each alone (a limit met at one
+** makes no match there, as a match tried at that position alone answers). */
+static void gate_search(vq_session* h, const vq_chopper_rule* rule, const char* text, uint32_t n,
+                        uint32_t from, const uint16_t* marks, uint32_t groups, uint32_t* at,
+                        uint32_t* length) {
+  const unsigned char* bytes = (const unsigned char*)text;
+  for (uint32_t p = marks ? gate_marked(marks, groups, from, n)
+                          : gate_candidate(&rule->gate, bytes, from, n);
+       p < n; p = marks ? gate_marked(marks, groups, p + 1, n)
+                        : gate_candidate(&rule->gate, bytes, p + 1, n)) {
+    if (!gate_prefix_holds(&rule->gate, bytes, p, n)) continue;
+    int ov[VQ_REGEX_OVECTOR_SIZE];
+    int rc = 0;
+    if (vqi_regexlib_exec(h, &rule->gate.anchored, text, (int32_t)n, (int32_t)p, ov,
+                          VQ_REGEX_OVECTOR_SIZE, &rc, VQ_REGEX_EXEC_NO_UTF_CHECK)) {
+      *at = p;
+      *length = ov[1] > ov[0] ? (uint32_t)(ov[1] - ov[0]) : 0;
+      return;
+    }
+  }
+  *at = n;
+  *length = 0;
+}
+
+/* 1 when the rule's gate describes its compiled pattern. */
+static inline int gate_current(const vq_chopper_rule* rule) {
+  return rule->gate.code && rule->gate.code == rule->regex.code;
+}
+
+int vqi_chop_regex_next(vq_session* h, const vq_chopper_rule* rule, const char* text, uint32_t n,
+                        uint32_t from, int with_gate, uint32_t* at, uint32_t* length) {
+  *at = n;
+  *length = 0;
+  if (with_gate && gate_current(rule) && rule->gate.lookbehind) {
+    if (with_gate == 2) {
+      gate_marks marks;
+      const int slot = 0;
+      gate_marks_make(&rule, &slot, 1, (const unsigned char*)text, n, NULL, &marks);
+      gate_search(h, rule, text, n, from, marks.bits[0], marks.groups, at, length);
+    } else {
+      gate_search(h, rule, text, n, from, NULL, 0, at, length);
+    }
+    return 0;
+  }
+  for (uint32_t p = from; p < n; p++) {
+    int matched = 0;
+    int rc = try_regex(h, rule, text, n, p, 1, length, &matched);
+    if (rc < 0) return rc;
+    if (matched) {
+      *at = p;
+      return 0;
+    }
+  }
+  *length = 0;
+  return 0;
+}
+
 /* The match of a regex rule at cursor through its search ahead: a search
 ** from cursor when none was made or the last one found a position behind
 ** it. The text is well-formed UTF-8 of n bytes without a zero byte. A
 ** search stopped by a limit turns the rule to a match tried at every
-** position, as the search cannot tell where the limit was met. */
+** position, as the search cannot tell where the limit was met. A rule
+** whose gate knows its lookbehind searches by the gate, by its marks when
+** slot is 0 or more. */
 static int regex_at(vq_session* h, const vq_chopper_rule* rule, regex_ahead* ahead,
-                    const char* text, uint32_t n, uint32_t cursor, uint32_t* length,
-                    int* matched) {
+                    const char* text, uint32_t n, uint32_t cursor, const gate_marks* marks,
+                    int slot, uint32_t* length, int* matched) {
   if (ahead->at == REGEX_AHEAD_OFF)
     return try_regex(h, rule, text, n, cursor, 1, length, matched);
-  if (ahead->at == REGEX_AHEAD_UNSET || ahead->at < cursor) {
+  if ((ahead->at == REGEX_AHEAD_UNSET || ahead->at < cursor) && gate_current(rule) &&
+      rule->gate.lookbehind) {
+    gate_search(h, rule, text, n, cursor, slot >= 0 ? marks->bits[slot] : NULL,
+                slot >= 0 ? marks->groups : 0, &ahead->at, &ahead->length);
+  } else if (ahead->at == REGEX_AHEAD_UNSET || ahead->at < cursor) {
     int ov[VQ_REGEX_OVECTOR_SIZE];
     int rc = 0;
     if (vqi_regexlib_exec(h, &rule->regex, text, (int32_t)n, (int32_t)cursor, ov,
@@ -423,32 +1077,123 @@ static int try_vocab(vq_session* h, vq_chop_context* area, upper_cache* cache,
   return 0;
 }
 
-/* The rule pass over text[0..n) into codes. */
+/* bits[p] = table[text[p]] for p below n, one byte at a time: a vectorized
+** form that puts the bytes together on the stack costs more than it saves. */
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+static void gate_bits_fill(uint8_t* bits, const uint8_t* table, const unsigned char* text,
+                           uint32_t n) {
+  for (uint32_t p = 0; p < n; p++) bits[p] = table[text[p]];
+}
+
+/* Makes the marks of the gates of rules[0..count) (slot[r] their slot, -1
+** for the rules without one) over text[0..n): each byte's gate bits for
+** every marked rule by one table (the area's, when it was made from the
+** same gates; area none: a table of its own), then the marks 16 positions
+** at a time. */
+static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot,
+                            uint32_t count, const unsigned char* text, uint32_t n,
+                            vq_chop_context* area, gate_marks* marks) {
+  /* Three bits per slot: FIRST, AFTER, SECOND. */
+  const vq_chopper_rule* marked[GATE_MARKED] = {NULL, NULL};
+  uint64_t serials[GATE_MARKED] = {0, 0};
+  marks->slots = 0;
+  for (uint32_t r = 0; r < count; r++) {
+    if (slot[r] < 0) continue;
+    marked[slot[r]] = rules[r];
+    serials[slot[r]] = rules[r]->gate.serial;
+    if ((uint32_t)slot[r] + 1 > marks->slots) marks->slots = (uint32_t)slot[r] + 1;
+  }
+  uint8_t own[256];
+  uint8_t* table = area ? area->gate_table : own;
+  if (!area || area->gate_serials[0] != serials[0] || area->gate_serials[1] != serials[1]) {
+    memset(table, 0, 256);
+    if (marked[0])
+      for (uint32_t c = 0; c < 256; c++) table[c] |= marked[0]->gate.bytes[c];
+    if (marked[1])
+      for (uint32_t c = 0; c < 256; c++) table[c] |= (uint8_t)(marked[1]->gate.bytes[c] * 8);
+    if (area) memcpy(area->gate_serials, serials, sizeof serials);
+  }
+  /* The bits of text[0..n), then SECOND alone at n (a match may end the
+  ** text there as far as its second byte goes) and none beyond. */
+  uint8_t bits[VQ_CHOP_TEXT_BUFFER + 32];
+  gate_bits_fill(bits, table, text, n);
+  memset(bits + n, 0, 32);
+  bits[n] = (uint8_t)(VQ_CHOP_GATE_SECOND | VQ_CHOP_GATE_SECOND << 3);
+  marks->groups = n > 1 ? (n - 1 + 15) / 16 : 0;
+  for (uint32_t g = 0; g < marks->groups; g++) {
+    const uint32_t p = 1 + g * 16;
+    for (int s = 0; s < (int)marks->slots; s++) {
+      uint32_t mask = 0;
+#if defined(__SSE2__)
+      const __m128i after = _mm_set1_epi8((char)(VQ_CHOP_GATE_AFTER << 3 * s));
+      const __m128i first = _mm_set1_epi8((char)(VQ_CHOP_GATE_FIRST << 3 * s));
+      const __m128i second = _mm_set1_epi8((char)(VQ_CHOP_GATE_SECOND << 3 * s));
+      const __m128i a = _mm_and_si128(_mm_loadu_si128((const __m128i*)(bits + p - 1)), after);
+      const __m128i f = _mm_and_si128(_mm_loadu_si128((const __m128i*)(bits + p)), first);
+      const __m128i x = _mm_and_si128(_mm_loadu_si128((const __m128i*)(bits + p + 1)), second);
+      mask = (uint32_t)_mm_movemask_epi8(_mm_and_si128(
+          _mm_and_si128(_mm_cmpeq_epi8(a, after), _mm_cmpeq_epi8(f, first)),
+          _mm_cmpeq_epi8(x, second)));
+#else
+      for (uint32_t k = 0; k < 16; k++)
+        if ((bits[p + k - 1] >> 3 * s & VQ_CHOP_GATE_AFTER) &&
+            (bits[p + k] >> 3 * s & VQ_CHOP_GATE_FIRST) &&
+            (bits[p + k + 1] >> 3 * s & VQ_CHOP_GATE_SECOND))
+          mask |= 1u << k;
+#endif
+      marks->bits[s][g] = (uint16_t)mask;
+    }
+  }
+}
+
+/* The rule pass over text[0..n) (n bytes without a zero byte; text_ascii 1
+** when they are all ASCII) into codes. */
 static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* chopper,
-                     const char* text, uint32_t n, int8_t* codes, vq_chop_info* info) {
+                     const char* text, uint32_t n, int text_ascii, int8_t* codes,
+                     vq_chop_info* info) {
   uint8_t* flags = area->flags;
-  vqi_chopper_flags_copy(flags, chopper->rules.initial_flags);
+  memcpy(flags, chopper->rules.initial_flags, VQ_CHOP_FLAG_COUNT);
   const vq_ptrarray* list = &chopper->rules.rules;
   int32_t rule_count = vqi_ptrarray_count(list);
   upper_cache cache = {0xFFFFFFFFu, 0, 0, -1};
-  const int valid = strnlen(text, n) == n && vqi_utf8_valid(text, n);
+  const int valid = text_ascii || vqi_utf8_valid(text, n);
   /* On a well-formed text the regex rules search ahead (the first
   ** AHEAD_RULES rules), and the cursor moves on to the nearest position a
   ** rule that holds can match at while no other kind of rule holds. */
   enum { AHEAD_RULES = 64 };
   regex_ahead ahead[AHEAD_RULES];
   const int searching = valid && rule_count <= AHEAD_RULES;
+  /* The first GATE_MARKED rules with a lookbehind gate get their marks in
+  ** one pass. */
+  const vq_chopper_rule* searched[AHEAD_RULES];
+  int slot[AHEAD_RULES];
+  int slots = 0;
   for (int32_t r = 0; searching && r < rule_count; r++) {
     const vq_chopper_rule* rule = (const vq_chopper_rule*)vqi_ptrarray_get(list, r);
-    ahead[r].at = regex_searchable(rule) ? REGEX_AHEAD_UNSET : REGEX_AHEAD_OFF;
+    const int gated = gate_current(rule);
+    const int searchable = gated ? (int)rule->gate.searchable : regex_searchable(rule->regex.regex);
+    ahead[r].at = searchable ? REGEX_AHEAD_UNSET : REGEX_AHEAD_OFF;
     ahead[r].length = 0;
+    searched[r] = rule;
+    slot[r] = -1;
+    if (gated && rule->gate.lookbehind && rule->method == VQ_CHOPPER_METHOD_REGEX &&
+        slots < GATE_MARKED)
+      slot[r] = slots++;
   }
+  gate_marks marks;
+  marks.slots = marks.groups = 0;
+  if (slots)
+    gate_marks_make(searched, slot, (uint32_t)rule_count, (const unsigned char*)text, n, area,
+                    &marks);
   /* A prerequisite depends on the flags alone, and they change only when a
   ** rule fires: the outcome of each of the first PREREQ_CACHE rules is kept
   ** (-1: not yet evaluated) until the flags change. */
   enum { PREREQ_CACHE = 256 };
   int8_t prereq_holds[PREREQ_CACHE];
-  memset(prereq_holds, -1, sizeof prereq_holds);
+  const size_t cached = rule_count < PREREQ_CACHE ? (size_t)rule_count : (size_t)PREREQ_CACHE;
+  memset(prereq_holds, -1, cached);
   uint32_t cursor = 0, empties = 0;
   while (cursor < n && text[cursor]) {
     const vq_chopper_rule* fired = NULL;
@@ -470,7 +1215,7 @@ static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* cho
       int rc;
       int matched = 0;
       if (rule->method == VQ_CHOPPER_METHOD_REGEX && searching) {
-        rc = regex_at(h, rule, &ahead[r], text, n, cursor, &length, &matched);
+        rc = regex_at(h, rule, &ahead[r], text, n, cursor, &marks, slot[r], &length, &matched);
         uint32_t next = ahead[r].at > n ? cursor + 1 : ahead[r].at;
         if (next < nearest) nearest = next;
       } else if (rule->method == VQ_CHOPPER_METHOD_REGEX) {
@@ -493,7 +1238,7 @@ static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* cho
     if (length > n - cursor) length = n - cursor;
     int changed = memcmp(flags, fired->output_flags, VQ_CHOP_FLAG_COUNT) != 0;
     memcpy(flags, fired->output_flags, VQ_CHOP_FLAG_COUNT);
-    if (changed) memset(prereq_holds, -1, sizeof prereq_holds);
+    if (changed) memset(prereq_holds, -1, cached);
     if (fired->options & VQ_CHOPPER_RULE_BREAK_BEFORE) {
       codes[cursor] = VQ_CHOP_CODE_WORD;
       if (info) {
@@ -694,14 +1439,17 @@ static void info_start(vq_chop_info* info, uint32_t n) {
 ** the chopper has neither pass on. info has been started. */
 static int chop_codes(vq_session* h, vq_chop_context* area, const vq_chopper* chopper,
                       const char* text, vq_chop_info* info, uint32_t* n_out,
-                      const int8_t** codes_out) {
+                      const int8_t** codes_out, int* ascii_out) {
   *codes_out = NULL;
   *n_out = 0;
+  *ascii_out = 0;
   const vq_chopper_table* t = &chopper->table;
   int use_table = t->use_table != 0, use_rules = chopper->rules.rules_enabled != 0;
   if (!use_table && !use_rules) return 0;
   uint32_t n = (uint32_t)strnlen(text, VQ_CHOP_TEXT_MAX + 1);
   const unsigned char* bytes = (const unsigned char*)text;
+  const int text_ascii = n <= VQ_CHOP_TEXT_MAX && ascii_only(bytes, n);
+  *ascii_out = text_ascii;
   info_start(info, n);
   int rc = 0;
   if (use_table) {
@@ -711,7 +1459,7 @@ static int chop_codes(vq_session* h, vq_chop_context* area, const vq_chopper* ch
   }
   if (use_rules) {
     rc = codes_preset(area->rule_codes, n);
-    if (rc >= 0) rc = rule_pass(h, area, chopper, text, n, area->rule_codes, info);
+    if (rc >= 0) rc = rule_pass(h, area, chopper, text, n, text_ascii, area->rule_codes, info);
     if (rc < 0) return rc;
   }
   if (info) {
@@ -747,7 +1495,8 @@ int vqi_chopper_chop_record(vq_session* h, vq_chop_context* area, const vq_chopp
   if (!area) return VQ_E_STATE;
   uint32_t n = 0;
   const int8_t* codes = NULL;
-  rc = chop_codes(h, area, chopper, text, info, &n, &codes);
+  int text_ascii = 0;
+  rc = chop_codes(h, area, chopper, text, info, &n, &codes, &text_ascii);
   if (rc < 0 || !codes) return rc;
   return result_build(h, area, (const unsigned char*)text, n, codes, result, info);
 }
@@ -799,13 +1548,6 @@ static uint32_t boundary_cut_find(const unsigned char* text, uint32_t n, const i
     pos += len;
   }
   return n;
-}
-
-/* 1 when text[0..n) holds only ASCII bytes. */
-static int ascii_only(const unsigned char* text, uint32_t n) {
-  unsigned char any = 0;
-  for (uint32_t i = 0; i < n; i++) any |= text[i];
-  return any < 0x80;
 }
 
 /* The first position from i (at most n) whose code is not CONTINUE, or n,
@@ -866,14 +1608,66 @@ static void word_export(vq_session* h, const unsigned char* text, uint32_t start
   out->count++;
 }
 
-/* Cuts the merged codes of text[0..n) into pieces as the result would hold
-** them and exports the words straight from the text, without a result:
+/* Copies length bytes from source to destination, a short run by a few
+** moves of fixed size (overlapping where they must) instead of a call. */
+static inline void bytes_copy(char* destination, const unsigned char* source, uint32_t length) {
+  if (length >= 8 && length <= 16) {
+    memcpy(destination, source, 8);
+    memcpy(destination + length - 8, source + length - 8, 8);
+  } else if (length >= 4 && length < 8) {
+    memcpy(destination, source, 4);
+    memcpy(destination + length - 4, source + length - 4, 4);
+  } else if (length > 0 && length < 4) {
+    destination[0] = (char)source[0];
+    destination[length / 2] = (char)source[length / 2];
+    destination[length - 1] = (char)source[length - 1];
+  } else if (length > 16) {
+    memcpy(destination, source, length);
+  }
+}
+
+/* words_export_all for an ASCII text whose words go out as they stand and
+** without a chop info: every word copied into the next buffer while any is
+** left (a missing buffer fails the export). */
+static void words_export_ascii(const unsigned char* text, uint32_t n, const int8_t* codes,
+                               words_out* out) {
+  char** const strings = out->strings;
+  const int32_t room = out->room;
+  int32_t count = out->count;
+  uint32_t start = 0;
+  int8_t code = codes[0];
+  for (uint32_t i = 1; i <= n && count < room; i++) {
+    i = piece_end_find(codes, i, n);
+    if (code != VQ_CHOP_CODE_SEPARATOR && code != VQ_CHOP_CODE_SUPPRESSED) {
+      char* buffer = strings[count];
+      if (!buffer) {
+        out->rc = VQ_E_ARG;
+        break;
+      }
+      const uint32_t length = i - start;
+      bytes_copy(buffer, text + start, length);
+      buffer[length] = 0;
+      count++;
+    }
+    start = i;
+    if (i < n) code = codes[i];
+  }
+  out->count = count;
+}
+
+/* Cuts the merged codes of text[0..n) (text_ascii 1 when its bytes are all
+** ASCII) into pieces as the result would hold them and exports the words
+** straight from the text, without a result:
 ** the same words, failures (-603 for a boundary inside a character, found
 ** before anything is exported) and word sources. */
 static int words_export_all(vq_session* h, const unsigned char* text, uint32_t n,
-                            const int8_t* codes, words_out* out, vq_chop_info* info) {
+                            int text_ascii, const int8_t* codes, words_out* out,
+                            vq_chop_info* info) {
   if (n == 0) return 0;
-  const int text_ascii = ascii_only(text, n);
+  if (text_ascii && out->copy_ascii && !info && out->rc >= 0) {
+    words_export_ascii(text, n, codes, out);
+    return 0;
+  }
   const uint32_t cut = text_ascii ? n : boundary_cut_find(text, n, codes);
   uint32_t start = 0;
   int8_t code = codes[0];
@@ -911,12 +1705,14 @@ int vqx_chop_string_with_info(vq_session* handle, int32_t index, const char* in_
   if (!area) return VQ_E_STATE;
   uint32_t n = 0;
   const int8_t* codes = NULL;
-  rc = chop_codes(handle, area, chopper, buffer, chop_info, &n, &codes);
+  int text_ascii = 0;
+  rc = chop_codes(handle, area, chopper, buffer, chop_info, &n, &codes, &text_ascii);
   if (rc < 0) return rc;
   words_out out = {out_strings, *num_out_strings, 0, 0, warn,
                    vqi_encoding_exports_ascii_as_is(handle)};
   if (codes) {
-    rc = words_export_all(handle, (const unsigned char*)buffer, n, codes, &out, chop_info);
+    rc = words_export_all(handle, (const unsigned char*)buffer, n, text_ascii, codes, &out,
+                          chop_info);
     if (rc < 0) return rc;
   }
   if (out.rc < 0) return out.rc;

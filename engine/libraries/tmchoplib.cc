@@ -209,6 +209,7 @@ int vqi_chopper_switch_set(vq_session* h, int32_t index, uint32_t which, int32_t
   if (which == VQ_CHOPPER_SWITCH_IMPSEP) {
     chopper->table.implicit_separation = value ? 1 : 0;
     chopper->table.separation = value ? &vqi_chop_matrix_on : &vqi_chop_matrix_off;
+    vqi_chopper_table_steps_make(&chopper->table);
   } else {
     *switch_field(chopper, which) = (uint32_t)value;
   }

@@ -255,6 +255,7 @@ void vqi_chopper_rule_vocab_drop(vq_session* h, vq_chopper_rule* rule) {
 void vqi_chopper_rule_free(vq_session* h, vq_chopper_rule* rule) {
   if (!rule) return;
   vqi_regexlib_rule_texts_free(&rule->regex);
+  vqi_chopper_rule_gate_free(&rule->gate);
   vqi_chopper_rule_vocab_drop(h, rule);
   free(rule->prereq_text);
   free(rule->prereq_program);
@@ -300,17 +301,31 @@ int vqi_chopper_text_replace(char** field, const char* text) {
 ** on failure. */
 int vqi_chopper_rule_regex_set(vq_session* h, vq_chopper_rule* rule, const char* text) {
   vq_regexlib_rule fresh;
-  memset(&fresh, 0, sizeof fresh);
-  int rc = vqi_regexlib_rule_init(h, &fresh, text, NULL, NULL, 0);
+  vq_chopper_rule_gate gate;
+  int rc = vqi_chopper_rule_regex_compile(h, text, &fresh, &gate);
   if (rc < 0) return rc;
-  rc = vqi_regexlib_compile(h, &fresh);
-  if (rc < 0) {
-    vqi_regexlib_rule_texts_free(&fresh);
-    return rc;
-  }
-  vqi_regexlib_rule_texts_free(&rule->regex);
-  rule->regex = fresh;
+  vqi_chopper_rule_regex_install(rule, &fresh, &gate);
   return 0;
+}
+
+int vqi_chopper_rule_regex_compile(vq_session* h, const char* text, vq_regexlib_rule* regex,
+                                   vq_chopper_rule_gate* gate) {
+  memset(regex, 0, sizeof *regex);
+  memset(gate, 0, sizeof *gate);
+  int rc = vqi_regexlib_rule_init(h, regex, text, NULL, NULL, 0);
+  if (rc < 0) return rc;
+  rc = vqi_regexlib_compile(h, regex);
+  if (rc >= 0) rc = vqi_chopper_rule_gate_make(h, regex, gate);
+  if (rc < 0) vqi_regexlib_rule_texts_free(regex);
+  return rc;
+}
+
+void vqi_chopper_rule_regex_install(vq_chopper_rule* rule, const vq_regexlib_rule* regex,
+                                    const vq_chopper_rule_gate* gate) {
+  vqi_regexlib_rule_texts_free(&rule->regex);
+  vqi_chopper_rule_gate_free(&rule->gate);
+  rule->regex = *regex;
+  rule->gate = *gate;
 }
 
 /*

@@ -184,6 +184,7 @@ int vqx_chopper_rule_method_get(vq_session* handle, int32_t index, int32_t rule_
 /* Empties the method part of a rule. */
 static void method_clear(vq_session* h, vq_chopper_rule* rule) {
   vqi_regexlib_rule_texts_free(&rule->regex);
+  vqi_chopper_rule_gate_free(&rule->gate);
   vqi_chopper_rule_vocab_drop(h, rule);
   rule->vocab_category = NO_INDEX;
   rule->use_shortest = 0;
@@ -199,16 +200,12 @@ static int apply_method_regex(vq_session* h, vq_chopper* chopper, vq_chopper_rul
   (void)chopper;
   (void)arg;
   vq_regexlib_rule fresh;
-  memset(&fresh, 0, sizeof fresh);
-  int rc = vqi_regexlib_rule_init(h, &fresh, text, NULL, NULL, 0);
-  if (rc >= 0) rc = vqi_regexlib_compile(h, &fresh);
-  if (rc < 0) {
-    vqi_regexlib_rule_texts_free(&fresh);
-    return rc;
-  }
+  vq_chopper_rule_gate gate;
+  int rc = vqi_chopper_rule_regex_compile(h, text, &fresh, &gate);
+  if (rc < 0) return rc;
   method_clear(h, rule);
   rule->method = VQ_CHOPPER_METHOD_REGEX;
-  rule->regex = fresh;
+  vqi_chopper_rule_regex_install(rule, &fresh, &gate);
   return rc;
 }
 

@@ -268,6 +268,7 @@ int vqi_chopper_table_init(vq_chopper_table* table) {
   table->separation = &vqi_chop_matrix_off;
   table->cjk_split = 0;
   table->table_editing = 0;
+  vqi_chopper_table_steps_make(table);
   return 0;
 }
 
@@ -402,6 +403,7 @@ int vqi_chopper_table_finish(vq_session* h, vq_chopper* chopper) {
   if (!chopper) return VQ_E_ARG;
   vq_chopper_table* t = &chopper->table;
   t->separation = t->implicit_separation ? &vqi_chop_matrix_on : &vqi_chop_matrix_off;
+  vqi_chopper_table_steps_make(t);
   if (t->char_count < VQ_CHOP_ASCII_ENTRIES || !t->chars) return VQ_E_CHOP_TABLE_SHAPE;
   for (uint32_t cp = 0; cp < VQ_CHOP_ASCII_ENTRIES; cp++)
     if (t->chars[cp].value != cp) return VQ_E_CHOP_TABLE_SHAPE;

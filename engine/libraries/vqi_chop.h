@@ -139,6 +139,18 @@ typedef uint8_t vq_chop_matrix[VQ_CHOP_CLASS_COUNT][VQ_CHOP_CLASS_COUNT];
 extern const vq_chop_matrix vqi_chop_matrix_on;
 extern const vq_chop_matrix vqi_chop_matrix_off;
 
+/* A state of the table pass: the piece in progress (VQ_CHOP_STEP_MODE_*)
+** times 8 plus the class of the previous character; a step holds the next
+** state in its low 5 bits and the code written (CONTINUE when none) above. */
+enum {
+  VQ_CHOP_STEP_MODE_WORD = 0,
+  VQ_CHOP_STEP_MODE_SEPARATOR = 1,
+  VQ_CHOP_STEP_MODE_SUPPRESSED = 2,
+  VQ_CHOP_STEP_MODE_NONE = 3,
+  VQ_CHOP_STEP_STATES = 32,
+  VQ_CHOP_STEP_START = VQ_CHOP_STEP_MODE_NONE * 8 + VQ_CHOP_CLASS_NULL
+};
+
 typedef struct vq_chopper_table {
   uint32_t table_editing;                  /* between set_begin and set_end */
   uint32_t use_table;                      /* "Use Table" */
@@ -151,7 +163,25 @@ typedef struct vq_chopper_table {
   uint8_t ascii_codes[VQ_CHOP_ASCII_ENTRIES]; /* entries 0..127 as the chop reads them:
                                            ** vqi_chop_ascii_code of class and operation,
                                            ** kept with every change of those entries */
+  /* The table pass's steps over ASCII bytes, made from the ASCII codes and
+  ** the matrix that steps_key holds a copy of (used only while both are
+  ** still the table's own): per state of the pass and byte, the next state
+  ** and the code written (VQ_CHOP_STEP_*). */
+  uint32_t steps_ready;
+  uint8_t steps_key[VQ_CHOP_ASCII_ENTRIES + VQ_CHOP_CLASS_COUNT * VQ_CHOP_CLASS_COUNT];
+  uint8_t steps[VQ_CHOP_STEP_STATES][VQ_CHOP_ASCII_ENTRIES];
+  /* The same two ASCII bytes at a time, made with the steps when the bytes
+  ** 1..127 have at most 16 codes: the index of each byte's code, and per
+  ** state and pair of indexes (first times 16 plus second) the next state
+  ** and the two codes written (the first in the low byte). */
+  uint32_t pairs_ready;
+  uint8_t pair_class[VQ_CHOP_ASCII_ENTRIES];
+  uint8_t pair_next[VQ_CHOP_STEP_STATES][256];
+  uint16_t pair_codes[VQ_CHOP_STEP_STATES][256];
 } vq_chopper_table;
+
+/* Makes the table's steps from its ASCII codes and matrix. */
+void vqi_chopper_table_steps_make(vq_chopper_table* table);
 
 /* An ASCII entry as the chop reads it: the class (an unknown one reads as
 ** a letter) in the low bits, the operation (an unknown one reads as USE)
@@ -192,10 +222,53 @@ typedef struct vq_chopper_flag_table {
   uint32_t count;                          /* names held */
 } vq_chopper_flag_table;
 
+/* What the rule pass knows of the matches of a regular-expression rule
+** before it runs the pattern, made when the pattern is compiled. */
+enum {
+  VQ_CHOP_GATE_FIRST = 1, /* a match may start with this byte */
+  VQ_CHOP_GATE_AFTER = 2, /* a match may start right after this byte */
+  VQ_CHOP_GATE_SECOND = 4 /* a match may go on with this byte after its first */
+};
+#define VQ_CHOP_GATE_RUNS 8
+/* A set of byte values as a scan of 16 bytes at a time tests it: all the
+** bytes; every byte from 0x80 up (high); runs of ASCII values, compared with
+** each byte with 0x20 set when fold is 1 (which holds for the other case
+** of a letter too, so a few more bytes than the set's); runs of values from
+** 0x80 up when high is 0. Lows and spans (high minus low) of the runs,
+** ASCII ones first, each value repeated 16 times. */
+typedef struct vq_chop_gate_set {
+  uint8_t all, high, fold, ascii_runs, high_runs;
+  uint8_t low[VQ_CHOP_GATE_RUNS][16];
+  uint8_t span[VQ_CHOP_GATE_RUNS][16];
+} vq_chop_gate_set;
+#define VQ_CHOP_GATE_PREFIXES 8
+#define VQ_CHOP_GATE_PREFIX_MAX 8
+typedef struct vq_chopper_rule_gate {
+  const struct pcre2_real_code_8* code; /* the compiled pattern it describes; none: no gate */
+  uint64_t serial;                      /* unique to each gate made, from 1 */
+  uint32_t searchable;                  /* 1: a search forward finds what a match tried
+                                        ** at each position would */
+  uint32_t lookbehind;                  /* 1: the pattern opens with a one-character
+                                        ** lookbehind that bytes describes */
+  uint8_t bytes[256];                   /* VQ_CHOP_GATE_* of every byte value */
+  uint32_t prefix_count;                /* texts one of which every match starts with
+                                        ** (0: none known) */
+  uint32_t prefix_caseless;             /* 1: they are compared caselessly */
+  uint8_t prefix_length[VQ_CHOP_GATE_PREFIXES];
+  char prefixes[VQ_CHOP_GATE_PREFIXES][VQ_CHOP_GATE_PREFIX_MAX];
+  /* The AFTER, FIRST and SECOND sets as runs of byte values, for a scan of
+  ** 16 bytes at a time; sets_ready 0 when one has too many runs. */
+  uint32_t sets_ready;
+  vq_chop_gate_set sets[3];
+  vq_regexlib_rule anchored;            /* the pattern compiled anchored, tried at the
+                                        ** positions bytes leaves; code none when not made */
+} vq_chopper_rule_gate;
+
 typedef struct vq_chopper_rule {
   uint32_t id;
   uint32_t method;                         /* VQ_CHOPPER_METHOD_* */
   vq_regexlib_rule regex;                  /* Regex rules; regex.regex null when none */
+  vq_chopper_rule_gate gate;               /* of regex, made with it */
   uint32_t vocab;                          /* vocabulary library index, VQ_LIB_NO_INDEX */
   uint32_t vocab_category;                 /* category index, 0xFFFFFFFF for all */
   uint32_t use_shortest;
@@ -373,6 +446,10 @@ typedef struct vq_chop_context {
   vq_pool* pieces;                         /* blocks of one vq_chop_piece */
   uint8_t flags[VQ_CHOP_FLAG_COUNT];       /* the rule pass's current flag set */
   char upper[VQ_CHOP_TEXT_BUFFER];         /* upper-cased rest for vocabulary rules */
+  /* The rule pass's table of the gate bits of its marked rules by byte,
+  ** kept with the serials of the gates it was made from (0: none). */
+  uint64_t gate_serials[2];
+  uint8_t gate_table[256];
 } vq_chop_context;
 
 /* The handle's chop work area (h->chop_context). */
@@ -519,6 +596,25 @@ int vqi_chopper_text_replace(char** field, const char* text);
 /* A new regular expression for the rule: compiled first, the old one stays
 ** on failure. */
 int vqi_chopper_rule_regex_set(vq_session* h, vq_chopper_rule* rule, const char* text);
+/* Compiles text into regex and its gate (the gate of a pattern that does
+** not compile: none); on failure neither holds anything. */
+int vqi_chopper_rule_regex_compile(vq_session* h, const char* text, vq_regexlib_rule* regex,
+                                   vq_chopper_rule_gate* gate);
+/* Frees the rule's regular expression and gate and takes regex and gate
+** in their place. */
+void vqi_chopper_rule_regex_install(vq_chopper_rule* rule, const vq_regexlib_rule* regex,
+                                    const vq_chopper_rule_gate* gate);
+/* The gate of a compiled pattern (tmchop.cc): 0, or -600 (gate then none). */
+int vqi_chopper_rule_gate_make(vq_session* h, const vq_regexlib_rule* regex,
+                               vq_chopper_rule_gate* gate);
+void vqi_chopper_rule_gate_free(vq_chopper_rule_gate* gate);
+/* The first position from `from` (below n) where the rule matches and the
+** match's length, n when none: by its gate when with_gate is 1 (2: by the
+** marks the rule pass makes from the gate) and it has one, else by a match
+** tried at every position. The text is well-formed UTF-8 of n bytes
+** without a zero byte. */
+int vqi_chop_regex_next(vq_session* h, const vq_chopper_rule* rule, const char* text, uint32_t n,
+                        uint32_t from, int with_gate, uint32_t* at, uint32_t* length);
 /* The rule's vocabulary by name, registered and loaded now when needed; the
 ** name is kept in every case; on failure the rule has no vocabulary. */
 int vqi_chopper_rule_vocab_set(vq_session* h, vq_chopper_rule* rule, const char* name);
