@@ -42,9 +42,11 @@ void vqi_api_nonrc_end(vq_session* h, const char* backend, int entered);
 #define VQ_P_NAME(check, type, name) name
 #define VQ_P_DECL(p) , VQ_P_TYPE p VQ_P_NAME p
 #define VQI_P_CALL(p) , VQ_P_NAME p
+/* A given argument passes without a call; a null one is recorded by the
+** check. */
 #define VQI_P_CHECK_N(name)                                                           \
-  if ((rc_ = vqi_api_arg_null_check(handle, "tmapi", __LINE__, 1, #name,             \
-                                    (const void*)(name))) != 0)                       \
+  if (!(name) && (rc_ = vqi_api_arg_null_check(handle, "tmapi", __LINE__, 1, #name,  \
+                                               (const void*)(name))) != 0)            \
     return rc_;
 #define VQI_P_CHECK__(name)
 #define VQI_P_CHECK_I(check, type, name) VQI_P_CHECK_##check(name)
