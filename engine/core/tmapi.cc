@@ -79,6 +79,12 @@ int vqi_api_enter(vq_session* h, const vqi_api_info* info) {
   return 0;
 }
 
+/* See vqi_frame.h. */
+int vqi_api_start(vq_session* h, const vqi_api_info* info) {
+  int rc = vqi_api_begin(h, info);
+  return rc != 0 ? rc : vqi_api_enter(h, info);
+}
+
 /* Records an unrecorded failure, traces the exit, leaves the level and
 ** releases its lock (vqi_api_read_lock_release). A failed release replaces
 ** the result. */

@@ -30,6 +30,9 @@ int vqi_api_read_lock_release(vq_session* h, uint32_t flag);
 int vqi_api_begin(vq_session* h, const vqi_api_info* info);
 /* Steps 6 to 8: depth check, enter the level, shared lock. */
 int vqi_api_enter(vq_session* h, const vqi_api_info* info);
+/* Steps 1 to 8 of a call whose checked arguments are all given (step 5
+** passes): vqi_api_begin, then vqi_api_enter. */
+int vqi_api_start(vq_session* h, const vqi_api_info* info);
 /* Steps 10 to 13: record, exit trace, leave the level, release; the result. */
 int vqi_api_end(vq_session* h, const vqi_api_info* info, int result);
 
@@ -42,25 +45,34 @@ void vqi_api_nonrc_end(vq_session* h, const char* backend, int entered);
 #define VQ_P_NAME(check, type, name) name
 #define VQ_P_DECL(p) , VQ_P_TYPE p VQ_P_NAME p
 #define VQI_P_CALL(p) , VQ_P_NAME p
-/* A given argument passes without a call; a null one is recorded by the
-** check. */
 #define VQI_P_CHECK_N(name)                                                           \
-  if (!(name) && (rc_ = vqi_api_arg_null_check(handle, "tmapi", __LINE__, 1, #name,  \
-                                               (const void*)(name))) != 0)            \
+  if ((rc_ = vqi_api_arg_null_check(handle, "tmapi", __LINE__, 1, #name,             \
+                                    (const void*)(name))) != 0)                       \
     return rc_;
 #define VQI_P_CHECK__(name)
 #define VQI_P_CHECK_I(check, type, name) VQI_P_CHECK_##check(name)
 #define VQI_P_CHECK(p) VQI_P_CHECK_I p
+/* "|| !name" for an argument the row checks, nothing for the others. */
+#define VQI_P_NULL_N(name) || !(name)
+#define VQI_P_NULL__(name)
+#define VQI_P_NULL_I(check, type, name) VQI_P_NULL_##check(name)
+#define VQI_P_NULL(p) VQI_P_NULL_I p
 
-/* Expands one row of the export table into its wrapper. */
+/* Expands one row of the export table into its wrapper. A call with a
+** checked argument null runs the steps one by one up to the check that
+** refuses it; the others run steps 1 to 8 in one call. */
 #define VQI_DEFINE_EXPORT(name, mode, lock, flags, ...)                               \
   extern "C" VQ_API int vq_##name(vq_session* handle                                  \
                                       VQ_PP_FOR_EACH(VQ_P_DECL, __VA_ARGS__)) {       \
     static const vqi_api_info info_ = {"vqx_" #name, mode, lock, flags};              \
-    int rc_ = vqi_api_begin(handle, &info_);                                          \
-    if (rc_ != 0) return rc_;                                                         \
-    VQ_PP_FOR_EACH(VQI_P_CHECK, __VA_ARGS__)                                          \
-    if ((rc_ = vqi_api_enter(handle, &info_)) != 0) return rc_;                       \
+    int rc_;                                                                          \
+    if (0 VQ_PP_FOR_EACH(VQI_P_NULL, __VA_ARGS__)) {                                  \
+      if ((rc_ = vqi_api_begin(handle, &info_)) != 0) return rc_;                     \
+      VQ_PP_FOR_EACH(VQI_P_CHECK, __VA_ARGS__)                                        \
+      if ((rc_ = vqi_api_enter(handle, &info_)) != 0) return rc_;                     \
+    } else if ((rc_ = vqi_api_start(handle, &info_)) != 0) {                          \
+      return rc_;                                                                     \
+    }                                                                                 \
     rc_ = vqx_##name(handle VQ_PP_FOR_EACH(VQI_P_CALL, __VA_ARGS__));                 \
     return vqi_api_end(handle, &info_, rc_);                                          \
   }
