@@ -92,11 +92,19 @@ extern "C" int vqThreadMorphedCall(int flags, void* record) {
 ** A reader that meets a raised flag steps back and waits, unless its thread
 ** already holds the lock shared (a nested hold must not wait for a writer
 ** that waits for it). What each thread holds is kept in the thread itself,
-** so a release needs no shared bookkeeping either. */
+** so a release needs no shared bookkeeping either.
+**
+** The first kOwnedSlots slots belong to one thread each while it lives (the
+** thread claims a free one on its first get and gives it back when it
+** ends), so only that thread writes the slot's count: a shared get is one
+** atomic exchange, which also orders the count before the look at the
+** writer's flag, and a release is a plain store. Threads that find no free
+** slot share the remaining ones and count there with atomic additions. */
 namespace {
 
 constexpr int kReaderSlots = 64;
-constexpr int kHeldLocks = 16; /* locks one thread can hold at once */
+constexpr int kOwnedSlots = 56; /* the rest are shared by the other threads */
+constexpr int kHeldLocks = 16;  /* locks one thread can hold at once */
 
 struct alignas(64) ReaderSlot {
   std::atomic<int> count{0};
@@ -108,31 +116,74 @@ struct Hold {
   int exclusive; /* 1 while this thread holds it exclusive */
 };
 
+/* Which owned slots a living thread has claimed. */
+std::atomic<bool> g_slot_claimed[kOwnedSlots];
 std::atomic<unsigned> g_next_slot{0};
-thread_local int t_slot = -1;
-thread_local Hold t_holds[kHeldLocks];
-thread_local uint64_t t_lock_gets = 0;
 
-int thread_slot() {
-  if (t_slot < 0) t_slot = (int)(g_next_slot.fetch_add(1, std::memory_order_relaxed) % kReaderSlots);
-  return t_slot;
+/* What one thread knows of its locks, without a constructor or destructor
+** so that reaching it needs no guard: its slot and the holds in use,
+** holds[0 .. held). */
+struct ThreadLocks {
+  int slot;  /* -1 until the first get */
+  int owner; /* 1 when the slot is this thread's alone */
+  int held;
+  uint64_t gets;
+  Hold holds[kHeldLocks];
+};
+thread_local ThreadLocks t_locks = {-1, 0, 0, 0, {}};
+
+/* Gives the thread's owned slot back when the thread ends holding nothing;
+** a get after that (from a later destructor of the thread) counts in a
+** shared slot. A thread that ends holding a lock keeps its slot, so that
+** the count stays where a writer sees it. */
+struct SlotReturn {
+  ~SlotReturn() {
+    ThreadLocks& t = t_locks;
+    if (!t.owner || t.held > 0) return;
+    g_slot_claimed[t.slot].store(false, std::memory_order_release);
+    t.owner = 0;
+    t.slot = kOwnedSlots;
+  }
+};
+
+/* Claims a free owned slot for the thread, else picks a shared one. The
+** claim's acquire order lets the thread see the count as the slot's last
+** owner left it. */
+void slot_choose(ThreadLocks& t) {
+  unsigned start = g_next_slot.fetch_add(1, std::memory_order_relaxed);
+  for (int i = 0; i < kOwnedSlots; i++) {
+    int slot = (int)((start + (unsigned)i) % kOwnedSlots);
+    bool free_slot = false;
+    if (g_slot_claimed[slot].compare_exchange_strong(free_slot, true, std::memory_order_acquire)) {
+      thread_local SlotReturn give_back;
+      (void)give_back;
+      t.slot = slot;
+      t.owner = 1;
+      return;
+    }
+  }
+  t.slot = kOwnedSlots + (int)(start % (kReaderSlots - kOwnedSlots));
+  t.owner = 0;
 }
 
-Hold* hold_find(vqLock* lock, int make) {
-  Hold* free_hold = nullptr;
-  for (Hold& h : t_holds) {
-    if (h.lock == lock) return &h;
-    if (!h.lock && !free_hold) free_hold = &h;
-  }
-  if (make && free_hold) {
-    *free_hold = Hold{lock, 0, 0};
-    return free_hold;
-  }
+Hold* hold_find(ThreadLocks& t, vqLock* lock) {
+  for (int i = 0; i < t.held; i++)
+    if (t.holds[i].lock == lock) return &t.holds[i];
   return nullptr;
 }
 
-void hold_drop_if_empty(Hold* h) {
-  if (h->shared == 0 && !h->exclusive) h->lock = nullptr;
+/* A new empty hold of the lock; none when the thread holds too many. */
+Hold* hold_add(ThreadLocks& t, vqLock* lock) {
+  if (t.held == kHeldLocks) return nullptr;
+  Hold* h = &t.holds[t.held++];
+  *h = Hold{lock, 0, 0};
+  return h;
+}
+
+/* Drops a hold that holds nothing any more; the last hold takes its place. */
+void hold_drop(ThreadLocks& t, Hold* h) {
+  Hold* last = &t.holds[--t.held];
+  if (h != last) *h = *last;
 }
 
 /* Waits a little: spins first, then yields, then sleeps briefly. */
@@ -159,12 +210,29 @@ extern "C" vqLock* vqLockCreate(int flags, int kind) {
   return new (std::nothrow) vqLock;
 }
 
-static int lock_shared(vqLock* lock, Hold* hold, int wait) {
-  std::atomic<int>& count = lock->slots[thread_slot()].count;
-  for (int round = 0;; backoff(&round)) {
+/* One shared count more in the thread's slot, ordered before whatever the
+** thread reads next. */
+static void count_up(const ThreadLocks& t, std::atomic<int>& count) {
+  if (t.owner)
+    (void)count.exchange(count.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst);
+  else
     count.fetch_add(1, std::memory_order_seq_cst);
-    if (hold->shared > 0 || lock->writer.load(std::memory_order_seq_cst) == 0) break;
+}
+
+/* One shared count less, after everything the thread did under it. */
+static void count_down(const ThreadLocks& t, std::atomic<int>& count) {
+  if (t.owner)
+    count.store(count.load(std::memory_order_relaxed) - 1, std::memory_order_release);
+  else
     count.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+static int lock_shared(vqLock* lock, ThreadLocks& t, Hold* hold, int wait) {
+  std::atomic<int>& count = lock->slots[t.slot].count;
+  for (int round = 0;; backoff(&round)) {
+    count_up(t, count);
+    if (hold->shared > 0 || lock->writer.load(std::memory_order_seq_cst) == 0) break;
+    count_down(t, count);
     if (!wait) return 1;
     while (lock->writer.load(std::memory_order_acquire) != 0) backoff(&round);
   }
@@ -201,12 +269,16 @@ static int lock_exclusive(vqLock* lock, Hold* hold, int wait) {
 ** too many locks. Every call is counted for the calling thread.
 */
 extern "C" int vqLockGet(vqLock* lock, int mode, int wait) {
-  t_lock_gets++;
+  ThreadLocks& t = t_locks;
+  t.gets++;
   if (lock == nullptr || (mode != VQ_LOCK_SHARED && mode != VQ_LOCK_EXCLUSIVE)) return -1;
-  Hold* hold = hold_find(lock, 1);
-  if (!hold || hold->exclusive) return -1;
-  int rc = mode == VQ_LOCK_EXCLUSIVE ? lock_exclusive(lock, hold, wait) : lock_shared(lock, hold, wait);
-  hold_drop_if_empty(hold);
+  if (t.slot < 0) slot_choose(t);
+  Hold* hold = hold_find(t, lock);
+  if (hold && hold->exclusive) return -1;
+  if (!hold && !(hold = hold_add(t, lock))) return -1;
+  int rc = mode == VQ_LOCK_EXCLUSIVE ? lock_exclusive(lock, hold, wait)
+                                     : lock_shared(lock, t, hold, wait);
+  if (rc != 0 && hold->shared == 0 && !hold->exclusive) hold_drop(t, hold);
   return rc;
 }
 
@@ -215,17 +287,19 @@ extern "C" int vqLockGet(vqLock* lock, int mode, int wait) {
 ** not hold. */
 extern "C" int vqLockRelease(vqLock* lock) {
   if (lock == nullptr) return -1;
-  Hold* hold = hold_find(lock, 0);
+  ThreadLocks& t = t_locks;
+  Hold* hold = hold_find(t, lock);
   if (!hold) return -1;
+  /* A hold is shared or exclusive, never both. */
   if (hold->exclusive) {
     hold->exclusive = 0;
     lock->writer.store(0, std::memory_order_seq_cst);
     lock->writers.unlock();
+    hold_drop(t, hold);
   } else {
-    hold->shared--;
-    lock->slots[thread_slot()].count.fetch_sub(1, std::memory_order_seq_cst);
+    count_down(t, lock->slots[t.slot].count);
+    if (--hold->shared == 0) hold_drop(t, hold);
   }
-  hold_drop_if_empty(hold);
   return 0;
 }
 
@@ -233,7 +307,7 @@ extern "C" int vqLockRelease(vqLock* lock) {
 extern "C" void vqLockDestroy(vqLock* lock) { delete lock; }
 
 /* Number of vqLockGet calls the calling thread has made so far. */
-extern "C" uint64_t vqLockGetCount(void) { return t_lock_gets; }
+extern "C" uint64_t vqLockGetCount(void) { return t_locks.gets; }
 
 /* ======================================================================
 ** Thread ids

@@ -164,6 +164,93 @@ TEST(BasecoreLock, ExclusiveHoldersNeverOverlap) {
   vqLockDestroy(lock);
 }
 
+/* More threads hold the lock shared at once than there are slots a thread
+** can own: the ones beyond count in the shared slots, and a writer waits
+** for every one of them. */
+TEST(BasecoreLock, WritersWaitForReadersInEverySlot) {
+  vqLock* lock = vqLockCreate(0, 1);
+  ASSERT_NE(lock, nullptr);
+  constexpr int kReaders = 80;
+  std::atomic<int> holding{0};
+  std::atomic<bool> let_go{false};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < kReaders; i++)
+    readers.emplace_back([&] {
+      EXPECT_EQ(vqLockGet(lock, VQ_LOCK_SHARED, 1), 0);
+      holding++;
+      while (!let_go) std::this_thread::sleep_for(std::chrono::microseconds(100));
+      EXPECT_EQ(vqLockRelease(lock), 0);
+    });
+  while (holding < kReaders) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  EXPECT_NE(try_from_other_thread(lock, VQ_LOCK_EXCLUSIVE), 0);
+  let_go = true;
+  for (auto& t : readers) t.join();
+  EXPECT_EQ(try_from_other_thread(lock, VQ_LOCK_EXCLUSIVE), 0);
+  vqLockDestroy(lock);
+}
+
+/* Threads that come and go hand their slots on; readers and a writer never
+** overlap, and a thread that ends holding the lock still keeps writers
+** out. */
+TEST(BasecoreLock, SlotsOfEndedThreadsServeNewOnes) {
+  vqLock* lock = vqLockCreate(0, 1);
+  ASSERT_NE(lock, nullptr);
+  std::atomic<bool> done{false};
+  int writing = 0; /* guarded by the lock */
+  std::atomic<int> overlaps{0};
+  std::thread writer([&] {
+    while (!done) {
+      vqLockGet(lock, VQ_LOCK_EXCLUSIVE, 1);
+      writing = 1;
+      std::this_thread::yield();
+      writing = 0;
+      vqLockRelease(lock);
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+  });
+  for (int round = 0; round < 40; round++) {
+    std::vector<std::thread> batch;
+    for (int i = 0; i < 10; i++)
+      batch.emplace_back([&] {
+        for (int k = 0; k < 20; k++) {
+          vqLockGet(lock, VQ_LOCK_SHARED, 1);
+          if (writing) overlaps++;
+          vqLockRelease(lock);
+        }
+      });
+    for (auto& t : batch) t.join();
+  }
+  done = true;
+  writer.join();
+  EXPECT_EQ(overlaps, 0);
+
+  std::thread leaver([&] { EXPECT_EQ(vqLockGet(lock, VQ_LOCK_SHARED, 1), 0); });
+  leaver.join();
+  EXPECT_NE(try_from_other_thread(lock, VQ_LOCK_EXCLUSIVE), 0);
+  vqLockDestroy(lock);
+}
+
+/* A thread holds up to 16 locks at once, in any order of release. */
+TEST(BasecoreLock, SixteenLocksHeldAtOnceReleasedInAnyOrder) {
+  std::vector<vqLock*> locks;
+  for (int i = 0; i < 17; i++) locks.push_back(vqLockCreate(0, 1));
+  for (int i = 0; i < 16; i++) ASSERT_EQ(vqLockGet(locks[i], i % 2, 1), 0) << i;
+  EXPECT_NE(vqLockGet(locks[16], VQ_LOCK_SHARED, 1), 0);
+  for (int i : {3, 0, 15, 8}) EXPECT_EQ(vqLockRelease(locks[i]), 0) << i;
+  EXPECT_NE(vqLockRelease(locks[3]), 0);
+  EXPECT_EQ(vqLockGet(locks[16], VQ_LOCK_SHARED, 1), 0);
+  /* What is still held is held as it was taken. */
+  for (int i = 1; i < 16; i++) {
+    if (i == 3 || i == 8 || i == 15) continue;
+    EXPECT_NE(try_from_other_thread(locks[i], VQ_LOCK_EXCLUSIVE), 0) << i;
+    EXPECT_EQ(try_from_other_thread(locks[i], VQ_LOCK_SHARED), i % 2 ? 1 : 0) << i;
+  }
+  for (int i : {3, 0, 15, 8}) EXPECT_EQ(try_from_other_thread(locks[i], VQ_LOCK_EXCLUSIVE), 0) << i;
+  for (int i = 1; i <= 16; i++)
+    if (i != 3 && i != 8 && i != 15) EXPECT_EQ(vqLockRelease(locks[i]), 0) << i;
+  for (vqLock* l : locks) vqLockDestroy(l);
+}
+
 TEST(BasecoreLock, CountsEveryGetAndRefusesBadArguments) {
   vqLock* lock = vqLockCreate(0, 1);
   ASSERT_NE(lock, nullptr);

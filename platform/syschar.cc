@@ -49,7 +49,7 @@ struct Charset {
   bool ucs4_little;      /* four-byte units, little-endian */
 };
 
-const Charset kCharsets[] = {
+constexpr Charset kCharsets[] = {
     {NP_CS_UTF8, "UTF-8", 1, "?", false, false},
     {NP_CS_LATIN1, "ISO-8859-1", 1, "?", false, false},
     {NP_CS_LATIN2, "ISO-8859-2", 1, "?", false, false},
@@ -73,13 +73,18 @@ const Charset kCharsets[] = {
 };
 constexpr int kCharsetCount = (int)(sizeof kCharsets / sizeof kCharsets[0]);
 
+/* The table index of each set code (the mode's low byte); -1 when unknown. */
+struct CharsetIndexes {
+  signed char of[256];
+  constexpr CharsetIndexes() : of() {
+    for (int code = 0; code < 256; code++) of[code] = -1;
+    for (int i = 0; i < kCharsetCount; i++) of[kCharsets[i].code] = (signed char)i;
+  }
+};
+constexpr CharsetIndexes kCharsetIndexes;
+
 /* The table index of the set in the mode's low byte; -1 when unknown. */
-int charset_index(int mode) {
-  int code = mode & 0xff;
-  for (int i = 0; i < kCharsetCount; i++)
-    if (kCharsets[i].code == code) return i;
-  return -1;
-}
+int charset_index(int mode) { return kCharsetIndexes.of[mode & 0xff]; }
 
 /* ======================================================================
 ** Per-thread iconv descriptors
@@ -209,6 +214,31 @@ size_t ascii_run(const unsigned char* s, size_t len) {
   return i;
 }
 
+/* Copies the ASCII run at the start of s[0..len) into out, eight bytes at a
+** time while they last (the last eight of a run of eight or more taken at
+** once, overlapping the ones before); returns its length. */
+size_t ascii_copy(char* out, const unsigned char* s, size_t len) {
+  const uint64_t high = 0x8080808080808080ull;
+  size_t i = 0;
+  uint64_t eight;
+  while (i + 8 <= len) {
+    memcpy(&eight, s + i, sizeof eight);
+    if (eight & high) break;
+    memcpy(out + i, &eight, sizeof eight);
+    i += 8;
+  }
+  if (i == len) return i;
+  if (i + 8 > len && len >= 8) {
+    memcpy(&eight, s + len - 8, sizeof eight);
+    if (!(eight & high)) {
+      memcpy(out + len - 8, &eight, sizeof eight);
+      return len;
+    }
+  }
+  for (; i < len && s[i] < 0x80; i++) out[i] = (char)s[i];
+  return i;
+}
+
 /* Length in bytes of the valid UTF-8 run at s (at most len bytes). */
 size_t utf8_valid_run(const unsigned char* s, size_t len) {
   size_t pos = 0;
@@ -262,6 +292,20 @@ size_t unit_text_length(const char* text, int unit) {
   }
 }
 
+/* The length of the terminated one-byte text, or `bound` when it is at
+** least that long: a conversion that can read at most bound - 1 bytes
+** before its room runs out never needs to look further. */
+size_t bounded_text_length(const char* text, size_t bound) { return strnlen(text, bound); }
+
+/* The bound of bounded_text_length for a conversion into `room` bytes that
+** reads at most `per_byte` bytes of input per byte it writes; SIZE_MAX (the
+** whole text) when that product does not fit. */
+size_t input_bound(size_t room, size_t per_byte) {
+  size_t limit = room - 1;
+  if (limit > (SIZE_MAX - 8) / per_byte) return SIZE_MAX;
+  return limit * per_byte + 8;
+}
+
 /* Bytes from the start of a four-byte-unit text up to its first unit that
 ** is no Unicode scalar value (the whole length when there is none). */
 size_t ucs4_valid_run(const Charset& cs, const unsigned char* s, size_t len) {
@@ -278,8 +322,10 @@ size_t ucs4_valid_run(const Charset& cs, const unsigned char* s, size_t len) {
 
 /* UTF-8 to UTF-8: validates and copies text (len bytes) into out, whose
 ** `room` (at least 1) includes the terminator. Returns 0 or 1 (an invalid
-** sequence was met). */
-int utf8_to_utf8(const char* text, size_t len, char* out, size_t room, bool strict) {
+** sequence was met); *more is 1 when the copy stopped before len. Each
+** byte written reads at most three bytes of the text (an invalid sequence
+** of three becomes one '?'). */
+int utf8_to_utf8(const char* text, size_t len, char* out, size_t room, bool strict, int* more) {
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
   size_t pos = 0, used = 0, limit = room - 1;
   int bad = 0;
@@ -287,9 +333,8 @@ int utf8_to_utf8(const char* text, size_t len, char* out, size_t room, bool stri
     /* A run of ASCII bytes is copied as it stands, as far as it fits. */
     size_t most = used < limit ? limit - used : 0;
     if (most > len - pos) most = len - pos;
-    size_t ascii = ascii_run(s + pos, most);
+    size_t ascii = ascii_copy(out + used, s + pos, most);
     if (ascii) {
-      memcpy(out + used, text + pos, ascii);
       used += ascii;
       pos += ascii;
       continue;
@@ -309,19 +354,24 @@ int utf8_to_utf8(const char* text, size_t len, char* out, size_t room, bool stri
     pos += (size_t)(-n);
   }
   out[used] = '\0';
+  *more = pos < len;
   return bad;
 }
 
 /* Writes the `unit`-byte terminator at out. */
-void put_terminator(char* out, int unit) { memset(out, 0, (size_t)unit); }
+void put_terminator(char* out, int unit) {
+  out[0] = '\0';
+  if (unit > 1) memset(out + 1, 0, (size_t)unit - 1);
+}
 
 /* ISO-8859-1 is the first 256 code points: converted here rather than
 ** through iconv, since it is the encoding of every new handle. Results and
-** stops as the iconv paths: a character goes out whole or not at all. */
-int latin1_to_utf8(const char* text, size_t len, char* out, size_t room) {
+** stops as the iconv paths: a character goes out whole or not at all.
+** Each byte written reads at most one byte of the text. */
+int latin1_to_utf8(const char* text, size_t len, char* out, size_t room, int* more) {
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-  size_t o = 0, left = room - 1;
-  for (size_t i = 0; i < len; i++) {
+  size_t o = 0, left = room - 1, i = 0;
+  for (; i < len; i++) {
     unsigned char b = s[i];
     if (b < 0x80) {
       if (left - o < 1) break;
@@ -333,9 +383,12 @@ int latin1_to_utf8(const char* text, size_t len, char* out, size_t room) {
     }
   }
   out[o] = '\0';
+  *more = i < len;
   return 0;
 }
 
+/* Each byte written reads at most four bytes of the text (a character
+** beyond U+00FF becomes one '?'). */
 int utf8_to_latin1(const char* text, size_t len, char* out, size_t room, bool strict) {
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
   size_t pos = 0, o = 0, left = room - 1;
@@ -377,16 +430,33 @@ int utf8_to_latin1(const char* text, size_t len, char* out, size_t room, bool st
 ** end of the output in strict mode), -1 for an unknown set (out emptied).
 */
 extern "C" int np_uchar_encode(int mode, const char* text, char* out, size_t room) {
+  return np_uchar_encode_ex(mode, text, out, room, nullptr);
+}
+
+/* As np_uchar_encode; *more (when given) tells whether the conversion
+** stopped before the end of the text. UTF-8 and ISO-8859-1 texts are read
+** only as far as the room can take them. */
+extern "C" int np_uchar_encode_ex(int mode, const char* text, char* out, size_t room,
+                                  int* more) {
+  int ignored = 0;
+  if (more == nullptr) more = &ignored;
+  *more = 0;
   int index = charset_index(mode);
-  if (room == 0 || out == nullptr) return index < 0 ? -1 : 0;
+  if (room == 0 || out == nullptr) {
+    *more = index >= 0 && text != nullptr && text[0] != '\0';
+    return index < 0 ? -1 : 0;
+  }
   out[0] = '\0';
   if (index < 0) return -1;
   if (text == nullptr) return 0;
   const Charset& cs = kCharsets[index];
   bool strict = (mode & NP_UCHAR_MODE_STRICT) != 0;
+  if (cs.code == NP_CS_UTF8)
+    return utf8_to_utf8(text, bounded_text_length(text, input_bound(room, 3)), out, room, strict,
+                        more);
+  if (cs.code == NP_CS_LATIN1)
+    return latin1_to_utf8(text, bounded_text_length(text, input_bound(room, 1)), out, room, more);
   size_t len = unit_text_length(text, cs.unit);
-  if (cs.code == NP_CS_UTF8) return utf8_to_utf8(text, len, out, room, strict);
-  if (cs.code == NP_CS_LATIN1) return latin1_to_utf8(text, len, out, room);
 
   iconv_t cd = descriptor(index, kToUtf8);
   if (cd == (iconv_t)-1) return -1;
@@ -412,6 +482,7 @@ extern "C" int np_uchar_encode(int mode, const char* text, char* out, size_t roo
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
   *op = '\0';
+  *more = in < end;
   return bad;
 }
 
@@ -436,9 +507,13 @@ extern "C" int np_uchar_decode(int mode, const char* text, char* out, size_t roo
   put_terminator(out, cs.unit);
   if (text == nullptr) return 0;
   bool strict = (mode & NP_UCHAR_MODE_STRICT) != 0;
+  int more = 0;
+  if (cs.code == NP_CS_UTF8)
+    return utf8_to_utf8(text, bounded_text_length(text, input_bound(room, 3)), out, room, strict,
+                        &more);
+  if (cs.code == NP_CS_LATIN1)
+    return utf8_to_latin1(text, bounded_text_length(text, input_bound(room, 4)), out, room, strict);
   size_t len = strlen(text);
-  if (cs.code == NP_CS_UTF8) return utf8_to_utf8(text, len, out, room, strict);
-  if (cs.code == NP_CS_LATIN1) return utf8_to_latin1(text, len, out, room, strict);
 
   iconv_t cd = descriptor(index, kFromUtf8);
   if (cd == (iconv_t)-1) return -1;

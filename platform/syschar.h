@@ -31,6 +31,10 @@ enum {
 ** stopped there in strict mode). Output that is cut because room ran out is
 ** cut at a character boundary and is not a failure. */
 int np_uchar_encode(int mode, const char* text, char* out, size_t room);
+/* As np_uchar_encode; *more (when given) is set to 1 when the conversion
+** stopped before the end of the text (the room ran out, or a strict
+** conversion stopped at a character), else to 0. */
+int np_uchar_encode_ex(int mode, const char* text, char* out, size_t room, int* more);
 /* Converts UTF-8 text into the mode's character set; same rules; the output
 ** is ended by a terminator of the set's unit size, included in room. */
 int np_uchar_decode(int mode, const char* text, char* out, size_t room);

@@ -267,6 +267,60 @@ TEST(SyscharConvert, CutsAtCharacterBoundariesWithoutFailing) {
   EXPECT_EQ(out, "\xC3\xA9\xC3\xA9");
 }
 
+TEST(SyscharConvert, TellsWhetherTheTextWentOn) {
+  const struct {
+    int mode;
+    Bytes text; /* terminated in its set */
+    size_t room;
+    int rc;
+    int more;
+  } cases[] = {
+      {NP_CS_UTF8, Bytes("abcd\0", 5), 5, 0, 0},             /* fits exactly */
+      {NP_CS_UTF8, Bytes("abcde\0", 6), 5, 0, 1},            /* one byte more */
+      {NP_CS_UTF8, Bytes("abc\xE2\x82\xAC\0", 7), 6, 0, 1}, /* "€" does not fit whole */
+      {NP_CS_UTF8, Bytes("ab\xFF\0", 4), 3, 1, 1},          /* '?' has no room */
+      {NP_CS_UTF8 | kStrict, Bytes("ab\xFF" "cd\0", 6), 9, 1, 1}, /* strict stop */
+      {NP_CS_UTF8, Bytes("ab\xFF" "cd\0", 6), 9, 1, 0},        /* '?' and the rest */
+      {NP_CS_LATIN1, Bytes("ab\xE9\0", 4), 4, 0, 1},        /* "é" takes two */
+      {NP_CS_LATIN1, Bytes("ab\xE9\0", 4), 5, 0, 0},
+      {NP_CS_UCS2LE, Bytes("a\0b\0c\0\0\0", 8), 3, 0, 1},
+      {NP_CS_UCS2LE, Bytes("a\0b\0c\0\0\0", 8), 4, 0, 0},
+      {NP_CS_CP1252, Bytes("ab\x80\0", 4), 5, 0, 1},        /* "€" takes three */
+      {NP_CS_CP1252, Bytes("ab\x80\0", 4), 6, 0, 0},
+  };
+  for (const auto& c : cases) {
+    char out[16];
+    int more = 7;
+    EXPECT_EQ(c.rc, np_uchar_encode_ex(c.mode | kTerm, c.text.data(), out, c.room, &more))
+        << c.mode << " " << c.room;
+    EXPECT_EQ(c.more, more) << c.mode << " " << c.room;
+  }
+}
+
+/* The UTF-8 and ISO-8859-1 conversions read a text only as far as their
+** room can take it: an invalid sequence of three bytes makes one '?', so
+** the most a room can take is three bytes of text per byte written. */
+TEST(SyscharConvert, InvalidSequencesReadUpToThreeBytesEach) {
+  const Bytes three = "\xF0\x90\x80"; /* a four-byte lead and two of its three */
+  for (size_t count : {size_t(1024), size_t(1025)}) {
+    Bytes text;
+    for (size_t i = 0; i < count; i++) text += three;
+    std::vector<char> out(1025 + 8, 'X');
+    int more = 7;
+    EXPECT_EQ(1, np_uchar_encode_ex(NP_CS_UTF8 | kTerm, text.c_str(), out.data(), 1025, &more));
+    EXPECT_EQ(Bytes(1024, '?'), Bytes(out.data()));
+    EXPECT_EQ(count > 1024 ? 1 : 0, more);
+    EXPECT_EQ(1, np_uchar_decode(NP_CS_UTF8 | kTerm, text.c_str(), out.data(), 1025));
+    EXPECT_EQ(Bytes(1024, '?'), Bytes(out.data()));
+  }
+  /* Into ISO-8859-1 a character of four bytes makes one '?'. */
+  Bytes faces;
+  for (int i = 0; i < 1030; i++) faces += "\xF0\x9F\x98\x80";
+  std::vector<char> out(1028 + 8, 'X');
+  EXPECT_EQ(1, np_uchar_decode(NP_CS_LATIN1 | kTerm, faces.c_str(), out.data(), 1028));
+  EXPECT_EQ(Bytes(1027, '?'), Bytes(out.data()));
+}
+
 TEST(SyscharConvert, TinyRoomsWriteNothingPastRoom) {
   Bytes out;
   /* room 0 writes nothing at all (the helpers check the sentinels). */

@@ -231,6 +231,34 @@ TEST_F(HandleTest, ImportRecordsACut) {
   }
 }
 
+/* A text whose first byte beyond the room is invalid: the options decide
+** the result, and the cut is recorded unless the import failed. */
+TEST_F(HandleTest, ImportCutAtAnInvalidByteFollowsTheOptions) {
+  ASSERT_EQ(0, vq_session_encoding_set(h_, kUtf8));
+  const std::string text = std::string(1024, 'a') + "\xFF";
+  const struct {
+    uint32_t options;
+    int rc;
+    uint32_t records;
+  } cases[] = {{0, 0, 1}, {VQ_OPT_ENCODING_WARN, VQ_W_ENCODING, 1},
+               {VQ_OPT_STRICT_ENCODING, VQ_E_ENCODING, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    Options(c.options);
+    vqi_session_error_reset(h_);
+    std::vector<char> buffer(VQ_IMPORT_SHORT_BUFFER, 'X');
+    uint32_t cut = 9;
+    EXPECT_EQ(c.rc,
+              vqi_string_import_short_ex(h_, text.c_str(), buffer.data(), VQ_STR_CONVERT, &cut));
+    EXPECT_EQ(std::string(1024, 'a'), buffer.data());
+    ASSERT_EQ(c.records, vqtest::error_count(h_));
+    if (c.records) {
+      EXPECT_EQ(1u, cut);
+      EXPECT_EQ(VQ_W_TEXT_CUT, vqtest::last_error(h_).code);
+    }
+  }
+}
+
 TEST_F(HandleTest, ImportNameRefusesMoreThan1024Characters) {
   struct {
     uint32_t encoding;

@@ -53,34 +53,12 @@ int vqi_api_read_lock_release(vq_session* h, uint32_t flag) {
   return (flag & 1) ? vqi_mrl_read_lock_release(h, h->mrl) : 0;
 }
 
-/* Frame steps up to the mode check. Returns 0 to go on, else the result. */
-int vqi_api_begin(vq_session* h, const vqi_api_info* info) {
-  if (!h) return VQ_E_NULL_HANDLE;
-  if (!(info->flags & VQ_FRAME_KEEP_ERRORS)) vqi_session_error_reset(h);
-  if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, info->backend, "API Entry");
-  if (info->mode != VQ_MODE_ANY) return vqi_api_mode_check(h, VQ_MODULE, __LINE__, info->mode);
-  return 0;
-}
-
-/* Enters a nesting level and takes the shared lock when the row asks for it;
-** -601 when 256 calls already run on the handle (nothing changes then). */
-int vqi_api_enter(vq_session* h, const vqi_api_info* info) {
-  if (h->depth >= VQ_MAX_DEPTH) return VQ_E_DEPTH;
-  h->lock_marks[h->depth] = info->lock;
-  h->depth++;
-  /* The acquisition reports no failure. */
-  (void)vqi_api_read_lock_acquire(h, info->lock);
-  return 0;
-}
-
-/* Records an unrecorded failure, traces the exit, leaves the level and
-** releases its lock. A failed release replaces the result. */
-int vqi_api_end(vq_session* h, const vqi_api_info* info, int result) {
-  if (result < 0) vqi_error_set_last_rc(h, result);
-  if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, info->backend, "API Exit, rc=%d", result);
-  h->depth--;
-  int released = vqi_api_read_lock_release(h, h->lock_marks[h->depth]);
-  return released < 0 ? released : result;
+/* See vqi_frame.h. */
+void vqi_api_trace(vq_session* h, const vqi_api_info* info, int exit, int result) {
+  if (exit)
+    vqi_trace(h, 0, VQ_MODULE, info->backend, "API Exit, rc=%d", result);
+  else
+    vqi_trace(h, 0, VQ_MODULE, info->backend, "API Entry");
 }
 
 /* The shorter frame of the iterator calls that return a value: no handle,

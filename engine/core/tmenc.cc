@@ -123,6 +123,24 @@ int vqi_encoding_min_char_size(vq_session* h, uint32_t id, uint32_t* size) {
   return VQ_OK;
 }
 
+/* vqi_encoding_to_utf8; *more (when given) tells whether the conversion
+** stopped before the end of the text. */
+static int encoding_to_utf8(vq_session* h, uint32_t id, const char* text, char* buffer,
+                            uint32_t size, int* more) {
+  int32_t charset = 0;
+  assert(buffer);
+  if (more) *more = 0;
+  int rc = encoding_check(h, id, &charset);
+  if (rc != VQ_OK) {
+    buffer[0] = '\0';
+    return rc;
+  }
+  if (text == NULL) text = "\0\0\0"; /* the empty text in every unit size */
+  if (np_uchar_encode_ex(encoding_mode(h, charset), text, buffer, (size_t)size + 1, more) != 0)
+    return VQ_E_ENCODING;
+  return VQ_OK;
+}
+
 /*
 ** Converts text in encoding id into UTF-8 in buffer, which holds size + 1
 ** bytes (at most size bytes of text and the terminator; a cut falls on a
@@ -133,16 +151,19 @@ int vqi_encoding_min_char_size(vq_session* h, uint32_t id, uint32_t* size) {
 */
 int vqi_encoding_to_utf8(vq_session* h, uint32_t id, const char* text, char* buffer,
                          uint32_t size) {
-  int32_t charset = 0;
-  assert(buffer);
-  int rc = encoding_check(h, id, &charset);
-  if (rc != VQ_OK) {
-    buffer[0] = '\0';
-    return rc;
-  }
-  if (text == NULL) text = "\0\0\0"; /* the empty text in every unit size */
-  if (np_uchar_encode(encoding_mode(h, charset), text, buffer, (size_t)size + 1) != 0)
-    return VQ_E_ENCODING;
+  return encoding_to_utf8(h, id, text, buffer, size, NULL);
+}
+
+/* The conversion of vqi_encoding_from_utf8 once the charset is checked and
+** its unit size known. */
+static int from_utf8_checked(const vq_session* h, int32_t charset, uint32_t unit,
+                             const char* text, char* buffer, uint32_t size) {
+  if (np_uchar_decode(encoding_mode(h, charset), text ? text : "", buffer,
+                      (size_t)size + (size_t)unit) == 0)
+    return VQ_OK;
+  if (h == NULL) return VQ_OK;
+  if (h->options & VQ_OPT_STRICT_ENCODING) return VQ_E_ENCODING;
+  if (h->options & VQ_OPT_ENCODING_WARN) return VQ_W_ENCODING;
   return VQ_OK;
 }
 
@@ -163,18 +184,12 @@ int vqi_encoding_from_utf8(vq_session* h, uint32_t id, const char* text, char* b
     buffer[0] = '\0';
     return rc;
   }
-  int mode = encoding_mode(h, charset);
-  int unit = np_uchar_chsize_min(mode);
+  int unit = np_uchar_chsize_min(encoding_mode(h, charset));
   if (unit <= 0) {
     buffer[0] = '\0';
     return VQI_ERROR(h, VQ_E_REFUSED, VQ_MSG_ENCODING_UNSUPPORTED, (int)id);
   }
-  if (np_uchar_decode(mode, text ? text : "", buffer, (size_t)size + (size_t)unit) == 0)
-    return VQ_OK;
-  if (h == NULL) return VQ_OK;
-  if (h->options & VQ_OPT_STRICT_ENCODING) return VQ_E_ENCODING;
-  if (h->options & VQ_OPT_ENCODING_WARN) return VQ_W_ENCODING;
-  return VQ_OK;
+  return from_utf8_checked(h, charset, (uint32_t)unit, text, buffer, size);
 }
 
 /*
@@ -208,13 +223,38 @@ static int encoding_failure(const vq_session* h) {
   return VQ_OK;
 }
 
-/* Copies the UTF-8 text into room bytes, never splitting a character. */
-static void utf8_bounded_copy(char* buffer, const char* text, size_t room) {
+/* The longest text that the short paths below copy byte by byte. */
+#define ASCII_SHORT_PATH 64
+
+/* The short path of the commonest texts: in a session whose encoding holds
+** ASCII bytes as they stand (UTF-8, ISO-8859-1), an ASCII text that fits
+** converts, both ways, into the same bytes. Copies text into buffer (room
+** bytes with the terminator) and returns 1 when it is such a text of at
+** most ASCII_SHORT_PATH bytes; else 0, with the ASCII bytes before the
+** first other one copied, which the full conversion writes again. */
+static int ascii_short_copy(const vq_session* h, char* buffer, const char* text, size_t room) {
+  if (!vqi_encoding_exports_ascii_as_is(h)) return 0;
+  size_t most = room - 1 < ASCII_SHORT_PATH ? room - 1 : ASCII_SHORT_PATH;
+  for (size_t i = 0;; i++) {
+    unsigned char c = (unsigned char)text[i];
+    if (c == 0) {
+      buffer[i] = '\0';
+      return 1;
+    }
+    if (c >= 0x80 || i == most) return 0;
+    buffer[i] = (char)c;
+  }
+}
+
+/* Copies the UTF-8 text into room bytes, never splitting a character.
+** Returns the bytes copied. */
+static size_t utf8_bounded_copy(char* buffer, const char* text, size_t room) {
   assert(room > 0);
   size_t len = strnlen(text, room - 1);
   len = vqi_utf8_cut(text, len);
   memmove(buffer, text, len);
   buffer[len] = '\0';
+  return len;
 }
 
 /*
@@ -230,30 +270,9 @@ int vqi_string_import(vq_session* h, const char* text, char* buffer, uint32_t si
   return vqi_string_import_ex(h, text, buffer, size, flags, NULL);
 }
 
-/* Room beyond size that shows whether a converted text went on: the widest
-** UTF-8 character and a terminator. */
-#define IMPORT_CUT_PROBE 8
-
-/* 1 when the caller's text, imported into buffer (size + 1 bytes), was
-** longer than size bytes. A converted text can only have been cut when the
-** import came within one character of size; only then is it converted
-** again into a little more room to see whether it goes on. */
-static int import_was_cut(vq_session* h, const char* text, const char* buffer, uint32_t size,
-                          uint32_t flags) {
-  size_t length = strlen(buffer);
-  if (length + IMPORT_CUT_PROBE / 2 <= size) return 0;
-  if (h == NULL || !(flags & VQ_STR_CONVERT)) return strnlen(text, (size_t)size + 1) > length;
-  char* probe = (char*)malloc((size_t)size + IMPORT_CUT_PROBE + 1);
-  if (probe == NULL) return 0;
-  int32_t charset = vqi_encodings[h->encoding].charset;
-  size_t room = (size_t)size + IMPORT_CUT_PROBE + 1;
-  (void)np_uchar_encode(encoding_mode(h, charset), text, probe, room);
-  int cut = strlen(probe) > length;
-  free(probe);
-  return cut;
-}
-
-/* See vqi_encoding.h. */
+/* See vqi_encoding.h. A converted text was cut when the conversion stopped
+** before its end (the room ran out); a copied one when it goes on beyond
+** the bytes copied. */
 int vqi_string_import_ex(vq_session* h, const char* text, char* buffer, uint32_t size,
                          uint32_t flags, uint32_t* cut) {
   assert(buffer);
@@ -263,8 +282,10 @@ int vqi_string_import_ex(vq_session* h, const char* text, char* buffer, uint32_t
     return VQ_OK;
   }
   int rc = VQ_OK;
+  int went_on = 0;
   if (h != NULL && (flags & VQ_STR_CONVERT)) {
-    rc = vqi_encoding_to_utf8(h, h->encoding, text, buffer, size);
+    if (ascii_short_copy(h, buffer, text, (size_t)size + 1)) return VQ_OK;
+    rc = encoding_to_utf8(h, h->encoding, text, buffer, size, &went_on);
     if (rc == VQ_E_ENCODING) rc = encoding_failure(h);
     if (rc < 0) return rc;
   } else {
@@ -273,9 +294,9 @@ int vqi_string_import_ex(vq_session* h, const char* text, char* buffer, uint32_t
       int checked = vqi_encoding_min_char_size(h, h->encoding, &unit);
       if (checked < 0) return checked;
     }
-    utf8_bounded_copy(buffer, text, (size_t)size + 1);
+    went_on = text[utf8_bounded_copy(buffer, text, (size_t)size + 1)] != '\0';
   }
-  if (import_was_cut(h, text, buffer, size, flags)) {
+  if (went_on) {
     if (cut) *cut = 1;
     if (h != NULL) VQI_ERROR(h, VQ_W_TEXT_CUT, VQ_MSG_TEXT_CUT, (unsigned)size, (unsigned)size);
   }
@@ -316,7 +337,7 @@ int vqi_string_export(vq_session* h, const char* text, char* buffer, uint32_t si
 
 /* Imports an ordinary text argument into VQ_IMPORT_SHORT_BUFFER bytes. */
 int vqi_string_import_short(vq_session* h, const char* text, char* buffer, uint32_t flags) {
-  return vqi_string_import(h, text, buffer, VQ_IMPORT_SHORT_SIZE, flags);
+  return vqi_string_import_ex(h, text, buffer, VQ_IMPORT_SHORT_SIZE, flags, NULL);
 }
 
 /*
@@ -343,16 +364,19 @@ int vqi_string_import_path(vq_session* h, const char* text, char* buffer, uint32
 */
 static int export_into(vq_session* h, const char* text, char* buffer, uint32_t total,
                        uint32_t flags) {
+  if (h == NULL || !(flags & VQ_STR_CONVERT))
+    return vqi_string_export(h, text, buffer, total - 1, flags);
+  if (text != NULL && ascii_short_copy(h, buffer, text, total)) return VQ_OK;
   uint32_t unit = 1;
-  if (h != NULL && (flags & VQ_STR_CONVERT)) {
-    int rc = vqi_encoding_min_char_size(h, h->encoding, &unit);
-    if (rc < 0) {
-      buffer[0] = '\0';
-      return rc;
-    }
+  int rc = vqi_encoding_min_char_size(h, h->encoding, &unit);
+  if (rc < 0) {
+    buffer[0] = '\0';
+    return rc;
   }
   assert(total > unit);
-  return vqi_string_export(h, text, buffer, total - unit, flags);
+  /* vqi_string_export's conversion, the encoding checked once. */
+  rc = from_utf8_checked(h, vqi_encodings[h->encoding].charset, unit, text, buffer, total - unit);
+  return rc < 0 ? encoding_failure(h) : rc;
 }
 
 /* Empties a text handed to the caller: as many zero bytes as the session
@@ -367,7 +391,9 @@ static size_t export_terminator_size(const vq_session* h) {
 }
 
 void vqi_string_export_clear(vq_session* h, char* buffer) {
-  memset(buffer, 0, export_terminator_size(h));
+  size_t unit = export_terminator_size(h);
+  buffer[0] = '\0';
+  if (unit > 1) memset(buffer + 1, 0, unit - 1);
 }
 
 /* See vqi_encoding.h. */

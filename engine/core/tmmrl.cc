@@ -23,25 +23,24 @@ static const char VQ_MODULE[] = "tmmrl";
 
 #define VQ_CATEGORY_NUM "NUM"
 
-static int mrl_locked(const vq_session* h) { return !(h->options & VQ_OPT_NO_LOCKING); }
-
 /* Takes the real lock in a mode, with the trace pair around it. */
 static void mrl_lock_take(vq_session* h, vq_mrl* mrl, const char* function, int mode) {
   if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, function, "Attempting to lock mutex");
-  if (mrl_locked(h) && mrl && mrl->rw_lock) vqLockGet(mrl->rw_lock, mode, 1);
+  vqi_mrl_lock_get(h, mrl, mode);
   if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, function, "Successfully locked mutex");
 }
 
 static void mrl_lock_give(vq_session* h, vq_mrl* mrl, const char* function) {
   if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, function, "Attempting to release mutex");
-  if (mrl_locked(h) && mrl && mrl->rw_lock) vqLockRelease(mrl->rw_lock);
+  vqi_mrl_lock_give(h, mrl);
 }
 
 static void mrl_lock_given(vq_session* h, const char* function) {
   if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, function, "Successfully released mutex");
 }
 
-int vqi_mrl_read_lock_acquire(vq_session* h, vq_mrl* mrl) {
+/* See vqi_mrl.h: vqi_mrl_read_lock_acquire with its trace lines. */
+int vqi_mrl_read_lock_acquire_traced(vq_session* h, vq_mrl* mrl) {
   static const char fn[] = "vqi_mrl_read_lock_acquire";
   if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, fn, "Entry, read_depth=%d", (int)h->read_depth);
   if (h->read_depth == 0) mrl_lock_take(h, mrl, fn, VQ_LOCK_SHARED);
@@ -50,8 +49,8 @@ int vqi_mrl_read_lock_acquire(vq_session* h, vq_mrl* mrl) {
   return 0;
 }
 
-/* -603 when the handle holds no shared lock; nothing changes then. */
-int vqi_mrl_read_lock_release(vq_session* h, vq_mrl* mrl) {
+/* See vqi_mrl.h: vqi_mrl_read_lock_release with its trace lines. */
+int vqi_mrl_read_lock_release_traced(vq_session* h, vq_mrl* mrl) {
   static const char fn[] = "vqi_mrl_read_lock_release";
   if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, fn, "Entry, read_depth=%d", (int)h->read_depth);
   if (h->read_depth == 0) return VQ_E_STATE;

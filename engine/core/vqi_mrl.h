@@ -7,8 +7,10 @@
 #ifndef VQI_MRL_H
 #define VQI_MRL_H
 
+#include "basecore.h"
 #include "vqi_containers.h"
 #include "vqi_session.h"
+#include "vqi_trace.h"
 
 struct vqLock;
 struct vq_library_stub;
@@ -52,8 +54,38 @@ int vqi_mrl_create(vq_session* h, vq_mrl** out);
 int vqi_mrl_destroy(vq_session* h, vq_mrl* mrl);
 int vqi_mrl_lock_create(struct vqLock** out);
 int vqi_mrl_lock_destroy(struct vqLock* lock);
-int vqi_mrl_read_lock_acquire(vq_session* h, vq_mrl* mrl);
-int vqi_mrl_read_lock_release(vq_session* h, vq_mrl* mrl);
+
+/* The shared lock. Only the outermost acquisition of a handle takes the
+** real lock, nested ones count read_depth; the release at depth 0 gives
+** -603 and changes nothing. Every public call that reads shared state runs
+** both, so with tracing off they are written out here; with tracing on the
+** _traced forms (tmmrl.cc) do the same with their trace lines. */
+int vqi_mrl_read_lock_acquire_traced(vq_session* h, vq_mrl* mrl);
+int vqi_mrl_read_lock_release_traced(vq_session* h, vq_mrl* mrl);
+
+/* Takes or gives up the real lock, unless the handle runs without locking. */
+static inline void vqi_mrl_lock_get(const vq_session* h, vq_mrl* mrl, int mode) {
+  if (!(h->options & VQ_OPT_NO_LOCKING) && mrl && mrl->rw_lock) vqLockGet(mrl->rw_lock, mode, 1);
+}
+static inline void vqi_mrl_lock_give(const vq_session* h, vq_mrl* mrl) {
+  if (!(h->options & VQ_OPT_NO_LOCKING) && mrl && mrl->rw_lock) vqLockRelease(mrl->rw_lock);
+}
+
+static inline int vqi_mrl_read_lock_acquire(vq_session* h, vq_mrl* mrl) {
+  if (VQI_TRACING(h)) return vqi_mrl_read_lock_acquire_traced(h, mrl);
+  if (h->read_depth == 0) vqi_mrl_lock_get(h, mrl, VQ_LOCK_SHARED);
+  h->read_depth++;
+  return 0;
+}
+
+static inline int vqi_mrl_read_lock_release(vq_session* h, vq_mrl* mrl) {
+  if (VQI_TRACING(h)) return vqi_mrl_read_lock_release_traced(h, mrl);
+  if (h->read_depth == 0) return VQ_E_STATE;
+  if (h->read_depth == 1) vqi_mrl_lock_give(h, mrl);
+  h->read_depth--;
+  return 0;
+}
+
 int vqi_mrl_write_lock_acquire(vq_session* h, vq_mrl* mrl);
 int vqi_mrl_write_lock_release(vq_session* h, vq_mrl* mrl);
 /* Adds a clone's reference under the object's exclusive lock. */

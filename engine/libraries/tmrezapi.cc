@@ -17,6 +17,7 @@
 #include "vqi_libkind.h"
 #include "vqi_rc.h"
 #include "vqi_rezizuz.h"
+#include "vqi_trace.h"
 #include "vqi_util.h"
 #include "vqi_xml.h"
 #include "vqi_xmlops.h"
@@ -133,6 +134,19 @@ int vqx_rezizuz_prepare(vq_session* handle, int32_t index) {
   return rc;
 }
 
+/* The library a run rewrites with. A loaded library that has its record is
+** taken from its slot at once: what vqi_rezizuz_get finds there, without
+** the manager's request and release around it (whose trace lines run only
+** with tracing on). Anything else goes through vqi_rezizuz_get, which loads
+** the library or gives it a record. */
+static int run_library(vq_session* h, int32_t index, vq_rezizuz** lib) {
+  vq_library_stub* stub = NULL;
+  if (!VQI_TRACING(h) && vqi_library_get(h, VQ_LIB_REZIZUZ, (uint32_t)index, &stub) == 0 &&
+      stub->status != VQ_LIB_NOT_LOADED && (*lib = vqi_rezizuz_data(stub)) != NULL)
+    return 0;
+  return vqi_rezizuz_get(h, (uint32_t)index, lib);
+}
+
 /* Rewrites input into result, writing at most result_size bytes (never
 ** more than 1024). -1 for a library not prepared. The run's warnings 114
 ** and 115 stay in the error list and are not returned: a failure, else the
@@ -141,7 +155,7 @@ int vqx_rezizuz_execute(vq_session* handle, int32_t index, const char* input, ch
                         int32_t result_size) {
   vqi_string_export_clear(handle, result);
   vq_rezizuz* lib = NULL;
-  int rc = vqi_rezizuz_get(handle, (uint32_t)index, &lib);
+  int rc = run_library(handle, index, &lib);
   if (rc < 0) return rc;
   char in[VQ_IMPORT_SHORT_BUFFER], out[VQ_REZIZUZ_TEXT_BUFFER];
   int warn = vqi_string_import_short(handle, input, in, VQ_STR_CONVERT);
