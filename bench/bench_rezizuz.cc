@@ -2,7 +2,10 @@
 // (vq_rezizuz_execute on enusa_names) over 20,000 words of Debian's American
 // English list and over 200 tokens of 1000 letters, beside the Metaphone,
 // Soundex and NYSIIS of jellyfish's C functions (Debian python3-jellyfish,
-// called through dlopen) on the same words in the same run.
+// called through dlopen) on the same words in the same run. A last line
+// gives the rule engine alone (vqi_phx_execute, without the public call
+// around it) beside Metaphone, with its time per word; it is printed only,
+// not added to the summary.
 //
 // The engine's keys are checked against the keys kept in
 // testdata/rezizuz/enusa_names_keys.tsv (word, tab, key; one a line): a
@@ -22,6 +25,7 @@
 #include "bench_util.h"
 #include "jellyfish.h"
 #include "vqi_encoding.h"
+#include "vqi_rezizuz.h"
 
 namespace {
 
@@ -163,6 +167,24 @@ int main(int argc, char** argv) {
   vqbench::report("phonetic key, 1000-letter tokens",
                   vqbench::compare_rates(engine_over(longs), peer_over(longs, 0), longs.size()),
                   "jellyfish metaphone (C)", 0.5);
+  // The rule engine alone, without the public call around it, in turns with
+  // metaphone: what the engine's own work per word costs.
+  {
+    vq_rezizuz* rules = nullptr;
+    if (vqi_rezizuz_get(h, (uint32_t)lib, &rules) == 0) {
+      vq_rezizuz_context* ctx = (vq_rezizuz_context*)h->rezizuz_context;
+      auto alone = [&] {
+        for (const std::string& s : words) {
+          vqi_phx_execute(h, rules, ctx, s.c_str(), out, 1024);
+          sink += (unsigned char)out[0];
+        }
+      };
+      vqbench::Comparison c = vqbench::compare_rates(alone, peer_over(words, 0), words.size());
+      printf("%-44s engine %12.0f/s  %-28s %12.0f/s  ratio %.2fx (%.0f ns a word)\n",
+             "rule engine alone, 20k words", c.engine, "jellyfish metaphone (C)", c.peer,
+             c.ratio(), c.engine > 0 ? 1e9 / c.engine : 0);
+    }
+  }
   if (sink == 1) printf(" ");
   vq_rezizuz_unload(h, lib);
   vqbench::print_peak_rss("bench_rezizuz");

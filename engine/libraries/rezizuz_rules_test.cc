@@ -2,7 +2,8 @@
 // rewrites of priorities, contexts, beginning and end of word, classes, the
 // rewind, ignore and reset-beginning-of-word flags, twins of end-of-word
 // rules beside a space rule, the rewind budget, pattern errors found when a
-// library loads, the output cut and the input's word markers.
+// library loads, the output cut, the letters kept of an input and the
+// input's word markers.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -160,6 +161,24 @@ TEST_F(RezizuzRules, EmptyInputAndCutOutput) {
   index = library({{"a", "\xC3\xA9", 50, 0}});
   EXPECT_EQ("\xC3\xA9 +115", run(index, "aa", 3));
   EXPECT_EQ(" +115", run(index, "a", 0));
+}
+
+// An input is read up to 257 letters whether it is all ASCII or not: the
+// letters past them are left out, a letter of several bytes among them is
+// kept whole.
+TEST_F(RezizuzRules, InputLettersKeptAsciiOrNot) {
+  int32_t index = library({{"a", "b", 50, 0}});
+  const std::string e_acute = "\xC3\xA9";
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {std::string(300, 'a'), std::string(257, 'b')},
+      {std::string(257, 'a') + e_acute, std::string(257, 'b')},
+      {std::string(256, 'a') + e_acute, std::string(256, 'b') + e_acute},
+      {e_acute + std::string(300, 'a'), e_acute + std::string(256, 'b')},
+      {"a " + e_acute + " a", "b " + e_acute + " b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.want, run(index, c.in.c_str())) << c.in.size();
 }
 
 TEST_F(RezizuzRules, GrowingRewindEndsAtTheStackLimit) {

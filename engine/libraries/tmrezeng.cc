@@ -8,6 +8,7 @@
 ** work area the loop runs in. See vqi_rezizuz.h.
 */
 #include <assert.h>
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -1942,15 +1943,21 @@ static int flat_run(phx_run* run) {
     /* The letters read again, up to where the run stands as it stood. */
     for (;; k--) {
       phx_flat_pos* q = &pos[k];
-      const phx_scan_step step = flat[(kRows ? state : (size_t)state * symbols) + q->symbol];
-      kept = q->state == step.next;
-      q->state = step.next;
-      q->grab = step.rule;
-      state = step.next;
+      /* The step is read as one word and kept as it is (state, grab), so
+      ** that the next state is a plain load away from the one before. */
+      const phx_scan_step* at = &flat[(kRows ? state : (size_t)state * symbols) + q->symbol];
+      const uint32_t next = at->next;
+      const uint32_t rule = at->rule;
+      kept = q->state == next;
+      static_assert(sizeof *at == 2 * sizeof q->state && offsetof(phx_flat_pos, grab) ==
+                        offsetof(phx_flat_pos, state) + sizeof q->state,
+                    "a step and a kept step share their layout");
+      memcpy(&q->state, at, sizeof *at);
+      state = next;
       /* A record, without a branch that the data decides. */
-      records[held] = phx_flat_record{k, step.rule};
-      held += step.rule < strongest;
-      strongest = std::min<uint32_t>(strongest, step.rule);
+      records[held] = phx_flat_record{k, rule};
+      held += rule < strongest;
+      strongest = std::min<uint32_t>(strongest, rule);
       if (kept || state == 0 || k == 0) break;
     }
     const int32_t read = k; /* the lowest position read */
@@ -2121,6 +2128,37 @@ static int phx_internal_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz
   return VQI_ERROR(h, VQ_W_REZIZUZ_REWINDS, VQ_MSG_REZIZUZ_REWINDS, lib_name(lib));
 }
 
+/* Lays out the n letters of a text on an input stack (items, room for 3n),
+** to be read from its top: the words from the last letter back, each word
+** as EOW, letters, BOW. Letters are uint32_t letters or, for an ASCII text,
+** its bytes. Returns the elements laid out. */
+template <typename Letter>
+static inline uint32_t layout_text(const Letter* letters, uint32_t n, uint32_t* items) {
+  uint32_t count = 0;
+  for (uint32_t i = n; i > 0; i--) {
+    uint32_t c = letters[i - 1];
+    if (c == ' ') {
+      items[count++] = c;
+      continue;
+    }
+    if (i == n || letters[i] == ' ') items[count++] = VQ_PHX_EOW;
+    items[count++] = c;
+    if (i == 1 || letters[i - 2] == ' ') items[count++] = VQ_PHX_BOW;
+  }
+  return count;
+}
+
+/* The letters of an input whose letters kept (VQ_PHX_MAX_LETTERS) are all
+** ASCII, which are its bytes as vqi_phx_decode would decode them; UINT32_MAX
+** for any other input. */
+static inline uint32_t ascii_letters(const char* input) {
+  const unsigned char* s = (const unsigned char*)input;
+  uint32_t n = 0;
+  unsigned char high = 0;
+  for (; n < VQ_PHX_MAX_LETTERS && s[n]; n++) high |= s[n];
+  return high & 0x80 ? UINT32_MAX : n;
+}
+
 /* See vqi_rezizuz.h. */
 int vqi_phx_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz_context* ctx,
                     const char* input, char* output, uint32_t room) {
@@ -2130,24 +2168,15 @@ int vqi_phx_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz_context* ct
   assert(ctx != NULL);
   ctx->input.count = ctx->pending.count = ctx->output.count = 0;
   uint32_t letters[VQ_PHX_MAX_LETTERS + 1];
-  uint32_t n = vqi_phx_decode(input, VQ_REZIZUZ_TEXT_MAX, letters, VQ_PHX_MAX_LETTERS);
-  /* The input stack is read from its top: push the words from the last
-  ** letter back, each word as EOW, letters, BOW. */
+  /* An ASCII text is laid out from its bytes, without decoding. */
+  uint32_t n = ascii_letters(input);
+  const bool ascii = n != UINT32_MAX;
+  if (!ascii) n = vqi_phx_decode(input, VQ_REZIZUZ_TEXT_MAX, letters, VQ_PHX_MAX_LETTERS);
   /* At most three elements a letter. */
   int rc = stack_room(&ctx->input, 3 * n);
   if (rc == 0) {
-    uint32_t* items = ctx->input.items;
-    uint32_t count = 0;
-    for (uint32_t i = n; i > 0; i--) {
-      uint32_t c = letters[i - 1];
-      if (c == ' ') {
-        items[count++] = c;
-        continue;
-      }
-      if (i == n || letters[i] == ' ') items[count++] = VQ_PHX_EOW;
-      items[count++] = c;
-      if (i == 1 || letters[i - 2] == ' ') items[count++] = VQ_PHX_BOW;
-    }
+    uint32_t count = ascii ? layout_text((const unsigned char*)input, n, ctx->input.items)
+                           : layout_text(letters, n, ctx->input.items);
     ctx->input.count = count;
     rc = phx_internal_execute(h, lib, ctx);
   }
