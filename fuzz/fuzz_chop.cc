@@ -2,16 +2,21 @@
 // expression rules with prerequisites and split marks, a suppressing and a
 // separating table entry, implicit separation on) and with the built-in
 // chopper, then rebuilt, extracted and sorted; the same bytes also go
-// through the prerequisite and output-flag parsers.
+// through the prerequisite and output-flag parsers. The pieces of a chop
+// without a chop info (whose rule marks are merged from a list) must be
+// those of the chop with one (merged from the rule codes), and the words the
+// public chop exports those of the chop result.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "fuzz_util.h"
 #include "vqi_chop.h"
+#include "vqi_encoding.h"
 
 namespace {
 
@@ -20,6 +25,7 @@ vq_chopper* g_chopper = nullptr;
 
 void setup() {
   g_handle = vqfuzz::open_handle();
+  vq_session_encoding_set(g_handle, VQ_ENCODING_UTF8);
   if (vqi_chopper_builtin_create(-2, &g_chopper) != 0) abort();
   vq_chopper* c = g_chopper;
   c->table.table_editing = 1;
@@ -68,6 +74,46 @@ void exercise(vq_chop_result* r) {
   }
 }
 
+// 1 when the two results hold the same pieces in the same lists.
+bool same_pieces(const vq_chop_result& a, const vq_chop_result& b) {
+  const vq_ptrarray* lists[][2] = {{&a.words, &b.words},
+                                   {&a.separators, &b.separators},
+                                   {&a.suppressed, &b.suppressed}};
+  for (auto& pair : lists) {
+    const int32_t count = vqi_chop_pieces_count(pair[0]);
+    if (count != vqi_chop_pieces_count(pair[1])) return false;
+    for (int32_t i = 0; i < count; i++) {
+      const vq_chop_piece* x = vqi_chop_pieces_get(pair[0], i);
+      const vq_chop_piece* y = vqi_chop_pieces_get(pair[1], i);
+      if (x->start != y->start || x->length != y->length || strcmp(x->text, y->text) != 0)
+        return false;
+    }
+  }
+  return true;
+}
+
+// The public chop of an ASCII text with the built-in chopper of index (room
+// buffers) against the words of its chop result: the same first words.
+void compare_public(int32_t index, const std::string& text, int32_t room) {
+  static std::vector<std::vector<char>> storage(VQ_CHOP_TEXT_MAX,
+                                                std::vector<char>(VQ_EXPORT_SHORT_BUFFER));
+  static std::vector<char*> out;
+  if (out.empty())
+    for (auto& b : storage) out.push_back(b.data());
+  vq_chop_result r;
+  const int rc = vqi_chopper_chop(g_handle, nullptr, index, text.c_str(), &r);
+  int32_t n = room;
+  const int public_rc = vq_chop_string(g_handle, index, text.c_str(), out.data(), &n);
+  if ((rc < 0) != (public_rc < 0)) abort();
+  if (rc >= 0) {
+    const int32_t words = vqi_chop_pieces_count(&r.words);
+    if (n != (words < room ? words : room)) abort();
+    for (int32_t i = 0; i < n; i++)
+      if (strcmp(out[(size_t)i], vqi_chop_pieces_get(&r.words, i)->text) != 0) abort();
+  }
+  vqi_chop_result_free(&r);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -76,11 +122,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   vq_chop_info info;
   vq_chop_result r;
-  vqi_chopper_chop_record(g_handle, nullptr, g_chopper, text.c_str(), &r, &info);
+  const int rc = vqi_chopper_chop_record(g_handle, nullptr, g_chopper, text.c_str(), &r, &info);
+  vq_chop_result plain;
+  if (rc != vqi_chopper_chop_record(g_handle, nullptr, g_chopper, text.c_str(), &plain, nullptr))
+    abort();
+  if (rc >= 0 && !same_pieces(r, plain)) abort();
+  vqi_chop_result_free(&plain);
   exercise(&r);
   vqi_chop_result_free(&r);
   vqi_chopper_chop(g_handle, nullptr, -3, text.c_str(), &r);
   vqi_chop_result_free(&r);
+  bool ascii = strlen(text.c_str()) <= VQ_CHOP_TEXT_MAX;
+  for (unsigned char c : text) ascii = ascii && c < 0x80;
+  if (ascii && vqi_encoding_exports_ascii_as_is(g_handle)) {
+    const int32_t room = size && (data[0] & 1) ? 1 + data[0] % 5 : VQ_CHOP_TEXT_MAX;
+    compare_public(-1, text, room);
+    compare_public(-3, text, room);
+  }
 
   std::string small = text.substr(0, 200);
   int32_t message = 0;

@@ -1148,13 +1148,38 @@ static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot
   }
 }
 
+/* The word starts a rule pass marks, in the order it makes them (which
+** never goes back), each position once: what it would write as codes, for
+** a merge that needs the marks only. */
+typedef struct rule_marks {
+  uint32_t count;
+  uint16_t at[VQ_CHOP_TEXT_BUFFER + 1];
+} rule_marks;
+
+/* Marks a word start at p: into the list when one is kept, else as the
+** code there. */
+static inline void rule_mark(int8_t* codes, rule_marks* list, uint32_t p) {
+  if (!list) {
+    codes[p] = VQ_CHOP_CODE_WORD;
+    return;
+  }
+  if (list->count && list->at[list->count - 1] >= p) {
+    assert(list->at[list->count - 1] == p);
+    return;
+  }
+  list->at[list->count++] = (uint16_t)p;
+}
+
 /* The rule pass over text[0..n) (n bytes without a zero byte; text_ascii 1
-** when they are all ASCII) into codes. */
+** when they are all ASCII) into codes, or into starts when given (its
+** codes are then left as they are). */
 static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* chopper,
                      const char* text, uint32_t n, int text_ascii, int8_t* codes,
-                     vq_chop_info* info) {
-  uint8_t* flags = area->flags;
-  memcpy(flags, chopper->rules.initial_flags, VQ_CHOP_FLAG_COUNT);
+                     rule_marks* starts, vq_chop_info* info) {
+  /* The flag set is the initial one until a rule fires, then the output
+  ** flags of the last rule that fired: it is read where it lies, never
+  ** copied. */
+  const uint8_t* flags = chopper->rules.initial_flags;
   const vq_ptrarray* list = &chopper->rules.rules;
   int32_t rule_count = vqi_ptrarray_count(list);
   upper_cache cache = {0xFFFFFFFFu, 0, 0, -1};
@@ -1236,18 +1261,19 @@ static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* cho
       continue;
     }
     if (length > n - cursor) length = n - cursor;
-    int changed = memcmp(flags, fired->output_flags, VQ_CHOP_FLAG_COUNT) != 0;
-    memcpy(flags, fired->output_flags, VQ_CHOP_FLAG_COUNT);
+    int changed =
+        flags != fired->output_flags && memcmp(flags, fired->output_flags, VQ_CHOP_FLAG_COUNT) != 0;
+    flags = fired->output_flags;
     if (changed) memset(prereq_holds, -1, cached);
     if (fired->options & VQ_CHOPPER_RULE_BREAK_BEFORE) {
-      codes[cursor] = VQ_CHOP_CODE_WORD;
+      rule_mark(codes, starts, cursor);
       if (info) {
         info->rule_sources[cursor].type = VQ_CHOP_SOURCE_RULE;
         info->rule_sources[cursor].data = fired->id;
       }
     }
     if (fired->options & VQ_CHOPPER_RULE_BREAK_AFTER) {
-      codes[cursor + length] = VQ_CHOP_CODE_WORD;
+      rule_mark(codes, starts, cursor + length);
       if (info) {
         info->rule_sources[cursor + length].type = VQ_CHOP_SOURCE_RULE;
         info->rule_sources[cursor + length].data = fired->id;
@@ -1315,21 +1341,19 @@ static void codes_merge(int8_t* a, const int8_t* b, uint32_t n, vq_chop_info* in
   }
 }
 
-/* Merges rule codes b that mark word starts only (every code a rule pass
-** writes, over a text whose table codes start with a piece) into the table
-** codes a, as codes_merge does without sources: where the table goes on,
-** a rule's mark starts a word when the piece it falls in is a word, and
-** the table's codes stand everywhere else. The marks are found by a
-** search, so the cost is in the marks, not in the bytes. */
-static void codes_merge_marks(int8_t* a, const int8_t* b, uint32_t n) {
+/* Merges the word starts of a rule pass (list, a text whose table codes
+** start with a piece) into the table codes a of n positions, as
+** codes_merge does with the rule codes they stand for, without sources:
+** where the table goes on, a rule's mark starts a word when the piece it
+** falls in is a word, and the table's codes stand everywhere else. The
+** cost is in the marks, not in the bytes. */
+static void codes_merge_marks(int8_t* a, const rule_marks* list, uint32_t n) {
   uint32_t last = 0; /* the last position before done whose merged code is not CONTINUE */
   uint32_t done = 1; /* a[0..done) is merged */
-  const int8_t* p = b + 1;
-  const int8_t* end = b + n;
-  while (p < end) {
-    p = (const int8_t*)memchr(p, VQ_CHOP_CODE_WORD, (size_t)(end - p));
-    if (!p) break;
-    uint32_t i = (uint32_t)(p - b);
+  for (uint32_t k = 0; k < list->count; k++) {
+    const uint32_t i = list->at[k];
+    if (i == 0) continue;
+    if (i >= n) break;
     for (uint32_t q = i; q > done;)
       if (a[--q] != VQ_CHOP_CODE_CONTINUE) {
         last = q;
@@ -1339,7 +1363,6 @@ static void codes_merge_marks(int8_t* a, const int8_t* b, uint32_t n) {
       a[i] = VQ_CHOP_CODE_WORD;
     if (a[i] != VQ_CHOP_CODE_CONTINUE) last = i;
     done = i + 1;
-    p++;
   }
 }
 
@@ -1457,9 +1480,17 @@ static int chop_codes(vq_session* h, vq_chop_context* area, const vq_chopper* ch
     if (rc >= 0) rc = table_pass(chopper, bytes, n, area->table_codes, info);
     if (rc < 0) return rc;
   }
+  /* Without sources, over table codes that start with a piece, the rule
+  ** pass's word starts are merged from a list instead of its codes. */
+  const int by_list = use_table && use_rules && !info && n > 0 &&
+                      area->table_codes[0] != VQ_CHOP_CODE_CONTINUE;
+  rule_marks list;
+  list.count = 0;
   if (use_rules) {
-    rc = codes_preset(area->rule_codes, n);
-    if (rc >= 0) rc = rule_pass(h, area, chopper, text, n, text_ascii, area->rule_codes, info);
+    rc = by_list ? 0 : codes_preset(area->rule_codes, n);
+    if (rc >= 0)
+      rc = rule_pass(h, area, chopper, text, n, text_ascii, area->rule_codes,
+                     by_list ? &list : NULL, info);
     if (rc < 0) return rc;
   }
   if (info) {
@@ -1467,10 +1498,10 @@ static int chop_codes(vq_session* h, vq_chop_context* area, const vq_chopper* ch
     info->rule_codes = use_rules ? area->rule_codes : NULL;
   }
   if (use_table && use_rules) {
-    if (info || n == 0 || area->table_codes[0] == VQ_CHOP_CODE_CONTINUE)
-      codes_merge(area->table_codes, area->rule_codes, n, info);
+    if (by_list)
+      codes_merge_marks(area->table_codes, &list, n);
     else
-      codes_merge_marks(area->table_codes, area->rule_codes, n);
+      codes_merge(area->table_codes, area->rule_codes, n, info);
     *codes_out = area->table_codes;
   } else {
     *codes_out = use_table ? area->table_codes : area->rule_codes;
@@ -1626,31 +1657,60 @@ static inline void bytes_copy(char* destination, const unsigned char* source, ui
   }
 }
 
+/* The piece starts of codes[0..n] as bits: bit p % 64 of ends[p / 64] set
+** for each position p from 1 to n whose code is not CONTINUE (codes[n] is
+** the WORD code the passes preset there). Sixteen codes at a time, the
+** rest one by one. */
+static void piece_starts_mark(const int8_t* codes, uint32_t n, uint64_t* ends) {
+  const uint32_t words = n / 64 + 1;
+  for (uint32_t w = 0; w < words; w++) ends[w] = 0;
+  uint32_t p = 0;
+#if defined(__SSE2__)
+  const __m128i continues = _mm_set1_epi8(VQ_CHOP_CODE_CONTINUE);
+  for (; p + 16 <= n + 1; p += 16) {
+    const __m128i v = _mm_loadu_si128((const __m128i*)(codes + p));
+    const uint64_t bits =
+        (uint64_t)(~(uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(v, continues)) & 0xFFFFu);
+    ends[p / 64] |= bits << (p % 64);
+  }
+#endif
+  for (; p <= n; p++)
+    ends[p / 64] |= (uint64_t)(codes[p] != VQ_CHOP_CODE_CONTINUE) << (p % 64);
+  ends[0] &= ~(uint64_t)1; /* position 0 starts the first piece, ends none */
+}
+
 /* words_export_all for an ASCII text whose words go out as they stand and
 ** without a chop info: every word copied into the next buffer while any is
-** left (a missing buffer fails the export). */
+** left (a missing buffer fails the export). The piece ends are found as
+** bits, each by one count of trailing zeros. */
 static void words_export_ascii(const unsigned char* text, uint32_t n, const int8_t* codes,
                                words_out* out) {
+  uint64_t ends[VQ_CHOP_TEXT_MAX / 64 + 1];
+  piece_starts_mark(codes, n, ends);
   char** const strings = out->strings;
   const int32_t room = out->room;
   int32_t count = out->count;
   uint32_t start = 0;
   int8_t code = codes[0];
-  for (uint32_t i = 1; i <= n && count < room; i++) {
-    i = piece_end_find(codes, i, n);
-    if (code != VQ_CHOP_CODE_SEPARATOR && code != VQ_CHOP_CODE_SUPPRESSED) {
-      char* buffer = strings[count];
-      if (!buffer) {
-        out->rc = VQ_E_ARG;
-        break;
+  const uint32_t words = n / 64 + 1;
+  for (uint32_t w = 0; w < words && count < room; w++) {
+    for (uint64_t bits = ends[w]; bits && count < room; bits &= bits - 1) {
+      const uint32_t i = w * 64 + (uint32_t)__builtin_ctzll(bits);
+      if (code != VQ_CHOP_CODE_SEPARATOR && code != VQ_CHOP_CODE_SUPPRESSED) {
+        char* buffer = strings[count];
+        if (!buffer) {
+          out->rc = VQ_E_ARG;
+          out->count = count;
+          return;
+        }
+        const uint32_t length = i - start;
+        bytes_copy(buffer, text + start, length);
+        buffer[length] = 0;
+        count++;
       }
-      const uint32_t length = i - start;
-      bytes_copy(buffer, text + start, length);
-      buffer[length] = 0;
-      count++;
+      start = i;
+      code = codes[i];
     }
-    start = i;
-    if (i < n) code = codes[i];
   }
   out->count = count;
 }

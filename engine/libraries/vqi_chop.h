@@ -444,7 +444,6 @@ typedef struct vq_chop_context {
   int8_t table_codes[VQ_CHOP_TEXT_BUFFER];
   int32_t stack[VQ_CHOP_STACK_SIZE];
   vq_pool* pieces;                         /* blocks of one vq_chop_piece */
-  uint8_t flags[VQ_CHOP_FLAG_COUNT];       /* the rule pass's current flag set */
   char upper[VQ_CHOP_TEXT_BUFFER];         /* upper-cased rest for vocabulary rules */
   /* The rule pass's table of the gate bits of its marked rules by byte,
   ** kept with the serials of the gates it was made from (0: none). */
