@@ -246,8 +246,11 @@ TEST(BasecoreLock, SixteenLocksHeldAtOnceReleasedInAnyOrder) {
     EXPECT_EQ(try_from_other_thread(locks[i], VQ_LOCK_SHARED), i % 2 ? 1 : 0) << i;
   }
   for (int i : {3, 0, 15, 8}) EXPECT_EQ(try_from_other_thread(locks[i], VQ_LOCK_EXCLUSIVE), 0) << i;
-  for (int i = 1; i <= 16; i++)
-    if (i != 3 && i != 8 && i != 15) EXPECT_EQ(vqLockRelease(locks[i]), 0) << i;
+  for (int i = 1; i <= 16; i++) {
+    if (i != 3 && i != 8 && i != 15) {
+      EXPECT_EQ(vqLockRelease(locks[i]), 0) << i;
+    }
+  }
   for (vqLock* l : locks) vqLockDestroy(l);
 }
 
