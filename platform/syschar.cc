@@ -687,6 +687,14 @@ const char* casing_locale(const char* lang) {
   return "";
 }
 
+extern "C" void np_uchar_ascii_case(char* out, const char* in, size_t len, int upper) {
+  const unsigned char from = upper ? 'a' : 'A';
+  for (size_t i = 0; i < len; i++) {
+    unsigned char c = (unsigned char)in[i];
+    out[i] = (char)((unsigned char)(c - from) < 26 ? c ^ 0x20 : c);
+  }
+}
+
 enum CaseOp { CASE_UPPER, CASE_LOWER, CASE_TITLE };
 
 /* One UTF-8 case map per special-casing language ("", "tr", "az", "lt"),
@@ -776,12 +784,7 @@ int change_case(CaseOp op, const char* lang, const char* text, char* out, size_t
   bool overflow = false;
   int32_t n;
   if (op != CASE_TITLE && locale[0] == '\0' && len <= sizeof local && ascii_run(s, len) == len) {
-    /* ASCII under the root rules: only a-z and A-Z change, by one bit. */
-    for (size_t i = 0; i < len; i++) {
-      unsigned char c = (unsigned char)text[i];
-      if (op == CASE_UPPER ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z')) c ^= 0x20;
-      local[i] = (char)c;
-    }
+    np_uchar_ascii_case(local, text, len, op == CASE_UPPER);
     n = (int32_t)len;
   } else {
     n = case_run(op, locale, text, (int32_t)len, dest, cap, &overflow);

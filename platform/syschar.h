@@ -65,6 +65,9 @@ int np_uchar_icomp(const char* a, const char* b);
 ** bytes are copied as '?'). */
 int np_uchar_upper(const char* lang, const char* text, char* out, size_t size);
 int np_uchar_lower(const char* lang, const char* text, char* out, size_t size);
+/* Upper-cases (upper 1) or lower-cases the len ASCII bytes of in into out
+** under the plain rules: only a-z or A-Z change, by one bit. out may be in. */
+void np_uchar_ascii_case(char* out, const char* in, size_t len, int upper);
 /* Title-cases UTF-8 text into out by words (first letter title case, the
 ** rest lower case), as np_uchar_upper. */
 int np_uchar_title(const char* lang, const char* text, char* out, size_t size);

@@ -73,9 +73,7 @@ static int case_in_place(char* buffer, uint32_t limit, const char* lang, int op)
     unsigned char any = 0;
     for (; n < limit - 1 && buffer[n]; n++) any |= (unsigned char)buffer[n];
     if (any < 0x80) {
-      char from = op == CASE_IN_UPPER ? 'a' : 'A';
-      for (size_t i = 0; i < n; i++)
-        if ((unsigned char)(buffer[i] - from) < 26) buffer[i] ^= 0x20;
+      np_uchar_ascii_case(buffer, buffer, n, op == CASE_IN_UPPER);
       buffer[n] = '\0';
       return VQ_OK;
     }
