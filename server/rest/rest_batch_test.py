@@ -203,6 +203,9 @@ class Runs(BatchTest):
             r = session.post(s.base + DEFNS + "/" + b64("params.wf"), data="",
                              headers={"Content-Type": RUN_TYPE})
             self.assertError(r, 500, "Failed To Process Input Data", 0)
+            # a failed POST ends its connection and says so, so that the
+            # session's next request goes out on a new one
+            self.assertEqual(r.headers.get("Connection"), "close")
             r = session.post(s.base + DEFNS + "/" + b64("hello.wf"), data='{"inputs":{"NAME":7}}',
                              headers={"Content-Type": RUN_TYPE})
             body = self.assertError(r, 500, "Failed To Process Input Data", -1)

@@ -464,6 +464,9 @@ int rest_send_error(struct soap* soap, int status, int code, const char* message
   else if (status == 401)
     body["message"] = "Failed To Authenticate";
   std::string text = Json::StyledWriter().write(body);
+  /* A POST that fails ends its connection (the serve loop returns), so its
+  ** answer says so: a client must not send its next request there. */
+  if (soap->status == SOAP_POST) soap->keep_alive = 0;
   send_stored(soap, status, REST_ERROR_TYPE, text.data(), text.size());
   soap->error = status;
   log_message("<<<<< rid:%u; sent %d bytes in REST Error", soap_rid(soap),
