@@ -608,13 +608,15 @@ int vqi_vocab_release_modify(vq_session* h, vq_vocab* vocab) {
 /* ---- lookups ----------------------------------------------------------------- */
 
 /* The exact index: open addressing over a power of two of slots, each the
-** hash of a word and its entry's position plus one (0: free). It stands in
-** for the binary search only over entries sorted strictly by word, where
-** both find the one entry of a word; otherwise it is made unusable and the
-** search runs as before. */
+** hash of a word, its entry's position plus one (0: free) and the word
+** itself, so that a probe compares it without reading the entry. It stands
+** in for the binary search only over entries sorted strictly by word,
+** where both find the one entry of a word; otherwise it is made unusable
+** and the search runs as before. */
 typedef struct vq_vocab_exact_slot {
   uint32_t hash;
   uint32_t position; /* entry position + 1; 0 for a free slot */
+  const char* word;
 } vq_vocab_exact_slot;
 
 typedef struct vq_vocab_exact_index {
@@ -623,15 +625,24 @@ typedef struct vq_vocab_exact_index {
   vq_vocab_exact_slot slots[];
 } vq_vocab_exact_index;
 
-/* FNV-1a of the word's bytes. */
+/* A hash of the word's bytes, eight at a time. */
 static inline uint32_t word_hash(const char* word) {
-  uint32_t hash = 2166136261u;
-  for (const unsigned char* p = (const unsigned char*)word; *p; p++)
-    hash = (hash ^ *p) * 16777619u;
-  return hash;
+  size_t n = strlen(word);
+  const unsigned char* p = (const unsigned char*)word;
+  uint64_t hash = 0x9E3779B97F4A7C15ull ^ n;
+  for (;; p += 8, n -= 8) {
+    uint64_t v = 0;
+    memcpy(&v, p, n < 8 ? n : 8);
+    hash = (hash ^ v) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 32;
+    if (n <= 8) break;
+  }
+  hash *= 0xC4CEB9FE1A85EC53ull;
+  return (uint32_t)(hash ^ (hash >> 29));
 }
 
-/* A new exact index of vocab's entries; none when memory runs out. */
+/* A new exact index of vocab's entries, at most two thirds full; none when
+** memory runs out. */
 static vq_vocab_exact_index* exact_index_make(const vq_vocab* vocab) {
   uint32_t count = vocab->entry_count;
   int usable = count < 0x40000000u;
@@ -640,7 +651,7 @@ static vq_vocab_exact_index* exact_index_make(const vq_vocab* vocab) {
                                                     vocab->entries[i].word) >= 0))
       usable = 0;
   size_t slots = usable ? 16 : 0;
-  while (usable && slots < (size_t)count * 2) slots *= 2;
+  while (usable && slots < (size_t)count * 3 / 2) slots *= 2;
   vq_vocab_exact_index* index = (vq_vocab_exact_index*)calloc(
       1, sizeof *index + slots * sizeof(vq_vocab_exact_slot));
   if (!index) return NULL;
@@ -652,6 +663,7 @@ static vq_vocab_exact_index* exact_index_make(const vq_vocab* vocab) {
     while (index->slots[at].position) at = (at + 1) & index->mask;
     index->slots[at].hash = hash;
     index->slots[at].position = i + 1;
+    index->slots[at].word = vocab->entries[i].word;
   }
   return index;
 }
@@ -683,10 +695,9 @@ void vqi_vocab_word_find(const vq_vocab* vocab, const char* word, uint32_t* foun
     for (uint32_t at = hash & index->mask; index->slots[at].position;
          at = (at + 1) & index->mask) {
       const vq_vocab_exact_slot* slot = &index->slots[at];
-      const vq_vocab_word_entry* e = &vocab->entries[slot->position - 1];
-      if (slot->hash == hash && strcmp(e->word, word) == 0) {
+      if (slot->hash == hash && strcmp(slot->word, word) == 0) {
         *found = 1;
-        if (entry) *entry = e;
+        if (entry) *entry = &vocab->entries[slot->position - 1];
         return;
       }
     }
