@@ -461,6 +461,9 @@ struct thread_match_data {
   }
 };
 thread_local thread_match_data thread_data;
+/* The same, read without the guard of a thread-local object that has a
+** destructor. */
+thread_local pcre2_match_data* thread_data_fast = nullptr;
 }  // namespace
 
 /* The PCRE2 match options of the engine's exec options. */
@@ -579,51 +582,34 @@ int vqi_regexlib_compile_anchored(vq_session* h, vq_regexlib_rule* rule) {
 ** Runs the compiled rule on the text; see vqi_regex.h for the vector rule
 ** and the limits.
 */
-int vqi_regexlib_exec(vq_session* h, const vq_regexlib_rule* rule, const char* text,
-                      int32_t length, int32_t start, int* ovector, int ovector_size,
-                      int* rc_out, uint32_t options) {
-  if (!rule || !rule->code || !text) {
-    if (rc_out) *rc_out = PCRE2_ERROR_NOMATCH;
-    return 0;
-  }
-  size_t size = length < 0 ? strlen(text) : (size_t)length;
-  int rc;
-  if (start < 0 || (size_t)start > size || size > (size_t)INT_MAX) {
-    rc = PCRE2_ERROR_BADOFFSET;
-    if (rc_out) *rc_out = rc;
-    return 0;
-  }
-
-  /* A given vector of n ints holds n / 3 pairs; without one the engine's
-  ** ten pairs decide whether the groups fit. */
-  uint32_t pairs = VQ_REGEX_PAIRS;
-  if (ovector) pairs = ovector_size >= 3 ? (uint32_t)(ovector_size / 3) : 0;
-  pcre2_match_data* data = NULL;
-  int own_data = 0;
-  if (pairs == VQ_REGEX_PAIRS) {
+/* The engine's match data of this thread; none when memory runs out. */
+static pcre2_match_data* engine_match_data(void) {
+  pcre2_match_data* data = thread_data_fast;
+  if (!data) {
     if (!thread_data.data) thread_data.data = pcre2_match_data_create(VQ_REGEX_PAIRS, NULL);
-    data = thread_data.data;
-  } else {
-    data = pcre2_match_data_create(pairs ? pairs : 1, NULL);
-    own_data = 1;
+    data = thread_data_fast = thread_data.data;
   }
-  pcre2_match_context* context = shared_match_context();
-  if (!data || !context) {
-    if (own_data && data) pcre2_match_data_free(data);
-    if (rc_out) *rc_out = PCRE2_ERROR_NOMEMORY;
-    return 0;
-  }
+  return data;
+}
 
+/* Whether a match with these PCRE2 options may go straight into the rule's
+** compiled code: a JIT-compiled rule over a text known to be well-formed,
+** which pcre2_match would reach after checks that hold here (the offset is
+** checked before), and the JIT takes these options as pcre2_match would. */
+static const uint32_t jit_options = PCRE2_NOTEMPTY | PCRE2_NOTEMPTY_ATSTART;
+static bool straight_in(const vq_regexlib_rule* rule, uint32_t match_options) {
+  return rule->jit && (match_options & PCRE2_NO_UTF_CHECK) &&
+         (match_options & ~(PCRE2_NO_UTF_CHECK | jit_options)) == 0;
+}
+
+/* One match of the rule from start, into ovector's pairs; PCRE2's code. */
+static int run_match(vq_session* h, const vq_regexlib_rule* rule, pcre2_match_data* data,
+                     pcre2_match_context* context, uint32_t match_options, bool straight,
+                     const char* text, size_t size, int32_t start, int* ovector, uint32_t pairs) {
   const pcre2_code* code = reinterpret_cast<const pcre2_code*>(rule->code);
   PCRE2_SPTR subject = reinterpret_cast<PCRE2_SPTR>(text);
-  uint32_t match_options = exec_options(options);
-  /* A JIT-compiled rule over a text known to be well-formed goes straight
-  ** into its compiled code, which pcre2_match would reach after checks that
-  ** hold here: the offset was checked above, and the JIT takes these
-  ** options as pcre2_match would. */
-  const uint32_t jit_options = PCRE2_NOTEMPTY | PCRE2_NOTEMPTY_ATSTART;
-  if (rule->jit && (match_options & PCRE2_NO_UTF_CHECK) &&
-      (match_options & ~(PCRE2_NO_UTF_CHECK | jit_options)) == 0)
+  int rc;
+  if (straight)
     rc = pcre2_jit_match(code, subject, size, (PCRE2_SIZE)start, match_options & jit_options, data,
                          context);
   else
@@ -633,26 +619,93 @@ int vqi_regexlib_exec(vq_session* h, const vq_regexlib_rule* rule, const char* t
                      context);
   if (pairs == 0 && rc > 0) rc = 0; /* even group 0 does not fit */
 
-  const char* limit = limit_name(rc);
-  if (limit && VQI_TRACING(h))
-    vqi_trace(h, 0, VQ_MODULE, "vqi_regexlib_exec",
-              "Match of '%s' stopped at the %s limit (rc = %d); counted as no match", rule->regex,
-              limit, rc);
+  if (rc < 0) {
+    const char* limit = limit_name(rc);
+    if (limit && VQI_TRACING(h))
+      vqi_trace(h, 0, VQ_MODULE, "vqi_regexlib_exec",
+                "Match of '%s' stopped at the %s limit (rc = %d); counted as no match",
+                rule->regex, limit, rc);
+  }
 
   if (ovector && rc >= 0 && pairs > 0) {
+    /* -1 for every pair (the engine's ten in one go), then the pairs the
+    ** match set. */
     const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(data);
-    uint32_t set = rc == 0 ? pairs : (uint32_t)rc;
-    for (uint32_t i = 0; i < pairs; i++) {
-      int from = -1, to = -1;
-      if (i < set && offsets[2 * i] != PCRE2_UNSET) {
-        from = (int)offsets[2 * i];
-        to = (int)offsets[2 * i + 1];
-      }
-      ovector[2 * i] = from;
-      ovector[2 * i + 1] = to;
+    uint32_t set = rc == 0 || (uint32_t)rc > pairs ? pairs : (uint32_t)rc;
+    if (pairs == VQ_REGEX_PAIRS) {
+      for (int k = 0; k < 2 * VQ_REGEX_PAIRS; k++) ovector[k] = -1;
+    } else {
+      for (uint32_t k = set; k < pairs; k++) ovector[2 * k] = ovector[2 * k + 1] = -1;
+    }
+    for (uint32_t i = 0; i < set; i++) {
+      const bool unset = offsets[2 * i] == PCRE2_UNSET;
+      ovector[2 * i] = unset ? -1 : (int)offsets[2 * i];
+      ovector[2 * i + 1] = unset ? -1 : (int)offsets[2 * i + 1];
     }
   }
+  return rc;
+}
+
+int vqi_regexlib_exec(vq_session* h, const vq_regexlib_rule* rule, const char* text,
+                      int32_t length, int32_t start, int* ovector, int ovector_size,
+                      int* rc_out, uint32_t options) {
+  if (!rule || !rule->code || !text) {
+    if (rc_out) *rc_out = PCRE2_ERROR_NOMATCH;
+    return 0;
+  }
+  size_t size = length < 0 ? strlen(text) : (size_t)length;
+  if (start < 0 || (size_t)start > size || size > (size_t)INT_MAX) {
+    if (rc_out) *rc_out = PCRE2_ERROR_BADOFFSET;
+    return 0;
+  }
+
+  /* A given vector of n ints holds n / 3 pairs; without one the engine's
+  ** ten pairs decide whether the groups fit. */
+  uint32_t pairs = VQ_REGEX_PAIRS;
+  if (ovector) pairs = ovector_size >= 3 ? (uint32_t)(ovector_size / 3) : 0;
+  const bool own_data = pairs != VQ_REGEX_PAIRS;
+  pcre2_match_data* data =
+      own_data ? pcre2_match_data_create(pairs ? pairs : 1, NULL) : engine_match_data();
+  pcre2_match_context* context = shared_match_context();
+  if (!data || !context) {
+    if (own_data && data) pcre2_match_data_free(data);
+    if (rc_out) *rc_out = PCRE2_ERROR_NOMEMORY;
+    return 0;
+  }
+  const uint32_t match_options = exec_options(options);
+  int rc = run_match(h, rule, data, context, match_options, straight_in(rule, match_options), text,
+                     size, start, ovector, pairs);
   if (own_data) pcre2_match_data_free(data);
+  if (rc_out) *rc_out = rc;
+  return rc > 0 ? 1 : 0;
+}
+
+int vqi_regexlib_matcher_ready(vq_regexlib_matcher* m, const vq_regexlib_rule* rule,
+                               uint32_t options, int* rc_out) {
+  m->rule = rule;
+  if (!rule || !rule->code) {
+    if (rc_out) *rc_out = PCRE2_ERROR_NOMATCH;
+    return 0;
+  }
+  m->data = engine_match_data();
+  m->context = shared_match_context();
+  if (!m->data || !m->context) {
+    if (rc_out) *rc_out = PCRE2_ERROR_NOMEMORY;
+    return 0;
+  }
+  m->options = exec_options(options);
+  m->straight = straight_in(rule, m->options);
+  return 1;
+}
+
+int vqi_regexlib_matcher_exec(vq_session* h, const vq_regexlib_matcher* m, const char* text,
+                              size_t size, int32_t start, int* ovector, int* rc_out) {
+  if (!text || start < 0 || (size_t)start > size || size > (size_t)INT_MAX) {
+    if (rc_out) *rc_out = text ? PCRE2_ERROR_BADOFFSET : PCRE2_ERROR_NOMATCH;
+    return 0;
+  }
+  int rc = run_match(h, m->rule, m->data, m->context, m->options, m->straight, text, size, start,
+                     ovector, VQ_REGEX_PAIRS);
   if (rc_out) *rc_out = rc;
   return rc > 0 ? 1 : 0;
 }

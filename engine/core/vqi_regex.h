@@ -46,6 +46,7 @@
 #ifndef VQI_REGEX_H
 #define VQI_REGEX_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "vqi_session.h"
@@ -137,6 +138,30 @@ int vqi_regexlib_compile_anchored(vq_session* h, vq_regexlib_rule* rule);
 int vqi_regexlib_exec(vq_session* h, const vq_regexlib_rule* rule, const char* text,
                       int32_t length, int32_t start, int* ovector, int ovector_size,
                       int* rc_out, uint32_t options);
+
+/* A rule made ready to run over one text from several starts, as
+** vqi_regexlib_exec runs it with a vector of VQ_REGEX_OVECTOR_SIZE ints and
+** the same options: the match data, limits and options are taken once. It
+** holds the thread's match data: no other match runs between its calls on
+** the same thread. */
+struct pcre2_real_match_data_8;
+struct pcre2_real_match_context_8;
+typedef struct vq_regexlib_matcher {
+  const vq_regexlib_rule* rule;
+  struct pcre2_real_match_data_8* data;
+  struct pcre2_real_match_context_8* context;
+  uint32_t options; /* the matcher's own */
+  bool straight;    /* straight into the compiled code */
+} vq_regexlib_matcher;
+/* Makes m ready for rule with the VQ_REGEX_EXEC_* options: 1, or 0 when the
+** rule is null or not compiled, or memory runs out (rc_out, may be null, as
+** vqi_regexlib_exec sets it then). */
+int vqi_regexlib_matcher_ready(vq_regexlib_matcher* m, const vq_regexlib_rule* rule,
+                               uint32_t options, int* rc_out);
+/* vqi_regexlib_exec of the ready rule over text[0..size) from start, into
+** ovector (VQ_REGEX_OVECTOR_SIZE ints, may be null). */
+int vqi_regexlib_matcher_exec(vq_session* h, const vq_regexlib_matcher* m, const char* text,
+                              size_t size, int32_t start, int* ovector, int* rc_out);
 
 /* Frees the rule's three texts and its compiled form and clears them; the
 ** options and encoding stay. A null rule is accepted. 0. */

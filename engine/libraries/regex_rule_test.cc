@@ -1,8 +1,8 @@
 // The regular-expression rule over PCRE2: texts of a rule, compile errors
 // with their catalogue text and offset, the 10-pair group rule, UTF-8
 // subjects and offsets, resource limits on catastrophic patterns, JIT and
-// interpreter agreeing, Turkish casing of I, and sharing one compiled rule
-// between threads.
+// interpreter agreeing, a rule made ready once running as each single run
+// does, Turkish casing of I, and sharing one compiled rule between threads.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -266,24 +266,28 @@ TEST(RegexRuleLimits, CatastrophicPatternGivesNoMatchQuicklyAndTraces) {
   EXPECT_NE(std::string::npos, text.find("Match of '(a+)+$' stopped at the match limit"));
 }
 
+// Patterns and subjects of groups, alternatives, caseless and multi-byte
+// letters, empty matches and no match.
+struct Case {
+  const char* pattern;
+  const char* subject;
+  int32_t start;
+};
+const Case kCases[] = {
+    {"(\\w+)@(\\w+)\\.com", "mail bob@example.com now", 0},
+    {"(a)|(b)", "xxb", 0},
+    {"(?i)stra\xC3\x9F" "e", "STRASSE Stra\xC3\x9F" "e", 0},
+    {"(\\d+)-(\\d+)?", "12- 34-56", 3},
+    {"\\bend\\b", "the endless end", 0},
+    {"(x*)", "abc", 1},
+    {"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)", "abcdefghijk", 0},
+    {"[\xC3\xA0-\xC3\xBF]+", "na\xC3\xAFve caf\xC3\xA9", 0},
+    {"^$", "", 0},
+    {"q", "no such letter", 0},
+};
+
 TEST_F(RegexRule, JitAndInterpreterAgree) {
-  struct Case {
-    const char* pattern;
-    const char* subject;
-    int32_t start;
-  } cases[] = {
-      {"(\\w+)@(\\w+)\\.com", "mail bob@example.com now", 0},
-      {"(a)|(b)", "xxb", 0},
-      {"(?i)stra\xC3\x9F" "e", "STRASSE Stra\xC3\x9F" "e", 0},
-      {"(\\d+)-(\\d+)?", "12- 34-56", 3},
-      {"\\bend\\b", "the endless end", 0},
-      {"(x*)", "abc", 1},
-      {"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)", "abcdefghijk", 0},
-      {"[\xC3\xA0-\xC3\xBF]+", "na\xC3\xAFve caf\xC3\xA9", 0},
-      {"^$", "", 0},
-      {"q", "no such letter", 0},
-  };
-  for (const Case& c : cases) {
+  for (const Case& c : kCases) {
     SCOPED_TRACE(c.pattern);
     Rule rule;
     ASSERT_EQ(0, compile(h_, rule, c.pattern));
@@ -296,6 +300,48 @@ TEST_F(RegexRule, JitAndInterpreterAgree) {
     EXPECT_EQ(jit.rc, interpreted.rc);
     for (int i = 0; i < 20; i++) EXPECT_EQ(jit.ov[i], interpreted.ov[i]) << i;
   }
+}
+
+TEST_F(RegexRule, AReadyMatcherRunsAsExecDoes) {
+  // Every start of every subject (and one past its end), under each option
+  // that changes the way in: the same result, code and vector.
+  const uint32_t options[] = {0, VQ_REGEX_EXEC_NO_UTF_CHECK, VQ_REGEX_EXEC_NO_JIT,
+                              VQ_REGEX_EXEC_NO_UTF_CHECK | VQ_REGEX_EXEC_NOTEMPTY,
+                              VQ_REGEX_EXEC_NO_UTF_CHECK | VQ_REGEX_EXEC_ANCHORED};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pattern);
+    Rule rule;
+    ASSERT_EQ(0, compile(h_, rule, c.pattern));
+    const std::string subject = c.subject;
+    for (uint32_t option : options) {
+      vq_regexlib_matcher matcher;
+      ASSERT_EQ(1, vqi_regexlib_matcher_ready(&matcher, &rule.r, option, nullptr));
+      for (int32_t start = 0; start <= (int32_t)subject.size() + 1; start++) {
+        SCOPED_TRACE(start);
+        // Without the check a start must stand at a letter's first byte.
+        if ((option & VQ_REGEX_EXEC_NO_UTF_CHECK) && start < (int32_t)subject.size() &&
+            ((unsigned char)subject[start] & 0xC0) == 0x80)
+          continue;
+        Match want = exec(h_, rule, subject, start, option);
+        Match got;
+        for (int& v : got.ov) v = -7;
+        got.rc = 12345;
+        got.matched = vqi_regexlib_matcher_exec(h_, &matcher, subject.c_str(), subject.size(),
+                                                start, got.ov, &got.rc);
+        EXPECT_EQ(want.matched, got.matched);
+        EXPECT_EQ(want.rc, got.rc);
+        for (int i = 0; i < 2 * VQ_REGEX_PAIRS; i++) EXPECT_EQ(want.ov[i], got.ov[i]) << i;
+      }
+    }
+  }
+  // A rule that is not compiled is never ready.
+  Rule bare;
+  ASSERT_EQ(0, vqi_regexlib_rule_init(h_, &bare.r, "a", nullptr, nullptr, 1));
+  vq_regexlib_matcher matcher;
+  int rc = 0;
+  EXPECT_EQ(0, vqi_regexlib_matcher_ready(&matcher, &bare.r, 0, &rc));
+  EXPECT_EQ(PCRE2_ERROR_NOMATCH, rc);
+  EXPECT_EQ(0, vqi_regexlib_matcher_ready(&matcher, nullptr, 0, nullptr));
 }
 
 TEST_F(RegexRule, TurkishCasingOfI) {

@@ -496,11 +496,11 @@ static int rule_apply(vq_session* h, const vq_regexlib_rule* rule, const char* i
   ** would (it keeps the whole of a text this short). */
   const uint32_t sub_length = (uint32_t)strlen(sub);
   const int plain = sub_length + 2 <= VQ_REGEXLIB_TEXT_MAX && !memchr(sub, '\\', sub_length);
+  vq_regexlib_matcher matcher;
+  if (!vqi_regexlib_matcher_ready(&matcher, rule, options, NULL)) return 0;
   while (s < length) {
     int groups = 0;
-    if (!vqi_regexlib_exec(h, rule, in, (int32_t)length, (int32_t)s, ov, VQ_REGEX_OVECTOR_SIZE,
-                           &groups, options))
-      break;
+    if (!vqi_regexlib_matcher_exec(h, &matcher, in, length, (int32_t)s, ov, &groups)) break;
     if (!matched) result[0] = 0;
     matched = 1;
     uint32_t ms = (uint32_t)ov[0], me = (uint32_t)ov[1];
