@@ -208,4 +208,34 @@ TEST_F(ChopSteps, StepsWriteTheCodesOfThePassWithSources) {
   expect_alike(index, random);
 }
 
+// Over an ASCII text the codes come from each byte and the one before: the
+// same as the pass with sources, around the groups of eight, with the
+// matrix either way, runs of one operation, and once the table changes.
+TEST_F(ChopSteps, CodesByTheByteBeforeOverAsciiTexts) {
+  std::mt19937 random(5);
+  int32_t index = make();
+  const char* pieces[] = {"a", "Bc", "1", "23", " ", "  ", "-", "--", ",", ",,", "/",
+                          "#", ".", "_", "\"", "\t", "x1y", "9z"};
+  const size_t count = sizeof pieces / sizeof pieces[0];
+  auto alike = [&] {
+    for (int i = 0; i < 1500; i++) {
+      std::string text;
+      for (int n = (int)(random() % 40) + 1; n > 0; n--) text += pieces[random() % count];
+      ASSERT_EQ(codes(index, text, 1), codes(index, text, 0)) << text;
+    }
+    for (const char* text : {"", "a", "-", ",", "abcdefgh", "abcdefg-", ",,,,,,,,a", "12345678x"})
+      ASSERT_EQ(codes(index, text, 1), codes(index, text, 0)) << text;
+  };
+  EXPECT_EQ(1u, chopper(index)->table.follow_ready);
+  alike();
+  ASSERT_EQ(0, vq_chopper_table_impsep_flag_set(h_, index, 1));
+  EXPECT_EQ(1u, chopper(index)->table.follow_ready);
+  EXPECT_EQ("W:ab@0 W:7@2 S:,@3 W:x@4", chop(index, "ab7,x"));
+  alike();
+  vq_chopper* c = chopper(index);
+  c->table.ascii_codes['b'] = vqi_chop_ascii_code(VQ_CHOP_CLASS_FULL_SEP, VQ_CHOP_OPER_TRIM);
+  EXPECT_EQ("W:a@0 S:b@1 W:c@2", chop(index, "abc"));
+  alike();
+}
+
 }  // namespace

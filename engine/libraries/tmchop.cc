@@ -123,6 +123,30 @@ static int ascii_only(const unsigned char* text, uint32_t n) {
   return any < 0x80;
 }
 
+/* Copies text[0..n] (n bytes and the terminator) into destination when
+** the n bytes are all ASCII: 1; else 0, with destination written in part.
+** Sixteen bytes at a time, the last group ending at the terminator. */
+static int ascii_copy(char* destination, const unsigned char* text, uint32_t n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    __m128i any = _mm_setzero_si128();
+    for (uint32_t p = 0; p + 16 <= n; p += 16) {
+      const __m128i v = _mm_loadu_si128((const __m128i*)(text + p));
+      any = _mm_or_si128(any, v);
+      _mm_storeu_si128((__m128i*)(destination + p), v);
+    }
+    const __m128i last = _mm_loadu_si128((const __m128i*)(text + n - 16));
+    any = _mm_or_si128(any, last);
+    _mm_storeu_si128((__m128i*)(destination + n - 16), last);
+    destination[n] = 0;
+    return _mm_movemask_epi8(any) == 0;
+  }
+#endif
+  if (!ascii_only(text, n)) return 0;
+  memcpy(destination, text, n + 1);
+  return 1;
+}
+
 /* Every position 4, then 0 at 0 and at n. -601 beyond 1024 bytes. */
 static int codes_preset(int8_t* codes, uint32_t n) {
   if (n > VQ_CHOP_TEXT_MAX) return VQ_E_DEPTH;
@@ -196,6 +220,7 @@ void vqi_chopper_table_steps_make(vq_chopper_table* t) {
   uint32_t classes = 0;
   uint8_t sample[16];
   t->pairs_ready = 0;
+  t->follow_ready = 0;
   for (uint32_t c = 1; c < VQ_CHOP_ASCII_ENTRIES; c++) {
     uint32_t k = 0;
     while (k < classes && t->ascii_codes[sample[k]] != t->ascii_codes[c]) k++;
@@ -218,13 +243,45 @@ void vqi_chopper_table_steps_make(vq_chopper_table* t) {
       }
     }
   t->pairs_ready = 1;
+  /* The code at a byte by the byte before, when no state the pass may be in
+  ** before that byte changes it. */
+  t->follow_ready = 0;
+  memset(t->follow_codes, 0, sizeof t->follow_codes);
+  for (uint32_t j = 0; j < classes; j++)
+    t->follow_codes[VQ_CHOP_FOLLOW_START << 4 | j] =
+        (uint8_t)(t->steps[VQ_CHOP_STEP_START][sample[j]] >> 5);
+  for (uint32_t i = 0; i < classes; i++)
+    for (uint32_t j = 0; j < classes; j++) {
+      const uint32_t code = t->steps[t->steps[0][sample[i]] & 0x1F][sample[j]] >> 5;
+      for (uint32_t state = 1; state < VQ_CHOP_STEP_STATES; state++)
+        if (t->steps[t->steps[state][sample[i]] & 0x1F][sample[j]] >> 5 != code) return;
+      t->follow_codes[i << 4 | j] = (uint8_t)code;
+    }
+  t->follow_ready = 1;
 }
 
 /* 1 when the table's steps were made from its present ASCII codes and
 ** matrix. */
 static inline int table_steps_current(const vq_chopper_table* t, const vq_chop_matrix* m) {
-  return t->steps_ready && memcmp(t->steps_key, t->ascii_codes, VQ_CHOP_ASCII_ENTRIES) == 0 &&
+  if (!t->steps_ready) return 0;
+#if defined(__SSE2__)
+  /* Both sizes are whole groups of 16: every group compared, one test. */
+  static_assert(VQ_CHOP_ASCII_ENTRIES % 16 == 0 && sizeof *m % 16 == 0, "groups of 16");
+  __m128i differ = _mm_setzero_si128();
+  for (uint32_t k = 0; k < VQ_CHOP_ASCII_ENTRIES; k += 16)
+    differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128((const __m128i*)(t->steps_key + k)),
+                                                _mm_loadu_si128((const __m128i*)(t->ascii_codes + k))));
+  const uint8_t* matrix = &(*m)[0][0];
+  for (uint32_t k = 0; k < sizeof *m; k += 16)
+    differ = _mm_or_si128(
+        differ, _mm_xor_si128(
+                    _mm_loadu_si128((const __m128i*)(t->steps_key + VQ_CHOP_ASCII_ENTRIES + k)),
+                    _mm_loadu_si128((const __m128i*)(matrix + k))));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+#else
+  return memcmp(t->steps_key, t->ascii_codes, VQ_CHOP_ASCII_ENTRIES) == 0 &&
          memcmp(t->steps_key + VQ_CHOP_ASCII_ENTRIES, m, sizeof *m) == 0;
+#endif
 }
 
 /* The steps over text[pos..end) from state (the text is n bytes long and no
@@ -307,17 +364,57 @@ static void table_pass_steps(const vq_chopper_table* t, const vq_chop_matrix* m,
   table_steps_run(t, m, text, n, b, n, sb, codes);
 }
 
-/* The character-table pass over text[0..n) into codes. */
+/* The table pass without sources over an ASCII text by the codes that
+** follow a byte: each position's code from its byte and the byte before,
+** with no state carried from one position to the next, so that every
+** position is written (the same codes as table_pass_steps). */
+static void table_pass_follow(const vq_chopper_table* t, const unsigned char* text, uint32_t n,
+                              int8_t* codes) {
+  const uint8_t* index = t->pair_class;
+  const uint8_t* follow = t->follow_codes;
+  uint32_t before = VQ_CHOP_FOLLOW_START;
+  uint32_t p = 0;
+  for (; p + 8 <= n; p += 8) {
+    uint64_t eight = 0;
+    for (uint32_t k = 0; k < 8; k++) {
+      const uint32_t here = index[text[p + k]];
+      eight |= (uint64_t)follow[before << 4 | here] << (8 * k);
+      before = here;
+    }
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    memcpy(codes + p, &eight, sizeof eight);
+#else
+    for (uint32_t k = 0; k < 8; k++) codes[p + k] = (int8_t)(eight >> (8 * k));
+#endif
+  }
+  for (; p < n; p++) {
+    const uint32_t here = index[text[p]];
+    codes[p] = (int8_t)follow[before << 4 | here];
+    before = here;
+  }
+}
+
+/* The character-table pass over text[0..n) (text_ascii 1 when its bytes
+** are all ASCII) into codes, preset as codes_preset does (its failure
+** first) where the pass does not write every position. */
 static int table_pass(const vq_chopper* chopper, const unsigned char* text, uint32_t n,
-                      int8_t* codes, vq_chop_info* info) {
+                      int text_ascii, int8_t* codes, vq_chop_info* info) {
+  if (n > VQ_CHOP_TEXT_MAX) return VQ_E_DEPTH;
   const vq_chopper_table* t = &chopper->table;
   if (t->table_editing) return VQ_E_EDIT_HANDLE;
   if (t->char_count < VQ_CHOP_ASCII_ENTRIES || !t->chars) return VQ_E_STATE;
   const vq_chop_matrix* m = t->separation ? t->separation : &vqi_chop_matrix_off;
   if (!info && table_steps_current(t, m)) {
-    table_pass_steps(t, m, text, n, codes);
+    if (text_ascii && t->follow_ready) {
+      codes[0] = codes[n] = VQ_CHOP_CODE_WORD;
+      table_pass_follow(t, text, n, codes);
+    } else {
+      codes_preset(codes, n);
+      table_pass_steps(t, m, text, n, codes);
+    }
     return 0;
   }
+  codes_preset(codes, n);
   uint32_t mode = VQ_CHOP_CODE_CONTINUE, previous = VQ_CHOP_CLASS_NULL;
   uint32_t last_sep = 0, seen_sep = 0;
   uint32_t pos = 0;
@@ -1459,25 +1556,32 @@ static void info_start(vq_chop_info* info, uint32_t n) {
 
 /* Runs the passes of a chop over text (at most 1024 bytes) into the
 ** area: *n the bytes chopped, *codes their merged piece codes, none when
-** the chopper has neither pass on. info has been started. */
+** the chopper has neither pass on. info has been started. ascii_length,
+** when not -1, is the length of the text, known to be all ASCII. */
 static int chop_codes(vq_session* h, vq_chop_context* area, const vq_chopper* chopper,
-                      const char* text, vq_chop_info* info, uint32_t* n_out,
-                      const int8_t** codes_out, int* ascii_out) {
+                      const char* text, int32_t ascii_length, vq_chop_info* info,
+                      uint32_t* n_out, const int8_t** codes_out, int* ascii_out) {
   *codes_out = NULL;
   *n_out = 0;
   *ascii_out = 0;
   const vq_chopper_table* t = &chopper->table;
   int use_table = t->use_table != 0, use_rules = chopper->rules.rules_enabled != 0;
   if (!use_table && !use_rules) return 0;
-  uint32_t n = (uint32_t)strnlen(text, VQ_CHOP_TEXT_MAX + 1);
   const unsigned char* bytes = (const unsigned char*)text;
-  const int text_ascii = n <= VQ_CHOP_TEXT_MAX && ascii_only(bytes, n);
+  uint32_t n;
+  int text_ascii;
+  if (ascii_length >= 0) {
+    n = (uint32_t)ascii_length > VQ_CHOP_TEXT_MAX ? VQ_CHOP_TEXT_MAX + 1 : (uint32_t)ascii_length;
+    text_ascii = n <= VQ_CHOP_TEXT_MAX;
+  } else {
+    n = (uint32_t)strnlen(text, VQ_CHOP_TEXT_MAX + 1);
+    text_ascii = n <= VQ_CHOP_TEXT_MAX && ascii_only(bytes, n);
+  }
   *ascii_out = text_ascii;
   info_start(info, n);
   int rc = 0;
   if (use_table) {
-    rc = codes_preset(area->table_codes, n);
-    if (rc >= 0) rc = table_pass(chopper, bytes, n, area->table_codes, info);
+    rc = table_pass(chopper, bytes, n, text_ascii, area->table_codes, info);
     if (rc < 0) return rc;
   }
   /* Without sources, over table codes that start with a piece, the rule
@@ -1527,7 +1631,7 @@ int vqi_chopper_chop_record(vq_session* h, vq_chop_context* area, const vq_chopp
   uint32_t n = 0;
   const int8_t* codes = NULL;
   int text_ascii = 0;
-  rc = chop_codes(h, area, chopper, text, info, &n, &codes, &text_ascii);
+  rc = chop_codes(h, area, chopper, text, -1, info, &n, &codes, &text_ascii);
   if (rc < 0 || !codes) return rc;
   return result_build(h, area, (const unsigned char*)text, n, codes, result, info);
 }
@@ -1660,17 +1764,19 @@ static inline void bytes_copy(char* destination, const unsigned char* source, ui
 /* The piece starts of codes[0..n] as bits: bit p % 64 of ends[p / 64] set
 ** for each position p from 1 to n whose code is not CONTINUE (codes[n] is
 ** the WORD code the passes preset there). Sixteen codes at a time, the
-** rest one by one. */
+** last group reaching into the room of the work area's codes beyond n
+** (VQ_CHOP_CODES_ROOM), whose bits are left out. */
 static void piece_starts_mark(const int8_t* codes, uint32_t n, uint64_t* ends) {
   const uint32_t words = n / 64 + 1;
   for (uint32_t w = 0; w < words; w++) ends[w] = 0;
   uint32_t p = 0;
 #if defined(__SSE2__)
   const __m128i continues = _mm_set1_epi8(VQ_CHOP_CODE_CONTINUE);
-  for (; p + 16 <= n + 1; p += 16) {
+  for (; p <= n; p += 16) {
     const __m128i v = _mm_loadu_si128((const __m128i*)(codes + p));
-    const uint64_t bits =
+    uint64_t bits =
         (uint64_t)(~(uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(v, continues)) & 0xFFFFu);
+    if (n - p < 15) bits &= ((uint64_t)2 << (n - p)) - 1;
     ends[p / 64] |= bits << (p % 64);
   }
 #endif
@@ -1754,9 +1860,24 @@ int vqx_chop_string_with_info(vq_session* handle, int32_t index, const char* in_
                               vq_chop_info* chop_info) {
   if (!handle) return VQ_E_NULL_HANDLE;
   if (*num_out_strings <= 0) return VQ_E_ARG;
+  /* An ASCII text that fits imports as it stands where the session
+  ** encoding holds ASCII bytes as they are: it is copied at once, its
+  ** length and that it is ASCII known to the chop. (A copy still, as the
+  ** caller's text may lie in one of its out buffers.) */
   char buffer[VQ_IMPORT_SHORT_BUFFER];
-  int warn = vqi_string_import_short(handle, in_string, buffer, VQ_STR_CONVERT);
-  if (warn < 0) return warn;
+  int32_t ascii_length = -1;
+  int warn = 0;
+  const int as_is = vqi_encoding_exports_ascii_as_is(handle);
+  if (as_is && in_string) {
+    const size_t length = strnlen(in_string, VQ_IMPORT_SHORT_SIZE + 1);
+    if (length <= VQ_IMPORT_SHORT_SIZE &&
+        ascii_copy(buffer, (const unsigned char*)in_string, (uint32_t)length))
+      ascii_length = (int32_t)length;
+  }
+  if (ascii_length < 0) {
+    warn = vqi_string_import_short(handle, in_string, buffer, VQ_STR_CONVERT);
+    if (warn < 0) return warn;
+  }
   vq_chopper* chopper = NULL;
   int rc = vqi_chopper_get(handle, index, &chopper);
   info_start(chop_info, 0);
@@ -1766,10 +1887,9 @@ int vqx_chop_string_with_info(vq_session* handle, int32_t index, const char* in_
   uint32_t n = 0;
   const int8_t* codes = NULL;
   int text_ascii = 0;
-  rc = chop_codes(handle, area, chopper, buffer, chop_info, &n, &codes, &text_ascii);
+  rc = chop_codes(handle, area, chopper, buffer, ascii_length, chop_info, &n, &codes, &text_ascii);
   if (rc < 0) return rc;
-  words_out out = {out_strings, *num_out_strings, 0, 0, warn,
-                   vqi_encoding_exports_ascii_as_is(handle)};
+  words_out out = {out_strings, *num_out_strings, 0, 0, warn, as_is};
   if (codes) {
     rc = words_export_all(handle, (const unsigned char*)buffer, n, text_ascii, codes, &out,
                           chop_info);

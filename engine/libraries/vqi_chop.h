@@ -53,6 +53,7 @@ struct vq_zmei_item;
 
 #define VQ_CHOP_TEXT_MAX 1024                  /* longest text chopped */
 #define VQ_CHOP_TEXT_BUFFER (VQ_CHOP_TEXT_MAX + 1)
+#define VQ_CHOP_CODES_ROOM (VQ_CHOP_TEXT_MAX + 16) /* codes of a text and a group's reach */
 #define VQ_CHOP_PIECE_TEXT_SIZE 1028           /* piece text field */
 #define VQ_CHOP_STACK_SIZE 32                  /* prerequisite evaluation stack */
 #define VQ_CHOP_PENDING_MAX 31                 /* pending operators while compiling */
@@ -148,7 +149,8 @@ enum {
   VQ_CHOP_STEP_MODE_SUPPRESSED = 2,
   VQ_CHOP_STEP_MODE_NONE = 3,
   VQ_CHOP_STEP_STATES = 32,
-  VQ_CHOP_STEP_START = VQ_CHOP_STEP_MODE_NONE * 8 + VQ_CHOP_CLASS_NULL
+  VQ_CHOP_STEP_START = VQ_CHOP_STEP_MODE_NONE * 8 + VQ_CHOP_CLASS_NULL,
+  VQ_CHOP_FOLLOW_START = 16
 };
 
 typedef struct vq_chopper_table {
@@ -178,6 +180,12 @@ typedef struct vq_chopper_table {
   uint8_t pair_class[VQ_CHOP_ASCII_ENTRIES];
   uint8_t pair_next[VQ_CHOP_STEP_STATES][256];
   uint16_t pair_codes[VQ_CHOP_STEP_STATES][256];
+  /* Made with the pairs when, as the steps have it, the code written at an
+  ** ASCII byte depends on that byte and the one before alone: per index of
+  ** the byte before (VQ_CHOP_FOLLOW_START at the first byte) times 16 plus
+  ** the index of the byte, the code written there. */
+  uint32_t follow_ready;
+  uint8_t follow_codes[(VQ_CHOP_FOLLOW_START + 1) * 16];
 } vq_chopper_table;
 
 /* Makes the table's steps from its ASCII codes and matrix. */
@@ -440,8 +448,10 @@ struct vq_chop_info {
 typedef struct vq_chop_info vq_chop_info;
 
 typedef struct vq_chop_context {
-  int8_t rule_codes[VQ_CHOP_TEXT_BUFFER];
-  int8_t table_codes[VQ_CHOP_TEXT_BUFFER];
+  /* The codes of positions 0..n, and room for a group of 16 read from
+  ** any of them. */
+  int8_t rule_codes[VQ_CHOP_CODES_ROOM];
+  int8_t table_codes[VQ_CHOP_CODES_ROOM];
   int32_t stack[VQ_CHOP_STACK_SIZE];
   vq_pool* pieces;                         /* blocks of one vq_chop_piece */
   char upper[VQ_CHOP_TEXT_BUFFER];         /* upper-cased rest for vocabulary rules */
