@@ -4,7 +4,7 @@
 // patterns the gate must read right and patterns it must leave alone); the
 // table pass by its ASCII steps writes the codes that the pass with
 // sources writes, also after the matrix is switched and when the steps no
-// longer fit the table.
+// longer fit the table; over an ASCII text, by each byte and the one before.
 #include <gtest/gtest.h>
 
 #include <random>

@@ -3,8 +3,9 @@
 // without building the result. Random texts over a chopper with every
 // table operation and class, implicit separation, and rules that break
 // before and after (inside separator runs too), with multi-byte and
-// malformed bytes; the same in a Latin-1 session, with fewer buffers than
-// words, and with a missing buffer.
+// malformed bytes; ASCII texts of the lengths around the import's groups
+// and limit, and one that lies in the first out buffer; the same in a
+// Latin-1 session, with fewer buffers than words, and with a missing buffer.
 #include <gtest/gtest.h>
 
 #include <string.h>

@@ -966,12 +966,12 @@ static inline uint32_t gate_candidate(const vq_chopper_rule_gate* gate,
 
 /* Marks of the positions the gates of the first GATE_MARKED rules with a
 ** lookbehind gate leave, made in one pass over a text for all of them: bit
-** (p - 1) % 16 of group (p - 1) / 16 for position p (from 1). */
-enum { GATE_MARKED = 2, GATE_GROUPS = (VQ_CHOP_TEXT_MAX + 15) / 16 + 1 };
+** (p - 1) % 64 of word (p - 1) / 64 for position p (from 1). */
+enum { GATE_MARKED = 2, GATE_WORDS = (VQ_CHOP_TEXT_MAX + 63) / 64 + 1 };
 typedef struct gate_marks {
   uint32_t slots;                        /* rules marked */
-  uint32_t groups;                       /* groups made */
-  uint16_t bits[GATE_MARKED][GATE_GROUPS];
+  uint32_t words;                        /* words made */
+  uint64_t bits[GATE_MARKED][GATE_WORDS];
 } gate_marks;
 
 static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot,
@@ -979,17 +979,17 @@ static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot
                             vq_chop_context* area, gate_marks* marks);
 
 /* The first marked position from `from` (below n), or n. */
-static inline uint32_t gate_marked(const uint16_t* bits, uint32_t groups, uint32_t from,
+static inline uint32_t gate_marked(const uint64_t* bits, uint32_t words, uint32_t from,
                                    uint32_t n) {
   const uint32_t p = from ? from : 1;
-  uint32_t group = (p - 1) / 16;
-  if (group >= groups) return n;
-  uint32_t mask = (uint32_t)bits[group] & (0xFFFFu << ((p - 1) % 16));
+  uint32_t word = (p - 1) / 64;
+  if (word >= words) return n;
+  uint64_t mask = bits[word] & (~(uint64_t)0 << ((p - 1) % 64));
   while (!mask) {
-    if (++group >= groups) return n;
-    mask = bits[group];
+    if (++word >= words) return n;
+    mask = bits[word];
   }
-  const uint32_t at = 1 + group * 16 + (uint32_t)__builtin_ctz(mask);
+  const uint32_t at = 1 + word * 64 + (uint32_t)__builtin_ctzll(mask);
   return at < n ? at : n;
 }
 
@@ -998,12 +998,12 @@ static inline uint32_t gate_marked(const uint16_t* bits, uint32_t groups, uint32
 ** tried in turn with the anchored pattern, each alone (a limit met at one
 ** makes no match there, as a match tried at that position alone answers). */
 static void gate_search(vq_session* h, const vq_chopper_rule* rule, const char* text, uint32_t n,
-                        uint32_t from, const uint16_t* marks, uint32_t groups, uint32_t* at,
+                        uint32_t from, const uint64_t* marks, uint32_t words, uint32_t* at,
                         uint32_t* length) {
   const unsigned char* bytes = (const unsigned char*)text;
-  for (uint32_t p = marks ? gate_marked(marks, groups, from, n)
+  for (uint32_t p = marks ? gate_marked(marks, words, from, n)
                           : gate_candidate(&rule->gate, bytes, from, n);
-       p < n; p = marks ? gate_marked(marks, groups, p + 1, n)
+       p < n; p = marks ? gate_marked(marks, words, p + 1, n)
                         : gate_candidate(&rule->gate, bytes, p + 1, n)) {
     if (!gate_prefix_holds(&rule->gate, bytes, p, n)) continue;
     int ov[VQ_REGEX_OVECTOR_SIZE];
@@ -1033,7 +1033,7 @@ int vqi_chop_regex_next(vq_session* h, const vq_chopper_rule* rule, const char* 
       gate_marks marks;
       const int slot = 0;
       gate_marks_make(&rule, &slot, 1, (const unsigned char*)text, n, NULL, &marks);
-      gate_search(h, rule, text, n, from, marks.bits[0], marks.groups, at, length);
+      gate_search(h, rule, text, n, from, marks.bits[0], marks.words, at, length);
     } else {
       gate_search(h, rule, text, n, from, NULL, 0, at, length);
     }
@@ -1067,7 +1067,7 @@ static int regex_at(vq_session* h, const vq_chopper_rule* rule, regex_ahead* ahe
   if ((ahead->at == REGEX_AHEAD_UNSET || ahead->at < cursor) && gate_current(rule) &&
       rule->gate.lookbehind) {
     gate_search(h, rule, text, n, cursor, slot >= 0 ? marks->bits[slot] : NULL,
-                slot >= 0 ? marks->groups : 0, &ahead->at, &ahead->length);
+                slot >= 0 ? marks->words : 0, &ahead->at, &ahead->length);
   } else if (ahead->at == REGEX_AHEAD_UNSET || ahead->at < cursor) {
     int ov[VQ_REGEX_OVECTOR_SIZE];
     int rc = 0;
@@ -1218,8 +1218,11 @@ static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot
   gate_bits_fill(bits, table, text, n);
   memset(bits + n, 0, 32);
   bits[n] = (uint8_t)(VQ_CHOP_GATE_SECOND | VQ_CHOP_GATE_SECOND << 3);
-  marks->groups = n > 1 ? (n - 1 + 15) / 16 : 0;
-  for (uint32_t g = 0; g < marks->groups; g++) {
+  /* Groups of 16 positions, four to a word, each word stored once made. */
+  const uint32_t groups = n > 1 ? (n - 1 + 15) / 16 : 0;
+  marks->words = (groups + 3) / 4;
+  uint64_t word[GATE_MARKED] = {0, 0};
+  for (uint32_t g = 0; g < groups; g++) {
     const uint32_t p = 1 + g * 16;
     for (int s = 0; s < (int)marks->slots; s++) {
       uint32_t mask = 0;
@@ -1240,7 +1243,11 @@ static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot
             (bits[p + k + 1] >> 3 * s & VQ_CHOP_GATE_SECOND))
           mask |= 1u << k;
 #endif
-      marks->bits[s][g] = (uint16_t)mask;
+      word[s] |= (uint64_t)mask << (16 * (g % 4));
+      if (g % 4 == 3 || g + 1 == groups) {
+        marks->bits[s][g / 4] = word[s];
+        word[s] = 0;
+      }
     }
   }
 }
@@ -1305,7 +1312,7 @@ static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* cho
       slot[r] = slots++;
   }
   gate_marks marks;
-  marks.slots = marks.groups = 0;
+  marks.slots = marks.words = 0;
   if (slots)
     gate_marks_make(searched, slot, (uint32_t)rule_count, (const unsigned char*)text, n, area,
                     &marks);
@@ -1761,23 +1768,35 @@ static inline void bytes_copy(char* destination, const unsigned char* source, ui
   }
 }
 
+/* The bits of the 16 codes from codes + q whose code is not CONTINUE. */
+#if defined(__SSE2__)
+static inline uint64_t piece_starts16(const int8_t* codes, uint32_t q) {
+  const __m128i v = _mm_loadu_si128((const __m128i*)(codes + q));
+  return ~(uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(VQ_CHOP_CODE_CONTINUE))) &
+         0xFFFFu;
+}
+#endif
+
 /* The piece starts of codes[0..n] as bits: bit p % 64 of ends[p / 64] set
 ** for each position p from 1 to n whose code is not CONTINUE (codes[n] is
-** the WORD code the passes preset there). Sixteen codes at a time, the
-** last group reaching into the room of the work area's codes beyond n
-** (VQ_CHOP_CODES_ROOM), whose bits are left out. */
+** the WORD code the passes preset there). codes is a work area's array of
+** VQ_CHOP_TEXT_BUFFER codes. Sixteen codes at a time: the last group is the
+** one that ends at n (or, for fewer than 16 codes, the array's first 16),
+** its bits before the rest or after n left out. */
 static void piece_starts_mark(const int8_t* codes, uint32_t n, uint64_t* ends) {
   const uint32_t words = n / 64 + 1;
   for (uint32_t w = 0; w < words; w++) ends[w] = 0;
   uint32_t p = 0;
 #if defined(__SSE2__)
-  const __m128i continues = _mm_set1_epi8(VQ_CHOP_CODE_CONTINUE);
-  for (; p <= n; p += 16) {
-    const __m128i v = _mm_loadu_si128((const __m128i*)(codes + p));
-    uint64_t bits =
-        (uint64_t)(~(uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(v, continues)) & 0xFFFFu);
-    if (n - p < 15) bits &= ((uint64_t)2 << (n - p)) - 1;
-    ends[p / 64] |= bits << (p % 64);
+  static_assert(VQ_CHOP_TEXT_BUFFER >= 16, "a group of 16 codes");
+  for (; p + 16 <= n + 1; p += 16) ends[p / 64] |= piece_starts16(codes, p) << (p % 64);
+  if (p <= n) {
+    /* p is a multiple of 16, so the n - p + 1 bits stay in one word. */
+    const uint64_t rest = ((uint64_t)2 << (n - p)) - 1;
+    const uint64_t bits = n + 1 >= 16 ? piece_starts16(codes, n + 1 - 16) >> (p - (n + 1 - 16))
+                                      : piece_starts16(codes, 0);
+    ends[p / 64] |= (bits & rest) << (p % 64);
+    p = n + 1;
   }
 #endif
   for (; p <= n; p++)

@@ -53,7 +53,6 @@ struct vq_zmei_item;
 
 #define VQ_CHOP_TEXT_MAX 1024                  /* longest text chopped */
 #define VQ_CHOP_TEXT_BUFFER (VQ_CHOP_TEXT_MAX + 1)
-#define VQ_CHOP_CODES_ROOM (VQ_CHOP_TEXT_MAX + 16) /* codes of a text and a group's reach */
 #define VQ_CHOP_PIECE_TEXT_SIZE 1028           /* piece text field */
 #define VQ_CHOP_STACK_SIZE 32                  /* prerequisite evaluation stack */
 #define VQ_CHOP_PENDING_MAX 31                 /* pending operators while compiling */
@@ -448,10 +447,8 @@ struct vq_chop_info {
 typedef struct vq_chop_info vq_chop_info;
 
 typedef struct vq_chop_context {
-  /* The codes of positions 0..n, and room for a group of 16 read from
-  ** any of them. */
-  int8_t rule_codes[VQ_CHOP_CODES_ROOM];
-  int8_t table_codes[VQ_CHOP_CODES_ROOM];
+  int8_t rule_codes[VQ_CHOP_TEXT_BUFFER];
+  int8_t table_codes[VQ_CHOP_TEXT_BUFFER];
   int32_t stack[VQ_CHOP_STACK_SIZE];
   vq_pool* pieces;                         /* blocks of one vq_chop_piece */
   char upper[VQ_CHOP_TEXT_BUFFER];         /* upper-cased rest for vocabulary rules */
