@@ -132,6 +132,24 @@ TEST_F(ChopKb, GateFollowsTheRuleThroughItsEdits) {
   }
 }
 
+// The table pass writes a text's gate bits by the table the last chop left
+// in the work area; a chop whose rules have other gates makes its own.
+TEST_F(ChopKb, GateBitsFollowTheChopperOfEachChop) {
+  int32_t id = -1;
+  int32_t digits = create("digits"), letters = create("letters");
+  ASSERT_EQ(0, vq_chopper_rules_enabled_set(h_, digits, 1));
+  ASSERT_EQ(0, vq_chopper_regex_rule_add(h_, digits, "(?<=[0-9])(?=[a-z])", "", "", 1, "", &id));
+  ASSERT_EQ(0, vq_chopper_rules_enabled_set(h_, letters, 1));
+  ASSERT_EQ(0, vq_chopper_regex_rule_add(h_, letters, "(?<=[a-z])(?=[0-9])", "", "", 1, "", &id));
+  ASSERT_EQ(0, vq_chopper_regex_rule_add(h_, letters, "(?<=x)(?=y)", "", "", 1, "", &id));
+  const std::string text = "12ab3cd xy 7z";
+  for (int turn = 0; turn < 3; turn++) {
+    EXPECT_EQ("12|ab3|cd|xy|7|z", words(digits, text));
+    EXPECT_EQ("12ab|3cd|x|y|7z", words(letters, text));
+    EXPECT_EQ("W:12@0 W:ab3@2 W:cd@5 S: @7 W:xy@8 S: @10 W:7@11 W:z@12", chop(digits, text));
+  }
+}
+
 class ChopSteps : public ChopKb {
  protected:
   // A chopper whose table has every operation and class, beyond ASCII too.

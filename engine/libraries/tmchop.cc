@@ -367,9 +367,12 @@ static void table_pass_steps(const vq_chopper_table* t, const vq_chop_matrix* m,
 /* The table pass without sources over an ASCII text by the codes that
 ** follow a byte: each position's code from its byte and the byte before,
 ** with no state carried from one position to the next, so that every
-** position is written (the same codes as table_pass_steps). */
-static void table_pass_follow(const vq_chopper_table* t, const unsigned char* text, uint32_t n,
-                              int8_t* codes) {
+** position is written (the same codes as table_pass_steps).
+** With gates (a byte's gate bits, as the rule pass's marks read them) it
+** also writes bits[p] = gates[text[p]] while it reads the bytes. */
+static inline __attribute__((always_inline)) void table_pass_follow(
+    const vq_chopper_table* t, const unsigned char* text, uint32_t n, int8_t* codes,
+    const uint8_t* gates, uint8_t* bits) {
   const uint8_t* index = t->pair_class;
   const uint8_t* follow = t->follow_codes;
   uint32_t before = VQ_CHOP_FOLLOW_START;
@@ -377,9 +380,11 @@ static void table_pass_follow(const vq_chopper_table* t, const unsigned char* te
   for (; p + 8 <= n; p += 8) {
     uint64_t eight = 0;
     for (uint32_t k = 0; k < 8; k++) {
-      const uint32_t here = index[text[p + k]];
+      const uint32_t c = text[p + k];
+      const uint32_t here = index[c];
       eight |= (uint64_t)follow[before << 4 | here] << (8 * k);
       before = here;
+      if (gates) bits[p + k] = gates[c];
     }
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     memcpy(codes + p, &eight, sizeof eight);
@@ -388,17 +393,23 @@ static void table_pass_follow(const vq_chopper_table* t, const unsigned char* te
 #endif
   }
   for (; p < n; p++) {
-    const uint32_t here = index[text[p]];
+    const uint32_t c = text[p];
+    const uint32_t here = index[c];
     codes[p] = (int8_t)follow[before << 4 | here];
     before = here;
+    if (gates) bits[p] = gates[c];
   }
 }
 
 /* The character-table pass over text[0..n) (text_ascii 1 when its bytes
 ** are all ASCII) into codes, preset as codes_preset does (its failure
-** first) where the pass does not write every position. */
+** first) where the pass does not write every position. gates, when given,
+** is a table of gate bits by byte: a pass that reads the bytes anyway
+** writes theirs into bits and sets *bits_made. */
 static int table_pass(const vq_chopper* chopper, const unsigned char* text, uint32_t n,
-                      int text_ascii, int8_t* codes, vq_chop_info* info) {
+                      int text_ascii, int8_t* codes, vq_chop_info* info, const uint8_t* gates,
+                      uint8_t* bits, int* bits_made) {
+  *bits_made = 0;
   if (n > VQ_CHOP_TEXT_MAX) return VQ_E_DEPTH;
   const vq_chopper_table* t = &chopper->table;
   if (t->table_editing) return VQ_E_EDIT_HANDLE;
@@ -407,7 +418,12 @@ static int table_pass(const vq_chopper* chopper, const unsigned char* text, uint
   if (!info && table_steps_current(t, m)) {
     if (text_ascii && t->follow_ready) {
       codes[0] = codes[n] = VQ_CHOP_CODE_WORD;
-      table_pass_follow(t, text, n, codes);
+      if (gates) {
+        table_pass_follow(t, text, n, codes, gates, bits);
+        *bits_made = 1;
+      } else {
+        table_pass_follow(t, text, n, codes, NULL, NULL);
+      }
     } else {
       codes_preset(codes, n);
       table_pass_steps(t, m, text, n, codes);
@@ -974,9 +990,17 @@ typedef struct gate_marks {
   uint64_t bits[GATE_MARKED][GATE_WORDS];
 } gate_marks;
 
+/* The gate bits a table pass wrote into a work area for the text, by the
+** area's table of the gates of those serials. */
+typedef struct gate_bits_made {
+  int made;
+  uint64_t serials[GATE_MARKED];
+} gate_bits_made;
+
 static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot,
                             uint32_t count, const unsigned char* text, uint32_t n,
-                            vq_chop_context* area, gate_marks* marks);
+                            vq_chop_context* area, const gate_bits_made* made,
+                            gate_marks* marks);
 
 /* The first marked position from `from` (below n), or n. */
 static inline uint32_t gate_marked(const uint64_t* bits, uint32_t words, uint32_t from,
@@ -1032,7 +1056,7 @@ int vqi_chop_regex_next(vq_session* h, const vq_chopper_rule* rule, const char* 
     if (with_gate == 2) {
       gate_marks marks;
       const int slot = 0;
-      gate_marks_make(&rule, &slot, 1, (const unsigned char*)text, n, NULL, &marks);
+      gate_marks_make(&rule, &slot, 1, (const unsigned char*)text, n, NULL, NULL, &marks);
       gate_search(h, rule, text, n, from, marks.bits[0], marks.words, at, length);
     } else {
       gate_search(h, rule, text, n, from, NULL, 0, at, length);
@@ -1187,11 +1211,13 @@ static void gate_bits_fill(uint8_t* bits, const uint8_t* table, const unsigned c
 /* Makes the marks of the gates of rules[0..count) (slot[r] their slot, -1
 ** for the rules without one) over text[0..n): each byte's gate bits for
 ** every marked rule by one table (the area's, when it was made from the
-** same gates; area none: a table of its own), then the marks 16 positions
-** at a time. */
+** same gates; area none: a table of its own), unless the table pass wrote
+** them into the area by this table (made), then the marks 16 positions at
+** a time. */
 static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot,
                             uint32_t count, const unsigned char* text, uint32_t n,
-                            vq_chop_context* area, gate_marks* marks) {
+                            vq_chop_context* area, const gate_bits_made* made,
+                            gate_marks* marks) {
   /* Three bits per slot: FIRST, AFTER, SECOND. */
   const vq_chopper_rule* marked[GATE_MARKED] = {NULL, NULL};
   uint64_t serials[GATE_MARKED] = {0, 0};
@@ -1214,8 +1240,11 @@ static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot
   }
   /* The bits of text[0..n), then SECOND alone at n (a match may end the
   ** text there as far as its second byte goes) and none beyond. */
-  uint8_t bits[VQ_CHOP_TEXT_BUFFER + 32];
-  gate_bits_fill(bits, table, text, n);
+  uint8_t own_bits[sizeof area->gate_bits];
+  uint8_t* bits = area ? area->gate_bits : own_bits;
+  if (!area || !made || !made->made || made->serials[0] != serials[0] ||
+      made->serials[1] != serials[1])
+    gate_bits_fill(bits, table, text, n);
   memset(bits + n, 0, 32);
   bits[n] = (uint8_t)(VQ_CHOP_GATE_SECOND | VQ_CHOP_GATE_SECOND << 3);
   /* Groups of 16 positions, four to a word, each word stored once made. */
@@ -1279,7 +1308,7 @@ static inline void rule_mark(int8_t* codes, rule_marks* list, uint32_t p) {
 ** codes are then left as they are). */
 static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* chopper,
                      const char* text, uint32_t n, int text_ascii, int8_t* codes,
-                     rule_marks* starts, vq_chop_info* info) {
+                     rule_marks* starts, const gate_bits_made* made, vq_chop_info* info) {
   /* The flag set is the initial one until a rule fires, then the output
   ** flags of the last rule that fired: it is read where it lies, never
   ** copied. */
@@ -1315,7 +1344,7 @@ static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* cho
   marks.slots = marks.words = 0;
   if (slots)
     gate_marks_make(searched, slot, (uint32_t)rule_count, (const unsigned char*)text, n, area,
-                    &marks);
+                    made, &marks);
   /* A prerequisite depends on the flags alone, and they change only when a
   ** rule fires: the outcome of each of the first PREREQ_CACHE rules is kept
   ** (-1: not yet evaluated) until the flags change. */
@@ -1587,8 +1616,13 @@ static int chop_codes(vq_session* h, vq_chop_context* area, const vq_chopper* ch
   *ascii_out = text_ascii;
   info_start(info, n);
   int rc = 0;
+  /* Where the rule pass will mark gates by the area's table of gate bits
+  ** (as the last chop did), the table pass writes the text's bits. */
+  gate_bits_made made = {0, {area->gate_serials[0], area->gate_serials[1]}};
   if (use_table) {
-    rc = table_pass(chopper, bytes, n, text_ascii, area->table_codes, info);
+    const int gates = use_rules && !info && (made.serials[0] || made.serials[1]);
+    rc = table_pass(chopper, bytes, n, text_ascii, area->table_codes, info,
+                    gates ? area->gate_table : NULL, area->gate_bits, &made.made);
     if (rc < 0) return rc;
   }
   /* Without sources, over table codes that start with a piece, the rule
@@ -1601,7 +1635,7 @@ static int chop_codes(vq_session* h, vq_chop_context* area, const vq_chopper* ch
     rc = by_list ? 0 : codes_preset(area->rule_codes, n);
     if (rc >= 0)
       rc = rule_pass(h, area, chopper, text, n, text_ascii, area->rule_codes,
-                     by_list ? &list : NULL, info);
+                     by_list ? &list : NULL, &made, info);
     if (rc < 0) return rc;
   }
   if (info) {

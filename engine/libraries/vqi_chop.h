@@ -456,6 +456,9 @@ typedef struct vq_chop_context {
   ** kept with the serials of the gates it was made from (0: none). */
   uint64_t gate_serials[2];
   uint8_t gate_table[256];
+  /* The gate bits of the text being chopped by that table, with room for
+  ** the groups that read past its end. */
+  uint8_t gate_bits[VQ_CHOP_TEXT_BUFFER + 32];
 } vq_chop_context;
 
 /* The handle's chop work area (h->chop_context). */
