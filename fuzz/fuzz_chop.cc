@@ -5,7 +5,10 @@
 // through the prerequisite and output-flag parsers. The pieces of a chop
 // without a chop info (whose rule marks are merged from a list) must be
 // those of the chop with one (merged from the rule codes), and the words the
-// public chop exports those of the chop result.
+// public chop exports those of the chop result. Two more choppers whose
+// rules open with lookbehinds of their own gates chop the text, and its
+// bytes cut to ASCII, in turns: without a chop info (where the table pass
+// writes the gate bits by the table the last chop left) as with one.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -57,6 +60,49 @@ void setup() {
                                 0, r.prereq, r.flags, r.options, "", &id) != 0)
       abort();
   }
+}
+
+bool same_pieces(const vq_chop_result& a, const vq_chop_result& b);
+
+// Choppers with lookbehind rules, whose gates differ from one to the other.
+vq_chopper* g_gated[2] = {nullptr, nullptr};
+
+void setup_gated() {
+  const char* const patterns[2][2] = {
+      {"(?<=[0-9])(?=[A-Za-z]{3,})", "(?i)(?<=[a-z])(?=(apt|ste|unit)[0-9])"},
+      {"(?<=[a-z])(?=[0-9])", "(?<=[,;])(?=[A-Z])"}};
+  for (int k = 0; k < 2; k++) {
+    if (vqi_chopper_builtin_create(-2, &g_gated[k]) != 0) abort();
+    vq_chopper* c = g_gated[k];
+    c->table.table_editing = 1;
+    vqi_chopper_char_set(g_handle, &c->table, ',', "COMMA", VQ_CHOP_CLASS_FULL_SEP,
+                         VQ_CHOP_OPER_TRIM, 0);
+    vqi_chopper_char_set(g_handle, &c->table, '-', "HYPHEN", VQ_CHOP_CLASS_LETTER,
+                         VQ_CHOP_OPER_SUPPRESS, 0);
+    c->table.implicit_separation = (uint32_t)k;
+    if (vqi_chopper_table_finish(g_handle, c) != 0) abort();
+    c->table.table_editing = 0;
+    c->rules.rules_enabled = 1;
+    for (const char* pattern : patterns[k]) {
+      uint32_t id = 0;
+      if (vqi_chopper_rule_create(g_handle, c, VQ_CHOPPER_METHOD_REGEX, pattern, nullptr, nullptr,
+                                  0, "", "", 1, "", &id) != 0)
+        abort();
+    }
+  }
+}
+
+// The pieces of the chopper's chop of text without a chop info (made first,
+// after whatever chop came before) are those of the chop with one.
+void compare_info(const vq_chopper* chopper, const std::string& text) {
+  vq_chop_info info;
+  vq_chop_result with, without;
+  const int rc = vqi_chopper_chop_record(g_handle, nullptr, chopper, text.c_str(), &without, nullptr);
+  if (rc != vqi_chopper_chop_record(g_handle, nullptr, chopper, text.c_str(), &with, &info))
+    abort();
+  if (rc >= 0 && !same_pieces(with, without)) abort();
+  vqi_chop_result_free(&with);
+  vqi_chop_result_free(&without);
 }
 
 void exercise(vq_chop_result* r) {
@@ -132,6 +178,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vqi_chop_result_free(&r);
   vqi_chopper_chop(g_handle, nullptr, -3, text.c_str(), &r);
   vqi_chop_result_free(&r);
+  if (!g_gated[0]) setup_gated();
+  std::string cut = text;
+  for (char& c : cut) c = (char)(c & 0x7F);
+  const int first = size && (data[0] & 2) ? 1 : 0;
+  for (const std::string* t : {&text, &cut, &cut}) {
+    compare_info(g_gated[first], *t);
+    compare_info(g_gated[1 - first], *t);
+  }
   bool ascii = strlen(text.c_str()) <= VQ_CHOP_TEXT_MAX;
   for (unsigned char c : text) ascii = ascii && c < 0x80;
   if (ascii && vqi_encoding_exports_ascii_as_is(g_handle)) {

@@ -6,7 +6,9 @@
 // at every position. The text is also chopped
 // with a table of every operation and class, with sources (the pass that
 // records them) and without (the ASCII steps), implicit separation off and
-// on: the table codes must agree.
+// on: the table codes must agree. The same again over the input's bytes
+// cut to ASCII, which the pass without sources takes by the codes that
+// follow each byte.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -104,6 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text = line == std::string::npos ? input : input.substr(line + 1);
   if (text.size() > 200) text.resize(200);
   compare_tables(std::string(input.substr(0, VQ_CHOP_TEXT_MAX).c_str()));
+  std::string ascii = input.substr(0, VQ_CHOP_TEXT_MAX);
+  for (char& c : ascii) c = (char)(c & 0x7F);
+  compare_tables(std::string(ascii.c_str()));
   const size_t count = sizeof kPatterns / sizeof kPatterns[0];
   compare_gate(kPatterns[size ? data[0] % count : 0], text);
   if (!pattern.empty() && pattern.size() < 200) compare_gate(pattern, text);

@@ -4,7 +4,7 @@
 // patterns the gate must read right and patterns it must leave alone); the
 // table pass by its ASCII steps writes the codes that the pass with
 // sources writes, also after the matrix is switched and when the steps no
-// longer fit the table.
+// longer fit the table; over an ASCII text, by each byte and the one before.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -132,6 +132,24 @@ TEST_F(ChopKb, GateFollowsTheRuleThroughItsEdits) {
   }
 }
 
+// The table pass writes a text's gate bits by the table the last chop left
+// in the work area; a chop whose rules have other gates makes its own.
+TEST_F(ChopKb, GateBitsFollowTheChopperOfEachChop) {
+  int32_t id = -1;
+  int32_t digits = create("digits"), letters = create("letters");
+  ASSERT_EQ(0, vq_chopper_rules_enabled_set(h_, digits, 1));
+  ASSERT_EQ(0, vq_chopper_regex_rule_add(h_, digits, "(?<=[0-9])(?=[a-z])", "", "", 1, "", &id));
+  ASSERT_EQ(0, vq_chopper_rules_enabled_set(h_, letters, 1));
+  ASSERT_EQ(0, vq_chopper_regex_rule_add(h_, letters, "(?<=[a-z])(?=[0-9])", "", "", 1, "", &id));
+  ASSERT_EQ(0, vq_chopper_regex_rule_add(h_, letters, "(?<=x)(?=y)", "", "", 1, "", &id));
+  const std::string text = "12ab3cd xy 7z";
+  for (int turn = 0; turn < 3; turn++) {
+    EXPECT_EQ("12|ab3|cd|xy|7|z", words(digits, text));
+    EXPECT_EQ("12ab|3cd|x|y|7z", words(letters, text));
+    EXPECT_EQ("W:12@0 W:ab3@2 W:cd@5 S: @7 W:xy@8 S: @10 W:7@11 W:z@12", chop(digits, text));
+  }
+}
+
 class ChopSteps : public ChopKb {
  protected:
   // A chopper whose table has every operation and class, beyond ASCII too.
@@ -206,6 +224,36 @@ TEST_F(ChopSteps, StepsWriteTheCodesOfThePassWithSources) {
   c->table.ascii_codes['b'] = vqi_chop_ascii_code(VQ_CHOP_CLASS_FULL_SEP, VQ_CHOP_OPER_TRIM);
   EXPECT_EQ("W:a@0 S:b@1 W:c@2", chop(index, "abc"));
   expect_alike(index, random);
+}
+
+// Over an ASCII text the codes come from each byte and the one before: the
+// same as the pass with sources, around the groups of eight, with the
+// matrix either way, runs of one operation, and once the table changes.
+TEST_F(ChopSteps, CodesByTheByteBeforeOverAsciiTexts) {
+  std::mt19937 random(5);
+  int32_t index = make();
+  const char* pieces[] = {"a", "Bc", "1", "23", " ", "  ", "-", "--", ",", ",,", "/",
+                          "#", ".", "_", "\"", "\t", "x1y", "9z"};
+  const size_t count = sizeof pieces / sizeof pieces[0];
+  auto alike = [&] {
+    for (int i = 0; i < 1500; i++) {
+      std::string text;
+      for (int n = (int)(random() % 40) + 1; n > 0; n--) text += pieces[random() % count];
+      ASSERT_EQ(codes(index, text, 1), codes(index, text, 0)) << text;
+    }
+    for (const char* text : {"", "a", "-", ",", "abcdefgh", "abcdefg-", ",,,,,,,,a", "12345678x"})
+      ASSERT_EQ(codes(index, text, 1), codes(index, text, 0)) << text;
+  };
+  EXPECT_EQ(1u, chopper(index)->table.follow_ready);
+  alike();
+  ASSERT_EQ(0, vq_chopper_table_impsep_flag_set(h_, index, 1));
+  EXPECT_EQ(1u, chopper(index)->table.follow_ready);
+  EXPECT_EQ("W:ab@0 W:7@2 S:,@3 W:x@4", chop(index, "ab7,x"));
+  alike();
+  vq_chopper* c = chopper(index);
+  c->table.ascii_codes['b'] = vqi_chop_ascii_code(VQ_CHOP_CLASS_FULL_SEP, VQ_CHOP_OPER_TRIM);
+  EXPECT_EQ("W:a@0 S:b@1 W:c@2", chop(index, "abc"));
+  alike();
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 // without building the result. Random texts over a chopper with every
 // table operation and class, implicit separation, and rules that break
 // before and after (inside separator runs too), with multi-byte and
-// malformed bytes; the same in a Latin-1 session, with fewer buffers than
-// words, and with a missing buffer.
+// malformed bytes; ASCII texts of the lengths around the import's groups
+// and limit, and one that lies in the first out buffer; the same in a
+// Latin-1 session, with fewer buffers than words, and with a missing buffer.
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include <random>
 #include <string>
@@ -100,6 +103,40 @@ TEST_F(ChopWords, ExportedWordsAreTheResultWords) {
       std::string text = random_text(random, 20);
       ASSERT_EQ(result_words(builtin, text), words(builtin, text)) << text;
     }
+}
+
+TEST_F(ChopWords, AsciiTextsAroundTheCopyGroupsAndTheImportLimit) {
+  int32_t index = make(1);
+  std::string ascii;
+  while (ascii.size() < 1100) ascii += "12apt  x,y-z /ab#c. Unit7B, ";
+  for (size_t length : {1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 200, 1023, 1024})
+    EXPECT_EQ(result_words(index, ascii.substr(0, length)), words(index, ascii.substr(0, length), 1024))
+        << length;
+  // Beyond 1024 bytes the import cuts the text, as it does any other.
+  EXPECT_EQ(words(index, ascii.substr(0, 1024), 1024), words(index, ascii.substr(0, 1025), 1024));
+  EXPECT_EQ(words(index, ascii.substr(0, 1024), 1024), words(index, ascii, 1024));
+  // A byte beyond ASCII anywhere, the last of a group of 16 too, takes the
+  // import's conversion: the same words as its result.
+  for (size_t at : {0, 15, 16, 40}) {
+    std::string text = ascii.substr(0, 48);
+    text[at] = '\xff';
+    EXPECT_EQ(result_words(index, text), words(index, text)) << at;
+  }
+}
+
+TEST_F(ChopWords, TextInItsOwnFirstBuffer) {
+  int32_t index = make(0);
+  std::vector<std::vector<char>> storage(4, std::vector<char>(VQ_SHORT_TEXT_SIZE));
+  std::vector<char*> out;
+  for (auto& b : storage) out.push_back(b.data());
+  strcpy(out[0], "alpha beta,gamma 12apt");
+  int32_t n = 4;
+  ASSERT_EQ(0, vq_chop_string(h_, index, out[0], out.data(), &n));
+  ASSERT_EQ(4, n);
+  EXPECT_STREQ("alpha", out[0]);
+  EXPECT_STREQ("beta", out[1]);
+  EXPECT_STREQ("gamma", out[2]);
+  EXPECT_STREQ("12", out[3]);
 }
 
 TEST_F(ChopWords, LatinOneSessionConvertsEachWord) {

@@ -123,6 +123,30 @@ static int ascii_only(const unsigned char* text, uint32_t n) {
   return any < 0x80;
 }
 
+/* Copies text[0..n] (n bytes and the terminator) into destination when
+** the n bytes are all ASCII: 1; else 0, with destination written in part.
+** Sixteen bytes at a time, the last group ending at the terminator. */
+static int ascii_copy(char* destination, const unsigned char* text, uint32_t n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    __m128i any = _mm_setzero_si128();
+    for (uint32_t p = 0; p + 16 <= n; p += 16) {
+      const __m128i v = _mm_loadu_si128((const __m128i*)(text + p));
+      any = _mm_or_si128(any, v);
+      _mm_storeu_si128((__m128i*)(destination + p), v);
+    }
+    const __m128i last = _mm_loadu_si128((const __m128i*)(text + n - 16));
+    any = _mm_or_si128(any, last);
+    _mm_storeu_si128((__m128i*)(destination + n - 16), last);
+    destination[n] = 0;
+    return _mm_movemask_epi8(any) == 0;
+  }
+#endif
+  if (!ascii_only(text, n)) return 0;
+  memcpy(destination, text, n + 1);
+  return 1;
+}
+
 /* Every position 4, then 0 at 0 and at n. -601 beyond 1024 bytes. */
 static int codes_preset(int8_t* codes, uint32_t n) {
   if (n > VQ_CHOP_TEXT_MAX) return VQ_E_DEPTH;
@@ -196,6 +220,7 @@ void vqi_chopper_table_steps_make(vq_chopper_table* t) {
   uint32_t classes = 0;
   uint8_t sample[16];
   t->pairs_ready = 0;
+  t->follow_ready = 0;
   for (uint32_t c = 1; c < VQ_CHOP_ASCII_ENTRIES; c++) {
     uint32_t k = 0;
     while (k < classes && t->ascii_codes[sample[k]] != t->ascii_codes[c]) k++;
@@ -218,13 +243,45 @@ void vqi_chopper_table_steps_make(vq_chopper_table* t) {
       }
     }
   t->pairs_ready = 1;
+  /* The code at a byte by the byte before, when no state the pass may be in
+  ** before that byte changes it. */
+  t->follow_ready = 0;
+  memset(t->follow_codes, 0, sizeof t->follow_codes);
+  for (uint32_t j = 0; j < classes; j++)
+    t->follow_codes[VQ_CHOP_FOLLOW_START << 4 | j] =
+        (uint8_t)(t->steps[VQ_CHOP_STEP_START][sample[j]] >> 5);
+  for (uint32_t i = 0; i < classes; i++)
+    for (uint32_t j = 0; j < classes; j++) {
+      const uint32_t code = t->steps[t->steps[0][sample[i]] & 0x1F][sample[j]] >> 5;
+      for (uint32_t state = 1; state < VQ_CHOP_STEP_STATES; state++)
+        if (t->steps[t->steps[state][sample[i]] & 0x1F][sample[j]] >> 5 != code) return;
+      t->follow_codes[i << 4 | j] = (uint8_t)code;
+    }
+  t->follow_ready = 1;
 }
 
 /* 1 when the table's steps were made from its present ASCII codes and
 ** matrix. */
 static inline int table_steps_current(const vq_chopper_table* t, const vq_chop_matrix* m) {
-  return t->steps_ready && memcmp(t->steps_key, t->ascii_codes, VQ_CHOP_ASCII_ENTRIES) == 0 &&
+  if (!t->steps_ready) return 0;
+#if defined(__SSE2__)
+  /* Both sizes are whole groups of 16: every group compared, one test. */
+  static_assert(VQ_CHOP_ASCII_ENTRIES % 16 == 0 && sizeof *m % 16 == 0, "groups of 16");
+  __m128i differ = _mm_setzero_si128();
+  for (uint32_t k = 0; k < VQ_CHOP_ASCII_ENTRIES; k += 16)
+    differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128((const __m128i*)(t->steps_key + k)),
+                                                _mm_loadu_si128((const __m128i*)(t->ascii_codes + k))));
+  const uint8_t* matrix = &(*m)[0][0];
+  for (uint32_t k = 0; k < sizeof *m; k += 16)
+    differ = _mm_or_si128(
+        differ, _mm_xor_si128(
+                    _mm_loadu_si128((const __m128i*)(t->steps_key + VQ_CHOP_ASCII_ENTRIES + k)),
+                    _mm_loadu_si128((const __m128i*)(matrix + k))));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+#else
+  return memcmp(t->steps_key, t->ascii_codes, VQ_CHOP_ASCII_ENTRIES) == 0 &&
          memcmp(t->steps_key + VQ_CHOP_ASCII_ENTRIES, m, sizeof *m) == 0;
+#endif
 }
 
 /* The steps over text[pos..end) from state (the text is n bytes long and no
@@ -307,17 +364,73 @@ static void table_pass_steps(const vq_chopper_table* t, const vq_chop_matrix* m,
   table_steps_run(t, m, text, n, b, n, sb, codes);
 }
 
-/* The character-table pass over text[0..n) into codes. */
+/* The table pass without sources over an ASCII text by the codes that
+** follow a byte: each position's code from its byte and the byte before,
+** with no state carried from one position to the next, so that every
+** position is written (the same codes as table_pass_steps).
+** With gates (a byte's gate bits, as the rule pass's marks read them) it
+** also writes bits[p] = gates[text[p]] while it reads the bytes. */
+static inline __attribute__((always_inline)) void table_pass_follow(
+    const vq_chopper_table* t, const unsigned char* text, uint32_t n, int8_t* codes,
+    const uint8_t* gates, uint8_t* bits) {
+  const uint8_t* index = t->pair_class;
+  const uint8_t* follow = t->follow_codes;
+  uint32_t before = VQ_CHOP_FOLLOW_START;
+  uint32_t p = 0;
+  for (; p + 8 <= n; p += 8) {
+    uint64_t eight = 0;
+    for (uint32_t k = 0; k < 8; k++) {
+      const uint32_t c = text[p + k];
+      const uint32_t here = index[c];
+      eight |= (uint64_t)follow[before << 4 | here] << (8 * k);
+      before = here;
+      if (gates) bits[p + k] = gates[c];
+    }
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    memcpy(codes + p, &eight, sizeof eight);
+#else
+    for (uint32_t k = 0; k < 8; k++) codes[p + k] = (int8_t)(eight >> (8 * k));
+#endif
+  }
+  for (; p < n; p++) {
+    const uint32_t c = text[p];
+    const uint32_t here = index[c];
+    codes[p] = (int8_t)follow[before << 4 | here];
+    before = here;
+    if (gates) bits[p] = gates[c];
+  }
+}
+
+/* The character-table pass over text[0..n) (text_ascii 1 when its bytes
+** are all ASCII) into codes, preset as codes_preset does (its failure
+** first) where the pass does not write every position. gates, when given,
+** is a table of gate bits by byte: a pass that reads the bytes anyway
+** writes theirs into bits and sets *bits_made. */
 static int table_pass(const vq_chopper* chopper, const unsigned char* text, uint32_t n,
-                      int8_t* codes, vq_chop_info* info) {
+                      int text_ascii, int8_t* codes, vq_chop_info* info, const uint8_t* gates,
+                      uint8_t* bits, int* bits_made) {
+  *bits_made = 0;
+  if (n > VQ_CHOP_TEXT_MAX) return VQ_E_DEPTH;
   const vq_chopper_table* t = &chopper->table;
   if (t->table_editing) return VQ_E_EDIT_HANDLE;
   if (t->char_count < VQ_CHOP_ASCII_ENTRIES || !t->chars) return VQ_E_STATE;
   const vq_chop_matrix* m = t->separation ? t->separation : &vqi_chop_matrix_off;
   if (!info && table_steps_current(t, m)) {
-    table_pass_steps(t, m, text, n, codes);
+    if (text_ascii && t->follow_ready) {
+      codes[0] = codes[n] = VQ_CHOP_CODE_WORD;
+      if (gates) {
+        table_pass_follow(t, text, n, codes, gates, bits);
+        *bits_made = 1;
+      } else {
+        table_pass_follow(t, text, n, codes, NULL, NULL);
+      }
+    } else {
+      codes_preset(codes, n);
+      table_pass_steps(t, m, text, n, codes);
+    }
     return 0;
   }
+  codes_preset(codes, n);
   uint32_t mode = VQ_CHOP_CODE_CONTINUE, previous = VQ_CHOP_CLASS_NULL;
   uint32_t last_sep = 0, seen_sep = 0;
   uint32_t pos = 0;
@@ -869,30 +982,38 @@ static inline uint32_t gate_candidate(const vq_chopper_rule_gate* gate,
 
 /* Marks of the positions the gates of the first GATE_MARKED rules with a
 ** lookbehind gate leave, made in one pass over a text for all of them: bit
-** (p - 1) % 16 of group (p - 1) / 16 for position p (from 1). */
-enum { GATE_MARKED = 2, GATE_GROUPS = (VQ_CHOP_TEXT_MAX + 15) / 16 + 1 };
+** (p - 1) % 64 of word (p - 1) / 64 for position p (from 1). */
+enum { GATE_MARKED = 2, GATE_WORDS = (VQ_CHOP_TEXT_MAX + 63) / 64 + 1 };
 typedef struct gate_marks {
   uint32_t slots;                        /* rules marked */
-  uint32_t groups;                       /* groups made */
-  uint16_t bits[GATE_MARKED][GATE_GROUPS];
+  uint32_t words;                        /* words made */
+  uint64_t bits[GATE_MARKED][GATE_WORDS];
 } gate_marks;
+
+/* The gate bits a table pass wrote into a work area for the text, by the
+** area's table of the gates of those serials. */
+typedef struct gate_bits_made {
+  int made;
+  uint64_t serials[GATE_MARKED];
+} gate_bits_made;
 
 static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot,
                             uint32_t count, const unsigned char* text, uint32_t n,
-                            vq_chop_context* area, gate_marks* marks);
+                            vq_chop_context* area, const gate_bits_made* made,
+                            gate_marks* marks);
 
 /* The first marked position from `from` (below n), or n. */
-static inline uint32_t gate_marked(const uint16_t* bits, uint32_t groups, uint32_t from,
+static inline uint32_t gate_marked(const uint64_t* bits, uint32_t words, uint32_t from,
                                    uint32_t n) {
   const uint32_t p = from ? from : 1;
-  uint32_t group = (p - 1) / 16;
-  if (group >= groups) return n;
-  uint32_t mask = (uint32_t)bits[group] & (0xFFFFu << ((p - 1) % 16));
+  uint32_t word = (p - 1) / 64;
+  if (word >= words) return n;
+  uint64_t mask = bits[word] & (~(uint64_t)0 << ((p - 1) % 64));
   while (!mask) {
-    if (++group >= groups) return n;
-    mask = bits[group];
+    if (++word >= words) return n;
+    mask = bits[word];
   }
-  const uint32_t at = 1 + group * 16 + (uint32_t)__builtin_ctz(mask);
+  const uint32_t at = 1 + word * 64 + (uint32_t)__builtin_ctzll(mask);
   return at < n ? at : n;
 }
 
@@ -901,12 +1022,12 @@ static inline uint32_t gate_marked(const uint16_t* bits, uint32_t groups, uint32
 ** tried in turn with the anchored pattern, each alone (a limit met at one
 ** makes no match there, as a match tried at that position alone answers). */
 static void gate_search(vq_session* h, const vq_chopper_rule* rule, const char* text, uint32_t n,
-                        uint32_t from, const uint16_t* marks, uint32_t groups, uint32_t* at,
+                        uint32_t from, const uint64_t* marks, uint32_t words, uint32_t* at,
                         uint32_t* length) {
   const unsigned char* bytes = (const unsigned char*)text;
-  for (uint32_t p = marks ? gate_marked(marks, groups, from, n)
+  for (uint32_t p = marks ? gate_marked(marks, words, from, n)
                           : gate_candidate(&rule->gate, bytes, from, n);
-       p < n; p = marks ? gate_marked(marks, groups, p + 1, n)
+       p < n; p = marks ? gate_marked(marks, words, p + 1, n)
                         : gate_candidate(&rule->gate, bytes, p + 1, n)) {
     if (!gate_prefix_holds(&rule->gate, bytes, p, n)) continue;
     int ov[VQ_REGEX_OVECTOR_SIZE];
@@ -935,8 +1056,8 @@ int vqi_chop_regex_next(vq_session* h, const vq_chopper_rule* rule, const char* 
     if (with_gate == 2) {
       gate_marks marks;
       const int slot = 0;
-      gate_marks_make(&rule, &slot, 1, (const unsigned char*)text, n, NULL, &marks);
-      gate_search(h, rule, text, n, from, marks.bits[0], marks.groups, at, length);
+      gate_marks_make(&rule, &slot, 1, (const unsigned char*)text, n, NULL, NULL, &marks);
+      gate_search(h, rule, text, n, from, marks.bits[0], marks.words, at, length);
     } else {
       gate_search(h, rule, text, n, from, NULL, 0, at, length);
     }
@@ -970,7 +1091,7 @@ static int regex_at(vq_session* h, const vq_chopper_rule* rule, regex_ahead* ahe
   if ((ahead->at == REGEX_AHEAD_UNSET || ahead->at < cursor) && gate_current(rule) &&
       rule->gate.lookbehind) {
     gate_search(h, rule, text, n, cursor, slot >= 0 ? marks->bits[slot] : NULL,
-                slot >= 0 ? marks->groups : 0, &ahead->at, &ahead->length);
+                slot >= 0 ? marks->words : 0, &ahead->at, &ahead->length);
   } else if (ahead->at == REGEX_AHEAD_UNSET || ahead->at < cursor) {
     int ov[VQ_REGEX_OVECTOR_SIZE];
     int rc = 0;
@@ -1090,11 +1211,13 @@ static void gate_bits_fill(uint8_t* bits, const uint8_t* table, const unsigned c
 /* Makes the marks of the gates of rules[0..count) (slot[r] their slot, -1
 ** for the rules without one) over text[0..n): each byte's gate bits for
 ** every marked rule by one table (the area's, when it was made from the
-** same gates; area none: a table of its own), then the marks 16 positions
-** at a time. */
+** same gates; area none: a table of its own), unless the table pass wrote
+** them into the area by this table (made), then the marks 16 positions at
+** a time. */
 static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot,
                             uint32_t count, const unsigned char* text, uint32_t n,
-                            vq_chop_context* area, gate_marks* marks) {
+                            vq_chop_context* area, const gate_bits_made* made,
+                            gate_marks* marks) {
   /* Three bits per slot: FIRST, AFTER, SECOND. */
   const vq_chopper_rule* marked[GATE_MARKED] = {NULL, NULL};
   uint64_t serials[GATE_MARKED] = {0, 0};
@@ -1117,12 +1240,18 @@ static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot
   }
   /* The bits of text[0..n), then SECOND alone at n (a match may end the
   ** text there as far as its second byte goes) and none beyond. */
-  uint8_t bits[VQ_CHOP_TEXT_BUFFER + 32];
-  gate_bits_fill(bits, table, text, n);
+  uint8_t own_bits[sizeof area->gate_bits];
+  uint8_t* bits = area ? area->gate_bits : own_bits;
+  if (!area || !made || !made->made || made->serials[0] != serials[0] ||
+      made->serials[1] != serials[1])
+    gate_bits_fill(bits, table, text, n);
   memset(bits + n, 0, 32);
   bits[n] = (uint8_t)(VQ_CHOP_GATE_SECOND | VQ_CHOP_GATE_SECOND << 3);
-  marks->groups = n > 1 ? (n - 1 + 15) / 16 : 0;
-  for (uint32_t g = 0; g < marks->groups; g++) {
+  /* Groups of 16 positions, four to a word, each word stored once made. */
+  const uint32_t groups = n > 1 ? (n - 1 + 15) / 16 : 0;
+  marks->words = (groups + 3) / 4;
+  uint64_t word[GATE_MARKED] = {0, 0};
+  for (uint32_t g = 0; g < groups; g++) {
     const uint32_t p = 1 + g * 16;
     for (int s = 0; s < (int)marks->slots; s++) {
       uint32_t mask = 0;
@@ -1143,7 +1272,11 @@ static void gate_marks_make(const vq_chopper_rule* const* rules, const int* slot
             (bits[p + k + 1] >> 3 * s & VQ_CHOP_GATE_SECOND))
           mask |= 1u << k;
 #endif
-      marks->bits[s][g] = (uint16_t)mask;
+      word[s] |= (uint64_t)mask << (16 * (g % 4));
+      if (g % 4 == 3 || g + 1 == groups) {
+        marks->bits[s][g / 4] = word[s];
+        word[s] = 0;
+      }
     }
   }
 }
@@ -1175,7 +1308,7 @@ static inline void rule_mark(int8_t* codes, rule_marks* list, uint32_t p) {
 ** codes are then left as they are). */
 static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* chopper,
                      const char* text, uint32_t n, int text_ascii, int8_t* codes,
-                     rule_marks* starts, vq_chop_info* info) {
+                     rule_marks* starts, const gate_bits_made* made, vq_chop_info* info) {
   /* The flag set is the initial one until a rule fires, then the output
   ** flags of the last rule that fired: it is read where it lies, never
   ** copied. */
@@ -1208,10 +1341,10 @@ static int rule_pass(vq_session* h, vq_chop_context* area, const vq_chopper* cho
       slot[r] = slots++;
   }
   gate_marks marks;
-  marks.slots = marks.groups = 0;
+  marks.slots = marks.words = 0;
   if (slots)
     gate_marks_make(searched, slot, (uint32_t)rule_count, (const unsigned char*)text, n, area,
-                    &marks);
+                    made, &marks);
   /* A prerequisite depends on the flags alone, and they change only when a
   ** rule fires: the outcome of each of the first PREREQ_CACHE rules is kept
   ** (-1: not yet evaluated) until the flags change. */
@@ -1459,25 +1592,37 @@ static void info_start(vq_chop_info* info, uint32_t n) {
 
 /* Runs the passes of a chop over text (at most 1024 bytes) into the
 ** area: *n the bytes chopped, *codes their merged piece codes, none when
-** the chopper has neither pass on. info has been started. */
+** the chopper has neither pass on. info has been started. ascii_length,
+** when not -1, is the length of the text, known to be all ASCII. */
 static int chop_codes(vq_session* h, vq_chop_context* area, const vq_chopper* chopper,
-                      const char* text, vq_chop_info* info, uint32_t* n_out,
-                      const int8_t** codes_out, int* ascii_out) {
+                      const char* text, int32_t ascii_length, vq_chop_info* info,
+                      uint32_t* n_out, const int8_t** codes_out, int* ascii_out) {
   *codes_out = NULL;
   *n_out = 0;
   *ascii_out = 0;
   const vq_chopper_table* t = &chopper->table;
   int use_table = t->use_table != 0, use_rules = chopper->rules.rules_enabled != 0;
   if (!use_table && !use_rules) return 0;
-  uint32_t n = (uint32_t)strnlen(text, VQ_CHOP_TEXT_MAX + 1);
   const unsigned char* bytes = (const unsigned char*)text;
-  const int text_ascii = n <= VQ_CHOP_TEXT_MAX && ascii_only(bytes, n);
+  uint32_t n;
+  int text_ascii;
+  if (ascii_length >= 0) {
+    n = (uint32_t)ascii_length > VQ_CHOP_TEXT_MAX ? VQ_CHOP_TEXT_MAX + 1 : (uint32_t)ascii_length;
+    text_ascii = n <= VQ_CHOP_TEXT_MAX;
+  } else {
+    n = (uint32_t)strnlen(text, VQ_CHOP_TEXT_MAX + 1);
+    text_ascii = n <= VQ_CHOP_TEXT_MAX && ascii_only(bytes, n);
+  }
   *ascii_out = text_ascii;
   info_start(info, n);
   int rc = 0;
+  /* Where the rule pass will mark gates by the area's table of gate bits
+  ** (as the last chop did), the table pass writes the text's bits. */
+  gate_bits_made made = {0, {area->gate_serials[0], area->gate_serials[1]}};
   if (use_table) {
-    rc = codes_preset(area->table_codes, n);
-    if (rc >= 0) rc = table_pass(chopper, bytes, n, area->table_codes, info);
+    const int gates = use_rules && !info && (made.serials[0] || made.serials[1]);
+    rc = table_pass(chopper, bytes, n, text_ascii, area->table_codes, info,
+                    gates ? area->gate_table : NULL, area->gate_bits, &made.made);
     if (rc < 0) return rc;
   }
   /* Without sources, over table codes that start with a piece, the rule
@@ -1490,7 +1635,7 @@ static int chop_codes(vq_session* h, vq_chop_context* area, const vq_chopper* ch
     rc = by_list ? 0 : codes_preset(area->rule_codes, n);
     if (rc >= 0)
       rc = rule_pass(h, area, chopper, text, n, text_ascii, area->rule_codes,
-                     by_list ? &list : NULL, info);
+                     by_list ? &list : NULL, &made, info);
     if (rc < 0) return rc;
   }
   if (info) {
@@ -1527,7 +1672,7 @@ int vqi_chopper_chop_record(vq_session* h, vq_chop_context* area, const vq_chopp
   uint32_t n = 0;
   const int8_t* codes = NULL;
   int text_ascii = 0;
-  rc = chop_codes(h, area, chopper, text, info, &n, &codes, &text_ascii);
+  rc = chop_codes(h, area, chopper, text, -1, info, &n, &codes, &text_ascii);
   if (rc < 0 || !codes) return rc;
   return result_build(h, area, (const unsigned char*)text, n, codes, result, info);
 }
@@ -1657,21 +1802,35 @@ static inline void bytes_copy(char* destination, const unsigned char* source, ui
   }
 }
 
+/* The bits of the 16 codes from codes + q whose code is not CONTINUE. */
+#if defined(__SSE2__)
+static inline uint64_t piece_starts16(const int8_t* codes, uint32_t q) {
+  const __m128i v = _mm_loadu_si128((const __m128i*)(codes + q));
+  return ~(uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(VQ_CHOP_CODE_CONTINUE))) &
+         0xFFFFu;
+}
+#endif
+
 /* The piece starts of codes[0..n] as bits: bit p % 64 of ends[p / 64] set
 ** for each position p from 1 to n whose code is not CONTINUE (codes[n] is
-** the WORD code the passes preset there). Sixteen codes at a time, the
-** rest one by one. */
+** the WORD code the passes preset there). codes is a work area's array of
+** VQ_CHOP_TEXT_BUFFER codes. Sixteen codes at a time: the last group is the
+** one that ends at n (or, for fewer than 16 codes, the array's first 16),
+** its bits before the rest or after n left out. */
 static void piece_starts_mark(const int8_t* codes, uint32_t n, uint64_t* ends) {
   const uint32_t words = n / 64 + 1;
   for (uint32_t w = 0; w < words; w++) ends[w] = 0;
   uint32_t p = 0;
 #if defined(__SSE2__)
-  const __m128i continues = _mm_set1_epi8(VQ_CHOP_CODE_CONTINUE);
-  for (; p + 16 <= n + 1; p += 16) {
-    const __m128i v = _mm_loadu_si128((const __m128i*)(codes + p));
-    const uint64_t bits =
-        (uint64_t)(~(uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(v, continues)) & 0xFFFFu);
-    ends[p / 64] |= bits << (p % 64);
+  static_assert(VQ_CHOP_TEXT_BUFFER >= 16, "a group of 16 codes");
+  for (; p + 16 <= n + 1; p += 16) ends[p / 64] |= piece_starts16(codes, p) << (p % 64);
+  if (p <= n) {
+    /* p is a multiple of 16, so the n - p + 1 bits stay in one word. */
+    const uint64_t rest = ((uint64_t)2 << (n - p)) - 1;
+    const uint64_t bits = n + 1 >= 16 ? piece_starts16(codes, n + 1 - 16) >> (p - (n + 1 - 16))
+                                      : piece_starts16(codes, 0);
+    ends[p / 64] |= (bits & rest) << (p % 64);
+    p = n + 1;
   }
 #endif
   for (; p <= n; p++)
@@ -1754,9 +1913,24 @@ int vqx_chop_string_with_info(vq_session* handle, int32_t index, const char* in_
                               vq_chop_info* chop_info) {
   if (!handle) return VQ_E_NULL_HANDLE;
   if (*num_out_strings <= 0) return VQ_E_ARG;
+  /* An ASCII text that fits imports as it stands where the session
+  ** encoding holds ASCII bytes as they are: it is copied at once, its
+  ** length and that it is ASCII known to the chop. (A copy still, as the
+  ** caller's text may lie in one of its out buffers.) */
   char buffer[VQ_IMPORT_SHORT_BUFFER];
-  int warn = vqi_string_import_short(handle, in_string, buffer, VQ_STR_CONVERT);
-  if (warn < 0) return warn;
+  int32_t ascii_length = -1;
+  int warn = 0;
+  const int as_is = vqi_encoding_exports_ascii_as_is(handle);
+  if (as_is && in_string) {
+    const size_t length = strnlen(in_string, VQ_IMPORT_SHORT_SIZE + 1);
+    if (length <= VQ_IMPORT_SHORT_SIZE &&
+        ascii_copy(buffer, (const unsigned char*)in_string, (uint32_t)length))
+      ascii_length = (int32_t)length;
+  }
+  if (ascii_length < 0) {
+    warn = vqi_string_import_short(handle, in_string, buffer, VQ_STR_CONVERT);
+    if (warn < 0) return warn;
+  }
   vq_chopper* chopper = NULL;
   int rc = vqi_chopper_get(handle, index, &chopper);
   info_start(chop_info, 0);
@@ -1766,10 +1940,9 @@ int vqx_chop_string_with_info(vq_session* handle, int32_t index, const char* in_
   uint32_t n = 0;
   const int8_t* codes = NULL;
   int text_ascii = 0;
-  rc = chop_codes(handle, area, chopper, buffer, chop_info, &n, &codes, &text_ascii);
+  rc = chop_codes(handle, area, chopper, buffer, ascii_length, chop_info, &n, &codes, &text_ascii);
   if (rc < 0) return rc;
-  words_out out = {out_strings, *num_out_strings, 0, 0, warn,
-                   vqi_encoding_exports_ascii_as_is(handle)};
+  words_out out = {out_strings, *num_out_strings, 0, 0, warn, as_is};
   if (codes) {
     rc = words_export_all(handle, (const unsigned char*)buffer, n, text_ascii, codes, &out,
                           chop_info);

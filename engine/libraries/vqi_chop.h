@@ -148,7 +148,8 @@ enum {
   VQ_CHOP_STEP_MODE_SUPPRESSED = 2,
   VQ_CHOP_STEP_MODE_NONE = 3,
   VQ_CHOP_STEP_STATES = 32,
-  VQ_CHOP_STEP_START = VQ_CHOP_STEP_MODE_NONE * 8 + VQ_CHOP_CLASS_NULL
+  VQ_CHOP_STEP_START = VQ_CHOP_STEP_MODE_NONE * 8 + VQ_CHOP_CLASS_NULL,
+  VQ_CHOP_FOLLOW_START = 16
 };
 
 typedef struct vq_chopper_table {
@@ -178,6 +179,12 @@ typedef struct vq_chopper_table {
   uint8_t pair_class[VQ_CHOP_ASCII_ENTRIES];
   uint8_t pair_next[VQ_CHOP_STEP_STATES][256];
   uint16_t pair_codes[VQ_CHOP_STEP_STATES][256];
+  /* Made with the pairs when, as the steps have it, the code written at an
+  ** ASCII byte depends on that byte and the one before alone: per index of
+  ** the byte before (VQ_CHOP_FOLLOW_START at the first byte) times 16 plus
+  ** the index of the byte, the code written there. */
+  uint32_t follow_ready;
+  uint8_t follow_codes[(VQ_CHOP_FOLLOW_START + 1) * 16];
 } vq_chopper_table;
 
 /* Makes the table's steps from its ASCII codes and matrix. */
@@ -449,6 +456,9 @@ typedef struct vq_chop_context {
   ** kept with the serials of the gates it was made from (0: none). */
   uint64_t gate_serials[2];
   uint8_t gate_table[256];
+  /* The gate bits of the text being chopped by that table, with room for
+  ** the groups that read past its end. */
+  uint8_t gate_bits[VQ_CHOP_TEXT_BUFFER + 32];
 } vq_chop_context;
 
 /* The handle's chop work area (h->chop_context). */
