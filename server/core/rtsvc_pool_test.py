@@ -83,12 +83,7 @@ class PoolTest(unittest.TestCase):
         return port.log_lines(s)
 
     def wait_log(self, s, text, seconds=10):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            if any(text in l for l in self.lines(s)):
-                return True
-            time.sleep(0.05)
-        return False
+        return port.wait_log(s, text, seconds)
 
     def worker_pids(self, s):
         return [int(m.group(1)) for m in re.finditer(r"VQWSVC id \d+ pid (\d+)", s.log())] + \
