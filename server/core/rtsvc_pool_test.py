@@ -352,6 +352,8 @@ class Limits(PoolTest):
         svc = self.service(s)
         ids = [self.run_svc(svc).svcId for _ in range(3)]
         self.assertEqual(len(set(ids)), 3)
+        # a worker is unloaded after its answer has gone out
+        self.assertTrue(self.wait_log(s, "VQWSVC with id %d; reached reuse limit" % ids[-1]))
         self.assertEqual(sum("reached reuse limit" in l for l in self.lines(s)), 3)
 
     def test_idle_timeout(self):
