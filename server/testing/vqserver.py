@@ -65,7 +65,11 @@ def free_loopback_port():
 
 def _reserve_port():
     global _next_port
-    os.makedirs(PORT_LOCK_DIR, mode=0o1777, exist_ok=True)
+    os.makedirs(PORT_LOCK_DIR, exist_ok=True)
+    try:
+        os.chmod(PORT_LOCK_DIR, 0o1777)
+    except OSError:
+        pass  # another user's directory, already open to all
     span = _ephemeral_start() - FIRST_PORT
     if _next_port is None:
         _next_port = (os.getpid() * 7919 + int(time.time())) % span
