@@ -83,12 +83,7 @@ class PoolTest(unittest.TestCase):
         return port.log_lines(s)
 
     def wait_log(self, s, text, seconds=10):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            if any(text in l for l in self.lines(s)):
-                return True
-            time.sleep(0.05)
-        return False
+        return port.wait_log(s, text, seconds)
 
     def worker_pids(self, s):
         return [int(m.group(1)) for m in re.finditer(r"VQWSVC id \d+ pid (\d+)", s.log())] + \
@@ -357,6 +352,8 @@ class Limits(PoolTest):
         svc = self.service(s)
         ids = [self.run_svc(svc).svcId for _ in range(3)]
         self.assertEqual(len(set(ids)), 3)
+        # a worker is unloaded after its answer has gone out
+        self.assertTrue(self.wait_log(s, "VQWSVC with id %d; reached reuse limit" % ids[-1]))
         self.assertEqual(sum("reached reuse limit" in l for l in self.lines(s)), 3)
 
     def test_idle_timeout(self):

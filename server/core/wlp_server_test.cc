@@ -217,6 +217,18 @@ class WlpServer : public ServerTest {
     keys.insert(keys.end(), extra.begin(), extra.end());
     WriteConfig(keys);
     ASSERT_TRUE(Start()) << Stderr();
+    ASSERT_TRUE(AcceptsPeers()) << Log();
+  }
+  /* The server logs its start before it starts accepting API peers, and
+  ** answers those that come in between with 101: waits, bounded, for an
+  ** answer of the started listener (a welcome, or a refused login). */
+  bool AcceptsPeers() {
+    for (double end = now_ms() + k_start_timeout_ms; now_ms() < end; usleep(2000)) {
+      wlpc::client probe;
+      if (!probe.connect("127.0.0.1", port_)) return false;
+      if (probe.hello("", "", "").code != WLP_ERR_NOT_READY) return true;
+    }
+    return false;
   }
   /* A client that said hello for the service. */
   std::unique_ptr<wlpc::client> Peer(const std::string& service, wlpc::answer* a,

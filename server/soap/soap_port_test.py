@@ -131,6 +131,17 @@ def log_lines(server):
     return [l.split(" VQ.ZNS: ", 1)[1] for l in server.log().splitlines() if " VQ.ZNS: " in l]
 
 
+def wait_log(server, text, seconds=10):
+    """Waits, bounded, for a log line holding text: what the server logs after
+    its answer may come after the client has read it."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if any(text in l for l in log_lines(server)):
+            return True
+        time.sleep(0.05)
+    return False
+
+
 def in_order(lines, wanted):
     pos = 0
     for w in wanted:
@@ -314,7 +325,8 @@ class Connections(PortTest):
             status, _, answer = exchange(s.soap_port, request_bytes(body))
             self.assertEqual(status, 500)
             self.assertIn("<faultstring>%s</faultstring>" % fault, answer)
-        self.assertIn("##### rid:1; sent error to client", log_lines(s))
+        # logged once the fault is sent
+        self.assertTrue(wait_log(s, "##### rid:1; sent error to client"), log_lines(s))
 
     def test_bad_http_input(self):
         s = self.server()

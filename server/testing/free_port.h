@@ -6,8 +6,9 @@
 
 namespace vqsrv {
 
-/* A port that the system just gave to a bound and closed loopback socket;
-** 0 when none could be had. */
+/* A loopback port below the kernel's ephemeral range that can be bound
+** now and that this process has reserved against the other test programs
+** until it ends; 0 when none could be had. */
 int free_loopback_port();
 
 }  // namespace vqsrv

@@ -12,6 +12,7 @@ came up, prints the version lines, runs the home's sample batch job through
 REST (the run, its listing, its log and its deletion) and stops it.
 """
 
+import fcntl
 import os
 import shutil
 import signal
@@ -19,6 +20,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 START_TIMEOUT = 30.0
@@ -26,11 +28,65 @@ STOP_TIMEOUT = 30.0
 READY = "ZNS initialization successful"
 
 
-def free_loopback_port():
-    """A port the system just gave to a bound and closed 127.0.0.1 socket."""
+# Ports come from below the kernel's ephemeral range, which also serves
+# other listeners bound to port 0 and every outgoing connection, and each is
+# reserved by an exclusive lock on a file of its own, shared with the
+# GoogleTest helper (free_port.cc), until the process ends.
+PORT_LOCK_DIR = "/tmp/vq-test-ports"
+FIRST_PORT = 10000
+_port_locks = []
+_next_port = None
+_port_mutex = threading.Lock()
+
+
+def _ephemeral_start():
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            return int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return 32768
+
+
+def _can_bind(port):
     with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+        try:
+            s.bind(("127.0.0.1", port))
+            return True
+        except OSError:
+            return False
+
+
+def free_loopback_port():
+    """A 127.0.0.1 port that can be bound now and that this process holds
+    against the other test programs until it ends."""
+    with _port_mutex:
+        return _reserve_port()
+
+
+def _reserve_port():
+    global _next_port
+    os.makedirs(PORT_LOCK_DIR, exist_ok=True)
+    try:
+        os.chmod(PORT_LOCK_DIR, 0o1777)
+    except OSError:
+        pass  # another user's directory, already open to all
+    span = _ephemeral_start() - FIRST_PORT
+    if _next_port is None:
+        _next_port = (os.getpid() * 7919 + int(time.time())) % span
+    for _ in range(span):
+        port = FIRST_PORT + _next_port
+        _next_port = (_next_port + 1) % span
+        fd = os.open(os.path.join(PORT_LOCK_DIR, "%d.lock" % port), os.O_RDWR | os.O_CREAT, 0o666)
+        try:
+            fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError:
+            os.close(fd)
+            continue
+        if _can_bind(port):
+            _port_locks.append(fd)
+            return port
+        os.close(fd)
+    raise ServerError("no free loopback port")
 
 
 def find_server_log(work_root, pid):

@@ -1,7 +1,8 @@
 """The Python server helper against the real program: a start on a
-temporary home, the stop, and a failed start."""
+temporary home, the stop, and a failed start; the free ports it reserves."""
 
 import os
+import subprocess
 import sys
 import unittest
 
@@ -22,6 +23,21 @@ class HelperTest(unittest.TestCase):
             self.assertTrue(server.log().rstrip().endswith("ZNS shutdown completed"))
             self.assertEqual(server.events(), "105 information The service was started.\n"
                                               "108 information The service was stopped.\n")
+
+    def test_free_ports_are_reserved_below_the_ephemeral_range(self):
+        ports = [vqserver.free_loopback_port() for _ in range(3)]
+        self.assertEqual(len(set(ports)), 3)
+        for port in ports:
+            self.assertGreaterEqual(port, vqserver.FIRST_PORT)
+            self.assertLess(port, vqserver._ephemeral_start())
+        # another test program cannot take them while this one runs
+        take = ("import fcntl, os, sys\n"
+                "fd = os.open(sys.argv[1], os.O_RDWR)\n"
+                "fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)\n")
+        for port in ports:
+            lock = os.path.join(vqserver.PORT_LOCK_DIR, "%d.lock" % port)
+            other = subprocess.run([sys.executable, "-c", take, lock], capture_output=True)
+            self.assertNotEqual(other.returncode, 0, port)
 
     def test_failed_start(self):
         with vqserver.Server(PROGRAM, keys=[("ZMSERVER/SECURE", "yes")]) as server:
