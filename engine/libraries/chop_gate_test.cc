@@ -85,6 +85,9 @@ TEST_F(ChopKb, GatedSearchFindsTheMatchesOfEveryPosition) {
       {"(?<=[a-z])(?=[|])", 1},
       {"(?<=[0-9])[|]b", 1},
       {"(?<=[0-9])(?#|)b", 0},
+      {"(?<=[0-9])?(?=[A-Za-z]{3,})", 0},  // a lookbehind made optional
+      {"(?<=a)*b", 0},
+      {"(?<=a){0,1}b", 0},
   };
   std::mt19937 random(11);
   std::vector<std::string> texts = {"221Baker", "12apt Apt12 xApt3 ste5 Unit7",

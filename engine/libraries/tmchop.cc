@@ -696,7 +696,8 @@ static int gate_lookbehind(const char* p, uint8_t* bytes, const char** rest, int
   } else {
     return 0;
   }
-  if (*p != ')' || !gate_single_branch(p + 1, 0)) return 0;
+  /* A quantifier after the lookbehind may leave it out: no gate then. */
+  if (*p != ')' || (p[1] && strchr("?*+{", p[1]) != NULL) || !gate_single_branch(p + 1, 0)) return 0;
   for (unsigned c = 0x80; c < 256; c++) after[c] |= VQ_CHOP_GATE_AFTER;
   for (unsigned c = 0; c < 256; c++) bytes[c] |= after[c];
   *rest = p + 1;
