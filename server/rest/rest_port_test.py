@@ -213,11 +213,11 @@ class Csrf(RestTest):
     def test_token_time_out(self):
         s = self.server([("ZMSERVER/REST/CSRF_PROTECTION", "yes"), ("ZMSERVER/REST/CSRF_TIMEOUT", "2")],
                         secure=True)
-        while time.time() % 1 > 0.3:
-            time.sleep(0.05)
-        made = int(time.time())
         token = requests.get(s.base + DATA, auth=ADMIN).headers["ETag"]
-        # at created + time-out (or later, on a slow machine) it is refused
+        # the server stamped the token no later than the second its answer arrived in,
+        # however long the handshake and the request took
+        made = int(time.time())
+        # at created + time-out (or later) it is refused
         while int(time.time()) < made + 2:
             time.sleep(0.02)
         r = requests.get(s.base + DATA + "/serverInfo", auth=ADMIN, headers={"eTag": token})
