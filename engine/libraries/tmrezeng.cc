@@ -1418,6 +1418,8 @@ typedef struct phx_run {
   const vq_phx_table* table;
   const phx_step* steps;
   const vq_phx_raw_rule* const* grabs;
+  /* The input holds ASCII letters and the word markers only. */
+  bool ascii;
 } phx_run;
 
 static const char PHX_RUN_FN[] = "phx_internal_execute";
@@ -1926,12 +1928,25 @@ static int flat_run(phx_run* run) {
   vq_phx_stack* in = &ctx->input;
   vq_phx_stack* out = &ctx->output;
   if (flat_area_reserve(a, in->count) < 0) return VQ_E_GENERIC;
-  for (uint32_t p = 0; p < in->count; p++)
-    a->pos[p] = phx_flat_pos{table_symbol(t, in->items[p]), PHX_FLAT_UNREAD, 0, 0, -1};
   /* Windows of short texts are short: their kept steps are read one by
   ** one. A long text keeps the links of its chains, so that a window's
   ** kept steps cost a jump per record. */
   const bool linked = in->count > PHX_FLAT_SHORT;
+  if (run->ascii && !linked) {
+    /* A short run reads end and stronger nowhere, and the symbol of an
+    ** ASCII letter or a marker is chosen without a branch. */
+    const uint32_t bow = t->symbol_bow, eow = t->symbol_eow;
+    for (uint32_t p = 0; p < in->count; p++) {
+      const uint32_t l = in->items[p];
+      const uint32_t marker = l == VQ_PHX_BOW ? bow : eow;
+      a->pos[p].symbol = l < 256 ? t->low[l & 0xFF] : marker;
+      a->pos[p].state = PHX_FLAT_UNREAD;
+      a->pos[p].grab = 0;
+    }
+  } else {
+    for (uint32_t p = 0; p < in->count; p++)
+      a->pos[p] = phx_flat_pos{table_symbol(t, in->items[p]), PHX_FLAT_UNREAD, 0, 0, -1};
+  }
   while (in->count) {
     const int32_t r = (int32_t)in->count - 1;
     phx_flat_pos* pos = a->pos;
@@ -2068,13 +2083,14 @@ static int flat_run(phx_run* run) {
 ** written, or the chosen grab is applied. 0; 114 (recorded) when the input
 ** ran out with the budget at 0; -603 when the work area was not empty; -1
 ** when a push cannot grow. */
-static int phx_internal_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz_context* ctx) {
+static int phx_internal_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz_context* ctx,
+                                bool ascii) {
   if (ctx->grabs.count || ctx->grab_ends.count || ctx->output.count || ctx->pending.count ||
       ctx->pins.active)
     return VQ_E_STATE;
   phx_run run = {h, lib, ctx, VQI_TRACING(h),
                  2 * (int64_t)lib->rule_count * (int64_t)ctx->input.count, 0,
-                 NULL, NULL, NULL};
+                 NULL, NULL, NULL, ascii};
   if (run.tracing) vqi_trace(h, 0, VQ_MODULE, PHX_RUN_FN, "Maximum rewinds: %d", (int)run.budget);
   const uint32_t runs = lib->table && !run.tracing ? vqi_phx_table_runs(lib->table) : 0;
   const int tabled = (runs & VQ_PHX_RUN_STEPS) != 0;
@@ -2151,11 +2167,17 @@ static inline uint32_t layout_text(const Letter* letters, uint32_t n, uint32_t* 
 /* The letters of an input whose letters kept (VQ_PHX_MAX_LETTERS) are all
 ** ASCII, which are its bytes as vqi_phx_decode would decode them; UINT32_MAX
 ** for any other input. */
-static inline uint32_t ascii_letters(const char* input) {
+static inline uint32_t ascii_letters(const char* input, bool* spaced) {
   const unsigned char* s = (const unsigned char*)input;
-  uint32_t n = 0;
-  unsigned char high = 0;
-  for (; n < VQ_PHX_MAX_LETTERS && s[n]; n++) high |= s[n];
+  const uint32_t n = (uint32_t)strnlen(input, VQ_PHX_MAX_LETTERS);
+  /* A count known before the loop lets the compiler test many bytes at a
+  ** time. */
+  unsigned char high = 0, space = 0;
+  for (uint32_t i = 0; i < n; i++) {
+    high |= s[i];
+    space |= s[i] == ' ';
+  }
+  *spaced = space != 0;
   return high & 0x80 ? UINT32_MAX : n;
 }
 
@@ -2169,16 +2191,28 @@ int vqi_phx_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz_context* ct
   ctx->input.count = ctx->pending.count = ctx->output.count = 0;
   uint32_t letters[VQ_PHX_MAX_LETTERS + 1];
   /* An ASCII text is laid out from its bytes, without decoding. */
-  uint32_t n = ascii_letters(input);
+  bool spaced = true;
+  uint32_t n = ascii_letters(input, &spaced);
   const bool ascii = n != UINT32_MAX;
   if (!ascii) n = vqi_phx_decode(input, VQ_REZIZUZ_TEXT_MAX, letters, VQ_PHX_MAX_LETTERS);
   /* At most three elements a letter. */
   int rc = stack_room(&ctx->input, 3 * n);
   if (rc == 0) {
-    uint32_t count = ascii ? layout_text((const unsigned char*)input, n, ctx->input.items)
-                           : layout_text(letters, n, ctx->input.items);
+    uint32_t count;
+    if (ascii && !spaced) {
+      /* One word: its markers around its letters, the last letter first. */
+      uint32_t* items = ctx->input.items;
+      const unsigned char* bytes = (const unsigned char*)input;
+      items[0] = VQ_PHX_EOW;
+      for (uint32_t i = 0; i < n; i++) items[n - i] = bytes[i];
+      items[n + 1] = VQ_PHX_BOW;
+      count = n + 2;
+    } else {
+      count = ascii ? layout_text((const unsigned char*)input, n, ctx->input.items)
+                    : layout_text(letters, n, ctx->input.items);
+    }
     ctx->input.count = count;
-    rc = phx_internal_execute(h, lib, ctx);
+    rc = phx_internal_execute(h, lib, ctx, ascii);
   }
   if (rc < 0) {
     /* Leave the work area empty so that the next run starts clean. */
