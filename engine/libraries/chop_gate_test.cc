@@ -88,10 +88,14 @@ TEST_F(ChopKb, GatedSearchFindsTheMatchesOfEveryPosition) {
       {"(?<=[0-9])?(?=[A-Za-z]{3,})", 0},  // a lookbehind made optional
       {"(?<=a)*b", 0},
       {"(?<=a){0,1}b", 0},
+      {"(?<=[0-9])(?=apt)?x", 1},  // a lookahead made optional: no prefix
+      {"(?<=[0-9])(?=apt){0,1}x", 1},
+      {"(?<=[0-9])(?=(apt|ste))?[a-z]", 1},
   };
   std::mt19937 random(11);
   std::vector<std::string> texts = {"221Baker", "12apt Apt12 xApt3 ste5 Unit7",
-                                    "a\xc5\xbft k\xe2\x84\xaat", "1a|b", "9|x 1b 1ab 1ac"};
+                                    "a\xc5\xbft k\xe2\x84\xaat", "1a|b", "9|x 1b 1ab 1ac",
+                                    "12x", "1x 2apt 3y"};
   for (int i = 0; i < 400; i++) texts.push_back(random_text(random));
   for (const auto& c : cases) {
     GateRule rule(h_, c.pattern);

@@ -245,7 +245,6 @@ void vqi_chopper_table_steps_make(vq_chopper_table* t) {
   t->pairs_ready = 1;
   /* The code at a byte by the byte before, when no state the pass may be in
   ** before that byte changes it. */
-  t->follow_ready = 0;
   memset(t->follow_codes, 0, sizeof t->follow_codes);
   for (uint32_t j = 0; j < classes; j++)
     t->follow_codes[VQ_CHOP_FOLLOW_START << 4 | j] =
@@ -586,10 +585,12 @@ static void gate_mark(uint8_t* bytes, unsigned char c, uint8_t bit, int caseless
 }
 
 /* 1 when the pattern from p has no alternative at its top level (inside
-** 1: up to the parenthesis that closes the group p lies in), as far as a
-** plain reading can tell; 0 for anything it does not follow (quoting,
-** comments, callouts, extended mode, verbs), so that 1 is always sound. */
-static int gate_single_branch(const char* p, int inside) {
+** 1: up to the parenthesis that closes the group p lies in, which *close
+** then gets when given), as far as a plain reading can tell; 0 for
+** anything it does not follow (quoting, comments, callouts, extended mode,
+** verbs), so that 1 is always sound. */
+static int gate_single_branch(const char* p, int inside, const char** close = NULL) {
+  if (close) *close = NULL;
   int depth = 0;
   while (*p) {
     switch (*p) {
@@ -630,7 +631,10 @@ static int gate_single_branch(const char* p, int inside) {
         p++;
         break;
       case ')':
-        if (--depth < 0) return inside;
+        if (--depth < 0) {
+          if (close) *close = p;
+          return inside;
+        }
         p++;
         break;
       case '|':
@@ -707,14 +711,18 @@ static int gate_lookbehind(const char* p, uint8_t* bytes, const char** rest, int
 
 /* The texts one of which every match of the rest p of a pattern (after its
 ** lookbehind) starts with, into the gate: when p opens, inside a lookahead
-** or not, with a run of ASCII letters and digits (its last one left out
+** that no quantifier follows or not, with a run of ASCII letters and digits (its last one left out
 ** when a quantifier follows it), or with a group of alternatives that are
 ** each such a run and no quantifier after the group. None known otherwise. */
 static void gate_prefixes(const char* p, int caseless, vq_chopper_rule_gate* gate) {
   gate->prefix_count = 0;
   if (strncmp(p, "(?=", 3) == 0) {
     p += 3;
-    if (!gate_single_branch(p, 1)) return;
+    /* A quantifier after the lookahead may leave it out, as after the
+    ** lookbehind. */
+    const char* close = NULL;
+    if (!gate_single_branch(p, 1, &close) || !close || (close[1] && strchr("?*+{", close[1])))
+      return;
   }
   uint32_t count = 0;
   uint8_t lengths[VQ_CHOP_GATE_PREFIXES];
