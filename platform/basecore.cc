@@ -96,10 +96,11 @@ extern "C" int vqThreadMorphedCall(int flags, void* record) {
 **
 ** The first kOwnedSlots slots belong to one thread each while it lives (the
 ** thread claims a free one on its first get and gives it back when it
-** ends), so only that thread writes the slot's count: a shared get is one
-** atomic exchange, which also orders the count before the look at the
-** writer's flag, and a release is a plain store. Threads that find no free
-** slot share the remaining ones and count there with atomic additions. */
+** ends), so only that thread writes the slot's count: a release is a plain
+** store, and a get's atomic addition, which also orders the count before
+** the look at the writer's flag, meets no other thread on its line.
+** Threads that find no free slot share the remaining ones and count there
+** with atomic additions and subtractions. */
 namespace {
 
 constexpr int kReaderSlots = 64;
@@ -212,12 +213,7 @@ extern "C" vqLock* vqLockCreate(int flags, int kind) {
 
 /* One shared count more in the thread's slot, ordered before whatever the
 ** thread reads next. */
-static void count_up(const ThreadLocks& t, std::atomic<int>& count) {
-  if (t.owner)
-    (void)count.exchange(count.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst);
-  else
-    count.fetch_add(1, std::memory_order_seq_cst);
-}
+static void count_up(std::atomic<int>& count) { count.fetch_add(1, std::memory_order_seq_cst); }
 
 /* One shared count less, after everything the thread did under it. */
 static void count_down(const ThreadLocks& t, std::atomic<int>& count) {
@@ -230,7 +226,7 @@ static void count_down(const ThreadLocks& t, std::atomic<int>& count) {
 static int lock_shared(vqLock* lock, ThreadLocks& t, Hold* hold, int wait) {
   std::atomic<int>& count = lock->slots[t.slot].count;
   for (int round = 0;; backoff(&round)) {
-    count_up(t, count);
+    count_up(count);
     if (hold->shared > 0 || lock->writer.load(std::memory_order_seq_cst) == 0) break;
     count_down(t, count);
     if (!wait) return 1;

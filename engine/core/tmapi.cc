@@ -45,14 +45,6 @@ int vqi_api_arg_null_check(vq_session* h, const char* source, uint32_t line, uin
   return VQ_E_ARG;
 }
 
-int vqi_api_read_lock_acquire(vq_session* h, uint32_t flag) {
-  return (flag & 1) ? vqi_mrl_read_lock_acquire(h, h->mrl) : 0;
-}
-
-int vqi_api_read_lock_release(vq_session* h, uint32_t flag) {
-  return (flag & 1) ? vqi_mrl_read_lock_release(h, h->mrl) : 0;
-}
-
 /* See vqi_frame.h. */
 void vqi_api_trace(vq_session* h, const vqi_api_info* info, int exit, int result) {
   if (exit)

@@ -379,8 +379,6 @@ static int export_into(vq_session* h, const char* text, char* buffer, uint32_t t
   return rc < 0 ? encoding_failure(h) : rc;
 }
 
-/* Empties a text handed to the caller: as many zero bytes as the session
-** encoding's terminator has (one without a handle or a usable encoding). */
 /* The width of the session encoding's terminator. */
 static size_t export_terminator_size(const vq_session* h) {
   int unit = 1;
@@ -390,16 +388,23 @@ static size_t export_terminator_size(const vq_session* h) {
   return (size_t)unit;
 }
 
-void vqi_string_export_clear(vq_session* h, char* buffer) {
-  size_t unit = export_terminator_size(h);
+/* Writes a terminator of unit bytes at buffer; a one-byte one, the common
+** case, without a call. */
+static inline void terminator_put(char* buffer, size_t unit) {
   buffer[0] = '\0';
   if (unit > 1) memset(buffer + 1, 0, unit - 1);
+}
+
+/* Empties a text handed to the caller: as many zero bytes as the session
+** encoding's terminator has (one without a handle or a usable encoding). */
+void vqi_string_export_clear(vq_session* h, char* buffer) {
+  terminator_put(buffer, export_terminator_size(h));
 }
 
 /* See vqi_encoding.h. */
 void vqi_string_export_clear_each(vq_session* h, char* first, uint32_t count, size_t stride) {
   size_t unit = export_terminator_size(h);
-  for (uint32_t i = 0; i < count; i++) memset(first + (size_t)i * stride, 0, unit);
+  for (uint32_t i = 0; i < count; i++) terminator_put(first + (size_t)i * stride, unit);
 }
 
 /* See vqi_encoding.h. */

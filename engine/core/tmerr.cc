@@ -135,8 +135,7 @@ void vqi_error_list_free(vq_session* h) {
 
 /* Empties the error list and keeps its array: the first step of every call. */
 int vqi_session_error_reset(vq_session* h) {
-  h->error_count = 0;
-  h->last_error = &vqi_error_empty_record;
+  vqi_error_list_empty(h);
   return 0;
 }
 

@@ -578,10 +578,6 @@ int vqi_regexlib_compile_anchored(vq_session* h, vq_regexlib_rule* rule) {
   return compile_with(h, rule, PCRE2_ANCHORED);
 }
 
-/*
-** Runs the compiled rule on the text; see vqi_regex.h for the vector rule
-** and the limits.
-*/
 /* The engine's match data of this thread; none when memory runs out. */
 static pcre2_match_data* engine_match_data(void) {
   pcre2_match_data* data = thread_data_fast;
@@ -646,6 +642,10 @@ static int run_match(vq_session* h, const vq_regexlib_rule* rule, pcre2_match_da
   return rc;
 }
 
+/*
+** Runs the compiled rule on the text; see vqi_regex.h for the vector rule
+** and the limits.
+*/
 int vqi_regexlib_exec(vq_session* h, const vq_regexlib_rule* rule, const char* text,
                       int32_t length, int32_t start, int* ovector, int ovector_size,
                       int* rc_out, uint32_t options) {

@@ -43,4 +43,11 @@ int vqi_error_from_file_rc(int result);
 
 extern const vq_error_record vqi_error_empty_record;
 
+/* Empties the error list and keeps its array (vqi_session_error_reset; the
+** call frame writes it out). */
+static inline void vqi_error_list_empty(vq_session* h) {
+  h->error_count = 0;
+  h->last_error = &vqi_error_empty_record;
+}
+
 #endif /* VQI_ERROR_H */

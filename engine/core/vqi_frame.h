@@ -26,8 +26,13 @@ int vqi_api_handle_check(vq_session* h, const char* source, uint32_t line, uint3
 int vqi_api_mode_check(vq_session* h, const char* source, uint32_t line, uint32_t mode);
 int vqi_api_arg_null_check(vq_session* h, const char* source, uint32_t line, uint32_t flag,
                            const char* name, const void* value);
-int vqi_api_read_lock_acquire(vq_session* h, uint32_t flag);
-int vqi_api_read_lock_release(vq_session* h, uint32_t flag);
+/* The shared lock of a row whose lock flag (bit 0) asks for it. */
+static inline int vqi_api_read_lock_acquire(vq_session* h, uint32_t flag) {
+  return (flag & 1) ? vqi_mrl_read_lock_acquire(h, h->mrl) : 0;
+}
+static inline int vqi_api_read_lock_release(vq_session* h, uint32_t flag) {
+  return (flag & 1) ? vqi_mrl_read_lock_release(h, h->mrl) : 0;
+}
 
 /* The entry line ("API Entry") or, with exit 1, the exit line ("API Exit,
 ** rc=%d") of a call, under the module tmapi; written with tracing on. */
@@ -37,28 +42,24 @@ void vqi_api_trace(vq_session* h, const vqi_api_info* info, int exit, int result
 ** constants there, so only the steps they ask for remain, and a call that
 ** meets no failure and no tracing makes no call of the frame's own. */
 
-/* Frame steps 1 to 4: handle check, error reset (vqi_session_error_reset's
-** two stores), entry trace, mode check. 0 to go on, else the result. */
+/* Frame steps 1 to 4: handle check, error reset, entry trace, mode check.
+** 0 to go on, else the result. */
 static inline int vqi_api_begin(vq_session* h, const vqi_api_info* info) {
   if (!h) return VQ_E_NULL_HANDLE;
-  if (!(info->flags & VQ_FRAME_KEEP_ERRORS)) {
-    h->error_count = 0;
-    h->last_error = &vqi_error_empty_record;
-  }
+  if (!(info->flags & VQ_FRAME_KEEP_ERRORS)) vqi_error_list_empty(h);
   if (VQI_TRACING(h)) vqi_api_trace(h, info, 0, 0);
   if (info->mode != VQ_MODE_ANY) return vqi_api_mode_check(h, "tmapi", __LINE__, info->mode);
   return 0;
 }
 
 /* Steps 6 to 8: enters a nesting level and takes the shared lock when the
-** row asks for it (vqi_api_read_lock_acquire); -601 when 256 calls already
-** run on the handle (nothing changes then). The acquisition reports no
-** failure. */
+** row asks for it; -601 when 256 calls already run on the handle (nothing
+** changes then). The acquisition reports no failure. */
 static inline int vqi_api_enter(vq_session* h, const vqi_api_info* info) {
   if (h->depth >= VQ_MAX_DEPTH) return VQ_E_DEPTH;
   h->lock_marks[h->depth] = info->lock;
   h->depth++;
-  if (info->lock & 1) (void)vqi_mrl_read_lock_acquire(h, h->mrl);
+  (void)vqi_api_read_lock_acquire(h, info->lock);
   return 0;
 }
 
@@ -70,14 +71,13 @@ static inline int vqi_api_start(vq_session* h, const vqi_api_info* info) {
 }
 
 /* Steps 10 to 13: records an unrecorded failure, traces the exit, leaves
-** the level and releases its lock (vqi_api_read_lock_release, with the mark
-** of the level left). A failed release replaces the result. */
+** the level and releases its lock (by the mark of the level left). A failed
+** release replaces the result. */
 static inline int vqi_api_end(vq_session* h, const vqi_api_info* info, int result) {
   if (result < 0) vqi_error_set_last_rc(h, result);
   if (VQI_TRACING(h)) vqi_api_trace(h, info, 1, result);
   h->depth--;
-  if (!(h->lock_marks[h->depth] & 1)) return result;
-  int released = vqi_mrl_read_lock_release(h, h->mrl);
+  int released = vqi_api_read_lock_release(h, h->lock_marks[h->depth]);
   return released < 0 ? released : result;
 }
 

@@ -1203,7 +1203,6 @@ static int scan_grabs_reserve(vq_phx_scan_area* a, uint64_t more) {
 ** flat_run). */
 #define PHX_FLAT_SHORT 48u
 
-
 /* What a run that reads a text once along the steps keeps per position of
 ** the input stack (0 the bottom, read last): the table symbol of its
 ** letter, set when the letter is pushed; the state the run stood at after
@@ -1212,8 +1211,7 @@ static int scan_grabs_reserve(vq_phx_scan_area* a, uint64_t more) {
 ** steps from there on make a chain that ends at end, the first position at
 ** or below it after which no pin stands (or 0); stronger is the first
 ** position below it on that chain whose grab is stronger than its own, or
-** -1 (both kept in runs over long texts only). records holds a window's grabs that are stronger than every grab
-** read before them, in the order read. */
+** -1 (both kept in runs over long texts only). */
 typedef struct phx_flat_pos {
   uint32_t symbol;
   uint16_t state;
@@ -1231,6 +1229,8 @@ typedef struct phx_flat_record {
 struct vq_phx_flat_area {
   uint32_t capacity; /* positions */
   phx_flat_pos* pos;
+  /* A window's grabs that are stronger than every grab read before them,
+  ** in the order read. */
   phx_flat_record* records;
 };
 
@@ -2165,8 +2165,8 @@ static inline uint32_t layout_text(const Letter* letters, uint32_t n, uint32_t* 
 }
 
 /* The letters of an input whose letters kept (VQ_PHX_MAX_LETTERS) are all
-** ASCII, which are its bytes as vqi_phx_decode would decode them; UINT32_MAX
-** for any other input. */
+** ASCII, which are its bytes as vqi_phx_decode would decode them, and in
+** *spaced whether a space is among them; UINT32_MAX for any other input. */
 static inline uint32_t ascii_letters(const char* input, bool* spaced) {
   const unsigned char* s = (const unsigned char*)input;
   const uint32_t n = (uint32_t)strnlen(input, VQ_PHX_MAX_LETTERS);

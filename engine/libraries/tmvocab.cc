@@ -651,7 +651,7 @@ static vq_vocab_exact_index* exact_index_make(const vq_vocab* vocab) {
                                                     vocab->entries[i].word) >= 0))
       usable = 0;
   size_t slots = usable ? 16 : 0;
-  while (usable && slots < (size_t)count * 3 / 2) slots *= 2;
+  while (usable && slots * 2 < (size_t)count * 3) slots *= 2;
   vq_vocab_exact_index* index = (vq_vocab_exact_index*)calloc(
       1, sizeof *index + slots * sizeof(vq_vocab_exact_slot));
   if (!index) return NULL;

@@ -708,6 +708,7 @@ static vq_chart_edge* edge_copy(chart_copy* cc, const vq_chart_edge* edge, int* 
   if (!e) return nullptr;
   *e = *edge;
   e->children = nullptr; /* the tree nodes carry the structure */
+  e->waiting_next = nullptr; /* the wait chains are the run's */
   e->word_entry = entry_copy(cc, edge->word_entry, rc);
   if (*rc) return nullptr;
   void* old = nullptr;

@@ -477,16 +477,8 @@ int vqi_parse(vq_session* h, const vq_defn* defn, const char* text, vq_parsed_to
 /* Empties every result slot and the count. */
 static void result_tokens_clear(vq_session* h, vq_parse_result_token* tokens,
                                 uint32_t* num_tokens) {
-  if (vqi_encoding_exports_ascii_as_is(h)) {
-    /* A one-byte terminator. */
-    for (uint32_t i = 0; i < VQ_PARSE_RESULT_TOKENS; i++) {
-      tokens[i].index = VQ_DEFN_NONE;
-      tokens[i].text[0] = '\0';
-    }
-  } else {
-    for (uint32_t i = 0; i < VQ_PARSE_RESULT_TOKENS; i++) tokens[i].index = VQ_DEFN_NONE;
-    vqi_string_export_clear_each(h, tokens[0].text, VQ_PARSE_RESULT_TOKENS, sizeof tokens[0]);
-  }
+  for (uint32_t i = 0; i < VQ_PARSE_RESULT_TOKENS; i++) tokens[i].index = VQ_DEFN_NONE;
+  vqi_string_export_clear_each(h, tokens[0].text, VQ_PARSE_RESULT_TOKENS, sizeof tokens[0]);
   *num_tokens = 0;
 }
 
