@@ -7,9 +7,9 @@
 // of the encoding. Any difference in the bytes written, the result, the cut
 // or the error list aborts.
 //
-// Input: byte 0 picks the session encoding (20: none of the table), byte 1
-// the options and the flags, bytes 2 and 3 the import size, the rest is the
-// text.
+// Input: byte 0 picks the session encoding (VQ_ENCODING_COUNT: none of the
+// table), byte 1 the options and the flags, bytes 2 and 3 the import size,
+// the rest is the text.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -207,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[1] & 2) options |= VQ_OPT_ENCODING_WARN;
   uint32_t flags = (data[1] & 4) ? 0 : VQ_STR_CONVERT;
   vq_options_set(handle, options);
-  handle->encoding = data[0] % 21;
+  handle->encoding = data[0] % (VQ_ENCODING_COUNT + 1);
   uint32_t import_size = ((uint32_t)data[2] | (uint32_t)data[3] << 8) % 1100;
 
   // The text, ended by a zero unit on a four-byte boundary so that every

@@ -164,18 +164,30 @@ TEST(BasecoreLock, ExclusiveHoldersNeverOverlap) {
   vqLockDestroy(lock);
 }
 
-/* More threads hold the lock shared at once than there are slots a thread
-** can own: the ones beyond count in the shared slots, and a writer waits
-** for every one of them. */
+/* More threads live at once than there are slots a thread can own: the
+** ones beyond count in the shared slots, and a writer waits for every one
+** of them. Parked threads first claim every slot a thread can own (by a
+** get of another lock), so that the readers of the lock count in the
+** shared slots only. */
 TEST(BasecoreLock, WritersWaitForReadersInEverySlot) {
   vqLock* lock = vqLockCreate(0, 1);
+  vqLock* other = vqLockCreate(0, 1);
   ASSERT_NE(lock, nullptr);
-  constexpr int kReaders = 80;
-  std::atomic<int> holding{0};
+  ASSERT_NE(other, nullptr);
+  constexpr int kParked = 64, kReaders = 8;
+  std::atomic<int> parked{0}, holding{0};
   std::atomic<bool> let_go{false};
-  std::vector<std::thread> readers;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kParked; i++)
+    threads.emplace_back([&] {
+      EXPECT_EQ(vqLockGet(other, VQ_LOCK_SHARED, 1), 0);
+      EXPECT_EQ(vqLockRelease(other), 0);
+      parked++;
+      while (!let_go) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    });
+  while (parked < kParked) std::this_thread::sleep_for(std::chrono::microseconds(100));
   for (int i = 0; i < kReaders; i++)
-    readers.emplace_back([&] {
+    threads.emplace_back([&] {
       EXPECT_EQ(vqLockGet(lock, VQ_LOCK_SHARED, 1), 0);
       holding++;
       while (!let_go) std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -184,9 +196,10 @@ TEST(BasecoreLock, WritersWaitForReadersInEverySlot) {
   while (holding < kReaders) std::this_thread::sleep_for(std::chrono::microseconds(100));
   EXPECT_NE(try_from_other_thread(lock, VQ_LOCK_EXCLUSIVE), 0);
   let_go = true;
-  for (auto& t : readers) t.join();
+  for (auto& t : threads) t.join();
   EXPECT_EQ(try_from_other_thread(lock, VQ_LOCK_EXCLUSIVE), 0);
   vqLockDestroy(lock);
+  vqLockDestroy(other);
 }
 
 /* Threads that come and go hand their slots on; readers and a writer never
@@ -351,9 +364,14 @@ TEST(BasecorePool, ReusedPiecesAreZeroedAndApart) {
       ASSERT_LE(sorted[i - 1].first + std::max<size_t>(sorted[i - 1].second, 1), sorted[i].first);
     /* Every other piece goes back now, the rest stay for the next round. */
     for (size_t i = 0; i < live.size(); i += 2) vqmpRelease(pool, live[i].first);
-    /* Unzeroed pieces are still pieces of their own. */
-    void* raw = vqmpAlloc(pool, 64, VQMP_UNZEROED);
+    /* Unzeroed pieces are still pieces of their own: apart from the
+    ** pieces that stay. */
+    unsigned char* raw = static_cast<unsigned char*>(vqmpAlloc(pool, 64, VQMP_UNZEROED));
     ASSERT_NE(raw, nullptr);
+    for (size_t i = 1; i < live.size(); i += 2)
+      ASSERT_TRUE(raw + 64 <= live[i].first ||
+                  live[i].first + std::max<size_t>(live[i].second, 1) <= raw)
+          << "round " << round;
     vqmpRelease(pool, raw);
   }
   vqMemPoolDestroy(pool);

@@ -346,22 +346,27 @@ TEST(FioRead, ReadsEndWhereTheFileEnds) {
     std::string added;  // then appended
   };
   const Change changes[] = {{9000, "more"}, {9000, std::string(5000, 'm')}, {4000, ""}, {0, "x"}};
+  // Each is read from the open on (the end the open saw in force) and
+  // again after a seek to the start.
   for (const Change& c : changes) {
-    std::string path = d.write("changed", text);
-    Held h(path, R | S);
-    ASSERT_EQ(NP_FIO_OK, h.rc);
-    std::filesystem::resize_file(path, c.keep);
-    std::ofstream(path, std::ios::binary | std::ios::app) << c.added;
-    std::string want = text.substr(0, c.keep) + c.added;
-    for (size_t size : {(size_t)100, (size_t)30000}) {
-      ASSERT_EQ(NP_FIO_OK, np_fio_seek(h.f, 0, NP_FIO_SEEK_SET, nullptr));
-      std::string got, piece(size, '\0');
-      size_t n = 0;
-      do {
-        ASSERT_EQ(NP_FIO_OK, np_fio_read(h.f, piece.data(), size, &n));
-        got.append(piece, 0, n);
-      } while (n == size);
-      EXPECT_EQ(want, got) << c.keep << "+" << c.added.size() << " in pieces of " << size;
+    for (int seek = 0; seek < 2; seek++) {
+      for (size_t size : {(size_t)100, (size_t)30000}) {
+        std::string path = d.write("changed", text);
+        Held h(path, R | S);
+        ASSERT_EQ(NP_FIO_OK, h.rc);
+        std::filesystem::resize_file(path, c.keep);
+        std::ofstream(path, std::ios::binary | std::ios::app) << c.added;
+        std::string want = text.substr(0, c.keep) + c.added;
+        if (seek) ASSERT_EQ(NP_FIO_OK, np_fio_seek(h.f, 0, NP_FIO_SEEK_SET, nullptr));
+        std::string got, piece(size, '\0');
+        size_t n = 0;
+        do {
+          ASSERT_EQ(NP_FIO_OK, np_fio_read(h.f, piece.data(), size, &n));
+          got.append(piece, 0, n);
+        } while (n == size);
+        EXPECT_EQ(want, got) << c.keep << "+" << c.added.size() << " in pieces of " << size
+                             << (seek ? " after a seek" : "");
+      }
     }
   }
   // Grown between two reads of the same open: the second read finds the
