@@ -15,6 +15,9 @@ TSAN_TESTS = engine_parse_test engine_stand_parse_test engine_lr_test engine_pfa
              engine_idrun_test \
              engine_lang_test \
              engine_guess_test
+# The linguistic library's: the speller's handles shared by threads and
+# made in threads of their own.
+TSAN_LING_TESTS = ling_speller_create_test ling_speller_handle_test
 TSAN_FILTER = *Clone*:*Parallel*:*Concurrent*:*Threads*
 FUZZ_SECONDS ?= 20
 BENCH_SUMMARY ?= $(abspath $(BUILD))/bench-summary.tsv
@@ -66,14 +69,15 @@ test: deps
 # report fails.
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ_TSAN=ON -DVQ_BUILD_BENCH=OFF
-	ninja -C $(TSAN_BUILD) -j $(JOBS) $(addprefix engine/,$(TSAN_TESTS)) platform/platform_basecore_test
+	ninja -C $(TSAN_BUILD) -j $(JOBS) $(addprefix engine/,$(TSAN_TESTS)) \
+	  $(addprefix linguistic/,$(TSAN_LING_TESTS)) platform/platform_basecore_test
 	@echo "lock and pool tests of the base library under ThreadSanitizer"
 	@TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
 	  $(TSAN_BUILD)/platform/platform_basecore_test --gtest_filter='BasecoreLock.*:BasecorePool.*' --gtest_brief=1
-	@for t in $(TSAN_TESTS); do \
+	@for t in $(addprefix engine/,$(TSAN_TESTS)) $(addprefix linguistic/,$(TSAN_LING_TESTS)); do \
 	  echo "thread tests of $$t under ThreadSanitizer"; \
 	  VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
-	    $(TSAN_BUILD)/engine/$$t --gtest_filter='$(TSAN_FILTER)' --gtest_brief=1 || exit 1; \
+	    $(TSAN_BUILD)/$$t --gtest_filter='$(TSAN_FILTER)' --gtest_brief=1 || exit 1; \
 	done
 
 fuzz: deps

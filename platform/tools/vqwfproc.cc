@@ -20,8 +20,10 @@
 **
 ** log_settings logs every option ("option NAME = VALUE"), input ("input
 ** NAME = VALUE") and input table row ("table NAME row N: C0 | C1 ...") the
-** job received. A file of any other content is a workflow job: the runner
-** logs its size and ends with success.
+** job received. A file of any other content is a workflow job document,
+** which the runner cannot run yet: it loads with no inputs or outputs, any
+** input set on it is refused and its run ends with errors (state 4),
+** saying so.
 ** "${name}" in a log, output or write_file text is the value of an input.
 ** Log lines go to the file of the option POOLING/LOG. With STATE_MODE
 ** "STATS" a run creates STATE_DIR/<local date-time>_<job id, ':' as
@@ -380,7 +382,7 @@ Json::Value handle(const Json::Value& req) {
       ans["error"] = g_run.last_error = "no job is loaded";
     } else if (!wf_job_has_input(*g_run.job, name)) {
       ans["ok"] = false;
-      ans["error"] = g_run.last_error = "the job has no input named '" + name + "'";
+      ans["error"] = g_run.last_error = wf_job_no_input(*g_run.job, name, false);
     } else {
       if (g_run.inputs.count(name) == 0) g_run.input_order.push_back(name);
       g_run.inputs[name] = req.get("value", "").asString();
@@ -388,9 +390,12 @@ Json::Value handle(const Json::Value& req) {
   } else if (op == "input_table" || op == "table_row") {
     std::string name = req.get("name", "").asString();
     std::lock_guard<std::mutex> hold(g_run.mutex);
-    if (g_run.job == nullptr || !wf_job_has_input(*g_run.job, name)) {
+    if (g_run.job == nullptr) {
       ans["ok"] = false;
-      ans["error"] = g_run.last_error = "the job has no input table named '" + name + "'";
+      ans["error"] = g_run.last_error = "no job is loaded";
+    } else if (!wf_job_has_input(*g_run.job, name)) {
+      ans["ok"] = false;
+      ans["error"] = g_run.last_error = wf_job_no_input(*g_run.job, name, true);
     } else if (op == "table_row") {
       std::vector<std::string> row;
       for (const Json::Value& c : req["row"]) row.push_back(c.asString());

@@ -11,6 +11,9 @@
 
 namespace {
 
+/* Why a workflow job document fails its run and takes no input. */
+const char k_workflow_not_run[] = "workflow job documents cannot be run yet";
+
 /* A whole decimal number in [lo, hi]. */
 bool read_number(const std::string& text, long lo, long hi, int* out) {
   if (text.empty() || text.size() > 9) return false;
@@ -173,12 +176,15 @@ std::unique_ptr<wf_job> wf_job_read_file(const std::string& path, std::string* e
   }
   fclose(f);
   if (text.compare(0, 9, "#vqwfproc") != 0 || (text.size() > 9 && text[9] != '\n' && text[9] != '\r')) {
+    /* It loads, so that the server can ask for its (no) inputs and outputs,
+    ** but its one step fails the run. */
     auto job = std::make_unique<wf_job>();
     job->workflow = true;
     job->size = total;
     wf_step step{};
-    step.kind = WF_LOG;
-    step.text = "workflow job of " + std::to_string(total) + " bytes";
+    step.kind = WF_FAIL;
+    step.text = std::string(k_workflow_not_run) + ": the job file of " + std::to_string(total) +
+                " bytes does not begin with the line #vqwfproc";
     job->steps.push_back(step);
     return job;
   }
@@ -189,10 +195,15 @@ std::unique_ptr<wf_job> wf_job_read_file(const std::string& path, std::string* e
 }
 
 bool wf_job_has_input(const wf_job& job, const std::string& name) {
-  if (job.workflow) return true;
   for (const wf_step& s : job.steps)
     if ((s.kind == WF_INPUT || s.kind == WF_INPUT_TABLE) && s.name == name) return true;
   return false;
+}
+
+std::string wf_job_no_input(const wf_job& job, const std::string& name, bool table) {
+  std::string why = "the job has no input " + std::string(table ? "table " : "") + "named '" + name + "'";
+  if (job.workflow) why += ": " + std::string(k_workflow_not_run) + " and declare no inputs";
+  return why;
 }
 
 std::vector<wf_param> wf_job_params(const wf_job& job, bool outputs) {

@@ -41,9 +41,9 @@ struct wf_param {
 
 struct wf_job {
   std::vector<wf_step> steps;
-  /* A file without the first line "#vqwfproc" is a job of the workflow
-  ** format that the runner does not execute: it takes every input, logs
-  ** the file's size and succeeds. */
+  /* A file without the first line "#vqwfproc" is a workflow job document,
+  ** which the runner cannot run yet: it declares no inputs or outputs, and
+  ** its one step fails the run, saying so. */
   bool workflow = false;
   size_t size = 0;
 };
@@ -55,6 +55,8 @@ std::unique_ptr<wf_job> wf_job_parse(const std::string& text, std::string* err);
 std::unique_ptr<wf_job> wf_job_read_file(const std::string& path, std::string* err);
 /* True when the job declares the input (plain or table). */
 bool wf_job_has_input(const wf_job& job, const std::string& name);
+/* Why an input (or input table) that the job does not declare is refused. */
+std::string wf_job_no_input(const wf_job& job, const std::string& name, bool table);
 /* The job's inputs (input, input_table) or outputs (output, output_table)
 ** in the order of their first declaration, each name once. */
 std::vector<wf_param> wf_job_params(const wf_job& job, bool outputs);

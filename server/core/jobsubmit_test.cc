@@ -166,7 +166,7 @@ TEST_F(Submit, JobXmlFromTheRequest) {
     std::string line;
   } cases[] = {
       {"#vqwfproc\nlog_settings\n", 3, "option VQINTL_ZNS_TEMPJOB = "},
-      {"<job/>", 3, "workflow job of 6 bytes"},
+      {"<job/>", 4, "workflow job documents cannot be run yet: the job file of 6 bytes"},
       {"#vqwfproc\nlog a\nfrobnicate\n", 4, "unknown directive 'frobnicate'"},
   };
   for (const auto& c : cases) {
@@ -191,8 +191,8 @@ TEST_F(Submit, JobXmlFromTheRequest) {
   std::string big = "<job>" + std::string(50u << 20, 'x') + "</job>";
   run_job_response resp{};
   ASSERT_EQ(Batch("big", inputs{{{"__JOB_METADATA/TEMPJOB_XML", big}}}, 0, &resp), 0);
-  EXPECT_EQ(Finished(resp.logFile), 3);
-  EXPECT_NE(read_file(resp.logFile).find("workflow job of " + std::to_string(big.size()) + " bytes"), std::string::npos);
+  EXPECT_EQ(Finished(resp.logFile), 4);
+  EXPECT_NE(read_file(resp.logFile).find("the job file of " + std::to_string(big.size()) + " bytes"), std::string::npos);
   free(resp.jobId);
   free(resp.logFile);
 }

@@ -216,6 +216,25 @@ class Runs(BatchTest):
         self.assertIn("successfully authenticated user 'admin'", s.log())
 
 
+class WorkflowDocument(BatchTest):
+    def test_a_workflow_document_fails_and_takes_no_input(self):
+        s = self.server()
+        self.job(s, "workflow_document.wf", "flow.wf")
+        cases = [
+            ([], "workflow job documents cannot be run yet"),
+            ([("NAME", "x")], "the job has no input named 'NAME'"),
+        ]
+        for variables, line in cases:
+            with self.subTest(variables=variables):
+                run = soap_run(s.base, "flow.wf", variables)
+                self.assertEqual(self.wait_state(s, run, ("completed", "failed"))["state"], "failed")
+                status, _, body = curl(s.base + P + "/jobs/" + b64(run) + "/log")
+                self.assertEqual(status, 200)
+                self.assertIn(line, body)
+                self.assertIn("workflow job documents cannot be run yet", body)
+                self.assertNotIn("SUCCESS", body)
+
+
 class Terminate(BatchTest):
     def test_cancel_and_kill_running_jobs(self):
         s = self.server()
