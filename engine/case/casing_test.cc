@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -396,6 +397,129 @@ TEST_F(CasingEdit, CasePartSettersAndTheLengthRule) {
 
   EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_case_defn_target_case_set(h_, index("Keeps"), 1));
   EXPECT_EQ(VQ_E_EDIT_HANDLE, vq_case_defn_count_get(e_, &v));
+}
+
+// The settings every definition keeps: set through the case exports, read
+// back, saved, and found again by a fresh handle; a run-time handle reads
+// them but may not change them.
+TEST_F(CasingEdit, CommonSettingsSurviveSaveAndReload) {
+  uint32_t i = kNone, name_type = kNone;
+  ASSERT_EQ(0, vq_case_defn_add(e_, "Settled", &i)) << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_datatype_index_get_by_name(e_, "Name", &name_type));
+  char name[4100] = "unset";
+  EXPECT_EQ(0, vq_case_defn_chopper_name_get(e_, i, name));
+  EXPECT_STREQ("", name);
+  ASSERT_EQ(0, vq_case_defn_chopper_name_set(e_, i, "apostrophe")) << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_case_defn_datatype_index_set(e_, i, name_type));
+  ASSERT_EQ(0, vq_case_defn_deprecated_info_set(e_, i, 1, "Proper Names"));
+  ASSERT_EQ(0, vq_case_defn_incomplete_set(e_, i, 1));
+  vq_xml* comments = nullptr;
+  vq_xml* text = nullptr;
+  ASSERT_EQ(0, vq_xml_create(e_, "Comments", "7.0", &comments));
+  ASSERT_EQ(0, vq_xml_create(e_, "Text", "7.0", &text));
+  ASSERT_EQ(0, vqi_xml_addprop(e_, text, "Note", "cased by hand"));
+  ASSERT_EQ(0, vqi_xml_addref(e_, comments, "Text", VQ_XML_REF_EMBEDDED, text));
+  ASSERT_EQ(0, vq_case_defn_comments_set(e_, i, comments));  // now the definition's
+
+  // Read back on the editing handle.
+  uint32_t v = 9, deprecated = 9;
+  char replacement[324] = "unset";
+  EXPECT_EQ(0, vq_case_defn_chopper_name_get(e_, i, name));
+  EXPECT_STREQ("apostrophe", name);
+  EXPECT_EQ(0, vq_case_defn_datatype_index_get(e_, i, &v));
+  EXPECT_EQ(name_type, v);
+  EXPECT_EQ(0, vq_case_defn_deprecated_info_get(e_, i, &deprecated, replacement));
+  EXPECT_EQ(1u, deprecated);
+  EXPECT_STREQ("Proper Names", replacement);
+  EXPECT_EQ(0, vq_case_defn_incomplete_get(e_, i, &v));
+  EXPECT_EQ(1u, v);
+  EXPECT_EQ(0, vq_case_defn_editable_flag_get(e_, i, &v));
+  EXPECT_EQ(1u, v);  // added by this handle
+  vq_xml* back = nullptr;
+  EXPECT_EQ(0, vq_case_defn_comments_get(e_, i, &back));
+  EXPECT_EQ(comments, back);
+
+  vq_lock* lock = nullptr;
+  ASSERT_EQ(0, vq_case_defn_save(e_, i, &lock)) << vqtest::error_texts(e_);
+  EXPECT_EQ(0, vq_case_defn_unlock(e_, &lock));
+  vq_lock_free(e_, lock);
+
+  // A fresh handle loads what was saved; a definition saved as incomplete
+  // comes back not valid, marked as read incomplete.
+  vqtest::Session fs;
+  vq_session* f = edit(fs);
+  int rc = vq_mrl_locale_load(f, kL1, VQ_LOCALE_LOAD_ALL);
+  ASSERT_TRUE(rc == 0 || rc == VQ_W_PARTLY_LOADED) << rc;
+  uint32_t j = find(f, VQ_DEFN_CASE, "Settled");
+  ASSERT_NE(kNone, j);
+  EXPECT_EQ(0, vq_case_defn_chopper_name_get(f, j, name));
+  EXPECT_STREQ("apostrophe", name);
+  uint32_t f_name_type = kNone;
+  ASSERT_EQ(0, vq_datatype_index_get_by_name(f, "Name", &f_name_type));
+  EXPECT_EQ(0, vq_case_defn_datatype_index_get(f, j, &v));
+  EXPECT_EQ(f_name_type, v);
+  EXPECT_EQ(0, vq_case_defn_deprecated_info_get(f, j, &deprecated, replacement));
+  EXPECT_EQ(1u, deprecated);
+  EXPECT_STREQ("Proper Names", replacement);
+  EXPECT_EQ(0, vq_case_defn_incomplete_get(f, j, &v));
+  EXPECT_EQ(0u, v);
+  EXPECT_EQ(0, vq_case_defn_valid_flag_info_get(f, j, &v));
+  EXPECT_TRUE(v & VQ_DEFN_INFO_INCOMPLETE) << v;
+  back = nullptr;
+  EXPECT_EQ(0, vq_case_defn_comments_get(f, j, &back));
+  ASSERT_NE(nullptr, back);
+  ASSERT_EQ(1, back->include_count);
+  ASSERT_NE(nullptr, back->includes[0].doc);
+  EXPECT_STREQ("cased by hand", vqi_xml_getprop(f, back->includes[0].doc, "Note"));
+
+  // The editing handle's reload reads the same file back into the record.
+  uint32_t on_disk = 9;
+  ASSERT_EQ(0, vq_case_defn_chopper_name_set(e_, i, ""));
+  ASSERT_EQ(0, vq_case_defn_reload(e_, i, &on_disk)) << vqtest::error_texts(e_);
+  EXPECT_EQ(1u, on_disk);
+  EXPECT_EQ(0, vq_case_defn_chopper_name_get(e_, i, name));
+  EXPECT_STREQ("apostrophe", name);
+
+  // A run-time handle reads, and every setter refuses it before its
+  // arguments are looked at (a null comments document is not reached).
+  uint32_t here = index("Apostrophe");
+  EXPECT_EQ(0, vq_case_defn_chopper_name_get(h_, here, name));
+  EXPECT_STREQ("apostrophe", name);
+  EXPECT_EQ(0, vq_case_defn_editable_flag_get(h_, here, &v));
+  EXPECT_EQ(0u, v);
+  EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_case_defn_chopper_name_set(h_, here, ""));
+  EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_case_defn_comments_set(h_, here, nullptr));
+  EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_case_defn_datatype_index_set(h_, here, 0));
+  EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_case_defn_deprecated_info_set(h_, here, 0, nullptr));
+  EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_case_defn_incomplete_set(h_, here, 1));
+  EXPECT_EQ(0, vq_case_defn_chopper_name_get(h_, here, name));
+  EXPECT_STREQ("apostrophe", name);
+}
+
+// The frame's null checks name the arguments as the export list does.
+TEST_F(CasingEdit, NullArgumentsAreNamed) {
+  uint32_t v = 0;
+  char text[4100];
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+  } cases[] = {
+      {"name", [&] { return vq_case_defn_chopper_name_get(e_, 0, nullptr); }},
+      {"name", [&] { return vq_case_defn_chopper_name_set(e_, 0, nullptr); }},
+      {"comments", [&] { return vq_case_defn_comments_get(e_, 0, nullptr); }},
+      {"comments", [&] { return vq_case_defn_comments_set(e_, 0, nullptr); }},
+      {"dtype_index", [&] { return vq_case_defn_datatype_index_get(e_, 0, nullptr); }},
+      {"deprecated", [&] { return vq_case_defn_deprecated_info_get(e_, 0, nullptr, text); }},
+      {"replacement", [&] { return vq_case_defn_deprecated_info_get(e_, 0, &v, nullptr); }},
+      {"replacement", [&] { return vq_case_defn_deprecated_info_set(e_, 0, 1, nullptr); }},
+      {"flag", [&] { return vq_case_defn_editable_flag_get(e_, 0, nullptr); }},
+      {"incomplete", [&] { return vq_case_defn_incomplete_get(e_, 0, nullptr); }},
+      {"dest", [&] { return vq_case_defn_copy(e_, "Keeps", nullptr, &v); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VQ_E_ARG, c.call()) << c.what;
+    EXPECT_EQ("'" + std::string(c.what) + "' is null.", vqtest::last_error(e_).text);
+  }
 }
 
 TEST_F(CasingEdit, WritingAndComparing) {
