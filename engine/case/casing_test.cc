@@ -344,10 +344,15 @@ class CasingEdit : public CasingKb {
  protected:
   void SetUp() override {
     CasingKb::SetUp();
-    e_ = edit(es_);
-    int rc = vq_mrl_locale_load(e_, kL1, VQ_LOCALE_LOAD_ALL);
-    ASSERT_TRUE(rc == 0 || rc == VQ_W_PARTLY_LOADED) << rc;
-    ASSERT_EQ(0, vq_session_encoding_set(e_, 13));
+    e_ = editor(es_);
+  }
+  // An edit handle into s with L1 loaded, in UTF-8.
+  vq_session* editor(vqtest::Session& s) {
+    vq_session* e = edit(s);
+    int rc = vq_mrl_locale_load(e, kL1, VQ_LOCALE_LOAD_ALL);
+    EXPECT_TRUE(rc == 0 || rc == VQ_W_PARTLY_LOADED) << rc;
+    EXPECT_EQ(0, vq_session_encoding_set(e, 13));
+    return e;
   }
   vqtest::Session es_;
   vq_session* e_ = nullptr;
@@ -421,56 +426,50 @@ TEST_F(CasingEdit, CommonSettingsSurviveSaveAndReload) {
   ASSERT_EQ(0, vqi_xml_addref(e_, comments, "Text", VQ_XML_REF_EMBEDDED, text));
   ASSERT_EQ(0, vq_case_defn_comments_set(e_, i, comments));  // now the definition's
 
-  // Read back on the editing handle.
-  uint32_t v = 9, deprecated = 9;
-  char replacement[324] = "unset";
-  EXPECT_EQ(0, vq_case_defn_chopper_name_get(e_, i, name));
-  EXPECT_STREQ("apostrophe", name);
-  EXPECT_EQ(0, vq_case_defn_datatype_index_get(e_, i, &v));
-  EXPECT_EQ(name_type, v);
-  EXPECT_EQ(0, vq_case_defn_deprecated_info_get(e_, i, &deprecated, replacement));
-  EXPECT_EQ(1u, deprecated);
-  EXPECT_STREQ("Proper Names", replacement);
-  EXPECT_EQ(0, vq_case_defn_incomplete_get(e_, i, &v));
-  EXPECT_EQ(1u, v);
+  // What the setters left, read through the exports of handle h; a
+  // definition saved as incomplete comes back not valid, marked as read
+  // incomplete.
+  auto expect_settings = [&](vq_session* h, uint32_t index, bool read_back) {
+    uint32_t v = 9, deprecated = 9, type_there = kNone;
+    char replacement[324] = "unset";
+    EXPECT_EQ(0, vq_case_defn_chopper_name_get(h, index, name));
+    EXPECT_STREQ("apostrophe", name);
+    ASSERT_EQ(0, vq_datatype_index_get_by_name(h, "Name", &type_there));
+    EXPECT_EQ(0, vq_case_defn_datatype_index_get(h, index, &v));
+    EXPECT_EQ(type_there, v);
+    EXPECT_EQ(0, vq_case_defn_deprecated_info_get(h, index, &deprecated, replacement));
+    EXPECT_EQ(1u, deprecated);
+    EXPECT_STREQ("Proper Names", replacement);
+    EXPECT_EQ(0, vq_case_defn_incomplete_get(h, index, &v));
+    EXPECT_EQ(read_back ? 0u : 1u, v);
+    EXPECT_EQ(0, vq_case_defn_valid_flag_info_get(h, index, &v));
+    EXPECT_EQ(read_back, (v & VQ_DEFN_INFO_INCOMPLETE) != 0) << v;
+    vq_xml* back = nullptr;
+    EXPECT_EQ(0, vq_case_defn_comments_get(h, index, &back));
+    ASSERT_NE(nullptr, back);
+    if (!read_back) {
+      EXPECT_EQ(comments, back);
+    }
+    ASSERT_EQ(1, back->include_count);
+    ASSERT_NE(nullptr, back->includes[0].doc);
+    EXPECT_STREQ("cased by hand", vqi_xml_getprop(h, back->includes[0].doc, "Note"));
+  };
+  expect_settings(e_, i, false);
+  uint32_t v = 9;
   EXPECT_EQ(0, vq_case_defn_editable_flag_get(e_, i, &v));
   EXPECT_EQ(1u, v);  // added by this handle
-  vq_xml* back = nullptr;
-  EXPECT_EQ(0, vq_case_defn_comments_get(e_, i, &back));
-  EXPECT_EQ(comments, back);
 
   vq_lock* lock = nullptr;
   ASSERT_EQ(0, vq_case_defn_save(e_, i, &lock)) << vqtest::error_texts(e_);
   EXPECT_EQ(0, vq_case_defn_unlock(e_, &lock));
   vq_lock_free(e_, lock);
 
-  // A fresh handle loads what was saved; a definition saved as incomplete
-  // comes back not valid, marked as read incomplete.
+  // A fresh handle loads what was saved.
   vqtest::Session fs;
-  vq_session* f = edit(fs);
-  int rc = vq_mrl_locale_load(f, kL1, VQ_LOCALE_LOAD_ALL);
-  ASSERT_TRUE(rc == 0 || rc == VQ_W_PARTLY_LOADED) << rc;
+  vq_session* f = editor(fs);
   uint32_t j = find(f, VQ_DEFN_CASE, "Settled");
   ASSERT_NE(kNone, j);
-  EXPECT_EQ(0, vq_case_defn_chopper_name_get(f, j, name));
-  EXPECT_STREQ("apostrophe", name);
-  uint32_t f_name_type = kNone;
-  ASSERT_EQ(0, vq_datatype_index_get_by_name(f, "Name", &f_name_type));
-  EXPECT_EQ(0, vq_case_defn_datatype_index_get(f, j, &v));
-  EXPECT_EQ(f_name_type, v);
-  EXPECT_EQ(0, vq_case_defn_deprecated_info_get(f, j, &deprecated, replacement));
-  EXPECT_EQ(1u, deprecated);
-  EXPECT_STREQ("Proper Names", replacement);
-  EXPECT_EQ(0, vq_case_defn_incomplete_get(f, j, &v));
-  EXPECT_EQ(0u, v);
-  EXPECT_EQ(0, vq_case_defn_valid_flag_info_get(f, j, &v));
-  EXPECT_TRUE(v & VQ_DEFN_INFO_INCOMPLETE) << v;
-  back = nullptr;
-  EXPECT_EQ(0, vq_case_defn_comments_get(f, j, &back));
-  ASSERT_NE(nullptr, back);
-  ASSERT_EQ(1, back->include_count);
-  ASSERT_NE(nullptr, back->includes[0].doc);
-  EXPECT_STREQ("cased by hand", vqi_xml_getprop(f, back->includes[0].doc, "Note"));
+  expect_settings(f, j, true);
 
   // The editing handle's reload reads the same file back into the record.
   uint32_t on_disk = 9;

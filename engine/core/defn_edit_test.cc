@@ -121,6 +121,36 @@ TEST_F(EditKb, CopyOfAnInheritedDefinitionRebasesItsIndexes) {
   EXPECT_EQ(before, own_count(e, kParse));
 }
 
+// The frame names a missing copy name as each family's export list does.
+TEST_F(EditKb, CopyNamesItsNullArguments) {
+  Session s;
+  vq_session* e = editor(s);
+  uint32_t index = 0;
+  struct Case {
+    const char* family;
+    int (*copy)(vq_session*, const char*, const char*, uint32_t*);
+    const char* source;
+    const char* target;
+  } cases[] = {
+      {"case", vq_case_defn_copy, "source", "dest"},
+      {"extraction", vq_extraction_defn_copy, "sname", "dname"},
+      {"gender", vq_gender_defn_copy, "source", "dest"},
+      {"identification", vq_identification_defn_copy, "sname", "dname"},
+      {"lang", vq_lang_defn_copy, "sname", "dname"},
+      {"guess", vq_guess_defn_copy, "sname", "dname"},
+      {"match", vq_match_defn_copy, "source", "dest"},
+      {"parse", vq_parse_defn_copy, "source", "dest"},
+      {"patrn", vq_patrn_defn_copy, "source", "dest"},
+      {"stdzn", vq_stdzn_defn_copy, "source", "dest"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VQ_E_ARG, c.copy(e, nullptr, "X", &index)) << c.family;
+    EXPECT_EQ("'" + std::string(c.source) + "' is null.", last_error(e).text) << c.family;
+    EXPECT_EQ(VQ_E_ARG, c.copy(e, "X", nullptr, &index)) << c.family;
+    EXPECT_EQ("'" + std::string(c.target) + "' is null.", last_error(e).text) << c.family;
+  }
+}
+
 TEST_F(EditKb, DeleteRemovesTheReferenceFromTheLocaleFile) {
   Session s;
   vq_session* e = editor(s);

@@ -936,8 +936,8 @@ VQ_API int vq_surfaced_extraction_defn_count_get_by_locale(vq_session* handle, u
 VQ_API int vq_surfaced_extraction_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_extraction_defn_index_get_by_name: Reads the nonsurfaced extraction definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_extraction_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
-/* vq_gender_defn_copy: Copies the gender definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_gender_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
+/* vq_gender_defn_copy: Copies the gender definition. Edit handles only (-501), shared lock. Null source, dest, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_gender_defn_copy(vq_session* handle, const char* source, const char* dest, uint32_t* index);
 /* vq_gender_defn_delete: Deletes the gender definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_gender_defn_delete(vq_session* handle, uint32_t index);
 /* vq_gender_defn_name_check: Checks the gender definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
@@ -1024,8 +1024,8 @@ VQ_API int vq_surfaced_identification_defn_count_get_by_locale(vq_session* handl
 VQ_API int vq_surfaced_identification_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_identification_defn_index_get_by_name: Reads the nonsurfaced identification definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_identification_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
-/* vq_guess_defn_copy: Copies the locale-guess definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_guess_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
+/* vq_guess_defn_copy: Copies the locale-guess definition. Edit handles only (-501), shared lock. Null sname, dname, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_guess_defn_copy(vq_session* handle, const char* sname, const char* dname, uint32_t* index);
 /* vq_guess_defn_delete: Deletes the locale-guess definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_guess_defn_delete(vq_session* handle, uint32_t index);
 /* vq_guess_defn_name_check: Checks the locale-guess definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
@@ -1068,8 +1068,8 @@ VQ_API int vq_surfaced_guess_defn_count_get_by_locale(vq_session* handle, uint32
 VQ_API int vq_surfaced_guess_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_guess_defn_index_get_by_name: Reads the nonsurfaced locale-guess definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_guess_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
-/* vq_match_defn_copy: Copies the match definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_match_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
+/* vq_match_defn_copy: Copies the match definition. Edit handles only (-501), shared lock. Null source, dest, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_match_defn_copy(vq_session* handle, const char* source, const char* dest, uint32_t* index);
 /* vq_match_defn_delete: Deletes the match definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_match_defn_delete(vq_session* handle, uint32_t index);
 /* vq_match_defn_name_check: Checks the match definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
@@ -1112,8 +1112,8 @@ VQ_API int vq_surfaced_match_defn_count_get_by_locale(vq_session* handle, uint32
 VQ_API int vq_surfaced_match_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_match_defn_index_get_by_name: Reads the nonsurfaced match definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_match_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
-/* vq_parse_defn_copy: Copies the parse definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_parse_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
+/* vq_parse_defn_copy: Copies the parse definition. Edit handles only (-501), shared lock. Null source, dest, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_parse_defn_copy(vq_session* handle, const char* source, const char* dest, uint32_t* index);
 /* vq_parse_defn_delete: Deletes the parse definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_parse_defn_delete(vq_session* handle, uint32_t index);
 /* vq_parse_defn_name_check: Checks the parse definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
@@ -1156,8 +1156,8 @@ VQ_API int vq_surfaced_parse_defn_count_get_by_locale(vq_session* handle, uint32
 VQ_API int vq_surfaced_parse_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_parse_defn_index_get_by_name: Reads the nonsurfaced parse definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_parse_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
-/* vq_patrn_defn_copy: Copies the pattern-analysis definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_patrn_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
+/* vq_patrn_defn_copy: Copies the pattern-analysis definition. Edit handles only (-501), shared lock. Null source, dest, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_patrn_defn_copy(vq_session* handle, const char* source, const char* dest, uint32_t* index);
 /* vq_patrn_defn_delete: Deletes the pattern-analysis definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_patrn_defn_delete(vq_session* handle, uint32_t index);
 /* vq_patrn_defn_name_check: Checks the pattern-analysis definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
@@ -1200,8 +1200,8 @@ VQ_API int vq_surfaced_patrn_defn_count_get_by_locale(vq_session* handle, uint32
 VQ_API int vq_surfaced_patrn_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_patrn_defn_index_get_by_name: Reads the nonsurfaced pattern-analysis definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_patrn_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
-/* vq_stdzn_defn_copy: Copies the standardization definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_stdzn_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
+/* vq_stdzn_defn_copy: Copies the standardization definition. Edit handles only (-501), shared lock. Null source, dest, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_stdzn_defn_copy(vq_session* handle, const char* source, const char* dest, uint32_t* index);
 /* vq_stdzn_defn_delete: Deletes the standardization definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_stdzn_defn_delete(vq_session* handle, uint32_t index);
 /* vq_stdzn_defn_name_check: Checks the standardization definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
