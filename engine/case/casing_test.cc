@@ -14,6 +14,7 @@
 #include "vqi_error.h"
 #include "vqi_util.h"
 #include "vqi_xml.h"
+#include "vqi_zmei.h"
 
 namespace {
 
@@ -519,6 +520,96 @@ TEST_F(CasingEdit, NullArgumentsAreNamed) {
     EXPECT_EQ(VQ_E_ARG, c.call()) << c.what;
     EXPECT_EQ("'" + std::string(c.what) + "' is null.", vqtest::last_error(e_).text);
   }
+}
+
+// The known-pattern regex library through the editing calls, and the
+// calls between two knowledge bases: names, prerequisites, copy, replace.
+TEST_F(CasingEdit, PatternLibraryAndExchange) {
+  uint32_t i = kNone;
+  ASSERT_EQ(0, vq_case_defn_add(e_, "Patterned", &i));
+  char name[4100] = "unset";
+  EXPECT_EQ(0, vq_case_defn_known_patrn_rgx_name_get(e_, i, name));
+  EXPECT_STREQ("", name);
+  ASSERT_EQ(0, vq_case_defn_known_patrn_rgx_name_set(e_, i, "mcnames")) << vqtest::error_texts(e_);
+  EXPECT_EQ(0, vq_case_defn_known_patrn_rgx_name_get(e_, i, name));
+  EXPECT_STREQ("mcnames", name);
+  ASSERT_EQ(0, vq_case_defn_target_case_set(e_, i, 3));
+  ASSERT_EQ(0, vq_case_defn_valid_set(e_, i, 1));
+  char out[64];
+  EXPECT_EQ(0, vq_case_nonsurfaced(e_, "Patterned", "mcdonald", out, sizeof out))
+      << vqtest::error_texts(e_);
+  EXPECT_STREQ("McDonald", out);
+  EXPECT_EQ(0, vq_case_defn_known_patrn_rgx_name_set(e_, i, ""));
+  EXPECT_EQ(0, vq_case_defn_known_patrn_rgx_name_get(e_, i, name));
+  EXPECT_STREQ("", name);
+  EXPECT_NE(0, vq_case_defn_known_patrn_rgx_name_set(e_, i, "no_such_library"));
+  EXPECT_EQ(kNone, vqi_case_defn_part_of(named(e_, VQ_DEFN_CASE, "Patterned"))->known_pattern_regexlib);
+
+  uint32_t apostrophe = find(e_, VQ_DEFN_CASE, "Apostrophe");
+  char buf[1028];
+  EXPECT_EQ(0, vq_case_defn_zmei_filename_get(e_, apostrophe, buf));
+  EXPECT_STREQ("l1.loc", buf);
+  EXPECT_EQ(0, vq_case_defn_zmei_objname_get(e_, apostrophe, buf));
+  EXPECT_STREQ("Apostrophe", buf);
+  // A data type, a chopper and a known-word scheme: three items, in order.
+  vq_zmei_item** items = nullptr;
+  uint32_t n = 0;
+  ASSERT_EQ(0, vq_case_defn_zmei_prereqs_get(e_, apostrophe, &items, &n)) << vqtest::error_texts(e_);
+  ASSERT_EQ(3u, n);
+  EXPECT_EQ(6u, items[0]->kind);
+  EXPECT_STREQ("Name", items[0]->name);
+  EXPECT_EQ(0u, items[1]->kind);
+  EXPECT_STREQ("apostrophe", items[1]->name);
+  EXPECT_EQ(4u, items[2]->kind);
+  EXPECT_STREQ("obrien", items[2]->name);
+  EXPECT_EQ(0, vq_case_defn_zmei_prereqs_free(e_, items, n));
+  EXPECT_EQ(0, vq_case_defn_zmei_prereqs_free(e_, nullptr, 0));
+
+  // Another handle's definition copied in under a new name, last in the
+  // list, and then put over this handle's own.
+  vqtest::Session os;
+  vq_session* other = editor(os);
+  uint32_t copied = 0, count = 0;
+  ASSERT_EQ(0, vq_case_defn_zmei_copy(e_, other, find(other, VQ_DEFN_CASE, "Apostrophe"), "l1.loc",
+                                      "Apostrophe Again", nullptr, 0, &copied))
+      << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_case_defn_count_get_by_locale(e_, kL1, &count));
+  EXPECT_EQ(count - 1, copied);
+  EXPECT_EQ(copied, find(e_, VQ_DEFN_CASE, "Apostrophe Again"));
+  EXPECT_EQ(0, vq_case_defn_chopper_name_get(e_, copied, name));
+  EXPECT_STREQ("apostrophe", name);
+  uint32_t result = 9;
+  EXPECT_EQ(0, vq_case_defn_zmei_compare(e_, other, copied, find(other, VQ_DEFN_CASE, "Apostrophe"),
+                                         nullptr, 0, &result));
+  EXPECT_EQ(0u, result);
+  EXPECT_EQ(VQ_E_ARG, vq_case_defn_zmei_copy(e_, other, 0, nullptr, "X", nullptr, 0, &copied));
+
+  // The other handle's changed definition replaces this handle's of the
+  // same name.
+  uint32_t theirs = find(other, VQ_DEFN_CASE, "Apostrophe"), target = 9;
+  ASSERT_EQ(0, vq_case_defn_target_case_set(other, theirs, 1));
+  ASSERT_EQ(0, vq_case_defn_zmei_replace(e_, other, apostrophe, theirs, nullptr, 0))
+      << vqtest::error_texts(e_);
+  EXPECT_EQ(0, vq_case_defn_target_case_get(e_, apostrophe, &target));
+  EXPECT_EQ(1u, target);
+  EXPECT_EQ(0, vq_case_defn_chopper_name_get(e_, apostrophe, name));
+  EXPECT_STREQ("apostrophe", name);
+  EXPECT_EQ(VQ_E_ARG, vq_case_defn_zmei_replace(e_, nullptr, apostrophe, 0, nullptr, 0));
+
+  // The target case of the n-th surfaced definition.
+  uint32_t surfaced = 0;
+  ASSERT_EQ(0, vq_surfaced_case_defn_count_get(h_, &surfaced));
+  for (uint32_t k = 0; k < surfaced; k++) {
+    char sname[324];
+    ASSERT_EQ(0, vq_surfaced_case_defn_name_get(h_, k, sname));
+    uint32_t direct = 9;
+    ASSERT_EQ(0, vq_case_defn_target_case_get(h_, index(sname), &direct));
+    EXPECT_EQ(0, vq_surfaced_case_defn_target_case_get(h_, k, &target));
+    EXPECT_EQ(direct, target) << sname;
+  }
+  EXPECT_EQ(VQ_E_RANGE, vq_surfaced_case_defn_target_case_get(h_, surfaced, &target));
+  EXPECT_EQ(0u, target);
+  EXPECT_GT(surfaced, 0u);
 }
 
 TEST_F(CasingEdit, WritingAndComparing) {
