@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "vqi_error.h"
 #include "vqi_util.h"
 #include "vqi_xml.h"
+#include "vqi_zmei.h"
 
 namespace {
 
@@ -343,10 +345,15 @@ class CasingEdit : public CasingKb {
  protected:
   void SetUp() override {
     CasingKb::SetUp();
-    e_ = edit(es_);
-    int rc = vq_mrl_locale_load(e_, kL1, VQ_LOCALE_LOAD_ALL);
-    ASSERT_TRUE(rc == 0 || rc == VQ_W_PARTLY_LOADED) << rc;
-    ASSERT_EQ(0, vq_session_encoding_set(e_, 13));
+    e_ = editor(es_);
+  }
+  // An edit handle into s with L1 loaded, in UTF-8.
+  vq_session* editor(vqtest::Session& s) {
+    vq_session* e = edit(s);
+    int rc = vq_mrl_locale_load(e, kL1, VQ_LOCALE_LOAD_ALL);
+    EXPECT_TRUE(rc == 0 || rc == VQ_W_PARTLY_LOADED) << rc;
+    EXPECT_EQ(0, vq_session_encoding_set(e, 13));
+    return e;
   }
   vqtest::Session es_;
   vq_session* e_ = nullptr;
@@ -396,6 +403,213 @@ TEST_F(CasingEdit, CasePartSettersAndTheLengthRule) {
 
   EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_case_defn_target_case_set(h_, index("Keeps"), 1));
   EXPECT_EQ(VQ_E_EDIT_HANDLE, vq_case_defn_count_get(e_, &v));
+}
+
+// The settings every definition keeps: set through the case exports, read
+// back, saved, and found again by a fresh handle; a run-time handle reads
+// them but may not change them.
+TEST_F(CasingEdit, CommonSettingsSurviveSaveAndReload) {
+  uint32_t i = kNone, name_type = kNone;
+  ASSERT_EQ(0, vq_case_defn_add(e_, "Settled", &i)) << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_datatype_index_get_by_name(e_, "Name", &name_type));
+  char name[4100] = "unset";
+  EXPECT_EQ(0, vq_case_defn_chopper_name_get(e_, i, name));
+  EXPECT_STREQ("", name);
+  ASSERT_EQ(0, vq_case_defn_chopper_name_set(e_, i, "apostrophe")) << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_case_defn_datatype_index_set(e_, i, name_type));
+  ASSERT_EQ(0, vq_case_defn_deprecated_info_set(e_, i, 1, "Proper Names"));
+  ASSERT_EQ(0, vq_case_defn_incomplete_set(e_, i, 1));
+  vq_xml* comments = nullptr;
+  vq_xml* text = nullptr;
+  ASSERT_EQ(0, vq_xml_create(e_, "Comments", "7.0", &comments));
+  ASSERT_EQ(0, vq_xml_create(e_, "Text", "7.0", &text));
+  ASSERT_EQ(0, vqi_xml_addprop(e_, text, "Note", "cased by hand"));
+  ASSERT_EQ(0, vqi_xml_addref(e_, comments, "Text", VQ_XML_REF_EMBEDDED, text));
+  ASSERT_EQ(0, vq_case_defn_comments_set(e_, i, comments));  // now the definition's
+
+  // What the setters left, read through the exports of handle h; a
+  // definition saved as incomplete comes back not valid, marked as read
+  // incomplete.
+  auto expect_settings = [&](vq_session* h, uint32_t index, bool read_back) {
+    uint32_t v = 9, deprecated = 9, type_there = kNone;
+    char replacement[324] = "unset";
+    EXPECT_EQ(0, vq_case_defn_chopper_name_get(h, index, name));
+    EXPECT_STREQ("apostrophe", name);
+    ASSERT_EQ(0, vq_datatype_index_get_by_name(h, "Name", &type_there));
+    EXPECT_EQ(0, vq_case_defn_datatype_index_get(h, index, &v));
+    EXPECT_EQ(type_there, v);
+    EXPECT_EQ(0, vq_case_defn_deprecated_info_get(h, index, &deprecated, replacement));
+    EXPECT_EQ(1u, deprecated);
+    EXPECT_STREQ("Proper Names", replacement);
+    EXPECT_EQ(0, vq_case_defn_incomplete_get(h, index, &v));
+    EXPECT_EQ(read_back ? 0u : 1u, v);
+    EXPECT_EQ(0, vq_case_defn_valid_flag_info_get(h, index, &v));
+    EXPECT_EQ(read_back, (v & VQ_DEFN_INFO_INCOMPLETE) != 0) << v;
+    vq_xml* back = nullptr;
+    EXPECT_EQ(0, vq_case_defn_comments_get(h, index, &back));
+    ASSERT_NE(nullptr, back);
+    if (!read_back) {
+      EXPECT_EQ(comments, back);
+    }
+    ASSERT_EQ(1, back->include_count);
+    ASSERT_NE(nullptr, back->includes[0].doc);
+    EXPECT_STREQ("cased by hand", vqi_xml_getprop(h, back->includes[0].doc, "Note"));
+  };
+  expect_settings(e_, i, false);
+  uint32_t v = 9;
+  EXPECT_EQ(0, vq_case_defn_editable_flag_get(e_, i, &v));
+  EXPECT_EQ(1u, v);  // added by this handle
+
+  vq_lock* lock = nullptr;
+  ASSERT_EQ(0, vq_case_defn_save(e_, i, &lock)) << vqtest::error_texts(e_);
+  EXPECT_EQ(0, vq_case_defn_unlock(e_, &lock));
+  vq_lock_free(e_, lock);
+
+  // A fresh handle loads what was saved.
+  vqtest::Session fs;
+  vq_session* f = editor(fs);
+  uint32_t j = find(f, VQ_DEFN_CASE, "Settled");
+  ASSERT_NE(kNone, j);
+  expect_settings(f, j, true);
+
+  // The editing handle's reload reads the same file back into the record.
+  uint32_t on_disk = 9;
+  ASSERT_EQ(0, vq_case_defn_chopper_name_set(e_, i, ""));
+  ASSERT_EQ(0, vq_case_defn_reload(e_, i, &on_disk)) << vqtest::error_texts(e_);
+  EXPECT_EQ(1u, on_disk);
+  EXPECT_EQ(0, vq_case_defn_chopper_name_get(e_, i, name));
+  EXPECT_STREQ("apostrophe", name);
+
+  // A run-time handle reads, and every setter refuses it before its
+  // arguments are looked at (a null comments document is not reached).
+  uint32_t here = index("Apostrophe");
+  EXPECT_EQ(0, vq_case_defn_chopper_name_get(h_, here, name));
+  EXPECT_STREQ("apostrophe", name);
+  EXPECT_EQ(0, vq_case_defn_editable_flag_get(h_, here, &v));
+  EXPECT_EQ(0u, v);
+  EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_case_defn_chopper_name_set(h_, here, ""));
+  EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_case_defn_comments_set(h_, here, nullptr));
+  EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_case_defn_datatype_index_set(h_, here, 0));
+  EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_case_defn_deprecated_info_set(h_, here, 0, nullptr));
+  EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_case_defn_incomplete_set(h_, here, 1));
+  EXPECT_EQ(0, vq_case_defn_chopper_name_get(h_, here, name));
+  EXPECT_STREQ("apostrophe", name);
+}
+
+// The frame's null checks name the arguments as the export list does.
+TEST_F(CasingEdit, NullArgumentsAreNamed) {
+  uint32_t v = 0;
+  char text[4100];
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+  } cases[] = {
+      {"name", [&] { return vq_case_defn_chopper_name_get(e_, 0, nullptr); }},
+      {"name", [&] { return vq_case_defn_chopper_name_set(e_, 0, nullptr); }},
+      {"comments", [&] { return vq_case_defn_comments_get(e_, 0, nullptr); }},
+      {"comments", [&] { return vq_case_defn_comments_set(e_, 0, nullptr); }},
+      {"dtype_index", [&] { return vq_case_defn_datatype_index_get(e_, 0, nullptr); }},
+      {"deprecated", [&] { return vq_case_defn_deprecated_info_get(e_, 0, nullptr, text); }},
+      {"replacement", [&] { return vq_case_defn_deprecated_info_get(e_, 0, &v, nullptr); }},
+      {"replacement", [&] { return vq_case_defn_deprecated_info_set(e_, 0, 1, nullptr); }},
+      {"flag", [&] { return vq_case_defn_editable_flag_get(e_, 0, nullptr); }},
+      {"incomplete", [&] { return vq_case_defn_incomplete_get(e_, 0, nullptr); }},
+      {"dest", [&] { return vq_case_defn_copy(e_, "Keeps", nullptr, &v); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VQ_E_ARG, c.call()) << c.what;
+    EXPECT_EQ("'" + std::string(c.what) + "' is null.", vqtest::last_error(e_).text);
+  }
+}
+
+// The known-pattern regex library through the editing calls, and the
+// calls between two knowledge bases: names, prerequisites, copy, replace.
+TEST_F(CasingEdit, PatternLibraryAndExchange) {
+  uint32_t i = kNone;
+  ASSERT_EQ(0, vq_case_defn_add(e_, "Patterned", &i));
+  char name[4100] = "unset";
+  EXPECT_EQ(0, vq_case_defn_known_patrn_rgx_name_get(e_, i, name));
+  EXPECT_STREQ("", name);
+  ASSERT_EQ(0, vq_case_defn_known_patrn_rgx_name_set(e_, i, "mcnames")) << vqtest::error_texts(e_);
+  EXPECT_EQ(0, vq_case_defn_known_patrn_rgx_name_get(e_, i, name));
+  EXPECT_STREQ("mcnames", name);
+  ASSERT_EQ(0, vq_case_defn_target_case_set(e_, i, 3));
+  ASSERT_EQ(0, vq_case_defn_valid_set(e_, i, 1));
+  char out[64];
+  EXPECT_EQ(0, vq_case_nonsurfaced(e_, "Patterned", "mcdonald", out, sizeof out))
+      << vqtest::error_texts(e_);
+  EXPECT_STREQ("McDonald", out);
+  EXPECT_EQ(0, vq_case_defn_known_patrn_rgx_name_set(e_, i, ""));
+  EXPECT_EQ(0, vq_case_defn_known_patrn_rgx_name_get(e_, i, name));
+  EXPECT_STREQ("", name);
+  EXPECT_NE(0, vq_case_defn_known_patrn_rgx_name_set(e_, i, "no_such_library"));
+  EXPECT_EQ(kNone, vqi_case_defn_part_of(named(e_, VQ_DEFN_CASE, "Patterned"))->known_pattern_regexlib);
+
+  uint32_t apostrophe = find(e_, VQ_DEFN_CASE, "Apostrophe");
+  char buf[1028];
+  EXPECT_EQ(0, vq_case_defn_zmei_filename_get(e_, apostrophe, buf));
+  EXPECT_STREQ("l1.loc", buf);
+  EXPECT_EQ(0, vq_case_defn_zmei_objname_get(e_, apostrophe, buf));
+  EXPECT_STREQ("Apostrophe", buf);
+  // A data type, a chopper and a known-word scheme: three items, in order.
+  vq_zmei_item** items = nullptr;
+  uint32_t n = 0;
+  ASSERT_EQ(0, vq_case_defn_zmei_prereqs_get(e_, apostrophe, &items, &n)) << vqtest::error_texts(e_);
+  ASSERT_EQ(3u, n);
+  EXPECT_EQ(6u, items[0]->kind);
+  EXPECT_STREQ("Name", items[0]->name);
+  EXPECT_EQ(0u, items[1]->kind);
+  EXPECT_STREQ("apostrophe", items[1]->name);
+  EXPECT_EQ(4u, items[2]->kind);
+  EXPECT_STREQ("obrien", items[2]->name);
+  EXPECT_EQ(0, vq_case_defn_zmei_prereqs_free(e_, items, n));
+  EXPECT_EQ(0, vq_case_defn_zmei_prereqs_free(e_, nullptr, 0));
+
+  // Another handle's definition copied in under a new name, last in the
+  // list, and then put over this handle's own.
+  vqtest::Session os;
+  vq_session* other = editor(os);
+  uint32_t copied = 0, count = 0;
+  ASSERT_EQ(0, vq_case_defn_zmei_copy(e_, other, find(other, VQ_DEFN_CASE, "Apostrophe"), "l1.loc",
+                                      "Apostrophe Again", nullptr, 0, &copied))
+      << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_case_defn_count_get_by_locale(e_, kL1, &count));
+  EXPECT_EQ(count - 1, copied);
+  EXPECT_EQ(copied, find(e_, VQ_DEFN_CASE, "Apostrophe Again"));
+  EXPECT_EQ(0, vq_case_defn_chopper_name_get(e_, copied, name));
+  EXPECT_STREQ("apostrophe", name);
+  uint32_t result = 9;
+  EXPECT_EQ(0, vq_case_defn_zmei_compare(e_, other, copied, find(other, VQ_DEFN_CASE, "Apostrophe"),
+                                         nullptr, 0, &result));
+  EXPECT_EQ(0u, result);
+  EXPECT_EQ(VQ_E_ARG, vq_case_defn_zmei_copy(e_, other, 0, nullptr, "X", nullptr, 0, &copied));
+
+  // The other handle's changed definition replaces this handle's of the
+  // same name.
+  uint32_t theirs = find(other, VQ_DEFN_CASE, "Apostrophe"), target = 9;
+  ASSERT_EQ(0, vq_case_defn_target_case_set(other, theirs, 1));
+  ASSERT_EQ(0, vq_case_defn_zmei_replace(e_, other, apostrophe, theirs, nullptr, 0))
+      << vqtest::error_texts(e_);
+  EXPECT_EQ(0, vq_case_defn_target_case_get(e_, apostrophe, &target));
+  EXPECT_EQ(1u, target);
+  EXPECT_EQ(0, vq_case_defn_chopper_name_get(e_, apostrophe, name));
+  EXPECT_STREQ("apostrophe", name);
+  EXPECT_EQ(VQ_E_ARG, vq_case_defn_zmei_replace(e_, nullptr, apostrophe, 0, nullptr, 0));
+
+  // The target case of the n-th surfaced definition.
+  uint32_t surfaced = 0;
+  ASSERT_EQ(0, vq_surfaced_case_defn_count_get(h_, &surfaced));
+  for (uint32_t k = 0; k < surfaced; k++) {
+    char sname[324];
+    ASSERT_EQ(0, vq_surfaced_case_defn_name_get(h_, k, sname));
+    uint32_t direct = 9;
+    ASSERT_EQ(0, vq_case_defn_target_case_get(h_, index(sname), &direct));
+    EXPECT_EQ(0, vq_surfaced_case_defn_target_case_get(h_, k, &target));
+    EXPECT_EQ(direct, target) << sname;
+  }
+  EXPECT_EQ(VQ_E_RANGE, vq_surfaced_case_defn_target_case_get(h_, surfaced, &target));
+  EXPECT_EQ(0u, target);
+  EXPECT_GT(surfaced, 0u);
 }
 
 TEST_F(CasingEdit, WritingAndComparing) {

@@ -1,11 +1,12 @@
 /*
-** The editing back ends of case definitions that read or change the case
+** The editing back ends of case definitions: the common settings that
+** forward to the definitions store, and those that read or change the case
 ** part: target case, the two switches, the known-pattern regex library,
 ** the known-word scheme (set and configured at once), the check whether a
 ** scheme may serve as a known-word scheme, exchange between knowledge bases
 ** and the target case of the surfaced listing.
 **
-** Tested by caseedit_test.cc.
+** Tested by casing_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>
@@ -31,6 +32,14 @@ static const uint32_t CASE = VQ_DEFN_CASE;
 ** of 1028 bytes, at most 1027 bytes copied into each, cut at a character
 ** boundary. */
 #define CASE_CHECK_TEXT_BUFFER 1028
+
+/* ---- the settings every definition keeps ------------------------------------- */
+
+/* Comments, data type, deprecation, the editable and incomplete flags and
+** the chopper, answered by the store. Casing reads none of them when it
+** configures, so a change needs no step after it. */
+VQI_DEFX_SETTINGS_EXPORTS(case_defn, CASE)
+VQI_DEFX_CHOPPER_EXPORTS(case_defn, CASE, vqi_defx_post_none)
 
 /* ---- the case part's fields ------------------------------------------------- */
 

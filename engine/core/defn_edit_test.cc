@@ -7,6 +7,7 @@
 #include <ctype.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 
 #include "defn_fixture.h"
@@ -118,6 +119,36 @@ TEST_F(EditKb, CopyOfAnInheritedDefinitionRebasesItsIndexes) {
   EXPECT_EQ(VQ_E_ARG, vq_parse_defn_copy(e, "", "X", &index));
   EXPECT_NE(std::string::npos, last_error(e).text.find("empty")) << last_error(e).text;
   EXPECT_EQ(before, own_count(e, kParse));
+}
+
+// The frame names a missing copy name as each family's export list does.
+TEST_F(EditKb, CopyNamesItsNullArguments) {
+  Session s;
+  vq_session* e = editor(s);
+  uint32_t index = 0;
+  struct Case {
+    const char* family;
+    int (*copy)(vq_session*, const char*, const char*, uint32_t*);
+    const char* source;
+    const char* target;
+  } cases[] = {
+      {"case", vq_case_defn_copy, "source", "dest"},
+      {"extraction", vq_extraction_defn_copy, "sname", "dname"},
+      {"gender", vq_gender_defn_copy, "source", "dest"},
+      {"identification", vq_identification_defn_copy, "sname", "dname"},
+      {"lang", vq_lang_defn_copy, "sname", "dname"},
+      {"guess", vq_guess_defn_copy, "sname", "dname"},
+      {"match", vq_match_defn_copy, "source", "dest"},
+      {"parse", vq_parse_defn_copy, "source", "dest"},
+      {"patrn", vq_patrn_defn_copy, "source", "dest"},
+      {"stdzn", vq_stdzn_defn_copy, "source", "dest"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VQ_E_ARG, c.copy(e, nullptr, "X", &index)) << c.family;
+    EXPECT_EQ("'" + std::string(c.source) + "' is null.", last_error(e).text) << c.family;
+    EXPECT_EQ(VQ_E_ARG, c.copy(e, "X", nullptr, &index)) << c.family;
+    EXPECT_EQ("'" + std::string(c.target) + "' is null.", last_error(e).text) << c.family;
+  }
 }
 
 TEST_F(EditKb, DeleteRemovesTheReferenceFromTheLocaleFile) {
@@ -385,6 +416,119 @@ TEST_F(EditKb, SecondLevelLocaleIsTheOneBelowTheRoot) {
   ASSERT_EQ(0, vqi_defn_locale_second_level_get(e, defn(e, kCase, find(e, kCase, "Root Case")),
                                                 &code));
   EXPECT_EQ(-1, code);
+}
+
+// An unloaded definition leaves an emptied slot behind: every setter of
+// every family refuses it with -603 before it changes anything, so no
+// library reference, name or flag lands on the empty record; readers
+// still see the emptied record's values.
+TEST_F(EditKb, SettersRefuseTheSlotOfAnUnloadedDefinition) {
+  dir_.write("kb/chopinfo/ch_a.mrl", "");
+  Session s;
+  vq_session* e = editor(s);
+  auto refs = [&](uint32_t type, const char* name) {
+    uint32_t at = kNone;
+    vq_library_stub* stub = nullptr;
+    if (vqi_library_index_get_by_name(e, type, name, &at) != 0) return 0u;
+    return vqi_library_get(e, type, at, &stub) == 0 ? stub->ref_count : 9999u;
+  };
+  using Setter = std::function<int(uint32_t type, uint32_t index)>;
+  // The store's operations that every family's setters reach.
+  const std::pair<const char*, Setter> store[] = {
+      {"chopper", [&](uint32_t t, uint32_t i) { return vqi_defn_chopper_name_set(e, t, i, "ch_a", 1); }},
+      {"comments", [&](uint32_t t, uint32_t i) { return vqi_defn_comments_set(e, t, i, nullptr); }},
+      {"layouts", [&](uint32_t t, uint32_t i) { return vqi_defn_layouts_set(e, t, i, nullptr); }},
+      {"data type", [&](uint32_t t, uint32_t i) { return vqi_defn_datatype_index_set(e, t, i, 0); }},
+      {"deprecated", [&](uint32_t t, uint32_t i) { return vqi_defn_deprecated_info_set(e, t, i, 1, "Other", 1); }},
+      {"incomplete", [&](uint32_t t, uint32_t i) { return vqi_defn_incomplete_set(e, t, i, 1); }},
+      {"owner", [&](uint32_t t, uint32_t i) { return vqi_defn_owner_set(e, t, i, "Someone", 1); }},
+      {"name", [&](uint32_t t, uint32_t i) { return vqi_defn_name_set(e, t, i, "Revived", 1); }},
+      {"valid", [&](uint32_t t, uint32_t i) { return vqi_defn_valid_set(e, t, i, 1); }},
+      {"surface", [&](uint32_t t, uint32_t i) { return vqi_defn_surface_flag_set(e, t, i, 1); }},
+      {"uppercasing", [&](uint32_t t, uint32_t i) { return vqi_defn_automatic_uppercasing_set(e, t, i, 0); }},
+      {"empty words", [&](uint32_t t, uint32_t i) { return vqi_defn_remove_empty_words_set(e, t, i, 0); }},
+      {"category", [&](uint32_t t, uint32_t i) { uint32_t at = 0; return vqi_defn_default_category_add(e, t, i, &at); }},
+      {"preprocessing", [&](uint32_t t, uint32_t i) { return vqi_defn_preprocessing_regexlib_add(e, t, i, "rx_a", 1); }},
+      {"normalization", [&](uint32_t t, uint32_t i) { return vqi_defn_normalization_regexlib_add(e, t, i, "rx_a", 1); }},
+      {"postprocessing", [&](uint32_t t, uint32_t i) { return vqi_defn_postprocessing_regexlib_name_set(e, t, i, "rx_a", 1); }},
+      {"vocabulary", [&](uint32_t t, uint32_t i) { return vqi_defn_vocabulary_add(e, t, i, "other_words", 0, 1); }},
+      {"token", [&](uint32_t t, uint32_t i) { uint32_t at = 0; return vqi_defn_token_add(e, t, i, "TOKEN", &at); }},
+      {"version", [&](uint32_t t, uint32_t i) { return vqi_defn_version_raise_by_index(e, t, i, "9.0"); }},
+  };
+  // Per family: an export that reaches the store, and one of its own part.
+  struct Family {
+    uint32_t type;
+    std::function<int(uint32_t)> common, own;
+  } families[] = {
+      {VQ_DEFN_CASE, [&](uint32_t i) { return vq_case_defn_chopper_name_set(e, i, "ch_a"); },
+       [&](uint32_t i) { return vq_case_defn_target_case_set(e, i, 3); }},
+      {VQ_DEFN_EXTRACTION, [&](uint32_t i) { return vq_extraction_defn_chopper_name_set(e, i, "ch_a"); },
+       [&](uint32_t i) { return vq_extraction_defn_parser_enabled_set(e, i, 1); }},
+      {VQ_DEFN_GENDER, [&](uint32_t i) { return vq_gender_defn_deprecated_info_set(e, i, 1, "Other"); },
+       [&](uint32_t i) { return vq_gender_defn_value_add(e, i, "M", "Male", 1); }},
+      {VQ_DEFN_IDENTIFICATION, [&](uint32_t i) { return vq_identification_defn_chopper_name_set(e, i, "ch_a"); },
+       [&](uint32_t i) { return vq_identification_defn_value_add(e, i, "PERSON", "A person", 0); }},
+      {VQ_DEFN_LANG_GUESS, [&](uint32_t i) { return vq_lang_defn_owner_set(e, i, "Someone"); },
+       [&](uint32_t i) { return vq_lang_defn_scoring_bias_set(e, i, 1); }},
+      {VQ_DEFN_LOCALE_GUESS, [&](uint32_t i) { return vq_guess_defn_chopper_name_set(e, i, "ch_a"); },
+       [&](uint32_t i) { return vq_guess_defn_word_analysis_enabled_set(e, i, 1); }},
+      {VQ_DEFN_MATCH, [&](uint32_t i) { return vq_match_defn_incomplete_set(e, i, 1); },
+       [&](uint32_t i) { return vq_match_defn_weight_score_by_sensitivity_set(e, i, 1); }},
+      {VQ_DEFN_PARSE, [&](uint32_t i) { return vq_parse_defn_chopper_name_set(e, i, "ch_a"); },
+       [&](uint32_t i) { return vq_parse_defn_root_category_index_set(e, i, 0); }},
+      {VQ_DEFN_PATTERN, [&](uint32_t i) { return vq_patrn_defn_datatype_index_set(e, i, 0); },
+       [&](uint32_t i) { return vq_patrn_defn_regexlib_name_set(e, i, "rx_a"); }},
+      {VQ_DEFN_STANDARDIZATION, [&](uint32_t i) { return vq_stdzn_defn_deprecated_info_set(e, i, 1, "Other"); },
+       [&](uint32_t i) { return vq_stdzn_defn_case_set(e, i, 1); }},
+  };
+  for (const Family& f : families) {
+    SCOPED_TRACE(vqi_defn_type_name_get(f.type));
+    uint32_t index = kNone;
+    ASSERT_EQ(0, vqi_defn_add(e, f.type, "Emptied", 1, nullptr, &index)) << errors(e);
+    ASSERT_EQ(0, vqi_defn_chopper_name_set(e, f.type, index, "ch_a", 1)) << errors(e);
+    ASSERT_EQ(1u, refs(VQ_LIB_CHOPPER, "ch_a"));
+    ASSERT_EQ(0, vqi_defn_unload(e, f.type, index));
+    ASSERT_EQ(0u, refs(VQ_LIB_CHOPPER, "ch_a"));
+    uint32_t regex_refs = refs(VQ_LIB_REGEX, "rx_a"), vocab_refs = refs(VQ_LIB_VOCAB, "other_words");
+    for (const auto& [what, set] : store) {
+      EXPECT_EQ(VQ_E_STATE, set(f.type, index)) << what;
+    }
+    EXPECT_EQ(VQ_E_STATE, f.common(index));
+    EXPECT_EQ(VQ_E_STATE, last_error(e).code);
+    EXPECT_NE(std::string::npos, last_error(e).text.find("no definition at position"))
+        << last_error(e).text;
+    EXPECT_EQ(VQ_E_STATE, f.own(index));
+    EXPECT_EQ(VQ_E_STATE, last_error(e).code);
+    // Nothing reached the record or the library manager.
+    vq_defn* d = defn(e, f.type, index);
+    ASSERT_NE(nullptr, d);
+    EXPECT_EQ(VQ_DEFN_TYPE_FREED, d->type);
+    EXPECT_STREQ("", d->name);
+    EXPECT_STREQ("", d->owner);
+    EXPECT_STREQ("", d->version);
+    EXPECT_EQ(0u, d->deprecated);
+    EXPECT_EQ(0u, d->incomplete);
+    EXPECT_EQ(0u, d->valid);
+    EXPECT_EQ(0u, d->surface);
+    EXPECT_EQ(kNone, d->datatype_index);
+    EXPECT_EQ(kNone, d->chopper_index);
+    EXPECT_EQ(kNone, d->postprocessing_regexlib);
+    EXPECT_EQ(0u, d->preprocessing_regexlib_count);
+    EXPECT_EQ(0u, d->normalization_regexlib_count);
+    EXPECT_EQ(0u, d->vocabulary_count);
+    EXPECT_EQ(0u, d->tokens.count);
+    EXPECT_EQ(0, vqi_ptrarray_count(&d->default_categories));
+    EXPECT_EQ(nullptr, d->comments);
+    EXPECT_EQ(0u, refs(VQ_LIB_CHOPPER, "ch_a"));
+    EXPECT_EQ(regex_refs, refs(VQ_LIB_REGEX, "rx_a"));
+    EXPECT_EQ(vocab_refs, refs(VQ_LIB_VOCAB, "other_words"));
+    // Readers answer with the emptied record; a second unload frees nothing.
+    char owner[VQ_SHORT_TEXT_SIZE] = "unset";
+    EXPECT_EQ(0, vqi_defn_owner_get(e, f.type, index, 1, owner));
+    EXPECT_STREQ("", owner);
+    EXPECT_EQ(0, vqi_defn_unload(e, f.type, index));
+    EXPECT_EQ(0u, e->write_depth);
+  }
 }
 
 // ---------------------------------------------------------------------

@@ -848,8 +848,8 @@ VQ_API int vq_stdzn_defn_index_get_by_name(vq_session* handle, const char* name,
 ** user-modified flag; the surfaced family (run-time handles) and the look-up by name that finds
 ** definitions that are not surfaced. Names come back in the caller's 324 bytes, in the session
 ** encoding. The layouts document handed out stays the definition's. */
-/* vq_case_defn_copy: Copies the case definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_case_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
+/* vq_case_defn_copy: Copies the case definition. Edit handles only (-501), shared lock. Null source, dest, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_case_defn_copy(vq_session* handle, const char* source, const char* dest, uint32_t* index);
 /* vq_case_defn_delete: Deletes the case definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_case_defn_delete(vq_session* handle, uint32_t index);
 /* vq_case_defn_name_check: Checks the case definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
@@ -936,8 +936,8 @@ VQ_API int vq_surfaced_extraction_defn_count_get_by_locale(vq_session* handle, u
 VQ_API int vq_surfaced_extraction_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_extraction_defn_index_get_by_name: Reads the nonsurfaced extraction definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_extraction_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
-/* vq_gender_defn_copy: Copies the gender definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_gender_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
+/* vq_gender_defn_copy: Copies the gender definition. Edit handles only (-501), shared lock. Null source, dest, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_gender_defn_copy(vq_session* handle, const char* source, const char* dest, uint32_t* index);
 /* vq_gender_defn_delete: Deletes the gender definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_gender_defn_delete(vq_session* handle, uint32_t index);
 /* vq_gender_defn_name_check: Checks the gender definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
@@ -1024,8 +1024,8 @@ VQ_API int vq_surfaced_identification_defn_count_get_by_locale(vq_session* handl
 VQ_API int vq_surfaced_identification_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_identification_defn_index_get_by_name: Reads the nonsurfaced identification definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_identification_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
-/* vq_guess_defn_copy: Copies the locale-guess definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_guess_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
+/* vq_guess_defn_copy: Copies the locale-guess definition. Edit handles only (-501), shared lock. Null sname, dname, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_guess_defn_copy(vq_session* handle, const char* sname, const char* dname, uint32_t* index);
 /* vq_guess_defn_delete: Deletes the locale-guess definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_guess_defn_delete(vq_session* handle, uint32_t index);
 /* vq_guess_defn_name_check: Checks the locale-guess definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
@@ -1068,8 +1068,8 @@ VQ_API int vq_surfaced_guess_defn_count_get_by_locale(vq_session* handle, uint32
 VQ_API int vq_surfaced_guess_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_guess_defn_index_get_by_name: Reads the nonsurfaced locale-guess definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_guess_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
-/* vq_match_defn_copy: Copies the match definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_match_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
+/* vq_match_defn_copy: Copies the match definition. Edit handles only (-501), shared lock. Null source, dest, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_match_defn_copy(vq_session* handle, const char* source, const char* dest, uint32_t* index);
 /* vq_match_defn_delete: Deletes the match definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_match_defn_delete(vq_session* handle, uint32_t index);
 /* vq_match_defn_name_check: Checks the match definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
@@ -1112,8 +1112,8 @@ VQ_API int vq_surfaced_match_defn_count_get_by_locale(vq_session* handle, uint32
 VQ_API int vq_surfaced_match_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_match_defn_index_get_by_name: Reads the nonsurfaced match definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_match_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
-/* vq_parse_defn_copy: Copies the parse definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_parse_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
+/* vq_parse_defn_copy: Copies the parse definition. Edit handles only (-501), shared lock. Null source, dest, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_parse_defn_copy(vq_session* handle, const char* source, const char* dest, uint32_t* index);
 /* vq_parse_defn_delete: Deletes the parse definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_parse_defn_delete(vq_session* handle, uint32_t index);
 /* vq_parse_defn_name_check: Checks the parse definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
@@ -1156,8 +1156,8 @@ VQ_API int vq_surfaced_parse_defn_count_get_by_locale(vq_session* handle, uint32
 VQ_API int vq_surfaced_parse_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_parse_defn_index_get_by_name: Reads the nonsurfaced parse definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_parse_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
-/* vq_patrn_defn_copy: Copies the pattern-analysis definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_patrn_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
+/* vq_patrn_defn_copy: Copies the pattern-analysis definition. Edit handles only (-501), shared lock. Null source, dest, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_patrn_defn_copy(vq_session* handle, const char* source, const char* dest, uint32_t* index);
 /* vq_patrn_defn_delete: Deletes the pattern-analysis definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_patrn_defn_delete(vq_session* handle, uint32_t index);
 /* vq_patrn_defn_name_check: Checks the pattern-analysis definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
@@ -1200,8 +1200,8 @@ VQ_API int vq_surfaced_patrn_defn_count_get_by_locale(vq_session* handle, uint32
 VQ_API int vq_surfaced_patrn_defn_name_get(vq_session* handle, uint32_t position, char* name);
 /* vq_nonsurfaced_patrn_defn_index_get_by_name: Reads the nonsurfaced pattern-analysis definition index by name. Any handle, shared lock. Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_nonsurfaced_patrn_defn_index_get_by_name(vq_session* handle, const char* name, uint32_t* index);
-/* vq_stdzn_defn_copy: Copies the standardization definition. Edit handles only (-501), shared lock. Null source, name, index: -802. Returns 0 and fills index, or a code. */
-VQ_API int vq_stdzn_defn_copy(vq_session* handle, const char* source, const char* name, uint32_t* index);
+/* vq_stdzn_defn_copy: Copies the standardization definition. Edit handles only (-501), shared lock. Null source, dest, index: -802. Returns 0 and fills index, or a code. */
+VQ_API int vq_stdzn_defn_copy(vq_session* handle, const char* source, const char* dest, uint32_t* index);
 /* vq_stdzn_defn_delete: Deletes the standardization definition. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_stdzn_defn_delete(vq_session* handle, uint32_t index);
 /* vq_stdzn_defn_name_check: Checks the standardization definition name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
@@ -4711,6 +4711,33 @@ VQ_API int vq_lcase_info_preprocessed_string_get(vq_session* handle, vq_case_inf
 VQ_API int vq_lcase_info_word_count_get(vq_session* handle, vq_case_info* lcase_info, uint32_t* count);
 /* vq_lcase_info_word_info_get: Reads the lcase info word info. Any handle, no lock. Null lcase_info, value, standard, regexed, final: -802. Returns 0 and fills value, standard, regexed, final, or a code. */
 VQ_API int vq_lcase_info_word_info_get(vq_session* handle, vq_case_info* lcase_info, uint32_t index, char* value, char* standard, char* regexed, char* final);
+/* ======== vq_exports_case.def ======== */
+/* The settings every case definition keeps, answered through the definitions store: the chopper
+** (its name in 4100 bytes), the comments document (handed out, it stays the definition's), the
+** data type, the deprecation with its replacement (324 bytes), the editable and incomplete
+** flags. */
+/* vq_case_defn_chopper_name_get: Reads the case definition chopper name. Any handle, shared lock. Null name: -802. Returns 0 and fills name, or a code. */
+VQ_API int vq_case_defn_chopper_name_get(vq_session* handle, uint32_t index, char* name);
+/* vq_case_defn_chopper_name_set: Sets the case definition chopper name. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
+VQ_API int vq_case_defn_chopper_name_set(vq_session* handle, uint32_t index, const char* name);
+/* vq_case_defn_comments_get: Reads the case definition comments. Any handle, shared lock. Null comments: -802. Returns 0 and fills comments, or a code. */
+VQ_API int vq_case_defn_comments_get(vq_session* handle, uint32_t index, vq_xml** comments);
+/* vq_case_defn_comments_set: Sets the case definition comments. Edit handles only (-501), shared lock. Null comments: -802. Returns 0 or a code. */
+VQ_API int vq_case_defn_comments_set(vq_session* handle, uint32_t index, vq_xml* comments);
+/* vq_case_defn_datatype_index_get: Reads the case definition datatype index. Any handle, shared lock. Null dtype_index: -802. Returns 0 and fills dtype_index, or a code. */
+VQ_API int vq_case_defn_datatype_index_get(vq_session* handle, uint32_t index, uint32_t* dtype_index);
+/* vq_case_defn_datatype_index_set: Sets the case definition datatype index. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_case_defn_datatype_index_set(vq_session* handle, uint32_t index, uint32_t dtype_index);
+/* vq_case_defn_deprecated_info_get: Reads the case definition deprecated info. Any handle, shared lock. Null deprecated, replacement: -802. Returns 0 and fills deprecated, replacement, or a code. */
+VQ_API int vq_case_defn_deprecated_info_get(vq_session* handle, uint32_t index, uint32_t* deprecated, char* replacement);
+/* vq_case_defn_deprecated_info_set: Sets the case definition deprecated info. Edit handles only (-501), shared lock. Null replacement: -802. Returns 0 or a code. */
+VQ_API int vq_case_defn_deprecated_info_set(vq_session* handle, uint32_t index, uint32_t deprecated, const char* replacement);
+/* vq_case_defn_editable_flag_get: Reads the case definition editable flag. Any handle, shared lock. Null flag: -802. Returns 0 and fills flag, or a code. */
+VQ_API int vq_case_defn_editable_flag_get(vq_session* handle, uint32_t index, uint32_t* flag);
+/* vq_case_defn_incomplete_get: Reads the case definition incomplete. Any handle, shared lock. Null incomplete: -802. Returns 0 and fills incomplete, or a code. */
+VQ_API int vq_case_defn_incomplete_get(vq_session* handle, uint32_t index, uint32_t* incomplete);
+/* vq_case_defn_incomplete_set: Sets the case definition incomplete. Edit handles only (-501), shared lock. Returns 0 or a code. */
+VQ_API int vq_case_defn_incomplete_set(vq_session* handle, uint32_t index, uint32_t incomplete);
 /* ======== vq_exports_case.def ======== */
 /* The case part of case definitions. Names are exported in 4100 bytes; the standard and data
 ** outputs of the scheme check take 1028. */

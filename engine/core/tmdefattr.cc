@@ -139,12 +139,15 @@ int vqi_defn_owner_set(vq_session* h, uint32_t type, uint32_t index, const char*
   return change_result(rc, vqi_defn_release_modify(h, defn), 0);
 }
 
+/* Raises the version of a definition taken for change (an unloaded one is
+** refused as by every setter). */
 int vqi_defn_version_raise_by_index(vq_session* h, uint32_t type, uint32_t index,
                                     const char* version) {
   vq_defn* defn = NULL;
-  int rc = vqi_defn_get(h, type, index, &defn);
+  int rc = vqi_defn_request_modify(h, type, index, &defn);
   if (rc != 0) return rc;
-  return vqi_defn_version_raise(h, defn, version);
+  rc = vqi_defn_version_raise(h, defn, version);
+  return change_result(rc, vqi_defn_release_modify(h, defn), 0);
 }
 
 /* format_level := max(format_level, level). */

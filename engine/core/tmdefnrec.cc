@@ -106,20 +106,11 @@ int vqi_defn_create(vq_session* h, uint32_t type, vq_mrl_locale* entry, vq_defn*
   return rc;
 }
 
-/* The definition (type, index) of the current locale, taken for change. */
-int vqi_defn_request_modify(vq_session* h, uint32_t type, uint32_t index, vq_defn** out) {
-  assert(out);
-  *out = NULL;
-  int32_t code = VQ_LOCALE_NONE;
-  int rc = vqx_locale_get(h, &code);
-  if (rc != 0) return rc;
-  return vqi_defn_request_modify_by_locale(h, type, code, index, out);
-}
-
-/* The definition (type, code, index) taken for change: the write lock is
-** held on success until vqi_defn_release_modify, given back on failure. */
-int vqi_defn_request_modify_by_locale(vq_session* h, uint32_t type, int32_t code, uint32_t index,
-                                      vq_defn** out) {
+/* Takes the definition (type, code, index) for change: the write lock is
+** held on success until vqi_defn_release_modify, given back on failure. An
+** emptied slot is refused with -603 unless emptied_too is set. */
+static int request_modify(vq_session* h, uint32_t type, int32_t code, uint32_t index,
+                          int emptied_too, vq_defn** out) {
   static const char fn[] = "vqi_defn_request_modify_by_locale";
   assert(out);
   *out = NULL;
@@ -129,12 +120,43 @@ int vqi_defn_request_modify_by_locale(vq_session* h, uint32_t type, int32_t code
   int rc = vqi_mrl_write_lock_acquire(h, h->mrl);
   if (rc == 0) {
     rc = vqi_defn_get_by_locale(h, type, code, index, out, NULL);
+    if (rc == 0 && !emptied_too && (*out)->type == VQ_DEFN_TYPE_FREED) {
+      *out = NULL;
+      rc = VQI_ERROR(h, VQ_E_STATE, VQ_MSG_DEFN_INDEX, (int)index, (int)code, (int)type);
+    }
     if (rc != 0) vqi_mrl_write_lock_release(h, h->mrl);
   }
   if (VQI_TRACING(h))
     vqi_trace(h, 0, VQ_MODULE, fn, "Exit, rc=%d, type=%s, name=%s", rc,
               vqi_defn_type_name_get(type), *out ? (*out)->name : "");
   return rc;
+}
+
+/* request_modify in the current locale. */
+static int request_modify_current(vq_session* h, uint32_t type, uint32_t index, int emptied_too,
+                                  vq_defn** out) {
+  assert(out);
+  *out = NULL;
+  int32_t code = VQ_LOCALE_NONE;
+  int rc = vqx_locale_get(h, &code);
+  if (rc != 0) return rc;
+  return request_modify(h, type, code, index, emptied_too, out);
+}
+
+/* See vqi_defn.h. */
+int vqi_defn_request_modify(vq_session* h, uint32_t type, uint32_t index, vq_defn** out) {
+  return request_modify_current(h, type, index, 0, out);
+}
+
+/* See vqi_defn.h. */
+int vqi_defn_request_modify_by_locale(vq_session* h, uint32_t type, int32_t code, uint32_t index,
+                                      vq_defn** out) {
+  return request_modify(h, type, code, index, 0, out);
+}
+
+/* See vqi_defn.h. */
+int vqi_defn_request_slot_modify(vq_session* h, uint32_t type, uint32_t index, vq_defn** out) {
+  return request_modify_current(h, type, index, 1, out);
 }
 
 /* Ends a change: one level of the write lock given back; that release's
@@ -183,7 +205,7 @@ int vqi_defn_props_load(vq_session* h, uint32_t type, const vq_xml* element, int
   int taken = 0;
   int rc = 0;
   if (index != VQ_DEFN_NONE) {
-    if ((rc = vqi_defn_request_modify(h, type, index, &defn)) != 0) return rc;
+    if ((rc = vqi_defn_request_slot_modify(h, type, index, &defn)) != 0) return rc;
     taken = 1;
     /* The record stays in the locale that holds it (an ancestor's, for an
     ** edit-mode index with parent steps). */
@@ -787,7 +809,7 @@ int vqi_defn_contents_free(vq_session* h, vq_defn* defn) {
 int vqi_defn_unload(vq_session* h, uint32_t type, uint32_t index) {
   if (index == VQ_DEFN_NONE) return VQ_E_ARG;
   vq_defn* defn = NULL;
-  int rc = vqi_defn_request_modify(h, type, index, &defn);
+  int rc = vqi_defn_request_slot_modify(h, type, index, &defn);
   if (rc != 0) return rc;
   (void)vqi_defn_contents_free(h, defn);
   return vqi_defn_release_modify(h, defn);

@@ -336,9 +336,16 @@ int vqi_defn_parse_remapping_copy(vq_defn_parse_remap* target, const vq_defn_par
 */
 
 int vqi_defn_create(vq_session* h, uint32_t type, struct vq_mrl_locale* entry, vq_defn** out);
+/* The definition (type, index) taken for change: the write lock is held
+** until vqi_defn_release_modify. The slot of an unloaded definition is
+** refused with -603 (message 172) before anything is changed, so that no
+** setter leaves a setting or a library reference on the emptied record. */
 int vqi_defn_request_modify(vq_session* h, uint32_t type, uint32_t index, vq_defn** out);
 int vqi_defn_request_modify_by_locale(vq_session* h, uint32_t type, int32_t code, uint32_t index,
                                       vq_defn** out);
+/* As vqi_defn_request_modify, an emptied slot taken too: for unloading a
+** definition and for reading a whole definition into its slot. */
+int vqi_defn_request_slot_modify(vq_session* h, uint32_t type, uint32_t index, vq_defn** out);
 int vqi_defn_release_modify(vq_session* h, vq_defn* defn);
 
 /* vqi_defn_load_result_note is declared in vqi_defn_token.h. */

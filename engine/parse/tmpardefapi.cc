@@ -151,15 +151,9 @@ int vqx_parse_defn_automatic_uppercasing_set(vq_session* h, uint32_t index, uint
                                          vqi_defn_automatic_uppercasing_set(h, PARSE, index, flag));
 }
 
-int vqx_parse_defn_chopper_name_get(vq_session* h, uint32_t index, char* name) {
-  return vqi_defn_chopper_name_get(h, PARSE, index, VQ_STR_CONVERT, name);
-}
-
 /* The chopper a configured definition analyses with stays until something
 ** else makes it configure again: the configured flag is left alone. */
-int vqx_parse_defn_chopper_name_set(vq_session* h, uint32_t index, const char* name) {
-  return vqi_defn_chopper_name_set(h, PARSE, index, name, VQ_STR_CONVERT);
-}
+VQI_DEFX_CHOPPER_EXPORTS(parse_defn, PARSE, vqi_defx_post_none)
 
 /* Comments, data type, deprecation, editable flag, incomplete flag, the
 ** token separators and the metadata-item names and comparison. */

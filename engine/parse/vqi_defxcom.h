@@ -263,9 +263,22 @@ static inline int vqi_defx_post_none(vq_session* h, uint32_t index, int rc) {
   VQI_DEFX_ZMEI_NAME_EXPORTS(prefix, TYPE)
 
 /*
+** The chopper that a family answers through the store with its type:
+** _chopper_name_get/_set (names in the session encoding); the change is
+** followed by changed (h, index, rc).
+*/
+#define VQI_DEFX_CHOPPER_EXPORTS(prefix, TYPE, changed)                                          \
+  int vqx_##prefix##_chopper_name_get(vq_session* h, uint32_t index, char* name) {               \
+    return vqi_defn_chopper_name_get(h, TYPE, index, VQ_STR_CONVERT, name);                      \
+  }                                                                                              \
+  int vqx_##prefix##_chopper_name_set(vq_session* h, uint32_t index, const char* name) {         \
+    return changed(h, index, vqi_defn_chopper_name_set(h, TYPE, index, name, VQ_STR_CONVERT));   \
+  }
+
+/*
 ** The analyzer settings that a family answers through the store with its
 ** type: _automatic_uppercasing_get/_set (the setter followed by upper),
-** _chopper_name_get/_set, the default categories (_default_category_add,
+** the VQI_DEFX_CHOPPER_EXPORTS, the default categories (_default_category_add,
 ** _count_get, _delete, _info_get, _info_set, _default_categories_delete_all)
 ** and the fuzzy lookup of the first vocabulary (_fuzzy_vocab_lookup_params_
 ** get/_set); every change is followed by changed (h, index, rc).
@@ -278,12 +291,7 @@ static inline int vqi_defx_post_none(vq_session* h, uint32_t index, int rc) {
   int vqx_##prefix##_automatic_uppercasing_set(vq_session* h, uint32_t index, uint32_t flag) {   \
     return upper(h, index, vqi_defn_automatic_uppercasing_set(h, TYPE, index, flag));            \
   }                                                                                              \
-  int vqx_##prefix##_chopper_name_get(vq_session* h, uint32_t index, char* name) {               \
-    return vqi_defn_chopper_name_get(h, TYPE, index, VQ_STR_CONVERT, name);                      \
-  }                                                                                              \
-  int vqx_##prefix##_chopper_name_set(vq_session* h, uint32_t index, const char* name) {         \
-    return changed(h, index, vqi_defn_chopper_name_set(h, TYPE, index, name, VQ_STR_CONVERT));   \
-  }                                                                                              \
+  VQI_DEFX_CHOPPER_EXPORTS(prefix, TYPE, changed)                                                \
   int vqx_##prefix##_default_category_count_get(vq_session* h, uint32_t index,                   \
                                                 uint32_t* count) {                               \
     return vqi_defn_default_category_count_get(h, TYPE, index, count);                           \
