@@ -682,7 +682,7 @@ extern "C" int sec_set_permissions(security_mgr* mgr, const result_alloc* ra, au
   const char* id = req->account->id;
   /* An entry for an id the authentication server does not know (an account
   ** name given in its place, say) would never apply. */
-  int kind = sec_account_kind(mgr, user, id);
+  int kind = mgr != nullptr && mgr->authorization ? sec_account_kind(mgr, user, id) : SEC_ACCOUNT_UNCHECKED;
   if (kind == SEC_ACCOUNT_LOOKUP_FAILED) return ZNS_ERR_GENERAL;
   if (kind == SEC_ACCOUNT_UNKNOWN) {
     log_message("rid:%u; no account has the id '%s'", rid, id);

@@ -145,7 +145,7 @@ int job_new(zns_core* core, auth_user* user, uint32_t rid, const char* name, con
   job->log_file = create_log_fname(core->job_logs_dir, (uint32_t)time(nullptr), job->rid, kind_word, name);
   if (job->log_file == nullptr || !log_file_reserve(&job->log_file, rid)) {
     log_message("rid:%u; failed to create log file", rid);
-    run_job_free(job);
+    drop_job(job, nullptr);
     return ZNS_ERR_NO_MEMORY;
   }
   log_message("rid:%u; job's log file: %s", rid, job->log_file);
