@@ -81,34 +81,6 @@ void drop_job(run_job* job, char* id_text) {
   free(id_text);
 }
 
-/* Makes the job's log file, so that no other job's log can have its name:
-** a name that is taken already (a job of an earlier run at the same time of
-** day) gets "_2", "_3", ... before ".log". False only when memory ran out;
-** a log file that cannot be made is left to the job process. */
-bool log_file_reserve(char** path, uint32_t rid) {
-  std::string base = *path;
-  std::string stem = base.size() > 4 ? base.substr(0, base.size() - 4) : base;
-  std::string name = base;
-  for (int n = 2;; n++) {
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      close(fd);
-      break;
-    }
-    if (errno != EEXIST || n > 1000) {
-      log_message("rid:%u; error %d creating job log file: %s", rid, errno, name.c_str());
-      return true;
-    }
-    name = stem + "_" + std::to_string(n) + ".log";
-  }
-  if (name == base) return true;
-  char* copy = strdup(name.c_str());
-  if (copy == nullptr) return false;
-  free(*path);
-  *path = copy;
-  return true;
-}
-
 /* Records an accepted job in the history before its answer goes out; a job
 ** that cannot be recorded is refused. */
 int job_record(job_mgr* mgr, run_job* job, uint32_t rid) {
@@ -143,7 +115,7 @@ int job_new(zns_core* core, auth_user* user, uint32_t rid, const char* name, con
   job->rid = job_rid_next(&core->jobs, rid);
   if (job->rid != rid) log_message("rid:%u; the new job takes the number %u", rid, job->rid);
   job->log_file = create_log_fname(core->job_logs_dir, (uint32_t)time(nullptr), job->rid, kind_word, name);
-  if (job->log_file == nullptr || !log_file_reserve(&job->log_file, rid)) {
+  if (job->log_file == nullptr || create_log_file(&job->log_file, rid) != 0) {
     log_message("rid:%u; failed to create log file", rid);
     drop_job(job, nullptr);
     return ZNS_ERR_NO_MEMORY;
