@@ -680,6 +680,18 @@ extern "C" int sec_set_permissions(security_mgr* mgr, const result_alloc* ra, au
   if (!sec_check_access(mgr, user, CMD_SET_PERMISSIONS, SEC_KIND_NONE, nullptr, nullptr, rid))
     return ZNS_ERR_DENIED;
   const char* id = req->account->id;
+  /* An entry for an id the authentication server does not know (an account
+  ** name given in its place, say) would never apply. */
+  int kind = mgr != nullptr && mgr->authorization ? sec_account_kind(mgr, user, id) : SEC_ACCOUNT_UNCHECKED;
+  if (kind == SEC_ACCOUNT_LOOKUP_FAILED) return ZNS_ERR_GENERAL;
+  if (kind == SEC_ACCOUNT_UNKNOWN) {
+    log_message("rid:%u; no account has the id '%s'", rid, id);
+    return ZNS_ERR_BAD_REQUEST;
+  }
+  if (kind != SEC_ACCOUNT_UNCHECKED && kind != (req->account->type == ACCOUNT_GROUP ? SEC_ACCOUNT_GROUP : SEC_ACCOUNT_USER)) {
+    log_message("rid:%u; account id '%s' is not a %s", rid, id, req->account->type == ACCOUNT_GROUP ? "group" : "user");
+    return ZNS_ERR_BAD_REQUEST;
+  }
   if (req->account->type == ACCOUNT_GROUP) {
     rc = set_perms<group_entry>(mgr, rid, id, req->count, req->perms);
     if (rc != ZNS_OK) return rc;

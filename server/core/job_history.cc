@@ -1,9 +1,11 @@
 /*
 ** Job run history: one SQLite database file with the table
 ** JobRunHistory_v2, one connection, the insert and delete statements
-** prepared once and run under the history mutex. Rows come back at start
-** in insertion order (a rowid table read by a plain SELECT), which is the
-** order of the finished list.
+** prepared once and run under the history mutex. A job gets its row when
+** it is accepted; its final row replaces that one when it ends. Rows come
+** back at start in insertion order (a rowid table read by a plain SELECT),
+** which is the order of the finished list; a row whose job had not ended
+** when the server stopped comes back as such, for the job manager to end.
 */
 #include "job_history.h"
 
@@ -33,6 +35,7 @@ const char k_create_sql[] = "CREATE TABLE " HIST_TABLE
 const char k_insert_sql[] = "INSERT INTO " HIST_TABLE " VALUES (?,?,?,?,?,?,?,?,?,?,?,?)";
 const char k_delete_sql[] = "DELETE FROM " HIST_TABLE " WHERE ZNS_STIME = ? AND RID = ?";
 const char k_load_sql[] = "SELECT * FROM " HIST_TABLE;
+const char k_mark_sql[] = "UPDATE " HIST_TABLE " SET FTIME = ?, STATE = ? WHERE ZNS_STIME = ? AND RID = ?";
 const char k_user_job_id_name[] = "__JOB_METADATA/USER_JOBRUN_ID";
 
 /* The database keeps its own journal in WAL mode and syncs every commit, so
@@ -326,63 +329,112 @@ extern "C" int history_meta_parse(const char* lens, const char* vals, run_job* j
   return 0;
 }
 
-extern "C" int history_insert(job_mgr* mgr, done_job* done) {
-  if (mgr->history_db == nullptr) return 0;
-  run_job* job = done->job;
-  /* 1 */
-  log_message("rid:%u; inserting job run history into DB", job->rid);
-  /* 2 */
+namespace {
+
+/* Binds the twelve columns of a job's row to the insert statement. */
+bool bind_row(sqlite3_stmt* st, const run_job* job, int32_t finish_time, int32_t state, const char* lens,
+              const char* vals) {
+  return sqlite3_bind_int64(st, 1, job->server_start) == SQLITE_OK &&
+         sqlite3_bind_int64(st, 2, job->rid) == SQLITE_OK &&
+         sqlite3_bind_text(st, 3, job->account_id, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+         sqlite3_bind_text(st, 4, job->job_name, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+         sqlite3_bind_int64(st, 5, job->kind) == SQLITE_OK &&
+         sqlite3_bind_int64(st, 6, job->start_time) == SQLITE_OK &&
+         sqlite3_bind_text(st, 7, job->log_file, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+         sqlite3_bind_text(st, 10, job->state_file, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+         sqlite3_bind_int64(st, 8, finish_time) == SQLITE_OK && sqlite3_bind_int64(st, 9, state) == SQLITE_OK &&
+         sqlite3_bind_text(st, 11, lens, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+         sqlite3_bind_text(st, 12, vals, -1, SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+/* Runs a prepared statement once and makes it ready for the next use. */
+bool step_once(sqlite3_stmt* st) {
+  bool ok = sqlite3_step(st) == SQLITE_DONE;
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  return ok;
+}
+
+bool delete_row(job_mgr* mgr, const run_job* job) {
+  sqlite3_stmt* st = static_cast<sqlite3_stmt*>(mgr->history_delete_stmt);
+  if (sqlite3_bind_int64(st, 1, job->server_start) != SQLITE_OK ||
+      sqlite3_bind_int64(st, 2, job->rid) != SQLITE_OK) {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return false;
+  }
+  return step_once(st);
+}
+
+/* Writes the row of a job: the row of an accepted job (replace false), or
+** its final row, which replaces the row written at its acceptance in one
+** transaction, so the rows stay in the order the jobs finished. */
+int write_row(job_mgr* mgr, const run_job* job, int32_t finish_time, int32_t state, bool replace) {
   char* lens = nullptr;
   char* vals = nullptr;
   history_meta_build(job->metadata_count, job->metadata, &lens, &vals);
   int result = 0;
   {
-    /* 3: parameters bound in the order of the job's fields. */
     mutex_hold hold(mgr->history_mutex);
+    sqlite3* db = static_cast<sqlite3*>(mgr->history_db);
     sqlite3_stmt* st = static_cast<sqlite3_stmt*>(mgr->history_insert_stmt);
-    bool ok = lens != nullptr && vals != nullptr &&
-              sqlite3_bind_int64(st, 1, job->server_start) == SQLITE_OK &&
-              sqlite3_bind_int64(st, 2, job->rid) == SQLITE_OK &&
-              sqlite3_bind_text(st, 3, job->account_id, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-              sqlite3_bind_text(st, 4, job->job_name, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-              sqlite3_bind_int64(st, 5, job->kind) == SQLITE_OK &&
-              sqlite3_bind_int64(st, 6, job->start_time) == SQLITE_OK &&
-              sqlite3_bind_text(st, 7, job->log_file, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-              sqlite3_bind_text(st, 10, job->state_file, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-              sqlite3_bind_int64(st, 8, done->finish_time) == SQLITE_OK &&
-              sqlite3_bind_int64(st, 9, (int32_t)done->final_state) == SQLITE_OK &&
-              sqlite3_bind_text(st, 11, lens, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-              sqlite3_bind_text(st, 12, vals, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-              sqlite3_step(st) == SQLITE_DONE;
+    bool ok = lens != nullptr && vals != nullptr;
+    bool open = ok && replace && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok && replace) ok = open && delete_row(mgr, job);
+    if (ok) {
+      ok = bind_row(st, job, finish_time, state, lens, vals);
+      if (ok) ok = step_once(st);
+      sqlite3_reset(st);
+      sqlite3_clear_bindings(st);
+    }
+    if (ok && open) ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) {
       log_message("rid: %u; failed to insert DB record: %s", job->rid,
-                  lens == nullptr || vals == nullptr ? "out of memory"
-                                                      : sqlite3_errmsg(static_cast<sqlite3*>(mgr->history_db)));
+                  lens == nullptr || vals == nullptr ? "out of memory" : sqlite3_errmsg(db));
+      if (open) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
       result = -1;
     }
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
   }
   free(lens);
   free(vals);
   return result;
 }
 
+}  // namespace
+
+extern "C" int history_insert(job_mgr* mgr, done_job* done) {
+  if (mgr->history_db == nullptr) return 0;
+  run_job* job = done->job;
+  log_message("rid:%u; inserting job run history into DB", job->rid);
+  return write_row(mgr, job, done->finish_time, (int32_t)done->final_state, true);
+}
+
+extern "C" int history_accept(job_mgr* mgr, run_job* job) {
+  if (mgr->history_db == nullptr) return 0;
+  return write_row(mgr, job, 0, 0, false);
+}
+
 extern "C" int history_delete(job_mgr* mgr, done_job* done, uint32_t rid) {
   if (mgr->history_db == nullptr) return 0;
   mutex_hold hold(mgr->history_mutex);
-  sqlite3_stmt* st = static_cast<sqlite3_stmt*>(mgr->history_delete_stmt);
-  bool ok = sqlite3_bind_int64(st, 1, done->job->server_start) == SQLITE_OK &&
-            sqlite3_bind_int64(st, 2, done->job->rid) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
-  int result = 0;
-  if (!ok) {
-    log_message("rid: %u; failed to delete DB record: %s", rid,
-                sqlite3_errmsg(static_cast<sqlite3*>(mgr->history_db)));
-    result = -1;
-  }
-  sqlite3_reset(st);
-  sqlite3_clear_bindings(st);
-  return result;
+  if (delete_row(mgr, done->job)) return 0;
+  log_message("rid: %u; failed to delete DB record: %s", rid, sqlite3_errmsg(static_cast<sqlite3*>(mgr->history_db)));
+  return -1;
+}
+
+extern "C" int history_mark_ended(job_mgr* mgr, done_job* done) {
+  if (mgr->history_db == nullptr) return 0;
+  mutex_hold hold(mgr->history_mutex);
+  sqlite3* db = static_cast<sqlite3*>(mgr->history_db);
+  sqlite3_stmt* st = nullptr;
+  bool ok = sqlite3_prepare_v2(db, k_mark_sql, -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_bind_int64(st, 1, done->finish_time) == SQLITE_OK &&
+            sqlite3_bind_int64(st, 2, (int32_t)done->final_state) == SQLITE_OK &&
+            sqlite3_bind_int64(st, 3, done->job->server_start) == SQLITE_OK &&
+            sqlite3_bind_int64(st, 4, done->job->rid) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
+  if (!ok) log_message("failed to update DB record %u:%u: %s", done->job->server_start, done->job->rid, sqlite3_errmsg(db));
+  sqlite3_finalize(st);
+  return ok ? 0 : -1;
 }
 
 extern "C" void history_close(job_mgr* mgr) {

@@ -22,9 +22,16 @@ struct job_input;
 int history_create(zns_core* core);
 /* Opens the database and appends its rows to the finished list; 0 or -1. */
 int history_load(zns_core* core);
-/* Stores the row of a finished job; 0 or -1. */
+/* Stores the row of a job the server has just accepted, before its answer
+** goes out: the row of a job that has not ended (state 0, finish time 0).
+** 0 or -1. */
+int history_accept(job_mgr* mgr, struct run_job* job);
+/* Stores the row of a finished job in place of its row of acceptance; 0 or
+** -1. */
 int history_insert(job_mgr* mgr, struct done_job* done);
-/* Deletes the rows of a finished job; 0 or -1. */
+/* Writes the finish time and final state of an entry to its row; 0 or -1. */
+int history_mark_ended(job_mgr* mgr, struct done_job* done);
+/* Deletes the rows of a job; 0 or -1. */
 int history_delete(job_mgr* mgr, struct done_job* done, uint32_t rid);
 /* Closes the database when one is open. */
 void history_close(job_mgr* mgr);

@@ -46,6 +46,9 @@ constexpr int k_ref_wait_log_steps = 100;
 constexpr size_t k_account_name_size = 512;
 
 const char k_error_state_line[] = "[ROOT]Setting Execution State: ERROR";
+/* What the log of a job says that the server had accepted and not ended
+** when it stopped. */
+const char k_server_stopped[] = "The server stopped before the job ended.";
 
 int32_t load_state(run_job* job) { return __atomic_load_n(&job->state, __ATOMIC_SEQ_CST); }
 void store_state(run_job* job, int32_t v) { __atomic_store_n(&job->state, v, __ATOMIC_SEQ_CST); }
@@ -157,7 +160,9 @@ void delete_traces(job_mgr* mgr, done_job* entry, uint32_t rid, bool listed) {
   zns_core* core = mgr->core;
   std::string work_root = resolved_dir(core != nullptr ? core->work_root : nullptr);
   std::string logs_dir = resolved_dir(core != nullptr ? core->job_logs_dir : nullptr);
-  if (listed) history_delete(mgr, entry, rid);
+  /* A job that never became a finished entry may still have its row of
+  ** acceptance. */
+  history_delete(mgr, entry, rid);
   if (job->log_file != nullptr && job->log_file[0] != '\0') {
     if (!path_inside(job->log_file, work_root, logs_dir)) {
       log_message("rid:%u; refusing to delete %s outside the server's directories", rid, job->log_file);
@@ -313,6 +318,42 @@ extern "C" void queued_job_free(queued_job* q) {
   free(q);
 }
 
+namespace {
+
+/* Ends the finished entries of the history whose jobs had been accepted and
+** had not ended when the server last stopped: each is failed, its row says
+** so and its log ends with the reason. Nothing is run again. */
+void end_unended_jobs(job_mgr* mgr) {
+  std::string work_root = resolved_dir(mgr->core->work_root);
+  std::string logs_dir = resolved_dir(mgr->core->job_logs_dir);
+  int count = 0;
+  for (done_job* d = mgr->done_head; d != nullptr; d = d->next) {
+    if (job_ended((int)d->final_state)) continue;
+    run_job* job = d->job;
+    d->final_state = JOB_STATE_ERRORS;
+    d->finish_time = (int32_t)time(nullptr);
+    history_mark_ended(mgr, d);
+    if (job->log_file != nullptr && path_inside(job->log_file, work_root, logs_dir))
+      job_log_append_error(job->log_file, 0, k_server_stopped);
+    log_message("job %s ('%s') had not ended when the server stopped; it is ended with errors",
+                id_text(job).c_str(), job->job_name);
+    count++;
+  }
+  if (count > 0) log_message("ended %d jobs of the job run history that the server had not ended", count);
+}
+
+}  // namespace
+
+extern "C" uint32_t job_rid_next(job_mgr* mgr, uint32_t rid) {
+  uint32_t last = __atomic_load_n(&mgr->last_job_rid, __ATOMIC_SEQ_CST);
+  uint32_t next;
+  do {
+    next = rid > last ? rid : last + 1;
+  } while (!__atomic_compare_exchange_n(&mgr->last_job_rid, &last, next, false, __ATOMIC_SEQ_CST,
+                                        __ATOMIC_SEQ_CST));
+  return next;
+}
+
 extern "C" int job_mgr_init(job_mgr* mgr, zns_core* core) {
   zns_note_call("job_mgr_init");
   mgr->running = static_cast<run_job**>(calloc((size_t)(core->jobs_max > 0 ? core->jobs_max : 1),
@@ -351,7 +392,9 @@ extern "C" int job_mgr_init(job_mgr* mgr, zns_core* core) {
       return -1;
     }
     log_message("loading existing job history DB: %s", core->history_db_path);
-    return history_load(core);
+    int rc = history_load(core);
+    if (rc == 0) end_unended_jobs(mgr);
+    return rc;
   }
   return 0;
 }
@@ -755,6 +798,9 @@ extern "C" int job_terminate(job_mgr* mgr, const result_alloc* ra, auth_user* us
     }
     log_message("rid:%u; deleted queued job '%s' (%d remain); job ID: %s", rid, removed->job->job_name,
                 remain, req->jobId);
+    done_job transient{};
+    transient.job = removed->job;
+    delete_traces(mgr, &transient, rid, false);
     queued_job_free(removed);
   } else {
     log_message("rid:%u; failed to find a running job ID: %s", rid, req->jobId);

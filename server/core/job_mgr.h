@@ -50,7 +50,7 @@ typedef struct run_job {
   int32_t state;            /* -1 queued or being started; 0 started */
   int32_t refs;             /* requests working with the record (atomic) */
   uint32_t server_start;    /* job id: start time of this server run */
-  uint32_t rid;             /* job id: request id of the submitting request */
+  uint32_t rid;             /* job id: the job's number (job_rid_next of its request id) */
   char account_id[JOB_ACCOUNT_ID_SIZE]; /* job id: the submitter's id (at most 32 characters) */
   int32_t start_time;       /* submission, seconds since 1970 */
   char* log_file;
@@ -105,6 +105,12 @@ void job_reap(job_mgr* mgr);
 /* Empties the queue, ends running jobs and frees every record; accepts a
 ** zero-filled record. */
 void job_mgr_shutdown(job_mgr* mgr);
+
+/* The number of a new job of the request rid, unique in this server run:
+** rid itself unless a job already took it or a higher number, else one
+** past the highest number taken. Several requests on one connection share
+** its rid, and the wire-protocol requests count on their own. */
+uint32_t job_rid_next(job_mgr* mgr, uint32_t rid);
 
 /* "%u:%u:%s" with the server start time, rid and the account name of the
 ** account id; a heap text the caller frees, or null. */

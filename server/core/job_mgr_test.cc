@@ -112,6 +112,17 @@ class Jobs : public JobRequestTest {
   }
 };
 
+/* A job's number is its request's id while that is above every number
+** taken, else one past the highest: several jobs of one connection (one
+** rid) and wire-protocol requests, which count on their own, never share
+** a job id. */
+TEST(JobIds, NumbersAreUniqueWhateverTheRequestIds) {
+  job_mgr mgr{};
+  const uint32_t rids[] = {5, 5, 5, 3, 9, 8, 9, 1, 20};
+  const uint32_t want[] = {5, 6, 7, 8, 9, 10, 11, 12, 20};
+  for (size_t i = 0; i < sizeof rids / sizeof rids[0]; i++) EXPECT_EQ(job_rid_next(&mgr, rids[i]), want[i]) << i;
+}
+
 TEST(JobIds, ParseTable) {
   struct {
     const char* text;

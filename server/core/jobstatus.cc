@@ -387,6 +387,31 @@ extern "C" int status_fill_done(job_mgr* mgr, const result_alloc* ra, auth_user*
 
 /* ---- the two forms ----------------------------------------------------- */
 
+namespace {
+
+/* The jobs a caller may see in status answers: every job for an
+** administrator (and for everybody while security is off); for anyone else
+** the jobs of each kind whose list permission the caller holds (List Batch
+** Jobs, List Profile Jobs) and the caller's own. Decided once a request,
+** before the bjl is taken, except for the owner test of each job. */
+struct job_view {
+  security_mgr* sec;
+  auth_user* user;
+  uint32_t rid;
+  bool all, batch, profile;
+  job_view(security_mgr* s, auth_user* u, uint32_t r) : sec(s), user(u), rid(r) {
+    all = sec_check_access(sec, user, CMD_JOB_LOG, SEC_KIND_QUIET, nullptr, nullptr, rid) != 0;
+    batch = all || sec_check_access(sec, user, CMD_LIST_OBJECTS, OBJ_TOLVERN, nullptr, nullptr, rid) != 0;
+    profile = all || sec_check_access(sec, user, CMD_LIST_OBJECTS, OBJ_REPOSOBJECT, nullptr, nullptr, rid) != 0;
+  }
+  bool sees(const run_job* job) const {
+    if (job->kind == OBJ_REPOSOBJECT ? profile : batch) return true;
+    return sec_check_access(sec, user, CMD_JOB_LOG, SEC_KIND_QUIET, nullptr, job->account_id, rid) != 0;
+  }
+};
+
+}  // namespace
+
 extern "C" int job_status_one(job_mgr* mgr, const result_alloc* ra, auth_user* user, uint32_t rid,
                               const job_status2_request* req, const char* id_text, bool by_user, bool plain,
                               job_status2_response* resp) {
@@ -410,11 +435,27 @@ extern "C" int job_status_one(job_mgr* mgr, const result_alloc* ra, auth_user* u
     }
   }
   std::unique_ptr<job_id, decltype(&free)> id_guard(id, &free);
-  /* 2 */
+  /* 2: a job the caller may not see is not found */
+  const job_view view(security_of(mgr), user, rid);
+  auto hidden = [&](const run_job* job) {
+    if (view.sees(job)) return false;
+    log_message("rid:%u; the caller may not see job %s", rid, id_text);
+    return true;
+  };
   int rc;
   job_ref ref;
   bjl_hold hold(mgr->bjl, VQ_LOCK_SHARED);
   run_job* running = by_user ? running_find_by_user_id(mgr, id_text) : running_find_by_id(mgr, id);
+  done_job* done = nullptr;
+  queued_job* q = nullptr;
+  if (running == nullptr) done = by_user ? done_find_by_user_id(mgr, id_text, nullptr) : done_find_by_id(mgr, id, nullptr);
+  if (running == nullptr && done == nullptr) q = by_user ? queued_find_by_user_id(mgr, id_text) : queued_find_by_id(mgr, id);
+  const run_job* found = running != nullptr ? running : done != nullptr ? done->job : q != nullptr ? q->job : nullptr;
+  if (found != nullptr && hidden(found)) {
+    running = nullptr;
+    done = nullptr;
+    q = nullptr;
+  }
   if (running != nullptr) {
     if (job_state_get(running) == -1) {
       /* being started: not found at all */
@@ -426,13 +467,12 @@ extern "C" int job_status_one(job_mgr* mgr, const result_alloc* ra, auth_user* u
     hold.release();
     log_message("rid:%u; request for status of running job: %s; ID: %s", rid, running->job_name, id_text);
     rc = status_fill_running(mgr, ra, user, rid, entry, running, plain);
-  } else if (done_job* done = by_user ? done_find_by_user_id(mgr, id_text, nullptr)
-                                      : done_find_by_id(mgr, id, nullptr)) {
+  } else if (done != nullptr) {
     ref.take(done->job);
     hold.release();
     log_message("rid:%u; request for status of finished job: %s; ID: %s", rid, done->job->job_name, id_text);
     rc = status_fill_done(mgr, ra, user, rid, entry, done, plain);
-  } else if (queued_job* q = by_user ? queued_find_by_user_id(mgr, id_text) : queued_find_by_id(mgr, id)) {
+  } else if (q != nullptr) {
     /* 3: a queued job is filled while the lock keeps it queued */
     log_message("rid:%u; request for status of queued job: %s; ID: %s", rid, q->job->job_name, id_text);
     rc = status_fill_queued(mgr, ra, user, rid, entry, q->job, plain);
@@ -472,6 +512,7 @@ extern "C" int job_status_all(job_mgr* mgr, const result_alloc* ra, auth_user* u
   /* 4 */
   log_filters(rid, req);
   /* 5 to 7 */
+  const job_view view(security_of(mgr), user, rid);
   int filled = 0;
   int rc = 0;
   /* true when the passing job is reported, false when paging skips it */
@@ -485,12 +526,13 @@ extern "C" int job_status_all(job_mgr* mgr, const result_alloc* ra, auth_user* u
     if (s == nullptr || s->filterEndedBefore == nullptr) {
       for (int32_t i = 0; i < mgr->running_count && filled < capacity && rc == 0; i++) {
         run_job* job = mgr->running[i];
-        if (job_state_get(job) == -1 || status_filter_reject(req, job, nullptr, 0) || !report()) continue;
+        if (job_state_get(job) == -1 || status_filter_reject(req, job, nullptr, 0) || !view.sees(job) || !report())
+          continue;
         rc = status_fill_running(mgr, ra, user, rid, list[filled], job, plain);
         if (rc == 0) filled++;
       }
       for (queued_job* q = mgr->queue_head; q != nullptr && filled < capacity && rc == 0; q = q->next) {
-        if (status_filter_reject(req, q->job, nullptr, -1) || !report()) continue;
+        if (status_filter_reject(req, q->job, nullptr, -1) || !view.sees(q->job) || !report()) continue;
         rc = status_fill_queued(mgr, ra, user, rid, list[filled], q->job, plain);
         if (rc == 0) filled++;
       }
@@ -499,7 +541,7 @@ extern "C" int job_status_all(job_mgr* mgr, const result_alloc* ra, auth_user* u
       for (done_job* d = mgr->done_head; d != nullptr && filled < capacity && rc == 0; d = d->next) {
         int code = 0;
         job_state_text((int)d->final_state, &code);
-        if (status_filter_reject(req, d->job, d, code) || !report()) continue;
+        if (status_filter_reject(req, d->job, d, code) || !view.sees(d->job) || !report()) continue;
         rc = status_fill_done(mgr, ra, user, rid, list[filled], d, plain);
         if (rc == 0) filled++;
       }

@@ -502,5 +502,37 @@ TEST_F(Status, SecurityShowsPathsToOwnersAndAdministratorsAndNamesAccounts) {
   }
 }
 
+/* Listing needs the list permission of the job's kind; without it a caller
+** sees its own jobs only, in the list and by id alike. */
+TEST_F(Status, ACallerWithoutTheListPermissionSeesOnlyItsOwnJobs) {
+  InitSecure();
+  posted_job alice = PostFinished("logs_and_ends");
+  posted_job bobs = PostFinished("logs_and_ends");
+  Own(&alice, "alice");
+  Own(&bobs, "bob");
+  struct {
+    const char* who;
+    std::vector<std::string> listed;
+  } cases[] = {{"bob", {bobs.id}}, {"alice", {alice.id, bobs.id}}, {"ann", {alice.id, bobs.id}}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.who);
+    auth_user* user = Login(c.who);
+    answer2 all;
+    Ask2(&all, nullptr, nullptr, nullptr, nullptr, user);
+    ASSERT_EQ(all.rc, 0);
+    EXPECT_EQ(all.ids(), c.listed);
+    for (const posted_job* p : {&alice, &bobs}) {
+      std::string id = p->id;
+      job_status_request s{};
+      s.jobId = &id[0];
+      answer2 one;
+      Ask2(&one, &s, nullptr, nullptr, nullptr, user);
+      bool seen = std::find(c.listed.begin(), c.listed.end(), p->id) != c.listed.end();
+      EXPECT_EQ(one.rc, seen ? 0 : -16) << p->id;
+    }
+  }
+  EXPECT_TRUE(LogHas("rid:700; the caller may not see job " + alice.id));
+}
+
 }  // namespace
 }  // namespace vqsrv

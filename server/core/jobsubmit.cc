@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "accounts.h"
+#include "job_history.h"
 #include "names.h"
 #include "repoadmin.h"
 #include "zns_path.h"
@@ -71,11 +72,28 @@ struct input_view {
   }
 };
 
-/* Frees a job that never got placed; its temporary job file goes too. */
+/* Frees a job that never got placed; its temporary job file and the log
+** file made for it go too. */
 void drop_job(run_job* job, char* id_text) {
   if (job->temp_job_file && job->job_file != nullptr) unlink(job->job_file);
+  if (job->log_file != nullptr) unlink(job->log_file);
   run_job_free(job);
   free(id_text);
+}
+
+/* Records an accepted job in the history before its answer goes out; a job
+** that cannot be recorded is refused. */
+int job_record(job_mgr* mgr, run_job* job, uint32_t rid) {
+  if (history_accept(mgr, job) == 0) return 0;
+  log_message("rid:%u; failed to record the job in the job run history", rid);
+  return ZNS_ERR_GENERAL;
+}
+
+/* Takes the row of a job that was recorded and then refused. */
+void job_unrecord(job_mgr* mgr, run_job* job, uint32_t rid) {
+  done_job transient{};
+  transient.job = job;
+  history_delete(mgr, &transient, rid);
 }
 
 /* Steps 3 to 5 of both back ends: a new run_job with its log file, ids and
@@ -94,16 +112,17 @@ int job_new(zns_core* core, auth_user* user, uint32_t rid, const char* name, con
     free(job);
     return ZNS_ERR_NO_MEMORY;
   }
-  job->log_file = create_log_fname(core->job_logs_dir, (uint32_t)time(nullptr), rid, kind_word, name);
-  if (job->log_file == nullptr) {
+  job->rid = job_rid_next(&core->jobs, rid);
+  if (job->rid != rid) log_message("rid:%u; the new job takes the number %u", rid, job->rid);
+  job->log_file = create_log_fname(core->job_logs_dir, (uint32_t)time(nullptr), job->rid, kind_word, name);
+  if (job->log_file == nullptr || create_log_file(&job->log_file, rid) != 0) {
     log_message("rid:%u; failed to create log file", rid);
-    run_job_free(job);
+    drop_job(job, nullptr);
     return ZNS_ERR_NO_MEMORY;
   }
   log_message("rid:%u; job's log file: %s", rid, job->log_file);
   job->state = -1;
   job->server_start = core->start_time;
-  job->rid = rid;
   sec_user_id(core->security, user, job->account_id);
   job->kind = kind;
   job->start_time = (int32_t)time(nullptr);
@@ -112,7 +131,7 @@ int job_new(zns_core* core, auth_user* user, uint32_t rid, const char* name, con
   *id_text = job_id_format(core->security, user, &id);
   if (*id_text == nullptr) {
     log_message("rid:%u; failed to allocate job ID string", rid);
-    run_job_free(job);
+    drop_job(job, nullptr);
     return ZNS_ERR_NO_MEMORY;
   }
   *out = job;
@@ -455,12 +474,19 @@ extern "C" int job_run_batch(job_mgr* mgr, const result_alloc* ra, auth_user** u
   }
   /* 11 */
   if (resp != nullptr) response_fill(ra, resp, job, id_text);
-  /* 12 */
+  /* 12: the job is recorded before it is placed, so its end always finds
+  ** its row */
+  rc = job_record(mgr, job, rid);
+  if (rc != 0) {
+    drop_job(job, id_text);
+    return rc;
+  }
   input_view inputs(req->varValueCount, req->varValue);
   vqLockGet(mgr->bjl, VQ_LOCK_EXCLUSIVE, 1);
   if (mgr->running_count >= core->jobs_max && mgr->queued_count < 0) {
     vqLockRelease(mgr->bjl);
     log_message("rid:%u; no slots left to start a new job", rid);
+    job_unrecord(mgr, job, rid);
     drop_job(job, id_text);
     return ZNS_ERR_NO_SLOT;
   }
@@ -475,6 +501,7 @@ extern "C" int job_run_batch(job_mgr* mgr, const result_alloc* ra, auth_user** u
   if (q == nullptr) {
     vqLockRelease(mgr->bjl);
     log_message("rid:%u; failed to allocate memory to enqueue job", rid);
+    job_unrecord(mgr, job, rid);
     drop_job(job, id_text);
     return ZNS_ERR_NO_MEMORY;
   }
@@ -594,10 +621,16 @@ extern "C" int job_run_profile(job_mgr* mgr, const result_alloc* ra, auth_user* 
   }
   /* 11: profile jobs are never queued. */
   if (resp != nullptr) response_fill(ra, resp, job, id_text);
+  rc = job_record(mgr, job, rid);
+  if (rc != 0) {
+    profile_drop(job, id_text, rid);
+    return rc;
+  }
   vqLockGet(mgr->bjl, VQ_LOCK_EXCLUSIVE, 1);
   if (mgr->running_count >= core->jobs_max) {
     vqLockRelease(mgr->bjl);
     log_message("rid:%u; no slots left to start a new job", rid);
+    job_unrecord(mgr, job, rid);
     profile_drop(job, id_text, rid);
     return ZNS_ERR_NO_SLOT;
   }

@@ -5,12 +5,14 @@
 #include "names.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <unicode/uchar.h>
 
@@ -24,6 +26,8 @@
 namespace {
 
 const char k_name_chars[] = " ,.'[]{}()+=_-^%$@!~/\\";
+/* Names a log file may try before create_log_file gives up. */
+const int k_log_name_tries = 1000;
 
 /* Removes every occurrence of pattern (two bytes) until none is left; with
 ** collapse the pair becomes its second byte instead. */
@@ -206,6 +210,30 @@ extern "C" char* create_log_fname(const char* dir, uint32_t when, uint32_t rid, 
   snprintf(out, (size_t)n + 1, "%s%02d.%02d.%02d.%03d_%d_%s_%s.log", dir, tm.tm_hour, tm.tm_min,
            tm.tm_sec, ms, (int)rid, kind, last);
   return out;
+}
+
+extern "C" int create_log_file(char** path, uint32_t rid) {
+  std::string base = *path;
+  std::string stem = base.size() > 4 ? base.substr(0, base.size() - 4) : base;
+  std::string name = base;
+  for (int n = 2;; n++) {
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      close(fd);
+      break;
+    }
+    if (errno != EEXIST || n > k_log_name_tries) {
+      log_message("rid:%u; error %d creating job log file: %s", rid, errno, name.c_str());
+      return 0;
+    }
+    name = stem + "_" + std::to_string(n) + ".log";
+  }
+  if (name == base) return 0;
+  char* copy = strdup(name.c_str());
+  if (copy == nullptr) return -2;
+  free(*path);
+  *path = copy;
+  return 0;
 }
 
 extern "C" ra_repos* get_default_repos_handle(uint32_t rid) {

@@ -36,6 +36,12 @@ int job_file_lookup(zns_core* core, auth_user* user, uint32_t rid, int command, 
 /* "<dir>HH.MM.SS.mmm_<rid>_<kind>_<last component>.log", malloc'd. */
 char* create_log_fname(const char* dir, uint32_t time, uint32_t rid, const char* kind,
                        const char* job_name);
+/* Makes the empty log file *path (a malloc'd name of create_log_fname),
+** mode 0600, so that no other log can have its name: a name that is taken
+** (a log of an earlier run at the same time of day) becomes "<stem>_2.log",
+** "<stem>_3.log", ... and *path changes with it. 0, or -2 when memory ran
+** out; a file that cannot be made is logged and left to the job process. */
+int create_log_file(char** path, uint32_t rid);
 /* The default repository's handle, or null after logging why. */
 ra_repos* get_default_repos_handle(uint32_t rid);
 /* Logs each text of a null-terminated list as its own line. */

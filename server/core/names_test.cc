@@ -4,9 +4,12 @@
 */
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +109,38 @@ TEST(Names, LogFileName) {
     EXPECT_EQ(s.substr(8, 7), ".03.59.");
     EXPECT_EQ(s.substr(18), c.suffix);
   }
+}
+
+/* A log file name that another log has already (an earlier run's job at
+** the same time of day) is not shared: the new log gets a name of its own
+** and the old one stays as it was. */
+TEST(Names, LogFileOfItsOwn) {
+  char dir[] = "/tmp/vqnames-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string base = std::string(dir) + "/10.00.00.000_1_wfjob_x.wf.log";
+  FILE* old = fopen(base.c_str(), "w");
+  ASSERT_NE(old, nullptr);
+  fputs("an earlier run\n", old);
+  fclose(old);
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; i++) {
+    char* path = strdup(base.c_str());
+    ASSERT_EQ(create_log_file(&path, 1), 0);
+    names.push_back(path);
+    struct stat st;
+    ASSERT_EQ(stat(path, &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    free(path);
+  }
+  std::string stem = base.substr(0, base.size() - 4);
+  EXPECT_EQ(names, (std::vector<std::string>{stem + "_2.log", stem + "_3.log", stem + "_4.log"}));
+  struct stat st;
+  ASSERT_EQ(stat(base.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, (off_t)strlen("an earlier run\n"));
+  for (const std::string& n : names) unlink(n.c_str());
+  unlink(base.c_str());
+  rmdir(dir);
 }
 
 class Lookup : public ::testing::Test {

@@ -613,6 +613,20 @@ extern "C" void sec_account_id_by_name(security_mgr* mgr, auth_user* user, const
   }
 }
 
+extern "C" int sec_account_kind(security_mgr* mgr, auth_user* user, const char* id) {
+  if (mgr == nullptr || user == nullptr || is_marker(user) || user->subject == nullptr)
+    return SEC_ACCOUNT_UNCHECKED;
+  char name[512] = "", again[SEC_ID_SIZE + 1] = "", err[ERR_SIZE] = "";
+  int group = 0;
+  if (as_account_name(user->subject, id, name, sizeof name, err, sizeof err) != 0 ||
+      (name[0] != '\0' && as_account_id(user->subject, name, again, sizeof again, &group, err, sizeof err) != 0)) {
+    log_message("ERROR getting account name by AS ID '%s':  %s", id, err);
+    return SEC_ACCOUNT_LOOKUP_FAILED;
+  }
+  if (name[0] == '\0' || strcmp(again, id) != 0) return SEC_ACCOUNT_UNKNOWN;
+  return group ? SEC_ACCOUNT_GROUP : SEC_ACCOUNT_USER;
+}
+
 extern "C" void sec_account_name_by_id(security_mgr* mgr, auth_user* user, const char* id, char* buf,
                                        size_t size) {
   if (mgr == nullptr || user == nullptr || is_marker(user)) {

@@ -97,6 +97,13 @@ void sec_account_id_by_name(security_mgr* mgr, auth_user* user, const char* name
 ** be found and with security off. */
 void sec_account_name_by_id(security_mgr* mgr, auth_user* user, const char* id, char* buf,
                             size_t size);
+/* What the authentication server knows of an account id: SEC_ACCOUNT_USER,
+** SEC_ACCOUNT_GROUP, SEC_ACCOUNT_UNKNOWN (no account has it) or
+** SEC_ACCOUNT_LOOKUP_FAILED (logged); SEC_ACCOUNT_UNCHECKED with security
+** off and for the marker, where there is nobody to ask. */
+enum { SEC_ACCOUNT_USER = 0, SEC_ACCOUNT_GROUP = 1, SEC_ACCOUNT_UNKNOWN = -1,
+       SEC_ACCOUNT_LOOKUP_FAILED = -2, SEC_ACCOUNT_UNCHECKED = -3 };
+int sec_account_kind(security_mgr* mgr, auth_user* user, const char* id);
 
 #ifdef __cplusplus
 }

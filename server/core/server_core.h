@@ -249,6 +249,7 @@ typedef struct job_mgr {
   void* history_insert_stmt;
   void* history_delete_stmt;
   void* history_mutex;           /* a pthread_mutex_t, when history is kept */
+  uint32_t last_job_rid;         /* the highest job number taken (atomic) */
   int initialized;
 } job_mgr;
 

@@ -23,6 +23,7 @@
 #include "stdsoap2.h"
 #include "wsdl_cache.h"
 #include "wsdl_call.h"
+#include "zns_backend.h"
 
 namespace {
 
@@ -196,6 +197,8 @@ int rest_prepare_copy(struct soap* soap, job_wsdl** copy_out) {
   if (rc != 0 || !entry) {
     log_message("rid:%u; error %d getting WSDL for %s", rid, rc, name);
     soap->error = SOAP_OK;
+    /* a caller without the right to the job is told so, as SOAP tells it */
+    if (rc == ZNS_ERR_DENIED) return rest_send_error(soap, 403, rc, nullptr);
     return rest_send_error(soap, 500, rc, "Must Get Job Flow Metadata First");
   }
   /* 3: the check consumes the reference of step 2 */

@@ -370,7 +370,10 @@ int lookup_or_generate(struct soap* soap, int kind, const char* name, char** tex
                        job_wsdl** entry_out, bool generate) {
   int rc = wsdl_lookup(soap, kind, name, text_out, entry_out);
   if (rc == 0 || rc == -6 || !generate) return rc;
-  if (wsdl_generate(soap, kind, name) != 0) return rc;
+  /* a caller refused the generation is told so, not that there is none */
+  int generated = wsdl_generate(soap, kind, name);
+  if (generated == -18) return generated;
+  if (generated != 0) return rc;
   return wsdl_lookup(soap, kind, name, text_out, entry_out);
 }
 
