@@ -312,6 +312,23 @@ TEST_F(TransducerTools, CompactTransducers) {
     EXPECT_EQ(word(r.out, 2), f.type);
     EXPECT_EQ(run(_isin, {"_isin", "-trans", "compact.fso"}, "pairs", "answers").out, f.answers) << f.option;
   }
+  // An input byte 254 or 255 would be read back as a state marker: the
+  // byte-string form is refused and nothing is written; the slot array
+  // takes the transducer.
+  put("marked", "a\xFE,xy\nb,z\n");
+  ASSERT_EQ(run(_mkdic, {"_mkdic", "-t", ",", "-f", "marked"}, nullptr, "tm").rc, 0);
+  result r = run(_trst, {"_trst", "-tr_l143_tr_lt113"}, "tm", "compact");
+  EXPECT_EQ(r.rc, P_CAUGHT);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("with END_TRANSI_TR_LT113.\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("ERROR: Unable to do tr_lt113 conversion: the input bytes 254 and 255 are its state markers\n"),
+            std::string::npos)
+      << r.err;
+  r = run(_trst, {"_trst", "-tr_l143_tr_lt114"}, "tm", "compact");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  ASSERT_EQ(run(_trst, {"_trst", "-tf"}, "compact", "compact.fso").rc, 0);
+  put("marked_pairs", "a:x/\xFE:y\nb:z\na:x\n");
+  EXPECT_EQ(run(_isin, {"_isin", "-trans", "compact.fso"}, "marked_pairs", "answers").out, "5\n5\nOUT\n");
 }
 
 TEST_F(TransducerTools, AutomatonForms) {
