@@ -46,11 +46,6 @@ void release_outputs(TR_L143* t, uint32_t owner) {
   t->out_dic = nullptr;
 }
 
-// Held for the record; alphabets whose owner is 0 count every holder.
-void hold_alph(alph_o* a) {
-  if (a != nullptr) fso_take_ref(&a->ref_count, a->owner);
-}
-
 void free_storage(TR_L143* t) {
   rm_props_fso(t->props);
   p_free(t->block);
@@ -126,7 +121,7 @@ extern "C" void set_output_dic_tr_l143(TR_L143* t, alp_dic_d143* d) {
 
 extern "C" void set_output_alph_tr_l143(TR_L143* t, alph_o* a) {
   if (a == t->out_alph) return;
-  hold_alph(a);
+  if (a != nullptr) fso_take_ref(&a->ref_count, a->owner);
   if (t->out_alph != nullptr && t->out_alph->ops.release != nullptr) t->out_alph->ops.release(t->out_alph, t->owner);
   t->out_alph = a;
 }
