@@ -4,7 +4,8 @@
 // what reads back is walked, listed and written again; from 128 on, the
 // rest describes a small acyclic automaton (and a transducer) that goes
 // through every form and back through its writer and reader, each form's
-// language compared with the source's.
+// language compared with the source's. A transducer that takes one of the
+// byte-string form's marker bytes as an input must be refused that form.
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -141,6 +142,20 @@ void check_form(FSOBJECT* f, const std::map<std::string, uint32_t>& want, bool k
   }
 }
 
+// The conversion into the byte-string form ends with its ERROR, caught
+// here by the library's own handler.
+void fatal_report(uint32_t kind, const char*);
+void refused_lt113(TR_L143* t) {
+  auto convert = [](void* arg) -> int {
+    free_tr_lt113(tr_l143_to_tr_lt113((TR_L143*)arg), 0);
+    return 0;
+  };
+  p_set_error_callback(nullptr);
+  int rc = p_protected_call(convert, t);
+  p_set_error_callback(fatal_report);
+  if (rc != P_CAUGHT) abort();
+}
+
 void round_trip(const input& in) {
   const uint8_t* d = in.data + 1;
   size_t n = in.size - 1, at = 0;
@@ -152,6 +167,7 @@ void round_trip(const input& in) {
     add_state_atl13(a);
     add_state_trl143(t);
   }
+  bool marked = false;  // an input the byte-string form reads as a marker
   while (at + 3 <= n) {
     uint32_t s = next() % states, label = 'a' + next() % 6, out = next();
     if (s + 1 >= states) continue;
@@ -160,7 +176,9 @@ void round_trip(const input& in) {
     for (atl13_trans* x = a->states[s]->first; x != nullptr; x = x->next) present |= ATL13_LABEL(x) == label;
     if (present) continue;  // deterministic, so that every form keeps every path
     add_trans_atl13(a, s, label, target);
-    add_trans_tr_l143(t, s, label, out % 250 + 1, target);
+    uint32_t input = out >= 254 ? out : label;
+    marked |= input >= 254;
+    add_trans_tr_l143(t, s, input, out % 250 + 1, target);
   }
   for (uint32_t s = 0; s < states; s++) {
     uint32_t type = n > 0 && d[s % n] % 3 == 0 ? 1 + s * 37 % 300 : 0;
@@ -180,7 +198,8 @@ void round_trip(const input& in) {
   FSOBJECT* tsrc = tr_l143_to_fso(t);
   auto twant = language(tsrc);
   for (auto& [w, ty] : twant) ty = ty != 0;
-  check_form(tr_lt113_to_fso(tr_l143_to_tr_lt113(t)), twant, false);
+  if (marked) refused_lt113(t);
+  else check_form(tr_lt113_to_fso(tr_l143_to_tr_lt113(t)), twant, false);
   check_form(tr_lt114_to_fso(tr_l143_to_tr_lt114(t)), twant, false);
   tsrc->release(tsrc, 0);
   src->release(src, 0);

@@ -1,8 +1,9 @@
 // Fuzzes the automaton algorithms: the input bytes make a small random
 // automaton (at most 32 states, labels a to c, sometimes an epsilon label
-// '0'), which is determinized strictly and leniently, minimized, pruned and
-// looked up; every result must accept exactly the words of length up to 6
-// that the automaton accepts, found here by a plain subset simulation.
+// '0'), which is determinized strictly and leniently, minimized, pruned,
+// recoded without a map and looked up; every result must accept exactly the
+// words of length up to 6 that the automaton accepts, found here by a plain
+// subset simulation.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,6 +18,7 @@
 #include "fsobject_gmnm.h"
 #include "fsobject_isin.h"
 #include "fsobject_prune.h"
+#include "fsobject_recode.h"
 #include "p_error.h"
 #include "p_file.h"
 #include "p_track.h"
@@ -115,6 +117,13 @@ int run(void* arg) {
   check(language(pruned, false) == words);
   for (const std::string& w : words) check(isin_fso(w.c_str(), pruned, 0, 0, nullptr) != FSO_NONE);
   check(isin_fso("abd", pruned, 0, 0, nullptr) == FSO_NONE);
+  // Recoding without a map or tables rewrites every label as itself (an
+  // epsilon label too, which then is a plain byte).
+  if (!eps) {
+    FSOBJECT* same = recode_fso(f, nullptr, 0, nullptr);
+    check(language(same, false) == words);
+    same->release(same, 0);
+  }
   // The input itself, non-deterministic once its epsilons are gone.
   FSO_FLAG(a->props, 1) = 0;
   for (const std::string& w : words) check(isin_fso(w.c_str(), f, 0, 0, nullptr) != FSO_NONE);

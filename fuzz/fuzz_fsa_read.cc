@@ -2,14 +2,17 @@
 // file that read_fso reads inside a protected call. Every object that reads
 // back is printed, its transitions counted and written again (a lazy one is
 // walked a bounded way instead), so that damage the reader let through shows
-// as a fault.
+// as a fault. A transducer is also copied into an object like it, and the
+// copy must read back from what it writes.
 #include <stdint.h>
+#include <stdlib.h>
 
 #include <set>
 #include <vector>
 
 #include "fs_frame.h"
 #include "fsobject.h"
+#include "fsobject_prune.h"
 #include "fuzz_fsa_walk.h"
 #include "p_error.h"
 #include "p_file.h"
@@ -25,6 +28,31 @@ struct input {
 
 const char kName[] = "fuzz input";
 const char kOut[] = "fuzz output";
+
+// The copy of a transducer written and read again: a refused copy is a
+// fault, since the transducer it came from read back.
+void copy_reads_back(FSOBJECT* fso) {
+  FSOBJECT* copy = new_empty_fso_like(fso);
+  iarr* marks = init_iarr(16);
+  prune_fso(copy, fso, marks, 0);
+  rm_iarr(marks);
+  vstream* out = p_fopen(kOut, "w");
+  copy->write(copy, out);
+  end_cookie_fs(out);
+  p_fclose(out);
+  copy->release(copy, 0);
+  auto read_back = [](void*) -> int {
+    vstream* vs = p_fopen(kOut, "r");
+    FSOBJECT* back = read_fso(vs);
+    end_cookie_fs(vs);
+    p_fclose(vs);
+    if (back == nullptr) abort();
+    back->release(back, 0);
+    return 0;
+  };
+  if (p_protected_call(read_back, nullptr) != 0) abort();
+  p_remove(kOut);
+}
 
 int read_one(void* arg) {
   const input& in = *(const input*)arg;
@@ -44,8 +72,10 @@ int read_one(void* arg) {
       count_transitions_fso(fso);
     }
     fso->write(fso, out);
+    end_cookie_fs(out);
     p_fclose(out);
     p_remove(kOut);
+    if (fso->type_id == T_TR_L143) copy_reads_back(fso);
     fso->release(fso, 0);
   }
   p_fclose(vs);

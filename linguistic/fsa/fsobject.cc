@@ -370,7 +370,7 @@ extern "C" FSOBJECT* new_empty_fso_like(FSOBJECT* fso) {
   }
   if (fso->type_id == T_TR_L143) {
     TR_L143* t = init_tr_l143(1000);
-    t->output_kind = ((TR_L143*)fso->storage)->output_kind;
+    share_output_tr_l143(t, (TR_L143*)fso->storage);
     FSOBJECT* out = tr_l143_to_fso(t);
     out->setAlph(out, 0, fso->getAlph(fso, 0));
     copy_props_fso(out->props(out), fso->props(fso));

@@ -30,7 +30,9 @@ uint32_t type_of(FSOBJECT* f, uint32_t s) {
   return s != kAbsent && lazy::has_state(f, s) ? f->stateType(f, s) : 0;
 }
 
-// Input 2's labels in input 1's numbering.
+// Input 2's labels in input 1's numbering. A label that input 2's alphabet
+// cannot spell (a dictionary that keeps no texts) is taken as it is, as
+// unify takes it: turning it into the empty text would lose its word.
 Vec translated(dyn_union* d, const Vec& l) {
   if (d->agree) return l;
   Vec out = l;
@@ -39,7 +41,7 @@ Vec translated(dyn_union* d, const Vec& l) {
     alph_o* to = d->alphs[0][t];
     if (from == nullptr || to == nullptr || from->ops.getStr == nullptr || to->ops.getNum == nullptr) continue;
     set_dstr(d->text, "");
-    from->ops.getStr(from, d->text, l[t]);
+    if (from->ops.getStr(from, d->text, l[t]) == FSO_NONE) continue;
     out[t] = to->ops.getNum(to, d->text->text);
   }
   return out;

@@ -12,6 +12,7 @@
 #include "fsobject_isin.h"
 #include "fsobject_lazy.h"
 #include "mul_l4.h"
+#include "sdic.h"
 #include "stream_bytes.h"
 
 namespace {
@@ -196,6 +197,64 @@ TEST_F(Lazy, UnionSharesPrefixesAndKeepsTheFirstType) {
   u->release(u, 0);
   a->release(a, 0);
   b->release(b, 0);
+}
+
+// A two-tape automaton of one symbol pair, over alphabets of its own that
+// number the symbols in the order given and, when spelt, keep their texts.
+FSOBJECT* symbol_pair(const char* in, const char* out, std::initializer_list<const char*> order0,
+                      std::initializer_list<const char*> order1, bool spelt) {
+  FSOBJECT* f = mul_l4_to_fso(init_mul_l4(4, 2));
+  alph_o* tapes[2];
+  std::initializer_list<const char*> orders[2] = {order0, order1};
+  for (int t = 0; t < 2; t++) {
+    sdic* d = init_sdic(16, 0);
+    if (spelt) add_sdic_table(d);
+    tapes[t] = init_alph_o_sdic(d);
+    for (const char* text : orders[t]) tapes[t]->ops.getNum(tapes[t], text);
+    f->setAlph(f, t, tapes[t]);
+  }
+  f->addState(f);
+  f->addState(f);
+  f->setStateType(f, 1, 5);
+  const uint32_t labels[] = {tapes[0]->ops.findNum(tapes[0], in, nullptr), tapes[1]->ops.findNum(tapes[1], out, nullptr)};
+  f->addTrans(f, 0, labels, 1);
+  return f;
+}
+
+// The label pairs from state 0 to a terminal state.
+std::set<std::pair<uint32_t, uint32_t>> label_pairs(FSOBJECT* f) {
+  std::set<std::pair<uint32_t, uint32_t>> out;
+  void* it = f->getTransX(f);
+  for (void* x = f->firstTransX(f, it, 0); x != nullptr; x = f->nextTransX(f, x))
+    if (f->stateType(f, f->targetX(f, x)) != 0) out.insert({f->labelX(f, x, 0), f->labelX(f, x, 1)});
+  f->freeTransX(f, it);
+  return out;
+}
+
+TEST_F(Lazy, UnionOfOwnAlphabetsHoldsBothInputs) {
+  // Each input has alphabets of its own. Without unify the second input's
+  // labels are translated through their texts as the union is walked, and
+  // a label its alphabet cannot spell is taken as it is, as unify takes it.
+  struct {
+    bool spelt, reversed;
+    uint32_t unify;
+  } cases[] = {{true, false, 1}, {true, false, 0}, {true, true, 0}, {false, false, 1}, {false, false, 0}};
+  for (const auto& c : cases) {
+    FSOBJECT* a = held(symbol_pair("a", "b", {"a", "x"}, {"b", "y"}, c.spelt));
+    FSOBJECT* b = c.reversed ? held(symbol_pair("x", "y", {"x", "a"}, {"y", "b"}, c.spelt))
+                             : held(symbol_pair("x", "y", {"a", "x"}, {"b", "y"}, c.spelt));
+    alph_o* a0 = a->getAlph(a, 0);
+    alph_o* a1 = a->getAlph(a, 1);
+    std::set<std::pair<uint32_t, uint32_t>> want = {
+        {a0->ops.findNum(a0, "a", nullptr), a1->ops.findNum(a1, "b", nullptr)},
+        {a0->ops.findNum(a0, "x", nullptr), a1->ops.findNum(a1, "y", nullptr)}};
+    FSOBJECT* u = dyn_union_fso(a, b, c.unify);
+    EXPECT_EQ(label_pairs(u), want) << c.spelt << c.reversed << c.unify;
+    EXPECT_EQ(a0->ops.nbSymbols(a0), 2u);  // nothing added to the first input's alphabet
+    u->release(u, 0);
+    a->release(a, 0);
+    b->release(b, 0);
+  }
 }
 
 TEST_F(Lazy, StoredFormsKeepPolicyBoundAndFlags) {

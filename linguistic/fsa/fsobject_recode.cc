@@ -24,7 +24,9 @@ extern "C" FSOBJECT* recode_fso(FSOBJECT* fso, sdic* label_map, uint32_t source,
     }
     return state_of[s];
   };
-  if (fso->nb_states > 0) new_state(0);
+  // State 0 is the only state whose final flag no transition carries over:
+  // it gives the empty word.
+  if (fso->nb_states > 0) out->setStateType(out, new_state(0), fso->stateType(fso, 0));
   dstr* mapped = init_dstr(16);
   dstr* utf8 = init_dstr(16);
   ustr* codes = init_ustr(4);

@@ -38,4 +38,36 @@ TEST_F(Recode, MappedBytesAreAlternativePaths) {
   f->release(f, 0);
 }
 
+TEST_F(Recode, AcceptedEmptyWordIsKept) {
+  // State 0 is nobody's target, yet its terminal type is the empty word's.
+  sdic* map = init_sdic(16, 1);
+  set_sdic_str(map, "a", "xy");
+  encoding_tables* none = (encoding_tables*)p_calloc(sizeof(encoding_tables));
+  struct {
+    std::map<std::string, uint32_t> words;
+    sdic* map;
+    encoding_tables* tables;
+    std::map<std::string, uint32_t> expect;
+  } cases[] = {
+      {{{"", 7}, {"ab", 2}}, nullptr, nullptr, {{"", 7}, {"ab", 2}}},
+      {{{"", 7}, {"ab", 2}}, map, nullptr, {{"", 7}, {"xb", 2}, {"yb", 2}}},
+      {{{"", 7}, {"\xE9", 3}}, nullptr, none, {{"", 7}, {"\xC3\xA9", 3}}},
+      {{{"", 7}}, nullptr, nullptr, {{"", 7}}},
+  };
+  for (const auto& c : cases) {
+    std::map<std::string, uint32_t> rest = c.words;
+    rest.erase("");
+    AT_L13* a = byte_dictionary(rest);
+    if (a->nb_states == 0) add_state_atl13(a);
+    a->states[0]->type = c.words.at("");
+    FSOBJECT* f = atl13_to_fso(a);
+    FSOBJECT* r = recode_fso(f, c.map, ENC_LATIN1, c.tables);
+    EXPECT_EQ(object_words(r, 100), c.expect) << c.expect.size();
+    r->release(r, 0);
+    f->release(f, 0);
+  }
+  rm_encoding_tables(none);
+  rm_sdic(map);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "alp_dic_d143.h"
 #include "fsobject_gmnm.h"
 #include "mul_l4_trst.h"
 #include "p_error.h"
@@ -210,6 +211,7 @@ extern "C" TR_L143* mul_l4_tr_l143(MUL_L4* m, uint32_t band1, uint32_t band2) {
   TR_L143* t = init_tr_l143(m->capacity);
   alph_o* out = m->alphabets[band2];
   if (out != nullptr && (out->type_id == ALP_ASCII || out->type_id == ALP_INT)) t->output_kind = out->type_id;
+  if (out != nullptr && out->type_id == ALP_DIC_D143) set_output_dic_tr_l143(t, (alp_dic_d143*)out->data);
   t->nb_states = m->nb_states;
   for (uint32_t s = 0; s < m->nb_states; s++) {
     t->states[s]->type = m->states[s]->type;

@@ -111,6 +111,27 @@ extern "C" void reset_tr_l143(TR_L143* t) {
   t->nb_transitions = 0;
 }
 
+extern "C" void set_output_dic_tr_l143(TR_L143* t, alp_dic_d143* d) {
+  if (d == t->out_dic) return;
+  if (d != nullptr) hold_ref(&d->ref_count, d->owner);
+  if (t->out_dic != nullptr) rm_alp_dic_d143((alp_dic_d143*)t->out_dic, 0);
+  t->out_dic = d;
+  t->output_kind = ALP_DIC_D143;
+}
+
+extern "C" void set_output_alph_tr_l143(TR_L143* t, alph_o* a) {
+  if (a == t->out_alph) return;
+  if (a != nullptr) fso_take_ref(&a->ref_count, a->owner);
+  if (t->out_alph != nullptr && t->out_alph->ops.release != nullptr) t->out_alph->ops.release(t->out_alph, t->owner);
+  t->out_alph = a;
+}
+
+extern "C" void share_output_tr_l143(TR_L143* dst, TR_L143* src) {
+  if (src->out_dic != nullptr) set_output_dic_tr_l143(dst, (alp_dic_d143*)src->out_dic);
+  if (src->out_alph != nullptr) set_output_alph_tr_l143(dst, src->out_alph);
+  dst->output_kind = src->output_kind;
+}
+
 extern "C" void adjust_to_size_trl143(TR_L143* t, uint32_t n) {
   if (n <= t->capacity) return;
   ilist** info0 = (ilist**)p_calloc((uint32_t)((uint64_t)n * sizeof(ilist*)));

@@ -77,6 +77,14 @@ void add_path_tr_l143(TR_L143* t, uint32_t ignored, const char* bytes, const uin
 void unify_tr_l143_buff(TR_L143* result, TR_L143* a, TR_L143* b, lset2* pairs);
 void minimize_tr_l143(TR_L143* t, plmr* work_pool, plmr* list_pool, lset* tuples);
 uint64_t mem_size_tr_l143(TR_L143* t);
+/* The output dictionary, held by the record (the one it replaces is
+** released); the output kind becomes 9977. */
+void set_output_dic_tr_l143(TR_L143* t, struct alp_dic_d143* d);
+/* The attached output alphabet, held by the record likewise. */
+void set_output_alph_tr_l143(TR_L143* t, alph_o* a);
+/* dst's outputs mean what src's mean: the same output kind, and src's
+** dictionary or attached alphabet shared. */
+void share_output_tr_l143(TR_L143* dst, TR_L143* src);
 FSOBJECT* init_tr_l143_fso(void);
 FSOBJECT* tr_l143_to_fso(TR_L143* t);
 

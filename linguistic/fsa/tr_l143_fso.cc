@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "alp_dic_d143.h"
 #include "p_error.h"
 #include "p_track.h"
 #include "tr_l143.h"
@@ -52,6 +53,12 @@ void labels_x(FSOBJECT*, uint32_t* out, void* it) {
 }
 uint32_t label_x(FSOBJECT*, void* it, uint32_t tape) {
   return tape != 0 ? node(it)->output : TRL143_INPUT(node(it));
+}
+// Tape 0 keeps the target bits, tape 1 is the output; a relabelled state
+// may list its transitions out of order.
+void chg_label_x(FSOBJECT*, void* it, uint32_t tape, uint32_t label) {
+  if (tape == 0) node(it)->packed = ((label & 0xFF) << 24) | (node(it)->packed & 0xFFFFFFu);
+  else if (tape == 1) node(it)->output = label;
 }
 uint32_t target_x(FSOBJECT*, void* it) { return TRL143_TARGET(node(it)); }
 void chg_target_x(FSOBJECT*, void* it, uint32_t target) {
@@ -154,15 +161,26 @@ alph_o* get_alph(FSOBJECT* f, uint32_t tape) {
       a = init_alph_o_ascii(rec);
     } else if (t->output_kind == ALP_INT) {
       a = init_alph_o_from_type(ALP_INT);
+    } else if (t->output_kind == ALP_DIC_D143 && t->out_dic != nullptr) {
+      a = init_alph_o_from_dic_d143((alp_dic_d143*)t->out_dic);
     }
     if (a != nullptr) fso_take_ref(&a->ref_count, a->owner);
     f->alph1 = a;
   }
   return f->alph1;
 }
+// An output alphabet is held by the record. A dictionary alphabet becomes
+// the output dictionary itself, so that the stored form carries it.
 void set_alph(FSOBJECT* f, uint32_t tape, alph_o* alph) {
-  if (tape == 0) fso_swap_alph(&f->alph0, alph, f->keep);
-  else st(f)->out_alph = alph;
+  if (tape == 0) {
+    fso_swap_alph(&f->alph0, alph, f->keep);
+  } else if (alph != nullptr && alph->type_id == ALP_DIC_D143) {
+    set_output_alph_tr_l143(st(f), nullptr);
+    set_output_dic_tr_l143(st(f), (alp_dic_d143*)alph->data);
+    fso_swap_alph(&f->alph1, alph, f->keep);
+  } else {
+    set_output_alph_tr_l143(st(f), alph);
+  }
 }
 void write_slot(FSOBJECT* f, vstream* vs) {
   write_u32_fs(vs, T_TR_L143);
@@ -216,6 +234,7 @@ extern "C" FSOBJECT* init_tr_l143_fso(void) {
   f->nextLabelTransX = next_label_trans_x;
   f->labelsX = labels_x;
   f->labelX = label_x;
+  f->chgLabelX = chg_label_x;
   f->targetX = target_x;
   f->chgTargetX = chg_target_x;
   f->delFirstTrans = atl13_del_first_trans;

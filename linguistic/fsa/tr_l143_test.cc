@@ -8,6 +8,10 @@
 #include <set>
 
 #include "alp_dic_d143.h"
+#include "fsobject_det.h"
+#include "fsobject_lazy.h"
+#include "fsobject_prune.h"
+#include "fsobject_unify.h"
 #include "fsa_fixture.h"
 #include "tr_l143.h"
 #include "word_lists.h"
@@ -391,6 +395,108 @@ TEST_F(TrL143, DictionaryOutputsRoundTripAndDamageIsRefused) {
   p_fclose(vs);
   p_remove("t9977c.bin");
   EXPECT_EQ(live_blocks(), before);
+}
+
+// Every (input string, output texts) path of an acyclic object to a
+// terminal state, the outputs spelt through the object's tape-1 alphabet
+// ("?" for a label it cannot spell).
+std::set<std::pair<std::string, std::string>> spelt_relation(FSOBJECT* f) {
+  std::set<std::pair<std::string, std::string>> out;
+  alph_o* words = f->getAlph(f, 1);
+  dstr* text = init_dstr(8);
+  std::function<void(uint32_t, std::string, std::string, int)> walk = [&](uint32_t s, std::string in, std::string o,
+                                                                           int depth) {
+    if (f->stateType(f, s) != 0) out.insert({in, o});
+    if (depth > 8) return;
+    void* it = f->getTransX(f);
+    std::vector<std::pair<std::pair<char, std::string>, uint32_t>> next;
+    for (void* x = f->firstTransX(f, it, s); x != nullptr; x = f->nextTransX(f, x)) {
+      set_dstr(text, "");
+      bool spelt = words != nullptr && words->ops.getStr(words, text, f->labelX(f, x, 1)) != FSO_NONE;
+      next.push_back({{(char)f->labelX(f, x, 0), spelt ? std::string(text->text, text->length) : "?"}, f->targetX(f, x)});
+    }
+    f->freeTransX(f, it);
+    for (auto& [l, t] : next) walk(t, in + l.first, o + "/" + l.second, depth + 1);
+  };
+  if (f->nb_states > 0) walk(0, "", "", 0);
+  rm_dstr(text);
+  return out;
+}
+
+// A transducer of aligned lines whose outputs are words of a dictionary of
+// its own.
+FSOBJECT* dictionary_transducer(const char* name, const std::string& lines) {
+  vstream* in = stream_of(name, lines);
+  TR_L143* t = lst_tr_l143_aligned(in, 0, ':', '/', 72923, 0, init_alp_dic_d143(10));
+  p_fclose(in);
+  return tr_l143_to_fso(t);
+}
+
+// The object written by its write slot and read back.
+FSOBJECT* stored_and_read(FSOBJECT* f) {
+  vstream* vs = p_fopen("copy.bin", "w");
+  f->write(f, vs);
+  end_cookie_fs(vs);
+  std::string image(vs->file->data, vs->file->size);
+  p_fclose(vs);
+  vs = stream_of("copy.bin", image);
+  FSOBJECT* g = nullptr;
+  EXPECT_EQ(protect([&] { g = read_fso(vs); }), 0);
+  end_cookie_fs(vs);
+  p_fclose(vs);
+  p_remove("copy.bin");
+  return g;
+}
+
+TEST_F(TrL143, DictionaryOutputsGoWithCopiesAndUnions) {
+  using Rel = std::set<std::pair<std::string, std::string>>;
+  const Rel first = {{"ab", "/red/green"}, {"c", "/red"}};
+  FSOBJECT* f = dictionary_transducer("dic1.txt", "a:red/b:green\nc:red\n");
+  alph_o* words = f->getAlph(f, 1);
+  EXPECT_EQ(words != nullptr ? words->type_id : 0u, (uint32_t)ALP_DIC_D143);
+  EXPECT_EQ(spelt_relation(f), first);
+
+  // A copy made by pruning into an object like it, one by determinizing,
+  // and one by copying into a new empty transducer: each keeps the
+  // dictionary, also through its stored form.
+  FSOBJECT* pruned = new_empty_fso_like(f);
+  iarr* marks = init_iarr(16);
+  prune_fso(pruned, f, marks, 0);
+  rm_iarr(marks);
+  FSOBJECT* det = det_default_fso(0, f, 1);
+  FSOBJECT* copied = f->newEmpty(f);
+  copy_fso(copied, f);
+  for (FSOBJECT* c : {pruned, det, copied}) {
+    EXPECT_EQ(spelt_relation(c), first) << c->type_id;
+    FSOBJECT* back = stored_and_read(c);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(spelt_relation(back), first);
+    back->release(back, 0);
+  }
+  copied->release(copied, 0);
+  det->release(det, 0);
+  pruned->release(pruned, 0);
+
+  // The union with a transducer of another dictionary, at once and lazily:
+  // every output keeps its text.
+  const Rel both = {{"ab", "/red/green"}, {"c", "/red"}, {"c", "/blue"}, {"d", "/green"}};
+  for (bool lazy : {false, true}) {
+    FSOBJECT* a = dictionary_transducer("dic1.txt", "a:red/b:green\nc:red\n");
+    FSOBJECT* b = dictionary_transducer("dic2.txt", "c:blue\nd:green\n");
+    FSOBJECT* u = lazy ? dyn_union_fso(a, b, 1) : unify_fso(a, b);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(spelt_relation(u), both) << lazy;
+    FSOBJECT* back = stored_and_read(u);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(spelt_relation(back), both) << lazy;
+    back->release(back, 0);
+    u->release(u, 0);
+    if (!lazy) {
+      a->release(a, 0);
+      b->release(b, 0);
+    }
+  }
+  f->release(f, 0);
 }
 
 TEST_F(TrL143, ChunksUniteToTheSinglePassResult) {

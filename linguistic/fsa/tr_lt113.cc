@@ -73,6 +73,7 @@ extern "C" void free_tr_lt113(TR_LT113* t, uint32_t owner) {
 
 extern "C" TR_LT113* tr_l143_to_tr_lt113(TR_L143* src) {
   uint64_t size = 0;
+  bool conflict = false;
   uint32_t* offset = (uint32_t*)p_calloc(4 * (src->nb_states + 1));
   for (uint32_t s = 0; s < src->nb_states; s++) {
     trl143_state* st = src->states[s];
@@ -88,9 +89,17 @@ extern "C" TR_LT113* tr_l143_to_tr_lt113(TR_L143* src) {
         p_fprintf(p_stderr(), "Conflict at state %d with END_TRANSI_TR_LT113.\n", (int)s);
       else if (TRL143_INPUT(x) == TR_LT113_TERMINAL)
         p_fprintf(p_stderr(), "Conflict at state %d with IS_TERMINAL_TR_LT113.\n", (int)s);
+      conflict |= TRL143_INPUT(x) == TR_LT113_END || TRL143_INPUT(x) == TR_LT113_TERMINAL;
       size += 5;
     }
     size += 1;
+  }
+  // A marker byte read as an input ends a state early or makes it terminal,
+  // so the string would not read back as the transducer it was made from.
+  if (conflict) {
+    p_free(offset);
+    p_report(0, "Unable to do tr_lt113 conversion: the input bytes 254 and 255 are its state markers\n");
+    return nullptr;
   }
   if (size > 0xFFFFFFFFull) {
     p_free(offset);

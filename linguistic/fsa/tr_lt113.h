@@ -50,6 +50,9 @@ typedef struct TR_LT114 {
 
 TR_LT113* init_tr_lt113(uint32_t size);
 void free_tr_lt113(TR_LT113* t, uint32_t owner);
+/* NULL after an ERROR when the string would pass 3-byte offsets or when an
+** input is one of the marker bytes 254 and 255 (each such input reported
+** on standard error first). */
 TR_LT113* tr_l143_to_tr_lt113(TR_L143* source);
 void write_tr_lt113(vstream* vs, TR_LT113* t);
 TR_LT113* read_tr_lt113(vstream* vs);

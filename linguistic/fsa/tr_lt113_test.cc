@@ -152,17 +152,27 @@ TEST_F(TrLt113, NumberingTransducerMapsAlikeThroughAllForms) {
   src->release(src, 0);
 }
 
-TEST_F(TrLt113, MarkerInputsAreReportedOnStandardError) {
+TEST_F(TrLt113, MarkerInputsAreReportedAndRefused) {
+  // Either marker as an input: the string would not read back as this
+  // transducer, so no string is made.
   TR_L143* src = init_tr_l143(10);
   for (int i = 0; i < 3; i++) add_state_trl143(src);
+  add_trans_tr_l143(src, 0, 'a', 1, 1);
   add_trans_tr_l143(src, 1, 254, 1, 2);
   add_trans_tr_l143(src, 2, 255, 1, 0);
   StderrText err;
-  TR_LT113* a = tr_l143_to_tr_lt113(src);
-  ASSERT_NE(a, nullptr);
+  ReportCapture reports;
+  uint32_t before = live_blocks();
+  EXPECT_EQ(tr_l143_to_tr_lt113(src), nullptr);  // the callback here returns
+  EXPECT_EQ(live_blocks(), before);
+  EXPECT_EQ(reports.last_kind(), (uint32_t)P_ERROR);
   EXPECT_EQ(err.text(),
             "Conflict at state 1 with END_TRANSI_TR_LT113.\nConflict at state 2 with IS_TERMINAL_TR_LT113.\n");
-  free_tr_lt113(a, 0);
+  EXPECT_EQ(reports.last(), "Unable to do tr_lt113 conversion: the input bytes 254 and 255 are its state markers\n");
+  // The slot array has no such markers.
+  TR_LT114* b = tr_l143_to_tr_lt114(src);
+  ASSERT_NE(b, nullptr);
+  free_tr_lt114(b, 0);
   free_tr_l143(src, 0);
 }
 

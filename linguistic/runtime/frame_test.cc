@@ -218,6 +218,23 @@ TEST_F(Framing, CookieNumbersBelongToOneStream) {
   free_cookies_fs();
 }
 
+TEST_F(Framing, ClosingAStreamEndsItsCookies) {
+  // A stream closed without end_cookie_fs: a later stream that gets the
+  // same handle must not take its numbers, or a writer would refer to an
+  // object it never wrote there.
+  int x = 1;
+  vstream* a = p_fopen("closed", "w");
+  EXPECT_EQ(add_cookie_fs(a, &x), 0u);
+  const vstream* key = a;
+  p_fclose(a);
+  uint32_t n;
+  EXPECT_EQ(find_cookie_fs((vstream*)key, &x, &n), 0);
+  vstream* b = p_fopen("next", "w");
+  EXPECT_EQ(find_cookie_fs(b, &x, &n), 0);
+  EXPECT_EQ(add_cookie_fs(b, &x), 0u);
+  p_fclose(b);
+}
+
 int read_undefined(void* vs) {
   get_cookie_obj_fs(3, (vstream*)vs);
   return 0;

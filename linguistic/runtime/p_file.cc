@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "fs_frame.h"
 #include "runtime_state.h"
 
 std::atomic<htab*> instance_registry{nullptr};
@@ -59,6 +60,9 @@ int drop_from(thread_instance* map, vfile* file) {
 /* Closes handle on map's slots: the file goes with its last handle when its
 ** removal is pending; the first slot holding the handle is emptied. */
 void close_on(thread_instance* map, vstream* handle) {
+  // Its cookie numbers end with it: a stream opened later may get the same
+  // handle, and must not refer to objects it never wrote or read.
+  end_cookie_fs(handle);
   vfile* file = handle->file;
   if (file->open_count > 0) file->open_count--;
   if (file->open_count == 0 && file->remove_pending) (void)drop_from(map, file);

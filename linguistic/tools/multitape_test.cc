@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "alph_o.h"
 #include "fs_frame.h"
@@ -67,10 +68,16 @@ TEST_F(Multitape, UnionsAndTheGenericForm) {
   EXPECT_EQ(run(_trst, {"_trst", "-tf"}, "out", "u.fso").rc, 0);
   EXPECT_EQ(run(_isin, {"_isin", "-trans", "u.fso"}, "in", "answers").out, "5\n5\nOUT\n");
 
-  r = run(_union, {"_union", "m1", "m2", "-dyn", "-unify"});
-  ASSERT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(word(r.out, 1), FSO_GENERIC);
-  EXPECT_EQ(run(_isin, {"_isin", "-trans", "out"}, "in", "answers").out, "5\n5\nOUT\n");
+  // The lazy union holds both inputs' pairs, whether the second input is
+  // relabelled at once or its labels are translated as it is walked.
+  for (bool unify : {true, false}) {
+    std::vector<std::string> args = {"_union", "m1", "m2", "-dyn"};
+    if (unify) args.push_back("-unify");
+    r = run(_union, args);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(word(r.out, 1), FSO_GENERIC);
+    EXPECT_EQ(run(_isin, {"_isin", "-trans", "out"}, "in", "answers").out, "5\n5\nOUT\n") << unify;
+  }
 
   EXPECT_EQ(run(_union, {"_union", "-sim", "m1", "m2"}).err, "ERROR: _union -sim: option not yet implemented\n");
 

@@ -4,7 +4,9 @@
 // label-separated dictionaries and the conversions between these classes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -312,6 +314,23 @@ TEST_F(TransducerTools, CompactTransducers) {
     EXPECT_EQ(word(r.out, 2), f.type);
     EXPECT_EQ(run(_isin, {"_isin", "-trans", "compact.fso"}, "pairs", "answers").out, f.answers) << f.option;
   }
+  // An input byte 254 or 255 would be read back as a state marker: the
+  // byte-string form is refused and nothing is written; the slot array
+  // takes the transducer.
+  put("marked", "a\xFE,xy\nb,z\n");
+  ASSERT_EQ(run(_mkdic, {"_mkdic", "-t", ",", "-f", "marked"}, nullptr, "tm").rc, 0);
+  result r = run(_trst, {"_trst", "-tr_l143_tr_lt113"}, "tm", "compact");
+  EXPECT_EQ(r.rc, P_CAUGHT);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("with END_TRANSI_TR_LT113.\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("ERROR: Unable to do tr_lt113 conversion: the input bytes 254 and 255 are its state markers\n"),
+            std::string::npos)
+      << r.err;
+  r = run(_trst, {"_trst", "-tr_l143_tr_lt114"}, "tm", "compact");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  ASSERT_EQ(run(_trst, {"_trst", "-tf"}, "compact", "compact.fso").rc, 0);
+  put("marked_pairs", "a:x/\xFE:y\nb:z\na:x\n");
+  EXPECT_EQ(run(_isin, {"_isin", "-trans", "compact.fso"}, "marked_pairs", "answers").out, "5\n5\nOUT\n");
 }
 
 TEST_F(TransducerTools, AutomatonForms) {
@@ -487,6 +506,65 @@ TEST_F(TransducerTools, DictionaryOutputsOfAlignedLists) {
   EXPECT_EQ(seen["ab"], "yy");
   EXPECT_EQ(seen["c"], "yy");
   EXPECT_EQ(d->next_label, 3u);  // "", x, yy
+  free_tr_l143(t, 0);
+}
+
+// Every (input, output texts) path of a transducer with a dictionary.
+std::set<std::pair<std::string, std::string>> spelt_paths(TR_L143* t) {
+  std::set<std::pair<std::string, std::string>> out;
+  alp_dic_d143* d = (alp_dic_d143*)t->out_dic;
+  std::function<void(uint32_t, std::string, std::string)> walk = [&](uint32_t s, std::string in, std::string o) {
+    if (t->states[s]->type != 0) out.insert({in, o});
+    if (in.size() > 8) return;
+    for (trl143_trans* x = t->states[s]->first; x != nullptr; x = x->next)
+      walk(TRL143_TARGET(x), in + (char)TRL143_INPUT(x), o + "/" + (d ? dic_text(d, x->output) : "?"));
+  };
+  if (t->nb_states > 0) walk(0, "", "");
+  return out;
+}
+
+TEST_F(TransducerTools, DictionaryOutputsThroughUnionAndConversion) {
+  using Paths = std::set<std::pair<std::string, std::string>>;
+  // Two transducers of dictionaries of their own, united and given back in
+  // their class's form: every output keeps its text.
+  put("al1", "a:red/b:green\nc:red\n");
+  put("al2", "c:blue\nd:green\n");
+  for (const char* n : {"1", "2"}) {
+    std::string list = std::string("al") + n, out = std::string("td") + n;
+    result r = run(_mkdic, {"_mkdic", "-trans", ":", "-seplab", "/", "-f", list, "-aligned", "-alph", "CHAR", "STR"},
+                   nullptr, out.c_str());
+    ASSERT_EQ(r.rc, 0) << r.err;
+  }
+  result r = run(_union, {"_union", "td1", "td2"}, nullptr, "td.fso");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  r = run(_trst, {"_trst", "-from_fso"}, "td.fso", "td");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  TR_L143* u = read_transducer("td");
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->output_kind, 9977u);
+  EXPECT_EQ(spelt_paths(u), (Paths{{"ab", "/red/green"}, {"c", "/red"}, {"c", "/blue"}, {"d", "/green"}}));
+  free_tr_l143(u, 0);
+
+  // Outputs of different kinds are not united.
+  put("plain", "x:y\n");
+  ASSERT_EQ(run(_mkdic, {"_mkdic", "-trans", ":", "-seplab", "/", "-f", "plain", "-aligned"}, nullptr, "tp").rc, 0);
+  r = run(_union, {"_union", "td1", "tp"});
+  EXPECT_EQ(r.rc, P_CAUGHT);
+  EXPECT_EQ(r.err, "ERROR: The alphabets of the objects to be unified are incompatible\n");
+  EXPECT_EQ(r.out, "");
+
+  // Two bands of a multi-tape automaton whose output tape is a dictionary.
+  put("list3", "ab:word:5\nb:other:7\n");
+  r = run(_mkdic, {"_mkdic", "-trans", ":", "-dim", "3", "-alph", "CHAR", "STR", "INT", "-f", "list3"}, nullptr,
+          "m3s");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  r = run(_trst, {"_trst", "-mul_l4_tr_l143", "0", "1"}, "m3s", "t01");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  TR_L143* t = read_transducer("t01");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->output_kind, 9977u);
+  Paths words = spelt_paths(t);
+  EXPECT_EQ(words.count({"b", "/other"}), 1u);
   free_tr_l143(t, 0);
 }
 

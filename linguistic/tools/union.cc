@@ -150,16 +150,19 @@ void write_lazy_union(const union_args& a, union_input* in) {
 
 // Two byte-to-u32 transducers (the speller build's correction lists) unite
 // into a transducer of the same class, which _trst -from_fso gives back in
-// its own form.
+// its own form. Outputs of different kinds mean different things; outputs
+// of two dictionaries are first put into one, which the union keeps.
 void write_transducer_union(union_input* in) {
   FSOBJECT* f1 = wrap_input(&in[0]);
   FSOBJECT* f2 = wrap_input(&in[1]);
-  if (!unify_alphs_fso(f1, f2)) {
+  if (in[0].trans->output_kind != in[1].trans->output_kind || !unify_alphs_fso(f1, f2)) {
     p_report(0, "The alphabets of the objects to be unified are incompatible");
     return;
   }
   uint32_t n = 2 * (f1->nb_states + f2->nb_states);
-  FSOBJECT* r = tr_l143_to_fso(init_tr_l143(n ? n : 1));
+  TR_L143* united = init_tr_l143(n ? n : 1);
+  share_output_tr_l143(united, in[0].trans);
+  FSOBJECT* r = tr_l143_to_fso(united);
   lset2* pairs = init_lset2(n ? n : 1);
   unify_fso_buff(r, f1, f2, pairs);
   rm_lset2(pairs);
