@@ -216,6 +216,28 @@ TEST_F(GuessEdit, Lists) {
   EXPECT_EQ(0u, count);
 }
 
+// A default category is read in the session encoding before it is looked
+// at: a good one is set and an empty one refused in every encoding.
+TEST_F(GuessEdit, DefaultCategoriesInEverySessionEncoding) {
+  uint32_t index = built();
+  uint32_t cat = 0;
+  ASSERT_EQ(0, vq_guess_defn_default_category_add(e_, index, &cat));
+  for (uint32_t encoding = 0; encoding < vqtest::kSessionEncodings; encoding++) {
+    SCOPED_TRACE("encoding " + std::to_string(encoding));
+    ASSERT_EQ(0, vq_session_encoding_set(e_, encoding));
+    auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
+    auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+    EXPECT_EQ(0, vq_guess_defn_default_category_info_set(e_, index, cat, in("WORD").c_str(), 50))
+        << vqtest::error_texts(e_);
+    EXPECT_EQ(-802, vq_guess_defn_default_category_info_set(e_, index, cat, in("").c_str(), 50));
+    char abbr[4 * 1028];
+    uint32_t likelihood = 0;
+    ASSERT_EQ(0, vq_guess_defn_default_category_info_get(e_, index, cat, abbr, &likelihood));
+    EXPECT_EQ("WORD", out(abbr));
+    EXPECT_EQ(50u, likelihood);
+  }
+}
+
 TEST_F(GuessEdit, EntriesOfLibrariesThatFailedToLoadCanBeReplacedAndDeleted) {
   uint32_t index = index_of("Missing");
   ASSERT_EQ(VQ_DEFN_NONE, own("Missing")->known_word_vocabs[0]);
