@@ -216,12 +216,14 @@ TEST_F(GuessEdit, Lists) {
   EXPECT_EQ(0u, count);
 }
 
-// A default category is read in the session encoding before it is looked
-// at: a good one is set and an empty one refused in every encoding.
-TEST_F(GuessEdit, DefaultCategoriesInEverySessionEncoding) {
+// A category is read in the session encoding: a good default category is
+// set and an empty one refused, and a fuzzy-lookup category reads back as
+// it was given, in every encoding.
+TEST_F(GuessEdit, CategoriesInEverySessionEncoding) {
   uint32_t index = built();
   uint32_t cat = 0;
   ASSERT_EQ(0, vq_guess_defn_default_category_add(e_, index, &cat));
+  ASSERT_EQ(0, vq_guess_defn_parse_vocab_add(e_, index, "gs_words", 0));
   for (uint32_t encoding = 0; encoding < vqtest::kSessionEncodings; encoding++) {
     SCOPED_TRACE("encoding " + std::to_string(encoding));
     ASSERT_EQ(0, vq_session_encoding_set(e_, encoding));
@@ -235,6 +237,13 @@ TEST_F(GuessEdit, DefaultCategoriesInEverySessionEncoding) {
     ASSERT_EQ(0, vq_guess_defn_default_category_info_get(e_, index, cat, abbr, &likelihood));
     EXPECT_EQ("WORD", out(abbr));
     EXPECT_EQ(50u, likelihood);
+    EXPECT_EQ(0, vq_guess_defn_fuzzy_vocab_lookup_params_cat_add(e_, index, 0, in("NOUN").c_str()))
+        << vqtest::error_texts(e_);
+    uint32_t count = 0;
+    ASSERT_EQ(0, vq_guess_defn_fuzzy_vocab_lookup_params_cat_count_get(e_, index, 0, &count));
+    EXPECT_EQ(encoding + 1, count);
+    ASSERT_EQ(0, vq_guess_defn_fuzzy_vocab_lookup_params_cat_get(e_, index, 0, count - 1, abbr));
+    EXPECT_EQ("NOUN", out(abbr));
   }
 }
 
