@@ -242,7 +242,7 @@ int vqi_match_output_entry_compare(const vq_match_info_output_entry* a,
 /* ---- the run (tmmatrun.cc) --------------------------------------------------------- */
 
 /* The codes of text (internal UTF-8, at most 1024 bytes) at each of the
-** num_sens sensitivities into outputs (4 x code length + 1 bytes each); flag
+** num_sens sensitivities into outputs ((code length + 1) x 4 bytes each); flag
 ** 1 converts the codes to the session encoding. 0, 101 when the tokenizing
 ** definition found no solution, or a negative result. */
 int match(vq_session* h, vq_defn* defn, vq_match_context* ctx, const uint32_t* sens,
