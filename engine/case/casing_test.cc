@@ -340,11 +340,9 @@ TEST_F(CasingKb, DefinitionNamesAreReadInEverySessionEncoding) {
 #undef INFO
   vq_case_info* info = nullptr;
   ASSERT_EQ(0, vq_case_info_init(h_, &info));
-  for (uint32_t encoding = 0; encoding < vqtest::kSessionEncodings; encoding++) {
-    ASSERT_EQ(0, vq_session_encoding_set(h_, encoding));
+  vqtest::each_session_encoding(h_, [&](uint32_t) {
     for (const auto& c : cases) {
-      SCOPED_TRACE("encoding " + std::to_string(encoding) + ", vq_" + c.call + " \"" + c.name +
-                   "\"");
+      SCOPED_TRACE(std::string("vq_") + c.call + " \"" + c.name + "\"");
       const std::string name = vqtest::session_text(h_, c.name);
       const std::string in = vqtest::session_text(h_, c.in);
       char out[1100];
@@ -362,7 +360,7 @@ TEST_F(CasingKb, DefinitionNamesAreReadInEverySessionEncoding) {
         EXPECT_NE(std::string::npos, vqtest::utf8_text(h_, text).find(c.name));
       }
     }
-  }
+  });
   EXPECT_EQ(0, vq_case_info_free(h_, info));
 }
 
@@ -490,11 +488,9 @@ TEST_F(CasingEdit, CasePartSettersAndTheLengthRule) {
 TEST_F(CasingEdit, LibraryNamesInEverySessionEncoding) {
   uint32_t i = kNone;
   ASSERT_EQ(0, vq_case_defn_add(e_, "Fresh", &i)) << vqtest::error_texts(e_);
-  for (uint32_t encoding = 0; encoding < vqtest::kSessionEncodings; encoding++) {
-    SCOPED_TRACE("encoding " + std::to_string(encoding));
-    ASSERT_EQ(0, vq_session_encoding_set(e_, encoding));
-    auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
-    auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+  auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
+  auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+  vqtest::each_session_encoding(e_, [&](uint32_t) {
     char name[4 * 4100];
     uint32_t options = 0;
     EXPECT_EQ(0, vq_case_defn_known_word_scheme_info_set(e_, i, in("particles").c_str(), 2))
@@ -511,7 +507,7 @@ TEST_F(CasingEdit, LibraryNamesInEverySessionEncoding) {
     EXPECT_EQ(0, vq_case_defn_known_patrn_rgx_name_set(e_, i, in("").c_str()));
     ASSERT_EQ(0, vq_case_defn_known_patrn_rgx_name_get(e_, i, name));
     EXPECT_EQ("", out(name));
-  }
+  });
 }
 
 TEST_F(CasingEdit, WritingAndComparing) {

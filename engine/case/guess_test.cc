@@ -110,12 +110,8 @@ TEST_F(Guess, ForceChoiceOverride) {
 // is one that no surfaced definition bears.
 TEST_F(Guess, DefinitionNamesInEverySessionEncoding) {
   int32_t set[2] = {kL1, kEN};
-  for (uint32_t encoding = 0; encoding < vqtest::kSessionEncodings; encoding++) {
-    SCOPED_TRACE("encoding " + std::to_string(encoding));
-    ASSERT_EQ(0, vq_session_encoding_set(h_, encoding));
-    auto in = [&](const std::string& utf8) { return vqtest::session_text(h_, utf8); };
-    auto out = [&](const char* text) { return vqtest::utf8_text(h_, text); };
-    (void)out;
+  auto in = [&](const std::string& utf8) { return vqtest::session_text(h_, utf8); };
+  vqtest::each_session_encoding(h_, [&](uint32_t) {
     int32_t guessed = 0;
     EXPECT_EQ(0, vq_guess_locale(h_, in("Guess").c_str(), in(kDigitsAndLower).c_str(), set,
                                  nullptr, 2, &guessed))
@@ -127,7 +123,7 @@ TEST_F(Guess, DefinitionNamesInEverySessionEncoding) {
     char text[4 * VQ_NAME_TEXT_SIZE] = {0};
     ASSERT_EQ(0, vq_error_info_get(h_, &code, text));
     EXPECT_NE(std::string::npos, vqtest::utf8_text(h_, text).find("Nope"));
-  }
+  });
 }
 
 TEST_F(Guess, RunAndScoreCallsFindTheirDefinitions) {

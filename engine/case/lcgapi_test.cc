@@ -224,11 +224,9 @@ TEST_F(GuessEdit, CategoriesInEverySessionEncoding) {
   uint32_t cat = 0;
   ASSERT_EQ(0, vq_guess_defn_default_category_add(e_, index, &cat));
   ASSERT_EQ(0, vq_guess_defn_parse_vocab_add(e_, index, "gs_words", 0));
-  for (uint32_t encoding = 0; encoding < vqtest::kSessionEncodings; encoding++) {
-    SCOPED_TRACE("encoding " + std::to_string(encoding));
-    ASSERT_EQ(0, vq_session_encoding_set(e_, encoding));
-    auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
-    auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+  auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
+  auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+  vqtest::each_session_encoding(e_, [&](uint32_t encoding) {
     EXPECT_EQ(0, vq_guess_defn_default_category_info_set(e_, index, cat, in("WORD").c_str(), 50))
         << vqtest::error_texts(e_);
     EXPECT_EQ(-802, vq_guess_defn_default_category_info_set(e_, index, cat, in("").c_str(), 50));
@@ -244,7 +242,7 @@ TEST_F(GuessEdit, CategoriesInEverySessionEncoding) {
     EXPECT_EQ(encoding + 1, count);
     ASSERT_EQ(0, vq_guess_defn_fuzzy_vocab_lookup_params_cat_get(e_, index, 0, count - 1, abbr));
     EXPECT_EQ("NOUN", out(abbr));
-  }
+  });
 }
 
 TEST_F(GuessEdit, EntriesOfLibrariesThatFailedToLoadCanBeReplacedAndDeleted) {

@@ -98,11 +98,9 @@ TEST_F(LangEditTest, KnownPatternList) {
 // encoding.
 TEST_F(LangEditTest, TrainingSchemeNamesInEverySessionEncoding) {
   uint32_t i = index_of(e_, "Toy");
-  for (uint32_t encoding = 0; encoding < vqtest::kSessionEncodings; encoding++) {
-    SCOPED_TRACE("encoding " + std::to_string(encoding));
-    ASSERT_EQ(0, vq_session_encoding_set(e_, encoding));
-    auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
-    auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+  auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
+  auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+  vqtest::each_session_encoding(e_, [&](uint32_t) {
     EXPECT_EQ(0, vq_lang_defn_training_scheme_add(e_, i, in("toy_b").c_str()))
         << vqtest::error_texts(e_);
     EXPECT_EQ(-802, vq_lang_defn_training_scheme_add(e_, i, in("").c_str()));
@@ -112,7 +110,7 @@ TEST_F(LangEditTest, TrainingSchemeNamesInEverySessionEncoding) {
     ASSERT_EQ(0, vq_lang_defn_training_scheme_info_get(e_, i, count - 1, name));
     EXPECT_EQ("toy_b", out(name));
     EXPECT_EQ(-802, vq_lang_defn_training_scheme_info_set(e_, i, count - 1, in("").c_str()));
-  }
+  });
 }
 
 TEST_F(LangEditTest, SettingsAndTheFlags) {

@@ -109,11 +109,9 @@ TEST_F(GenderEdit, CategoriesAndMatchLibraries) {
 // an empty one refused, and a definition is chosen by its name.
 TEST_F(GenderEdit, TextsAreReadInEverySessionEncoding) {
   const uint32_t i = index("Name");
-  for (uint32_t encoding = 0; encoding < vqtest::kSessionEncodings; encoding++) {
-    SCOPED_TRACE("encoding " + std::to_string(encoding));
-    ASSERT_EQ(0, vq_session_encoding_set(e_, encoding));
-    auto in = [&](const char* utf8) { return vqtest::session_text(e_, utf8); };
-    auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+  auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
+  auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+  vqtest::each_session_encoding(e_, [&](uint32_t) {
     // Values are exported in at most 4 bytes: one letter fits every encoding.
     const std::string empty = in(""), he = in("he"), m = in("M"), lib = in("gdr_a"), f = in("F"),
                       desc = in("desc");
@@ -150,7 +148,7 @@ TEST_F(GenderEdit, TextsAreReadInEverySessionEncoding) {
                                         in("Mary Smith").c_str(), gender));
     EXPECT_GE(vq_gender_determine(e_, empty.c_str(), in("Mary Smith").c_str(), gender), 0)
         << vqtest::error_texts(e_);
-  }
+  });
 }
 
 TEST_F(GenderEdit, AVocabularyOnAnOldLayoutTokenConvertsTheDefinition) {

@@ -104,11 +104,9 @@ TEST_F(IdentEdit, RegexLibraryListsByLevel) {
 TEST_F(IdentEdit, TextsAreReadInEverySessionEncoding) {
   uint32_t d = 0;
   ASSERT_EQ(0, vq_identification_defn_add(e_, "Fresh", &d));
-  for (uint32_t encoding = 0; encoding < vqtest::kSessionEncodings; encoding++) {
-    SCOPED_TRACE("encoding " + std::to_string(encoding));
-    ASSERT_EQ(0, vq_session_encoding_set(e_, encoding));
-    auto in = [&](const char* utf8) { return vqtest::session_text(e_, utf8); };
-    auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+  auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
+  auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+  vqtest::each_session_encoding(e_, [&](uint32_t encoding) {
     const std::string empty = in(""), v = in("V"), tidy = in("id_tidy"), known = in("id_known");
     EXPECT_EQ(0, vq_identification_defn_value_add(e_, d, v.c_str(), in("one").c_str(), 0))
         << vqtest::error_texts(e_);
@@ -127,7 +125,7 @@ TEST_F(IdentEdit, TextsAreReadInEverySessionEncoding) {
     EXPECT_EQ(encoding + 1, count);
     ASSERT_EQ(0, vq_identification_defn_normalization_regexlib_name_get_by_index(e_, d, count - 1, name));
     EXPECT_EQ("id_tidy", out(name));
-  }
+  });
 }
 
 TEST_F(IdentEdit, ValuesAndPatterns) {

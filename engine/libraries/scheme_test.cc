@@ -286,11 +286,9 @@ TEST_F(SchemeKb, LimitsOfOneApplication) {
 // anything looks at them: an empty one is refused or skipped, a good one
 // taken, in every encoding.
 TEST_F(SchemeKb, InMemoryTextsAreReadInEverySessionEncoding) {
-  for (uint32_t encoding = 0; encoding < vqtest::kSessionEncodings; encoding++) {
-    SCOPED_TRACE("encoding " + std::to_string(encoding));
-    ASSERT_EQ(0, vq_session_encoding_set(h_, encoding));
-    auto in = [&](const std::string& utf8) { return vqtest::session_text(h_, utf8); };
-    auto out = [&](const char* text) { return vqtest::utf8_text(h_, text); };
+  auto in = [&](const std::string& utf8) { return vqtest::session_text(h_, utf8); };
+  auto out = [&](const char* text) { return vqtest::utf8_text(h_, text); };
+  vqtest::each_session_encoding(h_, [&](uint32_t encoding) {
     int32_t index = 7;
     EXPECT_EQ(-802, vq_scheme_create_in_memory(h_, in("").c_str(), 0, &index));
     ASSERT_EQ(0, vq_scheme_create_in_memory(h_, in("cycle" + std::to_string(encoding)).c_str(), 0,
@@ -306,7 +304,7 @@ TEST_F(SchemeKb, InMemoryTextsAreReadInEverySessionEncoding) {
     char text[4 * VQ_EXPORT_SHORT_BUFFER];
     ASSERT_EQ(0, vq_scheme_element_data_get(h_, index, 0, text));
     EXPECT_EQ("Road", out(text));
-  }
+  });
 }
 
 TEST_F(SchemeKb, InMemoryLifeCycle) {

@@ -481,27 +481,25 @@ TEST_F(ParsedName, CodesAreWholeInEverySessionEncoding) {
   for (const auto& c : inputs) {
     ASSERT_EQ(0, vq_session_encoding_set(h_, 13));
     const std::vector<std::string> want = codes(c.text, c.given, c.family);
-    for (const std::string& code : want) {
-      uint32_t chars = 0;
-      EXPECT_EQ(0, vqi_utf8_length(code.c_str(), &chars));
-      EXPECT_EQ(length, chars) << code;
-    }
-    for (uint32_t encoding = 0; encoding < vqtest::kSessionEncodings; encoding++) {
-      SCOPED_TRACE(std::string(c.text) + ", encoding " + std::to_string(encoding));
-      ASSERT_EQ(0, vq_session_encoding_set(h_, encoding));
+    SCOPED_TRACE(c.text);
+    auto chars = [](const std::string& code) {
+      uint32_t n = 0;
+      EXPECT_EQ(0, vqi_utf8_length(code.c_str(), &n));
+      return (size_t)n;
+    };
+    for (const std::string& code : want) EXPECT_EQ(length, chars(code)) << code;
+    vqtest::each_session_encoding(h_, [&](uint32_t encoding) {
       // Single-byte encodings without a character of the code show it as
       // a question mark; the codes still have their whole length.
       std::vector<std::string> got = codes(c.text, c.given, c.family);
       ASSERT_EQ(want.size(), got.size());
       for (size_t k = 0; k < want.size(); k++) {
-        uint32_t chars = 0;
-        EXPECT_EQ(0, vqi_utf8_length(got[k].c_str(), &chars));
-        EXPECT_EQ(length, chars) << "code " << k << ": " << got[k];
+        EXPECT_EQ(length, chars(got[k])) << "code " << k << ": " << got[k];
         if (vqtest::session_unit(h_) > 1 || encoding == 13) {
           EXPECT_EQ(want[k], got[k]) << k;
         }
       }
-    }
+    });
   }
   vq_match_multicode_output_destroy(h_, multi);
   // A code longer than its room would be cut in some encoding: refused

@@ -345,19 +345,15 @@ TEST_F(ParseDefnKb, TokenAddAndDeleteKeepTheNoSolutionListInStep) {
 // step with it.
 TEST_F(ParseDefnKb, TokenNamesInEverySessionEncoding) {
   uint32_t i = index_of(e_, "NoSol");
-  for (uint32_t encoding = 0; encoding < vqtest::kSessionEncodings; encoding++) {
-    SCOPED_TRACE("encoding " + std::to_string(encoding));
-    ASSERT_EQ(0, vq_session_encoding_set(e_, encoding));
-    auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
-    auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
-    (void)out;
+  auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
+  vqtest::each_session_encoding(e_, [&](uint32_t) {
     uint32_t ti = kNone, tokens = 0, entries = 0;
     EXPECT_EQ(0, vq_parse_defn_token_add(e_, i, in("GIVEN NAME").c_str(), &ti))
         << vqtest::error_texts(e_);
     ASSERT_EQ(0, vq_parse_defn_token_count_get(e_, i, &tokens));
     ASSERT_EQ(0, vq_parse_defn_nosol_token_count_get(e_, i, &entries));
     EXPECT_EQ(tokens, entries);
-  }
+  });
 }
 
 TEST_F(ParseDefnKb, CategoryListsHoldThirtyTwo) {

@@ -270,11 +270,9 @@ TEST_F(StdznDefnKb, PostProcessingVersionAndTokenRegexLibraries) {
 TEST_F(StdznDefnKb, TokenRegexLibraryNamesInEverySessionEncoding) {
   uint32_t i = build("Built");
   ASSERT_EQ(0, vq_stdzn_defn_token_regexlib_add(e_, i, 0, "trans_b")) << vqtest::error_texts(e_);
-  for (uint32_t encoding = 0; encoding < vqtest::kSessionEncodings; encoding++) {
-    SCOPED_TRACE("encoding " + std::to_string(encoding));
-    ASSERT_EQ(0, vq_session_encoding_set(e_, encoding));
-    auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
-    auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+  auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
+  auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+  vqtest::each_session_encoding(e_, [&](uint32_t encoding) {
     const char* names[2] = {"trans_a", "trans_b"};
     const char* wanted = names[encoding % 2];
     EXPECT_EQ(0, vq_stdzn_defn_token_regexlib_name_set(e_, i, 0, 0, in(wanted).c_str()))
@@ -283,7 +281,7 @@ TEST_F(StdznDefnKb, TokenRegexLibraryNamesInEverySessionEncoding) {
     char name[4 * 4100];
     ASSERT_EQ(0, vq_stdzn_defn_token_regexlib_name_get(e_, i, 0, 0, name));
     EXPECT_EQ(wanted, out(name));
-  }
+  });
 }
 
 TEST_F(StdznDefnKb, TransformationRegexLibraries) {

@@ -140,6 +140,14 @@ std::string utf8_text(vq_session* h, const char* text) {
   return out.data();
 }
 
+void each_session_encoding(vq_session* h, const std::function<void(uint32_t)>& body) {
+  for (uint32_t encoding = 0; encoding < kSessionEncodings; encoding++) {
+    SCOPED_TRACE("session encoding " + std::to_string(encoding));
+    ASSERT_EQ(0, vq_session_encoding_set(h, encoding));
+    body(encoding);
+  }
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream buffer;

@@ -109,6 +109,9 @@ size_t session_unit(vq_session* h);
 std::string session_text(vq_session* h, const std::string& utf8);
 // A text in the handle's session encoding (up to its terminator) as UTF-8.
 std::string utf8_text(vq_session* h, const char* text);
+// Runs body(encoding) once in each session encoding, set on h and named in
+// the trace of whatever fails.
+void each_session_encoding(vq_session* h, const std::function<void(uint32_t)>& body);
 
 // A fixture with a run-time handle on a fresh home, without knowledge base.
 class HandleFixture : public ::testing::Test {
