@@ -4,8 +4,8 @@
 ** removal, standardization, transformation, phonetics) and is written at
 ** the token's code positions; the code is then encoded. The multicode path
 ** runs the same steps for every speller suggestion. Also here: the exact
-** code of a text that cannot be tokenized, and the wildcard comparison of
-** two codes.
+** code of a text that cannot be tokenized, the wildcard comparison of two
+** codes, and the room a code has in a caller's output and its export there.
 */
 #include <string.h>
 
