@@ -281,6 +281,91 @@ TEST_F(CasingKb, RunTimesCheckTheTargetCase) {
   EXPECT_NE(std::string::npos, vqtest::last_error(h_).text.find("No Such"));
 }
 
+// A definition name is read in the session encoding before anything looks
+// at it: in every encoding a real name applies its definition, an unknown
+// one is refused and an empty one means no definition, as in UTF-8.
+TEST_F(CasingKb, DefinitionNamesAreReadInEverySessionEncoding) {
+  using Call = int (*)(vq_session*, const char*, const char*, char*, uint32_t, vq_case_info*);
+#define PLAIN(fn) [](vq_session* h, const char* n, const char* in, char* out, uint32_t max, \
+                     vq_case_info*) { return fn(h, n, in, out, max); }
+#define INFO(fn) [](vq_session* h, const char* n, const char* in, char* out, uint32_t max, \
+                    vq_case_info* info) { return fn(h, n, in, out, max, info); }
+  const struct {
+    const char* call;
+    Call fn;
+    const char* name;
+    const char* in;
+    int rc;
+    const char* out;
+  } cases[] = {
+      {"propercase", PLAIN(vq_propercase), "Proper Names", "VAN DER BERG", 0, "van der Berg"},
+      {"propercase", PLAIN(vq_propercase), "No Such Definition", "ludwig van beethoven",
+       VQ_E_NO_NAME, ""},
+      {"propercase", PLAIN(vq_propercase), "", "ludwig van beethoven", 0, "Ludwig Van Beethoven"},
+      {"propercase_nonsurfaced", PLAIN(vq_propercase_nonsurfaced), "Proper Names", "VAN DER BERG",
+       0, "van der Berg"},
+      {"propercase_with_info", INFO(vq_propercase_with_info), "Proper Names", "VAN DER BERG", 0,
+       "van der Berg"},
+      {"propercase_with_info", INFO(vq_propercase_with_info), "No Such Definition", "abc",
+       VQ_E_NO_NAME, ""},
+      {"propercase_with_info_nonsurfaced", INFO(vq_propercase_with_info_nonsurfaced),
+       "Proper Names", "VAN DER BERG", 0, "van der Berg"},
+      // A proper-casing definition does not upper- or lowercase.
+      {"uppercase", PLAIN(vq_uppercase), "Proper Names", "abc", VQ_E_CONTENT, ""},
+      {"uppercase", PLAIN(vq_uppercase), "No Such Definition", "abc", VQ_E_NO_NAME, ""},
+      {"uppercase", PLAIN(vq_uppercase), "Upper Plain", "abc", 0, "ABC"},
+      {"uppercase", PLAIN(vq_uppercase), "", "abc", 0, "ABC"},
+      {"uppercase_nonsurfaced", PLAIN(vq_uppercase_nonsurfaced), "Proper Names", "abc",
+       VQ_E_CONTENT, ""},
+      {"uppercase_with_info", INFO(vq_uppercase_with_info), "No Such Definition", "abc",
+       VQ_E_NO_NAME, ""},
+      {"uppercase_with_info_nonsurfaced", INFO(vq_uppercase_with_info_nonsurfaced),
+       "Proper Names", "abc", VQ_E_CONTENT, ""},
+      {"lowercase", PLAIN(vq_lowercase), "Proper Names", "ABC", VQ_E_CONTENT, ""},
+      {"lowercase", PLAIN(vq_lowercase), "No Such Definition", "ABC", VQ_E_NO_NAME, ""},
+      {"lowercase", PLAIN(vq_lowercase), "Lower Plain", "ABC", 0, "abc"},
+      {"lowercase_nonsurfaced", PLAIN(vq_lowercase_nonsurfaced), "Proper Names", "ABC",
+       VQ_E_CONTENT, ""},
+      {"lowercase_with_info", INFO(vq_lowercase_with_info), "No Such Definition", "ABC",
+       VQ_E_NO_NAME, ""},
+      {"lowercase_with_info_nonsurfaced", INFO(vq_lowercase_with_info_nonsurfaced),
+       "Proper Names", "ABC", VQ_E_CONTENT, ""},
+      // The definition's own target case.
+      {"case", PLAIN(vq_case), "Proper Names", "VAN DER BERG", 0, "van der Berg"},
+      {"case", PLAIN(vq_case), "Upper Plain", "abc", 0, "ABC"},
+      {"case", PLAIN(vq_case), "No Such Definition", "abc", VQ_E_NOT_SURFACED, ""},
+      {"case_nonsurfaced", PLAIN(vq_case_nonsurfaced), "Lower Plain", "ABC", 0, "abc"},
+      {"case_with_info_nonsurfaced", INFO(vq_case_with_info_nonsurfaced), "Proper Names",
+       "VAN DER BERG", 0, "van der Berg"},
+  };
+#undef PLAIN
+#undef INFO
+  vq_case_info* info = nullptr;
+  ASSERT_EQ(0, vq_case_info_init(h_, &info));
+  vqtest::each_session_encoding(h_, [&](uint32_t) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string("vq_") + c.call + " \"" + c.name + "\"");
+      const std::string name = vqtest::session_text(h_, c.name);
+      const std::string in = vqtest::session_text(h_, c.in);
+      char out[1100];
+      EXPECT_EQ(c.rc, c.fn(h_, name.c_str(), in.c_str(), out, sizeof out, info))
+          << vqtest::error_texts(h_);
+      if (c.rc == 0) {
+        EXPECT_EQ(c.out, vqtest::utf8_text(h_, out));
+        EXPECT_EQ("", vqtest::error_texts(h_));  // not even a warning
+      }
+      if (c.rc == VQ_E_NO_NAME || c.rc == VQ_E_NOT_SURFACED) {
+        // The message names the definition as the caller did.
+        int32_t code = 0;
+        char text[VQ_NAME_TEXT_SIZE] = {0};
+        ASSERT_EQ(0, vq_error_info_get(h_, &code, text));
+        EXPECT_NE(std::string::npos, vqtest::utf8_text(h_, text).find(c.name));
+      }
+    }
+  });
+  EXPECT_EQ(0, vq_case_info_free(h_, info));
+}
+
 TEST_F(CasingKb, LongInputsAreCutNotRefused) {
   std::string in(2000, 'a');
   std::string got = upper(nullptr, in, 2000);
@@ -610,6 +695,33 @@ TEST_F(CasingEdit, PatternLibraryAndExchange) {
   EXPECT_EQ(VQ_E_RANGE, vq_surfaced_case_defn_target_case_get(h_, surfaced, &target));
   EXPECT_EQ(0u, target);
   EXPECT_GT(surfaced, 0u);
+}
+
+// Library names are read in the session encoding before they are looked
+// at: a good one is set and an empty one clears, in every encoding.
+TEST_F(CasingEdit, LibraryNamesInEverySessionEncoding) {
+  uint32_t i = kNone;
+  ASSERT_EQ(0, vq_case_defn_add(e_, "Fresh", &i)) << vqtest::error_texts(e_);
+  auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
+  auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+  vqtest::each_session_encoding(e_, [&](uint32_t) {
+    char name[4 * 4100];
+    uint32_t options = 0;
+    EXPECT_EQ(0, vq_case_defn_known_word_scheme_info_set(e_, i, in("particles").c_str(), 2))
+        << vqtest::error_texts(e_);
+    ASSERT_EQ(0, vq_case_defn_known_word_scheme_info_get(e_, i, name, &options));
+    EXPECT_EQ("particles", out(name));
+    EXPECT_EQ(0, vq_case_defn_known_word_scheme_info_set(e_, i, in("").c_str(), 0));
+    ASSERT_EQ(0, vq_case_defn_known_word_scheme_info_get(e_, i, name, &options));
+    EXPECT_EQ("", out(name));
+    EXPECT_EQ(0, vq_case_defn_known_patrn_rgx_name_set(e_, i, in("numerals").c_str()))
+        << vqtest::error_texts(e_);
+    ASSERT_EQ(0, vq_case_defn_known_patrn_rgx_name_get(e_, i, name));
+    EXPECT_EQ("numerals", out(name));
+    EXPECT_EQ(0, vq_case_defn_known_patrn_rgx_name_set(e_, i, in("").c_str()));
+    ASSERT_EQ(0, vq_case_defn_known_patrn_rgx_name_get(e_, i, name));
+    EXPECT_EQ("", out(name));
+  });
 }
 
 TEST_F(CasingEdit, WritingAndComparing) {

@@ -105,6 +105,27 @@ TEST_F(Guess, ForceChoiceOverride) {
   EXPECT_EQ(kNone, out);
 }
 
+// A definition name is read in the session encoding before it is looked
+// at: in every encoding the named definition guesses and an unknown name
+// is one that no surfaced definition bears.
+TEST_F(Guess, DefinitionNamesInEverySessionEncoding) {
+  int32_t set[2] = {kL1, kEN};
+  auto in = [&](const std::string& utf8) { return vqtest::session_text(h_, utf8); };
+  vqtest::each_session_encoding(h_, [&](uint32_t) {
+    int32_t guessed = 0;
+    EXPECT_EQ(0, vq_guess_locale(h_, in("Guess").c_str(), in(kDigitsAndLower).c_str(), set,
+                                 nullptr, 2, &guessed))
+        << vqtest::error_texts(h_);
+    EXPECT_EQ(kL1, guessed);
+    EXPECT_EQ(-701, vq_guess_locale(h_, in("Nope").c_str(), in("x").c_str(), set, nullptr, 2,
+                                    &guessed));
+    int32_t code = 0;
+    char text[4 * VQ_NAME_TEXT_SIZE] = {0};
+    ASSERT_EQ(0, vq_error_info_get(h_, &code, text));
+    EXPECT_NE(std::string::npos, vqtest::utf8_text(h_, text).find("Nope"));
+  });
+}
+
 TEST_F(Guess, RunAndScoreCallsFindTheirDefinitions) {
   int32_t set[2] = {kL1, kEN};
   int32_t out = 0, s = 0;

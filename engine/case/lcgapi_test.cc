@@ -216,6 +216,35 @@ TEST_F(GuessEdit, Lists) {
   EXPECT_EQ(0u, count);
 }
 
+// A category is read in the session encoding: a good default category is
+// set and an empty one refused, and a fuzzy-lookup category reads back as
+// it was given, in every encoding.
+TEST_F(GuessEdit, CategoriesInEverySessionEncoding) {
+  uint32_t index = built();
+  uint32_t cat = 0;
+  ASSERT_EQ(0, vq_guess_defn_default_category_add(e_, index, &cat));
+  ASSERT_EQ(0, vq_guess_defn_parse_vocab_add(e_, index, "gs_words", 0));
+  auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
+  auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+  vqtest::each_session_encoding(e_, [&](uint32_t encoding) {
+    EXPECT_EQ(0, vq_guess_defn_default_category_info_set(e_, index, cat, in("WORD").c_str(), 50))
+        << vqtest::error_texts(e_);
+    EXPECT_EQ(-802, vq_guess_defn_default_category_info_set(e_, index, cat, in("").c_str(), 50));
+    char abbr[4 * 1028];
+    uint32_t likelihood = 0;
+    ASSERT_EQ(0, vq_guess_defn_default_category_info_get(e_, index, cat, abbr, &likelihood));
+    EXPECT_EQ("WORD", out(abbr));
+    EXPECT_EQ(50u, likelihood);
+    EXPECT_EQ(0, vq_guess_defn_fuzzy_vocab_lookup_params_cat_add(e_, index, 0, in("NOUN").c_str()))
+        << vqtest::error_texts(e_);
+    uint32_t count = 0;
+    ASSERT_EQ(0, vq_guess_defn_fuzzy_vocab_lookup_params_cat_count_get(e_, index, 0, &count));
+    EXPECT_EQ(encoding + 1, count);
+    ASSERT_EQ(0, vq_guess_defn_fuzzy_vocab_lookup_params_cat_get(e_, index, 0, count - 1, abbr));
+    EXPECT_EQ("NOUN", out(abbr));
+  });
+}
+
 TEST_F(GuessEdit, EntriesOfLibrariesThatFailedToLoadCanBeReplacedAndDeleted) {
   uint32_t index = index_of("Missing");
   ASSERT_EQ(VQ_DEFN_NONE, own("Missing")->known_word_vocabs[0]);

@@ -93,6 +93,26 @@ TEST_F(LangEditTest, KnownPatternList) {
   EXPECT_EQ(0u, part(e_, "Edited")->trained);
 }
 
+// A training scheme's name is read in the session encoding before it is
+// looked at: a good one is added and an empty one refused in every
+// encoding.
+TEST_F(LangEditTest, TrainingSchemeNamesInEverySessionEncoding) {
+  uint32_t i = index_of(e_, "Toy");
+  auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
+  auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+  vqtest::each_session_encoding(e_, [&](uint32_t) {
+    EXPECT_EQ(0, vq_lang_defn_training_scheme_add(e_, i, in("toy_b").c_str()))
+        << vqtest::error_texts(e_);
+    EXPECT_EQ(-802, vq_lang_defn_training_scheme_add(e_, i, in("").c_str()));
+    uint32_t count = 0;
+    char name[4 * 4100];
+    ASSERT_EQ(0, vq_lang_defn_training_scheme_count_get(e_, i, &count));
+    ASSERT_EQ(0, vq_lang_defn_training_scheme_info_get(e_, i, count - 1, name));
+    EXPECT_EQ("toy_b", out(name));
+    EXPECT_EQ(-802, vq_lang_defn_training_scheme_info_set(e_, i, count - 1, in("").c_str()));
+  });
+}
+
 TEST_F(LangEditTest, SettingsAndTheFlags) {
   uint32_t i = index_of(e_, "Toy");
   vq_lang_defn_part* p = part(e_, "Toy");

@@ -50,13 +50,16 @@ static int with_defn(vq_session* h, const char* name, uint32_t flags, const char
   if (!name) return VQ_E_ARG;
   vq_defn* defn = NULL;
   int rc = vqi_case_defn_find(h, name, flags, &defn);
+  char shown[VQ_DEFN_NAME_BUFFER];
   /* A name that no definition bears is, for the surfaced search, one that
   ** no surfaced definition bears. */
   if (rc == VQ_E_NO_NAME && !(flags & VQ_DEFN_FIND_ANY))
-    return VQI_ERROR(h, VQ_E_NOT_SURFACED, VQ_MSG_DEFN_NOT_USABLE, name);
+    return VQI_ERROR(h, VQ_E_NOT_SURFACED, VQ_MSG_DEFN_NOT_USABLE,
+                     vqi_defn_name_shown(h, name, flags, shown));
   if (rc < 0) return rc;
   if (!defn)
-    return VQI_ERROR(h, VQ_E_NOT_SURFACED, vqi_error_msg_id_get(h, VQ_E_NOT_SURFACED), name);
+    return VQI_ERROR(h, VQ_E_NOT_SURFACED, vqi_error_msg_id_get(h, VQ_E_NOT_SURFACED),
+                     vqi_defn_name_shown(h, name, flags, shown));
   return common_run(h, defn, vqi_case_defn_target_case(defn), in, out, max_len, info);
 }
 

@@ -165,10 +165,12 @@ int vqi_propercase_apply(vq_session* h, const vq_defn* defn, const char* text, c
 */
 
 /* The case definition of name (none for a null or empty name): flags 1
-** surfaced only, 3 unsurfaced as well. */
+** surfaced only, 3 unsurfaced as well; the name is in the session encoding
+** (flag VQ_DEFN_FIND_CONVERT), so it is empty when its first character,
+** not its first byte, is the terminator. */
 int vqi_case_defn_find(vq_session* h, const char* name, uint32_t flags, vq_defn** defn) {
   *defn = NULL;
-  if (!name || !name[0]) return 0;
+  if (vqi_string_is_empty(h, name, flags & VQ_DEFN_FIND_CONVERT)) return 0;
   uint32_t index = VQ_DEFN_NONE;
   int rc = vqi_defn_index_get_by_name(h, VQ_DEFN_CASE, name, flags, &index);
   if (rc < 0) return rc;

@@ -112,7 +112,7 @@ int vqx_case_defn_known_patrn_rgx_name_set(vq_session* h, uint32_t index, const 
   if (rc != 0) return rc;
   vq_case_defn_part* part = (vq_case_defn_part*)p;
   rc = library_release(h, VQ_LIB_REGEX, &part->known_pattern_regexlib);
-  if (rc == 0 && name[0]) {
+  if (rc == 0 && !vqi_string_is_empty(h, name, VQ_STR_CONVERT)) {
     uint32_t lib = VQ_DEFN_NONE;
     rc = vqi_regexlib_instantiate(h, name, NULL, &lib, 1);
     if (rc >= 0) part->known_pattern_regexlib = lib;
@@ -149,7 +149,7 @@ int vqx_case_defn_known_word_scheme_info_set(vq_session* h, uint32_t index, cons
   vq_case_defn_part* part = (vq_case_defn_part*)p;
   rc = library_release(h, VQ_LIB_SCHEME, &part->known_word_scheme);
   if (rc == 0) part->configured = 0;
-  if (rc == 0 && name[0]) {
+  if (rc == 0 && !vqi_string_is_empty(h, name, VQ_STR_CONVERT)) {
     uint32_t lib = VQ_DEFN_NONE;
     rc = vqi_scheme_instantiate(h, name, options, VQ_SCHEME_NO_MDEF, 0, NULL, 1, &lib);
     if (rc >= 0) {

@@ -486,9 +486,11 @@ static int guess_by_name(vq_session* h, const char* name, uint32_t any, const ch
                                       VQ_DEFN_FIND_CONVERT | (any ? VQ_DEFN_FIND_ANY : 0u), &index);
   /* A name that no definition has is -701 here, as for one not found
   ** usable. */
-  if (rc == VQ_E_NO_NAME && name[0]) {
+  if (rc == VQ_E_NO_NAME && !vqi_string_is_empty(h, name, VQ_STR_CONVERT)) {
     vqi_defn_errors_put_back(h, errors);
-    return VQI_ERROR(h, VQ_E_NOT_SURFACED, VQ_MSG_DEFN_NOT_FOUND, name);
+    char shown[VQ_DEFN_NAME_BUFFER];
+    return VQI_ERROR(h, VQ_E_NOT_SURFACED, VQ_MSG_DEFN_NOT_FOUND,
+                     vqi_defn_name_shown(h, name, VQ_DEFN_FIND_CONVERT, shown));
   }
   if (rc < 0) return rc;
   return guess_by_index(h, index, data, locales, min_scores, count, guessed, score, info);

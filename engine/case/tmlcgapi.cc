@@ -217,11 +217,17 @@ int vqx_guess_defn_fuzzy_vocab_lookup_params_set(vq_session* h, uint32_t index, 
                                                  uint32_t threshold) {
   return vqx_guess_defn_fuzzy_vocab_lookup_params_set_by_index(h, index, 0, enabled, threshold);
 }
+/* The category is stored as the engine's text, which the getter exports
+** back into the session encoding. */
 int vqx_guess_defn_fuzzy_vocab_lookup_params_cat_add(vq_session* h, uint32_t index,
                                                      uint32_t position, const char* category) {
-  return marks_apply(
-      h, index, vqi_defn_fuzzy_vocab_lookup_params_cat_add(h, GUESS, index, position, category),
+  char text[VQ_IMPORT_SHORT_BUFFER];
+  int imported = vqi_string_import_short(h, category, text, VQ_STR_CONVERT);
+  if (imported < 0) return imported;
+  int rc = marks_apply(
+      h, index, vqi_defn_fuzzy_vocab_lookup_params_cat_add(h, GUESS, index, position, text),
       MARK_CONF | MARK_LEVEL);
+  return rc != 0 ? rc : imported;
 }
 int vqx_guess_defn_fuzzy_vocab_lookup_params_cat_count_get(vq_session* h, uint32_t index,
                                                            uint32_t position, uint32_t* count) {

@@ -186,8 +186,8 @@ int vqx_lang_defn_training_scheme_info_get(vq_session* handle, uint32_t index, u
 }
 
 int vqx_lang_defn_training_scheme_add(vq_session* handle, uint32_t index, const char* sch_name) {
-  int rc = vqi_api_arg_empty_check(handle, VQ_MODULE, __LINE__, VQ_ARGCHK_EMPTY, "sch_name",
-                                   sch_name);
+  int rc = vqi_api_arg_empty_check(handle, VQ_MODULE, __LINE__,
+                                   VQ_ARGCHK_EMPTY | VQ_ARGCHK_SESSION, "sch_name", sch_name);
   if (rc < 0) return rc;
   vq_defn* defn = NULL;
   vq_lang_defn_part* part = NULL;
@@ -209,8 +209,8 @@ int vqx_lang_defn_training_scheme_add(vq_session* handle, uint32_t index, const 
 
 int vqx_lang_defn_training_scheme_info_set(vq_session* handle, uint32_t index, uint32_t position,
                                            const char* sch_name) {
-  int rc = vqi_api_arg_empty_check(handle, VQ_MODULE, __LINE__, VQ_ARGCHK_EMPTY, "sch_name",
-                                   sch_name);
+  int rc = vqi_api_arg_empty_check(handle, VQ_MODULE, __LINE__,
+                                   VQ_ARGCHK_EMPTY | VQ_ARGCHK_SESSION, "sch_name", sch_name);
   if (rc < 0) return rc;
   char name[VQ_IMPORT_NAME_BUFFER];
   rc = vqi_defx_library_name_in(handle, sch_name, name);

@@ -3228,9 +3228,9 @@ VQ_API int vq_match_defn_token_combination_skip_default_def_set(vq_session* hand
 /* ======== vq_exports_match.def ======== */
 /* Match-code runs. Each computes the match codes of a text (or of parsed token records) under a
 ** match definition named surfaced, by any name or by index in the current locale, at one or more
-** sensitivities; codes come back encoded in the session encoding in buffers of 4 x code length +
-** 1 bytes, or as candidate lists in multicode outputs. 101: the text had no parse solution. Also
-** the exact code of a text and the highest sensitivity at which two texts share a code. */
+** sensitivities; codes come back encoded in the session encoding in buffers of (code length + 1)
+** x 4 bytes, or as candidate lists in multicode outputs. 101: the text had no parse solution.
+** Also the exact code of a text and the highest sensitivity at which two texts share a code. */
 /* vq_match: Matches. Any handle, shared lock. Null match_defn, data, matchcode: -802. Returns 0 and fills matchcode, or a code. */
 VQ_API int vq_match(vq_session* handle, const char* match_defn, uint32_t sensitivity, const char* data, char* matchcode);
 /* vq_match_nonsurfaced: Matches nonsurfaced. Any handle, shared lock. Null match_defn, data, matchcode: -802. Returns 0 and fills matchcode, or a code. */

@@ -338,7 +338,9 @@ int vqi_has_comma(const char* text) {
 ** Whether a caller's text is empty: 1 for a missing text; 0 without a
 ** handle; otherwise the first character of the text is imported (flags bit
 ** 0 set: from the session encoding) and the result is 1 when it is the
-** terminator, else 0.
+** terminator, else 0. A caller's text is tested for emptiness through this
+** and never by its first byte, which is 0 in every text of a big-endian
+** two- or four-byte encoding.
 */
 int vqi_string_is_empty(vq_session* h, const char* text, uint32_t flags) {
   enum { FIRST_CHAR_SIZE = 4 };
@@ -615,12 +617,15 @@ static int arg_check_fail(vq_session* h, const char* source, uint32_t line, cons
 /*
 ** With flags bit 1 (VQ_ARGCHK_EMPTY) set and an empty or missing text,
 ** records -802 with "'<name>' is empty." and returns -802; otherwise 0.
+** With bit 3 (VQ_ARGCHK_SESSION) the text is a caller's, in the session
+** encoding, and empty when its first character is the terminator.
 */
 int vqi_api_arg_empty_check(vq_session* h, const char* source, uint32_t line, uint32_t flags,
                             const char* name, const char* text) {
-  if ((flags & VQ_ARGCHK_EMPTY) && (text == NULL || text[0] == '\0'))
-    return arg_check_fail(h, source, line, "'%s' is empty.", name);
-  return VQ_OK;
+  if (!(flags & VQ_ARGCHK_EMPTY)) return VQ_OK;
+  const int empty = (flags & VQ_ARGCHK_SESSION) ? vqi_string_is_empty(h, text, VQ_STR_CONVERT)
+                                                : (text == NULL || text[0] == '\0');
+  return empty ? arg_check_fail(h, source, line, "'%s' is empty.", name) : VQ_OK;
 }
 
 /*

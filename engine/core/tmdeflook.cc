@@ -359,6 +359,18 @@ int vqi_defn_index_get_by_name_and_locale(vq_session* h, uint32_t type, const ch
   return imported;
 }
 
+/* See vqi_defn.h. */
+const char* vqi_defn_name_shown(vq_session* h, const char* name, uint32_t flags, char* buffer) {
+  assert(buffer);
+  buffer[0] = '\0';
+  if (h && name) {
+    uint32_t errors = h->error_count;
+    (void)vqi_string_import(h, name, buffer, VQ_DEFN_NAME_MAX, flags & VQ_DEFN_FIND_CONVERT);
+    vqi_defn_errors_put_back(h, errors);
+  }
+  return buffer;
+}
+
 /* The search in the current locale (-707 without one, nothing recorded). */
 int vqi_defn_index_get_by_name(vq_session* h, uint32_t type, const char* name, uint32_t flags,
                                uint32_t* index) {

@@ -1254,7 +1254,7 @@ int vqi_defn_default_category_info_get(vq_session* h, uint32_t type, uint32_t in
 int vqi_defn_default_category_info_set(vq_session* h, uint32_t type, uint32_t index,
                                        uint32_t position, const char* abbreviation,
                                        uint32_t likelihood, uint32_t flags) {
-  if (!abbreviation || !abbreviation[0] || likelihood < DEFAULT_CAT_LIKELIHOOD_MIN ||
+  if (vqi_string_is_empty(h, abbreviation, flags) || likelihood < DEFAULT_CAT_LIKELIHOOD_MIN ||
       likelihood > DEFAULT_CAT_LIKELIHOOD_MAX)
     return VQ_E_ARG;
   char text[VQ_CATEGORY_ABBREV_BUFFER];

@@ -343,7 +343,7 @@ int vqi_defn_token_regexlib_name_get(vq_session* h, uint32_t type, uint32_t inde
 int vqi_defn_token_regexlib_name_set(vq_session* h, uint32_t type, uint32_t index,
                                      uint32_t token_index, uint32_t position, uint32_t flags,
                                      const char* name) {
-  if (!name || !name[0]) return VQ_E_ARG;
+  if (vqi_string_is_empty(h, name, flags)) return VQ_E_ARG;
   vq_defn_token* token = NULL;
   int rc = vqi_defn_token_request_modify(h, type, index, token_index, &token);
   if (rc != 0) return rc;

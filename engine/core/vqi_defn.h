@@ -507,6 +507,10 @@ int vqi_defn_index_get_by_name(vq_session* h, uint32_t type, const char* name, u
                                uint32_t* index);
 int vqi_defn_index_get_by_name_and_locale(vq_session* h, uint32_t type, const char* name,
                                           int32_t code, uint32_t flags, uint32_t* index);
+/* A definition name as the look-up reads it (flags VQ_DEFN_FIND_CONVERT: in
+** the session encoding), in UTF-8 in buffer (VQ_DEFN_NAME_BUFFER bytes),
+** for a message; nothing is recorded. Returns buffer. */
+const char* vqi_defn_name_shown(vq_session* h, const char* name, uint32_t flags, char* buffer);
 /* The rebase of an index f found relative to a source whose edit-mode
 ** index is b: f when b < 256, else the parent steps of both added. 0, or
 ** -800 when the steps do not fit. */

@@ -126,7 +126,7 @@ int vqi_extract_for_match(vq_session* h, const vq_defn* defn, const char* text,
                           vq_parsed_token* tokens, uint32_t* count, void* info);
 
 /* The match codes of text at the num_sens sensitivities into outputs
-** (4 x code length + 1 bytes each), under the match definition of that
+** ((code length + 1) x 4 bytes each), under the match definition of that
 ** index in the current locale; flag 1 converts text and codes from and to
 ** the session encoding, 0 keeps them internal UTF-8. info may be none. 0,
 ** a warning (101: no parse solution; 116) or a negative code

@@ -33,6 +33,7 @@
 #define VQ_ARGCHK_ZERO 0x1u      /* vqi_api_arg_zero_check: the value must not be 0 */
 #define VQ_ARGCHK_EMPTY 0x2u     /* vqi_api_arg_empty_check: the text must not be empty */
 #define VQ_ARGCHK_CONDITION 0x4u /* vqi_api_arg_zero_check: the condition must not hold */
+#define VQ_ARGCHK_SESSION 0x8u   /* vqi_api_arg_empty_check: the text is in the session encoding */
 
 /* ---- UTF-8 by code point ---------------------------------------------- */
 
@@ -60,6 +61,8 @@ size_t vqi_strlcpy(char* buffer, const char* text, size_t size);
 char* vqi_strdup(const char* text);
 int vqi_ascii_case(vq_session* h, char* text, int to_lower);
 int vqi_has_comma(const char* text);
+/* 1 when the text's first character (flags VQ_STR_CONVERT: in the session
+** encoding) is the terminator; the emptiness test of every caller's text. */
 int vqi_string_is_empty(vq_session* h, const char* text, uint32_t flags);
 int vqi_out_clear(vq_session* h, uint32_t* out);
 char* vqi_int_to_text(int32_t value, char* buffer);

@@ -104,6 +104,53 @@ TEST_F(GenderEdit, CategoriesAndMatchLibraries) {
   EXPECT_EQ(-800, vq_gender_defn_token_category_count_get(e_, i, 40, &count));
 }
 
+// Texts are read in the session encoding before anything looks at them:
+// in every encoding a good value, category or match library is taken and
+// an empty one refused, and a definition is chosen by its name.
+TEST_F(GenderEdit, TextsAreReadInEverySessionEncoding) {
+  const uint32_t i = index("Name");
+  auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
+  auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+  vqtest::each_session_encoding(e_, [&](uint32_t) {
+    // Values are exported in at most 4 bytes: one letter fits every encoding.
+    const std::string empty = in(""), he = in("he"), m = in("M"), lib = in("gdr_a"), f = in("F"),
+                      desc = in("desc");
+    EXPECT_EQ(0, vq_gender_defn_value_add(e_, i, f.c_str(), desc.c_str(), 0))
+        << vqtest::error_texts(e_);
+    EXPECT_EQ(-802, vq_gender_defn_value_add(e_, i, empty.c_str(), desc.c_str(), 0));
+    EXPECT_EQ(0, vq_gender_defn_token_category_add(e_, i, 0, he.c_str(), m.c_str()));
+    EXPECT_EQ(-802, vq_gender_defn_token_category_add(e_, i, 0, empty.c_str(), m.c_str()));
+    EXPECT_EQ(-802, vq_gender_defn_token_category_add(e_, i, 0, he.c_str(), empty.c_str()));
+    EXPECT_GE(vq_gender_defn_token_regexlib_add(e_, i, 0, lib.c_str(), f.c_str()), 0)
+        << vqtest::error_texts(e_);
+    EXPECT_EQ(-802, vq_gender_defn_token_regexlib_add(e_, i, 0, empty.c_str(), f.c_str()));
+    EXPECT_EQ(-802, vq_gender_defn_token_regexlib_add(e_, i, 0, lib.c_str(), empty.c_str()));
+    // What was added reads back as it was given.
+    char a[4100], b[4100];
+    uint32_t count = 0, flag = 0;
+    ASSERT_EQ(0, vq_gender_defn_value_count_get(e_, i, &count));
+    ASSERT_EQ(0, vq_gender_defn_value_info_get(e_, i, count - 1, a, b, &flag));
+    EXPECT_EQ("F", out(a));
+    EXPECT_EQ("desc", out(b));
+    ASSERT_EQ(0, vq_gender_defn_token_category_count_get(e_, i, 0, &count));
+    ASSERT_EQ(0, vq_gender_defn_token_category_info_get(e_, i, 0, count - 1, a, b));
+    EXPECT_EQ("he", out(a));
+    EXPECT_EQ("M", out(b));
+    ASSERT_EQ(0, vq_gender_defn_token_regexlib_count_get(e_, i, 0, &count));
+    ASSERT_EQ(0, vq_gender_defn_token_regexlib_info_get(e_, i, 0, count - 1, a, b));
+    EXPECT_EQ("gdr_a", out(a));
+    EXPECT_EQ("F", out(b));
+    // The definition named, an unknown one, and "Name" for an empty name.
+    char gender[64];
+    EXPECT_EQ(0, vq_gender_determine(e_, in("Old").c_str(), in("Mary Smith").c_str(), gender));
+    EXPECT_EQ("F", out(gender));
+    EXPECT_EQ(-801, vq_gender_determine(e_, in("No Such Definition").c_str(),
+                                        in("Mary Smith").c_str(), gender));
+    EXPECT_GE(vq_gender_determine(e_, empty.c_str(), in("Mary Smith").c_str(), gender), 0)
+        << vqtest::error_texts(e_);
+  });
+}
+
 TEST_F(GenderEdit, AVocabularyOnAnOldLayoutTokenConvertsTheDefinition) {
   uint32_t old = index("Old");
   ASSERT_EQ(0, level("Old"));

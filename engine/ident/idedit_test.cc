@@ -98,6 +98,36 @@ TEST_F(IdentEdit, RegexLibraryListsByLevel) {
   EXPECT_EQ(-802, vq_identification_defn_normalization_regexlib_add(e_, i5, ""));
 }
 
+// Texts are read in the session encoding before anything looks at them:
+// in every encoding a good value, regex library or known identity is taken
+// and an empty one refused.
+TEST_F(IdentEdit, TextsAreReadInEverySessionEncoding) {
+  uint32_t d = 0;
+  ASSERT_EQ(0, vq_identification_defn_add(e_, "Fresh", &d));
+  auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
+  auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+  vqtest::each_session_encoding(e_, [&](uint32_t encoding) {
+    const std::string empty = in(""), v = in("V"), tidy = in("id_tidy"), known = in("id_known");
+    EXPECT_EQ(0, vq_identification_defn_value_add(e_, d, v.c_str(), in("one").c_str(), 0))
+        << vqtest::error_texts(e_);
+    EXPECT_EQ(-802, vq_identification_defn_value_add(e_, d, empty.c_str(), empty.c_str(), 0));
+    EXPECT_EQ(0, vq_identification_defn_normalization_regexlib_add(e_, d, tidy.c_str()))
+        << vqtest::error_texts(e_);
+    EXPECT_EQ(-802, vq_identification_defn_normalization_regexlib_add(e_, d, empty.c_str()));
+    EXPECT_GE(vq_identification_defn_known_identity_add(e_, d, known.c_str(), 0, v.c_str()), 0)
+        << vqtest::error_texts(e_);
+    EXPECT_EQ(-802, vq_identification_defn_known_identity_add(e_, d, empty.c_str(), 0, v.c_str()));
+    EXPECT_EQ(-802, vq_identification_defn_known_identity_add(e_, d, known.c_str(), 0, empty.c_str()));
+    // What was added reads back as it was given.
+    uint32_t count = 0;
+    char name[4100];
+    ASSERT_EQ(0, vq_identification_defn_normalization_regexlib_count_get(e_, d, &count));
+    EXPECT_EQ(encoding + 1, count);
+    ASSERT_EQ(0, vq_identification_defn_normalization_regexlib_name_get_by_index(e_, d, count - 1, name));
+    EXPECT_EQ("id_tidy", out(name));
+  });
+}
+
 TEST_F(IdentEdit, ValuesAndPatterns) {
   uint32_t i8 = index_of("Ident8");
   ASSERT_EQ(0, vq_identification_defn_value_add(e_, i8, "INDIVIDUAL", "again", 0));

@@ -136,7 +136,7 @@ VQI_DEFX_INPUT_PARSE_EXPORTS(gender_defn, GENDER)
 
 int vqx_gender_defn_value_add(vq_session* h, uint32_t index, const char* value, const char* desc,
                               uint32_t dflt_flag) {
-  if (!value[0]) return VQ_E_ARG;
+  if (vqi_string_is_empty(h, value, VQ_STR_CONVERT)) return VQ_E_ARG;
   char code[VQ_GENDER_VALUE_BUFFER];
   char* text = (char*)malloc(VQ_IMPORT_SHORT_BUFFER);
   if (!text) return VQ_E_MEMORY;
@@ -211,7 +211,7 @@ int vqx_gender_defn_values_delete_all(vq_session* h, uint32_t index) {
 
 int vqx_gender_defn_token_category_add(vq_session* h, uint32_t index, uint32_t token_index,
                                        const char* abbrev, const char* value) {
-  if (!abbrev[0] || !value[0]) return VQ_E_ARG;
+  if (vqi_string_is_empty(h, abbrev, VQ_STR_CONVERT) || vqi_string_is_empty(h, value, VQ_STR_CONVERT)) return VQ_E_ARG;
   vq_defn_token* token = NULL;
   vq_gender_token_part* p = NULL;
   int rc = token_change(h, index, token_index, &token, &p);
@@ -587,7 +587,7 @@ static int regexlib_register(vq_session* h, const char* name, uint32_t* index) {
 static int match_in(vq_session* h, const char* name, const char* value, char* name_buffer,
                     char* value_buffer, int* warning) {
   *warning = 0;
-  if (!name[0] || !value[0]) return VQ_E_ARG;
+  if (vqi_string_is_empty(h, name, VQ_STR_CONVERT) || vqi_string_is_empty(h, value, VQ_STR_CONVERT)) return VQ_E_ARG;
   int a = vqi_string_import_path(h, name, name_buffer, VQ_STR_CONVERT);
   if (a < 0) return a;
   int b = vqi_string_import(h, value, value_buffer, VQ_GENDER_VALUE_MAX, VQ_STR_CONVERT);

@@ -421,7 +421,7 @@ int vqi_gender_parsed_run_by_index(vq_session* h, uint32_t index, const vq_parse
 static int defn_find(vq_session* h, const char* defn_name, uint32_t any, uint32_t* index) {
   uint32_t flags = any ? VQ_DEFN_FIND_ANY : 0;
   const char* name = DEFAULT_DEFN;
-  if (defn_name && defn_name[0]) {
+  if (!vqi_string_is_empty(h, defn_name, VQ_STR_CONVERT)) {
     name = defn_name;
     flags |= VQ_DEFN_FIND_CONVERT;
   }

@@ -133,7 +133,7 @@ static int level_of(vq_session* h, uint32_t index, int* old) {
 
 int vqx_identification_defn_normalization_regexlib_add(vq_session* h, uint32_t index,
                                                        const char* name) {
-  if (!name[0]) return VQ_E_ARG;
+  if (vqi_string_is_empty(h, name, VQ_STR_CONVERT)) return VQ_E_ARG;
   return vqi_identification_defn_raised(
       h, index, vqi_defn_normalization_regexlib_add(h, TYPE, index, name, VQ_STR_CONVERT));
 }
@@ -244,7 +244,7 @@ int vqx_identification_defn_preprocessing_regexlib_name_set_by_index(vq_session*
 /* Both texts are imported before anything is appended. */
 int vqx_identification_defn_value_add(vq_session* h, uint32_t index, const char* value,
                                       const char* desc, uint32_t dflt_flag) {
-  if (!value[0]) return VQ_E_ARG;
+  if (vqi_string_is_empty(h, value, VQ_STR_CONVERT)) return VQ_E_ARG;
   char text[VQ_IMPORT_SHORT_BUFFER];
   int a = vqi_string_import(h, value, text, VQ_IDENT_TEXT_MAX, VQ_STR_CONVERT);
   if (a < 0) return a;
@@ -364,7 +364,7 @@ int vqx_identification_defn_known_identity_info_get(vq_session* h, uint32_t inde
 ** most 1024 characters) and the identity (not empty, 128 bytes). */
 static int identity_texts_in(vq_session* h, const char* scheme, const char* identity,
                              char* scheme_name, char* ident, int* warning) {
-  if (!scheme[0] || !identity[0]) return VQ_E_ARG;
+  if (vqi_string_is_empty(h, scheme, VQ_STR_CONVERT) || vqi_string_is_empty(h, identity, VQ_STR_CONVERT)) return VQ_E_ARG;
   int a = vqi_string_import(h, identity, ident, VQ_IDENT_TEXT_MAX, VQ_STR_CONVERT);
   if (a < 0) return a;
   int b = vqi_defx_library_name_in(h, scheme, scheme_name);

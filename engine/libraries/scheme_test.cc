@@ -282,6 +282,31 @@ TEST_F(SchemeKb, LimitsOfOneApplication) {
   EXPECT_EQ(-500, vqi_scheme_apply(h_, stub, "x", 1, 1024, 0, options | 0x8, 0, outs, &n, &found));
 }
 
+// The name and the records are read in the session encoding before
+// anything looks at them: an empty one is refused or skipped, a good one
+// taken, in every encoding.
+TEST_F(SchemeKb, InMemoryTextsAreReadInEverySessionEncoding) {
+  auto in = [&](const std::string& utf8) { return vqtest::session_text(h_, utf8); };
+  auto out = [&](const char* text) { return vqtest::utf8_text(h_, text); };
+  vqtest::each_session_encoding(h_, [&](uint32_t encoding) {
+    int32_t index = 7;
+    EXPECT_EQ(-802, vq_scheme_create_in_memory(h_, in("").c_str(), 0, &index));
+    ASSERT_EQ(0, vq_scheme_create_in_memory(h_, in("cycle" + std::to_string(encoding)).c_str(), 0,
+                                            &index))
+        << vqtest::error_texts(h_);
+    EXPECT_EQ(0, vq_scheme_import_begin(h_, index));
+    EXPECT_EQ(0, vq_scheme_import_record(h_, index, in("").c_str(), in("skipped").c_str()));
+    EXPECT_EQ(0, vq_scheme_import_record(h_, index, in("Road").c_str(), in("Rd").c_str()));
+    EXPECT_EQ(0, vq_scheme_import_end(h_, index));
+    int32_t n = -1;
+    EXPECT_EQ(0, vq_scheme_element_count_get(h_, index, &n));
+    EXPECT_EQ(1, n);
+    char text[4 * VQ_EXPORT_SHORT_BUFFER];
+    ASSERT_EQ(0, vq_scheme_element_data_get(h_, index, 0, text));
+    EXPECT_EQ("Road", out(text));
+  });
+}
+
 TEST_F(SchemeKb, InMemoryLifeCycle) {
   int32_t index = 7;
   EXPECT_EQ(-802, vq_scheme_create_in_memory(h_, "", 0, &index));

@@ -120,7 +120,7 @@ int vqx_scheme_load_edit(vq_session* handle, const char* scheme_name, vq_lock* l
 int vqx_scheme_create_in_memory(vq_session* handle, const char* scheme_name, int32_t options,
                                 int32_t* index) {
   *index = -1;
-  if (!scheme_name[0]) return VQ_E_ARG;
+  if (vqi_string_is_empty(handle, scheme_name, VQ_STR_CONVERT)) return VQ_E_ARG;
   char* name = (char*)malloc(VQ_IMPORT_NAME_BUFFER);
   if (!name) return VQ_E_MEMORY;
   int warn = vqi_string_import_name(handle, scheme_name, name, VQ_STR_CONVERT);
@@ -366,7 +366,7 @@ int vqx_scheme_import_begin(vq_session* handle, int32_t index) {
 ** is skipped with 0. */
 int vqx_scheme_import_record(vq_session* handle, int32_t index, const char* data,
                              const char* standard) {
-  if (!data[0]) return 0;
+  if (vqi_string_is_empty(handle, data, VQ_STR_CONVERT)) return 0;
   vq_library_stub* stub = NULL;
   vq_scheme* s = NULL;
   uint32_t eff = 0;

@@ -13,8 +13,10 @@
 
 #include "code_fixture.h"
 #include "vqi_defn.h"
+#include "vqi_encoding.h"
 #include "vqi_locale.h"
 #include "vqi_parse.h"
+#include "vqi_util.h"
 
 namespace mtest {
 namespace {
@@ -418,6 +420,104 @@ TEST_F(ParsedName, NoSolutionGivesTheExactCodeOrCodesTheParsedRecords) {
     EXPECT_EQ(0, vq_match_info_no_solution_flag_get(h_, info, &no_solution));
     EXPECT_EQ(0u, exact_flag);
     EXPECT_EQ(1u, no_solution);
+  }
+}
+
+// A code has its whole code length in every session encoding, within the
+// (code length + 1) x 4 bytes of its output: single codes, the exact code
+// of a text without a parse, multiple sensitivities, parsed records and
+// multicodes decode to what a UTF-8 session gets.
+TEST_F(ParsedName, CodesAreWholeInEverySessionEncoding) {
+  uint32_t bytes = 0;
+  ASSERT_EQ(0, vq_match_defn_matchcode_length_get(h_, index_, &bytes));
+  const size_t length = bytes / 4, room = (length + 1) * 4;
+  ASSERT_EQ(15u, length);
+  vq_match_multicode_output multi = nullptr;
+  ASSERT_EQ(0, vq_session_encoding_set(h_, 13));
+  ASSERT_EQ(0, vq_match_multicode_output_create(h_, "Name", &multi));
+  const uint32_t levels[3] = {95, 70, 50};
+  // What a run gives in the session: the codes of each call, as UTF-8.
+  auto codes = [&](const char* text, const char* given, const char* family) {
+    std::vector<std::string> got;
+    auto in = [&](const char* utf8) { return vqtest::session_text(h_, utf8); };
+    std::vector<std::vector<char>> bufs(4, std::vector<char>(room + 16, 'X'));
+    auto take = [&](std::vector<char>& b) {
+      // Nothing beyond the output's room is written.
+      EXPECT_EQ(std::string(16, 'X'), std::string(b.data() + room, 16));
+      got.push_back(vqtest::utf8_text(h_, b.data()));
+      std::fill(b.begin(), b.end(), 'X');
+    };
+    const std::string name = in("Name"), data = in(text);
+    EXPECT_LE(0, vq_match(h_, name.c_str(), 85, data.c_str(), bufs[0].data()))
+        << vqtest::error_texts(h_);
+    take(bufs[0]);
+    char* outs[3] = {bufs[0].data(), bufs[1].data(), bufs[2].data()};
+    EXPECT_LE(0, vq_match_multiple_sens(h_, name.c_str(), levels, 3, data.c_str(), outs));
+    for (int i = 0; i < 3; i++) take(bufs[i]);
+    vq_match_token_record recs[2] = {{0, ""}, {2, ""}};
+    const std::string g = in(given), f = in(family);
+    memcpy(recs[0].text, g.data(), g.size());
+    memcpy(recs[1].text, f.data(), f.size());
+    EXPECT_EQ(0, vq_match_parsed(h_, name.c_str(), 85, recs, 2, bufs[3].data()))
+        << vqtest::error_texts(h_);
+    take(bufs[3]);
+    // Multicode entries keep the engine's own text, but the exact code of a
+    // text without a parse is written in the session encoding.
+    uint32_t num = 0;
+    int rc = vq_match_multicode(h_, name.c_str(), 85, data.c_str(), &multi, &num);
+    EXPECT_LE(0, rc) << vqtest::error_texts(h_);
+    EXPECT_LE(1u, num);
+    got.push_back(rc == 101 ? vqtest::utf8_text(h_, multi[0].code) : multi[0].code);
+    EXPECT_EQ(0, vq_match_parsed_multicode(h_, name.c_str(), 85, recs, 2, &multi, &num))
+        << vqtest::error_texts(h_);
+    got.push_back(multi[0].code);
+    return got;
+  };
+  const struct {
+    const char* text;
+    const char* given;
+    const char* family;
+  } inputs[] = {{"Bob Smith", "Bob", "Smith"}, {"Smith  Jones", "Smith", "Jones"}};
+  for (const auto& c : inputs) {
+    ASSERT_EQ(0, vq_session_encoding_set(h_, 13));
+    const std::vector<std::string> want = codes(c.text, c.given, c.family);
+    SCOPED_TRACE(c.text);
+    auto chars = [](const std::string& code) {
+      uint32_t n = 0;
+      EXPECT_EQ(0, vqi_utf8_length(code.c_str(), &n));
+      return (size_t)n;
+    };
+    for (const std::string& code : want) EXPECT_EQ(length, chars(code)) << code;
+    vqtest::each_session_encoding(h_, [&](uint32_t encoding) {
+      // Single-byte encodings without a character of the code show it as
+      // a question mark; the codes still have their whole length.
+      std::vector<std::string> got = codes(c.text, c.given, c.family);
+      ASSERT_EQ(want.size(), got.size());
+      for (size_t k = 0; k < want.size(); k++) {
+        EXPECT_EQ(length, chars(got[k])) << "code " << k << ": " << got[k];
+        if (vqtest::session_unit(h_) > 1 || encoding == 13) {
+          EXPECT_EQ(want[k], got[k]) << k;
+        }
+      }
+    });
+  }
+  vq_match_multicode_output_destroy(h_, multi);
+  // A code longer than its room would be cut in some encoding: refused
+  // whole, in every encoding, and the output left as it was.
+  ASSERT_EQ(0, vq_session_encoding_set(h_, 17));
+  const uint32_t text_room = vqi_match_code_room((uint32_t)length);
+  EXPECT_EQ(60u, text_room);
+  std::vector<char> out(room + 16, 'X');
+  EXPECT_EQ(0, vqi_match_code_export(h_, std::string(length, 'A').c_str(), out.data(), text_room,
+                                     VQ_STR_CONVERT));
+  EXPECT_EQ(std::string(length, 'A'), vqtest::utf8_text(h_, out.data()));
+  EXPECT_EQ(std::string(16, 'X'), std::string(out.data() + room, 16));
+  for (uint32_t encoding : {13u, 17u}) {
+    ASSERT_EQ(0, vq_session_encoding_set(h_, encoding));
+    std::fill(out.begin(), out.end(), 'X');
+    EXPECT_EQ(VQ_E_RANGE, vqi_match_code_export(h_, std::string(length + 1, 'A').c_str(),
+                                                out.data(), text_room, VQ_STR_CONVERT));
+    EXPECT_EQ(std::string(room + 16, 'X'), std::string(out.data(), out.size()));
   }
 }
 

@@ -4,19 +4,22 @@
 ** removal, standardization, transformation, phonetics) and is written at
 ** the token's code positions; the code is then encoded. The multicode path
 ** runs the same steps for every speller suggestion. Also here: the exact
-** code of a text that cannot be tokenized, and the wildcard comparison of
-** two codes.
+** code of a text that cannot be tokenized, the wildcard comparison of two
+** codes, and the room a code has in a caller's output and its export there.
 */
 #include <string.h>
 
 #include "vqi_case.h"
 #include "vqi_encoding.h"
+#include "vqi_error.h"
 #include "vqi_match_run.h"
 #include "vqi_rc.h"
 #include "vqi_regexlib.h"
 #include "vqi_rezizuz.h"
 #include "vqi_util.h"
 #include "vqi_vocab.h"
+
+static const char VQ_MODULE[] = "tmmatcode";
 
 namespace {
 
@@ -376,19 +379,22 @@ int vqi_match_code_build(vq_session* h, vq_defn* defn, uint32_t sens,
   return 0;
 }
 
-/* Room for a code of code_length in a caller's buffer of 4 x code_length
-** bytes and a terminator, less the rest of a wider terminator. */
-int vqi_match_code_room(vq_session* h, uint32_t code_length, uint32_t convert, uint32_t* room) {
+/* See vqi_match_run.h. */
+uint32_t vqi_match_code_room(uint32_t code_length) {
   uint64_t r = (uint64_t)code_length * 4;
-  uint32_t unit = 1;
-  if (convert) {
-    int rc = vqi_encoding_min_char_size(h, h->encoding, &unit);
-    if (rc < 0) return rc;
-  }
-  r = r + 1 - unit;
-  if (r > VQ_MATCH_TEXT_MAX) r = VQ_MATCH_TEXT_MAX;
-  *room = (uint32_t)r;
-  return 0;
+  return r > VQ_MATCH_TEXT_MAX ? VQ_MATCH_TEXT_MAX : (uint32_t)r;
+}
+
+/* See vqi_match_run.h. No character of any session encoding takes more
+** than 4 bytes, so a code of at most room / 4 characters is written whole;
+** a longer one would be cut, and is refused instead. */
+int vqi_match_code_export(vq_session* h, const char* code, char* output, uint32_t room,
+                          uint32_t flags) {
+  uint32_t chars = 0;
+  (void)vqi_utf8_length(code, &chars);
+  if ((uint64_t)chars * 4 > room)
+    return VQI_ERROR(h, VQ_E_RANGE, VQ_MSG_MATCH_CODE_ROOM, (unsigned)chars, (unsigned)room);
+  return vqi_string_export(h, code, output, room, flags);
 }
 
 int vqi_match_codes_generate(vq_session* h, vq_defn* defn, const uint32_t* sens,
@@ -408,13 +414,11 @@ int vqi_match_codes_generate(vq_session* h, vq_defn* defn, const uint32_t* sens,
   }
   if (info && info->rule_slots) info->rule_slot_count = 1;
   uint32_t flags = encoding_flag ? VQ_STR_CONVERT : 0;
-  uint32_t room = 0;
-  int rc = vqi_match_code_room(h, part->code_length, flags, &room);
-  if (rc < 0) return rc;
+  uint32_t room = vqi_match_code_room(part->code_length);
   for (uint32_t i = 0; i < num_sens; i++) {
     if (!outputs || !outputs[i]) return VQ_E_ARG;
     char code[VQ_MATCH_TEXT_BUFFER];
-    rc = vqi_match_code_build(h, defn, sens[i], values, code, info);
+    int rc = vqi_match_code_build(h, defn, sens[i], values, code, info);
     if (rc < 0) return rc;
     vq_match_info_output_entry* e = nullptr;
     if (info && !info->outputs.empty() && !info->outputs[0].empty()) {
@@ -427,7 +431,7 @@ int vqi_match_codes_generate(vq_session* h, vq_defn* defn, const uint32_t* sens,
       info->output_count[0] = 1;
     }
     vqx_match_encode(code);
-    rc = vqi_string_export(h, code, outputs[i], room, flags);
+    rc = vqi_match_code_export(h, code, outputs[i], room, flags);
     if (rc < 0) return rc;
     if (e) {
       vqi_utf8_copy(e->encoded, code, sizeof e->encoded);

@@ -160,17 +160,15 @@ int exact_outputs(vq_session* h, const vq_defn* defn, vq_match_context* ctx, uin
   vqi_utf8_copy(upper, ctx->text, sizeof upper);
   vqi_upper(h, upper, sizeof upper);
   uint32_t flags = flag ? VQ_STR_CONVERT : 0;
-  uint32_t room = 0;
-  int rc = vqi_match_code_room(h, part->code_length, flags, &room);
-  if (rc < 0) return rc;
+  uint32_t room = vqi_match_code_room(part->code_length);
   for (uint32_t i = 0; i < num_sens; i++) {
     if (traced) trace(h, "Performing exact match for sens idx=%d, buf=|%s|", (int)i, upper);
     char code[VQ_MATCH_TEXT_BUFFER];
-    rc = vqi_match_exact(h, upper, part->code_length, code, 0);
+    int rc = vqi_match_exact(h, upper, part->code_length, code, 0);
     if (rc < 0) return rc;
     if (traced) trace(h, "Done performing exact match, mc=|%s|", code);
     char* target = out.lists ? out.lists[i][0].code : out.codes[i];
-    rc = vqi_string_export(h, code, target, room, flags);
+    rc = vqi_match_code_export(h, code, target, room, flags);
     if (rc < 0) return rc;
     if (out.lists) out.counts[i] = 1;
   }

@@ -47,6 +47,7 @@
 /* Catalogue messages of the run. */
 #define VQ_MSG_MATCH_MEMORY 29   /* Out of memory. %s */
 #define VQ_MSG_MATCH_PREPROC_RUN 130  /* definition */
+#define VQ_MSG_MATCH_CODE_ROOM 1758   /* characters, bytes */
 
 /* Results of the run. */
 #define VQ_W_NO_SOLUTION 101      /* the tokenizing definition found no solution */
@@ -241,7 +242,7 @@ int vqi_match_output_entry_compare(const vq_match_info_output_entry* a,
 /* ---- the run (tmmatrun.cc) --------------------------------------------------------- */
 
 /* The codes of text (internal UTF-8, at most 1024 bytes) at each of the
-** num_sens sensitivities into outputs (4 x code length + 1 bytes each); flag
+** num_sens sensitivities into outputs ((code length + 1) x 4 bytes each); flag
 ** 1 converts the codes to the session encoding. 0, 101 when the tokenizing
 ** definition found no solution, or a negative result. */
 int match(vq_session* h, vq_defn* defn, vq_match_context* ctx, const uint32_t* sens,
@@ -290,8 +291,17 @@ int vqi_match_parsed_multicode_by_index(vq_session* h, uint32_t index, const uin
                                         vq_match_multicode_entry** outputs, uint32_t* counts,
                                         vq_match_info* info);
 
-/* Bytes of a code of code_length in a caller's 4 x code_length + 1 bytes,
-** less the rest of a wider terminator when converted (at most 1024). */
-int vqi_match_code_room(vq_session* h, uint32_t code_length, uint32_t convert, uint32_t* room);
+/* A caller's code output holds (code_length + 1) x 4 bytes: the code's
+** text in 4 x code_length bytes (at most 1024), its whole length in every
+** session encoding, and the widest terminator after it. The bytes of text,
+** the room of vqi_match_code_export. */
+uint32_t vqi_match_code_room(uint32_t code_length);
+/* Exports an encoded code (UTF-8) into a caller's output with room bytes of
+** text and a terminator, converted when flags has VQ_STR_CONVERT: the
+** export's result; -800 (message 1758) when the code has more characters
+** than room / 4, which the output could not hold whole in every encoding
+** (nothing written). */
+int vqi_match_code_export(vq_session* h, const char* code, char* output, uint32_t room,
+                          uint32_t flags);
 
 #endif /* VQI_MATCH_RUN_H */

@@ -340,6 +340,22 @@ TEST_F(ParseDefnKb, TokenAddAndDeleteKeepTheNoSolutionListInStep) {
   EXPECT_EQ(0u, count);
 }
 
+// A token's name is read in the session encoding before it is looked at:
+// in every encoding the token is added and the no-solution list keeps in
+// step with it.
+TEST_F(ParseDefnKb, TokenNamesInEverySessionEncoding) {
+  uint32_t i = index_of(e_, "NoSol");
+  auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
+  vqtest::each_session_encoding(e_, [&](uint32_t) {
+    uint32_t ti = kNone, tokens = 0, entries = 0;
+    EXPECT_EQ(0, vq_parse_defn_token_add(e_, i, in("GIVEN NAME").c_str(), &ti))
+        << vqtest::error_texts(e_);
+    ASSERT_EQ(0, vq_parse_defn_token_count_get(e_, i, &tokens));
+    ASSERT_EQ(0, vq_parse_defn_nosol_token_count_get(e_, i, &entries));
+    EXPECT_EQ(tokens, entries);
+  });
+}
+
 TEST_F(ParseDefnKb, CategoryListsHoldThirtyTwo) {
   uint32_t i = index_of(e_, "Name");
   uint32_t ti = kNone, ci = kNone;

@@ -264,6 +264,26 @@ TEST_F(StdznDefnKb, PostProcessingVersionAndTokenRegexLibraries) {
   EXPECT_EQ(0u, count);
 }
 
+// A token's regex library name is read in the session encoding before it
+// is looked at: a good one replaces the library and an empty one is
+// refused in every encoding.
+TEST_F(StdznDefnKb, TokenRegexLibraryNamesInEverySessionEncoding) {
+  uint32_t i = build("Built");
+  ASSERT_EQ(0, vq_stdzn_defn_token_regexlib_add(e_, i, 0, "trans_b")) << vqtest::error_texts(e_);
+  auto in = [&](const std::string& utf8) { return vqtest::session_text(e_, utf8); };
+  auto out = [&](const char* text) { return vqtest::utf8_text(e_, text); };
+  vqtest::each_session_encoding(e_, [&](uint32_t encoding) {
+    const char* names[2] = {"trans_a", "trans_b"};
+    const char* wanted = names[encoding % 2];
+    EXPECT_EQ(0, vq_stdzn_defn_token_regexlib_name_set(e_, i, 0, 0, in(wanted).c_str()))
+        << vqtest::error_texts(e_);
+    EXPECT_EQ(VQ_E_ARG, vq_stdzn_defn_token_regexlib_name_set(e_, i, 0, 0, in("").c_str()));
+    char name[4 * 4100];
+    ASSERT_EQ(0, vq_stdzn_defn_token_regexlib_name_get(e_, i, 0, 0, name));
+    EXPECT_EQ(wanted, out(name));
+  });
+}
+
 TEST_F(StdznDefnKb, TransformationRegexLibraries) {
   uint32_t i = build("Built");
   uint32_t count = 9;

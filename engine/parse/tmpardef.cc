@@ -27,6 +27,7 @@
 #include "vqi_category.h"
 #include "vqi_datatype.h"
 #include "vqi_defn.h"
+#include "vqi_encoding.h"
 #include "vqi_error.h"
 #include "vqi_grammar.h"
 #include "vqi_library.h"
@@ -831,7 +832,7 @@ int vqi_parse_defn_configure(vq_session* h, const vq_defn** defn) {
 */
 
 int vqi_parse_defn_nosol_tokens_extend(vq_session* h, uint32_t index, const char* name) {
-  if (!name || !name[0]) return VQ_E_ARG;
+  if (vqi_string_is_empty(h, name, VQ_STR_CONVERT)) return VQ_E_ARG;
   vq_defn* defn = NULL;
   int rc = vqi_defn_request_modify(h, VQ_DEFN_PARSE, index, &defn);
   if (rc != 0) return rc;

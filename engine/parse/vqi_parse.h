@@ -215,7 +215,8 @@ int vqi_parse_defn_configure(vq_session* h, const vq_defn** defn);
 /* 1 when the definition has no-solution handling, else 0. */
 int vqi_parse_defn_nosol_check(const vq_defn* defn);
 /* Keeps the no-solution list at one entry per token after a token named
-** name was appended to the definition (index in the current locale). */
+** name (the caller's, in the session encoding) was appended to the
+** definition (index in the current locale); -802 for an empty name. */
 int vqi_parse_defn_nosol_tokens_extend(vq_session* h, uint32_t index, const char* name);
 /* Clears the configured flag of the parse definition index of the current
 ** locale after an edit whose result is rc, so that its next parse

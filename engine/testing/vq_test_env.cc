@@ -115,6 +115,39 @@ std::string error_texts(vq_session* h) {
   return out;
 }
 
+size_t session_unit(vq_session* h) {
+  uint32_t encoding = 0, unit = 1;
+  EXPECT_EQ(0, vq_session_encoding_get(h, &encoding));
+  EXPECT_EQ(0, vqi_encoding_min_char_size(h, encoding, &unit));
+  return unit;
+}
+
+std::string session_text(vq_session* h, const std::string& utf8) {
+  std::vector<char> out(utf8.size() * 4 + 8, 'X');
+  EXPECT_EQ(0, vq_xcode_session_len(h, utf8.c_str(), out.data(), (uint32_t)out.size()))
+      << utf8;
+  const size_t unit = session_unit(h);
+  for (size_t at = 0; at + unit <= out.size(); at += unit)
+    if (std::string(out.data() + at, unit) == std::string(unit, '\0'))
+      return std::string(out.data(), at + unit);
+  ADD_FAILURE() << "no terminator after " << utf8;
+  return std::string(unit, '\0');
+}
+
+std::string utf8_text(vq_session* h, const char* text) {
+  std::vector<char> out(VQ_NAME_TEXT_SIZE * 4, 0);
+  EXPECT_EQ(0, vq_xcode_utf8_len(h, text, out.data(), (uint32_t)out.size()));
+  return out.data();
+}
+
+void each_session_encoding(vq_session* h, const std::function<void(uint32_t)>& body) {
+  for (uint32_t encoding = 0; encoding < kSessionEncodings; encoding++) {
+    SCOPED_TRACE("session encoding " + std::to_string(encoding));
+    ASSERT_EQ(0, vq_session_encoding_set(h, encoding));
+    body(encoding);
+  }
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream buffer;

@@ -100,6 +100,19 @@ uint32_t error_count(vq_session* h);
 // The texts of every error the last call recorded, in order, joined by " | ".
 std::string error_texts(vq_session* h);
 
+// The twenty session encodings have the ids 0 to kSessionEncodings - 1.
+constexpr uint32_t kSessionEncodings = 20;
+// The width in bytes (1, 2 or 4) of the session encoding's terminator.
+size_t session_unit(vq_session* h);
+// A UTF-8 text in the handle's session encoding, its terminator included,
+// as a caller of that session passes it; a failed conversion fails the test.
+std::string session_text(vq_session* h, const std::string& utf8);
+// A text in the handle's session encoding (up to its terminator) as UTF-8.
+std::string utf8_text(vq_session* h, const char* text);
+// Runs body(encoding) once in each session encoding, set on h and named in
+// the trace of whatever fails.
+void each_session_encoding(vq_session* h, const std::function<void(uint32_t)>& body);
+
 // A fixture with a run-time handle on a fresh home, without knowledge base.
 class HandleFixture : public ::testing::Test {
  protected:
