@@ -27,7 +27,7 @@ class VqbString {
   VqbString() : null_(true) {}
   /* A null pointer gives the null text. */
   VqbString(const char* text) { assign(text); }
-  VqbString(const char* text, size_t length) : text_(text, length), null_(text == nullptr) {}
+  VqbString(const char* text, size_t length) { assign(text, length); }
   VqbString(const std::string& text) : text_(text), null_(false) {}
 
   bool isNull() const { return null_; }
