@@ -226,23 +226,20 @@ TEST(VqURI, SchemesPathsAndParameters) {
   EXPECT_EQ(getURIFromURIString(nullptr), nullptr);
 }
 
+/* The attributes of a parse as (name, value) pairs. */
+std::vector<std::pair<std::string, std::string>> attributes(const VqbParse& p) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (size_t i = 0; i < p.count(); i++) out.emplace_back(p.name(i).str(), p.value(i).str());
+  return out;
+}
+
 TEST(VqbParse, AttributesQuotesAndFailures) {
+  using attrs = std::vector<std::pair<std::string, std::string>>;
   VqbParse p;
   ASSERT_TRUE(p.parse("a=1 b=\"x y\" c"));
-  ASSERT_EQ(p.count(), 3u);
-  EXPECT_EQ(p.name(0), VqbString("a"));
-  EXPECT_EQ(p.value(0), VqbString("1"));
-  EXPECT_EQ(p.name(1), VqbString("b"));
-  EXPECT_EQ(p.value(1), VqbString("x y"));
-  EXPECT_EQ(p.name(2), VqbString(""));
-  EXPECT_EQ(p.value(2), VqbString("c"));
+  EXPECT_EQ(attributes(p), (attrs{{"a", "1"}, {"b", "x y"}, {"", "c"}}));
   ASSERT_TRUE(p.parse("  q=\"say \\\"hi\\\" \\\\ \\n\"  \"bare value\" e= "));
-  ASSERT_EQ(p.count(), 3u);
-  EXPECT_EQ(p.value(0), VqbString("say \"hi\" \\ \\n"));
-  EXPECT_EQ(p.name(1), VqbString(""));
-  EXPECT_EQ(p.value(1), VqbString("bare value"));
-  EXPECT_EQ(p.name(2), VqbString("e"));
-  EXPECT_EQ(p.value(2), VqbString(""));
+  EXPECT_EQ(attributes(p), (attrs{{"q", "say \"hi\" \\ \\n"}, {"", "bare value"}, {"e", ""}}));
   for (const char* empty : {"", "   ", (const char*)nullptr}) {
     EXPECT_TRUE(p.parse(empty));
     EXPECT_EQ(p.count(), 0u);

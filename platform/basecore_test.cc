@@ -573,18 +573,25 @@ void counting_run(vqTPTask* task, void* arg, vqTPDone* done) {
 
 const vqTPTaskTable k_counting_table = {nullptr, counting_run};
 
+/* Tasks of one test that share their counters. */
+struct CountingTasks {
+  std::atomic<int> running{0}, peak{0}, done{0};
+  std::vector<CountingTask> tasks;
+  CountingTasks(size_t n, int sleep_ms)
+      : tasks(n, CountingTask{{&k_counting_table}, &running, &peak, &done, sleep_ms}) {}
+};
+
 TEST(BasecoreThreadPool, NeverMoreThanTheMaximumRunAtOnce) {
   vqTPCreateRecord rec = {1, 4, 0, 5000000, 0x40000000};
   vqTPool* pool = vqTPCreate(&rec);
   ASSERT_NE(pool, nullptr);
-  std::atomic<int> running{0}, peak{0}, done{0};
-  std::vector<CountingTask> tasks(16, CountingTask{{&k_counting_table}, &running, &peak, &done, 100});
-  for (auto& t : tasks) ASSERT_EQ(vqTPEnqueue(pool, &t.base, 0), 0);
-  for (int i = 0; i < 200 && done.load() < 16; i++)
+  CountingTasks c(16, 100);
+  for (auto& t : c.tasks) ASSERT_EQ(vqTPEnqueue(pool, &t.base, 0), 0);
+  for (int i = 0; i < 200 && c.done.load() < 16; i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(done.load(), 16);
-  EXPECT_LE(peak.load(), 4);
-  EXPECT_GE(peak.load(), 2); /* threads beyond the minimum started */
+  EXPECT_EQ(c.done.load(), 16);
+  EXPECT_LE(c.peak.load(), 4);
+  EXPECT_GE(c.peak.load(), 2); /* threads beyond the minimum started */
   EXPECT_EQ(vqTPCompletedCount(pool), 16u);
   vqTPDestroy(pool);
 }
@@ -593,12 +600,11 @@ TEST(BasecoreThreadPool, DestroyRunsEveryQueuedTask) {
   vqTPCreateRecord rec = {1, 1, 0, 0, 0x40000000};
   vqTPool* pool = vqTPCreate(&rec);
   ASSERT_NE(pool, nullptr);
-  std::atomic<int> running{0}, peak{0}, done{0};
-  std::vector<CountingTask> tasks(10, CountingTask{{&k_counting_table}, &running, &peak, &done, 20});
-  for (auto& t : tasks) ASSERT_EQ(vqTPEnqueue(pool, &t.base, 0), 0);
+  CountingTasks c(10, 20);
+  for (auto& t : c.tasks) ASSERT_EQ(vqTPEnqueue(pool, &t.base, 0), 0);
   vqTPDestroy(pool);
-  EXPECT_EQ(done.load(), 10);
-  EXPECT_EQ(peak.load(), 1);
+  EXPECT_EQ(c.done.load(), 10);
+  EXPECT_EQ(c.peak.load(), 1);
 }
 
 TEST(BasecoreThreadPool, IdleThreadsEndAndTheRestStillServe) {
@@ -606,13 +612,12 @@ TEST(BasecoreThreadPool, IdleThreadsEndAndTheRestStillServe) {
   vqTPCreateRecord rec = {0, 3, 0, 10000, 0};
   vqTPool* pool = vqTPCreate(&rec);
   ASSERT_NE(pool, nullptr);
-  std::atomic<int> running{0}, peak{0}, done{0};
-  std::vector<CountingTask> tasks(6, CountingTask{{&k_counting_table}, &running, &peak, &done, 5});
-  for (int i = 0; i < 3; i++) ASSERT_EQ(vqTPEnqueue(pool, &tasks[i].base, 0), 0);
+  CountingTasks c(6, 5);
+  for (int i = 0; i < 3; i++) ASSERT_EQ(vqTPEnqueue(pool, &c.tasks[i].base, 0), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  for (int i = 3; i < 6; i++) ASSERT_EQ(vqTPEnqueue(pool, &tasks[i].base, 0), 0);
+  for (int i = 3; i < 6; i++) ASSERT_EQ(vqTPEnqueue(pool, &c.tasks[i].base, 0), 0);
   vqTPDestroy(pool);
-  EXPECT_EQ(done.load(), 6);
+  EXPECT_EQ(c.done.load(), 6);
 }
 
 TEST(BasecoreThreadPool, RefusesBadRecordsAndTasks) {
