@@ -71,9 +71,9 @@ tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ_TSAN=ON -DVQ_BUILD_BENCH=OFF
 	ninja -C $(TSAN_BUILD) -j $(JOBS) $(addprefix engine/,$(TSAN_TESTS)) \
 	  $(addprefix linguistic/,$(TSAN_LING_TESTS)) platform/platform_basecore_test
-	@echo "lock and pool tests of the base library under ThreadSanitizer"
+	@echo "lock, memory pool, event, counter and thread pool tests of the base library under ThreadSanitizer"
 	@TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
-	  $(TSAN_BUILD)/platform/platform_basecore_test --gtest_filter='BasecoreLock.*:BasecorePool.*' --gtest_brief=1
+	  $(TSAN_BUILD)/platform/platform_basecore_test --gtest_filter='BasecoreLock.*:BasecorePool.*:BasecoreEvent.*:BasecoreAtom.*:BasecoreThreadPool.*' --gtest_brief=1
 	@for t in $(addprefix engine/,$(TSAN_TESTS)) $(addprefix linguistic/,$(TSAN_LING_TESTS)); do \
 	  echo "thread tests of $$t under ThreadSanitizer"; \
 	  VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat TSAN_OPTIONS="halt_on_error=1 exitcode=66" \

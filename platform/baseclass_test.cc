@@ -1,12 +1,24 @@
-/* The typed readings of data values that the REST results rely on. */
+/* The base classes: the typed readings of data values that the REST results
+** rely on, texts, ordered maps, dates, UUIDs, URIs, the attribute parser, the
+** subject and the assertion report. */
 #include "baseclass.h"
 
 #include <locale.h>
+#include <math.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
 
+#include <regex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "logcore.h"
+#include "syscore.h"
 
 namespace {
 
@@ -52,6 +64,230 @@ TEST(VqbDatavar, RealsIgnoreTheProcessLocale) {
     EXPECT_FALSE(VqbDatavar(bad).asReal(&v)) << bad;
   }
   setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(VqbDatavar, OwningValuesKeepTheirTextAfterTheSourceGoes) {
+  std::string source = "12";
+  VqbDatavar owned = VqbDatavar::owning(source.c_str());
+  VqbDatavar copy = owned;
+  source = "xx";
+  int64_t v = 0;
+  EXPECT_TRUE(copy.asInt64(&v));
+  EXPECT_EQ(v, 12);
+  EXPECT_STREQ(owned.text(), "12");
+  EXPECT_NE(owned.text(), copy.text());
+  VqbDatavar assigned;
+  EXPECT_TRUE(assigned.isNull());
+  assigned = copy;
+  copy.assign(nullptr);
+  EXPECT_TRUE(copy.isNull());
+  EXPECT_STREQ(assigned.text(), "12");
+  /* the borrowing form still points at the caller's text */
+  const char* cell = "true";
+  EXPECT_EQ(VqbDatavar(cell).text(), cell);
+}
+
+TEST(VqbString, NullAndEmptyAreTwoValues) {
+  VqbString null_text, empty(""), from_null((const char*)nullptr);
+  EXPECT_TRUE(null_text.isNull());
+  EXPECT_TRUE(from_null.isNull());
+  EXPECT_FALSE(empty.isNull());
+  EXPECT_TRUE(empty.isEmpty());
+  EXPECT_FALSE(null_text.equals(empty));
+  EXPECT_FALSE(null_text.equals(empty, false));
+  EXPECT_TRUE(null_text.equals(from_null));
+  EXPECT_LT(null_text.compare(empty), 0);
+  EXPECT_STREQ(null_text.c_str(), "");
+  VqbString t("  x ");
+  t.setNull();
+  EXPECT_TRUE(t.trim().isNull());
+}
+
+TEST(VqbString, ComparisonsExactAndWithoutRegardToCase) {
+  struct { const char* a; const char* b; bool exact; bool nocase; } cases[] = {
+      {"Ärger", "ÄRGER", false, true},   {"Straße", "STRASSE", false, false},
+      {"abc", "abc", true, true},        {"Job", "JOB", false, true},
+      {"__TLF", "__tlf", false, true},   {"a", "ab", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(VqbString(c.a).equals(c.b, true), c.exact) << c.a << " / " << c.b;
+    EXPECT_EQ(VqbString(c.a).equals(c.b, false), c.nocase) << c.a << " / " << c.b;
+  }
+  /* exact comparison sees bytes past a NUL */
+  EXPECT_FALSE(VqbString(std::string("a\0b", 3)).equals(std::string("a\0c", 3)));
+}
+
+TEST(VqbString, TrimConversionAndAssignment) {
+  EXPECT_EQ(VqbString(" \t x y \r\n").trim(), VqbString("x y"));
+  struct { const char* text; int value; } ints[] = {
+      {" 12x", 12}, {"x", 0}, {"", 0}, {"-7", -7}, {"+3", 3}, {"  -", 0},
+      {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}, {"1 2", 1},
+  };
+  for (const auto& c : ints) EXPECT_EQ(VqbString(c.text).asInt(), c.value) << c.text;
+  EXPECT_EQ(VqbString().asInt(), 0);
+  VqbString s;
+  EXPECT_EQ(s.assignInt(-42), VqbString("-42"));
+  EXPECT_EQ(s.format("%s=%d", "n", 5), VqbString("n=5"));
+  EXPECT_FALSE(s.isNull());
+  VqbString n;
+  EXPECT_EQ(n.append("ab").append(nullptr), VqbString("ab"));
+}
+
+TEST(MultiContainer, OrderReplaceInPlaceAndErase) {
+  multi_container<VqbString, int> m;
+  m.insert("Key", 1);
+  m.insert("other", 2);
+  EXPECT_EQ(m.insert("KEY", 3), 0u);
+  ASSERT_EQ(m.count(), 2u);
+  EXPECT_EQ(m.keyAt(0), VqbString("Key"));
+  EXPECT_EQ(m.valueAt(0), 3);
+  ASSERT_NE(m.find("kEy"), nullptr);
+  EXPECT_EQ(*m.find("kEy"), 3);
+  EXPECT_EQ(m.find("none"), nullptr);
+  m.insert("third", 4);
+  EXPECT_TRUE(m.erase("OTHER"));
+  EXPECT_FALSE(m.erase("other"));
+  EXPECT_EQ(m.keyAt(1), VqbString("third"));
+  EXPECT_TRUE(m.eraseAt(0));
+  EXPECT_FALSE(m.eraseAt(5));
+  EXPECT_EQ(m.count(), 1u);
+  EXPECT_EQ(m.indexOf("THIRD"), 0);
+  /* other key types compare with == */
+  multi_container<int, VqbString> byint;
+  byint.insert(2, "b");
+  byint.insert(1, "a");
+  EXPECT_EQ(byint.indexOf(1), 1);
+}
+
+TEST(VqbDate, DateValuesStampsAndText) {
+  VqbDate d;
+  EXPECT_GE(d.year(), 2020);
+  struct { double days; const char* text; } values[] = {
+      {0.0, "1899-12-30 00:00:00"}, {2.5, "1900-01-01 12:00:00"},
+      {45291.75, "2023-12-31 18:00:00"}, {-1.0, "1899-12-29 00:00:00"},
+      {36526.0 + 1.0 / 86400, "2000-01-01 00:00:01"},
+  };
+  for (const auto& c : values) {
+    ASSERT_TRUE(d.assign(c.days)) << c.days;
+    EXPECT_STREQ(d.asString().c_str(), c.text) << c.days;
+  }
+  EXPECT_FALSE(d.assign(1e300));
+  EXPECT_FALSE(d.assign(std::nan("")));
+  EXPECT_STREQ(d.asString().c_str(), "2000-01-01 00:00:01");
+  ASSERT_TRUE(d.assign("2024-02-29 23:59:58.123"));
+  EXPECT_EQ(d.millisecond(), 123);
+  EXPECT_STREQ(d.asString().c_str(), "2024-02-29 23:59:58");
+  ASSERT_TRUE(d.assign("2024-03-01 00:00:00"));
+  for (const char* bad : {"2023-02-29 00:00:00", "2024-13-01 00:00:00", "2024-01-01 24:00:00",
+                          "2024-01-01", "2024-01-01 00:00:00.1", "2024/01/01 00:00:00", ""}) {
+    EXPECT_FALSE(d.assign(bad)) << bad;
+  }
+  EXPECT_STREQ(d.asString().c_str(), "2024-03-01 00:00:00");
+  /* the stamp that the system library writes reads back */
+  char stamp[32];
+  ASSERT_EQ(np_tix_write(0, 0, stamp, sizeof stamp), 0);
+  EXPECT_TRUE(d.assign(stamp)) << stamp;
+}
+
+TEST(VqbUUID, RandomVersionFour) {
+  VqbString a, b;
+  ASSERT_TRUE(vqbGetUUID(&a));
+  ASSERT_TRUE(vqbGetUUID(&b));
+  EXPECT_NE(a, b);
+  std::regex shape("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+  EXPECT_TRUE(std::regex_match(a.str(), shape)) << a.c_str();
+  EXPECT_TRUE(std::regex_match(b.str(), shape)) << b.c_str();
+}
+
+TEST(VqURI, SchemesPathsAndParameters) {
+  VqURI* u = getURIFromURIString("vqwt:/tmp/t%20one?cols=a%2Cb&flag&=v&x=1=2");
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->scheme(), VqbString("vqwt"));
+  EXPECT_EQ(u->path(), VqbString("/tmp/t one"));
+  ASSERT_EQ(u->parameterCount(), 4u);
+  EXPECT_EQ(u->parameterName(0), VqbString("cols"));
+  EXPECT_EQ(u->parameterValue(0), VqbString("a,b"));
+  EXPECT_EQ(u->parameterName(1), VqbString("flag"));
+  EXPECT_TRUE(u->parameterValue(1).isNull());
+  EXPECT_EQ(u->parameterName(2), VqbString(""));
+  EXPECT_EQ(u->parameterValue(3), VqbString("1=2"));
+  ASSERT_NE(u->parameter("COLS"), nullptr);
+  EXPECT_EQ(u->parameter("none"), nullptr);
+  u->release();
+  u = getURIFromURIString("vqwt:");
+  ASSERT_NE(u, nullptr);
+  EXPECT_TRUE(u->path().isEmpty());
+  EXPECT_FALSE(u->path().isNull());
+  u->release();
+  for (const char* bad : {"no scheme", "/abs/path", "1abc:x", ":x", "", "vqwt:%zz", "vqwt:a?b=%4",
+                          "vqwt:%"}) {
+    EXPECT_EQ(getURIFromURIString(bad), nullptr) << bad;
+  }
+  EXPECT_EQ(getURIFromURIString(nullptr), nullptr);
+}
+
+/* The attributes of a parse as (name, value) pairs. */
+std::vector<std::pair<std::string, std::string>> attributes(const VqbParse& p) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (size_t i = 0; i < p.count(); i++) out.emplace_back(p.name(i).str(), p.value(i).str());
+  return out;
+}
+
+TEST(VqbParse, AttributesQuotesAndFailures) {
+  using attrs = std::vector<std::pair<std::string, std::string>>;
+  VqbParse p;
+  ASSERT_TRUE(p.parse("a=1 b=\"x y\" c"));
+  EXPECT_EQ(attributes(p), (attrs{{"a", "1"}, {"b", "x y"}, {"", "c"}}));
+  ASSERT_TRUE(p.parse("  q=\"say \\\"hi\\\" \\\\ \\n\"  \"bare value\" e= "));
+  EXPECT_EQ(attributes(p), (attrs{{"q", "say \"hi\" \\ \\n"}, {"", "bare value"}, {"e", ""}}));
+  for (const char* empty : {"", "   ", (const char*)nullptr}) {
+    EXPECT_TRUE(p.parse(empty));
+    EXPECT_EQ(p.count(), 0u);
+  }
+  for (const char* bad : {"a=\"open", "\"", "=", "a=1 =2", "b=\"x\"y", "c=\"esc\\\""}) {
+    EXPECT_FALSE(p.parse(bad)) << bad;
+    EXPECT_EQ(p.count(), 0u) << bad;
+    EXPECT_FALSE(p.lastError().isEmpty()) << bad;
+  }
+  std::string many;
+  for (int i = 0; i < 10000; i++) many += "n" + std::to_string(i) + "=v ";
+  ASSERT_TRUE(p.parse(many.c_str()));
+  EXPECT_EQ(p.count(), 10000u);
+  EXPECT_EQ(p.value(9999), VqbString("v"));
+}
+
+TEST(VqbSubject, NoneUntilSetAndCopiesAfterwards) {
+  EXPECT_EQ(vqbSubjectAccess(), nullptr);
+  vqbSubjectSetCurrent("alice");
+  VqbSubject* s = vqbSubjectAccess();
+  ASSERT_NE(s, nullptr);
+  vqbSubjectSetCurrent(nullptr);
+  EXPECT_EQ(s->name(), VqbString("alice"));
+  vqbSubjectRelease(s);
+  EXPECT_EQ(vqbSubjectAccess(), nullptr);
+  vqbSubjectRelease(nullptr);
+}
+
+TEST(VqbAssert, ReportsAreLoggedAndCountedWithoutStopping) {
+  char dir[] = "/tmp/vqassert-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string path = std::string(dir) + "/a.log";
+  ASSERT_EQ(vq_log_open(path.c_str()), 0);
+  uint64_t before = vqbAssertCount();
+  vqbAssertFailure("state", "exec.cc", 42);
+  vqbAssertFailure(nullptr, nullptr, 0);
+  EXPECT_EQ(vqbAssertCount(), before + 2);
+  vq_log_shutdown();
+  FILE* f = fopen(path.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char line[512];
+  bool seen = false;
+  while (fgets(line, sizeof line, f))
+    if (strstr(line, "VQ.Assert") && strstr(line, "Assertion failed: state")) seen = true;
+  fclose(f);
+  EXPECT_TRUE(seen);
+  unlink(path.c_str());
+  rmdir(dir);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 /*
 ** Base library stand-in (basecore): library start and stop counting,
-** morphed calls, reader/writer locks with per-thread reader slots, thread ids and
+** morphed calls, reader/writer locks with per-thread reader slots, events,
+** atomic counters, thread pools over C++ threads, thread ids and
 ** memory pools that free every piece still allocated when they are
 ** destroyed.
 */
@@ -18,7 +19,11 @@
 #include <thread>
 #include <cassert>
 #include <cstddef>
+#include <deque>
+#include <exception>
+#include <map>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -714,6 +719,12 @@ extern "C" void vqbEventPost(vqbEvent* event, int value) {
   event->posted.notify_all();
 }
 
+extern "C" void vqbEventClear(vqbEvent* event) {
+  if (event == nullptr) return;
+  std::lock_guard<std::mutex> hold(event->mutex);
+  event->value.store(0);
+}
+
 extern "C" int vqbEventValue(vqbEvent* event) {
   return event != nullptr ? event->value.load() : 0;
 }
@@ -723,11 +734,200 @@ extern "C" int vqbEventValue(vqbEvent* event) {
 extern "C" int vqbEventWait(vqbEvent* event, int timeout_ms) {
   if (event == nullptr) return 0;
   int posted = event->value.load();
-  if (posted != 0 || timeout_ms <= 0) return posted;
+  if (posted != 0 || timeout_ms == 0) return posted;
   std::unique_lock<std::mutex> hold(event->mutex);
-  event->posted.wait_for(hold, std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms),
-                         [event] { return event->value.load() != 0; });
+  auto is_posted = [event] { return event->value.load() != 0; };
+  if (timeout_ms < 0)
+    event->posted.wait(hold, is_posted);
+  else
+    event->posted.wait_for(hold, std::chrono::milliseconds(timeout_ms), is_posted);
   return event->value.load();
+}
+
+/* ======================================================================
+** Atomic counters
+*/
+
+extern "C" int32_t vqAtomAdd(vqAtom* counter) {
+  return __atomic_add_fetch(&counter->value, 1, __ATOMIC_SEQ_CST);
+}
+
+extern "C" int32_t vqAtomSub(vqAtom* counter) {
+  return __atomic_sub_fetch(&counter->value, 1, __ATOMIC_SEQ_CST);
+}
+
+extern "C" int32_t vqAtomGet(vqAtom* counter) {
+  return __atomic_load_n(&counter->value, __ATOMIC_SEQ_CST);
+}
+
+extern "C" int32_t vqAtomSet(vqAtom* counter, int32_t value) {
+  return __atomic_exchange_n(&counter->value, value, __ATOMIC_SEQ_CST);
+}
+
+extern "C" int32_t vqAtomCompareSet(vqAtom* counter, int32_t expected, int32_t desired) {
+  __atomic_compare_exchange_n(&counter->value, &expected, desired, false, __ATOMIC_SEQ_CST,
+                              __ATOMIC_SEQ_CST);
+  return expected; /* the value found, whether or not it was replaced */
+}
+
+extern "C" int32_t vqAtomOr(vqAtom* counter, int32_t mask) {
+  return __atomic_or_fetch(&counter->value, mask, __ATOMIC_SEQ_CST);
+}
+
+/* ======================================================================
+** Thread pools
+**
+** One queue under one mutex. Threads wait on a condition for tasks; a
+** thread above the minimum that waited idle_usec without a task ends and
+** leaves its std::thread on the finished list, which the next enqueue or
+** the destruction joins. Destruction sets stopping: the threads drain the
+** queue and end when it is empty, so no queued task is dropped.
+*/
+
+/* The completion handle: the interface record first, then the counter it
+** adds to. */
+struct vqTPDoneImpl {
+  vqTPDone base;
+  std::atomic<uint64_t>* completed;
+};
+
+struct vqTPool {
+  vqTPDoneImpl done;               /* the completion handle given to tasks */
+  std::mutex mutex;
+  std::condition_variable work;    /* a task was queued, or stopping */
+  std::deque<vqTPTask*> queue;
+  std::map<uint64_t, std::thread> threads; /* running threads by number */
+  std::vector<std::thread> finished;       /* ended threads not yet joined */
+  uint64_t next_id = 0;
+  uint32_t min_threads = 0, max_threads = 0;
+  uint64_t idle_usec = 0;
+  uint32_t idle = 0;               /* threads waiting for a task */
+  bool stopping = false;
+  std::atomic<uint64_t> completed{0};
+};
+
+namespace {
+
+void tp_complete(vqTPDone* done) {
+  reinterpret_cast<vqTPDoneImpl*>(done)->completed->fetch_add(1);
+}
+
+const vqTPDoneTable k_tp_done_table = {tp_complete};
+
+void tp_worker(vqTPool* pool, uint64_t id);
+
+/* Starts one thread; false when the system refuses. Called with the
+** pool's mutex held. */
+bool tp_start_thread(vqTPool* pool) {
+  uint64_t id = pool->next_id++;
+  try {
+    pool->threads.emplace(id, std::thread(tp_worker, pool, id));
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+void tp_worker(vqTPool* pool, uint64_t id) {
+  std::unique_lock<std::mutex> hold(pool->mutex);
+  for (;;) {
+    if (pool->queue.empty()) {
+      if (pool->stopping) break;
+      pool->idle++;
+      bool may_end = pool->idle_usec != 0 && pool->threads.size() > pool->min_threads;
+      bool timed_out = false;
+      if (may_end)
+        timed_out = !pool->work.wait_for(hold, std::chrono::microseconds(pool->idle_usec), [pool] {
+          return !pool->queue.empty() || pool->stopping;
+        });
+      else
+        pool->work.wait(hold, [pool] { return !pool->queue.empty() || pool->stopping; });
+      pool->idle--;
+      if (timed_out && pool->threads.size() > pool->min_threads) break;
+      continue;
+    }
+    vqTPTask* task = pool->queue.front();
+    pool->queue.pop_front();
+    hold.unlock();
+    task->table->run(task, nullptr, &pool->done.base);
+    hold.lock();
+  }
+  /* Leave the thread object for a later join; the destruction waits until
+  ** every thread has left the running map. */
+  auto it = pool->threads.find(id);
+  pool->finished.push_back(std::move(it->second));
+  pool->threads.erase(it);
+  pool->work.notify_all();
+}
+
+/* Joins the threads that have ended. Called without the mutex. */
+void tp_join(std::vector<std::thread>& ended) {
+  for (auto& t : ended)
+    if (t.joinable()) t.join();
+  ended.clear();
+}
+
+}  // namespace
+
+extern "C" vqTPool* vqTPCreate(const vqTPCreateRecord* record) {
+  if (record == nullptr || record->max_threads == 0 || record->max_threads < record->min_threads)
+    return nullptr;
+  vqTPool* pool = new (std::nothrow) vqTPool;
+  if (pool == nullptr) return nullptr;
+  pool->done.base.table = &k_tp_done_table;
+  pool->done.completed = &pool->completed;
+  pool->min_threads = record->min_threads;
+  pool->max_threads = record->max_threads;
+  pool->idle_usec = record->idle_usec;
+  bool ok = true;
+  {
+    std::lock_guard<std::mutex> hold(pool->mutex);
+    for (uint32_t i = 0; ok && i < record->min_threads; i++) ok = tp_start_thread(pool);
+  }
+  if (!ok) {
+    vqTPDestroy(pool);
+    return nullptr;
+  }
+  return pool;
+}
+
+extern "C" int vqTPEnqueue(vqTPool* pool, vqTPTask* task, int flags) {
+  (void)flags;
+  if (pool == nullptr || task == nullptr || task->table == nullptr || task->table->run == nullptr)
+    return -1;
+  std::vector<std::thread> ended;
+  {
+    std::lock_guard<std::mutex> hold(pool->mutex);
+    if (pool->stopping) return -1;
+    pool->queue.push_back(task);
+    if (pool->queue.size() > pool->idle && pool->threads.size() < pool->max_threads &&
+        !tp_start_thread(pool) && pool->threads.empty()) {
+      pool->queue.pop_back(); /* no thread at all could take it */
+      return -1;
+    }
+    ended.swap(pool->finished);
+  }
+  pool->work.notify_one();
+  tp_join(ended);
+  return 0;
+}
+
+extern "C" void vqTPDestroy(vqTPool* pool) {
+  if (pool == nullptr) return;
+  std::vector<std::thread> ended;
+  {
+    std::unique_lock<std::mutex> hold(pool->mutex);
+    pool->stopping = true;
+    pool->work.notify_all();
+    pool->work.wait(hold, [pool] { return pool->threads.empty(); });
+    ended.swap(pool->finished);
+  }
+  tp_join(ended);
+  delete pool;
+}
+
+extern "C" uint64_t vqTPCompletedCount(vqTPool* pool) {
+  return pool != nullptr ? pool->completed.load() : 0;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 /*
 ** Stand-in for the outside base library (basecore): library start and stop,
-** morphed calls, reader/writer locks, thread ids and memory pools.
+** morphed calls, reader/writer locks, events, atomic counters, thread
+** pools, thread ids and memory pools.
 */
 #ifndef PLATFORM_BASECORE_H
 #define PLATFORM_BASECORE_H
@@ -74,16 +75,85 @@ int vqbRegisterConfigFile(const char* name, char* msg, size_t msg_size);
 ** with msg when vqbInitialize has not run. */
 int vqbStartup(char* msg, size_t msg_size);
 
-/* An event that one thread posts with a value and others test or wait for. */
+/* An event that one thread posts with a value and others test or wait for.
+** A posted event stays posted, waking every waiter, until it is cleared. */
 typedef struct vqbEvent vqbEvent;
 vqbEvent* vqbEventCreate(void);
 void vqbEventDestroy(vqbEvent* event);
-/* Posts the event with a non-zero value; wakes every waiter. */
+/* Posts the event with a value and wakes every waiter. A post of 0 counts
+** as posted too: the event then holds the value 1. */
 void vqbEventPost(vqbEvent* event, int value);
+/* Makes the event unposted again. */
+void vqbEventClear(vqbEvent* event);
 /* The posted value, or 0 while the event is not posted. */
 int vqbEventValue(vqbEvent* event);
-/* Waits at most timeout_ms for the event; its value, or 0 on time-out. */
+/* Waits for the event: at most timeout_ms milliseconds, without limit for a
+** negative time-out; 0 only looks. The posted value, or 0 on time-out. */
 int vqbEventWait(vqbEvent* event, int timeout_ms);
+
+/* Atomic 32-bit counters, shared by threads without a lock. Every call is a
+** sequentially consistent operation on counter->value. */
+typedef struct vqAtom {
+  int32_t value;
+} vqAtom;
+/* Adds one; the new value. */
+int32_t vqAtomAdd(vqAtom* counter);
+/* Subtracts one; the new value. */
+int32_t vqAtomSub(vqAtom* counter);
+/* The current value. */
+int32_t vqAtomGet(vqAtom* counter);
+/* Stores value; the value before. */
+int32_t vqAtomSet(vqAtom* counter, int32_t value);
+/* Stores desired when the counter holds expected; the value before (equal
+** to expected when the store took place). */
+int32_t vqAtomCompareSet(vqAtom* counter, int32_t expected, int32_t desired);
+/* Sets the bits of mask; the new value. */
+int32_t vqAtomOr(vqAtom* counter, int32_t mask);
+
+/* Thread pools. The creation record: the minimum threads start at
+** creation; another starts while tasks wait and fewer than the maximum run;
+** a thread above the minimum ends after idle_usec microseconds without a
+** task (0: never). reserved and flags are accepted and not used. */
+typedef struct vqTPCreateRecord {
+  uint32_t min_threads;
+  uint32_t max_threads;
+  uint32_t reserved;
+  uint64_t idle_usec;
+  uint32_t flags;
+} vqTPCreateRecord;
+typedef struct vqTPool vqTPool;
+typedef struct vqTPTask vqTPTask;
+typedef struct vqTPDone vqTPDone;
+/* A task is a record whose first member points to its table: an unused
+** first entry, then the run entry, called once on a pool thread with the
+** task, a second argument to ignore and the pool's completion handle. The
+** task signals the completion handle when it is done (done->table->
+** complete(done)) and may free itself afterwards: the pool does not touch
+** the task once the run entry has been called. */
+typedef struct vqTPTaskTable {
+  void (*unused)(void);
+  void (*run)(vqTPTask* task, void* arg, vqTPDone* done);
+} vqTPTaskTable;
+struct vqTPTask {
+  const vqTPTaskTable* table;
+};
+typedef struct vqTPDoneTable {
+  void (*complete)(vqTPDone* done);
+} vqTPDoneTable;
+struct vqTPDone {
+  const vqTPDoneTable* table;
+};
+/* A pool, or null for a null record, a maximum of 0 or below the minimum,
+** or when the minimum threads cannot start. */
+vqTPool* vqTPCreate(const vqTPCreateRecord* record);
+/* Queues a task (flags 0); 0, or -1 for a null pool or task, a pool being
+** destroyed, or when no thread can run it. */
+int vqTPEnqueue(vqTPool* pool, vqTPTask* task, int flags);
+/* Takes no more tasks, lets the queued and running tasks finish, joins the
+** threads and frees the pool. Not to be called from a task of the pool. */
+void vqTPDestroy(vqTPool* pool);
+/* Completion signals the pool has received (for tests). */
+uint64_t vqTPCompletedCount(vqTPool* pool);
 
 /* Installs the handler of fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGABRT):
 ** it calls on_fatal with the signal number, restores the default action and

@@ -478,6 +478,164 @@ TEST(BasecoreEvent, PostWakesWaitersAndStays) {
   EXPECT_EQ(vqbEventValue(nullptr), 0);
 }
 
+TEST(BasecoreEvent, TimeOutsClearAndWaitsWithoutLimit) {
+  vqbEvent* ev = vqbEventCreate();
+  ASSERT_NE(ev, nullptr);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(vqbEventWait(ev, 50), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  vqbEventPost(ev, 7);
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(vqbEventWait(ev, 60000), 7);
+  EXPECT_EQ(vqbEventWait(ev, -1), 7); /* stays posted */
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  vqbEventClear(ev);
+  EXPECT_EQ(vqbEventValue(ev), 0);
+  EXPECT_EQ(vqbEventWait(ev, 0), 0);
+  /* a negative time-out waits until another thread posts */
+  std::atomic<bool> posted{false};
+  std::thread poster([ev, &posted] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    posted.store(true);
+    vqbEventPost(ev, 0);
+  });
+  EXPECT_EQ(vqbEventWait(ev, -1), 1); /* a post of 0 counts as posted */
+  EXPECT_TRUE(posted.load());
+  poster.join();
+  vqbEventClear(ev);
+  /* the server's stop loop: ticks until the stop event is posted */
+  int ticks = 0;
+  std::thread stopper([ev] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    vqbEventPost(ev, 1);
+  });
+  while (vqbEventWait(ev, 10) == 0) ticks++;
+  stopper.join();
+  EXPECT_GE(ticks, 1);
+  vqbEventClear(nullptr);
+  vqbEventDestroy(ev);
+}
+
+TEST(BasecoreAtom, SixtyFourThreadsCountExactly) {
+  vqAtom counter = {0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 64; t++)
+    threads.emplace_back([&counter] {
+      for (int i = 0; i < 1000; i++) vqAtomAdd(&counter);
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(vqAtomGet(&counter), 64000);
+  threads.clear();
+  for (int t = 0; t < 8; t++)
+    threads.emplace_back([&counter] {
+      for (int i = 0; i < 1000; i++) vqAtomSub(&counter);
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(vqAtomGet(&counter), 56000);
+}
+
+TEST(BasecoreAtom, SetCompareSetAndOr) {
+  vqAtom c = {5};
+  EXPECT_EQ(vqAtomAdd(&c), 6);
+  EXPECT_EQ(vqAtomSub(&c), 5);
+  EXPECT_EQ(vqAtomSet(&c, 2), 5);
+  EXPECT_EQ(vqAtomCompareSet(&c, 3, 9), 2); /* not 3: left alone */
+  EXPECT_EQ(vqAtomGet(&c), 2);
+  EXPECT_EQ(vqAtomCompareSet(&c, 2, 9), 2);
+  EXPECT_EQ(vqAtomGet(&c), 9);
+  /* the drain flag of a run: or, then the last decrement meets it exactly */
+  EXPECT_EQ(vqAtomSet(&c, 1), 9);
+  EXPECT_EQ(vqAtomOr(&c, 0x40000000), 0x40000001);
+  EXPECT_EQ(vqAtomSub(&c), 0x40000000);
+}
+
+/* A task that counts how many of its kind run at once. */
+struct CountingTask {
+  vqTPTask base;
+  std::atomic<int>* running;
+  std::atomic<int>* peak;
+  std::atomic<int>* done;
+  int sleep_ms;
+};
+
+void counting_run(vqTPTask* task, void* arg, vqTPDone* done) {
+  (void)arg;
+  CountingTask* t = reinterpret_cast<CountingTask*>(task);
+  int now = t->running->fetch_add(1) + 1;
+  int seen = t->peak->load();
+  while (now > seen && !t->peak->compare_exchange_weak(seen, now)) {
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(t->sleep_ms));
+  t->running->fetch_sub(1);
+  t->done->fetch_add(1);
+  done->table->complete(done);
+}
+
+const vqTPTaskTable k_counting_table = {nullptr, counting_run};
+
+/* Tasks of one test that share their counters. */
+struct CountingTasks {
+  std::atomic<int> running{0}, peak{0}, done{0};
+  std::vector<CountingTask> tasks;
+  CountingTasks(size_t n, int sleep_ms)
+      : tasks(n, CountingTask{{&k_counting_table}, &running, &peak, &done, sleep_ms}) {}
+};
+
+TEST(BasecoreThreadPool, NeverMoreThanTheMaximumRunAtOnce) {
+  vqTPCreateRecord rec = {1, 4, 0, 5000000, 0x40000000};
+  vqTPool* pool = vqTPCreate(&rec);
+  ASSERT_NE(pool, nullptr);
+  CountingTasks c(16, 100);
+  for (auto& t : c.tasks) ASSERT_EQ(vqTPEnqueue(pool, &t.base, 0), 0);
+  for (int i = 0; i < 200 && c.done.load() < 16; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(c.done.load(), 16);
+  EXPECT_LE(c.peak.load(), 4);
+  EXPECT_GE(c.peak.load(), 2); /* threads beyond the minimum started */
+  EXPECT_EQ(vqTPCompletedCount(pool), 16u);
+  vqTPDestroy(pool);
+}
+
+TEST(BasecoreThreadPool, DestroyRunsEveryQueuedTask) {
+  vqTPCreateRecord rec = {1, 1, 0, 0, 0x40000000};
+  vqTPool* pool = vqTPCreate(&rec);
+  ASSERT_NE(pool, nullptr);
+  CountingTasks c(10, 20);
+  for (auto& t : c.tasks) ASSERT_EQ(vqTPEnqueue(pool, &t.base, 0), 0);
+  vqTPDestroy(pool);
+  EXPECT_EQ(c.done.load(), 10);
+  EXPECT_EQ(c.peak.load(), 1);
+}
+
+TEST(BasecoreThreadPool, IdleThreadsEndAndTheRestStillServe) {
+  /* threads above the minimum end after 10 ms idle; later tasks still run */
+  vqTPCreateRecord rec = {0, 3, 0, 10000, 0};
+  vqTPool* pool = vqTPCreate(&rec);
+  ASSERT_NE(pool, nullptr);
+  CountingTasks c(6, 5);
+  for (int i = 0; i < 3; i++) ASSERT_EQ(vqTPEnqueue(pool, &c.tasks[i].base, 0), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 3; i < 6; i++) ASSERT_EQ(vqTPEnqueue(pool, &c.tasks[i].base, 0), 0);
+  vqTPDestroy(pool);
+  EXPECT_EQ(c.done.load(), 6);
+}
+
+TEST(BasecoreThreadPool, RefusesBadRecordsAndTasks) {
+  vqTPCreateRecord zero = {0, 0, 0, 0, 0}, inverted = {4, 2, 0, 0, 0};
+  EXPECT_EQ(vqTPCreate(nullptr), nullptr);
+  EXPECT_EQ(vqTPCreate(&zero), nullptr);
+  EXPECT_EQ(vqTPCreate(&inverted), nullptr);
+  vqTPCreateRecord rec = {1, 1, 0, 0, 0};
+  vqTPool* pool = vqTPCreate(&rec);
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(vqTPEnqueue(pool, nullptr, 0), -1);
+  vqTPTask no_table = {nullptr};
+  EXPECT_EQ(vqTPEnqueue(pool, &no_table, 0), -1);
+  EXPECT_EQ(vqTPEnqueue(nullptr, &no_table, 0), -1);
+  vqTPDestroy(pool);
+  vqTPDestroy(nullptr);
+}
+
 int g_report_fd = -1;
 /* Runs in the signal handler: write(2) only. */
 void note_fatal(int signo) {

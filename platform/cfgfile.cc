@@ -40,10 +40,11 @@ std::string trim(const char* begin, const char* end) {
   return std::string(begin, end);
 }
 
-/* The stored form of a key, or "" when the text is not AREA/NAME: at least
-** two non-empty parts separated by '/', printable characters without blanks
-** or '='. */
-std::string key_form(const std::string& key) {
+/* The stored form of a key (upper case), or "" when the text is not
+** AREA/NAME: at least two non-empty parts separated by '/', printable
+** characters without blanks or '='. With one_part, a key of one part (such
+** as "METAUSER") is accepted too; configuration files keep AREA/NAME. */
+std::string key_form(const std::string& key, bool one_part = false) {
   if (key.empty() || key.front() == '/' || key.back() == '/') return "";
   bool slash = false;
   std::string out;
@@ -57,7 +58,7 @@ std::string key_form(const std::string& key) {
     }
     out.push_back((char)(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
   }
-  return slash ? out : "";
+  return slash || one_part ? out : "";
 }
 
 bool holds_line_end(const char* text) { return strpbrk(text, "\r\n") != nullptr; }
@@ -192,7 +193,7 @@ extern "C" int vqb_cfg_merge(vqb_cfg* into, const vqb_cfg* from, char* err, size
 extern "C" int vqb_cfg_get(vqb_cfg* cfg, const char* key, char* buffer, size_t size) {
   if (buffer != nullptr && size > 0) buffer[0] = '\0';
   if (cfg == nullptr || key == nullptr) return -1;
-  std::string stored = key_form(key);
+  std::string stored = key_form(key, true);
   if (stored.empty()) return -1;
   std::lock_guard<std::mutex> hold(cfg->mutex);
   auto it = cfg->values.find(stored);
@@ -207,7 +208,7 @@ extern "C" int vqb_cfg_get(vqb_cfg* cfg, const char* key, char* buffer, size_t s
 
 extern "C" int vqb_cfg_get_int(vqb_cfg* cfg, const char* key, int* value) {
   if (cfg == nullptr || key == nullptr || value == nullptr) return -1;
-  std::string stored = key_form(key);
+  std::string stored = key_form(key, true);
   if (stored.empty()) return -1;
   std::lock_guard<std::mutex> hold(cfg->mutex);
   auto it = cfg->values.find(stored);
@@ -227,9 +228,9 @@ extern "C" int vqb_cfg_set(vqb_cfg* cfg, const char* key, const char* value, cha
     vqb_set_error(err, err_size, "%s", "no key or value");
     return -1;
   }
-  std::string stored = key_form(key);
+  std::string stored = key_form(key, true);
   if (stored.empty()) {
-    vqb_set_error(err, err_size, "'%.200s' is not a key of the form AREA/NAME", key);
+    vqb_set_error(err, err_size, "'%.200s' is not a key of the form AREA/NAME or NAME", key);
     return -1;
   }
   if (holds_line_end(value)) {
@@ -243,7 +244,7 @@ extern "C" int vqb_cfg_set(vqb_cfg* cfg, const char* key, const char* value, cha
 
 extern "C" int vqb_cfg_unset(vqb_cfg* cfg, const char* key) {
   if (cfg == nullptr || key == nullptr) return -1;
-  std::string stored = key_form(key);
+  std::string stored = key_form(key, true);
   std::lock_guard<std::mutex> hold(cfg->mutex);
   return cfg->values.erase(stored) > 0 ? 0 : -1;
 }

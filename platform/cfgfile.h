@@ -37,8 +37,10 @@ int vqb_cfg_get(vqb_cfg* cfg, const char* key, char* buffer, size_t size);
 /* 0 when the key is set, its value converted as atoi does into *value;
 ** -1 when it is not (*value untouched). */
 int vqb_cfg_get_int(vqb_cfg* cfg, const char* key, int* value);
-/* Sets a key: 0, or -1 with err for a key that is not AREA/NAME or a text
-** that holds a line end or a NUL. */
+/* Sets a key: 0, or -1 with err for a key that is neither AREA/NAME nor a
+** name of one part (such as "METAUSER"), or a text that holds a line end or
+** a NUL. vqb_cfg_get, vqb_cfg_get_int and vqb_cfg_unset take both forms of
+** key too; files hold AREA/NAME keys only. */
 int vqb_cfg_set(vqb_cfg* cfg, const char* key, const char* value, char* err, size_t err_size);
 /* Removes a key; 0 when it was set, -1 otherwise. */
 int vqb_cfg_unset(vqb_cfg* cfg, const char* key);

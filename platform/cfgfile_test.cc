@@ -104,7 +104,6 @@ TEST(CfgFile, SetMergeAndUnset) {
   EXPECT_EQ(vqb_cfg_set(a.cfg, "POOLING/POOLS", "APISVC FLOWRUNSVC", err, sizeof err), 0);
   EXPECT_EQ(vqb_cfg_set(a.cfg, "pooling/pools", "APISVC", err, sizeof err), 0);
   EXPECT_EQ(get(a.cfg, "POOLING/POOLS"), "APISVC");
-  EXPECT_EQ(vqb_cfg_set(a.cfg, "NOAREA", "x", err, sizeof err), -1);
   EXPECT_EQ(vqb_cfg_set(a.cfg, "A/B", "two\nlines", err, sizeof err), -1);
   EXPECT_EQ(vqb_cfg_count(a.cfg), 1u);
 
@@ -116,6 +115,32 @@ TEST(CfgFile, SetMergeAndUnset) {
   EXPECT_EQ(vqb_cfg_unset(a.cfg, "base/temp"), 0);
   EXPECT_EQ(vqb_cfg_unset(a.cfg, "base/temp"), -1);
   EXPECT_EQ(vqb_cfg_count(a.cfg), 1u);
+}
+
+TEST(CfgFile, KeysOfOnePartInTablesNotInFiles) {
+  cfg_holder h;
+  char err[256];
+  ASSERT_EQ(vqb_cfg_set(h.cfg, "VQINTL_ZNS_BATCH", " 7", err, sizeof err), 0) << err;
+  ASSERT_EQ(vqb_cfg_set(h.cfg, "metauser", "admin", err, sizeof err), 0) << err;
+  EXPECT_EQ(get(h.cfg, "vqintl_zns_batch"), " 7");
+  EXPECT_EQ(get(h.cfg, "METAUSER"), "admin");
+  int v = 0;
+  EXPECT_EQ(vqb_cfg_get_int(h.cfg, "VQINTL_ZNS_BATCH", &v), 0);
+  EXPECT_EQ(v, 7);
+  EXPECT_EQ(vqb_cfg_unset(h.cfg, "MetaUser"), 0);
+  EXPECT_EQ(vqb_cfg_get(h.cfg, "METAUSER", nullptr, 0), -1);
+  /* the character rules stay: no blanks, no '=', no empty key */
+  for (const char* bad : {"A B", "A=B", "", "/", "A//B", "A/"}) {
+    EXPECT_EQ(vqb_cfg_set(h.cfg, bad, "x", err, sizeof err), -1) << bad;
+    EXPECT_NE(std::string(err), "") << bad;
+  }
+  EXPECT_EQ(vqb_cfg_count(h.cfg), 1u);
+  /* a file still needs AREA/NAME */
+  const std::string text = "VQINTL_ZNS_BATCH = 1\n";
+  cfg_holder f;
+  EXPECT_EQ(vqb_cfg_parse(f.cfg, text.data(), text.size(), err, sizeof err), -1);
+  EXPECT_EQ(std::string(err), "line 1: 'VQINTL_ZNS_BATCH' is not a key of the form AREA/NAME");
+  EXPECT_EQ(vqb_cfg_count(f.cfg), 0u);
 }
 
 TEST(CfgFile, FilesThatCannotBeRead) {

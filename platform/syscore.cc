@@ -1,9 +1,11 @@
 /*
 ** System library stand-in (syscore): environment variables, recursive
-** mutexes over pthread and local time stamps.
+** mutexes over pthread, local time stamps, unique ids and shared-library
+** loading over dlopen.
 */
 #include "syscore.h"
 
+#include <dlfcn.h>
 #include <pthread.h>
 #include <sys/random.h>
 #include <stdio.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string>
 #include <new>
 
 /* ======================================================================
@@ -139,4 +142,89 @@ extern "C" int64_t np_uniq_s64(void) {
   static std::atomic<uint64_t> next{random_bits()};
   uint64_t n = next.fetch_add(1);
   return (int64_t)((((n * UINT64_C(0x9E3779B97F4A7C15)) & k_mask) ^ key) + 1);
+}
+
+/* ======================================================================
+** Shared libraries
+*/
+
+struct np_dso {
+  void* handle;
+};
+
+namespace {
+
+thread_local std::string t_dso_error; /* the loader's text of the last failure */
+
+/* Keeps the loader's text of a failure (or what to say when it has none). */
+int dso_fail(const char* fallback) {
+  const char* text = dlerror();
+  t_dso_error = text != nullptr ? text : fallback;
+  return -1;
+}
+
+}  // namespace
+
+extern "C" int np_dso_mklname(const char* file, char* out, size_t size) {
+  if (out != nullptr && size > 0) out[0] = '\0';
+  if (file == nullptr || out == nullptr || size == 0) return -1;
+  const char* base = strrchr(file, '/');
+  base = base != nullptr ? base + 1 : file;
+  size_t n = strlen(base);
+  if (n <= 6 || strncmp(base, "lib", 3) != 0 || strcmp(base + n - 3, ".so") != 0) return -1;
+  size_t len = n - 6;
+  if (len + 1 > size) return -1;
+  memcpy(out, base + 3, len);
+  out[len] = '\0';
+  return 0;
+}
+
+extern "C" int np_dso_load(const char* path, int mode, np_dso** out) {
+  (void)mode; /* a scan and a use load alike */
+  if (out != nullptr) *out = nullptr;
+  if (path == nullptr || out == nullptr) {
+    t_dso_error = "no library path";
+    return -1;
+  }
+  void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) return dso_fail("the library could not be loaded");
+  np_dso* dso = new (std::nothrow) np_dso{handle};
+  if (dso == nullptr) {
+    dlclose(handle);
+    t_dso_error = "out of memory";
+    return -1;
+  }
+  t_dso_error.clear();
+  *out = dso;
+  return 0;
+}
+
+extern "C" int np_dso_getsym(np_dso* dso, const char* name, void** out) {
+  if (out != nullptr) *out = nullptr;
+  if (dso == nullptr || name == nullptr || out == nullptr) {
+    t_dso_error = "no library or symbol name";
+    return -1;
+  }
+  dlerror(); /* a null symbol is told from a failure by dlerror alone */
+  void* sym = dlsym(dso->handle, name);
+  const char* text = dlerror();
+  if (text != nullptr) {
+    t_dso_error = text;
+    return -1;
+  }
+  *out = sym;
+  return 0;
+}
+
+extern "C" int np_dso_unload(np_dso* dso) {
+  if (dso == nullptr) return 0;
+  int rc = dlclose(dso->handle);
+  delete dso;
+  return rc == 0 ? 0 : dso_fail("the library could not be unloaded");
+}
+
+extern "C" const char* np_dso_error(char* buffer, size_t size) {
+  if (buffer == nullptr || size == 0) return buffer;
+  snprintf(buffer, size, "%s", t_dso_error.c_str());
+  return buffer;
 }

@@ -1,6 +1,6 @@
 /*
 ** Stand-in for the outside system library (syscore): environment, recursive
-** mutexes and time stamps.
+** mutexes, time stamps, unique ids and shared-library loading.
 */
 #ifndef PLATFORM_SYSCORE_H
 #define PLATFORM_SYSCORE_H
@@ -27,6 +27,30 @@ int np_tix_write(int format, int flags, char* buffer, size_t size);
 
 /* A positive number that no other call in this process returns. */
 int64_t np_uniq_s64(void);
+
+/* Shared libraries, loaded by path over the system loader. */
+typedef struct np_dso np_dso;
+/* The library name of a file name (a directory part is ignored): the name
+** without its leading "lib" and trailing ".so" ("libwpnfoo.so" gives
+** "wpnfoo"). 0 with the name in out; -1 for a file name that has no library
+** name ("wpnfoo.so", "libwpnfoo.so.1", "lib.so") or a name that does not
+** fit out (out is then emptied). */
+int np_dso_mklname(const char* file, char* out, size_t size);
+/* Loads the library at path. mode is 0 (to use it) or 4 (a registry's
+** scan); both resolve every symbol at once and keep the library's symbols
+** to itself, so a library with an unresolved symbol is refused here rather
+** than ending the host inside a call. 0 with the handle in *out; -1 with
+** the loader's text kept for np_dso_error. */
+int np_dso_load(const char* path, int mode, np_dso** out);
+/* The address of a symbol of a loaded library: 0 with *out; -1 with the
+** loader's text kept for np_dso_error. */
+int np_dso_getsym(np_dso* dso, const char* name, void** out);
+/* Unloads a library (null does nothing): 0, or -1 with the loader's text. */
+int np_dso_unload(np_dso* dso);
+/* Copies the loader's description of the calling thread's last failure of
+** np_dso_load, np_dso_getsym or np_dso_unload into buffer (size bytes,
+** always terminated; "" when there was none); answers buffer. */
+const char* np_dso_error(char* buffer, size_t size);
 
 #ifdef __cplusplus
 }

@@ -95,3 +95,52 @@ TEST(Uniq, NumbersAreDistinctAcrossThreads) {
     }
   EXPECT_EQ(all.size(), 4000u);
 }
+
+TEST(SyscoreDso, LibraryNamesOfFileNames) {
+  struct { const char* file; const char* name; } cases[] = {
+      {"libwpnfoo.so", "wpnfoo"},       {"/opt/plugins/libwpnfoo.so", "wpnfoo"},
+      {"wpnfoo.so", nullptr},           {"libwpnfoo.so.1", nullptr},
+      {"lib.so", nullptr},              {"libwpnfoo", nullptr},
+      {"libx.so", "x"},                 {"/dir/libwpn.so/wpnfoo.so", nullptr},
+  };
+  for (const auto& c : cases) {
+    char out[64] = "stale";
+    EXPECT_EQ(np_dso_mklname(c.file, out, sizeof out), c.name ? 0 : -1) << c.file;
+    EXPECT_STREQ(out, c.name ? c.name : "") << c.file;
+  }
+  char small[3];
+  EXPECT_EQ(np_dso_mklname("libwpnfoo.so", small, sizeof small), -1);
+  EXPECT_STREQ(small, "");
+  EXPECT_EQ(np_dso_mklname(nullptr, small, sizeof small), -1);
+}
+
+TEST(SyscoreDso, LoadsLooksUpAndRefusesUnresolvedLibraries) {
+  const std::string dir = VQ_DSO_TEST_DIR;
+  char err[512];
+  for (int mode : {0, 4}) {
+    np_dso* lib = nullptr;
+    ASSERT_EQ(np_dso_load((dir + "/libvqdsogood.so").c_str(), mode, &lib), 0)
+        << np_dso_error(err, sizeof err);
+    void* fn = nullptr;
+    ASSERT_EQ(np_dso_getsym(lib, "vq_dso_answer", &fn), 0);
+    EXPECT_EQ(reinterpret_cast<int (*)(void)>(fn)(), 42);
+    void* datum = nullptr;
+    ASSERT_EQ(np_dso_getsym(lib, "vq_dso_datum", &datum), 0);
+    EXPECT_EQ(*static_cast<int*>(datum), 7);
+    EXPECT_EQ(np_dso_getsym(lib, "vq_dso_absent", &fn), -1);
+    EXPECT_EQ(fn, nullptr);
+    EXPECT_NE(strstr(np_dso_error(err, sizeof err), "vq_dso_absent"), nullptr) << err;
+    EXPECT_EQ(np_dso_unload(lib), 0);
+
+    /* an unresolved symbol refuses the load with the loader's text */
+    lib = reinterpret_cast<np_dso*>(&mode);
+    EXPECT_EQ(np_dso_load((dir + "/libvqdsounresolved.so").c_str(), mode, &lib), -1);
+    EXPECT_EQ(lib, nullptr);
+    EXPECT_NE(strstr(np_dso_error(err, sizeof err), "vq_dso_nowhere"), nullptr) << err;
+  }
+  np_dso* lib = nullptr;
+  EXPECT_EQ(np_dso_load((dir + "/libvqdsoabsent.so").c_str(), 0, &lib), -1);
+  EXPECT_NE(strstr(np_dso_error(err, sizeof err), "libvqdsoabsent.so"), nullptr) << err;
+  EXPECT_EQ(np_dso_load(nullptr, 0, &lib), -1);
+  EXPECT_EQ(np_dso_unload(nullptr), 0);
+}

@@ -151,6 +151,20 @@ extern "C" int np_fio_path_type(const char* path) {
   return path[1] == '/' ? NP_FIO_PATH_NETWORK : NP_FIO_PATH_ABSOLUTE;
 }
 
+extern "C" int np_fio_pparse(const char* path, char* dir, char* file) {
+  if (path == nullptr || dir == nullptr || file == nullptr) return NP_FIO_BADARG;
+  dir[0] = file[0] = '\0';
+  const char* slash = strrchr(path, '/');
+  const char* name = slash != nullptr ? slash + 1 : path;
+  size_t dir_len = slash == nullptr ? 0 : (slash == path ? 1 : (size_t)(slash - path));
+  size_t name_len = strlen(name);
+  if (dir_len >= NP_FIO_PPARSE_SIZE || name_len >= NP_FIO_PPARSE_SIZE) return NP_FIO_BADNAME;
+  memcpy(dir, path, dir_len);
+  dir[dir_len] = '\0';
+  memcpy(file, name, name_len + 1);
+  return NP_FIO_OK;
+}
+
 /* 0 when path names an existing file or directory, with its size, modification
 ** time (seconds since 1970) and kind in *st when st is given. NP_FIO_BADARG
 ** for a null or empty path; NP_FIO_NOTFOUND (or NP_FIO_NOPATH when a

@@ -59,6 +59,15 @@ int np_fio_code_from_errno(int err);
 
 int np_fio_path_type(const char* path);
 
+/* Size of each buffer of np_fio_pparse. */
+#define NP_FIO_PPARSE_SIZE 260
+/* Splits a path at its last '/' into its directory part and its file-name
+** part, each into a buffer of NP_FIO_PPARSE_SIZE bytes: "/a/b/c.so" gives
+** "/a/b" and "c.so", "/c.so" gives "/" and "c.so", "c.so" gives "" and
+** "c.so". NP_FIO_BADARG for a null argument; NP_FIO_BADNAME, both buffers
+** emptied, when either part does not fit. */
+int np_fio_pparse(const char* path, char* dir, char* file);
+
 /* ---- file status ------------------------------------------------------ */
 
 typedef struct np_fio_statbuf {

@@ -529,3 +529,27 @@ TEST(FioCodes, ErrnoTableAndPathTypes) {
   EXPECT_EQ(NP_FIO_PATH_ABSOLUTE, np_fio_path_type("/kb"));
   EXPECT_EQ(NP_FIO_PATH_NETWORK, np_fio_path_type("//server/kb"));
 }
+
+TEST(FioPath, SplitsDirectoryAndFileName) {
+  struct { const char* path; const char* dir; const char* file; } cases[] = {
+      {"/a/b/c.so", "/a/b", "c.so"}, {"/c.so", "/", "c.so"}, {"c.so", "", "c.so"},
+      {"dir/", "dir", ""},           {"", "", ""},           {"a/b", "a", "b"},
+  };
+  for (const auto& c : cases) {
+    char dir[NP_FIO_PPARSE_SIZE], file[NP_FIO_PPARSE_SIZE];
+    ASSERT_EQ(np_fio_pparse(c.path, dir, file), NP_FIO_OK) << c.path;
+    EXPECT_STREQ(dir, c.dir) << c.path;
+    EXPECT_STREQ(file, c.file) << c.path;
+  }
+  char dir[NP_FIO_PPARSE_SIZE], file[NP_FIO_PPARSE_SIZE];
+  std::string long_name(NP_FIO_PPARSE_SIZE, 'n');
+  std::string fits(NP_FIO_PPARSE_SIZE - 1, 'n');
+  EXPECT_EQ(np_fio_pparse(("/d/" + long_name).c_str(), dir, file), NP_FIO_BADNAME);
+  EXPECT_STREQ(dir, "");
+  EXPECT_EQ(np_fio_pparse(("/" + long_name + "/f").c_str(), dir, file), NP_FIO_BADNAME);
+  EXPECT_STREQ(file, "");
+  EXPECT_EQ(np_fio_pparse((fits + "/" + fits).c_str(), dir, file), NP_FIO_OK);
+  EXPECT_EQ(strlen(dir), fits.size());
+  EXPECT_EQ(strlen(file), fits.size());
+  EXPECT_EQ(np_fio_pparse(nullptr, dir, file), NP_FIO_BADARG);
+}

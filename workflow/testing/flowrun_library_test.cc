@@ -1,0 +1,70 @@
+/* What libflowrun19.so shows an outside host: no dynamic symbol beyond the
+** five exports, no APR among its dependencies, and the message catalogue
+** beside it. Linking this test against flowrun19_static shows the static
+** twin links. */
+#include <stdio.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "flowrun.h"
+#include "wfcall.h"
+
+namespace {
+
+/* The lines a command prints, and whether it succeeded. */
+std::string run(const std::string& command, bool* ok) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return *ok = false, out;
+  char line[4096];
+  while (fgets(line, sizeof line, pipe)) out += line;
+  *ok = pclose(pipe) == 0;
+  return out;
+}
+
+TEST(FlowrunLibrary, ExportsNothingButTheFiveEntries) {
+  const std::set<std::string> allowed = {"createWorkflowEngine", "createJobFragment",
+                                         "workflowEngineCreatePluginsCache", "vqwfEngineCreate",
+                                         "createWorkflowTest"};
+  bool ok = false;
+  std::istringstream lines(run("nm -D --defined-only '" VQ_FLOWRUN_LIBRARY "'", &ok));
+  ASSERT_TRUE(ok);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string address, kind, name;
+    if (!(fields >> address >> kind >> name)) continue;
+    name = name.substr(0, name.find('@'));
+    EXPECT_TRUE(allowed.count(name)) << "exported: " << name;
+  }
+}
+
+TEST(FlowrunLibrary, BringsNoAprIntoAHost) {
+  bool ok = false;
+  std::string needed = run("readelf -d '" VQ_FLOWRUN_LIBRARY "'", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_NE(needed.find("NEEDED"), std::string::npos);
+  EXPECT_EQ(needed.find("libapr"), std::string::npos) << needed;
+  std::string loaded = run("ldd '" VQ_FLOWRUN_LIBRARY "'", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(loaded.find("libapr"), std::string::npos) << loaded;
+  EXPECT_EQ(loaded.find("not found"), std::string::npos) << loaded;
+}
+
+TEST(FlowrunLibrary, TheCatalogueLiesBesideTheLibrary) {
+  namespace fs = std::filesystem;
+  fs::path beside = fs::path(VQ_FLOWRUN_LIBRARY).parent_path() / "msgcat";
+  EXPECT_EQ(beside, fs::path(VQ_FLOWRUN_CATALOGUE_DIR));
+  EXPECT_TRUE(fs::exists(beside / "vo_rurova.en.msg"));
+  /* the static twin links and reports through the catalogue */
+  WECallCtx ctx;
+  wf_message(&ctx, __FILE__, __LINE__, 99999);
+  EXPECT_EQ(ctx.failed, 1);
+}
+
+}  // namespace
