@@ -271,6 +271,10 @@ TEST_F(GenderEdit, PrerequisitesInTheirOrder) {
   ASSERT_EQ(0, vq_gender_defn_zmei_prereqs_get(e_, index("Chopped"), &arr, &sz));
   ASSERT_LE(3u, sz);
   EXPECT_EQ(0u, arr[2]->kind);
+  // Each library item carries the locale its library reports.
+  uint32_t kinds = 0;
+  EXPECT_EQ("", vqtest::library_item_locales_check(e_, arr, sz, &kinds));
+  EXPECT_EQ(1u, kinds & 1u) << "a chopper item";
   EXPECT_EQ(0, vq_gender_defn_zmei_prereqs_free(e_, arr, sz));
   // Nothing at all: an empty list that is still an array.
   uint32_t bare = 0;

@@ -146,6 +146,16 @@ void install_locales(vq_session* h, const std::string& root,
 // name) pairs for install_locales.
 std::vector<std::pair<std::string, std::string>> locale_sources(const std::string& folder);
 
+// Checks the library items among the first sz entries of a prerequisites
+// list: each item's locale code (read through the item exports) must be
+// the one its library reports through its own kind's metadata-item
+// locale export. ""
+// when every library item agrees, else "name/kind: item X, library Y" for
+// each one that differs. *kinds (when given) gets a bit per library kind
+// seen (bit 0 choppers .. bit 5 vocabularies).
+std::string library_item_locales_check(vq_session* h, vq_zmei_item** arr, uint32_t sz,
+                                       uint32_t* kinds = nullptr);
+
 // Runs body(0) .. body(threads - 1) on as many threads, started together,
 // and waits for them all.
 void run_together(int threads, const std::function<void(int)>& body);
