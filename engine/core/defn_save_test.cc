@@ -323,4 +323,55 @@ TEST_F(DefnSave, TwoProcessesEditingOneLocaleKeepBothChanges) {
   EXPECT_NE(kNone, find(r, VQ_DEFN_CASE, "Robust Added"));
 }
 
+TEST_F(DefnSave, ADataTypeSaveKeepsWhatAnotherProcessSavedMeanwhile) {
+  // This process adds a data type while another adds and saves a
+  // definition and a data type of the same locale; then this one saves.
+  Session s;
+  vq_session* e = editor(s);
+  uint32_t mine = kNone;
+  ASSERT_EQ(0, vq_datatype_add(e, "Parent Type", &mine)) << errors(e);
+  int code = in_child([&] {
+    Session s2;
+    vq_session* other = editor(s2);
+    uint32_t index = kNone;
+    vq_lock* theirs = nullptr;
+    if (vq_case_defn_add(other, "Robust Added", &index) != 0) return 10;
+    if (vq_case_defn_save(other, index, &theirs) != 0) {
+      dir_.write("child.txt", errors(other));
+      return 11;
+    }
+    vq_lock_free(other, theirs);
+    theirs = nullptr;
+    if (vq_datatype_add(other, "Child Type", &index) != 0) return 12;
+    if (vq_datatype_save(other, index, &theirs) != 0) {
+      dir_.write("child.txt", errors(other));
+      return 13;
+    }
+    vq_lock_free(other, theirs);
+    return 0;
+  });
+  ASSERT_EQ(0, code) << read_file(dir_.sub("child.txt"));
+  vq_lock* lock = nullptr;
+  ASSERT_EQ(0, vq_datatype_save(e, mine, &lock)) << errors(e);
+  vq_lock_free(e, lock);
+  // Saved again after a change: still one entry for it.
+  ASSERT_EQ(0, vq_datatype_example_set(e, mine, "an example"));
+  lock = nullptr;
+  ASSERT_EQ(0, vq_datatype_save(e, mine, &lock)) << errors(e);
+  vq_lock_free(e, lock);
+
+  Session r;
+  vq_session* h = reader(r);
+  EXPECT_NE(kNone, find(h, VQ_DEFN_CASE, "Robust Added")) << names(h, VQ_DEFN_CASE);
+  EXPECT_NE(kNone, find(h, VQ_DEFN_CASE, kTarget));
+  uint32_t index = kNone, count = 0;
+  EXPECT_EQ(0, vq_datatype_index_get_by_name(h, "Child Type", &index));
+  ASSERT_EQ(0, vq_datatype_index_get_by_name(h, "Parent Type", &index));
+  char example[VQ_EXPORT_NAME_BUFFER];
+  ASSERT_EQ(0, vq_datatype_example_get(h, index, example));
+  EXPECT_STREQ("an example", example);
+  ASSERT_EQ(0, vq_datatype_count_get_by_locale(h, kEN, &count));
+  EXPECT_EQ(2u, count);
+}
+
 }  // namespace

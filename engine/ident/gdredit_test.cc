@@ -252,6 +252,28 @@ std::vector<uint32_t> kinds(vq_zmei_item** arr, uint32_t sz) {
   return out;
 }
 
+TEST_F(GenderEdit, AReloadOfABrokenDefinitionWarns) {
+  // A definition whose values or whose token cannot be read, or whose
+  // parse definition is not valid, is reloaded with what could be read, not
+  // valid, and the reload says so (105): a save would write it without
+  // what was dropped.
+  struct {
+    const char* name;
+    int rc;
+    uint32_t valid;
+  } cases[] = {{"Name", 0, 1},
+               {"No Records", VQ_W_NOTES, 0},
+               {"No Columns", VQ_W_NOTES, 0},
+               {"Bad Parse", VQ_W_NOTES, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t on_disk = 9;
+    EXPECT_EQ(c.rc, vq_gender_defn_reload(e_, index(c.name), &on_disk)) << vqtest::error_texts(e_);
+    EXPECT_EQ(1u, on_disk);
+    EXPECT_EQ(c.valid, record(e_, c.name)->valid);
+  }
+}
+
 TEST_F(GenderEdit, PrerequisitesInTheirOrder) {
   vq_zmei_item** arr = nullptr;
   uint32_t sz = 0;
