@@ -5,8 +5,6 @@
 // lock and is-locked, reload, delete, names that cannot become file names,
 // and copying between two knowledge bases.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -809,21 +807,10 @@ TEST_F(DatatypeKb, DeleteRemovesADataTypeThatStandsInTheLocaleFile) {
   // locale: the delete keeps it.
   Session s;
   vq_session* e = edit_loaded(s);
-  fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
+  ASSERT_EQ(0, vqtest::in_child([&] {
     Session s2;
-    vq_session* other = edit_loaded(s2);
-    uint32_t late = kNone;
-    vq_lock* lock = nullptr;
-    int rc = vq_case_defn_add(other, "Late Case", &late);
-    if (rc == 0) rc = vq_case_defn_save(other, late, &lock);
-    vq_lock_free(other, lock);
-    _exit(rc == 0 ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(pid, waitpid(pid, &status, 0));
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return vqtest::case_defn_add_saved(edit_loaded(s2), "Late Case") == 0 ? 0 : 1;
+  }));
   uint32_t index = kNone;
   ASSERT_EQ(0, vq_datatype_index_get_by_name(e, "Inline", &index));
   std::string before = vqtest::read_file(locale_path("enusa.loc.mrl"));

@@ -199,28 +199,31 @@ TEST_F(EditKb, DeleteRemovesADefinitionInEitherStorageFormOfEveryFamily) {
     ASSERT_EQ(0, vqi_xml_write(e, VQ_ENCODING_UTF8, locale.c_str(), VQ_XML_SCRAMBLED, doc));
     vqx_xml_free(e, doc);
   }
-  {
+  // The names of those definitions that a fresh run-time handle loads.
+  auto on_disk = [&] {
     Session r;
     vq_session* h = reader(r);
+    std::string found;
     for (const Family& f : kFamilies)
       for (const char* form : {"Own ", "Inline "})
-        EXPECT_NE(kNone, find(h, f.type, (form + std::string(f.label)).c_str()))
-            << form << f.label << " is not in the locale file";
-  }
+        if (find(h, f.type, (form + std::string(f.label)).c_str()) != kNone)
+          found += form + std::string(f.label) + ";";
+    return found;
+  };
+  EXPECT_EQ(std::string("Own Case;Inline Case;Own Extraction;Inline Extraction;Own Gender;Inline Gender;"
+                        "Own Identification;Inline Identification;Own Language;Inline Language;"
+                        "Own Guess;Inline Guess;Own Match;Inline Match;Own Parse;Inline Parse;"
+                        "Own Pattern;Inline Pattern;Own Standardization;Inline Standardization;"),
+            on_disk());
 
-  // A fresh editor deletes them all, while another editor saves a new
+  // A fresh editor deletes them all, after another process saved a new
   // definition into the same locale file: that one stays.
   Session s;
   vq_session* e = editor(s);
-  {
+  ASSERT_EQ(0, in_child([&] {
     Session s2;
-    vq_session* other = editor(s2);
-    uint32_t late = kNone;
-    ASSERT_EQ(0, vq_case_defn_add(other, "Late Added", &late));
-    vq_lock* lock = nullptr;
-    ASSERT_EQ(0, vq_case_defn_save(other, late, &lock)) << errors(other);
-    vq_lock_free(other, lock);
-  }
+    return case_defn_add_saved(editor(s2), "Late Added") == 0 ? 0 : 1;
+  }));
   std::string before = read_file(locale + ".mrl");
   for (const Family& f : kFamilies) {
     for (const char* form : {"Own ", "Inline "}) {
@@ -235,12 +238,9 @@ TEST_F(EditKb, DeleteRemovesADefinitionInEitherStorageFormOfEveryFamily) {
   EXPECT_NE(before, read_file(locale + ".mrl"));
   EXPECT_FALSE(exists(locale + ".mrl.lck"));
 
+  EXPECT_EQ("", on_disk());
   Session r;
   vq_session* h = reader(r);
-  for (const Family& f : kFamilies)
-    for (const char* form : {"Own ", "Inline "})
-      EXPECT_EQ(kNone, find(h, f.type, (form + std::string(f.label)).c_str()))
-          << form << f.label << " is still in the locale file";
   EXPECT_EQ("Proper (Name)|Hidden|Broken|Newer|Incomplete|Shared|Mixed Case|Late Added|Root Case",
             names(h, kCase));
   EXPECT_NE(kNone, find(h, kParse, "Name"));

@@ -35,18 +35,6 @@ constexpr const char* kTarget = "Hidden";
 constexpr const char* kOldOwner = "";
 constexpr const char* kNewOwner = "Records Team";
 
-// Runs body in a child process and returns its exit code (0..255), or 128
-// plus the signal that ended it.
-int in_child(const std::function<int()>& body) {
-  fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // The paths whose content differs between two snapshots, or that only one
 // of them has.
 std::string changed(const std::map<std::string, std::string>& a,
@@ -335,13 +323,10 @@ TEST_F(DefnSave, ADataTypeSaveKeepsWhatAnotherProcessSavedMeanwhile) {
     vq_session* other = editor(s2);
     uint32_t index = kNone;
     vq_lock* theirs = nullptr;
-    if (vq_case_defn_add(other, "Robust Added", &index) != 0) return 10;
-    if (vq_case_defn_save(other, index, &theirs) != 0) {
+    if (case_defn_add_saved(other, "Robust Added") != 0) {
       dir_.write("child.txt", errors(other));
       return 11;
     }
-    vq_lock_free(other, theirs);
-    theirs = nullptr;
     if (vq_datatype_add(other, "Child Type", &index) != 0) return 12;
     if (vq_datatype_save(other, index, &theirs) != 0) {
       dir_.write("child.txt", errors(other));

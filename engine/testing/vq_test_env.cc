@@ -1,7 +1,10 @@
 // Test helpers (see vq_test_env.h).
 #include "vq_test_env.h"
 
+#include <errno.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -201,6 +204,25 @@ std::string library_item_locales_check(vq_session* h, vq_zmei_item** arr, uint32
              (rc < 0 ? " (" + std::to_string(rc) + ")" : "") + "; ";
   }
   return out;
+}
+
+int case_defn_add_saved(vq_session* h, const char* name) {
+  uint32_t index = 0;
+  vq_lock* lock = nullptr;
+  int rc = vq_case_defn_add(h, name, &index);
+  if (rc == 0) rc = vq_case_defn_save(h, index, &lock);
+  if (lock) vq_lock_free(h, lock);
+  return rc;
+}
+
+int in_child(const std::function<int()>& body) {
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 void run_together(int threads, const std::function<void(int)>& body) {
