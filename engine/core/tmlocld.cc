@@ -8,15 +8,19 @@
 ** locale's "Locale Settings" file, its data types and its definitions as
 ** the load mask asks), unloading by counts, the entries of the locale
 ** table, importing a settings document into the current locale, writing a
-** locale's file through a lock object, making the locale files of a new
-** knowledge base, and the back ends of the knowledge-base calls that load,
-** unload, test and create locales. See vqi_locale.h for the counting rules.
+** locale's file through a lock object, the one change of a locale's file
+** that every save and delete of a definition or data type makes (read
+** under its lock, merged, written in one batch), making the locale files
+** of a new knowledge base, and the back ends of the knowledge-base calls
+** that load, unload, test and create locales. See vqi_locale.h for the
+** counting rules.
 **
 ** Every load and unload runs under the knowledge-base write lock; a load
 ** runs inside the base library's morphed call, which runs it at once on
 ** the caller's thread.
 **
-** Tested by locale_load_test.cc.
+** Tested by locale_load_test.cc; the locale-file change by defn_save_test.cc,
+** defn_edit_test.cc and datatype_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
