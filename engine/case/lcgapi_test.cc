@@ -374,6 +374,10 @@ TEST_F(GuessEdit, Prerequisites) {
   std::string got;
   for (uint32_t i = 0; i < sz; i++) got += std::string(items[i]->name) + ":" + std::to_string(items[i]->kind) + " ";
   EXPECT_EQ("Text:6 LangUs:12 gs_lower:3 gs_words:5 gs_more:5 gs_grammar:1 gs_grammar:1 ", got);
+  // Each library item carries the locale its library reports.
+  uint32_t kinds = 0;
+  EXPECT_EQ("", vqtest::library_item_locales_check(e_, items, sz, &kinds));
+  EXPECT_EQ(0x2Au, kinds) << "grammar, regex and vocabulary items";
   EXPECT_EQ(0, vq_guess_defn_zmei_prereqs_free(e_, items, sz));
 }
 

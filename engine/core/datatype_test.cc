@@ -15,6 +15,7 @@
 #include "sysfileio.h"
 #include "vq_test_env.h"
 #include "vqi_datatype.h"
+#include "vqi_encoding.h"
 #include "vqi_fcreg.h"
 #include "vqi_locale.h"
 #include "vqi_lock.h"
@@ -623,17 +624,13 @@ TEST_F(DatatypeKb2008, SaveUsesTheRegistryName) {
   ASSERT_EQ(0, vqi_datatype_file_name_get(e, kENUSA, rec, file, sizeof file));
   EXPECT_STREQ("enusa.dat.Address.loc", file);  // not registered in 2008A
 
-  // The save rewrites every stored data type's reference under the
-  // release's names, writing the files that are missing.
-  const vq_file_code_row* name_row = vqi_file_code_find_datatype(1, "2008A", kENUSA, "Name");
-  const std::string name_file =
-      name_row ? std::string("enusa") + name_row->code + ".loc" : "enusa.dat.Name.loc";
+  // The saved data type is written under the release's name, in the place
+  // of its old entry; the others keep the entries the file has.
   vq_lock* lock = nullptr;
   ASSERT_EQ(0, vq_datatype_save(e, 2, &lock)) << errors(e);
   vq_lock_free(e, lock);
   EXPECT_TRUE(exists(locale_path("enusaP00.loc.mrl")));
-  EXPECT_TRUE(exists(locale_path(name_file + ".mrl")));
-  EXPECT_EQ((std::vector<std::string>{name_file, "enusa.dat.Address.loc", "enusaP00.loc"}),
+  EXPECT_EQ((std::vector<std::string>{"enusa.dat.Name.loc", "enusa.dat.Address.loc", "enusaP00.loc"}),
             locale_refs());
   Session fresh;
   ASSERT_EQ(0, vq_init2(fresh.out(), home_.c_str(), root_.c_str()));
@@ -683,17 +680,21 @@ TEST_F(DatatypeKb, NamesThatCannotBeFileNames) {
   }
   EXPECT_EQ(before, vqtest::read_file(locale_path("enusa.loc.mrl")));
   EXPECT_EQ(files, listing());
-  // A save rewrites the references of every stored data type, so one bad
-  // name still stops it; once all are renamed it goes through.
+  // A save changes only the saved data type's entry in the locale file:
+  // renamed to a name that makes a file name, it goes through, its old
+  // element goes and the others stay as the file holds them.
   ASSERT_EQ(0, vq_datatype_name_set(e, 0, "Zip Code"));
   vq_lock* lock = nullptr;
-  EXPECT_EQ(VQ_E_ARG, vq_datatype_save(e, 0, &lock));
-  EXPECT_EQ(files, listing());
-  ASSERT_EQ(0, vq_datatype_name_set(e, 1, "Back Slash"));
-  ASSERT_EQ(0, vq_datatype_name_set(e, 2, "Dots"));
   EXPECT_EQ(0, vq_datatype_save(e, 0, &lock)) << errors(e);
   vq_lock_free(e, lock);
   EXPECT_TRUE(exists(locale_path("enusa.dat.Zip Code.loc.mrl")));
+  Session fresh;
+  vq_session* r = edit_loaded(fresh);
+  ASSERT_EQ(0, vq_datatype_count_get_by_locale(r, kENUSA, &count));
+  ASSERT_EQ(3u, count);
+  EXPECT_EQ("Zip Code", name(r, 0));
+  EXPECT_EQ("Back\\Slash", name(r, 1));
+  EXPECT_EQ("..", name(r, 2));
 }
 
 TEST_F(DatatypeKb, FilesMayHoldMoreThan32Tokens) {
@@ -785,6 +786,51 @@ TEST_F(DatatypeKb, DeleteRemovesOnlyTheReference) {
   ASSERT_EQ(0, vq_datatype_count_get_by_locale(e, kENUSA, &count));
   EXPECT_EQ(3u, count);
   EXPECT_EQ("Address", name(e, 1));
+}
+
+TEST_F(DatatypeKb, DeleteRemovesADataTypeThatStandsInTheLocaleFile) {
+  // "Inline" stands in the locale file itself, not in a file of its own.
+  {
+    Session s;
+    vq_session* e = edit_loaded(s);
+    uint32_t index = kNone;
+    ASSERT_EQ(0, vq_datatype_add(e, "Inline", &index));
+    vq_xml* doc = nullptr;
+    ASSERT_EQ(0, vqi_xml_read(e, locale_path("enusa.loc.mrl").c_str(),
+                              VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE | VQ_XML_REFS_UNREAD, &doc));
+    ASSERT_EQ(0, vq_datatype_write(e, doc, index));
+    ASSERT_EQ(0, vqi_xml_write(e, VQ_ENCODING_UTF8, locale_path("enusa.loc").c_str(),
+                               VQ_XML_SCRAMBLED, doc));
+    vqx_xml_free(e, doc);
+  }
+  // Another process saves a new definition after this one loaded the
+  // locale: the delete keeps it.
+  Session s;
+  vq_session* e = edit_loaded(s);
+  ASSERT_EQ(0, vqtest::in_child([&] {
+    Session s2;
+    return vqtest::case_defn_add_saved(edit_loaded(s2), "Late Case") == 0 ? 0 : 1;
+  }));
+  uint32_t index = kNone;
+  ASSERT_EQ(0, vq_datatype_index_get_by_name(e, "Inline", &index));
+  std::string before = vqtest::read_file(locale_path("enusa.loc.mrl"));
+  ASSERT_EQ(0, vq_datatype_delete(e, index)) << errors(e);
+  EXPECT_NE(before, vqtest::read_file(locale_path("enusa.loc.mrl")));
+  EXPECT_EQ("Inline", name(e, index)) << "still in memory";
+
+  // (The other's bare definition loads with warnings.)
+  Session fresh;
+  vq_session* r = edit(fresh);
+  int loaded = vq_mrl_locale_load(r, kENUSA, VQ_LOCALE_LOAD_ALL);
+  EXPECT_TRUE(loaded == 0 || loaded == VQ_W_PARTLY_LOADED) << loaded;
+  uint32_t count = 0;
+  ASSERT_EQ(0, vq_datatype_count_get_by_locale(r, kENUSA, &count));
+  EXPECT_EQ(3u, count);
+  EXPECT_EQ(VQ_E_NO_NAME, vq_datatype_index_get_by_name(r, "Inline", &index));
+  EXPECT_EQ((std::vector<std::string>{"enusa.dat.Name.loc", "enusa.dat.Address.loc", "enusa.dat.Phone.loc"}),
+            locale_refs());
+  EXPECT_NE(VQ_E_NO_NAME, vq_case_defn_index_get_by_name(r, "Late Case", &index))
+      << "the other's definition is lost";
 }
 
 TEST_F(DatatypeKb, WriteEmbedsTheDocument) {

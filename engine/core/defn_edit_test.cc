@@ -169,6 +169,131 @@ TEST_F(EditKb, DeleteRemovesTheReferenceFromTheLocaleFile) {
   EXPECT_EQ(VQ_E_RUNTIME_HANDLE, vq_case_defn_delete(h, 0));
 }
 
+// The data type "Name" of the handle's current locale, for the families
+// whose add takes one.
+uint32_t name_datatype(vq_session* h) {
+  uint32_t index = kNone;
+  EXPECT_EQ(0, vq_datatype_index_get_by_name(h, "Name", &index));
+  return index;
+}
+
+// The editing exports of one definition family that the delete test
+// needs: add (the two families that take a data type get "Name") and
+// delete.
+struct Family {
+  uint32_t type;
+  const char* label;
+  int (*add)(vq_session*, const char*, uint32_t*);
+  int (*remove)(vq_session*, uint32_t);
+};
+const Family kFamilies[] = {
+    {VQ_DEFN_CASE, "Case", vq_case_defn_add, vq_case_defn_delete},
+    {VQ_DEFN_EXTRACTION, "Extraction",
+     [](vq_session* h, const char* n, uint32_t* i) { return vq_extraction_defn_add(h, n, name_datatype(h), i); },
+     vq_extraction_defn_delete},
+    {VQ_DEFN_GENDER, "Gender", vq_gender_defn_add, vq_gender_defn_delete},
+    {VQ_DEFN_IDENTIFICATION, "Identification", vq_identification_defn_add,
+     vq_identification_defn_delete},
+    {VQ_DEFN_LANG_GUESS, "Language", vq_lang_defn_add, vq_lang_defn_delete},
+    {VQ_DEFN_LOCALE_GUESS, "Guess", vq_guess_defn_add, vq_guess_defn_delete},
+    {VQ_DEFN_MATCH, "Match", vq_match_defn_add, vq_match_defn_delete},
+    {VQ_DEFN_PARSE, "Parse",
+     [](vq_session* h, const char* n, uint32_t* i) { return vq_parse_defn_add(h, n, name_datatype(h), i); },
+     vq_parse_defn_delete},
+    {VQ_DEFN_PATTERN, "Pattern", vq_patrn_defn_add, vq_patrn_defn_delete},
+    {VQ_DEFN_STANDARDIZATION, "Standardization", vq_stdzn_defn_add, vq_stdzn_defn_delete},
+};
+
+TEST_F(EditKb, DeleteRemovesADefinitionInEitherStorageFormOfEveryFamily) {
+  // Every family gets a definition with a file of its own ("Own ...") and
+  // one whose element stands in the locale file itself ("Inline ...").
+  const std::string locale = root_ + "/locale/en.loc";
+  {
+    Session s;
+    vq_session* e = editor(s);
+    uint32_t inline_index[sizeof kFamilies / sizeof kFamilies[0]];
+    for (size_t i = 0; i < sizeof kFamilies / sizeof kFamilies[0]; i++) {
+      const Family& f = kFamilies[i];
+      SCOPED_TRACE(f.label);
+      uint32_t own = kNone;
+      ASSERT_EQ(0, f.add(e, (std::string("Own ") + f.label).c_str(), &own)) << errors(e);
+      ASSERT_EQ(0, f.add(e, (std::string("Inline ") + f.label).c_str(), &inline_index[i])) << errors(e);
+      vq_lock* lock = nullptr;
+      ASSERT_EQ(0, vqi_defn_save(e, f.type, own, &lock)) << errors(e);
+      vq_lock_free(e, lock);
+    }
+    vq_xml* doc = nullptr;
+    ASSERT_EQ(0, vqi_xml_read(e, (locale + ".mrl").c_str(),
+                              VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE | VQ_XML_REFS_UNREAD, &doc));
+    for (size_t i = 0; i < sizeof kFamilies / sizeof kFamilies[0]; i++)
+      ASSERT_EQ(0, vqi_defn_write(e, kFamilies[i].type, kEN, inline_index[i], doc)) << errors(e);
+    ASSERT_EQ(0, vqi_xml_write(e, VQ_ENCODING_UTF8, locale.c_str(), VQ_XML_SCRAMBLED, doc));
+    vqx_xml_free(e, doc);
+  }
+  // The names of those definitions that a fresh run-time handle loads.
+  auto on_disk = [&] {
+    Session r;
+    vq_session* h = reader(r);
+    std::string found;
+    for (const Family& f : kFamilies)
+      for (const char* form : {"Own ", "Inline "})
+        if (find(h, f.type, (form + std::string(f.label)).c_str()) != kNone)
+          found += form + std::string(f.label) + ";";
+    return found;
+  };
+  EXPECT_EQ(std::string("Own Case;Inline Case;Own Extraction;Inline Extraction;Own Gender;Inline Gender;"
+                        "Own Identification;Inline Identification;Own Language;Inline Language;"
+                        "Own Guess;Inline Guess;Own Match;Inline Match;Own Parse;Inline Parse;"
+                        "Own Pattern;Inline Pattern;Own Standardization;Inline Standardization;"),
+            on_disk());
+
+  // A fresh editor deletes them all, after another process saved a new
+  // definition into the same locale file: that one stays.
+  Session s;
+  vq_session* e = editor(s);
+  ASSERT_EQ(0, in_child([&] {
+    Session s2;
+    return case_defn_add_saved(editor(s2), "Late Added") == 0 ? 0 : 1;
+  }));
+  std::string before = read_file(locale + ".mrl");
+  for (const Family& f : kFamilies) {
+    for (const char* form : {"Own ", "Inline "}) {
+      std::string name = form + std::string(f.label);
+      SCOPED_TRACE(name);
+      uint32_t index = find(e, f.type, name.c_str());
+      ASSERT_NE(kNone, index);
+      ASSERT_EQ(0, f.remove(e, index)) << errors(e);
+      EXPECT_EQ(index, find(e, f.type, name.c_str())) << "still loaded until the locale is loaded again";
+    }
+  }
+  EXPECT_NE(before, read_file(locale + ".mrl"));
+  EXPECT_FALSE(exists(locale + ".mrl.lck"));
+
+  EXPECT_EQ("", on_disk());
+  Session r;
+  vq_session* h = reader(r);
+  EXPECT_EQ("Proper (Name)|Hidden|Broken|Newer|Incomplete|Shared|Mixed Case|Late Added|Root Case",
+            names(h, kCase));
+  EXPECT_NE(kNone, find(h, kParse, "Name"));
+}
+
+TEST_F(EditKb, ASavedCopyLeavesItsSourceInTheLocaleFile) {
+  // The copy keeps its source's loaded name, but its save replaces only
+  // entries of its own.
+  Session s;
+  vq_session* e = editor(s);
+  uint32_t copy = kNone;
+  ASSERT_EQ(0, vq_parse_defn_copy(e, "Name", "Name Copy", &copy)) << errors(e);
+  for (int save = 0; save < 2; save++) {
+    vq_lock* lock = nullptr;
+    ASSERT_EQ(0, vq_parse_defn_save(e, copy, &lock)) << errors(e);
+    vq_lock_free(e, lock);
+    Session r;
+    vq_session* h = reader(r);
+    EXPECT_EQ("Name|Name Copy", names(h, kParse)) << "save " << save;
+  }
+}
+
 TEST_F(EditKb, DeleteOfADefinitionNeverSavedRebuildsTheLocaleFile) {
   Session s;
   vq_session* e = editor(s);

@@ -458,7 +458,7 @@ TEST_F(Props, TokenizingDefinitionsAndParsedInput) {
        parse_index, 0, 0, 1, nullptr},
       {dt("Phone") + prop("Allow Parsed Input", "Yes"), kNone, 0, 0, 1, nullptr},
       {dt("Name") + prop("Zoridevoda", "Phone Parse"), parse_index, 0, 1, 0,
-       "The parse definition \"Phone Parse\" of the definition"},
+       "The parse definition \"Phone Parse\" that the definition \"M3\" (Match) tokenizes with cannot be used"},
       {dt("Phone") + prop("Zoridevoda", "No Such"), kNone, 0, 0, 0,
        "The parse definition \"No Such\" of the Match definition"},
       {dt("Phone") + prop("Razaduvevevaz", "No Such"), kNone, 1, 0, 0,

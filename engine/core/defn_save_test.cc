@@ -35,18 +35,6 @@ constexpr const char* kTarget = "Hidden";
 constexpr const char* kOldOwner = "";
 constexpr const char* kNewOwner = "Records Team";
 
-// Runs body in a child process and returns its exit code (0..255), or 128
-// plus the signal that ended it.
-int in_child(const std::function<int()>& body) {
-  fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // The paths whose content differs between two snapshots, or that only one
 // of them has.
 std::string changed(const std::map<std::string, std::string>& a,
@@ -321,6 +309,54 @@ TEST_F(DefnSave, TwoProcessesEditingOneLocaleKeepBothChanges) {
   EXPECT_EQ(kNone, find(r, VQ_DEFN_CASE, kTarget));
   EXPECT_NE(kNone, find(r, VQ_DEFN_CASE, "Hidden Names"));
   EXPECT_NE(kNone, find(r, VQ_DEFN_CASE, "Robust Added"));
+}
+
+TEST_F(DefnSave, ADataTypeSaveKeepsWhatAnotherProcessSavedMeanwhile) {
+  // This process adds a data type while another adds and saves a
+  // definition and a data type of the same locale; then this one saves.
+  Session s;
+  vq_session* e = editor(s);
+  uint32_t mine = kNone;
+  ASSERT_EQ(0, vq_datatype_add(e, "Parent Type", &mine)) << errors(e);
+  int code = in_child([&] {
+    Session s2;
+    vq_session* other = editor(s2);
+    uint32_t index = kNone;
+    vq_lock* theirs = nullptr;
+    if (case_defn_add_saved(other, "Robust Added") != 0) {
+      dir_.write("child.txt", errors(other));
+      return 11;
+    }
+    if (vq_datatype_add(other, "Child Type", &index) != 0) return 12;
+    if (vq_datatype_save(other, index, &theirs) != 0) {
+      dir_.write("child.txt", errors(other));
+      return 13;
+    }
+    vq_lock_free(other, theirs);
+    return 0;
+  });
+  ASSERT_EQ(0, code) << read_file(dir_.sub("child.txt"));
+  vq_lock* lock = nullptr;
+  ASSERT_EQ(0, vq_datatype_save(e, mine, &lock)) << errors(e);
+  vq_lock_free(e, lock);
+  // Saved again after a change: still one entry for it.
+  ASSERT_EQ(0, vq_datatype_example_set(e, mine, "an example"));
+  lock = nullptr;
+  ASSERT_EQ(0, vq_datatype_save(e, mine, &lock)) << errors(e);
+  vq_lock_free(e, lock);
+
+  Session r;
+  vq_session* h = reader(r);
+  EXPECT_NE(kNone, find(h, VQ_DEFN_CASE, "Robust Added")) << names(h, VQ_DEFN_CASE);
+  EXPECT_NE(kNone, find(h, VQ_DEFN_CASE, kTarget));
+  uint32_t index = kNone, count = 0;
+  EXPECT_EQ(0, vq_datatype_index_get_by_name(h, "Child Type", &index));
+  ASSERT_EQ(0, vq_datatype_index_get_by_name(h, "Parent Type", &index));
+  char example[VQ_EXPORT_NAME_BUFFER];
+  ASSERT_EQ(0, vq_datatype_example_get(h, index, example));
+  EXPECT_STREQ("an example", example);
+  ASSERT_EQ(0, vq_datatype_count_get_by_locale(h, kEN, &count));
+  EXPECT_EQ(2u, count);
 }
 
 }  // namespace

@@ -210,6 +210,39 @@ static std::set<std::string> tree(const std::string& root) {
   return names;
 }
 
+TEST(MetaInit, ARootThatCannotBeSetLeavesItsMessage) {
+  // Each failure of vq_mrl_path_set is recorded on the handle with its
+  // code and a message that names the root, and so is the remembered
+  // failure given again for the same root.
+  TempDir dir;
+  std::string home = vqtest::make_home(dir);
+  std::string bare = vqtest::make_root(dir, "bare", nullptr);
+  std::string bad = vqtest::make_root(dir, "bad", "name\n");  // a line without '='
+  std::string unknown = vqtest::make_root(dir, "unknown", "colour=blue\n");
+  Session s;
+  ASSERT_EQ(0, vq_init2(s.out(), home.c_str(), nullptr));
+  struct {
+    std::string root;
+    int rc;
+    std::string text;
+  } cases[] = {
+      {bare, -302, "The folder \"" + bare + "\" is not a knowledge base: it has no file \"vqx.meta\" that can be read."},
+      {bare, -302, "The folder \"" + bare + "\" is not a knowledge base: it has no file \"vqx.meta\" that can be read."},
+      {dir.sub("missing"), -302, "The folder \"" + dir.sub("missing") + "\" is not a knowledge base: it has no file \"vqx.meta\" that can be read."},
+      {bad, -302, "The file \"vqx.meta\" of the knowledge base \"" + bad + "\" does not hold valid metadata."},
+      {unknown, -300, "The file \"vqx.meta\" of the knowledge base \"" + unknown + "\" does not hold valid metadata."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.root);
+    uint32_t before = vqtest::error_count(s);
+    EXPECT_EQ(c.rc, vq_mrl_path_set(s, c.root.c_str()));
+    EXPECT_EQ(before + 1, vqtest::error_count(s));
+    vqtest::LastError last = vqtest::last_error(s);
+    EXPECT_EQ(c.rc, last.code);
+    EXPECT_EQ(c.text, last.text);
+  }
+}
+
 TEST(MetaInit, RootSettingNeedsMetadata) {
   TempDir dir;
   std::string home = vqtest::make_home(dir);

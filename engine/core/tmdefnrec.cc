@@ -191,7 +191,9 @@ int vqi_defn_load_result_note(vq_session* h, vq_defn* defn, int result, int* not
 
 /*
 ** See vqi_defn.h. After the common part: the type part, the active and
-** shelved tokens, the comments and the layouts, each noted. A record whose
+** shelved tokens, the comments and the layouts, each noted; a definition
+** marked as loaded with warnings has *note non-zero even when no step's
+** result was kept (105 then). A record whose
 ** name could not be stored gets nothing more: it cannot be addressed by
 ** name and is not written. A definition read as incomplete is not valid
 ** (VQ_DEFN_INFO_INCOMPLETE), its incomplete flag cleared.
@@ -234,6 +236,12 @@ int vqi_defn_props_load(vq_session* h, uint32_t type, const vq_xml* element, int
     NOTE(vqi_defn_layouts_read(h, defn, element));
   }
 #undef NOTE
+  /* A part whose failure the read put behind it (a token that could not
+  ** be read and was left out, a tokenizing definition that is not valid)
+  ** left its mark on the definition only: it counts as noted all the same,
+  ** so that the caller hears of every definition loaded with warnings. */
+  if (critical == 0 && noted == 0 && (defn->valid_flag_info & VQ_DEFN_INFO_LOAD_NOTE))
+    noted = VQ_W_NOTES;
   if (critical == 0 && defn->incomplete) {
     defn->valid = 0;
     defn->valid_flag_info |= VQ_DEFN_INFO_INCOMPLETE;
@@ -356,25 +364,6 @@ static int defn_file_name_for(vq_session* h, const vq_defn* defn, const char* na
 int vqi_defn_file_name_get(vq_session* h, const vq_defn* defn, char* buffer, uint32_t size) {
   assert(defn);
   return defn_file_name_for(h, defn, defn->name, buffer, size);
-}
-
-/* The knowledge base's "locale" directory, or with name a file in it, into
-** path (VQ_FILE_PATH_BUFFER bytes). -802 without a root; -1 when it does
-** not fit. */
-static int locale_dir_path(vq_session* h, const char* name, char* path) {
-  path[0] = '\0';
-  if (!h->mrl_root) return VQ_E_ARG;
-  char* dir = (char*)malloc(VQ_FILE_PATH_BUFFER);
-  if (!dir) return VQ_E_MEMORY;
-  int rc = 0;
-  if (vqi_path_join(h->mrl_root, VQ_LOCALE_DIR, dir, VQ_FILE_PATH_BUFFER) >= VQ_FILE_PATH_BUFFER)
-    rc = VQ_E_GENERIC;
-  else if (!name)
-    vqi_strlcpy(path, dir, VQ_FILE_PATH_BUFFER);
-  else if (vqi_path_join(dir, name, path, VQ_FILE_PATH_BUFFER) >= VQ_FILE_PATH_BUFFER)
-    rc = VQ_E_GENERIC;
-  free(dir);
-  return rc;
 }
 
 /* Paths and names of one file operation, on the heap. */
@@ -561,88 +550,122 @@ static int kept_ref_rename(vq_session* h, vq_xml* doc, uint32_t type, const vq_d
   return 0;
 }
 
+/* What a save or a delete of one definition does to its locale's file. */
+typedef struct defn_change {
+  uint32_t type;
+  uint32_t index;
+  int32_t code; /* the current locale's */
+  const vq_defn* defn;
+  const char* file_name; /* the definition's own file name */
+  vq_lock** lock;        /* a save: the caller's lock object */
+  vq_lock* file_lock;    /* a delete: the lock of the definition's own file */
+  char* found;           /* a delete: VQ_FILE_PATH_BUFFER bytes */
+} defn_change;
+
+/* A locale document built from memory as the locale writer builds it: the
+** entry's properties and the references of its stored data types and
+** definitions, with file_flags for their files. */
+static int locale_doc_build(vq_session* h, vq_mrl_locale* entry, uint32_t file_flags,
+                            vq_xml** doc) {
+  int rc = vqi_locale_settings_doc_build(h, entry, doc);
+  if (rc == 0)
+    rc = vqi_locale_datatype_refs_write(h, entry, SAVE_OTHERS_REF_FLAGS, file_flags, *doc);
+  if (rc == 0) rc = vqi_defn_locale_refs_write(h, entry, SAVE_OTHERS_REF_FLAGS, file_flags, *doc);
+  return rc;
+}
+
+/* For a save: the others' files are written when missing. */
+static int save_doc_build(vq_session* h, vq_mrl_locale* entry, vq_xml** doc) {
+  return locale_doc_build(h, entry, SAVE_OTHERS_FILE_FLAGS, doc);
+}
+
+/* For a delete: no file is written but the locale's. */
+static int delete_doc_build(vq_session* h, vq_mrl_locale* entry, vq_xml** doc) {
+  return locale_doc_build(h, entry, 0, doc);
+}
+
+/* The saved definition's file and its reference, in the place of the
+** entries that held it. */
+static int save_apply(vq_session* h, void* arg, vq_xml* doc) {
+  defn_change* c = (defn_change*)arg;
+  int rc = kept_ref_rename(h, doc, c->type, c->defn, c->file_name);
+  if (rc == 0)
+    rc = vqi_defn_locale_ref_write(h, c->type, c->code, c->index, SAVE_REF_FLAGS,
+                                   SAVE_FILE_FLAGS, doc, c->lock);
+  return rc;
+}
+
+/* The deleted definition's own file is locked when it exists, and the
+** reference to it goes even when that file could not be read. */
+static int delete_apply(vq_session* h, void* arg, vq_xml* doc) {
+  defn_change* c = (defn_change*)arg;
+  int rc = vqi_file_locate(h, c->file_name, VQ_FILE_DOC, c->found, VQ_FILE_PATH_BUFFER);
+  if (rc == 0) {
+    rc = vqx_lock_init(h, &c->file_lock);
+    if (rc == 0) rc = lock_doc_file(h, c->found, c->file_lock);
+  } else if (rc == VQ_E_NOT_FOUND_FILE) {
+    rc = 0;
+  }
+  if (rc == 0) (void)vqi_xml_delref_by_refname(doc, c->file_name);
+  return rc;
+}
+
+/* The definition (type, index) of the current locale, its locale entry and
+** its own file name into p->file_name, for a save or a delete. */
+static int change_target(vq_session* h, uint32_t type, uint32_t index, defn_paths* p,
+                         vq_mrl_locale** entry, vq_defn** defn) {
+  int rc = vqi_locale_current_get(h, entry);
+  if (rc == 0) rc = vqi_defn_get(h, type, index, defn);
+  if (rc == 0 && (*defn)->name[0] == '\0')
+    rc = VQI_ERROR(h, VQ_E_RANGE, VQ_MSG_DEFN_INDEX, (int)index, (int)(*entry)->code, (int)type);
+  if (rc == 0) rc = vqi_defn_file_name_get(h, *defn, p->file_name, sizeof p->file_name);
+  return rc;
+}
+
 /*
 ** Saves the definition (type, index) of the current locale: its own file
-** under *lock and the locale's file that refers to it. The locale file is
-** locked first (made empty when it does not exist yet): when it cannot be
-** locked nothing is written at all. Under that lock the locale file is
-** read as it is on disk, and only the saved definition's entry in it
-** changes, so that what other handles and processes saved meanwhile stays;
-** only a locale without a file is built from memory. Both files are
-** written whole before either takes the place of its old content: a save
-** that fails leaves every old file as it was.
+** under *lock and the locale's file that refers to it, as one change of the
+** locale file (vqi_locale_file_change): every other entry that holds the
+** definition (under its name or the one it was read under) gives way to
+** the reference to its file, and what other handles and processes saved
+** meanwhile stays. The name it was read under counts only for a definition
+** that was stored: a copy that keeps its source's loaded name replaces no
+** entry of its source. After the save that name is its name. A save that
+** fails leaves every old file as it was.
 */
 int vqi_defn_save(vq_session* h, uint32_t type, uint32_t index, vq_lock** lock) {
   assert(lock);
   defn_paths* p = (defn_paths*)calloc(1, sizeof *p);
   if (!p) return VQ_E_MEMORY;
   vqi_mrl_write_lock_acquire(h, h->mrl);
-  vqi_file_batch_begin(h);
   vq_mrl_locale* entry = NULL;
   vq_defn* defn = NULL;
-  vq_lock* locale_lock = NULL;
-  vq_xml* doc = NULL;
-  int fresh = 0;      /* the locale had no file: its document is built from memory */
   int was_stored = 1; /* the definition had a file of its own before */
-  int32_t place = -1; /* where the definition's entry was in the locale document */
-  int rc = vqi_locale_current_get(h, &entry);
-  if (rc == 0) rc = vqi_locale_file_name_get(h, entry->iso_name, p->locale_name,
-                                             sizeof p->locale_name);
-  if (rc == 0) rc = locale_dir_path(h, p->locale_name, p->locale_path);
-  if (rc == 0) rc = vqi_defn_get(h, type, index, &defn);
-  if (rc == 0 && defn->name[0] == '\0')
-    rc = VQI_ERROR(h, VQ_E_RANGE, VQ_MSG_DEFN_INDEX, (int)index, (int)entry->code, (int)type);
-  if (rc == 0) was_stored = (int)defn->stored;
-  if (rc == 0) rc = vqx_lock_init(h, &locale_lock);
+  int rc = change_target(h, type, index, p, &entry, &defn);
   if (rc == 0) {
-    rc = lock_doc_file(h, p->locale_path, locale_lock);
-    if (rc == VQ_E_NOT_FOUND_FILE) {
-      fresh = 1;
-      rc = locale_dir_path(h, NULL, p->scratch);
-      if (rc == 0)
-        rc = vqi_xml_file_create(h, p->scratch, p->locale_name, VQ_XML_SCRAMBLED, locale_lock);
-    }
+    was_stored = (int)defn->stored;
+    defn_change c = {type, index, entry->code, defn, p->file_name, lock, NULL, NULL};
+    vq_locale_file_change change = {.is_entry = is_type_element,
+                                    .context = &type,
+                                    .name = defn->name,
+                                    .other = was_stored ? defn->loaded_name : NULL,
+                                    .keep_file = p->file_name,
+                                    .near_its_kind = 0,
+                                    .build = save_doc_build,
+                                    .apply = save_apply,
+                                    .arg = &c};
+    rc = vqi_locale_file_change(h, entry, &change);
   }
-  if (rc == 0 && fresh) {
-    rc = vqi_locale_settings_doc_build(h, entry, &doc);
-    if (rc == 0)
-      rc = vqi_locale_datatype_refs_write(h, entry, SAVE_OTHERS_REF_FLAGS, SAVE_OTHERS_FILE_FLAGS,
-                                          doc);
-    if (rc == 0)
-      rc = vqi_defn_locale_refs_write(h, entry, SAVE_OTHERS_REF_FLAGS, SAVE_OTHERS_FILE_FLAGS, doc);
-  } else if (rc == 0) {
-    /* Every other entry that holds the definition (under its name or the
-    ** one it was read under) gives way to the reference to its file. */
-    rc = vqi_locale_doc_read_for_save(h, locale_lock, &doc);
-    if (rc == 0) rc = vqi_defn_file_name_get(h, defn, p->file_name, sizeof p->file_name);
-    if (rc == 0)
-      place = vqi_locale_doc_entries_drop(h, doc, is_type_element, &type, defn->name,
-                                          defn->loaded_name, p->file_name);
-    if (rc == 0) rc = kept_ref_rename(h, doc, type, defn, p->file_name);
-  }
-  int32_t includes = doc ? doc->include_count : 0;
-  if (rc == 0)
-    rc = vqi_defn_locale_ref_write(h, type, entry->code, index, SAVE_REF_FLAGS, SAVE_FILE_FLAGS,
-                                   doc, lock);
-  /* The new reference takes the place of the entry it replaces, so that
-  ** the definitions keep their order. */
-  if (rc == 0 && place >= 0 && doc->include_count > includes)
-    vqi_xml_ref_move(doc, doc->include_count - 1, place);
-  if (rc == 0) {
-    rc = vqi_xml_write(h, VQ_ENCODING_UTF8, p->locale_path, VQ_XML_SCRAMBLED, doc);
-    if (rc > 0) rc = 0;
-  }
-  rc = vqi_file_batch_end(h, rc);
-  if (rc < 0 && !was_stored) {
+  vq_defn* taken = NULL;
+  if (rc >= 0 && vqi_defn_request_modify(h, type, index, &taken) == 0) {
+    /* On disk it has the name it was saved under now. */
+    memcpy(taken->loaded_name, taken->name, sizeof taken->loaded_name);
+    (void)vqi_defn_release_modify(h, taken);
+  } else if (rc < 0 && !was_stored && vqi_defn_request_modify(h, type, index, &taken) == 0) {
     /* The definition's new file went with the failed save. */
-    vq_defn* taken = NULL;
-    if (vqi_defn_request_modify(h, type, index, &taken) == 0) {
-      taken->stored = 0;
-      (void)vqi_defn_release_modify(h, taken);
-    }
+    taken->stored = 0;
+    (void)vqi_defn_release_modify(h, taken);
   }
-  if (doc) (void)vqx_xml_free(h, doc);
-  if (locale_lock) (void)vqx_lock_free(h, locale_lock);
   vqi_mrl_write_lock_release(h, h->mrl);
   free(p);
   return rc;
@@ -650,64 +673,36 @@ int vqi_defn_save(vq_session* h, uint32_t type, uint32_t index, vq_lock** lock) 
 
 /*
 ** Removes the definition (type, index) of the current locale from its
-** locale's file: the locale file and the definition's own file are locked
-** (scrambled form, else plain; another holder gives -401), the first
-** include that refers to the definition's file name is dropped and the
-** locale document is written back. The locale document is the file on
-** disk; only a locale that has no file yet is built from the loaded
-** locale. The record stays loaded; no knowledge-base lock of its own is
-** taken.
+** locale's file, as one change of that file (vqi_locale_file_change): every
+** entry that holds it goes, its element in the locale file as well as a
+** reference to its own file (whose lock is held meanwhile); what other
+** handles and processes saved meanwhile stays. The record stays loaded and
+** its own file on disk.
 */
 int vqi_defn_delete(vq_session* h, uint32_t type, uint32_t index) {
   defn_paths* p = (defn_paths*)calloc(1, sizeof *p);
   if (!p) return VQ_E_MEMORY;
+  vqi_mrl_write_lock_acquire(h, h->mrl);
   vq_mrl_locale* entry = NULL;
   vq_defn* defn = NULL;
-  vq_lock* locale_lock = NULL;
-  vq_lock* defn_lock = NULL;
-  vq_xml* doc = NULL;
-  int rc = vqi_locale_current_get(h, &entry);
-  if (rc == 0) rc = vqi_locale_file_name_get(h, entry->iso_name, p->locale_name,
-                                             sizeof p->locale_name);
-  if (rc == 0) rc = locale_dir_path(h, p->locale_name, p->locale_path);
-  if (rc == 0) rc = vqi_defn_get(h, type, index, &defn);
-  if (rc == 0 && defn->name[0] == '\0')
-    rc = VQI_ERROR(h, VQ_E_RANGE, VQ_MSG_DEFN_INDEX, (int)index, (int)entry->code, (int)type);
-  if (rc == 0) rc = vqi_defn_file_name_get(h, defn, p->file_name, sizeof p->file_name);
-  if (rc == 0) rc = vqx_lock_init(h, &locale_lock);
-  if (rc == 0) rc = lock_doc_file(h, p->locale_path, locale_lock);
-  int located = VQ_E_NOT_FOUND_FILE;
+  defn_change c = {type, index, 0, NULL, p->file_name, NULL, NULL, p->found};
+  int rc = change_target(h, type, index, p, &entry, &defn);
   if (rc == 0) {
-    located = vqi_file_locate(h, p->file_name, VQ_FILE_DOC, p->found, sizeof p->found);
-    if (located < 0 && located != VQ_E_NOT_FOUND_FILE) rc = located;
+    c.code = entry->code;
+    c.defn = defn;
+    vq_locale_file_change change = {.is_entry = is_type_element,
+                                    .context = &type,
+                                    .name = defn->name,
+                                    .other = defn->loaded_name,
+                                    .keep_file = "",
+                                    .near_its_kind = 0,
+                                    .build = delete_doc_build,
+                                    .apply = delete_apply,
+                                    .arg = &c};
+    rc = vqi_locale_file_change(h, entry, &change);
   }
-  if (rc == 0) {
-    /* The locale file as it is on disk; only a locale without a file is
-    ** built from memory (a document built from memory would name every
-    ** other definition by its computed file name, which need not be the
-    ** file the locale refers to). */
-    uint32_t saved = h->error_count;
-    rc = vqi_xml_read(h, p->locale_name, VQ_XML_SCRAMBLED, &doc);
-    if (rc == VQ_E_NOT_FOUND_FILE && !doc) {
-      vqi_defn_errors_put_back(h, saved);
-      rc = vqi_locale_settings_doc_build(h, entry, &doc);
-      if (rc == 0)
-        rc = vqi_locale_datatype_refs_write(h, entry, SAVE_OTHERS_REF_FLAGS, 0, doc);
-      if (rc == 0) rc = vqi_defn_locale_refs_write(h, entry, SAVE_OTHERS_REF_FLAGS, 0, doc);
-    }
-  }
-  if (rc == 0 && located == 0) {
-    rc = vqx_lock_init(h, &defn_lock);
-    if (rc == 0) rc = lock_doc_file(h, p->found, defn_lock);
-  }
-  if (rc == 0) {
-    (void)vqi_xml_delref_by_refname(doc, p->file_name);
-    rc = vqi_xml_write(h, VQ_ENCODING_UTF8, p->locale_path, VQ_XML_SCRAMBLED, doc);
-    if (rc > 0) rc = 0;
-  }
-  if (doc) (void)vqx_xml_free(h, doc);
-  if (defn_lock) (void)vqx_lock_free(h, defn_lock);
-  if (locale_lock) (void)vqx_lock_free(h, locale_lock);
+  if (c.file_lock) (void)vqx_lock_free(h, c.file_lock);
+  vqi_mrl_write_lock_release(h, h->mrl);
   free(p);
   return rc;
 }
@@ -743,7 +738,7 @@ int vqi_defn_locale_ref_write(vq_session* h, uint32_t type, int32_t code, uint32
     if (rc == VQ_E_NOT_FOUND_FILE) {
       /* A new file in the "locale" directory, made empty, scrambled, locked. */
       keep = 0;
-      rc = locale_dir_path(h, NULL, p->scratch);
+      rc = vqi_locale_dir_path(h, NULL, p->scratch);
       if (rc == 0 && !*lock) rc = vqx_lock_init(h, lock);
       if (rc == 0) rc = vqi_xml_file_create(h, p->scratch, p->file_name, VQ_XML_SCRAMBLED, *lock);
       if (rc == 0 && vqi_path_join(p->scratch, p->file_name, p->found, sizeof p->found) >=

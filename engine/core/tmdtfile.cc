@@ -77,25 +77,6 @@ int vqi_datatype_file_name_get(vq_session* h, int32_t code, const vq_datatype* d
   return 0;
 }
 
-/* The path of name in the knowledge base's "locale" directory into path
-** (VQ_FILE_PATH_BUFFER bytes); -1 when it does not fit, -802 without a
-** root. The directory alone with name none. */
-static int dt_locale_dir_path(vq_session* h, const char* name, char* path) {
-  path[0] = '\0';
-  if (h->mrl_root == NULL) return VQ_E_ARG;
-  char* dir = (char*)malloc(VQ_FILE_PATH_BUFFER);
-  if (dir == NULL) return VQ_E_MEMORY;
-  int rc = 0;
-  if (vqi_path_join(h->mrl_root, VQ_LOCALE_DIR, dir, VQ_FILE_PATH_BUFFER) >= VQ_FILE_PATH_BUFFER)
-    rc = VQ_E_GENERIC;
-  else if (name == NULL)
-    vqi_strlcpy(path, dir, VQ_FILE_PATH_BUFFER);
-  else if (vqi_path_join(dir, name, path, VQ_FILE_PATH_BUFFER) >= VQ_FILE_PATH_BUFFER)
-    rc = VQ_E_GENERIC;
-  free(dir);
-  return rc;
-}
-
 /* The file kind of a found document path: 4 for ".tmd", else 7. */
 static uint32_t dt_found_kind(const char* path) {
   size_t n = strlen(path);
@@ -116,15 +97,6 @@ static int dt_lock_new(vq_session* h, vq_lock** lock) { return vqx_lock_init(h, 
 /* Releases and frees a lock object made here; none is nothing. */
 static void dt_lock_free(vq_session* h, vq_lock* lock) {
   if (lock) (void)vqx_lock_free(h, lock);
-}
-
-/* The locale file name and its path in the "locale" directory of an
-** entry. name holds VQ_LOCALE_FILE_NAME_SIZE bytes, path
-** VQ_FILE_PATH_BUFFER. */
-static int dt_locale_file(vq_session* h, const vq_mrl_locale* entry, char* name, char* path) {
-  int rc = vqi_locale_file_name_get(h, entry->iso_name, name, VQ_LOCALE_FILE_NAME_SIZE);
-  if (rc < 0) return rc;
-  return dt_locale_dir_path(h, name, path);
 }
 
 /* ======================================================================
@@ -174,6 +146,7 @@ static int dt_read(vq_session* h, vq_mrl_locale* entry, vq_datatype* dt, uint32_
   int rc = vqi_datatype_name_check_skip(h, entry, text, skip);
   if (rc == 0) {
     vqi_strlcpy(dt->name, text, sizeof dt->name);
+    vqi_strlcpy(dt->loaded_name, text, sizeof dt->loaded_name);
     vqi_utf8_copy(dt->example, vqi_xml_getprop(h, doc, "Example"), sizeof dt->example);
     vqi_utf8_copy(dt->owner, vqi_xml_getprop(h, doc, "Owner"), sizeof dt->owner);
     dt->editable = strcmp(vqi_xml_getprop(h, doc, "Editable"), "Y") == 0 ? 1 : 0;
@@ -297,7 +270,7 @@ static int dt_file_write(vq_session* h, const vq_datatype* dt, const char* file_
   if (rc == VQ_E_NOT_FOUND_FILE) {
     /* A new file in the "locale" directory, made empty and scrambled. */
     keep = 0;
-    rc = dt_locale_dir_path(h, NULL, dir);
+    rc = vqi_locale_dir_path(h, NULL, dir);
     if (rc == 0) rc = vqi_xml_file_create(h, dir, file_name, VQ_XML_SCRAMBLED, *lock);
     if (rc == 0 && vqi_path_join(dir, file_name, found, VQ_FILE_PATH_BUFFER) >= VQ_FILE_PATH_BUFFER)
       rc = VQ_E_GENERIC;
@@ -429,11 +402,36 @@ typedef struct dt_paths {
   char found[VQ_FILE_PATH_BUFFER];
 } dt_paths;
 
+/* 1 for an include of a locale document that holds a data type. */
+static int dt_is_entry(vq_session* h, const char* include_name, const void* context) {
+  (void)h;
+  (void)context;
+  return strcmp(include_name, VQ_DATATYPE_INCLUDE) == 0;
+}
+
+/* What a save of one data type does to its locale's file. */
+typedef struct dt_change {
+  vq_mrl_locale* entry;
+  uint32_t index;
+  vq_lock** lock;        /* a save: the caller's lock object; a delete: its own file's */
+  const char* file_name; /* a delete: the data type's own file name */
+} dt_change;
+
+/* The saved data type's file and its reference, in the place of the
+** entries that held it. */
+static int dt_save_apply(vq_session* h, void* arg, vq_xml* doc) {
+  dt_change* c = (dt_change*)arg;
+  return vqi_datatype_locale_ref_write(h, c->entry, c->index, DT_SAVE_REF_FLAGS,
+                                       DT_SAVE_FILE_FLAGS, doc, c->lock);
+}
+
 /* vq_datatype_save: writes the data type's own file and the locale file
-** that refers to it. The locale file is locked before anything is
-** written; when it cannot be locked nothing is written at all. Every file
-** is written whole before any takes the place of its old content: a save
-** that fails leaves every old file as it was. */
+** that refers to it, as one change of the locale file under its lock
+** (vqi_locale_file_change): the entries that held the data type (under its
+** name or the one it was read under) give way to the reference to its
+** file, and what other handles and processes saved meanwhile stays. When
+** the locale file cannot be locked nothing is written at all; a save that
+** fails leaves every old file as it was. */
 int vqx_datatype_save(vq_session* handle, uint32_t index, vq_lock** lock) {
   dt_paths* p = (dt_paths*)calloc(1, sizeof *p);
   if (p == NULL) return VQ_E_MEMORY;
@@ -444,39 +442,28 @@ int vqx_datatype_save(vq_session* handle, uint32_t index, vq_lock** lock) {
   }
   vq_mrl_locale* entry = NULL;
   vq_datatype* dt = NULL;
-  vq_lock* locale_lock = NULL;
-  vq_xml* doc = NULL;
   rc = vqi_locale_current_get(handle, &entry);
-  if (rc == 0) rc = dt_locale_file(handle, entry, p->locale_name, p->locale_path);
   if (rc == 0) rc = vqi_datatype_resolve(handle, entry, index, &dt, NULL);
   if (rc == 0 && dt->name[0] == '\0') rc = VQI_ERROR(handle, VQ_E_RANGE, VQ_MSG_DT_INDEX, index);
   /* A name that cannot be a file name ends the save before any write. */
   if (rc == 0) rc = vqi_datatype_file_name_get(handle, entry->code, dt, p->file_name, sizeof p->file_name);
-  vqi_file_batch_begin(handle);
-  if (rc == 0) rc = dt_lock_new(handle, &locale_lock);
   if (rc == 0) {
-    rc = dt_lock_name(handle, p->locale_path, locale_lock);
-    if (rc == VQ_E_NOT_FOUND_FILE) {
-      /* The locale has no file yet: it is made, locked, in "locale". */
-      char* dir = p->found;
-      rc = dt_locale_dir_path(handle, NULL, dir);
-      if (rc == 0) rc = vqi_xml_file_create(handle, dir, p->locale_name, VQ_XML_SCRAMBLED, locale_lock);
-    }
+    dt_change c = {entry, index, lock, p->file_name};
+    vq_locale_file_change change = {.is_entry = dt_is_entry,
+                                    .context = NULL,
+                                    .name = dt->name,
+                                    .other = dt->loaded_name,
+                                    .keep_file = p->file_name,
+                                    .near_its_kind = 1,
+                                    .build = dt_locale_doc_build,
+                                    .apply = dt_save_apply,
+                                    .arg = &c};
+    rc = vqi_locale_file_change(handle, entry, &change);
   }
-  if (rc == 0) rc = vqi_locale_settings_doc_build(handle, entry, &doc);
-  if (rc == 0) rc = vqi_datatypes_write(handle, entry, DT_WRITER_REF_FLAGS, DT_WRITER_FILE_FLAGS, doc);
-  if (rc == 0)
-    rc = vqi_datatype_locale_ref_write(handle, entry, index, DT_SAVE_REF_FLAGS, DT_SAVE_FILE_FLAGS,
-                                       doc, lock);
-  if (rc == 0)
-    rc = vqi_locale_defn_refs_write(handle, entry, DT_WRITER_REF_FLAGS, DT_WRITER_FILE_FLAGS, doc);
-  if (rc == 0) {
-    rc = vqi_xml_write(handle, VQ_ENCODING_UTF8, p->locale_path, VQ_XML_SCRAMBLED, doc);
-    if (rc > 0) rc = 0;
-  }
-  rc = vqi_file_batch_end(handle, rc);
-  if (doc) (void)vqx_xml_free(handle, doc);
-  dt_lock_free(handle, locale_lock);
+  /* On disk it has the name it was saved under now (found again: the
+  ** table may have moved). */
+  if (rc >= 0 && vqi_datatype_resolve(handle, entry, index, &dt, NULL) == 0)
+    vqi_strlcpy(dt->loaded_name, dt->name, sizeof dt->loaded_name);
   (void)vqi_mrl_write_lock_release(handle, handle->mrl);
   free(p);
   return rc;
@@ -599,44 +586,56 @@ int vqx_datatype_reload(vq_session* handle, uint32_t index, uint32_t* on_disk) {
   return rc;
 }
 
-/* vq_datatype_delete: removes the data type's reference from the locale
-** file, under the locks of the locale file and of the data type's file.
-** The data type stays in memory and its own file on disk. */
+/* The deleted data type's own file is locked when it exists (into the
+** change's lock), and the reference to it goes even when that file could
+** not be read. */
+static int dt_delete_apply(vq_session* h, void* arg, vq_xml* doc) {
+  dt_change* c = (dt_change*)arg;
+  int rc = dt_lock_new(h, c->lock);
+  if (rc == 0) {
+    rc = dt_lock_name(h, c->file_name, *c->lock);
+    if (rc == VQ_E_NOT_FOUND_FILE) rc = 0;
+  }
+  if (rc == 0) (void)vqi_xml_delref_by_refname(doc, c->file_name);
+  return rc;
+}
+
+/* vq_datatype_delete: removes the data type from the locale file, as one
+** change of that file under its lock (vqi_locale_file_change): every entry
+** that holds it goes, its element in the locale file as well as a
+** reference to its own file (whose lock is held meanwhile); what other
+** handles and processes saved meanwhile stays. The data type stays in
+** memory and its own file on disk. */
 int vqx_datatype_delete(vq_session* handle, uint32_t index) {
   dt_paths* p = (dt_paths*)calloc(1, sizeof *p);
   if (p == NULL) return VQ_E_MEMORY;
+  int rc = vqi_mrl_write_lock_acquire(handle, handle->mrl);
+  if (rc < 0) {
+    free(p);
+    return rc;
+  }
   vq_mrl_locale* entry = NULL;
   vq_datatype* dt = NULL;
-  vq_lock* locale_lock = NULL;
   vq_lock* file_lock = NULL;
-  vq_xml* doc = NULL;
-  int rc = vqi_locale_current_get(handle, &entry);
-  if (rc == 0) rc = dt_locale_file(handle, entry, p->locale_name, p->locale_path);
+  rc = vqi_locale_current_get(handle, &entry);
   if (rc == 0) rc = vqi_datatype_resolve(handle, entry, index, &dt, NULL);
   if (rc == 0 && dt->name[0] == '\0') rc = VQI_ERROR(handle, VQ_E_RANGE, VQ_MSG_DT_INDEX, index);
   if (rc == 0) rc = vqi_datatype_file_name_get(handle, entry->code, dt, p->file_name, sizeof p->file_name);
-  if (rc == 0) rc = dt_lock_new(handle, &locale_lock);
-  if (rc == 0) rc = dt_lock_name(handle, p->locale_path, locale_lock);
   if (rc == 0) {
-    rc = vqi_file_locate(handle, p->file_name, VQ_FILE_DOC, p->found, sizeof p->found);
-    if (rc == VQ_E_NOT_FOUND_FILE)
-      rc = dt_locale_doc_build(handle, entry, &doc);
-    else if (rc == 0)
-      rc = vqi_xml_read(handle, p->locale_path, VQ_XML_SCRAMBLED, &doc);
-  }
-  if (rc == 0) rc = dt_lock_new(handle, &file_lock);
-  if (rc == 0) {
-    rc = dt_lock_name(handle, p->file_name, file_lock);
-    if (rc == VQ_E_NOT_FOUND_FILE) rc = 0;
-  }
-  if (rc == 0) {
-    (void)vqi_xml_delref_by_refname(doc, p->file_name);
-    rc = vqi_xml_write(handle, VQ_ENCODING_UTF8, p->locale_path, VQ_XML_SCRAMBLED, doc);
-    if (rc > 0) rc = 0;
+    dt_change c = {entry, index, &file_lock, p->file_name};
+    vq_locale_file_change change = {.is_entry = dt_is_entry,
+                                    .context = NULL,
+                                    .name = dt->name,
+                                    .other = dt->loaded_name,
+                                    .keep_file = "",
+                                    .near_its_kind = 0,
+                                    .build = dt_locale_doc_build,
+                                    .apply = dt_delete_apply,
+                                    .arg = &c};
+    rc = vqi_locale_file_change(handle, entry, &change);
   }
   dt_lock_free(handle, file_lock);
-  dt_lock_free(handle, locale_lock);
-  if (doc) (void)vqx_xml_free(handle, doc);
+  (void)vqi_mrl_write_lock_release(handle, handle->mrl);
   free(p);
   return rc;
 }

@@ -8,15 +8,19 @@
 ** locale's "Locale Settings" file, its data types and its definitions as
 ** the load mask asks), unloading by counts, the entries of the locale
 ** table, importing a settings document into the current locale, writing a
-** locale's file through a lock object, making the locale files of a new
-** knowledge base, and the back ends of the knowledge-base calls that load,
-** unload, test and create locales. See vqi_locale.h for the counting rules.
+** locale's file through a lock object, the one change of a locale's file
+** that every save and delete of a definition or data type makes (read
+** under its lock, merged, written in one batch), making the locale files
+** of a new knowledge base, and the back ends of the knowledge-base calls
+** that load, unload, test and create locales. See vqi_locale.h for the
+** counting rules.
 **
 ** Every load and unload runs under the knowledge-base write lock; a load
 ** runs inside the base library's morphed call, which runs it at once on
 ** the caller's thread.
 **
-** Tested by locale_load_test.cc.
+** Tested by locale_load_test.cc; the locale-file change by defn_save_test.cc,
+** defn_edit_test.cc and datatype_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>
@@ -786,6 +790,91 @@ int vqi_locale_doc_read_for_save(vq_session* h, vq_lock* lock, vq_xml** out) {
   int rc = vqi_lock_path_get(h, lock, path);
   if (rc == 0)
     rc = vqi_xml_read(h, path, VQ_XML_SCRAMBLED | VQ_XML_NAME_COMPLETE | VQ_XML_REFS_UNREAD, out);
+  free(path);
+  return rc;
+}
+
+/* See vqi_locale.h. */
+int vqi_locale_dir_path(vq_session* h, const char* name, char* path) {
+  path[0] = '\0';
+  if (!h->mrl_root) return VQ_E_ARG;
+  char* dir = (char*)malloc(VQ_FILE_PATH_BUFFER);
+  if (!dir) return VQ_E_MEMORY;
+  int rc = 0;
+  if (vqi_path_join(h->mrl_root, VQ_LOCALE_DIR, dir, VQ_FILE_PATH_BUFFER) >= VQ_FILE_PATH_BUFFER)
+    rc = VQ_E_GENERIC;
+  else if (!name)
+    vqi_strlcpy(path, dir, VQ_FILE_PATH_BUFFER);
+  else if (vqi_path_join(dir, name, path, VQ_FILE_PATH_BUFFER) >= VQ_FILE_PATH_BUFFER)
+    rc = VQ_E_GENERIC;
+  free(dir);
+  return rc;
+}
+
+/* The place after the last include of doc that is an entry of the change's
+** kind, or -1 when there is none. */
+static int32_t after_last_entry(vq_session* h, const vq_xml* doc, const vq_locale_file_change* c) {
+  for (int32_t i = doc->include_count - 1; i >= 0; i--)
+    if (c->is_entry(h, doc->includes[i].name, c->context)) return i + 1;
+  return -1;
+}
+
+/*
+** See vqi_locale.h. The locale file is locked in the "locale" directory
+** (scrambled, else plain; another holder gives -401 and nothing is
+** written). A locale without a file gets one made empty under that lock,
+** and its document is built from memory; otherwise the file is read as it
+** is on disk and only the object's entries in it change, so that what
+** other handles and processes saved meanwhile stays. Every file the
+** change writes is written whole, in one batch, before any takes the place
+** of its old content: a change that fails leaves every old file as it was.
+*/
+int vqi_locale_file_change(vq_session* h, vq_mrl_locale* entry,
+                           const vq_locale_file_change* change) {
+  assert(entry && change && change->is_entry && change->build && change->apply);
+  char* path = (char*)malloc(VQ_FILE_PATH_BUFFER);
+  if (!path) return VQ_E_MEMORY;
+  char name[VQ_LOCALE_FILE_NAME_SIZE];
+  vq_lock* lock = NULL;
+  vq_xml* doc = NULL;
+  int fresh = 0;      /* the locale had no file: its document is built from memory */
+  int32_t place = -1; /* where the object's new entry goes; -1 at the end */
+  vqi_file_batch_begin(h);
+  int rc = file_name_of(h, entry->iso_name, name);
+  if (rc == 0) rc = vqi_locale_dir_path(h, name, path);
+  if (rc == 0) rc = vqx_lock_init(h, &lock);
+  if (rc == 0) {
+    rc = vqi_lock_acquire(h, path, VQ_FILE_MRL, lock, NULL);
+    if (rc < 0 && rc != VQ_E_FILE_IN_USE) rc = vqi_lock_acquire(h, path, VQ_FILE_TMD, lock, NULL);
+    if (rc == VQ_E_NOT_FOUND_FILE) {
+      fresh = 1;
+      rc = vqi_locale_dir_path(h, NULL, path);
+      if (rc == 0) rc = vqi_xml_file_create(h, path, name, VQ_XML_SCRAMBLED, lock);
+      if (rc == 0) rc = vqi_locale_dir_path(h, name, path);
+    }
+  }
+  if (rc == 0 && fresh) {
+    rc = change->build(h, entry, &doc);
+  } else if (rc == 0) {
+    rc = vqi_locale_doc_read_for_save(h, lock, &doc);
+    if (rc == 0)
+      place = vqi_locale_doc_entries_drop(h, doc, change->is_entry, change->context, change->name,
+                                          change->other, change->keep_file);
+  }
+  if (rc == 0 && place < 0 && change->near_its_kind) place = after_last_entry(h, doc, change);
+  int32_t includes = doc ? doc->include_count : 0;
+  if (rc == 0) rc = change->apply(h, change->arg, doc);
+  /* The new entry takes the place of the one it replaces, so that the
+  ** entries keep their order. */
+  if (rc == 0 && place >= 0 && doc->include_count > includes)
+    vqi_xml_ref_move(doc, doc->include_count - 1, place);
+  if (rc == 0) {
+    rc = vqi_xml_write(h, VQ_ENCODING_UTF8, path, VQ_XML_SCRAMBLED, doc);
+    if (rc > 0) rc = 0;
+  }
+  rc = vqi_file_batch_end(h, rc);
+  if (doc) (void)vqx_xml_free(h, doc);
+  if (lock) (void)vqx_lock_free(h, lock);
   free(path);
   return rc;
 }

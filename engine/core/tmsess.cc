@@ -237,13 +237,24 @@ uint32_t vqi_options_set(vq_session* h, uint32_t word) {
 
 /* ---- root setting ------------------------------------------------------ */
 
+/* Records a failure of reading the root's metadata: a root whose
+** "vqx.meta" could not be opened is not a knowledge base (message 1837),
+** one whose file was opened holds no valid metadata (message 1838). The
+** failure is returned. */
+static int meta_failure_record(vq_session* h, const char* root, int rc) {
+  if (rc >= 0) return rc;
+  return VQI_ERROR(h, rc, h->meta.present ? VQ_MSG_META_CONTENT : VQ_MSG_META_MISSING, root);
+}
+
 /* Sets the knowledge-base root: the search path becomes the root's eight
-** subdirectories and the root's metadata is read. Setting the root that is
-** already set returns the result remembered from that setting. The shared
+** subdirectories and the root's metadata is read; a failure to read it is
+** recorded with its message. Setting the root that is already set returns
+** (and records again) the result remembered from that setting. The shared
 ** knowledge base is not touched. */
 int vqi_session_mrl_root_set(vq_session* h, const char* root) {
   if (!root || !*root) return 0;
-  if (h->mrl_root && strcmp(h->mrl_root, root) == 0) return h->root_set_result;
+  if (h->mrl_root && strcmp(h->mrl_root, root) == 0)
+    return meta_failure_record(h, root, h->root_set_result);
   h->root_set_result = 0;
   vqi_search_path_free(&h->search_path);
   free(h->mrl_root);
@@ -264,7 +275,7 @@ int vqi_session_mrl_root_set(vq_session* h, const char* root) {
   if (rc != 0) return rc;
   rc = vqi_mrl_meta_read(h, root);
   if (rc != 0) h->root_set_result = rc;
-  return rc;
+  return meta_failure_record(h, root, rc);
 }
 
 /* ---- initialisation, copy and close ------------------------------------ */

@@ -96,6 +96,7 @@ typedef struct vq_datatype_token {
 
 typedef struct vq_datatype {
   char name[VQ_DATATYPE_NAME_BUFFER];      /* empty after unload */
+  char loaded_name[VQ_DATATYPE_NAME_BUFFER]; /* the name read from its file; empty for a new one */
   char example[VQ_DATATYPE_TEXT_BUFFER];
   char owner[VQ_DATATYPE_OWNER_BUFFER];
   uint32_t index;                          /* own position when read or added; -1 after unload */

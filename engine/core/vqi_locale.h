@@ -214,6 +214,37 @@ typedef int (*vq_locale_entry_test)(vq_session* h, const char* include_name, con
 int32_t vqi_locale_doc_entries_drop(vq_session* h, vq_xml* doc, vq_locale_entry_test is_entry,
                                     const void* context, const char* name, const char* other,
                                     const char* keep_file);
+/* The path of name in the knowledge base's "locale" directory into path
+** (VQ_FILE_PATH_BUFFER bytes); the directory alone with name none. -1 when
+** it does not fit, -802 without a root, -600. */
+int vqi_locale_dir_path(vq_session* h, const char* name, char* path);
+/* One change of a locale's file that concerns one object (a definition or
+** a data type): its old entries are dropped as vqi_locale_doc_entries_drop
+** says (is_entry, context, name, other, keep_file; an empty keep_file keeps
+** no reference), then apply makes the change on the document (adds the
+** object's new entry, or drops what a delete still has to drop); a new
+** entry takes the place of the first entry dropped, else, with
+** near_its_kind, the place after the last entry of its kind, else the end.
+** A locale without a file has its document built from memory by build
+** (its old entries are not dropped then). */
+typedef struct vq_locale_file_change {
+  vq_locale_entry_test is_entry;
+  const void* context;
+  const char* name;
+  const char* other;
+  const char* keep_file;
+  uint32_t near_its_kind;
+  int (*build)(vq_session* h, vq_mrl_locale* entry, struct vq_xml** doc);
+  int (*apply)(vq_session* h, void* arg, struct vq_xml* doc);
+  void* arg;
+} vq_locale_file_change;
+/* Makes one change of the locale file of entry under that file's lock:
+** the file on disk is read and only the object's entries change, so that
+** what others saved meanwhile stays; the files are written whole, in one
+** batch. The caller holds the knowledge-base write lock. 0 or the first
+** failure, every old file then as it was. */
+int vqi_locale_file_change(vq_session* h, vq_mrl_locale* entry,
+                           const vq_locale_file_change* change);
 int vqi_locale_settings_doc_build(vq_session* h, const vq_mrl_locale* entry,
                                   struct vq_xml** out);
 int vqi_locale_datatype_refs_write(vq_session* h, vq_mrl_locale* entry, uint32_t ref_flags,

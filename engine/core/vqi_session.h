@@ -45,6 +45,11 @@ typedef struct vq_mrl_product {
 #define VQ_META_BUILD_SIZE 33
 #define VQ_META_DATE_SIZE 5
 
+/* Messages of a root that cannot be set: the root (session encoding
+** aside, as the handle keeps it). */
+#define VQ_MSG_META_MISSING 1837 /* no "vqx.meta" that can be opened: not a knowledge base */
+#define VQ_MSG_META_CONTENT 1838 /* a "vqx.meta" that does not read as metadata */
+
 /* Knowledge-base metadata read from the root's "vqx.meta" (tmmrlmeta.cc);
 ** a plain record, zeroed before each read and copied with the handle. */
 typedef struct vq_mrl_meta {

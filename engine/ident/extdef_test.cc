@@ -109,7 +109,7 @@ TEST_F(ExtractDefn, ReadRules) {
       {"NoPartnerOn", "\"NoPartnerOn\""},
       {"NoVocab", "has no vocabulary"},
       {"NoDefaults", "has no default categories"},
-      {"NoPatterns", "\"NoPatterns\""},
+      {"NoPatterns", "The Extraction definition \"NoPatterns\" has no patterns."},
   };
   for (const auto& b : broken) {
     SCOPED_TRACE(b.name);

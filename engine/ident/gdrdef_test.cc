@@ -60,7 +60,7 @@ TEST_F(GenderKb, LoadingGivesLevelsValuesAndMessages) {
       {"No Records", 9, "The gender values of the gender analysis definition \"No Records\" are missing or hold no records."},
       {"No Columns", 9, "The column \"Category\" is missing from the element \"Parse Substring\" of the gender analysis definition \"No Columns\"."},
       {"Bad Regexlib", 9, "A match regex library of the gender analysis definition \"Bad Regexlib\", token \"Given Name\", could not be loaded."},
-      {"Bad Parse", 9, "The parse definition \"Broken\" of the definition \"Bad Parse\" (Gender Analysis)"},
+      {"Bad Parse", 9, "The parse definition \"Broken\" that the definition \"Bad Parse\" (Gender Analysis) tokenizes with cannot be used: it is not valid, or its data type is not the definition's."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -299,6 +299,28 @@ std::vector<uint32_t> kinds(vq_zmei_item** arr, uint32_t sz) {
   return out;
 }
 
+TEST_F(GenderEdit, AReloadOfABrokenDefinitionWarns) {
+  // A definition whose values or whose token cannot be read, or whose
+  // parse definition is not valid, is reloaded with what could be read, not
+  // valid, and the reload says so (105): a save would write it without
+  // what was dropped.
+  struct {
+    const char* name;
+    int rc;
+    uint32_t valid;
+  } cases[] = {{"Name", 0, 1},
+               {"No Records", VQ_W_NOTES, 0},
+               {"No Columns", VQ_W_NOTES, 0},
+               {"Bad Parse", VQ_W_NOTES, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t on_disk = 9;
+    EXPECT_EQ(c.rc, vq_gender_defn_reload(e_, index(c.name), &on_disk)) << vqtest::error_texts(e_);
+    EXPECT_EQ(1u, on_disk);
+    EXPECT_EQ(c.valid, record(e_, c.name)->valid);
+  }
+}
+
 TEST_F(GenderEdit, PrerequisitesInTheirOrder) {
   vq_zmei_item** arr = nullptr;
   uint32_t sz = 0;
@@ -318,6 +340,10 @@ TEST_F(GenderEdit, PrerequisitesInTheirOrder) {
   ASSERT_EQ(0, vq_gender_defn_zmei_prereqs_get(e_, index("Chopped"), &arr, &sz));
   ASSERT_LE(3u, sz);
   EXPECT_EQ(0u, arr[2]->kind);
+  // Each library item carries the locale its library reports.
+  uint32_t kinds = 0;
+  EXPECT_EQ("", vqtest::library_item_locales_check(e_, arr, sz, &kinds));
+  EXPECT_EQ(1u, kinds & 1u) << "a chopper item";
   EXPECT_EQ(0, vq_gender_defn_zmei_prereqs_free(e_, arr, sz));
   // Nothing at all: an empty list that is still an array.
   uint32_t bare = 0;

@@ -30,7 +30,7 @@ TEST_F(IdentKb, LoadingGivesLevelsValidityAndMessages) {
       {"NoValueColumn", 7, 0, "The column \"Value\" is missing from the entity values of the identification definition \"NoValueColumn\"."},
       {"TwoDefaults", 7, 0, "The identification definition \"TwoDefaults\" marks more than one entity value as the default."},
       {"NoSchemeColumn", 7, 0, "The column \"Scheme\" is missing from the known entities of the identification definition \"NoSchemeColumn\"."},
-      {"NoPatterns", 7, 0, "The Identification Analysis definition \"NoPatterns\" has no entity categories."},
+      {"NoPatterns", 7, 0, "The Identification Analysis definition \"NoPatterns\" has no patterns."},
       {"NoWeight", 7, 0, "The column \"Weight\" is missing from the \"Entity Categories\" document of the Identification Analysis definition \"NoWeight\"."},
       {"UnknownEntity", 7, 0, nullptr},
       {"NoDefaults8", 8, 0, "The Identification Analysis definition \"NoDefaults8\" has no default categories."},

@@ -433,7 +433,7 @@ TEST_F(MatchDefn, TokenizerNotValid) {
   EXPECT_EQ(0u, d->valid);
   EXPECT_EQ(1u, d->tokens.count);
   EXPECT_NE(std::string::npos,
-            vqtest::error_texts(h_).find("\"Broken Parse\" of the definition \"Tokenized\" (Match)"))
+            vqtest::error_texts(h_).find("\"Broken Parse\" that the definition \"Tokenized\" (Match) tokenizes with cannot be used"))
       << vqtest::error_texts(h_);
 }
 

@@ -136,12 +136,15 @@ TEST_F(Zmei, PrerequisitesInOrderWithOwningLocales) {
     EXPECT_STREQ(want[i].name, arr[i]->name);
     EXPECT_EQ(want[i].kind, arr[i]->kind);
     EXPECT_EQ(want[i].library, arr[i]->flags & VQ_ZMEI_FLAG_LIBRARY);
-    // A phonetics rule set keeps no locale of its own (-1).
-    EXPECT_EQ(want[i].kind == VQ_LIB_REZIZUZ ? VQ_ZMEI_SAME_LOCALE : (uint32_t)kL1,
-              arr[i]->locale_code);
+    EXPECT_EQ((uint32_t)kL1, arr[i]->locale_code);
     EXPECT_STREQ("", arr[i]->new_name);
     EXPECT_EQ(VQ_ZMEI_SAME_LOCALE, arr[i]->new_locale_code);
   }
+  // Every library item carries the locale its library reports, the
+  // phonetics rule set's included.
+  uint32_t kinds = 0;
+  EXPECT_EQ("", vqtest::library_item_locales_check(src_, arr, sz, &kinds));
+  EXPECT_EQ(0x3Cu, kinds) << "phonetics, regex, scheme and vocabulary items";
   EXPECT_EQ(0, vq_match_defn_zmei_prereqs_free(src_, arr, sz));
 
   // A speller with only a phonetic-model scheme gives one scheme item.

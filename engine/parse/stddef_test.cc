@@ -215,7 +215,7 @@ TEST_F(StdzDefn, PartReadNamesATokenizerThatIsNotValid) {
             errors.find("The parse definition \"Half Built\" that the definition \"Uses It\" "
                         "(Standardization) tokenizes with is not valid."))
       << errors;
-  EXPECT_EQ(std::string::npos, errors.find("another data type")) << errors;
+  EXPECT_EQ(std::string::npos, errors.find("cannot be used")) << errors;
   vqi_defn_record_free(e_, &d, 0);
   vqx_xml_free(e_, element);
 }

@@ -16,6 +16,7 @@
 #include "vqi_locale.h"
 #include "vqi_mrl.h"
 #include "vqi_regexlib.h"
+#include "vqi_rezizuz.h"
 #include "vqi_scheme.h"
 #include "vqi_util.h"
 #include "vqi_vocab.h"
@@ -149,6 +150,10 @@ static int32_t library_locale_code(vq_library_stub* stub, uint32_t type) {
     case VQ_LIB_GRAMMAR: {
       const vq_grammar* grammar = vqi_grammar_data(stub);
       return grammar ? grammar->locale.code : -1;
+    }
+    case VQ_LIB_REZIZUZ: {
+      const vq_rezizuz* rules = vqi_rezizuz_data(stub);
+      return rules ? rules->locale.code : -1;
     }
     case VQ_LIB_REGEX: {
       const vq_regexlib* lib = vqi_regexlib_data_const(stub);

@@ -1,7 +1,10 @@
 // Test helpers (see vq_test_env.h).
 #include "vq_test_env.h"
 
+#include <errno.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -184,6 +187,75 @@ std::vector<std::pair<std::string, std::string>> locale_sources(const std::strin
       files.emplace_back(item.path().string(), file.substr(0, file.size() - 4));
   }
   return files;
+}
+
+// The locale code that library name of kind reports through its kind's
+// metadata-item export; *code -1 and the failure when it cannot be read. A
+// phonetics rule set has no look-up by name: it is loaded (the loaded one
+// when it is) and given back.
+static int library_locale_code(vq_session* h, uint32_t kind, const char* name, int32_t* code) {
+  typedef int (*find_fn)(vq_session*, const char*, int32_t*);
+  typedef int (*locale_fn)(vq_session*, int32_t, int32_t*);
+  static const struct {
+    find_fn find;
+    locale_fn locale;
+  } kinds[] = {{vq_chopper_index_get_by_name, vq_chopper_zmei_locale_get},
+               {vq_grammar_index_get_by_name, vq_grammar_zmei_locale_get},
+               {nullptr, vq_rezizuz_zmei_locale_get},
+               {vq_regexlib_index_get_by_name, vq_regexlib_zmei_locale_get},
+               {vq_scheme_index_get_by_name, vq_scheme_zmei_locale_get},
+               {vq_vocab_index_get_by_name, vq_vocab_zmei_locale_get}};
+  *code = -1;
+  if (kind >= sizeof kinds / sizeof kinds[0]) return VQ_E_ARG;
+  int32_t index = -1;
+  int rc = kinds[kind].find ? kinds[kind].find(h, name, &index) : vq_rezizuz_load(h, name, &index);
+  if (rc < 0) return rc;
+  rc = kinds[kind].locale(h, index, code);
+  if (!kinds[kind].find) (void)vq_rezizuz_unload(h, index);
+  return rc;
+}
+
+std::string library_item_locales_check(vq_session* h, vq_zmei_item** arr, uint32_t sz,
+                                       uint32_t* kinds) {
+  if (kinds) *kinds = 0;
+  std::string out;
+  for (uint32_t i = 0; i < sz; i++) {
+    uint32_t flags = 0, kind = 0, item_code = 0;
+    char name[VQ_EXPORT_NAME_BUFFER];
+    if (vq_zmei_item_flags_get(h, arr[i], &flags) != 0 || !(flags & 1u)) continue;
+    if (vq_zmei_item_name_get(h, arr[i], name) != 0 || vq_zmei_item_type_get(h, arr[i], &kind) != 0 ||
+        vq_zmei_item_locale_code_get(h, arr[i], &item_code) != 0) {
+      out += "item " + std::to_string(i) + " unreadable; ";
+      continue;
+    }
+    if (kinds && kind < 32) *kinds |= 1u << kind;
+    int32_t library_code = -1;
+    int rc = library_locale_code(h, kind, name, &library_code);
+    if (rc < 0 || (uint32_t)library_code != item_code)
+      out += std::string(name) + "/" + std::to_string(kind) + ": item " +
+             std::to_string((int32_t)item_code) + ", library " + std::to_string(library_code) +
+             (rc < 0 ? " (" + std::to_string(rc) + ")" : "") + "; ";
+  }
+  return out;
+}
+
+int case_defn_add_saved(vq_session* h, const char* name) {
+  uint32_t index = 0;
+  vq_lock* lock = nullptr;
+  int rc = vq_case_defn_add(h, name, &index);
+  if (rc == 0) rc = vq_case_defn_save(h, index, &lock);
+  if (lock) vq_lock_free(h, lock);
+  return rc;
+}
+
+int in_child(const std::function<int()>& body) {
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 void run_together(int threads, const std::function<void(int)>& body) {

@@ -159,6 +159,27 @@ void install_locales(vq_session* h, const std::string& root,
 // name) pairs for install_locales.
 std::vector<std::pair<std::string, std::string>> locale_sources(const std::string& folder);
 
+// Checks the library items among the first sz entries of a prerequisites
+// list: each item's locale code (read through the item exports) must be
+// the one its library reports through its own kind's metadata-item
+// locale export. ""
+// when every library item agrees, else "name/kind: item X, library Y" for
+// each one that differs. *kinds (when given) gets a bit per library kind
+// seen (bit 0 choppers .. bit 5 vocabularies).
+std::string library_item_locales_check(vq_session* h, vq_zmei_item** arr, uint32_t sz,
+                                       uint32_t* kinds = nullptr);
+
+// Adds a bare case definition named name to h's current locale and saves
+// it (the save's lock object freed afterwards): 0, or the code of the step
+// that failed. Another editor's change to a locale file, for the tests of
+// editors that meet.
+int case_defn_add_saved(vq_session* h, const char* name);
+
+// Runs body in a child process and returns its exit code (0..255), or 128
+// plus the signal that ended it. The child shares nothing loaded with this
+// process afterwards: it stands for another editor of the knowledge base.
+int in_child(const std::function<int()>& body);
+
 // Runs body(0) .. body(threads - 1) on as many threads, started together,
 // and waits for them all.
 void run_together(int threads, const std::function<void(int)>& body);
