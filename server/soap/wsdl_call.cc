@@ -126,12 +126,48 @@ bool var_values(struct soap* soap, const job_wsdl* copy, int* size,
   return true;
 }
 
+/* The columns of a table as field definitions (none without columns). */
+bool field_defs(struct soap* soap, const wsdl_table& t, int* size, tolvxsd__FieldDefinition*** out) {
+  *size = 0;
+  *out = nullptr;
+  if (t.column_count <= 0) return true;
+  *out = zeroed<tolvxsd__FieldDefinition*>(soap, t.column_count);
+  if (*out == nullptr) return false;
+  for (int j = 0; j < t.column_count; j++) {
+    auto* f = zeroed<tolvxsd__FieldDefinition>(soap);
+    if (f == nullptr) return false;
+    f->fieldName = t.columns[j].name;
+    f->fieldType = static_cast<enum tolvxsd__FieldType>(t.columns[j].type);
+    f->fieldLength = t.columns[j].length;
+    (*out)[j] = f;
+  }
+  *size = t.column_count;
+  return true;
+}
+
+/* The rows of a table as data rows sharing its values (none without rows). */
+bool data_rows(struct soap* soap, const wsdl_table& t, int* size, tolvxsd__DataRow*** out) {
+  *size = 0;
+  *out = nullptr;
+  if (t.row_count <= 0) return true;
+  *out = zeroed<tolvxsd__DataRow*>(soap, t.row_count);
+  if (*out == nullptr) return false;
+  for (int i = 0; i < t.row_count; i++) {
+    auto* row = zeroed<tolvxsd__DataRow>(soap);
+    if (row == nullptr) return false;
+    row->__sizevalue = t.column_count;
+    row->value = t.rows[i];
+    (*out)[i] = row;
+  }
+  *size = t.row_count;
+  return true;
+}
+
 /* A process-service or batch-job request of the copy: the job name and the
-** inputs, no tables; null when the copy has input tables. */
+** inputs, no tables. */
 template <typename R>
 R* job_request(struct soap* soap, job_wsdl* copy, char* R::*job, int R::*size,
                tolvxsd__TolvernVarValueType** R::*inputs) {
-  if (copy->input_table_count > 0) return nullptr;
   R* r = zeroed<R>(soap);
   if (r == nullptr) return nullptr;
   r->*job = copy->name;
@@ -420,31 +456,9 @@ tolvxsd__SendTolvernServiceRequestType* wsdl_to_data_svc_req(struct soap* soap, 
   /* 2 */
   if (copy->input_table_count > 0) {
     const wsdl_table& t = copy->input_tables[0];
-    if (t.column_count > 0) {
-      r->fieldDefinitions = zeroed<tolvxsd__FieldDefinition*>(soap, t.column_count);
-      if (r->fieldDefinitions == nullptr) return nullptr;
-      for (int j = 0; j < t.column_count; j++) {
-        auto* f = zeroed<tolvxsd__FieldDefinition>(soap);
-        if (f == nullptr) return nullptr;
-        f->fieldName = t.columns[j].name;
-        f->fieldType = static_cast<enum tolvxsd__FieldType>(t.columns[j].type);
-        f->fieldLength = t.columns[j].length;
-        r->fieldDefinitions[j] = f;
-      }
-      r->__sizefieldDefinitions = t.column_count;
-    }
-    if (t.row_count > 0) {
-      r->dataRows = zeroed<tolvxsd__DataRow*>(soap, t.row_count);
-      if (r->dataRows == nullptr) return nullptr;
-      for (int i = 0; i < t.row_count; i++) {
-        auto* row = zeroed<tolvxsd__DataRow>(soap);
-        if (row == nullptr) return nullptr;
-        row->__sizevalue = t.column_count;
-        row->value = t.rows[i];
-        r->dataRows[i] = row;
-      }
-      r->__sizedataRows = t.row_count;
-    }
+    if (!field_defs(soap, t, &r->__sizefieldDefinitions, &r->fieldDefinitions) ||
+        !data_rows(soap, t, &r->__sizedataRows, &r->dataRows))
+      return nullptr;
   }
   /* 3, 4 */
   if (!var_values(soap, copy, &r->__sizevarValue, &r->varValue)) return nullptr;
@@ -452,13 +466,30 @@ tolvxsd__SendTolvernServiceRequestType* wsdl_to_data_svc_req(struct soap* soap, 
 }
 
 tolvxsd__SendWorkFlowServiceRequestType* wsdl_to_proc_svc_req(struct soap* soap, job_wsdl* copy) {
-  return job_request(soap, copy, &tolvxsd__SendWorkFlowServiceRequestType::jobName,
-                     &tolvxsd__SendWorkFlowServiceRequestType::__sizeinputs,
-                     &tolvxsd__SendWorkFlowServiceRequestType::inputs);
+  auto* r = job_request(soap, copy, &tolvxsd__SendWorkFlowServiceRequestType::jobName,
+                        &tolvxsd__SendWorkFlowServiceRequestType::__sizeinputs,
+                        &tolvxsd__SendWorkFlowServiceRequestType::inputs);
+  if (r == nullptr || copy->input_table_count <= 0) return r;
+  /* every input table, by its name, with its columns and rows */
+  r->inDataTables = zeroed<tolvxsd__DataTable*>(soap, copy->input_table_count);
+  if (r->inDataTables == nullptr) return nullptr;
+  for (int i = 0; i < copy->input_table_count; i++) {
+    const wsdl_table& t = copy->input_tables[i];
+    auto* table = zeroed<tolvxsd__DataTable>(soap);
+    if (table == nullptr) return nullptr;
+    table->tableName = t.name;
+    if (!field_defs(soap, t, &table->__sizetableFields, &table->tableFields) ||
+        !data_rows(soap, t, &table->__sizetableRows, &table->tableRows))
+      return nullptr;
+    r->inDataTables[i] = table;
+  }
+  r->__sizeinDataTables = copy->input_table_count;
+  return r;
 }
 
 tolvxsd__SendRunTolvernJobRequestType* wsdl_to_batch_job_req(struct soap* soap, job_wsdl* copy) {
-  /* genStats stays 0 */
+  /* a batch job's run takes no tables from its WSDL; genStats stays 0 */
+  if (copy->input_table_count > 0) return nullptr;
   return job_request(soap, copy, &tolvxsd__SendRunTolvernJobRequestType::job,
                      &tolvxsd__SendRunTolvernJobRequestType::__sizevarValue,
                      &tolvxsd__SendRunTolvernJobRequestType::varValue);
