@@ -429,6 +429,49 @@ TEST_F(Jobs, CancelAndKillEndRunningJobs) {
   EXPECT_EQ(TickUntilFinished(rids), 5);
 }
 
+/* The tick that finishes an ended job and terminates of the same job ask
+** for its state file at once, on threads of their own: the name is kept
+** once and stays readable. */
+TEST_F(Jobs, TickAndTerminatesKeepOneStateFileName) {
+  Init({});
+  for (int round = 0; round < 8; round++) {
+    run_job* job = Post("writes_state_and_ends", {true, false, {}});
+    ASSERT_NE(job, nullptr);
+    uint32_t rid = job->rid;
+    std::string id = IdText(job);
+    ASSERT_EQ(jp_run_check(job->proc, 20000), 0) << "the run ends by itself";
+    constexpr int k_terminates = 3;
+    std::atomic<int> waiting{k_terminates + 1};
+    auto start_together = [&] {
+      waiting--;
+      while (waiting.load() > 0) std::this_thread::yield();
+    };
+    std::vector<int> codes(k_terminates, 1);
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+      start_together();
+      job_reap(mgr());
+    });
+    for (int t = 0; t < k_terminates; t++)
+      threads.emplace_back([&, t] {
+        start_together();
+        codes[t] = Terminate(id, 1);
+      });
+    for (std::thread& t : threads) t.join();
+    /* a terminate that came after the finish finds no running job */
+    for (int rc : codes) EXPECT_TRUE(rc == 0 || rc == -1 || rc == -29) << rc;
+    ASSERT_NE(TickUntilFinished(rid), -100);
+    done_job* d = nullptr;
+    for (done_job* e = mgr()->done_head; e != nullptr; e = e->next)
+      if (e->job->rid == rid) d = e;
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->job->state_file, nullptr);
+    std::string name = d->job->state_file;
+    EXPECT_NE(name.find("_" + std::to_string(rid) + "_PUBLIC/run.wfs"), std::string::npos) << name;
+    EXPECT_TRUE(LogHas("rid:" + std::to_string(rid) + "; job state file: " + name));
+  }
+}
+
 TEST_F(Jobs, ReapSkipsReferencedJobsAndFinishWaitsForReferences) {
   Init({});
   run_job* job = Post("logs_and_ends", {false, false, {{"NAME", "x"}}});
