@@ -318,7 +318,12 @@ struct jp_table {
   std::string name;
   std::vector<std::string> row;
   bool open = false;
-  std::vector<std::pair<std::string, int>> columns; /* name, type code */
+  struct column {
+    std::string name;
+    int type;   /* type code */
+    int length; /* negative: none */
+  };
+  std::vector<column> columns;
   bool has_rows = false;
   std::vector<std::vector<Json::Value>> rows;       /* output rows: text or null */
   size_t next = 0;
@@ -341,7 +346,8 @@ jp_table* table_from_answer(jp_job* job, const char* name, const Json::Value& an
   if (cols.isArray())
     for (const Json::Value& c : cols)
       if (c.isObject())
-        table->columns.emplace_back(c.get("name", "").asString(), c.get("type", 0).asInt());
+        table->columns.push_back({c.get("name", "").asString(), c.get("type", 0).asInt(),
+                                  c.get("length", -1).asInt()});
   const Json::Value& rows = ans["rows"];
   if (rows.isArray()) {
     table->has_rows = true;
@@ -406,12 +412,17 @@ extern "C" int jp_table_column_count(jp_table* table) {
 
 extern "C" const char* jp_table_column_name(jp_table* table, int column) {
   if (table == nullptr || column < 0 || (size_t)column >= table->columns.size()) return "";
-  return table->columns[(size_t)column].first.c_str();
+  return table->columns[(size_t)column].name.c_str();
 }
 
 extern "C" int jp_table_column_type(jp_table* table, int column) {
   if (table == nullptr || column < 0 || (size_t)column >= table->columns.size()) return 0;
-  return table->columns[(size_t)column].second;
+  return table->columns[(size_t)column].type;
+}
+
+extern "C" int jp_table_column_length(jp_table* table, int column) {
+  if (table == nullptr || column < 0 || (size_t)column >= table->columns.size()) return -1;
+  return table->columns[(size_t)column].length;
 }
 
 extern "C" int jp_table_row_count(jp_table* table) {

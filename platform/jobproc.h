@@ -94,10 +94,12 @@ int jp_table_next(jp_table* table);
 const char* jp_table_value(jp_table* table, int column);
 const char* jp_table_last_error(jp_table* table);
 /* The columns of an input or output table: count, and column j's name
-** ("" beyond the count) and type code (0 beyond the count). */
+** ("" beyond the count), type code (0 beyond the count) and maximum length
+** (negative when the column has none, and beyond the count). */
 int jp_table_column_count(jp_table* table);
 const char* jp_table_column_name(jp_table* table, int column);
 int jp_table_column_type(jp_table* table, int column);
+int jp_table_column_length(jp_table* table, int column);
 /* A property of the loaded job ("_DESCRIPTION"): a cursor whose rows hold
 ** the value in column 0, or null when the job has no such property. When
 ** the property cannot be read the cursor's next gives 2 and its error text

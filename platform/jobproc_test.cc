@@ -216,7 +216,7 @@ TEST_F(Runners, RealRunnerStatesRunInformationAndExit) {
 TEST_F(Runners, RealRunnerDescribesItsJob) {
   std::string jobfile = dir_ + "/describe.wf";
   std::ofstream(jobfile) << "#vqwfproc\ndescription Nightly <load> & check\ninput A\n"
-                            "input_table T1 ID:2:8 WHEN:5:0 RAW:77:3\noutput OUT = x\noutput OUT = y\n"
+                            "input_table T1 ID:2:8 WHEN:5:0 RAW:77:-1\noutput OUT = x\noutput OUT = y\n"
                             "output_table R1 N:4:1\nsleep 60000\n";
   jp_job* job = Bound("FLOWRUNJOB");
   jp_cursor* early = jp_get_property(job, "_DESCRIPTION");
@@ -249,6 +249,8 @@ TEST_F(Runners, RealRunnerDescribesItsJob) {
   EXPECT_STREQ(jp_table_column_name(t, 1), "WHEN");
   EXPECT_EQ(jp_table_column_type(t, 2), 77); /* sent as written */
   EXPECT_STREQ(jp_table_column_name(t, 3), "");
+  const int lengths[] = {8, 0, -1, -1}; /* the last beyond the columns */
+  for (int c = 0; c < 4; c++) EXPECT_EQ(jp_table_column_length(t, c), lengths[c]) << c;
   jp_table_release(t);
   jp_table* r = jp_get_output_table(job, "R1");
   ASSERT_NE(r, nullptr);

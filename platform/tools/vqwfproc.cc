@@ -291,6 +291,7 @@ Json::Value columns_json(const wf_step* step) {
     Json::Value col(Json::objectValue);
     col["name"] = c.name;
     col["type"] = c.type;
+    col["length"] = c.length;
     cols.append(col);
   }
   return cols;

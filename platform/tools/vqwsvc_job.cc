@@ -38,10 +38,12 @@ std::vector<std::string> words(const std::string& s) {
   return out;
 }
 
+/* A decimal number from lo to hi; a minus sign only where lo is negative. */
 bool number(const std::string& s, long lo, long hi, long* out) {
-  if (s.empty() || s.size() > 10) return false;
-  for (char c : s)
-    if (!isdigit((unsigned char)c)) return false;
+  size_t digits = lo < 0 && !s.empty() && s[0] == '-' ? 1 : 0;
+  if (s.size() == digits || s.size() - digits > 10) return false;
+  for (size_t i = digits; i < s.size(); i++)
+    if (!isdigit((unsigned char)s[i])) return false;
   long v = atol(s.c_str());
   if (v < lo || v > hi) return false;
   *out = v;
@@ -60,7 +62,9 @@ bool split_assign(const std::string& s, std::string* name, std::string* rest) {
 bool parse_field(const std::string& rest, field* f) {
   std::vector<std::string> w = words(rest);
   long type = 0, length = 0;
-  if (w.size() != 3 || !number(w[1], 0, 99, &type) || !number(w[2], 0, 1 << 30, &length)) return false;
+  /* a negative length: the field has none */
+  if (w.size() != 3 || !number(w[1], 0, 99, &type) || !number(w[2], -(1L << 30), 1L << 30, &length))
+    return false;
   f->name = w[0];
   f->type = (int)type;
   f->length = (int)length;

@@ -5,7 +5,7 @@
 ** A job file (".ddf" under <jobs root>/data_services) has one directive a
 ** line; blank lines and lines starting with '#' are skipped:
 **   description <text>                     also the job property "_DESCRIPTION"
-**   input_field <name> <type 0-6> <length>
+**   input_field <name> <type 0-6> <length, negative for none>
 **   output_field <name> <type> <length>
 **   input_variable <name>
 **   output_variable <name> = <text, where ${name} is an input variable's value>

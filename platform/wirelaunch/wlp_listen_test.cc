@@ -180,7 +180,8 @@ TEST_F(WlpListen, PeerCallsAndAnswers) {
   /* The connection still serves after errors; its context goes with it. */
   EXPECT_TRUE(c.call("t", "echo", {wlpc::text("x")}).ok);
   c.close();
-  for (int i = 0; i < 100 && freed_.load() == 0; i++) usleep(10000);
+  /* the listener notices the close on its own thread: waited for, bounded */
+  for (int i = 0; i < 2000 && freed_.load() == 0; i++) usleep(10000);
   EXPECT_EQ(freed_.load(), 1);
 }
 

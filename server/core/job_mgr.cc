@@ -222,8 +222,35 @@ void delete_traces(job_mgr* mgr, done_job* entry, uint32_t rid, bool listed) {
   }
 }
 
+/* Keeps a state file name that the job process gave, under the exclusive
+** bjl: the monitor tick's finish and a terminate may ask for it at the same
+** time, and status and file requests read it under the shared bjl. A name
+** known already stays. False when the copy failed; the state file flag is
+** then cleared. */
+bool keep_state_file(job_mgr* mgr, run_job* job, const char* name) {
+  char* copy = strdup(name);
+  bjl_hold hold(mgr->bjl, VQ_LOCK_EXCLUSIVE);
+  if (job->state_file != nullptr) {
+    free(copy);
+    return true;
+  }
+  if (copy == nullptr) {
+    job->state_file_flag = 0;
+    return false;
+  }
+  job->state_file = copy;
+  return true;
+}
+
+/* Whether a state file name is still to be asked for (read under the bjl,
+** which its writers hold). */
+bool state_file_wanted(job_mgr* mgr, run_job* job) {
+  bjl_hold hold(mgr->bjl, VQ_LOCK_SHARED);
+  return job->state_file_flag && job->state_file == nullptr;
+}
+
 /* Step 1 of job_finish: the finish lines of the server log and job log. */
-void job_log_finish(run_job* job, int state) {
+void job_log_finish(job_mgr* mgr, run_job* job, int state) {
   const char* word = state == 3 ? "successfully"
                      : state == 5 ? "(user canceled)"
                      : state == 6 ? "(proc exited)"
@@ -251,20 +278,18 @@ void job_log_finish(run_job* job, int state) {
                 st.exit_code, st.text);
   }
 
-  if (job->state_file_flag && job->state_file == nullptr) {
+  if (state_file_wanted(mgr, job)) {
     char name[ZNS_PATH_SIZE];
     jp_state_file(job->proc, name, sizeof name);
     if (name[0] != '\0') {
-      job->state_file = strdup(name);
-      if (job->state_file == nullptr) {
-        job->state_file_flag = 0;
-        log_message("rid:%u; failed to strdup state file %s", job->rid, name);
-      }
+      if (!keep_state_file(mgr, job, name)) log_message("rid:%u; failed to strdup state file %s", job->rid, name);
     } else {
-      job->state_file_flag = 0;
+      bjl_hold hold(mgr->bjl, VQ_LOCK_EXCLUSIVE);
+      if (job->state_file == nullptr) job->state_file_flag = 0;
       log_message("rid:%u; failed to get state file name for job %s", job->rid, job->job_name);
     }
   }
+  bjl_hold hold(mgr->bjl, VQ_LOCK_SHARED);
   if (job->state_file != nullptr) log_message("rid:%u; job state file: %s", job->rid, job->state_file);
 }
 
@@ -568,7 +593,7 @@ extern "C" void job_start(job_mgr* mgr, run_job* job, const char* job_id_text,
 
 extern "C" void job_finish(job_mgr* mgr, run_job* job, int final_state) {
   /* 1 */
-  job_log_finish(job, final_state);
+  job_log_finish(mgr, job, final_state);
   /* 2: the history row goes in before the bjl is taken. */
   done_job* done = nullptr;
   if (!job->delete_history) {
@@ -692,7 +717,7 @@ extern "C" void job_delete_traces(job_mgr* mgr, done_job* entry, uint32_t rid) {
   delete_traces(mgr, entry, rid, true);
 }
 
-extern "C" void job_state_file_query(run_job* job) {
+extern "C" void job_state_file_query(job_mgr* mgr, run_job* job) {
   char name[ZNS_PATH_SIZE] = "";
   if (!jp_add_run_info_key(job->proc, "state_file")) {
     log_message("rid:%u; addRunInfoKey: %s", job->rid, jp_last_error(job->proc));
@@ -710,14 +735,7 @@ extern "C" void job_state_file_query(run_job* job) {
     }
   }
   if (name[0] != '\0') {
-    char* copy = strdup(name);
-    if (copy == nullptr) {
-      job->state_file_flag = 0;
-      log_message("rid:%u; failed to strdup state: %s", job->rid, name);
-    } else {
-      free(job->state_file);
-      job->state_file = copy;
-    }
+    if (!keep_state_file(mgr, job, name)) log_message("rid:%u; failed to strdup state: %s", job->rid, name);
   } else {
     log_message("rid:%u; failed to get job state file name", job->rid);
   }
@@ -765,7 +783,7 @@ extern "C" int job_terminate(job_mgr* mgr, const result_alloc* ra, auth_user* us
     int ok;
     if (req->killProc != 0) {
       /* 4 */
-      if (job->state_file_flag && job->state_file == nullptr) job_state_file_query(job);
+      if (state_file_wanted(mgr, job)) job_state_file_query(mgr, job);
       action = "kill job";
       ok = jp_kill(job->proc);
     } else {

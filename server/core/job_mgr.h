@@ -128,8 +128,9 @@ const char* job_state_text(int state, int* code);
 void job_start(job_mgr* mgr, run_job* job, const char* job_id_text, const job_input_list* inputs);
 /* Finishes R (in the running array) with the final state; never fails. */
 void job_finish(job_mgr* mgr, run_job* job, int final_state);
-/* Asks the job process for the state file name and keeps it. */
-void job_state_file_query(run_job* job);
+/* Asks the job process for the state file name and keeps it, unless one
+** is known by then. */
+void job_state_file_query(job_mgr* mgr, run_job* job);
 
 /* The TerminateJob back end; 0 with *status "success", or -1, -2, -18, -20, -29. */
 int job_terminate(job_mgr* mgr, const result_alloc* ra, auth_user* user, uint32_t rid,

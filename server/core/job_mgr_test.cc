@@ -440,6 +440,57 @@ TEST_F(Jobs, CancelAndKillEndRunningJobs) {
   EXPECT_EQ(TickUntilFinished(rids), 5);
 }
 
+/* The finish of an ended job, as the tick makes it, and terminates of the
+** same job ask for its state file at once, on threads of their own; one
+** side starts a little after the other, shifted from round to round, so
+** that some rounds meet the other side between its look at the name and
+** its keeping one. One
+** name is kept, none is lost (the leak check at the end) or freed while in
+** use, and the finished job has it. */
+TEST_F(Jobs, FinishAndTerminatesKeepOneStateFileName) {
+  Init({});
+  constexpr int k_rounds = 41, k_terminates = 2;
+  for (int round = 0; round < k_rounds; round++) {
+    run_job* job = Post("writes_state_and_ends", {true, false, {}});
+    ASSERT_NE(job, nullptr);
+    uint32_t rid = job->rid;
+    std::string id = IdText(job);
+    ASSERT_EQ(jp_run_check(job->proc, 20000), 0) << "the run ends by itself";
+    /* from the finish 1 ms ahead to the terminates 1 ms ahead */
+    const int lag_us = 50 * (round % 41) - 1000;
+    std::atomic<bool> go{false};
+    auto start = [&](int after_us) {
+      while (!go.load()) std::this_thread::yield();
+      auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(after_us);
+      while (std::chrono::steady_clock::now() < until) {
+      }
+    };
+    std::vector<int> codes(k_terminates, 1);
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+      start(lag_us < 0 ? -lag_us : 0);
+      job_finish(mgr(), job, JOB_STATE_SUCCESS);
+    });
+    for (int t = 0; t < k_terminates; t++)
+      threads.emplace_back([&, t] {
+        start(lag_us > 0 ? lag_us : 0);
+        codes[t] = Terminate(id, 1);
+      });
+    go = true;
+    for (std::thread& t : threads) t.join();
+    /* a terminate that came after the finish finds no running job */
+    for (int rc : codes) EXPECT_TRUE(rc == 0 || rc == -29) << rc;
+    done_job* d = nullptr;
+    for (done_job* e = mgr()->done_head; e != nullptr; e = e->next)
+      if (e->job->rid == rid) d = e;
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->job->state_file, nullptr);
+    std::string name = d->job->state_file;
+    EXPECT_NE(name.find("_" + std::to_string(rid) + "_PUBLIC/run.wfs"), std::string::npos) << name;
+    EXPECT_TRUE(LogHas("rid:" + std::to_string(rid) + "; job state file: " + name));
+  }
+}
+
 TEST_F(Jobs, ReapSkipsReferencedJobsAndFinishWaitsForReferences) {
   Init({});
   run_job* job = Post("logs_and_ends", {false, false, {{"NAME", "x"}}});

@@ -505,7 +505,7 @@ extern "C" int job_params_tables(jp_job* proc, const result_alloc* ra, uint32_t 
       f->fieldName = ra->duplicate(ra, jp_table_column_name(t, j));
       if (f->fieldName == nullptr) return ZNS_ERR_NO_MEMORY;
       f->fieldType = job_field_type(jp_table_column_type(t, j));
-      f->fieldLength = -1;
+      f->fieldLength = jp_table_column_length(t, j);
     }
   }
   return 0;

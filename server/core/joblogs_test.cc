@@ -418,10 +418,11 @@ TEST_F(Params, InputsOutputsAndTablesOfABatchJob) {
   ASSERT_EQ(in->tableFieldsCount, 3);
   const char* names[] = {"ID", "NAME", "JOINED"};
   const int types[] = {FIELD_INTEGER, FIELD_STRING, FIELD_DATE};
+  const int lengths[] = {10, 40, 8}; /* as the job file gives them */
   for (int i = 0; i < 3; i++) {
     EXPECT_STREQ(in->tableFields[i]->fieldName, names[i]);
     EXPECT_EQ(in->tableFields[i]->fieldType, types[i]);
-    EXPECT_EQ(in->tableFields[i]->fieldLength, -1);
+    EXPECT_EQ(in->tableFields[i]->fieldLength, lengths[i]);
   }
   ASSERT_EQ(a.r.outputNameCount, 1);
   EXPECT_STREQ(a.r.outputName[0], "TOTAL");

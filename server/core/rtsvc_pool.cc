@@ -114,6 +114,11 @@ extern "C" int rtsvc_same_job(const char* a, const char* b) {
   return a != nullptr && b != nullptr && np_uchar_icomp(a, b) == 0;
 }
 
+extern "C" int rtsvc_at_reuse_limit(const soap_server* s, const loaded_svc* w) {
+  int limit = s->config->data_svc_max_requests;
+  return limit > 0 && w->uses >= limit ? 1 : 0;
+}
+
 extern "C" int rtsvc_run_data_svc(struct soap* soap, int command, void* request,
                                   tolvxsd__GetTolvernServiceParamResponseType* params_out) {
   soap_server* s = server_of(soap);
@@ -270,7 +275,8 @@ extern "C" int rtsvc_find_slot(svc_queue_elem* elem, running_svc* rsvc, const ch
     if (s->slot_count > 0) log_message("rid:%u; looking for one of %d loaded VQWSVCs to reuse", rid, s->slot_count);
     for (int i = start; i < s->slot_count; i++) {
       loaded_svc* w = s->slots[i];
-      if (w == nullptr || w->running != nullptr || w->state == 3) continue;
+      /* a worker at its reuse limit is idle between its answer and its unload */
+      if (w == nullptr || w->running != nullptr || w->state == 3 || rtsvc_at_reuse_limit(s, w)) continue;
       if (w->job_name != nullptr && rtsvc_same_job(w->job_name, service_name)) {
         if (w->job_file_time == file_time) {
           kind = same;

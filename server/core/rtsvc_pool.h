@@ -148,6 +148,9 @@ void rtsvc_end_request(struct soap* soap);
 /* Job names of the pool and of the instance-count table are compared
 ** with this, without regard to case. */
 int rtsvc_same_job(const char* a, const char* b);
+/* 1 when the worker has served as many requests as a worker may: it is
+** unloaded once its answer is out, and no request may be given to it. */
+int rtsvc_at_reuse_limit(const soap_server* server, const loaded_svc* worker);
 
 /* The worker conversation (rtsvc_worker.cc). */
 int wlpsl_start_new_proc(soap_server* server, int index, running_svc* rsvc, const char* service_name,

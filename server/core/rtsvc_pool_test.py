@@ -5,6 +5,7 @@ free 127.0.0.1 port from a temporary home.
 Usage: rtsvc_pool_test.py <vqintgsvr> <vqauthadm> <rtxv_wsdl.c> <testdata dir>
 """
 
+import contextlib
 import os
 import re
 import signal
@@ -88,6 +89,34 @@ class PoolTest(unittest.TestCase):
     def worker_pids(self, s):
         return [int(m.group(1)) for m in re.finditer(r"VQWSVC id \d+ pid (\d+)", s.log())] + \
                [int(m.group(1)) for m in re.finditer(r"killed VQWSVC process: (\d+)", s.log())]
+
+    def worker_pid_of_log(self, s):
+        """The process id of the one running worker, from /proc."""
+        for d in os.listdir("/proc"):
+            if not d.isdigit():
+                continue
+            try:
+                with open("/proc/%s/cmdline" % d, "rb") as f:
+                    cmd = f.read().split(b"\0")
+                with open("/proc/%s/stat" % d) as f:
+                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (FileNotFoundError, ProcessLookupError, IndexError):
+                continue
+            if cmd and cmd[0].endswith(b"vqwsvc.exe") and ppid == s.process.pid:
+                return int(d)
+        self.fail("no worker process")
+
+    @contextlib.contextmanager
+    def held_still(self, s):
+        """The one worker stopped (SIGSTOP) for the block, so that its run
+        lasts until what the block waits for has happened, however loaded
+        the machine is; it goes on afterwards."""
+        pid = self.worker_pid_of_log(s)
+        os.kill(pid, signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            os.kill(pid, signal.SIGCONT)
 
     def no_workers_left(self, s):
         """After the stop, no worker of this server runs."""
@@ -253,18 +282,19 @@ class Slots(PoolTest):
     def test_pool_busy_without_queue(self):
         s = self.server(keys=[("ZMSERVER/SOAP/DATA_SVC/MAX_NUM", "1")],
                         jobs={"slow.ddf": "sleep 1500\n", "upper.ddf": UPPER})
-        svc = self.service(s)
+        svc, other = self.service(s), self.service(s)
         t = threading.Thread(target=lambda: self.run_svc(svc, name="slow.ddf", values=()))
         t.start()
         self.assertTrue(self.wait_log(s, "turned control over"))
-        self.assertEqual(self.fault(self.run_svc, self.service(s)), LIMIT)
-        t.join()
+        with self.held_still(s):
+            self.assertEqual(self.fault(self.run_svc, other), LIMIT)
+        t.join(30)
 
 
 class Queue(PoolTest):
     def test_queued_in_order_and_count_max(self):
         s = self.server(keys=[("ZMSERVER/SOAP/DATA_SVC/MAX_NUM", "1"), ("ZMSERVER/SOAP/DATA_SVC/QUEUE", "yes")],
-                        jobs={"slow.ddf": "sleep 700\n", "upper.ddf": UPPER})
+                        jobs={"slow.ddf": "sleep 2000\n", "upper.ddf": UPPER})
         answers = []
 
         def one(i):
@@ -274,10 +304,11 @@ class Queue(PoolTest):
         slow.start()
         self.assertTrue(self.wait_log(s, "turned control over"))
         threads = []
-        for i in range(3):
-            threads.append(threading.Thread(target=one, args=(i,)))
-            threads[-1].start()
-            self.assertTrue(self.wait_log(s, "queue size: %d" % (i + 1)))
+        with self.held_still(s):
+            for i in range(3):
+                threads.append(threading.Thread(target=one, args=(i,)))
+                threads[-1].start()
+                self.assertTrue(self.wait_log(s, "queue size: %d" % (i + 1)))
         for t in [slow] + threads:
             t.join(30)
         self.assertEqual(sorted(answers), ["N0", "N1", "N2"])
@@ -288,13 +319,15 @@ class Queue(PoolTest):
     def test_count_max_queues_with_tries_one(self):
         s = self.server(keys=[("ZMSERVER/SOAP/DATA_SVC/QUEUE", "yes"),
                               ("ZMSERVER/SOAP/DATA_SVC/JOB_COUNT_MAX", "1:slow.ddf")],
-                        jobs={"slow.ddf": "sleep 700\n"})
+                        jobs={"slow.ddf": "sleep 2000\n"})
         got = []
         ts = [threading.Thread(target=lambda: got.append(self.run_svc(self.service(s), name="slow.ddf",
                                                                         values=()).svcId)) for _ in range(2)]
         ts[0].start()
         self.assertTrue(self.wait_log(s, "turned control over"))
-        ts[1].start()
+        with self.held_still(s):
+            ts[1].start()
+            self.assertTrue(self.wait_log(s, "request was enqueued"))
         for t in ts:
             t.join(30)
         self.assertEqual(got, [1, 1])
@@ -315,9 +348,10 @@ class Queue(PoolTest):
         ts = [threading.Thread(target=call, args=("slow.ddf",))]
         ts[0].start()
         self.assertTrue(self.wait_log(s, "turned control over"))
-        ts.append(threading.Thread(target=call, args=("upper.ddf",)))
-        ts[1].start()
-        self.assertTrue(self.wait_log(s, "request was enqueued"))
+        with self.held_still(s):
+            ts.append(threading.Thread(target=call, args=("upper.ddf",)))
+            ts[1].start()
+            self.assertTrue(self.wait_log(s, "request was enqueued"))
         s.stop()
         for t in ts:
             t.join(30)
@@ -392,22 +426,6 @@ class Deaths(PoolTest):
         os.kill(pid, signal.SIGKILL)
         t.join(20)
         self.assertEqual(out, ["Service Process Has Died"])
-
-    def worker_pid_of_log(self, s):
-        """The process id of the one running worker, from /proc."""
-        for d in os.listdir("/proc"):
-            if not d.isdigit():
-                continue
-            try:
-                with open("/proc/%s/cmdline" % d, "rb") as f:
-                    cmd = f.read().split(b"\0")
-                with open("/proc/%s/stat" % d) as f:
-                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-            except (FileNotFoundError, ProcessLookupError, IndexError):
-                continue
-            if cmd and cmd[0].endswith(b"vqwsvc.exe") and ppid == s.process.pid:
-                return int(d)
-        self.fail("no worker process")
 
     def test_death_in_the_middle_of_output_is_answered_once(self):
         s = self.server(jobs={"dies.ddf": "input_field A 2 5\noutput_field B 2 5\nB = copy A\ndie_after_rows 1\n"})

@@ -93,7 +93,7 @@ void after_request(soap_server* s, loaded_svc* w, uint32_t rid, bool from_status
   } else if (from_status && w->errors == cfg->data_svc_max_errs) {
     log_message("rid:%u; unloading VQWSVC with id %u; reached errors limit", rid, w->worker_id);
     rtsvc_unload_worker(w, rid);
-  } else if (cfg->data_svc_max_requests > 0 && w->uses >= cfg->data_svc_max_requests) {
+  } else if (rtsvc_at_reuse_limit(s, w)) {
     log_message("rid:%u; unloading VQWSVC with id %u; reached reuse limit", rid, w->worker_id);
     rtsvc_unload_worker(w, rid);
   } else if (cfg->data_svc_queue) {
@@ -674,11 +674,13 @@ extern "C" int rtsvc_cb_input(zns_client* client, int n) {
       return 0;
     }
   }
-  /* 6 */
-  int cancel = 1;
-  rtsvc_cb_status(cb, "internal error", &cancel);
+  /* 6: the worker's run is ended before the status answers the client and
+  ** makes the worker idle; a request that takes the worker at once then
+  ** reaches it after the end of this run, not in the middle of it */
   vqwlpRowSet_destroy(rows);
   zns_sendInputVQSVC(client, 0, 1);
+  int cancel = 1;
+  rtsvc_cb_status(cb, "internal error", &cancel);
   return rc;
 }
 

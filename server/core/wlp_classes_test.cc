@@ -16,26 +16,20 @@
 #include <gtest/gtest.h>
 
 #include "authsvc.h"
-#include "free_port.h"
 #include "server_fixture.h"
+#include "wlp_test_fixture.h"
 #include "wlpclient.h"
 
 namespace vqsrv {
 namespace {
 
-class WlpClasses : public ServerTest {
+class WlpClasses : public WlpProgramTest {
  protected:
   void StartWlp(key_table extra = {}) {
-    port_ = free_loopback_port();
-    ASSERT_GT(port_, 0);
     jobs_ = home_ + "var/batch_jobs/";
     std::filesystem::create_directories(jobs_);
-    key_table keys = {{"ZMSERVER/WLP", "yes"},
-                      {"ZMSERVER/WLP/LISTEN_PORT", std::to_string(port_)},
-                      {"ZMSERVER/LOG_CHUNK_SIZE", "64"}};
-    keys.insert(keys.end(), extra.begin(), extra.end());
-    WriteConfig(keys);
-    ASSERT_TRUE(Start()) << Stderr();
+    extra.insert(extra.begin(), {"ZMSERVER/LOG_CHUNK_SIZE", "64"});
+    WlpProgramTest::StartWlp(extra);
   }
   void Connect(const std::string& user = "", const std::string& pw = "") {
     ASSERT_TRUE(c_.connect("127.0.0.1", port_));
@@ -65,7 +59,25 @@ class WlpClasses : public ServerTest {
     return {};
   }
 
-  int port_ = 0;
+  /* True once the job's log holds the text (waited for, bounded). */
+  bool Logged(const std::string& id, const std::string& text) {
+    for (double end = now_ms() + k_start_timeout_ms; now_ms() < end; usleep(20000)) {
+      wlpc::answer a = c_.call("wlp_batch", "get_job_log", {wlpc::text(id)});
+      if (a.ok && !a.values.empty() && read_file(a.values[0].text).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  /* Terminates a running job: a job still being started is not running
+  ** yet, so the call is repeated, bounded, until the job has started. */
+  wlpc::answer Terminate(const std::string& id) {
+    wlpc::answer a;
+    for (double end = now_ms() + k_start_timeout_ms; now_ms() < end; usleep(20000)) {
+      a = c_.call("wlp_batch", "terminate_job", {wlpc::text(id)});
+      if (a.text != "Request failed with rc=-29") break;
+    }
+    return a;
+  }
+
   std::string jobs_;
   wlpc::client c_;
 };
@@ -73,7 +85,7 @@ class WlpClasses : public ServerTest {
 TEST_F(WlpClasses, BatchJobsThroughTheirLife) {
   StartWlp();
   Job("settings.wf", "#vqwfproc\ninput COLOUR\ninput EMPTY\nlog_settings\n");
-  Job("stubborn.wf", "#vqwfproc\nignore_cancel\nsleep 30000\n");
+  Job("stubborn.wf", "#vqwfproc\nignore_cancel\nlog ignoring cancels\nsleep 30000\n");
   Job("sleeper.wf", "#vqwfproc\nsleep 30000\n");
   Connect();
   wlpc::answer a;
@@ -171,12 +183,12 @@ TEST_F(WlpClasses, BatchJobsThroughTheirLife) {
   ASSERT_FALSE(sleeper.empty()) << a.text;
   std::string stubborn = Run("stubborn.wf", wlpc::absent(wlpw::T_ROWSET), &a);
   ASSERT_FALSE(stubborn.empty()) << a.text;
-  Status(sleeper, false);
-  usleep(300000);
-  a = c_.call("wlp_batch", "terminate_job", {wlpc::text(sleeper)});
+  a = Terminate(sleeper);
   ASSERT_TRUE(a.ok) << a.code << " " << a.text;
   EXPECT_EQ(a.values.at(0).text, "success");
-  a = c_.call("wlp_batch", "terminate_job", {wlpc::text(stubborn)});
+  /* the cancel comes once the job has said it ignores it */
+  ASSERT_TRUE(Logged(stubborn, "ignoring cancels"));
+  a = Terminate(stubborn);
   EXPECT_EQ(a.code, 2);
   EXPECT_EQ(a.text, "Request failed with rc=-1");
 

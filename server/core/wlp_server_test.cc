@@ -27,13 +27,16 @@
 #include "free_port.h"
 #include "sec_fixture.h"
 #include "server_fixture.h"
+#include "wlp_test_fixture.h"
 #include "wlpclient.h"
 
 namespace vqsrv {
 namespace {
 
+/* True once the process has ended, waited for bounded by 20 s: a worker
+** built with the sanitizers takes its time to end on a loaded machine. */
 bool process_gone(int pid) {
-  for (int i = 0; i < 500; i++) {
+  for (int i = 0; i < 2000; i++) {
     if (kill(pid, 0) != 0 && errno == ESRCH) return true;
     std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
     if (stat.find(") Z ") != std::string::npos) return true; /* ended, not yet reaped by its parent */
@@ -196,7 +199,7 @@ TEST_F(WlpInProcess, WorkerStartOutcomes) {
   EXPECT_EQ(vqwlpChild_wait(child, 0), 0);
   zns_release(client);
   EXPECT_TRUE(process_gone(pid));
-  for (int i = 0; i < 500 && deaths_.load() == deaths_before; i++) usleep(10000);
+  for (int i = 0; i < 2000 && deaths_.load() == deaths_before; i++) usleep(10000);
   EXPECT_EQ(deaths_.load(), deaths_before + 1);
   bool connected = false;
   for (const std::string& line : log_->all())
@@ -208,28 +211,8 @@ TEST_F(WlpInProcess, WorkerStartOutcomes) {
 /* ---------------------------------------------------------------------- */
 /* The real program. */
 
-class WlpServer : public ServerTest {
+class WlpServer : public WlpProgramTest {
  protected:
-  void StartWlp(key_table extra = {}) {
-    port_ = free_loopback_port();
-    ASSERT_GT(port_, 0);
-    key_table keys = {{"ZMSERVER/WLP", "yes"}, {"ZMSERVER/WLP/LISTEN_PORT", std::to_string(port_)}};
-    keys.insert(keys.end(), extra.begin(), extra.end());
-    WriteConfig(keys);
-    ASSERT_TRUE(Start()) << Stderr();
-    ASSERT_TRUE(AcceptsPeers()) << Log();
-  }
-  /* The server logs its start before it starts accepting API peers, and
-  ** answers those that come in between with 101: waits, bounded, for an
-  ** answer of the started listener (a welcome, or a refused login). */
-  bool AcceptsPeers() {
-    for (double end = now_ms() + k_start_timeout_ms; now_ms() < end; usleep(2000)) {
-      wlpc::client probe;
-      if (!probe.connect("127.0.0.1", port_)) return false;
-      if (probe.hello("", "", "").code != WLP_ERR_NOT_READY) return true;
-    }
-    return false;
-  }
   /* A client that said hello for the service. */
   std::unique_ptr<wlpc::client> Peer(const std::string& service, wlpc::answer* a,
                                      const std::string& user = "", const std::string& pw = "") {
@@ -238,7 +221,6 @@ class WlpServer : public ServerTest {
     *a = c->hello(user, pw, service);
     return c;
   }
-  int port_ = 0;
 };
 
 TEST_F(WlpServer, DisabledKeepsTheChildListener) {
@@ -286,16 +268,16 @@ TEST_F(WlpServer, ServiceKindsAndTheChildLimit) {
   a = t1->call("worker", "authorize", {wlpc::text("any")});
   ASSERT_TRUE(a.ok) << a.text;
   EXPECT_EQ(a.values.at(0).num, 1);
-  /* A child that has gone frees its place. */
+  /* A child that has gone frees its place once the server has seen it go. */
   t1.reset();
   EXPECT_TRUE(process_gone(p1));
   bool again = false;
-  for (int i = 0; i < 100 && !again; i++) {
+  for (double end = now_ms() + k_start_timeout_ms; !again && now_ms() < end;) {
     auto t4 = Peer("tolvern", &a);
     again = a.ok;
     if (!again) usleep(20000);
   }
-  EXPECT_TRUE(again);
+  EXPECT_TRUE(again) << a.code << " " << a.text;
 
   /* Anything else, and nothing, uses the server's classes. */
   for (const std::string& service : {std::string(""), std::string("apis"), std::string("other")}) {

@@ -192,7 +192,7 @@ Json::Value rest_columns(const wsdl_table* table) {
     Json::Value item(Json::objectValue);
     item["name"] = col.name ? col.name : "";
     item["type"] = field_type_name(col.type);
-    if (col.type == 4) item["maxChars"] = col.length;
+    if (col.type == 4) item["maxChars"] = wsdl_column_max_length(&col);
     columns.append(std::move(item));
   }
   return columns;

@@ -146,6 +146,26 @@ class Definitions(DefnTest):
         r = requests.get(s.base + BATCH + "/jobFlowDefns/" + b64("nope.wf") + "/metadata")
         self.assertEqual((r.status_code, r.json()["message"]), (404, "Job Not Found"))
 
+    def test_max_chars_are_the_columns_lengths(self):
+        # each kind's STRING columns give their length from the job file;
+        # one without a length (negative) takes 65536 characters
+        s = self.server()
+        self.put(s, "batch_jobs", "params.wf", fixture("params.wf"))
+        self.put(s, "process_services", "p.wf", "#vqwfproc\ninput_table T A:4:-1 B:4:7 C:2:5\n"
+                                                "output_table O X:4:0\n")
+        self.put(s, "data_services", "d.ddf", "input_field A 2 -1\ninput_field B 2 7\ninput_field C 1 5\n"
+                                              "output_field X 2 0\nX = copy B\n")
+        for kind, name, inputs, outputs in (
+                (BATCH, "params.wf", ("CUSTOMERS", [None, 40, None]), ("SUMMARY", [20, None, None])),
+                (PROC, "p.wf", ("T", [65536, 7, None]), ("O", [0])),
+                (DATA, "d.ddf", ("dataTable", [65536, 7, None]), ("dataTable", [0]))):
+            r = requests.get(s.base + kind + "/jobFlowDefns/" + b64(name) + "/metadata")
+            self.assertEqual(r.status_code, 200, r.text)
+            doc = r.json()
+            for side, (table, want) in (("inputs", inputs), ("outputs", outputs)):
+                got = [c.get("maxChars") for c in doc[side][table]["metadata"]]
+                self.assertEqual(got, want, (name, side))
+
     def test_reads_are_checked_like_runs(self):
         s = self.server(secure=True)
         self.put(s, "batch_jobs", "hello.wf", fixture("logs_and_ends.wf"))

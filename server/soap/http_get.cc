@@ -135,6 +135,9 @@ char* server_wsdl_text(struct soap* soap) {
 int http_get_handler(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (ctx == nullptr) return not_served(soap);
+  /* A GET carries no envelope to take the SOAP version from; the faults of
+  ** every page below are SOAP 1.1 faults, as the POSTs' refusals are. */
+  soap->version = 1;
   /* 1 */
   if (ctx->auth_user == nullptr) soap_authenticate(soap, ctx);
   /* 2: a decoded zero byte would cut the path short */

@@ -57,6 +57,13 @@ typedef struct wsdl_column {
   int length;
 } wsdl_column;
 
+/* The most characters a STRING column takes: its length, or 65536 when it
+** has none. */
+enum { WSDL_UNBOUNDED_LENGTH = 65536 };
+static inline int wsdl_column_max_length(const wsdl_column* column) {
+  return column->length < 0 ? WSDL_UNBOUNDED_LENGTH : column->length;
+}
+
 /* One input or output table. A data service's tables have the empty name.
 ** element is "table_" + name, type_name "table_" + name + "_in" (or
 ** "_out"), row_type "row_" + name + "_in" (or "_out"). rows holds

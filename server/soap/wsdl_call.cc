@@ -107,31 +107,59 @@ bool copy_tables(struct soap* soap, wsdl_table*& out, const wsdl_table* in, int 
   return true;
 }
 
-/* The inputs of the copy as variable values sharing its texts. */
-bool var_values(struct soap* soap, const job_wsdl* copy, int* size,
-                tolvxsd__TolvernVarValueType*** out) {
+/* An array of n records in the request's memory, each zeroed and then
+** filled by fill(record, index); none for no records. False when memory
+** runs out or a fill fails. */
+template <typename T, typename Fill>
+bool record_array(struct soap* soap, int n, int* size, T*** out, Fill fill) {
   *size = 0;
   *out = nullptr;
-  if (copy->input_count == 0) return true;
-  *out = zeroed<tolvxsd__TolvernVarValueType*>(soap, copy->input_count);
+  if (n <= 0) return true;
+  *out = zeroed<T*>(soap, n);
   if (*out == nullptr) return false;
-  for (int i = 0; i < copy->input_count; i++) {
-    tolvxsd__TolvernVarValueType* v = zeroed<tolvxsd__TolvernVarValueType>(soap);
-    if (v == nullptr) return false;
-    v->varName = copy->inputs[i].name;
-    v->varValue = copy->inputs[i].value;
-    (*out)[i] = v;
+  for (int i = 0; i < n; i++) {
+    T* record = zeroed<T>(soap);
+    if (record == nullptr || !fill(record, i)) return false;
+    (*out)[i] = record;
   }
-  *size = copy->input_count;
+  *size = n;
   return true;
 }
 
+/* The inputs of the copy as variable values sharing its texts. */
+bool var_values(struct soap* soap, const job_wsdl* copy, int* size,
+                tolvxsd__TolvernVarValueType*** out) {
+  return record_array(soap, copy->input_count, size, out, [&](tolvxsd__TolvernVarValueType* v, int i) {
+    v->varName = copy->inputs[i].name;
+    v->varValue = copy->inputs[i].value;
+    return true;
+  });
+}
+
+/* The columns of a table as field definitions (none without columns). */
+bool field_defs(struct soap* soap, const wsdl_table& t, int* size, tolvxsd__FieldDefinition*** out) {
+  return record_array(soap, t.column_count, size, out, [&](tolvxsd__FieldDefinition* f, int j) {
+    f->fieldName = t.columns[j].name;
+    f->fieldType = static_cast<enum tolvxsd__FieldType>(t.columns[j].type);
+    f->fieldLength = t.columns[j].length;
+    return true;
+  });
+}
+
+/* The rows of a table as data rows sharing its values (none without rows). */
+bool data_rows(struct soap* soap, const wsdl_table& t, int* size, tolvxsd__DataRow*** out) {
+  return record_array(soap, t.row_count, size, out, [&](tolvxsd__DataRow* row, int i) {
+    row->__sizevalue = t.column_count;
+    row->value = t.rows[i];
+    return true;
+  });
+}
+
 /* A process-service or batch-job request of the copy: the job name and the
-** inputs, no tables; null when the copy has input tables. */
+** inputs, no tables. */
 template <typename R>
 R* job_request(struct soap* soap, job_wsdl* copy, char* R::*job, int R::*size,
                tolvxsd__TolvernVarValueType** R::*inputs) {
-  if (copy->input_table_count > 0) return nullptr;
   R* r = zeroed<R>(soap);
   if (r == nullptr) return nullptr;
   r->*job = copy->name;
@@ -420,31 +448,9 @@ tolvxsd__SendTolvernServiceRequestType* wsdl_to_data_svc_req(struct soap* soap, 
   /* 2 */
   if (copy->input_table_count > 0) {
     const wsdl_table& t = copy->input_tables[0];
-    if (t.column_count > 0) {
-      r->fieldDefinitions = zeroed<tolvxsd__FieldDefinition*>(soap, t.column_count);
-      if (r->fieldDefinitions == nullptr) return nullptr;
-      for (int j = 0; j < t.column_count; j++) {
-        auto* f = zeroed<tolvxsd__FieldDefinition>(soap);
-        if (f == nullptr) return nullptr;
-        f->fieldName = t.columns[j].name;
-        f->fieldType = static_cast<enum tolvxsd__FieldType>(t.columns[j].type);
-        f->fieldLength = t.columns[j].length;
-        r->fieldDefinitions[j] = f;
-      }
-      r->__sizefieldDefinitions = t.column_count;
-    }
-    if (t.row_count > 0) {
-      r->dataRows = zeroed<tolvxsd__DataRow*>(soap, t.row_count);
-      if (r->dataRows == nullptr) return nullptr;
-      for (int i = 0; i < t.row_count; i++) {
-        auto* row = zeroed<tolvxsd__DataRow>(soap);
-        if (row == nullptr) return nullptr;
-        row->__sizevalue = t.column_count;
-        row->value = t.rows[i];
-        r->dataRows[i] = row;
-      }
-      r->__sizedataRows = t.row_count;
-    }
+    if (!field_defs(soap, t, &r->__sizefieldDefinitions, &r->fieldDefinitions) ||
+        !data_rows(soap, t, &r->__sizedataRows, &r->dataRows))
+      return nullptr;
   }
   /* 3, 4 */
   if (!var_values(soap, copy, &r->__sizevarValue, &r->varValue)) return nullptr;
@@ -452,13 +458,24 @@ tolvxsd__SendTolvernServiceRequestType* wsdl_to_data_svc_req(struct soap* soap, 
 }
 
 tolvxsd__SendWorkFlowServiceRequestType* wsdl_to_proc_svc_req(struct soap* soap, job_wsdl* copy) {
-  return job_request(soap, copy, &tolvxsd__SendWorkFlowServiceRequestType::jobName,
-                     &tolvxsd__SendWorkFlowServiceRequestType::__sizeinputs,
-                     &tolvxsd__SendWorkFlowServiceRequestType::inputs);
+  auto* r = job_request(soap, copy, &tolvxsd__SendWorkFlowServiceRequestType::jobName,
+                        &tolvxsd__SendWorkFlowServiceRequestType::__sizeinputs,
+                        &tolvxsd__SendWorkFlowServiceRequestType::inputs);
+  if (r == nullptr) return nullptr;
+  /* every input table, by its name, with its columns and rows */
+  bool tables = record_array(soap, copy->input_table_count, &r->__sizeinDataTables, &r->inDataTables,
+                             [&](tolvxsd__DataTable* table, int i) {
+                               const wsdl_table& t = copy->input_tables[i];
+                               table->tableName = t.name;
+                               return field_defs(soap, t, &table->__sizetableFields, &table->tableFields) &&
+                                      data_rows(soap, t, &table->__sizetableRows, &table->tableRows);
+                             });
+  return tables ? r : nullptr;
 }
 
 tolvxsd__SendRunTolvernJobRequestType* wsdl_to_batch_job_req(struct soap* soap, job_wsdl* copy) {
-  /* genStats stays 0 */
+  /* a batch job's run takes no tables from its WSDL; genStats stays 0 */
+  if (copy->input_table_count > 0) return nullptr;
   return job_request(soap, copy, &tolvxsd__SendRunTolvernJobRequestType::job,
                      &tolvxsd__SendRunTolvernJobRequestType::__sizevarValue,
                      &tolvxsd__SendRunTolvernJobRequestType::varValue);

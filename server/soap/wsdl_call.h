@@ -52,8 +52,9 @@ int wsdl_out_response(struct soap* soap, struct job_wsdl* copy);
 int wsdl_out_row(struct soap* soap, struct job_wsdl* copy, int table, int row);
 
 /* The run requests of the copy in the request's memory, sharing its
-** texts; null when memory runs out, and for the process-service and
-** batch-job forms also when the copy has input tables. */
+** texts; null when memory runs out, and for the batch-job form also when
+** the copy has input tables. A data service's run takes the first input
+** table as its fields and rows, a process service's every input table. */
 struct tolvxsd__SendTolvernServiceRequestType* wsdl_to_data_svc_req(struct soap* soap,
                                                                     struct job_wsdl* copy);
 struct tolvxsd__SendWorkFlowServiceRequestType* wsdl_to_proc_svc_req(struct soap* soap,

@@ -127,8 +127,21 @@ TEST_F(WsdlCall, ChildrenInAnyOrderOnceEachUnknownOnesSkipped) {
   EXPECT_EQ(run->varValue[0]->varValue, nullptr);
   EXPECT_STREQ(run->varValue[1]->varValue, "Dr");
   EXPECT_EQ(run->timeout, nullptr);
-  /* a data service's copy with input tables runs as no process or batch job */
-  EXPECT_EQ(wsdl_to_proc_svc_req(&c_.soap, copy), nullptr);
+  /* a process-service run takes the input tables by name with their
+  ** columns and rows; a batch job's run takes none */
+  tolvxsd__SendWorkFlowServiceRequestType* proc = wsdl_to_proc_svc_req(&c_.soap, copy);
+  ASSERT_NE(proc, nullptr);
+  ASSERT_EQ(proc->__sizeinDataTables, 1);
+  const tolvxsd__DataTable* table = proc->inDataTables[0];
+  EXPECT_STREQ(table->tableName, "");
+  ASSERT_EQ(table->__sizetableFields, 2);
+  EXPECT_STREQ(table->tableFields[1]->fieldName, "AGE");
+  EXPECT_EQ(table->tableFields[1]->fieldLength, 4);
+  ASSERT_EQ(table->__sizetableRows, 2);
+  EXPECT_EQ(table->tableRows[1]->__sizevalue, 2);
+  EXPECT_STREQ(table->tableRows[1]->value[0], "bob");
+  EXPECT_EQ(table->tableRows[1]->value[1], nullptr);
+  EXPECT_EQ(proc->__sizeinputs, 2);
   EXPECT_EQ(wsdl_to_batch_job_req(&c_.soap, copy), nullptr);
 }
 

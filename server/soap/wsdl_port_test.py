@@ -39,7 +39,8 @@ PROC_TABLE = """#vqwfproc
 description takes a table
 input REGION
 input_table CUSTOMERS ID:2:10 NAME:4:40
-output TOTAL = 42
+output TOTAL = 42 in ${REGION}
+log_settings
 """
 
 WSDL_KEYS = [("ZMSERVER/SOAP/WSDL", "yes"), ("ZMSERVER/SOAP/WSDL/GEN", "single"),
@@ -331,6 +332,45 @@ class TypedCalls(WsdlPortTest):
         self.assertTrue(all(row is None or (row.NAME_UP, row.EMPTY) == (None, None)
                             for row in r.table_.row))
 
+    def test_negative_field_length(self):
+        # a STRING field without a length: the worker takes the job and the
+        # WSDL bounds the column at 65536 characters
+        import zeep
+        job = "input_field sneg 2 -1\ninput_field sten 2 10\noutput_field OUT 2 -5\nOUT = upper sneg\n"
+        s = self.home_server(keys=WSDL_KEYS, files={"data_services/sub/orders": job})
+        status, _, body = curl(s.soap_port, "/datasvc/sub/orders?wsdl")
+        self.assertEqual(status, 200, body)
+        text = body.decode()
+        for table, column, length in (("in", "sneg", 65536), ("in", "sten", 10), ("out", "OUT", 65536)):
+            row = text[text.index('<complexType name="row__%s">' % table):]
+            element = row[row.index('<element name="%s">' % column):]
+            element = element[:element.index("</element>")]
+            self.assertIn('<maxLength value="%d"/>' % length, element, column)
+        client = zeep.Client(self.wsdl_url(s, "/datasvc/sub/orders?wsdl"))
+        rows = client.service.datasvc_sub_orders_in(table_={"row": [{"sneg": "abc" * 100, "sten": "x"}]})
+        self.assertEqual([row.OUT for row in rows], ["ABC" * 100])
+
+    def test_get_faults_are_soap_1_1_faults(self):
+        keys = [("ZMSERVER/SOAP/WSDL", "yes"), ("ZMSERVER/SOAP/WSDL/GEN", "single")]
+        s = self.home_server(keys=keys, files={"data_services/orders2": UPPER})
+        gone = os.path.join(s.home, "var", "data_services", "gone")
+        cases = [("/datasvc/orders2?wsdl", "SOAP-ENV:Client", "WSDL Not Found"),
+                 ("/datasvc/gone?wsdl", "SOAP-ENV:Client", "Job Not Found"),
+                 ("/datasvc/orders2/", "SOAP-ENV:Server", "Internal Error")]
+        # a service whose WSDL was made and whose job is gone since
+        with open(gone, "w") as f:
+            f.write(UPPER)
+        _, svc = port.zeep_service(s.soap_port)
+        svc.GenerateWsdl(jobFile=[{"objectName": "gone", "objectType": "TOLVSERVICE"}])
+        os.remove(gone)
+        # and a file asked for as a directory cannot be listed
+        for path, code, text in cases:
+            status, _, body = curl(s.soap_port, path)
+            self.assertEqual(status, 500, path)
+            self.assertIn(b"<faultcode>%s</faultcode>" % code.encode(), body, path)
+            self.assertIn(b"<faultstring>%s</faultstring>" % text.encode(), body, path)
+            self.assertIn(b'xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/"', body, path)
+
     def test_without_generation_on_get(self):
         keys = [("ZMSERVER/SOAP/WSDL", "yes"), ("ZMSERVER/SOAP/WSDL/GEN", "single")]
         s = self.home_server(keys=keys, files={"data_services/orders": UPPER})
@@ -370,10 +410,19 @@ class TypedCalls(WsdlPortTest):
         client = zeep.Client(self.wsdl_url(s, "/procsvc/greet.wf?wsdl"))
         # one output: zeep gives its value alone
         self.assertEqual(client.service["procsvc_greet.wf_in"](NAME="ann"), "hello ann")
+        # input tables reach the job with their rows, columns matched by name
         tables = zeep.Client(self.wsdl_url(s, "/procsvc/tables.wf?wsdl"))
-        with self.assertRaises(Fault):
-            tables.service["procsvc_tables.wf_in"](REGION="n", table_CUSTOMERS={"row": [{"ID": "1", "NAME": "a"}]})
-        self.assertTrue(any("out of memory converting WSDL" in l for l in port.log_lines(s)))
+        self.assertEqual(tables.service["procsvc_tables.wf_in"](
+            REGION="n", table_CUSTOMERS={"row": [{"ID": "1", "NAME": "a"}, {"ID": "2", "NAME": "b c"}]}),
+            "42 in n")
+        self.assertFalse(any("out of memory" in l for l in port.log_lines(s)))
+        logged = ""
+        for root, _, names in os.walk(os.path.join(s.home, "var")):
+            for name in names:
+                with open(os.path.join(root, name), "rb") as f:
+                    logged += f.read().decode("utf-8", "replace")
+        self.assertIn("table CUSTOMERS row 1: 1 | a\n", logged)
+        self.assertIn("table CUSTOMERS row 2: 2 | b c\n", logged)
         # a batch job's entry takes the process-service road, where it is not found
         status, _, body = self.typed_post(s, "<t:procsvc_batch.wf_in><NAME>x</NAME></t:procsvc_batch.wf_in>")
         self.assertIn("Object Not Found", body)

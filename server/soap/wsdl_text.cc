@@ -207,7 +207,7 @@ char* wsdl_xsd_table_types(struct soap* soap, const wsdl_table* table) {
     line(out, 5, "<simpleType>");
     line(out, 6, "<restriction base=\"string\">");
     if (c.type == 4)
-      line(out, 7, "<maxLength value=\"" + std::to_string(c.length < 0 ? 65536 : c.length) + "\"/>");
+      line(out, 7, "<maxLength value=\"" + std::to_string(wsdl_column_max_length(&c)) + "\"/>");
     line(out, 6, "</restriction>");
     line(out, 5, "</simpleType>");
     line(out, 4, "</element>");
