@@ -177,10 +177,15 @@ const char* fio_text(int code) {
   }
 }
 
-/* The full path of an object of a file kind; false when it does not fit. */
-bool object_path(const zns_core* core, int kind, const char* name, char (&path)[ZNS_PATH_SIZE]) {
+/* The full path of an object of a file kind: 0, -1 when it does not fit,
+** -2 (logged) when it leads out of its store through a symbolic link. */
+int object_path(unsigned rid, const zns_core* core, int kind, const char* name,
+                char (&path)[ZNS_PATH_SIZE]) {
   const char* dir = obj_store_dir(core, kind);
-  return dir != nullptr && zns_path_join(path, sizeof path, dir, name) == 0;
+  if (dir == nullptr) return -1;
+  int rc = zns_store_path(path, sizeof path, dir, name);
+  if (rc == -2) log_message("rid:%u; path leads out of its store: %s", rid, path);
+  return rc;
 }
 
 /* The last component of a '\'-separated name. */
@@ -353,7 +358,12 @@ int obj_delete_file(soap_server* server, struct soap* soap, unsigned rid, int ki
   if (kind == OBJ_REPOS_OBJECT)
     return under_repos_lock(core, [&] { return repos_object_delete(rid, name); });
   char path[ZNS_PATH_SIZE];
-  if (!object_path(core, kind, name, path)) {
+  int where = object_path(rid, core, kind, name, path);
+  if (where == -2) {
+    soap_sender_fault(soap, "Object Not Found", nullptr);
+    return -6;
+  }
+  if (where != 0) {
     soap_sender_fault(soap, "Job Name Too Long", nullptr);
     return -1;
   }
@@ -424,7 +434,9 @@ int obj_read_file(request_ctx* ctx, struct soap* soap, int kind, const char* nam
   if (kind == OBJ_REPOS_OBJECT)
     return under_repos_lock(core, [&] { return repos_object_read(rid, soap, name, response); });
   char path[ZNS_PATH_SIZE];
-  if (!object_path(core, kind, name, path)) {
+  int where = object_path(rid, core, kind, name, path);
+  if (where == -2) return -6;
+  if (where != 0) {
     log_message("rid:%u; job name too long %s", rid, name);
     return -1;
   }
@@ -446,7 +458,7 @@ int obj_read_file(request_ctx* ctx, struct soap* soap, int kind, const char* nam
   if (st.is_dir) {
     rc = NP_FIO_ACCESS; /* a directory is not an object file */
   } else {
-    rc = np_fio_open(path, NP_FIO_MODE_READ | NP_FIO_MODE_SHARE, &file);
+    rc = np_fio_open(path, NP_FIO_MODE_READ | NP_FIO_MODE_SHARE | NP_FIO_MODE_NOFOLLOW, &file);
   }
   if (rc != NP_FIO_OK) {
     log_message("rid:%u; failed to open file %s; err: %d - %s", rid, path, rc, fio_text(rc));
@@ -481,8 +493,9 @@ int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
   if (kind == OBJ_REPOS_OBJECT)
     return under_repos_lock(core, [&] { return repos_object_create(rid, name, &request->data); });
   char path[ZNS_PATH_SIZE];
-  if (!object_path(core, kind, name, path)) {
-    log_message("rid:%u; job name too long %s", rid, name);
+  int where = object_path(rid, core, kind, name, path);
+  if (where != 0) {
+    if (where == -1) log_message("rid:%u; job name too long %s", rid, name);
     return -1;
   }
   /* A file named .acl or .wsdl would take the place of the directory that
@@ -513,7 +526,8 @@ int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
     }
   }
   np_fio_file* file = nullptr;
-  int rc = np_fio_open(path, NP_FIO_MODE_WRITE | NP_FIO_MODE_CREATE | NP_FIO_MODE_TRUNCATE, &file);
+  int rc = np_fio_open(
+      path, NP_FIO_MODE_WRITE | NP_FIO_MODE_CREATE | NP_FIO_MODE_TRUNCATE | NP_FIO_MODE_NOFOLLOW, &file);
   if (rc != NP_FIO_OK) {
     log_message("rid:%u; failed to create file: %s; %d", rid, path, rc);
     return -1;
