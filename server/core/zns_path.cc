@@ -44,12 +44,13 @@ extern "C" int zns_store_path(char* out, size_t size, const char* dir, const cha
   if (zns_path_join(out, size, dir, name) != 0) return -1;
   std::string base = dir != nullptr && dir[0] != '\0' ? dir : ".";
   std::string store = resolved(base);
-  if (store.empty()) return -2;
+  struct stat st;
+  /* nothing, so no link, lies in a store that is not there yet */
+  if (store.empty()) return stat(base.c_str(), &st) != 0 && errno == ENOENT ? 0 : -2;
   std::string part = out;
   while (part.size() > 1 && part.back() == '/') part.pop_back();
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   if (part == base) return 0; /* the store itself */
-  struct stat st;
   if (lstat(part.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return -2;
   /* the deepest directory above the last component that exists, resolved */
   for (;;) {

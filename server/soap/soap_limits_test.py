@@ -51,6 +51,28 @@ def connect_from(address, port_number):
     return s
 
 
+def read_answers(sock, count):
+    """count HTTP answers from one socket, read with their Content-Length, so
+    that answers that arrive together are told apart: (status, body) each."""
+    data, answers = b"", []
+    while len(answers) < count:
+        while b"\r\n\r\n" not in data:
+            chunk = sock.recv(65536)
+            if not chunk:
+                return answers
+            data += chunk
+        head, _, data = data.partition(b"\r\n\r\n")
+        length = int(re.search(rb"(?im)^Content-Length:\s*(\d+)", head).group(1))
+        while len(data) < length:
+            chunk = sock.recv(65536)
+            if not chunk:
+                return answers
+            data += chunk
+        answers.append((int(head.split(b" ", 2)[1]), data[:length].decode("utf-8", "replace")))
+        data = data[length:]
+    return answers
+
+
 def object_request(op, name, kind="TOLVERN", data=None, replace=None):
     fields = "<object><objectName>%s</objectName><objectType>%s</objectType></object>" % (name, kind)
     if op == "DeleteObject":
@@ -229,10 +251,12 @@ class BodyLength(LimitTest):
         with connect(s.soap_port) as c:
             c.settimeout(30)
             c.sendall(request_bytes(LIST_BODY) + request_bytes(VERSION_BODY) + request_bytes(LIST_BODY))
-            for element in ("GetObjectListResponse", "GetServerVersionResponse", "GetObjectListResponse"):
-                status, _, answer = read_response(c)
-                self.assertEqual(status, 200, answer)
-                self.assertIn(element, answer)
+            answers = read_answers(c, 3)
+        self.assertEqual(len(answers), 3)
+        for (status, answer), element in zip(answers, ("GetObjectListResponse", "GetServerVersionResponse",
+                                                       "GetObjectListResponse")):
+            self.assertEqual(status, 200, answer)
+            self.assertIn(element, answer)
 
 
 class StoreLinks(LimitTest):
