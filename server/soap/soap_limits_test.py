@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "testing"))
 sys.path.insert(0, HERE)
 import vqserver  # noqa: E402
 import soap_port_test as port  # noqa: E402
-from soap_port_test import (LIST_BODY, closed_by_peer, connect, envelope, exchange,  # noqa: E402
+from soap_port_test import (LIST_BODY, closed_by_peer, connect, exchange,  # noqa: E402
                             log_lines, make_key, read_response, request_bytes, wait_log)
 
 PROGRAM = AUTHADM = None
@@ -307,14 +307,19 @@ class TlsSuites(LimitTest):
                               input="", capture_output=True, text=True, timeout=30)
         return "New, TLSv" in done.stdout and "Cipher is (NONE)" not in done.stdout
 
-    def test_tls12_offers_forward_secrecy_and_aead_only(self):
+    def tls_server(self, key_mode):
+        """A TLS server whose key file has key_mode: (server, key path)."""
         s = vqserver.Server(PROGRAM, keys=[])
         self.addCleanup(s.cleanup)
         key = make_key(s.home)
-        os.chmod(key, 0o600)
+        os.chmod(key, key_mode)
         s.write_config([("ZMSERVER/SOAP/LISTEN_PORT", str(s.soap_port)), ("ZMSERVER/SOAP/SSL", "yes"),
                         ("ZMSERVER/SOAP/SSL/KEY_FILE", key)])
         self.assertTrue(s.start(), s.log()[-3000:])
+        return s, key
+
+    def test_tls12_offers_forward_secrecy_and_aead_only(self):
+        s, _ = self.tls_server(0o600)
         for suite, offered in (("AES128-SHA", False), ("AES128-GCM-SHA256", False),
                                ("AES256-SHA256", False), ("ECDHE-RSA-AES128-SHA", False),
                                ("ECDHE-RSA-AES256-SHA384", False),
@@ -325,13 +330,7 @@ class TlsSuites(LimitTest):
         self.assertNotIn("can be read by other users", s.log())
 
     def test_a_key_file_that_others_can_read_is_warned_of(self):
-        s = vqserver.Server(PROGRAM, keys=[])
-        self.addCleanup(s.cleanup)
-        key = make_key(s.home)
-        os.chmod(key, 0o644)
-        s.write_config([("ZMSERVER/SOAP/LISTEN_PORT", str(s.soap_port)), ("ZMSERVER/SOAP/SSL", "yes"),
-                        ("ZMSERVER/SOAP/SSL/KEY_FILE", key)])
-        self.assertTrue(s.start(), s.log()[-3000:])
+        s, key = self.tls_server(0o644)
         self.assertIn("WARN: key file %s can be read by other users (mode 644)" % key, log_lines(s))
 
 
