@@ -291,6 +291,14 @@ class StoreLinks(LimitTest):
             self.assertEqual(f.read(), "#vqwfproc\nlog outside\n")
         self.assertEqual(sorted(os.listdir(outside)), ["secret.wf", "svc.svc"])
         self.assertIn("path leads out of its store", s.log())
+        # the REST definitions of the same files
+        defns = "http://127.0.0.1:%d/OrvaneZenmarkBatchJob/rest/jobFlowDefns/" % s.soap_port
+        for name in ("link.wf", "sub\\secret.wf"):
+            for tail in ("", "/content"):
+                out = subprocess.run(["curl", "-s", "--max-time", "10", "-o", "/dev/null", "-w", "%{http_code}",
+                                      defns + base64.b64encode(name.encode()).decode() + tail],
+                                     capture_output=True, text=True)
+                self.assertEqual(out.stdout, "404", name + tail)
         # the GET pages: a linked directory is not listed
         status, _, answer = exchange(s.soap_port, request_bytes(None, method="GET", path="/datasvc/dir/"))
         self.assertNotIn("svc.svc", answer)

@@ -2,8 +2,9 @@
 ** PostObject, GetObjFile and DeleteObject: the common checks of the three
 ** handlers, the file routines over the store directories, and the profile
 ** jobs of the default repository. Object names keep '\' between their
-** directories; zns_path_join makes the local path. Files are written with
-** create-and-truncate and read in one read of their size.
+** directories; zns_store_path makes the local path and keeps it inside its
+** store. Files are written with create-and-truncate and read in one read of
+** their size, neither through a symbolic link.
 */
 #include "soap_objects.h"
 

@@ -423,7 +423,7 @@ int create_parent_dirs(const char* path) {
 int stat_object_file(uint32_t rid, const char* directory, const char* name, uint32_t* mtime) {
   char path[ZNS_PATH_SIZE];
   struct stat st;
-  if (zns_path_join(path, sizeof path, directory, name) != 0 || stat(path, &st) != 0) {
+  if (zns_store_path(path, sizeof path, directory, name) != 0 || stat(path, &st) != 0) {
     log_message("rid:%u; failed to stat file: %s; err: %d", rid, path, errno);
     return -6;
   }
