@@ -468,7 +468,8 @@ int rest_send_error(struct soap* soap, int status, int code, const char* message
   ** answer says so: a client must not send its next request there. */
   if (soap->status == SOAP_POST) soap->keep_alive = 0;
   /* a 401 names the scheme and realm that would authenticate */
-  if (status == 401) soap->http_extra_header = "WWW-Authenticate: Basic realm=\"" REST_AUTH_REALM "\"";
+  if (status == 401)
+    soap->http_extra_header = "WWW-Authenticate: Basic realm=\"" REST_AUTH_REALM "\"";
   send_stored(soap, status, REST_ERROR_TYPE, text.data(), text.size());
   soap->error = status;
   log_message("<<<<< rid:%u; sent %llu bytes in REST Error", soap_rid(soap), soap_sent_bytes(soap));

@@ -523,10 +523,11 @@ int soap_serve(struct soap* soap, int* command, void** service_request) {
                 body_timeout);
     return soap->error;
   }
-  if (soap_request_cut(soap)) {
+  if (ctx && !ctx->rest && soap_request_cut(soap)) {
     log_message("rid:%u; request body ends before its envelope", ctx->rid);
     soap->keep_alive = 0;
-    soap_sender_fault(soap, "Incomplete Request", "the body ends at its Content-Length before its envelope does");
+    soap_sender_fault(soap, "Incomplete Request",
+                      "the body ends at its Content-Length before its envelope does");
   }
   return soap_send_error(soap);
 }

@@ -527,8 +527,9 @@ int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
     }
   }
   np_fio_file* file = nullptr;
-  int rc = np_fio_open(
-      path, NP_FIO_MODE_WRITE | NP_FIO_MODE_CREATE | NP_FIO_MODE_TRUNCATE | NP_FIO_MODE_NOFOLLOW, &file);
+  const uint32_t mode =
+      NP_FIO_MODE_WRITE | NP_FIO_MODE_CREATE | NP_FIO_MODE_TRUNCATE | NP_FIO_MODE_NOFOLLOW;
+  int rc = np_fio_open(path, mode, &file);
   if (rc != NP_FIO_OK) {
     log_message("rid:%u; failed to create file: %s; %d", rid, path, rc);
     return -1;

@@ -13,6 +13,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -114,10 +115,27 @@ void scan_headers(request_ctx* ctx, const char* data, size_t len) {
   if (ctx->header_state == 4) ctx->body_seen += len - i;
 }
 
+/* Sends what the socket takes at once; the engine's send, which waits
+** within the send time-out, takes the rest. Without TLS only. */
+size_t send_ready(struct soap* soap, const char* data, size_t len) {
+  if (soap->ssl || !soap_valid_socket(soap->socket)) return 0;
+  ssize_t n = send(soap->socket, data, len, MSG_DONTWAIT | MSG_NOSIGNAL);
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+/* Reads what has arrived already: the bytes, or -1 when nothing has (or on
+** TLS, or on an error that the engine's read is to report). */
+ssize_t recv_ready(struct soap* soap, char* data, size_t len) {
+  if (soap->ssl || !soap_valid_socket(soap->socket)) return -1;
+  ssize_t n = recv(soap->socket, data, len, MSG_DONTWAIT);
+  return n >= 0 ? n : -1;
+}
+
 int conn_send(struct soap* soap, const char* data, size_t len) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (ctx) log_packet(ctx, data, len, &ctx->packet_out_state);
-  int rc = g_send.load()(soap, data, len);
+  size_t done = send_ready(soap, data, len);
+  int rc = done == len ? SOAP_OK : g_send.load()(soap, data + done, len - done);
   if (ctx && rc == SOAP_OK) {
     ctx->sent_bytes += len;
     ctx->conn_sent_bytes += len;
@@ -143,21 +161,26 @@ size_t conn_recv(struct soap* soap, char* data, size_t len) {
       if (ctx->body_left == 0) return 0;
       if (len > ctx->body_left) len = static_cast<size_t>(ctx->body_left);
     }
-    int timeout = soap->recv_timeout;
-    if (ctx->read_deadline != 0) {
-      /* past the deadline a read takes only what has arrived already, so
-      ** that a connection that waited for a task still has its request */
-      long long left_us = (ctx->read_deadline - now_ms()) * 1000;
-      if (left_us < k_late_read_us) left_us = k_late_read_us;
-      /* the engine takes a negative time-out as microseconds */
-      long long cur_us = timeout > 0 ? timeout * 1000000LL : -static_cast<long long>(timeout);
-      if (cur_us == 0 || left_us < cur_us)
-        soap->recv_timeout = left_us <= INT_MAX ? -static_cast<int>(left_us)
-                                                : static_cast<int>(left_us / 1000000);
+    ssize_t ready = recv_ready(soap, data, len);
+    if (ready >= 0) {
+      n = static_cast<size_t>(ready);
+    } else {
+      int timeout = soap->recv_timeout;
+      if (ctx->read_deadline != 0) {
+        /* past the deadline a read takes only what arrives at once, so that
+        ** a connection that waited for a task still has its request */
+        long long left_us = (ctx->read_deadline - now_ms()) * 1000;
+        if (left_us < k_late_read_us) left_us = k_late_read_us;
+        /* the engine takes a negative time-out as microseconds */
+        long long cur_us = timeout > 0 ? timeout * 1000000LL : -static_cast<long long>(timeout);
+        if (cur_us == 0 || left_us < cur_us)
+          soap->recv_timeout = left_us <= INT_MAX ? -static_cast<int>(left_us)
+                                                  : static_cast<int>(left_us / 1000000);
+      }
+      n = g_recv.load()(soap, data, len);
+      soap->recv_timeout = timeout;
+      if (n == 0 && ctx->read_deadline != 0 && now_ms() >= ctx->read_deadline) ctx->timed_out = 1;
     }
-    n = g_recv.load()(soap, data, len);
-    soap->recv_timeout = timeout;
-    if (n == 0 && ctx->read_deadline != 0 && now_ms() >= ctx->read_deadline) ctx->timed_out = 1;
     if (ctx->body_limited) ctx->body_left -= n;
   }
   if (n > 0) {
@@ -229,7 +252,8 @@ void soap_request_begin(struct soap* soap, int header_timeout) {
     ctx->ahead_len = ctx->ahead_pos = 0;
   }
   /* what the engine holds already is this request's beginning */
-  if (soap->buflen > soap->bufidx) scan_headers(ctx, soap->buf + soap->bufidx, soap->buflen - soap->bufidx);
+  if (soap->buflen > soap->bufidx)
+    scan_headers(ctx, soap->buf + soap->bufidx, soap->buflen - soap->bufidx);
 }
 
 void soap_request_body_begin(struct soap* soap, int body_timeout) {
@@ -250,14 +274,14 @@ void soap_request_body_begin(struct soap* soap, int body_timeout) {
       soap->keep_alive = 0; /* gone already: this connection ends with its answer */
       extra = held;
     }
-    char* copy = extra > 0 ? static_cast<char*>(malloc(extra + (ctx->ahead_len - ctx->ahead_pos))) : nullptr;
+    size_t waiting = ctx->ahead_len - ctx->ahead_pos;
+    char* copy = extra > 0 ? static_cast<char*>(malloc(extra + waiting)) : nullptr;
     if (extra > 0 && copy == nullptr) {
       soap->keep_alive = 0;
     } else if (copy != nullptr) {
       memcpy(copy, soap->buf + soap->buflen - extra, extra);
-      if (ctx->ahead_pos < ctx->ahead_len)
-        memcpy(copy + extra, ctx->ahead + ctx->ahead_pos, ctx->ahead_len - ctx->ahead_pos);
-      size_t total = extra + (ctx->ahead_len - ctx->ahead_pos);
+      if (waiting > 0) memcpy(copy + extra, ctx->ahead + ctx->ahead_pos, waiting);
+      size_t total = extra + waiting;
       free(ctx->ahead);
       ctx->ahead = copy;
       ctx->ahead_len = total;
