@@ -325,6 +325,8 @@ TEST_F(Handlers, PacketMaskHidesCredentialsAcrossPackets) {
       {{"Set-Cookie: id=9\r\nX-API-KEY:k1\r\nx-auth-token: t\r\nCookies: c\r\n"},
        "Set-Cookie: ****\r\nX-API-KEY:****\r\nx-auth-token: ****\r\nCookies: c\r\n"},
       {{"X-Cookie: c\r\nAuthorizations: a\r\n"}, "X-Cookie: c\r\nAuthorizations: a\r\n"},
+      /* a zero byte after a whole name is no more of it */
+      {{std::string("Cookie\0\0: c\r\n", 13)}, std::string("Cookie")},
   };
   for (const auto& c : cases) {
     int state = 0;

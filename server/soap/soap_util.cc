@@ -68,7 +68,9 @@ int name_step(int st, char c) {
   int lc = tolower(static_cast<unsigned char>(c));
   int next = 0;
   for (int i = 0; i < k_secret_count; i++)
-    if ((mask & (1 << i)) && k_secret_headers[i][pos] == lc) next |= 1 << i;
+    if ((mask & (1 << i)) && static_cast<size_t>(pos) < strlen(k_secret_headers[i]) &&
+        k_secret_headers[i][pos] == lc)
+      next |= 1 << i;
   return next == 0 ? k_other_line : k_name + (next << 5) + pos + 1;
 }
 
