@@ -6,11 +6,14 @@
 #include "logcore.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -29,6 +32,12 @@ struct vq_logger {
 namespace {
 
 constexpr size_t k_max_kept_lines = 4096;
+/* Defaults of BASE/LOG_MAX_SIZE (bytes of one file before it is turned
+** over; 0: no limit) and BASE/LOG_MAX_FILES (turned-over files kept). */
+constexpr long long k_default_max_size = 64LL * 1024 * 1024;
+constexpr int k_default_max_files = 4;
+/* Log files are for the server's owner and group only. */
+constexpr mode_t k_log_mode = 0640;
 
 struct log_state {
   std::mutex mutex;                                     /* the loggers */
@@ -36,6 +45,10 @@ struct log_state {
   ** one append write, so that busy threads do not queue for one another */
   std::shared_mutex file_lock;
   FILE* file = nullptr;
+  std::string path;                                     /* of the open file */
+  std::atomic<long long> size{0};                       /* bytes in the open file */
+  long long max_size = k_default_max_size;
+  int max_files = k_default_max_files;
   std::deque<std::string> kept;                         /* lines before the file opened */
   std::map<std::string, std::unique_ptr<vq_logger>> loggers;
 };
@@ -54,6 +67,42 @@ void write_line(int fd, const std::string& line) {
 log_state& state() {
   static log_state* s = new log_state; /* lives as long as the process */
   return *s;
+}
+
+/* The log file opened for appending, made with the log's mode. */
+FILE* open_log(const char* path) {
+  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, k_log_mode);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, "a");
+  if (file == nullptr) close(fd);
+  return file;
+}
+
+long long file_size(FILE* file) {
+  struct stat st;
+  return fstat(fileno(file), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+}
+
+/* Turns the full file over (file lock held exclusively): name.1 is the
+** newest old file, name.<max_files> the oldest; a new file takes the name.
+** A file that cannot be made keeps the old one in use. */
+void turn_over(log_state& s) {
+  if (s.file == nullptr || s.max_size <= 0 || s.size.load() < s.max_size) return;
+  std::string oldest = s.path + "." + std::to_string(s.max_files);
+  if (s.max_files <= 0) {
+    unlink(s.path.c_str());
+  } else {
+    unlink(oldest.c_str());
+    for (int n = s.max_files - 1; n >= 1; n--)
+      rename((s.path + "." + std::to_string(n)).c_str(),
+             (s.path + "." + std::to_string(n + 1)).c_str());
+    rename(s.path.c_str(), (s.path + ".1").c_str());
+  }
+  FILE* fresh = open_log(s.path.c_str());
+  if (fresh == nullptr) return;
+  fclose(s.file);
+  s.file = fresh;
+  s.size = 0;
 }
 
 }  // namespace
@@ -93,18 +142,26 @@ extern "C" void vq_log_vwrite(vq_logger* logger, int level, const char* source, 
   std::string out = std::string(stamp) + " " + std::to_string(level) + " " + logger->name + ": " +
                     text + "\n";
   log_state& s = state();
+  bool written = false;
   {
     std::shared_lock<std::shared_mutex> shared(s.file_lock);
     if (s.file != nullptr) {
       write_line(fileno(s.file), out);
-      return;
+      long long size = s.size += static_cast<long long>(out.size());
+      if (s.max_size <= 0 || size < s.max_size) return;
+      written = true;
     }
   }
   std::lock_guard<std::shared_mutex> hold(s.file_lock);
-  if (s.file != nullptr)
-    write_line(fileno(s.file), out);
-  else if (s.kept.size() < k_max_kept_lines)
+  if (s.file != nullptr) {
+    if (!written) {
+      write_line(fileno(s.file), out);
+      s.size += static_cast<long long>(out.size());
+    }
+    turn_over(s);
+  } else if (s.kept.size() < k_max_kept_lines) {
     s.kept.push_back(std::move(out));
+  }
 }
 
 extern "C" void vq_log_write(vq_logger* logger, int level, const char* source, int line,
@@ -117,20 +174,32 @@ extern "C" void vq_log_write(vq_logger* logger, int level, const char* source, i
 
 extern "C" int vq_log_open(const char* path) {
   if (path == nullptr || path[0] == '\0') return EINVAL;
-  FILE* file = fopen(path, "ae");
+  FILE* file = open_log(path);
   if (file == nullptr) return errno;
   log_state& s = state();
   std::lock_guard<std::mutex> hold(s.mutex);
   std::lock_guard<std::shared_mutex> hold_file(s.file_lock);
   if (s.file != nullptr) fclose(s.file);
   s.file = file;
+  s.path = path;
+  s.size = file_size(file);
+  int value = 0;
+  s.max_size = vqb_cfg_get_int(vqbGetConfigOptions(), "BASE/LOG_MAX_SIZE", &value) == 0
+                   ? value
+                   : k_default_max_size;
+  s.max_files = vqb_cfg_get_int(vqbGetConfigOptions(), "BASE/LOG_MAX_FILES", &value) == 0
+                    ? value
+                    : k_default_max_files;
   /* The options are known by now: the loggers take their levels again. */
   for (auto& named : s.loggers) {
     std::string key = "BASE/LOG_LEVEL/" + named.first;
     int level = 0;
     if (vqb_cfg_get_int(vqbGetConfigOptions(), key.c_str(), &level) == 0) named.second->level = level;
   }
-  for (const std::string& kept : s.kept) fputs(kept.c_str(), file);
+  for (const std::string& kept : s.kept) {
+    fputs(kept.c_str(), file);
+    s.size += static_cast<long long>(kept.size());
+  }
   s.kept.clear();
   fflush(file);
   return 0;

@@ -29,9 +29,12 @@ void vq_log_write(vq_logger* logger, int level, const char* source, int line,
 void vq_log_vwrite(vq_logger* logger, int level, const char* source, int line,
                    const char* format, va_list args);
 
-/* Opens the log file for appending and writes the kept lines to it; every
-** logger takes its level from the options again. 0, or errno (the lines
-** stay kept). */
+/* Opens the log file for appending (made with mode 0640) and writes the
+** kept lines to it; every logger takes its level from the options again.
+** Once the file holds BASE/LOG_MAX_SIZE bytes (default 64 MiB, 0 for no
+** limit) it is turned over: renamed to <path>.1, older ones moving up to
+** <path>.<BASE/LOG_MAX_FILES> (default 4), and a new file begun. 0, or
+** errno (the lines stay kept). */
 int vq_log_open(const char* path);
 /* Closes the log file. Lines kept because no file was ever opened are
 ** written to the standard error. */

@@ -189,7 +189,8 @@ extern "C" int np_fio_stat(const char* path, np_fio_statbuf* st) {
 ** nor writing or carries unknown bits. */
 static int open_flags(uint32_t mode) {
   const uint32_t known = NP_FIO_MODE_READ | NP_FIO_MODE_WRITE | NP_FIO_MODE_CREATE | NP_FIO_MODE_SYNC |
-                         NP_FIO_MODE_SHARE | NP_FIO_MODE_TRUNCATE | NP_FIO_MODE_APPEND;
+                         NP_FIO_MODE_SHARE | NP_FIO_MODE_TRUNCATE | NP_FIO_MODE_APPEND |
+                         NP_FIO_MODE_NOFOLLOW;
   if ((mode & ~known) != 0) return -1;
   int flags;
   bool read = (mode & NP_FIO_MODE_READ) != 0, write = (mode & NP_FIO_MODE_WRITE) != 0;
@@ -208,6 +209,7 @@ static int open_flags(uint32_t mode) {
   if (mode & NP_FIO_MODE_CREATE) flags |= O_CREAT;
   if (write && (mode & NP_FIO_MODE_APPEND)) flags |= O_APPEND;
   if (write && (mode & NP_FIO_MODE_SYNC)) flags |= O_SYNC;
+  if (mode & NP_FIO_MODE_NOFOLLOW) flags |= O_NOFOLLOW;
   return flags;
 }
 

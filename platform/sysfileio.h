@@ -88,6 +88,7 @@ int np_fio_stat(const char* path, np_fio_statbuf* st);
 #define NP_FIO_MODE_SHARE    0x10u /* others may hold the file open at the same time */
 #define NP_FIO_MODE_TRUNCATE 0x20u /* with WRITE: empty the file once it is held */
 #define NP_FIO_MODE_APPEND   0x40u /* with WRITE: every write goes to the end */
+#define NP_FIO_MODE_NOFOLLOW 0x80u /* a symbolic link as the last component is refused */
 
 typedef struct np_fio_file np_fio_file;
 

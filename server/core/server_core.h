@@ -80,6 +80,11 @@ typedef struct soap_config {
   svc_count_list preload;
   char* resp_headers[SOAP_RESP_HEADERS];
   int listen_host_set;     /* the host came from the configuration or the server definition */
+  /* Bounds of one client: seconds for a request's headers and for its
+  ** body, and open connections of one client address (0: none). */
+  int header_timeout;
+  int body_timeout;
+  int conns_per_client;
 } soap_config;
 
 struct soap;
@@ -133,6 +138,7 @@ typedef struct soap_server {
   struct etag_index* etag_index;  /* lookup and age order of the etags (rest_front.cc) */
   struct soap_conn_list* conns;   /* live connection sockets, cut at shutdown */
   int initialized;
+  int thread_max;                 /* the thread pool's size, given before the start */
 } soap_server;
 
 /* The wire-protocol part of `server_core` (wlp_server.h has its

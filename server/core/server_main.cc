@@ -227,6 +227,7 @@ extern "C" int server_init(server_core* srv, const char* program_dir, const char
   /* 20 */
   log_message("...  initializing SOAP services  ...");
   srv->soap.wlp = &srv->wlp;
+  srv->soap.thread_max = srv->thread_max;
   soap_state_set(&srv->soap, 1);
   rc = soap_server_init(&srv->soap, &srv->core);
   if (rc != 0) return start_failed(srv, rc);

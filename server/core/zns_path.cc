@@ -5,6 +5,7 @@
 #include "zns_path.h"
 
 #include <errno.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -19,6 +20,50 @@ extern "C" int zns_path_join(char* out, size_t size, const char* dir, const char
   memcpy(out, joined.data(), n);
   out[n] = '\0';
   return n == joined.size() ? 0 : -1;
+}
+
+namespace {
+
+/* True when real lies in the directory real_dir (both resolved). */
+bool inside(const std::string& real, const std::string& real_dir) {
+  if (real_dir == "/") return true;
+  return real.compare(0, real_dir.size(), real_dir) == 0 &&
+         (real.size() == real_dir.size() || real[real_dir.size()] == '/');
+}
+
+std::string resolved(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  std::string out = real != nullptr ? real : "";
+  free(real);
+  return out;
+}
+
+}  // namespace
+
+extern "C" int zns_store_path(char* out, size_t size, const char* dir, const char* name) {
+  if (zns_path_join(out, size, dir, name) != 0) return -1;
+  std::string base = dir != nullptr && dir[0] != '\0' ? dir : ".";
+  std::string store = resolved(base);
+  struct stat st;
+  /* nothing, so no link, lies in a store that is not there yet */
+  if (store.empty()) return stat(base.c_str(), &st) != 0 && errno == ENOENT ? 0 : -2;
+  std::string part = out;
+  while (part.size() > 1 && part.back() == '/') part.pop_back();
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  if (part == base) return 0; /* the store itself */
+  if (lstat(part.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return -2;
+  /* the deepest directory above the last component that exists, resolved */
+  for (;;) {
+    size_t cut = part.rfind('/');
+    if (cut == std::string::npos) {
+      part = ".";
+      break;
+    }
+    part.resize(cut == 0 ? 1 : cut);
+    if (part == "/" || stat(part.c_str(), &st) == 0) break;
+  }
+  std::string real = resolved(part);
+  return !real.empty() && inside(real, store) ? 0 : -2;
 }
 
 extern "C" int zns_path_end_dir(char* path, size_t size) {

@@ -16,6 +16,13 @@ extern "C" {
 /* out = dir followed by name, every '\' of name written as '/'. 0, or -1
 ** when the result does not fit in size (out then holds the cut text). */
 int zns_path_join(char* out, size_t size, const char* dir, const char* name);
+/* The path of a file of a store: dir (a store's directory) joined with
+** name as zns_path_join does, checked so that it stays inside the store:
+** 0; -1 when it does not fit in size; -2 when it leaves the store, because
+** its last component is a symbolic link or because the deepest of its
+** directories that exists resolves outside the store's real path. Every
+** object operation and GET page goes through it. */
+int zns_store_path(char* out, size_t size, const char* dir, const char* name);
 /* Appends '/' to a non-empty path that does not end with one; -1 when it
 ** does not fit. */
 int zns_path_end_dir(char* path, size_t size);

@@ -406,7 +406,7 @@ int rest_delete_jobs_by_state(struct soap* soap, int status_code) {
   std::string text = Json::StyledWriter().write(doc);
   rest_send_text(soap, combined, REST_ERROR_TYPE, text.data(), text.size());
   soap->error = combined;
-  log_message("<<<<< rid:%u; sent %d bytes in REST Error", rid, static_cast<int>(soap->buflen));
+  log_message("<<<<< rid:%u; sent %llu bytes in REST Error", rid, soap_sent_bytes(soap));
   return combined;
 }
 

@@ -71,12 +71,13 @@ char* defn_name(struct soap* soap, const rest_kind* kind, const char** id) {
   return copy;
 }
 
-/* Joins the kind's directory and the name; false when the two with the
-** terminator do not stay under REST_JOB_PATH_MAX bytes. */
-bool job_path(struct soap* soap, const rest_kind* kind, const char* name, char* out) {
+/* Joins the kind's directory and the name: 0; -1 when the two with the
+** terminator do not stay under REST_JOB_PATH_MAX bytes; -2 when the path
+** leads out of the kind's directory through a symbolic link. */
+int job_path(struct soap* soap, const rest_kind* kind, const char* name, char* out) {
   const char* dir = rest_kind_job_dir(kind, rest_core_of(soap));
-  if (strlen(dir) + strlen(name) + 1 >= REST_JOB_PATH_MAX) return false;
-  return zns_path_join(out, REST_JOB_PATH_MAX, dir, name) == 0;
+  if (strlen(dir) + strlen(name) + 1 >= REST_JOB_PATH_MAX) return -1;
+  return zns_store_path(out, REST_JOB_PATH_MAX, dir, name);
 }
 
 /* The file status of the job; false after logging the failure (*code). */
@@ -123,7 +124,9 @@ int checked_defn(struct soap* soap, const rest_kind* kind, const char* what, int
   if (!*name) return rest_send_error(soap, 404, -1, k_invalid_id);
   log_message("rid:%u; %s %s: %s", soap_rid(soap), kind->label, what, *name);
   char path[REST_JOB_PATH_MAX];
-  if (!job_path(soap, kind, *name, path)) return rest_send_error(soap, too_long, -1, "Job Name Too Long");
+  int where = job_path(soap, kind, *name, path);
+  if (where == -2) return rest_send_error(soap, 404, -1, "Job Not Found");
+  if (where != 0) return rest_send_error(soap, too_long, -1, "Job Name Too Long");
   int code = 0;
   if (!job_stat(soap, path, st, &code)) return rest_send_error(soap, 404, code, "Job Not Found");
   /* a definition shows what only a caller who may run the job may see */

@@ -178,8 +178,7 @@ int rest_send_svc_result(struct soap* soap, job_wsdl* copy) {
   doc["outputs"] = std::move(outputs);
   /* 4 */
   rest_send_json(soap, doc, 0);
-  log_message("<<<<< rid:%u; sent %d bytes in response", soap_rid(soap),
-              static_cast<int>(soap->buflen));
+  log_message("<<<<< rid:%u; sent %llu bytes in response", soap_rid(soap), soap_sent_bytes(soap));
   return 0;
 }
 

@@ -467,10 +467,12 @@ int rest_send_error(struct soap* soap, int status, int code, const char* message
   /* A POST that fails ends its connection (the serve loop returns), so its
   ** answer says so: a client must not send its next request there. */
   if (soap->status == SOAP_POST) soap->keep_alive = 0;
+  /* a 401 names the scheme and realm that would authenticate */
+  if (status == 401)
+    soap->http_extra_header = "WWW-Authenticate: Basic realm=\"" REST_AUTH_REALM "\"";
   send_stored(soap, status, REST_ERROR_TYPE, text.data(), text.size());
   soap->error = status;
-  log_message("<<<<< rid:%u; sent %d bytes in REST Error", soap_rid(soap),
-              static_cast<int>(soap->buflen));
+  log_message("<<<<< rid:%u; sent %llu bytes in REST Error", soap_rid(soap), soap_sent_bytes(soap));
   return status;
 }
 
@@ -485,6 +487,8 @@ bool rest_parse_json(const char* text, size_t length, Json::Value* value, std::s
   Json::CharReaderBuilder builder;
   builder["stackLimit"] = REST_JSON_DEPTH_MAX;
   builder["collectComments"] = false;
+  /* anything but white space after the document makes it malformed */
+  builder["failIfExtra"] = true;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   try {
     return reader->parse(text, text + length, value, errors);

@@ -19,6 +19,8 @@ struct soap;
 
 /* The media type of the REST error body. */
 #define REST_ERROR_TYPE "application/vnd.orvane.error+json"
+/* The realm that the WWW-Authenticate header of a REST 401 names. */
+#define REST_AUTH_REALM "Velquor Zenmark Server"
 /* The request content type that selects a run. */
 #define REST_METADATA_TYPE "application/vnd.orvane.zenmark.jobflow.metadata+json"
 

@@ -21,7 +21,6 @@
 #include "soap_dispatch.h"
 #include "soap_handlers.h"
 #include "soap_util.h"
-#include "sysfileio.h"
 #include "wsdl_text.h"
 #include "zns_path.h"
 
@@ -92,12 +91,8 @@ bool url_name_ok(const request_ctx* ctx, int kind, char* name, bool directory) {
   normalize_path(name);
   if (!(directory && name[0] == '\0') && !is_valid_object_name(name)) return false;
   const char* dir = kind_dir(ctx, kind);
-  char path[ZNS_PATH_SIZE], real_dir[ZNS_PATH_SIZE], real[ZNS_PATH_SIZE];
-  if (dir == nullptr || zns_path_join(path, sizeof path, dir, name) != 0) return false;
-  if (np_fio_real_path(path, real, sizeof real) != NP_FIO_OK) return true; /* nothing there */
-  if (np_fio_real_path(dir, real_dir, sizeof real_dir) != NP_FIO_OK) return false;
-  size_t n = strlen(real_dir);
-  return strncmp(real, real_dir, n) == 0 && (real[n] == '/' || real[n] == '\0');
+  char path[ZNS_PATH_SIZE];
+  return dir != nullptr && zns_store_path(path, sizeof path, dir, name) == 0;
 }
 
 bool access_granted(struct soap* soap, int command, int kind, const char* name) {
@@ -218,7 +213,7 @@ int http_get_service_list(struct soap* soap, int kind, char* directory) {
   normalize_path(directory);
   const char* base = kind_dir(ctx, kind);
   char dir[ZNS_PATH_SIZE];
-  if (base == nullptr || zns_path_join(dir, sizeof dir, base, directory) != 0)
+  if (base == nullptr || zns_store_path(dir, sizeof dir, base, directory) != 0)
     return not_served(soap);
   /* 2 */
   if (!access_granted(soap, CMD_LIST, kind, nullptr)) return soap->error = 403;

@@ -46,6 +46,33 @@ typedef struct request_ctx {
   /* Where the packet logger stands in a header split between packets. */
   int packet_in_state;
   int packet_out_state;
+  /* Set when the connection allocated this record (calloc), which
+  ** soap_free_copy then frees: it outlives each request's memory. */
+  int owned;
+  /* Set when the connection counts among its client address's open ones;
+  ** client_ip is that address as the engine gave it. */
+  int client_counted;
+  uint32_t client_ip;
+  /* Bytes sent on the connection since the current request began, and
+  ** since the connection began. */
+  unsigned long long sent_bytes;
+  unsigned long long conn_sent_bytes;
+  /* Reading of the current request (soap_util.cc, soap_conn_recv): the
+  ** monotonic time in ms after which a read ends the request (0: none), set
+  ** when the deadline passed; while body_limited, the bytes of the body
+  ** still to be read, and where the end of the headers stands. */
+  long long read_deadline;
+  long long accepted_ms;        /* when the connection was accepted, until its first request */
+  int timed_out;
+  int body_limited;
+  unsigned long long body_left;
+  unsigned long long body_seen; /* body bytes read with the headers' packets */
+  int header_state;             /* 0..3: matched bytes of CR LF CR LF; 4 at the body */
+  int length_given;             /* the request carried a Content-Length */
+  /* Bytes read past the end of a body: the next request's, read first. */
+  char* ahead;
+  size_t ahead_len;
+  size_t ahead_pos;
 } request_ctx;
 
 #ifdef __cplusplus

@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -35,6 +36,8 @@
 struct soap_conn_list {
   std::mutex mutex;
   std::set<int> sockets;
+  /* open connections of each client address, from accept to end */
+  std::map<uint32_t, int> per_client;
 };
 
 namespace {
@@ -64,12 +67,30 @@ int close_listed(struct soap* soap, SOAP_SOCKET fd) {
   return close(fd);
 }
 
-/* The handshake's time-out in the engine's units: 30 s, or the read/write
-** time-out when that is set and shorter (negative values are us). */
-int handshake_timeout(int rdwr) {
-  if (rdwr > 0 && rdwr < k_handshake_seconds) return rdwr;
-  if (rdwr < 0 && -static_cast<long long>(rdwr) < k_handshake_seconds * 1000000LL) return rdwr;
-  return k_handshake_seconds;
+/* The handshake's time-out in the engine's units: 30 s, or the header or
+** read/write time-out when that is set and shorter (negative values are
+** us). A client that opens a connection and says nothing is a client that
+** sends no headers. */
+int handshake_timeout(int rdwr, int header) {
+  int limit = header > 0 && header < k_handshake_seconds ? header : k_handshake_seconds;
+  if (rdwr > 0 && rdwr < limit) return rdwr;
+  if (rdwr < 0 && -static_cast<long long>(rdwr) < limit * 1000000LL) return rdwr;
+  return limit;
+}
+
+/* Counts a new connection of a client address; false (nothing counted)
+** when the address has its limit of open connections already. */
+bool client_take(soap_server* server, uint32_t ip) {
+  if (!server->conns) return true;
+  int limit = server->config ? server->config->conns_per_client : 0;
+  std::lock_guard<std::mutex> hold(server->conns->mutex);
+  int& open = server->conns->per_client[ip];
+  if (limit > 0 && open >= limit) {
+    if (open == 0) server->conns->per_client.erase(ip);
+    return false;
+  }
+  open++;
+  return true;
 }
 
 /* Ends a connection: the client's unread rest is drained for a moment, so
@@ -105,6 +126,17 @@ void send_refusal(struct soap* soap, const char* text, int sender) {
 void refuse_now(struct soap* soap, soap_server* server, const char* text, int sender) {
   if (!server->config->ssl) send_refusal(soap, text, sender);
   end_connection(soap, server);
+}
+
+/* A refusal that must not hold the accept task: the fault (without TLS)
+** goes out at once, without waiting for the client's rest. */
+void refuse_quickly(struct soap* soap, soap_server* server, const char* text) {
+  if (!server->config->ssl) {
+    soap->send_timeout = 1;
+    send_refusal(soap, text, 1);
+  }
+  if (soap_valid_socket(soap->socket)) soap_force_closesock(soap);
+  soap_free_copy(soap);
 }
 
 /* Stores a header value without surrounding quotes. */
@@ -193,6 +225,14 @@ bool parse_length(const char* value, ULONG64* out) {
 struct soap_conn_list* soap_conns_create(void) { return new (std::nothrow) soap_conn_list; }
 
 void soap_conns_destroy(struct soap_conn_list* list) { delete list; }
+
+void soap_conns_release(struct soap_conn_list* list, uint32_t ip) {
+  if (!list) return;
+  std::lock_guard<std::mutex> hold(list->mutex);
+  auto it = list->per_client.find(ip);
+  if (it == list->per_client.end()) return;
+  if (--it->second <= 0) list->per_client.erase(it);
+}
 
 void soap_conns_cut_all(struct soap_conn_list* list) {
   if (!list) return;
@@ -286,14 +326,16 @@ void soap_accept_conn(struct soap* soap, soap_server* server) {
     no_security = true;
   }
 
-  /* 5 */
-  request_ctx* ctx = static_cast<request_ctx*>(soap_malloc(soap, sizeof(request_ctx)));
+  /* 5: the record outlives each request's memory, so it is the
+  ** connection's own */
+  request_ctx* ctx = static_cast<request_ctx*>(calloc(1, sizeof(request_ctx)));
   if (!ctx) {
     log_message("rid:%u; out of memory", rid);
     refuse_now(soap, server, "Out Of Memory", 0);
     return;
   }
-  memset(ctx, 0, sizeof *ctx);
+  ctx->owned = 1;
+  ctx->accepted_ms = soap_clock_ms();
   ctx->rid = rid;
   memcpy(ctx->client_addr, addr, sizeof addr);
   ctx->server = server;
@@ -302,6 +344,15 @@ void soap_accept_conn(struct soap* soap, soap_server* server) {
   ctx->refuse_sender = sender;
   soap->user = ctx;
   soap_trace_attach(soap, ctx);
+
+  /* one client's connections take at most their share of the pool */
+  ctx->client_ip = static_cast<uint32_t>(soap->ip);
+  if (!client_take(server, static_cast<uint32_t>(soap->ip))) {
+    log_message("rid:%u; too many connections from IP %s", rid, ip);
+    refuse_quickly(soap, server, "Too Many Connections");
+    return;
+  }
+  ctx->client_counted = 1;
 
   /* 6 */
   soap->fget = rest_http_get_hook;
@@ -333,7 +384,7 @@ void* soap_request_worker(apr_thread_t* task, void* arg) {
   conns_add(server, soap->socket);
 
   if (cfg->ssl) {
-    int limit = handshake_timeout(cfg->rdwr_timeout);
+    int limit = handshake_timeout(cfg->rdwr_timeout, cfg->header_timeout);
     soap->recv_timeout = soap->send_timeout = soap->accept_timeout = limit;
     if (soap_ssl_accept(soap)) {
       log_message("error in soap_ssl_accept()");
@@ -368,8 +419,7 @@ void* soap_request_worker(apr_thread_t* task, void* arg) {
     }
   } else if (command >= 0) {
     /* 3 */
-    log_message("***** rid:%u; sent %d bytes in response", ctx->rid,
-                static_cast<int>(soap->buflen));
+    log_message("***** rid:%u; sent %llu bytes in response", ctx->rid, ctx->conn_sent_bytes);
     sec_free_user(ctx->auth_user);
     ctx->auth_user = nullptr;
   } else if (command == -1 || command == -2 || command == -4 || command == -6) {
@@ -417,17 +467,33 @@ int soap_serve(struct soap* soap, int* command, void** service_request) {
   /* what a request's headers switch on (chunks, DIME, MIME) ends with it */
   const soap_mode per_request = SOAP_IO | SOAP_ENC_DIME | SOAP_ENC_MIME;
   soap_mode input_mode = soap->imode & per_request;
+  request_ctx* ctx = soap_request_ctx(soap);
+  const soap_config* cfg = ctx && ctx->server ? ctx->server->config : nullptr;
+  int header_timeout = cfg ? cfg->header_timeout : 0;
+  int body_timeout = cfg ? cfg->body_timeout : 0;
   for (int n = 1;; n++) {
     soap->imode = (soap->imode & ~per_request) | input_mode;
-    /* 2 */
+    /* 2: what the last request allocated goes with it (its answer is sent;
+    ** the connection's own records live outside the context's memory) */
+    if (n > 1) {
+      soap_destroy(soap);
+      soap_end(soap);
+    }
     soap_begin(soap);
-    request_ctx* ctx = soap_request_ctx(soap);
     if (ctx) {
       ctx->accept = ctx->etag = ctx->resp_etag = nullptr;
       ctx->rest = nullptr; /* each request has its own REST kind, or none */
     }
+    soap_request_begin(soap, header_timeout);
     if (most > 0 && n >= most) soap->keep_alive = 0;
-    if (soap_begin_recv(soap)) {
+    int begun = soap_begin_recv(soap);
+    if (ctx && ctx->timed_out) {
+      /* the engine may take the input's end for the end of the headers */
+      log_message("rid:%u; no complete request headers within %d s; connection closed", ctx->rid,
+                  header_timeout);
+      return 0;
+    }
+    if (begun) {
       /* a kept-alive connection that the client closed has simply ended */
       if (soap->error == SOAP_EOF && n > 1) return 0;
       if (soap->error < SOAP_STOP) break;
@@ -435,6 +501,7 @@ int soap_serve(struct soap* soap, int* command, void** service_request) {
       if (!soap_valid_socket(soap->socket)) return 0;
       continue;
     }
+    soap_request_body_begin(soap, body_timeout);
     /* 3 */
     if (rest_path_match(soap)) {
       if (rest_route(soap, REST_POST, command, service_request)) break;
@@ -448,7 +515,20 @@ int soap_serve(struct soap* soap, int* command, void** service_request) {
     /* 5 */
     if (*command < 0 || !soap->keep_alive || !soap_valid_socket(soap->socket)) return 0;
   }
-  /* 6 */
+  /* 6: a body that ends at its Content-Length before its envelope does is
+  ** the client's fault; one that did not arrive in time ends the
+  ** connection */
+  if (ctx && ctx->timed_out) {
+    log_message("rid:%u; request body not complete within %d s; connection closed", ctx->rid,
+                body_timeout);
+    return soap->error;
+  }
+  if (ctx && !ctx->rest && soap_request_cut(soap)) {
+    log_message("rid:%u; request body ends before its envelope", ctx->rid);
+    soap->keep_alive = 0;
+    soap_sender_fault(soap, "Incomplete Request",
+                      "the body ends at its Content-Length before its envelope does");
+  }
   return soap_send_error(soap);
 }
 
@@ -478,6 +558,7 @@ int http_parse_header_hook(struct soap* soap, const char* name, const char* valu
     ULONG64 length = 0;
     if (!parse_length(value, &length)) return soap->error = 400;
     soap->length = length;
+    if (ctx) ctx->length_given = 1;
   } else if (!strcasecmp(name, "Content-Encoding")) {
     if (!strcasecmp(value, "deflate") || !strcasecmp(value, "gzip"))
       return soap->error = SOAP_ZLIB_ERROR;

@@ -7,6 +7,8 @@
 #ifndef SERVER_SOAP_SOAP_CONN_H
 #define SERVER_SOAP_SOAP_CONN_H
 
+#include <stdint.h>
+
 #include <apr_thread_pool.h>
 
 #include "server_core.h"
@@ -43,6 +45,8 @@ int http_send_header_text(struct soap* connection, const char* text);
 void soap_end_connection(struct soap* connection);
 struct soap_conn_list* soap_conns_create(void);
 void soap_conns_destroy(struct soap_conn_list* list);
+/* Gives back the place of one ended connection of a client address. */
+void soap_conns_release(struct soap_conn_list* list, uint32_t ip);
 /* Shuts every listed socket down, so that blocked reads and writes end. */
 void soap_conns_cut_all(struct soap_conn_list* list);
 

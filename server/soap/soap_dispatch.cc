@@ -10,6 +10,11 @@
 
 #include <openssl/sha.h>
 #include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <unordered_map>
 
 #include "security.h"
 #include "server_core.h"
@@ -123,6 +128,58 @@ void credentials_digest(struct soap* soap, unsigned char out[32]) {
   SHA256(text, nlen + plen + 1, out);
 }
 
+/* Failed logins by client address. Each failure makes the answer to the
+** next failure from that address wait longer, by 100 ms a failure up to
+** 1 s, until a minute passes without one; only the failing connection's
+** own task waits, and never longer than that bound. */
+class login_failures {
+ public:
+  /* Counts a failure of addr; the milliseconds its answer waits. */
+  int failed(uint32_t addr, int* count) {
+    int64_t now = static_cast<int64_t>(time(nullptr));
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (by_addr_.size() >= k_most_addresses) forget_old(now);
+    entry& e = by_addr_[addr];
+    if (now - e.last > k_forget_seconds) e.count = 0;
+    e.count++;
+    e.last = now;
+    *count = e.count;
+    return (e.count < k_most_steps ? e.count : k_most_steps) * k_step_ms;
+  }
+  void succeeded(uint32_t addr) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    by_addr_.erase(addr);
+  }
+
+ private:
+  struct entry {
+    int count = 0;
+    int64_t last = 0;
+  };
+  static constexpr int k_step_ms = 100;
+  static constexpr int k_most_steps = 10;
+  static constexpr int64_t k_forget_seconds = 60;
+  static constexpr size_t k_most_addresses = 65536;
+  void forget_old(int64_t now) {
+    for (auto it = by_addr_.begin(); it != by_addr_.end();)
+      it = now - it->second.last > k_forget_seconds ? by_addr_.erase(it) : std::next(it);
+    if (by_addr_.size() >= k_most_addresses) by_addr_.clear();
+  }
+  std::mutex mutex_;
+  std::unordered_map<uint32_t, entry> by_addr_;
+};
+
+login_failures& failures() {
+  static login_failures* f = new login_failures; /* lives as long as the process */
+  return *f;
+}
+
+uint32_t client_key(const request_ctx* ctx) {
+  return static_cast<uint32_t>(ctx->client_addr[0]) << 24 |
+         static_cast<uint32_t>(ctx->client_addr[1]) << 16 |
+         static_cast<uint32_t>(ctx->client_addr[2]) << 8 | ctx->client_addr[3];
+}
+
 /* Step 1 of dispatch: a connection whose user came from a login and whose
 ** request presents other credentials logs in again; a connection without a
 ** user logs in with the request's credentials. */
@@ -142,6 +199,13 @@ void authenticate_connection(struct soap* soap, request_ctx* ctx) {
   if (ctx->auth_user) {
     credentials_digest(soap, ctx->cred_digest);
     ctx->cred_known = 1;
+    if (soap->userid) failures().succeeded(client_key(ctx));
+  } else if (security && soap->userid) {
+    int count = 0;
+    int wait_ms = failures().failed(client_key(ctx), &count);
+    log_message("rid:%u; %d failed logins from this address; the answer waits %d ms", ctx->rid,
+                count, wait_ms);
+    usleep(static_cast<useconds_t>(wait_ms) * 1000);
   }
 }
 

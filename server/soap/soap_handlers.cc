@@ -533,7 +533,7 @@ int soap_send_error(struct soap* soap) {
     return rest_send_error(soap, rest_failure_status(soap), -1, nullptr);
   }
   int rc = soap_send_fault(soap);
-  log_message("<<<<< rid:%u; sent %d bytes in SOAP Fault", ctx ? ctx->rid : 0,
-              static_cast<int>(soap->buflen));
+  log_message("<<<<< rid:%u; sent %llu bytes in SOAP Fault", ctx ? ctx->rid : 0,
+              soap_sent_bytes(soap));
   return rc;
 }

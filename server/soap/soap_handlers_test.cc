@@ -319,6 +319,14 @@ TEST_F(Handlers, PacketMaskHidesCredentialsAcrossPackets) {
       {{"Authorization: Bearer abc\r\n"}, "Authorization: B****\r\n"},
       {{"Content-Type: text/xml\r\n\r\n<a>Authorization: x</a>"},
        "Content-Type: text/xml\r\n\r\n<a>Authorization: x</a>"},
+      /* the other credential headers: a scheme shown for the proxy's only */
+      {{"Proxy-Authoriz", "ation: Basic cDpw\r\nCookie: s=1; t=2\r\n"},
+       "Proxy-Authorization: Basic ****\r\nCookie: ****\r\n"},
+      {{"Set-Cookie: id=9\r\nX-API-KEY:k1\r\nx-auth-token: t\r\nCookies: c\r\n"},
+       "Set-Cookie: ****\r\nX-API-KEY:****\r\nx-auth-token: ****\r\nCookies: c\r\n"},
+      {{"X-Cookie: c\r\nAuthorizations: a\r\n"}, "X-Cookie: c\r\nAuthorizations: a\r\n"},
+      /* a zero byte after a whole name is no more of it */
+      {{std::string("Cookie\0\0: c\r\n", 13)}, std::string("Cookie")},
   };
   for (const auto& c : cases) {
     int state = 0;

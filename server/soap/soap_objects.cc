@@ -2,8 +2,9 @@
 ** PostObject, GetObjFile and DeleteObject: the common checks of the three
 ** handlers, the file routines over the store directories, and the profile
 ** jobs of the default repository. Object names keep '\' between their
-** directories; zns_path_join makes the local path. Files are written with
-** create-and-truncate and read in one read of their size.
+** directories; zns_store_path makes the local path and keeps it inside its
+** store. Files are written with create-and-truncate and read in one read of
+** their size, neither through a symbolic link.
 */
 #include "soap_objects.h"
 
@@ -177,10 +178,15 @@ const char* fio_text(int code) {
   }
 }
 
-/* The full path of an object of a file kind; false when it does not fit. */
-bool object_path(const zns_core* core, int kind, const char* name, char (&path)[ZNS_PATH_SIZE]) {
+/* The full path of an object of a file kind: 0, -1 when it does not fit,
+** -2 (logged) when it leads out of its store through a symbolic link. */
+int object_path(unsigned rid, const zns_core* core, int kind, const char* name,
+                char (&path)[ZNS_PATH_SIZE]) {
   const char* dir = obj_store_dir(core, kind);
-  return dir != nullptr && zns_path_join(path, sizeof path, dir, name) == 0;
+  if (dir == nullptr) return -1;
+  int rc = zns_store_path(path, sizeof path, dir, name);
+  if (rc == -2) log_message("rid:%u; path leads out of its store: %s", rid, path);
+  return rc;
 }
 
 /* The last component of a '\'-separated name. */
@@ -353,7 +359,12 @@ int obj_delete_file(soap_server* server, struct soap* soap, unsigned rid, int ki
   if (kind == OBJ_REPOS_OBJECT)
     return under_repos_lock(core, [&] { return repos_object_delete(rid, name); });
   char path[ZNS_PATH_SIZE];
-  if (!object_path(core, kind, name, path)) {
+  int where = object_path(rid, core, kind, name, path);
+  if (where == -2) {
+    soap_sender_fault(soap, "Object Not Found", nullptr);
+    return -6;
+  }
+  if (where != 0) {
     soap_sender_fault(soap, "Job Name Too Long", nullptr);
     return -1;
   }
@@ -424,7 +435,9 @@ int obj_read_file(request_ctx* ctx, struct soap* soap, int kind, const char* nam
   if (kind == OBJ_REPOS_OBJECT)
     return under_repos_lock(core, [&] { return repos_object_read(rid, soap, name, response); });
   char path[ZNS_PATH_SIZE];
-  if (!object_path(core, kind, name, path)) {
+  int where = object_path(rid, core, kind, name, path);
+  if (where == -2) return -6;
+  if (where != 0) {
     log_message("rid:%u; job name too long %s", rid, name);
     return -1;
   }
@@ -446,7 +459,7 @@ int obj_read_file(request_ctx* ctx, struct soap* soap, int kind, const char* nam
   if (st.is_dir) {
     rc = NP_FIO_ACCESS; /* a directory is not an object file */
   } else {
-    rc = np_fio_open(path, NP_FIO_MODE_READ | NP_FIO_MODE_SHARE, &file);
+    rc = np_fio_open(path, NP_FIO_MODE_READ | NP_FIO_MODE_SHARE | NP_FIO_MODE_NOFOLLOW, &file);
   }
   if (rc != NP_FIO_OK) {
     log_message("rid:%u; failed to open file %s; err: %d - %s", rid, path, rc, fio_text(rc));
@@ -481,8 +494,9 @@ int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
   if (kind == OBJ_REPOS_OBJECT)
     return under_repos_lock(core, [&] { return repos_object_create(rid, name, &request->data); });
   char path[ZNS_PATH_SIZE];
-  if (!object_path(core, kind, name, path)) {
-    log_message("rid:%u; job name too long %s", rid, name);
+  int where = object_path(rid, core, kind, name, path);
+  if (where != 0) {
+    if (where == -1) log_message("rid:%u; job name too long %s", rid, name);
     return -1;
   }
   /* A file named .acl or .wsdl would take the place of the directory that
@@ -513,7 +527,9 @@ int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
     }
   }
   np_fio_file* file = nullptr;
-  int rc = np_fio_open(path, NP_FIO_MODE_WRITE | NP_FIO_MODE_CREATE | NP_FIO_MODE_TRUNCATE, &file);
+  const uint32_t mode =
+      NP_FIO_MODE_WRITE | NP_FIO_MODE_CREATE | NP_FIO_MODE_TRUNCATE | NP_FIO_MODE_NOFOLLOW;
+  int rc = np_fio_open(path, mode, &file);
   if (rc != NP_FIO_OK) {
     log_message("rid:%u; failed to create file: %s; %d", rid, path, rc);
     return -1;

@@ -191,7 +191,7 @@ class ConfigurationAndHeaders(PortTest):
         lines = log_lines(s)
         self.assertTrue(in_order(lines, [
             "ZMSERVER/SOAP/LISTEN_PORT = %d" % s.soap_port, "ZMSERVER/SOAP/SSL = 0",
-            "ZMSERVER/SOAP/RDWR_TIMEOUT = 0", "ZMSERVER/SOAP/IGNORE_NS = 0",
+            "ZMSERVER/SOAP/RDWR_TIMEOUT = 30", "ZMSERVER/SOAP/IGNORE_NS = 0",
             "ZMSERVER/SOAP/VALIDATE_XML_CHARS = 0", "ZMSERVER/SOAP/DATA_SVC/MAX_NUM = 10",
             "ZMSERVER/SOAP/DATA_SVC/MAX_ERRS = -1", "ZMSERVER/SOAP/DATA_SVC/MAX_REQUESTS = -1",
             "ZMSERVER/SOAP/DATA_SVC/MAX_RUNTIME = 0", "ZMSERVER/SOAP/DATA_SVC/IDLE_TIMEOUT = 0",

@@ -16,13 +16,16 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
+#include <openssl/ssl.h>
 
 #include "authsvc.h"
 #include "cfgfile.h"
@@ -258,9 +261,26 @@ int tls_library_init(const soap_config* cfg) {
   return 0;
 }
 
+/* The suites of TLS 1.2: key exchange with forward secrecy and AEAD
+** ciphers only (no static RSA, no CBC, no SHA-1). TLS 1.3 keeps its own. */
+const char k_tls12_ciphers[] =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+    "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+    "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305:"
+    "DHE-RSA-AES128-GCM-SHA256:DHE-RSA-AES256-GCM-SHA384:DHE-RSA-CHACHA20-POLY1305";
+
+/* A key file that other users may read is used, with a warning. */
+void warn_readable_key(const char* path) {
+  struct stat st;
+  if (path[0] != '\0' && stat(path, &st) == 0 && (st.st_mode & (S_IRGRP | S_IROTH)) != 0)
+    log_message("WARN: key file %s can be read by other users (mode %03o)", path,
+                static_cast<unsigned>(st.st_mode & 0777));
+}
+
 /* Step 9: one server context, TLS 1.2 and 1.3 only, with the key and the
 ** CA settings that are set. 0 or -1. */
 int tls_context_init(struct soap* master, const soap_config* cfg) {
+  warn_readable_key(cfg->key_file);
   char password[4096];
   password[0] = '\0';
   bool with_password = cfg->key_file[0] != '\0' && cfg->key_passwd[0] != '\0';
@@ -283,6 +303,13 @@ int tls_context_init(struct soap* master, const soap_config* cfg) {
     soap_log_fault(master);
     return -1;
   }
+  if (SSL_CTX_set_cipher_list(master->ctx, k_tls12_ciphers) != 1) {
+    log_message("error in soap_ssl_server_context(): %d", SOAP_SSL_ERROR);
+    return -1;
+  }
+  /* the server's order, and the DHE suites with the library's groups */
+  SSL_CTX_set_options(master->ctx, SSL_OP_CIPHER_SERVER_PREFERENCE);
+  SSL_CTX_set_dh_auto(master->ctx, 1);
   return 0;
 }
 
@@ -377,7 +404,10 @@ extern "C" int soap_config_read(soap_config* cfg) {
     cfg->listen_host_set = 1;
   }
   cfg->backlog = get_int("ZMSERVER/SOAP/CONNS_BACKLOG", 100);
-  cfg->rdwr_timeout = get_int("ZMSERVER/SOAP/RDWR_TIMEOUT", 0);
+  cfg->rdwr_timeout = get_int("ZMSERVER/SOAP/RDWR_TIMEOUT", SOAP_DEFAULT_RDWR_TIMEOUT);
+  cfg->header_timeout = get_int("ZMSERVER/SOAP/HEADER_TIMEOUT", SOAP_DEFAULT_HEADER_TIMEOUT);
+  cfg->body_timeout = get_int("ZMSERVER/SOAP/BODY_TIMEOUT", SOAP_DEFAULT_BODY_TIMEOUT);
+  cfg->conns_per_client = get_int("ZMSERVER/SOAP/CONNS_PER_CLIENT", -1);
   cfg->ignore_ns = is_yes("ZMSERVER/SOAP/IGNORE_NS");
   cfg->validate_xml_chars = is_yes("ZMSERVER/SOAP/VALIDATE_XML_CHARS");
   cfg->ssl = is_yes("ZMSERVER/SOAP/SSL") || (https && !is_value("ZMSERVER/SOAP/SSL", "no"));
@@ -425,6 +455,8 @@ extern "C" void soap_config_apply_defaults(soap_config* cfg) {
   if (cfg->data_svc_max_runtime < 0) cfg->data_svc_max_runtime = 0;
   if (cfg->data_svc_idle_timeout < 0) cfg->data_svc_idle_timeout = 0;
   if (cfg->proc_svc_max_num <= 0) cfg->proc_svc_max_num = 10;
+  if (cfg->header_timeout < 0) cfg->header_timeout = SOAP_DEFAULT_HEADER_TIMEOUT;
+  if (cfg->body_timeout < 0) cfg->body_timeout = SOAP_DEFAULT_BODY_TIMEOUT;
   for (svc_count_list* list : {&cfg->job_count_max, &cfg->job_count_min, &cfg->preload})
     if (list->text != nullptr) normalize_path(list->text);
 }
@@ -457,6 +489,9 @@ extern "C" void soap_config_print(const soap_config* cfg) {
     int soap_config::*value;
   } k_numbers[] = {
       {"ZMSERVER/SOAP/RDWR_TIMEOUT", &soap_config::rdwr_timeout},
+      {"ZMSERVER/SOAP/HEADER_TIMEOUT", &soap_config::header_timeout},
+      {"ZMSERVER/SOAP/BODY_TIMEOUT", &soap_config::body_timeout},
+      {"ZMSERVER/SOAP/CONNS_PER_CLIENT", &soap_config::conns_per_client},
       {"ZMSERVER/SOAP/IGNORE_NS", &soap_config::ignore_ns},
       {"ZMSERVER/SOAP/VALIDATE_XML_CHARS", &soap_config::validate_xml_chars},
       {"ZMSERVER/SOAP/DATA_SVC/MAX_NUM", &soap_config::data_svc_max_num},
@@ -669,6 +704,9 @@ extern "C" int soap_server_init(soap_server* soap, zns_core* core) {
   int rc = soap_config_read(cfg);
   if (rc != 0) return rc;
   soap_config_apply_defaults(cfg);
+  /* a client takes at most a quarter of the pool unless configured */
+  if (cfg->conns_per_client < 0)
+    cfg->conns_per_client = soap->thread_max > 0 ? std::max(4, soap->thread_max / 4) : 64;
   soap_config_print(cfg);
 
   /* 2 */

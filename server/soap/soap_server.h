@@ -15,6 +15,13 @@ extern "C" {
 
 /* The port of a configuration without ZMSERVER/SOAP/LISTEN_PORT. */
 enum { SOAP_DEFAULT_PORT = 21036 };
+/* Defaults of the client bounds, in seconds: a stalled read or write, a
+** request's headers, a request's body. */
+enum {
+  SOAP_DEFAULT_RDWR_TIMEOUT = 30,
+  SOAP_DEFAULT_HEADER_TIMEOUT = 5,
+  SOAP_DEFAULT_BODY_TIMEOUT = 120
+};
 
 /* Reads the SOAP, REST and WSDL keys into cfg (zero-filled by the caller):
 ** 0, -1 (server definition not found, listen port not a number) or -2 (out

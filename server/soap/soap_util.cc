@@ -8,16 +8,20 @@
 
 #include <ctype.h>
 #include <errno.h>
+#include <limits.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <atomic>
 #include <string>
 
 #include "logcore.h"
+#include "soap_conn.h"
 #include "stdsoap2.h"
 #include "zns_path.h"
 
@@ -28,13 +32,50 @@ namespace {
 std::atomic<int (*)(struct soap*, const char*, size_t)> g_send{nullptr};
 std::atomic<size_t (*)(struct soap*, char*, size_t)> g_recv{nullptr};
 
-const char k_auth_name[] = "authorization:";
+/* Headers whose values are credentials: the packet logger writes "****"
+** in their place. The first two keep their scheme word ("Basic ") shown. */
+const char* const k_secret_headers[] = {"authorization", "proxy-authorization", "cookie",
+                                        "set-cookie",    "x-api-key",           "x-auth-token"};
+constexpr int k_secret_count = sizeof k_secret_headers / sizeof k_secret_headers[0];
+constexpr int k_scheme_shown = 2;
 const char k_basic[] = "basic ";
 constexpr int k_basic_len = sizeof k_basic - 1;
-constexpr int k_auth_len = sizeof k_auth_name - 1;
-/* States of soap_packet_mask besides 0..k_auth_len-1 (bytes of the header
-** name matched at the start of a line). */
-enum { k_after_colon = 100, k_scheme = 110, k_masked = 120, k_other_line = 200, k_after_cr = 300 };
+/* States of soap_packet_mask. 0 is the start of a line; from k_name on, a
+** header name being matched: the bits (mask << 5) are the secret headers
+** that its bytes so far match, the low 5 bits how many bytes matched. */
+enum {
+  k_after_colon = 100,       /* a value that shows its scheme word */
+  k_after_colon_plain = 101, /* a value masked whole */
+  k_scheme = 110,
+  k_masked = 120,
+  k_other_line = 200,
+  k_after_cr = 300,
+  k_name = 1 << 20
+};
+constexpr int k_all_secrets = (1 << k_secret_count) - 1;
+
+/* The state after one byte of a header name (st is 0 or a k_name state). */
+int name_step(int st, char c) {
+  int mask = st == 0 ? k_all_secrets : (st - k_name) >> 5;
+  int pos = st == 0 ? 0 : (st - k_name) & 31;
+  if (c == '\n') return 0;
+  if (c == ':') {
+    for (int i = 0; i < k_secret_count; i++)
+      if ((mask & (1 << i)) && strlen(k_secret_headers[i]) == static_cast<size_t>(pos))
+        return i < k_scheme_shown ? k_after_colon : k_after_colon_plain;
+    return k_other_line;
+  }
+  int lc = tolower(static_cast<unsigned char>(c));
+  int next = 0;
+  for (int i = 0; i < k_secret_count; i++)
+    if ((mask & (1 << i)) && static_cast<size_t>(pos) < strlen(k_secret_headers[i]) &&
+        k_secret_headers[i][pos] == lc)
+      next |= 1 << i;
+  return next == 0 ? k_other_line : k_name + (next << 5) + pos + 1;
+}
+
+/* The end of a line inside a value. */
+int line_end(char c) { return c == '\n' ? 0 : k_after_cr; }
 
 /* Logs one packet of the connection with the packet logger. */
 void log_packet(request_ctx* ctx, const char* data, size_t len, int* state) {
@@ -52,16 +93,102 @@ void log_packet(request_ctx* ctx, const char* data, size_t len, int* state) {
   free(text);
 }
 
-int packet_send(struct soap* soap, const char* data, size_t len) {
-  request_ctx* ctx = soap_request_ctx(soap);
-  if (ctx) log_packet(ctx, data, len, &ctx->packet_out_state);
-  return g_send.load()(soap, data, len);
+/* The wait of a read past its request's deadline, in us. */
+constexpr long long k_late_read_us = 1000;
+
+long long now_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-size_t packet_recv(struct soap* soap, char* data, size_t len) {
-  size_t n = g_recv.load()(soap, data, len);
+/* Follows the end of the headers through bytes read for a request; the
+** bytes after it count as the body's. */
+void scan_headers(request_ctx* ctx, const char* data, size_t len) {
+  size_t i = 0;
+  for (; i < len && ctx->header_state < 4; i++) {
+    char c = data[i];
+    switch (ctx->header_state) {
+      case 0: ctx->header_state = c == '\n' ? 1 : 0; break;
+      case 1: ctx->header_state = c == '\n' ? 4 : c == '\r' ? 2 : 0; break;
+      default: ctx->header_state = c == '\n' ? 4 : 0; break;
+    }
+  }
+  if (ctx->header_state == 4) ctx->body_seen += len - i;
+}
+
+/* Sends what the socket takes at once; the engine's send, which waits
+** within the send time-out, takes the rest. Without TLS only. */
+size_t send_ready(struct soap* soap, const char* data, size_t len) {
+  if (soap->ssl || !soap_valid_socket(soap->socket)) return 0;
+  ssize_t n = send(soap->socket, data, len, MSG_DONTWAIT | MSG_NOSIGNAL);
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+/* Reads what has arrived already: the bytes, or -1 when nothing has (or on
+** TLS, or on an error that the engine's read is to report). */
+ssize_t recv_ready(struct soap* soap, char* data, size_t len) {
+  if (soap->ssl || !soap_valid_socket(soap->socket)) return -1;
+  ssize_t n = recv(soap->socket, data, len, MSG_DONTWAIT);
+  return n >= 0 ? n : -1;
+}
+
+int conn_send(struct soap* soap, const char* data, size_t len) {
   request_ctx* ctx = soap_request_ctx(soap);
-  if (ctx && n > 0) log_packet(ctx, data, n, &ctx->packet_in_state);
+  if (ctx) log_packet(ctx, data, len, &ctx->packet_out_state);
+  size_t done = send_ready(soap, data, len);
+  int rc = done == len ? SOAP_OK : g_send.load()(soap, data + done, len - done);
+  if (ctx && rc == SOAP_OK) {
+    ctx->sent_bytes += len;
+    ctx->conn_sent_bytes += len;
+  }
+  return rc;
+}
+
+/* The engine's reads of a connection: first the bytes of the next request
+** that an earlier body's read took along; then at most the rest of a
+** limited body (its end reads as the end of the input), within the
+** current deadline. */
+size_t conn_recv(struct soap* soap, char* data, size_t len) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  if (ctx == nullptr) return g_recv.load()(soap, data, len);
+  size_t n = 0;
+  if (ctx->timed_out) return 0; /* the request has ended */
+  if (!ctx->body_limited && ctx->ahead_pos < ctx->ahead_len) {
+    n = ctx->ahead_len - ctx->ahead_pos < len ? ctx->ahead_len - ctx->ahead_pos : len;
+    memcpy(data, ctx->ahead + ctx->ahead_pos, n);
+    ctx->ahead_pos += n;
+  } else {
+    if (ctx->body_limited) {
+      if (ctx->body_left == 0) return 0;
+      if (len > ctx->body_left) len = static_cast<size_t>(ctx->body_left);
+    }
+    ssize_t ready = recv_ready(soap, data, len);
+    if (ready >= 0) {
+      n = static_cast<size_t>(ready);
+    } else {
+      int timeout = soap->recv_timeout;
+      if (ctx->read_deadline != 0) {
+        /* past the deadline a read takes only what arrives at once, so that
+        ** a connection that waited for a task still has its request */
+        long long left_us = (ctx->read_deadline - now_ms()) * 1000;
+        if (left_us < k_late_read_us) left_us = k_late_read_us;
+        /* the engine takes a negative time-out as microseconds */
+        long long cur_us = timeout > 0 ? timeout * 1000000LL : -static_cast<long long>(timeout);
+        if (cur_us == 0 || left_us < cur_us)
+          soap->recv_timeout = left_us <= INT_MAX ? -static_cast<int>(left_us)
+                                                  : static_cast<int>(left_us / 1000000);
+      }
+      n = g_recv.load()(soap, data, len);
+      soap->recv_timeout = timeout;
+      if (n == 0 && ctx->read_deadline != 0 && now_ms() >= ctx->read_deadline) ctx->timed_out = 1;
+    }
+    if (ctx->body_limited) ctx->body_left -= n;
+  }
+  if (n > 0) {
+    if (!ctx->body_limited) scan_headers(ctx, data, n);
+    log_packet(ctx, data, n, &ctx->packet_in_state);
+  }
   return n;
 }
 
@@ -97,15 +224,87 @@ void soap_trace_line(request_ctx* ctx, const char* line) {
 
 void soap_trace_attach(struct soap* soap, request_ctx* ctx) {
   soap_server* server = ctx->server;
-  if (server == nullptr) return;
-  ctx->trace = server->trace_log || server->packet_log ? soap_trace_line : nullptr;
-  if (server->packet_log == nullptr || soap->fsend == packet_send) return;
+  if (server != nullptr)
+    ctx->trace = server->trace_log || server->packet_log ? soap_trace_line : nullptr;
+  if (soap->fsend == conn_send) return;
   int (*no_send)(struct soap*, const char*, size_t) = nullptr;
   g_send.compare_exchange_strong(no_send, soap->fsend);
   size_t (*no_recv)(struct soap*, char*, size_t) = nullptr;
   g_recv.compare_exchange_strong(no_recv, soap->frecv);
-  soap->fsend = packet_send;
-  soap->frecv = packet_recv;
+  soap->fsend = conn_send;
+  soap->frecv = conn_recv;
+}
+
+void soap_request_begin(struct soap* soap, int header_timeout) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  if (ctx == nullptr) return;
+  ctx->sent_bytes = 0;
+  ctx->timed_out = 0;
+  ctx->body_limited = 0;
+  ctx->body_left = ctx->body_seen = 0;
+  ctx->header_state = 0;
+  ctx->length_given = 0;
+  /* a connection's first request counts from its accept */
+  long long from = ctx->accepted_ms != 0 ? ctx->accepted_ms : now_ms();
+  ctx->accepted_ms = 0;
+  ctx->read_deadline = header_timeout > 0 ? from + header_timeout * 1000LL : 0;
+  if (ctx->ahead != nullptr && ctx->ahead_pos >= ctx->ahead_len) {
+    free(ctx->ahead);
+    ctx->ahead = nullptr;
+    ctx->ahead_len = ctx->ahead_pos = 0;
+  }
+  /* what the engine holds already is this request's beginning */
+  if (soap->buflen > soap->bufidx)
+    scan_headers(ctx, soap->buf + soap->bufidx, soap->buflen - soap->bufidx);
+}
+
+void soap_request_body_begin(struct soap* soap, int body_timeout) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  if (ctx == nullptr) return;
+  ctx->read_deadline = body_timeout > 0 ? now_ms() + body_timeout * 1000LL : 0;
+  bool chunked = (soap->imode & SOAP_IO) == SOAP_IO_CHUNK;
+  if (chunked || !ctx->length_given || ctx->header_state != 4) return;
+  ULONG64 length = soap->length;
+  if (ctx->body_seen <= length) {
+    ctx->body_left = length - ctx->body_seen;
+  } else {
+    /* the read took the next request's first bytes along: they wait in
+    ** ahead, and the engine's buffer ends with the body */
+    size_t extra = static_cast<size_t>(ctx->body_seen - length);
+    size_t held = soap->buflen - soap->bufidx;
+    if (extra > held) {
+      soap->keep_alive = 0; /* gone already: this connection ends with its answer */
+      extra = held;
+    }
+    size_t waiting = ctx->ahead_len - ctx->ahead_pos;
+    char* copy = extra > 0 ? static_cast<char*>(malloc(extra + waiting)) : nullptr;
+    if (extra > 0 && copy == nullptr) {
+      soap->keep_alive = 0;
+    } else if (copy != nullptr) {
+      memcpy(copy, soap->buf + soap->buflen - extra, extra);
+      if (waiting > 0) memcpy(copy + extra, ctx->ahead + ctx->ahead_pos, waiting);
+      size_t total = extra + waiting;
+      free(ctx->ahead);
+      ctx->ahead = copy;
+      ctx->ahead_len = total;
+      ctx->ahead_pos = 0;
+    }
+    soap->buflen -= extra;
+    ctx->body_left = 0;
+  }
+  ctx->body_limited = 1;
+}
+
+int soap_request_cut(struct soap* soap) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  return ctx != nullptr && ctx->body_limited && ctx->body_left == 0 && soap->error == SOAP_EOF;
+}
+
+long long soap_clock_ms(void) { return now_ms(); }
+
+unsigned long long soap_sent_bytes(struct soap* soap) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  return ctx != nullptr ? ctx->sent_bytes : 0;
 }
 
 void soap_packet_mask(const char* data, size_t len, int* state, char* out) {
@@ -113,12 +312,9 @@ void soap_packet_mask(const char* data, size_t len, int* state, char* out) {
   char* o = out;
   for (size_t i = 0; i < len; i++) {
     char c = data[i];
-    if (st >= 0 && st < k_auth_len) {
+    if (st == 0 || st >= k_name) {
       *o++ = c;
-      if (tolower(static_cast<unsigned char>(c)) == k_auth_name[st])
-        st = st + 1 == k_auth_len ? k_after_colon : st + 1;
-      else
-        st = c == '\n' ? 0 : k_other_line;
+      st = name_step(st, c);
       continue;
     }
     if (st > k_scheme && st < k_scheme + k_basic_len) {
@@ -126,7 +322,7 @@ void soap_packet_mask(const char* data, size_t len, int* state, char* out) {
       int at = st - k_scheme;
       if (c == '\r' || c == '\n') {
         *o++ = c;
-        st = c == '\n' ? 0 : k_after_cr;
+        st = line_end(c);
       } else if (tolower(static_cast<unsigned char>(c)) == k_basic[at]) {
         *o++ = c;
         st++;
@@ -144,12 +340,13 @@ void soap_packet_mask(const char* data, size_t len, int* state, char* out) {
     }
     switch (st) {
       case k_after_colon:
+      case k_after_colon_plain:
         if (c == ' ' || c == '\t') {
           *o++ = c;
         } else if (c == '\r' || c == '\n') {
           *o++ = c;
-          st = c == '\n' ? 0 : k_after_cr;
-        } else if (tolower(static_cast<unsigned char>(c)) == k_basic[0]) {
+          st = line_end(c);
+        } else if (st == k_after_colon && tolower(static_cast<unsigned char>(c)) == k_basic[0]) {
           *o++ = c;
           st = k_scheme + 1;
         } else {
@@ -161,7 +358,7 @@ void soap_packet_mask(const char* data, size_t len, int* state, char* out) {
       case k_masked:
         if (c == '\r' || c == '\n') {
           *o++ = c;
-          st = c == '\n' ? 0 : k_after_cr;
+          st = line_end(c);
         }
         break;
       case k_after_cr:
@@ -252,7 +449,7 @@ int create_parent_dirs(const char* path) {
 int stat_object_file(uint32_t rid, const char* directory, const char* name, uint32_t* mtime) {
   char path[ZNS_PATH_SIZE];
   struct stat st;
-  if (zns_path_join(path, sizeof path, directory, name) != 0 || stat(path, &st) != 0) {
+  if (zns_store_path(path, sizeof path, directory, name) != 0 || stat(path, &st) != 0) {
     log_message("rid:%u; failed to stat file: %s; err: %d", rid, path, errno);
     return -6;
   }
@@ -262,7 +459,14 @@ int stat_object_file(uint32_t rid, const char* directory, const char* name, uint
 
 void soap_free_copy(struct soap* soap) {
   if (soap == nullptr) return;
+  request_ctx* ctx = soap_request_ctx(soap);
   soap->user = nullptr;
+  if (ctx != nullptr && ctx->owned) {
+    if (ctx->client_counted && ctx->server != nullptr)
+      soap_conns_release(ctx->server->conns, ctx->client_ip);
+    free(ctx->ahead);
+    free(ctx);
+  }
   soap_destroy(soap);
   soap_end(soap);
   soap_free(soap);

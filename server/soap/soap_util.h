@@ -24,13 +24,31 @@ void soap_trace_hook(struct soap* soap, const char* format, ...)
 ** "VQ.GSOAP" at level 2 as "rid:%u;   [GSOAP]   %s". */
 void soap_trace_line(request_ctx* ctx, const char* line);
 
-/* Gives a connection its trace hook and, when the packet logger is enabled,
-** the send and receive wrappers that log every packet (the value of each
-** Authorization header masked). */
+/* Gives a connection its trace hook and the send and receive wrappers: they
+** count the bytes sent, keep each read within the request's deadline and
+** its body's Content-Length, and, when the packet logger is enabled, log
+** every packet (credential headers masked). */
 void soap_trace_attach(struct soap* soap, request_ctx* ctx);
 
-/* The text of a packet as the packet logger writes it: every Authorization
-** header's credentials replaced by "****". state carries a header that is
+/* The start of a request's reading: its counters are reset and its headers
+** must arrive within header_timeout seconds (0: no limit). */
+void soap_request_begin(struct soap* soap, int header_timeout);
+/* The headers are read: the body must arrive within body_timeout seconds
+** (0: no limit) and, with a Content-Length and without chunks, no read goes
+** past its end; bytes already read beyond it wait for the next request. */
+void soap_request_body_begin(struct soap* soap, int body_timeout);
+/* Non-zero when the request failed at the end of its input because its
+** body ended at its Content-Length. */
+int soap_request_cut(struct soap* soap);
+/* The monotonic clock of the request deadlines, in ms. */
+long long soap_clock_ms(void);
+/* Bytes sent on the connection since its current request began. */
+unsigned long long soap_sent_bytes(struct soap* soap);
+
+/* The text of a packet as the packet logger writes it: the value of every
+** credential header (Authorization, Proxy-Authorization, Cookie,
+** Set-Cookie, X-Api-Key, X-Auth-Token) replaced by "****", the scheme word
+** "Basic " of the first two left shown. state carries a header that is
 ** split between two packets (0 before the first). */
 void soap_packet_mask(const char* data, size_t len, int* state, char* out);
 
@@ -67,8 +85,8 @@ int create_parent_dirs(const char* path);
 ** (logged). */
 int stat_object_file(uint32_t rid, const char* directory, const char* name, uint32_t* mtime);
 
-/* Detaches the request_ctx, then deletes, ends and frees a copied context;
-** nothing for null. */
+/* Detaches the request_ctx (and frees it when the connection made it), then
+** deletes, ends and frees a copied context; nothing for null. */
 void soap_free_copy(struct soap* soap);
 
 #endif /* SERVER_SOAP_SOAP_UTIL_H */
