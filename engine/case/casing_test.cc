@@ -493,6 +493,26 @@ TEST_F(CasingEdit, CasePartSettersAndTheLengthRule) {
 // The settings every definition keeps: set through the case exports, read
 // back, saved, and found again by a fresh handle; a run-time handle reads
 // them but may not change them.
+// A copy holds the source's case part as its own: equal settings that
+// change apart, and nothing of the new record's first part left behind.
+TEST_F(CasingEdit, ACopyHoldsTheCasePartOfItsSource) {
+  uint32_t i = kNone;
+  ASSERT_EQ(0, vq_case_defn_add(e_, "Fresh", &i)) << vqtest::error_texts(e_);
+  ASSERT_EQ(0, vq_case_defn_target_case_set(e_, i, 3));
+  ASSERT_EQ(0, vq_case_defn_skip_regexlib_flag_set(e_, i, 7));
+  uint32_t c = kNone;
+  ASSERT_EQ(0, vq_case_defn_copy(e_, "Fresh", "Copied", &c)) << vqtest::error_texts(e_);
+  ASSERT_NE(kNone, c);
+  uint32_t v = 9;
+  EXPECT_EQ(0, vq_case_defn_target_case_get(e_, c, &v));
+  EXPECT_EQ(3u, v);
+  EXPECT_EQ(0, vq_case_defn_skip_regexlib_flag_get(e_, c, &v));
+  EXPECT_EQ(7u, v);
+  ASSERT_EQ(0, vq_case_defn_target_case_set(e_, c, 1));
+  EXPECT_EQ(0, vq_case_defn_target_case_get(e_, i, &v));
+  EXPECT_EQ(3u, v);
+}
+
 TEST_F(CasingEdit, CommonSettingsSurviveSaveAndReload) {
   uint32_t i = kNone, name_type = kNone;
   ASSERT_EQ(0, vq_case_defn_add(e_, "Settled", &i)) << vqtest::error_texts(e_);

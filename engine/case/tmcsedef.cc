@@ -138,6 +138,8 @@ int vqi_case_defn_part_free(vq_session* h, vq_defn* defn, uint32_t no_refs) {
 int vqi_case_defn_part_copy(vq_session* h, const vq_defn* source, vq_defn* target,
                             uint32_t no_refs) {
   const vq_case_defn_part* from = vqi_case_defn_part_of(source);
+  /* The store's target holds the part its init made. */
+  if (vqi_case_defn_part_of(target)) (void)vqi_case_defn_part_free(h, target, no_refs);
   target->part = NULL;
   int rc = vqi_case_defn_part_init(h, target);
   if (rc < 0) return rc;

@@ -71,6 +71,22 @@ TEST_F(Edit, DefinitionSettingsAndVersionRaises) {
   EXPECT_EQ(VQ_E_DEFN_INCOMPLETE, vq_match_defn_parse_defn_surfaced_get(e_, added, &surfaced));
 }
 
+// A copy of a new definition holds a part of its own with the source's
+// settings, and nothing of the new record's first part is left behind.
+TEST_F(Edit, ACopyHoldsThePartOfItsSource) {
+  uint32_t fresh = VQ_DEFN_NONE;
+  ASSERT_EQ(0, vq_match_defn_add(e_, "Fresh", &fresh));
+  ASSERT_EQ(0, vq_match_defn_final_score_threshold_set(e_, fresh, 0.5));
+  uint32_t copied = VQ_DEFN_NONE;
+  ASSERT_EQ(0, vq_match_defn_copy(e_, "Fresh", "Copied", &copied)) << vqtest::error_texts(e_);
+  double t = 0;
+  ASSERT_EQ(0, vq_match_defn_final_score_threshold_get(e_, copied, &t));
+  EXPECT_EQ(0.5, t);
+  ASSERT_EQ(0, vq_match_defn_final_score_threshold_set(e_, copied, 0.25));
+  ASSERT_EQ(0, vq_match_defn_final_score_threshold_get(e_, fresh, &t));
+  EXPECT_EQ(0.5, t);
+}
+
 TEST_F(Edit, TokensShelveAndComeBackWithTheRulesInStep) {
   vq_match_defn_part* p = dpart();
   ASSERT_EQ(1u, p->rule_count);

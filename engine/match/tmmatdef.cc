@@ -222,6 +222,8 @@ static int rule_copy(const vq_match_combination_rule* source, vq_match_combinati
 */
 int vqi_match_defn_part_copy(vq_session* h, const vq_defn* source, vq_defn* target,
                              uint32_t no_refs) {
+  /* The store's target holds the part its init made. */
+  if (vqi_match_defn_part_of(target)) (void)vqi_match_defn_part_free(h, target, no_refs);
   target->part = NULL;
   int rc = vqi_match_defn_part_init(h, target);
   if (rc < 0) return rc;
