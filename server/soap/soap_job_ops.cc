@@ -193,7 +193,9 @@ tolvxsd__DataTable** data_tables(struct soap* soap, job_data_table** tables, int
       if (f == nullptr) return nullptr;
       f->fieldName = t->tableFields[k]->fieldName;
       f->fieldType = static_cast<enum tolvxsd__FieldType>(t->tableFields[k]->fieldType);
-      f->fieldLength = t->tableFields[k]->fieldLength;
+      /* The operation reports no field length; the WSDL pages and the REST
+      ** metadata take the lengths the job gives. */
+      f->fieldLength = -1;
       fields[k] = f;
     }
     d->__sizetableFields = t->tableFieldsCount;

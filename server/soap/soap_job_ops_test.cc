@@ -77,6 +77,14 @@ TEST_F(SoapJobOps, AnswersFromTheBackEnds) {
   EXPECT_TRUE(Has(params, "<tableName>CUSTOMERS</tableName>")) << params;
   EXPECT_TRUE(Has(params, "<fieldType>DATE</fieldType>")) << params;
   EXPECT_TRUE(Has(params, "<inputName>MONTH</inputName>")) << params;
+  /* The operation reports every field's length as -1, whatever the job gives. */
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = params.find(what); at != std::string::npos; at = params.find(what, at + 1)) n++;
+    return n;
+  };
+  EXPECT_GT(count("<fieldLength>"), 0u) << params;
+  EXPECT_EQ(count("<fieldLength>"), count("<fieldLength>-1</fieldLength>")) << params;
 
   std::string deleted = Serve("<tolvxsd:SendDeleteJobLogRequest><jobId>" + p.id + "</jobId></tolvxsd:SendDeleteJobLogRequest>");
   EXPECT_TRUE(Has(deleted, "<status>success</status>")) << deleted;
