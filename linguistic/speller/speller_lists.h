@@ -67,7 +67,7 @@ inline const char* const fixture_files[VQPM_SPELLER_LIST_COUNT] = {
 // 0.05 and a missing letter or swapped pair costs 0.15 and 0.05 instead of
 // 0.2 and 0.1, so that longer corrections of the typed word are not beaten
 // by short words one replacement away; a capital first letter that was typed
-// in lower case costs 0.1, so that "Brontosaurus" neither ties with nor
+// in lower case costs 0.2, so that "Brontosaurus" neither ties with nor
 // spends the search on behalf of "brontosaurus"; and the search may make
 // 20000 states, since a word with two errors is rarely reached in 5000.
 inline vqpm_speller_phase default_phase() {
@@ -82,7 +82,7 @@ inline vqpm_speller_phase default_phase() {
   p.whitespace_compound_cost = 0.2;
   p.transpose_cost = 0.05;
   p.replace_cost = 0.2;
-  p.first_letter_to_upper_weight = 0.1;
+  p.first_letter_to_upper_weight = 0.2;
   p.do_insertion = 1;
   p.do_deletion = 1;
   p.do_identity = 1;
