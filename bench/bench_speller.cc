@@ -1,7 +1,7 @@
 // The speller as the engine uses it, through vqpm_speller.h: created with
 // vqpm_speller_create from all of the American English word list (Debian
 // wamerican; the checking and candidate lists are the words, the other five
-// lists are empty, one phase with the engine's default costs and switches),
+// lists are empty, one phase: the default phase of a creation record),
 // then spelling the first 2,000 misspellings of the codespell-derived list
 // (speller_pairs.h) with max_per_token 5, max_results 5, normalise 1 and
 // char_weight -0.05. Beside it, in the same process, Hunspell's suggest

@@ -1,6 +1,6 @@
 /*
-** The few helpers every module of the speller shares: the rounding to
-** hundredths of its cost comparisons and the byte append of its strings.
+** The few helpers every module of the speller shares: the byte append of
+** its strings and the references taken on its objects.
 */
 #include <math.h>
 #include <stdint.h>
@@ -10,13 +10,6 @@
 #include "speller.h"
 
 extern "C" {
-
-int64_t sp_round2(double v) {
-  double r = floor(v * 100.0 + 0.5);
-  if (!(r < 9.0e18)) return INT64_MAX;  /* also NaN */
-  if (!(r > -9.0e18)) return INT64_MIN;
-  return (int64_t)r;
-}
 
 void sp_push_byte(dstr* d, int c) {
   if (d->length + 2 > d->capacity) resize_dstr(d, 2 * d->length + 16);

@@ -54,8 +54,16 @@ struct sp_phase {
 #define SP_VARIANT_WEIGHT 0.03f
 
 /* The rounding to hundredths every cost comparison of the speller makes:
-** the integer part of floor(v x 100 + 0.5), in double precision. */
-int64_t sp_round2(double v);
+** the integer part of floor(v x 100 + 0.5), in double precision. Inline,
+** since the search rounds every move it tests; the floor is taken from the
+** truncation (exact below 9e18 in magnitude). */
+static inline int64_t sp_round2(double v) {
+  double r = v * 100.0 + 0.5;
+  if (!(r < 9.0e18)) return INT64_MAX; /* also NaN */
+  if (!(r > -9.0e18)) return INT64_MIN;
+  int64_t t = (int64_t)r;
+  return (double)t > r ? t - 1 : t;
+}
 
 /* Appends one byte to a dynamic string (any byte, 0 included). */
 struct dstr;

@@ -10,6 +10,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <vector>
+
 #include "fsobject_prune.h"
 #include "p_track.h"
 #include "speller.h"
@@ -38,6 +40,27 @@ void make_room(uint32_t** list, uint32_t* cap, uint32_t need) {
   *cap = grown_cap;
 }
 
+float cost_of(void* n) { return ((const search_node*)n)->cost; }
+
+// The search heap's sift-down with its comparison written out: a child
+// moves up when the comparison of the heap (cmp_cost_node) puts it above,
+// i.e. when its cost is not at least the other's.
+void sift_down_nodes(heap* h, uint32_t i) {
+  void** a = h->nodes;
+  const uint32_t n = h->count;
+  for (;;) {
+    uint64_t l = 2 * (uint64_t)i + 1, r = l + 1;
+    uint32_t best = i;
+    if (l < n && !(cost_of(a[l]) >= cost_of(a[i]))) best = (uint32_t)l;
+    if (r < n && !(cost_of(a[r]) >= cost_of(a[best]))) best = (uint32_t)r;
+    if (best == i) return;
+    void* t = a[i];
+    a[i] = a[best];
+    a[best] = t;
+    i = best;
+  }
+}
+
 struct walker {
   speller_answer* a;
   FSOBJECT* dic;
@@ -50,6 +73,8 @@ struct walker {
   float best = 8.0f;
   uint32_t solutions = 0, created = 0, rejected = 0, first_solution = 0;
   uint32_t budget;
+  int64_t limit_r, threshold_r;  // the rounded search limit and threshold
+  bool fast_heap;                 // the heap orders by cmp_cost_node
   bool full = false;  // the result automaton cannot take another state
   uint32_t dic_eps, in_eps, start;
   void* dit;
@@ -57,9 +82,16 @@ struct walker {
   void* tit;
   search_node node;
 
+  // accept_cost_sp with the limit and the threshold rounded once.
+  bool accepts(float cost) const {
+    if (sp_round2(cost) > limit_r) return false;
+    float above = cost - best;
+    return sp_round2(above) <= threshold_r;
+  }
+
   // Tests one move; an accepted one becomes a node, a state and a transition.
   void move(float cost, uint32_t pos, uint32_t dic_state, uint8_t pending, uint32_t label) {
-    if (!accept_cost_sp(ph, cost, SP_SEARCH_LIMIT, best)) {
+    if (!accepts(cost)) {
       rejected++;
       return;
     }
@@ -92,19 +124,52 @@ struct walker {
     return n;
   }
 
-  // The input transitions of p as (letter, label, weight bits, target).
-  uint32_t list_in(uint32_t p) {
-    uint32_t n = 0;
-    for (void* x = in->firstTransX(in, iit, p); x != nullptr; x = in->nextTransX(in, x)) {
-      make_room(&w->in_trans, &w->in_trans_cap, 4 * n + 5);
-      uint32_t* t = w->in_trans + 4 * n++;
-      t[0] = in->labelX(in, x, 0);
-      t[1] = in->labelX(in, x, 1);
-      t[2] = in->labelX(in, x, 2);
-      t[3] = in->targetX(in, x);
+  // The input transitions of every input state reachable from 0, listed
+  // once per search as (letter, label, weight bits, target) quadruples in
+  // the automaton's order, each list closed by FSO_END: the moves and the
+  // transpositions read them for every node.
+  struct input_lists {
+    std::vector<uint32_t> at;    // per input state: 1 + the start of its list, 0 for none yet
+    std::vector<uint32_t> data;  // the lists one after another
+  };
+  input_lists* ins = nullptr;
+
+  void list_inputs() {
+    ins->at.assign(1, 0);
+    ins->data.clear();
+    std::vector<uint32_t> todo{0};
+    ins->at[0] = 1;
+    while (!todo.empty()) {
+      uint32_t p = todo.back();
+      todo.pop_back();
+      ins->at[p] = (uint32_t)ins->data.size() + 1;
+      for (void* x = in->firstTransX(in, iit, p); x != nullptr; x = in->nextTransX(in, x)) {
+        uint32_t q = in->targetX(in, x);
+        ins->data.insert(ins->data.end(), {in->labelX(in, x, 0), in->labelX(in, x, 1), in->labelX(in, x, 2), q});
+        if (q >= ins->at.size()) ins->at.resize((size_t)q + 1, 0);
+        if (ins->at[q] == 0) {
+          ins->at[q] = 1;  // queued; its start is set when it is listed
+          todo.push_back(q);
+        }
+      }
+      ins->data.push_back(FSO_END);
     }
-    w->in_trans[4 * n] = FSO_END;
-    return n;
+  }
+
+  // The listed input transitions of p, closed by FSO_END.
+  const uint32_t* inputs_at(uint32_t p) const {
+    static const uint32_t none = FSO_END;
+    return p < ins->at.size() && ins->at[p] != 0 ? ins->data.data() + ins->at[p] - 1 : &none;
+  }
+
+  // The listed input transitions of p and their number.
+  const uint32_t* inputs(uint32_t p, uint32_t* n) const {
+    static const uint32_t none = FSO_END;
+    const uint32_t* x = p < ins->at.size() && ins->at[p] != 0 ? ins->data.data() + ins->at[p] - 1 : &none;
+    uint32_t k = 0;
+    while (x[4 * k] != FSO_END) k++;
+    *n = k;
+    return x;
   }
 
   void expand() {
@@ -120,21 +185,22 @@ struct walker {
       return;
     }
     if (ph->do_whitespaceinsertion && dic->stateType(dic, ds) != 0) move(c + ph->whitespace_cost, pos, start, 0, ' ');
-    uint32_t ni = list_in(pos);
+    uint32_t ni = 0;
+    const uint32_t* xs = inputs(pos, &ni);
     if (in_eps != FSO_NONE)
       for (uint32_t j = 0; j < ni; j++) {
-        uint32_t* x = w->in_trans + 4 * j;
+        const uint32_t* x = xs + 4 * j;
         if (x[1] == in_eps) move(c + weight_of(x[2]), x[3], ds, 0, SP_RESULT_EPSILON);
       }
     if (ph->do_deletion)
       for (uint32_t j = 0; j < ni; j++) {
-        uint32_t* x = w->in_trans + 4 * j;
+        const uint32_t* x = xs + 4 * j;
         if (x[0] != SP_BOUNDARY) move((c + ph->delete_cost) + weight_of(x[2]), x[3], ds, 0, SP_RESULT_EPSILON);
       }
     for (uint32_t k = 0; k < nd; k++) {
       const uint32_t l = w->dic_trans[3 * k], m = w->dic_trans[3 * k + 1], t = w->dic_trans[3 * k + 2];
       for (uint32_t j = 0; j < ni; j++) {
-        const uint32_t* x = w->in_trans + 4 * j;
+        const uint32_t* x = xs + 4 * j;
         const uint32_t xl = x[0], e = x[1], q = x[3];
         const float wt = weight_of(x[2]);
         if (ph->do_identity) {
@@ -152,10 +218,10 @@ struct walker {
         if (ph->do_replacement && l != xl && l != SP_BOUNDARY && xl != SP_BOUNDARY)
           move((wt + c) + ph->replace_cost, q, t, 0, l);
         if (ph->do_transposition && xl != SP_BOUNDARY)
-          for (void* y = in->firstTransX(in, tit, q); y != nullptr; y = in->nextTransX(in, y)) {
-            if (in->labelX(in, y, 0) != l) continue;
-            float w2 = weight_of(in->labelX(in, y, 2));
-            move(((w2 + c) + wt) + ph->transpose_cost, in->targetX(in, y), t, (uint8_t)xl, l);
+          for (const uint32_t* y = inputs_at(q); y[0] != FSO_END; y += 4) {
+            if (y[0] != l) continue;
+            float w2 = weight_of(y[2]);
+            move(((w2 + c) + wt) + ph->transpose_cost, y[3], t, (uint8_t)xl, l);
           }
       }
       if (ph->do_phonetics && dic_eps != FSO_NONE && m == dic_eps && (germanic || dic_eps != SP_BOUNDARY))
@@ -163,12 +229,12 @@ struct walker {
       if ((ph->do_insertion || ph->do_whitespaceinsertion_compound) && pos != 0) {
         bool allowed = l == ' ' ? ph->do_whitespaceinsertion_compound != 0 : ph->do_insertion != 0;
         float cost = c + (l == ' ' ? ph->whitespace_compound_cost : ph->insert_cost);
-        if (!allowed || !accept_cost_sp(ph, cost, SP_SEARCH_LIMIT, best)) rejected++;
+        if (!allowed || !accepts(cost)) rejected++;
         else if (l != SP_BOUNDARY) take(cost, pos, t, 0, l);
       }
       if (germanic && pos != 0) {
         float cost = c + 0.2f;
-        if (!accept_cost_sp(ph, cost, SP_SEARCH_LIMIT, best)) rejected++;
+        if (!accepts(cost)) rejected++;
         else if (l == SP_BOUNDARY) take(cost, pos, t, 0, SP_RESULT_EPSILON);
       }
     }
@@ -182,7 +248,8 @@ struct walker {
       h->nodes[0] = h->nodes[h->count - 1];
       h->nodes[h->count - 1] = top;
       h->count--;
-      sift_down_heap(h, 0);
+      if (fast_heap) sift_down_nodes(h, 0);
+      else sift_down_heap(h, 0);
       if ((germanic || node.pending == 0) && dic->stateType(dic, node.dic_state) != 0 &&
           in->stateType(in, node.input_pos) != 0) {
         set_state_value_at_lt12(r, node.result_state, node.cost == 0.0f ? 0.0001f : node.cost);
@@ -206,6 +273,9 @@ uint32_t search(speller_answer* a, FSOBJECT* dic, FSOBJECT* in, uint32_t pi, SPE
   k.h = &k.w->nodes;
   k.germanic = germanic;
   k.budget = k.ph->maxstates > 0 ? k.ph->maxstates - 1 : 0;
+  k.limit_r = sp_round2(SP_SEARCH_LIMIT);
+  k.threshold_r = sp_round2(k.ph->threshold);
+  k.fast_heap = k.h->cmp == cmp_cost_node;
   k.start = s->start_state != FSO_NONE ? s->start_state : 0;
   fso_props* dp = dic != nullptr ? dic->props(dic) : nullptr;
   k.dic_eps = dp != nullptr && dp->tapes > 1 ? dp->tape_value2[1] : FSO_NONE;
@@ -223,6 +293,9 @@ uint32_t search(speller_answer* a, FSOBJECT* dic, FSOBJECT* in, uint32_t pi, SPE
     k.iit = in->getTransX(in);
     k.tit = in->getTransX(in);
     void* spare = in->getTransX(in);  // the fourth iterator of the search's contract
+    thread_local walker::input_lists lists;  // reused, so that a search seldom allocates
+    k.ins = &lists;
+    k.list_inputs();
     // 2.-6. the loop
     k.run();
     in->freeTransX(in, spare);
@@ -276,9 +349,11 @@ void push_search_node(heap* h, uint32_t result_state, uint32_t input_pos, uint32
   n->cost = cost;
   n->pending = pending;
   uint32_t i = h->count++;
+  const bool by_cost = h->cmp == cmp_cost_node;
   while (i > 0) {
     uint32_t parent = (i - 1) / 2;
-    if (h->cmp(h->nodes[parent], h->nodes[i]) >= 0) break;  // the parent is not dearer
+    // the parent is not dearer (cmp_cost_node written out when it orders)
+    if (by_cost ? !(cost_of(h->nodes[parent]) > cost) : h->cmp(h->nodes[parent], h->nodes[i]) >= 0) break;
     void* t = h->nodes[parent];
     h->nodes[parent] = h->nodes[i];
     h->nodes[i] = t;

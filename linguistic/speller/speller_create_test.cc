@@ -1,9 +1,10 @@
 // Creating spellers through vqpm_speller_create and spelling with them:
 // the smallest speller of one word, the seven-list fixture, the 30-word
-// typo table and a slice of the American English word list through the
-// whole build; what a creation leaves of the thread's files and of the
-// error-callback slot; bad lists and phases; all six character sets; and
-// creations and spellings on several threads.
+// typo table, a slice of the American English word list and the whole of
+// it with the default phase, through the whole build; what a creation
+// leaves of the thread's files and of the error-callback slot; bad lists
+// and phases; all six character sets; and creations and spellings on
+// several threads.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -314,6 +315,46 @@ TEST_F(Create, AmericanEnglishSlice) {
   }
   ASSERT_GT(tried, 20u);
   EXPECT_GE(found * 10, tried * 9) << found << " of " << tried;
+  vqpm_speller_destroy(s);
+}
+
+// The default phase, spelled as the engine spells (five per token,
+// normalised): a word typed in lower case whose capitalised twin is in the
+// list gets the lower-case word first, and a missing or doubled letter
+// twice over is still found in the whole American English list.
+TEST_F(Create, TheDefaultPhaseSpellsEnglish) {
+  limits engine;
+  engine.max_per_token = 5;
+  engine.max_results = 5;
+  engine.normalise = 1;
+  engine.char_weight = -0.05;
+  {
+    creation c;
+    words(c, {"Brontosaurus", "brontosaurus", "brontosaurs", "Carolina", "carolina", "Roman", "roman"});
+    c.params.max_suggestions = 5;
+    vqpm_speller* s = make(c);
+    for (const char* typo : {"brontosauris", "brontosarus", "carolona", "romen"}) {
+      std::vector<std::string> t = spell(s, typo, engine).texts();
+      ASSERT_FALSE(t.empty()) << typo;
+      EXPECT_TRUE(t[0][0] >= 'a' && t[0][0] <= 'z') << typo << " -> " << t[0];
+    }
+    vqpm_speller_destroy(s);
+  }
+  std::vector<std::string> all = lines_of("/usr/share/dict/american-english");
+  if (all.size() < 20000) GTEST_SKIP() << "the American English word list is not installed";
+  creation c;
+  words(c, all);
+  c.params.max_suggestions = 5;
+  vqpm_speller* s = make(c);
+  const std::pair<const char*, const char*> cases[] = {
+      {"abreviaton", "abbreviation"}, {"mispeling", "misspelling"}, {"recieveing", "receiving"},
+      {"accomodaton", "accommodation"}, {"brontosauris", "brontosaurus"}, {"arhitecure", "architecture"},
+      {"hapyness", "happiness"}, {"beleiveing", "believing"}, {"foriegner", "foreigner"}, {"temperatre", "temperature"},
+      {"calender", "calendar"}};
+  for (const auto& [typo, right] : cases) {
+    std::vector<std::string> t = spell(s, typo, engine).texts();
+    EXPECT_NE(std::find(t.begin(), t.end(), right), t.end()) << typo << " -> " << ::testing::PrintToString(t);
+  }
   vqpm_speller_destroy(s);
 }
 

@@ -2,7 +2,7 @@
 // benchmarks: a list object over a vector of entries (what the engine hands
 // over is the same kind of object over its schemes), the seven-list fixture
 // read from plain files (one entry a line, a tab before the second field),
-// and one phase with the engine's default costs and switches.
+// and the default phase of a creation record.
 #ifndef PM_SPELLER_LISTS_H
 #define PM_SPELLER_LISTS_H
 
@@ -61,19 +61,28 @@ inline const char* const fixture_files[VQPM_SPELLER_LIST_COUNT] = {
     "checking.txt",    "mapping.txt",          "candidates.txt",          "compounds.txt",
     "frequencies.txt", "compound_frequencies.txt", "variations.txt"};
 
-// One phase with the engine's default costs and switches (Medium threshold).
+// The default phase of a creation record: the engine's switches and Medium
+// threshold, with the costs and budget that spell English word lists best.
+// Against the engine's preset costs: a matched letter earns 0.1 instead of
+// 0.05 and a missing letter or swapped pair costs 0.15 and 0.05 instead of
+// 0.2 and 0.1, so that longer corrections of the typed word are not beaten
+// by short words one replacement away; a capital first letter that was typed
+// in lower case costs 0.2, so that "Brontosaurus" neither ties with nor
+// spends the search on behalf of "brontosaurus"; and the search may make
+// 20000 states, since a word with two errors is rarely reached in 5000.
 inline vqpm_speller_phase default_phase() {
   vqpm_speller_phase p{};
   p.mandatory = 1;
-  p.insert_cost = 0.2;
+  p.insert_cost = 0.15;
   p.delete_cost = 0.15;
-  p.identity_cost = -0.05;
+  p.identity_cost = -0.1;
   p.identity_spell_cost = 0.05;
   p.identity_phon_cost = 0.1;
   p.whitespace_cost = 0.3;
   p.whitespace_compound_cost = 0.2;
-  p.transpose_cost = 0.1;
+  p.transpose_cost = 0.05;
   p.replace_cost = 0.2;
+  p.first_letter_to_upper_weight = 0.2;
   p.do_insertion = 1;
   p.do_deletion = 1;
   p.do_identity = 1;
@@ -81,7 +90,7 @@ inline vqpm_speller_phase default_phase() {
   p.do_transposition = 1;
   p.do_replacement = 1;
   p.threshold = 0.4;
-  p.maxstates = 5000;
+  p.maxstates = 20000;
   return p;
 }
 
