@@ -33,7 +33,7 @@ const Language kLanguages[] = {{"english", "English"}, {"french", "French"},
                                {"german", "German"},   {"spanish", "Spanish"},
                                {"italian", "Italian"}, {"dutch", "Dutch"}};
 // How many trigrams a scheme keeps, and the sum its counts are scaled to.
-constexpr size_t kKeep = 4000;
+constexpr size_t kKeep = 3000;
 constexpr double kScale = 100000.0;
 constexpr uint32_t kFoldAndSquash = 4;  // case folded, no bookends, white space squashed
 
