@@ -25,7 +25,10 @@ JOBS       ?= $(shell nproc)
 
 PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev \
            libicu-dev libexpat1-dev libpcre2-dev libapr1-dev libaprutil1-dev python3 \
-           libssl-dev openssl libjsoncpp-dev libsqlite3-dev gsoap libgsoap-dev python3-zeep python3-lxml
+           libssl-dev openssl libjsoncpp-dev libsqlite3-dev gsoap libgsoap-dev python3-zeep python3-lxml \
+           libc-l10n dpkg apt libglib2.0-data
+# The sample language guesses are trained from the message catalogues of
+# libc-l10n, dpkg, apt and libglib2.0-data (samples/README.md).
 # Test data: the number writer is tried under a locale that writes a comma,
 # and the automaton builders are tried on the American English word list;
 # the SOAP port's tests drive it with curl and openssl's client.

@@ -9,10 +9,12 @@
 #include <math.h>
 
 #include <atomic>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "lang_fixture.h"
+#include "vqi_case.h"
 
 namespace {
 
@@ -248,6 +250,87 @@ TEST_F(LangScoreTest, ClonesScoreInParallelAndOneTrains) {
   EXPECT_EQ(1u, p->configured);
   EXPECT_EQ(0u, p->training_scheme_count);
   EXPECT_EQ(2u, p->profile->table.count);
+}
+
+// The plain n-gram score, kept to check the scorer against: the text's
+// n-grams counted into a fresh profile, each looked up in the definition's
+// table itself, summed in the table's order.
+double reference_ngram_score(vq_session* h, const vq_lang_defn_part* part, const std::string& text) {
+  const vq_ngram_profile* p = part->profile;
+  if (p->total == 0) return 0.0;
+  char cased[VQ_NGRAM_TEXT_BUFFER] = "";
+  snprintf(cased, sizeof cased, "%s", text.c_str());
+  vqi_upper(h, cased, VQ_NGRAM_TEXT_LIMIT);
+  vq_ngram_profile* s = nullptr;
+  EXPECT_EQ(0, vqi_ngram_profile_create(h, &s));
+  vqi_ngram_profile_options_set(h, s, (part->options & VQ_LANG_OPT_USE_BOOKENDS) | VQ_NGRAM_SQUASH_WHITESPACE);
+  vqi_ngram_profile_window_size_set(h, s, part->window_size);
+  EXPECT_EQ(0, vqi_ngram_profile_update(h, s, cased, 1));
+  double unseen = log(0.5 / (double)p->total), sum = 0.0;
+  for (vq_hash_entry* e = s->table.head; e; e = e->next) {
+    void* value = nullptr;
+    double v = unseen;
+    if (vqi_hash_lookup(&p->table, e->key, (int32_t)(p->window * 4), &value)) memcpy(&v, &value, sizeof v);
+    sum += (double)(uint32_t)(uintptr_t)e->value * v;
+  }
+  double t = (double)s->total;
+  vqi_ngram_profile_free(h, s);
+  if (t == 0) return 0.0;
+  double range = t * p->best - t * unseen;
+  return range == 0.0 ? 0.0 : 1000.0 * (sum - t * unseen) / range;
+}
+
+// The scorer's packed profile index and the work area's reuse of a text's
+// n-grams change no score: random texts, each scored in turn under three
+// definitions of other windows and bookends (the four-code-point one has
+// no packed index, nor has the one holding an n-gram beyond Unicode), give
+// exactly the plain score.
+TEST_F(LangScoreTest, FastScorerGivesThePlainScores) {
+  std::mt19937 random(79);
+  const uint32_t kLetters[] = {'A', 'B', 'C', 'D', 'E', 0xC9, 'S', 32, 2, 3};
+  const char* const kPieces[] = {"a", "b", "c", "d", "e", "\xc3\xa9", "\xc3\x9f", " ", "  ", "\t", "S"};
+  struct Setup {
+    const char* name;
+    uint32_t window, bookends, beyond_unicode;
+  } setups[] = {{"Toy", 3, 0, 0}, {"Counts", 2, 1, 0}, {"Twice", 4, 1, 0}, {"Both", 3, 1, 1}};
+  uint32_t out = 0;
+  ASSERT_EQ(0, vq_session_encoding_set(h_, 13));  // UTF-8, as the reference reads the texts
+  for (const Setup& setup : setups) {
+    ASSERT_EQ(0, vq_language_guess_score(h_, setup.name, "abc", &out));  // configured
+    vq_lang_defn_part* lp = part(h_, setup.name);
+    vq_ngram_profile* p = lp->profile;
+    lp->window_size = setup.window;
+    lp->options = setup.bookends ? VQ_LANG_OPT_USE_BOOKENDS : 0;
+    vqi_ngram_profile_clear(h_, p);
+    vqi_ngram_profile_window_size_set(h_, p, setup.window);
+    for (int i = 0; i < 600; i++) {
+      uint32_t key[4];
+      for (uint32_t k = 0; k < setup.window; k++) key[k] = kLetters[random() % 10];
+      ASSERT_EQ(0, vqi_ngram_profile_add(h_, p, key, 1 + random() % 40));
+    }
+    if (setup.beyond_unicode) {
+      const uint32_t odd[3] = {'A', 0x200000, 'B'};
+      ASSERT_EQ(0, vqi_ngram_profile_add(h_, p, odd, 3));
+    }
+    ASSERT_EQ(0, vqi_ngram_profile_finalize(h_, p));
+    EXPECT_EQ(setup.window <= 3 && !setup.beyond_unicode, p->packed != nullptr) << setup.name;
+  }
+  std::vector<std::string> texts;
+  for (int i = 0; i < 400; i++) {
+    std::string text;
+    for (int n = random() % 120; n > 0; n--) text += kPieces[random() % 11];
+    texts.push_back(text);
+  }
+  for (int round = 0; round < 2; round++)
+    for (size_t i = 0; i < texts.size(); i++) {
+      const std::string& text = texts[round ? texts.size() - 1 - i : i];
+      for (const Setup& setup : setups) {
+        SCOPED_TRACE(std::string(setup.name) + " [" + text + "]");
+        ASSERT_EQ(0, vq_language_guess_score_with_info(h_, setup.name, text.c_str(), &out, info_));
+        EXPECT_EQ(reference_ngram_score(h_, part(h_, setup.name), text),
+                  get(vq_language_guess_info_ngram_raw_score_get));
+      }
+    }
 }
 
 }  // namespace

@@ -113,25 +113,52 @@ int vqi_language_guess_ngram_score(vq_session* h, vq_defn* defn, vq_language_gue
   }
   double unseen = log(0.5 / (double)p->total);
   vq_ngram_profile* s = area->scratch;
-  vqi_ngram_profile_clear(h, s);
-  vqi_ngram_profile_options_set(h, s,
-                                (part->options & VQ_LANG_OPT_USE_BOOKENDS) | VQ_NGRAM_SQUASH_WHITESPACE);
-  vqi_ngram_profile_window_size_set(h, s, part->window_size);
-  int rc = vqi_ngram_profile_update(h, s, cased, 1);
-  if (rc < 0) return rc;
+  uint32_t options = (part->options & VQ_LANG_OPT_USE_BOOKENDS) | VQ_NGRAM_SQUASH_WHITESPACE;
+  int rc = 0;
+  if (!area->scratch_filled || s->options != options || s->window != part->window_size ||
+      area->scratch_locale != h->current_locale ||
+      strncmp(area->scratch_text, cased, sizeof area->scratch_text) != 0) {
+    area->scratch_filled = 0;
+    vqi_ngram_profile_clear(h, s);
+    vqi_ngram_profile_options_set(h, s, options);
+    vqi_ngram_profile_window_size_set(h, s, part->window_size);
+    rc = vqi_ngram_profile_update(h, s, cased, 1);
+    if (rc < 0) return rc;
+    vqi_utf8_copy(area->scratch_text, cased, sizeof area->scratch_text);
+    area->scratch_locale = h->current_locale;
+    area->scratch_filled = strlen(cased) < sizeof area->scratch_text;
+  }
   if (info && s->table.count) {
     info->ngrams = (vq_lang_input_ngram*)calloc(s->table.count, sizeof *info->ngrams);
     if (!info->ngrams) return VQ_E_MEMORY;
   }
+  /* The text's n-grams are looked up together (one text gives at most
+  ** VQ_NGRAM_CODEPOINTS of them); their contributions are summed in the
+  ** scratch table's order. */
+  const uint32_t* keys[VQ_NGRAM_CODEPOINTS];
+  uint32_t found[VQ_NGRAM_CODEPOINTS];
+  double values[VQ_NGRAM_CODEPOINTS];
+  uint32_t i = 0;
+  int together = s->table.count <= VQ_NGRAM_CODEPOINTS && p->form == VQ_NGRAM_FORM_LOG;
+  if (together) {
+    for (vq_hash_entry* e = s->table.head; e; e = e->next) keys[i++] = (const uint32_t*)e->key;
+    rc = vqi_ngram_profile_lookup_many(h, p, keys, i, found, values);
+    if (rc < 0) return rc;
+  }
   double sum = 0.0;
-  for (vq_hash_entry* e = s->table.head; e; e = e->next) {
+  i = 0;
+  for (vq_hash_entry* e = s->table.head; e; e = e->next, i++) {
     const uint32_t* key = (const uint32_t*)e->key;
     uint32_t c = (uint32_t)(uintptr_t)e->value;
-    uint32_t found = 0;
+    uint32_t hit = 0;
     double v = 0.0;
-    rc = vqi_ngram_profile_lookup(h, p, key, &found, NULL, &v);
-    if (rc < 0) return rc;
-    sum += (double)c * (found ? v : unseen);
+    if (together) {
+      hit = found[i];
+      if (hit) v = values[i];
+    } else if ((rc = vqi_ngram_profile_lookup(h, p, key, &hit, NULL, &v)) < 0) {
+      return rc;
+    }
+    sum += (double)c * (hit ? v : unseen);
     if (info) {
       vq_lang_input_ngram* g = &info->ngrams[info->ngram_count];
       uint32_t n = e->key_length / 4u;
@@ -224,11 +251,20 @@ int vqi_language_guess_run(vq_session* h, vq_defn* defn, vq_language_guess_conte
   char folded[VQ_NGRAM_TEXT_BUFFER];
   const char* cased = pre;
   if (!(part->options & VQ_LANG_OPT_CASE_SENSITIVE)) {
-    memcpy(folded, pre, sizeof folded);
-    /* Upper-casing would mend bad bytes; such a text is refused. */
-    if (!vqi_utf8_valid(folded, strlen(folded))) return VQ_E_ENCODING;
-    vqi_upper(h, folded, VQ_NGRAM_TEXT_LIMIT);
-    cased = folded;
+    if (area->folded_filled && area->folded_locale == h->current_locale &&
+        strcmp(area->folded_source, pre) == 0) {
+      cased = area->folded_text;
+    } else {
+      memcpy(folded, pre, sizeof folded);
+      /* Upper-casing would mend bad bytes; such a text is refused. */
+      if (!vqi_utf8_valid(folded, strlen(folded))) return VQ_E_ENCODING;
+      vqi_upper(h, folded, VQ_NGRAM_TEXT_LIMIT);
+      cased = folded;
+      memcpy(area->folded_source, pre, sizeof area->folded_source);
+      memcpy(area->folded_text, folded, sizeof area->folded_text);
+      area->folded_locale = h->current_locale;
+      area->folded_filled = 1;
+    }
   }
   if (info) {
     vqi_utf8_copy(info->cased, cased, sizeof info->cased);

@@ -59,10 +59,79 @@ int vqi_ngram_profile_create(vq_session* h, vq_ngram_profile** out) {
   return 0;
 }
 
+/* The key length of the profile's n-grams in bytes. */
+static int32_t key_bytes(const vq_ngram_profile* p) { return (int32_t)(p->window * 4u); }
+
+/*
+** The packed index of a profile in log form. An n-gram of at most three
+** code points, each below 2^21, packs into one 64-bit key whose top bit is
+** clear, so the all-ones word marks an empty slot. The slots are at least
+** a quarter more than the n-grams (small enough that the six or so
+** profiles of a guess stay in cache), probed linearly from a
+** multiplicative hash.
+*/
+#define PACKED_EMPTY UINT64_MAX
+#define PACKED_MAX_WINDOW 3u
+#define PACKED_CODEPOINT_LIMIT (1u << 21)
+
+/* The packed key of window code points, PACKED_EMPTY when they do not fit. */
+static uint64_t packed_key(const uint32_t* cps, uint32_t window) {
+  uint64_t k = 0;
+  for (uint32_t i = 0; i < window; i++) {
+    if (cps[i] >= PACKED_CODEPOINT_LIMIT) return PACKED_EMPTY;
+    k |= (uint64_t)cps[i] << (21u * i);
+  }
+  return k;
+}
+
+static uint32_t packed_slot(uint64_t key, uint32_t mask) {
+  return (uint32_t)((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+static void packed_index_free(vq_ngram_profile* p) {
+  free(p->packed);
+  p->packed = NULL;
+  p->packed_mask = 0;
+  p->packed_window = 0;
+}
+
+/* Builds the packed index of a profile just converted to log form. Only
+** the entries of the profile's window can ever be found, so only they go
+** in; when one of them does not pack, or memory is short, the profile keeps
+** no index and lookups go to the table. */
+static void packed_index_build(vq_ngram_profile* p) {
+  packed_index_free(p);
+  if (p->window == 0 || p->window > PACKED_MAX_WINDOW) return;
+  uint32_t slots = 16;
+  while (slots < p->table.count + p->table.count / 4u) slots *= 2u;
+  vq_ngram_packed_slot* index = (vq_ngram_packed_slot*)malloc(slots * sizeof *index);
+  if (!index) return;
+  for (uint32_t i = 0; i < slots; i++) index[i].key = PACKED_EMPTY;
+  uint32_t mask = slots - 1u;
+  for (vq_hash_entry* e = p->table.head; e; e = e->next) {
+    if ((int32_t)e->key_length != key_bytes(p)) continue;
+    uint32_t cps[PACKED_MAX_WINDOW];
+    memcpy(cps, e->key, e->key_length);
+    uint64_t k = packed_key(cps, p->window);
+    if (k == PACKED_EMPTY) {
+      free(index);
+      return;
+    }
+    uint32_t at = packed_slot(k, mask);
+    while (index[at].key != PACKED_EMPTY) at = (at + 1u) & mask;
+    index[at].key = k;
+    index[at].value = slot_log(e->value);
+  }
+  p->packed = index;
+  p->packed_mask = mask;
+  p->packed_window = p->window;
+}
+
 /* See vqi_lang.h. */
 int vqi_ngram_profile_free(vq_session* h, vq_ngram_profile* profile) {
   (void)h;
   if (!profile) return 0;
+  packed_index_free(profile);
   vqi_hash_destroy(&profile->table);
   free(profile);
   return 0;
@@ -71,6 +140,7 @@ int vqi_ngram_profile_free(vq_session* h, vq_ngram_profile* profile) {
 /* See vqi_lang.h. */
 int vqi_ngram_profile_clear(vq_session* h, vq_ngram_profile* profile) {
   (void)h;
+  packed_index_free(profile);
   vqi_hash_clear(&profile->table);
   profile->total = 0;
   profile->form = VQ_NGRAM_FORM_COUNT;
@@ -122,13 +192,11 @@ int vqi_ngram_profile_form_get(vq_session* h, const vq_ngram_profile* p, uint32_
   return 0;
 }
 
-/* The key length of the profile's n-grams in bytes. */
-static int32_t key_bytes(const vq_ngram_profile* p) { return (int32_t)(p->window * 4u); }
-
 /* See vqi_lang.h. */
 int vqi_ngram_profile_add(vq_session* h, vq_ngram_profile* p, const uint32_t* key,
                           uint32_t weight) {
   (void)h;
+  if (p->packed) packed_index_free(p); /* the index would go stale */
   void** slot = vqi_hash_slot_get_or_add(&p->table, key, key_bytes(p), NULL);
   if (!slot) return VQ_E_GENERIC;
   *slot = (void*)(uintptr_t)(uint32_t)(slot_count(*slot) + weight);
@@ -176,13 +244,66 @@ int vqi_ngram_profile_update(vq_session* h, vq_ngram_profile* p, const char* tex
   return 0;
 }
 
+/* See vqi_lang.h. The slots of every key are asked for before the first
+** is probed, so that their fetches from memory overlap. */
+int vqi_ngram_profile_lookup_many(vq_session* h, const vq_ngram_profile* p,
+                                  const uint32_t* const* keys, uint32_t n, uint32_t* found,
+                                  double* log) {
+  if (p->form != VQ_NGRAM_FORM_LOG) return VQ_E_GENERIC;
+  if (!p->packed || p->packed_window != p->window) {
+    for (uint32_t i = 0; i < n; i++) {
+      int rc = vqi_ngram_profile_lookup(h, p, keys[i], &found[i], NULL, &log[i]);
+      if (rc < 0) return rc;
+    }
+    return 0;
+  }
+  uint32_t at[VQ_NGRAM_CODEPOINTS];
+  uint64_t packed[VQ_NGRAM_CODEPOINTS];
+  for (uint32_t base = 0; base < n; base += VQ_NGRAM_CODEPOINTS) {
+    uint32_t m = n - base < VQ_NGRAM_CODEPOINTS ? n - base : VQ_NGRAM_CODEPOINTS;
+    for (uint32_t i = 0; i < m; i++) {
+      packed[i] = packed_key(keys[base + i], p->window);
+      at[i] = packed_slot(packed[i], p->packed_mask);
+      __builtin_prefetch(&p->packed[at[i]]);
+    }
+    for (uint32_t i = 0; i < m; i++) {
+      found[base + i] = 0;
+      if (packed[i] == PACKED_EMPTY) continue;
+      for (uint32_t a = at[i];; a = (a + 1u) & p->packed_mask) {
+        const vq_ngram_packed_slot* slot = &p->packed[a];
+        if (slot->key == packed[i]) {
+          found[base + i] = 1;
+          log[base + i] = slot->value;
+          break;
+        }
+        if (slot->key == PACKED_EMPTY) break;
+      }
+    }
+  }
+  return 0;
+}
+
 /* See vqi_lang.h. */
 int vqi_ngram_profile_lookup(vq_session* h, const vq_ngram_profile* p, const uint32_t* key,
                              uint32_t* found, uint32_t* count, double* log) {
   (void)h;
   if (p->form != VQ_NGRAM_FORM_COUNT && p->form != VQ_NGRAM_FORM_LOG) return VQ_E_GENERIC;
-  void* value = NULL;
   *found = 0;
+  if (p->packed && p->packed_window == p->window) {
+    /* Every entry that a key of this window can find is in the index. */
+    uint64_t k = packed_key(key, p->window);
+    if (k == PACKED_EMPTY) return 0;
+    for (uint32_t at = packed_slot(k, p->packed_mask);; at = (at + 1u) & p->packed_mask) {
+      const vq_ngram_packed_slot* slot = &p->packed[at];
+      if (slot->key == k) {
+        *found = 1;
+        if (log) *log = slot->value;
+        return 0;
+      }
+      if (slot->key == PACKED_EMPTY) return 0;
+    }
+  }
+  void* value = NULL;
   if (!vqi_hash_lookup(&p->table, key, key_bytes(p), &value)) return 0;
   *found = 1;
   if (p->form == VQ_NGRAM_FORM_COUNT) {
@@ -247,6 +368,7 @@ int vqi_ngram_profile_finalize(vq_session* h, vq_ngram_profile* p) {
   free(kept);
   vqi_hash_destroy(&prefixes);
   p->form = VQ_NGRAM_FORM_LOG;
+  packed_index_build(p);
   return 0;
 }
 

@@ -41,6 +41,12 @@ enum { VQ_NGRAM_FORM_COUNT = 0, VQ_NGRAM_FORM_LOG = 1 };
 
 /* One profile. Entry values: in count form the 32-bit count in the value
 ** slot, in log form the double's bits. */
+/* One slot of a profile's packed index (below). */
+typedef struct vq_ngram_packed_slot {
+  uint64_t key;
+  double value;
+} vq_ngram_packed_slot;
+
 typedef struct vq_ngram_profile {
   vq_hash table;  /* byte-string keys of window code points, copied, arena */
   uint32_t total; /* n-gram additions since creation or the last clear */
@@ -48,6 +54,13 @@ typedef struct vq_ngram_profile {
   uint32_t window;
   double best;
   uint32_t form;
+  /* Made by the conversion to log form when every n-gram fits (window of
+  ** at most 3, code points below 2^21): an open-addressed copy of the
+  ** table, each n-gram packed into one 64-bit key, that lookups probe
+  ** instead of the table. Freed by clear and free; none otherwise. */
+  struct vq_ngram_packed_slot* packed; /* key and log-probability */
+  uint32_t packed_mask;   /* slots - 1; the slots are a power of two */
+  uint32_t packed_window; /* window the keys were packed for */
 } vq_ngram_profile;
 
 /* The profile walked and the entry the iterator stands at (none past the
@@ -77,6 +90,12 @@ int vqi_ngram_profile_add(vq_session* h, vq_ngram_profile* p, const uint32_t* ke
 ** text that is not valid UTF-8, -1 when an n-gram cannot be inserted. */
 int vqi_ngram_profile_update(vq_session* h, vq_ngram_profile* p, const char* text,
                              uint32_t weight);
+/* The lookups of n keys of a profile in log form at once: found[i] 0
+** (log[i] untouched) or 1 with log[i], as vqi_ngram_profile_lookup gives
+** them. -1 for a profile in count form. */
+int vqi_ngram_profile_lookup_many(vq_session* h, const vq_ngram_profile* p,
+                                  const uint32_t* const* keys, uint32_t n, uint32_t* found,
+                                  double* log);
 /* *found 0 (value untouched) or 1 with the count (count form, *count) or
 ** the log-probability (log form, *log); either out may be none. -1 for
 ** another form. */
@@ -213,9 +232,20 @@ typedef struct vq_language_guess_info {
   double final_score;
 } vq_language_guess_info;
 
-/* The handle's work area: one scratch profile. */
+/* The handle's work area: one scratch profile, and what it was last filled
+** from. The n-grams of a text depend only on the text, the scratch options
+** and window and the current locale's casing, so scoring the same text
+** under several definitions counts it once. */
 typedef struct vq_language_guess_context {
   vq_ngram_profile* scratch;
+  uint32_t scratch_filled;        /* 1 when scratch holds the n-grams below */
+  int32_t scratch_locale;         /* current locale they were cased in */
+  char scratch_text[VQ_NGRAM_TEXT_BUFFER]; /* the cased text they came from */
+  /* The last text upper-cased for a run, and its upper-cased form. */
+  uint32_t folded_filled;
+  int32_t folded_locale;
+  char folded_source[VQ_NGRAM_TEXT_BUFFER];
+  char folded_text[VQ_NGRAM_TEXT_BUFFER];
 } vq_language_guess_context;
 
 /* Releases what the info object holds and zeroes it (kept allocated). */
