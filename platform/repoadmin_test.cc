@@ -87,6 +87,35 @@ TEST_F(Repo, MadeAndReopened) {
   ra_repos_release(repos);
 }
 
+TEST_F(Repo, ConnectionTextsAreEmptyUntilSet) {
+  ASSERT_EQ(ra_admin_create_repos(admin_, "Main", 1, 1, "u", err_, sizeof err_), 0) << err_;
+  ra_repos* repos = nullptr;
+  ASSERT_EQ(ra_admin_open(admin_, "Main", &repos, err_, sizeof err_), 0) << err_;
+  char conn[64] = "x", schema[64] = "x", prefix[64] = "x";
+  ASSERT_EQ(ra_repos_connection(repos, conn, sizeof conn, schema, sizeof schema, prefix,
+                                sizeof prefix, err_, sizeof err_), 0) << err_;
+  EXPECT_STREQ(conn, "");
+  EXPECT_STREQ(schema, "");
+  EXPECT_STREQ(prefix, "");
+  ASSERT_EQ(ra_repos_set_connection(repos, "DSN=a;UID='b'", "S", "P_", err_, sizeof err_), 0)
+      << err_;
+  ASSERT_EQ(ra_repos_set_connection(repos, "DSN=main", nullptr, "REP_", err_, sizeof err_), 0)
+      << err_;
+  ra_repos_release(repos);
+  ASSERT_EQ(ra_admin_open(admin_, "Main", &repos, err_, sizeof err_), 0) << err_;
+  ASSERT_EQ(ra_repos_connection(repos, conn, sizeof conn, schema, sizeof schema, prefix,
+                                sizeof prefix, err_, sizeof err_), 0) << err_;
+  EXPECT_STREQ(conn, "DSN=main");
+  EXPECT_STREQ(schema, "");
+  EXPECT_STREQ(prefix, "REP_");
+  char small[4];
+  EXPECT_EQ(ra_repos_connection(repos, small, sizeof small, schema, sizeof schema, prefix,
+                                sizeof prefix, err_, sizeof err_), -1);
+  EXPECT_STREQ(err_, "repository connection text is too long");
+  EXPECT_STREQ(small, "");
+  ra_repos_release(repos);
+}
+
 TEST_F(Repo, EveryFailureSaysWhy) {
   ASSERT_EQ(ra_admin_create_repos(admin_, "Main", 0, 1, "u", err_, sizeof err_), 0);
   ra_repos* repos = nullptr;
