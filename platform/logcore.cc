@@ -2,13 +2,27 @@
 ** Logger (logcore): named loggers over one process-wide log file. Lines made
 ** before the file is known (a server logs its installation root before it
 ** has chosen its work directory) are kept and written first when it opens.
+**
+** Thresholds. A logger's threshold is BASE/LOG_LEVEL/<its name>; when that
+** is not set, the one of its nearest configured ancestor, the name cut
+** before its last "." ("VQ.WorkFlow.Exec.Fork", then "VQ.WorkFlow.Exec",
+** "VQ.WorkFlow", "VQ"); else 3.
+**
+** Extra file. When the environment variable VQ_LOG_FILE names a file, every
+** line also goes there as it is made, whether the log file is open or not:
+** so a program that only loads a library and never opens a log can still
+** see its lines. The variable is read at the first use of the logger and
+** again by vq_log_open. Tested by logcore_test.cc.
 */
 #include "logcore.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <deque>
@@ -38,6 +52,7 @@ struct log_state {
   FILE* file = nullptr;
   std::deque<std::string> kept;                         /* lines before the file opened */
   std::map<std::string, std::unique_ptr<vq_logger>> loggers;
+  int extra_fd = -1;                                    /* VQ_LOG_FILE, under file_lock */
 };
 
 /* One line in one write to the file opened for appending. */
@@ -51,9 +66,38 @@ void write_line(int fd, const std::string& line) {
   }
 }
 
+/* (Re)opens the file VQ_LOG_FILE names, closing the one open before; none
+** when it is not set, is empty or cannot be opened. The caller holds the
+** file lock exclusively, or is the first use. */
+void open_extra_file(log_state& s) {
+  if (s.extra_fd >= 0) close(s.extra_fd);
+  s.extra_fd = -1;
+  const char* path = getenv("VQ_LOG_FILE");
+  if (path != nullptr && path[0] != '\0')
+    s.extra_fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+}
+
 log_state& state() {
-  static log_state* s = new log_state; /* lives as long as the process */
+  static log_state* s = [] {
+    log_state* made = new log_state; /* lives as long as the process */
+    open_extra_file(*made);
+    return made;
+  }();
   return *s;
+}
+
+/* The configured threshold of a logger name into *level: BASE/LOG_LEVEL/
+** <name>, else that of the nearest configured ancestor name. false, with
+** *level untouched, when neither is set. */
+bool configured_level(const std::string& name, int* level) {
+  std::string candidate = name;
+  for (;;) {
+    std::string key = "BASE/LOG_LEVEL/" + candidate;
+    if (vqb_cfg_get_int(vqbGetConfigOptions(), key.c_str(), level) == 0) return true;
+    size_t dot = candidate.rfind('.');
+    if (dot == std::string::npos) return false;
+    candidate.erase(dot);
+  }
 }
 
 }  // namespace
@@ -67,9 +111,7 @@ extern "C" vq_logger* vq_log_get_logger(const char* name) {
   auto logger = std::make_unique<vq_logger>();
   logger->name = name;
   logger->level = 3;
-  std::string key = std::string("BASE/LOG_LEVEL/") + name;
-  int level = 0;
-  if (vqb_cfg_get_int(vqbGetConfigOptions(), key.c_str(), &level) == 0) logger->level = level;
+  configured_level(logger->name, &logger->level);
   vq_logger* out = logger.get();
   s.loggers.emplace(name, std::move(logger));
   return out;
@@ -95,6 +137,7 @@ extern "C" void vq_log_vwrite(vq_logger* logger, int level, const char* source, 
   log_state& s = state();
   {
     std::shared_lock<std::shared_mutex> shared(s.file_lock);
+    if (s.extra_fd >= 0) write_line(s.extra_fd, out);
     if (s.file != nullptr) {
       write_line(fileno(s.file), out);
       return;
@@ -125,10 +168,14 @@ extern "C" int vq_log_open(const char* path) {
   if (s.file != nullptr) fclose(s.file);
   s.file = file;
   /* The options are known by now: the loggers take their levels again. */
-  for (auto& named : s.loggers) {
-    std::string key = "BASE/LOG_LEVEL/" + named.first;
-    int level = 0;
-    if (vqb_cfg_get_int(vqbGetConfigOptions(), key.c_str(), &level) == 0) named.second->level = level;
+  for (auto& named : s.loggers) configured_level(named.first, &named.second->level);
+  open_extra_file(s);
+  /* The same file twice would get every line twice. */
+  struct stat a, b;
+  if (s.extra_fd >= 0 && fstat(s.extra_fd, &a) == 0 && fstat(fileno(file), &b) == 0 &&
+      a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
+    close(s.extra_fd);
+    s.extra_fd = -1;
   }
   for (const std::string& kept : s.kept) fputs(kept.c_str(), file);
   s.kept.clear();

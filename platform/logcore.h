@@ -15,23 +15,26 @@ extern "C" {
 typedef struct vq_logger vq_logger;
 
 /* The logger of a name, made on first use. Its level is read then from the
-** process option BASE/LOG_LEVEL/<name> (default 3): a message is written
-** when its level is at least the logger's. Loggers live as long as the
-** process, so a pointer to one never dangles. */
+** process option BASE/LOG_LEVEL/<name>, else from that of its nearest
+** configured ancestor name (the name before its last "."), else 3: a
+** message is written when its level is at least the logger's. Loggers live
+** as long as the process, so a pointer to one never dangles. */
 vq_logger* vq_log_get_logger(const char* name);
 int vq_log_level(const vq_logger* logger);
 void vq_log_set_level(vq_logger* logger, int level);
 
 /* Writes one message. Until vq_log_open names a file, lines are kept in
-** memory (at most 4096 of them) and written when the file opens. */
+** memory (at most 4096 of them) and written when the file opens. When the
+** environment variable VQ_LOG_FILE names a file, every line also goes there
+** at once (read at the first use of the logger and by vq_log_open). */
 void vq_log_write(vq_logger* logger, int level, const char* source, int line,
                   const char* format, ...) __attribute__((format(printf, 5, 6)));
 void vq_log_vwrite(vq_logger* logger, int level, const char* source, int line,
                    const char* format, va_list args);
 
 /* Opens the log file for appending and writes the kept lines to it; every
-** logger takes its level from the options again. 0, or errno (the lines
-** stay kept). */
+** logger takes its level from the options again (where they set one) and
+** VQ_LOG_FILE is read again. 0, or errno (the lines stay kept). */
 int vq_log_open(const char* path);
 /* Closes the log file. Lines kept because no file was ever opened are
 ** written to the standard error. */

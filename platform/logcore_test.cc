@@ -87,4 +87,69 @@ TEST(LogCore, ConcurrentWritersKeepTheirLinesWhole) {
   rmdir(dir);
 }
 
+/* A logger without a threshold of its own takes that of its nearest
+** configured ancestor name; a name that only begins like another is not
+** its descendant. */
+TEST(LogCore, ThresholdsComeFromTheNearestConfiguredAncestor) {
+  vqb_cfg* options = vqbGetConfigOptions();
+  ASSERT_EQ(vqb_cfg_set(options, "BASE/LOG_LEVEL/VQ.WorkFlow", "2", nullptr, 0), 0);
+  ASSERT_EQ(vqb_cfg_set(options, "BASE/LOG_LEVEL/VQ.WorkFlow.Job", "5", nullptr, 0), 0);
+  struct Case {
+    const char* name;
+    int level;
+  } cases[] = {
+      {"VQ.WorkFlow.Exec.Fork", 2}, {"VQ.WorkFlow", 2},    {"VQ.WorkFlow.Job", 5},
+      {"VQ.WorkFlow.Job.Node", 5},  {"VQ.Monitor", 3},     {"VQ.WorkFlowX", 3},
+      {"VQ", 3},                    {"VQ.WorkFlow.", 2},   {"vq.workflow.exec", 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vq_log_level(vq_log_get_logger(c.name)), c.level) << c.name;
+  vqb_cfg_unset(options, "BASE/LOG_LEVEL/VQ.WorkFlow");
+  vqb_cfg_unset(options, "BASE/LOG_LEVEL/VQ.WorkFlow.Job");
+}
+
+/* With VQ_LOG_FILE set, every line written also goes there, also while no
+** log file is open; the log file gets its lines as before. */
+TEST(LogCore, LinesAlsoGoToTheFileOfVqLogFile) {
+  char dir[] = "/tmp/vqlog-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string path = std::string(dir) + "/zmserver.log";
+  std::string extra = std::string(dir) + "/extra.log";
+  ASSERT_EQ(setenv("VQ_LOG_FILE", extra.c_str(), 1), 0);
+  vqb_cfg* options = vqbGetConfigOptions();
+  ASSERT_EQ(vqb_cfg_set(options, "BASE/LOG_LEVEL/VQ.WorkFlow", "2", nullptr, 0), 0);
+  ASSERT_EQ(vq_log_open(path.c_str()), 0);
+  vq_logger* fork = vq_log_get_logger("VQ.WorkFlow.Exec.Fork");
+  vq_logger* monitor = vq_log_get_logger("VQ.Monitor");
+  vq_log_write(fork, 2, "f", 1, "fork debug %d", 1);
+  vq_log_write(monitor, 2, "f", 1, "monitor debug");
+  vq_log_write(monitor, 4, "f", 1, "monitor warning");
+  vq_log_shutdown();
+  vq_log_write(fork, 3, "f", 1, "after the log closed");
+  std::string main_log = read_all(path);
+  std::string extra_log = read_all(extra);
+  for (const std::string* log : {&main_log, &extra_log}) {
+    EXPECT_NE(log->find(" 2 VQ.WorkFlow.Exec.Fork: fork debug 1\n"), std::string::npos) << *log;
+    EXPECT_EQ(log->find("monitor debug"), std::string::npos) << *log;
+    EXPECT_NE(log->find(" 4 VQ.Monitor: monitor warning\n"), std::string::npos) << *log;
+  }
+  EXPECT_EQ(main_log.find("after the log closed"), std::string::npos);
+  EXPECT_NE(extra_log.find(" 3 VQ.WorkFlow.Exec.Fork: after the log closed\n"), std::string::npos)
+      << extra_log;
+
+  /* The log file itself named by VQ_LOG_FILE gets each line once. */
+  ASSERT_EQ(setenv("VQ_LOG_FILE", path.c_str(), 1), 0);
+  ASSERT_EQ(vq_log_open(path.c_str()), 0);
+  vq_log_write(fork, 3, "f", 1, "only once");
+  vq_log_shutdown();
+  main_log = read_all(path);
+  EXPECT_NE(main_log.find("only once"), std::string::npos);
+  EXPECT_EQ(main_log.find("only once"), main_log.rfind("only once")) << main_log;
+
+  unsetenv("VQ_LOG_FILE");
+  vqb_cfg_unset(options, "BASE/LOG_LEVEL/VQ.WorkFlow");
+  unlink(path.c_str());
+  unlink(extra.c_str());
+  rmdir(dir);
+}
+
 }  // namespace
