@@ -522,8 +522,10 @@ extern "C" int ra_object_create(ra_repos* repos, const char* name, const char* t
   int folder = 0;
   if (ra_folder_find(repos, folder_path.c_str(), &folder, err, err_size) != 0) return -1;
   sqlite3_stmt* stmt = prepare(
-      repos, "INSERT OR REPLACE INTO items(name, type, folder, content) VALUES(?,?,?,?)", err,
-      err_size);
+      repos,
+      "INSERT INTO items(name, type, folder, content) VALUES(?,?,?,?)"
+      " ON CONFLICT(folder, name, type) DO UPDATE SET content = excluded.content",
+      err, err_size);
   if (stmt == nullptr) return -1;
   sqlite3_bind_text(stmt, 1, last.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(stmt, 2, type, -1, SQLITE_TRANSIENT);

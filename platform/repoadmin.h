@@ -81,7 +81,8 @@ void ra_cursor_release(ra_cursor* cursor);
 /* The content (malloc'd, released by the caller with free); 0 or -1. */
 int ra_object_read(ra_repos* repos, const char* name, const char* type, char** content,
                    size_t* size, char* err, size_t err_size);
-/* Creates or replaces an object in an existing folder; 0 or -1. */
+/* Creates an object in an existing folder, or replaces the content of the
+** object of that name and type (which keeps its id); 0 or -1. */
 int ra_object_create(ra_repos* repos, const char* name, const char* type, const void* content,
                      size_t size, char* err, size_t err_size);
 /* 0, or -1 (also when there is no such object). */

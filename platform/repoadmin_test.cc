@@ -70,6 +70,13 @@ TEST_F(Repo, MadeAndReopened) {
                            &size, err_, sizeof err_), 0);
   EXPECT_EQ(std::string(content, size), "body");
   free(content);
+  /* A replaced object keeps its id. */
+  ASSERT_EQ(ra_object_create(repos, (std::string("A/B/") + tricky).c_str(), "ProfileJob",
+                             "new body", 8, err_, sizeof err_), 0) << err_;
+  int same = 0;
+  ASSERT_EQ(ra_folder_item_info(repos, b, tricky, "ProfileJob", &same, &size, err_, sizeof err_), 0);
+  EXPECT_EQ(same, id);
+  EXPECT_EQ(size, 8u);
 
   ra_data_access* access = nullptr;
   ra_cursor* cursor = nullptr;
