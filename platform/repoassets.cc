@@ -331,30 +331,21 @@ void record(CallList& calls, const char* operation, std::initializer_list<const 
 
 const char* name_of(const void* p, const char* name) { return p != nullptr ? name : "null"; }
 
-class RecordedObject final : public LineageObject {
+/* An object or a context of the stand-in: its release is recorded. */
+template <typename Base>
+class Recorded final : public Base {
  public:
-  explicit RecordedObject(std::shared_ptr<CallList> calls) : calls_(std::move(calls)) {}
+  Recorded(std::shared_ptr<CallList> calls, const char* release_name)
+      : calls_(std::move(calls)), release_name_(release_name) {}
   void release() override {
-    record(*calls_, "releaseObject", {});
+    record(*calls_, release_name_, {});
     delete this;
   }
 
  private:
-  ~RecordedObject() = default;
+  ~Recorded() = default;
   std::shared_ptr<CallList> calls_;
-};
-
-class RecordedContext final : public LineageContext {
- public:
-  explicit RecordedContext(std::shared_ptr<CallList> calls) : calls_(std::move(calls)) {}
-  void release() override {
-    record(*calls_, "releaseContext", {});
-    delete this;
-  }
-
- private:
-  ~RecordedContext() = default;
-  std::shared_ptr<CallList> calls_;
+  const char* release_name_;
 };
 
 class RecordedFactory final : public LineageObjectFactory {
@@ -363,7 +354,7 @@ class RecordedFactory final : public LineageObjectFactory {
   ~RecordedFactory() = default;
   LineageObject* createObject(const char* first, const char* second, const char* path) override {
     record(*calls_, "createObject", {first, second, path});
-    return new (std::nothrow) RecordedObject(calls_);
+    return new (std::nothrow) Recorded<LineageObject>(calls_, "releaseObject");
   }
 
  private:
@@ -376,7 +367,7 @@ class RecordedService final : public LineageAnalysisService {
       : calls_(calls), factory_(std::move(calls)) {}
   LineageContext* createContext() override {
     record(*calls_, "createContext", {});
-    return new (std::nothrow) RecordedContext(calls_);
+    return new (std::nothrow) Recorded<LineageContext>(calls_, "releaseContext");
   }
   LineageObjectFactory* getObjectFactory() override {
     record(*calls_, "getObjectFactory", {});

@@ -83,6 +83,15 @@ class Job final : public DesignerJob, public StepPropertyIterator {
   size_t position_ = 0;
 };
 
+/* The "name" attribute of a property or parameter table; false with a text
+** when it is absent or empty. */
+bool name_of(const VqDomNode& node, const char* what, VqbString* name, VqbString* error) {
+  *name = node.getAttributeValue("name");
+  if (!name->isEmpty()) return true;
+  error->format("a designer job %s has no name", what);
+  return false;
+}
+
 /* Reads a designer document into job; false with the reason in error. */
 bool read_job(const char* text, Job* job, VqbString* error) {
   VqDom dom;
@@ -106,22 +115,14 @@ bool read_job(const char* text, Job* job, VqbString* error) {
     VqbString kind = child.getName();
     if (strcmp(kind.c_str(), "property") == 0) {
       Property p;
-      p.name = child.getAttributeValue("name");
-      if (p.name.isNull() || p.name.isEmpty()) {
-        error->format("%s", "a designer job property has no name");
-        return false;
-      }
+      if (!name_of(child, "property", &p.name, error)) return false;
       for (VqDomNode v = child.getFirstChild(); !v.null(); v = v.getNextSibling())
         if (strcmp(v.getName().c_str(), "value") == 0)
           p.values.values.push_back(VqbDatavar::owning(v.getValue().c_str()));
       job->properties.push_back(std::move(p));
     } else if (strcmp(kind.c_str(), "paramtable") == 0) {
       Table t;
-      t.name = child.getAttributeValue("name");
-      if (t.name.isNull() || t.name.isEmpty()) {
-        error->format("%s", "a designer job parameter table has no name");
-        return false;
-      }
+      if (!name_of(child, "parameter table", &t.name, error)) return false;
       for (VqDomNode row = child.getFirstChild(); !row.null(); row = row.getNextSibling())
         if (strcmp(row.getName().c_str(), "param") == 0)
           t.rows.emplace_back(attribute(row, "name"), attribute(row, "description"));
