@@ -4,8 +4,8 @@
 ** failing the first job, and lends runner processes of its puddles.
 */
 #include "procpool.h"
+#include "procpool_records.h"
 #include "spawnattr.h"
-#include "wirelaunch.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -30,38 +30,6 @@
 #include <vector>
 
 extern char** environ;
-
-struct pp_puddle {
-  std::string name;
-  int max_processes = -1; /* -1: not limited */
-  int min_processes = 0;
-  std::string exe_name;
-  std::vector<std::string> args;
-};
-
-/* One runner. Everything but the waiter thread is guarded by the pool's
-** mutex. */
-struct pp_process {
-  pp_pool* pool = nullptr;
-  std::string puddle;
-  pid_t pid = -1;
-  int channel = -1;       /* server end of the socketpair */
-  bool lent = false;
-  bool ended = false;     /* reaped by the waiter */
-  pp_exit_status exit{};
-  std::thread waiter;
-};
-
-struct pp_pool {
-  void* subject = nullptr;
-  std::vector<pp_puddle> puddles;
-  std::string program_dir;
-  std::mutex mutex;
-  std::condition_variable ended; /* signalled when a runner is reaped */
-  std::list<std::unique_ptr<pp_process>> runners;
-  /* One thread per lent application, with whether it has finished. */
-  std::list<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> app_watchers;
-};
 
 namespace {
 
@@ -97,13 +65,18 @@ pp_puddle* find_puddle(pp_pool* pool, const char* name) {
 
 }  // namespace
 
-extern "C" int pp_pool_create(vqb_cfg* options, void* subject, pp_pool** out, char* err,
-                              size_t err_size) {
+namespace {
+
+/* Makes a pool of the puddles that the options name; with empty_ok, a pool
+** without puddles when POOLING/POOLS names none. */
+int create_pool(vqb_cfg* options, void* subject, bool empty_ok, pp_pool** out, char* err,
+                size_t err_size) {
   vqb_set_error(err, err_size, "%s", "");
   if (out == nullptr) return -1;
   *out = nullptr;
   char list[4096];
-  if (vqb_cfg_get(options, "POOLING/POOLS", list, sizeof list) != 0 || list[0] == '\0') {
+  if (vqb_cfg_get(options, "POOLING/POOLS", list, sizeof list) != 0) list[0] = '\0';
+  if (list[0] == '\0' && !empty_ok) {
     vqb_set_error(err, err_size, "%s", "POOLING/POOLS names no puddles");
     return -1;
   }
@@ -142,6 +115,13 @@ extern "C" int pp_pool_create(vqb_cfg* options, void* subject, pp_pool** out, ch
   }
   *out = pool;
   return 0;
+}
+
+}  // namespace
+
+extern "C" int pp_pool_create(vqb_cfg* options, void* subject, pp_pool** out, char* err,
+                              size_t err_size) {
+  return create_pool(options, subject, false, out, err, err_size);
 }
 
 extern "C" int pp_puddle_add_args(pp_pool* pool, const char* puddle, const char* option,
@@ -457,56 +437,52 @@ extern "C" void pp_pool_destroy(pp_pool* pool) {
 
 namespace {
 
-/* Waits until the process is done with its peer (a "done" line on its
-** channel) or has ended, then gives it back and frees the application. */
-void watch_app(VQPoolApp* app, pp_process* proc) {
-  char buf[256];
-  std::string line;
-  for (;;) {
-    ssize_t n = recv(proc->channel, buf, sizeof buf, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    line.append(buf, (size_t)n);
-    if (line.find('\n') != std::string::npos) break;
+/* The process's pool: made by the first vqppGetProcessPool, forgotten when
+** its last reference is given back. */
+std::mutex g_process_pool_mutex;
+
+class ProcessPool final : public VQPool {
+ public:
+  explicit ProcessPool(pp_pool* pool) : pool_(pool) {}
+  VQPool* handOut() override;
+  void release() override;
+  pp_pool* pool() override { return pool_; }
+  int refs = 1; /* guarded by g_process_pool_mutex */
+
+ private:
+  ~ProcessPool() { pp_pool_destroy(pool_); }
+  pp_pool* pool_;
+};
+
+ProcessPool* g_process_pool = nullptr;
+
+VQPool* ProcessPool::handOut() {
+  std::lock_guard<std::mutex> hold(g_process_pool_mutex);
+  refs++;
+  return this;
+}
+
+void ProcessPool::release() {
+  {
+    std::lock_guard<std::mutex> hold(g_process_pool_mutex);
+    if (--refs > 0) return;
+    if (g_process_pool == this) g_process_pool = nullptr;
   }
-  app->giveBack();
-  app->destroy();
+  delete this;
 }
 
 }  // namespace
 
-int pp_take_app(pp_pool* pool, VQPoolApp* app, int* code, char* err, size_t err_size) {
-  if (code != nullptr) *code = 0;
-  vqb_set_error(err, err_size, "%s", "");
-  const char* puddle = nullptr;
-  if (pool == nullptr || app == nullptr || !app->setting("PUDDLE", &puddle) || puddle == nullptr) {
-    if (code != nullptr) *code = PP_ERR_FAIL;
-    vqb_set_error(err, err_size, "%s", "the application names no puddle");
-    return -1;
+VQPool* vqppGetProcessPool() {
+  std::lock_guard<std::mutex> hold(g_process_pool_mutex);
+  if (g_process_pool != nullptr) {
+    g_process_pool->refs++;
+    return g_process_pool;
   }
-  pp_process* proc = nullptr;
-  if (pp_obtain(pool, puddle, &proc, code, err, err_size) != 0) return -1;
-  app->attach(proc);
-  if (vqwlpConn_handoff(vqwlpPeer_connection(app->peer()), proc->channel) != 0) {
-    if (code != nullptr) *code = PP_ERR_FAIL;
-    vqb_set_error(err, err_size, "failed to pass the peer to process %d", (int)proc->pid);
-    app->giveBack();
-    return -1;
-  }
-  std::lock_guard<std::mutex> hold(pool->mutex);
-  for (auto it = pool->app_watchers.begin(); it != pool->app_watchers.end();) {
-    if (it->second->load()) {
-      it->first.join();
-      it = pool->app_watchers.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  pool->app_watchers.emplace_back(std::thread([app, proc, done] {
-                                    watch_app(app, proc);
-                                    done->store(true);
-                                  }),
-                                  done);
-  return 0;
+  pp_pool* pool = nullptr;
+  char err[256];
+  if (create_pool(vqbGetConfigOptions(), nullptr, true, &pool, err, sizeof err) != 0) return nullptr;
+  g_process_pool = new (std::nothrow) ProcessPool(pool);
+  if (g_process_pool == nullptr) pp_pool_destroy(pool);
+  return g_process_pool;
 }

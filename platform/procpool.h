@@ -110,6 +110,28 @@ class VQPoolApp {
   ~VQPoolApp() = default;
 };
 
+/* The process pool of a workflow process, counted (the pool's interface).
+** The operations in slot order. */
+class VQPool {
+ public:
+  /* 0: hands the pool out with one more reference. */
+  virtual VQPool* handOut() = 0;
+  /* 1: gives one reference back; the last one ends the pool's runners and
+  ** frees it. */
+  virtual void release() = 0;
+  /* 2: the puddles and runners of the pool. */
+  virtual pp_pool* pool() = 0;
+
+ protected:
+  ~VQPool() = default;
+};
+
+/* The pool of this process with one reference for the caller, made on the
+** first call from the process options (vqbGetConfigOptions) and shared until
+** its last reference is given back. Without puddles in POOLING/POOLS it is
+** an empty pool; null only when the POOLING options are malformed. */
+VQPool* vqppGetProcessPool();
+
 /* Lends a process of the puddle named by the application's "PUDDLE"
 ** setting to its peer: the peer's socket goes to the process over its
 ** control channel, and when the process says it is done with the peer

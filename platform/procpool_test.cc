@@ -1,6 +1,7 @@
 /*
 ** Tests of the process pool stand-in: puddles from the POOLING options,
-** refused values, and the command arguments of each puddle.
+** refused values, the command arguments of each puddle, and the counted
+** pool of a workflow process.
 */
 #include "procpool.h"
 
@@ -63,6 +64,37 @@ TEST(ProcPool, WrongOptionsMakeNoPool) {
     EXPECT_STREQ(err, c.err);
     vqb_cfg_free(cfg);
   }
+}
+
+TEST(ProcPool, ProcessPoolWithoutConfigurationIsEmptyAndCounted) {
+  vqb_cfg* options = vqbGetConfigOptions();
+  vqb_cfg_unset(options, "POOLING/POOLS");
+  VQPool* first = vqppGetProcessPool();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(pp_pool_puddle_count(first->pool()), 0u);
+  VQPool* second = vqppGetProcessPool();
+  EXPECT_EQ(second, first);
+  VQPool* handed = first->handOut();
+  EXPECT_EQ(handed, first);
+  handed->release();
+  second->release();
+  /* Still held once: the same pool. */
+  VQPool* again = vqppGetProcessPool();
+  EXPECT_EQ(again, first);
+  again->release();
+  first->release();
+
+  /* The last reference given back: the next call reads the options anew. */
+  ASSERT_EQ(vqb_cfg_set(options, "POOLING/POOLS", "APISVC FLOWRUNJOB", nullptr, 0), 0);
+  VQPool* configured = vqppGetProcessPool();
+  ASSERT_NE(configured, nullptr);
+  EXPECT_EQ(pp_pool_puddle_count(configured->pool()), 2u);
+  configured->release();
+
+  /* Malformed options give no pool. */
+  ASSERT_EQ(vqb_cfg_set(options, "POOLING/POOLS", "A B-2", nullptr, 0), 0);
+  EXPECT_EQ(vqppGetProcessPool(), nullptr);
+  vqb_cfg_unset(options, "POOLING/POOLS");
 }
 
 }  // namespace

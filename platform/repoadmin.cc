@@ -216,6 +216,88 @@ extern "C" int ra_repos_uuid(ra_repos* repos, char* uuid, size_t size, char* err
   return rc;
 }
 
+/* The three connection texts live in a table of their own, made when they
+** are first set, so that repository files made before it stay readable. */
+extern "C" int ra_repos_connection(ra_repos* repos, char* connection, size_t connection_size,
+                                   char* schema, size_t schema_size, char* prefix,
+                                   size_t prefix_size, char* err, size_t err_size) {
+  struct {
+    char* buffer;
+    size_t size;
+  } out[3] = {{connection, connection_size}, {schema, schema_size}, {prefix, prefix_size}};
+  for (auto& o : out)
+    if (o.buffer != nullptr && o.size > 0) o.buffer[0] = '\0';
+  sqlite3_stmt* stmt = prepare(
+      repos, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'connection'", err,
+      err_size);
+  if (stmt == nullptr) return -1;
+  bool present = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0;
+  sqlite3_finalize(stmt);
+  if (!present) return 0;
+  stmt = prepare(repos, "SELECT connection, schema, prefix FROM connection", err, err_size);
+  if (stmt == nullptr) return -1;
+  int rc = 0;
+  int step = sqlite3_step(stmt);
+  if (step == SQLITE_ROW) {
+    for (int i = 0; i < 3 && rc == 0; i++) {
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+      if (text == nullptr) text = "";
+      if (out[i].buffer == nullptr || strlen(text) >= out[i].size) {
+        set_err(err, err_size, "repository connection text is too long");
+        rc = -1;
+      } else {
+        memcpy(out[i].buffer, text, strlen(text) + 1);
+      }
+    }
+  } else if (step != SQLITE_DONE) {
+    set_err(err, err_size, "repository query failed: %s", sqlite3_errmsg(repos->db));
+    rc = -1;
+  }
+  sqlite3_finalize(stmt);
+  if (rc != 0)
+    for (auto& o : out)
+      if (o.buffer != nullptr && o.size > 0) o.buffer[0] = '\0';
+  return rc;
+}
+
+extern "C" int ra_repos_set_connection(ra_repos* repos, const char* connection, const char* schema,
+                                       const char* prefix, char* err, size_t err_size) {
+  if (repos == nullptr || repos->db == nullptr) {
+    set_err(err, err_size, "no repository");
+    return -1;
+  }
+  char* msg = nullptr;
+  if (sqlite3_exec(repos->db,
+                   "BEGIN IMMEDIATE;"
+                   "CREATE TABLE IF NOT EXISTS connection(connection TEXT NOT NULL,"
+                   " schema TEXT NOT NULL, prefix TEXT NOT NULL);"
+                   "DELETE FROM connection;",
+                   nullptr, nullptr, &msg) != SQLITE_OK) {
+    set_err(err, err_size, "repository connection cannot be set: %s", msg ? msg : "");
+    sqlite3_free(msg);
+    sqlite3_exec(repos->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return -1;
+  }
+  int rc = -1;
+  if (sqlite3_stmt* stmt = prepare(repos, "INSERT INTO connection VALUES(?,?,?)", err, err_size)) {
+    const char* texts[3] = {connection, schema, prefix};
+    for (int i = 0; i < 3; i++)
+      sqlite3_bind_text(stmt, i + 1, texts[i] != nullptr ? texts[i] : "", -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(stmt) == SQLITE_DONE)
+      rc = 0;
+    else
+      set_err(err, err_size, "repository connection cannot be set: %s", sqlite3_errmsg(repos->db));
+    sqlite3_finalize(stmt);
+  }
+  if (rc == 0 && sqlite3_exec(repos->db, "COMMIT", nullptr, nullptr, &msg) != SQLITE_OK) {
+    set_err(err, err_size, "repository connection cannot be set: %s", msg ? msg : "");
+    sqlite3_free(msg);
+    rc = -1;
+  }
+  if (rc != 0) sqlite3_exec(repos->db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return rc;
+}
+
 extern "C" int ra_folder_add(ra_repos* repos, int parent, const char* name, int* id, char* err,
                              size_t err_size) {
   if (name == nullptr || name[0] == '\0' || strchr(name, '/') != nullptr) {
@@ -440,8 +522,10 @@ extern "C" int ra_object_create(ra_repos* repos, const char* name, const char* t
   int folder = 0;
   if (ra_folder_find(repos, folder_path.c_str(), &folder, err, err_size) != 0) return -1;
   sqlite3_stmt* stmt = prepare(
-      repos, "INSERT OR REPLACE INTO items(name, type, folder, content) VALUES(?,?,?,?)", err,
-      err_size);
+      repos,
+      "INSERT INTO items(name, type, folder, content) VALUES(?,?,?,?)"
+      " ON CONFLICT(folder, name, type) DO UPDATE SET content = excluded.content",
+      err, err_size);
   if (stmt == nullptr) return -1;
   sqlite3_bind_text(stmt, 1, last.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(stmt, 2, type, -1, SQLITE_TRANSIENT);

@@ -2,8 +2,9 @@
 ** Stand-in for the outside repository administration and resources
 ** libraries: one SQLite file "<name>.vqrepo" per repository in the
 ** repository directory, holding the storage kind ("Database" or "File"),
-** the version, the UUID, folders (id, parent, name; parent 0 is the top)
-** and items (id, name, type such as "ProfileJob", folder id, content).
+** the version, the UUID, the connection text, schema and table prefix,
+** folders (id, parent, name; parent 0 is the top) and items (id, name, type
+** such as "ProfileJob", folder id, content).
 ** Folder id 0 is the top folder, whose path is empty. Every call that fails
 ** writes a reason into err (err_size bytes).
 */
@@ -38,6 +39,16 @@ void ra_repos_release(ra_repos* repos);
 int ra_repos_storage(ra_repos* repos, int* is_database, int* version, char* err, size_t err_size);
 int ra_repos_uuid(ra_repos* repos, char* uuid, size_t size, char* err, size_t err_size);
 
+/* The connection text, schema and table prefix of the repository: empty
+** until they are set, and in repository files made before they existed.
+** 0, or -1 (also when a text does not fit its buffer). */
+int ra_repos_connection(ra_repos* repos, char* connection, size_t connection_size, char* schema,
+                        size_t schema_size, char* prefix, size_t prefix_size, char* err,
+                        size_t err_size);
+/* Sets the three texts (null is the empty text); 0 or -1. */
+int ra_repos_set_connection(ra_repos* repos, const char* connection, const char* schema,
+                            const char* prefix, char* err, size_t err_size);
+
 /* ---- folders and items ------------------------------------------------ */
 /* Adds a folder under parent; 0 with its id, or -1. */
 int ra_folder_add(ra_repos* repos, int parent, const char* name, int* id, char* err,
@@ -70,7 +81,8 @@ void ra_cursor_release(ra_cursor* cursor);
 /* The content (malloc'd, released by the caller with free); 0 or -1. */
 int ra_object_read(ra_repos* repos, const char* name, const char* type, char** content,
                    size_t* size, char* err, size_t err_size);
-/* Creates or replaces an object in an existing folder; 0 or -1. */
+/* Creates an object in an existing folder, or replaces the content of the
+** object of that name and type (which keeps its id); 0 or -1. */
 int ra_object_create(ra_repos* repos, const char* name, const char* type, const void* content,
                      size_t size, char* err, size_t err_size);
 /* 0, or -1 (also when there is no such object). */

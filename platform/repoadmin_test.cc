@@ -70,6 +70,13 @@ TEST_F(Repo, MadeAndReopened) {
                            &size, err_, sizeof err_), 0);
   EXPECT_EQ(std::string(content, size), "body");
   free(content);
+  /* A replaced object keeps its id. */
+  ASSERT_EQ(ra_object_create(repos, (std::string("A/B/") + tricky).c_str(), "ProfileJob",
+                             "new body", 8, err_, sizeof err_), 0) << err_;
+  int same = 0;
+  ASSERT_EQ(ra_folder_item_info(repos, b, tricky, "ProfileJob", &same, &size, err_, sizeof err_), 0);
+  EXPECT_EQ(same, id);
+  EXPECT_EQ(size, 8u);
 
   ra_data_access* access = nullptr;
   ra_cursor* cursor = nullptr;
@@ -84,6 +91,35 @@ TEST_F(Repo, MadeAndReopened) {
 
   ASSERT_EQ(ra_object_delete(repos, (std::string("A/B/") + tricky).c_str(), "ProfileJob", err_,
                              sizeof err_), 0);
+  ra_repos_release(repos);
+}
+
+TEST_F(Repo, ConnectionTextsAreEmptyUntilSet) {
+  ASSERT_EQ(ra_admin_create_repos(admin_, "Main", 1, 1, "u", err_, sizeof err_), 0) << err_;
+  ra_repos* repos = nullptr;
+  ASSERT_EQ(ra_admin_open(admin_, "Main", &repos, err_, sizeof err_), 0) << err_;
+  char conn[64] = "x", schema[64] = "x", prefix[64] = "x";
+  ASSERT_EQ(ra_repos_connection(repos, conn, sizeof conn, schema, sizeof schema, prefix,
+                                sizeof prefix, err_, sizeof err_), 0) << err_;
+  EXPECT_STREQ(conn, "");
+  EXPECT_STREQ(schema, "");
+  EXPECT_STREQ(prefix, "");
+  ASSERT_EQ(ra_repos_set_connection(repos, "DSN=a;UID='b'", "S", "P_", err_, sizeof err_), 0)
+      << err_;
+  ASSERT_EQ(ra_repos_set_connection(repos, "DSN=main", nullptr, "REP_", err_, sizeof err_), 0)
+      << err_;
+  ra_repos_release(repos);
+  ASSERT_EQ(ra_admin_open(admin_, "Main", &repos, err_, sizeof err_), 0) << err_;
+  ASSERT_EQ(ra_repos_connection(repos, conn, sizeof conn, schema, sizeof schema, prefix,
+                                sizeof prefix, err_, sizeof err_), 0) << err_;
+  EXPECT_STREQ(conn, "DSN=main");
+  EXPECT_STREQ(schema, "");
+  EXPECT_STREQ(prefix, "REP_");
+  char small[4];
+  EXPECT_EQ(ra_repos_connection(repos, small, sizeof small, schema, sizeof schema, prefix,
+                                sizeof prefix, err_, sizeof err_), -1);
+  EXPECT_STREQ(err_, "repository connection text is too long");
+  EXPECT_STREQ(small, "");
   ra_repos_release(repos);
 }
 

@@ -4,6 +4,7 @@
 **   vqrepoadm DIR create NAME [Database|File] [VERSION] [UUID]
 **   vqrepoadm DIR folder NAME PARENT-PATH FOLDER
 **   vqrepoadm DIR item NAME FOLDER-PATH ITEM TYPE [CONTENT-FILE]
+**   vqrepoadm DIR connection NAME CONNECTION [SCHEMA [PREFIX]]
 **
 ** Paths are '/'-separated; "" or "/" is the top folder.
 */
@@ -23,7 +24,8 @@ int usage() {
   fprintf(stderr,
           "usage: vqrepoadm DIR create NAME [Database|File] [VERSION] [UUID]\n"
           "       vqrepoadm DIR folder NAME PARENT-PATH FOLDER\n"
-          "       vqrepoadm DIR item NAME FOLDER-PATH ITEM TYPE [CONTENT-FILE]\n");
+          "       vqrepoadm DIR item NAME FOLDER-PATH ITEM TYPE [CONTENT-FILE]\n"
+          "       vqrepoadm DIR connection NAME CONNECTION [SCHEMA [PREFIX]]\n");
   return 2;
 }
 
@@ -80,6 +82,18 @@ int main(int argc, char** argv) {
                                         content.size(), err, sizeof err) != 0)
           rc = fail("item", err);
       }
+      ra_repos_release(repos);
+    }
+  } else if (action == "connection") {
+    ra_repos* repos = nullptr;
+    if (argc < 5 || argc > 7) {
+      rc = usage();
+    } else if (ra_admin_open(admin, name, &repos, err, sizeof err) != 0) {
+      rc = fail("open", err);
+    } else {
+      if (ra_repos_set_connection(repos, argv[4], argc > 5 ? argv[5] : "",
+                                  argc > 6 ? argv[6] : "", err, sizeof err) != 0)
+        rc = fail("connection", err);
       ra_repos_release(repos);
     }
   } else {

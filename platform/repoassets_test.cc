@@ -1,0 +1,402 @@
+/*
+** Tests of the repository resources: the default repository and a
+** repository's connection texts, the job references of every scheme with
+** their failures and the relative flag, the recorded lineage calls, and the
+** process's file-access cache manager.
+*/
+#include "repoassets.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cfgfile.h"
+#include "repoadmin.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+/* A test directory with a repository directory "repos", a work directory
+** "temp" and a mirror "mirror"; the process options point at the first
+** two and are cleared afterwards. */
+class Assets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vqassets-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    for (const char* sub : {"repos", "temp", "mirror"})
+      std::filesystem::create_directory(dir_ + "/" + sub);
+    set("BASE/REPOS_SYS_PATH", (dir_ + "/repos").c_str());
+    set("BASE/TEMP", (dir_ + "/temp").c_str());
+    ASSERT_EQ(ra_admin_create((dir_ + "/repos").c_str(), &admin_, err_, sizeof err_), 0) << err_;
+  }
+  void TearDown() override {
+    for (const char* key : {"BASE/REPOS_SYS_PATH", "BASE/TEMP", "BASE/DEFAULT_REPOSITORY",
+                            "BASE/FILE_CACHE_MIRROR"})
+      vqb_cfg_unset(vqbGetConfigOptions(), key);
+    ra_admin_release(admin_);
+    std::filesystem::remove_all(dir_);
+  }
+  void set(const char* key, const char* value) {
+    ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), key, value, nullptr, 0), 0);
+  }
+  /* Makes repository name with a folder "Jobs/Daily". */
+  void make_repository(const char* name) {
+    ASSERT_EQ(ra_admin_create_repos(admin_, name, 1, 1, "u", err_, sizeof err_), 0) << err_;
+    ra_repos* repos = nullptr;
+    ASSERT_EQ(ra_admin_open(admin_, name, &repos, err_, sizeof err_), 0) << err_;
+    int jobs = 0;
+    ASSERT_EQ(ra_folder_add(repos, 0, "Jobs", &jobs, err_, sizeof err_), 0) << err_;
+    ASSERT_EQ(ra_folder_add(repos, jobs, "Daily", nullptr, err_, sizeof err_), 0) << err_;
+    ra_repos_release(repos);
+  }
+  void put_item(const char* repository, const char* name, const char* type,
+                const std::string& content) {
+    ra_repos* repos = nullptr;
+    ASSERT_EQ(ra_admin_open(admin_, repository, &repos, err_, sizeof err_), 0) << err_;
+    ASSERT_EQ(ra_object_create(repos, name, type, content.data(), content.size(), err_,
+                               sizeof err_), 0) << err_;
+    ra_repos_release(repos);
+  }
+  struct Answer {
+    bool ok;
+    std::string file, error;
+    bool relative;
+  };
+  Answer resolve(const std::string& text, const char* repository = nullptr) {
+    VqbString file("unchanged"), error("unchanged");
+    bool relative = false;
+    bool ok = generateFilenameFromURIandRepository(nullptr, text.c_str(), repository, &file,
+                                                   &relative, &error);
+    return {ok, file.c_str(), error.c_str(), relative};
+  }
+
+  std::string dir_;
+  ra_admin* admin_ = nullptr;
+  char err_[512] = "";
+};
+
+TEST_F(Assets, DefaultRepositoryAndRepositoriesByName) {
+  RepositoryConfigurationManager* manager = getRepositoryConfigurationManager();
+  ASSERT_NE(manager, nullptr);
+  VqbString name("before");
+  EXPECT_FALSE(manager->getDefaultRepositoryName(&name));
+  EXPECT_STREQ(manager->getLastError().c_str(), "no default repository is configured");
+  EXPECT_STREQ(name.c_str(), "before");
+  set("BASE/DEFAULT_REPOSITORY", "Main");
+  ASSERT_TRUE(manager->getDefaultRepositoryName(&name));
+  EXPECT_STREQ(name.c_str(), "Main");
+
+  make_repository("Main");
+  make_repository("Plain");
+  make_repository("Old");
+  /* The texts set by the administration program, with a schema... */
+  std::string command = std::string(VQ_REPOADM_PROGRAM) + " " + dir_ +
+                        "/repos connection Main 'DSN=repo;UID=dq' DQ REP_";
+  ASSERT_EQ(system(command.c_str()), 0);
+  /* ...and without one. */
+  ra_repos* repos = nullptr;
+  ASSERT_EQ(ra_admin_open(admin_, "Plain", &repos, err_, sizeof err_), 0) << err_;
+  ASSERT_EQ(ra_repos_set_connection(repos, "DSN=plain", "", "P_", err_, sizeof err_), 0) << err_;
+  ra_repos_release(repos);
+
+  struct {
+    const char* name;
+    const char* connection;
+    const char* full;
+    const char* schema;
+    const char* prefix;
+  } cases[] = {
+      {"Main", "DSN=repo;UID=dq", "DQ.REP_", "DQ", "REP_"},
+      {"Plain", "DSN=plain", "P_", "", "P_"},
+      {"Old", "", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    RepositoryConfiguration* r = manager->getRepository(c.name);
+    ASSERT_NE(r, nullptr) << c.name << ": " << manager->getLastError().c_str();
+    EXPECT_STREQ(r->getName().c_str(), c.name);
+    EXPECT_STREQ(r->getConnection().c_str(), c.connection);
+    EXPECT_STREQ(r->getFullTablePrefix().c_str(), c.full);
+    EXPECT_STREQ(r->getSchema().c_str(), c.schema);
+    EXPECT_STREQ(r->getPrefix().c_str(), c.prefix);
+    r->release();
+  }
+  EXPECT_EQ(manager->getRepository("Missing"), nullptr);
+  EXPECT_NE(std::string(manager->getLastError().c_str()).find("repository 'Missing' cannot be opened"),
+            std::string::npos) << manager->getLastError().c_str();
+  EXPECT_EQ(manager->getRepository("../repos/Main"), nullptr);
+  EXPECT_STREQ(manager->getLastError().c_str(), "invalid repository name");
+  vqb_cfg_unset(vqbGetConfigOptions(), "BASE/REPOS_SYS_PATH");
+  EXPECT_EQ(manager->getRepository("Main"), nullptr);
+  EXPECT_STREQ(manager->getLastError().c_str(), "no repository directory is configured");
+  manager->release();
+}
+
+TEST_F(Assets, FileAndPlainNames) {
+  std::string job = dir_ + "/j.xml";
+  struct {
+    std::string text;
+    bool ok;
+    std::string file, error;
+    bool relative;
+  } cases[] = {
+      {"file:" + job, true, job, "", false},
+      {"FILE://" + job, true, job, "", false},
+      {"file://localhost" + job, true, job, "", false},
+      {"file:sub/j.xml", true, "sub/j.xml", "", true},
+      {"file://elsewhere/j.xml", false, "unchanged", "file URI names another host: elsewhere",
+       true},
+      {"file:", false, "unchanged", "file URI names no file", true},
+      /* Plain names: false with an empty error, for the callers to use as
+      ** they are. */
+      {"sub/j.xml", false, "unchanged", "", true},
+      {job, false, "unchanged", "", false},
+      {"", false, "unchanged", "", true},
+      {"ftp://h/j.xml", false, "unchanged", "", true},
+  };
+  for (const auto& c : cases) {
+    Answer a = resolve(c.text);
+    EXPECT_EQ(a.ok, c.ok) << c.text;
+    EXPECT_EQ(a.file, c.file) << c.text;
+    EXPECT_EQ(a.error, c.error) << c.text;
+    EXPECT_EQ(a.relative, c.relative) << c.text;
+  }
+  /* The output may be the text itself, and the flag may be left out. */
+  VqbString path(("file:" + job).c_str());
+  VqbString error;
+  ASSERT_TRUE(generateFilenameFromURIandRepository(nullptr, path.c_str(), nullptr, &path, nullptr,
+                                                   &error));
+  EXPECT_EQ(std::string(path.c_str()), job);
+}
+
+TEST_F(Assets, RepositoryItemsAreWrittenPrivately) {
+  make_repository("Main");
+  make_repository("Other");
+  set("BASE/DEFAULT_REPOSITORY", "Main");
+  put_item("Main", "Jobs/Daily/load", "WorkflowJob", "<job>one</job>");
+  put_item("Other", "Jobs/load", "WorkflowJob", "<job>other</job>");
+  put_item("Main", "Jobs/profile", "ProfileJob", "<profile/>");
+
+  Answer a = resolve("repos:Jobs/Daily/load");
+  ASSERT_TRUE(a.ok) << a.error;
+  EXPECT_EQ(a.error, "");
+  EXPECT_FALSE(a.relative);
+  EXPECT_EQ(std::filesystem::path(a.file).parent_path(), std::filesystem::path(dir_ + "/temp"));
+  EXPECT_EQ(std::filesystem::path(a.file).filename().string().rfind("wfjob_", 0), 0u) << a.file;
+  EXPECT_EQ(read_file(a.file), "<job>one</job>");
+  EXPECT_EQ(mode_of(a.file), 0600u);
+
+  /* A changed item is written again; a copy that others could read is
+  ** replaced by a private one. */
+  put_item("Main", "Jobs/Daily/load", "WorkflowJob", "<job>two</job>");
+  Answer b = resolve("repos:/Jobs/Daily/load", "");
+  ASSERT_TRUE(b.ok) << b.error;
+  EXPECT_EQ(b.file, a.file);
+  EXPECT_EQ(read_file(b.file), "<job>two</job>");
+  ASSERT_EQ(chmod(b.file.c_str(), 0644), 0);
+  ASSERT_TRUE(resolve("repos:Jobs/Daily/load").ok);
+  EXPECT_EQ(mode_of(b.file), 0600u);
+  EXPECT_EQ(read_file(b.file), "<job>two</job>");
+
+  /* The repository given wins over the default one. */
+  Answer c = resolve("repos:Jobs/load", "Other");
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_EQ(read_file(c.file), "<job>other</job>");
+
+  struct {
+    std::string text;
+    const char* repository;
+    std::string error;
+  } failures[] = {
+      {"repos:Jobs/Daily/none", nullptr, "repository 'Main' holds no workflow job Jobs/Daily/none"},
+      {"repos:Jobs/profile", nullptr, "repository 'Main' holds no workflow job Jobs/profile"},
+      {"repos:Nowhere/load", nullptr, "repository 'Main' holds no workflow job Nowhere/load"},
+      {"repos:Jobs/", nullptr, "repository URI names no item"},
+      {"repos:Jobs/load", "../Other", "invalid repository name"},
+  };
+  for (const auto& f : failures) {
+    Answer r = resolve(f.text, f.repository);
+    EXPECT_FALSE(r.ok) << f.text;
+    EXPECT_EQ(r.error, f.error) << f.text;
+    EXPECT_EQ(r.file, "unchanged") << f.text;
+    EXPECT_TRUE(r.relative) << f.text;
+  }
+  vqb_cfg_unset(vqbGetConfigOptions(), "BASE/TEMP");
+  EXPECT_EQ(resolve("repos:Jobs/Daily/load").error, "BASE/TEMP is not set");
+  vqb_cfg_unset(vqbGetConfigOptions(), "BASE/DEFAULT_REPOSITORY");
+  EXPECT_EQ(resolve("repos:Jobs/Daily/load").error, "no default repository is configured");
+}
+
+TEST_F(Assets, ContentRepositoryJobsComeFromTheFileCache) {
+  Answer none = resolve("https://h/j.xml");
+  EXPECT_FALSE(none.ok);
+  EXPECT_EQ(none.error, "content repository jobs cannot be fetched on this system");
+  EXPECT_TRUE(none.relative);
+
+  std::filesystem::create_directory(dir_ + "/mirror/h");
+  std::ofstream(dir_ + "/mirror/h/j.xml") << "<job/>";
+  set("BASE/FILE_CACHE_MIRROR", (dir_ + "/mirror").c_str());
+  for (const char* text : {"https://h/j.xml", "http://h/j.xml"}) {
+    Answer a = resolve(text);
+    ASSERT_TRUE(a.ok) << text << ": " << a.error;
+    EXPECT_EQ(a.file, dir_ + "/mirror/h/j.xml");
+    EXPECT_FALSE(a.relative);
+  }
+  Answer missing = resolve("https://h/k.xml");
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.error, "No such file or directory");
+  Answer outside = resolve("https://h/../mirror/h/j.xml");
+  EXPECT_FALSE(outside.ok);
+  EXPECT_EQ(outside.error, "invalid location");
+}
+
+TEST(Lineage, CallsAreRecordedAndWrittenAsTheAnalysis) {
+  LineageAnalysisService* service = getLineageAnalysisService();
+  LineageResourceManager* manager = getLineageResourceManager();
+  ASSERT_NE(service, nullptr);
+  ASSERT_NE(manager, nullptr);
+  LineageContext* context = service->createContext();
+  LineageObjectFactory* factory = service->getObjectFactory();
+  ASSERT_NE(context, nullptr);
+  ASSERT_NE(factory, nullptr);
+  EXPECT_TRUE(manager->addFile("/data/in.csv", factory, context));
+  EXPECT_TRUE(manager->addProfile(factory, context, "p1", "p3", "p2"));
+  EXPECT_TRUE(manager->addRule(factory, context, "r1", "r3", "r2", "r4"));
+  EXPECT_TRUE(manager->addTable(factory, context, "t1", "t2", "t3", "t4", nullptr));
+  EXPECT_TRUE(manager->addData(factory, context, "d1", "d2"));
+  EXPECT_TRUE(manager->addMonitor(factory, context, "m1", "m2", "m3", "m4"));
+  EXPECT_TRUE(manager->addZmsJob(factory, context, "z1", "z2", "z3", "z4", "z5"));
+  EXPECT_TRUE(manager->addOrvaneFile(factory, context, "o1", "o2", "o3", "o4", "o5"));
+  EXPECT_EQ(manager->findResource(factory, "ProcessJob", "/jobs/daily.xml"), nullptr);
+  VqbString first, second;
+  ASSERT_TRUE(manager->splitPath("/jobs/daily.xml", &first, &second));
+  EXPECT_STREQ(first.c_str(), "/jobs");
+  EXPECT_STREQ(second.c_str(), "daily.xml");
+  LineageObject* object = factory->createObject(first.c_str(), second.c_str(), "/jobs/daily.xml");
+  ASSERT_NE(object, nullptr);
+  EXPECT_TRUE(service->analyze(object, context));
+  VqbString text;
+  ASSERT_TRUE(service->writeAnalysis(&text));
+  EXPECT_STREQ(text.c_str(),
+               "createContext()\n"
+               "getObjectFactory()\n"
+               "addFile(/data/in.csv,factory,context)\n"
+               "addProfile(factory,context,p1,p3,p2)\n"
+               "addRule(factory,context,r1,r3,r2,r4)\n"
+               "addTable(factory,context,t1,t2,t3,t4,)\n"
+               "addData(factory,context,d1,d2)\n"
+               "addMonitor(factory,context,m1,m2,m3,m4)\n"
+               "addZmsJob(factory,context,z1,z2,z3,z4,z5)\n"
+               "addOrvaneFile(factory,context,o1,o2,o3,o4,o5)\n"
+               "findResource(factory,ProcessJob,/jobs/daily.xml)\n"
+               "splitPath(/jobs/daily.xml)\n"
+               "createObject(/jobs,daily.xml,/jobs/daily.xml)\n"
+               "analyze(object,context)");
+  object->release();
+  context->release();
+  manager->release();
+  service->release();
+
+  /* A new service starts a new list. */
+  service = getLineageAnalysisService();
+  ASSERT_NE(service, nullptr);
+  EXPECT_FALSE(service->analyze(nullptr, nullptr));
+  ASSERT_TRUE(service->writeAnalysis(&text));
+  EXPECT_STREQ(text.c_str(), "analyze(null,null)");
+  service->release();
+
+  repoassetsTestSetLineageAbsent(true, false);
+  EXPECT_EQ(getLineageAnalysisService(), nullptr);
+  manager = getLineageResourceManager();
+  EXPECT_NE(manager, nullptr);
+  manager->release();
+  repoassetsTestSetLineageAbsent(false, true);
+  EXPECT_EQ(getLineageResourceManager(), nullptr);
+  service = getLineageAnalysisService();
+  EXPECT_NE(service, nullptr);
+  service->release();
+  repoassetsTestSetLineageAbsent(false, false);
+}
+
+/* A host manager that knows one path and counts its releases. */
+class CountingManager final : public FileAccessCacheManager {
+ public:
+  explicit CountingManager(int* releases) : releases_(releases) {}
+  int getText(void*, const char* path, VqbString* text, VqbString* error) override {
+    return answer(path, error, [&] { *text = "cached text"; });
+  }
+  int getFlag(void*, const char* path, unsigned char* flag, VqbString* error) override {
+    return answer(path, error, [&] { *flag = 1; });
+  }
+  int getDate(void*, const char* path, VqbDate* date, VqbString* error) override {
+    return answer(path, error, [&] { date->assign(45000.5); });
+  }
+  bool isAvailable() override { return true; }
+  void release() override {
+    ++*releases_;
+    delete this;
+  }
+  void flush() override {}
+
+ private:
+  template <typename F>
+  int answer(const char* path, VqbString* error, F deliver) {
+    if (std::string(path) == "/known") {
+      deliver();
+      *error = "";
+      return 0;
+    }
+    *error = "unknown";
+    return 1;
+  }
+  int* releases_;
+};
+
+TEST(FileAccessCache, TheProcessKeepsOneManager) {
+  int codes[3];
+  VqbString text, errors[3];
+  unsigned char flag = 0;
+  VqbDate date;
+  EXPECT_FALSE(repoassetsTestFileCacheLookups("/known", codes, &text, &flag, &date, errors));
+
+  int first_releases = 0, second_releases = 0;
+  EXPECT_EQ(setFileCacheManager(new CountingManager(&first_releases)), 0);
+  EXPECT_EQ(setFileCacheManager(new CountingManager(&second_releases)), 0);
+  EXPECT_EQ(first_releases, 1);
+  EXPECT_EQ(second_releases, 0);
+
+  ASSERT_TRUE(repoassetsTestFileCacheLookups("/known", codes, &text, &flag, &date, errors));
+  EXPECT_EQ(codes[0], 0);
+  EXPECT_EQ(codes[1], 0);
+  EXPECT_EQ(codes[2], 0);
+  EXPECT_STREQ(text.c_str(), "cached text");
+  EXPECT_EQ(flag, 1);
+  ASSERT_TRUE(repoassetsTestFileCacheLookups("/other", codes, &text, &flag, &date, errors));
+  EXPECT_EQ(codes[0], 1);
+  EXPECT_STREQ(errors[2].c_str(), "unknown");
+
+  EXPECT_EQ(setFileCacheManager(nullptr), 0);
+  EXPECT_EQ(second_releases, 1);
+  EXPECT_FALSE(repoassetsTestFileCacheLookups("/known", codes, &text, &flag, &date, errors));
+}
+
+}  // namespace
