@@ -86,31 +86,6 @@ std::string pct_encode(const std::string& text, bool keep_colon) {
   return out;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-/* Decodes the percent escapes of text; false for one that is not "%" and
-** two hexadecimal digits. */
-bool pct_decode(const std::string& text, std::string* out) {
-  out->clear();
-  for (size_t i = 0; i < text.size(); i++) {
-    if (text[i] != '%') {
-      out->push_back(text[i]);
-      continue;
-    }
-    if (i + 2 >= text.size()) return false;
-    int h = hex_digit(text[i + 1]), l = hex_digit(text[i + 2]);
-    if (h < 0 || l < 0) return false;
-    out->push_back((char)(h * 16 + l));
-    i += 2;
-  }
-  return true;
-}
-
 /* A whole number of 0 or more within 64 bits, digits only. */
 bool read_count(const char* text, int64_t* out) {
   if (text == nullptr || *text == '\0') return false;
@@ -312,7 +287,8 @@ bool VqWorkTableURI::addParameter(const char* name, const char* value) {
       error_.format("column mapping %s is not <target>:<source>", shown(value).c_str());
       return false;
     }
-    if (!pct_decode(std::string(value, (size_t)(colon - value)), &target) || !pct_decode(colon + 1, &source)) {
+    if (!vqbPercentDecode(value, (size_t)(colon - value), &target) ||
+        !vqbPercentDecode(colon + 1, strlen(colon + 1), &source)) {
       error_.format("column mapping %s has a percent escape that is not hexadecimal", shown(value).c_str());
       return false;
     }
