@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cfgfile.h"
@@ -366,6 +367,15 @@ TEST_F(WorkTableTest, CopyIntoAnotherDirectoryKeepsTheName) {
   a->close();
   b->close();
 
+  /* A copy within one store: rows are written while the source is read. */
+  t = m->createTableFromURI(0, "k1", uri.c_str(), &error);
+  ASSERT_NE(t, nullptr) << error.c_str();
+  a = m->openCursor(t->name().c_str(), 0, &error);
+  ASSERT_NE(a, nullptr) << error.c_str();
+  EXPECT_EQ(rowsOf(a), rows);
+  a->close();
+  t->release();
+
   /* The name is taken now: a second copy gets a new one. */
   t = m2->copyTable(m, name.c_str(), &error);
   ASSERT_NE(t, nullptr) << error.c_str();
@@ -434,6 +444,40 @@ TEST_F(WorkTableTest, BadNamesAreRefusedBeforeAnySql) {
   EXPECT_EQ(count, 1);
   rows->release();
   db->close();
+}
+
+TEST_F(WorkTableTest, ThreadsShareOneManager) {
+  VqWorkTableManager* m = manager();
+  ASSERT_NE(m, nullptr);
+  const int kThreads = 4, kRows = 2500;
+  std::vector<std::string> names(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; i++)
+    threads.emplace_back([&, i] {
+      VqbString error;
+      VqWorkTable* t = m->createTable(1, &error);
+      if (t == nullptr) return;
+      VqbDatavar v[1];
+      bool ok = t->setColumn(0, "N", 4);
+      for (int r = 0; ok && r < kRows; r++) {
+        v[0].assign(std::to_string(r).c_str());
+        ok = t->appendRow(v);
+      }
+      if (ok && t->finish()) names[(size_t)i] = t->name().str();
+      t->release();
+    });
+  for (auto& thread : threads) thread.join();
+  for (const std::string& name : names) {
+    ASSERT_FALSE(name.empty());
+    VqbString error;
+    VqWorkTableCursor* c = m->openCursor(name.c_str(), 0, &error);
+    ASSERT_NE(c, nullptr) << error.c_str();
+    std::vector<std::string> rows = rowsOf(c);
+    ASSERT_EQ(rows.size(), (size_t)kRows);
+    EXPECT_EQ(rows.back(), std::to_string(kRows - 1));
+    c->close();
+  }
+  m->release();
 }
 
 /* Reads one byte from fd (a pipe), 0 at its end. */
