@@ -52,6 +52,17 @@ bool SqlwCursor::loadAll() {
   return true;
 }
 
+SqlwCursor* SqlwCursor::allRows(SqlwCursor* cursor, int64_t* count, std::string* error) {
+  cursor->all_ = true;
+  if (!cursor->loadAll()) {
+    *error = cursor->error_;
+    cursor->release();
+    return nullptr;
+  }
+  if (count != nullptr) *count = cursor->rowCount();
+  return cursor;
+}
+
 bool SqlwCursor::rewind() {
   if (all_) {
     at_ = -1;
@@ -155,19 +166,7 @@ SqlwCursor* SqlwStatement::query() {
   return cursor;
 }
 
-SqlwCursor* SqlwStatement::queryAll(int64_t* count) {
-  sqlite3_reset(stmt_);
-  SqlwCursor* cursor = new SqlwCursor();
-  cursor->stmt_ = stmt_;
-  cursor->all_ = true;
-  if (!cursor->loadAll()) {
-    error_ = cursor->error_;
-    cursor->release();
-    return nullptr;
-  }
-  if (count != nullptr) *count = cursor->rowCount();
-  return cursor;
-}
+SqlwCursor* SqlwStatement::queryAll(int64_t* count) { return SqlwCursor::allRows(query(), count, &error_); }
 
 /* ======================================================================
 ** Database
@@ -264,15 +263,7 @@ SqlwCursor* SqlwDatabase::query(const char* sql) {
 
 SqlwCursor* SqlwDatabase::queryAll(const char* sql, int64_t* count) {
   SqlwCursor* cursor = query(sql);
-  if (cursor == nullptr) return nullptr;
-  cursor->all_ = true;
-  if (!cursor->loadAll()) {
-    error_ = cursor->error_;
-    cursor->release();
-    return nullptr;
-  }
-  if (count != nullptr) *count = cursor->rowCount();
-  return cursor;
+  return cursor == nullptr ? nullptr : SqlwCursor::allRows(cursor, count, &error_);
 }
 
 int64_t SqlwDatabase::lastInsertRowId() { return (int64_t)sqlite3_last_insert_rowid(db_); }

@@ -66,6 +66,9 @@ class SqlwCursor {
   ~SqlwCursor();
   /* Reads every row of stmt_ into rows_; false with error_ on a failure. */
   bool loadAll();
+  /* Turns a new stepping cursor into the all-rows form with its count;
+  ** null, with error and the cursor released, on a failure. */
+  static SqlwCursor* allRows(SqlwCursor* cursor, int64_t* count, std::string* error);
 
   sqlite3_stmt* stmt_ = nullptr; /* the query */
   bool ownsStmt_ = false;        /* prepared by the cursor (database query) */
