@@ -234,8 +234,10 @@ class Kill(ProcTest):
                          [("numberKilled", "1"), ("numberSchedToUnload", "0"), ("someFailed", "0")])
         t.join(20)
         self.assertEqual(out.get("fault"), "Service Process Was Terminated")
-        self.assertTrue(self.wait_log(s, "is too late (3)"))
         self.assertTrue(self.wait_log(s, "(0 left)"))
+        # The killed run's state, when it comes before the monitor removes the
+        # service, is too late: the client had its answer.
+        self.assertNotIn("proc svc CB STATE was called for slow.wf", self.text(s))
         # a kill of a service that is gone finds nothing
         self.assertEqual(self.unload(s, "K-1"), (500, "Failed To Unload Services"))
 
