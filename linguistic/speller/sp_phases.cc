@@ -153,8 +153,6 @@ search_work* init_search_work(void) {
   init_heap(&w->nodes);
   w->dic_trans_cap = 4096 / 4;
   w->dic_trans = (uint32_t*)p_alloc(w->dic_trans_cap * 4);
-  w->in_trans_cap = 1024;
-  w->in_trans = (uint32_t*)p_alloc(w->in_trans_cap * 4);
   for (auto& b : w->scratch) b = (uint8_t*)p_calloc(2048);
   return w;
 }
@@ -185,7 +183,6 @@ void free_search_work(search_work* w) {
   free_path_cursor_at_lt12(w->paths);
   free_heap(&w->nodes);
   p_free(w->dic_trans);
-  p_free(w->in_trans);
   for (auto& b : w->scratch) p_free(b);
   p_free(w);
 }

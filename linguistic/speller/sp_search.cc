@@ -164,8 +164,7 @@ struct walker {
 
   // The listed input transitions of p and their number.
   const uint32_t* inputs(uint32_t p, uint32_t* n) const {
-    static const uint32_t none = FSO_END;
-    const uint32_t* x = p < ins->at.size() && ins->at[p] != 0 ? ins->data.data() + ins->at[p] - 1 : &none;
+    const uint32_t* x = inputs_at(p);
     uint32_t k = 0;
     while (x[4 * k] != FSO_END) k++;
     *n = k;

@@ -142,8 +142,6 @@ typedef struct search_work {
   heap nodes;             /* the search heap over 20-byte search_node slots */
   uint32_t* dic_trans;    /* (letter, label, target) triples */
   uint32_t dic_trans_cap; /* u32 entries */
-  uint32_t* in_trans;     /* (letter, label, weight bits, target) quadruples */
-  uint32_t in_trans_cap;
   uint8_t* scratch[6];
 } search_work;
 

@@ -152,9 +152,9 @@ bool path_inside(const std::string& path, const std::string& root_a, const std::
   return false;
 }
 
-/* Deletes what a job left behind: the history row (listed entries only),
-** the log file and the state directory, each only inside the server's own
-** directories. */
+/* Deletes what a job left behind: the history row, the log file and the
+** state directory, each only inside the server's own directories. A listed
+** entry is freed with its job. */
 void delete_traces(job_mgr* mgr, done_job* entry, uint32_t rid, bool listed) {
   run_job* job = entry->job;
   zns_core* core = mgr->core;
