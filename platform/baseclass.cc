@@ -342,6 +342,13 @@ bool percent_decode(const char* b, const char* e, VqbString* out) {
 
 }  // namespace
 
+bool vqbPercentDecode(const char* text, size_t length, std::string* out) {
+  VqbString decoded;
+  if (!percent_decode(text, text + length, &decoded)) return false;
+  *out = decoded.str();
+  return true;
+}
+
 const VqbString* VqURI::parameter(const char* name) const {
   VqbString key(name);
   for (const auto& p : params_)

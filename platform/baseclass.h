@@ -234,6 +234,10 @@ class VqURI {
 ** percent escape that is not two hexadecimal digits. The caller releases
 ** the result. */
 VqURI* getURIFromURIString(const char* text);
+/* The percent escapes of length bytes of text decoded into out, as the URI
+** reader decodes them; false, out untouched, for an escape that is not "%"
+** and two hexadecimal digits. */
+bool vqbPercentDecode(const char* text, size_t length, std::string* out);
 
 /* The attribute parser of the plain-function entries that take inputs as
 ** text: attributes separated by blanks, each name=value or a bare value

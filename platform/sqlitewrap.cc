@@ -1,0 +1,276 @@
+/*
+** The SQLite wrapper over the SQLite3 C library. A database is one
+** connection with the busy time-out set; a statement is one prepared
+** statement; a cursor either steps its statement live or, in the all-rows
+** form, copies every row out first so that the caller has the count and may
+** rewind without running the query again. Nothing here logs or keeps state
+** outside the objects. Tested by sqlitewrap_test.cc.
+*/
+#include "sqlitewrap.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <sqlite3.h>
+
+/* ======================================================================
+** Cursor
+*/
+
+SqlwCursor::~SqlwCursor() {
+  if (stmt_ == nullptr) return;
+  if (ownsStmt_)
+    sqlite3_finalize(stmt_);
+  else
+    sqlite3_reset(stmt_);
+}
+
+void SqlwCursor::release() { delete this; }
+
+bool SqlwCursor::loadAll() {
+  rows_.clear();
+  at_ = -1;
+  for (;;) {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) {
+      error_ = sqlite3_errmsg(sqlite3_db_handle(stmt_));
+      sqlite3_reset(stmt_);
+      return false;
+    }
+    int n = sqlite3_column_count(stmt_);
+    std::vector<std::pair<bool, std::string>> row((size_t)n);
+    for (int i = 0; i < n; i++) {
+      const unsigned char* t = sqlite3_column_text(stmt_, i);
+      if (t != nullptr) row[(size_t)i] = {true, std::string((const char*)t, (size_t)sqlite3_column_bytes(stmt_, i))};
+    }
+    rows_.push_back(std::move(row));
+  }
+  sqlite3_reset(stmt_);
+  return true;
+}
+
+SqlwCursor* SqlwCursor::allRows(SqlwCursor* cursor, int64_t* count, std::string* error) {
+  cursor->all_ = true;
+  if (!cursor->loadAll()) {
+    *error = cursor->error_;
+    cursor->release();
+    return nullptr;
+  }
+  if (count != nullptr) *count = cursor->rowCount();
+  return cursor;
+}
+
+bool SqlwCursor::rewind() {
+  if (all_) {
+    at_ = -1;
+    return true;
+  }
+  done_ = false;
+  if (sqlite3_reset(stmt_) != SQLITE_OK) {
+    error_ = sqlite3_errmsg(sqlite3_db_handle(stmt_));
+    return false;
+  }
+  return true;
+}
+
+int SqlwCursor::next() {
+  if (all_) {
+    if (at_ + 1 >= (int64_t)rows_.size()) {
+      at_ = (int64_t)rows_.size();
+      return SQLW_END;
+    }
+    at_++;
+    return SQLW_ROW;
+  }
+  if (done_) return SQLW_END;
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return SQLW_ROW;
+  if (rc == SQLITE_DONE) {
+    done_ = true;
+    return SQLW_END;
+  }
+  error_ = sqlite3_errmsg(sqlite3_db_handle(stmt_));
+  return SQLW_FAIL;
+}
+
+const char* SqlwCursor::text(int column) {
+  if (all_) {
+    if (at_ < 0 || at_ >= (int64_t)rows_.size() || column < 0 || (size_t)column >= rows_[(size_t)at_].size())
+      return nullptr;
+    const auto& cell = rows_[(size_t)at_][(size_t)column];
+    return cell.first ? cell.second.c_str() : nullptr;
+  }
+  if (column < 0 || column >= sqlite3_data_count(stmt_)) return nullptr;
+  return (const char*)sqlite3_column_text(stmt_, column);
+}
+
+int64_t SqlwCursor::int64(int column) {
+  if (all_) {
+    const char* t = text(column);
+    return t == nullptr ? 0 : (int64_t)strtoll(t, nullptr, 10);
+  }
+  if (column < 0 || column >= sqlite3_data_count(stmt_)) return 0;
+  return (int64_t)sqlite3_column_int64(stmt_, column);
+}
+
+int32_t SqlwCursor::int32(int column) { return (int32_t)int64(column); }
+
+/* ======================================================================
+** Statement
+*/
+
+SqlwStatement::~SqlwStatement() { sqlite3_finalize(stmt_); }
+
+void SqlwStatement::release() { delete this; }
+
+bool SqlwStatement::bound(int rc) {
+  if (rc == SQLITE_OK) return true;
+  error_ = sqlite3_errmsg(sqlite3_db_handle(stmt_));
+  return false;
+}
+
+bool SqlwStatement::bindNull(int index) { return bound(sqlite3_bind_null(stmt_, index + 1)); }
+
+bool SqlwStatement::bindInt32(int index, int32_t value) { return bound(sqlite3_bind_int(stmt_, index + 1, value)); }
+
+bool SqlwStatement::bindInt64(int index, int64_t value) {
+  return bound(sqlite3_bind_int64(stmt_, index + 1, (sqlite3_int64)value));
+}
+
+bool SqlwStatement::bindText(int index, const char* text) {
+  if (text == nullptr) return bindNull(index);
+  return bound(sqlite3_bind_text(stmt_, index + 1, text, -1, SQLITE_TRANSIENT));
+}
+
+bool SqlwStatement::execute(int64_t* changed) {
+  int rc;
+  while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) {
+    error_ = sqlite3_errmsg(sqlite3_db_handle(stmt_));
+    sqlite3_reset(stmt_);
+    return false;
+  }
+  if (changed != nullptr) *changed = (int64_t)sqlite3_changes64(sqlite3_db_handle(stmt_));
+  sqlite3_reset(stmt_);
+  return true;
+}
+
+SqlwCursor* SqlwStatement::query() {
+  sqlite3_reset(stmt_);
+  SqlwCursor* cursor = new SqlwCursor();
+  cursor->stmt_ = stmt_;
+  return cursor;
+}
+
+SqlwCursor* SqlwStatement::queryAll(int64_t* count) { return SqlwCursor::allRows(query(), count, &error_); }
+
+/* ======================================================================
+** Database
+*/
+
+SqlwDatabase::~SqlwDatabase() { sqlite3_close_v2(db_); }
+
+namespace {
+
+/* Opens path with flags, sets the busy time-out; null with error. */
+sqlite3* open_connection(const char* path, int flags, VqbString* error) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path, &db, flags, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, SQLW_BUSY_TIMEOUT_MS);
+  if (rc != SQLITE_OK) {
+    if (error != nullptr) error->format("cannot open database %s: %s", path, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  sqlite3_extended_result_codes(db, 0);
+  return db;
+}
+
+}  // namespace
+
+SqlwDatabase* openSqliteDatabase(const char* path, VqbString* error) {
+  if (path == nullptr || *path == '\0') {
+    if (error != nullptr) *error = "cannot open database: no file name";
+    return nullptr;
+  }
+  sqlite3* db = open_connection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, error);
+  if (db == nullptr) return nullptr;
+  SqlwDatabase* database = new SqlwDatabase();
+  database->db_ = db;
+  database->path_ = path;
+  return database;
+}
+
+SqlwDatabase* createSqliteDatabase(const char* path, int flags, VqbString* error) {
+  (void)flags;
+  if (path == nullptr || *path == '\0') {
+    if (error != nullptr) *error = "cannot create database: no file name";
+    return nullptr;
+  }
+  /* The file is made here, exclusively and private, so that create fails
+  ** on an existing file and SQLite's files inherit mode 0600. */
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (error != nullptr) error->format("cannot create database %s: %s", path, strerror(errno));
+    return nullptr;
+  }
+  ::close(fd);
+  sqlite3* db = open_connection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, error);
+  if (db == nullptr) {
+    unlink(path);
+    return nullptr;
+  }
+  SqlwDatabase* database = new SqlwDatabase();
+  database->db_ = db;
+  database->path_ = path;
+  return database;
+}
+
+bool SqlwDatabase::execute(const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  error_ = message ? message : sqlite3_errmsg(db_);
+  sqlite3_free(message);
+  return false;
+}
+
+SqlwStatement* SqlwDatabase::prepare(const char* sql) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK || stmt == nullptr) {
+    error_ = stmt == nullptr && sqlite3_errcode(db_) == SQLITE_OK ? "empty statement" : sqlite3_errmsg(db_);
+    sqlite3_finalize(stmt);
+    return nullptr;
+  }
+  SqlwStatement* statement = new SqlwStatement();
+  statement->stmt_ = stmt;
+  return statement;
+}
+
+SqlwCursor* SqlwDatabase::query(const char* sql) {
+  SqlwStatement* statement = prepare(sql);
+  if (statement == nullptr) return nullptr;
+  SqlwCursor* cursor = new SqlwCursor();
+  cursor->stmt_ = statement->stmt_;
+  cursor->ownsStmt_ = true;
+  statement->stmt_ = nullptr;
+  statement->release();
+  return cursor;
+}
+
+SqlwCursor* SqlwDatabase::queryAll(const char* sql, int64_t* count) {
+  SqlwCursor* cursor = query(sql);
+  return cursor == nullptr ? nullptr : SqlwCursor::allRows(cursor, count, &error_);
+}
+
+int64_t SqlwDatabase::lastInsertRowId() { return (int64_t)sqlite3_last_insert_rowid(db_); }
+
+void SqlwDatabase::close(bool discard) {
+  std::string path = path_;
+  delete this;
+  if (!discard) return;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) unlink((path + suffix).c_str());
+}

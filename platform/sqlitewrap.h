@@ -1,0 +1,146 @@
+/*
+** Stand-in for the outside SQLite wrapper (sqlitewrap): the database,
+** statement and cursor operations through which the workflow library's state
+** file, its event overflow store and the work tables reach SQLite3, and no
+** others.
+**
+** Every database is opened with a busy time-out of 10 seconds, so that two
+** processes sharing a file wait for each other instead of failing. The
+** wrapper logs nothing and keeps no global state: each object keeps its own
+** last error text, and the opening calls answer theirs through an out text.
+**
+** Parameters are numbered from 0 and columns from 0. A statement and its
+** cursors belong to the database they were prepared on, and must be
+** released before it is closed; one cursor of a statement at a time. Objects
+** of one database are used by one thread at a time. Tested by
+** sqlitewrap_test.cc.
+*/
+#ifndef PLATFORM_SQLITEWRAP_H
+#define PLATFORM_SQLITEWRAP_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "baseclass.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+/* The wait of a database for a lock that another connection holds. */
+#define SQLW_BUSY_TIMEOUT_MS 10000
+
+/* Answers of SqlwCursor::next. */
+#define SQLW_ROW 1  /* the cursor now stands on a row */
+#define SQLW_END 0  /* no more rows */
+#define SQLW_FAIL 2 /* the step failed; lastError tells why */
+
+class SqlwStatement;
+
+/* The result of a query: a stepping cursor over a live statement, or the
+** all-rows form that holds every row of the result with its count. */
+class SqlwCursor {
+ public:
+  /* Puts the cursor before its first row again; false with the error text
+  ** when the query cannot be run again. */
+  bool rewind();
+  /* SQLW_ROW, SQLW_END or SQLW_FAIL. */
+  int next();
+  /* The number of rows of the all-rows form; -1 for a stepping cursor. */
+  int64_t rowCount() const { return all_ ? (int64_t)rows_.size() : -1; }
+  /* A column of the current row: the text (null for a NULL value or a
+  ** column out of range; valid until the next step), or the integer (0 for
+  ** those). */
+  const char* text(int column);
+  int32_t int32(int column);
+  int64_t int64(int column);
+  const char* lastError() const { return error_.c_str(); }
+  /* Frees the cursor (a statement's cursor leaves the statement reset). */
+  void release();
+
+ private:
+  friend class SqlwDatabase;
+  friend class SqlwStatement;
+  SqlwCursor() = default;
+  ~SqlwCursor();
+  /* Reads every row of stmt_ into rows_; false with error_ on a failure. */
+  bool loadAll();
+  /* Turns a new stepping cursor into the all-rows form with its count;
+  ** null, with error and the cursor released, on a failure. */
+  static SqlwCursor* allRows(SqlwCursor* cursor, int64_t* count, std::string* error);
+
+  sqlite3_stmt* stmt_ = nullptr; /* the query */
+  bool ownsStmt_ = false;        /* prepared by the cursor (database query) */
+  bool all_ = false;             /* the all-rows form */
+  bool done_ = false;            /* a stepping cursor reached the end */
+  /* All-rows form: each cell's text and whether it is NULL. */
+  std::vector<std::vector<std::pair<bool, std::string>>> rows_;
+  int64_t at_ = -1; /* the current row of the all-rows form */
+  std::string error_;
+};
+
+/* A prepared statement. */
+class SqlwStatement {
+ public:
+  /* Binds parameter index (from 0); false with the error text. */
+  bool bindNull(int index);
+  bool bindInt32(int index, int32_t value);
+  bool bindInt64(int index, int64_t value);
+  /* A null text binds NULL. */
+  bool bindText(int index, const char* text);
+  /* Runs the statement to its end and resets it; the bound values stay.
+  ** changed, when given, receives the number of rows it changed. */
+  bool execute(int64_t* changed = nullptr);
+  /* Runs it as a query: a stepping cursor, or with count all rows and their
+  ** number. null with the error text. */
+  SqlwCursor* query();
+  SqlwCursor* queryAll(int64_t* count);
+  const char* lastError() const { return error_.c_str(); }
+  void release();
+
+ private:
+  friend class SqlwDatabase;
+  SqlwStatement() = default;
+  ~SqlwStatement();
+  bool bound(int rc);
+
+  sqlite3_stmt* stmt_ = nullptr;
+  std::string error_;
+};
+
+/* An open database file. */
+class SqlwDatabase {
+ public:
+  /* Runs a text of one or more statements; false with the error text. */
+  bool execute(const char* sql);
+  /* Runs a query text: a stepping cursor, or with count all rows and their
+  ** number. null with the error text. */
+  SqlwCursor* query(const char* sql);
+  SqlwCursor* queryAll(const char* sql, int64_t* count);
+  /* Prepares one statement; null with the error text. */
+  SqlwStatement* prepare(const char* sql);
+  int64_t lastInsertRowId();
+  const char* lastError() const { return error_.c_str(); }
+  /* Closes the database and frees the object; discard also deletes the
+  ** file with its journal, WAL and shared-memory files. */
+  void close(bool discard = false);
+
+ private:
+  friend SqlwDatabase* openSqliteDatabase(const char* path, VqbString* error);
+  friend SqlwDatabase* createSqliteDatabase(const char* path, int flags, VqbString* error);
+  SqlwDatabase() = default;
+  ~SqlwDatabase();
+
+  sqlite3* db_ = nullptr;
+  std::string path_;
+  std::string error_;
+};
+
+/* Opens an existing database file; null with the error text. */
+SqlwDatabase* openSqliteDatabase(const char* path, VqbString* error);
+/* Creates a new database file of mode 0600; fails when the file exists.
+** flags: 0 (no other value is defined). null with the error text. */
+SqlwDatabase* createSqliteDatabase(const char* path, int flags, VqbString* error);
+
+#endif /* PLATFORM_SQLITEWRAP_H */

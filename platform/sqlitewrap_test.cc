@@ -1,0 +1,201 @@
+/* Tests of the SQLite wrapper against real files: every operation of the
+** database, statement and cursor, create on an existing file, the three
+** answers of next, 64-bit values, the file mode and the discarding close. */
+#include "sqlitewrap.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+class SqliteWrapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/sqlw_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    path_ = dir_ + "/a.db";
+  }
+  void TearDown() override { system(("rm -rf '" + dir_ + "'").c_str()); }
+  std::string dir_, path_;
+};
+
+TEST_F(SqliteWrapTest, CreateOpenAndCloseWithOrWithoutDiscard) {
+  VqbString error;
+  SqlwDatabase* db = createSqliteDatabase(path_.c_str(), 0, &error);
+  ASSERT_NE(db, nullptr) << error.c_str();
+  struct stat st;
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_TRUE(db->execute("CREATE TABLE t (a INTEGER, b TEXT)"));
+  db->close();
+
+  /* Create refuses an existing file and leaves it alone. */
+  EXPECT_EQ(createSqliteDatabase(path_.c_str(), 0, &error), nullptr);
+  EXPECT_NE(std::string(error.c_str()).find("exists"), std::string::npos) << error.c_str();
+
+  db = openSqliteDatabase(path_.c_str(), &error);
+  ASSERT_NE(db, nullptr) << error.c_str();
+  EXPECT_TRUE(db->execute("INSERT INTO t VALUES (1, 'x')"));
+  db->close(true);
+  EXPECT_NE(access(path_.c_str(), F_OK), 0);
+
+  /* Open does not make a file that is not there. */
+  error.setNull();
+  EXPECT_EQ(openSqliteDatabase(path_.c_str(), &error), nullptr);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_NE(access(path_.c_str(), F_OK), 0);
+}
+
+TEST_F(SqliteWrapTest, DatabaseExecuteQueryPrepareAndErrors) {
+  VqbString error;
+  SqlwDatabase* db = createSqliteDatabase(path_.c_str(), 0, &error);
+  ASSERT_NE(db, nullptr);
+  ASSERT_TRUE(db->execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT); INSERT INTO t (v) VALUES ('a');"
+                          "INSERT INTO t (v) VALUES ('b')"));
+  EXPECT_EQ(db->lastInsertRowId(), 2);
+  EXPECT_FALSE(db->execute("INSERT INTO missing VALUES (1)"));
+  EXPECT_NE(std::string(db->lastError()).find("missing"), std::string::npos);
+
+  /* Stepping form: rows, the end, and rewind. */
+  SqlwCursor* c = db->query("SELECT id, v FROM t ORDER BY id");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->rowCount(), -1);
+  ASSERT_EQ(c->next(), SQLW_ROW);
+  EXPECT_EQ(c->int32(0), 1);
+  EXPECT_STREQ(c->text(1), "a");
+  ASSERT_EQ(c->next(), SQLW_ROW);
+  EXPECT_STREQ(c->text(1), "b");
+  EXPECT_EQ(c->next(), SQLW_END);
+  EXPECT_EQ(c->next(), SQLW_END);
+  ASSERT_TRUE(c->rewind());
+  ASSERT_EQ(c->next(), SQLW_ROW);
+  EXPECT_EQ(c->text(5), nullptr);
+  c->release();
+
+  /* All-rows form: the count, the rows, and rewind. */
+  int64_t count = -5;
+  c = db->queryAll("SELECT v FROM t ORDER BY id", &count);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(c->rowCount(), 2);
+  EXPECT_EQ(c->text(0), nullptr); /* before the first row */
+  ASSERT_EQ(c->next(), SQLW_ROW);
+  ASSERT_EQ(c->next(), SQLW_ROW);
+  EXPECT_STREQ(c->text(0), "b");
+  EXPECT_EQ(c->next(), SQLW_END);
+  ASSERT_TRUE(c->rewind());
+  ASSERT_EQ(c->next(), SQLW_ROW);
+  EXPECT_STREQ(c->text(0), "a");
+  c->release();
+
+  EXPECT_EQ(db->query("SELEKT 1"), nullptr);
+  EXPECT_NE(std::string(db->lastError()).find("syntax"), std::string::npos);
+  EXPECT_EQ(db->queryAll("SELECT * FROM missing", &count), nullptr);
+  EXPECT_EQ(db->prepare("UPDATE missing SET a = 1"), nullptr);
+  EXPECT_NE(std::string(db->lastError()).find("missing"), std::string::npos);
+  db->close();
+}
+
+TEST_F(SqliteWrapTest, StatementBindsExecutesAndQueries) {
+  VqbString error;
+  SqlwDatabase* db = createSqliteDatabase(path_.c_str(), 0, &error);
+  ASSERT_NE(db, nullptr);
+  ASSERT_TRUE(db->execute("CREATE TABLE t (a INTEGER, b INTEGER, c TEXT, d TEXT)"));
+  SqlwStatement* ins = db->prepare("INSERT INTO t VALUES (?, ?, ?, ?)");
+  ASSERT_NE(ins, nullptr);
+  const int64_t big = (int64_t)1 << 40 | 12345; /* above 2^32 */
+  ASSERT_TRUE(ins->bindInt32(0, -7));
+  ASSERT_TRUE(ins->bindInt64(1, big));
+  ASSERT_TRUE(ins->bindText(2, "it's \"quoted\"; DROP TABLE t"));
+  ASSERT_TRUE(ins->bindNull(3));
+  int64_t changed = 0;
+  ASSERT_TRUE(ins->execute(&changed));
+  EXPECT_EQ(changed, 1);
+  ASSERT_TRUE(ins->bindInt32(0, 2));
+  ASSERT_TRUE(ins->execute());
+  EXPECT_FALSE(ins->bindInt32(4, 1)); /* there are four parameters, 0 to 3 */
+  EXPECT_FALSE(std::string(ins->lastError()).empty());
+  ins->release();
+
+  SqlwStatement* upd = db->prepare("UPDATE t SET d = 'x' WHERE b = ?");
+  ASSERT_NE(upd, nullptr);
+  ASSERT_TRUE(upd->bindInt64(0, big));
+  ASSERT_TRUE(upd->execute(&changed));
+  EXPECT_EQ(changed, 2);
+  upd->release();
+
+  SqlwStatement* sel = db->prepare("SELECT a, b, c, d FROM t WHERE a = ?");
+  ASSERT_NE(sel, nullptr);
+  ASSERT_TRUE(sel->bindInt32(0, -7));
+  SqlwCursor* c = sel->query();
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->next(), SQLW_ROW);
+  EXPECT_EQ(c->int32(0), -7);
+  EXPECT_EQ(c->int64(1), big);
+  EXPECT_STREQ(c->text(2), "it's \"quoted\"; DROP TABLE t");
+  EXPECT_STREQ(c->text(3), "x");
+  EXPECT_EQ(c->next(), SQLW_END);
+  c->release();
+  /* The statement runs again with another bound value, all-rows form. */
+  ASSERT_TRUE(sel->bindInt32(0, 2));
+  int64_t count = 0;
+  c = sel->queryAll(&count);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(c->next(), SQLW_ROW);
+  EXPECT_EQ(c->int64(1), big);
+  EXPECT_EQ(c->int32(0), 2);
+  c->release();
+  sel->release();
+
+  /* A failing execute gives the statement's text. */
+  ASSERT_TRUE(db->execute("CREATE TABLE u (k INTEGER PRIMARY KEY)"));
+  SqlwStatement* dup = db->prepare("INSERT INTO u VALUES (?)");
+  ASSERT_TRUE(dup->bindInt32(0, 1));
+  ASSERT_TRUE(dup->execute());
+  EXPECT_FALSE(dup->execute());
+  EXPECT_NE(std::string(dup->lastError()).find("UNIQUE"), std::string::npos) << dup->lastError();
+  dup->release();
+  db->close();
+}
+
+TEST_F(SqliteWrapTest, NextAnswersTwoOnAFailingStep) {
+  VqbString error;
+  SqlwDatabase* db = createSqliteDatabase(path_.c_str(), 0, &error);
+  ASSERT_NE(db, nullptr);
+  /* abs() of the smallest integer fails at run time, on the second row. */
+  ASSERT_TRUE(db->execute("CREATE TABLE t (v INTEGER); INSERT INTO t VALUES (1); "
+                          "INSERT INTO t VALUES (-9223372036854775808)"));
+  SqlwCursor* c = db->query("SELECT abs(v) FROM t ORDER BY rowid");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->next(), SQLW_ROW);
+  EXPECT_EQ(c->next(), SQLW_FAIL);
+  EXPECT_NE(std::string(c->lastError()).find("overflow"), std::string::npos) << c->lastError();
+  c->release();
+  int64_t count = 0;
+  EXPECT_EQ(db->queryAll("SELECT abs(v) FROM t", &count), nullptr);
+  EXPECT_NE(std::string(db->lastError()).find("overflow"), std::string::npos);
+  db->close(true);
+}
+
+TEST_F(SqliteWrapTest, AFileThatIsNotADatabaseFailsWithAText) {
+  FILE* f = fopen(path_.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("this is not a database file, but it is long enough to have a header of a hundred bytes........"
+        "................................",
+        f);
+  fclose(f);
+  VqbString error;
+  SqlwDatabase* db = openSqliteDatabase(path_.c_str(), &error);
+  ASSERT_NE(db, nullptr); /* SQLite reads the header on first use */
+  EXPECT_FALSE(db->execute("CREATE TABLE t (a)"));
+  EXPECT_NE(std::string(db->lastError()).find("not a database"), std::string::npos) << db->lastError();
+  db->close();
+}
+
+}  // namespace
