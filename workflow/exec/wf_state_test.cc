@@ -1,0 +1,267 @@
+/* The state file: its directory and naming, its tables and private keys,
+** the checks of open, remove and the listing of state files. */
+#include "wf_state.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cfgfile.h"
+#include "sqlitewrap.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WfState : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/vqwfstate-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    base_ = templ;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(base_, fs::perms::owner_all, ec);
+    fs::remove_all(base_, ec);
+  }
+  /* A new state of mode m in base_. */
+  std::unique_ptr<WorkFlowState> make(int m = 0, const char* job = "J1") {
+    auto s = std::make_unique<WorkFlowState>();
+    VqbString err;
+    EXPECT_EQ(s->create(base_.c_str(), "Orders", job, "a run", m, "Main", true, &err), 0) << err.c_str();
+    return s;
+  }
+  /* Runs sql on the file at path. */
+  static void exec(const std::string& path, const char* sql) {
+    VqbString err;
+    SqlwDatabase* db = openSqliteDatabase(path.c_str(), &err);
+    ASSERT_NE(db, nullptr) << err.c_str();
+    EXPECT_TRUE(db->execute(sql)) << db->lastError();
+    db->close();
+  }
+  fs::path base_;
+};
+
+TEST_F(WfState, CreateNamesTheDirectoryAndTheFile) {
+  time_t before = time(nullptr);
+  auto s = make();
+  fs::path file = s->getPath().c_str();
+  fs::path dir = file.parent_path();
+  EXPECT_EQ(dir.parent_path(), base_);
+  EXPECT_EQ(file.filename(), "J1.wfs");
+  struct tm local;
+  localtime_r(&before, &local);
+  char prefix[64];
+  snprintf(prefix, sizeof prefix, "%d%02d%02d-%02d.%02d_Orders_", local.tm_year + 1900, local.tm_mon + 1,
+           local.tm_mday, local.tm_hour, local.tm_min);
+  std::string name = dir.filename();
+  ASSERT_EQ(name.size(), strlen(prefix) + 8);
+  EXPECT_EQ(name.substr(0, strlen(prefix)), prefix);
+  for (char c : name.substr(strlen(prefix))) EXPECT_TRUE(isalnum((unsigned char)c)) << name;
+  struct stat st;
+  ASSERT_EQ(stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(s->getStateId().length(), 36u);
+}
+
+TEST_F(WfState, TablesIndexesAndPrivateKeysAreStoredAsWritten) {
+  auto s = make(2);
+  VqbString err;
+  SqlwDatabase* db = openSqliteDatabase(s->getPath().c_str(), &err);
+  ASSERT_NE(db, nullptr);
+  int64_t count = 0;
+  SqlwCursor* c = db->queryAll("SELECT type, name, sql FROM sqlite_master ORDER BY rowid", &count);
+  ASSERT_NE(c, nullptr) << db->lastError();
+  const char* expected[][2] = {
+      {"wfs_priv", "CREATE TABLE \"wfs_priv\" (ID INTEGER PRIMARY KEY, TIME INTEGER, TYPE INTEGER, KEY VARCHAR, VAL VARCHAR)"},
+      {"wfs_keyval", "CREATE TABLE \"wfs_keyval\" (ID INTEGER PRIMARY KEY, TIME INTEGER, JLID VARCHAR, NID VARCHAR, NINST INTEGER, KEY VARCHAR, VAL VARCHAR, VTYPE INTEGER, UTYPE INTEGER, METRIC INTEGER)"},
+      {"wfs_event", "CREATE TABLE \"wfs_event\" (ID INTEGER PRIMARY KEY, TIME INTEGER, JLID VARCHAR, NID VARCHAR, NINST INTEGER, NAME VARCHAR, DATA VARCHAR, EVID INTEGER, NTYPE VARCHAR)"},
+      {"wfs_exeptr", "CREATE TABLE \"wfs_exeptr\" (ID INTEGER PRIMARY KEY, TIME INTEGER, JLID VARCHAR, NID VARCHAR, NINST INTEGER, PNID VARCHAR, PNINST INTEGER, STATE INTEGER, MTYPE INTEGER, CLDMTYPE INTEGER)"},
+      {"wfs_jobvars", "CREATE TABLE \"wfs_jobvars\" (ID INTEGER PRIMARY KEY, TIME INTEGER, JLID VARCHAR, JID VARCHAR, KEY VARCHAR, VAL VARCHAR, VTYPE INTEGER)"},
+      {"wfs_jobfile", "CREATE TABLE \"wfs_jobfile\" (ID INTEGER PRIMARY KEY, JID VARCHAR, JOB VARCHAR)"},
+      {"wfs_jobvars_JLID_KEY", "CREATE INDEX wfs_jobvars_JLID_KEY on wfs_jobvars(JLID, KEY)"},
+      {"wfs_keyval_JLID_NID_NINST_KEY", "CREATE INDEX wfs_keyval_JLID_NID_NINST_KEY on wfs_keyval(JLID, NID, NINST, KEY)"},
+      {"wfs_event_JLID_EVID", "CREATE INDEX wfs_event_JLID_EVID on wfs_event(JLID, EVID)"},
+      {"wfs_exeptr_JLID_NID_NINST", "CREATE INDEX wfs_exeptr_JLID_NID_NINST on wfs_exeptr(JLID, NID, NINST)"},
+  };
+  ASSERT_EQ(count, 10);
+  for (const auto& e : expected) {
+    ASSERT_EQ(c->next(), SQLW_ROW);
+    EXPECT_STREQ(c->text(1), e[0]);
+    EXPECT_STREQ(c->text(2), e[1]);
+  }
+  c->release();
+  c = db->queryAll("SELECT KEY, TYPE IS NULL, typeof(VAL), VAL FROM wfs_priv ORDER BY ID", &count);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(count, 6);
+  VqbString id = s->getStateId();
+  /* VAL is a VARCHAR column: its text affinity keeps the integers bound for
+  ** "version" and "mode" as their decimal texts. */
+  const char* rows[][3] = {{"version", "text", "1"}, {"jobID", "text", "J1"},
+                           {"stateID", "text", id.c_str()}, {"mode", "text", "2"},
+                           {"description", "text", "a run"}, {"repository", "text", "Main"}};
+  for (const auto& r : rows) {
+    ASSERT_EQ(c->next(), SQLW_ROW);
+    EXPECT_STREQ(c->text(0), r[0]);
+    EXPECT_EQ(c->int32(1), 1);
+    EXPECT_STREQ(c->text(2), r[1]);
+    EXPECT_STREQ(c->text(3), r[2]);
+  }
+  c->release();
+  db->close();
+}
+
+TEST_F(WfState, SharedOutputPathAndSecondCreate) {
+  auto s = std::make_unique<WorkFlowState>();
+  VqbString err;
+  ASSERT_EQ(s->create(base_.c_str(), "Job", "J1", "", 0, "Main", false, &err), 0) << err.c_str();
+  char value[4096] = "";
+  ASSERT_EQ(vqb_cfg_get(vqbGetConfigOptions(), "BASE/SHARED_OUTPUT_PATH", value, sizeof value), 0);
+  EXPECT_EQ(fs::path(value), fs::path(s->getPath().c_str()).parent_path());
+  VqbString path = s->getPath();
+  EXPECT_EQ(s->create(base_.c_str(), "Job", "J2", "", 0, "Main", false, &err), 1);
+  EXPECT_NE(std::string(err.c_str()).find("already open"), std::string::npos) << err.c_str();
+  EXPECT_EQ(s->getPath(), path);
+  int dirs = 0;
+  for (auto& e : fs::directory_iterator(base_)) (void)e, ++dirs;
+  EXPECT_EQ(dirs, 1);
+}
+
+TEST_F(WfState, OpenChecksEachPrivateKey) {
+  struct Case {
+    const char* sql;
+    const char* expected;
+    const char* message;
+  } cases[] = {
+      {"UPDATE wfs_priv SET VAL = 2 WHERE KEY = 'version'", "J1", "version 2;"},
+      {"UPDATE wfs_priv SET VAL = '1.0' WHERE KEY = 'version'", "J1", "has version"},
+      {"DELETE FROM wfs_priv WHERE KEY = 'version'", "J1", "no version entry"},
+      {"DELETE FROM wfs_priv WHERE KEY = 'mode'", "J1", "no mode entry"},
+      {"UPDATE wfs_priv SET VAL = 3 WHERE KEY = 'mode'", "J1", "out of range (1)"},
+      {"UPDATE wfs_priv SET VAL = -1 WHERE KEY = 'mode'", "J1", "out of range (1)"},
+      {"UPDATE wfs_priv SET VAL = 1099511627776 WHERE KEY = 'mode'", "J1", "out of range (1)"},
+      {"UPDATE wfs_priv SET VAL = 'x' WHERE KEY = 'mode'", "J1", "out of range (1)"},
+      {"SELECT 1", "J2", "belongs to another job"},
+      {"DELETE FROM wfs_priv WHERE KEY = 'jobID'", "J1", "no job id entry"},
+      {"DELETE FROM wfs_priv WHERE KEY = 'stateID'", "J1", "no state id entry"},
+      {"DELETE FROM wfs_priv WHERE KEY = 'repository'", "J1", "no repository entry"},
+      {"DROP TABLE wfs_priv", "J1", "no such table"},
+  };
+  for (const Case& c : cases) {
+    std::string path;
+    {
+      auto s = make();
+      path = s->getPath().c_str();
+    }
+    exec(path, c.sql);
+    WorkFlowState o;
+    VqbString err;
+    EXPECT_EQ(o.open(path.c_str(), c.expected, &err), 1) << c.sql;
+    EXPECT_NE(std::string(err.c_str()).find(c.message), std::string::npos) << c.sql << ": " << err.c_str();
+    EXPECT_TRUE(o.getPath().isNull());
+  }
+  std::string path;
+  {
+    auto s = make(1);
+    path = s->getPath().c_str();
+  }
+  WorkFlowState any;
+  VqbString err;
+  ASSERT_EQ(any.open(path.c_str(), nullptr, &err), 0) << err.c_str();
+  EXPECT_TRUE(any.getJobId().isNull());
+  EXPECT_EQ(any.getMode(), 1);
+  EXPECT_STREQ(any.getRepository().c_str(), "Main");
+  WorkFlowState named;
+  ASSERT_EQ(named.open(path.c_str(), "J1", &err), 0) << err.c_str();
+  EXPECT_STREQ(named.getJobId().c_str(), "J1");
+  EXPECT_EQ(named.open(path.c_str(), "J1", &err), 1);
+  std::ofstream(base_ / "junk.wfs") << "not a database at all, only some text\n";
+  WorkFlowState junk;
+  EXPECT_EQ(junk.open((base_ / "junk.wfs").c_str(), nullptr, &err), 1);
+  EXPECT_FALSE(err.isEmpty());
+}
+
+TEST_F(WfState, JobIdsAndTagsThatCannotNameFilesAreRefusedOrCleaned) {
+  for (const char* id : {"../x", "a/b", "", "..", "a\nb"}) {
+    WorkFlowState s;
+    VqbString err;
+    EXPECT_EQ(s.create(base_.c_str(), "Job", id, "", 0, "Main", true, &err), 1);
+    EXPECT_EQ(std::string(err.c_str()), "job id '" + std::string(id) + "' cannot name a state file");
+  }
+  WorkFlowState longId;
+  VqbString err;
+  EXPECT_EQ(longId.create(base_.c_str(), "Job", std::string(10000, 'j').c_str(), "", 0, "Main", true, &err), 1);
+  EXPECT_TRUE(fs::is_empty(base_));
+  WorkFlowState s;
+  ASSERT_EQ(s.create(base_.c_str(), "a/b", "J1", "", 0, "Main", true, &err), 0) << err.c_str();
+  std::string dir = fs::path(s.getPath().c_str()).parent_path().filename();
+  EXPECT_NE(dir.find("_a_b_"), std::string::npos) << dir;
+  EXPECT_EQ(fs::path(s.getPath().c_str()).parent_path().parent_path(), base_);
+}
+
+TEST_F(WfState, CreateWhereNoDirectoryCanBeMadeFails) {
+  std::ofstream(base_ / "plain") << "a file, not a directory\n";
+  WorkFlowState s;
+  VqbString err;
+  EXPECT_EQ(s.create((base_ / "plain").c_str(), "Job", "J1", "", 0, "Main", true, &err), 1);
+  EXPECT_NE(std::string(err.c_str()).find("could not be created (file library code 5)"), std::string::npos)
+      << err.c_str();
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  fs::permissions(base_, fs::perms::owner_read | fs::perms::owner_exec);
+  WorkFlowState r;
+  EXPECT_EQ(r.create(base_.c_str(), "Job", "J1", "", 0, "Main", true, &err), 1);
+  EXPECT_NE(std::string(err.c_str()).find("could not be created (file library code 4)"), std::string::npos)
+      << err.c_str();
+}
+
+TEST_F(WfState, RemoveDeletesOnlyTheStatesFiles) {
+  WorkFlowState never;
+  VqbString err;
+  EXPECT_EQ(never.remove(&err), 1);
+  EXPECT_STREQ(err.c_str(), "WorkFlow State was not initialized");
+  auto s = make();
+  fs::path dir = fs::path(s->getPath().c_str()).parent_path();
+  ASSERT_EQ(s->remove(&err), 0) << err.c_str();
+  EXPECT_FALSE(fs::exists(dir));
+  EXPECT_EQ(s->remove(&err), 1);
+  auto t = make();
+  dir = fs::path(t->getPath().c_str()).parent_path();
+  std::ofstream(dir / "notes.txt") << "keep me\n";
+  EXPECT_EQ(t->remove(&err), 1);
+  EXPECT_NE(std::string(err.c_str()).find("holds files that are not part of the state"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "notes.txt"));
+  EXPECT_FALSE(fs::exists(dir / "J1.wfs"));
+  EXPECT_FALSE(fs::exists(dir / "J1.wfs-wal"));
+}
+
+TEST_F(WfState, ListStateFilesLooksOneLevelDown) {
+  auto a = make(0, "J1");
+  auto b = make(0, "J1");
+  auto c = make(0, "J2");
+  std::ofstream(base_ / "J1.wfs") << "";
+  fs::create_directories(base_ / "x" / "y");
+  std::ofstream(base_ / "x" / "y" / "J1.wfs") << "";
+  std::vector<VqbString> paths;
+  std::vector<int64_t> times;
+  VqbString err;
+  ASSERT_EQ(listStateFiles(base_.c_str(), "J1", &paths, &times, &err), 0);
+  ASSERT_EQ(paths.size(), 2u);
+  ASSERT_EQ(times.size(), 2u);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_TRUE(paths[i] == a->getPath() || paths[i] == b->getPath()) << paths[i].c_str();
+    EXPECT_GT(times[i], 0);
+  }
+  EXPECT_EQ(listStateFiles((base_ / "missing").c_str(), "J1", &paths, &times, &err), 1);
+  EXPECT_FALSE(err.isEmpty());
+}
+
+}  // namespace
