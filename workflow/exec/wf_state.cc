@@ -4,6 +4,8 @@
 #include "wf_state.h"
 
 #include <stdarg.h>
+#include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -500,4 +502,639 @@ int listStateFiles(const char* baseDir, const char* name, std::vector<VqbString>
   }
   np_dir_close(top);
   return result;
+}
+
+/* ---- records ----------------------------------------------------------- */
+
+namespace {
+
+/* Binds texts and integers in parameter order; false at the first failure. */
+struct Binder {
+  SqlwStatement* s;
+  int next = 0;
+  bool ok = true;
+  Binder& text(const char* v) {
+    if (ok) ok = s->bindText(next++, v);
+    return *this;
+  }
+  Binder& i32(int v) {
+    if (ok) ok = s->bindInt32(next++, v);
+    return *this;
+  }
+  Binder& i64(int64_t v) {
+    if (ok) ok = s->bindInt64(next++, v);
+    return *this;
+  }
+};
+
+}  // namespace
+
+int WorkFlowState::getLastStamp(const char* jobLogId, const char* nodeId, int instance, int* count, int64_t* rowId,
+                                int* flag) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* s = statements[S_STAMP_SELECT];
+  Binder b{s};
+  if (!b.text(jobLogId).text(nodeId).i32(instance).ok) return lastError = s->lastError(), 1;
+  int64_t rows = 0;
+  SqlwCursor* c = s->queryAll(&rows);
+  if (c == nullptr) return lastError = s->lastError(), 1;
+  if (rows == 0) return c->release(), -1;
+  int step = c->next();
+  if (step != SQLW_ROW) {
+    lastError = c->lastError();
+    c->release();
+    return 1;
+  }
+  if (count != nullptr) *count = (int)rows;
+  if (rowId != nullptr) *rowId = c->int64(0);
+  if (flag != nullptr) *flag = c->int32(1);
+  c->release();
+  return 0;
+}
+
+int WorkFlowState::findKey(const char* jobLogId, const char* nodeId, int instance, const char* key, int useType,
+                           VqbString* value, int* valueType, int* checkpoint, int64_t* rowId) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* s = statements[S_KEY_SELECT];
+  Binder b{s};
+  if (!b.text(jobLogId).text(nodeId).i32(instance).text(key).i32(useType).ok) return lastError = s->lastError(), 1;
+  SqlwCursor* c = s->query();
+  if (c == nullptr) return lastError = s->lastError(), 1;
+  int step = c->next();
+  if (step == SQLW_END) return c->release(), -1;
+  if (step != SQLW_ROW) {
+    lastError = c->lastError();
+    c->release();
+    return 1;
+  }
+  if (value != nullptr) *value = c->text(6);
+  if (valueType != nullptr) *valueType = c->int32(7);
+  int64_t id = c->int64(0);
+  if (rowId != nullptr) *rowId = id;
+  c->release();
+  if (checkpoint != nullptr) {
+    int count = 0;
+    int64_t stamp = 0;
+    int rc = getLastStamp(jobLogId, nodeId, instance, &count, &stamp, nullptr);
+    if (rc == 1) return 1;
+    *checkpoint = (rc == -1 || stamp < id) ? -1 : count;
+  }
+  return 0;
+}
+
+int WorkFlowState::putKey(const char* jobLogId, const char* nodeId, int instance, const char* key,
+                          const char* value, int valueType, int useType, int metric) {
+  int64_t found = 0;
+  int rc = findKey(jobLogId, nodeId, instance, key, useType, nullptr, nullptr, nullptr, &found);
+  if (rc == 1) return 1;
+  if (rc == 0) {
+    int64_t stamp = 0;
+    int last = getLastStamp(jobLogId, nodeId, instance, nullptr, &stamp, nullptr);
+    if (last == 1) return 1;
+    if (last == -1 || found > stamp) {
+      SqlwStatement* s = statements[S_KEY_UPDATE];
+      Binder b{s};
+      if (!b.i64(now_seconds()).text(value).i32(metric).i64(found).ok || !s->execute())
+        return lastError = s->lastError(), 1;
+      return 0;
+    }
+    if (mode == 1) {
+      SqlwStatement* d = statements[S_KEY_DELETE_INSTANCE];
+      Binder b{d};
+      if (!b.text(jobLogId).text(nodeId).i32(instance).ok || !d->execute()) return lastError = d->lastError(), 1;
+    }
+  }
+  SqlwStatement* s = statements[S_KEY_INSERT];
+  Binder b{s};
+  if (!b.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(key).text(value).i32(valueType)
+           .i32(useType).i32(metric).ok ||
+      !s->execute())
+    return lastError = s->lastError(), 1;
+  return 0;
+}
+
+int WorkFlowState::putCheckpointStamp(const char* jobLogId, const char* nodeId, int instance, int flag) {
+  int count = 0;
+  int rc = getLastStamp(jobLogId, nodeId, instance, &count, nullptr, nullptr);
+  if (rc == 1) return 1;
+  if (rc == -1) count = 0;
+  SqlwStatement* s = statements[S_KEY_INSERT];
+  Binder b{s};
+  if (!b.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(WFS_STAMP_KEY).i64((int64_t)count + 1)
+           .i32(flag).i32(3).i32(0).ok ||
+      !s->execute())
+    return lastError = s->lastError(), 1;
+  return 0;
+}
+
+int WorkFlowState::findStampId(const char* jobLogId, const char* nodeId, int instance, int stampNumber,
+                               int64_t* rowId) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  VqbString sql;
+  sql.format("SELECT ID FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ? AND KEY = '%s' AND VAL = ?", k_keyval,
+             WFS_STAMP_KEY);
+  SqlwStatement* s = database->prepare(sql.c_str());
+  if (s == nullptr) return lastError = database->lastError(), 1;
+  Binder b{s};
+  int rc = 1;
+  if (b.text(jobLogId).text(nodeId).i32(instance).text(std::to_string(stampNumber).c_str()).ok) {
+    SqlwCursor* c = s->query();
+    if (c == nullptr) {
+      lastError = s->lastError();
+    } else {
+      int step = c->next();
+      if (step == SQLW_ROW) {
+        if (rowId != nullptr) *rowId = c->int64(0);
+        rc = 0;
+      } else if (step == SQLW_END) {
+        rc = -1;
+      } else {
+        lastError = c->lastError();
+      }
+      c->release();
+    }
+  } else {
+    lastError = s->lastError();
+  }
+  s->release();
+  return rc;
+}
+
+int WorkFlowState::getCheckpointKeys(const char* jobLogId, const char* nodeId, int instance,
+                                     std::vector<WorkFlowStateKeyVal>* keys, int* checkpoint) {
+  lastError.setNull();
+  int count = 0;
+  int64_t stampId = -1;
+  int rc = getLastStamp(jobLogId, nodeId, instance, &count, &stampId, nullptr);
+  if (rc == 1) return 1;
+  if (rc == -1) stampId = -1, count = 0;
+  /* Reads the rows of the node instance with ID in [low, high]. */
+  auto read = [&](int64_t low, int64_t high, int mark, int64_t* rows) -> int {
+    VqbString sql;
+    sql.format("SELECT * FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ? AND ID >= ? AND ID <= ? ORDER BY ID",
+               k_keyval);
+    SqlwStatement* s = database->prepare(sql.c_str());
+    if (s == nullptr) {
+      lastError = database->lastError();
+      return 1;
+    }
+    Binder b{s};
+    int result = 0;
+    SqlwCursor* c = nullptr;
+    if (!b.text(jobLogId).text(nodeId).i32(instance).i64(low).i64(high).ok || (c = s->queryAll(rows)) == nullptr) {
+      lastError = s->lastError();
+      result = 1;
+    } else {
+      int step;
+      while ((step = c->next()) == SQLW_ROW) {
+        WorkFlowStateKeyVal k;
+        k.jobLogId = jobLogId;
+        k.nodeId = nodeId;
+        k.instance = instance;
+        k.key = c->text(5);
+        k.value = c->text(6);
+        k.valueType = c->int32(7);
+        k.useType = c->int32(8);
+        k.metric = c->int32(9);
+        k.checkpoint = mark;
+        k.time = c->int64(1);
+        keys->push_back(k);
+      }
+      if (step != SQLW_END) lastError = c->lastError(), result = 1;
+      c->release();
+    }
+    s->release();
+    return result;
+  };
+  int64_t rows = 0;
+  if (read(stampId + 1, INT64_MAX, -1, &rows) != 0) {
+    if (lastError.isEmpty()) setMessage(444);
+    return 1;
+  }
+  if (rows > 0) {
+    if (checkpoint != nullptr) *checkpoint = -1;
+    return 0;
+  }
+  if (stampId == -1) return -1;
+  int64_t low = 0;
+  if (count > 1) {
+    int64_t previous = 0;
+    rc = findStampId(jobLogId, nodeId, instance, count - 1, &previous);
+    if (rc != 0) return rc;
+    low = previous + 1;
+  }
+  if (read(low, stampId - 1, count, &rows) != 0) {
+    if (lastError.isEmpty()) setMessage(444);
+    return 1;
+  }
+  if (checkpoint != nullptr) *checkpoint = count;
+  return 0;
+}
+
+int WorkFlowState::getMaxInstance(const char* jobLogId, const char* nodeId, int* instance) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  VqbString sql;
+  sql.format("SELECT MAX(\"NINST\") FROM \"%s\" WHERE JLID = ? AND NID = ? AND KEY = \"%s\"", k_keyval,
+             WFS_START_TIME_KEY);
+  SqlwStatement* s = database->prepare(sql.c_str());
+  if (s == nullptr) return lastError = database->lastError(), 1;
+  Binder b{s};
+  int rc = 1;
+  SqlwCursor* c = nullptr;
+  if (!b.text(jobLogId).text(nodeId).ok || (c = s->query()) == nullptr) {
+    lastError = s->lastError();
+  } else {
+    int step = c->next();
+    if (step == SQLW_ROW && c->text(0) != nullptr) {
+      if (instance != nullptr) *instance = c->int32(0);
+      rc = 0;
+    } else if (step == SQLW_ROW || step == SQLW_END) {
+      rc = -1;
+    } else {
+      lastError = c->lastError();
+    }
+    c->release();
+  }
+  s->release();
+  return rc;
+}
+
+int WorkFlowState::addExecPtr(const char* jobLogId, const char* nodeId, int instance, const char* parentNodeId,
+                              int parentInstance, int state, int moveType, int childMoveType) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* q = statements[S_PTR_SELECT];
+  Binder b{q};
+  if (!b.text(jobLogId).text(nodeId).i32(instance).ok) return lastError = q->lastError(), 1;
+  int64_t rows = 0;
+  SqlwCursor* c = q->queryAll(&rows);
+  if (c == nullptr) return lastError = q->lastError(), 1;
+  c->release();
+  if (rows > 0) return setMessage(1660, nodeId == nullptr ? "" : nodeId), 2;
+  SqlwStatement* s = statements[S_PTR_INSERT];
+  Binder i{s};
+  if (!i.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(parentNodeId).i32(parentInstance)
+           .i32(state).i32(moveType).i32(childMoveType).ok ||
+      !s->execute())
+    return lastError = s->lastError(), 1;
+  return 0;
+}
+
+int WorkFlowState::moveExecPtr(const char* jobLogId, const char* fromNodeId, int fromInstance,
+                               const char* toNodeId, int toInstance) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* q = statements[S_PTR_SELECT];
+  Binder b{q};
+  if (!b.text(jobLogId).text(toNodeId).i32(toInstance).ok) return lastError = q->lastError(), 1;
+  int64_t rows = 0;
+  SqlwCursor* c = q->queryAll(&rows);
+  if (c == nullptr) return lastError = q->lastError(), 1;
+  c->release();
+  if (rows > 0) {
+    lastError.format("New exec ptr for node ID %s(%d) already exists", toNodeId == nullptr ? "" : toNodeId,
+                     toInstance);
+    return 2;
+  }
+  SqlwStatement* s = statements[S_PTR_MOVE];
+  Binder m{s};
+  int64_t changed = 0;
+  if (!m.i64(now_seconds()).text(toNodeId).i32(toInstance).text(jobLogId).text(fromNodeId).i32(fromInstance).ok ||
+      !s->execute(&changed))
+    return lastError = s->lastError(), 1;
+  return changed == 0 ? -1 : 0;
+}
+
+int WorkFlowState::deleteExecPtr(const char* jobLogId, const char* nodeId, int instance) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* s = statements[S_PTR_DELETE];
+  Binder b{s};
+  if (!b.text(jobLogId).text(nodeId).i32(instance).ok || !s->execute()) return lastError = s->lastError(), 1;
+  return 0;
+}
+
+int WorkFlowState::updateExecPtrState(const char* jobLogId, const char* nodeId, int instance, int state,
+                                      int moveType, int childMoveType) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* s = statements[S_PTR_STATE];
+  Binder b{s};
+  if (!b.i32(state).i32(moveType).i32(childMoveType).text(jobLogId).text(nodeId).i32(instance).ok ||
+      !s->execute())
+    return lastError = s->lastError(), 1;
+  return 0;
+}
+
+int WorkFlowState::listExecPtrs(const char* jobLogId, std::vector<WorkFlowStateExecPtr>* ptrs) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  VqbString sql;
+  sql.format("SELECT * FROM \"%s\" WHERE JLID = ? ORDER BY ID", k_exeptr);
+  SqlwStatement* s = database->prepare(sql.c_str());
+  if (s == nullptr) return lastError = database->lastError(), 1;
+  Binder b{s};
+  int rc = 0;
+  SqlwCursor* c = nullptr;
+  if (!b.text(jobLogId).ok || (c = s->query()) == nullptr) {
+    lastError = s->lastError(), rc = 1;
+  } else {
+    int step;
+    while ((step = c->next()) == SQLW_ROW) {
+      WorkFlowStateExecPtr p;
+      p.jobLogId = jobLogId;
+      p.nodeId = c->text(3);
+      p.instance = c->int32(4);
+      p.parentNodeId = c->text(5);
+      p.parentInstance = c->int32(6);
+      p.state = c->int32(7);
+      p.moveType = c->int32(8);
+      p.childMoveType = c->int32(9);
+      p.time = c->int64(1);
+      ptrs->push_back(p);
+    }
+    if (step != SQLW_END) lastError = c->lastError(), rc = 1;
+    c->release();
+  }
+  s->release();
+  return rc;
+}
+
+int WorkFlowState::addEvent(const char* jobLogId, const char* nodeId, int instance, const char* nodeType,
+                            const char* name, const char* data, int64_t eventId) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* q = statements[S_EVENT_SELECT];
+  Binder b{q};
+  if (!b.text(jobLogId).i64(eventId).ok) return lastError = q->lastError(), 1;
+  int64_t rows = 0;
+  SqlwCursor* c = q->queryAll(&rows);
+  if (c == nullptr) return lastError = q->lastError(), 1;
+  c->release();
+  if (rows > 0) {
+    setMessage(1661, name == nullptr ? "" : name, (long long)eventId, nodeId == nullptr ? "" : nodeId, instance);
+    return 2;
+  }
+  SqlwStatement* s = statements[S_EVENT_INSERT];
+  Binder i{s};
+  if (!i.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(name).text(data).i64(eventId)
+           .text(nodeType).ok ||
+      !s->execute())
+    return lastError = s->lastError(), 1;
+  return 0;
+}
+
+int WorkFlowState::listEvents(const char* jobLogId, std::vector<WorkFlowStateEvent>* events) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  VqbString sql;
+  sql.format("SELECT * FROM \"%s\" WHERE JLID = ? ORDER BY EVID", k_event);
+  SqlwStatement* s = database->prepare(sql.c_str());
+  if (s == nullptr) return lastError = database->lastError(), 1;
+  Binder b{s};
+  int rc = 0;
+  int64_t rows = 0;
+  SqlwCursor* c = nullptr;
+  if (!b.text(jobLogId).ok || (c = s->queryAll(&rows)) == nullptr) {
+    lastError = s->lastError(), rc = 1;
+  } else {
+    while (c->next() == SQLW_ROW) {
+      WorkFlowStateEvent e;
+      e.jobLogId = jobLogId;
+      e.eventId = c->int64(7);
+      e.nodeId = c->text(3);
+      e.instance = c->int32(4);
+      e.nodeType = c->text(8);
+      e.name = c->text(5);
+      e.data = c->text(6);
+      e.time = c->int64(1);
+      events->push_back(e);
+    }
+    c->release();
+  }
+  s->release();
+  return rc;
+}
+
+int WorkFlowState::storeJobFile(const char* jobIdIn, const char* text, int64_t* rowId) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* q = statements[S_JOBFILE_SELECT];
+  Binder b{q};
+  if (!b.text(jobIdIn).text(text).ok) return lastError = q->lastError(), 1;
+  SqlwCursor* c = q->query();
+  if (c == nullptr) return lastError = q->lastError(), 1;
+  int step = c->next();
+  if (step == SQLW_ROW) {
+    if (rowId != nullptr) *rowId = c->int64(0);
+    c->release();
+    return 0;
+  }
+  if (step != SQLW_END) {
+    lastError = c->lastError();
+    c->release();
+    return 1;
+  }
+  c->release();
+  SqlwStatement* s = statements[S_JOBFILE_INSERT];
+  Binder i{s};
+  if (!i.text(jobIdIn).text(text).ok || !s->execute()) return lastError = s->lastError(), 1;
+  if (rowId != nullptr) *rowId = database->lastInsertRowId();
+  return 0;
+}
+
+int WorkFlowState::getJobFile(int64_t rowId, VqbString* text) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* q = statements[S_JOBFILE_SELECT_ID];
+  if (!q->bindInt64(0, rowId)) return lastError = q->lastError(), 1;
+  SqlwCursor* c = q->query();
+  if (c == nullptr) return lastError = q->lastError(), 1;
+  int step = c->next();
+  int rc = 0;
+  if (step == SQLW_ROW) {
+    if (text != nullptr) *text = c->text(2);
+  } else if (step == SQLW_END) {
+    rc = -1;
+  } else {
+    lastError = c->lastError(), rc = 1;
+  }
+  c->release();
+  return rc;
+}
+
+namespace {
+
+/* The row id of a "__WFS_JOB__" value: decimal digits only. */
+bool job_row_id(const char* value, int64_t* id) {
+  if (value == nullptr || value[0] == '\0' || strlen(value) > 18) return false;
+  for (const char* p = value; *p; ++p)
+    if (*p < '0' || *p > '9') return false;
+  *id = strtoll(value, nullptr, 10);
+  return true;
+}
+
+}  // namespace
+
+int WorkFlowState::getJobVar(const char* jobLogId, const char* key, VqbString* value, int* valueType) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* q = statements[S_JOBVAR_SELECT];
+  Binder b{q};
+  if (!b.text(jobLogId).text(key).ok) return lastError = q->lastError(), 1;
+  SqlwCursor* c = q->query();
+  if (c == nullptr) return lastError = q->lastError(), 1;
+  int step = c->next();
+  if (step == SQLW_END) return c->release(), -1;
+  if (step != SQLW_ROW) {
+    lastError = c->lastError();
+    c->release();
+    return 1;
+  }
+  VqbString val = c->text(5);
+  int type = c->int32(6);
+  c->release();
+  if (key != nullptr && strcmp(key, WFS_JOB_KEY) == 0) {
+    int64_t id = 0;
+    if (!job_row_id(val.c_str(), &id)) return lastError.format("job document reference '%s' is not a row id", val.c_str()), 1;
+    VqbString doc;
+    int rc = getJobFile(id, &doc);
+    if (rc == -1) lastError.format("job document %lld is missing", (long long)id);
+    if (rc != 0) return 1;
+    val = doc;
+  }
+  if (value != nullptr) *value = val;
+  if (valueType != nullptr) *valueType = type;
+  return 0;
+}
+
+int WorkFlowState::setJobVar(const char* jobLogId, const char* jobIdIn, const char* key, const char* value,
+                             int valueType) {
+  int rc = getJobVar(jobLogId, key, nullptr, nullptr);
+  if (rc == 1) return 1;
+  VqbString written = value;
+  if (key != nullptr && strcmp(key, WFS_JOB_KEY) == 0) {
+    int64_t id = 0;
+    if (storeJobFile(jobIdIn, value, &id) != 0) return 1;
+    written.assignInt(id);
+  }
+  if (rc == -1) {
+    SqlwStatement* s = statements[S_JOBVAR_INSERT];
+    Binder b{s};
+    if (!b.i64(now_seconds()).text(jobLogId).text(jobIdIn).text(key).text(written.isNull() ? nullptr : written.c_str())
+             .i32(valueType).ok ||
+        !s->execute())
+      return lastError = s->lastError(), 1;
+    return 0;
+  }
+  SqlwStatement* s = statements[S_JOBVAR_UPDATE];
+  Binder b{s};
+  if (!b.i64(now_seconds()).text(written.isNull() ? nullptr : written.c_str()).text(jobLogId).text(key).ok ||
+      !s->execute())
+    return lastError = s->lastError(), 1;
+  return 0;
+}
+
+int WorkFlowState::listJobVars(const char* jobLogId, std::vector<WorkFlowStateJobVar>* vars) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  VqbString sql;
+  sql.format("SELECT * FROM \"%s\" WHERE JLID = ? ORDER BY ID", k_jobvars);
+  SqlwStatement* s = database->prepare(sql.c_str());
+  if (s == nullptr) return lastError = database->lastError(), 1;
+  /* The rows first, so that reading a job document does not run inside
+  ** this query. */
+  std::vector<WorkFlowStateJobVar> rows;
+  Binder b{s};
+  int rc = 0;
+  int64_t count = 0;
+  SqlwCursor* c = nullptr;
+  if (!b.text(jobLogId).ok || (c = s->queryAll(&count)) == nullptr) {
+    lastError = s->lastError(), rc = 1;
+  } else {
+    while (c->next() == SQLW_ROW) {
+      WorkFlowStateJobVar v;
+      v.jobLogId = jobLogId;
+      v.key = c->text(4);
+      v.value = c->text(5);
+      v.valueType = c->int32(6);
+      v.time = c->int64(1);
+      rows.push_back(v);
+    }
+    c->release();
+  }
+  s->release();
+  if (rc != 0) return rc;
+  for (WorkFlowStateJobVar& v : rows) {
+    if (v.key.str() == WFS_JOB_KEY) {
+      int64_t id = 0;
+      VqbString doc;
+      if (!job_row_id(v.value.c_str(), &id))
+        return lastError.format("job document reference '%s' is not a row id", v.value.c_str()), 1;
+      int found = getJobFile(id, &doc);
+      if (found == -1) lastError.format("job document %lld is missing", (long long)id);
+      if (found != 0) return 1;
+      v.value = doc;
+    }
+    vars->push_back(v);
+  }
+  return 0;
+}
+
+int WorkFlowState::readValue(const char* jobLogId, const char* key, VqbString* value, int* valueType) {
+  if (!lock) return lastError = "WorkFlow State was not initialized", 1;
+  std::lock_guard<std::mutex> hold(*lock);
+  return getJobVar(jobLogId, key, value, valueType);
+}
+
+/* ---- locked forms ------------------------------------------------------ */
+
+template <typename Body>
+int WorkFlowState::locked(bool evenSuspended, VqbString* errorText, Body body) {
+  if (!lock) {
+    lastError = "WorkFlow State was not initialized";
+    if (errorText != nullptr) *errorText = lastError;
+    return 1;
+  }
+  std::lock_guard<std::mutex> hold(*lock);
+  if (suspendCount > 0 && !evenSuspended) return 0;
+  int rc = body();
+  if (errorText != nullptr) *errorText = lastError;
+  return rc;
+}
+
+int WorkFlowState::putKeyLocked(const char* jobLogId, const char* nodeId, int instance, const char* key,
+                                const char* value, int valueType, int useType, int metric, VqbString* errorText) {
+  return locked(false, errorText,
+                [&] { return putKey(jobLogId, nodeId, instance, key, value, valueType, useType, metric); });
+}
+
+int WorkFlowState::putCheckpointStampLocked(const char* jobLogId, const char* nodeId, int instance, int flag,
+                                            VqbString* errorText) {
+  return locked(false, errorText, [&] { return putCheckpointStamp(jobLogId, nodeId, instance, flag); });
+}
+
+int WorkFlowState::addExecPtrLocked(const char* jobLogId, const char* nodeId, int instance,
+                                    const char* parentNodeId, int parentInstance, int state, int moveType,
+                                    int childMoveType, VqbString* errorText) {
+  return locked(false, errorText, [&] {
+    return addExecPtr(jobLogId, nodeId, instance, parentNodeId, parentInstance, state, moveType, childMoveType);
+  });
+}
+
+int WorkFlowState::moveExecPtrLocked(const char* jobLogId, const char* fromNodeId, int fromInstance,
+                                     const char* toNodeId, int toInstance, VqbString* errorText) {
+  return locked(false, errorText,
+                [&] { return moveExecPtr(jobLogId, fromNodeId, fromInstance, toNodeId, toInstance); });
+}
+
+int WorkFlowState::deleteExecPtrLocked(const char* jobLogId, const char* nodeId, int instance,
+                                       VqbString* errorText) {
+  return locked(false, errorText, [&] { return deleteExecPtr(jobLogId, nodeId, instance); });
+}
+
+int WorkFlowState::updateExecPtrStateLocked(const char* jobLogId, const char* nodeId, int instance, int state,
+                                            int moveType, int childMoveType, VqbString* errorText) {
+  return locked(true, errorText,
+                [&] { return updateExecPtrState(jobLogId, nodeId, instance, state, moveType, childMoveType); });
+}
+
+int WorkFlowState::addEventLocked(const char* jobLogId, const char* nodeId, int instance, const char* nodeType,
+                                  const char* name, const char* data, int64_t eventId, VqbString* errorText) {
+  return locked(false, errorText,
+                [&] { return addEvent(jobLogId, nodeId, instance, nodeType, name, data, eventId); });
+}
+
+int WorkFlowState::setJobVarLocked(const char* jobLogId, const char* jobIdIn, const char* key, const char* value,
+                                   int valueType, VqbString* errorText) {
+  return locked(false, errorText, [&] { return setJobVar(jobLogId, jobIdIn, key, value, valueType); });
 }

@@ -215,6 +215,10 @@ TEST_F(WfState, CreateWhereNoDirectoryCanBeMadeFails) {
   EXPECT_EQ(s.create((base_ / "plain").c_str(), "Job", "J1", "", 0, "Main", true, &err), 1);
   EXPECT_NE(std::string(err.c_str()).find("could not be created (file library code 5)"), std::string::npos)
       << err.c_str();
+}
+
+TEST_F(WfState, CreateInAReadOnlyDirectoryFails) {
+  VqbString err;
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   fs::permissions(base_, fs::perms::owner_read | fs::perms::owner_exec);
   WorkFlowState r;
@@ -262,6 +266,216 @@ TEST_F(WfState, ListStateFilesLooksOneLevelDown) {
   }
   EXPECT_EQ(listStateFiles((base_ / "missing").c_str(), "J1", &paths, &times, &err), 1);
   EXPECT_FALSE(err.isEmpty());
+}
+
+/* The rows of the node instance n of "[ROOT]"/N1 as "KEY=VAL" texts. */
+std::vector<std::string> keys_of(WorkFlowState& s, int n, int* checkpoint, int* rc) {
+  std::vector<WorkFlowStateKeyVal> keys;
+  *rc = s.getCheckpointKeys("[ROOT]", "N1", n, &keys, checkpoint);
+  std::vector<std::string> out;
+  for (auto& k : keys) out.push_back(k.key.str() + "=" + k.value.str());
+  return out;
+}
+
+TEST_F(WfState, PutKeyUpdatesCurrentKeysAndAddsRowsAfterAStamp) {
+  for (int m : {0, 1, 2}) {
+    auto s = make(m);
+    VqbString err, value;
+    int type = 0, cp = 0;
+    int64_t first = 0, again = 0;
+    ASSERT_EQ(s->putKeyLocked("[ROOT]", "N1", 1, "k", "a", 0, 0, 0, &err), 0) << err.c_str();
+    ASSERT_EQ(s->findKey("[ROOT]", "N1", 1, "k", 0, &value, &type, &cp, &first), 0);
+    EXPECT_EQ(cp, -1);
+    ASSERT_EQ(s->putKeyLocked("[ROOT]", "N1", 1, "k", "b", 1, 0, 1, &err), 0);
+    ASSERT_EQ(s->findKey("[ROOT]", "N1", 1, "k", 0, &value, &type, &cp, &again), 0);
+    EXPECT_EQ(again, first);
+    EXPECT_STREQ(value.c_str(), "b");
+    EXPECT_EQ(type, 0) << "the value type stays as first written";
+    EXPECT_EQ(s->findKey("[ROOT]", "N1", 1, "k", 1, &value), -1) << "use type 1 is another key";
+    ASSERT_EQ(s->putKeyLocked("[ROOT]", "N1", 1, "k", "pub", 0, 1, 0, &err), 0);
+    ASSERT_EQ(s->findKey("[ROOT]", "N1", 1, "k", 1, &value), 0);
+    EXPECT_STREQ(value.c_str(), "pub");
+    ASSERT_EQ(s->putCheckpointStampLocked("[ROOT]", "N1", 1, 7, &err), 0);
+    int count = 0, flag = 0;
+    int64_t stamp = 0;
+    ASSERT_EQ(s->getLastStamp("[ROOT]", "N1", 1, &count, &stamp, &flag), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(flag, 7);
+    ASSERT_EQ(s->findKey("[ROOT]", "N1", 1, "k", 0, &value, nullptr, &cp), 0);
+    EXPECT_EQ(cp, 1);
+    ASSERT_EQ(s->putKeyLocked("[ROOT]", "N1", 1, "k", "c", 0, 0, 0, &err), 0);
+    ASSERT_EQ(s->findKey("[ROOT]", "N1", 1, "k", 0, &value, nullptr, &cp, &again), 0);
+    EXPECT_STREQ(value.c_str(), "c");
+    EXPECT_EQ(cp, -1);
+    if (m != 1) EXPECT_GT(again, stamp);
+    int rc = 0;
+    auto keys = keys_of(*s, 1, &cp, &rc);
+    ASSERT_EQ(s->putCheckpointStampLocked("[ROOT]", "N1", 1, 0, &err), 0);
+    ASSERT_EQ(s->getLastStamp("[ROOT]", "N1", 1, &count), 0);
+    if (m == 1) {
+      EXPECT_EQ(keys, std::vector<std::string>{"k=c"}) << "mode 1 drops the instance's rows, stamps too";
+      EXPECT_EQ(count, 1);
+    } else {
+      EXPECT_EQ(keys, std::vector<std::string>{"k=c"});
+      EXPECT_EQ(count, 2);
+      int64_t id = 0;
+      EXPECT_EQ(s->findStampId("[ROOT]", "N1", 1, 2, &id), 0);
+      EXPECT_EQ(s->findStampId("[ROOT]", "N1", 1, 3, &id), -1);
+    }
+  }
+}
+
+TEST_F(WfState, CheckpointKeysFollowTheStamps) {
+  auto s = make(0);
+  VqbString err;
+  int cp = 0, rc = 0;
+  EXPECT_TRUE(keys_of(*s, 1, &cp, &rc).empty());
+  EXPECT_EQ(rc, -1);
+  s->putKey("[ROOT]", "N1", 1, "a", "1", 0, 0, 0);
+  s->putKey("[ROOT]", "N1", 1, "b", "2", 0, 0, 0);
+  EXPECT_EQ(keys_of(*s, 1, &cp, &rc), (std::vector<std::string>{"a=1", "b=2"}));
+  EXPECT_EQ(cp, -1);
+  s->putCheckpointStamp("[ROOT]", "N1", 1, 0);
+  EXPECT_EQ(keys_of(*s, 1, &cp, &rc), (std::vector<std::string>{"a=1", "b=2"}));
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(cp, 1);
+  s->putKey("[ROOT]", "N1", 1, "b", "3", 0, 0, 0);
+  s->putCheckpointStamp("[ROOT]", "N1", 1, 0);
+  EXPECT_EQ(keys_of(*s, 1, &cp, &rc), (std::vector<std::string>{"b=3"}));
+  EXPECT_EQ(cp, 2);
+  int n = 0;
+  EXPECT_EQ(s->getMaxInstance("[ROOT]", "N1", &n), -1);
+  s->putKey("[ROOT]", "N1", 4, "__START_TIME", "t", 0, 3, 0);
+  s->putKey("[ROOT]", "N1", 2, "__START_TIME", "t", 0, 3, 0);
+  EXPECT_EQ(s->getMaxInstance("[ROOT]", "N1", &n), 0);
+  EXPECT_EQ(n, 4);
+}
+
+TEST_F(WfState, ExecPointersEventsAndJobVariables) {
+  auto s = make(0);
+  VqbString err;
+  ASSERT_EQ(s->addExecPtrLocked("[ROOT]", "N1", 1, "P", 0, 1, 2, 3, &err), 0) << err.c_str();
+  ASSERT_EQ(s->addExecPtrLocked("[ROOT]", "N2", 1, "P", 0, 1, 2, 3, &err), 0);
+  EXPECT_EQ(s->addExecPtrLocked("[ROOT]", "N1", 1, "P", 0, 1, 2, 3, &err), 2);
+  EXPECT_NE(std::string(err.c_str()).find("stands at node N1"), std::string::npos) << err.c_str();
+  EXPECT_EQ(s->moveExecPtrLocked("[ROOT]", "N1", 1, "N2", 1, &err), 2);
+  EXPECT_STREQ(err.c_str(), "New exec ptr for node ID N2(1) already exists");
+  EXPECT_EQ(s->moveExecPtrLocked("[ROOT]", "N9", 1, "N3", 1, &err), -1);
+  EXPECT_EQ(s->moveExecPtrLocked("[ROOT]", "N1", 1, "N3", 5, &err), 0);
+  EXPECT_EQ(s->updateExecPtrStateLocked("[ROOT]", "N3", 5, 9, 8, 7, &err), 0);
+  EXPECT_EQ(s->deleteExecPtrLocked("[ROOT]", "N2", 1, &err), 0);
+  std::vector<WorkFlowStateExecPtr> ptrs;
+  ASSERT_EQ(s->listExecPtrs("[ROOT]", &ptrs), 0);
+  ASSERT_EQ(ptrs.size(), 1u);
+  EXPECT_STREQ(ptrs[0].nodeId.c_str(), "N3");
+  EXPECT_EQ(ptrs[0].instance, 5);
+  EXPECT_STREQ(ptrs[0].parentNodeId.c_str(), "P");
+  EXPECT_EQ(ptrs[0].state * 100 + ptrs[0].moveType * 10 + ptrs[0].childMoveType, 987);
+
+  const int64_t big = int64_t(1) << 40;
+  ASSERT_EQ(s->addEventLocked("[ROOT]", "N1", 1, "Task", "done", "d", big, &err), 0) << err.c_str();
+  EXPECT_EQ(s->addEventLocked("[ROOT]", "N1", 1, "Task", "done", "d", big, &err), 2);
+  EXPECT_NE(std::string(err.c_str()).find("1099511627776"), std::string::npos) << err.c_str();
+  EXPECT_EQ(s->addEventLocked("[ROOT]/Sub", "N1", 1, "Task", "done", "d", big, &err), 0);
+  ASSERT_EQ(s->addEventLocked("[ROOT]", "N1", 1, "Task", "early", "e", 3, &err), 0);
+  std::string path = s->getPath().c_str();
+  s.reset();
+  exec(path, "UPDATE wfs_event SET TIME = 4102444800 WHERE EVID = 3");
+  WorkFlowState o;
+  ASSERT_EQ(o.open(path.c_str(), "J1", &err), 0) << err.c_str();
+  std::vector<WorkFlowStateEvent> events;
+  ASSERT_EQ(o.listEvents("[ROOT]", &events), 0);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].eventId, 3);
+  EXPECT_EQ(events[0].time, 4102444800);
+  EXPECT_EQ(events[1].eventId, big);
+  EXPECT_STREQ(events[1].nodeType.c_str(), "Task");
+
+  const char* doc = "<job>the document</job>";
+  ASSERT_EQ(o.setJobVarLocked("[ROOT]", "J1", "__WFS_JOB__", doc, 0, &err), 0) << err.c_str();
+  ASSERT_EQ(o.setJobVarLocked("[ROOT]", "J1", "__WFS_JOB__", doc, 0, &err), 0);
+  ASSERT_EQ(o.setJobVarLocked("[ROOT]", "J1", "v", "1", 0, &err), 0);
+  ASSERT_EQ(o.setJobVarLocked("[ROOT]", "J1", "v", "2", 1, &err), 0);
+  VqbString value;
+  int type = -1;
+  ASSERT_EQ(o.readValue("[ROOT]", "__WFS_JOB__", &value), 0);
+  EXPECT_STREQ(value.c_str(), doc);
+  ASSERT_EQ(o.getJobVar("[ROOT]", "v", &value, &type), 0);
+  EXPECT_STREQ(value.c_str(), "2");
+  EXPECT_EQ(type, 0);
+  EXPECT_EQ(o.getJobVar("[ROOT]", "none", &value), -1);
+  std::vector<WorkFlowStateJobVar> vars;
+  ASSERT_EQ(o.listJobVars("[ROOT]", &vars), 0);
+  ASSERT_EQ(vars.size(), 2u);
+  EXPECT_STREQ(vars[0].value.c_str(), doc);
+  EXPECT_STREQ(vars[1].key.c_str(), "v");
+  VqbString e2;
+  SqlwDatabase* db = openSqliteDatabase(path.c_str(), &e2);
+  ASSERT_NE(db, nullptr);
+  int64_t count = 0;
+  SqlwCursor* c = db->queryAll("SELECT * FROM wfs_jobfile", &count);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(count, 1);
+  c->release();
+  db->close();
+}
+
+TEST_F(WfState, SuspendedWritesAreSkipped) {
+  auto s = make(0);
+  VqbString err;
+  ASSERT_EQ(s->addExecPtrLocked("[ROOT]", "N1", 1, "P", 0, 1, 0, 0, &err), 0);
+  s->suspendWrites();
+  EXPECT_EQ(s->putKeyLocked("[ROOT]", "N1", 1, "k", "a", 0, 0, 0, &err), 0);
+  EXPECT_EQ(s->putCheckpointStampLocked("[ROOT]", "N1", 1, 0, &err), 0);
+  EXPECT_EQ(s->addExecPtrLocked("[ROOT]", "N2", 1, "P", 0, 1, 0, 0, &err), 0);
+  EXPECT_EQ(s->moveExecPtrLocked("[ROOT]", "N1", 1, "N3", 1, &err), 0);
+  EXPECT_EQ(s->addEventLocked("[ROOT]", "N1", 1, "T", "e", "d", 1, &err), 0);
+  EXPECT_EQ(s->setJobVarLocked("[ROOT]", "J1", "v", "x", 0, &err), 0);
+  EXPECT_EQ(s->updateExecPtrStateLocked("[ROOT]", "N1", 1, 5, 0, 0, &err), 0);
+  EXPECT_EQ(s->deleteExecPtrLocked("[ROOT]", "N1", 1, &err), 0);
+  s->resumeWrites();
+  s->resumeWrites();
+  VqbString value;
+  int cp = 0, rc = 0;
+  EXPECT_EQ(s->findKey("[ROOT]", "N1", 1, "k", 0, &value), -1);
+  EXPECT_TRUE(keys_of(*s, 1, &cp, &rc).empty());
+  EXPECT_EQ(s->getJobVar("[ROOT]", "v", &value), -1);
+  std::vector<WorkFlowStateEvent> events;
+  EXPECT_EQ(s->listEvents("[ROOT]", &events), 0);
+  EXPECT_TRUE(events.empty());
+  std::vector<WorkFlowStateExecPtr> ptrs;
+  ASSERT_EQ(s->listExecPtrs("[ROOT]", &ptrs), 0);
+  ASSERT_EQ(ptrs.size(), 1u);
+  EXPECT_STREQ(ptrs[0].nodeId.c_str(), "N1");
+  EXPECT_EQ(ptrs[0].state, 5) << "the state of a pointer is written while writes are suspended";
+  /* Resumed below zero stays at zero: the next write happens. */
+  EXPECT_EQ(s->setJobVarLocked("[ROOT]", "J1", "v", "x", 0, &err), 0);
+  EXPECT_EQ(s->getJobVar("[ROOT]", "v", &value), 0);
+}
+
+TEST_F(WfState, BrokenRowsAnswerATextNotACrash) {
+  auto s = make(0);
+  VqbString err, value;
+  ASSERT_EQ(s->setJobVar("[ROOT]", "J1", "__WFS_JOB__", "<job/>", 0), 0);
+  s->putKey("[ROOT]", "N1", 1, "k", "a", 0, 0, 0);
+  std::string path = s->getPath().c_str();
+  s.reset();
+  exec(path, "UPDATE wfs_jobvars SET VAL = NULL; UPDATE wfs_keyval SET VAL = NULL; "
+             "INSERT INTO wfs_event VALUES (NULL, 'x', '[ROOT]', NULL, 'y', NULL, NULL, 'z', NULL)");
+  WorkFlowState o;
+  ASSERT_EQ(o.open(path.c_str(), nullptr, &err), 0) << err.c_str();
+  EXPECT_EQ(o.getJobVar("[ROOT]", "__WFS_JOB__", &value), 1);
+  EXPECT_FALSE(o.getLastError().isEmpty());
+  std::vector<WorkFlowStateJobVar> vars;
+  EXPECT_EQ(o.listJobVars("[ROOT]", &vars), 1);
+  int cp = 0, rc = 0;
+  auto keys = keys_of(o, 1, &cp, &rc);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(keys, std::vector<std::string>{"k="});
+  std::vector<WorkFlowStateEvent> events;
+  EXPECT_EQ(o.listEvents("[ROOT]", &events), 0);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_TRUE(events[0].data.isNull());
 }
 
 }  // namespace
