@@ -4,6 +4,7 @@
 #include "wf_state.h"
 
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -1137,4 +1138,128 @@ int WorkFlowState::addEventLocked(const char* jobLogId, const char* nodeId, int 
 int WorkFlowState::setJobVarLocked(const char* jobLogId, const char* jobIdIn, const char* key, const char* value,
                                    int valueType, VqbString* errorText) {
   return locked(false, errorText, [&] { return setJobVar(jobLogId, jobIdIn, key, value, valueType); });
+}
+
+/* ---- copy -------------------------------------------------------------- */
+
+bool WorkFlowState::copyWorkTable(VqWorkTableManager* oldManager, const char* value, VqWorkTableManager* newManager,
+                                  VqbString* newValue, VqbString* errorText) {
+  VqURI* uri = getURIFromURIString(value);
+  std::string name = value == nullptr ? "" : value;
+  if (uri != nullptr) {
+    if (uri->scheme().str() != "vqwt") {
+      uri->release();
+      if (errorText != nullptr) *errorText = "URI in not a worktable definition";
+      return false;
+    }
+    name = uri->path().str();
+  }
+  VqbString error;
+  VqWorkTable* table = newManager->copyTable(oldManager, name.c_str(), &error);
+  if (table == nullptr) {
+    if (uri != nullptr) uri->release();
+    if (errorText != nullptr) *errorText = error;
+    return false;
+  }
+  if (uri == nullptr) {
+    *newValue = table->uri();
+  } else {
+    /* The same URI with the copied table's name as its path. */
+    std::string text = uri->text().str();
+    size_t at = text.find(':') + 1;
+    size_t end = text.find('?', at);
+    if (end == std::string::npos) end = text.size();
+    *newValue = text.substr(0, at) + table->name().str() + text.substr(end);
+    uri->release();
+  }
+  table->release();
+  return true;
+}
+
+WorkFlowState* WorkFlowState::copy(const char* baseDir, const char* dirTag, const char* description, int modeIn,
+                                   const char* repositoryIn, VqbString* errorText) {
+  if (errorText == nullptr) {
+    fprintf(stderr, "assertion failed: caller failed to specify out_err\n");
+    lastError = "caller failed to specify out_err";
+    return nullptr;
+  }
+  if (path.isNull() || database == nullptr) return *errorText = "State file not loaded", nullptr;
+  if (modeIn < 0 || modeIn > 2) return *errorText = "State mode mismatch", nullptr;
+  if (mode == 2 && modeIn != mode) return failMessage(errorText, 1657), nullptr;
+  VqbString error;
+  VqWorkTableManager* oldManager = vqwtCreateManager(stateId.c_str(), directory().c_str(), &error);
+  if (oldManager == nullptr) return *errorText = error, nullptr;
+  auto* fresh = new WorkFlowState();
+  VqWorkTableManager* newManager = nullptr;
+  bool ok = fresh->create(baseDir, dirTag, jobId.isNull() ? nullptr : jobId.c_str(), description, modeIn,
+                          repositoryIn, true, errorText) == 0;
+  /* A failure of the new state carries its own text. */
+  auto fromNew = [&]() { *errorText = fresh->lastError; return false; };
+  if (ok) {
+    newManager = vqwtCreateManager(fresh->stateId.c_str(), fresh->directory().c_str(), &error);
+    if (newManager == nullptr) ok = false, *errorText = error;
+  }
+  /* Runs fn over every row of table in row-id order. */
+  auto each = [&](const char* table, auto fn) -> bool {
+    VqbString sql;
+    sql.format("SELECT * FROM \"%s\" ORDER BY ID", table);
+    SqlwCursor* c = database->query(sql.c_str());
+    if (c == nullptr) return *errorText = database->lastError(), false;
+    int step;
+    bool good = true;
+    while (good && (step = c->next()) == SQLW_ROW) good = fn(c);
+    if (good && step != SQLW_END) *errorText = c->lastError(), good = false;
+    c->release();
+    return good;
+  };
+  if (ok)
+    ok = each(k_exeptr, [&](SqlwCursor* c) {
+      return fresh->addExecPtr(c->text(2), c->text(3), c->int32(4), c->text(5), c->int32(6), c->int32(7),
+                               c->int32(8), c->int32(9)) == 0 || fromNew();
+    });
+  if (ok)
+    ok = each(k_event, [&](SqlwCursor* c) {
+      return fresh->addEvent(c->text(2), c->text(3), c->int32(4), c->text(8), c->text(5), c->text(6),
+                             c->int64(7)) == 0 || fromNew();
+    });
+  if (ok)
+    ok = each(k_jobvars, [&](SqlwCursor* c) {
+      VqbString value = c->text(5);
+      const char* key = c->text(4);
+      int type = c->int32(6);
+      if (type == 1) {
+        VqbString copied;
+        if (!copyWorkTable(oldManager, c->text(5), newManager, &copied, errorText)) return false;
+        value = copied;
+      } else if (key != nullptr && strcmp(key, WFS_JOB_KEY) == 0) {
+        int64_t id = 0;
+        if (!job_row_id(value.c_str(), &id)) return *errorText = "job document reference is not a row id", false;
+        int rc = getJobFile(id, &value);
+        if (rc == -1) return *errorText = "job document is missing", false;
+        if (rc != 0) return *errorText = lastError, false;
+      }
+      return fresh->setJobVar(c->text(2), c->text(3), key, value.isNull() ? nullptr : value.c_str(), type) == 0 ||
+             fromNew();
+    });
+  if (ok)
+    ok = each(k_keyval, [&](SqlwCursor* c) {
+      VqbString value = c->text(6);
+      int type = c->int32(7), use = c->int32(8);
+      if (type == 1 && (use == 0 || use == 1)) {
+        VqbString copied;
+        if (!copyWorkTable(oldManager, c->text(6), newManager, &copied, errorText)) return false;
+        value = copied;
+      }
+      return fresh->putKey(c->text(2), c->text(3), c->int32(4), c->text(5), value.isNull() ? nullptr : value.c_str(),
+                           type, use, c->int32(9)) == 0 ||
+             fromNew();
+    });
+  if (newManager != nullptr) newManager->release();
+  oldManager->release();
+  if (!ok) {
+    fresh->remove(nullptr);
+    delete fresh;
+    return nullptr;
+  }
+  return fresh;
 }

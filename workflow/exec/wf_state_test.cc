@@ -14,10 +14,13 @@
 
 #include "cfgfile.h"
 #include "sqlitewrap.h"
+#include "worktable.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string make_table(WorkFlowState& s, const char* cell);
 
 class WfState : public ::testing::Test {
  protected:
@@ -237,6 +240,13 @@ TEST_F(WfState, RemoveDeletesOnlyTheStatesFiles) {
   ASSERT_EQ(s->remove(&err), 0) << err.c_str();
   EXPECT_FALSE(fs::exists(dir));
   EXPECT_EQ(s->remove(&err), 1);
+  auto w = make();
+  dir = fs::path(w->getPath().c_str()).parent_path();
+  std::string uri = make_table(*w, "x");
+  w->setJobVar("[ROOT]", "J1", "t", uri.c_str(), 1);
+  EXPECT_TRUE(fs::exists(dir / (std::string(w->getStateId().c_str()) + ".vqwt")));
+  ASSERT_EQ(w->remove(&err), 0) << err.c_str();
+  EXPECT_FALSE(fs::exists(dir));
   auto t = make();
   dir = fs::path(t->getPath().c_str()).parent_path();
   std::ofstream(dir / "notes.txt") << "keep me\n";
@@ -476,6 +486,130 @@ TEST_F(WfState, BrokenRowsAnswerATextNotACrash) {
   EXPECT_EQ(o.listEvents("[ROOT]", &events), 0);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_TRUE(events[0].data.isNull());
+}
+
+/* A work table of one row in the store of s; its URI. */
+std::string make_table(WorkFlowState& s, const char* cell) {
+  VqbString err;
+  VqWorkTableManager* m =
+      vqwtCreateManager(s.getStateId().c_str(), fs::path(s.getPath().c_str()).parent_path().c_str(), &err);
+  EXPECT_NE(m, nullptr) << err.c_str();
+  if (m == nullptr) return "";
+  VqWorkTable* t = m->createTable(1, &err);
+  EXPECT_NE(t, nullptr) << err.c_str();
+  t->setColumn(0, "C", 4);
+  VqbDatavar v;
+  v.assign(cell);
+  EXPECT_TRUE(t->appendRow(&v));
+  std::string uri = t->uri().c_str();
+  t->release();
+  m->release();
+  return uri;
+}
+
+/* Whether the table of uri exists in the store of directory/key. */
+bool table_exists(const std::string& dir, const std::string& key, const std::string& uri) {
+  VqbString err;
+  VqWorkTableManager* m = vqwtCreateManager(key.c_str(), dir.c_str(), &err);
+  if (m == nullptr) return false;
+  VqWorkTable* t = m->openTable(uri.c_str(), 0, &err);
+  bool found = t != nullptr;
+  if (t != nullptr) t->release();
+  m->release();
+  return found;
+}
+
+TEST_F(WfState, CopyChecksItsArgumentsAndModes) {
+  WorkFlowState empty;
+  VqbString err;
+  EXPECT_EQ(empty.copy(base_.c_str(), "C", "", 0, "Main", &err), nullptr);
+  EXPECT_STREQ(err.c_str(), "State file not loaded");
+  auto s = make(2);
+  EXPECT_EQ(s->copy(base_.c_str(), "C", "", 0, "Main", nullptr), nullptr);
+  EXPECT_STREQ(s->getLastError().c_str(), "caller failed to specify out_err");
+  EXPECT_EQ(s->copy(base_.c_str(), "C", "", 5, "Main", &err), nullptr);
+  EXPECT_STREQ(err.c_str(), "State mode mismatch");
+  EXPECT_EQ(s->copy(base_.c_str(), "C", "", 0, "Main", &err), nullptr);
+  EXPECT_NE(std::string(err.c_str()).find("mode 2 cannot be copied"), std::string::npos) << err.c_str();
+  std::unique_ptr<WorkFlowState> c(s->copy(base_.c_str(), "C", "", 2, "Main", &err));
+  ASSERT_NE(c, nullptr) << err.c_str();
+  EXPECT_EQ(c->getMode(), 2);
+}
+
+TEST_F(WfState, CopyHoldsTheSameContentWithItsOwnWorkTables) {
+  char before[4096] = "";
+  vqb_cfg_get(vqbGetConfigOptions(), "BASE/SHARED_OUTPUT_PATH", before, sizeof before);
+  auto s = make(0);
+  VqbString err;
+  std::string uri = make_table(*s, "cell");
+  ASSERT_FALSE(uri.empty());
+  s->addExecPtr("[ROOT]", "N1", 1, "P", 0, 1, 2, 3);
+  s->addEvent("[ROOT]", "N1", 1, "Task", "done", "d", int64_t(1) << 40);
+  s->setJobVar("[ROOT]", "J1", "__WFS_JOB__", "<job/>", 0);
+  s->setJobVar("[ROOT]", "J1", "table", uri.c_str(), 1);
+  s->putKey("[ROOT]", "N1", 1, "k", "a", 0, 0, 0);
+  s->putKey("[ROOT]", "N1", 1, "t", uri.c_str(), 1, 1, 0);
+  s->putCheckpointStamp("[ROOT]", "N1", 1, 0);
+  s->putKey("[ROOT]", "N1", 1, "k", "b", 0, 0, 0);
+  std::unique_ptr<WorkFlowState> c(s->copy(base_.c_str(), "C", "copy", 0, "Other", &err));
+  ASSERT_NE(c, nullptr) << err.c_str();
+  char after[4096] = "";
+  vqb_cfg_get(vqbGetConfigOptions(), "BASE/SHARED_OUTPUT_PATH", after, sizeof after);
+  EXPECT_STREQ(after, before);
+  EXPECT_NE(c->getStateId(), s->getStateId());
+  EXPECT_STREQ(c->getRepository().c_str(), "Other");
+  std::vector<WorkFlowStateExecPtr> ptrs;
+  ASSERT_EQ(c->listExecPtrs("[ROOT]", &ptrs), 0);
+  ASSERT_EQ(ptrs.size(), 1u);
+  EXPECT_EQ(ptrs[0].childMoveType, 3);
+  std::vector<WorkFlowStateEvent> events;
+  ASSERT_EQ(c->listEvents("[ROOT]", &events), 0);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].eventId, int64_t(1) << 40);
+  VqbString value;
+  ASSERT_EQ(c->getJobVar("[ROOT]", "__WFS_JOB__", &value), 0);
+  EXPECT_STREQ(value.c_str(), "<job/>");
+  ASSERT_EQ(c->getJobVar("[ROOT]", "table", &value), 0);
+  std::string newDir = fs::path(c->getPath().c_str()).parent_path();
+  EXPECT_TRUE(table_exists(newDir, c->getStateId().c_str(), value.c_str())) << value.c_str();
+  int cp = 0, rc = 0;
+  EXPECT_EQ(keys_of(*c, 1, &cp, &rc), std::vector<std::string>{"k=b"});
+  std::vector<WorkFlowStateKeyVal> keys;
+  ASSERT_EQ(c->getLastStamp("[ROOT]", "N1", 1), 0);
+  ASSERT_EQ(c->findKey("[ROOT]", "N1", 1, "t", 1, &value), 0);
+  EXPECT_TRUE(table_exists(newDir, c->getStateId().c_str(), value.c_str())) << value.c_str();
+}
+
+TEST_F(WfState, CopyRefusesAnotherUriSchemeAndLeavesNoDirectory) {
+  fs::create_directories(base_ / "src");
+  auto s = std::make_unique<WorkFlowState>();
+  VqbString err;
+  ASSERT_EQ(s->create((base_ / "src").c_str(), "Job", "J1", "", 0, "Main", true, &err), 0);
+  s->setJobVar("[ROOT]", "J1", "table", "http://example.invalid/t", 1);
+  fs::create_directories(base_ / "dst");
+  EXPECT_EQ(s->copy((base_ / "dst").c_str(), "C", "", 0, "Main", &err), nullptr);
+  EXPECT_STREQ(err.c_str(), "URI in not a worktable definition");
+  EXPECT_TRUE(fs::is_empty(base_ / "dst"));
+}
+
+TEST_F(WfState, DestroyingAModeTwoStateDropsItsWorkTables) {
+  for (int m : {0, 2}) {
+    std::string dir, key, a, b, stamp;
+    {
+      auto s = make(m);
+      dir = fs::path(s->getPath().c_str()).parent_path();
+      key = s->getStateId().c_str();
+      a = make_table(*s, "a");
+      b = make_table(*s, "b");
+      stamp = make_table(*s, "s");
+      s->setJobVar("[ROOT]", "J1", "va", a.c_str(), 1);
+      s->putKey("[ROOT]", "N1", 1, "vb", b.c_str(), 1, 0, 0);
+      s->putKey("[ROOT]", "N1", 1, "_CStamp_", stamp.c_str(), 1, 3, 0);
+    }
+    EXPECT_EQ(table_exists(dir, key, a), m == 0) << m;
+    EXPECT_EQ(table_exists(dir, key, b), m == 0) << m;
+    EXPECT_TRUE(table_exists(dir, key, stamp)) << m;
+  }
 }
 
 }  // namespace
