@@ -136,6 +136,17 @@ bool state_file_name(const std::string& name, const std::string& wfs, const std:
          name.compare(name.size() - 5, 5, ".lock") == 0;
 }
 
+/* WAL with synchronous=FULL: a writer killed in the middle leaves a file
+** that opens with every record written before. false with the error text. */
+bool set_durability(SqlwDatabase* db, VqbString* error) {
+  int64_t count = 0;
+  SqlwCursor* c = db->queryAll("PRAGMA journal_mode=WAL", &count);
+  if (c == nullptr) return *error = db->lastError(), false;
+  c->release();
+  if (!db->execute("PRAGMA synchronous=FULL")) return *error = db->lastError(), false;
+  return true;
+}
+
 }  // namespace
 
 WorkFlowState::WorkFlowState() : mode(-1), database(nullptr), suspendCount(0) {
@@ -261,7 +272,7 @@ int WorkFlowState::create(const char* baseDir, const char* dirTag, const char* j
     np_dir_remove(made);
     return fail(errorText, openError.c_str());
   }
-  if (!createTables() || !prepareStatements()) {
+  if (!set_durability(database, &lastError) || !createTables() || !prepareStatements()) {
     VqbString text = lastError;
     undo();
     return fail(errorText, text.c_str());
@@ -321,6 +332,7 @@ int WorkFlowState::open(const char* pathIn, const char* expectedJobId, VqbString
   VqbString openError;
   database = openSqliteDatabase(pathIn, &openError);
   if (database == nullptr) return fail(errorText, openError.c_str());
+  if (!set_durability(database, &openError)) return fail(errorText, openError.c_str());
   SqlwCursor* c = nullptr;
   /* Reads one private key's VAL; -1 missing, 1 failure (text copied). */
   auto read = [&](const char* condition, VqbString* value, int64_t* number) -> int {

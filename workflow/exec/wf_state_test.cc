@@ -3,7 +3,10 @@
 #include "wf_state.h"
 
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <filesystem>
@@ -97,6 +100,11 @@ TEST_F(WfState, TablesIndexesAndPrivateKeysAreStoredAsWritten) {
       {"wfs_exeptr_JLID_NID_NINST", "CREATE INDEX wfs_exeptr_JLID_NID_NINST on wfs_exeptr(JLID, NID, NINST)"},
   };
   ASSERT_EQ(count, 10);
+  SqlwCursor* journal = db->query("PRAGMA journal_mode");
+  ASSERT_NE(journal, nullptr);
+  ASSERT_EQ(journal->next(), SQLW_ROW);
+  EXPECT_STREQ(journal->text(0), "wal");
+  journal->release();
   for (const auto& e : expected) {
     ASSERT_EQ(c->next(), SQLW_ROW);
     EXPECT_STREQ(c->text(1), e[0]);
@@ -610,6 +618,61 @@ TEST_F(WfState, DestroyingAModeTwoStateDropsItsWorkTables) {
     EXPECT_EQ(table_exists(dir, key, b), m == 0) << m;
     EXPECT_TRUE(table_exists(dir, key, stamp)) << m;
   }
+}
+
+TEST_F(WfState, AKilledWriterLeavesEveryFinishedStamp) {
+  std::string path;
+  {
+    auto s = make(0);
+    path = s->getPath().c_str();
+  }
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    WorkFlowState w;
+    VqbString err;
+    if (w.open(path.c_str(), "J1", &err) != 0) _exit(2);
+    for (int n = 1;; ++n) {
+      for (int k = 0; k < 3; ++k) {
+        std::string key = "k" + std::to_string(k);
+        if (w.putKeyLocked("[ROOT]", "N1", 1, key.c_str(), std::to_string(n).c_str(), 0, 0, 0, &err) != 0) _exit(3);
+      }
+      if (w.putCheckpointStampLocked("[ROOT]", "N1", 1, 0, &err) != 0) _exit(4);
+      if (write(fds[1], &n, sizeof n) != (ssize_t)sizeof n) _exit(5);
+    }
+  }
+  close(fds[1]);
+  int last = 0, n = 0;
+  srand((unsigned)time(nullptr));
+  int wanted = 5 + rand() % 20;
+  while (last < wanted && read(fds[0], &n, sizeof n) == (ssize_t)sizeof n) last = n;
+  usleep((useconds_t)(rand() % 20000));
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
+  while (read(fds[0], &n, sizeof n) == (ssize_t)sizeof n) last = n;
+  close(fds[0]);
+  ASSERT_GT(last, 0);
+  WorkFlowState o;
+  VqbString err;
+  ASSERT_EQ(o.open(path.c_str(), "J1", &err), 0) << err.c_str();
+  int count = 0;
+  ASSERT_EQ(o.getLastStamp("[ROOT]", "N1", 1, &count), 0);
+  EXPECT_GE(count, last);
+  int64_t id = 0;
+  EXPECT_EQ(o.findStampId("[ROOT]", "N1", 1, last, &id), 0);
+  SqlwDatabase* db = openSqliteDatabase(path.c_str(), &err);
+  ASSERT_NE(db, nullptr);
+  SqlwCursor* c = db->query("PRAGMA integrity_check");
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->next(), SQLW_ROW);
+  EXPECT_STREQ(c->text(0), "ok");
+  c->release();
+  db->close();
 }
 
 }  // namespace
