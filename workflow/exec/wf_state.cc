@@ -10,6 +10,7 @@
 #include <string.h>
 #include <time.h>
 
+#include <functional>
 #include <string>
 
 #include "cfgfile.h"
@@ -540,6 +541,27 @@ struct Binder {
   }
 };
 
+/* Prepares sql, binds it with bind, and hands every row to row; 0, or 1
+** with the error text in lastError. */
+int each_row(SqlwDatabase* db, VqbString* lastError, const VqbString& sql,
+             const std::function<bool(Binder&)>& bind, const std::function<void(SqlwCursor*)>& row) {
+  SqlwStatement* s = db->prepare(sql.c_str());
+  if (s == nullptr) return *lastError = db->lastError(), 1;
+  Binder b{s};
+  int rc = 0;
+  SqlwCursor* c = nullptr;
+  if (!bind(b) || (c = s->query()) == nullptr) {
+    *lastError = s->lastError(), rc = 1;
+  } else {
+    int step;
+    while ((step = c->next()) == SQLW_ROW) row(c);
+    if (step != SQLW_END) *lastError = c->lastError(), rc = 1;
+    c->release();
+  }
+  s->release();
+  return rc;
+}
+
 }  // namespace
 
 int WorkFlowState::getLastStamp(const char* jobLogId, const char* nodeId, int instance, int* count, int64_t* rowId,
@@ -686,38 +708,25 @@ int WorkFlowState::getCheckpointKeys(const char* jobLogId, const char* nodeId, i
     VqbString sql;
     sql.format("SELECT * FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ? AND ID >= ? AND ID <= ? ORDER BY ID",
                k_keyval);
-    SqlwStatement* s = database->prepare(sql.c_str());
-    if (s == nullptr) {
-      lastError = database->lastError();
-      return 1;
-    }
-    Binder b{s};
-    int result = 0;
-    SqlwCursor* c = nullptr;
-    if (!b.text(jobLogId).text(nodeId).i32(instance).i64(low).i64(high).ok || (c = s->queryAll(rows)) == nullptr) {
-      lastError = s->lastError();
-      result = 1;
-    } else {
-      int step;
-      while ((step = c->next()) == SQLW_ROW) {
-        WorkFlowStateKeyVal k;
-        k.jobLogId = jobLogId;
-        k.nodeId = nodeId;
-        k.instance = instance;
-        k.key = c->text(5);
-        k.value = c->text(6);
-        k.valueType = c->int32(7);
-        k.useType = c->int32(8);
-        k.metric = c->int32(9);
-        k.checkpoint = mark;
-        k.time = c->int64(1);
-        keys->push_back(k);
-      }
-      if (step != SQLW_END) lastError = c->lastError(), result = 1;
-      c->release();
-    }
-    s->release();
-    return result;
+    *rows = 0;
+    return each_row(
+        database, &lastError, sql,
+        [&](Binder& b) { return b.text(jobLogId).text(nodeId).i32(instance).i64(low).i64(high).ok; },
+        [&](SqlwCursor* c) {
+          WorkFlowStateKeyVal k;
+          k.jobLogId = jobLogId;
+          k.nodeId = nodeId;
+          k.instance = instance;
+          k.key = c->text(5);
+          k.value = c->text(6);
+          k.valueType = c->int32(7);
+          k.useType = c->int32(8);
+          k.metric = c->int32(9);
+          k.checkpoint = mark;
+          k.time = c->int64(1);
+          keys->push_back(k);
+          ++*rows;
+        });
   };
   int64_t rows = 0;
   if (read(stampId + 1, INT64_MAX, -1, &rows) != 0) {
@@ -839,33 +848,21 @@ int WorkFlowState::listExecPtrs(const char* jobLogId, std::vector<WorkFlowStateE
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   VqbString sql;
   sql.format("SELECT * FROM \"%s\" WHERE JLID = ? ORDER BY ID", k_exeptr);
-  SqlwStatement* s = database->prepare(sql.c_str());
-  if (s == nullptr) return lastError = database->lastError(), 1;
-  Binder b{s};
-  int rc = 0;
-  SqlwCursor* c = nullptr;
-  if (!b.text(jobLogId).ok || (c = s->query()) == nullptr) {
-    lastError = s->lastError(), rc = 1;
-  } else {
-    int step;
-    while ((step = c->next()) == SQLW_ROW) {
-      WorkFlowStateExecPtr p;
-      p.jobLogId = jobLogId;
-      p.nodeId = c->text(3);
-      p.instance = c->int32(4);
-      p.parentNodeId = c->text(5);
-      p.parentInstance = c->int32(6);
-      p.state = c->int32(7);
-      p.moveType = c->int32(8);
-      p.childMoveType = c->int32(9);
-      p.time = c->int64(1);
-      ptrs->push_back(p);
-    }
-    if (step != SQLW_END) lastError = c->lastError(), rc = 1;
-    c->release();
-  }
-  s->release();
-  return rc;
+  return each_row(
+      database, &lastError, sql, [&](Binder& b) { return b.text(jobLogId).ok; },
+      [&](SqlwCursor* c) {
+        WorkFlowStateExecPtr p;
+        p.jobLogId = jobLogId;
+        p.nodeId = c->text(3);
+        p.instance = c->int32(4);
+        p.parentNodeId = c->text(5);
+        p.parentInstance = c->int32(6);
+        p.state = c->int32(7);
+        p.moveType = c->int32(8);
+        p.childMoveType = c->int32(9);
+        p.time = c->int64(1);
+        ptrs->push_back(p);
+      });
 }
 
 int WorkFlowState::addEvent(const char* jobLogId, const char* nodeId, int instance, const char* nodeType,
@@ -895,31 +892,20 @@ int WorkFlowState::listEvents(const char* jobLogId, std::vector<WorkFlowStateEve
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   VqbString sql;
   sql.format("SELECT * FROM \"%s\" WHERE JLID = ? ORDER BY EVID", k_event);
-  SqlwStatement* s = database->prepare(sql.c_str());
-  if (s == nullptr) return lastError = database->lastError(), 1;
-  Binder b{s};
-  int rc = 0;
-  int64_t rows = 0;
-  SqlwCursor* c = nullptr;
-  if (!b.text(jobLogId).ok || (c = s->queryAll(&rows)) == nullptr) {
-    lastError = s->lastError(), rc = 1;
-  } else {
-    while (c->next() == SQLW_ROW) {
-      WorkFlowStateEvent e;
-      e.jobLogId = jobLogId;
-      e.eventId = c->int64(7);
-      e.nodeId = c->text(3);
-      e.instance = c->int32(4);
-      e.nodeType = c->text(8);
-      e.name = c->text(5);
-      e.data = c->text(6);
-      e.time = c->int64(1);
-      events->push_back(e);
-    }
-    c->release();
-  }
-  s->release();
-  return rc;
+  return each_row(
+      database, &lastError, sql, [&](Binder& b) { return b.text(jobLogId).ok; },
+      [&](SqlwCursor* c) {
+        WorkFlowStateEvent e;
+        e.jobLogId = jobLogId;
+        e.eventId = c->int64(7);
+        e.nodeId = c->text(3);
+        e.instance = c->int32(4);
+        e.nodeType = c->text(8);
+        e.name = c->text(5);
+        e.data = c->text(6);
+        e.time = c->int64(1);
+        events->push_back(e);
+      });
 }
 
 int WorkFlowState::storeJobFile(const char* jobIdIn, const char* text, int64_t* rowId) {
@@ -1042,30 +1028,20 @@ int WorkFlowState::listJobVars(const char* jobLogId, std::vector<WorkFlowStateJo
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   VqbString sql;
   sql.format("SELECT * FROM \"%s\" WHERE JLID = ? ORDER BY ID", k_jobvars);
-  SqlwStatement* s = database->prepare(sql.c_str());
-  if (s == nullptr) return lastError = database->lastError(), 1;
   /* The rows first, so that reading a job document does not run inside
   ** this query. */
   std::vector<WorkFlowStateJobVar> rows;
-  Binder b{s};
-  int rc = 0;
-  int64_t count = 0;
-  SqlwCursor* c = nullptr;
-  if (!b.text(jobLogId).ok || (c = s->queryAll(&count)) == nullptr) {
-    lastError = s->lastError(), rc = 1;
-  } else {
-    while (c->next() == SQLW_ROW) {
-      WorkFlowStateJobVar v;
-      v.jobLogId = jobLogId;
-      v.key = c->text(4);
-      v.value = c->text(5);
-      v.valueType = c->int32(6);
-      v.time = c->int64(1);
-      rows.push_back(v);
-    }
-    c->release();
-  }
-  s->release();
+  int rc = each_row(
+      database, &lastError, sql, [&](Binder& b) { return b.text(jobLogId).ok; },
+      [&](SqlwCursor* c) {
+        WorkFlowStateJobVar v;
+        v.jobLogId = jobLogId;
+        v.key = c->text(4);
+        v.value = c->text(5);
+        v.valueType = c->int32(6);
+        v.time = c->int64(1);
+        rows.push_back(v);
+      });
   if (rc != 0) return rc;
   for (WorkFlowStateJobVar& v : rows) {
     if (v.key.str() == WFS_JOB_KEY) {
