@@ -4,7 +4,6 @@
 #include "wf_state.h"
 
 #include <stdarg.h>
-#include <stdio.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -1167,7 +1166,7 @@ bool WorkFlowState::copyWorkTable(VqWorkTableManager* oldManager, const char* va
 WorkFlowState* WorkFlowState::copy(const char* baseDir, const char* dirTag, const char* description, int modeIn,
                                    const char* repositoryIn, VqbString* errorText) {
   if (errorText == nullptr) {
-    fprintf(stderr, "assertion failed: caller failed to specify out_err\n");
+    vqbAssertFailure("caller failed to specify out_err", __FILE__, __LINE__);
     lastError = "caller failed to specify out_err";
     return nullptr;
   }

@@ -533,7 +533,9 @@ TEST_F(WfState, CopyChecksItsArgumentsAndModes) {
   EXPECT_EQ(empty.copy(base_.c_str(), "C", "", 0, "Main", &err), nullptr);
   EXPECT_STREQ(err.c_str(), "State file not loaded");
   auto s = make(2);
+  uint64_t reports = vqbAssertCount();
   EXPECT_EQ(s->copy(base_.c_str(), "C", "", 0, "Main", nullptr), nullptr);
+  EXPECT_EQ(vqbAssertCount(), reports + 1);
   EXPECT_STREQ(s->getLastError().c_str(), "caller failed to specify out_err");
   EXPECT_EQ(s->copy(base_.c_str(), "C", "", 5, "Main", &err), nullptr);
   EXPECT_STREQ(err.c_str(), "State mode mismatch");
