@@ -483,7 +483,7 @@ int listStateFiles(const char* baseDir, const char* name, std::vector<VqbString>
   int code = np_dir_open(baseDir, &top);
   if (code != NP_FIO_OK) {
     if (errorText != nullptr) *errorText = file_error(code, baseDir == nullptr ? "" : baseDir);
-    return 1;
+    return code;
   }
   char entry[1024];
   int isDir = 0;
@@ -495,7 +495,7 @@ int listStateFiles(const char* baseDir, const char* name, std::vector<VqbString>
     code = np_dir_open(sub.c_str(), &d);
     if (code != NP_FIO_OK) {
       if (errorText != nullptr) *errorText = file_error(code, sub.c_str());
-      result = 1;
+      result = code;
       break;
     }
     char file[1024];

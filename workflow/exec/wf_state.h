@@ -200,7 +200,9 @@ class WorkFlowState {
 };
 
 /* Every file named name + ".wfs" in the direct sub-directories of baseDir,
-** with its modification time (0 when it cannot be had). */
+** with its modification time (0 when it cannot be had). 0, or the file
+** library's code with its description in errorText when a directory cannot
+** be opened. */
 int listStateFiles(const char* baseDir, const char* name, std::vector<VqbString>* paths,
                    std::vector<int64_t>* times, VqbString* errorText);
 

@@ -17,6 +17,7 @@
 
 #include "cfgfile.h"
 #include "sqlitewrap.h"
+#include "sysfileio.h"
 #include "worktable.h"
 
 namespace {
@@ -282,7 +283,7 @@ TEST_F(WfState, ListStateFilesLooksOneLevelDown) {
     EXPECT_TRUE(paths[i] == a->getPath() || paths[i] == b->getPath()) << paths[i].c_str();
     EXPECT_GT(times[i], 0);
   }
-  EXPECT_EQ(listStateFiles((base_ / "missing").c_str(), "J1", &paths, &times, &err), 1);
+  EXPECT_EQ(listStateFiles((base_ / "missing").c_str(), "J1", &paths, &times, &err), NP_FIO_NOTFOUND);
   EXPECT_FALSE(err.isEmpty());
 }
 
