@@ -24,6 +24,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -743,6 +744,36 @@ extern "C" int np_dir_getcwd(char* buffer, size_t size) {
 extern "C" int np_dir_make(const char* path) {
   if (path == nullptr || path[0] == '\0') return NP_FIO_BADARG;
   return mkdir(path, 0777) == 0 ? NP_FIO_OK : last_error_code();
+}
+
+/* Makes base/prefix<count random characters> with mode 0700. */
+extern "C" int np_dir_make_temp(const char* base, const char* prefix, int count, char* out, size_t size) {
+  static const char k_chars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  if (base == nullptr || base[0] == '\0' || prefix == nullptr || out == nullptr || size == 0 || count < 1 ||
+      count > 64)
+    return NP_FIO_BADARG;
+  out[0] = '\0';
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char bytes[64];
+    size_t got = 0;
+    while (got < (size_t)count) {
+      ssize_t n = getrandom(bytes + got, (size_t)count - got, 0);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return last_error_code();
+      }
+      got += (size_t)n;
+    }
+    std::string path = std::string(base) + "/" + prefix;
+    for (int i = 0; i < count; ++i) path += k_chars[bytes[i] % (sizeof k_chars - 1)];
+    if (path.size() + 1 > size) return NP_FIO_BADNAME;
+    if (mkdir(path.c_str(), 0700) == 0) {
+      memcpy(out, path.c_str(), path.size() + 1);
+      return NP_FIO_OK;
+    }
+    if (errno != EEXIST) return last_error_code();
+  }
+  return NP_FIO_EXISTS;
 }
 
 /* Removes the empty directory path; NP_FIO_EXISTS when it is not empty. */

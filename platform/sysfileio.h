@@ -196,6 +196,11 @@ int np_dir_getcwd(char* buffer, size_t size);
 int np_dir_make(const char* path);
 /* Removes an empty directory. */
 int np_dir_remove(const char* path);
+/* Makes a new directory of mode 0700 inside base whose name is prefix
+** followed by count random letters and digits (count 1..64), with an
+** exclusive mkdir retried on a name that exists; the path made goes into
+** out (size bytes). NP_FIO_BADNAME when the path does not fit out. */
+int np_dir_make_temp(const char* base, const char* prefix, int count, char* out, size_t size);
 /* Forces the directory's entries (names made, renamed or deleted in it)
 ** to the disk. */
 int np_dir_sync(const char* path);

@@ -473,6 +473,31 @@ TEST(FioFiles, ReplacementsAndTheCauseOfFailures) {
   EXPECT_EQ(NP_FIO_CAUSE_NONE, np_fio_last_cause());
 }
 
+TEST(FioDirs, MakeTempGivesNewPrivateDirectories) {
+  Dir d;
+  std::string base = d.sub("");
+  base.pop_back();
+  std::set<std::string> made;
+  for (int i = 0; i < 20; ++i) {
+    char out[260];
+    ASSERT_EQ(NP_FIO_OK, np_dir_make_temp(base.c_str(), "run_", 8, out, sizeof out));
+    std::string name = std::string(out).substr(base.size() + 1);
+    ASSERT_EQ(12u, name.size());
+    EXPECT_EQ("run_", name.substr(0, 4));
+    for (char c : name.substr(4)) EXPECT_TRUE(isalnum((unsigned char)c)) << name;
+    struct stat st;
+    ASSERT_EQ(0, stat(out, &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+    made.insert(out);
+  }
+  EXPECT_EQ(20u, made.size());
+  char small[8];
+  EXPECT_EQ(NP_FIO_BADNAME, np_dir_make_temp(base.c_str(), "run_", 8, small, sizeof small));
+  EXPECT_EQ(NP_FIO_BADARG, np_dir_make_temp(base.c_str(), "run_", 0, small, sizeof small));
+  char out[260];
+  EXPECT_EQ(NP_FIO_NOTFOUND, np_dir_make_temp(d.sub("missing").c_str(), "run_", 8, out, sizeof out));
+}
+
 TEST(FioDirs, MakeListRemove) {
   Dir d;
   std::string root = d.sub("kb");

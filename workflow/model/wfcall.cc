@@ -24,12 +24,19 @@ constexpr size_t k_largest_size = 1 << 20; /* a message longer than this is cut 
 }  // namespace
 
 void wf_message(WECallCtx* ctx, const char* source, int line, int number, ...) {
+  va_list args;
+  va_start(args, number);
+  wf_message_v(ctx, source, line, number, args);
+  va_end(args);
+}
+
+void wf_message_v(WECallCtx* ctx, const char* source, int line, int number, va_list list) {
   if (ctx == nullptr) return;
   std::string text;
   for (size_t size = k_first_size;; size *= 2) {
     text.assign(size, '\0');
     va_list args;
-    va_start(args, number);
+    va_copy(args, list);
     int n = msgcat_get_loc_vmessage(source, (unsigned)(line < 0 ? 0 : line), "EN",
                                     WF_MESSAGE_COMPONENT, number, &text[0], size, args);
     va_end(args);

@@ -7,6 +7,8 @@
 #ifndef WORKFLOW_MODEL_WFCALL_H
 #define WORKFLOW_MODEL_WFCALL_H
 
+#include <stdarg.h>
+
 #include "cfgfile.h"
 #include "wecursor.h"
 
@@ -18,6 +20,8 @@
 ** catalogue lacks still fails the call, with a text that names the number.
 ** A null ctx does nothing. */
 void wf_message(WECallCtx* ctx, const char* source, int line, int number, ...);
+/* wf_message with its arguments as a list. */
+void wf_message_v(WECallCtx* ctx, const char* source, int line, int number, va_list args);
 
 /* Reads the file that VQ_CONFIG_FILE names into options when options is
 ** still empty (a host that configured the process keeps its options).

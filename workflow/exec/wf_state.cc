@@ -1,0 +1,1252 @@
+/*
+** The state file of a workflow run (wf_state.h).
+*/
+#include "wf_state.h"
+
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <functional>
+#include <string>
+
+#include "cfgfile.h"
+#include "sqlitewrap.h"
+#include "sysfileio.h"
+#include "wfcall.h"
+#include "worktable.h"
+
+namespace {
+
+const char* const k_priv = "wfs_priv";
+const char* const k_keyval = "wfs_keyval";
+const char* const k_event = "wfs_event";
+const char* const k_exeptr = "wfs_exeptr";
+const char* const k_jobvars = "wfs_jobvars";
+const char* const k_jobfile = "wfs_jobfile";
+
+/* The six tables in their order of creation, with their columns. */
+const struct {
+  const char* name;
+  const char* columns;
+} k_tables[] = {
+    {"wfs_priv", "ID INTEGER PRIMARY KEY, TIME INTEGER, TYPE INTEGER, KEY VARCHAR, VAL VARCHAR"},
+    {"wfs_keyval",
+     "ID INTEGER PRIMARY KEY, TIME INTEGER, JLID VARCHAR, NID VARCHAR, NINST INTEGER, KEY VARCHAR, VAL VARCHAR, "
+     "VTYPE INTEGER, UTYPE INTEGER, METRIC INTEGER"},
+    {"wfs_event",
+     "ID INTEGER PRIMARY KEY, TIME INTEGER, JLID VARCHAR, NID VARCHAR, NINST INTEGER, NAME VARCHAR, DATA VARCHAR, "
+     "EVID INTEGER, NTYPE VARCHAR"},
+    {"wfs_exeptr",
+     "ID INTEGER PRIMARY KEY, TIME INTEGER, JLID VARCHAR, NID VARCHAR, NINST INTEGER, PNID VARCHAR, PNINST INTEGER, "
+     "STATE INTEGER, MTYPE INTEGER, CLDMTYPE INTEGER"},
+    {"wfs_jobvars",
+     "ID INTEGER PRIMARY KEY, TIME INTEGER, JLID VARCHAR, JID VARCHAR, KEY VARCHAR, VAL VARCHAR, VTYPE INTEGER"},
+    {"wfs_jobfile", "ID INTEGER PRIMARY KEY, JID VARCHAR, JOB VARCHAR"},
+};
+
+/* The four indexes in their order (the table name fills both %s). */
+const struct {
+  const char* format;
+  const char* table;
+} k_indexes[] = {
+    {"CREATE INDEX %s_JLID_KEY on %s(JLID, KEY)", "wfs_jobvars"},
+    {"CREATE INDEX %s_JLID_NID_NINST_KEY on %s(JLID, NID, NINST, KEY)", "wfs_keyval"},
+    {"CREATE INDEX %s_JLID_EVID on %s(JLID, EVID)", "wfs_event"},
+    {"CREATE INDEX %s_JLID_NID_NINST on %s(JLID, NID, NINST)", "wfs_exeptr"},
+};
+
+/* The prepared statements by number. */
+enum {
+  S_PRIV_INSERT, S_JOBVAR_UPDATE, S_JOBVAR_INSERT, S_JOBVAR_DELETE, S_JOBVAR_SELECT, S_KEY_UPDATE, S_KEY_INSERT,
+  S_KEY_DELETE_INSTANCE, S_KEY_SELECT, S_STAMP_SELECT, S_EVENT_INSERT, S_EVENT_SELECT, S_PTR_MOVE, S_PTR_STATE,
+  S_PTR_INSERT, S_PTR_DELETE, S_PTR_SELECT, S_JOBFILE_INSERT, S_JOBFILE_SELECT_ID, S_JOBFILE_SELECT
+};
+
+const struct {
+  const char* format;
+  const char* table;
+} k_statements[WFS_STATEMENT_COUNT] = {
+    {"INSERT INTO \"%s\" VALUES (NULL, ?, ?, ?, ?)", "wfs_priv"},
+    {"UPDATE \"%s\" SET TIME = ?, VAL = ? WHERE JLID = ? AND KEY = ?", "wfs_jobvars"},
+    {"INSERT INTO \"%s\" VALUES (NULL, ?, ?, ?, ?, ?, ?)", "wfs_jobvars"},
+    {"DELETE FROM \"%s\" WHERE JLID = ? AND KEY = ?", "wfs_jobvars"},
+    {"SELECT * FROM \"%s\" WHERE JLID = ? AND KEY = ?", "wfs_jobvars"},
+    {"UPDATE \"%s\" SET TIME = ?, VAL = ?, METRIC = ? WHERE ID = ?", "wfs_keyval"},
+    {"INSERT INTO \"%s\" VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?)", "wfs_keyval"},
+    {"DELETE FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ?", "wfs_keyval"},
+    {"SELECT * FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ? AND KEY = ? AND UTYPE = ? ORDER BY \"ID\" DESC",
+     "wfs_keyval"},
+    {"SELECT ID, VTYPE FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ? AND KEY = \"%s\" ORDER BY \"ID\" DESC",
+     "wfs_keyval"},
+    {"INSERT INTO \"%s\" VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?)", "wfs_event"},
+    {"SELECT * FROM \"%s\" WHERE JLID = ? AND EVID = ?", "wfs_event"},
+    {"UPDATE \"%s\" SET TIME = ?, NID = ?, NINST = ? WHERE JLID = ? AND NID = ? AND NINST = ?", "wfs_exeptr"},
+    {"UPDATE \"%s\" SET STATE = ?, MTYPE = ?, CLDMTYPE = ?  WHERE JLID = ? AND NID = ? AND NINST = ?", "wfs_exeptr"},
+    {"INSERT INTO \"%s\" VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?)", "wfs_exeptr"},
+    {"DELETE FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ?", "wfs_exeptr"},
+    {"SELECT * FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ?", "wfs_exeptr"},
+    {"INSERT INTO \"%s\" VALUES (NULL, ?, ?)", "wfs_jobfile"},
+    {"SELECT * FROM \"%s\" WHERE ID = ?", "wfs_jobfile"},
+    {"SELECT * FROM \"%s\" WHERE JID = ? AND JOB = ?", "wfs_jobfile"},
+};
+
+int64_t now_seconds() { return (int64_t)time(nullptr); }
+
+/* A catalogue message of the component "Process Flow" as text. */
+VqbString message_text(int number, va_list args) {
+  WECallCtx ctx;
+  wf_message_v(&ctx, __FILE__, __LINE__, number, args);
+  return ctx.message;
+}
+
+/* A job id that names a file inside the state directory. */
+bool valid_job_id(const char* id) {
+  if (id == nullptr || id[0] == '\0' || strcmp(id, ".") == 0 || strcmp(id, "..") == 0) return false;
+  size_t n = strlen(id);
+  if (n > 200) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (id[i] == '/' || (unsigned char)id[i] < 0x20 || id[i] == 0x7f) return false;
+  return true;
+}
+
+/* The directory tag with '/' and control characters as '_', at most 64 bytes. */
+std::string clean_tag(const char* tag) {
+  std::string out = tag == nullptr ? "" : tag;
+  if (out.size() > 64) out.resize(64);
+  for (char& c : out)
+    if (c == '/' || (unsigned char)c < 0x20 || c == 0x7f) c = '_';
+  return out;
+}
+
+std::string file_error(int code, const char* path) {
+  return "file library error " + std::to_string(code) + " on " + std::string(path);
+}
+
+/* Whether name is one of the state's own files. */
+bool state_file_name(const std::string& name, const std::string& wfs, const std::string& stateId) {
+  if (name == wfs || name == wfs + "-wal" || name == wfs + "-shm" || name == wfs + "-journal") return true;
+  if (stateId.empty()) return false;
+  if (name == stateId + ".vqwt" || name == stateId + ".vqwt-wal" || name == stateId + ".vqwt-shm" ||
+      name == stateId + ".vqwt-journal")
+    return true;
+  return name.size() > stateId.size() + 6 && name.compare(0, stateId.size() + 1, stateId + ".") == 0 &&
+         name.compare(name.size() - 5, 5, ".lock") == 0;
+}
+
+/* WAL with synchronous=FULL: a writer killed in the middle leaves a file
+** that opens with every record written before. false with the error text. */
+bool set_durability(SqlwDatabase* db, VqbString* error) {
+  int64_t count = 0;
+  SqlwCursor* c = db->queryAll("PRAGMA journal_mode=WAL", &count);
+  if (c == nullptr) return *error = db->lastError(), false;
+  c->release();
+  if (!db->execute("PRAGMA synchronous=FULL")) return *error = db->lastError(), false;
+  return true;
+}
+
+}  // namespace
+
+WorkFlowState::WorkFlowState() : mode(-1), database(nullptr), suspendCount(0) {
+  for (auto& s : statements) s = nullptr;
+}
+
+WorkFlowState::~WorkFlowState() {
+  releaseStatements();
+  if (database != nullptr) {
+    if (mode == 2) dropWorkTables();
+    database->close(false);
+    database = nullptr;
+  }
+}
+
+void WorkFlowState::releaseStatements() {
+  for (auto& s : statements) {
+    if (s != nullptr) s->release();
+    s = nullptr;
+  }
+}
+
+int WorkFlowState::fail(VqbString* errorText, const char* text) {
+  lastError = text;
+  if (errorText != nullptr) *errorText = text;
+  return 1;
+}
+
+void WorkFlowState::setMessage(int number, ...) {
+  va_list args;
+  va_start(args, number);
+  lastError = message_text(number, args);
+  va_end(args);
+}
+
+int WorkFlowState::failMessage(VqbString* errorText, int number, ...) {
+  va_list args;
+  va_start(args, number);
+  lastError = message_text(number, args);
+  va_end(args);
+  if (errorText != nullptr) *errorText = lastError;
+  return 1;
+}
+
+VqbString WorkFlowState::directory() const {
+  std::string p = path.str();
+  size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return VqbString(".");
+  if (slash == 0) return VqbString("/");
+  return VqbString(p.substr(0, slash));
+}
+
+bool WorkFlowState::createTables() {
+  for (const auto& t : k_tables) {
+    VqbString sql;
+    sql.format("CREATE TABLE \"%s\" (%s)", t.name, t.columns);
+    if (!database->execute(sql.c_str())) return lastError = database->lastError(), false;
+  }
+  for (const auto& i : k_indexes) {
+    VqbString sql;
+    sql.format(i.format, i.table, i.table);
+    if (!database->execute(sql.c_str())) return lastError = database->lastError(), false;
+  }
+  return true;
+}
+
+bool WorkFlowState::prepareStatements() {
+  releaseStatements();
+  for (int i = 0; i < WFS_STATEMENT_COUNT; ++i) {
+    VqbString sql;
+    if (i == S_STAMP_SELECT)
+      sql.format(k_statements[i].format, k_statements[i].table, WFS_STAMP_KEY);
+    else
+      sql.format(k_statements[i].format, k_statements[i].table);
+    statements[i] = database->prepare(sql.c_str());
+    if (statements[i] == nullptr) return lastError = database->lastError(), false;
+  }
+  return true;
+}
+
+int WorkFlowState::create(const char* baseDir, const char* dirTag, const char* jobIdIn, const char* description,
+                          int modeIn, const char* repositoryIn, bool keepSharedOutputPath, VqbString* errorText) {
+  if (database != nullptr) return failMessage(errorText, 1649);
+  if (!valid_job_id(jobIdIn)) {
+    VqbString text;
+    text.format("job id '%s' cannot name a state file", jobIdIn == nullptr ? "" : jobIdIn);
+    return fail(errorText, text.c_str());
+  }
+  if (!lock) lock = std::make_unique<std::mutex>();
+  time_t t = time(nullptr);
+  struct tm local;
+  VqbString prefix;
+  if (localtime_r(&t, &local) != nullptr) {
+    prefix.format("%d%02d%02d-%02d.%02d_", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                  local.tm_min);
+  } else {
+    VqbDate today;
+    prefix.format("%d%02d%02d-%02d.%02d_", today.year(), today.month(), today.day(), today.hour(),
+                  today.minute());
+  }
+  prefix.append(clean_tag(dirTag).c_str());
+  prefix.append("_");
+  char made[260];
+  int code = np_dir_make_temp(baseDir, prefix.c_str(), 8, made, sizeof made);
+  if (code != NP_FIO_OK) {
+    std::string where = std::string(baseDir == nullptr ? "" : baseDir) + "/" + prefix.str();
+    return failMessage(errorText, 1656, where.c_str(), code);
+  }
+  std::string file = std::string(made) + "/" + jobIdIn + ".wfs";
+  /* What a failure below leaves is removed again: the directory is new and
+  ** only this call has used it. */
+  auto undo = [&]() {
+    releaseStatements();
+    if (database != nullptr) database->close(true);
+    database = nullptr;
+    mode = -1;
+    jobId.setNull(), stateId.setNull(), repository.setNull();
+    np_dir_remove(made);
+  };
+  VqbString openError;
+  database = createSqliteDatabase(file.c_str(), 0, &openError);
+  if (database == nullptr) {
+    np_dir_remove(made);
+    return fail(errorText, openError.c_str());
+  }
+  if (!set_durability(database, &lastError) || !createTables() || !prepareStatements()) {
+    VqbString text = lastError;
+    undo();
+    return fail(errorText, text.c_str());
+  }
+  jobId = jobIdIn;
+  VqbString uuid;
+  vqbGetUUID(&uuid);
+  stateId = uuid;
+  mode = modeIn;
+  repository = repositoryIn;
+  SqlwStatement* s = statements[S_PRIV_INSERT];
+  struct Row {
+    const char* key;
+    bool isInt;
+    int64_t number;
+    const char* text;
+  } rows[] = {{"version", true, 1, nullptr},          {"jobID", false, 0, jobId.c_str()},
+              {"stateID", false, 0, stateId.c_str()}, {"mode", true, modeIn, nullptr},
+              {"description", false, 0, description}, {"repository", false, 0, repositoryIn}};
+  for (const Row& r : rows) {
+    bool ok = s->bindInt64(0, now_seconds()) && s->bindNull(1) && s->bindText(2, r.key) &&
+              (r.isInt ? s->bindInt64(3, r.number) : s->bindText(3, r.text)) && s->execute();
+    if (!ok) {
+      VqbString text = s->lastError();
+      undo();
+      return fail(errorText, text.c_str());
+    }
+  }
+  if (!keepSharedOutputPath) {
+    char err[256];
+    vqb_cfg_set(vqbGetConfigOptions(), "BASE/SHARED_OUTPUT_PATH", made, err, sizeof err);
+  }
+  path = file;
+  return 0;
+}
+
+int WorkFlowState::queryPriv(const char* condition, SqlwCursor** cursor) {
+  *cursor = nullptr;
+  VqbString sql;
+  sql.format("SELECT * FROM \"%s\" WHERE %s", k_priv, condition);
+  SqlwCursor* c = database->query(sql.c_str());
+  if (c == nullptr) return lastError = database->lastError(), 1;
+  int step = c->next();
+  if (step == SQLW_END) return c->release(), -1;
+  if (step != SQLW_ROW) {
+    lastError = c->lastError();
+    c->release();
+    return 1;
+  }
+  *cursor = c;
+  return 0;
+}
+
+int WorkFlowState::open(const char* pathIn, const char* expectedJobId, VqbString* errorText) {
+  if (database != nullptr) return failMessage(errorText, 1649);
+  if (!lock) lock = std::make_unique<std::mutex>();
+  VqbString openError;
+  database = openSqliteDatabase(pathIn, &openError);
+  if (database == nullptr) return fail(errorText, openError.c_str());
+  if (!set_durability(database, &openError)) return fail(errorText, openError.c_str());
+  SqlwCursor* c = nullptr;
+  /* Reads one private key's VAL; -1 missing, 1 failure (text copied). */
+  auto read = [&](const char* condition, VqbString* value, int64_t* number) -> int {
+    int rc = queryPriv(condition, &c);
+    if (rc == 1) {
+      if (errorText != nullptr) *errorText = lastError;
+      return 1;
+    }
+    if (rc == -1) return -1;
+    if (value != nullptr) *value = c->text(4);
+    if (number != nullptr) *number = c->int64(4);
+    c->release();
+    return 0;
+  };
+  int64_t number = 0;
+  VqbString text;
+  int rc = read("KEY = \"version\"", &text, &number);
+  if (rc == 1) return 1;
+  if (rc == -1) return failMessage(errorText, 1650);
+  if (number != 1 || text.isNull() || strcmp(text.c_str(), "1") != 0)
+    return failMessage(errorText, 1651, (int)number);
+  rc = read("KEY = \"mode\"", &text, &number);
+  if (rc == 1) return 1;
+  if (rc == -1) return failMessage(errorText, 1662);
+  if (number < 0 || number > 2 || text.isNull() || strcmp(text.c_str(), std::to_string(number).c_str()) != 0)
+    return failMessage(errorText, 1652, 1);
+  mode = (int)number;
+  if (expectedJobId != nullptr) {
+    rc = read("KEY = \"jobID\"", &text, nullptr);
+    if (rc == 1) return 1;
+    if (rc == -1) return failMessage(errorText, 512);
+    if (text.isNull() || strcmp(text.c_str(), expectedJobId) != 0) return failMessage(errorText, 1654);
+    jobId = expectedJobId;
+  }
+  rc = read("KEY = \"stateID\"", &text, nullptr);
+  if (rc == 1) return 1;
+  if (rc == -1) return failMessage(errorText, 1655);
+  stateId = text;
+  rc = read("KEY = \"repository\"", &text, nullptr);
+  if (rc == 1) return 1;
+  if (rc == -1) return failMessage(errorText, 506);
+  repository = text;
+  path = pathIn;
+  if (!prepareStatements()) {
+    if (errorText != nullptr) *errorText = lastError;
+    return 1;
+  }
+  return 0;
+}
+
+void WorkFlowState::dropWorkTables() {
+  if (database == nullptr) return;
+  VqbString dirs = directory();
+  VqWorkTableManager* manager = nullptr;
+  for (const char* table : {k_jobvars, k_keyval}) {
+    VqbString sql;
+    sql.format("SELECT KEY, VAL FROM \"%s\" WHERE VTYPE = %d", table, 1);
+    int64_t count = 0;
+    SqlwCursor* c = database->queryAll(sql.c_str(), &count);
+    if (c == nullptr) continue;
+    if (count == 0) {
+      c->release();
+      continue;
+    }
+    if (manager == nullptr) manager = vqwtCreateManager(stateId.c_str(), dirs.c_str(), nullptr);
+    if (manager == nullptr) {
+      c->release();
+      continue;
+    }
+    while (c->next() == SQLW_ROW) {
+      const char* key = c->text(0);
+      const char* val = c->text(1);
+      if (key != nullptr && strcmp(key, WFS_STAMP_KEY) == 0) continue;
+      if (val == nullptr) continue;
+      std::string name = val;
+      VqWorkTableURI* uri = vqwtParseURI(val, nullptr);
+      if (uri != nullptr) name = uri->tableName().str(), uri->release();
+      manager->dropTable(name.c_str(), nullptr);
+    }
+    c->release();
+  }
+  if (manager != nullptr) manager->release();
+}
+
+int WorkFlowState::remove(VqbString* errorText) {
+  if (path.isNull() || database == nullptr) return fail(errorText, "WorkFlow State was not initialized");
+  dropWorkTables();
+  releaseStatements();
+  database->close(true);
+  database = nullptr;
+  std::string dir = directory().str();
+  std::string wfs = path.str().substr(path.str().rfind('/') + 1);
+  std::string id = stateId.str();
+  mode = -1;
+  stateId.setNull(), jobId.setNull(), repository.setNull(), lastError.setNull();
+  suspendCount = 0;
+  np_dir* d = nullptr;
+  int code = np_dir_open(dir.c_str(), &d);
+  if (code != NP_FIO_OK) return fail(errorText, file_error(code, dir.c_str()).c_str());
+  char name[1024];
+  int isDir = 0;
+  bool foreign = false;
+  int result = 0;
+  for (;;) {
+    code = np_dir_next(d, name, sizeof name, &isDir);
+    if (code == NP_FIO_NOTFOUND) break;
+    if (code != NP_FIO_OK || isDir || !state_file_name(name, wfs, id)) {
+      foreign = true;
+      continue;
+    }
+    std::string file = dir + "/" + name;
+    code = np_fio_delete(file.c_str());
+    if (code != NP_FIO_OK && code != NP_FIO_NOTFOUND) {
+      np_dir_close(d);
+      return fail(errorText, file_error(code, file.c_str()).c_str());
+    }
+  }
+  np_dir_close(d);
+  path.setNull();
+  if (foreign) {
+    VqbString text;
+    text.format("state directory %s holds files that are not part of the state; they were left in place",
+                dir.c_str());
+    return fail(errorText, text.c_str());
+  }
+  code = np_dir_remove(dir.c_str());
+  if (code != NP_FIO_OK) return fail(errorText, file_error(code, dir.c_str()).c_str());
+  (void)result;
+  return 0;
+}
+
+void WorkFlowState::suspendWrites() {
+  if (!lock) return;
+  std::lock_guard<std::mutex> hold(*lock);
+  ++suspendCount;
+}
+
+void WorkFlowState::resumeWrites() {
+  if (!lock) return;
+  std::lock_guard<std::mutex> hold(*lock);
+  if (suspendCount > 0) --suspendCount;
+}
+
+int listStateFiles(const char* baseDir, const char* name, std::vector<VqbString>* paths,
+                   std::vector<int64_t>* times, VqbString* errorText) {
+  std::string sought = std::string(name == nullptr ? "" : name) + ".wfs";
+  np_dir* top = nullptr;
+  int code = np_dir_open(baseDir, &top);
+  if (code != NP_FIO_OK) {
+    if (errorText != nullptr) *errorText = file_error(code, baseDir == nullptr ? "" : baseDir);
+    return code;
+  }
+  char entry[1024];
+  int isDir = 0;
+  int result = 0;
+  while ((code = np_dir_next(top, entry, sizeof entry, &isDir)) != NP_FIO_NOTFOUND) {
+    if (code != NP_FIO_OK || !isDir) continue;
+    std::string sub = std::string(baseDir) + "/" + entry;
+    np_dir* d = nullptr;
+    code = np_dir_open(sub.c_str(), &d);
+    if (code != NP_FIO_OK) {
+      if (errorText != nullptr) *errorText = file_error(code, sub.c_str());
+      result = code;
+      break;
+    }
+    char file[1024];
+    int fileIsDir = 0;
+    while ((code = np_dir_next(d, file, sizeof file, &fileIsDir)) != NP_FIO_NOTFOUND) {
+      if (code != NP_FIO_OK || fileIsDir) continue;
+      std::string full = sub + "/" + file;
+      char dirPart[NP_FIO_PPARSE_SIZE], filePart[NP_FIO_PPARSE_SIZE];
+      if (np_fio_pparse(full.c_str(), dirPart, filePart) != NP_FIO_OK) break;
+      if (sought != filePart) continue;
+      np_fio_statbuf st;
+      int64_t when = np_fio_stat(full.c_str(), &st) == NP_FIO_OK ? st.mtime : 0;
+      paths->push_back(VqbString(full));
+      times->push_back(when);
+    }
+    np_dir_close(d);
+  }
+  np_dir_close(top);
+  return result;
+}
+
+/* ---- records ----------------------------------------------------------- */
+
+namespace {
+
+/* Binds texts and integers in parameter order; false at the first failure. */
+struct Binder {
+  SqlwStatement* s;
+  int next = 0;
+  bool ok = true;
+  Binder& text(const char* v) {
+    if (ok) ok = s->bindText(next++, v);
+    return *this;
+  }
+  Binder& i32(int v) {
+    if (ok) ok = s->bindInt32(next++, v);
+    return *this;
+  }
+  Binder& i64(int64_t v) {
+    if (ok) ok = s->bindInt64(next++, v);
+    return *this;
+  }
+};
+
+/* Prepares sql, binds it with bind, and hands every row to row; 0, or 1
+** with the error text in lastError. */
+int each_row(SqlwDatabase* db, VqbString* lastError, const VqbString& sql,
+             const std::function<bool(Binder&)>& bind, const std::function<void(SqlwCursor*)>& row) {
+  SqlwStatement* s = db->prepare(sql.c_str());
+  if (s == nullptr) return *lastError = db->lastError(), 1;
+  Binder b{s};
+  int rc = 0;
+  SqlwCursor* c = nullptr;
+  if (!bind(b) || (c = s->query()) == nullptr) {
+    *lastError = s->lastError(), rc = 1;
+  } else {
+    int step;
+    while ((step = c->next()) == SQLW_ROW) row(c);
+    if (step != SQLW_END) *lastError = c->lastError(), rc = 1;
+    c->release();
+  }
+  s->release();
+  return rc;
+}
+
+}  // namespace
+
+int WorkFlowState::getLastStamp(const char* jobLogId, const char* nodeId, int instance, int* count, int64_t* rowId,
+                                int* flag) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* s = statements[S_STAMP_SELECT];
+  Binder b{s};
+  if (!b.text(jobLogId).text(nodeId).i32(instance).ok) return lastError = s->lastError(), 1;
+  int64_t rows = 0;
+  SqlwCursor* c = s->queryAll(&rows);
+  if (c == nullptr) return lastError = s->lastError(), 1;
+  if (rows == 0) return c->release(), -1;
+  int step = c->next();
+  if (step != SQLW_ROW) {
+    lastError = c->lastError();
+    c->release();
+    return 1;
+  }
+  if (count != nullptr) *count = (int)rows;
+  if (rowId != nullptr) *rowId = c->int64(0);
+  if (flag != nullptr) *flag = c->int32(1);
+  c->release();
+  return 0;
+}
+
+int WorkFlowState::findKey(const char* jobLogId, const char* nodeId, int instance, const char* key, int useType,
+                           VqbString* value, int* valueType, int* checkpoint, int64_t* rowId) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* s = statements[S_KEY_SELECT];
+  Binder b{s};
+  if (!b.text(jobLogId).text(nodeId).i32(instance).text(key).i32(useType).ok) return lastError = s->lastError(), 1;
+  SqlwCursor* c = s->query();
+  if (c == nullptr) return lastError = s->lastError(), 1;
+  int step = c->next();
+  if (step == SQLW_END) return c->release(), -1;
+  if (step != SQLW_ROW) {
+    lastError = c->lastError();
+    c->release();
+    return 1;
+  }
+  if (value != nullptr) *value = c->text(6);
+  if (valueType != nullptr) *valueType = c->int32(7);
+  int64_t id = c->int64(0);
+  if (rowId != nullptr) *rowId = id;
+  c->release();
+  if (checkpoint != nullptr) {
+    int count = 0;
+    int64_t stamp = 0;
+    int rc = getLastStamp(jobLogId, nodeId, instance, &count, &stamp, nullptr);
+    if (rc == 1) return 1;
+    *checkpoint = (rc == -1 || stamp < id) ? -1 : count;
+  }
+  return 0;
+}
+
+int WorkFlowState::putKey(const char* jobLogId, const char* nodeId, int instance, const char* key,
+                          const char* value, int valueType, int useType, int metric) {
+  int64_t found = 0;
+  int rc = findKey(jobLogId, nodeId, instance, key, useType, nullptr, nullptr, nullptr, &found);
+  if (rc == 1) return 1;
+  if (rc == 0) {
+    int64_t stamp = 0;
+    int last = getLastStamp(jobLogId, nodeId, instance, nullptr, &stamp, nullptr);
+    if (last == 1) return 1;
+    if (last == -1 || found > stamp) {
+      SqlwStatement* s = statements[S_KEY_UPDATE];
+      Binder b{s};
+      if (!b.i64(now_seconds()).text(value).i32(metric).i64(found).ok || !s->execute())
+        return lastError = s->lastError(), 1;
+      return 0;
+    }
+    if (mode == 1) {
+      SqlwStatement* d = statements[S_KEY_DELETE_INSTANCE];
+      Binder b{d};
+      if (!b.text(jobLogId).text(nodeId).i32(instance).ok || !d->execute()) return lastError = d->lastError(), 1;
+    }
+  }
+  SqlwStatement* s = statements[S_KEY_INSERT];
+  Binder b{s};
+  if (!b.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(key).text(value).i32(valueType)
+           .i32(useType).i32(metric).ok ||
+      !s->execute())
+    return lastError = s->lastError(), 1;
+  return 0;
+}
+
+int WorkFlowState::putCheckpointStamp(const char* jobLogId, const char* nodeId, int instance, int flag) {
+  int count = 0;
+  int rc = getLastStamp(jobLogId, nodeId, instance, &count, nullptr, nullptr);
+  if (rc == 1) return 1;
+  if (rc == -1) count = 0;
+  SqlwStatement* s = statements[S_KEY_INSERT];
+  Binder b{s};
+  if (!b.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(WFS_STAMP_KEY).i64((int64_t)count + 1)
+           .i32(flag).i32(3).i32(0).ok ||
+      !s->execute())
+    return lastError = s->lastError(), 1;
+  return 0;
+}
+
+int WorkFlowState::findStampId(const char* jobLogId, const char* nodeId, int instance, int stampNumber,
+                               int64_t* rowId) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  VqbString sql;
+  sql.format("SELECT ID FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ? AND KEY = '%s' AND VAL = ?", k_keyval,
+             WFS_STAMP_KEY);
+  SqlwStatement* s = database->prepare(sql.c_str());
+  if (s == nullptr) return lastError = database->lastError(), 1;
+  Binder b{s};
+  int rc = 1;
+  if (b.text(jobLogId).text(nodeId).i32(instance).text(std::to_string(stampNumber).c_str()).ok) {
+    SqlwCursor* c = s->query();
+    if (c == nullptr) {
+      lastError = s->lastError();
+    } else {
+      int step = c->next();
+      if (step == SQLW_ROW) {
+        if (rowId != nullptr) *rowId = c->int64(0);
+        rc = 0;
+      } else if (step == SQLW_END) {
+        rc = -1;
+      } else {
+        lastError = c->lastError();
+      }
+      c->release();
+    }
+  } else {
+    lastError = s->lastError();
+  }
+  s->release();
+  return rc;
+}
+
+int WorkFlowState::getCheckpointKeys(const char* jobLogId, const char* nodeId, int instance,
+                                     std::vector<WorkFlowStateKeyVal>* keys, int* checkpoint) {
+  lastError.setNull();
+  int count = 0;
+  int64_t stampId = -1;
+  int rc = getLastStamp(jobLogId, nodeId, instance, &count, &stampId, nullptr);
+  if (rc == 1) return 1;
+  if (rc == -1) stampId = -1, count = 0;
+  /* Reads the rows of the node instance with ID in [low, high]. */
+  auto read = [&](int64_t low, int64_t high, int mark, int64_t* rows) -> int {
+    VqbString sql;
+    sql.format("SELECT * FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ? AND ID >= ? AND ID <= ? ORDER BY ID",
+               k_keyval);
+    *rows = 0;
+    return each_row(
+        database, &lastError, sql,
+        [&](Binder& b) { return b.text(jobLogId).text(nodeId).i32(instance).i64(low).i64(high).ok; },
+        [&](SqlwCursor* c) {
+          WorkFlowStateKeyVal k;
+          k.jobLogId = jobLogId;
+          k.nodeId = nodeId;
+          k.instance = instance;
+          k.key = c->text(5);
+          k.value = c->text(6);
+          k.valueType = c->int32(7);
+          k.useType = c->int32(8);
+          k.metric = c->int32(9);
+          k.checkpoint = mark;
+          k.time = c->int64(1);
+          keys->push_back(k);
+          ++*rows;
+        });
+  };
+  int64_t rows = 0;
+  if (read(stampId + 1, INT64_MAX, -1, &rows) != 0) {
+    if (lastError.isEmpty()) setMessage(444);
+    return 1;
+  }
+  if (rows > 0) {
+    if (checkpoint != nullptr) *checkpoint = -1;
+    return 0;
+  }
+  if (stampId == -1) return -1;
+  int64_t low = 0;
+  if (count > 1) {
+    int64_t previous = 0;
+    rc = findStampId(jobLogId, nodeId, instance, count - 1, &previous);
+    if (rc != 0) return rc;
+    low = previous + 1;
+  }
+  if (read(low, stampId - 1, count, &rows) != 0) {
+    if (lastError.isEmpty()) setMessage(444);
+    return 1;
+  }
+  if (checkpoint != nullptr) *checkpoint = count;
+  return 0;
+}
+
+int WorkFlowState::getMaxInstance(const char* jobLogId, const char* nodeId, int* instance) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  VqbString sql;
+  sql.format("SELECT MAX(\"NINST\") FROM \"%s\" WHERE JLID = ? AND NID = ? AND KEY = \"%s\"", k_keyval,
+             WFS_START_TIME_KEY);
+  SqlwStatement* s = database->prepare(sql.c_str());
+  if (s == nullptr) return lastError = database->lastError(), 1;
+  Binder b{s};
+  int rc = 1;
+  SqlwCursor* c = nullptr;
+  if (!b.text(jobLogId).text(nodeId).ok || (c = s->query()) == nullptr) {
+    lastError = s->lastError();
+  } else {
+    int step = c->next();
+    if (step == SQLW_ROW && c->text(0) != nullptr) {
+      if (instance != nullptr) *instance = c->int32(0);
+      rc = 0;
+    } else if (step == SQLW_ROW || step == SQLW_END) {
+      rc = -1;
+    } else {
+      lastError = c->lastError();
+    }
+    c->release();
+  }
+  s->release();
+  return rc;
+}
+
+int WorkFlowState::addExecPtr(const char* jobLogId, const char* nodeId, int instance, const char* parentNodeId,
+                              int parentInstance, int state, int moveType, int childMoveType) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* q = statements[S_PTR_SELECT];
+  Binder b{q};
+  if (!b.text(jobLogId).text(nodeId).i32(instance).ok) return lastError = q->lastError(), 1;
+  int64_t rows = 0;
+  SqlwCursor* c = q->queryAll(&rows);
+  if (c == nullptr) return lastError = q->lastError(), 1;
+  c->release();
+  if (rows > 0) return setMessage(1660, nodeId == nullptr ? "" : nodeId), 2;
+  SqlwStatement* s = statements[S_PTR_INSERT];
+  Binder i{s};
+  if (!i.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(parentNodeId).i32(parentInstance)
+           .i32(state).i32(moveType).i32(childMoveType).ok ||
+      !s->execute())
+    return lastError = s->lastError(), 1;
+  return 0;
+}
+
+int WorkFlowState::moveExecPtr(const char* jobLogId, const char* fromNodeId, int fromInstance,
+                               const char* toNodeId, int toInstance) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* q = statements[S_PTR_SELECT];
+  Binder b{q};
+  if (!b.text(jobLogId).text(toNodeId).i32(toInstance).ok) return lastError = q->lastError(), 1;
+  int64_t rows = 0;
+  SqlwCursor* c = q->queryAll(&rows);
+  if (c == nullptr) return lastError = q->lastError(), 1;
+  c->release();
+  if (rows > 0) {
+    lastError.format("New exec ptr for node ID %s(%d) already exists", toNodeId == nullptr ? "" : toNodeId,
+                     toInstance);
+    return 2;
+  }
+  SqlwStatement* s = statements[S_PTR_MOVE];
+  Binder m{s};
+  int64_t changed = 0;
+  if (!m.i64(now_seconds()).text(toNodeId).i32(toInstance).text(jobLogId).text(fromNodeId).i32(fromInstance).ok ||
+      !s->execute(&changed))
+    return lastError = s->lastError(), 1;
+  return changed == 0 ? -1 : 0;
+}
+
+int WorkFlowState::deleteExecPtr(const char* jobLogId, const char* nodeId, int instance) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* s = statements[S_PTR_DELETE];
+  Binder b{s};
+  if (!b.text(jobLogId).text(nodeId).i32(instance).ok || !s->execute()) return lastError = s->lastError(), 1;
+  return 0;
+}
+
+int WorkFlowState::updateExecPtrState(const char* jobLogId, const char* nodeId, int instance, int state,
+                                      int moveType, int childMoveType) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* s = statements[S_PTR_STATE];
+  Binder b{s};
+  if (!b.i32(state).i32(moveType).i32(childMoveType).text(jobLogId).text(nodeId).i32(instance).ok ||
+      !s->execute())
+    return lastError = s->lastError(), 1;
+  return 0;
+}
+
+int WorkFlowState::listExecPtrs(const char* jobLogId, std::vector<WorkFlowStateExecPtr>* ptrs) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  VqbString sql;
+  sql.format("SELECT * FROM \"%s\" WHERE JLID = ? ORDER BY ID", k_exeptr);
+  return each_row(
+      database, &lastError, sql, [&](Binder& b) { return b.text(jobLogId).ok; },
+      [&](SqlwCursor* c) {
+        WorkFlowStateExecPtr p;
+        p.jobLogId = jobLogId;
+        p.nodeId = c->text(3);
+        p.instance = c->int32(4);
+        p.parentNodeId = c->text(5);
+        p.parentInstance = c->int32(6);
+        p.state = c->int32(7);
+        p.moveType = c->int32(8);
+        p.childMoveType = c->int32(9);
+        p.time = c->int64(1);
+        ptrs->push_back(p);
+      });
+}
+
+int WorkFlowState::addEvent(const char* jobLogId, const char* nodeId, int instance, const char* nodeType,
+                            const char* name, const char* data, int64_t eventId) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* q = statements[S_EVENT_SELECT];
+  Binder b{q};
+  if (!b.text(jobLogId).i64(eventId).ok) return lastError = q->lastError(), 1;
+  int64_t rows = 0;
+  SqlwCursor* c = q->queryAll(&rows);
+  if (c == nullptr) return lastError = q->lastError(), 1;
+  c->release();
+  if (rows > 0) {
+    setMessage(1661, name == nullptr ? "" : name, (long long)eventId, nodeId == nullptr ? "" : nodeId, instance);
+    return 2;
+  }
+  SqlwStatement* s = statements[S_EVENT_INSERT];
+  Binder i{s};
+  if (!i.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(name).text(data).i64(eventId)
+           .text(nodeType).ok ||
+      !s->execute())
+    return lastError = s->lastError(), 1;
+  return 0;
+}
+
+int WorkFlowState::listEvents(const char* jobLogId, std::vector<WorkFlowStateEvent>* events) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  VqbString sql;
+  sql.format("SELECT * FROM \"%s\" WHERE JLID = ? ORDER BY EVID", k_event);
+  return each_row(
+      database, &lastError, sql, [&](Binder& b) { return b.text(jobLogId).ok; },
+      [&](SqlwCursor* c) {
+        WorkFlowStateEvent e;
+        e.jobLogId = jobLogId;
+        e.eventId = c->int64(7);
+        e.nodeId = c->text(3);
+        e.instance = c->int32(4);
+        e.nodeType = c->text(8);
+        e.name = c->text(5);
+        e.data = c->text(6);
+        e.time = c->int64(1);
+        events->push_back(e);
+      });
+}
+
+int WorkFlowState::storeJobFile(const char* jobIdIn, const char* text, int64_t* rowId) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* q = statements[S_JOBFILE_SELECT];
+  Binder b{q};
+  if (!b.text(jobIdIn).text(text).ok) return lastError = q->lastError(), 1;
+  SqlwCursor* c = q->query();
+  if (c == nullptr) return lastError = q->lastError(), 1;
+  int step = c->next();
+  if (step == SQLW_ROW) {
+    if (rowId != nullptr) *rowId = c->int64(0);
+    c->release();
+    return 0;
+  }
+  if (step != SQLW_END) {
+    lastError = c->lastError();
+    c->release();
+    return 1;
+  }
+  c->release();
+  SqlwStatement* s = statements[S_JOBFILE_INSERT];
+  Binder i{s};
+  if (!i.text(jobIdIn).text(text).ok || !s->execute()) return lastError = s->lastError(), 1;
+  if (rowId != nullptr) *rowId = database->lastInsertRowId();
+  return 0;
+}
+
+int WorkFlowState::getJobFile(int64_t rowId, VqbString* text) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* q = statements[S_JOBFILE_SELECT_ID];
+  if (!q->bindInt64(0, rowId)) return lastError = q->lastError(), 1;
+  SqlwCursor* c = q->query();
+  if (c == nullptr) return lastError = q->lastError(), 1;
+  int step = c->next();
+  int rc = 0;
+  if (step == SQLW_ROW) {
+    if (text != nullptr) *text = c->text(2);
+  } else if (step == SQLW_END) {
+    rc = -1;
+  } else {
+    lastError = c->lastError(), rc = 1;
+  }
+  c->release();
+  return rc;
+}
+
+namespace {
+
+/* The row id of a "__WFS_JOB__" value: decimal digits only. */
+bool job_row_id(const char* value, int64_t* id) {
+  if (value == nullptr || value[0] == '\0' || strlen(value) > 18) return false;
+  for (const char* p = value; *p; ++p)
+    if (*p < '0' || *p > '9') return false;
+  *id = strtoll(value, nullptr, 10);
+  return true;
+}
+
+}  // namespace
+
+int WorkFlowState::getJobVar(const char* jobLogId, const char* key, VqbString* value, int* valueType) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  SqlwStatement* q = statements[S_JOBVAR_SELECT];
+  Binder b{q};
+  if (!b.text(jobLogId).text(key).ok) return lastError = q->lastError(), 1;
+  SqlwCursor* c = q->query();
+  if (c == nullptr) return lastError = q->lastError(), 1;
+  int step = c->next();
+  if (step == SQLW_END) return c->release(), -1;
+  if (step != SQLW_ROW) {
+    lastError = c->lastError();
+    c->release();
+    return 1;
+  }
+  VqbString val = c->text(5);
+  int type = c->int32(6);
+  c->release();
+  if (key != nullptr && strcmp(key, WFS_JOB_KEY) == 0) {
+    int64_t id = 0;
+    if (!job_row_id(val.c_str(), &id)) return lastError.format("job document reference '%s' is not a row id", val.c_str()), 1;
+    VqbString doc;
+    int rc = getJobFile(id, &doc);
+    if (rc == -1) lastError.format("job document %lld is missing", (long long)id);
+    if (rc != 0) return 1;
+    val = doc;
+  }
+  if (value != nullptr) *value = val;
+  if (valueType != nullptr) *valueType = type;
+  return 0;
+}
+
+int WorkFlowState::setJobVar(const char* jobLogId, const char* jobIdIn, const char* key, const char* value,
+                             int valueType) {
+  int rc = getJobVar(jobLogId, key, nullptr, nullptr);
+  if (rc == 1) return 1;
+  VqbString written = value;
+  if (key != nullptr && strcmp(key, WFS_JOB_KEY) == 0) {
+    int64_t id = 0;
+    if (storeJobFile(jobIdIn, value, &id) != 0) return 1;
+    written.assignInt(id);
+  }
+  if (rc == -1) {
+    SqlwStatement* s = statements[S_JOBVAR_INSERT];
+    Binder b{s};
+    if (!b.i64(now_seconds()).text(jobLogId).text(jobIdIn).text(key).text(written.isNull() ? nullptr : written.c_str())
+             .i32(valueType).ok ||
+        !s->execute())
+      return lastError = s->lastError(), 1;
+    return 0;
+  }
+  SqlwStatement* s = statements[S_JOBVAR_UPDATE];
+  Binder b{s};
+  if (!b.i64(now_seconds()).text(written.isNull() ? nullptr : written.c_str()).text(jobLogId).text(key).ok ||
+      !s->execute())
+    return lastError = s->lastError(), 1;
+  return 0;
+}
+
+int WorkFlowState::listJobVars(const char* jobLogId, std::vector<WorkFlowStateJobVar>* vars) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  VqbString sql;
+  sql.format("SELECT * FROM \"%s\" WHERE JLID = ? ORDER BY ID", k_jobvars);
+  /* The rows first, so that reading a job document does not run inside
+  ** this query. */
+  std::vector<WorkFlowStateJobVar> rows;
+  int rc = each_row(
+      database, &lastError, sql, [&](Binder& b) { return b.text(jobLogId).ok; },
+      [&](SqlwCursor* c) {
+        WorkFlowStateJobVar v;
+        v.jobLogId = jobLogId;
+        v.key = c->text(4);
+        v.value = c->text(5);
+        v.valueType = c->int32(6);
+        v.time = c->int64(1);
+        rows.push_back(v);
+      });
+  if (rc != 0) return rc;
+  for (WorkFlowStateJobVar& v : rows) {
+    if (v.key.str() == WFS_JOB_KEY) {
+      int64_t id = 0;
+      VqbString doc;
+      if (!job_row_id(v.value.c_str(), &id))
+        return lastError.format("job document reference '%s' is not a row id", v.value.c_str()), 1;
+      int found = getJobFile(id, &doc);
+      if (found == -1) lastError.format("job document %lld is missing", (long long)id);
+      if (found != 0) return 1;
+      v.value = doc;
+    }
+    vars->push_back(v);
+  }
+  return 0;
+}
+
+int WorkFlowState::readValue(const char* jobLogId, const char* key, VqbString* value, int* valueType) {
+  if (!lock) return lastError = "WorkFlow State was not initialized", 1;
+  std::lock_guard<std::mutex> hold(*lock);
+  return getJobVar(jobLogId, key, value, valueType);
+}
+
+/* ---- locked forms ------------------------------------------------------ */
+
+template <typename Body>
+int WorkFlowState::locked(bool evenSuspended, VqbString* errorText, Body body) {
+  if (!lock) {
+    lastError = "WorkFlow State was not initialized";
+    if (errorText != nullptr) *errorText = lastError;
+    return 1;
+  }
+  std::lock_guard<std::mutex> hold(*lock);
+  if (suspendCount > 0 && !evenSuspended) return 0;
+  int rc = body();
+  if (errorText != nullptr) *errorText = lastError;
+  return rc;
+}
+
+int WorkFlowState::putKeyLocked(const char* jobLogId, const char* nodeId, int instance, const char* key,
+                                const char* value, int valueType, int useType, int metric, VqbString* errorText) {
+  return locked(false, errorText,
+                [&] { return putKey(jobLogId, nodeId, instance, key, value, valueType, useType, metric); });
+}
+
+int WorkFlowState::putCheckpointStampLocked(const char* jobLogId, const char* nodeId, int instance, int flag,
+                                            VqbString* errorText) {
+  return locked(false, errorText, [&] { return putCheckpointStamp(jobLogId, nodeId, instance, flag); });
+}
+
+int WorkFlowState::addExecPtrLocked(const char* jobLogId, const char* nodeId, int instance,
+                                    const char* parentNodeId, int parentInstance, int state, int moveType,
+                                    int childMoveType, VqbString* errorText) {
+  return locked(false, errorText, [&] {
+    return addExecPtr(jobLogId, nodeId, instance, parentNodeId, parentInstance, state, moveType, childMoveType);
+  });
+}
+
+int WorkFlowState::moveExecPtrLocked(const char* jobLogId, const char* fromNodeId, int fromInstance,
+                                     const char* toNodeId, int toInstance, VqbString* errorText) {
+  return locked(false, errorText,
+                [&] { return moveExecPtr(jobLogId, fromNodeId, fromInstance, toNodeId, toInstance); });
+}
+
+int WorkFlowState::deleteExecPtrLocked(const char* jobLogId, const char* nodeId, int instance,
+                                       VqbString* errorText) {
+  return locked(false, errorText, [&] { return deleteExecPtr(jobLogId, nodeId, instance); });
+}
+
+int WorkFlowState::updateExecPtrStateLocked(const char* jobLogId, const char* nodeId, int instance, int state,
+                                            int moveType, int childMoveType, VqbString* errorText) {
+  return locked(true, errorText,
+                [&] { return updateExecPtrState(jobLogId, nodeId, instance, state, moveType, childMoveType); });
+}
+
+int WorkFlowState::addEventLocked(const char* jobLogId, const char* nodeId, int instance, const char* nodeType,
+                                  const char* name, const char* data, int64_t eventId, VqbString* errorText) {
+  return locked(false, errorText,
+                [&] { return addEvent(jobLogId, nodeId, instance, nodeType, name, data, eventId); });
+}
+
+int WorkFlowState::setJobVarLocked(const char* jobLogId, const char* jobIdIn, const char* key, const char* value,
+                                   int valueType, VqbString* errorText) {
+  return locked(false, errorText, [&] { return setJobVar(jobLogId, jobIdIn, key, value, valueType); });
+}
+
+/* ---- copy -------------------------------------------------------------- */
+
+bool WorkFlowState::copyWorkTable(VqWorkTableManager* oldManager, const char* value, VqWorkTableManager* newManager,
+                                  VqbString* newValue, VqbString* errorText) {
+  VqURI* uri = getURIFromURIString(value);
+  std::string name = value == nullptr ? "" : value;
+  if (uri != nullptr) {
+    if (uri->scheme().str() != "vqwt") {
+      uri->release();
+      if (errorText != nullptr) *errorText = "URI in not a worktable definition";
+      return false;
+    }
+    name = uri->path().str();
+  }
+  VqbString error;
+  VqWorkTable* table = newManager->copyTable(oldManager, name.c_str(), &error);
+  if (table == nullptr) {
+    if (uri != nullptr) uri->release();
+    if (errorText != nullptr) *errorText = error;
+    return false;
+  }
+  if (uri == nullptr) {
+    *newValue = table->uri();
+  } else {
+    /* The same URI with the copied table's name as its path. */
+    std::string text = uri->text().str();
+    size_t at = text.find(':') + 1;
+    size_t end = text.find('?', at);
+    if (end == std::string::npos) end = text.size();
+    *newValue = text.substr(0, at) + table->name().str() + text.substr(end);
+    uri->release();
+  }
+  table->release();
+  return true;
+}
+
+WorkFlowState* WorkFlowState::copy(const char* baseDir, const char* dirTag, const char* description, int modeIn,
+                                   const char* repositoryIn, VqbString* errorText) {
+  if (errorText == nullptr) {
+    vqbAssertFailure("caller failed to specify out_err", __FILE__, __LINE__);
+    lastError = "caller failed to specify out_err";
+    return nullptr;
+  }
+  if (path.isNull() || database == nullptr) return *errorText = "State file not loaded", nullptr;
+  if (modeIn < 0 || modeIn > 2) return *errorText = "State mode mismatch", nullptr;
+  if (mode == 2 && modeIn != mode) return failMessage(errorText, 1657), nullptr;
+  VqbString error;
+  VqWorkTableManager* oldManager = vqwtCreateManager(stateId.c_str(), directory().c_str(), &error);
+  if (oldManager == nullptr) return *errorText = error, nullptr;
+  auto* fresh = new WorkFlowState();
+  VqWorkTableManager* newManager = nullptr;
+  bool ok = fresh->create(baseDir, dirTag, jobId.isNull() ? nullptr : jobId.c_str(), description, modeIn,
+                          repositoryIn, true, errorText) == 0;
+  /* A failure of the new state carries its own text. */
+  auto fromNew = [&]() { *errorText = fresh->lastError; return false; };
+  if (ok) {
+    newManager = vqwtCreateManager(fresh->stateId.c_str(), fresh->directory().c_str(), &error);
+    if (newManager == nullptr) ok = false, *errorText = error;
+  }
+  /* Runs fn over every row of table in row-id order. */
+  auto each = [&](const char* table, auto fn) -> bool {
+    VqbString sql;
+    sql.format("SELECT * FROM \"%s\" ORDER BY ID", table);
+    SqlwCursor* c = database->query(sql.c_str());
+    if (c == nullptr) return *errorText = database->lastError(), false;
+    int step;
+    bool good = true;
+    while (good && (step = c->next()) == SQLW_ROW) good = fn(c);
+    if (good && step != SQLW_END) *errorText = c->lastError(), good = false;
+    c->release();
+    return good;
+  };
+  if (ok)
+    ok = each(k_exeptr, [&](SqlwCursor* c) {
+      return fresh->addExecPtr(c->text(2), c->text(3), c->int32(4), c->text(5), c->int32(6), c->int32(7),
+                               c->int32(8), c->int32(9)) == 0 || fromNew();
+    });
+  if (ok)
+    ok = each(k_event, [&](SqlwCursor* c) {
+      return fresh->addEvent(c->text(2), c->text(3), c->int32(4), c->text(8), c->text(5), c->text(6),
+                             c->int64(7)) == 0 || fromNew();
+    });
+  if (ok)
+    ok = each(k_jobvars, [&](SqlwCursor* c) {
+      VqbString value = c->text(5);
+      const char* key = c->text(4);
+      int type = c->int32(6);
+      if (type == 1) {
+        VqbString copied;
+        if (!copyWorkTable(oldManager, c->text(5), newManager, &copied, errorText)) return false;
+        value = copied;
+      } else if (key != nullptr && strcmp(key, WFS_JOB_KEY) == 0) {
+        int64_t id = 0;
+        if (!job_row_id(value.c_str(), &id)) return *errorText = "job document reference is not a row id", false;
+        int rc = getJobFile(id, &value);
+        if (rc == -1) return *errorText = "job document is missing", false;
+        if (rc != 0) return *errorText = lastError, false;
+      }
+      return fresh->setJobVar(c->text(2), c->text(3), key, value.isNull() ? nullptr : value.c_str(), type) == 0 ||
+             fromNew();
+    });
+  if (ok)
+    ok = each(k_keyval, [&](SqlwCursor* c) {
+      VqbString value = c->text(6);
+      int type = c->int32(7), use = c->int32(8);
+      if (type == 1 && (use == 0 || use == 1)) {
+        VqbString copied;
+        if (!copyWorkTable(oldManager, c->text(6), newManager, &copied, errorText)) return false;
+        value = copied;
+      }
+      return fresh->putKey(c->text(2), c->text(3), c->int32(4), c->text(5), value.isNull() ? nullptr : value.c_str(),
+                           type, use, c->int32(9)) == 0 ||
+             fromNew();
+    });
+  if (newManager != nullptr) newManager->release();
+  oldManager->release();
+  if (!ok) {
+    fresh->remove(nullptr);
+    delete fresh;
+    return nullptr;
+  }
+  return fresh;
+}

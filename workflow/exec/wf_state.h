@@ -1,0 +1,209 @@
+/*
+** The state file of a workflow run: one SQLite database in a state
+** directory of its own, holding the node keys and checkpoint stamps, the
+** execution pointers, the events, the job variables and the job documents of
+** a run and of its embedded sub-jobs (each row keyed by the job log id).
+**
+** Results: 0 success, 1 failure (the text in lastError and, where one is
+** taken, in the caller's error text), -1 not found, 2 already exists. The
+** "Locked" forms take the state lock, do nothing and answer 0 while writes
+** are suspended, and copy lastError into the caller's text. Tested by
+** wf_state_test.cc.
+*/
+#ifndef WORKFLOW_EXEC_WF_STATE_H
+#define WORKFLOW_EXEC_WF_STATE_H
+
+#include <stdint.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "baseclass.h"
+
+class SqlwDatabase;
+class SqlwStatement;
+class SqlwCursor;
+class VqWorkTableManager;
+
+/* The number of prepared statements of a state. */
+#define WFS_STATEMENT_COUNT 20
+
+/* The key of a checkpoint stamp row, of the job document variable and of
+** the node key that counts started instances. */
+#define WFS_STAMP_KEY "_CStamp_"
+#define WFS_JOB_KEY "__WFS_JOB__"
+#define WFS_START_TIME_KEY "__START_TIME"
+
+/* A node key (getCheckpointKeys). */
+struct WorkFlowStateKeyVal {
+  VqbString jobLogId;
+  VqbString nodeId;
+  int instance = 0;
+  VqbString key;
+  VqbString value;
+  int valueType = 0;
+  int useType = 0;
+  int metric = 0;
+  int checkpoint = -1;
+  int64_t time = 0;
+};
+
+/* An execution pointer (listExecPtrs). */
+struct WorkFlowStateExecPtr {
+  VqbString jobLogId;
+  VqbString nodeId;
+  int instance = 0;
+  VqbString parentNodeId;
+  int parentInstance = 0;
+  int state = 0;
+  int moveType = 0;
+  int childMoveType = 0;
+  int64_t time = 0;
+};
+
+/* A recorded event (listEvents); id and time are 64-bit as stored. */
+struct WorkFlowStateEvent {
+  VqbString jobLogId;
+  int64_t eventId = 0;
+  VqbString nodeId;
+  int instance = 0;
+  VqbString nodeType;
+  VqbString name;
+  VqbString data;
+  int64_t time = 0;
+};
+
+/* A job variable (listJobVars). */
+struct WorkFlowStateJobVar {
+  VqbString jobLogId;
+  VqbString key;
+  VqbString value;
+  int valueType = 0;
+  int64_t time = 0;
+};
+
+class WorkFlowState {
+ public:
+  WorkFlowState();
+  ~WorkFlowState();
+  WorkFlowState(const WorkFlowState&) = delete;
+  WorkFlowState& operator=(const WorkFlowState&) = delete;
+
+  /* A new state directory inside baseDir and a new state file in it. */
+  int create(const char* baseDir, const char* dirTag, const char* jobId, const char* description, int mode,
+             const char* repository, bool keepSharedOutputPath, VqbString* errorText);
+  /* Opens and checks a state file; a null expectedJobId accepts any job. */
+  int open(const char* path, const char* expectedJobId, VqbString* errorText);
+  /* A new state in a new directory with this state's content; null on a
+  ** failure. The caller owns the result. */
+  WorkFlowState* copy(const char* baseDir, const char* dirTag, const char* description, int mode,
+                      const char* repository, VqbString* errorText);
+  /* Drops the work tables, closes and deletes the state's files. */
+  int remove(VqbString* errorText);
+
+  VqbString getPath() const { return path; }
+  VqbString getStateId() const { return stateId; }
+  VqbString getJobId() const { return jobId; }
+  VqbString getRepository() const { return repository; }
+  VqbString getLastError() const { return lastError; }
+  int getMode() const { return mode; }
+
+  void suspendWrites();
+  void resumeWrites();
+
+  /* Node keys and checkpoint stamps. */
+  int putKey(const char* jobLogId, const char* nodeId, int instance, const char* key, const char* value,
+             int valueType, int useType, int metric);
+  int putCheckpointStamp(const char* jobLogId, const char* nodeId, int instance, int flag);
+  int findKey(const char* jobLogId, const char* nodeId, int instance, const char* key, int useType,
+              VqbString* value, int* valueType = nullptr, int* checkpoint = nullptr, int64_t* rowId = nullptr);
+  int getLastStamp(const char* jobLogId, const char* nodeId, int instance, int* count = nullptr,
+                   int64_t* rowId = nullptr, int* flag = nullptr);
+  int findStampId(const char* jobLogId, const char* nodeId, int instance, int stampNumber, int64_t* rowId);
+  int getCheckpointKeys(const char* jobLogId, const char* nodeId, int instance,
+                        std::vector<WorkFlowStateKeyVal>* keys, int* checkpoint);
+  int getMaxInstance(const char* jobLogId, const char* nodeId, int* instance);
+
+  /* Execution pointers. */
+  int addExecPtr(const char* jobLogId, const char* nodeId, int instance, const char* parentNodeId,
+                 int parentInstance, int state, int moveType, int childMoveType);
+  int moveExecPtr(const char* jobLogId, const char* fromNodeId, int fromInstance, const char* toNodeId,
+                  int toInstance);
+  int deleteExecPtr(const char* jobLogId, const char* nodeId, int instance);
+  int updateExecPtrState(const char* jobLogId, const char* nodeId, int instance, int state, int moveType,
+                         int childMoveType);
+  int listExecPtrs(const char* jobLogId, std::vector<WorkFlowStateExecPtr>* ptrs);
+
+  /* Events. */
+  int addEvent(const char* jobLogId, const char* nodeId, int instance, const char* nodeType, const char* name,
+               const char* data, int64_t eventId);
+  int listEvents(const char* jobLogId, std::vector<WorkFlowStateEvent>* events);
+
+  /* Job variables and job documents. */
+  int setJobVar(const char* jobLogId, const char* jobId, const char* key, const char* value, int valueType);
+  int getJobVar(const char* jobLogId, const char* key, VqbString* value, int* valueType = nullptr);
+  int listJobVars(const char* jobLogId, std::vector<WorkFlowStateJobVar>* vars);
+  int storeJobFile(const char* jobId, const char* text, int64_t* rowId);
+  int getJobFile(int64_t rowId, VqbString* text);
+  /* getJobVar under the state lock. */
+  int readValue(const char* jobLogId, const char* key, VqbString* value, int* valueType = nullptr);
+
+  /* The locked forms of the writing operations. */
+  int putKeyLocked(const char* jobLogId, const char* nodeId, int instance, const char* key, const char* value,
+                   int valueType, int useType, int metric, VqbString* errorText);
+  int putCheckpointStampLocked(const char* jobLogId, const char* nodeId, int instance, int flag,
+                               VqbString* errorText);
+  int addExecPtrLocked(const char* jobLogId, const char* nodeId, int instance, const char* parentNodeId,
+                       int parentInstance, int state, int moveType, int childMoveType, VqbString* errorText);
+  int moveExecPtrLocked(const char* jobLogId, const char* fromNodeId, int fromInstance, const char* toNodeId,
+                        int toInstance, VqbString* errorText);
+  int deleteExecPtrLocked(const char* jobLogId, const char* nodeId, int instance, VqbString* errorText);
+  /* Writes while writes are suspended too. */
+  int updateExecPtrStateLocked(const char* jobLogId, const char* nodeId, int instance, int state, int moveType,
+                               int childMoveType, VqbString* errorText);
+  int addEventLocked(const char* jobLogId, const char* nodeId, int instance, const char* nodeType,
+                     const char* name, const char* data, int64_t eventId, VqbString* errorText);
+  int setJobVarLocked(const char* jobLogId, const char* jobId, const char* key, const char* value, int valueType,
+                      VqbString* errorText);
+
+ private:
+  bool createTables();
+  bool prepareStatements();
+  void releaseStatements();
+  int queryPriv(const char* condition, SqlwCursor** cursor);
+  void dropWorkTables();
+  bool copyWorkTable(VqWorkTableManager* oldManager, const char* value, VqWorkTableManager* newManager,
+                     VqbString* newValue, VqbString* errorText);
+  /* The state directory: the parent directory of path. */
+  VqbString directory() const;
+  /* Runs body under the lock unless writes are suspended (always when
+  ** evenSuspended), copying lastError into errorText. */
+  template <typename Body>
+  int locked(bool evenSuspended, VqbString* errorText, Body body);
+  /* lastError = text, into errorText when given; answers 1. */
+  int fail(VqbString* errorText, const char* text);
+  /* Catalogue message number into lastError and errorText; answers 1. */
+  int failMessage(VqbString* errorText, int number, ...);
+  void setMessage(int number, ...);
+
+  int mode;
+  VqbString path;
+  VqbString lastError;
+  VqbString stateId;
+  VqbString jobId;
+  VqbString repository;
+  SqlwDatabase* database;
+  SqlwStatement* statements[WFS_STATEMENT_COUNT];
+  std::unique_ptr<std::mutex> lock;
+  int suspendCount;
+};
+
+/* Every file named name + ".wfs" in the direct sub-directories of baseDir,
+** with its modification time (0 when it cannot be had). 0, or the file
+** library's code with its description in errorText when a directory cannot
+** be opened. */
+int listStateFiles(const char* baseDir, const char* name, std::vector<VqbString>* paths,
+                   std::vector<int64_t>* times, VqbString* errorText);
+
+#endif /* WORKFLOW_EXEC_WF_STATE_H */
