@@ -351,6 +351,8 @@ TEST_F(Handlers, BodyReading) {
       {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n",
        SOAP_OK, "abcde"},
       {"POST / HTTP/1.1\r\nContent-Length: 9\r\n\r\nshort", SOAP_EOF, ""},
+      /* past the message limit: refused before any allocation */
+      {"POST / HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\nabc", SOAP_EOM, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.request);

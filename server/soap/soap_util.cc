@@ -399,6 +399,10 @@ int http_read_body(struct soap* soap, char** body, size_t* length) {
   char* text = nullptr;
   bool chunked = (soap->imode & SOAP_IO) == SOAP_IO_CHUNK || (soap->mode & SOAP_IO) == SOAP_IO_CHUNK;
   ULONG64 announced = soap->length;
+  /* A length past the connection's message limit (a negative one reads as
+  ** past it) is refused before anything is allocated for it. */
+  if (!chunked && soap->recv_maxlength > 0 && announced > static_cast<ULONG64>(soap->recv_maxlength))
+    return soap->error = SOAP_EOM;
   if (chunked || announced > 0) {
     text = soap_http_get_body(soap, &len);
     if (text == nullptr) return soap->error ? soap->error : SOAP_EOM;
