@@ -737,6 +737,71 @@ int32_t case_run(CaseOp op, const char* locale, const char* src, int32_t len, ch
   return n;
 }
 
+/* The plain upper- and lower-case forms of the code points below 256 (the
+** first 256 of Unicode, Latin-1's), as the root case map gives each alone.
+** Under the plain rules none of these maps by its context, so a text of
+** such characters is cased one character at a time by the table. Made on
+** first use; none when a form could not be made. */
+struct Latin1Form {
+  char bytes[7];
+  uint8_t length;
+};
+struct Latin1Forms {
+  Latin1Form upper[256], lower[256];
+};
+const Latin1Forms* latin1_forms() {
+  static Latin1Forms forms;
+  static bool usable = false;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    usable = true;
+    for (uint32_t cp = 1; cp < 256 && usable; cp++) {
+      char one[3];
+      int32_t n = cp < 0x80 ? 1 : 2;
+      if (cp < 0x80) {
+        one[0] = (char)cp;
+      } else {
+        one[0] = (char)(0xC0 | (cp >> 6));
+        one[1] = (char)(0x80 | (cp & 0x3F));
+      }
+      for (int upper = 0; upper < 2 && usable; upper++) {
+        Latin1Form& f = upper ? forms.upper[cp] : forms.lower[cp];
+        bool overflow = false;
+        int32_t got = case_run(upper ? CASE_UPPER : CASE_LOWER, "", one, n, f.bytes,
+                               (int32_t)sizeof f.bytes, &overflow);
+        if (got <= 0) usable = false;
+        f.length = (uint8_t)(got > 0 ? got : 0);
+      }
+    }
+  });
+  return usable ? &forms : nullptr;
+}
+
+/* Cases s[0..len) into dest (cap bytes) by the table when every character
+** of it is below 256; the cased length, or -1 when some character is not
+** or the result does not fit. */
+int32_t latin1_case(CaseOp op, const unsigned char* s, size_t len, char* dest, size_t cap) {
+  const Latin1Forms* forms = latin1_forms();
+  if (forms == nullptr) return -1;
+  const Latin1Form* table = op == CASE_UPPER ? forms->upper : forms->lower;
+  size_t pos = 0, out = 0;
+  while (pos < len) {
+    uint32_t cp = s[pos];
+    if (cp >= 0x80) {
+      if ((cp != 0xC2 && cp != 0xC3) || pos + 1 >= len || (s[pos + 1] & 0xC0) != 0x80) return -1;
+      cp = ((cp & 0x1F) << 6) | (s[pos + 1] & 0x3F);
+      pos += 2;
+    } else {
+      pos++;
+    }
+    const Latin1Form& f = table[cp];
+    if (out + f.length > cap) return -1;
+    memcpy(dest + out, f.bytes, f.length);
+    out += f.length;
+  }
+  return (int32_t)out;
+}
+
 /* Cases text into out (size bytes) by op with the rules of lang: at most
 ** size - 1 bytes and the terminator, cut before the first character that
 ** does not fit. Invalid bytes are cased as '?'. 0, 1 when bytes were
@@ -783,10 +848,12 @@ int change_case(CaseOp op, const char* lang, const char* text, char* out, size_t
   int32_t cap = (int32_t)sizeof local;
   bool overflow = false;
   int32_t n;
-  if (op != CASE_TITLE && locale[0] == '\0' && len <= sizeof local && ascii_run(s, len) == len) {
+  bool plain = op != CASE_TITLE && locale[0] == '\0' && len <= sizeof local;
+  if (plain && ascii_run(s, len) == len) {
     np_uchar_ascii_case(local, text, len, op == CASE_UPPER);
     n = (int32_t)len;
-  } else {
+  } else if (!plain || (n = latin1_case(op, reinterpret_cast<const unsigned char*>(text), len,
+                                        local, sizeof local)) < 0) {
     n = case_run(op, locale, text, (int32_t)len, dest, cap, &overflow);
   }
   while (n < 0 && overflow) {

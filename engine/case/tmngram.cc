@@ -30,6 +30,8 @@
 [[maybe_unused]] static const char VQ_MODULE[] = "tmngram";
 
 static_assert(sizeof(void*) >= sizeof(double), "log-probabilities live in the value slot");
+static_assert(sizeof(vq_ngram_narrow_group) == 64 && sizeof(vq_ngram_wide_group) == 64,
+              "a group of the packed index is one cache line");
 
 /* The value slot of an entry as a count and as a log-probability. */
 static uint32_t slot_count(const void* value) { return (uint32_t)(uintptr_t)value; }
@@ -70,36 +72,24 @@ static int32_t key_bytes(const vq_ngram_profile* p) { return (int32_t)(p->window
 ** code points, each below 2^21, packs into one 64-bit key whose top bit is
 ** clear (wide); when each is below 1024 it also packs into a 32-bit key
 ** whose top two bits are clear (narrow). The all-ones word marks an empty
-** slot. A profile whose entries all pack narrow keeps 32-bit keys.
+** slot. The index has two parts: the entries that pack narrow, and the
+** others (in a trained profile a few n-grams of quotes, dashes and other
+** signs). A key that packs narrow can only be in the first part, any
+** other only in the second.
 **
-** The index is an array of groups of one cache line each, five narrow or
+** Each part is an array of groups of one cache line each, five narrow or
 ** four wide keys with their log-probabilities, so that a lookup reads one
 ** line. A key belongs to the group its hash picks and goes to the first
 ** free slot of that group, or of the next one when the group is full.
 ** Entries are never taken out, so a lookup that meets a group with a free
 ** slot and without the key knows the key is absent. The groups hold at
-** most 0.7 keys a slot: the index of a trained profile (a few thousand
+** most 0.6 keys a slot: the index of a trained profile (a few thousand
 ** n-grams) is small enough for the six or so profiles of a guess to stay
 ** in the nearest caches.
 */
 #define PACKED_MAX_WINDOW 3u
 #define WIDE_BITS 21u
 #define NARROW_BITS 10u
-#define NARROW_GROUP 5u
-#define WIDE_GROUP 4u
-
-struct vq_ngram_narrow_group {
-  uint32_t keys[NARROW_GROUP];
-  uint32_t unused;
-  double values[NARROW_GROUP];
-};
-struct vq_ngram_wide_group {
-  uint64_t keys[WIDE_GROUP];
-  double values[WIDE_GROUP];
-};
-static_assert(sizeof(vq_ngram_narrow_group) == 64 && sizeof(vq_ngram_wide_group) == 64,
-              "a group is one cache line");
-
 /* The keys of window code points (with their hashes), as vq_ngram_key
 ** describes them. */
 static vq_ngram_key packed_key(const uint32_t* cps, uint32_t window) {
@@ -139,7 +129,7 @@ static inline uint32_t group_hits(const vq_ngram_narrow_group* g, uint32_t key) 
   uint32_t hit = (uint32_t)_mm_movemask_ps(_mm_castsi128_ps(c)) | (uint32_t)(g->keys[4] == key) << 4;
 #else
   uint32_t hit = 0;
-  for (uint32_t i = 0; i < NARROW_GROUP; i++) hit |= (uint32_t)(g->keys[i] == key) << i;
+  for (uint32_t i = 0; i < VQ_NGRAM_NARROW_GROUP; i++) hit |= (uint32_t)(g->keys[i] == key) << i;
 #endif
   return key == VQ_NGRAM_NO_NARROW ? 0u : hit;
 }
@@ -156,16 +146,16 @@ static inline uint32_t group_hits(const vq_ngram_wide_group* g, uint64_t key) {
                  (uint32_t)_mm_movemask_pd(_mm_castsi128_pd(c1)) << 2;
 #else
   uint32_t hit = 0;
-  for (uint32_t i = 0; i < WIDE_GROUP; i++) hit |= (uint32_t)(g->keys[i] == key) << i;
+  for (uint32_t i = 0; i < VQ_NGRAM_WIDE_GROUP; i++) hit |= (uint32_t)(g->keys[i] == key) << i;
 #endif
   return key == VQ_NGRAM_NO_WIDE ? 0u : hit;
 }
 
 static inline int group_full(const vq_ngram_narrow_group* g) {
-  return g->keys[NARROW_GROUP - 1u] != VQ_NGRAM_NO_NARROW;
+  return g->keys[VQ_NGRAM_NARROW_GROUP - 1u] != VQ_NGRAM_NO_NARROW;
 }
 static inline int group_full(const vq_ngram_wide_group* g) {
-  return g->keys[WIDE_GROUP - 1u] != VQ_NGRAM_NO_WIDE;
+  return g->keys[VQ_NGRAM_WIDE_GROUP - 1u] != VQ_NGRAM_NO_WIDE;
 }
 
 /* The value of key in the groups of an index from group g on, found or not. */
@@ -182,28 +172,22 @@ static int group_find_from(const Group* groups, uint32_t count, uint32_t g, Key 
   }
 }
 
-/* The lookups of n keys: the groups of all are asked for first, so that
-** their fetches overlap; a key that is not in a group with a free slot
-** goes on to the next groups. A value is read for every key, that of the
-** last slot when it is not found, so that the common case takes no
-** branch. */
+/* The lookup of one key in its group, the next groups only when that one
+** is full. A value is read whether the key is found or not (that of the
+** last slot then), so that the common case takes no branch. */
 template <class Group, class Key>
-static void group_lookups(const Group* groups, uint32_t count, const vq_ngram_key* keys,
-                          uint32_t n, Key vq_ngram_key::*key, uint32_t vq_ngram_key::*hash,
-                          uint32_t* found, double* log) {
+static inline void group_lookup(const Group* groups, uint32_t count, Key key, uint32_t hash,
+                                uint32_t* found, double* log) {
   const uint32_t last = sizeof groups->keys / sizeof groups->keys[0] - 1u;
-  for (uint32_t i = 0; i < n; i++) __builtin_prefetch(&groups[group_of(keys[i].*hash, count)]);
-  for (uint32_t i = 0; i < n; i++) {
-    uint32_t g = group_of(keys[i].*hash, count);
-    const Group* at = &groups[g];
-    uint32_t hit = group_hits(at, keys[i].*key);
-    if (__builtin_expect(!hit && group_full(at), 0)) {
-      found[i] = (uint32_t)group_find_from(groups, count, g, keys[i].*key, &log[i]);
-      continue;
-    }
-    found[i] = hit != 0;
-    log[i] = at->values[__builtin_ctz(hit | 1u << last)];
+  uint32_t g = group_of(hash, count);
+  const Group* at = &groups[g];
+  uint32_t hit = group_hits(at, key);
+  if (__builtin_expect(!hit && group_full(at), 0)) {
+    *found = (uint32_t)group_find_from(groups, count, g, key, log);
+    return;
   }
+  *found = hit != 0;
+  *log = at->values[__builtin_ctz(hit | 1u << last)];
 }
 
 /* Puts key with value into the first free slot of its group or a later
@@ -226,22 +210,30 @@ static void packed_index_free(vq_ngram_profile* p) {
   free(p->index_wide);
   p->index_narrow = NULL;
   p->index_wide = NULL;
-  p->index_groups = 0;
+  p->index_narrow_groups = p->index_wide_groups = 0;
   p->index_window = 0;
 }
 
 /* 1 when the profile's packed index answers lookups of its window. */
 static int packed_index_usable(const vq_ngram_profile* p) {
-  return (p->index_narrow || p->index_wide) && p->index_window == p->window;
+  return p->index_narrow && p->index_window == p->window;
 }
 
 /* 1 with *value when key is in the index, else 0. */
 static inline int packed_find(const vq_ngram_profile* p, const vq_ngram_key* key, double* value) {
-  if (p->index_narrow)
-    return group_find_from(p->index_narrow, p->index_groups,
-                           group_of(key->narrow_hash, p->index_groups), key->narrow, value);
-  return group_find_from(p->index_wide, p->index_groups, group_of(key->wide_hash, p->index_groups),
-                         key->wide, value);
+  uint32_t found = 0;
+  if (key->narrow != VQ_NGRAM_NO_NARROW)
+    group_lookup(p->index_narrow, p->index_narrow_groups, key->narrow, key->narrow_hash, &found,
+                 value);
+  else if (key->wide != VQ_NGRAM_NO_WIDE)
+    group_lookup(p->index_wide, p->index_wide_groups, key->wide, key->wide_hash, &found, value);
+  return (int)found;
+}
+
+/* The groups of one part of the index for its entries: at most 0.6 keys a
+** slot, and a free slot somewhere. */
+static uint64_t groups_for(uint32_t entries, uint32_t per_group) {
+  return ((uint64_t)entries * 5u / 3u + per_group) / per_group;
 }
 
 /* Builds the packed index of a profile just converted to log form. Only
@@ -251,41 +243,46 @@ static inline int packed_find(const vq_ngram_profile* p, const vq_ngram_key* key
 static void packed_index_build(vq_ngram_profile* p) {
   packed_index_free(p);
   if (p->window == 0 || p->window > PACKED_MAX_WINDOW) return;
-  int narrow = 1;
-  uint32_t entries = 0;
+  uint32_t narrow = 0, wide = 0;
   for (vq_hash_entry* e = p->table.head; e; e = e->next) {
     if ((int32_t)e->key_length != key_bytes(p)) continue;
     uint32_t cps[PACKED_MAX_WINDOW];
     memcpy(cps, e->key, e->key_length);
     vq_ngram_key k = packed_key(cps, p->window);
     if (k.wide == VQ_NGRAM_NO_WIDE) return;
-    if (k.narrow == VQ_NGRAM_NO_NARROW) narrow = 0;
-    entries++;
+    if (k.narrow == VQ_NGRAM_NO_NARROW)
+      wide++;
+    else
+      narrow++;
   }
-  uint32_t per_group = narrow ? NARROW_GROUP : WIDE_GROUP;
-  /* at most 0.7 keys a slot, and a free slot somewhere */
-  uint64_t groups = ((uint64_t)entries * 10u / 7u + per_group) / per_group;
-  if (groups > (1u << 26)) return;
-  void* index = aligned_alloc(64, (size_t)groups * 64u);
-  if (!index) return;
-  memset(index, 0xFF, (size_t)groups * 64u);
-  vq_ngram_narrow_group* narrow_groups = narrow ? (vq_ngram_narrow_group*)index : NULL;
-  vq_ngram_wide_group* wide_groups = narrow ? NULL : (vq_ngram_wide_group*)index;
+  uint64_t narrow_groups = groups_for(narrow, VQ_NGRAM_NARROW_GROUP);
+  uint64_t wide_groups = groups_for(wide, VQ_NGRAM_WIDE_GROUP);
+  if (narrow_groups > (1u << 26) || wide_groups > (1u << 26)) return;
+  vq_ngram_narrow_group* n = (vq_ngram_narrow_group*)aligned_alloc(64, narrow_groups * 64u);
+  vq_ngram_wide_group* w = (vq_ngram_wide_group*)aligned_alloc(64, wide_groups * 64u);
+  if (!n || !w) {
+    free(n);
+    free(w);
+    return;
+  }
+  memset(n, 0xFF, narrow_groups * 64u);
+  memset(w, 0xFF, wide_groups * 64u);
   for (vq_hash_entry* e = p->table.head; e; e = e->next) {
     if ((int32_t)e->key_length != key_bytes(p)) continue;
     uint32_t cps[PACKED_MAX_WINDOW];
     memcpy(cps, e->key, e->key_length);
     vq_ngram_key k = packed_key(cps, p->window);
-    if (narrow)
-      group_put(narrow_groups, (uint32_t)groups, k.narrow, VQ_NGRAM_NO_NARROW, k.narrow_hash,
+    if (k.narrow != VQ_NGRAM_NO_NARROW)
+      group_put(n, (uint32_t)narrow_groups, k.narrow, VQ_NGRAM_NO_NARROW, k.narrow_hash,
                 slot_log(e->value));
     else
-      group_put(wide_groups, (uint32_t)groups, k.wide, VQ_NGRAM_NO_WIDE, k.wide_hash,
+      group_put(w, (uint32_t)wide_groups, k.wide, VQ_NGRAM_NO_WIDE, k.wide_hash,
                 slot_log(e->value));
   }
-  p->index_narrow = narrow_groups;
-  p->index_wide = wide_groups;
-  p->index_groups = (uint32_t)groups;
+  p->index_narrow = n;
+  p->index_wide = w;
+  p->index_narrow_groups = (uint32_t)narrow_groups;
+  p->index_wide_groups = (uint32_t)wide_groups;
   p->index_window = p->window;
 }
 
@@ -358,7 +355,7 @@ int vqi_ngram_profile_form_get(vq_session* h, const vq_ngram_profile* p, uint32_
 int vqi_ngram_profile_add(vq_session* h, vq_ngram_profile* p, const uint32_t* key,
                           uint32_t weight) {
   (void)h;
-  if (p->index_narrow || p->index_wide) packed_index_free(p); /* the index would go stale */
+  if (p->index_narrow) packed_index_free(p); /* the index would go stale */
   void** slot = vqi_hash_slot_get_or_add(&p->table, key, key_bytes(p), NULL);
   if (!slot) return VQ_E_GENERIC;
   *slot = (void*)(uintptr_t)(uint32_t)(slot_count(*slot) + weight);
@@ -599,12 +596,24 @@ int vqi_ngram_profile_lookup_text(vq_session* h, const vq_ngram_profile* p,
     }
     return 0;
   }
-  if (p->index_narrow)
-    group_lookups(p->index_narrow, p->index_groups, text->keys, n, &vq_ngram_key::narrow,
-                  &vq_ngram_key::narrow_hash, found, log);
-  else
-    group_lookups(p->index_wide, p->index_groups, text->keys, n, &vq_ngram_key::wide,
-                  &vq_ngram_key::wide_hash, found, log);
+  const vq_ngram_narrow_group* narrow = p->index_narrow;
+  const vq_ngram_wide_group* wide = p->index_wide;
+  uint32_t narrow_groups = p->index_narrow_groups, wide_groups = p->index_wide_groups;
+  const vq_ngram_key* keys = text->keys;
+  /* Every group is asked for before the first is read, so that their
+  ** fetches overlap. */
+  for (uint32_t i = 0; i < n; i++) {
+    if (keys[i].narrow != VQ_NGRAM_NO_NARROW)
+      __builtin_prefetch(&narrow[group_of(keys[i].narrow_hash, narrow_groups)]);
+    else
+      __builtin_prefetch(&wide[group_of(keys[i].wide_hash, wide_groups)]);
+  }
+  for (uint32_t i = 0; i < n; i++) {
+    if (__builtin_expect(keys[i].narrow != VQ_NGRAM_NO_NARROW, 1))
+      group_lookup(narrow, narrow_groups, keys[i].narrow, keys[i].narrow_hash, &found[i], &log[i]);
+    else
+      group_lookup(wide, wide_groups, keys[i].wide, keys[i].wide_hash, &found[i], &log[i]);
+  }
   return 0;
 }
 

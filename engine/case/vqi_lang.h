@@ -38,6 +38,20 @@
 
 enum { VQ_NGRAM_FORM_COUNT = 0, VQ_NGRAM_FORM_LOG = 1 };
 
+/* One group of a profile's packed index (below): one cache line of keys
+** and their log-probabilities, filled in slot order. */
+#define VQ_NGRAM_NARROW_GROUP 5u
+#define VQ_NGRAM_WIDE_GROUP 4u
+typedef struct vq_ngram_narrow_group {
+  uint32_t keys[VQ_NGRAM_NARROW_GROUP];
+  uint32_t unused;
+  double values[VQ_NGRAM_NARROW_GROUP];
+} vq_ngram_narrow_group;
+typedef struct vq_ngram_wide_group {
+  uint64_t keys[VQ_NGRAM_WIDE_GROUP];
+  double values[VQ_NGRAM_WIDE_GROUP];
+} vq_ngram_wide_group;
+
 /* One profile. Entry values: in count form the 32-bit count in the value
 ** slot, in log form the double's bits. */
 typedef struct vq_ngram_profile {
@@ -50,14 +64,13 @@ typedef struct vq_ngram_profile {
   /* Made by the conversion to log form when every n-gram fits (window of
   ** at most 3, code points below 2^21): an open-addressed copy of the
   ** table, each n-gram packed into one key beside its log-probability,
-  ** that lookups probe instead of the table. The keys are narrow (10 bits
-  ** a code point, 32-bit keys) when every code point of the window's
-  ** entries is below 1024, wide (21 bits, 64-bit keys) otherwise; exactly
-  ** one of the two is made (tmngram.cc). Freed by clear and free; none
-  ** otherwise. */
-  struct vq_ngram_narrow_group* index_narrow;
-  struct vq_ngram_wide_group* index_wide;
-  uint32_t index_groups; /* groups of one cache line */
+  ** that lookups probe instead of the table; the n-grams whose code points
+  ** are all below 1024 in one part (32-bit keys), the others in the other
+  ** (64-bit keys; tmngram.cc). Freed by clear and free; none otherwise. */
+  vq_ngram_narrow_group* index_narrow;
+  vq_ngram_wide_group* index_wide;
+  uint32_t index_narrow_groups; /* groups of one cache line */
+  uint32_t index_wide_groups;
   uint32_t index_window; /* window the keys were packed for */
 } vq_ngram_profile;
 
