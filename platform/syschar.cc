@@ -603,6 +603,13 @@ extern "C" size_t np_uchar_bufcopy(char* buffer, const char* text, size_t size) 
     buffer[0] = '\0';
     return 0;
   }
+  /* A text that fits is copied whole: no character of it can be split. */
+  size_t length = strnlen(text, size);
+  if (length < size) {
+    memmove(buffer, text, length);
+    buffer[length] = '\0';
+    return length;
+  }
   return utf8_bounded_copy(buffer, text, (size_t)-1, size);
 }
 
@@ -819,6 +826,29 @@ int change_case(CaseOp op, const char* lang, const char* text, char* out, size_t
     return -1;
   }
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  const char* locale = casing_locale(lang);
+  /* A cased character takes at most three times the bytes of its source;
+  ** short texts are cased on the stack. ASCII and Latin-1 texts (valid by
+  ** their make) are cased by table under the plain rules. */
+  char local[4096];
+  int32_t n = -1;
+  if (op != CASE_TITLE && locale[0] == '\0' && len <= sizeof local) {
+    if (ascii_run(s, len) == len) {
+      np_uchar_ascii_case(local, text, len, op == CASE_UPPER);
+      n = (int32_t)len;
+    } else {
+      n = latin1_case(op, s, len, local, sizeof local);
+    }
+  }
+  if (n >= 0) {
+    if ((size_t)n < size) {
+      memcpy(out, local, (size_t)n);
+      out[n] = '\0';
+    } else {
+      utf8_bounded_copy(out, local, (size_t)n, size);
+    }
+    return 0;
+  }
   std::string clean;
   int replaced = 0;
   if (utf8_valid_run(s, len) != len) {
@@ -826,36 +856,24 @@ int change_case(CaseOp op, const char* lang, const char* text, char* out, size_t
     size_t pos = 0;
     while (pos < len) {
       uint32_t cp;
-      int n = utf8_decode(s + pos, &cp);
-      if (n > 0) {
-        clean.append(text + pos, (size_t)n);
-        pos += (size_t)n;
+      int step = utf8_decode(s + pos, &cp);
+      if (step > 0) {
+        clean.append(text + pos, (size_t)step);
+        pos += (size_t)step;
       } else {
         clean.push_back('?');
-        pos += (size_t)(n < 0 ? -n : 1);
+        pos += (size_t)(step < 0 ? -step : 1);
         replaced = 1;
       }
     }
     text = clean.data();
     len = clean.size();
   }
-  const char* locale = casing_locale(lang);
-  /* A cased character takes at most three times the bytes of its source;
-  ** short texts are cased on the stack. */
-  char local[4096];
   std::vector<char> heap;
   char* dest = local;
   int32_t cap = (int32_t)sizeof local;
   bool overflow = false;
-  int32_t n;
-  bool plain = op != CASE_TITLE && locale[0] == '\0' && len <= sizeof local;
-  if (plain && ascii_run(s, len) == len) {
-    np_uchar_ascii_case(local, text, len, op == CASE_UPPER);
-    n = (int32_t)len;
-  } else if (!plain || (n = latin1_case(op, reinterpret_cast<const unsigned char*>(text), len,
-                                        local, sizeof local)) < 0) {
-    n = case_run(op, locale, text, (int32_t)len, dest, cap, &overflow);
-  }
+  n = case_run(op, locale, text, (int32_t)len, dest, cap, &overflow);
   while (n < 0 && overflow) {
     heap.resize(heap.empty() ? len * 3 + 16 : heap.size() * 2);
     dest = heap.data();
