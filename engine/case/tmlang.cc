@@ -87,6 +87,26 @@ int vqi_language_guess_preprocess(vq_session* h, vq_defn* defn, const char* text
   return 0;
 }
 
+/* The sum of the text's n-grams' counts times their log-probabilities (a
+** missing n-gram counts the unseen value), in the order of the collection;
+** the values are chosen without a branch. Kept out of line, so that the
+** sum stays in a register rather than in the caller's frame. */
+__attribute__((noinline)) static double ngram_sum(const vq_ngram_text* t, const uint32_t* found, const double* values,
+                        double unseen) {
+  double sum = 0.0;
+  uint64_t unseen_bits;
+  memcpy(&unseen_bits, &unseen, sizeof unseen_bits);
+  for (uint32_t i = 0; i < t->count; i++) {
+    uint64_t bits, known = 0u - (uint64_t)(found[i] != 0);
+    memcpy(&bits, &values[i], sizeof bits);
+    bits = (bits & known) | (unseen_bits & ~known);
+    double v;
+    memcpy(&v, &bits, sizeof v);
+    sum += (double)t->frequency[i] * v;
+  }
+  return sum;
+}
+
 /* See vqi_lang.h. */
 int vqi_language_guess_ngram_score(vq_session* h, vq_defn* defn, vq_language_guess_context* area,
                                    const char* cased, double* score,
@@ -138,21 +158,18 @@ int vqi_language_guess_ngram_score(vq_session* h, vq_defn* defn, vq_language_gue
         return rc;
     }
   }
-  double sum = 0.0;
-  for (uint32_t i = 0; i < t->count; i++) {
-    sum += (double)t->frequency[i] * (found[i] ? values[i] : unseen);
-    if (info) {
-      const uint32_t* key = &t->codepoints[t->start[i]];
-      vq_lang_input_ngram* g = &info->ngrams[info->ngram_count];
-      uint32_t n = t->window;
-      g->codepoints = (uint32_t*)malloc((n ? n : 1) * sizeof(uint32_t));
-      if (!g->codepoints) return VQ_E_MEMORY;
-      memcpy(g->codepoints, key, n * sizeof(uint32_t));
-      vqi_utf8_from_codepoints_n(key, (int32_t)n, g->text, sizeof g->text);
-      g->length = n;
-      g->frequency = t->frequency[i];
-      info->ngram_count++;
-    }
+  double sum = ngram_sum(t, found, values, unseen);
+  for (uint32_t i = 0; info && i < t->count; i++) {
+    const uint32_t* key = &t->codepoints[t->start[i]];
+    vq_lang_input_ngram* g = &info->ngrams[info->ngram_count];
+    uint32_t n = t->window;
+    g->codepoints = (uint32_t*)malloc((n ? n : 1) * sizeof(uint32_t));
+    if (!g->codepoints) return VQ_E_MEMORY;
+    memcpy(g->codepoints, key, n * sizeof(uint32_t));
+    vqi_utf8_from_codepoints_n(key, (int32_t)n, g->text, sizeof g->text);
+    g->length = n;
+    g->frequency = t->frequency[i];
+    info->ngram_count++;
   }
   if (t->total == 0) return 0;
   double total = (double)t->total;

@@ -183,6 +183,7 @@ static inline void group_lookup(const Group* groups, uint32_t count, Key key, ui
   const Group* at = &groups[g];
   uint32_t hit = group_hits(at, key);
   if (__builtin_expect(!hit && group_full(at), 0)) {
+    *log = 0.0;
     *found = (uint32_t)group_find_from(groups, count, g, key, log);
     return;
   }
@@ -586,10 +587,12 @@ int vqi_ngram_profile_lookup_text(vq_session* h, const vq_ngram_profile* p,
   if (text->window != p->window) {
     /* n-grams of another length are never the profile's */
     memset(found, 0, n * sizeof *found);
+    memset(log, 0, n * sizeof *log);
     return 0;
   }
   if (!packed_index_usable(p)) {
     for (uint32_t i = 0; i < n; i++) {
+      log[i] = 0.0;
       int rc = vqi_ngram_profile_lookup(h, p, &text->codepoints[text->start[i]], &found[i], NULL,
                                         &log[i]);
       if (rc < 0) return rc;

@@ -135,9 +135,9 @@ int vqi_ngram_text_collect(vq_session* h, const char* text, uint32_t options, ui
                            vq_ngram_text* out);
 /* The lookups of every n-gram of a collected text in a profile in log form
 ** at once: found[i] 0 or 1 with log[i], as vqi_ngram_profile_lookup gives
-** them (log[i] of an n-gram not found means nothing; none is found when
-** the text was collected for another window). -1 for a profile in count
-** form. */
+** them (none is found when the text was collected for another window).
+** log[i] is written for every n-gram, with a value of no meaning for one
+** not found. -1 for a profile in count form. */
 int vqi_ngram_profile_lookup_text(vq_session* h, const vq_ngram_profile* p,
                                   const vq_ngram_text* text, uint32_t* found, double* log);
 /* *found 0 (value untouched) or 1 with the count (count form, *count) or
