@@ -93,6 +93,18 @@ F symbol(void* lib, const char* name) {
 
 }  // namespace
 
+std::string command_output(const std::string& command, bool* ok) {
+  std::string text;
+  *ok = false;
+  if (FILE* out = popen(command.c_str(), "r")) {
+    char chunk[8192];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, out)) > 0) text.append(chunk, n);
+    *ok = pclose(out) == 0;
+  }
+  return text;
+}
+
 std::string fake_dir(const std::string& variant) {
   return std::string(VQ_FAKE_ENGINE_ROOT) + "/" + variant;
 }

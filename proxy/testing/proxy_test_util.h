@@ -16,6 +16,10 @@
 #include "fake_engine_names.h"
 #include "proxy_context.h"
 
+/* What a shell command prints on its standard output; *ok tells whether
+** it ran and ended with status 0. */
+std::string command_output(const std::string& command, bool* ok);
+
 /* The folder of a fake engine variant ("v98", "no_close", ...). */
 std::string fake_dir(const std::string& variant);
 
