@@ -16,7 +16,9 @@
 ** a value.
 **
 ** Nothing is allocated on a forwarded call. Resolution happens before the
-** lock, so a missing function never touches it. Tested by
+** lock, so a missing function never touches it. The step is inlined into
+** each forwarder, so a call into versions 1 to 9 is a few loads and a tail
+** call. Tested by
 ** proxy_forward_test.cc.
 */
 #ifndef PROXY_FORWARD_H
@@ -64,48 +66,65 @@ inline T proxy_pass(T value) {
 ** engine does not export name. */
 inline void* proxy_entry(vq_proxy_context* c, int entry, const char* name) {
   void* fn = c->entries[entry];
-  if (fn == nullptr) {
+  if (fn == nullptr) [[unlikely]] {
     fn = proxy_symbol(c->library, name);
     if (fn != nullptr) c->entries[entry] = fn;
   }
   return fn;
 }
 
-/* Calls fn under the family lock of a version-0 context. */
+/* Calls call under the family lock of a version-0 context. */
 template <typename R, proxy_result Kind, typename Call>
 inline R proxy_locked(vq_proxy_context* c, Call call) {
-  const bool serialised = c->version_index == 0;
-  if (serialised && proxy_sys.mutex_lock(c->call_mutex) != 0) {
-    return proxy_answer<R, Kind>(VQ_PROXY_E_LOAD);
-  }
+  if (proxy_sys.mutex_lock(c->call_mutex) != 0) return proxy_answer<R, Kind>(VQ_PROXY_E_LOAD);
   if constexpr (std::is_void_v<R>) {
     call();
-    if (serialised) proxy_sys.mutex_unlock(c->call_mutex);
+    proxy_sys.mutex_unlock(c->call_mutex);
   } else {
     R result = call();
-    if (serialised) proxy_sys.mutex_unlock(c->call_mutex);
+    proxy_sys.mutex_unlock(c->call_mutex);
     return result;
   }
 }
 
+/* The whole step: a null handle, an empty entry, the lock. Out of line,
+** so that the common call below stays a few loads and a jump. */
 template <typename Fn, proxy_result Kind, typename... A>
-inline typename proxy_fn_traits<Fn>::result proxy_forward(vq_proxy* handle, int entry,
-                                                          const char* name, A... args) {
+[[gnu::noinline]] typename proxy_fn_traits<Fn>::result proxy_forward_slow(vq_proxy* handle,
+                                                                          int entry,
+                                                                          const char* name,
+                                                                          A... args) {
   using R = typename proxy_fn_traits<Fn>::result;
   if (handle == nullptr) return proxy_answer<R, Kind>(VQ_PROXY_E_NULL);
   vq_proxy_context* c = handle->context;
   void* fn = proxy_entry(c, entry, name);
   if (fn == nullptr) return proxy_answer<R, Kind>(VQ_PROXY_E_MISSING);
+  if (c->version_index != 0) return reinterpret_cast<Fn>(fn)(handle->session, proxy_pass(args)...);
   return proxy_locked<R, Kind>(c, [&]() -> R {
     return reinterpret_cast<Fn>(fn)(handle->session, proxy_pass(args)...);
   });
+}
+
+/* A call through a filled entry into versions 1 to 9 is a tail call into
+** the engine; everything else takes the whole step. */
+template <typename Fn, proxy_result Kind, typename... A>
+[[gnu::always_inline]] inline typename proxy_fn_traits<Fn>::result proxy_forward(
+    vq_proxy* handle, int entry, const char* name, A... args) {
+  if (handle != nullptr) [[likely]] {
+    vq_proxy_context* c = handle->context;
+    void* fn = c->entries[entry];
+    if (fn != nullptr && c->version_index != 0) [[likely]] {
+      return reinterpret_cast<Fn>(fn)(handle->session, proxy_pass(args)...);
+    }
+  }
+  return proxy_forward_slow<Fn, Kind>(handle, entry, name, args...);
 }
 
 /* A function that takes no session in the version-0 engine: the entry of
 ** the context's form (entry for versions 1 to 9, entry_v0 for 0) is read,
 ** and filling it empties the other. */
 template <typename Fn, proxy_result Kind, typename... A>
-inline typename proxy_fn_traits<Fn>::result proxy_forward_versioned(vq_proxy* handle, int entry,
+[[gnu::always_inline]] inline typename proxy_fn_traits<Fn>::result proxy_forward_versioned(vq_proxy* handle, int entry,
                                                                     int entry_v0,
                                                                     const char* name,
                                                                     A... args) {
@@ -121,12 +140,8 @@ inline typename proxy_fn_traits<Fn>::result proxy_forward_versioned(vq_proxy* ha
     c->entries[v0 ? entry_v0 : entry] = fn;
     c->entries[v0 ? entry : entry_v0] = nullptr;
   }
-  if (v0) {
-    return proxy_locked<R, Kind>(c, [&]() -> R { return reinterpret_cast<Fn0>(fn)(proxy_pass(args)...); });
-  }
-  return proxy_locked<R, Kind>(c, [&]() -> R {
-    return reinterpret_cast<Fn>(fn)(handle->session, proxy_pass(args)...);
-  });
+  if (!v0) return reinterpret_cast<Fn>(fn)(handle->session, proxy_pass(args)...);
+  return proxy_locked<R, Kind>(c, [&]() -> R { return reinterpret_cast<Fn0>(fn)(proxy_pass(args)...); });
 }
 
 #endif /* PROXY_FORWARD_H */
