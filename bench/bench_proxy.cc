@@ -202,27 +202,30 @@ struct Words {
   }
 };
 
-void BM_ChopDirect(benchmark::State& state) {
-  Direct& d = setup().direct;
+// Chops the values in turn with chop(value, words, &count).
+template <typename Chop>
+void chop_values(benchmark::State& state, Chop chop) {
   Words w;
   size_t i = 0;
   for (auto _ : state) {
     int32_t n = 64;
-    benchmark::DoNotOptimize(d.chop_string(d.session, d.chopper, kValues[i++ & 3], w.out.data(), &n));
+    benchmark::DoNotOptimize(chop(kValues[i++ & 3], w.out.data(), &n));
   }
   state.SetItemsProcessed(state.iterations());
 }
 
+void BM_ChopDirect(benchmark::State& state) {
+  Direct& d = setup().direct;
+  chop_values(state, [&](const char* v, char** out, int32_t* n) {
+    return d.chop_string(d.session, d.chopper, v, out, n);
+  });
+}
+
 void BM_ChopProxy(benchmark::State& state) {
   Setup& s = setup();
-  Words w;
-  size_t i = 0;
-  for (auto _ : state) {
-    int32_t n = 64;
-    benchmark::DoNotOptimize(
-        proxy__vq_chop_string(s.engine, s.chopper, kValues[i++ & 3], w.out.data(), &n));
-  }
-  state.SetItemsProcessed(state.iterations());
+  chop_values(state, [&](const char* v, char** out, int32_t* n) {
+    return proxy__vq_chop_string(s.engine, s.chopper, v, out, n);
+  });
 }
 
 // Every call finds its entry empty and looks the function up by name.
