@@ -179,8 +179,19 @@ extern "C" int np_dso_mklname(const char* file, char* out, size_t size) {
   return 0;
 }
 
+extern "C" int np_dso_mkfname(const char* name, char* out, size_t size) {
+  if (out != nullptr && size > 0) out[0] = '\0';
+  if (name == nullptr || out == nullptr || size == 0) return -1;
+  size_t n = strlen(name);
+  if (n == 0 || strchr(name, '/') != nullptr || n + 7 > size) return -1;
+  memcpy(out, "lib", 3);
+  memcpy(out + 3, name, n);
+  memcpy(out + 3 + n, ".so", 4);
+  return 0;
+}
+
 extern "C" int np_dso_load(const char* path, int mode, np_dso** out) {
-  (void)mode; /* a scan and a use load alike */
+  (void)mode; /* a scan, a use and the proxy's load alike */
   if (out != nullptr) *out = nullptr;
   if (path == nullptr || out == nullptr) {
     t_dso_error = "no library path";

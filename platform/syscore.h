@@ -36,8 +36,13 @@ typedef struct np_dso np_dso;
 ** name ("wpnfoo.so", "libwpnfoo.so.1", "lib.so") or a name that does not
 ** fit out (out is then emptied). */
 int np_dso_mklname(const char* file, char* out, size_t size);
-/* Loads the library at path. mode is 0 (to use it) or 4 (a registry's
-** scan); both resolve every symbol at once and keep the library's symbols
+/* The file name of a library name, the reverse of np_dso_mklname: "lib",
+** the name and ".so" ("tamsl98" gives "libtamsl98.so"). 0 with the file
+** name in out; -1 for a null or empty name, a name holding a '/', or a
+** file name that does not fit out (out is then emptied). */
+int np_dso_mkfname(const char* name, char* out, size_t size);
+/* Loads the library at path. mode is 0 (to use it), 4 (a registry's
+** scan) or 7 (the engine proxy's load); all resolve every symbol at once and keep the library's symbols
 ** to itself, so a library with an unresolved symbol is refused here rather
 ** than ending the host inside a call. 0 with the handle in *out; -1 with
 ** the loader's text kept for np_dso_error. */

@@ -166,6 +166,20 @@ extern "C" int np_fio_pparse(const char* path, char* dir, char* file) {
   return NP_FIO_OK;
 }
 
+extern "C" int np_fio_pcat(const char* dir, const char* file, char* out, size_t size) {
+  if (out != nullptr && size > 0) out[0] = '\0';
+  if (dir == nullptr || file == nullptr || out == nullptr || size == 0) return NP_FIO_BADARG;
+  if (dir[0] == '\0') dir = ".";
+  size_t dir_len = strlen(dir);
+  size_t file_len = strlen(file);
+  int slash = dir[dir_len - 1] == '/' ? 0 : 1;
+  if (dir_len + slash + file_len + 1 > size) return NP_FIO_BADNAME;
+  memcpy(out, dir, dir_len);
+  if (slash) out[dir_len] = '/';
+  memcpy(out + dir_len + slash, file, file_len + 1);
+  return NP_FIO_OK;
+}
+
 /* 0 when path names an existing file or directory, with its size, modification
 ** time (seconds since 1970) and kind in *st when st is given. NP_FIO_BADARG
 ** for a null or empty path; NP_FIO_NOTFOUND (or NP_FIO_NOPATH when a

@@ -68,6 +68,15 @@ int np_fio_path_type(const char* path);
 ** emptied, when either part does not fit. */
 int np_fio_pparse(const char* path, char* dir, char* file);
 
+/* Joins a directory and a file name into out (size bytes) with one '/'
+** between them: ("/a/b", "c.so") and ("/a/b/", "c.so") give "/a/b/c.so",
+** ("/", "c.so") "/c.so". An empty directory is the working directory, so
+** ("", "c.so") gives "./c.so": the joined path always holds a '/', and a
+** loader never searches its library path for it. NP_FIO_BADARG for a null
+** argument or size 0; NP_FIO_BADNAME, out emptied, when the path does not
+** fit. */
+int np_fio_pcat(const char* dir, const char* file, char* out, size_t size);
+
 /* ---- file status ------------------------------------------------------ */
 
 typedef struct np_fio_statbuf {

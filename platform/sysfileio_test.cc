@@ -578,3 +578,25 @@ TEST(FioPath, SplitsDirectoryAndFileName) {
   EXPECT_EQ(strlen(file), fits.size());
   EXPECT_EQ(np_fio_pparse(nullptr, dir, file), NP_FIO_BADARG);
 }
+
+TEST(FioPath, JoinsADirectoryAndAFileName) {
+  const struct {
+    const char* dir;
+    const char* file;
+    const char* path;
+  } cases[] = {
+      {"/a/b", "c.so", "/a/b/c.so"}, {"/a/b/", "c.so", "/a/b/c.so"}, {"/", "c.so", "/c.so"},
+      {"", "c.so", "./c.so"},        {"rel", "c.so", "rel/c.so"},    {"a", "", "a/"},
+  };
+  for (const auto& c : cases) {
+    char out[64] = "stale";
+    EXPECT_EQ(np_fio_pcat(c.dir, c.file, out, sizeof out), NP_FIO_OK) << c.dir;
+    EXPECT_STREQ(out, c.path) << c.dir;
+  }
+  char exact[sizeof "/a/c.so"];
+  EXPECT_EQ(np_fio_pcat("/a", "c.so", exact, sizeof exact), NP_FIO_OK);
+  EXPECT_EQ(np_fio_pcat("/ab", "c.so", exact, sizeof exact), NP_FIO_BADNAME);
+  EXPECT_STREQ(exact, "");
+  EXPECT_EQ(np_fio_pcat(nullptr, "c.so", exact, sizeof exact), NP_FIO_BADARG);
+  EXPECT_EQ(np_fio_pcat("/a", nullptr, exact, sizeof exact), NP_FIO_BADARG);
+}
