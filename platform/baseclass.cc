@@ -18,103 +18,65 @@
 #include <time.h>
 
 #include <atomic>
+#include <charconv>
 #include <mutex>
 
+#include "cfgfile.h"
 #include "cnumber.h"
 #include "logcore.h"
+#include "msgcat.h"
 #include "syschar.h"
 
 /* ======================================================================
 ** VqbString
 */
 
-VqbString& VqbString::assign(const char* text) {
-  if (text == nullptr) return setNull(), *this;
-  text_.assign(text);
-  null_ = false;
-  return *this;
-}
-
-VqbString& VqbString::assign(const char* text, size_t length) {
-  if (text == nullptr) return setNull(), *this;
-  text_.assign(text, length);
-  null_ = false;
-  return *this;
-}
-
-VqbString& VqbString::assignInt(int64_t value) {
-  text_ = std::to_string(value);
-  null_ = false;
-  return *this;
-}
-
-VqbString& VqbString::format(const char* format, ...) {
-  null_ = false;
-  text_.clear();
-  if (format == nullptr) return *this;
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int n = vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  if (n > 0) {
-    text_.resize((size_t)n + 1);
-    vsnprintf(&text_[0], (size_t)n + 1, format, again);
-    text_.resize((size_t)n);
-  }
-  va_end(again);
-  return *this;
-}
-
-VqbString& VqbString::append(const char* text) {
-  if (text == nullptr) return *this;
-  text_.append(text);
-  null_ = false;
-  return *this;
-}
-
-int VqbString::compare(const VqbString& other, bool exact) const {
-  if (null_ || other.null_) return null_ && other.null_ ? 0 : (null_ ? -1 : 1);
-  if (exact) {
-    /* Byte order over the whole length: texts may hold NUL bytes. */
-    int c = text_.compare(other.text_);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-  }
-  return np_uchar_icomp(text_.c_str(), other.text_.c_str());
-}
+int vqbStringFoldCompare(const char* a, const char* b) { return np_uchar_icomp(a, b); }
 
 namespace {
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+/* Unicode folding for every text compared in a program or library that
+** holds this file. */
+[[maybe_unused]] const bool k_fold_installed = (VqbString::foldCompare = vqbStringFoldCompare, true);
 }  // namespace
 
-VqbString& VqbString::trim() {
-  size_t b = 0, e = text_.size();
-  while (b < e && is_blank(text_[b])) b++;
-  while (e > b && is_blank(text_[e - 1])) e--;
-  text_ = text_.substr(b, e - b);
-  return *this;
+size_t VqbString::charLength() const { return np_uchar_length(text_.c_str()); }
+
+size_t VqbString::charOffset(size_t index) const {
+  /* Steps as np_uchar_length counts: a lead byte and its continuation
+  ** bytes are one character, a stray byte is one. */
+  size_t at = 0, n = text_.size();
+  for (size_t i = 0; i < index && at < n; i++) {
+    unsigned char c = (unsigned char)text_[at];
+    size_t len = c < 0x80 ? 1 : (c >= 0xc2 && c < 0xe0) ? 2 : (c >= 0xe0 && c < 0xf0) ? 3
+                 : (c >= 0xf0 && c < 0xf5) ? 4 : 1;
+    size_t k = 1;
+    while (k < len && at + k < n && ((unsigned char)text_[at + k] & 0xc0) == 0x80) k++;
+    at += k < len ? 1 : len;
+  }
+  return at;
 }
 
-int VqbString::asInt() const {
-  const char* p = text_.c_str();
-  while (is_blank(*p)) p++;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  int64_t v = 0;
-  for (; *p >= '0' && *p <= '9'; p++) {
-    v = v * 10 + (*p - '0');
-    if (v > (int64_t)INT_MAX + 1) v = (int64_t)INT_MAX + 1;
-  }
-  if (negative) v = -v;
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return (int)v;
-}
+double VqbString::asDouble() const { return np_atof_c(text_.c_str()); }
 
 /* ======================================================================
-** VqbDatavar
+** VqbDatavar and VqbReal
 */
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+/* The shortest text that reads back to the same double, whatever the
+** process locale. */
+std::string real_text(double value) {
+  char buffer[64];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, r.ptr);
+}
+
+}  // namespace
+
+VqbString VqbReal::asString() const { return VqbString(real_text(value_)); }
 
 VqbDatavar VqbDatavar::owning(const char* text) {
   VqbDatavar v;
@@ -122,35 +84,93 @@ VqbDatavar VqbDatavar::owning(const char* text) {
   return v;
 }
 
-VqbDatavar::VqbDatavar(const VqbDatavar& other) : text_(other.text_), owned_(), owning_(other.owning_) {
-  if (owning_ && other.text_ != nullptr) {
-    owned_ = other.owned_;
-    text_ = owned_.c_str();
-  }
+VqbDatavar::VqbDatavar(const VqbDatavar& other)
+    : text_(nullptr), type_(other.type_), int_(other.int_), real_(other.real_) {
+  if (other.text_ != nullptr) own(other.text_ == other.owned_.c_str() ? other.owned_ : std::string(other.text_));
 }
 
 VqbDatavar& VqbDatavar::operator=(const VqbDatavar& other) {
   if (this == &other) return *this;
-  owning_ = other.owning_;
-  if (owning_ && other.text_ != nullptr) {
-    owned_ = other.owned_;
-    text_ = owned_.c_str();
-  } else {
+  type_ = other.type_, int_ = other.int_, real_ = other.real_;
+  if (other.text_ == nullptr) {
     owned_.clear();
-    text_ = other.text_;
+    text_ = nullptr;
+    borrowed_ = false;
+  } else {
+    own(other.borrowed_ ? std::string(other.text_) : other.owned_);
   }
   return *this;
 }
 
 void VqbDatavar::assign(const char* text) {
-  owning_ = true;
-  if (text == nullptr) {
-    owned_.clear();
-    text_ = nullptr;
-    return;
+  type_ = VQB_TYPE_TEXT, int_ = 0, real_ = 0.0;
+  if (text == nullptr) return setNull(VQB_TYPE_TEXT);
+  own(text);
+}
+
+void VqbDatavar::setBool(bool value) {
+  type_ = VQB_TYPE_BOOL, int_ = value, real_ = 0.0;
+  own(value ? "true" : "false");
+}
+
+void VqbDatavar::setInt(int64_t value) {
+  type_ = VQB_TYPE_INT, int_ = value, real_ = 0.0;
+  own(std::to_string(value));
+}
+
+void VqbDatavar::setReal(double value) {
+  type_ = VQB_TYPE_REAL, int_ = 0, real_ = value;
+  own(real_text(value));
+}
+
+void VqbDatavar::setDate(double days) {
+  type_ = VQB_TYPE_DATE, int_ = 0, real_ = days;
+  own(VqbDate(days).asString().str());
+}
+
+void VqbDatavar::setNull(int type) {
+  type_ = type, int_ = 0, real_ = 0.0;
+  owned_.clear();
+  text_ = nullptr;
+  borrowed_ = false;
+}
+
+int64_t VqbDatavar::toInt64() const {
+  if (text_ == nullptr) return 0;
+  switch (type_) {
+    case VQB_TYPE_BOOL:
+    case VQB_TYPE_INT: return int_;
+    case VQB_TYPE_REAL:
+    case VQB_TYPE_DATE:
+      if (!(real_ > -9.2e18 && real_ < 9.2e18)) return 0;
+      return (int64_t)real_;
+    default: {
+      int64_t v = 0;
+      double r = 0.0;
+      if (asInt64(&v)) return v;
+      if (asReal(&r) && r > -9.2e18 && r < 9.2e18) return (int64_t)r;
+      return 0;
+    }
   }
-  owned_.assign(text);
-  text_ = owned_.c_str();
+}
+
+int VqbDatavar::toInt() const {
+  int64_t v = toInt64();
+  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+}
+
+double VqbDatavar::toReal() const {
+  if (text_ == nullptr) return 0.0;
+  switch (type_) {
+    case VQB_TYPE_BOOL:
+    case VQB_TYPE_INT: return (double)int_;
+    case VQB_TYPE_REAL:
+    case VQB_TYPE_DATE: return real_;
+    default: {
+      double r = 0.0;
+      return asReal(&r) ? r : 0.0;
+    }
+  }
 }
 
 bool VqbDatavar::asBool(bool* out) const {
@@ -202,19 +222,6 @@ bool VqbDatavar::asReal(double* out) const {
 
 namespace {
 
-/* The civil date of a day count from 1970-01-01. */
-void civil_from_days(int64_t z, int* y, int* m, int* d) {
-  z += 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  int64_t doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  *d = (int)(doy - (153 * mp + 2) / 5 + 1);
-  *m = (int)(mp < 10 ? mp + 3 : mp - 9);
-  *y = (int)(yoe + era * 400 + (*m <= 2));
-}
-
 int days_in_month(int y, int m) {
   static const int k_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -226,35 +233,43 @@ constexpr int64_t k_date_origin = -25569;
 
 }  // namespace
 
+/* Milliseconds of a day, and the day of 1970-01-01 in the real form. */
+constexpr int64_t k_day_ms = 86400000;
+constexpr double k_unix_day = 25569.0;
+
 VqbDate::VqbDate() {
   struct timespec now;
-  struct tm local;
   clock_gettime(CLOCK_REALTIME, &now);
-  localtime_r(&now.tv_sec, &local);
+  setInstant((int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000);
+}
+
+void VqbDate::setInstant(int64_t ms) {
+  instant_ = ms;
+  int64_t secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+  time_t t = (time_t)secs;
+  struct tm local;
+  localtime_r(&t, &local);
   year_ = local.tm_year + 1900;
   month_ = local.tm_mon + 1;
   day_ = local.tm_mday;
   hour_ = local.tm_hour;
   minute_ = local.tm_min;
   second_ = local.tm_sec;
-  msec_ = (int)(now.tv_nsec / 1000000);
+  msec_ = (int)(ms - secs * 1000);
 }
 
 bool VqbDate::assign(double days) {
   /* Year 1 begins 693593 days before the origin, year 10000 2958466 after. */
   if (!std::isfinite(days) || days < -693593.0 || days >= 2958466.0) return false;
   double whole = floor(days);
-  int64_t ms = llround((days - whole) * 86400000.0);
-  int64_t day = (int64_t)whole;
-  if (ms >= 86400000) ms -= 86400000, day++;
-  int y, m, d;
-  civil_from_days(day + k_date_origin, &y, &m, &d);
-  if (y < 1 || y > 9999) return false;
-  year_ = y, month_ = m, day_ = d;
-  hour_ = (int)(ms / 3600000);
-  minute_ = (int)(ms / 60000 % 60);
-  second_ = (int)(ms / 1000 % 60);
-  msec_ = (int)(ms % 1000);
+  int64_t ms = llround((days - whole) * (double)k_day_ms);
+  int64_t instant = ((int64_t)whole + k_date_origin) * k_day_ms + ms;
+  int64_t secs = instant >= 0 ? instant / 1000 : -((-instant + 999) / 1000);
+  time_t t = (time_t)secs;
+  struct tm local;
+  if (localtime_r(&t, &local) == nullptr || local.tm_year + 1900 < 1 || local.tm_year + 1900 > 9999)
+    return false;
+  setInstant(instant);
   return true;
 }
 
@@ -277,13 +292,28 @@ bool VqbDate::assign(const char* stamp) {
   int ms = n == 23 ? num(20, 3) : 0;
   if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > days_in_month(y, mo) || h > 23 || mi > 59 || s > 59)
     return false;
-  year_ = y, month_ = mo, day_ = d, hour_ = h, minute_ = mi, second_ = s, msec_ = ms;
+  struct tm local = {};
+  local.tm_year = y - 1900, local.tm_mon = mo - 1, local.tm_mday = d;
+  local.tm_hour = h, local.tm_min = mi, local.tm_sec = s, local.tm_isdst = -1;
+  time_t t = mktime(&local);
+  setInstant((int64_t)t * 1000 + ms);
   return true;
 }
 
-VqbString VqbDate::asString() const {
+double VqbDate::asDouble() const { return (double)instant_ / (double)k_day_ms + k_unix_day; }
+
+VqbString VqbDate::asString(bool utc) const {
   VqbString out;
-  out.format("%04d-%02d-%02d %02d:%02d:%02d", year_, month_, day_, hour_, minute_, second_);
+  if (!utc) {
+    out.format("%04d-%02d-%02d %02d:%02d:%02d", year_, month_, day_, hour_, minute_, second_);
+    return out;
+  }
+  int64_t secs = instant_ >= 0 ? instant_ / 1000 : -((-instant_ + 999) / 1000);
+  time_t t = (time_t)secs;
+  struct tm u;
+  gmtime_r(&t, &u);
+  out.format("%04d-%02d-%02d %02d:%02d:%02d", u.tm_year + 1900, u.tm_mon + 1, u.tm_mday, u.tm_hour,
+             u.tm_min, u.tm_sec);
   return out;
 }
 
@@ -478,3 +508,56 @@ void vqbAssertFailure(const char* text, const char* source, int line) {
 }
 
 uint64_t vqbAssertCount() { return g_assert_count.load(); }
+
+/* ======================================================================
+** Options and messages
+*/
+
+vqb_cfg* vqbGetConfigOptions(const char* name) {
+  (void)name; /* one table for every name */
+  static std::once_flag once;
+  std::call_once(once, [] {
+    char err[1024];
+    if (vqb_cfg_read_environment(vqbGetConfigOptions(), err, sizeof err) != 0)
+      vq_log_write(vq_log_get_logger("VQ.Base"), 4, __FILE__, __LINE__,
+                   "The configuration file named by VQ_CONFIG_FILE was not read: %s", err);
+  });
+  return vqbGetConfigOptions();
+}
+
+bool vqbIsMessageFragment(const char* component, int number) {
+  if (component == nullptr) return false;
+  if (strcmp(component, VQB_FRAGMENT_COMPONENT) == 0) return true;
+  /* The executor's fragments, which its messages embed. */
+  return strcmp(component, "Monitor Exec") == 0 && (number == 471 || number == 493 || number == 494);
+}
+
+VqbString vqb_format_message(const char* component, int number, const char* source, int line,
+                             const char* fallback, ...) {
+  if (component == nullptr) component = "";
+  std::string text;
+  /* msgcat cuts a text that does not fit at a whole UTF-8 character, at
+  ** most 3 bytes short of the end: a text that close may have been cut. */
+  for (size_t size = 1024;; size *= 4) {
+    text.assign(size, '\0');
+    va_list args;
+    va_start(args, fallback);
+    int n = msgcat_get_loc_vmessage(source, (unsigned)(line < 0 ? 0 : line), "EN", component, number,
+                                    &text[0], size, args);
+    va_end(args);
+    if (n < 0) {
+      VqbString out;
+      out.format("%s %d", component, number);
+      if (fallback != nullptr && *fallback) out.append(": ").append(fallback);
+      return out;
+    }
+    if ((size_t)n + 4 < size || size >= (1u << 20)) {
+      text.resize((size_t)n);
+      break;
+    }
+  }
+  if (vqbIsMessageFragment(component, number)) return VqbString(text);
+  VqbString out;
+  out.format("%s %d: %s", component, number, text.c_str());
+  return out;
+}

@@ -12,18 +12,44 @@
 #ifndef PLATFORM_BASECLASS_H
 #define PLATFORM_BASECLASS_H
 
+#include <limits.h>
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+/* The order of two texts without regard to case: Unicode simple case
+** folding (np_uchar_icomp), and the same over ASCII letters only. */
+int vqbStringFoldCompare(const char* a, const char* b);
+inline int vqbAsciiFoldCompare(const char* a, const char* b) {
+  for (;; a++, b++) {
+    int ca = (unsigned char)*a, cb = (unsigned char)*b;
+    if (ca >= 'A' && ca <= 'Z') ca += 'a' - 'A';
+    if (cb >= 'A' && cb <= 'Z') cb += 'a' - 'A';
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == 0) return 0;
+  }
+}
+
 /* A UTF-8 text that may be null. The null text and the empty text are two
 ** different values: null is the absence of a value (a null property value,
-** an unset macro), empty is a value without characters. */
+** an unset macro), empty is a value without characters.
+**
+** Every member is defined here, inline, except the operations that read
+** characters (charLength, charOffset, asDouble): a host that builds against
+** a library's public header and makes, copies, compares and reads texts
+** needs no symbol of this library. The comparison without regard to case
+** goes through foldCompare: Unicode simple case folding wherever
+** baseclass.cc is linked (it installs vqbStringFoldCompare when it is
+** loaded), and ASCII folding in a host without it. */
 class VqbString {
  public:
+  static inline int (*foldCompare)(const char* a, const char* b) = vqbAsciiFoldCompare;
+
   VqbString() : null_(true) {}
   /* A null pointer gives the null text. */
   VqbString(const char* text) { assign(text); }
@@ -37,61 +63,177 @@ class VqbString {
   /* The characters; "" for the null text, never a null pointer. */
   const char* c_str() const { return text_.c_str(); }
   const std::string& str() const { return text_; }
+  /* The length in bytes. */
   size_t length() const { return text_.size(); }
+  /* The length in characters of the UTF-8 text (an invalid byte counts as
+  ** one character), and the byte offset of character index (the length in
+  ** bytes for an index at or past the end). */
+  size_t charLength() const;
+  size_t charOffset(size_t index) const;
 
-  VqbString& assign(const char* text);
-  VqbString& assign(const char* text, size_t length);
+  VqbString& assign(const char* text) {
+    if (text == nullptr) return setNull(), *this;
+    text_.assign(text);
+    null_ = false;
+    return *this;
+  }
+  VqbString& assign(const char* text, size_t length) {
+    if (text == nullptr) return setNull(), *this;
+    text_.assign(text, length);
+    null_ = false;
+    return *this;
+  }
   VqbString& operator=(const char* text) { return assign(text); }
   VqbString& operator=(const std::string& text) { return text_ = text, null_ = false, *this; }
   /* The decimal text of a number. */
-  VqbString& assignInt(int64_t value);
+  VqbString& assignInt(int64_t value) {
+    text_ = std::to_string(value);
+    null_ = false;
+    return *this;
+  }
   /* printf-style assignment; a format fault gives the empty text. */
-  VqbString& format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  VqbString& format(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    va_list args;
+    va_start(args, format);
+    vformat(format, args);
+    va_end(args);
+    return *this;
+  }
+  VqbString& vformat(const char* format, va_list args) {
+    null_ = false;
+    text_.clear();
+    if (format == nullptr) return *this;
+    va_list again;
+    va_copy(again, args);
+    int n = vsnprintf(nullptr, 0, format, args);
+    if (n > 0) {
+      text_.resize((size_t)n + 1);
+      vsnprintf(&text_[0], (size_t)n + 1, format, again);
+      text_.resize((size_t)n);
+    }
+    va_end(again);
+    return *this;
+  }
   /* Appends (the null text becomes the text appended). */
-  VqbString& append(const char* text);
+  VqbString& append(const char* text) {
+    if (text == nullptr) return *this;
+    text_.append(text);
+    null_ = false;
+    return *this;
+  }
+  VqbString& append(const VqbString& text) {
+    if (text.isNull()) return *this;
+    text_.append(text.text_);
+    null_ = false;
+    return *this;
+  }
 
   /* 0 when the two texts are equal; negative or positive for the order.
   ** exact compares bytes; otherwise without regard to case. A null text is
   ** equal only to a null text and orders before every other text. */
-  int compare(const VqbString& other, bool exact = true) const;
+  int compare(const VqbString& other, bool exact = true) const {
+    if (null_ || other.null_) return null_ && other.null_ ? 0 : (null_ ? -1 : 1);
+    if (!exact) return foldCompare(text_.c_str(), other.text_.c_str());
+    /* Byte order over the whole length: texts may hold NUL bytes. */
+    int c = text_.compare(other.text_);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
   bool equals(const VqbString& other, bool exact = true) const { return compare(other, exact) == 0; }
   bool operator==(const VqbString& other) const { return compare(other, true) == 0; }
   bool operator!=(const VqbString& other) const { return compare(other, true) != 0; }
 
   /* Removes blanks (space, tab, carriage return, line feed) at both ends;
   ** the null text stays null. */
-  VqbString& trim();
+  VqbString& trim() {
+    size_t b = 0, e = text_.size();
+    while (b < e && isBlank(text_[b])) b++;
+    while (e > b && isBlank(text_[e - 1])) e--;
+    text_ = text_.substr(b, e - b);
+    return *this;
+  }
   /* The job document's decimal reading: leading blanks, an optional sign,
   ** then digits; anything else ends the number; no digits gives 0. Values
   ** beyond the range of int are held at its limit. */
-  int asInt() const;
+  int asInt() const {
+    const char* p = text_.c_str();
+    while (isBlank(*p)) p++;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    int64_t v = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+      v = v * 10 + (*p - '0');
+      if (v > (int64_t)INT_MAX + 1) v = (int64_t)INT_MAX + 1;
+    }
+    if (negative) v = -v;
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return (int)v;
+  }
+  /* The number of the text read in the "C" locale as strtod reads it
+  ** (np_atof_c): 0.0 for a text that does not begin with a number. */
+  double asDouble() const;
 
  private:
+  static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
   std::string text_;
   bool null_;
 };
 
-/* A value held as text, read as one of the typed values of a data field.
-** The text is either borrowed (the constructor from a pointer: the caller
-** keeps the text alive, as the REST result cells do) or owned (the default
-** constructor, owning(), assign() and every copy of an owning value). The
-** conversions give false when the text does not denote a value of that
-** type (the output is then left alone). */
+/* Type codes of VqbDatavar. */
+#define VQB_TYPE_NONE 0 /* no type: only a null value carries it */
+#define VQB_TYPE_BOOL 1 /* a boolean */
+#define VQB_TYPE_INT 2  /* a 64-bit integer */
+#define VQB_TYPE_REAL 3 /* a double */
+#define VQB_TYPE_TEXT 4 /* a text */
+#define VQB_TYPE_DATE 5 /* a date, held as its real form (VqbDate::asDouble) */
+
+/* A typed value that may be null: one of the type codes above and, unless
+** null, its value. Each value also has a text form: integers in decimal,
+** reals as the shortest text that reads back to the same double ("0.75",
+** "1"), booleans "true" and "false", dates as VqbDate::asString gives them
+** in local time; a null value has the null text.
+**
+** A value made from a text is of type text. Its text is either borrowed
+** (the constructor from a pointer: the caller keeps the text alive, as the
+** REST result cells do) or owned (owning(), assign() and every copy). The
+** readings asBool, asInt64 and asReal are the one place where a text becomes
+** a boolean, an integer or a real; they give false when the value does not
+** denote one (the output is then left alone). */
 class VqbDatavar {
  public:
-  /* A null owning value. */
-  VqbDatavar() : text_(nullptr), owned_(), owning_(true) {}
-  explicit VqbDatavar(const char* text) : text_(text), owned_(), owning_(false) {}
-  /* An owning value with a copy of text (null stays null). */
+  /* A null value of no type. */
+  VqbDatavar() : text_(nullptr), type_(VQB_TYPE_NONE), int_(0), real_(0.0) {}
+  /* A text value over a borrowed text (null gives a null text value). */
+  explicit VqbDatavar(const char* text)
+      : text_(text), borrowed_(true), type_(VQB_TYPE_TEXT), int_(0), real_(0.0) {}
+  /* A text value with a copy of text (null stays null). */
   static VqbDatavar owning(const char* text);
   VqbDatavar(const VqbDatavar& other);
   VqbDatavar& operator=(const VqbDatavar& other);
 
-  /* Makes the value own a copy of text (null makes it null). */
+  /* Makes the value an owned text value with a copy of text (null makes it
+  ** a null text value). */
   void assign(const char* text);
+  void setBool(bool value);
+  void setInt(int64_t value);
+  void setReal(double value);
+  /* A date from its real form. */
+  void setDate(double days);
+  /* Makes the value null, keeping type as its type. */
+  void setNull(int type = VQB_TYPE_NONE);
+
   bool isNull() const { return text_ == nullptr; }
-  /* The text, or null. */
+  int type() const { return type_; }
+  /* The text form, or null. */
   const char* text() const { return text_; }
+  VqbString asString() const { return VqbString(text_); }
+  /* The value as a 64-bit integer, a double and an int: a number keeps its
+  ** value (a real truncated towards 0, held at the int range by asInt), a
+  ** boolean is 1 or 0, a date its real form, a text is read as asInt64 or
+  ** asReal read it; 0 for a null value and for a text that is no number. */
+  int64_t toInt64() const;
+  int toInt() const;
+  double toReal() const;
 
   /* "true", "yes" and "1" (any case) are true; "false", "no", "0" and the
   ** empty text are false. */
@@ -103,9 +245,29 @@ class VqbDatavar {
   bool asReal(double* out) const;
 
  private:
-  const char* text_;
-  std::string owned_;
-  bool owning_;
+  void own(const std::string& text) {
+    owned_ = text;
+    text_ = owned_.c_str();
+    borrowed_ = false;
+  }
+  const char* text_;  /* the text form, or null: owned_ or a borrowed text */
+  std::string owned_; /* the owned text form */
+  bool borrowed_ = false; /* text_ is the caller's */
+  int type_;
+  int64_t int_;        /* the value of a boolean or an integer */
+  double real_;        /* the value of a real or a date */
+};
+
+/* A real number with the text form of VqbDatavar. */
+class VqbReal {
+ public:
+  VqbReal(double value = 0.0) : value_(value) {}
+  double value() const { return value_; }
+  /* The shortest text that reads back to the same double. */
+  VqbString asString() const;
+
+ private:
+  double value_;
 };
 
 /* Key equality of multi_container: operator== in general, without regard
@@ -175,21 +337,28 @@ class multi_container {
   std::vector<std::pair<K, V>> items_;
 };
 
-/* A local date and time to the millisecond. */
+/* A date and time to the millisecond. Its real form counts days and
+** fractions of a day since 1899-12-30 00:00 UTC, an instant; its calendar
+** fields and its text are that instant in local time. */
 class VqbDate {
  public:
-  /* The current local date and time. */
+  /* The current date and time. */
   VqbDate();
-  /* Days since 1899-12-30 00:00 with the time of day as the fraction (the
-  ** base library's date value). false, leaving the date alone, for a value
-  ** that is not finite or lies outside the years 1 to 9999. */
+  /* The date of a real form (the current date when it is out of range). */
+  explicit VqbDate(double days) : VqbDate() { assign(days); }
+  static VqbDate now() { return VqbDate(); }
+  /* Takes the instant of a real form. false, leaving the date alone, for a
+  ** value that is not finite or lies outside the years 1 to 9999. */
   bool assign(double days);
   /* The time stamp text of np_tix_write ("YYYY-MM-DD hh:mm:ss.mmm"; the
-  ** milliseconds may be left out). false, leaving the date alone, for
-  ** another text or an impossible date. */
+  ** milliseconds may be left out), read as local time. false, leaving the
+  ** date alone, for another text or an impossible date. */
   bool assign(const char* stamp);
-  /* "YYYY-MM-DD HH:MM:SS". */
-  VqbString asString() const;
+  /* The real form. */
+  double asDouble() const;
+  /* "YYYY-MM-DD HH:MM:SS" in local time, or in UTC when utc is set. */
+  VqbString asString(bool utc = false) const;
+  /* The local calendar fields. */
   int year() const { return year_; }
   int month() const { return month_; }
   int day() const { return day_; }
@@ -199,6 +368,9 @@ class VqbDate {
   int millisecond() const { return msec_; }
 
  private:
+  /* Sets the fields from milliseconds since 1970-01-01 00:00 UTC. */
+  void setInstant(int64_t ms);
+  int64_t instant_; /* milliseconds since 1970-01-01 00:00 UTC */
   int year_, month_, day_, hour_, minute_, second_, msec_;
 };
 
@@ -283,5 +455,57 @@ void vqbSubjectSetCurrent(const char* name);
 void vqbAssertFailure(const char* text, const char* source, int line);
 /* Reports made in this process. */
 uint64_t vqbAssertCount();
+
+struct vqb_cfg;
+/* The option table of a name. Every name, the empty one included, gives the
+** process's table of cfgfile.h (the server's options in the server). When
+** the host loaded no options, the table is read once per process from the
+** file that the environment variable VQ_CONFIG_FILE names; without either
+** there are no options. A file that cannot be read is reported at level 4
+** to the logger "VQ.Base". */
+vqb_cfg* vqbGetConfigOptions(const char* name);
+
+/* A catalogue message of component as "<component> <number>: <text>", the
+** text formatted with the arguments (in the language "EN"). Catalogue
+** fragments (every number of the component "Base Fragment", and the
+** numbers that vqbIsMessageFragment names) give their text without that
+** prefix. A number the catalogue lacks gives "<component> <number>",
+** followed by ": " and the arguments joined by ", " when there are any, so
+** that a failure never loses its reason. Catalogue lines write %s for every
+** text: a VqbString argument is passed on as its c_str(). */
+template <class... A>
+VqbString vqb_get_message(const char* component, int number, const char* source, int line,
+                          const A&... args);
+/* The worker of vqb_get_message: fallback is the arguments already joined. */
+VqbString vqb_format_message(const char* component, int number, const char* source, int line,
+                             const char* fallback, ...);
+/* Whether number of component is a fragment (text without prefix). */
+bool vqbIsMessageFragment(const char* component, int number);
+
+inline std::string vqbMessageArgText(const char* text) { return text != nullptr ? text : ""; }
+inline std::string vqbMessageArgText(const VqbString& text) { return text.str(); }
+inline std::string vqbMessageArgText(int value) { return std::to_string(value); }
+inline std::string vqbMessageArgText(long value) { return std::to_string(value); }
+inline std::string vqbMessageArgText(long long value) { return std::to_string(value); }
+inline std::string vqbMessageArgText(unsigned value) { return std::to_string(value); }
+inline const char* vqbMessageArgPass(const char* text) { return text != nullptr ? text : ""; }
+inline const char* vqbMessageArgPass(const VqbString& text) { return text.c_str(); }
+inline int vqbMessageArgPass(int value) { return value; }
+inline long vqbMessageArgPass(long value) { return value; }
+inline long long vqbMessageArgPass(long long value) { return value; }
+inline unsigned vqbMessageArgPass(unsigned value) { return value; }
+
+template <class... A>
+VqbString vqb_get_message(const char* component, int number, const char* source, int line,
+                          const A&... args) {
+  std::string joined;
+  int count = 0;
+  ((joined += (count++ ? ", " : "") + vqbMessageArgText(args)), ...);
+  return vqb_format_message(component, number, source, line, joined.c_str(),
+                            vqbMessageArgPass(args)...);
+}
+
+/* The component of the base library's own fragments. */
+#define VQB_FRAGMENT_COMPONENT "Base Fragment"
 
 #endif /* PLATFORM_BASECLASS_H */
