@@ -12,12 +12,20 @@
 #ifndef PLATFORM_BASECLASS_H
 #define PLATFORM_BASECLASS_H
 
+#include <errno.h>
 #include <limits.h>
+#include <locale.h>
+#include <math.h>
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <time.h>
 
+#include <charconv>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,10 +47,9 @@ inline int vqbAsciiFoldCompare(const char* a, const char* b) {
 ** different values: null is the absence of a value (a null property value,
 ** an unset macro), empty is a value without characters.
 **
-** Every member is defined here, inline, except the operations that read
-** characters (charLength, charOffset, asDouble): a host that builds against
-** a library's public header and makes, copies, compares and reads texts
-** needs no symbol of this library. The comparison without regard to case
+** Every member is defined here, inline: a host that builds against a
+** library's public header and makes, copies, compares and reads texts needs
+** no symbol of this library. The comparison without regard to case
 ** goes through foldCompare: Unicode simple case folding wherever
 ** baseclass.cc is linked (it installs vqbStringFoldCompare when it is
 ** loaded), and ASCII folding in a host without it. */
@@ -68,8 +75,16 @@ class VqbString {
   /* The length in characters of the UTF-8 text (an invalid byte counts as
   ** one character), and the byte offset of character index (the length in
   ** bytes for an index at or past the end). */
-  size_t charLength() const;
-  size_t charOffset(size_t index) const;
+  size_t charLength() const {
+    size_t n = 0;
+    for (size_t at = 0; at < text_.size(); n++) at += charSize(at);
+    return n;
+  }
+  size_t charOffset(size_t index) const {
+    size_t at = 0;
+    for (size_t i = 0; i < index && at < text_.size(); i++) at += charSize(at);
+    return at;
+  }
 
   VqbString& assign(const char* text) {
     if (text == nullptr) return setNull(), *this;
@@ -170,10 +185,38 @@ class VqbString {
     return (int)v;
   }
   /* The number of the text read in the "C" locale as strtod reads it
-  ** (np_atof_c): 0.0 for a text that does not begin with a number. */
+  ** (as np_atof_c does): 0.0 for a text that does not begin with a number. */
   double asDouble() const;
 
  private:
+  /* The bytes of the character at byte offset at, stepped as
+  ** np_uchar_length steps: a valid sequence whole; an invalid one as one
+  ** character that ends before the first byte that does not continue it. */
+  size_t charSize(size_t at) const {
+    unsigned char b0 = (unsigned char)text_[at];
+    if (b0 < 0x80) return 1;
+    size_t need;
+    unsigned lo = 0x80, hi = 0xBF; /* range of the first continuation byte */
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      need = 1;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      need = 2;
+      if (b0 == 0xE0) lo = 0xA0;      /* no overlong forms */
+      else if (b0 == 0xED) hi = 0x9F; /* no surrogates */
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      need = 3;
+      if (b0 == 0xF0) lo = 0x90;      /* no overlong forms */
+      else if (b0 == 0xF4) hi = 0x8F; /* nothing above U+10FFFF */
+    } else {
+      return 1;
+    }
+    for (size_t i = 1; i <= need; i++) {
+      unsigned b = at + i < text_.size() ? (unsigned char)text_[at + i] : 0;
+      if (b < lo || b > hi) return i;
+      lo = 0x80, hi = 0xBF;
+    }
+    return need + 1;
+  }
   static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
   std::string text_;
   bool null_;
@@ -373,6 +416,276 @@ class VqbDate {
   int64_t instant_; /* milliseconds since 1970-01-01 00:00 UTC */
   int year_, month_, day_, hour_, minute_, second_, msec_;
 };
+
+/* ======================================================================
+** VqbString's reading of a number, VqbDatavar and VqbReal (defined here so
+** that a host needs no symbol)
+*/
+
+namespace vqb_detail {
+
+/* The shortest text that reads back to the same double, whatever the
+** process locale. */
+inline std::string real_text(double value) {
+  char buffer[64];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, r.ptr);
+}
+
+/* The "C" locale, made once: numbers read with a full stop whatever the
+** process locale. It is cnumber.h's np_c_locale, repeated inline so that a
+** host of a class library needs no symbol for it. */
+inline locale_t c_locale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+  return c;
+}
+
+}  // namespace vqb_detail
+
+inline double VqbString::asDouble() const {
+  locale_t c = vqb_detail::c_locale();
+  return c == (locale_t)0 ? 0.0 : strtod_l(text_.c_str(), nullptr, c);
+}
+
+inline VqbString VqbReal::asString() const { return VqbString(vqb_detail::real_text(value_)); }
+
+inline VqbDatavar VqbDatavar::owning(const char* text) {
+  VqbDatavar v;
+  v.assign(text);
+  return v;
+}
+
+inline VqbDatavar::VqbDatavar(const VqbDatavar& other)
+    : text_(nullptr), type_(other.type_), int_(other.int_), real_(other.real_) {
+  if (other.text_ != nullptr) own(other.text_ == other.owned_.c_str() ? other.owned_ : std::string(other.text_));
+}
+
+inline VqbDatavar& VqbDatavar::operator=(const VqbDatavar& other) {
+  if (this == &other) return *this;
+  type_ = other.type_, int_ = other.int_, real_ = other.real_;
+  if (other.text_ == nullptr) {
+    owned_.clear();
+    text_ = nullptr;
+    borrowed_ = false;
+  } else {
+    own(other.borrowed_ ? std::string(other.text_) : other.owned_);
+  }
+  return *this;
+}
+
+inline void VqbDatavar::assign(const char* text) {
+  type_ = VQB_TYPE_TEXT, int_ = 0, real_ = 0.0;
+  if (text == nullptr) return setNull(VQB_TYPE_TEXT);
+  own(text);
+}
+
+inline void VqbDatavar::setBool(bool value) {
+  type_ = VQB_TYPE_BOOL, int_ = value, real_ = 0.0;
+  own(value ? "true" : "false");
+}
+
+inline void VqbDatavar::setInt(int64_t value) {
+  type_ = VQB_TYPE_INT, int_ = value, real_ = 0.0;
+  own(std::to_string(value));
+}
+
+inline void VqbDatavar::setReal(double value) {
+  type_ = VQB_TYPE_REAL, int_ = 0, real_ = value;
+  own(vqb_detail::real_text(value));
+}
+
+inline void VqbDatavar::setDate(double days) {
+  type_ = VQB_TYPE_DATE, int_ = 0, real_ = days;
+  own(VqbDate(days).asString().str());
+}
+
+inline void VqbDatavar::setNull(int type) {
+  type_ = type, int_ = 0, real_ = 0.0;
+  owned_.clear();
+  text_ = nullptr;
+  borrowed_ = false;
+}
+
+inline int64_t VqbDatavar::toInt64() const {
+  if (text_ == nullptr) return 0;
+  switch (type_) {
+    case VQB_TYPE_BOOL:
+    case VQB_TYPE_INT: return int_;
+    case VQB_TYPE_REAL:
+    case VQB_TYPE_DATE:
+      if (!(real_ > -9.2e18 && real_ < 9.2e18)) return 0;
+      return (int64_t)real_;
+    default: {
+      int64_t v = 0;
+      double r = 0.0;
+      if (asInt64(&v)) return v;
+      if (asReal(&r) && r > -9.2e18 && r < 9.2e18) return (int64_t)r;
+      return 0;
+    }
+  }
+}
+
+inline int VqbDatavar::toInt() const {
+  int64_t v = toInt64();
+  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+}
+
+inline double VqbDatavar::toReal() const {
+  if (text_ == nullptr) return 0.0;
+  switch (type_) {
+    case VQB_TYPE_BOOL:
+    case VQB_TYPE_INT: return (double)int_;
+    case VQB_TYPE_REAL:
+    case VQB_TYPE_DATE: return real_;
+    default: {
+      double r = 0.0;
+      return asReal(&r) ? r : 0.0;
+    }
+  }
+}
+
+inline bool VqbDatavar::asBool(bool* out) const {
+  if (text_ == nullptr) return false;
+  static const char* const k_true[] = {"true", "yes", "1"};
+  static const char* const k_false[] = {"false", "no", "0", ""};
+  for (const char* t : k_true)
+    if (strcasecmp(text_, t) == 0) return *out = true, true;
+  for (const char* f : k_false)
+    if (strcasecmp(text_, f) == 0) return *out = false, true;
+  return false;
+}
+
+inline bool VqbDatavar::asInt64(int64_t* out) const {
+  if (text_ == nullptr) return false;
+  const char* p = text_;
+  if (*p == '+' || *p == '-') p++;
+  if (*p == '\0') return false;
+  for (const char* d = p; *d; d++)
+    if (*d < '0' || *d > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = strtoll(text_, &end, 10);
+  if (errno == ERANGE || end == nullptr || *end != '\0') return false;
+  *out = static_cast<int64_t>(v);
+  return true;
+}
+
+inline bool VqbDatavar::asReal(double* out) const {
+  if (text_ == nullptr || *text_ == '\0') return false;
+  bool digit = false;
+  for (const char* d = text_; *d; d++) {
+    if (*d >= '0' && *d <= '9') digit = true;
+    else if (!strchr("+-.eE", *d)) return false;
+  }
+  locale_t c = vqb_detail::c_locale();
+  if (!digit || c == (locale_t)0) return false;
+  errno = 0;
+  char* end = nullptr;
+  double v = strtod_l(text_, &end, c);
+  if (end == nullptr || *end != '\0' || errno == ERANGE) return false;
+  *out = v;
+  return true;
+}
+
+/* ======================================================================
+** VqbDate
+*/
+
+namespace vqb_detail {
+
+inline int days_in_month(int y, int m) {
+  static const int k_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : k_days[m - 1];
+}
+
+/* Day number of 1899-12-30, the origin of the base library's date values. */
+inline constexpr int64_t k_date_origin = -25569;
+/* Milliseconds of a day, and the day of 1970-01-01 in the real form. */
+inline constexpr int64_t k_day_ms = 86400000;
+inline constexpr double k_unix_day = 25569.0;
+
+}  // namespace vqb_detail
+
+inline VqbDate::VqbDate() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  setInstant((int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000);
+}
+
+inline void VqbDate::setInstant(int64_t ms) {
+  instant_ = ms;
+  int64_t secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+  time_t t = (time_t)secs;
+  struct tm local;
+  localtime_r(&t, &local);
+  year_ = local.tm_year + 1900;
+  month_ = local.tm_mon + 1;
+  day_ = local.tm_mday;
+  hour_ = local.tm_hour;
+  minute_ = local.tm_min;
+  second_ = local.tm_sec;
+  msec_ = (int)(ms - secs * 1000);
+}
+
+inline bool VqbDate::assign(double days) {
+  /* Year 1 begins 693593 days before the origin, year 10000 2958466 after. */
+  if (!std::isfinite(days) || days < -693593.0 || days >= 2958466.0) return false;
+  double whole = floor(days);
+  int64_t ms = llround((days - whole) * (double)vqb_detail::k_day_ms);
+  int64_t instant = ((int64_t)whole + vqb_detail::k_date_origin) * vqb_detail::k_day_ms + ms;
+  int64_t secs = instant >= 0 ? instant / 1000 : -((-instant + 999) / 1000);
+  time_t t = (time_t)secs;
+  struct tm local;
+  if (localtime_r(&t, &local) == nullptr || local.tm_year + 1900 < 1 || local.tm_year + 1900 > 9999)
+    return false;
+  setInstant(instant);
+  return true;
+}
+
+inline bool VqbDate::assign(const char* stamp) {
+  if (stamp == nullptr) return false;
+  /* Fixed positions: "YYYY-MM-DD hh:mm:ss" and optionally ".mmm". */
+  static const char k_shape[] = "dddd-dd-dd dd:dd:dd";
+  size_t n = strlen(stamp);
+  if (n != 19 && n != 23) return false;
+  for (size_t i = 0; i < n; i++) {
+    char want = i < 19 ? k_shape[i] : (i == 19 ? '.' : 'd');
+    if (want == 'd' ? !(stamp[i] >= '0' && stamp[i] <= '9') : stamp[i] != want) return false;
+  }
+  auto num = [stamp](size_t at, size_t len) {
+    int v = 0;
+    for (size_t i = 0; i < len; i++) v = v * 10 + (stamp[at + i] - '0');
+    return v;
+  };
+  int y = num(0, 4), mo = num(5, 2), d = num(8, 2), h = num(11, 2), mi = num(14, 2), s = num(17, 2);
+  int ms = n == 23 ? num(20, 3) : 0;
+  if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > vqb_detail::days_in_month(y, mo) || h > 23 || mi > 59 || s > 59)
+    return false;
+  struct tm local = {};
+  local.tm_year = y - 1900, local.tm_mon = mo - 1, local.tm_mday = d;
+  local.tm_hour = h, local.tm_min = mi, local.tm_sec = s, local.tm_isdst = -1;
+  time_t t = mktime(&local);
+  setInstant((int64_t)t * 1000 + ms);
+  return true;
+}
+
+inline double VqbDate::asDouble() const { return (double)instant_ / (double)vqb_detail::k_day_ms + vqb_detail::k_unix_day; }
+
+inline VqbString VqbDate::asString(bool utc) const {
+  VqbString out;
+  if (!utc) {
+    out.format("%04d-%02d-%02d %02d:%02d:%02d", year_, month_, day_, hour_, minute_, second_);
+    return out;
+  }
+  int64_t secs = instant_ >= 0 ? instant_ / 1000 : -((-instant_ + 999) / 1000);
+  time_t t = (time_t)secs;
+  struct tm u;
+  gmtime_r(&t, &u);
+  out.format("%04d-%02d-%02d %02d:%02d:%02d", u.tm_year + 1900, u.tm_mon + 1, u.tm_mday, u.tm_hour,
+             u.tm_min, u.tm_sec);
+  return out;
+}
 
 /* A random version-4 UUID as 36 lower-case characters (8-4-4-4-12) from the
 ** system's random source. false, with out null, when none can be had. */

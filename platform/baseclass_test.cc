@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "logcore.h"
+#include "syschar.h"
 #include "syscore.h"
 
 namespace {
@@ -188,6 +189,31 @@ TEST(VqbString, TrimConversionAndAssignment) {
   EXPECT_FALSE(s.isNull());
   VqbString n;
   EXPECT_EQ(n.append("ab").append(nullptr), VqbString("ab"));
+}
+
+TEST(VqbString, CharactersOfUtf8TextAndTheCLocaleNumber) {
+  struct {
+    const char* text;
+    size_t chars;
+    size_t offset_of_2; /* the byte offset of character 2 */
+  } cases[] = {
+      {"", 0, 0},           {"abc", 3, 2},          {"\xc3\xa9t\xc3\xa9", 3, 3},
+      {"\xe2\x82\xac\xe2\x82\xac!", 3, 6},          {"\xff\xfe", 2, 2}, /* stray bytes count one each */
+      {"\xc3", 1, 1},       {"a\xe2\x82", 2, 3},    /* a cut sequence is one character */
+      {"\xe0\x80" "a", 3, 2},                        /* an overlong lead stands alone */
+  };
+  for (const auto& c : cases) {
+    VqbString s(c.text);
+    EXPECT_EQ(s.charLength(), c.chars) << c.text;
+    EXPECT_EQ(s.charLength(), np_uchar_length(c.text)) << c.text;
+    EXPECT_EQ(s.charOffset(2), c.offset_of_2) << c.text;
+  }
+  std::string saved = setlocale(LC_NUMERIC, nullptr);
+  setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  EXPECT_DOUBLE_EQ(VqbString("3.25").asDouble(), 3.25);
+  EXPECT_DOUBLE_EQ(VqbString(" -1e3x").asDouble(), -1000.0);
+  EXPECT_EQ(VqbString("x").asDouble(), 0.0);
+  setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(MultiContainer, OrderReplaceInPlaceAndErase) {

@@ -1,8 +1,9 @@
 /* A host of the monitoring library that sees only what an outside host
 ** sees: the public header, and libvqmon99.so on its link line. It makes
 ** texts, passes them between its own functions by value and by reference,
-** and reads them back; it links only when every member it calls is
-** defined in the header. Exits 0 when every check holds. */
+** and reads them back, with a typed value and a date; it links only when
+** every member it calls is defined in the header. Exits 0 when every check
+** holds. */
 #include <stdio.h>
 #include <string.h>
 
@@ -44,5 +45,14 @@ int main() {
   check(!null_text.isNull() && null_text.compare(copy) == 0, "an assigned text is that text");
   copy.setNull();
   check(copy.isNull() && copy != null_text, "a text made null is null");
+  /* the typed values and dates of the interface are the header's too */
+  VqbDatavar value;
+  value.setReal(0.75);
+  check(strcmp(value.text(), "0.75") == 0 && value.type() == VQB_TYPE_REAL, "a real value and its text");
+  value.setInt(12);
+  int64_t read = 0;
+  check(value.asInt64(&read) && read == 12, "an integer value read back");
+  VqbDate date(45291.75);
+  check(date.asString(true) == VqbString("2023-12-31 18:00:00"), "a date from its real form");
   return failures == 0 ? 0 : 1;
 }
