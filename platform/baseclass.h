@@ -86,15 +86,17 @@ class VqbString {
     return at;
   }
 
+  /* (Assigned through a temporary: GCC 12 warns falsely of overlapping
+  ** copies when std::string::assign of a literal is inlined.) */
   VqbString& assign(const char* text) {
     if (text == nullptr) return setNull(), *this;
-    text_.assign(text);
+    text_ = std::string(text);
     null_ = false;
     return *this;
   }
   VqbString& assign(const char* text, size_t length) {
     if (text == nullptr) return setNull(), *this;
-    text_.assign(text, length);
+    text_ = std::string(text, length);
     null_ = false;
     return *this;
   }
