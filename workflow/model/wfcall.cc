@@ -56,6 +56,14 @@ void wf_message_v(WECallCtx* ctx, const char* source, int line, int number, va_l
   ctx->message = text;
 }
 
+bool wf_not_available(WECallCtx* ctx) {
+  if (ctx != nullptr) {
+    ctx->failed = 1;
+    ctx->message = "not available yet";
+  }
+  return false;
+}
+
 int wf_config_from_environment(vqb_cfg* options, char* err, size_t err_size) {
   vqb_set_error(err, err_size, "%s", "");
   if (options == nullptr || vqb_cfg_count(options) != 0) return 0;
