@@ -353,12 +353,73 @@ bool WEExecImpl::setSnapshotCompleteCallback(WECallCtx* ctx, WEExecCompleteCB* c
   return true;
 }
 
+bool WEExecImpl::setSingleStepMode(WECallCtx* ctx, bool step, bool subJobStep) {
+  JobLockScope hold(job);
+  singleStep = step;
+  subJobSingleStep = subJobStep;
+  if (subJobStep)
+    job->forEachSubJob([&](WEJobImpl* sub) {
+      if (WEExecImpl* exec = sub->getExec(ctx)) exec->setSingleStepMode(ctx, step, subJobStep);
+    });
+  return true;
+}
+
+namespace {
+
+/* A context stands at one of the node's exec nodes. */
+bool holds_context(const WEJobNodeImpl* node) {
+  for (const WEExecNodeImpl* exec : node->execNodes)
+    if (exec->context != nullptr) return true;
+  return false;
+}
+
+}  // namespace
+
+bool WEExecImpl::isNodeBusy(WEJobNodeImpl* node) {
+  job->clearMarks(true, false);
+  node->mark1 = 1;
+  if (holds_context(node)) return true;
+  /* each walk goes on in its own direction only */
+  for (bool downstream : {true, false}) {
+    std::vector<WEJobNodeImpl*> todo;
+    auto push_from = [&](WEJobNodeImpl* n) {
+      if (downstream) {
+        for (auto s = n->successors().rbegin(); s != n->successors().rend(); ++s) todo.push_back(s->node);
+        for (auto c = n->containedNodes().rbegin(); c != n->containedNodes().rend(); ++c) todo.push_back(*c);
+      } else {
+        for (auto p = n->predecessors().rbegin(); p != n->predecessors().rend(); ++p) todo.push_back(*p);
+        if (n->container() != nullptr) todo.push_back(n->container());
+      }
+    };
+    push_from(node);
+    while (!todo.empty()) {
+      WEJobNodeImpl* n = todo.back();
+      todo.pop_back();
+      if (n->mark1) continue;
+      n->mark1 = 1;
+      if (holds_context(n)) return true;
+      push_from(n);
+    }
+  }
+  return false;
+}
+
+bool WEExecImpl::checkNodeIdle(WECallCtx* ctx, WEJobNode* node) {
+  JobChangeScope guard(job, ctx);
+  if (!guard.held()) return false;
+  if (node == nullptr) return true;
+  JobLockScope hold(job);
+  if (isNodeBusy(static_cast<WEJobNodeImpl*>(node))) {
+    wf_message(ctx, __FILE__, __LINE__, 1601);
+    return false;
+  }
+  return true;
+}
+
 /* ---- bodies that come with the run, contexts, variables and state files ------------------------ */
 
 bool WEExecImpl::addNode(WECallCtx* ctx, WEJobNode*, unsigned, unsigned) { return wf_not_available(ctx); }
-bool WEExecImpl::checkNodeIdle(WECallCtx* ctx, WEJobNode*) { return wf_not_available(ctx); }
 bool WEExecImpl::reset(WECallCtx* ctx) { return wf_not_available(ctx); }
-bool WEExecImpl::setSingleStepMode(WECallCtx* ctx, bool, bool) { return wf_not_available(ctx); }
 bool WEExecImpl::setMoveTypes(WECallCtx* ctx, unsigned, unsigned) { return wf_not_available(ctx); }
 bool WEExecImpl::run(WECallCtx* ctx, WEExecCompleteCB*) { return wf_not_available(ctx); }
 bool WEExecImpl::terminate(WECallCtx* ctx, unsigned) { return wf_not_available(ctx); }

@@ -177,6 +177,10 @@ class WEExecImpl final : public WEExec {
   /* Makes sure node has n exec nodes and records n as its required count;
   ** false with the exec node's message when one cannot be initialised. */
   bool createExecNodes(WECallCtx* ctx, WEJobNodeImpl* node, unsigned n);
+  /* Whether node, a node after it (successors, then contained nodes) or a
+  ** node before it (container, then predecessors) has an exec node that a
+  ** context stands at; uses the first traversal mark. */
+  bool isNodeBusy(WEJobNodeImpl* node);
   /* The body of createWorkTableManager without the change guard. */
   bool createWorkTableManagerNoGuard(WECallCtx* ctx);
   WEJobImpl* getJob() const { return job; }

@@ -130,6 +130,40 @@ TEST_F(Exec, GuardedOperationsAreRefusedDuringAChange) {
   EXPECT_EQ(options, 4u);
 }
 
+TEST_F(Exec, ANodeIsBusyWhenAContextStandsAtItOrAfterIt) {
+  WEJobNodeImpl *a = node("T", "a"), *b = node("T", "b"), *c = node("T", "c"), *other = node("T", "other");
+  ASSERT_TRUE(a->addSubnode(&ctx, b, nullptr));
+  ASSERT_TRUE(b->addSubnode(&ctx, c, nullptr));
+  WEExecImpl* exec = job->getExec(&ctx);
+  for (WEJobNodeImpl* n : {a, b, c, other}) ASSERT_TRUE(exec->createExecNodes(&ctx, n, 1));
+  EXPECT_TRUE(exec->checkNodeIdle(&ctx, a));
+  /* a stand-in for a context: only its presence is read */
+  c->execNodes[0]->context = reinterpret_cast<ExecContext*>(c);
+  WECallCtx busy;
+  EXPECT_FALSE(exec->checkNodeIdle(&busy, a));
+  EXPECT_EQ(busy.message.str(), message(1601));
+  EXPECT_FALSE(exec->checkNodeIdle(&busy, c));
+  EXPECT_TRUE(exec->checkNodeIdle(&ctx, other));
+  c->execNodes[0]->context = nullptr;
+}
+
+TEST_F(Exec, SingleStepReachesTheSubJobs) {
+  WEJobImpl* sub = newJob();
+  WEJobNodeImpl* n = node("JOB", "n");
+  ASSERT_NE(n->getExecNode(&ctx, -1), nullptr);
+  job->registerSubJob("n", 0, sub);
+  WEExecImpl* exec = job->getExec(&ctx);
+  ASSERT_TRUE(exec->setSingleStepMode(&ctx, true, false));
+  EXPECT_EQ(sub->getExecIfMade(), nullptr);
+  ASSERT_TRUE(exec->setSingleStepMode(&ctx, true, true));
+  ASSERT_NE(sub->getExecIfMade(), nullptr);
+  bool step = false, subStep = false;
+  sub->getExecIfMade()->getSingleStepMode(&ctx, &step, &subStep);
+  EXPECT_TRUE(step && subStep);
+  job->unregisterSubJob(sub);
+  sub->release();
+}
+
 TEST_F(Exec, ShortBodies) {
   WEExecImpl* exec = job->getExec(&ctx);
   exec->state = 4;

@@ -107,6 +107,13 @@ class WEJobImpl final : public WEJob {
   ** and log name; nothing for a null sub. */
   void unregisterSubJob(WEJobImpl* sub);
   VqbString getLogName();
+  /* Calls visit with every registered sub-job, under the sub-job lock. */
+  template <class Visit>
+  void forEachSubJob(Visit visit) {
+    vqLockGet(subJobLock_, VQ_LOCK_EXCLUSIVE, 1);
+    for (auto& entry : subJobs_) visit(entry.second);
+    vqLockRelease(subJobLock_);
+  }
   /* Hands every named object, in name order, to the plug-in's setObject. */
   void passObjectsToNode(WPNode* node);
   /* "NODE_ID", "EXEC_ID", "NAME", "VALUE": the variables of every exec node
