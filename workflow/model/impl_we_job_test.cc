@@ -204,7 +204,10 @@ TEST_F(Job, ResourcesRefuseATakenIdWhileValuesAndDefinitionsReplace) {
   generated->getType(type);
   EXPECT_EQ(id.length(), 36u);
   EXPECT_EQ(type.str(), "file");
+  uint64_t reports = vqbAssertCount();
   EXPECT_EQ(job->getResourceAt(&ctx, 2), nullptr);
+  EXPECT_EQ(vqbAssertCount(), reports + 1);
+  EXPECT_FALSE(ctx.failed);
   EXPECT_TRUE(job->deleteResourceAt(&ctx, 7));
   EXPECT_TRUE(job->deleteResource(&ctx, "R"));
   EXPECT_EQ(job->findResource(&ctx, "R"), nullptr);

@@ -36,6 +36,12 @@ TEST_F(Node, SuccessorSlotsFollowTheLargest) {
   EXPECT_EQ(a->getSubnode(&ctx, 1, &slot), d);
   EXPECT_EQ(slot, 7);
   EXPECT_TRUE(c->predecessors().empty());
+  /* a link that is not there: both halves reported, no message */
+  uint64_t reports = vqbAssertCount();
+  WECallCtx absent;
+  EXPECT_FALSE(a->removeSubnode(&absent, c, nullptr));
+  EXPECT_EQ(vqbAssertCount(), reports + 2);
+  EXPECT_FALSE(absent.failed);
   WECallCtx again;
   EXPECT_FALSE(a->addSubnode(&again, b, &index));
   EXPECT_EQ(index, -1);
