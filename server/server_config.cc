@@ -24,11 +24,6 @@
 #include "logcore.h"
 #include "zns_path.h"
 
-const char* zns_data_svc_dir = nullptr;
-const char* zns_proc_svc_dir = nullptr;
-const char* zns_batch_jobs_dir = nullptr;
-const char* zns_repos_dir = nullptr;
-
 namespace {
 
 const char k_log_file[] = "zmserver.log";

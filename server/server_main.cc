@@ -8,7 +8,6 @@
 #include "server_core.h"
 
 #include <errno.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -33,7 +32,6 @@
 
 namespace {
 
-std::atomic<vq_logger*> g_logger{nullptr};   /* null before start and after shutdown */
 std::atomic<vqbEvent*> g_stop_event{nullptr};
 std::mutex g_stop_mutex; /* a stop request never posts an event being destroyed */
 
@@ -116,29 +114,12 @@ int start_process_pool(server_core* srv) {
 
 }  // namespace
 
-extern "C" void log_message(const char* format, ...) {
-  if (void (*recorder)(const char*) = zns_log_recorder()) {
-    char line[4096];
-    va_list copy;
-    va_start(copy, format);
-    vsnprintf(line, sizeof line, format, copy);
-    va_end(copy);
-    recorder(line);
-  }
-  vq_logger* logger = g_logger.load();
-  if (logger == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  vq_log_vwrite(logger, 3, "..\\..\\src\\main.cpp", 841, format, args);
-  va_end(args);
-}
-
 extern "C" int server_init(server_core* srv, const char* program_dir, const char* home_dir,
                            char* err, size_t err_size) {
   /* 1 */
   memset(srv, 0, sizeof *srv);
   srv->core.start_time = (uint32_t)time(nullptr);
-  g_logger.store(nullptr);
+  log_message_attach(nullptr);
   if (err != nullptr && err_size > 0) err[0] = '\0';
 
   /* 2: without the base library nothing else can run or be shut down. */
@@ -150,7 +131,7 @@ extern "C" int server_init(server_core* srv, const char* program_dir, const char
   if (err != nullptr && err_size > 0) snprintf(err, err_size, "%s", "See log file for error details.");
 
   /* 3 */
-  g_logger.store(vq_log_get_logger("VQ.ZNS"));
+  log_message_attach(vq_log_get_logger("VQ.ZNS"));
 
   /* 4 */
   for (char*& s : srv->work_strings) {
@@ -362,7 +343,7 @@ extern "C" void server_shutdown(server_core* srv) {
   }
   srv->state = 0;
   log_message("ZNS shutdown completed");
-  g_logger.store(nullptr);
+  log_message_attach(nullptr);
   vq_log_shutdown();
   vqbShutdown();
 }

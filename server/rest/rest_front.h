@@ -12,7 +12,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "server_core.h"
+#include "soap_server.h"
 #include "soap_schema.h"
 
 struct soap;

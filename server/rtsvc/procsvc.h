@@ -16,7 +16,7 @@
 
 #include <stdint.h>
 
-#include "server_core.h"
+#include "soap_server.h"
 
 struct soap;
 struct jp_job;

@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "server_core.h"
+#include "soap_server.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -11,7 +11,7 @@
 
 #include <apr_thread_pool.h>
 
-#include "server_core.h"
+#include "soap_server.h"
 
 struct soap;
 

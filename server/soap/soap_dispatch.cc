@@ -17,7 +17,7 @@
 #include <unordered_map>
 
 #include "security.h"
-#include "server_core.h"
+#include "soap_server.h"
 #include "soap_util.h"
 #include "wsdl_cache.h"
 #include "wsdl_call.h"

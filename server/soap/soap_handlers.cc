@@ -17,7 +17,7 @@
 #include "jobsubmit.h"
 #include "objlist.h"
 #include "security.h"
-#include "server_core.h"
+#include "soap_server.h"
 #include "rest_front.h"
 #include "soap_util.h"
 #include "wsdl_cache.h"

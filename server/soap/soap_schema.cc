@@ -9,7 +9,7 @@
 #include <ctype.h>
 #include <string.h>
 
-#include "server_core.h"
+#include "soap_server.h"
 #include "soap_util.h"
 
 struct Namespace namespaces[] = {

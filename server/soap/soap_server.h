@@ -1,17 +1,139 @@
 /*
-** The SOAP front end's configuration and life cycle as the server core
-** drives them. The `soap_server` state protocol: `server_init` sets 1 before
+** The SOAP front end's records, `soap_config` and `soap_server`, and its
+** configuration and life cycle as the program's start and shutdown drive
+** them. The `soap_server` state protocol: `server_init` sets 1 before
 ** soap_server_init, soap_server_stop sets 0, and the accept task sets -1
-** when it ends.
+** when it ends. Tested by soap_server_test.cc.
 */
 #ifndef SERVER_SOAP_SOAP_SERVER_H
 #define SERVER_SOAP_SOAP_SERVER_H
 
-#include "server_core.h"
+#include <stdint.h>
+
+#include <apr_thread_proc.h>
+
+#include "zns_core.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* One count-and-service list of the SOAP configuration: names and counts
+** are parallel arrays of count entries; text is the owned configured text,
+** split in place when parsed; default_count is the PRELOAD_ALL count of the
+** preload list. */
+typedef struct svc_count_list {
+  int default_count;
+  char* text;
+  char** names;
+  int* counts;
+  int count;
+} svc_count_list;
+
+/* Places of the response header list: 20 lines and the empty slot that ends
+** the list. */
+enum { SOAP_RESP_HEADERS = 21 };
+
+/* The values of the SOAP front end read at its start (soap_config_read). */
+typedef struct soap_config {
+  int listen_port;
+  char listen_host[256];
+  int backlog;
+  int rdwr_timeout;
+  int ignore_ns;
+  int validate_xml_chars;
+  int ssl;
+  int fips;
+  char key_file[4096];
+  char key_passwd[4096];   /* the configured (encrypted) form */
+  char ca_cert_file[4096];
+  char ca_cert_path[4096];
+  int tls_locking;
+  int data_svc_max_num;
+  int data_svc_max_errs;
+  int data_svc_max_requests;
+  int data_svc_max_runtime;
+  int data_svc_idle_timeout;
+  int proc_svc_max_num;
+  int data_svc_queue;
+  int return_nulls;
+  int rest;
+  int csrf;
+  int csrf_timeout;
+  int wsdl;
+  int wsdl_gen;
+  int wsdl_gen_on_get;
+  int wsdl_run_ignore_mtime;
+  svc_count_list job_count_max;
+  svc_count_list job_count_min;
+  int preload_during_run;
+  svc_count_list preload;
+  char* resp_headers[SOAP_RESP_HEADERS];
+  int listen_host_set;     /* the host came from the configuration or the server definition */
+  /* Bounds of one client: seconds for a request's headers and for its
+  ** body, and open connections of one client address (0: none). */
+  int header_timeout;
+  int body_timeout;
+  int conns_per_client;
+} soap_config;
+
+struct soap;
+struct vq_logger;
+struct loaded_svc;
+struct svc_queue_elem;
+struct proc_svc;
+struct job_wsdl;
+struct wsdl_index;
+struct etag_entry;
+struct etag_index;
+struct soap_conn_list;
+
+/* The SOAP front end's part of `server_core`. `state` is 1 while the front end runs, 0
+** once a stop is asked for and -1 when the accept task has ended; it is read
+** and written with atomic operations (soap_state_get, soap_state_set). */
+typedef struct soap_server {
+  int state;
+  struct wlp_server* wlp;
+  struct zns_core* core;
+  soap_config* config;
+  uint32_t rid;
+  struct soap* master;
+  struct vq_logger* trace_log;    /* "VQ.GSOAP", null when disabled */
+  struct vq_logger* packet_log;   /* "VQ.GSOAP.PAC", null when disabled */
+  struct loaded_svc** slots;
+  int slot_count;
+  int slot_capacity;              /* entries of slots once MaxNumJobs changed it; 0 before */
+  int next_worker_id;
+  char** inst_names;
+  int* inst_counts;
+  int inst_count;
+  char* worker_args[2];
+  struct svc_queue_elem* queue_head;
+  struct svc_queue_elem* queue_tail;
+  int queue_size;
+  int32_t pending_deaths;         /* worker ends still to come (atomic builtins) */
+  int pending_deaths_made;
+  struct proc_svc* proc_svcs;     /* list head, new entries at the end */
+  int proc_svc_count;
+  struct job_wsdl* wsdl_cache;
+  int wsdl_cache_count;
+  struct wsdl_index* wsdl_index;  /* the first entry of each kind and name (wsdl_cache.cc) */
+  vqLock* etag_lock;
+  vqLock* wh_lock;
+  vqLock* jcs_lock;
+  vqLock* lsa_lock;
+  vqLock* sq_lock;
+  vqLock* wfs_lock;
+  struct etag_entry* etags;
+  struct etag_index* etag_index;  /* lookup and age order of the etags (rest_front.cc) */
+  struct soap_conn_list* conns;   /* live connection sockets, cut at shutdown */
+  int initialized;
+  int thread_max;                 /* the thread pool's size, given before the start */
+} soap_server;
+
+/* The state of the SOAP part, read and written atomically. */
+int soap_state_get(soap_server* soap);
+void soap_state_set(soap_server* soap, int state);
 
 /* The port of a configuration without ZMSERVER/SOAP/LISTEN_PORT. */
 enum { SOAP_DEFAULT_PORT = 21036 };

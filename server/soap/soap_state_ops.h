@@ -9,7 +9,7 @@
 #ifndef SERVER_SOAP_SOAP_STATE_OPS_H
 #define SERVER_SOAP_SOAP_STATE_OPS_H
 
-#include "server_core.h"
+#include "soap_server.h"
 #include "soap_schema.h"
 
 /* Fills the response from the version record; always 0. */

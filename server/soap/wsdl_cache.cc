@@ -36,10 +36,6 @@
 #include "soap_util.h"
 #include "syscore.h"
 
-/* The text module supplies the document builder; without it a lookup
-** that asks for a text answers -2. */
-extern "C" char* wsdl_build_text(struct soap* soap, const job_wsdl* entry) __attribute__((weak));
-
 /* The first entry of each kind and name in list order, kept beside the
 ** list under the wh lock, so a lookup does not walk the whole cache. The
 ** list stays the record: pushes and unlinks keep both in step. */
@@ -453,7 +449,7 @@ int wsdl_lookup(struct soap* soap, int kind, const char* name, char** text_out,
   }
   rc = 0;
   if (text_out) {
-    *text_out = wsdl_build_text ? wsdl_build_text(soap, e) : nullptr;
+    *text_out = wsdl_build_text(soap, e);
     if (!*text_out) rc = -2;
   }
   wsdl_release(s, e, rid);

@@ -24,7 +24,7 @@
 
 #include "basecore.h"
 #include "sysfileio.h"
-#include "server_core.h"
+#include "soap_server.h"
 
 struct soap;
 struct tolvxsd__GetObjectListResponseType;
