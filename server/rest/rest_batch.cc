@@ -354,7 +354,7 @@ int rest_delete_job_run(struct soap* soap) {
 }
 
 int rest_delete_jobs_by_state(struct soap* soap, int status_code) {
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   /* 1 */
   tolvxsd__SendJobStatus2RequestType req{};
   int code = status_code;
@@ -406,7 +406,7 @@ int rest_delete_jobs_by_state(struct soap* soap, int status_code) {
   std::string text = Json::StyledWriter().write(doc);
   rest_send_text(soap, combined, REST_ERROR_TYPE, text.data(), text.size());
   soap->error = combined;
-  log_message("<<<<< rid:%u; sent %llu bytes in REST Error", rid, soap_sent_bytes(soap));
+  log_message("<<<<< rid:%u; sent %llu bytes in REST Error", rid, zsoap_sent_bytes(soap));
   return combined;
 }
 
@@ -481,7 +481,7 @@ int rest_batch_delete(struct soap* soap) {
 int rest_run_batch_job(struct soap* soap, int* command) {
   const rest_kind* kind = rest_kind_of(soap);
   request_ctx* ctx = soap_request_ctx(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   /* 1 to 5 */
   job_wsdl* copy = nullptr;
   int rc = rest_prepare_copy(soap, &copy);
@@ -503,7 +503,7 @@ int rest_run_batch_job(struct soap* soap, int* command) {
   /* 8: the job took the connection's user; the same request's credentials
   ** log in again for the requests that follow on this connection */
   if (!ctx->auth_user) {
-    soap_authenticate(soap, ctx);
+    zsoap_authenticate(soap, ctx);
     if (!ctx->auth_user) return rest_send_error(soap, 401, -1, nullptr);
   }
   /* 9 */

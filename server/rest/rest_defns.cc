@@ -57,7 +57,7 @@ bool cached_description(struct soap* soap, const rest_kind* kind, const char* na
   job_wsdl* entry = nullptr;
   if (wsdl_get(soap, kind->code, name, &entry) != 0 || !entry) return false;
   *out = entry->description ? entry->description : "";
-  wsdl_release(soap_request_ctx(soap)->server, entry, soap_rid(soap));
+  wsdl_release(soap_request_ctx(soap)->server, entry, zsoap_rid(soap));
   return true;
 }
 
@@ -85,7 +85,7 @@ bool job_stat(struct soap* soap, const char* path, np_fio_statbuf* st, int* code
   *code = np_fio_stat(path, st);
   if (*code == NP_FIO_OK) return true;
   int cause = np_fio_last_cause();
-  log_message("rid:%u; failed to stat file: %s; err: %d - %s", soap_rid(soap), path, *code,
+  log_message("rid:%u; failed to stat file: %s; err: %d - %s", zsoap_rid(soap), path, *code,
               strerror(cause));
   return false;
 }
@@ -95,7 +95,7 @@ std::string stamp_text(struct soap* soap, int64_t mtime) {
   time_t t = static_cast<time_t>(mtime);
   struct tm tm;
   if (!localtime_r(&t, &tm)) {
-    log_message("rid:%u; failed to get localtime(%lu)", soap_rid(soap),
+    log_message("rid:%u; failed to get localtime(%lu)", zsoap_rid(soap),
                 static_cast<unsigned long>(mtime));
     memset(&tm, 0, sizeof tm);
   }
@@ -122,7 +122,7 @@ int checked_defn(struct soap* soap, const rest_kind* kind, const char* what, int
                  char** name, const char** id, np_fio_statbuf* st) {
   *name = defn_name(soap, kind, id);
   if (!*name) return rest_send_error(soap, 404, -1, k_invalid_id);
-  log_message("rid:%u; %s %s: %s", soap_rid(soap), kind->label, what, *name);
+  log_message("rid:%u; %s %s: %s", zsoap_rid(soap), kind->label, what, *name);
   char path[REST_JOB_PATH_MAX];
   int where = job_path(soap, kind, *name, path);
   if (where == -2) return rest_send_error(soap, 404, -1, "Job Not Found");
@@ -281,7 +281,7 @@ int rest_list_defns(struct soap* soap) {
 
 int rest_get_defn(struct soap* soap) {
   const rest_kind* kind = rest_kind_of(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   /* 1 to 4, and the access check */
   const char* id = nullptr;
   char* name = nullptr;
@@ -340,7 +340,7 @@ int rest_get_defn_content(struct soap* soap) {
 
 int rest_get_defn_metadata(struct soap* soap) {
   const rest_kind* kind = rest_kind_of(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   /* 1 to 4 */
   const char* id = nullptr;
   char* name = nullptr;
@@ -378,7 +378,7 @@ int rest_get_defn_metadata(struct soap* soap) {
 
 int rest_read_create_body(struct soap* soap, const char* body, size_t length, const char** name,
                           unsigned char** data, int* size) {
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   Json::Value doc;
   std::string errors;
   if (!rest_parse_json(body, length, &doc, &errors)) {
@@ -428,7 +428,7 @@ int rest_read_create_body(struct soap* soap, const char* body, size_t length, co
 
 int rest_put_defn(struct soap* soap, const char* name) {
   const rest_kind* kind = rest_kind_of(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   /* 1 */
   char* body = nullptr;
   size_t length = 0;

@@ -29,13 +29,13 @@ namespace {
 
 /* The failure of the input reader: its log line and fault, and the code. */
 int invalid_document(struct soap* soap) {
-  log_message("rid:%u; invalid JSON document", soap_rid(soap));
+  log_message("rid:%u; invalid JSON document", zsoap_rid(soap));
   soap_sender_fault(soap, "Invalid JSON Document", nullptr);
   return -1;
 }
 
 int out_of_memory(struct soap* soap) {
-  log_message("rid:%u; out of memory", soap_rid(soap));
+  log_message("rid:%u; out of memory", zsoap_rid(soap));
   soap_receiver_fault(soap, "Server Out Of Memory", nullptr);
   return -2;
 }
@@ -78,7 +78,7 @@ int read_table(struct soap* soap, const Json::Value& member, wsdl_table* table) 
 }  // namespace
 
 int rest_parse_svc_inputs(struct soap* soap, const char* body, job_wsdl* copy) {
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   /* 1 */
   if (!body || !*body) return 0;
   /* 2 */
@@ -178,13 +178,13 @@ int rest_send_svc_result(struct soap* soap, job_wsdl* copy) {
   doc["outputs"] = std::move(outputs);
   /* 4 */
   rest_send_json(soap, doc, 0);
-  log_message("<<<<< rid:%u; sent %llu bytes in response", soap_rid(soap), soap_sent_bytes(soap));
+  log_message("<<<<< rid:%u; sent %llu bytes in response", zsoap_rid(soap), zsoap_sent_bytes(soap));
   return 0;
 }
 
 int rest_prepare_copy(struct soap* soap, job_wsdl** copy_out) {
   const rest_kind* kind = rest_kind_of(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   /* 1 */
   const char* decoded = rest_url_object_name(soap, kind->defns, nullptr);
   char* name = decoded ? soap_strdup(soap, decoded) : nullptr;

@@ -111,7 +111,7 @@ const soap_config* config_of(struct soap* soap) {
 
 /* A request that no route takes: 400 "Invalid REST URL". */
 int no_route(struct soap* soap) {
-  log_message("rid:%u; invalid REST URL: %s", soap_rid(soap), soap->endpoint);
+  log_message("rid:%u; invalid REST URL: %s", zsoap_rid(soap), soap->endpoint);
   return rest_send_error(soap, 400, -1, k_invalid_url);
 }
 
@@ -247,12 +247,12 @@ int route_prepare(struct soap* soap, int method) {
   const soap_config* cfg = config_of(soap);
   /* 1 */
   if (!ctx || !ctx->rest || !cfg || !cfg->rest) {
-    log_message("rid:%u; REST API disabled: %s", soap_rid(soap), soap->path);
+    log_message("rid:%u; REST API disabled: %s", zsoap_rid(soap), soap->path);
     if (ctx) ctx->rest = nullptr;
     return soap->error = 501;
   }
   /* 2 */
-  if (!ctx->auth_user) soap_authenticate(soap, ctx);
+  if (!ctx->auth_user) zsoap_authenticate(soap, ctx);
   /* 3 */
   const char* name = method_name(method);
   if (!name) {
@@ -472,14 +472,14 @@ int rest_send_error(struct soap* soap, int status, int code, const char* message
     soap->http_extra_header = "WWW-Authenticate: Basic realm=\"" REST_AUTH_REALM "\"";
   send_stored(soap, status, REST_ERROR_TYPE, text.data(), text.size());
   soap->error = status;
-  log_message("<<<<< rid:%u; sent %llu bytes in REST Error", soap_rid(soap), soap_sent_bytes(soap));
+  log_message("<<<<< rid:%u; sent %llu bytes in REST Error", zsoap_rid(soap), zsoap_sent_bytes(soap));
   return status;
 }
 
 int rest_send_json(struct soap* soap, const Json::Value& value, int log) {
   std::string text = Json::StyledWriter().write(value);
   send_stored(soap, 200, "application/json", text.data(), text.size());
-  if (log) log_message("<<<<< rid:%u; finished processing request", soap_rid(soap));
+  if (log) log_message("<<<<< rid:%u; finished processing request", zsoap_rid(soap));
   return 0;
 }
 
@@ -523,7 +523,7 @@ int rest_worker_id(const char* digits, int* id) {
 }
 
 const char* rest_url_id(struct soap* soap, const char* pattern, const char** id) {
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   size_t skip = strlen(pattern) + 1;
   /* 1 */
   const char* text = strlen(soap->path) >= skip ? soap->path + skip : "";
@@ -562,7 +562,7 @@ const char* rest_url_object_name(struct soap* soap, const char* pattern, const c
   if (!name) return nullptr;
   /* a name with a zero byte inside would name its first part: refused */
   if (!is_valid_object_name(name) || strcmp(rest_make_id(soap, name), text) != 0) {
-    unsigned rid = soap_rid(soap);
+    unsigned rid = zsoap_rid(soap);
     log_message("rid:%u; invalid ID/object name:", rid);
     log_message("rid:%u; %s", rid, text);
     log_message("rid:%u; %s", rid, name);

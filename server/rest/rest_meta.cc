@@ -262,7 +262,7 @@ int rest_batch_api_versions(struct soap* soap) { return send_versions(soap); }
 
 int rest_api_properties(struct soap* soap) {
   if (!replace_api_meta(soap->path) || !replace_api_meta(soap->endpoint)) {
-    log_message("rid:%u; invalid REST URL: %s", soap_rid(soap), soap->endpoint);
+    log_message("rid:%u; invalid REST URL: %s", zsoap_rid(soap), soap->endpoint);
     return rest_send_error(soap, 400, -1, "Invalid REST URL");
   }
   return rest_get_server_info(soap);
@@ -271,7 +271,7 @@ int rest_api_properties(struct soap* soap) {
 int rest_send_api_doc(struct soap* soap) {
   const rest_kind* kind = rest_kind_of(soap);
   zns_core* core = rest_core_of(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   /* 1 */
   const char* page = kind->code == REST_KIND_DATA      ? "Zenmark_Data_REST_API.htm"
                      : kind->code == REST_KIND_PROCESS ? "Zenmark_Process_Services_REST_API.html"
@@ -312,7 +312,7 @@ int rest_send_api_doc(struct soap* soap) {
 int rest_get_server_info(struct soap* soap) {
   const rest_kind* kind = rest_kind_of(soap);
   tolvxsd__GetServerVersionResponseType v{};
-  soap_server_version(soap, nullptr, &v);
+  zsoap_server_version(soap, nullptr, &v);
   std::string endpoint = soap->endpoint;
   size_t at = endpoint.find(kind->root);
   std::string base = at == std::string::npos ? endpoint + "/"
@@ -355,10 +355,10 @@ int rest_get_server_info(struct soap* soap) {
 
 int rest_list_engines(struct soap* soap, const char* name, int worker_id) {
   const rest_kind* kind = rest_kind_of(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   /* 1 */
   tolvxsd__GetLoadedObjectListResponseType list{};
-  if (soap_list_loaded_svcs(soap, static_cast<tolvxsd__ObjectType>(kind->object_kind), &list))
+  if (zsoap_list_loaded_svcs(soap, static_cast<tolvxsd__ObjectType>(kind->object_kind), &list))
     return rest_handler_error(soap, "Failed To Get Engines");
   soap->error = SOAP_OK;
   /* 2 */
@@ -428,7 +428,7 @@ int rest_list_engines(struct soap* soap, const char* name, int worker_id) {
 
 int rest_delete_engines(struct soap* soap, int now) {
   const rest_kind* kind = rest_kind_of(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   char* at = strstr(soap->path, "engines");
   char* t = at ? at + 7 : soap->path + strlen(soap->path);
   const char* name = "";
@@ -488,14 +488,14 @@ int rest_send_unload_answer(struct soap* soap, int now, int worker_id, int kille
     rest_send_empty(soap, 204);
   }
   /* 7 */
-  log_message("<<<<< rid:%u; finished processing request", soap_rid(soap));
+  log_message("<<<<< rid:%u; finished processing request", zsoap_rid(soap));
   return 0;
 }
 
 int rest_batch_unload(struct soap* soap) {
   char* answer = nullptr;
   if (!soap_ops.unload_processes) {
-    soap_refuse_request(soap);
+    zsoap_refuse_request(soap);
     return rest_send_error(soap, 500, 500, "Failed To Delete Engines");
   }
   if (soap_ops.unload_processes(soap, nullptr, &answer))

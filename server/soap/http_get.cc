@@ -69,7 +69,7 @@ int out_of_memory(struct soap* soap) {
 /* Sends a text with status 200 and logs the end of the request. */
 int send_text(struct soap* soap, const char* type, const char* text, size_t len) {
   rest_send_text(soap, 200, type, text, len);
-  log_message("<<<<< rid:%u; finished processing request", soap_rid(soap));
+  log_message("<<<<< rid:%u; finished processing request", zsoap_rid(soap));
   return 0;
 }
 
@@ -110,7 +110,7 @@ void slashes_for_url(char* text) { path_to_slashes(text); }
 
 char* server_wsdl_text(struct soap* soap) {
   const wsdl_pieces& p = server_wsdl_pieces();
-  if (!p.split) return soap_text_copy(soap, p.before);
+  if (!p.split) return zsoap_text_copy(soap, p.before);
   std::string link;
   xml_escape_append(link, server_link(soap).c_str());
   /* the three pieces joined straight into the request's memory */
@@ -134,7 +134,7 @@ int http_get_handler(struct soap* soap) {
   ** every page below are SOAP 1.1 faults, as the POSTs' refusals are. */
   soap->version = 1;
   /* 1 */
-  if (ctx->auth_user == nullptr) soap_authenticate(soap, ctx);
+  if (ctx->auth_user == nullptr) zsoap_authenticate(soap, ctx);
   /* 2: a decoded zero byte would cut the path short */
   log_message("rid:%u; request:  HTTP Get", ctx->rid);
   bool zero_byte = strstr(soap->path, "%00") != nullptr;
@@ -168,7 +168,7 @@ int http_get_handler(struct soap* soap) {
   /* 10 */
   if (!wsdl && !directory) return not_served(soap);
   if (wsdl) rest.resize(rest.size() - 5);
-  char* text = soap_text_copy(soap, rest);
+  char* text = zsoap_text_copy(soap, rest);
   if (text == nullptr) return out_of_memory(soap);
   if (!url_name_ok(ctx, kind, text, directory)) return not_served(soap);
   return wsdl ? http_get_wsdl(soap, kind, text) : http_get_service_list(soap, kind, text);
@@ -219,7 +219,7 @@ int http_get_service_list(struct soap* soap, int kind, char* directory) {
   if (!access_granted(soap, CMD_LIST, kind, nullptr)) return soap->error = 403;
   /* 3 */
   result_alloc ra;
-  soap_result_alloc_init(&ra, soap);
+  zsoap_result_alloc_init(&ra, soap);
   int count = 0;
   dir_file* files = nullptr;
   int rc = list_dir_files(&ra, dir, &count, &files, ctx->rid);
@@ -247,7 +247,7 @@ int http_get_service_list(struct soap* soap, int kind, char* directory) {
     normalize_path(rel.data());
     rel.resize(strlen(rel.c_str()));
     if (subdir && last_subdir != nullptr && rel == last_subdir) continue;
-    char* entry = soap_text_copy(soap, rel);
+    char* entry = zsoap_text_copy(soap, rel);
     if (entry == nullptr) {
       return out_of_memory(soap);
     }

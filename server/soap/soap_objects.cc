@@ -95,7 +95,7 @@ bool is_job_kind(int kind) {
 ** the engine's error with the fault (or status) set. */
 int common_checks(struct soap* soap, op o, const tolvxsd__ObjectDefinition* object, int replace) {
   request_ctx* ctx = soap_request_ctx(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   zns_core* core = ctx != nullptr && ctx->server != nullptr ? ctx->server->core : nullptr;
   if (o != op::read) {
     if (core == nullptr || ctx == nullptr ||
@@ -233,10 +233,10 @@ const char* obj_store_dir(const zns_core* core, int kind) {
   }
 }
 
-int soap_delete_object(struct soap* soap, tolvxsd__SendDeleteObjectRequestType* request,
+int zsoap_delete_object(struct soap* soap, tolvxsd__SendDeleteObjectRequestType* request,
                        tolvxsd__GetDeleteObjectResponseType* response) {
   soap->error = SOAP_OK;
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   tolvxsd__ObjectDefinition* object = request != nullptr ? request->job : nullptr;
   int rc = common_checks(soap, op::remove, object, 0);
   if (rc != 0) return rc;
@@ -255,10 +255,10 @@ int soap_delete_object(struct soap* soap, tolvxsd__SendDeleteObjectRequestType* 
   return 0;
 }
 
-int soap_get_object_file(struct soap* soap, tolvxsd__SendObjFileRequestType* request,
+int zsoap_get_object_file(struct soap* soap, tolvxsd__SendObjFileRequestType* request,
                          tolvxsd__GetObjFileResponseType* response) {
   soap->error = SOAP_OK;
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   tolvxsd__ObjectDefinition* object = request != nullptr ? request->object : nullptr;
   int rc = common_checks(soap, op::read, object, 0);
   if (rc != 0) return rc;
@@ -283,10 +283,10 @@ int soap_get_object_file(struct soap* soap, tolvxsd__SendObjFileRequestType* req
   return soap->error;
 }
 
-int soap_post_object(struct soap* soap, tolvxsd__SendPostObjectRequestType* request,
+int zsoap_post_object(struct soap* soap, tolvxsd__SendPostObjectRequestType* request,
                      tolvxsd__GetPostObjectResponseType* response) {
   soap->error = SOAP_OK;
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   tolvxsd__ObjectDefinition* object = request != nullptr ? request->object : nullptr;
   int replace = request != nullptr && request->replace != nullptr ? *request->replace : 0;
   int rc = common_checks(soap, op::post, object, replace);
@@ -347,10 +347,10 @@ int soap_post_object(struct soap* soap, tolvxsd__SendPostObjectRequestType* requ
   return 0;
 }
 
-void soap_objects_install(soap_op_table* ops) {
-  ops->post_object = soap_post_object;
-  ops->get_obj_file = soap_get_object_file;
-  ops->delete_object = soap_delete_object;
+void zsoap_objects_install(soap_op_table* ops) {
+  ops->post_object = zsoap_post_object;
+  ops->get_obj_file = zsoap_get_object_file;
+  ops->delete_object = zsoap_delete_object;
 }
 
 int obj_delete_file(soap_server* server, struct soap* soap, unsigned rid, int kind,

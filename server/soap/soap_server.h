@@ -2,7 +2,7 @@
 ** The SOAP front end's records, `soap_config` and `soap_server`, and its
 ** configuration and life cycle as the program's start and shutdown drive
 ** them. The `soap_server` state protocol: `server_init` sets 1 before
-** soap_server_init, soap_server_stop sets 0, and the accept task sets -1
+** zsoap_server_init, zsoap_server_stop sets 0, and the accept task sets -1
 ** when it ends. Tested by soap_server_test.cc.
 */
 #ifndef SERVER_SOAP_SOAP_SERVER_H
@@ -34,7 +34,7 @@ typedef struct svc_count_list {
 ** the list. */
 enum { SOAP_RESP_HEADERS = 21 };
 
-/* The values of the SOAP front end read at its start (soap_config_read). */
+/* The values of the SOAP front end read at its start (zsoap_config_read). */
 typedef struct soap_config {
   int listen_port;
   char listen_host[256];
@@ -90,7 +90,7 @@ struct soap_conn_list;
 
 /* The SOAP front end's part of `server_core`. `state` is 1 while the front end runs, 0
 ** once a stop is asked for and -1 when the accept task has ended; it is read
-** and written with atomic operations (soap_state_get, soap_state_set). */
+** and written with atomic operations (zsoap_state_get, zsoap_state_set). */
 typedef struct soap_server {
   int state;
   struct wlp_server* wlp;
@@ -132,8 +132,8 @@ typedef struct soap_server {
 } soap_server;
 
 /* The state of the SOAP part, read and written atomically. */
-int soap_state_get(soap_server* soap);
-void soap_state_set(soap_server* soap, int state);
+int zsoap_state_get(soap_server* soap);
+void zsoap_state_set(soap_server* soap, int state);
 
 /* The port of a configuration without ZMSERVER/SOAP/LISTEN_PORT. */
 enum { SOAP_DEFAULT_PORT = 21036 };
@@ -146,38 +146,42 @@ enum {
 };
 
 /* Reads the SOAP, REST and WSDL keys into cfg (zero-filled by the caller):
-** 0, -1 (server definition not found, listen port not a number) or -2 (out
-** of memory while building the response headers). */
-int soap_config_read(soap_config* cfg);
+** ZNS_OK, ZNS_ERR_GENERAL (server definition not found, listen port not a
+** number) or ZNS_ERR_NO_MEMORY (out of memory while building the response
+** headers). */
+int zsoap_config_read(soap_config* cfg);
 /* The normalisations of the values read. */
-void soap_config_apply_defaults(soap_config* cfg);
+void zsoap_config_apply_defaults(soap_config* cfg);
 /* Writes the configuration to the server log; never the key password. */
-void soap_config_print(const soap_config* cfg);
+void zsoap_config_print(const soap_config* cfg);
 /* Frees what the configuration owns (lists and response header lines). */
-void soap_config_free(soap_config* cfg);
+void zsoap_config_free(soap_config* cfg);
 
-/* Makes the SOAP part ready; 0, or -1, -2 after logging why. */
-int soap_server_init(soap_server* soap, zns_core* core);
+/* Makes the SOAP part ready; ZNS_OK, or ZNS_ERR_GENERAL or
+** ZNS_ERR_NO_MEMORY after logging why. */
+int zsoap_server_init(soap_server* soap, zns_core* core);
 /* The accept task (argument: the soap_server), pushed by the server core:
 ** accepts connections while the state is 1, then logs "SOAP listen thread
 ** was stopped" and sets the state to -1. */
-void* soap_accept_loop(apr_thread_t* thread, void* arg);
+void* zsoap_accept_loop(apr_thread_t* thread, void* arg);
 /* Asks the accept task to stop and waits until it has ended. */
-void soap_server_stop(soap_server* soap);
+void zsoap_server_stop(soap_server* soap);
 /* Frees the SOAP part; accepts a zero-filled or partly started record. */
-void soap_server_shutdown(soap_server* soap);
+void zsoap_server_shutdown(soap_server* soap);
 
 /* Parses the text of a count-and-service list ("count:name" entries between
-** white space); label names the list in the log. 0 or -2. */
+** white space); label names the list in the log. ZNS_OK or
+** ZNS_ERR_NO_MEMORY. */
 int rtsvc_parse_svc_counts(soap_server* soap, svc_count_list* list, const char* label);
 /* Fills the list with every data service, each with the list's default
-** count; 0, -2 or the code of the listing. */
+** count; ZNS_OK, ZNS_ERR_NO_MEMORY or the code of the listing. */
 int rtsvc_list_all_for_preload(soap_server* soap, svc_count_list* list);
 /* Preloads the configured services; failures are logged only. */
 void rtsvc_preload_configured(soap_server* soap);
 /* The thread-pool task around rtsvc_preload_configured. */
 void* rtsvc_preload_task(apr_thread_t* task, void* soap);
-/* The instance-count table from the maximum and minimum lists; 0 or -2. */
+/* The instance-count table from the maximum and minimum lists; ZNS_OK or
+** ZNS_ERR_NO_MEMORY. */
 int svc_instance_table_init(soap_server* soap);
 /* Lowers the loaded-instance count of a service (names compare without
 ** regard to case): the new count, or -1 when the name is not in the table. */

@@ -242,9 +242,9 @@ int fields_table(tolvxsd__FieldDefinition* const* fields, int n, wsdl_table** ta
 
 /* A batch job's or process service's interface from its job parameters. */
 int fetch_job(struct soap* soap, soap_server* s, job_wsdl* e, uint32_t* mtime) {
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   result_alloc ra;
-  soap_result_alloc_init(&ra, soap);
+  zsoap_result_alloc_init(&ra, soap);
   job_object object{e->name, e->kind};
   job_params_request req{&object, nullptr};
   job_params_response resp{};
@@ -269,7 +269,7 @@ int fetch_job(struct soap* soap, soap_server* s, job_wsdl* e, uint32_t* mtime) {
 ** caller's user off the connection and ends its keep-alive, as it does for
 ** the requests it answers itself; this request goes on, so both come back. */
 int fetch_data_svc(struct soap* soap, job_wsdl* e, uint32_t* mtime) {
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   request_ctx* ctx = soap_request_ctx(soap);
   tolvxsd__SendTolvernServiceParamRequestType req{};
   tolvxsd__GetTolvernServiceParamResponseType out{};
@@ -418,7 +418,7 @@ int wsdl_check_mtime(soap_server* server, const job_wsdl* e, uint32_t rid) {
 int wsdl_lookup(struct soap* soap, int kind, const char* name, char** text_out,
                 job_wsdl** entry_out) {
   soap_server* s = server_of(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   bool log = !is_rest(soap);
   if (entry_out) *entry_out = nullptr;
   if (text_out) *text_out = nullptr;
@@ -471,7 +471,7 @@ int wsdl_get_or_generate(struct soap* soap, int kind, const char* name, job_wsdl
 
 int wsdl_generate(struct soap* soap, int kind, const char* name) {
   soap_server* s = server_of(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   if (!s || !s->wh_lock || !s->core || !name) return -1;
   log_message("rid:%u; generating WSDL for %s: %s", rid, kind_word(kind), name);
   int access_kind = kind == OBJ_PROCSERVICE ? OBJ_PROCSERVICE
@@ -539,7 +539,7 @@ int wsdl_generate(struct soap* soap, int kind, const char* name) {
 
 int wsdl_revalidate(struct soap* soap, job_wsdl* e) {
   soap_server* s = server_of(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   vqLockGet(e->lock, VQ_LOCK_EXCLUSIVE, 1);
   log_message("rid:%u; found existing WSDL (%s)", rid, e->uid[0] ? e->uid : e->name);
   uint32_t old_mtime = mtime_of(e);
@@ -626,7 +626,7 @@ int wsdl_revalidate(struct soap* soap, job_wsdl* e) {
 
 int wsdl_remove(struct soap* soap, int kind, const char* name, job_wsdl* entry) {
   soap_server* s = server_of(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   if (!s || !s->wh_lock || !name) return -16;
   wh_exclusive(s);
   job_wsdl* prev = nullptr;
@@ -654,7 +654,7 @@ void wsdl_release(soap_server* server, job_wsdl* e, uint32_t rid) {
 
 int wsdl_list_names(struct soap* soap, int kind, struct tolvxsd__GetObjectListResponseType* resp) {
   soap_server* s = server_of(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   resp->__sizeobjectName = 0;
   resp->objectName = nullptr;
   if (kind == WSDL_KIND_DATA_SVC)
@@ -693,7 +693,7 @@ int wsdl_list_names(struct soap* soap, int kind, struct tolvxsd__GetObjectListRe
 
 int wsdl_fetch_interface(struct soap* soap, job_wsdl* e, uint32_t* mtime) {
   soap_server* s = server_of(soap);
-  log_message("rid:%u; obtaining object interface", soap_rid(soap));
+  log_message("rid:%u; obtaining object interface", zsoap_rid(soap));
   if (!s || !s->core) return -1;
   if (e->kind == WSDL_KIND_BATCH_JOB || e->kind == WSDL_KIND_PROC_SVC)
     return fetch_job(soap, s, e, mtime);

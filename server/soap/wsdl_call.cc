@@ -53,7 +53,7 @@ soap_server* server_of(struct soap* soap) {
 
 /* Fails a reader: the log line, and an engine error when none is set. */
 job_wsdl* fail(struct soap* soap, const char* line, int code) {
-  log_message(line, soap_rid(soap));
+  log_message(line, zsoap_rid(soap));
   if (soap->error == SOAP_OK) soap->error = code;
   return nullptr;
 }
@@ -169,7 +169,7 @@ R* job_request(struct soap* soap, job_wsdl* copy, char* R::*job, int R::*size,
 
 /* The two passes of the typed response: envelope, header, body, element. */
 int put_response(struct soap* soap, job_wsdl* copy) {
-  if (soap_envelope_begin_out(soap) || soap_write_header(soap) || soap_body_begin_out(soap) ||
+  if (soap_envelope_begin_out(soap) || zsoap_write_header(soap) || soap_body_begin_out(soap) ||
       wsdl_out_response(soap, copy) || soap_body_end_out(soap) || soap_envelope_end_out(soap))
     return soap->error;
   return SOAP_OK;
@@ -197,7 +197,7 @@ job_wsdl* wsdl_find_by_tag(struct soap* soap, const char* tag) {
 
 job_wsdl* wsdl_check_and_copy(struct soap* soap, job_wsdl* entry) {
   soap_server* server = server_of(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   /* 1 */
   log_message("rid:%u; found existing WSDL (%s)", rid, entry->uid);
   /* 2 */
@@ -248,7 +248,7 @@ job_wsdl* wsdl_copy_to_request(struct soap* soap, const job_wsdl* entry) {
 }
 
 int wsdl_req_serve(struct soap* soap, job_wsdl* copy, int* command, void** service_request) {
-  copy->rid = soap_rid(soap);
+  copy->rid = zsoap_rid(soap);
   soap->encodingStyle = nullptr;
   if (wsdl_in_ptr_req(soap, copy) == nullptr || soap_body_end_in(soap) ||
       soap_envelope_end_in(soap) || soap_end_recv(soap)) {
@@ -285,7 +285,7 @@ job_wsdl* wsdl_in_reqType(struct soap* soap, job_wsdl* copy) {
     bool matched = false;
     for (int t = 0; !matched && t < copy->input_table_count; t++) {
       if (table_read[t] || soap->error != SOAP_TAG_MISMATCH) continue;
-      if (soap_in_ptr_table(soap, copy, t) != nullptr) table_read[t] = matched = true;
+      if (zsoap_in_ptr_table(soap, copy, t) != nullptr) table_read[t] = matched = true;
     }
     for (int i = 0; !matched && i < copy->input_count; i++) {
       wsdl_var& v = copy->inputs[i];
@@ -293,7 +293,7 @@ job_wsdl* wsdl_in_reqType(struct soap* soap, job_wsdl* copy) {
       if (soap_in_string(soap, v.name, &v.value, "xsd:string") != nullptr) v.read_mark = matched = true;
     }
     if (matched) continue;
-    if (soap->error == SOAP_TAG_MISMATCH) soap->error = soap_skip_element(soap);
+    if (soap->error == SOAP_TAG_MISMATCH) soap->error = zsoap_skip_element(soap);
     if (soap->error == SOAP_NO_TAG) break;
     if (soap->error) return nullptr;
   }
@@ -302,13 +302,13 @@ job_wsdl* wsdl_in_reqType(struct soap* soap, job_wsdl* copy) {
   return copy;
 }
 
-job_wsdl* soap_in_ptr_table(struct soap* soap, job_wsdl* copy, int table) {
+job_wsdl* zsoap_in_ptr_table(struct soap* soap, job_wsdl* copy, int table) {
   if (!peek_plain(soap, copy->input_tables[table].element, "rid:%u; soap_in_ptr_table() error"))
     return nullptr;
-  return soap_in_table(soap, copy, table);
+  return zsoap_in_table(soap, copy, table);
 }
 
-job_wsdl* soap_in_table(struct soap* soap, job_wsdl* copy, int table) {
+job_wsdl* zsoap_in_table(struct soap* soap, job_wsdl* copy, int table) {
   wsdl_table& t = copy->input_tables[table];
   /* 2 */
   if (soap_element_begin_in(soap, t.element, 0, t.type_name)) return nullptr;
@@ -317,7 +317,7 @@ job_wsdl* soap_in_table(struct soap* soap, job_wsdl* copy, int table) {
   std::vector<char**> rows;
   for (;;) {
     soap->error = SOAP_TAG_MISMATCH;
-    if (soap_in_ptr_tblrow(soap, copy, table) != nullptr) {
+    if (zsoap_in_ptr_tblrow(soap, copy, table) != nullptr) {
       if (rows.size() >= soap->maxoccurs) return fail(soap, "rid:%u; soap_in_table() error", SOAP_OCCURS);
       try {
         rows.push_back(t.rows[0]);
@@ -326,7 +326,7 @@ job_wsdl* soap_in_table(struct soap* soap, job_wsdl* copy, int table) {
       }
       continue;
     }
-    if (soap->error == SOAP_TAG_MISMATCH) soap->error = soap_skip_element(soap);
+    if (soap->error == SOAP_TAG_MISMATCH) soap->error = zsoap_skip_element(soap);
     if (soap->error == SOAP_NO_TAG) break;
     if (soap->error) return nullptr;
   }
@@ -347,14 +347,14 @@ job_wsdl* soap_in_table(struct soap* soap, job_wsdl* copy, int table) {
   return copy;
 }
 
-job_wsdl* soap_in_ptr_tblrow(struct soap* soap, job_wsdl* copy, int table) {
+job_wsdl* zsoap_in_ptr_tblrow(struct soap* soap, job_wsdl* copy, int table) {
   if (!peek_plain(soap, "row", "rid:%u; soap_in_ptr_tblrow() error")) return nullptr;
-  return soap_in_tblrow(soap, copy, table);
+  return zsoap_in_tblrow(soap, copy, table);
 }
 
 /* Reads one row; on success the row's values are in rows[0] of the table
-** (a slot of one, which soap_in_table gathers from). */
-job_wsdl* soap_in_tblrow(struct soap* soap, job_wsdl* copy, int table) {
+** (a slot of one, which zsoap_in_table gathers from). */
+job_wsdl* zsoap_in_tblrow(struct soap* soap, job_wsdl* copy, int table) {
   wsdl_table& t = copy->input_tables[table];
   /* 2 */
   if (soap_element_begin_in(soap, "row", 0, t.row_type)) return nullptr;
@@ -375,7 +375,7 @@ job_wsdl* soap_in_tblrow(struct soap* soap, job_wsdl* copy, int table) {
         read[j] = matched = true;
     }
     if (matched) continue;
-    if (soap->error == SOAP_TAG_MISMATCH) soap->error = soap_skip_element(soap);
+    if (soap->error == SOAP_TAG_MISMATCH) soap->error = zsoap_skip_element(soap);
     if (soap->error == SOAP_NO_TAG) break;
     if (soap->error) return nullptr;
   }
@@ -420,7 +420,7 @@ int wsdl_out_response(struct soap* soap, job_wsdl* copy) {
 }
 
 int wsdl_soap_marshall(struct soap* soap, job_wsdl* copy) {
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   soap->encodingStyle = nullptr;
   soap_serializeheader(soap);
   /* 1 */
