@@ -24,6 +24,7 @@
 #include "sec_hold.h"
 #include "zns_backend.h"
 #include "zns_calls.h"
+#include "zns_text.h"
 
 namespace {
 
@@ -64,10 +65,6 @@ void check_private(const char* path) {
 
 bool is_marker(const auth_user* user) { return user == SEC_NO_SECURITY; }
 
-void copy_text(char* out, size_t size, const char* text) {
-  if (out != nullptr && size > 0) snprintf(out, size, "%s", text);
-}
-
 /* The id of an account name as the expected kind into buf[33]; 0 or -12. */
 int sec_lookup_account_id(const as_subject* subject, unsigned rid, const char* name,
                           bool want_group, char* buf) {
@@ -87,7 +84,7 @@ int sec_lookup_account_id(const as_subject* subject, unsigned rid, const char* n
     log_message("rid:%u; Auth Svr reported user '%s' to be a group", rid, name);
     return ZNS_ERR_SECURITY;
   }
-  copy_text(buf, SEC_ID_SIZE, id);
+  zns_copy_cut(buf, SEC_ID_SIZE, id);
   return ZNS_OK;
 }
 
@@ -101,7 +98,7 @@ int sec_resolve_groups(security_mgr* mgr, const as_subject* subject, unsigned ri
     log_message("rid:%u; failed to get name for USERS group: %s", rid, err);
     return ZNS_ERR_SECURITY;
   }
-  copy_text(mgr->grp_users, sizeof mgr->grp_users, users);
+  zns_copy_cut(mgr->grp_users, sizeof mgr->grp_users, users);
   char unused[SEC_ID_SIZE];
   if (sec_lookup_account_id(subject, rid, mgr->grp_users, true, mgr->users_group_id) != 0 ||
       sec_lookup_account_id(subject, rid, AS_PUBLIC_GROUP, true, mgr->public_group_id) != 0 ||
@@ -162,11 +159,11 @@ int sec_resolve_default_aces(security_mgr* mgr, const as_subject* subject, unsig
     return rc;
   }
   if (mgr->default_ace_users != -1) {
-    copy_text(aces[n].id, SEC_ID_SIZE, mgr->users_group_id);
+    zns_copy_cut(aces[n].id, SEC_ID_SIZE, mgr->users_group_id);
     aces[n++].allow = mgr->default_ace_users;
   }
   if (mgr->default_ace_public != -1) {
-    copy_text(aces[n].id, SEC_ID_SIZE, mgr->public_group_id);
+    zns_copy_cut(aces[n].id, SEC_ID_SIZE, mgr->public_group_id);
     aces[n++].allow = mgr->default_ace_public;
   }
   for (int i = 0; i < n; i++)
@@ -421,7 +418,7 @@ extern "C" auth_user* sec_authenticate(security_mgr* mgr, const char* name, cons
       }
   }
   if (!found) {
-    copy_text(user->id, sizeof user->id, id[0] != '\0' ? id : mgr->public_group_id);
+    zns_copy_cut(user->id, sizeof user->id, id[0] != '\0' ? id : mgr->public_group_id);
     memset(user->perms, 'x', SEC_PERM_COUNT);
     user->perms[SEC_PERM_COUNT] = '\0';
   }
@@ -535,8 +532,8 @@ extern "C" int sec_user_groups_next(as_group_cursor* cursor, char* id, size_t id
   const char* column_id = as_groups_column(cursor, 1);
   const char* column_name = as_groups_column(cursor, 0);
   const char* column_level = as_groups_column(cursor, 3);
-  copy_text(id, id_size, column_id != nullptr ? column_id : "");
-  copy_text(name, name_size, column_name != nullptr ? column_name : "");
+  zns_copy_cut(id, id_size, column_id != nullptr ? column_id : "");
+  zns_copy_cut(name, name_size, column_name != nullptr ? column_name : "");
   if (level != nullptr) *level = column_level != nullptr ? atoi(column_level) : 0;
   return 1;
 }
@@ -556,9 +553,9 @@ extern "C" as_subject* sec_user_subject(security_mgr* mgr, auth_user* user) {
 
 extern "C" void sec_user_id(security_mgr* mgr, auth_user* user, char* buf) {
   if (mgr == nullptr || user == nullptr || is_marker(user))
-    copy_text(buf, SEC_ID_SIZE, "0");
+    zns_copy_cut(buf, SEC_ID_SIZE, "0");
   else
-    copy_text(buf, SEC_ID_SIZE, user->id);
+    zns_copy_cut(buf, SEC_ID_SIZE, user->id);
 }
 
 extern "C" void sec_user_name(security_mgr* mgr, auth_user* user, char* buf, size_t size) {
@@ -566,7 +563,7 @@ extern "C" void sec_user_name(security_mgr* mgr, auth_user* user, char* buf, siz
   if (mgr != nullptr && user != nullptr && !is_marker(user) &&
       as_subject_info(user->subject, nullptr, 0, name, sizeof name, nullptr, 0, err, sizeof err) != 0)
     name[0] = '\0';
-  copy_text(buf, size, name[0] != '\0' ? name : AS_PUBLIC_GROUP);
+  zns_copy_cut(buf, size, name[0] != '\0' ? name : AS_PUBLIC_GROUP);
 }
 
 extern "C" int sec_user_creds(security_mgr* mgr, auth_user* user, char** out) {
@@ -587,29 +584,29 @@ extern "C" int sec_user_creds(security_mgr* mgr, auth_user* user, char** out) {
 }
 
 extern "C" void sec_get_auth_server_conn(security_mgr* mgr, auth_user* user, char* buf, size_t size) {
-  copy_text(buf, size, "");
+  zns_copy_cut(buf, size, "");
   if (mgr == nullptr || user == nullptr || is_marker(user)) return;
   char err[ERR_SIZE];
   if (as_subject_info(user->subject, nullptr, 0, nullptr, 0, buf, size, err, sizeof err) != 0) {
-    copy_text(buf, size, "");
+    zns_copy_cut(buf, size, "");
     log_message("failed to get subject info: %s", err);
   }
 }
 
 extern "C" void sec_account_id_by_name(security_mgr* mgr, auth_user* user, const char* name, char* buf) {
   if (mgr == nullptr || user == nullptr || is_marker(user)) {
-    copy_text(buf, SEC_ID_SIZE, "0");
+    zns_copy_cut(buf, SEC_ID_SIZE, "0");
     return;
   }
   char id[SEC_ID_SIZE + 1] = "", err[ERR_SIZE] = "";
   if (as_account_id(user->subject, name, id, sizeof id, nullptr, err, sizeof err) != 0) {
     log_message("ERROR getting AS ID for account name '%s':  %s", name, err);
-    copy_text(buf, SEC_ID_SIZE, AS_PUBLIC_GROUP);
+    zns_copy_cut(buf, SEC_ID_SIZE, AS_PUBLIC_GROUP);
   } else if (id[0] == '\0') {
     log_message("AS ID for account name '%s' not found. Using PUBLIC.", name);
-    copy_text(buf, SEC_ID_SIZE, AS_PUBLIC_GROUP);
+    zns_copy_cut(buf, SEC_ID_SIZE, AS_PUBLIC_GROUP);
   } else {
-    copy_text(buf, SEC_ID_SIZE, id);
+    zns_copy_cut(buf, SEC_ID_SIZE, id);
   }
 }
 
@@ -630,15 +627,15 @@ extern "C" int sec_account_kind(security_mgr* mgr, auth_user* user, const char* 
 extern "C" void sec_account_name_by_id(security_mgr* mgr, auth_user* user, const char* id, char* buf,
                                        size_t size) {
   if (mgr == nullptr || user == nullptr || is_marker(user)) {
-    copy_text(buf, size, AS_PUBLIC_GROUP);
+    zns_copy_cut(buf, size, AS_PUBLIC_GROUP);
     return;
   }
   char name[512] = "", err[ERR_SIZE] = "";
   if (as_account_name(user->subject, id, name, sizeof name, err, sizeof err) != 0 || name[0] == '\0') {
     log_message("ERROR getting account name by AS ID '%s':  %s", id,
                 err[0] != '\0' ? err : "no account has this id");
-    copy_text(buf, size, AS_PUBLIC_GROUP);
+    zns_copy_cut(buf, size, AS_PUBLIC_GROUP);
     return;
   }
-  copy_text(buf, size, name);
+  zns_copy_cut(buf, size, name);
 }

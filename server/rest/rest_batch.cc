@@ -31,6 +31,7 @@
 #include "stdsoap2.h"
 #include "wsdl_cache.h"
 #include "wsdl_call.h"
+#include "zns_text.h"
 
 namespace {
 
@@ -47,22 +48,13 @@ const state_row k_states[] = {
     {"queued", -1}, {"running", 0}, {"completed", 1}, {"failed", 2}, {"canceled", 4},
 };
 
-bool starts_with(const char* text, const std::string& head) {
-  return strncmp(text, head.c_str(), head.size()) == 0;
-}
-
-bool ends_with(const char* text, const char* tail) {
-  size_t n = strlen(text), m = strlen(tail);
-  return n >= m && strcmp(text + n - m, tail) == 0;
-}
-
 /* P + "/jobs". */
 std::string jobs_path(const rest_kind* kind) { return std::string(kind->prefix) + "/jobs"; }
 
 /* The path begins with P + "/jobs" and at least two characters follow. */
 bool jobs_and_more(const char* path, const rest_kind* kind) {
   std::string jobs = jobs_path(kind);
-  return starts_with(path, jobs) && strlen(path) >= jobs.size() + 2;
+  return zns_starts_with(path, jobs) && strlen(path) >= jobs.size() + 2;
 }
 
 /* Cuts the last m characters and the "/" in front of them: "a/b/log"
@@ -103,7 +95,7 @@ tolvxsd__SendJobStatus2RequestType* new_status_request(struct soap* soap) {
 /* The job id of P/jobs/{jobid}, or null (logged). */
 const char* url_job_id(struct soap* soap) {
   std::string jobs = jobs_path(rest_kind_of(soap));
-  if (!starts_with(soap->path, jobs)) return nullptr;
+  if (!zns_starts_with(soap->path, jobs)) return nullptr;
   return rest_url_id(soap, jobs.c_str(), nullptr);
 }
 
@@ -209,7 +201,7 @@ tolvxsd__SendJobStatus2RequestType* status_request_of_path(struct soap* soap,
   char* jobs = nullptr;
   for (char* at = strstr(soap->path, "/jobs"); at; at = strstr(at + 1, "/jobs")) jobs = at;
   const char* name = nullptr;
-  if (jobs && starts_with(soap->path, std::string(kind->defns) + "/")) {
+  if (jobs && zns_starts_with(soap->path, std::string(kind->defns) + "/")) {
     *jobs = '\0';
     name = rest_url_object_name(soap, kind->defns, nullptr);
     *jobs = '/';
@@ -416,11 +408,11 @@ int rest_batch_get(struct soap* soap) {
   if (!strcmp(path, kind->root)) return rest_batch_root(soap);
   int rc = rest_csrf_check(soap);
   if (rc) return rc;
-  if (starts_with(path, std::string(kind->prefix) + "/apiMeta")) return rest_batch_api_meta(soap);
+  if (zns_starts_with(path, std::string(kind->prefix) + "/apiMeta")) return rest_batch_api_meta(soap);
   /* 2.1: the log of a run */
-  if (jobs_and_more(path, kind) && ends_with(path, "log")) {
+  if (jobs_and_more(path, kind) && zns_ends_with(path, "log")) {
     cut_tail(soap->path, 3);
-    if (ends_with(soap->endpoint, "log")) cut_tail(soap->endpoint, 3);
+    if (zns_ends_with(soap->endpoint, "log")) cut_tail(soap->endpoint, 3);
     return rest_get_job_log(soap);
   }
   const char* defns = strstr(path, "jobFlowDefns");
@@ -437,10 +429,10 @@ int rest_batch_put(struct soap* soap) {
   int rc = rest_csrf_check(soap);
   if (rc) return rc;
   const char* path = soap->path;
-  if (rest_under(path, kind->defns) && !strstr(path, "?name=") && ends_with(path, "content"))
+  if (rest_under(path, kind->defns) && !strstr(path, "?name=") && zns_ends_with(path, "content"))
     return rest_put_defn_content(soap);
   char* state = strstr(soap->path, "state?value=cancel");
-  if (starts_with(path, jobs_path(kind)) && state) {
+  if (zns_starts_with(path, jobs_path(kind)) && state) {
     int kill = strstr(state, "kill=true") != nullptr;
     if (state > soap->path && state[-1] == '/') state[-1] = '\0';
     return rest_terminate_job(soap, kill);
@@ -455,7 +447,7 @@ int rest_batch_post(struct soap* soap, int* command) {
   const char* path = soap->path;
   /* DEFNS itself names no job to run: a POST there is a create */
   if (!strcmp(path, kind->defns)) return rest_put_defn(soap, nullptr);
-  if (starts_with(path, kind->defns) && soap->http_content &&
+  if (zns_starts_with(path, kind->defns) && soap->http_content &&
       strstr(soap->http_content, REST_METADATA_TYPE))
     return rest_run_batch_job(soap, command);
   return rest_no_route(soap);
@@ -474,7 +466,7 @@ int rest_batch_delete(struct soap* soap) {
     if (code == REST_STATE_UNKNOWN) return rest_no_route(soap);
     return rest_delete_jobs_by_state(soap, code);
   }
-  if (ends_with(path, "engines")) return rest_batch_unload(soap);
+  if (zns_ends_with(path, "engines")) return rest_batch_unload(soap);
   return rest_no_route(soap);
 }
 

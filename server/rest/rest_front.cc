@@ -39,6 +39,7 @@
 #include "soap_dispatch.h"
 #include "soap_util.h"
 #include "stdsoap2.h"
+#include "zns_text.h"
 
 /* The lookup and the age order of a server's CSRF tokens: the list itself
 ** (newest first, doubly linked) has its head in soap_server. */
@@ -68,20 +69,11 @@ namespace {
 
 const char k_invalid_url[] = "Invalid REST URL";
 
-bool starts_with(const char* text, const char* head) {
-  return strncmp(text, head, strlen(head)) == 0;
-}
-
-bool ends_with(const char* text, const char* tail) {
-  size_t n = strlen(text), m = strlen(tail);
-  return n >= m && strcmp(text + n - m, tail) == 0;
-}
-
 bool contains(const char* text, const char* part) { return strstr(text, part) != nullptr; }
 
 /* "Under DEFNS": the path begins with it and at least two characters follow. */
 bool under(const char* path, const char* defns) {
-  return starts_with(path, defns) && strlen(path) >= strlen(defns) + 2;
+  return zns_starts_with(path, defns) && strlen(path) >= strlen(defns) + 2;
 }
 
 /* Appends "/" to an engine text buffer; false when it would not fit. */
@@ -142,7 +134,7 @@ int get_engines(struct soap* soap, const rest_kind* kind) {
   const char* behind = strstr(path, "engines") + 7;
   if (*behind && rest_worker_id(behind + 1, &id))
     return guarded(soap, [&] { return rest_list_engines(soap, nullptr, id); });
-  if (ends_with(path, "engines")) {
+  if (zns_ends_with(path, "engines")) {
     return guarded(soap, [&] {
       /* the definition is the text before "/engines": DEFNS/{id} */
       char* cut = soap->path + strlen(soap->path) - 7;
@@ -150,7 +142,7 @@ int get_engines(struct soap* soap, const rest_kind* kind) {
       std::string defns = std::string(kind->defns) + "/";
       if (cut > soap->path && cut[-1] == '/') {
         cut[-1] = '\0';
-        if (under(soap->path, kind->defns) && starts_with(soap->path, defns.c_str()))
+        if (under(soap->path, kind->defns) && zns_starts_with(soap->path, defns.c_str()))
           name = rest_url_object_name(soap, kind->defns, nullptr);
         cut[-1] = '/';
       }
@@ -181,7 +173,7 @@ int rt_get(struct soap* soap, const rest_kind* kind) {
 
 int rt_put(struct soap* soap, const rest_kind* kind) {
   const char* path = soap->path;
-  if (under(path, kind->defns) && !contains(path, "?name=") && ends_with(path, "content"))
+  if (under(path, kind->defns) && !contains(path, "?name=") && zns_ends_with(path, "content"))
     return guarded(soap, [&] { return rest_put_defn_content(soap); });
   const char* engines = strstr(path, "engines");
   if (kind->code == REST_KIND_DATA && engines && contains(engines, "onCompletion"))

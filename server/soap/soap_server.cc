@@ -50,6 +50,7 @@
 #include "zns_backend.h"
 #include "zns_calls.h"
 #include "zns_path.h"
+#include "zns_text.h"
 
 namespace {
 
@@ -72,12 +73,6 @@ constexpr size_t k_header_value_max = 64 * 1024;
 
 vqb_cfg* options() { return vqbGetConfigOptions(); }
 
-/* Copies text into a field of size bytes, cut to fit. */
-void copy_text(char* out, size_t size, const char* text) {
-  size_t n = strnlen(text, size - 1);
-  memcpy(out, text, n);
-  out[n] = '\0';
-}
 
 /* The value of a key cut to size - 1; false when the key is not set. */
 bool get_text(const char* key, char* out, size_t size) {
@@ -149,7 +144,7 @@ int read_server_definition(soap_config* cfg, bool* https) {
         strncmp(info->text[1], local, strlen(local)) != 0)
       log_message("WARN: server definition '%s' sets our hostname to '%s', not '%s'", name,
                   info->text[1], local);
-    copy_text(cfg->listen_host, sizeof cfg->listen_host, info->text[1]);
+    zns_copy_cut(cfg->listen_host, sizeof cfg->listen_host, info->text[1]);
     cfg->listen_host_set = 1;
   }
   free(info);
@@ -397,7 +392,7 @@ extern "C" int zsoap_config_read(soap_config* cfg) {
   cfg->csrf = is_yes("ZMSERVER/REST/CSRF_PROTECTION");
   cfg->csrf_timeout = cfg->csrf ? get_int("ZMSERVER/REST/CSRF_TIMEOUT", 1800) : 1800;
   if (get_text("ZMSERVER/SOAP/LISTEN_HOST", text, sizeof text)) {
-    copy_text(cfg->listen_host, sizeof cfg->listen_host, text);
+    zns_copy_cut(cfg->listen_host, sizeof cfg->listen_host, text);
     cfg->listen_host_set = 1;
   }
   cfg->backlog = get_int("ZMSERVER/SOAP/CONNS_BACKLOG", 100);
