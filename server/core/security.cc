@@ -186,7 +186,7 @@ int sec_resolve_default_aces(security_mgr* mgr, const as_subject* subject, unsig
   return ZNS_OK;
 }
 
-/* Step 5 of a login: the one-time resolution. false when the login fails. */
+/* A login's one-time resolution of the groups. false when the login fails. */
 bool resolve_once(security_mgr* mgr, const as_subject* subject, unsigned rid) {
   sec_hold hold(mgr->resolve, VQ_LOCK_EXCLUSIVE);
   if (mgr->groups_resolved) return true;
@@ -206,7 +206,7 @@ bool resolve_once(security_mgr* mgr, const as_subject* subject, unsigned rid) {
   return true;
 }
 
-/* The walk of step 10 of the decision: 1 granted by a group, 0 denied
+/* The decision's walk over the caller's groups: 1 granted by a group, 0 denied
 ** (logged). */
 int decide_by_groups(security_mgr* mgr, auth_user* user, int position, unsigned rid) {
   as_group_cursor* cursor = sec_user_groups(mgr, user);
@@ -429,7 +429,6 @@ extern "C" auth_user* sec_authenticate(security_mgr* mgr, const char* name, cons
 extern "C" int sec_check_access(security_mgr* mgr, auth_user* user, int command, int kind,
                                 const char* name, const char* owner, unsigned rid) {
   const bool quiet = kind == SEC_KIND_QUIET;
-  /* 1, 2 */
   if (mgr == nullptr || mgr->authorization == 0 || is_marker(user)) return 1;
   if (user == nullptr) {
     log_message("rid:%u; access denied (NULL user)", rid);
@@ -439,7 +438,6 @@ extern "C" int sec_check_access(security_mgr* mgr, auth_user* user, int command,
     log_message("rid:%u; access denied (NULL subj)", rid);
     return 0;
   }
-  /* 3 to 5 */
   if (sec_user_in_group(mgr, user, mgr->grp_admin) == 1) {
     if (!quiet) log_message("rid:%u; access granted (ADMIN user)", rid);
     return 1;
@@ -452,12 +450,11 @@ extern "C" int sec_check_access(security_mgr* mgr, auth_user* user, int command,
     if (!quiet) log_message("rid:%u; access denied (not in ALLOW group)", rid);
     return 0;
   }
-  /* 6 */
   if (admin_only(command, kind)) {
     log_message("rid:%u; access denied (not administrator)", rid);
     return 0;
   }
-  /* 7: a caller without an id of its own (it carries the PUBLIC group's
+  /* A caller without an id of its own (it carries the PUBLIC group's
   ** id) owns nothing, or every such caller would own every other's jobs. */
   if (owner_command(command)) {
     bool anonymous = user->id[0] == '\0' || strcmp(user->id, mgr->public_group_id) == 0;
@@ -468,7 +465,6 @@ extern "C" int sec_check_access(security_mgr* mgr, auth_user* user, int command,
     if (!quiet) log_message("rid:%u; access denied (not admin or owner)", rid);
     return 0;
   }
-  /* 8 to 10 */
   int position = sec_perm_bit(command, kind);
   log_message("rid:%u; calculated permission position: %d", rid, position);
   if (position < 0) return 0;
@@ -481,7 +477,6 @@ extern "C" int sec_check_access(security_mgr* mgr, auth_user* user, int command,
     by_user = true;
   else if (!decide_by_groups(mgr, user, position, rid))
     return 0;
-  /* 11, 12 */
   if (name != nullptr && kind != OBJ_REPOSOBJECT) {
     bool write = command == CMD_POST_OBJECT || command == CMD_DELETE_OBJECT || command == CMD_SET_ACL;
     int granted = sec_acl_check(mgr, user, kind, name, write, nullptr);

@@ -247,7 +247,6 @@ void rest_format_time(int64_t seconds, char* out) {
 int rest_job_status_list(struct soap* soap, tolvxsd__SendJobStatus2RequestType* req) {
   const rest_kind* kind = rest_kind_of(soap);
   request_ctx* ctx = soap_request_ctx(soap);
-  /* 1 */
   tolvxsd__SendJobStatusRequestType* part = req->statusRequest;
   if (part && part->filterAccId) {
     char id[33];
@@ -256,12 +255,10 @@ int rest_job_status_list(struct soap* soap, tolvxsd__SendJobStatus2RequestType* 
     part->filterAccId = soap_strdup(soap, id);
     if (!part->filterAccId) return rest_send_error(soap, 500, -2, "Out Of Memory");
   }
-  /* 2 */
   tolvxsd__GetJobStatus2ResponseType resp{};
   if (rest_call(soap, soap_ops.get_job_status2, req, &resp))
     return rest_handler_error(soap, "Failed To Get Job Status");
   soap->error = SOAP_OK;
-  /* 3 */
   std::string endpoint = soap->endpoint;
   Json::Value doc(Json::objectValue);
   doc["version"] = 1;
@@ -271,14 +268,13 @@ int rest_job_status_list(struct soap* soap, tolvxsd__SendJobStatus2RequestType* 
   std::string self_uri = behind_prefix(endpoint, kind);
   if (!link_fits(endpoint, self_uri)) return rest_send_error(soap, 400, -1, "Job Name Too Long");
   doc["links"].append(rest_link(endpoint, "self", self_uri, "GET", REST_COLLECTION_TYPE));
-  /* 4 */
   endpoint = through_jobs(endpoint);
   size_t prefix_at = endpoint.find(kind->prefix);
   std::string up = prefix_at == std::string::npos
                        ? endpoint
                        : endpoint.substr(0, prefix_at + strlen(kind->prefix));
   doc["links"].append(rest_link(up, "up", "/", "GET", REST_LINK_TYPE));
-  /* 5: J, and the definition URL of a request DEFNS/{id}/jobs */
+  /* J, and the definition URL of a request DEFNS/{id}/jobs */
   collection_urls u;
   u.root = up + "/";
   size_t defns = endpoint.find("jobFlowDefns");
@@ -295,14 +291,12 @@ int rest_job_status_list(struct soap* soap, tolvxsd__SendJobStatus2RequestType* 
     const tolvxsd__JobStatus2Definition* e = resp.status[i];
     if (!e || !e->jobStatus) continue;
     Json::Value item(Json::objectValue);
-    /* 6 */
     if (!status_item(soap, e->jobStatus, u, now, &item))
       return rest_send_error(soap, 400, -1, "Job Name Too Long");
     items.append(std::move(item));
   }
   doc["count"] = static_cast<int>(items.size());
   doc["items"] = std::move(items);
-  /* 7 */
   return rest_send_json(soap, doc, 0);
 }
 
@@ -347,14 +341,12 @@ int rest_delete_job_run(struct soap* soap) {
 
 int rest_delete_jobs_by_state(struct soap* soap, int status_code) {
   unsigned rid = zsoap_rid(soap);
-  /* 1 */
   tolvxsd__SendJobStatus2RequestType req{};
   int code = status_code;
   req.filterStatusCode = &code;
   tolvxsd__GetJobStatus2ResponseType list{};
   if (rest_call(soap, soap_ops.get_job_status2, &req, &list))
     return rest_handler_error(soap, "Failed To Get Job Status");
-  /* 2 */
   int combined = 0;
   std::vector<int> statuses(static_cast<size_t>(list.__sizestatus > 0 ? list.__sizestatus : 0), 0);
   std::vector<std::string> faults;
@@ -374,9 +366,7 @@ int rest_delete_jobs_by_state(struct soap* soap, int status_code) {
   }
   soap->error = SOAP_OK;
   soap->fault = nullptr;
-  /* 3 */
   if (combined == 0) return rest_send_empty(soap, 204);
-  /* 4 */
   Json::Value doc(Json::objectValue);
   doc["version"] = 1;
   doc["errorCode"] = combined;
@@ -409,7 +399,7 @@ int rest_batch_get(struct soap* soap) {
   int rc = rest_csrf_check(soap);
   if (rc) return rc;
   if (zns_starts_with(path, std::string(kind->prefix) + "/apiMeta")) return rest_batch_api_meta(soap);
-  /* 2.1: the log of a run */
+  /* The log of a run */
   if (jobs_and_more(path, kind) && zns_ends_with(path, "log")) {
     cut_tail(soap->path, 3);
     if (zns_ends_with(soap->endpoint, "log")) cut_tail(soap->endpoint, 3);
@@ -474,17 +464,15 @@ int rest_run_batch_job(struct soap* soap, int* command) {
   const rest_kind* kind = rest_kind_of(soap);
   request_ctx* ctx = soap_request_ctx(soap);
   unsigned rid = zsoap_rid(soap);
-  /* 1 to 5 */
   job_wsdl* copy = nullptr;
   int rc = rest_prepare_copy(soap, &copy);
   if (rc) return rc;
-  /* 6: a job with input tables cannot run from variables alone */
+  /* A job with input tables cannot run from variables alone */
   tolvxsd__SendRunTolvernJobRequestType* req = wsdl_to_batch_job_req(soap, copy);
   if (!req) {
     log_message("rid:%u; failed to create request struct", rid);
     return rest_send_error(soap, 500, 0, "Failed To Process Input Data");
   }
-  /* 7 */
   tolvxsd__GetRunTolvernJobResponseType resp{};
   if (rest_call(soap, soap_ops.run_tolvern_job, req, &resp)) {
     int status = rest_failure_status(soap);
@@ -492,13 +480,12 @@ int rest_run_batch_job(struct soap* soap, int* command) {
     return rest_send_error(soap, status, status, "Failed To Run Batch Job");
   }
   soap->error = SOAP_OK;
-  /* 8: the job took the connection's user; the same request's credentials
+  /* The job took the connection's user; the same request's credentials
   ** log in again for the requests that follow on this connection */
   if (!ctx->auth_user) {
     zsoap_authenticate(soap, ctx);
     if (!ctx->auth_user) return rest_send_error(soap, 401, -1, nullptr);
   }
-  /* 9 */
   for (char* text : {soap->endpoint, soap->path}) {
     char* at = strstr(text, "jobFlowDefns");
     if (!at) continue;
@@ -506,7 +493,6 @@ int rest_run_batch_job(struct soap* soap, int* command) {
     snprintf(at, room, "jobs");
   }
   *command = kind->command;
-  /* 10 */
   tolvxsd__SendJobStatus2RequestType* status = new_status_request(soap);
   if (!status) return rest_send_error(soap, 500, -2, "Out Of Memory");
   status->statusRequest->jobId = resp.jobId;

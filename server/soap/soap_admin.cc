@@ -76,7 +76,7 @@ int multi_refused(struct soap* soap) {
   return zsoap_wsdl_gen_error(soap, k_multi);
 }
 
-/* Step 3: every job file of one directory tree. */
+/* GenerateWsdl of a directory: every job file of one directory tree. */
 int generate_dir(struct soap* soap, const soap_config* cfg, tolvxsd__ObjectDefinition* dir,
                  tolvxsd__GetGenerateWsdlResponseType* resp) {
   request_ctx* ctx = soap_request_ctx(soap);
@@ -123,7 +123,7 @@ int generate_dir(struct soap* soap, const soap_config* cfg, tolvxsd__ObjectDefin
   return 0;
 }
 
-/* Step 4: the listed job files. */
+/* GenerateWsdl of a list: the listed job files. */
 int generate_files(struct soap* soap, const soap_config* cfg,
                    tolvxsd__SendGenerateWsdlRequestType* req,
                    tolvxsd__GetGenerateWsdlResponseType* resp) {

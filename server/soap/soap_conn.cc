@@ -252,7 +252,6 @@ extern "C" void* zsoap_accept_loop(apr_thread_t* thread, void* arg) {
   (void)thread;
   soap_server* server = static_cast<soap_server*>(arg);
   soap_config* cfg = server->config;
-  /* 1 */
   if (cfg && cfg->preload_during_run) {
     apr_status_t rc = server->core && server->core->thread_pool
                           ? apr_thread_pool_push(server->core->thread_pool, rtsvc_preload_task,
@@ -262,7 +261,6 @@ extern "C" void* zsoap_accept_loop(apr_thread_t* thread, void* arg) {
   } else if (cfg) {
     rtsvc_preload_configured(server);
   }
-  /* 2 to 5 */
   struct soap* master = server->master;
   while (master && zsoap_state_get(server) == 1) {
     SOAP_SOCKET s = soap_accept(master);
@@ -289,7 +287,6 @@ extern "C" void* zsoap_accept_loop(apr_thread_t* thread, void* arg) {
     copy->master = SOAP_INVALID_SOCKET;
     zsoap_accept_conn(copy, server);
   }
-  /* 6 */
   log_message("SOAP listen thread was stopped");
   zsoap_state_set(server, -1);
   return nullptr;
@@ -297,7 +294,6 @@ extern "C" void* zsoap_accept_loop(apr_thread_t* thread, void* arg) {
 
 void zsoap_accept_conn(struct soap* soap, soap_server* server) {
   zns_core* core = server->core;
-  /* 1 */
   unsigned rid = ++server->rid;
   char ip[16];
   snprintf(ip, sizeof ip, "%d.%d.%d.%d", static_cast<int>((soap->ip >> 24) & 0xff),
@@ -305,7 +301,7 @@ void zsoap_accept_conn(struct soap* soap, soap_server* server) {
            static_cast<int>(soap->ip & 0xff));
   log_message(">>>>> rid:%u; accepted connection from IP:port   %s:%d", rid, ip, soap->port);
 
-  /* 2, 3: the address */
+  /* The address */
   const char* refusal = nullptr;
   int sender = 0;
   uint8_t addr[4] = {0, 0, 0, 0};
@@ -318,7 +314,6 @@ void zsoap_accept_conn(struct soap* soap, soap_server* server) {
     sender = 1;
   }
 
-  /* 4 */
   bool no_security = !core || !core->security;
   if (!no_security && !refusal && core->ipacc.nosecurity &&
       ip_access_allowed(&core->ipacc, addr, IPACC_NOSECURITY)) {
@@ -326,7 +321,7 @@ void zsoap_accept_conn(struct soap* soap, soap_server* server) {
     no_security = true;
   }
 
-  /* 5: the record outlives each request's memory, so it is the
+  /* The record outlives each request's memory, so it is the
   ** connection's own */
   request_ctx* ctx = static_cast<request_ctx*>(calloc(1, sizeof(request_ctx)));
   if (!ctx) {
@@ -354,7 +349,6 @@ void zsoap_accept_conn(struct soap* soap, soap_server* server) {
   }
   ctx->client_counted = 1;
 
-  /* 6 */
   soap->fget = rest_http_get_hook;
   soap->fput = rest_http_put_hook;
   soap->fdel = rest_http_delete_hook;
@@ -364,7 +358,6 @@ void zsoap_accept_conn(struct soap* soap, soap_server* server) {
   soap->fparsehdr = http_parse_header_hook;
   soap->fclosesocket = close_listed;
 
-  /* 7 */
   apr_status_t rc = core && core->thread_pool
                         ? apr_thread_pool_push(core->thread_pool, zsoap_request_worker, soap, 127,
                                                server)
@@ -403,12 +396,10 @@ void* zsoap_request_worker(apr_thread_t* task, void* arg) {
     return nullptr;
   }
 
-  /* 1 */
   int command = 0;
   void* service_request = nullptr;
   int rc = zsoap_serve(soap, &command, &service_request);
   if (rc != 0) {
-    /* 2 */
     log_message("##### rid:%u; error codes:  %d, %d, %d, %d", ctx->rid, rc, soap->error,
                 soap->errnum, soap->status);
     sec_free_user(ctx->auth_user);
@@ -418,12 +409,11 @@ void* zsoap_request_worker(apr_thread_t* task, void* arg) {
       zsoap_send_error(soap);
     }
   } else if (command >= 0) {
-    /* 3 */
     log_message("***** rid:%u; sent %llu bytes in response", ctx->rid, ctx->conn_sent_bytes);
     sec_free_user(ctx->auth_user);
     ctx->auth_user = nullptr;
   } else if (command == -1 || command == -2 || command == -4 || command == -6) {
-    /* 4: a data-service request. Handed over (0 for a run) or queued, the
+    /* A data-service request. Handed over (0 for a run) or queued, the
     ** context belongs to the pool, which answers and frees it. */
     unsigned rid = ctx->rid;
     auth_user* user = ctx->auth_user;
@@ -439,7 +429,7 @@ void* zsoap_request_worker(apr_thread_t* task, void* arg) {
       log_message("##### rid:%u; sent error to client", rid);
     }
   } else {
-    /* 4: a process-service request. Once it runs, the service owns the
+    /* A process-service request. Once it runs, the service owns the
     ** context (and the user) and answers and frees it. */
     unsigned rid = ctx->rid;
     int result = zsoap_new_flowrun_svc_req(
@@ -451,7 +441,6 @@ void* zsoap_request_worker(apr_thread_t* task, void* arg) {
     zsoap_send_error(soap);
     log_message("##### rid:%u; sent error to client", rid);
   }
-  /* 5 */
   end_connection(soap, server);
   return nullptr;
 }
@@ -462,7 +451,6 @@ void zsoap_end_connection(struct soap* soap) {
 }
 
 int zsoap_serve(struct soap* soap, int* command, void** service_request) {
-  /* 1 */
   int most = soap->max_keep_alive;
   /* what a request's headers switch on (chunks, DIME, MIME) ends with it */
   const soap_mode per_request = SOAP_IO | SOAP_ENC_DIME | SOAP_ENC_MIME;
@@ -473,7 +461,7 @@ int zsoap_serve(struct soap* soap, int* command, void** service_request) {
   int body_timeout = cfg ? cfg->body_timeout : 0;
   for (int n = 1;; n++) {
     soap->imode = (soap->imode & ~per_request) | input_mode;
-    /* 2: what the last request allocated goes with it (its answer is sent;
+    /* What the last request allocated goes with it (its answer is sent;
     ** the connection's own records live outside the context's memory) */
     if (n > 1) {
       soap_destroy(soap);
@@ -502,20 +490,17 @@ int zsoap_serve(struct soap* soap, int* command, void** service_request) {
       continue;
     }
     zsoap_request_body_begin(soap, body_timeout);
-    /* 3 */
     if (rest_path_match(soap)) {
       if (rest_route(soap, REST_POST, command, service_request)) break;
     } else {
-      /* 4 */
       if (soap_envelope_begin_in(soap) || soap_recv_header(soap) || soap_body_begin_in(soap) ||
           zsoap_dispatch(soap, command, service_request) ||
           (soap->fserveloop && soap->fserveloop(soap)))
         break;
     }
-    /* 5 */
     if (*command < 0 || !soap->keep_alive || !soap_valid_socket(soap->socket)) return 0;
   }
-  /* 6: a body that ends at its Content-Length before its envelope does is
+  /* A body that ends at its Content-Length before its envelope does is
   ** the client's fault; one that did not arrive in time ends the
   ** connection */
   if (ctx && ctx->timed_out) {

@@ -180,7 +180,7 @@ uint32_t client_key(const request_ctx* ctx) {
          static_cast<uint32_t>(ctx->client_addr[2]) << 8 | ctx->client_addr[3];
 }
 
-/* Step 1 of dispatch: a connection whose user came from a login and whose
+/* The dispatch's first check: a connection whose user came from a login and whose
 ** request presents other credentials logs in again; a connection without a
 ** user logs in with the request's credentials. */
 void authenticate_connection(struct soap* soap, request_ctx* ctx) {

@@ -91,7 +91,7 @@ bool is_job_kind(int kind) {
   return kind == OBJ_DATA_SVC || kind == OBJ_BATCH_JOB || kind == OBJ_PROC_SVC;
 }
 
-/* Steps 1 to 6 of the three handlers: 0 when the request may go on, else
+/* The common checks of the three handlers: 0 when the request may go on, else
 ** the engine's error with the fault (or status) set. */
 int common_checks(struct soap* soap, op o, const tolvxsd__ObjectDefinition* object, int replace) {
   request_ctx* ctx = soap_request_ctx(soap);
@@ -311,7 +311,6 @@ int zsoap_post_object(struct soap* soap, tolvxsd__SendPostObjectRequestType* req
   char* name = granted_name(soap, object, CMD_POST, &rc);
   if (name == nullptr) return rc;
   object->objectName = name;
-  /* 1 */
   rc = obj_write_file(ctx->server, soap, rid, request);
   if (rc != 0) {
     if (!soap->error) soap_receiver_fault(soap, "Failed To Create Object", nullptr);
@@ -319,7 +318,6 @@ int zsoap_post_object(struct soap* soap, tolvxsd__SendPostObjectRequestType* req
     finished(rid);
     return soap->error;
   }
-  /* 2 */
   if (is_job_kind(kind) && sec_acl_create(ctx->server->core->security, ctx->auth_user, name, kind,
                                           replace == 1) != 0) {
     log_message("rid:%u; failed to create ACL; deleting job", rid);
@@ -329,7 +327,6 @@ int zsoap_post_object(struct soap* soap, tolvxsd__SendPostObjectRequestType* req
     finished(rid);
     return soap->error;
   }
-  /* 3 */
   if (gen_wsdl && (rc = wsdl_generate(soap, kind, name)) != 0) {
     log_message("rid:%u; failed to generate WSDL; deleting job", rid);
     int keep = soap->error;
@@ -341,7 +338,6 @@ int zsoap_post_object(struct soap* soap, tolvxsd__SendPostObjectRequestType* req
     finished(rid);
     return soap->error;
   }
-  /* 4 */
   if (!is_rest(soap) && response != nullptr) response->status = soap_strdup(soap, "success");
   finished(rid);
   return 0;

@@ -198,9 +198,7 @@ job_wsdl* wsdl_find_by_tag(struct soap* soap, const char* tag) {
 job_wsdl* wsdl_check_and_copy(struct soap* soap, job_wsdl* entry) {
   soap_server* server = server_of(soap);
   unsigned rid = zsoap_rid(soap);
-  /* 1 */
   log_message("rid:%u; found existing WSDL (%s)", rid, entry->uid);
-  /* 2 */
   if (server == nullptr || server->config == nullptr || !server->config->wsdl_run_ignore_mtime) {
     int rc = server != nullptr ? wsdl_check_mtime(server, entry, rid) : -6;
     if (rc != 0) {
@@ -214,7 +212,6 @@ job_wsdl* wsdl_check_and_copy(struct soap* soap, job_wsdl* entry) {
       return nullptr;
     }
   }
-  /* 3 */
   job_wsdl* copy = wsdl_copy_to_request(soap, entry);
   if (copy == nullptr) log_message("rid:%u; failed to copy WSDL for job %s", rid, entry->name);
   wsdl_release(server, entry, rid);
@@ -266,7 +263,6 @@ job_wsdl* wsdl_in_ptr_req(struct soap* soap, job_wsdl* copy) {
 }
 
 job_wsdl* wsdl_in_reqType(struct soap* soap, job_wsdl* copy) {
-  /* 2 */
   for (int i = 0; i < copy->input_count; i++) {
     copy->inputs[i].read_mark = 0;
     copy->inputs[i].value = nullptr;
@@ -276,10 +272,8 @@ job_wsdl* wsdl_in_reqType(struct soap* soap, job_wsdl* copy) {
     copy->input_tables[t].row_count = 0;
   }
   std::vector<char> table_read(static_cast<size_t>(copy->input_table_count), 0);
-  /* 3 */
   if (soap_element_begin_in(soap, copy->request_element, 0, copy->request_type)) return nullptr;
   if (!has_content(soap)) return fail(soap, "rid:%u; wsdl_in_reqType() error", SOAP_OCCURS);
-  /* 4 */
   for (;;) {
     soap->error = SOAP_TAG_MISMATCH;
     bool matched = false;
@@ -310,10 +304,9 @@ job_wsdl* zsoap_in_ptr_table(struct soap* soap, job_wsdl* copy, int table) {
 
 job_wsdl* zsoap_in_table(struct soap* soap, job_wsdl* copy, int table) {
   wsdl_table& t = copy->input_tables[table];
-  /* 2 */
   if (soap_element_begin_in(soap, t.element, 0, t.type_name)) return nullptr;
   if (!has_content(soap)) return fail(soap, "rid:%u; soap_in_table() error", SOAP_OCCURS);
-  /* 3: the rows in their order, gathered into one array at the end */
+  /* The rows in their order, gathered into one array at the end */
   std::vector<char**> rows;
   for (;;) {
     soap->error = SOAP_TAG_MISMATCH;
@@ -331,7 +324,6 @@ job_wsdl* zsoap_in_table(struct soap* soap, job_wsdl* copy, int table) {
     if (soap->error) return nullptr;
   }
   soap->error = SOAP_OK;
-  /* 4 */
   t.row_count = static_cast<int>(rows.size());
   t.rows = nullptr;
   if (!rows.empty()) {
@@ -356,7 +348,6 @@ job_wsdl* zsoap_in_ptr_tblrow(struct soap* soap, job_wsdl* copy, int table) {
 ** (a slot of one, which zsoap_in_table gathers from). */
 job_wsdl* zsoap_in_tblrow(struct soap* soap, job_wsdl* copy, int table) {
   wsdl_table& t = copy->input_tables[table];
-  /* 2 */
   if (soap_element_begin_in(soap, "row", 0, t.row_type)) return nullptr;
   int n = t.column_count;
   char** values = static_cast<char**>(soap_malloc(soap, sizeof(char*) * static_cast<size_t>(n > 0 ? n : 1)));
@@ -365,7 +356,6 @@ job_wsdl* zsoap_in_tblrow(struct soap* soap, job_wsdl* copy, int table) {
   for (int j = 0; j < n; j++) values[j] = nullptr;
   std::vector<char> read(static_cast<size_t>(n), 0);
   if (!has_content(soap)) return fail(soap, "rid:%u; soap_in_tblrow() error", SOAP_OCCURS);
-  /* 3 */
   for (;;) {
     soap->error = SOAP_TAG_MISMATCH;
     bool matched = false;
@@ -381,7 +371,6 @@ job_wsdl* zsoap_in_tblrow(struct soap* soap, job_wsdl* copy, int table) {
   }
   soap->error = SOAP_OK;
   if (soap_element_end_in(soap, "row")) return nullptr;
-  /* 4 */
   if (soap->mode & SOAP_XML_STRICT)
     for (int j = 0; j < n; j++)
       if (!read[j]) {
@@ -423,19 +412,16 @@ int wsdl_soap_marshall(struct soap* soap, job_wsdl* copy) {
   unsigned rid = zsoap_rid(soap);
   soap->encodingStyle = nullptr;
   soap_serializeheader(soap);
-  /* 1 */
   if (soap_begin_count(soap) || ((soap->mode & SOAP_IO_LENGTH) && put_response(soap, copy))) {
     log_message("rid:%u; wsdl_soap_marshall() error 1", rid);
     return soap->error;
   }
-  /* 2 */
   int sent = 0;
   if (soap_end_count(soap) || (sent = static_cast<int>(soap->count), soap_response(soap, SOAP_OK)) ||
       put_response(soap, copy) || soap_end_send(soap)) {
     log_message("rid:%u; wsdl_soap_marshall() error 2", rid);
     return soap->error;
   }
-  /* 3 */
   log_message("<<<<< rid:%u; sent %d bytes in response", rid, sent);
   return soap_closesock(soap);
 }
@@ -443,16 +429,13 @@ int wsdl_soap_marshall(struct soap* soap, job_wsdl* copy) {
 tolvxsd__SendTolvernServiceRequestType* wsdl_to_data_svc_req(struct soap* soap, job_wsdl* copy) {
   auto* r = zeroed<tolvxsd__SendTolvernServiceRequestType>(soap);
   if (r == nullptr) return nullptr;
-  /* 1 */
   r->serviceName = copy->name;
-  /* 2 */
   if (copy->input_table_count > 0) {
     const wsdl_table& t = copy->input_tables[0];
     if (!field_defs(soap, t, &r->__sizefieldDefinitions, &r->fieldDefinitions) ||
         !data_rows(soap, t, &r->__sizedataRows, &r->dataRows))
       return nullptr;
   }
-  /* 3, 4 */
   if (!var_values(soap, copy, &r->__sizevarValue, &r->varValue)) return nullptr;
   return r;
 }
@@ -483,7 +466,6 @@ tolvxsd__SendRunTolvernJobRequestType* wsdl_to_batch_job_req(struct soap* soap, 
 
 int wsdl_from_data_svc_resp(struct soap* soap, job_wsdl* copy,
                             tolvxsd__GetTolvernServiceResponseType* response) {
-  /* 1 */
   if (copy->output_table_count > 0) {
     wsdl_table& t = copy->output_tables[0];
     int rows = response->__sizedataRows;
@@ -506,7 +488,6 @@ int wsdl_from_data_svc_resp(struct soap* soap, job_wsdl* copy,
     }
     t.row_count = rows;
   }
-  /* 2 */
   for (int i = 0; i < copy->output_count; i++) {
     wsdl_var& o = copy->outputs[i];
     o.value = nullptr;
