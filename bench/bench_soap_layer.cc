@@ -117,7 +117,7 @@ struct harness {
     peer_out.str(std::string());
     peer.is = &peer_in;
     peer.os = &peer_out;
-    int rc = vqbase::zsoap_serve(&peer);
+    int rc = vqbase::soap_serve(&peer);
     soap_destroy(&peer);
     soap_end(&peer);
     return rc == 0;
