@@ -22,6 +22,7 @@
 #include "soap_util.h"
 #include "sysfileio.h"
 #include "wsdl_cache.h"
+#include "zns_backend.h"
 #include "zns_path.h"
 
 namespace {
@@ -30,6 +31,14 @@ enum class op { remove, read, post };
 
 /* Command ids of the access check. */
 enum { CMD_POST = 2, CMD_DELETE = 3, CMD_GET_FILE = 12 };
+
+/* The object handlers' own result codes, beside the server's
+** (zns_backend.h). */
+enum {
+  OBJ_ERR_EXISTS = -3,        /* the file exists and the request does not replace it */
+  OBJ_ERR_NOT_FOUND = -6,     /* no such object */
+  OBJ_ERR_EMPTY_FILE = -106   /* the object's file is empty */
+};
 
 bool is_rest(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
@@ -248,7 +257,7 @@ int zsoap_delete_object(struct soap* soap, tolvxsd__SendDeleteObjectRequestType*
   finished(rid);
   if (rc != 0) {
     if (!soap->error) soap_receiver_fault(soap, "Failed To Delete Object", nullptr);
-    if (is_rest(soap)) soap->error = rc == -6 ? 404 : 500;
+    if (is_rest(soap)) soap->error = rc == OBJ_ERR_NOT_FOUND ? 404 : 500;
     return soap->error;
   }
   if (!is_rest(soap) && response != nullptr) response->status = soap_strdup(soap, "success");
@@ -273,13 +282,13 @@ int zsoap_get_object_file(struct soap* soap, tolvxsd__SendObjFileRequestType* re
   }
   if (!soap->error) {
     switch (rc) {
-      case -2: soap_receiver_fault(soap, "Out Of Memory", nullptr); break;
-      case -6: soap_sender_fault(soap, "Object Not Found", nullptr); break;
-      case -106: soap_receiver_fault(soap, "Empty File", nullptr); break;
+      case ZNS_ERR_NO_MEMORY: soap_receiver_fault(soap, "Out Of Memory", nullptr); break;
+      case OBJ_ERR_NOT_FOUND: soap_sender_fault(soap, "Object Not Found", nullptr); break;
+      case OBJ_ERR_EMPTY_FILE: soap_receiver_fault(soap, "Empty File", nullptr); break;
       default: soap_receiver_fault(soap, "Failed To Get Object", nullptr); break;
     }
   }
-  if (is_rest(soap)) soap->error = rc == -6 ? 404 : 500;
+  if (is_rest(soap)) soap->error = rc == OBJ_ERR_NOT_FOUND ? 404 : 500;
   return soap->error;
 }
 
@@ -314,7 +323,7 @@ int zsoap_post_object(struct soap* soap, tolvxsd__SendPostObjectRequestType* req
   rc = obj_write_file(ctx->server, soap, rid, request);
   if (rc != 0) {
     if (!soap->error) soap_receiver_fault(soap, "Failed To Create Object", nullptr);
-    if (is_rest(soap)) soap->error = rc == -3 ? 409 : 500;
+    if (is_rest(soap)) soap->error = rc == OBJ_ERR_EXISTS ? 409 : 500;
     finished(rid);
     return soap->error;
   }
@@ -358,20 +367,20 @@ int obj_delete_file(soap_server* server, struct soap* soap, unsigned rid, int ki
   int where = object_path(rid, core, kind, name, path);
   if (where == -2) {
     soap_sender_fault(soap, "Object Not Found", nullptr);
-    return -6;
+    return OBJ_ERR_NOT_FOUND;
   }
   if (where != 0) {
     soap_sender_fault(soap, "Job Name Too Long", nullptr);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   int rc = np_fio_delete(path);
   if (rc != NP_FIO_OK) {
     log_message("rid:%u; failed to delete file: %s; err: %d", rid, path, rc);
     if (rc == NP_FIO_NOTFOUND) {
       soap_sender_fault(soap, "Object Not Found", nullptr);
-      return -6;
+      return OBJ_ERR_NOT_FOUND;
     }
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   log_message("rid:%u; deleted file: %s", rid, path);
   if (is_job_kind(kind)) {
@@ -432,24 +441,24 @@ int obj_read_file(request_ctx* ctx, struct soap* soap, int kind, const char* nam
     return under_repos_lock(core, [&] { return repos_object_read(rid, soap, name, response); });
   char path[ZNS_PATH_SIZE];
   int where = object_path(rid, core, kind, name, path);
-  if (where == -2) return -6;
+  if (where == -2) return OBJ_ERR_NOT_FOUND;
   if (where != 0) {
     log_message("rid:%u; job name too long %s", rid, name);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   np_fio_statbuf st{};
   int rc = np_fio_stat(path, &st);
   if (rc != NP_FIO_OK) {
     log_message("rid:%u; failed to stat file: %s; err: %d - %s", rid, path, rc, fio_text(rc));
-    return -6;
+    return OBJ_ERR_NOT_FOUND;
   }
   if (!st.is_dir && st.size == 0) {
     log_message("rid:%u; empty file: %s", rid, path);
-    return -106;
+    return OBJ_ERR_EMPTY_FILE;
   }
   if (st.size >= static_cast<uint64_t>(INT_MAX)) {
     log_message("rid:%u; soap_malloc for %dBs failed", rid, static_cast<int>(st.size));
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   np_fio_file* file = nullptr;
   if (st.is_dir) {
@@ -459,14 +468,14 @@ int obj_read_file(request_ctx* ctx, struct soap* soap, int kind, const char* nam
   }
   if (rc != NP_FIO_OK) {
     log_message("rid:%u; failed to open file %s; err: %d - %s", rid, path, rc, fio_text(rc));
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   size_t size = static_cast<size_t>(st.size);
   unsigned char* data = static_cast<unsigned char*>(soap_malloc(soap, size));
   if (data == nullptr) {
     np_fio_close(file);
     log_message("rid:%u; soap_malloc for %dBs failed", rid, static_cast<int>(size));
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   size_t got = 0;
   rc = np_fio_read(file, data, size, &got);
@@ -474,7 +483,7 @@ int obj_read_file(request_ctx* ctx, struct soap* soap, int kind, const char* nam
   if (rc != NP_FIO_OK || got != size) {
     log_message("rid:%u; failed to read file %s; read %d out of %dBs", rid, path,
                 static_cast<int>(got), static_cast<int>(size));
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   response->data.__ptr = data;
   response->data.__size = static_cast<int>(size);
@@ -493,7 +502,7 @@ int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
   int where = object_path(rid, core, kind, name, path);
   if (where != 0) {
     if (where == -1) log_message("rid:%u; job name too long %s", rid, name);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   /* A file named .acl or .wsdl would take the place of the directory that
   ** holds the access lists or job WSDLs of its neighbours; refused before
@@ -501,7 +510,7 @@ int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
   const char* last = last_component(name);
   if (strcasecmp(last, ".acl") == 0 || strcasecmp(last, ".wsdl") == 0) {
     log_message("rid:%u; file name is not allowed: %s", rid, name);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   np_fio_statbuf st{};
   if (np_fio_stat(path, &st) == NP_FIO_OK) {
@@ -509,7 +518,7 @@ int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
                 static_cast<unsigned long>(st.size));
     if (request->replace == nullptr || *request->replace != 1) {
       soap_sender_fault(soap, "File Already Exists", "1");
-      return -3;
+      return OBJ_ERR_EXISTS;
     }
   }
   if (strchr(name + 1, '\\') != nullptr) {
@@ -519,7 +528,7 @@ int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
     if (err != 0) {
       log_message("rid:%u; failed to create dir: %s", rid, dir.c_str());
       log_message("rid:%u; error: %d; %s", rid, err, strerror(err));
-      return -1;
+      return ZNS_ERR_GENERAL;
     }
   }
   np_fio_file* file = nullptr;
@@ -528,7 +537,7 @@ int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
   int rc = np_fio_open(path, mode, &file);
   if (rc != NP_FIO_OK) {
     log_message("rid:%u; failed to create file: %s; %d", rid, path, rc);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   size_t size = static_cast<size_t>(request->data.__size);
   size_t written = 0;
@@ -541,19 +550,19 @@ int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
   log_message("rid:%u; failed to write to file: %s; %d  (%d bytes)", rid, path, rc != 0 ? rc : closed,
               static_cast<int>(written));
   np_fio_delete(path);
-  return -1;
+  return ZNS_ERR_GENERAL;
 }
 
 int repos_object_delete(unsigned rid, const char* name) {
   ra_repos* repos = get_default_repos_handle(rid);
-  if (repos == nullptr) return -1;
+  if (repos == nullptr) return ZNS_ERR_GENERAL;
   char err[1024] = "";
   std::string object = repos_name(name);
   int rc = ra_object_delete(repos, object.c_str(), OBJ_REPOS_TYPE, err, sizeof err);
   ra_repos_release(repos);
   if (rc != 0) {
     log_message("rid:%u; failed to delete repos object: %s", rid, err);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   return 0;
 }
@@ -561,7 +570,7 @@ int repos_object_delete(unsigned rid, const char* name) {
 int repos_object_read(unsigned rid, struct soap* soap, const char* name,
                       tolvxsd__GetObjFileResponseType* response) {
   ra_repos* repos = get_default_repos_handle(rid);
-  if (repos == nullptr) return -1;
+  if (repos == nullptr) return ZNS_ERR_GENERAL;
   char err[1024] = "";
   char* content = nullptr;
   size_t size = 0;
@@ -570,18 +579,18 @@ int repos_object_read(unsigned rid, struct soap* soap, const char* name,
   ra_repos_release(repos);
   if (rc != 0) {
     log_message("rid:%u; failed to get repos object: %s", rid, err);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   if (content == nullptr || size == 0) {
     free(content);
     log_message("rid:%u; empty repos object file", rid);
-    return -106;
+    return OBJ_ERR_EMPTY_FILE;
   }
   unsigned char* data = static_cast<unsigned char*>(soap_malloc(soap, size + 1));
   if (data == nullptr) {
     free(content);
     log_message("rid:%u; soap_malloc for %dBs failed", rid, static_cast<int>(size + 1));
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   memcpy(data, content, size);
   data[size] = 0;
@@ -594,7 +603,7 @@ int repos_object_read(unsigned rid, struct soap* soap, const char* name,
 
 int repos_object_create(unsigned rid, const char* name, const xsd__hexBinary* content) {
   ra_repos* repos = get_default_repos_handle(rid);
-  if (repos == nullptr) return -1;
+  if (repos == nullptr) return ZNS_ERR_GENERAL;
   char err[1024] = "";
   std::string object = repos_name(name);
   int rc = ra_object_create(repos, object.c_str(), OBJ_REPOS_TYPE, content->__ptr,
@@ -602,7 +611,7 @@ int repos_object_create(unsigned rid, const char* name, const xsd__hexBinary* co
   ra_repos_release(repos);
   if (rc != 0) {
     log_message("rid:%u; failed to create repos object: %s", rid, err);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   return 0;
 }
