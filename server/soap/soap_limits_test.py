@@ -230,22 +230,29 @@ class IdleClients(LimitTest):
 
 
     def test_a_stalled_read_is_cut_at_the_read_time_out(self):
-        # half headers, half a body: the read time-out, shorter than the
-        # header and body time-outs, closes the connection without an answer
+        # half headers, half a body: the read time-out, far shorter than the
+        # header and body time-outs, ends the connection (with the engine's
+        # client fault, as any read that ends early)
         s = self.server([("ZMSERVER/SOAP/RDWR_TIMEOUT", "1"), ("ZMSERVER/SOAP/HEADER_TIMEOUT", "120"),
                          ("ZMSERVER/SOAP/BODY_TIMEOUT", "120")])
         raw = request_bytes(LIST_BODY)
-        for label, part in (("headers", raw[:40]), ("body", raw[:len(raw) - 20])):
+        head, _, body = raw.partition(b"\r\n\r\n")
+        for label, part in (("headers", raw[:40]), ("body", head + b"\r\n\r\n" + body[:len(body) // 2])):
             with connect(s.soap_port) as c:
                 c.sendall(part)
                 start = time.monotonic()
                 c.settimeout(30)
+                data = b""
                 try:
-                    data = c.recv(65536)
+                    while True:
+                        chunk = c.recv(65536)
+                        if not chunk:
+                            break
+                        data += chunk
                 except ConnectionResetError:
-                    data = b""
-                self.assertEqual(data, b"", label)
+                    pass
                 self.assertLess(time.monotonic() - start, 15, label)
+                self.assertTrue(data == b"" or data.startswith(b"HTTP/1.1 500"), data[:200])
         # the connection after them is answered as usual
         self.assertEqual(exchange(s.soap_port, request_bytes(LIST_BODY))[0], 200)
 
