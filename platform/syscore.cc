@@ -4,7 +4,11 @@
 ** loading over dlopen.
 */
 #include "syscore.h"
+#include "syschar.h"
 
+#include <vector>
+
+#include <pwd.h>
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sys/random.h>
@@ -238,4 +242,17 @@ extern "C" const char* np_dso_error(char* buffer, size_t size) {
   if (buffer == nullptr || size == 0) return buffer;
   snprintf(buffer, size, "%s", t_dso_error.c_str());
   return buffer;
+}
+
+extern "C" int np_user_name(char* buffer, size_t size) {
+  if (buffer == nullptr || size == 0) return -1;
+  buffer[0] = '\0';
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  std::vector<char> work(16384);
+  if (getpwuid_r(geteuid(), &entry, work.data(), work.size(), &found) != 0 || found == nullptr ||
+      found->pw_name == nullptr)
+    return -1;
+  np_uchar_bufcopy(buffer, found->pw_name, size);
+  return 0;
 }

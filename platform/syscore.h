@@ -14,6 +14,10 @@ extern "C" {
 
 /* 0 when the variable exists (its value, cut to size - 1, is copied); else -1. */
 int np_env_get(const char* name, char* buffer, size_t size);
+/* The name of the operating-system user of the effective user id, cut to
+** size - 1 bytes at a whole UTF-8 character; 0, or -1 with buffer emptied
+** when the user has no name. */
+int np_user_name(char* buffer, size_t size);
 
 /* Recursive mutex: the holder may take it again. 0 on success. */
 typedef struct np_mutex np_mutex;

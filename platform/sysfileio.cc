@@ -205,7 +205,7 @@ extern "C" int np_fio_stat(const char* path, np_fio_statbuf* st) {
 static int open_flags(uint32_t mode) {
   const uint32_t known = NP_FIO_MODE_READ | NP_FIO_MODE_WRITE | NP_FIO_MODE_CREATE | NP_FIO_MODE_SYNC |
                          NP_FIO_MODE_SHARE | NP_FIO_MODE_TRUNCATE | NP_FIO_MODE_APPEND |
-                         NP_FIO_MODE_NOFOLLOW;
+                         NP_FIO_MODE_NOFOLLOW | NP_FIO_MODE_PRIVATE;
   if ((mode & ~known) != 0) return -1;
   int flags;
   bool read = (mode & NP_FIO_MODE_READ) != 0, write = (mode & NP_FIO_MODE_WRITE) != 0;
@@ -234,7 +234,7 @@ static int open_flags(uint32_t mode) {
 ** be tried again, or a code. */
 static int open_once(const char* path, int flags, uint32_t mode, int* fd_out, int64_t* size_out) {
   int fd;
-  do fd = open(path, flags, 0666);
+  do fd = open(path, flags, (mode & NP_FIO_MODE_PRIVATE) ? 0600 : 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return -last_error_code();
   int lock = (mode & NP_FIO_MODE_SHARE) ? LOCK_SH : LOCK_EX;

@@ -98,6 +98,7 @@ int np_fio_stat(const char* path, np_fio_statbuf* st);
 #define NP_FIO_MODE_TRUNCATE 0x20u /* with WRITE: empty the file once it is held */
 #define NP_FIO_MODE_APPEND   0x40u /* with WRITE: every write goes to the end */
 #define NP_FIO_MODE_NOFOLLOW 0x80u /* a symbolic link as the last component is refused */
+#define NP_FIO_MODE_PRIVATE  0x100u /* with CREATE: a new file gets mode 0600 */
 
 typedef struct np_fio_file np_fio_file;
 

@@ -23,6 +23,10 @@ void wf_message(WECallCtx* ctx, const char* source, int line, int number, ...);
 /* wf_message with its arguments as a list. */
 void wf_message_v(WECallCtx* ctx, const char* source, int line, int number, va_list args);
 
+/* The answer of an operation whose body a later part of the library
+** brings: ctx fails with the text "not available yet"; answers false. */
+bool wf_not_available(WECallCtx* ctx);
+
 /* Reads the file that VQ_CONFIG_FILE names into options when options is
 ** still empty (a host that configured the process keeps its options).
 ** 0 when nothing had to be read or the file was read; -1 with the reason in
@@ -31,8 +35,9 @@ int wf_config_from_environment(vqb_cfg* options, char* err, size_t err_size);
 
 /* The set-up of the process on the first call of any export: the options
 ** from VQ_CONFIG_FILE into the process options (vqbGetConfigOptions), once
-** per process. A file that cannot be read is reported at level 4 to the
-** logger "VQ.WorkFlow". Later calls do nothing. */
+** per process, through the base library's vqbGetConfigOptions (name), the
+** one reader of that file. A file that cannot be read is reported at level
+** 4 to the logger "VQ.Base". Later calls do nothing. */
 void wf_first_call(void);
 
 #endif /* WORKFLOW_MODEL_WFCALL_H */
