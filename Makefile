@@ -59,6 +59,7 @@ build: deps
 
 run: build
 	PATH="$(abspath $(BUILD))/engine:$$PATH" $(BUILD)/examples/vqinfo $(BUILD)/samples/kb
+	$(BUILD)/samples/geoinfo $(BUILD)/samples/geocoder
 	/usr/bin/python3 server/testing/vqserver.py $(BUILD)/server/bin/vqintgsvr $(BUILD)/samples/server
 
 test: deps
