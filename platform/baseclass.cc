@@ -18,10 +18,12 @@
 #include <time.h>
 
 #include <atomic>
+#include <charconv>
 #include <mutex>
 
 #include "cnumber.h"
 #include "logcore.h"
+#include "msgcat.h"
 #include "syschar.h"
 
 /* ======================================================================
@@ -116,14 +118,32 @@ int VqbString::asInt() const {
 ** VqbDatavar
 */
 
+/* ---- VqbReal ---- */
+
+VqbReal VqbReal::fromRaw(const void* raw) {
+  double v;
+  memcpy(&v, raw, sizeof v);
+  return VqbReal(v);
+}
+
+void VqbReal::getRaw(void* raw) const {
+  uint64_t words[3] = {0, 0, 0};
+  memcpy(&words[0], &value_, sizeof value_);
+  memcpy(raw, words, sizeof words);
+}
+
+/* ---- VqbDatavar ---- */
+
 VqbDatavar VqbDatavar::owning(const char* text) {
   VqbDatavar v;
   v.assign(text);
   return v;
 }
 
-VqbDatavar::VqbDatavar(const VqbDatavar& other) : text_(other.text_), owned_(), owning_(other.owning_) {
-  if (owning_ && other.text_ != nullptr) {
+VqbDatavar::VqbDatavar(const VqbDatavar& other)
+    : text_(other.text_), owned_(), raw_{other.raw_[0], other.raw_[1], other.raw_[2]},
+      kind_(other.kind_), owning_(other.owning_), null_(other.null_) {
+  if (kind_ == VQB_KIND_STRING && owning_ && other.text_ != nullptr) {
     owned_ = other.owned_;
     text_ = owned_.c_str();
   }
@@ -131,19 +151,38 @@ VqbDatavar::VqbDatavar(const VqbDatavar& other) : text_(other.text_), owned_(), 
 
 VqbDatavar& VqbDatavar::operator=(const VqbDatavar& other) {
   if (this == &other) return *this;
+  kind_ = other.kind_;
   owning_ = other.owning_;
-  if (owning_ && other.text_ != nullptr) {
+  null_ = other.null_;
+  shown_ = false;
+  memcpy(raw_, other.raw_, sizeof raw_);
+  if (kind_ == VQB_KIND_STRING && owning_ && other.text_ != nullptr) {
     owned_ = other.owned_;
     text_ = owned_.c_str();
   } else {
     owned_.clear();
-    text_ = other.text_;
+    text_ = kind_ == VQB_KIND_STRING ? other.text_ : nullptr;
   }
   return *this;
 }
 
-void VqbDatavar::assign(const char* text) {
+/* Leaves the value a non-null one of a kind other than string, payload to
+** be written by the caller. */
+void VqbDatavar::setKind(int kind) {
+  kind_ = (unsigned char)kind;
+  text_ = nullptr;
   owning_ = true;
+  null_ = false;
+  shown_ = false;
+  owned_.clear();
+  raw_[0] = raw_[1] = raw_[2] = 0;
+}
+
+void VqbDatavar::assign(const char* text) {
+  kind_ = VQB_KIND_STRING;
+  owning_ = true;
+  null_ = false;
+  shown_ = false;
   if (text == nullptr) {
     owned_.clear();
     text_ = nullptr;
@@ -153,8 +192,121 @@ void VqbDatavar::assign(const char* text) {
   text_ = owned_.c_str();
 }
 
+bool VqbDatavar::assign(int kind, const void* payload, size_t length) {
+  switch (kind) {
+    case VQB_KIND_BOOLEAN:
+      if (length != 1) return false;
+      setBool(*(const unsigned char*)payload != 0);
+      return true;
+    case VQB_KIND_INTEGER:
+    case VQB_KIND_DATE:
+      if (length != 8) return false;
+      setKind(kind);
+      memcpy(&raw_[0], payload, 8);
+      return true;
+    case VQB_KIND_REAL:
+      if (length != VqbReal::kRawSize) return false;
+      setReal(VqbReal::fromRaw(payload).asDouble());
+      return true;
+    case VQB_KIND_STRING:
+      if (payload == nullptr && length != 0) return false;
+      kind_ = VQB_KIND_STRING;
+      owning_ = true;
+      null_ = false;
+      shown_ = false;
+      owned_.assign(payload ? (const char*)payload : "", length);
+      text_ = owned_.c_str();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void VqbDatavar::setBool(bool value) {
+  setKind(VQB_KIND_BOOLEAN);
+  unsigned char b = value ? 1 : 0;
+  memcpy(&raw_[0], &b, 1);
+}
+
+void VqbDatavar::setInt64(int64_t value) {
+  setKind(VQB_KIND_INTEGER);
+  memcpy(&raw_[0], &value, 8);
+}
+
+void VqbDatavar::setReal(double value) {
+  setKind(VQB_KIND_REAL);
+  VqbReal(value).getRaw(raw_);
+}
+
+void VqbDatavar::setDate(double days) {
+  setKind(VQB_KIND_DATE);
+  memcpy(&raw_[0], &days, 8);
+}
+
+void VqbDatavar::setNull() { setNull(kind_); }
+
+void VqbDatavar::setNull(int kind) {
+  if (kind == VQB_KIND_STRING) {
+    assign((const char*)nullptr);
+    return;
+  }
+  setKind(kind);
+  null_ = true;
+}
+
+namespace {
+
+int64_t raw_int(const uint64_t* raw) {
+  int64_t v;
+  memcpy(&v, raw, 8);
+  return v;
+}
+
+double raw_double(const uint64_t* raw) {
+  double v;
+  memcpy(&v, raw, 8);
+  return v;
+}
+
+bool raw_bool(const uint64_t* raw) { return *(const unsigned char*)raw != 0; }
+
+/* The largest magnitude below which every whole double is an int64_t. */
+constexpr double k_int64_limit = 9223372036854775808.0;
+
+}  // namespace
+
+const char* VqbDatavar::text() const {
+  if (kind_ == VQB_KIND_STRING) return text_;
+  if (null_) return nullptr;
+  if (!shown_) {
+    asString(&owned_);
+    shown_ = true;
+  }
+  return owned_.c_str();
+}
+
+const void* VqbDatavar::getRaw(size_t* length) const {
+  if (isNull()) return *length = 0, nullptr;
+  switch (kind_) {
+    case VQB_KIND_BOOLEAN: *length = 1; break;
+    case VQB_KIND_REAL: *length = VqbReal::kRawSize; break;
+    case VQB_KIND_STRING:
+      *length = owning_ ? owned_.size() : strlen(text_);
+      return text_;
+    default: *length = 8; break;
+  }
+  return raw_;
+}
+
 bool VqbDatavar::asBool(bool* out) const {
-  if (text_ == nullptr) return false;
+  if (isNull()) return false;
+  switch (kind_) {
+    case VQB_KIND_BOOLEAN: return *out = raw_bool(raw_), true;
+    case VQB_KIND_INTEGER: return *out = raw_int(raw_) != 0, true;
+    case VQB_KIND_REAL: return *out = raw_double(raw_) != 0.0, true;
+    case VQB_KIND_STRING: break;
+    default: return false;
+  }
   static const char* const k_true[] = {"true", "yes", "1"};
   static const char* const k_false[] = {"false", "no", "0", ""};
   for (const char* t : k_true)
@@ -165,7 +317,18 @@ bool VqbDatavar::asBool(bool* out) const {
 }
 
 bool VqbDatavar::asInt64(int64_t* out) const {
-  if (text_ == nullptr) return false;
+  if (isNull()) return false;
+  switch (kind_) {
+    case VQB_KIND_BOOLEAN: return *out = raw_bool(raw_) ? 1 : 0, true;
+    case VQB_KIND_INTEGER: return *out = raw_int(raw_), true;
+    case VQB_KIND_REAL: {
+      double d = raw_double(raw_);
+      if (!(d >= -k_int64_limit && d < k_int64_limit) || d != floor(d)) return false;
+      return *out = (int64_t)d, true;
+    }
+    case VQB_KIND_STRING: break;
+    default: return false;
+  }
   const char* p = text_;
   if (*p == '+' || *p == '-') p++;
   if (*p == '\0') return false;
@@ -180,7 +343,15 @@ bool VqbDatavar::asInt64(int64_t* out) const {
 }
 
 bool VqbDatavar::asReal(double* out) const {
-  if (text_ == nullptr || *text_ == '\0') return false;
+  if (isNull()) return false;
+  switch (kind_) {
+    case VQB_KIND_BOOLEAN: return *out = raw_bool(raw_) ? 1.0 : 0.0, true;
+    case VQB_KIND_INTEGER: return *out = (double)raw_int(raw_), true;
+    case VQB_KIND_REAL:
+    case VQB_KIND_DATE: return *out = raw_double(raw_), true;
+    default: break;
+  }
+  if (*text_ == '\0') return false;
   bool digit = false;
   for (const char* d = text_; *d; d++) {
     if (*d >= '0' && *d <= '9') digit = true;
@@ -194,6 +365,127 @@ bool VqbDatavar::asReal(double* out) const {
   if (end == nullptr || *end != '\0' || errno == ERANGE) return false;
   *out = v;
   return true;
+}
+
+double VqbDatavar::asDouble() const {
+  double v = 0.0;
+  return asReal(&v) ? v : 0.0;
+}
+
+bool VqbDatavar::asString(std::string* out) const {
+  if (isNull()) return false;
+  char buffer[64];
+  switch (kind_) {
+    case VQB_KIND_STRING: {
+      size_t n = 0;
+      const char* t = (const char*)getRaw(&n);
+      out->assign(t, n);
+      return true;
+    }
+    case VQB_KIND_BOOLEAN: out->assign(raw_bool(raw_) ? "true" : "false"); return true;
+    case VQB_KIND_INTEGER: {
+      auto r = std::to_chars(buffer, buffer + sizeof buffer, raw_int(raw_));
+      out->assign(buffer, r.ptr);
+      return true;
+    }
+    case VQB_KIND_REAL: {
+      auto r = std::to_chars(buffer, buffer + sizeof buffer, raw_double(raw_));
+      out->assign(buffer, r.ptr);
+      return true;
+    }
+    case VQB_KIND_DATE: {
+      VqbDate date;
+      if (!date.assign(raw_double(raw_))) return false;
+      out->assign(date.asString().str());
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool VqbDatavar::convertTo(int kind) {
+  if (kind == kind_) return true;
+  if (isNull()) {
+    if (kind < VQB_KIND_BOOLEAN || kind > VQB_KIND_DATE) return false;
+    return setNull(kind), true;
+  }
+  switch (kind) {
+    case VQB_KIND_BOOLEAN: {
+      bool b;
+      if (kind_ == VQB_KIND_DATE || !asBool(&b)) return false;
+      return setBool(b), true;
+    }
+    case VQB_KIND_INTEGER: {
+      int64_t i;
+      if (kind_ == VQB_KIND_DATE || !asInt64(&i)) return false;
+      return setInt64(i), true;
+    }
+    case VQB_KIND_REAL: {
+      double d;
+      if (kind_ == VQB_KIND_DATE || !asReal(&d)) return false;
+      return setReal(d), true;
+    }
+    case VQB_KIND_STRING: {
+      std::string t;
+      if (!asString(&t)) return false;
+      return assign(VQB_KIND_STRING, t.data(), t.size());
+    }
+    case VQB_KIND_DATE: {
+      VqbDate date;
+      if (kind_ != VQB_KIND_STRING || !date.assign(text_)) return false;
+      return setDate(date.days()), true;
+    }
+    default: return false;
+  }
+}
+
+int VqbDatavar::compare(const VqbDatavar& other) const {
+  bool a_null = isNull(), b_null = other.isNull();
+  if (a_null || b_null) return a_null && b_null ? 0 : (a_null ? -1 : 1);
+  bool a_text = kind_ == VQB_KIND_STRING, b_text = other.kind_ == VQB_KIND_STRING;
+  if (a_text && b_text) {
+    size_t na = 0, nb = 0;
+    const void* a = getRaw(&na);
+    const void* b = other.getRaw(&nb);
+    int c = memcmp(a, b, na < nb ? na : nb);
+    if (c != 0) return c < 0 ? -1 : 1;
+    return na < nb ? -1 : (na > nb ? 1 : 0);
+  }
+  if (a_text || b_text) return kind_ < other.kind_ ? -1 : 1;
+  /* Two numbers: integers against integers exactly, the rest as doubles. */
+  if (kind_ != VQB_KIND_REAL && kind_ != VQB_KIND_DATE && other.kind_ != VQB_KIND_REAL &&
+      other.kind_ != VQB_KIND_DATE) {
+    int64_t a = 0, b = 0;
+    asInt64(&a), other.asInt64(&b);
+    return a < b ? -1 : (a > b ? 1 : 0);
+  }
+  double a = asDouble(), b = other.asDouble();
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+/* ======================================================================
+** Catalogue messages
+*/
+
+VqbString vqb_get_vmessage(const char* source, int line, const char* component, int number, va_list args) {
+  char buffer[2048];
+  int n = msgcat_get_loc_vmessage(source, (unsigned)line, "EN", component, number, buffer,
+                                  sizeof buffer, args);
+  VqbString text;
+  if (n < 0)
+    text.format("Message %d of component \"%s\" is not in the message catalogue.", number,
+                component ? component : "");
+  else
+    text.assign(buffer);
+  return text;
+}
+
+VqbString vqb_get_message(const char* source, int line, const char* component, int number, ...) {
+  va_list args;
+  va_start(args, number);
+  VqbString text = vqb_get_vmessage(source, line, component, number, args);
+  va_end(args);
+  return text;
 }
 
 /* ======================================================================
@@ -279,6 +571,18 @@ bool VqbDate::assign(const char* stamp) {
     return false;
   year_ = y, month_ = mo, day_ = d, hour_ = h, minute_ = mi, second_ = s, msec_ = ms;
   return true;
+}
+
+double VqbDate::days() const {
+  /* Days from 1970-01-01 of the civil date (the inverse of civil_from_days). */
+  int y = year_ - (month_ <= 2);
+  int64_t era = (y >= 0 ? y : y - 399) / 400;
+  int64_t yoe = y - era * 400;
+  int64_t doy = (153 * (month_ + (month_ > 2 ? -3 : 9)) + 2) / 5 + day_ - 1;
+  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  int64_t day = era * 146097 + doe - 719468 - k_date_origin;
+  double ms = ((hour_ * 60.0 + minute_) * 60.0 + second_) * 1000.0 + msec_;
+  return (double)day + ms / 86400000.0;
 }
 
 VqbString VqbDate::asString() const {

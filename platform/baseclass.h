@@ -12,6 +12,7 @@
 #ifndef PLATFORM_BASECLASS_H
 #define PLATFORM_BASECLASS_H
 
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -71,42 +72,128 @@ class VqbString {
   bool null_;
 };
 
-/* A value held as text, read as one of the typed values of a data field.
-** The text is either borrowed (the constructor from a pointer: the caller
-** keeps the text alive, as the REST result cells do) or owned (the default
-** constructor, owning(), assign() and every copy of an owning value). The
-** conversions give false when the text does not denote a value of that
-** type (the output is then left alone). */
+/* A real number as the data fields carry it. Its raw form, the bytes that
+** cross a packed record or a host interface, is three 64-bit words: the
+** first holds the IEEE 754 bits of the double, the other two are zero and
+** are not read back. */
+class VqbReal {
+ public:
+  static constexpr size_t kRawSize = 24;
+  VqbReal() : value_(0.0) {}
+  explicit VqbReal(double value) : value_(value) {}
+  /* From kRawSize bytes of a raw form. */
+  static VqbReal fromRaw(const void* raw);
+  /* Writes the raw form into kRawSize bytes at raw. */
+  void getRaw(void* raw) const;
+  double asDouble() const { return value_; }
+  bool operator<(const VqbReal& other) const { return value_ < other.value_; }
+  bool operator>(const VqbReal& other) const { return value_ > other.value_; }
+  bool operator==(const VqbReal& other) const { return value_ == other.value_; }
+
+ private:
+  double value_;
+};
+
+/* The kinds of a data value, which are the type codes of field items. */
+enum VqbKind {
+  VQB_KIND_BOOLEAN = 1,
+  VQB_KIND_INTEGER = 2,
+  VQB_KIND_REAL = 3,
+  VQB_KIND_STRING = 4,
+  VQB_KIND_DATE = 5, /* days since 1899-12-30, time of day as the fraction */
+};
+
+/* A data value: a kind (type()) and a payload, or null. A string value's
+** text is either borrowed (the constructor from a pointer: the caller keeps
+** the text alive, as the REST result cells do) or owned (every other way
+** of making one, and every copy of an owning value); every other kind holds
+** its payload inside. A null value keeps its kind.
+**
+** Readings of other kinds (asBool, asInt64, asReal, asString) and
+** convertTo are the one place where a value changes kind: a string is read
+** as the text readings below say; a boolean reads as 0 or 1; an integer as
+** a real; a real as an integer only when it has no fraction; a date as its
+** day count; any value reads as text (a date as "YYYY-MM-DD HH:MM:SS").
+** They give false when the value does not denote a value of that kind (the
+** output is then left alone). Tested by baseclass_test.cc. */
 class VqbDatavar {
  public:
-  /* A null owning value. */
-  VqbDatavar() : text_(nullptr), owned_(), owning_(true) {}
-  explicit VqbDatavar(const char* text) : text_(text), owned_(), owning_(false) {}
-  /* An owning value with a copy of text (null stays null). */
+  /* A null owning string. */
+  VqbDatavar() : text_(nullptr), owned_(), raw_{0, 0, 0}, kind_(VQB_KIND_STRING), owning_(true) {}
+  explicit VqbDatavar(const char* text)
+      : text_(text), owned_(), raw_{0, 0, 0}, kind_(VQB_KIND_STRING), owning_(false) {}
+  /* An owning string with a copy of text (null stays null). */
   static VqbDatavar owning(const char* text);
   VqbDatavar(const VqbDatavar& other);
   VqbDatavar& operator=(const VqbDatavar& other);
 
-  /* Makes the value own a copy of text (null makes it null). */
+  /* Makes the value an owned string, a copy of text (null makes it null). */
   void assign(const char* text);
-  bool isNull() const { return text_ == nullptr; }
-  /* The text, or null. */
-  const char* text() const { return text_; }
+  /* Makes the value one of kind from its raw payload, as getRaw gives it:
+  ** a boolean 1 byte, an integer 8 (int64_t), a real VqbReal::kRawSize, a
+  ** date 8 (a double), a string length bytes (no terminator). false, the
+  ** value untouched, for another kind or length. */
+  bool assign(int kind, const void* payload, size_t length);
+  void setBool(bool value);
+  void setInt64(int64_t value);
+  void setReal(double value);
+  void setDate(double days);
+  /* Null of the present kind; setNull(kind) null of that kind. */
+  void setNull();
+  void setNull(int kind);
 
-  /* "true", "yes" and "1" (any case) are true; "false", "no", "0" and the
-  ** empty text are false. */
+  int type() const { return kind_; }
+  bool isNull() const { return kind_ == VQB_KIND_STRING ? text_ == nullptr : null_; }
+  /* The text of a string value, or null. For the other kinds the text of
+  ** asString, kept in the value until it changes. */
+  const char* text() const;
+  /* The raw payload (see assign) and its length in *length; null for a null
+  ** value. */
+  const void* getRaw(size_t* length) const;
+
+  /* A string: "true", "yes" and "1" (any case) are true; "false", "no",
+  ** "0" and the empty text are false. An integer or real: not zero. */
   bool asBool(bool* out) const;
-  /* A whole decimal text with an optional sign, within 64 bits. */
+  /* A string: a whole decimal text with an optional sign, within 64 bits. */
   bool asInt64(int64_t* out) const;
-  /* A decimal number (digits, an optional full stop and exponent) read in
-  ** the "C" locale; no infinities, no NaN, no hexadecimal. */
+  /* A string: a decimal number (digits, an optional full stop and
+  ** exponent) read in the "C" locale; no infinities, no NaN, no
+  ** hexadecimal. */
   bool asReal(double* out) const;
+  /* The value as a double: asReal where it reads, else 0. */
+  double asDouble() const;
+  /* The text of any value: a boolean "true" or "false", numbers in the
+  ** shortest form that reads back, a date "YYYY-MM-DD HH:MM:SS". */
+  bool asString(std::string* out) const;
+  /* Turns the value into one of kind through the readings above; a null
+  ** value becomes null of kind. false, the value untouched, when it does
+  ** not denote a value of that kind or kind is no kind. */
+  bool convertTo(int kind);
+
+  /* The order of two values: negative, 0 or positive. Nulls come first and
+  ** are equal to one another; booleans, integers, reals and dates compare
+  ** by their numeric values across those kinds; strings by their bytes
+  ** (unsigned), a shorter string before a longer one it begins; a string
+  ** and a number by their kinds. */
+  int compare(const VqbDatavar& other) const;
 
  private:
-  const char* text_;
-  std::string owned_;
+  void setKind(int kind);
+  const char* text_;     /* string: the text, or null */
+  mutable std::string owned_; /* string: the owned text; other kinds: the text shown */
+  uint64_t raw_[3];      /* other kinds: the payload, as getRaw gives it */
+  unsigned char kind_;
   bool owning_;
+  bool null_ = false;    /* other kinds: null */
+  mutable bool shown_ = false; /* other kinds: owned_ holds the text */
 };
+
+/* The text of catalogue message number of component, in English, filled
+** in printf-style with the arguments; source and line name the caller's
+** place (kept by the catalogue for its traces). A number the catalogue does
+** not hold gives a text that says so with both names. */
+VqbString vqb_get_message(const char* source, int line, const char* component, int number, ...);
+VqbString vqb_get_vmessage(const char* source, int line, const char* component, int number, va_list args);
 
 /* Key equality of multi_container: operator== in general, without regard
 ** to case for VqbString keys. */
@@ -190,6 +277,8 @@ class VqbDate {
   bool assign(const char* stamp);
   /* "YYYY-MM-DD HH:MM:SS". */
   VqbString asString() const;
+  /* Days since 1899-12-30 with the time of day as the fraction. */
+  double days() const;
   int year() const { return year_; }
   int month() const { return month_; }
   int day() const { return day_; }
