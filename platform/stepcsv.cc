@@ -156,7 +156,8 @@ bool stepReadCsv(const char* text, size_t size, StepTable* table, std::string* e
     const std::string& h = cells[c].text;
     size_t colon = h.rfind(':');
     int type = 0, width = 0;
-    if (colon == std::string::npos || colon == 0 || !read_type(h.substr(colon + 1), &type, &width)) {
+    if (colon == std::string::npos || colon == 0 || h.find('\0') != std::string::npos ||
+        !read_type(h.substr(colon + 1), &type, &width)) {
       *error = "line 1, column " + std::to_string(c + 1) +
                ": a header cell is not NAME:TYPE with a type of boolean, integer, real, string, string(N) or date";
       return false;
@@ -170,8 +171,9 @@ bool stepReadCsv(const char* text, size_t size, StepTable* table, std::string* e
       if (!why.empty()) return *error = why, false;
       break;
     }
-    /* A last line without text ends the file. */
-    if (cells.size() == 1 && cells[0].text.empty() && !cells[0].quoted && at >= size) break;
+    /* A blank line is a row of one null in a table of one field; in a
+    ** table of more it cannot be a row and is passed over. */
+    if (cells.size() == 1 && cells[0].text.empty() && !cells[0].quoted && read.fieldCount() > 1) continue;
     if (cells.size() != read.fieldCount()) {
       *error = "line " + std::to_string(record_line) + ", column " +
                std::to_string((cells.size() < read.fieldCount() ? cells.size() : read.fieldCount()) + 1) +

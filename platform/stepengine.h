@@ -357,7 +357,9 @@ const char* stepTypeName(int type);
 ** per field, "NAME:TYPE" with TYPE boolean, integer, real, date, string or
 ** string(N) (N the maximum bytes and characters). Cells are separated by
 ** commas; a cell in double quotes may hold commas, line ends and "" for a
-** quote. An empty cell without quotes is null; "" is the empty text. Dates
+** quote. An empty cell without quotes is null; "" is the empty text. A
+** blank line is a row in a table of one field and passed over in a table
+** of more. Dates
 ** are "YYYY-MM-DD hh:mm:ss" with optional ".mmm"; booleans read as the base
 ** classes read them, numbers in the C locale. false with "line L, column
 ** C: reason" in *error for a missing or bad header, a row whose cell count

@@ -55,6 +55,11 @@ TEST(StepCsv, ReadsTypedCells) {
   VqbDatavar empty;
   t.cell(1, 1, &empty);
   EXPECT_FALSE(empty.isNull()) << "a quoted empty cell is the empty text";
+  /* blank lines: passed over with several fields, null rows with one */
+  EXPECT_EQ(read_csv("a:integer,b:integer\n1,2\n\n3,4\n\n").rowCount(), 2u);
+  StepTable one = read_csv("a:integer\n1\n\n\n");
+  ASSERT_EQ(one.rowCount(), 3u);
+  EXPECT_EQ(cell_text(one, 2, 0), "<null>");
   VqbDatavar none;
   t.cell(1, 2, &none);
   EXPECT_TRUE(none.isNull());
@@ -92,6 +97,9 @@ TEST(StepCsv, RefusalsNameTheLineAndColumn) {
   }
   StepTable t;
   std::string error;
+  const char nul_name[] = "a\0b:integer\n1\n";
+  EXPECT_FALSE(stepReadCsv(nul_name, sizeof nul_name - 1, &t, &error)) << "a NUL in a field name";
+  EXPECT_EQ(error.rfind("line 1, column 1:", 0), 0u) << error;
   EXPECT_FALSE(stepReadCsvFile("/nonexistent/p.csv", &t, &error));
   EXPECT_NE(error.find("/nonexistent/p.csv"), std::string::npos);
 }
