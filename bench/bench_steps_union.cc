@@ -45,7 +45,7 @@ StepTable make_table(size_t t) {
   table.addField("flag", STEP_TYPE_BOOLEAN);
   VqbDatavar v[5];
   for (size_t r = 0; r < row_count(); r++) {
-    v[0].setInt64(id_of(t, r));
+    v[0].setInt(id_of(t, r));
     std::string name = name_of(t, r);
     v[1].assign(STEP_TYPE_STRING, name.data(), name.size());
     v[2].setReal(amount_of(r));
@@ -149,62 +149,57 @@ size_t run_query(sqlite3* db, const char* sql, size_t* checksum) {
   return rows;
 }
 
-void BM_UnionHost(benchmark::State& state) {
+/* One benchmark of a step through the host: each iteration one full run,
+** rows_per_run output rows. */
+void host_bench(benchmark::State& state, const char* step, size_t parents,
+                const std::vector<std::vector<VqbDatavar>>& list, const char* param, size_t rows_per_run) {
   StepRun run;
-  std::vector<std::vector<VqbDatavar>> fields;
-  for (const char* f : {"id", "name", "amount", "joined", "flag"}) fields.push_back(row_of({f, f, f}));
-  if (!run.set_up("UNION", 2, fields, "FIELDS")) return state.SkipWithError("set-up");
+  if (!run.set_up(step, parents, list, param)) return state.SkipWithError("set-up");
   for (auto _ : state)
     if (!run.run()) return state.SkipWithError("run");
-  state.SetItemsProcessed((int64_t)state.iterations() * 2 * (int64_t)row_count());
+  state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)rows_per_run);
   benchmark::DoNotOptimize(run.checksum);
+}
+
+/* One benchmark of a query over tables a, b ... (as many as tables) of the
+** same rows in an in-memory database. */
+void sqlite_bench(benchmark::State& state, size_t tables, const char* sql, size_t rows_per_run) {
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  for (size_t t = 0; t < tables; t++) fill_sqlite(db, std::string(1, (char)('a' + t)).c_str(), t);
+  size_t checksum = 0;
+  for (auto _ : state)
+    if (run_query(db, sql, &checksum) != rows_per_run) return state.SkipWithError("query");
+  state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)rows_per_run);
+  benchmark::DoNotOptimize(checksum);
+  sqlite3_close(db);
+}
+
+void BM_UnionHost(benchmark::State& state) {
+  std::vector<std::vector<VqbDatavar>> fields;
+  for (const char* f : {"id", "name", "amount", "joined", "flag"}) fields.push_back(row_of({f, f, f}));
+  host_bench(state, "UNION", 2, fields, "FIELDS", 2 * row_count());
 }
 
 void BM_UnionSqlite(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  sqlite3_open(":memory:", &db);
-  fill_sqlite(db, "l", 0);
-  fill_sqlite(db, "r", 1);
-  size_t checksum = 0;
-  for (auto _ : state)
-    if (run_query(db,
-                  "SELECT id, name, amount, joined, flag FROM l UNION ALL "
-                  "SELECT id, name, amount, joined, flag FROM r",
-                  &checksum) != 2 * row_count())
-      return state.SkipWithError("query");
-  state.SetItemsProcessed((int64_t)state.iterations() * 2 * (int64_t)row_count());
-  benchmark::DoNotOptimize(checksum);
-  sqlite3_close(db);
+  sqlite_bench(state, 2,
+               "SELECT id, name, amount, joined, flag FROM a UNION ALL "
+               "SELECT id, name, amount, joined, flag FROM b",
+               2 * row_count());
 }
 
 void BM_NKJoinHost(benchmark::State& state) {
-  StepRun run;
   std::vector<std::vector<VqbDatavar>> fields = {
       row_of({"id", "A_ID", "0"}),      row_of({"name", "A_NAME", "0"}), row_of({"amount", "B_AMOUNT", "1"}),
       row_of({"joined", "B_JOINED", "1"}), row_of({"flag", "C_FLAG", "2"}), row_of({"id", "C_ID", "2"})};
-  if (!run.set_up("NKJOIN", 3, fields, "OUTPUT_FIELDS")) return state.SkipWithError("set-up");
-  for (auto _ : state)
-    if (!run.run()) return state.SkipWithError("run");
-  state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)row_count());
-  benchmark::DoNotOptimize(run.checksum);
+  host_bench(state, "NKJOIN", 3, fields, "OUTPUT_FIELDS", row_count());
 }
 
 void BM_NKJoinSqlite(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  sqlite3_open(":memory:", &db);
-  fill_sqlite(db, "a", 0);
-  fill_sqlite(db, "b", 1);
-  fill_sqlite(db, "c", 2);
-  size_t checksum = 0;
-  for (auto _ : state)
-    if (run_query(db,
-                  "SELECT a.id, a.name, b.amount, b.joined, c.flag, c.id FROM a "
-                  "JOIN b ON b.rowid = a.rowid JOIN c ON c.rowid = a.rowid",
-                  &checksum) != row_count())
-      return state.SkipWithError("query");
-  state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)row_count());
-  benchmark::DoNotOptimize(checksum);
-  sqlite3_close(db);
+  sqlite_bench(state, 3,
+               "SELECT a.id, a.name, b.amount, b.joined, c.flag, c.id FROM a "
+               "JOIN b ON b.rowid = a.rowid JOIN c ON c.rowid = a.rowid",
+               row_count());
 }
 
 BENCHMARK(BM_UnionHost)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t f = 0; f < table.fieldCount(); f++) {
       table.cell(r, f, &v);
       if (v.type() != table.field(f).type) abort();
-      std::string t;
       if (f) again += ",";
-      if (!v.asString(&t)) continue;
+      if (v.isNull()) continue;
+      std::string t = stepValueText(v);
       again += "\"";
       for (char c : t) again += c == '"' ? std::string("\"\"") : std::string(1, c);
       again += "\"";

@@ -21,6 +21,7 @@
 #include <charconv>
 #include <mutex>
 
+#include "cfgfile.h"
 #include "cnumber.h"
 #include "logcore.h"
 #include "msgcat.h"
@@ -30,419 +31,127 @@
 ** VqbString
 */
 
-VqbString& VqbString::assign(const char* text) {
-  if (text == nullptr) return setNull(), *this;
-  text_.assign(text);
-  null_ = false;
-  return *this;
-}
-
-VqbString& VqbString::assign(const char* text, size_t length) {
-  if (text == nullptr) return setNull(), *this;
-  text_.assign(text, length);
-  null_ = false;
-  return *this;
-}
-
-VqbString& VqbString::assignInt(int64_t value) {
-  text_ = std::to_string(value);
-  null_ = false;
-  return *this;
-}
-
-VqbString& VqbString::format(const char* format, ...) {
-  null_ = false;
-  text_.clear();
-  if (format == nullptr) return *this;
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int n = vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  if (n > 0) {
-    text_.resize((size_t)n + 1);
-    vsnprintf(&text_[0], (size_t)n + 1, format, again);
-    text_.resize((size_t)n);
-  }
-  va_end(again);
-  return *this;
-}
-
-VqbString& VqbString::append(const char* text) {
-  if (text == nullptr) return *this;
-  text_.append(text);
-  null_ = false;
-  return *this;
-}
-
-int VqbString::compare(const VqbString& other, bool exact) const {
-  if (null_ || other.null_) return null_ && other.null_ ? 0 : (null_ ? -1 : 1);
-  if (exact) {
-    /* Byte order over the whole length: texts may hold NUL bytes. */
-    int c = text_.compare(other.text_);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-  }
-  return np_uchar_icomp(text_.c_str(), other.text_.c_str());
-}
+int vqbStringFoldCompare(const char* a, const char* b) { return np_uchar_icomp(a, b); }
 
 namespace {
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+/* Unicode folding for every text compared in a program or library that
+** holds this file. */
+[[maybe_unused]] const bool k_fold_installed = (VqbString::foldCompare = vqbStringFoldCompare, true);
 }  // namespace
 
-VqbString& VqbString::trim() {
-  size_t b = 0, e = text_.size();
-  while (b < e && is_blank(text_[b])) b++;
-  while (e > b && is_blank(text_[e - 1])) e--;
-  text_ = text_.substr(b, e - b);
-  return *this;
-}
 
-int VqbString::asInt() const {
-  const char* p = text_.c_str();
-  while (is_blank(*p)) p++;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  int64_t v = 0;
-  for (; *p >= '0' && *p <= '9'; p++) {
-    v = v * 10 + (*p - '0');
-    if (v > (int64_t)INT_MAX + 1) v = (int64_t)INT_MAX + 1;
-  }
-  if (negative) v = -v;
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return (int)v;
-}
+/* VqbDatavar, VqbReal and VqbDate are defined inline in baseclass.h, but
+** for the raw payloads, conversions and order of data values below, which
+** only the step host and plug-ins use. */
 
 /* ======================================================================
-** VqbDatavar
+** VqbDatavar: raw payloads, conversions, order
 */
 
-/* ---- VqbReal ---- */
-
-VqbReal VqbReal::fromRaw(const void* raw) {
-  double v;
-  memcpy(&v, raw, sizeof v);
-  return VqbReal(v);
-}
-
-void VqbReal::getRaw(void* raw) const {
-  uint64_t words[3] = {0, 0, 0};
-  memcpy(&words[0], &value_, sizeof value_);
-  memcpy(raw, words, sizeof words);
-}
-
-/* ---- VqbDatavar ---- */
-
-VqbDatavar VqbDatavar::owning(const char* text) {
-  VqbDatavar v;
-  v.assign(text);
-  return v;
-}
-
-VqbDatavar::VqbDatavar(const VqbDatavar& other)
-    : text_(other.text_), owned_(), raw_{other.raw_[0], other.raw_[1], other.raw_[2]},
-      kind_(other.kind_), owning_(other.owning_), null_(other.null_) {
-  if (kind_ == VQB_KIND_STRING && owning_ && other.text_ != nullptr) {
-    owned_ = other.owned_;
-    text_ = owned_.c_str();
+const void* VqbDatavar::getRaw(size_t* length) const {
+  *length = 0;
+  if (text_ == nullptr) return nullptr;
+  switch (type_) {
+    case VQB_TYPE_BOOL: {
+      unsigned char b = int_ ? 1 : 0;
+      memcpy(raw_, &b, 1);
+      *length = 1;
+      return raw_;
+    }
+    case VQB_TYPE_INT: *length = 8; return &int_;
+    case VQB_TYPE_REAL:
+      VqbReal(real_).getRaw(raw_);
+      *length = VqbReal::kRawSize;
+      return raw_;
+    case VQB_TYPE_DATE: *length = 8; return &real_;
+    default:
+      *length = borrowed_ ? strlen(text_) : owned_.size();
+      return text_;
   }
 }
 
-VqbDatavar& VqbDatavar::operator=(const VqbDatavar& other) {
-  if (this == &other) return *this;
-  kind_ = other.kind_;
-  owning_ = other.owning_;
-  null_ = other.null_;
-  shown_ = false;
-  memcpy(raw_, other.raw_, sizeof raw_);
-  if (kind_ == VQB_KIND_STRING && owning_ && other.text_ != nullptr) {
-    owned_ = other.owned_;
-    text_ = owned_.c_str();
-  } else {
-    owned_.clear();
-    text_ = kind_ == VQB_KIND_STRING ? other.text_ : nullptr;
-  }
-  return *this;
-}
-
-/* Leaves the value a non-null one of a kind other than string, payload to
-** be written by the caller. */
-void VqbDatavar::setKind(int kind) {
-  kind_ = (unsigned char)kind;
-  text_ = nullptr;
-  owning_ = true;
-  null_ = false;
-  shown_ = false;
-  owned_.clear();
-  raw_[0] = raw_[1] = raw_[2] = 0;
-}
-
-void VqbDatavar::assign(const char* text) {
-  kind_ = VQB_KIND_STRING;
-  owning_ = true;
-  null_ = false;
-  shown_ = false;
-  if (text == nullptr) {
-    owned_.clear();
-    text_ = nullptr;
-    return;
-  }
-  owned_.assign(text);
-  text_ = owned_.c_str();
-}
-
-bool VqbDatavar::assign(int kind, const void* payload, size_t length) {
-  switch (kind) {
-    case VQB_KIND_BOOLEAN:
+bool VqbDatavar::assign(int type, const void* payload, size_t length) {
+  double d;
+  int64_t i;
+  switch (type) {
+    case VQB_TYPE_BOOL:
       if (length != 1) return false;
       setBool(*(const unsigned char*)payload != 0);
       return true;
-    case VQB_KIND_INTEGER:
-    case VQB_KIND_DATE:
+    case VQB_TYPE_INT:
       if (length != 8) return false;
-      setKind(kind);
-      memcpy(&raw_[0], payload, 8);
+      memcpy(&i, payload, 8);
+      setInt(i);
       return true;
-    case VQB_KIND_REAL:
+    case VQB_TYPE_REAL:
       if (length != VqbReal::kRawSize) return false;
-      setReal(VqbReal::fromRaw(payload).asDouble());
+      setReal(VqbReal::fromRaw(payload).value());
       return true;
-    case VQB_KIND_STRING:
+    case VQB_TYPE_DATE:
+      if (length != 8) return false;
+      memcpy(&d, payload, 8);
+      setDate(d);
+      return true;
+    case VQB_TYPE_TEXT:
       if (payload == nullptr && length != 0) return false;
-      kind_ = VQB_KIND_STRING;
-      owning_ = true;
-      null_ = false;
-      shown_ = false;
-      owned_.assign(payload ? (const char*)payload : "", length);
-      text_ = owned_.c_str();
+      type_ = VQB_TYPE_TEXT, int_ = 0, real_ = 0.0;
+      own(std::string(payload ? (const char*)payload : "", length));
       return true;
     default:
       return false;
   }
 }
 
-void VqbDatavar::setBool(bool value) {
-  setKind(VQB_KIND_BOOLEAN);
-  unsigned char b = value ? 1 : 0;
-  memcpy(&raw_[0], &b, 1);
-}
-
-void VqbDatavar::setInt64(int64_t value) {
-  setKind(VQB_KIND_INTEGER);
-  memcpy(&raw_[0], &value, 8);
-}
-
-void VqbDatavar::setReal(double value) {
-  setKind(VQB_KIND_REAL);
-  VqbReal(value).getRaw(raw_);
-}
-
-void VqbDatavar::setDate(double days) {
-  setKind(VQB_KIND_DATE);
-  memcpy(&raw_[0], &days, 8);
-}
-
-void VqbDatavar::setNull() { setNull(kind_); }
-
-void VqbDatavar::setNull(int kind) {
-  if (kind == VQB_KIND_STRING) {
-    assign((const char*)nullptr);
-    return;
-  }
-  setKind(kind);
-  null_ = true;
-}
-
-namespace {
-
-int64_t raw_int(const uint64_t* raw) {
-  int64_t v;
-  memcpy(&v, raw, 8);
-  return v;
-}
-
-double raw_double(const uint64_t* raw) {
-  double v;
-  memcpy(&v, raw, 8);
-  return v;
-}
-
-bool raw_bool(const uint64_t* raw) { return *(const unsigned char*)raw != 0; }
-
-/* The largest magnitude below which every whole double is an int64_t. */
-constexpr double k_int64_limit = 9223372036854775808.0;
-
-}  // namespace
-
-const char* VqbDatavar::text() const {
-  if (kind_ == VQB_KIND_STRING) return text_;
-  if (null_) return nullptr;
-  if (!shown_) {
-    asString(&owned_);
-    shown_ = true;
-  }
-  return owned_.c_str();
-}
-
-const void* VqbDatavar::getRaw(size_t* length) const {
-  if (isNull()) return *length = 0, nullptr;
-  switch (kind_) {
-    case VQB_KIND_BOOLEAN: *length = 1; break;
-    case VQB_KIND_REAL: *length = VqbReal::kRawSize; break;
-    case VQB_KIND_STRING:
-      *length = owning_ ? owned_.size() : strlen(text_);
-      return text_;
-    default: *length = 8; break;
-  }
-  return raw_;
-}
-
-bool VqbDatavar::asBool(bool* out) const {
-  if (isNull()) return false;
-  switch (kind_) {
-    case VQB_KIND_BOOLEAN: return *out = raw_bool(raw_), true;
-    case VQB_KIND_INTEGER: return *out = raw_int(raw_) != 0, true;
-    case VQB_KIND_REAL: return *out = raw_double(raw_) != 0.0, true;
-    case VQB_KIND_STRING: break;
-    default: return false;
-  }
-  static const char* const k_true[] = {"true", "yes", "1"};
-  static const char* const k_false[] = {"false", "no", "0", ""};
-  for (const char* t : k_true)
-    if (strcasecmp(text_, t) == 0) return *out = true, true;
-  for (const char* f : k_false)
-    if (strcasecmp(text_, f) == 0) return *out = false, true;
-  return false;
-}
-
-bool VqbDatavar::asInt64(int64_t* out) const {
-  if (isNull()) return false;
-  switch (kind_) {
-    case VQB_KIND_BOOLEAN: return *out = raw_bool(raw_) ? 1 : 0, true;
-    case VQB_KIND_INTEGER: return *out = raw_int(raw_), true;
-    case VQB_KIND_REAL: {
-      double d = raw_double(raw_);
-      if (!(d >= -k_int64_limit && d < k_int64_limit) || d != floor(d)) return false;
-      return *out = (int64_t)d, true;
-    }
-    case VQB_KIND_STRING: break;
-    default: return false;
-  }
-  const char* p = text_;
-  if (*p == '+' || *p == '-') p++;
-  if (*p == '\0') return false;
-  for (const char* d = p; *d; d++)
-    if (*d < '0' || *d > '9') return false;
-  errno = 0;
-  char* end = nullptr;
-  long long v = strtoll(text_, &end, 10);
-  if (errno == ERANGE || end == nullptr || *end != '\0') return false;
-  *out = static_cast<int64_t>(v);
-  return true;
-}
-
-bool VqbDatavar::asReal(double* out) const {
-  if (isNull()) return false;
-  switch (kind_) {
-    case VQB_KIND_BOOLEAN: return *out = raw_bool(raw_) ? 1.0 : 0.0, true;
-    case VQB_KIND_INTEGER: return *out = (double)raw_int(raw_), true;
-    case VQB_KIND_REAL:
-    case VQB_KIND_DATE: return *out = raw_double(raw_), true;
-    default: break;
-  }
-  if (*text_ == '\0') return false;
-  bool digit = false;
-  for (const char* d = text_; *d; d++) {
-    if (*d >= '0' && *d <= '9') digit = true;
-    else if (!strchr("+-.eE", *d)) return false;
-  }
-  locale_t c = np_c_locale();
-  if (!digit || c == (locale_t)0) return false;
-  errno = 0;
-  char* end = nullptr;
-  double v = strtod_l(text_, &end, c);
-  if (end == nullptr || *end != '\0' || errno == ERANGE) return false;
-  *out = v;
-  return true;
-}
-
-double VqbDatavar::asDouble() const {
-  double v = 0.0;
-  return asReal(&v) ? v : 0.0;
-}
-
-bool VqbDatavar::asString(std::string* out) const {
-  if (isNull()) return false;
-  char buffer[64];
-  switch (kind_) {
-    case VQB_KIND_STRING: {
-      size_t n = 0;
-      const char* t = (const char*)getRaw(&n);
-      out->assign(t, n);
-      return true;
-    }
-    case VQB_KIND_BOOLEAN: out->assign(raw_bool(raw_) ? "true" : "false"); return true;
-    case VQB_KIND_INTEGER: {
-      auto r = std::to_chars(buffer, buffer + sizeof buffer, raw_int(raw_));
-      out->assign(buffer, r.ptr);
-      return true;
-    }
-    case VQB_KIND_REAL: {
-      auto r = std::to_chars(buffer, buffer + sizeof buffer, raw_double(raw_));
-      out->assign(buffer, r.ptr);
-      return true;
-    }
-    case VQB_KIND_DATE: {
-      VqbDate date;
-      if (!date.assign(raw_double(raw_))) return false;
-      out->assign(date.asString().str());
-      return true;
-    }
-    default: return false;
-  }
-}
-
-bool VqbDatavar::convertTo(int kind) {
-  if (kind == kind_) return true;
-  if (isNull()) {
-    if (kind < VQB_KIND_BOOLEAN || kind > VQB_KIND_DATE) return false;
-    return setNull(kind), true;
-  }
-  switch (kind) {
-    case VQB_KIND_BOOLEAN: {
-      bool b;
-      if (kind_ == VQB_KIND_DATE || !asBool(&b)) return false;
+bool VqbDatavar::convertTo(int type) {
+  if (type == type_) return true;
+  if (type < VQB_TYPE_BOOL || type > VQB_TYPE_DATE) return false;
+  if (text_ == nullptr) return setNull(type), true;
+  bool number = type_ == VQB_TYPE_BOOL || type_ == VQB_TYPE_INT || type_ == VQB_TYPE_REAL;
+  switch (type) {
+    case VQB_TYPE_BOOL: {
+      bool b = false;
+      if (number) b = type_ == VQB_TYPE_REAL ? real_ != 0.0 : int_ != 0;
+      else if (type_ != VQB_TYPE_TEXT || !asBool(&b)) return false;
       return setBool(b), true;
     }
-    case VQB_KIND_INTEGER: {
-      int64_t i;
-      if (kind_ == VQB_KIND_DATE || !asInt64(&i)) return false;
-      return setInt64(i), true;
+    case VQB_TYPE_INT: {
+      int64_t v = 0;
+      if (type_ == VQB_TYPE_REAL) {
+        /* Whole values within 64 bits only. */
+        if (!(real_ >= -9223372036854775808.0 && real_ < 9223372036854775808.0) || real_ != floor(real_))
+          return false;
+        v = (int64_t)real_;
+      } else if (number) {
+        v = int_;
+      } else if (type_ != VQB_TYPE_TEXT || !asInt64(&v)) {
+        return false;
+      }
+      return setInt(v), true;
     }
-    case VQB_KIND_REAL: {
-      double d;
-      if (kind_ == VQB_KIND_DATE || !asReal(&d)) return false;
-      return setReal(d), true;
+    case VQB_TYPE_REAL: {
+      double v = 0.0;
+      if (number) v = toReal();
+      else if (type_ != VQB_TYPE_TEXT || !asReal(&v)) return false;
+      return setReal(v), true;
     }
-    case VQB_KIND_STRING: {
-      std::string t;
-      if (!asString(&t)) return false;
-      return assign(VQB_KIND_STRING, t.data(), t.size());
+    case VQB_TYPE_TEXT: {
+      std::string text(text_, borrowed_ ? strlen(text_) : owned_.size());
+      type_ = VQB_TYPE_TEXT, int_ = 0, real_ = 0.0;
+      own(text);
+      return true;
     }
-    case VQB_KIND_DATE: {
+    default: {
       VqbDate date;
-      if (kind_ != VQB_KIND_STRING || !date.assign(text_)) return false;
-      return setDate(date.days()), true;
+      if (type_ != VQB_TYPE_TEXT || !date.assign(text_)) return false;
+      return setDate(date.asDouble()), true;
     }
-    default: return false;
   }
 }
 
 int VqbDatavar::compare(const VqbDatavar& other) const {
   bool a_null = isNull(), b_null = other.isNull();
   if (a_null || b_null) return a_null && b_null ? 0 : (a_null ? -1 : 1);
-  bool a_text = kind_ == VQB_KIND_STRING, b_text = other.kind_ == VQB_KIND_STRING;
+  bool a_text = type_ == VQB_TYPE_TEXT, b_text = other.type_ == VQB_TYPE_TEXT;
   if (a_text && b_text) {
     size_t na = 0, nb = 0;
     const void* a = getRaw(&na);
@@ -451,145 +160,19 @@ int VqbDatavar::compare(const VqbDatavar& other) const {
     if (c != 0) return c < 0 ? -1 : 1;
     return na < nb ? -1 : (na > nb ? 1 : 0);
   }
-  if (a_text || b_text) return kind_ < other.kind_ ? -1 : 1;
-  /* Two numbers: integers against integers exactly, the rest as doubles. */
-  if (kind_ != VQB_KIND_REAL && kind_ != VQB_KIND_DATE && other.kind_ != VQB_KIND_REAL &&
-      other.kind_ != VQB_KIND_DATE) {
-    int64_t a = 0, b = 0;
-    asInt64(&a), other.asInt64(&b);
-    return a < b ? -1 : (a > b ? 1 : 0);
-  }
-  double a = asDouble(), b = other.asDouble();
+  if (a_text || b_text) return type_ < other.type_ ? -1 : 1;
+  bool a_whole = type_ == VQB_TYPE_BOOL || type_ == VQB_TYPE_INT;
+  bool b_whole = other.type_ == VQB_TYPE_BOOL || other.type_ == VQB_TYPE_INT;
+  if (a_whole && b_whole) return int_ < other.int_ ? -1 : (int_ > other.int_ ? 1 : 0);
+  double a = toReal(), b = other.toReal();
   return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-/* ======================================================================
-** Catalogue messages
-*/
-
-VqbString vqb_get_vmessage(const char* source, int line, const char* component, int number, va_list args) {
-  char buffer[2048];
-  int n = msgcat_get_loc_vmessage(source, (unsigned)line, "EN", component, number, buffer,
-                                  sizeof buffer, args);
-  VqbString text;
-  if (n < 0)
-    text.format("Message %d of component \"%s\" is not in the message catalogue.", number,
-                component ? component : "");
-  else
-    text.assign(buffer);
-  return text;
-}
-
-VqbString vqb_get_message(const char* source, int line, const char* component, int number, ...) {
-  va_list args;
-  va_start(args, number);
-  VqbString text = vqb_get_vmessage(source, line, component, number, args);
-  va_end(args);
-  return text;
-}
-
-/* ======================================================================
-** VqbDate
-*/
-
 namespace {
 
-/* The civil date of a day count from 1970-01-01. */
-void civil_from_days(int64_t z, int* y, int* m, int* d) {
-  z += 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  int64_t doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  *d = (int)(doy - (153 * mp + 2) / 5 + 1);
-  *m = (int)(mp < 10 ? mp + 3 : mp - 9);
-  *y = (int)(yoe + era * 400 + (*m <= 2));
-}
-
-int days_in_month(int y, int m) {
-  static const int k_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return m == 2 && leap ? 29 : k_days[m - 1];
-}
-
-/* Day number of 1899-12-30, the origin of the base library's date values. */
-constexpr int64_t k_date_origin = -25569;
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
-
-VqbDate::VqbDate() {
-  struct timespec now;
-  struct tm local;
-  clock_gettime(CLOCK_REALTIME, &now);
-  localtime_r(&now.tv_sec, &local);
-  year_ = local.tm_year + 1900;
-  month_ = local.tm_mon + 1;
-  day_ = local.tm_mday;
-  hour_ = local.tm_hour;
-  minute_ = local.tm_min;
-  second_ = local.tm_sec;
-  msec_ = (int)(now.tv_nsec / 1000000);
-}
-
-bool VqbDate::assign(double days) {
-  /* Year 1 begins 693593 days before the origin, year 10000 2958466 after. */
-  if (!std::isfinite(days) || days < -693593.0 || days >= 2958466.0) return false;
-  double whole = floor(days);
-  int64_t ms = llround((days - whole) * 86400000.0);
-  int64_t day = (int64_t)whole;
-  if (ms >= 86400000) ms -= 86400000, day++;
-  int y, m, d;
-  civil_from_days(day + k_date_origin, &y, &m, &d);
-  if (y < 1 || y > 9999) return false;
-  year_ = y, month_ = m, day_ = d;
-  hour_ = (int)(ms / 3600000);
-  minute_ = (int)(ms / 60000 % 60);
-  second_ = (int)(ms / 1000 % 60);
-  msec_ = (int)(ms % 1000);
-  return true;
-}
-
-bool VqbDate::assign(const char* stamp) {
-  if (stamp == nullptr) return false;
-  /* Fixed positions: "YYYY-MM-DD hh:mm:ss" and optionally ".mmm". */
-  static const char k_shape[] = "dddd-dd-dd dd:dd:dd";
-  size_t n = strlen(stamp);
-  if (n != 19 && n != 23) return false;
-  for (size_t i = 0; i < n; i++) {
-    char want = i < 19 ? k_shape[i] : (i == 19 ? '.' : 'd');
-    if (want == 'd' ? !(stamp[i] >= '0' && stamp[i] <= '9') : stamp[i] != want) return false;
-  }
-  auto num = [stamp](size_t at, size_t len) {
-    int v = 0;
-    for (size_t i = 0; i < len; i++) v = v * 10 + (stamp[at + i] - '0');
-    return v;
-  };
-  int y = num(0, 4), mo = num(5, 2), d = num(8, 2), h = num(11, 2), mi = num(14, 2), s = num(17, 2);
-  int ms = n == 23 ? num(20, 3) : 0;
-  if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > days_in_month(y, mo) || h > 23 || mi > 59 || s > 59)
-    return false;
-  year_ = y, month_ = mo, day_ = d, hour_ = h, minute_ = mi, second_ = s, msec_ = ms;
-  return true;
-}
-
-double VqbDate::days() const {
-  /* Days from 1970-01-01 of the civil date (the inverse of civil_from_days). */
-  int y = year_ - (month_ <= 2);
-  int64_t era = (y >= 0 ? y : y - 399) / 400;
-  int64_t yoe = y - era * 400;
-  int64_t doy = (153 * (month_ + (month_ > 2 ? -3 : 9)) + 2) / 5 + day_ - 1;
-  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  int64_t day = era * 146097 + doe - 719468 - k_date_origin;
-  double ms = ((hour_ * 60.0 + minute_) * 60.0 + second_) * 1000.0 + msec_;
-  return (double)day + ms / 86400000.0;
-}
-
-VqbString VqbDate::asString() const {
-  VqbString out;
-  out.format("%04d-%02d-%02d %02d:%02d:%02d", year_, month_, day_, hour_, minute_, second_);
-  return out;
-}
 
 /* ======================================================================
 ** UUIDs
@@ -782,3 +365,58 @@ void vqbAssertFailure(const char* text, const char* source, int line) {
 }
 
 uint64_t vqbAssertCount() { return g_assert_count.load(); }
+
+/* ======================================================================
+** Options and messages
+*/
+
+vqb_cfg* vqbGetConfigOptions(const char* name) {
+  (void)name; /* one table for every name */
+  static std::once_flag once;
+  std::call_once(once, [] {
+    char err[1024];
+    if (vqb_cfg_read_environment(vqbGetConfigOptions(), err, sizeof err) != 0)
+      vq_log_write(vq_log_get_logger("VQ.Base"), 4, __FILE__, __LINE__,
+                   "The configuration file named by VQ_CONFIG_FILE was not read: %s", err);
+  });
+  return vqbGetConfigOptions();
+}
+
+bool vqbIsMessageFragment(const char* component, int number) {
+  if (component == nullptr) return false;
+  if (strcmp(component, VQB_FRAGMENT_COMPONENT) == 0) return true;
+  /* The fragments that messages embed: the monitoring executor's and the
+  ** join step's. */
+  if (strcmp(component, "Join Sort Plugin") == 0) return number == 636;
+  return strcmp(component, "Monitor Exec") == 0 && (number == 471 || number == 493 || number == 494);
+}
+
+VqbString vqb_format_message(const char* component, int number, const char* source, int line,
+                             const char* fallback, ...) {
+  if (component == nullptr) component = "";
+  std::string text;
+  /* msgcat cuts a text that does not fit at a whole UTF-8 character, at
+  ** most 3 bytes short of the end: a text that close may have been cut. */
+  for (size_t size = 1024;; size *= 4) {
+    text.assign(size, '\0');
+    va_list args;
+    va_start(args, fallback);
+    int n = msgcat_get_loc_vmessage(source, (unsigned)(line < 0 ? 0 : line), "EN", component, number,
+                                    &text[0], size, args);
+    va_end(args);
+    if (n < 0) {
+      VqbString out;
+      out.format("%s %d", component, number);
+      if (fallback != nullptr && *fallback) out.append(": ").append(fallback);
+      return out;
+    }
+    if ((size_t)n + 4 < size || size >= (1u << 20)) {
+      text.resize((size_t)n);
+      break;
+    }
+  }
+  if (vqbIsMessageFragment(component, number)) return VqbString(text);
+  VqbString out;
+  out.format("%s %d: %s", component, number, text.c_str());
+  return out;
+}

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "logcore.h"
+#include "syschar.h"
 #include "syscore.h"
 
 namespace {
@@ -87,20 +88,77 @@ TEST(VqbDatavar, OwningValuesKeepTheirTextAfterTheSourceGoes) {
   EXPECT_EQ(VqbDatavar(cell).text(), cell);
 }
 
-TEST(VqbDatavar, TypedValuesKeepTheirKindAndRawForm) {
+TEST(VqbDatavar, TypedValuesAndTheirTextForms) {
+  struct {
+    const char* what;
+    VqbDatavar value;
+    int type;
+    const char* text; /* null: a null value */
+    int64_t as_int;
+    double as_real;
+  } cases[] = {
+      {"integer", {}, VQB_TYPE_INT, "-42", -42, -42.0},
+      {"real", {}, VQB_TYPE_REAL, "0.75", 0, 0.75},
+      {"whole real", {}, VQB_TYPE_REAL, "1", 1, 1.0},
+      {"third", {}, VQB_TYPE_REAL, "0.3333333333333333", 0, 1.0 / 3},
+      {"true", {}, VQB_TYPE_BOOL, "true", 1, 1.0},
+      {"false", {}, VQB_TYPE_BOOL, "false", 0, 0.0},
+      {"text", {}, VQB_TYPE_TEXT, "007", 7, 7.0},
+      {"null integer", {}, VQB_TYPE_INT, nullptr, 0, 0.0},
+      {"none", {}, VQB_TYPE_NONE, nullptr, 0, 0.0},
+  };
+  cases[0].value.setInt(-42);
+  cases[1].value.setReal(0.75);
+  cases[2].value.setReal(1.0);
+  cases[3].value.setReal(1.0 / 3);
+  cases[4].value.setBool(true);
+  cases[5].value.setBool(false);
+  cases[6].value.assign("007");
+  cases[7].value.setNull(VQB_TYPE_INT);
+  for (const auto& c : cases) {
+    VqbDatavar copy;
+    copy = c.value; /* every copy owns its text */
+    for (const VqbDatavar* v : {&c.value, static_cast<const VqbDatavar*>(&copy)}) {
+      EXPECT_EQ(v->type(), c.type) << c.what;
+      EXPECT_EQ(v->isNull(), c.text == nullptr) << c.what;
+      if (c.text != nullptr) {
+        EXPECT_STREQ(v->text(), c.text) << c.what;
+      }
+      EXPECT_EQ(v->asString().isNull(), c.text == nullptr) << c.what;
+      EXPECT_EQ(v->toInt64(), c.as_int) << c.what;
+      EXPECT_DOUBLE_EQ(v->toReal(), c.as_real) << c.what;
+    }
+  }
+  /* the readings stay those of the text: a boolean reads as one */
+  bool b = false;
+  EXPECT_TRUE(cases[4].value.asBool(&b) && b);
+  /* the shortest text reads back to the same double */
+  double back = 0;
+  ASSERT_TRUE(cases[3].value.asReal(&back));
+  EXPECT_EQ(back, 1.0 / 3);
+  /* a date is its real form, its text the local date of that instant */
+  VqbDatavar date;
+  date.setDate(45291.75);
+  EXPECT_EQ(date.type(), VQB_TYPE_DATE);
+  EXPECT_DOUBLE_EQ(date.toReal(), 45291.75);
+  EXPECT_STREQ(date.text(), VqbDate(45291.75).asString().c_str());
+  EXPECT_STREQ(VqbReal(2.5).asString().c_str(), "2.5");
+}
+
+TEST(VqbDatavar, RawPayloadsRoundTripByType) {
   VqbDatavar b, i, r, d, t;
   b.setBool(true);
-  i.setInt64(-9000000000LL);
+  i.setInt(-9000000000LL);
   r.setReal(2.25);
   d.setDate(45000.5);
-  ASSERT_TRUE(t.assign(VQB_KIND_STRING, "a\0b", 3));
+  ASSERT_TRUE(t.assign(VQB_TYPE_TEXT, "a\0b", 3));
   struct {
     const VqbDatavar* v;
     int kind;
     size_t length;
     const char* text;
   } cases[] = {{&b, 1, 1, "true"}, {&i, 2, 8, "-9000000000"}, {&r, 3, 24, "2.25"},
-               {&d, 5, 8, "2023-03-15 12:00:00"}, {&t, 4, 3, nullptr}};
+               {&d, 5, 8, nullptr}, {&t, 4, 3, nullptr}};
   for (const auto& c : cases) {
     EXPECT_EQ(c.v->type(), c.kind);
     EXPECT_FALSE(c.v->isNull());
@@ -117,7 +175,7 @@ TEST(VqbDatavar, TypedValuesKeepTheirKindAndRawForm) {
     }
     VqbDatavar copy = *c.v;
     EXPECT_EQ(copy.compare(*c.v), 0);
-    copy.setNull();
+    copy.setNull(c.kind);
     EXPECT_TRUE(copy.isNull());
     EXPECT_EQ(copy.type(), c.kind) << "a null keeps its kind";
     size_t none = 7;
@@ -136,45 +194,45 @@ TEST(VqbDatavar, TypedValuesKeepTheirKindAndRawForm) {
   EXPECT_TRUE(VqbReal(1.0) < VqbReal(2.0));
   EXPECT_TRUE(VqbReal::fromRaw(words) == VqbReal(2.25));
   VqbDatavar refused = i;
-  EXPECT_FALSE(refused.assign(VQB_KIND_INTEGER, "x", 1));
+  EXPECT_FALSE(refused.assign(VQB_TYPE_INT, "x", 1));
   EXPECT_FALSE(refused.assign(6, "x", 1));
-  EXPECT_FALSE(refused.assign(VQB_KIND_REAL, words, 8));
+  EXPECT_FALSE(refused.assign(VQB_TYPE_REAL, words, 8));
   EXPECT_EQ(refused.compare(i), 0) << "a refused assign leaves the value alone";
 }
 
 TEST(VqbDatavar, Conversions) {
   auto text = [](const char* t) { return VqbDatavar::owning(t); };
-  auto integer = [](int64_t v) { VqbDatavar d; d.setInt64(v); return d; };
+  auto integer = [](int64_t v) { VqbDatavar d; d.setInt(v); return d; };
   auto real = [](double v) { VqbDatavar d; d.setReal(v); return d; };
   auto boolean = [](bool v) { VqbDatavar d; d.setBool(v); return d; };
-  auto date = [](const char* stamp) { VqbDate t; EXPECT_TRUE(t.assign(stamp)); VqbDatavar d; d.setDate(t.days()); return d; };
+  auto date = [](const char* stamp) { VqbDate t; EXPECT_TRUE(t.assign(stamp)); VqbDatavar d; d.setDate(t.asDouble()); return d; };
   struct {
     VqbDatavar from;
     int to;
     bool ok;
     const char* text;
   } cases[] = {
-      {integer(3), VQB_KIND_REAL, true, "3"},
-      {integer(3), VQB_KIND_STRING, true, "3"},
-      {integer(0), VQB_KIND_BOOLEAN, true, "false"},
-      {real(2.5), VQB_KIND_INTEGER, false, nullptr},
-      {real(-4.0), VQB_KIND_INTEGER, true, "-4"},
-      {real(1e300), VQB_KIND_INTEGER, false, nullptr},
-      {real(0.1), VQB_KIND_STRING, true, "0.1"},
-      {boolean(true), VQB_KIND_INTEGER, true, "1"},
-      {boolean(false), VQB_KIND_REAL, true, "0"},
-      {date("2024-01-02 03:04:05"), VQB_KIND_STRING, true, "2024-01-02 03:04:05"},
-      {date("2024-01-02 03:04:05"), VQB_KIND_INTEGER, false, nullptr},
-      {date("2024-01-02 03:04:05"), VQB_KIND_REAL, false, nullptr},
-      {text("12"), VQB_KIND_INTEGER, true, "12"},
-      {text("12x"), VQB_KIND_INTEGER, false, nullptr},
-      {text("1.5"), VQB_KIND_REAL, true, "1.5"},
-      {text("inf"), VQB_KIND_REAL, false, nullptr},
-      {text("yes"), VQB_KIND_BOOLEAN, true, "true"},
-      {text("1999-12-31 23:59:59"), VQB_KIND_DATE, true, "1999-12-31 23:59:59"},
-      {text("1999-12-31"), VQB_KIND_DATE, false, nullptr},
+      {integer(3), VQB_TYPE_REAL, true, "3"},
+      {integer(3), VQB_TYPE_TEXT, true, "3"},
+      {integer(0), VQB_TYPE_BOOL, true, "false"},
+      {real(2.5), VQB_TYPE_INT, false, nullptr},
+      {real(-4.0), VQB_TYPE_INT, true, "-4"},
+      {real(1e300), VQB_TYPE_INT, false, nullptr},
+      {real(0.1), VQB_TYPE_TEXT, true, "0.1"},
+      {boolean(true), VQB_TYPE_INT, true, "1"},
+      {boolean(false), VQB_TYPE_REAL, true, "0"},
+      {date("2024-01-02 03:04:05"), VQB_TYPE_TEXT, true, "2024-01-02 03:04:05"},
+      {date("2024-01-02 03:04:05"), VQB_TYPE_INT, false, nullptr},
+      {date("2024-01-02 03:04:05"), VQB_TYPE_REAL, false, nullptr},
+      {text("12"), VQB_TYPE_INT, true, "12"},
+      {text("12x"), VQB_TYPE_INT, false, nullptr},
+      {text("1.5"), VQB_TYPE_REAL, true, "1.5"},
+      {text("inf"), VQB_TYPE_REAL, false, nullptr},
+      {text("yes"), VQB_TYPE_BOOL, true, "true"},
+      {text("1999-12-31 23:59:59"), VQB_TYPE_DATE, true, "1999-12-31 23:59:59"},
+      {text("1999-12-31"), VQB_TYPE_DATE, false, nullptr},
       {integer(1), 0, false, nullptr},
-      {VqbDatavar(), VQB_KIND_INTEGER, true, nullptr},
+      {VqbDatavar(), VQB_TYPE_INT, true, nullptr},
   };
   for (auto& c : cases) {
     VqbDatavar v = c.from;
@@ -185,24 +243,20 @@ TEST(VqbDatavar, Conversions) {
       continue;
     }
     EXPECT_EQ(v.type(), c.to);
-    std::string s;
     if (c.text) {
-      ASSERT_TRUE(v.asString(&s));
-      EXPECT_EQ(s, c.text);
+      ASSERT_NE(v.text(), nullptr);
+      EXPECT_STREQ(v.text(), c.text);
     } else {
       EXPECT_TRUE(v.isNull());
     }
   }
-  EXPECT_DOUBLE_EQ(text("2.5").asDouble(), 2.5);
-  EXPECT_DOUBLE_EQ(text("x").asDouble(), 0.0);
-  EXPECT_DOUBLE_EQ(integer(4).asDouble(), 4.0);
 }
 
 TEST(VqbDatavar, TheOrderOfValues) {
-  auto integer = [](int64_t v) { VqbDatavar d; d.setInt64(v); return d; };
+  auto integer = [](int64_t v) { VqbDatavar d; d.setInt(v); return d; };
   auto real = [](double v) { VqbDatavar d; d.setReal(v); return d; };
   VqbDatavar null_int;
-  null_int.setNull(VQB_KIND_INTEGER);
+  null_int.setNull(VQB_TYPE_INT);
   struct {
     VqbDatavar a, b;
     int sign;
@@ -224,19 +278,6 @@ TEST(VqbDatavar, TheOrderOfValues) {
     EXPECT_EQ((r > 0) - (r < 0), c.sign);
     EXPECT_EQ((back > 0) - (back < 0), -c.sign);
   }
-}
-
-TEST(VqbDate, DaysRoundTrip) {
-  for (const char* stamp : {"1899-12-30 00:00:00", "0001-01-01 00:00:00", "2024-02-29 23:59:59", "9999-12-31 12:30:00"}) {
-    VqbDate d;
-    ASSERT_TRUE(d.assign(stamp));
-    VqbDate back;
-    ASSERT_TRUE(back.assign(d.days()));
-    EXPECT_EQ(back.asString().str(), stamp);
-  }
-  VqbDate origin;
-  origin.assign("1899-12-30 06:00:00");
-  EXPECT_DOUBLE_EQ(origin.days(), 0.25);
 }
 
 TEST(VqbString, NullAndEmptyAreTwoValues) {
@@ -283,6 +324,31 @@ TEST(VqbString, TrimConversionAndAssignment) {
   EXPECT_FALSE(s.isNull());
   VqbString n;
   EXPECT_EQ(n.append("ab").append(nullptr), VqbString("ab"));
+}
+
+TEST(VqbString, CharactersOfUtf8TextAndTheCLocaleNumber) {
+  struct {
+    const char* text;
+    size_t chars;
+    size_t offset_of_2; /* the byte offset of character 2 */
+  } cases[] = {
+      {"", 0, 0},           {"abc", 3, 2},          {"\xc3\xa9t\xc3\xa9", 3, 3},
+      {"\xe2\x82\xac\xe2\x82\xac!", 3, 6},          {"\xff\xfe", 2, 2}, /* stray bytes count one each */
+      {"\xc3", 1, 1},       {"a\xe2\x82", 2, 3},    /* a cut sequence is one character */
+      {"\xe0\x80" "a", 3, 2},                        /* an overlong lead stands alone */
+  };
+  for (const auto& c : cases) {
+    VqbString s(c.text);
+    EXPECT_EQ(s.charLength(), c.chars) << c.text;
+    EXPECT_EQ(s.charLength(), np_uchar_length(c.text)) << c.text;
+    EXPECT_EQ(s.charOffset(2), c.offset_of_2) << c.text;
+  }
+  std::string saved = setlocale(LC_NUMERIC, nullptr);
+  setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  EXPECT_DOUBLE_EQ(VqbString("3.25").asDouble(), 3.25);
+  EXPECT_DOUBLE_EQ(VqbString(" -1e3x").asDouble(), -1000.0);
+  EXPECT_EQ(VqbString("x").asDouble(), 0.0);
+  setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(MultiContainer, OrderReplaceInPlaceAndErase) {
@@ -339,6 +405,39 @@ TEST(VqbDate, DateValuesStampsAndText) {
   char stamp[32];
   ASSERT_EQ(np_tix_write(0, 0, stamp, sizeof stamp), 0);
   EXPECT_TRUE(d.assign(stamp)) << stamp;
+}
+
+TEST(VqbDate, RealFormIsAnInstant) {
+  /* the real form of a date and its UTC text agree in every time zone */
+  VqbDate d(45291.75);
+  EXPECT_DOUBLE_EQ(d.asDouble(), 45291.75);
+  EXPECT_STREQ(d.asString(true).c_str(), "2023-12-31 18:00:00");
+  VqbDate now = VqbDate::now();
+  VqbDate again(now.asDouble());
+  EXPECT_NEAR(again.asDouble(), now.asDouble(), 1e-8);
+  EXPECT_STREQ(again.asString().c_str(), now.asString().c_str());
+  /* days since 1899-12-30 UTC: 1970-01-01 is 25569 */
+  EXPECT_STREQ(VqbDate(25569.0).asString(true).c_str(), "1970-01-01 00:00:00");
+}
+
+TEST(VqbMessage, CatalogueTextsFragmentsAndMissingNumbers) {
+  /* a text argument, a number argument, and a VqbString passed as its text */
+  VqbString path("/tmp/x.vqrepo");
+  VqbString m = vqb_get_message("Monitor Repository", 1057, __FILE__, __LINE__, path, "no such file");
+  EXPECT_STREQ(m.c_str(),
+               "Monitor Repository 1057: The monitoring repository file /tmp/x.vqrepo cannot be "
+               "opened: no such file");
+  m = vqb_get_message("Monitor Repository", 687, __FILE__, __LINE__, 3, "Invalid/unknown data type");
+  EXPECT_STREQ(m.c_str(), "Monitor Repository 687: Parameter 3 cannot be bound: Invalid/unknown data type.");
+  /* a fragment comes without the prefix */
+  m = vqb_get_message(VQB_FRAGMENT_COMPONENT, 1075, __FILE__, __LINE__);
+  EXPECT_EQ(m.str().find("Base Fragment"), std::string::npos) << m.c_str();
+  EXPECT_FALSE(m.isEmpty());
+  /* a number the catalogue lacks keeps its arguments */
+  m = vqb_get_message("Monitor Repository", 99999, __FILE__, __LINE__, "a", 7, path);
+  EXPECT_STREQ(m.c_str(), "Monitor Repository 99999: a, 7, /tmp/x.vqrepo");
+  m = vqb_get_message("Monitor Repository", 99999, __FILE__, __LINE__);
+  EXPECT_STREQ(m.c_str(), "Monitor Repository 99999");
 }
 
 TEST(VqbUUID, RandomVersionFour) {

@@ -353,6 +353,8 @@ class StepTable {
 /* The header's name of a type code ("integer" ...; "string" for any code
 ** that is no other type). */
 const char* stepTypeName(int type);
+/* The text form of a value with all its bytes ("" for null). */
+std::string stepValueText(const VqbDatavar& value);
 /* Reads a CSV text into table. The first record is the header: one cell
 ** per field, "NAME:TYPE" with TYPE boolean, integer, real, date, string or
 ** string(N) (N the maximum bytes and characters). Cells are separated by

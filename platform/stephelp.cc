@@ -16,10 +16,7 @@ namespace {
 
 /* The text of a list cell ("" for null). */
 VqbString cell_text(StepParamList* list, int column, int row) {
-  VqbDatavar v = list->getValue(column, row, true);
-  std::string t;
-  v.asString(&t);
-  return VqbString(t);
+  return VqbString(stepValueText(list->getValue(column, row, true)));
 }
 
 }  // namespace

@@ -76,10 +76,19 @@ void StepTable::cell(size_t row, size_t field, VqbDatavar* out) const {
   double d;
   switch (type) {
     case STEP_TYPE_BOOLEAN: out->setBool(w != 0); break;
-    case STEP_TYPE_INTEGER: out->setInt64((int64_t)w); break;
+    case STEP_TYPE_INTEGER: out->setInt((int64_t)w); break;
     case STEP_TYPE_REAL: memcpy(&d, &w, 8), out->setReal(d); break;
     default: memcpy(&d, &w, 8), out->setDate(d); break;
   }
+}
+
+std::string stepValueText(const VqbDatavar& value) {
+  size_t n = 0;
+  if (value.type() == STEP_TYPE_STRING) {
+    const char* raw = (const char*)value.getRaw(&n);
+    return raw ? std::string(raw, n) : std::string();
+  }
+  return value.isNull() ? std::string() : std::string(value.text());
 }
 
 /* ======================================================================

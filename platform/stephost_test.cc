@@ -28,8 +28,7 @@ StepTable read_csv(const std::string& text) {
 std::string cell_text(const StepTable& t, size_t row, size_t field) {
   VqbDatavar v;
   t.cell(row, field, &v);
-  std::string s;
-  return v.asString(&s) ? s : "<null>";
+  return v.isNull() ? "<null>" : stepValueText(v);
 }
 
 TEST(StepCsv, ReadsTypedCells) {
@@ -143,7 +142,7 @@ class ProbeStep final : public StepPluginStep {
     yes.setBool(true);
     p->setDefault("FLAG", yes);
     VqbDatavar ten;
-    ten.setInt64(10);
+    ten.setInt(10);
     p->setDefaultAt(2, ten);
     return true;
   }
@@ -178,8 +177,7 @@ class ProbeStep final : public StepPluginStep {
 bool ProbeStep::released = false;
 
 std::string shown(const VqbDatavar& v) {
-  std::string s;
-  return v.asString(&s) ? s : "<null>";
+  return v.isNull() ? "<null>" : stepValueText(v);
 }
 
 TEST(StepHost, ParametersTakeTheirDeclaredTypesAndDefaults) {

@@ -19,11 +19,11 @@ namespace {
 bool json_value(const Json::Value& j, VqbDatavar* out) {
   if (j.isNull()) return out->setNull(), true;
   if (j.isBool()) return out->setBool(j.asBool()), true;
-  if (j.isInt64()) return out->setInt64(j.asInt64()), true;
+  if (j.isInt64()) return out->setInt(j.asInt64()), true;
   if (j.isDouble()) return out->setReal(j.asDouble()), true;
   if (j.isString()) {
     std::string t = j.asString();
-    return out->assign(VQB_KIND_STRING, t.data(), t.size());
+    return out->assign(VQB_TYPE_TEXT, t.data(), t.size());
   }
   return false;
 }

@@ -28,8 +28,8 @@ namespace {
 
 /* A cell: nothing for null, quoted when empty or holding a separator. */
 void write_cell(FILE* out, const VqbDatavar& v) {
-  std::string t;
-  if (!v.asString(&t)) return;
+  if (v.isNull()) return;
+  std::string t = stepValueText(v);
   if (!t.empty() && t.find_first_of(",\"\r\n") == std::string::npos) {
     fwrite(t.data(), 1, t.size(), out);
     return;

@@ -84,20 +84,26 @@ TEST(StepCatalogues, EveryNumberHasATextWithItsArgumentsAndNoOther) {
 TEST(StepCatalogues, EveryTextFormatsWithItsArguments) {
   for (const Component& c : k_components) {
     for (const auto& [number, kinds] : c.numbers) {
-      VqbString text = kinds.empty()    ? vqb_get_message("test", 1, c.name, number)
-                       : kinds == "s"   ? vqb_get_message("test", 1, c.name, number, "ARG1")
-                                        : vqb_get_message("test", 1, c.name, number, "ARG1", "ARG2");
-      EXPECT_EQ(text.str().find("not in the message catalogue"), std::string::npos) << c.name << " " << number;
+      VqbString text = kinds.empty()    ? vqb_get_message(c.name, number, "test", 1)
+                       : kinds == "s"   ? vqb_get_message(c.name, number, "test", 1, "ARG1")
+                                        : vqb_get_message(c.name, number, "test", 1, "ARG1", "ARG2");
+      /* a message the catalogue holds, not the bare "<component> <number>" */
+      std::string prefix = std::string(c.name) + " " + std::to_string(number) + ": ";
+      if (!vqbIsMessageFragment(c.name, number)) {
+        EXPECT_EQ(text.str().rfind(prefix, 0), 0u) << text.str();
+        EXPECT_GT(text.str().size(), prefix.size() + (kinds.empty() ? 0 : 9)) << text.str();
+      }
       EXPECT_EQ(text.str().find('%'), std::string::npos) << text.str();
       if (!kinds.empty()) {
         EXPECT_NE(text.str().find("ARG1"), std::string::npos) << text.str();
       }
     }
   }
-  EXPECT_EQ(vqb_get_message("test", 1, "Join Sort Plugin", 656, "L", "R").str(),
-            "The join fields L and R have types that cannot be compared.");
-  EXPECT_EQ(vqb_get_message("test", 1, "Join Sort Plugin", 9999).str(),
-            "Message 9999 of component \"Join Sort Plugin\" is not in the message catalogue.");
+  EXPECT_EQ(vqb_get_message("Join Sort Plugin", 656, "test", 1, "L", "R").str(),
+            "Join Sort Plugin 656: The join fields L and R have types that cannot be compared.");
+  /* the fragment that message 29 embeds comes without the prefix */
+  EXPECT_EQ(vqb_get_message("Join Sort Plugin", 636, "test", 1).str(),
+            "The arrays of the join conditions could not be allocated.");
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST(StepHelpers, ReportsAndLogLinesReachTheHost) {
   StepHost host;
   EXPECT_EQ(host.run(new ReportingStep()), 1);
   ASSERT_EQ(host.errors().size(), 2u);
-  EXPECT_EQ(host.errors()[0], vqb_get_message("x", 0, "Join Sort Plugin", 656, "left", "right").str());
+  EXPECT_EQ(host.errors()[0], vqb_get_message("Join Sort Plugin", 656, "x", 0, "left", "right").str());
   EXPECT_EQ(host.errors()[1], "Field 'x' not found");
   ASSERT_EQ(host.logLines().size(), 2u);
   EXPECT_EQ(host.logLines()[0].level, 0);
@@ -97,9 +97,9 @@ TEST(StepHelpers, ReportsAndLogLinesReachTheHost) {
   EXPECT_EQ(host.logLines()[1].level, 2);
   EXPECT_EQ(host.logLines()[1].text, "careful now");
   VqbDatavar v;
-  v.setInt64(12);
-  EXPECT_EQ(stepValueText(v).str(), "12");
-  EXPECT_EQ(stepValueText(VqbDatavar()).str(), "");
+  v.setInt(12);
+  EXPECT_EQ(stepValueText(v), "12");
+  EXPECT_EQ(stepValueText(VqbDatavar()), "");
 }
 
 }  // namespace

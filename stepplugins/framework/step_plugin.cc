@@ -1,7 +1,7 @@
 /*
-** The framework's table walk and its report and log helpers. Every text a
-** step shows a user goes through stepReportMessage, so the catalogue is the
-** one place where those texts are written. Tested by step_factory_test.cc.
+** The framework's table walk and its log helpers. Every text a step shows
+** a user goes through stepReportMessage (step_plugin.h), so the catalogue
+** is the one place where those texts are written. Tested by step_factory_test.cc.
 */
 #include "step_plugin.h"
 
@@ -28,15 +28,6 @@ bool stepTableProperty(const StepTypeRow* rows, int count, int i, int j, VqbStri
   *value = VqbString(j == 0 ? rows[i].category : rows[i].property1);
   *type = 2;
   return true;
-}
-
-void stepReportMessage(PlugStep* host, const char* source, int line, const char* component, int number,
-                       ...) {
-  va_list args;
-  va_start(args, number);
-  VqbString text = vqb_get_vmessage(source, line, component, number, args);
-  va_end(args);
-  host->reportError(text.c_str());
 }
 
 namespace {
@@ -72,10 +63,4 @@ void stepWarnf(PlugStep* host, const char* format, ...) {
   va_end(args);
   StepContext* context = host->getContext();
   if (context) context->logWarning(text.c_str());
-}
-
-VqbString stepValueText(const VqbDatavar& value) {
-  std::string t;
-  value.asString(&t);
-  return VqbString(t);
 }

@@ -84,19 +84,19 @@ class StepTableFactory : public StepPluginFactory {
   }
 };
 
-/* Hands the catalogue text of number of component, filled in with the
+/* Hands the catalogue message number of component, filled in with the
 ** arguments, to host->reportError; source and line are the caller's (the
 ** step's source name and __LINE__). */
+template <class... A>
 void stepReportMessage(PlugStep* host, const char* source, int line, const char* component, int number,
-                       ...);
+                       const A&... args) {
+  host->reportError(vqb_get_message(component, number, source, line, args...).c_str());
+}
 /* The same with a text of the step's own (not a catalogue message). */
 void stepReportText(PlugStep* host, const char* format, ...) __attribute__((format(printf, 2, 3)));
 /* One host log line (PlugStep::logMessage(text, 0)), printf-style. */
 void stepLogf(PlugStep* host, const char* format, ...) __attribute__((format(printf, 2, 3)));
 /* One warning line of the host context, printf-style. */
 void stepWarnf(PlugStep* host, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-/* The text of a parameter value ("" for null), for names and options. */
-VqbString stepValueText(const VqbDatavar& value);
 
 #endif /* STEPPLUGINS_FRAMEWORK_STEP_PLUGIN_H */

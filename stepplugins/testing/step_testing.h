@@ -60,18 +60,12 @@ inline std::vector<std::vector<VqbDatavar>> rows(const std::vector<std::vector<c
 }
 
 /* The text of a value as the tests compare it: "<null>" for null. */
-inline std::string shown(const VqbDatavar& v) {
-  std::string t;
-  return v.asString(&t) ? t : "<null>";
-}
+inline std::string shown(const VqbDatavar& v) { return v.isNull() ? "<null>" : stepValueText(v); }
 
-/* The catalogue's text of number of component with the arguments. */
-inline std::string catalogue(const char* component, int number, ...) {
-  va_list args;
-  va_start(args, number);
-  VqbString t = vqb_get_vmessage("test", 0, component, number, args);
-  va_end(args);
-  return t.str();
+/* The catalogue's message number of component with the arguments. */
+template <class... A>
+std::string catalogue(const char* component, int number, const A&... args) {
+  return vqb_get_message(component, number, "test", 0, args...).str();
 }
 
 /* The output rows of a host, each as its values' texts. */
