@@ -6,6 +6,15 @@
 ** that match (grabs), chooses one by priority and position and emits,
 ** rewinds, ignores or re-marks the beginning of a word. Also the per-handle
 ** work area the loop runs in. See vqi_rezizuz.h.
+**
+** The walk of the check tree here is the plain way. A compiled library
+** also gets a step table (tmreztab.cc) that the loop steps through instead,
+** and the scan and flat runs over it (tmrezrun.cc) read a text with fewer
+** readings of each letter; vqi_rezizuz_table.h says why they exist, and
+** fuzz/fuzz_rezizuz.cc holds each of them to the tree walk.
+**
+** Tested by rezizuz_rules_test.cc, rezizuz_table_test.cc and
+** fuzz/fuzz_rezizuz.cc.
 */
 #include <assert.h>
 #include <stddef.h>
@@ -22,6 +31,7 @@
 #include "vqi_error.h"
 #include "vqi_rc.h"
 #include "vqi_rezizuz.h"
+#include "vqi_rezizuz_table.h"
 #include "vqi_trace.h"
 #include "vqi_util.h"
 #include "vqi_workareas.h"
@@ -533,7 +543,6 @@ static inline uint32_t index_find(const vq_phx_check* node, uint32_t letter) {
   return UINT32_MAX;
 }
 
-static vq_phx_table* table_make(const vq_phx_check* root, const vq_phx_raw_holder* holder);
 
 /* See vqi_rezizuz.h. */
 int vqi_phx_compile(vq_session* h, vq_rezizuz* lib) {
@@ -586,40 +595,12 @@ int vqi_phx_compile(vq_session* h, vq_rezizuz* lib) {
   }
   lib->fsm_root = root;
   vqi_phx_table_free(lib->table);
-  lib->table = table_make(root, holder); /* none: runs walk the tree */
+  lib->table = vqi_phx_table_make(root, holder); /* none: runs walk the tree */
   lib->state = VQ_REZIZUZ_COMPILED;
   return 0;
 }
 
 /* ---- checks ------------------------------------------------------------------- */
-
-/* 1 when letter is a member of the class. */
-static int class_member(const vq_phx_class* cls, uint32_t letter) {
-  for (int32_t i = 0; i < cls->count; i++)
-    if (cls->members[i] == letter) return 1;
-  return 0;
-}
-
-/* The check without tracing. */
-static inline int check_passes(uint32_t letter, const vq_phx_check* check) {
-  if (letter == VQ_PHX_ANY_LETTER) return 1;
-  switch (check->type) {
-    case VQ_PHX_CHECK_BOW:
-      return letter == VQ_PHX_BOW;
-    case VQ_PHX_CHECK_EOW:
-      return letter == VQ_PHX_EOW;
-    case VQ_PHX_CHECK_CHAR:
-      return letter == check->letter;
-    case VQ_PHX_CHECK_ANY:
-      return 1;
-    case VQ_PHX_CHECK_CLASS:
-      return class_member(&check->cls, letter);
-    case VQ_PHX_CHECK_NOTCLASS:
-      return !class_member(&check->cls, letter);
-    default:
-      return 0;
-  }
-}
 
 /* See vqi_rezizuz.h. */
 int vqi_phx_do_check(vq_session* h, uint32_t letter, const vq_phx_check* check) {
@@ -630,367 +611,7 @@ int vqi_phx_do_check(vq_session* h, uint32_t letter, const vq_phx_check* check) 
     vqi_trace(h, 0, VQ_MODULE, fn, "Checking against state char '%c' (%d)",
               printable(check->letter), (int)check->letter);
   }
-  return check_passes(letter, check);
-}
-
-/* ---- the step table ------------------------------------------------------------ */
-
-/* What a run does at one step is a function of the pins it stands at (in
-** their order) and of the letter read: the root and those pins are visited,
-** each child the letter passes adds its rule to the grabs and, when it goes
-** on, a pin. The table holds that function for every set of pins reachable
-** from none, over the letters the rules tell apart: each letter a check
-** names has a symbol of its own, every other letter shares one, and the
-** markers and VQ_PHX_ANY_LETTER have theirs. */
-
-/* The stand-in for the letters no check names: above every code point,
-** below the markers. */
-#define PHX_OTHER_LETTER 0x0FFFFFFEu
-
-/* At most this many states, steps (states times symbols) and child checks
-** go into a table; a tree that needs more is walked, so that compiling a
-** library whose partial matches combine in very many ways stays quick. */
-#define PHX_TABLE_MAX_STATES 1024u
-#define PHX_TABLE_MAX_STEPS (1u << 17)
-#define PHX_TABLE_MAX_CHECKS (1u << 21)
-
-/* One step: the state reached and the grabs made, grabs[grab_at ..
-** grab_at + grab_count - 1] in the order the walk makes them. */
-typedef struct phx_step {
-  uint32_t next;
-  uint32_t grab_at;
-  uint32_t grab_count;
-} phx_step;
-
-/* One step of the scan table: the state one match reaches (0 when no pin
-** goes on) and the order of the strongest rule it grabs, or
-** PHX_SCAN_NO_RULE. */
-#define PHX_NO_RULE UINT32_MAX
-typedef struct phx_scan_step {
-  uint16_t next;
-  uint16_t rule;
-} phx_scan_step;
-#define PHX_SCAN_NO_RULE 0xFFFFu
-/* A position a flat run has not read yet (no state of a table is it). */
-#define PHX_FLAT_UNREAD 0xFFFFu
-
-/* What a scan run reads of a rule, kept together: its emit list is
-** emits[emit_at .. emit_at + emit_count). */
-typedef struct phx_scan_rule {
-  int32_t checks;
-  int32_t split;
-  uint32_t flags;
-  uint32_t emit_at;
-  int32_t emit_count;
-} phx_scan_rule;
-
-struct vq_phx_table {
-  uint32_t symbols;                 /* per state */
-  uint32_t symbol_other, symbol_bow, symbol_eow, symbol_any;
-  uint32_t low[256];                /* symbol of each letter below 256 */
-  std::vector<uint32_t> letters;    /* the named letters from 256, sorted */
-  std::vector<uint32_t> letter_symbols;
-  std::vector<phx_step> steps;      /* state * symbols + symbol; state 0 stands at no pin */
-  std::vector<const vq_phx_raw_rule*> grabs;
-  /* The scan table, made for a library without twins (empty otherwise):
-  ** the walk of the matches that start at one letter, state * symbols +
-  ** symbol, state 0 standing at no pin and state 1 at the root. A run over
-  ** it reads each letter once per start instead of once per reading of
-  ** the text (see scan_run). */
-  std::vector<phx_scan_step> scan;
-  std::vector<phx_scan_rule> by_order; /* the rules by order */
-  std::vector<uint32_t> emits;         /* their emit lists */
-  uint32_t depth = 0; /* most checks of a pattern; 0 without a scan table */
-  /* The steps of a library with a scan table, flattened for the run that
-  ** reads each text once (see flat_run): state * symbols + symbol gives the
-  ** state reached and the order of the strongest rule grabbed. Empty when
-  ** the library has no steps or no scan table. */
-  std::vector<phx_scan_step> flat;
-  /* The states of flat are the offsets of their rows (when they fit),
-  ** so that a step is one look-up without a product. */
-  bool flat_rows = false;
-  uint32_t allowed = ~0u; /* the runs vqi_phx_table_runs_limit leaves */
-};
-
-/* See vqi_rezizuz.h. */
-void vqi_phx_table_free(vq_phx_table* table) { delete table; }
-
-/* See vqi_rezizuz.h. */
-int vqi_phx_table_scans(const vq_phx_table* table) { return table && table->depth ? 1 : 0; }
-
-/* See vqi_rezizuz.h. */
-uint32_t vqi_phx_table_runs(const vq_phx_table* table) {
-  if (!table) return 0;
-  uint32_t runs = (table->steps.empty() ? 0 : VQ_PHX_RUN_STEPS) |
-                  (table->depth ? VQ_PHX_RUN_SCAN : 0) | (table->flat.empty() ? 0 : VQ_PHX_RUN_ONCE);
-  return runs & table->allowed;
-}
-
-/* See vqi_rezizuz.h. */
-uint32_t vqi_phx_table_runs_limit(vq_phx_table* table, uint32_t mask) {
-  if (!table) return 0;
-  uint32_t before = table->allowed;
-  table->allowed = mask;
-  return before;
-}
-
-/* The symbol of a letter. */
-static inline uint32_t table_symbol(const vq_phx_table* t, uint32_t letter) {
-  if (letter < 256) return t->low[letter];
-  if (letter == VQ_PHX_BOW) return t->symbol_bow;
-  if (letter == VQ_PHX_EOW) return t->symbol_eow;
-  if (letter == VQ_PHX_ANY_LETTER) return t->symbol_any;
-  auto at = std::lower_bound(t->letters.begin(), t->letters.end(), letter);
-  if (at != t->letters.end() && *at == letter) return t->letter_symbols[at - t->letters.begin()];
-  return t->symbol_other;
-}
-
-/* Collects the letters the checks at and below node name. */
-static void named_letters(const vq_phx_check* node, std::vector<uint32_t>* out) {
-  for (uint32_t i = 0; i < node->child_count; i++) {
-    const vq_phx_check* c = &node->children[i];
-    if (c->type == VQ_PHX_CHECK_CHAR) out->push_back(c->letter);
-    if (c->type == VQ_PHX_CHECK_CLASS || c->type == VQ_PHX_CHECK_NOTCLASS)
-      for (int32_t k = 0; k < c->cls.count; k++) out->push_back(c->cls.members[k]);
-    named_letters(c, out);
-  }
-}
-
-/* Appends to out the grabs of one step that the choice among grabs can
-** tell apart from the whole group: the strongest (as find_priority_grab
-** chooses within the group) and every twin, in their order. All grabs of a
-** step end at the same letter, so the choice, which only ever narrows to
-** the grabs up to the end of a step, chooses the same rule, and the search
-** for a twin of the chosen rule sees every twin. */
-static void group_keep(const std::vector<const vq_phx_raw_rule*>& group,
-                       std::vector<const vq_phx_raw_rule*>* out) {
-  if (group.empty()) return;
-  size_t b = 0;
-  for (size_t i = 1; i < group.size(); i++)
-    if (group[i]->order < group[b]->order ||
-        (group[i]->order == group[b]->order && group[i]->derived))
-      b = i;
-  for (size_t i = 0; i < group.size(); i++)
-    if (i == b || group[i]->derived) out->push_back(group[i]);
-}
-
-/* A hash of a list of pins, for the states of a table being built. */
-struct pins_hash {
-  size_t operator()(const std::vector<const vq_phx_check*>& pins) const {
-    size_t hash = pins.size();
-    for (const vq_phx_check* p : pins) hash = hash * 1000003u ^ (size_t)(uintptr_t)p;
-    return hash;
-  }
-};
-
-/* Collects the nodes below node, in tree order. */
-static void tree_nodes(const vq_phx_check* node, std::vector<const vq_phx_check*>* out) {
-  for (uint32_t i = 0; i < node->child_count; i++) {
-    out->push_back(&node->children[i]);
-    tree_nodes(&node->children[i], out);
-  }
-}
-
-/* The children of node that each symbol passes, in their order, for the
-** nodes that go on. */
-typedef struct phx_passing {
-  std::unordered_map<const vq_phx_check*, uint32_t> slot_of;
-  std::vector<uint32_t> pass_at;  /* slot * symbols + symbol: first of its children */
-  std::vector<const vq_phx_check*> passing;
-} phx_passing;
-
-/* Makes the scan table of a library whose holder has no twin: from one
-** start, the set of nodes a match stands at (sorted) and, per symbol, the
-** set the passing children that go on make and the strongest rule among
-** the passing children. Without twins every rule has an order of its own,
-** so that rule is the only grab of the step the choice can take. Leaves
-** the scan table empty when the holder has twins or the table grows past
-** the limits of the step table. May throw std::bad_alloc. */
-static void scan_make(vq_phx_table* t, const vq_phx_check* root, const vq_phx_raw_holder* holder,
-                      const phx_passing& pass) {
-  uint32_t depth = 1;
-  for (uint32_t i = 0; i < holder->count; i++) {
-    const vq_phx_raw_rule* r = holder->rules[i];
-    if (r->derived || r->order != (int32_t)i) return;
-    if (r->check_count > (int32_t)depth) depth = (uint32_t)r->check_count;
-  }
-  if (holder->count >= PHX_SCAN_NO_RULE) return;
-  std::vector<std::vector<const vq_phx_check*>> states(2);
-  states[1].push_back(root);
-  std::unordered_map<std::vector<const vq_phx_check*>, uint32_t, pins_hash> ids;
-  ids[states[0]] = 0;
-  ids[states[1]] = 1;
-  std::vector<phx_scan_step> scan((size_t)2 * t->symbols, phx_scan_step{0, PHX_SCAN_NO_RULE});
-  std::vector<const vq_phx_check*> made;
-  for (uint32_t state = 1; state < states.size(); state++) {
-    if (states.size() > PHX_TABLE_MAX_STATES ||
-        (uint64_t)states.size() * t->symbols > PHX_TABLE_MAX_STEPS)
-      return;
-    scan.resize((size_t)(state + 1) * t->symbols);
-    for (uint32_t symbol = 0; symbol < t->symbols; symbol++) {
-      made.clear();
-      uint32_t rule = PHX_NO_RULE;
-      for (const vq_phx_check* node : states[state]) {
-        size_t at = (size_t)pass.slot_of.at(node) * t->symbols + symbol;
-        for (uint32_t k = pass.pass_at[at]; k < pass.pass_at[at + 1]; k++) {
-          const vq_phx_check* child = pass.passing[k];
-          if (child->rule) rule = std::min(rule, (uint32_t)child->rule->order);
-          if (child->child_count) made.push_back(child);
-        }
-      }
-      std::sort(made.begin(), made.end());
-      auto found = ids.find(made);
-      if (found == ids.end()) {
-        found = ids.emplace(made, (uint32_t)states.size()).first;
-        states.push_back(made);
-      }
-      uint16_t grab = (uint16_t)(rule == PHX_NO_RULE ? PHX_SCAN_NO_RULE : rule);
-      scan[(size_t)state * t->symbols + symbol] = phx_scan_step{(uint16_t)found->second, grab};
-    }
-  }
-  t->scan = std::move(scan);
-  for (uint32_t i = 0; i < holder->count; i++) {
-    const vq_phx_raw_rule* r = holder->rules[i];
-    t->by_order.push_back(phx_scan_rule{r->check_count, r->split, r->flags,
-                                        (uint32_t)t->emits.size(), r->emit_count});
-    t->emits.insert(t->emits.end(), r->emit, r->emit + r->emit_count);
-  }
-  /* Room to read four letters from any emit list. */
-  t->emits.insert(t->emits.end(), 4, 0);
-  t->depth = depth;
-}
-
-/* Builds the table of a compiled tree: its steps, and its scan table when
-** the holder has no twins. None when memory runs out, or when the steps
-** would pass the limits above and no scan table is made; with a scan table
-** the steps may be left empty, since runs then read the scan table. */
-static vq_phx_table* table_make(const vq_phx_check* root, const vq_phx_raw_holder* holder) {
-  vq_phx_table* t = new (std::nothrow) vq_phx_table();
-  if (!t) return NULL;
-  try {
-    /* The symbols and the letter each stands for: the named letters that
-    ** pass the same checks share one, and the other letters share the one
-    ** of PHX_OTHER_LETTER. */
-    std::vector<uint32_t> named;
-    named_letters(root, &named);
-    std::sort(named.begin(), named.end());
-    named.erase(std::unique(named.begin(), named.end()), named.end());
-    std::vector<const vq_phx_check*> nodes;
-    tree_nodes(root, &nodes);
-    std::map<std::vector<bool>, uint32_t> by_checks;
-    std::vector<uint32_t> stand_for;
-    auto symbol_of = [&](uint32_t letter) {
-      std::vector<bool> passes(nodes.size());
-      for (size_t i = 0; i < nodes.size(); i++) passes[i] = check_passes(letter, nodes[i]) != 0;
-      auto found = by_checks.emplace(std::move(passes), (uint32_t)stand_for.size());
-      if (found.second) stand_for.push_back(letter);
-      return found.first->second;
-    };
-    t->symbol_other = symbol_of(PHX_OTHER_LETTER);
-    t->symbol_bow = symbol_of(VQ_PHX_BOW);
-    t->symbol_eow = symbol_of(VQ_PHX_EOW);
-    t->symbol_any = symbol_of(VQ_PHX_ANY_LETTER);
-    for (uint32_t l = 0; l < 256; l++) t->low[l] = t->symbol_other;
-    for (uint32_t l : named) {
-      if (l == VQ_PHX_BOW || l == VQ_PHX_EOW || l == VQ_PHX_ANY_LETTER) continue;
-      uint32_t symbol = symbol_of(l);
-      if (l < 256) {
-        t->low[l] = symbol;
-      } else {
-        t->letters.push_back(l);
-        t->letter_symbols.push_back(symbol);
-      }
-    }
-    t->symbols = (uint32_t)stand_for.size();
-    /* Per node that goes on (the root and every node of children) and per
-    ** symbol, the children the symbol passes, in their order. */
-    phx_passing pass;
-    std::unordered_map<const vq_phx_check*, uint32_t>& slot_of = pass.slot_of;
-    std::vector<uint32_t>& pass_at = pass.pass_at;
-    std::vector<const vq_phx_check*>& passing = pass.passing;
-    nodes.insert(nodes.begin(), root);
-    for (const vq_phx_check* node : nodes) {
-      if (!node->child_count && node != root) continue;
-      slot_of[node] = (uint32_t)(pass_at.size() / t->symbols);
-      for (uint32_t symbol = 0; symbol < t->symbols; symbol++) {
-        pass_at.push_back((uint32_t)passing.size());
-        for (uint32_t k = 0; k < node->child_count; k++)
-          if (check_passes(stand_for[symbol], &node->children[k]))
-            passing.push_back(&node->children[k]);
-      }
-    }
-    pass_at.push_back((uint32_t)passing.size());
-    /* The states, from none, each step walked as a run walks it. */
-    std::vector<std::vector<const vq_phx_check*>> states(1);
-    std::unordered_map<std::vector<const vq_phx_check*>, uint32_t, pins_hash> ids;
-    ids[states[0]] = 0;
-    std::vector<const vq_phx_check*> made;
-    std::vector<const vq_phx_raw_rule*> group;
-    uint64_t checks = 0;
-    bool stepped = true;
-    for (uint32_t state = 0; stepped && state < states.size(); state++) {
-      if (states.size() > PHX_TABLE_MAX_STATES ||
-          (uint64_t)states.size() * t->symbols > PHX_TABLE_MAX_STEPS ||
-          checks > PHX_TABLE_MAX_CHECKS) {
-        stepped = false;
-        break;
-      }
-      for (uint32_t symbol = 0; symbol < t->symbols; symbol++) {
-        made.clear();
-        group.clear();
-        for (size_t v = 0; v <= states[state].size(); v++) {
-          const vq_phx_check* node = v == 0 ? root : states[state][v - 1];
-          size_t at = (size_t)slot_of[node] * t->symbols + symbol;
-          for (uint32_t k = pass_at[at]; k < pass_at[at + 1]; k++) {
-            const vq_phx_check* child = passing[k];
-            checks++;
-            if (child->rule) group.push_back(child->rule);
-            if (child->child_count) made.push_back(child);
-          }
-        }
-        phx_step step = {0, (uint32_t)t->grabs.size(), 0};
-        group_keep(group, &t->grabs);
-        step.grab_count = (uint32_t)(t->grabs.size() - step.grab_at);
-        /* The newest pin comes first. */
-        std::reverse(made.begin(), made.end());
-        auto found = ids.find(made);
-        if (found == ids.end()) {
-          found = ids.emplace(made, (uint32_t)states.size()).first;
-          states.push_back(made);
-        }
-        step.next = found->second;
-        t->steps.push_back(step);
-      }
-    }
-    /* The scan table stands at the pins of one start only, so it can be
-    ** made where the step table grows too large; a table without either
-    ** is none. */
-    if (!stepped) {
-      t->steps.clear();
-      t->grabs.clear();
-    }
-    scan_make(t, root, holder, pass);
-    /* Without twins a step keeps at most its strongest grab. */
-    if (stepped && t->depth && states.size() < PHX_SCAN_NO_RULE) {
-      t->flat.resize(t->steps.size());
-      t->flat_rows = t->steps.size() < PHX_FLAT_UNREAD;
-      for (size_t i = 0; i < t->steps.size(); i++) {
-        const phx_step& step = t->steps[i];
-        assert(step.grab_count <= 1);
-        uint16_t rule = step.grab_count ? (uint16_t)t->grabs[step.grab_at]->order : PHX_SCAN_NO_RULE;
-        uint32_t next = t->flat_rows ? step.next * t->symbols : step.next;
-        t->flat[i] = phx_scan_step{(uint16_t)next, rule};
-      }
-    }
-    if (!stepped && !t->depth) {
-      delete t;
-      return NULL;
-    }
-  } catch (const std::bad_alloc&) {
-    delete t;
-    return NULL;
-  }
-  return t;
+  return phx_check_passes(letter, check);
 }
 
 /* ---- the work area -------------------------------------------------------------- */
@@ -1010,48 +631,10 @@ static int ref_stack_init(vq_phx_ref_stack* s) {
   return s->items ? 0 : VQ_E_MEMORY;
 }
 
-/* The capacity a full stack of capacity grows to: doubled, at most
-** VQ_PHX_STACK_LIMIT. Growing by a fixed step would copy the stack over
-** and over as a rewinding rule set fills it up to the limit. */
-static inline uint32_t stack_grown(uint32_t capacity) {
-  uint32_t grown = capacity < 32 ? 64 : capacity * 2;
-  return grown > VQ_PHX_STACK_LIMIT ? VQ_PHX_STACK_LIMIT : grown;
-}
-
-/* Pushes a letter, doubling the room when full. 0, or -1 when the stack
-** cannot grow (memory, or VQ_PHX_STACK_LIMIT reached). */
-static inline int push(vq_phx_stack* s, uint32_t v) {
-  if (s->count == s->capacity) {
-    if (s->capacity >= VQ_PHX_STACK_LIMIT) return VQ_E_GENERIC;
-    uint32_t capacity = stack_grown(s->capacity);
-    uint32_t* grown = (uint32_t*)realloc(s->items, (size_t)capacity * sizeof *grown);
-    if (!grown) return VQ_E_GENERIC;
-    s->items = grown;
-    s->capacity = capacity;
-  }
-  s->items[s->count++] = v;
-  return 0;
-}
-
-/* Room for n more elements on a stack, grown as push grows it. 0, or -1
-** when the stack cannot hold them (memory, or VQ_PHX_STACK_LIMIT), where n
-** pushes one by one would have failed too. */
-static inline int stack_room(vq_phx_stack* s, uint32_t n) {
-  if ((uint64_t)s->count + n <= s->capacity) return 0;
-  if ((uint64_t)s->count + n > VQ_PHX_STACK_LIMIT) return VQ_E_GENERIC;
-  uint32_t capacity = s->capacity;
-  while (capacity < s->count + n) capacity = stack_grown(capacity);
-  uint32_t* grown = (uint32_t*)realloc(s->items, (size_t)capacity * sizeof *grown);
-  if (!grown) return VQ_E_GENERIC;
-  s->items = grown;
-  s->capacity = capacity;
-  return 0;
-}
-
 static int ref_push(vq_phx_ref_stack* s, const vq_phx_raw_rule* v) {
   if (s->count == s->capacity) {
     if (s->capacity >= VQ_PHX_STACK_LIMIT) return VQ_E_GENERIC;
-    uint32_t capacity = stack_grown(s->capacity);
+    uint32_t capacity = phx_stack_grown(s->capacity);
     const vq_phx_raw_rule** grown =
         (const vq_phx_raw_rule**)realloc((void*)s->items, (size_t)capacity * sizeof *grown);
     if (!grown) return VQ_E_GENERIC;
@@ -1108,155 +691,6 @@ static void context_reset(vq_rezizuz_context* ctx) {
   pins_drop_all(&ctx->pins);
 }
 
-/* ---- the scan area ------------------------------------------------------------ */
-
-/* A grab of a scan run: the strongest rule (its order) of the matches from
-** one start that end at position end of the input stack. */
-typedef struct phx_scan_grab {
-  uint32_t end;
-  uint32_t rule;
-} phx_scan_grab;
-
-/* Positions are indexes of the input stack (0 the bottom, read last); the
-** starts are the positions at or below the top, each the first letter of
-** the matches the run would begin there. Per start: ext, the lowest
-** position after whose reading one of its matches still stands at a pin
-** (the start + 1 when none does after its own letter), and its grabs,
-** grabs[grab_at[start] .. grab_at[start + 1]). Per position: best, the
-** order of the strongest grab ending there from any start, and alive, the
-** starts whose matches stand at a pin after it (standing is 1 where alive
-** is not 0, so that the last position where none stands is one memrchr).
-** link is, per position, the nearest position below it whose best is
-** stronger (for a position without a grab, the nearest below with one),
-** or -1: from the top down, the links give the grabs that are stronger
-** than every grab above them, among which the choice falls. */
-struct vq_phx_scan_area {
-  uint32_t capacity;
-  uint32_t* symbol; /* per position, the table symbol of its letter */
-  int32_t* ext;
-  uint32_t* grab_at;
-  uint32_t* best;
-  int32_t* link;
-  int32_t* records;  /* the links of a window, from its top down */
-  int32_t dirty;     /* the lowest position whose best changed since the links were made */
-  uint16_t* alive;
-  uint8_t* standing;
-  phx_scan_grab* grabs;
-  uint32_t grab_count;
-  uint32_t grab_capacity;
-};
-
-static void scan_area_free(vq_phx_scan_area* a) {
-  if (!a) return;
-  free(a->symbol);
-  free(a->ext);
-  free(a->grab_at);
-  free(a->best);
-  free(a->link);
-  free(a->records);
-  free(a->alive);
-  free(a->standing);
-  free(a->grabs);
-  free(a);
-}
-
-/* Grows an array to capacity elements; it stays as it was on failure. */
-template <typename T>
-static bool array_grow(T** items, uint32_t capacity) {
-  T* grown = (T*)realloc((void*)*items, (size_t)capacity * sizeof(T));
-  if (grown) *items = grown;
-  return grown != NULL;
-}
-
-/* Room for positions 0 to need - 1 (and grab_at[need]). 0 or -1. */
-static int scan_area_reserve(vq_phx_scan_area* a, uint32_t need) {
-  if (need < a->capacity) return 0;
-  uint64_t capacity = a->capacity ? a->capacity : 64;
-  while (capacity <= need) capacity *= 2;
-  if (capacity > UINT32_MAX) return VQ_E_GENERIC;
-  uint32_t c = (uint32_t)capacity;
-  /* Every array is tried, so that the capacity holds for all of them. */
-  bool grown = array_grow(&a->symbol, c) & array_grow(&a->ext, c) & array_grow(&a->grab_at, c) &
-               array_grow(&a->best, c) & array_grow(&a->link, c) & array_grow(&a->records, c) &
-               array_grow(&a->alive, c) & array_grow(&a->standing, c);
-  if (!grown) return VQ_E_GENERIC;
-  a->capacity = c;
-  return 0;
-}
-
-/* Room for more grabs. 0 or -1. */
-static int scan_grabs_reserve(vq_phx_scan_area* a, uint64_t more) {
-  if (a->grab_capacity - a->grab_count >= more) return 0;
-  uint64_t capacity = a->grab_capacity ? a->grab_capacity : 256;
-  while (capacity - a->grab_count < more) capacity *= 2;
-  if (capacity > UINT32_MAX) return VQ_E_GENERIC;
-  phx_scan_grab* grown = (phx_scan_grab*)realloc(a->grabs, (size_t)capacity * sizeof *grown);
-  if (!grown) return VQ_E_GENERIC;
-  a->grabs = grown;
-  a->grab_capacity = (uint32_t)capacity;
-  return 0;
-}
-
-/* ---- the flat area ------------------------------------------------------------ */
-
-/* Texts of at most this many letters and markers are short (see
-** flat_run). */
-#define PHX_FLAT_SHORT 48u
-
-/* What a run that reads a text once along the steps keeps per position of
-** the input stack (0 the bottom, read last): the table symbol of its
-** letter, set when the letter is pushed; the state the run stood at after
-** reading it the last time (PHX_FLAT_UNREAD before) and the order of the
-** strongest rule grabbed at that reading (PHX_SCAN_NO_RULE for none). The
-** steps from there on make a chain that ends at end, the first position at
-** or below it after which no pin stands (or 0); stronger is the first
-** position below it on that chain whose grab is stronger than its own, or
-** -1 (both kept in runs over long texts only). */
-typedef struct phx_flat_pos {
-  uint32_t symbol;
-  uint16_t state;
-  uint16_t grab;
-  int32_t end;
-  int32_t stronger;
-} phx_flat_pos;
-
-/* A record of a window: where its grab ends, and the grab. */
-typedef struct phx_flat_record {
-  int32_t at;
-  uint32_t grab;
-} phx_flat_record;
-
-struct vq_phx_flat_area {
-  uint32_t capacity; /* positions */
-  phx_flat_pos* pos;
-  /* A window's grabs that are stronger than every grab read before them,
-  ** in the order read. */
-  phx_flat_record* records;
-};
-
-static void flat_area_free(vq_phx_flat_area* a) {
-  if (!a) return;
-  free(a->pos);
-  free(a->records);
-  free(a);
-}
-
-/* Room for positions 0 to need - 1. 0 or -1. */
-static int flat_area_reserve(vq_phx_flat_area* a, uint64_t need) {
-  if (need <= a->capacity) return 0;
-  uint64_t capacity = a->capacity ? a->capacity : 64;
-  while (capacity < need) capacity *= 2;
-  if (capacity > UINT32_MAX) return VQ_E_GENERIC;
-  phx_flat_pos* pos = (phx_flat_pos*)realloc(a->pos, (size_t)capacity * sizeof *pos);
-  if (pos) a->pos = pos;
-  phx_flat_record* records =
-      (phx_flat_record*)realloc(a->records, (size_t)capacity * sizeof *records);
-  if (records) a->records = records;
-  if (!pos || !records) return VQ_E_GENERIC;
-  a->capacity = (uint32_t)capacity;
-  return 0;
-}
-
 /* Makes the handle's RezizuZ work area: the five stacks with room for 64
 ** and an empty pin list. 0 and *area, or -600 with nothing left made. */
 int vqi_rezizuz_context_create(void** area) {
@@ -1283,8 +717,8 @@ int vqi_rezizuz_context_free(void* area) {
   free((void*)ctx->grabs.items);
   free(ctx->grab_ends.items);
   free(ctx->choice.items);
-  scan_area_free(ctx->scan);
-  flat_area_free(ctx->flat);
+  vqi_phx_scan_area_free(ctx->scan);
+  vqi_phx_flat_area_free(ctx->flat);
   for (vq_phx_pin_block* b = ctx->pins.blocks; b;) {
     vq_phx_pin_block* next = b->next;
     free(b);
@@ -1402,31 +836,15 @@ static inline int emit_letter(const vq_rezizuz_context* ctx, const vq_phx_raw_ru
 ** the input, so that they are read again in their order. 0 or -1. */
 static int push_back_pending(vq_rezizuz_context* ctx, uint64_t from) {
   for (uint64_t i = ctx->pending.count; i > from; i--)
-    if (push(&ctx->input, ctx->pending.items[i - 1]) < 0) return VQ_E_GENERIC;
+    if (phx_push(&ctx->input, ctx->pending.items[i - 1]) < 0) return VQ_E_GENERIC;
   return 0;
 }
-
-/* What the loop carries from step to step. */
-typedef struct phx_run {
-  vq_session* h;
-  const vq_rezizuz* lib;
-  vq_rezizuz_context* ctx;
-  int tracing;
-  int64_t budget; /* rewinds left */
-  uint32_t state; /* with a step table: the state the run stands at */
-  /* With a step table: its parts, read at every step. */
-  const vq_phx_table* table;
-  const phx_step* steps;
-  const vq_phx_raw_rule* const* grabs;
-  /* The input holds ASCII letters and the word markers only. */
-  bool ascii;
-} phx_run;
 
 static const char PHX_RUN_FN[] = "phx_internal_execute";
 
 /* Records a grab of rule ending at pending index top. 0 or -1. */
 static inline int grab_add(vq_rezizuz_context* ctx, const vq_phx_raw_rule* rule, uint32_t top) {
-  if (ref_push(&ctx->grabs, rule) < 0 || push(&ctx->grab_ends, top) < 0) return VQ_E_GENERIC;
+  if (ref_push(&ctx->grabs, rule) < 0 || phx_push(&ctx->grab_ends, top) < 0) return VQ_E_GENERIC;
   return 0;
 }
 
@@ -1468,14 +886,14 @@ static int step_walk(phx_run* run, uint32_t letter, uint32_t top) {
           if (positive(&node->children[at]) < 0) return VQ_E_GENERIC;
           at = UINT32_MAX;
         }
-        if (other != UINT32_MAX && check_passes(letter, &node->children[other]) &&
+        if (other != UINT32_MAX && phx_check_passes(letter, &node->children[other]) &&
             positive(&node->children[other]) < 0)
           return VQ_E_GENERIC;
       }
     } else {
       for (uint32_t k = 0; k < node->child_count; k++) {
         const vq_phx_check* child = &node->children[k];
-        if (!(tracing ? vqi_phx_do_check(h, letter, child) : check_passes(letter, child)))
+        if (!(tracing ? vqi_phx_do_check(h, letter, child) : phx_check_passes(letter, child)))
           continue;
         if (positive(child) < 0) return VQ_E_GENERIC;
       }
@@ -1489,7 +907,7 @@ static int step_walk(phx_run* run, uint32_t letter, uint32_t top) {
 /* The same step through the library's step table. 0 or -1. */
 static inline int step_table(phx_run* run, uint32_t letter, uint32_t top) {
   const vq_phx_table* t = run->table;
-  const phx_step* step = &run->steps[(size_t)run->state * t->symbols + table_symbol(t, letter)];
+  const phx_step* step = &run->steps[(size_t)run->state * t->symbols + phx_table_symbol(t, letter)];
   run->state = step->next;
   const vq_phx_raw_rule* const* grabs = run->grabs + step->grab_at;
   for (uint32_t i = 0; i < step->grab_count; i++)
@@ -1504,7 +922,7 @@ static int emit_pending(phx_run* run) {
     trace_letters(run->h, PHX_RUN_FN, "No grabs...Emit int-stack: ", ctx->pending.items, 0,
                   ctx->pending.count);
   for (uint32_t i = 0; i < ctx->pending.count; i++)
-    if (push(&ctx->output, ctx->pending.items[i]) < 0) return VQ_E_GENERIC;
+    if (phx_push(&ctx->output, ctx->pending.items[i]) < 0) return VQ_E_GENERIC;
   ctx->pending.count = 0;
   return 0;
 }
@@ -1521,7 +939,7 @@ static int apply_rewind(phx_run* run, const vq_phx_raw_rule* r, uint32_t start, 
     trace_letters(run->h, PHX_RUN_FN, "Push-back repl: ", r->emit, 0, (uint32_t)r->emit_count);
   for (int32_t i = r->emit_count; i > 0; i--) {
     uint32_t l;
-    if (emit_letter(ctx, r, i - 1, start, &l) && push(&ctx->input, l) < 0) return VQ_E_GENERIC;
+    if (emit_letter(ctx, r, i - 1, start, &l) && phx_push(&ctx->input, l) < 0) return VQ_E_GENERIC;
   }
   return 0;
 }
@@ -1537,7 +955,7 @@ static int apply_emit(phx_run* run, const vq_phx_raw_rule* r, uint32_t start, ui
       trace_letters(run->h, PHX_RUN_FN, "Emit repl: ", r->emit, 0, (uint32_t)r->emit_count);
     for (int32_t i = 0; i < r->emit_count; i++) {
       uint32_t l;
-      if (emit_letter(ctx, r, i, start, &l) && push(&ctx->output, l) < 0) return VQ_E_GENERIC;
+      if (emit_letter(ctx, r, i, start, &l) && phx_push(&ctx->output, l) < 0) return VQ_E_GENERIC;
     }
   }
   if (tracing)
@@ -1550,7 +968,7 @@ static int apply_emit(phx_run* run, const vq_phx_raw_rule* r, uint32_t start, ui
       vqi_trace(run->h, 0, VQ_MODULE, PHX_RUN_FN, "IGNORE flag set, emit pos %d - %d: ",
                 (int)start, (int)last - 1);
     for (uint64_t i = start; i < last; i++)
-      if (push(&ctx->output, ctx->pending.items[i]) < 0) return VQ_E_GENERIC;
+      if (phx_push(&ctx->output, ctx->pending.items[i]) < 0) return VQ_E_GENERIC;
   }
   return 0;
 }
@@ -1569,7 +987,7 @@ static int apply_reset_bow(phx_run* run, const vq_phx_raw_rule* r, uint32_t star
     run->budget--;
   }
   if (run->tracing) vqi_trace(run->h, 0, VQ_MODULE, PHX_RUN_FN, "Pushing BOW onto input stack");
-  return push(&ctx->input, VQ_PHX_BOW) < 0 ? VQ_E_GENERIC : 0;
+  return phx_push(&ctx->input, VQ_PHX_BOW) < 0 ? VQ_E_GENERIC : 0;
 }
 
 /* Applies the grab the priorities choose to the pending letters: the
@@ -1585,7 +1003,7 @@ static int apply_grab(phx_run* run) {
                   ctx->pending.count);
   uint32_t* strongest = NULL;
   if (ctx->grabs.count > PHX_CHOICE_TABLED) {
-    if (stack_room(&ctx->choice, ctx->grabs.count) < 0) return VQ_E_GENERIC;
+    if (phx_stack_room(&ctx->choice, ctx->grabs.count) < 0) return VQ_E_GENERIC;
     strongest = ctx->choice.items;
   }
   uint32_t w = ctx->grabs.count == 1
@@ -1604,7 +1022,7 @@ static int apply_grab(phx_run* run) {
   uint32_t start = first > 0 ? (uint32_t)first : 0;
   if (tracing) trace_letters(h, PHX_RUN_FN, "Emit pre: ", ctx->pending.items, 0, start);
   for (uint32_t i = 0; i < start; i++)
-    if (push(&ctx->output, ctx->pending.items[i]) < 0) return VQ_E_GENERIC;
+    if (phx_push(&ctx->output, ctx->pending.items[i]) < 0) return VQ_E_GENERIC;
   if (r->twin)
     for (uint32_t g = 0; g < ctx->grabs.count; g++)
       if (ctx->grabs.items[g] == r->twin) {
@@ -1624,456 +1042,6 @@ static int apply_grab(phx_run* run) {
   ctx->pending.count = 0;
   ctx->grabs.count = 0;
   ctx->grab_ends.count = 0;
-  return 0;
-}
-
-/* Whether a rule applied over a table run puts BOW back onto the input, as
-** apply_reset_bow decides: a rule that consumed nothing but the
-** beginning-of-word marker at first costs a rewind, and puts none when
-** none is left. */
-static inline int reset_bow_due(phx_run* run, const phx_scan_rule* rule, uint32_t first) {
-  if (!(rule->flags & VQ_PHX_FLAG_RESET_BOW)) return 0;
-  int only_bow = rule->split == 1 && first == VQ_PHX_BOW;
-  if (!only_bow) return 1;
-  if (run->budget <= 0) return 0;
-  run->budget--;
-  return 1;
-}
-
-/* ---- the scan run ----------------------------------------------------------------- */
-
-/* Adds the positions from from up to the top of the input (letters just
-** pushed) as starts, in rising order: per start, its grabs and ext read
-** along the scan table, and what they add to best and alive. 0 or -1. */
-static int scan_add(phx_run* run, vq_phx_scan_area* a, int32_t from) {
-  const int32_t top = (int32_t)run->ctx->input.count - 1;
-  if (top < from) return 0;
-  const vq_phx_table* t = run->table;
-  /* A walk takes at most depth steps; each writes a grab, kept when a
-  ** rule matched. */
-  if (scan_area_reserve(a, (uint32_t)top + 1) < 0 ||
-      scan_grabs_reserve(a, (uint64_t)(top - from + 1) * (t->depth + 1)) < 0)
-    return VQ_E_GENERIC;
-  const uint32_t* items = run->ctx->input.items;
-  const phx_scan_step* scan = t->scan.data();
-  const uint32_t symbols = t->symbols;
-  uint32_t* symbol = a->symbol;
-  uint32_t* best = a->best;
-  uint16_t* alive = a->alive;
-  uint8_t* standing = a->standing;
-  int32_t* exts = a->ext;
-  uint32_t* grab_at = a->grab_at;
-  phx_scan_grab* grabs = a->grabs;
-  for (int32_t p = from; p <= top; p++) {
-    symbol[p] = table_symbol(t, items[p]);
-    best[p] = PHX_NO_RULE;
-    alive[p] = 0;
-    standing[p] = 0;
-  }
-  uint32_t count = a->grab_count;
-  int32_t dirty = std::min(a->dirty, from);
-  for (int32_t p = from; p <= top; p++) {
-    const uint32_t at = count;
-    grab_at[p] = at;
-    uint32_t row = symbols; /* the root's */
-    int32_t ext;
-    for (int32_t j = p;; j--) {
-      phx_scan_step step = scan[row + symbol[j]];
-      uint32_t rule = step.rule == PHX_SCAN_NO_RULE ? PHX_NO_RULE : step.rule;
-      grabs[count] = phx_scan_grab{(uint32_t)j, rule};
-      count += rule != PHX_NO_RULE;
-      best[j] = std::min(best[j], rule);
-      row = (uint32_t)step.next * symbols;
-      if (row == 0 || j == 0) {
-        ext = row ? j : j + 1;
-        break;
-      }
-    }
-    if (count > at) dirty = std::min(dirty, (int32_t)grabs[count - 1].end);
-    exts[p] = ext;
-    for (int32_t k = ext; k <= p; k++) {
-      alive[k]++;
-      standing[k] = 1;
-    }
-  }
-  a->grab_count = count;
-  a->dirty = dirty;
-  return 0;
-}
-
-/* Makes the links from the lowest changed position up to the top. */
-static void scan_link(vq_phx_scan_area* a, int32_t top) {
-  const uint32_t* best = a->best;
-  int32_t* link = a->link;
-  for (int32_t e = a->dirty; e <= top; e++) {
-    int32_t c = e - 1;
-    while (c >= 0 && best[c] >= best[e]) c = link[c];
-    link[e] = c;
-  }
-  a->dirty = INT32_MAX;
-}
-
-/* Takes the starts above keep (up to old_top) away: the positions at or
-** below keep lose what those starts added to alive and to best. */
-static void scan_drop(vq_phx_scan_area* a, int32_t keep, int32_t old_top) {
-  uint16_t* alive = a->alive;
-  uint8_t* standing = a->standing;
-  const int32_t* ext = a->ext;
-  const uint32_t* grab_at = a->grab_at;
-  const phx_scan_grab* grabs = a->grabs;
-  const uint32_t count = a->grab_count;
-  int32_t lowest = keep + 1; /* the lowest end of a grab taken away */
-  for (int32_t i = keep + 1; i <= old_top; i++) {
-    for (int32_t k = ext[i]; k <= keep; k++) standing[k] = --alive[k] != 0;
-    uint32_t last = i < old_top ? grab_at[i + 1] : count;
-    for (uint32_t g = grab_at[i]; g < last; g++) lowest = std::min(lowest, (int32_t)grabs[g].end);
-  }
-  const uint32_t kept = grab_at[keep + 1];
-  a->grab_count = kept;
-  if (lowest > keep) return;
-  if (lowest < a->dirty) a->dirty = lowest;
-  /* The grabs ending at lowest or above come from starts at or above it. */
-  uint32_t* best = a->best;
-  for (int32_t e = lowest; e <= keep; e++) best[e] = PHX_NO_RULE;
-  for (uint32_t g = grab_at[lowest]; g < kept; g++) {
-    const phx_scan_grab grab = grabs[g];
-    if ((int32_t)grab.end >= lowest) best[grab.end] = std::min(best[grab.end], grab.rule);
-  }
-}
-
-/* The grab the choice among grabs takes in a window whose records (the
-** links from its first grab down to its bottom) are records[0 .. n - 1]:
-** the strongest rule; when a grab ends before it begins, the choice is
-** made again among the grabs that do (see find_priority_grab). With every
-** rule of an order of its own, the strongest grab ending at a position is
-** the only one there that can be chosen, and of two grabs of one rule the
-** first read is; the strongest grab above a position is then the lowest
-** record above it. Gives the rule's order and *start, the position of its
-** first letter. */
-static uint32_t scan_choose_records(const vq_phx_table* t, const vq_phx_scan_area* a, uint32_t n,
-                                    int32_t* start) {
-  const int32_t* records = a->records;
-  int32_t first = records[0];
-  uint32_t i = n - 1;
-  for (;;) {
-    uint32_t m = a->best[records[i]];
-    *start = records[i] + t->by_order[m].checks - 1;
-    if (first <= *start) return m;
-    while (records[i] <= *start) i--;
-  }
-}
-
-/* Positions the scan area keeps room for between runs (and four times as
-** many grabs). */
-#define PHX_SCAN_KEEP 65536u
-
-/* Windows of at most this many letters are chosen in by reading their
-** grabs, without the links. */
-#define PHX_SCAN_SHORT 32
-
-/* The same choice in the window from the top r down to k, whose first grab
-** ends at first, read position by position. */
-static uint32_t scan_choose_short(const vq_phx_table* t, const vq_phx_scan_area* a, int32_t r,
-                                  int32_t k, int32_t first, int32_t* start) {
-  const uint32_t* best = a->best;
-  int32_t lo = k;
-  for (;;) {
-    uint32_t m = PHX_NO_RULE;
-    int32_t end = -1;
-    for (int32_t e = r; e >= lo; e--)
-      if (best[e] < m) {
-        m = best[e];
-        end = e;
-      }
-    *start = end + t->by_order[m].checks - 1;
-    if (first <= *start) return m;
-    lo = *start + 1;
-  }
-}
-
-/* The rewrite loop over a scan table. It gives what the loop over the step
-** table gives, without reading a letter again: a window is the letters
-** from the top to the first position after which no match that began in
-** the window stands, its grabs are those of its starts, and a letter
-** pushed back keeps its position, so that what its start found holds. 0
-** or -1. */
-static int scan_run(phx_run* run) {
-  vq_rezizuz_context* ctx = run->ctx;
-  if (!ctx->scan) {
-    ctx->scan = (vq_phx_scan_area*)calloc(1, sizeof *ctx->scan);
-    if (!ctx->scan) return VQ_E_GENERIC;
-  }
-  vq_phx_scan_area* a = ctx->scan;
-  a->grab_count = 0;
-  a->dirty = INT32_MAX;
-  if (scan_add(run, a, 0) < 0) return VQ_E_GENERIC;
-  vq_phx_stack* in = &ctx->input;
-  while (in->count) {
-    int32_t r = (int32_t)in->count - 1;
-    int32_t k = r;
-    while (k >= 0 && k > r - 16 && a->standing[k]) k--;
-    if (k >= 0 && a->standing[k]) {
-      const void* none = memrchr(a->standing, 0, (size_t)k + 1);
-      k = none ? (int32_t)((const uint8_t*)none - a->standing) : 0;
-    }
-    if (k < 0) k = 0;
-    uint32_t held = 0;
-    int32_t first = r;
-    if (r - k < PHX_SCAN_SHORT) {
-      while (first >= k && a->best[first] == PHX_NO_RULE) first--;
-      held = first >= k;
-    } else {
-      if (a->dirty <= r) scan_link(a, r);
-      for (int32_t c = a->best[r] != PHX_NO_RULE ? r : a->link[r]; c >= k; c = a->link[c])
-        a->records[held++] = c;
-    }
-    if (held == 0) {
-      /* No rule matched: the window is written as it is. No match of its
-      ** starts reaches below it. */
-      for (int32_t i = r; i >= k; i--)
-        if (push(&ctx->output, in->items[i]) < 0) return VQ_E_GENERIC;
-      in->count = (uint32_t)k;
-      a->grab_count = a->grab_at[k];
-      continue;
-    }
-    int32_t start = 0;
-    uint32_t order = r - k < PHX_SCAN_SHORT
-                         ? scan_choose_short(run->table, a, r, k, first, &start)
-                         : scan_choose_records(run->table, a, held, &start);
-    const phx_scan_rule* rule = &run->table->by_order[order];
-    const uint32_t* emit = run->table->emits.data() + rule->emit_at;
-    for (int32_t i = r; i > start; i--)
-      if (push(&ctx->output, in->items[i]) < 0) return VQ_E_GENERIC;
-    assert(rule->split >= 1);
-    int32_t keep = start - rule->split; /* the positions read again */
-    /* The emit list's letters, a copy at i being the letter at start - i
-    ** when it is in the window. */
-    uint32_t letters[VQ_PHX_MAX_LETTERS + 8];
-    const int32_t room = (int32_t)(sizeof letters / sizeof *letters);
-    int32_t n = 0;
-    for (int32_t i = 0; i < rule->emit_count && n < room; i++) {
-      uint32_t e = emit[i];
-      if (e != VQ_PHX_COPY)
-        letters[n++] = e;
-      else if (start - i >= k)
-        letters[n++] = in->items[start - i];
-    }
-    int rewind = (rule->flags & VQ_PHX_FLAG_REWIND) && run->budget > 0;
-    if (rewind) {
-      run->budget--;
-    } else if (!(rule->flags & VQ_PHX_FLAG_IGNORE)) {
-      for (int32_t i = 0; i < n; i++)
-        if (push(&ctx->output, letters[i]) < 0) return VQ_E_GENERIC;
-    } else {
-      for (int32_t i = start; i > keep; i--)
-        if (push(&ctx->output, in->items[i]) < 0) return VQ_E_GENERIC;
-    }
-    const int bow = reset_bow_due(run, rule, in->items[start]);
-    in->count = (uint32_t)(keep + 1);
-    scan_drop(a, keep, r);
-    if (rewind)
-      for (int32_t i = n; i > 0; i--)
-        if (push(in, letters[i - 1]) < 0) return VQ_E_GENERIC;
-    if (bow && push(in, VQ_PHX_BOW) < 0) return VQ_E_GENERIC;
-    if (scan_add(run, a, keep + 1) < 0) return VQ_E_GENERIC;
-  }
-  return 0;
-}
-
-/* ---- the flat run ----------------------------------------------------------------- */
-
-/* Pushes letters[n - 1] .. letters[0] onto the input of a flat run, so
-** that letters[0] is read next; the new positions are unread. 0 or -1. */
-static int flat_push(phx_run* run, vq_phx_flat_area* a, const uint32_t* letters, int32_t n) {
-  vq_phx_stack* in = &run->ctx->input;
-  if (n <= 0) return 0;
-  if (stack_room(in, (uint32_t)n) < 0 || flat_area_reserve(a, (uint64_t)in->count + n) < 0)
-    return VQ_E_GENERIC;
-  for (int32_t i = n; i > 0; i--) {
-    uint32_t l = letters[i - 1];
-    a->pos[in->count] = phx_flat_pos{table_symbol(run->table, l), PHX_FLAT_UNREAD, 0, 0, -1};
-    in->items[in->count++] = l;
-  }
-  return 0;
-}
-
-/* The rewrite loop along the flattened steps of a library without twins.
-** It gives what the loop over the step table gives, reading each letter
-** again only until the run stands where it stood the last time it read
-** that letter: a window starts at no pin at the top of the input, and a
-** letter below a rule that applies keeps its position, so once the state
-** after a letter is the one kept there, every later step of the window is
-** the one kept too (the state a step reaches, its grab and whether it
-** ends the window follow from the state before it and the letter). A
-** window ends where no pin stands, or at the bottom; its grabs are then
-** the kept ones, at most one per letter. The choice among them (see
-** find_priority_grab) takes the strongest grab; when a grab ends before it
-** begins, the choice is made again among the grabs that do. With every
-** rule of an order of its own, the strongest grab ending at a letter is
-** the only one there that can be chosen, and of two grabs of one rule the
-** first read is, so the choice falls among the records: the grabs
-** stronger than every grab read before them. 0 or -1. */
-template <bool kRows>
-static int flat_run(phx_run* run) {
-  vq_rezizuz_context* ctx = run->ctx;
-  if (!ctx->flat) {
-    ctx->flat = (vq_phx_flat_area*)calloc(1, sizeof *ctx->flat);
-    if (!ctx->flat) return VQ_E_GENERIC;
-  }
-  vq_phx_flat_area* a = ctx->flat;
-  const vq_phx_table* t = run->table;
-  const phx_scan_step* flat = t->flat.data();
-  const phx_scan_rule* by_order = t->by_order.data();
-  const uint32_t symbols = t->symbols;
-  vq_phx_stack* in = &ctx->input;
-  vq_phx_stack* out = &ctx->output;
-  if (flat_area_reserve(a, in->count) < 0) return VQ_E_GENERIC;
-  /* Windows of short texts are short: their kept steps are read one by
-  ** one. A long text keeps the links of its chains, so that a window's
-  ** kept steps cost a jump per record. */
-  const bool linked = in->count > PHX_FLAT_SHORT;
-  if (run->ascii && !linked) {
-    /* A short run reads end and stronger nowhere, and the symbol of an
-    ** ASCII letter or a marker is chosen without a branch. */
-    const uint32_t bow = t->symbol_bow, eow = t->symbol_eow;
-    for (uint32_t p = 0; p < in->count; p++) {
-      const uint32_t l = in->items[p];
-      const uint32_t marker = l == VQ_PHX_BOW ? bow : eow;
-      a->pos[p].symbol = l < 256 ? t->low[l & 0xFF] : marker;
-      a->pos[p].state = PHX_FLAT_UNREAD;
-      a->pos[p].grab = 0;
-    }
-  } else {
-    for (uint32_t p = 0; p < in->count; p++)
-      a->pos[p] = phx_flat_pos{table_symbol(t, in->items[p]), PHX_FLAT_UNREAD, 0, 0, -1};
-  }
-  while (in->count) {
-    const int32_t r = (int32_t)in->count - 1;
-    phx_flat_pos* pos = a->pos;
-    phx_flat_record* records = a->records;
-    uint32_t strongest = PHX_SCAN_NO_RULE, held = 0;
-    uint32_t state = 0;
-    bool kept = false;
-    int32_t k = r;
-    /* The letters read again, up to where the run stands as it stood. */
-    for (;; k--) {
-      phx_flat_pos* q = &pos[k];
-      /* The step is read as one word and kept as it is (state, grab), so
-      ** that the next state is a plain load away from the one before. */
-      const phx_scan_step* at = &flat[(kRows ? state : (size_t)state * symbols) + q->symbol];
-      const uint32_t next = at->next;
-      const uint32_t rule = at->rule;
-      kept = q->state == next;
-      static_assert(sizeof *at == 2 * sizeof q->state && offsetof(phx_flat_pos, grab) ==
-                        offsetof(phx_flat_pos, state) + sizeof q->state,
-                    "a step and a kept step share their layout");
-      memcpy(&q->state, at, sizeof *at);
-      state = next;
-      /* A record, without a branch that the data decides. */
-      records[held] = phx_flat_record{k, rule};
-      held += rule < strongest;
-      strongest = std::min<uint32_t>(strongest, rule);
-      if (kept || state == 0 || k == 0) break;
-    }
-    const int32_t read = k; /* the lowest position read */
-    if (state != 0 && k != 0 && linked) {
-      /* The kept steps: their records through the links to stronger
-      ** grabs, since a position no stronger than the strongest so far
-      ** passes over every position up to its link. */
-      const int32_t end = pos[k - 1].end;
-      for (int32_t c = k - 1; c >= end; c = pos[c].stronger)
-        if (pos[c].grab < strongest) {
-          strongest = pos[c].grab;
-          records[held++] = phx_flat_record{c, pos[c].grab};
-        }
-      k = end;
-    } else if (state != 0 && k != 0) {
-      /* The kept steps one by one, in a short text. */
-      for (k--;; k--) {
-        const phx_flat_pos q = pos[k];
-        records[held] = phx_flat_record{k, q.grab};
-        held += q.grab < strongest;
-        strongest = std::min<uint32_t>(strongest, q.grab);
-        if (q.state == 0 || k == 0) break;
-      }
-    }
-    /* The chain of the positions read, from the lowest up. */
-    for (int32_t e = read; linked && e <= r; e++) {
-      phx_flat_pos* q = &pos[e];
-      if (q->state == 0 || e == 0) {
-        q->end = e;
-        q->stronger = -1;
-        continue;
-      }
-      const int32_t end = pos[e - 1].end;
-      int32_t c = e - 1;
-      while (c >= end && pos[c].grab >= q->grab) c = pos[c].stronger;
-      q->end = end;
-      q->stronger = c >= end ? c : -1;
-    }
-    if (held == 0) {
-      /* No rule matched: the window is written as it is. */
-      if (stack_room(out, (uint32_t)(r - k + 1)) < 0) return VQ_E_GENERIC;
-      for (int32_t i = r; i >= k; i--) out->items[out->count++] = in->items[i];
-      in->count = (uint32_t)k;
-      continue;
-    }
-    /* The choice among the records, from the strongest. */
-    uint32_t order;
-    int32_t start;
-    for (uint32_t i = held - 1;;) {
-      order = records[i].grab;
-      start = records[i].at + by_order[order].checks - 1;
-      if (records[0].at <= start) break;
-      while (records[i].at <= start) i--;
-    }
-    const phx_scan_rule* rule = &by_order[order];
-    /* Without twins an emit list holds no copies: its letters go out or
-    ** back as they are. */
-    const uint32_t* letters = t->emits.data() + rule->emit_at;
-    const int32_t n = rule->emit_count;
-    assert(rule->split >= 1);
-    const int32_t keep = start - rule->split; /* the positions read again */
-    const int rewind = (rule->flags & VQ_PHX_FLAG_REWIND) && run->budget > 0;
-    const int ignore = !rewind && (rule->flags & VQ_PHX_FLAG_IGNORE);
-    /* The letters before the match, then the replacement or, for an
-    ** ignoring rule, the matched letters unchanged. */
-    uint32_t written =
-        (uint32_t)(r - start) + (rewind ? 0 : ignore ? (uint32_t)(start - keep) : (uint32_t)n);
-    if (stack_room(out, written) < 0) return VQ_E_GENERIC;
-    uint32_t* o = out->items + out->count;
-    /* Up to four letters go as four, without a loop whose length the data
-    ** decides, where the stack has room past them (emit lists are padded). */
-    const bool wide = out->capacity - out->count >= written + 4;
-    if (wide && r - start <= 4 && r >= 3) {
-      const uint32_t* from = in->items + r - 3;
-      o[0] = from[3];
-      o[1] = from[2];
-      o[2] = from[1];
-      o[3] = from[0];
-      o += r - start;
-    } else {
-      for (int32_t i = r; i > start; i--) *o++ = in->items[i];
-    }
-    if (rewind) {
-      run->budget--;
-    } else if (!ignore && wide && n <= 4) {
-      memcpy(o, letters, 4 * sizeof *o);
-      o += n;
-    } else if (!ignore) {
-      for (int32_t i = 0; i < n; i++) *o++ = letters[i];
-    } else {
-      for (int32_t i = start; i > keep; i--) *o++ = in->items[i];
-    }
-    out->count = (uint32_t)(o - out->items);
-    const int bow = reset_bow_due(run, rule, in->items[start]);
-    in->count = (uint32_t)(keep + 1);
-    if (rewind && flat_push(run, a, letters, n) < 0) return VQ_E_GENERIC;
-    if (bow) {
-      static const uint32_t bow_marker[1] = {VQ_PHX_BOW};
-      if (flat_push(run, a, bow_marker, 1) < 0) return VQ_E_GENERIC;
-    }
-  }
   return 0;
 }
 
@@ -2100,28 +1068,15 @@ static int phx_internal_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz
     run.grabs = lib->table->grabs.data();
   }
   if (runs & VQ_PHX_RUN_ONCE) {
-    int rc = lib->table->flat_rows ? flat_run<true>(&run) : flat_run<false>(&run);
-    if (ctx->flat && ctx->flat->capacity > PHX_SCAN_KEEP) {
-      flat_area_free(ctx->flat);
-      ctx->flat = NULL;
-    }
-    if (rc < 0) return VQ_E_GENERIC;
+    if (vqi_phx_flat_run(&run) < 0) return VQ_E_GENERIC;
   } else if (runs & VQ_PHX_RUN_SCAN) {
-    int rc = scan_run(&run);
-    /* Arrays grown by a text that rewound far past its length go, so that
-    ** one such run does not hold their memory for the life of the handle. */
-    if (ctx->scan &&
-        (ctx->scan->capacity > PHX_SCAN_KEEP || ctx->scan->grab_capacity > 4 * PHX_SCAN_KEEP)) {
-      scan_area_free(ctx->scan);
-      ctx->scan = NULL;
-    }
-    if (rc < 0) return VQ_E_GENERIC;
+    if (vqi_phx_scan_run(&run) < 0) return VQ_E_GENERIC;
   }
   while (ctx->input.count) {
     uint32_t letter = ctx->input.items[--ctx->input.count];
     if (run.tracing)
       vqi_trace(h, 0, VQ_MODULE, PHX_RUN_FN, "--Incoming letter-->'%c'", printable(letter));
-    if (push(&ctx->pending, letter) < 0) return VQ_E_GENERIC;
+    if (phx_push(&ctx->pending, letter) < 0) return VQ_E_GENERIC;
     uint32_t top = ctx->pending.count - 1;
     if ((tabled ? step_table(&run, letter, top) : step_walk(&run, letter, top)) < 0)
       return VQ_E_GENERIC;
@@ -2196,7 +1151,7 @@ int vqi_phx_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz_context* ct
   const bool ascii = n != UINT32_MAX;
   if (!ascii) n = vqi_phx_decode(input, VQ_REZIZUZ_TEXT_MAX, letters, VQ_PHX_MAX_LETTERS);
   /* At most three elements a letter. */
-  int rc = stack_room(&ctx->input, 3 * n);
+  int rc = phx_stack_room(&ctx->input, 3 * n);
   if (rc == 0) {
     uint32_t count;
     if (ascii && !spaced) {
@@ -2241,3 +1196,4 @@ int vqi_phx_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz_context* ct
   if (cut) return VQI_ERROR(h, VQ_W_REZIZUZ_CUT, VQ_MSG_REZIZUZ_CUT, lib_name(lib));
   return rc;
 }
+
