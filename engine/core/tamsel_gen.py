@@ -10,7 +10,8 @@ grouped by the family comment of their rows, which is copied above them.
 The contract's first sentence says what the call does. Where the row has a
 comment of its own on the line above, starting with its name
 (`/* vq_parse: Splits ... */`), that hand-written text is the sentence;
-otherwise one is made from the words of the name. The rest is read from the
+otherwise one is made from the words of the name. The first row of every
+family and the run-time entry points (OWN_CONTRACT_REQUIRED) must have one. The rest is read from the
 row: the handles it runs on, the lock it takes, the arguments refused when
 null and the out-parameters it fills (pointers to numbers, texts, handles
 and to the records that tamsel.h defines with a body).
@@ -300,7 +301,31 @@ def wrap_comment(text, width=100):
     return "\n".join(lines)
 
 
+# Rows that must carry a contract of their own: the first row of every
+# family, and the run-time entry points.
+OWN_CONTRACT_REQUIRED = {
+    "parse", "standardize", "match", "match_multicode", "identify", "gender_determine",
+    "extract", "case", "guess_locale", "locale_guess", "language_guess_score",
+}
+
+
+def missing_contracts(rows):
+    """The rows that must have a hand-written contract and have none."""
+    missing, seen = [], set()
+    for name, _, _, _, _, path, line in rows:
+        first = path not in seen
+        seen.add(path)
+        if (first or name in OWN_CONTRACT_REQUIRED) and own_contract(name, path, line) is None:
+            missing.append("%s: vq_%s" % (path, name))
+    return missing
+
+
 def export_list(rows):
+    missing = missing_contracts(rows)
+    if missing:
+        sys.stderr.write("rows without a contract of their own (a comment above the row "
+                         "opening with its name):\n  " + "\n  ".join(missing) + "\n")
+        sys.exit(2)
     out = [BEGIN, ""]
     group = None
     for row in rows:

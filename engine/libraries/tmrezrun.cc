@@ -1,12 +1,19 @@
 /*
-** The two runs of the RezizuZ rule engine over a library's tables, with the
-** areas they keep in the handle's work area: the scan run, which reads the
-** matches of each start once along the scan table, and the flat run, which
-** reads each letter again only until the run stands where it stood before.
-** Why they exist and what holds them to the walk of the check tree:
-** vqi_rezizuz_table.h.
+** Rewriting a text with a compiled RezizuZ library: the rewrite loop, which
+** reads the letters of the text with pins in the check tree (the plain
+** way) or a letter at a time along the library's step table, collects the
+** rules that match, chooses one by priority and position and emits,
+** rewinds, ignores or re-marks the beginning of a word; and the two runs
+** over the table that read a text with fewer readings of each letter: the
+** scan run (the matches of each start read once along the scan table) and
+** the flat run (each letter read again only until the run stands where it
+** stood before). Why the table and the runs exist and what holds them to
+** the walk of the tree: vqi_rezizuz_table.h. The runs, the loop and the
+** pins stay in one file, so that the compiler can fold the runs into the
+** loop.
 **
-** Tested by rezizuz_table_test.cc and fuzz/fuzz_rezizuz.cc.
+** Tested by rezizuz_rules_test.cc, rezizuz_table_test.cc and
+** fuzz/fuzz_rezizuz.cc.
 */
 #include <assert.h>
 #include <stddef.h>
@@ -14,15 +21,166 @@
 #include <string.h>
 
 #include <algorithm>
-#include <map>
 #include <new>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "vqi_error.h"
 #include "vqi_rc.h"
 #include "vqi_rezizuz.h"
 #include "vqi_rezizuz_table.h"
+#include "vqi_trace.h"
+#include "vqi_util.h"
+#include "vqi_workareas.h"
+
+/* The rule engine's traces name one module, whichever of its files writes
+** them. */
+static const char VQ_MODULE[] = "tmrezeng";
+
+/* ---- UTF-8 ---------------------------------------------------------------- */
+
+/* See vqi_rezizuz.h. A byte that does not start a well-formed character
+** (stray continuation, overlong form, surrogate, beyond U+10FFFF, cut
+** sequence) gives '?' and one byte is used. */
+uint32_t vqi_phx_decode(const char* text, uint32_t max_bytes, uint32_t* letters, uint32_t max) {
+  uint32_t n = 0, i = 0;
+  const unsigned char* s = (const unsigned char*)(text ? text : "");
+  while (n < max && i < max_bytes && s[i]) {
+    unsigned char c = s[i];
+    if (c < 0x80) {
+      letters[n++] = c;
+      i++;
+      continue;
+    }
+    uint32_t need = 0, cp = 0, min = 0;
+    if ((c & 0xE0) == 0xC0) {
+      need = 1, cp = c & 0x1F, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      need = 2, cp = c & 0x0F, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      need = 3, cp = c & 0x07, min = 0x10000;
+    } else {
+      letters[n++] = '?';
+      i++;
+      continue;
+    }
+    uint32_t k = 1;
+    for (; k <= need; k++) {
+      if (i + k >= max_bytes || (s[i + k] & 0xC0) != 0x80) break;
+      cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    if (k <= need || (need && cp < min) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      letters[n++] = '?';
+      i++;
+      continue;
+    }
+    letters[n++] = cp;
+    i += need + 1;
+  }
+  letters[n] = 0;
+  return n;
+}
+
+/* Bytes of the UTF-8 form of a code point; 0 for a marker. */
+static uint32_t phx_utf8_size(uint32_t cp) {
+  if (cp > 0x10FFFF) return 0;
+  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
+
+/* Writes the UTF-8 form of cp (phx_utf8_size bytes) at out. */
+static void phx_utf8_put(uint32_t cp, char* out) {
+  unsigned char* o = (unsigned char*)out;
+  if (cp < 0x80) {
+    o[0] = (unsigned char)cp;
+  } else if (cp < 0x800) {
+    o[0] = (unsigned char)(0xC0 | (cp >> 6));
+    o[1] = (unsigned char)(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    o[0] = (unsigned char)(0xE0 | (cp >> 12));
+    o[1] = (unsigned char)(0x80 | ((cp >> 6) & 0x3F));
+    o[2] = (unsigned char)(0x80 | (cp & 0x3F));
+  } else {
+    o[0] = (unsigned char)(0xF0 | (cp >> 18));
+    o[1] = (unsigned char)(0x80 | ((cp >> 12) & 0x3F));
+    o[2] = (unsigned char)(0x80 | ((cp >> 6) & 0x3F));
+    o[3] = (unsigned char)(0x80 | (cp & 0x3F));
+  }
+}
+
+/* See vqi_rezizuz.h. */
+uint32_t vqi_phx_encode(const uint32_t* letters, uint32_t count, char* buffer, uint32_t size) {
+  if (size == 0) return 0;
+  uint32_t used = 0;
+  for (uint32_t i = 0; i < count; i++) {
+    uint32_t n = phx_utf8_size(letters[i]);
+    if (n == 0) continue;
+    if (used + n > size - 1) break;
+    phx_utf8_put(letters[i], buffer + used);
+    used += n;
+  }
+  buffer[used] = 0;
+  return used;
+}
+
+static int ref_push(vq_phx_ref_stack* s, const vq_phx_raw_rule* v) {
+  if (s->count == s->capacity) {
+    if (s->capacity >= VQ_PHX_STACK_LIMIT) return VQ_E_GENERIC;
+    uint32_t capacity = phx_stack_grown(s->capacity);
+    const vq_phx_raw_rule** grown =
+        (const vq_phx_raw_rule**)realloc((void*)s->items, (size_t)capacity * sizeof *grown);
+    if (!grown) return VQ_E_GENERIC;
+    s->items = grown;
+    s->capacity = capacity;
+  }
+  s->items[s->count++] = v;
+  return 0;
+}
+
+/* Pins check: the new pin goes first in the active list. 0 or -1. */
+static int pin_new(vq_phx_pin_list* list, const vq_phx_check* check) {
+  if (!list->free) {
+    vq_phx_pin_block* block = (vq_phx_pin_block*)calloc(1, sizeof *block);
+    if (!block) return VQ_E_GENERIC;
+    block->next = list->blocks;
+    list->blocks = block;
+    for (int i = 0; i < VQ_PHX_PIN_BLOCK; i++) {
+      block->pins[i].next = list->free;
+      list->free = &block->pins[i];
+    }
+  }
+  vq_phx_pin* p = list->free;
+  list->free = p->next;
+  p->check = check;
+  p->prev = NULL;
+  p->next = list->active;
+  if (list->active) list->active->prev = p;
+  list->active = p;
+  return 0;
+}
+
+/* Drops an active pin back to the free list. */
+static void pin_drop(vq_phx_pin_list* list, vq_phx_pin* p) {
+  if (p->prev)
+    p->prev->next = p->next;
+  else
+    list->active = p->next;
+  if (p->next) p->next->prev = p->prev;
+  p->prev = NULL;
+  p->next = list->free;
+  list->free = p;
+}
+
+/* Drops every active pin. */
+static void pins_drop_all(vq_phx_pin_list* list) {
+  while (list->active) pin_drop(list, list->active);
+}
+
+/* Empties every stack and drops every pin; capacity is kept. */
+static void context_reset(vq_rezizuz_context* ctx) {
+  ctx->input.count = ctx->pending.count = ctx->output.count = 0;
+  ctx->grabs.count = ctx->grab_ends.count = 0;
+  pins_drop_all(&ctx->pins);
+}
 
 /* ---- the scan area ------------------------------------------------------------ */
 
@@ -170,6 +328,323 @@ static int flat_area_reserve(vq_phx_flat_area* a, uint64_t need) {
   if (records) a->records = records;
   if (!pos || !records) return VQ_E_GENERIC;
   a->capacity = (uint32_t)capacity;
+  return 0;
+}
+
+/* ---- the rewrite loop -------------------------------------------------------------- */
+
+/* Traces a list of letters as "[%c]" each after a title. */
+static void trace_letters(vq_session* h, const char* fn, const char* title, const uint32_t* items,
+                          uint32_t from, uint32_t to) {
+  char line[1024];
+  uint32_t used = (uint32_t)vqi_strlcpy(line, title, sizeof line);
+  for (uint32_t i = from; i < to && used + 4 < sizeof line; i++) {
+    line[used++] = '[';
+    line[used++] = (char)phx_printable(items[i]);
+    line[used++] = ']';
+    line[used] = 0;
+  }
+  vqi_trace(h, 0, VQ_MODULE, fn, "%s", line);
+}
+
+/* Grabs from which the choice reads its prefixes' strongest grabs from a
+** table made once, instead of looking through each prefix again. */
+#define PHX_CHOICE_TABLED 64u
+
+/* The strongest grab among grabs 0 to n - 1, moved before any grab that
+** ends before it begins (see the comment in the loop). strongest, when
+** given, has room for n entries and gets, per prefix, its strongest grab.
+** */
+static uint32_t find_priority_grab(vq_session* h, const vq_phx_raw_rule* const* rules,
+                                   const uint32_t* ends, uint32_t n, uint32_t* strongest) {
+  static const char fn[] = "find_priority_grab";
+  if (VQI_TRACING(h)) {
+    vqi_trace(h, 0, VQ_MODULE, fn, "Grab bag looks like this (# Search Ends Len):");
+    for (uint32_t i = 0; i < n; i++) {
+      phx_text t;
+      vqi_trace(h, 0, VQ_MODULE, fn, "%d: %s %d %d\n", (int)i, phx_text_of(&t, rules[i]->search),
+                (int)ends[i], (int)rules[i]->check_count);
+    }
+  }
+  /* The procedure over grabs 0..n-1 chooses the strongest grab b; when a
+  ** grab ends before b starts, the choice is made again over the grabs up to
+  ** the last such one, whose own strongest grab has no earlier grab ending
+  ** before it once chosen. So it is a loop over shrinking prefixes. */
+  /* A later grab replaces the choice when it is stronger, or of the same
+  ** order and a twin (a twin beats its own rule). */
+  auto replaces = [&](uint32_t i, uint32_t b) {
+    return rules[i]->order < rules[b]->order ||
+           (rules[i]->order == rules[b]->order && rules[i]->derived);
+  };
+  if (strongest) {
+    strongest[0] = 0;
+    for (uint32_t i = 1; i < n; i++) strongest[i] = replaces(i, strongest[i - 1]) ? i : strongest[i - 1];
+  }
+  for (;;) {
+    uint32_t b = 0;
+    if (strongest) {
+      b = strongest[n - 1];
+    } else {
+      for (uint32_t i = 1; i < n; i++)
+        if (replaces(i, b)) b = i;
+    }
+    if (VQI_TRACING(h))
+      vqi_trace(h, 0, VQ_MODULE, fn, "(0 based) grab with highest priority is %d", (int)b);
+    if (b == 0) return 0;
+    if (VQI_TRACING(h))
+      vqi_trace(h, 0, VQ_MODULE, fn, "hipri pos=%d. Check for overlap situation", (int)b);
+    int64_t limit = (int64_t)ends[b] - rules[b]->check_count;
+    int64_t j;
+    if (strongest) {
+      /* Ends never fall: the grabs that end by limit come first. */
+      j = limit < 0 ? -1
+                    : (int64_t)(std::upper_bound(ends, ends + b, (uint32_t)limit) - ends) - 1;
+    } else {
+      j = (int64_t)b - 1;
+      while (j >= 0 && (int64_t)ends[j] > limit) j--;
+    }
+    if (j < 0) {
+      if (VQI_TRACING(h))
+        vqi_trace(h, 0, VQ_MODULE, fn, "No non-overlaps found. Continuing with current hipri");
+      return b;
+    }
+    if (VQI_TRACING(h)) {
+      phx_text t;
+      vqi_trace(h, 0, VQ_MODULE, fn, "Non-overlapping grab found before hi-pri: '%s'",
+                phx_text_of(&t, rules[j]->search));
+    }
+    if (j == 0) return 0;
+    if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, fn, "   determine hi-pri again.\n");
+    n = (uint32_t)j + 1;
+  }
+}
+
+/* The letter an emit element stands for: a copy at position i is the
+** pending letter start + i; 0 when that position is past the pending
+** letters (nothing is written then). */
+static inline int emit_letter(const vq_rezizuz_context* ctx, const vq_phx_raw_rule* r, int32_t i,
+                              uint32_t start, uint32_t* letter) {
+  uint32_t e = r->emit[i];
+  if (e != VQ_PHX_COPY) {
+    *letter = e;
+    return 1;
+  }
+  uint64_t at = (uint64_t)start + (uint64_t)i;
+  if (at >= ctx->pending.count) return 0;
+  *letter = ctx->pending.items[at];
+  return 1;
+}
+
+/* Pushes the pending letters from the last down to index from back onto
+** the input, so that they are read again in their order. 0 or -1. */
+static int push_back_pending(vq_rezizuz_context* ctx, uint64_t from) {
+  for (uint64_t i = ctx->pending.count; i > from; i--)
+    if (phx_push(&ctx->input, ctx->pending.items[i - 1]) < 0) return VQ_E_GENERIC;
+  return 0;
+}
+
+static const char PHX_RUN_FN[] = "phx_internal_execute";
+
+/* Records a grab of rule ending at pending index top. 0 or -1. */
+static inline int grab_add(vq_rezizuz_context* ctx, const vq_phx_raw_rule* rule, uint32_t top) {
+  if (ref_push(&ctx->grabs, rule) < 0 || phx_push(&ctx->grab_ends, top) < 0) return VQ_E_GENERIC;
+  return 0;
+}
+
+/* One step through the tree: every pin active now (the root first, then
+** the older pins newest first) is moved by letter; new pins go before the
+** root and are not visited in this step. 0 or -1. */
+static int step_walk(phx_run* run, uint32_t letter, uint32_t top) {
+  vq_session* h = run->h;
+  vq_rezizuz_context* ctx = run->ctx;
+  const int tracing = run->tracing;
+  vq_phx_pin_list* pins = &ctx->pins;
+  const char* fn = PHX_RUN_FN;
+  if (pin_new(pins, run->lib->fsm_root) < 0) return VQ_E_GENERIC;
+  for (vq_phx_pin* p = pins->active; p;) {
+    vq_phx_pin* next = p->next;
+    const vq_phx_check* node = p->check;
+    /* A child the letter passes: grab its rule, pin it when it goes on. */
+    auto positive = [&](const vq_phx_check* child) -> int {
+      if (tracing) vqi_trace(h, 0, VQ_MODULE, fn, "  Positive. Pin '%c'", phx_printable(letter));
+      if (child->rule) {
+        if (tracing) {
+          phx_text a, b;
+          vqi_trace(h, 0, VQ_MODULE, fn, "Grabbing '%s' (int pos %d)--> '%s'",
+                    phx_text_of(&a, child->rule->search), (int)top,
+                    phx_text_of(&b, child->rule->replace));
+        }
+        if (grab_add(ctx, child->rule, top) < 0) return VQ_E_GENERIC;
+      }
+      if (child->child_count && pin_new(pins, child) < 0) return VQ_E_GENERIC;
+      return 0;
+    };
+    if (node->char_index && !tracing && letter != VQ_PHX_ANY_LETTER) {
+      /* The same children in the same order: the CHAR child of the
+      ** letter merged into the other children by position. */
+      uint32_t at = phx_index_find(node, letter);
+      for (uint32_t k = 0; k <= node->other_count; k++) {
+        uint32_t other = k < node->other_count ? node->other_index[k] : UINT32_MAX;
+        if (at < other) {
+          if (positive(&node->children[at]) < 0) return VQ_E_GENERIC;
+          at = UINT32_MAX;
+        }
+        if (other != UINT32_MAX && phx_check_passes(letter, &node->children[other]) &&
+            positive(&node->children[other]) < 0)
+          return VQ_E_GENERIC;
+      }
+    } else {
+      for (uint32_t k = 0; k < node->child_count; k++) {
+        const vq_phx_check* child = &node->children[k];
+        if (!(tracing ? vqi_phx_do_check(h, letter, child) : phx_check_passes(letter, child)))
+          continue;
+        if (positive(child) < 0) return VQ_E_GENERIC;
+      }
+    }
+    pin_drop(pins, p);
+    p = next;
+  }
+  return 0;
+}
+
+/* The same step through the library's step table. 0 or -1. */
+static inline int step_table(phx_run* run, uint32_t letter, uint32_t top) {
+  const vq_phx_table* t = run->table;
+  const phx_step* step = &run->steps[(size_t)run->state * t->symbols + phx_table_symbol(t, letter)];
+  run->state = step->next;
+  const vq_phx_raw_rule* const* grabs = run->grabs + step->grab_at;
+  for (uint32_t i = 0; i < step->grab_count; i++)
+    if (grab_add(run->ctx, grabs[i], top) < 0) return VQ_E_GENERIC;
+  return 0;
+}
+
+/* Writes every pending letter unchanged: no rule matched them. 0 or -1. */
+static int emit_pending(phx_run* run) {
+  vq_rezizuz_context* ctx = run->ctx;
+  if (run->tracing)
+    trace_letters(run->h, PHX_RUN_FN, "No grabs...Emit int-stack: ", ctx->pending.items, 0,
+                  ctx->pending.count);
+  for (uint32_t i = 0; i < ctx->pending.count; i++)
+    if (phx_push(&ctx->output, ctx->pending.items[i]) < 0) return VQ_E_GENERIC;
+  ctx->pending.count = 0;
+  return 0;
+}
+
+/* The replacement of a rule read again: the pending letters after its split
+** go back onto the input, then its emit list. 0 or -1. */
+static int apply_rewind(phx_run* run, const vq_phx_raw_rule* r, uint32_t start, uint64_t rest) {
+  vq_rezizuz_context* ctx = run->ctx;
+  if (run->tracing)
+    trace_letters(run->h, PHX_RUN_FN, "Push-back post: ", ctx->pending.items,
+                  (uint32_t)std::min<uint64_t>(rest, ctx->pending.count), ctx->pending.count);
+  if (push_back_pending(ctx, rest) < 0) return VQ_E_GENERIC;
+  if (run->tracing && r->emit_count)
+    trace_letters(run->h, PHX_RUN_FN, "Push-back repl: ", r->emit, 0, (uint32_t)r->emit_count);
+  for (int32_t i = r->emit_count; i > 0; i--) {
+    uint32_t l;
+    if (emit_letter(ctx, r, i - 1, start, &l) && phx_push(&ctx->input, l) < 0) return VQ_E_GENERIC;
+  }
+  return 0;
+}
+
+/* The replacement of a rule written: its emit list (or, for an ignoring
+** rule, the matched letters unchanged), the letters after its split back
+** onto the input. 0 or -1. */
+static int apply_emit(phx_run* run, const vq_phx_raw_rule* r, uint32_t start, uint64_t rest) {
+  vq_rezizuz_context* ctx = run->ctx;
+  const int tracing = run->tracing;
+  if (!(r->flags & VQ_PHX_FLAG_IGNORE)) {
+    if (tracing && r->emit_count)
+      trace_letters(run->h, PHX_RUN_FN, "Emit repl: ", r->emit, 0, (uint32_t)r->emit_count);
+    for (int32_t i = 0; i < r->emit_count; i++) {
+      uint32_t l;
+      if (emit_letter(ctx, r, i, start, &l) && phx_push(&ctx->output, l) < 0) return VQ_E_GENERIC;
+    }
+  }
+  if (tracing)
+    trace_letters(run->h, PHX_RUN_FN, "Push-back post: ", ctx->pending.items,
+                  (uint32_t)std::min<uint64_t>(rest, ctx->pending.count), ctx->pending.count);
+  if (push_back_pending(ctx, rest) < 0) return VQ_E_GENERIC;
+  if (r->flags & VQ_PHX_FLAG_IGNORE) {
+    uint64_t last = std::min<uint64_t>((uint64_t)ctx->pending.count, rest);
+    if (tracing)
+      vqi_trace(run->h, 0, VQ_MODULE, PHX_RUN_FN, "IGNORE flag set, emit pos %d - %d: ",
+                (int)start, (int)last - 1);
+    for (uint64_t i = start; i < last; i++)
+      if (phx_push(&ctx->output, ctx->pending.items[i]) < 0) return VQ_E_GENERIC;
+  }
+  return 0;
+}
+
+/* After a rule that re-marks the beginning of a word: BOW goes onto the
+** input. 0 or -1. */
+static int apply_reset_bow(phx_run* run, const vq_phx_raw_rule* r, uint32_t start) {
+  vq_rezizuz_context* ctx = run->ctx;
+  /* A rule that consumed nothing but a beginning-of-word marker would put
+  ** the same marker back before the same letters for ever: each such
+  ** application costs a rewind, and none is left, it puts none. */
+  int only_bow =
+      r->split == 1 && start < ctx->pending.count && ctx->pending.items[start] == VQ_PHX_BOW;
+  if (only_bow) {
+    if (run->budget <= 0) return 0;
+    run->budget--;
+  }
+  if (run->tracing) vqi_trace(run->h, 0, VQ_MODULE, PHX_RUN_FN, "Pushing BOW onto input stack");
+  return phx_push(&ctx->input, VQ_PHX_BOW) < 0 ? VQ_E_GENERIC : 0;
+}
+
+/* Applies the grab the priorities choose to the pending letters: the
+** letters before its match are written, the rule (or its twin when the
+** twin matched too) rewinds or writes, and the grabs start afresh. 0 or
+** -1. */
+static int apply_grab(phx_run* run) {
+  vq_session* h = run->h;
+  vq_rezizuz_context* ctx = run->ctx;
+  const int tracing = run->tracing;
+  if (tracing)
+    trace_letters(h, PHX_RUN_FN, "Grabs exist...int-stack: ", ctx->pending.items, 0,
+                  ctx->pending.count);
+  uint32_t* strongest = NULL;
+  if (ctx->grabs.count > PHX_CHOICE_TABLED) {
+    if (phx_stack_room(&ctx->choice, ctx->grabs.count) < 0) return VQ_E_GENERIC;
+    strongest = ctx->choice.items;
+  }
+  uint32_t w = ctx->grabs.count == 1
+                   ? 0
+                   : find_priority_grab(h, ctx->grabs.items, ctx->grab_ends.items,
+                                        ctx->grabs.count, strongest);
+  const vq_phx_raw_rule* r = ctx->grabs.items[w];
+  uint32_t end = ctx->grab_ends.items[w];
+  if (tracing) {
+    phx_text t;
+    vqi_trace(h, 0, VQ_MODULE, PHX_RUN_FN, "Preferred repl: '%s' ending at stack pos %d",
+              phx_text_of(&t, r->replace), (int)end);
+  }
+  int64_t first = (int64_t)end - r->check_count + 1;
+  assert(first >= 0);
+  uint32_t start = first > 0 ? (uint32_t)first : 0;
+  if (tracing) trace_letters(h, PHX_RUN_FN, "Emit pre: ", ctx->pending.items, 0, start);
+  for (uint32_t i = 0; i < start; i++)
+    if (phx_push(&ctx->output, ctx->pending.items[i]) < 0) return VQ_E_GENERIC;
+  if (r->twin)
+    for (uint32_t g = 0; g < ctx->grabs.count; g++)
+      if (ctx->grabs.items[g] == r->twin) {
+        r = r->twin;
+        break;
+      }
+  uint64_t rest = (uint64_t)start + (uint64_t)r->split;
+  int rc;
+  if ((r->flags & VQ_PHX_FLAG_REWIND) && run->budget > 0) {
+    run->budget--;
+    rc = apply_rewind(run, r, start, rest);
+  } else {
+    rc = apply_emit(run, r, start, rest);
+  }
+  if (rc == 0 && (r->flags & VQ_PHX_FLAG_RESET_BOW)) rc = apply_reset_bow(run, r, start);
+  if (rc < 0) return rc;
+  ctx->pending.count = 0;
+  ctx->grabs.count = 0;
+  ctx->grab_ends.count = 0;
   return 0;
 }
 
@@ -607,27 +1082,167 @@ static int flat_run(phx_run* run) {
   return 0;
 }
 
-/* See vqi_rezizuz_table.h. */
-int vqi_phx_flat_run(phx_run* run) {
-  int rc = run->table->flat_rows ? flat_run<true>(run) : flat_run<false>(run);
-  vq_rezizuz_context* ctx = run->ctx;
-  if (ctx->flat && ctx->flat->capacity > PHX_SCAN_KEEP) {
-    vqi_phx_flat_area_free(ctx->flat);
-    ctx->flat = NULL;
+/* The rewrite loop over the filled input stack into the output stack: each
+** letter read moves the pins (through the step table when the library has
+** one and no trace is written); once no pin stands, the pending letters are
+** written, or the chosen grab is applied. 0; 114 (recorded) when the input
+** ran out with the budget at 0; -603 when the work area was not empty; -1
+** when a push cannot grow. */
+static int phx_internal_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz_context* ctx,
+                                bool ascii) {
+  if (ctx->grabs.count || ctx->grab_ends.count || ctx->output.count || ctx->pending.count ||
+      ctx->pins.active)
+    return VQ_E_STATE;
+  phx_run run = {h, lib, ctx, VQI_TRACING(h),
+                 2 * (int64_t)lib->rule_count * (int64_t)ctx->input.count, 0,
+                 NULL, NULL, NULL, ascii};
+  if (run.tracing) vqi_trace(h, 0, VQ_MODULE, PHX_RUN_FN, "Maximum rewinds: %d", (int)run.budget);
+  const uint32_t runs = lib->table && !run.tracing ? vqi_phx_table_runs(lib->table) : 0;
+  const int tabled = (runs & VQ_PHX_RUN_STEPS) != 0;
+  if (runs) {
+    run.table = lib->table;
+    run.steps = lib->table->steps.data();
+    run.grabs = lib->table->grabs.data();
   }
-  return rc;
+  if (runs & VQ_PHX_RUN_ONCE) {
+    int rc = lib->table->flat_rows ? flat_run<true>(&run) : flat_run<false>(&run);
+    if (ctx->flat && ctx->flat->capacity > PHX_SCAN_KEEP) {
+      vqi_phx_flat_area_free(ctx->flat);
+      ctx->flat = NULL;
+    }
+    if (rc < 0) return VQ_E_GENERIC;
+  } else if (runs & VQ_PHX_RUN_SCAN) {
+    int rc = scan_run(&run);
+    /* Arrays grown by a text that rewound far past its length go, so that
+    ** one such run does not hold their memory for the life of the handle. */
+    if (ctx->scan &&
+        (ctx->scan->capacity > PHX_SCAN_KEEP || ctx->scan->grab_capacity > 4 * PHX_SCAN_KEEP)) {
+      vqi_phx_scan_area_free(ctx->scan);
+      ctx->scan = NULL;
+    }
+    if (rc < 0) return VQ_E_GENERIC;
+  }
+  while (ctx->input.count) {
+    uint32_t letter = ctx->input.items[--ctx->input.count];
+    if (run.tracing)
+      vqi_trace(h, 0, VQ_MODULE, PHX_RUN_FN, "--Incoming letter-->'%c'", phx_printable(letter));
+    if (phx_push(&ctx->pending, letter) < 0) return VQ_E_GENERIC;
+    uint32_t top = ctx->pending.count - 1;
+    if ((tabled ? step_table(&run, letter, top) : step_walk(&run, letter, top)) < 0)
+      return VQ_E_GENERIC;
+    if (ctx->input.count == 0) {
+      if (run.tracing) {
+        vqi_trace(h, 0, VQ_MODULE, PHX_RUN_FN, "End of input string");
+        if (ctx->pins.active) vqi_trace(h, 0, VQ_MODULE, PHX_RUN_FN, "    Release dangling pin");
+      }
+      pins_drop_all(&ctx->pins);
+      run.state = 0;
+    }
+    if (tabled ? run.state != 0 : ctx->pins.active != NULL) {
+      if (run.tracing)
+        trace_letters(h, PHX_RUN_FN, "Int-stack: ", ctx->pending.items, 0, ctx->pending.count);
+      continue;
+    }
+    if ((ctx->grabs.count == 0 ? emit_pending(&run) : apply_grab(&run)) < 0) return VQ_E_GENERIC;
+  }
+  if (run.budget > 0) return 0;
+  return VQI_ERROR(h, VQ_W_REZIZUZ_REWINDS, VQ_MSG_REZIZUZ_REWINDS, phx_lib_name(lib));
 }
 
-/* See vqi_rezizuz_table.h. */
-int vqi_phx_scan_run(phx_run* run) {
-  int rc = scan_run(run);
-  /* Arrays grown by a text that rewound far past its length go, so that
-  ** one such run does not hold their memory for the life of the handle. */
-  vq_rezizuz_context* ctx = run->ctx;
-  if (ctx->scan &&
-      (ctx->scan->capacity > PHX_SCAN_KEEP || ctx->scan->grab_capacity > 4 * PHX_SCAN_KEEP)) {
-    vqi_phx_scan_area_free(ctx->scan);
-    ctx->scan = NULL;
+/* Lays out the n letters of a text on an input stack (items, room for 3n),
+** to be read from its top: the words from the last letter back, each word
+** as EOW, letters, BOW. Letters are uint32_t letters or, for an ASCII text,
+** its bytes. Returns the elements laid out. */
+template <typename Letter>
+static inline uint32_t layout_text(const Letter* letters, uint32_t n, uint32_t* items) {
+  uint32_t count = 0;
+  for (uint32_t i = n; i > 0; i--) {
+    uint32_t c = letters[i - 1];
+    if (c == ' ') {
+      items[count++] = c;
+      continue;
+    }
+    if (i == n || letters[i] == ' ') items[count++] = VQ_PHX_EOW;
+    items[count++] = c;
+    if (i == 1 || letters[i - 2] == ' ') items[count++] = VQ_PHX_BOW;
   }
+  return count;
+}
+
+/* The letters of an input whose letters kept (VQ_PHX_MAX_LETTERS) are all
+** ASCII, which are its bytes as vqi_phx_decode would decode them, and in
+** *spaced whether a space is among them; UINT32_MAX for any other input. */
+static inline uint32_t ascii_letters(const char* input, bool* spaced) {
+  const unsigned char* s = (const unsigned char*)input;
+  const uint32_t n = (uint32_t)strnlen(input, VQ_PHX_MAX_LETTERS);
+  /* A count known before the loop lets the compiler test many bytes at a
+  ** time. */
+  unsigned char high = 0, space = 0;
+  for (uint32_t i = 0; i < n; i++) {
+    high |= s[i];
+    space |= s[i] == ' ';
+  }
+  *spaced = space != 0;
+  return high & 0x80 ? UINT32_MAX : n;
+}
+
+/* See vqi_rezizuz.h. */
+int vqi_phx_execute(vq_session* h, const vq_rezizuz* lib, vq_rezizuz_context* ctx,
+                    const char* input, char* output, uint32_t room) {
+  output[0] = 0;
+  if (!input || !input[0]) return 0;
+  if (!lib || lib->state != VQ_REZIZUZ_COMPILED || !lib->fsm_root) return VQ_E_GENERIC;
+  assert(ctx != NULL);
+  ctx->input.count = ctx->pending.count = ctx->output.count = 0;
+  uint32_t letters[VQ_PHX_MAX_LETTERS + 1];
+  /* An ASCII text is laid out from its bytes, without decoding. */
+  bool spaced = true;
+  uint32_t n = ascii_letters(input, &spaced);
+  const bool ascii = n != UINT32_MAX;
+  if (!ascii) n = vqi_phx_decode(input, VQ_REZIZUZ_TEXT_MAX, letters, VQ_PHX_MAX_LETTERS);
+  /* At most three elements a letter. */
+  int rc = phx_stack_room(&ctx->input, 3 * n);
+  if (rc == 0) {
+    uint32_t count;
+    if (ascii && !spaced) {
+      /* One word: its markers around its letters, the last letter first. */
+      uint32_t* items = ctx->input.items;
+      const unsigned char* bytes = (const unsigned char*)input;
+      items[0] = VQ_PHX_EOW;
+      for (uint32_t i = 0; i < n; i++) items[n - i] = bytes[i];
+      items[n + 1] = VQ_PHX_BOW;
+      count = n + 2;
+    } else {
+      count = ascii ? layout_text((const unsigned char*)input, n, ctx->input.items)
+                    : layout_text(letters, n, ctx->input.items);
+    }
+    ctx->input.count = count;
+    rc = phx_internal_execute(h, lib, ctx, ascii);
+  }
+  if (rc < 0) {
+    /* Leave the work area empty so that the next run starts clean. */
+    if (rc != VQ_E_STATE) context_reset(ctx);
+    return rc;
+  }
+  uint32_t used = 0;
+  int cut = 0;
+  for (uint32_t i = 0; i < ctx->output.count; i++) {
+    uint32_t cp = ctx->output.items[i];
+    if (cp < 0x80 && used < room) {
+      output[used++] = (char)cp;
+      continue;
+    }
+    uint32_t size = phx_utf8_size(cp);
+    if (size == 0) continue;
+    if (size > room - used) {
+      cut = 1;
+      break;
+    }
+    phx_utf8_put(cp, output + used);
+    used += size;
+  }
+  output[used] = 0;
+  ctx->output.count = 0;
+  if (cut) return VQI_ERROR(h, VQ_W_REZIZUZ_CUT, VQ_MSG_REZIZUZ_CUT, phx_lib_name(lib));
   return rc;
 }

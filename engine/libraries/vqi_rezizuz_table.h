@@ -1,7 +1,9 @@
 /*
-** Inside the RezizuZ rule engine: the step table of a compiled library and
-** the two runs over it, shared by the rewrite loop (tmrezeng.cc), the
-** table's making (tmreztab.cc) and the runs (tmrezrun.cc).
+** Inside the RezizuZ rule engine: what its three files share. tmrezeng.cc
+** compiles a library's rules into the check tree, tmreztab.cc makes the
+** step table of the tree, and tmrezrun.cc rewrites a text: the rewrite loop
+** (by the walk of the tree, or a letter at a time along the table's steps)
+** and the scan and flat runs over the table.
 **
 ** Why. The plain rewrite loop walks the check tree for every letter it
 ** reads, moving every pin that stands, and reads a letter again each time
@@ -31,6 +33,49 @@
 
 #include "vqi_rc.h"
 #include "vqi_rezizuz.h"
+
+/* ---- texts for traces and messages ------------------------------------------- */
+
+/* Letters of a rule text as a printable UTF-8 text for traces and
+** messages (markers left out), at most 1024 bytes. */
+typedef struct phx_text {
+  char text[VQ_REZIZUZ_TEXT_BUFFER];
+} phx_text;
+
+static inline const char* phx_text_of(phx_text* t, const uint32_t* letters) {
+  uint32_t n = 0;
+  while (letters && letters[n]) n++;
+  vqi_phx_encode(letters, n, t->text, sizeof t->text);
+  return t->text;
+}
+
+/* The library's name for messages. */
+static inline const char* phx_lib_name(const vq_rezizuz* lib) {
+  return lib && lib->stub ? lib->stub->name : "";
+}
+
+/* A letter as a printable byte for traces. */
+static inline int phx_printable(uint32_t letter) {
+  return letter >= 0x20 && letter < 0x7F ? (int)letter : '?';
+}
+
+/* ---- the check tree ------------------------------------------------------------ */
+
+/* The position of the CHAR child of letter in an indexed node, or
+** UINT32_MAX. */
+static inline uint32_t phx_index_find(const vq_phx_check* node, uint32_t letter) {
+  uint32_t lo = 0, hi = node->char_count;
+  while (lo < hi) {
+    uint32_t mid = (lo + hi) / 2;
+    uint32_t l = node->char_index[2 * mid];
+    if (l == letter) return node->char_index[2 * mid + 1];
+    if (l < letter)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return UINT32_MAX;
+}
 
 /* ---- checks ------------------------------------------------------------------- */
 
@@ -232,12 +277,8 @@ static inline int phx_reset_bow_due(phx_run* run, const phx_scan_rule* rule, uin
   return 1;
 }
 
-/* The scan run over the whole input: 0 or -1 (tmrezrun.cc). The scan area
-** of a text that grew it past PHX_SCAN_KEEP is freed after the run. */
-int vqi_phx_scan_run(phx_run* run);
-/* The flat run over the whole input: 0 or -1 (tmrezrun.cc). The flat area
-** of a text that grew it past PHX_SCAN_KEEP is freed after the run. */
-int vqi_phx_flat_run(phx_run* run);
+/* Free the areas of the scan and the flat run (tmrezrun.cc); none is
+** accepted. */
 void vqi_phx_scan_area_free(vq_phx_scan_area* a);
 void vqi_phx_flat_area_free(vq_phx_flat_area* a);
 
