@@ -4399,8 +4399,7 @@ VQ_API int vq_match_defn_token_speller_phonetic_model_scheme_set(vq_session* han
 ** a code. */
 VQ_API int vq_match_defn_token_speller_preset_params_create(vq_session* handle, uint32_t phase_count, vq_speller_preset_params** p);
 /* vq_match_defn_token_speller_preset_params_free: Frees the match definition token speller
-** preset params. Edit handles only (-501), shared lock. Null p: -802. Returns 0 and fills p, or
-** a code. */
+** preset params. Edit handles only (-501), shared lock. Null p: -802. Returns 0 or a code. */
 VQ_API int vq_match_defn_token_speller_preset_params_free(vq_session* handle, vq_speller_preset_params* p);
 /* vq_match_defn_token_speller_preset_params_get: Reads the match definition token speller preset
 ** params. Any handle, shared lock. Null params: -802. Returns 0 and fills params, or a code. */

@@ -264,7 +264,9 @@ def contract(row):
     nulls = [p[2] for p in params if p[0] == "N"]
     if nulls:
         parts.append("Null %s: -802." % ", ".join(nulls))
-    outs = [p[2] for p in params if is_out(p[1])]
+    # A record handed to a call that frees it is not filled.
+    freeing = name.endswith(("_free", "_destroy"))
+    outs = [p[2] for p in params if is_out(p[1]) and not (freeing and is_record(p[1]))]
     if own:
         if outs:
             parts.append("Fills %s." % ", ".join(outs))
@@ -273,6 +275,10 @@ def contract(row):
     else:
         parts.append("Returns 0 or a code.")
     return " ".join(parts)
+
+
+def is_record(ptype):
+    return ptype.endswith("*") and ptype[:-1] in OUT_RECORDS
 
 
 def is_out(ptype):
