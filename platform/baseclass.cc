@@ -18,274 +18,35 @@
 #include <time.h>
 
 #include <atomic>
+#include <charconv>
 #include <mutex>
 
+#include "cfgfile.h"
 #include "cnumber.h"
 #include "logcore.h"
+#include "msgcat.h"
 #include "syschar.h"
 
 /* ======================================================================
 ** VqbString
 */
 
-VqbString& VqbString::assign(const char* text) {
-  if (text == nullptr) return setNull(), *this;
-  text_.assign(text);
-  null_ = false;
-  return *this;
-}
-
-VqbString& VqbString::assign(const char* text, size_t length) {
-  if (text == nullptr) return setNull(), *this;
-  text_.assign(text, length);
-  null_ = false;
-  return *this;
-}
-
-VqbString& VqbString::assignInt(int64_t value) {
-  text_ = std::to_string(value);
-  null_ = false;
-  return *this;
-}
-
-VqbString& VqbString::format(const char* format, ...) {
-  null_ = false;
-  text_.clear();
-  if (format == nullptr) return *this;
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int n = vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  if (n > 0) {
-    text_.resize((size_t)n + 1);
-    vsnprintf(&text_[0], (size_t)n + 1, format, again);
-    text_.resize((size_t)n);
-  }
-  va_end(again);
-  return *this;
-}
-
-VqbString& VqbString::append(const char* text) {
-  if (text == nullptr) return *this;
-  text_.append(text);
-  null_ = false;
-  return *this;
-}
-
-int VqbString::compare(const VqbString& other, bool exact) const {
-  if (null_ || other.null_) return null_ && other.null_ ? 0 : (null_ ? -1 : 1);
-  if (exact) {
-    /* Byte order over the whole length: texts may hold NUL bytes. */
-    int c = text_.compare(other.text_);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-  }
-  return np_uchar_icomp(text_.c_str(), other.text_.c_str());
-}
+int vqbStringFoldCompare(const char* a, const char* b) { return np_uchar_icomp(a, b); }
 
 namespace {
+/* Unicode folding for every text compared in a program or library that
+** holds this file. */
+[[maybe_unused]] const bool k_fold_installed = (VqbString::foldCompare = vqbStringFoldCompare, true);
+}  // namespace
+
+
+/* VqbDatavar, VqbReal and VqbDate are defined inline in baseclass.h. */
+
+namespace {
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-}  // namespace
-
-VqbString& VqbString::trim() {
-  size_t b = 0, e = text_.size();
-  while (b < e && is_blank(text_[b])) b++;
-  while (e > b && is_blank(text_[e - 1])) e--;
-  text_ = text_.substr(b, e - b);
-  return *this;
-}
-
-int VqbString::asInt() const {
-  const char* p = text_.c_str();
-  while (is_blank(*p)) p++;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  int64_t v = 0;
-  for (; *p >= '0' && *p <= '9'; p++) {
-    v = v * 10 + (*p - '0');
-    if (v > (int64_t)INT_MAX + 1) v = (int64_t)INT_MAX + 1;
-  }
-  if (negative) v = -v;
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return (int)v;
-}
-
-/* ======================================================================
-** VqbDatavar
-*/
-
-VqbDatavar VqbDatavar::owning(const char* text) {
-  VqbDatavar v;
-  v.assign(text);
-  return v;
-}
-
-VqbDatavar::VqbDatavar(const VqbDatavar& other) : text_(other.text_), owned_(), owning_(other.owning_) {
-  if (owning_ && other.text_ != nullptr) {
-    owned_ = other.owned_;
-    text_ = owned_.c_str();
-  }
-}
-
-VqbDatavar& VqbDatavar::operator=(const VqbDatavar& other) {
-  if (this == &other) return *this;
-  owning_ = other.owning_;
-  if (owning_ && other.text_ != nullptr) {
-    owned_ = other.owned_;
-    text_ = owned_.c_str();
-  } else {
-    owned_.clear();
-    text_ = other.text_;
-  }
-  return *this;
-}
-
-void VqbDatavar::assign(const char* text) {
-  owning_ = true;
-  if (text == nullptr) {
-    owned_.clear();
-    text_ = nullptr;
-    return;
-  }
-  owned_.assign(text);
-  text_ = owned_.c_str();
-}
-
-bool VqbDatavar::asBool(bool* out) const {
-  if (text_ == nullptr) return false;
-  static const char* const k_true[] = {"true", "yes", "1"};
-  static const char* const k_false[] = {"false", "no", "0", ""};
-  for (const char* t : k_true)
-    if (strcasecmp(text_, t) == 0) return *out = true, true;
-  for (const char* f : k_false)
-    if (strcasecmp(text_, f) == 0) return *out = false, true;
-  return false;
-}
-
-bool VqbDatavar::asInt64(int64_t* out) const {
-  if (text_ == nullptr) return false;
-  const char* p = text_;
-  if (*p == '+' || *p == '-') p++;
-  if (*p == '\0') return false;
-  for (const char* d = p; *d; d++)
-    if (*d < '0' || *d > '9') return false;
-  errno = 0;
-  char* end = nullptr;
-  long long v = strtoll(text_, &end, 10);
-  if (errno == ERANGE || end == nullptr || *end != '\0') return false;
-  *out = static_cast<int64_t>(v);
-  return true;
-}
-
-bool VqbDatavar::asReal(double* out) const {
-  if (text_ == nullptr || *text_ == '\0') return false;
-  bool digit = false;
-  for (const char* d = text_; *d; d++) {
-    if (*d >= '0' && *d <= '9') digit = true;
-    else if (!strchr("+-.eE", *d)) return false;
-  }
-  locale_t c = np_c_locale();
-  if (!digit || c == (locale_t)0) return false;
-  errno = 0;
-  char* end = nullptr;
-  double v = strtod_l(text_, &end, c);
-  if (end == nullptr || *end != '\0' || errno == ERANGE) return false;
-  *out = v;
-  return true;
-}
-
-/* ======================================================================
-** VqbDate
-*/
-
-namespace {
-
-/* The civil date of a day count from 1970-01-01. */
-void civil_from_days(int64_t z, int* y, int* m, int* d) {
-  z += 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  int64_t doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  *d = (int)(doy - (153 * mp + 2) / 5 + 1);
-  *m = (int)(mp < 10 ? mp + 3 : mp - 9);
-  *y = (int)(yoe + era * 400 + (*m <= 2));
-}
-
-int days_in_month(int y, int m) {
-  static const int k_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return m == 2 && leap ? 29 : k_days[m - 1];
-}
-
-/* Day number of 1899-12-30, the origin of the base library's date values. */
-constexpr int64_t k_date_origin = -25569;
 
 }  // namespace
-
-VqbDate::VqbDate() {
-  struct timespec now;
-  struct tm local;
-  clock_gettime(CLOCK_REALTIME, &now);
-  localtime_r(&now.tv_sec, &local);
-  year_ = local.tm_year + 1900;
-  month_ = local.tm_mon + 1;
-  day_ = local.tm_mday;
-  hour_ = local.tm_hour;
-  minute_ = local.tm_min;
-  second_ = local.tm_sec;
-  msec_ = (int)(now.tv_nsec / 1000000);
-}
-
-bool VqbDate::assign(double days) {
-  /* Year 1 begins 693593 days before the origin, year 10000 2958466 after. */
-  if (!std::isfinite(days) || days < -693593.0 || days >= 2958466.0) return false;
-  double whole = floor(days);
-  int64_t ms = llround((days - whole) * 86400000.0);
-  int64_t day = (int64_t)whole;
-  if (ms >= 86400000) ms -= 86400000, day++;
-  int y, m, d;
-  civil_from_days(day + k_date_origin, &y, &m, &d);
-  if (y < 1 || y > 9999) return false;
-  year_ = y, month_ = m, day_ = d;
-  hour_ = (int)(ms / 3600000);
-  minute_ = (int)(ms / 60000 % 60);
-  second_ = (int)(ms / 1000 % 60);
-  msec_ = (int)(ms % 1000);
-  return true;
-}
-
-bool VqbDate::assign(const char* stamp) {
-  if (stamp == nullptr) return false;
-  /* Fixed positions: "YYYY-MM-DD hh:mm:ss" and optionally ".mmm". */
-  static const char k_shape[] = "dddd-dd-dd dd:dd:dd";
-  size_t n = strlen(stamp);
-  if (n != 19 && n != 23) return false;
-  for (size_t i = 0; i < n; i++) {
-    char want = i < 19 ? k_shape[i] : (i == 19 ? '.' : 'd');
-    if (want == 'd' ? !(stamp[i] >= '0' && stamp[i] <= '9') : stamp[i] != want) return false;
-  }
-  auto num = [stamp](size_t at, size_t len) {
-    int v = 0;
-    for (size_t i = 0; i < len; i++) v = v * 10 + (stamp[at + i] - '0');
-    return v;
-  };
-  int y = num(0, 4), mo = num(5, 2), d = num(8, 2), h = num(11, 2), mi = num(14, 2), s = num(17, 2);
-  int ms = n == 23 ? num(20, 3) : 0;
-  if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > days_in_month(y, mo) || h > 23 || mi > 59 || s > 59)
-    return false;
-  year_ = y, month_ = mo, day_ = d, hour_ = h, minute_ = mi, second_ = s, msec_ = ms;
-  return true;
-}
-
-VqbString VqbDate::asString() const {
-  VqbString out;
-  out.format("%04d-%02d-%02d %02d:%02d:%02d", year_, month_, day_, hour_, minute_, second_);
-  return out;
-}
 
 /* ======================================================================
 ** UUIDs
@@ -478,3 +239,56 @@ void vqbAssertFailure(const char* text, const char* source, int line) {
 }
 
 uint64_t vqbAssertCount() { return g_assert_count.load(); }
+
+/* ======================================================================
+** Options and messages
+*/
+
+vqb_cfg* vqbGetConfigOptions(const char* name) {
+  (void)name; /* one table for every name */
+  static std::once_flag once;
+  std::call_once(once, [] {
+    char err[1024];
+    if (vqb_cfg_read_environment(vqbGetConfigOptions(), err, sizeof err) != 0)
+      vq_log_write(vq_log_get_logger("VQ.Base"), 4, __FILE__, __LINE__,
+                   "The configuration file named by VQ_CONFIG_FILE was not read: %s", err);
+  });
+  return vqbGetConfigOptions();
+}
+
+bool vqbIsMessageFragment(const char* component, int number) {
+  if (component == nullptr) return false;
+  if (strcmp(component, VQB_FRAGMENT_COMPONENT) == 0) return true;
+  /* The executor's fragments, which its messages embed. */
+  return strcmp(component, "Monitor Exec") == 0 && (number == 471 || number == 493 || number == 494);
+}
+
+VqbString vqb_format_message(const char* component, int number, const char* source, int line,
+                             const char* fallback, ...) {
+  if (component == nullptr) component = "";
+  std::string text;
+  /* msgcat cuts a text that does not fit at a whole UTF-8 character, at
+  ** most 3 bytes short of the end: a text that close may have been cut. */
+  for (size_t size = 1024;; size *= 4) {
+    text.assign(size, '\0');
+    va_list args;
+    va_start(args, fallback);
+    int n = msgcat_get_loc_vmessage(source, (unsigned)(line < 0 ? 0 : line), "EN", component, number,
+                                    &text[0], size, args);
+    va_end(args);
+    if (n < 0) {
+      VqbString out;
+      out.format("%s %d", component, number);
+      if (fallback != nullptr && *fallback) out.append(": ").append(fallback);
+      return out;
+    }
+    if ((size_t)n + 4 < size || size >= (1u << 20)) {
+      text.resize((size_t)n);
+      break;
+    }
+  }
+  if (vqbIsMessageFragment(component, number)) return VqbString(text);
+  VqbString out;
+  out.format("%s %d: %s", component, number, text.c_str());
+  return out;
+}

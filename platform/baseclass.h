@@ -12,18 +12,51 @@
 #ifndef PLATFORM_BASECLASS_H
 #define PLATFORM_BASECLASS_H
 
+#include <errno.h>
+#include <limits.h>
+#include <locale.h>
+#include <math.h>
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <time.h>
 
+#include <charconv>
 #include <string>
 #include <utility>
 #include <vector>
 
+/* The order of two texts without regard to case: Unicode simple case
+** folding (np_uchar_icomp), and the same over ASCII letters only. */
+int vqbStringFoldCompare(const char* a, const char* b);
+inline int vqbAsciiFoldCompare(const char* a, const char* b) {
+  for (;; a++, b++) {
+    int ca = (unsigned char)*a, cb = (unsigned char)*b;
+    if (ca >= 'A' && ca <= 'Z') ca += 'a' - 'A';
+    if (cb >= 'A' && cb <= 'Z') cb += 'a' - 'A';
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == 0) return 0;
+  }
+}
+
 /* A UTF-8 text that may be null. The null text and the empty text are two
 ** different values: null is the absence of a value (a null property value,
-** an unset macro), empty is a value without characters. */
+** an unset macro), empty is a value without characters.
+**
+** Every member is defined here, inline: a host that builds against a
+** library's public header and makes, copies, compares and reads texts needs
+** no symbol of this library. The comparison without regard to case
+** goes through foldCompare: Unicode simple case folding wherever
+** baseclass.cc is linked (it installs vqbStringFoldCompare when it is
+** loaded), and ASCII folding in a host without it. */
 class VqbString {
  public:
+  static inline int (*foldCompare)(const char* a, const char* b) = vqbAsciiFoldCompare;
+
   VqbString() : null_(true) {}
   /* A null pointer gives the null text. */
   VqbString(const char* text) { assign(text); }
@@ -37,61 +70,215 @@ class VqbString {
   /* The characters; "" for the null text, never a null pointer. */
   const char* c_str() const { return text_.c_str(); }
   const std::string& str() const { return text_; }
+  /* The length in bytes. */
   size_t length() const { return text_.size(); }
+  /* The length in characters of the UTF-8 text (an invalid byte counts as
+  ** one character), and the byte offset of character index (the length in
+  ** bytes for an index at or past the end). */
+  size_t charLength() const {
+    size_t n = 0;
+    for (size_t at = 0; at < text_.size(); n++) at += charSize(at);
+    return n;
+  }
+  size_t charOffset(size_t index) const {
+    size_t at = 0;
+    for (size_t i = 0; i < index && at < text_.size(); i++) at += charSize(at);
+    return at;
+  }
 
-  VqbString& assign(const char* text);
-  VqbString& assign(const char* text, size_t length);
+  /* (Assigned through a temporary: GCC 12 warns falsely of overlapping
+  ** copies when std::string::assign of a literal is inlined.) */
+  VqbString& assign(const char* text) {
+    if (text == nullptr) return setNull(), *this;
+    text_ = std::string(text);
+    null_ = false;
+    return *this;
+  }
+  VqbString& assign(const char* text, size_t length) {
+    if (text == nullptr) return setNull(), *this;
+    text_ = std::string(text, length);
+    null_ = false;
+    return *this;
+  }
   VqbString& operator=(const char* text) { return assign(text); }
   VqbString& operator=(const std::string& text) { return text_ = text, null_ = false, *this; }
   /* The decimal text of a number. */
-  VqbString& assignInt(int64_t value);
+  VqbString& assignInt(int64_t value) {
+    text_ = std::to_string(value);
+    null_ = false;
+    return *this;
+  }
   /* printf-style assignment; a format fault gives the empty text. */
-  VqbString& format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  VqbString& format(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    va_list args;
+    va_start(args, format);
+    vformat(format, args);
+    va_end(args);
+    return *this;
+  }
+  VqbString& vformat(const char* format, va_list args) {
+    null_ = false;
+    text_.clear();
+    if (format == nullptr) return *this;
+    va_list again;
+    va_copy(again, args);
+    int n = vsnprintf(nullptr, 0, format, args);
+    if (n > 0) {
+      text_.resize((size_t)n + 1);
+      vsnprintf(&text_[0], (size_t)n + 1, format, again);
+      text_.resize((size_t)n);
+    }
+    va_end(again);
+    return *this;
+  }
   /* Appends (the null text becomes the text appended). */
-  VqbString& append(const char* text);
+  VqbString& append(const char* text) {
+    if (text == nullptr) return *this;
+    text_.append(text);
+    null_ = false;
+    return *this;
+  }
+  VqbString& append(const VqbString& text) {
+    if (text.isNull()) return *this;
+    text_.append(text.text_);
+    null_ = false;
+    return *this;
+  }
 
   /* 0 when the two texts are equal; negative or positive for the order.
   ** exact compares bytes; otherwise without regard to case. A null text is
   ** equal only to a null text and orders before every other text. */
-  int compare(const VqbString& other, bool exact = true) const;
+  int compare(const VqbString& other, bool exact = true) const {
+    if (null_ || other.null_) return null_ && other.null_ ? 0 : (null_ ? -1 : 1);
+    if (!exact) return foldCompare(text_.c_str(), other.text_.c_str());
+    /* Byte order over the whole length: texts may hold NUL bytes. */
+    int c = text_.compare(other.text_);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
   bool equals(const VqbString& other, bool exact = true) const { return compare(other, exact) == 0; }
   bool operator==(const VqbString& other) const { return compare(other, true) == 0; }
   bool operator!=(const VqbString& other) const { return compare(other, true) != 0; }
 
   /* Removes blanks (space, tab, carriage return, line feed) at both ends;
   ** the null text stays null. */
-  VqbString& trim();
+  VqbString& trim() {
+    size_t b = 0, e = text_.size();
+    while (b < e && isBlank(text_[b])) b++;
+    while (e > b && isBlank(text_[e - 1])) e--;
+    text_ = text_.substr(b, e - b);
+    return *this;
+  }
   /* The job document's decimal reading: leading blanks, an optional sign,
   ** then digits; anything else ends the number; no digits gives 0. Values
   ** beyond the range of int are held at its limit. */
-  int asInt() const;
+  int asInt() const {
+    const char* p = text_.c_str();
+    while (isBlank(*p)) p++;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    int64_t v = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+      v = v * 10 + (*p - '0');
+      if (v > (int64_t)INT_MAX + 1) v = (int64_t)INT_MAX + 1;
+    }
+    if (negative) v = -v;
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return (int)v;
+  }
+  /* The number of the text read in the "C" locale as strtod reads it
+  ** (as np_atof_c does): 0.0 for a text that does not begin with a number. */
+  double asDouble() const;
 
  private:
+  /* The bytes of the character at byte offset at, stepped as
+  ** np_uchar_length steps: a valid sequence whole; an invalid one as one
+  ** character that ends before the first byte that does not continue it. */
+  size_t charSize(size_t at) const {
+    unsigned char b0 = (unsigned char)text_[at];
+    if (b0 < 0x80) return 1;
+    size_t need;
+    unsigned lo = 0x80, hi = 0xBF; /* range of the first continuation byte */
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      need = 1;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      need = 2;
+      if (b0 == 0xE0) lo = 0xA0;      /* no overlong forms */
+      else if (b0 == 0xED) hi = 0x9F; /* no surrogates */
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      need = 3;
+      if (b0 == 0xF0) lo = 0x90;      /* no overlong forms */
+      else if (b0 == 0xF4) hi = 0x8F; /* nothing above U+10FFFF */
+    } else {
+      return 1;
+    }
+    for (size_t i = 1; i <= need; i++) {
+      unsigned b = at + i < text_.size() ? (unsigned char)text_[at + i] : 0;
+      if (b < lo || b > hi) return i;
+      lo = 0x80, hi = 0xBF;
+    }
+    return need + 1;
+  }
+  static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
   std::string text_;
   bool null_;
 };
 
-/* A value held as text, read as one of the typed values of a data field.
-** The text is either borrowed (the constructor from a pointer: the caller
-** keeps the text alive, as the REST result cells do) or owned (the default
-** constructor, owning(), assign() and every copy of an owning value). The
-** conversions give false when the text does not denote a value of that
-** type (the output is then left alone). */
+/* Type codes of VqbDatavar. */
+#define VQB_TYPE_NONE 0 /* no type: only a null value carries it */
+#define VQB_TYPE_BOOL 1 /* a boolean */
+#define VQB_TYPE_INT 2  /* a 64-bit integer */
+#define VQB_TYPE_REAL 3 /* a double */
+#define VQB_TYPE_TEXT 4 /* a text */
+#define VQB_TYPE_DATE 5 /* a date, held as its real form (VqbDate::asDouble) */
+
+/* A typed value that may be null: one of the type codes above and, unless
+** null, its value. Each value also has a text form: integers in decimal,
+** reals as the shortest text that reads back to the same double ("0.75",
+** "1"), booleans "true" and "false", dates as VqbDate::asString gives them
+** in local time; a null value has the null text.
+**
+** A value made from a text is of type text. Its text is either borrowed
+** (the constructor from a pointer: the caller keeps the text alive, as the
+** REST result cells do) or owned (owning(), assign() and every copy). The
+** readings asBool, asInt64 and asReal are the one place where a text becomes
+** a boolean, an integer or a real; they give false when the value does not
+** denote one (the output is then left alone). */
 class VqbDatavar {
  public:
-  /* A null owning value. */
-  VqbDatavar() : text_(nullptr), owned_(), owning_(true) {}
-  explicit VqbDatavar(const char* text) : text_(text), owned_(), owning_(false) {}
-  /* An owning value with a copy of text (null stays null). */
+  /* A null value of no type. */
+  VqbDatavar() : text_(nullptr), type_(VQB_TYPE_NONE), int_(0), real_(0.0) {}
+  /* A text value over a borrowed text (null gives a null text value). */
+  explicit VqbDatavar(const char* text)
+      : text_(text), borrowed_(true), type_(VQB_TYPE_TEXT), int_(0), real_(0.0) {}
+  /* A text value with a copy of text (null stays null). */
   static VqbDatavar owning(const char* text);
   VqbDatavar(const VqbDatavar& other);
   VqbDatavar& operator=(const VqbDatavar& other);
 
-  /* Makes the value own a copy of text (null makes it null). */
+  /* Makes the value an owned text value with a copy of text (null makes it
+  ** a null text value). */
   void assign(const char* text);
+  void setBool(bool value);
+  void setInt(int64_t value);
+  void setReal(double value);
+  /* A date from its real form. */
+  void setDate(double days);
+  /* Makes the value null, keeping type as its type. */
+  void setNull(int type = VQB_TYPE_NONE);
+
   bool isNull() const { return text_ == nullptr; }
-  /* The text, or null. */
+  int type() const { return type_; }
+  /* The text form, or null. */
   const char* text() const { return text_; }
+  VqbString asString() const { return VqbString(text_); }
+  /* The value as a 64-bit integer, a double and an int: a number keeps its
+  ** value (a real truncated towards 0, held at the int range by asInt), a
+  ** boolean is 1 or 0, a date its real form, a text is read as asInt64 or
+  ** asReal read it; 0 for a null value and for a text that is no number. */
+  int64_t toInt64() const;
+  int toInt() const;
+  double toReal() const;
 
   /* "true", "yes" and "1" (any case) are true; "false", "no", "0" and the
   ** empty text are false. */
@@ -103,9 +290,29 @@ class VqbDatavar {
   bool asReal(double* out) const;
 
  private:
-  const char* text_;
-  std::string owned_;
-  bool owning_;
+  void own(const std::string& text) {
+    owned_ = text;
+    text_ = owned_.c_str();
+    borrowed_ = false;
+  }
+  const char* text_;  /* the text form, or null: owned_ or a borrowed text */
+  std::string owned_; /* the owned text form */
+  bool borrowed_ = false; /* text_ is the caller's */
+  int type_;
+  int64_t int_;        /* the value of a boolean or an integer */
+  double real_;        /* the value of a real or a date */
+};
+
+/* A real number with the text form of VqbDatavar. */
+class VqbReal {
+ public:
+  VqbReal(double value = 0.0) : value_(value) {}
+  double value() const { return value_; }
+  /* The shortest text that reads back to the same double. */
+  VqbString asString() const;
+
+ private:
+  double value_;
 };
 
 /* Key equality of multi_container: operator== in general, without regard
@@ -175,21 +382,28 @@ class multi_container {
   std::vector<std::pair<K, V>> items_;
 };
 
-/* A local date and time to the millisecond. */
+/* A date and time to the millisecond. Its real form counts days and
+** fractions of a day since 1899-12-30 00:00 UTC, an instant; its calendar
+** fields and its text are that instant in local time. */
 class VqbDate {
  public:
-  /* The current local date and time. */
+  /* The current date and time. */
   VqbDate();
-  /* Days since 1899-12-30 00:00 with the time of day as the fraction (the
-  ** base library's date value). false, leaving the date alone, for a value
-  ** that is not finite or lies outside the years 1 to 9999. */
+  /* The date of a real form (the current date when it is out of range). */
+  explicit VqbDate(double days) : VqbDate() { assign(days); }
+  static VqbDate now() { return VqbDate(); }
+  /* Takes the instant of a real form. false, leaving the date alone, for a
+  ** value that is not finite or lies outside the years 1 to 9999. */
   bool assign(double days);
   /* The time stamp text of np_tix_write ("YYYY-MM-DD hh:mm:ss.mmm"; the
-  ** milliseconds may be left out). false, leaving the date alone, for
-  ** another text or an impossible date. */
+  ** milliseconds may be left out), read as local time. false, leaving the
+  ** date alone, for another text or an impossible date. */
   bool assign(const char* stamp);
-  /* "YYYY-MM-DD HH:MM:SS". */
-  VqbString asString() const;
+  /* The real form. */
+  double asDouble() const;
+  /* "YYYY-MM-DD HH:MM:SS" in local time, or in UTC when utc is set. */
+  VqbString asString(bool utc = false) const;
+  /* The local calendar fields. */
   int year() const { return year_; }
   int month() const { return month_; }
   int day() const { return day_; }
@@ -199,8 +413,281 @@ class VqbDate {
   int millisecond() const { return msec_; }
 
  private:
+  /* Sets the fields from milliseconds since 1970-01-01 00:00 UTC. */
+  void setInstant(int64_t ms);
+  int64_t instant_; /* milliseconds since 1970-01-01 00:00 UTC */
   int year_, month_, day_, hour_, minute_, second_, msec_;
 };
+
+/* ======================================================================
+** VqbString's reading of a number, VqbDatavar and VqbReal (defined here so
+** that a host needs no symbol)
+*/
+
+namespace vqb_detail {
+
+/* The shortest text that reads back to the same double, whatever the
+** process locale. */
+inline std::string real_text(double value) {
+  char buffer[64];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, r.ptr);
+}
+
+/* The "C" locale, made once: numbers read with a full stop whatever the
+** process locale. It is cnumber.h's np_c_locale, repeated inline so that a
+** host of a class library needs no symbol for it. */
+inline locale_t c_locale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+  return c;
+}
+
+}  // namespace vqb_detail
+
+inline double VqbString::asDouble() const {
+  locale_t c = vqb_detail::c_locale();
+  return c == (locale_t)0 ? 0.0 : strtod_l(text_.c_str(), nullptr, c);
+}
+
+inline VqbString VqbReal::asString() const { return VqbString(vqb_detail::real_text(value_)); }
+
+inline VqbDatavar VqbDatavar::owning(const char* text) {
+  VqbDatavar v;
+  v.assign(text);
+  return v;
+}
+
+inline VqbDatavar::VqbDatavar(const VqbDatavar& other)
+    : text_(nullptr), type_(other.type_), int_(other.int_), real_(other.real_) {
+  if (other.text_ != nullptr) own(other.text_ == other.owned_.c_str() ? other.owned_ : std::string(other.text_));
+}
+
+inline VqbDatavar& VqbDatavar::operator=(const VqbDatavar& other) {
+  if (this == &other) return *this;
+  type_ = other.type_, int_ = other.int_, real_ = other.real_;
+  if (other.text_ == nullptr) {
+    owned_.clear();
+    text_ = nullptr;
+    borrowed_ = false;
+  } else {
+    own(other.borrowed_ ? std::string(other.text_) : other.owned_);
+  }
+  return *this;
+}
+
+inline void VqbDatavar::assign(const char* text) {
+  type_ = VQB_TYPE_TEXT, int_ = 0, real_ = 0.0;
+  if (text == nullptr) return setNull(VQB_TYPE_TEXT);
+  own(text);
+}
+
+inline void VqbDatavar::setBool(bool value) {
+  type_ = VQB_TYPE_BOOL, int_ = value, real_ = 0.0;
+  own(value ? "true" : "false");
+}
+
+inline void VqbDatavar::setInt(int64_t value) {
+  type_ = VQB_TYPE_INT, int_ = value, real_ = 0.0;
+  own(std::to_string(value));
+}
+
+inline void VqbDatavar::setReal(double value) {
+  type_ = VQB_TYPE_REAL, int_ = 0, real_ = value;
+  own(vqb_detail::real_text(value));
+}
+
+inline void VqbDatavar::setDate(double days) {
+  type_ = VQB_TYPE_DATE, int_ = 0, real_ = days;
+  own(VqbDate(days).asString().str());
+}
+
+inline void VqbDatavar::setNull(int type) {
+  type_ = type, int_ = 0, real_ = 0.0;
+  owned_.clear();
+  text_ = nullptr;
+  borrowed_ = false;
+}
+
+inline int64_t VqbDatavar::toInt64() const {
+  if (text_ == nullptr) return 0;
+  switch (type_) {
+    case VQB_TYPE_BOOL:
+    case VQB_TYPE_INT: return int_;
+    case VQB_TYPE_REAL:
+    case VQB_TYPE_DATE:
+      if (!(real_ > -9.2e18 && real_ < 9.2e18)) return 0;
+      return (int64_t)real_;
+    default: {
+      int64_t v = 0;
+      double r = 0.0;
+      if (asInt64(&v)) return v;
+      if (asReal(&r) && r > -9.2e18 && r < 9.2e18) return (int64_t)r;
+      return 0;
+    }
+  }
+}
+
+inline int VqbDatavar::toInt() const {
+  int64_t v = toInt64();
+  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+}
+
+inline double VqbDatavar::toReal() const {
+  if (text_ == nullptr) return 0.0;
+  switch (type_) {
+    case VQB_TYPE_BOOL:
+    case VQB_TYPE_INT: return (double)int_;
+    case VQB_TYPE_REAL:
+    case VQB_TYPE_DATE: return real_;
+    default: {
+      double r = 0.0;
+      return asReal(&r) ? r : 0.0;
+    }
+  }
+}
+
+inline bool VqbDatavar::asBool(bool* out) const {
+  if (text_ == nullptr) return false;
+  static const char* const k_true[] = {"true", "yes", "1"};
+  static const char* const k_false[] = {"false", "no", "0", ""};
+  for (const char* t : k_true)
+    if (strcasecmp(text_, t) == 0) return *out = true, true;
+  for (const char* f : k_false)
+    if (strcasecmp(text_, f) == 0) return *out = false, true;
+  return false;
+}
+
+inline bool VqbDatavar::asInt64(int64_t* out) const {
+  if (text_ == nullptr) return false;
+  const char* p = text_;
+  if (*p == '+' || *p == '-') p++;
+  if (*p == '\0') return false;
+  for (const char* d = p; *d; d++)
+    if (*d < '0' || *d > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = strtoll(text_, &end, 10);
+  if (errno == ERANGE || end == nullptr || *end != '\0') return false;
+  *out = static_cast<int64_t>(v);
+  return true;
+}
+
+inline bool VqbDatavar::asReal(double* out) const {
+  if (text_ == nullptr || *text_ == '\0') return false;
+  bool digit = false;
+  for (const char* d = text_; *d; d++) {
+    if (*d >= '0' && *d <= '9') digit = true;
+    else if (!strchr("+-.eE", *d)) return false;
+  }
+  locale_t c = vqb_detail::c_locale();
+  if (!digit || c == (locale_t)0) return false;
+  errno = 0;
+  char* end = nullptr;
+  double v = strtod_l(text_, &end, c);
+  if (end == nullptr || *end != '\0' || errno == ERANGE) return false;
+  *out = v;
+  return true;
+}
+
+/* ======================================================================
+** VqbDate
+*/
+
+namespace vqb_detail {
+
+inline int days_in_month(int y, int m) {
+  static const int k_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : k_days[m - 1];
+}
+
+/* Day number of 1899-12-30, the origin of the base library's date values. */
+inline constexpr int64_t k_date_origin = -25569;
+/* Milliseconds of a day, and the day of 1970-01-01 in the real form. */
+inline constexpr int64_t k_day_ms = 86400000;
+inline constexpr double k_unix_day = 25569.0;
+
+}  // namespace vqb_detail
+
+inline VqbDate::VqbDate() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  setInstant((int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000);
+}
+
+inline void VqbDate::setInstant(int64_t ms) {
+  instant_ = ms;
+  int64_t secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+  time_t t = (time_t)secs;
+  struct tm local;
+  localtime_r(&t, &local);
+  year_ = local.tm_year + 1900;
+  month_ = local.tm_mon + 1;
+  day_ = local.tm_mday;
+  hour_ = local.tm_hour;
+  minute_ = local.tm_min;
+  second_ = local.tm_sec;
+  msec_ = (int)(ms - secs * 1000);
+}
+
+inline bool VqbDate::assign(double days) {
+  /* Year 1 begins 693593 days before the origin, year 10000 2958466 after. */
+  if (!std::isfinite(days) || days < -693593.0 || days >= 2958466.0) return false;
+  double whole = floor(days);
+  int64_t ms = llround((days - whole) * (double)vqb_detail::k_day_ms);
+  int64_t instant = ((int64_t)whole + vqb_detail::k_date_origin) * vqb_detail::k_day_ms + ms;
+  int64_t secs = instant >= 0 ? instant / 1000 : -((-instant + 999) / 1000);
+  time_t t = (time_t)secs;
+  struct tm local;
+  if (localtime_r(&t, &local) == nullptr || local.tm_year + 1900 < 1 || local.tm_year + 1900 > 9999)
+    return false;
+  setInstant(instant);
+  return true;
+}
+
+inline bool VqbDate::assign(const char* stamp) {
+  if (stamp == nullptr) return false;
+  /* Fixed positions: "YYYY-MM-DD hh:mm:ss" and optionally ".mmm". */
+  static const char k_shape[] = "dddd-dd-dd dd:dd:dd";
+  size_t n = strlen(stamp);
+  if (n != 19 && n != 23) return false;
+  for (size_t i = 0; i < n; i++) {
+    char want = i < 19 ? k_shape[i] : (i == 19 ? '.' : 'd');
+    if (want == 'd' ? !(stamp[i] >= '0' && stamp[i] <= '9') : stamp[i] != want) return false;
+  }
+  auto num = [stamp](size_t at, size_t len) {
+    int v = 0;
+    for (size_t i = 0; i < len; i++) v = v * 10 + (stamp[at + i] - '0');
+    return v;
+  };
+  int y = num(0, 4), mo = num(5, 2), d = num(8, 2), h = num(11, 2), mi = num(14, 2), s = num(17, 2);
+  int ms = n == 23 ? num(20, 3) : 0;
+  if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > vqb_detail::days_in_month(y, mo) || h > 23 || mi > 59 || s > 59)
+    return false;
+  struct tm local = {};
+  local.tm_year = y - 1900, local.tm_mon = mo - 1, local.tm_mday = d;
+  local.tm_hour = h, local.tm_min = mi, local.tm_sec = s, local.tm_isdst = -1;
+  time_t t = mktime(&local);
+  setInstant((int64_t)t * 1000 + ms);
+  return true;
+}
+
+inline double VqbDate::asDouble() const { return (double)instant_ / (double)vqb_detail::k_day_ms + vqb_detail::k_unix_day; }
+
+inline VqbString VqbDate::asString(bool utc) const {
+  VqbString out;
+  if (!utc) {
+    out.format("%04d-%02d-%02d %02d:%02d:%02d", year_, month_, day_, hour_, minute_, second_);
+    return out;
+  }
+  int64_t secs = instant_ >= 0 ? instant_ / 1000 : -((-instant_ + 999) / 1000);
+  time_t t = (time_t)secs;
+  struct tm u;
+  gmtime_r(&t, &u);
+  out.format("%04d-%02d-%02d %02d:%02d:%02d", u.tm_year + 1900, u.tm_mon + 1, u.tm_mday, u.tm_hour,
+             u.tm_min, u.tm_sec);
+  return out;
+}
 
 /* A random version-4 UUID as 36 lower-case characters (8-4-4-4-12) from the
 ** system's random source. false, with out null, when none can be had. */
@@ -283,5 +770,57 @@ void vqbSubjectSetCurrent(const char* name);
 void vqbAssertFailure(const char* text, const char* source, int line);
 /* Reports made in this process. */
 uint64_t vqbAssertCount();
+
+struct vqb_cfg;
+/* The option table of a name. Every name, the empty one included, gives the
+** process's table of cfgfile.h (the server's options in the server). When
+** the host loaded no options, the table is read once per process from the
+** file that the environment variable VQ_CONFIG_FILE names; without either
+** there are no options. A file that cannot be read is reported at level 4
+** to the logger "VQ.Base". */
+vqb_cfg* vqbGetConfigOptions(const char* name);
+
+/* A catalogue message of component as "<component> <number>: <text>", the
+** text formatted with the arguments (in the language "EN"). Catalogue
+** fragments (every number of the component "Base Fragment", and the
+** numbers that vqbIsMessageFragment names) give their text without that
+** prefix. A number the catalogue lacks gives "<component> <number>",
+** followed by ": " and the arguments joined by ", " when there are any, so
+** that a failure never loses its reason. Catalogue lines write %s for every
+** text: a VqbString argument is passed on as its c_str(). */
+template <class... A>
+VqbString vqb_get_message(const char* component, int number, const char* source, int line,
+                          const A&... args);
+/* The worker of vqb_get_message: fallback is the arguments already joined. */
+VqbString vqb_format_message(const char* component, int number, const char* source, int line,
+                             const char* fallback, ...);
+/* Whether number of component is a fragment (text without prefix). */
+bool vqbIsMessageFragment(const char* component, int number);
+
+inline std::string vqbMessageArgText(const char* text) { return text != nullptr ? text : ""; }
+inline std::string vqbMessageArgText(const VqbString& text) { return text.str(); }
+inline std::string vqbMessageArgText(int value) { return std::to_string(value); }
+inline std::string vqbMessageArgText(long value) { return std::to_string(value); }
+inline std::string vqbMessageArgText(long long value) { return std::to_string(value); }
+inline std::string vqbMessageArgText(unsigned value) { return std::to_string(value); }
+inline const char* vqbMessageArgPass(const char* text) { return text != nullptr ? text : ""; }
+inline const char* vqbMessageArgPass(const VqbString& text) { return text.c_str(); }
+inline int vqbMessageArgPass(int value) { return value; }
+inline long vqbMessageArgPass(long value) { return value; }
+inline long long vqbMessageArgPass(long long value) { return value; }
+inline unsigned vqbMessageArgPass(unsigned value) { return value; }
+
+template <class... A>
+VqbString vqb_get_message(const char* component, int number, const char* source, int line,
+                          const A&... args) {
+  std::string joined;
+  int count = 0;
+  ((joined += (count++ ? ", " : "") + vqbMessageArgText(args)), ...);
+  return vqb_format_message(component, number, source, line, joined.c_str(),
+                            vqbMessageArgPass(args)...);
+}
+
+/* The component of the base library's own fragments. */
+#define VQB_FRAGMENT_COMPONENT "Base Fragment"
 
 #endif /* PLATFORM_BASECLASS_H */

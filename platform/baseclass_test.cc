@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "logcore.h"
+#include "syschar.h"
 #include "syscore.h"
 
 namespace {
@@ -87,6 +88,63 @@ TEST(VqbDatavar, OwningValuesKeepTheirTextAfterTheSourceGoes) {
   EXPECT_EQ(VqbDatavar(cell).text(), cell);
 }
 
+TEST(VqbDatavar, TypedValuesAndTheirTextForms) {
+  struct {
+    const char* what;
+    VqbDatavar value;
+    int type;
+    const char* text; /* null: a null value */
+    int64_t as_int;
+    double as_real;
+  } cases[] = {
+      {"integer", {}, VQB_TYPE_INT, "-42", -42, -42.0},
+      {"real", {}, VQB_TYPE_REAL, "0.75", 0, 0.75},
+      {"whole real", {}, VQB_TYPE_REAL, "1", 1, 1.0},
+      {"third", {}, VQB_TYPE_REAL, "0.3333333333333333", 0, 1.0 / 3},
+      {"true", {}, VQB_TYPE_BOOL, "true", 1, 1.0},
+      {"false", {}, VQB_TYPE_BOOL, "false", 0, 0.0},
+      {"text", {}, VQB_TYPE_TEXT, "007", 7, 7.0},
+      {"null integer", {}, VQB_TYPE_INT, nullptr, 0, 0.0},
+      {"none", {}, VQB_TYPE_NONE, nullptr, 0, 0.0},
+  };
+  cases[0].value.setInt(-42);
+  cases[1].value.setReal(0.75);
+  cases[2].value.setReal(1.0);
+  cases[3].value.setReal(1.0 / 3);
+  cases[4].value.setBool(true);
+  cases[5].value.setBool(false);
+  cases[6].value.assign("007");
+  cases[7].value.setNull(VQB_TYPE_INT);
+  for (const auto& c : cases) {
+    VqbDatavar copy;
+    copy = c.value; /* every copy owns its text */
+    for (const VqbDatavar* v : {&c.value, static_cast<const VqbDatavar*>(&copy)}) {
+      EXPECT_EQ(v->type(), c.type) << c.what;
+      EXPECT_EQ(v->isNull(), c.text == nullptr) << c.what;
+      if (c.text != nullptr) {
+        EXPECT_STREQ(v->text(), c.text) << c.what;
+      }
+      EXPECT_EQ(v->asString().isNull(), c.text == nullptr) << c.what;
+      EXPECT_EQ(v->toInt64(), c.as_int) << c.what;
+      EXPECT_DOUBLE_EQ(v->toReal(), c.as_real) << c.what;
+    }
+  }
+  /* the readings stay those of the text: a boolean reads as one */
+  bool b = false;
+  EXPECT_TRUE(cases[4].value.asBool(&b) && b);
+  /* the shortest text reads back to the same double */
+  double back = 0;
+  ASSERT_TRUE(cases[3].value.asReal(&back));
+  EXPECT_EQ(back, 1.0 / 3);
+  /* a date is its real form, its text the local date of that instant */
+  VqbDatavar date;
+  date.setDate(45291.75);
+  EXPECT_EQ(date.type(), VQB_TYPE_DATE);
+  EXPECT_DOUBLE_EQ(date.toReal(), 45291.75);
+  EXPECT_STREQ(date.text(), VqbDate(45291.75).asString().c_str());
+  EXPECT_STREQ(VqbReal(2.5).asString().c_str(), "2.5");
+}
+
 TEST(VqbString, NullAndEmptyAreTwoValues) {
   VqbString null_text, empty(""), from_null((const char*)nullptr);
   EXPECT_TRUE(null_text.isNull());
@@ -131,6 +189,31 @@ TEST(VqbString, TrimConversionAndAssignment) {
   EXPECT_FALSE(s.isNull());
   VqbString n;
   EXPECT_EQ(n.append("ab").append(nullptr), VqbString("ab"));
+}
+
+TEST(VqbString, CharactersOfUtf8TextAndTheCLocaleNumber) {
+  struct {
+    const char* text;
+    size_t chars;
+    size_t offset_of_2; /* the byte offset of character 2 */
+  } cases[] = {
+      {"", 0, 0},           {"abc", 3, 2},          {"\xc3\xa9t\xc3\xa9", 3, 3},
+      {"\xe2\x82\xac\xe2\x82\xac!", 3, 6},          {"\xff\xfe", 2, 2}, /* stray bytes count one each */
+      {"\xc3", 1, 1},       {"a\xe2\x82", 2, 3},    /* a cut sequence is one character */
+      {"\xe0\x80" "a", 3, 2},                        /* an overlong lead stands alone */
+  };
+  for (const auto& c : cases) {
+    VqbString s(c.text);
+    EXPECT_EQ(s.charLength(), c.chars) << c.text;
+    EXPECT_EQ(s.charLength(), np_uchar_length(c.text)) << c.text;
+    EXPECT_EQ(s.charOffset(2), c.offset_of_2) << c.text;
+  }
+  std::string saved = setlocale(LC_NUMERIC, nullptr);
+  setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  EXPECT_DOUBLE_EQ(VqbString("3.25").asDouble(), 3.25);
+  EXPECT_DOUBLE_EQ(VqbString(" -1e3x").asDouble(), -1000.0);
+  EXPECT_EQ(VqbString("x").asDouble(), 0.0);
+  setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(MultiContainer, OrderReplaceInPlaceAndErase) {
@@ -187,6 +270,39 @@ TEST(VqbDate, DateValuesStampsAndText) {
   char stamp[32];
   ASSERT_EQ(np_tix_write(0, 0, stamp, sizeof stamp), 0);
   EXPECT_TRUE(d.assign(stamp)) << stamp;
+}
+
+TEST(VqbDate, RealFormIsAnInstant) {
+  /* the real form of a date and its UTC text agree in every time zone */
+  VqbDate d(45291.75);
+  EXPECT_DOUBLE_EQ(d.asDouble(), 45291.75);
+  EXPECT_STREQ(d.asString(true).c_str(), "2023-12-31 18:00:00");
+  VqbDate now = VqbDate::now();
+  VqbDate again(now.asDouble());
+  EXPECT_NEAR(again.asDouble(), now.asDouble(), 1e-8);
+  EXPECT_STREQ(again.asString().c_str(), now.asString().c_str());
+  /* days since 1899-12-30 UTC: 1970-01-01 is 25569 */
+  EXPECT_STREQ(VqbDate(25569.0).asString(true).c_str(), "1970-01-01 00:00:00");
+}
+
+TEST(VqbMessage, CatalogueTextsFragmentsAndMissingNumbers) {
+  /* a text argument, a number argument, and a VqbString passed as its text */
+  VqbString path("/tmp/x.vqrepo");
+  VqbString m = vqb_get_message("Monitor Repository", 1057, __FILE__, __LINE__, path, "no such file");
+  EXPECT_STREQ(m.c_str(),
+               "Monitor Repository 1057: The monitoring repository file /tmp/x.vqrepo cannot be "
+               "opened: no such file");
+  m = vqb_get_message("Monitor Repository", 687, __FILE__, __LINE__, 3, "Invalid/unknown data type");
+  EXPECT_STREQ(m.c_str(), "Monitor Repository 687: Parameter 3 cannot be bound: Invalid/unknown data type.");
+  /* a fragment comes without the prefix */
+  m = vqb_get_message(VQB_FRAGMENT_COMPONENT, 1075, __FILE__, __LINE__);
+  EXPECT_EQ(m.str().find("Base Fragment"), std::string::npos) << m.c_str();
+  EXPECT_FALSE(m.isEmpty());
+  /* a number the catalogue lacks keeps its arguments */
+  m = vqb_get_message("Monitor Repository", 99999, __FILE__, __LINE__, "a", 7, path);
+  EXPECT_STREQ(m.c_str(), "Monitor Repository 99999: a, 7, /tmp/x.vqrepo");
+  m = vqb_get_message("Monitor Repository", 99999, __FILE__, __LINE__);
+  EXPECT_STREQ(m.c_str(), "Monitor Repository 99999");
 }
 
 TEST(VqbUUID, RandomVersionFour) {

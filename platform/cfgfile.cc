@@ -265,3 +265,12 @@ extern "C" vqb_cfg* vqbGetConfigOptions(void) {
   static vqb_cfg* options = new vqb_cfg; /* lives as long as the process */
   return options;
 }
+
+extern "C" int vqb_cfg_read_environment(vqb_cfg* cfg, char* err, size_t err_size) {
+  vqb_set_error(err, err_size, "%s", "");
+  if (cfg == nullptr || vqb_cfg_count(cfg) != 0) return 0;
+  const char* path = getenv("VQ_CONFIG_FILE");
+  if (path == nullptr || path[0] == '\0') return 0;
+  /* A malformed file adds nothing (vqb_cfg_parse). */
+  return vqb_cfg_read_file(cfg, path, err, err_size) == 0 ? 0 : -1;
+}

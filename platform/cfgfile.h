@@ -54,6 +54,13 @@ void vqb_cfg_clear(vqb_cfg* cfg);
 void vqb_set_error(char* err, size_t err_size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
+/* Reads the file that the environment variable VQ_CONFIG_FILE names into
+** cfg when cfg is still empty (a host that configured the process keeps its
+** options): the one reader of that variable. 0 when nothing had to be read
+** or the file was read; -1 with the reason in err when it cannot be read
+** (cfg stays empty then). */
+int vqb_cfg_read_environment(vqb_cfg* cfg, char* err, size_t err_size);
+
 /* The options of the process, made on first use; never freed. */
 vqb_cfg* vqbGetConfigOptions(void);
 

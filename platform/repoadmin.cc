@@ -12,6 +12,10 @@
 
 #include <sqlite3.h>
 
+#include "baseclass.h"
+#include "cfgfile.h"
+#include "repoadmin_internal.h"
+
 #include <string>
 #include <vector>
 
@@ -42,7 +46,8 @@ void set_err(char* err, size_t err_size, const char* format, ...) {
 }
 
 const char k_schema[] =
-    "CREATE TABLE repository(kind TEXT NOT NULL, version INTEGER NOT NULL, uuid TEXT NOT NULL);"
+    "CREATE TABLE repository(kind TEXT NOT NULL, version INTEGER NOT NULL, uuid TEXT NOT NULL,"
+    " max_text INTEGER NOT NULL DEFAULT 4000);"
     "CREATE TABLE folders(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL, name TEXT NOT NULL,"
     " UNIQUE(parent, name));"
     "CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL,"
@@ -88,6 +93,8 @@ void split_name(const char* name, std::string* folder, std::string* last) {
 
 }  // namespace
 
+const char* ra_repos_schema_sql(void) { return k_schema; }
+
 extern "C" int ra_admin_create(const char* dir, ra_admin** out, char* err, size_t err_size) {
   *out = nullptr;
   struct stat st;
@@ -120,7 +127,7 @@ extern "C" int ra_admin_open(ra_admin* admin, const char* name, ra_repos** out, 
     sqlite3_close(db);
     return -1;
   }
-  sqlite3_busy_timeout(db, 5000);
+  sqlite3_busy_timeout(db, RA_BUSY_TIMEOUT_MS);
   ra_repos* repos = new ra_repos;
   repos->db = db;
   char kind_err[256];
@@ -160,7 +167,7 @@ extern "C" int ra_admin_create_repos(ra_admin* admin, const char* name, int is_d
   char* msg = nullptr;
   if (sqlite3_exec(db, k_schema, nullptr, nullptr, &msg) != SQLITE_OK) {
     set_err(err, err_size, "repository '%s' cannot be created: %s", name, msg ? msg : "");
-  } else if (sqlite3_stmt* stmt = prepare(&repos, "INSERT INTO repository VALUES(?,?,?)", err,
+  } else if (sqlite3_stmt* stmt = prepare(&repos, "INSERT INTO repository(kind, version, uuid) VALUES(?,?,?)", err,
                                           err_size)) {
     sqlite3_bind_text(stmt, 1, is_database ? "Database" : "File", -1, SQLITE_STATIC);
     sqlite3_bind_int(stmt, 2, version);
@@ -560,3 +567,153 @@ extern "C" int ra_object_delete(ra_repos* repos, const char* name, const char* t
   sqlite3_finalize(stmt);
   return rc;
 }
+
+/* ======================================================================
+** Monitoring repository files and the administration objects
+*/
+
+extern "C" int ra_repos_max_text(ra_repos* repos) {
+  if (repos == nullptr || repos->db == nullptr) return RA_DEFAULT_MAX_TEXT;
+  sqlite3_stmt* stmt = nullptr;
+  /* Files made before the column existed fail the prepare. */
+  if (sqlite3_prepare_v2(repos->db, "SELECT max_text FROM repository", -1, &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    return RA_DEFAULT_MAX_TEXT;
+  }
+  int value = RA_DEFAULT_MAX_TEXT;
+  if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_INTEGER &&
+      sqlite3_column_int(stmt, 0) > 0)
+    value = sqlite3_column_int(stmt, 0);
+  sqlite3_finalize(stmt);
+  return value;
+}
+
+extern "C" int ra_file_max_text(const char* path) {
+  struct stat st;
+  if (path == nullptr || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return RA_DEFAULT_MAX_TEXT;
+  ra_repos repos;
+  if (sqlite3_open_v2(path, &repos.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(repos.db);
+    return RA_DEFAULT_MAX_TEXT;
+  }
+  sqlite3_busy_timeout(repos.db, RA_BUSY_TIMEOUT_MS);
+  int value = ra_repos_max_text(&repos);
+  sqlite3_close(repos.db);
+  repos.db = nullptr;
+  return value;
+}
+
+extern "C" int ra_admin_create_monitor(ra_admin* admin, const char* name, int max_text, char* err,
+                                       size_t err_size) {
+  if (admin == nullptr || !name_ok(name)) {
+    set_err(err, err_size, "invalid repository name");
+    return -1;
+  }
+  VqbString uuid;
+  if (!vqbGetUUID(&uuid)) {
+    set_err(err, err_size, "no UUID can be made for the repository");
+    return -1;
+  }
+  return ra_create_monitor_file(repos_file(admin, name).c_str(), max_text, uuid.c_str(), nullptr,
+                                nullptr, err, err_size);
+}
+
+namespace {
+
+thread_local VqbString t_admin_error; /* why the thread's last createRepositoryAdmin failed */
+
+class FileResourceManager final : public RepositoryResourceManager {
+ public:
+  void release() override { delete this; }
+};
+
+class FileRepositoryObject final : public RepositoryObject {
+ public:
+  FileRepositoryObject(const VqbString& path, int max_text) : path_(path), max_text_(max_text) {}
+  const VqbString& getPath() override { return path_; }
+  RepositoryResourceManager* getResourceManager() override { return manager_; }
+  int getMaxTextLength() override { return max_text_; }
+  void release() override { delete this; }
+
+ private:
+  ~FileRepositoryObject() override { manager_->release(); }
+  VqbString path_;
+  int max_text_;
+  RepositoryResourceManager* manager_ = new FileResourceManager();
+};
+
+class FileRepositoryAdmin final : public RepositoryAdmin {
+ public:
+  FileRepositoryAdmin(int mode, int max_text) : mode_(mode), max_text_(max_text) {}
+  RepositoryObject* openFileRepository(const VqbString& path, void*) override {
+    if (path.isEmpty()) {
+      error_ = "No repository file is named.";
+      return nullptr;
+    }
+    return new FileRepositoryObject(path, ra_file_max_text(path.c_str()));
+  }
+  void setStatusCallback(RepositoryStatusCallback* callback) override { callback_ = callback; }
+  bool createFileRepository(const VqbString& path) override {
+    if (mode_ != 0) {
+      error_ = "This repository administration object opens repositories and creates none.";
+      return false;
+    }
+    if (callback_ != nullptr && !callback_->start()) {
+      error_.format("The creation of the repository %s was cancelled.", path.c_str());
+      return false;
+    }
+    VqbString uuid;
+    if (!vqbGetUUID(&uuid)) {
+      error_ = "No UUID can be made for the repository.";
+      return false;
+    }
+    char err[1024] = "";
+    auto progress = [](void* ctx, const char* text) {
+      static_cast<RepositoryStatusCallback*>(ctx)->progress(text);
+    };
+    if (ra_create_monitor_file(path.c_str(), max_text_, uuid.c_str(), callback_ ? +progress : nullptr,
+                               callback_, err, sizeof err) != 0) {
+      error_ = err;
+      return false;
+    }
+    return true;
+  }
+  const VqbString& getLastError() override { return error_; }
+  void release() override { delete this; }
+
+ private:
+  ~FileRepositoryAdmin() override = default;
+  int mode_;
+  int max_text_;
+  RepositoryStatusCallback* callback_ = nullptr;
+  VqbString error_ = "";
+};
+
+}  // namespace
+
+RepositoryAdmin* createRepositoryAdmin(int mode, const char* configuration) {
+  t_admin_error = "";
+  if (mode != 0 && mode != 1) {
+    t_admin_error.format("The repository administration has no mode %d.", mode);
+    return nullptr;
+  }
+  int max_text = RA_DEFAULT_MAX_TEXT;
+  if (configuration != nullptr && *configuration != '\0') {
+    vqb_cfg* cfg = vqb_cfg_create();
+    char err[512] = "";
+    bool ok = vqb_cfg_parse(cfg, configuration, strlen(configuration), err, sizeof err) == 0;
+    if (ok) vqb_cfg_get_int(cfg, "REPOSITORY/MAX_TEXT", &max_text);
+    vqb_cfg_free(cfg);
+    if (!ok) {
+      t_admin_error.format("The repository configuration does not read: %s", err);
+      return nullptr;
+    }
+    if (max_text < 1) {
+      t_admin_error.format("The longest column text of a repository must be at least 1, not %d.", max_text);
+      return nullptr;
+    }
+  }
+  return new FileRepositoryAdmin(mode, max_text);
+}
+
+VqbString getRepositoryAdminError() { return t_admin_error; }

@@ -89,7 +89,118 @@ int ra_object_create(ra_repos* repos, const char* name, const char* type, const 
 int ra_object_delete(ra_repos* repos, const char* name, const char* type, char* err,
                      size_t err_size);
 
+/* ---- monitoring repository files -------------------------------------- */
+/* The version of a monitoring repository that this stand-in makes. */
+#define RA_MONITOR_VERSION 8
+/* The longest column text of a repository whose record does not say it. */
+#define RA_DEFAULT_MAX_TEXT 4000
+
+/* The longest column text of an open repository: the record's, or 4000. */
+int ra_repos_max_text(ra_repos* repos);
+/* The longest column text of the repository file at path, read without
+** judging the file: 4000 when it cannot be opened or has no such record. */
+int ra_file_max_text(const char* path);
+
+/* Called with a progress text per table while a file is created. */
+typedef void (*ra_progress_fn)(void* ctx, const char* text);
+/* Creates a monitoring repository file at path: made with O_EXCL and mode
+** 0600 (an existing file is refused and left as it was), then, in one
+** transaction, repoadmin's own tables with the record of kind "File",
+** version 8, the UUID and the longest column text, every table of the
+** monitoring schema, the INFO row ("VQREPOSITORY", 8, the UUID) and the
+** EVENT rows of the built-in event types (repoadmin_monitor.cc). 0, or -1
+** with the reason in err and no file left behind. */
+int ra_create_monitor_file(const char* path, int max_text, const char* uuid,
+                           ra_progress_fn progress, void* ctx, char* err, size_t err_size);
+/* The same as the repository "<name>.vqrepo" of the administration's
+** directory, with a new UUID. */
+int ra_admin_create_monitor(ra_admin* admin, const char* name, int max_text, char* err,
+                            size_t err_size);
+
 #ifdef __cplusplus
 }
+
+#include "baseclass.h"
+
+/* ---- the administration and repository objects of the monitoring
+** library, over the calls above ---------------------------------------- */
+
+/* Told of the creation of a repository: start answers whether to go on
+** (called before anything is written), progress gets a text per table. */
+class RepositoryStatusCallback {
+ public:
+  virtual bool start() = 0;
+  virtual void progress(const char* text) = 0;
+
+ protected:
+  ~RepositoryStatusCallback() = default;
+};
+
+/* A cursor of the resource manager: next answers 1 with a row, 0 at the
+** end, 2 on an error; columns are numbered from 0. */
+class RepositoryCursor {
+ public:
+  virtual int next() = 0;
+  virtual int getColumnCount() = 0;
+  virtual VqbString getColumnName(int index) = 0;
+  virtual VqbDatavar getValue(int index) = 0;
+  virtual void release() = 0;
+
+ protected:
+  virtual ~RepositoryCursor() = default;
+};
+
+/* The resource manager of an opened repository (dimensions, dashboards,
+** thresholds). Its operations come with the repository's resource tables. */
+class RepositoryResourceManager {
+ public:
+  virtual void release() = 0;
+
+ protected:
+  virtual ~RepositoryResourceManager() = default;
+};
+
+/* An opened file repository: its path, resource manager and longest column
+** text. The path is kept as given; the file is not judged. */
+class RepositoryObject {
+ public:
+  virtual const VqbString& getPath() = 0;
+  /* The repository's resource manager, owned by the repository object. */
+  virtual RepositoryResourceManager* getResourceManager() = 0;
+  virtual int getMaxTextLength() = 0;
+  virtual void release() = 0;
+
+ protected:
+  virtual ~RepositoryObject() = default;
+};
+
+/* The administration object: opens (mode 1) or creates (mode 0) file
+** repositories. */
+class RepositoryAdmin {
+ public:
+  /* The repository object of the file at path (unused: none), or none with
+  ** the last error. */
+  virtual RepositoryObject* openFileRepository(const VqbString& path, void* unused) = 0;
+  /* The callback told of the next creation (none: no callback). */
+  virtual void setStatusCallback(RepositoryStatusCallback* callback) = 0;
+  /* Creates the monitoring repository file at path with the configuration
+  ** the administration object was made with; false with the last error. */
+  virtual bool createFileRepository(const VqbString& path) = 0;
+  virtual const VqbString& getLastError() = 0;
+  virtual void release() = 0;
+
+ protected:
+  virtual ~RepositoryAdmin() = default;
+};
+
+/* An administration object: mode 1 opens, mode 0 creates with the
+** repository configuration, a text of "AREA/NAME = value" lines (cfgfile.h)
+** of which REPOSITORY/MAX_TEXT (the longest column text, default 4000) is
+** read; empty or none is the default configuration. None for another mode
+** or a configuration that does not read, with the reason for
+** getRepositoryAdminError. */
+RepositoryAdmin* createRepositoryAdmin(int mode, const char* configuration);
+/* Why the calling thread's last createRepositoryAdmin failed. */
+VqbString getRepositoryAdminError();
 #endif
 #endif /* PLATFORM_REPOADMIN_H */

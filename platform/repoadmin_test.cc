@@ -3,10 +3,15 @@
 ** properties, folders, items and objects, and a reason for every failure.
 */
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +219,115 @@ TEST(FileCache, ServesTheMirrorOnly) {
   }
   fc_release(cache);
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+/* The tables a monitoring repository file holds besides repoadmin's. */
+const char* const k_monitor_tables[] = {
+    "INFO",   "UCURID", "BIGSTR", "MFLD",  "FLDSET", "FIFSME", "RULE",   "RUFIME", "RULSET",
+    "RURSME", "CUSTM",  "CMFLD",  "RUCMME", "CMFMAP", "JTBLME", "MJOB",   "JBRUME", "RULEVT",
+    "EVENT",  "EXSRC",  "EXEC",   "TRIG",  "ROWLOG", "EXPROP", "DIMENS", "RPTGRP", "HGMETA",
+    "HSMMAP", "HCMMAP"};
+
+/* Counts the rows of a query on a file through the SQLite C library. */
+std::string first_text(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  std::string out = "<none>";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+      out = sqlite3_column_text(stmt, 0) ? (const char*)sqlite3_column_text(stmt, 0) : "<null>";
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+struct Progress final : RepositoryStatusCallback {
+  bool go = true;
+  int starts = 0;
+  std::vector<std::string> texts;
+  bool start() override { return starts++, go; }
+  void progress(const char* text) override { texts.push_back(text); }
+};
+
+TEST_F(Repo, MonitoringFilesHoldEveryTableAndTheirFirstRows) {
+  ASSERT_EQ(ra_admin_create_monitor(admin_, "Mon", 4000, err_, sizeof err_), 0) << err_;
+  std::string path = dir_ + "/Mon.vqrepo";
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  for (const char* table : k_monitor_tables) {
+    std::string sql = std::string("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='") + table + "'";
+    EXPECT_EQ(first_text(path, sql.c_str()), "1") << table;
+  }
+  EXPECT_EQ(first_text(path, "SELECT I_VERS FROM INFO WHERE I_TYPE='VQREPOSITORY'"), "8");
+  EXPECT_EQ(first_text(path, "SELECT count(*) FROM EVENT WHERE EV_ISDEF=1 AND EV_DESC <> ''"), "11");
+  EXPECT_EQ(first_text(path, "SELECT EV_DESC FROM EVENT WHERE EV_CODE='EMAIL'"), "Send an e-mail");
+  /* the by-name open sees a "File" repository with INFO's UUID */
+  ra_repos* repos = nullptr;
+  ASSERT_EQ(ra_admin_open(admin_, "Mon", &repos, err_, sizeof err_), 0) << err_;
+  int is_db = 1, version = 0;
+  char uuid[64];
+  ASSERT_EQ(ra_repos_storage(repos, &is_db, &version, err_, sizeof err_), 0);
+  EXPECT_EQ(is_db, 0);
+  EXPECT_EQ(version, 8);
+  ASSERT_EQ(ra_repos_uuid(repos, uuid, sizeof uuid, err_, sizeof err_), 0);
+  EXPECT_EQ(uuid, first_text(path, "SELECT I_UUID FROM INFO"));
+  EXPECT_EQ(strlen(uuid), 36u);
+  EXPECT_EQ(ra_repos_max_text(repos), 4000);
+  ra_repos_release(repos);
+  /* a second creation at the same path fails and leaves the file alone */
+  EXPECT_EQ(ra_admin_create_monitor(admin_, "Mon", 100, err_, sizeof err_), -1);
+  EXPECT_NE(std::string(err_).find(path), std::string::npos) << err_;
+  EXPECT_EQ(first_text(path, "SELECT max_text FROM repository"), "4000");
+}
+
+TEST_F(Repo, AdministrationObjectsOpenAndCreateFileRepositories) {
+  std::string path = dir_ + "/objects.vqrepo";
+  EXPECT_EQ(createRepositoryAdmin(2, nullptr), nullptr);
+  EXPECT_FALSE(getRepositoryAdminError().isEmpty());
+  EXPECT_EQ(createRepositoryAdmin(0, "not a line"), nullptr);
+  EXPECT_NE(getRepositoryAdminError().str().find("configuration"), std::string::npos);
+
+  RepositoryAdmin* creator = createRepositoryAdmin(0, "REPOSITORY/MAX_TEXT = 250\n");
+  ASSERT_NE(creator, nullptr);
+  Progress progress;
+  progress.go = false;
+  creator->setStatusCallback(&progress);
+  EXPECT_FALSE(creator->createFileRepository(VqbString(path.c_str())));
+  EXPECT_FALSE(std::filesystem::exists(path)); /* refused before anything was written */
+  progress.go = true;
+  ASSERT_TRUE(creator->createFileRepository(VqbString(path.c_str()))) << creator->getLastError().c_str();
+  EXPECT_EQ(progress.starts, 2);
+  EXPECT_EQ(progress.texts.size(), sizeof k_monitor_tables / sizeof *k_monitor_tables);
+  creator->release();
+
+  RepositoryAdmin* opener = createRepositoryAdmin(1, nullptr);
+  ASSERT_NE(opener, nullptr);
+  EXPECT_FALSE(opener->createFileRepository(VqbString((dir_ + "/other.vqrepo").c_str())));
+  RepositoryObject* object = opener->openFileRepository(VqbString(path.c_str()), nullptr);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->getMaxTextLength(), 250);
+  EXPECT_NE(object->getResourceManager(), nullptr);
+  object->release();
+  /* the open by path does not judge the file: the longest text is 4000 */
+  object = opener->openFileRepository(VqbString((dir_ + "/missing.vqrepo").c_str()), nullptr);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->getMaxTextLength(), 4000);
+  object->release();
+  /* a repository file of the by-name creation has no such column: 4000 */
+  ASSERT_EQ(ra_admin_create_repos(admin_, "Old", 0, 1, "u", err_, sizeof err_), 0) << err_;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ + "/Old.vqrepo").c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "CREATE TABLE r2(kind, version, uuid); INSERT INTO r2 SELECT kind, version, uuid FROM repository;"
+               " DROP TABLE repository; ALTER TABLE r2 RENAME TO repository;", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(ra_file_max_text((dir_ + "/Old.vqrepo").c_str()), 4000);
+  opener->release();
 }
 
 }  // namespace

@@ -3,13 +3,15 @@
 ** connection with the busy time-out set; a statement is one prepared
 ** statement; a cursor either steps its statement live or, in the all-rows
 ** form, copies every row out first so that the caller has the count and may
-** rewind without running the query again. Nothing here logs or keeps state
-** outside the objects. Tested by sqlitewrap_test.cc.
+** rewind without running the query again. Nothing here logs; the one state outside
+** the objects is the per-thread reason of the last open without an error
+** argument. Tested by sqlitewrap_test.cc.
 */
 #include "sqlitewrap.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -118,6 +120,30 @@ int64_t SqlwCursor::int64(int column) {
 
 int32_t SqlwCursor::int32(int column) { return (int32_t)int64(column); }
 
+double SqlwCursor::real(int column) {
+  if (all_) {
+    const char* t = text(column);
+    return t == nullptr ? 0.0 : strtod(t, nullptr);
+  }
+  if (column < 0 || column >= sqlite3_data_count(stmt_)) return 0.0;
+  return sqlite3_column_double(stmt_, column);
+}
+
+int SqlwCursor::columnType(int column) {
+  if (all_) return text(column) == nullptr ? SQLITE_NULL : SQLITE_TEXT;
+  if (column < 0 || column >= sqlite3_data_count(stmt_)) return SQLITE_NULL;
+  return sqlite3_column_type(stmt_, column);
+}
+
+bool SqlwCursor::isNull(int column) { return columnType(column) == SQLITE_NULL; }
+
+int SqlwCursor::columnCount() { return stmt_ == nullptr ? 0 : sqlite3_column_count(stmt_); }
+
+const char* SqlwCursor::columnName(int column) {
+  if (stmt_ == nullptr || column < 0 || column >= sqlite3_column_count(stmt_)) return nullptr;
+  return sqlite3_column_name(stmt_, column);
+}
+
 /* ======================================================================
 ** Statement
 */
@@ -138,6 +164,10 @@ bool SqlwStatement::bindInt32(int index, int32_t value) { return bound(sqlite3_b
 
 bool SqlwStatement::bindInt64(int index, int64_t value) {
   return bound(sqlite3_bind_int64(stmt_, index + 1, (sqlite3_int64)value));
+}
+
+bool SqlwStatement::bindReal(int index, double value) {
+  return bound(sqlite3_bind_double(stmt_, index + 1, value));
 }
 
 bool SqlwStatement::bindText(int index, const char* text) {
@@ -205,6 +235,19 @@ SqlwDatabase* openSqliteDatabase(const char* path, VqbString* error) {
   return database;
 }
 
+namespace {
+thread_local std::string t_open_error; /* reason of the thread's last failed open */
+}  // namespace
+
+SqlwDatabase* openSqliteDatabase(const char* path) {
+  VqbString error;
+  SqlwDatabase* database = openSqliteDatabase(path, &error);
+  t_open_error = database == nullptr ? error.str() : std::string();
+  return database;
+}
+
+VqbString getSqliteErrorMessage() { return VqbString(t_open_error); }
+
 SqlwDatabase* createSqliteDatabase(const char* path, int flags, VqbString* error) {
   (void)flags;
   if (path == nullptr || *path == '\0') {
@@ -236,6 +279,22 @@ bool SqlwDatabase::execute(const char* sql) {
   error_ = message ? message : sqlite3_errmsg(db_);
   sqlite3_free(message);
   return false;
+}
+
+bool SqlwDatabase::execute(const char* sql, int64_t* changed) {
+  if (!execute(sql)) return false;
+  if (changed != nullptr) *changed = (int64_t)sqlite3_changes64(db_);
+  return true;
+}
+
+int SqlwDatabase::singleReal(const char* sql, double* value) {
+  SqlwCursor* cursor = query(sql);
+  if (cursor == nullptr) return SQLW_FAIL;
+  int rc = cursor->next();
+  if (rc == SQLW_ROW) *value = cursor->real(0);
+  if (rc == SQLW_FAIL) error_ = cursor->lastError();
+  cursor->release();
+  return rc;
 }
 
 SqlwStatement* SqlwDatabase::prepare(const char* sql) {

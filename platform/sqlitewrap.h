@@ -6,8 +6,9 @@
 **
 ** Every database is opened with a busy time-out of 10 seconds, so that two
 ** processes sharing a file wait for each other instead of failing. The
-** wrapper logs nothing and keeps no global state: each object keeps its own
-** last error text, and the opening calls answer theirs through an out text.
+** wrapper logs nothing: each object keeps its own last error text, and the
+** opening calls answer theirs through an out text, or for the open without
+** one, in a per-thread text read with getSqliteErrorMessage.
 **
 ** Parameters are numbered from 0 and columns from 0. A statement and its
 ** cursors belong to the database they were prepared on, and must be
@@ -55,6 +56,17 @@ class SqlwCursor {
   const char* text(int column);
   int32_t int32(int column);
   int64_t int64(int column);
+  /* The real of a column (0.0 for a NULL value or a column out of range). */
+  double real(int column);
+  /* True for a NULL value, and for a column out of range or no current row. */
+  bool isNull(int column);
+  /* The result's columns: their number, a name (null out of range) and the
+  ** storage class of a column of the current row: 1 integer, 2 real, 3 text,
+  ** 4 blob, 5 NULL (also out of range). The all-rows form keeps texts only
+  ** and answers 3 or 5. */
+  int columnCount();
+  const char* columnName(int column);
+  int columnType(int column);
   const char* lastError() const { return error_.c_str(); }
   /* Frees the cursor (a statement's cursor leaves the statement reset). */
   void release();
@@ -87,6 +99,7 @@ class SqlwStatement {
   bool bindNull(int index);
   bool bindInt32(int index, int32_t value);
   bool bindInt64(int index, int64_t value);
+  bool bindReal(int index, double value);
   /* A null text binds NULL. */
   bool bindText(int index, const char* text);
   /* Runs the statement to its end and resets it; the bound values stay.
@@ -114,6 +127,12 @@ class SqlwDatabase {
  public:
   /* Runs a text of one or more statements; false with the error text. */
   bool execute(const char* sql);
+  /* The same; changed, when given, receives the rows the last statement of
+  ** the text changed. */
+  bool execute(const char* sql, int64_t* changed);
+  /* The real of the first column of the first row of a query text: 1 with
+  ** the value, 0 when there is no row, 2 on an error (the error text). */
+  int singleReal(const char* sql, double* value);
   /* Runs a query text: a stepping cursor, or with count all rows and their
   ** number. null with the error text. */
   SqlwCursor* query(const char* sql);
@@ -139,6 +158,13 @@ class SqlwDatabase {
 
 /* Opens an existing database file; null with the error text. */
 SqlwDatabase* openSqliteDatabase(const char* path, VqbString* error);
+/* The same without an error argument: the reason of the last failed open
+** of the calling thread is kept for getSqliteErrorMessage (the one piece of
+** state of the wrapper, per thread). */
+SqlwDatabase* openSqliteDatabase(const char* path);
+/* The reason the calling thread's last openSqliteDatabase (path) failed;
+** empty after a successful one. */
+VqbString getSqliteErrorMessage();
 /* Creates a new database file of mode 0600; fails when the file exists.
 ** flags: 0 (no other value is defined). null with the error text. */
 SqlwDatabase* createSqliteDatabase(const char* path, int flags, VqbString* error);

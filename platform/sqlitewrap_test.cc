@@ -199,3 +199,56 @@ TEST_F(SqliteWrapTest, AFileThatIsNotADatabaseFailsWithAText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SqliteWrapTest, RealsColumnsNullsAndTheOpenWithoutAnErrorArgument) {
+  VqbString error;
+  SqlwDatabase* db = createSqliteDatabase(path_.c_str(), 0, &error);
+  ASSERT_NE(db, nullptr) << error.c_str();
+  ASSERT_TRUE(db->execute("CREATE TABLE t(i INTEGER, r REAL, s TEXT)"));
+  SqlwStatement* insert = db->prepare("INSERT INTO t VALUES(?,?,?)");
+  ASSERT_NE(insert, nullptr);
+  ASSERT_TRUE(insert->bindInt64(0, 7) && insert->bindReal(1, 0.25) && insert->bindText(2, "x"));
+  ASSERT_TRUE(insert->execute());
+  ASSERT_TRUE(insert->bindNull(0) && insert->bindNull(1) && insert->bindNull(2));
+  ASSERT_TRUE(insert->execute());
+  insert->release();
+  int64_t changed = -1;
+  ASSERT_TRUE(db->execute("UPDATE t SET s = 'y'", &changed));
+  EXPECT_EQ(changed, 2);
+
+  SqlwCursor* c = db->query("SELECT i, r, s FROM t ORDER BY i IS NULL");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->columnCount(), 3);
+  EXPECT_STREQ(c->columnName(1), "r");
+  EXPECT_EQ(c->columnName(3), nullptr);
+  ASSERT_EQ(c->next(), SQLW_ROW);
+  struct { int column; int type; } types[] = {{0, 1}, {1, 2}, {2, 3}, {3, 5}};
+  for (const auto& t : types) EXPECT_EQ(c->columnType(t.column), t.type) << t.column;
+  EXPECT_DOUBLE_EQ(c->real(1), 0.25);
+  EXPECT_FALSE(c->isNull(0));
+  ASSERT_EQ(c->next(), SQLW_ROW);
+  EXPECT_TRUE(c->isNull(0) && c->isNull(1) && !c->isNull(2));
+  EXPECT_EQ(c->real(1), 0.0);
+  EXPECT_EQ(c->next(), SQLW_END);
+  c->release();
+
+  double value = 0;
+  EXPECT_EQ(db->singleReal("SELECT r FROM t WHERE i = 7", &value), SQLW_ROW);
+  EXPECT_DOUBLE_EQ(value, 0.25);
+  EXPECT_EQ(db->singleReal("SELECT r FROM t WHERE i = 8", &value), SQLW_END);
+  EXPECT_EQ(db->singleReal("SELECT nothing FROM t", &value), SQLW_FAIL);
+  EXPECT_NE(std::string(db->lastError()).find("nothing"), std::string::npos);
+  db->close();
+
+  /* the open without an error argument keeps the thread's reason */
+  SqlwDatabase* again = openSqliteDatabase(path_.c_str());
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(getSqliteErrorMessage().isEmpty());
+  again->close();
+  EXPECT_EQ(openSqliteDatabase((dir_ + "/missing.db").c_str()), nullptr);
+  EXPECT_NE(getSqliteErrorMessage().str().find("missing.db"), std::string::npos);
+}
+
+}  // namespace

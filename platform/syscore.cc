@@ -4,7 +4,11 @@
 ** loading over dlopen.
 */
 #include "syscore.h"
+#include "syschar.h"
 
+#include <vector>
+
+#include <pwd.h>
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sys/random.h>
@@ -179,8 +183,19 @@ extern "C" int np_dso_mklname(const char* file, char* out, size_t size) {
   return 0;
 }
 
+extern "C" int np_dso_mkfname(const char* name, char* out, size_t size) {
+  if (out != nullptr && size > 0) out[0] = '\0';
+  if (name == nullptr || out == nullptr || size == 0) return -1;
+  size_t n = strlen(name);
+  if (n == 0 || strchr(name, '/') != nullptr || n + 7 > size) return -1;
+  memcpy(out, "lib", 3);
+  memcpy(out + 3, name, n);
+  memcpy(out + 3 + n, ".so", 4);
+  return 0;
+}
+
 extern "C" int np_dso_load(const char* path, int mode, np_dso** out) {
-  (void)mode; /* a scan and a use load alike */
+  (void)mode; /* a scan, a use and the proxy's load alike */
   if (out != nullptr) *out = nullptr;
   if (path == nullptr || out == nullptr) {
     t_dso_error = "no library path";
@@ -227,4 +242,17 @@ extern "C" const char* np_dso_error(char* buffer, size_t size) {
   if (buffer == nullptr || size == 0) return buffer;
   snprintf(buffer, size, "%s", t_dso_error.c_str());
   return buffer;
+}
+
+extern "C" int np_user_name(char* buffer, size_t size) {
+  if (buffer == nullptr || size == 0) return -1;
+  buffer[0] = '\0';
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  std::vector<char> work(16384);
+  if (getpwuid_r(geteuid(), &entry, work.data(), work.size(), &found) != 0 || found == nullptr ||
+      found->pw_name == nullptr)
+    return -1;
+  np_uchar_bufcopy(buffer, found->pw_name, size);
+  return 0;
 }

@@ -14,6 +14,10 @@ extern "C" {
 
 /* 0 when the variable exists (its value, cut to size - 1, is copied); else -1. */
 int np_env_get(const char* name, char* buffer, size_t size);
+/* The name of the operating-system user of the effective user id, cut to
+** size - 1 bytes at a whole UTF-8 character; 0, or -1 with buffer emptied
+** when the user has no name. */
+int np_user_name(char* buffer, size_t size);
 
 /* Recursive mutex: the holder may take it again. 0 on success. */
 typedef struct np_mutex np_mutex;
@@ -36,8 +40,13 @@ typedef struct np_dso np_dso;
 ** name ("wpnfoo.so", "libwpnfoo.so.1", "lib.so") or a name that does not
 ** fit out (out is then emptied). */
 int np_dso_mklname(const char* file, char* out, size_t size);
-/* Loads the library at path. mode is 0 (to use it) or 4 (a registry's
-** scan); both resolve every symbol at once and keep the library's symbols
+/* The file name of a library name, the reverse of np_dso_mklname: "lib",
+** the name and ".so" ("tamsl98" gives "libtamsl98.so"). 0 with the file
+** name in out; -1 for a null or empty name, a name holding a '/', or a
+** file name that does not fit out (out is then emptied). */
+int np_dso_mkfname(const char* name, char* out, size_t size);
+/* Loads the library at path. mode is 0 (to use it), 4 (a registry's
+** scan) or 7 (the engine proxy's load); all resolve every symbol at once and keep the library's symbols
 ** to itself, so a library with an unresolved symbol is refused here rather
 ** than ending the host inside a call. 0 with the handle in *out; -1 with
 ** the loader's text kept for np_dso_error. */

@@ -114,6 +114,25 @@ TEST(SyscoreDso, LibraryNamesOfFileNames) {
   EXPECT_EQ(np_dso_mklname(nullptr, small, sizeof small), -1);
 }
 
+TEST(SyscoreDso, FileNamesOfLibraryNames) {
+  const struct {
+    const char* name;
+    const char* file; /* null: refused */
+  } cases[] = {
+      {"tamsl98", "libtamsl98.so"}, {"x", "libx.so"}, {"", nullptr}, {"a/b", nullptr},
+  };
+  for (const auto& c : cases) {
+    char out[64] = "stale";
+    EXPECT_EQ(np_dso_mkfname(c.name, out, sizeof out), c.file ? 0 : -1) << c.name;
+    EXPECT_STREQ(out, c.file ? c.file : "") << c.name;
+  }
+  char exact[sizeof "libtamsl98.so"];
+  EXPECT_EQ(np_dso_mkfname("tamsl98", exact, sizeof exact), 0);
+  EXPECT_EQ(np_dso_mkfname("tamsl980", exact, sizeof exact), -1);
+  EXPECT_STREQ(exact, "");
+  EXPECT_EQ(np_dso_mkfname(nullptr, exact, sizeof exact), -1);
+}
+
 TEST(SyscoreDso, LoadsLooksUpAndRefusesUnresolvedLibraries) {
   const std::string dir = VQ_DSO_TEST_DIR;
   char err[512];

@@ -166,6 +166,20 @@ extern "C" int np_fio_pparse(const char* path, char* dir, char* file) {
   return NP_FIO_OK;
 }
 
+extern "C" int np_fio_pcat(const char* dir, const char* file, char* out, size_t size) {
+  if (out != nullptr && size > 0) out[0] = '\0';
+  if (dir == nullptr || file == nullptr || out == nullptr || size == 0) return NP_FIO_BADARG;
+  if (dir[0] == '\0') dir = ".";
+  size_t dir_len = strlen(dir);
+  size_t file_len = strlen(file);
+  int slash = dir[dir_len - 1] == '/' ? 0 : 1;
+  if (dir_len + slash + file_len + 1 > size) return NP_FIO_BADNAME;
+  memcpy(out, dir, dir_len);
+  if (slash) out[dir_len] = '/';
+  memcpy(out + dir_len + slash, file, file_len + 1);
+  return NP_FIO_OK;
+}
+
 /* 0 when path names an existing file or directory, with its size, modification
 ** time (seconds since 1970) and kind in *st when st is given. NP_FIO_BADARG
 ** for a null or empty path; NP_FIO_NOTFOUND (or NP_FIO_NOPATH when a
@@ -191,7 +205,7 @@ extern "C" int np_fio_stat(const char* path, np_fio_statbuf* st) {
 static int open_flags(uint32_t mode) {
   const uint32_t known = NP_FIO_MODE_READ | NP_FIO_MODE_WRITE | NP_FIO_MODE_CREATE | NP_FIO_MODE_SYNC |
                          NP_FIO_MODE_SHARE | NP_FIO_MODE_TRUNCATE | NP_FIO_MODE_APPEND |
-                         NP_FIO_MODE_NOFOLLOW;
+                         NP_FIO_MODE_NOFOLLOW | NP_FIO_MODE_PRIVATE;
   if ((mode & ~known) != 0) return -1;
   int flags;
   bool read = (mode & NP_FIO_MODE_READ) != 0, write = (mode & NP_FIO_MODE_WRITE) != 0;
@@ -220,7 +234,7 @@ static int open_flags(uint32_t mode) {
 ** be tried again, or a code. */
 static int open_once(const char* path, int flags, uint32_t mode, int* fd_out, int64_t* size_out) {
   int fd;
-  do fd = open(path, flags, 0666);
+  do fd = open(path, flags, (mode & NP_FIO_MODE_PRIVATE) ? 0600 : 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return -last_error_code();
   int lock = (mode & NP_FIO_MODE_SHARE) ? LOCK_SH : LOCK_EX;

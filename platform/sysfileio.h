@@ -68,6 +68,15 @@ int np_fio_path_type(const char* path);
 ** emptied, when either part does not fit. */
 int np_fio_pparse(const char* path, char* dir, char* file);
 
+/* Joins a directory and a file name into out (size bytes) with one '/'
+** between them: ("/a/b", "c.so") and ("/a/b/", "c.so") give "/a/b/c.so",
+** ("/", "c.so") "/c.so". An empty directory is the working directory, so
+** ("", "c.so") gives "./c.so": the joined path always holds a '/', and a
+** loader never searches its library path for it. NP_FIO_BADARG for a null
+** argument or size 0; NP_FIO_BADNAME, out emptied, when the path does not
+** fit. */
+int np_fio_pcat(const char* dir, const char* file, char* out, size_t size);
+
 /* ---- file status ------------------------------------------------------ */
 
 typedef struct np_fio_statbuf {
@@ -89,6 +98,7 @@ int np_fio_stat(const char* path, np_fio_statbuf* st);
 #define NP_FIO_MODE_TRUNCATE 0x20u /* with WRITE: empty the file once it is held */
 #define NP_FIO_MODE_APPEND   0x40u /* with WRITE: every write goes to the end */
 #define NP_FIO_MODE_NOFOLLOW 0x80u /* a symbolic link as the last component is refused */
+#define NP_FIO_MODE_PRIVATE  0x100u /* with CREATE: a new file gets mode 0600 */
 
 typedef struct np_fio_file np_fio_file;
 

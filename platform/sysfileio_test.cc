@@ -78,7 +78,7 @@ TEST(FioOpen, ModesAndCodes) {
   EXPECT_EQ(NP_FIO_BADARG, np_fio_open("", R, &f));
   EXPECT_EQ(NP_FIO_BADARG, np_fio_open(file.c_str(), R, nullptr));
   EXPECT_EQ(NP_FIO_BADARG, np_fio_open(file.c_str(), C | S, &f));
-  EXPECT_EQ(NP_FIO_BADARG, np_fio_open(file.c_str(), R | 0x100, &f));
+  EXPECT_EQ(NP_FIO_BADARG, np_fio_open(file.c_str(), R | 0x200, &f));
   std::string long_name(5000, 'x');
   EXPECT_EQ(NP_FIO_BADNAME, np_fio_open(d.sub(long_name).c_str(), R, &f));
 
@@ -87,6 +87,14 @@ TEST(FioOpen, ModesAndCodes) {
     Held h(d.sub("new"), W | C);
     ASSERT_EQ(NP_FIO_OK, h.rc);
     EXPECT_EQ(NP_FIO_OK, np_fio_write(h.f, "hello", 5, nullptr));
+  }
+  // A private file is made with mode 0600, whatever the umask allows.
+  {
+    Held h(d.sub("private"), W | C | NP_FIO_MODE_PRIVATE);
+    ASSERT_EQ(NP_FIO_OK, h.rc);
+    struct stat st;
+    ASSERT_EQ(0, stat(d.sub("private").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777u);
   }
   EXPECT_EQ("hello", slurp(d.sub("new")));
   {
@@ -577,4 +585,26 @@ TEST(FioPath, SplitsDirectoryAndFileName) {
   EXPECT_EQ(strlen(dir), fits.size());
   EXPECT_EQ(strlen(file), fits.size());
   EXPECT_EQ(np_fio_pparse(nullptr, dir, file), NP_FIO_BADARG);
+}
+
+TEST(FioPath, JoinsADirectoryAndAFileName) {
+  const struct {
+    const char* dir;
+    const char* file;
+    const char* path;
+  } cases[] = {
+      {"/a/b", "c.so", "/a/b/c.so"}, {"/a/b/", "c.so", "/a/b/c.so"}, {"/", "c.so", "/c.so"},
+      {"", "c.so", "./c.so"},        {"rel", "c.so", "rel/c.so"},    {"a", "", "a/"},
+  };
+  for (const auto& c : cases) {
+    char out[64] = "stale";
+    EXPECT_EQ(np_fio_pcat(c.dir, c.file, out, sizeof out), NP_FIO_OK) << c.dir;
+    EXPECT_STREQ(out, c.path) << c.dir;
+  }
+  char exact[sizeof "/a/c.so"];
+  EXPECT_EQ(np_fio_pcat("/a", "c.so", exact, sizeof exact), NP_FIO_OK);
+  EXPECT_EQ(np_fio_pcat("/ab", "c.so", exact, sizeof exact), NP_FIO_BADNAME);
+  EXPECT_STREQ(exact, "");
+  EXPECT_EQ(np_fio_pcat(nullptr, "c.so", exact, sizeof exact), NP_FIO_BADARG);
+  EXPECT_EQ(np_fio_pcat("/a", nullptr, exact, sizeof exact), NP_FIO_BADARG);
 }

@@ -5,6 +5,10 @@
 **   vqrepoadm DIR folder NAME PARENT-PATH FOLDER
 **   vqrepoadm DIR item NAME FOLDER-PATH ITEM TYPE [CONTENT-FILE]
 **   vqrepoadm DIR connection NAME CONNECTION [SCHEMA [PREFIX]]
+**   vqrepoadm DIR create-monitor NAME [--max-text N]
+**
+** create-monitor makes the monitoring repository DIR/NAME.vqrepo: a file
+** repository with every table of the monitoring schema and its first rows.
 **
 ** Paths are '/'-separated; "" or "/" is the top folder.
 */
@@ -25,7 +29,8 @@ int usage() {
           "usage: vqrepoadm DIR create NAME [Database|File] [VERSION] [UUID]\n"
           "       vqrepoadm DIR folder NAME PARENT-PATH FOLDER\n"
           "       vqrepoadm DIR item NAME FOLDER-PATH ITEM TYPE [CONTENT-FILE]\n"
-          "       vqrepoadm DIR connection NAME CONNECTION [SCHEMA [PREFIX]]\n");
+          "       vqrepoadm DIR connection NAME CONNECTION [SCHEMA [PREFIX]]\n"
+          "       vqrepoadm DIR create-monitor NAME [--max-text N]\n");
   return 2;
 }
 
@@ -45,7 +50,22 @@ int main(int argc, char** argv) {
   ra_admin* admin = nullptr;
   if (ra_admin_create(dir, &admin, err, sizeof err) != 0) return fail("administration", err);
   int rc = 0;
-  if (action == "create") {
+  if (action == "create-monitor") {
+    int max_text = RA_DEFAULT_MAX_TEXT;
+    char* end = nullptr;
+    if (argc == 6 && strcmp(argv[4], "--max-text") == 0) {
+      long v = strtol(argv[5], &end, 10);
+      if (end == argv[5] || *end != '\0' || v < 1 || v > 1000000000) {
+        ra_admin_release(admin);
+        return usage();
+      }
+      max_text = (int)v;
+    } else if (argc != 4) {
+      ra_admin_release(admin);
+      return usage();
+    }
+    if (ra_admin_create_monitor(admin, name, max_text, err, sizeof err) != 0) rc = fail("create-monitor", err);
+  } else if (action == "create") {
     int is_db = argc <= 4 || strcmp(argv[4], "File") != 0;
     int version = argc > 5 ? atoi(argv[5]) : 1;
     const char* uuid = argc > 6 ? argv[6] : "00000000-0000-0000-0000-000000000000";

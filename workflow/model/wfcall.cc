@@ -1,8 +1,8 @@
 /*
 ** The call-context helpers. Messages come from the catalogue in language
 ** EN; the buffer grows until the whole text fits, so a long argument (an
-** error text of a lower layer) is never cut. The first-call set-up runs
-** under std::call_once, so concurrent first calls read the file once.
+** error text of a lower layer) is never cut. The first-call set-up is the
+** base library's, which reads the file once per process.
 */
 #include "wfcall.h"
 
@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "baseclass.h"
 #include "logcore.h"
 #include "msgcat.h"
 #include "syscore.h"
@@ -57,20 +58,10 @@ void wf_message_v(WECallCtx* ctx, const char* source, int line, int number, va_l
 }
 
 int wf_config_from_environment(vqb_cfg* options, char* err, size_t err_size) {
-  vqb_set_error(err, err_size, "%s", "");
-  if (options == nullptr || vqb_cfg_count(options) != 0) return 0;
-  char path[4096];
-  if (np_env_get("VQ_CONFIG_FILE", path, sizeof path) != 0 || path[0] == '\0') return 0;
-  /* A malformed file adds nothing (vqb_cfg_parse). */
-  return vqb_cfg_read_file(options, path, err, err_size) == 0 ? 0 : -1;
+  return vqb_cfg_read_environment(options, err, err_size);
 }
 
 void wf_first_call(void) {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    char err[1024];
-    if (wf_config_from_environment(vqbGetConfigOptions(), err, sizeof err) != 0)
-      vq_log_write(vq_log_get_logger("VQ.WorkFlow"), 4, __FILE__, __LINE__,
-                   "The configuration file named by VQ_CONFIG_FILE was not read: %s", err);
-  });
+  /* The base library reads VQ_CONFIG_FILE once per process. */
+  (void)vqbGetConfigOptions("");
 }

@@ -31,8 +31,9 @@ int wf_config_from_environment(vqb_cfg* options, char* err, size_t err_size);
 
 /* The set-up of the process on the first call of any export: the options
 ** from VQ_CONFIG_FILE into the process options (vqbGetConfigOptions), once
-** per process. A file that cannot be read is reported at level 4 to the
-** logger "VQ.WorkFlow". Later calls do nothing. */
+** per process, through the base library's vqbGetConfigOptions (name), the
+** one reader of that file. A file that cannot be read is reported at level
+** 4 to the logger "VQ.Base". Later calls do nothing. */
 void wf_first_call(void);
 
 #endif /* WORKFLOW_MODEL_WFCALL_H */

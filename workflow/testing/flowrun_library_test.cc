@@ -11,46 +11,30 @@
 
 #include <gtest/gtest.h>
 
+#include "testlibs/library_check.h"
+
 #include "flowrun.h"
 #include "wfcall.h"
 
 namespace {
-
-/* The lines a command prints, and whether it succeeded. */
-std::string run(const std::string& command, bool* ok) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return *ok = false, out;
-  char line[4096];
-  while (fgets(line, sizeof line, pipe)) out += line;
-  *ok = pclose(pipe) == 0;
-  return out;
-}
 
 TEST(FlowrunLibrary, ExportsNothingButTheFiveEntries) {
   const std::set<std::string> allowed = {"createWorkflowEngine", "createJobFragment",
                                          "workflowEngineCreatePluginsCache", "vqwfEngineCreate",
                                          "createWorkflowTest"};
   bool ok = false;
-  std::istringstream lines(run("nm -D --defined-only '" VQ_FLOWRUN_LIBRARY "'", &ok));
-  ASSERT_TRUE(ok);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string address, kind, name;
-    if (!(fields >> address >> kind >> name)) continue;
-    name = name.substr(0, name.find('@'));
+  for (const std::string& name : vq_defined_symbols(VQ_FLOWRUN_LIBRARY, &ok))
     EXPECT_TRUE(allowed.count(name)) << "exported: " << name;
-  }
+  ASSERT_TRUE(ok);
 }
 
 TEST(FlowrunLibrary, BringsNoAprIntoAHost) {
   bool ok = false;
-  std::string needed = run("readelf -d '" VQ_FLOWRUN_LIBRARY "'", &ok);
+  std::string needed = vq_run_command("readelf -d '" VQ_FLOWRUN_LIBRARY "'", &ok);
   ASSERT_TRUE(ok);
   EXPECT_NE(needed.find("NEEDED"), std::string::npos);
   EXPECT_EQ(needed.find("libapr"), std::string::npos) << needed;
-  std::string loaded = run("ldd '" VQ_FLOWRUN_LIBRARY "'", &ok);
+  std::string loaded = vq_run_command("ldd '" VQ_FLOWRUN_LIBRARY "'", &ok);
   ASSERT_TRUE(ok);
   EXPECT_EQ(loaded.find("libapr"), std::string::npos) << loaded;
   EXPECT_EQ(loaded.find("not found"), std::string::npos) << loaded;

@@ -1,0 +1,197 @@
+/*
+** The monitoring library's one door to its stored data: MonitorRepository
+** with its virtual operations in slot order (implemented by the back ends),
+** the prepared statement MonitorRepositoryStatement, the in-memory cursor
+** MrCacheCursor that makes the back ends' cursors re-readable, the factory
+** MonitorRepository::open and getOsUserName. The non-virtual operations
+** hold the SQL of the schema and are written once against the virtual ones.
+**
+** "params" in an operation is a parameter count followed by that many
+** pointers to VqbDatavar values, bound to the statement's "?" markers in
+** order. Every operation that fails leaves its reason in the last error.
+** Tested by mon_repos_test.cc.
+*/
+#ifndef MONITOR_REPOS_MON_REPOS_H
+#define MONITOR_REPOS_MON_REPOS_H
+
+#include <stdarg.h>
+
+#include <set>
+#include <vector>
+
+#include "baseclass.h"
+#include "repoadmin.h"
+#include "vqmon.h"
+
+/* The catalogue component of the repository's messages. */
+#define MON_REPOS_COMPONENT "Monitor Repository"
+
+/* Flags of MonitorRepository::open. */
+#define MON_OPEN_DATA_SOURCE 1   /* a data source: location and qualifier */
+#define MON_OPEN_FILE 2          /* a SQLite file at the location */
+#define MON_OPEN_CREATE_FILE 4   /* create the SQLite file first, then open it */
+#define MON_OPEN_SKIP_VERSION 8  /* accept any schema version */
+
+/* The schema version this library reads and writes. */
+#define MON_SCHEMA_VERSION 8
+
+class MrBulkInsert;
+class MrCacheCursor;
+
+/* A prepared statement of one repository; the caller owns it and gives it
+** back with release. */
+class MonitorRepositoryStatement {
+ public:
+  /* Declares the type and size of a parameter (index from 0). */
+  virtual bool declareParameter(int index, int type, int size) = 0;  /* slot 0 */
+  virtual bool bind(int index, const VqbDatavar& value) = 0;        /* slot 1 */
+  /* Runs the statement once with the bound values. */
+  virtual bool execute() = 0;                                       /* slot 2 */
+  virtual VqbString getLastError() = 0;                             /* slot 3 */
+  virtual void release() = 0;                                       /* slot 4 */
+
+ protected:
+  virtual ~MonitorRepositoryStatement() = default;
+};
+
+class MonitorRepository {
+ public:
+  /* Opens a repository by flags (MON_OPEN_*): none with error on failure. */
+  static MonitorRepository* open(int flags, const VqbString& location, const VqbString& text,
+                                 VqbString& error);
+
+  virtual ~MonitorRepository();                                                   /* slot 0 */
+  /* Releases the connection and deletes the repository. */
+  virtual void close();                                                           /* slot 1 */
+  virtual VqbString qualifyName(const char* table, bool quoted) = 0;              /* slot 2 */
+  virtual VqbString getSchema() = 0;                                              /* slot 3 */
+  virtual bool beginTransaction() = 0;                                            /* slot 4 */
+  virtual bool endTransaction(bool commit) = 0;                                   /* slot 5 */
+  virtual bool nextUniqueId(const char* counter, VqbDatavar* id) = 0;             /* slot 6 */
+  virtual DmonCursor* openQuery(bool longTexts, const VqbString& sql, int count, ...) = 0;  /* 7 */
+  virtual bool execute(bool longTexts, const VqbString& sql, int* rows, int count, ...) = 0; /* 8 */
+  virtual bool queryInt(bool longTexts, const VqbString& sql, int* out, int count, ...) = 0; /* 9 */
+  virtual MonitorRepositoryStatement* prepare(const VqbString& sql) = 0;          /* slot 10 */
+  virtual bool prepareExecutionInsert() = 0;                                      /* slot 11 */
+  virtual void abandonExecutionInsert() = 0;                                      /* slot 12 */
+  virtual bool needsJoinParentheses() = 0;                                        /* slot 13 */
+  virtual int getSchemaVersion() = 0;                                             /* slot 14 */
+  virtual VqbString getIdentifierQuote() = 0;                                     /* slot 15 */
+  /* The data-access connection, or none. */
+  virtual void* getConnection() = 0;                                              /* slot 16 */
+  virtual bool createStandardMetricTable(int n, int g, const int* groupTypes, const int* groupSizes,
+                                         int m, const int* metricTypes, const int* metricSizes) = 0;
+  virtual bool createCustomMetricTable(int n, int g, const int* groupTypes, const int* groupSizes,
+                                       int m, const int* metricTypes, const int* metricSizes) = 0;
+  virtual bool createStandardMetricIndexes(int n, int g) = 0;                     /* slot 19 */
+  virtual bool createCustomMetricIndexes(int n, int g) = 0;                       /* slot 20 */
+  virtual bool dropStandardMetricIndexes(int n);                                  /* slot 21 */
+  virtual bool dropCustomMetricIndexes(int n);                                    /* slot 22 */
+  virtual bool dropStandardMetricTable(int n) = 0;                                /* slot 23 */
+  virtual bool dropCustomMetricTable(int n) = 0;                                  /* slot 24 */
+
+  /* ---- small operations ---- */
+  VqbString getLastError() const { return lastError_; }
+  int getMaxTextLength() const { return maxTextLength_; }
+  void setSkipVersionCheck(bool skip) { skipVersionCheck_ = skip; }
+  /* True for a data-access connection of data-source kind 17. */
+  bool usesLowerCaseNames();
+  /* The type text of a type code and size ("B", "I", "R", "S<size>", "D");
+  ** false with text emptied for another code. */
+  static bool formatHistoricType(int type, int size, VqbString& text);
+  /* Reads a type text back (upper-cased first); false for another text. */
+  static bool parseHistoricType(const VqbString& text, int* type, int* size);
+  /* The grouping's HGMETA row. */
+  DmonCursor* selectHistoricMeta(int grouping);
+  /* The number of leading non-null GRP1..GRP5 of the grouping (0 without a
+  ** row); false with message 1096 when the row cannot be read. */
+  bool countHistoricGroupFields(int grouping, int* count);
+
+ protected:
+  MonitorRepository() = default;
+  /* Sets the last error to a catalogue message of the repository. */
+  template <class... A>
+  void setMessage(int number, const A&... args) {
+    lastError_ = vqb_get_message(MON_REPOS_COMPONENT, number, __FILE__, __LINE__, args...);
+  }
+  /* Takes what an opened repository object gives: the object itself, its
+  ** resource manager and its longest column text. */
+  void adoptRepositoryObject(RepositoryObject* object);
+
+  /* The nesting rule of transactions that both back ends share. A begin:
+  ** true when it is the outermost, which the back end then runs on its
+  ** database (calling transactionBeginFailed when that fails). */
+  bool transactionBegin(int& depth);
+  void transactionBeginFailed(int& depth);
+  /* An end: 1 for the outermost end, with *rollback set when it must roll
+  ** back (asked for, or an inner level rolled back; *innerRolledBack says
+  ** the latter); 0 for an inner end, which has nothing to run; -1 for an end
+  ** without a begin (message 1065 or 1068 set, the depth stays 0). */
+  int transactionEnd(int& depth, bool commit, bool* rollback, bool* innerRolledBack);
+
+  /* ---- the state common to both back ends, in this order ---- */
+  MrBulkInsert* rowLogInserter_ = nullptr;
+  int rowLogNesting_ = 0;
+  MrBulkInsert* standardMetricInserter_ = nullptr;
+  int standardMetricNesting_ = 0;
+  MrBulkInsert* customMetricInserter_ = nullptr;
+  int customMetricNesting_ = 0;
+  int rowLogExecution_ = 0;
+  VqbString lastError_ = "";
+  bool skipVersionCheck_ = false;
+  int maxTextLength_ = 0;
+  RepositoryObject* repositoryObject_ = nullptr;
+  RepositoryResourceManager* resourceManager_ = nullptr;
+  std::set<VqbString, bool (*)(const VqbString&, const VqbString&)> fieldNames_{
+      [](const VqbString& a, const VqbString& b) { return a.compare(b, true) < 0; }};
+
+ private:
+  bool innerRolledBack_ = false; /* an inner end rolled back the open transaction */
+};
+
+/* A complete in-memory copy of the rows of another cursor. */
+class MrCacheCursor final : public DmonCursor {
+ public:
+  MrCacheCursor() = default;
+  /* Copies the source's columns and its rows from its next one on: true at
+  ** the source's end, false for a source without columns or on its error. */
+  bool load(DmonCursor* source);
+  bool load(RepositoryCursor* source);
+
+  int next() override;
+  int getColumnCount() override { return columnCount_; }
+  VqbString getColumnName(int index) override;
+  VqbString getString(int index) override;
+  int getInt(int index) override;
+  double getDouble(int index) override;
+  bool isNull(int index) override;
+  VqbDatavar getValue(int index) override;
+  bool cacheRows() override { return true; }
+  void release() override;
+  bool reset() override {
+    current_ = nullptr;
+    return true;
+  }
+
+ private:
+  struct Row {
+    std::vector<VqbDatavar> values;
+    Row* next = nullptr;
+  };
+  ~MrCacheCursor() override;
+  template <class Source>
+  bool loadFrom(Source* source);
+  const VqbDatavar* cell(int index) const;
+
+  Row* first_ = nullptr;                 /* head of the rows */
+  Row* current_ = nullptr;               /* none before the first row and after the last */
+  std::vector<VqbString> columnNames_;   /* one per column */
+  int columnCount_ = 0;
+  Row* last_ = nullptr;                  /* tail, for appending */
+};
+
+/* The name of the operating-system user of the process (effective user),
+** the same on every call. */
+VqbString getOsUserName();
+
+#endif /* MONITOR_REPOS_MON_REPOS_H */

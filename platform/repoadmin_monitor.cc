@@ -1,0 +1,199 @@
+/*
+** The monitoring repository's file form: the one place that holds the SQL
+** that makes the tables of a monitoring repository and its first rows, and
+** the creation of such a file beside repoadmin's own tables. The monitoring
+** library creates only its historic metric tables (HSM<n>, HCM<n>); every
+** table here exists before it opens a repository.
+**
+** Keys. Every id column of its own table is the primary key (MFLD's is
+** FI_NAME, EVENT's EV_CODE); key columns are NOT NULL. UCURID has no unique
+** key on NI_KEY: two processes that create a counter at the same moment
+** both succeed, and the guarded UPDATE of the id counter still hands out
+** each id once. Texts are TEXT, integers INTEGER, reals and dates REAL.
+** Tested by repoadmin_test.cc.
+*/
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "cfgfile.h"
+#include "repoadmin.h"
+#include "repoadmin_internal.h"
+
+namespace {
+
+/* One table: its name and column list. */
+struct MonitorTable {
+  const char* name;
+  const char* columns;
+};
+
+const MonitorTable k_monitor_tables[] = {
+    {"INFO", "I_TYPE TEXT NOT NULL, I_VERS INTEGER, I_UUID TEXT"},
+    {"UCURID", "NI_KEY TEXT NOT NULL, NI_VAL INTEGER NOT NULL"},
+    {"BIGSTR", "BS_REFID INTEGER NOT NULL, BS_SEQ INTEGER NOT NULL, BS_DATA TEXT"},
+    {"MFLD", "FI_NAME TEXT NOT NULL PRIMARY KEY, FI_DESC TEXT"},
+    {"FLDSET", "FS_ID INTEGER NOT NULL PRIMARY KEY, FS_DESC TEXT"},
+    {"FIFSME", "FS_ID INTEGER NOT NULL, FI_NAME TEXT NOT NULL"},
+    {"RULE",
+     "RU_ID INTEGER NOT NULL PRIMARY KEY, RU_DESC TEXT, RU_TYPE TEXT, RU_EXPR TEXT, RU_GROUP TEXT,"
+     " RU_META TEXT, RU_USER TEXT, RU_CRDAT REAL, RU_EDDAT REAL, RU_CRUSR TEXT, RU_UUID TEXT,"
+     " FLDR_ID INTEGER, RU_COMM TEXT, RU_DISP TEXT"},
+    {"RUFIME", "RU_ID INTEGER NOT NULL, FI_NAME TEXT NOT NULL, RF_SEQ INTEGER NOT NULL"},
+    {"RULSET", "RS_ID INTEGER NOT NULL PRIMARY KEY, RS_DESC TEXT"},
+    {"RURSME", "RU_ID INTEGER NOT NULL, RS_ID INTEGER NOT NULL"},
+    {"CUSTM",
+     "CM_ID INTEGER NOT NULL PRIMARY KEY, CM_DESC TEXT, CM_PREXP TEXT, CM_EXP TEXT, CM_POSTXP TEXT,"
+     " CM_UUID TEXT"},
+    {"CMFLD", "CM_ID INTEGER NOT NULL, CM_FLDNM TEXT NOT NULL, CM_TYPE TEXT"},
+    {"RUCMME", "RU_ID INTEGER NOT NULL, CM_ID INTEGER NOT NULL, RM_SEQ INTEGER NOT NULL"},
+    {"CMFMAP",
+     "CM_ID INTEGER NOT NULL, RU_ID INTEGER NOT NULL, RM_SEQ INTEGER NOT NULL, CM_FLDNM TEXT,"
+     " CM_TYPE TEXT, FI_NAME TEXT"},
+    {"JTBLME", "CM_ID INTEGER NOT NULL"},
+    {"MJOB",
+     "JB_ID INTEGER NOT NULL PRIMARY KEY, JB_DESC TEXT, JB_CODE TEXT, JB_CRDAT REAL, JB_EDDAT REAL,"
+     " JB_CRUSR TEXT, JB_EDUSR TEXT, FLDR_ID INTEGER, JB_COMM TEXT, JB_DISP TEXT"},
+    {"JBRUME",
+     "RU_ID INTEGER NOT NULL, JB_ID INTEGER NOT NULL, DIM_ID INTEGER, THR_ID INTEGER, WGHT REAL"},
+    {"RULEVT",
+     "JB_ID INTEGER NOT NULL, RU_ID INTEGER NOT NULL, EV_SEQ INTEGER NOT NULL, EV_CODE TEXT,"
+     " EV_DATA TEXT"},
+    {"EVENT", "EV_CODE TEXT NOT NULL PRIMARY KEY, EV_DESC TEXT, EV_ISDEF INTEGER"},
+    {"EXSRC",
+     "ES_ID INTEGER NOT NULL PRIMARY KEY, ES_DESC TEXT, ES_NAME TEXT, ES_UUID TEXT, FLDR_ID INTEGER,"
+     " ES_CRDAT REAL, ES_EDDAT REAL, ES_CRUSR TEXT, ES_EDUSR TEXT"},
+    {"EXEC",
+     "EX_ID INTEGER NOT NULL PRIMARY KEY, JB_ID INTEGER, EX_DATE REAL, EX_DESC TEXT, ES_ID INTEGER,"
+     " EX_USER TEXT, GRP_ID INTEGER, EX_RESLT TEXT, EX_NROWS INTEGER"},
+    {"TRIG", "EX_ID INTEGER NOT NULL, RU_ID INTEGER NOT NULL, TR_CNT INTEGER"},
+    {"ROWLOG",
+     "RU_ID INTEGER NOT NULL, EX_ID INTEGER NOT NULL, RL_ROWID INTEGER NOT NULL,"
+     " RL_SEQ INTEGER NOT NULL, RL_DATA TEXT"},
+    {"EXPROP", "EX_ID INTEGER NOT NULL, RU_ID INTEGER NOT NULL, PR_NAME TEXT, PR_VALUE TEXT"},
+    {"DIMENS", "DIM_ID INTEGER NOT NULL PRIMARY KEY, DIM_NAME TEXT, DIM_DESC TEXT"},
+    {"RPTGRP", "GRP_ID INTEGER NOT NULL PRIMARY KEY, GRP_NAME TEXT, GRP_DESC TEXT"},
+    {"HGMETA",
+     "HGM_ID INTEGER NOT NULL PRIMARY KEY, EX_ID INTEGER NOT NULL, GRP1 TEXT, GRP2 TEXT, GRP3 TEXT,"
+     " GRP4 TEXT, GRP5 TEXT, TYPE1 TEXT, TYPE2 TEXT, TYPE3 TEXT, TYPE4 TEXT, TYPE5 TEXT"},
+    {"HSMMAP", "HGM_ID INTEGER NOT NULL, FLDIDIX INTEGER NOT NULL, FLDNAME TEXT, \"TYPE\" TEXT"},
+    {"HCMMAP",
+     "HGM_ID INTEGER NOT NULL, METFLDNUM INTEGER NOT NULL, RU_ID INTEGER, OUTNAME TEXT,"
+     " \"TYPE\" TEXT"},
+};
+
+/* The built-in event types of the executor, with what users read of them. */
+const struct {
+  const char* code;
+  const char* description;
+} k_builtin_events[] = {
+    {"EMAIL", "Send an e-mail"},
+    {"TABLEWRITE", "Write the event's fields into a table"},
+    {"LOGREPOS", "Write the event into the repository log"},
+    {"TOLVSVC", "Call a real-time service on a remote server"},
+    {"TOLVJOB", "Launch a batch job on a remote server"},
+    {"EXEC", "Run a program"},
+    {"LOGFILE", "Append the event to a log file"},
+    {"TOLVCONF", "Set named values in the executor"},
+    {"TOLVERN", "Run a local batch job"},
+    {"PROFILE", "Run a local profile job"},
+    {"RAISEEVENT", "Raise a further event"},
+};
+
+/* Runs one bound statement to its end; false with the reason in err. */
+bool run_bound(sqlite3* db, const char* sql, const char* const* texts, int count, char* err,
+               size_t err_size) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    vqb_set_error(err, err_size, "the repository cannot be written: %s", sqlite3_errmsg(db));
+    return false;
+  }
+  for (int i = 0; i < count; i++) sqlite3_bind_text(stmt, i + 1, texts[i], -1, SQLITE_TRANSIENT);
+  bool ok = sqlite3_step(stmt) == SQLITE_DONE;
+  if (!ok) vqb_set_error(err, err_size, "the repository cannot be written: %s", sqlite3_errmsg(db));
+  sqlite3_finalize(stmt);
+  return ok;
+}
+
+bool run_plain(sqlite3* db, const char* sql, char* err, size_t err_size) {
+  char* msg = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) == SQLITE_OK) return true;
+  vqb_set_error(err, err_size, "the repository cannot be written: %s", msg ? msg : sqlite3_errmsg(db));
+  sqlite3_free(msg);
+  return false;
+}
+
+/* Writes every table and the first rows in the open transaction. */
+bool write_monitor_schema(sqlite3* db, int max_text, const char* uuid, ra_progress_fn progress,
+                          void* ctx, char* err, size_t err_size) {
+  if (!run_plain(db, ra_repos_schema_sql(), err, err_size)) return false;
+  std::string version = std::to_string(RA_MONITOR_VERSION), longest = std::to_string(max_text);
+  const char* repository[] = {"File", version.c_str(), uuid, longest.c_str()};
+  if (!run_bound(db, "INSERT INTO repository(kind, version, uuid, max_text) VALUES(?,?,?,?)",
+                 repository, 4, err, err_size))
+    return false;
+  for (const MonitorTable& table : k_monitor_tables) {
+    if (progress != nullptr) {
+      std::string text = std::string("Creating table ") + table.name;
+      progress(ctx, text.c_str());
+    }
+    std::string sql = std::string("CREATE TABLE \"") + table.name + "\" (" + table.columns + ")";
+    if (!run_plain(db, sql.c_str(), err, err_size)) return false;
+  }
+  const char* info[] = {"VQREPOSITORY", version.c_str(), uuid};
+  if (!run_bound(db, "INSERT INTO \"INFO\"(I_TYPE, I_VERS, I_UUID) VALUES(?,?,?)", info, 3, err,
+                 err_size))
+    return false;
+  for (const auto& event : k_builtin_events) {
+    const char* row[] = {event.code, event.description};
+    if (!run_bound(db, "INSERT INTO \"EVENT\"(EV_CODE, EV_DESC, EV_ISDEF) VALUES(?,?,1)", row, 2,
+                   err, err_size))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int ra_create_monitor_file(const char* path, int max_text, const char* uuid,
+                                      ra_progress_fn progress, void* ctx, char* err,
+                                      size_t err_size) {
+  if (path == nullptr || *path == '\0') {
+    vqb_set_error(err, err_size, "no repository file is named");
+    return -1;
+  }
+  if (max_text < 1) {
+    vqb_set_error(err, err_size, "the longest column text must be at least 1, not %d", max_text);
+    return -1;
+  }
+  /* Made here, exclusively and private: the file will hold row data and
+  ** event settings. An existing file is left as it was. */
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    vqb_set_error(err, err_size, "the repository file %s cannot be created: %s", path, strerror(errno));
+    return -1;
+  }
+  ::close(fd);
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  if (!ok)
+    vqb_set_error(err, err_size, "the repository file %s cannot be created: %s", path,
+                  db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+  if (ok) sqlite3_busy_timeout(db, RA_BUSY_TIMEOUT_MS);
+  ok = ok && run_plain(db, "BEGIN IMMEDIATE", err, err_size);
+  if (ok) {
+    ok = write_monitor_schema(db, max_text, uuid != nullptr ? uuid : "", progress, ctx, err, err_size) &&
+         run_plain(db, "COMMIT", err, err_size);
+    if (!ok) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(db);
+  if (!ok) unlink(path);
+  return ok ? 0 : -1;
+}
