@@ -8,6 +8,9 @@ beside the file that says it, or by its path from that folder or from the
 root of the tree. Fails listing each name that names nothing.
 
     python3 engine/testing/tested_by_check.py <source root> [folder ...]
+
+Without folders the whole tree is read, build folders (build*), test data
+and fuzz corpora left out.
 """
 
 import os
