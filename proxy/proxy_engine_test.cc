@@ -2,9 +2,11 @@
 ** a handle on the sample knowledge base that chops, parses and
 ** standardizes sample values with the same results and codes as the
 ** engine called directly (through a load of the same file by the test),
-** errors read through the forwarders, clones, and an edit handle that the
-** engine refuses to clone. */
+** errors read through the forwarders, clones, an edit handle that the
+** engine refuses to clone, and every info kind's round trip (init, run,
+** getters, free) read the same through the proxy and directly. */
 #include <dlfcn.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -165,6 +167,286 @@ TEST_F(ProxyEngine, ClonesShareTheKnowledgeBase) {
   EXPECT_STREQ(out, source_out);
   EXPECT_EQ(vq_proxy_close(clone), 0);
   EXPECT_EQ(seam.counts().unloads, 1);
+}
+
+/* One engine reached either through a proxy handle or directly, so that a
+** sequence of calls is written once and run both ways. */
+struct Either {
+  vq_proxy* proxy;
+  const Direct* direct;
+};
+#define ENGINE(e, fn, ...)                                                                 \
+  ((e).proxy != nullptr ? proxy__##fn((e).proxy, __VA_ARGS__)                              \
+                        : (e).direct->call<decltype(&fn)>(#fn)((e).direct->session(), __VA_ARGS__))
+
+/* A sequence's record: every result code and every value read. */
+struct Trace {
+  std::string text;
+  void code(const char* what, int rc) { text += std::string(what) + "=" + std::to_string(rc) + ";"; }
+  void value(const char* what, const std::string& v) { text += std::string(what) + ":" + v + ";"; }
+  void value(const char* what, int64_t v) { value(what, std::to_string(v)); }
+  void value(const char* what, uint32_t v) { value(what, static_cast<int64_t>(v)); }
+  void value(const char* what, double v) {
+    char bits[32];
+    snprintf(bits, sizeof bits, "%a", v);
+    value(what, std::string(bits));
+  }
+};
+
+constexpr const char* kInput = "Mr. JOHN q. o'brien jr";
+
+/* The casing kinds: case (proper), lower and upper, each with its own
+** info calls. */
+void casing(const Either& e, Trace& t) {
+  char out[VQ_SHORT_TEXT_SIZE] = "", text[VQ_SHORT_TEXT_SIZE] = "";
+  uint32_t n = 0;
+  vq_case_info* info = nullptr;
+  t.code("case_init", ENGINE(e, vq_case_info_init, &info));
+  t.code("propercase", ENGINE(e, vq_propercase_with_info, "Proper (Name)", kInput, out, sizeof out, info));
+  t.value("proper", out);
+  t.code("words", ENGINE(e, vq_case_info_word_count_get, info, &n));
+  t.value("n", n);
+  t.code("concat", ENGINE(e, vq_case_info_concat_string_get, info, text));
+  t.value("concat", text);
+  t.code("final0", ENGINE(e, vq_case_info_final_word_get, info, 0, text));
+  t.value("final0", text);
+  t.code("default", ENGINE(e, vq_case_info_default_casing_used_get, info, &n));
+  t.value("default", n);
+  t.code("case_free", ENGINE(e, vq_case_info_free, info));
+
+  info = nullptr;
+  t.code("lcase_init", ENGINE(e, vq_lcase_info_init, &info));
+  t.code("lowercase", ENGINE(e, vq_lowercase_with_info, "Proper (Name)", kInput, out, sizeof out, info));
+  t.value("lower", out);
+  t.code("lwords", ENGINE(e, vq_lcase_info_word_count_get, info, &n));
+  t.value("ln", n);
+  t.code("lpre", ENGINE(e, vq_lcase_info_preprocessed_string_get, info, text));
+  t.value("lpre", text);
+  t.code("lfinal0", ENGINE(e, vq_lcase_info_final_word_get, info, 0, text));
+  t.value("lfinal0", text);
+  t.code("lcase_free", ENGINE(e, vq_lcase_info_free, info));
+
+  info = nullptr;
+  t.code("ucase_init", ENGINE(e, vq_ucase_info_init, &info));
+  t.code("uppercase", ENGINE(e, vq_uppercase_with_info, "Upper (Address)", kInput, out, sizeof out, info));
+  t.value("upper", out);
+  t.code("uwords", ENGINE(e, vq_ucase_info_word_count_get, info, &n));
+  t.value("un", n);
+  t.code("upre", ENGINE(e, vq_ucase_info_preprocessed_string_get, info, text));
+  t.value("upre", text);
+  t.code("ufinal0", ENGINE(e, vq_ucase_info_final_word_get, info, 0, text));
+  t.value("ufinal0", text);
+  t.code("ucase_free", ENGINE(e, vq_ucase_info_free, info));
+}
+
+void chopping(const Either& e, Trace& t) {
+  int32_t chopper = -1;
+  t.code("chopper", ENGINE(e, vq_chopper_load, "enusa_words", &chopper));
+  std::vector<std::vector<char>> space(32, std::vector<char>(VQ_SHORT_TEXT_SIZE));
+  std::vector<char*> words;
+  for (auto& w : space) words.push_back(w.data());
+  int32_t n = 32;
+  vq_chop_info* info = nullptr;
+  t.code("init", ENGINE(e, vq_chop_info_init, &info));
+  t.code("chop", ENGINE(e, vq_chop_string_with_info, chopper, kInput, words.data(), &n, info));
+  t.value("n", static_cast<int64_t>(n));
+  for (int32_t i = 0; i < n && i < 32; i++) {
+    int32_t type = -1, data = -1;
+    t.value("word", words[i]);
+    t.code("type", ENGINE(e, vq_chop_info_source_type_get, info, i, &type));
+    t.code("data", ENGINE(e, vq_chop_info_source_data_get, info, i, &data));
+    t.value("type", static_cast<int64_t>(type));
+    t.value("data", static_cast<int64_t>(data));
+  }
+  t.code("free", ENGINE(e, vq_chop_info_free, info));
+}
+
+/* Parsing, with the morphological-analyzer info it holds. */
+void parsing(const Either& e, Trace& t) {
+  vq_parse_result_token tokens[VQ_PARSE_RESULT_TOKENS];
+  uint32_t count = 0, n = 0;
+  int32_t score = 0, best = 0;
+  vq_parse_info* info = nullptr;
+  t.code("init", ENGINE(e, vq_parse_info_init, &info));
+  t.code("parse", ENGINE(e, vq_parse_with_info, "Name", kInput, tokens, &count, info));
+  t.value("count", count);
+  for (uint32_t i = 0; i < count && i < VQ_PARSE_RESULT_TOKENS; i++) t.value("token", tokens[i].text);
+  t.code("solutions", ENGINE(e, vq_parse_info_solution_list_count_get, info, &n));
+  t.value("solutions", n);
+  t.code("best_score", ENGINE(e, vq_parse_info_best_solution_score_get, info, &score));
+  t.value("best_score", static_cast<int64_t>(score));
+  t.code("best_index", ENGINE(e, vq_parse_info_best_solution_index_get, info, &best));
+  t.value("best_index", static_cast<int64_t>(best));
+  t.code("chopped", ENGINE(e, vq_parse_info_chopped_word_list_count_get, info, &n));
+  t.value("chopped", n);
+  vq_morph_analyzer_info* morph = nullptr;
+  t.code("morph", ENGINE(e, vq_parse_info_morph_analyzer_info_get, info, &morph));
+  if (morph != nullptr) {
+    char word[VQ_SHORT_TEXT_SIZE] = "";
+    t.code("morph_words", ENGINE(e, vq_morph_analyzer_info_analyzed_word_list_count_get, morph, &n));
+    t.value("morph_words", n);
+    t.code("morph_upper0", ENGINE(e, vq_morph_analyzer_info_uppercased_word_get, morph, 0, word));
+    t.value("morph_upper0", word);
+    t.code("morph_vocabs", ENGINE(e, vq_morph_analyzer_info_vocab_count_get, morph, &n));
+    t.value("morph_vocabs", n);
+  }
+  t.code("free", ENGINE(e, vq_parse_info_free, info));
+}
+
+void standardizing(const Either& e, Trace& t) {
+  char out[VQ_SHORT_TEXT_SIZE] = "";
+  uint32_t n = 0;
+  vq_stand_info* info = nullptr;
+  t.code("init", ENGINE(e, vq_stand_info_init, &info));
+  t.code("standardize", ENGINE(e, vq_standardize_with_info, "Name", kInput, out, info));
+  t.value("out", out);
+  t.code("tokens", ENGINE(e, vq_stand_info_token_count_get, info, &n));
+  t.value("tokens", n);
+  t.code("free", ENGINE(e, vq_stand_info_free, info));
+}
+
+void pattern(const Either& e, Trace& t) {
+  uint32_t index = 0, matched = 0;
+  char out[VQ_SHORT_TEXT_SIZE] = "";
+  t.code("index", ENGINE(e, vq_patrn_defn_index_get_by_name, "Character Pattern", &index));
+  vq_patrn_info* info = nullptr;
+  t.code("init", ENGINE(e, vq_patrn_info_init, &info));
+  t.code("analyze", ENGINE(e, vq_pattern_analyze_by_index_with_info, index, "AB-12 cd", out, info));
+  t.value("pattern", out);
+  t.code("matched", ENGINE(e, vq_patrn_info_matched_get, info, &matched));
+  t.value("matched", matched);
+  t.code("free", ENGINE(e, vq_patrn_info_free, info));
+}
+
+void matching(const Either& e, Trace& t) {
+  char code[VQ_SHORT_TEXT_SIZE] = "", text[VQ_SHORT_TEXT_SIZE] = "";
+  uint32_t flag = 0;
+  vq_match_info* info = nullptr;
+  t.code("init", ENGINE(e, vq_match_info_init, &info));
+  t.code("match", ENGINE(e, vq_match_with_info, "Name", 85, kInput, code, info));
+  t.value("code", code);
+  t.code("exact", ENGINE(e, vq_match_info_exact_match_flag_get, info, &flag));
+  t.value("exact", flag);
+  t.code("nosol", ENGINE(e, vq_match_info_no_solution_flag_get, info, &flag));
+  t.value("nosol", flag);
+  t.code("preproc", ENGINE(e, vq_match_info_preproc_string_get, info, text));
+  t.value("preproc", text);
+  t.code("free", ENGINE(e, vq_match_info_free, info));
+  /* a match code's encoding passes its count back */
+  t.code("encode", ENGINE(e, vq_match_encode, code));
+  t.value("encoded", code);
+}
+
+void gender(const Either& e, Trace& t) {
+  char out[VQ_SHORT_TEXT_SIZE] = "", text[VQ_SHORT_TEXT_SIZE] = "";
+  uint32_t n = 0;
+  vq_gender_info* info = nullptr;
+  t.code("init", ENGINE(e, vq_gender_info_init, &info));
+  t.code("gender", ENGINE(e, vq_gender_determine_with_info, "Name", "Mary Ellen Jones", out, info));
+  t.value("gender", out);
+  t.code("normalized", ENGINE(e, vq_gender_info_normalized_string_get, info, text));
+  t.value("normalized", text);
+  t.code("tokens", ENGINE(e, vq_gender_info_token_count_get, info, &n));
+  t.value("tokens", n);
+  t.code("nosol", ENGINE(e, vq_gender_info_no_solution_flag_get, info, &n));
+  t.value("nosol", n);
+  t.code("free", ENGINE(e, vq_gender_info_free, info));
+}
+
+void identifying(const Either& e, Trace& t) {
+  char out[VQ_SHORT_TEXT_SIZE] = "", text[VQ_SHORT_TEXT_SIZE] = "";
+  uint32_t n = 0;
+  vq_ident_info* info = nullptr;
+  t.code("init", ENGINE(e, vq_ident_info_init, &info));
+  t.code("identify", ENGINE(e, vq_identify_with_info, "Individual or Organization", "Acme Widgets Inc", out, info));
+  t.value("identity", out);
+  t.code("known", ENGINE(e, vq_ident_info_known_identity_get, info, text));
+  t.value("known", text);
+  t.code("ids", ENGINE(e, vq_ident_info_id_count_get, info, &n));
+  t.value("ids", n);
+  t.code("snapshots", ENGINE(e, vq_ident_info_snapshot_count_get, info, &n));
+  t.value("snapshots", n);
+  t.code("free", ENGINE(e, vq_ident_info_free, info));
+}
+
+void extracting(const Either& e, Trace& t) {
+  vq_parse_result_token tokens[VQ_PARSE_RESULT_TOKENS];
+  uint32_t count = 0, n = 0;
+  vq_extract_info* info = nullptr;
+  t.code("init", ENGINE(e, vq_extract_info_init, &info));
+  t.code("extract", ENGINE(e, vq_extract_with_info, "Contact", "call John Smith at 919 555 1234",
+                           tokens, &count, info));
+  t.value("count", count);
+  for (uint32_t i = 0; i < count && i < VQ_PARSE_RESULT_TOKENS; i++) t.value("token", tokens[i].text);
+  t.code("known", ENGINE(e, vq_extract_info_known_word_count_get, info, &n));
+  t.value("known", n);
+  t.code("chopped", ENGINE(e, vq_extract_info_chopped_word_list_count_get, info, &n));
+  t.value("chopped", n);
+  t.code("free", ENGINE(e, vq_extract_info_free, info));
+}
+
+/* Locale guess, with the morphological-analyzer info of its first locale. */
+void guessing(const Either& e, Trace& t) {
+  int32_t locales[] = {kLocale};
+  int32_t guessed = 0;
+  uint32_t n = 0;
+  double score = 0;
+  vq_guess_info* info = nullptr;
+  t.code("init", ENGINE(e, vq_guess_info_init, &info));
+  t.code("guess", ENGINE(e, vq_guess_locale_with_info, "Address", "123 Main St, Raleigh NC",
+                         locales, nullptr, 1, &guessed, info));
+  t.value("guessed", static_cast<int64_t>(guessed));
+  t.code("pruned", ENGINE(e, vq_guess_info_pruned_locales_count_get, info, &n));
+  t.value("pruned", n);
+  t.code("score", ENGINE(e, vq_guess_info_score_get, info, 0, &score));
+  t.value("score", score);
+  t.code("chopped", ENGINE(e, vq_guess_info_chopped_word_list_count_get, info, 0, &n));
+  t.value("chopped", n);
+  vq_morph_analyzer_info* morph = nullptr;
+  t.code("morph", ENGINE(e, vq_guess_info_morph_analyzer_info_get, info, 0, &morph));
+  if (morph != nullptr) {
+    t.code("morph_words", ENGINE(e, vq_morph_analyzer_info_analyzed_word_list_count_get, morph, &n));
+    t.value("morph_words", n);
+  }
+  t.code("free", ENGINE(e, vq_guess_info_free, info));
+}
+
+void language_guessing(const Either& e, Trace& t) {
+  uint32_t score = 0, n = 0;
+  double raw = 0;
+  char text[VQ_SHORT_TEXT_SIZE] = "";
+  vq_language_guess_info* info = nullptr;
+  t.code("init", ENGINE(e, vq_language_guess_info_init, &info));
+  t.code("score", ENGINE(e, vq_language_guess_score_with_info, "English",
+                         "the quick brown fox jumps over the lazy dog", &score, info));
+  t.value("score", score);
+  t.code("ngrams", ENGINE(e, vq_language_guess_info_ngram_count_get, info, &n));
+  t.value("ngrams", n);
+  t.code("raw", ENGINE(e, vq_language_guess_info_ngram_raw_score_get, info, &raw));
+  t.value("raw", raw);
+  t.code("cased", ENGINE(e, vq_language_guess_info_cased_string_get, info, text));
+  t.value("cased", text);
+  t.code("free", ENGINE(e, vq_language_guess_info_free, info));
+}
+
+TEST_F(ProxyEngine, EveryInfoKindReadsTheSameThroughTheProxy) {
+  const struct {
+    const char* kind;
+    void (*run)(const Either&, Trace&);
+  } kinds[] = {{"casing", casing},         {"chopping", chopping},   {"parsing", parsing},
+               {"standardization", standardizing}, {"pattern analysis", pattern},
+               {"match codes", matching},  {"gender", gender},       {"identification", identifying},
+               {"extraction", extracting}, {"locale guess", guessing},
+               {"language guess", language_guessing}};
+  for (const auto& k : kinds) {
+    Trace through, direct;
+    k.run(Either{proxy_, nullptr}, through);
+    k.run(Either{nullptr, &direct_}, direct);
+    EXPECT_EQ(through.text, direct.text) << k.kind;
+    /* the round trip ran: the info object was made and freed */
+    EXPECT_NE(through.text.find("init=0;"), std::string::npos) << k.kind << ": " << through.text;
+    EXPECT_NE(through.text.find("free=0;"), std::string::npos) << k.kind << ": " << through.text;
+  }
 }
 
 TEST(ProxyEngineEdit, AnEditHandleIsNotClonedAndNothingIsLoadedAgain) {
