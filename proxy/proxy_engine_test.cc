@@ -3,8 +3,11 @@
 ** standardizes sample values with the same results and codes as the
 ** engine called directly (through a load of the same file by the test),
 ** errors read through the forwarders, clones, an edit handle that the
-** engine refuses to clone, and every info kind's round trip (init, run,
-** getters, free) read the same through the proxy and directly. */
+** engine refuses to clone, every info kind's round trip (init, run,
+** getters, free) read the same through the proxy and directly, a
+** definition of every kind edited and saved through a proxy edit handle
+** and read back by the engine, and zmei calls between two proxy handles on
+** two copies of the knowledge base against the same calls made directly. */
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -36,9 +39,14 @@ class Direct {
   F call(const char* name) const {
     return reinterpret_cast<F>(dlsym(lib_, name));
   }
-  bool open() {
+  bool open(const char* kb = nullptr) {
     if (lib_ == nullptr) return false;
-    return call<decltype(&vq_init2)>("vq_init2")(&session_, VQ_TAMSEL_DIR, nullptr) >= 0;
+    return call<decltype(&vq_init2)>("vq_init2")(&session_, VQ_TAMSEL_DIR, kb) >= 0;
+  }
+  /* An edit session on the knowledge base kb. */
+  bool open_edit(const char* kb) {
+    if (lib_ == nullptr) return false;
+    return call<decltype(&vq_init_edit_mode)>("vq_init_edit_mode")(&session_, kb) >= 0;
   }
   vq_session* session() const { return session_; }
 
@@ -447,6 +455,211 @@ TEST_F(ProxyEngine, EveryInfoKindReadsTheSameThroughTheProxy) {
     EXPECT_NE(through.text.find("init=0;"), std::string::npos) << k.kind << ": " << through.text;
     EXPECT_NE(through.text.find("free=0;"), std::string::npos) << k.kind << ": " << through.text;
   }
+}
+
+/* A copy of the sample knowledge base in a folder of its own, removed at
+** the end. */
+class KbCopy {
+ public:
+  KbCopy() {
+    char pattern[] = "/tmp/proxy_kb_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    EXPECT_NE(made, nullptr);
+    if (made != nullptr) dir_ = made;
+    bool ok = false;
+    command_output("cp -R '" VQ_SAMPLE_KB_DIR "/.' '" + dir_ + "'", &ok);
+    EXPECT_TRUE(ok) << dir_;
+  }
+  ~KbCopy() {
+    bool ok = false;
+    if (!dir_.empty()) command_output("rm -rf '" + dir_ + "'", &ok);
+  }
+  const char* dir() const { return dir_.c_str(); }
+
+ private:
+  std::string dir_;
+};
+
+/* Edit handles find the engine's home themselves, on PATH. */
+class ProxyEngineEditing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* path = getenv("PATH");
+    saved_path_ = path != nullptr ? path : "";
+    setenv("PATH", (std::string(VQ_TAMSEL_DIR) + ":" + saved_path_).c_str(), 1);
+  }
+  void TearDown() override { setenv("PATH", saved_path_.c_str(), 1); }
+
+  /* An edit handle through the proxy on kb, its English locale loaded. */
+  static vq_proxy* proxy_edit(const KbCopy& kb) {
+    vq_proxy* h = nullptr;
+    char err[VQ_PROXY_ERROR_TEXT_SIZE];
+    EXPECT_EQ(vq_proxy_init_edit(&h, VQ_TAMSEL_DIR, err), 0) << err;
+    if (h == nullptr) return nullptr;
+    EXPECT_EQ(proxy__vq_mrl_path_set(h, kb.dir()), 0);
+    EXPECT_GE(proxy__vq_mrl_locale_load(h, kLocale, 0xFFFFFFFFu), 0);
+    EXPECT_EQ(proxy__vq_locale_set(h, kLocale), 0);
+    return h;
+  }
+  /* The same, directly. */
+  static void direct_edit(Direct& d, const KbCopy& kb) {
+    ASSERT_TRUE(d.open_edit(kb.dir()));
+    ASSERT_GE(d.call<decltype(&vq_mrl_locale_load)>("vq_mrl_locale_load")(d.session(), kLocale,
+                                                                          0xFFFFFFFFu),
+              0);
+    ASSERT_EQ(d.call<decltype(&vq_locale_set)>("vq_locale_set")(d.session(), kLocale), 0);
+  }
+
+  std::string saved_path_;
+};
+
+/* Sets a definition's owner and saves it: through a proxy edit handle
+** when e.proxy is set. */
+#define OWNER_EDIT(kind)                                                                  \
+  [](const Either& e, const char* name, const char* owner, Trace& t) {                   \
+    uint32_t index = 0;                                                                   \
+    vq_lock* lock = nullptr;                                                              \
+    t.code("index", ENGINE(e, vq_##kind##_index_get_by_name, name, &index));              \
+    t.code("lock", ENGINE(e, vq_##kind##_lock, index, &lock));                            \
+    t.code("owner_set", ENGINE(e, vq_##kind##_owner_set, index, owner));                  \
+    t.code("save", ENGINE(e, vq_##kind##_save, index, &lock));                            \
+    t.code("unlock", ENGINE(e, vq_##kind##_unlock, &lock));                               \
+    if (lock != nullptr) ENGINE(e, vq_lock_free, lock);                                   \
+  }
+#define OWNER_READ(kind)                                                                  \
+  [](const Either& e, const char* name, Trace& t) {                                       \
+    uint32_t index = 0;                                                                   \
+    char owner[VQ_NAME_TEXT_SIZE] = "";                                                   \
+    t.code("index", ENGINE(e, vq_##kind##_index_get_by_name, name, &index));              \
+    t.code("owner_get", ENGINE(e, vq_##kind##_owner_get, index, owner));                  \
+    t.value("owner", owner);                                                              \
+  }
+
+TEST_F(ProxyEngineEditing, DefinitionsEditedThroughTheProxyReadBackThroughTheEngine) {
+  KbCopy kb;
+  const struct {
+    const char* kind;
+    const char* name;
+    void (*edit)(const Either&, const char*, const char*, Trace&);
+    void (*read)(const Either&, const char*, Trace&);
+  } kinds[] = {
+      {"case", "Proper (Name)", OWNER_EDIT(case_defn), OWNER_READ(case_defn)},
+      {"data type", "Name", OWNER_EDIT(datatype), OWNER_READ(datatype)},
+      {"extraction", "Contact", OWNER_EDIT(extraction_defn), OWNER_READ(extraction_defn)},
+      {"gender", "Name", OWNER_EDIT(gender_defn), OWNER_READ(gender_defn)},
+      {"identification", "Individual or Organization", OWNER_EDIT(identification_defn),
+       OWNER_READ(identification_defn)},
+      {"locale guess", "Address", OWNER_EDIT(guess_defn), OWNER_READ(guess_defn)},
+      {"language guess", "English", OWNER_EDIT(lang_defn), OWNER_READ(lang_defn)},
+      {"match", "Name", OWNER_EDIT(match_defn), OWNER_READ(match_defn)},
+      {"parse", "Name", OWNER_EDIT(parse_defn), OWNER_READ(parse_defn)},
+      {"pattern analysis", "Character Pattern", OWNER_EDIT(patrn_defn), OWNER_READ(patrn_defn)},
+      {"standardization", "Name", OWNER_EDIT(stdzn_defn), OWNER_READ(stdzn_defn)},
+  };
+  vq_proxy* edit = proxy_edit(kb);
+  ASSERT_NE(edit, nullptr);
+  int n = 0;
+  for (const auto& k : kinds) {
+    const std::string owner = std::string("proxy editor ") + std::to_string(++n);
+    Trace t;
+    k.edit(Either{edit, nullptr}, k.name, owner.c_str(), t);
+    EXPECT_EQ(t.text, "index=0;lock=0;owner_set=0;save=0;unlock=0;") << k.kind;
+  }
+
+  /* the case definition's own settings */
+  uint32_t index = 0, flag = 9;
+  vq_lock* lock = nullptr;
+  ASSERT_EQ(proxy__vq_case_defn_index_get_by_name(edit, "Upper (Address)", &index), 0);
+  ASSERT_EQ(proxy__vq_case_defn_lock(edit, index, &lock), 0);
+  EXPECT_EQ(proxy__vq_case_defn_chopper_name_set(edit, index, "enusa_words"), 0);
+  EXPECT_EQ(proxy__vq_case_defn_deprecated_info_set(edit, index, 1, "Proper (Name)"), 0);
+  EXPECT_EQ(proxy__vq_case_defn_skip_regexlib_flag_set(edit, index, 1), 0);
+  EXPECT_EQ(proxy__vq_case_defn_editable_flag_get(edit, index, &flag), 0);
+  EXPECT_EQ(flag, 0u); /* not added by this handle */
+  EXPECT_EQ(proxy__vq_case_defn_save(edit, index, &lock), 0);
+  EXPECT_EQ(proxy__vq_case_defn_unlock(edit, &lock), 0);
+  if (lock != nullptr) proxy__vq_lock_free(edit, lock);
+  EXPECT_EQ(vq_proxy_close(edit), 0);
+
+  /* a fresh edit session of the engine reads what was saved (a run-time
+  ** one leaves the incomplete case definition out) */
+  Direct reader;
+  ASSERT_NO_FATAL_FAILURE(direct_edit(reader, kb));
+  n = 0;
+  for (const auto& k : kinds) {
+    const std::string owner = std::string("proxy editor ") + std::to_string(++n);
+    Trace t;
+    k.read(Either{nullptr, &reader}, k.name, t);
+    EXPECT_EQ(t.text, "index=0;owner_get=0;owner:" + owner + ";") << k.kind;
+  }
+  const Either e{nullptr, &reader};
+  /* a deprecated definition is found among the nonsurfaced ones only */
+  ASSERT_EQ(ENGINE(e, vq_nonsurfaced_case_defn_index_get_by_name, "Upper (Address)", &index), 0);
+  char text[VQ_NAME_TEXT_SIZE] = "";
+  EXPECT_EQ(ENGINE(e, vq_case_defn_chopper_name_get, index, text), 0);
+  EXPECT_STREQ(text, "enusa_words");
+  EXPECT_EQ(ENGINE(e, vq_case_defn_deprecated_info_get, index, &flag, text), 0);
+  EXPECT_EQ(flag, 1u);
+  EXPECT_STREQ(text, "Proper (Name)");
+  EXPECT_EQ(ENGINE(e, vq_case_defn_skip_regexlib_flag_get, index, &flag), 0);
+  EXPECT_EQ(flag, 1u);
+}
+
+/* A call with a second engine: through the proxy when both are proxy
+** handles, directly when both are sessions. */
+#define ENGINE2(e, fn, other, ...)                                                          \
+  ((e).proxy != nullptr ? proxy__##fn((e).proxy, (other).proxy, __VA_ARGS__)                \
+                        : (e).direct->call<decltype(&fn)>(#fn)((e).direct->session(),        \
+                                                               (other).direct->session(), __VA_ARGS__))
+
+/* Copies the nicknames scheme of one knowledge base into the other,
+** compares them, saves the copy and reads its description. */
+void zmei_between(const Either& to, const Either& from, Trace& t) {
+  int32_t source = -1, there = -1, copied = -1, ret = -1;
+  t.code("load_from", ENGINE(from, vq_transf_scheme_load, "enusa_nicknames", 0x2, -1, 0, &source));
+  t.code("load_to", ENGINE(to, vq_transf_scheme_load, "enusa_street_types", 0x0, -1, 0, &there));
+  t.code("compare_other", ENGINE2(from, vq_scheme_zmei_compare, to, source, there, nullptr, 0, &ret));
+  t.value("ret", static_cast<int64_t>(ret));
+  t.code("copy", ENGINE2(to, vq_scheme_zmei_copy, from, source, "copied", "Copied nicknames", kLocale,
+                         nullptr, 0, &copied));
+  t.value("copied", static_cast<int64_t>(copied >= 0));
+  t.code("saveas", ENGINE(to, vq_scheme_zmei_saveas, copied, "copied", "Copied nicknames", "From A"));
+  t.code("compare_copy", ENGINE2(from, vq_scheme_zmei_compare, to, source, copied, nullptr, 0, &ret));
+  t.value("ret", static_cast<int64_t>(ret));
+  char text[VQ_NAME_TEXT_SIZE] = "";
+  t.code("desc", ENGINE(to, vq_scheme_zmei_desc_get, copied, text));
+  t.value("desc", text);
+  t.code("file", ENGINE(to, vq_scheme_zmei_filename_get, copied, text));
+  t.value("file", text);
+}
+
+TEST_F(ProxyEngineEditing, ZmeiCallsBetweenTwoHandlesActAsTheDirectCalls) {
+  KbCopy a, b, c, d;
+  vq_proxy* pa = proxy_edit(a);
+  vq_proxy* pb = proxy_edit(b);
+  ASSERT_NE(pa, nullptr);
+  ASSERT_NE(pb, nullptr);
+  Direct dc, dd;
+  ASSERT_NO_FATAL_FAILURE(direct_edit(dc, c));
+  ASSERT_NO_FATAL_FAILURE(direct_edit(dd, d));
+  Trace through, direct;
+  zmei_between(Either{pb, nullptr}, Either{pa, nullptr}, through);
+  zmei_between(Either{nullptr, &dd}, Either{nullptr, &dc}, direct);
+  EXPECT_EQ(through.text, direct.text);
+  EXPECT_NE(through.text.find("copy=0;copied:1;saveas=0;compare_copy=0;ret:0;"), std::string::npos)
+      << through.text;
+  EXPECT_EQ(vq_proxy_close(pa), 0);
+  EXPECT_EQ(vq_proxy_close(pb), 0);
+  /* the saved copy is in the second knowledge base */
+  Direct reader;
+  ASSERT_TRUE(reader.open(b.dir()));
+  ASSERT_GE(reader.call<decltype(&vq_mrl_locale_load)>("vq_mrl_locale_load")(reader.session(),
+                                                                             kLocale, 0xFFFFFFFFu),
+            0);
+  int32_t fresh = -1;
+  EXPECT_EQ(reader.call<decltype(&vq_transf_scheme_load)>("vq_transf_scheme_load")(
+                reader.session(), "copied", 0x2, -1, 0, &fresh),
+            0);
 }
 
 TEST(ProxyEngineEdit, AnEditHandleIsNotClonedAndNothingIsLoadedAgain) {
