@@ -2,7 +2,6 @@
 ** function (two for a version-dependent one) with no entry shared, the
 ** spare entries left free, and the size of a context's cache. The names
 ** come from forwarders.list itself, so the test follows the list. */
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -11,23 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "proxy_context.h"
+#include "proxy_test_util.h"
 
 namespace {
-
-/* The functions with an entry of their own in the list (forwarded or the
-** proxy's own), in list order. */
-std::vector<std::string> listed_names() {
-  std::ifstream in(VQ_FORWARDERS_LIST);
-  EXPECT_TRUE(in.good()) << VQ_FORWARDERS_LIST;
-  std::vector<std::string> names;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#' || line == "%spare") continue;
-    if (line.rfind("%own ", 0) == 0) line.erase(0, 5);
-    names.push_back(line);
-  }
-  return names;
-}
 
 /* The functions with two entries, the second of the version-0 form. */
 const std::map<std::string, int> kSecondEntries = {
@@ -84,7 +69,9 @@ TEST(ProxyLayout, EveryEntryBelongsToOneFunctionExceptTheSpareOnes) {
 
   std::map<int, std::string> owner;
   int versioned = 0;
-  for (const std::string& name : listed_names()) {
+  const std::vector<std::string> names = forwarders_list_names(VQ_FORWARDERS_LIST, true);
+  ASSERT_FALSE(names.empty()) << VQ_FORWARDERS_LIST;
+  for (const std::string& name : names) {
     const int entry = proxy_cache_index_of(name.c_str());
     ASSERT_GE(entry, 0) << name;
     ASSERT_LT(entry, PROXY_ENTRY_COUNT) << name;

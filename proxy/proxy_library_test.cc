@@ -6,7 +6,6 @@
 ** does not name is shown as an addition, in a spare entry); and it does
 ** not link the engine. */
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -84,22 +83,11 @@ TEST(ProxyLibrary, ExportsTheServicesTheRefusedCallsAndOneForwarderPerEngineExpo
   for (const std::string& own : kOwnCalls) EXPECT_FALSE(proxy.count("proxy__" + own)) << own;
 }
 
-/* The forwarded names of forwarders.list (not the proxy's own). */
-std::set<std::string> listed_forwarders() {
-  std::ifstream in(VQ_FORWARDERS_LIST);
-  EXPECT_TRUE(in.good()) << VQ_FORWARDERS_LIST;
-  std::set<std::string> names;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#' || line[0] == '%') continue;
-    names.insert(line);
-  }
-  return names;
-}
-
 TEST(ProxyLibrary, ForwardsExactlyTheListedFunctionsAndShowsAdditions) {
   const std::set<std::string> engine = dynamic_symbols(VQ_TAMSEL_LIBRARY);
-  const std::set<std::string> listed = listed_forwarders();
+  const std::vector<std::string> names = forwarders_list_names(VQ_FORWARDERS_LIST, false);
+  const std::set<std::string> listed(names.begin(), names.end());
+  ASSERT_FALSE(listed.empty()) << VQ_FORWARDERS_LIST;
   std::set<std::string> forwarded;
   for (const std::string& name : dynamic_symbols(VQ_PROXY_LIBRARY)) {
     if (name.rfind("proxy__", 0) == 0) forwarded.insert(name.substr(7));
