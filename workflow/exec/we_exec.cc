@@ -1,0 +1,479 @@
+/*
+** The execution's object, its initialisation and destruction, the node
+** runner's and event dispatcher's set-up, exec-node creation and the
+** WEExec operations whose bodies are short. The run, contexts, job
+** variables, state files and snapshots come with their own units and
+** answer "not available yet" until then.
+*/
+#include "we_exec.h"
+
+#include <stdlib.h>
+
+#include <new>
+#include <string>
+
+#include "cfgfile.h"
+#include "impl_we_job.h"
+#include "logcore.h"
+#include "procpool.h"
+#include "wf_state.h"
+#include "we_execnode.h"
+#include "wfcall.h"
+#include "worktable.h"
+
+namespace {
+
+/* An option of the process options, or null when it is not set. */
+bool read_option(const char* key, std::string* value) {
+  char buffer[1024];
+  if (vqb_cfg_get(vqbGetConfigOptions(), key, buffer, sizeof buffer) != 0) return false;
+  *value = buffer;
+  return true;
+}
+
+/* A whole number within 32 bits, or false. */
+bool to_int32(const std::string& text, int32_t* out) {
+  int64_t value = 0;
+  if (!VqbDatavar(text.c_str()).asInt64(&value) || value < INT32_MIN || value > INT32_MAX) return false;
+  *out = (int32_t)value;
+  return true;
+}
+
+}  // namespace
+
+VqWorkTableManager* makeWorkTableManager(const char* key, const char* directory, VqbString* error) {
+  return vqwtCreateManager(key, directory != nullptr && directory[0] != '\0' ? directory : nullptr, error);
+}
+
+/* ---- the node runner ------------------------------------------------------------- */
+
+bool EngineExec::init(WECallCtx* ctx, int maxThreads, PluginRegistrar* types, WEExecImpl* owner) {
+  if (initialised) return true;
+  logger = vq_log_get_logger("VQ.WorkFlow.Exec");
+  registrar = types;
+  exec = owner;
+  /* A job without an engine keeps the process pool with its runner. */
+  if (processPool == nullptr) {
+    processPool = vqppGetProcessPool();
+    ownsProcessPool_ = processPool != nullptr;
+  }
+  if (processPool == nullptr) {
+    wf_message(ctx, __FILE__, __LINE__, 1585, "process pool");
+    return false;
+  }
+  vqTPCreateRecord record = {1, maxThreads < 0 ? 0u : (uint32_t)maxThreads, 0, 5000000, 0x40000000};
+  threadPool = vqTPCreate(&record);
+  if (threadPool == nullptr) {
+    wf_message(ctx, __FILE__, __LINE__, 1585, "engine exec thread pool");
+    return false;
+  }
+  initialised = true;
+  return true;
+}
+
+void EngineExec::shutdown() {
+  if (threadPool != nullptr) vqTPDestroy(threadPool);
+  threadPool = nullptr;
+  if (ownsProcessPool_ && processPool != nullptr) processPool->release();
+  ownsProcessPool_ = false;
+  processPool = nullptr;
+}
+
+/* ---- the event dispatcher ------------------------------------------------------------ */
+
+bool EventDispatcher::init(WEExecImpl* owner) {
+  exec = owner;
+  logger = vq_log_get_logger("VQ.WorkFlow.EventDispatch");
+  if (lock == nullptr && (lock = vqLockCreate(0, 0)) == nullptr) {
+    WECallCtx failed;
+    wf_message(&failed, __FILE__, __LINE__, 1585, "mutex");
+    error = failed.message;
+    return false;
+  }
+  std::string text;
+  int32_t value = 0;
+  bufferSize = read_option("FLOWRUN/EVENT_BUFFER_SIZE", &text) && to_int32(text, &value) && value >= 1 ? value : 10000;
+  bufferCount = read_option("FLOWRUN/EVENT_BUFFER_COUNT", &text) && to_int32(text, &value) && value >= 1 ? value : 10;
+  delete current;
+  current = new EventBuffer();
+  return true;
+}
+
+EventDispatcher::~EventDispatcher() {
+  /* The overflow store and its statements are made on the first spill,
+  ** which comes with the posting of events; none exists before. */
+  delete current;
+  for (EventBuffer* buffer : full) delete buffer;
+  full.clear();
+  byFirstId.clear();
+  if (lock != nullptr) vqLockDestroy(lock);
+}
+
+/* ---- construction, init, destruction ---------------------------------------------------- */
+
+WEExecImpl::WEExecImpl() : logger(vq_log_get_logger("VQ.WorkFlow.Exec")) {}
+
+WEExecImpl::~WEExecImpl() {
+  /* Global work tables are held by job variables of type 1, which the run
+  ** sets; the execution has none before. */
+  if (engineExec != nullptr) {
+    engineExec->shutdown();
+    delete engineExec;
+  }
+  runPool = nullptr;
+  if (workTableManager != nullptr) workTableManager->release();
+  stateFilePath.setNull();
+  if (!stateFileNotOwned) delete stateFile;
+  stateFile = nullptr;
+  undoInit(); /* the events, the counters and the lock */
+}
+
+void WEExecImpl::undoInit() {
+  for (vqbEvent** event : {&runStartEvent, &completeEvent, &wakeUpEvent}) {
+    if (*event != nullptr) vqbEventDestroy(*event);
+    *event = nullptr;
+  }
+  if (lock != nullptr) vqLockDestroy(lock);
+  lock = nullptr;
+  vqAtomSet(&pendingNodeTasks, 0);
+  vqAtomSet(&cachedRemoteCount, 0);
+}
+
+int32_t WEExecImpl::readIntOption(const char* key, const char* defaultText, int32_t floor) {
+  int32_t fallback = (int32_t)atoi(defaultText);
+  std::string text = defaultText;
+  read_option(key, &text);
+  int32_t value = 0;
+  if (!to_int32(text, &value)) {
+    vq_log_write(logger, 4, __FILE__, __LINE__,
+                 "%sFailed to convert '%s' option value '%s' to an integer.  Using the default value '%s'.",
+                 job->getLogName().c_str(), key, text.c_str(), defaultText);
+    return fallback;
+  }
+  return value < floor ? fallback : value;
+}
+
+bool WEExecImpl::init(WECallCtx* ctx, WEJobImpl* owner) {
+  job = owner;
+  const char* failedEvent = nullptr;
+  if ((runStartEvent = vqbEventCreate()) == nullptr) failedEvent = "run start event";
+  else if ((completeEvent = vqbEventCreate()) == nullptr) failedEvent = "complete event";
+  else if ((wakeUpEvent = vqbEventCreate()) == nullptr) failedEvent = "wake up event";
+  if (failedEvent != nullptr) {
+    wf_message(ctx, __FILE__, __LINE__, 1585, failedEvent);
+    undoInit();
+    return false;
+  }
+  vqAtomSet(&pendingNodeTasks, 0);
+  vqAtomSet(&cachedRemoteCount, 0);
+  if ((lock = vqLockCreate(0, 0)) == nullptr) {
+    wf_message(ctx, __FILE__, __LINE__, 1585, "mutex");
+    undoInit();
+    return false;
+  }
+  runPool = job->getRunPool();
+  if (!createWorkTableManagerNoGuard(ctx)) {
+    undoInit();
+    return false;
+  }
+  engineExec = new (std::nothrow) EngineExec();
+  if (engineExec == nullptr) {
+    wf_message(ctx, __FILE__, __LINE__, 1585, "execute engine");
+    undoInit();
+    return false;
+  }
+  int32_t threads = readIntOption("FLOWRUN/ENGINE_THREAD_LIMIT", "250", 0);
+  nodeReinitCount = readIntOption("FLOWRUN/NODE_REINIT_COUNT", "-1", -1);
+  remoteCacheCount = readIntOption("FLOWRUN/REMOTE_CACHE_COUNT", "5", 0);
+  /* The plug-in registrar is the engine's; a job without an engine has none. */
+  if (!engineExec->init(ctx, threads, nullptr, this)) {
+    undoInit();
+    return false;
+  }
+  if (!eventDispatcher.init(this)) {
+    if (ctx) ctx->failed = 1, ctx->message = eventDispatcher.error;
+    undoInit();
+    return false;
+  }
+  return true;
+}
+
+bool WEExecImpl::createExecNodes(WECallCtx* ctx, WEJobNodeImpl* node, unsigned n) {
+  VqbString prefix = job->getLogName();
+  const char* id = node->id().c_str();
+  vq_log_write(logger, 2, __FILE__, __LINE__, "%sNode %s, requires %d exec nodes", prefix.c_str(), id, (int)n);
+  node->requiredExecNodes = n;
+  size_t old = node->execNodes.size();
+  int made = 0;
+  while (node->execNodes.size() < n) {
+    auto* exec = new (std::nothrow) WEExecNodeImpl(this);
+    if (exec == nullptr) {
+      wf_message(ctx, __FILE__, __LINE__, 1585, "exec node");
+      return false;
+    }
+    vq_log_write(logger, 1, __FILE__, __LINE__, "exec node init %d on %s", made, id);
+    if (!exec->init(ctx, node)) {
+      delete exec;
+      return false;
+    }
+    node->execNodes.push_back(exec);
+    made++;
+  }
+  vq_log_write(logger, 2, __FILE__, __LINE__, "%sDone create/init %d exec nodes for Node %s", prefix.c_str(), made, id);
+  int again = 0;
+  for (size_t i = old; i < node->execNodes.size(); i++, again++) {
+    vq_log_write(logger, 1, __FILE__, __LINE__, "exec node reinit %d on %s", (int)i, id);
+    WEExecNodeImpl* exec = node->execNodes[i];
+    exec->completionSet = 0;
+    exec->success = 0;
+    exec->cancelledFlag = 0;
+    exec->context = nullptr;
+    exec->stateCallback = node->stateCallback;
+    exec->logCallback = node->logCallback;
+    exec->statusCallback = node->statusCallback;
+    exec->variableCallback = node->variableCallback;
+    exec->checkPointCallback = node->checkPointCallback;
+    exec->workType = (unsigned)node->workType;
+  }
+  vq_log_write(logger, 2, __FILE__, __LINE__, "%sDone Reinit %d exec nodes for Node %s", prefix.c_str(), again, id);
+  return true;
+}
+
+/* ---- work-table manager and state file ------------------------------------------------------ */
+
+void WEExecImpl::dropStateFile() {
+  stateFilePath.setNull();
+  if (stateFile != nullptr && !stateFileNotOwned) delete stateFile;
+  stateFile = nullptr;
+  stateFileNotOwned = false;
+}
+
+bool WEExecImpl::createWorkTableManagerNoGuard(WECallCtx* ctx) {
+  dropStateFile();
+  if (workTableManager != nullptr) workTableManager->release();
+  workTableManager = nullptr;
+  const VqbString* dirs = job->findInputNoLock("WTMGR_DIRS");
+  const VqbString* given = job->findInputNoLock("WTMGR_KEY");
+  VqbString key = given != nullptr ? *given : VqbString("");
+  if (key.isEmpty() && !vqbGetUUID(&key)) key = "";
+  workTableManager = makeWorkTableManager(key.c_str(), dirs != nullptr ? dirs->c_str() : nullptr);
+  if (workTableManager == nullptr) {
+    wf_message(ctx, __FILE__, __LINE__, 1585, "WorkTable Manager");
+    return false;
+  }
+  return true;
+}
+
+bool WEExecImpl::createWorkTableManager(WECallCtx* ctx) {
+  JobChangeScope guard(job, ctx);
+  return guard.held() && createWorkTableManagerNoGuard(ctx);
+}
+
+/* ---- short bodies ------------------------------------------------------------------------------ */
+
+bool WEExecImpl::getOptions(WECallCtx* ctx, unsigned* out) {
+  JobChangeScope guard(job, ctx);
+  if (!guard.held()) return false;
+  if (out) *out = options;
+  return true;
+}
+
+bool WEExecImpl::setOptions(WECallCtx* ctx, unsigned value) {
+  JobChangeScope guard(job, ctx);
+  if (!guard.held()) return false;
+  options = value;
+  return true;
+}
+
+bool WEExecImpl::getSingleStepMode(WECallCtx*, bool* step, bool* subJobStep) {
+  JobLockScope hold(job);
+  if (step) *step = singleStep;
+  if (subJobStep) *subJobStep = subJobSingleStep;
+  return true;
+}
+
+bool WEExecImpl::setKeepWorkTables(WECallCtx* ctx, bool on) {
+  JobChangeScope guard(job, ctx);
+  if (!guard.held()) return false;
+  keepWorkTables = on;
+  return true;
+}
+
+bool WEExecImpl::getKeepWorkTables(WECallCtx*, bool* on) {
+  JobLockScope hold(job);
+  if (on) *on = keepWorkTables;
+  return true;
+}
+
+bool WEExecImpl::getState(WECallCtx*, unsigned* out, VqbString* text) {
+  JobLockScope hold(job);
+  if (text) {
+    text->setNull();
+    if (state == 4) *text = error.message;
+  }
+  if (out) *out = state;
+  return true;
+}
+
+VqWorkTableManager* WEExecImpl::getWorkTableManager() {
+  JobLockScope hold(job);
+  return workTableManager;
+}
+
+bool WEExecImpl::setEventCallback(WECallCtx*, WEExecEventCB* callback) {
+  JobLockScope hold(job);
+  eventCallback = callback;
+  return true;
+}
+
+bool WEExecImpl::setPreExecuteCallback(WECallCtx*, WEExecPreExecuteCB* callback) {
+  JobLockScope hold(job);
+  preExecuteCallback = callback;
+  return true;
+}
+
+bool WEExecImpl::setStateCallback(WECallCtx*, WEExecStateCB* callback) {
+  JobLockScope hold(job);
+  stateCallback = callback;
+  return true;
+}
+
+bool WEExecImpl::getStateFilePath(WECallCtx*, VqbString* path) {
+  JobLockScope hold(job);
+  if (path) *path = stateFile != nullptr ? stateFile->getPath() : stateFilePath;
+  return true;
+}
+
+bool WEExecImpl::setSnapshotCompleteCallback(WECallCtx* ctx, WEExecCompleteCB* callback) {
+  if (!restoredRunning) {
+    if (ctx) ctx->failed = 1, ctx->message = "set complete callback only valid on a loaded a snapshot";
+    return false;
+  }
+  completeCallback = callback;
+  return true;
+}
+
+bool WEExecImpl::setSingleStepMode(WECallCtx* ctx, bool step, bool subJobStep) {
+  JobLockScope hold(job);
+  singleStep = step;
+  subJobSingleStep = subJobStep;
+  if (subJobStep)
+    job->forEachSubJob([&](WEJobImpl* sub) {
+      if (WEExecImpl* exec = sub->getExec(ctx)) exec->setSingleStepMode(ctx, step, subJobStep);
+    });
+  return true;
+}
+
+namespace {
+
+/* A context stands at one of the node's exec nodes. */
+bool holds_context(const WEJobNodeImpl* node) {
+  for (const WEExecNodeImpl* exec : node->execNodes)
+    if (exec->context != nullptr) return true;
+  return false;
+}
+
+}  // namespace
+
+bool WEExecImpl::isNodeBusy(WEJobNodeImpl* node) {
+  job->clearMarks(true, false);
+  node->mark1 = 1;
+  if (holds_context(node)) return true;
+  /* each walk goes on in its own direction only */
+  for (bool downstream : {true, false}) {
+    std::vector<WEJobNodeImpl*> todo;
+    auto push_from = [&](WEJobNodeImpl* n) {
+      if (downstream) {
+        for (auto s = n->successors().rbegin(); s != n->successors().rend(); ++s) todo.push_back(s->node);
+        for (auto c = n->containedNodes().rbegin(); c != n->containedNodes().rend(); ++c) todo.push_back(*c);
+      } else {
+        for (auto p = n->predecessors().rbegin(); p != n->predecessors().rend(); ++p) todo.push_back(*p);
+        if (n->container() != nullptr) todo.push_back(n->container());
+      }
+    };
+    push_from(node);
+    while (!todo.empty()) {
+      WEJobNodeImpl* n = todo.back();
+      todo.pop_back();
+      if (n->mark1) continue;
+      n->mark1 = 1;
+      if (holds_context(n)) return true;
+      push_from(n);
+    }
+  }
+  return false;
+}
+
+bool WEExecImpl::checkNodeIdle(WECallCtx* ctx, WEJobNode* node) {
+  JobChangeScope guard(job, ctx);
+  if (!guard.held()) return false;
+  if (node == nullptr) return true;
+  JobLockScope hold(job);
+  if (isNodeBusy(static_cast<WEJobNodeImpl*>(node))) {
+    wf_message(ctx, __FILE__, __LINE__, 1601);
+    return false;
+  }
+  return true;
+}
+
+/* ---- bodies that come with the run, contexts, variables and state files ------------------------ */
+
+bool WEExecImpl::addNode(WECallCtx* ctx, WEJobNode*, unsigned, unsigned) { return wf_not_available(ctx); }
+bool WEExecImpl::reset(WECallCtx* ctx) { return wf_not_available(ctx); }
+bool WEExecImpl::setMoveTypes(WECallCtx* ctx, unsigned, unsigned) { return wf_not_available(ctx); }
+bool WEExecImpl::run(WECallCtx* ctx, WEExecCompleteCB*) { return wf_not_available(ctx); }
+bool WEExecImpl::terminate(WECallCtx* ctx, unsigned) { return wf_not_available(ctx); }
+bool WEExecImpl::step(WECallCtx* ctx) { return wf_not_available(ctx); }
+bool WEExecImpl::resume(WECallCtx* ctx) { return wf_not_available(ctx); }
+
+WECursor* WEExecImpl::getVariablesCursor(WECallCtx* ctx) {
+  wf_not_available(ctx);
+  return nullptr;
+}
+
+bool WEExecImpl::getJobVariable(WECallCtx* ctx, const char*, VqbString*, unsigned*) { return wf_not_available(ctx); }
+bool WEExecImpl::setJobVariables(WECallCtx* ctx, const char*, WECursor*) { return wf_not_available(ctx); }
+bool WEExecImpl::setJobVariable(WECallCtx* ctx, const char*, const char*, unsigned) { return wf_not_available(ctx); }
+bool WEExecImpl::removeGlobalWorkTable(WECallCtx* ctx, const char*) { return wf_not_available(ctx); }
+bool WEExecImpl::removeAllGlobalWorkTables(WECallCtx* ctx) { return wf_not_available(ctx); }
+bool WEExecImpl::initJobVariables(WECallCtx* ctx) { return wf_not_available(ctx); }
+bool WEExecImpl::initJobVariable(WECallCtx* ctx, const char*) { return wf_not_available(ctx); }
+
+WECursor* WEExecImpl::openWorkTableCursor(WECallCtx* ctx, const char*, unsigned) {
+  wf_not_available(ctx);
+  return nullptr;
+}
+
+WEEventMake* WEExecImpl::createEvent(WECallCtx* ctx, const char*, const char*, unsigned, const char*) {
+  wf_not_available(ctx);
+  return nullptr;
+}
+
+bool WEExecImpl::initWorkTableManager(WECallCtx* ctx, const char*, unsigned) { return wf_not_available(ctx); }
+
+bool WEExecImpl::createStateFile(WECallCtx* ctx, const char*, const char*, const char*, unsigned, bool) {
+  return wf_not_available(ctx);
+}
+
+bool WEExecImpl::openStateFile(WECallCtx* ctx, const char*, const char*, const char*, unsigned, VqbString*) {
+  return wf_not_available(ctx);
+}
+
+bool WEExecImpl::getNodeOutputTable(WECallCtx* ctx, const char*, VqbString*, unsigned*, WEJobNode*, bool,
+                                    unsigned) {
+  return wf_not_available(ctx);
+}
+
+WECursor* WEExecImpl::getSubJobsCursor(WECallCtx* ctx, unsigned) {
+  wf_not_available(ctx);
+  return nullptr;
+}
+
+bool WEExecImpl::resolveNodeDefaultValue(WECallCtx* ctx, WEJobNode*, const char*, VqbString*) {
+  return wf_not_available(ctx);
+}
+
+bool WEExecImpl::removeWorkTable(WECallCtx* ctx, const char*) { return wf_not_available(ctx); }
+bool WEExecImpl::saveSnapshot(WECallCtx* ctx, const char*) { return wf_not_available(ctx); }
+bool WEExecImpl::snapshotToXml(WECallCtx* ctx, VqbString*) { return wf_not_available(ctx); }
+bool WEExecImpl::dumpMonitorInfo(WECallCtx* ctx, const char*, unsigned) { return wf_not_available(ctx); }

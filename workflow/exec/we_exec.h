@@ -1,0 +1,235 @@
+/*
+** The execution of one workflow job, WEExecImpl, with its node runner
+** EngineExec and its event dispatcher EventDispatcher as far as an
+** execution is made, initialised and destroyed, and creates the exec nodes
+** of its job's nodes.
+**
+** The job creates its execution on first use (WEJobImpl::getExec) and
+** keeps it for its lifetime. init takes the job's run pool, makes the
+** execution's events, counters, lock and work-table manager, the node
+** runner with its thread pool and the process pool, reads the three
+** integer options and initialises the event dispatcher; a failure destroys
+** what init made and leaves the execution to be destroyed by the job.
+**
+** The WEExec operations are declared in slot order. Each is change-guarded
+** (it takes the job's change guard and is refused at once while a run or
+** another change holds it) or job-locked. Those whose bodies come with the
+** run, the contexts, the job variables and the state file answer false
+** with "not available yet". Tested by we_exec_test.cc.
+*/
+#ifndef WORKFLOW_EXEC_WE_EXEC_H
+#define WORKFLOW_EXEC_WE_EXEC_H
+
+#include <stdint.h>
+
+#include <map>
+#include <vector>
+
+#include "basecore.h"
+#include "flowrun.h"
+
+class ExecContext;
+class PluginRegistrar;
+class SqlwDatabase;
+class SqlwStatement;
+class VQPool;
+class WEExecImpl;
+class WEExecNodeImpl;
+class WEJobImpl;
+class WEJobNodeImpl;
+class WorkFlowState;
+struct vq_logger;
+
+/* The node runner of an execution: the engine's process pool, the engine
+** thread pool of this execution and the plug-in registrar. */
+class EngineExec {
+ public:
+  EngineExec() = default;
+  ~EngineExec() { shutdown(); }
+  EngineExec(const EngineExec&) = delete;
+  EngineExec& operator=(const EngineExec&) = delete;
+
+  /* Prepares the runner once (a second call answers true): the logger, the
+  ** registrar, the process pool and a thread pool of at most maxThreads
+  ** threads; false with message 1585 "engine exec thread pool" (or "process
+  ** pool" when the process has none). */
+  bool init(WECallCtx* ctx, int maxThreads, PluginRegistrar* registrar, WEExecImpl* exec);
+  /* Destroys the thread pool and forgets it; the process pool reference of
+  ** a job without engine is given back here. */
+  void shutdown();
+
+  VQPool* processPool = nullptr;
+  bool initialised = false;
+  vq_logger* logger = nullptr;
+  vqTPool* threadPool = nullptr;
+  PluginRegistrar* registrar = nullptr;
+  WEExecImpl* exec = nullptr;
+
+ private:
+  bool ownsProcessPool_ = false; /* taken without an engine to keep it */
+};
+
+/* The events of a run in gap-free id order, kept in buffers of
+** FLOWRUN/EVENT_BUFFER_SIZE events with FLOWRUN/EVENT_BUFFER_COUNT full
+** buffers in memory; older ones go to an overflow store. */
+class EventDispatcher {
+ public:
+  /* One buffer of events: ids first..last, count appended. */
+  struct EventBuffer {
+    uint32_t pinned = 0;
+    bool fromStore = false;
+    int64_t firstId = -1;
+    int64_t lastId = -1;
+    int64_t count = 0;
+  };
+
+  EventDispatcher() = default;
+  ~EventDispatcher();
+  EventDispatcher(const EventDispatcher&) = delete;
+  EventDispatcher& operator=(const EventDispatcher&) = delete;
+
+  /* Stores exec, creates the lock (message 1585 "mutex" into error), reads
+  ** the two sizes and makes a new empty current buffer. */
+  bool init(WEExecImpl* exec);
+
+  WEExecImpl* exec = nullptr;
+  int32_t bufferSize = 10000;
+  int32_t bufferCount = 10;
+  int64_t eventCount = 0;
+  int64_t firstId = -1;
+  int64_t lastId = -1;
+  vq_logger* logger = nullptr;
+  VqbString error;
+  char storePath[261] = {0};
+  SqlwDatabase* store = nullptr;
+  SqlwStatement* insertStatement = nullptr;
+  SqlwStatement* selectStatement = nullptr;
+  vqLock* lock = nullptr;
+  EventBuffer* current = nullptr;
+  std::vector<EventBuffer*> full;
+  std::map<int64_t, EventBuffer*> byFirstId;
+};
+
+/* A job variable of a run: its value (a work-table URI for a table) and
+** its type. */
+struct WEJobVariableValue {
+  VqbString value;
+  unsigned type = 0;
+};
+
+class WEExecImpl final : public WEExec {
+ public:
+  WEExecImpl();
+  /* The deleting destructor of the last slot. */
+  ~WEExecImpl() override;
+
+  bool getOptions(WECallCtx* ctx, unsigned* options) override;
+  bool setOptions(WECallCtx* ctx, unsigned options) override;
+  bool addNode(WECallCtx* ctx, WEJobNode* node, unsigned moveType, unsigned childMoveType) override;
+  bool checkNodeIdle(WECallCtx* ctx, WEJobNode* node) override;
+  bool reset(WECallCtx* ctx) override;
+  bool getSingleStepMode(WECallCtx* ctx, bool* step, bool* subJobStep) override;
+  bool setSingleStepMode(WECallCtx* ctx, bool step, bool subJobStep) override;
+  bool setKeepWorkTables(WECallCtx* ctx, bool on) override;
+  bool getKeepWorkTables(WECallCtx* ctx, bool* on) override;
+  bool setMoveTypes(WECallCtx* ctx, unsigned moveType, unsigned childMoveType) override;
+  bool run(WECallCtx* ctx, WEExecCompleteCB* callback) override;
+  bool terminate(WECallCtx* ctx, unsigned mode) override;
+  bool step(WECallCtx* ctx) override;
+  bool resume(WECallCtx* ctx) override;
+  bool getState(WECallCtx* ctx, unsigned* state, VqbString* error) override;
+  VqWorkTableManager* getWorkTableManager() override;
+  WECursor* getVariablesCursor(WECallCtx* ctx) override;
+  bool getJobVariable(WECallCtx* ctx, const char* name, VqbString* value, unsigned* type) override;
+  bool setJobVariables(WECallCtx* ctx, const char* name, WECursor* rows) override;
+  bool setJobVariable(WECallCtx* ctx, const char* name, const char* value, unsigned type) override;
+  bool removeGlobalWorkTable(WECallCtx* ctx, const char* name) override;
+  bool removeAllGlobalWorkTables(WECallCtx* ctx) override;
+  bool initJobVariables(WECallCtx* ctx) override;
+  bool initJobVariable(WECallCtx* ctx, const char* name) override;
+  WECursor* openWorkTableCursor(WECallCtx* ctx, const char* uri, unsigned option) override;
+  WEEventMake* createEvent(WECallCtx* ctx, const char* name, const char* source, unsigned instance,
+                           const char* data) override;
+  bool setEventCallback(WECallCtx* ctx, WEExecEventCB* callback) override;
+  bool setPreExecuteCallback(WECallCtx* ctx, WEExecPreExecuteCB* callback) override;
+  bool setStateCallback(WECallCtx* ctx, WEExecStateCB* callback) override;
+  bool initWorkTableManager(WECallCtx* ctx, const char* stateFile, unsigned flags) override;
+  bool createWorkTableManager(WECallCtx* ctx) override;
+  bool createStateFile(WECallCtx* ctx, const char* directory, const char* jobFileName, const char* description,
+                       unsigned mode, bool reset) override;
+  bool openStateFile(WECallCtx* ctx, const char* directory, const char* directoryTag, const char* description,
+                     unsigned mode, VqbString* path) override;
+  bool getNodeOutputTable(WECallCtx* ctx, const char* reference, VqbString* value, unsigned* type,
+                          WEJobNode* node, bool applyMapping, unsigned instance) override;
+  bool getStateFilePath(WECallCtx* ctx, VqbString* path) override;
+  WECursor* getSubJobsCursor(WECallCtx* ctx, unsigned options) override;
+  bool resolveNodeDefaultValue(WECallCtx* ctx, WEJobNode* node, const char* name, VqbString* uri) override;
+  bool removeWorkTable(WECallCtx* ctx, const char* uri) override;
+  bool saveSnapshot(WECallCtx* ctx, const char* path) override;
+  bool snapshotToXml(WECallCtx* ctx, VqbString* text) override;
+  bool setSnapshotCompleteCallback(WECallCtx* ctx, WEExecCompleteCB* callback) override;
+  bool dumpMonitorInfo(WECallCtx* ctx, const char* text, unsigned flags) override;
+
+  /* ---- internal operations ---- */
+
+  /* Initialises the execution against job; see the header comment. */
+  bool init(WECallCtx* ctx, WEJobImpl* job);
+  /* Makes sure node has n exec nodes and records n as its required count;
+  ** false with the exec node's message when one cannot be initialised. */
+  bool createExecNodes(WECallCtx* ctx, WEJobNodeImpl* node, unsigned n);
+  /* Whether node, a node after it (successors, then contained nodes) or a
+  ** node before it (container, then predecessors) has an exec node that a
+  ** context stands at; uses the first traversal mark. */
+  bool isNodeBusy(WEJobNodeImpl* node);
+  /* The body of createWorkTableManager without the change guard. */
+  bool createWorkTableManagerNoGuard(WECallCtx* ctx);
+  WEJobImpl* getJob() const { return job; }
+
+  unsigned options = 0;
+  bool restoredRunning = false;
+  std::vector<WEExecNodeImpl*> eventSinks;
+  std::vector<ExecContext*> contexts;
+  WECallCtx error;
+  std::map<WEExecNodeImpl*, ExecContext*> waitingContainers;
+  unsigned state = 0;
+  bool singleStep = false;
+  bool subJobSingleStep = false;
+  bool keepWorkTables = false;
+  multi_container<VqbString, WEJobVariableValue> jobVariables;
+  unsigned cancelled = 0;
+  vq_logger* logger = nullptr;
+  WEExecCompleteCB* completeCallback = nullptr;
+  EngineExec* engineExec = nullptr;
+  int32_t nodeReinitCount = -1;
+  int32_t remoteCacheCount = 5;
+  vqAtom cachedRemoteCount{0};
+  VqWorkTableManager* workTableManager = nullptr;
+  EventDispatcher eventDispatcher;
+  WEExecEventCB* eventCallback = nullptr;
+  WEExecPreExecuteCB* preExecuteCallback = nullptr;
+  WEExecStateCB* stateCallback = nullptr;
+  vqTPool* runPool = nullptr;
+  vqLock* lock = nullptr;
+  WEJobImpl* job = nullptr;
+  bool stateFileNotOwned = false;
+  WorkFlowState* stateFile = nullptr;
+  VqbString stateFilePath;
+  vqAtom pendingNodeTasks{0};
+  vqbEvent* runStartEvent = nullptr;
+  vqbEvent* completeEvent = nullptr;
+  vqbEvent* wakeUpEvent = nullptr;
+
+ private:
+  /* Closes and frees an own state file, forgets any and its path. */
+  void dropStateFile();
+  /* Destroys what init made (events, counters, lock). */
+  void undoInit();
+  /* An integer option by the rule of init: default text, floor. */
+  int32_t readIntOption(const char* key, const char* defaultText, int32_t floor);
+};
+
+/* A work-table manager over directory (BASE/TEMP when none is given) keyed
+** by key; null with the manager library's text in error. */
+VqWorkTableManager* makeWorkTableManager(const char* key, const char* directory, VqbString* error = nullptr);
+
+#endif /* WORKFLOW_EXEC_WE_EXEC_H */

@@ -1,0 +1,189 @@
+/* The execution: its initialisation with the three integer options and
+** the work-table manager's inputs, exec-node creation, the guarded and
+** locked short operations and the ones still to come. */
+#include "we_exec.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "../testing/job_fixture.h"
+#include "we_execnode.h"
+#include "worktable.h"
+
+namespace {
+
+class Exec : public JobFixture {
+ protected:
+  void TearDown() override {
+    for (const char* key : {"FLOWRUN/ENGINE_THREAD_LIMIT", "FLOWRUN/NODE_REINIT_COUNT", "FLOWRUN/REMOTE_CACHE_COUNT"})
+      vqb_cfg_unset(vqbGetConfigOptions(), key);
+    JobFixture::TearDown();
+  }
+  void set(const char* key, const char* value) {
+    ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), key, value, nullptr, 0), 0);
+  }
+};
+
+TEST_F(Exec, InitReadsTheIntegerOptionsWithTheirFloors) {
+  struct {
+    const char* threads;
+    const char* reinit;
+    const char* cache;
+    int32_t reinitCount, cacheCount;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, -1, 5},
+      {"many", "-7", "-1", -1, 5},
+      {"-5", "3", "0", 3, 0},
+      {"4", "x", "12", -1, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.threads ? c.threads : "(none)");
+    for (auto [key, value] : {std::pair{"FLOWRUN/ENGINE_THREAD_LIMIT", c.threads},
+                              std::pair{"FLOWRUN/NODE_REINIT_COUNT", c.reinit},
+                              std::pair{"FLOWRUN/REMOTE_CACHE_COUNT", c.cache}}) {
+      if (value) set(key, value);
+      else vqb_cfg_unset(vqbGetConfigOptions(), key);
+    }
+    WEJobImpl* fresh = newJob();
+    WEExecImpl* exec = fresh->getExec(&ctx);
+    ASSERT_NE(exec, nullptr) << ctx.message.c_str();
+    EXPECT_EQ(exec->nodeReinitCount, c.reinitCount);
+    EXPECT_EQ(exec->remoteCacheCount, c.cacheCount);
+    EXPECT_NE(exec->engineExec->threadPool, nullptr);
+    EXPECT_NE(exec->engineExec->processPool, nullptr);
+    EXPECT_EQ(exec->runPool, fresh->getRunPool());
+    EXPECT_EQ(exec->eventDispatcher.bufferSize, 10000);
+    EXPECT_NE(exec->eventDispatcher.current, nullptr);
+    fresh->release();
+  }
+}
+
+TEST_F(Exec, AThreadLimitOfZeroFailsTheEngineThreadPool) {
+  set("FLOWRUN/ENGINE_THREAD_LIMIT", "0");
+  WECallCtx failed;
+  EXPECT_EQ(job->getExec(&failed), nullptr);
+  EXPECT_EQ(failed.message.str(), message(1585, "engine exec thread pool"));
+  EXPECT_EQ(job->getExecIfMade(), nullptr);
+}
+
+TEST_F(Exec, TheWorkTableManagerComesFromTheJobInputs) {
+  std::string dirs = home + "/wt";
+  std::filesystem::create_directory(dirs);
+  ASSERT_TRUE(job->setInput(&ctx, "WTMGR_DIRS", dirs.c_str()));
+  ASSERT_TRUE(job->setInput(&ctx, "WTMGR_KEY", "run-key"));
+  WEExecImpl* exec = job->getExec(&ctx);
+  ASSERT_NE(exec, nullptr) << ctx.message.c_str();
+  EXPECT_EQ(exec->getWorkTableManager()->key().str(), "run-key");
+  EXPECT_EQ(exec->getWorkTableManager()->directories().str(), dirs);
+
+  WEJobImpl* other = newJob();
+  WEExecImpl* keyless = other->getExec(&ctx);
+  ASSERT_NE(keyless, nullptr);
+  std::string first = keyless->getWorkTableManager()->key().str();
+  ASSERT_TRUE(keyless->createWorkTableManager(&ctx));
+  EXPECT_NE(keyless->getWorkTableManager()->key().str(), first);
+  EXPECT_EQ(keyless->getWorkTableManager()->directories().str(), home);
+  other->release();
+}
+
+TEST_F(Exec, CreateExecNodesMakesWhatIsMissingAndCopiesTheCallbacks) {
+  struct States : WEExecNodeStateCB {
+    bool onStateChange(const VqbString&, unsigned, unsigned, const VqbString&) override { return true; }
+  } states;
+  WEJobNodeImpl* n = node("T", "n");
+  ASSERT_TRUE(n->setStateCallback(&ctx, &states));
+  ASSERT_TRUE(n->setWorkType(&ctx, 2));
+  WEExecImpl* exec = job->getExec(&ctx);
+  ASSERT_TRUE(exec->createExecNodes(&ctx, n, 3));
+  ASSERT_EQ(n->execNodes.size(), 3u);
+  for (unsigned i = 0; i < 3; i++) {
+    EXPECT_EQ(n->execNodes[i]->getInstance(), i);
+    EXPECT_EQ(n->execNodes[i]->stateCallback, &states);
+    EXPECT_EQ(n->execNodes[i]->workType, 2u);
+  }
+  n->setStateCallback(&ctx, nullptr);
+  ASSERT_TRUE(exec->createExecNodes(&ctx, n, 2));
+  EXPECT_EQ(n->execNodes.size(), 3u);
+  EXPECT_EQ(n->requiredExecNodes, 2u);
+  EXPECT_EQ(n->execNodes[0]->stateCallback, &states);
+}
+
+TEST_F(Exec, GuardedOperationsAreRefusedDuringAChange) {
+  WEExecImpl* exec = job->getExec(&ctx);
+  ASSERT_TRUE(exec->setOptions(&ctx, 4));
+  unsigned options = 0;
+  ASSERT_TRUE(job->beginChange(&ctx));
+  WECallCtx refused;
+  EXPECT_FALSE(exec->getOptions(&refused, &options));
+  EXPECT_EQ(refused.message.str(), message(1624));
+  EXPECT_FALSE(exec->setKeepWorkTables(&refused, true));
+  EXPECT_FALSE(exec->createWorkTableManager(&refused));
+  /* job-locked ones answer */
+  unsigned state = 9;
+  VqbString error("x");
+  EXPECT_TRUE(exec->getState(&ctx, &state, &error));
+  EXPECT_EQ(state, 0u);
+  EXPECT_TRUE(error.isNull());
+  job->endChange();
+  ASSERT_TRUE(exec->getOptions(&ctx, &options));
+  EXPECT_EQ(options, 4u);
+}
+
+TEST_F(Exec, ANodeIsBusyWhenAContextStandsAtItOrAfterIt) {
+  WEJobNodeImpl *a = node("T", "a"), *b = node("T", "b"), *c = node("T", "c"), *other = node("T", "other");
+  ASSERT_TRUE(a->addSubnode(&ctx, b, nullptr));
+  ASSERT_TRUE(b->addSubnode(&ctx, c, nullptr));
+  WEExecImpl* exec = job->getExec(&ctx);
+  for (WEJobNodeImpl* n : {a, b, c, other}) ASSERT_TRUE(exec->createExecNodes(&ctx, n, 1));
+  EXPECT_TRUE(exec->checkNodeIdle(&ctx, a));
+  /* a stand-in for a context: only its presence is read */
+  c->execNodes[0]->context = reinterpret_cast<ExecContext*>(c);
+  WECallCtx busy;
+  EXPECT_FALSE(exec->checkNodeIdle(&busy, a));
+  EXPECT_EQ(busy.message.str(), message(1601));
+  EXPECT_FALSE(exec->checkNodeIdle(&busy, c));
+  EXPECT_TRUE(exec->checkNodeIdle(&ctx, other));
+  c->execNodes[0]->context = nullptr;
+}
+
+TEST_F(Exec, SingleStepReachesTheSubJobs) {
+  WEJobImpl* sub = newJob();
+  WEJobNodeImpl* n = node("JOB", "n");
+  ASSERT_NE(n->getExecNode(&ctx, -1), nullptr);
+  job->registerSubJob("n", 0, sub);
+  WEExecImpl* exec = job->getExec(&ctx);
+  ASSERT_TRUE(exec->setSingleStepMode(&ctx, true, false));
+  EXPECT_EQ(sub->getExecIfMade(), nullptr);
+  ASSERT_TRUE(exec->setSingleStepMode(&ctx, true, true));
+  ASSERT_NE(sub->getExecIfMade(), nullptr);
+  bool step = false, subStep = false;
+  sub->getExecIfMade()->getSingleStepMode(&ctx, &step, &subStep);
+  EXPECT_TRUE(step && subStep);
+  job->unregisterSubJob(sub);
+  sub->release();
+}
+
+TEST_F(Exec, ShortBodies) {
+  WEExecImpl* exec = job->getExec(&ctx);
+  exec->state = 4;
+  exec->error.message = "it broke";
+  unsigned state = 0;
+  VqbString error;
+  exec->getState(&ctx, &state, &error);
+  EXPECT_EQ(error.str(), "it broke");
+  bool step = true, sub = true;
+  ASSERT_TRUE(exec->getSingleStepMode(&ctx, &step, &sub));
+  EXPECT_FALSE(step || sub);
+  VqbString path("x");
+  ASSERT_TRUE(exec->getStateFilePath(&ctx, &path));
+  EXPECT_TRUE(path.isNull());
+  WECallCtx refused;
+  EXPECT_FALSE(exec->setSnapshotCompleteCallback(&refused, nullptr));
+  EXPECT_EQ(refused.message.str(), "set complete callback only valid on a loaded a snapshot");
+  WECallCtx later;
+  EXPECT_FALSE(exec->run(&later, nullptr));
+  EXPECT_EQ(later.message.str(), "not available yet");
+}
+
+}  // namespace

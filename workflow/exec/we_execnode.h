@@ -1,0 +1,188 @@
+/*
+** The exec node: one execution instance of a job node inside one
+** execution, owned by its job node (its index there is its instance
+** number). It shows three views: WEExecNode to the engine and the host
+** (the class itself), WPExecNode to the node plug-in and WEExecNodePE to
+** input resolution (embedded view objects, since the views share names
+** with other behaviour).
+**
+** Here: the fields, construction and init, the variables (set, read,
+** cursor, clear), the state query and the callbacks. The run of a plug-in,
+** its completion, status values, inputs, contexts and events come with the
+** runner; their slots answer false or null until then. The node mutex
+** guards the variables, status values, inputs and plug-in; a callback is
+** called after the mutex is given back. Tested by we_execnode_test.cc.
+*/
+#ifndef WORKFLOW_EXEC_WE_EXECNODE_H
+#define WORKFLOW_EXEC_WE_EXECNODE_H
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "basecore.h"
+#include "flowrun.h"
+
+class ExecContext;
+class WEExecImpl;
+class WEJobNodeImpl;
+struct vq_logger;
+
+/* A variable of an exec node. */
+struct WEExecNodeVariable {
+  VqbString value; /* for a table, a work-table URI */
+  unsigned type = 0;
+  uint8_t isPublic = 0;
+  uint8_t metric = 0;
+  uint8_t setThisRun = 0;
+};
+
+/* A resolved input of an exec node. */
+struct WEExecNodeInput {
+  VqbString value;
+  unsigned type = 0;
+  uint8_t nullMacro = 0;
+  uint8_t flags[3] = {0, 0, 0};
+  unsigned source = 0; /* 1 default value, 2 global mapping, other: node mapping */
+};
+
+class WEExecNodeImpl final : public WEExecNode {
+ public:
+  explicit WEExecNodeImpl(WEExecImpl* exec);
+  ~WEExecNodeImpl() override;
+
+  /* Binds the exec node to its job node: the instance is the number of
+  ** exec nodes the job node has now. false without an execution, or with
+  ** message 1585 "mutex" when the node mutex cannot be made. */
+  bool init(WECallCtx* ctx, WEJobNodeImpl* node);
+
+  bool setWorkType(WECallCtx* ctx, unsigned type) override;
+  WEJobNode* getJobNode(WECallCtx* ctx) override;
+  bool getState(WECallCtx* ctx, unsigned* state, VqbString* text) override;
+  bool resume(WECallCtx* ctx) override;
+  bool getChildSlot(WECallCtx* ctx, int* slot) override;
+  bool setStateCallback(WECallCtx* ctx, WEExecNodeStateCB* callback) override;
+  bool setLogCallback(WECallCtx* ctx, WEExecNodeLogCB* callback) override;
+  bool setStatusCallback(WECallCtx* ctx, WEExecNodeStatusCB* callback) override;
+  bool setVariableCallback(WECallCtx* ctx, WEExecNodeVariableCB* callback) override;
+  bool setCheckPointCallback(WECallCtx* ctx, WEExecNodeCheckPointCB* callback) override;
+  bool getStatusValue(WECallCtx* ctx, const char* key, VqbString* value) override;
+  WECursor* getStatusCursor(WECallCtx* ctx, bool clear) override;
+  WECursor* getInputsCursor(WECallCtx* ctx) override;
+  bool getInput(WECallCtx* ctx, const char* name, unsigned* type, VqbString* value) override;
+  WECursor* getOutputsCursor(WECallCtx* ctx) override;
+  bool getVariable(WECallCtx* ctx, const char* name, unsigned* type, VqbString* value, bool* metric) override;
+  void setVariable(const char* name, const char* value, unsigned type, bool isPublic, bool metric) override;
+  void clearVariables(bool keepTiming) override;
+  VqWorkTableManager* getWorkTableManager() override;
+  WECursor* openWorkTableCursor(const char* table, unsigned options) override;
+  bool setMoveType(WECallCtx* ctx, unsigned type) override;
+  bool getMoveType(WECallCtx* ctx, unsigned* type) override;
+  bool setChildMoveType(WECallCtx* ctx, unsigned type) override;
+  bool getChildMoveType(WECallCtx* ctx, unsigned* type) override;
+  bool hasContext(WECallCtx* ctx, bool* yes) override;
+
+  /* The plug-in's view and the input-resolution view. */
+  WPExecNode* asPlugin() { return &pluginView_; }
+  WEExecNodePE* asInputs() { return &inputView_; }
+
+  /* The plug-in view's variable operations (see WPExecNode). */
+  void setPluginVariable(const char* name, const char* value, unsigned type, bool isPublic, bool metric);
+  VqbString getPluginVariable(const char* name, unsigned* type, bool* isPublic);
+  WECursor* getPluginVariablesCursor();
+  void clearPluginVariables(unsigned flags);
+  /* "<job log name>[<node id>_<instance>]". */
+  VqbString getLogPrefix() const;
+  WEJobNodeImpl* jobNode() const { return jobNode_; }
+  unsigned getInstance() const { return instance_; }
+  /* The variables, for callers that hold the node mutex. */
+  const multi_container<VqbString, WEExecNodeVariable>& variables() const { return variables_; }
+
+  int32_t childSlot = -1;
+  WEExecNodeStateCB* stateCallback = nullptr;
+  WEExecNodeLogCB* logCallback = nullptr;
+  WEExecNodeStatusCB* statusCallback = nullptr;
+  WEExecNodeVariableCB* variableCallback = nullptr;
+  WEExecNodeCheckPointCB* checkPointCallback = nullptr;
+  WECallCtx errorContext;
+  unsigned state = 0;
+  uint8_t completionSet = 0;
+  uint8_t success = 0;
+  int32_t completionSlot = -1;
+  vqLock* mutex = nullptr;
+  multi_container<VqbString, VqbString> statusValues;
+  unsigned cancelledFlag = 0;
+  unsigned workType = 0;
+  WPNode* plugin = nullptr;
+  uint8_t remote = 0;
+  uint8_t counted = 0;
+  unsigned runsSinceLoad = 0;
+  multi_container<VqbString, WEExecNodeInput> inputs;
+  multi_container<VqbString, WEExecNodeInput> inputSources;
+  std::vector<VqbString> generatedTables;
+  ExecContext* context = nullptr;
+  uint32_t startSeconds = 0;
+  int16_t startMilliseconds = 0;
+  int16_t startMicroseconds = 0;
+  VqbString startTime;
+
+ private:
+  /* The plug-in's view: forwards to the exec node. */
+  class PluginView final : public WPExecNode {
+   public:
+    explicit PluginView(WEExecNodeImpl* owner) : owner_(owner) {}
+    VqbString getNodeId() override;
+    VqbString getNodeType() override;
+    WECursor* getInputsCursor() override;
+    VqbString getInput(const char* name, unsigned* type) override;
+    VqWorkTableManager* getWorkTableManager() override { return owner_->getWorkTableManager(); }
+    WECursor* openWorkTableCursor(const char* table, unsigned options) override {
+      return owner_->openWorkTableCursor(table, options);
+    }
+    WECursor* getVariablesCursor() override { return owner_->getPluginVariablesCursor(); }
+    VqbString getVariable(const char* name, unsigned* type, bool* isPublic) override {
+      return owner_->getPluginVariable(name, type, isPublic);
+    }
+    void setVariable(const char* name, const char* value, unsigned type, bool isPublic, bool metric) override {
+      owner_->setPluginVariable(name, value, type, isPublic, metric);
+    }
+    void clearVariables(unsigned flags) override { owner_->clearPluginVariables(flags); }
+    bool checkPoint() override { return false; }
+    void setCompletion(bool success, int slot) override;
+    void setError(const char* text) override;
+    void setStatusValue(const char* key, const char* value) override;
+    bool isCancelled() override;
+    WEEventMake* raiseEvent(const char* name) override;
+    VqbString getJobInput(const char* name) override;
+
+   private:
+    WEExecNodeImpl* owner_;
+  };
+
+  /* The view of input resolution. */
+  class InputView final : public WEExecNodePE {
+   public:
+    explicit InputView(WEExecNodeImpl* owner) : owner_(owner) {}
+    VqbString getNodeId() override;
+    FlowPropertySet* getPropertySet() override;
+    WECursor* getInputsCursor() override { return owner_->pluginView_.getInputsCursor(); }
+    void setInputValue(const char* name, const char* value) override;
+
+   private:
+    WEExecNodeImpl* owner_;
+  };
+
+  /* Erases the work tables of table variables unless the run keeps them. */
+  void eraseTableVariables();
+  bool keepsWorkTables() const;
+
+  multi_container<VqbString, WEExecNodeVariable> variables_;
+  WEExecImpl* exec_;
+  unsigned instance_ = 0;
+  WEJobNodeImpl* jobNode_ = nullptr;
+  vq_logger* logger_ = nullptr;
+  PluginView pluginView_{this};
+  InputView inputView_{this};
+};
+
+#endif /* WORKFLOW_EXEC_WE_EXECNODE_H */

@@ -1,0 +1,200 @@
+/*
+** The workflow job: the in-memory model of one workflow, with its job nodes
+** under a hidden root node (type "FORK", id "__TLF"), resources, variable
+** definitions, default values, inputs, repository variables, named
+** objects, registered sub-jobs and the one execution that runs it.
+**
+** Locks. Readers hold the job lock for the whole call (job_locks.h: the
+** outermost scope of a thread takes it); changers take the change guard,
+** which refuses a second changer at once with message 1624; the sub-job
+** lock guards the sub-job table and is taken after the job lock, never the
+** other way round. Reference counts change under the engine's lock (under
+** a process lock while jobs have no engine).
+**
+** Operations whose bodies belong to the job document, paste, lineage and
+** node XML answer false with "not available yet" until those parts are in.
+** Tested by impl_we_job_test.cc.
+*/
+#ifndef WORKFLOW_MODEL_IMPL_WE_JOB_H
+#define WORKFLOW_MODEL_IMPL_WE_JOB_H
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base_defval.h"
+#include "basecore.h"
+#include "flowrun.h"
+#include "impl_we_jobnode.h"
+#include "impl_we_resource.h"
+#include "impl_we_variable_definition.h"
+#include "we_exec.h"
+
+class WEEngineImpl;
+
+class WEJobImpl final : public WEJob {
+ public:
+  /* Empty containers, reference count 1; init must follow. */
+  WEJobImpl();
+
+  /* Initialisation with the creating engine or null; false with the
+  ** context's message, after which the creator destroys the job. */
+  bool init(WECallCtx* ctx, WEEngineImpl* engine);
+
+  void release() override;
+  bool getId(WECallCtx* ctx, VqbString& id) override;
+  bool setId(WECallCtx* ctx, VqbString& out, const char* id) override;
+  bool pasteXml(WECallCtx* ctx, const char* text, WECursor** pasted) override;
+  bool pasteJob(WECallCtx* ctx, WEJob* other, WECursor** pasted) override;
+  bool getNodeCount(WECallCtx* ctx, int* count) override;
+  WEJobNodeImpl* findNode(WECallCtx* ctx, const char* id) override;
+  WEJobNodeImpl* getNodeAt(WECallCtx* ctx, int index) override;
+  WEJobNodeImpl* createNode(WECallCtx* ctx, const char* type, const char* id) override;
+  bool deleteNode(WECallCtx* ctx, const char* id) override;
+  bool deleteNodeAt(WECallCtx* ctx, int index) override;
+  bool getResourceCount(WECallCtx* ctx, int* count) override;
+  WEResourceImpl* findResource(WECallCtx* ctx, const char* id) override;
+  WEResourceImpl* getResourceAt(WECallCtx* ctx, int index) override;
+  WEResourceImpl* createResource(WECallCtx* ctx, const char* type, const char* id) override;
+  bool deleteResource(WECallCtx* ctx, const char* id) override;
+  bool deleteResourceAt(WECallCtx* ctx, int index) override;
+  WEJobNodeImpl* getRootNode(WECallCtx* ctx) override;
+  WEExecImpl* getExec(WECallCtx* ctx) override;
+  FlowPropertySet* getPropertySet(WECallCtx* ctx) override;
+  bool toXml(WECallCtx* ctx, VqbString& text) override;
+  bool saveToFile(WECallCtx* ctx, const char* path) override;
+  bool getStateFilesCursor(WECallCtx* ctx, const char* directory, WECursor** cursor) override;
+  bool deleteStateFile(WECallCtx* ctx, const char* path) override;
+  bool getVariableDefinitionCount(WECallCtx* ctx, int* count) override;
+  WEJobVariableDefinitionImpl* findVariableDefinition(WECallCtx* ctx, const char* name) override;
+  WEJobVariableDefinitionImpl* getVariableDefinitionAt(WECallCtx* ctx, int index) override;
+  WEJobVariableDefinitionImpl* createVariableDefinition(WECallCtx* ctx, const char* name) override;
+  bool deleteVariableDefinition(WECallCtx* ctx, const char* name) override;
+  bool deleteVariableDefinitionAt(WECallCtx* ctx, int index) override;
+  bool setErrorBehavior(WECallCtx* ctx, int value) override;
+  bool getErrorBehavior(WECallCtx* ctx, int* value) override;
+  bool setMapFailBehavior(WECallCtx* ctx, int value) override;
+  bool getMapFailBehavior(WECallCtx* ctx, int* value) override;
+  bool loadXml(WECallCtx* ctx, const char* text) override;
+  bool loadJob(WECallCtx* ctx, WEJob* other) override;
+  bool setInput(WECallCtx* ctx, const char* name, const char* value) override;
+  bool getInput(WECallCtx* ctx, const char* name, VqbString& value) override;
+  bool getInputCount(WECallCtx* ctx, int* count) override;
+  bool getInputAt(WECallCtx* ctx, int index, VqbString& name, VqbString& value) override;
+  WEJobImpl* getSubJob(WECallCtx* ctx, const char* nodeId, int instance) override;
+  bool getDefaultValueCount(WECallCtx* ctx, int* count) override;
+  ImplWEJobDefaultValue* findDefaultValue(WECallCtx* ctx, const char* name) override;
+  ImplWEJobDefaultValue* getDefaultValueAt(WECallCtx* ctx, int index) override;
+  ImplWEJobDefaultValue* createDefaultValue(WECallCtx* ctx, const char* name) override;
+  bool deleteDefaultValue(WECallCtx* ctx, const char* name) override;
+  bool deleteDefaultValueAt(WECallCtx* ctx, int index) override;
+  bool analyzeLineage(WECallCtx* ctx, const char* jobPath, VqbString& text) override;
+  bool getLineageCursor(WECallCtx* ctx, WECursor** cursor) override;
+  bool loadNodeXml(WECallCtx* ctx, const char* text, WEJobNode** node) override;
+  void setObject(const char* name, void* pointer) override;
+  /* Only through release and by a creator whose init failed. */
+  ~WEJobImpl() override;
+
+  /* ---- for the execution side ---- */
+
+  /* Enters sub under "<node id><instance>" (replacing), with this job as its
+  ** parent, the exec node of that node and instance, and the log name
+  ** "<log name>[<id>_<node id>_<instance>]"; under the sub-job lock. */
+  void registerSubJob(const char* nodeId, int instance, WEJobImpl* sub);
+  /* Removes the first entry holding sub and clears its parent, exec node
+  ** and log name; nothing for a null sub. */
+  void unregisterSubJob(WEJobImpl* sub);
+  VqbString getLogName();
+  /* Calls visit with every registered sub-job, under the sub-job lock. */
+  template <class Visit>
+  void forEachSubJob(Visit visit) {
+    vqLockGet(subJobLock_, VQ_LOCK_EXCLUSIVE, 1);
+    for (auto& entry : subJobs_) visit(entry.second);
+    vqLockRelease(subJobLock_);
+  }
+  /* Hands every named object, in name order, to the plug-in's setObject. */
+  void passObjectsToNode(WPNode* node);
+  /* "NODE_ID", "EXEC_ID", "NAME", "VALUE": the variables of every exec node
+  ** of every node; message 1585 "cursor" when it cannot be made. */
+  WECursor* getVariablesCursor(WECallCtx* ctx, unsigned options);
+  /* Sets the loop-member marks before a run (see impl_we_job.cc). */
+  void markLoopNodes(WEExecImpl* exec);
+  /* The bean text of the variable definitions, under the job lock. */
+  bool writeVariableDefinitionBeans(WECallCtx* ctx, VqbString& text);
+  /* Takes the id, node counter, behaviours, properties, variable
+  ** definitions, default values and resources of other (used by loading). */
+  bool copyJobSettingsFrom(WECallCtx* ctx, WEJobImpl* other);
+
+  /* The change guard: true when the caller alone holds it, else false with
+  ** message 1624. endChange gives it back. */
+  bool beginChange(WECallCtx* ctx);
+  void endChange();
+  /* The job lock, taken unless the calling thread holds it; answers
+  ** whether it was taken (pass that to unlockJob). */
+  bool lockJob();
+  void unlockJob(bool taken);
+  /* One more reference (under the engine's lock). */
+  void addRef();
+
+  /* The execution when it was made, without making it. */
+  WEExecImpl* getExecIfMade() const { return exec_; }
+  vqTPool* getRunPool() const { return runPool_; }
+  WEEngineImpl* getEngine() const { return engine_; }
+  WEJobImpl* getParentJob() const { return parentJob_; }
+  WEExecNodeImpl* getParentExecNode() const { return parentExecNode_; }
+  VqWorkTableManager* getWorkTableManagerNoLock() const { return workTables_; }
+  const VqbString& idNoLock() const { return id_; }
+  unsigned getNodeCounter() const { return nodeCounter_; }
+  /* The nodes in creation order (the root excluded), the root, a node by
+  ** id (compared exactly) without locks. */
+  const std::vector<WEJobNodeImpl*>& nodes() const { return nodes_; }
+  WEJobNodeImpl* rootNode() const { return root_; }
+  WEJobNodeImpl* findNodeNoLock(const char* id) const;
+  /* The input of that name, or null; without locks. */
+  const VqbString* findInputNoLock(const char* name) const { return inputs_.find(VqbString(name)); }
+  const multi_container<VqbString, VqbString>& repositoryVariables() const { return repository_; }
+  /* Clears the chosen traversal marks on every node and the root. */
+  void clearMarks(bool first, bool second);
+
+  /* The unguarded forms of the changes. */
+  WEJobNodeImpl* createNodeNoGuard(WECallCtx* ctx, const char* type, const char* id);
+  bool deleteNodeNoGuard(WECallCtx* ctx, WEJobNodeImpl* node);
+  bool setInputNoGuard(WECallCtx* ctx, const char* name, const char* value);
+
+ private:
+  void unlinkNode(WEJobNodeImpl* node);
+  /* Destroys every resource, definition and default value. */
+  void destroyOwnedEntries();
+
+  VqbString id_;
+  int errorBehavior_ = 0;
+  int mapFailBehavior_ = 0;
+  vqTPool* runPool_ = nullptr;
+  unsigned nodeCounter_ = 0;
+  std::vector<WEJobNodeImpl*> nodes_;
+  std::unordered_map<std::string, WEJobNodeImpl*> nodeIndex_;
+  multi_container<VqbString, WEResourceImpl*> resources_;
+  multi_container<VqbString, WEJobVariableDefinitionImpl*> definitions_;
+  FlowPropertySet* properties_ = nullptr;
+  multi_container<VqbString, ImplWEJobDefaultValue*> defaults_;
+  vqLock* runLock_ = nullptr;
+  vqLock* subJobLock_ = nullptr;
+  vqAtom changeGuard_{0};
+  std::atomic<uint32_t> lockOwner_{0}; /* thread id of the job lock's holder, 0 for none */
+  unsigned refs_ = 1;
+  WEJobImpl* parentJob_ = nullptr;
+  WEExecNodeImpl* parentExecNode_ = nullptr;
+  VqbString logName_;
+  multi_container<VqbString, VqbString> repository_;
+  std::map<std::string, void*> objects_;
+  WEExecImpl* exec_ = nullptr;
+  std::map<std::string, WEJobImpl*> subJobs_;
+  WEEngineImpl* engine_ = nullptr;
+  WEJobNodeImpl* root_ = nullptr;
+  multi_container<VqbString, VqbString> inputs_;
+  VqWorkTableManager* workTables_ = nullptr;
+};
+
+#endif /* WORKFLOW_MODEL_IMPL_WE_JOB_H */
