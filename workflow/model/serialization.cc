@@ -56,7 +56,10 @@ void write_value(VqDomNode parent, const BaseDefaultValue& table, bool nullMacro
   val.setAttributeValue("type", variableTypeToString(table.getType()));
   val.setAttributeValue("nullmacro", nullMacro ? "1" : "0");
   int columns = table.getColumnCount();
-  if (table.getType() == 1)
+  /* The headers of a table value; other types that hold more than one
+  ** column write theirs too, so that their rows read back. */
+  int type = table.getType();
+  if (type == 1 || (type != 0 && type != 4 && columns > 1))
     for (int c = 0; c < columns; c++) val.addChild("colheader").setValue(table.getColumnHeader(c).c_str());
   for (int r = 0; r < table.getRowCount(); r++) {
     VqDomNode row = val.addChild("row");

@@ -104,6 +104,13 @@ TEST_F(DocumentTest, DefaultValuesScalarTableAndTypeFour) {
     table->setValue(&ctx, ("a" + std::to_string(r)).c_str(), 0, r);
     table->setValue(&ctx, ("b" + std::to_string(r)).c_str(), 1, r);
   }
+  ImplWEJobDefaultValue* uris = job->createDefaultValue(&ctx, "U");
+  uris->setType(&ctx, 3);
+  uris->addColumn(&ctx, "FIRST");
+  uris->addColumn(&ctx, "SECOND");
+  uris->addRow(&ctx);
+  uris->setValue(&ctx, "wt:one", 0, 0);
+  uris->setValue(&ctx, "wt:two", 1, 0);
   std::string text = write(job);
   EXPECT_NE(text.find("<val name=\"S\" type=\"STRING\" nullmacro=\"0\"><row><col>hello</col></row></val>"),
             std::string::npos)
@@ -124,6 +131,10 @@ TEST_F(DocumentTest, DefaultValuesScalarTableAndTypeFour) {
   EXPECT_EQ(value.str(), "B");
   t->getValue(1, 1, value);
   EXPECT_EQ(value.str(), "b1");
+  ImplWEJobDefaultValue* u = back->findDefaultValue(&ctx, "U");
+  ASSERT_EQ(u->getColumnCount(), 2) << "a table of another type keeps its columns";
+  u->getValue(1, 0, value);
+  EXPECT_EQ(value.str(), "wt:two");
   back->release();
 
   /* a scalar takes its first cell; later rows are not read */
