@@ -260,7 +260,7 @@ void summary() {
     for (const Text& t : texts) sink += cld2_guess(t.text);
   };
   vqbench::report("language guess, six definitions", vqbench::compare_rates(engine, peer, texts.size(), 3),
-                  "libcld2 DetectLanguage", 0);
+                  "libcld2 DetectLanguage", 0.5);
   if (sink == 1) printf(" ");
 #else
   printf("language guess: built without libcld2 (libcld2-dev): no peer\n");

@@ -603,6 +603,13 @@ extern "C" size_t np_uchar_bufcopy(char* buffer, const char* text, size_t size) 
     buffer[0] = '\0';
     return 0;
   }
+  /* A text that fits is copied whole: no character of it can be split. */
+  size_t length = strnlen(text, size);
+  if (length < size) {
+    memmove(buffer, text, length);
+    buffer[length] = '\0';
+    return length;
+  }
   return utf8_bounded_copy(buffer, text, (size_t)-1, size);
 }
 
@@ -737,6 +744,71 @@ int32_t case_run(CaseOp op, const char* locale, const char* src, int32_t len, ch
   return n;
 }
 
+/* The plain upper- and lower-case forms of the code points below 256 (the
+** first 256 of Unicode, Latin-1's), as the root case map gives each alone.
+** Under the plain rules none of these maps by its context, so a text of
+** such characters is cased one character at a time by the table. Made on
+** first use; none when a form could not be made. */
+struct Latin1Form {
+  char bytes[7];
+  uint8_t length;
+};
+struct Latin1Forms {
+  Latin1Form upper[256], lower[256];
+};
+const Latin1Forms* latin1_forms() {
+  static Latin1Forms forms;
+  static bool usable = false;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    usable = true;
+    for (uint32_t cp = 1; cp < 256 && usable; cp++) {
+      char one[3];
+      int32_t n = cp < 0x80 ? 1 : 2;
+      if (cp < 0x80) {
+        one[0] = (char)cp;
+      } else {
+        one[0] = (char)(0xC0 | (cp >> 6));
+        one[1] = (char)(0x80 | (cp & 0x3F));
+      }
+      for (int upper = 0; upper < 2 && usable; upper++) {
+        Latin1Form& f = upper ? forms.upper[cp] : forms.lower[cp];
+        bool overflow = false;
+        int32_t got = case_run(upper ? CASE_UPPER : CASE_LOWER, "", one, n, f.bytes,
+                               (int32_t)sizeof f.bytes, &overflow);
+        if (got <= 0) usable = false;
+        f.length = (uint8_t)(got > 0 ? got : 0);
+      }
+    }
+  });
+  return usable ? &forms : nullptr;
+}
+
+/* Cases s[0..len) into dest (cap bytes) by the table when every character
+** of it is below 256; the cased length, or -1 when some character is not
+** or the result does not fit. */
+int32_t latin1_case(CaseOp op, const unsigned char* s, size_t len, char* dest, size_t cap) {
+  const Latin1Forms* forms = latin1_forms();
+  if (forms == nullptr) return -1;
+  const Latin1Form* table = op == CASE_UPPER ? forms->upper : forms->lower;
+  size_t pos = 0, out = 0;
+  while (pos < len) {
+    uint32_t cp = s[pos];
+    if (cp >= 0x80) {
+      if ((cp != 0xC2 && cp != 0xC3) || pos + 1 >= len || (s[pos + 1] & 0xC0) != 0x80) return -1;
+      cp = ((cp & 0x1F) << 6) | (s[pos + 1] & 0x3F);
+      pos += 2;
+    } else {
+      pos++;
+    }
+    const Latin1Form& f = table[cp];
+    if (out + f.length > cap) return -1;
+    memcpy(dest + out, f.bytes, f.length);
+    out += f.length;
+  }
+  return (int32_t)out;
+}
+
 /* Cases text into out (size bytes) by op with the rules of lang: at most
 ** size - 1 bytes and the terminator, cut before the first character that
 ** does not fit. Invalid bytes are cased as '?'. 0, 1 when bytes were
@@ -754,6 +826,29 @@ int change_case(CaseOp op, const char* lang, const char* text, char* out, size_t
     return -1;
   }
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  const char* locale = casing_locale(lang);
+  /* A cased character takes at most three times the bytes of its source;
+  ** short texts are cased on the stack. ASCII and Latin-1 texts (valid by
+  ** their make) are cased by table under the plain rules. */
+  char local[4096];
+  int32_t n = -1;
+  if (op != CASE_TITLE && locale[0] == '\0' && len <= sizeof local) {
+    if (ascii_run(s, len) == len) {
+      np_uchar_ascii_case(local, text, len, op == CASE_UPPER);
+      n = (int32_t)len;
+    } else {
+      n = latin1_case(op, s, len, local, sizeof local);
+    }
+  }
+  if (n >= 0) {
+    if ((size_t)n < size) {
+      memcpy(out, local, (size_t)n);
+      out[n] = '\0';
+    } else {
+      utf8_bounded_copy(out, local, (size_t)n, size);
+    }
+    return 0;
+  }
   std::string clean;
   int replaced = 0;
   if (utf8_valid_run(s, len) != len) {
@@ -761,34 +856,24 @@ int change_case(CaseOp op, const char* lang, const char* text, char* out, size_t
     size_t pos = 0;
     while (pos < len) {
       uint32_t cp;
-      int n = utf8_decode(s + pos, &cp);
-      if (n > 0) {
-        clean.append(text + pos, (size_t)n);
-        pos += (size_t)n;
+      int step = utf8_decode(s + pos, &cp);
+      if (step > 0) {
+        clean.append(text + pos, (size_t)step);
+        pos += (size_t)step;
       } else {
         clean.push_back('?');
-        pos += (size_t)(n < 0 ? -n : 1);
+        pos += (size_t)(step < 0 ? -step : 1);
         replaced = 1;
       }
     }
     text = clean.data();
     len = clean.size();
   }
-  const char* locale = casing_locale(lang);
-  /* A cased character takes at most three times the bytes of its source;
-  ** short texts are cased on the stack. */
-  char local[4096];
   std::vector<char> heap;
   char* dest = local;
   int32_t cap = (int32_t)sizeof local;
   bool overflow = false;
-  int32_t n;
-  if (op != CASE_TITLE && locale[0] == '\0' && len <= sizeof local && ascii_run(s, len) == len) {
-    np_uchar_ascii_case(local, text, len, op == CASE_UPPER);
-    n = (int32_t)len;
-  } else {
-    n = case_run(op, locale, text, (int32_t)len, dest, cap, &overflow);
-  }
+  n = case_run(op, locale, text, (int32_t)len, dest, cap, &overflow);
   while (n < 0 && overflow) {
     heap.resize(heap.empty() ? len * 3 + 16 : heap.size() * 2);
     dest = heap.data();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unicode/ucasemap.h>
 
 namespace {
 
@@ -538,6 +539,62 @@ TEST(SyscharCase, SpecialAndPlainRules) {
     EXPECT_EQ(rc, 0) << c.text;
     EXPECT_STREQ(out, c.expected) << (c.lang ? c.lang : "-") << " " << c.text;
   }
+}
+
+// Texts of Latin-1 characters are cased by a table of the characters'
+// forms: every character alone and random texts of them, in both cases and
+// with every room, give what the ICU case map gives the whole text.
+std::string icu_case(bool upper, const std::string& text) {
+  UErrorCode err = U_ZERO_ERROR;
+  UCaseMap* map = ucasemap_open("", 0, &err);
+  std::string out(text.size() * 3 + 8, '\0');
+  err = U_ZERO_ERROR;
+  int32_t n = upper ? ucasemap_utf8ToUpper(map, out.data(), (int32_t)out.size(), text.data(),
+                                           (int32_t)text.size(), &err)
+                    : ucasemap_utf8ToLower(map, out.data(), (int32_t)out.size(), text.data(),
+                                           (int32_t)text.size(), &err);
+  ucasemap_close(map);
+  EXPECT_FALSE(U_FAILURE(err));
+  out.resize(n > 0 ? (size_t)n : 0);
+  return out;
+}
+
+TEST(SyscharCase, Latin1TextsAsTheCaseMapGivesThem) {
+  std::vector<std::string> chars;
+  for (uint32_t cp = 1; cp < 256; cp++) {
+    char one[3] = {};
+    if (cp < 0x80) {
+      one[0] = (char)cp;
+    } else {
+      one[0] = (char)(0xC0 | (cp >> 6));
+      one[1] = (char)(0x80 | (cp & 0x3F));
+    }
+    chars.push_back(one);
+  }
+  std::vector<std::string> texts(chars);
+  uint32_t seed = 79;
+  for (int i = 0; i < 300; i++) {
+    std::string text;
+    for (int n = (int)(seed % 40); n >= 0; n--) {
+      seed = seed * 1103515245u + 12345u;
+      text += chars[(seed >> 8) % chars.size()];
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts)
+    for (bool upper : {true, false}) {
+      std::string want = icu_case(upper, text);
+      for (size_t room : {want.size() + 1, want.size(), (size_t)2, (size_t)1}) {
+        char out[256];
+        memset(out, 'x', sizeof out);
+        int rc = upper ? np_uchar_upper(nullptr, text.c_str(), out, room)
+                       : np_uchar_lower(nullptr, text.c_str(), out, room);
+        EXPECT_EQ(rc, 0);
+        char cut[256];
+        np_uchar_bufcopy(cut, want.c_str(), room);
+        EXPECT_STREQ(out, cut) << (upper ? "upper " : "lower ") << text << " room " << room;
+      }
+    }
 }
 
 TEST(SyscharCase, CutsWholeCharactersAndMarksInvalidBytes) {

@@ -15,6 +15,8 @@
 
 #include "lang_fixture.h"
 #include "vqi_case.h"
+#include "vqi_encoding.h"
+#include "vqi_util.h"
 
 namespace {
 
@@ -254,8 +256,12 @@ TEST_F(LangScoreTest, ClonesScoreInParallelAndOneTrains) {
 
 // The plain n-gram score, kept to check the scorer against: the text's
 // n-grams counted into a fresh profile, each looked up in the definition's
-// table itself, summed in the table's order.
-double reference_ngram_score(vq_session* h, const vq_lang_defn_part* part, const std::string& text) {
+// table itself, summed in the table's order. The n-grams with their counts
+// in that order go to *grams.
+using Grams = std::vector<std::pair<std::string, uint32_t>>;
+double reference_ngram_score(vq_session* h, const vq_lang_defn_part* part, const std::string& text,
+                             Grams* grams) {
+  grams->clear();
   const vq_ngram_profile* p = part->profile;
   if (p->total == 0) return 0.0;
   char cased[VQ_NGRAM_TEXT_BUFFER] = "";
@@ -271,7 +277,11 @@ double reference_ngram_score(vq_session* h, const vq_lang_defn_part* part, const
     void* value = nullptr;
     double v = unseen;
     if (vqi_hash_lookup(&p->table, e->key, (int32_t)(p->window * 4), &value)) memcpy(&v, &value, sizeof v);
-    sum += (double)(uint32_t)(uintptr_t)e->value * v;
+    uint32_t count = (uint32_t)(uintptr_t)e->value;
+    sum += (double)count * v;
+    char gram[VQ_NGRAM_TEXT_BUFFER];
+    vqi_utf8_from_codepoints_n((const uint32_t*)e->key, (int32_t)(e->key_length / 4), gram, sizeof gram);
+    grams->emplace_back(gram, count);
   }
   double t = (double)s->total;
   vqi_ngram_profile_free(h, s);
@@ -280,23 +290,29 @@ double reference_ngram_score(vq_session* h, const vq_lang_defn_part* part, const
   return range == 0.0 ? 0.0 : 1000.0 * (sum - t * unseen) / range;
 }
 
-// The scorer's packed profile index and the work area's reuse of a text's
-// n-grams change no score: random texts, each scored in turn under three
-// definitions of other windows and bookends (the four-code-point one has
-// no packed index, nor has the one holding an n-gram beyond Unicode), give
-// exactly the plain score.
+// The scorer's packed profile indexes and the work area's collection and
+// reuse of a text's n-grams change no score, nor the info's n-grams and
+// their order: random texts, each scored in turn under definitions of
+// other windows and bookends (narrow and wide packed keys; the
+// four-code-point one has no packed index, nor has the one holding an
+// n-gram beyond Unicode), give exactly the plain score and n-grams.
 TEST_F(LangScoreTest, FastScorerGivesThePlainScores) {
   std::mt19937 random(79);
-  const uint32_t kLetters[] = {'A', 'B', 'C', 'D', 'E', 0xC9, 'S', 32, 2, 3};
-  const char* const kPieces[] = {"a", "b", "c", "d", "e", "\xc3\xa9", "\xc3\x9f", " ", "  ", "\t", "S"};
+  const uint32_t kLetters[] = {'A', 'B', 'C', 'D', 'E', 0xC9, 'S', 32, 2, 3, 0x416};
+  const char* const kPieces[] = {"a", "b", "c", "d", "e", "\xc3\xa9", "\xc3\x9f", " ", "  ", "\t", "S",
+                                 "\xd0\xb6"};
   struct Setup {
     const char* name;
-    uint32_t window, bookends, beyond_unicode;
-  } setups[] = {{"Toy", 3, 0, 0}, {"Counts", 2, 1, 0}, {"Twice", 4, 1, 0}, {"Both", 3, 1, 1}};
+    uint32_t window, bookends, beyond_unicode, wide;
+  } setups[] = {{"Toy", 3, 0, 0, 0},
+                {"Counts", 2, 1, 0, 0},
+                {"Twice", 4, 1, 0, 0},
+                {"Both", 3, 1, 1, 0},
+                {"Known", 3, 1, 0, 1}};
   uint32_t out = 0;
   ASSERT_EQ(0, vq_session_encoding_set(h_, 13));  // UTF-8, as the reference reads the texts
   for (const Setup& setup : setups) {
-    ASSERT_EQ(0, vq_language_guess_score(h_, setup.name, "abc", &out));  // configured
+    ASSERT_EQ(0, vq_language_guess_score(h_, setup.name, "abc", &out)) << setup.name;  // configured
     vq_lang_defn_part* lp = part(h_, setup.name);
     vq_ngram_profile* p = lp->profile;
     lp->window_size = setup.window;
@@ -305,7 +321,7 @@ TEST_F(LangScoreTest, FastScorerGivesThePlainScores) {
     vqi_ngram_profile_window_size_set(h_, p, setup.window);
     for (int i = 0; i < 600; i++) {
       uint32_t key[4];
-      for (uint32_t k = 0; k < setup.window; k++) key[k] = kLetters[random() % 10];
+      for (uint32_t k = 0; k < setup.window; k++) key[k] = kLetters[random() % (setup.wide ? 11 : 10)];
       ASSERT_EQ(0, vqi_ngram_profile_add(h_, p, key, 1 + random() % 40));
     }
     if (setup.beyond_unicode) {
@@ -313,22 +329,36 @@ TEST_F(LangScoreTest, FastScorerGivesThePlainScores) {
       ASSERT_EQ(0, vqi_ngram_profile_add(h_, p, odd, 3));
     }
     ASSERT_EQ(0, vqi_ngram_profile_finalize(h_, p));
-    EXPECT_EQ(setup.window <= 3 && !setup.beyond_unicode, p->packed != nullptr) << setup.name;
+    bool indexed = p->index_narrow != nullptr;
+    EXPECT_EQ(setup.window <= 3 && !setup.beyond_unicode, indexed) << setup.name;
+    if (indexed) EXPECT_EQ(setup.wide != 0, p->index_wide[0].keys[0] != VQ_NGRAM_NO_WIDE) << setup.name;
   }
   std::vector<std::string> texts;
   for (int i = 0; i < 400; i++) {
     std::string text;
-    for (int n = random() % 120; n > 0; n--) text += kPieces[random() % 11];
+    for (int n = random() % 120; n > 0; n--) text += kPieces[random() % 12];
     texts.push_back(text);
   }
+  Grams want;
   for (int round = 0; round < 2; round++)
     for (size_t i = 0; i < texts.size(); i++) {
       const std::string& text = texts[round ? texts.size() - 1 - i : i];
       for (const Setup& setup : setups) {
         SCOPED_TRACE(std::string(setup.name) + " [" + text + "]");
         ASSERT_EQ(0, vq_language_guess_score_with_info(h_, setup.name, text.c_str(), &out, info_));
-        EXPECT_EQ(reference_ngram_score(h_, part(h_, setup.name), text),
+        EXPECT_EQ(reference_ngram_score(h_, part(h_, setup.name), text, &want),
                   get(vq_language_guess_info_ngram_raw_score_get));
+        uint32_t count = 0;
+        ASSERT_EQ(0, vq_language_guess_info_ngram_count_get(h_, info_, &count));
+        ASSERT_EQ(want.size(), count);
+        for (uint32_t g = 0; g < count; g++) {
+          char gram[VQ_EXPORT_SHORT_BUFFER];
+          uint32_t first = 0, frequency = 0, weight = 0;
+          ASSERT_EQ(0, vq_language_guess_info_input_ngram_info_get(h_, info_, g, gram, &first,
+                                                                   &frequency, &weight));
+          EXPECT_EQ(want[g].first, gram) << g;
+          EXPECT_EQ(want[g].second, frequency) << g;
+        }
       }
     }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "syschar.h"
 #include "tamsel.h"
 #include "vq_test_env.h"
 #include "vqi_lang.h"
@@ -78,6 +79,23 @@ TEST_F(NgramTest, DefaultsAndWhatATextGives) {
   EXPECT_EQ(of("abc", 6, 3), of("ABC", 6, 3));
   EXPECT_NE(of("abc", 7, 3), of("ABC", 7, 3));
   EXPECT_EQ((Grams{{{'a', 'b'}, 1}, {{'b', 'c'}, 1}}), of("abc", 1, 2));
+}
+
+// Squashing takes the characters with the Unicode White_Space property as
+// white space and no others: every ASCII character and a few beyond,
+// doubled between two letters (case kept).
+TEST_F(NgramTest, SquashedWhiteSpaceIsUnicodes) {
+  std::vector<std::string> chars;
+  for (int c = 1; c < 128; c++) chars.push_back(std::string(1, (char)c));
+  for (const char* c : {"\xC2\x85", "\xC2\xA0", "\xE2\x80\x83", "\xE3\x80\x80", "\xC3\xA9"})
+    chars.push_back(c);
+  for (const std::string& c : chars) {
+    uint32_t cp = 0;
+    ASSERT_GT(np_uchar_toint(c.c_str(), &cp), 0);
+    Grams want = np_uchar_isspace(c.c_str()) ? Grams{{{'a', 32, 'b'}, 1}}
+                                             : Grams{{{'a', cp, cp}, 1}, {{cp, cp, 'b'}, 1}};
+    EXPECT_EQ(want, of("a" + c + c + "b", 5, 3)) << cp;
+  }
 }
 
 TEST_F(NgramTest, WeightsCountsAndTotal) {

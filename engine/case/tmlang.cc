@@ -32,25 +32,15 @@
 ** The work area and the info object
 */
 
-/* The handle's work area with its scratch profile; -600 leaves nothing. */
+/* The handle's work area; -600 leaves nothing. */
 int vqi_language_guess_context_create(void** area) {
-  *area = NULL;
-  vq_language_guess_context* c = (vq_language_guess_context*)calloc(1, sizeof *c);
-  if (!c) return VQ_E_MEMORY;
-  if (vqi_ngram_profile_create(NULL, &c->scratch) < 0) {
-    free(c);
-    return VQ_E_MEMORY;
-  }
-  *area = c;
-  return 0;
+  *area = calloc(1, sizeof(vq_language_guess_context));
+  return *area ? 0 : VQ_E_MEMORY;
 }
 
-/* Frees the scratch profile and the area; none is accepted. 0. */
+/* Frees the area; none is accepted. 0. */
 int vqi_language_guess_context_free(void* area) {
-  vq_language_guess_context* c = (vq_language_guess_context*)area;
-  if (!c) return 0;
-  vqi_ngram_profile_free(NULL, c->scratch);
-  free(c);
+  free(area);
   return 0;
 }
 
@@ -97,6 +87,26 @@ int vqi_language_guess_preprocess(vq_session* h, vq_defn* defn, const char* text
   return 0;
 }
 
+/* The sum of the text's n-grams' counts times their log-probabilities (a
+** missing n-gram counts the unseen value), in the order of the collection;
+** the values are chosen without a branch. Kept out of line, so that the
+** sum stays in a register rather than in the caller's frame. */
+__attribute__((noinline)) static double ngram_sum(const vq_ngram_text* t, const uint32_t* found, const double* values,
+                        double unseen) {
+  double sum = 0.0;
+  uint64_t unseen_bits;
+  memcpy(&unseen_bits, &unseen, sizeof unseen_bits);
+  for (uint32_t i = 0; i < t->count; i++) {
+    uint64_t bits, known = 0u - (uint64_t)(found[i] != 0);
+    memcpy(&bits, &values[i], sizeof bits);
+    bits = (bits & known) | (unseen_bits & ~known);
+    double v;
+    memcpy(&v, &bits, sizeof v);
+    sum += (double)t->frequency[i] * v;
+  }
+  return sum;
+}
+
 /* See vqi_lang.h. */
 int vqi_language_guess_ngram_score(vq_session* h, vq_defn* defn, vq_language_guess_context* area,
                                    const char* cased, double* score,
@@ -112,70 +122,60 @@ int vqi_language_guess_ngram_score(vq_session* h, vq_defn* defn, vq_language_gue
     if (p->total == 0) return 0;
   }
   double unseen = log(0.5 / (double)p->total);
-  vq_ngram_profile* s = area->scratch;
+  vq_ngram_text* t = &area->ngrams;
   uint32_t options = (part->options & VQ_LANG_OPT_USE_BOOKENDS) | VQ_NGRAM_SQUASH_WHITESPACE;
   int rc = 0;
-  if (!area->scratch_filled || s->options != options || s->window != part->window_size ||
-      area->scratch_locale != h->current_locale ||
-      strncmp(area->scratch_text, cased, sizeof area->scratch_text) != 0) {
-    area->scratch_filled = 0;
-    vqi_ngram_profile_clear(h, s);
-    vqi_ngram_profile_options_set(h, s, options);
-    vqi_ngram_profile_window_size_set(h, s, part->window_size);
-    rc = vqi_ngram_profile_update(h, s, cased, 1);
+  if (!area->ngrams_filled || t->options != options || t->window != part->window_size ||
+      area->ngrams_locale != h->current_locale ||
+      strncmp(area->ngrams_source, cased, sizeof area->ngrams_source) != 0) {
+    area->ngrams_filled = 0;
+    rc = vqi_ngram_text_collect(h, cased, options, part->window_size, t);
     if (rc < 0) return rc;
-    vqi_utf8_copy(area->scratch_text, cased, sizeof area->scratch_text);
-    area->scratch_locale = h->current_locale;
-    area->scratch_filled = strlen(cased) < sizeof area->scratch_text;
+    vqi_utf8_copy(area->ngrams_source, cased, sizeof area->ngrams_source);
+    area->ngrams_locale = h->current_locale;
+    area->ngrams_filled = strlen(cased) < sizeof area->ngrams_source;
   }
-  if (info && s->table.count) {
-    info->ngrams = (vq_lang_input_ngram*)calloc(s->table.count, sizeof *info->ngrams);
+  if (info && t->count) {
+    info->ngrams = (vq_lang_input_ngram*)calloc(t->count, sizeof *info->ngrams);
     if (!info->ngrams) return VQ_E_MEMORY;
   }
-  /* The text's n-grams are looked up together (one text gives at most
-  ** VQ_NGRAM_CODEPOINTS of them); their contributions are summed in the
-  ** scratch table's order. */
-  const uint32_t* keys[VQ_NGRAM_CODEPOINTS];
+  /* The text's n-grams are looked up together, and their contributions
+  ** summed in the order of the collection (that of a profile counting the
+  ** text), which fixes the rounding of the sum. */
   uint32_t found[VQ_NGRAM_CODEPOINTS];
   double values[VQ_NGRAM_CODEPOINTS];
-  uint32_t i = 0;
-  int together = s->table.count <= VQ_NGRAM_CODEPOINTS && p->form == VQ_NGRAM_FORM_LOG;
-  if (together) {
-    for (vq_hash_entry* e = s->table.head; e; e = e->next) keys[i++] = (const uint32_t*)e->key;
-    rc = vqi_ngram_profile_lookup_many(h, p, keys, i, found, values);
+  if (p->form == VQ_NGRAM_FORM_LOG) {
+    rc = vqi_ngram_profile_lookup_text(h, p, t, found, values);
     if (rc < 0) return rc;
-  }
-  double sum = 0.0;
-  i = 0;
-  for (vq_hash_entry* e = s->table.head; e; e = e->next, i++) {
-    const uint32_t* key = (const uint32_t*)e->key;
-    uint32_t c = (uint32_t)(uintptr_t)e->value;
-    uint32_t hit = 0;
-    double v = 0.0;
-    if (together) {
-      hit = found[i];
-      if (hit) v = values[i];
-    } else if ((rc = vqi_ngram_profile_lookup(h, p, key, &hit, NULL, &v)) < 0) {
-      return rc;
-    }
-    sum += (double)c * (hit ? v : unseen);
-    if (info) {
-      vq_lang_input_ngram* g = &info->ngrams[info->ngram_count];
-      uint32_t n = e->key_length / 4u;
-      g->codepoints = (uint32_t*)malloc((n ? n : 1) * sizeof(uint32_t));
-      if (!g->codepoints) return VQ_E_MEMORY;
-      memcpy(g->codepoints, key, n * sizeof(uint32_t));
-      vqi_utf8_from_codepoints_n(key, (int32_t)n, g->text, sizeof g->text);
-      g->length = n;
-      g->frequency = c;
-      info->ngram_count++;
+  } else {
+    /* A profile left with its counts gives its n-grams nothing. */
+    for (uint32_t i = 0; i < t->count; i++) {
+      values[i] = 0.0;
+      found[i] = 0;
+      if (t->window == p->window &&
+          (rc = vqi_ngram_profile_lookup(h, p, &t->codepoints[t->start[i]], &found[i], NULL,
+                                         NULL)) < 0)
+        return rc;
     }
   }
-  double t = (double)s->total;
-  if (s->total == 0) return 0;
-  double range = t * p->best - t * unseen;
+  double sum = ngram_sum(t, found, values, unseen);
+  for (uint32_t i = 0; info && i < t->count; i++) {
+    const uint32_t* key = &t->codepoints[t->start[i]];
+    vq_lang_input_ngram* g = &info->ngrams[info->ngram_count];
+    uint32_t n = t->window;
+    g->codepoints = (uint32_t*)malloc((n ? n : 1) * sizeof(uint32_t));
+    if (!g->codepoints) return VQ_E_MEMORY;
+    memcpy(g->codepoints, key, n * sizeof(uint32_t));
+    vqi_utf8_from_codepoints_n(key, (int32_t)n, g->text, sizeof g->text);
+    g->length = n;
+    g->frequency = t->frequency[i];
+    info->ngram_count++;
+  }
+  if (t->total == 0) return 0;
+  double total = (double)t->total;
+  double range = total * p->best - total * unseen;
   /* A profile whose best value is its unseen value gives no scale. */
-  *score = range == 0.0 ? 0.0 : 1000.0 * (sum - t * unseen) / range;
+  *score = range == 0.0 ? 0.0 : 1000.0 * (sum - total * unseen) / range;
   return 0;
 }
 

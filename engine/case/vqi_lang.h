@@ -6,8 +6,7 @@
 ** A profile counts the runs of `window` consecutive code points of texts.
 ** A definition owns one, trained from its training schemes and converted
 ** to log-probabilities; the scorer collects the n-grams of the text under
-** test into the handle's scratch profile and looks each up in the
-** definition's.
+** test into the handle's work area and looks them up in the definition's.
 */
 #ifndef VQI_LANG_H
 #define VQI_LANG_H
@@ -39,14 +38,22 @@
 
 enum { VQ_NGRAM_FORM_COUNT = 0, VQ_NGRAM_FORM_LOG = 1 };
 
+/* One group of a profile's packed index (below): one cache line of keys
+** and their log-probabilities, filled in slot order. */
+#define VQ_NGRAM_NARROW_GROUP 5u
+#define VQ_NGRAM_WIDE_GROUP 4u
+typedef struct vq_ngram_narrow_group {
+  uint32_t keys[VQ_NGRAM_NARROW_GROUP];
+  uint32_t unused;
+  double values[VQ_NGRAM_NARROW_GROUP];
+} vq_ngram_narrow_group;
+typedef struct vq_ngram_wide_group {
+  uint64_t keys[VQ_NGRAM_WIDE_GROUP];
+  double values[VQ_NGRAM_WIDE_GROUP];
+} vq_ngram_wide_group;
+
 /* One profile. Entry values: in count form the 32-bit count in the value
 ** slot, in log form the double's bits. */
-/* One slot of a profile's packed index (below). */
-typedef struct vq_ngram_packed_slot {
-  uint64_t key;
-  double value;
-} vq_ngram_packed_slot;
-
 typedef struct vq_ngram_profile {
   vq_hash table;  /* byte-string keys of window code points, copied, arena */
   uint32_t total; /* n-gram additions since creation or the last clear */
@@ -56,12 +63,42 @@ typedef struct vq_ngram_profile {
   uint32_t form;
   /* Made by the conversion to log form when every n-gram fits (window of
   ** at most 3, code points below 2^21): an open-addressed copy of the
-  ** table, each n-gram packed into one 64-bit key, that lookups probe
-  ** instead of the table. Freed by clear and free; none otherwise. */
-  struct vq_ngram_packed_slot* packed; /* key and log-probability */
-  uint32_t packed_mask;   /* slots - 1; the slots are a power of two */
-  uint32_t packed_window; /* window the keys were packed for */
+  ** table, each n-gram packed into one key beside its log-probability,
+  ** that lookups probe instead of the table; the n-grams whose code points
+  ** are all below 1024 in one part (32-bit keys), the others in the other
+  ** (64-bit keys; tmngram.cc). Freed by clear and free; none otherwise. */
+  vq_ngram_narrow_group* index_narrow;
+  vq_ngram_wide_group* index_wide;
+  uint32_t index_narrow_groups; /* groups of one cache line */
+  uint32_t index_wide_groups;
+  uint32_t index_window; /* window the keys were packed for */
 } vq_ngram_profile;
+
+/* The keys of one n-gram of at most three code points into packed indexes,
+** with their hashes: made once for a text and looked up in any profile. */
+#define VQ_NGRAM_NO_WIDE UINT64_MAX
+#define VQ_NGRAM_NO_NARROW UINT32_MAX
+typedef struct vq_ngram_key {
+  uint64_t wide;        /* VQ_NGRAM_NO_WIDE for a window over 3 */
+  uint32_t narrow;      /* VQ_NGRAM_NO_NARROW when a code point is 1024 or more */
+  uint32_t wide_hash;   /* picks the key's group */
+  uint32_t narrow_hash;
+} vq_ngram_key;
+
+/* The n-grams of one text, each once, in the order in which a count-form
+** profile updated from that text alone lists them (its iterator's order),
+** with their counts, where each first occurs and their keys. */
+typedef struct vq_ngram_text {
+  uint32_t options;
+  uint32_t window;
+  uint32_t total;                          /* n-gram positions */
+  uint32_t count;                          /* distinct n-grams */
+  uint32_t length;                         /* code points, markers included */
+  uint32_t codepoints[VQ_NGRAM_CODEPOINTS];
+  uint16_t start[VQ_NGRAM_CODEPOINTS];     /* first position of each */
+  uint32_t frequency[VQ_NGRAM_CODEPOINTS];
+  vq_ngram_key keys[VQ_NGRAM_CODEPOINTS];
+} vq_ngram_text;
 
 /* The profile walked and the entry the iterator stands at (none past the
 ** last). It owns nothing. */
@@ -90,12 +127,19 @@ int vqi_ngram_profile_add(vq_session* h, vq_ngram_profile* p, const uint32_t* ke
 ** text that is not valid UTF-8, -1 when an n-gram cannot be inserted. */
 int vqi_ngram_profile_update(vq_session* h, vq_ngram_profile* p, const char* text,
                              uint32_t weight);
-/* The lookups of n keys of a profile in log form at once: found[i] 0
-** (log[i] untouched) or 1 with log[i], as vqi_ngram_profile_lookup gives
-** them. -1 for a profile in count form. */
-int vqi_ngram_profile_lookup_many(vq_session* h, const vq_ngram_profile* p,
-                                  const uint32_t* const* keys, uint32_t n, uint32_t* found,
-                                  double* log);
+/* The n-grams of a UTF-8 text as vqi_ngram_profile_update would count
+** them under options and window, into *out (the text is upper-cased first
+** unless the options say case-sensitive); -10000 for a text that is not
+** valid UTF-8. */
+int vqi_ngram_text_collect(vq_session* h, const char* text, uint32_t options, uint32_t window,
+                           vq_ngram_text* out);
+/* The lookups of every n-gram of a collected text in a profile in log form
+** at once: found[i] 0 or 1 with log[i], as vqi_ngram_profile_lookup gives
+** them (none is found when the text was collected for another window).
+** log[i] is written for every n-gram, with a value of no meaning for one
+** not found. -1 for a profile in count form. */
+int vqi_ngram_profile_lookup_text(vq_session* h, const vq_ngram_profile* p,
+                                  const vq_ngram_text* text, uint32_t* found, double* log);
 /* *found 0 (value untouched) or 1 with the count (count form, *count) or
 ** the log-probability (log form, *log); either out may be none. -1 for
 ** another form. */
@@ -232,15 +276,15 @@ typedef struct vq_language_guess_info {
   double final_score;
 } vq_language_guess_info;
 
-/* The handle's work area: one scratch profile, and what it was last filled
-** from. The n-grams of a text depend only on the text, the scratch options
-** and window and the current locale's casing, so scoring the same text
-** under several definitions counts it once. */
+/* The handle's work area: the n-grams of the last text scored, and what
+** they were collected from. They depend only on the text, the options and
+** window and the current locale's casing, so scoring the same text under
+** several definitions collects it once. */
 typedef struct vq_language_guess_context {
-  vq_ngram_profile* scratch;
-  uint32_t scratch_filled;        /* 1 when scratch holds the n-grams below */
-  int32_t scratch_locale;         /* current locale they were cased in */
-  char scratch_text[VQ_NGRAM_TEXT_BUFFER]; /* the cased text they came from */
+  vq_ngram_text ngrams;
+  uint32_t ngrams_filled;                  /* 1 when ngrams hold the text below */
+  int32_t ngrams_locale;                   /* current locale they were cased in */
+  char ngrams_source[VQ_NGRAM_TEXT_BUFFER]; /* the cased text they came from */
   /* The last text upper-cased for a run, and its upper-cased form. */
   uint32_t folded_filled;
   int32_t folded_locale;

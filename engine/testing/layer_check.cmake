@@ -2,14 +2,32 @@
 # a relative include ("../parse/..."), which the include scopes of the build
 # cannot see. Fails naming each such include.
 #   cmake -DENGINE=<engine folder> -P layer_check.cmake
+# Another library's folders are checked the same way with their layers:
+#   cmake -DENGINE=<folder> "-DLAYERS=dir:below,below|dir2:" -P layer_check.cmake
 set(below_core "")
 set(below_libraries core)
 set(below_parse core libraries)
 set(below_case core libraries parse)
 set(below_match core libraries parse)
 set(below_ident core libraries parse)
+set(layers core libraries parse case match ident)
+if(DEFINED LAYERS)
+  set(layers "")
+  string(REPLACE "|" ";" entries "${LAYERS}")
+  foreach(entry ${entries})
+    string(REPLACE ":" ";" parts "${entry}")
+    list(GET parts 0 dir)
+    list(APPEND layers ${dir})
+    set(below_${dir} "")
+    list(LENGTH parts n)
+    if(n GREATER 1)
+      list(GET parts 1 below)
+      string(REPLACE "," ";" below_${dir} "${below}")
+    endif()
+  endforeach()
+endif()
 set(bad "")
-foreach(dir core libraries parse case match ident)
+foreach(dir ${layers})
   file(GLOB sources ${ENGINE}/${dir}/*.cc ${ENGINE}/${dir}/*.h)
   foreach(src ${sources})
     if(src MATCHES "_test\\.cc$|_fixture\\.h$")
