@@ -5,7 +5,7 @@
 ** versions one node "VQ001" with the declared workflow inputs and outputs
 ** (the parameter tables WFINPUTS and WFOUTPUTS). The document is kept in
 ** the job as "DATAFLOW" resources. One converter serves one conversion.
-** Tested by job_converter_test.cc and fuzz_wf_designer.cc.
+** Tested by job_converter_test.cc and fuzz/fuzz_wf_designer.cc.
 */
 #ifndef WORKFLOW_MODEL_JOB_CONVERTER_H
 #define WORKFLOW_MODEL_JOB_CONVERTER_H

@@ -4,7 +4,7 @@
 ** definitions, default values, nodes with mappings, contained nodes and
 ** successor links, and its resources. The execution-state sections are
 ** not written yet and are skipped by the reader in every mode.
-** Tested by serialization_test.cc and fuzz_wf_document.cc.
+** Tested by serialization_test.cc and fuzz/fuzz_wf_document.cc.
 */
 #ifndef WORKFLOW_MODEL_SERIALIZATION_H
 #define WORKFLOW_MODEL_SERIALIZATION_H
