@@ -172,6 +172,22 @@ class MonitorRepository {
   /* HCM<n> likewise; with g = 0 and m = 0 none without an error text. */
   DmonCursor* openHistoricCustomMetricData(int n, int g, int m);
 
+  /* ---- the resource manager: each list is copied into an MrCacheCursor;
+  ** none with the reason in the last error (the manager's own text when it
+  ** answered none or false). ---- */
+  DmonCursor* listDimensionRows(int dimension, const VqbString& filter);
+  DmonCursor* selectReportGroup(int dashboard, const VqbString& filter);
+  DmonCursor* selectThreshold(int threshold, const VqbString& filter);
+  /* Callers pass the dashboard first and -1 second. */
+  DmonCursor* listReportGroupMembers(int dashboard, int dimension);
+  DmonCursor* listReportGroupResults(int dashboard, const VqbDate& start, const VqbDate& end);
+  DmonCursor* openAllResourceCursor();
+  DmonCursor* openExecutionResourceCursor(int execution, int id);
+  DmonCursor* openResourceCursor();
+  bool callExecutionResourceEx(int execution, int id, const VqbString& key, const VqbString& value, int flag);
+  bool callExecutionResource(int execution, int id, const VqbString& key);
+  bool callResource();
+
  protected:
   MonitorRepository() = default;
   /* Sets the last error to a catalogue message of the repository. */
