@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "mon_repos.h"
+#include "mon_repos_double_test.h"
 
 namespace {
 
@@ -385,16 +385,11 @@ TEST_F(ReposReads, HistoricReadsAndSmallLookups) {
 }
 
 /* A back end that records the statements it is given and runs none. */
-class RecordingRepository final : public MonitorRepository {
+class RecordingRepository final : public MonReposDouble {
  public:
   explicit RecordingRepository(bool parens) : parens_(parens) {}
   std::string sql;
   std::vector<std::string> params;
-  VqbString qualifyName(const char* table, bool) override { return VqbString(table); }
-  VqbString getSchema() override { return VqbString(""); }
-  bool beginTransaction() override { return true; }
-  bool endTransaction(bool) override { return true; }
-  bool nextUniqueId(const char*, VqbDatavar*) override { return false; }
   DmonCursor* openQuery(bool, const VqbString& text, int count, ...) override {
     sql = text.str();
     params.clear();
@@ -407,21 +402,7 @@ class RecordingRepository final : public MonitorRepository {
     va_end(args);
     return nullptr;
   }
-  bool execute(bool, const VqbString&, int*, int, ...) override { return false; }
-  bool queryInt(bool, const VqbString&, int*, int, ...) override { return false; }
-  MonitorRepositoryStatement* prepare(const VqbString&) override { return nullptr; }
-  bool prepareExecutionInsert() override { return false; }
-  void abandonExecutionInsert() override {}
   bool needsJoinParentheses() override { return parens_; }
-  int getSchemaVersion() override { return MON_SCHEMA_VERSION; }
-  VqbString getIdentifierQuote() override { return VqbString("\""); }
-  void* getConnection() override { return nullptr; }
-  bool createStandardMetricTable(int, int, const int*, const int*, int, const int*, const int*) override { return false; }
-  bool createCustomMetricTable(int, int, const int*, const int*, int, const int*, const int*) override { return false; }
-  bool createStandardMetricIndexes(int, int) override { return false; }
-  bool createCustomMetricIndexes(int, int) override { return false; }
-  bool dropStandardMetricTable(int) override { return false; }
-  bool dropCustomMetricTable(int) override { return false; }
 
  private:
   bool parens_;

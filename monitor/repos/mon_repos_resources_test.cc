@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mon_repos.h"
+#include "mon_repos_double_test.h"
 
 namespace {
 
@@ -96,30 +96,9 @@ class ObjectDouble final : public RepositoryObject {
 };
 
 /* A repository without SQL that adopts a repository object double. */
-class RepositoryDouble final : public MonitorRepository {
+class RepositoryDouble final : public MonReposDouble {
  public:
   explicit RepositoryDouble(RepositoryResourceManager* manager) { adoptRepositoryObject(new ObjectDouble(manager)); }
-  VqbString qualifyName(const char* table, bool) override { return VqbString(table); }
-  VqbString getSchema() override { return VqbString(""); }
-  bool beginTransaction() override { return true; }
-  bool endTransaction(bool) override { return true; }
-  bool nextUniqueId(const char*, VqbDatavar*) override { return false; }
-  DmonCursor* openQuery(bool, const VqbString&, int, ...) override { return nullptr; }
-  bool execute(bool, const VqbString&, int*, int, ...) override { return false; }
-  bool queryInt(bool, const VqbString&, int*, int, ...) override { return false; }
-  MonitorRepositoryStatement* prepare(const VqbString&) override { return nullptr; }
-  bool prepareExecutionInsert() override { return false; }
-  void abandonExecutionInsert() override {}
-  bool needsJoinParentheses() override { return false; }
-  int getSchemaVersion() override { return MON_SCHEMA_VERSION; }
-  VqbString getIdentifierQuote() override { return VqbString("\""); }
-  void* getConnection() override { return nullptr; }
-  bool createStandardMetricTable(int, int, const int*, const int*, int, const int*, const int*) override { return false; }
-  bool createCustomMetricTable(int, int, const int*, const int*, int, const int*, const int*) override { return false; }
-  bool createStandardMetricIndexes(int, int) override { return false; }
-  bool createCustomMetricIndexes(int, int) override { return false; }
-  bool dropStandardMetricTable(int) override { return false; }
-  bool dropCustomMetricTable(int) override { return false; }
 };
 
 std::string text(const char* component, int number) {
