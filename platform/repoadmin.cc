@@ -3,6 +3,7 @@
 ** value reaches SQL through bound parameters only.
 */
 #include "repoadmin.h"
+#include "repoassets.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -622,29 +623,6 @@ namespace {
 
 thread_local VqbString t_admin_error; /* why the thread's last createRepositoryAdmin failed */
 
-/* The manager of a repository file whose resource tables are not kept by
-** this build: every operation fails with the same text. */
-class FileResourceManager final : public RepositoryResourceManager {
- public:
-  void release() override { delete this; }
-  VqbString getLastError() override { return VqbString(k_no_resources); }
-  RepositoryCursor* listKinds() override { return nullptr; }
-  RepositoryCursor* listExecutionResults(int, int) override { return nullptr; }
-  RepositoryCursor* listDashboards(int, const VqbString&) override { return nullptr; }
-  RepositoryCursor* listDimensions(int, const VqbString&) override { return nullptr; }
-  RepositoryCursor* listThresholds(int, const VqbString&) override { return nullptr; }
-  RepositoryCursor* listAllExecutionResults() override { return nullptr; }
-  RepositoryCursor* listRuleResults(int, double, double) override { return nullptr; }
-  RepositoryCursor* listMembers(int, int) override { return nullptr; }
-  bool writeExecutionResult(int, int, const VqbString&, const VqbString&, int) override { return false; }
-  bool removeExecutionResult(int, int, const VqbString&) override { return false; }
-  bool hasBuiltInRows() override { return false; }
-
- private:
-  static constexpr const char* k_no_resources =
-      "The dimensions, dashboards and thresholds of this repository cannot be read in this build.";
-};
-
 class FileRepositoryObject final : public RepositoryObject {
  public:
   FileRepositoryObject(const VqbString& path, int max_text) : path_(path), max_text_(max_text) {}
@@ -657,7 +635,7 @@ class FileRepositoryObject final : public RepositoryObject {
   ~FileRepositoryObject() override { manager_->release(); }
   VqbString path_;
   int max_text_;
-  RepositoryResourceManager* manager_ = new FileResourceManager();
+  RepositoryResourceManager* manager_ = createRepositoryResourceManager(path_);
 };
 
 class FileRepositoryAdmin final : public RepositoryAdmin {

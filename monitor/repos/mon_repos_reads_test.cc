@@ -300,7 +300,7 @@ TEST_F(ReposReads, ExecutionHistoryShowsFinishedExecutionsOncePerRule) {
   EXPECT_EQ(all.rows[0].substr(0, 2), "5|");
   EXPECT_NE(all.rows[3].find("|rows|25"), std::string::npos) << all.rows[3];
   /* dimension and dashboard names through the task's rule entry */
-  EXPECT_NE(all.rows[3].find("|1|Default|dash|2|Accuracy|a|ROW|"), std::string::npos) << all.rows[3];
+  EXPECT_NE(all.rows[3].find("|1|Default||2|Accuracy||ROW|"), std::string::npos) << all.rows[3];
   /* strict bounds */
   VqbDate d100(100.0), d103(103.0);
   EXPECT_EQ(firsts(repo_->listExecutionHistory(&d100, &d103, false, false)), std::vector<std::string>{"3"});

@@ -40,9 +40,7 @@ INSERT INTO "RULEVT"(JB_ID, RU_ID, EV_SEQ, EV_CODE, EV_DATA) VALUES
 INSERT INTO "EXSRC"(ES_ID, ES_DESC, ES_NAME) VALUES (1, 'Night run', 'O''Brien''s feed'),
   (2, 'Day run', 'O');
 
-INSERT INTO "DIMENS"(DIM_ID, DIM_NAME, DIM_DESC) VALUES (2, 'Accuracy', 'a'), (6, 'Validity', 'v'),
-  (7, 'Completeness', 'c');
-INSERT INTO "RPTGRP"(GRP_ID, GRP_NAME, GRP_DESC) VALUES (1, 'Default', 'dash');
+-- Dimensions 2, 6 and 7 and dashboard 1 are built-in rows of every repository.
 
 -- 1: finished with counts; 2: still running (counts, no row count); 3: no counts, row count -1;
 -- 4: finished, other source; 5: no counts and no row count.
