@@ -3,7 +3,7 @@
 // GetJobStatus2 answered with 100 entries (the two-pass writer at work).
 // The peer is a schema of one operation of the same shape, served by the
 // dispatcher that soapcpp2 generates (soap_baseline.h) in the same harness,
-// so the ratio is what soap_dispatch and the wide schema add.
+// so the ratio is what zsoap_dispatch and the wide schema add.
 #include <stdio.h>
 
 #include <string>
@@ -89,7 +89,7 @@ struct harness {
   harness() {
     soap_init(&server);
     ctx.rid = 1;
-    soap_memconn_attach(&server, &conn, &ctx);
+    zsoap_memconn_attach(&server, &conn, &ctx);
     soap_init(&peer);
     soap_set_imode(&peer, SOAP_XML_TREE);
     soap_set_omode(&peer, SOAP_XML_TREE | SOAP_XML_NOTYPE);
@@ -106,7 +106,7 @@ struct harness {
   bool serve(const std::string& request) {
     int command = 0;
     void* svc = nullptr;
-    int rc = soap_memconn_serve(&server, &conn, request, &command, &svc);
+    int rc = zsoap_memconn_serve(&server, &conn, request, &command, &svc);
     soap_destroy(&server);
     soap_end(&server);
     return rc == 0;
@@ -147,7 +147,7 @@ void run_case(const char* operation, const std::string& ours, const std::string&
 }  // namespace
 
 int main() {
-  soap_ops = soap_memconn_answer_all();
+  soap_ops = zsoap_memconn_answer_all();
   soap_ops.get_job_status = status_empty;
   soap_ops.get_job_status2 = status2_hundred;
   run_case("SOAP GetJobStatus, empty answer (req/s)",

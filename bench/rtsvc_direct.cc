@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "server_core.h"
+#include "zns_core.h"
 #include "svcclient.h"
 #include "wlp_server.h"
 

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   int state = 0;
   std::vector<char> masked(size * 2 + 16);
-  soap_packet_mask(input.data(), input.size(), &state, masked.data());
+  zsoap_packet_mask(input.data(), input.size(), &state, masked.data());
   soap->user = nullptr;
   soap->os = nullptr;
   soap_destroy(soap);

@@ -1,5 +1,5 @@
 // Fuzzes the process-service request path in memory: the input is the body
-// of an HTTP POST that the engine reads and soap_dispatch dispatches; a
+// of an HTTP POST that the engine reads and zsoap_dispatch dispatches; a
 // WorkFlowService request that comes out goes through procsvc_check_request.
 // Never a crash; an accepted request has a job name shorter than 4096
 // bytes, named inputs, and tables with named fields of types 1 to 5 whose
@@ -45,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   soap_memconn conn;
   request_ctx ctx{};
   ctx.rid = 1;
-  soap_memconn_attach(soap, &conn, &ctx);
+  zsoap_memconn_attach(soap, &conn, &ctx);
   int command = 0;
   void* request = nullptr;
-  if (soap_memconn_serve(soap, &conn, http, &command, &request) == 0 && command == PROCSVC_RUN) {
+  if (zsoap_memconn_serve(soap, &conn, http, &command, &request) == 0 && command == PROCSVC_RUN) {
     auto* r = static_cast<tolvxsd__SendWorkFlowServiceRequestType*>(request);
     if (procsvc_check_request(1, r) == 0) check_accepted(r);
   }

@@ -49,15 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ctx->owned = 1;
   ctx->rid = 1;
   soap->user = ctx;
-  soap_trace_attach(soap, ctx);
+  zsoap_trace_attach(soap, ctx);
   soap_set_imode(soap, SOAP_IO_KEEPALIVE);
   for (int n = 0; n < 8; n++) {
     soap_destroy(soap);
     soap_end(soap);
     soap_begin(soap);
-    soap_request_begin(soap, 0);
+    zsoap_request_begin(soap, 0);
     if (soap_begin_recv(soap)) break;
-    soap_request_body_begin(soap, 0);
+    zsoap_request_body_begin(soap, 0);
     char* body = nullptr;
     size_t length = 0;
     bool chunked = (soap->imode & SOAP_IO) == SOAP_IO_CHUNK;
@@ -65,6 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (http_read_body(soap, &body, &length) != SOAP_OK) break;
     if (!chunked && ctx->length_given && length > announced) abort();
   }
-  soap_free_copy(soap);
+  zsoap_free_copy(soap);
   return 0;
 }

@@ -1,5 +1,5 @@
 // Fuzzes the SOAP port's request path in memory: the input is the body of
-// an HTTP POST that the engine reads and soap_dispatch dispatches, with a
+// an HTTP POST that the engine reads and zsoap_dispatch dispatches, with a
 // handler table that answers every operation.
 #include <stddef.h>
 #include <stdint.h>
@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
-    soap_ops = soap_memconn_answer_all();
+    soap_ops = zsoap_memconn_answer_all();
     return true;
   }();
   (void)ready;
@@ -23,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   soap_memconn conn;
   request_ctx ctx{};
   ctx.rid = 1;
-  soap_memconn_attach(soap, &conn, &ctx);
+  zsoap_memconn_attach(soap, &conn, &ctx);
   int command = 0;
   void* request = nullptr;
-  soap_memconn_serve(soap, &conn, http, &command, &request);
+  zsoap_memconn_serve(soap, &conn, http, &command, &request);
   soap_destroy(soap);
   soap_end(soap);
   soap_free(soap);

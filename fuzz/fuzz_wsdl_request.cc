@@ -50,16 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)ready;
   std::string body(reinterpret_cast<const char*>(data), size);
-  std::string http = soap_memconn_request(body);
+  std::string http = zsoap_memconn_request(body);
   struct soap* soap = soap_new();
   soap_memconn conn;
   request_ctx ctx{};
   ctx.rid = 1;
   ctx.server = &g_server;
-  soap_memconn_attach(soap, &conn, &ctx);
+  zsoap_memconn_attach(soap, &conn, &ctx);
   int command = 0;
   void* request = nullptr;
-  if (soap_memconn_serve(soap, &conn, http, &command, &request) == 0 && command == -6 && request)
+  if (zsoap_memconn_serve(soap, &conn, http, &command, &request) == 0 && command == -6 && request)
     wsdl_to_data_svc_req(soap, static_cast<job_wsdl*>(request));
   soap_destroy(soap);
   soap_end(soap);

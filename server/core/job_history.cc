@@ -293,13 +293,12 @@ extern "C" void history_meta_build(int32_t count, const job_input* pairs, char**
 }
 
 extern "C" int history_meta_parse(const char* lens, const char* vals, run_job* job) {
-  /* 1 */
   job->user_job_id_index = -1;
   const char* p = lens;
   long n = 0;
   if (!next_number(p, n)) return -1;
   if (n <= 0) return 0;
-  /* 2: a count from the file is bounded by what the lengths text can
+  /* A count from the file is bounded by what the lengths text can
   ** describe (four bytes a pair at least), or a small table. */
   size_t most = strlen(p) / 4 + 1;
   if (most < 4096) most = 4096;
@@ -308,7 +307,7 @@ extern "C" int history_meta_parse(const char* lens, const char* vals, run_job* j
   if (pairs == nullptr) return -2;
   job->metadata = pairs;
   job->metadata_count = (int32_t)count;
-  /* 3: every length is checked against what is left of the values. */
+  /* Every length is checked against what is left of the values. */
   size_t left = strlen(vals);
   for (size_t i = 0; i < count && *p != '\0'; i++) {
     long a = 0, b = 0;

@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "server_core.h"
+#include "zns_core.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -249,7 +249,7 @@ bool state_file_wanted(job_mgr* mgr, run_job* job) {
   return job->state_file_flag && job->state_file == nullptr;
 }
 
-/* Step 1 of job_finish: the finish lines of the server log and job log. */
+/* job_finish's first step: the finish lines of the server log and job log. */
 void job_log_finish(job_mgr* mgr, run_job* job, int state) {
   const char* word = state == 3 ? "successfully"
                      : state == 5 ? "(user canceled)"
@@ -532,7 +532,6 @@ extern "C" void job_log_append_error(const char* path, uint32_t rid, const char*
 
 extern "C" void job_start(job_mgr* mgr, run_job* job, const char* job_id_text,
                           const job_input_list* inputs) {
-  /* 1 */
   int code = 0;
   char err[1024] = "";
   if (job->proc == nullptr) job->proc = jp_create(nullptr);
@@ -543,16 +542,13 @@ extern "C" void job_start(job_mgr* mgr, run_job* job, const char* job_id_text,
     job_finish(mgr, job, JOB_STATE_ERRORS);
     return;
   }
-  /* 2 */
   sec_free_user(job->user);
   job->user = nullptr;
-  /* 3 */
   char pid[32] = "";
   jp_process_info(job->proc, pid, sizeof pid, nullptr);
   log_message("rid:%u; new job # %d; PID: %s; jobID: %s", job->rid, running_position(mgr, job), pid,
               job_id_text != nullptr ? job_id_text : "");
   if (job->delete_history) log_message("rid:%u; job history will be deleted upon run completion", job->rid);
-  /* 4 */
   int loaded = jp_load(job->proc, job->job_file != nullptr ? job->job_file : "");
   if (job->temp_job_file && job->job_file != nullptr) {
     if (unlink(job->job_file) != 0)
@@ -560,7 +556,6 @@ extern "C" void job_start(job_mgr* mgr, run_job* job, const char* job_id_text,
     free(job->job_file);
     job->job_file = nullptr;
   }
-  /* 5 */
   if (!loaded) {
     std::string e = jp_last_error(job->proc);
     job_log_append_error(job->log_file, job->rid, e.c_str());
@@ -568,7 +563,6 @@ extern "C" void job_start(job_mgr* mgr, run_job* job, const char* job_id_text,
     job_finish(mgr, job, JOB_STATE_ERRORS);
     return;
   }
-  /* 6 */
   for (int i = 0; inputs != nullptr && i < inputs->count; i++) {
     const job_input& in = inputs->items[i];
     if (in.name == nullptr || in.name[0] == '\0') continue;
@@ -580,7 +574,6 @@ extern "C" void job_start(job_mgr* mgr, run_job* job, const char* job_id_text,
       return;
     }
   }
-  /* 7 */
   if (jp_run(job->proc)) {
     store_state(job, 0);
     return;
@@ -592,9 +585,8 @@ extern "C" void job_start(job_mgr* mgr, run_job* job, const char* job_id_text,
 }
 
 extern "C" void job_finish(job_mgr* mgr, run_job* job, int final_state) {
-  /* 1 */
   job_log_finish(mgr, job, final_state);
-  /* 2: the history row goes in before the bjl is taken. */
+  /* The history row goes in before the bjl is taken. */
   done_job* done = nullptr;
   if (!job->delete_history) {
     done = static_cast<done_job*>(calloc(1, sizeof(done_job)));
@@ -609,15 +601,11 @@ extern "C" void job_finish(job_mgr* mgr, run_job* job, int final_state) {
   }
   queued_job* next = nullptr;
   {
-    /* 3 */
     bjl_hold hold(mgr->bjl, VQ_LOCK_EXCLUSIVE);
     wait_for_references(mgr, job, &hold);
-    /* 4 */
     jp_release(job->proc);
     job->proc = nullptr;
-    /* 5 */
     running_remove(mgr, job);
-    /* 6 */
     if (done != nullptr) {
       if (mgr->done_tail != nullptr)
         mgr->done_tail->next = done;
@@ -626,7 +614,6 @@ extern "C" void job_finish(job_mgr* mgr, run_job* job, int final_state) {
       mgr->done_tail = done;
       log_message("rid:%u; moved job to finished list", job->rid);
     }
-    /* 7 */
     if (mgr->queue_head != nullptr) {
       next = mgr->queue_head;
       mgr->queue_head = next->next;
@@ -638,9 +625,7 @@ extern "C" void job_finish(job_mgr* mgr, run_job* job, int final_state) {
                   mgr->queued_count);
       mgr->running[mgr->running_count++] = next->job;
     }
-    /* 8 */
   }
-  /* 9 */
   if (next != nullptr) {
     job_start(mgr, next->job, next->job_id_text, &next->inputs);
     next->job = nullptr;
@@ -648,7 +633,6 @@ extern "C" void job_finish(job_mgr* mgr, run_job* job, int final_state) {
     job_input_list_free(&next->inputs);
     free(next);
   }
-  /* 10 */
   if (done == nullptr) {
     if (job->delete_history) {
       done_job transient{};
@@ -662,7 +646,6 @@ extern "C" void job_finish(job_mgr* mgr, run_job* job, int final_state) {
 extern "C" void job_reap(job_mgr* mgr) {
   zns_note_call("job_reap");
   if (mgr->bjl == nullptr) return;
-  /* 1 */
   run_job* chosen = nullptr;
   int state = 0;
   {
@@ -678,12 +661,10 @@ extern "C" void job_reap(job_mgr* mgr) {
       }
     }
   }
-  /* 2 */
   if (chosen != nullptr) {
     job_finish(mgr, chosen, state);
     return;
   }
-  /* 3 */
   int32_t max_age = (int32_t)mgr->core->history_max_age;
   if (max_age < 0) return;
   uint32_t now = (uint32_t)time(nullptr);
@@ -744,7 +725,6 @@ extern "C" void job_state_file_query(job_mgr* mgr, run_job* job) {
 extern "C" int job_terminate(job_mgr* mgr, const result_alloc* ra, auth_user* user, uint32_t rid,
                              const terminate_job_request* req, char** status) {
   if (status != nullptr) *status = nullptr;
-  /* 1 */
   if (req == nullptr) {
     log_message("NULL request struct");
     return -1;
@@ -760,12 +740,10 @@ extern "C" int job_terminate(job_mgr* mgr, const result_alloc* ra, auth_user* us
     return -1;
   }
   std::unique_ptr<job_id, decltype(&free)> id_guard(id, &free);
-  /* 2 */
   if (!sec_check_access(sec, user, CMD_TERMINATE_JOB, SEC_KIND_NONE, nullptr, id->account_id, rid)) {
     log_message("rid:%u; authorization denied (not owner)", rid);
     return -18;
   }
-  /* 3 */
   job_ref ref;
   queued_job* removed = nullptr;
   {
@@ -782,12 +760,10 @@ extern "C" int job_terminate(job_mgr* mgr, const result_alloc* ra, auth_user* us
     const char* action;
     int ok;
     if (req->killProc != 0) {
-      /* 4 */
       if (state_file_wanted(mgr, job)) job_state_file_query(mgr, job);
       action = "kill job";
       ok = jp_kill(job->proc);
     } else {
-      /* 5 */
       int wait = req->waitTime != nullptr ? *req->waitTime : 0;
       if (wait > k_max_wait_secs) wait = k_max_wait_secs;
       if (wait > 0) log_message("rid:%u; will wait for up to %d secs for cancel call", rid, wait);
@@ -799,7 +775,6 @@ extern "C" int job_terminate(job_mgr* mgr, const result_alloc* ra, auth_user* us
         action = "runCheck canceled job";
       }
     }
-    /* 7 */
     if (!ok) {
       log_message("rid:%u; failed to %s '%s'; ID: %s; err: %s", rid, action, job->job_name,
                   req->jobId, jp_last_error(job->proc));
@@ -808,7 +783,6 @@ extern "C" int job_terminate(job_mgr* mgr, const result_alloc* ra, auth_user* us
     log_message("rid:%u; %s '%s' successfully; ID %s", rid, action, job->job_name, req->jobId);
     ref.reset();
   } else if (removed != nullptr) {
-    /* 8 */
     int remain;
     {
       bjl_hold hold(mgr->bjl, VQ_LOCK_SHARED);
@@ -824,7 +798,6 @@ extern "C" int job_terminate(job_mgr* mgr, const result_alloc* ra, auth_user* us
     log_message("rid:%u; failed to find a running job ID: %s", rid, req->jobId);
     return -29;
   }
-  /* 9 */
   char* text = ra != nullptr ? ra->duplicate(ra, "success") : nullptr;
   if (text == nullptr) return -2;
   if (status != nullptr)
@@ -850,7 +823,6 @@ extern "C" int job_unload_processes(job_mgr* mgr, const result_alloc* ra, auth_u
 extern "C" void job_mgr_shutdown(job_mgr* mgr) {
   zns_note_call("job_mgr_shutdown");
   if (mgr->bjl != nullptr) {
-    /* 1 */
     if (mgr->queued_count > 0) {
       int removed = 0;
       for (queued_job* q = mgr->queue_head; q != nullptr;) {
@@ -863,7 +835,6 @@ extern "C" void job_mgr_shutdown(job_mgr* mgr) {
       log_message("rid:%u; removed %d jobs from the queue", 0u, removed);
       mgr->queued_count = 0;
     }
-    /* 2 */
     for (int32_t i = 0; i < mgr->running_count; i++) {
       run_job* job = mgr->running[i];
       std::string text = id_text(job);
@@ -877,16 +848,13 @@ extern "C" void job_mgr_shutdown(job_mgr* mgr) {
       else
         log_message("rid:%u; unresponsive job %s", job->rid, text.c_str());
     }
-    /* 3 */
     while (mgr->running_count > 0) job_finish(mgr, mgr->running[mgr->running_count - 1], JOB_STATE_CANCELED);
-    /* 4 */
     if (mgr->history_mutex != nullptr) {
       history_close(mgr);
       pthread_mutex_destroy(static_cast<pthread_mutex_t*>(mgr->history_mutex));
       free(mgr->history_mutex);
       mgr->history_mutex = nullptr;
     }
-    /* 5 */
     for (done_job* d = mgr->done_head; d != nullptr;) {
       done_job* next = d->next;
       run_job_free(d->job);

@@ -17,7 +17,7 @@
 
 #include "jobproc.h"
 #include "security.h"
-#include "server_core.h"
+#include "zns_core.h"
 #include "zns_backend.h"
 
 #ifdef __cplusplus

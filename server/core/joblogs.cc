@@ -92,7 +92,7 @@ run_job* find_job_for_file(job_mgr* mgr, const job_id* id, job_ref* ref, bool* f
   return job;
 }
 
-/* Step 4 of GetJobLog: the local path of the file to read, or a code. */
+/* GetJobLog's choice of file: the local path of the file to read, or a code. */
 int choose_file(uint32_t rid, const job_log_request* req, const run_job* job, bool finished, std::string* path) {
   if (req->getStats != 1 && req->filePath == nullptr) {
     *path = job->log_file != nullptr ? job->log_file : "";
@@ -207,7 +207,6 @@ extern "C" int job_field_type(int code) { return code >= FIELD_BOOLEAN && code <
 extern "C" int job_delete_log(job_mgr* mgr, const result_alloc* ra, auth_user* user, uint32_t rid,
                               const delete_job_log_request* req, char** status) {
   if (status != nullptr) *status = nullptr;
-  /* 1 */
   if (req == nullptr) {
     log_message("NULL request struct");
     return ZNS_ERR_GENERAL;
@@ -217,11 +216,10 @@ extern "C" int job_delete_log(job_mgr* mgr, const result_alloc* ra, auth_user* u
     return ZNS_ERR_BAD_REQUEST;
   }
   job_id_ptr id(nullptr, &free);
-  /* 2 */
   int rc = owned_job_id(mgr, user, rid, req->jobId, CMD_DELETE_JOB_LOG,
                         "rid:%u; failed to convert string jobID to struct", &id);
   if (rc != 0) return rc;
-  /* 3: unlinked only once no other request reads it */
+  /* Unlinked only once no other request reads it */
   done_job* entry = nullptr;
   for (int steps = 0; entry == nullptr;) {
     bjl_hold hold(mgr->bjl, VQ_LOCK_EXCLUSIVE);
@@ -246,7 +244,6 @@ extern "C" int job_delete_log(job_mgr* mgr, const result_alloc* ra, auth_user* u
     std::this_thread::sleep_for(std::chrono::milliseconds(k_ref_wait_step_ms));
     job_ref_wait_note(rid, found->job, ++steps);
   }
-  /* 4 */
   job_delete_traces(mgr, entry, rid);
   char* text = ra->duplicate(ra, "success");
   if (text == nullptr) return ZNS_ERR_NO_MEMORY;
@@ -262,7 +259,6 @@ extern "C" int job_delete_log(job_mgr* mgr, const result_alloc* ra, auth_user* u
 extern "C" int job_get_exec_info(job_mgr* mgr, const result_alloc* ra, auth_user* user, uint32_t rid,
                                  const exec_job_info_request* req, char** info_xml) {
   if (info_xml != nullptr) *info_xml = nullptr;
-  /* 1 */
   if (req == nullptr) {
     log_message("NULL request struct");
     return ZNS_ERR_GENERAL;
@@ -276,11 +272,9 @@ extern "C" int job_get_exec_info(job_mgr* mgr, const result_alloc* ra, auth_user
     return ZNS_ERR_BAD_REQUEST;
   }
   job_id_ptr id(nullptr, &free);
-  /* 2 */
   int rc = owned_job_id(mgr, user, rid, req->jobId, CMD_EXECUTING_JOB_INFO, "rid:%u; failed to convert jobID to struct",
                         &id);
   if (rc != 0) return rc;
-  /* 3 */
   job_ref ref;
   {
     bjl_hold hold(mgr->bjl, VQ_LOCK_SHARED);
@@ -292,7 +286,7 @@ extern "C" int job_get_exec_info(job_mgr* mgr, const result_alloc* ra, auth_user
     log_message("rid:%u; failed to find a running job", rid);
     return ZNS_ERR_NO_JOB;
   }
-  /* 4: the job process's flag 1 is its whole state */
+  /* The job process's flag 1 is its whole state */
   char* text = jp_exec_info(job->proc, 1);
   if (text == nullptr) {
     log_message("rid:%u; failed to get exec info for job %s; err: %s", rid, job->job_name, jp_last_error(job->proc));
@@ -317,7 +311,6 @@ extern "C" int job_get_exec_info(job_mgr* mgr, const result_alloc* ra, auth_user
 /* ---- GetJobLog --------------------------------------------------------- */
 
 extern "C" int job_file_req_check(uint32_t rid, job_log_request* req) {
-  /* 1 */
   if (req == nullptr) {
     log_message("rid:%u; NULL request struct", rid);
     return ZNS_ERR_GENERAL;
@@ -326,7 +319,6 @@ extern "C" int job_file_req_check(uint32_t rid, job_log_request* req) {
     log_message("rid:%u; no jobID", rid);
     return ZNS_ERR_BAD_REQUEST;
   }
-  /* 2 */
   if (req->filePath != nullptr && req->filePath[0] == '\0') req->filePath = nullptr;
   if (req->filePath != nullptr) {
     log_message("rid:%u; requested file: %s", rid, req->filePath);
@@ -340,11 +332,9 @@ extern "C" int job_file_req_check(uint32_t rid, job_log_request* req) {
     normalize_path(req->filePath);
     req->getStats = -1;
   } else if (req->getStats != 0 && req->getStats != 1) {
-    /* 3 */
     log_message("rid:%u; invalid getStats value %d", rid, req->getStats);
     return ZNS_ERR_BAD_REQUEST;
   }
-  /* 4 */
   if (req->chunkIdx < 0) {
     log_message("rid:%u; invalid requested chunk ID %d", rid, req->chunkIdx);
     return ZNS_ERR_BAD_REQUEST;
@@ -357,13 +347,12 @@ extern "C" int job_read_chunk(const char* path, uint32_t rid, int chunk_setting,
   *data = nullptr;
   *size = 0;
   *next_index = -1;
-  /* 1 */
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     log_message("rid:%u; failed to open file: %s; rc: %d", rid, path, errno);
     return ZNS_ERR_GENERAL;
   }
-  /* 2: the offset in 64 bits; one at or past the end reads nothing, also
+  /* The offset in 64 bits; one at or past the end reads nothing, also
   ** beyond the largest offset the file system can seek to */
   const size_t chunk = 2 * (size_t)(chunk_setting > 0 ? chunk_setting : 1);
   const uint64_t offset = (uint64_t)(chunk_index > 0 ? chunk_index : 0) * (uint64_t)chunk;
@@ -374,14 +363,12 @@ extern "C" int job_read_chunk(const char* path, uint32_t rid, int chunk_setting,
     close(fd);
     return ZNS_ERR_GENERAL;
   }
-  /* 3 */
   unsigned char* buf = static_cast<unsigned char*>(ra->allocate(ra, chunk));
   if (buf == nullptr) {
     close(fd);
     log_message("rid:%u; failed to alloc mem for file chunk", rid);
     return ZNS_ERR_GENERAL;
   }
-  /* 4 */
   size_t got = 0;
   while (!past_end && got < chunk) {
     ssize_t n = read(fd, buf + got, chunk - got);
@@ -396,7 +383,7 @@ extern "C" int job_read_chunk(const char* path, uint32_t rid, int chunk_setting,
     got += (size_t)n;
   }
   close(fd);
-  /* 5: a full chunk may have a next one; the last index has none */
+  /* A full chunk may have a next one; the last index has none */
   if (got == chunk && chunk_index < INT_MAX) {
     *next_index = chunk_index + 1;
   } else {
@@ -410,15 +397,12 @@ extern "C" int job_read_chunk(const char* path, uint32_t rid, int chunk_setting,
 
 extern "C" int job_get_file(job_mgr* mgr, const result_alloc* ra, auth_user* user, uint32_t rid,
                             job_log_request* req, job_log_response* resp) {
-  /* 1 */
   memset(resp, 0, sizeof *resp);
   int rc = job_file_req_check(rid, req);
   if (rc != 0) return rc;
   job_id_ptr id(nullptr, &free);
-  /* 2 */
   rc = owned_job_id(mgr, user, rid, req->jobId, CMD_JOB_LOG, "rid:%u; failed to convert string jobID to struct", &id);
   if (rc != 0) return rc;
-  /* 3 */
   job_ref ref;
   bool finished = false;
   run_job* job = find_job_for_file(mgr, id.get(), &ref, &finished);
@@ -426,18 +410,15 @@ extern "C" int job_get_file(job_mgr* mgr, const result_alloc* ra, auth_user* use
     log_message("rid:%u; failed to find a running/done job", rid);
     return ZNS_ERR_NO_JOB;
   }
-  /* 4 */
   std::string path;
   rc = choose_file(rid, req, job, finished, &path);
   if (rc != 0) return rc;
-  /* 5 */
   char* name = ra->duplicate(ra, path.c_str());
   ref.reset();
   if (name == nullptr) {
     log_message("rid:%u; failed to strdup file name", rid);
     return ZNS_ERR_NO_MEMORY;
   }
-  /* 6 */
   unsigned char* data = nullptr;
   size_t size = 0;
   int next = -1;
@@ -469,12 +450,10 @@ extern "C" void job_params_free(const result_alloc* ra, job_params_response* res
 
 extern "C" int job_params_tables(jp_job* proc, const result_alloc* ra, uint32_t rid, job_params_response* resp,
                                  int count, int input) {
-  /* 1 */
   job_data_table** tables = static_cast<job_data_table**>(alloc_zeroed(ra, sizeof(job_data_table*) * (size_t)count));
   if (tables == nullptr) return ZNS_ERR_NO_MEMORY;
   (input ? resp->inDataTables : resp->outDataTables) = tables;
   (input ? resp->inDataTablesCount : resp->outDataTablesCount) = count;
-  /* 2 */
   int params = input ? jp_input_count(proc) : jp_output_count(proc);
   int done = 0;
   for (int i = 0; i < params && done < count; i++) {
@@ -514,7 +493,6 @@ extern "C" int job_params_tables(jp_job* proc, const result_alloc* ra, uint32_t 
 extern "C" int job_get_params(job_mgr* mgr, const result_alloc* ra, auth_user* user, uint32_t rid,
                               uint32_t* file_time, char** description, const job_params_request* req,
                               job_params_response* resp) {
-  /* 1 */
   memset(resp, 0, sizeof *resp);
   if (description != nullptr) *description = nullptr;
   if (req == nullptr) {
@@ -539,18 +517,16 @@ extern "C" int job_get_params(job_mgr* mgr, const result_alloc* ra, auth_user* u
     log_message("unsupported obj type %d", type);
     return ZNS_ERR_OBJECT_TYPE;
   }
-  /* 2 */
   const bool batch = type == OBJ_TOLVERN;
   log_message(batch ? "rid:%u; batch job: %s" : "rid:%u; proc service: %s", rid, requested);
   const char* puddle = batch ? "FLOWRUNJOB" : "FLOWRUNSVC";
   const int command = batch ? CMD_RUN_BATCH_JOB : CMD_RUN_PROC_SVC;
-  /* 3: the lookup may clean the name in place, so it works on a copy */
+  /* The lookup may clean the name in place, so it works on a copy */
   char name[ZNS_PATH_SIZE];
   snprintf(name, sizeof name, "%s", requested);
   char path[ZNS_PATH_SIZE] = "";
   int rc = job_file_lookup(mgr->core, user, rid, command, type, name, file_time, path);
   if (rc < 0) return rc;
-  /* 4 */
   jp_job* proc = jp_create(nullptr);
   if (proc == nullptr) {
     log_message("rid:%u; failed to init job_proc: %s", rid, "out of memory");
@@ -586,11 +562,10 @@ extern "C" int job_get_params(job_mgr* mgr, const result_alloc* ra, auth_user* u
     log_message("rid:%u; failed to load job: %s", rid, jp_last_error(proc));
     return fail(ZNS_ERR_GENERAL);
   }
-  /* 5, 6 */
   rc = params_side(proc, ra, rid, resp, true);
   if (rc == 0) rc = params_side(proc, ra, rid, resp, false);
   if (rc != 0) return fail(rc);
-  /* 7: a description that cannot be read does not fail the request */
+  /* A description that cannot be read does not fail the request */
   if (description != nullptr) {
     jp_cursor* cursor = jp_get_property(proc, "_DESCRIPTION");
     if (cursor != nullptr) {
@@ -604,6 +579,6 @@ extern "C" int job_get_params(job_mgr* mgr, const result_alloc* ra, auth_user* u
       jp_cursor_release(cursor);
     }
   }
-  /* 8: the process goes back to the pool with the guard */
+  /* The process goes back to the pool with the guard */
   return 0;
 }

@@ -110,7 +110,7 @@ bool set_copy(const result_alloc* ra, char** slot, const char* text) {
   return *slot != nullptr;
 }
 
-/* Logs the filters of a list request (step 4 of the list form). */
+/* Logs the filters of a list request (the list form). */
 void log_filters(uint32_t rid, const job_status2_request* req) {
   const job_status_request* s = req->statusRequest;
   if (s != nullptr) {
@@ -148,11 +148,9 @@ int fill_failed(uint32_t rid, int rc) {
 }  // namespace
 
 extern "C" int status_time_normalize(zns_date_time* d) {
-  /* 1 */
   if (d->year == 0 && d->month == 0 && d->day == 0 && d->hour == 0 && d->minute == 0 && d->second == 0)
     d->hour = d->minute = d->second = -1;
   if (d->unixTime <= 0) {
-    /* 2 */
     if (d->year <= 0 && d->month <= 0 && d->day <= 0 && d->hour < 0 && d->minute < 0 && d->second < 0) {
       d->unixTime = -1;
       return 0;
@@ -180,7 +178,6 @@ extern "C" int status_time_normalize(zns_date_time* d) {
     d->unixTime = (int)t;
     return 0;
   }
-  /* 3 */
   if (d->year > 0 || d->month > 0 || d->day > 0 || d->hour >= 0 || d->minute >= 0 || d->second >= 0) {
     log_message("cannot set individual time components when unixTime is set");
     return ZNS_ERR_BAD_REQUEST;
@@ -190,7 +187,6 @@ extern "C" int status_time_normalize(zns_date_time* d) {
 
 extern "C" int status_req_check(job_status2_request* req) {
   job_status_request* s = req->statusRequest;
-  /* 1 */
   if (s != nullptr) {
     if (s->startIdx != nullptr && *s->startIdx < 0) {
       log_message("invalid startIdx: %d", *s->startIdx);
@@ -216,7 +212,6 @@ extern "C" int status_req_check(job_status2_request* req) {
       }
     }
   }
-  /* 2 */
   drop_empty(&req->userJobId);
   drop_empty(&req->filterUserJobId);
   const bool by_job_id = s != nullptr && s->jobId != nullptr;
@@ -337,17 +332,15 @@ extern "C" int status_fill_common(job_mgr* mgr, const result_alloc* ra, auth_use
 extern "C" int status_fill_extras(job_mgr* mgr, const result_alloc* ra, auth_user* user, uint32_t rid,
                                   job_status2_def* entry, const run_job* job) {
   security_mgr* sec = security_of(mgr);
-  /* 1: the paths only for the owner and administrators */
+  /* The paths only for the owner and administrators */
   if (sec_check_access(sec, user, CMD_JOB_LOG, SEC_KIND_QUIET, nullptr, job->account_id, rid)) {
     if (job->log_file != nullptr && !set_copy(ra, &entry->logFile, job->log_file)) return ZNS_ERR_NO_MEMORY;
     if (job->state_file != nullptr && !set_copy(ra, &entry->stateFile, job->state_file)) return ZNS_ERR_NO_MEMORY;
   }
-  /* 2 */
   if (sec != nullptr && entry->jobStatus->jobid != nullptr) {
     const char* name = jobid_account_part(entry->jobStatus->jobid);
     if (strcmp(name, "PUBLIC") != 0 && !set_copy(ra, &entry->userName, name)) return ZNS_ERR_NO_MEMORY;
   }
-  /* 3 */
   if (job->metadata_count > 0) {
     entry->metaData =
         static_cast<var_value**>(alloc_zeroed(ra, sizeof(var_value*) * (size_t)job->metadata_count));
@@ -416,7 +409,6 @@ extern "C" int job_status_one(job_mgr* mgr, const result_alloc* ra, auth_user* u
                               const job_status2_request* req, const char* id_text, bool by_user, bool plain,
                               job_status2_response* resp) {
   (void)req;
-  /* 1 */
   job_status2_def** list = status_list_alloc(ra, 1);
   if (list == nullptr) return fill_failed(rid, ZNS_ERR_NO_MEMORY);
   job_status2_def* entry = list[0];
@@ -435,7 +427,7 @@ extern "C" int job_status_one(job_mgr* mgr, const result_alloc* ra, auth_user* u
     }
   }
   std::unique_ptr<job_id, decltype(&free)> id_guard(id, &free);
-  /* 2: a job the caller may not see is not found */
+  /* A job the caller may not see is not found */
   const job_view view(security_of(mgr), user, rid);
   auto hidden = [&](const run_job* job) {
     if (view.sees(job)) return false;
@@ -473,7 +465,7 @@ extern "C" int job_status_one(job_mgr* mgr, const result_alloc* ra, auth_user* u
     log_message("rid:%u; request for status of finished job: %s; ID: %s", rid, done->job->job_name, id_text);
     rc = status_fill_done(mgr, ra, user, rid, entry, done, plain);
   } else if (q != nullptr) {
-    /* 3: a queued job is filled while the lock keeps it queued */
+    /* A queued job is filled while the lock keeps it queued */
     log_message("rid:%u; request for status of queued job: %s; ID: %s", rid, q->job->job_name, id_text);
     rc = status_fill_queued(mgr, ra, user, rid, entry, q->job, plain);
     hold.release();
@@ -483,7 +475,6 @@ extern "C" int job_status_one(job_mgr* mgr, const result_alloc* ra, auth_user* u
     return fail(ZNS_ERR_NO_JOB);
   }
   ref.reset();
-  /* 4 */
   if (rc != 0) return fail(fill_failed(rid, rc));
   resp->status = list;
   resp->statusCount = 1;
@@ -493,10 +484,8 @@ extern "C" int job_status_one(job_mgr* mgr, const result_alloc* ra, auth_user* u
 extern "C" int job_status_all(job_mgr* mgr, const result_alloc* ra, auth_user* user, uint32_t rid,
                               const job_status2_request* req, bool plain, job_status2_response* resp) {
   const job_status_request* s = req->statusRequest;
-  /* 1 */
   int skip = s != nullptr && s->startIdx != nullptr ? *s->startIdx : 0;
   int max = s != nullptr && s->numItems != nullptr ? *s->numItems : 0;
-  /* 2 */
   int64_t total = 0;
   {
     bjl_hold hold(mgr->bjl, VQ_LOCK_SHARED);
@@ -505,13 +494,11 @@ extern "C" int job_status_all(job_mgr* mgr, const result_alloc* ra, auth_user* u
   }
   log_message("rid:%u; get all statuses (%d total; startIdx %d, maxCount %d)", rid, (int)total, skip, max);
   if (total == 0) return 0;
-  /* 3: never more entries than there are jobs, whatever numItems asks */
+  /* Never more entries than there are jobs, whatever numItems asks */
   int capacity = max >= 1 && max < total ? max : (int)(total < INT_MAX ? total : INT_MAX);
   job_status2_def** list = status_list_alloc(ra, capacity);
   if (list == nullptr) return fill_failed(rid, ZNS_ERR_NO_MEMORY);
-  /* 4 */
   log_filters(rid, req);
-  /* 5 to 7 */
   const job_view view(security_of(mgr), user, rid);
   int filled = 0;
   int rc = 0;
@@ -547,13 +534,11 @@ extern "C" int job_status_all(job_mgr* mgr, const result_alloc* ra, auth_user* u
       }
     }
   }
-  /* 9 */
   if (rc != 0) {
     status_list_free(ra, list, 0, capacity);
     ra->release(ra, list);
     return fill_failed(rid, rc);
   }
-  /* 8 */
   log_message("rid:%u; response contains %d items", rid, filled);
   status_list_free(ra, list, filled, capacity);
   if (filled == 0) {

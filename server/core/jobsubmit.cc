@@ -96,7 +96,7 @@ void job_unrecord(job_mgr* mgr, run_job* job, uint32_t rid) {
   history_delete(mgr, &transient, rid);
 }
 
-/* Steps 3 to 5 of both back ends: a new run_job with its log file, ids and
+/* Both back ends' first steps: a new run_job with its log file, ids and
 ** times, and its job id text. 0 or -2 (nothing is left). */
 int job_new(zns_core* core, auth_user* user, uint32_t rid, const char* name, const char* kind_word,
             uint32_t kind, run_job** out, char** id_text) {
@@ -138,7 +138,7 @@ int job_new(zns_core* core, auth_user* user, uint32_t rid, const char* name, con
   return 0;
 }
 
-/* Steps 7 and 8 of the batch back end: the job process with its pool and
+/* The batch back end's job process with its pool and
 ** configuration options; false after logging the failure. */
 bool proc_prepare(zns_core* core, run_job* job, auth_user* user, uint32_t rid) {
   job->proc = jp_create(sec_user_subject(core->security, user));
@@ -181,7 +181,7 @@ bool proc_set_ids(run_job* job, const char* id_text, uint32_t rid) {
   return true;
 }
 
-/* Step 11: the answer's copies; a failed copy is only logged. */
+/* The answer's copies; a failed copy is only logged. */
 void response_fill(const result_alloc* ra, run_job_response* resp, const run_job* job, const char* id_text) {
   resp->logFile = ra->duplicate(ra, job->log_file);
   if (resp->logFile == nullptr) log_message("rid:%u; failed to malloc logFile string in response", job->rid);
@@ -279,13 +279,11 @@ extern "C" int profile_req_check(const run_profile_job_request* req) {
 
 extern "C" int run_job_metadata(const run_tolvern_job_request* req, int xml_index, const char* dir,
                                 run_job* job, uint32_t rid) {
-  /* 1 */
   job->user_job_id_index = -1;
   int count = 0;
   for (int i = 0; i < req->varValueCount; i++)
     if (is_metadata(req->varValue[i]->varName)) count++;
   if (count == 0) return 0;
-  /* 2 */
   job->metadata = static_cast<job_input*>(calloc((size_t)count, sizeof(job_input)));
   if (job->metadata == nullptr) return ZNS_ERR_NO_MEMORY;
   const char* xml = nullptr;
@@ -312,9 +310,7 @@ extern "C" int run_job_metadata(const run_tolvern_job_request* req, int xml_inde
       log_message("rid:%u; user job ID: %s", rid, v->varValue != nullptr ? v->varValue : "");
     }
   }
-  /* 3 */
   if (xml_index < 0 || xml == nullptr) return 0;
-  /* 4 */
   char* path = nullptr;
   int rc = make_temp_file(dir, job->job_name, &path);
   if (rc != 0) {
@@ -389,13 +385,12 @@ extern "C" queued_job* queued_job_new(run_job* job, const char* job_id_text, con
 extern "C" int job_run_batch(job_mgr* mgr, const result_alloc* ra, auth_user** user, uint32_t rid,
                              run_tolvern_job_request* req, run_job_response* resp) {
   zns_core* core = mgr->core;
-  /* 1 */
   if (resp != nullptr) memset(resp, 0, sizeof *resp);
   int xml_index = -1;
   int rc = batch_req_check(req, &xml_index);
   if (rc != 0) return rc;
   log_message("rid:%u; batch job: %s", rid, req->job);
-  /* 2: job XML is arbitrary job content, so it also needs the right to
+  /* Job XML is arbitrary job content, so it also needs the right to
   ** post batch jobs, not only to run them. */
   std::string path(ZNS_PATH_SIZE, '\0');
   if (xml_index < 0) {
@@ -407,7 +402,6 @@ extern "C" int job_run_batch(job_mgr* mgr, const result_alloc* ra, auth_user** u
              !sec_check_access(core->security, *user, CMD_POST_OBJECT, OBJ_TOLVERN, nullptr, nullptr, rid)) {
     return ZNS_ERR_DENIED;
   }
-  /* 3 to 5 */
   auth_user* owner = *user;
   run_job* job = nullptr;
   char* id_text = nullptr;
@@ -415,14 +409,12 @@ extern "C" int job_run_batch(job_mgr* mgr, const result_alloc* ra, auth_user** u
   if (rc != 0) return rc;
   job->user = owner;
   *user = nullptr;
-  /* 6 */
   rc = run_job_metadata(req, xml_index, core->job_io_dir, job, rid);
   if (rc != 0) {
     log_message("rid:%u; failed to save metadata", rid);
     drop_job(job, id_text);
     return rc;
   }
-  /* 7 */
   if (!job->temp_job_file) {
     job->job_file = strdup(path.c_str());
     if (job->job_file == nullptr) {
@@ -431,12 +423,10 @@ extern "C" int job_run_batch(job_mgr* mgr, const result_alloc* ra, auth_user** u
       return ZNS_ERR_NO_MEMORY;
     }
   }
-  /* 8 */
   if (!proc_prepare(core, job, job->user, rid)) {
     drop_job(job, id_text);
     return ZNS_ERR_GENERAL;
   }
-  /* 9 */
   if (req->genStats != 0) {
     if (core->no_state) {
       log_message("rid:%u; server does not allow job state generation", rid);
@@ -456,7 +446,6 @@ extern "C" int job_run_batch(job_mgr* mgr, const result_alloc* ra, auth_user** u
     job->state_file_flag = 1;
     log_message("rid:%u; state file generation is enabled", rid);
   }
-  /* 10 */
   if (!proc_set_ids(job, id_text, rid)) {
     drop_job(job, id_text);
     return ZNS_ERR_GENERAL;
@@ -472,9 +461,8 @@ extern "C" int job_run_batch(job_mgr* mgr, const result_alloc* ra, auth_user** u
       return ZNS_ERR_GENERAL;
     }
   }
-  /* 11 */
   if (resp != nullptr) response_fill(ra, resp, job, id_text);
-  /* 12: the job is recorded before it is placed, so its end always finds
+  /* The job is recorded before it is placed, so its end always finds
   ** its row */
   rc = job_record(mgr, job, rid);
   if (rc != 0) {
@@ -543,12 +531,10 @@ extern "C" bool profile_macros_set(const run_profile_job_request* req, jp_job* p
 extern "C" int job_run_profile(job_mgr* mgr, const result_alloc* ra, auth_user* user, uint32_t rid,
                                run_profile_job_request* req, run_job_response* resp) {
   zns_core* core = mgr->core;
-  /* 1 */
   if (resp != nullptr) memset(resp, 0, sizeof *resp);
   int rc = profile_req_check(req);
   if (rc != 0) return rc;
   log_message("rid:%u; profile job: %s", rid, req->jobName);
-  /* 2 */
   std::string name = req->jobName;
   name.push_back('\0');
   path_to_slashes(&name[0]);
@@ -557,10 +543,8 @@ extern "C" int job_run_profile(job_mgr* mgr, const result_alloc* ra, auth_user* 
     log_message("rid:%u; invalid file name: %s", rid, name.c_str());
     return ZNS_ERR_INVALID_NAME;
   }
-  /* 3 */
   if (!sec_check_access(core->security, user, CMD_RUN_PROFILE_JOB, OBJ_REPOSOBJECT, name.c_str(), nullptr, rid))
     return ZNS_ERR_DENIED;
-  /* 4 */
   char exec[ZNS_PATH_SIZE];
   struct stat st;
   if (zns_path_join(exec, sizeof exec, zns_repos_dir != nullptr ? zns_repos_dir : "", k_profile_exec) != 0 ||
@@ -568,23 +552,19 @@ extern "C" int job_run_profile(job_mgr* mgr, const result_alloc* ra, auth_user* 
     log_message("rid:%u; failed to stat file: %s; err: %d", rid, exec, errno);
     return ZNS_ERR_NOT_INSTALLED;
   }
-  /* 5 */
   int item_id = 0;
   if (core->repos_lock != nullptr) apr_thread_mutex_lock(core->repos_lock);
   rc = profile_item_find(name.c_str(), rid, &item_id);
   if (core->repos_lock != nullptr) apr_thread_mutex_unlock(core->repos_lock);
   if (rc != 0) return rc;
-  /* 6 */
   run_job* job = nullptr;
   char* id_text = nullptr;
   rc = job_new(core, user, rid, req->jobName, "profjob", 4, &job, &id_text);
   if (rc != 0) return rc;
-  /* 7 */
   if (!proc_prepare(core, job, user, rid) || !proc_set_ids(job, id_text, rid)) {
     profile_drop(job, id_text, rid);
     return ZNS_ERR_GENERAL;
   }
-  /* 8 */
   int code = 0;
   char err[1024] = "";
   if (!jp_obtain(job->proc, core->proc_pool, &code, err, sizeof err)) {
@@ -592,7 +572,6 @@ extern "C" int job_run_profile(job_mgr* mgr, const result_alloc* ra, auth_user* 
     profile_drop(job, id_text, rid);
     return code == PP_ERR_NOPROC ? (int)ZNS_ERR_NO_SLOT : (int)ZNS_ERR_GENERAL;
   }
-  /* 9, 10 */
   bool ready = false;
   if (!jp_load(job->proc, exec)) {
     std::string e = jp_last_error(job->proc);
@@ -619,7 +598,7 @@ extern "C" int job_run_profile(job_mgr* mgr, const result_alloc* ra, auth_user* 
     }
     ready = true;
   }
-  /* 11: profile jobs are never queued. */
+  /* Profile jobs are never queued. */
   if (resp != nullptr) response_fill(ra, resp, job, id_text);
   rc = job_record(mgr, job, rid);
   if (rc != 0) {

@@ -11,7 +11,7 @@
 
 #include "repoadmin.h"
 #include "security.h"
-#include "server_core.h"
+#include "zns_core.h"
 
 #ifdef __cplusplus
 extern "C" {

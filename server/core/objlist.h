@@ -10,7 +10,7 @@
 
 #include "result_alloc.h"
 #include "security.h"
-#include "server_core.h"
+#include "zns_core.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -24,6 +24,7 @@
 #include "sec_hold.h"
 #include "zns_backend.h"
 #include "zns_calls.h"
+#include "zns_text.h"
 
 namespace {
 
@@ -64,10 +65,6 @@ void check_private(const char* path) {
 
 bool is_marker(const auth_user* user) { return user == SEC_NO_SECURITY; }
 
-void copy_text(char* out, size_t size, const char* text) {
-  if (out != nullptr && size > 0) snprintf(out, size, "%s", text);
-}
-
 /* The id of an account name as the expected kind into buf[33]; 0 or -12. */
 int sec_lookup_account_id(const as_subject* subject, unsigned rid, const char* name,
                           bool want_group, char* buf) {
@@ -87,7 +84,7 @@ int sec_lookup_account_id(const as_subject* subject, unsigned rid, const char* n
     log_message("rid:%u; Auth Svr reported user '%s' to be a group", rid, name);
     return ZNS_ERR_SECURITY;
   }
-  copy_text(buf, SEC_ID_SIZE, id);
+  zns_copy_cut(buf, SEC_ID_SIZE, id);
   return ZNS_OK;
 }
 
@@ -101,7 +98,7 @@ int sec_resolve_groups(security_mgr* mgr, const as_subject* subject, unsigned ri
     log_message("rid:%u; failed to get name for USERS group: %s", rid, err);
     return ZNS_ERR_SECURITY;
   }
-  copy_text(mgr->grp_users, sizeof mgr->grp_users, users);
+  zns_copy_cut(mgr->grp_users, sizeof mgr->grp_users, users);
   char unused[SEC_ID_SIZE];
   if (sec_lookup_account_id(subject, rid, mgr->grp_users, true, mgr->users_group_id) != 0 ||
       sec_lookup_account_id(subject, rid, AS_PUBLIC_GROUP, true, mgr->public_group_id) != 0 ||
@@ -162,11 +159,11 @@ int sec_resolve_default_aces(security_mgr* mgr, const as_subject* subject, unsig
     return rc;
   }
   if (mgr->default_ace_users != -1) {
-    copy_text(aces[n].id, SEC_ID_SIZE, mgr->users_group_id);
+    zns_copy_cut(aces[n].id, SEC_ID_SIZE, mgr->users_group_id);
     aces[n++].allow = mgr->default_ace_users;
   }
   if (mgr->default_ace_public != -1) {
-    copy_text(aces[n].id, SEC_ID_SIZE, mgr->public_group_id);
+    zns_copy_cut(aces[n].id, SEC_ID_SIZE, mgr->public_group_id);
     aces[n++].allow = mgr->default_ace_public;
   }
   for (int i = 0; i < n; i++)
@@ -189,7 +186,7 @@ int sec_resolve_default_aces(security_mgr* mgr, const as_subject* subject, unsig
   return ZNS_OK;
 }
 
-/* Step 5 of a login: the one-time resolution. false when the login fails. */
+/* A login's one-time resolution of the groups. false when the login fails. */
 bool resolve_once(security_mgr* mgr, const as_subject* subject, unsigned rid) {
   sec_hold hold(mgr->resolve, VQ_LOCK_EXCLUSIVE);
   if (mgr->groups_resolved) return true;
@@ -209,7 +206,7 @@ bool resolve_once(security_mgr* mgr, const as_subject* subject, unsigned rid) {
   return true;
 }
 
-/* The walk of step 10 of the decision: 1 granted by a group, 0 denied
+/* The decision's walk over the caller's groups: 1 granted by a group, 0 denied
 ** (logged). */
 int decide_by_groups(security_mgr* mgr, auth_user* user, int position, unsigned rid) {
   as_group_cursor* cursor = sec_user_groups(mgr, user);
@@ -421,7 +418,7 @@ extern "C" auth_user* sec_authenticate(security_mgr* mgr, const char* name, cons
       }
   }
   if (!found) {
-    copy_text(user->id, sizeof user->id, id[0] != '\0' ? id : mgr->public_group_id);
+    zns_copy_cut(user->id, sizeof user->id, id[0] != '\0' ? id : mgr->public_group_id);
     memset(user->perms, 'x', SEC_PERM_COUNT);
     user->perms[SEC_PERM_COUNT] = '\0';
   }
@@ -432,7 +429,6 @@ extern "C" auth_user* sec_authenticate(security_mgr* mgr, const char* name, cons
 extern "C" int sec_check_access(security_mgr* mgr, auth_user* user, int command, int kind,
                                 const char* name, const char* owner, unsigned rid) {
   const bool quiet = kind == SEC_KIND_QUIET;
-  /* 1, 2 */
   if (mgr == nullptr || mgr->authorization == 0 || is_marker(user)) return 1;
   if (user == nullptr) {
     log_message("rid:%u; access denied (NULL user)", rid);
@@ -442,7 +438,6 @@ extern "C" int sec_check_access(security_mgr* mgr, auth_user* user, int command,
     log_message("rid:%u; access denied (NULL subj)", rid);
     return 0;
   }
-  /* 3 to 5 */
   if (sec_user_in_group(mgr, user, mgr->grp_admin) == 1) {
     if (!quiet) log_message("rid:%u; access granted (ADMIN user)", rid);
     return 1;
@@ -455,12 +450,11 @@ extern "C" int sec_check_access(security_mgr* mgr, auth_user* user, int command,
     if (!quiet) log_message("rid:%u; access denied (not in ALLOW group)", rid);
     return 0;
   }
-  /* 6 */
   if (admin_only(command, kind)) {
     log_message("rid:%u; access denied (not administrator)", rid);
     return 0;
   }
-  /* 7: a caller without an id of its own (it carries the PUBLIC group's
+  /* A caller without an id of its own (it carries the PUBLIC group's
   ** id) owns nothing, or every such caller would own every other's jobs. */
   if (owner_command(command)) {
     bool anonymous = user->id[0] == '\0' || strcmp(user->id, mgr->public_group_id) == 0;
@@ -471,7 +465,6 @@ extern "C" int sec_check_access(security_mgr* mgr, auth_user* user, int command,
     if (!quiet) log_message("rid:%u; access denied (not admin or owner)", rid);
     return 0;
   }
-  /* 8 to 10 */
   int position = sec_perm_bit(command, kind);
   log_message("rid:%u; calculated permission position: %d", rid, position);
   if (position < 0) return 0;
@@ -484,7 +477,6 @@ extern "C" int sec_check_access(security_mgr* mgr, auth_user* user, int command,
     by_user = true;
   else if (!decide_by_groups(mgr, user, position, rid))
     return 0;
-  /* 11, 12 */
   if (name != nullptr && kind != OBJ_REPOSOBJECT) {
     bool write = command == CMD_POST_OBJECT || command == CMD_DELETE_OBJECT || command == CMD_SET_ACL;
     int granted = sec_acl_check(mgr, user, kind, name, write, nullptr);
@@ -535,8 +527,8 @@ extern "C" int sec_user_groups_next(as_group_cursor* cursor, char* id, size_t id
   const char* column_id = as_groups_column(cursor, 1);
   const char* column_name = as_groups_column(cursor, 0);
   const char* column_level = as_groups_column(cursor, 3);
-  copy_text(id, id_size, column_id != nullptr ? column_id : "");
-  copy_text(name, name_size, column_name != nullptr ? column_name : "");
+  zns_copy_cut(id, id_size, column_id != nullptr ? column_id : "");
+  zns_copy_cut(name, name_size, column_name != nullptr ? column_name : "");
   if (level != nullptr) *level = column_level != nullptr ? atoi(column_level) : 0;
   return 1;
 }
@@ -556,9 +548,9 @@ extern "C" as_subject* sec_user_subject(security_mgr* mgr, auth_user* user) {
 
 extern "C" void sec_user_id(security_mgr* mgr, auth_user* user, char* buf) {
   if (mgr == nullptr || user == nullptr || is_marker(user))
-    copy_text(buf, SEC_ID_SIZE, "0");
+    zns_copy_cut(buf, SEC_ID_SIZE, "0");
   else
-    copy_text(buf, SEC_ID_SIZE, user->id);
+    zns_copy_cut(buf, SEC_ID_SIZE, user->id);
 }
 
 extern "C" void sec_user_name(security_mgr* mgr, auth_user* user, char* buf, size_t size) {
@@ -566,7 +558,7 @@ extern "C" void sec_user_name(security_mgr* mgr, auth_user* user, char* buf, siz
   if (mgr != nullptr && user != nullptr && !is_marker(user) &&
       as_subject_info(user->subject, nullptr, 0, name, sizeof name, nullptr, 0, err, sizeof err) != 0)
     name[0] = '\0';
-  copy_text(buf, size, name[0] != '\0' ? name : AS_PUBLIC_GROUP);
+  zns_copy_cut(buf, size, name[0] != '\0' ? name : AS_PUBLIC_GROUP);
 }
 
 extern "C" int sec_user_creds(security_mgr* mgr, auth_user* user, char** out) {
@@ -587,29 +579,29 @@ extern "C" int sec_user_creds(security_mgr* mgr, auth_user* user, char** out) {
 }
 
 extern "C" void sec_get_auth_server_conn(security_mgr* mgr, auth_user* user, char* buf, size_t size) {
-  copy_text(buf, size, "");
+  zns_copy_cut(buf, size, "");
   if (mgr == nullptr || user == nullptr || is_marker(user)) return;
   char err[ERR_SIZE];
   if (as_subject_info(user->subject, nullptr, 0, nullptr, 0, buf, size, err, sizeof err) != 0) {
-    copy_text(buf, size, "");
+    zns_copy_cut(buf, size, "");
     log_message("failed to get subject info: %s", err);
   }
 }
 
 extern "C" void sec_account_id_by_name(security_mgr* mgr, auth_user* user, const char* name, char* buf) {
   if (mgr == nullptr || user == nullptr || is_marker(user)) {
-    copy_text(buf, SEC_ID_SIZE, "0");
+    zns_copy_cut(buf, SEC_ID_SIZE, "0");
     return;
   }
   char id[SEC_ID_SIZE + 1] = "", err[ERR_SIZE] = "";
   if (as_account_id(user->subject, name, id, sizeof id, nullptr, err, sizeof err) != 0) {
     log_message("ERROR getting AS ID for account name '%s':  %s", name, err);
-    copy_text(buf, SEC_ID_SIZE, AS_PUBLIC_GROUP);
+    zns_copy_cut(buf, SEC_ID_SIZE, AS_PUBLIC_GROUP);
   } else if (id[0] == '\0') {
     log_message("AS ID for account name '%s' not found. Using PUBLIC.", name);
-    copy_text(buf, SEC_ID_SIZE, AS_PUBLIC_GROUP);
+    zns_copy_cut(buf, SEC_ID_SIZE, AS_PUBLIC_GROUP);
   } else {
-    copy_text(buf, SEC_ID_SIZE, id);
+    zns_copy_cut(buf, SEC_ID_SIZE, id);
   }
 }
 
@@ -630,15 +622,15 @@ extern "C" int sec_account_kind(security_mgr* mgr, auth_user* user, const char* 
 extern "C" void sec_account_name_by_id(security_mgr* mgr, auth_user* user, const char* id, char* buf,
                                        size_t size) {
   if (mgr == nullptr || user == nullptr || is_marker(user)) {
-    copy_text(buf, size, AS_PUBLIC_GROUP);
+    zns_copy_cut(buf, size, AS_PUBLIC_GROUP);
     return;
   }
   char name[512] = "", err[ERR_SIZE] = "";
   if (as_account_name(user->subject, id, name, sizeof name, err, sizeof err) != 0 || name[0] == '\0') {
     log_message("ERROR getting account name by AS ID '%s':  %s", id,
                 err[0] != '\0' ? err : "no account has this id");
-    copy_text(buf, size, AS_PUBLIC_GROUP);
+    zns_copy_cut(buf, size, AS_PUBLIC_GROUP);
     return;
   }
-  copy_text(buf, size, name);
+  zns_copy_cut(buf, size, name);
 }

@@ -15,7 +15,7 @@
 #include <stddef.h>
 
 #include "authsvc.h"
-#include "server_core.h"
+#include "zns_core.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -6,7 +6,7 @@
 #ifndef SERVER_CORE_VERSION_INFO_H
 #define SERVER_CORE_VERSION_INFO_H
 
-#include "server_core.h"
+#include "zns_core.h"
 
 #ifdef __cplusplus
 extern "C" {

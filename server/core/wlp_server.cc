@@ -241,20 +241,17 @@ extern "C" void wlp_config_print(wlp_server* wlp) {
 
 extern "C" int wlp_server_init(wlp_server* wlp, zns_core* core, int enabled, int soap_max) {
   zns_note_call("wlp_server_init");
-  /* 1 */
   wlp->core = core;
   wlp->api_peer_cb = wlp_api_peer_connected;
   wlp->child_peer_cb = wlp_child_connected;
   wlp->wlp_result_alloc = result_alloc_heap();
   store_u32(&wlp->ready, 0);
-  /* 2 */
   int rc = wlp_config_read(wlp, core->program_dir, enabled);
   if (rc != 0) {
     wlp_server_destroy(wlp);
     return rc;
   }
   wlp_config_print(wlp);
-  /* 3 */
   static const struct {
     const vqwlpClass* cls;
     const char* failure;
@@ -272,7 +269,6 @@ extern "C" int wlp_server_init(wlp_server* wlp, zns_core* core, int enabled, int
       return rc;
     }
   }
-  /* 4 */
   int n = (soap_max != 0 ? soap_max : 10) + 10 + wlp->config->data_svc_max;
   const int pool_values[5] = {0, n, 0, n, 0};
   rc = make_listener(wlp, wlp->config->child_listen, wlp_child_connected, pool_values, 1, "", &wlp->child_listener);
@@ -284,10 +280,8 @@ extern "C" int wlp_server_init(wlp_server* wlp, zns_core* core, int enabled, int
       else log_message("Child Listen = %s (%s)", wlp->config->child_listen, actual);
     }
   }
-  /* 5 */
   if (rc == 0 && enabled)
     rc = make_listener(wlp, wlp->config->api_listen, wlp_api_peer_connected, nullptr, 0, "(wlp)", &wlp->api_listener);
-  /* 6 */
   if (rc != 0) wlp_server_destroy(wlp);
   return rc;
 }
@@ -329,14 +323,12 @@ extern "C" void wlp_server_destroy(wlp_server* wlp) {
 extern "C" int wlp_api_peer_connected(void* data, vqwlpPeer* peer) {
   wlp_server* wlp = static_cast<wlp_server*>(data);
   vqwlpConn* conn = vqwlpPeer_connection(peer);
-  /* 1 */
   if (load_u32(&wlp->ready) == 0) {
     static const char k_text[] = "The server is not ready to receive connections";
     vqwlpPeer_error(peer, WLP_ERR_NOT_READY, k_text, sizeof k_text - 1);
     vqwlpConn_destroy(conn);
     return 1;
   }
-  /* 2 */
   const char *name = "", *secret = "";
   size_t name_len = 0, secret_len = 0;
   vqwlpPeer_credentials(peer, &name, &name_len, &secret, &secret_len);
@@ -353,7 +345,6 @@ extern "C" int wlp_api_peer_connected(void* data, vqwlpPeer* peer) {
       return 1;
     }
   }
-  /* 3 */
   const char* service = "";
   size_t service_len = 0;
   vqwlpPeer_services(peer, &service, &service_len);
@@ -432,7 +423,6 @@ extern "C" child_ctx* wlp_child_new(wlp_server* wlp, auth_user* user, vqwlpPeer*
                                     int extra_count, const char* const* extra, int counting, int* limit) {
   if (limit != nullptr) *limit = 0;
   wlp_config* cfg = wlp->config;
-  /* 1 */
   bool counted = false;
   if (counting && cfg->data_svc_max != 0) {
     if (atomic_add(&wlp->child_count, 1) >= cfg->data_svc_max) {
@@ -443,7 +433,6 @@ extern "C" child_ctx* wlp_child_new(wlp_server* wlp, auth_user* user, vqwlpPeer*
     }
     counted = true;
   }
-  /* 2 */
   child_ctx* rec = static_cast<child_ctx*>(calloc(1, sizeof(child_ctx)));
   if (rec == nullptr) {
     if (counted) atomic_add(&wlp->child_count, -1);
@@ -458,7 +447,6 @@ extern "C" child_ctx* wlp_child_new(wlp_server* wlp, auth_user* user, vqwlpPeer*
     rec->handoff_conn = vqwlpPeer_connection(peer);
     rec->handoff = 1;
   }
-  /* 3 */
   vqwlpChildAttr* attr = nullptr;
   bool ok = vqwlpChildAttr_create(&attr) == 0;
   if (ok) {
@@ -467,7 +455,6 @@ extern "C" child_ctx* wlp_child_new(wlp_server* wlp, auth_user* user, vqwlpPeer*
          vqwlpChildAttr_child_exit(attr, wlp_child_exited) == 0 &&
          vqwlpChildAttr_command(attr, cfg->worker_path) == 0;
   }
-  /* 4 */
   if (ok) {
     if (log_name != nullptr) {
       rec->log_name = strdup(log_name);
@@ -482,7 +469,6 @@ extern "C" child_ctx* wlp_child_new(wlp_server* wlp, auth_user* user, vqwlpPeer*
     ok = rec->argv != nullptr;
     for (char** a = rec->argv; ok && *a != nullptr; a++) log_message("%s", *a);
   }
-  /* 5 */
   if (ok) ok = vqwlpChildAttr_args(attr, rec->argv) == 0 && vqwlpChild_create(wlp->core->wlp_lib, attr, &rec->child) == 0;
   if (!ok) {
     rec->handoff_conn = nullptr; /* it stays the peer's */
@@ -497,7 +483,6 @@ extern "C" child_ctx* wlp_child_new(wlp_server* wlp, auth_user* user, vqwlpPeer*
 extern "C" void wlp_child_free(void* record) {
   child_ctx* rec = static_cast<child_ctx*>(record);
   wlp_server* wlp = rec->wlp;
-  /* 1 */
   if (rec->handoff && wlp->config != nullptr && wlp->config->data_svc_max != 0) {
     atomic_add(&wlp->child_count, -1);
     rec->handoff = 0;
@@ -507,7 +492,6 @@ extern "C" void wlp_child_free(void* record) {
     vqbEventPost(rec->event, 1);
     return;
   }
-  /* 2 */
   if (rec->handoff_conn != nullptr) vqwlpConn_destroy(rec->handoff_conn);
   if (rec->child != nullptr) {
     vqwlpChild_child_exit_clear(rec->child);
@@ -522,7 +506,6 @@ extern "C" void wlp_child_free(void* record) {
 
 extern "C" int wlp_child_connected(void* data, vqwlpPeer* peer) {
   (void)data;
-  /* 1 */
   const char *id = "", *pid = "";
   size_t id_len = 0, pid_len = 0;
   vqwlpPeer_credentials(peer, &id, &id_len, &pid, &pid_len);
@@ -533,9 +516,7 @@ extern "C" int wlp_child_connected(void* data, vqwlpPeer* peer) {
     return -1;
   }
   log_message("Child process (id=%s, process=%s) has connected", id_text.c_str(), pid_text.c_str());
-  /* 2 */
   if (!rec->handoff && rec->client == nullptr) vqwlpChild_child_exit_clear(rec->child);
-  /* 3 */
   int rc = vqwlpPeer_ok(peer);
   if (rc != 0) {
     rec->handoff_conn = nullptr;
@@ -544,13 +525,11 @@ extern "C" int wlp_child_connected(void* data, vqwlpPeer* peer) {
     if (rec->event != nullptr) vqbEventPost(rec->event, 1);
     return rc;
   }
-  /* 4 */
   if (!rec->handoff) {
     store_u32(&rec->connected, 1);
     if (rec->event != nullptr) vqbEventPost(rec->event, 1);
     return 0;
   }
-  /* 5 */
   rc = vqwlpChild_sendConn(rec->child, rec->handoff_conn);
   if (rc != 0) {
     log_message("Unable to forward client connection to child %s", id_text.c_str());
@@ -563,17 +542,14 @@ extern "C" int wlp_child_connected(void* data, vqwlpPeer* peer) {
 }
 
 extern "C" void wlp_child_exited(vqwlpChild* child) {
-  /* 1 */
   int contacted = 0;
   child_ctx* rec = static_cast<child_ctx*>(vqwlpChild_appctxt(child, &contacted));
   if (rec == nullptr) return;
   bool connected = load_u32(&rec->connected) != 0;
   zns_client* client = connected ? rec->client : nullptr;
   zns_child_exit_fn client_exit = connected ? rec->client_exit : nullptr;
-  /* 2 */
   vqwlpConn* conn = vqwlpChild_connection(child);
   if (conn != nullptr && vqwlpConn_appctxt_get(conn) == rec) vqwlpConn_appctxt_set(conn, nullptr);
-  /* 3 */
   std::string msg = vqwlpChild_error_msg(child);
   if (!contacted && !connected) {
     std::string text = msg.empty() ? "Child failed to contact server process"
@@ -581,7 +557,6 @@ extern "C" void wlp_child_exited(vqwlpChild* child) {
     vqwlpChild_peer_error(child, WLP_ERR_CHILD, text.c_str(), text.size());
     if (rec->message[0] == '\0') set_msg(rec->message, text);
   }
-  /* 4 */
   if (rec->handoff_conn != nullptr) {
     vqwlpConn* pending = rec->handoff_conn;
     rec->handoff_conn = nullptr;
@@ -593,17 +568,14 @@ extern "C" void wlp_child_exited(vqwlpChild* child) {
     }
     vqwlpConn_destroy(pending);
   }
-  /* 5 */
   if (client_exit != nullptr) client_exit(client);
   else if (!contacted) vqwlpChild_destroy(child);
   else vqwlpChild_appctxt_release(child);
-  /* 6 */
   if (conn != nullptr) vqwlpConn_destroy(conn);
 }
 
 extern "C" int wlp_child_start(wlp_server* wlp, const char* log_name, void* user_data, zns_death_fn death,
                                int extra_count, const char* const* extra, zns_client** client, char* err) {
-  /* 1 */
   if (client != nullptr) *client = nullptr;
   err[0] = '\0';
   zns_client* c = zns_create(user_data, death);
@@ -611,14 +583,12 @@ extern "C" int wlp_child_start(wlp_server* wlp, const char* log_name, void* user
     set_msg(err, "failed to allocate slave client handle");
     return k_no_memory;
   }
-  /* 2 */
   child_ctx* rec = wlp_child_new(wlp, nullptr, nullptr, log_name, extra_count, extra, 0, nullptr);
   if (rec == nullptr) {
     set_msg(err, "failed to allocate client process handle");
     zns_release(c);
     return k_no_memory;
   }
-  /* 3 */
   rec->client = c;
   rec->client_exit = zns_getChildExitCallback(c);
   rec->event = vqbEventCreate();
@@ -627,7 +597,6 @@ extern "C" int wlp_child_start(wlp_server* wlp, const char* log_name, void* user
     set_msg(err, "failed to create child conditional");
     rc = k_no_memory;
   }
-  /* 4 */
   if (rc == 0) {
     store_u32(&rec->launching, 1);
     rc = vqwlpChild_launch(rec->child);
@@ -637,7 +606,7 @@ extern "C" int wlp_child_start(wlp_server* wlp, const char* log_name, void* user
       set_msg(err, msg[0] != '\0' ? msg : "child failed to launch");
     }
   }
-  /* 5: the record stays launching until the outcome is settled, so that
+  /* The record stays launching until the outcome is settled, so that
   ** an exit report meanwhile only forgets the child. */
   if (rc == 0) {
     wait_event(rec->event);
@@ -656,7 +625,6 @@ extern "C" int wlp_child_start(wlp_server* wlp, const char* log_name, void* user
       rc = 1;
     }
   }
-  /* 6 */
   if (rec->child != nullptr) vqwlpChild_child_exit_clear(rec->child);
   store_u32(&rec->launching, 0);
   rec->client = nullptr;

@@ -12,7 +12,7 @@
 
 #include "basecore.h"
 #include "security.h"
-#include "server_core.h"
+#include "zns_core.h"
 #include "svcclient.h"
 #include "wirelaunch.h"
 

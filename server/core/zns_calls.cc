@@ -1,5 +1,5 @@
 /*
-** The call recorder of the neighbour entries (see zns_calls.h).
+** The call recorder of the start, tick and shutdown entries (see zns_calls.h).
 */
 #include "zns_calls.h"
 

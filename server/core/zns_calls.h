@@ -1,8 +1,10 @@
 /*
-** A recorder of calls into the server's neighbour entries. Entries whose
-** work is not built yet call zns_note_call with their name; a test installs
-** a recorder to see which ran, and in which order. A second recorder sees
-** the server's log lines.
+** A recorder of calls into the entries that the program's start, monitor
+** tick and shutdown call (the security manager, the job manager, the
+** version report, the reapers of the real-time services): each calls
+** zns_note_call with its name, and a test installs a recorder to see which
+** ran, and in which order. A second recorder sees the server's log lines.
+** Tested by server/server_core_test.cc.
 */
 #ifndef SERVER_CORE_ZNS_CALLS_H
 #define SERVER_CORE_ZNS_CALLS_H

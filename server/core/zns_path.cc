@@ -12,6 +12,14 @@
 #include <random>
 #include <string>
 
+#include "zns_core.h"
+
+/* The store directories every module reads, set once by the configuration. */
+const char* zns_data_svc_dir = nullptr;
+const char* zns_proc_svc_dir = nullptr;
+const char* zns_batch_jobs_dir = nullptr;
+const char* zns_repos_dir = nullptr;
+
 extern "C" int zns_path_join(char* out, size_t size, const char* dir, const char* name) {
   if (out == nullptr || size == 0) return -1;
   std::string joined = dir != nullptr ? dir : "";

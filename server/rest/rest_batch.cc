@@ -31,6 +31,7 @@
 #include "stdsoap2.h"
 #include "wsdl_cache.h"
 #include "wsdl_call.h"
+#include "zns_text.h"
 
 namespace {
 
@@ -47,22 +48,13 @@ const state_row k_states[] = {
     {"queued", -1}, {"running", 0}, {"completed", 1}, {"failed", 2}, {"canceled", 4},
 };
 
-bool starts_with(const char* text, const std::string& head) {
-  return strncmp(text, head.c_str(), head.size()) == 0;
-}
-
-bool ends_with(const char* text, const char* tail) {
-  size_t n = strlen(text), m = strlen(tail);
-  return n >= m && strcmp(text + n - m, tail) == 0;
-}
-
 /* P + "/jobs". */
 std::string jobs_path(const rest_kind* kind) { return std::string(kind->prefix) + "/jobs"; }
 
 /* The path begins with P + "/jobs" and at least two characters follow. */
 bool jobs_and_more(const char* path, const rest_kind* kind) {
   std::string jobs = jobs_path(kind);
-  return starts_with(path, jobs) && strlen(path) >= jobs.size() + 2;
+  return zns_starts_with(path, jobs) && strlen(path) >= jobs.size() + 2;
 }
 
 /* Cuts the last m characters and the "/" in front of them: "a/b/log"
@@ -103,7 +95,7 @@ tolvxsd__SendJobStatus2RequestType* new_status_request(struct soap* soap) {
 /* The job id of P/jobs/{jobid}, or null (logged). */
 const char* url_job_id(struct soap* soap) {
   std::string jobs = jobs_path(rest_kind_of(soap));
-  if (!starts_with(soap->path, jobs)) return nullptr;
+  if (!zns_starts_with(soap->path, jobs)) return nullptr;
   return rest_url_id(soap, jobs.c_str(), nullptr);
 }
 
@@ -209,7 +201,7 @@ tolvxsd__SendJobStatus2RequestType* status_request_of_path(struct soap* soap,
   char* jobs = nullptr;
   for (char* at = strstr(soap->path, "/jobs"); at; at = strstr(at + 1, "/jobs")) jobs = at;
   const char* name = nullptr;
-  if (jobs && starts_with(soap->path, std::string(kind->defns) + "/")) {
+  if (jobs && zns_starts_with(soap->path, std::string(kind->defns) + "/")) {
     *jobs = '\0';
     name = rest_url_object_name(soap, kind->defns, nullptr);
     *jobs = '/';
@@ -255,7 +247,6 @@ void rest_format_time(int64_t seconds, char* out) {
 int rest_job_status_list(struct soap* soap, tolvxsd__SendJobStatus2RequestType* req) {
   const rest_kind* kind = rest_kind_of(soap);
   request_ctx* ctx = soap_request_ctx(soap);
-  /* 1 */
   tolvxsd__SendJobStatusRequestType* part = req->statusRequest;
   if (part && part->filterAccId) {
     char id[33];
@@ -264,12 +255,10 @@ int rest_job_status_list(struct soap* soap, tolvxsd__SendJobStatus2RequestType* 
     part->filterAccId = soap_strdup(soap, id);
     if (!part->filterAccId) return rest_send_error(soap, 500, -2, "Out Of Memory");
   }
-  /* 2 */
   tolvxsd__GetJobStatus2ResponseType resp{};
   if (rest_call(soap, soap_ops.get_job_status2, req, &resp))
     return rest_handler_error(soap, "Failed To Get Job Status");
   soap->error = SOAP_OK;
-  /* 3 */
   std::string endpoint = soap->endpoint;
   Json::Value doc(Json::objectValue);
   doc["version"] = 1;
@@ -279,14 +268,13 @@ int rest_job_status_list(struct soap* soap, tolvxsd__SendJobStatus2RequestType* 
   std::string self_uri = behind_prefix(endpoint, kind);
   if (!link_fits(endpoint, self_uri)) return rest_send_error(soap, 400, -1, "Job Name Too Long");
   doc["links"].append(rest_link(endpoint, "self", self_uri, "GET", REST_COLLECTION_TYPE));
-  /* 4 */
   endpoint = through_jobs(endpoint);
   size_t prefix_at = endpoint.find(kind->prefix);
   std::string up = prefix_at == std::string::npos
                        ? endpoint
                        : endpoint.substr(0, prefix_at + strlen(kind->prefix));
   doc["links"].append(rest_link(up, "up", "/", "GET", REST_LINK_TYPE));
-  /* 5: J, and the definition URL of a request DEFNS/{id}/jobs */
+  /* J, and the definition URL of a request DEFNS/{id}/jobs */
   collection_urls u;
   u.root = up + "/";
   size_t defns = endpoint.find("jobFlowDefns");
@@ -303,14 +291,12 @@ int rest_job_status_list(struct soap* soap, tolvxsd__SendJobStatus2RequestType* 
     const tolvxsd__JobStatus2Definition* e = resp.status[i];
     if (!e || !e->jobStatus) continue;
     Json::Value item(Json::objectValue);
-    /* 6 */
     if (!status_item(soap, e->jobStatus, u, now, &item))
       return rest_send_error(soap, 400, -1, "Job Name Too Long");
     items.append(std::move(item));
   }
   doc["count"] = static_cast<int>(items.size());
   doc["items"] = std::move(items);
-  /* 7 */
   return rest_send_json(soap, doc, 0);
 }
 
@@ -354,15 +340,13 @@ int rest_delete_job_run(struct soap* soap) {
 }
 
 int rest_delete_jobs_by_state(struct soap* soap, int status_code) {
-  unsigned rid = soap_rid(soap);
-  /* 1 */
+  unsigned rid = zsoap_rid(soap);
   tolvxsd__SendJobStatus2RequestType req{};
   int code = status_code;
   req.filterStatusCode = &code;
   tolvxsd__GetJobStatus2ResponseType list{};
   if (rest_call(soap, soap_ops.get_job_status2, &req, &list))
     return rest_handler_error(soap, "Failed To Get Job Status");
-  /* 2 */
   int combined = 0;
   std::vector<int> statuses(static_cast<size_t>(list.__sizestatus > 0 ? list.__sizestatus : 0), 0);
   std::vector<std::string> faults;
@@ -382,9 +366,7 @@ int rest_delete_jobs_by_state(struct soap* soap, int status_code) {
   }
   soap->error = SOAP_OK;
   soap->fault = nullptr;
-  /* 3 */
   if (combined == 0) return rest_send_empty(soap, 204);
-  /* 4 */
   Json::Value doc(Json::objectValue);
   doc["version"] = 1;
   doc["errorCode"] = combined;
@@ -406,7 +388,7 @@ int rest_delete_jobs_by_state(struct soap* soap, int status_code) {
   std::string text = Json::StyledWriter().write(doc);
   rest_send_text(soap, combined, REST_ERROR_TYPE, text.data(), text.size());
   soap->error = combined;
-  log_message("<<<<< rid:%u; sent %llu bytes in REST Error", rid, soap_sent_bytes(soap));
+  log_message("<<<<< rid:%u; sent %llu bytes in REST Error", rid, zsoap_sent_bytes(soap));
   return combined;
 }
 
@@ -416,11 +398,11 @@ int rest_batch_get(struct soap* soap) {
   if (!strcmp(path, kind->root)) return rest_batch_root(soap);
   int rc = rest_csrf_check(soap);
   if (rc) return rc;
-  if (starts_with(path, std::string(kind->prefix) + "/apiMeta")) return rest_batch_api_meta(soap);
-  /* 2.1: the log of a run */
-  if (jobs_and_more(path, kind) && ends_with(path, "log")) {
+  if (zns_starts_with(path, std::string(kind->prefix) + "/apiMeta")) return rest_batch_api_meta(soap);
+  /* The log of a run */
+  if (jobs_and_more(path, kind) && zns_ends_with(path, "log")) {
     cut_tail(soap->path, 3);
-    if (ends_with(soap->endpoint, "log")) cut_tail(soap->endpoint, 3);
+    if (zns_ends_with(soap->endpoint, "log")) cut_tail(soap->endpoint, 3);
     return rest_get_job_log(soap);
   }
   const char* defns = strstr(path, "jobFlowDefns");
@@ -437,10 +419,10 @@ int rest_batch_put(struct soap* soap) {
   int rc = rest_csrf_check(soap);
   if (rc) return rc;
   const char* path = soap->path;
-  if (rest_under(path, kind->defns) && !strstr(path, "?name=") && ends_with(path, "content"))
+  if (rest_under(path, kind->defns) && !strstr(path, "?name=") && zns_ends_with(path, "content"))
     return rest_put_defn_content(soap);
   char* state = strstr(soap->path, "state?value=cancel");
-  if (starts_with(path, jobs_path(kind)) && state) {
+  if (zns_starts_with(path, jobs_path(kind)) && state) {
     int kill = strstr(state, "kill=true") != nullptr;
     if (state > soap->path && state[-1] == '/') state[-1] = '\0';
     return rest_terminate_job(soap, kill);
@@ -455,7 +437,7 @@ int rest_batch_post(struct soap* soap, int* command) {
   const char* path = soap->path;
   /* DEFNS itself names no job to run: a POST there is a create */
   if (!strcmp(path, kind->defns)) return rest_put_defn(soap, nullptr);
-  if (starts_with(path, kind->defns) && soap->http_content &&
+  if (zns_starts_with(path, kind->defns) && soap->http_content &&
       strstr(soap->http_content, REST_METADATA_TYPE))
     return rest_run_batch_job(soap, command);
   return rest_no_route(soap);
@@ -474,25 +456,23 @@ int rest_batch_delete(struct soap* soap) {
     if (code == REST_STATE_UNKNOWN) return rest_no_route(soap);
     return rest_delete_jobs_by_state(soap, code);
   }
-  if (ends_with(path, "engines")) return rest_batch_unload(soap);
+  if (zns_ends_with(path, "engines")) return rest_batch_unload(soap);
   return rest_no_route(soap);
 }
 
 int rest_run_batch_job(struct soap* soap, int* command) {
   const rest_kind* kind = rest_kind_of(soap);
   request_ctx* ctx = soap_request_ctx(soap);
-  unsigned rid = soap_rid(soap);
-  /* 1 to 5 */
+  unsigned rid = zsoap_rid(soap);
   job_wsdl* copy = nullptr;
   int rc = rest_prepare_copy(soap, &copy);
   if (rc) return rc;
-  /* 6: a job with input tables cannot run from variables alone */
+  /* A job with input tables cannot run from variables alone */
   tolvxsd__SendRunTolvernJobRequestType* req = wsdl_to_batch_job_req(soap, copy);
   if (!req) {
     log_message("rid:%u; failed to create request struct", rid);
     return rest_send_error(soap, 500, 0, "Failed To Process Input Data");
   }
-  /* 7 */
   tolvxsd__GetRunTolvernJobResponseType resp{};
   if (rest_call(soap, soap_ops.run_tolvern_job, req, &resp)) {
     int status = rest_failure_status(soap);
@@ -500,13 +480,12 @@ int rest_run_batch_job(struct soap* soap, int* command) {
     return rest_send_error(soap, status, status, "Failed To Run Batch Job");
   }
   soap->error = SOAP_OK;
-  /* 8: the job took the connection's user; the same request's credentials
+  /* The job took the connection's user; the same request's credentials
   ** log in again for the requests that follow on this connection */
   if (!ctx->auth_user) {
-    soap_authenticate(soap, ctx);
+    zsoap_authenticate(soap, ctx);
     if (!ctx->auth_user) return rest_send_error(soap, 401, -1, nullptr);
   }
-  /* 9 */
   for (char* text : {soap->endpoint, soap->path}) {
     char* at = strstr(text, "jobFlowDefns");
     if (!at) continue;
@@ -514,7 +493,6 @@ int rest_run_batch_job(struct soap* soap, int* command) {
     snprintf(at, room, "jobs");
   }
   *command = kind->command;
-  /* 10 */
   tolvxsd__SendJobStatus2RequestType* status = new_status_request(soap);
   if (!status) return rest_send_error(soap, 500, -2, "Out Of Memory");
   status->statusRequest->jobId = resp.jobId;

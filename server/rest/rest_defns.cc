@@ -57,7 +57,7 @@ bool cached_description(struct soap* soap, const rest_kind* kind, const char* na
   job_wsdl* entry = nullptr;
   if (wsdl_get(soap, kind->code, name, &entry) != 0 || !entry) return false;
   *out = entry->description ? entry->description : "";
-  wsdl_release(soap_request_ctx(soap)->server, entry, soap_rid(soap));
+  wsdl_release(soap_request_ctx(soap)->server, entry, zsoap_rid(soap));
   return true;
 }
 
@@ -85,7 +85,7 @@ bool job_stat(struct soap* soap, const char* path, np_fio_statbuf* st, int* code
   *code = np_fio_stat(path, st);
   if (*code == NP_FIO_OK) return true;
   int cause = np_fio_last_cause();
-  log_message("rid:%u; failed to stat file: %s; err: %d - %s", soap_rid(soap), path, *code,
+  log_message("rid:%u; failed to stat file: %s; err: %d - %s", zsoap_rid(soap), path, *code,
               strerror(cause));
   return false;
 }
@@ -95,7 +95,7 @@ std::string stamp_text(struct soap* soap, int64_t mtime) {
   time_t t = static_cast<time_t>(mtime);
   struct tm tm;
   if (!localtime_r(&t, &tm)) {
-    log_message("rid:%u; failed to get localtime(%lu)", soap_rid(soap),
+    log_message("rid:%u; failed to get localtime(%lu)", zsoap_rid(soap),
                 static_cast<unsigned long>(mtime));
     memset(&tm, 0, sizeof tm);
   }
@@ -122,7 +122,7 @@ int checked_defn(struct soap* soap, const rest_kind* kind, const char* what, int
                  char** name, const char** id, np_fio_statbuf* st) {
   *name = defn_name(soap, kind, id);
   if (!*name) return rest_send_error(soap, 404, -1, k_invalid_id);
-  log_message("rid:%u; %s %s: %s", soap_rid(soap), kind->label, what, *name);
+  log_message("rid:%u; %s %s: %s", zsoap_rid(soap), kind->label, what, *name);
   char path[REST_JOB_PATH_MAX];
   int where = job_path(soap, kind, *name, path);
   if (where == -2) return rest_send_error(soap, 404, -1, "Job Not Found");
@@ -236,14 +236,12 @@ void rest_sample_values(Json::Value& rows, int column, int type) {
 
 int rest_list_defns(struct soap* soap) {
   const rest_kind* kind = rest_kind_of(soap);
-  /* 1 */
   tolvxsd__GetObjectListResponseType list{};
   soap->error = SOAP_OK;
   if (!soap_ops.get_object_list ||
       soap_ops.get_object_list(soap, static_cast<tolvxsd__ObjectType>(kind->object_kind), &list))
     return rest_handler_error(soap, "Failed To Get Job Flows");
   soap->error = SOAP_OK;
-  /* 2 */
   std::string endpoint = soap->endpoint;
   size_t defns = endpoint.find("jobFlowDefns");
   std::string root = defns == std::string::npos ? endpoint : endpoint.substr(0, defns);
@@ -254,7 +252,6 @@ int rest_list_defns(struct soap* soap) {
   doc["links"] = Json::Value(Json::arrayValue);
   doc["links"].append(rest_link(root, "up", "/", "GET", REST_LINK_TYPE));
   doc["links"].append(rest_link(endpoint, "self", "/jobFlowDefns", "GET", REST_COLLECTION_TYPE));
-  /* 3 */
   Json::Value items(Json::arrayValue);
   for (int i = 0; i < list.__sizeobjectName; i++) {
     const char* name = list.objectName[i] ? list.objectName[i] : "";
@@ -275,21 +272,18 @@ int rest_list_defns(struct soap* soap) {
   }
   doc["count"] = static_cast<int>(items.size());
   doc["items"] = std::move(items);
-  /* 4 */
   return rest_send_json(soap, doc, 1);
 }
 
 int rest_get_defn(struct soap* soap) {
   const rest_kind* kind = rest_kind_of(soap);
-  unsigned rid = soap_rid(soap);
-  /* 1 to 4, and the access check */
+  unsigned rid = zsoap_rid(soap);
+  /* The name of the id, the job file and the access check */
   const char* id = nullptr;
   char* name = nullptr;
   np_fio_statbuf st{};
   if (int rc = checked_defn(soap, kind, "definition", 400, &name, &id, &st)) return rc;
-  /* 5 */
   if (soap->status == SOAP_HEAD) return rest_send_empty(soap, 200);
-  /* 6, 7 */
   Json::Value doc(Json::objectValue);
   doc["version"] = 1;
   doc["accept"] = REST_DEFINITION_TYPE;
@@ -299,7 +293,6 @@ int rest_get_defn(struct soap* soap) {
   std::string description;
   if (cached_description(soap, kind, name, &description)) doc["description"] = description;
   doc["name"] = url_name(name);
-  /* 8 */
   std::string e = soap->endpoint;
   std::string u = behind_prefix(soap->endpoint, kind);
   Json::Value links(Json::arrayValue);
@@ -318,7 +311,6 @@ int rest_get_defn(struct soap* soap) {
   if (at == std::string::npos) return rest_send_error(soap, 404, -1, k_invalid_id);
   links.append(rest_link(e.substr(0, at), "up", "/jobFlowDefns", "GET", REST_COLLECTION_TYPE));
   doc["links"] = std::move(links);
-  /* 9 */
   return rest_send_json(soap, doc, 1);
 }
 
@@ -340,20 +332,17 @@ int rest_get_defn_content(struct soap* soap) {
 
 int rest_get_defn_metadata(struct soap* soap) {
   const rest_kind* kind = rest_kind_of(soap);
-  unsigned rid = soap_rid(soap);
-  /* 1 to 4 */
+  unsigned rid = zsoap_rid(soap);
   const char* id = nullptr;
   char* name = nullptr;
   np_fio_statbuf st{};
   if (int rc = checked_defn(soap, kind, "metadata", 404, &name, &id, &st)) return rc;
-  /* 5 */
   job_wsdl* entry = nullptr;
   int rc = wsdl_get_or_generate(soap, kind->code, name, &entry);
   if (rc != 0 || !entry) {
     soap->error = SOAP_OK;
     return rest_send_error(soap, 500, rc, "Failed To Get Job Metadata");
   }
-  /* 6 */
   std::string e = soap->endpoint;
   std::string u = behind_prefix(soap->endpoint, kind);
   Json::Value doc(Json::objectValue);
@@ -366,19 +355,17 @@ int rest_get_defn_metadata(struct soap* soap) {
   links.append(rest_link(e, "up", u, "GET", REST_DEFINITION_TYPE));
   links.append(rest_link(e + "/metadata", "self", u + "/metadata", "GET", REST_METADATA_TYPE));
   doc["links"] = std::move(links);
-  /* 7, 8 */
   doc["inputs"] = interface_side(entry->inputs, entry->input_count, entry->input_tables,
                                  entry->input_table_count);
   doc["outputs"] = interface_side(entry->outputs, entry->output_count, entry->output_tables,
                                   entry->output_table_count);
-  /* 9 */
   wsdl_release(soap_request_ctx(soap)->server, entry, rid);
   return rest_send_json(soap, doc, 1);
 }
 
 int rest_read_create_body(struct soap* soap, const char* body, size_t length, const char** name,
                           unsigned char** data, int* size) {
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   Json::Value doc;
   std::string errors;
   if (!rest_parse_json(body, length, &doc, &errors)) {
@@ -428,8 +415,7 @@ int rest_read_create_body(struct soap* soap, const char* body, size_t length, co
 
 int rest_put_defn(struct soap* soap, const char* name) {
   const rest_kind* kind = rest_kind_of(soap);
-  unsigned rid = soap_rid(soap);
-  /* 1 */
+  unsigned rid = zsoap_rid(soap);
   char* body = nullptr;
   size_t length = 0;
   int rc = http_read_body(soap, &body, &length);
@@ -441,7 +427,6 @@ int rest_put_defn(struct soap* soap, const char* name) {
     log_message("rid:%u; empty request body", rid);
     return rest_send_error(soap, 400, 400, "Request Body Is Empty");
   }
-  /* 2, 3 */
   bool create = name == nullptr;
   unsigned char* data = reinterpret_cast<unsigned char*>(body);
   int size = static_cast<int>(length);
@@ -449,7 +434,6 @@ int rest_put_defn(struct soap* soap, const char* name) {
     return rest_send_error(soap, 500, 500, "Failed To Process JobFlow");
   if (create && rest_read_create_body(soap, body, length, &name, &data, &size))
     return rest_send_error(soap, 500, 500, "Failed To Process JobFlow");
-  /* 4 */
   tolvxsd__ObjectDefinition object = object_named(kind, name);
   tolvxsd__SendPostObjectRequestType req{};
   req.object = &object;
@@ -461,9 +445,7 @@ int rest_put_defn(struct soap* soap, const char* name) {
   if (rest_call(soap, soap_ops.post_object, &req, &resp))
     return rest_handler_error(soap, "Failed To Create Job Flow");
   soap->error = SOAP_OK;
-  /* 5 */
   if (req.replace) return rest_get_defn(soap);
-  /* 6 */
   std::string id = rest_make_id(soap, name);
   if (strlen(soap->endpoint) + 1 + id.size() >= REST_URL_MAX + 1 ||
       strlen(soap->path) + 1 + id.size() >= REST_URL_MAX + 1)
@@ -501,24 +483,19 @@ int rest_get_defns_dispatch(struct soap* soap) {
   const rest_kind* kind = rest_kind_of(soap);
   const char* path = soap->path;
   size_t defns = strlen(kind->defns);
-  /* 1 */
   if (!strcmp(path, kind->defns)) return rest_list_defns(soap);
-  /* 2 */
   if (strncmp(path, kind->defns, defns) != 0 || strlen(path) <= defns + 1) {
     if (strstr(path, "serverInfo")) return rest_get_server_info(soap);
     return rest_no_route(soap);
   }
-  /* 3 */
   if (strstr(path, "metadata")) {
     cut_at(soap, "metadata");
     return rest_get_defn_metadata(soap);
   }
-  /* 4 */
   if (strstr(path, "content")) {
     cut_at(soap, "content");
     return rest_get_defn_content(soap);
   }
-  /* 5 */
   if (const char* q = strstr(path, "?name=")) {
     std::string id = rest_make_id(soap, q + 6);
     for (char* text : {soap->path, soap->endpoint}) {
@@ -529,6 +506,5 @@ int rest_get_defns_dispatch(struct soap* soap) {
       strcpy(at + 1, id.c_str());
     }
   }
-  /* 6 */
   return rest_get_defn(soap);
 }

@@ -29,13 +29,13 @@ namespace {
 
 /* The failure of the input reader: its log line and fault, and the code. */
 int invalid_document(struct soap* soap) {
-  log_message("rid:%u; invalid JSON document", soap_rid(soap));
+  log_message("rid:%u; invalid JSON document", zsoap_rid(soap));
   soap_sender_fault(soap, "Invalid JSON Document", nullptr);
   return -1;
 }
 
 int out_of_memory(struct soap* soap) {
-  log_message("rid:%u; out of memory", soap_rid(soap));
+  log_message("rid:%u; out of memory", zsoap_rid(soap));
   soap_receiver_fault(soap, "Server Out Of Memory", nullptr);
   return -2;
 }
@@ -78,10 +78,8 @@ int read_table(struct soap* soap, const Json::Value& member, wsdl_table* table) 
 }  // namespace
 
 int rest_parse_svc_inputs(struct soap* soap, const char* body, job_wsdl* copy) {
-  unsigned rid = soap_rid(soap);
-  /* 1 */
+  unsigned rid = zsoap_rid(soap);
   if (!body || !*body) return 0;
-  /* 2 */
   Json::Value doc;
   std::string errors;
   if (!rest_parse_json(body, strlen(body), &doc, &errors)) {
@@ -89,13 +87,10 @@ int rest_parse_svc_inputs(struct soap* soap, const char* body, job_wsdl* copy) {
     soap_sender_fault(soap, soap_strdup(soap, errors.c_str()), nullptr);
     return -1;
   }
-  /* 3 */
   if (!doc.isObject()) return invalid_document(soap);
-  /* 4 */
   const Json::Value& inputs = doc["inputs"];
   if (inputs.isNull()) return 0;
   if (!inputs.isObject()) return invalid_document(soap);
-  /* 5 */
   for (int i = 0; i < copy->input_count; i++) {
     wsdl_var* var = &copy->inputs[i];
     const Json::Value& v = inputs[var->name ? var->name : ""];
@@ -104,13 +99,11 @@ int rest_parse_svc_inputs(struct soap* soap, const char* body, job_wsdl* copy) {
     std::string text = v.asString();
     if (!(var->value = soap_strdup(soap, text.c_str()))) return out_of_memory(soap);
   }
-  /* 6 */
   for (int t = 0; t < copy->input_table_count; t++) {
     wsdl_table* table = &copy->input_tables[t];
     int rc = read_table(soap, inputs[rest_table_member(table)], table);
     if (rc) return rc;
   }
-  /* 8 */
   return 0;
 }
 
@@ -145,7 +138,6 @@ void rest_set_cell(Json::Value& rows, int row, int column, const char* text, int
 }
 
 int rest_send_svc_result(struct soap* soap, job_wsdl* copy) {
-  /* 1 */
   std::string endpoint = soap->endpoint;
   std::string path = soap->path;
   Json::Value doc(Json::objectValue);
@@ -154,13 +146,11 @@ int rest_send_svc_result(struct soap* soap, job_wsdl* copy) {
   links.append(rest_link(endpoint, "execute", path, "POST", REST_METADATA_TYPE));
   links.append(rest_link(endpoint, "up", path, "GET", REST_DEFINITION_TYPE));
   doc["links"] = std::move(links);
-  /* 2 */
   Json::Value outputs(Json::objectValue);
   for (int i = 0; i < copy->output_count; i++) {
     const wsdl_var& var = copy->outputs[i];
     outputs[var.name ? var.name : ""] = var.value ? Json::Value(var.value) : Json::Value();
   }
-  /* 3 */
   for (int t = 0; t < copy->output_table_count; t++) {
     const wsdl_table* table = &copy->output_tables[t];
     Json::Value rows(Json::arrayValue);
@@ -176,21 +166,18 @@ int rest_send_svc_result(struct soap* soap, job_wsdl* copy) {
     outputs[rest_table_member(table)] = std::move(member);
   }
   doc["outputs"] = std::move(outputs);
-  /* 4 */
   rest_send_json(soap, doc, 0);
-  log_message("<<<<< rid:%u; sent %llu bytes in response", soap_rid(soap), soap_sent_bytes(soap));
+  log_message("<<<<< rid:%u; sent %llu bytes in response", zsoap_rid(soap), zsoap_sent_bytes(soap));
   return 0;
 }
 
 int rest_prepare_copy(struct soap* soap, job_wsdl** copy_out) {
   const rest_kind* kind = rest_kind_of(soap);
-  unsigned rid = soap_rid(soap);
-  /* 1 */
+  unsigned rid = zsoap_rid(soap);
   const char* decoded = rest_url_object_name(soap, kind->defns, nullptr);
   char* name = decoded ? soap_strdup(soap, decoded) : nullptr;
   if (!name) return rest_send_error(soap, 404, -1, "Invalid Job ID/Name");
   normalize_path(name);
-  /* 2 */
   job_wsdl* entry = nullptr;
   int rc = wsdl_get_or_generate(soap, kind->code, name, &entry);
   if (rc != 0 || !entry) {
@@ -200,10 +187,9 @@ int rest_prepare_copy(struct soap* soap, job_wsdl** copy_out) {
     if (rc == ZNS_ERR_DENIED) return rest_send_error(soap, 403, rc, nullptr);
     return rest_send_error(soap, 500, rc, "Must Get Job Flow Metadata First");
   }
-  /* 3: the check consumes the reference of step 2 */
+  /* The check consumes the reference that the lookup took */
   job_wsdl* copy = wsdl_check_and_copy(soap, entry);
   if (!copy) return rest_send_error(soap, 500, soap->error, "Must Get Metadata First");
-  /* 4 */
   char* body = nullptr;
   size_t length = 0;
   rc = http_read_body(soap, &body, &length);
@@ -211,7 +197,7 @@ int rest_prepare_copy(struct soap* soap, job_wsdl** copy_out) {
     log_message("rid:%u; failed to get request body: %d", rid, rc);
     return rest_send_error(soap, 500, rc, "Failed To Receive Data");
   }
-  /* 5: a body with a zero byte inside is not a JSON text */
+  /* A body with a zero byte inside is not a JSON text */
   copy->rid = rid;
   rc = body && strlen(body) != length ? invalid_document(soap)
                                       : rest_parse_svc_inputs(soap, body, copy);
@@ -228,7 +214,6 @@ int rest_prepare_svc_run(struct soap* soap, int* command, void** service_request
   job_wsdl* copy = nullptr;
   int rc = rest_prepare_copy(soap, &copy);
   if (rc) return rc;
-  /* 6 */
   *service_request = copy;
   *command = rest_kind_of(soap)->command;
   return 0;

@@ -39,6 +39,7 @@
 #include "soap_dispatch.h"
 #include "soap_util.h"
 #include "stdsoap2.h"
+#include "zns_text.h"
 
 /* The lookup and the age order of a server's CSRF tokens: the list itself
 ** (newest first, doubly linked) has its head in soap_server. */
@@ -68,20 +69,11 @@ namespace {
 
 const char k_invalid_url[] = "Invalid REST URL";
 
-bool starts_with(const char* text, const char* head) {
-  return strncmp(text, head, strlen(head)) == 0;
-}
-
-bool ends_with(const char* text, const char* tail) {
-  size_t n = strlen(text), m = strlen(tail);
-  return n >= m && strcmp(text + n - m, tail) == 0;
-}
-
 bool contains(const char* text, const char* part) { return strstr(text, part) != nullptr; }
 
 /* "Under DEFNS": the path begins with it and at least two characters follow. */
 bool under(const char* path, const char* defns) {
-  return starts_with(path, defns) && strlen(path) >= strlen(defns) + 2;
+  return zns_starts_with(path, defns) && strlen(path) >= strlen(defns) + 2;
 }
 
 /* Appends "/" to an engine text buffer; false when it would not fit. */
@@ -111,7 +103,7 @@ const soap_config* config_of(struct soap* soap) {
 
 /* A request that no route takes: 400 "Invalid REST URL". */
 int no_route(struct soap* soap) {
-  log_message("rid:%u; invalid REST URL: %s", soap_rid(soap), soap->endpoint);
+  log_message("rid:%u; invalid REST URL: %s", zsoap_rid(soap), soap->endpoint);
   return rest_send_error(soap, 400, -1, k_invalid_url);
 }
 
@@ -142,7 +134,7 @@ int get_engines(struct soap* soap, const rest_kind* kind) {
   const char* behind = strstr(path, "engines") + 7;
   if (*behind && rest_worker_id(behind + 1, &id))
     return guarded(soap, [&] { return rest_list_engines(soap, nullptr, id); });
-  if (ends_with(path, "engines")) {
+  if (zns_ends_with(path, "engines")) {
     return guarded(soap, [&] {
       /* the definition is the text before "/engines": DEFNS/{id} */
       char* cut = soap->path + strlen(soap->path) - 7;
@@ -150,7 +142,7 @@ int get_engines(struct soap* soap, const rest_kind* kind) {
       std::string defns = std::string(kind->defns) + "/";
       if (cut > soap->path && cut[-1] == '/') {
         cut[-1] = '\0';
-        if (under(soap->path, kind->defns) && starts_with(soap->path, defns.c_str()))
+        if (under(soap->path, kind->defns) && zns_starts_with(soap->path, defns.c_str()))
           name = rest_url_object_name(soap, kind->defns, nullptr);
         cut[-1] = '/';
       }
@@ -181,7 +173,7 @@ int rt_get(struct soap* soap, const rest_kind* kind) {
 
 int rt_put(struct soap* soap, const rest_kind* kind) {
   const char* path = soap->path;
-  if (under(path, kind->defns) && !contains(path, "?name=") && ends_with(path, "content"))
+  if (under(path, kind->defns) && !contains(path, "?name=") && zns_ends_with(path, "content"))
     return guarded(soap, [&] { return rest_put_defn_content(soap); });
   const char* engines = strstr(path, "engines");
   if (kind->code == REST_KIND_DATA && engines && contains(engines, "onCompletion"))
@@ -240,33 +232,29 @@ const char* method_name(int method) {
   }
 }
 
-/* The router's steps 1 to 6; 0 to go on to the handler, else the code of
-** the answer (sent, or left in the context). */
+/* The router's checks before the route: REST switched on, the caller
+** authenticated, a known method, the path decoded and logged, a login
+** and a path that fits; 0 to go on to the handler, else the code of the
+** answer (sent, or left in the context). */
 int route_prepare(struct soap* soap, int method) {
   request_ctx* ctx = soap_request_ctx(soap);
   const soap_config* cfg = config_of(soap);
-  /* 1 */
   if (!ctx || !ctx->rest || !cfg || !cfg->rest) {
-    log_message("rid:%u; REST API disabled: %s", soap_rid(soap), soap->path);
+    log_message("rid:%u; REST API disabled: %s", zsoap_rid(soap), soap->path);
     if (ctx) ctx->rest = nullptr;
     return soap->error = 501;
   }
-  /* 2 */
-  if (!ctx->auth_user) soap_authenticate(soap, ctx);
-  /* 3 */
+  if (!ctx->auth_user) zsoap_authenticate(soap, ctx);
   const char* name = method_name(method);
   if (!name) {
     ctx->rest = nullptr; /* no body: answered as a non-REST error */
     return soap->error = 400;
   }
   log_message("rid:%u; request:  REST HTTP %s", ctx->rid, name);
-  /* 4 */
   url_decode(soap->path, soap->path);
   log_message("rid:%u; %s", ctx->rid, soap->path);
-  /* 5 */
   if (!ctx->auth_user) return rest_send_error(soap, 401, -1, nullptr);
   if (ctx->rest_url_overflow) return no_route(soap);
-  /* 6 */
   if (strcmp(soap->path, ctx->rest->root) != 0) {
     strip_slashes(soap->path);
     strip_slashes(soap->endpoint);
@@ -395,7 +383,6 @@ int rest_route(struct soap* soap, int method, int* command, void** service_reque
   int rc = route_prepare(soap, method);
   if (rc) return rc;
   const rest_kind* kind = soap_request_ctx(soap)->rest;
-  /* 7 */
   if (method == REST_HEAD) return head_handler(soap, kind);
   switch (kind->code) {
     case REST_KIND_DATA:
@@ -472,14 +459,14 @@ int rest_send_error(struct soap* soap, int status, int code, const char* message
     soap->http_extra_header = "WWW-Authenticate: Basic realm=\"" REST_AUTH_REALM "\"";
   send_stored(soap, status, REST_ERROR_TYPE, text.data(), text.size());
   soap->error = status;
-  log_message("<<<<< rid:%u; sent %llu bytes in REST Error", soap_rid(soap), soap_sent_bytes(soap));
+  log_message("<<<<< rid:%u; sent %llu bytes in REST Error", zsoap_rid(soap), zsoap_sent_bytes(soap));
   return status;
 }
 
 int rest_send_json(struct soap* soap, const Json::Value& value, int log) {
   std::string text = Json::StyledWriter().write(value);
   send_stored(soap, 200, "application/json", text.data(), text.size());
-  if (log) log_message("<<<<< rid:%u; finished processing request", soap_rid(soap));
+  if (log) log_message("<<<<< rid:%u; finished processing request", zsoap_rid(soap));
   return 0;
 }
 
@@ -523,16 +510,13 @@ int rest_worker_id(const char* digits, int* id) {
 }
 
 const char* rest_url_id(struct soap* soap, const char* pattern, const char** id) {
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   size_t skip = strlen(pattern) + 1;
-  /* 1 */
   const char* text = strlen(soap->path) >= skip ? soap->path + skip : "";
-  /* 2 */
   if (!*text) {
     log_message("rid:%u; empty ID in URL", rid);
     return nullptr;
   }
-  /* 3 */
   int n = 0;
   int saved = soap->error;
   const char* decoded = soap_base642s(soap, text, nullptr, 0, &n);
@@ -541,7 +525,6 @@ const char* rest_url_id(struct soap* soap, const char* pattern, const char** id)
     log_message("rid:%u; invalid ID in URL: %s", rid, text);
     return nullptr;
   }
-  /* 4 */
   char* bytes = static_cast<char*>(soap_malloc(soap, static_cast<size_t>(n) + 1));
   if (!bytes) return nullptr;
   memcpy(bytes, decoded, static_cast<size_t>(n));
@@ -551,7 +534,6 @@ const char* rest_url_id(struct soap* soap, const char* pattern, const char** id)
     log_message("rid:%u; invalid ID in URL : %s", rid, text);
     return nullptr;
   }
-  /* 5 */
   if (id) *id = soap_strdup(soap, text);
   return bytes;
 }
@@ -562,7 +544,7 @@ const char* rest_url_object_name(struct soap* soap, const char* pattern, const c
   if (!name) return nullptr;
   /* a name with a zero byte inside would name its first part: refused */
   if (!is_valid_object_name(name) || strcmp(rest_make_id(soap, name), text) != 0) {
-    unsigned rid = soap_rid(soap);
+    unsigned rid = zsoap_rid(soap);
     log_message("rid:%u; invalid ID/object name:", rid);
     log_message("rid:%u; %s", rid, text);
     log_message("rid:%u; %s", rid, name);
@@ -583,14 +565,13 @@ int rest_etag_new(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (!cfg || !cfg->csrf || !ctx) return 0;
   soap_server* server = ctx->server;
-  /* 1 */
   char* token = static_cast<char*>(soap_malloc(soap, 41));
   if (!token) {
     log_message("Trying to allocate gsoap etag; out of memory");
     soap_receiver_fault(soap, "Out Of Memory", nullptr);
     return 0;
   }
-  /* 2, 3: 40 bytes of the cryptographic source, hashed */
+  /* 40 bytes of the cryptographic source, hashed */
   unsigned char seed[40];
   unsigned char digest[SHA_DIGEST_LENGTH];
   if (RAND_bytes(seed, sizeof seed) != 1) {
@@ -606,7 +587,6 @@ int rest_etag_new(struct soap* soap) {
     token[2 * i + 1] = hex[digest[i] & 15];
   }
   token[40] = '\0';
-  /* 4 */
   etag_entry* entry = static_cast<etag_entry*>(calloc(1, sizeof(etag_entry)));
   if (!entry) {
     log_message("Trying to allocate generated_etags; out of memory");
@@ -616,7 +596,7 @@ int rest_etag_new(struct soap* soap) {
   memcpy(entry->token, token, sizeof entry->token);
   int64_t now = now_seconds();
   entry->created = now;
-  /* 5: pushed at the head; expired tokens and those beyond the newest
+  /* Pushed at the head; expired tokens and those beyond the newest
   ** REST_ETAG_MAX leave the list at once, from its old end */
   vqLockGet(server->etag_lock, VQ_LOCK_EXCLUSIVE, 1);
   if (!etag_index_of(server) || !etag_insert(server, entry)) {
@@ -637,14 +617,12 @@ int rest_etag_new(struct soap* soap) {
 int rest_etag_check(struct soap* soap) {
   const soap_config* cfg = config_of(soap);
   request_ctx* ctx = soap_request_ctx(soap);
-  /* 1 */
   if (!cfg || !cfg->csrf) return 1;
-  /* 2 */
   if (!ctx || !ctx->etag) return 0;
   if (strlen(ctx->etag) != 40) return 0;
   soap_server* server = ctx->server;
   int64_t now = now_seconds();
-  /* 3: found by a digest of the header, then compared in constant time */
+  /* Found by a digest of the header, then compared in constant time */
   uint64_t key = token_key(ctx->etag);
   int found = 0;
   int valid = 0;
@@ -659,9 +637,8 @@ int rest_etag_check(struct soap* soap) {
     }
   }
   vqLockRelease(server->etag_lock);
-  /* 4 */
   if (!found || valid) return valid;
-  /* 5: every token with created + time-out < now goes */
+  /* Every token with created + time-out < now goes */
   vqLockGet(server->etag_lock, VQ_LOCK_EXCLUSIVE, 1);
   for (etag_entry* e = server->etags; e;) {
     etag_entry* next = e->next;

@@ -12,7 +12,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "server_core.h"
+#include "soap_server.h"
 #include "soap_schema.h"
 
 struct soap;
@@ -118,7 +118,7 @@ template <typename Req, typename Resp>
 int rest_call(struct soap* soap, int (*handler)(struct soap*, Req*, Resp*), Req* req, Resp* resp) {
   soap->error = 0;
   soap->fault = nullptr; /* each call leaves its own fault text, or none */
-  if (!handler) return soap_refuse_request(soap);
+  if (!handler) return zsoap_refuse_request(soap);
   return handler(soap, req, resp);
 }
 

@@ -262,7 +262,7 @@ int rest_batch_api_versions(struct soap* soap) { return send_versions(soap); }
 
 int rest_api_properties(struct soap* soap) {
   if (!replace_api_meta(soap->path) || !replace_api_meta(soap->endpoint)) {
-    log_message("rid:%u; invalid REST URL: %s", soap_rid(soap), soap->endpoint);
+    log_message("rid:%u; invalid REST URL: %s", zsoap_rid(soap), soap->endpoint);
     return rest_send_error(soap, 400, -1, "Invalid REST URL");
   }
   return rest_get_server_info(soap);
@@ -271,27 +271,23 @@ int rest_api_properties(struct soap* soap) {
 int rest_send_api_doc(struct soap* soap) {
   const rest_kind* kind = rest_kind_of(soap);
   zns_core* core = rest_core_of(soap);
-  unsigned rid = soap_rid(soap);
-  /* 1 */
+  unsigned rid = zsoap_rid(soap);
   const char* page = kind->code == REST_KIND_DATA      ? "Zenmark_Data_REST_API.htm"
                      : kind->code == REST_KIND_PROCESS ? "Zenmark_Process_Services_REST_API.html"
                                                        : "Zenmark_Batch_Jobs_REST_API.htm";
   std::string dir = core ? core->program_dir : "";
   if (!dir.empty() && dir.back() != '/') dir += '/';
   std::string path = dir + "../doc/rest_api/Content/" + page;
-  /* 2 */
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     log_message("rid:%u; err %d from stat on %s", rid, errno, path.c_str());
     return rest_send_error(soap, 404, -1, "Documentation Not Found");
   }
-  /* 3 */
   FILE* f = fopen(path.c_str(), "rb");
   if (!f) {
     log_message("rid:%u; err %d from fopen on %s", rid, errno, path.c_str());
     return rest_send_error(soap, 404, -1, "Documentation Not Found");
   }
-  /* 4 */
   size_t size = static_cast<size_t>(st.st_size);
   char* text = static_cast<char*>(soap_malloc(soap, size + 1));
   bool ok = text != nullptr;
@@ -301,7 +297,6 @@ int rest_send_api_doc(struct soap* soap) {
     ok = false;
   }
   fclose(f);
-  /* 5 */
   if (!ok) return rest_send_error(soap, 404, -1, "Documentation Not Found");
   text[size] = '\0';
   rest_send_text(soap, 200, nullptr, text, size);
@@ -312,7 +307,7 @@ int rest_send_api_doc(struct soap* soap) {
 int rest_get_server_info(struct soap* soap) {
   const rest_kind* kind = rest_kind_of(soap);
   tolvxsd__GetServerVersionResponseType v{};
-  soap_server_version(soap, nullptr, &v);
+  zsoap_server_version(soap, nullptr, &v);
   std::string endpoint = soap->endpoint;
   size_t at = endpoint.find(kind->root);
   std::string base = at == std::string::npos ? endpoint + "/"
@@ -355,16 +350,13 @@ int rest_get_server_info(struct soap* soap) {
 
 int rest_list_engines(struct soap* soap, const char* name, int worker_id) {
   const rest_kind* kind = rest_kind_of(soap);
-  unsigned rid = soap_rid(soap);
-  /* 1 */
+  unsigned rid = zsoap_rid(soap);
   tolvxsd__GetLoadedObjectListResponseType list{};
-  if (soap_list_loaded_svcs(soap, static_cast<tolvxsd__ObjectType>(kind->object_kind), &list))
+  if (zsoap_list_loaded_svcs(soap, static_cast<tolvxsd__ObjectType>(kind->object_kind), &list))
     return rest_handler_error(soap, "Failed To Get Engines");
   soap->error = SOAP_OK;
-  /* 2 */
   char* filter = name ? soap_strdup(soap, name) : nullptr;
   if (filter) normalize_path(filter);
-  /* 3 */
   std::string endpoint = soap->endpoint;
   Json::Value doc(Json::objectValue);
   doc["version"] = 1;
@@ -384,7 +376,6 @@ int rest_list_engines(struct soap* soap, const char* name, int worker_id) {
     w = w.substr(0, defns > 0 ? defns - 1 : 0);
     defn_url = cut;
   }
-  /* 4 */
   doc["items"] = Json::Value(Json::arrayValue);
   std::string first_id;
   for (int i = 0; i < list.__sizeloadedObj; i++) {
@@ -398,12 +389,10 @@ int rest_list_engines(struct soap* soap, const char* name, int worker_id) {
     if (first_id.empty()) first_id = item["jobFlowId"].asString();
     doc["items"].append(item);
   }
-  /* 5 */
   int count = static_cast<int>(doc["items"].size());
   doc["count"] = count;
   if (count < list.__sizeloadedObj)
     log_message("rid:%u; filtered response contains %d items", rid, count);
-  /* 6 */
   if (list.__sizeloadedObj > 0) {
     if (!filter && worker_id < 0) {
       std::string all = cut + "/engines";
@@ -422,20 +411,18 @@ int rest_list_engines(struct soap* soap, const char* name, int worker_id) {
                                     "PUT", "text/plain"));
     }
   }
-  /* 7 */
   return rest_send_json(soap, doc, 0);
 }
 
 int rest_delete_engines(struct soap* soap, int now) {
   const rest_kind* kind = rest_kind_of(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   char* at = strstr(soap->path, "engines");
   char* t = at ? at + 7 : soap->path + strlen(soap->path);
   const char* name = "";
   int worker_id = -1;
-  /* 1, 2: all engines */
+  /* All engines */
   if (!(!now && !strcmp(t, "/onCompletion")) && *t) {
-    /* 3 */
     char* s = t + 1;
     if (!now) {
       char* on = strstr(s, "onCompletion");
@@ -452,7 +439,6 @@ int rest_delete_engines(struct soap* soap, int now) {
       name = n;
     }
   }
-  /* 4 */
   (void)kind;
   (void)rid;
   tolvxsd__UnloadServiceDefinition item = {};
@@ -472,10 +458,8 @@ int rest_delete_engines(struct soap* soap, int now) {
 
 int rest_send_unload_answer(struct soap* soap, int now, int worker_id, int killed, int scheduled,
                             int failed) {
-  /* 5 */
   if (killed == 0 && scheduled == 0 && failed == 0)
     return rest_send_error(soap, 404, -1, "No Engines Found");
-  /* 6 */
   if (worker_id == -1) {
     Json::Value doc(Json::objectValue);
     if (failed > 0) doc["someFailed"] = "true";
@@ -487,15 +471,14 @@ int rest_send_unload_answer(struct soap* soap, int now, int worker_id, int kille
   } else {
     rest_send_empty(soap, 204);
   }
-  /* 7 */
-  log_message("<<<<< rid:%u; finished processing request", soap_rid(soap));
+  log_message("<<<<< rid:%u; finished processing request", zsoap_rid(soap));
   return 0;
 }
 
 int rest_batch_unload(struct soap* soap) {
   char* answer = nullptr;
   if (!soap_ops.unload_processes) {
-    soap_refuse_request(soap);
+    zsoap_refuse_request(soap);
     return rest_send_error(soap, 500, 500, "Failed To Delete Engines");
   }
   if (soap_ops.unload_processes(soap, nullptr, &answer))

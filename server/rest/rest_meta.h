@@ -5,7 +5,8 @@
 ** data-service kind and its unloading, and the batch kind's unload of idle
 ** job processes. Each handler takes the connection and returns 0 after the
 ** answer was sent, or the HTTP status of the REST error that was sent.
-** Tested by rest_meta_test.cc and rest_port_test.py.
+** Tested by rest_port_test.py against the real program (rest_front_test.cc
+** covers the token list the root documents fill).
 */
 #ifndef SERVER_REST_REST_META_H
 #define SERVER_REST_REST_META_H

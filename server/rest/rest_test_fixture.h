@@ -39,7 +39,7 @@ class RestResourceTest : public ::testing::Test {
     ctx_.rid = 11;
     ctx_.server = &server_;
     ctx_.auth_user = SEC_NO_SECURITY;
-    soap_memconn_attach(soap_, &conn_, &ctx_);
+    zsoap_memconn_attach(soap_, &conn_, &ctx_);
   }
   void TearDown() override {
     soap_ops = saved_;

@@ -69,7 +69,7 @@ int out_of_memory(struct soap* soap) {
 /* Sends a text with status 200 and logs the end of the request. */
 int send_text(struct soap* soap, const char* type, const char* text, size_t len) {
   rest_send_text(soap, 200, type, text, len);
-  log_message("<<<<< rid:%u; finished processing request", soap_rid(soap));
+  log_message("<<<<< rid:%u; finished processing request", zsoap_rid(soap));
   return 0;
 }
 
@@ -110,7 +110,7 @@ void slashes_for_url(char* text) { path_to_slashes(text); }
 
 char* server_wsdl_text(struct soap* soap) {
   const wsdl_pieces& p = server_wsdl_pieces();
-  if (!p.split) return soap_text_copy(soap, p.before);
+  if (!p.split) return zsoap_text_copy(soap, p.before);
   std::string link;
   xml_escape_append(link, server_link(soap).c_str());
   /* the three pieces joined straight into the request's memory */
@@ -133,26 +133,20 @@ int http_get_handler(struct soap* soap) {
   /* A GET carries no envelope to take the SOAP version from; the faults of
   ** every page below are SOAP 1.1 faults, as the POSTs' refusals are. */
   soap->version = 1;
-  /* 1 */
-  if (ctx->auth_user == nullptr) soap_authenticate(soap, ctx);
-  /* 2: a decoded zero byte would cut the path short */
+  if (ctx->auth_user == nullptr) zsoap_authenticate(soap, ctx);
+  /* A decoded zero byte would cut the path short */
   log_message("rid:%u; request:  HTTP Get", ctx->rid);
   bool zero_byte = strstr(soap->path, "%00") != nullptr;
   url_decode(soap->path, soap->path);
   log_message("rid:%u; %s", ctx->rid, soap->path);
-  /* 3 */
   if (ctx->auth_user == nullptr) return soap->error = 401;
   if (zero_byte) return not_served(soap);
   char* path = soap->path;
-  /* 4 */
   if (strcmp(path, "/") == 0) return http_get_root(soap);
-  /* 5 */
   if (strcmp(path, "/favicon.ico") == 0)
     return send_text(soap, "image/x-icon", reinterpret_cast<const char*>(server_icon),
                      server_icon_size);
-  /* 6 */
   if (path[0] != '\0' && strcasecmp(path + 1, "?wsdl") == 0) return http_get_wsdl(soap, 0, nullptr);
-  /* 7 */
   int kind = 0;
   const char* prefix = strstr(path, k_data_prefix);
   if (prefix == nullptr) {
@@ -162,13 +156,12 @@ int http_get_handler(struct soap* soap) {
   if (prefix == nullptr || prefix != path) return not_served(soap);
   const size_t plen = sizeof k_data_prefix - 1;
   std::string rest(path + plen);
-  /* 8: a service's WSDL; 9: a directory's list */
+  /* A service's WSDL, else a directory's list */
   bool wsdl = ends_with_wsdl(path);
   bool directory = !wsdl && (rest.empty() || rest.back() == '/');
-  /* 10 */
   if (!wsdl && !directory) return not_served(soap);
   if (wsdl) rest.resize(rest.size() - 5);
-  char* text = soap_text_copy(soap, rest);
+  char* text = zsoap_text_copy(soap, rest);
   if (text == nullptr) return out_of_memory(soap);
   if (!url_name_ok(ctx, kind, text, directory)) return not_served(soap);
   return wsdl ? http_get_wsdl(soap, kind, text) : http_get_service_list(soap, kind, text);
@@ -180,14 +173,10 @@ int http_get_wsdl(struct soap* soap, int kind, char* name) {
     if (text == nullptr) text = const_cast<char*>("");
     return send_text(soap, "text/xml", text, strlen(text));
   }
-  /* 1 */
   normalize_path(name);
-  /* 2 */
   if (!access_granted(soap, CMD_GET_FILE, kind, name)) return soap->error = 403;
-  /* 3 */
   char* text = nullptr;
   int rc = wsdl_get_text(soap, kind, name, &text);
-  /* 4 */
   switch (rc) {
     case 0:
       return send_text(soap, "text/xml", text != nullptr ? text : "", text != nullptr ? strlen(text) : 0);
@@ -209,17 +198,14 @@ int http_get_service_list(struct soap* soap, int kind, char* directory) {
   if (directory == nullptr) {
     return out_of_memory(soap);
   }
-  /* 1 */
   normalize_path(directory);
   const char* base = kind_dir(ctx, kind);
   char dir[ZNS_PATH_SIZE];
   if (base == nullptr || zns_store_path(dir, sizeof dir, base, directory) != 0)
     return not_served(soap);
-  /* 2 */
   if (!access_granted(soap, CMD_LIST, kind, nullptr)) return soap->error = 403;
-  /* 3 */
   result_alloc ra;
-  soap_result_alloc_init(&ra, soap);
+  zsoap_result_alloc_init(&ra, soap);
   int count = 0;
   dir_file* files = nullptr;
   int rc = list_dir_files(&ra, dir, &count, &files, ctx->rid);
@@ -227,9 +213,7 @@ int http_get_service_list(struct soap* soap, int kind, char* directory) {
     soap_receiver_fault(soap, rc == -2 ? "Out Of Memory" : "Internal Error", nullptr);
     return soap->error;
   }
-  /* 4 */
   log_message("rid:%u; found %d files in dir: %s", ctx->rid, count, dir);
-  /* 5 */
   const char** entries =
       static_cast<const char**>(soap_malloc(soap, sizeof(char*) * static_cast<size_t>(count + 1)));
   if (entries == nullptr) {
@@ -247,14 +231,13 @@ int http_get_service_list(struct soap* soap, int kind, char* directory) {
     normalize_path(rel.data());
     rel.resize(strlen(rel.c_str()));
     if (subdir && last_subdir != nullptr && rel == last_subdir) continue;
-    char* entry = soap_text_copy(soap, rel);
+    char* entry = zsoap_text_copy(soap, rel);
     if (entry == nullptr) {
       return out_of_memory(soap);
     }
     if (subdir) last_subdir = entry;
     entries[kept++] = entry;
   }
-  /* 6 */
   char* page = html_service_list(soap, kind, entries, kept, directory);
   if (page == nullptr) {
     return out_of_memory(soap);

@@ -2,8 +2,8 @@
 ** The HTTP GET pages of the SOAP port: the root page, the icon, the
 ** server's WSDL, the WSDL of one data or process service and the list of
 ** the services of one directory. The GET hook of a connection sends every
-** GET whose path has no REST prefix here. Tested by http_get_test.cc and
-** wsdl_port_test.py.
+** GET whose path has no REST prefix here. Tested by wsdl_port_test.py
+** against the real program.
 */
 #ifndef SERVER_SOAP_HTTP_GET_H
 #define SERVER_SOAP_HTTP_GET_H

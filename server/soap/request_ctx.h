@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "server_core.h"
+#include "soap_server.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -47,7 +47,7 @@ typedef struct request_ctx {
   int packet_in_state;
   int packet_out_state;
   /* Set when the connection allocated this record (calloc), which
-  ** soap_free_copy then frees: it outlives each request's memory. */
+  ** zsoap_free_copy then frees: it outlives each request's memory. */
   int owned;
   /* Set when the connection counts among its client address's open ones;
   ** client_ip is that address as the engine gave it. */

@@ -56,7 +56,7 @@ void clear_fault(struct soap* soap) {
 ** the successes, or an error item. */
 void generate_one(struct soap* soap, int kind, const char* name,
                   tolvxsd__GetGenerateWsdlResponseType* resp) {
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   int rc = wsdl_generate(soap, kind, name);
   if (rc == 0) {
     char* copy = soap_strdup(soap, name);
@@ -66,17 +66,17 @@ void generate_one(struct soap* soap, int kind, const char* name,
     }
     resp->success[resp->__sizesuccess++] = copy;
   } else {
-    soap_wsdl_gen_item_error(soap, &resp->error, &resp->__sizeerror, name, rc);
+    zsoap_wsdl_gen_item_error(soap, &resp->error, &resp->__sizeerror, name, rc);
   }
   clear_fault(soap);
 }
 
 int multi_refused(struct soap* soap) {
-  log_message("rid:%u; multi-job WSDL generation not allowed", soap_rid(soap));
-  return soap_wsdl_gen_error(soap, k_multi);
+  log_message("rid:%u; multi-job WSDL generation not allowed", zsoap_rid(soap));
+  return zsoap_wsdl_gen_error(soap, k_multi);
 }
 
-/* Step 3: every job file of one directory tree. */
+/* GenerateWsdl of a directory: every job file of one directory tree. */
 int generate_dir(struct soap* soap, const soap_config* cfg, tolvxsd__ObjectDefinition* dir,
                  tolvxsd__GetGenerateWsdlResponseType* resp) {
   request_ctx* ctx = soap_request_ctx(soap);
@@ -88,7 +88,7 @@ int generate_dir(struct soap* soap, const soap_config* cfg, tolvxsd__ObjectDefin
   if (zns_path_join(path, sizeof path, store, dir->objectName ? dir->objectName : "") != 0 ||
       zns_path_end_dir(path, sizeof path) != 0) {
     log_message("rid:%u; job name too long", rid);
-    return soap_wsdl_gen_error(soap, -1);
+    return zsoap_wsdl_gen_error(soap, -1);
   }
   log_message("rid:%u; all files in dir: %s", rid, path);
   if (cfg->wsdl_gen != 2) return multi_refused(soap);
@@ -98,24 +98,24 @@ int generate_dir(struct soap* soap, const soap_config* cfg, tolvxsd__ObjectDefin
     return soap->error;
   }
   result_alloc ra;
-  soap_result_alloc_init(&ra, soap);
+  zsoap_result_alloc_init(&ra, soap);
   int count = 0;
   dir_file* files = nullptr;
   int rc = list_dir_files(&ra, path, &count, &files, rid);
-  if (rc != 0) return soap_wsdl_gen_error(soap, rc);
+  if (rc != 0) return zsoap_wsdl_gen_error(soap, rc);
   if (count == 0) {
     log_message("rid:%u; directory is empty", rid);
-    return soap_wsdl_gen_error(soap, k_not_found);
+    return zsoap_wsdl_gen_error(soap, k_not_found);
   }
   log_message("rid:%u; found %d files", rid, count);
   resp->success = static_cast<char**>(soap_malloc(soap, sizeof(char*) * static_cast<size_t>(count)));
-  if (!resp->success) return soap_wsdl_gen_error(soap, -2);
+  if (!resp->success) return zsoap_wsdl_gen_error(soap, -2);
   size_t cut = strlen(store);
   for (dir_file* f = files; f; f = f->next) {
     if (!f->path || strlen(f->path) < cut) continue;
     char* name = soap_strdup(soap, f->path + cut);
     if (!name) {
-      soap_wsdl_gen_item_error(soap, &resp->error, &resp->__sizeerror, f->path + cut, -2);
+      zsoap_wsdl_gen_item_error(soap, &resp->error, &resp->__sizeerror, f->path + cut, -2);
       continue;
     }
     generate_one(soap, kind, clean_name(name), resp);
@@ -123,19 +123,19 @@ int generate_dir(struct soap* soap, const soap_config* cfg, tolvxsd__ObjectDefin
   return 0;
 }
 
-/* Step 4: the listed job files. */
+/* GenerateWsdl of a list: the listed job files. */
 int generate_files(struct soap* soap, const soap_config* cfg,
                    tolvxsd__SendGenerateWsdlRequestType* req,
                    tolvxsd__GetGenerateWsdlResponseType* resp) {
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   if (req->__sizejobFile > 1 && cfg->wsdl_gen != 2) return multi_refused(soap);
   if (cfg->wsdl_gen == 0) {
     log_message("rid:%u; run-time WSDL generation is disabled", rid);
-    return soap_wsdl_gen_error(soap, k_disabled);
+    return zsoap_wsdl_gen_error(soap, k_disabled);
   }
   resp->success = static_cast<char**>(
       soap_malloc(soap, sizeof(char*) * static_cast<size_t>(req->__sizejobFile)));
-  if (!resp->success) return soap_wsdl_gen_error(soap, -2);
+  if (!resp->success) return zsoap_wsdl_gen_error(soap, -2);
   for (int i = 0; i < req->__sizejobFile; i++) {
     tolvxsd__ObjectDefinition* f = req->jobFile[i];
     generate_one(soap, static_cast<int>(f->objectType), f->objectName, resp);
@@ -195,27 +195,27 @@ int wsdl_gen_request_check(struct soap* soap, tolvxsd__SendGenerateWsdlRequestTy
   return 0;
 }
 
-int soap_generate_wsdl(struct soap* soap, tolvxsd__SendGenerateWsdlRequestType* req,
+int zsoap_generate_wsdl(struct soap* soap, tolvxsd__SendGenerateWsdlRequestType* req,
                        tolvxsd__GetGenerateWsdlResponseType* resp) {
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   const soap_config* cfg = config_of(soap);
   soap->error = SOAP_OK;
   if (!cfg || !cfg->wsdl) {
     log_message("rid:%u; job WSDL functionality is disabled", rid);
-    return soap_wsdl_gen_error(soap, k_disabled);
+    return zsoap_wsdl_gen_error(soap, k_disabled);
   }
   int rc = wsdl_gen_request_check(soap, req, rid, resp);
-  if (rc != 0) return soap_wsdl_gen_error(soap, rc);
+  if (rc != 0) return zsoap_wsdl_gen_error(soap, rc);
   rc = req->jobDir ? generate_dir(soap, cfg, req->jobDir, resp) : generate_files(soap, cfg, req, resp);
   if (rc != 0) return rc;
   log_message("<<<<< rid:%u; finished processing request", rid);
   return 0;
 }
 
-int soap_preload_svcs(struct soap* soap, tolvxsd__SendTolvernServicePreloadRequestType* req,
+int zsoap_preload_svcs(struct soap* soap, tolvxsd__SendTolvernServicePreloadRequestType* req,
                       tolvxsd__GetTolvernServicePreloadResponseType* resp) {
   request_ctx* ctx = soap_request_ctx(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   soap->error = SOAP_OK;
   if (!req || req->__sizepreloadSvc < 1 || !req->preloadSvc) {
     log_message("rid:%u; no services are specified", rid);
@@ -234,7 +234,7 @@ int soap_preload_svcs(struct soap* soap, tolvxsd__SendTolvernServicePreloadReque
   return soap->error;
 }
 
-void soap_admin_install(soap_op_table* ops) {
-  ops->generate_wsdl = soap_generate_wsdl;
-  ops->get_tolvern_service_preload = soap_preload_svcs;
+void zsoap_admin_install(soap_op_table* ops) {
+  ops->generate_wsdl = zsoap_generate_wsdl;
+  ops->get_tolvern_service_preload = zsoap_preload_svcs;
 }

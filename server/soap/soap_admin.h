@@ -10,7 +10,7 @@
 
 /* GenerateWsdl: 0 once the jobs were tried (each failure an error item of
 ** the answer), or the engine error of the WSDL generation map. */
-int soap_generate_wsdl(struct soap* soap, struct tolvxsd__SendGenerateWsdlRequestType* request,
+int zsoap_generate_wsdl(struct soap* soap, struct tolvxsd__SendGenerateWsdlRequestType* request,
                        struct tolvxsd__GetGenerateWsdlResponseType* response);
 
 /* Checks a GenerateWsdl request and normalises its names in place (one
@@ -22,10 +22,10 @@ int wsdl_gen_request_check(struct soap* soap, struct tolvxsd__SendGenerateWsdlRe
 ** with "Invalid SOAP Request Contents", else the pool's preload (one entry
 ** without a name there means every service); 0 or the engine error
 ** ("Preload Failed" when the pool set none). */
-int soap_preload_svcs(struct soap* soap, struct tolvxsd__SendTolvernServicePreloadRequestType* request,
+int zsoap_preload_svcs(struct soap* soap, struct tolvxsd__SendTolvernServicePreloadRequestType* request,
                       struct tolvxsd__GetTolvernServicePreloadResponseType* response);
 
 /* Fills the two rows of the operation table. */
-void soap_admin_install(soap_op_table* ops);
+void zsoap_admin_install(soap_op_table* ops);
 
 #endif /* SERVER_SOAP_SOAP_ADMIN_H */

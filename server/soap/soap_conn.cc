@@ -1,6 +1,6 @@
 /*
 ** Connections of the SOAP port. The accept task takes each connection,
-** copies the master context for it and hands it to soap_accept_conn, which
+** copies the master context for it and hands it to zsoap_accept_conn, which
 ** gives it its rid, checks its address, attaches the request_ctx and the
 ** HTTP hooks and pushes its task. The task makes the TLS handshake (so that
 ** no client stalls the accept task), answers a refused connection, and
@@ -108,7 +108,7 @@ void end_connection(struct soap* soap, soap_server* server) {
     }
   }
   if (soap_valid_socket(soap->socket)) soap_force_closesock(soap);
-  soap_free_copy(soap);
+  zsoap_free_copy(soap);
 }
 
 /* Sets the refusal fault and sends it. */
@@ -119,7 +119,7 @@ void send_refusal(struct soap* soap, const char* text, int sender) {
     soap_sender_fault(soap, text, nullptr);
   else
     soap_receiver_fault(soap, text, nullptr);
-  soap_send_error(soap);
+  zsoap_send_error(soap);
 }
 
 /* A refusal on the accept task, for a connection that has no task. */
@@ -136,7 +136,7 @@ void refuse_quickly(struct soap* soap, soap_server* server, const char* text) {
     send_refusal(soap, text, 1);
   }
   if (soap_valid_socket(soap->socket)) soap_force_closesock(soap);
-  soap_free_copy(soap);
+  zsoap_free_copy(soap);
 }
 
 /* Stores a header value without surrounding quotes. */
@@ -222,11 +222,11 @@ bool parse_length(const char* value, ULONG64* out) {
 
 }  // namespace
 
-struct soap_conn_list* soap_conns_create(void) { return new (std::nothrow) soap_conn_list; }
+struct soap_conn_list* zsoap_conns_create(void) { return new (std::nothrow) soap_conn_list; }
 
-void soap_conns_destroy(struct soap_conn_list* list) { delete list; }
+void zsoap_conns_destroy(struct soap_conn_list* list) { delete list; }
 
-void soap_conns_release(struct soap_conn_list* list, uint32_t ip) {
+void zsoap_conns_release(struct soap_conn_list* list, uint32_t ip) {
   if (!list) return;
   std::lock_guard<std::mutex> hold(list->mutex);
   auto it = list->per_client.find(ip);
@@ -234,25 +234,24 @@ void soap_conns_release(struct soap_conn_list* list, uint32_t ip) {
   if (--it->second <= 0) list->per_client.erase(it);
 }
 
-void soap_conns_cut_all(struct soap_conn_list* list) {
+void zsoap_conns_cut_all(struct soap_conn_list* list) {
   if (!list) return;
   std::lock_guard<std::mutex> hold(list->mutex);
   for (int fd : list->sockets) shutdown(fd, SHUT_RDWR);
 }
 
-void soap_conn_master_setup(struct soap* master, soap_server* server) {
-  soap_schema_setup(master, server->config ? server->config->ignore_ns : 0);
+void zsoap_conn_master_setup(struct soap* master, soap_server* server) {
+  zsoap_schema_setup(master, server->config ? server->config->ignore_ns : 0);
   soap_set_imode(master, SOAP_IO_KEEPALIVE);
   soap_set_omode(master, SOAP_IO_KEEPALIVE);
   /* the accept task looks at the state at least once a second */
   master->accept_timeout = 1;
 }
 
-extern "C" void* soap_accept_loop(apr_thread_t* thread, void* arg) {
+extern "C" void* zsoap_accept_loop(apr_thread_t* thread, void* arg) {
   (void)thread;
   soap_server* server = static_cast<soap_server*>(arg);
   soap_config* cfg = server->config;
-  /* 1 */
   if (cfg && cfg->preload_during_run) {
     apr_status_t rc = server->core && server->core->thread_pool
                           ? apr_thread_pool_push(server->core->thread_pool, rtsvc_preload_task,
@@ -262,18 +261,17 @@ extern "C" void* soap_accept_loop(apr_thread_t* thread, void* arg) {
   } else if (cfg) {
     rtsvc_preload_configured(server);
   }
-  /* 2 to 5 */
   struct soap* master = server->master;
-  while (master && soap_state_get(server) == 1) {
+  while (master && zsoap_state_get(server) == 1) {
     SOAP_SOCKET s = soap_accept(master);
-    if (soap_state_get(server) != 1) {
+    if (zsoap_state_get(server) != 1) {
       if (soap_valid_socket(s)) soap_force_closesock(master);
       break;
     }
     if (!soap_valid_socket(s)) {
       if (master->errnum) {
         log_message("error %d (%d) in soap_accept()", master->error, master->errnum);
-        soap_log_fault(master);
+        zsoap_log_fault(master);
         usleep(10 * 1000); /* a failing accept (out of descriptors) does not spin */
       }
       continue;
@@ -287,17 +285,15 @@ extern "C" void* soap_accept_loop(apr_thread_t* thread, void* arg) {
     /* the copy owns the accepted socket; the listening one stays the master's */
     master->socket = SOAP_INVALID_SOCKET;
     copy->master = SOAP_INVALID_SOCKET;
-    soap_accept_conn(copy, server);
+    zsoap_accept_conn(copy, server);
   }
-  /* 6 */
   log_message("SOAP listen thread was stopped");
-  soap_state_set(server, -1);
+  zsoap_state_set(server, -1);
   return nullptr;
 }
 
-void soap_accept_conn(struct soap* soap, soap_server* server) {
+void zsoap_accept_conn(struct soap* soap, soap_server* server) {
   zns_core* core = server->core;
-  /* 1 */
   unsigned rid = ++server->rid;
   char ip[16];
   snprintf(ip, sizeof ip, "%d.%d.%d.%d", static_cast<int>((soap->ip >> 24) & 0xff),
@@ -305,7 +301,7 @@ void soap_accept_conn(struct soap* soap, soap_server* server) {
            static_cast<int>(soap->ip & 0xff));
   log_message(">>>>> rid:%u; accepted connection from IP:port   %s:%d", rid, ip, soap->port);
 
-  /* 2, 3: the address */
+  /* The address */
   const char* refusal = nullptr;
   int sender = 0;
   uint8_t addr[4] = {0, 0, 0, 0};
@@ -318,7 +314,6 @@ void soap_accept_conn(struct soap* soap, soap_server* server) {
     sender = 1;
   }
 
-  /* 4 */
   bool no_security = !core || !core->security;
   if (!no_security && !refusal && core->ipacc.nosecurity &&
       ip_access_allowed(&core->ipacc, addr, IPACC_NOSECURITY)) {
@@ -326,7 +321,7 @@ void soap_accept_conn(struct soap* soap, soap_server* server) {
     no_security = true;
   }
 
-  /* 5: the record outlives each request's memory, so it is the
+  /* The record outlives each request's memory, so it is the
   ** connection's own */
   request_ctx* ctx = static_cast<request_ctx*>(calloc(1, sizeof(request_ctx)));
   if (!ctx) {
@@ -335,7 +330,7 @@ void soap_accept_conn(struct soap* soap, soap_server* server) {
     return;
   }
   ctx->owned = 1;
-  ctx->accepted_ms = soap_clock_ms();
+  ctx->accepted_ms = zsoap_clock_ms();
   ctx->rid = rid;
   memcpy(ctx->client_addr, addr, sizeof addr);
   ctx->server = server;
@@ -343,7 +338,7 @@ void soap_accept_conn(struct soap* soap, soap_server* server) {
   ctx->refuse_fault = refusal;
   ctx->refuse_sender = sender;
   soap->user = ctx;
-  soap_trace_attach(soap, ctx);
+  zsoap_trace_attach(soap, ctx);
 
   /* one client's connections take at most their share of the pool */
   ctx->client_ip = static_cast<uint32_t>(soap->ip);
@@ -354,7 +349,6 @@ void soap_accept_conn(struct soap* soap, soap_server* server) {
   }
   ctx->client_counted = 1;
 
-  /* 6 */
   soap->fget = rest_http_get_hook;
   soap->fput = rest_http_put_hook;
   soap->fdel = rest_http_delete_hook;
@@ -364,9 +358,8 @@ void soap_accept_conn(struct soap* soap, soap_server* server) {
   soap->fparsehdr = http_parse_header_hook;
   soap->fclosesocket = close_listed;
 
-  /* 7 */
   apr_status_t rc = core && core->thread_pool
-                        ? apr_thread_pool_push(core->thread_pool, soap_request_worker, soap, 127,
+                        ? apr_thread_pool_push(core->thread_pool, zsoap_request_worker, soap, 127,
                                                server)
                         : APR_EINVAL;
   if (rc != APR_SUCCESS) {
@@ -375,7 +368,7 @@ void soap_accept_conn(struct soap* soap, soap_server* server) {
   }
 }
 
-void* soap_request_worker(apr_thread_t* task, void* arg) {
+void* zsoap_request_worker(apr_thread_t* task, void* arg) {
   (void)task;
   struct soap* soap = static_cast<struct soap*>(arg);
   request_ctx* ctx = soap_request_ctx(soap);
@@ -388,9 +381,9 @@ void* soap_request_worker(apr_thread_t* task, void* arg) {
     soap->recv_timeout = soap->send_timeout = soap->accept_timeout = limit;
     if (soap_ssl_accept(soap)) {
       log_message("error in soap_ssl_accept()");
-      soap_log_fault(soap);
+      zsoap_log_fault(soap);
       soap_force_closesock(soap);
-      soap_free_copy(soap);
+      zsoap_free_copy(soap);
       return nullptr;
     }
     soap->recv_timeout = soap->send_timeout = cfg->rdwr_timeout;
@@ -403,27 +396,24 @@ void* soap_request_worker(apr_thread_t* task, void* arg) {
     return nullptr;
   }
 
-  /* 1 */
   int command = 0;
   void* service_request = nullptr;
-  int rc = soap_serve(soap, &command, &service_request);
+  int rc = zsoap_serve(soap, &command, &service_request);
   if (rc != 0) {
-    /* 2 */
     log_message("##### rid:%u; error codes:  %d, %d, %d, %d", ctx->rid, rc, soap->error,
                 soap->errnum, soap->status);
     sec_free_user(ctx->auth_user);
     ctx->auth_user = nullptr;
     if (!soap->error) {
       soap_receiver_fault(soap, "Internal Server Error", nullptr);
-      soap_send_error(soap);
+      zsoap_send_error(soap);
     }
   } else if (command >= 0) {
-    /* 3 */
     log_message("***** rid:%u; sent %llu bytes in response", ctx->rid, ctx->conn_sent_bytes);
     sec_free_user(ctx->auth_user);
     ctx->auth_user = nullptr;
   } else if (command == -1 || command == -2 || command == -4 || command == -6) {
-    /* 4: a data-service request. Handed over (0 for a run) or queued, the
+    /* A data-service request. Handed over (0 for a run) or queued, the
     ** context belongs to the pool, which answers and frees it. */
     unsigned rid = ctx->rid;
     auth_user* user = ctx->auth_user;
@@ -435,34 +425,32 @@ void* soap_request_worker(apr_thread_t* task, void* arg) {
     ctx->auth_user = nullptr;
     if (result != 0) {
       if (soap->error == SOAP_OK) soap_receiver_fault(soap, "Internal Server Error", nullptr);
-      soap_send_error(soap);
+      zsoap_send_error(soap);
       log_message("##### rid:%u; sent error to client", rid);
     }
   } else {
-    /* 4: a process-service request. Once it runs, the service owns the
+    /* A process-service request. Once it runs, the service owns the
     ** context (and the user) and answers and frees it. */
     unsigned rid = ctx->rid;
-    int result = soap_new_flowrun_svc_req(
+    int result = zsoap_new_flowrun_svc_req(
         soap, command, static_cast<struct tolvxsd__SendWorkFlowServiceRequestType*>(service_request));
     if (result == 0) return nullptr;
     sec_free_user(ctx->auth_user);
     ctx->auth_user = nullptr;
     if (soap->error == SOAP_OK) soap_receiver_fault(soap, "Internal Server Error", nullptr);
-    soap_send_error(soap);
+    zsoap_send_error(soap);
     log_message("##### rid:%u; sent error to client", rid);
   }
-  /* 5 */
   end_connection(soap, server);
   return nullptr;
 }
 
-void soap_end_connection(struct soap* soap) {
+void zsoap_end_connection(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
   end_connection(soap, ctx != nullptr ? ctx->server : nullptr);
 }
 
-int soap_serve(struct soap* soap, int* command, void** service_request) {
-  /* 1 */
+int zsoap_serve(struct soap* soap, int* command, void** service_request) {
   int most = soap->max_keep_alive;
   /* what a request's headers switch on (chunks, DIME, MIME) ends with it */
   const soap_mode per_request = SOAP_IO | SOAP_ENC_DIME | SOAP_ENC_MIME;
@@ -473,7 +461,7 @@ int soap_serve(struct soap* soap, int* command, void** service_request) {
   int body_timeout = cfg ? cfg->body_timeout : 0;
   for (int n = 1;; n++) {
     soap->imode = (soap->imode & ~per_request) | input_mode;
-    /* 2: what the last request allocated goes with it (its answer is sent;
+    /* What the last request allocated goes with it (its answer is sent;
     ** the connection's own records live outside the context's memory) */
     if (n > 1) {
       soap_destroy(soap);
@@ -484,7 +472,7 @@ int soap_serve(struct soap* soap, int* command, void** service_request) {
       ctx->accept = ctx->etag = ctx->resp_etag = nullptr;
       ctx->rest = nullptr; /* each request has its own REST kind, or none */
     }
-    soap_request_begin(soap, header_timeout);
+    zsoap_request_begin(soap, header_timeout);
     if (most > 0 && n >= most) soap->keep_alive = 0;
     int begun = soap_begin_recv(soap);
     if (ctx && ctx->timed_out) {
@@ -501,21 +489,18 @@ int soap_serve(struct soap* soap, int* command, void** service_request) {
       if (!soap_valid_socket(soap->socket)) return 0;
       continue;
     }
-    soap_request_body_begin(soap, body_timeout);
-    /* 3 */
+    zsoap_request_body_begin(soap, body_timeout);
     if (rest_path_match(soap)) {
       if (rest_route(soap, REST_POST, command, service_request)) break;
     } else {
-      /* 4 */
       if (soap_envelope_begin_in(soap) || soap_recv_header(soap) || soap_body_begin_in(soap) ||
-          soap_dispatch(soap, command, service_request) ||
+          zsoap_dispatch(soap, command, service_request) ||
           (soap->fserveloop && soap->fserveloop(soap)))
         break;
     }
-    /* 5 */
     if (*command < 0 || !soap->keep_alive || !soap_valid_socket(soap->socket)) return 0;
   }
-  /* 6: a body that ends at its Content-Length before its envelope does is
+  /* A body that ends at its Content-Length before its envelope does is
   ** the client's fault; one that did not arrive in time ends the
   ** connection */
   if (ctx && ctx->timed_out) {
@@ -523,20 +508,20 @@ int soap_serve(struct soap* soap, int* command, void** service_request) {
                 body_timeout);
     return soap->error;
   }
-  if (ctx && !ctx->rest && soap_request_cut(soap)) {
+  if (ctx && !ctx->rest && zsoap_request_cut(soap)) {
     log_message("rid:%u; request body ends before its envelope", ctx->rid);
     soap->keep_alive = 0;
     soap_sender_fault(soap, "Incomplete Request",
                       "the body ends at its Content-Length before its envelope does");
   }
-  return soap_send_error(soap);
+  return zsoap_send_error(soap);
 }
 
 int http_parse_header_hook(struct soap* soap, const char* name, const char* value) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (!name) return SOAP_OK;
   if (!value) value = "";
-  soap_trace_hook(soap, "HTTP header %s\n", name);
+  zsoap_trace_hook(soap, "HTTP header %s\n", name);
   if (!strcasecmp(name, "Accept")) {
     if (ctx) ctx->accept = soap_strdup(soap, value);
   } else if (!strcasecmp(name, "Host")) {

@@ -11,25 +11,25 @@
 
 #include <apr_thread_pool.h>
 
-#include "server_core.h"
+#include "soap_server.h"
 
 struct soap;
 
 /* Gives the master context the server's modes (keep-alive included), the
 ** namespace table and the input limits. */
-void soap_conn_master_setup(struct soap* master, soap_server* server);
+void zsoap_conn_master_setup(struct soap* master, soap_server* server);
 
 /* Sets up one accepted connection (a copy of the master context) and hands
 ** it to a pool task. */
-void soap_accept_conn(struct soap* connection, soap_server* server);
+void zsoap_accept_conn(struct soap* connection, soap_server* server);
 
 /* The connection task (argument: the connection's context). */
-void* soap_request_worker(apr_thread_t* task, void* connection);
+void* zsoap_request_worker(apr_thread_t* task, void* connection);
 
 /* Serves the requests of one connection while it is kept alive. 0, or the
 ** code of the error that was sent; *command and *service_request as the
 ** dispatcher left them for the last request. */
-int soap_serve(struct soap* connection, int* command, void** service_request);
+int zsoap_serve(struct soap* connection, int* command, void** service_request);
 
 /* The replaced HTTP header parser: 0 or the engine's error code. */
 int http_parse_header_hook(struct soap* connection, const char* name, const char* value);
@@ -42,12 +42,12 @@ int http_send_header_text(struct soap* connection, const char* text);
 /* The live connection sockets. */
 /* Ends an answered connection as the request task does: the client's
 ** unread rest is drained for a moment, then the context is freed. */
-void soap_end_connection(struct soap* connection);
-struct soap_conn_list* soap_conns_create(void);
-void soap_conns_destroy(struct soap_conn_list* list);
+void zsoap_end_connection(struct soap* connection);
+struct soap_conn_list* zsoap_conns_create(void);
+void zsoap_conns_destroy(struct soap_conn_list* list);
 /* Gives back the place of one ended connection of a client address. */
-void soap_conns_release(struct soap_conn_list* list, uint32_t ip);
+void zsoap_conns_release(struct soap_conn_list* list, uint32_t ip);
 /* Shuts every listed socket down, so that blocked reads and writes end. */
-void soap_conns_cut_all(struct soap_conn_list* list);
+void zsoap_conns_cut_all(struct soap_conn_list* list);
 
 #endif /* SERVER_SOAP_SOAP_CONN_H */

@@ -17,7 +17,7 @@
 #include <unordered_map>
 
 #include "security.h"
-#include "server_core.h"
+#include "soap_server.h"
 #include "soap_util.h"
 #include "wsdl_cache.h"
 #include "wsdl_call.h"
@@ -180,7 +180,7 @@ uint32_t client_key(const request_ctx* ctx) {
          static_cast<uint32_t>(ctx->client_addr[2]) << 8 | ctx->client_addr[3];
 }
 
-/* Step 1 of dispatch: a connection whose user came from a login and whose
+/* The dispatch's first check: a connection whose user came from a login and whose
 ** request presents other credentials logs in again; a connection without a
 ** user logs in with the request's credentials. */
 void authenticate_connection(struct soap* soap, request_ctx* ctx) {
@@ -227,19 +227,19 @@ int read_realtime(struct soap* soap, void (*clear)(struct soap*, Wrapper*),
 }
 
 int read_data_svc_params(struct soap* soap, void** out) {
-  return soap_read_data_svc_params(
+  return zsoap_read_data_svc_params(
       soap, reinterpret_cast<struct tolvxsd__SendTolvernServiceParamRequestType**>(out));
 }
 int read_data_svc_vars(struct soap* soap, void** out) {
-  return soap_read_data_svc_vars(
+  return zsoap_read_data_svc_vars(
       soap, reinterpret_cast<struct tolvxsd__SendTolvSvcVariablesRequestType**>(out));
 }
 int read_data_svc_run(struct soap* soap, void** out) {
-  return soap_read_data_svc_run(
+  return zsoap_read_data_svc_run(
       soap, reinterpret_cast<struct tolvxsd__SendTolvernServiceRequestType**>(out));
 }
 int read_proc_svc_run(struct soap* soap, void** out) {
-  return soap_read_proc_svc_run(
+  return zsoap_read_proc_svc_run(
       soap, reinterpret_cast<struct tolvxsd__SendWorkFlowServiceRequestType**>(out));
 }
 
@@ -254,32 +254,32 @@ int send_response(struct soap* soap, Response* resp, void (*serialize)(struct so
   serialize(soap, resp);
   if (soap_begin_count(soap)) return soap->error;
   if (soap->mode & SOAP_IO_LENGTH) {
-    if (soap_envelope_begin_out(soap) || soap_write_header(soap) || soap_body_begin_out(soap) ||
+    if (soap_envelope_begin_out(soap) || zsoap_write_header(soap) || soap_body_begin_out(soap) ||
         put(soap, resp, element, "") || soap_body_end_out(soap) || soap_envelope_end_out(soap))
       return soap->error;
   }
   if (soap_end_count(soap)) return soap->error;
   int sent = static_cast<int>(soap->count);
-  if (soap_response(soap, SOAP_OK) || soap_envelope_begin_out(soap) || soap_write_header(soap) ||
+  if (soap_response(soap, SOAP_OK) || soap_envelope_begin_out(soap) || zsoap_write_header(soap) ||
       soap_body_begin_out(soap) || put(soap, resp, element, "") || soap_body_end_out(soap) ||
       soap_envelope_end_out(soap) || soap_end_send(soap))
     return soap->error;
-  log_message("<<<<< rid:%u; sent %d bytes in response", soap_rid(soap), sent);
+  log_message("<<<<< rid:%u; sent %d bytes in response", zsoap_rid(soap), sent);
   return soap_closesock(soap);
 }
 
 }  // namespace
 
-void soap_authenticate(struct soap* soap, request_ctx* ctx) { authenticate_connection(soap, ctx); }
+void zsoap_authenticate(struct soap* soap, request_ctx* ctx) { authenticate_connection(soap, ctx); }
 
-int soap_read_data_svc_run(struct soap* soap, struct tolvxsd__SendTolvernServiceRequestType** out) {
+int zsoap_read_data_svc_run(struct soap* soap, struct tolvxsd__SendTolvernServiceRequestType** out) {
   return read_realtime(soap, soap_default___tolvwsdl__ExecuteTolvernService,
                        soap_get___tolvwsdl__ExecuteTolvernService,
                        "-tolvwsdl:ExecuteTolvernService",
                        &__tolvwsdl__ExecuteTolvernService::tolvxsd__SendTolvernServiceRequest, out);
 }
 
-int soap_read_data_svc_params(struct soap* soap,
+int zsoap_read_data_svc_params(struct soap* soap,
                               struct tolvxsd__SendTolvernServiceParamRequestType** out) {
   return read_realtime(
       soap, soap_default___tolvwsdl__GetTolvernServiceParams,
@@ -287,46 +287,46 @@ int soap_read_data_svc_params(struct soap* soap,
       &__tolvwsdl__GetTolvernServiceParams::tolvxsd__SendTolvernServiceParamRequest, out);
 }
 
-int soap_read_data_svc_vars(struct soap* soap,
+int zsoap_read_data_svc_vars(struct soap* soap,
                             struct tolvxsd__SendTolvSvcVariablesRequestType** out) {
   return read_realtime(soap, soap_default___tolvwsdl__GetTolvSvcVariables,
                        soap_get___tolvwsdl__GetTolvSvcVariables, "-tolvwsdl:GetTolvSvcVariables",
                        &__tolvwsdl__GetTolvSvcVariables::tolvxsd__SendTolvSvcVariablesRequest, out);
 }
 
-int soap_read_proc_svc_run(struct soap* soap, struct tolvxsd__SendWorkFlowServiceRequestType** out) {
+int zsoap_read_proc_svc_run(struct soap* soap, struct tolvxsd__SendWorkFlowServiceRequestType** out) {
   return read_realtime(soap, soap_default___tolvwsdl__WorkFlowService,
                        soap_get___tolvwsdl__WorkFlowService, "-tolvwsdl:WorkFlowService",
                        &__tolvwsdl__WorkFlowService::tolvxsd__SendWorkFlowServiceRequest, out);
 }
 
-int soap_send_data_svc_resp(struct soap* soap, struct tolvxsd__GetTolvernServiceResponseType* resp) {
+int zsoap_send_data_svc_resp(struct soap* soap, struct tolvxsd__GetTolvernServiceResponseType* resp) {
   return send_response(soap, resp, soap_serialize__tolvxsd__GetTolvernServiceResponse,
                        soap_put__tolvxsd__GetTolvernServiceResponse,
                        "tolvxsd:GetTolvernServiceResponse");
 }
 
-int soap_send_data_svc_params_resp(struct soap* soap,
+int zsoap_send_data_svc_params_resp(struct soap* soap,
                                    struct tolvxsd__GetTolvernServiceParamResponseType* resp) {
   return send_response(soap, resp, soap_serialize__tolvxsd__GetTolvernServiceParamResponse,
                        soap_put__tolvxsd__GetTolvernServiceParamResponse,
                        "tolvxsd:GetTolvernServiceParamResponse");
 }
 
-int soap_send_data_svc_vars_resp(struct soap* soap,
+int zsoap_send_data_svc_vars_resp(struct soap* soap,
                                  struct tolvxsd__GetTolvSvcVariablesResponseType* resp) {
   return send_response(soap, resp, soap_serialize__tolvxsd__GetTolvSvcVariablesResponse,
                        soap_put__tolvxsd__GetTolvSvcVariablesResponse,
                        "tolvxsd:GetTolvSvcVariablesResponse");
 }
 
-int soap_send_proc_svc_resp(struct soap* soap, struct tolvxsd__GetWorkFlowServiceResponseType* resp) {
+int zsoap_send_proc_svc_resp(struct soap* soap, struct tolvxsd__GetWorkFlowServiceResponseType* resp) {
   return send_response(soap, resp, soap_serialize__tolvxsd__GetWorkFlowServiceResponse,
                        soap_put__tolvxsd__GetWorkFlowServiceResponse,
                        "tolvxsd:GetWorkFlowServiceResponse");
 }
 
-int soap_dispatch(struct soap* soap, int* command, void** service_request) {
+int zsoap_dispatch(struct soap* soap, int* command, void** service_request) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (!ctx) return soap->error = SOAP_FAULT;
   authenticate_connection(soap, ctx);
@@ -343,7 +343,7 @@ int soap_dispatch(struct soap* soap, int* command, void** service_request) {
       case handling::read:
         return row.read(soap, service_request);
       case handling::refuse:
-        return soap_refuse_request(soap);
+        return zsoap_refuse_request(soap);
     }
   }
   /* No operation of the server's schema: maybe the request element of a

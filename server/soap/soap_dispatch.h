@@ -1,6 +1,6 @@
 /*
 ** The request dispatcher of the SOAP port and the four response senders of
-** the real-time services. The serve loop calls soap_dispatch after the
+** the real-time services. The serve loop calls zsoap_dispatch after the
 ** envelope, the SOAP header and the start of the body were read.
 */
 #ifndef SERVER_SOAP_SOAP_DISPATCH_H
@@ -23,30 +23,30 @@ enum {
 ** first element of the body, sets *command and logs the request line, then
 ** serves the request, or for the four real-time operations only reads it
 ** into *service_request. 0, the engine's error code, 401 or 13. */
-int soap_dispatch(struct soap* soap, int* command, void** service_request);
+int zsoap_dispatch(struct soap* soap, int* command, void** service_request);
 
 /* Authenticates the connection with the request's HTTP basic credentials
 ** when it has no user yet, or when its user came from a login with other
 ** credentials; the user (null on failure) stays in the request_ctx. */
-void soap_authenticate(struct soap* soap, struct request_ctx* ctx);
+void zsoap_authenticate(struct soap* soap, struct request_ctx* ctx);
 
 /* The readers of the real-time requests: the request record in *out, 0 or
 ** the engine's error code. Nothing is answered. */
-int soap_read_data_svc_run(struct soap* soap, struct tolvxsd__SendTolvernServiceRequestType** out);
-int soap_read_data_svc_params(struct soap* soap,
+int zsoap_read_data_svc_run(struct soap* soap, struct tolvxsd__SendTolvernServiceRequestType** out);
+int zsoap_read_data_svc_params(struct soap* soap,
                               struct tolvxsd__SendTolvernServiceParamRequestType** out);
-int soap_read_data_svc_vars(struct soap* soap,
+int zsoap_read_data_svc_vars(struct soap* soap,
                             struct tolvxsd__SendTolvSvcVariablesRequestType** out);
-int soap_read_proc_svc_run(struct soap* soap, struct tolvxsd__SendWorkFlowServiceRequestType** out);
+int zsoap_read_proc_svc_run(struct soap* soap, struct tolvxsd__SendWorkFlowServiceRequestType** out);
 
 /* The senders of the real-time answers: the whole response (counted, then
 ** sent with status 200), the log line "<<<<< rid:%u; sent %d bytes in
 ** response" and the socket close. 0 or the engine's error code. */
-int soap_send_data_svc_resp(struct soap* soap, struct tolvxsd__GetTolvernServiceResponseType* resp);
-int soap_send_data_svc_params_resp(struct soap* soap,
+int zsoap_send_data_svc_resp(struct soap* soap, struct tolvxsd__GetTolvernServiceResponseType* resp);
+int zsoap_send_data_svc_params_resp(struct soap* soap,
                                    struct tolvxsd__GetTolvernServiceParamResponseType* resp);
-int soap_send_data_svc_vars_resp(struct soap* soap,
+int zsoap_send_data_svc_vars_resp(struct soap* soap,
                                  struct tolvxsd__GetTolvSvcVariablesResponseType* resp);
-int soap_send_proc_svc_resp(struct soap* soap, struct tolvxsd__GetWorkFlowServiceResponseType* resp);
+int zsoap_send_proc_svc_resp(struct soap* soap, struct tolvxsd__GetWorkFlowServiceResponseType* resp);
 
 #endif /* SERVER_SOAP_SOAP_DISPATCH_H */

@@ -95,7 +95,7 @@ TEST_F(SoapLayerTest, EveryRowWithEmptyRequest) {
 /* With every handler filled, each served row with an empty request element
 ** (every member missing) is answered with its response element. */
 TEST_F(SoapLayerTest, EveryServedRowAnswersAnEmptyRequest) {
-  soap_ops = soap_memconn_answer_all();
+  soap_ops = zsoap_memconn_answer_all();
   for (const row_case& row : k_rows) {
     if (is_realtime(row.command) || row.command == 10) continue;
     SCOPED_TRACE(row.element);
@@ -126,12 +126,12 @@ TEST_F(SoapLayerTest, PrefixesAndNamespaces) {
 TEST_F(SoapLayerTest, UnknownElements) {
   EXPECT_EQ(Serve("<tolvxsd:NoSuchRequest/>"), SOAP_NO_METHOD);
   EXPECT_TRUE(Logged("rid:7; request:  unknown; tolvxsd:NoSuchRequest ("));
-  EXPECT_EQ(c_.serve(soap_memconn_request("<x:svc_in xmlns:x=\"urn:job\"/>", nullptr, nullptr,
+  EXPECT_EQ(c_.serve(zsoap_memconn_request("<x:svc_in xmlns:x=\"urn:job\"/>", nullptr, nullptr,
                                           nullptr, "urn:job/run")),
             SOAP_FAULT);
   EXPECT_NE(c_.out().find("Job WSDL Not Found"), std::string::npos) << c_.out();
   EXPECT_TRUE(Logged("rid:7; SOAPAction: urn:job/run"));
-  EXPECT_EQ(c_.serve(soap_memconn_request("<x:svc_out xmlns:x=\"urn:job\"/>", nullptr, nullptr,
+  EXPECT_EQ(c_.serve(zsoap_memconn_request("<x:svc_out xmlns:x=\"urn:job\"/>", nullptr, nullptr,
                                           nullptr, "urn:job/run")),
             SOAP_NO_METHOD);
 }
@@ -147,22 +147,22 @@ TEST_F(SoapLayerTest, RealtimeSenders) {
        [](struct soap* s) {
          struct tolvxsd__GetTolvernServiceResponseType r{};
          r.svcId = 3;
-         return soap_send_data_svc_resp(s, &r);
+         return zsoap_send_data_svc_resp(s, &r);
        }},
       {"tolvxsd:GetTolvernServiceParamResponse",
        [](struct soap* s) {
          struct tolvxsd__GetTolvernServiceParamResponseType r{};
-         return soap_send_data_svc_params_resp(s, &r);
+         return zsoap_send_data_svc_params_resp(s, &r);
        }},
       {"tolvxsd:GetTolvSvcVariablesResponse",
        [](struct soap* s) {
          struct tolvxsd__GetTolvSvcVariablesResponseType r{};
-         return soap_send_data_svc_vars_resp(s, &r);
+         return zsoap_send_data_svc_vars_resp(s, &r);
        }},
       {"tolvxsd:GetWorkFlowServiceResponse",
        [](struct soap* s) {
          struct tolvxsd__GetWorkFlowServiceResponseType r{};
-         return soap_send_proc_svc_resp(s, &r);
+         return zsoap_send_proc_svc_resp(s, &r);
        }},
   };
   for (const auto& tc : cases) {
@@ -210,7 +210,7 @@ class SoapDispatchAuthTest : public vqsrv::SecurityTest {
     vqsrv::SecurityTest::TearDown();
   }
   static std::string status(const char* user, const char* password) {
-    return soap_memconn_request("<tolvxsd:SendJobStatusRequest/>", nullptr, user, password);
+    return zsoap_memconn_request("<tolvxsd:SendJobStatusRequest/>", nullptr, user, password);
   }
   soap_server server_{};
   soap_op_table saved_{};
@@ -224,7 +224,7 @@ TEST_F(SoapDispatchAuthTest, FirstRequestAuthenticates) {
     EXPECT_EQ(c.serve(status("ann", "wrong")), 401);
     EXPECT_EQ(c.command, 6);
     EXPECT_EQ(g_calls, 0);
-    EXPECT_EQ(c.serve(soap_memconn_request("<tolvxsd:SendRepositoryListRequest/>")), 401);
+    EXPECT_EQ(c.serve(zsoap_memconn_request("<tolvxsd:SendRepositoryListRequest/>")), 401);
   }
   connection c(&server_);
   EXPECT_EQ(c.serve(status("ann", "pw-ann")), 0) << c.out();
@@ -233,7 +233,7 @@ TEST_F(SoapDispatchAuthTest, FirstRequestAuthenticates) {
   /* without credentials the connection keeps its user */
   EXPECT_EQ(c.serve(status(nullptr, nullptr)), 0);
   EXPECT_EQ(g_calls, 2);
-  EXPECT_EQ(c.serve(soap_memconn_request("<tolvxsd:SendRepositoryListRequest/>")), SOAP_FAULT);
+  EXPECT_EQ(c.serve(zsoap_memconn_request("<tolvxsd:SendRepositoryListRequest/>")), SOAP_FAULT);
   EXPECT_NE(c.out().find("Request Not Supported"), std::string::npos);
 }
 

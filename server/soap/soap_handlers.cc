@@ -17,7 +17,7 @@
 #include "jobsubmit.h"
 #include "objlist.h"
 #include "security.h"
-#include "server_core.h"
+#include "soap_server.h"
 #include "rest_front.h"
 #include "soap_util.h"
 #include "wsdl_cache.h"
@@ -46,7 +46,7 @@ call begin(struct soap* soap) {
   call c{};
   c.ctx = soap_request_ctx(soap);
   c.core = c.ctx && c.ctx->server ? c.ctx->server->core : nullptr;
-  soap_result_alloc_init(&c.ra, soap);
+  zsoap_result_alloc_init(&c.ra, soap);
   c.rid = c.ctx ? c.ctx->rid : 0;
   soap->error = SOAP_OK;
   return c;
@@ -87,27 +87,27 @@ var_value** var_values(struct soap* soap, int n, tolvxsd__TolvernVarValueType** 
 int run_tolvern_job(struct soap* soap, tolvxsd__SendRunTolvernJobRequestType* req,
                     tolvxsd__GetRunTolvernJobResponseType* resp) {
   call c = begin(soap);
-  if (!req || !c.core || !c.ctx) return soap_job_error(soap, ZNS_ERR_BAD_REQUEST);
+  if (!req || !c.core || !c.ctx) return zsoap_job_error(soap, ZNS_ERR_BAD_REQUEST);
   run_tolvern_job_request r{};
   r.job = req->job;
   r.genStats = req->genStats;
   r.inDataTables = req->__sizeinDataTables > 0 ? req->inDataTables : nullptr;
   r.varValueCount = req->__sizevarValue;
   r.varValue = var_values(soap, req->__sizevarValue, req->varValue);
-  if (req->__sizevarValue > 0 && !r.varValue) return soap_job_error(soap, ZNS_ERR_NO_MEMORY);
+  if (req->__sizevarValue > 0 && !r.varValue) return zsoap_job_error(soap, ZNS_ERR_NO_MEMORY);
   r.reserved1 = req->reserved1;
   run_job_response out{};
   /* the job takes the connection's user over and clears the slot */
   int rc = job_run_batch(&c.core->jobs, &c.ra, &c.ctx->auth_user, c.rid, &r, &out);
   resp->jobId = out.jobId;
   resp->logFile = out.logFile;
-  return soap_job_error(soap, rc);
+  return zsoap_job_error(soap, rc);
 }
 
 int run_profile_job(struct soap* soap, tolvxsd__SendRunProfileJobRequestType* req,
                     tolvxsd__GetRunProfileJobResponseType* resp) {
   call c = begin(soap);
-  if (!req || !c.core) return soap_job_error(soap, ZNS_ERR_BAD_REQUEST);
+  if (!req || !c.core) return zsoap_job_error(soap, ZNS_ERR_BAD_REQUEST);
   run_profile_job_request r{};
   r.jobName = req->jobName;
   r.reportName = req->reportName;
@@ -116,34 +116,34 @@ int run_profile_job(struct soap* soap, tolvxsd__SendRunProfileJobRequestType* re
   r.inDataTables = req->__sizeinDataTables > 0 ? req->inDataTables : nullptr;
   r.varValueCount = req->__sizevarValue;
   r.varValue = var_values(soap, req->__sizevarValue, req->varValue);
-  if (req->__sizevarValue > 0 && !r.varValue) return soap_job_error(soap, ZNS_ERR_NO_MEMORY);
+  if (req->__sizevarValue > 0 && !r.varValue) return zsoap_job_error(soap, ZNS_ERR_NO_MEMORY);
   r.reserved1 = req->reserved1;
   run_job_response out{};
   int rc = job_run_profile(&c.core->jobs, &c.ra, user_of(c), c.rid, &r, &out);
   resp->jobId = out.jobId;
   resp->logFile = out.logFile;
-  return soap_job_error(soap, rc);
+  return zsoap_job_error(soap, rc);
 }
 
 int terminate_job(struct soap* soap, tolvxsd__SendTerminateJobRequestType* req,
                   tolvxsd__GetTerminateJobResponseType* resp) {
   call c = begin(soap);
-  if (!req || !c.core) return soap_job_error(soap, ZNS_ERR_BAD_REQUEST);
+  if (!req || !c.core) return zsoap_job_error(soap, ZNS_ERR_BAD_REQUEST);
   terminate_job_request r{req->jobId, req->killProc, req->waitTime};
   char* status = nullptr;
   int rc = job_terminate(&c.core->jobs, &c.ra, user_of(c), c.rid, &r, &status);
   resp->status = status;
-  return soap_job_error(soap, rc);
+  return zsoap_job_error(soap, rc);
 }
 
 int unload_processes(struct soap* soap, char* request, char** answer) {
   (void)request; /* the request text is not used */
   call c = begin(soap);
-  if (!c.core) return soap_job_error(soap, ZNS_ERR_BAD_REQUEST);
+  if (!c.core) return zsoap_job_error(soap, ZNS_ERR_BAD_REQUEST);
   void* out = nullptr;
   int rc = job_unload_processes(&c.core->jobs, &c.ra, user_of(c), c.rid, &out);
   *answer = static_cast<char*>(out);
-  return soap_job_error(soap, rc);
+  return zsoap_job_error(soap, rc);
 }
 
 /* ---- security operations ---- */
@@ -161,7 +161,7 @@ sec_account* account_in(struct soap* soap, tolvxsd__ZnsAccount* in) {
 int list_accounts(struct soap* soap, tolvxsd__SendListAccountsRequestType* req,
                   tolvxsd__GetListAccountsResponseType* resp) {
   call c = begin(soap);
-  if (!req) return soap_security_error(soap, ZNS_ERR_BAD_REQUEST);
+  if (!req) return zsoap_security_error(soap, ZNS_ERR_BAD_REQUEST);
   sec_list_accounts_req r{static_cast<int>(req->accType), req->accId};
   sec_list_accounts_resp* out = nullptr;
   int rc = sec_list_accounts(security_of(c), &c.ra, user_of(c), c.rid, &r, &out);
@@ -172,14 +172,14 @@ int list_accounts(struct soap* soap, tolvxsd__SendListAccountsRequestType* req,
       const sec_account_perms& a = out->accounts[i];
       tolvxsd__ZnsAccount* acc = soap_array<tolvxsd__ZnsAccount>(soap, 1);
       tolvxsd__CmdPermElement** perms = soap_array<tolvxsd__CmdPermElement*>(soap, a.count);
-      if (!resp->accList || !acc || (a.count > 0 && !perms)) return soap_security_error(soap, -2);
+      if (!resp->accList || !acc || (a.count > 0 && !perms)) return zsoap_security_error(soap, -2);
       acc->accId = a.id;
       acc->accType = static_cast<enum tolvxsd__AccountType>(a.type);
       acc->__sizeperms = a.count;
       acc->perms = perms;
       for (int k = 0; k < a.count; k++) {
         perms[k] = soap_array<tolvxsd__CmdPermElement>(soap, 1);
-        if (!perms[k]) return soap_security_error(soap, -2);
+        if (!perms[k]) return zsoap_security_error(soap, -2);
         perms[k]->permDescr = a.perms[k].description;
         perms[k]->permBit = static_cast<enum tolvxsd__CmdPermBit>(a.perms[k].position);
         perms[k]->bitVal = static_cast<enum tolvxsd__AccessValue>(a.perms[k].access);
@@ -187,7 +187,7 @@ int list_accounts(struct soap* soap, tolvxsd__SendListAccountsRequestType* req,
       resp->accList[i] = acc;
     }
   }
-  return soap_security_error(soap, rc);
+  return zsoap_security_error(soap, rc);
 }
 
 int set_permissions(struct soap* soap, tolvxsd__SendSetPermissionsRequestType* req,
@@ -202,7 +202,7 @@ int set_permissions(struct soap* soap, tolvxsd__SendSetPermissionsRequestType* r
     for (int i = 0; r.perms && i < in->__sizeperms; i++) {
       if (!in->perms[i]) continue;
       r.perms[i] = soap_array<sec_cmd_perm>(soap, 1);
-      if (!r.perms[i]) return soap_security_error(soap, -2);
+      if (!r.perms[i]) return zsoap_security_error(soap, -2);
       r.perms[i]->description = in->perms[i]->permDescr;
       r.perms[i]->position = static_cast<int>(in->perms[i]->permBit);
       r.perms[i]->access = static_cast<int>(in->perms[i]->bitVal);
@@ -211,7 +211,7 @@ int set_permissions(struct soap* soap, tolvxsd__SendSetPermissionsRequestType* r
   char* status = nullptr;
   int rc = sec_set_permissions(security_of(c), &c.ra, user_of(c), c.rid, &r, &status);
   resp->status = status;
-  return soap_security_error(soap, rc);
+  return zsoap_security_error(soap, rc);
 }
 
 int delete_account(struct soap* soap, tolvxsd__SendDeleteAccountRequestType* req,
@@ -221,7 +221,7 @@ int delete_account(struct soap* soap, tolvxsd__SendDeleteAccountRequestType* req
   char* status = nullptr;
   int rc = sec_delete_account(security_of(c), &c.ra, user_of(c), c.rid, &r, &status);
   resp->status = status;
-  return soap_security_error(soap, rc);
+  return zsoap_security_error(soap, rc);
 }
 
 acl_object* object_in(struct soap* soap, tolvxsd__ObjectDefinition* in) {
@@ -244,7 +244,7 @@ int get_acl(struct soap* soap, tolvxsd__SendGetACLRequestType* req,
     tolvxsd__ACList* acl = soap_array<tolvxsd__ACList>(soap, 1);
     tolvxsd__ObjectDefinition* obj = soap_array<tolvxsd__ObjectDefinition>(soap, 1);
     tolvxsd__ACElement** aces = soap_array<tolvxsd__ACElement*>(soap, out.ace_count);
-    if (!acl || !obj || (out.ace_count > 0 && !aces)) return soap_security_error(soap, -2);
+    if (!acl || !obj || (out.ace_count > 0 && !aces)) return zsoap_security_error(soap, -2);
     obj->objectName = out.object.name;
     obj->objectType = static_cast<enum tolvxsd__ObjectType>(out.object.kind);
     acl->object = obj;
@@ -253,13 +253,13 @@ int get_acl(struct soap* soap, tolvxsd__SendGetACLRequestType* req,
     acl->ACEs = aces;
     for (int i = 0; i < out.ace_count; i++) {
       aces[i] = soap_array<tolvxsd__ACElement>(soap, 1);
-      if (!aces[i]) return soap_security_error(soap, -2);
+      if (!aces[i]) return zsoap_security_error(soap, -2);
       aces[i]->accId = out.aces[i].id;
       aces[i]->perm = static_cast<enum tolvxsd__AccessValue>(out.aces[i].access);
     }
     resp->acl = acl;
   }
-  return soap_security_error(soap, rc);
+  return zsoap_security_error(soap, rc);
 }
 
 int set_acl(struct soap* soap, tolvxsd__SendSetACLRequestType* req,
@@ -276,7 +276,7 @@ int set_acl(struct soap* soap, tolvxsd__SendSetACLRequestType* req,
     for (int i = 0; data.aces && i < in->__sizeACEs; i++) {
       if (!in->ACEs[i]) continue;
       data.aces[i] = soap_array<acl_ace>(soap, 1);
-      if (!data.aces[i]) return soap_security_error(soap, -2);
+      if (!data.aces[i]) return zsoap_security_error(soap, -2);
       data.aces[i]->id = in->ACEs[i]->accId;
       data.aces[i]->access = static_cast<int>(in->ACEs[i]->perm);
     }
@@ -285,7 +285,7 @@ int set_acl(struct soap* soap, tolvxsd__SendSetACLRequestType* req,
   char* status = nullptr;
   int rc = sec_set_acl(security_of(c), &c.ra, user_of(c), c.rid, &r, &status);
   resp->status = status;
-  return soap_security_error(soap, rc);
+  return zsoap_security_error(soap, rc);
 }
 
 /* ---- object lists ---- */
@@ -293,11 +293,11 @@ int set_acl(struct soap* soap, tolvxsd__SendSetACLRequestType* req,
 int object_list(struct soap* soap, int kind, const int* check_access,
                 tolvxsd__GetObjectListResponseType* resp) {
   call c = begin(soap);
-  if (!c.core) return soap_list_error(soap, ZNS_ERR_BAD_REQUEST);
+  if (!c.core) return zsoap_list_error(soap, ZNS_ERR_BAD_REQUEST);
   if (kind == OBJ_DATASVCWSDL || kind == OBJ_PROCSVCWSDL) {
     /* the names of the job WSDL cache */
     int service_kind = kind == OBJ_DATASVCWSDL ? OBJ_TOLVSERVICE : OBJ_PROCSERVICE;
-    return soap_list_error(soap, wsdl_list_names(soap, service_kind, resp));
+    return zsoap_list_error(soap, wsdl_list_names(soap, service_kind, resp));
   }
   obj_list_request r{kind, check_access};
   obj_list_result out{0, nullptr};
@@ -306,7 +306,7 @@ int object_list(struct soap* soap, int kind, const int* check_access,
     resp->__sizeobjectName = out.count;
     resp->objectName = out.names;
   }
-  return soap_list_error(soap, rc);
+  return zsoap_list_error(soap, rc);
 }
 
 int get_object_list(struct soap* soap, enum tolvxsd__ObjectType type,
@@ -318,7 +318,7 @@ int get_object_list2(struct soap* soap, tolvxsd__SendObjectListRequest2Type* req
                      tolvxsd__GetObjectListResponseType* resp) {
   if (!req) {
     begin(soap);
-    return soap_list_error(soap, ZNS_ERR_BAD_REQUEST);
+    return zsoap_list_error(soap, ZNS_ERR_BAD_REQUEST);
   }
   return object_list(soap, static_cast<int>(req->objType), req->checkAccess, resp);
 }
@@ -411,14 +411,14 @@ int apply(struct soap* soap, const map_row* row, int fallback_rest_status) {
 
 }  // namespace
 
-void soap_result_alloc_init(result_alloc* ra, struct soap* soap) {
+void zsoap_result_alloc_init(result_alloc* ra, struct soap* soap) {
   ra->allocate = ra_allocate;
   ra->duplicate = ra_duplicate;
   ra->release = ra_release;
   ra->context = soap;
 }
 
-void soap_handlers_install(soap_op_table* ops) {
+void zsoap_handlers_install(soap_op_table* ops) {
   ops->run_tolvern_job = run_tolvern_job;
   ops->run_profile_job = run_profile_job;
   ops->terminate_job = terminate_job;
@@ -432,24 +432,24 @@ void soap_handlers_install(soap_op_table* ops) {
   ops->get_object_list2 = get_object_list2;
 }
 
-int soap_job_error(struct soap* soap, int code) {
-  unsigned rid = soap_rid(soap);
+int zsoap_job_error(struct soap* soap, int code) {
+  unsigned rid = zsoap_rid(soap);
   log_message("<<<<< rid:%u; finished processing request", rid);
   if (code == 0) return 0;
   log_message("rid:%u; ZNS error %d", rid, code);
   return apply(soap, find_row(k_job_map, code), 500);
 }
 
-int soap_security_error(struct soap* soap, int code) {
-  unsigned rid = soap_rid(soap);
+int zsoap_security_error(struct soap* soap, int code) {
+  unsigned rid = zsoap_rid(soap);
   log_message("<<<<< rid:%u; finished processing request", rid);
   if (code == 0) return 0;
   log_message("rid:%u; ZNS error %d. Sending SOAP Fault...", rid, code);
   return apply(soap, find_row(k_security_map, code), 0);
 }
 
-int soap_list_error(struct soap* soap, int code) {
-  unsigned rid = soap_rid(soap);
+int zsoap_list_error(struct soap* soap, int code) {
+  unsigned rid = zsoap_rid(soap);
   bool rest = is_rest(soap);
   if (!rest) log_message("<<<<< rid:%u; finished processing request", rid);
   if (code == 0) return 0;
@@ -460,7 +460,7 @@ int soap_list_error(struct soap* soap, int code) {
   return rc;
 }
 
-int soap_wsdl_gen_error(struct soap* soap, int code) {
+int zsoap_wsdl_gen_error(struct soap* soap, int code) {
   if (soap->error) return soap->error;
   if (code == 0) return 0;
   const map_row* row = find_row(k_wsdl_gen_map, code);
@@ -469,7 +469,7 @@ int soap_wsdl_gen_error(struct soap* soap, int code) {
   return soap->error;
 }
 
-void soap_wsdl_gen_item_error(struct soap* soap, char*** list, int* count, const char* name,
+void zsoap_wsdl_gen_item_error(struct soap* soap, char*** list, int* count, const char* name,
                               int code) {
   const char* reason = nullptr;
   if (soap->fault) {
@@ -495,7 +495,7 @@ void soap_wsdl_gen_item_error(struct soap* soap, char*** list, int* count, const
   char* item = static_cast<char*>(soap_malloc(soap, size));
   char** grown = static_cast<char**>(soap_malloc(soap, sizeof(char*) * (*count + 1)));
   if (!item || !grown) {
-    log_message("rid:%u; failed to alloc err item %d: %s", soap_rid(soap), *count, name ? name : "");
+    log_message("rid:%u; failed to alloc err item %d: %s", zsoap_rid(soap), *count, name ? name : "");
     return;
   }
   snprintf(item, size, "%s :: %s", name ? name : "", reason);
@@ -505,7 +505,7 @@ void soap_wsdl_gen_item_error(struct soap* soap, char*** list, int* count, const
   (*count)++;
 }
 
-void soap_log_fault(struct soap* soap) {
+void zsoap_log_fault(struct soap* soap) {
   if (!soap || (soap->state != SOAP_INIT && soap->state != SOAP_COPY)) {
     log_message("Error: soap struct state not initialized");
     return;
@@ -526,7 +526,7 @@ void soap_log_fault(struct soap* soap) {
               detail ? detail : "[no detail]");
 }
 
-int soap_send_error(struct soap* soap) {
+int zsoap_send_error(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (ctx && ctx->rest) {
     if (soap->http_content && strcmp(soap->http_content, REST_ERROR_TYPE) == 0) return soap->error;
@@ -534,6 +534,6 @@ int soap_send_error(struct soap* soap) {
   }
   int rc = soap_send_fault(soap);
   log_message("<<<<< rid:%u; sent %llu bytes in SOAP Fault", ctx ? ctx->rid : 0,
-              soap_sent_bytes(soap));
+              zsoap_sent_bytes(soap));
   return rc;
 }

@@ -14,29 +14,29 @@
 #define SOAP_FAULT_REQUEST_FAILED "Request Failed (server log has details)"
 
 /* A result_alloc over the connection's SOAP memory; release does nothing. */
-void soap_result_alloc_init(result_alloc* ra, struct soap* soap);
+void zsoap_result_alloc_init(result_alloc* ra, struct soap* soap);
 
 /* Fills the rows of the operation table that this module serves: the job,
 ** security and list operations. */
-void soap_handlers_install(soap_op_table* ops);
+void zsoap_handlers_install(soap_op_table* ops);
 
 /* The code maps: 0 for code 0, else the engine error that was set. */
-int soap_job_error(struct soap* soap, int code);
-int soap_security_error(struct soap* soap, int code);
-int soap_list_error(struct soap* soap, int code);
-int soap_wsdl_gen_error(struct soap* soap, int code);
+int zsoap_job_error(struct soap* soap, int code);
+int zsoap_security_error(struct soap* soap, int code);
+int zsoap_list_error(struct soap* soap, int code);
+int zsoap_wsdl_gen_error(struct soap* soap, int code);
 
 /* Appends "<name> :: <reason>" to an error list of the WSDL generation in
 ** the connection's memory (*count goes up by one). */
-void soap_wsdl_gen_item_error(struct soap* soap, char*** list, int* count, const char* name,
+void zsoap_wsdl_gen_item_error(struct soap* soap, char*** list, int* count, const char* name,
                               int code);
 
 /* Writes the engine's current fault to the server log. */
-void soap_log_fault(struct soap* soap);
+void zsoap_log_fault(struct soap* soap);
 
 /* Sends the error of a request: a REST JSON error body for a REST request
 ** (unless it was sent), else the SOAP fault or HTTP status; the result of
 ** the send. */
-int soap_send_error(struct soap* soap);
+int zsoap_send_error(struct soap* soap);
 
 #endif /* SERVER_SOAP_SOAP_HANDLERS_H */

@@ -99,28 +99,28 @@ TEST_F(Handlers, JobMapForSoapAndRest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     Reset(false);
-    EXPECT_EQ(soap_job_error(soap_, c.code), SOAP_FAULT);
+    EXPECT_EQ(zsoap_job_error(soap_, c.code), SOAP_FAULT);
     EXPECT_EQ(FaultCode(), c.faultcode);
     EXPECT_EQ(FaultString(), c.text);
     EXPECT_EQ(Detail(), c.detail);
     EXPECT_TRUE(Logged("<<<<< rid:7; finished processing request"));
     EXPECT_TRUE(Logged("rid:7; ZNS error " + std::to_string(c.code)));
     Reset(true);
-    EXPECT_EQ(soap_job_error(soap_, c.code), c.rest_status);
+    EXPECT_EQ(zsoap_job_error(soap_, c.code), c.rest_status);
     EXPECT_EQ(FaultString(), c.text);
   }
   for (bool rest : {false, true}) {
     Reset(rest);
-    EXPECT_EQ(soap_job_error(soap_, -18), 403);
+    EXPECT_EQ(zsoap_job_error(soap_, -18), 403);
     EXPECT_EQ(soap_->fault, nullptr);
   }
   Reset(false);
-  EXPECT_EQ(soap_job_error(soap_, 0), 0);
+  EXPECT_EQ(zsoap_job_error(soap_, 0), 0);
   EXPECT_FALSE(Logged("rid:7; ZNS error 0"));
   /* the back end's own fault wins */
   Reset(false);
   soap_sender_fault(soap_, "Own Fault", nullptr);
-  EXPECT_EQ(soap_job_error(soap_, -6), SOAP_FAULT);
+  EXPECT_EQ(zsoap_job_error(soap_, -6), SOAP_FAULT);
   EXPECT_EQ(FaultString(), "Own Fault");
 }
 
@@ -131,18 +131,18 @@ TEST_F(Handlers, SecurityAndListMaps) {
     const char* text;
     int rest_result;
   } cases[] = {
-      {soap_security_error, -23, "Security / Authorization Is Disabled", SOAP_FAULT},
-      {soap_security_error, -20, "Invalid SOAP Request Contents", SOAP_FAULT},
-      {soap_security_error, -19, "Invalid Job Name", SOAP_FAULT},
-      {soap_security_error, -14, "Account Has No Permissions", SOAP_FAULT},
-      {soap_security_error, -6, "Job Not Found", SOAP_FAULT},
-      {soap_security_error, -2, "Out Of Memory", SOAP_FAULT},
-      {soap_security_error, -12, "Request Failed (server log has details)", SOAP_FAULT},
-      {soap_list_error, -20, "Invalid SOAP Request Contents", 500},
-      {soap_list_error, -16, "Job Not Found", 500},
-      {soap_list_error, -9, "Default Repository Not Found", 500},
-      {soap_list_error, -2, "Out Of Memory", 500},
-      {soap_list_error, -1, "Request Failed (server log has details)", 500},
+      {zsoap_security_error, -23, "Security / Authorization Is Disabled", SOAP_FAULT},
+      {zsoap_security_error, -20, "Invalid SOAP Request Contents", SOAP_FAULT},
+      {zsoap_security_error, -19, "Invalid Job Name", SOAP_FAULT},
+      {zsoap_security_error, -14, "Account Has No Permissions", SOAP_FAULT},
+      {zsoap_security_error, -6, "Job Not Found", SOAP_FAULT},
+      {zsoap_security_error, -2, "Out Of Memory", SOAP_FAULT},
+      {zsoap_security_error, -12, "Request Failed (server log has details)", SOAP_FAULT},
+      {zsoap_list_error, -20, "Invalid SOAP Request Contents", 500},
+      {zsoap_list_error, -16, "Job Not Found", 500},
+      {zsoap_list_error, -9, "Default Repository Not Found", 500},
+      {zsoap_list_error, -2, "Out Of Memory", 500},
+      {zsoap_list_error, -1, "Request Failed (server log has details)", 500},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.code));
@@ -153,10 +153,10 @@ TEST_F(Handlers, SecurityAndListMaps) {
     EXPECT_EQ(c.map(soap_, c.code), c.rest_result);
   }
   Reset(false);
-  EXPECT_EQ(soap_security_error(soap_, -18), 403);
+  EXPECT_EQ(zsoap_security_error(soap_, -18), 403);
   EXPECT_TRUE(Logged("rid:7; ZNS error -18. Sending SOAP Fault..."));
   Reset(true);
-  EXPECT_EQ(soap_list_error(soap_, -18), 403);
+  EXPECT_EQ(zsoap_list_error(soap_, -18), 403);
   EXPECT_FALSE(Logged("<<<<< rid:7; finished processing request")); /* not for REST */
 }
 
@@ -172,21 +172,21 @@ TEST_F(Handlers, WsdlGenerationMapAndErrorItems) {
                {-1, "Request Failed (server log has details)"}};
   for (const auto& c : cases) {
     Reset(false);
-    EXPECT_EQ(soap_wsdl_gen_error(soap_, c.code), SOAP_FAULT);
+    EXPECT_EQ(zsoap_wsdl_gen_error(soap_, c.code), SOAP_FAULT);
     EXPECT_EQ(FaultString(), c.text);
   }
   Reset(false);
-  EXPECT_EQ(soap_wsdl_gen_error(soap_, -18), 403);
+  EXPECT_EQ(zsoap_wsdl_gen_error(soap_, -18), 403);
 
   Reset(false);
   char** list = nullptr;
   int count = 0;
-  soap_wsdl_gen_item_error(soap_, &list, &count, "jobs\\a.ddf", -18);
-  soap_wsdl_gen_item_error(soap_, &list, &count, "b.ddf", -2);
-  soap_wsdl_gen_item_error(soap_, &list, &count, "c.ddf", -6);
-  soap_wsdl_gen_item_error(soap_, &list, &count, "d.ddf", -99);
+  zsoap_wsdl_gen_item_error(soap_, &list, &count, "jobs\\a.ddf", -18);
+  zsoap_wsdl_gen_item_error(soap_, &list, &count, "b.ddf", -2);
+  zsoap_wsdl_gen_item_error(soap_, &list, &count, "c.ddf", -6);
+  zsoap_wsdl_gen_item_error(soap_, &list, &count, "d.ddf", -99);
   soap_sender_fault(soap_, "Object Type Not Supported", nullptr);
-  soap_wsdl_gen_item_error(soap_, &list, &count, "e.ddf", -2);
+  zsoap_wsdl_gen_item_error(soap_, &list, &count, "e.ddf", -2);
   ASSERT_EQ(count, 5);
   EXPECT_STREQ(list[0], "jobs\\a.ddf :: Access Denied");
   EXPECT_STREQ(list[1], "b.ddf :: Out Of Memory");
@@ -199,18 +199,18 @@ TEST_F(Handlers, FaultLog) {
   Reset(false);
   soap_->version = 1;
   soap_sender_fault(soap_, "Job Not Found", "1");
-  soap_log_fault(soap_);
+  zsoap_log_fault(soap_);
   EXPECT_TRUE(Logged("SOAP 1.1 fault: SOAP-ENV:Client [no subcode]\n\"Job Not Found\"\nDetail: 1"));
   Reset(false);
   soap_->version = 0;
   soap_->error = SOAP_EOF;
-  soap_log_fault(soap_);
+  zsoap_log_fault(soap_);
   EXPECT_TRUE(LoggedPrefix("Error -1 fault: ")) << (log_.all().empty() ? "" : log_.all()[0]);
   Reset(false);
-  soap_log_fault(soap_); /* no error: nothing */
+  zsoap_log_fault(soap_); /* no error: nothing */
   EXPECT_TRUE(log_.all().empty());
   void* raw = calloc(1, sizeof(struct soap)); /* never initialised */
-  soap_log_fault(static_cast<struct soap*>(raw));
+  zsoap_log_fault(static_cast<struct soap*>(raw));
   free(raw);
   EXPECT_TRUE(Logged("Error: soap struct state not initialized"));
 }
@@ -230,7 +230,7 @@ TEST_F(Handlers, RestErrorBody) {
   EXPECT_TRUE(LoggedPrefix("<<<<< rid:7; sent "));
   /* the body went out already: the error sender sends nothing more */
   out.str("");
-  EXPECT_EQ(soap_send_error(soap_), 404);
+  EXPECT_EQ(zsoap_send_error(soap_), 404);
   EXPECT_EQ(out.str(), "");
   Reset(true);
   soap_->http_content = nullptr;
@@ -333,7 +333,7 @@ TEST_F(Handlers, PacketMaskHidesCredentialsAcrossPackets) {
     std::string got;
     for (const std::string& p : c.packets) {
       std::vector<char> out(p.size() * 2 + 16);
-      soap_packet_mask(p.data(), p.size(), &state, out.data());
+      zsoap_packet_mask(p.data(), p.size(), &state, out.data());
       got += out.data();
     }
     EXPECT_EQ(got, c.expected);
@@ -410,7 +410,7 @@ TEST_F(Handlers, SmallHelpers) {
   ASSERT_TRUE(vqsrv::write_file(dir + "plainfile", "x"));
   EXPECT_EQ(create_parent_dirs((dir + "plainfile/sub/x").c_str()), -3);
   std::filesystem::remove_all(dir);
-  soap_free_copy(nullptr);
+  zsoap_free_copy(nullptr);
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ call call_of(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
   zns_core* core = ctx != nullptr && ctx->server != nullptr ? ctx->server->core : nullptr;
   call c{{}, core != nullptr ? &core->jobs : nullptr, ctx != nullptr ? ctx->auth_user : nullptr,
-         soap_rid(soap)};
-  soap_result_alloc_init(&c.ra, soap);
+         zsoap_rid(soap)};
+  zsoap_result_alloc_init(&c.ra, soap);
   return c;
 }
 
@@ -49,7 +49,7 @@ T* zeroed(struct soap* soap, size_t count = 1) {
 
 /* The end of every job operation: its log lines and, for a code, the fault
 ** of the job map. */
-int finish(struct soap* soap, int code) { return soap_job_error(soap, code); }
+int finish(struct soap* soap, int code) { return zsoap_job_error(soap, code); }
 
 /* A back end that cannot run: the server has no job manager. */
 int no_manager(struct soap* soap) { return finish(soap, ZNS_ERR_GENERAL); }
@@ -249,7 +249,7 @@ int delete_job_log(struct soap* soap, tolvxsd__SendDeleteJobLogRequestType* req,
 
 }  // namespace
 
-void soap_job_ops_install(soap_op_table* ops) {
+void zsoap_job_ops_install(soap_op_table* ops) {
   ops->get_job_status = get_job_status;
   ops->get_job_status2 = get_job_status2;
   ops->get_executing_job_info = get_executing_job_info;

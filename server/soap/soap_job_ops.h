@@ -12,6 +12,6 @@
 #include "soap_schema.h"
 
 /* Fills the six rows of the operation table. */
-void soap_job_ops_install(soap_op_table* ops);
+void zsoap_job_ops_install(soap_op_table* ops);
 
 #endif /* SERVER_SOAP_SOAP_JOB_OPS_H */

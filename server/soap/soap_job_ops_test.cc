@@ -18,7 +18,7 @@ class SoapJobOps : public JobRequestTest {
     JobRequestTest::SetUp();
     saved_ = soap_ops;
     soap_ops = soap_op_table{};
-    soap_job_ops_install(&soap_ops);
+    zsoap_job_ops_install(&soap_ops);
   }
   void TearDown() override {
     soap_ops = saved_;
@@ -33,10 +33,10 @@ class SoapJobOps : public JobRequestTest {
     ctx.rid = 77;
     ctx.server = &srv_->soap;
     ctx.auth_user = SEC_NO_SECURITY;
-    soap_memconn_attach(&soap, &conn, &ctx);
+    zsoap_memconn_attach(&soap, &conn, &ctx);
     int command = 0;
     void* service_request = nullptr;
-    soap_memconn_serve(&soap, &conn, soap_memconn_request(body), &command, &service_request);
+    zsoap_memconn_serve(&soap, &conn, zsoap_memconn_request(body), &command, &service_request);
     std::string out = conn.out.str();
     soap_destroy(&soap);
     soap_end(&soap);

@@ -6,14 +6,14 @@
 
 #include "soap_dispatch.h"
 
-void soap_memconn_attach(struct soap* soap, soap_memconn* conn, request_ctx* ctx) {
-  soap_schema_setup(soap, 0);
+void zsoap_memconn_attach(struct soap* soap, soap_memconn* conn, request_ctx* ctx) {
+  zsoap_schema_setup(soap, 0);
   soap->is = &conn->in;
   soap->os = &conn->out;
   soap->user = ctx;
 }
 
-int soap_memconn_serve(struct soap* soap, soap_memconn* conn, const std::string& request,
+int zsoap_memconn_serve(struct soap* soap, soap_memconn* conn, const std::string& request,
                        int* command, void** service_request) {
   conn->in.clear();
   conn->in.str(request);
@@ -24,12 +24,12 @@ int soap_memconn_serve(struct soap* soap, soap_memconn* conn, const std::string&
   *command = 0;
   *service_request = nullptr;
   int rc = soap_begin_serve(soap);
-  if (rc == SOAP_OK) rc = soap_dispatch(soap, command, service_request);
+  if (rc == SOAP_OK) rc = zsoap_dispatch(soap, command, service_request);
   if (rc != SOAP_OK) soap_send_fault(soap);
   return rc;
 }
 
-std::string soap_memconn_request(const std::string& body, const char* header, const char* user,
+std::string zsoap_memconn_request(const std::string& body, const char* header, const char* user,
                                  const char* password, const char* action) {
   std::string envelope =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -71,7 +71,7 @@ int answer_unload(struct soap*, char*, char** text) {
 
 }  // namespace
 
-soap_op_table soap_memconn_answer_all(void) {
+soap_op_table zsoap_memconn_answer_all(void) {
   soap_op_table t{};
   t.server_version = answer;
   t.max_num_jobs = answer;

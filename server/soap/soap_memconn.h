@@ -19,24 +19,24 @@ struct soap_memconn {
 
 /* Gives the context the server's set-up and the memory connection; the
 ** request_ctx becomes its user data. */
-void soap_memconn_attach(struct soap* soap, soap_memconn* conn, request_ctx* ctx);
+void zsoap_memconn_attach(struct soap* soap, soap_memconn* conn, request_ctx* ctx);
 
 /* Serves request once, as the serve loop does: reads the
 ** HTTP head, envelope, header and body start, dispatches, and sends the
 ** fault on an error. The dispatcher's result; *command and *service_request
-** as soap_dispatch leaves them. */
-int soap_memconn_serve(struct soap* soap, soap_memconn* conn, const std::string& request,
+** as zsoap_dispatch leaves them. */
+int zsoap_memconn_serve(struct soap* soap, soap_memconn* conn, const std::string& request,
                        int* command, void** service_request);
 
 /* An HTTP POST of a SOAP 1.1 envelope around body, with the SOAP header
 ** header (none when null), basic credentials user:password (none when user
 ** is null) and a SOAPAction (none when null). */
-std::string soap_memconn_request(const std::string& body, const char* header = nullptr,
+std::string zsoap_memconn_request(const std::string& body, const char* header = nullptr,
                                  const char* user = nullptr, const char* password = nullptr,
                                  const char* action = nullptr);
 
 /* An operation table whose every handler answers at once with its zeroed
 ** response (UnloadProcesses with the text "OK"). */
-soap_op_table soap_memconn_answer_all(void);
+soap_op_table zsoap_memconn_answer_all(void);
 
 #endif /* SERVER_SOAP_SOAP_MEMCONN_H */

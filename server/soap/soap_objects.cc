@@ -22,6 +22,7 @@
 #include "soap_util.h"
 #include "sysfileio.h"
 #include "wsdl_cache.h"
+#include "zns_backend.h"
 #include "zns_path.h"
 
 namespace {
@@ -30,6 +31,14 @@ enum class op { remove, read, post };
 
 /* Command ids of the access check. */
 enum { CMD_POST = 2, CMD_DELETE = 3, CMD_GET_FILE = 12 };
+
+/* The object handlers' own result codes, beside the server's
+** (zns_backend.h). */
+enum {
+  OBJ_ERR_EXISTS = -3,        /* the file exists and the request does not replace it */
+  OBJ_ERR_NOT_FOUND = -6,     /* no such object */
+  OBJ_ERR_EMPTY_FILE = -106   /* the object's file is empty */
+};
 
 bool is_rest(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
@@ -91,11 +100,11 @@ bool is_job_kind(int kind) {
   return kind == OBJ_DATA_SVC || kind == OBJ_BATCH_JOB || kind == OBJ_PROC_SVC;
 }
 
-/* Steps 1 to 6 of the three handlers: 0 when the request may go on, else
+/* The common checks of the three handlers: 0 when the request may go on, else
 ** the engine's error with the fault (or status) set. */
 int common_checks(struct soap* soap, op o, const tolvxsd__ObjectDefinition* object, int replace) {
   request_ctx* ctx = soap_request_ctx(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   zns_core* core = ctx != nullptr && ctx->server != nullptr ? ctx->server->core : nullptr;
   if (o != op::read) {
     if (core == nullptr || ctx == nullptr ||
@@ -233,10 +242,10 @@ const char* obj_store_dir(const zns_core* core, int kind) {
   }
 }
 
-int soap_delete_object(struct soap* soap, tolvxsd__SendDeleteObjectRequestType* request,
+int zsoap_delete_object(struct soap* soap, tolvxsd__SendDeleteObjectRequestType* request,
                        tolvxsd__GetDeleteObjectResponseType* response) {
   soap->error = SOAP_OK;
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   tolvxsd__ObjectDefinition* object = request != nullptr ? request->job : nullptr;
   int rc = common_checks(soap, op::remove, object, 0);
   if (rc != 0) return rc;
@@ -248,17 +257,17 @@ int soap_delete_object(struct soap* soap, tolvxsd__SendDeleteObjectRequestType* 
   finished(rid);
   if (rc != 0) {
     if (!soap->error) soap_receiver_fault(soap, "Failed To Delete Object", nullptr);
-    if (is_rest(soap)) soap->error = rc == -6 ? 404 : 500;
+    if (is_rest(soap)) soap->error = rc == OBJ_ERR_NOT_FOUND ? 404 : 500;
     return soap->error;
   }
   if (!is_rest(soap) && response != nullptr) response->status = soap_strdup(soap, "success");
   return 0;
 }
 
-int soap_get_object_file(struct soap* soap, tolvxsd__SendObjFileRequestType* request,
+int zsoap_get_object_file(struct soap* soap, tolvxsd__SendObjFileRequestType* request,
                          tolvxsd__GetObjFileResponseType* response) {
   soap->error = SOAP_OK;
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   tolvxsd__ObjectDefinition* object = request != nullptr ? request->object : nullptr;
   int rc = common_checks(soap, op::read, object, 0);
   if (rc != 0) return rc;
@@ -273,20 +282,20 @@ int soap_get_object_file(struct soap* soap, tolvxsd__SendObjFileRequestType* req
   }
   if (!soap->error) {
     switch (rc) {
-      case -2: soap_receiver_fault(soap, "Out Of Memory", nullptr); break;
-      case -6: soap_sender_fault(soap, "Object Not Found", nullptr); break;
-      case -106: soap_receiver_fault(soap, "Empty File", nullptr); break;
+      case ZNS_ERR_NO_MEMORY: soap_receiver_fault(soap, "Out Of Memory", nullptr); break;
+      case OBJ_ERR_NOT_FOUND: soap_sender_fault(soap, "Object Not Found", nullptr); break;
+      case OBJ_ERR_EMPTY_FILE: soap_receiver_fault(soap, "Empty File", nullptr); break;
       default: soap_receiver_fault(soap, "Failed To Get Object", nullptr); break;
     }
   }
-  if (is_rest(soap)) soap->error = rc == -6 ? 404 : 500;
+  if (is_rest(soap)) soap->error = rc == OBJ_ERR_NOT_FOUND ? 404 : 500;
   return soap->error;
 }
 
-int soap_post_object(struct soap* soap, tolvxsd__SendPostObjectRequestType* request,
+int zsoap_post_object(struct soap* soap, tolvxsd__SendPostObjectRequestType* request,
                      tolvxsd__GetPostObjectResponseType* response) {
   soap->error = SOAP_OK;
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   tolvxsd__ObjectDefinition* object = request != nullptr ? request->object : nullptr;
   int replace = request != nullptr && request->replace != nullptr ? *request->replace : 0;
   int rc = common_checks(soap, op::post, object, replace);
@@ -311,15 +320,13 @@ int soap_post_object(struct soap* soap, tolvxsd__SendPostObjectRequestType* requ
   char* name = granted_name(soap, object, CMD_POST, &rc);
   if (name == nullptr) return rc;
   object->objectName = name;
-  /* 1 */
   rc = obj_write_file(ctx->server, soap, rid, request);
   if (rc != 0) {
     if (!soap->error) soap_receiver_fault(soap, "Failed To Create Object", nullptr);
-    if (is_rest(soap)) soap->error = rc == -3 ? 409 : 500;
+    if (is_rest(soap)) soap->error = rc == OBJ_ERR_EXISTS ? 409 : 500;
     finished(rid);
     return soap->error;
   }
-  /* 2 */
   if (is_job_kind(kind) && sec_acl_create(ctx->server->core->security, ctx->auth_user, name, kind,
                                           replace == 1) != 0) {
     log_message("rid:%u; failed to create ACL; deleting job", rid);
@@ -329,7 +336,6 @@ int soap_post_object(struct soap* soap, tolvxsd__SendPostObjectRequestType* requ
     finished(rid);
     return soap->error;
   }
-  /* 3 */
   if (gen_wsdl && (rc = wsdl_generate(soap, kind, name)) != 0) {
     log_message("rid:%u; failed to generate WSDL; deleting job", rid);
     int keep = soap->error;
@@ -341,16 +347,15 @@ int soap_post_object(struct soap* soap, tolvxsd__SendPostObjectRequestType* requ
     finished(rid);
     return soap->error;
   }
-  /* 4 */
   if (!is_rest(soap) && response != nullptr) response->status = soap_strdup(soap, "success");
   finished(rid);
   return 0;
 }
 
-void soap_objects_install(soap_op_table* ops) {
-  ops->post_object = soap_post_object;
-  ops->get_obj_file = soap_get_object_file;
-  ops->delete_object = soap_delete_object;
+void zsoap_objects_install(soap_op_table* ops) {
+  ops->post_object = zsoap_post_object;
+  ops->get_obj_file = zsoap_get_object_file;
+  ops->delete_object = zsoap_delete_object;
 }
 
 int obj_delete_file(soap_server* server, struct soap* soap, unsigned rid, int kind,
@@ -362,20 +367,20 @@ int obj_delete_file(soap_server* server, struct soap* soap, unsigned rid, int ki
   int where = object_path(rid, core, kind, name, path);
   if (where == -2) {
     soap_sender_fault(soap, "Object Not Found", nullptr);
-    return -6;
+    return OBJ_ERR_NOT_FOUND;
   }
   if (where != 0) {
     soap_sender_fault(soap, "Job Name Too Long", nullptr);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   int rc = np_fio_delete(path);
   if (rc != NP_FIO_OK) {
     log_message("rid:%u; failed to delete file: %s; err: %d", rid, path, rc);
     if (rc == NP_FIO_NOTFOUND) {
       soap_sender_fault(soap, "Object Not Found", nullptr);
-      return -6;
+      return OBJ_ERR_NOT_FOUND;
     }
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   log_message("rid:%u; deleted file: %s", rid, path);
   if (is_job_kind(kind)) {
@@ -436,24 +441,24 @@ int obj_read_file(request_ctx* ctx, struct soap* soap, int kind, const char* nam
     return under_repos_lock(core, [&] { return repos_object_read(rid, soap, name, response); });
   char path[ZNS_PATH_SIZE];
   int where = object_path(rid, core, kind, name, path);
-  if (where == -2) return -6;
+  if (where == -2) return OBJ_ERR_NOT_FOUND;
   if (where != 0) {
     log_message("rid:%u; job name too long %s", rid, name);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   np_fio_statbuf st{};
   int rc = np_fio_stat(path, &st);
   if (rc != NP_FIO_OK) {
     log_message("rid:%u; failed to stat file: %s; err: %d - %s", rid, path, rc, fio_text(rc));
-    return -6;
+    return OBJ_ERR_NOT_FOUND;
   }
   if (!st.is_dir && st.size == 0) {
     log_message("rid:%u; empty file: %s", rid, path);
-    return -106;
+    return OBJ_ERR_EMPTY_FILE;
   }
   if (st.size >= static_cast<uint64_t>(INT_MAX)) {
     log_message("rid:%u; soap_malloc for %dBs failed", rid, static_cast<int>(st.size));
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   np_fio_file* file = nullptr;
   if (st.is_dir) {
@@ -463,14 +468,14 @@ int obj_read_file(request_ctx* ctx, struct soap* soap, int kind, const char* nam
   }
   if (rc != NP_FIO_OK) {
     log_message("rid:%u; failed to open file %s; err: %d - %s", rid, path, rc, fio_text(rc));
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   size_t size = static_cast<size_t>(st.size);
   unsigned char* data = static_cast<unsigned char*>(soap_malloc(soap, size));
   if (data == nullptr) {
     np_fio_close(file);
     log_message("rid:%u; soap_malloc for %dBs failed", rid, static_cast<int>(size));
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   size_t got = 0;
   rc = np_fio_read(file, data, size, &got);
@@ -478,7 +483,7 @@ int obj_read_file(request_ctx* ctx, struct soap* soap, int kind, const char* nam
   if (rc != NP_FIO_OK || got != size) {
     log_message("rid:%u; failed to read file %s; read %d out of %dBs", rid, path,
                 static_cast<int>(got), static_cast<int>(size));
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   response->data.__ptr = data;
   response->data.__size = static_cast<int>(size);
@@ -497,7 +502,7 @@ int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
   int where = object_path(rid, core, kind, name, path);
   if (where != 0) {
     if (where == -1) log_message("rid:%u; job name too long %s", rid, name);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   /* A file named .acl or .wsdl would take the place of the directory that
   ** holds the access lists or job WSDLs of its neighbours; refused before
@@ -505,7 +510,7 @@ int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
   const char* last = last_component(name);
   if (strcasecmp(last, ".acl") == 0 || strcasecmp(last, ".wsdl") == 0) {
     log_message("rid:%u; file name is not allowed: %s", rid, name);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   np_fio_statbuf st{};
   if (np_fio_stat(path, &st) == NP_FIO_OK) {
@@ -513,7 +518,7 @@ int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
                 static_cast<unsigned long>(st.size));
     if (request->replace == nullptr || *request->replace != 1) {
       soap_sender_fault(soap, "File Already Exists", "1");
-      return -3;
+      return OBJ_ERR_EXISTS;
     }
   }
   if (strchr(name + 1, '\\') != nullptr) {
@@ -523,7 +528,7 @@ int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
     if (err != 0) {
       log_message("rid:%u; failed to create dir: %s", rid, dir.c_str());
       log_message("rid:%u; error: %d; %s", rid, err, strerror(err));
-      return -1;
+      return ZNS_ERR_GENERAL;
     }
   }
   np_fio_file* file = nullptr;
@@ -532,7 +537,7 @@ int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
   int rc = np_fio_open(path, mode, &file);
   if (rc != NP_FIO_OK) {
     log_message("rid:%u; failed to create file: %s; %d", rid, path, rc);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   size_t size = static_cast<size_t>(request->data.__size);
   size_t written = 0;
@@ -545,19 +550,19 @@ int obj_write_file(soap_server* server, struct soap* soap, unsigned rid,
   log_message("rid:%u; failed to write to file: %s; %d  (%d bytes)", rid, path, rc != 0 ? rc : closed,
               static_cast<int>(written));
   np_fio_delete(path);
-  return -1;
+  return ZNS_ERR_GENERAL;
 }
 
 int repos_object_delete(unsigned rid, const char* name) {
   ra_repos* repos = get_default_repos_handle(rid);
-  if (repos == nullptr) return -1;
+  if (repos == nullptr) return ZNS_ERR_GENERAL;
   char err[1024] = "";
   std::string object = repos_name(name);
   int rc = ra_object_delete(repos, object.c_str(), OBJ_REPOS_TYPE, err, sizeof err);
   ra_repos_release(repos);
   if (rc != 0) {
     log_message("rid:%u; failed to delete repos object: %s", rid, err);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   return 0;
 }
@@ -565,7 +570,7 @@ int repos_object_delete(unsigned rid, const char* name) {
 int repos_object_read(unsigned rid, struct soap* soap, const char* name,
                       tolvxsd__GetObjFileResponseType* response) {
   ra_repos* repos = get_default_repos_handle(rid);
-  if (repos == nullptr) return -1;
+  if (repos == nullptr) return ZNS_ERR_GENERAL;
   char err[1024] = "";
   char* content = nullptr;
   size_t size = 0;
@@ -574,18 +579,18 @@ int repos_object_read(unsigned rid, struct soap* soap, const char* name,
   ra_repos_release(repos);
   if (rc != 0) {
     log_message("rid:%u; failed to get repos object: %s", rid, err);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   if (content == nullptr || size == 0) {
     free(content);
     log_message("rid:%u; empty repos object file", rid);
-    return -106;
+    return OBJ_ERR_EMPTY_FILE;
   }
   unsigned char* data = static_cast<unsigned char*>(soap_malloc(soap, size + 1));
   if (data == nullptr) {
     free(content);
     log_message("rid:%u; soap_malloc for %dBs failed", rid, static_cast<int>(size + 1));
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   memcpy(data, content, size);
   data[size] = 0;
@@ -598,7 +603,7 @@ int repos_object_read(unsigned rid, struct soap* soap, const char* name,
 
 int repos_object_create(unsigned rid, const char* name, const xsd__hexBinary* content) {
   ra_repos* repos = get_default_repos_handle(rid);
-  if (repos == nullptr) return -1;
+  if (repos == nullptr) return ZNS_ERR_GENERAL;
   char err[1024] = "";
   std::string object = repos_name(name);
   int rc = ra_object_create(repos, object.c_str(), OBJ_REPOS_TYPE, content->__ptr,
@@ -606,7 +611,7 @@ int repos_object_create(unsigned rid, const char* name, const xsd__hexBinary* co
   ra_repos_release(repos);
   if (rc != 0) {
     log_message("rid:%u; failed to create repos object: %s", rid, err);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   return 0;
 }

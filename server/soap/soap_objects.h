@@ -33,15 +33,15 @@ enum {
 
 /* The three handlers: 0, or the engine's error (a fault or HTTP status is
 ** set in the context). */
-int soap_delete_object(struct soap* soap, struct tolvxsd__SendDeleteObjectRequestType* request,
+int zsoap_delete_object(struct soap* soap, struct tolvxsd__SendDeleteObjectRequestType* request,
                        struct tolvxsd__GetDeleteObjectResponseType* response);
-int soap_get_object_file(struct soap* soap, struct tolvxsd__SendObjFileRequestType* request,
+int zsoap_get_object_file(struct soap* soap, struct tolvxsd__SendObjFileRequestType* request,
                          struct tolvxsd__GetObjFileResponseType* response);
-int soap_post_object(struct soap* soap, struct tolvxsd__SendPostObjectRequestType* request,
+int zsoap_post_object(struct soap* soap, struct tolvxsd__SendPostObjectRequestType* request,
                      struct tolvxsd__GetPostObjectResponseType* response);
 
 /* Fills the rows of PostObject, GetObjFile and DeleteObject. */
-void soap_objects_install(soap_op_table* ops);
+void zsoap_objects_install(soap_op_table* ops);
 
 /* The store directory of a file kind (0, 1, 3, 5 to 9), or null. */
 const char* obj_store_dir(const zns_core* core, int kind);

@@ -77,7 +77,7 @@ class Objects : public ::testing::Test {
     req.replace = &replace;
     req.genWsdl = &gen;
     tolvxsd__GetPostObjectResponseType resp{};
-    int rc = soap_post_object(soap_, &req, &resp);
+    int rc = zsoap_post_object(soap_, &req, &resp);
     if (rc == 0 && ctx_.rest == nullptr) {
       EXPECT_STREQ(resp.status, "success");
     }
@@ -88,7 +88,7 @@ class Objects : public ::testing::Test {
     tolvxsd__SendObjFileRequestType req;
     req.object = Object(name, kind);
     tolvxsd__GetObjFileResponseType resp{};
-    int rc = soap_get_object_file(soap_, &req, &resp);
+    int rc = zsoap_get_object_file(soap_, &req, &resp);
     if (rc == 0 && data != nullptr)
       data->assign(reinterpret_cast<char*>(resp.data.__ptr), static_cast<size_t>(resp.data.__size));
     return rc;
@@ -98,7 +98,7 @@ class Objects : public ::testing::Test {
     tolvxsd__SendDeleteObjectRequestType req;
     req.job = Object(name, kind);
     tolvxsd__GetDeleteObjectResponseType resp{};
-    int rc = soap_delete_object(soap_, &req, &resp);
+    int rc = zsoap_delete_object(soap_, &req, &resp);
     if (rc == 0 && ctx_.rest == nullptr) {
       EXPECT_STREQ(resp.status, "success");
     }

@@ -9,7 +9,7 @@
 #include <ctype.h>
 #include <string.h>
 
-#include "server_core.h"
+#include "soap_server.h"
 #include "soap_util.h"
 
 struct Namespace namespaces[] = {
@@ -32,20 +32,20 @@ namespace {
 ** outside the generated readers (header and fault entries). 0 skips the
 ** child with its content. */
 int ignore_element(struct soap* soap, const char* tag) {
-  soap_trace_hook(soap, "Unexpected element '%s' in input (level=%u, %d)\n", tag, soap->level,
+  zsoap_trace_hook(soap, "Unexpected element '%s' in input (level=%u, %d)\n", tag, soap->level,
                   soap->body);
   if (soap->mustUnderstand && !soap->other) return soap->error = SOAP_MUSTUNDERSTAND;
   if (!soap_match_tag(soap, tag, "SOAP-ENV:")) {
-    soap_trace_hook(soap, "REJECTING element '%s'\n", tag);
+    zsoap_trace_hook(soap, "REJECTING element '%s'\n", tag);
     return soap->error = SOAP_TAG_MISMATCH;
   }
-  soap_trace_hook(soap, "IGNORING element '%s'\n", tag);
+  zsoap_trace_hook(soap, "IGNORING element '%s'\n", tag);
   return SOAP_OK;
 }
 
 }  // namespace
 
-void soap_schema_setup(struct soap* soap, int ignore_ns) {
+void zsoap_schema_setup(struct soap* soap, int ignore_ns) {
   soap_set_imode(soap, SOAP_XML_TREE | SOAP_DOM_NODE | (ignore_ns ? SOAP_XML_IGNORENS : 0));
   soap_set_omode(soap, SOAP_XML_TREE | SOAP_XML_NOTYPE | SOAP_DOM_NODE);
   soap_set_namespaces(soap, namespaces);
@@ -58,16 +58,16 @@ void soap_schema_setup(struct soap* soap, int ignore_ns) {
 /* The generated readers reach this through tolv_gen.cc in place of the
 ** engine's skipper, which rejects envelope-namespace children before its
 ** ignore callback could trace them. */
-int soap_skip_element(struct soap* soap) {
+int zsoap_skip_element(struct soap* soap) {
   if (soap_peek_element(soap)) return soap->error;
-  soap_trace_hook(soap, "Unexpected element '%s' in input (level=%u, %d)\n", soap->tag,
+  zsoap_trace_hook(soap, "Unexpected element '%s' in input (level=%u, %d)\n", soap->tag,
                   soap->level, soap->body);
   if (soap->mustUnderstand && !soap->other) return soap->error = SOAP_MUSTUNDERSTAND;
   if (!soap_match_tag(soap, soap->tag, "SOAP-ENV:")) {
-    soap_trace_hook(soap, "REJECTING element '%s'\n", soap->tag);
+    zsoap_trace_hook(soap, "REJECTING element '%s'\n", soap->tag);
     return soap->error = SOAP_TAG_MISMATCH;
   }
-  soap_trace_hook(soap, "IGNORING element '%s'\n", soap->tag);
+  zsoap_trace_hook(soap, "IGNORING element '%s'\n", soap->tag);
   /* an element addressed to another actor is skipped like any other; the
   ** engine would refuse to open it */
   soap->other = 0;
@@ -75,27 +75,27 @@ int soap_skip_element(struct soap* soap) {
   if (!soap->body) return soap->error = SOAP_OK;
   /* the children one level deeper, by the same steps, then the end tag */
   int rc;
-  while ((rc = soap_skip_element(soap)) == SOAP_OK) {
+  while ((rc = zsoap_skip_element(soap)) == SOAP_OK) {
   }
   if (rc != SOAP_NO_TAG) return rc;
   soap->error = SOAP_OK;
   return soap_element_end_in(soap, nullptr);
 }
 
-char** soap_read_text(struct soap* soap, const char* tag, char** slot, const char* type) {
+char** zsoap_read_text(struct soap* soap, const char* tag, char** slot, const char* type) {
   return soap_in_string(soap, tag, slot, type);
 }
 
-int soap_write_text(struct soap* soap, const char* tag, int id, char* const* slot,
+int zsoap_write_text(struct soap* soap, const char* tag, int id, char* const* slot,
                     const char* type) {
   if (!*slot) return SOAP_OK;
   return soap_out_string(soap, tag, id, slot, type);
 }
 
-int soap_write_header(struct soap* soap) { return soap_putheader(soap); }
+int zsoap_write_header(struct soap* soap) { return soap_putheader(soap); }
 
-int soap_refuse_request(struct soap* soap) {
-  log_message("rid:%u; Request Not Supported", soap_rid(soap));
+int zsoap_refuse_request(struct soap* soap) {
+  log_message("rid:%u; Request Not Supported", zsoap_rid(soap));
   return soap_sender_fault(soap, "Request Not Supported", nullptr);
 }
 
@@ -121,34 +121,34 @@ int enum_from_text(struct soap* soap, int (*convert)(struct soap*, const char*, 
 
 }  // namespace
 
-int soap_text_to_object_type(struct soap* soap, const char* text, int* out) {
+int zsoap_text_to_object_type(struct soap* soap, const char* text, int* out) {
   return enum_from_text(soap, soap_s2tolvxsd__ObjectType, text, out);
 }
-const char* soap_object_type_to_text(struct soap* soap, int value) {
+const char* zsoap_object_type_to_text(struct soap* soap, int value) {
   return soap_tolvxsd__ObjectType2s(soap, static_cast<enum tolvxsd__ObjectType>(value));
 }
-int soap_text_to_account_type(struct soap* soap, const char* text, int* out) {
+int zsoap_text_to_account_type(struct soap* soap, const char* text, int* out) {
   return enum_from_text(soap, soap_s2tolvxsd__AccountType, text, out);
 }
-const char* soap_account_type_to_text(struct soap* soap, int value) {
+const char* zsoap_account_type_to_text(struct soap* soap, int value) {
   return soap_tolvxsd__AccountType2s(soap, static_cast<enum tolvxsd__AccountType>(value));
 }
-int soap_text_to_access_value(struct soap* soap, const char* text, int* out) {
+int zsoap_text_to_access_value(struct soap* soap, const char* text, int* out) {
   return enum_from_text(soap, soap_s2tolvxsd__AccessValue, text, out);
 }
-const char* soap_access_value_to_text(struct soap* soap, int value) {
+const char* zsoap_access_value_to_text(struct soap* soap, int value) {
   return soap_tolvxsd__AccessValue2s(soap, static_cast<enum tolvxsd__AccessValue>(value));
 }
-int soap_text_to_cmd_perm_bit(struct soap* soap, const char* text, int* out) {
+int zsoap_text_to_cmd_perm_bit(struct soap* soap, const char* text, int* out) {
   return enum_from_text(soap, soap_s2tolvxsd__CmdPermBit, text, out);
 }
-const char* soap_cmd_perm_bit_to_text(struct soap* soap, int value) {
+const char* zsoap_cmd_perm_bit_to_text(struct soap* soap, int value) {
   return soap_tolvxsd__CmdPermBit2s(soap, static_cast<enum tolvxsd__CmdPermBit>(value));
 }
-int soap_text_to_field_type(struct soap* soap, const char* text, int* out) {
+int zsoap_text_to_field_type(struct soap* soap, const char* text, int* out) {
   return enum_from_text(soap, soap_s2tolvxsd__FieldType, text, out);
 }
-const char* soap_field_type_to_text(struct soap* soap, int value) {
+const char* zsoap_field_type_to_text(struct soap* soap, int value) {
   return soap_tolvxsd__FieldType2s(soap, static_cast<enum tolvxsd__FieldType>(value));
 }
 
@@ -157,125 +157,125 @@ const char* soap_field_type_to_text(struct soap* soap, int value) {
 ** dispatcher reads or refuses them) and are refused if they do. ---- */
 
 int __tolvwsdl__ServerVersion(struct soap* soap, char *req, struct tolvxsd__GetServerVersionResponseType *resp) {
-  return soap_ops.server_version ? soap_ops.server_version(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.server_version ? soap_ops.server_version(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__MaxNumJobs(struct soap* soap, struct tolvxsd__SendMaxNumJobsRequestType *req, struct tolvxsd__GetMaxNumJobsResponseType *resp) {
-  return soap_ops.max_num_jobs ? soap_ops.max_num_jobs(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.max_num_jobs ? soap_ops.max_num_jobs(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__UnloadProcesses(struct soap* soap, char *req, char **resp) {
-  return soap_ops.unload_processes ? soap_ops.unload_processes(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.unload_processes ? soap_ops.unload_processes(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__GetLoadedObjectList(struct soap* soap, enum tolvxsd__ObjectType req, struct tolvxsd__GetLoadedObjectListResponseType *resp) {
-  return soap_ops.get_loaded_object_list ? soap_ops.get_loaded_object_list(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.get_loaded_object_list ? soap_ops.get_loaded_object_list(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__GetObjectList(struct soap* soap, enum tolvxsd__ObjectType req, struct tolvxsd__GetObjectListResponseType *resp) {
-  return soap_ops.get_object_list ? soap_ops.get_object_list(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.get_object_list ? soap_ops.get_object_list(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__GetObjectList2(struct soap* soap, struct tolvxsd__SendObjectListRequest2Type *req, struct tolvxsd__GetObjectListResponseType *resp) {
-  return soap_ops.get_object_list2 ? soap_ops.get_object_list2(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.get_object_list2 ? soap_ops.get_object_list2(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__GetTolvernServicePreload(struct soap* soap, struct tolvxsd__SendTolvernServicePreloadRequestType *req, struct tolvxsd__GetTolvernServicePreloadResponseType *resp) {
-  return soap_ops.get_tolvern_service_preload ? soap_ops.get_tolvern_service_preload(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.get_tolvern_service_preload ? soap_ops.get_tolvern_service_preload(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__GetTolvernServiceUnload(struct soap* soap, struct tolvxsd__SendTolvernServiceUnloadRequestType *req, struct tolvxsd__GetTolvernServiceUnloadResponseType *resp) {
-  return soap_ops.get_tolvern_service_unload ? soap_ops.get_tolvern_service_unload(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.get_tolvern_service_unload ? soap_ops.get_tolvern_service_unload(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__GetJobStatus(struct soap* soap, struct tolvxsd__SendJobStatusRequestType *req, struct tolvxsd__GetJobStatusResponseType *resp) {
-  return soap_ops.get_job_status ? soap_ops.get_job_status(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.get_job_status ? soap_ops.get_job_status(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__GetJobStatus2(struct soap* soap, struct tolvxsd__SendJobStatus2RequestType *req, struct tolvxsd__GetJobStatus2ResponseType *resp) {
-  return soap_ops.get_job_status2 ? soap_ops.get_job_status2(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.get_job_status2 ? soap_ops.get_job_status2(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__GetExecutingJobInfo(struct soap* soap, struct tolvxsd__SendExecutingJobInfoRequestType *req, struct tolvxsd__GetExecutingJobInfoResponseType *resp) {
-  return soap_ops.get_executing_job_info ? soap_ops.get_executing_job_info(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.get_executing_job_info ? soap_ops.get_executing_job_info(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__GetJobLog(struct soap* soap, struct tolvxsd__SendJobLogRequestType *req, struct tolvxsd__GetJobLogResponseType *resp) {
-  return soap_ops.get_job_log ? soap_ops.get_job_log(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.get_job_log ? soap_ops.get_job_log(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__GetObjFile(struct soap* soap, struct tolvxsd__SendObjFileRequestType *req, struct tolvxsd__GetObjFileResponseType *resp) {
-  return soap_ops.get_obj_file ? soap_ops.get_obj_file(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.get_obj_file ? soap_ops.get_obj_file(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__PostObject(struct soap* soap, struct tolvxsd__SendPostObjectRequestType *req, struct tolvxsd__GetPostObjectResponseType *resp) {
-  return soap_ops.post_object ? soap_ops.post_object(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.post_object ? soap_ops.post_object(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__DeleteObject(struct soap* soap, struct tolvxsd__SendDeleteObjectRequestType *req, struct tolvxsd__GetDeleteObjectResponseType *resp) {
-  return soap_ops.delete_object ? soap_ops.delete_object(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.delete_object ? soap_ops.delete_object(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__RunProfileJob(struct soap* soap, struct tolvxsd__SendRunProfileJobRequestType *req, struct tolvxsd__GetRunProfileJobResponseType *resp) {
-  return soap_ops.run_profile_job ? soap_ops.run_profile_job(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.run_profile_job ? soap_ops.run_profile_job(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__RunTolvernJob(struct soap* soap, struct tolvxsd__SendRunTolvernJobRequestType *req, struct tolvxsd__GetRunTolvernJobResponseType *resp) {
-  return soap_ops.run_tolvern_job ? soap_ops.run_tolvern_job(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.run_tolvern_job ? soap_ops.run_tolvern_job(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__WorkFlowJobParams(struct soap* soap, struct tolvxsd__SendWorkFlowJobParamsRequestType *req, struct tolvxsd__GetWorkFlowJobParamsResponseType *resp) {
-  return soap_ops.work_flow_job_params ? soap_ops.work_flow_job_params(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.work_flow_job_params ? soap_ops.work_flow_job_params(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__TerminateJob(struct soap* soap, struct tolvxsd__SendTerminateJobRequestType *req, struct tolvxsd__GetTerminateJobResponseType *resp) {
-  return soap_ops.terminate_job ? soap_ops.terminate_job(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.terminate_job ? soap_ops.terminate_job(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__DeleteJobLog(struct soap* soap, struct tolvxsd__SendDeleteJobLogRequestType *req, struct tolvxsd__GetDeleteJobLogResponseType *resp) {
-  return soap_ops.delete_job_log ? soap_ops.delete_job_log(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.delete_job_log ? soap_ops.delete_job_log(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__GenerateWsdl(struct soap* soap, struct tolvxsd__SendGenerateWsdlRequestType *req, struct tolvxsd__GetGenerateWsdlResponseType *resp) {
-  return soap_ops.generate_wsdl ? soap_ops.generate_wsdl(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.generate_wsdl ? soap_ops.generate_wsdl(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__ListAccounts(struct soap* soap, struct tolvxsd__SendListAccountsRequestType *req, struct tolvxsd__GetListAccountsResponseType *resp) {
-  return soap_ops.list_accounts ? soap_ops.list_accounts(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.list_accounts ? soap_ops.list_accounts(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__SetPermissions(struct soap* soap, struct tolvxsd__SendSetPermissionsRequestType *req, struct tolvxsd__GetSetPermissionsResponseType *resp) {
-  return soap_ops.set_permissions ? soap_ops.set_permissions(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.set_permissions ? soap_ops.set_permissions(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__DeleteAccount(struct soap* soap, struct tolvxsd__SendDeleteAccountRequestType *req, struct tolvxsd__GetDeleteAccountResponseType *resp) {
-  return soap_ops.delete_account ? soap_ops.delete_account(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.delete_account ? soap_ops.delete_account(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__GetACL(struct soap* soap, struct tolvxsd__SendGetACLRequestType *req, struct tolvxsd__GetGetACLResponseType *resp) {
-  return soap_ops.get_acl ? soap_ops.get_acl(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.get_acl ? soap_ops.get_acl(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__SetACL(struct soap* soap, struct tolvxsd__SendSetACLRequestType *req, struct tolvxsd__GetSetACLResponseType *resp) {
-  return soap_ops.set_acl ? soap_ops.set_acl(soap, req, resp) : soap_refuse_request(soap);
+  return soap_ops.set_acl ? soap_ops.set_acl(soap, req, resp) : zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__ExecuteTolvernService(struct soap* soap, struct tolvxsd__SendTolvernServiceRequestType *, struct tolvxsd__GetTolvernServiceResponseType *) {
-  return soap_refuse_request(soap);
+  return zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__GetTolvernServiceParams(struct soap* soap, struct tolvxsd__SendTolvernServiceParamRequestType *, struct tolvxsd__GetTolvernServiceParamResponseType *) {
-  return soap_refuse_request(soap);
+  return zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__GetTolvSvcVariables(struct soap* soap, struct tolvxsd__SendTolvSvcVariablesRequestType *, struct tolvxsd__GetTolvSvcVariablesResponseType *) {
-  return soap_refuse_request(soap);
+  return zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__WorkFlowService(struct soap* soap, struct tolvxsd__SendWorkFlowServiceRequestType *, struct tolvxsd__GetWorkFlowServiceResponseType *) {
-  return soap_refuse_request(soap);
+  return zsoap_refuse_request(soap);
 }
 
 int __tolvwsdl__RepositoryList(struct soap* soap, char *, struct tolvxsd__GetRepositoryListResponseType *) {
-  return soap_refuse_request(soap);
+  return zsoap_refuse_request(soap);
 }

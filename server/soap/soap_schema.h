@@ -26,36 +26,36 @@ extern struct Namespace namespaces[];
 
 /* Gives a context the server's modes (tree in and out, no xsi:type out,
 ** names by local part only when ignore_ns is set), the namespace table, the
-** input limits and the ignore callback of soap_skip_element. */
-void soap_schema_setup(struct soap* soap, int ignore_ns);
+** input limits and the ignore callback of zsoap_skip_element. */
+void zsoap_schema_setup(struct soap* soap, int ignore_ns);
 
 /* Skips the unexpected element at the reader's position: 0 when it was
 ** skipped, SOAP_NO_TAG at the end of the parent, SOAP_MUSTUNDERSTAND or
 ** SOAP_TAG_MISMATCH when it is refused. */
-int soap_skip_element(struct soap* soap);
+int zsoap_skip_element(struct soap* soap);
 
 /* Reads one xsd:string element into *slot (null when nil). */
-char** soap_read_text(struct soap* soap, const char* tag, char** slot, const char* type);
+char** zsoap_read_text(struct soap* soap, const char* tag, char** slot, const char* type);
 /* Writes one text element; a null text writes nothing. */
-int soap_write_text(struct soap* soap, const char* tag, int id, char* const* slot,
+int zsoap_write_text(struct soap* soap, const char* tag, int id, char* const* slot,
                     const char* type);
 /* Writes an empty SOAP-ENV:Header when the request carried a header. */
-int soap_write_header(struct soap* soap);
+int zsoap_write_header(struct soap* soap);
 
 /* Enumeration converters. Text to number: blanks around the text are
 ** dropped, then a value name (exact, case included) or a decimal number in
 ** range is taken; an empty text is 0; anything else SOAP_TYPE. Number to
 ** text: the value name, or the decimal digits for a number without one. */
-int soap_text_to_object_type(struct soap* soap, const char* text, int* out);
-const char* soap_object_type_to_text(struct soap* soap, int value);
-int soap_text_to_account_type(struct soap* soap, const char* text, int* out);
-const char* soap_account_type_to_text(struct soap* soap, int value);
-int soap_text_to_access_value(struct soap* soap, const char* text, int* out);
-const char* soap_access_value_to_text(struct soap* soap, int value);
-int soap_text_to_cmd_perm_bit(struct soap* soap, const char* text, int* out);
-const char* soap_cmd_perm_bit_to_text(struct soap* soap, int value);
-int soap_text_to_field_type(struct soap* soap, const char* text, int* out);
-const char* soap_field_type_to_text(struct soap* soap, int value);
+int zsoap_text_to_object_type(struct soap* soap, const char* text, int* out);
+const char* zsoap_object_type_to_text(struct soap* soap, int value);
+int zsoap_text_to_account_type(struct soap* soap, const char* text, int* out);
+const char* zsoap_account_type_to_text(struct soap* soap, int value);
+int zsoap_text_to_access_value(struct soap* soap, const char* text, int* out);
+const char* zsoap_access_value_to_text(struct soap* soap, int value);
+int zsoap_text_to_cmd_perm_bit(struct soap* soap, const char* text, int* out);
+const char* zsoap_cmd_perm_bit_to_text(struct soap* soap, int value);
+int zsoap_text_to_field_type(struct soap* soap, const char* text, int* out);
+const char* zsoap_field_type_to_text(struct soap* soap, int value);
 
 /* The handlers of the 26 served operations. Each receives the context, the
 ** request (a record, or null when the request element was nil) and the
@@ -123,6 +123,6 @@ extern soap_op_table soap_ops;
 
 /* Refuses the request: logs "rid:%u; Request Not Supported" and sets the
 ** sender fault "Request Not Supported"; gives SOAP_FAULT. */
-int soap_refuse_request(struct soap* soap);
+int zsoap_refuse_request(struct soap* soap);
 
 #endif /* SERVER_SOAP_SOAP_SCHEMA_H */

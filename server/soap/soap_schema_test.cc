@@ -270,9 +270,9 @@ TEST_F(SoapLayerTest, EnvelopesAndLimits) {
   soap_ops.get_job_log = on_job_log;
   const std::string ok_body = "<tolvxsd:SendJobLogRequest><jobId>J</jobId></tolvxsd:SendJobLogRequest>";
 
-  std::string soap12 = soap_memconn_request(ok_body);
+  std::string soap12 = zsoap_memconn_request(ok_body);
   soap12.replace(soap12.find("Content-Length: "), std::string::npos, "");
-  std::string env12 = soap_memconn_request(ok_body);
+  std::string env12 = zsoap_memconn_request(ok_body);
   env12 = env12.substr(env12.find("\r\n\r\n") + 4);
   env12.replace(env12.find("http://schemas.xmlsoap.org/soap/envelope/"),
                 strlen("http://schemas.xmlsoap.org/soap/envelope/"),
@@ -294,7 +294,7 @@ TEST_F(SoapLayerTest, EnvelopesAndLimits) {
   many += "</dataRows></tolvxsd:SendTolvernServiceRequest>";
   EXPECT_NE(Serve(many), 0);
 
-  std::string doctype = soap_memconn_request(ok_body);
+  std::string doctype = zsoap_memconn_request(ok_body);
   std::string env = doctype.substr(doctype.find("\r\n\r\n") + 4);
   env.insert(env.find("<SOAP-ENV:Envelope"), "<!DOCTYPE x [<!ENTITY e \"boom\">]>");
   env.replace(env.find("<jobId>J<"), 9, "<jobId>&e;<");
@@ -346,11 +346,11 @@ TEST_F(SoapLayerTest, EnumerationConverters) {
     int rc;
     int value;
   } cases[] = {
-      {soap_text_to_cmd_perm_bit, "execPROFJOB", 0, 3},  {soap_text_to_cmd_perm_bit, "15", 0, 15},
-      {soap_text_to_cmd_perm_bit, "16", SOAP_TYPE, 0},   {soap_text_to_account_type, " GROUP", 0, 1},
-      {soap_text_to_account_type, "2", SOAP_TYPE, 0},    {soap_text_to_access_value, "INHERIT", 0, 2},
-      {soap_text_to_access_value, "allow", SOAP_TYPE, 0}, {soap_text_to_field_type, "DATE", 0, 5},
-      {soap_text_to_field_type, "6", SOAP_TYPE, 0},      {soap_text_to_object_type, "", 0, 0},
+      {zsoap_text_to_cmd_perm_bit, "execPROFJOB", 0, 3},  {zsoap_text_to_cmd_perm_bit, "15", 0, 15},
+      {zsoap_text_to_cmd_perm_bit, "16", SOAP_TYPE, 0},   {zsoap_text_to_account_type, " GROUP", 0, 1},
+      {zsoap_text_to_account_type, "2", SOAP_TYPE, 0},    {zsoap_text_to_access_value, "INHERIT", 0, 2},
+      {zsoap_text_to_access_value, "allow", SOAP_TYPE, 0}, {zsoap_text_to_field_type, "DATE", 0, 5},
+      {zsoap_text_to_field_type, "6", SOAP_TYPE, 0},      {zsoap_text_to_object_type, "", 0, 0},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.text);
@@ -358,9 +358,9 @@ TEST_F(SoapLayerTest, EnumerationConverters) {
     EXPECT_EQ(tc.from(s, tc.text, &v), tc.rc);
     if (tc.rc == 0) EXPECT_EQ(v, tc.value);
   }
-  EXPECT_STREQ(soap_object_type_to_text(s, 1), "TOLVERN");
-  EXPECT_STREQ(soap_cmd_perm_bit_to_text(s, 15), "listPROFJOB");
-  EXPECT_STREQ(soap_field_type_to_text(s, 42), "42");
+  EXPECT_STREQ(zsoap_object_type_to_text(s, 1), "TOLVERN");
+  EXPECT_STREQ(zsoap_cmd_perm_bit_to_text(s, 15), "listPROFJOB");
+  EXPECT_STREQ(zsoap_field_type_to_text(s, 42), "42");
 }
 
 namespace {
@@ -400,7 +400,7 @@ struct request_case {
 ** order, and with a second occurrence of its first single member (skipped)
 ** gives the same record. */
 TEST_F(SoapLayerTest, EveryRequestTypeReadsTheSameInAnyOrder) {
-  soap_ops = soap_memconn_answer_all();
+  soap_ops = zsoap_memconn_answer_all();
   soap_ops.max_num_jobs = capture<SOAP_TYPE_tolvxsd__SendMaxNumJobsRequestType>;
   soap_ops.get_object_list2 = capture<SOAP_TYPE_tolvxsd__SendObjectListRequest2Type>;
   soap_ops.get_tolvern_service_preload = capture<SOAP_TYPE_tolvxsd__SendTolvernServicePreloadRequestType>;

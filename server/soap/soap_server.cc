@@ -47,8 +47,10 @@
 #include "wsdl_cache.h"
 #include "syschar.h"
 #include "sysstr.h"
+#include "zns_backend.h"
 #include "zns_calls.h"
 #include "zns_path.h"
+#include "zns_text.h"
 
 namespace {
 
@@ -71,12 +73,6 @@ constexpr size_t k_header_value_max = 64 * 1024;
 
 vqb_cfg* options() { return vqbGetConfigOptions(); }
 
-/* Copies text into a field of size bytes, cut to fit. */
-void copy_text(char* out, size_t size, const char* text) {
-  size_t n = strnlen(text, size - 1);
-  memcpy(out, text, n);
-  out[n] = '\0';
-}
 
 /* The value of a key cut to size - 1; false when the key is not set. */
 bool get_text(const char* key, char* out, size_t size) {
@@ -119,7 +115,7 @@ void list_free(svc_count_list* list) {
   list->count = 0;
 }
 
-/* Step 2 of the reading: the server definition named by ZMSERVER/NAME. */
+/* The reading's server definition named by ZMSERVER/NAME. */
 int read_server_definition(soap_config* cfg, bool* https) {
   char name[ZNS_PATH_SIZE];
   if (!get_text("ZMSERVER/NAME", name, sizeof name)) return 0;
@@ -132,13 +128,13 @@ int read_server_definition(soap_config* cfg, bool* https) {
   as_server_info* info = static_cast<as_server_info*>(calloc(1, sizeof(as_server_info)));
   if (info == nullptr) {
     log_message("memory alloc failed");
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   char err[1024];
   if (as_server_lookup(dir, name, info, err, sizeof err) != 0) {
     log_message("Did not locate server definition '%s' in metadata (%s).", name, err);
     free(info);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   *https = strcasecmp(info->text[0], "https") == 0;
   if (info->text[2][0] != '\0') cfg->listen_port = atoi(info->text[2]);
@@ -148,18 +144,18 @@ int read_server_definition(soap_config* cfg, bool* https) {
         strncmp(info->text[1], local, strlen(local)) != 0)
       log_message("WARN: server definition '%s' sets our hostname to '%s', not '%s'", name,
                   info->text[1], local);
-    copy_text(cfg->listen_host, sizeof cfg->listen_host, info->text[1]);
+    zns_copy_cut(cfg->listen_host, sizeof cfg->listen_host, info->text[1]);
     cfg->listen_host_set = 1;
   }
   free(info);
   return 0;
 }
 
-/* Step 6: the response header list. 0 or -2. */
+/* The response header list. ZNS_OK or ZNS_ERR_NO_MEMORY. */
 int read_response_headers(soap_config* cfg) {
   int used = 0;
   char* value = static_cast<char*>(malloc(k_header_value_max));
-  if (value == nullptr) return -2;
+  if (value == nullptr) return ZNS_ERR_NO_MEMORY;
   for (int n = 1; n <= 20; n++) {
     char key[64];
     snprintf(key, sizeof key, "zmserver/soap/resp_headers%d", n);
@@ -168,7 +164,7 @@ int read_response_headers(soap_config* cfg) {
     char* line = strdup(value);
     if (line == nullptr) {
       free(value);
-      return -2;
+      return ZNS_ERR_NO_MEMORY;
     }
     cfg->resp_headers[used++] = line;
   }
@@ -185,7 +181,7 @@ int read_response_headers(soap_config* cfg) {
     }
     size_t size = len + strlen(def.value) + 2;
     char* line = static_cast<char*>(malloc(size));
-    if (line == nullptr) return -2;
+    if (line == nullptr) return ZNS_ERR_NO_MEMORY;
     snprintf(line, size, "%s:%s", def.name, def.value);
     cfg->resp_headers[used++] = line;
   }
@@ -229,7 +225,7 @@ bool ensure_arrays(svc_count_list* list, int places) {
 int parse_failed(svc_count_list* list, bool out_of_memory) {
   if (out_of_memory) log_message("failed to allocate memory");
   list_free(list);
-  return -2;
+  return ZNS_ERR_NO_MEMORY;
 }
 
 void lock_hold(vqLock* lock) {
@@ -243,17 +239,17 @@ void lock_destroy(vqLock** lock) {
   *lock = nullptr;
 }
 
-/* Step 7: the TLS library with the FIPS switch. 0, or -1 with the reason. */
+/* The TLS library with the FIPS switch. ZNS_OK, or ZNS_ERR_GENERAL with the reason logged. */
 int tls_library_init(const soap_config* cfg) {
   soap_ssl_init();
   if (cfg->fips) {
     if (OSSL_PROVIDER_load(nullptr, "fips") == nullptr) {
       log_message("SSL INIT: %s", "the FIPS provider of OpenSSL is not installed");
-      return -1;
+      return ZNS_ERR_GENERAL;
     }
     if (EVP_default_properties_enable_fips(nullptr, 1) != 1) {
       log_message("SSL INIT: %s", "FIPS properties cannot be enabled");
-      return -1;
+      return ZNS_ERR_GENERAL;
     }
   }
   log_message("SSL INIT: %s", OpenSSL_version(OPENSSL_VERSION));
@@ -277,8 +273,8 @@ void warn_readable_key(const char* path) {
                 static_cast<unsigned>(st.st_mode & 0777));
 }
 
-/* Step 9: one server context, TLS 1.2 and 1.3 only, with the key and the
-** CA settings that are set. 0 or -1. */
+/* One server context, TLS 1.2 and 1.3 only, with the key and the
+** CA settings that are set. ZNS_OK or ZNS_ERR_GENERAL. */
 int tls_context_init(struct soap* master, const soap_config* cfg) {
   warn_readable_key(cfg->key_file);
   char password[4096];
@@ -289,7 +285,7 @@ int tls_context_init(struct soap* master, const soap_config* cfg) {
     if (n < 0) {
       OPENSSL_cleanse(password, sizeof password);
       log_message("failed to decrypt keyfile password: %d", n);
-      return -1;
+      return ZNS_ERR_GENERAL;
     }
   }
   int rc = soap_ssl_server_context(
@@ -300,12 +296,12 @@ int tls_context_init(struct soap* master, const soap_config* cfg) {
   OPENSSL_cleanse(password, sizeof password);
   if (rc != SOAP_OK) {
     log_message("error in soap_ssl_server_context(): %d", rc);
-    soap_log_fault(master);
-    return -1;
+    zsoap_log_fault(master);
+    return ZNS_ERR_GENERAL;
   }
   if (SSL_CTX_set_cipher_list(master->ctx, k_tls12_ciphers) != 1) {
     log_message("error in soap_ssl_server_context(): %d", SOAP_SSL_ERROR);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   /* the server's order, and the DHE suites with the library's groups */
   SSL_CTX_set_options(master->ctx, SSL_OP_CIPHER_SERVER_PREFERENCE);
@@ -313,7 +309,7 @@ int tls_context_init(struct soap* master, const soap_config* cfg) {
   return 0;
 }
 
-/* Step 11: the host to bind. Without a configured host the port stays on
+/* The host to bind. Without a configured host the port stays on
 ** the loopback address unless both security and TLS are on. */
 const char* bind_host(const soap_config* cfg, bool secure) {
   if (!cfg->listen_host_set || cfg->listen_host[0] == '\0')
@@ -360,27 +356,24 @@ void logger_setup(const char* name, vq_logger** out) {
 
 }  // namespace
 
-extern "C" int soap_state_get(soap_server* soap) {
+extern "C" int zsoap_state_get(soap_server* soap) {
   return __atomic_load_n(&soap->state, __ATOMIC_SEQ_CST);
 }
 
-extern "C" void soap_state_set(soap_server* soap, int state) {
+extern "C" void zsoap_state_set(soap_server* soap, int state) {
   __atomic_store_n(&soap->state, state, __ATOMIC_SEQ_CST);
 }
 
-extern "C" int soap_config_read(soap_config* cfg) {
-  /* 1 */
+extern "C" int zsoap_config_read(soap_config* cfg) {
   cfg->listen_port = SOAP_DEFAULT_PORT;
   cfg->listen_host[0] = '\0';
   cfg->ssl = cfg->fips = cfg->csrf = 0;
   cfg->listen_host_set = 0;
 
-  /* 2 */
   bool https = false;
   int rc = read_server_definition(cfg, &https);
   if (rc != 0) return rc;
 
-  /* 3 */
   char text[ZNS_PATH_SIZE];
   if (get_text("ZMSERVER/SOAP/LISTEN_PORT", text, sizeof text)) {
     char* end = nullptr;
@@ -391,16 +384,15 @@ extern "C" int soap_config_read(soap_config* cfg) {
         v > 0x7fffffffL) {
       log_message("Failed to convert value '%s' of config option '%s'", text,
                   "ZMSERVER/SOAP/LISTEN_PORT");
-      return -1;
+      return ZNS_ERR_GENERAL;
     }
     cfg->listen_port = static_cast<int>(v);
   }
 
-  /* 4 */
   cfg->csrf = is_yes("ZMSERVER/REST/CSRF_PROTECTION");
   cfg->csrf_timeout = cfg->csrf ? get_int("ZMSERVER/REST/CSRF_TIMEOUT", 1800) : 1800;
   if (get_text("ZMSERVER/SOAP/LISTEN_HOST", text, sizeof text)) {
-    copy_text(cfg->listen_host, sizeof cfg->listen_host, text);
+    zns_copy_cut(cfg->listen_host, sizeof cfg->listen_host, text);
     cfg->listen_host_set = 1;
   }
   cfg->backlog = get_int("ZMSERVER/SOAP/CONNS_BACKLOG", 100);
@@ -430,7 +422,6 @@ extern "C" int soap_config_read(soap_config* cfg) {
   cfg->preload.default_count = get_int("ZMSERVER/SOAP/DATA_SVC/PRELOAD_ALL", 0);
   cfg->preload.text = get_list_text("ZMSERVER/SOAP/DATA_SVC/PRELOAD");
 
-  /* 5 */
   cfg->rest = !is_value("ZMSERVER/REST", "no");
   cfg->wsdl = is_yes("ZMSERVER/SOAP/WSDL");
   if (cfg->wsdl) {
@@ -441,12 +432,11 @@ extern "C" int soap_config_read(soap_config* cfg) {
     cfg->wsdl_run_ignore_mtime = is_yes("ZMSERVER/SOAP/WSDL/RUN_IGNORE_MTIME");
   }
 
-  /* 6 */
-  if (cfg->wsdl && read_response_headers(cfg) != 0) return -2;
+  if (cfg->wsdl && read_response_headers(cfg) != 0) return ZNS_ERR_NO_MEMORY;
   return 0;
 }
 
-extern "C" void soap_config_apply_defaults(soap_config* cfg) {
+extern "C" void zsoap_config_apply_defaults(soap_config* cfg) {
   if (cfg->listen_port < 0) cfg->listen_port = SOAP_DEFAULT_PORT;
   if (cfg->backlog < 0) cfg->backlog = 100;
   if (cfg->data_svc_max_num <= 0) cfg->data_svc_max_num = 10;
@@ -461,7 +451,7 @@ extern "C" void soap_config_apply_defaults(soap_config* cfg) {
     if (list->text != nullptr) normalize_path(list->text);
 }
 
-extern "C" void soap_config_print(const soap_config* cfg) {
+extern "C" void zsoap_config_print(const soap_config* cfg) {
   log_message("%s = %d", "ZMSERVER/SOAP/LISTEN_PORT", cfg->listen_port);
   if (cfg->listen_host[0] != '\0') log_message("%s = %s", "ZMSERVER/SOAP/LISTEN_HOST", cfg->listen_host);
   log_message("%s = %d", "ZMSERVER/SOAP/SSL", cfg->ssl);
@@ -515,7 +505,7 @@ extern "C" void soap_config_print(const soap_config* cfg) {
     log_message("%s = %d", "ZMSERVER/SOAP/DATA_SVC/PRELOAD_DURING_RUN", cfg->preload_during_run);
 }
 
-extern "C" void soap_config_free(soap_config* cfg) {
+extern "C" void zsoap_config_free(soap_config* cfg) {
   for (svc_count_list* list : {&cfg->job_count_max, &cfg->job_count_min, &cfg->preload}) {
     free(list->text);
     list->text = nullptr;
@@ -532,12 +522,11 @@ extern "C" void soap_config_free(soap_config* cfg) {
 
 extern "C" int rtsvc_parse_svc_counts(soap_server* soap, svc_count_list* list, const char* label) {
   (void)soap;
-  /* 1 */
   if (list->text == nullptr) return 0;
   log_message("...  %s these [instances:services]  ...", label);
   log_message("%s", list->text);
 
-  /* 2: entries between runs of white space, split in place */
+  /* Entries between runs of white space, split in place */
   std::vector<char*> entries;
   char* p = list->text;
   while (*p != '\0') {
@@ -551,12 +540,10 @@ extern "C" int rtsvc_parse_svc_counts(soap_server* soap, svc_count_list* list, c
     while (*p != '\0' && space_length(p) == 0) p++;
   }
 
-  /* 3 */
   bool filled = list->names != nullptr;
   int entry_total = static_cast<int>(entries.size());
   if (!ensure_arrays(list, entry_total)) return parse_failed(list, true);
 
-  /* 4 */
   int taken = 0;
   for (int i = 0; i < entry_total; i++) {
     char* entry = entries[i];
@@ -595,7 +582,6 @@ extern "C" int rtsvc_parse_svc_counts(soap_server* soap, svc_count_list* list, c
     taken++;
   }
 
-  /* 5 */
   if (taken > 0) return 0;
   return parse_failed(list, false);
 }
@@ -606,12 +592,12 @@ extern "C" int rtsvc_list_all_for_preload(soap_server* soap, svc_count_list* lis
   struct soap* copy = soap->master != nullptr ? soap_copy(soap->master) : nullptr;
   if (copy == nullptr) {
     log_message("soap_copy() failed");
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   copy->socket = SOAP_INVALID_SOCKET;
   copy->master = SOAP_INVALID_SOCKET;
   result_alloc ra;
-  soap_result_alloc_init(&ra, copy);
+  zsoap_result_alloc_init(&ra, copy);
   obj_list_request request = {0, nullptr};
   obj_list_result result = {0, nullptr};
   int rc = obj_list(soap->core, &ra, SEC_NO_SECURITY, 0, &request, &result);
@@ -632,7 +618,7 @@ extern "C" int rtsvc_list_all_for_preload(soap_server* soap, svc_count_list* lis
       }
     }
   }
-  soap_free_copy(copy);
+  zsoap_free_copy(copy);
   return rc;
 }
 
@@ -668,7 +654,7 @@ extern "C" int svc_instance_table_init(soap_server* soap) {
   if (total == 0) return 0;
   soap->inst_names = static_cast<char**>(calloc(total, sizeof(char*)));
   soap->inst_counts = static_cast<int*>(calloc(total, sizeof(int)));
-  if (soap->inst_names == nullptr || soap->inst_counts == nullptr) return -2;
+  if (soap->inst_names == nullptr || soap->inst_counts == nullptr) return ZNS_ERR_NO_MEMORY;
   int k = 0;
   for (const svc_count_list* list : {&cfg->job_count_max, &cfg->job_count_min})
     for (int i = 0; i < list->count; i++) soap->inst_names[k++] = list->names[i];
@@ -690,41 +676,36 @@ extern "C" int rtsvc_instances_decrement(soap_server* soap, const char* name) {
   return -1;
 }
 
-extern "C" int soap_server_init(soap_server* soap, zns_core* core) {
+extern "C" int zsoap_server_init(soap_server* soap, zns_core* core) {
   zns_note_call("soap_server_init");
-  /* 1 */
   soap_config* cfg = static_cast<soap_config*>(calloc(1, sizeof(soap_config)));
   if (cfg == nullptr) {
     log_message("memory alloc failed");
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   soap->config = cfg;
   soap->core = core;
   soap->initialized = 1;
-  int rc = soap_config_read(cfg);
+  int rc = zsoap_config_read(cfg);
   if (rc != 0) return rc;
-  soap_config_apply_defaults(cfg);
+  zsoap_config_apply_defaults(cfg);
   /* a client takes at most a quarter of the pool unless configured */
   if (cfg->conns_per_client < 0)
     cfg->conns_per_client = soap->thread_max > 0 ? std::max(4, soap->thread_max / 4) : 64;
-  soap_config_print(cfg);
+  zsoap_config_print(cfg);
 
-  /* 2 */
   if ((rc = rtsvc_parse_svc_counts(soap, &cfg->job_count_max, "limit max of")) != 0) return rc;
   if ((rc = rtsvc_parse_svc_counts(soap, &cfg->job_count_min, "limit min of")) != 0) return rc;
 
-  /* 3 */
   soap->slots = static_cast<loaded_svc**>(calloc(cfg->data_svc_max_num, sizeof(loaded_svc*)));
   if (soap->slots == nullptr) {
     log_message("failed to allocate array for loaded jobs");
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
 
-  /* 4 */
   __atomic_store_n(&soap->pending_deaths, 0, __ATOMIC_SEQ_CST);
   soap->pending_deaths_made = 1;
 
-  /* 5 */
   const struct {
     vqLock** lock;
     const char* failure;
@@ -742,75 +723,67 @@ extern "C" int soap_server_init(soap_server* soap, zns_core* core) {
     *l.lock = vqLockCreate(0, 0);
     if (*l.lock == nullptr) {
       log_message("%s", l.failure);
-      return -2;
+      return ZNS_ERR_NO_MEMORY;
     }
   }
-  soap->conns = soap_conns_create();
+  soap->conns = zsoap_conns_create();
   if (soap->conns == nullptr) {
     log_message("memory alloc failed");
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
 
-  /* 6 */
   logger_setup("VQ.GSOAP", &soap->trace_log);
   logger_setup("VQ.GSOAP.PAC", &soap->packet_log);
 
-  /* 7 */
-  if (cfg->ssl && tls_library_init(cfg) != 0) return -1;
+  if (cfg->ssl && tls_library_init(cfg) != 0) return ZNS_ERR_GENERAL;
   /* OpenSSL 3 does its own thread locking: nothing to set up. */
   cfg->tls_locking = 0;
 
-  /* 8 */
   soap->master = soap_new();
   if (soap->master == nullptr) {
     log_message("memory alloc failed");
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
-  soap_conn_master_setup(soap->master, soap);
-  soap_handlers_install(&soap_ops);
-  soap_job_ops_install(&soap_ops);
-  soap_state_ops_install(&soap_ops);
-  soap_objects_install(&soap_ops);
-  soap_admin_install(&soap_ops);
+  zsoap_conn_master_setup(soap->master, soap);
+  zsoap_handlers_install(&soap_ops);
+  zsoap_job_ops_install(&soap_ops);
+  zsoap_state_ops_install(&soap_ops);
+  zsoap_objects_install(&soap_ops);
+  zsoap_admin_install(&soap_ops);
   rtsvc_admin_ops_install(&soap_ops);
 
-  /* 9 */
-  if (cfg->ssl && tls_context_init(soap->master, cfg) != 0) return -1;
+  if (cfg->ssl && tls_context_init(soap->master, cfg) != 0) return ZNS_ERR_GENERAL;
 
-  /* 10 */
   soap->master->recv_timeout = cfg->rdwr_timeout;
   soap->master->send_timeout = cfg->rdwr_timeout;
 
-  /* 11: the port takes IPv4 addresses only (request_ctx keeps one), so the
+  /* The port takes IPv4 addresses only (request_ctx keeps one), so the
   ** host is bound by its IPv4 address and all interfaces are 0.0.0.0 */
   const char* host = bind_host(cfg, core != nullptr && core->security != nullptr);
   char address[INET_ADDRSTRLEN];
   if (!ipv4_address(host, address)) {
     log_message("error %d in soap_bind()", EAFNOSUPPORT);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   soap->master->bind_flags = SO_REUSEADDR;
   if (!soap_valid_socket(soap_bind(soap->master, address, cfg->listen_port, cfg->backlog))) {
     log_message("error %d in soap_bind()", soap->master->errnum);
-    soap_log_fault(soap->master);
-    return -1;
+    zsoap_log_fault(soap->master);
+    return ZNS_ERR_GENERAL;
   }
 
-  /* 12 */
   soap->worker_args[0] = strdup("-options");
   soap->worker_args[1] = join_option("BASE/REPOS_FILE_ROOT", core != nullptr ? core->jobs_root : "");
   if (soap->worker_args[0] == nullptr || soap->worker_args[1] == nullptr) {
     log_message("failed to strdup objects root value");
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
 
-  /* 13 */
-  if (svc_instance_table_init(soap) != 0) return -2;
+  if (svc_instance_table_init(soap) != 0) return ZNS_ERR_NO_MEMORY;
 
-  /* 14 */
   soap->next_worker_id = 1;
 
-  /* 15: the job WSDL files of the three job stores */
+  /* The job WSDL files of the three job stores */
   if (cfg->wsdl && core != nullptr) {
     for (const char* dir : {core->data_svc_dir, core->proc_svc_dir, core->batch_jobs_dir})
       if ((rc = wsdl_cache_load_dir(soap, dir)) != 0) return rc;
@@ -818,17 +791,17 @@ extern "C" int soap_server_init(soap_server* soap, zns_core* core) {
   return 0;
 }
 
-extern "C" void soap_server_stop(soap_server* soap) {
+extern "C" void zsoap_server_stop(soap_server* soap) {
   zns_note_call("soap_server_stop");
   if (!soap->initialized) return;
   log_message("setting SOAP STOP");
-  if (soap_state_get(soap) == 1) soap_state_set(soap, 0);
+  if (zsoap_state_get(soap) == 1) zsoap_state_set(soap, 0);
   /* Waking the blocked accept first keeps the master context out of two
   ** threads' hands; it is ended once the accept task has left it. */
   if (soap->master != nullptr && soap_valid_socket(soap->master->master))
     shutdown(soap->master->master, SHUT_RDWR);
-  while (soap_state_get(soap) != -1) {
-    for (int slept = 0; slept < 500 && soap_state_get(soap) != -1; slept += 5) usleep(5 * 1000);
+  while (zsoap_state_get(soap) != -1) {
+    for (int slept = 0; slept < 500 && zsoap_state_get(soap) != -1; slept += 5) usleep(5 * 1000);
   }
   if (soap->master != nullptr) {
     soap_destroy(soap->master);
@@ -841,16 +814,15 @@ extern "C" void soap_server_stop(soap_server* soap) {
   }
 }
 
-extern "C" void soap_server_shutdown(soap_server* soap) {
+extern "C" void zsoap_server_shutdown(soap_server* soap) {
   zns_note_call("soap_server_shutdown");
   log_message("begin SOAP shutdown");
   soap_config* cfg = soap->config;
 
-  /* 2 to 4: queued requests, loaded workers and their deaths */
+  /* Queued requests, loaded workers and their deaths */
   rtsvc_pool_shutdown(soap);
   soap->pending_deaths_made = 0;
 
-  /* 5 */
   if (soap->slots != nullptr) {
     log_message("free");
     free(soap->slots);
@@ -858,7 +830,7 @@ extern "C" void soap_server_shutdown(soap_server* soap) {
     soap->slot_count = 0;
   }
 
-  /* 6: process services in progress */
+  /* Process services in progress */
   if (soap->wfs_lock != nullptr) {
     log_message("mark flowrun svc as finished");
     procsvc_shutdown(soap);
@@ -867,18 +839,17 @@ extern "C" void soap_server_shutdown(soap_server* soap) {
     lock_destroy(&soap->wfs_lock);
   }
 
-  /* 7: the connection tasks are cut off first, so that none keeps the
+  /* The connection tasks are cut off first, so that none keeps the
   ** cancel waiting on a client that says nothing */
   if (soap->core != nullptr && soap->core->thread_pool != nullptr) {
     log_message("cancel running request threads");
-    soap_conns_cut_all(soap->conns);
+    zsoap_conns_cut_all(soap->conns);
     apr_thread_pool_tasks_cancel(soap->core->thread_pool, soap);
     log_message("done cancelling request threads");
   }
-  soap_conns_destroy(soap->conns);
+  zsoap_conns_destroy(soap->conns);
   soap->conns = nullptr;
 
-  /* 8 */
   if (soap->etag_lock != nullptr) {
     lock_hold(soap->etag_lock);
     rest_etags_free(soap);
@@ -895,11 +866,10 @@ extern "C" void soap_server_shutdown(soap_server* soap) {
   lock_destroy(&soap->lsa_lock);
   lock_destroy(&soap->sq_lock);
 
-  /* 9 */
   if (cfg != nullptr) {
     log_message("config cleanup");
     cfg->tls_locking = 0;
-    soap_config_free(cfg);
+    zsoap_config_free(cfg);
     for (int i = 0; i < soap->inst_count; i++) free(soap->inst_names[i]);
     free(soap->inst_names);
     free(soap->inst_counts);

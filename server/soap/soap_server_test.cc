@@ -31,7 +31,7 @@ class SoapConfig : public ::testing::Test {
     cfg_ = static_cast<soap_config*>(calloc(1, sizeof(soap_config)));
   }
   void TearDown() override {
-    soap_config_free(cfg_);
+    zsoap_config_free(cfg_);
     free(cfg_);
     vqb_cfg_clear(vqbGetConfigOptions());
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
@@ -82,18 +82,18 @@ TEST_F(SoapConfig, DefaultsAndNormalisations) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key ? c.key : "nothing set");
     vqb_cfg_clear(vqbGetConfigOptions());
-    soap_config_free(cfg_);
+    zsoap_config_free(cfg_);
     memset(cfg_, 0, sizeof *cfg_);
     if (c.key) Set(c.key, c.value);
-    ASSERT_EQ(soap_config_read(cfg_), 0);
-    soap_config_apply_defaults(cfg_);
+    ASSERT_EQ(zsoap_config_read(cfg_), 0);
+    zsoap_config_apply_defaults(cfg_);
     EXPECT_EQ(cfg_->*c.field, c.expected);
   }
 }
 
 TEST_F(SoapConfig, ListenPortThatIsNoNumberFails) {
   Set("ZMSERVER/SOAP/LISTEN_PORT", "abc");
-  EXPECT_EQ(soap_config_read(cfg_), -1);
+  EXPECT_EQ(zsoap_config_read(cfg_), -1);
   EXPECT_TRUE(Logged("Failed to convert value 'abc' of config option 'ZMSERVER/SOAP/LISTEN_PORT'"));
 }
 
@@ -111,18 +111,18 @@ TEST_F(SoapConfig, ServerDefinitionWithHttpsTurnsSslOn) {
                {"zns2", "yes", 1, 21036}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + (c.ssl ? c.ssl : "-"));
-    soap_config_free(cfg_);
+    zsoap_config_free(cfg_);
     memset(cfg_, 0, sizeof *cfg_);
     Set("ZMSERVER/NAME", c.name);
     vqb_cfg_unset(vqbGetConfigOptions(), "ZMSERVER/SOAP/SSL");
     if (c.ssl) Set("ZMSERVER/SOAP/SSL", c.ssl);
-    ASSERT_EQ(soap_config_read(cfg_), 0);
+    ASSERT_EQ(zsoap_config_read(cfg_), 0);
     EXPECT_EQ(cfg_->ssl, c.expected_ssl);
     EXPECT_EQ(cfg_->listen_port, c.port);
     EXPECT_EQ(cfg_->listen_host_set, 1);
   }
   Set("ZMSERVER/NAME", "absent");
-  EXPECT_EQ(soap_config_read(cfg_), -1);
+  EXPECT_EQ(zsoap_config_read(cfg_), -1);
 }
 
 TEST_F(SoapConfig, ResponseHeaders) {
@@ -134,13 +134,13 @@ TEST_F(SoapConfig, ResponseHeaders) {
       "Strict-Transport-Security:max-age=15724800; includeSubDomains"};
   /* WSDL off: nothing, not even the defaults */
   Set("zmserver/soap/resp_headers1", "X-A:1");
-  ASSERT_EQ(soap_config_read(cfg_), 0);
+  ASSERT_EQ(zsoap_config_read(cfg_), 0);
   EXPECT_TRUE(Headers().empty());
 
   Set("ZMSERVER/SOAP/WSDL", "yes");
   vqb_cfg_unset(vqbGetConfigOptions(), "zmserver/soap/resp_headers1");
-  soap_config_free(cfg_);
-  ASSERT_EQ(soap_config_read(cfg_), 0);
+  zsoap_config_free(cfg_);
+  ASSERT_EQ(zsoap_config_read(cfg_), 0);
   EXPECT_EQ(Headers(), defaults);
 
   /* a configured Cache-Control replaces only that default and comes first;
@@ -148,8 +148,8 @@ TEST_F(SoapConfig, ResponseHeaders) {
   Set("zmserver/soap/resp_headers3", "Cache-Control:private");
   Set("zmserver/soap/resp_headers4", "no colon");
   Set("zmserver/soap/resp_headers5", "X-Long:" + std::string(10000, 'a'));
-  soap_config_free(cfg_);
-  ASSERT_EQ(soap_config_read(cfg_), 0);
+  zsoap_config_free(cfg_);
+  ASSERT_EQ(zsoap_config_read(cfg_), 0);
   std::vector<std::string> expected = {"Cache-Control:private", "X-Long:" + std::string(10000, 'a'),
                                        defaults[0], defaults[2], defaults[3], defaults[4]};
   EXPECT_EQ(Headers(), expected);
@@ -158,8 +158,8 @@ TEST_F(SoapConfig, ResponseHeaders) {
   /* twenty configured lines leave no place for the defaults */
   for (int n = 1; n <= 20; n++)
     Set(("zmserver/soap/resp_headers" + std::to_string(n)).c_str(), "X-N" + std::to_string(n) + ":v");
-  soap_config_free(cfg_);
-  ASSERT_EQ(soap_config_read(cfg_), 0);
+  zsoap_config_free(cfg_);
+  ASSERT_EQ(zsoap_config_read(cfg_), 0);
   ASSERT_EQ(Headers().size(), 20u);
   EXPECT_EQ(Headers().front(), "X-N1:v");
   EXPECT_EQ(cfg_->resp_headers[20], nullptr);
@@ -204,8 +204,8 @@ TEST_F(SoapConfig, CountAndServiceLists) {
 
 TEST_F(SoapConfig, ListNamesAreNormalisedAsObjectPaths) {
   Set("ZMSERVER/SOAP/DATA_SVC/JOB_COUNT_MAX", "1:a/b 2:.\\c\\\\d");
-  ASSERT_EQ(soap_config_read(cfg_), 0);
-  soap_config_apply_defaults(cfg_);
+  ASSERT_EQ(zsoap_config_read(cfg_), 0);
+  zsoap_config_apply_defaults(cfg_);
   EXPECT_STREQ(cfg_->job_count_max.text, "1:a\\b 2:c\\d");
 }
 
@@ -276,7 +276,7 @@ TEST_F(SoapConfig, InstanceTableAndDecrement) {
 
 TEST_F(SoapConfig, ShutdownOfARecordThatNeverStarted) {
   soap_server zero{};
-  soap_server_shutdown(&zero);
+  zsoap_server_shutdown(&zero);
   EXPECT_TRUE(Logged("begin SOAP shutdown"));
   EXPECT_FALSE(Logged("config cleanup"));
 }

@@ -44,12 +44,12 @@ const char k_changing[] = "[info unavailable; service changing state]";
 
 }  // namespace
 
-int soap_server_version(struct soap* soap, char* request,
+int zsoap_server_version(struct soap* soap, char* request,
                         struct tolvxsd__GetServerVersionResponseType* resp) {
   (void)request;
   request_ctx* ctx = soap_request_ctx(soap);
   zns_core* core = ctx && ctx->server ? ctx->server->core : nullptr;
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   soap->error = SOAP_OK;
   if (core) {
     const server_version& v = core->version;
@@ -168,10 +168,10 @@ int loaded_svcs_list(soap_server* server, struct soap* soap, unsigned rid, int k
   return rc;
 }
 
-int soap_list_loaded_svcs(struct soap* soap, enum tolvxsd__ObjectType kind,
+int zsoap_list_loaded_svcs(struct soap* soap, enum tolvxsd__ObjectType kind,
                           struct tolvxsd__GetLoadedObjectListResponseType* resp) {
   request_ctx* ctx = soap_request_ctx(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   soap->error = SOAP_OK;
   int object_kind = static_cast<int>(kind);
   if (object_kind != 0 && object_kind != 1 && object_kind != 3 && object_kind != 4) {
@@ -191,7 +191,7 @@ int soap_list_loaded_svcs(struct soap* soap, enum tolvxsd__ObjectType kind,
   return rc ? soap->error : 0;
 }
 
-void soap_state_ops_install(soap_op_table* ops) {
-  ops->server_version = soap_server_version;
-  ops->get_loaded_object_list = soap_list_loaded_svcs;
+void zsoap_state_ops_install(soap_op_table* ops) {
+  ops->server_version = zsoap_server_version;
+  ops->get_loaded_object_list = zsoap_list_loaded_svcs;
 }

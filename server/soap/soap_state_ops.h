@@ -9,17 +9,17 @@
 #ifndef SERVER_SOAP_SOAP_STATE_OPS_H
 #define SERVER_SOAP_SOAP_STATE_OPS_H
 
-#include "server_core.h"
+#include "soap_server.h"
 #include "soap_schema.h"
 
 /* Fills the response from the version record; always 0. */
-int soap_server_version(struct soap* soap, char* request,
+int zsoap_server_version(struct soap* soap, char* request,
                         struct tolvxsd__GetServerVersionResponseType* response);
 
 /* The loaded-service list of an object kind after the access check of
 ** command 13; 0 or the engine error (403 refused, a sender fault for a bad
 ** kind, "Out Of Memory" [500]). */
-int soap_list_loaded_svcs(struct soap* soap, enum tolvxsd__ObjectType kind,
+int zsoap_list_loaded_svcs(struct soap* soap, enum tolvxsd__ObjectType kind,
                           struct tolvxsd__GetLoadedObjectListResponseType* response);
 
 /* The worker slots of kind 0 under the lsa lock: 0, -1 (another kind, with
@@ -28,6 +28,6 @@ int loaded_svcs_list(soap_server* server, struct soap* soap, unsigned rid, int k
                      struct tolvxsd__GetLoadedObjectListResponseType* response);
 
 /* Fills the two rows of the operation table. */
-void soap_state_ops_install(soap_op_table* ops);
+void zsoap_state_ops_install(soap_op_table* ops);
 
 #endif /* SERVER_SOAP_SOAP_STATE_OPS_H */

@@ -64,7 +64,7 @@ TEST_F(StateOps, VersionIsTheStartRecordWithTodaysDate) {
   core_.version.minutesFromGmt = 60;
   tolvxsd__GetServerVersionResponseType v{};
   time_t before = time(nullptr);
-  EXPECT_EQ(soap_server_version(soap_, nullptr, &v), 0);
+  EXPECT_EQ(zsoap_server_version(soap_, nullptr, &v), 0);
   EXPECT_STREQ(v.fullVersionStr, "Server 9.9");
   EXPECT_EQ(v.majorVersionInt, 9);
   ASSERT_EQ(v.__sizelibraryVersion, 1);
@@ -85,7 +85,7 @@ TEST_F(StateOps, VersionIsTheStartRecordWithTodaysDate) {
 
 TEST_F(StateOps, LoadedListCountsTheSlotsInUse) {
   tolvxsd__GetLoadedObjectListResponseType list{};
-  EXPECT_EQ(soap_list_loaded_svcs(soap_, tolvxsd__ObjectType__TOLVSERVICE, &list), 0);
+  EXPECT_EQ(zsoap_list_loaded_svcs(soap_, tolvxsd__ObjectType__TOLVSERVICE, &list), 0);
   EXPECT_EQ(list.slotsLeft, 10);
   EXPECT_EQ(list.__sizeloadedObj, 0);
   EXPECT_TRUE(log_.has("rid:4; found no loaded services"));
@@ -108,7 +108,7 @@ TEST_F(StateOps, LoadedListCountsTheSlotsInUse) {
   server_.slots = slots;
   server_.slot_count = 3;
   list = tolvxsd__GetLoadedObjectListResponseType{};
-  EXPECT_EQ(soap_list_loaded_svcs(soap_, tolvxsd__ObjectType__TOLVSERVICE, &list), 0);
+  EXPECT_EQ(zsoap_list_loaded_svcs(soap_, tolvxsd__ObjectType__TOLVSERVICE, &list), 0);
   EXPECT_EQ(list.slotsLeft, 7);
   ASSERT_EQ(list.__sizeloadedObj, 3);
   EXPECT_STREQ(list.loadedObj[0]->name, "[info unavailable; service changing state]");
@@ -127,7 +127,7 @@ TEST_F(StateOps, LoadedListCountsTheSlotsInUse) {
   /* a slot in use whose worker is taken out for a moment is empty */
   server_.slot_count = 4;
   list = tolvxsd__GetLoadedObjectListResponseType{};
-  EXPECT_EQ(soap_list_loaded_svcs(soap_, tolvxsd__ObjectType__TOLVSERVICE, &list), 0);
+  EXPECT_EQ(zsoap_list_loaded_svcs(soap_, tolvxsd__ObjectType__TOLVSERVICE, &list), 0);
   EXPECT_EQ(list.slotsLeft, 6);
   ASSERT_EQ(list.__sizeloadedObj, 4);
   EXPECT_STREQ(list.loadedObj[3]->name, "[info unavailable; service changing state]");
@@ -151,7 +151,7 @@ TEST_F(StateOps, LoadedListRefusesOtherKinds) {
   for (const auto& c : cases) {
     soap_->fault = nullptr;
     tolvxsd__GetLoadedObjectListResponseType list{};
-    EXPECT_NE(soap_list_loaded_svcs(soap_, c.kind, &list), 0);
+    EXPECT_NE(zsoap_list_loaded_svcs(soap_, c.kind, &list), 0);
     ASSERT_NE(soap_->fault, nullptr);
     EXPECT_STREQ(soap_fault_string(soap_), c.fault);
   }
@@ -159,7 +159,7 @@ TEST_F(StateOps, LoadedListRefusesOtherKinds) {
   for (int kind : {2, 5, 6, 7, 8, 9, 10, 11}) {
     soap_->fault = nullptr;
     tolvxsd__GetLoadedObjectListResponseType list{};
-    EXPECT_NE(soap_list_loaded_svcs(soap_, static_cast<tolvxsd__ObjectType>(kind), &list), 0);
+    EXPECT_NE(zsoap_list_loaded_svcs(soap_, static_cast<tolvxsd__ObjectType>(kind), &list), 0);
     ASSERT_NE(soap_->fault, nullptr);
     EXPECT_STREQ(soap_fault_string(soap_), "Invalid Object Type in SOAP Request") << kind;
     EXPECT_TRUE(log_.has("rid:4; invalid obj type: " + std::to_string(kind)));

@@ -41,7 +41,7 @@ struct connection {
     ctx.rid = 7;
     ctx.server = server;
     ctx.trace = [](request_ctx*, const char* line) { trace_lines().push_back(line); };
-    soap_memconn_attach(&soap, &conn, &ctx);
+    zsoap_memconn_attach(&soap, &conn, &ctx);
   }
   ~connection() {
     sec_free_user(ctx.auth_user);
@@ -53,7 +53,7 @@ struct connection {
   int serve(const std::string& http) {
     soap_destroy(&soap);
     soap_end(&soap);
-    return soap_memconn_serve(&soap, &conn, http, &command, &service_request);
+    return zsoap_memconn_serve(&soap, &conn, http, &command, &service_request);
   }
   std::string out() const { return conn.out.str(); }
 };
@@ -72,7 +72,7 @@ class SoapLayerTest : public ::testing::Test {
   }
   /* Serves body in an envelope on the test's connection. */
   int Serve(const std::string& body, const char* header = nullptr) {
-    return c_.serve(soap_memconn_request(body, header));
+    return c_.serve(zsoap_memconn_request(body, header));
   }
   std::string Out() const { return c_.out(); }
   bool Logged(const std::string& needle) const {

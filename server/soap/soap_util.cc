@@ -40,7 +40,7 @@ constexpr int k_secret_count = sizeof k_secret_headers / sizeof k_secret_headers
 constexpr int k_scheme_shown = 2;
 const char k_basic[] = "basic ";
 constexpr int k_basic_len = sizeof k_basic - 1;
-/* States of soap_packet_mask. 0 is the start of a line; from k_name on, a
+/* States of zsoap_packet_mask. 0 is the start of a line; from k_name on, a
 ** header name being matched: the bits (mask << 5) are the secret headers
 ** that its bytes so far match, the low 5 bits how many bytes matched. */
 enum {
@@ -87,7 +87,7 @@ void log_packet(request_ctx* ctx, const char* data, size_t len, int* state) {
                 static_cast<int>(len));
     return;
   }
-  soap_packet_mask(data, len, state, text);
+  zsoap_packet_mask(data, len, state, text);
   vq_log_write(logger, 2, __FILE__, __LINE__, "rid:%u;   [GSOAP]   %s", ctx->rid, text);
   vq_log_write(logger, 2, __FILE__, __LINE__, "rid:%u;   [GSOAP]   ---------------", ctx->rid);
   free(text);
@@ -198,12 +198,12 @@ request_ctx* soap_request_ctx(struct soap* soap) {
   return soap ? static_cast<request_ctx*>(soap->user) : nullptr;
 }
 
-unsigned soap_rid(struct soap* soap) {
+unsigned zsoap_rid(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
   return ctx ? ctx->rid : 0;
 }
 
-void soap_trace_hook(struct soap* soap, const char* format, ...) {
+void zsoap_trace_hook(struct soap* soap, const char* format, ...) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (!ctx || !ctx->trace || !format || !*format) return;
   char line[1024];
@@ -214,7 +214,7 @@ void soap_trace_hook(struct soap* soap, const char* format, ...) {
   ctx->trace(ctx, line);
 }
 
-void soap_trace_line(request_ctx* ctx, const char* line) {
+void zsoap_trace_line(request_ctx* ctx, const char* line) {
   vq_logger* logger = ctx && ctx->server ? ctx->server->trace_log : nullptr;
   if (logger == nullptr || line == nullptr) return;
   std::string text(line);
@@ -222,10 +222,10 @@ void soap_trace_line(request_ctx* ctx, const char* line) {
   vq_log_write(logger, 2, __FILE__, __LINE__, "rid:%u;   [GSOAP]   %s", ctx->rid, text.c_str());
 }
 
-void soap_trace_attach(struct soap* soap, request_ctx* ctx) {
+void zsoap_trace_attach(struct soap* soap, request_ctx* ctx) {
   soap_server* server = ctx->server;
   if (server != nullptr)
-    ctx->trace = server->trace_log || server->packet_log ? soap_trace_line : nullptr;
+    ctx->trace = server->trace_log || server->packet_log ? zsoap_trace_line : nullptr;
   if (soap->fsend == conn_send) return;
   int (*no_send)(struct soap*, const char*, size_t) = nullptr;
   g_send.compare_exchange_strong(no_send, soap->fsend);
@@ -235,7 +235,7 @@ void soap_trace_attach(struct soap* soap, request_ctx* ctx) {
   soap->frecv = conn_recv;
 }
 
-void soap_request_begin(struct soap* soap, int header_timeout) {
+void zsoap_request_begin(struct soap* soap, int header_timeout) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (ctx == nullptr) return;
   ctx->sent_bytes = 0;
@@ -258,7 +258,7 @@ void soap_request_begin(struct soap* soap, int header_timeout) {
     scan_headers(ctx, soap->buf + soap->bufidx, soap->buflen - soap->bufidx);
 }
 
-void soap_request_body_begin(struct soap* soap, int body_timeout) {
+void zsoap_request_body_begin(struct soap* soap, int body_timeout) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (ctx == nullptr) return;
   ctx->read_deadline = body_timeout > 0 ? now_ms() + body_timeout * 1000LL : 0;
@@ -295,19 +295,19 @@ void soap_request_body_begin(struct soap* soap, int body_timeout) {
   ctx->body_limited = 1;
 }
 
-int soap_request_cut(struct soap* soap) {
+int zsoap_request_cut(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
   return ctx != nullptr && ctx->body_limited && ctx->body_left == 0 && soap->error == SOAP_EOF;
 }
 
-long long soap_clock_ms(void) { return now_ms(); }
+long long zsoap_clock_ms(void) { return now_ms(); }
 
-unsigned long long soap_sent_bytes(struct soap* soap) {
+unsigned long long zsoap_sent_bytes(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
   return ctx != nullptr ? ctx->sent_bytes : 0;
 }
 
-void soap_packet_mask(const char* data, size_t len, int* state, char* out) {
+void zsoap_packet_mask(const char* data, size_t len, int* state, char* out) {
   int st = *state;
   char* o = out;
   for (size_t i = 0; i < len; i++) {
@@ -461,13 +461,13 @@ int stat_object_file(uint32_t rid, const char* directory, const char* name, uint
   return 0;
 }
 
-void soap_free_copy(struct soap* soap) {
+void zsoap_free_copy(struct soap* soap) {
   if (soap == nullptr) return;
   request_ctx* ctx = soap_request_ctx(soap);
   soap->user = nullptr;
   if (ctx != nullptr && ctx->owned) {
     if (ctx->client_counted && ctx->server != nullptr)
-      soap_conns_release(ctx->server->conns, ctx->client_ip);
+      zsoap_conns_release(ctx->server->conns, ctx->client_ip);
     free(ctx->ahead);
     free(ctx);
   }

@@ -17,46 +17,46 @@ struct soap;
 
 /* Formats one trace line and hands it to the trace hook of the context's
 ** request_ctx; nothing when the context has no request_ctx or no hook. */
-void soap_trace_hook(struct soap* soap, const char* format, ...)
+void zsoap_trace_hook(struct soap* soap, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
 /* The trace hook of a served connection: the line goes to the trace logger
 ** "VQ.GSOAP" at level 2 as "rid:%u;   [GSOAP]   %s". */
-void soap_trace_line(request_ctx* ctx, const char* line);
+void zsoap_trace_line(request_ctx* ctx, const char* line);
 
 /* Gives a connection its trace hook and the send and receive wrappers: they
 ** count the bytes sent, keep each read within the request's deadline and
 ** its body's Content-Length, and, when the packet logger is enabled, log
 ** every packet (credential headers masked). */
-void soap_trace_attach(struct soap* soap, request_ctx* ctx);
+void zsoap_trace_attach(struct soap* soap, request_ctx* ctx);
 
 /* The start of a request's reading: its counters are reset and its headers
 ** must arrive within header_timeout seconds (0: no limit). */
-void soap_request_begin(struct soap* soap, int header_timeout);
+void zsoap_request_begin(struct soap* soap, int header_timeout);
 /* The headers are read: the body must arrive within body_timeout seconds
 ** (0: no limit) and, with a Content-Length and without chunks, no read goes
 ** past its end; bytes already read beyond it wait for the next request. */
-void soap_request_body_begin(struct soap* soap, int body_timeout);
+void zsoap_request_body_begin(struct soap* soap, int body_timeout);
 /* Non-zero when the request failed at the end of its input because its
 ** body ended at its Content-Length. */
-int soap_request_cut(struct soap* soap);
+int zsoap_request_cut(struct soap* soap);
 /* The monotonic clock of the request deadlines, in ms. */
-long long soap_clock_ms(void);
+long long zsoap_clock_ms(void);
 /* Bytes sent on the connection since its current request began. */
-unsigned long long soap_sent_bytes(struct soap* soap);
+unsigned long long zsoap_sent_bytes(struct soap* soap);
 
 /* The text of a packet as the packet logger writes it: the value of every
 ** credential header (Authorization, Proxy-Authorization, Cookie,
 ** Set-Cookie, X-Api-Key, X-Auth-Token) replaced by "****", the scheme word
 ** "Basic " of the first two left shown. state carries a header that is
 ** split between two packets (0 before the first). */
-void soap_packet_mask(const char* data, size_t len, int* state, char* out);
+void zsoap_packet_mask(const char* data, size_t len, int* state, char* out);
 
 /* The request_ctx of a context, or null. */
 request_ctx* soap_request_ctx(struct soap* soap);
 
 /* The rid of the context's connection, 0 without a request_ctx. */
-unsigned soap_rid(struct soap* soap);
+unsigned zsoap_rid(struct soap* soap);
 
 /* "the connection has been dropped, ..." for 10053, "the connection was
 ** reset by the remote host" for 10054, else "standard socket error code". */
@@ -87,6 +87,6 @@ int stat_object_file(uint32_t rid, const char* directory, const char* name, uint
 
 /* Detaches the request_ctx (and frees it when the connection made it), then
 ** deletes, ends and frees a copied context; nothing for null. */
-void soap_free_copy(struct soap* soap);
+void zsoap_free_copy(struct soap* soap);
 
 #endif /* SERVER_SOAP_SOAP_UTIL_H */

@@ -36,10 +36,6 @@
 #include "soap_util.h"
 #include "syscore.h"
 
-/* The text module supplies the document builder; without it a lookup
-** that asks for a text answers -2. */
-extern "C" char* wsdl_build_text(struct soap* soap, const job_wsdl* entry) __attribute__((weak));
-
 /* The first entry of each kind and name in list order, kept beside the
 ** list under the wh lock, so a lookup does not walk the whole cache. The
 ** list stays the record: pushes and unlinks keep both in step. */
@@ -199,10 +195,10 @@ char* joined(const char* a, const char* b, const char* c) {
 int copy_names(char** names, int n, wsdl_var** vars, int* count) {
   if (n <= 0) return 0;
   *vars = static_cast<wsdl_var*>(calloc(static_cast<size_t>(n), sizeof(wsdl_var)));
-  if (!*vars) return -2;
+  if (!*vars) return ZNS_ERR_NO_MEMORY;
   *count = n;
   for (int i = 0; i < n; i++)
-    if (!((*vars)[i].name = dup_text(names[i]))) return -2;
+    if (!((*vars)[i].name = dup_text(names[i]))) return ZNS_ERR_NO_MEMORY;
   return 0;
 }
 
@@ -210,11 +206,11 @@ template <typename Field>
 int copy_columns(Field* const* fields, int n, wsdl_table* t) {
   if (n <= 0) return 0;
   t->columns = static_cast<wsdl_column*>(calloc(static_cast<size_t>(n), sizeof(wsdl_column)));
-  if (!t->columns) return -2;
+  if (!t->columns) return ZNS_ERR_NO_MEMORY;
   t->column_count = n;
   for (int c = 0; c < n; c++) {
     const Field* f = fields[c];
-    if (!(t->columns[c].name = dup_text(f ? f->fieldName : ""))) return -2;
+    if (!(t->columns[c].name = dup_text(f ? f->fieldName : ""))) return ZNS_ERR_NO_MEMORY;
     t->columns[c].type = f ? static_cast<int>(f->fieldType) : 0;
     t->columns[c].length = f ? f->fieldLength : -1;
   }
@@ -224,12 +220,12 @@ int copy_columns(Field* const* fields, int n, wsdl_table* t) {
 int copy_job_tables(job_data_table* const* in, int n, wsdl_table** tables, int* count) {
   if (n <= 0) return 0;
   *tables = static_cast<wsdl_table*>(calloc(static_cast<size_t>(n), sizeof(wsdl_table)));
-  if (!*tables) return -2;
+  if (!*tables) return ZNS_ERR_NO_MEMORY;
   *count = n;
   for (int t = 0; t < n; t++) {
     const job_data_table* src = in[t];
-    if (!((*tables)[t].name = dup_text(src ? src->tableName : ""))) return -2;
-    if (src && copy_columns(src->tableFields, src->tableFieldsCount, &(*tables)[t]) != 0) return -2;
+    if (!((*tables)[t].name = dup_text(src ? src->tableName : ""))) return ZNS_ERR_NO_MEMORY;
+    if (src && copy_columns(src->tableFields, src->tableFieldsCount, &(*tables)[t]) != 0) return ZNS_ERR_NO_MEMORY;
   }
   return 0;
 }
@@ -238,17 +234,17 @@ int copy_job_tables(job_data_table* const* in, int n, wsdl_table** tables, int* 
 int fields_table(tolvxsd__FieldDefinition* const* fields, int n, wsdl_table** tables, int* count) {
   if (n <= 0) return 0;
   *tables = static_cast<wsdl_table*>(calloc(1, sizeof(wsdl_table)));
-  if (!*tables) return -2;
+  if (!*tables) return ZNS_ERR_NO_MEMORY;
   *count = 1;
-  if (!((*tables)->name = strdup(""))) return -2;
+  if (!((*tables)->name = strdup(""))) return ZNS_ERR_NO_MEMORY;
   return copy_columns(fields, n, *tables);
 }
 
 /* A batch job's or process service's interface from its job parameters. */
 int fetch_job(struct soap* soap, soap_server* s, job_wsdl* e, uint32_t* mtime) {
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   result_alloc ra;
-  soap_result_alloc_init(&ra, soap);
+  zsoap_result_alloc_init(&ra, soap);
   job_object object{e->name, e->kind};
   job_params_request req{&object, nullptr};
   job_params_response resp{};
@@ -265,7 +261,7 @@ int fetch_job(struct soap* soap, soap_server* s, job_wsdl* e, uint32_t* mtime) {
       copy_job_tables(resp.outDataTables, resp.outDataTablesCount, &e->output_tables,
                       &e->output_table_count) != 0 ||
       !(e->description = dup_text(description)))
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   return 0;
 }
 
@@ -273,12 +269,12 @@ int fetch_job(struct soap* soap, soap_server* s, job_wsdl* e, uint32_t* mtime) {
 ** caller's user off the connection and ends its keep-alive, as it does for
 ** the requests it answers itself; this request goes on, so both come back. */
 int fetch_data_svc(struct soap* soap, job_wsdl* e, uint32_t* mtime) {
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   request_ctx* ctx = soap_request_ctx(soap);
   tolvxsd__SendTolvernServiceParamRequestType req{};
   tolvxsd__GetTolvernServiceParamResponseType out{};
   req.serviceName = soap_strdup(soap, e->name);
-  if (!req.serviceName) return -2;
+  if (!req.serviceName) return ZNS_ERR_NO_MEMORY;
   auth_user* user = ctx->auth_user;
   int keep_alive = soap->keep_alive;
   int rc = rtsvc_run_data_svc(soap, RTSVC_DESCRIBE, &req, &out);
@@ -293,7 +289,7 @@ int fetch_data_svc(struct soap* soap, job_wsdl* e, uint32_t* mtime) {
                    &e->output_table_count) != 0 ||
       copy_names(out.inputName, out.__sizeinputName, &e->inputs, &e->input_count) != 0 ||
       copy_names(out.outputName, out.__sizeoutputName, &e->outputs, &e->output_count) != 0)
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   *mtime = static_cast<uint32_t>(out.svcId);
   const char* description = nullptr;
   for (int i = 0; i < out.__sizepropsJob && !description; i++) {
@@ -334,7 +330,7 @@ int name_tables(wsdl_table* tables, int n, const char* suffix) {
     table.element = joined("table_", name, "");
     table.type_name = joined("table_", name, suffix);
     table.row_type = joined("row_", name, suffix);
-    if (!table.element || !table.type_name || !table.row_type) return -2;
+    if (!table.element || !table.type_name || !table.row_type) return ZNS_ERR_NO_MEMORY;
   }
   return 0;
 }
@@ -369,10 +365,10 @@ void free_tables(wsdl_table* tables, int n) {
 int lookup_or_generate(struct soap* soap, int kind, const char* name, char** text_out,
                        job_wsdl** entry_out, bool generate) {
   int rc = wsdl_lookup(soap, kind, name, text_out, entry_out);
-  if (rc == 0 || rc == -6 || !generate) return rc;
+  if (rc == 0 || rc == WSDL_ERR_NO_JOB_FILE || !generate) return rc;
   /* a caller refused the generation is told so, not that there is none */
   int generated = wsdl_generate(soap, kind, name);
-  if (generated == -18) return generated;
+  if (generated == ZNS_ERR_DENIED) return generated;
   if (generated != 0) return rc;
   return wsdl_lookup(soap, kind, name, text_out, entry_out);
 }
@@ -415,30 +411,30 @@ job_wsdl* wsdl_cache_find(soap_server* server, int kind, const char* name, job_w
 
 int wsdl_check_mtime(soap_server* server, const job_wsdl* e, uint32_t rid) {
   uint32_t mtime = 0;
-  if (stat_object_file(rid, wsdl_kind_dir(server, e->kind), e->name, &mtime) != 0) return -6;
+  if (stat_object_file(rid, wsdl_kind_dir(server, e->kind), e->name, &mtime) != 0) return WSDL_ERR_NO_JOB_FILE;
   return mtime == mtime_of(e) ? 0 : -1;
 }
 
 int wsdl_lookup(struct soap* soap, int kind, const char* name, char** text_out,
                 job_wsdl** entry_out) {
   soap_server* s = server_of(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   bool log = !is_rest(soap);
   if (entry_out) *entry_out = nullptr;
   if (text_out) *text_out = nullptr;
-  if (!s || !s->wh_lock || !name) return -1;
+  if (!s || !s->wh_lock || !name) return ZNS_ERR_GENERAL;
   wh_shared(s);
   job_wsdl* e = wsdl_cache_find(s, kind, name, nullptr);
   if (e) add_ref(e);
   wh_release(s);
   if (!e) {
     if (log) log_message("rid:%u; WSDL not found", rid);
-    return -16;
+    return WSDL_ERR_NO_ENTRY;
   }
   if (mtime_of(e) == 0) {
     if (log) log_message("rid:%u; found unusable WSDL with mtime=0 (%s)", rid, e->uid);
     wsdl_release(s, e, rid);
-    return -16;
+    return WSDL_ERR_NO_ENTRY;
   }
   if (log) log_message("rid:%u; found WSDL (%s)", rid, e->uid);
   int rc = wsdl_check_mtime(s, e, rid);
@@ -453,7 +449,7 @@ int wsdl_lookup(struct soap* soap, int kind, const char* name, char** text_out,
   }
   rc = 0;
   if (text_out) {
-    *text_out = wsdl_build_text ? wsdl_build_text(soap, e) : nullptr;
+    *text_out = wsdl_build_text(soap, e);
     if (!*text_out) rc = -2;
   }
   wsdl_release(s, e, rid);
@@ -475,22 +471,22 @@ int wsdl_get_or_generate(struct soap* soap, int kind, const char* name, job_wsdl
 
 int wsdl_generate(struct soap* soap, int kind, const char* name) {
   soap_server* s = server_of(soap);
-  unsigned rid = soap_rid(soap);
-  if (!s || !s->wh_lock || !s->core || !name) return -1;
+  unsigned rid = zsoap_rid(soap);
+  if (!s || !s->wh_lock || !s->core || !name) return ZNS_ERR_GENERAL;
   log_message("rid:%u; generating WSDL for %s: %s", rid, kind_word(kind), name);
   int access_kind = kind == OBJ_PROCSERVICE ? OBJ_PROCSERVICE
                     : kind == OBJ_TOLVSERVICE ? OBJ_TOLVSERVICE
                                               : OBJ_TOLVERN;
   if (!sec_check_access(security_of(s), user_of(soap), CMD_GENERATE_WSDL, access_kind, name,
                         nullptr, rid))
-    return -18;
+    return ZNS_ERR_DENIED;
   job_wsdl* held = nullptr;
   int rc = 0;
   for (;;) {
     /* The placeholder is made, its lock held, before the wh lock is taken:
     ** an entry lock always comes first. Unused, it goes again. */
     job_wsdl* fresh = new_entry(kind, name, true);
-    if (!fresh) return -2;
+    if (!fresh) return ZNS_ERR_NO_MEMORY;
     wh_exclusive(s);
     job_wsdl* e = wsdl_cache_find(s, kind, name, nullptr);
     if (e) {
@@ -499,7 +495,7 @@ int wsdl_generate(struct soap* soap, int kind, const char* name) {
       vqLockRelease(fresh->lock);
       free_entry(fresh);
       rc = wsdl_revalidate(soap, e);
-      if (rc == -16) {
+      if (rc == WSDL_ERR_NO_ENTRY) {
         wsdl_release(s, e, rid);
         continue;
       }
@@ -543,14 +539,14 @@ int wsdl_generate(struct soap* soap, int kind, const char* name) {
 
 int wsdl_revalidate(struct soap* soap, job_wsdl* e) {
   soap_server* s = server_of(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   vqLockGet(e->lock, VQ_LOCK_EXCLUSIVE, 1);
   log_message("rid:%u; found existing WSDL (%s)", rid, e->uid[0] ? e->uid : e->name);
   uint32_t old_mtime = mtime_of(e);
   if (old_mtime == 0) {
     vqLockRelease(e->lock);
     log_message("rid:%u; WSDL is scheduled for deletion", rid);
-    return -16;
+    return WSDL_ERR_NO_ENTRY;
   }
   int rc = wsdl_check_mtime(s, e, rid);
   if (rc == 0) {
@@ -558,15 +554,15 @@ int wsdl_revalidate(struct soap* soap, job_wsdl* e) {
     log_message("rid:%u; WSDL is still valid", rid);
     return 0;
   }
-  if (rc == -6) {
+  if (rc == WSDL_ERR_NO_JOB_FILE) {
     vqLockRelease(e->lock);
-    return -6;
+    return WSDL_ERR_NO_JOB_FILE;
   }
   log_message("rid:%u; WSDL does not match job mtime", rid);
   job_wsdl* cand = new_entry(e->kind, e->name, false);
   if (!cand) {
     vqLockRelease(e->lock);
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   uint32_t mtime = 0;
   if ((rc = wsdl_fetch_interface(soap, cand, &mtime)) != 0) {
@@ -591,7 +587,7 @@ int wsdl_revalidate(struct soap* soap, job_wsdl* e) {
   if (wsdl_assign_names(cand) != 0) {
     vqLockRelease(e->lock);
     free_entry(cand);
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   set_mtime(cand, mtime);
   bool unlinked = false, other = false;
@@ -615,7 +611,7 @@ int wsdl_revalidate(struct soap* soap, job_wsdl* e) {
   if (other) {
     log_message("rid:%u; WSDL replaced by another thread (%s)", rid, e->uid);
     free_entry(cand);
-    return -16;
+    return WSDL_ERR_NO_ENTRY;
   }
   rc = 0;
   if (wsdl_file_save(s, cand, rid) != 0) {
@@ -630,8 +626,8 @@ int wsdl_revalidate(struct soap* soap, job_wsdl* e) {
 
 int wsdl_remove(struct soap* soap, int kind, const char* name, job_wsdl* entry) {
   soap_server* s = server_of(soap);
-  unsigned rid = soap_rid(soap);
-  if (!s || !s->wh_lock || !name) return -16;
+  unsigned rid = zsoap_rid(soap);
+  if (!s || !s->wh_lock || !name) return WSDL_ERR_NO_ENTRY;
   wh_exclusive(s);
   job_wsdl* prev = nullptr;
   job_wsdl* e = wsdl_cache_find(s, kind, name, &prev);
@@ -642,7 +638,7 @@ int wsdl_remove(struct soap* soap, int kind, const char* name, job_wsdl* entry) 
     e = nullptr;
   }
   wh_release(s);
-  if (!e) return -16;
+  if (!e) return WSDL_ERR_NO_ENTRY;
   log_message("rid:%u; removed WSDL (%s)", rid, e->uid);
   wsdl_release(s, e, rid);
   return 0;
@@ -658,25 +654,25 @@ void wsdl_release(soap_server* server, job_wsdl* e, uint32_t rid) {
 
 int wsdl_list_names(struct soap* soap, int kind, struct tolvxsd__GetObjectListResponseType* resp) {
   soap_server* s = server_of(soap);
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   resp->__sizeobjectName = 0;
   resp->objectName = nullptr;
   if (kind == WSDL_KIND_DATA_SVC)
     log_message("rid:%u; list Data Svc WSDLs", rid);
   else
     log_message("rid:%u; list Process Svc WSDLs", rid);
-  if (!s || !s->wh_lock) return -1;
+  if (!s || !s->wh_lock) return ZNS_ERR_GENERAL;
   int access_kind = kind == WSDL_KIND_PROC_SVC ? OBJ_PROCSERVICE : OBJ_TOLVSERVICE;
   if (!sec_check_access(security_of(s), user_of(soap), CMD_LIST_OBJECTS, access_kind, nullptr,
                         nullptr, rid))
-    return -18;
+    return ZNS_ERR_DENIED;
   wh_shared(s);
   int slots = s->wsdl_cache_count > 0 ? s->wsdl_cache_count : 1;
   char** names = static_cast<char**>(soap_malloc(soap, sizeof(char*) * static_cast<size_t>(slots)));
   if (!names) {
     wh_release(s);
     log_message("rid:%u; malloc err for array", rid);
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   int count = 0;
   for (job_wsdl* e = s->wsdl_cache; e && count < slots; e = e->next) {
@@ -684,7 +680,7 @@ int wsdl_list_names(struct soap* soap, int kind, struct tolvxsd__GetObjectListRe
     if (!(names[count] = soap_strdup(soap, e->name))) {
       wh_release(s);
       log_message("rid:%u; malloc err for job name", rid);
-      return -2;
+      return ZNS_ERR_NO_MEMORY;
     }
     count++;
   }
@@ -697,8 +693,8 @@ int wsdl_list_names(struct soap* soap, int kind, struct tolvxsd__GetObjectListRe
 
 int wsdl_fetch_interface(struct soap* soap, job_wsdl* e, uint32_t* mtime) {
   soap_server* s = server_of(soap);
-  log_message("rid:%u; obtaining object interface", soap_rid(soap));
-  if (!s || !s->core) return -1;
+  log_message("rid:%u; obtaining object interface", zsoap_rid(soap));
+  if (!s || !s->core) return ZNS_ERR_GENERAL;
   if (e->kind == WSDL_KIND_BATCH_JOB || e->kind == WSDL_KIND_PROC_SVC)
     return fetch_job(soap, s, e, mtime);
   return fetch_data_svc(soap, e, mtime);
@@ -734,16 +730,16 @@ int wsdl_assign_names(job_wsdl* e) {
   if (!e->uid[0])
     snprintf(e->uid, sizeof e->uid, "%016" PRIx64, static_cast<uint64_t>(np_uniq_s64()));
   char* base = wsdl_service_base_name(e);
-  if (!base) return -2;
+  if (!base) return ZNS_ERR_NO_MEMORY;
   free(e->request_element);
   free(e->response_element);
   e->request_element = joined(base, "_in", "");
   e->response_element = joined(base, "_out", "");
   free(base);
-  if (!e->request_element || !e->response_element) return -2;
+  if (!e->request_element || !e->response_element) return ZNS_ERR_NO_MEMORY;
   if (name_tables(e->input_tables, e->input_table_count, "_in") != 0 ||
       name_tables(e->output_tables, e->output_table_count, "_out") != 0)
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   return 0;
 }
 

@@ -12,9 +12,9 @@
 ** generation and revalidation; it is taken before the wh lock, never
 ** after. Interface fetches run without the wh lock.
 **
-** Results: 0, -2 out of memory, -6 job file not found, -16 no usable
-** entry, -18 access denied, -25 not a job WSDL file, -1 any other failure,
-** or the code of the interface fetch.
+** Results: ZNS_OK, ZNS_ERR_NO_MEMORY, WSDL_ERR_NO_JOB_FILE,
+** WSDL_ERR_NO_ENTRY, ZNS_ERR_DENIED, WSDL_ERR_NOT_WSDL, ZNS_ERR_GENERAL for
+** any other failure, or the code of the interface fetch.
 */
 #ifndef SERVER_SOAP_WSDL_CACHE_H
 #define SERVER_SOAP_WSDL_CACHE_H
@@ -22,12 +22,21 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "zns_backend.h"
+
 #include "basecore.h"
 #include "sysfileio.h"
-#include "server_core.h"
+#include "soap_server.h"
 
 struct soap;
 struct tolvxsd__GetObjectListResponseType;
+
+/* The cache's own result codes, beside the server's (zns_backend.h). */
+enum {
+  WSDL_ERR_NO_JOB_FILE = -6,   /* the job file is not found */
+  WSDL_ERR_NO_ENTRY = -16,     /* no usable entry */
+  WSDL_ERR_NOT_WSDL = -25      /* not a job WSDL file */
+};
 
 #ifdef __cplusplus
 extern "C" {

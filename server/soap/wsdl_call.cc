@@ -53,7 +53,7 @@ soap_server* server_of(struct soap* soap) {
 
 /* Fails a reader: the log line, and an engine error when none is set. */
 job_wsdl* fail(struct soap* soap, const char* line, int code) {
-  log_message(line, soap_rid(soap));
+  log_message(line, zsoap_rid(soap));
   if (soap->error == SOAP_OK) soap->error = code;
   return nullptr;
 }
@@ -169,7 +169,7 @@ R* job_request(struct soap* soap, job_wsdl* copy, char* R::*job, int R::*size,
 
 /* The two passes of the typed response: envelope, header, body, element. */
 int put_response(struct soap* soap, job_wsdl* copy) {
-  if (soap_envelope_begin_out(soap) || soap_write_header(soap) || soap_body_begin_out(soap) ||
+  if (soap_envelope_begin_out(soap) || zsoap_write_header(soap) || soap_body_begin_out(soap) ||
       wsdl_out_response(soap, copy) || soap_body_end_out(soap) || soap_envelope_end_out(soap))
     return soap->error;
   return SOAP_OK;
@@ -197,10 +197,8 @@ job_wsdl* wsdl_find_by_tag(struct soap* soap, const char* tag) {
 
 job_wsdl* wsdl_check_and_copy(struct soap* soap, job_wsdl* entry) {
   soap_server* server = server_of(soap);
-  unsigned rid = soap_rid(soap);
-  /* 1 */
+  unsigned rid = zsoap_rid(soap);
   log_message("rid:%u; found existing WSDL (%s)", rid, entry->uid);
-  /* 2 */
   if (server == nullptr || server->config == nullptr || !server->config->wsdl_run_ignore_mtime) {
     int rc = server != nullptr ? wsdl_check_mtime(server, entry, rid) : -6;
     if (rc != 0) {
@@ -214,7 +212,6 @@ job_wsdl* wsdl_check_and_copy(struct soap* soap, job_wsdl* entry) {
       return nullptr;
     }
   }
-  /* 3 */
   job_wsdl* copy = wsdl_copy_to_request(soap, entry);
   if (copy == nullptr) log_message("rid:%u; failed to copy WSDL for job %s", rid, entry->name);
   wsdl_release(server, entry, rid);
@@ -248,7 +245,7 @@ job_wsdl* wsdl_copy_to_request(struct soap* soap, const job_wsdl* entry) {
 }
 
 int wsdl_req_serve(struct soap* soap, job_wsdl* copy, int* command, void** service_request) {
-  copy->rid = soap_rid(soap);
+  copy->rid = zsoap_rid(soap);
   soap->encodingStyle = nullptr;
   if (wsdl_in_ptr_req(soap, copy) == nullptr || soap_body_end_in(soap) ||
       soap_envelope_end_in(soap) || soap_end_recv(soap)) {
@@ -266,7 +263,6 @@ job_wsdl* wsdl_in_ptr_req(struct soap* soap, job_wsdl* copy) {
 }
 
 job_wsdl* wsdl_in_reqType(struct soap* soap, job_wsdl* copy) {
-  /* 2 */
   for (int i = 0; i < copy->input_count; i++) {
     copy->inputs[i].read_mark = 0;
     copy->inputs[i].value = nullptr;
@@ -276,16 +272,14 @@ job_wsdl* wsdl_in_reqType(struct soap* soap, job_wsdl* copy) {
     copy->input_tables[t].row_count = 0;
   }
   std::vector<char> table_read(static_cast<size_t>(copy->input_table_count), 0);
-  /* 3 */
   if (soap_element_begin_in(soap, copy->request_element, 0, copy->request_type)) return nullptr;
   if (!has_content(soap)) return fail(soap, "rid:%u; wsdl_in_reqType() error", SOAP_OCCURS);
-  /* 4 */
   for (;;) {
     soap->error = SOAP_TAG_MISMATCH;
     bool matched = false;
     for (int t = 0; !matched && t < copy->input_table_count; t++) {
       if (table_read[t] || soap->error != SOAP_TAG_MISMATCH) continue;
-      if (soap_in_ptr_table(soap, copy, t) != nullptr) table_read[t] = matched = true;
+      if (zsoap_in_ptr_table(soap, copy, t) != nullptr) table_read[t] = matched = true;
     }
     for (int i = 0; !matched && i < copy->input_count; i++) {
       wsdl_var& v = copy->inputs[i];
@@ -293,7 +287,7 @@ job_wsdl* wsdl_in_reqType(struct soap* soap, job_wsdl* copy) {
       if (soap_in_string(soap, v.name, &v.value, "xsd:string") != nullptr) v.read_mark = matched = true;
     }
     if (matched) continue;
-    if (soap->error == SOAP_TAG_MISMATCH) soap->error = soap_skip_element(soap);
+    if (soap->error == SOAP_TAG_MISMATCH) soap->error = zsoap_skip_element(soap);
     if (soap->error == SOAP_NO_TAG) break;
     if (soap->error) return nullptr;
   }
@@ -302,22 +296,21 @@ job_wsdl* wsdl_in_reqType(struct soap* soap, job_wsdl* copy) {
   return copy;
 }
 
-job_wsdl* soap_in_ptr_table(struct soap* soap, job_wsdl* copy, int table) {
+job_wsdl* zsoap_in_ptr_table(struct soap* soap, job_wsdl* copy, int table) {
   if (!peek_plain(soap, copy->input_tables[table].element, "rid:%u; soap_in_ptr_table() error"))
     return nullptr;
-  return soap_in_table(soap, copy, table);
+  return zsoap_in_table(soap, copy, table);
 }
 
-job_wsdl* soap_in_table(struct soap* soap, job_wsdl* copy, int table) {
+job_wsdl* zsoap_in_table(struct soap* soap, job_wsdl* copy, int table) {
   wsdl_table& t = copy->input_tables[table];
-  /* 2 */
   if (soap_element_begin_in(soap, t.element, 0, t.type_name)) return nullptr;
   if (!has_content(soap)) return fail(soap, "rid:%u; soap_in_table() error", SOAP_OCCURS);
-  /* 3: the rows in their order, gathered into one array at the end */
+  /* The rows in their order, gathered into one array at the end */
   std::vector<char**> rows;
   for (;;) {
     soap->error = SOAP_TAG_MISMATCH;
-    if (soap_in_ptr_tblrow(soap, copy, table) != nullptr) {
+    if (zsoap_in_ptr_tblrow(soap, copy, table) != nullptr) {
       if (rows.size() >= soap->maxoccurs) return fail(soap, "rid:%u; soap_in_table() error", SOAP_OCCURS);
       try {
         rows.push_back(t.rows[0]);
@@ -326,12 +319,11 @@ job_wsdl* soap_in_table(struct soap* soap, job_wsdl* copy, int table) {
       }
       continue;
     }
-    if (soap->error == SOAP_TAG_MISMATCH) soap->error = soap_skip_element(soap);
+    if (soap->error == SOAP_TAG_MISMATCH) soap->error = zsoap_skip_element(soap);
     if (soap->error == SOAP_NO_TAG) break;
     if (soap->error) return nullptr;
   }
   soap->error = SOAP_OK;
-  /* 4 */
   t.row_count = static_cast<int>(rows.size());
   t.rows = nullptr;
   if (!rows.empty()) {
@@ -347,16 +339,15 @@ job_wsdl* soap_in_table(struct soap* soap, job_wsdl* copy, int table) {
   return copy;
 }
 
-job_wsdl* soap_in_ptr_tblrow(struct soap* soap, job_wsdl* copy, int table) {
+job_wsdl* zsoap_in_ptr_tblrow(struct soap* soap, job_wsdl* copy, int table) {
   if (!peek_plain(soap, "row", "rid:%u; soap_in_ptr_tblrow() error")) return nullptr;
-  return soap_in_tblrow(soap, copy, table);
+  return zsoap_in_tblrow(soap, copy, table);
 }
 
 /* Reads one row; on success the row's values are in rows[0] of the table
-** (a slot of one, which soap_in_table gathers from). */
-job_wsdl* soap_in_tblrow(struct soap* soap, job_wsdl* copy, int table) {
+** (a slot of one, which zsoap_in_table gathers from). */
+job_wsdl* zsoap_in_tblrow(struct soap* soap, job_wsdl* copy, int table) {
   wsdl_table& t = copy->input_tables[table];
-  /* 2 */
   if (soap_element_begin_in(soap, "row", 0, t.row_type)) return nullptr;
   int n = t.column_count;
   char** values = static_cast<char**>(soap_malloc(soap, sizeof(char*) * static_cast<size_t>(n > 0 ? n : 1)));
@@ -365,7 +356,6 @@ job_wsdl* soap_in_tblrow(struct soap* soap, job_wsdl* copy, int table) {
   for (int j = 0; j < n; j++) values[j] = nullptr;
   std::vector<char> read(static_cast<size_t>(n), 0);
   if (!has_content(soap)) return fail(soap, "rid:%u; soap_in_tblrow() error", SOAP_OCCURS);
-  /* 3 */
   for (;;) {
     soap->error = SOAP_TAG_MISMATCH;
     bool matched = false;
@@ -375,13 +365,12 @@ job_wsdl* soap_in_tblrow(struct soap* soap, job_wsdl* copy, int table) {
         read[j] = matched = true;
     }
     if (matched) continue;
-    if (soap->error == SOAP_TAG_MISMATCH) soap->error = soap_skip_element(soap);
+    if (soap->error == SOAP_TAG_MISMATCH) soap->error = zsoap_skip_element(soap);
     if (soap->error == SOAP_NO_TAG) break;
     if (soap->error) return nullptr;
   }
   soap->error = SOAP_OK;
   if (soap_element_end_in(soap, "row")) return nullptr;
-  /* 4 */
   if (soap->mode & SOAP_XML_STRICT)
     for (int j = 0; j < n; j++)
       if (!read[j]) {
@@ -420,22 +409,19 @@ int wsdl_out_response(struct soap* soap, job_wsdl* copy) {
 }
 
 int wsdl_soap_marshall(struct soap* soap, job_wsdl* copy) {
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   soap->encodingStyle = nullptr;
   soap_serializeheader(soap);
-  /* 1 */
   if (soap_begin_count(soap) || ((soap->mode & SOAP_IO_LENGTH) && put_response(soap, copy))) {
     log_message("rid:%u; wsdl_soap_marshall() error 1", rid);
     return soap->error;
   }
-  /* 2 */
   int sent = 0;
   if (soap_end_count(soap) || (sent = static_cast<int>(soap->count), soap_response(soap, SOAP_OK)) ||
       put_response(soap, copy) || soap_end_send(soap)) {
     log_message("rid:%u; wsdl_soap_marshall() error 2", rid);
     return soap->error;
   }
-  /* 3 */
   log_message("<<<<< rid:%u; sent %d bytes in response", rid, sent);
   return soap_closesock(soap);
 }
@@ -443,16 +429,13 @@ int wsdl_soap_marshall(struct soap* soap, job_wsdl* copy) {
 tolvxsd__SendTolvernServiceRequestType* wsdl_to_data_svc_req(struct soap* soap, job_wsdl* copy) {
   auto* r = zeroed<tolvxsd__SendTolvernServiceRequestType>(soap);
   if (r == nullptr) return nullptr;
-  /* 1 */
   r->serviceName = copy->name;
-  /* 2 */
   if (copy->input_table_count > 0) {
     const wsdl_table& t = copy->input_tables[0];
     if (!field_defs(soap, t, &r->__sizefieldDefinitions, &r->fieldDefinitions) ||
         !data_rows(soap, t, &r->__sizedataRows, &r->dataRows))
       return nullptr;
   }
-  /* 3, 4 */
   if (!var_values(soap, copy, &r->__sizevarValue, &r->varValue)) return nullptr;
   return r;
 }
@@ -483,7 +466,6 @@ tolvxsd__SendRunTolvernJobRequestType* wsdl_to_batch_job_req(struct soap* soap, 
 
 int wsdl_from_data_svc_resp(struct soap* soap, job_wsdl* copy,
                             tolvxsd__GetTolvernServiceResponseType* response) {
-  /* 1 */
   if (copy->output_table_count > 0) {
     wsdl_table& t = copy->output_tables[0];
     int rows = response->__sizedataRows;
@@ -506,7 +488,6 @@ int wsdl_from_data_svc_resp(struct soap* soap, job_wsdl* copy,
     }
     t.row_count = rows;
   }
-  /* 2 */
   for (int i = 0; i < copy->output_count; i++) {
     wsdl_var& o = copy->outputs[i];
     o.value = nullptr;

@@ -37,10 +37,10 @@ int wsdl_req_serve(struct soap* soap, struct job_wsdl* copy, int* command,
 /* The readers: the copy, or null with the engine's error set. */
 struct job_wsdl* wsdl_in_ptr_req(struct soap* soap, struct job_wsdl* copy);
 struct job_wsdl* wsdl_in_reqType(struct soap* soap, struct job_wsdl* copy);
-struct job_wsdl* soap_in_ptr_table(struct soap* soap, struct job_wsdl* copy, int table);
-struct job_wsdl* soap_in_table(struct soap* soap, struct job_wsdl* copy, int table);
-struct job_wsdl* soap_in_ptr_tblrow(struct soap* soap, struct job_wsdl* copy, int table);
-struct job_wsdl* soap_in_tblrow(struct soap* soap, struct job_wsdl* copy, int table);
+struct job_wsdl* zsoap_in_ptr_table(struct soap* soap, struct job_wsdl* copy, int table);
+struct job_wsdl* zsoap_in_table(struct soap* soap, struct job_wsdl* copy, int table);
+struct job_wsdl* zsoap_in_ptr_tblrow(struct soap* soap, struct job_wsdl* copy, int table);
+struct job_wsdl* zsoap_in_tblrow(struct soap* soap, struct job_wsdl* copy, int table);
 
 /* Sends the copy's outputs as the typed response element (counted, then
 ** sent with status 200), logs the sent bytes and closes the socket. 0 or

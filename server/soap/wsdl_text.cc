@@ -70,7 +70,7 @@ bool valid_port(const std::string& port) {
 /* Splits the request's endpoint into host and port: true when it reads as
 ** http[s]://host:port[/...], else false after the warning line. */
 bool split_endpoint(struct soap* soap, std::string& host, std::string& port) {
-  unsigned rid = soap_rid(soap);
+  unsigned rid = zsoap_rid(soap);
   const char* endpoint = soap->endpoint;
   const char* rest;
   if (strncmp(endpoint, "http://", 7) == 0) {
@@ -149,7 +149,7 @@ void url_path_append(std::string& out, const char* text) {
   }
 }
 
-char* soap_text_copy(struct soap* soap, const std::string& text) {
+char* zsoap_text_copy(struct soap* soap, const std::string& text) {
   char* copy = static_cast<char*>(soap_malloc(soap, text.size() + 1));
   if (copy != nullptr) memcpy(copy, text.c_str(), text.size() + 1);
   return copy;
@@ -223,7 +223,7 @@ char* wsdl_xsd_table_types(struct soap* soap, const wsdl_table* table) {
   line(out, 2, "</complexType>");
   line(out, 0, "");
   line(out, 0, "");
-  return soap_text_copy(soap, out);
+  return zsoap_text_copy(soap, out);
 }
 
 char* wsdl_build_text(struct soap* soap, const job_wsdl* entry) {
@@ -325,7 +325,7 @@ char* wsdl_build_text(struct soap* soap, const job_wsdl* entry) {
   line(out, 0, "</service>");
   line(out, 0, "");
   out += "</definitions>";
-  return soap_text_copy(soap, out);
+  return zsoap_text_copy(soap, out);
 }
 
 char* html_service_list(struct soap* soap, int kind, const char* const* entries, int count,
@@ -374,7 +374,7 @@ char* html_service_list(struct soap* soap, int kind, const char* const* entries,
     }
   }
   out += "</ul>\n</body>\n</html>";
-  return soap_text_copy(soap, out);
+  return zsoap_text_copy(soap, out);
 }
 
 char* html_root_page(struct soap* soap) {
@@ -387,5 +387,5 @@ char* html_root_page(struct soap* soap) {
   bold_link(out, link, "/OrvaneZenmarkRTProcessJob/rest", false);
   bold_link(out, link, "/OrvaneZenmarkBatchJob/rest", true);
   out += "</body>\n</html>";
-  return soap_text_copy(soap, out);
+  return zsoap_text_copy(soap, out);
 }

@@ -47,6 +47,6 @@ void xml_escape_append(std::string& out, const char* text);
 void url_path_append(std::string& out, const char* text);
 
 /* A copy of text in the request's memory, or null. */
-char* soap_text_copy(struct soap* soap, const std::string& text);
+char* zsoap_text_copy(struct soap* soap, const std::string& text);
 
 #endif /* SERVER_SOAP_WSDL_TEXT_H */

@@ -22,7 +22,7 @@
 
 #include "authsvc.h"
 #include "security.h"
-#include "server_core.h"
+#include "zns_core.h"
 #include "zns_calls.h"
 
 namespace vqsrv {

@@ -4,7 +4,7 @@
 ** lookup of the enumeration readers. The generated reader gives "empty
 ** value" for a self-closed enumeration element; the server reads it as the
 ** first value, number 0 (for an optional member, a present 0). The
-** element skipper is the server's soap_skip_element (soap_schema.cc), which
+** element skipper is the server's zsoap_skip_element (soap_schema.cc), which
 ** traces every skipped or refused child. A null required text or record is
 ** left out of a response instead of being written as an empty element, and
 ** a hexBinary text with an odd digit count or a non-hex digit is a type
@@ -21,7 +21,7 @@
 
 #include "stdsoap2.h"
 
-int soap_skip_element(struct soap* soap);
+int zsoap_skip_element(struct soap* soap);
 
 namespace {
 
@@ -112,10 +112,10 @@ int tolv_begin_in(struct soap* soap, const char* tag, int nillable, const char* 
 /* The skipper's wrap tells the generated definition (parameter `struct soap
 ** *soap`) from the generated calls (argument `soap`) by the first token: the
 ** definition is kept under another name, unused, and every call goes to
-** soap_skip_element. */
+** zsoap_skip_element. */
 #define soap_ignore_element(first) TOLV_SKIP_##first)
 #define TOLV_SKIP_struct tolv_generated_ignore_element(struct
-#define TOLV_SKIP_soap soap_skip_element(soap
+#define TOLV_SKIP_soap zsoap_skip_element(soap
 #define soap_code(map, text) tolv_enum_lookup(map, text)
 #define soap_element_empty(soap, tag, id, type) SOAP_OK
 #define soap_gethex(soap, n) tolv_gethex(soap, n)

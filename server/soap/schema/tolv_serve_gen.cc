@@ -1,6 +1,6 @@
 /*
 ** Compiles the per-operation serve functions that soapcpp2 generates from
 ** tolv.h (soapServer.cpp in the build tree), unedited. Its own request
-** dispatcher is not used: soap_dispatch (soap_dispatch.cc) replaces it.
+** dispatcher is not used: zsoap_dispatch (soap_dispatch.cc) replaces it.
 */
 #include "soapServer.cpp"

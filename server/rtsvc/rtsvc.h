@@ -5,7 +5,7 @@
 #ifndef SERVER_CORE_RTSVC_H
 #define SERVER_CORE_RTSVC_H
 
-#include "server_core.h"
+#include "soap_server.h"
 
 #ifdef __cplusplus
 extern "C" {

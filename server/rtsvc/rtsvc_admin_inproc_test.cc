@@ -23,7 +23,7 @@ class AdminInProcessTest : public vqsrv::JobRequestTest {
   void SetUp() override {
     JobRequestTest::SetUp();
     soap_ = soap_new();
-    soap_schema_setup(soap_, 0);
+    zsoap_schema_setup(soap_, 0);
   }
   void TearDown() override {
     soap_destroy(soap_);

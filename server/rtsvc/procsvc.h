@@ -16,7 +16,7 @@
 
 #include <stdint.h>
 
-#include "server_core.h"
+#include "soap_server.h"
 
 struct soap;
 struct jp_job;
@@ -67,7 +67,7 @@ extern "C" {
 ** job runs and its state callback answers; the caller must not touch the
 ** context again. Otherwise the fault (or HTTP status) is set for the caller
 ** to send. */
-int soap_new_flowrun_svc_req(struct soap* soap, int command,
+int zsoap_new_flowrun_svc_req(struct soap* soap, int command,
                              struct tolvxsd__SendWorkFlowServiceRequestType* request);
 /* 0, or -20 after logging the first fault of the request. */
 int procsvc_check_request(uint32_t rid, struct tolvxsd__SendWorkFlowServiceRequestType* request);

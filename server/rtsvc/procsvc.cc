@@ -30,7 +30,7 @@
 #include "rest_exec.h"
 #include "wsdl_call.h"
 
-int soap_send_proc_svc_resp(struct soap* soap, struct tolvxsd__GetWorkFlowServiceResponseType* resp);
+int zsoap_send_proc_svc_resp(struct soap* soap, struct tolvxsd__GetWorkFlowServiceResponseType* resp);
 
 namespace {
 
@@ -99,22 +99,12 @@ void release_service(proc_svc* svc) {
   sec_free_user(user);
 }
 
-/* The steps of the run after the request check; the result code. */
-int start_service(struct soap* soap, request_ctx* ctx, tolvxsd__SendWorkFlowServiceRequestType* req,
-                  int command, void* typed, proc_svc** out) {
-  soap_server* s = ctx->server;
-  zns_core* core = s->core;
+/* The service's record in the request's memory: names, its own log file,
+** the start time and the caller's id. */
+int new_service(struct soap* soap, request_ctx* ctx, tolvxsd__SendWorkFlowServiceRequestType* req,
+                int command, void* typed, proc_svc** made_out) {
+  zns_core* core = ctx->server->core;
   uint32_t rid = ctx->rid;
-  security_mgr* security = core->security;
-  auth_user* user = ctx->auth_user;
-  /* 3 */
-  log_message("rid:%u; proc service: %s", rid, req->jobName);
-  char name[ZNS_PATH_SIZE];
-  snprintf(name, sizeof name, "%s", req->jobName);
-  char path[ZNS_PATH_SIZE] = "";
-  int rc = job_file_lookup(core, user, rid, CMD_RUN_PROC_SVC, OBJ_PROCSERVICE, name, nullptr, path);
-  if (rc < 0) return rc;
-  /* 4 */
   proc_svc* svc = static_cast<proc_svc*>(soap_malloc(soap, sizeof(proc_svc)));
   if (svc == nullptr) {
     log_message("rid:%u; failed to allocate proc svc handle", rid);
@@ -147,9 +137,18 @@ int start_service(struct soap* soap, request_ctx* ctx, tolvxsd__SendWorkFlowServ
     memset(&tm, 0, sizeof tm);
   }
   strftime(svc->start_time, sizeof svc->start_time, "%Y%m%d_%H:%M:%S", &tm);
-  sec_user_id(security, user, svc->user_id);
-  /* 5 */
-  jp_job* job = jp_create(sec_user_subject(security, user));
+  sec_user_id(core->security, ctx->auth_user, svc->user_id);
+  *made_out = svc;
+  return ZNS_OK;
+}
+
+/* The job process of the caller's subject, set up for the FLOWRUNSVC
+** puddle with the service's log and the default repository. Once it
+** exists the service is *out, so that a failure releases it. */
+int prepare_job_process(request_ctx* ctx, proc_svc* svc, proc_svc** out) {
+  zns_core* core = ctx->server->core;
+  uint32_t rid = ctx->rid;
+  jp_job* job = jp_create(sec_user_subject(core->security, ctx->auth_user));
   if (job == nullptr) {
     log_message("rid:%u; failed to init job_proc: %s", rid, "out of memory");
     return ZNS_ERR_GENERAL;
@@ -177,7 +176,14 @@ int start_service(struct soap* soap, request_ctx* ctx, tolvxsd__SendWorkFlowServ
       return ZNS_ERR_GENERAL;
     }
   }
-  /* 6 */
+  return ZNS_OK;
+}
+
+/* A process of the pool for the job; the service's log becomes the pooled
+** process's log when it names one. */
+int obtain_process(struct soap* soap, zns_core* core, proc_svc* svc) {
+  uint32_t rid = svc->rid;
+  jp_job* job = svc->job_proc;
   int code = 0;
   char err[1024] = "";
   if (!jp_obtain(job, core->proc_pool, &code, err, sizeof err)) {
@@ -205,12 +211,19 @@ int start_service(struct soap* soap, request_ctx* ctx, tolvxsd__SendWorkFlowServ
   } else {
     svc->log_file = nullptr;
   }
-  /* 7 */
+  return ZNS_OK;
+}
+
+/* The job file loaded into the process, then the request's inputs (the
+** user job id kept aside) and its input tables that have rows. */
+int load_job(struct soap* soap, proc_svc* svc, tolvxsd__SendWorkFlowServiceRequestType* req,
+             const char* path) {
+  uint32_t rid = svc->rid;
+  jp_job* job = svc->job_proc;
   if (!jp_load(job, path)) {
     log_message("rid:%u; failed to load job: %s", rid, jp_last_error(job));
     return ZNS_ERR_GENERAL;
   }
-  /* 8 */
   for (int i = 0; i < req->__sizeinputs; i++) {
     tolvxsd__TolvernVarValueType* in = req->inputs[i];
     if (svc->user_job_id == nullptr && strcmp(in->varName, k_job_id_input) == 0) {
@@ -224,13 +237,19 @@ int start_service(struct soap* soap, request_ctx* ctx, tolvxsd__SendWorkFlowServ
       return PS_SET_INPUT;
     }
   }
-  /* 9 */
   for (int i = 0; i < req->__sizeinDataTables; i++) {
     if (req->inDataTables[i]->__sizetableRows <= 0) continue;
-    rc = procsvc_fill_input_table(job, req->inDataTables[i], rid);
+    int rc = procsvc_fill_input_table(job, req->inDataTables[i], rid);
     if (rc != 0) return rc;
   }
-  /* 10 */
+  return ZNS_OK;
+}
+
+/* The run, under the wfs lock and within the services' limit. */
+int start_run(request_ctx* ctx, proc_svc* svc) {
+  soap_server* s = ctx->server;
+  uint32_t rid = svc->rid;
+  jp_job* job = svc->job_proc;
   svc->state = PROCSVC_RUNNING;
   pool_lock(s->wfs_lock);
   if (s->proc_svc_count >= s->config->proc_svc_max_num) {
@@ -256,13 +275,35 @@ int start_service(struct soap* soap, request_ctx* ctx, tolvxsd__SendWorkFlowServ
   ctx->auth_user = nullptr;
   pool_unlock(s->wfs_lock);
   log_message("rid:%u; started a new process service # %d", rid, count);
-  return 0;
+  return ZNS_OK;
+}
+
+/* The run after the request check, step by step: the job file's lookup
+** (with the caller's right to run it), the record, the job process, a
+** process of the pool, the job and its inputs, the run. The result code;
+** *out is the service once its job process exists. */
+int start_service(struct soap* soap, request_ctx* ctx, tolvxsd__SendWorkFlowServiceRequestType* req,
+                  int command, void* typed, proc_svc** out) {
+  zns_core* core = ctx->server->core;
+  uint32_t rid = ctx->rid;
+  log_message("rid:%u; proc service: %s", rid, req->jobName);
+  char name[ZNS_PATH_SIZE];
+  snprintf(name, sizeof name, "%s", req->jobName);
+  char path[ZNS_PATH_SIZE] = "";
+  int rc = job_file_lookup(core, ctx->auth_user, rid, CMD_RUN_PROC_SVC, OBJ_PROCSERVICE, name, nullptr, path);
+  if (rc < 0) return rc;
+  proc_svc* svc = nullptr;
+  if ((rc = new_service(soap, ctx, req, command, typed, &svc)) != ZNS_OK ||
+      (rc = prepare_job_process(ctx, svc, out)) != ZNS_OK ||
+      (rc = obtain_process(soap, core, svc)) != ZNS_OK || (rc = load_job(soap, svc, req, path)) != ZNS_OK)
+    return rc;
+  return start_run(ctx, svc);
 }
 
 /* Sends the fault of a claimed service to its client. */
 void send_fault(proc_svc* svc, const char* text) {
   soap_receiver_fault(svc->soap, text, nullptr);
-  soap_send_error(svc->soap);
+  zsoap_send_error(svc->soap);
 }
 
 /* The state callback's answer of a successful run. */
@@ -287,7 +328,7 @@ void answer_success(proc_svc* svc) {
     rc = rctx != nullptr && rctx->rest != nullptr ? rest_send_svc_result(soap, copy)
                                                   : wsdl_soap_marshall(soap, copy);
   } else {
-    rc = soap_send_proc_svc_resp(soap, resp);
+    rc = zsoap_send_proc_svc_resp(soap, resp);
   }
   if (rc != 0) {
     log_message("##### rid:%u; send response error %d (%d: %s)", svc->rid, rc, soap->errnum,
@@ -368,7 +409,7 @@ extern "C" int procsvc_check_request(uint32_t rid, tolvxsd__SendWorkFlowServiceR
   return 0;
 }
 
-extern "C" int soap_new_flowrun_svc_req(struct soap* soap, int command, tolvxsd__SendWorkFlowServiceRequestType* req) {
+extern "C" int zsoap_new_flowrun_svc_req(struct soap* soap, int command, tolvxsd__SendWorkFlowServiceRequestType* req) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (ctx == nullptr || ctx->server == nullptr || ctx->server->core == nullptr || ctx->server->config == nullptr) {
     set_fault(soap, ZNS_ERR_GENERAL);
@@ -377,7 +418,7 @@ extern "C" int soap_new_flowrun_svc_req(struct soap* soap, int command, tolvxsd_
   uint32_t rid = ctx->rid;
   /* The connection ends with this request's answer, and says so. */
   soap->keep_alive = 0;
-  /* 1: a request typed by a job's own WSDL (or by REST) runs as the run
+  /* A request typed by a job's own WSDL (or by REST) runs as the run
   ** request made from its copy; the copy takes the answer back */
   void* typed = nullptr;
   if (command == PROCSVC_RUN_TYPED) {
@@ -389,12 +430,10 @@ extern "C" int soap_new_flowrun_svc_req(struct soap* soap, int command, tolvxsd_
       return ZNS_ERR_NO_MEMORY;
     }
   }
-  /* 2 */
   int rc = procsvc_check_request(rid, req);
   if (rc == 0) {
     proc_svc* svc = nullptr;
     rc = start_service(soap, ctx, req, command, typed, &svc);
-    /* 11 */
     if (rc != 0 && svc != nullptr && svc->job_proc != nullptr) {
       jp_release(svc->job_proc);
       svc->job_proc = nullptr;
@@ -603,7 +642,7 @@ extern "C" int procsvc_collect_output_tables(jp_job* job, uint32_t rid, int tabl
 extern "C" void procsvc_state_callback(void* arg, int job_state) {
   proc_svc* svc = static_cast<proc_svc*>(arg);
   soap_server* s = soap_request_ctx(svc->soap)->server;
-  /* 1: the claim */
+  /* The claim */
   pool_lock(s->wfs_lock);
   if (svc->state != PROCSVC_RUNNING) {
     int state = svc->state;
@@ -613,14 +652,11 @@ extern "C" void procsvc_state_callback(void* arg, int job_state) {
   }
   svc->state = PROCSVC_ANSWERING;
   pool_unlock(s->wfs_lock);
-  /* 2 */
   log_message("rid:%u; proc svc CB STATE was called for %s (%s [%d])", svc->rid, svc->job_name,
               state_word(job_state), job_state);
   if (job_state == 3) {
-    /* 3 */
     answer_success(svc);
   } else {
-    /* 4 */
     const char* error = jp_last_error(svc->job_proc);
     const char* fault = job_state == 6 ? "Service Process Exited"
                         : job_state == 5 ? "Service Job Canceled"
@@ -632,7 +668,7 @@ extern "C" void procsvc_state_callback(void* arg, int job_state) {
     }
     send_fault(svc, fault);
   }
-  /* 5: from here the monitor tick may free the service */
+  /* From here the monitor tick may free the service */
   pool_lock(s->wfs_lock);
   svc->state = PROCSVC_ANSWERED;
   pool_unlock(s->wfs_lock);

@@ -24,9 +24,9 @@
 #include "wsdl_call.h"
 
 extern "C" int rtsvc_instances_decrement(soap_server* soap, const char* name);
-int soap_send_data_svc_resp(struct soap* soap, struct tolvxsd__GetTolvernServiceResponseType* resp);
-int soap_send_data_svc_params_resp(struct soap* soap, struct tolvxsd__GetTolvernServiceParamResponseType* resp);
-int soap_send_data_svc_vars_resp(struct soap* soap, struct tolvxsd__GetTolvSvcVariablesResponseType* resp);
+int zsoap_send_data_svc_resp(struct soap* soap, struct tolvxsd__GetTolvernServiceResponseType* resp);
+int zsoap_send_data_svc_params_resp(struct soap* soap, struct tolvxsd__GetTolvernServiceParamResponseType* resp);
+int zsoap_send_data_svc_vars_resp(struct soap* soap, struct tolvxsd__GetTolvSvcVariablesResponseType* resp);
 
 namespace {
 
@@ -76,7 +76,7 @@ running_svc* take_running(soap_server* s, loaded_svc* w) {
 /* Sends the fault set in a claimed request and frees its context. */
 void answer_fault(running_svc* r) {
   if (r->soap == nullptr) return;
-  soap_send_error(r->soap);
+  zsoap_send_error(r->soap);
   rtsvc_end_request(r->soap);
 }
 
@@ -148,10 +148,8 @@ extern "C" int wlpsl_start_new_proc(soap_server* s, int index, running_svc* rsvc
   (void)index;
   uint32_t rid = rsvc->rid;
   *out = nullptr;
-  /* 1 */
   if (rtsvc_count_instance_in(s, rid, service_name) != 0) return RTSVC_AT_MAX;
   int rc = 0;
-  /* 2 */
   loaded_svc* w = static_cast<loaded_svc*>(calloc(1, sizeof(loaded_svc)));
   if (w == nullptr) {
     log_message("failed to allocate new loaded svc struct");
@@ -165,7 +163,6 @@ extern "C" int wlpsl_start_new_proc(soap_server* s, int index, running_svc* rsvc
       rc = RTSVC_NO_MEMORY;
     }
   }
-  /* 3 */
   uint32_t now = now32();
   if (rc == 0) {
     w->log_file = create_log_fname(s->core->log_dir, now, rid, "datasvc", service_name);
@@ -174,12 +171,10 @@ extern "C" int wlpsl_start_new_proc(soap_server* s, int index, running_svc* rsvc
       rc = RTSVC_NO_MEMORY;
     }
   }
-  /* 4 */
   if (rc == 0 && file_time == 0) rc = stat_object_file(rid, s->core->data_svc_dir, service_name, &file_time);
   if (rc == 0) {
     w->job_file_time = file_time;
     w->running = rsvc;
-    /* 5 */
     time_t t = (time_t)now;
     struct tm lt;
     if (localtime_r(&t, &lt) == nullptr) {
@@ -189,7 +184,6 @@ extern "C" int wlpsl_start_new_proc(soap_server* s, int index, running_svc* rsvc
     }
     snprintf(w->load_time, sizeof w->load_time, "%04d%02d%02d_%02d:%02d:%02d", (lt.tm_year + 1900) % 10000,
              (lt.tm_mon + 1) % 100, lt.tm_mday % 100, lt.tm_hour % 100, lt.tm_min % 100, lt.tm_sec % 100);
-    /* 6 */
     char err[WLP_MSG_SIZE];
     int wrc = wlp_child_start(s->wlp, w->log_file, &w->cb_block, rtsvc_cb_death, 2,
                               const_cast<const char* const*>(s->worker_args), &w->client, err);
@@ -199,14 +193,12 @@ extern "C" int wlpsl_start_new_proc(soap_server* s, int index, running_svc* rsvc
       rc = RTSVC_NO_START;
     }
   }
-  /* 7 */
   if (rc != 0) {
     log_message("rid:%u; start of new service process failed", rid);
     if (w != nullptr) free_worker_record(w);
     rtsvc_instances_decrement(s, service_name);
     return rc;
   }
-  /* 8 */
   log_message("rid:%u; started new VQWSVC process", rid);
   zns_setStatusCallback(w->client, rtsvc_cb_status);
   zns_setInputCallbackVQSVC(w->client, rtsvc_cb_input);
@@ -223,7 +215,6 @@ extern "C" int wlpsl_start_new_proc(soap_server* s, int index, running_svc* rsvc
   pool_lock(s->lsa_lock);
   w->worker_id = (uint32_t)s->next_worker_id++;
   pool_unlock(s->lsa_lock);
-  /* 9 */
   int command = rsvc->command;
   rc = rtsvc_load_job(s, w, request);
   if (rc != 0 || rtsvc_done_at_prepare(command)) {
@@ -236,7 +227,6 @@ extern "C" int wlpsl_start_new_proc(soap_server* s, int index, running_svc* rsvc
     free(w->job_name);
     w->job_name = nullptr;
   }
-  /* 10 */
   pool_lock(s->lsa_lock);
   int count = s->slot_count;
   pool_unlock(s->lsa_lock);
@@ -521,7 +511,7 @@ extern "C" int rtsvc_send_params(loaded_svc* w) {
     return RTSVC_FAILED;
   if (rsvc->params_out != nullptr) return 0;
   if (fill_props(soap, c, 1, &p->__sizepropsEDP, &p->propsEDP, rid) != 0) return RTSVC_FAILED;
-  if ((rc = soap_send_data_svc_params_resp(soap, p)) != 0) {
+  if ((rc = zsoap_send_data_svc_params_resp(soap, p)) != 0) {
     log_message("##### rid:%u; send params response error %d (%d: %s)", rid, rc, soap->errnum,
                 socket_error_text(soap->errnum));
     return RTSVC_FAILED;
@@ -551,7 +541,7 @@ extern "C" int rtsvc_send_vars(loaded_svc* w) {
     return RTSVC_FAILED;
   v->svcId = (int)w->worker_id;
   v->logFile = w->log_file != nullptr ? soap_strdup(soap, w->log_file) : nullptr;
-  if ((rc = soap_send_data_svc_vars_resp(soap, v)) != 0) {
+  if ((rc = zsoap_send_data_svc_vars_resp(soap, v)) != 0) {
     log_message("rid:%u; send vars err %d; gSOAP err %d (%d)", rid, rc, soap->error, soap->errnum);
     return RTSVC_FAILED;
   }
@@ -575,7 +565,6 @@ extern "C" int rtsvc_cb_input(zns_client* client, int n) {
   int total = req->__sizedataRows > 0 ? req->__sizedataRows : 0;
   int sent = cb->rows_sent;
   if (n < 0) n = 0;
-  /* 1 */
   int left = total - sent;
   int k = left < n ? left : n;
   if (n < total)
@@ -587,7 +576,6 @@ extern "C" int rtsvc_cb_input(zns_client* client, int n) {
   int fields = req->__sizefieldDefinitions;
   vqwlpRowSet* rows = nullptr;
   int rc = 0;
-  /* 2 */
   if (w->in_index_map == nullptr) {
     w->in_field_count = zns_getInputFieldCount(client);
     w->in_index_map = static_cast<int*>(calloc(w->in_field_count > 0 ? w->in_field_count : 1, sizeof(int)));
@@ -604,7 +592,7 @@ extern "C" int rtsvc_cb_input(zns_client* client, int n) {
       }
     }
   }
-  /* 3: job input fields take request field definitions by name (without
+  /* Job input fields take request field definitions by name (without
   ** regard to case), each definition at most once */
   if (rc == 0 && sent == 0) {
     bool* taken = static_cast<bool*>(calloc(fields > 0 ? fields : 1, sizeof(bool)));
@@ -628,7 +616,6 @@ extern "C" int rtsvc_cb_input(zns_client* client, int n) {
     }
     free(taken);
   }
-  /* 4 */
   int added = 0;
   if (rc == 0 && (rc = zns_createInputRowSet(client, &rows)) != 0)
     log_message("rid:%u; failed to createInputRowSet: %d", rid, rc);
@@ -663,7 +650,6 @@ extern "C" int rtsvc_cb_input(zns_client* client, int n) {
     }
     added++;
   }
-  /* 5 */
   if (rc == 0) {
     if ((rc = zns_setInputRowSet(client, rows)) != 0) {
       log_message("rid:%u; failed to setInputRowSet: %d", rid, rc);
@@ -674,7 +660,7 @@ extern "C" int rtsvc_cb_input(zns_client* client, int n) {
       return 0;
     }
   }
-  /* 6: the worker's run is ended before the status answers the client and
+  /* The worker's run is ended before the status answers the client and
   ** makes the worker idle; a request that takes the worker at once then
   ** reaches it after the end of this run, not in the middle of it */
   vqwlpRowSet_destroy(rows);
@@ -802,7 +788,6 @@ extern "C" int rtsvc_cb_output(void* block, vqwlpRowSet* data, vqwlpRowSet* vars
   running_svc* rsvc = w->running;
   pool_unlock(s->lsa_lock);
   uint32_t rid = rsvc != nullptr ? rsvc->rid : 0;
-  /* 1 */
   if (data == nullptr || vars == nullptr) {
     log_message("rid:%u; CB OUTPUT for VQWSVC with id %u and job %s has NULL RowSet", rid, w->worker_id,
                 w->job_name != nullptr ? w->job_name : "");
@@ -810,16 +795,15 @@ extern "C" int rtsvc_cb_output(void* block, vqwlpRowSet* data, vqwlpRowSet* vars
     return 1;
   }
   if (rsvc == nullptr) return 0; /* answered already: nothing to send */
-  /* 2 */
   log_message("rid:%u; CB OUTPUT %d rows (%dKB) for VQWSVC with id %u and job %s", rid, vqwlpRowSet_getRows(data),
               (int)(vqwlpRowSet_getDataSize(data) / 1024), w->worker_id, w->job_name != nullptr ? w->job_name : "");
-  /* 3: built before the claim, while the worker is still busy with it */
+  /* Built before the claim, while the worker is still busy with it */
   tolvxsd__GetTolvernServiceResponseType* resp = rtsvc_build_response(cb, rsvc, data, vars);
   if (resp == nullptr) {
     rtsvc_cb_status(cb, "internal error", &cancel);
     return 1;
   }
-  /* 4: the claim, then the answer */
+  /* The claim, then the answer */
   if (take_running(s, w) != rsvc) return 0;
   struct soap* soap = rsvc->soap;
   int rc;
@@ -835,14 +819,13 @@ extern "C" int rtsvc_cb_output(void* block, vqwlpRowSet* data, vqwlpRowSet* vars
     rc = rctx != nullptr && rctx->rest != nullptr ? rest_send_svc_result(soap, copy)
                                                   : wsdl_soap_marshall(soap, copy);
   } else {
-    rc = soap_send_data_svc_resp(soap, resp);
+    rc = zsoap_send_data_svc_resp(soap, resp);
   }
   if (rc != 0) {
     log_message("##### rid:%u; send response error %d (%d: %s)", rid, rc, soap->errnum, socket_error_text(soap->errnum));
     fail_claimed(s, w, rsvc, rid);
     return 1;
   }
-  /* 5 */
   rtsvc_end_request(soap);
   after_request(s, w, rid, false);
   return 0;
@@ -852,14 +835,11 @@ extern "C" void rtsvc_cb_status(void* block, const char* message, int* cancel) {
   rtsvc_cb_block* cb = static_cast<rtsvc_cb_block*>(block);
   soap_server* s = cb->server;
   loaded_svc* w = cb->worker;
-  /* 1 */
   if (cancel == nullptr || *cancel == 0) {
     log_message("ASSERT: CB STATUS with 'cancel' set to 0");
     return;
   }
-  /* 2 */
   const char* text = message != nullptr && message[0] != '\0' ? message : "VQWSVC did not set error message";
-  /* 3 */
   running_svc* rsvc = take_running(s, w);
   uint32_t rid = 0;
   if (rsvc != nullptr) {
@@ -874,7 +854,6 @@ extern "C" void rtsvc_cb_status(void* block, const char* message, int* cancel) {
   } else {
     log_message("CB STATUS for an idle VQWSVC with id %u: %s", w->worker_id, text);
   }
-  /* 4 */
   after_request(s, w, rid, true);
 }
 
@@ -888,7 +867,6 @@ extern "C" void rtsvc_cb_death(void* block) {
   ** starter's. */
   if (w->worker_id == 0) return;
   bool answer = answering(s);
-  /* 1 */
   running_svc* rsvc = take_running(s, w);
   const char* job = w->job_name != nullptr ? w->job_name : "";
   if (rsvc != nullptr) {
@@ -896,7 +874,7 @@ extern "C" void rtsvc_cb_death(void* block) {
       soap_receiver_fault(rsvc->soap,
                           w->state != 0 ? "Service Process Was Terminated Per Request Or Timeout" : "Service Process Has Died",
                           nullptr);
-      soap_send_error(rsvc->soap);
+      zsoap_send_error(rsvc->soap);
     }
     log_message("rid:%u; CB DEATH was called for busy VQWSVC with id %u job: %s", rsvc->rid, w->worker_id, job);
     rtsvc_end_request(rsvc->soap);
@@ -905,7 +883,7 @@ extern "C" void rtsvc_cb_death(void* block) {
   } else {
     log_message("CB DEATH was called for idle VQWSVC with id %u and no loaded job", w->worker_id);
   }
-  /* 2: the kill that follows the mark sets state 3, the mark stays */
+  /* The kill that follows the mark sets state 3, the mark stays */
   if (w->state == 2 || w->lowers_max) {
     pool_lock(s->lsa_lock);
     int value = --s->config->data_svc_max_num;
@@ -914,9 +892,7 @@ extern "C" void rtsvc_cb_death(void* block) {
   } else if (answer && s->config->data_svc_queue) {
     rtsvc_schedule_queue(s);
   }
-  /* 3 */
   __atomic_sub_fetch(&s->pending_deaths, 1, __ATOMIC_SEQ_CST);
-  /* 4 */
   if (w->job_name != nullptr) {
     int left = rtsvc_instances_decrement(s, w->job_name);
     if (left != -1) log_message("CB DEATH: remaining instances of job %s: %d", w->job_name, left);

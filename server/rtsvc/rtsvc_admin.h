@@ -12,7 +12,7 @@
 
 #include <stdint.h>
 
-#include "server_core.h"
+#include "soap_server.h"
 
 struct soap;
 struct request_ctx;

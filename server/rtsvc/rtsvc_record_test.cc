@@ -30,7 +30,7 @@ class DescribeRecordTest : public vqsrv::JobRequestTest {
   void SetUp() override {
     JobRequestTest::SetUp();
     soap_ = soap_new();
-    soap_schema_setup(soap_, 0);
+    zsoap_schema_setup(soap_, 0);
   }
   void TearDown() override {
     soap_destroy(soap_);

@@ -197,7 +197,7 @@ TEST_F(InProcess, EachTickReapsWorkersThenProcessServicesThenJobs) {
   /* After the loop: the SOAP listener, then the wire-protocol listeners. */
   EXPECT_EQ(calls[calls.size() - 2], "soap_server_stop");
   EXPECT_EQ(calls.back(), "wlp_server_stop");
-  EXPECT_EQ(soap_state_get(&srv_->soap), -1);
+  EXPECT_EQ(zsoap_state_get(&srv_->soap), -1);
   server_shutdown(srv_.get());
 }
 

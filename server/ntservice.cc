@@ -19,6 +19,7 @@
 
 #include "eventlog.h"
 #include "svchost.h"
+#include "zns_text.h"
 
 namespace {
 
@@ -53,7 +54,6 @@ const struct {
     {VQ_EVENT_ERROR, "%1"},
 };
 
-void copy_cut(char* out, size_t size, const char* text) { snprintf(out, size, "%s", text); }
 
 enum class Action { none, version, install, uninstall };
 
@@ -68,8 +68,8 @@ CNTService::CNTService(const char* service_name, const char* display_name)
       m_status{0x10, VQ_SVC_STOPPED, 1, 0, 0, 0, 0},
       m_running(0),
       m_event_source(0) {
-  copy_cut(m_service_name, sizeof m_service_name, service_name);
-  copy_cut(m_display_name, sizeof m_display_name, display_name);
+  zns_copy_cut(m_service_name, sizeof m_service_name, service_name);
+  zns_copy_cut(m_display_name, sizeof m_display_name, display_name);
   m_home_dir[0] = '\0';
   g_service = this;
 }
@@ -111,9 +111,9 @@ int CNTService::ParseCommandLine(int argc, char** argv) {
       return 1;
     }
   }
-  if (name != nullptr) copy_cut(m_service_name, sizeof m_service_name, name);
-  if (desc != nullptr) copy_cut(m_display_name, sizeof m_display_name, desc);
-  if (home != nullptr) copy_cut(m_home_dir, sizeof m_home_dir, home);
+  if (name != nullptr) zns_copy_cut(m_service_name, sizeof m_service_name, name);
+  if (desc != nullptr) zns_copy_cut(m_display_name, sizeof m_display_name, desc);
+  if (home != nullptr) zns_copy_cut(m_home_dir, sizeof m_home_dir, home);
 
   switch (action) {
     case Action::none:

@@ -4,7 +4,9 @@
 ** settings, the address-restriction texts and the environment of the
 ** server's children; and the configuration dump of the server log.
 ** Directories are local paths ending with '/'; names the keys' defaults give
-** with '\' pass through zns_path_join.
+** with '\' pass through zns_path_join. server_load_config runs its steps
+** in order and stops at the first failure, which each step logs. Tested by
+** server_core_test.cc and server_main_test.cc.
 */
 #include "server_core.h"
 
@@ -22,12 +24,8 @@
 #include "cfgfile.h"
 #include "job_mgr.h"
 #include "logcore.h"
+#include "zns_backend.h"
 #include "zns_path.h"
-
-const char* zns_data_svc_dir = nullptr;
-const char* zns_proc_svc_dir = nullptr;
-const char* zns_batch_jobs_dir = nullptr;
-const char* zns_repos_dir = nullptr;
 
 namespace {
 
@@ -82,7 +80,7 @@ int copy_optional(const char* key, char** out) {
   *out = strdup(value);
   if (*out == nullptr) {
     log_message("failed to allocate memory");
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   return 0;
 }
@@ -96,7 +94,7 @@ int ace_setting(const char* key) {
   return -1;
 }
 
-/* Step 6 with subdirectories: a new directory of the work root named by the
+/* The work directory as a new directory of the work root named by the
 ** local start time, the process id and six random letters and digits,
 ** made with an exclusive create. */
 int make_work_subdir(zns_core* core) {
@@ -124,11 +122,11 @@ int make_work_subdir(zns_core* core) {
   }
   if (err == 0) err = EEXIST;
   log_message("error creating work dir %s%s%s: %s", core->work_root, prefix, suffix, strerror(err));
-  return -7;
+  return ZNS_ERR_CONFIG;
 }
 
-/* Steps 12 and 13: whether security is on and, when it is, the
-** `security_mgr`. 0, -1 or -2. */
+/* Whether security is on and, when it is, the `security_mgr`. ZNS_OK,
+** ZNS_ERR_GENERAL or ZNS_ERR_NO_MEMORY. */
 int load_security(server_core* srv) {
   zns_core* core = &srv->core;
   char secure[16], name[ZNS_PATH_SIZE];
@@ -146,14 +144,14 @@ int load_security(server_core* srv) {
     as_server_info* info = static_cast<as_server_info*>(calloc(1, sizeof(as_server_info)));
     if (info == nullptr) {
       log_message("failed to allocate memory");
-      return -2;
+      return ZNS_ERR_NO_MEMORY;
     }
     char err[1024];
     if (as_server_lookup(dir, name, info, err, sizeof err) != 0) {
       free(info);
       log_message("%s = %s", "ZMSERVER/NAME", name);
       log_message("Did not locate server definition '%s' in metadata (%s).", name, err);
-      return -1;
+      return ZNS_ERR_GENERAL;
     }
     on = info->text[4][0] != '\0';
     free(info);
@@ -163,7 +161,7 @@ int load_security(server_core* srv) {
   security_mgr* sec = static_cast<security_mgr*>(calloc(1, sizeof(security_mgr)));
   if (sec == nullptr) {
     log_message("failed to allocate memory");
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   core->security = sec;
   if (get_text("BASE/AUTH_SERVER_LOC", sec->auth_server_loc, sizeof sec->auth_server_loc,
@@ -171,7 +169,7 @@ int load_security(server_core* srv) {
     sec->auth_server_loc_len = strlen(sec->auth_server_loc);
   } else if (!have_name) {
     log_message("must set '%s'", "BASE/AUTH_SERVER_LOC");
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   char authz[16];
   sec->authorization = !(get_text("ZMSERVER/SECURE/AUTHORIZATION", authz, sizeof authz) &&
@@ -196,13 +194,10 @@ int load_security(server_core* srv) {
   return 0;
 }
 
-}  // namespace
-
-extern "C" int server_load_config(server_core* srv, const char* program_dir, const char* home_dir) {
-  zns_core* core = &srv->core;
-  char err[1024];
-
-  /* 1, 2 */
+/* The program directory (up to its last '/') and the installation root:
+** home_dir when given, else the program directory's parent; both end with
+** '/'. */
+void locate_home(zns_core* core, const char* program_dir, const char* home_dir) {
   snprintf(core->program_dir, sizeof core->program_dir, "%s", program_dir != nullptr ? program_dir : "");
   zns_path_cut_after_last(core->program_dir);
   if (home_dir != nullptr && home_dir[0] != '\0') {
@@ -214,72 +209,86 @@ extern "C" int server_load_config(server_core* srv, const char* program_dir, con
     zns_path_cut_after_last(core->home_dir);
   }
   zns_path_end_dir(core->home_dir, sizeof core->home_dir);
+}
 
-  /* 3 */
-  if (!set_env("VQEXEC_HOME", core->home_dir, "error %d setting env var %s=%s")) return -7;
+/* VQEXEC_HOME for the children, then etc/zmserver.cfg merged into the
+** options. */
+int read_config_file(zns_core* core) {
+  if (!set_env("VQEXEC_HOME", core->home_dir, "error %d setting env var %s=%s")) return ZNS_ERR_CONFIG;
   log_message("ZNS installation root: %s", core->home_dir);
   log_message("ZNS startup time: %u", core->start_time);
-
-  /* 4 */
+  char err[1024];
   char cfg_path[ZNS_PATH_SIZE];
   zns_path_join(cfg_path, sizeof cfg_path, core->home_dir, "etc\\zmserver.cfg");
   vqb_cfg* file = vqb_cfg_create();
   if (file == nullptr || vqb_cfg_read_file(file, cfg_path, err, sizeof err) != 0) {
     log_message("failed to read file %s; err: %s", cfg_path, file ? err : "out of memory");
     vqb_cfg_free(file);
-    return -7;
+    return ZNS_ERR_CONFIG;
   }
   int rc = vqb_cfg_merge(options(), file, err, sizeof err);
   vqb_cfg_free(file);
   if (rc != 0) {
     log_message("failed reading options from file %s; err: %s", cfg_path, err);
-    return -7;
+    return ZNS_ERR_CONFIG;
   }
+  return ZNS_OK;
+}
 
-  /* 5 */
+/* The work root, the history database's path and the work directory (a
+** new subdirectory, or the root itself with the old log renamed aside);
+** the log file opens as soon as its directory is known, earlier lines were
+** kept and go first. The log directory is the work directory. */
+int open_work_dir(zns_core* core) {
   read_dir("ZMSERVER/WORK_ROOT_PATH", core->home_dir, "var\\server_logs", core->work_root);
   zns_path_join(core->history_db_path, sizeof core->history_db_path, core->work_root,
                 "jobrunhist2.db");
-
-  /* 6: the log file opens as soon as its directory is known; earlier lines
-  ** were kept and go first. */
   if (!is_yes("ZMSERVER/NO_WORK_SUBDIRS")) {
-    rc = make_work_subdir(core);
+    int rc = make_work_subdir(core);
     if (rc != 0) return rc;
   } else {
     if (zns_make_dirs(core->work_root) != 0) {
       log_message("can't find working directory: %s", core->work_root);
-      return -7;
+      return ZNS_ERR_CONFIG;
     }
-    rc = file_backup_rename(core->work_root, k_log_file);
+    int rc = file_backup_rename(core->work_root, k_log_file);
     if (rc != 0) return rc;
     snprintf(core->work_dir, sizeof core->work_dir, "%s", core->work_root);
   }
   char log_path[ZNS_PATH_SIZE];
   zns_path_join(log_path, sizeof log_path, core->work_dir, k_log_file);
   vq_log_open(log_path);
-
-  /* 7 */
   snprintf(core->log_dir, sizeof core->log_dir, "%s", core->work_dir);
-  if (!set_env("ZNS_LOG_DIR", core->log_dir, "error %d setting env var %s = %s")) return -7;
+  if (!set_env("ZNS_LOG_DIR", core->log_dir, "error %d setting env var %s = %s")) return ZNS_ERR_CONFIG;
+  return ZNS_OK;
+}
 
-  /* 8 */
+/* The base library's configuration file and its start. */
+int start_base_library() {
+  char err[1024];
   if (vqbRegisterConfigFile("zmserver.cfg", err, sizeof err) != 0) {
     log_message("error loading %s: %s", "zmserver.cfg", err);
-    return -7;
+    return ZNS_ERR_CONFIG;
   }
   if (vqbStartup(err, sizeof err) != 0) {
     log_message("error in vqbStartup: %s", err);
-    return -7;
+    return ZNS_ERR_CONFIG;
   }
+  return ZNS_OK;
+}
 
-  /* 9 */
+/* The data-source, saved-connection, repository and macro directories. */
+void read_store_dirs(zns_core* core) {
   read_dir("DAC/DSN", core->home_dir, "etc\\vqtkdsn", core->dsn_dir);
   read_dir("DAC/SAVEDCONNSYSTEM", core->home_dir, "etc\\dsn", core->saved_conns_dir);
   read_dir("BASE/REPOS_SYS_PATH", core->home_dir, nullptr, core->repos_dir);
   zns_path_join(core->macros_dir, sizeof core->macros_dir, core->home_dir, "etc\\macros\\");
+}
 
-  /* 10 */
+/* The listeners that run, the thread pool's settings, the log chunk size
+** and the repository version switch. */
+void read_threads(server_core* srv) {
+  zns_core* core = &srv->core;
   srv->soap_on = 1;
   srv->wlp_on = is_yes("ZMSERVER/WLP");
   srv->thread_max = get_int("ZMSERVER/THREADS/COUNT_MAX", 1024);
@@ -287,39 +296,49 @@ extern "C" int server_load_config(server_core* srv, const char* program_dir, con
   srv->idle_timeout = get_int("ZMSERVER/THREADS/IDLE_TIMEOUT", 0);
   core->log_chunk_size = get_int("ZMSERVER/LOG_CHUNK_SIZE", 0x80000);
   core->ignore_repos_ver = is_yes("ZMSERVER/IGNORE_REPOS_VER");
+}
 
-  /* 11: a separator is always added to a configured jobs root. */
+/* The jobs root (a separator is always added to a configured one) with its
+** service directories, the temporary directory and the job logs
+** directory, and the options and variables that pass them on. */
+int read_jobs_root(zns_core* core) {
+  char err[1024];
   if (!get_text("ZMSERVER/JOBS_ROOT_PATH", core->jobs_root, sizeof core->jobs_root, ZNS_PATH_SIZE - 2))
     zns_path_join(core->jobs_root, sizeof core->jobs_root - 1, core->home_dir, "var");
   strcat(core->jobs_root, "/");
   if (vqb_cfg_set(options(), "BASE/REPOS_FILE_ROOT", core->jobs_root, err, sizeof err) != 0) {
     log_message("error setting %s: %s", "BASE/REPOS_FILE_ROOT", err);
-    return -7;
+    return ZNS_ERR_CONFIG;
   }
   zns_path_join(core->proc_svc_dir, sizeof core->proc_svc_dir, core->jobs_root, "process_services\\");
   zns_path_join(core->data_svc_dir, sizeof core->data_svc_dir, core->jobs_root, "data_services\\");
-  if (!set_env("ZNS_DATA_SVC_DIR", core->data_svc_dir, "error %d setting env var %s = %s")) return -7;
+  if (!set_env("ZNS_DATA_SVC_DIR", core->data_svc_dir, "error %d setting env var %s = %s"))
+    return ZNS_ERR_CONFIG;
   if (vqb_cfg_set(options(), "BASE/TEMP", core->work_dir, err, sizeof err) != 0) {
     log_message("error setting %s: %s", "BASE/TEMP", err);
-    return -7;
+    return ZNS_ERR_CONFIG;
   }
   if (!get_text("ZMSERVER/JOBS_LOGS_DIR", core->job_logs_dir, sizeof core->job_logs_dir,
                 ZNS_PATH_SIZE - 2) ||
       core->job_logs_dir[0] == '\0')
     snprintf(core->job_logs_dir, sizeof core->job_logs_dir, "%s", core->log_dir);
   zns_path_end_dir(core->job_logs_dir, sizeof core->job_logs_dir);
+  return ZNS_OK;
+}
 
-  /* 12, 13 */
-  rc = load_security(srv);
-  if (rc != 0) return rc;
-
-  /* 14 */
+/* The three address-restriction texts. */
+int read_address_lists(zns_core* core) {
+  int rc;
   if ((rc = copy_optional("ZMSERVER/IPACC/ALL_REQUESTS", &core->ipacc.all_requests)) != 0 ||
       (rc = copy_optional("ZMSERVER/IPACC/POST_DELETE", &core->ipacc.post_delete)) != 0 ||
       (rc = copy_optional("ZMSERVER/IPACC/NOSECURITY", &core->ipacc.nosecurity)) != 0)
     return rc;
+  return ZNS_OK;
+}
 
-  /* 15 */
+/* The job manager's settings, the batch-job and job input directories and
+** the data packs' paths. */
+void read_job_settings(zns_core* core) {
   core->jobs_max = get_int("ZMSERVER/JOBS_MAX_NUM", 25);
   core->history_max_age = (uint32_t)get_int("ZMSERVER/JOBS_HISTORY_MAXAGE", -1);
   core->no_state = is_yes("ZMSERVER/JOBS_NO_STATE");
@@ -335,27 +354,33 @@ extern "C" int server_load_config(server_core* srv, const char* program_dir, con
            ZNS_PATH_SIZE - 1);
   if (core->jobs_max < 1) core->jobs_max = 25;
   if (core->log_chunk_size < 1) core->log_chunk_size = 0x80000;
+}
 
-  /* 16 */
+/* With security on: an authentication server and an administrators' group
+** are configured, and the security directory exists (made mode 0700). */
+int check_security(zns_core* core) {
   security_mgr* sec = core->security;
-  if (sec != nullptr) {
-    char name[8];
-    if (sec->auth_server_loc[0] == '\0' && !get_text("ZMSERVER/NAME", name, sizeof name)) {
-      log_message("Security is enabled. Must configure Auth Svr URI");
-      return -7;
-    }
-    if (sec->grp_admin[0] == '\0') {
-      log_message("Security is enabled. Must configure ZNS Administrators group");
-      return -7;
-    }
-    if (!zns_is_dir(sec->security_dir) &&
-        (zns_make_dirs(sec->security_dir) != 0 || chmod(sec->security_dir, 0700) != 0)) {
-      log_message("can't find security directory: %s", sec->security_dir);
-      return -7;
-    }
+  if (sec == nullptr) return ZNS_OK;
+  char name[8];
+  if (sec->auth_server_loc[0] == '\0' && !get_text("ZMSERVER/NAME", name, sizeof name)) {
+    log_message("Security is enabled. Must configure Auth Svr URI");
+    return ZNS_ERR_CONFIG;
   }
+  if (sec->grp_admin[0] == '\0') {
+    log_message("Security is enabled. Must configure ZNS Administrators group");
+    return ZNS_ERR_CONFIG;
+  }
+  if (!zns_is_dir(sec->security_dir) &&
+      (zns_make_dirs(sec->security_dir) != 0 || chmod(sec->security_dir, 0700) != 0)) {
+    log_message("can't find security directory: %s", sec->security_dir);
+    return ZNS_ERR_CONFIG;
+  }
+  return ZNS_OK;
+}
 
-  /* 17 */
+/* The work, jobs root and store directories, made when missing; job logs
+** go to a directory that already exists. */
+int make_dirs(zns_core* core) {
   static const struct {
     size_t offset;
     const char* failure;
@@ -371,28 +396,49 @@ extern "C" int server_load_config(server_core* srv, const char* program_dir, con
     const char* dir = reinterpret_cast<const char*>(core) + d.offset;
     if (!zns_is_dir(dir) && zns_make_dirs(dir) != 0) {
       log_message(d.failure, dir);
-      return -7;
+      return ZNS_ERR_CONFIG;
     }
   }
-
-  /* 18: job logs go to a directory that already exists. */
   struct stat st;
   if (stat(core->job_logs_dir, &st) != 0) {
     int e = errno;
     log_message("error %d from stat on %s = %s", e, "ZMSERVER/JOBS_LOGS_DIR", core->job_logs_dir);
-    return -7;
+    return ZNS_ERR_CONFIG;
   }
+  return ZNS_OK;
+}
 
-  /* 19 */
+/* The lower bounds of the thread settings, and the store directories that
+** other modules read. */
+void finish(server_core* srv) {
+  zns_core* core = &srv->core;
   if (srv->thread_max < 6) srv->thread_max = 6;
   if (srv->idle_max < 1) srv->idle_max = 1;
   if (srv->idle_timeout < 1) srv->idle_timeout = 5000000;
-
   zns_data_svc_dir = core->data_svc_dir;
   zns_proc_svc_dir = core->proc_svc_dir;
   zns_batch_jobs_dir = core->batch_jobs_dir;
   zns_repos_dir = core->repos_dir;
-  return 0;
+}
+
+}  // namespace
+
+extern "C" int server_load_config(server_core* srv, const char* program_dir, const char* home_dir) {
+  zns_core* core = &srv->core;
+  locate_home(core, program_dir, home_dir);
+  int rc;
+  if ((rc = read_config_file(core)) != ZNS_OK || (rc = open_work_dir(core)) != ZNS_OK ||
+      (rc = start_base_library()) != ZNS_OK)
+    return rc;
+  read_store_dirs(core);
+  read_threads(srv);
+  if ((rc = read_jobs_root(core)) != ZNS_OK || (rc = load_security(srv)) != ZNS_OK ||
+      (rc = read_address_lists(core)) != ZNS_OK)
+    return rc;
+  read_job_settings(core);
+  if ((rc = check_security(core)) != ZNS_OK || (rc = make_dirs(core)) != ZNS_OK) return rc;
+  finish(srv);
+  return ZNS_OK;
 }
 
 extern "C" void server_print_config(server_core* srv) {

@@ -1,13 +1,13 @@
 /*
-** The server's central record and its start, run and stop. One
-** `server_core` lives inside the service object for the life of the process;
-** it is zero-filled before the start, filled by `server_init`, run by
-** `zns_start_gsoap_server` and `server_monitor_loop`, and torn down by
-** `server_shutdown`, which accepts it in any state from zero-filled to
-** started. Every message of the server goes through `log_message`.
+** The server core's records: `zns_core`, what every back end and front end
+** receives as the core, with the parts it owns (the security manager, the
+** address restriction lists, the job manager, the version report) and the
+** wire-protocol server's record. The program's record `server_core`
+** (server/server_core.h) holds one `zns_core` beside the front end's
+** `soap_server`. Every message of the server goes through `log_message`.
 */
-#ifndef SERVER_CORE_SERVER_CORE_H
-#define SERVER_CORE_SERVER_CORE_H
+#ifndef SERVER_CORE_ZNS_CORE_H
+#define SERVER_CORE_ZNS_CORE_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -17,6 +17,7 @@
 
 #include "basecore.h"
 #include "procpool.h"
+#include "log_message.h"
 #include "wirelaunch.h"
 
 #ifdef __cplusplus
@@ -28,121 +29,8 @@ enum { ZNS_PATH_SIZE = 4096 };
 
 struct zns_core;
 
-/* One count-and-service list of the SOAP configuration: names and counts
-** are parallel arrays of count entries; text is the owned configured text,
-** split in place when parsed; default_count is the PRELOAD_ALL count of the
-** preload list. */
-typedef struct svc_count_list {
-  int default_count;
-  char* text;
-  char** names;
-  int* counts;
-  int count;
-} svc_count_list;
-
-/* Places of the response header list: 20 lines and the empty slot that ends
-** the list. */
-enum { SOAP_RESP_HEADERS = 21 };
-
-/* The values of the SOAP front end read at its start (soap_config_read). */
-typedef struct soap_config {
-  int listen_port;
-  char listen_host[256];
-  int backlog;
-  int rdwr_timeout;
-  int ignore_ns;
-  int validate_xml_chars;
-  int ssl;
-  int fips;
-  char key_file[4096];
-  char key_passwd[4096];   /* the configured (encrypted) form */
-  char ca_cert_file[4096];
-  char ca_cert_path[4096];
-  int tls_locking;
-  int data_svc_max_num;
-  int data_svc_max_errs;
-  int data_svc_max_requests;
-  int data_svc_max_runtime;
-  int data_svc_idle_timeout;
-  int proc_svc_max_num;
-  int data_svc_queue;
-  int return_nulls;
-  int rest;
-  int csrf;
-  int csrf_timeout;
-  int wsdl;
-  int wsdl_gen;
-  int wsdl_gen_on_get;
-  int wsdl_run_ignore_mtime;
-  svc_count_list job_count_max;
-  svc_count_list job_count_min;
-  int preload_during_run;
-  svc_count_list preload;
-  char* resp_headers[SOAP_RESP_HEADERS];
-  int listen_host_set;     /* the host came from the configuration or the server definition */
-  /* Bounds of one client: seconds for a request's headers and for its
-  ** body, and open connections of one client address (0: none). */
-  int header_timeout;
-  int body_timeout;
-  int conns_per_client;
-} soap_config;
-
-struct soap;
-struct vq_logger;
-struct loaded_svc;
-struct svc_queue_elem;
-struct proc_svc;
-struct job_wsdl;
-struct wsdl_index;
-struct etag_entry;
-struct etag_index;
-struct soap_conn_list;
-
-/* The SOAP part of `server_core`. `state` is 1 while the front end runs, 0
-** once a stop is asked for and -1 when the accept task has ended; it is read
-** and written with atomic operations (soap_state_get, soap_state_set). */
-typedef struct soap_server {
-  int state;
-  struct wlp_server* wlp;
-  struct zns_core* core;
-  soap_config* config;
-  uint32_t rid;
-  struct soap* master;
-  struct vq_logger* trace_log;    /* "VQ.GSOAP", null when disabled */
-  struct vq_logger* packet_log;   /* "VQ.GSOAP.PAC", null when disabled */
-  struct loaded_svc** slots;
-  int slot_count;
-  int slot_capacity;              /* entries of slots once MaxNumJobs changed it; 0 before */
-  int next_worker_id;
-  char** inst_names;
-  int* inst_counts;
-  int inst_count;
-  char* worker_args[2];
-  struct svc_queue_elem* queue_head;
-  struct svc_queue_elem* queue_tail;
-  int queue_size;
-  int32_t pending_deaths;         /* worker ends still to come (atomic builtins) */
-  int pending_deaths_made;
-  struct proc_svc* proc_svcs;     /* list head, new entries at the end */
-  int proc_svc_count;
-  struct job_wsdl* wsdl_cache;
-  int wsdl_cache_count;
-  struct wsdl_index* wsdl_index;  /* the first entry of each kind and name (wsdl_cache.cc) */
-  vqLock* etag_lock;
-  vqLock* wh_lock;
-  vqLock* jcs_lock;
-  vqLock* lsa_lock;
-  vqLock* sq_lock;
-  vqLock* wfs_lock;
-  struct etag_entry* etags;
-  struct etag_index* etag_index;  /* lookup and age order of the etags (rest_front.cc) */
-  struct soap_conn_list* conns;   /* live connection sockets, cut at shutdown */
-  int initialized;
-  int thread_max;                 /* the thread pool's size, given before the start */
-} soap_server;
-
-/* The wire-protocol part of `server_core` (wlp_server.h has its
-** operations and records). */
+/* The wire-protocol server, one beside the core in `server_core`
+** (wlp_server.h has its operations and records). */
 struct result_alloc;
 struct wlp_config;
 typedef struct wlp_server {
@@ -346,56 +234,15 @@ typedef struct zns_core {
   zns_version_info version;
 } zns_core;
 
-/* The server's one central record. */
-typedef struct server_core {
-  uint32_t state;      /* 0 not started or start failed, 1 started */
-  int soap_on;
-  int wlp_on;
-  int thread_max;
-  int idle_max;
-  int idle_timeout;
-  soap_server soap;
-  wlp_server wlp;
-  zns_core core;
-  char* work_strings[3];
-} server_core;
-
-/* Directories that other modules read once the configuration is loaded. */
+/* Directories that other modules read once the configuration is loaded
+** (set by server_load_config, defined in zns_path.cc). */
 extern const char* zns_data_svc_dir;
 extern const char* zns_proc_svc_dir;
 extern const char* zns_batch_jobs_dir;
 /* The repository directory (BASE/REPOS_SYS_PATH), where repositories live. */
 extern const char* zns_repos_dir;
 
-/* Start: 0 with state 1, or a non-zero code after the full shutdown (not
-** when the base library did not start). err receives the base library's
-** text when it cannot start, else "See log file for error details.". */
-int server_init(server_core* srv, const char* program_dir, const char* home_dir, char* err,
-                size_t err_size);
-/* Starts the listeners; 0, -1 when the server is not started, or the code of
-** the failing step. */
-int zns_start_gsoap_server(server_core* srv);
-/* Runs the 100 ms housekeeping loop until the stop event is posted, then
-** stops the listeners. */
-void server_monitor_loop(server_core* srv);
-/* One pass of the loop's housekeeping: the three reapers in their order. */
-void server_monitor_tick(server_core* srv);
-/* Posts the stop event; callable from any thread. */
-void server_all_stop(void);
-/* Tears down whatever exists; never fails. */
-void server_shutdown(server_core* srv);
-/* Logs one server message at level 3 (dropped when no logger exists). */
-void log_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-/* Configuration (server_config.cc). */
-int server_load_config(server_core* srv, const char* program_dir, const char* home_dir);
-void server_print_config(server_core* srv);
-
-/* The state of the SOAP part, read and written atomically. */
-int soap_state_get(soap_server* soap);
-void soap_state_set(soap_server* soap, int state);
-
 #ifdef __cplusplus
 }
 #endif
-#endif /* SERVER_CORE_SERVER_CORE_H */
+#endif /* SERVER_CORE_ZNS_CORE_H */

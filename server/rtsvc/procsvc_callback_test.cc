@@ -26,7 +26,7 @@ TEST_F(StateCallbackTest, FaultOfEachEndStateAndTheClaim) {
     request_ctx ctx{};
     ctx.rid = 9;
     ctx.server = &srv_->soap;
-    soap_memconn_attach(soap, &conn, &ctx);
+    zsoap_memconn_attach(soap, &conn, &ctx);
     proc_svc svc{};
     svc.soap = soap;
     svc.rid = 9;

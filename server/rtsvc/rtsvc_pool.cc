@@ -89,7 +89,7 @@ int reset_for(soap_server* s, loaded_svc* w, running_svc* rsvc) {
   return 0;
 }
 
-/* Step 6 of the slot choice: queue the request (or leave the entry queued). */
+/* The slot choice's last resort: queue the request (or leave the entry queued). */
 int queue_request(soap_server* s, svc_queue_elem* elem, running_svc* rsvc, const char* name,
                   uint32_t file_time, void* request, int reason) {
   if (elem != nullptr) return RTSVC_QUEUED;
@@ -107,7 +107,7 @@ int queue_request(soap_server* s, svc_queue_elem* elem, running_svc* rsvc, const
 }  // namespace
 
 extern "C" void rtsvc_end_request(struct soap* soap) {
-  if (soap != nullptr) soap_end_connection(soap);
+  if (soap != nullptr) zsoap_end_connection(soap);
 }
 
 extern "C" int rtsvc_same_job(const char* a, const char* b) {
@@ -130,7 +130,7 @@ extern "C" int rtsvc_run_data_svc(struct soap* soap, int command, void* request,
   }
   /* The connection ends with this request's answer, and says so. */
   soap->keep_alive = 0;
-  /* 1: a request typed by a job's own WSDL (or by REST) runs as the run
+  /* A request typed by a job's own WSDL (or by REST) runs as the run
   ** request made from its copy; the copy takes the answer back */
   void* wsdl_request = nullptr;
   if (command == RTSVC_RUN_TYPED) {
@@ -142,7 +142,6 @@ extern "C" int rtsvc_run_data_svc(struct soap* soap, int command, void* request,
       return RTSVC_FAILED;
     }
   }
-  /* 2 */
   const char* given = service_name_of(command, request);
   if (given == nullptr || given[0] == '\0') {
     log_message("rid:%u; no service name was given", rid);
@@ -159,7 +158,6 @@ extern "C" int rtsvc_run_data_svc(struct soap* soap, int command, void* request,
     soap_sender_fault(soap, "Invalid Service Name", nullptr);
     return RTSVC_FAILED;
   }
-  /* 3 */
   log_message("rid:%u; service name: %s", rid, given);
   char* name = soap_strdup(soap, given);
   if (name == nullptr) {
@@ -177,14 +175,12 @@ extern "C" int rtsvc_run_data_svc(struct soap* soap, int command, void* request,
     soap_sender_fault(soap, "Request Too Large", nullptr);
     return RTSVC_FAILED;
   }
-  /* 4 */
   auth_user* user = ctx != nullptr ? ctx->auth_user : nullptr;
   security_mgr* security = s->core->security;
   if (params_out == nullptr && !sec_check_access(security, user, command, 0, name, nullptr, rid)) {
     soap->error = 403;
     return RTSVC_FAILED;
   }
-  /* 5 */
   running_svc* rsvc = static_cast<running_svc*>(soap_malloc(soap, sizeof(running_svc)));
   char uname[257];
   if (rsvc == nullptr) {
@@ -231,7 +227,6 @@ extern "C" int rtsvc_run_data_svc(struct soap* soap, int command, void* request,
   /* From here the request may be handed over, answered and freed on
   ** another thread: the caller keeps (and frees) the user. */
   if (ctx != nullptr) ctx->auth_user = nullptr;
-  /* 6 */
   if (queue_on(s) && params_out == nullptr) {
     pool_lock(s->sq_lock);
     bool waiting = false;
@@ -243,7 +238,6 @@ extern "C" int rtsvc_run_data_svc(struct soap* soap, int command, void* request,
     }
     pool_unlock(s->sq_lock);
   }
-  /* 7 */
   return rtsvc_find_slot(nullptr, rsvc, name, file_time, request);
 }
 
@@ -263,7 +257,6 @@ extern "C" int rtsvc_find_slot(svc_queue_elem* elem, running_svc* rsvc, const ch
   int rc = 0, index = -1;
   loaded_svc* worker = nullptr;
   for (;;) {
-    /* 1 */
     enum { none, same, free_worker, victim, fresh } kind = none;
     int free_index = -1, victim_index = -1;
     pool_lock(s->lsa_lock);
@@ -295,7 +288,6 @@ extern "C" int rtsvc_find_slot(svc_queue_elem* elem, running_svc* rsvc, const ch
         victim_index = i;
       }
     }
-    /* 2 */
     if (kind == none) {
       if (free_index >= 0) {
         kind = free_worker;
@@ -309,14 +301,12 @@ extern "C" int rtsvc_find_slot(svc_queue_elem* elem, running_svc* rsvc, const ch
         s->slots[index] = nullptr;
       }
     }
-    /* 3 */
     worker = nullptr;
     if (kind != none && kind != fresh) {
       worker = s->slots[index];
       s->slots[index] = nullptr;
     }
     pool_unlock(s->lsa_lock);
-    /* 4 */
     if (kind == none) {
       if (max_num != 0 && queue_on(s))
         return queue_request(s, elem, rsvc, service_name, file_time, request, RTSVC_NO_WORKER);
@@ -325,7 +315,6 @@ extern "C" int rtsvc_find_slot(svc_queue_elem* elem, running_svc* rsvc, const ch
       if (rsvc->soap != nullptr) soap_receiver_fault(rsvc->soap, k_limit_fault, nullptr);
       return RTSVC_NO_WORKER;
     }
-    /* 5 */
     if (kind == fresh) {
       log_message("rid:%u; using empty slot %d", rid, index);
       rc = wlpsl_start_new_proc(s, index, rsvc, service_name, file_time, request, &worker);
@@ -360,7 +349,7 @@ extern "C" int rtsvc_find_slot(svc_queue_elem* elem, running_svc* rsvc, const ch
     if (rsvc->soap != nullptr) soap_receiver_fault(rsvc->soap, k_limit_fault, nullptr);
     return rc;
   }
-  /* 7: the tail. After the hand-over the request belongs to the worker's
+  /* The tail. After the hand-over the request belongs to the worker's
   ** callbacks: rsvc is not touched once zns_runAsync has succeeded. */
   /* The counts are settled before the hand-over: once the run is the
   ** worker's, its callbacks count its failure and check its limits. */
@@ -435,7 +424,6 @@ extern "C" void* rtsvc_queue_worker(apr_thread_t* thread, void* arg) {
   soap_server* s = static_cast<soap_server*>(arg);
   svc_queue_elem *retry_head = nullptr, *retry_tail = nullptr;
   int retries = 0;
-  /* 1 */
   for (;;) {
     pool_lock(s->sq_lock);
     svc_queue_elem* e = s->queue_head;
@@ -466,11 +454,10 @@ extern "C" void* rtsvc_queue_worker(apr_thread_t* thread, void* arg) {
       continue;
     }
     if (soap->error == SOAP_OK) soap_receiver_fault(soap, "Internal Server Error", nullptr);
-    soap_send_error(soap);
+    zsoap_send_error(soap);
     log_message("##### rid:%u; sent error to client", rid);
     rtsvc_end_request(soap);
   }
-  /* 2 */
   if (retry_head != nullptr) {
     for (svc_queue_elem* e = retry_head; e != nullptr; e = e->next)
       log_message("rid:%u; request was re-enqueued (try %u)", e->rsvc->rid, (unsigned)e->tries);
@@ -516,9 +503,7 @@ extern "C" int rtsvc_reuse_worker(soap_server* s, loaded_svc* w, int index, runn
                                   const char* service_name, uint32_t file_time, void* request) {
   (void)index;
   uint32_t rid = rsvc->rid;
-  /* 1 */
   if (rtsvc_count_instance_in(s, rid, service_name) != 0) return RTSVC_AT_MAX;
-  /* 2 */
   if (w->job_name != nullptr) {
     if (rtsvc_count_instance_out(s, rid, w->job_name) != 0) {
       log_message("rid:%u; reached min loaded count for: %s", rid, w->job_name);
@@ -528,7 +513,6 @@ extern "C" int rtsvc_reuse_worker(soap_server* s, loaded_svc* w, int index, runn
     free(w->job_name);
     w->job_name = nullptr;
   }
-  /* 3 */
   if (file_time == 0) {
     int rc = stat_object_file(rid, s->core->data_svc_dir, service_name, &file_time);
     if (rc != 0) {
@@ -536,7 +520,6 @@ extern "C" int rtsvc_reuse_worker(soap_server* s, loaded_svc* w, int index, runn
       return rc;
     }
   }
-  /* 4 */
   char* job = strdup(service_name);
   if (job == nullptr) log_message("rid:%u; failed to strdup job name", rid);
   int rc = job != nullptr ? reset_for(s, w, rsvc) : RTSVC_NO_MEMORY;
@@ -548,7 +531,6 @@ extern "C" int rtsvc_reuse_worker(soap_server* s, loaded_svc* w, int index, runn
   w->job_name = job;
   int command = rsvc->command;
   rc = rtsvc_load_job(s, w, request);
-  /* 5 */
   if (rc == 0) {
     if (rtsvc_done_at_prepare(command)) make_idle(s, w);
     w->job_file_time = file_time;
@@ -699,7 +681,7 @@ extern "C" void rtsvc_pool_shutdown(soap_server* s) {
       svc_queue_elem* next = e->next;
       struct soap* soap = e->rsvc->soap;
       soap_sender_fault(soap, "Server Is Shutting Down", nullptr);
-      soap_send_error(soap);
+      zsoap_send_error(soap);
       rtsvc_end_request(soap);
       e = next;
     }

@@ -3,12 +3,12 @@
 ** request and ordered shutdown. The start runs its steps in a fixed order;
 ** any failure after the base library started is logged, followed by
 ** "ZNS initialization failed" and the full shutdown, which tolerates every
-** part that was never made.
+** part that was never made. Tested by server_core_test.cc (in the test
+** process) and server_main_test.cc (the real program).
 */
 #include "server_core.h"
 
 #include <errno.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,12 +28,11 @@
 #include "soap_server.h"
 #include "version_info.h"
 #include "wlp_server.h"
-#include "zns_calls.h"
+#include "zns_backend.h"
 #include "zns_path.h"
 
 namespace {
 
-std::atomic<vq_logger*> g_logger{nullptr};   /* null before start and after shutdown */
 std::atomic<vqbEvent*> g_stop_event{nullptr};
 std::mutex g_stop_mutex; /* a stop request never posts an event being destroyed */
 
@@ -57,8 +56,8 @@ void copy_without_slash(char* out, size_t size, const char* dir) {
   if (n > 0 && out[n - 1] == '/') out[n - 1] = '\0';
 }
 
-/* Steps 12 to 16: the POOLING options, the process pool and its puddles'
-** command arguments. 0 or -1, the failure logged. */
+/* The POOLING options, the process pool and its puddles' command
+** arguments. ZNS_OK or ZNS_ERR_GENERAL, the failure logged. */
 int start_process_pool(server_core* srv) {
   vqb_cfg* options = vqbGetConfigOptions();
   char err[1024];
@@ -75,16 +74,16 @@ int start_process_pool(server_core* srv) {
   for (const auto& opt : k_pool_options) {
     if (vqb_cfg_set(options, opt.key, opt.value, err, sizeof err) != 0) {
       log_message(opt.failure, err);
-      return -1;
+      return ZNS_ERR_GENERAL;
     }
   }
   if (pp_pool_create(options, nullptr, &srv->core.proc_pool, err, sizeof err) != 0) {
     log_message("failed to create Process Pool: %s", err);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   pp_pool_set_program_dir(srv->core.proc_pool, srv->core.program_dir);
-  /* Steps 14 to 16: per puddle, FLOWRUNSVC then FLOWRUNJOB, an option and
-  ** its value; a failure is logged with the step's text for that puddle. */
+  /* Per puddle, FLOWRUNSVC then FLOWRUNJOB, an option and its value; a
+  ** failure is logged with the step's text for that puddle. */
   char repos_root[ZNS_PATH_SIZE], log_dir[ZNS_PATH_SIZE];
   copy_without_slash(repos_root, sizeof repos_root, srv->core.jobs_root);
   copy_without_slash(log_dir, sizeof log_dir, srv->core.log_dir);
@@ -107,81 +106,57 @@ int start_process_pool(server_core* srv) {
       if (pp_puddle_add_args(srv->core.proc_pool, k_puddles[i], step.option, step.values[i], err,
                              sizeof err) != 0) {
         log_message(step.failures[i], err);
-        return -1;
+        return ZNS_ERR_GENERAL;
       }
     }
   }
-  return 0;
+  return ZNS_OK;
 }
 
 }  // namespace
 
-extern "C" void log_message(const char* format, ...) {
-  if (void (*recorder)(const char*) = zns_log_recorder()) {
-    char line[4096];
-    va_list copy;
-    va_start(copy, format);
-    vsnprintf(line, sizeof line, format, copy);
-    va_end(copy);
-    recorder(line);
-  }
-  vq_logger* logger = g_logger.load();
-  if (logger == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  vq_log_vwrite(logger, 3, "..\\..\\src\\main.cpp", 841, format, args);
-  va_end(args);
-}
-
 extern "C" int server_init(server_core* srv, const char* program_dir, const char* home_dir,
                            char* err, size_t err_size) {
-  /* 1 */
   memset(srv, 0, sizeof *srv);
   srv->core.start_time = (uint32_t)time(nullptr);
-  g_logger.store(nullptr);
+  log_message_attach(nullptr);
   if (err != nullptr && err_size > 0) err[0] = '\0';
 
-  /* 2: without the base library nothing else can run or be shut down. */
+  /* Without the base library nothing else can run or be shut down. */
   char base_err[1024] = "";
   if (vqbInitialize(program_dir, base_err, sizeof base_err) != 0) {
     if (err != nullptr && err_size > 0) snprintf(err, err_size, "%s", base_err);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   if (err != nullptr && err_size > 0) snprintf(err, err_size, "%s", "See log file for error details.");
 
-  /* 3 */
-  g_logger.store(vq_log_get_logger("VQ.ZNS"));
+  log_message_attach(vq_log_get_logger("VQ.ZNS"));
 
-  /* 4 */
   for (char*& s : srv->work_strings) {
     s = static_cast<char*>(calloc(1, ZNS_PATH_SIZE));
     if (s == nullptr) {
       log_message("out of memory");
-      return start_failed(srv, -2);
+      return start_failed(srv, ZNS_ERR_NO_MEMORY);
     }
   }
 
-  /* 5 */
   vqbEvent* stop = vqbEventCreate();
   if (stop == nullptr) {
     log_message("failed to create signal handler event");
-    return start_failed(srv, -1);
+    return start_failed(srv, ZNS_ERR_GENERAL);
   }
   g_stop_event.store(stop);
 
-  /* 6 */
   int rc = vqbInstallHandler(stop, log_fatal_signal);
   if (rc != 0) {
     log_message("failed to initialize signal handler: %d", rc);
-    return start_failed(srv, -1);
+    return start_failed(srv, ZNS_ERR_GENERAL);
   }
 
-  /* 7, 8 */
   rc = server_load_config(srv, program_dir, home_dir);
   if (rc != 0) return start_failed(srv, rc);
   server_print_config(srv);
 
-  /* 9, 10 */
   rc = wl_initialize(srv->thread_max, srv->idle_max, srv->idle_timeout, &srv->core.wlp_lib);
   if (rc != 0) {
     log_message("failed to initialize wire protocol: %d", rc);
@@ -190,10 +165,10 @@ extern "C" int server_init(server_core* srv, const char* program_dir, const char
   srv->core.thread_pool = wl_thread_pool(srv->core.wlp_lib);
   if (srv->core.thread_pool == nullptr) {
     log_message("failed to get the default thread pool");
-    return start_failed(srv, -1);
+    return start_failed(srv, ZNS_ERR_GENERAL);
   }
 
-  /* 11: the server runs without a default repository. */
+  /* The server runs without a default repository. */
   char repos_err[1024];
   if (repo_default_name(srv->core.default_repos, sizeof srv->core.default_repos, repos_err,
                         sizeof repos_err) == 0)
@@ -201,22 +176,18 @@ extern "C" int server_init(server_core* srv, const char* program_dir, const char
   else
     log_message("failed to get the default repository: %s", repos_err);
 
-  /* 12 to 16 */
-  if (start_process_pool(srv) != 0) return start_failed(srv, -1);
+  if (start_process_pool(srv) != 0) return start_failed(srv, ZNS_ERR_GENERAL);
 
-  /* 17 */
   if (apr_thread_mutex_create(&srv->core.repos_lock, APR_THREAD_MUTEX_DEFAULT,
                               wl_memory_pool(srv->core.wlp_lib)) != APR_SUCCESS) {
     srv->core.repos_lock = nullptr;
     log_message("failed repos apr_thread_mutex_create err");
-    return start_failed(srv, -2);
+    return start_failed(srv, ZNS_ERR_NO_MEMORY);
   }
 
-  /* 18 */
   rc = job_mgr_init(&srv->core.jobs, &srv->core);
   if (rc != 0) return start_failed(srv, rc);
 
-  /* 19 */
   log_message("...  initializing WLP services  ...");
   int max_num = 0;
   vqb_cfg_get_int(vqbGetConfigOptions(), "ZMSERVER/SOAP/DATA_SVC/MAX_NUM", &max_num);
@@ -224,20 +195,17 @@ extern "C" int server_init(server_core* srv, const char* program_dir, const char
   if (rc != 0) return start_failed(srv, rc);
   log_message("completed WLP services initialization");
 
-  /* 20 */
   log_message("...  initializing SOAP services  ...");
   srv->soap.wlp = &srv->wlp;
   srv->soap.thread_max = srv->thread_max;
-  soap_state_set(&srv->soap, 1);
-  rc = soap_server_init(&srv->soap, &srv->core);
+  zsoap_state_set(&srv->soap, 1);
+  rc = zsoap_server_init(&srv->soap, &srv->core);
   if (rc != 0) return start_failed(srv, rc);
   log_message("completed SOAP services initialization");
 
-  /* 21 */
   rc = ip_access_init(&srv->core);
   if (rc != 0) return start_failed(srv, rc);
 
-  /* 22 */
   if (srv->core.security != nullptr) {
     log_message("...  initializing security subsystem  ...");
     rc = sec_init(&srv->core);
@@ -251,7 +219,6 @@ extern "C" int server_init(server_core* srv, const char* program_dir, const char
     log_message("...  security subsystem disabled  ...");
   }
 
-  /* 23 */
   log_message("...  collecting version info  ...");
   rc = zns_get_version_info(&srv->core);
   if (rc != 0) {
@@ -259,7 +226,6 @@ extern "C" int server_init(server_core* srv, const char* program_dir, const char
     return start_failed(srv, rc);
   }
 
-  /* 24 */
   log_message("ZNS initialization successful");
   log_message("%s", k_banner);
   srv->state = 1;
@@ -273,10 +239,10 @@ extern "C" int server_init(server_core* srv, const char* program_dir, const char
 extern "C" int zns_start_gsoap_server(server_core* srv) {
   if (srv->state != 1) {
     log_message("ZNS initialization was not completed successfully");
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   apr_status_t rc =
-      apr_thread_pool_push(srv->core.thread_pool, soap_accept_loop, &srv->soap, 127, srv);
+      apr_thread_pool_push(srv->core.thread_pool, zsoap_accept_loop, &srv->soap, 127, srv);
   if (rc != APR_SUCCESS) {
     log_message("failed to start ZNS thread; APR err: %d", rc);
     return rc;
@@ -285,9 +251,9 @@ extern "C" int zns_start_gsoap_server(server_core* srv) {
     int wrc = wlp_server_start(&srv->wlp);
     if (wrc != 0) {
       log_message("failed to start WLP; err: %d", wrc);
-      soap_server_stop(&srv->soap);
+      zsoap_server_stop(&srv->soap);
       apr_thread_pool_tasks_cancel(srv->core.thread_pool, srv);
-      soap_server_shutdown(&srv->soap);
+      zsoap_server_shutdown(&srv->soap);
       return wrc;
     }
   }
@@ -309,7 +275,7 @@ extern "C" void server_monitor_loop(server_core* srv) {
   /* The wait is the loop's 100 ms sleep; a stop ends it at once. */
   while (vqbEventWait(stop, 100) == 0) server_monitor_tick(srv);
   log_message("ZNS monitor loop was stopped");
-  soap_server_stop(&srv->soap);
+  zsoap_server_stop(&srv->soap);
   log_message("SOAP STOP was processed");
   wlp_server_stop(&srv->wlp);
   log_message("WLP STOP was processed");
@@ -324,7 +290,7 @@ extern "C" void server_all_stop(void) {
 extern "C" void server_shutdown(server_core* srv) {
   zns_core* core = &srv->core;
   log_message("begin ZNS shutdown");
-  soap_server_shutdown(&srv->soap);
+  zsoap_server_shutdown(&srv->soap);
   log_message("SOAP shutdown completed");
   wlp_server_destroy(&srv->wlp);
   log_message("WLP shutdown completed");
@@ -362,7 +328,7 @@ extern "C" void server_shutdown(server_core* srv) {
   }
   srv->state = 0;
   log_message("ZNS shutdown completed");
-  g_logger.store(nullptr);
+  log_message_attach(nullptr);
   vq_log_shutdown();
   vqbShutdown();
 }

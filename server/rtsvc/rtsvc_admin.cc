@@ -59,21 +59,17 @@ extern "C" int rtsvc_unload_slot(request_ctx* ctx, int index, int kill) {
   uint32_t rid = ctx->rid;
   security_mgr* security = s->core->security;
   loaded_svc* w = s->slots[index];
-  /* 1 */
   if (w == nullptr) {
     log_message("rid:%u; cannot unload VQWSVC in slot %d as it is in the process of being started", rid, index);
     return ZNS_ERR_GENERAL;
   }
-  /* 2 */
   log_message("rid:%u; authorizing access to VQWSVC id %u with svc job %s", rid, w->worker_id, job_of(w));
-  /* 3 */
   if (w->running != nullptr && kill) {
     if (!sec_check_access(security, ctx->auth_user, CMD_TERMINATE_JOB, -1, nullptr, w->running->user_id, rid)) {
       log_message("rid:%u; authorization denied (not owner)", rid);
       return ZNS_ERR_GENERAL;
     }
   } else {
-    /* 4 */
     if (!sec_check_access(security, ctx->auth_user, CMD_UNLOAD_SVC, OBJ_TOLVSERVICE, w->job_name, nullptr, rid)) {
       log_message("rid:%u; service cannot be killed by this user", rid);
       return ZNS_ERR_GENERAL;
@@ -84,7 +80,6 @@ extern "C" int rtsvc_unload_slot(request_ctx* ctx, int index, int kill) {
       return 0;
     }
   }
-  /* 5 */
   rtsvc_kill_worker(s, index, rid);
   return 0;
 }
@@ -102,9 +97,8 @@ extern "C" void rtsvc_preload_instances(soap_server* s, svc_count_list* list, ru
     if (!left) break;
     for (int e = 0; e < list->count; e++) {
       if (list->counts[e] <= 0) continue;
-      if (soap_state_get(s) != 1) return log_message("rid:%u; started %d svcs; not started %d", rid, *started, *not_started);
+      if (zsoap_state_get(s) != 1) return log_message("rid:%u; started %d svcs; not started %d", rid, *started, *not_started);
       const char* name = list->names[e];
-      /* 1 */
       int index = -1;
       loaded_svc* worker = nullptr;
       pool_lock(s->lsa_lock);
@@ -121,7 +115,6 @@ extern "C" void rtsvc_preload_instances(soap_server* s, svc_count_list* list, ru
         s->slots[index] = nullptr;
       }
       pool_unlock(s->lsa_lock);
-      /* 2 */
       if (index < 0) {
         for (int k = e; k < list->count; k++) {
           if (list->counts[k] <= 0) continue;
@@ -133,7 +126,6 @@ extern "C" void rtsvc_preload_instances(soap_server* s, svc_count_list* list, ru
         log_message("rid:%u; started %d svcs; not started %d", rid, *started, *not_started);
         return;
       }
-      /* 3 */
       int rc;
       running_svc* rsvc = tmpl;
       if (worker != nullptr) {
@@ -143,7 +135,6 @@ extern "C" void rtsvc_preload_instances(soap_server* s, svc_count_list* list, ru
         log_message("rid:%u; using empty slot %d", rid, index);
         rc = wlpsl_start_new_proc(s, index, rsvc, name, 0, nullptr, &worker);
       }
-      /* 4 */
       if (worker != nullptr) {
         pool_lock(s->lsa_lock);
         s->slots[index] = worker;
@@ -151,7 +142,6 @@ extern "C" void rtsvc_preload_instances(soap_server* s, svc_count_list* list, ru
       } else {
         rtsvc_release_slot(s, index);
       }
-      /* 5 */
       if (rc == 0) {
         (*started)++;
         list->counts[e]--;
@@ -184,7 +174,6 @@ extern "C" int rtsvc_preload_request(request_ctx* ctx, struct soap* soap,
   bool all = req->__sizepreloadSvc == 1 && req->preloadSvc[0] != nullptr &&
              (req->preloadSvc[0]->name == nullptr || req->preloadSvc[0]->name[0] == '\0');
   if (all) {
-    /* 1 */
     all_count = req->preloadSvc[0]->count;
     if (all_count <= 0) {
       log_message("rid:%u; request to preload all services has invalid count %d", rid, all_count);
@@ -196,7 +185,6 @@ extern "C" int rtsvc_preload_request(request_ctx* ctx, struct soap* soap,
     if (rc != 0) return rc;
     log_message("rid:%u; request to preload %d instances of all %d services", rid, all_count, list.count);
   } else {
-    /* 2 */
     log_message("rid:%u; request to preload %d specific services", rid, req->__sizepreloadSvc);
     for (int i = 0; i < req->__sizepreloadSvc; i++) {
       if (req->preloadSvc[i] == nullptr || req->preloadSvc[i]->name == nullptr) {
@@ -227,13 +215,11 @@ extern "C" int rtsvc_preload_request(request_ctx* ctx, struct soap* soap,
       free(l->counts);
     }
   } guard{&list, all};
-  /* 3 */
   if (list.count == 0) {
     soap_sender_fault(soap, k_invalid_count, nullptr);
     log_message("rid:%u; no svcs will be preloaded", rid);
     return ZNS_ERR_GENERAL;
   }
-  /* 4 */
   int passed = 0;
   bool positive = false;
   for (int e = 0; e < list.count; e++) {
@@ -253,7 +239,6 @@ extern "C" int rtsvc_preload_request(request_ctx* ctx, struct soap* soap,
     }
     passed++;
   }
-  /* 5 */
   if (passed == 0) {
     if (positive) soap->error = 403;
     else soap_sender_fault(soap, k_invalid_count, nullptr);
@@ -432,12 +417,10 @@ extern "C" int rtsvc_unload_services(struct soap* soap, tolvxsd__SendTolvernServ
     explicit lsa_hold(soap_server* srv) : s(srv) { pool_lock(s->lsa_lock); }
     ~lsa_hold() { pool_unlock(s->lsa_lock); }
   } hold(s);
-  /* 1 */
   if (s->slot_count == 0) {
     log_message("rid:%u; no service processes are running; nothing to unload", rid);
     return rest ? 404 : 0;
   }
-  /* 2 */
   tolvxsd__UnloadServiceDefinition* first = req->unloadSvc[0];
   if (req->__sizeunloadSvc == 1 && first->name[0] == '\0') {
     if (first->flag != 0 && first->flag != 1) {
@@ -461,7 +444,6 @@ extern "C" int rtsvc_unload_services(struct soap* soap, tolvxsd__SendTolvernServ
     }
     return done > 0 ? 0 : rest_or(ctx, soap, 403);
   }
-  /* 3 */
   log_message("rid:%u; request to unload/kill specific services", rid);
   int found = 0, succeeded = 0;
   for (int k = 0; k < req->__sizeunloadSvc; k++) {
@@ -511,7 +493,6 @@ extern "C" int rtsvc_unload_services(struct soap* soap, tolvxsd__SendTolvernServ
       if (rest) return ok ? 0 : 403;
     }
   }
-  /* 4 */
   if (found == 0 || succeeded > 0) {
     if (answer->numberKilled != 0 || answer->numberSchedToUnload != 0) return 0;
     return rest ? 500 : ZNS_ERR_GENERAL;

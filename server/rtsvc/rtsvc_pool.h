@@ -18,7 +18,7 @@
 
 #include <stdint.h>
 
-#include "server_core.h"
+#include "soap_server.h"
 #include "svcclient.h"
 
 struct soap;

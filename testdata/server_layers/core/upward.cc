@@ -1,0 +1,3 @@
+#include "zns_core.h"
+#include "soap_server.h"
+#include "../rest/rest_front.h"

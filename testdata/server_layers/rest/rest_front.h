@@ -1,0 +1,1 @@
+#include "zns_core.h"

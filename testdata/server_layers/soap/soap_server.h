@@ -1,0 +1,2 @@
+#include "zns_core.h"
+#include "server_core.h"
