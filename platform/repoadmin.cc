@@ -3,6 +3,7 @@
 ** value reaches SQL through bound parameters only.
 */
 #include "repoadmin.h"
+#include "repoassets.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -622,11 +623,6 @@ namespace {
 
 thread_local VqbString t_admin_error; /* why the thread's last createRepositoryAdmin failed */
 
-class FileResourceManager final : public RepositoryResourceManager {
- public:
-  void release() override { delete this; }
-};
-
 class FileRepositoryObject final : public RepositoryObject {
  public:
   FileRepositoryObject(const VqbString& path, int max_text) : path_(path), max_text_(max_text) {}
@@ -639,7 +635,7 @@ class FileRepositoryObject final : public RepositoryObject {
   ~FileRepositoryObject() override { manager_->release(); }
   VqbString path_;
   int max_text_;
-  RepositoryResourceManager* manager_ = new FileResourceManager();
+  RepositoryResourceManager* manager_ = createRepositoryResourceManager(path_);
 };
 
 class FileRepositoryAdmin final : public RepositoryAdmin {

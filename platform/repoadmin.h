@@ -151,10 +151,37 @@ class RepositoryCursor {
 };
 
 /* The resource manager of an opened repository (dimensions, dashboards,
-** thresholds). Its operations come with the repository's resource tables. */
+** thresholds, execution results). Every list answers a cursor owned by the
+** caller, or none; every failure leaves its reason in getLastError. A name
+** filter that is empty matches every name, any other one names equal to it
+** without regard to case; rows come in ascending id. The number after each
+** operation is its number in the manager's table of operations. */
 class RepositoryResourceManager {
  public:
   virtual void release() = 0;
+  virtual VqbString getLastError() = 0;
+  /* 26: the kinds of object and their counts (KIND, COUNT). */
+  virtual RepositoryCursor* listKinds() = 0;
+  /* 27: the results of an execution, of one id or every id (-1). */
+  virtual RepositoryCursor* listExecutionResults(int execution, int id) = 0;
+  /* 28, 31, 33: dashboards, dimensions, thresholds (id or -1, name filter). */
+  virtual RepositoryCursor* listDashboards(int id, const VqbString& filter) = 0;
+  virtual RepositoryCursor* listDimensions(int id, const VqbString& filter) = 0;
+  virtual RepositoryCursor* listThresholds(int id, const VqbString& filter) = 0;
+  /* 29: every execution result. */
+  virtual RepositoryCursor* listAllExecutionResults() = 0;
+  /* 30: one row per trigger count of the dashboard's executions after
+  ** start and at or before end (real forms of dates). */
+  virtual RepositoryCursor* listRuleResults(int dashboard, double start, double end) = 0;
+  /* 32: the members of a dashboard (first argument -1). */
+  virtual RepositoryCursor* listMembers(int dimension, int dashboard) = 0;
+  /* 42: writes an execution result, replacing one of the same key. */
+  virtual bool writeExecutionResult(int execution, int id, const VqbString& key, const VqbString& value,
+                                    int flag) = 0;
+  /* 43: removes it. */
+  virtual bool removeExecutionResult(int execution, int id, const VqbString& key) = 0;
+  /* 44: true when the built-in threshold and dashboard exist. */
+  virtual bool hasBuiltInRows() = 0;
 
  protected:
   virtual ~RepositoryResourceManager() = default;

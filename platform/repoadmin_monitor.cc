@@ -78,8 +78,29 @@ const MonitorTable k_monitor_tables[] = {
      "RU_ID INTEGER NOT NULL, EX_ID INTEGER NOT NULL, RL_ROWID INTEGER NOT NULL,"
      " RL_SEQ INTEGER NOT NULL, RL_DATA TEXT"},
     {"EXPROP", "EX_ID INTEGER NOT NULL, RU_ID INTEGER NOT NULL, PR_NAME TEXT, PR_VALUE TEXT"},
-    {"DIMENS", "DIM_ID INTEGER NOT NULL PRIMARY KEY, DIM_NAME TEXT, DIM_DESC TEXT"},
-    {"RPTGRP", "GRP_ID INTEGER NOT NULL PRIMARY KEY, GRP_NAME TEXT, GRP_DESC TEXT"},
+    /* The resource manager's tables (repoassets.cc): dimensions,
+    ** dashboards, their members, thresholds with seven level slots, and
+    ** execution results. */
+    {"DIMENS",
+     "DIM_ID INTEGER NOT NULL PRIMARY KEY, DIM_NAME TEXT, DIM_DESC TEXT, DIM_UUID TEXT, DIM_CRDAT REAL,"
+     " DIM_EDDAT REAL, DIM_CRUSR TEXT, DIM_EDUSR TEXT, FLDR_ID INTEGER"},
+    {"RPTGRP",
+     "GRP_ID INTEGER NOT NULL PRIMARY KEY, GRP_NAME TEXT, GRP_DESC TEXT, GRP_NINT INTEGER,"
+     " GRP_HOURS INTEGER, THR_ID INTEGER, GRP_DATE REAL, GRP_UUID TEXT, GRP_CRDAT REAL, GRP_EDDAT REAL,"
+     " GRP_CRUSR TEXT, GRP_EDUSR TEXT, FLDR_ID INTEGER"},
+    {"RGMEMB", "GRP_ID INTEGER NOT NULL, DIM_ID INTEGER NOT NULL, THR_ID INTEGER, WGHT REAL"},
+    {"THRESH",
+     "THR_ID INTEGER NOT NULL PRIMARY KEY, THR_NAME TEXT, THR_DESC TEXT, THR_UUID TEXT, THR_CRDAT REAL,"
+     " THR_EDDAT REAL, THR_CRUSR TEXT, THR_EDUSR TEXT, FLDR_ID INTEGER,"
+     " LV1_NAME TEXT, LV1_LOW REAL, LV1_HIGH REAL, LV1_VAL INTEGER,"
+     " LV2_NAME TEXT, LV2_LOW REAL, LV2_HIGH REAL, LV2_VAL INTEGER,"
+     " LV3_NAME TEXT, LV3_LOW REAL, LV3_HIGH REAL, LV3_VAL INTEGER,"
+     " LV4_NAME TEXT, LV4_LOW REAL, LV4_HIGH REAL, LV4_VAL INTEGER,"
+     " LV5_NAME TEXT, LV5_LOW REAL, LV5_HIGH REAL, LV5_VAL INTEGER,"
+     " LV6_NAME TEXT, LV6_LOW REAL, LV6_HIGH REAL, LV6_VAL INTEGER,"
+     " LV7_NAME TEXT, LV7_LOW REAL, LV7_HIGH REAL, LV7_VAL INTEGER"},
+    {"EXRES",
+     "EX_ID INTEGER NOT NULL, RS_ID INTEGER NOT NULL, RS_KEY TEXT NOT NULL, RS_VALUE TEXT, RS_FLAG INTEGER"},
     {"HGMETA",
      "HGM_ID INTEGER NOT NULL PRIMARY KEY, EX_ID INTEGER NOT NULL, GRP1 TEXT, GRP2 TEXT, GRP3 TEXT,"
      " GRP4 TEXT, GRP5 TEXT, TYPE1 TEXT, TYPE2 TEXT, TYPE3 TEXT, TYPE4 TEXT, TYPE5 TEXT"},
@@ -130,6 +151,35 @@ bool run_plain(sqlite3* db, const char* sql, char* err, size_t err_size) {
   return false;
 }
 
+/* The built-in dimensions, threshold and dashboard of every repository.
+** Level bounds are the integer bound plus 0.1 when it is inclusive. */
+bool write_builtin_resources(sqlite3* db, char* err, size_t err_size) {
+  static const char* const k_dimensions[] = {"General", "Accuracy", "Consistency", "Structure",
+                                             "Integrity", "Validity", "Completeness"};
+  double now = VqbDate().asDouble();
+  std::string created = std::to_string(now), due = std::to_string(now + 365.0);
+  for (int i = 0; i < 7; i++) {
+    std::string id = std::to_string(i + 1);
+    const char* row[] = {id.c_str(), k_dimensions[i], created.c_str()};
+    if (!run_bound(db, "INSERT INTO \"DIMENS\"(DIM_ID, DIM_NAME, DIM_DESC, DIM_CRDAT, DIM_EDDAT, FLDR_ID)"
+                   " VALUES(?,?,'',?3,?3,0)", row, 3, err, err_size))
+      return false;
+  }
+  const char* threshold[] = {created.c_str()};
+  if (!run_bound(db, "INSERT INTO \"THRESH\"(THR_ID, THR_NAME, THR_DESC, THR_CRDAT, THR_EDDAT, FLDR_ID,"
+                 " LV1_NAME, LV1_LOW, LV1_HIGH, LV1_VAL, LV2_NAME, LV2_LOW, LV2_HIGH, LV2_VAL,"
+                 " LV3_NAME, LV3_LOW, LV3_HIGH, LV3_VAL) VALUES(1,'Default','',?1,?1,0,"
+                 " 'Poor',0.1,50,1, 'Fair',50.1,80,2, 'Good',80.1,100.1,3)", threshold, 1, err, err_size))
+    return false;
+  const char* dashboard[] = {created.c_str(), due.c_str()};
+  if (!run_bound(db, "INSERT INTO \"RPTGRP\"(GRP_ID, GRP_NAME, GRP_DESC, GRP_NINT, GRP_HOURS, THR_ID,"
+                 " GRP_DATE, GRP_CRDAT, GRP_EDDAT, FLDR_ID) VALUES(1,'Default','',7,24,1,?2,?1,?1,0)",
+                 dashboard, 2, err, err_size))
+    return false;
+  return run_plain(db, "INSERT INTO \"RGMEMB\"(GRP_ID, DIM_ID, THR_ID, WGHT) SELECT 1, DIM_ID, 1, 1.0"
+                   " FROM \"DIMENS\"", err, err_size);
+}
+
 /* Writes every table and the first rows in the open transaction. */
 bool write_monitor_schema(sqlite3* db, int max_text, const char* uuid, ra_progress_fn progress,
                           void* ctx, char* err, size_t err_size) {
@@ -151,6 +201,7 @@ bool write_monitor_schema(sqlite3* db, int max_text, const char* uuid, ra_progre
   if (!run_bound(db, "INSERT INTO \"INFO\"(I_TYPE, I_VERS, I_UUID) VALUES(?,?,?)", info, 3, err,
                  err_size))
     return false;
+  if (!write_builtin_resources(db, err, err_size)) return false;
   for (const auto& event : k_builtin_events) {
     const char* row[] = {event.code, event.description};
     if (!run_bound(db, "INSERT INTO \"EVENT\"(EV_CODE, EV_DESC, EV_ISDEF) VALUES(?,?,1)", row, 2,

@@ -229,7 +229,7 @@ namespace {
 const char* const k_monitor_tables[] = {
     "INFO",   "UCURID", "BIGSTR", "MFLD",  "FLDSET", "FIFSME", "RULE",   "RUFIME", "RULSET",
     "RURSME", "CUSTM",  "CMFLD",  "RUCMME", "CMFMAP", "JTBLME", "MJOB",   "JBRUME", "RULEVT",
-    "EVENT",  "EXSRC",  "EXEC",   "TRIG",  "ROWLOG", "EXPROP", "DIMENS", "RPTGRP", "HGMETA",
+    "EVENT",  "EXSRC",  "EXEC",   "TRIG",  "ROWLOG", "EXPROP", "DIMENS", "RPTGRP", "RGMEMB", "THRESH", "EXRES", "HGMETA",
     "HSMMAP", "HCMMAP"};
 
 /* Counts the rows of a query on a file through the SQLite C library. */

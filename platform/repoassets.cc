@@ -13,7 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -500,4 +503,206 @@ bool repoassetsTestFileCacheLookups(const char* path, int codes[3], VqbString* t
   codes[1] = g_cache_manager->getFlag(nullptr, path, flag, &errors[1]);
   codes[2] = g_cache_manager->getDate(nullptr, path, date, &errors[2]);
   return true;
+}
+
+/* ======================================================================
+** The resource manager of a repository file: dimensions, dashboards,
+** their members, thresholds and execution results, kept in tables of its
+** own in the repository's database (made with the repository). Every
+** value is bound; the statements are fixed texts.
+*/
+
+namespace {
+
+/* A cursor over one stepped statement of the manager. */
+class ResourceCursor final : public RepositoryCursor {
+ public:
+  explicit ResourceCursor(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  int next() override {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return 1;
+    return rc == SQLITE_DONE ? 0 : 2;
+  }
+  int getColumnCount() override { return sqlite3_column_count(stmt_); }
+  VqbString getColumnName(int index) override {
+    const char* name = sqlite3_column_name(stmt_, index);
+    return VqbString(name != nullptr ? name : "");
+  }
+  VqbDatavar getValue(int index) override {
+    VqbDatavar value;
+    if (index < 0 || index >= sqlite3_column_count(stmt_)) return value;
+    switch (sqlite3_column_type(stmt_, index)) {
+      case SQLITE_INTEGER: value.setInt(sqlite3_column_int64(stmt_, index)); break;
+      case SQLITE_FLOAT: value.setReal(sqlite3_column_double(stmt_, index)); break;
+      case SQLITE_NULL: break;
+      default: value.assign((const char*)sqlite3_column_text(stmt_, index)); break;
+    }
+    return value;
+  }
+  void release() override { delete this; }
+
+ private:
+  ~ResourceCursor() override { sqlite3_finalize(stmt_); }
+  sqlite3_stmt* stmt_;
+};
+
+/* One bound value of a manager statement. */
+struct ResourceValue {
+  enum { INT, REAL, TEXT } kind;
+  int64_t i;
+  double r;
+  const char* t;
+};
+ResourceValue rv_int(int64_t v) { return {ResourceValue::INT, v, 0.0, nullptr}; }
+ResourceValue rv_real(double v) { return {ResourceValue::REAL, 0, v, nullptr}; }
+ResourceValue rv_text(const char* v) { return {ResourceValue::TEXT, 0, 0.0, v}; }
+
+const char k_threshold_columns[] =
+    "THR_ID, THR_NAME, THR_DESC, THR_UUID, THR_CRDAT, THR_EDDAT, THR_CRUSR, THR_EDUSR, FLDR_ID,"
+    " LV1_NAME, LV1_LOW, LV1_HIGH, LV1_VAL, LV2_NAME, LV2_LOW, LV2_HIGH, LV2_VAL,"
+    " LV3_NAME, LV3_LOW, LV3_HIGH, LV3_VAL, LV4_NAME, LV4_LOW, LV4_HIGH, LV4_VAL,"
+    " LV5_NAME, LV5_LOW, LV5_HIGH, LV5_VAL, LV6_NAME, LV6_LOW, LV6_HIGH, LV6_VAL,"
+    " LV7_NAME, LV7_LOW, LV7_HIGH, LV7_VAL";
+
+class FileRepositoryResources final : public RepositoryResourceManager {
+ public:
+  explicit FileRepositoryResources(const VqbString& path) : path_(path) {}
+  void release() override { delete this; }
+  VqbString getLastError() override { return error_; }
+
+  RepositoryCursor* listKinds() override {
+    return query("SELECT 'Dimension' AS KIND, (SELECT COUNT(*) FROM \"DIMENS\") AS COUNT UNION ALL "
+                 "SELECT 'Dashboard', (SELECT COUNT(*) FROM \"RPTGRP\") UNION ALL "
+                 "SELECT 'Threshold', (SELECT COUNT(*) FROM \"THRESH\")",
+                 {});
+  }
+  RepositoryCursor* listExecutionResults(int execution, int id) override {
+    return query("SELECT EX_ID, RS_ID, RS_KEY, RS_VALUE, RS_FLAG FROM \"EXRES\" WHERE EX_ID = ?1"
+                 " AND (?2 = -1 OR RS_ID = ?2) ORDER BY RS_ID, RS_KEY",
+                 {rv_int(execution), rv_int(id)});
+  }
+  RepositoryCursor* listAllExecutionResults() override {
+    return query("SELECT EX_ID, RS_ID, RS_KEY, RS_VALUE, RS_FLAG FROM \"EXRES\" ORDER BY EX_ID, RS_ID, RS_KEY",
+                 {});
+  }
+  RepositoryCursor* listDashboards(int id, const VqbString& filter) override {
+    return query("SELECT GRP_ID, GRP_NAME, GRP_DESC, GRP_NINT, GRP_HOURS, THR_ID, GRP_DATE, GRP_UUID,"
+                 " GRP_CRDAT, GRP_EDDAT, GRP_CRUSR, GRP_EDUSR, FLDR_ID FROM \"RPTGRP\""
+                 " WHERE (?1 = -1 OR GRP_ID = ?1) AND (?2 = '' OR GRP_NAME = ?2 COLLATE NOCASE) ORDER BY GRP_ID",
+                 {rv_int(id), rv_text(filter.c_str())});
+  }
+  RepositoryCursor* listDimensions(int id, const VqbString& filter) override {
+    return query("SELECT DIM_ID, DIM_NAME, DIM_DESC, DIM_UUID, DIM_CRDAT, DIM_EDDAT, DIM_CRUSR, DIM_EDUSR,"
+                 " FLDR_ID FROM \"DIMENS\""
+                 " WHERE (?1 = -1 OR DIM_ID = ?1) AND (?2 = '' OR DIM_NAME = ?2 COLLATE NOCASE) ORDER BY DIM_ID",
+                 {rv_int(id), rv_text(filter.c_str())});
+  }
+  RepositoryCursor* listThresholds(int id, const VqbString& filter) override {
+    std::string sql = std::string("SELECT ") + k_threshold_columns +
+                      " FROM \"THRESH\" WHERE (?1 = -1 OR THR_ID = ?1)"
+                      " AND (?2 = '' OR THR_NAME = ?2 COLLATE NOCASE) ORDER BY THR_ID";
+    return query(sql.c_str(), {rv_int(id), rv_text(filter.c_str())});
+  }
+  RepositoryCursor* listRuleResults(int dashboard, double start, double end) override {
+    return query("SELECT A.EX_NROWS, B.TR_CNT, G.DIM_ID, G.WGHT, G.THR_ID, D.RU_ID, D.RU_DESC, D.RU_COMM,"
+                 " D.RU_DISP, C.JB_ID, C.JB_DESC, C.JB_COMM, C.JB_DISP, C.JB_CODE, A.EX_ID, A.EX_DATE"
+                 " FROM \"EXEC\" A INNER JOIN \"TRIG\" B ON A.EX_ID = B.EX_ID"
+                 " INNER JOIN \"RULE\" D ON B.RU_ID = D.RU_ID"
+                 " INNER JOIN \"MJOB\" C ON A.JB_ID = C.JB_ID"
+                 " LEFT OUTER JOIN \"JBRUME\" G ON A.JB_ID = G.JB_ID AND B.RU_ID = G.RU_ID"
+                 " WHERE A.GRP_ID = ?1 AND A.EX_DATE > ?2 AND A.EX_DATE <= ?3 ORDER BY A.EX_DATE, D.RU_ID",
+                 {rv_int(dashboard), rv_real(start), rv_real(end)});
+  }
+  RepositoryCursor* listMembers(int dimension, int dashboard) override {
+    return query("SELECT DIM_ID, GRP_ID, THR_ID, WGHT FROM \"RGMEMB\" WHERE (?1 = -1 OR DIM_ID = ?1)"
+                 " AND GRP_ID = ?2 ORDER BY DIM_ID",
+                 {rv_int(dimension), rv_int(dashboard)});
+  }
+  bool writeExecutionResult(int execution, int id, const VqbString& key, const VqbString& value,
+                            int flag) override {
+    return change("DELETE FROM \"EXRES\" WHERE EX_ID = ?1 AND RS_ID = ?2 AND RS_KEY = ?3",
+                  {rv_int(execution), rv_int(id), rv_text(key.c_str())}, true) &&
+           change("INSERT INTO \"EXRES\"(EX_ID, RS_ID, RS_KEY, RS_VALUE, RS_FLAG) VALUES(?1,?2,?3,?4,?5)",
+                  {rv_int(execution), rv_int(id), rv_text(key.c_str()), rv_text(value.c_str()), rv_int(flag)},
+                  false);
+  }
+  bool removeExecutionResult(int execution, int id, const VqbString& key) override {
+    return change("DELETE FROM \"EXRES\" WHERE EX_ID = ?1 AND RS_ID = ?2 AND RS_KEY = ?3",
+                  {rv_int(execution), rv_int(id), rv_text(key.c_str())}, false);
+  }
+  bool hasBuiltInRows() override {
+    RepositoryCursor* cursor = query(
+        "SELECT (SELECT COUNT(*) FROM \"THRESH\" WHERE THR_ID = 1) + (SELECT COUNT(*) FROM \"RPTGRP\" WHERE GRP_ID = 1)",
+        {});
+    if (cursor == nullptr) return false;
+    bool ok = cursor->next() == 1 && cursor->getValue(0).toInt() == 2;
+    cursor->release();
+    if (!ok) error_ = "The built-in threshold or dashboard of the repository is missing.";
+    return ok;
+  }
+
+ private:
+  ~FileRepositoryResources() override {
+    if (db_ != nullptr) sqlite3_close(db_);
+  }
+  bool connect() {
+    if (db_ != nullptr) return true;
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      error_.format("The resources of the repository %s cannot be opened: %s", path_.c_str(),
+                    db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory");
+      sqlite3_close(db_);
+      db_ = nullptr;
+      return false;
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    return true;
+  }
+  sqlite3_stmt* prepare(const char* sql, std::initializer_list<ResourceValue> values) {
+    if (!connect()) return nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+      error_.format("The resources of the repository cannot be read: %s", sqlite3_errmsg(db_));
+      return nullptr;
+    }
+    int i = 1;
+    for (const ResourceValue& v : values) {
+      if (v.kind == ResourceValue::INT)
+        sqlite3_bind_int64(stmt, i, v.i);
+      else if (v.kind == ResourceValue::REAL)
+        sqlite3_bind_double(stmt, i, v.r);
+      else if (v.t == nullptr)
+        sqlite3_bind_null(stmt, i);
+      else
+        sqlite3_bind_text(stmt, i, v.t, -1, SQLITE_TRANSIENT);
+      i++;
+    }
+    return stmt;
+  }
+  RepositoryCursor* query(const char* sql, std::initializer_list<ResourceValue> values) {
+    sqlite3_stmt* stmt = prepare(sql, values);
+    return stmt != nullptr ? new ResourceCursor(stmt) : nullptr;
+  }
+  /* Runs a change; with noneIsFine false, a change of no row fails. */
+  bool change(const char* sql, std::initializer_list<ResourceValue> values, bool noneIsFine) {
+    sqlite3_stmt* stmt = prepare(sql, values);
+    if (stmt == nullptr) return false;
+    bool ok = sqlite3_step(stmt) == SQLITE_DONE;
+    if (!ok) error_.format("The resources of the repository cannot be written: %s", sqlite3_errmsg(db_));
+    sqlite3_finalize(stmt);
+    if (ok && !noneIsFine && sqlite3_changes(db_) == 0) {
+      error_ = "No execution result has this execution, id and key.";
+      return false;
+    }
+    return ok;
+  }
+
+  VqbString path_;
+  sqlite3* db_ = nullptr;
+  VqbString error_ = "";
+};
+
+}  // namespace
+
+RepositoryResourceManager* createRepositoryResourceManager(const VqbString& path) {
+  return new FileRepositoryResources(path);
 }

@@ -8,12 +8,16 @@
 **     local file name;
 **   - the lineage analysis service and the resource manager, which record
 **     the calls they get and give them back as the analysis text;
-**   - the process-wide file-access cache manager of a host.
+**   - the process-wide file-access cache manager of a host;
+**   - the resource manager of a repository file: dimensions, dashboards,
+**     their members, thresholds and execution results in its own tables.
 */
 #ifndef PLATFORM_REPOASSETS_H
 #define PLATFORM_REPOASSETS_H
 
 #include "baseclass.h"
+
+class RepositoryResourceManager;
 
 /* ---- repository configuration -------------------------------------------- */
 
@@ -154,6 +158,11 @@ class LineageAnalysisService {
 LineageAnalysisService* getLineageAnalysisService();
 /* A new resource manager, or null. */
 LineageResourceManager* getLineageResourceManager();
+
+/* The resource manager of the repository file at path (its dimensions,
+** dashboards, thresholds and execution results); the repository object of
+** repoadmin owns it. */
+RepositoryResourceManager* createRepositoryResourceManager(const VqbString& path);
 
 /* For tests: makes the service and/or the resource manager absent (the
 ** getters answer null) until called again with false. */

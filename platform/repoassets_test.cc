@@ -14,12 +14,16 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "cfgfile.h"
 #include "repoadmin.h"
+#include "repoadmin_internal.h"
 
 namespace {
 
@@ -397,6 +401,138 @@ TEST(FileAccessCache, TheProcessKeepsOneManager) {
   EXPECT_EQ(setFileCacheManager(nullptr), 0);
   EXPECT_EQ(second_releases, 1);
   EXPECT_FALSE(repoassetsTestFileCacheLookups("/known", codes, &text, &flag, &date, errors));
+}
+
+
+/* The resource manager of a new repository file: its built-in rows, its
+** filters, its rule results and its execution results. */
+class Resources : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vqresources-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    path_ = dir_ + "/r.vqrepo";
+    char err[512] = "";
+    ASSERT_EQ(ra_create_monitor_file(path_.c_str(), 100, "uuid-1", nullptr, nullptr, err, sizeof err), 0) << err;
+    manager_ = createRepositoryResourceManager(VqbString(path_.c_str()));
+  }
+  void TearDown() override {
+    manager_->release();
+    std::filesystem::remove_all(dir_);
+  }
+  void sql(const char* text) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    char* msg = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, text, nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+    sqlite3_free(msg);
+    sqlite3_close(db);
+  }
+  /* Rows of a manager cursor, cells joined by "|" (NULL as "~"). */
+  std::vector<std::string> rows(RepositoryCursor* cursor, int width = 100) {
+    std::vector<std::string> out;
+    EXPECT_NE(cursor, nullptr) << manager_->getLastError().c_str();
+    if (cursor == nullptr) return out;
+    int n = std::min(width, cursor->getColumnCount());
+    while (cursor->next() == 1) {
+      std::string row;
+      for (int i = 0; i < n; i++) {
+        VqbDatavar v = cursor->getValue(i);
+        row += (i ? "|" : "") + (v.isNull() ? std::string("~") : v.asString().str());
+      }
+      out.push_back(row);
+    }
+    cursor->release();
+    return out;
+  }
+  std::string dir_, path_;
+  RepositoryResourceManager* manager_ = nullptr;
+};
+
+TEST_F(Resources, ANewRepositoryHasItsBuiltInRows) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(rows(manager_->listDimensions(-1, VqbString("")), 2),
+            (V{"1|General", "2|Accuracy", "3|Consistency", "4|Structure", "5|Integrity", "6|Validity", "7|Completeness"}));
+  RepositoryCursor* t = manager_->listThresholds(1, VqbString(""));
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->getColumnCount(), 9 + 4 * 7);
+  ASSERT_EQ(t->next(), 1);
+  EXPECT_EQ(t->getValue(1).asString().str(), "Default");
+  const char* names[] = {"Poor", "Fair", "Good"};
+  const double lows[] = {0.1, 50.1, 80.1}, highs[] = {50, 80, 100.1};
+  for (int k = 0; k < 3; k++) {
+    EXPECT_EQ(t->getValue(9 + 4 * k).asString().str(), names[k]);
+    EXPECT_DOUBLE_EQ(t->getValue(10 + 4 * k).toReal(), lows[k]);
+    EXPECT_DOUBLE_EQ(t->getValue(11 + 4 * k).toReal(), highs[k]);
+    EXPECT_EQ(t->getValue(12 + 4 * k).toInt(), k + 1);
+  }
+  EXPECT_TRUE(t->getValue(9 + 4 * 3).isNull());
+  EXPECT_EQ(t->next(), 0);
+  t->release();
+  V dash = rows(manager_->listDashboards(-1, VqbString("")), 6);
+  EXPECT_EQ(dash, V{"1|Default||7|24|1"});
+  EXPECT_EQ(rows(manager_->listMembers(-1, 1)),
+            (V{"1|1|1|1", "2|1|1|1", "3|1|1|1", "4|1|1|1", "5|1|1|1", "6|1|1|1", "7|1|1|1"}));
+  EXPECT_EQ(rows(manager_->listKinds()), (V{"Dimension|7", "Dashboard|1", "Threshold|1"}));
+  EXPECT_TRUE(manager_->hasBuiltInRows());
+  /* the dashboard's date lies a year after its creation */
+  RepositoryCursor* d = manager_->listDashboards(1, VqbString(""));
+  ASSERT_EQ(d->next(), 1);
+  EXPECT_NEAR(d->getValue(6).toReal() - d->getValue(8).toReal(), 365.0, 1e-3);
+  d->release();
+}
+
+TEST_F(Resources, NameFiltersIgnoreCaseAndMatchLiterally) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(rows(manager_->listDimensions(-1, VqbString("accuracy")), 2), V{"2|Accuracy"});
+  EXPECT_EQ(rows(manager_->listDimensions(3, VqbString("accuracy")), 2), V{});
+  EXPECT_EQ(rows(manager_->listDimensions(-1, VqbString("%")), 2), V{});
+  EXPECT_EQ(rows(manager_->listDimensions(-1, VqbString("' OR ''='")), 2), V{});
+  EXPECT_EQ(rows(manager_->listThresholds(-1, VqbString("DEFAULT")), 2), V{"1|Default"});
+  EXPECT_EQ(rows(manager_->listDashboards(0, VqbString("")), 2), V{});
+}
+
+TEST_F(Resources, RuleResultsComeFromTheDashboardsExecutionsBetweenTheDates) {
+  sql("INSERT INTO RULE(RU_ID, RU_DESC, RU_COMM, RU_DISP) VALUES (1, 'r1', 'c', 'd'), (2, 'r2', 'c', 'd');"
+      "INSERT INTO MJOB(JB_ID, JB_DESC, JB_CODE, JB_COMM, JB_DISP) VALUES (1, 't', 'T', 'tc', 'td');"
+      "INSERT INTO JBRUME(RU_ID, JB_ID, DIM_ID, THR_ID, WGHT) VALUES (1, 1, 2, 1, 0.5), (2, 1, 3, 1, 2.0);"
+      "INSERT INTO RPTGRP(GRP_ID, GRP_NAME) VALUES (2, 'Other');"
+      "INSERT INTO EXEC(EX_ID, JB_ID, EX_DATE, GRP_ID, EX_NROWS) VALUES (1, 1, 10.0, 1, 5), (2, 1, 11.0, 1, 6),"
+      " (3, 1, 12.0, 1, 7), (4, 1, 11.5, 2, 8);"
+      "INSERT INTO TRIG(EX_ID, RU_ID, TR_CNT) VALUES (1, 1, 1), (2, 2, 2), (2, 1, 3), (3, 1, 4), (4, 1, 5);");
+  RepositoryCursor* c = manager_->listRuleResults(1, 10.0, 12.0);
+  ASSERT_NE(c, nullptr) << manager_->getLastError().c_str();
+  EXPECT_EQ(c->getColumnCount(), 16);
+  EXPECT_EQ(rows(c), (std::vector<std::string>{"6|3|2|0.5|1|1|r1|c|d|1|t|tc|td|T|2|11",
+                                               "6|2|3|2|1|2|r2|c|d|1|t|tc|td|T|2|11",
+                                               "7|4|2|0.5|1|1|r1|c|d|1|t|tc|td|T|3|12"}));
+  EXPECT_EQ(rows(manager_->listRuleResults(1, 12.0, 10.0)), std::vector<std::string>{});
+}
+
+TEST_F(Resources, ExecutionResultsRoundTrip) {
+  using V = std::vector<std::string>;
+  EXPECT_TRUE(manager_->writeExecutionResult(7, 2, VqbString("key"), VqbString("one"), 1));
+  EXPECT_TRUE(manager_->writeExecutionResult(7, 2, VqbString("key"), VqbString("two"), 0));
+  EXPECT_TRUE(manager_->writeExecutionResult(7, 3, VqbString("k'\""), VqbString("x"), 0));
+  EXPECT_TRUE(manager_->writeExecutionResult(8, 2, VqbString("key"), VqbString("y"), 0));
+  EXPECT_EQ(rows(manager_->listExecutionResults(7, -1)), (V{"7|2|key|two|0", "7|3|k'\"|x|0"}));
+  EXPECT_EQ(rows(manager_->listExecutionResults(7, 3)), V{"7|3|k'\"|x|0"});
+  EXPECT_EQ(rows(manager_->listAllExecutionResults()).size(), 3u);
+  EXPECT_TRUE(manager_->removeExecutionResult(7, 2, VqbString("key")));
+  EXPECT_FALSE(manager_->removeExecutionResult(7, 2, VqbString("key")));
+  EXPECT_FALSE(manager_->getLastError().isEmpty());
+  EXPECT_EQ(rows(manager_->listExecutionResults(7, -1)), V{"7|3|k'\"|x|0"});
+}
+
+TEST_F(Resources, AFileWithoutTheTablesFailsWithAText) {
+  RepositoryResourceManager* other = createRepositoryResourceManager(VqbString((dir_ + "/missing.vqrepo").c_str()));
+  EXPECT_EQ(other->listDimensions(-1, VqbString("")), nullptr);
+  EXPECT_FALSE(other->getLastError().isEmpty());
+  EXPECT_FALSE(other->hasBuiltInRows());
+  other->release();
+  sql("DELETE FROM RPTGRP WHERE GRP_ID = 1");
+  EXPECT_FALSE(manager_->hasBuiltInRows());
+  EXPECT_FALSE(manager_->getLastError().isEmpty());
 }
 
 }  // namespace

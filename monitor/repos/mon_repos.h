@@ -107,6 +107,87 @@ class MonitorRepository {
   ** row); false with message 1096 when the row cannot be read. */
   bool countHistoricGroupFields(int grouping, int* count);
 
+  /* ---- reads: one statement each; none on failure with the reason in the
+  ** last error. An id of -1 lists every row where the operation says so.
+  ** Dates may be null (no condition); names and codes are bound. ---- */
+  /* INFO's UUID, or the empty text. */
+  VqbString& getRepositoryUuid(VqbString& uuid);
+  /* Fills the field-name set with every FI_NAME. */
+  bool loadFieldNames();
+  /* Message 1087 when no task has the code. */
+  bool findTaskIdByCode(const VqbString& code, int* id);
+  /* The grouping of an execution, or -1. */
+  int findHistoricMetaOfExecution(int execution);
+  /* The grouping of the task's newest execution, -1 without one. */
+  bool findLatestHistoricMetaOfTask(int task, int* grouping);
+  DmonCursor* selectRule(int rule);
+  DmonCursor* listRowRulesOfType(int rule);
+  DmonCursor* findRulesByName(const VqbString& name);
+  DmonCursor* listRulesOfRuleSet(int ruleSet);
+  DmonCursor* listRulesOfCustomMetric(int metric);
+  DmonCursor* listRulesOfField(const VqbString& field);
+  DmonCursor* listRulesOfTask(int task);
+  DmonCursor* listRulesOfDimension(int dimension);
+  DmonCursor* getRuleDetails(int rule);
+  DmonCursor* selectFieldDescription(const VqbString& field);
+  DmonCursor* listFieldsOfFieldSet(int fieldSet);
+  DmonCursor* listRuleFields(int rule);
+  DmonCursor* listFieldSets(int fieldSet);
+  DmonCursor* getFieldSetDetails(int fieldSet);
+  DmonCursor* selectRuleSet(int ruleSet);
+  DmonCursor* getRuleSetDetails(int ruleSet);
+  DmonCursor* findCustomMetricsByName(const VqbString& name);
+  DmonCursor* listCustomMetrics(int metric);
+  DmonCursor* listCustomMetricsOfRule(int rule);
+  DmonCursor* getCustomMetricDetails(int metric);
+  DmonCursor* listCustomMetricFields(int metric);
+  DmonCursor* listCustomMetricFieldMap(int metric, int rule, int place);
+  DmonCursor* findTasksByName(const VqbString& name);
+  DmonCursor* listTasks(int task);
+  DmonCursor* listTasksOfRule(int rule);
+  DmonCursor* listTasksOfCustomMetric(int metric);
+  DmonCursor* listTasksOfField(const VqbString& field);
+  DmonCursor* listTasksOfDimension(int dimension);
+  DmonCursor* listTasksOfThreshold(int threshold);
+  DmonCursor* getTaskDetails(int task);
+  DmonCursor* listEventTypes();
+  /* Every event of the task's rule, or those of one code (code not null). */
+  DmonCursor* listTaskEvents(int task, int rule, const char* code);
+  DmonCursor* findExecSourcesByName(const VqbString& name);
+  DmonCursor* listExecSources(int source);
+  DmonCursor* listExecutions(const VqbDate* start, const VqbDate* end, int task, bool descending);
+  DmonCursor* listExecutionsOfReportGroup(int dashboard, const VqbDate* start, const VqbDate* end);
+  DmonCursor* listExecutionsOfExecSource(int source, const VqbDate* start, const VqbDate* end);
+  /* One row per rule with a trigger count of every finished execution. */
+  DmonCursor* listExecutionHistory(const VqbDate* start, const VqbDate* end, bool descending,
+                                   bool properties);
+  DmonCursor* listTriggerCounts(int execution);
+  /* The row log of an execution (rule -1: every rule) between the row ids
+  ** first and last (-1: no bound), row 0 added or left out. */
+  DmonCursor* listRowLog(int execution, int rule, int first, int last, bool includeRowZero);
+  DmonCursor* listHistoricStandardMetricMap(int grouping);
+  DmonCursor* listHistoricCustomMetricMap(int grouping);
+  /* HSM<n> with g group and m metric columns, ordered by the groups. */
+  DmonCursor* openHistoricStandardMetricData(int n, int g, int m);
+  /* HCM<n> likewise; with g = 0 and m = 0 none without an error text. */
+  DmonCursor* openHistoricCustomMetricData(int n, int g, int m);
+
+  /* ---- the resource manager: each list is copied into an MrCacheCursor;
+  ** none with the reason in the last error (the manager's own text when it
+  ** answered none or false). ---- */
+  DmonCursor* listDimensionRows(int dimension, const VqbString& filter);
+  DmonCursor* selectReportGroup(int dashboard, const VqbString& filter);
+  DmonCursor* selectThreshold(int threshold, const VqbString& filter);
+  /* Callers pass the dashboard first and -1 second. */
+  DmonCursor* listReportGroupMembers(int dashboard, int dimension);
+  DmonCursor* listReportGroupResults(int dashboard, const VqbDate& start, const VqbDate& end);
+  DmonCursor* openAllResourceCursor();
+  DmonCursor* openExecutionResourceCursor(int execution, int id);
+  DmonCursor* openResourceCursor();
+  bool callExecutionResourceEx(int execution, int id, const VqbString& key, const VqbString& value, int flag);
+  bool callExecutionResource(int execution, int id, const VqbString& key);
+  bool callResource();
+
  protected:
   MonitorRepository() = default;
   /* Sets the last error to a catalogue message of the repository. */
