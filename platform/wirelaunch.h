@@ -55,10 +55,13 @@ void wl_terminate(wl_instance* inst);
 ** Typed values, row sets, classes and requests.
 */
 
-/* Type codes of values and row-set columns. */
+/* Type codes of values and row-set columns (the one table of codes; 8 is
+** an integer value, sent by some callers as a byte from -128 to 127). */
 enum {
   VQWLP_BYTES = 1,
   VQWLP_BOOLEAN = 2,
+  VQWLP_DOUBLE = 4,
+  VQWLP_INT16 = 5,
   VQWLP_INT32 = 6,
   VQWLP_INT64 = 7,
   VQWLP_OBJTYPE = 8,
@@ -79,9 +82,9 @@ enum {
 typedef struct vqwlpRowSet vqwlpRowSet;
 
 /* A value: its type, whether it is present, and its content: num for
-** booleans and integers, data and length for texts and bytes (a text is
-** also zero-terminated), rowset for row sets. Values that the library
-** gives stay valid while their request (or row set) lives. */
+** booleans and integers, real for doubles, data and length for texts and
+** bytes (a text is also zero-terminated), rowset for row sets. Values that
+** the library gives stay valid while their request (or row set) lives. */
 typedef struct vqwlpValue {
   int type;
   int present;
@@ -89,6 +92,7 @@ typedef struct vqwlpValue {
   const char* data;
   size_t length;
   vqwlpRowSet* rowset;
+  double real;
 } vqwlpValue;
 
 /* Limits of one row set. */
@@ -141,6 +145,10 @@ typedef struct vqwlpClass {
 ** match a method's signature is refused before its handler runs. 0, or
 ** VQWLP_ERR_STATE when a class of that name exists. */
 int vqwlpClasses_add(wl_instance* inst, void* class_data, const vqwlpClass* cls);
+/* Unregisters the class of that name: later calls of it are refused as of
+** an unknown class (a handler already running finishes). 0, or
+** VQWLP_ERR_STATE when no class of that name exists. */
+int vqwlpClasses_remove(wl_instance* inst, const char* name, size_t name_len);
 
 /* The parameters of a request. */
 int vqwlpRequest_parameters(vqwlpRequest* req, int* count, const vqwlpValue** values);
@@ -207,6 +215,10 @@ void vqwlpListenAttr_destroy(vqwlpListenAttr* attr);
 int vqwlpListen_create(wl_instance* inst, vqwlpListenAttr* attr, int child_listener, vqwlpListen** out);
 /* The listener's actual options, with the port it listens on. */
 const char* vqwlpListen_CTLOptions(vqwlpListen* l);
+/* The address the listener is bound to ("0.0.0.0" for every interface)
+** and its port ("" and 0 for null). */
+const char* vqwlpListen_address(vqwlpListen* l);
+int vqwlpListen_port(vqwlpListen* l);
 /* Stops accepting, closes every connection, waits for the listener's
 ** threads and frees it; nothing for null. */
 void vqwlpListen_destroy(vqwlpListen* l);
@@ -224,11 +236,17 @@ int vqwlpPeer_error(vqwlpPeer* p, int code, const char* text, size_t length);
 void* vqwlpPeer_appctxt_get(vqwlpPeer* p);
 int vqwlpPeer_appctxt_set(vqwlpPeer* p, void* ctx);
 vqwlpConn* vqwlpPeer_connection(vqwlpPeer* p);
+/* Asks that the peer's calls be served one at a time, in order. Every
+** connection of this library is served by one thread, so this only
+** confirms it: 0, or VQWLP_ERR_ARGS for null. */
+int vqwlpPeer_single_threaded(vqwlpPeer* p);
 
 /* The application context of a connection; the context set on a peer
 ** connection of a non-child listener is freed with it. */
 void* vqwlpConn_appctxt_get(vqwlpConn* c);
 int vqwlpConn_appctxt_set(vqwlpConn* c, void* ctx);
+/* The row-set format the connection's peer expects (0 for null). */
+int vqwlpConn_expected_real(vqwlpConn* c);
 /* Closes the connection and frees it (and its owned context). */
 void vqwlpConn_destroy(vqwlpConn* c);
 /* Gives the connection's socket away over a Unix socket (SCM_RIGHTS)

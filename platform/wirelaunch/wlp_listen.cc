@@ -40,6 +40,7 @@ vqwlpValue view_of(const wlpw::value& v, std::vector<std::unique_ptr<vqwlpRowSet
   out.type = v.type;
   out.present = v.present ? 1 : 0;
   out.num = v.num;
+  out.real = v.real;
   if (v.type == VQWLP_TEXT || v.type == VQWLP_BYTES) {
     out.data = v.text.c_str();
     out.length = v.text.size();
@@ -74,9 +75,16 @@ bool value_from(const vqwlpValue& in, wlpw::value* out) {
     case VQWLP_BOOLEAN:
       out->num = in.num != 0;
       return true;
+    case VQWLP_INT16:
+      if (in.num < INT16_MIN || in.num > INT16_MAX) return false;
+      out->num = in.num;
+      return true;
     case VQWLP_INT32:
     case VQWLP_OBJTYPE:
       out->num = (int32_t)in.num;
+      return true;
+    case VQWLP_DOUBLE:
+      out->real = in.real;
       return true;
     default:
       out->num = in.num;
@@ -173,6 +181,12 @@ extern "C" int vqwlpClasses_add(wl_instance* inst, void* class_data, const vqwlp
   if (inst->classes.count(name) != 0) return VQWLP_ERR_STATE;
   inst->classes[name] = wlp_class_entry{class_data, cls};
   return 0;
+}
+
+extern "C" int vqwlpClasses_remove(wl_instance* inst, const char* name, size_t name_len) {
+  if (inst == nullptr || name == nullptr) return VQWLP_ERR_ARGS;
+  std::lock_guard<std::mutex> hold(inst->mutex);
+  return inst->classes.erase(std::string(name, name_len)) != 0 ? 0 : VQWLP_ERR_STATE;
 }
 
 extern "C" int vqwlpRequest_parameters(vqwlpRequest* req, int* count, const vqwlpValue** values) {
@@ -347,6 +361,8 @@ extern "C" int vqwlpConn_appctxt_set(vqwlpConn* c, void* ctx) {
   return 0;
 }
 
+extern "C" int vqwlpConn_expected_real(vqwlpConn* c) { return c != nullptr ? c->format : 0; }
+
 /* Marks the connection destroyed and wakes its thread; the owner's
 ** reference is dropped by the caller. The owned context is returned. */
 static void* conn_close(vqwlpConn* c) {
@@ -466,6 +482,8 @@ extern "C" int vqwlpPeer_appctxt_set(vqwlpPeer* p, void* ctx) {
 
 extern "C" vqwlpConn* vqwlpPeer_connection(vqwlpPeer* p) { return p != nullptr ? p->conn : nullptr; }
 
+extern "C" int vqwlpPeer_single_threaded(vqwlpPeer* p) { return p != nullptr ? 0 : VQWLP_ERR_ARGS; }
+
 /* ---------------------------------------------------------------------- */
 /* Listeners */
 
@@ -479,6 +497,8 @@ struct vqwlpListen {
   int fd = -1;
   bool child = false;
   std::string options;
+  std::string address;
+  int port = 0;
   vqwlpPeerCallback cb = nullptr;
   void* data = nullptr;
   int max_threads = 256;
@@ -749,13 +769,21 @@ extern "C" int vqwlpListen_create(wl_instance* inst, vqwlpListenAttr* attr, int 
   l->cb = attr->cb;
   l->data = attr->data;
   l->max_threads = attr->max_threads;
-  l->options = "type=tcp;host=" + attr->host + ";port=" + std::to_string(ntohs(bound.sin_port));
+  l->port = ntohs(bound.sin_port);
+  char text[INET_ADDRSTRLEN] = "";
+  inet_ntop(AF_INET, &bound.sin_addr, text, sizeof text);
+  l->address = text;
+  l->options = "type=tcp;host=" + attr->host + ";port=" + std::to_string(l->port);
   l->accept_thread = std::thread(accept_loop, l);
   *out = l;
   return 0;
 }
 
 extern "C" const char* vqwlpListen_CTLOptions(vqwlpListen* l) { return l != nullptr ? l->options.c_str() : ""; }
+
+extern "C" const char* vqwlpListen_address(vqwlpListen* l) { return l != nullptr ? l->address.c_str() : ""; }
+
+extern "C" int vqwlpListen_port(vqwlpListen* l) { return l != nullptr ? l->port : 0; }
 
 extern "C" void vqwlpListen_destroy(vqwlpListen* l) {
   if (l == nullptr) return;

@@ -58,10 +58,40 @@ int unanswered(void*, vqwlpRequest* req) {
   return 0;
 }
 
+/* Doubles and 16-bit integers through the C view: halves the double,
+** negates the short, and answers a row set of the two. */
+int mix(void*, vqwlpRequest* req) {
+  int n = 0;
+  const vqwlpValue* v = nullptr;
+  vqwlpRequest_parameters(req, &n, &v);
+  vqwlpValue out[3] = {};
+  out[0].type = VQWLP_DOUBLE;
+  out[0].present = 1;
+  out[0].real = v[0].real / 2;
+  out[1].type = VQWLP_INT16;
+  out[1].present = 1;
+  out[1].num = -v[1].num;
+  const int cols[] = {VQWLP_DOUBLE, VQWLP_INT16};
+  vqwlpRowSet* rs = nullptr;
+  vqwlpRowSet_create(&rs, vqwlpRequest_expected_real(req), 2, cols);
+  vqwlpRowSet_addRow(rs, out);
+  out[2].type = VQWLP_ROWSET;
+  out[2].present = 1;
+  out[2].rowset = rs;
+  vqwlpRequest_respond(req, 3, out);
+  vqwlpRowSet_destroy(rs);
+  vqwlpRequest_destroy(req);
+  return 0;
+}
+
 const char k_sig_text[] = {VQWLP_TEXT, 0};
 const char k_sig_sum[] = {VQWLP_INT32, VQWLP_INT32, 0};
-const vqwlpMethod k_methods[] = {{"echo", 4, k_sig_text, echo}, {"sum", 3, k_sig_sum, sum}, {"silent", 6, "", unanswered}};
-const vqwlpClass k_class = {"t", 1, 3, k_methods};
+const char k_sig_mix[] = {VQWLP_DOUBLE, VQWLP_INT16, 0};
+const vqwlpMethod k_methods[] = {{"echo", 4, k_sig_text, echo},
+                                 {"sum", 3, k_sig_sum, sum},
+                                 {"silent", 6, "", unanswered},
+                                 {"mix", 3, k_sig_mix, mix}};
+const vqwlpClass k_class = {"t", 1, 4, k_methods};
 
 struct seen_peer {
   std::mutex mutex;
@@ -183,6 +213,72 @@ TEST_F(WlpListen, PeerCallsAndAnswers) {
   /* the listener notices the close on its own thread: waited for, bounded */
   for (int i = 0; i < 2000 && freed_.load() == 0; i++) usleep(10000);
   EXPECT_EQ(freed_.load(), 1);
+}
+
+TEST_F(WlpListen, DoublesShortsAndTheListenersAddress) {
+  Listen(accept_all);
+  EXPECT_STREQ(vqwlpListen_address(listener_), "127.0.0.1");
+  EXPECT_EQ(vqwlpListen_port(listener_), port_);
+  EXPECT_STREQ(vqwlpListen_address(nullptr), "");
+  wlpc::client c;
+  ASSERT_TRUE(c.connect("127.0.0.1", port_));
+  ASSERT_TRUE(c.hello("u", "pw", "svc").ok);
+  wlpc::answer a = c.call("t", "mix", {wlpc::real(-5.0), wlpc::int16(-32767)});
+  ASSERT_TRUE(a.ok) << a.text;
+  ASSERT_EQ(a.values.size(), 3u);
+  EXPECT_EQ(a.values[0].type, wlpw::T_DOUBLE);
+  EXPECT_EQ(a.values[0].real, -2.5);
+  EXPECT_EQ(a.values[1].type, wlpw::T_INT16);
+  EXPECT_EQ(a.values[1].num, 32767);
+  ASSERT_TRUE(a.values[2].rows);
+  EXPECT_EQ(a.values[2].rows->rows.at(0).at(0).real, -2.5);
+  /* A short out of range is not sent. */
+  vqwlpRowSet* rs = nullptr;
+  const int cols[] = {VQWLP_INT16};
+  ASSERT_EQ(vqwlpRowSet_create(&rs, 0, 1, cols), 0);
+  vqwlpValue big{};
+  big.type = VQWLP_INT16;
+  big.present = 1;
+  big.num = 40000;
+  EXPECT_EQ(vqwlpRowSet_addRow(rs, &big), VQWLP_ERR_ARGS);
+  vqwlpRowSet_destroy(rs);
+
+  /* A removed class is unknown to later calls; it can be added again. */
+  EXPECT_EQ(vqwlpClasses_remove(inst_, "t", 1), 0);
+  EXPECT_EQ(vqwlpClasses_remove(inst_, "t", 1), VQWLP_ERR_STATE);
+  a = c.call("t", "echo", {wlpc::text("x")});
+  EXPECT_EQ(a.code, 3);
+  EXPECT_EQ(a.text, "Class 't' unknown.");
+  ASSERT_EQ(vqwlpClasses_add(inst_, nullptr, &k_class), 0);
+  EXPECT_TRUE(c.call("t", "echo", {wlpc::text("x")}).ok);
+}
+
+/* Records what a peer's connection reports in the peer callback. */
+int accept_and_probe(void* data, vqwlpPeer* peer) {
+  auto* probe = static_cast<std::atomic<int>*>(data);
+  if (vqwlpPeer_single_threaded(peer) != 0) return 1;
+  probe->store(vqwlpConn_expected_real(vqwlpPeer_connection(peer)));
+  return vqwlpPeer_ok(peer);
+}
+
+TEST_F(WlpListen, ConnectionTellsTheExpectedFormat) {
+  std::atomic<int> format{-1};
+  vqwlpConnAttr* conn = nullptr;
+  vqwlpListenAttr* attr = nullptr;
+  ASSERT_EQ(vqwlpConnAttr_create(&conn), 0);
+  ASSERT_EQ(vqwlpConnAttr_CTLOptions(conn, "type=tcp;host=127.0.0.1"), 0);
+  ASSERT_EQ(vqwlpListenAttr_create(&attr), 0);
+  ASSERT_EQ(vqwlpListenAttr_connattr(attr, conn, nullptr), 0);
+  ASSERT_EQ(vqwlpListenAttr_peercb(attr, accept_and_probe, &format), 0);
+  ASSERT_EQ(vqwlpListen_create(inst_, attr, 0, &listener_), 0);
+  vqwlpListenAttr_destroy(attr);
+  vqwlpConnAttr_destroy(conn);
+  wlpc::client c;
+  ASSERT_TRUE(c.connect("127.0.0.1", vqwlpListen_port(listener_)));
+  ASSERT_TRUE(c.hello("u", "pw", "svc", 7).ok);
+  EXPECT_EQ(format.load(), 7);
+  EXPECT_EQ(vqwlpConn_expected_real(nullptr), 0);
+  EXPECT_EQ(vqwlpPeer_single_threaded(nullptr), VQWLP_ERR_ARGS);
 }
 
 TEST_F(WlpListen, BadFramesCloseTheConnection) {

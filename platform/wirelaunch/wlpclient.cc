@@ -42,24 +42,26 @@ value boolean(bool b) {
   return v;
 }
 
-value int32(int32_t n) {
+namespace {
+
+value present_value(int type, int64_t n) {
   value v;
-  v.type = wlpw::T_INT32;
+  v.type = type;
   v.present = true;
   v.num = n;
   return v;
 }
 
-value int64(int64_t n) {
-  value v = int32(0);
-  v.type = wlpw::T_INT64;
-  v.num = n;
-  return v;
-}
+}  // namespace
 
-value objtype(int32_t n) {
-  value v = int32(n);
-  v.type = wlpw::T_OBJTYPE;
+value int32(int32_t n) { return present_value(wlpw::T_INT32, n); }
+value int64(int64_t n) { return present_value(wlpw::T_INT64, n); }
+value objtype(int32_t n) { return present_value(wlpw::T_OBJTYPE, n); }
+value int16(int16_t n) { return present_value(wlpw::T_INT16, n); }
+
+value real(double d) {
+  value v = present_value(wlpw::T_DOUBLE, 0);
+  v.real = d;
   return v;
 }
 

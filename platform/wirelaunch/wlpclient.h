@@ -29,6 +29,8 @@ value boolean(bool b);
 value int32(int32_t n);
 value int64(int64_t n);
 value objtype(int32_t n);
+value int16(int16_t n);
+value real(double d);
 value rows(const rowset& rs);
 value absent(int type);
 /* A row set of text columns from rows of texts. */
