@@ -78,6 +78,8 @@ enum {
   VQWLP_ERR_STATE = 5,     /* not possible in this state (answered twice, closed, ...) */
   VQWLP_ERR_LIMIT = 6      /* past the row or column limit of row sets */
 };
+/* The rendezvous of an async call that is still running. */
+enum { VQWLP_ERR_STILL_RUNNING = 3 };
 
 typedef struct vqwlpRowSet vqwlpRowSet;
 
@@ -247,6 +249,45 @@ void* vqwlpConn_appctxt_get(vqwlpConn* c);
 int vqwlpConn_appctxt_set(vqwlpConn* c, void* ctx);
 /* The row-set format the connection's peer expects (0 for null). */
 int vqwlpConn_expected_real(vqwlpConn* c);
+/* The owner keeps the connection past its loss: when the peer goes, the
+** library calls the context's first member once, as a connection-lost call
+** (with the context), and frees neither; vqwlpConn_destroy frees the
+** connection. Without it a lost connection is destroyed by the library and
+** its owned context freed. 0, or VQWLP_ERR_ARGS. */
+int vqwlpConn_keep(vqwlpConn* c);
+
+/* Calls of this side on an accepted connection: the peer answers them,
+** and may call this side's classes while an answer is awaited (those are
+** served on the connection's own thread). */
+typedef struct vqwlpResponse vqwlpResponse;
+typedef struct vqwlpCall vqwlpCall;
+
+/* In place of a response-type string: the response is not checked. */
+#define VQWLP_UNCHECKED ((const char*)(intptr_t)-1)
+
+/* Calls method of class cls with count values and waits for the answer.
+** types is a zero-terminated string of the expected response's type codes
+** ("" none) or VQWLP_UNCHECKED. 0 with *response; VQWLP_ERR_DETAIL with
+** *response holding the peer's error (or, for an answer that does not
+** match types, error 4); VQWLP_ERR_STATE when the connection is closed or
+** lost; another code otherwise (*response null). */
+int vqwlpConn_call(vqwlpConn* c, const char* cls, const char* method, const char* types, int count,
+                   const vqwlpValue* values, vqwlpResponse** response);
+/* The same call without waiting: 0 with *call, or a code. */
+int vqwlpConn_call_async(vqwlpConn* c, const char* cls, const char* method, const char* types, int count,
+                         const vqwlpValue* values, vqwlpCall** call);
+/* Waits at most timeout_ms (0: does not wait, -1: no limit) for an async
+** call: VQWLP_ERR_STILL_RUNNING (3) while it runs (the call stays);
+** otherwise the result of vqwlpConn_call, and the call is freed. */
+int vqwlpConn_call_rendezvous(vqwlpCall* call, int timeout_ms, vqwlpResponse** response);
+/* Forgets an async call (its answer is dropped when it comes) and frees it. */
+void vqwlpConn_call_cancel(vqwlpCall* call);
+/* The values of a response; they stay valid while it lives. */
+int vqwlpResponse_parameters(vqwlpResponse* r, int* count, const vqwlpValue** values);
+/* The peer's error of a response that failed with VQWLP_ERR_DETAIL, or
+** null; it belongs to the response. */
+vqwlpError* vqwlpResponse_error(vqwlpResponse* r);
+void vqwlpResponse_destroy(vqwlpResponse* r);
 /* Closes the connection and frees it (and its owned context). */
 void vqwlpConn_destroy(vqwlpConn* c);
 /* Gives the connection's socket away over a Unix socket (SCM_RIGHTS)

@@ -45,6 +45,10 @@ struct answer {
   std::vector<value> values;
 };
 
+/* What a served peer's call gets: ok with values, or an error. */
+using handler = std::function<answer(const std::string& cls, const std::string& method,
+                                     const std::vector<value>& values)>;
+
 class client {
  public:
   client() = default;
@@ -68,6 +72,10 @@ class client {
   /* True when the server has closed the connection (waits at most
   ** timeout_ms for it). */
   bool closed_by_peer(int timeout_ms = 5000);
+  /* Serves one call of the other side with h, which may itself call that
+  ** side on this client; false when the connection closed or the frame was
+  ** no call. */
+  bool serve_one(const handler& h, int timeout_ms = 30000);
   void close();
   int fd() const { return fd_; }
 
@@ -76,9 +84,6 @@ class client {
   uint32_t next_rid_ = 1;
 };
 
-/* What a served peer's call gets: ok with values, or an error. */
-using handler = std::function<answer(const std::string& cls, const std::string& method,
-                                     const std::vector<value>& values)>;
 /* Serves a handed-over peer on fd: sends ok, then answers each call with
 ** the handler until the peer closes; closes fd. */
 void serve_peer(int fd, const handler& h);
