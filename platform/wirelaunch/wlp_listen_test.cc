@@ -652,8 +652,16 @@ TEST_F(WlpChild, LaunchFailureTellsWhy) {
 TEST_F(WlpChild, SecretsStayOffTheCommandLine) {
   vqwlpChild* a = Launch("never");
   ASSERT_EQ(vqwlpChild_launch(a), 0);
-  std::string cmdline = read_all("/proc/" + std::to_string(vqwlpChild_getPid(a)) + "/cmdline");
-  std::string environ_text = read_all("/proc/" + std::to_string(vqwlpChild_getPid(a)) + "/environ");
+  /* The spawn returns once the child's new image replaces the old one, which
+  ** is a moment before the kernel has laid out its arguments and environment:
+  ** read them once they are there (bounded). */
+  std::string proc = "/proc/" + std::to_string(vqwlpChild_getPid(a));
+  std::string cmdline, environ_text;
+  for (int i = 0; i < 500 && (cmdline.empty() || environ_text.empty()); ++i) {
+    if (i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    cmdline = read_all(proc + "/cmdline");
+    environ_text = read_all(proc + "/environ");
+  }
   EXPECT_EQ(cmdline.find("VQWLP_CHILD_SECRET"), std::string::npos);
   size_t at = environ_text.find("VQWLP_CHILD_SECRET=");
   ASSERT_NE(at, std::string::npos);
