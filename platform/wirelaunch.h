@@ -258,7 +258,8 @@ int vqwlpConn_keep(vqwlpConn* c);
 
 /* Calls of this side on an accepted connection: the peer answers them,
 ** and may call this side's classes while an answer is awaited (those are
-** served on the connection's own thread). */
+** served on the connection's own thread, whose handlers therefore must not
+** wait for a call on that same connection). */
 typedef struct vqwlpResponse vqwlpResponse;
 typedef struct vqwlpCall vqwlpCall;
 
