@@ -10,7 +10,12 @@
 //     a real piece of work, to show the proxy's share of it;
 //   - the first call of a forwarder, which looks its function up by name;
 //   - 4 threads, each on its own clone of one version-0 family (one lock)
-//     against 4 threads on version-9 clones.
+//     against 4 threads on version-9 clones;
+//   - an info-object round trip on the sample knowledge base
+//     (vq_parse_info_init, vq_parse_with_info, three getters,
+//     vq_parse_info_free), through the proxy and directly;
+//   - vq_scheme_zmei_compare between two handles (two proxy handles
+//     against two direct sessions), each with the sample nicknames scheme.
 //
 // A counting allocator (malloc and friends, which operator new uses) shows
 // that a forwarded call allocates nothing beyond what the engine does.
@@ -65,12 +70,16 @@ struct Direct {
   decltype(&vq_error_count_get) error_count_get = nullptr;
   decltype(&vq_chop_string) chop_string = nullptr;
   int32_t chopper = -1;
+  vq_session* other = nullptr; // a second session, for the two-handle call
+  int32_t scheme = -1, other_scheme = -1;
 };
 
 struct Setup {
   Direct direct;
   vq_proxy* engine = nullptr; // version 9 on the real engine
   int32_t chopper = -1;
+  vq_proxy* other = nullptr; // a second handle, for the two-handle call
+  int32_t scheme = -1, other_scheme = -1;
   FakeEngine* fake9 = nullptr;
   FakeEngine* fake0 = nullptr;
   vq_proxy* fake9_handle = nullptr;
@@ -106,6 +115,16 @@ void open_all() {
       symbol<decltype(&vq_chopper_load)>(d.lib, "vq_chopper_load")(d.session, "enusa_words",
                                                                      &d.chopper) < 0)
     fail("the engine does not open the sample knowledge base");
+  auto init2 = symbol<decltype(&vq_init2)>(d.lib, "vq_init2");
+  auto locale_load = symbol<decltype(&vq_mrl_locale_load)>(d.lib, "vq_mrl_locale_load");
+  auto locale_set = symbol<decltype(&vq_locale_set)>(d.lib, "vq_locale_set");
+  auto scheme_load = symbol<decltype(&vq_transf_scheme_load)>(d.lib, "vq_transf_scheme_load");
+  if (init2(&d.other, VQ_TAMSEL_DIR, VQ_SAMPLE_KB_DIR) < 0 ||
+      locale_load(d.other, kLocale, 0xFFFFFFFFu) < 0 || locale_set(d.session, kLocale) != 0 ||
+      locale_set(d.other, kLocale) != 0 ||
+      scheme_load(d.session, "enusa_nicknames", 0x2, -1, 0, &d.scheme) != 0 ||
+      scheme_load(d.other, "enusa_nicknames", 0x0, -1, 0, &d.other_scheme) != 0)
+    fail("the engine does not open a second session with the nicknames scheme");
   d.error_count_get = symbol<decltype(&vq_error_count_get)>(d.lib, "vq_error_count_get");
   d.chop_string = symbol<decltype(&vq_chop_string)>(d.lib, "vq_chop_string");
 
@@ -115,6 +134,13 @@ void open_all() {
       proxy__vq_mrl_locale_load(s.engine, kLocale, 0xFFFFFFFFu) < 0 ||
       proxy__vq_chopper_load(s.engine, "enusa_words", &s.chopper) < 0)
     fail("the proxy does not open the sample knowledge base");
+  if (vq_proxy_init(&s.other, VQ_TAMSEL_DIR, 9, err) != 0) fail(err);
+  if (proxy__vq_mrl_path_set(s.other, VQ_SAMPLE_KB_DIR) < 0 ||
+      proxy__vq_mrl_locale_load(s.other, kLocale, 0xFFFFFFFFu) < 0 ||
+      proxy__vq_locale_set(s.engine, kLocale) != 0 || proxy__vq_locale_set(s.other, kLocale) != 0 ||
+      proxy__vq_transf_scheme_load(s.engine, "enusa_nicknames", 0x2, -1, 0, &s.scheme) != 0 ||
+      proxy__vq_transf_scheme_load(s.other, "enusa_nicknames", 0x0, -1, 0, &s.other_scheme) != 0)
+    fail("the proxy does not open a second handle with the nicknames scheme");
 
   s.fake9 = new FakeEngine("v98");
   s.fake0 = new FakeEngine("v82");
@@ -140,9 +166,11 @@ void close_all() {
   for (vq_proxy* c : s.clones0) vq_proxy_close(c);
   vq_proxy_close(s.fake9_handle);
   vq_proxy_close(s.fake0_handle);
+  vq_proxy_close(s.other);
   vq_proxy_close(s.engine);
   delete s.fake9;
   delete s.fake0;
+  symbol<decltype(&vq_close)>(s.direct.lib, "vq_close")(s.direct.other);
   symbol<decltype(&vq_close)>(s.direct.lib, "vq_close")(s.direct.session);
   dlclose(s.direct.lib);
 }
@@ -249,6 +277,91 @@ void threads_on(benchmark::State& state, const std::vector<vq_proxy*>& clones) {
 void BM_Threads4Fake0(benchmark::State& state) { threads_on(state, setup().clones0); }
 void BM_Threads4Fake9(benchmark::State& state) { threads_on(state, setup().clones9); }
 
+// One info-object round trip per value: init, run, three getters, free.
+// E is either the proxy handle or the direct session, with the matching
+// calls.
+struct ParseInfoCalls {
+  decltype(&vq_parse_info_init) init;
+  decltype(&vq_parse_with_info) run;
+  decltype(&vq_parse_info_solution_list_count_get) solutions;
+  decltype(&vq_parse_info_best_solution_score_get) best;
+  decltype(&vq_parse_info_chopped_word_list_count_get) chopped;
+  decltype(&vq_parse_info_free) free_info;
+};
+
+template <typename Handle, typename Calls>
+void parse_info_round_trips(benchmark::State& state, Handle h, const Calls& c) {
+  size_t i = 0;
+  vq_parse_result_token tokens[VQ_PARSE_RESULT_TOKENS];
+  int failures = 0;
+  for (auto _ : state) {
+    vq_parse_info* info = nullptr;
+    uint32_t count = 0, n = 0;
+    int32_t score = 0;
+    int rc = c.init(h, &info);
+    rc |= c.run(h, "Name", kValues[i++ & 3], tokens, &count, info) < 0;
+    rc |= c.solutions(h, info, &n);
+    rc |= c.best(h, info, &score);
+    rc |= c.chopped(h, info, &n);
+    rc |= c.free_info(h, info);
+    failures += rc != 0;
+    benchmark::DoNotOptimize(score);
+  }
+  if (failures != 0) state.SkipWithError("a parse-info round trip failed");
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ParseInfoDirect(benchmark::State& state) {
+  Direct& d = setup().direct;
+  ParseInfoCalls c{symbol<decltype(&vq_parse_info_init)>(d.lib, "vq_parse_info_init"),
+                   symbol<decltype(&vq_parse_with_info)>(d.lib, "vq_parse_with_info"),
+                   symbol<decltype(&vq_parse_info_solution_list_count_get)>(
+                       d.lib, "vq_parse_info_solution_list_count_get"),
+                   symbol<decltype(&vq_parse_info_best_solution_score_get)>(
+                       d.lib, "vq_parse_info_best_solution_score_get"),
+                   symbol<decltype(&vq_parse_info_chopped_word_list_count_get)>(
+                       d.lib, "vq_parse_info_chopped_word_list_count_get"),
+                   symbol<decltype(&vq_parse_info_free)>(d.lib, "vq_parse_info_free")};
+  parse_info_round_trips(state, d.session, c);
+}
+
+void BM_ParseInfoProxy(benchmark::State& state) {
+  struct {
+    decltype(&proxy__vq_parse_info_init) init = proxy__vq_parse_info_init;
+    decltype(&proxy__vq_parse_with_info) run = proxy__vq_parse_with_info;
+    decltype(&proxy__vq_parse_info_solution_list_count_get) solutions =
+        proxy__vq_parse_info_solution_list_count_get;
+    decltype(&proxy__vq_parse_info_best_solution_score_get) best =
+        proxy__vq_parse_info_best_solution_score_get;
+    decltype(&proxy__vq_parse_info_chopped_word_list_count_get) chopped =
+        proxy__vq_parse_info_chopped_word_list_count_get;
+    decltype(&proxy__vq_parse_info_free) free_info = proxy__vq_parse_info_free;
+  } c;
+  parse_info_round_trips(state, setup().engine, c);
+}
+
+void BM_ZmeiCompareDirect(benchmark::State& state) {
+  Direct& d = setup().direct;
+  auto compare = symbol<decltype(&vq_scheme_zmei_compare)>(d.lib, "vq_scheme_zmei_compare");
+  int32_t ret = -1;
+  int failures = 0;
+  for (auto _ : state) failures += compare(d.session, d.other, d.scheme, d.other_scheme, nullptr, 0, &ret) != 0;
+  if (failures != 0) state.SkipWithError("vq_scheme_zmei_compare failed");
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ZmeiCompareProxy(benchmark::State& state) {
+  Setup& s = setup();
+  int32_t ret = -1;
+  int failures = 0;
+  for (auto _ : state) {
+    failures += proxy__vq_scheme_zmei_compare(s.engine, s.other, s.scheme, s.other_scheme, nullptr, 0,
+                                              &ret) != 0;
+  }
+  if (failures != 0) state.SkipWithError("proxy__vq_scheme_zmei_compare failed");
+  state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_ErrorCountDirect);
 BENCHMARK(BM_ErrorCountProxy);
 BENCHMARK(BM_ErrorCountFake9);
@@ -258,6 +371,10 @@ BENCHMARK(BM_ChopProxy);
 BENCHMARK(BM_FirstCallProxy);
 BENCHMARK(BM_Threads4Fake0)->Threads(4)->UseRealTime();
 BENCHMARK(BM_Threads4Fake9)->Threads(4)->UseRealTime();
+BENCHMARK(BM_ParseInfoDirect);
+BENCHMARK(BM_ParseInfoProxy);
+BENCHMARK(BM_ZmeiCompareDirect);
+BENCHMARK(BM_ZmeiCompareProxy);
 
 // One line per pair: ns per call of each and the ratio of the times.
 void print_pair(const vqbench::RateReporter& r, const char* what, const std::string& ours,
@@ -288,6 +405,10 @@ int main(int argc, char** argv) {
              "a cached call");
   print_pair(reporter, "4 threads, version-0 clones (one lock)", "BM_Threads4Fake0/real_time/threads:4",
              "BM_Threads4Fake9/real_time/threads:4", "4 threads, version-9 clones");
+  print_pair(reporter, "parse-info round trip (6 calls)", "BM_ParseInfoProxy", "BM_ParseInfoDirect",
+             "the same calls direct");
+  print_pair(reporter, "proxy__vq_scheme_zmei_compare, 2 handles", "BM_ZmeiCompareProxy",
+             "BM_ZmeiCompareDirect", "vq_scheme_zmei_compare direct");
   close_all();
   return 0;
 }

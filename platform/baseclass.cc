@@ -40,7 +40,133 @@ namespace {
 }  // namespace
 
 
-/* VqbDatavar, VqbReal and VqbDate are defined inline in baseclass.h. */
+/* VqbDatavar, VqbReal and VqbDate are defined inline in baseclass.h, but
+** for the raw payloads, conversions and order of data values below, which
+** only the step host and plug-ins use. */
+
+/* ======================================================================
+** VqbDatavar: raw payloads, conversions, order
+*/
+
+const void* VqbDatavar::getRaw(size_t* length) const {
+  *length = 0;
+  if (text_ == nullptr) return nullptr;
+  switch (type_) {
+    case VQB_TYPE_BOOL: {
+      unsigned char b = int_ ? 1 : 0;
+      memcpy(raw_, &b, 1);
+      *length = 1;
+      return raw_;
+    }
+    case VQB_TYPE_INT: *length = 8; return &int_;
+    case VQB_TYPE_REAL:
+      VqbReal(real_).getRaw(raw_);
+      *length = VqbReal::kRawSize;
+      return raw_;
+    case VQB_TYPE_DATE: *length = 8; return &real_;
+    default:
+      *length = borrowed_ ? strlen(text_) : owned_.size();
+      return text_;
+  }
+}
+
+bool VqbDatavar::assign(int type, const void* payload, size_t length) {
+  double d;
+  int64_t i;
+  switch (type) {
+    case VQB_TYPE_BOOL:
+      if (length != 1) return false;
+      setBool(*(const unsigned char*)payload != 0);
+      return true;
+    case VQB_TYPE_INT:
+      if (length != 8) return false;
+      memcpy(&i, payload, 8);
+      setInt(i);
+      return true;
+    case VQB_TYPE_REAL:
+      if (length != VqbReal::kRawSize) return false;
+      setReal(VqbReal::fromRaw(payload).value());
+      return true;
+    case VQB_TYPE_DATE:
+      if (length != 8) return false;
+      memcpy(&d, payload, 8);
+      setDate(d);
+      return true;
+    case VQB_TYPE_TEXT:
+      if (payload == nullptr && length != 0) return false;
+      type_ = VQB_TYPE_TEXT, int_ = 0, real_ = 0.0;
+      own(std::string(payload ? (const char*)payload : "", length));
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool VqbDatavar::convertTo(int type) {
+  if (type == type_) return true;
+  if (type < VQB_TYPE_BOOL || type > VQB_TYPE_DATE) return false;
+  if (text_ == nullptr) return setNull(type), true;
+  bool number = type_ == VQB_TYPE_BOOL || type_ == VQB_TYPE_INT || type_ == VQB_TYPE_REAL;
+  switch (type) {
+    case VQB_TYPE_BOOL: {
+      bool b = false;
+      if (number) b = type_ == VQB_TYPE_REAL ? real_ != 0.0 : int_ != 0;
+      else if (type_ != VQB_TYPE_TEXT || !asBool(&b)) return false;
+      return setBool(b), true;
+    }
+    case VQB_TYPE_INT: {
+      int64_t v = 0;
+      if (type_ == VQB_TYPE_REAL) {
+        /* Whole values within 64 bits only. */
+        if (!(real_ >= -9223372036854775808.0 && real_ < 9223372036854775808.0) || real_ != floor(real_))
+          return false;
+        v = (int64_t)real_;
+      } else if (number) {
+        v = int_;
+      } else if (type_ != VQB_TYPE_TEXT || !asInt64(&v)) {
+        return false;
+      }
+      return setInt(v), true;
+    }
+    case VQB_TYPE_REAL: {
+      double v = 0.0;
+      if (number) v = toReal();
+      else if (type_ != VQB_TYPE_TEXT || !asReal(&v)) return false;
+      return setReal(v), true;
+    }
+    case VQB_TYPE_TEXT: {
+      std::string text(text_, borrowed_ ? strlen(text_) : owned_.size());
+      type_ = VQB_TYPE_TEXT, int_ = 0, real_ = 0.0;
+      own(text);
+      return true;
+    }
+    default: {
+      VqbDate date;
+      if (type_ != VQB_TYPE_TEXT || !date.assign(text_)) return false;
+      return setDate(date.asDouble()), true;
+    }
+  }
+}
+
+int VqbDatavar::compare(const VqbDatavar& other) const {
+  bool a_null = isNull(), b_null = other.isNull();
+  if (a_null || b_null) return a_null && b_null ? 0 : (a_null ? -1 : 1);
+  bool a_text = type_ == VQB_TYPE_TEXT, b_text = other.type_ == VQB_TYPE_TEXT;
+  if (a_text && b_text) {
+    size_t na = 0, nb = 0;
+    const void* a = getRaw(&na);
+    const void* b = other.getRaw(&nb);
+    int c = memcmp(a, b, na < nb ? na : nb);
+    if (c != 0) return c < 0 ? -1 : 1;
+    return na < nb ? -1 : (na > nb ? 1 : 0);
+  }
+  if (a_text || b_text) return type_ < other.type_ ? -1 : 1;
+  bool a_whole = type_ == VQB_TYPE_BOOL || type_ == VQB_TYPE_INT;
+  bool b_whole = other.type_ == VQB_TYPE_BOOL || other.type_ == VQB_TYPE_INT;
+  if (a_whole && b_whole) return int_ < other.int_ ? -1 : (int_ > other.int_ ? 1 : 0);
+  double a = toReal(), b = other.toReal();
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 namespace {
 
@@ -259,7 +385,9 @@ vqb_cfg* vqbGetConfigOptions(const char* name) {
 bool vqbIsMessageFragment(const char* component, int number) {
   if (component == nullptr) return false;
   if (strcmp(component, VQB_FRAGMENT_COMPONENT) == 0) return true;
-  /* The executor's fragments, which its messages embed. */
+  /* The fragments that messages embed: the monitoring executor's and the
+  ** join step's. */
+  if (strcmp(component, "Join Sort Plugin") == 0) return number == 636;
   return strcmp(component, "Monitor Exec") == 0 && (number == 471 || number == 493 || number == 494);
 }
 

@@ -289,6 +289,29 @@ class VqbDatavar {
   ** the "C" locale; no infinities, no NaN, no hexadecimal. */
   bool asReal(double* out) const;
 
+  /* The value's payload as bytes: a boolean 1 byte (0 or 1), an integer 8
+  ** (an int64_t), a real VqbReal::kRawSize (its raw form), a date 8 (its
+  ** real form, a double), a text its bytes without a terminator; the length
+  ** in *length. Null (length 0) for a null value. The bytes stay valid
+  ** until the value changes. */
+  const void* getRaw(size_t* length) const;
+  /* Makes the value one of type from a payload as getRaw gives it. false,
+  ** the value untouched, for another type or length. */
+  bool assign(int type, const void* payload, size_t length);
+  /* Turns the value into one of type: a text through the readings above
+  ** (a date through VqbDate's stamp); a boolean, integer or real by its
+  ** number (a real to an integer only when it has no fraction, any number
+  ** to a boolean as "not 0"); any value to a text through its text form; a
+  ** date to a text only. A null value becomes null of type. false, the
+  ** value untouched, when it does not denote a value of type. */
+  bool convertTo(int type);
+  /* The order of two values: negative, 0 or positive. Nulls come first and
+  ** are equal to one another; booleans, integers, reals and dates compare
+  ** by their numbers across those types; texts by their bytes (unsigned),
+  ** a shorter text before a longer one it begins; a text and a number by
+  ** their type codes. */
+  int compare(const VqbDatavar& other) const;
+
  private:
   void own(const std::string& text) {
     owned_ = text;
@@ -301,15 +324,34 @@ class VqbDatavar {
   int type_;
   int64_t int_;        /* the value of a boolean or an integer */
   double real_;        /* the value of a real or a date */
+  mutable uint64_t raw_[3] = {0, 0, 0}; /* getRaw's bytes of a boolean or a real */
 };
 
-/* A real number with the text form of VqbDatavar. */
+/* A real number with the text form of VqbDatavar. Its raw form, the bytes
+** that carry it in a packed record, is three 64-bit words: the IEEE 754
+** bits of the double, then two words of zero that are not read back. */
 class VqbReal {
  public:
+  static constexpr size_t kRawSize = 24;
   VqbReal(double value = 0.0) : value_(value) {}
   double value() const { return value_; }
   /* The shortest text that reads back to the same double. */
   VqbString asString() const;
+  /* From kRawSize bytes of a raw form. */
+  static VqbReal fromRaw(const void* raw) {
+    double v;
+    memcpy(&v, raw, sizeof v);
+    return VqbReal(v);
+  }
+  /* Writes the raw form into kRawSize bytes at raw. */
+  void getRaw(void* raw) const {
+    uint64_t words[3] = {0, 0, 0};
+    memcpy(&words[0], &value_, sizeof value_);
+    memcpy(raw, words, sizeof words);
+  }
+  bool operator<(const VqbReal& other) const { return value_ < other.value_; }
+  bool operator>(const VqbReal& other) const { return value_ > other.value_; }
+  bool operator==(const VqbReal& other) const { return value_ == other.value_; }
 
  private:
   double value_;

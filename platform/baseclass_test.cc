@@ -145,6 +145,141 @@ TEST(VqbDatavar, TypedValuesAndTheirTextForms) {
   EXPECT_STREQ(VqbReal(2.5).asString().c_str(), "2.5");
 }
 
+TEST(VqbDatavar, RawPayloadsRoundTripByType) {
+  VqbDatavar b, i, r, d, t;
+  b.setBool(true);
+  i.setInt(-9000000000LL);
+  r.setReal(2.25);
+  d.setDate(45000.5);
+  ASSERT_TRUE(t.assign(VQB_TYPE_TEXT, "a\0b", 3));
+  struct {
+    const VqbDatavar* v;
+    int kind;
+    size_t length;
+    const char* text;
+  } cases[] = {{&b, 1, 1, "true"}, {&i, 2, 8, "-9000000000"}, {&r, 3, 24, "2.25"},
+               {&d, 5, 8, nullptr}, {&t, 4, 3, nullptr}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.v->type(), c.kind);
+    EXPECT_FALSE(c.v->isNull());
+    size_t n = 0;
+    const void* raw = c.v->getRaw(&n);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(n, c.length) << c.kind;
+    VqbDatavar back;
+    ASSERT_TRUE(back.assign(c.kind, raw, n)) << c.kind;
+    EXPECT_EQ(back.type(), c.kind);
+    EXPECT_EQ(back.compare(*c.v), 0) << c.kind;
+    if (c.text) {
+      EXPECT_STREQ(c.v->text(), c.text) << c.kind;
+    }
+    VqbDatavar copy = *c.v;
+    EXPECT_EQ(copy.compare(*c.v), 0);
+    copy.setNull(c.kind);
+    EXPECT_TRUE(copy.isNull());
+    EXPECT_EQ(copy.type(), c.kind) << "a null keeps its kind";
+    size_t none = 7;
+    EXPECT_EQ(copy.getRaw(&none), nullptr);
+    EXPECT_EQ(copy.text(), nullptr);
+  }
+  /* the raw real: the double's bits, then two zero words */
+  uint64_t words[3];
+  size_t n = 0;
+  memcpy(words, r.getRaw(&n), sizeof words);
+  double back;
+  memcpy(&back, &words[0], 8);
+  EXPECT_EQ(back, 2.25);
+  EXPECT_EQ(words[1], 0u);
+  EXPECT_EQ(words[2], 0u);
+  EXPECT_TRUE(VqbReal(1.0) < VqbReal(2.0));
+  EXPECT_TRUE(VqbReal::fromRaw(words) == VqbReal(2.25));
+  VqbDatavar refused = i;
+  EXPECT_FALSE(refused.assign(VQB_TYPE_INT, "x", 1));
+  EXPECT_FALSE(refused.assign(6, "x", 1));
+  EXPECT_FALSE(refused.assign(VQB_TYPE_REAL, words, 8));
+  EXPECT_EQ(refused.compare(i), 0) << "a refused assign leaves the value alone";
+}
+
+TEST(VqbDatavar, Conversions) {
+  auto text = [](const char* t) { return VqbDatavar::owning(t); };
+  auto integer = [](int64_t v) { VqbDatavar d; d.setInt(v); return d; };
+  auto real = [](double v) { VqbDatavar d; d.setReal(v); return d; };
+  auto boolean = [](bool v) { VqbDatavar d; d.setBool(v); return d; };
+  auto date = [](const char* stamp) { VqbDate t; EXPECT_TRUE(t.assign(stamp)); VqbDatavar d; d.setDate(t.asDouble()); return d; };
+  struct {
+    VqbDatavar from;
+    int to;
+    bool ok;
+    const char* text;
+  } cases[] = {
+      {integer(3), VQB_TYPE_REAL, true, "3"},
+      {integer(3), VQB_TYPE_TEXT, true, "3"},
+      {integer(0), VQB_TYPE_BOOL, true, "false"},
+      {real(2.5), VQB_TYPE_INT, false, nullptr},
+      {real(-4.0), VQB_TYPE_INT, true, "-4"},
+      {real(1e300), VQB_TYPE_INT, false, nullptr},
+      {real(0.1), VQB_TYPE_TEXT, true, "0.1"},
+      {boolean(true), VQB_TYPE_INT, true, "1"},
+      {boolean(false), VQB_TYPE_REAL, true, "0"},
+      {date("2024-01-02 03:04:05"), VQB_TYPE_TEXT, true, "2024-01-02 03:04:05"},
+      {date("2024-01-02 03:04:05"), VQB_TYPE_INT, false, nullptr},
+      {date("2024-01-02 03:04:05"), VQB_TYPE_REAL, false, nullptr},
+      {text("12"), VQB_TYPE_INT, true, "12"},
+      {text("12x"), VQB_TYPE_INT, false, nullptr},
+      {text("1.5"), VQB_TYPE_REAL, true, "1.5"},
+      {text("inf"), VQB_TYPE_REAL, false, nullptr},
+      {text("yes"), VQB_TYPE_BOOL, true, "true"},
+      {text("1999-12-31 23:59:59"), VQB_TYPE_DATE, true, "1999-12-31 23:59:59"},
+      {text("1999-12-31"), VQB_TYPE_DATE, false, nullptr},
+      {integer(1), 0, false, nullptr},
+      {VqbDatavar(), VQB_TYPE_INT, true, nullptr},
+  };
+  for (auto& c : cases) {
+    VqbDatavar v = c.from;
+    EXPECT_EQ(v.convertTo(c.to), c.ok) << c.to << " " << (c.text ? c.text : "");
+    if (!c.ok) {
+      EXPECT_EQ(v.compare(c.from), 0) << "left alone";
+      EXPECT_EQ(v.type(), c.from.type());
+      continue;
+    }
+    EXPECT_EQ(v.type(), c.to);
+    if (c.text) {
+      ASSERT_NE(v.text(), nullptr);
+      EXPECT_STREQ(v.text(), c.text);
+    } else {
+      EXPECT_TRUE(v.isNull());
+    }
+  }
+}
+
+TEST(VqbDatavar, TheOrderOfValues) {
+  auto integer = [](int64_t v) { VqbDatavar d; d.setInt(v); return d; };
+  auto real = [](double v) { VqbDatavar d; d.setReal(v); return d; };
+  VqbDatavar null_int;
+  null_int.setNull(VQB_TYPE_INT);
+  struct {
+    VqbDatavar a, b;
+    int sign;
+  } cases[] = {
+      {VqbDatavar(), null_int, 0},
+      {null_int, integer(INT64_MIN), -1},
+      {integer(2), real(2.0), 0},
+      {integer(2), real(2.5), -1},
+      {real(3.5), integer(3), 1},
+      {integer(INT64_MAX), integer(INT64_MAX - 1), 1},
+      {VqbDatavar::owning("ab"), VqbDatavar::owning("abc"), -1},
+      {VqbDatavar::owning("b"), VqbDatavar::owning("abc"), 1},
+      {VqbDatavar::owning("\xc3\xa9"), VqbDatavar::owning("z"), 1},
+      {VqbDatavar::owning("B"), VqbDatavar::owning("a"), -1},
+      {integer(9), VqbDatavar::owning("1"), -1},
+  };
+  for (const auto& c : cases) {
+    int r = c.a.compare(c.b), back = c.b.compare(c.a);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign);
+    EXPECT_EQ((back > 0) - (back < 0), -c.sign);
+  }
+}
+
 TEST(VqbString, NullAndEmptyAreTwoValues) {
   VqbString null_text, empty(""), from_null((const char*)nullptr);
   EXPECT_TRUE(null_text.isNull());

@@ -19,7 +19,7 @@
 ** one-element document of that name (once per name and document), so that
 ** the writer never writes a name its own reader refuses.
 **
-** Tested by domxml_test.cc and fuzz_domxml.cc.
+** Tested by domxml_test.cc and fuzz/fuzz_domxml.cc.
 */
 #include "domxml.h"
 

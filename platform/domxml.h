@@ -20,7 +20,7 @@
 ** and attribute value, writes characters that XML cannot hold (control
 ** characters, bytes that are not UTF-8) as '?', and refuses names that are
 ** not XML names, so that what it writes is always well-formed and reads
-** back to the same tree. Tested by domxml_test.cc and fuzz_domxml.cc.
+** back to the same tree. Tested by domxml_test.cc and fuzz/fuzz_domxml.cc.
 */
 #ifndef PLATFORM_DOMXML_H
 #define PLATFORM_DOMXML_H

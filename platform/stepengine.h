@@ -1,7 +1,10 @@
 /*
-** Stand-in for the outside data-flow step engine (stepengine): it loads
-** designer jobs and answers their properties and parameter tables; it runs
-** no data flow.
+** Stand-in for the outside data-flow step engine (stepengine), with two
+** faces. The first loads designer jobs for the workflow and answers their
+** properties and parameter tables. The second hosts step plug-ins: it
+** loads a plug-in library by path, creates its factory through the entry
+** export and drives steps over in-memory parent tables (StepHost below);
+** the step tests, the benchmarks and vqsteprun run steps through it.
 **
 ** The designer document it reads: the root "velquordocument" with the
 ** attribute class="tolvernjob"; the root's "property" children (attribute
@@ -15,8 +18,14 @@
 #define PLATFORM_STEPENGINE_H
 
 #include <stddef.h>
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "baseclass.h"
+#include "cfgfile.h"
 
 /* The values of one property. */
 class StepValueList {
@@ -88,5 +97,477 @@ StepEngine* createStepEngine(int flags);
 void stepengineTestFailNextCreate();
 /* For tests: the next initialize of an engine fails with that text. */
 void stepengineTestFailNextInitialize(const char* text);
+
+/* ======================================================================
+** The plug-in contract: the records, classes and host objects through
+** which the engine and a step plug-in meet. Host and plug-ins are built by
+** one compiler with the Itanium C++ ABI, so each class declares its
+** operations in the engine's slot order and the deleting destructor stands
+** at its slot (the ABI gives a virtual destructor two entries there). The
+** host objects below PlugStep declare only the operations steps rely on,
+** in their slot order; the engine's other slots carry nothing for steps.
+*/
+
+class StepPluginFactory;
+class StepPluginStep;
+class PlugStep;
+
+/* Makes a new step, or null when memory runs out. */
+typedef StepPluginStep* (*StepCreator)();
+/* Makes a new factory, or null when memory runs out. */
+typedef StepPluginFactory* (*StepFactoryCreator)();
+
+/* What a plug-in's entry export writes; the host owns the record. */
+struct StepPluginEntry {
+  const char* displayName;          /* static text */
+  StepFactoryCreator createFactory; /* the plug-in's step_create_factory11 */
+};
+/* The entry export: fills the record, answers 0. */
+typedef int (*StepPluginEntryFunction)(StepPluginEntry* record);
+
+/* The field type codes of items and the parameter type codes. */
+enum StepFieldType {
+  STEP_TYPE_BOOLEAN = 1,
+  STEP_TYPE_INTEGER = 2,
+  STEP_TYPE_REAL = 3,
+  STEP_TYPE_STRING = 4,
+  STEP_TYPE_DATE = 5,
+};
+
+/* One field item: its name, type code, maximum bytes, value and maximum
+** characters, in this order. */
+struct StepOutputItem {
+  VqbString name;
+  int32_t type;
+  int32_t maxBytes;
+  VqbDatavar value;
+  int32_t maxChars;
+};
+
+/* A list of field items, owned by the host; steps fill names, types,
+** sizes and values in place. */
+struct StepOutputItems {
+  int count;
+  StepOutputItem* items;
+};
+
+/* A plug-in's factory of step types. */
+class StepPluginFactory {
+ public:
+  virtual int getInterfaceVersion() = 0;
+  virtual int getStepCount() = 0;
+  /* The creator of step i; null when i is not below the step count. */
+  virtual StepCreator getStepCreator(int i) = 0;
+  /* Code name and description of step i; the null text out of range. */
+  virtual VqbString getStepName(int i) = 0;
+  virtual VqbString getStepDescription(int i) = 0;
+  virtual bool reservedFlag1() = 0;
+  virtual bool reservedFlag2() = 0;
+  /* Deletes the factory inside its plug-in. */
+  virtual void release() = 0;
+  virtual int reservedValue1() = 0;
+  virtual VqbString reservedText() = 0;
+  virtual int reservedValue2() = 0;
+  virtual ~StepPluginFactory() = default;
+  /* Property j of step type i into value with its type code in *type. */
+  virtual bool getStepProperty(int i, int j, VqbString* value, int* type) = 0;
+};
+
+/* A step. The host calls declare, buildOutputs (once or more),
+** prepareRun, nextRow until it answers 1 or 2, finishRun and release. */
+class StepPluginStep {
+ public:
+  /* Keeps host; writes the largest numbers of parents and children;
+  ** declares the parameters. */
+  virtual bool declare(PlugStep* host, int* maxParents, int* maxChildren) = 0;
+  /* Frees everything and deletes the step inside its plug-in. */
+  virtual void release() = 0;
+  /* Bits of the result: 2 output list built, 4 row mapping prepared. Bit
+  ** value 2 of flags asks for the mapping. */
+  virtual int buildOutputs(int flags) = 0;
+  virtual bool prepareRun() = 0;
+  /* 0 a row is in the output items, 1 end of data, 2 error (reported). */
+  virtual int nextRow(unsigned childIndex) = 0;
+  virtual void finishRun() = 0;
+  virtual bool getStatus(int* percent, VqbString* text) = 0;
+  virtual bool estimateRowCount(unsigned long long* rows) = 0;
+  virtual int reservedValue() = 0;
+  virtual ~StepPluginStep() = default;
+  virtual void reservedHook() = 0;
+};
+
+/* The host context of a step: options and the host log. */
+class StepContext {
+ public:
+  /* The option of key ("AREA/NAME"), or defaultValue when it is not set. */
+  virtual VqbString getOption(const char* key, const char* defaultValue) = 0;
+  virtual void log(int level, const char* text) = 0;
+  virtual void logInfo(const char* text) = 0;
+  virtual void logWarning(const char* text) = 0;
+
+ protected:
+  ~StepContext() = default;
+};
+
+/* One list parameter's rows. */
+class StepParamList {
+ public:
+  virtual int getRowCount() = 0;
+  /* The value of a column of a row (null out of range). */
+  virtual VqbDatavar getValue(int column, int row, bool useDefault) = 0;
+
+ protected:
+  ~StepParamList() = default;
+};
+
+/* The parameter values of a step. Indexes count the declared parameters
+** from 0. With useDefault an unset parameter gives its declared default. */
+class StepParamValues {
+ public:
+  virtual StepParamList* getList(const char* name) = 0;
+  virtual StepParamList* getListAt(int index) = 0;
+  virtual VqbDatavar getValue(const char* name, bool useDefault) = 0;
+  virtual VqbDatavar getValueAt(int index, bool useDefault) = 0;
+  virtual VqbDatavar getValue(const VqbString& name, bool useDefault) = 0;
+
+ protected:
+  ~StepParamValues() = default;
+};
+
+/* The columns of a list parameter being declared. */
+class PlugParamColumns {
+ public:
+  virtual bool declareColumn(int index, const char* name, int type) = 0;
+
+ protected:
+  ~PlugParamColumns() = default;
+};
+
+/* Declares a step's parameters (types 1 boolean, 2 integer, 4 string). */
+class PlugParamSet {
+ public:
+  virtual PlugParamColumns* declareList(const char* name, int columnCount) = 0;
+  virtual bool declareScalar(const char* name, int type) = 0;
+  virtual void setDefault(const char* name, const VqbDatavar& value) = 0;
+  virtual void setDefaultAt(int index, const VqbDatavar& value) = 0;
+
+ protected:
+  ~PlugParamSet() = default;
+};
+
+/* One parent of a step. */
+class StepParent {
+ public:
+  virtual bool estimateRowCount(unsigned long long* rows) = 0;
+  virtual VqbString getStatus(int* percent) = 0;
+  /* The parent's items, whose values each read of the parent refreshes. */
+  virtual StepOutputItems* getFieldItems(bool current) = 0;
+
+ protected:
+  ~StepParent() = default;
+};
+
+/* The parents of a step. */
+class StepParents {
+ public:
+  /* The host's error text, empty while nothing was reported. */
+  virtual VqbString getErrorText() = 0;
+  virtual int getCount() = 0;
+  /* Parent i, with the id by which readRow, getInputItems and
+  ** requestInputField name it written into *parentId (when not null). */
+  virtual StepParent* getParent(int i, int* parentId, int reserved) = 0;
+
+ protected:
+  ~StepParents() = default;
+};
+
+/* The host of a step, in slot order. */
+class PlugStep {
+ public:
+  virtual StepContext* getContext() = 0;
+  virtual int reservedSlot1() = 0;
+  virtual int reservedSlot2() = 0;
+  virtual StepParamValues* getParamValues() = 0;
+  virtual PlugParamSet* getParamDeclarer() = 0;
+  /* The host keeps text as the step's error. */
+  virtual void reportError(const char* text) = 0;
+  virtual void logMessage(const char* text, int level) = 0;
+  virtual StepParents* getParents() = 0;
+  /* 0 a new row is current, 1 no more rows, 2 error (reported). */
+  virtual int readRow(int parentId) = 0;
+  virtual StepOutputItems* getInputItems(int parentId, bool current) = 0;
+  virtual StepOutputItems* createOutputItems(int count) = 0;
+  virtual StepOutputItems* getOutputItems() = 0;
+  virtual void clearInputRequests() = 0;
+  /* The field's index among the parent's items; -1 when it has none. */
+  virtual int requestInputField(const VqbString& name, int parentId) = 0;
+  virtual int getRunMode() = 0;
+  virtual int getMaxChildIndex() = 0;
+  virtual bool shouldContinue() = 0;
+  virtual int reservedSlot17() = 0;
+  virtual int getThreadCount() = 0;
+  virtual int reservedSlot19() = 0;
+  virtual int reservedSlot20() = 0;
+
+ protected:
+  ~PlugStep() = default;
+};
+
+/* ======================================================================
+** The host: parent tables, the plug-in library and StepHost.
+*/
+
+/* A typed table: fields, then rows kept by column. */
+class StepTable {
+ public:
+  struct Field {
+    std::string name;
+    int type;     /* StepFieldType */
+    int maxBytes; /* 0: no limit given */
+    int maxChars;
+  };
+  /* Adds a field; rows added before it have it null. */
+  void addField(const char* name, int type, int maxBytes = 0, int maxChars = 0);
+  size_t fieldCount() const { return fields_.size(); }
+  const Field& field(size_t index) const { return fields_.at(index); }
+  size_t rowCount() const { return rows_; }
+  /* Appends a row of fieldCount() values; a value of another kind than its
+  ** field's is converted first. false, nothing appended, for a value that
+  ** does not convert (index in *badField when not null). */
+  bool appendRow(const VqbDatavar* values, size_t* badField = nullptr);
+  /* The value of a cell into *out (row and field in range). */
+  void cell(size_t row, size_t field, VqbDatavar* out) const;
+
+ private:
+  struct Column {
+    std::vector<uint64_t> words; /* booleans, integers, reals, dates */
+    std::vector<size_t> ends;    /* strings: the end of each text in pool */
+    std::string pool;
+    std::vector<unsigned char> nulls;
+  };
+  std::vector<Field> fields_;
+  std::vector<Column> columns_;
+  size_t rows_ = 0;
+};
+
+/* The header's name of a type code ("integer" ...; "string" for any code
+** that is no other type). */
+const char* stepTypeName(int type);
+/* The text form of a value with all its bytes ("" for null). */
+std::string stepValueText(const VqbDatavar& value);
+/* Reads a CSV text into table. The first record is the header: one cell
+** per field, "NAME:TYPE" with TYPE boolean, integer, real, date, string or
+** string(N) (N the maximum bytes and characters). Cells are separated by
+** commas; a cell in double quotes may hold commas, line ends and "" for a
+** quote. An empty cell without quotes is null; "" is the empty text. A
+** blank line is a row in a table of one field and passed over in a table
+** of more. Dates
+** are "YYYY-MM-DD hh:mm:ss" with optional ".mmm"; booleans read as the base
+** classes read them, numbers in the C locale. false with "line L, column
+** C: reason" in *error for a missing or bad header, a row whose cell count
+** differs from the header's, or a cell that does not read as its type;
+** the table is then left empty. Tested by stephost_test.cc and
+** fuzz/fuzz_step_csv.cc. */
+bool stepReadCsv(const char* text, size_t size, StepTable* table, std::string* error);
+/* The same from a file; a file that cannot be read gives its name and the
+** system's reason. */
+bool stepReadCsvFile(const char* path, StepTable* table, std::string* error);
+
+/* A plug-in library loaded by path, with its factory. */
+class StepPluginLibrary {
+ public:
+  /* The entry exports the host looks for, in this order. */
+  static const char* const kEntryNames[];
+  /* Loads the library at path, calls its entry export and creates the
+  ** factory through the record's creator. Null with a text in *error when
+  ** the library does not load, has no entry export, its entry answers
+  ** other than 0 or leaves a field empty, or no factory is made. */
+  static StepPluginLibrary* open(const char* path, std::string* error);
+  /* Releases the factory through its own release, then unloads. */
+  ~StepPluginLibrary();
+  const char* displayName() const { return entry_.displayName; }
+  const StepPluginEntry& entry() const { return entry_; }
+  StepPluginFactory* factory() const { return factory_; }
+  /* The index of the step type of that code name (letter case counts), or
+  ** -1. */
+  int findStep(const char* name) const;
+  /* A new step of that code name; null with a text in *error when there is
+  ** no such step type or its creator is null or answers null. */
+  StepPluginStep* createStep(const char* name, std::string* error) const;
+
+ private:
+  StepPluginLibrary() = default;
+  void* dso_ = nullptr;
+  StepPluginEntry entry_ = {nullptr, nullptr};
+  StepPluginFactory* factory_ = nullptr;
+};
+
+/* One line of the host log: level 0 a step's log line, 1 information, 2 a
+** warning. */
+struct StepLogLine {
+  int level;
+  std::string text;
+};
+
+/* The host of one step over in-memory tables. Set it up (options,
+** parameters, parents, run settings), then drive a step through declare ...
+** release, or all at once with run. Every reportError text and every log
+** line is kept in order. The host owns the parent tables and every item
+** list; the step is the plug-in's and goes back through its release. */
+class StepHost final : public PlugStep {
+ public:
+  /* The most parents a host takes, whatever a step declares. */
+  static constexpr int kMaxParents = 32;
+
+  StepHost();
+  ~StepHost();
+  StepHost(const StepHost&) = delete;
+  StepHost& operator=(const StepHost&) = delete;
+
+  /* ---- Set-up ---- */
+  /* Sets an option ("AREA/NAME"); false for a key the options refuse. */
+  bool setOption(const char* key, const char* value);
+  /* A scalar parameter's value (replacing an earlier one). */
+  void setParameter(const char* name, const VqbDatavar& value);
+  /* A list parameter's rows, each a row of column values. */
+  void setParameterList(const char* name, const std::vector<std::vector<VqbDatavar>>& rows);
+  /* Makes getParamValues answer null (the host has no values). */
+  void withholdParameterValues(bool withhold) { withholdValues_ = withhold; }
+  /* Adds a parent with its id (-1: its position) and an estimate (< 0:
+  ** none); answers its position. */
+  int addParent(StepTable table, int id = -1, long long estimate = -1);
+  /* Parent p's reads answer 2, with a host error, after rows rows. */
+  void failParentAfter(int position, size_t rows);
+  /* Makes parent p give no field items. */
+  void hideParentItems(int position);
+  void setRunMode(int mode) { runMode_ = mode; }
+  void setThreadCount(int count) { threads_ = count; }
+  void setMaxChildIndex(int index) { maxChild_ = index; }
+  /* shouldContinue answers true to its first calls calls and false from
+  ** then on (< 0: never false). */
+  void cancelAfter(long long calls) { cancelAfter_ = calls; }
+  /* Each row a step delivers goes to sink; without a sink the rows are
+  ** kept (rows()). */
+  void setRowSink(std::function<void(const StepOutputItems&)> sink) { sink_ = std::move(sink); }
+
+  /* ---- Driving a step ---- */
+  /* Declares step; false when declare answers false or the step accepts
+  ** fewer parents than the host has (a host error says so). */
+  bool declare(StepPluginStep* step);
+  int buildOutputs(int flags);
+  bool prepareRun();
+  /* nextRow of the step; a row (0) goes to the sink or the kept rows. */
+  int nextRow(unsigned childIndex = 0);
+  void finishRun();
+  /* Releases the step through its own release. */
+  void releaseStep();
+  /* declare, buildOutputs(flags), prepareRun, nextRow until 1 or 2,
+  ** finishRun and release: 0 when the step delivered its end of data, 1
+  ** when a call failed (the error texts say why). */
+  int run(StepPluginStep* step, int flags = 2);
+
+  /* ---- What happened ---- */
+  int maxParents() const { return maxParents_; }
+  int maxChildren() const { return maxChildren_; }
+  /* The texts the step gave reportError, and the host's own errors (a
+  ** parent's read failure, a refused parent count). */
+  const std::vector<std::string>& errors() const { return errors_; }
+  const std::vector<std::string>& hostErrors() const { return hostErrors_; }
+  const std::vector<StepLogLine>& logLines() const { return log_; }
+  /* The output rows kept, as values of the output items. */
+  const std::vector<std::vector<VqbDatavar>>& rows() const { return rows_; }
+  /* The output items (null before createOutputItems). */
+  const StepOutputItems* outputItems() const { return outputs_.count >= 0 ? &outputs_ : nullptr; }
+  /* The parameters the step declared, in order, and their types (lists:
+  ** the column types). */
+  struct Declared {
+    std::string name;
+    int type;                  /* 0 for a list */
+    std::vector<std::string> columns;
+    std::vector<int> columnTypes;
+    VqbDatavar defaultValue;   /* null without one */
+  };
+  const std::vector<Declared>& declared() const { return declared_; }
+  /* The fields requested since the last clearInputRequests: (parent id,
+  ** name). */
+  const std::vector<std::pair<int, std::string>>& requests() const { return requests_; }
+  long long shouldContinueCalls() const { return continueCalls_; }
+
+  /* ---- PlugStep ---- */
+  StepContext* getContext() override;
+  int reservedSlot1() override { return 0; }
+  int reservedSlot2() override { return 0; }
+  StepParamValues* getParamValues() override;
+  PlugParamSet* getParamDeclarer() override;
+  void reportError(const char* text) override;
+  void logMessage(const char* text, int level) override;
+  StepParents* getParents() override;
+  int readRow(int parentId) override;
+  StepOutputItems* getInputItems(int parentId, bool current) override;
+  StepOutputItems* createOutputItems(int count) override;
+  StepOutputItems* getOutputItems() override;
+  void clearInputRequests() override;
+  int requestInputField(const VqbString& name, int parentId) override;
+  int getRunMode() override { return runMode_; }
+  int getMaxChildIndex() override { return maxChild_; }
+  bool shouldContinue() override;
+  int reservedSlot17() override { return 0; }
+  int getThreadCount() override { return threads_; }
+  int reservedSlot19() override { return 0; }
+  int reservedSlot20() override { return 0; }
+
+  /* The host objects behind PlugStep (stephost.cc). */
+  struct Impl;
+
+ private:
+  struct Parent;
+  Parent* parentById(int id);
+  void hostError(const std::string& text);
+  void addLog(int level, const char* text);
+  /* The declared parameter of name, or null. */
+  const Declared* declaredParameter(const char* name) const;
+  VqbDatavar typedValue(const Declared* d, const VqbDatavar& value, bool useDefault) const;
+
+  Impl* impl_;
+  vqb_cfg* options_;
+  std::vector<std::pair<std::string, VqbDatavar>> scalars_;
+  std::vector<std::pair<std::string, std::vector<std::vector<VqbDatavar>>>> lists_;
+  std::vector<Declared> declared_;
+  std::vector<Parent*> parents_;
+  std::vector<std::pair<int, std::string>> requests_;
+  std::vector<StepOutputItem> outputStore_;
+  StepOutputItems outputs_ = {-1, nullptr};
+  std::vector<std::string> errors_, hostErrors_;
+  std::vector<StepLogLine> log_;
+  std::vector<std::vector<VqbDatavar>> rows_;
+  std::function<void(const StepOutputItems&)> sink_;
+  StepPluginStep* step_ = nullptr;
+  int maxParents_ = 0, maxChildren_ = 0;
+  int runMode_ = 0, threads_ = 1, maxChild_ = 0;
+  long long cancelAfter_ = -1, continueCalls_ = 0;
+  bool withholdValues_ = false;
+};
+
+/* A job description for one step: a JSON object with
+**   "step"        the step type's code name (text);
+**   "parameters"  an object: a scalar parameter's value is a text, number,
+**                 boolean or null; a list parameter's is an array of rows,
+**                 each an array of column values;
+**   "options"     an object of "AREA/NAME": text;
+**   "parents"     an array of objects: "csv" (a file name, relative to the
+**                 description's folder), optional "id" (integer) and
+**                 "estimate" (integer);
+**   "runMode", "threads", "maxChildIndex"  integers;
+**   "flags"       the buildOutputs flags (integer, default 2).
+** Only "step" is required. Tested by stephost_test.cc. */
+struct StepJobDescription {
+  std::string step;
+  int flags = 2;
+};
+/* Reads a description from text into *job and sets host up from it
+** (parents read through stepReadCsvFile, relative to baseDir); false with
+** a text in *error. (stepjob.cc, in vqsrvplatform: it reads JSON.) */
+bool stepLoadJobDescription(const char* text, size_t size, const char* baseDir, StepHost* host,
+                            StepJobDescription* job, std::string* error);
 
 #endif /* PLATFORM_STEPENGINE_H */

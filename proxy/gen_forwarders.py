@@ -34,6 +34,8 @@ out of spare entries stops it.
 Writes, into the output folder (each file only when its text changed):
   tmproxy_forwarders.h    the forwarders' declarations (tmproxy.h includes it)
   proxy_entries.h         the cache-entry numbers, PROXY_ENTRY_<name>
+  proxy_entry_names.inc   every entry's function name, sorted by name (for
+                          proxy_cache_index_of)
   proxy_forwarders.cc     the forwarders' bodies
   tmproxy98.map           the linker version script of libtmproxy98.so
   fake_engine_names.h     the recording fake engine's numbers of every export
@@ -254,6 +256,18 @@ def write_entries(layout):
     return "\n".join(out)
 
 
+def write_entry_names(layout):
+    """The names with an entry of their own, sorted by name, as rows of
+    {name, entry}; a version-dependent function's row gives its first
+    entry."""
+    rows = dict(layout.own)
+    rows.update(layout.entry)
+    out = [HEAD]
+    out += ['{"%s", %d},' % (name, rows[name]) for name in sorted(rows)]
+    out.append("")
+    return "\n".join(out)
+
+
 def write_bodies(layout):
     out = [HEAD, '#include "proxy_forward.h"', "", 'extern "C" {', ""]
     for d in layout.forwarded:
@@ -407,6 +421,7 @@ def main():
     outputs = {
         "tmproxy_forwarders.h": write_declarations(layout),
         "proxy_entries.h": write_entries(layout),
+        "proxy_entry_names.inc": write_entry_names(layout),
         "proxy_forwarders.cc": write_bodies(layout),
         "tmproxy98.map": write_map(layout),
         "fake_engine_names.h": write_fake_names(declarations),

@@ -68,6 +68,8 @@ def main():
         bodies = open(os.path.join(out, "proxy_forwarders.cc")).read()
         if "proxy__vq_probe_added(vq_proxy* handle, uint32_t value)" not in bodies:
             failures.append("no forwarder for vq_probe_added")
+        if '{"vq_probe_added", 1290},' not in open(os.path.join(out, "proxy_entry_names.inc")).read():
+            failures.append("vq_probe_added is not among the entry names at 1290")
         if "    proxy__vq_probe_added;" not in open(os.path.join(out, "tmproxy98.map")).read():
             failures.append("vq_probe_added is not exported")
         if "vq_probe_added" not in r.stderr:

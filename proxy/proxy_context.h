@@ -60,6 +60,10 @@ int proxy_engine_load(int32_t version, const char* engine_dir, np_dso** library,
 /* The common body of vq_proxy_init and vq_proxy_init_edit. */
 int proxy_engine_open(vq_proxy** out, int edit, const char* engine_dir, int32_t version,
                       char* error_text);
+/* The cache entry of the engine function name (the first of a
+** version-dependent function's two), or -1 when no entry is its own. For
+** the tests; the library does not export it. */
+int proxy_cache_index_of(const char* name);
 /* The address of name in library, or null when it does not export it. */
 void* proxy_symbol(np_dso* library, const char* name);
 

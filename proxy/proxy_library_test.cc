@@ -1,14 +1,20 @@
 /* What libtmproxy98.so shows a host: its dynamic symbols are exactly the
 ** six services, the four refused life-cycle calls and one forwarder for
 ** each engine export other than the seven the proxy calls itself, checked
-** against the engine library's own dynamic symbols and against the
-** declarations of tamsel.h; and it does not link the engine. */
+** against the engine library's own dynamic symbols, the declarations of
+** tamsel.h and the names of forwarders.list (an engine export the list
+** does not name is shown as an addition, in a spare entry); and it does
+** not link the engine. */
+#include <algorithm>
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "proxy_context.h"
 #include "proxy_test_util.h"
 
 namespace {
@@ -75,6 +81,44 @@ TEST(ProxyLibrary, ExportsTheServicesTheRefusedCallsAndOneForwarderPerEngineExpo
     EXPECT_FALSE(proxy.count(name)) << name;
   }
   for (const std::string& own : kOwnCalls) EXPECT_FALSE(proxy.count("proxy__" + own)) << own;
+}
+
+TEST(ProxyLibrary, ForwardsExactlyTheListedFunctionsAndShowsAdditions) {
+  const std::set<std::string> engine = dynamic_symbols(VQ_TAMSEL_LIBRARY);
+  const std::vector<std::string> names = forwarders_list_names(VQ_FORWARDERS_LIST, false);
+  const std::set<std::string> listed(names.begin(), names.end());
+  ASSERT_FALSE(listed.empty()) << VQ_FORWARDERS_LIST;
+  std::set<std::string> forwarded;
+  for (const std::string& name : dynamic_symbols(VQ_PROXY_LIBRARY)) {
+    if (name.rfind("proxy__", 0) == 0) forwarded.insert(name.substr(7));
+  }
+  /* every listed name is an engine export and forwarded (the build stops
+  ** before a listed name the engine lacks could get here) */
+  for (const std::string& name : listed) {
+    EXPECT_TRUE(engine.count(name)) << "listed, not exported by the engine: " << name;
+    EXPECT_TRUE(forwarded.count(name)) << "listed, not forwarded: " << name;
+    EXPECT_FALSE(kOwnCalls.count(name)) << name;
+  }
+  /* a forwarder the list does not name is an engine export of late, in a
+  ** spare entry of its own, in the engine's order */
+  std::vector<int> spare_entries;
+  for (const std::string& name : forwarded) {
+    if (listed.count(name)) continue;
+    std::cout << "addition (in no list): " << name << " in entry "
+              << proxy_cache_index_of(name.c_str()) << "\n";
+    EXPECT_TRUE(engine.count(name)) << name;
+    spare_entries.push_back(proxy_cache_index_of(name.c_str()));
+  }
+  std::sort(spare_entries.begin(), spare_entries.end());
+  for (size_t i = 0; i < spare_entries.size(); i++) {
+    EXPECT_EQ(spare_entries[i], 1290 + static_cast<int>(i));
+  }
+  /* and the forwarders are the engine's exports without the seven */
+  std::set<std::string> expected;
+  for (const std::string& name : engine) {
+    if (!kOwnCalls.count(name)) expected.insert(name);
+  }
+  EXPECT_EQ(forwarded, expected);
 }
 
 TEST(ProxyLibrary, DoesNotLinkTheEngine) {

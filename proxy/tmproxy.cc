@@ -23,6 +23,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "proxy_context.h"
@@ -100,6 +101,26 @@ void* proxy_symbol(np_dso* library, const char* name) {
   void* fn = nullptr;
   if (proxy_sys.dso_getsym(library, name, &fn) != 0) return nullptr;
   return fn;
+}
+
+namespace {
+struct proxy_entry_name {
+  const char* name;
+  int entry;
+};
+/* Sorted by name. */
+constexpr proxy_entry_name proxy_entry_names[] = {
+#include "proxy_entry_names.inc"
+};
+}  // namespace
+
+int proxy_cache_index_of(const char* name) {
+  if (name == nullptr) return -1;
+  const proxy_entry_name* end = proxy_entry_names + sizeof proxy_entry_names / sizeof *proxy_entry_names;
+  const proxy_entry_name* at = std::lower_bound(
+      proxy_entry_names, end, name,
+      [](const proxy_entry_name& row, const char* key) { return strcmp(row.name, key) < 0; });
+  return at != end && strcmp(at->name, name) == 0 ? at->entry : -1;
 }
 
 int proxy_engine_load(int32_t version, const char* engine_dir, np_dso** library,

@@ -14,7 +14,7 @@
 ** own characters of the standard, so that standards whose characters take
 ** more bytes than the text they replace come out whole.
 **
-** Tested by caseng_test.cc.
+** Tested by casing_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>

@@ -5,7 +5,7 @@
 ** vq_ucase_info_, vq_lcase_info_), which share one record type and one set
 ** of back ends.
 **
-** Tested by caseinfo_test.cc.
+** Tested by casing_test.cc.
 */
 #include <string.h>
 

@@ -6,7 +6,7 @@
 ** exported calls (by name, by index, by name with unsurfaced definitions,
 ** and the two forms with an info record).
 **
-** Tested by casert_test.cc.
+** Tested by casing_test.cc.
 */
 #include <string.h>
 

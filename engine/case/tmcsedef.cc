@@ -9,7 +9,7 @@
 ** back into the words it replaces.
 **
 ** The part holds one instantiation of each library it names. Tested by
-** casedef_test.cc.
+** casing_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>

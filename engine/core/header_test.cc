@@ -1,5 +1,5 @@
 // Tests that the public header spells out every export of the export table:
-// the generated export list names each row once, with its contract line
+// the generated export list names each row once, with its contract comment
 // above it, and the hand-written part of the header declares none of them
 // a second time. (Whether the list is what the generator writes today is the
 // engine_header_current test; the declarations' types are checked by the
@@ -54,9 +54,14 @@ HeaderExports read_header() {
       continue;
     }
     out.listed[m[1]]++;
-    // The contract line above names the export, so a search finds both.
-    bool contract = i > 0 && lines[i - 1].rfind("/* " + m[1].str() + ": ", 0) == 0 &&
-                    lines[i - 1].find("*/") != std::string::npos;
+    // The contract comment that ends on the line above opens with the
+    // export's name, so a search finds both.
+    bool contract = false;
+    if (i > 0 && lines[i - 1].find("*/") != std::string::npos) {
+      size_t start = i - 1;
+      while (start > 0 && lines[start].rfind("/*", 0) != 0) start--;
+      contract = lines[start].rfind("/* " + m[1].str() + ": ", 0) == 0;
+    }
     if (!contract) out.no_contract.push_back(m[1]);
   }
   return out;

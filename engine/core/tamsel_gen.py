@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
 """Writes the export list of tamsel.h from the export table (vq_exports*.def).
 
-The rows of the table are pasted together by macros (`kind##_defn_lock`), so
-a name like vq_parse_defn_owner_get would exist nowhere in the sources but as
-tokens. This script expands the table with the C preprocessor and spells
-every export out in tamsel.h, between the two marker lines, under a one-line
-contract that starts with its name (what it does, the handles it runs on,
-the lock it takes, what it refuses and what it returns), so that a search
-for the name finds both; exports are grouped by the family comment of
-their rows.
+Every row of the table is written out by name in its vq_exports_*.def file.
+This script expands the table with the C preprocessor and spells every
+export out in tamsel.h, between the two marker lines, under a contract that
+starts with its name, so that a search for the name finds both; exports are
+grouped by the family comment of their rows, which is copied above them.
+
+The contract's first sentence says what the call does. Where the row has a
+comment of its own on the line above, starting with its name
+(`/* vq_parse: Splits ... */`), that hand-written text is the sentence;
+otherwise one is made from the words of the name. The first row of every
+family and the run-time entry points (OWN_CONTRACT_REQUIRED) must have one. The rest is read from the
+row: the handles it runs on, the lock it takes, the arguments refused when
+null and the out-parameters it fills (pointers to numbers, texts, handles
+and to the records that tamsel.h defines with a body).
 Everything outside the markers is written by hand and kept as it is.
 
 Run from the source tree (or `ninja tamsel_header` in a build folder):
@@ -103,6 +109,22 @@ OUT_BASES = {"char", "uint32_t", "int32_t", "uint64_t", "int64_t", "uint16_t", "
              "uint8_t", "int", "double", "float", "size_t"}
 
 
+def out_records(head):
+    """Record types of the hand-written part that an export fills through a
+    pointer: structs declared with a body, and pointer typedefs of them."""
+    names = set(re.findall(r"typedef struct (\w+) \{", head))
+    for target, alias in re.findall(r"typedef (\w+)\* ?(\w+);", head):
+        if target in names:
+            names.add(alias)
+    return names
+
+
+OUT_RECORDS = set()
+
+# A row's own contract: a comment that opens with the export's name.
+ROW_CONTRACT = re.compile(r"^vq_(\w+): (.*)$", re.S)
+
+
 def norm_type(text):
     text = " ".join(text.split())
     return re.sub(r"\s*\*", "*", text)
@@ -143,17 +165,18 @@ def rows_of(expanded):
     return rows
 
 
-def comment_before(path, line):
-    """The text of the last comment that ends before the given line of path."""
-    with open(os.path.join(HERE, path)) as f:
-        lines = f.read().splitlines()[: line - 1]
-    end = None
-    for i in range(len(lines) - 1, -1, -1):
-        if lines[i].rstrip().endswith("*/"):
-            end = i
-            break
-    if end is None:
-        return ""
+SOURCES = {}
+
+
+def source_lines(path):
+    if path not in SOURCES:
+        with open(os.path.join(HERE, path)) as f:
+            SOURCES[path] = f.read().splitlines()
+    return SOURCES[path]
+
+
+def comment_text(lines, end):
+    """(first line, text) of the comment that ends on lines[end]."""
     start = end
     while start > 0 and "/*" not in lines[start]:
         start -= 1
@@ -165,7 +188,38 @@ def comment_before(path, line):
         ln = re.sub(r"^\s*\*+ ?", "", ln).strip()
         if ln:
             words.append(ln)
-    return " ".join(words)
+    return start, " ".join(words)
+
+
+def comment_before(path, line):
+    """The text of the last comment that ends before the given line of path,
+    leaving out the contracts of single rows."""
+    lines = source_lines(path)[: line - 1]
+    end = len(lines) - 1
+    while end >= 0:
+        if lines[end].rstrip().endswith("*/"):
+            start, text = comment_text(lines, end)
+            if not ROW_CONTRACT.match(text):
+                return text
+            end = start
+        end -= 1
+    return ""
+
+
+def own_contract(name, path, line):
+    """The hand-written sentence of the row on that line, or None."""
+    lines = source_lines(path)[: line - 1]
+    if not lines or not lines[-1].rstrip().endswith("*/"):
+        return None
+    _, text = comment_text(lines, len(lines) - 1)
+    m = ROW_CONTRACT.match(text)
+    if not m:
+        return None
+    if m.group(1) != name:
+        sys.stderr.write("%s:%d: the contract above row %s names vq_%s\n"
+                         % (path, line - 1, name, m.group(1)))
+        sys.exit(2)
+    return m.group(2).strip()
 
 
 def phrase(name):
@@ -199,8 +253,9 @@ def tail(qual):
 
 
 def contract(row):
-    name, mode, lock, flags, params, _, _ = row
-    parts = [phrase(name) + "."]
+    name, mode, lock, flags, params, path, line = row
+    own = own_contract(name, path, line)
+    parts = [own if own else phrase(name) + "."]
     handles = {"VQ_MODE_ANY": "Any handle", "VQ_MODE_EDIT": "Edit handles only (-501)",
                "VQ_MODE_RUNTIME": "Run-time handles only (-500)"}[mode]
     parts.append(handles + (", shared lock" if lock == "1" else ", no lock") +
@@ -209,12 +264,21 @@ def contract(row):
     nulls = [p[2] for p in params if p[0] == "N"]
     if nulls:
         parts.append("Null %s: -802." % ", ".join(nulls))
-    outs = [p[2] for p in params if is_out(p[1])]
-    if outs:
+    # A record handed to a call that frees it is not filled.
+    freeing = name.endswith(("_free", "_destroy"))
+    outs = [p[2] for p in params if is_out(p[1]) and not (freeing and is_record(p[1]))]
+    if own:
+        if outs:
+            parts.append("Fills %s." % ", ".join(outs))
+    elif outs:
         parts.append("Returns 0 and fills %s, or a code." % ", ".join(outs))
     else:
         parts.append("Returns 0 or a code.")
     return " ".join(parts)
+
+
+def is_record(ptype):
+    return ptype.endswith("*") and ptype[:-1] in OUT_RECORDS
 
 
 def is_out(ptype):
@@ -222,7 +286,7 @@ def is_out(ptype):
         return False
     if ptype.endswith("**"):
         return True
-    return ptype.endswith("*") and ptype[:-1] in OUT_BASES
+    return ptype.endswith("*") and (ptype[:-1] in OUT_BASES or ptype[:-1] in OUT_RECORDS)
 
 
 def declaration(row):
@@ -233,6 +297,7 @@ def declaration(row):
 
 def wrap_comment(text, width=100):
     lines, line = [], "/*"
+    text = text.replace("*/", "* /")
     for w in text.split():
         if len(line) + 1 + len(w) > width - 3:
             lines.append(line)
@@ -242,7 +307,31 @@ def wrap_comment(text, width=100):
     return "\n".join(lines)
 
 
+# Rows that must carry a contract of their own: the first row of every
+# family, and the run-time entry points.
+OWN_CONTRACT_REQUIRED = {
+    "parse", "standardize", "match", "match_multicode", "identify", "gender_determine",
+    "extract", "case", "guess_locale", "locale_guess", "language_guess_score",
+}
+
+
+def missing_contracts(rows):
+    """The rows that must have a hand-written contract and have none."""
+    missing, seen = [], set()
+    for name, _, _, _, _, path, line in rows:
+        first = path not in seen
+        seen.add(path)
+        if (first or name in OWN_CONTRACT_REQUIRED) and own_contract(name, path, line) is None:
+            missing.append("%s: vq_%s" % (path, name))
+    return missing
+
+
 def export_list(rows):
+    missing = missing_contracts(rows)
+    if missing:
+        sys.stderr.write("rows without a contract of their own (a comment above the row "
+                         "opening with its name):\n  " + "\n  ".join(missing) + "\n")
+        sys.exit(2)
     out = [BEGIN, ""]
     group = None
     for row in rows:
@@ -252,7 +341,7 @@ def export_list(rows):
             out.append("/* ======== %s ======== */" % row[5])
             if key[1]:
                 out.append(wrap_comment(key[1]))
-        out.append("/* vq_%s: %s */" % (row[0], contract(row)))
+        out.append(wrap_comment("vq_%s: %s" % (row[0], contract(row))))
         out.append(declaration(row))
     out += ["", END]
     return "\n".join(out)
@@ -266,6 +355,7 @@ def render():
         sys.exit(2)
     head, rest = text.split(BEGIN, 1)
     _, foot = rest.split(END, 1)
+    OUT_RECORDS.update(out_records(head))
     return text, head + export_list(rows_of(preprocess())) + foot
 
 

@@ -11,7 +11,7 @@
 ** title-casing of buffers by the handle's current locale or a given one.
 ** Casing under case definitions is engine/case's.
 **
-** Tested by case_test.cc.
+** Tested by ../case/case_test.cc.
 */
 #include "vqi_case.h"
 

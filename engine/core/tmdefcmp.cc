@@ -387,9 +387,13 @@ static int default_categories_differ(const vq_defn* a, const vq_defn* b) {
 **  18. the type parts (A's type); -1 for an A type outside 0..9.
 ** Every failure is returned at once, *level holding what was found.
 */
-int vqi_defn_zmei_compare(vq_session* h, vq_session* other, const vq_defn* a, const vq_defn* b,
-                          vq_zmei_item** items, uint32_t item_count, uint32_t* level) {
-  assert(h && other && a && b && level);
+/* Steps 1 to 6 of the comparison: the data type, the objects replaced
+** and the token structure, any of which may decide level 2 at once
+** (*decided then 1, the rest of the comparison left out). */
+static int structure_compare(vq_session* h, vq_session* other, const vq_defn* a, const vq_defn* b,
+                             vq_zmei_item** items, uint32_t item_count, uint32_t* level,
+                             int* decided) {
+  *decided = 0;
   int rc = datatype_compare(h, other, a, b, items, item_count, level);
   if (rc < 0) return rc;
 
@@ -397,6 +401,7 @@ int vqi_defn_zmei_compare(vq_session* h, vq_session* other, const vq_defn* a, co
   if ((rc = replaced_check(h, other, b, items, item_count, &stop)) < 0) return rc;
   if (stop) {
     level_raise(level, 2);
+    *decided = 1;
     return 0;
   }
 
@@ -404,6 +409,7 @@ int vqi_defn_zmei_compare(vq_session* h, vq_session* other, const vq_defn* a, co
   if (a->tokens.count != b->tokens.count) {
     if (structural) {
       level_raise(level, 2);
+      *decided = 1;
       return 0;
     }
     level_raise(level, 1);
@@ -415,6 +421,7 @@ int vqi_defn_zmei_compare(vq_session* h, vq_session* other, const vq_defn* a, co
   if (!(only_a && only_b) && tokens_shared(a, b) != a->tokens.count) {
     if (structural) {
       level_raise(level, 2);
+      *decided = 1;
       return 0;
     }
     level_raise(level, 1);
@@ -427,6 +434,7 @@ int vqi_defn_zmei_compare(vq_session* h, vq_session* other, const vq_defn* a, co
     if (rc < 0) return rc;
     if (hit) {
       level_raise(level, 2);
+      *decided = 1;
       return 0;
     }
   }
@@ -436,9 +444,18 @@ int vqi_defn_zmei_compare(vq_session* h, vq_session* other, const vq_defn* a, co
     return rc;
   if (stop) {
     level_raise(level, 2);
+    *decided = 1;
     return 0;
   }
+  return 0;
+}
 
+/* Steps 7 to 18: the settings, lists, tokens, comments and the type part,
+** each raising the level to 1 or passing on what a referenced object's
+** comparison found. */
+static int contents_compare(vq_session* h, vq_session* other, const vq_defn* a, const vq_defn* b,
+                            vq_zmei_item** items, uint32_t item_count, uint32_t* level) {
+  int rc = 0;
   if (settings_differ(a, b)) level_raise(level, 1);
 
   if (a->preprocessing_regexlib_count == b->preprocessing_regexlib_count &&
@@ -508,6 +525,18 @@ int vqi_defn_zmei_compare(vq_session* h, vq_session* other, const vq_defn* a, co
   rc = vqi_defn_part_compare(h, other, a, b, items, item_count, &one);
   if (rc < 0) return rc;
   level_raise(level, one);
+  return rc;
+}
+
+
+int vqi_defn_zmei_compare(vq_session* h, vq_session* other, const vq_defn* a, const vq_defn* b,
+                          vq_zmei_item** items, uint32_t item_count, uint32_t* level) {
+  assert(h && other && a && b && level);
+  int decided = 0;
+  int rc = structure_compare(h, other, a, b, items, item_count, level, &decided);
+  if (rc < 0 || decided) return rc < 0 ? rc : 0;
+  rc = contents_compare(h, other, a, b, items, item_count, level);
+  if (rc < 0) return rc;
   if (VQI_TRACING(h))
     vqi_trace(h, 0, VQ_MODULE, "vqi_defn_zmei_compare", "%s \"%s\" / \"%s\": level %u",
               vqi_defn_type_name_get(a->type), a->name, b->name, (unsigned)*level);

@@ -5,7 +5,7 @@
 ** (vocabulary list record, category list record, token record, older
 ** definition properties). See vqi_fuzzy.h.
 **
-** Tested by vocab_test.cc.
+** Tested by ../libraries/vocab_test.cc.
 */
 #include <assert.h>
 #include <stdlib.h>

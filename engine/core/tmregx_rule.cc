@@ -11,7 +11,7 @@
 ** dotless I in Turkish locales. See vqi_regex.h for the rules this module
 ** keeps.
 **
-** Tested by regex_rule_test.cc.
+** Tested by ../libraries/regex_rule_test.cc.
 */
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>

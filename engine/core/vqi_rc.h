@@ -29,10 +29,10 @@ enum {
   VQ_E_FILE = -400,
   VQ_E_FILE_IN_USE = -401,      /* the file or its lock is held by another lock object */
   VQ_E_FILE_WRITE = -402,       /* a file could not be written, or made since it exists */
-  VQ_E_FILE_403 = -403,         /* a file error no engine path gives today */
+  VQ_E_FILE_403 = -403,         /* a file error no engine path gives */
   VQ_E_NOT_FOUND_FILE = -404,
   VQ_E_FILE_ACCESS = -405,      /* access to the file refused */
-  VQ_E_FILE_406 = -406,         /* a file error no engine path gives today */
+  VQ_E_FILE_406 = -406,         /* a file error no engine path gives */
   VQ_E_NAME_IN_USE = -407,
   VQ_E_EDIT_HANDLE = -500,
   VQ_E_RUNTIME_HANDLE = -501,
@@ -54,7 +54,7 @@ enum {
   VQ_E_NAME_EMPTY = -806,
   VQ_E_ENCODING = -10000,
 
-  /* The numbered names these codes had before they were named. */
+  /* The numbered names of these codes, kept for the callers that use them. */
   VQ_E_CONTENT_301 = VQ_E_DEFN_INCOMPLETE,
   VQ_E_CONTENT_302 = VQ_E_META_CONTENT,
   VQ_E_FILE_401 = VQ_E_FILE_IN_USE,

@@ -57,7 +57,19 @@ struct vq_xml;
 
 /* Compares definition a (in h) with b (in other); *level only rises (it
 ** starts at the value passed in). 0 or the first failure, *level holding
-** what was found before it. */
+** what was found before it.
+**
+** Two strategies, in this order. The structure (the data type, the
+** objects the items replace, the token structure and the tokens'
+** references) is compared first, because any of its differences decides
+** level 2, the highest, and then nothing the settings or lists could show
+** changes the answer: the comparison ends there, without walking a list
+** or comparing a type part. Only a definition whose structure agrees has
+** its settings, lists, tokens, comments and type part compared, each
+** raising the level to 1 or passing on a referenced object's level.
+** defn_compare_test.cc holds the level of each kind of difference, and
+** fuzz/fuzz_match_zmei.cc compares read definitions with themselves and
+** with their copies. */
 int vqi_defn_zmei_compare(struct vq_session* h, struct vq_session* other, const struct vq_defn* a,
                           const struct vq_defn* b, vq_zmei_item** items, uint32_t item_count,
                           uint32_t* level);

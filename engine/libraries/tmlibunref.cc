@@ -5,7 +5,7 @@
 ** scheme stubs' option words. Each unreference drops one reference through
 ** the library manager, which runs the kind's unloader at the last one.
 **
-** Tested by library_test.cc.
+** Tested by ../core/library_test.cc.
 */
 #include <assert.h>
 

@@ -613,7 +613,8 @@ int vqi_chopper_rule_regex_compile(vq_session* h, const char* text, vq_regexlib_
 ** in their place. */
 void vqi_chopper_rule_regex_install(vq_chopper_rule* rule, const vq_regexlib_rule* regex,
                                     const vq_chopper_rule_gate* gate);
-/* The gate of a compiled pattern (tmchop.cc): 0, or -600 (gate then none). */
+/* The gate of a compiled pattern (tmchopgate.cc, see vqi_chop_gate.h): 0, or -600
+** (gate then none). */
 int vqi_chopper_rule_gate_make(vq_session* h, const vq_regexlib_rule* regex,
                                vq_chopper_rule_gate* gate);
 void vqi_chopper_rule_gate_free(vq_chopper_rule_gate* gate);

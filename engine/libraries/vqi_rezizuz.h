@@ -7,8 +7,11 @@
 ** request and shared by every handle on the knowledge base.
 **
 ** Layout of the module:
-**   tmrezeng.cc   the rule engine: raw rules, compiling the check tree, the
-**                 rewrite loop, and the per-handle work area it runs in
+**   tmrezeng.cc   the rule engine's compile side: raw rules, compiling the
+**                 check tree, the checks, the per-handle work area
+**   tmreztab.cc   the step table of a compiled tree (vqi_rezizuz_table.h)
+**   tmrezrun.cc   rewriting a text: UTF-8 letters, the rewrite loop and the
+**                 scan and flat runs over the step table
 **   tmrezizuz.cc  the library record, loading and unloading, documents,
 **                 the edit cache of edit handles, the match-code run
 **   tmrezapi.cc   the back ends of the vq_rezizuz_ exports
@@ -215,7 +218,7 @@ typedef struct vq_rezizuz_context {
   vq_phx_stack output;     /* letters written */
   vq_phx_ref_stack grabs;  /* rules matched since the last emission */
   vq_phx_stack grab_ends;  /* per grab, the pending index of its last letter */
-  vq_phx_stack choice;     /* the choice's table of many grabs (see tmrezeng.cc) */
+  vq_phx_stack choice;     /* the choice's table of many grabs (see tmrezrun.cc) */
   vq_phx_pin_list pins;
   /* The per-position arrays of runs over a scan table, made on the first
   ** such run and kept. */
@@ -247,7 +250,7 @@ typedef struct vq_rezizuz_edit_cache {
   vq_hash table;
 } vq_rezizuz_edit_cache;
 
-/* ---- the rule engine (tmrezeng.cc) ---------------------------------------- */
+/* ---- the rule engine (tmrezeng.cc, tmreztab.cc, tmrezrun.cc) --------------- */
 
 /* Decodes at most max_bytes bytes of UTF-8 text into at most max letters
 ** (invalid bytes give '?'); letters gets a terminating 0 (max + 1 room).

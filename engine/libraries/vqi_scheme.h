@@ -240,6 +240,37 @@ int vqi_scheme_chopper_refs_rename(vq_session* h, struct vq_xml* doc,
 int vqi_scheme_apply(vq_session* h, vq_library_stub* stub, const char* text, uint32_t wanted,
                      uint32_t output_size, uint32_t sort_words, uint32_t options, uint32_t convert,
                      char** outputs, uint32_t* count, uint32_t* found);
+/* The body of vqi_scheme_value_standardize once the key is made (the match
+** code, or the text upper-cased under 0x2). */
+int vqi_scheme_key_standardize(vq_session* h, vq_library_stub* stub, const char* key,
+                               const char* text, uint32_t options, uint32_t wanted,
+                               uint32_t output_size, vq_scheme_output_set* slots, uint32_t* found,
+                               uint32_t* count);
+/* Copies text into a slot, at most size - 1 bytes (never splitting a
+** character); cuts a slot's text at size - 1 bytes the same way. */
+void vqi_scheme_slot_copy(char* slot, const char* text, uint32_t size);
+void vqi_scheme_slot_cut(char* slot, uint32_t size);
+
+/* ---- element schemes (tmschwords.cc) ------------------------------------------ */
+
+/* The element-scheme path: the text is chopped; from each word on, the
+** longest run of words (of the first 64) that the scheme knows is replaced
+** by its standards, combining with the combinations so far; a word in no
+** known run is carried over. With no run found slot 0 holds the text
+** itself; else every combination is cut and trimmed, its words joined by
+** single spaces. *found the runs replaced, *count the combinations.
+**
+** Why the keys are made as they are: a value of w words asks the scheme
+** for up to w (w + 1) / 2 runs, longest first from each word. Under a
+** case-insensitive scheme (0x2 without match codes) the plain way would
+** upper-case every run anew, casing each word up to w times; instead each
+** word is upper-cased once and a run's key is joined from those by single
+** spaces, as the run itself is joined. The plain way (the run upper-cased
+** whole by vqi_scheme_value_standardize) stays for schemes without 0x2 and
+** for match-code schemes, whose key of a run is not made of its words'.
+** scheme_test.cc covers case-insensitive element schemes and
+** fuzz/fuzz_scheme.cc applies every scheme it reads as one; no fuzz target
+** compares the two key makings. */
 int vqi_scheme_words_apply(vq_session* h, vq_library_stub* stub, vq_scheme_output_pool* pool,
                            const char* text, uint32_t options, uint32_t wanted,
                            uint32_t output_size, vq_scheme_output_set* slots, uint32_t* found,

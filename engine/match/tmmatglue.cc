@@ -7,7 +7,7 @@
 **
 ** The match code reaches the linguistic library only through the table of
 ** seven functions below, which a test may replace (a recording double).
-** Tested by matglue_test.cc.
+** Tested by matcfg_test.cc.
 */
 #include <stdlib.h>
 #include <string.h>

@@ -7,7 +7,7 @@
 **
 ** Every library index of the lists is one reference on its library; a
 ** list slot whose library could not be registered holds -1 and makes a
-** later write of the token fail with -800. Tested by mattok_test.cc.
+** later write of the token fail with -800. Tested by matdef_test.cc.
 */
 #include <stdio.h>
 #include <stdlib.h>

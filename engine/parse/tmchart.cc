@@ -14,7 +14,7 @@
 ** category and scan its word for a category once; an edge that waits for
 ** a word category its word does not carry is counted, not kept.
 **
-** Tested by chart_test.cc; fuzz_chart.cc compares the runs with a plain
+** Tested by chart_test.cc; fuzz/fuzz_chart.cc compares the runs with a plain
 ** chart.
 */
 #include <assert.h>

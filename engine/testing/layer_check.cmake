@@ -1,23 +1,46 @@
-# Checks that no file of an engine folder reaches a layer above its own by
-# a relative include ("../parse/..."), which the include scopes of the build
+# Checks that no file of a layered tree reaches a layer above its own by a
+# relative include ("../parse/..."), which the include scopes of the build
 # cannot see. Fails naming each such include.
-#   cmake -DENGINE=<engine folder> -P layer_check.cmake
-set(below_core "")
-set(below_libraries core)
-set(below_parse core libraries)
-set(below_case core libraries parse)
-set(below_match core libraries parse)
-set(below_ident core libraries parse)
+#   cmake -DROOT=<tree> -DLAYERS=<layer:below,below|...> -P layer_check.cmake
+#   cmake -DENGINE=<engine folder> -P layer_check.cmake    (the engine's layers)
+# LAYERS lists every folder of the tree bottom first, each with the folders
+# it may include from (`core:|libraries:core|parse:core,libraries`).
+# Test files (*_test.cc) and fixtures (*_fixture.h) see every layer.
+if(ENGINE)
+  set(ROOT ${ENGINE})
+  set(LAYERS "core:|libraries:core|parse:core,libraries|case:core,libraries,parse|"
+             "match:core,libraries,parse|ident:core,libraries,parse")
+  string(CONCAT LAYERS ${LAYERS})
+endif()
+if(NOT ROOT OR NOT LAYERS)
+  message(FATAL_ERROR "layer_check.cmake needs ROOT and LAYERS (or ENGINE)")
+endif()
+string(REPLACE "|" ";" LAYERS "${LAYERS}")
+set(dirs "")
+foreach(entry ${LAYERS})
+  string(FIND "${entry}" ":" colon)
+  if(colon EQUAL -1)
+    set(dir "${entry}")
+    set(below "")
+  else()
+    string(SUBSTRING "${entry}" 0 ${colon} dir)
+    math(EXPR from "${colon} + 1")
+    string(SUBSTRING "${entry}" ${from} -1 below)
+  endif()
+  string(REPLACE "," ";" below "${below}")
+  set(below_${dir} ${below})
+  list(APPEND dirs ${dir})
+endforeach()
 set(bad "")
-foreach(dir core libraries parse case match ident)
-  file(GLOB sources ${ENGINE}/${dir}/*.cc ${ENGINE}/${dir}/*.h)
+foreach(dir ${dirs})
+  file(GLOB sources ${ROOT}/${dir}/*.cc ${ROOT}/${dir}/*.h)
   foreach(src ${sources})
     if(src MATCHES "_test\\.cc$|_fixture\\.h$")
       continue()
     endif()
-    file(STRINGS ${src} includes REGEX "^#include \"\\.\\./[a-z]+/")
+    file(STRINGS ${src} includes REGEX "^#include \"\\.\\./[a-z_]+/")
     foreach(line ${includes})
-      string(REGEX REPLACE "^#include \"\\.\\./([a-z]+)/.*" "\\1" target "${line}")
+      string(REGEX REPLACE "^#include \"\\.\\./([a-z_]+)/.*" "\\1" target "${line}")
       list(FIND below_${dir} ${target} at)
       if(at EQUAL -1 AND NOT target STREQUAL dir)
         get_filename_component(name ${src} NAME)

@@ -1,7 +1,8 @@
 # Checks that the README.md of a source folder lists every source file of the
 # folder (and of its subfolders, by relative path) in its table, as
-# "| `name` |" (a subfolder with a README of its own may name its files
-# there, in backquotes). Fails naming each file that is missing.
+# "| `name` |" or among the names of a row's first cell ("| `name.h`,
+# `name.cc` |"); a subfolder with a README of its own may name its files
+# there, in backquotes. Fails naming each file that is missing.
 #   cmake -DFOLDER=<folder> -P readme_check.cmake
 if(NOT EXISTS ${FOLDER}/README.md)
   message(FATAL_ERROR "${FOLDER} has no README.md")
@@ -15,7 +16,15 @@ foreach(src ${sources})
   if(src MATCHES "^(corpus|kb|kb-src|msgcat)/")
     continue()
   endif()
-  string(FIND "${readme}" "| `${src}` |" at)
+  # The first cell of a row names the file, alone or among others
+  # ("| `name` |", "| `name.h`, `name.cc` |").
+  string(REGEX REPLACE "([.+])" "\\\\\\1" pattern "${src}")
+  string(REGEX MATCH "(^|\n)\\|[^|\n]*`${pattern}`[^|\n]*\\|" row "${readme}")
+  if(row)
+    set(at 0)
+  else()
+    set(at -1)
+  endif()
   if(at EQUAL -1)
     # A subfolder with a README of its own may list its files there.
     get_filename_component(sub ${src} DIRECTORY)

@@ -4,7 +4,7 @@
 ** tracking table of allocations and the two recursive mutexes guarding
 ** them). Every knowledge-base object of the engine starts the subsystem when
 ** it is made and stops it when it goes; the run time lives from the first
-** start to the last stop. Tested by runtime/subsystem_test.cc.
+** start to the last stop. Tested by ../runtime/subsystem_test.cc.
 */
 #include <stdlib.h>
 

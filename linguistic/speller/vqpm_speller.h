@@ -129,11 +129,16 @@ VQPM_API int vqpm_speller_output_prepare(vqpm_speller_output* output, uint32_t n
 /* Frees the array (null accepted): results none, count and capacity 0. */
 VQPM_API int vqpm_speller_output_free(vqpm_speller_output* output);
 
-/* Spells one terminated word (at most 1024 bytes, in the speller's
-** character set) into a prepared output. *no_suggestions becomes 1 and the
-** count 0 first; a null word gives -202; a null speller gives the word's
-** first 1024 bytes with score 100.0. max_results is at most the output's
-** capacity. */
+/* Spells one terminated word (its first 1024 bytes, in the speller's
+** character set) into a prepared output: the suggestions scoring at least
+** min_score, best first, at most max_results (capped at the output's
+** capacity) and max_per_token per token (1 to the speller's most), each
+** with its text, token span and score; *no_suggestions is 0 when the
+** speller proposed any. *no_suggestions becomes 1 and the count 0 first.
+** Returns 0; -202 for a null word or output (or a null speller with an
+** unprepared output); -101 when the speller's lock cannot be taken; -302,
+** the output empty, when the spelling failed inside the library. A null
+** speller gives the word itself with score 100.0. */
 VQPM_API int vqpm_speller_spell(vqpm_speller* speller, const char* word, double min_score,
                                 double kept_score, uint32_t max_per_token, uint32_t max_results,
                                 uint32_t normalise, double char_weight,

@@ -6,7 +6,7 @@
 ** thread per child that calls the child-exit callback once it has ended.
 ** A child that has not contacted the server within the instance's contact
 ** time is killed, so that nobody waits for it for ever. Tested by
-** platform/wirelaunch/wlp_child_test.cc.
+** wlp_listen_test.cc.
 */
 #include <errno.h>
 #include <fcntl.h>

@@ -93,6 +93,25 @@ F symbol(void* lib, const char* name) {
 
 }  // namespace
 
+std::vector<std::string> forwarders_list_names(const std::string& path, bool with_own) {
+  std::vector<std::string> names;
+  FILE* f = fopen(path.c_str(), "r");
+  if (f == nullptr) return names;
+  char line[512];
+  while (fgets(line, sizeof line, f) != nullptr) {
+    std::string name(line);
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r' || name.back() == ' ')) name.pop_back();
+    if (name.empty() || name[0] == '#' || name == "%spare") continue;
+    if (name.rfind("%own ", 0) == 0) {
+      if (!with_own) continue;
+      name.erase(0, 5);
+    }
+    names.push_back(name);
+  }
+  fclose(f);
+  return names;
+}
+
 std::string command_output(const std::string& command, bool* ok) {
   std::string text;
   *ok = false;

@@ -20,6 +20,10 @@
 ** it ran and ended with status 0. */
 std::string command_output(const std::string& command, bool* ok);
 
+/* The names of a cache-order list (forwarders.list): the forwarded
+** functions, and with with_own the proxy's own calls too, in list order. */
+std::vector<std::string> forwarders_list_names(const std::string& path, bool with_own);
+
 /* The folder of a fake engine variant ("v98", "no_close", ...). */
 std::string fake_dir(const std::string& variant);
 

@@ -87,6 +87,13 @@ TEST_F(Version, LibraryProbes) {
   EXPECT_FALSE(log.has("failed to get lib version for 0"));
 }
 
+TEST_F(Version, TheRealGeocoderLibrary) {
+  Place(VQ_GEOENG_LIB, "libgeoeng34.so");
+  ASSERT_EQ(zns_get_version_libs(core_.get()), 0);
+  EXPECT_EQ(Lines(core_->version.libraryVersion, core_->version.libraryVersionCount),
+            (std::vector<std::string>{"Razored Azedev version 3.4 (build 143) --- libgeoeng34.so"}));
+}
+
 TEST_F(Version, EntryPointSpellingsAndStatusFailures) {
   Place(VQ_TEST_LIB_GEO_UNDERSCORE, "libgeoeng30.so");
   Place(VQ_TEST_LIB_STATUS, "libaddrvalid0.so");

@@ -73,6 +73,12 @@ typedef struct request_ctx {
   char* ahead;
   size_t ahead_len;
   size_t ahead_pos;
+  /* The connection's socket once its reads and sends wait in their calls
+  ** (soap_util.cc): its descriptor + 1 (0: not yet), and the SO_RCVTIMEO
+  ** and SO_SNDTIMEO last given to it, in us (0: none). */
+  int kernel_sock;
+  long long sock_rcv_us;
+  long long sock_snd_us;
 } request_ctx;
 
 #ifdef __cplusplus

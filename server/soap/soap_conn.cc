@@ -462,10 +462,12 @@ int zsoap_serve(struct soap* soap, int* command, void** service_request) {
   for (int n = 1;; n++) {
     soap->imode = (soap->imode & ~per_request) | input_mode;
     /* What the last request allocated goes with it (its answer is sent;
-    ** the connection's own records live outside the context's memory) */
+    ** the connection's own records live outside the context's memory). Its
+    ** parser tables go too, at the start of the next read: the engine
+    ** empties them there in any case, so they are not emptied twice. */
     if (n > 1) {
       soap_destroy(soap);
-      soap_end(soap);
+      soap_dealloc(soap, nullptr);
     }
     soap_begin(soap);
     if (ctx) {

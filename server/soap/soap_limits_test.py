@@ -229,6 +229,62 @@ class IdleClients(LimitTest):
         self.assertTrue(wait_log(s, "request body not complete within 2 s"), log_lines(s))
 
 
+    def test_a_stalled_read_is_cut_at_the_read_time_out(self):
+        # half headers, half a body: the read time-out, far shorter than the
+        # header and body time-outs, ends the connection (with the engine's
+        # client fault, as any read that ends early)
+        s = self.server([("ZMSERVER/SOAP/RDWR_TIMEOUT", "1"), ("ZMSERVER/SOAP/HEADER_TIMEOUT", "120"),
+                         ("ZMSERVER/SOAP/BODY_TIMEOUT", "120")])
+        raw = request_bytes(LIST_BODY)
+        head, _, body = raw.partition(b"\r\n\r\n")
+        for label, part in (("headers", raw[:40]), ("body", head + b"\r\n\r\n" + body[:len(body) // 2])):
+            with connect(s.soap_port) as c:
+                c.sendall(part)
+                start = time.monotonic()
+                c.settimeout(30)
+                data = b""
+                try:
+                    while True:
+                        chunk = c.recv(65536)
+                        if not chunk:
+                            break
+                        data += chunk
+                except ConnectionResetError:
+                    pass
+                self.assertLess(time.monotonic() - start, 15, label)
+                self.assertTrue(data == b"" or data.startswith(b"HTTP/1.1 500"), data[:200])
+        # the connection after them is answered as usual
+        self.assertEqual(exchange(s.soap_port, request_bytes(LIST_BODY))[0], 200)
+
+    def test_a_client_that_reads_no_answer_is_cut_at_the_write_time_out(self):
+        s = self.server([("ZMSERVER/SOAP/RDWR_TIMEOUT", "1")])
+        with open(os.path.join(s.home, "var", "batch_jobs", "big.wf"), "wb") as f:
+            f.write(b"#vqwfproc\n" + b"log " + b"x" * (24 << 20) + b"\n")
+        whole = 4 * (24 << 20) // 3
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as c:
+            c.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+            c.settimeout(30)
+            c.connect(("127.0.0.1", s.soap_port))
+            c.sendall(request_bytes(object_request("GetObjFile", "big.wf")))
+            # far more than the socket buffers hold, and nothing read for a while
+            time.sleep(4)
+            first, got, end = b"", 0, time.monotonic() + 60
+            try:
+                while time.monotonic() < end:
+                    chunk = c.recv(1 << 20)
+                    if not chunk:
+                        break
+                    first = first or chunk
+                    got += len(chunk)
+            except ConnectionResetError:
+                pass
+            self.assertLess(time.monotonic(), end)
+            # the object's answer was begun, and cut
+            self.assertTrue(first.startswith(b"HTTP/1.1 200"), first[:200])
+            self.assertLess(got, whole // 2)
+        self.assertEqual(exchange(s.soap_port, request_bytes(LIST_BODY))[0], 200)
+
+
 class BodyLength(LimitTest):
     def test_a_cut_envelope_gets_a_client_fault_and_no_later_bytes(self):
         s = self.server()

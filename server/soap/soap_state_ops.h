@@ -4,7 +4,7 @@
 ** date and time and the caller's authentication-server connection) and
 ** GetLoadedObjectList (the data-service worker slots). The REST interface
 ** calls both for serverInfo and the engine collection. Tested by
-** soap_state_ops_test.cc and, through the real program, rest_port_test.py.
+** soap_state_ops_test.cc and, through the real program, ../rest/rest_port_test.py.
 */
 #ifndef SERVER_SOAP_SOAP_STATE_OPS_H
 #define SERVER_SOAP_SOAP_STATE_OPS_H

@@ -3,11 +3,16 @@
 ** the other parts of the front end share. The stock engine has no hook of
 ** its own for packets, so the packet logger wraps the context's send and
 ** receive calls; the trace logger gets the lines this server writes itself.
+** The same wrappers do a connection's waiting: its socket blocks, and each
+** read or send (or TLS record call) waits in its own call, bounded by
+** SO_RCVTIMEO and SO_SNDTIMEO as the engine's time-outs and the request's
+** deadline give them, where the engine's calls would select first.
 */
 #include "soap_util.h"
 
 #include <ctype.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -15,10 +20,14 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <time.h>
 
 #include <atomic>
 #include <string>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 
 #include "logcore.h"
 #include "soap_conn.h"
@@ -117,28 +126,182 @@ void scan_headers(request_ctx* ctx, const char* data, size_t len) {
   if (ctx->header_state == 4) ctx->body_seen += len - i;
 }
 
-/* Sends what the socket takes at once; the engine's send, which waits
-** within the send time-out, takes the rest. Without TLS only. */
-size_t send_ready(struct soap* soap, const char* data, size_t len) {
-  if (soap->ssl || !soap_valid_socket(soap->socket)) return 0;
-  ssize_t n = send(soap->socket, data, len, MSG_DONTWAIT | MSG_NOSIGNAL);
-  return n > 0 ? static_cast<size_t>(n) : 0;
+/* A time-out of the engine (seconds; negative: us; 0: none) in us. */
+long long engine_us(int timeout) {
+  return timeout > 0 ? timeout * 1000000LL : -static_cast<long long>(timeout);
 }
 
-/* Reads what has arrived already: the bytes, or -1 when nothing has (or on
-** TLS, or on an error that the engine's read is to report). */
-ssize_t recv_ready(struct soap* soap, char* data, size_t len) {
-  if (soap->ssl || !soap_valid_socket(soap->socket)) return -1;
-  ssize_t n = recv(soap->socket, data, len, MSG_DONTWAIT);
-  return n >= 0 ? n : -1;
+long long now_us() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+/* Gives the socket a kernel time-out (SO_RCVTIMEO, SO_SNDTIMEO) of us
+** (0: none) unless it has it already. */
+bool set_kernel_timeout(int fd, int option, long long us, long long* current) {
+  if (*current == us) return true;
+  struct timeval tv;
+  tv.tv_sec = static_cast<time_t>(us / 1000000);
+  tv.tv_usec = static_cast<suseconds_t>(us % 1000000);
+  if (setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv) != 0) return false;
+  *current = us;
+  return true;
+}
+
+/* The socket of a connection, made blocking at its first read or send:
+** each read or send then waits in its call, bounded by the kernel's
+** time-outs, instead of in a select or poll before a call that does not
+** wait; with TLS, the record layer's calls do the same. -1 without a
+** socket, on streams, or when the socket stays as the engine set it (its
+** own calls take it then). */
+int kernel_socket(struct soap* soap, request_ctx* ctx) {
+  if (!soap_valid_socket(soap->socket) || soap->is || soap->os) return -1;
+  int fd = soap->socket;
+  if (ctx->kernel_sock == fd + 1) return fd;
+  /* the engine's own time-outs from the start, so that no call waits
+  ** without them */
+  long long rcv_us = -1, snd_us = -1;
+  if (!set_kernel_timeout(fd, SO_RCVTIMEO, engine_us(soap->recv_timeout), &rcv_us) ||
+      !set_kernel_timeout(fd, SO_SNDTIMEO, engine_us(soap->send_timeout), &snd_us))
+    return -1;
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || ((flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0))
+    return -1;
+  ctx->kernel_sock = fd + 1;
+  ctx->sock_rcv_us = rcv_us;
+  ctx->sock_snd_us = snd_us;
+  return fd;
+}
+
+/* The SO_RCVTIMEO for a read that may wait wait_us (0: without end). A
+** time-out already set stays while it is no longer than the wait and not
+** far shorter, so that kept-alive requests with the same limits set
+** nothing; a new one is three quarters of the wait. A read that it ends
+** before its limits waits on. */
+bool set_read_window(int fd, request_ctx* ctx, long long wait_us) {
+  long long set = ctx->sock_rcv_us;
+  if (wait_us == 0) return set_kernel_timeout(fd, SO_RCVTIMEO, 0, &ctx->sock_rcv_us);
+  if (set > 0 && set <= wait_us && set * 16 >= wait_us) return true;
+  long long window = wait_us > 4 * k_late_read_us ? wait_us / 4 * 3 : wait_us;
+  return set_kernel_timeout(fd, SO_RCVTIMEO, window, &ctx->sock_rcv_us);
+}
+
+/* What one read or send call did when it moved no bytes. */
+enum call_outcome : ssize_t {
+  k_waited_read = -1,  /* a wait for input ended (its time-out, a signal) */
+  k_waited_write = -2, /* a wait for room to send ended */
+  k_failed = -3,       /* an error: errnum is set (0 for one of the TLS layer) */
+};
+
+/* The outcome of a record-layer call that returned rc <= 0 (0 for the
+** peer's close of the TLS session); sys is errno right after the call,
+** waited the outcome of a wait of the call's own direction that ended. */
+ssize_t tls_outcome(struct soap* soap, int rc, int sys, ssize_t waited) {
+  int err = SSL_get_error(soap->ssl, rc);
+  if (err == SSL_ERROR_ZERO_RETURN) return 0;
+  if (err == SSL_ERROR_WANT_READ) return k_waited_read;
+  if (err == SSL_ERROR_WANT_WRITE) return k_waited_write;
+  if (err == SSL_ERROR_SYSCALL && (sys == EAGAIN || sys == EWOULDBLOCK || sys == EINTR))
+    return waited;
+  soap->errnum = err == SSL_ERROR_SYSCALL ? sys : 0;
+  return k_failed;
+}
+
+/* One read call: the bytes (0 at the end of the input), or an outcome. */
+ssize_t read_call(struct soap* soap, int fd, char* data, size_t len) {
+  if (soap->ssl) {
+    ERR_clear_error();
+    int n = SSL_read(soap->ssl, data, len > INT_MAX ? INT_MAX : static_cast<int>(len));
+    return n > 0 ? n : tls_outcome(soap, n, errno, k_waited_read);
+  }
+  ssize_t n = recv(fd, data, len, soap->socket_flags);
+  if (n >= 0) return n;
+  if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return k_waited_read;
+  soap->errnum = errno;
+  return k_failed;
+}
+
+/* One send call: the bytes sent, or an outcome. */
+ssize_t send_call(struct soap* soap, int fd, const char* data, size_t len) {
+  if (soap->ssl) {
+    ERR_clear_error();
+    int n = SSL_write(soap->ssl, data, len > INT_MAX ? INT_MAX : static_cast<int>(len));
+    return n > 0 ? n : tls_outcome(soap, n, errno, k_waited_write);
+  }
+  ssize_t n = send(fd, data, len, soap->socket_flags | MSG_NOSIGNAL);
+  if (n > 0) return n;
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return k_waited_write;
+  soap->errnum = n < 0 ? errno : 0;
+  return k_failed;
+}
+
+/* One read of the connection: what has arrived, else a wait within the
+** engine's read time-out and the request's deadline (past the deadline,
+** only for what arrives at once). 0 at the end of the input, on an error
+** (errnum set) and at a time-out (errnum 0), as the engine's read. */
+size_t sock_recv(struct soap* soap, request_ctx* ctx, int fd, char* data, size_t len) {
+  long long limit_us = engine_us(soap->recv_timeout);
+  long long start_us = now_us();
+  long long now = start_us;
+  for (;;) {
+    long long wait_us = limit_us != 0 ? start_us + limit_us - now : 0;
+    if (ctx->read_deadline != 0) {
+      long long left_us = ctx->read_deadline * 1000 - now;
+      if (left_us < k_late_read_us) left_us = k_late_read_us;
+      if (wait_us == 0 || left_us < wait_us) wait_us = left_us;
+    }
+    if (!set_read_window(fd, ctx, wait_us)) {
+      soap->errnum = errno;
+      return 0;
+    }
+    ssize_t n = read_call(soap, fd, data, len);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (n == k_failed) return 0;
+    /* a wait that ended before the limits goes on */
+    now = now_us();
+    if (limit_us != 0 && now - start_us >= limit_us) break;
+    if (ctx->read_deadline != 0 && now >= ctx->read_deadline * 1000) break;
+  }
+  soap->errnum = 0;
+  return 0;
+}
+
+/* Sends all of data; no call waits longer than the engine's send time-out
+** for room (one with TLS that must read first waits on within it).
+** SOAP_EOF on an error (errnum set) or at a time-out (errnum 0), as the
+** engine's send. */
+int sock_send(struct soap* soap, request_ctx* ctx, int fd, const char* data, size_t len) {
+  long long limit_us = engine_us(soap->send_timeout);
+  if (!set_kernel_timeout(fd, SO_SNDTIMEO, limit_us, &ctx->sock_snd_us)) {
+    soap->errnum = errno;
+    return SOAP_EOF;
+  }
+  long long moved_us = soap->ssl ? now_us() : 0;
+  while (len > 0) {
+    ssize_t n = send_call(soap, fd, data, len);
+    if (n > 0) {
+      data += n;
+      len -= static_cast<size_t>(n);
+      if (soap->ssl) moved_us = now_us();
+      continue;
+    }
+    if (n == k_failed) return SOAP_EOF;
+    if (errno == EINTR) continue;
+    if (n == k_waited_read && (limit_us == 0 || now_us() - moved_us < limit_us)) continue;
+    soap->errnum = 0;
+    return SOAP_EOF;
+  }
+  return SOAP_OK;
 }
 
 int conn_send(struct soap* soap, const char* data, size_t len) {
   request_ctx* ctx = soap_request_ctx(soap);
-  if (ctx) log_packet(ctx, data, len, &ctx->packet_out_state);
-  size_t done = send_ready(soap, data, len);
-  int rc = done == len ? SOAP_OK : g_send.load()(soap, data + done, len - done);
-  if (ctx && rc == SOAP_OK) {
+  if (ctx == nullptr) return g_send.load()(soap, data, len);
+  log_packet(ctx, data, len, &ctx->packet_out_state);
+  int fd = kernel_socket(soap, ctx);
+  int rc = fd >= 0 ? sock_send(soap, ctx, fd, data, len) : g_send.load()(soap, data, len);
+  if (rc == SOAP_OK) {
     ctx->sent_bytes += len;
     ctx->conn_sent_bytes += len;
   }
@@ -163,9 +326,10 @@ size_t conn_recv(struct soap* soap, char* data, size_t len) {
       if (ctx->body_left == 0) return 0;
       if (len > ctx->body_left) len = static_cast<size_t>(ctx->body_left);
     }
-    ssize_t ready = recv_ready(soap, data, len);
-    if (ready >= 0) {
-      n = static_cast<size_t>(ready);
+    int fd = kernel_socket(soap, ctx);
+    if (fd >= 0) {
+      n = sock_recv(soap, ctx, fd, data, len);
+      if (n == 0 && ctx->read_deadline != 0 && now_ms() >= ctx->read_deadline) ctx->timed_out = 1;
     } else {
       int timeout = soap->recv_timeout;
       if (ctx->read_deadline != 0) {

@@ -27,7 +27,9 @@ void zsoap_trace_line(request_ctx* ctx, const char* line);
 /* Gives a connection its trace hook and the send and receive wrappers: they
 ** count the bytes sent, keep each read within the request's deadline and
 ** its body's Content-Length, and, when the packet logger is enabled, log
-** every packet (credential headers masked). */
+** every packet (credential headers masked). On a socket they wait in the
+** read and send calls themselves (with or without TLS), bounded by the
+** kernel's time-outs, set from the engine's and the deadline. */
 void zsoap_trace_attach(struct soap* soap, request_ctx* ctx);
 
 /* The start of a request's reading: its counters are reset and its headers

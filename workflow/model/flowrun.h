@@ -17,6 +17,8 @@
 #include "wecursor.h"
 
 class FlowPropertySet;
+class StepEngine;
+class VQPool;
 class VqWorkTableManager;
 class WEEvent;
 class WEEventMake;
@@ -25,6 +27,8 @@ class WEExecNode;
 class WEExecNodePE;
 class WEJob;
 class WEJobNode;
+class WPDiscovery;
+class WPNode;
 
 /* ---- callbacks of hosts ---------------------------------------------------- */
 
@@ -441,5 +445,63 @@ class WPNode {
  protected:
   ~WPNode() = default;
 };
+
+/* ---- node plug-ins and the engine ------------------------------------------------ */
+
+/* The creators of a node type: a new execution object, a new discovery
+** object (null when none can be made). */
+typedef WPNode* (*WPNodeExecCreator)();
+typedef WPDiscovery* (*WPNodeDiscoveryCreator)();
+
+/* The factory of a node plug-in library, returned by its export
+** node_create_factory11 (WPNodeFactoryEntry). i is a node index from 0 to
+** getNodeCount() - 1. */
+class WPNodeFactory {
+ public:
+  virtual int getInterfaceVersion() = 0;                                          /* 0 */
+  virtual int getNodeCount() = 0;                                                 /* 1 */
+  virtual WPNodeExecCreator getExecCreator(int i) = 0;                            /* 2 */
+  virtual WPNodeDiscoveryCreator getDiscoveryCreator(int i) = 0;                  /* 3 */
+  virtual VqbString getNodeTypeId(int i) = 0;                                     /* 4 */
+  virtual VqbString getNodeDescription(int i) = 0;                                /* 5 */
+  virtual int getNodeFlags(int i) = 0;                                            /* 6 */
+  virtual bool getNodeProperty(int i, int j, VqbString& name, int& value) = 0;    /* 7 */
+  virtual void release() = 0;                                                     /* 8 */
+
+ protected:
+  ~WPNodeFactory() = default;
+};
+typedef WPNodeFactory* (*WPNodeFactoryEntry)();
+
+/* The workflow engine: makes, loads and converts jobs and knows the node
+** types. Made by createWorkflowEngine; given back with release. */
+class WEEngine {
+ public:
+  virtual VqbString getLastError() = 0;                                           /* 0 */
+  virtual void release() = 0;                                                     /* 1 */
+  virtual WEJob* createJob() = 0;                                                 /* 2 */
+  virtual WEJob* loadJob(const char* path, bool* converted) = 0;                  /* 3 */
+  virtual WEJob* convertJob(const char* text, bool* converted) = 0;               /* 4 */
+  virtual bool init(VqbString& error) = 0;                                        /* 5 */
+  virtual WECursor* getPluginCursor() = 0;                                        /* 6 */
+  virtual StepEngine* getStepEngine() = 0;                                        /* 7 */
+  virtual void setWorkType(int workType) = 0;                                     /* 8 */
+  virtual VQPool* getProcessPool() = 0;                                           /* 9 */
+  virtual WEJob* loadJobFromStateFile(const char* stateFilePath) = 0;             /* 10 */
+  virtual bool getStateFilesCursor(const char* jobId, const char* directory, WECursor** cursor) = 0; /* 11 */
+  virtual bool deleteStateFile(const char* jobId, const char* stateFilePath) = 0; /* 12 */
+  virtual VqbString writePluginCatalogue(bool rebuild, VqbString& error) = 0;     /* 13 */
+
+ protected:
+  ~WEEngine() = default;
+};
+
+/* ---- exports ------------------------------------------------------------------------ */
+
+extern "C" {
+/* A new engine with one reference, not initialised; flag bit 0 defers the
+** step engine to the first getStepEngine. */
+WEEngine* createWorkflowEngine(unsigned flags);
+}
 
 #endif /* WORKFLOW_MODEL_FLOWRUN_H */

@@ -14,6 +14,9 @@
 #include "flowbase.h"
 #include "owned_entries.h"
 #include "repoassets.h"
+#include "serialization.h"
+#include "domxml.h"
+#include "we_engine.h"
 #include "wf_state.h"
 #include "we_execnode.h"
 #include "wfcall.h"
@@ -89,7 +92,7 @@ void WEJobImpl::unlockJob(bool taken) {
 WEJobImpl::WEJobImpl() : properties_(createPropertySet()) {}
 
 bool WEJobImpl::init(WECallCtx* ctx, WEEngineImpl* engine) {
-  /* The engine's reference on the job's side comes with the engine. */
+  if (engine != nullptr) engine->addRef();
   vqAtomSet(&changeGuard_, 0);
   const char* failed = nullptr;
   if ((runLock_ = vqLockCreate(0, 0)) == nullptr)
@@ -104,6 +107,7 @@ bool WEJobImpl::init(WECallCtx* ctx, WEEngineImpl* engine) {
     if (runLock_) vqLockDestroy(runLock_), runLock_ = nullptr;
     if (subJobLock_) vqLockDestroy(subJobLock_), subJobLock_ = nullptr;
     wf_message(ctx, __FILE__, __LINE__, 1585, failed);
+    if (engine != nullptr) engine->release();
     return false;
   }
   repository_.clear();
@@ -118,16 +122,27 @@ bool WEJobImpl::init(WECallCtx* ctx, WEEngineImpl* engine) {
 }
 
 void WEJobImpl::addRef() {
+  if (engine_ != nullptr) {
+    engine_->lock();
+    refs_++;
+    engine_->unlock();
+    return;
+  }
   std::lock_guard<std::mutex> hold(g_reference_lock);
   refs_++;
 }
 
 void WEJobImpl::release() {
-  {
+  unsigned left;
+  if (engine_ != nullptr) {
+    engine_->lock();
+    left = --refs_;
+    engine_->unlock();
+  } else {
     std::lock_guard<std::mutex> hold(g_reference_lock);
-    if (--refs_ > 0) return;
+    left = --refs_;
   }
-  delete this;
+  if (left == 0) delete this;
 }
 
 WEJobImpl::~WEJobImpl() {
@@ -142,6 +157,7 @@ WEJobImpl::~WEJobImpl() {
   if (runPool_) vqTPDestroy(runPool_);
   if (runLock_) vqLockDestroy(runLock_);
   if (subJobLock_) vqLockDestroy(subJobLock_);
+  if (engine_ != nullptr) engine_->release();
 }
 
 void WEJobImpl::destroyOwnedEntries() {
@@ -676,14 +692,12 @@ void WEJobImpl::markLoopNodes(WEExecImpl* exec) {
 
 /* ---- state files ------------------------------------------------------------------------------ */
 
-bool WEJobImpl::getStateFilesCursor(WECallCtx* ctx, const char* directory, WECursor** cursor) {
+bool wfStateFilesCursor(WECallCtx* ctx, const char* directory, const char* jobId, WECursor** cursor) {
   if (cursor) *cursor = nullptr;
-  JobChangeScope guard(this, ctx);
-  if (!guard.held()) return false;
   std::vector<VqbString> paths;
   std::vector<int64_t> times;
   VqbString error;
-  if (listStateFiles(directory == nullptr ? "" : directory, id_.c_str(), &paths, &times, &error) != 0) {
+  if (listStateFiles(directory == nullptr ? "" : directory, jobId == nullptr ? "" : jobId, &paths, &times, &error) != 0) {
     fail_with_text(ctx, error);
     return false;
   }
@@ -704,16 +718,25 @@ bool WEJobImpl::getStateFilesCursor(WECallCtx* ctx, const char* directory, WECur
   return true;
 }
 
-bool WEJobImpl::deleteStateFile(WECallCtx* ctx, const char* path) {
-  JobChangeScope guard(this, ctx);
-  if (!guard.held()) return false;
+bool wfDeleteStateFile(WECallCtx* ctx, const char* jobId, const char* path) {
   WorkFlowState state;
   VqbString error;
-  if (state.open(path == nullptr ? "" : path, id_.c_str(), &error) != 0 || state.remove(&error) != 0) {
+  if (state.open(path == nullptr ? "" : path, jobId == nullptr ? "" : jobId, &error) != 0 || state.remove(&error) != 0) {
     fail_with_text(ctx, error);
     return false;
   }
   return true;
+}
+
+bool WEJobImpl::getStateFilesCursor(WECallCtx* ctx, const char* directory, WECursor** cursor) {
+  if (cursor) *cursor = nullptr;
+  JobChangeScope guard(this, ctx);
+  return guard.held() && wfStateFilesCursor(ctx, directory, id_.c_str(), cursor);
+}
+
+bool WEJobImpl::deleteStateFile(WECallCtx* ctx, const char* path) {
+  JobChangeScope guard(this, ctx);
+  return guard.held() && wfDeleteStateFile(ctx, id_.c_str(), path);
 }
 
 /* ---- what the job document, paste, lineage and node XML bring ---------------------------------- */
@@ -729,13 +752,91 @@ bool WEJobImpl::pasteJob(WECallCtx* ctx, WEJob*, WECursor** pasted) {
 }
 
 bool WEJobImpl::toXml(WECallCtx* ctx, VqbString& text) {
+  JobLockScope hold(this);
   text.setNull();
-  return wf_not_available(ctx);
+  return jobToXml(ctx, this, text, false);
 }
 
-bool WEJobImpl::saveToFile(WECallCtx* ctx, const char*) { return wf_not_available(ctx); }
-bool WEJobImpl::loadXml(WECallCtx* ctx, const char*) { return wf_not_available(ctx); }
-bool WEJobImpl::loadJob(WECallCtx* ctx, WEJob*) { return wf_not_available(ctx); }
+bool WEJobImpl::saveToFile(WECallCtx* ctx, const char* path) {
+  JobChangeScope guard(this, ctx);
+  if (!guard.held()) return false;
+  VqbString text;
+  {
+    JobLockScope hold(this);
+    if (!jobToXml(ctx, this, text, false)) return false;
+  }
+  VqDom document;
+  if (!document.loadXML(text.c_str()) || !document.createFile(path == nullptr ? "" : path, true)) {
+    fail_with_text(ctx, document.getErrorMessage());
+    return false;
+  }
+  return true;
+}
+
+bool WEJobImpl::loadXml(WECallCtx* ctx, const char* text) {
+  JobChangeScope guard(this, ctx);
+  return guard.held() && loadText(ctx, text);
+}
+
+bool WEJobImpl::loadJob(WECallCtx* ctx, WEJob* other) {
+  JobChangeScope guard(this, ctx);
+  if (!guard.held()) return false;
+  VqbString text;
+  if (other == nullptr || !other->toXml(ctx, text)) return false;
+  return loadText(ctx, text.c_str());
+}
+
+WEJobImpl* WEJobImpl::makeInitialised(WECallCtx* ctx, WEEngineImpl* engine) {
+  auto* job = new (std::nothrow) WEJobImpl();
+  if (job == nullptr) {
+    wf_message(ctx, __FILE__, __LINE__, 444);
+    return nullptr;
+  }
+  if (!job->init(ctx, engine)) {
+    delete job;
+    return nullptr;
+  }
+  return job;
+}
+
+bool WEJobImpl::loadText(WECallCtx* ctx, const char* text) {
+  WEJobImpl* temp = makeInitialised(ctx, engine_);
+  if (temp == nullptr) return false;
+  if (!jobFromXml(ctx, temp, text, 0)) {
+    temp->release();
+    return false;
+  }
+  std::vector<WEJobNodeImpl*> gone;
+  for (WEJobNodeImpl* node : nodes_)
+    if (temp->findNodeNoLock(node->id().c_str()) == nullptr) gone.push_back(node);
+  for (WEJobNodeImpl* node : gone) deleteNodeNoGuard(ctx, node);
+  for (WEJobNodeImpl* from : temp->nodes()) {
+    WEJobNodeImpl* mine = findNodeNoLock(from->id().c_str());
+    if (mine == nullptr) mine = createNodeNoGuard(ctx, from->type().c_str(), from->id().c_str());
+    if (mine != nullptr) mine->copyFrom(from);
+  }
+  std::vector<WEJobNodeImpl*> all(nodes_);
+  all.push_back(root_);
+  for (WEJobNodeImpl* node : all) {
+    while (!node->successors().empty()) node->removeSubnodeNoGuard(node->successors().front().node, nullptr);
+    while (!node->containedNodes().empty()) node->removeNextNoGuard(node->containedNodes().front(), nullptr);
+  }
+  for (WEJobNodeImpl* node : all) {
+    WEJobNodeImpl* from = node == root_ ? temp->rootNode() : temp->findNodeNoLock(node->id().c_str());
+    if (from == nullptr) continue;
+    WECallCtx local;
+    for (WEJobNodeImpl* child : from->containedNodes())
+      if (WEJobNodeImpl* mine = findNodeNoLock(child->id().c_str())) node->addNextNoGuard(&local, mine, nullptr);
+    for (const WEJobNodeImpl::Successor& s : from->successors()) {
+      WEJobNodeImpl* mine = findNodeNoLock(s.node->id().c_str());
+      int index = -1;
+      if (mine != nullptr && node->addSubnodeNoGuard(&local, mine, &index)) node->setSubnodeSlotNoGuard((size_t)index, s.slot);
+    }
+  }
+  bool copied = copyJobSettingsFrom(ctx, temp);
+  temp->release();
+  return copied;
+}
 
 bool WEJobImpl::analyzeLineage(WECallCtx* ctx, const char*, VqbString& text) {
   text.setNull();

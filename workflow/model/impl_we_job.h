@@ -11,7 +11,8 @@
 ** other way round. Reference counts change under the engine's lock (under
 ** a process lock while jobs have no engine).
 **
-** Operations whose bodies belong to the job document, paste, lineage and
+** toXml, saveToFile, loadXml and loadJob go through the job document
+** (serialization.h). Operations whose bodies belong to paste, lineage and
 ** node XML answer false with "not available yet" until those parts are in.
 ** Tested by impl_we_job_test.cc.
 */
@@ -42,6 +43,9 @@ class WEJobImpl final : public WEJob {
   /* Initialisation with the creating engine or null; false with the
   ** context's message, after which the creator destroys the job. */
   bool init(WECallCtx* ctx, WEEngineImpl* engine);
+  /* A new job made and initialised with engine (or null), or null with
+  ** ctx's message. */
+  static WEJobImpl* makeInitialised(WECallCtx* ctx, WEEngineImpl* engine);
 
   void release() override;
   bool getId(WECallCtx* ctx, VqbString& id) override;
@@ -147,6 +151,8 @@ class WEJobImpl final : public WEJob {
   VqWorkTableManager* getWorkTableManagerNoLock() const { return workTables_; }
   const VqbString& idNoLock() const { return id_; }
   unsigned getNodeCounter() const { return nodeCounter_; }
+  void setNodeCounter(unsigned counter) { nodeCounter_ = counter; }
+  const multi_container<VqbString, ImplWEJobDefaultValue*>& defaultValues() const { return defaults_; }
   /* The nodes in creation order (the root excluded), the root, a node by
   ** id (compared exactly) without locks. */
   const std::vector<WEJobNodeImpl*>& nodes() const { return nodes_; }
@@ -165,6 +171,9 @@ class WEJobImpl final : public WEJob {
 
  private:
   void unlinkNode(WEJobNodeImpl* node);
+  /* loadXml's body under the change guard: reads text into a temporary job
+  ** and takes it over, keeping the node objects whose ids survive. */
+  bool loadText(WECallCtx* ctx, const char* text);
   /* Destroys every resource, definition and default value. */
   void destroyOwnedEntries();
 
@@ -196,5 +205,12 @@ class WEJobImpl final : public WEJob {
   multi_container<VqbString, VqbString> inputs_;
   VqWorkTableManager* workTables_ = nullptr;
 };
+
+/* The cursor "STATEFILE", "TIMESTAMP" of the state files of jobId under
+** directory; false with ctx's message. Shared by the job and the engine. */
+bool wfStateFilesCursor(WECallCtx* ctx, const char* directory, const char* jobId, WECursor** cursor);
+/* Opens the state file expecting jobId and removes it; false with ctx's
+** message (a file of another job is refused and kept). */
+bool wfDeleteStateFile(WECallCtx* ctx, const char* jobId, const char* path);
 
 #endif /* WORKFLOW_MODEL_IMPL_WE_JOB_H */

@@ -324,10 +324,8 @@ TEST_F(Job, StateFilesOfTheJob) {
 TEST_F(Job, LaterPartsAnswerNotAvailableYet) {
   VqbString text;
   WECallCtx later;
-  EXPECT_FALSE(job->toXml(&later, text));
-  EXPECT_EQ(later.message.str(), "not available yet");
-  EXPECT_FALSE(job->loadXml(&later, "<?xml version='1.0'?><x/>"));
   EXPECT_FALSE(job->pasteJob(&later, job, nullptr));
+  EXPECT_EQ(later.message.str(), "not available yet");
   EXPECT_FALSE(job->analyzeLineage(&later, "p", text));
 }
 

@@ -135,6 +135,9 @@ class WEJobNodeImpl final : public WEJobNode {
   bool removeSubnodeNoGuard(WEJobNodeImpl* node, int* count);
   bool addNextNoGuard(WECallCtx* ctx, WEJobNodeImpl* node, int* index);
   void removeNextNoGuard(WEJobNodeImpl* node, int* count);
+  void setSubnodeSlotNoGuard(size_t index, int32_t slot) {
+    if (index < successors_.size()) successors_[index].slot = slot;
+  }
   /* Default values and mappings without the change guard. */
   ImplWEJobNodeDefaultValue* createDefaultValueNoGuard(WECallCtx* ctx, const char* name);
   ImplWEJobNodeMapping* createMappingNoGuard(WECallCtx* ctx, const char* name);

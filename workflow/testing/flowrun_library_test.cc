@@ -23,9 +23,14 @@ TEST(FlowrunLibrary, ExportsNothingButTheFiveEntries) {
                                          "workflowEngineCreatePluginsCache", "vqwfEngineCreate",
                                          "createWorkflowTest"};
   bool ok = false;
-  for (const std::string& name : vq_defined_symbols(VQ_FLOWRUN_LIBRARY, &ok))
+  std::set<std::string> exported;
+  for (const std::string& name : vq_defined_symbols(VQ_FLOWRUN_LIBRARY, &ok)) {
     EXPECT_TRUE(allowed.count(name)) << "exported: " << name;
+    exported.insert(name);
+  }
   ASSERT_TRUE(ok);
+  /* the exports built so far */
+  for (const char* name : {"createWorkflowEngine"}) EXPECT_TRUE(exported.count(name)) << "missing: " << name;
 }
 
 TEST(FlowrunLibrary, BringsNoAprIntoAHost) {

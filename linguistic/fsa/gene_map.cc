@@ -18,9 +18,15 @@
 #include "mul_hf.h"
 #include "p_error.h"
 #include "p_track.h"
-#include "sp_phase.h"
 
 namespace {
+
+// Appends one byte (0 included) to a dynamic string.
+void push_byte(dstr* d, int c) {
+  if (d->length + 2 > d->capacity) resize_dstr(d, 2 * d->length + 16);
+  d->text[d->length++] = (char)c;
+  d->text[d->length] = 0;
+}
 
 constexpr uint32_t letter_capacity = 1000;
 
@@ -189,7 +195,7 @@ uint32_t map_word(dstr* out, const char* word, uint8_t epsilon, uint32_t keep_ep
   for (uint32_t i = 0; i < n; i++) {
     uint8_t o = letter_of(word, i, scratch);
     if (o == epsilon && !keep_epsilon) continue;
-    sp_push_byte(out, o);
+    push_byte(out, o);
   }
   return 1;
 }
@@ -222,7 +228,7 @@ void build_context_string(dstr* out, const char* word, uint32_t pos) {
   if ((int64_t)pos >= n) return;  /* no letter there: no context */
   int64_t left = (int64_t)pos - 1, right = (int64_t)pos + 1;
   bool left_done = false, right_done = false;
-  auto put = [out](char ch) { sp_push_byte(out, ch); };
+  auto put = [out](char ch) { push_byte(out, ch); };
   while (!left_done || !right_done) {
     if (!left_done) {
       if (left < 0) {

@@ -1,0 +1,47 @@
+// Fuzzes the job document reader through the engine's convertJob (workflow
+// job documents and designer documents): a job that any text gives is
+// written, read into a new job and written again, and the second document
+// must equal the first. Refusals are answers; nothing may crash or leak.
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "cfgfile.h"
+#include "impl_we_job.h"
+#include "serialization.h"
+#include "we_engine.h"
+
+namespace {
+
+WEEngineImpl* engine() {
+  static WEEngineImpl* made = [] {
+    char home[] = "/tmp/vqfuzzwfdoc-XXXXXX";
+    if (mkdtemp(home) == nullptr) abort();
+    vqb_cfg_set(vqbGetConfigOptions(), "BASE/TEMP", home, nullptr, 0);
+    return static_cast<WEEngineImpl*>(createWorkflowEngine(1));
+  }();
+  return made;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  WEJob* job = engine()->convertJob(text.c_str(), nullptr);
+  if (job == nullptr) return 0;
+  WECallCtx ctx;
+  VqbString first, second;
+  /* a resource whose location is no XML document cannot be written */
+  if (jobToXml(&ctx, static_cast<WEJobImpl*>(job), first, false)) {
+    WEJobImpl* again = engine()->newJob(&ctx);
+    if (again == nullptr) abort();
+    if (!jobFromXml(&ctx, again, first.c_str(), 0)) abort();
+    if (!jobToXml(&ctx, again, second, false)) abort();
+    if (first.str() != second.str()) abort();
+    again->release();
+  }
+  job->release();
+  return 0;
+}

@@ -1,0 +1,114 @@
+/*
+** geo_coding.cc: the bit cursor, 6-bit text, dictionary reads, key writes
+** and the one generic record decoder of the geocoder's data files. The
+** field tables it follows are in geo_tables.cc.
+**
+** Bounds. A read never looks at a byte beyond the last one its bits touch,
+** so a record of type.size bytes is always read inside those bytes; a
+** dictionary index beyond its dictionary gives an empty code, never a read
+** outside the dictionary.
+**
+** Tested by geo_coding_test.cc.
+*/
+#include "geo_coding.h"
+
+#include <string.h>
+
+namespace geo {
+
+uint32_t geo_read_bits(geo_cursor* cursor, uint32_t w) {
+  uint32_t value = 0;
+  uint32_t pos = cursor->pos;
+  const uint8_t* bytes = cursor->bytes;
+  uint32_t left = w;
+  while (left > 0) {
+    uint32_t bit = pos & 7;          /* bits of this byte already behind us */
+    uint32_t avail = 8 - bit;        /* bits of this byte still ahead */
+    uint32_t take = left < avail ? left : avail;
+    uint32_t byte = bytes[pos >> 3];
+    uint32_t part = (byte >> (avail - take)) & ((1u << take) - 1);
+    value = (value << take) | part;
+    pos += take;
+    left -= take;
+  }
+  cursor->pos = pos;
+  return value;
+}
+
+void geo_read_text(geo_cursor* cursor, uint32_t n, char* out) {
+  uint32_t i = 0;
+  bool ended = false;
+  for (; i < n; ++i) {
+    uint32_t c = geo_read_bits(cursor, 6);
+    if (ended) continue;
+    if (c == 63) {
+      ended = true;
+      out[i] = '\0';
+      continue;
+    }
+    out[i] = c < 60 ? char(0x20 + c) : c == 60 ? ']' : c == 61 ? '_' : '`';
+  }
+  out[n] = '\0';
+  size_t len = strlen(out);
+  while (len > 0 && out[len - 1] == ' ') out[--len] = '\0';
+}
+
+char geo_dict_char(const geo_field& field, uint32_t index) {
+  if (field.dict == nullptr || index >= field.dict->size) return '\0';
+  return field.dict->entries[index][0];
+}
+
+void geo_dict_copy(const geo_field& field, uint32_t index, char* out) {
+  const char* entry = field.dict != nullptr && index < field.dict->size ? field.dict->entries[index] : "";
+  size_t len = strlen(entry);
+  for (uint32_t i = 0; i < field.digits; ++i) out[i] = i < len ? entry[i] : ' ';
+}
+
+uint32_t geo_write_key(uint8_t* buffer, uint32_t pos, uint32_t value, uint32_t w) {
+  for (uint32_t i = w; i > 0; --i, ++pos)
+    if ((value >> (i - 1)) & 1u) buffer[pos >> 3] |= uint8_t(0x80u >> (pos & 7));
+  return pos;
+}
+
+void geo_decode(const geo_record_type& type, const uint8_t* bytes, geo_decoded* out, bool texts) {
+  geo_cursor cursor = {bytes, 0};
+  int text = 0;
+  for (uint32_t i = 0; i < type.count; ++i) {
+    const geo_field& field = type.fields[i];
+    if (field.kind == GEO_KIND_TEXT) {
+      out->value[i] = 0;
+      if (texts && text < GEO_MAX_TEXTS)
+        geo_read_text(&cursor, field.digits, out->text[text]);
+      else
+        geo_skip(&cursor, field);
+      ++text;
+    } else {
+      out->value[i] = geo_read_bits(&cursor, field.width);
+    }
+  }
+}
+
+int geo_postal_values(const char* code, uint32_t* pc1, uint32_t* pc2) {
+  static const char k_letters[] = "ABCDEFGHJKLMNPQRSTUVWXYZ";
+  uint32_t value = 0;
+  for (int i = 0; i < 6; ++i) {
+    char c = code[i];
+    if (i % 2 == 0) {
+      const char* at = c != '\0' ? strchr(k_letters, c) : nullptr;
+      if (at == nullptr) return -1;
+      value = value * 24 + uint32_t(at - k_letters);
+    } else {
+      if (c < '0' || c > '9') return -1;
+      value = value * 10 + uint32_t(c - '0');
+    }
+    if (i == 3) {
+      *pc1 = value;
+      value = 0;
+    }
+  }
+  if (code[6] != '\0') return -1;
+  *pc2 = value;
+  return 0;
+}
+
+}  // namespace geo

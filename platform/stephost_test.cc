@@ -1,0 +1,361 @@
+/*
+** Tests of the step host: the CSV reader of parent tables and its
+** refusals, typed tables, the host's answers to a step (options,
+** parameters with their types and defaults, parents and their ids, reads,
+** the cancel switch, the parent limit) and the job description.
+*/
+#include <stdio.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "stepengine.h"
+
+namespace {
+
+StepTable read_csv(const std::string& text) {
+  StepTable t;
+  std::string error;
+  EXPECT_TRUE(stepReadCsv(text.data(), text.size(), &t, &error)) << error;
+  return t;
+}
+
+std::string cell_text(const StepTable& t, size_t row, size_t field) {
+  VqbDatavar v;
+  t.cell(row, field, &v);
+  return v.isNull() ? "<null>" : stepValueText(v);
+}
+
+TEST(StepCsv, ReadsTypedCells) {
+  StepTable t = read_csv(
+      "id:integer,name:string(8),amount:real,when:date,ok:boolean\r\n"
+      "1,\"a, b\",2.5,2024-02-29 12:00:00,true\r\n"
+      "-7,\"\",,1999-12-31 23:59:59.500,no\n"
+      "3,\"two\nline\",1e3,,\n");
+  ASSERT_EQ(t.fieldCount(), 5u);
+  EXPECT_EQ(t.field(1).name, "name");
+  EXPECT_EQ(t.field(1).type, STEP_TYPE_STRING);
+  EXPECT_EQ(t.field(1).maxBytes, 8);
+  EXPECT_EQ(t.field(1).maxChars, 8);
+  EXPECT_EQ(t.field(3).type, STEP_TYPE_DATE);
+  ASSERT_EQ(t.rowCount(), 3u);
+  std::vector<std::vector<std::string>> want = {
+      {"1", "a, b", "2.5", "2024-02-29 12:00:00", "true"},
+      {"-7", "", "<null>", "1999-12-31 23:59:59", "false"},
+      {"3", "two\nline", "1000", "<null>", "<null>"},
+  };
+  for (size_t r = 0; r < 3; r++)
+    for (size_t f = 0; f < 5; f++) EXPECT_EQ(cell_text(t, r, f), want[r][f]) << r << "," << f;
+  VqbDatavar empty;
+  t.cell(1, 1, &empty);
+  EXPECT_FALSE(empty.isNull()) << "a quoted empty cell is the empty text";
+  /* blank lines: passed over with several fields, null rows with one */
+  EXPECT_EQ(read_csv("a:integer,b:integer\n1,2\n\n3,4\n\n").rowCount(), 2u);
+  StepTable one = read_csv("a:integer\n1\n\n\n");
+  ASSERT_EQ(one.rowCount(), 3u);
+  EXPECT_EQ(cell_text(one, 2, 0), "<null>");
+  VqbDatavar none;
+  t.cell(1, 2, &none);
+  EXPECT_TRUE(none.isNull());
+  EXPECT_EQ(none.type(), STEP_TYPE_REAL);
+}
+
+TEST(StepCsv, RefusalsNameTheLineAndColumn) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"", "line 1, column 1: the header is missing"},
+      {"a:integer,b\n", "line 1, column 2: a header cell is not NAME:TYPE"},
+      {"a:float\n", "line 1, column 1: a header cell is not NAME:TYPE"},
+      {"a:integer(3)\n", "line 1, column 1:"},
+      {":integer\n", "line 1, column 1:"},
+      {"a:integer,b:integer\n1,2\n3\n", "line 3, column 2: the row has 1 cells where the header has 2"},
+      {"a:integer\n1,2\n", "line 2, column 2: the row has 2 cells"},
+      {"a:integer\n1\nx\n", "line 3, column 1: \"x\" is not a value of type integer"},
+      {"a:real\n1.5.5\n", "line 2, column 1: \"1.5.5\" is not a value of type real"},
+      {"a:date\n2023-02-29 00:00:00\n", "line 2, column 1:"},
+      {"a:boolean\nmaybe\n", "line 2, column 1:"},
+      {"a:string(2)\nabc\n", "line 2, column 1: \"abc\" is not a value of type string of at most 2 bytes"},
+      {"a:string\n\"open\n", "line 2, column 1: a quoted cell is not closed"},
+      {"a:string\n\"x\"y\n", "line 2, column 1: text follows a closing quote"},
+      {"a:string\nx\"y\n", "line 2, column 1: a quote inside a cell"},
+      {"a:string,b:integer\n\"multi\nline\",z\n", "line 3, column 2:"},
+  };
+  for (const Case& c : cases) {
+    StepTable t;
+    std::string error;
+    EXPECT_FALSE(stepReadCsv(c.text, strlen(c.text), &t, &error)) << c.text;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
+    EXPECT_EQ(t.fieldCount(), 0u);
+  }
+  StepTable t;
+  std::string error;
+  const char nul_name[] = "a\0b:integer\n1\n";
+  EXPECT_FALSE(stepReadCsv(nul_name, sizeof nul_name - 1, &t, &error)) << "a NUL in a field name";
+  EXPECT_EQ(error.rfind("line 1, column 1:", 0), 0u) << error;
+  EXPECT_FALSE(stepReadCsvFile("/nonexistent/p.csv", &t, &error));
+  EXPECT_NE(error.find("/nonexistent/p.csv"), std::string::npos);
+}
+
+TEST(StepTable, ConvertsOnAppendAndRefusesWhatDoesNotConvert) {
+  StepTable t;
+  t.addField("n", STEP_TYPE_INTEGER);
+  t.addField("s", STEP_TYPE_STRING, 10, 10);
+  VqbDatavar row[2];
+  row[0].assign("42");
+  row[1].setReal(1.5);
+  ASSERT_TRUE(t.appendRow(row));
+  EXPECT_EQ(cell_text(t, 0, 0), "42");
+  EXPECT_EQ(cell_text(t, 0, 1), "1.5");
+  row[0].assign("x");
+  size_t bad = 9;
+  EXPECT_FALSE(t.appendRow(row, &bad));
+  EXPECT_EQ(bad, 0u);
+  EXPECT_EQ(t.rowCount(), 1u);
+  t.addField("late", STEP_TYPE_REAL);
+  EXPECT_EQ(cell_text(t, 0, 2), "<null>") << "a field added later is null in earlier rows";
+}
+
+/* A step that records what the host answers it. */
+class ProbeStep final : public StepPluginStep {
+ public:
+  bool declare(PlugStep* host, int* maxParents, int* maxChildren) override {
+    host_ = host;
+    *maxParents = parents;
+    *maxChildren = 3;
+    PlugParamSet* p = host->getParamDeclarer();
+    PlugParamColumns* c = p->declareList("LIST", 2);
+    if (!c || !c->declareColumn(0, "NAME", STEP_TYPE_STRING) || !c->declareColumn(1, "COUNT", STEP_TYPE_INTEGER))
+      return false;
+    if (c->declareColumn(2, "BEYOND", STEP_TYPE_STRING)) return false;
+    if (!p->declareScalar("FLAG", STEP_TYPE_BOOLEAN) || !p->declareScalar("SIZE", STEP_TYPE_INTEGER) ||
+        !p->declareScalar("TEXT", STEP_TYPE_STRING))
+      return false;
+    if (p->declareScalar("flag", STEP_TYPE_STRING)) return false; /* names compare without case */
+    VqbDatavar yes;
+    yes.setBool(true);
+    p->setDefault("FLAG", yes);
+    VqbDatavar ten;
+    ten.setInt(10);
+    p->setDefaultAt(2, ten);
+    return true;
+  }
+  void release() override {
+    released = true;
+    delete this;
+  }
+  int buildOutputs(int) override {
+    StepOutputItems* out = host_->createOutputItems(1);
+    out->items[0].name = "n";
+    out->items[0].type = STEP_TYPE_INTEGER;
+    return 7;
+  }
+  bool prepareRun() override { return true; }
+  int nextRow(unsigned) override {
+    int rc = host_->readRow(1);
+    if (rc != 0) return rc;
+    StepOutputItems* in = host_->getInputItems(1, true);
+    host_->getOutputItems()->items[0].value = in->items[0].value;
+    return 0;
+  }
+  void finishRun() override { host_->logMessage("done", 0); }
+  bool getStatus(int*, VqbString*) override { return false; }
+  bool estimateRowCount(unsigned long long*) override { return false; }
+  int reservedValue() override { return 0; }
+  void reservedHook() override {}
+
+  PlugStep* host_ = nullptr;
+  int parents = 2;
+  static bool released;
+};
+bool ProbeStep::released = false;
+
+std::string shown(const VqbDatavar& v) {
+  return v.isNull() ? "<null>" : stepValueText(v);
+}
+
+TEST(StepHost, ParametersTakeTheirDeclaredTypesAndDefaults) {
+  StepHost host;
+  host.setParameter("size", VqbDatavar::owning("25"));
+  host.setParameter("TEXT", VqbDatavar::owning("not a number"));
+  VqbDatavar count;
+  count.assign("7");
+  host.setParameterList("LIST", {{VqbDatavar::owning("a"), count}, {VqbDatavar::owning("b"), VqbDatavar()}});
+  ProbeStep* step = new ProbeStep();
+  ASSERT_TRUE(host.declare(step));
+  StepParamValues* v = host.getParamValues();
+  ASSERT_NE(v, nullptr);
+  VqbDatavar size = v->getValue("SIZE", true);
+  EXPECT_EQ(size.type(), STEP_TYPE_INTEGER);
+  EXPECT_EQ(shown(size), "25");
+  EXPECT_EQ(shown(v->getValueAt(1, true)), "true") << "FLAG is unset and takes its default";
+  EXPECT_TRUE(v->getValue("FLAG", false).isNull());
+  EXPECT_EQ(shown(v->getValue(VqbString("text"), true)), "not a number");
+  EXPECT_TRUE(v->getValue("NOPE", true).isNull());
+  StepParamList* list = v->getListAt(0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list, v->getList("list")) << "one list object per list";
+  EXPECT_EQ(list->getRowCount(), 2);
+  EXPECT_EQ(list->getValue(1, 0, true).type(), STEP_TYPE_INTEGER);
+  EXPECT_TRUE(list->getValue(1, 1, true).isNull());
+  EXPECT_TRUE(list->getValue(2, 0, true).isNull());
+  EXPECT_TRUE(list->getValue(0, 5, true).isNull());
+  ASSERT_EQ(host.declared().size(), 4u);
+  EXPECT_EQ(shown(host.declared()[2].defaultValue), "10") << "set by index";
+  host.withholdParameterValues(true);
+  EXPECT_EQ(host.getParamValues(), nullptr);
+  ProbeStep::released = false;
+  host.releaseStep();
+  EXPECT_TRUE(ProbeStep::released);
+}
+
+TEST(StepHost, OptionsParentsReadsAndTheCancelSwitch) {
+  StepHost host;
+  ASSERT_TRUE(host.setOption("BASE/TEMP", "/tmp/x"));
+  EXPECT_FALSE(host.setOption("BAD KEY", "v"));
+  host.addParent(read_csv("a:integer\n1\n"), 5, 10);
+  host.addParent(read_csv("b:integer\n7\n8\n"), 1);
+  host.failParentAfter(1, 5);
+  host.setRunMode(1);
+  host.setThreadCount(4);
+  host.setMaxChildIndex(2);
+  ProbeStep* step = new ProbeStep();
+  ASSERT_TRUE(host.declare(step));
+  StepContext* ctx = host.getContext();
+  EXPECT_EQ(ctx->getOption("base/temp", "").str(), "/tmp/x");
+  EXPECT_EQ(ctx->getOption("BASE/SORTTEMP", "dflt").str(), "dflt");
+  EXPECT_TRUE(ctx->getOption("BASE/SORTTEMP", nullptr).isNull());
+  ctx->logInfo("info");
+  ctx->log(1, "one");
+  StepParents* parents = host.getParents();
+  ASSERT_EQ(parents->getCount(), 2);
+  int id = -1;
+  StepParent* p0 = parents->getParent(0, &id, 0);
+  ASSERT_NE(p0, nullptr);
+  EXPECT_EQ(id, 5);
+  unsigned long long estimate = 0;
+  EXPECT_TRUE(p0->estimateRowCount(&estimate));
+  EXPECT_EQ(estimate, 10u);
+  EXPECT_FALSE(parents->getParent(1, nullptr, 0)->estimateRowCount(&estimate));
+  EXPECT_EQ(parents->getParent(2, &id, 0), nullptr);
+  EXPECT_EQ(host.requestInputField(VqbString("b"), 1), 0);
+  EXPECT_EQ(host.requestInputField(VqbString("B"), 1), -1) << "field names compare exactly";
+  EXPECT_EQ(host.requestInputField(VqbString("b"), 0), -1) << "0 is no parent's id here";
+  EXPECT_EQ(host.getInputItems(3, true), nullptr);
+  EXPECT_EQ(host.getRunMode(), 1);
+  EXPECT_EQ(host.getThreadCount(), 4);
+  EXPECT_EQ(host.getMaxChildIndex(), 2);
+  ASSERT_EQ(host.buildOutputs(2), 7);
+  ASSERT_TRUE(host.prepareRun());
+  EXPECT_EQ(host.nextRow(), 0);
+  EXPECT_EQ(host.nextRow(), 0);
+  EXPECT_EQ(host.nextRow(), 1);
+  EXPECT_EQ(host.rows().size(), 2u);
+  EXPECT_EQ(shown(host.rows()[1][0]), "8");
+  EXPECT_EQ(parents->getErrorText().str(), "");
+  EXPECT_FALSE(parents->getErrorText().isNull());
+  EXPECT_EQ(host.readRow(9), 2);
+  EXPECT_EQ(parents->getErrorText().str(), "No parent has the id 9.");
+  host.finishRun();
+  ASSERT_EQ(host.logLines().size(), 3u);
+  EXPECT_EQ(host.logLines()[0].level, 1);
+  EXPECT_EQ(host.logLines()[2].text, "done");
+  /* the cancel switch */
+  StepHost fresh;
+  fresh.cancelAfter(2);
+  EXPECT_TRUE(fresh.shouldContinue());
+  EXPECT_TRUE(fresh.shouldContinue());
+  EXPECT_FALSE(fresh.shouldContinue());
+  EXPECT_FALSE(fresh.shouldContinue());
+  EXPECT_EQ(fresh.shouldContinueCalls(), 4);
+  host.releaseStep();
+}
+
+TEST(StepHost, TheParentLimitAndAReadFailure) {
+  {
+    StepHost host;
+    for (int p = 0; p < 3; p++) host.addParent(read_csv("a:integer\n1\n"));
+    ProbeStep* step = new ProbeStep();
+    EXPECT_EQ(host.run(step), 1) << "the step takes 2 parents";
+    ASSERT_EQ(host.hostErrors().size(), 1u);
+    EXPECT_EQ(host.hostErrors()[0], "The step takes at most 2 parents; 3 are given.");
+  }
+  {
+    StepHost host;
+    host.addParent(read_csv("a:integer\n1\n"));
+    host.addParent(read_csv("b:integer\n1\n2\n"));
+    host.failParentAfter(1, 1);
+    EXPECT_EQ(host.run(new ProbeStep()), 1);
+    EXPECT_EQ(host.rows().size(), 1u);
+    ASSERT_EQ(host.hostErrors().size(), 1u);
+    EXPECT_EQ(host.hostErrors()[0], "Parent 1 could not deliver row 2.");
+  }
+}
+
+TEST(StepHost, JobDescriptions) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("stephost_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "p.csv") << "v:integer\n4\n5\n";
+  const char* good =
+      "{\"step\": \"PROBE\", \"flags\": 6, \"runMode\": 1, \"threads\": 3, \"maxChildIndex\": 1,"
+      " \"parameters\": {\"SIZE\": 12, \"FLAG\": false, \"TEXT\": null, \"R\": 1.5,"
+      "   \"LIST\": [[\"a\", 1], [\"b\", null]]},"
+      " \"options\": {\"BASE/TEMP\": \"/tmp\"},"
+      " \"parents\": [{\"csv\": \"p.csv\", \"id\": 4, \"estimate\": 2}, {\"csv\": \"p.csv\"}]}";
+  {
+    StepHost host;
+    StepJobDescription job;
+    std::string error;
+    ASSERT_TRUE(stepLoadJobDescription(good, strlen(good), dir.c_str(), &host, &job, &error)) << error;
+    EXPECT_EQ(job.step, "PROBE");
+    EXPECT_EQ(job.flags, 6);
+    EXPECT_EQ(host.getRunMode(), 1);
+    EXPECT_EQ(host.getThreadCount(), 3);
+    EXPECT_EQ(host.getMaxChildIndex(), 1);
+    EXPECT_EQ(host.getContext()->getOption("BASE/TEMP", "").str(), "/tmp");
+    ASSERT_EQ(host.getParents()->getCount(), 2);
+    int id = 0;
+    host.getParents()->getParent(0, &id, 0);
+    EXPECT_EQ(id, 4);
+    host.getParents()->getParent(1, &id, 0);
+    EXPECT_EQ(id, 1);
+    ASSERT_TRUE(host.declare(new ProbeStep()));
+    EXPECT_EQ(shown(host.getParamValues()->getValue("SIZE", true)), "12");
+    EXPECT_EQ(shown(host.getParamValues()->getValue("FLAG", true)), "false");
+    EXPECT_EQ(host.getParamValues()->getList("LIST")->getRowCount(), 2);
+    host.releaseStep();
+  }
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"[1]", "the job description is not a JSON object"},
+      {"{", "the job description is not JSON"},
+      {"{\"step\": 3}", "the job description names no step"},
+      {"{\"step\": \"X\", \"flags\": \"2\"}", "\"flags\" is not an integer"},
+      {"{\"step\": \"X\", \"parameters\": {\"A\": {\"b\": 1}}}", "the parameter \"A\" is an object"},
+      {"{\"step\": \"X\", \"parameters\": {\"A\": [1]}}", "a row of the list \"A\" is not an array"},
+      {"{\"step\": \"X\", \"options\": {\"NOKEY\\n\": \"v\"}}", "the option"},
+      {"{\"step\": \"X\", \"parents\": [{\"id\": 1}]}", "a parent has no \"csv\" file"},
+      {"{\"step\": \"X\", \"parents\": [{\"csv\": \"p.csv\", \"id\": -1}]}", "a parent's \"id\""},
+      {"{\"step\": \"X\", \"parents\": [{\"csv\": \"missing.csv\"}]}", ""},
+      {"{\"step\": \"X\", \"step\": \"Y\"}", "the job description is not JSON"},
+  };
+  for (const Case& c : cases) {
+    StepHost host;
+    StepJobDescription job;
+    std::string error;
+    EXPECT_FALSE(stepLoadJobDescription(c.text, strlen(c.text), dir.c_str(), &host, &job, &error)) << c.text;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+/*
+** The job description of one step (its form is stated with
+** stepLoadJobDescription in stepengine.h), read with JsonCpp. It lives in
+** vqsrvplatform, beside the other JSON readers, so that the workflow
+** library's platform layer stays free of JsonCpp.
+**
+** Tested by stephost_test.cc.
+*/
+#include <json/json.h>
+
+#include <memory>
+
+#include "stepengine.h"
+
+namespace {
+
+/* A JSON scalar as a value: a text, an integer, a real, a boolean or null.
+** false for an array or object. */
+bool json_value(const Json::Value& j, VqbDatavar* out) {
+  if (j.isNull()) return out->setNull(), true;
+  if (j.isBool()) return out->setBool(j.asBool()), true;
+  if (j.isInt64()) return out->setInt(j.asInt64()), true;
+  if (j.isDouble()) return out->setReal(j.asDouble()), true;
+  if (j.isString()) {
+    std::string t = j.asString();
+    return out->assign(VQB_TYPE_TEXT, t.data(), t.size());
+  }
+  return false;
+}
+
+std::string join_path(const char* base, const std::string& name) {
+  if (name.empty() || name[0] == '/' || base == nullptr || *base == '\0') return name;
+  std::string b = base;
+  return b.back() == '/' ? b + name : b + "/" + name;
+}
+
+bool read_int(const Json::Value& root, const char* key, int* out, std::string* error) {
+  if (!root.isMember(key)) return true;
+  if (!root[key].isInt()) return *error = std::string("\"") + key + "\" is not an integer", false;
+  *out = root[key].asInt();
+  return true;
+}
+
+}  // namespace
+
+bool stepLoadJobDescription(const char* text, size_t size, const char* baseDir, StepHost* host,
+                            StepJobDescription* job, std::string* error) {
+  Json::CharReaderBuilder builder;
+  builder["collectComments"] = false;
+  builder["rejectDupKeys"] = true;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value root;
+  std::string why;
+  if (!reader->parse(text, text + size, &root, &why)) return *error = "the job description is not JSON: " + why, false;
+  if (!root.isObject()) return *error = "the job description is not a JSON object", false;
+  if (!root["step"].isString() || root["step"].asString().empty())
+    return *error = "the job description names no step (\"step\")", false;
+  job->step = root["step"].asString();
+  int runMode = 0, threads = 1, maxChild = 0;
+  if (!read_int(root, "flags", &job->flags, error) || !read_int(root, "runMode", &runMode, error) ||
+      !read_int(root, "threads", &threads, error) || !read_int(root, "maxChildIndex", &maxChild, error))
+    return false;
+  host->setRunMode(runMode);
+  host->setThreadCount(threads);
+  host->setMaxChildIndex(maxChild);
+
+  const Json::Value& params = root["parameters"];
+  if (!params.isNull() && !params.isObject()) return *error = "\"parameters\" is not an object", false;
+  for (const std::string& name : params.getMemberNames()) {
+    const Json::Value& v = params[name];
+    if (v.isArray()) {
+      std::vector<std::vector<VqbDatavar>> rows;
+      for (const Json::Value& row : v) {
+        if (!row.isArray()) return *error = "a row of the list \"" + name + "\" is not an array", false;
+        std::vector<VqbDatavar> cells(row.size());
+        for (Json::ArrayIndex c = 0; c < row.size(); c++)
+          if (!json_value(row[c], &cells[c]))
+            return *error = "a cell of the list \"" + name + "\" is not a text, number, boolean or null", false;
+        rows.push_back(std::move(cells));
+      }
+      host->setParameterList(name.c_str(), rows);
+      continue;
+    }
+    VqbDatavar value;
+    if (!json_value(v, &value)) return *error = "the parameter \"" + name + "\" is an object", false;
+    host->setParameter(name.c_str(), value);
+  }
+
+  const Json::Value& options = root["options"];
+  if (!options.isNull() && !options.isObject()) return *error = "\"options\" is not an object", false;
+  for (const std::string& key : options.getMemberNames()) {
+    if (!options[key].isString() || !host->setOption(key.c_str(), options[key].asString().c_str()))
+      return *error = "the option \"" + key + "\" is not an AREA/NAME key with a text", false;
+  }
+
+  const Json::Value& parents = root["parents"];
+  if (!parents.isNull() && !parents.isArray()) return *error = "\"parents\" is not an array", false;
+  for (const Json::Value& p : parents) {
+    if (!p.isObject() || !p["csv"].isString()) return *error = "a parent has no \"csv\" file", false;
+    int id = -1;
+    long long estimate = -1;
+    if (p.isMember("id")) {
+      if (!p["id"].isInt() || p["id"].asInt() < 0) return *error = "a parent's \"id\" is not an integer of 0 or more", false;
+      id = p["id"].asInt();
+    }
+    if (p.isMember("estimate")) {
+      if (!p["estimate"].isInt64() || p["estimate"].asInt64() < 0)
+        return *error = "a parent's \"estimate\" is not an integer of 0 or more", false;
+      estimate = p["estimate"].asInt64();
+    }
+    StepTable table;
+    if (!stepReadCsvFile(join_path(baseDir, p["csv"].asString()).c_str(), &table, error)) return false;
+    host->addParent(std::move(table), id, estimate);
+  }
+  return true;
+}

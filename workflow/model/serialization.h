@@ -1,0 +1,23 @@
+/*
+** The job document: the XML text of a workflow job (root "velquordocument",
+** class "wfjob", version "1") with its settings, property set, variable
+** definitions, default values, nodes with mappings, contained nodes and
+** successor links, and its resources. The execution-state sections are
+** not written yet and are skipped by the reader in every mode.
+** Tested by serialization_test.cc and fuzz_wf_document.cc.
+*/
+#ifndef WORKFLOW_MODEL_SERIALIZATION_H
+#define WORKFLOW_MODEL_SERIALIZATION_H
+
+#include "wecursor.h"
+
+class WEJobImpl;
+
+/* Writes the job into out (replacing it); a null job leaves out and
+** answers true. false with ctx's message. */
+bool jobToXml(WECallCtx* ctx, WEJobImpl* job, VqbString& out, bool withExecState);
+/* Reads a document into a job just made and initialised; mode 0 reads the
+** structure only. false with ctx's message; what was read stays. */
+bool jobFromXml(WECallCtx* ctx, WEJobImpl* job, const char* text, int mode);
+
+#endif /* WORKFLOW_MODEL_SERIALIZATION_H */
