@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ void check_round_trip(const std::vector<wlpw::value>& values) {
   if (back.size() != values.size()) abort();
   for (size_t i = 0; i < values.size(); i++) {
     if (back[i].type != values[i].type || back[i].present != values[i].present || back[i].num != values[i].num ||
-        back[i].text != values[i].text)
+        back[i].text != values[i].text || memcmp(&back[i].real, &values[i].real, sizeof(double)) != 0)
       abort();
     if (values[i].rows && (values[i].rows->rows.size() > wlpw::k_max_rows ||
                            values[i].rows->columns.size() > wlpw::k_max_columns))

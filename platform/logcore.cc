@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 #include <shared_mutex>
 #include <string>
 
@@ -165,6 +166,18 @@ extern "C" vq_logger* vq_log_get_logger(const char* name) {
 }
 
 extern "C" int vq_log_level(const vq_logger* logger) { return logger ? logger->level : 0; }
+
+extern "C" int vq_log_list(vq_log_visit visit, void* data) {
+  if (visit == nullptr) return -1;
+  std::vector<std::pair<std::string, int>> list;
+  {
+    log_state& s = state();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    for (const auto& entry : s.loggers) list.emplace_back(entry.first, entry.second->level);
+  }
+  for (const auto& entry : list) visit(data, entry.first.c_str(), entry.second);
+  return (int)list.size();
+}
 
 extern "C" void vq_log_set_level(vq_logger* logger, int level) {
   if (logger != nullptr) logger->level = level;

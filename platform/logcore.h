@@ -23,6 +23,12 @@ vq_logger* vq_log_get_logger(const char* name);
 int vq_log_level(const vq_logger* logger);
 void vq_log_set_level(vq_logger* logger, int level);
 
+/* The current loggers: visit is called once per logger, in name order,
+** with its name and level, after the list was taken (so it may itself use
+** the loggers). The number of loggers, or -1 for a null visit. */
+typedef void (*vq_log_visit)(void* data, const char* name, int level);
+int vq_log_list(vq_log_visit visit, void* data);
+
 /* Writes one message. Until vq_log_open names a file, lines are kept in
 ** memory (at most 4096 of them) and written when the file opens. When the
 ** environment variable VQ_LOG_FILE names a file, every line also goes there

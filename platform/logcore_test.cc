@@ -152,4 +152,27 @@ TEST(LogCore, LinesAlsoGoToTheFileOfVqLogFile) {
   rmdir(dir);
 }
 
+void collect_logger(void* data, const char* name, int level) {
+  auto* seen = static_cast<std::vector<std::pair<std::string, int>>*>(data);
+  seen->emplace_back(name, level);
+  /* The list is taken first, so the visit may use the loggers. */
+  vq_log_get_logger("VQ.Test.List.MadeWhileVisiting");
+}
+
+TEST(LogCore, ListsTheCurrentLoggersWithTheirLevels) {
+  vq_log_set_level(vq_log_get_logger("VQ.Test.List.B"), 5);
+  vq_log_set_level(vq_log_get_logger("VQ.Test.List.A"), 1);
+  std::vector<std::pair<std::string, int>> seen;
+  int count = vq_log_list(collect_logger, &seen);
+  ASSERT_EQ(count, (int)seen.size());
+  std::vector<std::pair<std::string, int>> ours;
+  for (const auto& entry : seen)
+    if (entry.first.rfind("VQ.Test.List.", 0) == 0) ours.push_back(entry);
+  const std::vector<std::pair<std::string, int>> expected = {{"VQ.Test.List.A", 1}, {"VQ.Test.List.B", 5}};
+  EXPECT_EQ(ours, expected);
+  seen.clear();
+  EXPECT_EQ(vq_log_list(collect_logger, &seen), count + 1);
+  EXPECT_EQ(vq_log_list(nullptr, nullptr), -1);
+}
+
 }  // namespace

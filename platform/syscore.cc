@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include <errno.h>
 #include <pwd.h>
 #include <dlfcn.h>
 #include <pthread.h>
@@ -146,6 +147,27 @@ extern "C" int64_t np_uniq_s64(void) {
   static std::atomic<uint64_t> next{random_bits()};
   uint64_t n = next.fetch_add(1);
   return (int64_t)((((n * UINT64_C(0x9E3779B97F4A7C15)) & k_mask) ^ key) + 1);
+}
+
+extern "C" int np_secret_text(char* out, size_t length) {
+  static const char k_chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr unsigned k_count = sizeof k_chars - 1; /* 62 */
+  if (out == nullptr) return -1;
+  size_t done = 0;
+  unsigned char bytes[64];
+  while (done < length) {
+    ssize_t n = getrandom(bytes, sizeof bytes, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      out[0] = '\0';
+      return -1;
+    }
+    /* Bytes from 248 up are dropped, so that each character is as likely. */
+    for (ssize_t i = 0; i < n && done < length; i++)
+      if (bytes[i] < 256 - 256 % k_count) out[done++] = k_chars[bytes[i] % k_count];
+  }
+  out[length] = '\0';
+  return 0;
 }
 
 /* ======================================================================

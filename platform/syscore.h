@@ -29,8 +29,15 @@ int np_mutex_destroy(np_mutex* m);
 /* Writes the current local time as "YYYY-MM-DD hh:mm:ss.mmm" into buffer. */
 int np_tix_write(int format, int flags, char* buffer, size_t size);
 
-/* A positive number that no other call in this process returns. */
+/* A positive number that no other call in this process returns. It is
+** unique, not secret: one number tells the next. */
 int64_t np_uniq_s64(void);
+
+/* A secret text for keys and passwords: length letters and digits, each
+** drawn evenly from the kernel's cryptographic random source, then a
+** terminator in out[length]. 0, or -1 when the source fails (nothing is
+** made from a weaker one). */
+int np_secret_text(char* out, size_t length);
 
 /* Shared libraries, loaded by path over the system loader. */
 typedef struct np_dso np_dso;

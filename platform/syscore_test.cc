@@ -4,6 +4,7 @@
 */
 #include "syscore.h"
 
+#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -75,6 +76,30 @@ TEST(SyscoreTime, WritesLocalTimeWithMilliseconds) {
   EXPECT_EQ(strlen(small), 10u);
   EXPECT_EQ(small[11], 'x');
   EXPECT_NE(np_tix_write(0, 0, nullptr, 10), 0);
+}
+
+TEST(SyscoreSecret, LettersAndDigitsThatDoNotRepeat) {
+  std::set<std::string> seen;
+  std::set<char> chars;
+  for (int i = 0; i < 200; i++) {
+    char key[17];
+    memset(key, '#', sizeof key);
+    ASSERT_EQ(np_secret_text(key, 16), 0);
+    ASSERT_EQ(key[16], '\0');
+    ASSERT_EQ(strlen(key), 16u);
+    for (int k = 0; k < 16; k++) {
+      ASSERT_TRUE(isalnum((unsigned char)key[k])) << key;
+      chars.insert(key[k]);
+    }
+    seen.insert(key);
+  }
+  EXPECT_EQ(seen.size(), 200u);
+  /* 3200 draws reach nearly all 62 characters (a fixed or short alphabet would not). */
+  EXPECT_GT(chars.size(), 55u);
+  char empty[1] = {'x'};
+  EXPECT_EQ(np_secret_text(empty, 0), 0);
+  EXPECT_EQ(empty[0], '\0');
+  EXPECT_EQ(np_secret_text(nullptr, 4), -1);
 }
 
 }  // namespace

@@ -55,10 +55,13 @@ void wl_terminate(wl_instance* inst);
 ** Typed values, row sets, classes and requests.
 */
 
-/* Type codes of values and row-set columns. */
+/* Type codes of values and row-set columns (the one table of codes; 8 is
+** an integer value, sent by some callers as a byte from -128 to 127). */
 enum {
   VQWLP_BYTES = 1,
   VQWLP_BOOLEAN = 2,
+  VQWLP_DOUBLE = 4,
+  VQWLP_INT16 = 5,
   VQWLP_INT32 = 6,
   VQWLP_INT64 = 7,
   VQWLP_OBJTYPE = 8,
@@ -75,13 +78,15 @@ enum {
   VQWLP_ERR_STATE = 5,     /* not possible in this state (answered twice, closed, ...) */
   VQWLP_ERR_LIMIT = 6      /* past the row or column limit of row sets */
 };
+/* The rendezvous of an async call that is still running. */
+enum { VQWLP_ERR_STILL_RUNNING = 3 };
 
 typedef struct vqwlpRowSet vqwlpRowSet;
 
 /* A value: its type, whether it is present, and its content: num for
-** booleans and integers, data and length for texts and bytes (a text is
-** also zero-terminated), rowset for row sets. Values that the library
-** gives stay valid while their request (or row set) lives. */
+** booleans and integers, real for doubles, data and length for texts and
+** bytes (a text is also zero-terminated), rowset for row sets. Values that
+** the library gives stay valid while their request (or row set) lives. */
 typedef struct vqwlpValue {
   int type;
   int present;
@@ -89,6 +94,7 @@ typedef struct vqwlpValue {
   const char* data;
   size_t length;
   vqwlpRowSet* rowset;
+  double real;
 } vqwlpValue;
 
 /* Limits of one row set. */
@@ -141,6 +147,10 @@ typedef struct vqwlpClass {
 ** match a method's signature is refused before its handler runs. 0, or
 ** VQWLP_ERR_STATE when a class of that name exists. */
 int vqwlpClasses_add(wl_instance* inst, void* class_data, const vqwlpClass* cls);
+/* Unregisters the class of that name: later calls of it are refused as of
+** an unknown class (a handler already running finishes). 0, or
+** VQWLP_ERR_STATE when no class of that name exists. */
+int vqwlpClasses_remove(wl_instance* inst, const char* name, size_t name_len);
 
 /* The parameters of a request. */
 int vqwlpRequest_parameters(vqwlpRequest* req, int* count, const vqwlpValue** values);
@@ -207,6 +217,10 @@ void vqwlpListenAttr_destroy(vqwlpListenAttr* attr);
 int vqwlpListen_create(wl_instance* inst, vqwlpListenAttr* attr, int child_listener, vqwlpListen** out);
 /* The listener's actual options, with the port it listens on. */
 const char* vqwlpListen_CTLOptions(vqwlpListen* l);
+/* The address the listener is bound to ("0.0.0.0" for every interface)
+** and its port ("" and 0 for null). */
+const char* vqwlpListen_address(vqwlpListen* l);
+int vqwlpListen_port(vqwlpListen* l);
 /* Stops accepting, closes every connection, waits for the listener's
 ** threads and frees it; nothing for null. */
 void vqwlpListen_destroy(vqwlpListen* l);
@@ -224,11 +238,57 @@ int vqwlpPeer_error(vqwlpPeer* p, int code, const char* text, size_t length);
 void* vqwlpPeer_appctxt_get(vqwlpPeer* p);
 int vqwlpPeer_appctxt_set(vqwlpPeer* p, void* ctx);
 vqwlpConn* vqwlpPeer_connection(vqwlpPeer* p);
+/* Asks that the peer's calls be served one at a time, in order. Every
+** connection of this library is served by one thread, so this only
+** confirms it: 0, or VQWLP_ERR_ARGS for null. */
+int vqwlpPeer_single_threaded(vqwlpPeer* p);
 
 /* The application context of a connection; the context set on a peer
 ** connection of a non-child listener is freed with it. */
 void* vqwlpConn_appctxt_get(vqwlpConn* c);
 int vqwlpConn_appctxt_set(vqwlpConn* c, void* ctx);
+/* The row-set format the connection's peer expects (0 for null). */
+int vqwlpConn_expected_real(vqwlpConn* c);
+/* The owner keeps the connection past its loss: when the peer goes, the
+** library calls the context's first member once, as a connection-lost call
+** (with the context), and frees neither; vqwlpConn_destroy frees the
+** connection. Without it a lost connection is destroyed by the library and
+** its owned context freed. 0, or VQWLP_ERR_ARGS. */
+int vqwlpConn_keep(vqwlpConn* c);
+
+/* Calls of this side on an accepted connection: the peer answers them,
+** and may call this side's classes while an answer is awaited (those are
+** served on the connection's own thread, whose handlers therefore must not
+** wait for a call on that same connection). */
+typedef struct vqwlpResponse vqwlpResponse;
+typedef struct vqwlpCall vqwlpCall;
+
+/* In place of a response-type string: the response is not checked. */
+#define VQWLP_UNCHECKED ((const char*)(intptr_t)-1)
+
+/* Calls method of class cls with count values and waits for the answer.
+** types is a zero-terminated string of the expected response's type codes
+** ("" none) or VQWLP_UNCHECKED. 0 with *response; VQWLP_ERR_DETAIL with
+** *response holding the peer's error (or, for an answer that does not
+** match types, error 4); VQWLP_ERR_STATE when the connection is closed or
+** lost; another code otherwise (*response null). */
+int vqwlpConn_call(vqwlpConn* c, const char* cls, const char* method, const char* types, int count,
+                   const vqwlpValue* values, vqwlpResponse** response);
+/* The same call without waiting: 0 with *call, or a code. */
+int vqwlpConn_call_async(vqwlpConn* c, const char* cls, const char* method, const char* types, int count,
+                         const vqwlpValue* values, vqwlpCall** call);
+/* Waits at most timeout_ms (0: does not wait, -1: no limit) for an async
+** call: VQWLP_ERR_STILL_RUNNING (3) while it runs (the call stays);
+** otherwise the result of vqwlpConn_call, and the call is freed. */
+int vqwlpConn_call_rendezvous(vqwlpCall* call, int timeout_ms, vqwlpResponse** response);
+/* Forgets an async call (its answer is dropped when it comes) and frees it. */
+void vqwlpConn_call_cancel(vqwlpCall* call);
+/* The values of a response; they stay valid while it lives. */
+int vqwlpResponse_parameters(vqwlpResponse* r, int* count, const vqwlpValue** values);
+/* The peer's error of a response that failed with VQWLP_ERR_DETAIL, or
+** null; it belongs to the response. */
+vqwlpError* vqwlpResponse_error(vqwlpResponse* r);
+void vqwlpResponse_destroy(vqwlpResponse* r);
 /* Closes the connection and frees it (and its owned context). */
 void vqwlpConn_destroy(vqwlpConn* c);
 /* Gives the connection's socket away over a Unix socket (SCM_RIGHTS)

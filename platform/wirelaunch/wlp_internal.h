@@ -44,6 +44,8 @@ struct wl_instance {
   int contact_timeout_ms = 30000;
 };
 
+struct wlp_out_call; /* an outgoing call awaiting its answer (wlp_listen.cc) */
+
 /* A connection of a listener. refs: the serving thread, the owner (until
 ** vqwlpConn_destroy or a hand-off) and a child that it belongs to. */
 struct vqwlpConn {
@@ -60,6 +62,11 @@ struct vqwlpConn {
   vqwlpListen* listener = nullptr; /* holds a reference while set (g_conns_mutex) */
   int format = 0;            /* the row-set format the peer expects */
   std::string name, secret, service;
+  bool kept = false;         /* the owner frees it, also after a loss */
+  bool lost = false;         /* the peer went */
+  std::condition_variable answered; /* an outgoing call got its answer */
+  std::map<int64_t, std::shared_ptr<wlp_out_call>> out_calls; /* by request number */
+  int64_t next_out_rid = 1;
 };
 
 void wlp_conn_ref(vqwlpConn* c);

@@ -40,6 +40,7 @@ vqwlpValue view_of(const wlpw::value& v, std::vector<std::unique_ptr<vqwlpRowSet
   out.type = v.type;
   out.present = v.present ? 1 : 0;
   out.num = v.num;
+  out.real = v.real;
   if (v.type == VQWLP_TEXT || v.type == VQWLP_BYTES) {
     out.data = v.text.c_str();
     out.length = v.text.size();
@@ -74,9 +75,16 @@ bool value_from(const vqwlpValue& in, wlpw::value* out) {
     case VQWLP_BOOLEAN:
       out->num = in.num != 0;
       return true;
+    case VQWLP_INT16:
+      if (in.num < INT16_MIN || in.num > INT16_MAX) return false;
+      out->num = in.num;
+      return true;
     case VQWLP_INT32:
     case VQWLP_OBJTYPE:
       out->num = (int32_t)in.num;
+      return true;
+    case VQWLP_DOUBLE:
+      out->real = in.real;
       return true;
     default:
       out->num = in.num;
@@ -173,6 +181,12 @@ extern "C" int vqwlpClasses_add(wl_instance* inst, void* class_data, const vqwlp
   if (inst->classes.count(name) != 0) return VQWLP_ERR_STATE;
   inst->classes[name] = wlp_class_entry{class_data, cls};
   return 0;
+}
+
+extern "C" int vqwlpClasses_remove(wl_instance* inst, const char* name, size_t name_len) {
+  if (inst == nullptr || name == nullptr) return VQWLP_ERR_ARGS;
+  std::lock_guard<std::mutex> hold(inst->mutex);
+  return inst->classes.erase(std::string(name, name_len)) != 0 ? 0 : VQWLP_ERR_STATE;
 }
 
 extern "C" int vqwlpRequest_parameters(vqwlpRequest* req, int* count, const vqwlpValue** values) {
@@ -347,12 +361,212 @@ extern "C" int vqwlpConn_appctxt_set(vqwlpConn* c, void* ctx) {
   return 0;
 }
 
+extern "C" int vqwlpConn_expected_real(vqwlpConn* c) { return c != nullptr ? c->format : 0; }
+
+extern "C" int vqwlpConn_keep(vqwlpConn* c) {
+  if (c == nullptr) return VQWLP_ERR_ARGS;
+  std::lock_guard<std::mutex> hold(c->mutex);
+  c->kept = true;
+  return 0;
+}
+
+/* ---------------------------------------------------------------------- */
+/* Calls of this side */
+
+/* An outgoing call: the expected types, and the answer once it came. */
+struct wlp_out_call {
+  bool unchecked = false;
+  std::string types;
+  bool done = false;
+  int rc = 0;
+  int err_code = 0;
+  std::string err_text;
+  std::vector<wlpw::value> values;
+};
+
+struct vqwlpResponse {
+  std::vector<wlpw::value> values;
+  std::vector<vqwlpValue> view;
+  std::vector<std::unique_ptr<vqwlpRowSet>> sets;
+  bool failed = false;
+  vqwlpError error;
+};
+
+struct vqwlpCall {
+  vqwlpConn* conn; /* a reference */
+  int64_t rid;
+  std::shared_ptr<wlp_out_call> state;
+};
+
+namespace {
+
+/* Ends every outgoing call of a connection that closed; its mutex held. */
+void fail_out_calls(vqwlpConn* c) {
+  for (auto& entry : c->out_calls) {
+    entry.second->done = true;
+    entry.second->rc = VQWLP_ERR_STATE;
+  }
+  c->out_calls.clear();
+  c->answered.notify_all();
+}
+
+/* An answer from the peer to one of this side's calls ("reply" or "error"
+** with the call's number); false when the message is not one. */
+bool take_answer(vqwlpConn* c, const Json::Value& msg) {
+  const Json::Value& reply = msg["reply"];
+  const Json::Value& error = msg["error"];
+  const Json::Value& body = reply.isObject() ? reply : error;
+  if (!body.isObject() || !body["rid"].isInt64()) return false;
+  auto out = std::make_shared<wlp_out_call>();
+  if (reply.isObject()) {
+    std::string why;
+    if (wlpw::decode_list(reply["values"], &out->values, &why) != status::ok) {
+      out->rc = VQWLP_ERR_DETAIL;
+      out->err_code = wlpw::E_BAD_MESSAGE;
+      out->err_text = "The answer could not be read: " + why;
+    }
+  } else {
+    out->rc = VQWLP_ERR_DETAIL;
+    out->err_code = error["code"].isInt() ? error["code"].asInt() : wlpw::E_FAILED;
+    out->err_text = error["text"].isString() ? error["text"].asString() : "";
+  }
+  std::lock_guard<std::mutex> hold(c->mutex);
+  auto it = c->out_calls.find(body["rid"].asInt64());
+  if (it == c->out_calls.end()) return true; /* cancelled, or not ours: dropped */
+  wlp_out_call& call = *it->second;
+  call.rc = out->rc;
+  call.err_code = out->err_code;
+  call.err_text = std::move(out->err_text);
+  call.values = std::move(out->values);
+  if (call.rc == 0 && !call.unchecked) {
+    bool fits = call.types.size() == call.values.size();
+    for (size_t i = 0; fits && i < call.values.size(); i++) fits = call.values[i].type == (unsigned char)call.types[i];
+    if (!fits) {
+      call.rc = VQWLP_ERR_DETAIL;
+      call.err_code = wlpw::E_BAD_PARAMETERS;
+      call.err_text = "The answer does not match the expected types";
+      call.values.clear();
+    }
+  }
+  call.done = true;
+  c->out_calls.erase(it);
+  c->answered.notify_all();
+  return true;
+}
+
+/* The response of a finished call; null when none can be made. */
+vqwlpResponse* make_response(wlp_out_call* call) {
+  auto* r = new (std::nothrow) vqwlpResponse();
+  if (r == nullptr) return nullptr;
+  if (call->rc == VQWLP_ERR_DETAIL) {
+    r->failed = true;
+    r->error.code = call->err_code;
+    r->error.text = call->err_text;
+    return r;
+  }
+  r->values = std::move(call->values);
+  for (const wlpw::value& v : r->values) r->view.push_back(view_of(v, &r->sets));
+  return r;
+}
+
+}  // namespace
+
+extern "C" int vqwlpConn_call_async(vqwlpConn* c, const char* cls, const char* method, const char* types, int count,
+                                    const vqwlpValue* values, vqwlpCall** out) {
+  if (out != nullptr) *out = nullptr;
+  if (c == nullptr || cls == nullptr || method == nullptr || types == nullptr || out == nullptr || count < 0 ||
+      (count > 0 && values == nullptr))
+    return VQWLP_ERR_ARGS;
+  std::vector<wlpw::value> wire((size_t)count);
+  for (int i = 0; i < count; i++)
+    if (!value_from(values[i], &wire[(size_t)i])) return VQWLP_ERR_ARGS;
+  auto* call = new (std::nothrow) vqwlpCall();
+  if (call == nullptr) return VQWLP_ERR_MEMORY;
+  call->state = std::make_shared<wlp_out_call>();
+  call->state->unchecked = types == VQWLP_UNCHECKED;
+  if (!call->state->unchecked) call->state->types = types;
+  Json::Value msg(Json::objectValue), body(Json::objectValue);
+  body["class"] = cls;
+  body["method"] = method;
+  body["values"] = wlpw::encode_list(wire);
+  std::lock_guard<std::mutex> hold(c->mutex);
+  if (c->destroyed || c->lost || c->handed || c->fd < 0) {
+    delete call;
+    return VQWLP_ERR_STATE;
+  }
+  call->rid = c->next_out_rid++;
+  body["rid"] = (Json::Int64)call->rid;
+  msg["call"] = body;
+  /* Registered before the frame leaves, so that no answer comes first. */
+  c->out_calls[call->rid] = call->state;
+  if (!wlpw::write_frame(c->fd, wlpw::write_json(msg))) {
+    c->out_calls.erase(call->rid);
+    delete call;
+    return VQWLP_ERR_SYSTEM;
+  }
+  wlp_conn_ref(c);
+  call->conn = c;
+  *out = call;
+  return 0;
+}
+
+extern "C" int vqwlpConn_call_rendezvous(vqwlpCall* call, int timeout_ms, vqwlpResponse** response) {
+  if (response != nullptr) *response = nullptr;
+  if (call == nullptr || response == nullptr) return VQWLP_ERR_ARGS;
+  vqwlpConn* c = call->conn;
+  {
+    std::unique_lock<std::mutex> hold(c->mutex);
+    auto done = [call] { return call->state->done; };
+    if (timeout_ms < 0) c->answered.wait(hold, done);
+    else if (!c->answered.wait_for(hold, std::chrono::milliseconds(timeout_ms), done)) return VQWLP_ERR_STILL_RUNNING;
+  }
+  int rc = call->state->rc;
+  if (rc == 0 || rc == VQWLP_ERR_DETAIL) {
+    *response = make_response(call->state.get());
+    if (*response == nullptr) rc = VQWLP_ERR_MEMORY;
+  }
+  wlp_conn_unref(c);
+  delete call;
+  return rc;
+}
+
+extern "C" void vqwlpConn_call_cancel(vqwlpCall* call) {
+  if (call == nullptr) return;
+  {
+    std::lock_guard<std::mutex> hold(call->conn->mutex);
+    call->conn->out_calls.erase(call->rid);
+  }
+  wlp_conn_unref(call->conn);
+  delete call;
+}
+
+extern "C" int vqwlpConn_call(vqwlpConn* c, const char* cls, const char* method, const char* types, int count,
+                              const vqwlpValue* values, vqwlpResponse** response) {
+  if (response != nullptr) *response = nullptr;
+  if (response == nullptr) return VQWLP_ERR_ARGS;
+  vqwlpCall* call = nullptr;
+  int rc = vqwlpConn_call_async(c, cls, method, types, count, values, &call);
+  return rc != 0 ? rc : vqwlpConn_call_rendezvous(call, -1, response);
+}
+
+extern "C" int vqwlpResponse_parameters(vqwlpResponse* r, int* count, const vqwlpValue** values) {
+  if (r == nullptr || count == nullptr || values == nullptr) return VQWLP_ERR_ARGS;
+  *count = (int)r->view.size();
+  *values = r->view.data();
+  return 0;
+}
+
+extern "C" vqwlpError* vqwlpResponse_error(vqwlpResponse* r) { return r != nullptr && r->failed ? &r->error : nullptr; }
+
+extern "C" void vqwlpResponse_destroy(vqwlpResponse* r) { delete r; }
+
 /* Marks the connection destroyed and wakes its thread; the owner's
 ** reference is dropped by the caller. The owned context is returned. */
 static void* conn_close(vqwlpConn* c) {
   std::lock_guard<std::mutex> hold(c->mutex);
   if (c->destroyed) return nullptr;
   c->destroyed = true;
+  fail_out_calls(c);
   void* ctx = c->owns_ctx ? c->appctx : nullptr;
   c->appctx = nullptr;
   if (c->fd >= 0 && !c->handed) shutdown(c->fd, SHUT_RDWR);
@@ -466,6 +680,8 @@ extern "C" int vqwlpPeer_appctxt_set(vqwlpPeer* p, void* ctx) {
 
 extern "C" vqwlpConn* vqwlpPeer_connection(vqwlpPeer* p) { return p != nullptr ? p->conn : nullptr; }
 
+extern "C" int vqwlpPeer_single_threaded(vqwlpPeer* p) { return p != nullptr ? 0 : VQWLP_ERR_ARGS; }
+
 /* ---------------------------------------------------------------------- */
 /* Listeners */
 
@@ -479,6 +695,8 @@ struct vqwlpListen {
   int fd = -1;
   bool child = false;
   std::string options;
+  std::string address;
+  int port = 0;
   vqwlpPeerCallback cb = nullptr;
   void* data = nullptr;
   int max_threads = 256;
@@ -639,7 +857,26 @@ void serve_peer(vqwlpListen* l, vqwlpConn* c) {
       answer_status(c, st, why);
       break;
     }
+    if (take_answer(c, msg)) continue;
     if (!serve_call(l, c, msg)) break;
+  }
+  void* lost_ctx = nullptr;
+  bool kept;
+  {
+    std::lock_guard<std::mutex> hold(c->mutex);
+    c->lost = true;
+    fail_out_calls(c);
+    kept = c->kept;
+    if (kept && !c->destroyed) {
+      /* Called once: the context is forgotten before its call. */
+      lost_ctx = c->appctx;
+      c->appctx = nullptr;
+      if (c->fd >= 0 && !c->handed) shutdown(c->fd, SHUT_RDWR);
+    }
+  }
+  if (kept) {
+    free_ctx(lost_ctx);
+    return;
   }
   /* A child's connection stays until the child's exit is handled. */
   if (peer.child == nullptr) vqwlpConn_destroy(c);
@@ -749,13 +986,21 @@ extern "C" int vqwlpListen_create(wl_instance* inst, vqwlpListenAttr* attr, int 
   l->cb = attr->cb;
   l->data = attr->data;
   l->max_threads = attr->max_threads;
-  l->options = "type=tcp;host=" + attr->host + ";port=" + std::to_string(ntohs(bound.sin_port));
+  l->port = ntohs(bound.sin_port);
+  char text[INET_ADDRSTRLEN] = "";
+  inet_ntop(AF_INET, &bound.sin_addr, text, sizeof text);
+  l->address = text;
+  l->options = "type=tcp;host=" + attr->host + ";port=" + std::to_string(l->port);
   l->accept_thread = std::thread(accept_loop, l);
   *out = l;
   return 0;
 }
 
 extern "C" const char* vqwlpListen_CTLOptions(vqwlpListen* l) { return l != nullptr ? l->options.c_str() : ""; }
+
+extern "C" const char* vqwlpListen_address(vqwlpListen* l) { return l != nullptr ? l->address.c_str() : ""; }
+
+extern "C" int vqwlpListen_port(vqwlpListen* l) { return l != nullptr ? l->port : 0; }
 
 extern "C" void vqwlpListen_destroy(vqwlpListen* l) {
   if (l == nullptr) return;
@@ -774,13 +1019,14 @@ extern "C" void vqwlpListen_destroy(vqwlpListen* l) {
     for (vqwlpConn* c : conns) c->listener = nullptr;
   }
   for (vqwlpConn* c : conns) {
-    bool child;
+    bool stays;
     {
+      /* A kept connection stays its owner's to destroy. */
       std::lock_guard<std::mutex> hold(c->mutex);
-      child = c->child != nullptr;
-      if (child && c->fd >= 0 && !c->destroyed && !c->handed) shutdown(c->fd, SHUT_RDWR);
+      stays = c->child != nullptr || c->kept;
+      if (stays && c->fd >= 0 && !c->destroyed && !c->handed) shutdown(c->fd, SHUT_RDWR);
     }
-    if (!child) vqwlpConn_destroy(c);
+    if (!stays) vqwlpConn_destroy(c);
   }
   std::list<std::unique_ptr<vqwlp_worker>> workers;
   {

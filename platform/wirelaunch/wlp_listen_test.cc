@@ -58,10 +58,40 @@ int unanswered(void*, vqwlpRequest* req) {
   return 0;
 }
 
+/* Doubles and 16-bit integers through the C view: halves the double,
+** negates the short, and answers a row set of the two. */
+int mix(void*, vqwlpRequest* req) {
+  int n = 0;
+  const vqwlpValue* v = nullptr;
+  vqwlpRequest_parameters(req, &n, &v);
+  vqwlpValue out[3] = {};
+  out[0].type = VQWLP_DOUBLE;
+  out[0].present = 1;
+  out[0].real = v[0].real / 2;
+  out[1].type = VQWLP_INT16;
+  out[1].present = 1;
+  out[1].num = -v[1].num;
+  const int cols[] = {VQWLP_DOUBLE, VQWLP_INT16};
+  vqwlpRowSet* rs = nullptr;
+  vqwlpRowSet_create(&rs, vqwlpRequest_expected_real(req), 2, cols);
+  vqwlpRowSet_addRow(rs, out);
+  out[2].type = VQWLP_ROWSET;
+  out[2].present = 1;
+  out[2].rowset = rs;
+  vqwlpRequest_respond(req, 3, out);
+  vqwlpRowSet_destroy(rs);
+  vqwlpRequest_destroy(req);
+  return 0;
+}
+
 const char k_sig_text[] = {VQWLP_TEXT, 0};
 const char k_sig_sum[] = {VQWLP_INT32, VQWLP_INT32, 0};
-const vqwlpMethod k_methods[] = {{"echo", 4, k_sig_text, echo}, {"sum", 3, k_sig_sum, sum}, {"silent", 6, "", unanswered}};
-const vqwlpClass k_class = {"t", 1, 3, k_methods};
+const char k_sig_mix[] = {VQWLP_DOUBLE, VQWLP_INT16, 0};
+const vqwlpMethod k_methods[] = {{"echo", 4, k_sig_text, echo},
+                                 {"sum", 3, k_sig_sum, sum},
+                                 {"silent", 6, "", unanswered},
+                                 {"mix", 3, k_sig_mix, mix}};
+const vqwlpClass k_class = {"t", 1, 4, k_methods};
 
 struct seen_peer {
   std::mutex mutex;
@@ -92,8 +122,9 @@ class WlpListen : public ::testing::Test {
     wl_terminate(inst_);
   }
 
-  /* A listener on a port the system picks, with cb as its peer callback. */
-  void Listen(vqwlpPeerCallback cb, int child = 0) {
+  /* A listener on a port the system picks, with cb as its peer callback
+  ** (its data the fixture unless given). */
+  void Listen(vqwlpPeerCallback cb, int child = 0, void* data = nullptr) {
     vqwlpConnAttr* conn = nullptr;
     vqwlpListenAttr* attr = nullptr;
     ASSERT_EQ(vqwlpConnAttr_create(&conn), 0);
@@ -101,7 +132,7 @@ class WlpListen : public ::testing::Test {
     ASSERT_EQ(vqwlpListenAttr_create(&attr), 0);
     vqwlpError* err = nullptr;
     ASSERT_EQ(vqwlpListenAttr_connattr(attr, conn, &err), 0);
-    ASSERT_EQ(vqwlpListenAttr_peercb(attr, cb, this), 0);
+    ASSERT_EQ(vqwlpListenAttr_peercb(attr, cb, data != nullptr ? data : this), 0);
     ASSERT_EQ(vqwlpListen_create(inst_, attr, child, &listener_), 0);
     vqwlpListenAttr_destroy(attr);
     vqwlpConnAttr_destroy(conn);
@@ -183,6 +214,192 @@ TEST_F(WlpListen, PeerCallsAndAnswers) {
   /* the listener notices the close on its own thread: waited for, bounded */
   for (int i = 0; i < 2000 && freed_.load() == 0; i++) usleep(10000);
   EXPECT_EQ(freed_.load(), 1);
+}
+
+TEST_F(WlpListen, DoublesShortsAndTheListenersAddress) {
+  Listen(accept_all);
+  EXPECT_STREQ(vqwlpListen_address(listener_), "127.0.0.1");
+  EXPECT_EQ(vqwlpListen_port(listener_), port_);
+  EXPECT_STREQ(vqwlpListen_address(nullptr), "");
+  wlpc::client c;
+  ASSERT_TRUE(c.connect("127.0.0.1", port_));
+  ASSERT_TRUE(c.hello("u", "pw", "svc").ok);
+  wlpc::answer a = c.call("t", "mix", {wlpc::real(-5.0), wlpc::int16(-32767)});
+  ASSERT_TRUE(a.ok) << a.text;
+  ASSERT_EQ(a.values.size(), 3u);
+  EXPECT_EQ(a.values[0].type, wlpw::T_DOUBLE);
+  EXPECT_EQ(a.values[0].real, -2.5);
+  EXPECT_EQ(a.values[1].type, wlpw::T_INT16);
+  EXPECT_EQ(a.values[1].num, 32767);
+  ASSERT_TRUE(a.values[2].rows);
+  EXPECT_EQ(a.values[2].rows->rows.at(0).at(0).real, -2.5);
+  /* A short out of range is not sent. */
+  vqwlpRowSet* rs = nullptr;
+  const int cols[] = {VQWLP_INT16};
+  ASSERT_EQ(vqwlpRowSet_create(&rs, 0, 1, cols), 0);
+  vqwlpValue big{};
+  big.type = VQWLP_INT16;
+  big.present = 1;
+  big.num = 40000;
+  EXPECT_EQ(vqwlpRowSet_addRow(rs, &big), VQWLP_ERR_ARGS);
+  vqwlpRowSet_destroy(rs);
+
+  /* A removed class is unknown to later calls; it can be added again. */
+  EXPECT_EQ(vqwlpClasses_remove(inst_, "t", 1), 0);
+  EXPECT_EQ(vqwlpClasses_remove(inst_, "t", 1), VQWLP_ERR_STATE);
+  a = c.call("t", "echo", {wlpc::text("x")});
+  EXPECT_EQ(a.code, 3);
+  EXPECT_EQ(a.text, "Class 't' unknown.");
+  ASSERT_EQ(vqwlpClasses_add(inst_, nullptr, &k_class), 0);
+  EXPECT_TRUE(c.call("t", "echo", {wlpc::text("x")}).ok);
+}
+
+/* Records what a peer's connection reports in the peer callback. */
+int accept_and_probe(void* data, vqwlpPeer* peer) {
+  auto* probe = static_cast<std::atomic<int>*>(data);
+  if (vqwlpPeer_single_threaded(peer) != 0) return 1;
+  probe->store(vqwlpConn_expected_real(vqwlpPeer_connection(peer)));
+  return vqwlpPeer_ok(peer);
+}
+
+TEST_F(WlpListen, ConnectionTellsTheExpectedFormat) {
+  std::atomic<int> format{-1};
+  Listen(accept_and_probe, 0, &format);
+  wlpc::client c;
+  ASSERT_TRUE(c.connect("127.0.0.1", vqwlpListen_port(listener_)));
+  ASSERT_TRUE(c.hello("u", "pw", "svc", 7).ok);
+  EXPECT_EQ(format.load(), 7);
+  EXPECT_EQ(vqwlpConn_expected_real(nullptr), 0);
+  EXPECT_EQ(vqwlpPeer_single_threaded(nullptr), VQWLP_ERR_ARGS);
+}
+
+/* A connection-lost record: its first member counts the calls. */
+struct lost_marker {
+  vqwlpAppCtx head;
+  std::atomic<int> calls{0};
+};
+
+void count_lost(void* self) { static_cast<lost_marker*>(self)->calls.fetch_add(1); }
+
+struct kept_peer {
+  std::atomic<vqwlpConn*> conn{nullptr};
+  lost_marker lost{{count_lost}};
+};
+
+/* Keeps the peer's connection, with a connection-lost record, for calls of this side. */
+int accept_kept(void* data, vqwlpPeer* peer) {
+  auto* k = static_cast<kept_peer*>(data);
+  vqwlpConn* c = vqwlpPeer_connection(peer);
+  vqwlpConn_keep(c);
+  vqwlpConn_appctxt_set(c, &k->lost);
+  k->conn.store(c);
+  return vqwlpPeer_ok(peer);
+}
+
+vqwlpValue int64_value(int64_t n) {
+  vqwlpValue v{};
+  v.type = VQWLP_INT64;
+  v.present = 1;
+  v.num = n;
+  return v;
+}
+
+TEST_F(WlpListen, CallsOfTheAcceptingSide) {
+  kept_peer kept;
+  Listen(accept_kept, 0, &kept);
+  wlpc::client peer;
+  ASSERT_TRUE(peer.connect("127.0.0.1", vqwlpListen_port(listener_)));
+  ASSERT_TRUE(peer.hello("J", "key", "svc").ok);
+  vqwlpConn* c = kept.conn.load();
+  ASSERT_NE(c, nullptr);
+
+  /* The peer answers "inc" after calling back this side's "t.echo". */
+  std::string called_back;
+  auto serve = [&](const std::string& cls, const std::string& method, const std::vector<wlpc::value>& v) {
+    wlpc::answer a;
+    if (method == "inc") {
+      wlpc::answer cb = peer.call("t", "echo", {wlpc::text("back")});
+      called_back = cb.ok && !cb.values.empty() ? cb.values[0].text : "failed";
+      a.ok = true;
+      a.values = {wlpc::int64(v.at(0).num + 1)};
+    } else if (method == "text") {
+      a.ok = true;
+      a.values = {wlpc::text(cls)};
+    } else {
+      a.code = 104;
+      a.text = "raised " + method;
+    }
+    return a;
+  };
+  struct {
+    const char* method;
+    const char* types;
+    int rc;
+    int code;
+    const char* text;
+  } cases[] = {
+      {"inc", "\x07", 0, 0, ""},
+      {"inc", VQWLP_UNCHECKED, 0, 0, ""},
+      {"text", "\x0b", 0, 0, ""},
+      {"text", "\x07", VQWLP_ERR_DETAIL, 4, "The answer does not match the expected types"},
+      {"text", "", VQWLP_ERR_DETAIL, 4, "The answer does not match the expected types"},
+      {"oops", "", VQWLP_ERR_DETAIL, 104, "raised oops"},
+  };
+  for (const auto& k : cases) {
+    vqwlpValue arg = int64_value(41);
+    vqwlpCall* call = nullptr;
+    ASSERT_EQ(vqwlpConn_call_async(c, "JNIInvoke", k.method, k.types, 1, &arg, &call), 0);
+    vqwlpResponse* r = nullptr;
+    /* Not answered yet: still running, and the call stays. */
+    EXPECT_EQ(vqwlpConn_call_rendezvous(call, 0, &r), VQWLP_ERR_STILL_RUNNING);
+    ASSERT_TRUE(peer.serve_one(serve));
+    ASSERT_EQ(vqwlpConn_call_rendezvous(call, -1, &r), k.rc) << k.method;
+    ASSERT_NE(r, nullptr);
+    if (k.rc == 0) {
+      int n = 0;
+      const vqwlpValue* v = nullptr;
+      ASSERT_EQ(vqwlpResponse_parameters(r, &n, &v), 0);
+      ASSERT_EQ(n, 1);
+      if (std::string(k.method) == "inc") EXPECT_EQ(v[0].num, 42);
+      else EXPECT_EQ(std::string(v[0].data, v[0].length), "JNIInvoke");
+      EXPECT_EQ(vqwlpResponse_error(r), nullptr);
+    } else {
+      EXPECT_EQ(vqwlpError_code(vqwlpResponse_error(r)), k.code);
+      EXPECT_STREQ(vqwlpError_text(vqwlpResponse_error(r)), k.text);
+    }
+    vqwlpResponse_destroy(r);
+  }
+  EXPECT_EQ(called_back, "back"); /* served while the call waited */
+
+  /* The blocking call, answered from another thread. */
+  std::thread answerer([&] { peer.serve_one(serve); });
+  vqwlpValue arg = int64_value(1);
+  vqwlpResponse* r = nullptr;
+  EXPECT_EQ(vqwlpConn_call(c, "JNIInvoke", "inc", "\x07", 1, &arg, &r), 0);
+  answerer.join();
+  vqwlpResponse_destroy(r);
+
+  /* A cancelled call's answer is dropped; the next call gets its own. */
+  vqwlpCall* call = nullptr;
+  ASSERT_EQ(vqwlpConn_call_async(c, "JNIInvoke", "text", "\x0b", 0, nullptr, &call), 0);
+  vqwlpConn_call_cancel(call);
+  ASSERT_TRUE(peer.serve_one(serve));
+  ASSERT_EQ(vqwlpConn_call_async(c, "JNIInvoke", "inc", "\x07", 1, &arg, &call), 0);
+  ASSERT_TRUE(peer.serve_one(serve));
+  ASSERT_EQ(vqwlpConn_call_rendezvous(call, 5000, &r), 0);
+  vqwlpResponse_destroy(r);
+
+  /* The peer goes while a call waits: the call fails, the connection-lost
+  ** call comes once, and the connection stays the owner's. */
+  ASSERT_EQ(vqwlpConn_call_async(c, "JNIInvoke", "inc", "\x07", 1, &arg, &call), 0);
+  peer.close();
+  EXPECT_EQ(vqwlpConn_call_rendezvous(call, 10000, &r), VQWLP_ERR_STATE);
+  EXPECT_EQ(r, nullptr);
+  for (int i = 0; i < 1000 && kept.lost.calls.load() == 0; i++) usleep(5000);
+  EXPECT_EQ(kept.lost.calls.load(), 1);
+  EXPECT_EQ(vqwlpConn_call(c, "JNIInvoke", "inc", "\x07", 1, &arg, &r), VQWLP_ERR_STATE);
+  vqwlpConn_destroy(c);
+  EXPECT_EQ(kept.lost.calls.load(), 1);
 }
 
 TEST_F(WlpListen, BadFramesCloseTheConnection) {

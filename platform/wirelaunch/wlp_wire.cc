@@ -66,11 +66,21 @@ status decode_scalar(int type, const Json::Value& v, value* out, std::string* wh
       if (!v.isBool()) break;
       out->num = v.asBool() ? 1 : 0;
       return status::ok;
+    case T_INT16:
+      if (!v.isInt() || v.asInt() < INT16_MIN || v.asInt() > INT16_MAX) break;
+      out->num = v.asInt();
+      return status::ok;
     case T_INT32:
     case T_OBJTYPE:
       if (!v.isInt()) break;
       out->num = v.asInt();
       return status::ok;
+    case T_DOUBLE: {
+      if (!v.isInt64()) break;
+      int64_t bits = v.asInt64();
+      memcpy(&out->real, &bits, sizeof bits);
+      return status::ok;
+    }
     case T_INT64:
       if (!v.isInt64()) break;
       out->num = v.asInt64();
@@ -92,6 +102,12 @@ status decode_scalar(int type, const Json::Value& v, value* out, std::string* wh
 Json::Value encode_scalar(const value& v) {
   switch (v.type) {
     case T_BOOL: return Json::Value(v.num != 0);
+    case T_INT16: return Json::Value((Json::Int)(int16_t)v.num);
+    case T_DOUBLE: {
+      int64_t bits = 0;
+      memcpy(&bits, &v.real, sizeof bits);
+      return Json::Value((Json::Int64)bits);
+    }
     case T_INT32:
     case T_OBJTYPE: return Json::Value((Json::Int)v.num);
     case T_INT64: return Json::Value((Json::Int64)v.num);
@@ -147,8 +163,8 @@ status decode_rowset(const Json::Value& json, rowset* rs, std::string* why) {
 }  // namespace
 
 bool known_type(int type) {
-  return type == T_BYTES || type == T_BOOL || type == T_INT32 || type == T_INT64 ||
-         type == T_OBJTYPE || type == T_ROWSET || type == T_TEXT;
+  return type == T_BYTES || type == T_BOOL || type == T_DOUBLE || type == T_INT16 || type == T_INT32 ||
+         type == T_INT64 || type == T_OBJTYPE || type == T_ROWSET || type == T_TEXT;
 }
 
 bool column_type(int type) { return known_type(type) && type != T_ROWSET; }

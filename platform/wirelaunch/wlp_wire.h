@@ -25,7 +25,20 @@ constexpr size_t k_max_rows = 100000;                 /* rows of one row set */
 constexpr size_t k_max_columns = 1024;                /* columns of one row set */
 
 /* Type codes of typed values. */
-enum { T_BYTES = 1, T_BOOL = 2, T_INT32 = 6, T_INT64 = 7, T_OBJTYPE = 8, T_ROWSET = 10, T_TEXT = 11 };
+/* A double (4) travels as the 64-bit integer of its IEEE 754 bits, so that
+** every value, infinities and NaN among them, comes back exactly; a 16-bit
+** integer (5) as a number from -32768 to 32767. */
+enum {
+  T_BYTES = 1,
+  T_BOOL = 2,
+  T_DOUBLE = 4,
+  T_INT16 = 5,
+  T_INT32 = 6,
+  T_INT64 = 7,
+  T_OBJTYPE = 8,
+  T_ROWSET = 10,
+  T_TEXT = 11
+};
 
 /* Error codes of the protocol itself (besides those of the servers' classes). */
 enum { E_NO_MEMORY = 1, E_FAILED = 2, E_UNKNOWN_CLASS = 3, E_BAD_PARAMETERS = 4, E_BAD_MESSAGE = 5 };
@@ -37,11 +50,13 @@ enum class status { ok, bad, too_large, closed };
 
 struct rowset;
 
-/* One typed value; num holds booleans and integers, text texts and bytes. */
+/* One typed value; num holds booleans and integers, real doubles, text
+** texts and bytes. */
 struct value {
   int type = T_TEXT;
   bool present = false;
   int64_t num = 0;
+  double real = 0;
   std::string text;
   std::shared_ptr<rowset> rows;            /* T_ROWSET only */
 };

@@ -4,6 +4,9 @@
 */
 #include "wlp_wire.h"
 
+#include <math.h>
+#include <string.h>
+
 #include <gtest/gtest.h>
 
 #include "wlpclient.h"
@@ -43,6 +46,34 @@ TEST(WlpWire, ValuesRoundTrip) {
   EXPECT_FALSE(back[6].rows->rows[1][1].present);
 }
 
+TEST(WlpWire, DoublesAndShortsRoundTripExactly) {
+  const double reals[] = {0.0, -0.0, 1.0 / 3.0, -1e308, 4.9e-324, HUGE_VAL, -HUGE_VAL, NAN};
+  for (double d : reals) {
+    wlpw::value back;
+    std::string why;
+    ASSERT_EQ(wlpw::decode(wlpw::encode(wlpc::real(d)), &back, &why), status::ok) << why;
+    EXPECT_EQ(back.type, wlpw::T_DOUBLE);
+    EXPECT_EQ(memcmp(&back.real, &d, sizeof d), 0) << d; /* bit for bit, the sign of 0 and NaN too */
+  }
+  for (int16_t n : {(int16_t)-32768, (int16_t)0, (int16_t)32767}) {
+    wlpw::value back;
+    std::string why;
+    ASSERT_EQ(wlpw::decode(wlpw::encode(wlpc::int16(n)), &back, &why), status::ok) << why;
+    EXPECT_EQ(back.type, wlpw::T_INT16);
+    EXPECT_EQ(back.num, n);
+  }
+  /* Both as row-set columns. */
+  wlpc::rowset rs;
+  rs.columns = {wlpw::T_DOUBLE, wlpw::T_INT16};
+  rs.rows.push_back({wlpc::real(2.5), wlpc::int16(-2)});
+  wlpw::value back;
+  std::string why;
+  ASSERT_EQ(wlpw::decode(wlpw::encode(wlpc::rows(rs)), &back, &why), status::ok) << why;
+  ASSERT_EQ(back.rows->rows.size(), 1u);
+  EXPECT_EQ(back.rows->rows[0][0].real, 2.5);
+  EXPECT_EQ(back.rows->rows[0][1].num, -2);
+}
+
 TEST(WlpWire, BadValues) {
   struct {
     const char* json;
@@ -56,6 +87,10 @@ TEST(WlpWire, BadValues) {
       {R"({"t":10,"p":true,"v":{"cols":[11,10],"rows":[]}})", status::bad}, /* a row-set column */
       {R"({"t":10,"p":true,"v":{"cols":[11,11],"rows":[["a"]]}})", status::bad}, /* short row */
       {R"({"t":10,"p":true,"v":{"cols":[6],"rows":[["a"]]}})", status::bad},     /* cell type */
+      {R"({"t":5,"p":true,"v":32768})", status::bad},              /* past 16 bits */
+      {R"({"t":5,"p":true,"v":-32769})", status::bad},
+      {R"({"t":4,"p":true,"v":1.5})", status::bad},                /* a double travels as its bits */
+      {R"({"t":4,"p":true,"v":"1"})", status::bad},
       {R"({"t":11,"p":false})", status::ok},                       /* absent */
   };
   for (const auto& c : cases) {

@@ -42,24 +42,26 @@ value boolean(bool b) {
   return v;
 }
 
-value int32(int32_t n) {
+namespace {
+
+value present_value(int type, int64_t n) {
   value v;
-  v.type = wlpw::T_INT32;
+  v.type = type;
   v.present = true;
   v.num = n;
   return v;
 }
 
-value int64(int64_t n) {
-  value v = int32(0);
-  v.type = wlpw::T_INT64;
-  v.num = n;
-  return v;
-}
+}  // namespace
 
-value objtype(int32_t n) {
-  value v = int32(n);
-  v.type = wlpw::T_OBJTYPE;
+value int32(int32_t n) { return present_value(wlpw::T_INT32, n); }
+value int64(int64_t n) { return present_value(wlpw::T_INT64, n); }
+value objtype(int32_t n) { return present_value(wlpw::T_OBJTYPE, n); }
+value int16(int16_t n) { return present_value(wlpw::T_INT16, n); }
+
+value real(double d) {
+  value v = present_value(wlpw::T_DOUBLE, 0);
+  v.real = d;
   return v;
 }
 
@@ -177,40 +179,48 @@ void client::close() {
   fd_ = -1;
 }
 
+namespace {
+
+/* Reads one call on fd and answers it with h; false when the connection
+** is to close. */
+bool serve_frame(int fd, const handler& h, int timeout_ms) {
+  std::string text, why;
+  wlpw::status st = wlpw::read_frame(fd, &text, timeout_ms);
+  Json::Value msg;
+  if (st == wlpw::status::ok) st = wlpw::parse_object(text.data(), text.size(), &msg, &why);
+  if (st == wlpw::status::too_large) wlpw::write_frame(fd, wlpw::write_json(wlpw::error_message(2, "Request too large")));
+  if (st != wlpw::status::ok) return false;
+  const Json::Value& call = msg["call"];
+  int64_t rid = call.isObject() && call["rid"].isInt64() ? call["rid"].asInt64() : 0;
+  std::vector<value> values;
+  if (!call.isObject() || !call["class"].isString() || !call["method"].isString() ||
+      wlpw::decode_list(call["values"], &values, &why) != wlpw::status::ok) {
+    wlpw::write_frame(fd, wlpw::write_json(wlpw::error_message(5, "a call needs a class, a method and values", rid)));
+    return false;
+  }
+  answer a = h(call["class"].asString(), call["method"].asString(), values);
+  Json::Value out(Json::objectValue);
+  if (a.ok) {
+    Json::Value reply(Json::objectValue);
+    reply["rid"] = (Json::Int64)rid;
+    reply["values"] = wlpw::encode_list(a.values);
+    out["reply"] = reply;
+  } else {
+    out = wlpw::error_message(a.code, a.text, rid);
+  }
+  return wlpw::write_frame(fd, wlpw::write_json(out));
+}
+
+}  // namespace
+
+bool client::serve_one(const handler& h, int timeout_ms) { return fd_ >= 0 && serve_frame(fd_, h, timeout_ms); }
+
 void serve_peer(int fd, const handler& h) {
   Json::Value ok(Json::objectValue);
   ok["ok"] = true;
-  if (!wlpw::write_frame(fd, wlpw::write_json(ok))) {
-    ::close(fd);
-    return;
-  }
-  for (;;) {
-    std::string text, why;
-    wlpw::status st = wlpw::read_frame(fd, &text, -1);
-    Json::Value msg;
-    if (st == wlpw::status::ok) st = wlpw::parse_object(text.data(), text.size(), &msg, &why);
-    if (st == wlpw::status::too_large) wlpw::write_frame(fd, wlpw::write_json(wlpw::error_message(2, "Request too large")));
-    if (st != wlpw::status::ok) break;
-    const Json::Value& call = msg["call"];
-    int64_t rid = call.isObject() && call["rid"].isUInt() ? call["rid"].asUInt() : 0;
-    std::vector<value> values;
-    if (!call.isObject() || !call["class"].isString() || !call["method"].isString() ||
-        wlpw::decode_list(call["values"], &values, &why) != wlpw::status::ok) {
-      wlpw::write_frame(fd, wlpw::write_json(wlpw::error_message(5, "a call needs a class, a method and values", rid)));
-      break;
+  if (wlpw::write_frame(fd, wlpw::write_json(ok)))
+    while (serve_frame(fd, h, -1)) {
     }
-    answer a = h(call["class"].asString(), call["method"].asString(), values);
-    Json::Value out(Json::objectValue);
-    if (a.ok) {
-      Json::Value reply(Json::objectValue);
-      reply["rid"] = (Json::Int64)rid;
-      reply["values"] = wlpw::encode_list(a.values);
-      out["reply"] = reply;
-    } else {
-      out = wlpw::error_message(a.code, a.text, rid);
-    }
-    if (!wlpw::write_frame(fd, wlpw::write_json(out))) break;
-  }
   ::close(fd);
 }
 

@@ -29,6 +29,8 @@ value boolean(bool b);
 value int32(int32_t n);
 value int64(int64_t n);
 value objtype(int32_t n);
+value int16(int16_t n);
+value real(double d);
 value rows(const rowset& rs);
 value absent(int type);
 /* A row set of text columns from rows of texts. */
@@ -42,6 +44,10 @@ struct answer {
   std::string text;
   std::vector<value> values;
 };
+
+/* What a served peer's call gets: ok with values, or an error. */
+using handler = std::function<answer(const std::string& cls, const std::string& method,
+                                     const std::vector<value>& values)>;
 
 class client {
  public:
@@ -66,6 +72,10 @@ class client {
   /* True when the server has closed the connection (waits at most
   ** timeout_ms for it). */
   bool closed_by_peer(int timeout_ms = 5000);
+  /* Serves one call of the other side with h, which may itself call that
+  ** side on this client; false when the connection closed or the frame was
+  ** no call. */
+  bool serve_one(const handler& h, int timeout_ms = 30000);
   void close();
   int fd() const { return fd_; }
 
@@ -74,9 +84,6 @@ class client {
   uint32_t next_rid_ = 1;
 };
 
-/* What a served peer's call gets: ok with values, or an error. */
-using handler = std::function<answer(const std::string& cls, const std::string& method,
-                                     const std::vector<value>& values)>;
 /* Serves a handed-over peer on fd: sends ok, then answers each call with
 ** the handler until the peer closes; closes fd. */
 void serve_peer(int fd, const handler& h);
