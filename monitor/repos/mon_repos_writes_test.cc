@@ -179,6 +179,12 @@ TEST_F(ReposWrites, FieldDeletesAreRefusedWhileTheFieldIsUsed) {
                 number("SELECT COUNT(*) FROM MFLD WHERE FI_NAME = 'Free'"),
             0);
   EXPECT_EQ(rows("SELECT CM_FLDNM FROM CMFMAP"), V{"out"});
+  /* when the rules cannot be read, the field is kept */
+  ASSERT_TRUE(repo_->insertField(VqbString("Kept"), VqbString("")));
+  sql("DROP TABLE RULE");
+  EXPECT_FALSE(repo_->deleteField(VqbString("Kept"), false));
+  EXPECT_NE(repo_->getLastError().str().find("RULE"), std::string::npos) << repo_->getLastError().c_str();
+  EXPECT_EQ(number("SELECT COUNT(*) FROM MFLD WHERE FI_NAME = 'Kept'"), 1);
 }
 
 TEST_F(ReposWrites, CustomMetricDeletesCountTheirUses) {
