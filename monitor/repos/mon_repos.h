@@ -131,7 +131,8 @@ class MrBulkInsert {
 };
 
 /* The rows per batch of a bulk insert: MONITOR/BULK_ROW_SIZE, 1000 when it
-** is absent or no number, at least 1. */
+** is absent or no number, at least 1 and at most 1 000 000 (the buffer of a
+** batch is allocated whole). */
 int mrBulkRowsPerBatch();
 
 /* A prepared statement of one repository; the caller owns it and gives it

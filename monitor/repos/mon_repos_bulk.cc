@@ -47,7 +47,7 @@ bool MonitorRepository::nextUniqueId(const char* counter, VqbDatavar* id) {
       if (cursor == nullptr) return false;
       int rc = cursor->next();
       if (rc == 2) {
-        if (lastError_.isEmpty()) lastError_.format("The counter %s cannot be read.", counter);
+        if (lastError_.isEmpty()) lastError_.format("The counter %s cannot be read.", counter != nullptr ? counter : "");
         cursor->release();
         return false;
       }

@@ -87,7 +87,9 @@ class LosingCounter final : public MonReposDouble {
   int updates = 0;
   DmonCursor* openQuery(bool, const VqbString&, int, ...) override {
     MrCacheCursor* c = new MrCacheCursor();
-    c->load(new OneRow());
+    OneRow* row = new OneRow();
+    c->load(row);
+    row->release();
     return c;
   }
   bool execute(bool, const VqbString&, int* rows, int, ...) override {

@@ -91,10 +91,12 @@ class MrSqlText {
     values_.back().setReal(v);
     return *this;
   }
-  /* The current date, bound as a date value. */
+  /* The current date, bound as a date value: one instant for every date
+  ** of the statement. */
   MrSqlText& valueNow() {
+    if (now_ < 0) now_ = VqbDate::now().asDouble();
     values_.emplace_back();
-    values_.back().setDate(VqbDate::now().asDouble());
+    values_.back().setDate(now_);
     return *this;
   }
   /* A null value of type. */
@@ -142,6 +144,7 @@ class MrSqlText {
   }
 
   MonitorRepository* repository_;
+  double now_ = -1.0; /* the statement's current date, once asked */
   std::string text_;
   std::vector<VqbDatavar> values_;
 };
