@@ -12,7 +12,10 @@
 //    DELETE and 100 INSERTs in one transaction;
 //  - deleteExecution of an execution with a historic grouping, against the
 //    same deletes and DROP TABLEs run directly.
-// Prints the rates and the ratios.
+// The file lies in /dev/shm when there is one: every id and rule is a
+// commit of its own, and on a disk the flush of each commit would hide what
+// the repository's layers cost. Prints the rates and the ratios.
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -41,8 +44,10 @@ struct Fixture {
   MonitorRepository* repo = nullptr;
   sqlite3* db = nullptr; /* the peer's connection */
   Fixture() {
-    char tmpl[] = "/tmp/vq_bench_monwrites_XXXXXX";
-    dir = mkdtemp(tmpl);
+    struct stat st;
+    std::string base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
+    std::string tmpl = base + "/vq_bench_monwrites_XXXXXX";
+    dir = mkdtemp(tmpl.data());
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1); /* no trace log */
     vqb_cfg_set(vqbGetConfigOptions(), "MONITOR/BULK_ROW_SIZE", "1000", nullptr, 0);
     path = dir + "/bench.vqrepo";
@@ -303,14 +308,14 @@ int main(int argc, char** argv) {
   fixture();
   RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  print_ratio(reporter, "row log, 1000 rows a batch", "k rows/s", 1e3, "BM_RowLog", "BM_PeerRowLog",
+  print_ratio(reporter, "row log, 1000 rows a batch", "k rows/s", 1e3, "BM_RowLog/iterations:3", "BM_PeerRowLog/iterations:3",
               "prepared INSERT, commit / 1000");
-  print_ratio(reporter, "nextUniqueId", "k ids/s", 1e3, "BM_UniqueIds", "BM_PeerUpdateReturning",
+  print_ratio(reporter, "nextUniqueId", "k ids/s", 1e3, "BM_UniqueIds/iterations:1", "BM_PeerUpdateReturning/iterations:1",
               "UPDATE ... RETURNING");
-  print_ratio(reporter, "insertRule", "k rules/s", 1e3, "BM_InsertRule", "BM_PeerInsertRule", "INSERT, rowid");
+  print_ratio(reporter, "insertRule", "k rules/s", 1e3, "BM_InsertRule/iterations:1", "BM_PeerInsertRule/iterations:1", "INSERT, rowid");
   print_ratio(reporter, "replaceTaskEvents, 100 events", "rewrites/s", 1, "BM_ReplaceTaskEvents",
               "BM_PeerReplaceTaskEvents", "DELETE + 100 INSERTs");
-  print_ratio(reporter, "deleteExecution, historic", "deletes/s", 1, "BM_DeleteExecution", "BM_PeerDeleteExecution",
+  print_ratio(reporter, "deleteExecution, historic", "deletes/s", 1, "BM_DeleteExecution/iterations:50", "BM_PeerDeleteExecution/iterations:50",
               "same deletes and DROPs");
   return 0;
 }

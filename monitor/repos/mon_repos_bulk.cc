@@ -6,7 +6,9 @@
 ** Counters. An id is taken by an UPDATE guarded by NI_VAL < N, without a
 ** transaction or a lock: of several processes that read the same last id
 ** only one changes the row, and the others read again. So ids of one
-** counter are unique across processes sharing a repository file.
+** counter are unique across processes sharing a repository file. Under
+** heavy contention a read or an UPDATE can fail with a busy database; it
+** is tried again a few times (a lost try) before the draw fails.
 **
 ** Bulk rows. Historic rows and row logs are the bulk of what an execution
 ** writes, so they are never written one statement with a commit each: a
@@ -41,14 +43,22 @@ bool MonitorRepository::nextUniqueId(const char* counter, VqbDatavar* id) {
   insert.format("INSERT INTO %s (NI_KEY, NI_VAL) VALUES (?,?)", table.c_str());
   VqbDatavar name = VqbDatavar::owning(counter);
   bool inserted = false;
+  /* Writers of other processes can keep the file locked past the back
+  ** end's wait; a read or an UPDATE that failed is tried again this often
+  ** before the draw fails with its text. */
+  int failuresLeft = 3;
   for (;;) {
     for (int attempt = 0; attempt < 1000; attempt++) {
       DmonCursor* cursor = openQuery(false, select, 1, &name);
-      if (cursor == nullptr) return false;
+      if (cursor == nullptr) {
+        if (failuresLeft-- > 0) continue;
+        return false;
+      }
       int rc = cursor->next();
       if (rc == 2) {
         if (lastError_.isEmpty()) lastError_.format("The counter %s cannot be read.", counter != nullptr ? counter : "");
         cursor->release();
+        if (failuresLeft-- > 0) continue;
         return false;
       }
       if (rc == 0) {
@@ -64,7 +74,10 @@ bool MonitorRepository::nextUniqueId(const char* counter, VqbDatavar* id) {
       VqbDatavar next;
       next.setInt(last.toInt64() + 1);
       int changed = 0;
-      if (!execute(false, update, &changed, 3, &next, &name, &next)) return false;
+      if (!execute(false, update, &changed, 3, &next, &name, &next)) {
+        if (failuresLeft-- > 0) continue;
+        return false;
+      }
       if (changed >= 1) {
         if (id != nullptr) *id = next;
         return true;
