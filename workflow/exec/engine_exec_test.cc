@@ -24,6 +24,13 @@
 
 namespace {
 
+/* The log text of a completed (1689) or failed (1690) run of instance 0. */
+std::string ended(int number, const char* nodeId) {
+  WECallCtx text;
+  wf_message(&text, __FILE__, __LINE__, number, nodeId, 0);
+  return text.message.str();
+}
+
 using Inputs = std::map<std::string, std::string>;
 
 class Runner : public EngineFixture {
@@ -284,7 +291,7 @@ TEST_F(Runner, WhatARunLeavesInItsExecNode) {
     EXPECT_EQ(node->state, c.state);
     EXPECT_EQ(node->childSlot, c.slot);
     if (c.error.empty()) {
-      EXPECT_NE(log.find(" 3 VQ.WorkFlow.Exec: " + message(1689, id.c_str())), std::string::npos) << log;
+      EXPECT_NE(log.find(" 3 VQ.WorkFlow.Exec: " + ended(1689, id.c_str())), std::string::npos) << log;
       continue;
     }
     unsigned state = 0;
