@@ -35,7 +35,9 @@ void run_exec_node_task(vqTPTask* base, void*, vqTPDone* done) {
   auto* task = reinterpret_cast<ExecNodeTask*>(base);
   WEExecNodeImpl* node = task->node;
   WEExecImpl* exec = node->execution();
-  vq_log_write(exec->engineExec->logger, 2, __FILE__, __LINE__, "%sStarted Execution", node->getLogPrefix().c_str());
+  vq_logger* logger = exec->engineExec->logger;
+  if (vq_log_level(logger) <= 2)
+    vq_log_write(logger, 2, __FILE__, __LINE__, "%sStarted Execution", node->getLogPrefix().c_str());
   node->runPlugin();
   bool release = node->mustReleasePlugin();
   bool kept = !release && node->plugin != nullptr;
@@ -68,7 +70,9 @@ bool EngineExec::init(WECallCtx* ctx, int maxThreads, PluginRegistrar* types, WE
   if (engine != nullptr) {
     processPool = engine->keptProcessPool();
     if (processPool == nullptr) {
-      if (ctx) ctx->failed = 1, ctx->message = engine->getLastError();
+      VqbString reason = engine->getLastError();
+      if (reason.isEmpty()) wf_message(ctx, __FILE__, __LINE__, 1585, "process pool");
+      else if (ctx) ctx->failed = 1, ctx->message = reason;
       return false;
     }
   } else if (processPool == nullptr) {
@@ -144,9 +148,11 @@ bool EngineExec::startInThread(WECallCtx* ctx, WEExecNodeImpl* node) {
   VqbString id = node->jobNode()->getIdNoLock(), type = node->jobNode()->getTypeNoLock();
   vq_log_write(logger, 2, __FILE__, __LINE__, "%sRunning Node: %s Type: %s in thread pool", prefix.c_str(), id.c_str(),
                type.c_str());
-  WECallCtx starting;
-  wf_message(&starting, __FILE__, __LINE__, 1691, id.c_str());
-  vq_log_write(logger, 3, __FILE__, __LINE__, "%s%s", prefix.c_str(), starting.message.c_str());
+  if (vq_log_level(logger) <= 3) {
+    WECallCtx starting;
+    wf_message(&starting, __FILE__, __LINE__, 1691, id.c_str());
+    vq_log_write(logger, 3, __FILE__, __LINE__, "%s%s", prefix.c_str(), starting.message.c_str());
+  }
   node->setState(2, "");
   int kept = reinitKept(node);
   if (kept < 0) return failStart(node);

@@ -389,65 +389,81 @@ bool WEExecImpl::checkNodeIdle(WECallCtx* ctx, WEJobNode* node) {
 
 /* ---- bodies that come with the run, contexts, variables and state files ------------------------ */
 
-bool WEExecImpl::addNode(WECallCtx* ctx, WEJobNode*, unsigned, unsigned) { return wf_not_available(ctx); }
-bool WEExecImpl::reset(WECallCtx* ctx) { return wf_not_available(ctx); }
-bool WEExecImpl::setMoveTypes(WECallCtx* ctx, unsigned, unsigned) { return wf_not_available(ctx); }
-bool WEExecImpl::run(WECallCtx* ctx, WEExecCompleteCB*) { return wf_not_available(ctx); }
-bool WEExecImpl::terminate(WECallCtx* ctx, unsigned) { return wf_not_available(ctx); }
-bool WEExecImpl::step(WECallCtx* ctx) { return wf_not_available(ctx); }
-bool WEExecImpl::resume(WECallCtx* ctx) { return wf_not_available(ctx); }
+/* An operation whose body comes later keeps its kind already: a
+** change-guarded one is refused with 1624 while the guard is held, a
+** job-locked one waits for the job lock; then it answers "not available
+** yet". */
+#define WE_LATER_GUARDED()                   \
+  do {                                       \
+    JobChangeScope guard(job, ctx);          \
+    if (!guard.held()) return false;         \
+    return wf_not_available(ctx);            \
+  } while (0)
+#define WE_LATER_LOCKED()                    \
+  do {                                       \
+    JobLockScope hold(job);                  \
+    return wf_not_available(ctx);            \
+  } while (0)
+#define WE_LATER_LOCKED_NULL()               \
+  do {                                       \
+    JobLockScope hold(job);                  \
+    wf_not_available(ctx);                   \
+    return nullptr;                          \
+  } while (0)
 
-WECursor* WEExecImpl::getVariablesCursor(WECallCtx* ctx) {
-  wf_not_available(ctx);
-  return nullptr;
-}
-
-bool WEExecImpl::getJobVariable(WECallCtx* ctx, const char*, VqbString*, unsigned*) { return wf_not_available(ctx); }
-bool WEExecImpl::setJobVariables(WECallCtx* ctx, const char*, WECursor*) { return wf_not_available(ctx); }
-bool WEExecImpl::setJobVariable(WECallCtx* ctx, const char*, const char*, unsigned) { return wf_not_available(ctx); }
-bool WEExecImpl::removeGlobalWorkTable(WECallCtx* ctx, const char*) { return wf_not_available(ctx); }
-bool WEExecImpl::removeAllGlobalWorkTables(WECallCtx* ctx) { return wf_not_available(ctx); }
-bool WEExecImpl::initJobVariables(WECallCtx* ctx) { return wf_not_available(ctx); }
-bool WEExecImpl::initJobVariable(WECallCtx* ctx, const char*) { return wf_not_available(ctx); }
-
-WECursor* WEExecImpl::openWorkTableCursor(WECallCtx* ctx, const char*, unsigned) {
-  wf_not_available(ctx);
-  return nullptr;
-}
+bool WEExecImpl::addNode(WECallCtx* ctx, WEJobNode*, unsigned, unsigned) { WE_LATER_GUARDED(); }
+bool WEExecImpl::reset(WECallCtx* ctx) { WE_LATER_GUARDED(); }
+bool WEExecImpl::setMoveTypes(WECallCtx* ctx, unsigned, unsigned) { WE_LATER_LOCKED(); }
+bool WEExecImpl::run(WECallCtx* ctx, WEExecCompleteCB*) { WE_LATER_GUARDED(); }
+bool WEExecImpl::terminate(WECallCtx* ctx, unsigned) { WE_LATER_LOCKED(); }
+bool WEExecImpl::step(WECallCtx* ctx) { WE_LATER_LOCKED(); }
+bool WEExecImpl::resume(WECallCtx* ctx) { WE_LATER_LOCKED(); }
+WECursor* WEExecImpl::getVariablesCursor(WECallCtx* ctx) { WE_LATER_LOCKED_NULL(); }
+bool WEExecImpl::getJobVariable(WECallCtx* ctx, const char*, VqbString*, unsigned*) { WE_LATER_LOCKED(); }
+bool WEExecImpl::setJobVariables(WECallCtx* ctx, const char*, WECursor*) { WE_LATER_GUARDED(); }
+bool WEExecImpl::setJobVariable(WECallCtx* ctx, const char*, const char*, unsigned) { WE_LATER_GUARDED(); }
+bool WEExecImpl::removeGlobalWorkTable(WECallCtx* ctx, const char*) { WE_LATER_GUARDED(); }
+bool WEExecImpl::removeAllGlobalWorkTables(WECallCtx* ctx) { WE_LATER_GUARDED(); }
+bool WEExecImpl::initJobVariables(WECallCtx* ctx) { WE_LATER_GUARDED(); }
+bool WEExecImpl::initJobVariable(WECallCtx* ctx, const char*) { WE_LATER_GUARDED(); }
+WECursor* WEExecImpl::openWorkTableCursor(WECallCtx* ctx, const char*, unsigned) { WE_LATER_LOCKED_NULL(); }
 
 WEEventMake* WEExecImpl::createEvent(WECallCtx* ctx, const char*, const char*, unsigned, const char*) {
-  wf_not_available(ctx);
-  return nullptr;
+  WE_LATER_LOCKED_NULL();
 }
 
-bool WEExecImpl::initWorkTableManager(WECallCtx* ctx, const char*, unsigned) { return wf_not_available(ctx); }
+bool WEExecImpl::initWorkTableManager(WECallCtx* ctx, const char*, unsigned) { WE_LATER_GUARDED(); }
 
 bool WEExecImpl::createStateFile(WECallCtx* ctx, const char*, const char*, const char*, unsigned, bool) {
-  return wf_not_available(ctx);
+  WE_LATER_GUARDED();
 }
 
 bool WEExecImpl::openStateFile(WECallCtx* ctx, const char*, const char*, const char*, unsigned, VqbString*) {
-  return wf_not_available(ctx);
+  WE_LATER_GUARDED();
 }
 
 bool WEExecImpl::getNodeOutputTable(WECallCtx* ctx, const char*, VqbString*, unsigned*, WEJobNode*, bool,
                                     unsigned) {
-  return wf_not_available(ctx);
+  WE_LATER_LOCKED();
 }
 
-WECursor* WEExecImpl::getSubJobsCursor(WECallCtx* ctx, unsigned) {
-  wf_not_available(ctx);
-  return nullptr;
+WECursor* WEExecImpl::getSubJobsCursor(WECallCtx* ctx, unsigned) { WE_LATER_LOCKED_NULL(); }
+
+bool WEExecImpl::resolveNodeDefaultValue(WECallCtx* ctx, WEJobNode*, const char*, VqbString*) { WE_LATER_LOCKED(); }
+
+bool WEExecImpl::removeWorkTable(WECallCtx* ctx, const char* uri) {
+  JobLockScope hold(job);
+  VqbString failure;
+  if (workTableManager == nullptr || !workTableManager->removeTable(uri == nullptr ? "" : uri, &failure)) {
+    if (ctx) ctx->failed = 1, ctx->message = failure;
+    return false;
+  }
+  return true;
 }
 
-bool WEExecImpl::resolveNodeDefaultValue(WECallCtx* ctx, WEJobNode*, const char*, VqbString*) {
-  return wf_not_available(ctx);
-}
-
-bool WEExecImpl::removeWorkTable(WECallCtx* ctx, const char*) { return wf_not_available(ctx); }
-bool WEExecImpl::saveSnapshot(WECallCtx* ctx, const char*) { return wf_not_available(ctx); }
-bool WEExecImpl::snapshotToXml(WECallCtx* ctx, VqbString*) { return wf_not_available(ctx); }
-bool WEExecImpl::dumpMonitorInfo(WECallCtx* ctx, const char*, unsigned) { return wf_not_available(ctx); }
+bool WEExecImpl::saveSnapshot(WECallCtx* ctx, const char*) { WE_LATER_LOCKED(); }
+bool WEExecImpl::snapshotToXml(WECallCtx* ctx, VqbString*) { WE_LATER_LOCKED(); }
+bool WEExecImpl::dumpMonitorInfo(WECallCtx* ctx, const char*, unsigned) { WE_LATER_LOCKED(); }
 
 /* ---- execution state, clearing, state file of a parent ------------------------------------------- */
 

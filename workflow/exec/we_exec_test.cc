@@ -3,13 +3,17 @@
 ** locked short operations and the ones still to come. */
 #include "we_exec.h"
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "../testing/job_fixture.h"
+#include "job_locks.h"
 #include "logcore.h"
 #include "wf_state.h"
 #include "we_execnode.h"
@@ -142,6 +146,11 @@ TEST_F(Exec, GuardedOperationsAreRefusedDuringAChange) {
   EXPECT_EQ(refused.message.str(), message(1624));
   EXPECT_FALSE(exec->setKeepWorkTables(&refused, true));
   EXPECT_FALSE(exec->createWorkTableManager(&refused));
+  for (bool refusedToo : {exec->setJobVariable(&refused, "v", "1", 0), exec->addNode(&refused, nullptr, 0, 0),
+                          exec->initJobVariables(&refused), exec->run(&refused, nullptr)}) {
+    EXPECT_FALSE(refusedToo);
+    EXPECT_EQ(refused.message.str(), message(1624));
+  }
   /* job-locked ones answer */
   unsigned state = 9;
   VqbString error("x");
@@ -324,6 +333,23 @@ TEST_F(Exec, ExecNodeCreationAndTheRootsCompletionAreLogged) {
   log = logText().substr(before);
   EXPECT_NE(log.find(" 2 VQ.WorkFlow.Exec: " + ended(1689, "__TLF")), std::string::npos) << log;
   EXPECT_NE(log.find(" 3 VQ.WorkFlow.Exec: " + ended(1690, "n")), std::string::npos) << log;
+}
+
+TEST_F(Exec, AJobLockedOperationWaitsForTheJobLock) {
+  WEExecImpl* exec = job->getExec(&ctx);
+  std::atomic<bool> held{false}, answered{false};
+  std::thread holder([&] {
+    JobLockScope hold(job);
+    held = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(answered.load());
+  });
+  while (!held) std::this_thread::yield();
+  unsigned state = 9;
+  EXPECT_TRUE(exec->getState(&ctx, &state, nullptr));
+  answered = true;
+  EXPECT_EQ(state, 0u);
+  holder.join();
 }
 
 }  // namespace

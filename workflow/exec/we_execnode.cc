@@ -24,20 +24,24 @@
 
 namespace {
 
-/* Holds the node mutex for a scope. */
+/* Holds the node mutex for a scope. The mutex counts no nesting: a scope
+** whose thread already holds it (a plug-in that reads its inputs from
+** getStatus or cancel, which run under the mutex) takes nothing and gives
+** nothing back, so the outer scope keeps it to its end. */
 class NodeMutex {
  public:
   explicit NodeMutex(vqLock* lock) : lock_(lock) {
-    if (lock_) vqLockGet(lock_, VQ_LOCK_EXCLUSIVE, 1);
+    taken_ = lock_ != nullptr && vqLockGet(lock_, VQ_LOCK_EXCLUSIVE, 1) == 0;
   }
   ~NodeMutex() {
-    if (lock_) vqLockRelease(lock_);
+    if (taken_) vqLockRelease(lock_);
   }
   NodeMutex(const NodeMutex&) = delete;
   NodeMutex& operator=(const NodeMutex&) = delete;
 
  private:
   vqLock* lock_;
+  bool taken_;
 };
 
 const char* flag_text(bool on) { return on ? "TRUE" : "FALSE"; }
@@ -413,12 +417,12 @@ void WEExecNodeImpl::setStatusValue(const char* key, const char* value) {
     NodeMutex hold(mutex);
     statusValues.insert(k, v);
   }
-  VqbString prefix = getLogPrefix();
-  if (k == VqbString("JOB") && vq_log_level(logger_) > 1)
-    vq_log_write(logger_, 2, __FILE__, __LINE__, "%sNODE: %s(%d), KEY: %s", prefix.c_str(), jobNode_->id().c_str(),
-                 (int)instance_, k.c_str());
-  else
-    vq_log_write(logger_, 2, __FILE__, __LINE__, "%sNODE: %s(%d), KEY: %s, VALUE: %s", prefix.c_str(),
+  int level = vq_log_level(logger_);
+  if (level <= 2 && k == VqbString("JOB") && level > 1)
+    vq_log_write(logger_, 2, __FILE__, __LINE__, "%sNODE: %s(%d), KEY: %s", getLogPrefix().c_str(),
+                 jobNode_->id().c_str(), (int)instance_, k.c_str());
+  else if (level <= 2)
+    vq_log_write(logger_, 2, __FILE__, __LINE__, "%sNODE: %s(%d), KEY: %s, VALUE: %s", getLogPrefix().c_str(),
                  jobNode_->id().c_str(), (int)instance_, k.c_str(), v.c_str());
   if (statusCallback != nullptr) onCallbackAnswer(statusCallback->onStatus(jobNode_->id(), instance_, k, v));
 }
@@ -702,10 +706,13 @@ void WEExecNodeImpl::complete(bool pluginKept) {
       if (!variables_.valueAt(i - 1).setThisRun) variables_.eraseAt(i - 1);
   }
 
-  WECallCtx done;
-  wf_message(&done, __FILE__, __LINE__, ok ? 1689 : 1690, id.c_str(), (int)instance_);
-  vq_log_write(logger_, id == VqbString("__TLF") ? 2 : 3, __FILE__, __LINE__, "%s", done.message.c_str());
   int level = vq_log_level(logger_);
+  int endLevel = id == VqbString("__TLF") ? 2 : 3;
+  if (level <= endLevel) {
+    WECallCtx done;
+    wf_message(&done, __FILE__, __LINE__, ok ? 1689 : 1690, id.c_str(), (int)instance_);
+    vq_log_write(logger_, endLevel, __FILE__, __LINE__, "%s", done.message.c_str());
+  }
   if (level <= 2) {
     if (WECursor* rows = getPluginVariablesCursor()) {
       while (rows->next() == 1) {

@@ -9,6 +9,7 @@
 ** TEST_DEFAULT (4), TEST_REMOTE (0) and TEST_DYNAMIC (9), each with two
 ** properties. wpntest_factory_count tells how many factories were made.
 */
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -69,6 +70,14 @@ std::vector<std::pair<std::string, std::string>> pairs_of(const std::string& tex
     at = end + 1;
   }
   return out;
+}
+
+/* A number as text (std::to_string would bring a unique symbol, which
+** keeps the library from being unloaded). */
+std::string text_of(long value) {
+  char buffer[32];
+  snprintf(buffer, sizeof buffer, "%ld", value);
+  return buffer;
 }
 
 /* Whether name is in a "a,b" list ("*" holds every name). */
@@ -136,12 +145,12 @@ class TestNode final : public WPNode {
     for (const auto& [name, value] : pairs_of(input("SET")))
       node_->setVariable(name.c_str(), value.c_str(), 0, listed(publics, name), listed(metrics, name));
     for (int i = 0, n = atoi(input("COUNT_VARS").c_str()); i < n; i++)
-      node_->setVariable(("V" + std::to_string(i)).c_str(), std::to_string(i).c_str(), 0, true, false);
+      node_->setVariable(("V" + text_of(i)).c_str(), text_of(i).c_str(), 0, true, false);
     if (input("NULL_NAME") == "1") node_->setVariable(nullptr, "nameless", 0, true, false);
     if (input("OBJECTS") == "1") node_->setVariable("OBJECTS", objects_.c_str(), 0, true, false);
     for (const auto& [key, value] : pairs_of(input("STATUS"))) node_->setStatusValue(key.c_str(), value.c_str());
     for (int i = 0, n = atoi(input("COUNT_STATUS").c_str()); i < n; i++)
-      node_->setStatusValue(("S" + std::to_string(i)).c_str(), std::to_string(i).c_str());
+      node_->setStatusValue(("S" + text_of(i)).c_str(), text_of(i).c_str());
     bool ok = input("RESULT") != "fail";
     if (input("CHECKPOINT") == "1" && !node_->checkPoint()) {
       ok = false;
