@@ -118,6 +118,20 @@ TEST_F(PluginCacheTest, ACacheIsUsedWithoutLoadingALibrary) {
   EXPECT_TRUE(wfLibraryIsLoaded("/libwpntest.so"));
 }
 
+TEST_F(PluginCacheTest, ALibraryNamedByTheCacheIsTrustCheckedAtUse) {
+  addPlugins({"wpntest"});
+  ASSERT_TRUE(workflowEngineCreatePluginsCache());
+  chmod(plugins.c_str(), 0777);
+  WEEngineImpl* fresh = nullptr;
+  EXPECT_FALSE(initScans(&fresh));
+  bool failed = false;
+  EXPECT_EQ(fresh->registrar().getNodeTypeInfo("TEST_INPROC", &failed), nullptr);
+  EXPECT_TRUE(failed);
+  EXPECT_NE(newLogLines().find("is not trusted (owner or permissions); skipped"), std::string::npos);
+  EXPECT_FALSE(wfLibraryIsLoaded("/libwpntest.so"));
+  chmod(plugins.c_str(), 0755);
+}
+
 TEST_F(PluginCacheTest, AFailingLibraryWritesNothing) {
   writeFile("plugins/wfEngine.bin", "old cache");
   addPlugins({"wpntest", "wpnbroken"});
