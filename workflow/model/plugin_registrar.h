@@ -1,14 +1,17 @@
 /*
 ** The node plug-in registry: the nine built-in node types and the types of
-** the node plug-in libraries (lib wpn*.so) in the directory BASE/PLUGIN_PATH.
-** A scan loads each library, asks its factory for its types and unloads it
-** again; a library is loaded for good at the first lookup of one of its
-** types that needs the creators.
+** the node plug-in libraries (lib wpn*.so) in the directory BASE/PLUGIN_PATH,
+** read from the plug-in cache wfEngine.bin when it is valid (plugin_cache.cc,
+** then no library is loaded) or else found by a scan, which loads each
+** library, asks its factory for its types and unloads it again; a library
+** is loaded for good at the first lookup of one of its types that needs the
+** creators.
 **
 ** Trust. A library is loaded only when the plug-in directory and the file
 ** are owned by root or by the process's user and neither is writable by
 ** group or others; any other is skipped with "Plugin %s is not trusted
 ** (owner or permissions); skipped" and counts as a failure of the scan.
+** The same check runs at the first use of a library the cache named.
 **
 ** Threads. The lazy loading of getNodeTypeInfo runs under the registry's
 ** mutex, so two threads that first use one library load it once; lookups of
