@@ -274,10 +274,11 @@ bool DmonAdminImpl::parseHistoricMetricColumnName(const VqbString& column, VqbSt
     setMessage(479);
     return false;
   }
+  /* Compared over its whole length: a NUL must not end the prefix early. */
   VqbString prefix(text.substr(0, first));
-  if (prefix.equals(VqbString("HSM"), false)) {
+  if (first == 3 && prefix.equals(VqbString("HSM"), false)) {
     historic = true;
-  } else if (!prefix.equals(VqbString("SM"), false)) {
+  } else if (first != 2 || !prefix.equals(VqbString("SM"), false)) {
     setMessage(476);
     return false;
   }
@@ -289,7 +290,8 @@ bool DmonAdminImpl::parseHistoricMetricColumnName(const VqbString& column, VqbSt
   VqbString wanted(text.substr(last + 1));
   MEMain* engine = createMEMain(0);
   bool known = false;
-  for (int i = 0; i < engine->getStandardMetricCount() && !known; i++)
+  /* No metric name holds a NUL, and the comparison would stop at one. */
+  for (int i = 0; i < engine->getStandardMetricCount() && !known && !monHasNul(wanted); i++)
     known = wanted.equals(VqbString(engine->getStandardMetricName(i)), false);
   engine->release();
   if (!known) {

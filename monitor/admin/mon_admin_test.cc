@@ -42,6 +42,9 @@ TEST_F(Facade, HistoricMetricColumnNames) {
       {"SM$TOWN$MEAN", 477, "", "MEAN", false},
       {"SM$" + std::string(10000, 'F') + "$MEAN", 477, "", "MEAN", false},
       {"SM$\xC3\x28$MEAN", 477, "", "MEAN", false},
+      {std::string("SM\0\0$CITY$MEAN", 14), 476, "", "", false},
+      {std::string("SM$CITY\0x$MEAN", 14), 477, "", "MEAN", false},
+      {std::string("SM$CITY$MEAN\0", 13), 478, "", "", false},
   };
   for (const Case& c : cases) {
     VqbString field("x"), metric("y");

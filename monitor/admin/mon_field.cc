@@ -30,7 +30,10 @@ bool DmonFieldImpl::load(const VqbString& name) {
   name_ = rememberedName_ = name;
   if (name.isNull()) return true;
   VqbString stored;
-  switch (readStoredDescription(name, &stored)) {
+  /* No stored name holds a NUL (setName refuses one): the lookup, bound as
+  ** a C text, would find the name cut at it. */
+  int found = monHasNul(name) ? 0 : readStoredDescription(name, &stored);
+  switch (found) {
     case 1:
       description_ = rememberedDescription_ = stored;
       return true;
@@ -46,6 +49,10 @@ bool DmonFieldImpl::load(const VqbString& name) {
 bool DmonFieldImpl::setName(const VqbString& name) {
   if (name.charLength() > MON_FIELD_NAME_MAX) {
     failWithMessage(1820);
+    return false;
+  }
+  if (monHasNul(name)) {
+    failWithMessage(1821);
     return false;
   }
   name_ = name;

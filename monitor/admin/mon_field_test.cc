@@ -115,11 +115,15 @@ TEST_F(FieldSave, NamesRefused) {
     f->release();
   }
   /* a NUL inside a name is kept whole, and a description of 1 MB stores */
+  /* a NUL inside a name is refused: the name would be stored cut at it */
+  store(admin_, "a", "plain");
   DmonField* nul = admin_->createField();
-  EXPECT_TRUE(nul->setName(VqbString("a\0b", 3)));
-  int saved = nul->save(false);
-  EXPECT_TRUE(saved == 0 || saved == 1) << saved;
+  EXPECT_FALSE(nul->setName(VqbString("a\0b", 3)));
+  EXPECT_TRUE(errorIs("Monitor Admin", 1821));
+  EXPECT_TRUE(nul->getName().isNull());
   nul->release();
+  EXPECT_EQ(admin_->getField(VqbString("a\0b", 3)), nullptr) << "not the field a";
+  EXPECT_TRUE(errorIs("Monitor Admin", 1023));
   DmonField* big = newField(admin_, "BIG", "");
   big->setDescription(VqbString(std::string(1 << 20, 'd')));
   EXPECT_EQ(big->save(false), 0) << big->getLastError().c_str();

@@ -114,6 +114,10 @@ inline bool monTextChanged(const VqbString& current, const VqbString& remembered
   return current.compare(remembered, false) != 0;
 }
 
+/* Whether a text holds a NUL byte: the repository binds texts as C texts,
+** so such a name would be stored and looked up cut at the NUL. */
+inline bool monHasNul(const VqbString& text) { return text.str().find('\0') != std::string::npos; }
+
 /* Reads one row of a cursor made to find a stored row: 1 with the row
 ** current, 0 when there is none, 2 on a failure (a null cursor is one;
 ** the cursor is then released). */
