@@ -16,6 +16,7 @@
 // sort), and the ratios (host / peer). VQ_BENCH_SORT_ROWS sets the smaller
 // size (the larger is ten times it); temporary files go to TMPDIR.
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,6 +33,7 @@
 #include <string>
 
 #include "bench_rates.h"
+#include "bench_steps.h"
 #include "stepengine.h"
 
 extern char** environ;
@@ -74,6 +76,7 @@ long status_kib(const char* field) {
   return 0;
 }
 void reset_peak() {
+  malloc_trim(0); /* what earlier runs freed is given back first */
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";
 }
@@ -172,36 +175,6 @@ sqlite3* file_db(Rows& r, bool spill) {
 
 const char* kOrderBy = "SELECT id, name, amount, joined, flag, code FROM t ORDER BY name, amount DESC";
 
-size_t run_query(sqlite3* db, size_t* checksum) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, kOrderBy, -1, &st, nullptr) != SQLITE_OK) return 0;
-  size_t rows = 0;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    rows++;
-    for (int c = 0; c < 6; c++) {
-      switch (sqlite3_column_type(st, c)) {
-        case SQLITE_INTEGER: *checksum += (size_t)sqlite3_column_int64(st, c); break;
-        case SQLITE_FLOAT: *checksum += (size_t)sqlite3_column_double(st, c); break;
-        case SQLITE_TEXT: *checksum += (size_t)sqlite3_column_bytes(st, c) + *sqlite3_column_text(st, c); break;
-        default: break;
-      }
-    }
-  }
-  sqlite3_finalize(st);
-  return rows;
-}
-
-/* Reads every value of an output row the way a child step would. */
-size_t touch(const StepOutputItems& items) {
-  size_t sum = 0;
-  for (int k = 0; k < items.count; k++) {
-    size_t n = 0;
-    const void* raw = items.items[k].value.getRaw(&n);
-    sum += raw ? n + *(const unsigned char*)raw : 0;
-  }
-  return sum;
-}
-
 void set_memory(benchmark::State& state, long base) {
   state.counters["peak_MiB"] = (double)(status_kib("VmHWM") - base) / 1024.0;
 }
@@ -220,7 +193,7 @@ void BM_SortHost(benchmark::State& state) {
   host->setParameterList("SORT_FIELDS", {{VqbDatavar::owning("name"), VqbDatavar::owning("true")},
                                          {VqbDatavar::owning("amount"), VqbDatavar::owning("false")}});
   size_t checksum = 0, rows = 0;
-  host->setRowSink([&](const StepOutputItems& items) { checksum += touch(items), rows++; });
+  host->setRowSink([&](const StepOutputItems& items) { checksum += vqbench::touch_row(items), rows++; });
   StepPluginStep* step = lib->createStep("SORT", &error);
   if (step == nullptr || !host->declare(step) || host->buildOutputs(2) != 7) return state.SkipWithError("set-up");
   reset_peak();
@@ -240,30 +213,26 @@ void BM_SortHost(benchmark::State& state) {
   host.reset();
 }
 
-void BM_SortSqliteMemory(benchmark::State& state) {
-  Rows& r = rows_of((size_t)state.range(0));
-  sqlite3* db = memory_db(r);
+/* ORDER BY over db, stepped to the end. */
+void sqlite_order_by(benchmark::State& state, Rows& r, sqlite3* db) {
   size_t checksum = 0;
   reset_peak();
   long base = status_kib("VmRSS");
   for (auto _ : state)
-    if (run_query(db, &checksum) != r.count) return state.SkipWithError("query");
+    if (vqbench::step_query(db, kOrderBy, &checksum) != r.count) return state.SkipWithError("query");
   set_memory(state, base);
   state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)r.count);
   benchmark::DoNotOptimize(checksum);
 }
 
+void BM_SortSqliteMemory(benchmark::State& state) {
+  Rows& r = rows_of((size_t)state.range(0));
+  sqlite_order_by(state, r, memory_db(r));
+}
+
 void BM_SortSqliteFile(benchmark::State& state) {
   Rows& r = rows_of((size_t)state.range(0));
-  sqlite3* db = file_db(r, state.range(1) != 0);
-  size_t checksum = 0;
-  reset_peak();
-  long base = status_kib("VmRSS");
-  for (auto _ : state)
-    if (run_query(db, &checksum) != r.count) return state.SkipWithError("query");
-  set_memory(state, base);
-  state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)r.count);
-  benchmark::DoNotOptimize(checksum);
+  sqlite_order_by(state, r, file_db(r, state.range(1) != 0));
 }
 
 void BM_SortGnu(benchmark::State& state) {
@@ -304,14 +273,15 @@ int main(int argc, char** argv) {
     int64_t n = (int64_t)small_rows() * (big ? 10 : 1);
     for (auto bm : {std::make_pair("BM_SortHost", BM_SortHost), std::make_pair("BM_SortSqliteMemory", BM_SortSqliteMemory),
                     std::make_pair("BM_SortSqliteFile", BM_SortSqliteFile), std::make_pair("BM_SortGnu", BM_SortGnu)})
-      benchmark::RegisterBenchmark(bm.first, bm.second)->Args({n, big})->Unit(benchmark::kMillisecond)->Iterations(1);
+      benchmark::RegisterBenchmark(bm.first, bm.second)->Args({n, big})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
   }
   vqbench::RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   for (int big = 0; big < 2; big++) {
-    std::string args = "/" + std::to_string(small_rows() * (big ? 10 : 1)) + "/" + (big ? "1" : "0") +
-                       "/iterations:1";
+    char buffer[64];
+    snprintf(buffer, sizeof buffer, "/%zu/%d/iterations:1/real_time", small_rows() * (big ? 10 : 1), big);
+    std::string args = buffer;
     std::string what = std::string("SORT ") + (big ? "spilling" : "in memory") + " (rows/s)";
     vqbench::print_ratio(reporter, what.c_str(), "k", 1000.0, "BM_SortHost" + args, "BM_SortSqliteMemory" + args,
                          "SQLite ORDER BY, in memory");

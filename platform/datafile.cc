@@ -60,6 +60,8 @@ constexpr size_t kFanIn = 32;
 constexpr size_t kBatchBytes = (size_t)1 << 20;
 /* The most fields of a record. */
 constexpr int kMaxFields = 1 << 16;
+/* Records between progress calls of a merge pass. */
+constexpr uint64_t kMergeProgress = 4096;
 /* Progress calls while merging: about this many over a whole read. */
 constexpr uint64_t kProgressSteps = 100;
 
@@ -189,9 +191,14 @@ struct Result {
   bool noDups = false, markGroups = false;
   uint64_t records = 0;                  /* appended */
   ~Result() { discardRuns(); }
+  /* Deletes the run files; one that a reader still holds open stays in
+  ** the list for the next try (the last try is the destructor's, when no
+  ** reader is left). */
   void discardRuns() {
-    for (const std::string& path : runs) np_fio_delete(path.c_str());
-    runs.clear();
+    std::vector<std::string> held;
+    for (const std::string& path : runs)
+      if (np_fio_delete(path.c_str()) == NP_FIO_INUSE) held.push_back(path);
+    runs.swap(held);
   }
 };
 
@@ -706,7 +713,8 @@ class Sorter final : public FileBase {
     std::shared_ptr<Result> part = std::make_shared<Result>();
     part->layout = result_->layout;
     part->runs.assign(result_->runs.begin() + (long)from, result_->runs.begin() + (long)to);
-    Cursor cursor(part);
+    std::unique_ptr<Cursor> merge(new Cursor(part));
+    Cursor& cursor = *merge;
     std::string why;
     DfRunWriter writer;
     int rc = cursor.start(&why);
@@ -716,10 +724,12 @@ class Sorter final : public FileBase {
     uint64_t written = 0;
     while (rc == VQ_DATAFILE_OK && (rc = cursor.next(&rec, &group, &why)) == VQ_DATAFILE_OK) {
       if (!writer.write(rec, &why)) rc = VQ_DATAFILE_IO;
-      else if (++written % 65536 == 0 && !callProgress(0.5)) rc = VQ_DATAFILE_CANCELLED;
+      else if (++written % kMergeProgress == 0 && !callProgress(0.5)) rc = VQ_DATAFILE_CANCELLED;
     }
     if (rc == VQ_DATAFILE_END) rc = writer.finish(&why) ? VQ_DATAFILE_OK : VQ_DATAFILE_IO;
-    /* The part's runs are the sorter's: they are not the part's to delete. */
+    /* The part's runs are the sorter's: they are not the part's to delete;
+    ** and the merge lets go of them before any is deleted. */
+    merge.reset();
     part->runs.clear();
     if (rc != VQ_DATAFILE_OK) {
       writer.discard();

@@ -368,15 +368,23 @@ TEST(DatafileSort, CollationRefusals) {
 ** objects are released. */
 TEST(DatafileSort, CancelLeavesNoRunFiles) {
   TempDir dir;
-  std::vector<Row> rows = random_rows(3000, 3);
-  for (int stage = 0; stage < 2; stage++) {
+  std::vector<Row> rows = random_rows(10000, 3);
+  /* The first call of the sort; the first while reading; a call inside a
+  ** merge pass (more runs than one merge takes). */
+  struct Stage {
+    uint64_t sortBytes;
+    long stopAfter;
+  } stages[] = {{32 << 10, 0}, {32 << 10, 3}, {4 << 10, 2}};
+  for (int stage = 0; stage < 3; stage++) {
     VqDatafileManager* m = vqDatafileManagerCreate(dir.path().c_str(), nullptr);
     m->setFieldCount(3);
-    m->setSortBytes(8 << 10);
+    m->setSortBytes(stages[stage].sortBytes);
     m->setChunkSize(4096);
     VqDatafile* f = m->create(0);
     Callbacks cb;
-    cb.stopAfter = stage == 0 ? 0 : 3; /* the first call of the sort, or the first while reading */
+    cb.stopAfter = stages[stage].stopAfter;
+    cb.lines.clear();
+    f->setInfoCallback(&cb);
     f->setProgressCallback(&cb);
     f->setSortKeyCount(1);
     f->setSortKey(0, 0, true, nullptr);
@@ -386,7 +394,11 @@ TEST(DatafileSort, CancelLeavesNoRunFiles) {
     }
     ASSERT_GT(dir.files(), 1u);
     int rc = f->sort();
-    if (stage == 0) {
+    if (stage == 2) {
+      ASSERT_GE(cb.lines.size(), 2u);
+      EXPECT_NE(cb.lines.back().find("Merge pass 1"), std::string::npos) << "cancelled inside the pass";
+    }
+    if (stage != 1) {
       EXPECT_EQ(rc, VQ_DATAFILE_CANCELLED);
       EXPECT_STREQ(f->errorText(), "The sort was cancelled");
       EXPECT_EQ(dir.files(), 0u) << "the runs go at once";
@@ -397,7 +409,7 @@ TEST(DatafileSort, CancelLeavesNoRunFiles) {
       int n = 0;
       for (rc = r->read(0); rc == VQ_DATAFILE_OK; rc = r->next(nullptr)) n++;
       EXPECT_EQ(rc, VQ_DATAFILE_CANCELLED);
-      EXPECT_LT(n, 3000);
+      EXPECT_LT(n, 10000);
       EXPECT_EQ(r->next(nullptr), VQ_DATAFILE_CANCELLED);
       EXPECT_EQ(m->openReader(f), nullptr) << "the sorter is cancelled too";
     }
