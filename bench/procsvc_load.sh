@@ -44,7 +44,7 @@ BODY="$ENV_OPEN<t:SendWorkFlowServiceRequest><jobName>copy.wf</jobName>$TABLE</t
 
 PORT=$(free_port)
 HOME_DIR=$WORK/home
-make_home "$HOME_DIR" "$PORT" "ZMSERVER/SOAP/PROC_SVC/MAX_NUM = 8" "ZMSERVER/JOBS_MAX_NUM = 8"
+make_home "$HOME_DIR" "$PORT" "ZMSERVER/SOAP/PROC_SVC/MAX_NUM = ${PROCSVC_MAX_NUM:-8}" "ZMSERVER/JOBS_MAX_NUM = 8"
 mkdir -p "$HOME_DIR/var/process_services" "$HOME_DIR/var/batch_jobs"
 printf '%s\n' "$JOB" > "$HOME_DIR/var/process_services/copy.wf"
 printf '%s\n' "$JOB" > "$HOME_DIR/var/batch_jobs/copy.wf"

@@ -186,6 +186,7 @@ extern "C" int server_init(server_core* srv, const char* program_dir, const char
   }
 
   rc = job_mgr_init(&srv->core.jobs, &srv->core);
+  if (rc == 0) rc = job_mgr_start_finishers(&srv->core.jobs);
   if (rc != 0) return start_failed(srv, rc);
 
   log_message("...  initializing WLP services  ...");
