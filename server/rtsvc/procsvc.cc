@@ -504,6 +504,8 @@ extern "C" int procsvc_fill_input_table(jp_job* job, tolvxsd__DataTable* t, uint
     }
   }
   int rc = 0;
+  /* the rows go to the runner in one exchange */
+  jp_table_defer_rows(table);
   for (int r = 0; r < t->__sizetableRows && rc == 0; r++) {
     tolvxsd__DataRow* row = t->tableRows[r];
     if (!jp_table_begin_row(table)) {
@@ -520,6 +522,11 @@ extern "C" int procsvc_fill_input_table(jp_job* job, tolvxsd__DataTable* t, uint
                   jp_last_error(job));
       rc = PS_SET_INPUT;
     }
+  }
+  if (rc == 0 && !jp_table_flush(table)) {
+    log_message("rid:%u; failed to finalize row %d for table '%s'; err: %s", rid, t->__sizetableRows - 1,
+                t->tableName, jp_last_error(job));
+    rc = PS_SET_INPUT;
   }
   free(index_map);
   free(taken);
