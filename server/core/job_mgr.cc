@@ -641,9 +641,13 @@ extern "C" void job_start(job_mgr* mgr, run_job* job, const char* job_id_text,
   job->mgr = mgr;
   job->end_watched = jp_set_state_callback(job->proc, job_run_ended, job) ? 1 : 0;
   if (jp_run(job->proc)) {
+    /* An end reported while the job was still being started found no job
+    ** to finish: the finishers look again. The report is read before the
+    ** state is set, since from then on the job may be finished and freed;
+    ** one that comes in between is left to the tick. */
+    bool reported_early = __atomic_load_n(&job->end_reported, __ATOMIC_SEQ_CST) != 0;
     store_state(job, 0);
-    /* an end reported while the job was still being started */
-    if (__atomic_load_n(&job->end_reported, __ATOMIC_SEQ_CST) != 0) finishers_wake(mgr);
+    if (reported_early) finishers_wake(mgr);
     return;
   }
   job->end_watched = 0;
@@ -732,7 +736,7 @@ bool finish_one_reported(job_mgr* mgr) {
     bjl_hold hold(mgr->bjl, VQ_LOCK_SHARED);
     for (int32_t i = 0; i < mgr->running_count && chosen == nullptr; i++) {
       run_job* job = mgr->running[i];
-      if (!job->end_watched || !finish_candidate(job) || !claim_finish(job)) continue;
+      if (!finish_candidate(job) || !job->end_watched || !claim_finish(job)) continue;
       if (ended_state_of(job, 0, &state))
         chosen = job;
       else
