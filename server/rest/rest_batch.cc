@@ -111,16 +111,23 @@ bool link_fits(const std::string& href, const std::string& uri) {
   return href.size() <= k_href_max && uri.size() <= k_uri_max;
 }
 
+/* The texts of one item, kept from one item to the next of a collection. */
+struct item_texts {
+  std::string name, flow_href, flow_uri, self, self_uri, href, uri;
+};
+
 /* Writes the item of one run; false when one of its links is too long. */
 bool status_item(struct soap* soap, const job_status_def* s, const collection_urls& u,
-                 int64_t now, rest_json_out* out) {
+                 int64_t now, item_texts* t, rest_json_out* out) {
+  static const char k_cancel[] = "/state?value=cancel";
+  static const char k_kill[] = "/state?value=cancel&kill=true";
   const char* stored = s->job && s->job->objectName ? s->job->objectName : "";
   const char* jobid = s->jobid ? s->jobid : "";
-  std::string name = stored;
-  for (char& c : name)
+  t->name.assign(stored);
+  for (char& c : t->name)
     if (c == '\\') c = '/';
-  std::string id = rest_make_id(soap, jobid);
-  std::string flow = rest_make_id(soap, stored);
+  const char* id = rest_make_id(soap, jobid);
+  const char* flow = rest_make_id(soap, stored);
   const char* colon = strrchr(jobid, ':');
   bool ended = s->timeStop >= 1;
   char start[32], stop[32];
@@ -129,14 +136,17 @@ bool status_item(struct soap* soap, const job_status_def* s, const collection_ur
     rest_format_time(s->timeStop, stop);
   else
     stop[0] = '\0';
-  std::string flow_href = u.defn.empty() ? u.root + "jobFlowDefns/" + flow : u.defn;
-  std::string flow_uri = "/jobFlowDefns/" + flow;
-  std::string self = u.jobs + "/" + id;
-  std::string self_uri = "/jobs/" + id;
-  std::string cancel = "/state?value=cancel";
-  std::string kill = cancel + "&kill=true";
-  if (!link_fits(flow_href, flow_uri) || !link_fits(self + "/log", self_uri + "/log") ||
-      !link_fits(self + kill, self_uri + kill))
+  if (u.defn.empty())
+    t->flow_href.assign(u.root).append("jobFlowDefns/").append(flow);
+  else
+    t->flow_href.assign(u.defn);
+  t->flow_uri.assign("/jobFlowDefns/").append(flow);
+  t->self.assign(u.jobs).append("/").append(id);
+  t->self_uri.assign("/jobs/").append(id);
+  size_t kill = sizeof k_kill - 1;
+  if (!link_fits(t->flow_href, t->flow_uri) ||
+      t->self.size() + 4 > k_href_max || t->self_uri.size() + 4 > k_uri_max ||
+      t->self.size() + kill > k_href_max || t->self_uri.size() + kill > k_uri_max)
     return false;
   out->begin_object();
   out->key("duration");
@@ -147,18 +157,24 @@ bool status_item(struct soap* soap, const job_status_def* s, const collection_ur
   out->value(flow);
   out->key("links");
   out->begin_array();
-  out->link(flow_href, "jobFlow", flow_uri, "GET", REST_DEFINITION_TYPE);
-  out->link(self + "/log", "log", self_uri + "/log", "GET", "text/plain");
-  out->link(self, "self", self_uri, "GET", REST_COLLECTION_TYPE);
+  out->link(t->flow_href, "jobFlow", t->flow_uri, "GET", REST_DEFINITION_TYPE);
+  t->href.assign(t->self).append("/log");
+  t->uri.assign(t->self_uri).append("/log");
+  out->link(t->href, "log", t->uri, "GET", "text/plain");
+  out->link(t->self, "self", t->self_uri, "GET", REST_COLLECTION_TYPE);
   if (ended) {
-    out->link(self, "delete", self_uri, "DELETE", nullptr);
+    out->link(t->self, "delete", t->self_uri, "DELETE", nullptr);
   } else {
-    out->link(self + cancel, "cancel", self_uri + cancel, "PUT", nullptr);
-    out->link(self + kill, "kill", self_uri + kill, "PUT", nullptr);
+    t->href.assign(t->self).append(k_cancel);
+    t->uri.assign(t->self_uri).append(k_cancel);
+    out->link(t->href, "cancel", t->uri, "PUT", nullptr);
+    t->href.assign(t->self).append(k_kill);
+    t->uri.assign(t->self_uri).append(k_kill);
+    out->link(t->href, "kill", t->uri, "PUT", nullptr);
   }
   out->end_array();
   out->key("name");
-  out->value(name);
+  out->value(t->name);
   out->key("startTimeStamp");
   out->value(start);
   out->key("state");
@@ -318,6 +334,7 @@ int rest_job_status_list(struct soap* soap, job_status2_request* request) {
   std::string text;
   text.reserve(512 + static_cast<size_t>(count) * (1200 + 4 * u.jobs.size()));
   rest_json_out out(&text);
+  item_texts texts;
   out.begin_object();
   out.key("accept");
   out.value(REST_JOB_STATUS_TYPE);
@@ -328,7 +345,7 @@ int rest_job_status_list(struct soap* soap, job_status2_request* request) {
   for (int i = 0; i < statuses.statusCount; i++) {
     const job_status2_def* e = statuses.status[i];
     if (!e || !e->jobStatus) continue;
-    if (!status_item(soap, e->jobStatus, u, now, &out))
+    if (!status_item(soap, e->jobStatus, u, now, &texts, &out))
       return rest_send_error(soap, 400, -1, "Job Name Too Long");
   }
   out.end_array();
