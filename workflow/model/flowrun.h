@@ -446,6 +446,19 @@ class WPNode {
   ~WPNode() = default;
 };
 
+/* ---- events raised by node plug-ins ---------------------------------------------- */
+
+/* An event being made (WPExecNode::raiseEvent): its maker adds values and
+** raises it once; it belongs to the execution, never to the maker. */
+class WEEventMake {
+ public:
+  virtual void setValue(const char* key, const char* value) = 0;                  /* 0 */
+  virtual bool raise() = 0;                                                       /* 1 */
+
+ protected:
+  ~WEEventMake() = default;
+};
+
 /* ---- node plug-ins and the engine ------------------------------------------------ */
 
 /* The creators of a node type: a new execution object, a new discovery

@@ -146,6 +146,8 @@ void WEJobImpl::release() {
 }
 
 WEJobImpl::~WEJobImpl() {
+  /* Node tasks still queued or running end before their exec nodes go. */
+  if (exec_ != nullptr && exec_->engineExec != nullptr) exec_->engineExec->shutdown();
   if (properties_ != nullptr) properties_->release();
   for (WEJobNodeImpl* node : nodes_) delete node;
   nodes_.clear();

@@ -125,11 +125,16 @@ StepEngine* WEEngineImpl::getStepEngine() {
 
 WECursor* WEEngineImpl::getPluginCursor() { return createRegistrarCursor(&registrar_); }
 
-VQPool* WEEngineImpl::getProcessPool() {
+VQPool* WEEngineImpl::keptProcessPool() {
   lock();
   if (pool_ == nullptr) pool_ = vqppGetProcessPool();
   VQPool* pool = pool_;
   unlock();
+  return pool;
+}
+
+VQPool* WEEngineImpl::getProcessPool() {
+  VQPool* pool = keptProcessPool();
   return pool != nullptr ? pool->handOut() : nullptr;
 }
 
