@@ -5252,7 +5252,14 @@ VQ_API int vq_identify_with_info(vq_session* handle, const char* ident_defn, con
 ** lock. Null ident_defn, data, result, ident_info: -802. Returns 0 and fills result, or a code. */
 VQ_API int vq_identify_with_info_nonsurfaced(vq_session* handle, const char* ident_defn, const char* data, char* result, vq_ident_info* ident_info);
 /* ======== vq_exports_ident.def ======== */
-/* The identification info and its getters. */
+/* The identification info: a record of the caller's, made by _init and freed by _free, that a
+** _with_info identification fills: the known identity found (and its index), the pre-processed
+** values and whether a pre-processing regex library matched, the chopped words, the
+** morphological analysis (a pointer into the info), the patterns whose parse was abandoned, the
+** identified entities (below) and the snapshots. Each getter reads one part of the last
+** identification into its out-parameters and changes nothing: numbers as they are, texts emptied
+** first and then written in the session encoding (at most 1028 bytes). An index outside what the
+** identification recorded: -800, the text left empty or 0. */
 /* vq_ident_info_init: Makes the ident info. Any handle, no lock. Null ident_info: -802. Returns
 ** 0 and fills ident_info, or a code. */
 VQ_API int vq_ident_info_init(vq_session* handle, vq_ident_info** ident_info);
@@ -5711,7 +5718,13 @@ VQ_API int vq_extract_with_info(vq_session* handle, const char* defn_name, const
 ** num_tokens, or a code. */
 VQ_API int vq_extract_with_info_nonsurfaced(vq_session* handle, const char* extract_defn, const char* data, vq_parse_result_token* tokens, uint32_t* num_tokens, vq_extract_info* info);
 /* ======== vq_exports_extract.def ======== */
-/* The extraction info and its getters. */
+/* The extraction info: a record of the caller's, made by _init and freed by _free, that a
+** _with_info extraction fills: the pre-processed values and whether a pre-processing regex
+** library matched, the chopped input and its words, the known words with the schemes that found
+** them, and one iteration per run of the pattern search and a final one (below). Each getter
+** reads one part of the last extraction into its out-parameters and changes nothing: numbers as
+** they are, texts emptied first and then written in the session encoding (at most 1028 bytes).
+** An index outside what the extraction recorded: -800, the text left empty or 0. */
 /* vq_extract_info_init: Makes the extract info. Any handle, no lock. Null info: -802. Returns 0
 ** and fills info, or a code. */
 VQ_API int vq_extract_info_init(vq_session* handle, vq_extract_info** info);
@@ -5756,7 +5769,13 @@ VQ_API int vq_extract_info_known_word_get(vq_session* handle, vq_extract_info* i
 ** code. */
 VQ_API int vq_extract_info_known_word_info_get(vq_session* handle, vq_extract_info* info, uint32_t index, uint32_t* used, char* scheme_name, uint32_t* scheme_idx, uint32_t* token_index, uint32_t* start_index, uint32_t* end_index);
 /* ======== vq_exports_extract.def ======== */
-/* Iterations: one per run of the pattern search, then a final one. */
+/* Iterations: one per run of the pattern search, then a final one. Each iteration is addressed
+** by its index (it), a pattern of it (p), a match of that pattern (k) and a solution of that
+** match (s), every index outside what the iteration recorded giving -800. The morphological
+** analysis comes as a pointer into the info; a solution's rule as a new record that the caller
+** frees with vq_solution_rule_free before the info (null when the match has no solutions; -700
+** for a match that is not a parse match); texts emptied first and then written in the session
+** encoding. */
 /* vq_extract_info_iteration_count_get: Counts the extract info iteration. Any handle, no lock.
 ** Null extract_info, count: -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_extract_info_iteration_count_get(vq_session* handle, vq_extract_info* extract_info, uint32_t* count);
