@@ -2698,7 +2698,12 @@ VQ_API int vq_regexlib_close(vq_session* handle, vq_lock* lock);
 ** Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_regexlib_index_get_by_name(vq_session* handle, const char* name, int32_t* index);
 /* ======== vq_exports_regexlib.def ======== */
-/* Matching. */
+/* Matching with the library at index (loaded on first use). _match fills matched with 1 when a
+** rule of the library matches s, else 0; _match_and_replace applies every rule in order to s and
+** writes the result into r (at most 1028 bytes, session encoding), matched 1 when any rule
+** matched; _with_info also records each rule's outcome in info (see below). An import or export
+** failure of the texts is returned with matched 0. _regex_compile compiles regex as a rule would
+** and gives 0, or -803 (message 51) when it does not compile. */
 /* vq_regexlib_match: Matches the regex library. Any handle, shared lock. Null s, matched: -802.
 ** Returns 0 and fills matched, or a code. */
 VQ_API int vq_regexlib_match(vq_session* handle, int32_t index, const char* s, int32_t* matched);
@@ -2712,7 +2717,11 @@ VQ_API int vq_regexlib_match_and_replace_with_info(vq_session* handle, int32_t i
 ** regex: -802. Returns 0 or a code. */
 VQ_API int vq_regexlib_regex_compile(vq_session* handle, const char* regex);
 /* ======== vq_exports_regexlib.def ======== */
-/* Match info objects. */
+/* The match info: made by _init (-600 without memory) and freed with all it holds by _free; a
+** _match_and_replace_with_info call fills it with one outcome per rule. _rule_count_get fills
+** the number of rules of the last call that filled it; _rule_result_get fills the matched flag
+** of rule rule_index and the text after it (session encoding), -800 when the index is not below
+** the rule count. */
 /* vq_regexlib_match_info_init: Makes the regex library match info. Any handle, no lock. Null
 ** info: -802. Returns 0 and fills info, or a code. */
 VQ_API int vq_regexlib_match_info_init(vq_session* handle, vq_regexlib_match_info** info);
@@ -2727,7 +2736,10 @@ VQ_API int vq_regexlib_match_info_rule_result_get(vq_session* handle, vq_regexli
 ** info: -802. Returns 0 or a code. */
 VQ_API int vq_regexlib_match_info_free(vq_session* handle, vq_regexlib_match_info* info);
 /* ======== vq_exports_regexlib.def ======== */
-/* Reading rules. */
+/* Reading the rules of the library at index: _rule_count_get fills the number of rules (0 for a
+** library without any); _element_info_get empties regex, sub and notes, then fills them with the
+** pattern, the substitution and the notes of rule element_index (-800 outside the rules; else
+** the first export warning). */
 /* vq_regexlib_rule_count_get: Counts the regex library rule. Any handle, shared lock. Null
 ** count: -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_regexlib_rule_count_get(vq_session* handle, int32_t index, int32_t* count);
