@@ -9,6 +9,7 @@
 #include "rest_json_out.h"
 
 #include <assert.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <json/json.h>
@@ -44,36 +45,39 @@ bool plain_text(const char* text, size_t n) {
   return true;
 }
 
-void quoted(std::string* out, const char* text, size_t n) {
+}  // namespace
+
+void rest_json_out::quoted(const char* text, size_t n) {
   if (!plain_text(text, n)) {
-    out->append(Json::valueToQuotedString(text));
+    std::string escaped = Json::valueToQuotedString(text);
+    put(escaped.data(), escaped.size());
     return;
   }
-  out->push_back('"');
-  out->append(text, n);
-  out->push_back('"');
+  char* at = room(n + 2);
+  at[0] = '"';
+  memcpy(at + 1, text, n);
+  at[n + 1] = '"';
+  used_ += n + 2;
 }
-
-}  // namespace
 
 void rest_json_out::new_line() {
   size_t depth = open_.size();
-  text_->append(k_lines, 0, 1 + 3 * (depth < k_deepest ? depth : k_deepest));
-  for (size_t i = k_deepest; i < depth; i++) text_->append("   ");
+  put(k_lines.data(), 1 + 3 * (depth < k_deepest ? depth : k_deepest));
+  for (size_t i = k_deepest; i < depth; i++) put("   ", 3);
 }
 
 void rest_json_out::item_start() {
   if (open_.empty()) return; /* the top value */
   level& at = open_.back();
   if (!at.array) return; /* a member's value follows its " : " */
-  if (at.count++ > 0) text_->push_back(',');
+  if (at.count++ > 0) put(',');
   new_line();
 }
 
 void rest_json_out::begin_object() {
   item_start();
-  text_->push_back('{');
-  open_.push_back(level{false, 0, std::string()});
+  put('{');
+  open_.push_back(level{false, 0, nullptr});
 }
 
 void rest_json_out::end_object() {
@@ -81,13 +85,13 @@ void rest_json_out::end_object() {
   bool empty = open_.back().count == 0;
   open_.pop_back();
   if (!empty) new_line();
-  text_->push_back('}');
+  put('}');
 }
 
 void rest_json_out::begin_array() {
   assert(!open_.empty() && !open_.back().array);
-  text_->push_back('[');
-  open_.push_back(level{true, 0, std::string()});
+  put('[');
+  open_.push_back(level{true, 0, nullptr});
 }
 
 void rest_json_out::end_array() {
@@ -95,53 +99,110 @@ void rest_json_out::end_array() {
   bool empty = open_.back().count == 0;
   open_.pop_back();
   if (!empty) new_line();
-  text_->push_back(']');
+  put(']');
 }
 
-void rest_json_out::key(const char* name) {
+void rest_json_out::key(const char* name, size_t n) {
   assert(!open_.empty() && !open_.back().array);
   level& at = open_.back();
   /* the styled writer sorts members by the bytes of their names */
-  assert(at.count == 0 || at.last_key.compare(name) < 0);
-#ifndef NDEBUG
-  at.last_key = name;
-#endif
-  if (at.count++ > 0) text_->push_back(',');
-  new_line();
-  /* member names are the resources' own words: nothing to escape */
-  size_t n = strlen(name);
+  assert(at.count == 0 || strcmp(at.last_key, name) < 0);
   assert(plain_text(name, n));
-  text_->push_back('"');
-  text_->append(name, n);
-  text_->append("\" : ");
+  at.last_key = name;
+  if (at.count++ > 0) put(',');
+  new_line();
+  char* out = room(n + 5);
+  out[0] = '"';
+  memcpy(out + 1, name, n);
+  memcpy(out + 1 + n, "\" : ", 4);
+  used_ += n + 5;
 }
 
 void rest_json_out::value(const char* text) {
   if (!text) text = "";
-  quoted(text_, text, strlen(text));
+  quoted(text, strlen(text));
 }
 
 void rest_json_out::value(const std::string& text) {
   assert(!memchr(text.data(), 0, text.size()));
-  quoted(text_, text.c_str(), text.size());
+  quoted(text.c_str(), text.size());
 }
 
-void rest_json_out::value(int64_t number) { text_->append(std::to_string(number)); }
+void rest_json_out::value(int64_t number) {
+  char digits[24];
+  int n = snprintf(digits, sizeof digits, "%lld", static_cast<long long>(number));
+  put(digits, static_cast<size_t>(n));
+}
+
+void rest_json_out::finish() {
+  put('\n');
+  text_->resize(used_);
+}
+
+namespace {
+
+/* The fixed texts of a link object whose opening bracket stands at a
+** depth: each member's line up to its value, and the closing line. */
+struct link_texts {
+  std::string href, method, rel, type, uri, close;
+};
+
+std::string member_line(const char* lead, size_t depth, const char* name) {
+  return std::string(lead) + "\n" + std::string(3 * depth, ' ') + "\"" + name + "\" : ";
+}
+
+const link_texts& link_texts_at(size_t depth) {
+  static const std::vector<link_texts> k_texts = [] {
+    std::vector<link_texts> all(k_deepest);
+    for (size_t d = 0; d < k_deepest; d++) {
+      all[d].href = member_line("{", d + 1, "href");
+      all[d].method = member_line(",", d + 1, "method");
+      all[d].rel = member_line(",", d + 1, "rel");
+      all[d].type = member_line(",", d + 1, "type");
+      all[d].uri = member_line(",", d + 1, "uri");
+      all[d].close = "\n" + std::string(3 * d, ' ') + "}";
+    }
+    return all;
+  }();
+  return k_texts[depth];
+}
+
+}  // namespace
 
 void rest_json_out::link(const std::string& href, const char* rel, const std::string& uri,
                          const char* method, const char* type) {
-  begin_object();
-  key("href");
+  size_t depth = open_.size();
+  if (depth + 1 >= k_deepest) {
+    /* deeper than the fixed texts reach: member by member */
+    begin_object();
+    key("href");
+    value(href);
+    key("method");
+    value(method);
+    key("rel");
+    value(rel);
+    if (type) {
+      key("type");
+      value(type);
+    }
+    key("uri");
+    value(uri);
+    end_object();
+    return;
+  }
+  item_start();
+  const link_texts& t = link_texts_at(depth);
+  put(t.href.data(), t.href.size());
   value(href);
-  key("method");
+  put(t.method.data(), t.method.size());
   value(method);
-  key("rel");
+  put(t.rel.data(), t.rel.size());
   value(rel);
   if (type) {
-    key("type");
+    put(t.type.data(), t.type.size());
     value(type);
   }
-  key("uri");
+  put(t.uri.data(), t.uri.size());
   value(uri);
-  end_object();
+  put(t.close.data(), t.close.size());
 }
