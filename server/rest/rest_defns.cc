@@ -4,8 +4,10 @@
 ** the name is normalised ('\' separators) before it becomes a path and is
 ** shown with '/' separators. The collection, the definition and the
 ** metadata read the job WSDL cache (the metadata generates a missing entry
-** for REST); the file operations go through the object handlers, which
-** check access and turn the back ends' codes into HTTP statuses.
+** for REST); the collection reads the listing once per request and is
+** written by the streaming writer; the file operations go through the
+** object handlers, which check access and turn their codes into HTTP
+** statuses.
 */
 #include "rest_defns.h"
 
