@@ -5,7 +5,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 #include "fsobject_prune.h"
 #include "p_error.h"
@@ -191,6 +193,38 @@ extern "C" void add_trans_atl13(AT_L13* a, uint32_t state, uint32_t label, uint3
     t->next = node;
   }
   a->nb_transitions++;
+  a->handles_valid = 0;
+}
+
+/* The new nodes are sorted stably by label and merged into the list, an
+** old node going first on equal labels: what inserting each after every
+** node of a label up to its own gives. */
+extern "C" void add_trans_batch_atl13(AT_L13* a, uint32_t state, const uint32_t* labels, const uint32_t* targets,
+                                      uint32_t n) {
+  if (n == 0) return;
+  std::vector<atl13_trans*> fresh(n);
+  for (uint32_t i = 0; i < n; i++) {
+    atl13_trans* node = (atl13_trans*)alloc_plmr(a->pool, sizeof(atl13_trans));
+    node->packed = ((labels[i] & 0xFF) << 24) | (targets[i] & 0xFFFFFFu);
+    node->next = nullptr;
+    fresh[i] = node;
+  }
+  auto by_label = [](const atl13_trans* x, const atl13_trans* y) { return ATL13_LABEL(x) < ATL13_LABEL(y); };
+  if (!std::is_sorted(fresh.begin(), fresh.end(), by_label)) std::stable_sort(fresh.begin(), fresh.end(), by_label);
+  atl13_state* st = a->states[state];
+  atl13_trans* old = st->first;
+  atl13_trans** link = &st->first;
+  for (atl13_trans* node : fresh) {
+    while (old != nullptr && ATL13_LABEL(old) <= ATL13_LABEL(node)) {
+      *link = old;
+      link = &old->next;
+      old = old->next;
+    }
+    *link = node;
+    link = &node->next;
+  }
+  *link = old;
+  a->nb_transitions += n;
   a->handles_valid = 0;
 }
 
