@@ -21,7 +21,7 @@ uint32_t slot_of(void* block) { return ((track_header*)block - 1)->slot; }
 uint32_t owner_of(void* block) { return ((track_header*)block - 1)->owner; }
 uint32_t stripe_of(void* block) { return ((track_header*)block - 1)->stripe; }
 // The calling thread's stripe.
-track_tab* mine() { return track_stripe_of_thread(); }
+track_tab* own_stripe() { return track_stripe_of_thread(); }
 bool live(void* block) {
   track_header* h = (track_header*)block - 1;
   const track_tab* t = &track_table->stripes[h->stripe];
@@ -37,7 +37,7 @@ bool every_slot_free() {
 TEST_F(Tracking, ZeroBytesAreNoBlock) {
   EXPECT_EQ(p_alloc(0), nullptr);
   EXPECT_EQ(p_calloc(0), nullptr);
-  EXPECT_EQ(mine()->slot_count, 0u);
+  EXPECT_EQ(own_stripe()->slot_count, 0u);
   p_free(nullptr);
 }
 
@@ -52,7 +52,7 @@ TEST_F(Tracking, AFreedSlotIsReusedLastFreedFirst) {
   p_free(b);
   void* d = p_alloc(8);
   EXPECT_EQ(slot_of(d), 1u);
-  EXPECT_EQ(mine()->slot_count, 3u);
+  EXPECT_EQ(own_stripe()->slot_count, 3u);
   unsigned char* z = (unsigned char*)p_calloc(64);
   for (int i = 0; i < 64; i++) EXPECT_EQ(z[i], 0);
 }
@@ -60,11 +60,11 @@ TEST_F(Tracking, AFreedSlotIsReusedLastFreedFirst) {
 TEST_F(Tracking, SweepFreesTheThreadsBlocksAndRefillsTheFreeStack) {
   void* blocks[300];
   for (auto& b : blocks) b = p_alloc(16);
-  EXPECT_EQ(mine()->slot_capacity, 512u);
-  EXPECT_EQ(mine()->slot_count, 300u);
+  EXPECT_EQ(own_stripe()->slot_capacity, 512u);
+  EXPECT_EQ(own_stripe()->slot_count, 300u);
   EXPECT_EQ(track_free_thread(), 0);
-  EXPECT_EQ(mine()->free_count, 300u);
-  for (uint32_t s = 0; s < 300; s++) EXPECT_EQ(mine()->blocks[s], nullptr);
+  EXPECT_EQ(own_stripe()->free_count, 300u);
+  for (uint32_t s = 0; s < 300; s++) EXPECT_EQ(own_stripe()->blocks[s], nullptr);
   void* next = p_alloc(16);
   EXPECT_EQ(slot_of(next), 299u);  // the slot freed last
 }
@@ -77,11 +77,11 @@ TEST_F(Tracking, OrphanedBlocksSurviveTheSweep) {
   EXPECT_EQ(track_free_thread(), 0);
   EXPECT_TRUE(live(a));
   EXPECT_TRUE(live(b));
-  EXPECT_EQ(mine()->free_count, 0u);
+  EXPECT_EQ(own_stripe()->free_count, 0u);
   uint32_t slot_a = slot_of(a);
   p_free(a);  // still freed by hand
-  EXPECT_EQ(mine()->blocks[slot_a], nullptr);
-  EXPECT_EQ(mine()->free_count, 1u);
+  EXPECT_EQ(own_stripe()->blocks[slot_a], nullptr);
+  EXPECT_EQ(own_stripe()->free_count, 1u);
   EXPECT_TRUE(live(b));
 }
 
@@ -97,7 +97,7 @@ TEST_F(Tracking, ASweepOnOneThreadLeavesOtherThreadsBlocks) {
   EXPECT_TRUE(live(theirs));
   uint32_t my_slot = slot_of(mine);
   EXPECT_EQ(track_free_thread(), 0);
-  EXPECT_EQ(mine()->blocks[my_slot], nullptr);
+  EXPECT_EQ(own_stripe()->blocks[my_slot], nullptr);
   EXPECT_TRUE(live(theirs));
   p_free(theirs);
 }
@@ -217,9 +217,10 @@ TEST_F(Tracking, ThreadsHaveStripesOfTheirOwnAndFreesGoBackToTheirStripe) {
     const track_tab* t = &track_table->stripes[stripe_of(b)];
     uint32_t before = t->free_count;
     ASSERT_TRUE(live(b));
+    uint32_t slot = slot_of(b);
     p_free(b);
     EXPECT_EQ(t->free_count, before + 1);
-    EXPECT_FALSE(live(b));
+    EXPECT_EQ(t->blocks[slot], nullptr);
   }
   go_on = true;
   for (auto& t : threads) t.join();
@@ -286,7 +287,7 @@ TEST_F(Tracking, AFailedAllocationEndsTheProtectedCall) {
   EXPECT_EQ(p_protected_call(allocate_without_table, &n), -302);
   std::string err(p_stderr()->file->data, p_stderr()->file->size);
   EXPECT_EQ(err, "Caught mem exception: Unable to allocate 4000000000 bytes\n");
-  EXPECT_EQ(mine()->slot_count, 0u);
+  EXPECT_EQ(own_stripe()->slot_count, 0u);
 }
 
 TEST(TrackingDeath, AFailedAllocationOutsideAProtectedCallEndsTheProcess) {
