@@ -8,6 +8,7 @@
 
 #include "at_l13.h"
 #include "fso_handles.h"
+#include "fso_rows.h"
 #include "p_error.h"
 #include "p_track.h"
 
@@ -235,4 +236,13 @@ extern "C" int atl13_fso_add_rows(FSOBJECT* f, uint32_t state, const uint32_t* l
       if (FSO_FLAG(a->props, k) == 1) FSO_FLAG(a->props, k) = 3;
   f->nb_transitions = a->nb_transitions;
   return 1;
+}
+
+bool atl13_fso_append_rows(FSOBJECT* f, uint32_t s, fso_flat_rows* out) {
+  if (f->firstTransX != first_trans_x || f->storage == nullptr || out->dim != 1) return false;
+  for (const atl13_trans* t = st(f)->states[s]->first; t != nullptr; t = t->next) {
+    out->labels.push_back(ATL13_LABEL(t));
+    out->targets.push_back(ATL13_TARGET(t));
+  }
+  return true;
 }

@@ -88,7 +88,7 @@ void epsilon_closure(FSOBJECT* in, uint32_t s, const Vec& eps, void* it, std::ve
     fso_rows_append(in, u, it, &rows);
     for (size_t r = 0; r < rows.size(); r++) {
       uint32_t t = rows.targets[r];
-      if (memcmp(rows.labels_of(r), eps.data(), (size_t)dim * sizeof(uint32_t)) == 0 && t < in->nb_states &&
+      if (fso_same_labels(rows.labels_of(r), eps.data(), dim) && t < in->nb_states &&
           mark[t] != *stamp) {
         mark[t] = *stamp;
         found->push_back(t);
@@ -109,7 +109,7 @@ void drop_epsilons(FSOBJECT* in, const Vec& eps) {
   auto drop = [](FSOBJECT* f, void* x, void* data) -> int {
     Drop& d = *(Drop*)data;
     f->labelsX(f, d.labels->data(), x);
-    return *d.labels == *d.eps;
+    return fso_same_labels(d.labels->data(), d.eps->data(), (uint32_t)d.eps->size());
   };
   for (uint32_t s = 0; s < in->nb_states; s++) delete_trans_fso(in, s, it, prev, drop, &d);
   in->freeTransX(in, it);
@@ -142,7 +142,7 @@ void remove_epsilons(FSOBJECT* in, uint32_t main_tape) {
   fso_tuple_set own, own_main;  // (labels, target) rows of s; main labels of s
   Vec row(dim + 1);
   bool added = false;
-  auto is_eps = [&](const uint32_t* labels) { return memcmp(labels, eps.data(), (size_t)dim * sizeof(uint32_t)) == 0; };
+  auto is_eps = [&](const uint32_t* labels) { return fso_same_labels(labels, eps.data(), dim); };
   for (uint32_t s = in->nb_states; s-- > 0;) {
     own.reset(dim + 1);
     own_main.reset(1);
