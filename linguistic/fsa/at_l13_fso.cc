@@ -228,9 +228,13 @@ extern "C" int atl13_fso_add_rows(FSOBJECT* f, uint32_t state, const uint32_t* l
                                   const uint32_t* targets, uint32_t n) {
   if (f == nullptr || f->type_id != T_AT_L13 || f->addTrans != add_trans || f->storage == nullptr) return 0;
   AT_L13* a = st(f);
-  std::vector<uint32_t> first(n);
-  for (uint32_t i = 0; i < n; i++) first[i] = labels[(size_t)i * dim] & 0xFF;
-  add_trans_batch_atl13(a, state, first.data(), targets, n);
+  if (dim == 1) {
+    add_trans_batch_atl13(a, state, labels, targets, n);
+  } else {
+    std::vector<uint32_t> first(n);
+    for (uint32_t i = 0; i < n; i++) first[i] = labels[(size_t)i * dim];
+    add_trans_batch_atl13(a, state, first.data(), targets, n);
+  }
   if (n > 0)
     for (int k : {7, 6})
       if (FSO_FLAG(a->props, k) == 1) FSO_FLAG(a->props, k) = 3;

@@ -42,6 +42,7 @@ uint32_t subset_number(lset* subsets, Vec targets) {
   return add_lset(subsets, targets.data());
 }
 
+
 // Adds the rows to state s as one addTrans call per row in their order
 // would; an AT_L13 object takes them in one pass over its list.
 void add_rows(FSOBJECT* f, uint32_t s, const fso_flat_rows& rows) {
@@ -142,10 +143,32 @@ void remove_epsilons(FSOBJECT* in, uint32_t main_tape) {
   fso_tuple_set own, own_main;  // (labels, target) rows of s; main labels of s
   Vec row(dim + 1);
   bool added = false;
+  // A byte automaton's (label, target) pairs of s as bits, when its states
+  // are few enough; the other pairs in own.
+  const bool pair_bits_on = dim == 1 && (uint64_t)in->nb_states * 256 <= (1u << 22);
+  std::vector<uint64_t> pair_bits(pair_bits_on ? ((size_t)in->nb_states * 256 + 63) / 64 : 0, 0);
+  std::vector<uint32_t> pair_words;  // the words of pair_bits set for s
+  auto own_add = [&](const uint32_t* labels, uint32_t target) {
+    if (pair_bits_on && labels[0] < 256 && target < in->nb_states) {
+      uint64_t bit = (uint64_t)target * 256 + labels[0];
+      uint64_t& word = pair_bits[bit >> 6];
+      uint64_t mask = 1ull << (bit & 63);
+      if (word & mask) return false;
+      if (word == 0) pair_words.push_back((uint32_t)(bit >> 6));
+      word |= mask;
+      return true;
+    }
+    std::copy(labels, labels + dim, row.begin());
+    row[dim] = target;
+    own.add(row.data(), &added);
+    return added;
+  };
   auto is_eps = [&](const uint32_t* labels) { return fso_same_labels(labels, eps.data(), dim); };
   for (uint32_t s = in->nb_states; s-- > 0;) {
     own.reset(dim + 1);
     own_main.reset(1);
+    for (uint32_t w : pair_words) pair_bits[w] = 0;
+    pair_words.clear();
     uint32_t default_target = FSO_NONE;
     rows.clear(dim);
     fso_rows_append(in, s, it, &rows);
@@ -155,15 +178,13 @@ void remove_epsilons(FSOBJECT* in, uint32_t main_tape) {
         own_main.add(&labels[main_tape], &added);
         if (labels[main_tape] == deflt) default_target = rows.targets[r];
       } else {
-        std::copy(labels, labels + dim, row.begin());
-        row[dim] = rows.targets[r];
-        own.add(row.data(), &added);
+        own_add(labels, rows.targets[r]);
       }
     }
     epsilon_closure(in, s, eps, it, mark, &stamp, closure_rows, &reached);
     adds.clear(dim);
     auto add = [&](const uint32_t* labels, uint32_t target) {
-      adds.labels.insert(adds.labels.end(), labels, labels + dim);
+      for (uint32_t k = 0; k < dim; k++) adds.labels.push_back(labels[k]);
       adds.targets.push_back(target);
     };
     // The nearest terminal state gives its type last, so its type stays.
@@ -177,11 +198,7 @@ void remove_epsilons(FSOBJECT* in, uint32_t main_tape) {
         const uint32_t* labels = rows.labels_of(r);
         if (is_eps(labels)) continue;
         if (main_tape >= dim) {
-          std::copy(labels, labels + dim, row.begin());
-          row[dim] = rows.targets[r];
-          own.add(row.data(), &added);
-          if (!added) continue;
-          add(labels, rows.targets[r]);
+          if (own_add(labels, rows.targets[r])) add(labels, rows.targets[r]);
           continue;
         }
         add(labels, rows.targets[r]);
@@ -377,7 +394,7 @@ extern "C" void det_subset_fso_buff(FSOBJECT* out, FSOBJECT* in, plmr* pool, lse
     fso_flat_rows rows;
     fso_tuple_set groups;
     fso_flat_rows adds;
-    std::vector<uint32_t> members, first_row, last_row, next_row, targets;
+    std::vector<uint32_t> members, first_row, last_row, next_row, targets, previous;
     for (uint32_t q = 0; q < subsets->count; q++) {
       out->addState(out);
       members.clear();
@@ -414,11 +431,22 @@ extern "C" void det_subset_fso_buff(FSOBJECT* out, FSOBJECT* in, plmr* pool, lse
         }
       }
       adds.clear(dim);
+      previous.clear();  // the last group's subset, asked again only when another
+      uint32_t number = FSO_NONE;
       for (uint32_t g = 0; g < groups.size(); g++) {
         targets.clear();
         for (uint32_t r = first_row[g]; r != FSO_NONE; r = next_row[r]) targets.push_back(rows.targets[r]);
-        adds.labels.insert(adds.labels.end(), groups.tuple(g), groups.tuple(g) + dim);
-        adds.targets.push_back(subset_number(subsets, targets));
+        if (targets.size() > 1) {
+          std::sort(targets.begin(), targets.end());
+          targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+        }
+        targets.push_back(FSO_END);
+        if (number == FSO_NONE || targets != previous) {
+          number = add_lset(subsets, targets.data());
+          previous.swap(targets);
+        }
+        for (uint32_t k = 0; k < dim; k++) adds.labels.push_back(groups.tuple(g)[k]);
+        adds.targets.push_back(number);
       }
       add_rows(out, q, adds);
     }
