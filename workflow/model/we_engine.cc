@@ -291,15 +291,6 @@ bool WEEngineImpl::deleteStateFile(const char* jobId, const char* stateFilePath)
   return false;
 }
 
-VqbString WEEngineImpl::writePluginCatalogue(bool, VqbString& error) {
-  WECallCtx ctx;
-  wf_not_available(&ctx);
-  error = ctx.message;
-  VqbString none;
-  none.setNull();
-  return none;
-}
-
 bool WEEngineImpl::acquireEmbeddedJob(const char* jobId, VqbString& error) {
   if (embedLimit_ < 1) return true;
   std::string key = jobId == nullptr ? "" : jobId;

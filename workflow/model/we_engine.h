@@ -90,6 +90,7 @@ class WEEngineImpl final : public WEEngine {
   bool deferStepEngine_ = false;
   PluginRegistrar registrar_;
   std::mutex guard_; /* last error, step engine handle, catalogue text */
+  std::mutex catalogueGuard_; /* one catalogue build at a time */
 };
 
 #endif /* WORKFLOW_MODEL_WE_ENGINE_H */
