@@ -10,7 +10,7 @@
 ** its children without owning them. A context with a state file keeps its
 ** execution pointer there current: setNode adds, moves or deletes it, the
 ** state and move-type setters update it. Every operation runs under the
-** job lock. Tested by exec_context_test.cc.
+** job lock. Tested by exec_run_test.cc.
 */
 #ifndef WORKFLOW_EXEC_EXEC_CONTEXT_H
 #define WORKFLOW_EXEC_EXEC_CONTEXT_H
