@@ -149,6 +149,7 @@ void EventDispatcher::clear() {
   full.clear();
   byFirstId.clear();
   dropStore();
+  keptFromId = lastId + 1;
 }
 
 /* ---- posting ---------------------------------------------------------------------------- */
@@ -350,6 +351,7 @@ long EventDispatcher::getBuffer(int64_t id) {
 
 WEEventImpl* EventDispatcher::findEvent(int64_t* cursor, const char* name, const char* source, const char* type) {
   if (*cursor < 0) vqbAssertFailure("index is out of range", __FILE__, __LINE__);
+  if (*cursor >= 0 && *cursor < keptFromId) *cursor = keptFromId; /* dropped by a clear */
   if (lastId < 0 || *cursor < 0 || *cursor > lastId) return nullptr;
   EventBuffer* buffer = nullptr;
   if (current->firstId >= 0 && *cursor >= current->firstId && *cursor <= current->lastId) {

@@ -88,7 +88,8 @@ class EventDispatcher {
   /* From *cursor on, within one buffer, the first event whose name, source
   ** node id and source node type equal the criteria given (null matches
   ** anything); the cursor ends past the match, or past every event scanned
-  ** when none matched. null for no match, a cursor below 0 (an assertion)
+  ** when none matched. A cursor before the events a clear dropped starts at
+  ** the first event kept. null for no match, a cursor below 0 (an assertion)
   ** or beyond the last id. The caller holds the lock. */
   WEEventImpl* findEvent(int64_t* cursor, const char* name, const char* source, const char* type);
   /* Drops every event and the store; the ids go on after the last one. */
@@ -110,6 +111,9 @@ class EventDispatcher {
   int64_t eventCount = 0;
   int64_t firstId = -1;
   int64_t lastId = -1;
+  /* The first id posted after the last clear: the events before it are
+  ** gone, and a look-up from an earlier cursor starts there. */
+  int64_t keptFromId = 0;
   vq_logger* logger = nullptr;
   VqbString error;
   char storePath[261] = {0};

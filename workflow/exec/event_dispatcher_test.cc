@@ -137,6 +137,8 @@ TEST_F(Dispatcher, SpillsToTheStoreAndLoadsBack) {
   EXPECT_EQ(stat(store.c_str(), &sb), -1) << "the store is deleted";
   EXPECT_EQ(post("after"), 5);
   EXPECT_EQ(at(5), "after");
+  /* a sink that starts again at 0 reads on from the first event kept */
+  EXPECT_EQ(at(0), "after");
 }
 
 TEST_F(Dispatcher, AFailingStoreKeepsTheEventsInMemory) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -379,6 +380,14 @@ TEST_F(Run, EventSinksTakeMatchingEvents) {
   }
   EXPECT_EQ(runsOf("served"), 1);
   EXPECT_EQ(runsOf("unserved"), 0);
+  /* the root fork empties the events; the sinks of a second run see the new one */
+  EXPECT_EQ(runToEnd(), 3u) << lastMessage;
+  EXPECT_EQ(runsOf("served"), 2);
+  EXPECT_EQ(var(sinkA, "_NAME"), "go");
+  exec->eventDispatcher.lockEvents();
+  EXPECT_EQ(exec->eventDispatcher.firstId, 0);
+  EXPECT_EQ(exec->eventDispatcher.current->firstId, exec->eventDispatcher.keptFromId) << "run 1's events are gone";
+  exec->eventDispatcher.unlockEvents();
   (void)raiser;
 }
 
@@ -485,6 +494,68 @@ TEST_F(Run, ContextsOfTheExecution) {
   WECallCtx call;
   EXPECT_FALSE(one->execNodes[0]->getMoveType(&call, &type));
   EXPECT_EQ(call.message.str(), message(1623));
+}
+
+TEST_F(Run, MoveTypeStepMovesOnceAndHolds) {
+  chain("s", 2);
+  WECallCtx call;
+  ASSERT_TRUE(exec->addNode(&call, job->rootNode(), WE_MOVE_STEP, WE_MOVE_STEP)) << call.message.c_str();
+  Done done;
+  ASSERT_TRUE(exec->run(&call, &done)) << call.message.c_str();
+  auto held_at = [&](const char* id) {
+    JobLockScope hold(job);
+    for (ExecContext* c : exec->contexts)
+      if (c->state == WE_CONTEXT_HELD && c->node->jobNode()->id() == VqbString(id)) return true;
+    return false;
+  };
+  auto until = [&](auto test) {
+    for (int i = 0; i < 3000 && !test(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return test();
+  };
+  EXPECT_TRUE(until([&] { return held_at("s0"); }));
+  EXPECT_EQ(runsOf("s0"), 0);
+  EXPECT_TRUE(exec->step(&call));
+  EXPECT_TRUE(until([&] { return held_at("s1"); }));
+  EXPECT_EQ(runsOf("s0"), 1);
+  EXPECT_EQ(runsOf("s1"), 0);
+  EXPECT_TRUE(exec->step(&call));
+  ASSERT_TRUE(done.wait());
+  EXPECT_TRUE(done.success) << done.message;
+  EXPECT_EQ(runsOf("s1"), 1);
+}
+
+TEST_F(Run, AStartedForkOnlyMarksItselfRunning) {
+  WEJobNodeImpl* fork = node("FORK", "fork");
+  node("TEST_INPROC", "inside", {}, fork);
+  JobLockScope hold(job);
+  ASSERT_TRUE(exec->createExecNodes(&ctx, fork, 1));
+  fork->execNodes[0]->setPluginVariable("CONTEXT_COUNT", "1", 0, true, false);
+  ExecContext* context = exec->createContext(nullptr, nullptr, 0, 0);
+  ASSERT_TRUE(context->setNode(fork->execNodes[0], nullptr, nullptr));
+  EXPECT_TRUE(exec->startFork(&ctx, context));
+  EXPECT_EQ(exec->contexts.size(), 1u);
+  EXPECT_EQ(fork->execNodes[0]->state, 2u);
+  exec->removeAllContexts();
+}
+
+TEST_F(Run, AReleasedJobLeavesNoThreadBehind) {
+  auto threads = [] {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) n += entry.is_directory();
+    return n;
+  };
+  job->release();
+  job = nullptr;
+  size_t before = threads();
+  WEJobImpl* other = engine->newJob(&ctx);
+  exec = other->getExec(&ctx);
+  job = other;
+  for (const char* branch : {"x", "y", "z"}) chain(branch, 2);
+  EXPECT_EQ(runToEnd(), 3u);
+  EXPECT_GT(threads(), before);
+  job->release();
+  job = nullptr;
+  EXPECT_EQ(threads(), before);
 }
 
 }  // namespace
