@@ -26,7 +26,7 @@ JOBS       ?= $(shell nproc)
 PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev \
            libicu-dev libexpat1-dev libpcre2-dev libapr1-dev libaprutil1-dev python3 \
            libssl-dev openssl libjsoncpp-dev libsqlite3-dev gsoap libgsoap-dev python3-zeep python3-lxml \
-           libc-l10n dpkg apt libglib2.0-data
+           libc-l10n dpkg apt libglib2.0-data default-jdk-headless
 # The sample language guesses are trained from the message catalogues of
 # libc-l10n, dpkg, apt and libglib2.0-data (samples/README.md).
 # Test data: the number writer is tried under a locale that writes a comma,
