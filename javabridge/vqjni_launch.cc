@@ -460,6 +460,9 @@ int vqjniPeerAccept(void* record, vqwlpPeer* peer) {
       ** connection goes; the environment's detach destroys it. */
       found->conn = conn;
       vqwlpConn_keep(conn);
+      /* The loss record at once: the Java side may drop the connection
+      ** before "Attach" has answered. */
+      vqwlpConn_appctxt_set(conn, &found->loss);
       vqwlpPeer_single_threaded(peer);
       vqwlpPeer_ok(peer);
     }

@@ -43,13 +43,12 @@ int vqjniRowSetColumnTexts(vqwlpRowSet* rows, int column, vqjniTextVisit visit, 
   int columns = 0;
   const int* types = nullptr;
   if (rows == nullptr || vqwlpRowSet_getColumns(rows, &columns, &types) != 0) return VQWLP_ERR_ARGS;
-  bool is_text = column >= 0 && column < columns && types[column] == VQWLP_TEXT;
+  if (column < 0 || column >= columns || types[column] != VQWLP_TEXT) return VQWLP_ERR_ARGS;
   for (;;) {
     const vqwlpValue* row = nullptr;
     int rc = vqwlpRowSet_nextRow(rows, &row);
     if (rc == 1) return 0;
     if (rc != 0 || row == nullptr) return rc != 0 ? rc : VQWLP_ERR_STATE;
-    if (!is_text) return VQWLP_ERR_ARGS;
     const vqwlpValue& cell = row[column];
     if (cell.present && cell.data != nullptr) visit(data, cell.data, cell.length);
   }
