@@ -18,6 +18,8 @@ TSAN_TESTS = engine_parse_test engine_stand_parse_test engine_lr_test engine_pfa
 # The linguistic library's: the speller's handles shared by threads and
 # made in threads of their own.
 TSAN_LING_TESTS = ling_speller_create_test ling_speller_handle_test
+# The Java bridge's: threads attaching and detaching at once.
+TSAN_JNI_TESTS = javabridge_vqjni_env_test
 TSAN_FILTER = *Clone*:*Parallel*:*Concurrent*:*Threads*
 FUZZ_SECONDS ?= 20
 BENCH_SUMMARY ?= $(abspath $(BUILD))/bench-summary.tsv
@@ -78,11 +80,11 @@ test: deps
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ_TSAN=ON -DVQ_BUILD_BENCH=OFF
 	ninja -C $(TSAN_BUILD) -j $(JOBS) $(addprefix engine/,$(TSAN_TESTS)) \
-	  $(addprefix linguistic/,$(TSAN_LING_TESTS)) platform/platform_basecore_test
+	  $(addprefix linguistic/,$(TSAN_LING_TESTS)) $(addprefix javabridge/,$(TSAN_JNI_TESTS)) platform/platform_basecore_test
 	@echo "lock, memory pool, event, counter and thread pool tests of the base library under ThreadSanitizer"
 	@TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
 	  $(TSAN_BUILD)/platform/platform_basecore_test --gtest_filter='BasecoreLock.*:BasecorePool.*:BasecoreEvent.*:BasecoreAtom.*:BasecoreThreadPool.*' --gtest_brief=1
-	@for t in $(addprefix engine/,$(TSAN_TESTS)) $(addprefix linguistic/,$(TSAN_LING_TESTS)); do \
+	@for t in $(addprefix engine/,$(TSAN_TESTS)) $(addprefix linguistic/,$(TSAN_LING_TESTS)) $(addprefix javabridge/,$(TSAN_JNI_TESTS)); do \
 	  echo "thread tests of $$t under ThreadSanitizer"; \
 	  VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
 	    $(TSAN_BUILD)/$$t --gtest_filter='$(TSAN_FILTER)' --gtest_brief=1 || exit 1; \
