@@ -88,26 +88,14 @@ vqjniEnv* vqjniEnvAttach(vqjniVM* vm, const char* name, const char* attach_text,
   vqwlpConn* main_conn = st->main_conn;
   np_mutex_unlock(st->list_lock);
 
-  vqwlpValue values[6] = {};
-  auto text = [](vqwlpValue* v, const char* t) {
-    v->type = VQWLP_TEXT;
-    v->present = t != nullptr && t[0] != '\0';
-    v->data = t;
-    v->length = t != nullptr ? strlen(t) : 0;
-  };
-  text(&values[0], name);
-  values[0].present = 1;
-  text(&values[1], attach_text);
-  text(&values[2], env->key);
-  values[3].type = VQWLP_BOOLEAN;
-  values[3].present = 1;
-  values[3].num = daemon ? 1 : 0;
-  values[4].type = VQWLP_INT64;
-  values[4].present = 1;
-  values[4].num = vm->remote_id;
-  values[5].type = VQWLP_INT64;
-  values[5].present = thread_object != nullptr;
-  values[5].num = thread_object != nullptr ? thread_object->remote_id : 0;
+  auto text = [](const char* t) { return vqjniTextValue(t, t != nullptr ? strlen(t) : 0, t != nullptr && t[0] != '\0'); };
+  vqwlpValue values[6] = {
+      vqjniTextValue(name, length, true),
+      text(attach_text),
+      vqjniTextValue(env->key, VQJNI_KEY_LENGTH, true),
+      vqjniNumberValue(VQWLP_BOOLEAN, daemon ? 1 : 0, true),
+      vqjniNumberValue(VQWLP_INT64, vm->remote_id, true),
+      vqjniNumberValue(VQWLP_INT64, thread_object != nullptr ? thread_object->remote_id : 0, thread_object != nullptr)};
   vqwlpResponse* response = nullptr;
   int rc = main_conn != nullptr ? vqwlpConn_call(main_conn, "JNIInvoke", "Attach", "\x07", 6, values, &response)
                                 : VQWLP_ERR_STATE;
@@ -158,11 +146,7 @@ void vqjniEnvDetach(vqjniEnv* env, bool list_lock_held) {
     vqwlpConn_call(conn, "JNIEnv", "Close", "", 0, nullptr, &response);
     vqwlpResponse_destroy(response);
     vqwlpConn_destroy(conn);
-    vqwlpValue key{};
-    key.type = VQWLP_TEXT;
-    key.present = 1;
-    key.data = env->key;
-    key.length = VQJNI_KEY_LENGTH;
+    vqwlpValue key = vqjniTextValue(env->key, VQJNI_KEY_LENGTH, true);
     response = nullptr;
     int rc = main_conn != nullptr ? vqwlpConn_call(main_conn, "JNIInvoke", "Detach", "", 1, &key, &response)
                                   : VQWLP_ERR_STATE;

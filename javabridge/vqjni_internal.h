@@ -214,7 +214,13 @@ void vqjniRaiseFromCall(vqjniEnv* env, const char* operation, int rc, vqwlpRespo
 /* The handler of "Throw" of class "JNICallback". */
 int vqjniOnThrow(void* context, vqwlpRequest* request);
 
-/* ---- answers of the Java side (vqjni_values.cc) --------------------- */
+/* ---- values of calls and answers (vqjni_values.cc) ------------------ */
+
+/* The values the bridge sends: a text of length bytes (present when
+** present is set), a number of a type, a row set (present when given). */
+vqwlpValue vqjniTextValue(const char* text, size_t length, bool present);
+vqwlpValue vqjniNumberValue(int type, int64_t num, bool present);
+vqwlpValue vqjniRowSetValue(vqwlpRowSet* rows);
 
 /* The text of a value (code 11, present) as a new malloc'd text; null for
 ** another value or without memory (*no_memory tells which). */

@@ -113,6 +113,11 @@ int vqjniLaunchAndWait(vqjniState* st, const vqjniVMSettings* settings, vqjniMes
   rc = -1;
   for (int i = 0; i < count; i++) {
     if (vqbEventWait(st->launch_event, interval) != 0) {
+      /* Nothing reads the error output once the process is connected:
+      ** closed, a process that writes much there fails its writes instead
+      ** of blocking on a full pipe. */
+      np_proc_close_stream(st->process, 2);
+      st->error_fd = -1;
       rc = vqjniSendLoggers(st, sink);
       if (rc == 0) return 0;
       break;
@@ -359,23 +364,15 @@ int vqjniSendLoggers(vqjniState* st, vqjniMessageSink* sink) {
   if (vqwlpRowSet_create(&rows, vqwlpConn_expected_real(st->main_conn), 2, columns) != 0)
     return vqjniReport(sink, 2, st->message, 29, "(Logger list RowSet)");
   for (const auto& l : loggers) {
-    vqwlpValue row[2] = {};
-    row[0].type = VQWLP_TEXT;
-    row[0].present = 1;
-    row[0].data = l.first.c_str();
-    row[0].length = l.first.size();
-    row[1].type = VQWLP_INT16;
-    row[1].present = 1;
-    row[1].num = l.second < INT16_MIN ? INT16_MIN : l.second > INT16_MAX ? INT16_MAX : l.second;
+    int level = l.second < INT16_MIN ? INT16_MIN : l.second > INT16_MAX ? INT16_MAX : l.second;
+    vqwlpValue row[2] = {vqjniTextValue(l.first.c_str(), l.first.size(), true),
+                         vqjniNumberValue(VQWLP_INT16, level, true)};
     if (vqwlpRowSet_addRow(rows, row) != 0) {
       vqwlpRowSet_destroy(rows);
       return vqjniReport(sink, 2, st->message, 29, "(Logger list add row)");
     }
   }
-  vqwlpValue arg{};
-  arg.type = VQWLP_ROWSET;
-  arg.present = 1;
-  arg.rowset = rows;
+  vqwlpValue arg = vqjniRowSetValue(rows);
   vqwlpResponse* response = nullptr;
   int rc = vqwlpConn_call(st->main_conn, "JNIInvoke", "Loggers", "", 1, &arg, &response);
   vqwlpResponse_destroy(response);

@@ -58,11 +58,7 @@ int classpath_rows(const vqjniVMSettings* settings, const char* extra, vqwlpRowS
   int rc = vqwlpRowSet_create(&rows, 0, 1, &column);
   if (rc != 0) return 444;
   auto add = [rows](const char* text, size_t length) {
-    vqwlpValue v{};
-    v.type = VQWLP_TEXT;
-    v.present = 1;
-    v.data = text;
-    v.length = length;
+    vqwlpValue v = vqjniTextValue(text, length, true);
     return vqwlpRowSet_addRow(rows, &v);
   };
   if (extra != nullptr) {
@@ -134,13 +130,8 @@ int call_failure(vqjniMessageSink* sink, char* buffer, const char* method, int r
 /* "JavaVMCreate": registers the VM with the Java side. 0 or a code. */
 int vm_create_remote(vqjniVM* vm, vqjniVM* parent, vqjniMessageSink* sink) {
   vqjniState* st = vm->state;
-  vqwlpValue values[2] = {};
-  values[0].type = VQWLP_ROWSET;
-  values[0].present = vm->classpath_rows != nullptr;
-  values[0].rowset = vm->classpath_rows;
-  values[1].type = VQWLP_INT64;
-  values[1].present = parent != nullptr;
-  values[1].num = parent != nullptr ? parent->remote_id : 0;
+  vqwlpValue values[2] = {vqjniRowSetValue(vm->classpath_rows),
+                          vqjniNumberValue(VQWLP_INT64, parent != nullptr ? parent->remote_id : 0, parent != nullptr)};
   vqwlpResponse* response = nullptr;
   int rc = vqwlpConn_call(st->main_conn, "JNIInvoke", "JavaVMCreate", "\x07\x0b", 2, values, &response);
   if (rc != 0) return call_failure(sink, vm->message, "JavaVMCreate", rc, response);
@@ -183,23 +174,14 @@ int vm_report(vqjniVM* vm, vqjniMessageSink* sink) {
   if (vqwlpRowSet_create(&asked, vqwlpConn_expected_real(st->main_conn), 2, columns) != 0)
     return vqjniReport(sink, 2, vm->message, 29, "(Properties RowSet)");
   for (const auto& p : properties) {
-    vqwlpValue row[2] = {};
-    for (int i = 0; i < 2; i++) {
-      row[i].type = VQWLP_TEXT;
-      row[i].present = 1;
-      row[i].data = p[i];
-      row[i].length = strlen(p[i]);
-    }
+    vqwlpValue row[2] = {vqjniTextValue(p[0], strlen(p[0]), true), vqjniTextValue(p[1], strlen(p[1]), true)};
     int rc = vqwlpRowSet_addRow(asked, row);
     if (rc != 0) {
       vqwlpRowSet_destroy(asked);
       return vqjniReport(sink, 2, vm->message, 768, rc);
     }
   }
-  vqwlpValue arg{};
-  arg.type = VQWLP_ROWSET;
-  arg.present = 1;
-  arg.rowset = asked;
+  vqwlpValue arg = vqjniRowSetValue(asked);
   vqwlpResponse* response = nullptr;
   int rc = vqwlpConn_call(st->main_conn, "JNIInvoke", "GetProperties", "\x06\x0a", 1, &arg, &response);
   vqwlpRowSet_destroy(asked);
@@ -323,6 +305,10 @@ extern "C" void vqjniShutdown(void) {
       vqjniDestroyJavaVM(reinterpret_cast<JavaVM*>(&vm->interface));
     }
   }
+  /* With no VM left no process should run; one that does is stopped. */
+  np_mutex_lock(st->launch_lock);
+  vqjniStopJava(st);
+  np_mutex_unlock(st->launch_lock);
   vqjniListenDeactivate(st);
   if (st->wire != nullptr) {
     if (st->callback_registered) vqwlpClasses_remove(st->wire, "JNICallback", 11);
@@ -398,10 +384,7 @@ jint vqjniDestroyJavaVM(JavaVM* handle) {
   ** hold up no other VM's attach). */
   while (vm->envs != nullptr) vqjniEnvDetach(vm->envs, true);
   if (vm->remote_id != 0 && main_conn != nullptr) {
-    vqwlpValue id{};
-    id.type = VQWLP_INT64;
-    id.present = 1;
-    id.num = vm->remote_id;
+    vqwlpValue id = vqjniNumberValue(VQWLP_INT64, vm->remote_id, true);
     vqwlpResponse* response = nullptr;
     vqwlpConn_call(main_conn, "JNIInvoke", "JavaVMDestroy", "", 1, &id, &response);
     vqwlpResponse_destroy(response);

@@ -3,6 +3,8 @@
 ** launch for several VMs, the process's stop with the last VM, leaked VMs
 ** at shutdown, GetEnv's answers, and startup and shutdown without a VM.
 */
+#include <signal.h>
+
 #include <string>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,18 @@ TEST(VqjniState, OldRuntimeVersionsWarnAndTheVMIsStillMade) {
     EXPECT_TRUE(sink.has(1, "Fake Java side 1"));
     vm->DestroyJavaVM();
   }
+  vqjniShutdown();
+}
+
+TEST(VqjniState, AProcessThatWritesMuchOnItsErrorOutputGoesOn) {
+  ASSERT_EQ(vqjnitest::startup(), 0);
+  vqjniVMSettings s = vqjnitest::fake_settings("noisy");
+  Sink sink;
+  JavaVM* vm = vqjniCreateVM(&s, &sink);
+  ASSERT_NE(vm, nullptr) << sink.all();
+  JNIEnv* env = nullptr;
+  EXPECT_EQ(vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr), JNI_OK);
+  EXPECT_EQ(vm->DestroyJavaVM(), JNI_OK);
   vqjniShutdown();
 }
 

@@ -15,22 +15,9 @@
 
 namespace {
 
-vqwlpValue text(const char* t) {
-  vqwlpValue v{};
-  v.type = VQWLP_TEXT;
-  v.present = 1;
-  v.data = t;
-  v.length = strlen(t);
-  return v;
-}
+vqwlpValue text(const char* t) { return vqjniTextValue(t, strlen(t), true); }
 
-vqwlpValue number(int type, int64_t n, bool present = true) {
-  vqwlpValue v{};
-  v.type = type;
-  v.present = present;
-  v.num = n;
-  return v;
-}
+vqwlpValue number(int type, int64_t n, bool present = true) { return vqjniNumberValue(type, n, present); }
 
 TEST(VqjniValues, ReadsTheAnswerOfJavaVMCreate) {
   const struct {

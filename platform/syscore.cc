@@ -391,6 +391,12 @@ extern "C" int np_proc_pid(const np_proc* p) { return p != nullptr ? (int)p->pid
 
 extern "C" int np_proc_stream(const np_proc* p, int which) { return p != nullptr && which == 2 ? p->err_fd : -1; }
 
+extern "C" void np_proc_close_stream(np_proc* p, int which) {
+  if (p == nullptr || which != 2 || p->err_fd < 0) return;
+  close(p->err_fd);
+  p->err_fd = -1;
+}
+
 extern "C" const char* np_proc_geterr(const np_proc* p) { return p != nullptr ? p->error.c_str() : ""; }
 
 extern "C" void np_proc_destroy(np_proc* p) {

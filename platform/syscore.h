@@ -67,6 +67,9 @@ int np_proc_pid(const np_proc* p);
 /* The read end of the pipe of the child's stream 2 (NP_PROC_PIPE_STDERR),
 ** or -1; it belongs to the record. */
 int np_proc_stream(const np_proc* p, int which);
+/* Closes the record's end of the pipe of stream which (2); the child's
+** later writes to it then fail instead of blocking once the pipe is full. */
+void np_proc_close_stream(np_proc* p, int which);
 /* The text of the record's last failure ("" when none). */
 const char* np_proc_geterr(const np_proc* p);
 /* Frees the record and closes its pipe. A process that still runs is left

@@ -132,6 +132,8 @@ TEST(SyscoreProc, RunsWithoutAShellAndGivesTheErrorOutput) {
   EXPECT_EQ(state, 2);
   EXPECT_EQ(code, 7);
   EXPECT_EQ(np_proc_stream(p, 1), -1);
+  np_proc_close_stream(p, 2);
+  EXPECT_EQ(np_proc_stream(p, 2), -1);
   np_proc_destroy(p);
 }
 

@@ -11,10 +11,12 @@
 **   refusals     first try a 15-byte key, a wrong key and a wrong name,
 **                then connect; on "Attach" also connect a second time
 **                for the environment;
-**   dropenv      close each environment's connection after its "Attach".
+**   dropenv      close each environment's connection after its "Attach";
+**   noisy        write 1 MiB on the error output once connected.
 ** Every start and every refusal seen goes as a line to the file
 ** VQJNI_FAKE_REPORT names.
 */
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -88,6 +90,13 @@ int main(int argc, char** argv) {
   if (!a.ok) {
     fprintf(stderr, "fake java: refused %d %s\n", a.code, a.text.c_str());
     return 4;
+  }
+  if (g_mode == "noisy") {
+    signal(SIGPIPE, SIG_IGN);
+    std::string line(1023, 'n');
+    line += '\n';
+    for (int i = 0; i < 1024; i++)
+      if (write(2, line.data(), line.size()) < 0) break;
   }
   std::vector<std::unique_ptr<wlpc::client>> envs;
   std::vector<std::thread> threads;
