@@ -316,8 +316,12 @@ void vqjniFreeWords(char** words, size_t count) {
 
 int vqjniLaunchJava(vqjniState* st, const vqjniVMSettings* settings, vqjniMessageSink* sink) {
   if (st->launch_event == nullptr) {
-    st->launch_event = vqbEventCreate();
-    if (st->launch_event == nullptr) return vqjniReport(sink, 2, st->message, 29, "(JNI Proxy Event)");
+    vqbEvent* event = vqbEventCreate();
+    if (event == nullptr) return vqjniReport(sink, 2, st->message, 29, "(JNI Proxy Event)");
+    /* The listener's threads read it under the list lock. */
+    np_mutex_lock(st->list_lock);
+    st->launch_event = event;
+    np_mutex_unlock(st->list_lock);
   }
   vqbEventClear(st->launch_event);
   static const vqjniVMSettings no_settings = {};
