@@ -22,6 +22,9 @@
 extern "C" {
 #endif
 
+/* The library's exports (every other symbol stays inside it). */
+#define VQJNI_API __attribute__((visibility("default")))
+
 /* The settings of a VM (the first VM's start the Java process):
 ** port       the local listener's TCP port; 0 lets the listener choose;
 ** java_command  the program and its leading words, may be null ("java");
@@ -60,12 +63,12 @@ enum {
 /* Starts the bridge's process-wide state; reserved is ignored. 0, or 29 or
 ** 765 with *error_text a 2048-byte text the caller frees with free() (null
 ** when even that could not be allocated). */
-int vqjniStartup(void* reserved, char** error_text);
+VQJNI_API int vqjniStartup(void* reserved, char** error_text);
 /* Destroys the VMs still alive (logging each as leaked), closes the
 ** listener and ends the state; nothing when there is none. */
-void vqjniShutdown(void);
+VQJNI_API void vqjniShutdown(void);
 /* A new VM, its failures sent to sink; null on failure. */
-JavaVM* vqjniCreateVM(const vqjniVMSettings* settings, vqjniMessageSink* sink);
+VQJNI_API JavaVM* vqjniCreateVM(const vqjniVMSettings* settings, vqjniMessageSink* sink);
 
 /* Attaches the calling thread to vm as the environment called name (each
 ** name of a thread is its own environment, with its own connection);
@@ -73,12 +76,12 @@ JavaVM* vqjniCreateVM(const vqjniVMSettings* settings, vqjniMessageSink* sink);
 ** when given, narrows the lookup and is replaced by a new reference to the
 ** environment's Java-side object. 0 with *env, or -1 (the failure is the
 ** VM's deferred exception). */
-jint vqjniAttachCurrentThread(JavaVM* vm, JNIEnv** env, const char* name, const char* attach_text, int daemon,
-                              jobject* thread_object);
+VQJNI_API jint vqjniAttachCurrentThread(JavaVM* vm, JNIEnv** env, const char* name, const char* attach_text, int daemon,
+                                        jobject* thread_object);
 /* Closes the calling thread's environment of that name, if any; 0. */
-jint vqjniDetachCurrentThread(JavaVM* vm, const char* name, jobject thread_object);
+VQJNI_API jint vqjniDetachCurrentThread(JavaVM* vm, const char* name, jobject thread_object);
 /* The wire connection of an environment, for calls of the host's own. */
-struct vqwlpConn* vqjniAttachedConnection(JNIEnv* env);
+VQJNI_API struct vqwlpConn* vqjniAttachedConnection(JNIEnv* env);
 
 #ifdef __cplusplus
 }

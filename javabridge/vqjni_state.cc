@@ -50,7 +50,7 @@ char* startup_error(int number, const char* item) {
 }
 
 /* The class path row set: the extra element joined to the library path,
-** then every piece of every settings entry. 0 with *out, or a code. */
+** then every element of every settings entry (empty ones too). 0 with *out, or a code. */
 int classpath_rows(const vqjniVMSettings* settings, const char* extra, vqwlpRowSet** out) {
   *out = nullptr;
   const int column = VQWLP_TEXT;

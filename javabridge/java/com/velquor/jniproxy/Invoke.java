@@ -166,10 +166,10 @@ final class Invoke implements Connection.Handler {
   }
 
   /** The runtime's version as a number: "1.4" is 104, "17" 1700. */
-  static int versionNumber(String spec) {
+  static int versionNumber(String specVersion) {
     try {
-      if (spec.startsWith("1.")) return 100 + Integer.parseInt(spec.substring(2));
-      return Integer.parseInt(spec) * 100;
+      if (specVersion.startsWith("1.")) return 100 + Integer.parseInt(specVersion.substring(2));
+      return Integer.parseInt(specVersion) * 100;
     } catch (NumberFormatException ex) {
       return 0;
     }
