@@ -13,9 +13,12 @@
 #include <string>
 
 #include "cfgfile.h"
+#include "flowbase.h"
 #include "impl_we_job.h"
 #include "logcore.h"
 #include "procpool.h"
+#include "serialization.h"
+#include "we_engine.h"
 #include "wf_state.h"
 #include "we_execnode.h"
 #include "wfcall.h"
@@ -31,52 +34,19 @@ bool read_option(const char* key, std::string* value) {
   return true;
 }
 
-/* A whole number within 32 bits, or false. */
-bool to_int32(const std::string& text, int32_t* out) {
+bool to_int32(const std::string& text, int32_t* out) { return wfParseInt32(text.c_str(), out); }
+
+}  // namespace
+
+bool wfParseInt32(const char* text, int32_t* out) {
   int64_t value = 0;
-  if (!VqbDatavar(text.c_str()).asInt64(&value) || value < INT32_MIN || value > INT32_MAX) return false;
+  if (text == nullptr || !VqbDatavar(text).asInt64(&value) || value < INT32_MIN || value > INT32_MAX) return false;
   *out = (int32_t)value;
   return true;
 }
 
-}  // namespace
-
 VqWorkTableManager* makeWorkTableManager(const char* key, const char* directory, VqbString* error) {
   return vqwtCreateManager(key, directory != nullptr && directory[0] != '\0' ? directory : nullptr, error);
-}
-
-/* ---- the node runner ------------------------------------------------------------- */
-
-bool EngineExec::init(WECallCtx* ctx, int maxThreads, PluginRegistrar* types, WEExecImpl* owner) {
-  if (initialised) return true;
-  logger = vq_log_get_logger("VQ.WorkFlow.Exec");
-  registrar = types;
-  exec = owner;
-  /* A job without an engine keeps the process pool with its runner. */
-  if (processPool == nullptr) {
-    processPool = vqppGetProcessPool();
-    ownsProcessPool_ = processPool != nullptr;
-  }
-  if (processPool == nullptr) {
-    wf_message(ctx, __FILE__, __LINE__, 1585, "process pool");
-    return false;
-  }
-  vqTPCreateRecord record = {1, maxThreads < 0 ? 0u : (uint32_t)maxThreads, 0, 5000000, 0x40000000};
-  threadPool = vqTPCreate(&record);
-  if (threadPool == nullptr) {
-    wf_message(ctx, __FILE__, __LINE__, 1585, "engine exec thread pool");
-    return false;
-  }
-  initialised = true;
-  return true;
-}
-
-void EngineExec::shutdown() {
-  if (threadPool != nullptr) vqTPDestroy(threadPool);
-  threadPool = nullptr;
-  if (ownsProcessPool_ && processPool != nullptr) processPool->release();
-  ownsProcessPool_ = false;
-  processPool = nullptr;
 }
 
 /* ---- the event dispatcher ------------------------------------------------------------ */
@@ -186,7 +156,8 @@ bool WEExecImpl::init(WECallCtx* ctx, WEJobImpl* owner) {
   nodeReinitCount = readIntOption("FLOWRUN/NODE_REINIT_COUNT", "-1", -1);
   remoteCacheCount = readIntOption("FLOWRUN/REMOTE_CACHE_COUNT", "5", 0);
   /* The plug-in registrar is the engine's; a job without an engine has none. */
-  if (!engineExec->init(ctx, threads, nullptr, this)) {
+  WEEngineImpl* engine = job->getEngine();
+  if (!engineExec->init(ctx, threads, engine != nullptr ? &engine->registrar() : nullptr, this)) {
     undoInit();
     return false;
   }
@@ -418,62 +389,145 @@ bool WEExecImpl::checkNodeIdle(WECallCtx* ctx, WEJobNode* node) {
 
 /* ---- bodies that come with the run, contexts, variables and state files ------------------------ */
 
-bool WEExecImpl::addNode(WECallCtx* ctx, WEJobNode*, unsigned, unsigned) { return wf_not_available(ctx); }
-bool WEExecImpl::reset(WECallCtx* ctx) { return wf_not_available(ctx); }
-bool WEExecImpl::setMoveTypes(WECallCtx* ctx, unsigned, unsigned) { return wf_not_available(ctx); }
-bool WEExecImpl::run(WECallCtx* ctx, WEExecCompleteCB*) { return wf_not_available(ctx); }
-bool WEExecImpl::terminate(WECallCtx* ctx, unsigned) { return wf_not_available(ctx); }
-bool WEExecImpl::step(WECallCtx* ctx) { return wf_not_available(ctx); }
-bool WEExecImpl::resume(WECallCtx* ctx) { return wf_not_available(ctx); }
+/* An operation whose body comes later keeps its kind already: a
+** change-guarded one is refused with 1624 while the guard is held, a
+** job-locked one waits for the job lock; then it answers "not available
+** yet". */
+#define WE_LATER_GUARDED()                   \
+  do {                                       \
+    JobChangeScope guard(job, ctx);          \
+    if (!guard.held()) return false;         \
+    return wf_not_available(ctx);            \
+  } while (0)
+#define WE_LATER_LOCKED()                    \
+  do {                                       \
+    JobLockScope hold(job);                  \
+    return wf_not_available(ctx);            \
+  } while (0)
+#define WE_LATER_LOCKED_NULL()               \
+  do {                                       \
+    JobLockScope hold(job);                  \
+    wf_not_available(ctx);                   \
+    return nullptr;                          \
+  } while (0)
 
-WECursor* WEExecImpl::getVariablesCursor(WECallCtx* ctx) {
-  wf_not_available(ctx);
-  return nullptr;
-}
-
-bool WEExecImpl::getJobVariable(WECallCtx* ctx, const char*, VqbString*, unsigned*) { return wf_not_available(ctx); }
-bool WEExecImpl::setJobVariables(WECallCtx* ctx, const char*, WECursor*) { return wf_not_available(ctx); }
-bool WEExecImpl::setJobVariable(WECallCtx* ctx, const char*, const char*, unsigned) { return wf_not_available(ctx); }
-bool WEExecImpl::removeGlobalWorkTable(WECallCtx* ctx, const char*) { return wf_not_available(ctx); }
-bool WEExecImpl::removeAllGlobalWorkTables(WECallCtx* ctx) { return wf_not_available(ctx); }
-bool WEExecImpl::initJobVariables(WECallCtx* ctx) { return wf_not_available(ctx); }
-bool WEExecImpl::initJobVariable(WECallCtx* ctx, const char*) { return wf_not_available(ctx); }
-
-WECursor* WEExecImpl::openWorkTableCursor(WECallCtx* ctx, const char*, unsigned) {
-  wf_not_available(ctx);
-  return nullptr;
-}
+bool WEExecImpl::addNode(WECallCtx* ctx, WEJobNode*, unsigned, unsigned) { WE_LATER_GUARDED(); }
+bool WEExecImpl::reset(WECallCtx* ctx) { WE_LATER_GUARDED(); }
+bool WEExecImpl::setMoveTypes(WECallCtx* ctx, unsigned, unsigned) { WE_LATER_LOCKED(); }
+bool WEExecImpl::run(WECallCtx* ctx, WEExecCompleteCB*) { WE_LATER_GUARDED(); }
+bool WEExecImpl::terminate(WECallCtx* ctx, unsigned) { WE_LATER_LOCKED(); }
+bool WEExecImpl::step(WECallCtx* ctx) { WE_LATER_LOCKED(); }
+bool WEExecImpl::resume(WECallCtx* ctx) { WE_LATER_LOCKED(); }
+WECursor* WEExecImpl::getVariablesCursor(WECallCtx* ctx) { WE_LATER_LOCKED_NULL(); }
+bool WEExecImpl::getJobVariable(WECallCtx* ctx, const char*, VqbString*, unsigned*) { WE_LATER_LOCKED(); }
+bool WEExecImpl::setJobVariables(WECallCtx* ctx, const char*, WECursor*) { WE_LATER_GUARDED(); }
+bool WEExecImpl::setJobVariable(WECallCtx* ctx, const char*, const char*, unsigned) { WE_LATER_GUARDED(); }
+bool WEExecImpl::removeGlobalWorkTable(WECallCtx* ctx, const char*) { WE_LATER_GUARDED(); }
+bool WEExecImpl::removeAllGlobalWorkTables(WECallCtx* ctx) { WE_LATER_GUARDED(); }
+bool WEExecImpl::initJobVariables(WECallCtx* ctx) { WE_LATER_GUARDED(); }
+bool WEExecImpl::initJobVariable(WECallCtx* ctx, const char*) { WE_LATER_GUARDED(); }
+WECursor* WEExecImpl::openWorkTableCursor(WECallCtx* ctx, const char*, unsigned) { WE_LATER_LOCKED_NULL(); }
 
 WEEventMake* WEExecImpl::createEvent(WECallCtx* ctx, const char*, const char*, unsigned, const char*) {
-  wf_not_available(ctx);
-  return nullptr;
+  WE_LATER_LOCKED_NULL();
 }
 
-bool WEExecImpl::initWorkTableManager(WECallCtx* ctx, const char*, unsigned) { return wf_not_available(ctx); }
+bool WEExecImpl::initWorkTableManager(WECallCtx* ctx, const char*, unsigned) { WE_LATER_GUARDED(); }
 
 bool WEExecImpl::createStateFile(WECallCtx* ctx, const char*, const char*, const char*, unsigned, bool) {
-  return wf_not_available(ctx);
+  WE_LATER_GUARDED();
 }
 
 bool WEExecImpl::openStateFile(WECallCtx* ctx, const char*, const char*, const char*, unsigned, VqbString*) {
-  return wf_not_available(ctx);
+  WE_LATER_GUARDED();
 }
 
 bool WEExecImpl::getNodeOutputTable(WECallCtx* ctx, const char*, VqbString*, unsigned*, WEJobNode*, bool,
                                     unsigned) {
-  return wf_not_available(ctx);
+  WE_LATER_LOCKED();
 }
 
-WECursor* WEExecImpl::getSubJobsCursor(WECallCtx* ctx, unsigned) {
-  wf_not_available(ctx);
-  return nullptr;
+WECursor* WEExecImpl::getSubJobsCursor(WECallCtx* ctx, unsigned) { WE_LATER_LOCKED_NULL(); }
+
+bool WEExecImpl::resolveNodeDefaultValue(WECallCtx* ctx, WEJobNode*, const char*, VqbString*) { WE_LATER_LOCKED(); }
+
+bool WEExecImpl::removeWorkTable(WECallCtx* ctx, const char* uri) {
+  JobLockScope hold(job);
+  VqbString failure;
+  if (workTableManager == nullptr || !workTableManager->removeTable(uri == nullptr ? "" : uri, &failure)) {
+    if (ctx) ctx->failed = 1, ctx->message = failure;
+    return false;
+  }
+  return true;
 }
 
-bool WEExecImpl::resolveNodeDefaultValue(WECallCtx* ctx, WEJobNode*, const char*, VqbString*) {
-  return wf_not_available(ctx);
+bool WEExecImpl::saveSnapshot(WECallCtx* ctx, const char*) { WE_LATER_LOCKED(); }
+bool WEExecImpl::snapshotToXml(WECallCtx* ctx, VqbString*) { WE_LATER_LOCKED(); }
+bool WEExecImpl::dumpMonitorInfo(WECallCtx* ctx, const char*, unsigned) { WE_LATER_LOCKED(); }
+
+/* ---- execution state, clearing, state file of a parent ------------------------------------------- */
+
+bool WEExecImpl::setExecutionState(WECallCtx* ctx, unsigned newState, const char* errorText) {
+  state = newState;
+  if (errorText != nullptr) {
+    error.failed = 1;
+    error.message = errorText;
+  }
+  VqbString prefix = job->getLogName();
+  vq_log_write(logger, 3, __FILE__, __LINE__, "%sSetting Execution State: %s, Error message:(%s)", prefix.c_str(),
+               execStateToString((int)newState), error.message.c_str());
+  if (stateFile != nullptr) {
+    VqbString value, failure;
+    value.format("%u", newState);
+    const char* jobId = job->idNoLock().c_str();
+    if (stateFile->setJobVarLocked(prefix.c_str(), jobId, "__WFS_STATE__", value.c_str(), 0, &failure) != 0 ||
+        stateFile->setJobVarLocked(prefix.c_str(), jobId, "__WFS_STATE_ERROR__", error.message.c_str(), 0,
+                                   &failure) != 0) {
+      if (ctx) ctx->failed = 1, ctx->message = failure;
+      return false;
+    }
+  }
+  if (stateCallback != nullptr && !stateCallback->onStateChange(newState, error.message)) {
+    const char* text = "Execution State callback returned false";
+    if (ctx) ctx->failed = 1, ctx->message = text;
+    vq_log_write(logger, 5, __FILE__, __LINE__, "%s%s", prefix.c_str(), text);
+    return false;
+  }
+  return true;
 }
 
-bool WEExecImpl::removeWorkTable(WECallCtx* ctx, const char*) { return wf_not_available(ctx); }
-bool WEExecImpl::saveSnapshot(WECallCtx* ctx, const char*) { return wf_not_available(ctx); }
-bool WEExecImpl::snapshotToXml(WECallCtx* ctx, VqbString*) { return wf_not_available(ctx); }
-bool WEExecImpl::dumpMonitorInfo(WECallCtx* ctx, const char*, unsigned) { return wf_not_available(ctx); }
+bool WEExecImpl::clearExecution(WECallCtx*) {
+  state = 0;
+  cancelled = 0;
+  restoredRunning = false;
+  waitingContainers.clear();
+  eventSinks.clear();
+  /* Global work tables are held by job variables of type 1 and contexts
+  ** by the run; neither exists before the run sets them. */
+  for (WEExecNodeImpl* node : job->rootNode()->execNodes) node->clearRunInfo();
+  for (WEJobNodeImpl* jobNode : job->nodes())
+    for (WEExecNodeImpl* node : jobNode->execNodes) node->clearRunInfo();
+  return true;
+}
+
+bool WEExecImpl::attachStateFile(WECallCtx ctx, WorkFlowState* given) {
+  dropStateFile();
+  stateFileNotOwned = true;
+  stateFile = given;
+  if (stateFile == nullptr) return false;
+  VqbString document, failure;
+  if (!jobToXml(&ctx, job, document, false)) return false;
+  VqbString logName = job->getLogName();
+  return stateFile->setJobVarLocked(logName.c_str(), job->idNoLock().c_str(), WFS_JOB_KEY, document.c_str(), 0,
+                                    &failure) == 0;
+}
+
+bool WEExecImpl::reserveLoadedPlugin() {
+  vqLockGet(lock, VQ_LOCK_EXCLUSIVE, 1);
+  bool granted = vqAtomGet(&cachedRemoteCount) < remoteCacheCount;
+  if (granted) vqAtomAdd(&cachedRemoteCount);
+  vqLockRelease(lock);
+  return granted;
+}
+
+void WEExecImpl::giveBackLoadedPlugin() { vqAtomSub(&cachedRemoteCount); }

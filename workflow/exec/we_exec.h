@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "basecore.h"
+#include "engine_exec.h"
 #include "flowrun.h"
 
 class ExecContext;
@@ -39,35 +40,6 @@ class WEJobImpl;
 class WEJobNodeImpl;
 class WorkFlowState;
 struct vq_logger;
-
-/* The node runner of an execution: the engine's process pool, the engine
-** thread pool of this execution and the plug-in registrar. */
-class EngineExec {
- public:
-  EngineExec() = default;
-  ~EngineExec() { shutdown(); }
-  EngineExec(const EngineExec&) = delete;
-  EngineExec& operator=(const EngineExec&) = delete;
-
-  /* Prepares the runner once (a second call answers true): the logger, the
-  ** registrar, the process pool and a thread pool of at most maxThreads
-  ** threads; false with message 1585 "engine exec thread pool" (or "process
-  ** pool" when the process has none). */
-  bool init(WECallCtx* ctx, int maxThreads, PluginRegistrar* registrar, WEExecImpl* exec);
-  /* Destroys the thread pool and forgets it; the process pool reference of
-  ** a job without engine is given back here. */
-  void shutdown();
-
-  VQPool* processPool = nullptr;
-  bool initialised = false;
-  vq_logger* logger = nullptr;
-  vqTPool* threadPool = nullptr;
-  PluginRegistrar* registrar = nullptr;
-  WEExecImpl* exec = nullptr;
-
- private:
-  bool ownsProcessPool_ = false; /* taken without an engine to keep it */
-};
 
 /* The events of a run in gap-free id order, kept in buffers of
 ** FLOWRUN/EVENT_BUFFER_SIZE events with FLOWRUN/EVENT_BUFFER_COUNT full
@@ -181,6 +153,23 @@ class WEExecImpl final : public WEExec {
   ** node before it (container, then predecessors) has an exec node that a
   ** context stands at; uses the first traversal mark. */
   bool isNodeBusy(WEJobNodeImpl* node);
+  /* Stores state (and error text, when given, as the run's failure), logs
+  ** it, writes "__WFS_STATE__" and "__WFS_STATE_ERROR__" as job variables
+  ** to the state file and tells the state callback. false with the state
+  ** file's error or "Execution State callback returned false"; the state
+  ** is stored in either case. */
+  bool setExecutionState(WECallCtx* ctx, unsigned newState, const char* errorText);
+  /* Idle again: state 0, not cancelled, not restored, no waiting
+  ** containers or event sinks, the run info of every exec node cleared. */
+  bool clearExecution(WECallCtx* ctx);
+  /* Uses a state file of someone else (a parent's): an own one is dropped,
+  ** the job document is written as "__WFS_JOB__" under the job's log name.
+  ** Answers whether that write succeeded; ctx is a copy. */
+  bool attachStateFile(WECallCtx ctx, WorkFlowState* state);
+  /* One loaded-plug-in place for a kept child-process node, when fewer than
+  ** remoteCacheCount are taken; giveBackLoadedPlugin returns one. */
+  bool reserveLoadedPlugin();
+  void giveBackLoadedPlugin();
   /* The body of createWorkTableManager without the change guard. */
   bool createWorkTableManagerNoGuard(WECallCtx* ctx);
   WEJobImpl* getJob() const { return job; }
@@ -227,6 +216,10 @@ class WEExecImpl final : public WEExec {
   /* An integer option by the rule of init: default text, floor. */
   int32_t readIntOption(const char* key, const char* defaultText, int32_t floor);
 };
+
+/* A whole number in 32 bits, strictly: an optional sign and digits only.
+** false for anything else (empty, "x", "3x", out of range). */
+bool wfParseInt32(const char* text, int32_t* out);
 
 /* A work-table manager over directory (BASE/TEMP when none is given) keyed
 ** by key; null with the manager library's text in error. */

@@ -3,15 +3,30 @@
 ** locked short operations and the ones still to come. */
 #include "we_exec.h"
 
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "../testing/job_fixture.h"
+#include "job_locks.h"
+#include "logcore.h"
+#include "wf_state.h"
 #include "we_execnode.h"
 #include "worktable.h"
 
 namespace {
+
+/* The log text of a completed (1689) or failed (1690) run of instance 0. */
+std::string ended(int number, const char* nodeId) {
+  WECallCtx text;
+  wf_message(&text, __FILE__, __LINE__, number, nodeId, 0);
+  return text.message.str();
+}
 
 class Exec : public JobFixture {
  protected:
@@ -23,6 +38,18 @@ class Exec : public JobFixture {
   void set(const char* key, const char* value) {
     ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), key, value, nullptr, 0), 0);
   }
+  /* The log of the process, from a file of the home, as written so far. */
+  std::string logText() {
+    if (logPath.empty()) {
+      logPath = home + "/exec.log";
+      EXPECT_EQ(vq_log_open(logPath.c_str()), 0);
+    }
+    std::ifstream in(logPath);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  std::string logPath;
 };
 
 TEST_F(Exec, InitReadsTheIntegerOptionsWithTheirFloors) {
@@ -119,6 +146,11 @@ TEST_F(Exec, GuardedOperationsAreRefusedDuringAChange) {
   EXPECT_EQ(refused.message.str(), message(1624));
   EXPECT_FALSE(exec->setKeepWorkTables(&refused, true));
   EXPECT_FALSE(exec->createWorkTableManager(&refused));
+  for (bool refusedToo : {exec->setJobVariable(&refused, "v", "1", 0), exec->addNode(&refused, nullptr, 0, 0),
+                          exec->initJobVariables(&refused), exec->run(&refused, nullptr)}) {
+    EXPECT_FALSE(refusedToo);
+    EXPECT_EQ(refused.message.str(), message(1624));
+  }
   /* job-locked ones answer */
   unsigned state = 9;
   VqbString error("x");
@@ -184,6 +216,140 @@ TEST_F(Exec, ShortBodies) {
   WECallCtx later;
   EXPECT_FALSE(exec->run(&later, nullptr));
   EXPECT_EQ(later.message.str(), "not available yet");
+}
+
+TEST_F(Exec, AThreadLimitThatIsNoNumberIsWarnedAbout) {
+  logText();
+  struct {
+    const char* text;
+    bool warned;
+  } cases[] = {{"abc", true}, {"-5", false}, {"100000", false}, {"12x", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    set("FLOWRUN/ENGINE_THREAD_LIMIT", c.text);
+    size_t before = logText().size();
+    WEJobImpl* fresh = newJob();
+    WEExecImpl* exec = fresh->getExec(&ctx);
+    ASSERT_NE(exec, nullptr) << ctx.message.c_str();
+    std::string warning = std::string(" 4 VQ.WorkFlow.Exec: [ROOT]Failed to convert 'FLOWRUN/ENGINE_THREAD_LIMIT' option value '") +
+                          c.text + "' to an integer.  Using the default value '250'.";
+    EXPECT_EQ(logText().substr(before).find(warning) != std::string::npos, c.warned);
+    fresh->release();
+  }
+}
+
+TEST_F(Exec, SettingTheStateStoresItTellsTheCallbackAndWritesTheStateFile) {
+  struct Answer : WEExecStateCB {
+    bool onStateChange(unsigned state, const VqbString& error) override {
+      seen += std::to_string(state) + ":" + error.str() + ";";
+      return answer;
+    }
+    bool answer = true;
+    std::string seen;
+  } callback;
+  WEExecImpl* exec = job->getExec(&ctx);
+  ASSERT_TRUE(exec->setStateCallback(&ctx, &callback));
+  WorkFlowState state;
+  VqbString failure, jobId;
+  ASSERT_TRUE(job->getId(&ctx, jobId));
+  ASSERT_EQ(state.create(home.c_str(), "s", jobId.c_str(), "test", 0, "", false, &failure), 0) << failure.c_str();
+  ASSERT_TRUE(exec->attachStateFile(ctx, &state));
+  VqbString document;
+  EXPECT_EQ(state.getJobVar("[ROOT]", "__WFS_JOB__", &document), 0);
+  EXPECT_NE(document.str().find("<?xml"), std::string::npos);
+
+  ASSERT_TRUE(exec->setExecutionState(&ctx, 1, nullptr));
+  VqbString value;
+  EXPECT_EQ(state.getJobVar("[ROOT]", "__WFS_STATE__", &value), 0);
+  EXPECT_EQ(value.str(), "1");
+  ASSERT_TRUE(exec->setExecutionState(&ctx, 4, "it broke"));
+  EXPECT_EQ(state.getJobVar("[ROOT]", "__WFS_STATE__", &value), 0);
+  EXPECT_EQ(value.str(), "4");
+  EXPECT_EQ(state.getJobVar("[ROOT]", "__WFS_STATE_ERROR__", &value), 0);
+  EXPECT_EQ(value.str(), "it broke");
+  EXPECT_EQ(callback.seen, "1:;4:it broke;");
+  unsigned now = 0;
+  VqbString error;
+  exec->getState(&ctx, &now, &error);
+  EXPECT_EQ(error.str(), "it broke");
+  ASSERT_TRUE(exec->setExecutionState(&ctx, 3, nullptr));
+  exec->getState(&ctx, &now, &error);
+  EXPECT_TRUE(error.isNull()); /* the text only for state 4 */
+
+  callback.answer = false;
+  WECallCtx refused;
+  size_t before = logText().size();
+  EXPECT_FALSE(exec->setExecutionState(&refused, 5, nullptr));
+  EXPECT_EQ(refused.message.str(), "Execution State callback returned false");
+  EXPECT_EQ(exec->state, 5u);
+  EXPECT_NE(logText().substr(before).find(" 5 VQ.WorkFlow.Exec: [ROOT]Execution State callback returned false"),
+            std::string::npos);
+  exec->setStateCallback(&ctx, nullptr);
+  exec->attachStateFile(ctx, nullptr);
+}
+
+TEST_F(Exec, ClearingTheExecutionClearsTheRunInfoOfEveryExecNode) {
+  WEJobNodeImpl* n = node("T", "n");
+  WEExecImpl* exec = job->getExec(&ctx);
+  ASSERT_TRUE(exec->createExecNodes(&ctx, n, 2));
+  for (WEExecNodeImpl* e : n->execNodes) {
+    e->addInputValue("IN", 0, "x");
+    e->setVariable("v", "1", 0, true, false);
+    e->state = 4;
+    e->cancelledFlag = 1;
+  }
+  exec->state = 4;
+  exec->restoredRunning = true;
+  ASSERT_TRUE(exec->clearExecution(&ctx));
+  EXPECT_EQ(exec->state, 0u);
+  EXPECT_FALSE(exec->restoredRunning);
+  for (WEExecNodeImpl* e : n->execNodes) {
+    EXPECT_EQ(e->state, 0u);
+    EXPECT_EQ(e->cancelledFlag, 0u);
+    EXPECT_EQ(e->inputs.count(), 0u);
+    EXPECT_EQ(e->variables().count(), 0u);
+  }
+}
+
+TEST_F(Exec, ExecNodeCreationAndTheRootsCompletionAreLogged) {
+  logText();
+  vq_log_set_level(vq_log_get_logger("VQ.WorkFlow.Exec"), 2);
+  WEJobNodeImpl* n = node("T", "n");
+  WEExecImpl* exec = job->getExec(&ctx);
+  size_t before = logText().size();
+  ASSERT_TRUE(exec->createExecNodes(&ctx, n, 2));
+  ASSERT_TRUE(exec->createExecNodes(&ctx, n, 2));
+  std::string log = logText().substr(before);
+  for (const char* line : {"[ROOT]Node n, requires 2 exec nodes", "[ROOT]Done create/init 2 exec nodes for Node n",
+                           "[ROOT]Done Reinit 2 exec nodes for Node n", "[ROOT]Done create/init 0 exec nodes for Node n",
+                           "[ROOT]Done Reinit 0 exec nodes for Node n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+
+  /* the hidden root logs its completion at debug level, other nodes at info */
+  ASSERT_TRUE(exec->createExecNodes(&ctx, job->rootNode(), 1));
+  before = logText().size();
+  job->rootNode()->execNodes[0]->completeWith(true, 0);
+  n->execNodes[0]->completeWith(false, 0);
+  log = logText().substr(before);
+  EXPECT_NE(log.find(" 2 VQ.WorkFlow.Exec: " + ended(1689, "__TLF")), std::string::npos) << log;
+  EXPECT_NE(log.find(" 3 VQ.WorkFlow.Exec: " + ended(1690, "n")), std::string::npos) << log;
+}
+
+TEST_F(Exec, AJobLockedOperationWaitsForTheJobLock) {
+  WEExecImpl* exec = job->getExec(&ctx);
+  std::atomic<bool> held{false}, answered{false};
+  std::thread holder([&] {
+    JobLockScope hold(job);
+    held = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(answered.load());
+  });
+  while (!held) std::this_thread::yield();
+  unsigned state = 9;
+  EXPECT_TRUE(exec->getState(&ctx, &state, nullptr));
+  answered = true;
+  EXPECT_EQ(state, 0u);
+  holder.join();
 }
 
 }  // namespace

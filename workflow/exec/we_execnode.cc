@@ -1,38 +1,47 @@
 /*
 ** Exec nodes: construction, init and destruction, the variables through
-** both views, the inputs as read, the state query and the callback
-** setters. The node mutex is a base-library lock taken exclusively; no
-** operation here calls another that takes it, and callbacks are called
-** after it is given back.
+** both views, inputs, status values, the state and its callback, cancel
+** and reset, the plug-in object's life and the completion processing of a
+** run. The node mutex is a base-library lock taken exclusively; no
+** operation here calls another that takes it while holding it, and host
+** callbacks are called after it is given back.
 */
 #include "we_execnode.h"
 
+#include <chrono>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "flowbase.h"
 #include "impl_we_job.h"
 #include "logcore.h"
 #include "wf_state.h"
+#include "engine_exec.h"
 #include "we_exec.h"
 #include "wfcall.h"
 #include "worktable.h"
 
 namespace {
 
-/* Holds the node mutex for a scope. */
+/* Holds the node mutex for a scope. The mutex counts no nesting: a scope
+** whose thread already holds it (a plug-in that reads its inputs from
+** getStatus or cancel, which run under the mutex) takes nothing and gives
+** nothing back, so the outer scope keeps it to its end. */
 class NodeMutex {
  public:
   explicit NodeMutex(vqLock* lock) : lock_(lock) {
-    if (lock_) vqLockGet(lock_, VQ_LOCK_EXCLUSIVE, 1);
+    taken_ = lock_ != nullptr && vqLockGet(lock_, VQ_LOCK_EXCLUSIVE, 1) == 0;
   }
   ~NodeMutex() {
-    if (lock_) vqLockRelease(lock_);
+    if (taken_) vqLockRelease(lock_);
   }
   NodeMutex(const NodeMutex&) = delete;
   NodeMutex& operator=(const NodeMutex&) = delete;
 
  private:
   vqLock* lock_;
+  bool taken_;
 };
 
 const char* flag_text(bool on) { return on ? "TRUE" : "FALSE"; }
@@ -223,12 +232,6 @@ WECursor* WEExecNodeImpl::openWorkTableCursor(const char*, unsigned) {
   return nullptr;
 }
 
-WECursor* WEExecNodeImpl::getStatusCursor(WECallCtx* ctx, bool) {
-  wf_not_available(ctx);
-  return nullptr;
-}
-
-bool WEExecNodeImpl::resume(WECallCtx* ctx) { return wf_not_available(ctx); }
 
 /* The move types belong to the context standing at the node. */
 #define EXEC_NODE_NEEDS_CONTEXT()                   \
@@ -250,17 +253,15 @@ bool WEExecNodeImpl::getChildMoveType(WECallCtx* ctx, unsigned*) { EXEC_NODE_NEE
 
 void WEExecNodeImpl::setPluginVariable(const char* name, const char* value, unsigned type, bool isPublic,
                                        bool metric) {
+  if (name == nullptr) {
+    vq_log_write(logger_, 4, __FILE__, __LINE__, "%sA variable without a name was refused (value '%s')",
+                 getLogPrefix().c_str(), text_of(value).c_str());
+    return;
+  }
   setVariable(name, value, type, isPublic, metric);
   VqbString id = jobNode_->id();
-  if (variableCallback != nullptr &&
-      !variableCallback->onVariable(id, instance_, text_of(name), text_of(value), type, isPublic, metric)) {
-    /* a refusing callback cancels the node */
-    NodeMutex hold(mutex);
-    if (cancelledFlag == 0) {
-      cancelledFlag = 1;
-      if (plugin != nullptr) plugin->cancel();
-    }
-  }
+  if (variableCallback != nullptr)
+    onCallbackAnswer(variableCallback->onVariable(id, instance_, text_of(name), text_of(value), type, isPublic, metric));
   if (exec_->stateFile != nullptr) {
     VqbString error;
     if (exec_->stateFile->putKeyLocked(exec_->getJob()->getLogName().c_str(), id.c_str(), (int)instance_,
@@ -336,27 +337,10 @@ VqbString WEExecNodeImpl::PluginView::getInput(const char* name, unsigned* type)
   return input->value;
 }
 
-void WEExecNodeImpl::PluginView::setCompletion(bool ok, int slot) {
-  owner_->completionSet = 1;
-  owner_->success = ok ? 1 : 0;
-  owner_->completionSlot = slot;
-}
-
-void WEExecNodeImpl::PluginView::setError(const char* text) {
-  owner_->errorContext.failed = 1;
-  owner_->errorContext.message = text_of(text);
-}
-
-void WEExecNodeImpl::PluginView::setStatusValue(const char*, const char*) {
-  /* Status values, their log line and callback come with the runner. */
-}
-
 bool WEExecNodeImpl::PluginView::isCancelled() {
   NodeMutex hold(owner_->mutex);
   return owner_->cancelledFlag != 0;
 }
-
-WEEventMake* WEExecNodeImpl::PluginView::raiseEvent(const char*) { return nullptr; }
 
 VqbString WEExecNodeImpl::PluginView::getJobInput(const char* name) {
   NodeMutex hold(owner_->mutex);
@@ -373,4 +357,414 @@ FlowPropertySet* WEExecNodeImpl::InputView::getPropertySet() { return owner_->jo
 void WEExecNodeImpl::InputView::setInputValue(const char* name, const char* value) {
   NodeMutex hold(owner_->mutex);
   if (WEExecNodeInput* input = owner_->inputs.find(text_of(name))) input->value = text_of(value);
+}
+
+/* ---- inputs of a run ------------------------------------------------------------------------ */
+
+void WEExecNodeImpl::addInput(const char* name, const WEExecNodeInput& input) {
+  NodeMutex hold(mutex);
+  inputs.insert(text_of(name), input);
+}
+
+void WEExecNodeImpl::addInputSource(const char* name, const WEExecNodeInput& input) {
+  NodeMutex hold(mutex);
+  inputSources.insert(text_of(name), input);
+}
+
+void WEExecNodeImpl::addInputValue(const char* name, unsigned type, const char* value) {
+  WEExecNodeInput input;
+  input.type = type;
+  input.value = text_of(value);
+  addInput(name, input);
+}
+
+void WEExecNodeImpl::clearRunData() {
+  VqWorkTableManager* manager = getWorkTableManager();
+  std::vector<VqbString> tables;
+  {
+    NodeMutex hold(mutex);
+    inputs.clear();
+    inputSources.clear();
+    tables.swap(generatedTables);
+  }
+  if (manager == nullptr) return;
+  for (const VqbString& table : tables) {
+    vq_log_write(logger_, 2, __FILE__, __LINE__, "%sErasing generated worktable '%s' on node %s",
+                 getLogPrefix().c_str(), table.c_str(), jobNode_->id().c_str());
+    manager->removeTable(table.c_str());
+  }
+}
+
+/* ---- variables and status values of a run ------------------------------------------------------ */
+
+void WEExecNodeImpl::beginVariables() {
+  NodeMutex hold(mutex);
+  for (size_t i = 0; i < variables_.count(); i++) variables_.valueAt(i).setThisRun = 0;
+}
+
+void WEExecNodeImpl::takeStartStamp() {
+  auto since = std::chrono::system_clock::now().time_since_epoch();
+  int64_t micros = std::chrono::duration_cast<std::chrono::microseconds>(since).count();
+  startSeconds = (uint32_t)(micros / 1000000);
+  startMilliseconds = (int16_t)(micros / 1000 % 1000);
+  startMicroseconds = (int16_t)(micros % 1000);
+  startTime = VqbDate::now().asString();
+}
+
+void WEExecNodeImpl::setStatusValue(const char* key, const char* value) {
+  VqbString k = text_of(key), v = text_of(value);
+  {
+    NodeMutex hold(mutex);
+    statusValues.insert(k, v);
+  }
+  int level = vq_log_level(logger_);
+  if (level <= 2 && k == VqbString("JOB") && level > 1)
+    vq_log_write(logger_, 2, __FILE__, __LINE__, "%sNODE: %s(%d), KEY: %s", getLogPrefix().c_str(),
+                 jobNode_->id().c_str(), (int)instance_, k.c_str());
+  else if (level <= 2)
+    vq_log_write(logger_, 2, __FILE__, __LINE__, "%sNODE: %s(%d), KEY: %s, VALUE: %s", getLogPrefix().c_str(),
+                 jobNode_->id().c_str(), (int)instance_, k.c_str(), v.c_str());
+  if (statusCallback != nullptr) onCallbackAnswer(statusCallback->onStatus(jobNode_->id(), instance_, k, v));
+}
+
+WECursor* WEExecNodeImpl::getStatusCursor(WECallCtx* ctx, bool clear) {
+  ResidentCursor* cursor = createResidentCursor();
+  if (cursor == nullptr) {
+    wf_message(ctx, __FILE__, __LINE__, 1585, "status cursor");
+    return nullptr;
+  }
+  cursor->addColumn(VqbString("key"));
+  cursor->addColumn(VqbString("value"));
+  NodeMutex hold(mutex);
+  if (plugin != nullptr) {
+    WECursor* rows = nullptr;
+    VqbString fault;
+    if (!callPlugin([&] { rows = plugin->getStatus(clear); }, &fault)) setError(fault.c_str()), setCompletion(false, 0);
+    if (rows != nullptr) {
+      while (rows->next() == 1) {
+        VqbString key, value;
+        rows->getValue(key, 0);
+        rows->getValue(value, 1);
+        statusValues.insert(key, value);
+      }
+      rows->release();
+    }
+  }
+  for (size_t i = 0; i < statusValues.count(); i++) {
+    int row = cursor->addRow();
+    cursor->setValue(0, row, statusValues.keyAt(i));
+    cursor->setValue(1, row, statusValues.valueAt(i));
+  }
+  if (clear) statusValues.clear();
+  return cursor;
+}
+
+bool WEExecNodeImpl::checkPoint() {
+  /* A copy taken under the mutex: the callback may read the node, and the
+  ** state file is written without the mutex. */
+  std::vector<std::pair<VqbString, WEExecNodeVariable>> copy;
+  {
+    NodeMutex hold(mutex);
+    if (variables_.count() == 0) return true;
+    copy.reserve(variables_.count());
+    for (size_t i = 0; i < variables_.count(); i++) copy.emplace_back(variables_.keyAt(i), variables_.valueAt(i));
+  }
+  if (checkPointCallback != nullptr && !checkPointCallback->onCheckPoint(jobNode_->id(), instance_)) {
+    cancel();
+    return false;
+  }
+  WorkFlowState* file = exec_->stateFile;
+  if (file == nullptr) return true;
+  VqbString logName = exec_->getJob()->getLogName();
+  for (const auto& entry : copy) {
+    const WEExecNodeVariable& v = entry.second;
+    VqbString error;
+    if (file->putKeyLocked(logName.c_str(), jobNode_->id().c_str(), (int)instance_, entry.first.c_str(),
+                           v.value.c_str(), (int)v.type, v.isPublic, v.metric, &error) != 0) {
+      vq_log_write(logger_, 2, __FILE__, __LINE__, "%sCheckPoint failed trying to save key/value: %s/%s. Error: %s",
+                   getLogPrefix().c_str(), entry.first.c_str(), v.value.c_str(), error.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+/* ---- state, cancel, reset ------------------------------------------------------------------------ */
+
+void WEExecNodeImpl::onCallbackAnswer(bool answer) {
+  if (!answer) cancel();
+}
+
+void WEExecNodeImpl::setState(unsigned newState, const char* text) {
+  VqbString id = jobNode_->id();
+  if (newState == 5) {
+    if (stateCallback != nullptr) stateCallback->onStateChange(id, instance_, 5, text_of(text));
+    return;
+  }
+  unsigned previous = state;
+  state = newState;
+  if (previous == newState) return;
+  if (exec_->wakeUpEvent != nullptr) vqbEventPost(exec_->wakeUpEvent, 0);
+  if (stateCallback != nullptr) onCallbackAnswer(stateCallback->onStateChange(id, instance_, newState, text_of(text)));
+  if (exec_->stateFile == nullptr) return;
+  VqbString value, error;
+  value.format("%u", newState);
+  if (exec_->stateFile->putKeyLocked(exec_->getJob()->getLogName().c_str(), id.c_str(), (int)instance_,
+                                     "__WFS_STATE__", value.c_str(), 0, 3, 0, &error) != 0) {
+    vq_log_write(logger_, 5, __FILE__, __LINE__, "%sputKey failed trying to save key/value: %s/%d. Error: %s",
+                 getLogPrefix().c_str(), "__WFS_STATE__", (int)newState, error.c_str());
+    vqbAssertFailure("putKey of the node state failed", __FILE__, __LINE__);
+  }
+}
+
+void WEExecNodeImpl::cancel() {
+  bool completeSink = false;
+  {
+    NodeMutex hold(mutex);
+    if (cancelledFlag != 0) return;
+    cancelledFlag = 1;
+    if (plugin != nullptr) {
+      VqbString fault;
+      if (!callPlugin([&] { plugin->cancel(); }, &fault)) setError(fault.c_str()), setCompletion(false, 0);
+    } else {
+      completeSink = jobNode_->getTypeNoLock() == VqbString("EVENTSINK");
+    }
+  }
+  if (completeSink) completeWith(true, 0);
+}
+
+void WEExecNodeImpl::reset() {
+  if (state == 2 || jobNode_->skipExec == 2) return;
+  {
+    NodeMutex hold(mutex);
+    cancelledFlag = 0;
+    childSlot = -1;
+    statusValues.clear();
+  }
+  setState(0, "");
+}
+
+void WEExecNodeImpl::clearRunInfo() {
+  vq_log_write(logger_, 2, __FILE__, __LINE__, "%sClearing run info: %s(%d)", getLogPrefix().c_str(),
+               jobNode_->id().c_str(), (int)instance_);
+  {
+    NodeMutex hold(mutex);
+    cancelledFlag = 0;
+  }
+  context = nullptr;
+  state = 0;
+  clearRunData();
+  clearPluginVariables(0);
+}
+
+/* ---- the plug-in object ------------------------------------------------------------------------ */
+
+void WEExecNodeImpl::setPlugin(WPNode* object, bool isRemote) {
+  releasePlugin();
+  NodeMutex hold(mutex);
+  plugin = object;
+  remote = isRemote ? 1 : 0;
+}
+
+void WEExecNodeImpl::releasePlugin() {
+  NodeMutex hold(mutex);
+  if (plugin == nullptr) return;
+  if (counted) {
+    exec_->giveBackLoadedPlugin();
+    counted = 0;
+  }
+  plugin->release();
+  plugin = nullptr;
+  runsSinceLoad = 0;
+}
+
+void WEExecNodeImpl::setCompletion(bool ok, int slot) {
+  completionSet = 1;
+  success = ok ? 1 : 0;
+  completionSlot = slot;
+}
+
+void WEExecNodeImpl::setError(const char* text) {
+  errorContext.failed = 1;
+  errorContext.message = text_of(text);
+}
+
+void WEExecNodeImpl::setErrorMessage(int number) {
+  WECallCtx message;
+  wf_message(&message, __FILE__, __LINE__, number);
+  setError(message.message.c_str());
+}
+
+void WEExecNodeImpl::runPlugin() {
+  completionSet = 0;
+  success = 0;
+  completionSlot = -1;
+  WPNode* object = nullptr;
+  {
+    NodeMutex hold(mutex);
+    runsSinceLoad++;
+    if (remote && counted) {
+      /* taken again after the run when the object stays */
+      exec_->giveBackLoadedPlugin();
+      counted = 0;
+    }
+    object = plugin;
+  }
+  VqbString fault;
+  if (object != nullptr && !callPlugin([&] { object->run(); }, &fault)) {
+    setError(fault.c_str());
+    setCompletion(false, 0);
+  }
+  bool cancelled = false;
+  {
+    NodeMutex hold(mutex);
+    cancelled = cancelledFlag != 0;
+  }
+  if (cancelled) {
+    setErrorMessage(1620);
+    setCompletion(false, 0);
+  } else if (!completionSet) {
+    setErrorMessage(1621);
+    setCompletion(false, 0);
+  }
+}
+
+bool WEExecNodeImpl::mustReleasePlugin() {
+  VqbString loaded = getPluginVariable("__PLUGIN_LOADED", nullptr, nullptr);
+  NodeMutex hold(mutex);
+  bool remoteKeptBefore = remote && loaded == VqbString("1");
+  if (plugin != nullptr && !plugin->isReusable()) return true;
+  int32_t limit = exec_->nodeReinitCount;
+  const WEExecNodeInput* maxReuse = inputs.find(VqbString("__MAX_REUSE"));
+  int32_t given = 0;
+  if (maxReuse != nullptr && !maxReuse->value.isEmpty() && wfParseInt32(maxReuse->value.c_str(), &given)) limit = given;
+  if (limit >= 0 && runsSinceLoad >= (unsigned)limit) return true;
+  if (jobNode_->loopMember) {
+    if (!remote) return false;
+    if (remoteKeptBefore && exec_->reserveLoadedPlugin()) {
+      counted = 1;
+      return false;
+    }
+  }
+  return true;
+}
+
+WEEventMake* WEExecNodeImpl::raiseEvent(const char* name) {
+  event_.name = text_of(name);
+  event_.values.clear();
+  return &event_;
+}
+
+void WEExecNodeImpl::EventDraft::setValue(const char* key, const char* value) {
+  values.insert(text_of(key), text_of(value));
+}
+
+/* ---- completion ------------------------------------------------------------------------------- */
+
+namespace {
+
+/* A time stamp as "%d.%03d%03d": seconds, milliseconds, microseconds. */
+VqbString stamp_text(int64_t micros) {
+  VqbString text;
+  text.format("%d.%03d%03d", (int)(micros / 1000000), (int)(micros / 1000 % 1000), (int)(micros % 1000));
+  return text;
+}
+
+}  // namespace
+
+void WEExecNodeImpl::completeWith(bool ok, int slot) {
+  setCompletion(ok, slot);
+  complete(false);
+}
+
+void WEExecNodeImpl::complete(bool pluginKept) {
+  bool ok = success != 0;
+  int slot = completionSlot;
+  VqbString id = jobNode_->id();
+  VqbString prefix = getLogPrefix();
+
+  int64_t start = (int64_t)startSeconds * 1000000 + (int64_t)startMilliseconds * 1000 + startMicroseconds;
+  int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                    std::chrono::system_clock::now().time_since_epoch()).count();
+  VqbString endTime = VqbDate::now().asString();
+  setPluginVariable("__START_TIME", startTime.c_str(), 0, true, true);
+  setPluginVariable("__START_TIX", stamp_text(start).c_str(), 0, true, true);
+  setPluginVariable("__END_TIME", endTime.c_str(), 0, true, true);
+  setPluginVariable("__ELAPSED", stamp_text(now > start ? now - start : 0).c_str(), 0, true, true);
+  setPluginVariable("__PLUGIN_LOADED", pluginKept ? "1" : "0", 0, true, false);
+  for (const char* name : {"__ERRORMSG", "__WARNING", "__SUMMARY"}) {
+    bool present = false;
+    {
+      NodeMutex hold(mutex);
+      if (WEExecNodeVariable* v = variables_.find(VqbString(name))) v->setThisRun = 1, present = true;
+    }
+    if (!present) setPluginVariable(name, "", 0, true, false);
+  }
+  {
+    NodeMutex hold(mutex);
+    for (size_t i = variables_.count(); i > 0; i--)
+      if (!variables_.valueAt(i - 1).setThisRun) variables_.eraseAt(i - 1);
+  }
+
+  int level = vq_log_level(logger_);
+  int endLevel = id == VqbString("__TLF") ? 2 : 3;
+  if (level <= endLevel) {
+    WECallCtx done;
+    wf_message(&done, __FILE__, __LINE__, ok ? 1689 : 1690, id.c_str(), (int)instance_);
+    vq_log_write(logger_, endLevel, __FILE__, __LINE__, "%s", done.message.c_str());
+  }
+  if (level <= 2) {
+    if (WECursor* rows = getPluginVariablesCursor()) {
+      while (rows->next() == 1) {
+        VqbString name, type, value;
+        rows->getValue(name, 0);
+        rows->getValue(value, 1);
+        rows->getValue(type, 2);
+        if (name == VqbString("__FILE_DATA") && level > 1 && value.charLength() > 25)
+          value = VqbString(value.c_str(), value.charOffset(25)).str() + "...";
+        vq_log_write(logger_, 2, __FILE__, __LINE__, "%sOut: %s (%s): %s", prefix.c_str(), name.c_str(), type.c_str(),
+                     value.c_str());
+      }
+      rows->release();
+    }
+  }
+  vq_log_write(logger_, 2, __FILE__, __LINE__, "%sChild slot: %d", prefix.c_str(), slot);
+  childSlot = slot;
+  setStatusValue("__OVERALL", "");
+  setStatusValue("__PCT_COMPLETE", "");
+
+  if (ok) {
+    checkPoint();
+    setState(4, "");
+  } else {
+    VqbString error = errorContext.message;
+    vq_log_write(logger_, 5, __FILE__, __LINE__, "%sNode %s error: %s", prefix.c_str(), id.c_str(), error.c_str());
+    setPluginVariable("__ERRORMSG", error.c_str(), 0, true, false);
+    WEEventMake* event = raiseEvent("ERROR");
+    event->setValue("MESSAGE", error.c_str());
+    event->raise();
+    setState(3, error.c_str());
+  }
+  if (exec_->stateFile != nullptr) {
+    VqbString failure;
+    if (exec_->stateFile->putCheckpointStampLocked(exec_->getJob()->getLogName().c_str(), id.c_str(), (int)instance_,
+                                                   ok ? 1 : 0, &failure) != 0) {
+      vq_log_write(logger_, 2, __FILE__, __LINE__, "%ssetComplete failed for val %d. Error: %s", prefix.c_str(),
+                   ok ? 1 : 0, failure.c_str());
+      vqbAssertFailure("putCheckpointStamp of a completion failed", __FILE__, __LINE__);
+    }
+  }
+}
+
+/* ---- resume ------------------------------------------------------------------------------------- */
+
+bool WEExecNodeImpl::resume(WECallCtx* ctx) {
+  JobLockScope hold(exec_->getJob());
+  /* Contexts and their held state come with the run; a node without one
+  ** is never held. */
+  if (context == nullptr) {
+    wf_message(ctx, __FILE__, __LINE__, 1622);
+    return false;
+  }
+  return wf_not_available(ctx);
 }

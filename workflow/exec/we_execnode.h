@@ -6,12 +6,19 @@
 ** input resolution (embedded view objects, since the views share names
 ** with other behaviour).
 **
-** Here: the fields, construction and init, the variables (set, read,
-** cursor, clear), the state query and the callbacks. The run of a plug-in,
-** its completion, status values, inputs, contexts and events come with the
-** runner; their slots answer false or null until then. The node mutex
-** guards the variables, status values, inputs and plug-in; a callback is
-** called after the mutex is given back. Tested by we_execnode_test.cc.
+** It owns the node's plug-in object between runs, decides after each run
+** whether the object stays (mustReleasePlugin), and does the completion
+** processing of every run: the timing variables, the chosen slot, the
+** error, the records of the state file.
+**
+** Locks. The node mutex guards the variables, status values, inputs, the
+** cancelled flag and the plug-in pointer. It is not recursive, and no host
+** callback is called while it is held: setVariable, setStatusValue and
+** checkPoint change the node under the mutex, give it back and then call
+** the callback; checkPoint writes a copy of the variables to the state
+** file afterwards under the state file's own lock. A callback may so read
+** the exec node (or take the job lock) without a hang.
+** Tested by we_execnode_test.cc and engine_exec_test.cc.
 */
 #ifndef WORKFLOW_EXEC_WE_EXECNODE_H
 #define WORKFLOW_EXEC_WE_EXECNODE_H
@@ -86,7 +93,8 @@ class WEExecNodeImpl final : public WEExecNode {
   WPExecNode* asPlugin() { return &pluginView_; }
   WEExecNodePE* asInputs() { return &inputView_; }
 
-  /* The plug-in view's variable operations (see WPExecNode). */
+  /* The plug-in view's variable operations (see WPExecNode). A null name
+  ** is refused with a warning. */
   void setPluginVariable(const char* name, const char* value, unsigned type, bool isPublic, bool metric);
   VqbString getPluginVariable(const char* name, unsigned* type, bool* isPublic);
   WECursor* getPluginVariablesCursor();
@@ -94,7 +102,60 @@ class WEExecNodeImpl final : public WEExecNode {
   /* "<job log name>[<node id>_<instance>]". */
   VqbString getLogPrefix() const;
   WEJobNodeImpl* jobNode() const { return jobNode_; }
+  WEExecImpl* execution() const { return exec_; }
   unsigned getInstance() const { return instance_; }
+  /* ---- the run of the node ---- */
+
+  /* Add or replace an input (input source) with a copy of the record, or
+  ** an input made of a bare value. */
+  void addInput(const char* name, const WEExecNodeInput& input);
+  void addInputSource(const char* name, const WEExecNodeInput& input);
+  void addInputValue(const char* name, unsigned type, const char* value);
+  /* Turns off the set-in-this-run flag of every variable. */
+  void beginVariables();
+  /* Takes the start stamp from the clock and the start time text, as the
+  ** node start does before the reserved variables are set. */
+  void takeStartStamp();
+  /* State 5 is only told to the state callback. Another state is stored;
+  ** when it changed, the wake-up event is posted, the callback told (false
+  ** cancels the node) and "__WFS_STATE__" written to the state file. */
+  void setState(unsigned newState, const char* text);
+  /* The first call sets the cancelled flag and cancels a loaded plug-in; an
+  ** "EVENTSINK" node without one completes with success on slot 0. */
+  void cancel();
+  /* Ready again (cancelled off, child slot -1, status values emptied,
+  ** state 0) unless running or marked to skip execution. */
+  void reset();
+  /* Prepares the node for a further pass: state 0 without callback, no
+  ** context, inputs, generated work tables and all variables gone. */
+  void clearRunInfo();
+  /* Attaches a new plug-in object, releasing one still attached. */
+  void setPlugin(WPNode* object, bool isRemote);
+  /* Under the node mutex: gives back a held loaded-plug-in place, releases
+  ** the plug-in object, forgets it, runs since load := 0. */
+  void releasePlugin();
+  /* One run of the plug-in object: completion state cleared, run counted,
+  ** run called; a cancelled run fails with 1620, a run without completion
+  ** with 1621, a run that threw with the exception's text (all slot 0). */
+  void runPlugin();
+  /* Whether the plug-in object is released after this run. */
+  bool mustReleasePlugin();
+  /* The completion processing of a run (see we_execnode.cc). */
+  void complete(bool pluginKept);
+  /* setCompletion (ok, slot), then complete with the plug-in not kept. */
+  void completeWith(bool ok, int slot);
+  /* The plug-in view's operations of the run. */
+  void setCompletion(bool ok, int slot);
+  void setError(const char* text);
+  /* The node's error text becomes a catalogue message (no arguments). */
+  void setErrorMessage(int number);
+  bool checkPoint();
+  void setStatusValue(const char* key, const char* value);
+  WEEventMake* raiseEvent(const char* name);
+  /* The event that raiseEvent made last (what it would deliver). */
+  const VqbString& eventName() const { return event_.name; }
+  const multi_container<VqbString, VqbString>& eventValues() const { return event_.values; }
+  unsigned getRunsSinceLoad() const { return runsSinceLoad; }
   /* The variables, for callers that hold the node mutex. */
   const multi_container<VqbString, WEExecNodeVariable>& variables() const { return variables_; }
 
@@ -147,12 +208,12 @@ class WEExecNodeImpl final : public WEExecNode {
       owner_->setPluginVariable(name, value, type, isPublic, metric);
     }
     void clearVariables(unsigned flags) override { owner_->clearPluginVariables(flags); }
-    bool checkPoint() override { return false; }
-    void setCompletion(bool success, int slot) override;
-    void setError(const char* text) override;
-    void setStatusValue(const char* key, const char* value) override;
+    bool checkPoint() override { return owner_->checkPoint(); }
+    void setCompletion(bool success, int slot) override { owner_->setCompletion(success, slot); }
+    void setError(const char* text) override { owner_->setError(text); }
+    void setStatusValue(const char* key, const char* value) override { owner_->setStatusValue(key, value); }
     bool isCancelled() override;
-    WEEventMake* raiseEvent(const char* name) override;
+    WEEventMake* raiseEvent(const char* name) override { return owner_->raiseEvent(name); }
     VqbString getJobInput(const char* name) override;
 
    private:
@@ -172,6 +233,22 @@ class WEExecNodeImpl final : public WEExecNode {
     WEExecNodeImpl* owner_;
   };
 
+  /* The event a plug-in fills and raises. Until events are delivered, raise
+  ** keeps what was filled and delivers nothing. */
+  class EventDraft final : public WEEventMake {
+   public:
+    void setValue(const char* key, const char* value) override;
+    bool raise() override { return true; }
+    VqbString name;
+    multi_container<VqbString, VqbString> values;
+  };
+
+  /* Calls the state, status, variable or checkpoint callback's answer:
+  ** false cancels the node. */
+  void onCallbackAnswer(bool answer);
+  /* Empties inputs, input sources and the generated work tables. */
+  void clearRunData();
+
   /* Erases the work tables of table variables unless the run keeps them. */
   void eraseTableVariables();
   bool keepsWorkTables() const;
@@ -183,6 +260,7 @@ class WEExecNodeImpl final : public WEExecNode {
   vq_logger* logger_ = nullptr;
   PluginView pluginView_{this};
   InputView inputView_{this};
+  EventDraft event_;
 };
 
 #endif /* WORKFLOW_EXEC_WE_EXECNODE_H */

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "../testing/job_fixture.h"
+#include "wf_state.h"
 #include "we_exec.h"
 #include "worktable.h"
 
@@ -154,6 +155,116 @@ TEST_F(ExecNode, JobInputsAndInputsAsThePluginReadsThem) {
   EXPECT_EQ(value.str(), "w");
   EXPECT_FALSE(exec->getInput(&ctx, "absent", &type, &value));
   EXPECT_EQ(rows(exec->asInputs()->getInputsCursor()), "in|w|STRINGNORESOLVE;");
+}
+
+/* Records what the state callback hears. */
+struct StateLog : WEExecNodeStateCB {
+  bool onStateChange(const VqbString& id, unsigned instance, unsigned state, const VqbString& text) override {
+    seen += id.str() + "(" + std::to_string(instance) + ")" + std::to_string(state) + ":" + text.str() + ";";
+    return answer;
+  }
+  bool answer = true;
+  std::string seen;
+};
+
+TEST_F(ExecNode, StatesReachTheCallbackOnlyWhenTheyChange) {
+  StateLog log;
+  ASSERT_TRUE(exec->setStateCallback(&ctx, &log));
+  WEExecImpl* execution = job->getExecIfMade();
+  vqbEventClear(execution->wakeUpEvent);
+  exec->setState(2, "");
+  EXPECT_NE(vqbEventValue(execution->wakeUpEvent), 0);
+  vqbEventClear(execution->wakeUpEvent);
+  exec->setState(2, "");
+  EXPECT_EQ(vqbEventValue(execution->wakeUpEvent), 0);
+  exec->setState(5, "skipped");
+  unsigned state = 9;
+  VqbString text;
+  exec->getState(&ctx, &state, &text);
+  EXPECT_EQ(state, 2u); /* 5 is only told */
+  EXPECT_EQ(log.seen, "Node_3(0)2:;Node_3(0)5:skipped;");
+  log.answer = false;
+  exec->setState(4, "");
+  EXPECT_EQ(exec->cancelledFlag, 1u); /* a refusing callback cancels */
+  exec->setStateCallback(&ctx, nullptr);
+}
+
+TEST_F(ExecNode, CancelResetAndResume) {
+  /* an event sink without a plug-in completes at once, with success */
+  WEJobNodeImpl* sinkNode = node("EVENTSINK", "sink");
+  auto* sink = static_cast<WEExecNodeImpl*>(sinkNode->getExecNode(&ctx, -1));
+  ASSERT_NE(sink, nullptr);
+  sink->setState(1, "");
+  sink->cancel();
+  EXPECT_EQ(sink->state, 4u);
+  EXPECT_EQ(sink->childSlot, 0);
+  EXPECT_EQ(sink->getPluginVariable("__ERRORMSG", nullptr, nullptr).str(), "");
+  /* other nodes keep the flag only, once */
+  exec->cancel();
+  exec->cancel();
+  EXPECT_EQ(exec->cancelledFlag, 1u);
+  EXPECT_EQ(exec->state, 0u);
+
+  exec->setStatusValue("k", "v");
+  exec->setState(2, "");
+  exec->reset(); /* skipped while running */
+  EXPECT_EQ(exec->cancelledFlag, 1u);
+  exec->setState(3, "failed");
+  exec->reset();
+  EXPECT_EQ(exec->cancelledFlag, 0u);
+  EXPECT_EQ(exec->childSlot, -1);
+  EXPECT_EQ(exec->state, 0u);
+  VqbString value("x");
+  exec->getStatusValue(&ctx, "k", &value);
+  EXPECT_TRUE(value.isNull());
+
+  WECallCtx refused;
+  EXPECT_FALSE(exec->resume(&refused));
+  EXPECT_EQ(refused.message.str(), message(1622));
+}
+
+TEST_F(ExecNode, AFailedCompletionWithoutAPlugin) {
+  exec->setVariable("left", "over", 0, true, false);
+  exec->beginVariables();
+  exec->setError("bad input");
+  exec->completeWith(false, 0);
+  unsigned state = 0;
+  VqbString text;
+  exec->getState(&ctx, &state, &text);
+  EXPECT_EQ(state, 3u);
+  EXPECT_EQ(text.str(), "bad input");
+  EXPECT_TRUE(exec->getPluginVariable("left", nullptr, nullptr).isNull());
+  EXPECT_EQ(exec->getPluginVariable("__ERRORMSG", nullptr, nullptr).str(), "bad input");
+  EXPECT_EQ(exec->getPluginVariable("__PLUGIN_LOADED", nullptr, nullptr).str(), "0");
+  EXPECT_EQ(exec->eventName().str(), "ERROR");
+}
+
+TEST_F(ExecNode, ClearingTheRunInfo) {
+  WEExecNodeInput input;
+  input.value = "v";
+  exec->addInput("IN", input);
+  exec->addInputSource("IN", input);
+  exec->setVariable("__START_TIME", "t", 0, true, true);
+  exec->state = 4;
+  exec->clearRunInfo();
+  EXPECT_EQ(exec->state, 0u);
+  EXPECT_EQ(exec->inputs.count(), 0u);
+  EXPECT_EQ(exec->inputSources.count(), 0u);
+  EXPECT_EQ(exec->variables().count(), 0u);
+}
+
+TEST_F(ExecNode, StateChangesAreWrittenToTheStateFile) {
+  WorkFlowState file;
+  VqbString failure, jobId;
+  ASSERT_TRUE(job->getId(&ctx, jobId));
+  ASSERT_EQ(file.create(home.c_str(), "n", jobId.c_str(), "test", 0, "", false, &failure), 0) << failure.c_str();
+  WEExecImpl* execution = job->getExecIfMade();
+  ASSERT_TRUE(execution->attachStateFile(ctx, &file));
+  exec->setState(2, "");
+  VqbString value;
+  EXPECT_EQ(file.findKey("[ROOT]", "Node_3", 0, "__WFS_STATE__", 3, &value), 0);
+  EXPECT_EQ(value.str(), "2");
+  execution->attachStateFile(ctx, nullptr);
 }
 
 }  // namespace

@@ -446,6 +446,19 @@ class WPNode {
   ~WPNode() = default;
 };
 
+/* ---- events raised by node plug-ins ---------------------------------------------- */
+
+/* An event being made (WPExecNode::raiseEvent): its maker adds values and
+** raises it once; it belongs to the execution, never to the maker. */
+class WEEventMake {
+ public:
+  virtual void setValue(const char* key, const char* value) = 0;                  /* 0 */
+  virtual bool raise() = 0;                                                       /* 1 */
+
+ protected:
+  ~WEEventMake() = default;
+};
+
 /* ---- node plug-ins and the engine ------------------------------------------------ */
 
 /* The creators of a node type: a new execution object, a new discovery
@@ -496,12 +509,81 @@ class WEEngine {
   ~WEEngine() = default;
 };
 
+/* ---- node discovery and job fragments ------------------------------------------- */
+
+/* The cursor that a discovery object fills: columns, then rows of texts. */
+class WPDiscoveryCursor {
+ public:
+  virtual int addColumn(const VqbString& name) = 0;                                /* 0 */
+  virtual int addRow() = 0;                                                        /* 1 */
+  virtual bool setValue(int column, int row, const VqbString& text) = 0;          /* 2 */
+  virtual ~WPDiscoveryCursor() = default;                                          /* 3 */
+};
+
+/* The read-only view of a job node that its discovery object receives:
+** the node type, the node's resolved inputs (also as a cursor NAME, VALUE,
+** TYPE that the caller must not release), the job's inputs and work
+** tables. Failures are read through getLastError. */
+class WPDiscoveryNode {
+ public:
+  virtual void getLastError(VqbString& text) = 0;                                  /* 0 */
+  virtual WECursor* getInputsCursor() = 0;                                         /* 1 */
+  virtual VqbString getInput(const char* name, int* type) = 0;                     /* 2 */
+  virtual WECursor* openWorkTableCursor(const char* name) = 0;                     /* 3 */
+  virtual VqbString getJobInput(const char* name) = 0;                             /* 4 */
+  virtual VqbString getNodeType() = 0;                                             /* 5 */
+
+ protected:
+  ~WPDiscoveryNode() = default;
+};
+
+/* The discovery object of a node plug-in, made by its type's discovery
+** creator. initDiscovery answers 0 (failure), 1 (ready) or 2 (nothing to
+** discover for the id) and sets *reusable when the object may be kept for
+** the same id. getFlags bit 0: the node supports reuse. */
+class WPDiscovery {
+ public:
+  virtual void getLastError(VqbString& text) = 0;                                  /* 0 */
+  virtual int initDiscovery(WPDiscoveryNode* node, const char* discoveryId, bool* reusable) = 0; /* 1 */
+  virtual void resetDiscovery() = 0;                                               /* 2 */
+  virtual bool getRequirements(WPDiscoveryCursor* cursor) = 0;                     /* 3 */
+  virtual void setParameter(const char* name, const char* value) = 0;              /* 4 */
+  virtual bool executeDiscovery(WPDiscoveryCursor* cursor) = 0;                    /* 5 */
+  virtual void release() = 0;                                                      /* 6 */
+  virtual void setObject(const char* name, void* pointer) = 0;                     /* 7 */
+  virtual int getFlags() = 0;                                                      /* 8 */
+
+ protected:
+  ~WPDiscovery() = default;
+};
+
+/* Chosen nodes of a job, with the resources their default values name,
+** that become a new job. The fragment holds no reference on that job. */
+class WEJobFragment {
+ public:
+  virtual void getLastError(VqbString& text) = 0;                                  /* 0 */
+  virtual void release() = 0;                                                      /* 1 */
+  virtual bool addNode(WEJobNode* node) = 0;                                       /* 2 */
+  virtual bool addResource(WEResource* resource) = 0;                              /* 3 */
+  virtual WEJob* createJob(WEEngine* engine) = 0;                                  /* 4 */
+
+ protected:
+  ~WEJobFragment() = default;
+};
+
 /* ---- exports ------------------------------------------------------------------------ */
 
 extern "C" {
 /* A new engine with one reference, not initialised; flag bit 0 defers the
 ** step engine to the first getStepEngine. */
 WEEngine* createWorkflowEngine(unsigned flags);
+
+/* A new empty job fragment; the caller releases it. */
+WEJobFragment* createJobFragment();
+/* Scans BASE/PLUGIN_PATH and writes wfEngine.bin and wfNodes.xml beside
+** the plug-ins; true when every library registered and the cache was
+** written. */
+bool workflowEngineCreatePluginsCache();
 }
 
 #endif /* WORKFLOW_MODEL_FLOWRUN_H */

@@ -89,7 +89,7 @@ void WEJobImpl::unlockJob(bool taken) {
 
 /* ---- life cycle ------------------------------------------------------------------ */
 
-WEJobImpl::WEJobImpl() : properties_(createPropertySet()) {}
+WEJobImpl::WEJobImpl() : properties_(createPropertySet()) { fillLineageHandlers(); }
 
 bool WEJobImpl::init(WECallCtx* ctx, WEEngineImpl* engine) {
   if (engine != nullptr) engine->addRef();
@@ -146,6 +146,8 @@ void WEJobImpl::release() {
 }
 
 WEJobImpl::~WEJobImpl() {
+  /* Node tasks still queued or running end before their exec nodes go. */
+  if (exec_ != nullptr && exec_->engineExec != nullptr) exec_->engineExec->shutdown();
   if (properties_ != nullptr) properties_->release();
   for (WEJobNodeImpl* node : nodes_) delete node;
   nodes_.clear();
@@ -739,17 +741,7 @@ bool WEJobImpl::deleteStateFile(WECallCtx* ctx, const char* path) {
   return guard.held() && wfDeleteStateFile(ctx, id_.c_str(), path);
 }
 
-/* ---- what the job document, paste, lineage and node XML bring ---------------------------------- */
-
-bool WEJobImpl::pasteXml(WECallCtx* ctx, const char*, WECursor** pasted) {
-  if (pasted) *pasted = nullptr;
-  return wf_not_available(ctx);
-}
-
-bool WEJobImpl::pasteJob(WECallCtx* ctx, WEJob*, WECursor** pasted) {
-  if (pasted) *pasted = nullptr;
-  return wf_not_available(ctx);
-}
+/* ---- the job document ---------------------------------- */
 
 bool WEJobImpl::toXml(WECallCtx* ctx, VqbString& text) {
   JobLockScope hold(this);
@@ -838,14 +830,3 @@ bool WEJobImpl::loadText(WECallCtx* ctx, const char* text) {
   return copied;
 }
 
-bool WEJobImpl::analyzeLineage(WECallCtx* ctx, const char*, VqbString& text) {
-  text.setNull();
-  return wf_not_available(ctx);
-}
-
-bool WEJobImpl::getLineageCursor(WECallCtx* ctx, WECursor** cursor) {
-  if (cursor) *cursor = nullptr;
-  return wf_not_available(ctx);
-}
-
-bool WEJobImpl::loadNodeXml(WECallCtx* ctx, const char*, WEJobNode**) { return wf_not_available(ctx); }

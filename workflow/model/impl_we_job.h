@@ -12,8 +12,8 @@
 ** a process lock while jobs have no engine).
 **
 ** toXml, saveToFile, loadXml and loadJob go through the job document
-** (serialization.h). Operations whose bodies belong to paste, lineage and
-** node XML answer false with "not available yet" until those parts are in.
+** (serialization.h); paste lives in impl_we_jobfragment.cc, lineage in
+** job_lineage.cc and node XML in job_inputs.cc.
 ** Tested by impl_we_job_test.cc.
 */
 #ifndef WORKFLOW_MODEL_IMPL_WE_JOB_H
@@ -33,7 +33,20 @@
 #include "impl_we_variable_definition.h"
 #include "we_exec.h"
 
+class LineageContext;
+class LineageObjectFactory;
+class LineageResourceManager;
+class ResidentCursor;
+class VqDomNode;
 class WEEngineImpl;
+class WEJobImpl;
+struct WECopyPlan;
+
+/* The handler of one lineage type: checks the type text against its own
+** and passes the row's parameters (cursor columns 1 to 5) to the resource
+** manager's operation of that type (job_lineage.cc). */
+typedef void (*WELineageHandler)(WEJobImpl* job, LineageResourceManager* manager, LineageObjectFactory* factory,
+                                 LineageContext* context, const VqbString& type, WECursor* row);
 
 class WEJobImpl final : public WEJob {
  public:
@@ -160,6 +173,7 @@ class WEJobImpl final : public WEJob {
   WEJobNodeImpl* findNodeNoLock(const char* id) const;
   /* The input of that name, or null; without locks. */
   const VqbString* findInputNoLock(const char* name) const { return inputs_.find(VqbString(name)); }
+  const multi_container<VqbString, VqbString>& inputs() const { return inputs_; }
   const multi_container<VqbString, VqbString>& repositoryVariables() const { return repository_; }
   /* Clears the chosen traversal marks on every node and the root. */
   void clearMarks(bool first, bool second);
@@ -168,6 +182,10 @@ class WEJobImpl final : public WEJob {
   WEJobNodeImpl* createNodeNoGuard(WECallCtx* ctx, const char* type, const char* id);
   bool deleteNodeNoGuard(WECallCtx* ctx, WEJobNodeImpl* node);
   bool setInputNoGuard(WECallCtx* ctx, const char* name, const char* value);
+  /* Adds copies of the plan's resources and nodes (impl_we_jobfragment.cc)
+  ** with the plan's ids, their containers and successor links among the
+  ** copied nodes; a copy that cannot be made is skipped. */
+  void addCopiesNoGuard(const WECopyPlan& plan);
 
  private:
   void unlinkNode(WEJobNodeImpl* node);
@@ -176,6 +194,23 @@ class WEJobImpl final : public WEJob {
   bool loadText(WECallCtx* ctx, const char* text);
   /* Destroys every resource, definition and default value. */
   void destroyOwnedEntries();
+
+  /* Paste (impl_we_jobfragment.cc): the body of pasteXml and pasteJob
+  ** under the change guard. */
+  bool pasteText(WECallCtx* ctx, const char* text, WECursor** pasted);
+
+  /* Lineage (job_lineage.cc): the nine handlers entered at construction,
+  ** and the cursor of every node's lineage rows. */
+  void fillLineageHandlers();
+  bool buildLineageCursor(WECallCtx* ctx, ResidentCursor** cursor);
+
+  /* Node XML (job_inputs.cc): the readers of a "paramset" into the job
+  ** inputs or a node's default values, and of a "variableset" into an exec
+  ** node's variables. */
+  bool loadNodeXmlNoGuard(WECallCtx* ctx, const char* text, WEJobNode** node);
+  bool loadJobInputs(WECallCtx* ctx, const VqDomNode& element);
+  bool loadNodeInputs(WECallCtx* ctx, WEJobNodeImpl* node, const VqDomNode& element);
+  bool loadNodeVariables(WECallCtx* ctx, WEExecNode* exec, const VqDomNode& element);
 
   VqbString id_;
   int errorBehavior_ = 0;
@@ -204,6 +239,7 @@ class WEJobImpl final : public WEJob {
   WEJobNodeImpl* root_ = nullptr;
   multi_container<VqbString, VqbString> inputs_;
   VqWorkTableManager* workTables_ = nullptr;
+  std::map<std::string, WELineageHandler> lineageHandlers_;
 };
 
 /* The cursor "STATEFILE", "TIMESTAMP" of the state files of jobId under

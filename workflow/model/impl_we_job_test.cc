@@ -321,14 +321,6 @@ TEST_F(Job, StateFilesOfTheJob) {
   EXPECT_TRUE(missing.failed);
 }
 
-TEST_F(Job, LaterPartsAnswerNotAvailableYet) {
-  VqbString text;
-  WECallCtx later;
-  EXPECT_FALSE(job->pasteJob(&later, job, nullptr));
-  EXPECT_EQ(later.message.str(), "not available yet");
-  EXPECT_FALSE(job->analyzeLineage(&later, "p", text));
-}
-
 TEST_F(Job, NamedObjectsGoToPluginsInNameOrderUnlessAChangeIsOn) {
   struct Recorder : WPNode {
     bool init(WPExecNode*) override { return true; }

@@ -43,13 +43,13 @@ WEJobNodeImpl::WEJobNodeImpl(WEJobImpl* owner, const char* type, const char* id)
 
 WEJobNodeImpl::~WEJobNodeImpl() {
   if (properties_ != nullptr) properties_->release();
-  /* Cached discovery objects are made and released by node discovery;
-  ** none is cached before it exists. */
-  discoveries_.clear();
+  releaseDiscoveries();
   destroyValuesAndMappings();
   for (WEExecNodeImpl* exec : execNodes) delete exec;
   execNodes.clear();
 }
+
+void WEJobNodeImpl::clearDefaultValuesNoGuard() { owned_clear(defaults_); }
 
 void WEJobNodeImpl::destroyValuesAndMappings() {
   owned_clear(defaults_);
@@ -549,28 +549,6 @@ bool WEJobNodeImpl::resetExec(WECallCtx* ctx) {
   return wf_not_available(ctx);
 }
 
-/* ---- discovery ------------------------------------------------------------------------ */
-
-int WEJobNodeImpl::initDiscovery(WECallCtx* ctx, const char*) {
-  wf_not_available(ctx);
-  return 0;
-}
-
-WECursor* WEJobNodeImpl::getRequirements(WECallCtx* ctx) {
-  wf_not_available(ctx);
-  return nullptr;
-}
-
-bool WEJobNodeImpl::forward(WECallCtx* ctx, const char*, const char*) { return wf_not_available(ctx); }
-
-WECursor* WEJobNodeImpl::executeDiscovery(WECallCtx* ctx, bool* failed) {
-  if (failed) *failed = true;
-  wf_not_available(ctx);
-  return nullptr;
-}
-
-bool WEJobNodeImpl::discoverNode(WECallCtx* ctx, VqbString&) { return wf_not_available(ctx); }
-
 /* ---- loop queries ----------------------------------------------------------------------- */
 
 bool WEJobNodeImpl::isOnSuccessorCycle(WEJobNodeImpl* n, WEJobNodeImpl* target) {
@@ -603,11 +581,7 @@ bool WEJobNodeImpl::isInLoopContainer(WEJobNodeImpl* node) {
 /* ---- copying ----------------------------------------------------------------------------- */
 
 void WEJobNodeImpl::copyFrom(const WEJobNodeImpl* other) {
-  if (other->type_ != type_) {
-    discoveries_.clear();
-    discovery_ = nullptr;
-    discoveryId_ = "";
-  }
+  if (other->type_ != type_) releaseDiscoveries();
   type_ = other->type_;
   skipExec = other->skipExec;
   errorBehavior = other->errorBehavior;

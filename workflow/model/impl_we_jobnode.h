@@ -26,15 +26,20 @@
 
 #include <stdint.h>
 
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "base_defval.h"
 #include "flowrun.h"
 #include "impl_we_jobnode_mapping.h"
+#include "impl_wp_discoverynode.h"
 
 class WEJobImpl;
 class WEExecNodeImpl;
 class WPDiscovery;
+struct WENodeTypeInfo;
 struct vq_logger;
 
 class WEJobNodeImpl final : public WEJobNode {
@@ -141,6 +146,8 @@ class WEJobNodeImpl final : public WEJobNode {
   /* Default values and mappings without the change guard. */
   ImplWEJobNodeDefaultValue* createDefaultValueNoGuard(WECallCtx* ctx, const char* name);
   ImplWEJobNodeMapping* createMappingNoGuard(WECallCtx* ctx, const char* name);
+  /* Destroys every default value, without the change guard. */
+  void clearDefaultValuesNoGuard();
 
   const std::vector<WEJobNodeImpl*>& containedNodes() const { return contained_; }
   const std::vector<WEJobNodeImpl*>& predecessors() const { return predecessors_; }
@@ -149,6 +156,14 @@ class WEJobNodeImpl final : public WEJobNode {
   void setContainer(WEJobNodeImpl* node) { container_ = node; }
   const multi_container<VqbString, ImplWEJobNodeDefaultValue*>& defaultValues() const { return defaults_; }
   const multi_container<VqbString, ImplWEJobNodeMapping*>& mappings() const { return mappings_; }
+
+  /* Node discovery (impl_we_jobnode_discovery.cc). discoverNodeIn appends
+  ** the node's content to text; with a node-type record it writes a whole
+  ** node bean of the plug-in catalogue. false with ctx's message. */
+  bool discoverNodeIn(WECallCtx* ctx, const WENodeTypeInfo* record, std::string& text);
+  /* How one discovery id is rendered (the table of discoverId). */
+  struct Descriptor;
+  WPDiscoveryNodeImpl& discoveryNode() { return discoveryNode_; }
 
   /* Graph marks: the two traversal marks of the searches and the
   ** loop-member mark that the job sets before a run. */
@@ -185,6 +200,23 @@ class WEJobNodeImpl final : public WEJobNode {
   bool checkAddNextLocked(WECallCtx* ctx, WEJobNodeImpl* node);
   void destroyValuesAndMappings();
 
+  /* ---- discovery (impl_we_jobnode_discovery.cc) ---- */
+  /* Names of default values already written by one discoverNodeIn call,
+  ** compared without regard to case. */
+  typedef std::set<std::string> HandledSet;
+  int initDiscoveryLocked(WECallCtx* ctx, const char* discoveryId);
+  bool prepareDiscoveryInputs(WECallCtx* ctx);
+  void dropTemporaryTables();
+  /* Releases the current discovery object unless it is cached. */
+  void dropCurrentDiscovery();
+  void releaseDiscoveries();
+  bool discoverId(WECallCtx* ctx, const char* id, const char* parameterName, const char* parameterValue,
+                  HandledSet& handled, std::string& text);
+  void writeDefaultValue(const ImplWEJobNodeDefaultValue* value, std::string& text);
+  void writeMappings(std::string& text);
+  void writeProperties(std::string& text);
+  void logLine(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
   vq_logger* logger_;
   std::vector<VqbString> tempTables_; /* work tables made while preparing a discovery */
   WEJobImpl* owner_;
@@ -197,9 +229,10 @@ class WEJobNodeImpl final : public WEJobNode {
   multi_container<VqbString, ImplWEJobNodeDefaultValue*> defaults_;
   multi_container<VqbString, ImplWEJobNodeMapping*> mappings_;
   FlowPropertySet* properties_;
-  /* Discovery state: the cached discovery objects by discovery id, the
-  ** current one and its id. */
-  multi_container<VqbString, WPDiscovery*> discoveries_;
+  /* Discovery state: the cached discovery objects by discovery id (exact),
+  ** the current one and its id, and the view handed to plug-ins. */
+  std::map<std::string, WPDiscovery*> discoveries_;
+  WPDiscoveryNodeImpl discoveryNode_;
   WPDiscovery* discovery_ = nullptr;
   VqbString discoveryId_;
 };

@@ -27,6 +27,8 @@ class WEResourceImpl final : public WEResource {
   void getExtra(VqbString& text) override { text = extra_; }
   bool setExtra(WECallCtx* ctx, const char* text) override { return set(ctx, extra_, text); }
 
+  /* Takes the other resource's location and extra text (id and type stay). */
+  void copyTextsFrom(const WEResourceImpl& other) { location_ = other.location_, extra_ = other.extra_; }
   /* Takes the other resource's id, type, location and extra text. */
   void copyFrom(const WEResourceImpl& other) {
     id_ = other.id_, type_ = other.type_, location_ = other.location_, extra_ = other.extra_;

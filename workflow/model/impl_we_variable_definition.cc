@@ -2,41 +2,19 @@
 ** Variable definitions and their text forms. The bean text is one line of
 ** single-quoted attributes without white space between elements; values
 ** and names inside attributes and <value> elements are escaped by one rule
-** (escape_bean_text).
+** (beanEscape of bean_text.h).
 */
 #include "impl_we_variable_definition.h"
 
 #include <new>
 #include <string>
 
+#include "bean_text.h"
 #include "domxml.h"
 #include "flowbase.h"
 #include "job_locks.h"
 #include "wfcall.h"
 
-namespace {
-
-/* & first (so the others' entities stay), then ', then <; > and " stay. */
-void append_escaped(std::string& out, const char* text) {
-  for (const char* p = text ? text : ""; *p; p++) {
-    switch (*p) {
-      case '&': out += "&amp;"; break;
-      case '\'': out += "&apos;"; break;
-      case '<': out += "&lt;"; break;
-      default: out += *p;
-    }
-  }
-}
-
-void append_property(std::string& out, const char* name, const char* value) {
-  out += "<property name='";
-  append_escaped(out, name);
-  out += "' value='";
-  append_escaped(out, value);
-  out += "'/>";
-}
-
-}  // namespace
 
 WEJobVariableDefinitionImpl::WEJobVariableDefinitionImpl(WEJobImpl* owner, const char* name)
     : owner_(owner), name_(name == nullptr ? "" : name) {}
@@ -131,14 +109,14 @@ bool WEJobVariableDefinitionImpl::appendBean(WECallCtx* ctx, std::string& text) 
           "<constructor-arg index='0'><value>";
   text += variableTypeToString(type_);
   text += "</value></constructor-arg>";
-  append_property(text, "name", name_.c_str());
-  append_property(text, "description", description_.c_str());
-  append_property(text, "scope", variableScopeToString(scope_));
+  appendBeanProperty(text, "name", name_.c_str());
+  appendBeanProperty(text, "description", description_.c_str());
+  appendBeanProperty(text, "scope", variableScopeToString(scope_));
   if (type_ == 1 && !columns_.empty()) {
     text += "<property name='columns'><list>";
     for (const VqbString& column : columns_) {
       text += "<value>";
-      append_escaped(text, column.c_str());
+      beanEscape(text, column.c_str());
       text += "</value>";
     }
     text += "</list></property>";
@@ -150,7 +128,7 @@ bool WEJobVariableDefinitionImpl::appendBean(WECallCtx* ctx, std::string& text) 
 bool writeBeanProperty(WECallCtx* ctx, const char* name, const char* value, VqbString& text) {
   try {
     std::string out = text.str();
-    append_property(out, name, value);
+    appendBeanProperty(out, name, value);
     text = out;
     return true;
   } catch (const std::bad_alloc&) {
@@ -163,14 +141,7 @@ bool writeVariableDefinitionBeanList(WECallCtx* ctx, const std::vector<const WEJ
                                      VqbString& text) {
   try {
     std::string out = text.str();
-    out += "<?xml version='1.0' encoding='UTF-8'?>"
-           "<beans xmlns='http://www.springframework.org/schema/beans'"
-           " xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'"
-           " xmlns:aop='http://www.springframework.org/schema/aop'"
-           " xsi:schemaLocation='http://www.springframework.org/schema/beans"
-           " http://www.springframework.org/schema/beans/spring-beans-3.0.xsd"
-           " http://www.springframework.org/schema/aop"
-           " http://www.springframework.org/schema/aop/spring-aop-3.0.xsd'>"
+    out += WF_BEANS_PROLOG
            "<bean id='VarDefs' class='java.util.ArrayList'><constructor-arg><list>";
     for (const WEJobVariableDefinitionImpl* def : defs)
       if (def != nullptr) def->appendBean(ctx, out);

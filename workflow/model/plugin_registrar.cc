@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "cfgfile.h"
 #include "flowbase.h"
 #include "logcore.h"
@@ -100,7 +102,8 @@ bool PluginRegistrar::registerPlugins(VqbString& error) {
     return false;
   }
   registerBuiltinTypes();
-  /* There is no plug-in cache yet: the directory is always scanned. */
+  bool building = wfCacheBuilding();
+  if (!building && fromCacheFile(directory)) return true;
   np_fio_statbuf st;
   np_dir* listing = nullptr;
   int code = np_fio_stat(directory, &st) != 0 ? NP_FIO_NOTFOUND : (st.is_dir ? 0 : NP_FIO_NOPATH);
@@ -128,8 +131,9 @@ bool PluginRegistrar::registerPlugins(VqbString& error) {
     if (!scanEntry(directory, entry)) failures++;
   }
   np_dir_close(listing);
-  (void)failures; /* outside cache building the scan succeeds whatever failed */
-  return true;
+  /* outside cache building the scan succeeds whatever failed */
+  if (!building) return true;
+  return failures == 0 && toCacheFile();
 }
 
 bool PluginRegistrar::scanEntry(const char* directory, const char* entry) {
@@ -229,6 +233,15 @@ WENodeTypeInfo* PluginRegistrar::getNodeTypeInfo(const char* typeId, bool* faile
   if (info->pluginIndex < 0 || (size_t)info->pluginIndex >= libraries_.size()) return fail284(typeId, failed);
   WEPluginLibrary& library = libraries_[(size_t)info->pluginIndex];
   if (library.library == nullptr) {
+    /* a library named by the cache is checked as a scanned one is */
+    const std::string& path = library.path.str();
+    size_t slash = path.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (!trusted_path(directory.c_str()) || !trusted_path(path.c_str())) {
+      vq_log_write(logger_, 2, __FILE__, __LINE__, "Plugin %s is not trusted (owner or permissions); skipped",
+                   library.path.c_str());
+      return fail284(typeId, failed);
+    }
     np_dso* loaded = nullptr;
     if (np_dso_load(library.path.c_str(), 0, &loaded) != 0) {
       np_dso_unload(loaded);

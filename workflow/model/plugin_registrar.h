@@ -1,14 +1,17 @@
 /*
 ** The node plug-in registry: the nine built-in node types and the types of
-** the node plug-in libraries (lib wpn*.so) in the directory BASE/PLUGIN_PATH.
-** A scan loads each library, asks its factory for its types and unloads it
-** again; a library is loaded for good at the first lookup of one of its
-** types that needs the creators.
+** the node plug-in libraries (lib wpn*.so) in the directory BASE/PLUGIN_PATH,
+** read from the plug-in cache wfEngine.bin when it is valid (plugin_cache.cc,
+** then no library is loaded) or else found by a scan, which loads each
+** library, asks its factory for its types and unloads it again; a library
+** is loaded for good at the first lookup of one of its types that needs the
+** creators.
 **
 ** Trust. A library is loaded only when the plug-in directory and the file
 ** are owned by root or by the process's user and neither is writable by
 ** group or others; any other is skipped with "Plugin %s is not trusted
 ** (owner or permissions); skipped" and counts as a failure of the scan.
+** The same check runs at the first use of a library the cache named.
 **
 ** Threads. The lazy loading of getNodeTypeInfo runs under the registry's
 ** mutex, so two threads that first use one library load it once; lookups of
@@ -19,6 +22,7 @@
 #define WORKFLOW_MODEL_PLUGIN_REGISTRAR_H
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "baseclass.h"
@@ -82,6 +86,12 @@ class PluginRegistrar {
   /* Empties the registry: factories released, libraries unloaded. */
   void clear();
 
+  /* The plug-in cache wfEngine.bin (plugin_cache.cc): writes the library
+  ** list and the plug-in types; reads them back with the libraries under
+  ** pluginDirectory, all or nothing. Both answer false on any failure. */
+  bool toCacheFile();
+  bool fromCacheFile(const char* pluginDirectory);
+
   /* The table in registration order, for the cursor and the catalogue. */
   size_t typeCount() const { return types_.count(); }
   const WENodeTypeInfo& typeAt(size_t index) const { return types_.valueAt(index); }
@@ -103,5 +113,19 @@ class PluginRegistrar {
 /* The cursor of WEEngine::getPluginCursor over a registry (not copied):
 ** TYPE, DESCRIPTION, HAVE_EXEC, HAVE_DISCOVERY, DYNAMIC_DISCOVERY. */
 WECursor* createRegistrarCursor(PluginRegistrar* registrar);
+
+/* BASE/PLUGIN_PATH joined with "wfEngine.bin", or the empty text without
+** the key. */
+VqbString getCacheFullFileName();
+/* The process-wide cache-building switch, raised only while
+** workflowEngineCreatePluginsCache runs: registerPlugins then never reads
+** the cache and writes it after a clean scan. */
+bool wfCacheBuilding();
+/* The cipher of the cache file: the clear text into the one-line
+** "xcini:" form with the configured key, and back. false without a
+** readable key (with the reason when asked) or for a line that does not
+** decrypt. */
+bool wfEncryptCacheText(const std::string& clear, std::string* line, VqbString* reason);
+bool wfDecryptCacheText(const std::string& line, std::string* clear);
 
 #endif /* WORKFLOW_MODEL_PLUGIN_REGISTRAR_H */

@@ -16,22 +16,6 @@
 
 namespace {
 
-/* Whether a library whose path ends in name is loaded in the process. */
-bool is_loaded(const char* name) {
-  struct Search {
-    const char* name;
-    bool found;
-  } search{name, false};
-  dl_iterate_phdr(
-      [](struct dl_phdr_info* info, size_t, void* data) {
-        auto* s = static_cast<Search*>(data);
-        size_t n = strlen(info->dlpi_name), m = strlen(s->name);
-        if (n >= m && strcmp(info->dlpi_name + n - m, s->name) == 0) s->found = true;
-        return 0;
-      },
-      &search);
-  return search.found;
-}
 
 class RegistrarTest : public EngineFixture {
  protected:
@@ -150,26 +134,27 @@ TEST_F(RegistrarTest, TheTestPluginTypesCarryTheirFlagsAndPropertiesAndLoadLazil
   EXPECT_EQ(log.find("Plugin load " + plugins + "/libWPNupper.so"), std::string::npos) << log;
   EXPECT_NE(log.find("libname=WPNupper"), std::string::npos) << log;
   EXPECT_NE(log.find("   Node Id[4]: TEST_DYNAMIC"), std::string::npos) << log;
-  EXPECT_FALSE(is_loaded("/libplain.so"));
-  EXPECT_FALSE(is_loaded("/libWPNupper.so"));
-  EXPECT_FALSE(is_loaded("/plugins/libwpntest.so")) << "the scan unloads what it asked";
+  EXPECT_FALSE(wfLibraryIsLoaded("/libplain.so"));
+  EXPECT_FALSE(wfLibraryIsLoaded("/libWPNupper.so"));
+  EXPECT_FALSE(wfLibraryIsLoaded("/plugins/libwpntest.so")) << "the scan unloads what it asked";
 
   bool failed = true;
   WENodeTypeInfo* info = registrar.getNodeTypeInfo("test_inproc", &failed);
   ASSERT_NE(info, nullptr) << registrar.getLastError().c_str();
   EXPECT_FALSE(failed);
   EXPECT_NE(info->execCreator, nullptr);
-  EXPECT_TRUE(is_loaded("/plugins/libwpntest.so"));
+  EXPECT_TRUE(wfLibraryIsLoaded("/plugins/libwpntest.so"));
   WPNode* node = registrar.createExecNode("TEST_REMOTE");
   ASSERT_NE(node, nullptr);
   node->release();
-  EXPECT_EQ(registrar.createDiscovery("TEST_REMOTE"), nullptr) << "discovery objects are not made yet";
-  EXPECT_EQ(registrar.getLastError().str(), message(284, "TEST_REMOTE"));
+  WPDiscovery* discovery = registrar.createDiscovery("TEST_REMOTE");
+  ASSERT_NE(discovery, nullptr);
+  discovery->release();
   EXPECT_EQ(registrar.getNodeTypeInfo("NO_SUCH_TYPE", &failed), nullptr);
   EXPECT_TRUE(failed);
   EXPECT_EQ(registrar.getLastError().str(), message(284, "NO_SUCH_TYPE"));
   registrar.clear();
-  EXPECT_FALSE(is_loaded("/plugins/libwpntest.so"));
+  EXPECT_FALSE(wfLibraryIsLoaded("/plugins/libwpntest.so"));
   EXPECT_EQ(registrar.typeCount(), 0u);
 }
 
@@ -198,7 +183,7 @@ TEST_F(RegistrarTest, APluginJobTypeReplacesTheBuiltInRecordInPlace) {
   WPNode* node = registrar.createExecNode("JOB");
   ASSERT_NE(node, nullptr) << "the built-in JOB creator answers null; the plug-in's makes one";
   node->release();
-  EXPECT_TRUE(is_loaded("/plugins/libwpnjob.so"));
+  EXPECT_TRUE(wfLibraryIsLoaded("/plugins/libwpnjob.so"));
 }
 
 TEST_F(RegistrarTest, ALibraryRemovedAfterTheScanFailsItsFirstUse) {

@@ -125,11 +125,16 @@ StepEngine* WEEngineImpl::getStepEngine() {
 
 WECursor* WEEngineImpl::getPluginCursor() { return createRegistrarCursor(&registrar_); }
 
-VQPool* WEEngineImpl::getProcessPool() {
+VQPool* WEEngineImpl::keptProcessPool() {
   lock();
   if (pool_ == nullptr) pool_ = vqppGetProcessPool();
   VQPool* pool = pool_;
   unlock();
+  return pool;
+}
+
+VQPool* WEEngineImpl::getProcessPool() {
+  VQPool* pool = keptProcessPool();
   return pool != nullptr ? pool->handOut() : nullptr;
 }
 
@@ -284,15 +289,6 @@ bool WEEngineImpl::deleteStateFile(const char* jobId, const char* stateFilePath)
   if (wfDeleteStateFile(&ctx, jobId, stateFilePath)) return true;
   setLastError(ctx.message);
   return false;
-}
-
-VqbString WEEngineImpl::writePluginCatalogue(bool, VqbString& error) {
-  WECallCtx ctx;
-  wf_not_available(&ctx);
-  error = ctx.message;
-  VqbString none;
-  none.setNull();
-  return none;
 }
 
 bool WEEngineImpl::acquireEmbeddedJob(const char* jobId, VqbString& error) {

@@ -64,6 +64,9 @@ class WEEngineImpl final : public WEEngine {
   ** message. */
   WEJobImpl* newJob(WECallCtx* ctx);
   void setLastError(const VqbString& text);
+  /* The engine's process pool, fetched once under the engine lock and kept
+  ** by the engine (no reference is handed out); null when there is none. */
+  VQPool* keptProcessPool();
 
   int getWorkType() const { return workType_; }
   int getEmbedLimit() const { return embedLimit_; }
@@ -87,6 +90,7 @@ class WEEngineImpl final : public WEEngine {
   bool deferStepEngine_ = false;
   PluginRegistrar registrar_;
   std::mutex guard_; /* last error, step engine handle, catalogue text */
+  std::mutex catalogueGuard_; /* one catalogue build at a time */
 };
 
 #endif /* WORKFLOW_MODEL_WE_ENGINE_H */

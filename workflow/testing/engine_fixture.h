@@ -7,7 +7,9 @@
 #ifndef WORKFLOW_TESTING_ENGINE_FIXTURE_H
 #define WORKFLOW_TESTING_ENGINE_FIXTURE_H
 
+#include <link.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -22,6 +24,23 @@
 #include "logcore.h"
 #include "we_engine.h"
 #include "wfcall.h"
+
+/* Whether a library whose path ends in name is loaded in the process. */
+inline bool wfLibraryIsLoaded(const char* name) {
+  struct Search {
+    const char* name;
+    bool found;
+  } search{name, false};
+  dl_iterate_phdr(
+      [](struct dl_phdr_info* info, size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        size_t n = strlen(info->dlpi_name), m = strlen(s->name);
+        if (n >= m && strcmp(info->dlpi_name + n - m, s->name) == 0) s->found = true;
+        return 0;
+      },
+      &search);
+  return search.found;
+}
 
 class EngineFixture : public ::testing::Test {
  protected:
