@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -18,12 +19,29 @@ namespace vqjnitest {
 
 namespace {
 
+/* The directories and files a test binary made, removed when it ends. */
+std::vector<std::string>& made_paths() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
+void remove_made() {
+  std::error_code ignored;
+  for (const std::string& p : made_paths()) std::filesystem::remove_all(p, ignored);
+}
+
+void remember(const std::string& path) {
+  if (made_paths().empty()) atexit(remove_made);
+  made_paths().push_back(path);
+}
+
 /* Every test binary logs to its own file, from its first logger on. */
 std::string log_path() {
   static const std::string path = [] {
     char tmpl[] = "/tmp/vqjni_test_logXXXXXX";
     int fd = mkstemp(tmpl);
     if (fd >= 0) close(fd);
+    remember(tmpl);
     setenv("VQ_LOG_FILE", tmpl, 1);
     vq_log_set_level(vq_log_get_logger(VQJNI_LOGGER), 1);
     return std::string(tmpl);
@@ -115,7 +133,9 @@ bool process_gone(int pid) {
 std::string temp_dir() {
   char tmpl[] = "/tmp/vqjni_testXXXXXX";
   const char* made = mkdtemp(tmpl);
-  return made != nullptr ? made : "/tmp";
+  if (made == nullptr) return "/tmp";
+  remember(made);
+  return made;
 }
 
 }  // namespace vqjnitest
