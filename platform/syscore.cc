@@ -339,6 +339,7 @@ extern "C" int np_proc_execute(const char* const* argv, const char* const* env_a
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (pipe_fds[1] >= 0) posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  vq_spawn_close_from(&actions, 3);
   posix_spawnattr_t attr;
   vq_spawnattr_init(&attr);
   if ((flags & NP_PROC_SAME_GROUP) == 0) {
