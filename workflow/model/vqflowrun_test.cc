@@ -747,7 +747,7 @@ TEST_F(PlainTest, NullHandlesAndNullOutParametersAnswerEmptyOrFailure) {
 TEST_F(PlainTest, TextsWithExplicitLengths) {
   job = newJob();
   vqwf_handle* other = newJob();
-  call<vqwf_handle*>(other, VQWF_JOB_CREATENODE, "FORK", "a");
+  call<void>(call<vqwf_handle*>(other, VQWF_JOB_CREATENODE, "FORK", "a"), VQWF_JOBNODE_RELEASE);
   const char* xml = nullptr;
   int length = 0;
   ASSERT_EQ(call(other, VQWF_JOB_TOXML, &xml, &length), 0);
