@@ -269,6 +269,11 @@ TEST_F(PlainTest, LoadJobWithTheRepositorySwitch) {
     EXPECT_EQ(call<vqwf_handle*>(eh, VQWF_ENGINE_LOADJOB, uri, 1), nullptr);
     EXPECT_EQ(reports.back(), "engine:Execution of content repository job is not permitted.");
   }
+  /* A repository reference that cannot be resolved is reported and refused. */
+  reports.clear();
+  EXPECT_EQ(call<vqwf_handle*>(eh, VQWF_ENGINE_LOADJOB, "repos:/nowhere/job", 1), nullptr);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].rfind("engine:Failed to resolve job path 'repos:/nowhere/job' (", 0), 0u) << reports[0];
   /* Switch off: the path goes to the engine as it is. */
   reports.clear();
   EXPECT_EQ(call<vqwf_handle*>(eh, VQWF_ENGINE_LOADJOB, "http://host/job.xml", 0), nullptr);
