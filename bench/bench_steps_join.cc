@@ -5,10 +5,12 @@
 // value, joined LEFT on one condition (k1) and on two (k1, then k2):
 //   - JOIN with MEMLOAD RIGHT, with MEMLOAD LEFT and with NONE (the sorted
 //     way, in memory with the default budget);
-//   - JOIN with NONE spilling (BASE/SORTBYTES 4 MiB) on a tenth of the
-//     rows (the sorted way re-merges a spilled data file from its start
-//     whenever it reads a record before the last one, so a full-size
-//     spilling run takes hours);
+//   - JOIN with NONE spilling (BASE/SORTBYTES 4 MiB: the pair sorter
+//     writes run files) on a tenth of the rows. A side's data file that
+//     spills is read by record number by merging it again from its first
+//     record whenever the wanted record lies before the last one read, so
+//     a run whose data files spill grows with the square of their rows;
+//     the sizes here keep the data files in memory;
 //   - SQLite in an in-memory database with an index on each right key:
 //     "l LEFT JOIN r ON (l.k1 = r.k1) OR (l.k2 = r.k2)" with both row ids
 //     in the output (so pairs stay distinct), stepped to the end.
