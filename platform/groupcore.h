@@ -81,6 +81,19 @@ typedef int (*cue_get_max_clustid_fn)(cue_engine* handle, cue_progress_fn progre
                                       int32_t* largest);
 typedef int (*cue_shutdown_fn)(cue_engine* handle);
 
+/* The nine functions as (name, type) pairs, in the order above, for the
+** tables of a loader: X(cue_initialize, cue_initialize_fn) and so on. */
+#define GROUPCORE_FUNCTIONS(X)                                     \
+  X(cue_initialize, cue_initialize_fn)                             \
+  X(cue_get_error_string, cue_get_error_string_fn)                 \
+  X(cue_push_item, cue_push_item_fn)                               \
+  X(cue_push_clustered_element, cue_push_clustered_element_fn)     \
+  X(cue_push_notclustered_element, cue_push_notclustered_element_fn) \
+  X(cue_get_clust_maps_array, cue_get_clust_maps_array_fn)         \
+  X(cue_get_new_clust_idx, cue_get_new_clust_idx_fn)               \
+  X(cue_get_max_clustid, cue_get_max_clustid_fn)                   \
+  X(cue_shutdown, cue_shutdown_fn)
+
 #ifdef __cplusplus
 }
 #endif

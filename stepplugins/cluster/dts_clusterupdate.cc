@@ -462,7 +462,7 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
       if (rc == 0 && rowsRead_ == 0) rc = 1;
       if (rc == 0 && maxClidMode_) {
         int32_t largest = 0;
-        int code = gc_.maxClustid(engine_, &DTS_ClusterUpdate::engineProgress, this, &largest);
+        int code = gc_.cue_get_max_clustid(engine_, &DTS_ClusterUpdate::engineProgress, this, &largest);
         if (code != 0) {
           logf(2, "CLUSTER: Failed to get max cluster ID %d", code);
           CLUSTER_REPORT(host_, kSource, code == GC_ERR_STOPPED ? 548 : 553);
@@ -542,15 +542,9 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
  private:
   /* The nine engine functions. */
   struct Engine {
-    cue_initialize_fn initialize;
-    cue_get_error_string_fn errorString;
-    cue_push_item_fn pushItem;
-    cue_push_clustered_element_fn pushClustered;
-    cue_push_notclustered_element_fn pushNotClustered;
-    cue_get_clust_maps_array_fn mapsArray;
-    cue_get_new_clust_idx_fn newClustIdx;
-    cue_get_max_clustid_fn maxClustid;
-    cue_shutdown_fn shutdown;
+#define CLUSTER_ENGINE_SLOT(name, type) type name = nullptr;
+    GROUPCORE_FUNCTIONS(CLUSTER_ENGINE_SLOT)
+#undef CLUSTER_ENGINE_SLOT
   };
   struct StoredField {
     int input; /* index among parent 0's items; -1 for the appended cluster field */
@@ -675,15 +669,9 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
       const char* name;
       void** slot;
     } table[] = {
-        {"cue_initialize", (void**)&gc_.initialize},
-        {"cue_get_error_string", (void**)&gc_.errorString},
-        {"cue_push_item", (void**)&gc_.pushItem},
-        {"cue_push_clustered_element", (void**)&gc_.pushClustered},
-        {"cue_push_notclustered_element", (void**)&gc_.pushNotClustered},
-        {"cue_get_clust_maps_array", (void**)&gc_.mapsArray},
-        {"cue_get_new_clust_idx", (void**)&gc_.newClustIdx},
-        {"cue_get_max_clustid", (void**)&gc_.maxClustid},
-        {"cue_shutdown", (void**)&gc_.shutdown},
+#define CLUSTER_ENGINE_ENTRY(name, type) {#name, (void**)&gc_.name},
+        GROUPCORE_FUNCTIONS(CLUSTER_ENGINE_ENTRY)
+#undef CLUSTER_ENGINE_ENTRY
     };
     for (const auto& entry : table) {
       if (np_dso_getsym(dso_, entry.name, entry.slot) != 0) {
@@ -701,11 +689,11 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
   }
 
   bool startEngine() {
-    int rc = gc_.initialize(conds_.count(), (int)(keySize_ - 1), logSetting_, budget_, stateDir_.c_str(), compact_,
+    int rc = gc_.cue_initialize(conds_.count(), (int)(keySize_ - 1), logSetting_, budget_, stateDir_.c_str(), compact_,
                             stateName_.c_str(), &engine_);
     if (rc != 0) {
       logf(2, "CUE: Failed to initialize, err: %d", rc);
-      stepReportText(host_, "Cluster init error: %s", gc_.errorString(rc));
+      stepReportText(host_, "Cluster init error: %s", gc_.cue_get_error_string(rc));
       engine_ = nullptr;
       return false;
     }
@@ -745,10 +733,10 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
           return 2;
         }
         if (skipRow) continue;
-        int code = gc_.pushItem(engine_, (int)length, length ? keyBuffer_.data() : nullptr);
+        int code = gc_.cue_push_item(engine_, (int)length, length ? keyBuffer_.data() : nullptr);
         if (code != 0) {
           logf(2, "CUE: Failed to add condition, err: %d", code);
-          stepReportText(host_, "Cluster add condition error: %s", gc_.errorString(code));
+          stepReportText(host_, "Cluster add condition error: %s", gc_.cue_get_error_string(code));
           return 2;
         }
         if (matchOutputs_) {
@@ -780,11 +768,11 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
         }
         if (n < 0 || n > INT32_MAX) return CLUSTER_REPORT(host_, kSource, 557), 2;
         number = (int32_t)n;
-        code = gc_.pushClustered(engine_, number, &DTS_ClusterUpdate::engineProgress, this);
+        code = gc_.cue_push_clustered_element(engine_, number, &DTS_ClusterUpdate::engineProgress, this);
       } else {
         if (first && startClidMode_) return CLUSTER_REPORT(host_, kSource, 556), 2;
         if (firstNoClid_ < 0) firstNoClid_ = (int64_t)rowsRead_;
-        code = gc_.pushNotClustered(engine_, &DTS_ClusterUpdate::engineProgress, this, &number);
+        code = gc_.cue_push_notclustered_element(engine_, &DTS_ClusterUpdate::engineProgress, this, &number);
       }
       first = false;
       if (code == GC_ERR_STOPPED) return CLUSTER_REPORT(host_, kSource, 548), 2;
@@ -830,7 +818,7 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
     }
     if (rc == 2) return 2;
     if (engine_ != nullptr) {
-      int code = gc_.mapsArray(engine_, &DTS_ClusterUpdate::engineProgress, this, &mapArray_, &mapCount_);
+      int code = gc_.cue_get_clust_maps_array(engine_, &DTS_ClusterUpdate::engineProgress, this, &mapArray_, &mapCount_);
       if (code == GC_ERR_NO_ARRAY) mapArray_ = nullptr, mapCount_ = 0;
       else if (code != 0) {
         logf(2, "CLUSTER: Failed to get clust maps array %d", code);
@@ -910,7 +898,7 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
       *out = mapArray_[n] == -1 ? n : mapArray_[n];
       return true;
     }
-    int code = gc_.newClustIdx(engine_, &DTS_ClusterUpdate::engineProgress, this, n, out);
+    int code = gc_.cue_get_new_clust_idx(engine_, &DTS_ClusterUpdate::engineProgress, this, n, out);
     if (code != 0) {
       logf(2, "CLUSTER: Failed to get new cluster number %d", code);
       if (code == GC_ERR_STOPPED) CLUSTER_REPORT(host_, kSource, 548);
@@ -1119,7 +1107,7 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
     reader_ = firstSort_ = secondSort_ = mainFile_ = nullptr;
     sortManager_ = manager_ = nullptr;
     condsFile_.close();
-    if (engine_ != nullptr) gc_.shutdown(engine_);
+    if (engine_ != nullptr) gc_.cue_shutdown(engine_);
     engine_ = nullptr;
     mapArray_ = nullptr, mapCount_ = 0;
     if (dso_ != nullptr) np_dso_unload(dso_);
