@@ -5,9 +5,11 @@
 ** key by key. Every call answers 0 or one of the TALLY_ERR_* codes, whose
 ** text tally_get_error_string gives.
 **
-** The counts are kept in memory; the memory budget and the temporary
-** directory are taken and kept, and tally_get_mem_size tells what the
-** counts hold. Tested by tallylib_test.cc.
+** The counts are kept in memory up to the memory budget (0: no limit);
+** past it they spill to sorted run files in the temporary directory, which
+** completing the counts merges into one file read through a small index.
+** tally_get_mem_size tells what the counts hold in memory. Tested by
+** tallylib_test.cc.
 */
 #ifndef PLATFORM_TALLYLIB_H
 #define PLATFORM_TALLYLIB_H
@@ -23,6 +25,7 @@ extern "C" {
 #define TALLY_ERR_ARGUMENT 1101 /* a null handle, a condition out of range, a bad key */
 #define TALLY_ERR_NOMEM 1102    /* out of memory */
 #define TALLY_ERR_ORDER 1103    /* a push after the counts were completed, or a count before */
+#define TALLY_ERR_IO 1104       /* a temporary file could not be made, written or read */
 
 typedef struct tally_handle tally_handle;
 /* The progress function: percent, a short text and the caller's context;
