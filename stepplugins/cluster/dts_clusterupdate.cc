@@ -243,8 +243,14 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
     StepParamValues* values = host_->getParamValues();
     if (values == nullptr || !buildInputNamesFromFieldMap(host_)) return 0;
     StepParamList* list = values->getListAt(P_CONDITIONS);
-    for (int r = 0; list && r < list->getRowCount(); r++)
+    /* Rows of no condition (a negative COND_NUM) name no field that must
+    ** exist. */
+    for (int r = 0; list && r < list->getRowCount(); r++) {
+      int64_t number = 0;
+      VqbDatavar n = list->getValue(0, r, true);
+      if ((n.type() == VQB_TYPE_INT ? (number = n.toInt64(), true) : n.asInt64(&number)) && number < 0) continue;
       if (host_->requestInputField(stepValueText(list->getValue(1, r, true)), 0) < 0) return 0;
+    }
     VqbString inclust = text(P_INCLUSTID);
     if (!inclust.isEmpty() && host_->requestInputField(inclust, 0) < 0) return 0;
     VqbString dont = text(P_DONTCLUSTFLD);

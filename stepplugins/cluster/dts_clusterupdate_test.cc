@@ -156,6 +156,8 @@ const std::set<std::set<std::string>> kPeopleClusters = {{"1", "3"}, {"2", "4"},
 
 TEST_F(ClusterUpdateTest, RowsSharingAKeyOfAnyConditionShareANumber) {
   people();
+  /* A row of no condition may name a field the input lacks. */
+  host.setParameterList("CONDITIONS", rows({{"0", "PHONE"}, {"-1", "NOPE"}, {"1", "MAIL"}}));
   ASSERT_EQ(run(), 0) << (host.errors().empty() ? "" : host.errors()[0]);
   EXPECT_EQ(clusters(), kPeopleClusters);
   /* Input order, the field map, then the appended cluster field. */
