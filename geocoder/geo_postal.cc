@@ -43,7 +43,7 @@ geo_postal_key geo_classify_postal(const char* text) {
     if (is_class(*s, k_skip)) continue;
     /* Digits only, or a letter place (even) and a digit place (odd) in turn. */
     const bool want_digit = digits || n % 2 == 1;
-    if (!is_class(*s, want_digit ? NP_UCHAR_AS_DIGIT : NP_UCHAR_AS_ALPHA)) return key;
+    if (!is_class(*s, want_digit ? NP_UCHAR_AS_DIGIT : NP_UCHAR_AS_ALPHA)) return geo_postal_key{GEO_KEY_INVALID, {0}, 0};
     key.chars[n++] = char(np_uchar_asupper_table[*s]);
   }
   key.chars[n] = '\0';

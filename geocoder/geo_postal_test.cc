@@ -69,10 +69,8 @@ TEST(GeoPostal, Classification) {
     SCOPED_TRACE(c.text);
     geo_postal_key key = geo_classify_postal(c.text);
     EXPECT_EQ(key.cls, c.cls);
-    if (c.cls != GEO_KEY_INVALID) {
-      EXPECT_STREQ(key.chars, c.chars);
-      EXPECT_EQ(key.count, int(strlen(c.chars)));
-    }
+    EXPECT_STREQ(key.chars, c.chars); /* an invalid key holds no characters */
+    EXPECT_EQ(key.count, int(strlen(c.chars)));
   }
   EXPECT_EQ(geo_classify_postal(nullptr).cls, GEO_KEY_INVALID);
   /* A long text is read only as far as its key. */
