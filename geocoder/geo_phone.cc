@@ -57,6 +57,9 @@ int zr_geo3_fips_find(zr_geo3_handle* handle, int fips, zr_geo3_county* county) 
   if (handle == nullptr || !(handle->want_us || handle->want_phone)) return ZR_GEO3_NOT_LOADED;
   if (county == nullptr) return ZR_GEO3_NOT_FOUND;
   const geo_table<geo_cnt_entry>& cnt = handle->cnt;
+  /* The metro table runs parallel to the county index; a handle whose
+  ** metro file was missing (its family dropped) has the index without it. */
+  if (handle->cms == nullptr) return ZR_GEO3_NOT_FOUND;
   int64_t i = geo_bsearch(cnt.count, [&](uint32_t k) {
     int64_t f = cnt.items[k].fips;
     return f < fips ? -1 : f > fips ? 1 : 0;

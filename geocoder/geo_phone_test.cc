@@ -77,6 +77,22 @@ TEST(GeoPhone, CountiesInOneTable) {
   EXPECT_EQ(r.seat[28], '\0');
 }
 
+/* A county index read before its metro file was found missing (the
+** families dropped, the county index kept) answers 4, never reads the
+** absent metro table. */
+TEST(GeoPhone, CountiesWithoutTheirMetroTable) {
+  geo_write_options no_cms;
+  no_cms.omit = {"g3cms.dat"};
+  geo_temp_set set(lookups(), no_cms);
+  for (int flags : {0x105, 0x107}) {
+    SCOPED_TRACE(flags);
+    handle h(set.dir(), flags);
+    ASSERT_NE(h.h, nullptr);
+    zr_geo3_county c;
+    EXPECT_EQ(zr_geo3_fips_find(h.h, 36061, &c), 4);
+  }
+}
+
 TEST(GeoPhone, AreaCodes) {
   geo_temp_set set(lookups());
   handle h(set.dir(), 0x4);
