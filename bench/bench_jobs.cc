@@ -2,7 +2,12 @@
 // to state 0 with a warm pool (an idle runner is reused) and a cold one,
 // against posix_spawn plus waitpid of a program that exits at once; the CPU
 // cost of one job_reap tick with 25 running jobs (at most 25 runChecks of
-// 50 ms each); and jobs finished per second through job_reap.
+// 50 ms each); jobs finished per second through job_reap; and 200 quick
+// jobs end to end through the queue with 2, 4 and 8 slots and the monitor
+// tick every 100 ms, once with the tick alone finishing jobs and once with
+// the finisher threads that act on the runner's report of the end, against
+// the runner's own rate: as many threads driving the job processes
+// directly (obtain, load, run, wait for the end, release).
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,7 +20,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cfgfile.h"
@@ -88,6 +95,61 @@ void submit(bench_env* env, run_job* job) {
   m->queue_tail = q;
   m->queued_count++;
   vqLockRelease(m->bjl);
+}
+
+/* 200 quick jobs through `slots` slots and the queue while a monitor
+** thread ticks every 100 ms; jobs per second from the first submission to
+** the last finish. */
+double end_to_end(bench_env* env, int slots) {
+  env->core.jobs_max = slots;
+  std::atomic<bool> stop{false};
+  std::thread monitor([&] {
+    while (!stop.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      job_reap(&env->core.jobs);
+    }
+  });
+  double t = now_ms();
+  for (int i = 0; i < k_through_jobs; i++) submit(env, make_job(env, env->quick));
+  job_mgr* m = &env->core.jobs;
+  for (;;) {
+    vqLockGet(m->bjl, VQ_LOCK_SHARED, 1);
+    bool busy = m->running_count > 0 || m->queued_count > 0;
+    vqLockRelease(m->bjl);
+    if (!busy) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  double secs = (now_ms() - t) / 1000.0;
+  stop = true;
+  monitor.join();
+  return k_through_jobs / secs;
+}
+
+/* The runner's own rate: `threads` threads share the 200 jobs, each job
+** through a job process of the pool from obtain to release. */
+double runner_rate(bench_env* env, int threads) {
+  std::atomic<int> left{k_through_jobs};
+  std::string log = env->dir + "/logs/direct.log";
+  double t = now_ms();
+  std::vector<std::thread> pool;
+  for (int i = 0; i < threads; i++)
+    pool.emplace_back([&] {
+      while (left.fetch_sub(1) > 0) {
+        jp_job* job = jp_create(nullptr);
+        jp_init(job);
+        jp_set_pool_option(job, "POOLING/LOG", log.c_str());
+        int code = 0;
+        char err[256];
+        if (!jp_obtain(job, env->core.proc_pool, &code, err, sizeof err) || !jp_load(job, env->quick.c_str()) ||
+            !jp_run(job))
+          abort();
+        while (jp_run_check(job, 1000)) {
+        }
+        jp_release(job);
+      }
+    });
+  for (std::thread& th : pool) th.join();
+  return k_through_jobs / ((now_ms() - t) / 1000.0);
 }
 
 void drain(bench_env* env) {
@@ -175,6 +237,21 @@ int main() {
   double secs = (now_ms() - t) / 1000.0;
   printf("jobs finished through job_reap: %.0f jobs/s (%d jobs in %.2f s)\n", k_through_jobs / secs,
          k_through_jobs, secs);
+
+  /* End to end with the monitor tick: first the tick alone finishes jobs,
+  ** then the finishers act on the runners' reports. */
+  const int k_slot_counts[] = {2, 4, 8};
+  double tick_only[3], reported[3], direct[3];
+  for (int i = 0; i < 3; i++) tick_only[i] = end_to_end(&env, k_slot_counts[i]);
+  env.core.jobs_max = 8;
+  if (job_mgr_start_finishers(&env.core.jobs) != 0) return 1;
+  for (int i = 0; i < 3; i++) reported[i] = end_to_end(&env, k_slot_counts[i]);
+  for (int i = 0; i < 3; i++) direct[i] = runner_rate(&env, k_slot_counts[i]);
+  for (int i = 0; i < 3; i++)
+    printf("%d quick jobs end to end, %d slots: tick alone %.1f jobs/s; finished on the runner's report %.1f jobs/s"
+           " | runner's own rate (%d threads) %.1f jobs/s | ratio %.2fx\n",
+           k_through_jobs, k_slot_counts[i], tick_only[i], reported[i], k_slot_counts[i], direct[i],
+           reported[i] / direct[i]);
 
   job_mgr_shutdown(&env.core.jobs);
   pp_pool_destroy(env.core.proc_pool);

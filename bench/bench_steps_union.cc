@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench_rates.h"
+#include "bench_steps.h"
 #include "stepengine.h"
 
 namespace {
@@ -78,17 +79,6 @@ void fill_sqlite(sqlite3* db, const char* table, size_t t) {
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-/* Reads every value of an output row the way a child step would. */
-size_t touch(const StepOutputItems& items) {
-  size_t sum = 0;
-  for (int k = 0; k < items.count; k++) {
-    size_t n = 0;
-    const void* raw = items.items[k].value.getRaw(&n);
-    sum += raw ? n + *(const unsigned char*)raw : 0;
-  }
-  return sum;
-}
-
 /* One host with its step declared and built, run once per iteration. */
 struct StepRun {
   std::unique_ptr<StepPluginLibrary> lib;
@@ -103,7 +93,7 @@ struct StepRun {
     host = std::make_unique<StepHost>();
     for (size_t t = 0; t < parents; t++) host->addParent(make_table(t), -1, (long long)row_count());
     host->setParameterList(param, list);
-    host->setRowSink([this](const StepOutputItems& items) { checksum += touch(items), rows++; });
+    host->setRowSink([this](const StepOutputItems& items) { checksum += vqbench::touch_row(items), rows++; });
     StepPluginStep* s = lib->createStep(step, &error);
     if (s == nullptr || !host->declare(s) || host->buildOutputs(2) != 7)
       return fprintf(stderr, "%s does not build\n", step), false;
@@ -128,27 +118,6 @@ std::vector<VqbDatavar> row_of(std::initializer_list<const char*> cells) {
   return row;
 }
 
-/* Steps a query to its end reading every column; answers the rows. */
-size_t run_query(sqlite3* db, const char* sql, size_t* checksum) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return 0;
-  size_t rows = 0;
-  int columns = sqlite3_column_count(st);
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    rows++;
-    for (int c = 0; c < columns; c++) {
-      switch (sqlite3_column_type(st, c)) {
-        case SQLITE_INTEGER: *checksum += (size_t)sqlite3_column_int64(st, c); break;
-        case SQLITE_FLOAT: *checksum += (size_t)sqlite3_column_double(st, c); break;
-        case SQLITE_TEXT: *checksum += (size_t)sqlite3_column_bytes(st, c) + *sqlite3_column_text(st, c); break;
-        default: break;
-      }
-    }
-  }
-  sqlite3_finalize(st);
-  return rows;
-}
-
 /* One benchmark of a step through the host: each iteration one full run,
 ** rows_per_run output rows. */
 void host_bench(benchmark::State& state, const char* step, size_t parents,
@@ -169,7 +138,7 @@ void sqlite_bench(benchmark::State& state, size_t tables, const char* sql, size_
   for (size_t t = 0; t < tables; t++) fill_sqlite(db, std::string(1, (char)('a' + t)).c_str(), t);
   size_t checksum = 0;
   for (auto _ : state)
-    if (run_query(db, sql, &checksum) != rows_per_run) return state.SkipWithError("query");
+    if (vqbench::step_query(db, sql, &checksum) != rows_per_run) return state.SkipWithError("query");
   state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)rows_per_run);
   benchmark::DoNotOptimize(checksum);
   sqlite3_close(db);

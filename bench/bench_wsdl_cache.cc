@@ -32,6 +32,7 @@
 #include "request_ctx.h"
 #include "server_process.h"
 #include "stdsoap2.h"
+#include "soap_util.h"
 #include "wsdl_cache.h"
 
 namespace {
@@ -117,6 +118,20 @@ void BM_WsdlLookup(benchmark::State& state) {
   soap_free(soap);
 }
 BENCHMARK(BM_WsdlLookup)->Threads(16)->UseRealTime();
+
+/* What every lookup must do besides finding the entry: the job file's
+** modification time, through the same checked path join. */
+void BM_JobFileStat(benchmark::State& state) {
+  size_t i = static_cast<size_t>(state.thread_index()) * 613;
+  const char* dir = wsdl_kind_dir(&g_server, WSDL_KIND_DATA_SVC);
+  for (auto _ : state) {
+    uint32_t mtime = 0;
+    if (stat_object_file(0, dir, g_names[i++ % g_names.size()].c_str(), &mtime) != 0) abort();
+    benchmark::DoNotOptimize(mtime);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_JobFileStat)->Threads(16)->UseRealTime();
 
 void BM_HashLookup(benchmark::State& state) {
   static const std::unordered_set<std::string> names(g_names.begin(), g_names.end());
@@ -218,6 +233,9 @@ int main(int argc, char** argv) {
   vqbench::print_ratio(reporter, "wsdl_lookup, 10000 entries", "M/s", 1e6,
                        "BM_WsdlLookup/real_time/threads:16", "BM_HashLookup/real_time/threads:16",
                        "hash set of the names");
+  vqbench::print_ratio(reporter, "wsdl_lookup, 10000 entries", "M/s", 1e6,
+                       "BM_WsdlLookup/real_time/threads:16", "BM_JobFileStat/real_time/threads:16",
+                       "the job file's stat alone");
   wsdl_cache_free_all(&g_server);
   vqLockDestroy(g_server.wh_lock);
   fs::remove_all(g_root);

@@ -2,15 +2,15 @@
 # Load on the process services: wrk (4 threads, 8 kept-alive connections,
 # PROCSVC_LOAD_SECONDS, 10 by default) POSTs WorkFlowService with one input
 # table of 100 rows to vqintgsvr on a free 127.0.0.1 port, with
-# ZMSERVER/SOAP/PROC_SVC/MAX_NUM 8; the job copies the table to an output
-# table. The baseline is the same job, table and pool submitted as a batch
-# job (RunTolvernJob) by 8 clients, each waiting for its job by polling
-# GetJobStatus (procsvc_batch.py): the ratio is what the synchronous path
-# gains or costs. Prints requests per second and p99, and adds a row to the
-# summary file that VQ_BENCH_SUMMARY names. The rate counts answered
-# services only: a request beyond the limit is refused at once, and the
-# monitor tick frees one finished service per 100 ms, so the limit, not
-# the work, sets the sustained rate.
+# ZMSERVER/SOAP/PROC_SVC/MAX_NUM 8 (PROCSVC_MAX_NUM sets another); the job
+# copies the table to an output table. The baseline is the same job, table
+# and pool submitted as a batch job (RunTolvernJob) by 8 clients, each
+# waiting for its job by polling GetJobStatus (procsvc_batch.py): the ratio
+# is what the synchronous path gains or costs. Prints requests per second
+# and p99, and adds a row to the summary file that VQ_BENCH_SUMMARY names.
+# The rate counts answered services only: a request beyond the limit is
+# refused at once; a request releases the services that have answered
+# before it looks for a slot.
 #
 #   bench/procsvc_load.sh <build directory>
 set -u
@@ -44,7 +44,7 @@ BODY="$ENV_OPEN<t:SendWorkFlowServiceRequest><jobName>copy.wf</jobName>$TABLE</t
 
 PORT=$(free_port)
 HOME_DIR=$WORK/home
-make_home "$HOME_DIR" "$PORT" "ZMSERVER/SOAP/PROC_SVC/MAX_NUM = 8" "ZMSERVER/JOBS_MAX_NUM = 8"
+make_home "$HOME_DIR" "$PORT" "ZMSERVER/SOAP/PROC_SVC/MAX_NUM = ${PROCSVC_MAX_NUM:-8}" "ZMSERVER/JOBS_MAX_NUM = 8"
 mkdir -p "$HOME_DIR/var/process_services" "$HOME_DIR/var/batch_jobs"
 printf '%s\n' "$JOB" > "$HOME_DIR/var/process_services/copy.wf"
 printf '%s\n' "$JOB" > "$HOME_DIR/var/batch_jobs/copy.wf"

@@ -11,7 +11,8 @@
 # and adds a row to the summary file that VQ_BENCH_SUMMARY names.
 #
 # Then the resources against peers of the same run: the definitions
-# collection of 100 data services against the fixed-body baseline; the
+# collection of 100 data services against the fixed-body baseline and
+# against GetObjectList of the same services over SOAP; the
 # status collection of 1 000 finished batch runs (all, and by state)
 # against GetJobStatus2 of the same runs over SOAP on the same server; and
 # the REST execution of a 10-row `upper` data service against
@@ -19,6 +20,8 @@
 # connections, as many as the pool has workers).
 #
 #   bench/rest_load.sh <build directory>
+#
+# REST_LOAD_SECTIONS="3 4" runs only those of the five numbered sections.
 set -u
 BUILD=$(cd "${1:-build}" && pwd)
 SECONDS_EACH=${REST_LOAD_SECONDS:-10}
@@ -102,15 +105,28 @@ run() {
   fi
 }
 
+BATCH=/OrvaneZenmarkBatchJob/rest
+SOAP_NS=urn:velquor:zenmark:tolvxsd
+envelope() {
+  echo '<?xml version="1.0" encoding="UTF-8"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:t="'$SOAP_NS'"><SOAP-ENV:Body>'"$1"'</SOAP-ENV:Body></SOAP-ENV:Envelope>'
+}
+
+# section N: true when REST_LOAD_SECTIONS (a list of numbers, all by
+# default) names it.
+section() { [ -z "${REST_LOAD_SECTIONS:-}" ] || [[ " $REST_LOAD_SECTIONS " == *" $1 "* ]]; }
+
 # 1: CSRF protection off
+if section 1; then
 port=$(free_port)
 make_home "$WORK/plain" "$port"
 start_server "$WORK/plain"
 run "REST serverInfo, CSRF off" "$PREFIX/serverInfo" "$port"
 run "REST root document, CSRF off" "$PREFIX/" "$port"
 stop_all
+fi
 
 # 2: CSRF protection on, 10 000 live tokens
+if section 2; then
 port=$(free_port)
 make_home "$WORK/csrf" "$port" "ZMSERVER/REST/CSRF_PROTECTION = yes"
 start_server "$WORK/csrf"
@@ -143,8 +159,10 @@ PY
 run "REST serverInfo, CSRF on (10 000 tokens)" "$PREFIX/serverInfo" "$port" "$token"
 run "REST root document, CSRF on (10 000 tokens)" "$PREFIX/" "$port"
 stop_all
+fi
 
 # 3: the definitions collection of 100 data services
+if section 3; then
 port=$(free_port)
 make_home "$WORK/defns" "$port"
 mkdir -p "$WORK/defns/var/data_services"
@@ -154,14 +172,15 @@ for i in $(seq 100); do
 done
 start_server "$WORK/defns"
 run "REST definitions of 100 data services" "$PREFIX/jobFlowDefns" "$port"
+echo 'wrk.method = "GET"' > "$WORK/get_defns.lua"
+post_script "$WORK/objlist.lua" "$(envelope '<t:SendObjectListRequest>TOLVSERVICE</t:SendObjectListRequest>')" "text/xml; charset=utf-8"
+pair "REST definitions, 100 data services" "http://127.0.0.1:$port$PREFIX/jobFlowDefns" \
+  "$WORK/get_defns.lua" "http://127.0.0.1:$port/" "$WORK/objlist.lua" "GetObjectList over SOAP"
 stop_all
+fi
 
 # 4: the status collection of 1 000 finished batch runs
-BATCH=/OrvaneZenmarkBatchJob/rest
-SOAP_NS=urn:velquor:zenmark:tolvxsd
-envelope() {
-  echo '<?xml version="1.0" encoding="UTF-8"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:t="'$SOAP_NS'"><SOAP-ENV:Body>'"$1"'</SOAP-ENV:Body></SOAP-ENV:Envelope>'
-}
+if section 4; then
 port=$(free_port)
 make_home "$WORK/jobs" "$port"
 mkdir -p "$WORK/jobs/var/batch_jobs"
@@ -199,8 +218,10 @@ pair "REST jobs, 1 000 finished runs" "http://127.0.0.1:$port$BATCH/jobs" "$WORK
 pair "REST jobs?state=completed, 1 000 runs" "http://127.0.0.1:$port$BATCH/jobs?state=completed" \
   "$WORK/get_jobs.lua" "http://127.0.0.1:$port/" "$WORK/status2_done.lua" "GetJobStatus2 over SOAP"
 stop_all
+fi
 
 # 5: the execution of a 10-row upper data service
+if section 5; then
 port=$(free_port)
 make_home "$WORK/exec" "$port" "ZMSERVER/SOAP/DATA_SVC/MAX_NUM = 8"
 mkdir -p "$WORK/exec/var/data_services"
@@ -222,3 +243,4 @@ curl -s --max-time 30 -o /dev/null -X POST -H "Content-Type: application/vnd.orv
 pair "REST execution, 10-row upper service" "http://127.0.0.1:$port$PREFIX/jobFlowDefns/$ID" \
   "$WORK/exec_rest.lua" "http://127.0.0.1:$port/" "$WORK/exec_soap.lua" "ExecuteTolvernService over SOAP" 8
 stop_all
+fi

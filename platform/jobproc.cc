@@ -318,6 +318,8 @@ struct jp_table {
   std::string name;
   std::vector<std::string> row;
   bool open = false;
+  bool deferred = false;                       /* jp_table_defer_rows */
+  std::vector<std::vector<std::string>> kept;  /* deferred rows not sent yet */
   struct column {
     std::string name;
     int type;   /* type code */
@@ -534,8 +536,36 @@ extern "C" int jp_table_set_column(jp_table* table, int column, const char* valu
   return 1;
 }
 
+namespace {
+
+/* Sends the kept rows of a deferred table in one exchange. */
+int send_kept_rows(jp_table* table) {
+  if (table->kept.empty()) return 1;
+  jp_job* job = table->job;
+  std::lock_guard<std::mutex> hold(job->mutex);
+  Json::Value req = op("table_rows");
+  req["name"] = table->name;
+  Json::Value rows(Json::arrayValue);
+  for (const std::vector<std::string>& r : table->kept) {
+    Json::Value row(Json::arrayValue);
+    for (const std::string& c : r) row.append(c);
+    rows.append(std::move(row));
+  }
+  req["rows"] = std::move(rows);
+  table->kept.clear();
+  return call(job, req, job->call_timeout_ms, nullptr) ? 1 : 0;
+}
+
+}  // namespace
+
 extern "C" int jp_table_add_row(jp_table* table) {
   if (table == nullptr || !table->open) return 0;
+  if (table->deferred) {
+    table->open = false;
+    table->kept.push_back(std::move(table->row));
+    table->row.clear();
+    return table->kept.size() >= (size_t)JP_DEFERRED_ROWS ? send_kept_rows(table) : 1;
+  }
   jp_job* job = table->job;
   std::lock_guard<std::mutex> hold(job->mutex);
   Json::Value req = op("table_row");
@@ -547,7 +577,16 @@ extern "C" int jp_table_add_row(jp_table* table) {
   return call(job, req, job->call_timeout_ms, nullptr) ? 1 : 0;
 }
 
-extern "C" void jp_table_release(jp_table* table) { delete table; }
+extern "C" void jp_table_defer_rows(jp_table* table) {
+  if (table != nullptr) table->deferred = true;
+}
+
+extern "C" int jp_table_flush(jp_table* table) { return table != nullptr ? send_kept_rows(table) : 0; }
+
+extern "C" void jp_table_release(jp_table* table) {
+  if (table != nullptr) send_kept_rows(table);
+  delete table;
+}
 
 namespace {
 

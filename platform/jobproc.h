@@ -58,6 +58,14 @@ jp_table* jp_get_input_table(jp_job* job, const char* name);
 int jp_table_begin_row(jp_table* table);
 int jp_table_set_column(jp_table* table, int column, const char* value);
 int jp_table_add_row(jp_table* table);
+/* From now on jp_table_add_row keeps the rows and gives 1; they go to the
+** runner together, at most JP_DEFERRED_ROWS at a time, and the rest at
+** jp_table_flush, which gives 1, or 0 with the job's last error set. One
+** exchange instead of one per row. */
+enum { JP_DEFERRED_ROWS = 1024 };
+void jp_table_defer_rows(jp_table* table);
+int jp_table_flush(jp_table* table);
+/* Frees the table; rows still kept are sent first. */
 void jp_table_release(jp_table* table);
 int jp_run(jp_job* job);
 

@@ -282,3 +282,57 @@ TEST_F(Runners, RealRunnerDescribesItsJob) {
 }
 
 }  // namespace
+
+/* Rows of a deferred input table reach the runner in their order, also
+** beyond one batch, and the job copies the same table as rows added one at
+** a time; the rows still kept at the release are sent too. */
+TEST_F(Runners, DeferredRowsArriveAsRowsAddedOneByOne) {
+  std::string jobfile = dir_ + "/copy.wf";
+  std::ofstream(jobfile) << "#vqwfproc\ninput_table IN A:4:40 B:4:40\noutput_table OUT A:4:40 B:4:40\n"
+                            "copy_table IN OUT\n";
+  auto copied = [&](int rows, int mode) {
+    jp_job* job = Bound("FLOWRUNJOB");
+    EXPECT_EQ(jp_load(job, jobfile.c_str()), 1);
+    jp_table* t = jp_get_input_table(job, "IN");
+    EXPECT_NE(t, nullptr);
+    if (mode > 0) jp_table_defer_rows(t);
+    for (int r = 0; r < rows; r++) {
+      EXPECT_EQ(jp_table_begin_row(t), 1);
+      jp_table_set_column(t, 0, ("a" + std::to_string(r)).c_str());
+      if (r % 3 != 0) jp_table_set_column(t, 1, ("b" + std::to_string(r)).c_str());
+      EXPECT_EQ(jp_table_add_row(t), 1);
+    }
+    if (mode == 1) EXPECT_EQ(jp_table_flush(t), 1);
+    jp_table_release(t); /* mode 2: sent here */
+    EXPECT_EQ(jp_run(job), 1);
+    EXPECT_EQ(jp_run_check(job, 10000), 0);
+    std::vector<std::string> out;
+    jp_table* o = jp_get_output_table(job, "OUT");
+    EXPECT_NE(o, nullptr);
+    while (o != nullptr && jp_table_next(o) == 1) out.push_back(std::string(jp_table_value(o, 0)) + "|" +
+                                                                (jp_table_value(o, 1) ? jp_table_value(o, 1) : "-"));
+    jp_table_release(o);
+    jp_release(job);
+    return out;
+  };
+  for (int rows : {0, 5, JP_DEFERRED_ROWS + 7}) {
+    SCOPED_TRACE(rows);
+    std::vector<std::string> plain = copied(rows, 0);
+    EXPECT_EQ(plain.size(), (size_t)rows);
+    EXPECT_EQ(copied(rows, 1), plain);
+    EXPECT_EQ(copied(rows, 2), plain);
+  }
+  /* a runner that is gone fails the flush with the job's error */
+  jp_job* job = Bound("FLOWRUNJOB");
+  ASSERT_EQ(jp_load(job, jobfile.c_str()), 1);
+  jp_table* t = jp_get_input_table(job, "IN");
+  ASSERT_NE(t, nullptr);
+  jp_table_defer_rows(t);
+  ASSERT_EQ(jp_table_begin_row(t), 1);
+  ASSERT_EQ(jp_table_add_row(t), 1);
+  ASSERT_EQ(jp_kill(job), 1);
+  EXPECT_EQ(jp_table_flush(t), 0);
+  EXPECT_STRNE(jp_last_error(job), "");
+  jp_table_release(t);
+  jp_release(job);
+}

@@ -156,6 +156,9 @@ class RepositoryCursor {
 ** filter that is empty matches every name, any other one names equal to it
 ** without regard to case; rows come in ascending id. The number after each
 ** operation is its number in the manager's table of operations. */
+/* The level slots of a threshold of the resource manager. */
+#define RA_THRESHOLD_LEVELS 7
+
 class RepositoryResourceManager {
  public:
   virtual void release() = 0;
@@ -182,6 +185,47 @@ class RepositoryResourceManager {
   virtual bool removeExecutionResult(int execution, int id, const VqbString& key) = 0;
   /* 44: true when the built-in threshold and dashboard exist. */
   virtual bool hasBuiltInRows() = 0;
+  /* 11: true when the manager's tables can be read. */
+  virtual bool checkTables() = 0;
+
+  /* ---- writes. A new id is the largest id of its table plus one, drawn in
+  ** the write's transaction, and given only after the row was written. Dates
+  ** are real forms; a new row's dates and users are both the ones given.
+  ** Thresholds keep at most RA_THRESHOLD_LEVELS levels, each with a name, a
+  ** low and a high bound (reals) and a level value. ---- */
+  /* 12: a dashboard. */
+  virtual bool createDashboard(const VqbString& name, const VqbString& description, int intervals,
+                               int hours, int threshold, double date, const VqbString& user,
+                               const VqbString& uuid, int folder, int* id) = 0;
+  /* 13: a dimension. */
+  virtual bool createDimension(const VqbString& name, const VqbString& description,
+                               const VqbString& user, const VqbString& uuid, int folder, int* id) = 0;
+  /* 14: a dimension as a member of a dashboard; both must exist, and a
+  ** dimension is a member of a dashboard once. */
+  virtual bool createMember(int dashboard, int dimension, int threshold, double weight) = 0;
+  /* 15: a threshold with count levels in four parallel arrays. */
+  virtual bool createThreshold(const VqbString& name, const VqbString& description,
+                               const VqbString& user, const VqbString& uuid, int folder, int count,
+                               const VqbString* names, const double* lows, const double* highs,
+                               const int* values, int* id) = 0;
+  /* 45, 47, 51: the stored object of the id; false when there is none. */
+  virtual bool updateDashboard(int id, const VqbString& name, const VqbString& description,
+                               int intervals, int hours, int threshold, double date,
+                               const VqbString& user, int folder) = 0;
+  virtual bool updateDimension(int id, const VqbString& name, const VqbString& description,
+                               const VqbString& user, int folder) = 0;
+  virtual bool updateThreshold(int id, const VqbString& name, const VqbString& description,
+                               const VqbString& user, int folder, int count, const VqbString* names,
+                               const double* lows, const double* highs, const int* values) = 0;
+  /* 46, 48, 52: deletes with the member rows that use the object. With
+  ** refuseInUse 1 a dimension or threshold that a task or a dashboard still
+  ** uses is kept; reserved is not read. Id 1 of every kind is built in and
+  ** is never deleted; an id that names nothing is deleted at once. */
+  virtual bool deleteDashboard(int id, int refuseInUse, int reserved) = 0;
+  virtual bool deleteDimension(int id, int refuseInUse, int reserved) = 0;
+  virtual bool deleteThreshold(int id, int refuseInUse, int reserved) = 0;
+  /* 50: a member of a dashboard. */
+  virtual bool deleteMember(int dashboard, int dimension) = 0;
 
  protected:
   virtual ~RepositoryResourceManager() = default;

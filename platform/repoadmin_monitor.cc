@@ -10,6 +10,8 @@
 ** key on NI_KEY: two processes that create a counter at the same moment
 ** both succeed, and the guarded UPDATE of the id counter still hands out
 ** each id once. Texts are TEXT, integers INTEGER, reals and dates REAL.
+** Three indexes serve the lookups of every insert: the counters by name,
+** rules by name and tasks by code.
 ** Tested by repoadmin_test.cc.
 */
 #include <errno.h>
@@ -110,6 +112,14 @@ const MonitorTable k_monitor_tables[] = {
      " \"TYPE\" TEXT"},
 };
 
+/* The indexes of the lookups that every insert makes: the id counters by
+** name, and the name and code checks of rules and tasks. */
+const char* const k_monitor_indexes[] = {
+    "CREATE INDEX \"UCURID_KEY\" ON \"UCURID\" (NI_KEY)",
+    "CREATE INDEX \"RULE_DESC\" ON \"RULE\" (RU_DESC)",
+    "CREATE INDEX \"MJOB_CODE\" ON \"MJOB\" (JB_CODE)",
+};
+
 /* The built-in event types of the executor, with what users read of them. */
 const struct {
   const char* code;
@@ -197,6 +207,8 @@ bool write_monitor_schema(sqlite3* db, int max_text, const char* uuid, ra_progre
     std::string sql = std::string("CREATE TABLE \"") + table.name + "\" (" + table.columns + ")";
     if (!run_plain(db, sql.c_str(), err, err_size)) return false;
   }
+  for (const char* index : k_monitor_indexes)
+    if (!run_plain(db, index, err, err_size)) return false;
   const char* info[] = {"VQREPOSITORY", version.c_str(), uuid};
   if (!run_bound(db, "INSERT INTO \"INFO\"(I_TYPE, I_VERS, I_UUID) VALUES(?,?,?)", info, 3, err,
                  err_size))

@@ -475,6 +475,66 @@ void repoassetsTestSetLineageAbsent(bool service, bool manager) {
   g_manager_absent.store(manager);
 }
 
+/* ---- repository events -------------------------------------------------------- */
+
+namespace {
+
+/* Appends each notification to the file of BASE/REPOS_EVENT_LOG, one
+** write of a whole line, so that lines of several processes never mix. */
+class FileEventManager final : public RepositoryEventManager {
+ public:
+  bool objectChanged(const VqbString& repository, int change, const char* kind, int id,
+                     const VqbString& name) override {
+    return append({"objectChanged", field(repository), std::to_string(change), field(kind),
+                   std::to_string(id), field(name)});
+  }
+  bool objectRenamed(const VqbString& repository, const char* kind, int id, const VqbString& name,
+                     const VqbString& oldName, const VqbString& newName) override {
+    return append({"objectRenamed", field(repository), field(kind), std::to_string(id), field(name),
+                   field(oldName), field(newName)});
+  }
+
+ private:
+  static std::string field(const VqbString& text) { return field(text.c_str()); }
+  static std::string field(const char* text) {
+    std::string out = text != nullptr ? text : "";
+    for (char& c : out)
+      if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return out;
+  }
+  static bool append(std::initializer_list<std::string> fields) {
+    std::string path = option("BASE/REPOS_EVENT_LOG");
+    if (path.empty()) return false;
+    std::string line;
+    for (const std::string& f : fields) line += (line.empty() ? "" : "\t") + f;
+    line += '\n';
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < line.size()) {
+      ssize_t n = write(fd, line.data() + done, line.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ok = false;
+      else done += (size_t)n;
+    }
+    close(fd);
+    return ok;
+  }
+};
+
+FileEventManager g_file_events;
+std::atomic<RepositoryEventManager*> g_test_events{nullptr};
+
+}  // namespace
+
+RepositoryEventManager* getRepositoryEventManager() {
+  if (RepositoryEventManager* test = g_test_events.load()) return test;
+  return option("BASE/REPOS_EVENT_LOG").empty() ? nullptr : &g_file_events;
+}
+
+void repoassetsTestSetEventManager(RepositoryEventManager* manager) { g_test_events.store(manager); }
+
 /* ---- file-access cache -------------------------------------------------------- */
 
 namespace {
@@ -556,6 +616,7 @@ struct ResourceValue {
 ResourceValue rv_int(int64_t v) { return {ResourceValue::INT, v, 0.0, nullptr}; }
 ResourceValue rv_real(double v) { return {ResourceValue::REAL, 0, v, nullptr}; }
 ResourceValue rv_text(const char* v) { return {ResourceValue::TEXT, 0, 0.0, v}; }
+ResourceValue rv_null() { return {ResourceValue::TEXT, 0, 0.0, nullptr}; }
 
 const char k_threshold_columns[] =
     "THR_ID, THR_NAME, THR_DESC, THR_UUID, THR_CRDAT, THR_EDDAT, THR_CRUSR, THR_EDUSR, FLDR_ID,"
@@ -640,6 +701,127 @@ class FileRepositoryResources final : public RepositoryResourceManager {
     if (!ok) error_ = "The built-in threshold or dashboard of the repository is missing.";
     return ok;
   }
+  bool checkTables() override {
+    RepositoryCursor* cursor = query(
+        "SELECT (SELECT COUNT(*) FROM \"DIMENS\") + (SELECT COUNT(*) FROM \"RPTGRP\") +"
+        " (SELECT COUNT(*) FROM \"RGMEMB\") + (SELECT COUNT(*) FROM \"THRESH\") +"
+        " (SELECT COUNT(*) FROM \"EXRES\")",
+        {});
+    if (cursor == nullptr) return false;
+    bool ok = cursor->next() == 1;
+    if (!ok) error_.format("The resources of the repository cannot be read: %s", sqlite3_errmsg(db_));
+    cursor->release();
+    return ok;
+  }
+
+  bool createDashboard(const VqbString& name, const VqbString& description, int intervals, int hours,
+                       int threshold, double date, const VqbString& user, const VqbString& uuid,
+                       int folder, int* id) override {
+    double now = VqbDate().asDouble();
+    return create(k_dashboards, id, [&](int64_t next) {
+      return change("INSERT INTO \"RPTGRP\"(GRP_ID, GRP_NAME, GRP_DESC, GRP_NINT, GRP_HOURS, THR_ID,"
+                    " GRP_DATE, GRP_UUID, GRP_CRDAT, GRP_EDDAT, GRP_CRUSR, GRP_EDUSR, FLDR_ID)"
+                    " VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?9,?10,?10,?11)",
+                    {rv_int(next), rv_text(name.c_str()), rv_text(description.c_str()), rv_int(intervals),
+                     rv_int(hours), rv_int(threshold), rv_real(date), rv_text(uuid.c_str()), rv_real(now),
+                     rv_text(user.c_str()), rv_int(folder)},
+                    true);
+    });
+  }
+  bool createDimension(const VqbString& name, const VqbString& description, const VqbString& user,
+                       const VqbString& uuid, int folder, int* id) override {
+    double now = VqbDate().asDouble();
+    return create(k_dimensions, id, [&](int64_t next) {
+      return change("INSERT INTO \"DIMENS\"(DIM_ID, DIM_NAME, DIM_DESC, DIM_UUID, DIM_CRDAT, DIM_EDDAT,"
+                    " DIM_CRUSR, DIM_EDUSR, FLDR_ID) VALUES(?1,?2,?3,?4,?5,?5,?6,?6,?7)",
+                    {rv_int(next), rv_text(name.c_str()), rv_text(description.c_str()), rv_text(uuid.c_str()),
+                     rv_real(now), rv_text(user.c_str()), rv_int(folder)},
+                    true);
+    });
+  }
+  bool createMember(int dashboard, int dimension, int threshold, double weight) override {
+    return inTransaction([&] {
+      if (!exists(k_dashboards, dashboard) || !exists(k_dimensions, dimension)) return false;
+      int64_t members = 0;
+      if (!count("SELECT COUNT(*) FROM \"RGMEMB\" WHERE GRP_ID = ?1 AND DIM_ID = ?2",
+                 {rv_int(dashboard), rv_int(dimension)}, &members))
+        return false;
+      if (members > 0) {
+        error_.format("The dimension %d is already a member of the dashboard %d.", dimension, dashboard);
+        return false;
+      }
+      return change("INSERT INTO \"RGMEMB\"(GRP_ID, DIM_ID, THR_ID, WGHT) VALUES(?1,?2,?3,?4)",
+                    {rv_int(dashboard), rv_int(dimension), rv_int(threshold), rv_real(weight)}, true);
+    });
+  }
+  bool createThreshold(const VqbString& name, const VqbString& description, const VqbString& user,
+                       const VqbString& uuid, int folder, int levels, const VqbString* names,
+                       const double* lows, const double* highs, const int* values, int* id) override {
+    if (!levelsFit(levels)) return false;
+    double now = VqbDate().asDouble();
+    return create(k_thresholds, id, [&](int64_t next) {
+      std::vector<ResourceValue> row = {rv_int(next), rv_text(name.c_str()), rv_text(description.c_str()),
+                                        rv_text(uuid.c_str()), rv_real(now), rv_real(now),
+                                        rv_text(user.c_str()), rv_text(user.c_str()), rv_int(folder)};
+      addLevels(row, levels, names, lows, highs, values);
+      std::string sql = std::string("INSERT INTO \"THRESH\"(") + k_threshold_columns + ") VALUES(?";
+      for (size_t i = 1; i < row.size(); i++) sql += ",?";
+      sql += ")";
+      return change(sql.c_str(), row, true);
+    });
+  }
+
+  bool updateDashboard(int id, const VqbString& name, const VqbString& description, int intervals,
+                       int hours, int threshold, double date, const VqbString& user, int folder) override {
+    return update(k_dashboards, id,
+                  "UPDATE \"RPTGRP\" SET GRP_NAME = ?2, GRP_DESC = ?3, GRP_NINT = ?4, GRP_HOURS = ?5,"
+                  " THR_ID = ?6, GRP_DATE = ?7, GRP_EDDAT = ?8, GRP_EDUSR = ?9, FLDR_ID = ?10"
+                  " WHERE GRP_ID = ?1",
+                  {rv_int(id), rv_text(name.c_str()), rv_text(description.c_str()), rv_int(intervals),
+                   rv_int(hours), rv_int(threshold), rv_real(date), rv_real(VqbDate().asDouble()),
+                   rv_text(user.c_str()), rv_int(folder)});
+  }
+  bool updateDimension(int id, const VqbString& name, const VqbString& description, const VqbString& user,
+                       int folder) override {
+    return update(k_dimensions, id,
+                  "UPDATE \"DIMENS\" SET DIM_NAME = ?2, DIM_DESC = ?3, DIM_EDDAT = ?4, DIM_EDUSR = ?5,"
+                  " FLDR_ID = ?6 WHERE DIM_ID = ?1",
+                  {rv_int(id), rv_text(name.c_str()), rv_text(description.c_str()),
+                   rv_real(VqbDate().asDouble()), rv_text(user.c_str()), rv_int(folder)});
+  }
+  bool updateThreshold(int id, const VqbString& name, const VqbString& description, const VqbString& user,
+                       int folder, int levels, const VqbString* names, const double* lows,
+                       const double* highs, const int* values) override {
+    if (!levelsFit(levels)) return false;
+    std::vector<ResourceValue> row = {rv_int(id), rv_text(name.c_str()), rv_text(description.c_str()),
+                                      rv_real(VqbDate().asDouble()), rv_text(user.c_str()), rv_int(folder)};
+    addLevels(row, levels, names, lows, highs, values);
+    std::string sql = "UPDATE \"THRESH\" SET THR_NAME = ?2, THR_DESC = ?3, THR_EDDAT = ?4, THR_EDUSR = ?5,"
+                      " FLDR_ID = ?6";
+    int at = 7;
+    for (int k = 1; k <= RA_THRESHOLD_LEVELS; k++)
+      for (const char* part : {"NAME", "LOW", "HIGH", "VAL"})
+        sql += ", LV" + std::to_string(k) + "_" + part + " = ?" + std::to_string(at++);
+    sql += " WHERE THR_ID = ?1";
+    return update(k_thresholds, id, sql.c_str(), row);
+  }
+
+  bool deleteDashboard(int id, int, int) override {
+    return remove(k_dashboards, id, false,
+                  {"DELETE FROM \"RGMEMB\" WHERE GRP_ID = ?1", "DELETE FROM \"RPTGRP\" WHERE GRP_ID = ?1"});
+  }
+  bool deleteDimension(int id, int refuseInUse, int) override {
+    return remove(k_dimensions, id, refuseInUse == 1,
+                  {"DELETE FROM \"RGMEMB\" WHERE DIM_ID = ?1", "DELETE FROM \"DIMENS\" WHERE DIM_ID = ?1"});
+  }
+  bool deleteThreshold(int id, int refuseInUse, int) override {
+    return remove(k_thresholds, id, refuseInUse == 1,
+                  {"DELETE FROM \"RGMEMB\" WHERE THR_ID = ?1", "DELETE FROM \"THRESH\" WHERE THR_ID = ?1"});
+  }
+  bool deleteMember(int dashboard, int dimension) override {
+    return change("DELETE FROM \"RGMEMB\" WHERE GRP_ID = ?1 AND DIM_ID = ?2",
+                  {rv_int(dashboard), rv_int(dimension)}, true);
+  }
 
  private:
   ~FileRepositoryResources() override {
@@ -657,7 +839,7 @@ class FileRepositoryResources final : public RepositoryResourceManager {
     sqlite3_busy_timeout(db_, 5000);
     return true;
   }
-  sqlite3_stmt* prepare(const char* sql, std::initializer_list<ResourceValue> values) {
+  sqlite3_stmt* prepare(const char* sql, const std::vector<ResourceValue>& values) {
     if (!connect()) return nullptr;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
@@ -678,12 +860,12 @@ class FileRepositoryResources final : public RepositoryResourceManager {
     }
     return stmt;
   }
-  RepositoryCursor* query(const char* sql, std::initializer_list<ResourceValue> values) {
+  RepositoryCursor* query(const char* sql, const std::vector<ResourceValue>& values) {
     sqlite3_stmt* stmt = prepare(sql, values);
     return stmt != nullptr ? new ResourceCursor(stmt) : nullptr;
   }
   /* Runs a change; with noneIsFine false, a change of no row fails. */
-  bool change(const char* sql, std::initializer_list<ResourceValue> values, bool noneIsFine) {
+  bool change(const char* sql, const std::vector<ResourceValue>& values, bool noneIsFine) {
     sqlite3_stmt* stmt = prepare(sql, values);
     if (stmt == nullptr) return false;
     bool ok = sqlite3_step(stmt) == SQLITE_DONE;
@@ -694,6 +876,128 @@ class FileRepositoryResources final : public RepositoryResourceManager {
       return false;
     }
     return ok;
+  }
+
+  /* One kind of object of the manager: its table, id column, the word of
+  ** its messages and the statement that counts the uses by tasks and
+  ** dashboards (none: nothing uses it). */
+  struct Kind {
+    const char* table;
+    const char* idColumn;
+    const char* word;
+    const char* uses;
+  };
+  static constexpr Kind k_dashboards = {"RPTGRP", "GRP_ID", "dashboard", nullptr};
+  static constexpr Kind k_dimensions = {
+      "DIMENS", "DIM_ID", "dimension",
+      "SELECT (SELECT COUNT(*) FROM \"JBRUME\" WHERE DIM_ID = ?1) +"
+      " (SELECT COUNT(*) FROM \"RGMEMB\" WHERE DIM_ID = ?1)"};
+  static constexpr Kind k_thresholds = {
+      "THRESH", "THR_ID", "threshold",
+      "SELECT (SELECT COUNT(*) FROM \"JBRUME\" WHERE THR_ID = ?1) +"
+      " (SELECT COUNT(*) FROM \"RGMEMB\" WHERE THR_ID = ?1) +"
+      " (SELECT COUNT(*) FROM \"RPTGRP\" WHERE THR_ID = ?1)"};
+
+  /* The one number of a counting statement into *out. */
+  bool count(const char* sql, const std::vector<ResourceValue>& values, int64_t* out) {
+    sqlite3_stmt* stmt = prepare(sql, values);
+    if (stmt == nullptr) return false;
+    bool ok = sqlite3_step(stmt) == SQLITE_ROW;
+    if (ok)
+      *out = sqlite3_column_int64(stmt, 0);
+    else
+      error_.format("The resources of the repository cannot be read: %s", sqlite3_errmsg(db_));
+    sqlite3_finalize(stmt);
+    return ok;
+  }
+  /* True when the kind has a row of the id; false with a text otherwise. */
+  bool exists(const Kind& kind, int id) {
+    std::string sql = std::string("SELECT COUNT(*) FROM \"") + kind.table + "\" WHERE " + kind.idColumn + " = ?1";
+    int64_t n = 0;
+    if (!count(sql.c_str(), {rv_int(id)}, &n)) return false;
+    if (n == 0) error_.format("No %s of the repository has the id %d.", kind.word, id);
+    return n > 0;
+  }
+  /* Runs work in one write transaction of the manager's database: committed
+  ** when work answers true, rolled back otherwise. */
+  template <class Work>
+  bool inTransaction(Work work) {
+    if (!connect()) return false;
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      error_.format("The resources of the repository cannot be written: %s", sqlite3_errmsg(db_));
+      return false;
+    }
+    if (!work()) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      error_.format("The resources of the repository cannot be written: %s", sqlite3_errmsg(db_));
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+    return true;
+  }
+  /* A new row of the kind: the id after the largest, drawn and written in
+  ** one transaction; *id is set once it is committed. */
+  template <class Insert>
+  bool create(const Kind& kind, int* id, Insert insert) {
+    int64_t next = 0;
+    std::string sql = std::string("SELECT COALESCE(MAX(") + kind.idColumn + "), 0) + 1 FROM \"" + kind.table + "\"";
+    bool ok = inTransaction([&] {
+      if (!count(sql.c_str(), {}, &next)) return false;
+      if (next > INT32_MAX) {
+        error_.format("The repository has no free %s id.", kind.word);
+        return false;
+      }
+      return insert(next);
+    });
+    if (ok && id != nullptr) *id = (int)next;
+    return ok;
+  }
+  bool update(const Kind& kind, int id, const char* sql, const std::vector<ResourceValue>& values) {
+    return inTransaction([&] { return exists(kind, id) && change(sql, values, true); });
+  }
+  /* Deletes the object with the statements in order (each binds the id);
+  ** refused for id 1 and, when asked, for an object in use. */
+  bool remove(const Kind& kind, int id, bool refuseInUse, std::initializer_list<const char*> statements) {
+    if (id == 1) {
+      error_.format("The built-in %s (id 1) cannot be deleted.", kind.word);
+      return false;
+    }
+    return inTransaction([&] {
+      if (refuseInUse && kind.uses != nullptr) {
+        int64_t uses = 0;
+        if (!count(kind.uses, {rv_int(id)}, &uses)) return false;
+        if (uses > 0) {
+          error_.format("The %s %d is still used by tasks or dashboards.", kind.word, id);
+          return false;
+        }
+      }
+      for (const char* sql : statements)
+        if (!change(sql, {rv_int(id)}, true)) return false;
+      return true;
+    });
+  }
+  bool levelsFit(int levels) {
+    if (levels >= 0 && levels <= RA_THRESHOLD_LEVELS) return true;
+    error_.format("A threshold has at most %d levels, not %d.", RA_THRESHOLD_LEVELS, levels);
+    return false;
+  }
+  /* Appends the seven level slots (name, low, high, value); slots beyond
+  ** the count are null. */
+  static void addLevels(std::vector<ResourceValue>& row, int levels, const VqbString* names,
+                        const double* lows, const double* highs, const int* values) {
+    for (int k = 0; k < RA_THRESHOLD_LEVELS; k++) {
+      if (k < levels) {
+        row.push_back(rv_text(names[k].c_str()));
+        row.push_back(rv_real(lows[k]));
+        row.push_back(rv_real(highs[k]));
+        row.push_back(rv_int(values[k]));
+      } else {
+        for (int i = 0; i < 4; i++) row.push_back(rv_null());
+      }
+    }
   }
 
   VqbString path_;

@@ -10,7 +10,9 @@
 **     the calls they get and give them back as the analysis text;
 **   - the process-wide file-access cache manager of a host;
 **   - the resource manager of a repository file: dimensions, dashboards,
-**     their members, thresholds and execution results in its own tables.
+**     their members, thresholds and execution results in its own tables;
+**   - the repository event manager, which appends its notifications to a
+**     file.
 */
 #ifndef PLATFORM_REPOASSETS_H
 #define PLATFORM_REPOASSETS_H
@@ -167,6 +169,33 @@ RepositoryResourceManager* createRepositoryResourceManager(const VqbString& path
 /* For tests: makes the service and/or the resource manager absent (the
 ** getters answer null) until called again with false. */
 void repoassetsTestSetLineageAbsent(bool service, bool manager);
+
+/* ---- repository events ---------------------------------------------------- */
+
+/* Told of changes to the objects of repositories. Change kinds: 0 created,
+** 1 deleted, 2 changed. Callers do not check the answers. */
+class RepositoryEventManager {
+ public:
+  virtual bool objectChanged(const VqbString& repository, int change, const char* kind, int id,
+                             const VqbString& name) = 0;
+  virtual bool objectRenamed(const VqbString& repository, const char* kind, int id,
+                             const VqbString& name, const VqbString& oldName,
+                             const VqbString& newName) = 0;
+
+ protected:
+  ~RepositoryEventManager() = default;
+};
+
+/* The process's event manager, or none. It exists while BASE/REPOS_EVENT_LOG
+** names a file: each notification is appended to that file (mode 0600) as
+** one line of tab-separated fields, "objectChanged", repository, change,
+** kind, id, name, or "objectRenamed", repository, kind, id, name, old name,
+** new name; a tab or line end inside a field is written as one blank. */
+RepositoryEventManager* getRepositoryEventManager();
+
+/* For tests: the manager getRepositoryEventManager gives instead (none:
+** back to the configured one). The caller keeps it. */
+void repoassetsTestSetEventManager(RepositoryEventManager* manager);
 
 /* ---- file-access cache ------------------------------------------------------- */
 

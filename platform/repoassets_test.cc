@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -524,11 +526,127 @@ TEST_F(Resources, ExecutionResultsRoundTrip) {
   EXPECT_EQ(rows(manager_->listExecutionResults(7, -1)), V{"7|3|k'\"|x|0"});
 }
 
+TEST_F(Resources, CreatesTakeTheNextIdAndUpdatesKeepIt) {
+  using V = std::vector<std::string>;
+  VqbString user("ann"), uuid("u-1"), empty("");
+  int dim = 0, dash = 0, thr = 0;
+  ASSERT_TRUE(manager_->createDimension(VqbString("Timeliness"), VqbString("late rows"), user, uuid, 3, &dim))
+      << manager_->getLastError().c_str();
+  EXPECT_EQ(dim, 8);
+  ASSERT_TRUE(manager_->createDashboard(VqbString("Weekly"), empty, 4, 12, 1, 100.5, user, uuid, 0, &dash));
+  EXPECT_EQ(dash, 2);
+  VqbString names[] = {VqbString("Low"), VqbString("High")};
+  double lows[] = {0.1, 50.0}, highs[] = {50.0, 100.1};
+  int values[] = {1, 2};
+  ASSERT_TRUE(manager_->createThreshold(VqbString("Two"), empty, user, uuid, 0, 2, names, lows, highs, values, &thr));
+  EXPECT_EQ(thr, 2);
+  EXPECT_EQ(rows(manager_->listDimensions(dim, empty), 4), V{"8|Timeliness|late rows|u-1"});
+  EXPECT_EQ(rows(manager_->listDashboards(dash, empty), 8), V{"2|Weekly||4|12|1|100.5|u-1"});
+  RepositoryCursor* t = manager_->listThresholds(thr, empty);
+  ASSERT_EQ(t->next(), 1);
+  EXPECT_EQ(t->getValue(13).asString().str(), "High");
+  EXPECT_DOUBLE_EQ(t->getValue(15).toReal(), 100.1);
+  EXPECT_TRUE(t->getValue(17).isNull());
+  EXPECT_EQ(t->getValue(6).asString().str(), "ann");
+  t->release();
+
+  ASSERT_TRUE(manager_->createMember(dash, dim, thr, 0.5));
+  EXPECT_FALSE(manager_->createMember(dash, dim, thr, 0.5)); /* a dimension is a member once */
+  EXPECT_FALSE(manager_->createMember(dash, 99, thr, 0.5));  /* no such dimension */
+  EXPECT_FALSE(manager_->getLastError().isEmpty());
+  EXPECT_EQ(rows(manager_->listMembers(-1, dash)), V{"8|2|2|0.5"});
+
+  ASSERT_TRUE(manager_->updateDimension(dim, VqbString("Freshness"), empty, VqbString("bob"), 3));
+  ASSERT_TRUE(manager_->updateDashboard(dash, VqbString("Monthly"), empty, 30, 24, 2, 7.0, user, 0));
+  names[0] = VqbString("Only");
+  ASSERT_TRUE(manager_->updateThreshold(thr, VqbString("One"), empty, user, 0, 1, names, lows, highs, values));
+  EXPECT_EQ(rows(manager_->listDimensions(dim, empty), 2), V{"8|Freshness"});
+  EXPECT_EQ(rows(manager_->listDashboards(dash, empty), 7), V{"2|Monthly||30|24|2|7"});
+  EXPECT_EQ(rows(manager_->listThresholds(thr, empty), 2), V{"2|One"});
+  t = manager_->listThresholds(thr, empty);
+  ASSERT_EQ(t->next(), 1);
+  EXPECT_EQ(t->getValue(9).asString().str(), "Only");
+  EXPECT_TRUE(t->getValue(13).isNull()); /* the second slot is emptied */
+  t->release();
+  EXPECT_FALSE(manager_->updateDimension(77, VqbString("x"), empty, user, 0));
+  EXPECT_FALSE(manager_->getLastError().isEmpty());
+}
+
+TEST_F(Resources, LevelListsKeepSevenSlots) {
+  VqbString names[8];
+  double bounds[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  int values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  VqbString empty("");
+  int id = -1;
+  EXPECT_TRUE(manager_->createThreshold(VqbString("none"), empty, empty, empty, 0, 0, names, bounds, bounds, values, &id));
+  EXPECT_TRUE(manager_->createThreshold(VqbString("seven"), empty, empty, empty, 0, 7, names, bounds, bounds, values, &id));
+  EXPECT_EQ(id, 3);
+  id = -1;
+  EXPECT_FALSE(manager_->createThreshold(VqbString("eight"), empty, empty, empty, 0, 8, names, bounds, bounds, values, &id));
+  EXPECT_EQ(id, -1);
+  EXPECT_NE(manager_->getLastError().str().find("at most 7"), std::string::npos);
+  EXPECT_FALSE(manager_->updateThreshold(1, VqbString("x"), empty, empty, 0, 8, names, bounds, bounds, values));
+}
+
+TEST_F(Resources, DeletesTakeTheirMembersAndKeepTheBuiltInRows) {
+  using V = std::vector<std::string>;
+  VqbString empty("");
+  struct {
+    const char* kind;
+    std::function<bool(int, int)> remove;
+  } kinds[] = {
+      {"dashboard", [&](int id, int refuse) { return manager_->deleteDashboard(id, refuse, 0); }},
+      {"dimension", [&](int id, int refuse) { return manager_->deleteDimension(id, refuse, 0); }},
+      {"threshold", [&](int id, int refuse) { return manager_->deleteThreshold(id, refuse, 0); }},
+  };
+  for (auto& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    EXPECT_FALSE(k.remove(1, 0));
+    EXPECT_NE(manager_->getLastError().str().find("built-in"), std::string::npos);
+    EXPECT_TRUE(k.remove(99, 1)); /* names nothing */
+  }
+  EXPECT_EQ(rows(manager_->listKinds()), (V{"Dimension|7", "Dashboard|1", "Threshold|1"}));
+
+  /* dimension 2 is a member of dashboard 1 and used by a task */
+  sql("INSERT INTO JBRUME(RU_ID, JB_ID, DIM_ID, THR_ID, WGHT) VALUES (1, 1, 3, 1, 1.0)");
+  EXPECT_FALSE(manager_->deleteDimension(2, 1, 0));
+  EXPECT_NE(manager_->getLastError().str().find("still used"), std::string::npos);
+  EXPECT_FALSE(manager_->deleteDimension(3, 1, 0));
+  ASSERT_TRUE(manager_->deleteDimension(2, 0, 0));
+  EXPECT_EQ(rows(manager_->listDimensions(2, empty)), V{});
+  EXPECT_EQ(rows(manager_->listMembers(2, 1)), V{});
+  EXPECT_EQ(rows(manager_->listMembers(-1, 1)).size(), 6u);
+
+  int dash = 0, thr = 0;
+  VqbString names[1] = {VqbString("x")};
+  double b[1] = {0};
+  int v[1] = {1};
+  ASSERT_TRUE(manager_->createThreshold(VqbString("t"), empty, empty, empty, 0, 1, names, b, b, v, &thr));
+  ASSERT_TRUE(manager_->createDashboard(VqbString("d"), empty, 1, 1, thr, 0.0, empty, empty, 0, &dash));
+  ASSERT_TRUE(manager_->createMember(dash, 4, thr, 1.0));
+  ASSERT_TRUE(manager_->createMember(1, 5, 1, 1.0) == false); /* dimension 5 is already in dashboard 1 */
+  EXPECT_FALSE(manager_->deleteThreshold(thr, 1, 0)); /* the dashboard uses it */
+  ASSERT_TRUE(manager_->deleteThreshold(thr, 0, 0));
+  EXPECT_EQ(rows(manager_->listMembers(-1, dash)), V{});
+  ASSERT_TRUE(manager_->createMember(dash, 4, 1, 1.0));
+  ASSERT_TRUE(manager_->deleteMember(dash, 4));
+  ASSERT_TRUE(manager_->createMember(dash, 5, 1, 1.0));
+  ASSERT_TRUE(manager_->deleteDashboard(dash, 1, 0));
+  EXPECT_EQ(rows(manager_->listDashboards(dash, empty)), V{});
+  EXPECT_EQ(rows(manager_->listMembers(-1, dash)), V{});
+  EXPECT_TRUE(manager_->checkTables());
+}
+
 TEST_F(Resources, AFileWithoutTheTablesFailsWithAText) {
   RepositoryResourceManager* other = createRepositoryResourceManager(VqbString((dir_ + "/missing.vqrepo").c_str()));
   EXPECT_EQ(other->listDimensions(-1, VqbString("")), nullptr);
   EXPECT_FALSE(other->getLastError().isEmpty());
   EXPECT_FALSE(other->hasBuiltInRows());
+  EXPECT_FALSE(other->checkTables());
+  int id = -1;
+  EXPECT_FALSE(other->createDimension(VqbString("x"), VqbString(""), VqbString(""), VqbString(""), 0, &id));
+  EXPECT_EQ(id, -1);
+  EXPECT_FALSE(other->getLastError().isEmpty());
   other->release();
   sql("DELETE FROM RPTGRP WHERE GRP_ID = 1");
   EXPECT_FALSE(manager_->hasBuiltInRows());

@@ -725,6 +725,41 @@ extern "C" int np_fio_open_replacement(const char* target, np_fio_file** out, ch
   return NP_FIO_OK;
 }
 
+/* Makes a unique temporary file of mode 0600 in dir; see sysfileio.h. */
+extern "C" int np_fio_open_temp(const char* dir, const char* prefix, np_fio_file** out, char* path,
+                                size_t size) {
+  if (out == nullptr) return NP_FIO_BADARG;
+  *out = nullptr;
+  if (path != nullptr && size > 0) path[0] = '\0';
+  if (dir == nullptr || prefix == nullptr || path == nullptr || size == 0 || strchr(prefix, '/') != nullptr)
+    return NP_FIO_BADARG;
+  std::string name = std::string(prefix) + "XXXXXX";
+  if (np_fio_pcat(dir, name.c_str(), path, size) != NP_FIO_OK) {
+    path[0] = '\0';
+    return NP_FIO_BADNAME;
+  }
+  np_fio_file* file = file_new();
+  if (file == nullptr) return path[0] = '\0', NP_FIO_NOMEM;
+  int fd;
+  do fd = mkostemp(path, O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  int code = fd >= 0 ? NP_FIO_OK : last_error_code();
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) code = last_error_code();
+  if (code != NP_FIO_OK) {
+    if (fd >= 0) {
+      close(fd);
+      unlink(path);
+    }
+    path[0] = '\0';
+    free(file);
+    return code;
+  }
+  file->fd = fd;
+  file->mode = NP_FIO_MODE_READ | NP_FIO_MODE_WRITE;
+  *out = file;
+  return NP_FIO_OK;
+}
+
 /* ======================================================================
 ** Directories
 */

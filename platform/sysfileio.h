@@ -176,6 +176,20 @@ int np_fio_last_cause(void);
 ** The caller writes the file, np_fio_flush-es and closes it, and then
 ** puts it in target's place with np_fio_replace, or deletes it. */
 int np_fio_open_replacement(const char* target, np_fio_file** out, char* temp, size_t size);
+
+/* ---- temporary files --------------------------------------------------- */
+
+/* Makes a new, empty file of mode 0600 in dir (the empty text: the working
+** directory) under a unique name: prefix followed by six characters that
+** mkstemp chooses, created exclusively, so no one else's file is ever
+** opened and the name cannot be guessed beforehand. The file is open for
+** reading and writing and held alone like an open without
+** NP_FIO_MODE_SHARE. The path made goes into path (size bytes). A prefix
+** holding '/' gives NP_FIO_BADARG; a path that does not fit into size gives
+** NP_FIO_BADNAME; nothing is made then. The caller closes the file and
+** deletes it with np_fio_delete when it is done with it. Tested by
+** sysfileio_test.cc. */
+int np_fio_open_temp(const char* dir, const char* prefix, np_fio_file** out, char* path, size_t size);
 /* The path of the file that path leads to once its symbolic links are
 ** followed (absolute), into out (size bytes): so that a replacement takes
 ** the place of the file a link names, not of the link. NP_FIO_NOTFOUND

@@ -608,3 +608,66 @@ TEST(FioPath, JoinsADirectoryAndAFileName) {
   EXPECT_EQ(np_fio_pcat(nullptr, "c.so", exact, sizeof exact), NP_FIO_BADARG);
   EXPECT_EQ(np_fio_pcat("/a", nullptr, exact, sizeof exact), NP_FIO_BADARG);
 }
+
+// Temporary files: mode 0600, unique names under the prefix, exclusive
+// hold, written and read back; refusals make nothing.
+TEST(FioFiles, TemporaryFilesArePrivateAndUnique) {
+  Dir dir;
+  std::set<std::string> names;
+  std::vector<np_fio_file*> files;
+  for (int i = 0; i < 20; i++) {
+    np_fio_file* f = nullptr;
+    char path[512];
+    ASSERT_EQ(np_fio_open_temp(dir.sub("").c_str(), "run-", &f, path, sizeof path), NP_FIO_OK);
+    std::string name = fs::path(path).filename().string();
+    EXPECT_EQ(name.rfind("run-", 0), 0u) << name;
+    EXPECT_EQ(name.size(), 10u) << name;
+    names.insert(path);
+    struct stat sb;
+    ASSERT_EQ(stat(path, &sb), 0);
+    EXPECT_EQ(sb.st_mode & 0777, 0600u);
+    EXPECT_EQ(sb.st_size, 0);
+    Held again(path, R);
+    EXPECT_EQ(again.rc, NP_FIO_INUSE) << "held alone while open";
+    files.push_back(f);
+  }
+  EXPECT_EQ(names.size(), 20u);
+  size_t n = 0;
+  ASSERT_EQ(np_fio_write(files[0], "abc", 3, &n), NP_FIO_OK);
+  ASSERT_EQ(np_fio_seek(files[0], 0, NP_FIO_SEEK_SET, nullptr), NP_FIO_OK);
+  char back[4] = {0};
+  ASSERT_EQ(np_fio_read(files[0], back, 3, &n), NP_FIO_OK);
+  EXPECT_STREQ(back, "abc");
+  for (np_fio_file* f : files) EXPECT_EQ(np_fio_close(f), NP_FIO_OK);
+  for (const std::string& p : names) EXPECT_EQ(np_fio_delete(p.c_str()), NP_FIO_OK);
+
+  // The empty directory is the working directory.
+  char cwd_path[64];
+  np_fio_file* f = nullptr;
+  ASSERT_EQ(np_fio_open_temp("", "vqtmp-", &f, cwd_path, sizeof cwd_path), NP_FIO_OK);
+  EXPECT_EQ(std::string(cwd_path).rfind("./vqtmp-", 0), 0u) << cwd_path;
+  np_fio_close(f);
+  EXPECT_EQ(np_fio_delete(cwd_path), NP_FIO_OK);
+
+  struct Refusal {
+    const char* dir;
+    const char* prefix;
+    size_t size;
+    int code;
+  } refusals[] = {
+      {"/nonexistent-dir-of-vq", "run-", 512, NP_FIO_NOTFOUND},
+      {".", "a/b", 512, NP_FIO_BADARG},
+      {".", nullptr, 512, NP_FIO_BADARG},
+      {nullptr, "run-", 512, NP_FIO_BADARG},
+      {".", "run-", 8, NP_FIO_BADNAME},
+      {".", "run-", 0, NP_FIO_BADARG},
+  };
+  for (const Refusal& r : refusals) {
+    char path[512] = "x";
+    np_fio_file* g = reinterpret_cast<np_fio_file*>(1);
+    EXPECT_EQ(np_fio_open_temp(r.dir, r.prefix, &g, path, r.size), r.code) << (r.prefix ? r.prefix : "null");
+    EXPECT_EQ(g, nullptr);
+    if (r.size > 0) EXPECT_STREQ(path, "");
+  }
+  EXPECT_TRUE(fs::is_empty(dir.sub("")));
+}

@@ -272,6 +272,9 @@ extern "C" void server_monitor_loop(server_core* srv) {
     return;
   }
   vqbEvent* stop = g_stop_event.load();
+  /* Beside the tick, jobs are finished as soon as their runners report
+  ** their ends; without those threads the tick finishes every job. */
+  if (job_mgr_start_finishers(&srv->core.jobs) != 0) log_message("jobs are finished by the monitor tick alone");
   /* The wait is the loop's 100 ms sleep; a stop ends it at once. */
   while (vqbEventWait(stop, 100) == 0) server_monitor_tick(srv);
   log_message("ZNS monitor loop was stopped");

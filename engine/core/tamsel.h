@@ -774,7 +774,7 @@ VQ_API int vq_datatype_zmei_filename_get(vq_session* handle, uint32_t index, cha
 ** buf: -802. Returns 0 and fills buf, or a code. */
 VQ_API int vq_datatype_zmei_objname_get(vq_session* handle, uint32_t index, char* buf);
 /* vq_datatype_zmei_prereqs_free: Frees the datatype zmei prereqs. Any handle, no lock. Returns 0
-** and fills arr, or a code. */
+** or a code. */
 VQ_API int vq_datatype_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* vq_datatype_zmei_prereqs_get: Reads the datatype zmei prereqs. Any handle, shared lock. Null
 ** arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
@@ -2698,7 +2698,12 @@ VQ_API int vq_regexlib_close(vq_session* handle, vq_lock* lock);
 ** Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_regexlib_index_get_by_name(vq_session* handle, const char* name, int32_t* index);
 /* ======== vq_exports_regexlib.def ======== */
-/* Matching. */
+/* Matching with the library at index (loaded on first use). _match fills matched with 1 when a
+** rule of the library matches s, else 0; _match_and_replace applies every rule in order to s and
+** writes the result into r (at most 1028 bytes, session encoding), matched 1 when any rule
+** matched; _with_info also records each rule's outcome in info (see below). An import or export
+** failure of the texts is returned with matched 0. _regex_compile compiles regex as a rule would
+** and gives 0, or -803 (message 51) when it does not compile. */
 /* vq_regexlib_match: Matches the regex library. Any handle, shared lock. Null s, matched: -802.
 ** Returns 0 and fills matched, or a code. */
 VQ_API int vq_regexlib_match(vq_session* handle, int32_t index, const char* s, int32_t* matched);
@@ -2712,7 +2717,11 @@ VQ_API int vq_regexlib_match_and_replace_with_info(vq_session* handle, int32_t i
 ** regex: -802. Returns 0 or a code. */
 VQ_API int vq_regexlib_regex_compile(vq_session* handle, const char* regex);
 /* ======== vq_exports_regexlib.def ======== */
-/* Match info objects. */
+/* The match info: made by _init (-600 without memory) and freed with all it holds by _free; a
+** _match_and_replace_with_info call fills it with one outcome per rule. _rule_count_get fills
+** the number of rules of the last call that filled it; _rule_result_get fills the matched flag
+** of rule rule_index and the text after it (session encoding), -800 when the index is not below
+** the rule count. */
 /* vq_regexlib_match_info_init: Makes the regex library match info. Any handle, no lock. Null
 ** info: -802. Returns 0 and fills info, or a code. */
 VQ_API int vq_regexlib_match_info_init(vq_session* handle, vq_regexlib_match_info** info);
@@ -2727,7 +2736,10 @@ VQ_API int vq_regexlib_match_info_rule_result_get(vq_session* handle, vq_regexli
 ** info: -802. Returns 0 or a code. */
 VQ_API int vq_regexlib_match_info_free(vq_session* handle, vq_regexlib_match_info* info);
 /* ======== vq_exports_regexlib.def ======== */
-/* Reading rules. */
+/* Reading the rules of the library at index: _rule_count_get fills the number of rules (0 for a
+** library without any); _element_info_get empties regex, sub and notes, then fills them with the
+** pattern, the substitution and the notes of rule element_index (-800 outside the rules; else
+** the first export warning). */
 /* vq_regexlib_rule_count_get: Counts the regex library rule. Any handle, shared lock. Null
 ** count: -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_regexlib_rule_count_get(vq_session* handle, int32_t index, int32_t* count);
@@ -2752,7 +2764,12 @@ VQ_API int vq_regexlib_save(vq_session* handle, int32_t index, vq_lock* lock);
 ** Null path, name: -802. Returns 0 or a code. */
 VQ_API int vq_regexlib_edit_new(vq_session* handle, const char* path, const char* name, vq_lock* lock);
 /* ======== vq_exports_regexlib.def ======== */
-/* Library properties. */
+/* Library properties, of the library at index of the knowledge base's table (-800 outside it).
+** _owner_get fills owner with the library's owner text in the session encoding and _owner_set
+** replaces it (at most 320 bytes). _locale_info_get fills the locale's ISO code, description and
+** code of the library's vault record (empty texts and code -1 for a library without one);
+** _locale_info_set sets the three. _vault_info_set sets the object name and description of the
+** vault record. The setters change the library held in memory. */
 /* vq_regexlib_owner_get: Reads the regex library owner. Any handle, shared lock. Null owner:
 ** -802. Returns 0 and fills owner, or a code. */
 VQ_API int vq_regexlib_owner_get(vq_session* handle, int32_t index, char* owner);
@@ -2769,7 +2786,20 @@ VQ_API int vq_regexlib_locale_info_set(vq_session* handle, int32_t index, const 
 ** shared lock. Null name, desc: -802. Returns 0 or a code. */
 VQ_API int vq_regexlib_vault_info_set(vq_session* handle, int32_t index, const char* name, const char* desc);
 /* ======== vq_exports_regexlib.def ======== */
-/* Metadata items. */
+/* Metadata items of the family's libraries, each addressed by its index in the knowledge base's
+** table of the kind (loaded or not; an index outside it: -800). _count_get fills the table's
+** size. _filename_get, _objname_get and _desc_get empty buf, then fill it in the session
+** encoding (at most 1028 bytes) with the registered name, and the object name and description of
+** the library's vault record (empty for a library without one); _locale_get fills the record's
+** locale code (-1 without one). _prereqs_get fills arr and sz with the objects the library
+** needs, an array that _prereqs_free frees (none and 0 for a kind that needs nothing). _compare
+** reads library index of the handle and other_index of other and fills ret: 0 alike, 1 different
+** contents or version, 2 not comparable (another locale, or a part one of them lacks); -802
+** without other. _copy makes a new library of the handle from source_index of source under the
+** file and object names and the locale code and fills index_dst (-1 first); _replace gives
+** library index the contents of source_index of source; _saveas creates file_name in the kind's
+** directory of the root, locks it into lock and saves the library there with the vault
+** information (-805 for a path too long). */
 /* vq_regexlib_zmei_count_get: Counts the regex library zmei. Any handle, shared lock. Null
 ** count: -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_regexlib_zmei_count_get(vq_session* handle, int32_t* count);
@@ -2789,7 +2819,7 @@ VQ_API int vq_regexlib_zmei_locale_get(vq_session* handle, int32_t index, int32_
 ** Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
 VQ_API int vq_regexlib_zmei_prereqs_get(vq_session* handle, int32_t index, vq_zmei_item*** arr, int32_t* sz);
 /* vq_regexlib_zmei_prereqs_free: Frees the regex library zmei prereqs. Any handle, no lock.
-** Returns 0 and fills arr, or a code. */
+** Returns 0 or a code. */
 VQ_API int vq_regexlib_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, int32_t sz);
 /* vq_regexlib_zmei_compare: Compares the regex library zmei. Any handle, no lock. Null ret:
 ** -802. Returns 0 and fills items, ret, or a code. */
@@ -2872,7 +2902,12 @@ VQ_API int vq_vocab_edit_new(vq_session* handle, const char* path, const char* n
 ** lock. Null fromfile, tofile: -802. Returns 0 or a code. */
 VQ_API int vq_vocab_file_convert(vq_session* handle, int32_t direction, const char* fromfile, const char* tofile);
 /* ======== vq_exports_vocab.def ======== */
-/* Library properties. */
+/* Library properties, of the library at index of the knowledge base's table (-800 outside it).
+** _owner_get fills owner with the library's owner text in the session encoding and _owner_set
+** replaces it (at most 320 bytes). _locale_info_get fills the locale's ISO code, description and
+** code of the library's vault record (empty texts and code -1 for a library without one);
+** _locale_info_set sets the three. _vault_info_set sets the object name and description of the
+** vault record. The setters change the library held in memory. */
 /* vq_vocab_owner_get: Reads the vocabulary owner. Any handle, shared lock. Null owner: -802.
 ** Returns 0 and fills owner, or a code. */
 VQ_API int vq_vocab_owner_get(vq_session* handle, int32_t index, char* owner);
@@ -2889,7 +2924,20 @@ VQ_API int vq_vocab_locale_info_set(vq_session* handle, int32_t index, const cha
 ** lock. Null name, desc: -802. Returns 0 or a code. */
 VQ_API int vq_vocab_vault_info_set(vq_session* handle, int32_t index, const char* name, const char* desc);
 /* ======== vq_exports_vocab.def ======== */
-/* Metadata items. */
+/* Metadata items of the family's libraries, each addressed by its index in the knowledge base's
+** table of the kind (loaded or not; an index outside it: -800). _count_get fills the table's
+** size. _filename_get, _objname_get and _desc_get empty buf, then fill it in the session
+** encoding (at most 1028 bytes) with the registered name, and the object name and description of
+** the library's vault record (empty for a library without one); _locale_get fills the record's
+** locale code (-1 without one). _prereqs_get fills arr and sz with the objects the library
+** needs, an array that _prereqs_free frees (none and 0 for a kind that needs nothing). _compare
+** reads library index of the handle and other_index of other and fills ret: 0 alike, 1 different
+** contents or version, 2 not comparable (another locale, or a part one of them lacks); -802
+** without other. _copy makes a new library of the handle from source_index of source under the
+** file and object names and the locale code and fills index_dst (-1 first); _replace gives
+** library index the contents of source_index of source; _saveas creates file_name in the kind's
+** directory of the root, locks it into lock and saves the library there with the vault
+** information (-805 for a path too long). */
 /* vq_vocab_zmei_count_get: Counts the vocabulary zmei. Any handle, shared lock. Null count:
 ** -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_vocab_zmei_count_get(vq_session* handle, int32_t* count);
@@ -2909,7 +2957,7 @@ VQ_API int vq_vocab_zmei_locale_get(vq_session* handle, int32_t index, int32_t* 
 ** arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
 VQ_API int vq_vocab_zmei_prereqs_get(vq_session* handle, int32_t index, vq_zmei_item*** arr, int32_t* sz);
 /* vq_vocab_zmei_prereqs_free: Frees the vocabulary zmei prereqs. Any handle, no lock. Returns 0
-** and fills arr, or a code. */
+** or a code. */
 VQ_API int vq_vocab_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, int32_t sz);
 /* vq_vocab_zmei_compare: Compares the vocabulary zmei. Any handle, no lock. Null ret: -802.
 ** Returns 0 and fills items, ret, or a code. */
@@ -3000,7 +3048,20 @@ VQ_API int vq_chopper_locale_info_set(vq_session* handle, int32_t index, const c
 ** Null name, desc: -802. Returns 0 or a code. */
 VQ_API int vq_chopper_vault_info_set(vq_session* handle, int32_t index, const char* name, const char* desc);
 /* ======== vq_exports_chop.def ======== */
-/* Metadata items. */
+/* Metadata items of the family's libraries, each addressed by its index in the knowledge base's
+** table of the kind (loaded or not; an index outside it: -800). _count_get fills the table's
+** size. _filename_get, _objname_get and _desc_get empty buf, then fill it in the session
+** encoding (at most 1028 bytes) with the registered name, and the object name and description of
+** the library's vault record (empty for a library without one); _locale_get fills the record's
+** locale code (-1 without one). _prereqs_get fills arr and sz with the objects the library
+** needs, an array that _prereqs_free frees (none and 0 for a kind that needs nothing). _compare
+** reads library index of the handle and other_index of other and fills ret: 0 alike, 1 different
+** contents or version, 2 not comparable (another locale, or a part one of them lacks); -802
+** without other. _copy makes a new library of the handle from source_index of source under the
+** file and object names and the locale code and fills index_dst (-1 first); _replace gives
+** library index the contents of source_index of source; _saveas creates file_name in the kind's
+** directory of the root, locks it into lock and saves the library there with the vault
+** information (-805 for a path too long). */
 /* vq_chopper_zmei_count_get: Counts the chopper zmei. Any handle, shared lock. Null count: -802.
 ** Returns 0 and fills count, or a code. */
 VQ_API int vq_chopper_zmei_count_get(vq_session* handle, int32_t* count);
@@ -3016,11 +3077,12 @@ VQ_API int vq_chopper_zmei_desc_get(vq_session* handle, int32_t index, char* buf
 /* vq_chopper_zmei_locale_get: Reads the chopper zmei locale. Any handle, shared lock. Null buf:
 ** -802. Returns 0 and fills buf, or a code. */
 VQ_API int vq_chopper_zmei_locale_get(vq_session* handle, int32_t index, int32_t* buf);
-/* vq_chopper_zmei_prereqs_get: Reads the chopper zmei prereqs. Any handle, shared lock. Null
-** arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
+/* vq_chopper_zmei_prereqs_get: Fills arr and sz with one item (kind 5) per vocabulary rule of
+** the chopper, in rule order (none and 0 without such rules); -800 for an index outside the
+** table. Any handle, shared lock. Null arr, sz: -802. Fills arr, sz. */
 VQ_API int vq_chopper_zmei_prereqs_get(vq_session* handle, int32_t index, vq_zmei_item*** arr, int32_t* sz);
 /* vq_chopper_zmei_prereqs_free: Frees the chopper zmei prereqs. Any handle, no lock. Returns 0
-** and fills arr, or a code. */
+** or a code. */
 VQ_API int vq_chopper_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, int32_t sz);
 /* vq_chopper_zmei_compare: Compares the chopper zmei. Any handle, no lock. Null ret: -802.
 ** Returns 0 and fills items, ret, or a code. */
@@ -3287,7 +3349,20 @@ VQ_API int vq_scheme_vault_info_set(vq_session* handle, int32_t index, const cha
 ** code. */
 VQ_API int vq_scheme_write(vq_session* handle, int32_t index, vq_lock* lock);
 /* ======== vq_exports_scheme.def ======== */
-/* Metadata items. */
+/* Metadata items of the family's libraries, each addressed by its index in the knowledge base's
+** table of the kind (loaded or not; an index outside it: -800). _count_get fills the table's
+** size. _filename_get, _objname_get and _desc_get empty buf, then fill it in the session
+** encoding (at most 1028 bytes) with the registered name, and the object name and description of
+** the library's vault record (empty for a library without one); _locale_get fills the record's
+** locale code (-1 without one). _prereqs_get fills arr and sz with the objects the library
+** needs, an array that _prereqs_free frees (none and 0 for a kind that needs nothing). _compare
+** reads library index of the handle and other_index of other and fills ret: 0 alike, 1 different
+** contents or version, 2 not comparable (another locale, or a part one of them lacks); -802
+** without other. _copy makes a new library of the handle from source_index of source under the
+** file and object names and the locale code and fills index_dst (-1 first); _replace gives
+** library index the contents of source_index of source; _saveas creates file_name in the kind's
+** directory of the root, locks it into lock and saves the library there with the vault
+** information (-805 for a path too long). */
 /* vq_scheme_zmei_count_get: Counts the scheme zmei. Any handle, shared lock. Null count: -802.
 ** Returns 0 and fills count, or a code. */
 VQ_API int vq_scheme_zmei_count_get(vq_session* handle, int32_t* count);
@@ -3303,11 +3378,12 @@ VQ_API int vq_scheme_zmei_desc_get(vq_session* handle, int32_t index, char* buf)
 /* vq_scheme_zmei_locale_get: Reads the scheme zmei locale. Any handle, shared lock. Null buf:
 ** -802. Returns 0 and fills buf, or a code. */
 VQ_API int vq_scheme_zmei_locale_get(vq_session* handle, int32_t index, int32_t* buf);
-/* vq_scheme_zmei_prereqs_get: Reads the scheme zmei prereqs. Any handle, shared lock. Null arr,
-** sz: -802. Returns 0 and fills arr, sz, or a code. */
+/* vq_scheme_zmei_prereqs_get: Fills arr and sz with the scheme's match definition (when it is
+** keyed by match codes) and its chopper, in that order; none and 0 when it needs neither. Any
+** handle, shared lock. Null arr, sz: -802. Fills arr, sz. */
 VQ_API int vq_scheme_zmei_prereqs_get(vq_session* handle, int32_t index, vq_zmei_item*** arr, int32_t* sz);
-/* vq_scheme_zmei_prereqs_free: Frees the scheme zmei prereqs. Any handle, no lock. Returns 0 and
-** fills arr, or a code. */
+/* vq_scheme_zmei_prereqs_free: Frees the scheme zmei prereqs. Any handle, no lock. Returns 0 or
+** a code. */
 VQ_API int vq_scheme_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, int32_t sz);
 /* vq_scheme_zmei_compare: Compares the scheme zmei. Any handle, no lock. Null ret: -802. Returns
 ** 0 and fills items, ret, or a code. */
@@ -3390,7 +3466,12 @@ VQ_API int vq_rezizuz_edit_rule_get(vq_session* handle, int32_t index, int32_t r
 ** a code. */
 VQ_API int vq_rezizuz_edit_locale_info_get(vq_session* handle, int32_t index, char* iso, char* desc, int32_t* code);
 /* ======== vq_exports_rezizuz.def ======== */
-/* Library properties. */
+/* Library properties, of the library at index of the knowledge base's table (-800 outside it).
+** _owner_get fills owner with the library's owner text in the session encoding and _owner_set
+** replaces it (at most 320 bytes). _locale_info_get fills the locale's ISO code, description and
+** code of the library's vault record (empty texts and code -1 for a library without one);
+** _locale_info_set sets the three. _vault_info_set sets the object name and description of the
+** vault record. The setters change the library held in memory. */
 /* vq_rezizuz_owner_get: Reads the phonetics rule set owner. Any handle, shared lock. Null owner:
 ** -802. Returns 0 and fills owner, or a code. */
 VQ_API int vq_rezizuz_owner_get(vq_session* handle, int32_t index, char* owner);
@@ -3407,7 +3488,20 @@ VQ_API int vq_rezizuz_locale_info_set(vq_session* handle, int32_t index, const c
 ** shared lock. Null name, desc: -802. Returns 0 or a code. */
 VQ_API int vq_rezizuz_vault_info_set(vq_session* handle, int32_t index, const char* name, const char* desc);
 /* ======== vq_exports_rezizuz.def ======== */
-/* Metadata items. */
+/* Metadata items of the family's libraries, each addressed by its index in the knowledge base's
+** table of the kind (loaded or not; an index outside it: -800). _count_get fills the table's
+** size. _filename_get, _objname_get and _desc_get empty buf, then fill it in the session
+** encoding (at most 1028 bytes) with the registered name, and the object name and description of
+** the library's vault record (empty for a library without one); _locale_get fills the record's
+** locale code (-1 without one). _prereqs_get fills arr and sz with the objects the library
+** needs, an array that _prereqs_free frees (none and 0 for a kind that needs nothing). _compare
+** reads library index of the handle and other_index of other and fills ret: 0 alike, 1 different
+** contents or version, 2 not comparable (another locale, or a part one of them lacks); -802
+** without other. _copy makes a new library of the handle from source_index of source under the
+** file and object names and the locale code and fills index_dst (-1 first); _replace gives
+** library index the contents of source_index of source; _saveas creates file_name in the kind's
+** directory of the root, locks it into lock and saves the library there with the vault
+** information (-805 for a path too long). */
 /* vq_rezizuz_zmei_count_get: Counts the phonetics rule set zmei. Any handle, shared lock. Null
 ** count: -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_rezizuz_zmei_count_get(vq_session* handle, int32_t* count);
@@ -3427,7 +3521,7 @@ VQ_API int vq_rezizuz_zmei_locale_get(vq_session* handle, int32_t index, int32_t
 ** lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
 VQ_API int vq_rezizuz_zmei_prereqs_get(vq_session* handle, int32_t index, vq_zmei_item*** arr, int32_t* sz);
 /* vq_rezizuz_zmei_prereqs_free: Frees the phonetics rule set zmei prereqs. Any handle, no lock.
-** Returns 0 and fills arr, or a code. */
+** Returns 0 or a code. */
 VQ_API int vq_rezizuz_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, int32_t sz);
 /* vq_rezizuz_zmei_compare: Compares the phonetics rule set zmei. Any handle, no lock. Null ret:
 ** -802. Returns 0 and fills items, ret, or a code. */
@@ -3508,7 +3602,12 @@ VQ_API int vq_grammar_rule_info_get(vq_session* handle, int32_t index, int32_t c
 ** shared lock. Null abbrev: -802. Returns 0 and fills abbrev, or a code. */
 VQ_API int vq_grammar_rule_category_abbrev_get(vq_session* handle, int32_t index, int32_t category_index, int32_t rule_index, int32_t item_index, char* abbrev);
 /* ======== vq_exports_grammar.def ======== */
-/* Library properties. */
+/* Library properties, of the library at index of the knowledge base's table (-800 outside it).
+** _owner_get fills owner with the library's owner text in the session encoding and _owner_set
+** replaces it (at most 320 bytes). _locale_info_get fills the locale's ISO code, description and
+** code of the library's vault record (empty texts and code -1 for a library without one);
+** _locale_info_set sets the three. _vault_info_set sets the object name and description of the
+** vault record. The setters change the library held in memory. */
 /* vq_grammar_owner_get: Reads the grammar owner. Any handle, shared lock. Null owner: -802.
 ** Returns 0 and fills owner, or a code. */
 VQ_API int vq_grammar_owner_get(vq_session* handle, int32_t index, char* owner);
@@ -3525,7 +3624,20 @@ VQ_API int vq_grammar_locale_info_set(vq_session* handle, int32_t index, const c
 ** Null name, desc: -802. Returns 0 or a code. */
 VQ_API int vq_grammar_vault_info_set(vq_session* handle, int32_t index, const char* name, const char* desc);
 /* ======== vq_exports_grammar.def ======== */
-/* Metadata items. */
+/* Metadata items of the family's libraries, each addressed by its index in the knowledge base's
+** table of the kind (loaded or not; an index outside it: -800). _count_get fills the table's
+** size. _filename_get, _objname_get and _desc_get empty buf, then fill it in the session
+** encoding (at most 1028 bytes) with the registered name, and the object name and description of
+** the library's vault record (empty for a library without one); _locale_get fills the record's
+** locale code (-1 without one). _prereqs_get fills arr and sz with the objects the library
+** needs, an array that _prereqs_free frees (none and 0 for a kind that needs nothing). _compare
+** reads library index of the handle and other_index of other and fills ret: 0 alike, 1 different
+** contents or version, 2 not comparable (another locale, or a part one of them lacks); -802
+** without other. _copy makes a new library of the handle from source_index of source under the
+** file and object names and the locale code and fills index_dst (-1 first); _replace gives
+** library index the contents of source_index of source; _saveas creates file_name in the kind's
+** directory of the root, locks it into lock and saves the library there with the vault
+** information (-805 for a path too long). */
 /* vq_grammar_zmei_count_get: Counts the grammar zmei. Any handle, shared lock. Null count: -802.
 ** Returns 0 and fills count, or a code. */
 VQ_API int vq_grammar_zmei_count_get(vq_session* handle, int32_t* count);
@@ -3545,7 +3657,7 @@ VQ_API int vq_grammar_zmei_locale_get(vq_session* handle, int32_t index, int32_t
 ** arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
 VQ_API int vq_grammar_zmei_prereqs_get(vq_session* handle, int32_t index, vq_zmei_item*** arr, int32_t* sz);
 /* vq_grammar_zmei_prereqs_free: Frees the grammar zmei prereqs. Any handle, no lock. Returns 0
-** and fills arr, or a code. */
+** or a code. */
 VQ_API int vq_grammar_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, int32_t sz);
 /* vq_grammar_zmei_compare: Compares the grammar zmei. Any handle, no lock. Null ret: -802.
 ** Returns 0 and fills items, ret, or a code. */
@@ -3710,7 +3822,15 @@ VQ_API int vq_parse_with_info_by_index(vq_session* handle, uint32_t index, const
 ** parse_defn, data, tokens, num_tokens: -802. Returns 0 and fills tokens, num_tokens, or a code. */
 VQ_API int vq_parse_with_info_nonsurfaced(vq_session* handle, const char* parse_defn, const char* data, vq_parse_result_token* tokens, uint32_t* num_tokens, vq_parse_info* parse_info);
 /* ======== vq_exports_parse.def ======== */
-/* The parse info and its getters. */
+/* The parse info: a record of the caller's, made by _init and freed by _free, that a _with_info
+** parse fills: the abandoned flag, the pre-processed values and whether a pre-processing regex
+** library matched, the chopped words, the morphological analysis, the solutions with their
+** scores and rules, the best solution (index -1 when there is none) and the token names. Each
+** getter reads one part of the last parse into its out-parameters and changes nothing: numbers
+** as they are, texts emptied first and then written in the session encoding (at most 1028
+** bytes); the morphological analysis as a pointer into the info, and each solution's rule as a
+** new record that the caller frees with vq_solution_rule_free before the info. An index outside
+** what the parse recorded: -800, the text left empty or the rule null. */
 /* vq_parse_info_init: Makes the parse info. Any handle, no lock. Null parse_info: -802. Returns
 ** 0 and fills parse_info, or a code. */
 VQ_API int vq_parse_info_init(vq_session* handle, vq_parse_info** parse_info);
@@ -3978,7 +4098,7 @@ VQ_API int vq_parse_defn_nosol_delete_all(vq_session* handle, uint32_t index);
 ** lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
 VQ_API int vq_parse_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
 /* vq_parse_defn_zmei_prereqs_free: Frees the parse definition zmei prereqs. Any handle, no lock.
-** Returns 0 and fills arr, or a code. */
+** Returns 0 or a code. */
 VQ_API int vq_parse_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* vq_parse_defn_zmei_copy: Copies the parse definition zmei. Edit handles only (-501), shared
 ** lock. Null file, obj, index_dst: -802. Returns 0 and fills items, index_dst, or a code. */
@@ -4259,7 +4379,7 @@ VQ_API int vq_stdzn_defn_zmei_replace(vq_session* handle, vq_session* source, ui
 ** shared lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
 VQ_API int vq_stdzn_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
 /* vq_stdzn_defn_zmei_prereqs_free: Frees the standardization definition zmei prereqs. Any
-** handle, no lock. Returns 0 and fills arr, or a code. */
+** handle, no lock. Returns 0 or a code. */
 VQ_API int vq_stdzn_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* vq_stdzn_defn_zmei_filename_get: Reads the standardization definition zmei filename. Any
 ** handle, shared lock. Null buf: -802. Returns 0 and fills buf, or a code. */
@@ -4323,7 +4443,7 @@ VQ_API int vq_patrn_defn_zmei_filename_get(vq_session* handle, uint32_t index, c
 ** handle, no lock. Null buf: -802. Returns 0 and fills buf, or a code. */
 VQ_API int vq_patrn_defn_zmei_objname_get(vq_session* handle, uint32_t index, char* buf);
 /* vq_patrn_defn_zmei_prereqs_free: Frees the pattern-analysis definition zmei prereqs. Any
-** handle, no lock. Returns 0 and fills arr, or a code. */
+** handle, no lock. Returns 0 or a code. */
 VQ_API int vq_patrn_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* vq_patrn_defn_zmei_prereqs_get: Reads the pattern-analysis definition zmei prereqs. Any
 ** handle, shared lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
@@ -5105,7 +5225,7 @@ VQ_API int vq_match_defn_schemes_delete_all(vq_session* handle, uint32_t index);
 ** lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
 VQ_API int vq_match_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
 /* vq_match_defn_zmei_prereqs_free: Frees the match definition zmei prereqs. Any handle, no lock.
-** Returns 0 and fills arr, or a code. */
+** Returns 0 or a code. */
 VQ_API int vq_match_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* vq_match_defn_zmei_filename_get: Reads the match definition zmei filename. Any handle, shared
 ** lock. Null buf: -802. Returns 0 and fills buf, or a code. */
@@ -5144,7 +5264,14 @@ VQ_API int vq_identify_with_info(vq_session* handle, const char* ident_defn, con
 ** lock. Null ident_defn, data, result, ident_info: -802. Returns 0 and fills result, or a code. */
 VQ_API int vq_identify_with_info_nonsurfaced(vq_session* handle, const char* ident_defn, const char* data, char* result, vq_ident_info* ident_info);
 /* ======== vq_exports_ident.def ======== */
-/* The identification info and its getters. */
+/* The identification info: a record of the caller's, made by _init and freed by _free, that a
+** _with_info identification fills: the known identity found (and its index), the pre-processed
+** values and whether a pre-processing regex library matched, the chopped words, the
+** morphological analysis (a pointer into the info), the patterns whose parse was abandoned, the
+** identified entities (below) and the snapshots. Each getter reads one part of the last
+** identification into its out-parameters and changes nothing: numbers as they are, texts emptied
+** first and then written in the session encoding (at most 1028 bytes). An index outside what the
+** identification recorded: -800, the text left empty or 0. */
 /* vq_ident_info_init: Makes the ident info. Any handle, no lock. Null ident_info: -802. Returns
 ** 0 and fills ident_info, or a code. */
 VQ_API int vq_ident_info_init(vq_session* handle, vq_ident_info** ident_info);
@@ -5315,7 +5442,15 @@ VQ_API int vq_gender_determine_parsed_with_info(vq_session* handle, const char* 
 ** or a code. */
 VQ_API int vq_gender_determine_parsed_with_info_nonsurfaced(vq_session* handle, const char* defn_name, const vq_token_value* tokens, uint32_t num_tokens, char* gender, vq_gender_info* gender_info);
 /* ======== vq_exports_gender.def ======== */
-/* The gender info and its getters. */
+/* The gender info: a record of the caller's, made by _init (null first, -600 without memory) and
+** freed by _free, that a _with_info run fills with what the run went through: the parsed tokens
+** and their values, the significant tokens, the words of each token with their normalized, fuzzy
+** and gender values, the vocabulary categories, regex libraries and fuzzy matches of each word,
+** the stop and no-solution flags, and the gender values with their scores. Each getter reads one
+** part of the last run into its out-parameters and changes nothing: numbers and flags as they
+** are, texts emptied first and then written in the session encoding (at most 1028 bytes; a
+** gender value at most 4). A token, word or item index outside what the run recorded: -800, the
+** out-parameters left empty or 0; a text that cannot be converted: the conversion's code. */
 /* vq_gender_info_init: Makes the gender info. Any handle, no lock. Null gender_info: -802.
 ** Returns 0 and fills gender_info, or a code. */
 VQ_API int vq_gender_info_init(vq_session* handle, vq_gender_info** gender_info);
@@ -5570,7 +5705,7 @@ VQ_API int vq_gender_defn_zmei_objname_get(vq_session* handle, uint32_t index, c
 ** lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
 VQ_API int vq_gender_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
 /* vq_gender_defn_zmei_prereqs_free: Frees the gender definition zmei prereqs. Any handle, no
-** lock. Returns 0 and fills arr, or a code. */
+** lock. Returns 0 or a code. */
 VQ_API int vq_gender_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* ======== vq_exports_extract.def ======== */
 /* Extraction: the named tokens of a free-form value. */
@@ -5595,7 +5730,13 @@ VQ_API int vq_extract_with_info(vq_session* handle, const char* defn_name, const
 ** num_tokens, or a code. */
 VQ_API int vq_extract_with_info_nonsurfaced(vq_session* handle, const char* extract_defn, const char* data, vq_parse_result_token* tokens, uint32_t* num_tokens, vq_extract_info* info);
 /* ======== vq_exports_extract.def ======== */
-/* The extraction info and its getters. */
+/* The extraction info: a record of the caller's, made by _init and freed by _free, that a
+** _with_info extraction fills: the pre-processed values and whether a pre-processing regex
+** library matched, the chopped input and its words, the known words with the schemes that found
+** them, and one iteration per run of the pattern search and a final one (below). Each getter
+** reads one part of the last extraction into its out-parameters and changes nothing: numbers as
+** they are, texts emptied first and then written in the session encoding (at most 1028 bytes).
+** An index outside what the extraction recorded: -800, the text left empty or 0. */
 /* vq_extract_info_init: Makes the extract info. Any handle, no lock. Null info: -802. Returns 0
 ** and fills info, or a code. */
 VQ_API int vq_extract_info_init(vq_session* handle, vq_extract_info** info);
@@ -5640,7 +5781,13 @@ VQ_API int vq_extract_info_known_word_get(vq_session* handle, vq_extract_info* i
 ** code. */
 VQ_API int vq_extract_info_known_word_info_get(vq_session* handle, vq_extract_info* info, uint32_t index, uint32_t* used, char* scheme_name, uint32_t* scheme_idx, uint32_t* token_index, uint32_t* start_index, uint32_t* end_index);
 /* ======== vq_exports_extract.def ======== */
-/* Iterations: one per run of the pattern search, then a final one. */
+/* Iterations: one per run of the pattern search, then a final one. Each iteration is addressed
+** by its index (it), a pattern of it (p), a match of that pattern (k) and a solution of that
+** match (s), every index outside what the iteration recorded giving -800. The morphological
+** analysis comes as a pointer into the info; a solution's rule as a new record that the caller
+** frees with vq_solution_rule_free before the info (null when the match has no solutions; -700
+** for a match that is not a parse match); texts emptied first and then written in the session
+** encoding. */
 /* vq_extract_info_iteration_count_get: Counts the extract info iteration. Any handle, no lock.
 ** Null extract_info, count: -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_extract_info_iteration_count_get(vq_session* handle, vq_extract_info* extract_info, uint32_t* count);
@@ -5924,7 +6071,7 @@ VQ_API int vq_extraction_defn_zmei_objname_get(vq_session* handle, uint32_t inde
 ** shared lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
 VQ_API int vq_extraction_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
 /* vq_extraction_defn_zmei_prereqs_free: Frees the extraction definition zmei prereqs. Any
-** handle, no lock. Returns 0 and fills arr, or a code. */
+** handle, no lock. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* ======== vq_exports_identdefn.def ======== */
 /* The format level. */
@@ -6156,7 +6303,7 @@ VQ_API int vq_identification_defn_zmei_objname_get(vq_session* handle, uint32_t 
 ** handle, shared lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
 VQ_API int vq_identification_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
 /* vq_identification_defn_zmei_prereqs_free: Frees the identification definition zmei prereqs.
-** Any handle, no lock. Returns 0 and fills arr, or a code. */
+** Any handle, no lock. Returns 0 or a code. */
 VQ_API int vq_identification_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* ======== vq_exports_identdefn.def ======== */
 /* The surfaced values: the surfaced position mapped to the definition. */
@@ -6409,7 +6556,7 @@ VQ_API int vq_lang_defn_incomplete_set(vq_session* handle, uint32_t index, uint3
 ** shared lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
 VQ_API int vq_lang_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
 /* vq_lang_defn_zmei_prereqs_free: Frees the language-guess definition zmei prereqs. Any handle,
-** no lock. Returns 0 and fills arr, or a code. */
+** no lock. Returns 0 or a code. */
 VQ_API int vq_lang_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* vq_lang_defn_zmei_copy: Copies the language-guess definition zmei. Edit handles only (-501),
 ** shared lock. Null file, obj, index_dst: -802. Returns 0 and fills items, index_dst, or a code. */
@@ -6883,7 +7030,7 @@ VQ_API int vq_guess_defn_opt_params_input_length_set(vq_session* handle, uint32_
 ** shared lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
 VQ_API int vq_guess_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
 /* vq_guess_defn_zmei_prereqs_free: Frees the locale-guess definition zmei prereqs. Any handle,
-** no lock. Returns 0 and fills arr, or a code. */
+** no lock. Returns 0 or a code. */
 VQ_API int vq_guess_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* vq_guess_defn_zmei_copy: Copies the locale-guess definition zmei. Edit handles only (-501),
 ** shared lock. Null source, file, obj, index_dst: -802. Returns 0 and fills items, index_dst, or
@@ -7238,7 +7385,7 @@ VQ_API int vq_case_defn_zmei_objname_get(vq_session* handle, uint32_t index, cha
 ** lock. Null arr, sz: -802. Returns 0 and fills arr, sz, or a code. */
 VQ_API int vq_case_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_zmei_item*** arr, uint32_t* sz);
 /* vq_case_defn_zmei_prereqs_free: Frees the case definition zmei prereqs. Any handle, no lock.
-** Returns 0 and fills arr, or a code. */
+** Returns 0 or a code. */
 VQ_API int vq_case_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* ======== vq_exports_case.def ======== */
 /* The target case of the n-th surfaced case definition. */

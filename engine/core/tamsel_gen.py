@@ -264,9 +264,10 @@ def contract(row):
     nulls = [p[2] for p in params if p[0] == "N"]
     if nulls:
         parts.append("Null %s: -802." % ", ".join(nulls))
-    # A record handed to a call that frees it is not filled.
+    # What a call that frees is handed (a record, an array of items) is not
+    # filled.
     freeing = name.endswith(("_free", "_destroy"))
-    outs = [p[2] for p in params if is_out(p[1]) and not (freeing and is_record(p[1]))]
+    outs = [] if freeing else [p[2] for p in params if is_out(p[1])]
     if own:
         if outs:
             parts.append("Fills %s." % ", ".join(outs))

@@ -50,13 +50,15 @@ MonitorRepository* MonitorRepository::open(int flags, const VqbString& location,
 }
 
 MonitorRepository::~MonitorRepository() {
+  for (MrBulkInsert* writer : {rowLogInserter_, standardMetricInserter_, customMetricInserter_})
+    if (writer != nullptr) writer->destroy();
   if (repositoryObject_ != nullptr) repositoryObject_->release();
 }
 
 void MonitorRepository::close() {
-  /* A row-log inserter exists only while a row log is open; the bulk
-  ** inserters come with the writers of the row log and the historic tables. */
-  assert(rowLogInserter_ == nullptr);
+  /* A row log still open is given up with its unwritten rows. */
+  if (rowLogInserter_ != nullptr) rowLogInserter_->destroy();
+  rowLogInserter_ = nullptr;
   /* The resource manager belongs to the repository object. */
   resourceManager_ = nullptr;
   if (repositoryObject_ != nullptr) repositoryObject_->release();

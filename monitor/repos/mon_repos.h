@@ -36,7 +36,104 @@
 #define MON_SCHEMA_VERSION 8
 
 class MrBulkInsert;
+class MonitorRepositoryStatement;
 class MrCacheCursor;
+class MonitorRepository;
+
+/* One level of a threshold: bounds on the scale 0 to 100, each inclusive
+** or not, and the level's value. */
+struct ThresholdLevel {
+  VqbString name;
+  int low = 0;
+  bool lowInclusive = false;
+  int high = 0;
+  bool highInclusive = false;
+  int value = 0;
+};
+
+/* ---- the bulk facilities of a data-access connection. A data-access back
+** end's getConnection answers an MrDataConnection; bulk kind 1 has a
+** statement inserter, kind 2 a result-set inserter, any other kind none. */
+class MrBatchInserter {
+ public:
+  virtual bool declareColumn(int column, int type, int size, int flags) = 0;
+  virtual bool setValue(int row, int column, const VqbDatavar& value) = 0;
+  virtual bool executeBatch() = 0;
+  virtual VqbString getLastError() = 0;
+  virtual void release() = 0;
+
+ protected:
+  virtual ~MrBatchInserter() = default;
+};
+
+class MrResultSetInserter {
+ public:
+  virtual bool setValue(int column, const VqbDatavar& value) = 0;
+  virtual bool addRow() = 0;
+  virtual bool flush() = 0;
+  virtual VqbString getLastError() = 0;
+  virtual void release() = 0;
+
+ protected:
+  virtual ~MrResultSetInserter() = default;
+};
+
+class MrDataConnection {
+ public:
+  virtual int getBulkKind() = 0;
+  /* The inserter of an INSERT statement, rowsPerBatch rows a batch; none
+  ** with the connection's error text. */
+  virtual MrBatchInserter* createBatchInserter(const VqbString& insert, int rowsPerBatch) = 0;
+  /* The inserter over the result set of an empty query of the columns. */
+  virtual MrResultSetInserter* createResultSetInserter(const VqbString& query, int rowsPerBatch) = 0;
+  virtual VqbString getLastError() = 0;
+
+ protected:
+  virtual ~MrDataConnection() = default;
+};
+
+/* Writes many rows of one table in batches of MONITOR/BULK_ROW_SIZE rows:
+** through the connection's inserters when it has them, otherwise through a
+** prepared statement whose buffered rows are written in one repository
+** transaction per batch. Texts longer than their column's declared size
+** (in characters) are cut at the last whole character. */
+class MrBulkInsert {
+ public:
+  MrBulkInsert() = default;
+  /* Opens the inserter for the qualified table and its column list; false
+  ** with the reason in getLastError (the record is then destroyed by the
+  ** caller). */
+  bool open(const VqbString& table, const VqbString& columns, MonitorRepository* repository,
+            int columnCount);
+  bool declareColumn(int column, int type, int size);
+  /* Sets a value of the row being filled; a column outside the declared
+  ** ones is refused. */
+  bool setValue(int column, const VqbDatavar& value);
+  bool endRow();
+  VqbString getLastError() const { return lastError_; }
+  /* Frees the record and everything it owns. */
+  void destroy();
+
+ private:
+  friend class MonitorRepository;
+  ~MrBulkInsert();
+
+  MonitorRepositoryStatement* statement_ = nullptr; /* the fallback's prepared INSERT */
+  int rowCount_ = 0;                                /* rows set since the last batch */
+  int columnCount_ = 0;
+  int rowsPerBatch_ = 0;
+  std::vector<VqbDatavar> values_;                  /* fallback: rowsPerBatch x columnCount */
+  VqbString lastError_ = "";
+  MonitorRepository* repository_ = nullptr;         /* not owned */
+  std::vector<int> columnSizes_;                    /* declared sizes, 0 until declared */
+  MrBatchInserter* batchInserter_ = nullptr;        /* kind 1 */
+  MrResultSetInserter* resultSetInserter_ = nullptr; /* kind 2 */
+};
+
+/* The rows per batch of a bulk insert: MONITOR/BULK_ROW_SIZE, 1000 when it
+** is absent or no number, at least 1 and at most 1 000 000 (the buffer of a
+** batch is allocated whole). */
+int mrBulkRowsPerBatch();
 
 /* A prepared statement of one repository; the caller owns it and gives it
 ** back with release. */
@@ -67,7 +164,8 @@ class MonitorRepository {
   virtual VqbString getSchema() = 0;                                              /* slot 3 */
   virtual bool beginTransaction() = 0;                                            /* slot 4 */
   virtual bool endTransaction(bool commit) = 0;                                   /* slot 5 */
-  virtual bool nextUniqueId(const char* counter, VqbDatavar* id) = 0;             /* slot 6 */
+  /* The next id of the counter (a table name): 1 for a new counter. */
+  virtual bool nextUniqueId(const char* counter, VqbDatavar* id);                 /* slot 6 */
   virtual DmonCursor* openQuery(bool longTexts, const VqbString& sql, int count, ...) = 0;  /* 7 */
   virtual bool execute(bool longTexts, const VqbString& sql, int* rows, int count, ...) = 0; /* 8 */
   virtual bool queryInt(bool longTexts, const VqbString& sql, int* out, int count, ...) = 0; /* 9 */
@@ -172,6 +270,134 @@ class MonitorRepository {
   /* HCM<n> likewise; with g = 0 and m = 0 none without an error text. */
   DmonCursor* openHistoricCustomMetricData(int n, int g, int m);
 
+  /* ---- inserts: an out id is set only after the row was written ---- */
+  bool insertField(const VqbString& name, const VqbString& description);
+  bool insertFieldSet(const VqbString& name, int* id);
+  bool insertRuleSet(const VqbString& name, int* id);
+  /* Refused with "Monitor Admin" 1385 when another rule has the name. */
+  bool insertRule(const VqbString& name, const VqbString& type, const VqbString& expression,
+                  const VqbString& groupBy, const VqbString& meta, const VqbString& user,
+                  const VqbString& uuid, const VqbString& comment, const VqbString& display,
+                  int folder, int* id);
+  bool insertRuleCustomMetric(int metric, int rule, int place);
+  bool insertRuleCustomMetricFieldMap(int metric, int rule, int place, const VqbString& metricField,
+                                      const VqbString& kind, const VqbString& field);
+  bool insertCustomMetric(const VqbString& name, const VqbString& preExpression,
+                          const VqbString& expression, const VqbString& postExpression,
+                          const VqbString& uuid, int* id);
+  /* In a transaction of its own; refused with 1085 when another task has
+  ** the code; tells the event manager of the new task. */
+  bool insertTask(const VqbString& name, const VqbString& code, const VqbString& user, int folder,
+                  const VqbString& comment, const VqbString& display, int* id);
+  bool insertExecSource(int folder, const VqbString& uuid, const VqbString& user,
+                        const VqbString& description, const VqbString& name, int* id);
+  /* source and dashboard -1: none (the dashboard is then 1). */
+  bool insertExecution(int task, const VqbDate& start, const VqbString& description, int source,
+                       const VqbString& user, int dashboard, int* id);
+  /* The grouping of g group fields (five at most are stored). */
+  bool insertHistoricMeta(int execution, int* grouping, int g, const VqbString* names,
+                          const int* types, const int* sizes);
+  bool insertHistoricStandardMetricMap(int grouping, int fieldIndex, const VqbString& name, int type,
+                                       int size);
+  bool insertHistoricCustomMetricMap(int grouping, int column, const VqbString& outputName, int type,
+                                     int size, int rule);
+
+  /* ---- deletes with their dependent rows; each chain stops at its first
+  ** failure and, where it has a transaction, rolls it back ---- */
+  bool deleteField(const VqbString& name, bool force);
+  bool deleteFieldSet(int fieldSet);
+  bool deleteRule(int rule, bool force);
+  bool deleteRuleSet(int ruleSet);
+  bool deleteCustomMetric(int metric, bool force);
+  bool deleteTask(int task);
+  bool deleteExecSource(int source);
+  /* The execution's rows, then its historic grouping and tables. */
+  bool deleteExecution(int execution);
+  bool deleteHistoricMeta(int grouping);
+  bool deleteHistoricStandardMetricMap(int grouping);
+  bool deleteHistoricCustomMetricMap(int grouping);
+  bool deleteHistoricStandardMetrics(int grouping);
+  bool deleteHistoricCustomMetrics(int grouping);
+
+  /* ---- single-row updates (in the caller's transaction) ---- */
+  bool updateRule(int rule, const VqbString& name, const VqbString& type, const VqbString& expression,
+                  const VqbString& groupBy, const VqbString& meta, const VqbString& user,
+                  const VqbString& comment, const VqbString& display);
+  bool updateRuleSet(int ruleSet, const VqbString& name);
+  bool updateFieldSet(int fieldSet, const VqbString& name);
+  bool updateCustomMetric(int metric, const VqbString& name, const VqbString& preExpression,
+                          const VqbString& expression, const VqbString& postExpression);
+  bool updateExecSource(int source, const VqbString& description, const VqbString& name,
+                        const VqbString& user);
+  bool updateExecution(int execution, const VqbString& result, int rows);
+  bool insertTriggerCount(int execution, int rule, int count);
+  bool deleteRuleCustomMetricFieldMaps(int rule);
+  bool deleteRuleCustomMetrics(int rule);
+
+  /* ---- updates and list rewrites, each one transaction ---- */
+  bool updateTask(int task, const VqbString& name, const VqbString& code, const VqbString& user,
+                  const VqbString& comment, const VqbString& display);
+  /* Renames the field and every reference to it. */
+  bool updateField(const VqbString& oldName, const VqbString& newName, const VqbString& description);
+  struct TaskRule {
+    int rule, dimension, threshold;
+    double weight;
+  };
+  struct TaskEvent {
+    int rule;
+    VqbString code, data;
+  };
+  struct MetricField {
+    VqbString name, kind;
+  };
+  bool replaceTaskRules(int task, const std::vector<TaskRule>& rules);
+  bool replaceTaskEvents(int task, const std::vector<TaskEvent>& events);
+  bool replaceRuleSetMembers(int ruleSet, const std::vector<int>& rules);
+  bool replaceFieldSetMembers(int fieldSet, const std::vector<VqbString>& fields);
+  bool replaceRuleFields(int rule, const std::vector<VqbString>& fields);
+  bool replaceCustomMetricFields(int metric, const std::vector<MetricField>& fields);
+
+  /* ---- ids, bulk inserts and the writers of an execution ---- */
+  bool flushBulkInsert(MrBulkInsert* insert);
+  bool beginHistoricStandardMetrics(int n, int g, const int* groupTypes, const int* groupSizes, int m,
+                                    const int* metricTypes, const int* metricSizes);
+  bool beginHistoricCustomMetrics(int n, int g, const int* groupTypes, const int* groupSizes, int m,
+                                  const int* metricTypes, const int* metricSizes);
+  bool endHistoricStandardMetrics();
+  bool endHistoricCustomMetrics();
+  bool writeHistoricStandardMetricRow(int fieldIndex, int g, const VqbDatavar* groups, int m,
+                                      const VqbDatavar* metrics);
+  bool writeHistoricCustomMetricRow(int g, const VqbDatavar* groups, int m, const VqbDatavar* metrics);
+  /* Opens the row log of the execution; *longest receives the longest
+  ** RL_DATA text in characters. */
+  bool beginRowLog(int execution, int* longest);
+  bool writeRowLog(int rule, int row, int chunk, const VqbString& text);
+  bool endRowLog();
+
+  /* ---- dimensions, dashboards and thresholds through the resource
+  ** manager ("Monitor Exec" 3 without one) ---- */
+  bool insertDimension(const VqbString& name, const VqbString& description, const VqbString& user,
+                       const VqbString& uuid, int folder, int* id);
+  bool insertReportGroup(const VqbString& name, const VqbString& description, int intervals, int hours,
+                         int threshold, const VqbDate& date, const VqbString& user,
+                         const VqbString& uuid, int folder, int* id);
+  bool insertReportGroupMember(int dashboard, int dimension, int threshold, const VqbReal& weight);
+  bool insertThreshold(const VqbString& name, const VqbString& description, const VqbString& user,
+                       const VqbString& uuid, int folder, std::vector<ThresholdLevel> levels, int* id);
+  bool deleteDimension(int dimension, int refuseInUse, int reserved);
+  bool deleteReportGroup(int dashboard, int refuseInUse, int reserved);
+  bool deleteReportGroupMember(int dashboard, int dimension);
+  bool deleteThreshold(int threshold, int refuseInUse, int reserved);
+  /* The manager's check; 497 without a manager. */
+  bool checkResourceManager();
+  bool updateDimension(int dimension, const VqbString& name, const VqbString& description,
+                       const VqbString& user, int folder);
+  bool updateReportGroup(int dashboard, const VqbString& name, const VqbString& description,
+                         int intervals, int hours, int threshold, const VqbDate& date,
+                         const VqbString& user, int folder);
+  bool updateThreshold(int threshold, const VqbString& name, const VqbString& description,
+                       const VqbString& user, int folder, const std::vector<ThresholdLevel>& levels);
+
   /* ---- the resource manager: each list is copied into an MrCacheCursor;
   ** none with the reason in the last error (the manager's own text when it
   ** answered none or false). ---- */
@@ -198,6 +424,18 @@ class MonitorRepository {
   /* Takes what an opened repository object gives: the object itself, its
   ** resource manager and its longest column text. */
   void adoptRepositoryObject(RepositoryObject* object);
+  /* The counter's next id as an int into *id; false when it fails or
+  ** gives null. */
+  bool drawId(const char* counter, int* id);
+  /* The manager, or none with "Monitor Exec" 3. */
+  RepositoryResourceManager* resourceManagerOrFail();
+  /* A historic writer's begin and end (standard or custom metrics). */
+  bool beginMetricWriter(bool standard, int n, int g, const int* groupTypes, const int* groupSizes, int m,
+                         const int* metricTypes, const int* metricSizes);
+  bool endMetricWriter(bool standard);
+  /* The name-taken check of the resource updates. */
+  template <class List>
+  bool resourceNameFree(List list, int id, const VqbString& name);
 
   /* The nesting rule of transactions that both back ends share. A begin:
   ** true when it is the outermost, which the back end then runs on its

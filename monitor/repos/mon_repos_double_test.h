@@ -12,7 +12,6 @@ class MonReposDouble : public MonitorRepository {
   VqbString getSchema() override { return VqbString(""); }
   bool beginTransaction() override { return true; }
   bool endTransaction(bool) override { return true; }
-  bool nextUniqueId(const char*, VqbDatavar*) override { return false; }
   DmonCursor* openQuery(bool, const VqbString&, int, ...) override { return nullptr; }
   bool execute(bool, const VqbString&, int*, int, ...) override { return false; }
   bool queryInt(bool, const VqbString&, int*, int, ...) override { return false; }

@@ -1,13 +1,14 @@
 /*
 ** The repository's reads: one function per query of the monitoring
 ** objects and the execution history, and the small lookups. Every
-** statement is built by MrSqlText from fixed pieces, qualified table names
+** statement is built by MrSqlText (mon_repos_sql.h) from fixed pieces, qualified table names
 ** and the callers' int ids; names, codes, texts and dates are always bound
 ** parameters, never part of the text. The column lists of rules (R), tasks
 ** (T, and T' with every column qualified) and custom metrics (C) are
 ** defined once below. Tested by mon_repos_reads_test.cc.
 */
 #include "mon_repos.h"
+#include "mon_repos_sql.h"
 
 #include <string>
 #include <vector>
@@ -34,86 +35,6 @@ const char k_task_columns_plain[] =
     "JB_ID, JB_DESC, JB_CODE, JB_CRDAT, JB_EDDAT, JB_CRUSR, JB_EDUSR, FLDR_ID, JB_COMM, JB_DISP";
 /* C: the columns of a custom-metric list. */
 const char k_custom_columns[] = "CM_ID, CM_DESC, CM_PREXP, CM_EXP, CM_POSTXP, CM_UUID";
-
-/* The text of one statement and its bound values, built piece by piece. */
-class MrSqlText {
- public:
-  explicit MrSqlText(MonitorRepository* repository) : repository_(repository) {}
-  MrSqlText& add(const char* text) {
-    text_ += text;
-    return *this;
-  }
-  /* Adds the qualified, quoted table name. */
-  MrSqlText& table(const char* name) {
-    text_ += repository_->qualifyName(name, true).str();
-    return *this;
-  }
-  /* Adds an id of the caller in decimal. */
-  MrSqlText& id(int value) {
-    text_ += std::to_string(value);
-    return *this;
-  }
-  /* Adds text only when on is true. */
-  MrSqlText& addIf(bool on, const char* text) { return on ? add(text) : *this; }
-  /* Adds text and a text value bound to its marker. */
-  MrSqlText& bindText(const char* text, const char* value) {
-    text_ += text;
-    values_.emplace_back(VqbDatavar::owning(value));
-    return *this;
-  }
-  MrSqlText& bindInt(const char* text, int value) {
-    text_ += text;
-    values_.emplace_back();
-    values_.back().setInt(value);
-    return *this;
-  }
-  /* A date condition: "WHERE " when the text has none yet (or always when
-  ** allowWhere says so), else "AND ", then the condition. */
-  MrSqlText& date(const VqbDate* date, const char* condition, bool allowWhere) {
-    if (date == nullptr) return *this;
-    text_ += allowWhere && text_.find("WHERE") == std::string::npos ? "WHERE " : "AND ";
-    text_ += condition;
-    values_.emplace_back();
-    values_.back().setReal(date->asDouble());
-    return *this;
-  }
-  /* Adds a bound real form of a date without text. */
-  MrSqlText& dateValue(const VqbDate* date) {
-    values_.emplace_back();
-    values_.back().setReal(date->asDouble());
-    return *this;
-  }
-  /* Adds "<prefix>1, <prefix>2, ..., <prefix>count" after a comma when the
-  ** text so far ends in a column. */
-  MrSqlText& numbered(const char* prefix, int count, bool& first) {
-    for (int i = 1; i <= count; i++) {
-      if (!first) text_ += ", ";
-      first = false;
-      text_ += prefix + std::to_string(i);
-    }
-    return *this;
-  }
-  VqbString text() const { return VqbString(text_.c_str()); }
-  DmonCursor* open(bool longTexts) {
-    VqbString sql = text();
-    switch (values_.size()) {
-      case 0: return repository_->openQuery(longTexts, sql, 0);
-      case 1: return repository_->openQuery(longTexts, sql, 1, &values_[0]);
-      case 2: return repository_->openQuery(longTexts, sql, 2, &values_[0], &values_[1]);
-      default: return repository_->openQuery(longTexts, sql, 3, &values_[0], &values_[1], &values_[2]);
-    }
-  }
-  bool queryInt(int* out) {
-    VqbString sql = text();
-    if (values_.empty()) return repository_->queryInt(false, sql, out, 0);
-    return repository_->queryInt(false, sql, out, 1, &values_[0]);
-  }
-
- private:
-  MonitorRepository* repository_;
-  std::string text_;
-  std::vector<VqbDatavar> values_;
-};
 
 }  // namespace
 

@@ -38,12 +38,14 @@ class ManagerDouble final : public RepositoryResourceManager {
   std::string calls;
   bool noColumns = false;
   bool fail = false;
+  bool emptyLists = false;
   void release() override {}
   VqbString getLastError() override { return VqbString("the manager's own reason"); }
   RepositoryCursor* list(const std::string& call) {
     calls += call + ";";
     if (fail) return nullptr;
     if (noColumns) return new TextCursor({}, {});
+    if (emptyLists) return new TextCursor({"ID", "NAME"}, {});
     return new TextCursor({"ID", "NAME"}, {{"1", "one"}, {"2", "two"}});
   }
   RepositoryCursor* listKinds() override { return list("26"); }
@@ -79,6 +81,70 @@ class ManagerDouble final : public RepositoryResourceManager {
     calls += "44;";
     return !fail;
   }
+  bool checkTables() override {
+    calls += "11;";
+    return !fail;
+  }
+  bool answer(const std::string& call) {
+    calls += call + ";";
+    return !fail;
+  }
+  static std::string levels(int n, const VqbString* names, const double* lows, const double* highs,
+                            const int* values) {
+    std::string out = std::to_string(n);
+    char buf[64];
+    for (int k = 0; k < n; k++) {
+      snprintf(buf, sizeof buf, ",%s[%g-%g]%d", names[k].c_str(), lows[k], highs[k], values[k]);
+      out += buf;
+    }
+    return out;
+  }
+  bool createDashboard(const VqbString& n, const VqbString& d, int i, int h, int t, double date,
+                       const VqbString& u, const VqbString& uu, int f, int* id) override {
+    if (id != nullptr) *id = 40;
+    char buf[64];
+    snprintf(buf, sizeof buf, "%g", date);
+    return answer("12(" + n.str() + "," + d.str() + "," + std::to_string(i) + "," + std::to_string(h) + "," +
+                  std::to_string(t) + "," + buf + "," + u.str() + "," + uu.str() + "," + std::to_string(f) + ")");
+  }
+  bool createDimension(const VqbString& n, const VqbString& d, const VqbString& u, const VqbString& uu, int f,
+                       int* id) override {
+    if (id != nullptr) *id = 41;
+    return answer("13(" + n.str() + "," + d.str() + "," + u.str() + "," + uu.str() + "," + std::to_string(f) + ")");
+  }
+  bool createMember(int g, int d, int t, double w) override {
+    char buf[32];
+    snprintf(buf, sizeof buf, "%g", w);
+    return answer("14(" + std::to_string(g) + "," + std::to_string(d) + "," + std::to_string(t) + "," + buf + ")");
+  }
+  bool createThreshold(const VqbString& n, const VqbString&, const VqbString&, const VqbString&, int, int count,
+                       const VqbString* names, const double* lows, const double* highs, const int* values,
+                       int* id) override {
+    if (id != nullptr) *id = 42;
+    return answer("15(" + n.str() + "," + levels(count, names, lows, highs, values) + ")");
+  }
+  bool updateDashboard(int id, const VqbString& n, const VqbString&, int, int, int, double, const VqbString&,
+                       int) override {
+    return answer("45(" + std::to_string(id) + "," + n.str() + ")");
+  }
+  bool updateDimension(int id, const VqbString& n, const VqbString& d, const VqbString& u, int f) override {
+    return answer("47(" + std::to_string(id) + "," + n.str() + "," + d.str() + "," + u.str() + "," +
+                  std::to_string(f) + ")");
+  }
+  bool updateThreshold(int id, const VqbString& n, const VqbString&, const VqbString&, int, int count,
+                       const VqbString* names, const double* lows, const double* highs, const int* values) override {
+    return answer("51(" + std::to_string(id) + "," + n.str() + "," + levels(count, names, lows, highs, values) + ")");
+  }
+  bool deleteDashboard(int id, int a, int b) override {
+    return answer("46(" + std::to_string(id) + "," + std::to_string(a) + "," + std::to_string(b) + ")");
+  }
+  bool deleteDimension(int id, int a, int b) override {
+    return answer("48(" + std::to_string(id) + "," + std::to_string(a) + "," + std::to_string(b) + ")");
+  }
+  bool deleteThreshold(int id, int a, int b) override {
+    return answer("52(" + std::to_string(id) + "," + std::to_string(a) + "," + std::to_string(b) + ")");
+  }
+  bool deleteMember(int g, int d) override { return answer("50(" + std::to_string(g) + "," + std::to_string(d) + ")"); }
 };
 
 class ObjectDouble final : public RepositoryObject {
@@ -177,6 +243,82 @@ TEST(ReposResources, FailuresOfTheManagerAndOfTheCopy) {
   r.openResourceCursor();
   EXPECT_FALSE(r.callResource());
   EXPECT_EQ(r.getLastError().str(), "the manager's own reason");
+}
+
+TEST(ReposResources, WritesWithoutAManagerGiveMessageThree) {
+  RepositoryDouble r(nullptr);
+  VqbString n("n");
+  VqbDate d(1.0);
+  int id = -1;
+  std::function<bool()> calls[] = {
+      [&] { return r.insertDimension(n, n, n, n, 0, &id); },
+      [&] { return r.insertReportGroup(n, n, 1, 1, 1, d, n, n, 0, &id); },
+      [&] { return r.insertReportGroupMember(1, 2, 1, VqbReal(1.0)); },
+      [&] { return r.insertThreshold(n, n, n, n, 0, {}, &id); },
+      [&] { return r.deleteDimension(2, 0, 0); },
+      [&] { return r.deleteReportGroup(2, 0, 0); },
+      [&] { return r.deleteReportGroupMember(2, 3); },
+      [&] { return r.deleteThreshold(2, 0, 0); },
+      [&] { return r.updateDimension(2, n, n, n, 0); },
+      [&] { return r.updateReportGroup(2, n, n, 1, 1, 1, d, n, 0); },
+      [&] { return r.updateThreshold(2, n, n, n, 0, {}); },
+  };
+  for (auto& call : calls) {
+    EXPECT_FALSE(call());
+    EXPECT_EQ(r.getLastError().str(), text("Monitor Exec", 3));
+  }
+  EXPECT_EQ(id, -1);
+  EXPECT_FALSE(r.checkResourceManager());
+  EXPECT_EQ(r.getLastError().str(), text(MON_REPOS_COMPONENT, 497));
+}
+
+TEST(ReposResources, WritesReachTheManagerWithTheirValues) {
+  ManagerDouble m;
+  m.emptyLists = true;
+  RepositoryDouble r(&m);
+  std::vector<ThresholdLevel> levels(2);
+  levels[0] = {VqbString("low"), 10, true, 20, false, 1};
+  levels[1] = {VqbString("high"), 20, false, 40, true, 2};
+  int id = -1;
+  ASSERT_TRUE(r.insertThreshold(VqbString("t"), VqbString(""), VqbString(""), VqbString(""), 0, levels, &id));
+  EXPECT_EQ(id, 42);
+  ASSERT_TRUE(r.updateThreshold(5, VqbString("t"), VqbString(""), VqbString(""), 0, levels));
+  ASSERT_TRUE(r.insertDimension(VqbString("d"), VqbString("desc"), VqbString("ann"), VqbString("u"), 3, &id));
+  EXPECT_EQ(id, 41);
+  ASSERT_TRUE(r.insertReportGroup(VqbString("g"), VqbString("x"), 7, 24, 1, VqbDate(2.5), VqbString("ann"),
+                                  VqbString("u"), 0, &id));
+  ASSERT_TRUE(r.insertReportGroupMember(40, 41, 1, VqbReal(0.25)));
+  ASSERT_TRUE(r.updateDimension(41, VqbString("d"), VqbString("e"), VqbString("bob"), 3));
+  ASSERT_TRUE(r.updateReportGroup(40, VqbString("g"), VqbString("x"), 7, 24, 1, VqbDate(2.5), VqbString("ann"), 0));
+  ASSERT_TRUE(r.deleteDimension(41, 1, 9));
+  ASSERT_TRUE(r.deleteReportGroup(40, 0, 9));
+  ASSERT_TRUE(r.deleteThreshold(42, 1, 0));
+  ASSERT_TRUE(r.deleteReportGroupMember(40, 41));
+  ASSERT_TRUE(r.checkResourceManager());
+  EXPECT_EQ(m.calls,
+            "33(-1,t);15(t,2,low[10.1-20]1,high[20-40.1]2);33(-1,t);51(5,t,2,low[10.1-20]1,high[20-40.1]2);"
+            "31(-1,d);13(d,desc,ann,u,3);28(-1,g);12(g,x,7,24,1,2.5,ann,u,0);14(40,41,1,0.25);"
+            "31(-1,d);47(41,d,e,bob,3);28(-1,g);45(40,g);48(41,1,9);46(40,0,9);52(42,1,0);50(40,41);11;");
+  /* a manager that says no: its own text */
+  m.fail = true;
+  EXPECT_FALSE(r.deleteDimension(41, 1, 9));
+  EXPECT_EQ(r.getLastError().str(), "the manager's own reason");
+  EXPECT_FALSE(r.checkResourceManager());
+  EXPECT_EQ(r.getLastError().str(), "the manager's own reason");
+}
+
+TEST(ReposResources, AnUpdateMayKeepItsOwnNameButNotTakeAnother) {
+  ManagerDouble m; /* lists rows 1 "one" and 2 "two" */
+  RepositoryDouble r(&m);
+  EXPECT_TRUE(r.updateDimension(1, VqbString("ONE"), VqbString(""), VqbString(""), 0));
+  EXPECT_FALSE(r.updateDimension(1, VqbString("Two"), VqbString(""), VqbString(""), 0));
+  EXPECT_EQ(r.getLastError().str(), text(MON_REPOS_COMPONENT, 1211));
+  EXPECT_FALSE(r.updateThreshold(2, VqbString("one"), VqbString(""), VqbString(""), 0, {}));
+  EXPECT_EQ(r.getLastError().str(), text(MON_REPOS_COMPONENT, 1211));
+  int id = -1;
+  EXPECT_FALSE(r.insertDimension(VqbString("one"), VqbString(""), VqbString(""), VqbString(""), 0, &id));
+  EXPECT_EQ(r.getLastError().str(), text(MON_REPOS_COMPONENT, 1211));
+  EXPECT_EQ(id, -1);
 }
 
 }  // namespace

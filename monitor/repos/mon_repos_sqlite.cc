@@ -152,13 +152,6 @@ bool MonReposSqlite::endTransaction(bool commit) {
   return true;
 }
 
-bool MonReposSqlite::nextUniqueId(const char*, VqbDatavar* id) {
-  /* The id counters come with the bulk inserter and the writers. */
-  if (id != nullptr) id->setNull(VQB_TYPE_INT);
-  lastError_ = "Unique ids are not available in this build of the repository.";
-  return false;
-}
-
 /* ======================================================================
 ** Statements
 */

@@ -44,7 +44,6 @@ class MonReposSqlite final : public MonitorRepository,
   VqbString getSchema() override { return VqbString(""); }
   bool beginTransaction() override;
   bool endTransaction(bool commit) override;
-  bool nextUniqueId(const char* counter, VqbDatavar* id) override;
   DmonCursor* openQuery(bool longTexts, const VqbString& sql, int count, ...) override;
   bool execute(bool longTexts, const VqbString& sql, int* rows, int count, ...) override;
   bool queryInt(bool longTexts, const VqbString& sql, int* out, int count, ...) override;

@@ -388,7 +388,7 @@ Json::Value handle(const Json::Value& req) {
       if (g_run.inputs.count(name) == 0) g_run.input_order.push_back(name);
       g_run.inputs[name] = req.get("value", "").asString();
     }
-  } else if (op == "input_table" || op == "table_row") {
+  } else if (op == "input_table" || op == "table_row" || op == "table_rows") {
     std::string name = req.get("name", "").asString();
     std::lock_guard<std::mutex> hold(g_run.mutex);
     if (g_run.job == nullptr) {
@@ -401,6 +401,13 @@ Json::Value handle(const Json::Value& req) {
       std::vector<std::string> row;
       for (const Json::Value& c : req["row"]) row.push_back(c.asString());
       g_run.tables[name].push_back(std::move(row));
+    } else if (op == "table_rows") {
+      /* the rows of a deferred table, in order */
+      for (const Json::Value& r : req["rows"]) {
+        std::vector<std::string> row;
+        for (const Json::Value& c : r) row.push_back(c.asString());
+        g_run.tables[name].push_back(std::move(row));
+      }
     } else {
       ans["columns"] = columns_json(table_step(false, name));
     }

@@ -20,6 +20,7 @@
 
 #include "basecore.h"
 #include "names.h"
+#include "zns_backend.h"
 #include "zns_path.h"
 
 namespace {
@@ -118,8 +119,8 @@ int make_acl_dirs(const char* path) {
   dir.resize(slash);
   if (zns_is_dir(dir.c_str())) return 0;
   std::string parent = dir.substr(0, dir.rfind('/'));
-  if (!parent.empty() && zns_make_dirs(parent.c_str()) != 0) return -1;
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return -1;
+  if (!parent.empty() && zns_make_dirs(parent.c_str()) != 0) return ZNS_ERR_GENERAL;
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return ZNS_ERR_GENERAL;
   return 0;
 }
 
@@ -173,28 +174,28 @@ extern "C" int acl_read_file(security_mgr* mgr, const char* name, int kind, obj_
   if (file == nullptr) {
     if (errno == ENOENT || errno == ENOTDIR) {
       log_message("ACL file not found: %s", path);
-      return -14;
+      return ZNS_ERR_NO_ENTRY;
     }
     log_message("error %d opening ACL file: %s", errno, path);
-    return -12;
+    return ZNS_ERR_SECURITY;
   }
   struct stat st;
   if (fstat(fileno(file), &st) != 0) {
     log_message("error %d from stat on ACL file: %s", errno, path);
     fclose(file);
-    return -12;
+    return ZNS_ERR_SECURITY;
   }
   if (st.st_size == 0) {
     log_message("empty ACL file: %s", path);
     fclose(file);
-    return -14;
+    return ZNS_ERR_NO_ENTRY;
   }
   size_t size = (size_t)st.st_size;
   char* text = static_cast<char*>(malloc(size * 2));
   if (text == nullptr) {
     log_message("failed to alloc %u Bytes for ACL file %s", (unsigned)(size * 2), path);
     fclose(file);
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   size_t got = fread(text, 1, size, file);
   bool read_failed = ferror(file) != 0;
@@ -202,7 +203,7 @@ extern "C" int acl_read_file(security_mgr* mgr, const char* name, int kind, obj_
   int rc;
   if (read_failed) {
     log_message("failed reading line %d from ACL file %s", 1, path);
-    rc = -12;
+    rc = ZNS_ERR_SECURITY;
   } else {
     rc = acl_parse(mgr, name, path, text, got, acl);
   }
@@ -267,7 +268,7 @@ extern "C" int acl_parse(security_mgr* mgr, const char* name, const char* path, 
     entry.allow = bit == '1';
     if (!ids.insert(entry.id).second) {
       log_message("invalid ACL; multiple ACEs for id %s", entry.id);
-      rc = -12;
+      rc = ZNS_ERR_SECURITY;
     } else {
       entries.push_back(entry);
     }
@@ -282,7 +283,7 @@ extern "C" int acl_parse(security_mgr* mgr, const char* name, const char* path, 
     acl->entries = static_cast<acl_entry*>(malloc(entries.size() * sizeof(acl_entry)));
     if (acl->entries == nullptr) {
       log_message("failed to allocate memory for new ACE");
-      return -2;
+      return ZNS_ERR_NO_MEMORY;
     }
     memcpy(acl->entries, entries.data(), entries.size() * sizeof(acl_entry));
     acl->count = (int)entries.size();
@@ -293,7 +294,7 @@ extern "C" int acl_parse(security_mgr* mgr, const char* name, const char* path, 
     free(acl->entries);
     acl->entries = nullptr;
     acl->count = 0;
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   return 0;
 }
@@ -302,14 +303,14 @@ extern "C" int acl_write_file(security_mgr* mgr, int kind, const obj_acl* acl) {
   char path[ZNS_PATH_SIZE];
   if (acl_file_path(mgr, acl->name, kind, path) != 0 || make_acl_dirs(path) != 0) {
     log_message("failed to create ACL file: %s, err: %d", path, errno);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
   if (file == nullptr) {
     log_message("failed to create ACL file: %s, err: %d", path, errno);
     if (fd >= 0) close(fd);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   fchmod(fd, 0600);
   bool ok = fprintf(file, "%s\n", acl->owner) >= 0;
@@ -324,7 +325,7 @@ extern "C" int acl_write_file(security_mgr* mgr, int kind, const obj_acl* acl) {
   }
   if (!ok) {
     unlink(path);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   log_message("created ACL file %s", path);
   return 0;
@@ -382,10 +383,10 @@ extern "C" int sec_acl_check(security_mgr* mgr, auth_user* user, int kind, const
   obj_acl* acl = cache_find(*k.cache, name);
   if (acl == nullptr) {
     obj_acl* loaded = static_cast<obj_acl*>(calloc(1, sizeof(obj_acl)));
-    int rc = loaded != nullptr ? acl_read_file(mgr, name, kind, loaded) : -2;
+    int rc = loaded != nullptr ? acl_read_file(mgr, name, kind, loaded) : ZNS_ERR_NO_MEMORY;
     if (loaded == nullptr) {
       log_message("failed to allocate ACL struct");
-    } else if (rc == -14) {
+    } else if (rc == ZNS_ERR_NO_ENTRY) {
       free(loaded);
       std::string object = std::string(k.dir) + name;
       char path[ZNS_PATH_SIZE];
@@ -434,7 +435,7 @@ extern "C" int sec_acl_create(security_mgr* mgr, auth_user* user, const char* na
     owner = mgr->public_group_id;
   }
   obj_acl* acl = acl_init_default(mgr, name, owner);
-  if (acl == nullptr) return -2;
+  if (acl == nullptr) return ZNS_ERR_NO_MEMORY;
   kind_info k = kind_of(mgr, kind);
   int rc = 0;
   acl_lock(mgr, kind);
@@ -451,7 +452,7 @@ extern "C" int sec_acl_create(security_mgr* mgr, auth_user* user, const char* na
     if (acl_write_file(mgr, kind, acl) != 0) {
       cache_unlink(k.cache, name);
       acl_free_one(acl);
-      rc = -1;
+      rc = ZNS_ERR_GENERAL;
     }
   }
   acl_unlock(mgr, kind);
@@ -507,23 +508,23 @@ namespace {
 ** command's access. 0 or the code. */
 int acl_request_prepare(security_mgr* mgr, auth_user* user, uint32_t rid, int command, int kind,
                         char* name) {
-  if (mgr == nullptr || mgr->authorization == 0) return -23;
+  if (mgr == nullptr || mgr->authorization == 0) return ZNS_ERR_NOT_AVAILABLE;
   normalize_path(name);
   if (!is_valid_object_name(name)) {
     log_message("rid:%u; invalid file name: %s", rid, name);
-    return -19;
+    return ZNS_ERR_BAD_NAME;
   }
   const char* dir = kind_of(mgr, kind).dir;
   char path[ZNS_PATH_SIZE];
   if (strlen(dir) + strlen(name) >= ZNS_PATH_SIZE ||
       zns_path_join(path, sizeof path, dir, name) != 0)
-    return -1;
+    return ZNS_ERR_GENERAL;
   struct stat st;
   if (stat(path, &st) != 0) {
     log_message("rid:%u; failed to stat file: %s; err: %d", rid, path, errno);
-    return -6;
+    return ZNS_ERR_NOT_FOUND;
   }
-  if (!sec_check_access(mgr, user, command, kind, name, nullptr, rid)) return -18;
+  if (!sec_check_access(mgr, user, command, kind, name, nullptr, rid)) return ZNS_ERR_DENIED;
   return 0;
 }
 
@@ -541,11 +542,11 @@ int get_acl_check(const get_acl_request* request) {
     why = "job name too long";
   if (why != nullptr) {
     log_message("%s", why);
-    return -20;
+    return ZNS_ERR_BAD_REQUEST;
   }
   if (bad_kind(request->object->kind)) {
     log_message("invalid object type %d", request->object->kind);
-    return -20;
+    return ZNS_ERR_BAD_REQUEST;
   }
   return 0;
 }
@@ -565,41 +566,41 @@ int set_acl_check(const set_acl_request* request) {
     why = "job name too long";
   if (why != nullptr) {
     log_message("%s", why);
-    return -20;
+    return ZNS_ERR_BAD_REQUEST;
   }
   if (acl->object->kind > 3 || acl->object->kind == 2 || acl->object->kind < 0) {
     log_message("invalid object type %d", acl->object->kind);
-    return -20;
+    return ZNS_ERR_BAD_REQUEST;
   }
   if (acl->owner_id == nullptr) {
     log_message("NULL owner id");
-    return -20;
+    return ZNS_ERR_BAD_REQUEST;
   }
   if (acl->ace_count < 0) {
     log_message("invalid ACEs count: %d", acl->ace_count);
-    return -20;
+    return ZNS_ERR_BAD_REQUEST;
   }
   if (acl->ace_count == 0 && acl->aces != nullptr) {
     log_message("0 ACEs count and non-NULL ACEs array");
-    return -20;
+    return ZNS_ERR_BAD_REQUEST;
   }
   if (acl->ace_count != 0 && acl->aces == nullptr) {
     log_message("NULL ACEs and non-0 count");
-    return -20;
+    return ZNS_ERR_BAD_REQUEST;
   }
   for (int k = 0; k < acl->ace_count; k++) {
     const acl_ace* ace = acl->aces[k];
     if (ace == nullptr) {
       log_message("NULL ACE %d", k + 1);
-      return -20;
+      return ZNS_ERR_BAD_REQUEST;
     }
     if (ace->id == nullptr) {
       log_message("NULL name in ACE %d", k + 1);
-      return -20;
+      return ZNS_ERR_BAD_REQUEST;
     }
     if (ace->access > 1) {
       log_message("invalid perm bit %d in ACE %d", ace->access, k + 1);
-      return -20;
+      return ZNS_ERR_BAD_REQUEST;
     }
   }
   return 0;
@@ -623,7 +624,7 @@ extern "C" int sec_get_acl(security_mgr* mgr, const result_alloc* ra, auth_user*
   if (!sec_acl_check(mgr, user, kind, name, 0, &acl) || acl == nullptr) {
     acl_unlock(mgr, kind);
     log_message("rid:%u; failed to get ACL", rid);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   result->object.kind = kind;
   result->object.name = ra->duplicate(ra, acl->name);
@@ -646,7 +647,7 @@ extern "C" int sec_get_acl(security_mgr* mgr, const result_alloc* ra, auth_user*
     ra->release(ra, result->object.name);
     ra->release(ra, result->owner_id);
     memset(result, 0, sizeof *result);
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   return 0;
 }
@@ -679,7 +680,7 @@ extern "C" int sec_set_acl(security_mgr* mgr, const result_alloc* ra, auth_user*
     entries[i].allow = data->aces[i]->access == ACL_ACCESS_ALLOW ? 1 : 0;
     if (!ids.insert(entries[i].id).second) {
       log_message("rid:%u; invalid ACL; multiple ACEs for id %s", rid, entries[i].id);
-      return -20;
+      return ZNS_ERR_BAD_REQUEST;
     }
   }
   fresh.entries = entries.data();
@@ -690,14 +691,14 @@ extern "C" int sec_set_acl(security_mgr* mgr, const result_alloc* ra, auth_user*
   if (!sec_acl_check(mgr, user, kind, name, 1, &cached) || cached == nullptr) {
     acl_unlock(mgr, kind);
     log_message("rid:%u; failed to get ACL", rid);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   acl_entry* copy = nullptr;
   if (fresh.count > 0) {
     copy = static_cast<acl_entry*>(malloc(fresh.count * sizeof(acl_entry)));
     if (copy == nullptr) {
       acl_unlock(mgr, kind);
-      return -2;
+      return ZNS_ERR_NO_MEMORY;
     }
     memcpy(copy, fresh.entries, fresh.count * sizeof(acl_entry));
   }
@@ -716,5 +717,5 @@ extern "C" int sec_set_acl(security_mgr* mgr, const result_alloc* ra, auth_user*
     return rc;
   }
   *result = ra->duplicate(ra, "success");
-  return *result != nullptr ? 0 : -2;
+  return *result != nullptr ? 0 : ZNS_ERR_NO_MEMORY;
 }

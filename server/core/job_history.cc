@@ -23,6 +23,7 @@
 #include <string>
 
 #include "job_mgr.h"
+#include "zns_backend.h"
 
 namespace {
 
@@ -189,10 +190,10 @@ struct mutex_hold {
 extern "C" int history_prepare(job_mgr* mgr, void* database) {
   sqlite3* db = static_cast<sqlite3*>(database);
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, k_insert_sql, -1, &st, nullptr) != SQLITE_OK) return -1;
+  if (sqlite3_prepare_v2(db, k_insert_sql, -1, &st, nullptr) != SQLITE_OK) return ZNS_ERR_GENERAL;
   mgr->history_insert_stmt = st;
   st = nullptr;
-  if (sqlite3_prepare_v2(db, k_delete_sql, -1, &st, nullptr) != SQLITE_OK) return -1;
+  if (sqlite3_prepare_v2(db, k_delete_sql, -1, &st, nullptr) != SQLITE_OK) return ZNS_ERR_GENERAL;
   mgr->history_delete_stmt = st;
   return 0;
 }
@@ -203,18 +204,18 @@ extern "C" int history_create(zns_core* core) {
   sqlite3* db = db_open(core->history_db_path, true, err);
   if (db == nullptr) {
     log_message("failed to create history DB: %s", err.c_str());
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   if (sqlite3_exec(db, k_create_sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
     log_message("failed to create history DB table: %s", sqlite3_errmsg(db));
     db_close(db, core->history_db_path, 1);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   if (history_prepare(mgr, db) != 0) {
     log_message("failed to prepare history DB statements: %s", sqlite3_errmsg(db));
     stmts_finalize(mgr);
     db_close(db, core->history_db_path, 1);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   mgr->history_db = db;
   return 0;
@@ -226,20 +227,20 @@ extern "C" int history_load(zns_core* core) {
   sqlite3* db = db_open(core->history_db_path, false, err);
   if (db == nullptr) {
     log_message("failed to open history DB: %s", err.c_str());
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   if (history_prepare(mgr, db) != 0) {
     log_message("failed to prepare history DB statements: %s", sqlite3_errmsg(db));
     stmts_finalize(mgr);
     db_close(db, core->history_db_path, 0);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   sqlite3_stmt* cursor = nullptr;
   if (sqlite3_prepare_v2(db, k_load_sql, -1, &cursor, nullptr) != SQLITE_OK) {
     log_message("failed to select all history DB records: %s", sqlite3_errmsg(db));
     stmts_finalize(mgr);
     db_close(db, core->history_db_path, 0);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   int rows = 0;
   bool ok = true;
@@ -270,7 +271,7 @@ extern "C" int history_load(zns_core* core) {
   if (!ok) {
     stmts_finalize(mgr);
     db_close(db, core->history_db_path, 0);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   log_message("retrieved %d job run history items", rows);
   start_time_raise(core, newest);
@@ -296,7 +297,7 @@ extern "C" int history_meta_parse(const char* lens, const char* vals, run_job* j
   job->user_job_id_index = -1;
   const char* p = lens;
   long n = 0;
-  if (!next_number(p, n)) return -1;
+  if (!next_number(p, n)) return ZNS_ERR_GENERAL;
   if (n <= 0) return 0;
   /* A count from the file is bounded by what the lengths text can
   ** describe (four bytes a pair at least), or a small table. */
@@ -304,23 +305,23 @@ extern "C" int history_meta_parse(const char* lens, const char* vals, run_job* j
   if (most < 4096) most = 4096;
   size_t count = (size_t)n < most ? (size_t)n : most;
   job_input* pairs = static_cast<job_input*>(calloc(count, sizeof(job_input)));
-  if (pairs == nullptr) return -2;
+  if (pairs == nullptr) return ZNS_ERR_NO_MEMORY;
   job->metadata = pairs;
   job->metadata_count = (int32_t)count;
   /* Every length is checked against what is left of the values. */
   size_t left = strlen(vals);
   for (size_t i = 0; i < count && *p != '\0'; i++) {
     long a = 0, b = 0;
-    if (!next_number(p, a) || a < 1 || (size_t)(a - 1) > left) return -1;
-    if (!next_number(p, b) || b < 0 || (b > 0 && (size_t)(b - 1) > left - (size_t)(a - 1))) return -1;
+    if (!next_number(p, a) || a < 1 || (size_t)(a - 1) > left) return ZNS_ERR_GENERAL;
+    if (!next_number(p, b) || b < 0 || (b > 0 && (size_t)(b - 1) > left - (size_t)(a - 1))) return ZNS_ERR_GENERAL;
     pairs[i].name = copy_bytes(vals, (size_t)(a - 1));
-    if (pairs[i].name == nullptr) return -2;
+    if (pairs[i].name == nullptr) return ZNS_ERR_NO_MEMORY;
     if (strcmp(pairs[i].name, k_user_job_id_name) == 0) job->user_job_id_index = (int32_t)i;
     vals += a - 1;
     left -= (size_t)(a - 1);
     if (b > 0) {
       pairs[i].value = copy_bytes(vals, (size_t)(b - 1));
-      if (pairs[i].value == nullptr) return -2;
+      if (pairs[i].value == nullptr) return ZNS_ERR_NO_MEMORY;
       vals += b - 1;
       left -= (size_t)(b - 1);
     }
@@ -391,7 +392,7 @@ int write_row(job_mgr* mgr, const run_job* job, int32_t finish_time, int32_t sta
       log_message("rid: %u; failed to insert DB record: %s", job->rid,
                   lens == nullptr || vals == nullptr ? "out of memory" : sqlite3_errmsg(db));
       if (open) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      result = -1;
+      result = ZNS_ERR_GENERAL;
     }
   }
   free(lens);
@@ -418,7 +419,7 @@ extern "C" int history_delete(job_mgr* mgr, done_job* done, uint32_t rid) {
   mutex_hold hold(mgr->history_mutex);
   if (delete_row(mgr, done->job)) return 0;
   log_message("rid: %u; failed to delete DB record: %s", rid, sqlite3_errmsg(static_cast<sqlite3*>(mgr->history_db)));
-  return -1;
+  return ZNS_ERR_GENERAL;
 }
 
 extern "C" int history_mark_ended(job_mgr* mgr, done_job* done) {
@@ -433,7 +434,7 @@ extern "C" int history_mark_ended(job_mgr* mgr, done_job* done) {
             sqlite3_bind_int64(st, 4, done->job->rid) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
   if (!ok) log_message("failed to update DB record %u:%u: %s", done->job->server_start, done->job->rid, sqlite3_errmsg(db));
   sqlite3_finalize(st);
-  return ok ? 0 : -1;
+  return ok ? 0 : ZNS_ERR_GENERAL;
 }
 
 extern "C" void history_close(job_mgr* mgr) {

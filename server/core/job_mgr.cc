@@ -21,8 +21,14 @@
 
 #include <dirent.h>
 
+#include <new>
+
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "accounts.h"
 #include "job_hold.h"
@@ -112,6 +118,56 @@ int running_position(job_mgr* mgr, run_job* job) {
   for (int32_t i = 0; i < mgr->running_count; i++)
     if (mgr->running[i] == job) return i + 1;
   return 0;
+}
+
+/* The threads that finish jobs whose job processes reported the run's
+** end. `pending` counts reports not yet acted on; a report that finds its
+** job still referenced or still being started is acted on again by the
+** reference's drop or the start's end, and the tick is the last resort. */
+struct job_finishers {
+  std::mutex mutex;
+  std::condition_variable wake;
+  int pending = 0;
+  bool stop = false;
+  std::vector<std::thread> threads;
+};
+
+/* Wakes one finisher, when they run. */
+void finishers_wake(job_mgr* mgr) {
+  auto* f = static_cast<job_finishers*>(mgr->finishers);
+  if (f == nullptr) return;
+  {
+    std::lock_guard<std::mutex> hold(f->mutex);
+    f->pending++;
+  }
+  f->wake.notify_one();
+}
+
+/* The state callback of a batch job's run, on the job process's watcher
+** thread: it only records the report; a finisher or the tick finishes the
+** job (the watcher cannot release its own job process). */
+void job_run_ended(void* data, int state) {
+  (void)state; /* the finish reads the state as the tick does */
+  run_job* job = static_cast<run_job*>(data);
+  __atomic_store_n(&job->end_reported, 1, __ATOMIC_SEQ_CST);
+  finishers_wake(job->mgr);
+}
+
+/* Takes job for finishing; false when another thread did. */
+bool claim_finish(run_job* job) {
+  int32_t expected = 0;
+  return __atomic_compare_exchange_n(&job->finish_claimed, &expected, 1, false, __ATOMIC_SEQ_CST,
+                                     __ATOMIC_SEQ_CST);
+}
+
+void unclaim_finish(run_job* job) { __atomic_store_n(&job->finish_claimed, 0, __ATOMIC_SEQ_CST); }
+
+/* Whether the tick or a finisher may look at the job now: not referenced,
+** started, not taken by another, and (when its end is reported) reported. */
+bool finish_candidate(run_job* job) {
+  if (load_refs(job) > 0 || load_state(job) == -1) return false;
+  if (__atomic_load_n(&job->finish_claimed, __ATOMIC_SEQ_CST) != 0) return false;
+  return !job->end_watched || __atomic_load_n(&job->end_reported, __ATOMIC_SEQ_CST) != 0;
 }
 
 }  // namespace
@@ -317,7 +373,13 @@ extern "C" int32_t job_state_get(run_job* job) { return load_state(job); }
 
 extern "C" void job_ref_take(run_job* job) { __atomic_add_fetch(&job->refs, 1, __ATOMIC_SEQ_CST); }
 
-extern "C" void job_ref_drop(run_job* job) { __atomic_sub_fetch(&job->refs, 1, __ATOMIC_SEQ_CST); }
+extern "C" void job_ref_drop(run_job* job) {
+  /* the last reference of a job whose end was reported lets it finish */
+  if (__atomic_sub_fetch(&job->refs, 1, __ATOMIC_SEQ_CST) == 0 && job->mgr != nullptr &&
+      __atomic_load_n(&job->end_reported, __ATOMIC_SEQ_CST) != 0 &&
+      __atomic_load_n(&job->finish_claimed, __ATOMIC_SEQ_CST) == 0)
+    finishers_wake(job->mgr);
+}
 
 extern "C" void run_job_free(run_job* job) {
   if (job == nullptr) return;
@@ -385,16 +447,16 @@ extern "C" int job_mgr_init(job_mgr* mgr, zns_core* core) {
                                                sizeof(run_job*)));
   if (mgr->running == nullptr) {
     log_message("failed to allocate array for running vqexecs");
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   if (chdir(core->job_io_dir) != 0) {
     log_message("failed to set current dir to: %s;  with err: %s", core->job_io_dir, strerror(errno));
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   mgr->bjl = vqLockCreate(0, 0);
   if (mgr->bjl == nullptr) {
     log_message("failed to create bjl rwlock");
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   if (!core->queue) mgr->queued_count = -1;
   mgr->core = core;
@@ -404,7 +466,7 @@ extern "C" int job_mgr_init(job_mgr* mgr, zns_core* core) {
     if (m == nullptr || pthread_mutex_init(m, nullptr) != 0) {
       free(m);
       log_message("failed to create db mutex");
-      return -2;
+      return ZNS_ERR_NO_MEMORY;
     }
     mgr->history_mutex = m;
     struct stat st;
@@ -414,7 +476,7 @@ extern "C" int job_mgr_init(job_mgr* mgr, zns_core* core) {
         return history_create(core);
       }
       log_message("error %d in stat on job history DB: %s", errno, core->history_db_path);
-      return -1;
+      return ZNS_ERR_GENERAL;
     }
     log_message("loading existing job history DB: %s", core->history_db_path);
     int rc = history_load(core);
@@ -574,10 +636,21 @@ extern "C" void job_start(job_mgr* mgr, run_job* job, const char* job_id_text,
       return;
     }
   }
+  /* The run's end is reported at once; a job process that cannot report
+  ** it leaves the job to the tick. */
+  job->mgr = mgr;
+  job->end_watched = jp_set_state_callback(job->proc, job_run_ended, job) ? 1 : 0;
   if (jp_run(job->proc)) {
+    /* An end reported while the job was still being started found no job
+    ** to finish: the finishers look again. The report is read before the
+    ** state is set, since from then on the job may be finished and freed;
+    ** one that comes in between is left to the tick. */
+    bool reported_early = __atomic_load_n(&job->end_reported, __ATOMIC_SEQ_CST) != 0;
     store_state(job, 0);
+    if (reported_early) finishers_wake(mgr);
     return;
   }
+  job->end_watched = 0;
   std::string e = jp_last_error(job->proc);
   job_log_append_error(job->log_file, job->rid, e.c_str());
   log_message("rid:%u; job run error: %s", job->rid, e.c_str());
@@ -643,6 +716,92 @@ extern "C" void job_finish(job_mgr* mgr, run_job* job, int final_state) {
   }
 }
 
+namespace {
+
+/* Whether the job's run has ended, with its state, as the tick reads it. */
+bool ended_state_of(run_job* job, int check_ms, int* state) {
+  if (jp_run_check(job->proc, check_ms)) return false;
+  int s = jp_state(job->proc);
+  if (!job_ended(s)) return false;
+  *state = s;
+  return true;
+}
+
+/* Finishes the first running job whose end was reported and that may be
+** finished now; false when there is none. */
+bool finish_one_reported(job_mgr* mgr) {
+  run_job* chosen = nullptr;
+  int state = 0;
+  {
+    bjl_hold hold(mgr->bjl, VQ_LOCK_SHARED);
+    for (int32_t i = 0; i < mgr->running_count && chosen == nullptr; i++) {
+      run_job* job = mgr->running[i];
+      if (!finish_candidate(job) || !job->end_watched || !claim_finish(job)) continue;
+      if (ended_state_of(job, 0, &state))
+        chosen = job;
+      else
+        unclaim_finish(job);
+    }
+  }
+  if (chosen == nullptr) return false;
+  job_finish(mgr, chosen, state);
+  return true;
+}
+
+/* One finisher thread: each report finishes the jobs that are ready. */
+void finisher_loop(job_mgr* mgr) {
+  auto* f = static_cast<job_finishers*>(mgr->finishers);
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> hold(f->mutex);
+      f->wake.wait(hold, [f] { return f->stop || f->pending > 0; });
+      if (f->stop) return;
+      f->pending--;
+    }
+    finish_one_reported(mgr);
+  }
+}
+
+/* Stops the finisher threads; the record stays until the jobs are gone,
+** since their watchers may still report. */
+void finishers_stop(job_mgr* mgr) {
+  auto* f = static_cast<job_finishers*>(mgr->finishers);
+  if (f == nullptr) return;
+  {
+    std::lock_guard<std::mutex> hold(f->mutex);
+    f->stop = true;
+  }
+  f->wake.notify_all();
+  for (std::thread& t : f->threads) t.join();
+  f->threads.clear();
+}
+
+}  // namespace
+
+extern "C" int job_mgr_start_finishers(job_mgr* mgr) {
+  if (mgr->bjl == nullptr || mgr->finishers != nullptr) return ZNS_OK;
+  auto* f = new (std::nothrow) job_finishers;
+  if (f == nullptr) return ZNS_ERR_NO_MEMORY;
+  mgr->finishers = f;
+  /* one thread per slot, so that finishing and starting the next job of
+  ** one slot does not hold back the others; a few suffice */
+  int count = mgr->core->jobs_max < 1 ? 1 : mgr->core->jobs_max > 8 ? 8 : mgr->core->jobs_max;
+  for (int i = 0; i < count; i++) {
+    try {
+      f->threads.emplace_back(finisher_loop, mgr);
+    } catch (...) {
+      break;
+    }
+  }
+  if (f->threads.empty()) {
+    mgr->finishers = nullptr;
+    delete f;
+    log_message("failed to start the job finisher threads");
+    return ZNS_ERR_NO_MEMORY;
+  }
+  return ZNS_OK;
+}
+
 extern "C" void job_reap(job_mgr* mgr) {
   zns_note_call("job_reap");
   if (mgr->bjl == nullptr) return;
@@ -652,13 +811,11 @@ extern "C" void job_reap(job_mgr* mgr) {
     bjl_hold hold(mgr->bjl, VQ_LOCK_SHARED);
     for (int32_t i = 0; i < mgr->running_count && chosen == nullptr; i++) {
       run_job* job = mgr->running[i];
-      if (load_refs(job) > 0 || load_state(job) == -1) continue;
-      if (jp_run_check(job->proc, k_reap_check_ms)) continue;
-      int s = jp_state(job->proc);
-      if (job_ended(s)) {
+      if (!finish_candidate(job) || !claim_finish(job)) continue;
+      if (ended_state_of(job, k_reap_check_ms, &state))
         chosen = job;
-        state = s;
-      }
+      else
+        unclaim_finish(job);
     }
   }
   if (chosen != nullptr) {
@@ -727,22 +884,22 @@ extern "C" int job_terminate(job_mgr* mgr, const result_alloc* ra, auth_user* us
   if (status != nullptr) *status = nullptr;
   if (req == nullptr) {
     log_message("NULL request struct");
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   if (req->jobId == nullptr || req->jobId[0] == '\0') {
     log_message("NULL job ID");
-    return -20;
+    return ZNS_ERR_BAD_REQUEST;
   }
   security_mgr* sec = mgr->core != nullptr ? mgr->core->security : nullptr;
   job_id* id = job_id_parse(sec, user, req->jobId);
   if (id == nullptr) {
     log_message("rid:%u; failed to convert string jobID to struct: %s", rid, req->jobId);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   std::unique_ptr<job_id, decltype(&free)> id_guard(id, &free);
   if (!sec_check_access(sec, user, CMD_TERMINATE_JOB, SEC_KIND_NONE, nullptr, id->account_id, rid)) {
     log_message("rid:%u; authorization denied (not owner)", rid);
-    return -18;
+    return ZNS_ERR_DENIED;
   }
   job_ref ref;
   queued_job* removed = nullptr;
@@ -778,7 +935,7 @@ extern "C" int job_terminate(job_mgr* mgr, const result_alloc* ra, auth_user* us
     if (!ok) {
       log_message("rid:%u; failed to %s '%s'; ID: %s; err: %s", rid, action, job->job_name,
                   req->jobId, jp_last_error(job->proc));
-      return -1;
+      return ZNS_ERR_GENERAL;
     }
     log_message("rid:%u; %s '%s' successfully; ID %s", rid, action, job->job_name, req->jobId);
     ref.reset();
@@ -796,10 +953,10 @@ extern "C" int job_terminate(job_mgr* mgr, const result_alloc* ra, auth_user* us
     queued_job_free(removed);
   } else {
     log_message("rid:%u; failed to find a running job ID: %s", rid, req->jobId);
-    return -29;
+    return ZNS_ERR_NOT_RUNNING;
   }
   char* text = ra != nullptr ? ra->duplicate(ra, "success") : nullptr;
-  if (text == nullptr) return -2;
+  if (text == nullptr) return ZNS_ERR_NO_MEMORY;
   if (status != nullptr)
     *status = text;
   else
@@ -814,7 +971,7 @@ extern "C" int job_unload_processes(job_mgr* mgr, const result_alloc* ra, auth_u
   security_mgr* sec = mgr->core != nullptr ? mgr->core->security : nullptr;
   if (!sec_check_access(sec, user, CMD_UNLOAD_PROCESSES, SEC_KIND_NONE, nullptr, nullptr, rid)) {
     log_message("rid:%u; authorization denied (not admin)", rid);
-    return -18;
+    return ZNS_ERR_DENIED;
   }
   pp_unload_idle(mgr->core->proc_pool);
   return 0;
@@ -822,6 +979,7 @@ extern "C" int job_unload_processes(job_mgr* mgr, const result_alloc* ra, auth_u
 
 extern "C" void job_mgr_shutdown(job_mgr* mgr) {
   zns_note_call("job_mgr_shutdown");
+  finishers_stop(mgr);
   if (mgr->bjl != nullptr) {
     if (mgr->queued_count > 0) {
       int removed = 0;
@@ -869,6 +1027,8 @@ extern "C" void job_mgr_shutdown(job_mgr* mgr) {
   mgr->running = nullptr;
   mgr->running_count = 0;
   mgr->initialized = 0;
+  delete static_cast<job_finishers*>(mgr->finishers);
+  mgr->finishers = nullptr;
 }
 
 /* ---- lookups ----------------------------------------------------------- */
@@ -942,7 +1102,7 @@ extern "C" int file_backup_rename(const char* dir, const char* name) {
   if (stat(path, &st) != 0) {
     if (errno == ENOENT) return 0;
     log_message("error %d doing stat on file:  %s", errno, path);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   log_message("renaming existing file:  %s", path);
   std::string fresh;
@@ -957,16 +1117,16 @@ extern "C" int file_backup_rename(const char* dir, const char* name) {
   if (fd < 0) {
     int err = errno;
     log_message("error %d creating temp file", err);
-    return -3;
+    return ZNS_ERR_TEMP_FILE;
   }
   close(fd);
   if (unlink(fresh.c_str()) != 0) {
     log_message("error %d deleting temp file %s", errno, fresh.c_str());
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   if (rename(path, fresh.c_str()) != 0) {
     log_message("error %d renaming file  %s  to  %s", errno, path, fresh.c_str());
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   log_message("new name is  %s", fresh.c_str());
   return 0;

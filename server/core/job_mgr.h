@@ -26,6 +26,9 @@ extern "C" {
 
 enum { JOB_ACCOUNT_ID_SIZE = 36 };
 
+/* Result code of the job manager beyond the common ones. */
+enum { ZNS_ERR_NOT_RUNNING = -29 /* no running or queued job with that id */ };
+
 /* Job state codes: 0 to 2 running, 3 success, 4 errors, 5 canceled, 6 the
 ** process exited, -1 crashed. A job has ended when its state read as an
 ** unsigned number is above 2. */
@@ -66,6 +69,10 @@ typedef struct run_job {
   int32_t user_job_id_index; /* index of "__JOB_METADATA/USER_JOBRUN_ID", -1 when none */
   int32_t metadata_count;
   job_input* metadata;
+  struct job_mgr* mgr;      /* set by job_start: whom the runner's end is reported to */
+  int32_t end_watched;      /* 1: the job process reports the run's end (job_start) */
+  int32_t end_reported;     /* 1 once it did (atomic) */
+  int32_t finish_claimed;   /* 1 once a finisher or the tick took the job to finish it (atomic) */
 } run_job;
 
 /* A finished job. */
@@ -100,7 +107,15 @@ typedef struct terminate_job_request {
 
 /* Starts the job manager; 0, -1 or -2. */
 int job_mgr_init(job_mgr* mgr, zns_core* core);
-/* Finishes at most one ended job or purges one expired finished job. */
+/* Starts the threads that finish a job as soon as its job process reports
+** the run's end (history row, slot freed, next queued job started), instead
+** of waiting for the monitor tick. Without them the tick finishes every
+** job. 0, or -2 when no thread could be started. Stopped by
+** job_mgr_shutdown. */
+int job_mgr_start_finishers(job_mgr* mgr);
+/* One monitor tick: finishes at most one ended job or purges one expired
+** finished job. A job whose job process reports its end is only looked at
+** once it did. */
 void job_reap(job_mgr* mgr);
 /* Empties the queue, ends running jobs and frees every record; accepts a
 ** zero-filled record. */

@@ -20,6 +20,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -256,6 +257,45 @@ TEST_F(Jobs, RunsEndInEachWay) {
     for (const std::string& line : c.job_log) EXPECT_NE(jl.find(line), std::string::npos) << line << "\n" << jl;
   }
   EXPECT_EQ(Running(), 0);
+}
+
+/* With the finisher threads a job is finished when its runner reports its
+** end, without a tick: each way of ending keeps its final state (a crash
+** stays -1), and queued jobs take the freed slots in their order. */
+TEST_F(Jobs, FinishersEndJobsOnTheRunnersReportWithoutTicks) {
+  Init({{"ZMSERVER/JOBS_MAX_NUM", "2"}, {"ZMSERVER/JOBS_QUEUE", "yes"}});
+  ASSERT_EQ(job_mgr_start_finishers(mgr()), 0);
+  const std::pair<const char*, int> cases[] = {{"logs_and_ends", 3}, {"fails", 4}, {"exits", 6},
+                                               {"crashes", -1}, {"logs_and_ends", 3}, {"logs_and_ends", 3}};
+  std::vector<uint32_t> rids;
+  for (const auto& c : cases) {
+    std::vector<std::pair<std::string, std::string>> inputs;
+    if (std::string(c.first) == "logs_and_ends") inputs = {{"NAME", "x"}};
+    posted_job p = JobRequestTest::Post(c.first, false, inputs);
+    ASSERT_FALSE(p.id.empty()) << c.first;
+    rids.push_back(p.rid);
+  }
+  /* no tick runs: the finishers alone end every job */
+  std::map<uint32_t, int> states;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (states.size() < rids.size() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    vqLockGet(mgr()->bjl, VQ_LOCK_SHARED, 1);
+    for (done_job* d = mgr()->done_head; d != nullptr; d = d->next) states[d->job->rid] = (int)d->final_state;
+    vqLockRelease(mgr()->bjl);
+  }
+  for (size_t i = 0; i < rids.size(); i++) EXPECT_EQ(states[rids[i]], cases[i].second) << cases[i].first;
+  EXPECT_EQ(Running(), 0);
+  EXPECT_EQ(mgr()->queued_count, 0);
+  /* the jobs, queued or not, started in the order they came */
+  std::string log = Log();
+  size_t last = 0;
+  for (size_t i = 0; i < rids.size(); i++) {
+    size_t at = log.find("rid:" + std::to_string(rids[i]) + "; new job # ");
+    ASSERT_NE(at, std::string::npos) << i;
+    EXPECT_GT(at, last) << i;
+    last = at;
+  }
 }
 
 TEST_F(Jobs, StartMakesTheJobIoDirectoryCurrent) {

@@ -21,11 +21,13 @@ enum {
   ZNS_ERR_GENERAL = -1,         /* general failure, the fault set */
   ZNS_ERR_NO_MEMORY = -2,       /* an allocation gave null */
   ZNS_ERR_TEMP_FILE = -3,       /* no unique temporary file */
+  ZNS_ERR_NOT_FOUND = -6,       /* the named job or object file does not exist */
   ZNS_ERR_CONFIG = -7,          /* invalid configuration */
   ZNS_ERR_SECURITY = -12,       /* security file or authentication-server failure */
   ZNS_ERR_NO_ENTRY = -14,       /* no such entry */
   ZNS_ERR_NO_SECURITY_FILE = -15, /* users or groups file missing or empty */
   ZNS_ERR_DENIED = -18,         /* the caller may not do this */
+  ZNS_ERR_BAD_NAME = -19,       /* not a valid job or object name */
   ZNS_ERR_BAD_REQUEST = -20,    /* invalid request contents */
   ZNS_ERR_NOT_AVAILABLE = -23   /* security or authorization is off */
 };

@@ -145,6 +145,7 @@ typedef struct job_mgr {
   void* history_mutex;           /* a pthread_mutex_t, when history is kept */
   uint32_t last_job_rid;         /* the highest job number taken (atomic) */
   int initialized;
+  void* finishers;               /* the threads that finish reported ends (job_mgr.cc), or null */
 } job_mgr;
 
 /* A date and time of the version report. */

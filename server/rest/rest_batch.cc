@@ -18,11 +18,14 @@
 #include <vector>
 
 #include "job_mgr.h"
+#include "joblogs.h"
+#include "jobstatus.h"
 #include "names.h"
 #include "rest_defns.h"
 #include "rest_exec.h"
 #include "rest_front.h"
 #include "rest_json.h"
+#include "rest_json_out.h"
 #include "rest_meta.h"
 #include "security.h"
 #include "soap_dispatch.h"
@@ -31,6 +34,7 @@
 #include "stdsoap2.h"
 #include "wsdl_cache.h"
 #include "wsdl_call.h"
+#include "zns_backend.h"
 #include "zns_text.h"
 
 namespace {
@@ -78,19 +82,15 @@ std::string through_jobs(const std::string& text) {
   return at == std::string::npos ? text : text.substr(0, at + 4);
 }
 
-/* A status request record in connection memory, zeroed, with its plain
-** status part. */
-tolvxsd__SendJobStatus2RequestType* new_status_request(struct soap* soap) {
-  auto* req = static_cast<tolvxsd__SendJobStatus2RequestType*>(
-      soap_malloc(soap, sizeof(tolvxsd__SendJobStatus2RequestType)));
-  auto* part = static_cast<tolvxsd__SendJobStatusRequestType*>(
-      soap_malloc(soap, sizeof(tolvxsd__SendJobStatusRequestType)));
-  if (!req || !part) return nullptr;
-  memset(static_cast<void*>(req), 0, sizeof *req);
-  memset(static_cast<void*>(part), 0, sizeof *part);
-  req->statusRequest = part;
-  return req;
-}
+/* A status request of the job manager with its plain status part. */
+struct status_query {
+  job_status_request part;
+  job_status2_request request;
+  int state_code;
+  status_query() : part{}, request{}, state_code(0) { request.statusRequest = &part; }
+  status_query(const status_query&) = delete;
+  status_query& operator=(const status_query&) = delete;
+};
 
 /* The job id of P/jobs/{jobid}, or null (logged). */
 const char* url_job_id(struct soap* soap) {
@@ -111,15 +111,23 @@ bool link_fits(const std::string& href, const std::string& uri) {
   return href.size() <= k_href_max && uri.size() <= k_uri_max;
 }
 
-bool status_item(struct soap* soap, const tolvxsd__JobStatusDefinition* s,
-                 const collection_urls& u, int64_t now, Json::Value* item) {
+/* The texts of one item, kept from one item to the next of a collection. */
+struct item_texts {
+  std::string name, flow_href, flow_uri, self, self_uri, href, uri;
+};
+
+/* Writes the item of one run; false when one of its links is too long. */
+bool status_item(struct soap* soap, const job_status_def* s, const collection_urls& u,
+                 int64_t now, item_texts* t, rest_json_out* out) {
+  static const char k_cancel[] = "/state?value=cancel";
+  static const char k_kill[] = "/state?value=cancel&kill=true";
   const char* stored = s->job && s->job->objectName ? s->job->objectName : "";
   const char* jobid = s->jobid ? s->jobid : "";
-  std::string name = stored;
-  for (char& c : name)
+  t->name.assign(stored);
+  for (char& c : t->name)
     if (c == '\\') c = '/';
-  std::string id = rest_make_id(soap, jobid);
-  std::string flow = rest_make_id(soap, stored);
+  const char* id = rest_make_id(soap, jobid);
+  const char* flow = rest_make_id(soap, stored);
   const char* colon = strrchr(jobid, ':');
   bool ended = s->timeStop >= 1;
   char start[32], stop[32];
@@ -128,50 +136,65 @@ bool status_item(struct soap* soap, const tolvxsd__JobStatusDefinition* s,
     rest_format_time(s->timeStop, stop);
   else
     stop[0] = '\0';
-  (*item)["name"] = name;
-  (*item)["userName"] = colon ? jobid_account_part(jobid) : "";
-  (*item)["id"] = id;
-  (*item)["jobFlowId"] = flow;
-  (*item)["state"] = rest_job_state_name(s->statusCode);
-  (*item)["startTimeStamp"] = start;
-  (*item)["stopTimeStamp"] = stop;
-  (*item)["duration"] = static_cast<Json::Int64>((ended ? s->timeStop : now) - s->timeStart);
-  std::string flow_href = u.defn.empty() ? u.root + "jobFlowDefns/" + flow : u.defn;
-  std::string flow_uri = "/jobFlowDefns/" + flow;
-  std::string self = u.jobs + "/" + id;
-  std::string self_uri = "/jobs/" + id;
-  std::string cancel = "/state?value=cancel";
-  std::string kill = cancel + "&kill=true";
-  if (!link_fits(flow_href, flow_uri) || !link_fits(self + "/log", self_uri + "/log") ||
-      !link_fits(self + kill, self_uri + kill))
+  if (u.defn.empty())
+    t->flow_href.assign(u.root).append("jobFlowDefns/").append(flow);
+  else
+    t->flow_href.assign(u.defn);
+  t->flow_uri.assign("/jobFlowDefns/").append(flow);
+  t->self.assign(u.jobs).append("/").append(id);
+  t->self_uri.assign("/jobs/").append(id);
+  size_t kill = sizeof k_kill - 1;
+  if (!link_fits(t->flow_href, t->flow_uri) ||
+      t->self.size() + 4 > k_href_max || t->self_uri.size() + 4 > k_uri_max ||
+      t->self.size() + kill > k_href_max || t->self_uri.size() + kill > k_uri_max)
     return false;
-  Json::Value links(Json::arrayValue);
-  links.append(rest_link(flow_href, "jobFlow", flow_uri, "GET", REST_DEFINITION_TYPE));
-  links.append(rest_link(self + "/log", "log", self_uri + "/log", "GET", "text/plain"));
-  links.append(rest_link(self, "self", self_uri, "GET", REST_COLLECTION_TYPE));
+  out->begin_object();
+  out->key("duration");
+  out->value(static_cast<int64_t>((ended ? s->timeStop : now) - s->timeStart));
+  out->key("id");
+  out->value(id);
+  out->key("jobFlowId");
+  out->value(flow);
+  out->key("links");
+  out->begin_array();
+  out->link(t->flow_href, "jobFlow", t->flow_uri, "GET", REST_DEFINITION_TYPE);
+  t->href.assign(t->self).append("/log");
+  t->uri.assign(t->self_uri).append("/log");
+  out->link(t->href, "log", t->uri, "GET", "text/plain");
+  out->link(t->self, "self", t->self_uri, "GET", REST_COLLECTION_TYPE);
   if (ended) {
-    links.append(rest_link(self, "delete", self_uri, "DELETE", nullptr));
+    out->link(t->self, "delete", t->self_uri, "DELETE", nullptr);
   } else {
-    links.append(rest_link(self + cancel, "cancel", self_uri + cancel, "PUT", nullptr));
-    links.append(rest_link(self + kill, "kill", self_uri + kill, "PUT", nullptr));
+    t->href.assign(t->self).append(k_cancel);
+    t->uri.assign(t->self_uri).append(k_cancel);
+    out->link(t->href, "cancel", t->uri, "PUT", nullptr);
+    t->href.assign(t->self).append(k_kill);
+    t->uri.assign(t->self_uri).append(k_kill);
+    out->link(t->href, "kill", t->uri, "PUT", nullptr);
   }
-  (*item)["links"] = std::move(links);
+  out->end_array();
+  out->key("name");
+  out->value(t->name);
+  out->key("startTimeStamp");
+  out->value(start);
+  out->key("state");
+  out->value(rest_job_state_name(s->statusCode));
+  out->key("stopTimeStamp");
+  out->value(stop);
+  out->key("userName");
+  out->value(colon ? jobid_account_part(jobid) : "");
+  out->end_object();
   return true;
 }
 
-/* GET P/jobs... and GET DEFNS/{id}/jobs: the status request of the path,
-** or the answer that was sent instead (*sent). */
-tolvxsd__SendJobStatus2RequestType* status_request_of_path(struct soap* soap,
-                                                           const rest_kind* kind, int* sent) {
+/* GET P/jobs... and GET DEFNS/{id}/jobs: fills the status query of the
+** path; false after the answer that was sent instead (*sent). */
+bool status_query_of_path(struct soap* soap, const rest_kind* kind, status_query* query,
+                          int* sent) {
   *sent = 0;
-  tolvxsd__SendJobStatus2RequestType* req = new_status_request(soap);
-  if (!req) {
-    *sent = rest_send_error(soap, 500, -2, "Out Of Memory");
-    return nullptr;
-  }
-  tolvxsd__SendJobStatusRequestType* part = req->statusRequest;
+  job_status_request* part = &query->part;
   const char* path = soap->path;
-  if (jobs_path(kind) == path) return req;
+  if (jobs_path(kind) == path) return true;
   if (jobs_and_more(path, kind)) {
     const char* filter;
     bool stored = true;
@@ -180,22 +203,21 @@ tolvxsd__SendJobStatus2RequestType* status_request_of_path(struct soap* soap,
     } else if ((filter = strstr(path, "?user="))) {
       stored = (part->filterAccId = soap_strdup(soap, filter + 6)) != nullptr;
     } else if ((filter = strstr(path, "?state="))) {
-      req->filterStatusCode = static_cast<int*>(soap_malloc(soap, sizeof(int)));
-      if ((stored = req->filterStatusCode != nullptr))
-        *req->filterStatusCode = rest_job_state_code(filter + 7);
+      query->state_code = rest_job_state_code(filter + 7);
+      query->request.filterStatusCode = &query->state_code;
     } else {
       const char* id = url_job_id(soap);
       if (!id) {
         *sent = rest_send_error(soap, 404, -1, "Invalid Job ID");
-        return nullptr;
+        return false;
       }
       part->jobId = const_cast<char*>(id);
     }
     if (!stored) {
       *sent = rest_send_error(soap, 500, -2, "Out Of Memory");
-      return nullptr;
+      return false;
     }
-    return req;
+    return true;
   }
   /* DEFNS/{id}/jobs: the runs of that job flow */
   char* jobs = nullptr;
@@ -208,10 +230,36 @@ tolvxsd__SendJobStatus2RequestType* status_request_of_path(struct soap* soap,
   }
   if (!name) {
     *sent = rest_send_error(soap, 404, -1, "Invalid Job ID/Name");
-    return nullptr;
+    return false;
   }
   part->filterJobName = soap_strdup(soap, name);
-  return req;
+  return true;
+}
+
+/* The statuses of the request from the job manager, as GetJobStatus2 asks
+** for them: 0, or the engine error of the job map. */
+int job_statuses(struct soap* soap, const job_status2_request* request,
+                 job_status2_response* statuses) {
+  rest_backend call = rest_backend_of(soap);
+  *statuses = job_status2_response{};
+  job_status2_request copy = *request;
+  int rc = call.core ? job_get_status2(&call.core->jobs, &call.ra, call.user, call.rid, &copy,
+                                       statuses)
+                     : ZNS_ERR_GENERAL;
+  return zsoap_job_error(soap, rc);
+}
+
+/* Deletes the finished run of the job id, as DeleteJobLog does: 0, or the
+** engine error of the job map. */
+int delete_run(struct soap* soap, char* job_id) {
+  rest_backend call = rest_backend_of(soap);
+  delete_job_log_request request{};
+  request.jobId = job_id;
+  char* status = nullptr;
+  int rc = call.core ? job_delete_log(&call.core->jobs, &call.ra, call.user, call.rid, &request,
+                                      &status)
+                     : ZNS_ERR_GENERAL;
+  return zsoap_job_error(soap, rc);
 }
 
 }  // namespace
@@ -244,10 +292,10 @@ void rest_format_time(int64_t seconds, char* out) {
   out[n] = '\0';
 }
 
-int rest_job_status_list(struct soap* soap, tolvxsd__SendJobStatus2RequestType* req) {
+int rest_job_status_list(struct soap* soap, job_status2_request* request) {
   const rest_kind* kind = rest_kind_of(soap);
   request_ctx* ctx = soap_request_ctx(soap);
-  tolvxsd__SendJobStatusRequestType* part = req->statusRequest;
+  job_status_request* part = request->statusRequest;
   if (part && part->filterAccId) {
     char id[33];
     security_mgr* security = ctx->server && ctx->server->core ? ctx->server->core->security : nullptr;
@@ -255,25 +303,19 @@ int rest_job_status_list(struct soap* soap, tolvxsd__SendJobStatus2RequestType* 
     part->filterAccId = soap_strdup(soap, id);
     if (!part->filterAccId) return rest_send_error(soap, 500, -2, "Out Of Memory");
   }
-  tolvxsd__GetJobStatus2ResponseType resp{};
-  if (rest_call(soap, soap_ops.get_job_status2, req, &resp))
+  job_status2_response statuses{};
+  if (job_statuses(soap, request, &statuses))
     return rest_handler_error(soap, "Failed To Get Job Status");
   soap->error = SOAP_OK;
   std::string endpoint = soap->endpoint;
-  Json::Value doc(Json::objectValue);
-  doc["version"] = 1;
-  doc["name"] = "items";
-  doc["accept"] = REST_JOB_STATUS_TYPE;
-  doc["links"] = Json::Value(Json::arrayValue);
   std::string self_uri = behind_prefix(endpoint, kind);
   if (!link_fits(endpoint, self_uri)) return rest_send_error(soap, 400, -1, "Job Name Too Long");
-  doc["links"].append(rest_link(endpoint, "self", self_uri, "GET", REST_COLLECTION_TYPE));
+  std::string self = endpoint;
   endpoint = through_jobs(endpoint);
   size_t prefix_at = endpoint.find(kind->prefix);
   std::string up = prefix_at == std::string::npos
                        ? endpoint
                        : endpoint.substr(0, prefix_at + strlen(kind->prefix));
-  doc["links"].append(rest_link(up, "up", "/", "GET", REST_LINK_TYPE));
   /* J, and the definition URL of a request DEFNS/{id}/jobs */
   collection_urls u;
   u.root = up + "/";
@@ -285,44 +327,67 @@ int rest_job_status_list(struct soap* soap, tolvxsd__SendJobStatus2RequestType* 
   } else {
     u.jobs = endpoint;
   }
+  int count = 0;
+  for (int i = 0; i < statuses.statusCount; i++)
+    if (statuses.status[i] && statuses.status[i]->jobStatus) count++;
   int64_t now = static_cast<int64_t>(time(nullptr));
-  Json::Value items(Json::arrayValue);
-  for (int i = 0; i < resp.__sizestatus; i++) {
-    const tolvxsd__JobStatus2Definition* e = resp.status[i];
+  std::string text;
+  text.reserve(512 + static_cast<size_t>(count) * (1200 + 4 * u.jobs.size()));
+  rest_json_out out(&text);
+  item_texts texts;
+  out.begin_object();
+  out.key("accept");
+  out.value(REST_JOB_STATUS_TYPE);
+  out.key("count");
+  out.value(static_cast<int64_t>(count));
+  out.key("items");
+  out.begin_array();
+  for (int i = 0; i < statuses.statusCount; i++) {
+    const job_status2_def* e = statuses.status[i];
     if (!e || !e->jobStatus) continue;
-    Json::Value item(Json::objectValue);
-    if (!status_item(soap, e->jobStatus, u, now, &item))
+    if (!status_item(soap, e->jobStatus, u, now, &texts, &out))
       return rest_send_error(soap, 400, -1, "Job Name Too Long");
-    items.append(std::move(item));
   }
-  doc["count"] = static_cast<int>(items.size());
-  doc["items"] = std::move(items);
-  return rest_send_json(soap, doc, 0);
+  out.end_array();
+  out.key("links");
+  out.begin_array();
+  out.link(self, "self", self_uri, "GET", REST_COLLECTION_TYPE);
+  out.link(up, "up", "/", "GET", REST_LINK_TYPE);
+  out.end_array();
+  out.key("name");
+  out.value("items");
+  out.key("version");
+  out.value(static_cast<int64_t>(1));
+  out.end_object();
+  out.finish();
+  return rest_send_json_text(soap, text, 0);
 }
 
 int rest_get_job_log(struct soap* soap) {
   const char* id = url_job_id(soap);
   if (!id) return rest_send_error(soap, 404, -1, "Invalid Job ID");
-  tolvxsd__SendJobLogRequestType req{};
-  req.jobId = const_cast<char*>(id);
-  tolvxsd__GetJobLogResponseType resp{};
-  if (rest_call(soap, soap_ops.get_job_log, &req, &resp))
-    return rest_handler_error(soap, "Failed To Get Job Log");
+  rest_backend call = rest_backend_of(soap);
+  job_log_request request{};
+  request.jobId = const_cast<char*>(id);
+  job_log_response log{};
+  int rc = call.core ? job_get_file(&call.core->jobs, &call.ra, call.user, call.rid, &request, &log)
+                     : ZNS_ERR_GENERAL;
+  if (zsoap_job_error(soap, rc)) return rest_handler_error(soap, "Failed To Get Job Log");
   soap->error = SOAP_OK;
-  const char* data = reinterpret_cast<const char*>(resp.data.__ptr);
-  return rest_send_text(soap, 200, "text/plain", data ? data : "",
-                        resp.data.__size > 0 ? static_cast<size_t>(resp.data.__size) : 0);
+  const char* data = reinterpret_cast<const char*>(log.data);
+  return rest_send_text(soap, 200, "text/plain", data ? data : "", data ? log.dataSize : 0);
 }
 
 int rest_terminate_job(struct soap* soap, int kill) {
   const char* id = url_job_id(soap);
   if (!id) return rest_send_error(soap, 404, -1, "Invalid Job ID");
-  tolvxsd__SendTerminateJobRequestType req{};
-  req.jobId = const_cast<char*>(id);
-  req.killProc = kill ? 1 : 0;
-  tolvxsd__GetTerminateJobResponseType resp{};
-  if (rest_call(soap, soap_ops.terminate_job, &req, &resp))
-    return rest_handler_error(soap, "Failed To Terminate Job Run");
+  rest_backend call = rest_backend_of(soap);
+  terminate_job_request request{const_cast<char*>(id), kill ? 1 : 0, nullptr};
+  char* status = nullptr;
+  int rc = call.core ? job_terminate(&call.core->jobs, &call.ra, call.user, call.rid, &request,
+                                     &status)
+                     : ZNS_ERR_BAD_REQUEST;
+  if (zsoap_job_error(soap, rc)) return rest_handler_error(soap, "Failed To Terminate Job Run");
   soap->error = SOAP_OK;
   return rest_send_empty(soap, 200);
 }
@@ -330,10 +395,7 @@ int rest_terminate_job(struct soap* soap, int kill) {
 int rest_delete_job_run(struct soap* soap) {
   const char* id = url_job_id(soap);
   if (!id) return rest_send_error(soap, 404, -1, "Invalid Job ID/Name");
-  tolvxsd__SendDeleteJobLogRequestType req{};
-  req.jobId = const_cast<char*>(id);
-  tolvxsd__GetDeleteJobLogResponseType resp{};
-  if (rest_call(soap, soap_ops.delete_job_log, &req, &resp))
+  if (delete_run(soap, const_cast<char*>(id)))
     return rest_handler_error(soap, "Failed To Delete Job Run");
   soap->error = SOAP_OK;
   return rest_send_empty(soap, 204);
@@ -341,21 +403,17 @@ int rest_delete_job_run(struct soap* soap) {
 
 int rest_delete_jobs_by_state(struct soap* soap, int status_code) {
   unsigned rid = zsoap_rid(soap);
-  tolvxsd__SendJobStatus2RequestType req{};
+  job_status2_request request{};
   int code = status_code;
-  req.filterStatusCode = &code;
-  tolvxsd__GetJobStatus2ResponseType list{};
-  if (rest_call(soap, soap_ops.get_job_status2, &req, &list))
-    return rest_handler_error(soap, "Failed To Get Job Status");
+  request.filterStatusCode = &code;
+  job_status2_response list{};
+  if (job_statuses(soap, &request, &list)) return rest_handler_error(soap, "Failed To Get Job Status");
   int combined = 0;
-  std::vector<int> statuses(static_cast<size_t>(list.__sizestatus > 0 ? list.__sizestatus : 0), 0);
+  std::vector<int> statuses(static_cast<size_t>(list.statusCount > 0 ? list.statusCount : 0), 0);
   std::vector<std::string> faults;
-  for (int i = 0; i < list.__sizestatus; i++) {
-    const tolvxsd__JobStatus2Definition* e = list.status[i];
-    tolvxsd__SendDeleteJobLogRequestType del{};
-    del.jobId = e && e->jobStatus ? e->jobStatus->jobid : nullptr;
-    tolvxsd__GetDeleteJobLogResponseType answer{};
-    if (!rest_call(soap, soap_ops.delete_job_log, &del, &answer)) continue;
+  for (int i = 0; i < list.statusCount; i++) {
+    const job_status2_def* e = list.status[i];
+    if (!delete_run(soap, e && e->jobStatus ? e->jobStatus->jobid : nullptr)) continue;
     int status = rest_failure_status(soap);
     statuses[static_cast<size_t>(i)] = status;
     if (faults.empty()) faults.resize(statuses.size());
@@ -373,9 +431,9 @@ int rest_delete_jobs_by_state(struct soap* soap, int status_code) {
   doc["httpStatusCode"] = combined;
   doc["message"] = "Failed To Delete One Or More Jobs";
   doc["details"] = Json::Value(Json::arrayValue);
-  for (int i = 0; i < list.__sizestatus; i++) {
-    const tolvxsd__JobStatus2Definition* e = list.status[i];
-    const tolvxsd__JobStatusDefinition* s = e ? e->jobStatus : nullptr;
+  for (int i = 0; i < list.statusCount; i++) {
+    const job_status2_def* e = list.status[i];
+    const job_status_def* s = e ? e->jobStatus : nullptr;
     const char* flow = s && s->job && s->job->objectName ? s->job->objectName : "";
     int status = statuses[static_cast<size_t>(i)] ? statuses[static_cast<size_t>(i)] : 200;
     std::string outcome = status == 200   ? "OK"
@@ -408,8 +466,10 @@ int rest_batch_get(struct soap* soap) {
   const char* defns = strstr(path, "jobFlowDefns");
   if (jobs_path(kind) == path || jobs_and_more(path, kind) || (defns && strstr(defns, "jobs"))) {
     int sent = 0;
-    tolvxsd__SendJobStatus2RequestType* req = status_request_of_path(soap, kind, &sent);
-    return req ? rest_job_status_list(soap, req) : sent;
+    status_query query;
+    return status_query_of_path(soap, kind, &query, &sent)
+               ? rest_job_status_list(soap, &query.request)
+               : sent;
   }
   return rest_get_defns_dispatch(soap);
 }
@@ -493,8 +553,7 @@ int rest_run_batch_job(struct soap* soap, int* command) {
     snprintf(at, room, "jobs");
   }
   *command = kind->command;
-  tolvxsd__SendJobStatus2RequestType* status = new_status_request(soap);
-  if (!status) return rest_send_error(soap, 500, -2, "Out Of Memory");
-  status->statusRequest->jobId = resp.jobId;
-  return rest_job_status_list(soap, status);
+  status_query query;
+  query.part.jobId = resp.jobId;
+  return rest_job_status_list(soap, &query.request);
 }

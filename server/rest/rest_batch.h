@@ -2,9 +2,13 @@
 ** The batch-job resources of the REST interface: runs of a job flow, the
 ** status collection of runs (all, by job flow, by user, by state, one run),
 ** a run's log, cancel and kill, and the deletion of one run or of every run
-** in a state. Everything goes through the operation handlers RunTolvernJob,
-** GetJobStatus2, GetJobLog, TerminateJob and DeleteJobLog of the operation
-** table, so the job manager's codes become HTTP statuses in one place.
+** in a state. Statuses, logs, cancel, kill and deletions call the job
+** manager's back ends directly, as the GetJobStatus2, GetJobLog,
+** TerminateJob and DeleteJobLog handlers do, and their codes go through the
+** same job map (soap_handlers.h), so a REST client meets the same checks,
+** refusals and texts as a SOAP client. A run goes through the RunTolvernJob
+** handler of the operation table, which takes its request from the job's
+** interface.
 ** Handlers return 0 after the answer was sent, or the HTTP status of the
 ** REST error that was sent. Tested by rest_batch_test.cc and, against the
 ** real program, rest_batch_test.py.
@@ -14,8 +18,9 @@
 
 #include <stdint.h>
 
+#include "jobstatus.h"
+
 struct soap;
-struct tolvxsd__SendJobStatus2RequestType;
 
 /* The status code of a state name that no run ever has. */
 enum { REST_STATE_UNKNOWN = -123 };
@@ -28,8 +33,9 @@ int rest_batch_put(struct soap* soap);
 int rest_batch_post(struct soap* soap, int* command);
 int rest_batch_delete(struct soap* soap);
 
-/* Asks for the statuses of the request and sends the status collection. */
-int rest_job_status_list(struct soap* soap, struct tolvxsd__SendJobStatus2RequestType* request);
+/* Asks the job manager for the statuses of the request, as GetJobStatus2
+** does, and sends the status collection. */
+int rest_job_status_list(struct soap* soap, job_status2_request* request);
 /* Runs the batch job of DEFNS/{id} with the input variables of the body. */
 int rest_run_batch_job(struct soap* soap, int* command);
 /* The first chunk of the log of P/jobs/{jobid}, as "text/plain". */

@@ -1,10 +1,10 @@
 /*
-** The batch-job resources over a memory connection, with operation
-** handlers that answer from a table of runs: the state names, the time
-** format, the filters each path puts into the status request, the status
-** collection with its links, the log, cancel and kill, and the deletions
-** with their report. The same resources run against the real job manager
-** in rest_batch_test.py.
+** The batch-job resources over a memory connection of a server started in
+** the test process, with its job manager and real runners: the state
+** names, the time format, the filters each path gives the job manager, the
+** status collection with its links, the log, cancel and kill, and the
+** deletions with their report. The same resources run against the real
+** program in rest_batch_test.py.
 */
 #include "rest_batch.h"
 
@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "job_test_fixture.h"
 #include "rest_test_fixture.h"
 
 namespace {
@@ -26,110 +27,49 @@ using vqrest_test::KIND_BATCH;
 
 const char P[] = "/OrvaneZenmarkBatchJob/rest";
 
-/* One run the fake job manager knows. */
-struct fake_run {
-  const char* job;
-  const char* jobid;
-  int code;
-  int start;
-  int stop;
-  int delete_status; /* 0 success, else the HTTP status of the failure */
-};
-
-std::vector<fake_run> g_runs;
-tolvxsd__SendJobStatus2RequestType g_seen{};      /* the last status request */
-tolvxsd__SendJobStatusRequestType g_seen_part{};  /* and its status part */
-int g_seen_code = 0;
-std::vector<std::string> g_deleted;
-std::string g_terminated;
-int g_kill = -1;
-
-int fake_status2(struct soap* soap, tolvxsd__SendJobStatus2RequestType* req,
-                 tolvxsd__GetJobStatus2ResponseType* resp) {
-  g_seen = *req;
-  g_seen_part = req->statusRequest ? *req->statusRequest : tolvxsd__SendJobStatusRequestType{};
-  g_seen_code = req->filterStatusCode ? *req->filterStatusCode : 999;
-  std::vector<const fake_run*> picked;
-  for (const fake_run& r : g_runs)
-    if (!req->filterStatusCode || *req->filterStatusCode == r.code) picked.push_back(&r);
-  resp->__sizestatus = static_cast<int>(picked.size());
-  resp->status = static_cast<tolvxsd__JobStatus2Definition**>(
-      soap_malloc(soap, sizeof(void*) * (picked.size() + 1)));
-  for (size_t i = 0; i < picked.size(); i++) {
-    auto* e = soap_new_tolvxsd__JobStatus2Definition(soap);
-    auto* s = soap_new_tolvxsd__JobStatusDefinition(soap);
-    auto* o = soap_new_tolvxsd__ObjectDefinition(soap);
-    o->objectName = soap_strdup(soap, picked[i]->job);
-    s->job = o;
-    s->jobid = soap_strdup(soap, picked[i]->jobid);
-    s->statusCode = picked[i]->code;
-    s->timeStart = picked[i]->start;
-    s->timeStop = picked[i]->stop;
-    e->jobStatus = s;
-    resp->status[i] = e;
-  }
-  return SOAP_OK;
-}
-
-int fake_delete(struct soap* soap, tolvxsd__SendDeleteJobLogRequestType* req,
-                tolvxsd__GetDeleteJobLogResponseType*) {
-  g_deleted.push_back(req->jobId ? req->jobId : "");
-  for (const fake_run& r : g_runs) {
-    if (!req->jobId || strcmp(r.jobid, req->jobId) != 0 || r.delete_status == 0) continue;
-    if (r.delete_status == 403) return soap->error = 403;
-    soap_receiver_fault(soap, "Finished Job Not Found", nullptr);
-    return soap->error = r.delete_status;
-  }
-  return SOAP_OK;
-}
-
-int fake_log(struct soap* soap, tolvxsd__SendJobLogRequestType* req,
-             tolvxsd__GetJobLogResponseType* resp) {
-  if (strcmp(req->jobId, "1:2:bob") != 0 || req->chunkIdx != 0 || req->filePath) {
-    soap_sender_fault(soap, "Job Not Found", nullptr);
-    return soap->error = 404;
-  }
-  static char text[] = "line one\nline two\n";
-  resp->data.__ptr = reinterpret_cast<unsigned char*>(text);
-  resp->data.__size = static_cast<int>(strlen(text));
-  return SOAP_OK;
-}
-
-int fake_terminate(struct soap* soap, tolvxsd__SendTerminateJobRequestType* req,
-                   tolvxsd__GetTerminateJobResponseType*) {
-  g_terminated = req->jobId;
-  g_kill = req->killProc;
-  if (g_terminated != "1:2:bob") {
-    soap_receiver_fault(soap, "Job Is Not Running", nullptr);
-    return soap->error = 404;
-  }
-  return SOAP_OK;
-}
-
-class RestBatch : public vqrest_test::RestResourceTest {
+class RestBatch : public vqrest_test::RestConnTest<vqsrv::JobRequestTest> {
  protected:
   void SetUp() override {
-    RestResourceTest::SetUp();
+    RestConnTest::SetUp();
     setenv("TZ", "UTC", 1);
     tzset();
-    soap_ops.get_job_status2 = fake_status2;
-    soap_ops.delete_job_log = fake_delete;
-    soap_ops.get_job_log = fake_log;
-    soap_ops.terminate_job = fake_terminate;
-    g_runs = {
-        {"sub\\flow.wf", "1:2:bob", 1, 1400000000, 1400000090, 0},
-        {"run.wf", "1:3:alice", 0, 1400000000, -1, 0},
-        {"q.wf", "1:4:bob", -1, 1400000000, -1, 0},
-        {"f.wf", "1:5:bob", 3, 1400000000, 1400000001, 0},
-        {"u.wf", "1:6:bob", 7, 1400000000, 1400000001, 0},
-    };
-    g_deleted.clear();
-    g_terminated.clear();
-    g_kill = -1;
+  }
+  /* The server, one job slot and the queue, and the connection to it. */
+  void Start() {
+    Init({{"ZMSERVER/JOBS_QUEUE", "yes"}, {"ZMSERVER/JOBS_MAX_NUM", "1"}});
+    Attach(&srv_->soap);
+  }
+  /* A finished run of logs_and_ends shown as a run of the job flow name,
+  ** started and ended at the times. */
+  vqsrv::posted_job Ended(const std::string& shown, int start, int stop) {
+    vqsrv::posted_job p = PostFinished("logs_and_ends");
+    done_job* d = Finished(p.rid);
+    EXPECT_NE(d, nullptr);
+    if (d == nullptr) return p;
+    free(d->job->job_name);
+    d->job->job_name = strdup(shown.c_str());
+    d->job->start_time = start;
+    d->finish_time = stop;
+    return p;
   }
   int Get(const std::string& path) {
     Request(KIND_BATCH, path);
     return rest_batch_get(soap_);
+  }
+  int Put(const std::string& path) {
+    Request(KIND_BATCH, path);
+    return rest_batch_put(soap_);
+  }
+  int Delete(const std::string& path) {
+    Request(KIND_BATCH, path);
+    return rest_batch_delete(soap_);
+  }
+  /* The ids of the collection's items, in their order. */
+  std::vector<std::string> Ids() {
+    std::vector<std::string> ids;
+    Json::Value doc = Json();
+    for (const Json::Value& item : doc["items"]) ids.push_back(item["id"].asString());
+    return ids;
   }
 };
 
@@ -165,14 +105,18 @@ TEST(RestBatchStates, TimesInLocalTime) {
 }
 
 TEST_F(RestBatch, CollectionOfAllRuns) {
+  Start();
+  vqsrv::posted_job ended = Ended("sub\\flow.wf", 1400000000, 1400000090);
+  vqsrv::posted_job failed = PostFinished("fails");
+  vqsrv::posted_job running = Post("sleeps");
+  vqsrv::posted_job queued = Post("sleeps");
+  ASSERT_EQ(mgr()->queued_count, 1);
   ASSERT_EQ(Get(std::string(P) + "/jobs"), 0);
   EXPECT_EQ(Status(), 200);
   EXPECT_EQ(Header("Content-Type"), "application/json");
-  EXPECT_EQ(g_seen_code, 999); /* no filter at all */
-  EXPECT_EQ(g_seen_part.jobId, nullptr);
   Json::Value doc = Json();
   EXPECT_EQ(doc["version"].asInt(), 1);
-  EXPECT_EQ(doc["count"].asInt(), 5);
+  EXPECT_EQ(doc["count"].asInt(), 4);
   EXPECT_EQ(doc["name"].asString(), "items");
   EXPECT_EQ(doc["accept"].asString(), "application/vnd.orvane.zenmark.job.status+json");
   const std::string jobs = std::string("http://h") + P + "/jobs";
@@ -182,173 +126,195 @@ TEST_F(RestBatch, CollectionOfAllRuns) {
   EXPECT_EQ(doc["links"][1]["href"].asString(), std::string("http://h") + P);
   EXPECT_EQ(doc["links"][1]["uri"].asString(), "/");
   EXPECT_EQ(doc["links"][1]["type"].asString(), "application/vnd.orvane.link+json");
+  /* running, queued, then the finished runs */
+  ASSERT_EQ(Ids(), (std::vector<std::string>{b64(running.id), b64(queued.id), b64(ended.id),
+                                             b64(failed.id)}));
 
-  const Json::Value& ended = doc["items"][0];
-  EXPECT_EQ(ended["name"].asString(), "sub/flow.wf");
-  EXPECT_EQ(ended["userName"].asString(), "bob");
-  EXPECT_EQ(ended["id"].asString(), b64("1:2:bob"));
-  EXPECT_EQ(ended["jobFlowId"].asString(), b64("sub\\flow.wf"));
-  EXPECT_EQ(ended["state"].asString(), "completed");
-  EXPECT_EQ(ended["startTimeStamp"].asString(), "2014-05-13T16:53:20");
-  EXPECT_EQ(ended["stopTimeStamp"].asString(), "2014-05-13T16:54:50");
-  EXPECT_EQ(ended["duration"].asInt(), 90);
-  const Json::Value& l = ended["links"];
+  const Json::Value& e = doc["items"][2];
+  EXPECT_EQ(e["name"].asString(), "sub/flow.wf");
+  EXPECT_EQ(e["userName"].asString(), jobid_account_part(ended.id.c_str()));
+  EXPECT_EQ(e["jobFlowId"].asString(), b64("sub\\flow.wf"));
+  EXPECT_EQ(e["state"].asString(), "completed");
+  EXPECT_EQ(e["startTimeStamp"].asString(), "2014-05-13T16:53:20");
+  EXPECT_EQ(e["stopTimeStamp"].asString(), "2014-05-13T16:54:50");
+  EXPECT_EQ(e["duration"].asInt(), 90);
+  const Json::Value& l = e["links"];
   ASSERT_EQ(l.size(), 4u);
-  std::string self = jobs + "/" + b64("1:2:bob");
+  std::string self = jobs + "/" + b64(ended.id);
   EXPECT_EQ(l[0]["rel"].asString(), "jobFlow");
   EXPECT_EQ(l[0]["href"].asString(), std::string("http://h") + P + "/jobFlowDefns/" + b64("sub\\flow.wf"));
   EXPECT_EQ(l[0]["uri"].asString(), "/jobFlowDefns/" + b64("sub\\flow.wf"));
   EXPECT_EQ(l[1]["href"].asString(), self + "/log");
-  EXPECT_EQ(l[1]["uri"].asString(), "/jobs/" + b64("1:2:bob") + "/log");
+  EXPECT_EQ(l[1]["uri"].asString(), "/jobs/" + b64(ended.id) + "/log");
   EXPECT_EQ(l[1]["type"].asString(), "text/plain");
   EXPECT_EQ(l[2]["href"].asString(), self);
   EXPECT_EQ(l[3]["rel"].asString(), "delete");
   EXPECT_EQ(l[3]["method"].asString(), "DELETE");
   EXPECT_FALSE(l[3].isMember("type"));
 
-  const Json::Value& running = doc["items"][1];
-  EXPECT_EQ(running["state"].asString(), "running");
-  EXPECT_EQ(running["stopTimeStamp"].asString(), "");
-  EXPECT_GT(running["duration"].asInt64(), 0);
-  const Json::Value& r = running["links"];
-  ASSERT_EQ(r.size(), 5u);
-  std::string rself = jobs + "/" + b64("1:3:alice");
-  EXPECT_EQ(r[3]["rel"].asString(), "cancel");
-  EXPECT_EQ(r[3]["href"].asString(), rself + "/state?value=cancel");
-  EXPECT_EQ(r[3]["method"].asString(), "PUT");
-  EXPECT_EQ(r[4]["rel"].asString(), "kill");
-  EXPECT_EQ(r[4]["uri"].asString(), "/jobs/" + b64("1:3:alice") + "/state?value=cancel&kill=true");
-  EXPECT_EQ(doc["items"][2]["state"].asString(), "queued");
+  for (Json::ArrayIndex at : {0u, 1u}) {
+    const Json::Value& r = doc["items"][at];
+    EXPECT_EQ(r["state"].asString(), at == 0 ? "running" : "queued");
+    EXPECT_EQ(r["stopTimeStamp"].asString(), "");
+    EXPECT_GE(r["duration"].asInt64(), 0);
+    const Json::Value& rl = r["links"];
+    ASSERT_EQ(rl.size(), 5u);
+    std::string id = r["id"].asString();
+    EXPECT_EQ(rl[3]["rel"].asString(), "cancel");
+    EXPECT_EQ(rl[3]["href"].asString(), jobs + "/" + id + "/state?value=cancel");
+    EXPECT_EQ(rl[3]["method"].asString(), "PUT");
+    EXPECT_EQ(rl[4]["rel"].asString(), "kill");
+    EXPECT_EQ(rl[4]["uri"].asString(), "/jobs/" + id + "/state?value=cancel&kill=true");
+  }
   EXPECT_EQ(doc["items"][3]["state"].asString(), "failed");
-  EXPECT_EQ(doc["items"][4]["state"].asString(), "unknown");
 }
 
-TEST_F(RestBatch, EachPathFillsItsFilter) {
-  ASSERT_EQ(Get(std::string(P) + "/jobs?name=a&user=x"), 0);
-  EXPECT_STREQ(g_seen_part.filterJobName, "a&user=x"); /* runs to the end of the path */
-  EXPECT_EQ(g_seen_part.filterAccId, nullptr);
+TEST_F(RestBatch, EachPathFiltersTheRuns) {
+  Start();
+  vqsrv::posted_job ended = Ended("sub\\flow.wf", 1, 2);
+  vqsrv::posted_job failed = PostFinished("fails");
+  /* the name filter runs to the end of the path */
+  ASSERT_EQ(Get(std::string(P) + "/jobs?name=sub\\flow.wf&user=x"), 0);
+  EXPECT_EQ(Json()["count"].asInt(), 0);
+  ASSERT_EQ(Get(std::string(P) + "/jobs?name=SUB\\FLOW.WF"), 0);
+  EXPECT_EQ(Ids(), std::vector<std::string>{b64(ended.id)});
   /* the links keep the query in the self link and cut it from the items */
   Json::Value doc = Json();
-  EXPECT_EQ(doc["links"][0]["uri"].asString(), "/jobs?name=a&user=x");
+  EXPECT_EQ(doc["links"][0]["uri"].asString(), "/jobs?name=SUB\\FLOW.WF");
   EXPECT_EQ(doc["items"][0]["links"][2]["href"].asString(),
-            std::string("http://h") + P + "/jobs/" + b64("1:2:bob"));
-
+            std::string("http://h") + P + "/jobs/" + b64(ended.id));
+  /* no security: every account is "0", which is everybody's */
   ASSERT_EQ(Get(std::string(P) + "/jobs?user=bob"), 0);
-  EXPECT_STREQ(g_seen_part.filterAccId, "0"); /* no security: every account is "0" */
+  EXPECT_EQ(Json()["count"].asInt(), 2);
   ASSERT_EQ(Get(std::string(P) + "/jobs?state=completed"), 0);
-  EXPECT_EQ(g_seen_code, 1);
-  EXPECT_EQ(Json()["count"].asInt(), 1);
-  ASSERT_EQ(Get(std::string(P) + "/jobs?state=paused"), 0);
-  EXPECT_EQ(g_seen_code, REST_STATE_UNKNOWN);
-  EXPECT_EQ(Json()["count"].asInt(), 0);
-  EXPECT_EQ(Json()["items"].size(), 0u);
-  ASSERT_EQ(Get(std::string(P) + "/jobs?state="), 0);
-  EXPECT_EQ(g_seen_code, REST_STATE_UNKNOWN);
-  ASSERT_EQ(Get(std::string(P) + "/jobs/" + b64("1:2:bob")), 0);
-  EXPECT_STREQ(g_seen_part.jobId, "1:2:bob");
+  EXPECT_EQ(Ids(), std::vector<std::string>{b64(ended.id)});
+  ASSERT_EQ(Get(std::string(P) + "/jobs?state=failed"), 0);
+  EXPECT_EQ(Ids(), std::vector<std::string>{b64(failed.id)});
+  for (const char* none : {"/jobs?state=paused", "/jobs?state="}) {
+    ASSERT_EQ(Get(std::string(P) + none), 0) << none;
+    EXPECT_EQ(Json()["count"].asInt(), 0) << none;
+    EXPECT_EQ(Json()["items"].size(), 0u) << none;
+  }
+  ASSERT_EQ(Get(std::string(P) + "/jobs/" + b64(failed.id)), 0);
+  EXPECT_EQ(Ids(), std::vector<std::string>{b64(failed.id)});
 }
 
 TEST_F(RestBatch, RunsOfOneJobFlow) {
+  Start();
+  vqsrv::posted_job ended = Ended("sub\\flow.wf", 1, 2);
+  PostFinished("fails");
   std::string id = b64("sub\\flow.wf");
   ASSERT_EQ(Get(std::string(P) + "/jobFlowDefns/" + id + "/jobs"), 0);
-  EXPECT_STREQ(g_seen_part.filterJobName, "sub\\flow.wf");
+  EXPECT_EQ(Ids(), std::vector<std::string>{b64(ended.id)});
   Json::Value doc = Json();
   const Json::Value& l = doc["items"][0]["links"];
   EXPECT_EQ(l[0]["href"].asString(), std::string("http://h") + P + "/jobFlowDefns/" + id);
-  EXPECT_EQ(l[2]["href"].asString(), std::string("http://h") + P + "/jobs/" + b64("1:2:bob"));
+  EXPECT_EQ(l[2]["href"].asString(), std::string("http://h") + P + "/jobs/" + b64(ended.id));
   EXPECT_EQ(Get(std::string(P) + "/jobFlowDefns/bm90IGNhbm9uaWNhbA/jobs"), 404);
   EXPECT_EQ(Json()["message"].asString(), "Invalid Job ID/Name");
 }
 
 TEST_F(RestBatch, InvalidJobIdsAndLongLinks) {
+  Start();
   for (const char* bad : {"/jobs/MToyOmJvYg", "/jobs/%%%", "/jobs/MToyOmJvYg==x"}) {
     EXPECT_EQ(Get(std::string(P) + bad), 404) << bad;
     EXPECT_EQ(Json()["message"].asString(), "Invalid Job ID") << bad;
     EXPECT_EQ(Json()["errorCode"].asInt(), -1);
   }
   /* a job flow name whose link passes 1023 characters of path */
-  std::string name(800, 'n');
-  g_runs = {{name.c_str(), "1:2:bob", 1, 1, 2, 0}};
+  Ended(std::string(800, 'n'), 1, 2);
   EXPECT_EQ(Get(std::string(P) + "/jobs"), 400);
   EXPECT_EQ(Json()["message"].asString(), "Job Name Too Long");
-  g_runs.clear();
 }
 
 TEST_F(RestBatch, LogCancelAndKill) {
-  std::string id = b64("1:2:bob");
+  Start();
+  vqsrv::posted_job ended = PostFinished("logs_and_ends");
+  std::string id = b64(ended.id);
   ASSERT_EQ(Get(std::string(P) + "/jobs/" + id + "/log"), 0);
   EXPECT_EQ(Status(), 200);
   EXPECT_EQ(Header("Content-Type"), "text/plain");
-  EXPECT_EQ(Body(), "line one\nline two\n");
-  EXPECT_EQ(Get(std::string(P) + "/jobs/" + b64("1:9:gone") + "/log"), 404);
+  EXPECT_EQ(Body(), vqsrv::read_whole_file(Finished(ended.rid)->job->log_file));
+  EXPECT_NE(Body(), "");
+  /* the id of a run this server never had */
+  std::string gone = ended.id.substr(0, ended.id.find(':')) + ":999" + ended.id.substr(ended.id.rfind(':'));
+  EXPECT_EQ(Get(std::string(P) + "/jobs/" + b64(gone) + "/log"), 404);
   EXPECT_EQ(Json()["message"].asString(), "Failed To Get Job Log");
   EXPECT_EQ(Json()["details"].asString(), "Job Not Found");
 
-  struct { std::string query; int kill; } puts[] = {
-      {"/state?value=cancel", 0}, {"/state?value=cancel&kill=true", 1},
-      {"/state?value=cancel&kill=maybe", 0},
+  /* cancel, kill, and a kill value that is not "true" cancels */
+  struct { const char* query; const char* logged; } puts[] = {
+      {"/state?value=cancel", "runCheck canceled job 'sleeps' successfully"},
+      {"/state?value=cancel&kill=true", "kill job 'sleeps' successfully"},
+      {"/state?value=cancel&kill=maybe", "runCheck canceled job 'sleeps' successfully"},
   };
   for (const auto& p : puts) {
-    Request(KIND_BATCH, std::string(P) + "/jobs/" + id + p.query);
-    ASSERT_EQ(rest_batch_put(soap_), 0) << p.query;
+    vqsrv::posted_job run = Post("sleeps");
+    ASSERT_NE(Running(run.rid), nullptr);
+    ASSERT_EQ(Put(std::string(P) + "/jobs/" + b64(run.id) + p.query), 0) << p.query;
     EXPECT_EQ(Status(), 200);
-    EXPECT_EQ(g_terminated, "1:2:bob");
-    EXPECT_EQ(g_kill, p.kill) << p.query;
+    done_job* d = TickUntilFinished(run.rid);
+    ASSERT_NE(d, nullptr) << p.query;
+    EXPECT_TRUE(LogHas(std::string(p.logged) + "; ID " + run.id)) << p.query;
   }
-  Request(KIND_BATCH, std::string(P) + "/jobs/" + b64("1:3:x") + "/state?value=cancel");
-  EXPECT_EQ(rest_batch_put(soap_), 404);
+  /* a run that is not running any more */
+  EXPECT_EQ(Put(std::string(P) + "/jobs/" + id + "/state?value=cancel"), 404);
   EXPECT_EQ(Json()["message"].asString(), "Failed To Terminate Job Run");
-  Request(KIND_BATCH, std::string(P) + "/jobs/!!/state?value=cancel");
-  EXPECT_EQ(rest_batch_put(soap_), 404);
+  EXPECT_EQ(Put(std::string(P) + "/jobs/!!/state?value=cancel"), 404);
   EXPECT_EQ(Json()["message"].asString(), "Invalid Job ID");
 }
 
 TEST_F(RestBatch, DeleteOneRunOrByState) {
-  Request(KIND_BATCH, std::string(P) + "/jobs/" + b64("1:2:bob"));
-  ASSERT_EQ(rest_batch_delete(soap_), 0);
+  Start();
+  vqsrv::posted_job ended = PostFinished("logs_and_ends");
+  ASSERT_EQ(Delete(std::string(P) + "/jobs/" + b64(ended.id)), 0);
   EXPECT_EQ(Status(), 204);
-  EXPECT_EQ(g_deleted, std::vector<std::string>{"1:2:bob"});
-  Request(KIND_BATCH, std::string(P) + "/jobs/x");
-  EXPECT_EQ(rest_batch_delete(soap_), 404);
+  EXPECT_EQ(Finished(ended.rid), nullptr);
+  EXPECT_EQ(Delete(std::string(P) + "/jobs/x"), 404);
   EXPECT_EQ(Json()["message"].asString(), "Invalid Job ID/Name");
-  Request(KIND_BATCH, std::string(P) + "/jobs?state=bogus");
-  EXPECT_EQ(rest_batch_delete(soap_), 400);
+  EXPECT_EQ(Delete(std::string(P) + "/jobs/" + b64(ended.id)), 404);
+  EXPECT_EQ(Json()["message"].asString(), "Failed To Delete Job Run");
+  EXPECT_EQ(Delete(std::string(P) + "/jobs?state=bogus"), 400);
   EXPECT_EQ(Json()["message"].asString(), "Invalid REST URL");
   /* nothing in that state */
-  Request(KIND_BATCH, std::string(P) + "/jobs?state=canceled");
-  ASSERT_EQ(rest_batch_delete(soap_), 0);
+  ASSERT_EQ(Delete(std::string(P) + "/jobs?state=canceled"), 0);
   EXPECT_EQ(Status(), 204);
+  /* every completed run, the failed one stays */
+  vqsrv::posted_job a = PostFinished("logs_and_ends"), b = PostFinished("logs_and_ends");
+  vqsrv::posted_job failed = PostFinished("fails");
+  ASSERT_EQ(Delete(std::string(P) + "/jobs?state=completed"), 0);
+  EXPECT_EQ(Status(), 204);
+  EXPECT_EQ(Finished(a.rid), nullptr);
+  EXPECT_EQ(Finished(b.rid), nullptr);
+  EXPECT_NE(Finished(failed.rid), nullptr);
 }
 
+/* Under security a caller deletes its own runs; another's is refused and
+** named in the report, with the status of the one failure. */
 TEST_F(RestBatch, DeleteReportListsEveryRunOfTheState) {
-  g_runs = {
-      {"a.wf", "1:1:bob", 1, 1, 2, 0},
-      {"b.wf", "1:2:bob", 1, 1, 2, 403},
-      {"c.wf", "1:3:bob", 1, 1, 2, 0},
-      {"d.wf", "1:4:bob", 1, 1, 2, 404},
-      {"e.wf", "1:5:bob", 0, 1, -1, 0},
-  };
+  InitSecure({{"ZMSERVER/JOBS_QUEUE", "yes"}});
+  Attach(&srv_->soap);
+  vqsrv::posted_job mine = PostFinished("logs_and_ends");
+  vqsrv::posted_job theirs = PostFinished("logs_and_ends");
+  Own(&mine, "mallory");
+  Own(&theirs, "alice");
+  ctx_.auth_user = Login("mallory");
   Request(KIND_BATCH, std::string(P) + "/jobs?state=completed");
-  EXPECT_EQ(rest_batch_delete(soap_), 400);
-  EXPECT_EQ(Status(), 400);
+  EXPECT_EQ(rest_batch_delete(soap_), 403);
+  EXPECT_EQ(Status(), 403);
   EXPECT_EQ(Header("Content-Type"), REST_ERROR_TYPE);
-  EXPECT_EQ(g_deleted.size(), 4u);
   Json::Value doc = Json();
-  EXPECT_EQ(doc["errorCode"].asInt(), 400);
-  EXPECT_EQ(doc["httpStatusCode"].asInt(), 400);
+  EXPECT_EQ(doc["errorCode"].asInt(), 403);
+  EXPECT_EQ(doc["httpStatusCode"].asInt(), 403);
   EXPECT_EQ(doc["message"].asString(), "Failed To Delete One Or More Jobs");
-  ASSERT_EQ(doc["details"].size(), 4u);
+  ASSERT_EQ(doc["details"].size(), 2u);
   EXPECT_EQ(doc["details"][0].asString(),
-            "flowName: 'a.wf'  jobId: '" + b64("1:1:bob") + "'  deleteStatus: 200  OK");
-  EXPECT_EQ(doc["details"][1].asString(),
-            "flowName: 'b.wf'  jobId: '" + b64("1:2:bob") + "'  deleteStatus: 403  Access Denied");
-  EXPECT_EQ(doc["details"][3].asString(), "flowName: 'd.wf'  jobId: '" + b64("1:4:bob") +
-                                              "'  deleteStatus: 404  Finished Job Not Found");
-  /* one failure alone gives its own status */
-  g_runs = {{"a.wf", "1:1:bob", 1, 1, 2, 404}, {"b.wf", "1:2:bob", 1, 1, 2, 0}};
-  Request(KIND_BATCH, std::string(P) + "/jobs?state=completed");
-  EXPECT_EQ(rest_batch_delete(soap_), 404);
-  EXPECT_EQ(Json()["errorCode"].asInt(), 404);
+            "flowName: 'logs_and_ends'  jobId: '" + b64(mine.id) + "'  deleteStatus: 200  OK");
+  EXPECT_EQ(doc["details"][1].asString(), "flowName: 'logs_and_ends'  jobId: '" + b64(theirs.id) +
+                                              "'  deleteStatus: 403  Access Denied");
+  EXPECT_EQ(Finished(mine.rid), nullptr);
+  EXPECT_NE(Finished(theirs.rid), nullptr);
+  ctx_.auth_user = SEC_NO_SECURITY;
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 ** the name is normalised ('\' separators) before it becomes a path and is
 ** shown with '/' separators. The collection, the definition and the
 ** metadata read the job WSDL cache (the metadata generates a missing entry
-** for REST); the file operations go through the object handlers, which
-** check access and turn the back ends' codes into HTTP statuses.
+** for REST); the collection reads the listing once per request and is
+** written by the streaming writer; the file operations go through the
+** object handlers, which check access and turn their codes into HTTP
+** statuses.
 */
 #include "rest_defns.h"
 
@@ -19,8 +21,10 @@
 
 #include "accounts.h"
 #include "names.h"
+#include "objlist.h"
 #include "rest_front.h"
 #include "rest_json.h"
+#include "rest_json_out.h"
 #include "rest_meta.h"
 #include "security.h"
 #include "soap_handlers.h"
@@ -28,6 +32,7 @@
 #include "stdsoap2.h"
 #include "sysfileio.h"
 #include "wsdl_cache.h"
+#include "zns_backend.h"
 #include "zns_path.h"
 
 namespace {
@@ -37,11 +42,17 @@ namespace {
 
 const char k_invalid_id[] = "Invalid Job ID/Name";
 
-/* The name with '/' separators, for bodies. */
-std::string url_name(const char* name) {
-  std::string text = name ? name : "";
-  for (char& c : text)
+/* The name with '/' separators, for bodies, into *out. */
+const std::string& url_name_into(const char* name, std::string* out) {
+  out->assign(name ? name : "");
+  for (char& c : *out)
     if (c == '\\') c = '/';
+  return *out;
+}
+
+std::string url_name(const char* name) {
+  std::string text;
+  url_name_into(name, &text);
   return text;
 }
 
@@ -236,43 +247,66 @@ void rest_sample_values(Json::Value& rows, int column, int type) {
 
 int rest_list_defns(struct soap* soap) {
   const rest_kind* kind = rest_kind_of(soap);
-  tolvxsd__GetObjectListResponseType list{};
-  soap->error = SOAP_OK;
-  if (!soap_ops.get_object_list ||
-      soap_ops.get_object_list(soap, static_cast<tolvxsd__ObjectType>(kind->object_kind), &list))
-    return rest_handler_error(soap, "Failed To Get Job Flows");
+  /* the names from the listing back end, as GetObjectList has them */
+  rest_backend call = rest_backend_of(soap);
+  obj_list_request request{kind->object_kind, nullptr};
+  obj_list_result list{0, nullptr};
+  int rc = call.core ? obj_list_check(call.core, &call.ra, call.user, call.rid, &request, &list)
+                     : ZNS_ERR_BAD_REQUEST;
+  if (zsoap_list_error(soap, rc)) return rest_handler_error(soap, "Failed To Get Job Flows");
   soap->error = SOAP_OK;
   std::string endpoint = soap->endpoint;
   size_t defns = endpoint.find("jobFlowDefns");
   std::string root = defns == std::string::npos ? endpoint : endpoint.substr(0, defns);
-  Json::Value doc(Json::objectValue);
-  doc["version"] = 1;
-  doc["name"] = "items";
-  doc["accept"] = REST_SUMMARY_TYPE;
-  doc["links"] = Json::Value(Json::arrayValue);
-  doc["links"].append(rest_link(root, "up", "/", "GET", REST_LINK_TYPE));
-  doc["links"].append(rest_link(endpoint, "self", "/jobFlowDefns", "GET", REST_COLLECTION_TYPE));
-  Json::Value items(Json::arrayValue);
-  for (int i = 0; i < list.__sizeobjectName; i++) {
-    const char* name = list.objectName[i] ? list.objectName[i] : "";
-    std::string id = rest_make_id(soap, name);
-    if (id.size() + endpoint.size() + 2 > REST_URL_MAX || id.size() + 15 > REST_URL_MAX)
+  std::string text;
+  text.reserve(1024 + static_cast<size_t>(list.count) * (700 + 2 * endpoint.size()));
+  rest_json_out out(&text);
+  out.begin_object();
+  out.key("accept");
+  out.value(REST_SUMMARY_TYPE);
+  out.key("count");
+  out.value(static_cast<int64_t>(list.count));
+  out.key("items");
+  out.begin_array();
+  /* the texts of an item, kept from one item to the next */
+  std::string description, href, uri, shown;
+  for (int i = 0; i < list.count; i++) {
+    const char* name = list.names[i] ? list.names[i] : "";
+    const char* id = rest_make_id(soap, name);
+    size_t id_size = strlen(id);
+    if (id_size + endpoint.size() + 2 > REST_URL_MAX || id_size + 15 > REST_URL_MAX)
       return rest_send_error(soap, 500, 500, "Resource ID Too Long");
-    Json::Value item(Json::objectValue);
-    std::string description;
-    if (cached_description(soap, kind, name, &description)) item["description"] = description;
-    item["name"] = url_name(name);
-    item["id"] = id;
-    std::string href = endpoint + "/" + id;
-    std::string uri = "/jobFlowDefns/" + id;
-    item["links"] = Json::Value(Json::arrayValue);
-    item["links"].append(rest_link(href, "self", uri, "GET", REST_DEFINITION_TYPE));
-    item["links"].append(rest_link(href, "delete", uri, "DELETE", nullptr));
-    items.append(std::move(item));
+    out.begin_object();
+    if (cached_description(soap, kind, name, &description)) {
+      out.key("description");
+      out.value(description);
+    }
+    out.key("id");
+    out.value(id);
+    href.assign(endpoint).append("/").append(id, id_size);
+    uri.assign("/jobFlowDefns/").append(id, id_size);
+    out.key("links");
+    out.begin_array();
+    out.link(href, "self", uri, "GET", REST_DEFINITION_TYPE);
+    out.link(href, "delete", uri, "DELETE", nullptr);
+    out.end_array();
+    out.key("name");
+    out.value(url_name_into(name, &shown));
+    out.end_object();
   }
-  doc["count"] = static_cast<int>(items.size());
-  doc["items"] = std::move(items);
-  return rest_send_json(soap, doc, 1);
+  out.end_array();
+  out.key("links");
+  out.begin_array();
+  out.link(root, "up", "/", "GET", REST_LINK_TYPE);
+  out.link(endpoint, "self", "/jobFlowDefns", "GET", REST_COLLECTION_TYPE);
+  out.end_array();
+  out.key("name");
+  out.value("items");
+  out.key("version");
+  out.value(static_cast<int64_t>(1));
+  out.end_object();
+  out.finish();
+  return rest_send_json_text(soap, text, 1);
 }
 
 int rest_get_defn(struct soap* soap) {

@@ -3,9 +3,12 @@
 ** under each prefix): the collection of a kind's job files, one definition
 ** with its links, its metadata (the job's interface with sample rows), its
 ** content (the job file), and the create, replacement and deletion of a
-** definition. File operations go through the GetObjectList, GetObjFile,
-** PostObject and DeleteObject handlers of the operation table; interfaces
-** come from the job WSDL cache. Handlers return 0 after the answer was
+** definition. The collection lists the kind's directory through the
+** listing back end (objlist.h) as GetObjectList does, with its codes
+** through the same list map; reading, writing and deleting a job file go
+** through the GetObjFile, PostObject and DeleteObject handlers of the
+** operation table, which hold the file operations; interfaces come from
+** the job WSDL cache. Handlers return 0 after the answer was
 ** sent, or the HTTP status of the REST error that was sent. Tested by
 ** rest_defns_test.cc and, against the real program, rest_defns_test.py.
 */

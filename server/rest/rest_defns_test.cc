@@ -1,6 +1,7 @@
 /*
 ** The definition resources over a memory connection, with a job directory
-** of real files and object handlers that answer from the test: the sample
+** of real files listed by the listing back end and read, written and
+** deleted by the server's object operations: the sample
 ** values, the create body reader, the collection, one definition with its
 ** links for each kind, HEAD, the name form of the URL, content, replace,
 ** create and delete, and the dispatcher's errors. The same resources run
@@ -16,12 +17,14 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "rest_test_fixture.h"
+#include "soap_objects.h"
 
 namespace {
 
@@ -29,30 +32,6 @@ using vqrest_test::b64;
 using vqrest_test::KIND_BATCH;
 using vqrest_test::KIND_DATA;
 using vqrest_test::KIND_PROCESS;
-
-std::vector<std::string> g_names;
-std::string g_posted_name, g_posted_data;
-int g_replace = -1;
-std::string g_deleted;
-
-int fake_list(struct soap* soap, enum tolvxsd__ObjectType, tolvxsd__GetObjectListResponseType* resp) {
-  resp->__sizeobjectName = static_cast<int>(g_names.size());
-  resp->objectName = static_cast<char**>(soap_malloc(soap, sizeof(char*) * (g_names.size() + 1)));
-  for (size_t i = 0; i < g_names.size(); i++) resp->objectName[i] = soap_strdup(soap, g_names[i].c_str());
-  return SOAP_OK;
-}
-
-int fake_file(struct soap* soap, tolvxsd__SendObjFileRequestType* req,
-              tolvxsd__GetObjFileResponseType* resp) {
-  if (strcmp(req->object->objectName, "a.ddf") != 0) {
-    soap_sender_fault(soap, "Job Not Found", nullptr);
-    return soap->error = 404;
-  }
-  static unsigned char bytes[] = {'<', 'x', '/', '>', 0, 'z'};
-  resp->data.__ptr = bytes;
-  resp->data.__size = sizeof bytes;
-  return SOAP_OK;
-}
 
 class RestDefns : public vqrest_test::RestResourceTest {
  protected:
@@ -70,29 +49,9 @@ class RestDefns : public vqrest_test::RestResourceTest {
     Write("sub/b.ddf", "xy");
     struct timespec times[2] = {{1400000000, 0}, {1400000000, 0}};
     utimensat(AT_FDCWD, (dir_ + "/a.ddf").c_str(), times, 0);
-    soap_ops.get_object_list = fake_list;
-    soap_ops.get_obj_file = fake_file;
-    soap_ops.post_object = [](struct soap* soap, tolvxsd__SendPostObjectRequestType* req,
-                              tolvxsd__GetPostObjectResponseType*) -> int {
-      g_posted_name = req->object->objectName;
-      g_posted_data.assign(reinterpret_cast<char*>(req->data.__ptr), static_cast<size_t>(req->data.__size));
-      g_replace = req->replace ? *req->replace : -1;
-      if (g_posted_name == "exists.ddf") {
-        soap_sender_fault(soap, "File Already Exists", nullptr);
-        return soap->error = 409;
-      }
-      return SOAP_OK;
-    };
-    soap_ops.delete_object = [](struct soap* soap, tolvxsd__SendDeleteObjectRequestType* req,
-                                tolvxsd__GetDeleteObjectResponseType*) -> int {
-      g_deleted = req->job->objectName;
-      if (g_deleted != "a.ddf") return soap->error = 404;
-      return SOAP_OK;
-    };
-    g_names = {"a.ddf", "sub\\b.ddf"};
-    g_posted_name.clear();
-    g_posted_data.clear();
-    g_replace = -1;
+    Write("c.ddf", std::string("<x/>\0z", 6));
+    /* the object operations of the real server */
+    zsoap_objects_install(&soap_ops);
   }
   void TearDown() override {
     std::string cmd = "rm -rf '" + dir_ + "'";
@@ -110,6 +69,11 @@ class RestDefns : public vqrest_test::RestResourceTest {
     soap_->bufidx = soap_->buflen = 0;
     soap_->ahead = 0;
   }
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bool Exists(const std::string& name) { return access((dir_ + "/" + name).c_str(), F_OK) == 0; }
   std::string dir_;
 };
 
@@ -180,20 +144,28 @@ TEST_F(RestDefns, Collection) {
   Request(KIND_DATA, D);
   ASSERT_EQ(rest_get_defns_dispatch(soap_), 0);
   Json::Value doc = Json();
-  EXPECT_EQ(doc["count"].asInt(), 2);
+  EXPECT_EQ(doc["count"].asInt(), 3);
   EXPECT_EQ(doc["name"].asString(), "items");
   EXPECT_EQ(doc["accept"].asString(), "application/vnd.orvane.zenmark.jobflow.definition.summary+json");
   EXPECT_EQ(doc["links"][0]["href"].asString(), "http://h/OrvaneZenmarkRTDataJob/rest/");
   EXPECT_EQ(doc["links"][0]["rel"].asString(), "up");
   EXPECT_EQ(doc["links"][1]["href"].asString(), std::string("http://h") + D);
   EXPECT_EQ(doc["links"][1]["uri"].asString(), "/jobFlowDefns");
-  const Json::Value& b = doc["items"][1];
-  EXPECT_EQ(b["name"].asString(), "sub/b.ddf");
-  EXPECT_EQ(b["id"].asString(), b64("sub\\b.ddf"));
-  EXPECT_FALSE(b.isMember("description")); /* not in the cache */
-  EXPECT_EQ(b["links"][0]["href"].asString(), std::string("http://h") + D + "/" + b64("sub\\b.ddf"));
-  EXPECT_EQ(b["links"][1]["rel"].asString(), "delete");
-  g_names = {std::string(900, 'n')};
+  const Json::Value* b = nullptr;
+  for (const Json::Value& item : doc["items"])
+    if (item["name"].asString() == "sub/b.ddf") b = &item;
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ((*b)["id"].asString(), b64("sub\\b.ddf"));
+  EXPECT_FALSE(b->isMember("description")); /* not in the cache */
+  EXPECT_EQ((*b)["links"][0]["href"].asString(), std::string("http://h") + D + "/" + b64("sub\\b.ddf"));
+  EXPECT_EQ((*b)["links"][1]["rel"].asString(), "delete");
+  /* a name whose id does not fit in a URL */
+  std::string deep = dir_;
+  for (int level = 0; level < 4; level++) {
+    deep += "/" + std::string(224, 'n');
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+  }
+  std::ofstream(deep + "/x.ddf") << "x";
   Request(KIND_DATA, D);
   EXPECT_EQ(rest_get_defns_dispatch(soap_), 500);
   EXPECT_EQ(Json()["message"].asString(), "Resource ID Too Long");
@@ -265,41 +237,40 @@ TEST_F(RestDefns, HeadAnswersWithoutBody) {
 }
 
 TEST_F(RestDefns, ContentAndDelete) {
-  std::string id = b64("a.ddf");
-  Request(KIND_DATA, std::string(D) + "/" + id + "/content");
+  Request(KIND_DATA, std::string(D) + "/" + b64("c.ddf") + "/content");
   ASSERT_EQ(rest_get_defns_dispatch(soap_), 0);
   EXPECT_EQ(Header("Content-Type"), "application/xml");
   EXPECT_EQ(Body(), std::string("<x/>\0z", 6));
   Request(KIND_DATA, std::string(D) + "/" + b64("b.ddf") + "/content");
   EXPECT_EQ(rest_get_defns_dispatch(soap_), 404);
   EXPECT_EQ(Json()["message"].asString(), "Failed To Get Job Flow Contents");
-  EXPECT_EQ(Json()["details"].asString(), "Job Not Found");
+  EXPECT_EQ(Json()["details"].asString(), "Object Not Found");
+  std::string id = b64("a.ddf");
   Request(KIND_DATA, std::string(D) + "/" + id);
   ASSERT_EQ(rest_delete_defn(soap_), 0);
   EXPECT_EQ(Status(), 204);
-  EXPECT_EQ(g_deleted, "a.ddf");
+  EXPECT_FALSE(Exists("a.ddf"));
   Request(KIND_DATA, std::string(D) + "/" + b64("b.ddf"));
   EXPECT_EQ(rest_delete_defn(soap_), 404);
   EXPECT_EQ(Json()["message"].asString(), "Failed To Delete Job Flow");
 }
 
 TEST_F(RestDefns, CreateAndReplace) {
-  std::string body = R"({"name":"a.ddf","content":")" + b64("<job/>") + R"("})";
+  std::string body = R"({"name":"n.ddf","content":")" + b64("<job/>") + R"("})";
   Request(KIND_DATA, D);
   SendBody(body);
   ASSERT_EQ(rest_put_defn(soap_, nullptr), 0);
-  EXPECT_EQ(g_posted_name, "a.ddf");
-  EXPECT_EQ(g_posted_data, std::string("<job/>\0", 7));
-  EXPECT_EQ(g_replace, -1);
+  EXPECT_EQ(Read("n.ddf"), std::string("<job/>\0", 7));
   Json::Value doc = Json();
-  EXPECT_EQ(doc["id"].asString(), b64("a.ddf")); /* answered with the definition */
-  EXPECT_EQ(doc["links"][0]["href"].asString(), std::string("http://h") + D + "/" + b64("a.ddf"));
+  EXPECT_EQ(doc["id"].asString(), b64("n.ddf")); /* answered with the definition */
+  EXPECT_EQ(doc["links"][0]["href"].asString(), std::string("http://h") + D + "/" + b64("n.ddf"));
 
+  /* a create does not replace */
   Request(KIND_DATA, D);
-  SendBody(R"({"name":"exists.ddf","content":"YQ=="})");
+  SendBody(R"({"name":"a.ddf","content":"YQ=="})");
   EXPECT_EQ(rest_put_defn(soap_, nullptr), 409);
   EXPECT_EQ(Json()["message"].asString(), "Failed To Create Job Flow");
-  EXPECT_EQ(Json()["details"].asString(), "File Already Exists");
+  EXPECT_EQ(Read("a.ddf"), "0123456789");
 
   Request(KIND_DATA, D);
   SendBody(R"({"name":"n","content":5})");
@@ -318,11 +289,11 @@ TEST_F(RestDefns, CreateAndReplace) {
   EXPECT_EQ(rest_put_defn(soap_, nullptr), 500);
   EXPECT_EQ(Json()["message"].asString(), "Failed To Receive JobFlow");
 
+  /* the content of an existing definition is replaced by the raw body */
   Request(KIND_DATA, std::string(D) + "/" + b64("a.ddf") + "/content");
   SendBody("raw bytes");
   ASSERT_EQ(rest_put_defn_content(soap_), 0);
-  EXPECT_EQ(g_posted_data, "raw bytes");
-  EXPECT_EQ(g_replace, 1);
+  EXPECT_EQ(Read("a.ddf"), "raw bytes");
   EXPECT_EQ(Json()["id"].asString(), b64("a.ddf"));
 }
 

@@ -37,6 +37,7 @@
 #include "rest_meta.h"
 #include "security.h"
 #include "soap_dispatch.h"
+#include "soap_handlers.h"
 #include "soap_util.h"
 #include "stdsoap2.h"
 #include "zns_text.h"
@@ -404,6 +405,18 @@ zns_core* rest_core_of(struct soap* soap) {
   return ctx && ctx->server ? ctx->server->core : nullptr;
 }
 
+rest_backend rest_backend_of(struct soap* soap) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  rest_backend call{};
+  call.core = rest_core_of(soap);
+  zsoap_result_alloc_init(&call.ra, soap);
+  call.user = ctx ? ctx->auth_user : nullptr;
+  call.rid = zsoap_rid(soap);
+  soap->error = SOAP_OK;
+  soap->fault = nullptr;
+  return call;
+}
+
 int rest_handler_error(struct soap* soap, const char* message) {
   int status = rest_failure_status(soap);
   return rest_send_error(soap, status, status, message);
@@ -464,7 +477,10 @@ int rest_send_error(struct soap* soap, int status, int code, const char* message
 }
 
 int rest_send_json(struct soap* soap, const Json::Value& value, int log) {
-  std::string text = Json::StyledWriter().write(value);
+  return rest_send_json_text(soap, Json::StyledWriter().write(value), log);
+}
+
+int rest_send_json_text(struct soap* soap, const std::string& text, int log) {
   send_stored(soap, 200, "application/json", text.data(), text.size());
   if (log) log_message("<<<<< rid:%u; finished processing request", zsoap_rid(soap));
   return 0;

@@ -12,6 +12,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "result_alloc.h"
 #include "soap_server.h"
 #include "soap_schema.h"
 
@@ -121,6 +122,19 @@ int rest_call(struct soap* soap, int (*handler)(struct soap*, Req*, Resp*), Req*
   if (!handler) return zsoap_refuse_request(soap);
   return handler(soap, req, resp);
 }
+
+/* What a core back end (zns_backend.h) is called with for the connection's
+** request, as the operation handlers call it: the server core (null when
+** the connection has none), a result allocator over the connection's
+** memory, the caller's user and the rid. Taking it clears the engine's
+** error and fault, so the call leaves its own or none. */
+typedef struct rest_backend {
+  zns_core* core;
+  result_alloc ra;
+  auth_user* user;
+  unsigned rid;
+} rest_backend;
+rest_backend rest_backend_of(struct soap* soap);
 
 /* The CSRF check at a handler's entry: 0 to go on, else the 401 that was
 ** sent. */

@@ -1,7 +1,8 @@
 /*
 ** The senders of REST answers and the link object of every JSON body. A
 ** body is a JsonCpp value written with the styled writer (members sorted
-** by name); success bodies go out as "application/json".
+** by name), or the same layout written by rest_json_out (the large
+** collections); success bodies go out as "application/json".
 */
 #ifndef SERVER_REST_REST_JSON_H
 #define SERVER_REST_REST_JSON_H
@@ -25,6 +26,10 @@ struct soap;
 /* Sends the value with status 200 as "application/json"; with log set,
 ** logs "<<<<< rid:%u; finished processing request". 0. */
 int rest_send_json(struct soap* soap, const Json::Value& value, int log);
+
+/* rest_send_json of a body already written in the styled layout
+** (rest_json_out.h). 0. */
+int rest_send_json_text(struct soap* soap, const std::string& text, int log);
 
 /* Sends a text with the status and content type (null: the engine's HTML
 ** type) as a stored response. 0. */

@@ -1,8 +1,9 @@
 /*
-** The fixture of the REST resource tests: one gSOAP context on a memory
+** The fixtures of the REST resource tests: one gSOAP context on a memory
 ** connection with a request_ctx of a REST kind, a request path and endpoint
-** as the router leaves them, the operation table restored after each test,
-** and the answer split into its status, content type and body.
+** as the router leaves them, and the answer split into its status, content
+** type and body; over a server record of the test's own with the operation
+** table restored after each test, or over a server that a fixture started.
 */
 #ifndef SERVER_REST_REST_TEST_FIXTURE_H
 #define SERVER_REST_REST_TEST_FIXTURE_H
@@ -24,29 +25,29 @@
 
 namespace vqrest_test {
 
-class RestResourceTest : public ::testing::Test {
+/* A gSOAP context on a memory connection whose request_ctx serves the
+** server given to Attach, and the answer taken apart. Base is the test
+** class it extends (a plain test, or a fixture that starts a server). */
+template <class Base>
+class RestConnTest : public Base {
  protected:
-  void SetUp() override {
-    saved_ = soap_ops;
-    soap_ops = soap_op_table{};
+  void Attach(soap_server* server) {
     soap_ = soap_new();
-    cfg_ = soap_config{};
-    cfg_.rest = 1;
-    server_ = soap_server{};
-    server_.config = &cfg_;
-    server_.core = &core_;
     ctx_ = request_ctx{};
     ctx_.rid = 11;
-    ctx_.server = &server_;
+    ctx_.server = server;
     ctx_.auth_user = SEC_NO_SECURITY;
     zsoap_memconn_attach(soap_, &conn_, &ctx_);
   }
   void TearDown() override {
-    soap_ops = saved_;
-    soap_->user = nullptr;
-    soap_destroy(soap_);
-    soap_end(soap_);
-    soap_free(soap_);
+    if (soap_) {
+      soap_->user = nullptr;
+      soap_destroy(soap_);
+      soap_end(soap_);
+      soap_free(soap_);
+      soap_ = nullptr;
+    }
+    Base::TearDown();
   }
   /* The request as the router leaves it: kind, decoded path, endpoint. */
   void Request(int kind_index, const std::string& path, const char* host = "http://h") {
@@ -86,10 +87,31 @@ class RestResourceTest : public ::testing::Test {
 
   struct soap* soap_ = nullptr;
   soap_memconn conn_;
+  request_ctx ctx_{};
+};
+
+/* A connection of a server record of the test's own (no core parts
+** started), with the operation table emptied and restored after the test. */
+class RestResourceTest : public RestConnTest<::testing::Test> {
+ protected:
+  void SetUp() override {
+    saved_ = soap_ops;
+    soap_ops = soap_op_table{};
+    cfg_ = soap_config{};
+    cfg_.rest = 1;
+    server_ = soap_server{};
+    server_.config = &cfg_;
+    server_.core = &core_;
+    Attach(&server_);
+  }
+  void TearDown() override {
+    soap_ops = saved_;
+    RestConnTest<::testing::Test>::TearDown();
+  }
+
   soap_config cfg_{};
   soap_server server_{};
   zns_core core_{};
-  request_ctx ctx_{};
   soap_op_table saved_{};
 };
 

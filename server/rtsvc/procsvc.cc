@@ -245,6 +245,37 @@ int load_job(struct soap* soap, proc_svc* svc, tolvxsd__SendWorkFlowServiceReque
   return ZNS_OK;
 }
 
+/* Releases, on the caller's thread, every service that has answered or
+** was terminated (what the monitor tick does one per tick), so that a new
+** request finds their slots and pooled processes free at once. */
+void release_ended(soap_server* s) {
+  proc_svc* ended = nullptr;
+  proc_svc** tail = &ended;
+  int left = 0;
+  pool_lock(s->wfs_lock);
+  for (proc_svc** at = &s->proc_svcs; *at != nullptr;) {
+    proc_svc* svc = *at;
+    if (svc->state <= PROCSVC_ANSWERING || svc->sending) {
+      at = &svc->next;
+      continue;
+    }
+    *at = svc->next;
+    svc->next = nullptr;
+    *tail = svc;
+    tail = &svc->next;
+    s->proc_svc_count--;
+  }
+  left = s->proc_svc_count;
+  pool_unlock(s->wfs_lock);
+  while (ended != nullptr) {
+    proc_svc* svc = ended;
+    ended = svc->next;
+    log_message("rid:%u; removed proc svc from list (%d left)", svc->rid, left);
+    if (svc->state == PROCSVC_ANSWERED) jp_run_check(svc->job_proc, 0);
+    release_service(svc);
+  }
+}
+
 /* The run, under the wfs lock and within the services' limit. */
 int start_run(request_ctx* ctx, proc_svc* svc) {
   soap_server* s = ctx->server;
@@ -293,6 +324,8 @@ int start_service(struct soap* soap, request_ctx* ctx, tolvxsd__SendWorkFlowServ
   int rc = job_file_lookup(core, ctx->auth_user, rid, CMD_RUN_PROC_SVC, OBJ_PROCSERVICE, name, nullptr, path);
   if (rc < 0) return rc;
   proc_svc* svc = nullptr;
+  /* services that have answered give back their slots and processes now */
+  release_ended(ctx->server);
   if ((rc = new_service(soap, ctx, req, command, typed, &svc)) != ZNS_OK ||
       (rc = prepare_job_process(ctx, svc, out)) != ZNS_OK ||
       (rc = obtain_process(soap, core, svc)) != ZNS_OK || (rc = load_job(soap, svc, req, path)) != ZNS_OK)
@@ -471,6 +504,8 @@ extern "C" int procsvc_fill_input_table(jp_job* job, tolvxsd__DataTable* t, uint
     }
   }
   int rc = 0;
+  /* the rows go to the runner in one exchange */
+  jp_table_defer_rows(table);
   for (int r = 0; r < t->__sizetableRows && rc == 0; r++) {
     tolvxsd__DataRow* row = t->tableRows[r];
     if (!jp_table_begin_row(table)) {
@@ -487,6 +522,11 @@ extern "C" int procsvc_fill_input_table(jp_job* job, tolvxsd__DataTable* t, uint
                   jp_last_error(job));
       rc = PS_SET_INPUT;
     }
+  }
+  if (rc == 0 && !jp_table_flush(table)) {
+    log_message("rid:%u; failed to finalize row %d for table '%s'; err: %s", rid, t->__sizetableRows - 1,
+                t->tableName, jp_last_error(job));
+    rc = PS_SET_INPUT;
   }
   free(index_map);
   free(taken);

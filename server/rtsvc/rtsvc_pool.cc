@@ -241,6 +241,12 @@ extern "C" int rtsvc_run_data_svc(struct soap* soap, int command, void* request,
   return rtsvc_find_slot(nullptr, rsvc, name, file_time, request);
 }
 
+/* How long a request without a worker waits, at most, for slots that
+** other requests have taken out: k_taken_out_waits steps of
+** k_taken_out_wait_us. */
+constexpr int k_taken_out_waits = 50;
+constexpr int k_taken_out_wait_us = 200;
+
 extern "C" int rtsvc_find_slot(svc_queue_elem* elem, running_svc* rsvc, const char* service_name,
                                uint32_t file_time, void* request) {
   if (elem != nullptr) {
@@ -252,7 +258,7 @@ extern "C" int rtsvc_find_slot(svc_queue_elem* elem, running_svc* rsvc, const ch
   soap_server* s = rsvc->soap != nullptr ? server_of(rsvc->soap) : nullptr;
   if (s == nullptr) return RTSVC_FAILED;
   uint32_t rid = rsvc->rid;
-  int budget = 0, start = 0;
+  int budget = 0, start = 0, taken_out_waits = 0;
   bool first = true;
   int rc = 0, index = -1;
   loaded_svc* worker = nullptr;
@@ -266,8 +272,10 @@ extern "C" int rtsvc_find_slot(svc_queue_elem* elem, running_svc* rsvc, const ch
       first = false;
     }
     if (s->slot_count > 0) log_message("rid:%u; looking for one of %d loaded VQWSVCs to reuse", rid, s->slot_count);
+    int taken_out = 0; /* slots another thread works on now */
     for (int i = start; i < s->slot_count; i++) {
       loaded_svc* w = s->slots[i];
+      if (w == nullptr) taken_out++;
       /* a worker at its reuse limit is idle between its answer and its unload */
       if (w == nullptr || w->running != nullptr || w->state == 3 || rtsvc_at_reuse_limit(s, w)) continue;
       if (w->job_name != nullptr && rtsvc_same_job(w->job_name, service_name)) {
@@ -307,6 +315,14 @@ extern "C" int rtsvc_find_slot(svc_queue_elem* elem, running_svc* rsvc, const ch
       s->slots[index] = nullptr;
     }
     pool_unlock(s->lsa_lock);
+    /* A slot taken out by another request is mostly a worker that has
+    ** answered already and is being put back: waiting a moment for it
+    ** serves this request instead of refusing it. */
+    if (kind == none && taken_out > 0 && max_num != 0 && !queue_on(s) && taken_out_waits < k_taken_out_waits) {
+      taken_out_waits++;
+      usleep(k_taken_out_wait_us);
+      continue;
+    }
     if (kind == none) {
       if (max_num != 0 && queue_on(s))
         return queue_request(s, elem, rsvc, service_name, file_time, request, RTSVC_NO_WORKER);

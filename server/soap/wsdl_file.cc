@@ -118,7 +118,7 @@ struct reader {
 };
 
 /* Decoding results besides 0. */
-enum { k_bad = -1, k_no_memory = -2, k_not_wsdl = -25 };
+enum { k_bad = ZNS_ERR_GENERAL, k_no_memory = ZNS_ERR_NO_MEMORY, k_not_wsdl = WSDL_ERR_NOT_WSDL };
 
 /* Copies the next text into *slot (heap). */
 int copy_text(reader& r, char** slot) {
@@ -209,7 +209,7 @@ int scan(const std::string& dir, int* count, wsdl_path_node** list) {
     if (next == NP_FIO_NOTFOUND) break;
     if (next != NP_FIO_OK) {
       log_message("error %d on dir_next() for: %s", next, dir.c_str());
-      result = -1;
+      result = ZNS_ERR_GENERAL;
       break;
     }
     std::string path = child_path(dir, name);
@@ -217,7 +217,7 @@ int scan(const std::string& dir, int* count, wsdl_path_node** list) {
     int srs = np_fio_stat(path.c_str(), &st);
     if (srs != NP_FIO_OK) {
       log_message("error %d from fio_stat on: %s", srs, path.c_str());
-      result = -1;
+      result = ZNS_ERR_GENERAL;
       break;
     }
     if (st.is_dir) {
@@ -231,7 +231,7 @@ int scan(const std::string& dir, int* count, wsdl_path_node** list) {
       free(node);
       free(copy);
       log_message("out of memory");
-      result = -2;
+      result = ZNS_ERR_NO_MEMORY;
       break;
     }
     node->path = copy;
@@ -255,7 +255,7 @@ int wsdl_file_path(const soap_server* server, const job_wsdl* e, char* path) {
   ** separators, ".wsdl" twice, the uid and the terminator */
   if (strlen(dir) + strlen(name) + 2 + 2 * (sizeof k_wsdl_dir - 1) + strlen(e->uid) + 1 >
       WSDL_PATH_SIZE)
-    return -1;
+    return ZNS_ERR_GENERAL;
   const char* cut = name[0] ? strrchr(name + 1, '\\') : nullptr;
   std::string rel;
   if (cut) rel.assign(name, static_cast<size_t>(cut - name) + 1);
@@ -270,10 +270,10 @@ int wsdl_file_image(const job_wsdl* e, unsigned char** data, size_t* size) {
   try {
     bytes = encode(e);
   } catch (...) {
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   *data = static_cast<unsigned char*>(malloc(bytes.size()));
-  if (!*data) return -2;
+  if (!*data) return ZNS_ERR_NO_MEMORY;
   memcpy(*data, bytes.data(), bytes.size());
   *size = bytes.size();
   return 0;
@@ -282,7 +282,7 @@ int wsdl_file_image(const job_wsdl* e, unsigned char** data, size_t* size) {
 int wsdl_file_encode(np_fio_file* file, const job_wsdl* e) {
   unsigned char* data = nullptr;
   size_t size = 0;
-  if (wsdl_file_image(e, &data, &size) != 0) return -1;
+  if (wsdl_file_image(e, &data, &size) != 0) return ZNS_ERR_GENERAL;
   size_t written = 0;
   int rc = np_fio_write(file, data, size, &written);
   free(data);
@@ -293,25 +293,25 @@ int wsdl_file_save(soap_server* server, const job_wsdl* e, uint32_t rid) {
   char path[WSDL_PATH_SIZE];
   if (wsdl_file_path(server, e, path) != 0) {
     log_message("rid:%u; error %d creating WSDL file: %s", rid, NP_FIO_BADNAME, e->name);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   create_parent_dirs(path);
   np_fio_file* file = nullptr;
   int rc = np_fio_open(path, NP_FIO_MODE_WRITE | NP_FIO_MODE_CREATE | NP_FIO_MODE_TRUNCATE, &file);
   if (rc != NP_FIO_OK) {
     log_message("rid:%u; error %d creating WSDL file: %s", rid, rc, path);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   if (wsdl_file_encode(file, e) != 0) {
     np_fio_close(file);
     np_fio_delete(path);
     log_message("rid:%u; failed to write WSDL file: %s", rid, path);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   if (np_fio_close(file) != NP_FIO_OK) {
     np_fio_delete(path);
     log_message("rid:%u; failed to write WSDL file: %s", rid, path);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   log_message("rid:%u; created/updated WSDL file: %s", rid, path);
   return 0;
@@ -348,13 +348,13 @@ int wsdl_file_read(soap_server* server, const char* path, job_wsdl* e) {
   int rc = np_fio_open(path, NP_FIO_MODE_READ | NP_FIO_MODE_SHARE, &file);
   if (rc != NP_FIO_OK) {
     log_message("error %d opening WSDL file: %s", rc, path);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   np_fio_statbuf st;
   if ((rc = np_fio_stat(path, &st)) != NP_FIO_OK) {
     np_fio_close(file);
     log_message("error %d from stat on WSDL file: %s", rc, path);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   if (st.size < sizeof k_magic) {
     np_fio_close(file);
@@ -365,7 +365,7 @@ int wsdl_file_read(soap_server* server, const char* path, job_wsdl* e) {
   if (!data) {
     np_fio_close(file);
     log_message("failed to alloc %u Bytes for WSDL file: %s", static_cast<unsigned>(size), path);
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
   size_t got = 0;
   while (got < size) {
@@ -378,7 +378,7 @@ int wsdl_file_read(soap_server* server, const char* path, job_wsdl* e) {
     log_message("read %d Bs out of %u Bs from WSDL file: %s", static_cast<int>(got),
                 static_cast<unsigned>(size), path);
     free(data);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   rc = wsdl_file_decode(data, size, e);
   free(data);
@@ -392,7 +392,7 @@ int wsdl_file_delete(soap_server* server, const job_wsdl* e, uint32_t rid) {
   if (not_there(rc)) return 0;
   if (rc != NP_FIO_OK) {
     log_message("rid:%u; error %d deleting WSDL file: %s", rid, rc, path);
-    return -1;
+    return ZNS_ERR_GENERAL;
   }
   log_message("rid:%u; deleted WSDL file: %s", rid, path);
   char* cut = strrchr(path, '/');
@@ -422,7 +422,7 @@ int wsdl_dir_scan(const char* directory, int* count, wsdl_path_node** list) {
     return scan(directory ? directory : "", count, list);
   } catch (...) {
     log_message("out of memory");
-    return -2;
+    return ZNS_ERR_NO_MEMORY;
   }
 }
 
@@ -453,7 +453,7 @@ int wsdl_cache_load_dir(soap_server* server, const char* directory) {
   for (wsdl_path_node* node = list; node && rc == 0; node = node->next) {
     e = static_cast<job_wsdl*>(calloc(1, sizeof(job_wsdl)));
     if (!e) {
-      rc = -2;
+      rc = ZNS_ERR_NO_MEMORY;
       break;
     }
     int read = wsdl_file_read(server, node->path, e);
@@ -472,7 +472,7 @@ int wsdl_cache_load_dir(soap_server* server, const char* directory) {
     if ((rc = wsdl_assign_names(e)) != 0) break;
     e->lock = vqLockCreate(0, 0);
     if (!e->lock) {
-      rc = -2;
+      rc = ZNS_ERR_NO_MEMORY;
       break;
     }
     e->refs = 1;
@@ -486,7 +486,7 @@ int wsdl_cache_load_dir(soap_server* server, const char* directory) {
     free(e);
   }
   wsdl_path_list_free(list);
-  if (rc == -2) log_message("out of memory");
+  if (rc == ZNS_ERR_NO_MEMORY) log_message("out of memory");
   return rc;
 }
 

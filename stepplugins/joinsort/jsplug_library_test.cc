@@ -96,7 +96,7 @@ TEST(JoinSortLibrary, StepsDeclareTheirParentsAndChildren) {
   struct {
     const char* name;
     int parents, children;
-  } cases[] = {{"UNION", 2, 1}, {"NKJOIN", 32, 1}};
+  } cases[] = {{"UNION", 2, 1}, {"NKJOIN", 32, 1}, {"SORT", 1, 32}};
   for (const auto& c : cases) {
     std::string error;
     StepPluginStep* step = lib->createStep(c.name, &error);
@@ -109,9 +109,9 @@ TEST(JoinSortLibrary, StepsDeclareTheirParentsAndChildren) {
     step->reservedHook();
     host.releaseStep();
   }
-  /* the join and sort classes are not built yet: their creators answer
-  ** null and the host says the step could not be created */
-  for (const char* name : {"JOIN", "SORT"}) {
+  /* the join class is not built yet: its creator answers null and the
+  ** host says the step could not be created */
+  for (const char* name : {"JOIN"}) {
     std::string error;
     EXPECT_EQ(lib->createStep(name, &error), nullptr) << name;
     EXPECT_EQ(error, std::string("The step ") + name + " could not be created.");

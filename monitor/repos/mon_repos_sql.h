@@ -1,0 +1,165 @@
+/*
+** The text of one repository statement and its bound values, built piece
+** by piece: fixed pieces, qualified table names and the callers' int ids go
+** into the text; names, codes, texts, reals and dates are always bound
+** values. Every read, write and update of the schema is built with it.
+** Internal to monitor/repos. Tested through mon_repos_reads_test.cc and
+** mon_repos_writes_test.cc.
+*/
+#ifndef MONITOR_REPOS_MON_REPOS_SQL_H
+#define MONITOR_REPOS_MON_REPOS_SQL_H
+
+#include <assert.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mon_repos.h"
+
+class MrSqlText {
+ public:
+  explicit MrSqlText(MonitorRepository* repository) : repository_(repository) {}
+  MrSqlText& add(const char* text) {
+    text_ += text;
+    return *this;
+  }
+  /* Adds the qualified, quoted table name. */
+  MrSqlText& table(const char* name) {
+    text_ += repository_->qualifyName(name, true).str();
+    return *this;
+  }
+  /* Adds an id of the caller in decimal. */
+  MrSqlText& id(int value) {
+    text_ += std::to_string(value);
+    return *this;
+  }
+  /* Adds text only when on is true. */
+  MrSqlText& addIf(bool on, const char* text) { return on ? add(text) : *this; }
+  /* Adds text and a text value bound to its marker. */
+  MrSqlText& bindText(const char* text, const char* value) {
+    text_ += text;
+    values_.emplace_back(VqbDatavar::owning(value));
+    return *this;
+  }
+  MrSqlText& bindInt(const char* text, int value) {
+    text_ += text;
+    values_.emplace_back();
+    values_.back().setInt(value);
+    return *this;
+  }
+  /* A date condition: "WHERE " when the text has none yet (or always when
+  ** allowWhere says so), else "AND ", then the condition. */
+  MrSqlText& date(const VqbDate* date, const char* condition, bool allowWhere) {
+    if (date == nullptr) return *this;
+    text_ += allowWhere && text_.find("WHERE") == std::string::npos ? "WHERE " : "AND ";
+    text_ += condition;
+    values_.emplace_back();
+    values_.back().setReal(date->asDouble());
+    return *this;
+  }
+  /* Adds a bound real form of a date without text. */
+  MrSqlText& dateValue(const VqbDate* date) {
+    values_.emplace_back();
+    values_.back().setReal(date->asDouble());
+    return *this;
+  }
+  /* Adds "<prefix>1, <prefix>2, ..., <prefix>count" after a comma when the
+  ** text so far ends in a column. */
+  MrSqlText& numbered(const char* prefix, int count, bool& first) {
+    for (int i = 1; i <= count; i++) {
+      if (!first) text_ += ", ";
+      first = false;
+      text_ += prefix + std::to_string(i);
+    }
+    return *this;
+  }
+  VqbString text() const { return VqbString(text_.c_str()); }
+  /* Adds a bound value without text (its marker is already in the text). */
+  MrSqlText& value(const VqbDatavar& v) {
+    values_.push_back(v);
+    return *this;
+  }
+  MrSqlText& valueText(const char* v) { return value(VqbDatavar::owning(v)); }
+  MrSqlText& valueInt(int64_t v) {
+    values_.emplace_back();
+    values_.back().setInt(v);
+    return *this;
+  }
+  MrSqlText& valueReal(double v) {
+    values_.emplace_back();
+    values_.back().setReal(v);
+    return *this;
+  }
+  /* The current date, bound as a date value: one instant for every date
+  ** of the statement. */
+  MrSqlText& valueNow() {
+    if (now_ < 0) now_ = VqbDate::now().asDouble();
+    values_.emplace_back();
+    values_.back().setDate(now_);
+    return *this;
+  }
+  /* A null value of type. */
+  MrSqlText& valueNull(int type) {
+    values_.emplace_back();
+    values_.back().setNull(type);
+    return *this;
+  }
+  DmonCursor* open(bool longTexts) {
+    return call([&](const VqbString& sql, int n, auto... v) { return repository_->openQuery(longTexts, sql, n, v...); },
+                (DmonCursor*)nullptr);
+  }
+  bool queryInt(int* out) {
+    return call([&](const VqbString& sql, int n, auto... v) { return repository_->queryInt(false, sql, out, n, v...); },
+                false);
+  }
+  /* Runs the statement (long texts as asked); rows, when given, receives
+  ** the count of rows changed. */
+  bool execute(bool longTexts, int* rows = nullptr) {
+    return call([&](const VqbString& sql, int n, auto... v) { return repository_->execute(longTexts, sql, rows, n, v...); },
+                false);
+  }
+
+ private:
+  /* The operations take their values as a count and that many pointers:
+  ** one expansion per count up to k_max_values. */
+  static constexpr size_t k_max_values = 40;
+  template <class Op, class R, size_t... I>
+  R callWith(Op op, const VqbString& sql, std::index_sequence<I...>) {
+    return op(sql, (int)sizeof...(I), (const VqbDatavar*)&values_[I]...);
+  }
+  template <class Op, class R, size_t N = 0>
+  R dispatch(Op op, const VqbString& sql, R none) {
+    if constexpr (N > k_max_values) {
+      return none;
+    } else {
+      if (values_.size() == N) return callWith<Op, R>(op, sql, std::make_index_sequence<N>());
+      return dispatch<Op, R, N + 1>(op, sql, none);
+    }
+  }
+  template <class Op, class R>
+  R call(Op op, R none) {
+    assert(values_.size() <= k_max_values);
+    return dispatch<Op, R>(op, text(), none);
+  }
+
+  MonitorRepository* repository_;
+  double now_ = -1.0; /* the statement's current date, once asked */
+  std::string text_;
+  std::vector<VqbDatavar> values_;
+};
+
+
+/* Runs work in a transaction of the repository: ended with a commit when
+** work answers true (the answer is the commit's), rolled back otherwise. */
+template <class Work>
+bool mr_in_transaction(MonitorRepository* repository, Work work) {
+  if (!repository->beginTransaction()) return false;
+  if (!work()) {
+    repository->endTransaction(false);
+    return false;
+  }
+  return repository->endTransaction(true);
+}
+
+#endif /* MONITOR_REPOS_MON_REPOS_SQL_H */
