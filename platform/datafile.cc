@@ -25,8 +25,13 @@
 ** own, which hands batches of copied records to the caller's thread; the
 ** callbacks are called on the caller's thread only.
 **
-** Bounds. Records as datafile/runfile.h says; a reader merges at most
-** kFanIn runs, so it holds kFanIn + 1 open files; the threaded reader
+** A result without keys comes in input order: its run files keep where
+** each record starts, so reading by number goes to the run and offset of
+** the record and reads on from there, run after run, without the merge.
+**
+** Bounds. Records as datafile/runfile.h says; a reader of a sorted result
+** merges at most kFanIn runs, so it holds kFanIn + 1 open files (one of a
+** result without keys holds one per run it has read); the threaded reader
 ** keeps at most two batches of about kBatchBytes ahead.
 **
 ** Tested by datafile_test.cc.
