@@ -16,8 +16,8 @@ TSAN_TESTS = engine_parse_test engine_stand_parse_test engine_lr_test engine_pfa
              engine_lang_test \
              engine_guess_test
 # The linguistic library's: the speller's handles shared by threads and
-# made in threads of their own.
-TSAN_LING_TESTS = ling_speller_create_test ling_speller_handle_test
+# made in threads of their own; the tracked allocation's stripes.
+TSAN_LING_TESTS = ling_speller_create_test ling_speller_handle_test ling_track_test
 TSAN_FILTER = *Clone*:*Parallel*:*Concurrent*:*Threads*
 FUZZ_SECONDS ?= 20
 BENCH_SUMMARY ?= $(abspath $(BUILD))/bench-summary.tsv

@@ -58,6 +58,28 @@ void BM_CompileRegexFso(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileRegexFso)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A concatenation of state.range(0) bytes: literals and two-byte classes
+// in turn. Linear compiling keeps the time per byte alike at every size.
+std::string concatenation(size_t bytes) {
+  static const char piece[] = "ab[cd]e";
+  std::string re;
+  while (re.size() + sizeof piece - 1 <= bytes) re += piece;
+  return re;
+}
+
+void BM_CompileConcatenation(benchmark::State& state) {
+  std::string re = concatenation((size_t)state.range(0));
+  regex_compiler* c = init_regex_compiler();
+  for (auto _ : state) {
+    FSOBJECT* f = compile_regex_fso(re.c_str(), nullptr, c);
+    if (f == nullptr) return state.SkipWithError("the concatenation did not compile");
+    f->release(f, 0);
+  }
+  free_regex_compiler(c);
+  state.SetBytesProcessed(state.iterations() * (int64_t)re.size());
+}
+BENCHMARK(BM_CompileConcatenation)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Pcre2CompileJit(benchmark::State& state) {
   for (auto _ : state)
     for (const std::string& re : expressions()) {
@@ -158,6 +180,12 @@ int main(int argc, char** argv) {
               "BM_Pcre2MatchJit/real_time", "pcre2_match (JIT, anchored)");
   print_ratio(reporter, "isin_fso full match, strings", "M/s", 1e6, "BM_IsinFso/real_time",
               "BM_Re2FullMatch/real_time", "RE2::FullMatch");
+  // Bytes per second at each size: equal rates mean linear time.
+  for (int kb : {64, 256, 1024}) {
+    auto c = reporter.rates.find("BM_CompileConcatenation/" + std::to_string(kb << 10) + "/real_time");
+    if (c != reporter.rates.end())
+      printf("%-34s %12.2f MB/s (%d KB)\n", "compile_regex_fso, concatenation", c->second / (1 << 20), kb);
+  }
   auto lr = reporter.rates.find("BM_LrParseGrammarText/real_time");
   if (lr != reporter.rates.end()) printf("%-34s %12.1f k lines/s\n", "lr_parse, grammar-rule lines", lr->second / 1e3);
   vqpm_speller_subsystem_free();

@@ -8,22 +8,14 @@
 
 #include <string>
 
-#include "cfgfile.h"
+#include "fuzz_wf_engine.h"
 #include "impl_we_job.h"
 #include "job_converter.h"
 #include "we_engine.h"
 
 namespace {
 
-WEEngineImpl* engine() {
-  static WEEngineImpl* made = [] {
-    char home[] = "/tmp/vqfuzzwfdsg-XXXXXX";
-    if (mkdtemp(home) == nullptr) abort();
-    vqb_cfg_set(vqbGetConfigOptions(), "BASE/TEMP", home, nullptr, 0);
-    return static_cast<WEEngineImpl*>(createWorkflowEngine(1));
-  }();
-  return made;
-}
+WEEngineImpl* engine() { return vqfuzz::wf_engine("vqfuzzwfdsg"); }
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "cfgfile.h"
+#include "fuzz_wf_engine.h"
 #include "impl_we_job.h"
 #include "we_engine.h"
 
@@ -18,10 +18,7 @@ namespace {
 ** thread); the nodes an input made are deleted after it. */
 WEJobImpl* job() {
   static WEJobImpl* made = [] {
-    char home[] = "/tmp/vqfuzzwfnode-XXXXXX";
-    if (mkdtemp(home) == nullptr) abort();
-    vqb_cfg_set(vqbGetConfigOptions(), "BASE/TEMP", home, nullptr, 0);
-    WEEngineImpl* engine = static_cast<WEEngineImpl*>(createWorkflowEngine(1));
+    WEEngineImpl* engine = vqfuzz::wf_engine("vqfuzzwfnode");
     WECallCtx ctx;
     WEJobImpl* j = engine->newJob(&ctx);
     if (j == nullptr) abort();

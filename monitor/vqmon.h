@@ -35,4 +35,188 @@ class DmonCursor {
   virtual bool reset() = 0;                                  /* slot 11 */
 };
 
+/* Interfaces that the session and the facade hand out, declared here and
+** defined by the parts of the library that build them. */
+class DmonAdmin;
+class DmonExec;
+class DmonView;
+class DmonImport;
+class DmonExport;
+class DmonRule;
+class DmonRuleSet;
+class DmonJob;
+class DmonCustomMetric;
+class DmonExecSource;
+class DmonReportGroup;
+class DmonDimension;
+class DmonThreshold;
+class DmonExpressionValidator;
+
+/* The entry object of the library: connected to one repository, it hands
+** out the facade, the executor and the view over it, each made on first
+** request and alive until close. Failures leave their text behind
+** getLastError ("Monitor Exec" 503 for a second connect, 504 for a service
+** object asked for before a connect). */
+class DmonSession {
+ public:
+  /* Resolves the repository name among the registrations that the
+  ** configuration names (a directory; empty: BASE/REPOS_SYS_PATH) and opens
+  ** it as openSqliteFile or connectDataSource does. */
+  virtual bool connect(const VqbString& configuration, const VqbString& name) = 0;       /* slot 0 */
+  virtual bool connectDataSource(const VqbString& dataSource, const VqbString& qualifier) = 0; /* 1 */
+  virtual bool createSqliteFile(const VqbString& path, const VqbString& configuration) = 0; /* 2 */
+  virtual bool openSqliteFile(const VqbString& path) = 0;                                /* slot 3 */
+  virtual DmonAdmin* getAdmin() = 0;                                                     /* slot 4 */
+  virtual DmonExec* getExec() = 0;                                                       /* slot 5 */
+  virtual DmonView* getView() = 0;                                                       /* slot 6 */
+  /* Destroys the service objects, closes the repository and deletes the
+  ** session. */
+  virtual void close() = 0;                                                              /* slot 7 */
+  virtual VqbString getLastError() = 0;                                                  /* slot 8 */
+
+ protected:
+  virtual ~DmonSession() = default;                                                      /* slot 9 */
+};
+
+/* A field, keyed by its name (at most 32 characters). save answers 0 saved
+** or nothing to write, 1 failed (text here and in the session), 2 conflict
+** (changed or removed by another program, or the new name is taken). */
+class DmonField {
+ public:
+  virtual ~DmonField() = default;                                                        /* slot 0 */
+  virtual VqbString getLastError() = 0;                                                  /* slot 1 */
+  virtual void release() = 0;                                                            /* slot 2 */
+  virtual int save(bool overwrite) = 0;                                                  /* slot 3 */
+  virtual VqbString getName() = 0;                                                       /* slot 4 */
+  virtual bool setName(const VqbString& name) = 0;                                       /* slot 5 */
+  virtual VqbString getDescription() = 0;                                                /* slot 6 */
+  virtual bool setDescription(const VqbString& description) = 0;                         /* slot 7 */
+};
+
+/* A named, ordered list of field names. getFieldAt throws
+** std::out_of_range outside 0 to count - 1. */
+class DmonFieldSet {
+ public:
+  virtual ~DmonFieldSet() = default;                                                     /* slot 0 */
+  virtual VqbString getLastError() = 0;                                                  /* slot 1 */
+  virtual void release() = 0;                                                            /* slot 2 */
+  virtual int save(bool overwrite) = 0;                                                  /* slot 3 */
+  virtual int getId() = 0;                                                               /* slot 4 */
+  virtual VqbString getName() = 0;                                                       /* slot 5 */
+  virtual bool setName(const VqbString& name) = 0;                                       /* slot 6 */
+  virtual int getFieldCount() = 0;                                                       /* slot 7 */
+  virtual VqbString getFieldAt(int index) = 0;                                           /* slot 8 */
+  virtual void clearFields() = 0;                                                        /* slot 9 */
+  virtual bool addField(const VqbString& name) = 0;                                      /* slot 10 */
+};
+
+/* The administration facade of a connected session: creates, loads, lists
+** and deletes the monitoring objects. Every cursor and object it returns
+** belongs to the caller (release); failures leave their text in the
+** session's last error. Ids are 32-bit; -1 is no object or all objects. */
+class DmonAdmin {
+ public:
+  virtual ~DmonAdmin() = default;                                                        /* slot 0 */
+  virtual DmonCursor* findRulesByName(const VqbString& name) = 0;                        /* slot 1 */
+  virtual DmonCursor* listRulesOfRuleSet(int ruleSet) = 0;                               /* slot 2 */
+  virtual DmonCursor* listRulesOfField(const VqbString& field) = 0;                      /* slot 3 */
+  virtual DmonCursor* listRulesOfCustomMetric(int metric) = 0;                           /* slot 4 */
+  virtual DmonRule* createRule(int folder) = 0;                                          /* slot 5 */
+  virtual DmonRule* createRule2() = 0;                                                   /* slot 6 */
+  virtual bool deleteRule(int rule, bool force) = 0;                                     /* slot 7 */
+  virtual DmonRule* getRule(int rule) = 0;                                               /* slot 8 */
+  virtual DmonCursor* listFieldsOfFieldSet(int fieldSet) = 0;                            /* slot 9 */
+  virtual DmonCursor* listStandardMetrics() = 0;                                         /* slot 10 */
+  virtual void makeHistoricMetricColumnNames(const VqbString& field, const VqbString& metric,
+                                             VqbString& standardName, VqbString& historicName) = 0; /* 11 */
+  virtual bool parseHistoricMetricColumnName(const VqbString& column, VqbString& field,
+                                             VqbString& metric, bool& historic) = 0;     /* slot 12 */
+  virtual DmonCursor* listFieldsOfRule(int rule) = 0;                                    /* slot 13 */
+  virtual DmonField* createField() = 0;                                                  /* slot 14 */
+  virtual DmonField* getField(const VqbString& name) = 0;                                /* slot 15 */
+  virtual bool deleteField(const VqbString& name, bool force) = 0;                       /* slot 16 */
+  virtual DmonCursor* listFieldSets() = 0;                                               /* slot 17 */
+  virtual DmonCursor* listFieldSetMembers(int fieldSet) = 0;                             /* slot 18 */
+  virtual DmonFieldSet* createFieldSet() = 0;                                            /* slot 19 */
+  virtual DmonFieldSet* getFieldSet(int fieldSet) = 0;                                   /* slot 20 */
+  virtual bool deleteFieldSet(int fieldSet) = 0;                                         /* slot 21 */
+  virtual DmonCursor* listRuleSets() = 0;                                                /* slot 22 */
+  virtual DmonCursor* listRuleSetMembers(int ruleSet) = 0;                               /* slot 23 */
+  virtual DmonRuleSet* createRuleSet() = 0;                                              /* slot 24 */
+  virtual DmonRuleSet* getRuleSet(int ruleSet) = 0;                                      /* slot 25 */
+  virtual bool deleteRuleSet(int ruleSet) = 0;                                           /* slot 26 */
+  virtual DmonCursor* findTasksByName(const VqbString& name) = 0;                        /* slot 27 */
+  virtual DmonCursor* listTasks() = 0;                                                   /* slot 28 */
+  virtual DmonCursor* listTasksOfRule(int rule) = 0;                                     /* slot 29 */
+  virtual DmonCursor* listTasksOfField(const VqbString& field) = 0;                      /* slot 30 */
+  virtual DmonCursor* listTasksOfCustomMetric(int metric) = 0;                           /* slot 31 */
+  virtual DmonCursor* getTaskDetails(int task) = 0;                                      /* slot 32 */
+  virtual DmonJob* createTask(int folder) = 0;                                           /* slot 33 */
+  virtual DmonJob* createTask2() = 0;                                                    /* slot 34 */
+  virtual DmonJob* getTask(int task) = 0;                                                /* slot 35 */
+  virtual bool deleteTask(int task) = 0;                                                 /* slot 36 */
+  virtual DmonCursor* listRulesOfTask(int task) = 0;                                     /* slot 37 */
+  virtual DmonCursor* listEventTypes() = 0;                                              /* slot 38 */
+  virtual DmonCursor* listTaskEvents(int task, int rule) = 0;                            /* slot 39 */
+  virtual DmonCursor* getRuleDetails(int rule) = 0;                                      /* slot 40 */
+  virtual DmonCursor* listRepositoryLogFields(int task, int rule) = 0;                   /* slot 41 */
+  virtual DmonCursor* listExpressionSymbols(const VqbString& expression) = 0;            /* slot 42 */
+  virtual DmonCursor* listExpressionFunctions() = 0;                                     /* slot 43 */
+  virtual DmonExpressionValidator* createExpressionValidator() = 0;                      /* slot 44 */
+  virtual DmonCursor* findCustomMetricsByName(const VqbString& name) = 0;                /* slot 45 */
+  virtual DmonCursor* listCustomMetrics() = 0;                                           /* slot 46 */
+  virtual DmonCursor* listCustomMetricsForRule(int rule) = 0;                            /* slot 47 */
+  virtual DmonCursor* getCustomMetricDetails(int metric) = 0;                            /* slot 48 */
+  virtual DmonCursor* listFieldMapForCustomMetricRule(int rule, int metric, int sequence) = 0; /* 49 */
+  virtual bool deleteCustomMetric(int metric, bool force) = 0;                           /* slot 50 */
+  virtual DmonCustomMetric* createCustomMetric() = 0;                                    /* slot 51 */
+  virtual DmonCustomMetric* getCustomMetric(int metric) = 0;                             /* slot 52 */
+  virtual DmonCursor* findExecSourcesByName(const VqbString& name) = 0;                  /* slot 53 */
+  virtual DmonCursor* listExecSources(int source) = 0;                                   /* slot 54 */
+  virtual bool deleteExecSource(int source) = 0;                                         /* slot 55 */
+  virtual DmonExecSource* createExecSource(int folder) = 0;                              /* slot 56 */
+  virtual DmonExecSource* createExecSource2() = 0;                                       /* slot 57 */
+  virtual DmonExecSource* getExecSource(int source) = 0;                                 /* slot 58 */
+  virtual int reserved59() = 0;                                                          /* slot 59 */
+  virtual bool findTaskIdByCode(const VqbString& code, int& task) = 0;                   /* slot 60 */
+  virtual DmonCursor* listReportGroups(int dashboard) = 0;                               /* slot 61 */
+  virtual DmonReportGroup* createReportGroup() = 0;                                      /* slot 62 */
+  virtual DmonReportGroup* getReportGroup(int dashboard) = 0;                            /* slot 63 */
+  virtual bool deleteReportGroup(int dashboard, int refuseInUse, int reserved) = 0;      /* slot 64 */
+  virtual DmonCursor* listDimensions(int dimension) = 0;                                 /* slot 65 */
+  virtual DmonDimension* createDimension() = 0;                                          /* slot 66 */
+  virtual DmonDimension* getDimension(int dimension) = 0;                                /* slot 67 */
+  virtual bool deleteDimension(int dimension, int refuseInUse, int reserved) = 0;        /* slot 68 */
+  virtual DmonCursor* listThresholds(int threshold) = 0;                                 /* slot 69 */
+  virtual DmonThreshold* createThreshold() = 0;                                          /* slot 70 */
+  virtual DmonThreshold* getThreshold(int threshold) = 0;                                /* slot 71 */
+  virtual bool deleteThreshold(int threshold, int refuseInUse, int reserved) = 0;        /* slot 72 */
+  virtual DmonCursor* listRulesOfRuleSet2(int ruleSet) = 0;                              /* slot 73 */
+};
+
+/* ---- the exports of libvqmon99.so (C linkage) ---- */
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
+extern "C" {
+/* A new unconnected session; the caller ends it with close. */
+DmonSession* createDmonSession();
+/* A new import object, freed with its own release (none until the import
+** is built). */
+DmonImport* createDmonImport();
+/* A new export object; bit 0 of flags replaces existing objects (none
+** until the export is built). */
+DmonExport* createDmonExport(int flags);
+/* The base class library's encrypted form of a text; the null text without
+** a usable key file (the reason goes to the logger "VQ.Monitor"). */
+VqbString vqmon_encryptString(const VqbString& text);
+/* The clear text of an encrypted form; the null text when it is not one or
+** does not verify. */
+VqbString vqmon_decryptString(const VqbString& text);
+}
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
+
 #endif /* MONITOR_VQMON_H */

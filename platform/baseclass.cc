@@ -26,6 +26,7 @@
 #include "logcore.h"
 #include "msgcat.h"
 #include "syschar.h"
+#include "sysstr.h"
 
 /* ======================================================================
 ** VqbString
@@ -419,4 +420,50 @@ VqbString vqb_format_message(const char* component, int number, const char* sour
   VqbString out;
   out.format("%s %d: %s", component, number, text.c_str());
   return out;
+}
+
+/* ---- encrypted texts over sysstr ------------------------------------- */
+
+namespace {
+/* The reason of a negative result of the sysstr calls. */
+const char* xciniReason(int rc) {
+  switch (rc) {
+    case VQS_XCINI_NOT_ENCRYPTED: return "the text is not in the encrypted form";
+    case VQS_XCINI_NO_KEY: return "the key file is missing or cannot be read";
+    case VQS_XCINI_BAD_KEY: return "the key file must have mode 0600 and hold 32 bytes";
+    case VQS_XCINI_NO_MATCH: return "the text does not decrypt with this key";
+    case VQS_XCINI_TOO_LONG: return "the text is too long";
+    default: return "the cipher library failed";
+  }
+}
+}  // namespace
+
+VqbString vqbEncryptString(const VqbString& text, VqbString* reason) {
+  char key[4096];
+  if (vqs_xcini_key_path(key, sizeof key) != 0) {
+    if (reason != nullptr) *reason = "the path of the key file is too long";
+    return VqbString();
+  }
+  /* "xcini:", base64 of nonce (12), ciphertext and tag (16), terminator. */
+  std::string out(8 + 4 * ((text.length() + 28 + 2) / 3) + 1, '\0');
+  int rc = vqs_xcini_write(key, text.c_str(), text.length(), &out[0], out.size());
+  if (rc < 0) {
+    if (reason != nullptr) reason->format("The text cannot be encrypted: %s.", xciniReason(rc));
+    return VqbString();
+  }
+  out.resize((size_t)rc);
+  return VqbString(out);
+}
+
+VqbString vqbDecryptString(const VqbString& text, VqbString* reason) {
+  std::string out(text.length() + 1, '\0');
+  int rc = vqs_xcini_read(text.c_str(), &out[0], out.size());
+  VqbString clear;
+  if (rc < 0) {
+    if (reason != nullptr) reason->format("The text cannot be decrypted: %s.", xciniReason(rc));
+  } else {
+    clear = VqbString(out.data(), (size_t)rc);
+  }
+  explicit_bzero(&out[0], out.size());
+  return clear;
 }

@@ -734,6 +734,14 @@ inline VqbString VqbDate::asString(bool utc) const {
 /* A random version-4 UUID as 36 lower-case characters (8-4-4-4-12) from the
 ** system's random source. false, with out null, when none can be had. */
 bool vqbGetUUID(VqbString* out);
+/* The encrypted form of a text ("xcini:" and base64, sysstr.h) under the
+** key file of vqs_xcini_key_path; the null text when it cannot be made
+** (no usable key file), with the reason in *reason when reason is given.
+** There is no built-in key: a text never comes back in the clear. */
+VqbString vqbEncryptString(const VqbString& text, VqbString* reason = nullptr);
+/* The clear text of an encrypted form; the null text for a text not in
+** the form, one whose tag does not verify, or without a usable key. */
+VqbString vqbDecryptString(const VqbString& text, VqbString* reason = nullptr);
 
 /* A URI: its scheme, its path and its query parameters in their order,
 ** percent escapes decoded. A parameter written without "=" has a null

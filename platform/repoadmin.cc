@@ -674,8 +674,58 @@ class FileRepositoryAdmin final : public RepositoryAdmin {
     }
     return true;
   }
+  bool resolveRepository(const VqbString& name, VqbString& location, VqbString& qualifier,
+                         bool& isFile) override {
+    location.setNull();
+    qualifier.setNull();
+    isFile = false;
+    if (directory_.isNull()) {
+      error_ = "This repository administration object has no directory of registered repositories.";
+      return false;
+    }
+    char err[1024] = "";
+    /* A name holding a NUL would be cut at it and resolve another one. */
+    bool named = !name.isEmpty() && strlen(name.c_str()) == name.length();
+    ra_admin* admin = nullptr;
+    ra_repos* repos = nullptr;
+    int is_database = 0, version = 0;
+    if (!named) {
+      snprintf(err, sizeof err, "invalid repository name");
+    } else if (ra_admin_create(directory_.c_str(), &admin, err, sizeof err) == 0 &&
+               ra_admin_open(admin, name.c_str(), &repos, err, sizeof err) == 0 &&
+               ra_repos_storage(repos, &is_database, &version, err, sizeof err) == 0) {
+      bool ok = true;
+      if (is_database) {
+        char connection[4096], schema[512], prefix[512];
+        ok = ra_repos_connection(repos, connection, sizeof connection, schema, sizeof schema, prefix,
+                                 sizeof prefix, err, sizeof err) == 0;
+        if (ok) {
+          location = connection;
+          qualifier = schema;
+          if (schema[0] != '\0') qualifier.append(".");
+          qualifier.append(prefix);
+        }
+      } else {
+        location = repos_file(admin, name.c_str()).c_str();
+        qualifier = "";
+        isFile = true;
+      }
+      ra_repos_release(repos);
+      ra_admin_release(admin);
+      if (ok) return true;
+      admin = nullptr;
+    }
+    if (admin != nullptr) ra_admin_release(admin);
+    location.setNull();
+    qualifier.setNull();
+    isFile = false;
+    error_.format("The repository \"%s\" cannot be resolved in the directory %s: %s", name.c_str(),
+                  directory_.c_str(), err);
+    return false;
+  }
   const VqbString& getLastError() override { return error_; }
   void release() override { delete this; }
+  VqbString directory_; /* the registrations of createRepositoryRegistry, else null */
 
  private:
   ~FileRepositoryAdmin() override = default;
@@ -710,6 +760,26 @@ RepositoryAdmin* createRepositoryAdmin(int mode, const char* configuration) {
     }
   }
   return new FileRepositoryAdmin(mode, max_text);
+}
+
+RepositoryAdmin* createRepositoryRegistry(const char* directory) {
+  t_admin_error = "";
+  std::string dir = directory != nullptr ? directory : "";
+  if (dir.empty()) {
+    char configured[4096] = "";
+    if (vqb_cfg_get(vqbGetConfigOptions(), "BASE/REPOS_SYS_PATH", configured, sizeof configured) == 0)
+      dir = configured;
+  }
+  ra_admin* admin = nullptr;
+  char err[1024] = "";
+  if (ra_admin_create(dir.c_str(), &admin, err, sizeof err) != 0) {
+    t_admin_error.format("The repository registrations cannot be read: %s", err);
+    return nullptr;
+  }
+  ra_admin_release(admin);
+  FileRepositoryAdmin* registry = new FileRepositoryAdmin(1, RA_DEFAULT_MAX_TEXT);
+  registry->directory_ = dir.c_str();
+  return registry;
 }
 
 VqbString getRepositoryAdminError() { return t_admin_error; }

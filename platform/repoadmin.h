@@ -257,6 +257,14 @@ class RepositoryAdmin {
   /* Creates the monitoring repository file at path with the configuration
   ** the administration object was made with; false with the last error. */
   virtual bool createFileRepository(const VqbString& path) = 0;
+  /* Resolves a registered repository by name (an administration object of
+  ** createRepositoryRegistry only): a "File" repository gives its own path
+  ** as the location, an empty qualifier and isFile true; a "Database" one
+  ** its connection text and its table qualifier (schema "." prefix, or the
+  ** prefix alone). false with the last error naming the directory and the
+  ** name. */
+  virtual bool resolveRepository(const VqbString& name, VqbString& location, VqbString& qualifier,
+                                 bool& isFile) = 0;
   virtual const VqbString& getLastError() = 0;
   virtual void release() = 0;
 
@@ -271,7 +279,13 @@ class RepositoryAdmin {
 ** or a configuration that does not read, with the reason for
 ** getRepositoryAdminError. */
 RepositoryAdmin* createRepositoryAdmin(int mode, const char* configuration);
-/* Why the calling thread's last createRepositoryAdmin failed. */
+/* An administration object that resolves the repositories registered in a
+** directory ("<directory>/<name>.vqrepo"); an empty or null directory is
+** BASE/REPOS_SYS_PATH. None when the directory does not exist, with the
+** reason for getRepositoryAdminError. */
+RepositoryAdmin* createRepositoryRegistry(const char* directory);
+/* Why the calling thread's last createRepositoryAdmin or
+** createRepositoryRegistry failed. */
 VqbString getRepositoryAdminError();
 #endif
 #endif /* PLATFORM_REPOADMIN_H */

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cfgfile.h"
 #include "filecache.h"
 #include "repoadmin.h"
 
@@ -328,6 +329,50 @@ TEST_F(Repo, AdministrationObjectsOpenAndCreateFileRepositories) {
   sqlite3_close(db);
   EXPECT_EQ(ra_file_max_text((dir_ + "/Old.vqrepo").c_str()), 4000);
   opener->release();
+}
+
+TEST_F(Repo, RegistryResolvesRegisteredRepositoriesByName) {
+  ASSERT_EQ(ra_admin_create_monitor(admin_, "Mon", 4000, err_, sizeof err_), 0) << err_;
+  ASSERT_EQ(ra_admin_create_repos(admin_, "Db", 1, 8, "u", err_, sizeof err_), 0) << err_;
+  ra_repos* repos = nullptr;
+  ASSERT_EQ(ra_admin_open(admin_, "Db", &repos, err_, sizeof err_), 0) << err_;
+  ASSERT_EQ(ra_repos_set_connection(repos, "DSN=mon", "S", "P_", err_, sizeof err_), 0) << err_;
+  ra_repos_release(repos);
+
+  RepositoryAdmin* registry = createRepositoryRegistry(dir_.c_str());
+  ASSERT_NE(registry, nullptr) << getRepositoryAdminError().c_str();
+  VqbString location, qualifier;
+  bool isFile = false;
+  ASSERT_TRUE(registry->resolveRepository(VqbString("Mon"), location, qualifier, isFile));
+  EXPECT_EQ(location.str(), dir_ + "/Mon.vqrepo");
+  EXPECT_EQ(qualifier, VqbString(""));
+  EXPECT_TRUE(isFile);
+  ASSERT_TRUE(registry->resolveRepository(VqbString("Db"), location, qualifier, isFile));
+  EXPECT_EQ(location, VqbString("DSN=mon"));
+  EXPECT_EQ(qualifier, VqbString("S.P_"));
+  EXPECT_FALSE(isFile);
+  for (const std::string& name : {std::string("a/b"), std::string(".."), std::string("Mon\0x", 5),
+                                  std::string(""), std::string("Nobody")}) {
+    EXPECT_FALSE(registry->resolveRepository(VqbString(name), location, qualifier, isFile)) << name;
+    EXPECT_TRUE(location.isNull());
+    EXPECT_NE(registry->getLastError().str().find(dir_), std::string::npos) << registry->getLastError().c_str();
+  }
+  EXPECT_NE(registry->getLastError().str().find("Nobody"), std::string::npos);
+  registry->release();
+
+  /* an administration object of a configuration resolves nothing */
+  RepositoryAdmin* opener = createRepositoryAdmin(1, nullptr);
+  EXPECT_FALSE(opener->resolveRepository(VqbString("Mon"), location, qualifier, isFile));
+  opener->release();
+  EXPECT_EQ(createRepositoryRegistry((dir_ + "/none").c_str()), nullptr);
+  EXPECT_NE(getRepositoryAdminError().str().find("none"), std::string::npos);
+  /* no directory given: BASE/REPOS_SYS_PATH */
+  ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), "BASE/REPOS_SYS_PATH", dir_.c_str(), nullptr, 0), 0);
+  registry = createRepositoryRegistry("");
+  ASSERT_NE(registry, nullptr);
+  EXPECT_TRUE(registry->resolveRepository(VqbString("Mon"), location, qualifier, isFile));
+  registry->release();
+  vqb_cfg_unset(vqbGetConfigOptions(), "BASE/REPOS_SYS_PATH");
 }
 
 }  // namespace

@@ -36,6 +36,30 @@ TEST_F(ExtractRun, TokensOfRealValues) {
   }
 }
 
+// Known words on long lines, where phrases with more spaces than any entry
+// are not looked up: a two-word entry is still found anywhere, also after
+// words long enough that their phrases are looked up in full.
+TEST_F(ExtractRun, KnownWordsOnLongLines) {
+  std::string head, tail, longs;
+  for (int i = 1; i <= 30; i++) head += "a" + std::to_string(i) + " ";
+  for (int i = 1; i <= 9; i++) tail += " b" + std::to_string(i);
+  for (int i = 0; i < 6; i++) longs += std::string(70, (char)('k' + i)) + " ";
+  struct Case {
+    std::string input;
+    Tokens want;  // Title, Given Name, Family Name, City, Other
+  } cases[] = {
+      {head + "New York" + tail + " Dr", {"Dr", "", "", "New York", head.substr(0, head.size() - 1) + tail}},
+      {"Dr " + head + "new york", {"Dr", "", "", "new york", head.substr(0, head.size() - 1)}},
+      {longs + "New York Dr", {"Dr", "", "", "New York", longs.substr(0, longs.size() - 1)}},
+      {head + "New Yorker York", {"", "", "", "", head + "New Yorker York"}},
+  };
+  for (const auto& c : cases) {
+    Extracted got = extract(h_, "ContactOff", c.input.c_str());
+    EXPECT_EQ(0, got.rc) << c.input << vqtest::error_texts(h_);
+    EXPECT_EQ(c.want, got.tokens) << c.input;
+  }
+}
+
 }  // namespace
 }  // namespace xtest
 namespace xtest {

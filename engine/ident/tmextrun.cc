@@ -101,7 +101,7 @@ static void word_span(const vq_chop_result* chop, int32_t w, uint32_t* first, ui
 
 /* The phrase of words start..end of chop, one space between, leaving out
 ** a word that would make it reach 1025 bytes. */
-static void phrase_make(const vq_chop_result* chop, uint32_t start, uint32_t end, char* phrase) {
+static size_t phrase_make(const vq_chop_result* chop, uint32_t start, uint32_t end, char* phrase) {
   const vq_chop_piece* first = vqi_chop_pieces_get(&chop->words, (int32_t)start);
   size_t length = vqi_strlcpy(phrase, first->text, VQ_EXTRACT_TOKEN_MAX + 1);
   if (length > VQ_EXTRACT_TOKEN_MAX) length = VQ_EXTRACT_TOKEN_MAX;
@@ -114,22 +114,56 @@ static void phrase_make(const vq_chop_result* chop, uint32_t start, uint32_t end
     length += n;
     phrase[length] = '\0';
   }
+  return length;
 }
 
 /* The loaded schemes of the definition's entries, taken once per call. */
 typedef struct loaded_scheme {
   vq_library_stub* stub;  /* none for an entry without scheme */
   uint32_t options;
+  uint32_t max_spaces;    /* the most spaces of an entry, or NO_BOUND */
 } loaded_scheme;
+
+/* A scheme whose entries were not counted. */
+#define NO_BOUND 0xFFFFFFFFu
+
+/*
+** A lookup matches a phrase's cased copy to an entry byte for byte, and
+** casing neither makes nor removes a space: a phrase with more spaces than
+** every entry of a scheme holds is not in it. Casing can grow a text at most
+** threefold, so the bound holds while three times the phrase fits the
+** lookup's buffer (no cut); longer phrases are looked up. Counting costs a
+** pass over the entries, taken when the line's phrases are many enough.
+*/
+static int phrase_prunable(size_t length) { return 3 * length <= VQ_SCHEME_TEXT_MAX; }
+
+static uint32_t spaces_in(const char* text) {
+  uint32_t n = 0;
+  for (const char* p = text; p && *p; p++) n += *p == ' ';
+  return n;
+}
+
+static uint32_t scheme_max_spaces(const vq_library_stub* stub) {
+  const vq_scheme* sc = vqi_scheme_data(stub);
+  if (!sc) return NO_BOUND;
+  uint32_t most = 0;
+  for (uint32_t i = 0; i < sc->count; i++) {
+    uint32_t n = spaces_in(sc->entries[i].data);
+    if (n > most) most = n;
+  }
+  return most;
+}
 
 /* The schemes over one phrase: *found and the last finding entry. */
 static int schemes_try(vq_session* h, vq_extract_context* ctx,
                        const vq_extraction_defn_part* part, const loaded_scheme* schemes,
-                       const char* phrase, int* found, uint32_t* finder) {
+                       const char* phrase, size_t length, int* found, uint32_t* finder) {
   *found = 0;
+  uint32_t spaces = phrase_prunable(length) ? spaces_in(phrase) : 0;
   for (uint32_t i = 0; i < part->scheme_count; i++) {
     const vq_extraction_scheme_ref* s = &part->schemes[i];
     if (!schemes[i].stub) continue;
+    if (spaces > schemes[i].max_spaces) continue;  /* not in it: see phrase_prunable */
     int rc = vqi_scheme_lookup(h, schemes[i].stub, schemes[i].options, phrase, NULL);
     if (rc < 0) return rc;
     if (rc == 0) continue;
@@ -146,14 +180,21 @@ static int schemes_try(vq_session* h, vq_extract_context* ctx,
 }
 
 /* Takes every entry's scheme (with its effective options) into schemes. */
-static int schemes_take(vq_session* h, const vq_extraction_defn_part* part,
+/* Takes every entry's scheme (with its effective options) into schemes;
+** each is counted for phrase_prunable when the phrases of a line of words
+** words outnumber its entries by a 64th. */
+static int schemes_take(vq_session* h, const vq_extraction_defn_part* part, uint32_t words,
                         loaded_scheme* schemes) {
+  uint64_t phrases = (uint64_t)words * (words + 1) / 2;
   for (uint32_t i = 0; i < part->scheme_count; i++) {
     schemes[i].stub = NULL;
     schemes[i].options = 0;
+    schemes[i].max_spaces = NO_BOUND;
     if (part->schemes[i].scheme_index == VQ_EXTRACT_NONE) continue;
     int rc = vqi_scheme_get(h, part->schemes[i].scheme_index, &schemes[i].stub, &schemes[i].options);
     if (rc < 0) return rc;
+    const vq_scheme* sc = vqi_scheme_data(schemes[i].stub);
+    if (sc && phrases * 64 >= sc->count) schemes[i].max_spaces = scheme_max_spaces(schemes[i].stub);
   }
   return 0;
 }
@@ -197,15 +238,43 @@ static int known_words(vq_session* h, const vq_extraction_defn_part* part, vq_ex
   loaded_scheme* schemes =
       rc == 0 ? (loaded_scheme*)malloc((part->scheme_count + 1) * sizeof *schemes) : NULL;
   if (rc == 0 && (!phrase || !schemes)) rc = VQ_E_MEMORY;
-  if (rc == 0) rc = schemes_take(h, part, schemes);
+  if (rc == 0) rc = schemes_take(h, part, n, schemes);
+  /* The most spaces of any scheme's entries, NO_BOUND when one was not
+  ** counted; and each word's length and spaces, from which a phrase's
+  ** are known before it is made. */
+  uint32_t bound = 0;
+  for (uint32_t i = 0; rc == 0 && i < part->scheme_count; i++)
+    if (schemes[i].stub && schemes[i].max_spaces > bound) bound = schemes[i].max_spaces;
+  size_t word_length[VQ_EXTRACT_MAX_WORDS];
+  uint32_t word_spaces[VQ_EXTRACT_MAX_WORDS];
+  for (uint32_t w = 0; rc == 0 && bound != NO_BOUND && w < n; w++) {
+    const char* text = vqi_chop_pieces_get(&builtin.words, (int32_t)w)->text;
+    word_length[w] = strlen(text);
+    word_spaces[w] = spaces_in(text);
+  }
   uint32_t start = 0;
   while (rc == 0 && start < n) {
     int found = 0;
     uint32_t finder = VQ_EXTRACT_NONE, end = start;
+    size_t length = 0;   /* of the phrase start..e, without a word left out */
+    uint32_t spaces = 0;
+    for (uint32_t e = start; bound != NO_BOUND && e < n; e++) {
+      length += word_length[e] + (e > start);
+      spaces += word_spaces[e] + (e > start);
+    }
     for (uint32_t e = n; e-- > start;) {
       end = e;
-      phrase_make(&builtin, start, end, phrase);
-      if ((rc = schemes_try(h, ctx, part, schemes, phrase, &found, &finder)) < 0 || found) break;
+      /* A phrase no scheme can hold is not made (the last, one word, always
+      ** is: the info reports it). Every word fits: nothing is left out. */
+      int skip = e > start && bound != NO_BOUND && length <= VQ_EXTRACT_TOKEN_MAX &&
+                 phrase_prunable(length) && spaces > bound;
+      if (bound != NO_BOUND) {  /* now the phrase start..e - 1 */
+        length -= word_length[e] + (e > start);
+        spaces -= word_spaces[e] + (e > start);
+      }
+      if (skip) continue;
+      size_t made = phrase_make(&builtin, start, end, phrase);
+      if ((rc = schemes_try(h, ctx, part, schemes, phrase, made, &found, &finder)) < 0 || found) break;
     }
     if (rc < 0) break;
     if (found) known_mark(ctx, chopped, m, &builtin, start, end);

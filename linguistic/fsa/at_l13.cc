@@ -5,7 +5,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 #include "fsobject_prune.h"
 #include "p_error.h"
@@ -191,6 +193,55 @@ extern "C" void add_trans_atl13(AT_L13* a, uint32_t state, uint32_t label, uint3
     t->next = node;
   }
   a->nb_transitions++;
+  a->handles_valid = 0;
+}
+
+/* The new nodes are sorted stably by label (by counting, or by insertion
+** for a few) and merged into the list, an old node going first on equal
+** labels: what inserting each after every node of a label up to its own
+** gives. The work arrays are the thread's, kept between calls. */
+extern "C" void add_trans_batch_atl13(AT_L13* a, uint32_t state, const uint32_t* labels, const uint32_t* targets,
+                                      uint32_t n) {
+  if (n == 0) return;
+  static thread_local std::vector<atl13_trans*> fresh, sorted;
+  fresh.resize(n);
+  bool in_order = true;
+  for (uint32_t i = 0; i < n; i++) {
+    atl13_trans* node = (atl13_trans*)alloc_plmr(a->pool, sizeof(atl13_trans));
+    node->packed = ((labels[i] & 0xFF) << 24) | (targets[i] & 0xFFFFFFu);
+    node->next = nullptr;
+    fresh[i] = node;
+    if (i > 0 && ATL13_LABEL(fresh[i - 1]) > ATL13_LABEL(node)) in_order = false;
+  }
+  if (!in_order && n <= 16) {
+    for (uint32_t i = 1; i < n; i++) {
+      atl13_trans* x = fresh[i];
+      uint32_t j = i;
+      for (; j > 0 && ATL13_LABEL(fresh[j - 1]) > ATL13_LABEL(x); j--) fresh[j] = fresh[j - 1];
+      fresh[j] = x;
+    }
+  } else if (!in_order) {
+    uint32_t at[257] = {0};
+    for (atl13_trans* x : fresh) at[ATL13_LABEL(x) + 1]++;
+    for (uint32_t b = 0; b < 256; b++) at[b + 1] += at[b];
+    sorted.resize(n);
+    for (atl13_trans* x : fresh) sorted[at[ATL13_LABEL(x)]++] = x;
+    fresh.swap(sorted);
+  }
+  atl13_state* st = a->states[state];
+  atl13_trans* old = st->first;
+  atl13_trans** link = &st->first;
+  for (atl13_trans* node : fresh) {
+    while (old != nullptr && ATL13_LABEL(old) <= ATL13_LABEL(node)) {
+      *link = old;
+      link = &old->next;
+      old = old->next;
+    }
+    *link = node;
+    link = &node->next;
+  }
+  *link = old;
+  a->nb_transitions += n;
   a->handles_valid = 0;
 }
 

@@ -59,6 +59,9 @@ void reset_atl13(AT_L13* a);
 uint32_t add_state_atl13(AT_L13* a);
 void adjust_to_size_atl13(AT_L13* a, uint32_t n);
 void add_trans_atl13(AT_L13* a, uint32_t state, uint32_t label, uint32_t target);
+/* Adds n transitions (labels[i], targets[i]) to state, leaving the list as
+** n calls of add_trans_atl13 in that order would, in one pass over it. */
+void add_trans_batch_atl13(AT_L13* a, uint32_t state, const uint32_t* labels, const uint32_t* targets, uint32_t n);
 void add_path_atl13(AT_L13* a, uint32_t ignored, const char* key, uint32_t type);
 void lst_atl13(AT_L13* a, vstream* vs, uint32_t numbered, char sep, uint32_t ignored, uint32_t mode);
 void write_atl13(vstream* vs, AT_L13* a);
@@ -75,6 +78,11 @@ FSOBJECT* init_atl13_fso(void);
 void atl13_del_first_trans(FSOBJECT* f, uint32_t s);
 void* atl13_del_next_trans_x(FSOBJECT* f, uint32_t s, void* previous, void* current);
 FSOBJECT* atl13_to_fso(AT_L13* a);
+/* The addTrans of an AT_L13 object n times over (labels: dim words a row,
+** the first one read), through add_trans_batch_atl13: 0 when f is not an
+** AT_L13 object and nothing was added, else 1. */
+int atl13_fso_add_rows(FSOBJECT* f, uint32_t state, const uint32_t* labels, uint32_t dim, const uint32_t* targets,
+                       uint32_t n);
 
 /* Minimization by partition refinement. The work tables live in a context
 ** so that two threads may minimize at once. */

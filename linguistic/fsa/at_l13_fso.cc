@@ -4,9 +4,11 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "at_l13.h"
 #include "fso_handles.h"
+#include "fso_rows.h"
 #include "p_error.h"
 #include "p_track.h"
 
@@ -220,4 +222,31 @@ extern "C" FSOBJECT* init_atl13_fso(void) {
 extern "C" FSOBJECT* atl13_to_fso(AT_L13* a) {
   if (a == nullptr) return nullptr;
   return fso_wrap(init_atl13_fso(), a, &a->ref_count, a->keep, a->nb_states, a->nb_transitions);
+}
+
+extern "C" int atl13_fso_add_rows(FSOBJECT* f, uint32_t state, const uint32_t* labels, uint32_t dim,
+                                  const uint32_t* targets, uint32_t n) {
+  if (f == nullptr || f->type_id != T_AT_L13 || f->addTrans != add_trans || f->storage == nullptr) return 0;
+  AT_L13* a = st(f);
+  if (dim == 1) {
+    add_trans_batch_atl13(a, state, labels, targets, n);
+  } else {
+    std::vector<uint32_t> first(n);
+    for (uint32_t i = 0; i < n; i++) first[i] = labels[(size_t)i * dim];
+    add_trans_batch_atl13(a, state, first.data(), targets, n);
+  }
+  if (n > 0)
+    for (int k : {7, 6})
+      if (FSO_FLAG(a->props, k) == 1) FSO_FLAG(a->props, k) = 3;
+  f->nb_transitions = a->nb_transitions;
+  return 1;
+}
+
+bool atl13_fso_append_rows(FSOBJECT* f, uint32_t s, fso_flat_rows* out) {
+  if (f->firstTransX != first_trans_x || f->storage == nullptr || out->dim != 1) return false;
+  for (const atl13_trans* t = st(f)->states[s]->first; t != nullptr; t = t->next) {
+    out->labels.push_back(ATL13_LABEL(t));
+    out->targets.push_back(ATL13_TARGET(t));
+  }
+  return true;
 }

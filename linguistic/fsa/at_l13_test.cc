@@ -2,7 +2,9 @@
 // and path counts.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "fsa_fixture.h"
 
@@ -82,6 +84,41 @@ TEST_F(AtL13, EqualLabelsFollowInInsertionOrder) {
   EXPECT_EQ(a->nb_transitions, 4u);
   EXPECT_EQ(is_sorted_atl13(a), 1u);
   free_atl13(a);
+}
+
+// A batch leaves a state's list as the same transitions added one by one:
+// ties in their order after the ones already there, labels masked to a
+// byte, unsorted and sorted batches alike.
+TEST_F(AtL13, ABatchOfTransitionsIsTheirAddsInTurn) {
+  std::mt19937 rng(13);
+  for (int round = 0; round < 200; round++) {
+    AT_L13* one = init_atl13(10);
+    AT_L13* batch = init_atl13(10);
+    for (int i = 0; i < 3; i++) {
+      add_state_atl13(one);
+      add_state_atl13(batch);
+    }
+    size_t before = rng() % 6, n = rng() % 40;
+    for (size_t i = 0; i < before; i++) {
+      uint32_t l = 'a' + rng() % 5, t = rng() % 3;
+      add_trans_atl13(one, 1, l, t);
+      add_trans_atl13(batch, 1, l, t);
+    }
+    std::vector<uint32_t> labels, targets;
+    for (size_t i = 0; i < n; i++) {
+      labels.push_back(round % 4 == 0 ? 'a' + (uint32_t)i / 8 : 'a' + rng() % 5 + (rng() % 9 == 0 ? 256 : 0));
+      targets.push_back(rng() % 3);
+      add_trans_atl13(one, 1, labels.back(), targets.back());
+    }
+    add_trans_batch_atl13(batch, 1, labels.data(), targets.data(), (uint32_t)n);
+    std::string want, got;
+    for (atl13_trans* t = one->states[1]->first; t; t = t->next) want += std::to_string(t->packed) + " ";
+    for (atl13_trans* t = batch->states[1]->first; t; t = t->next) got += std::to_string(t->packed) + " ";
+    EXPECT_EQ(got, want) << "round " << round;
+    EXPECT_EQ(batch->nb_transitions, one->nb_transitions);
+    free_atl13(one);
+    free_atl13(batch);
+  }
 }
 
 TEST_F(AtL13, ListChunksStopAt65536LinesAndDropAnUnfinishedLastLine) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "at_l13.h"
 #include "fso_rows.h"
 #include "fsobject_prune.h"
 #include "p_error.h"
@@ -41,6 +42,16 @@ uint32_t subset_number(lset* subsets, Vec targets) {
   return add_lset(subsets, targets.data());
 }
 
+
+// Adds the rows to state s as one addTrans call per row in their order
+// would; an AT_L13 object takes them in one pass over its list.
+void add_rows(FSOBJECT* f, uint32_t s, const fso_flat_rows& rows) {
+  uint32_t n = (uint32_t)rows.size();
+  if (n == 0) return;
+  if (n > 1 && atl13_fso_add_rows(f, s, rows.labels.data(), rows.dim, rows.targets.data(), n)) return;
+  for (uint32_t r = 0; r < n; r++) f->addTrans(f, s, rows.labels_of(r), rows.targets[r]);
+}
+
 void insert_single(lset* subsets, uint32_t state) {
   const uint32_t seq[2] = {state, FSO_END};
   add_lset(subsets, seq);
@@ -58,23 +69,34 @@ Vec epsilon_vector(FSOBJECT* in) {
   return e;
 }
 
-// The states an epsilon path from s reaches, nearest first, each once.
-std::vector<uint32_t> epsilon_closure(FSOBJECT* in, uint32_t s, const Vec& eps, void* it) {
+// The states an epsilon path from s reaches, nearest first, each once, in
+// *found. mark and *stamp are the caller's: a state is seen when its mark
+// equals the stamp, so no array is cleared per state.
+void epsilon_closure(FSOBJECT* in, uint32_t s, const Vec& eps, void* it, std::vector<uint32_t>& mark,
+                     uint32_t* stamp, fso_flat_rows& rows, std::vector<uint32_t>* found) {
   uint32_t dim = in->spaceDim(in);
-  std::vector<uint8_t> seen(in->nb_states, 0);
-  std::vector<uint32_t> found, stack{s};
-  seen[s] = 1;
+  if (++*stamp == 0) {  // wrapped: start the marks afresh
+    std::fill(mark.begin(), mark.end(), 0);
+    *stamp = 1;
+  }
+  found->clear();
+  std::vector<uint32_t> stack{s};
+  mark[s] = *stamp;
   while (!stack.empty()) {
     uint32_t u = stack.back();
     stack.pop_back();
-    for (const fso_row& r : fso_rows_of(in, u, it, dim))
-      if (r.labels == eps && r.target < in->nb_states && !seen[r.target]) {
-        seen[r.target] = 1;
-        found.push_back(r.target);
-        stack.push_back(r.target);
+    rows.clear(dim);
+    fso_rows_append(in, u, it, &rows);
+    for (size_t r = 0; r < rows.size(); r++) {
+      uint32_t t = rows.targets[r];
+      if (fso_same_labels(rows.labels_of(r), eps.data(), dim) && t < in->nb_states &&
+          mark[t] != *stamp) {
+        mark[t] = *stamp;
+        found->push_back(t);
+        stack.push_back(t);
       }
+    }
   }
-  return found;
 }
 
 void drop_epsilons(FSOBJECT* in, const Vec& eps) {
@@ -88,7 +110,7 @@ void drop_epsilons(FSOBJECT* in, const Vec& eps) {
   auto drop = [](FSOBJECT* f, void* x, void* data) -> int {
     Drop& d = *(Drop*)data;
     f->labelsX(f, d.labels->data(), x);
-    return *d.labels == *d.eps;
+    return fso_same_labels(d.labels->data(), d.eps->data(), (uint32_t)d.eps->size());
   };
   for (uint32_t s = 0; s < in->nb_states; s++) delete_trans_fso(in, s, it, prev, drop, &d);
   in->freeTransX(in, it);
@@ -103,6 +125,8 @@ void clear_epsilon_flags(FSOBJECT* in) {
 
 // Both removals: the closure of every state from the last down, then the
 // epsilon transitions dropped. main_tape is 100000000 for the general one.
+// The rows of a state are grouped through hash sets, so a state costs what
+// its rows and those of its closure cost.
 void remove_epsilons(FSOBJECT* in, uint32_t main_tape) {
   Vec eps = epsilon_vector(in);
   if (eps.empty() || in->nb_states == 0 || in->firstTransX == nullptr) {
@@ -113,35 +137,75 @@ void remove_epsilons(FSOBJECT* in, uint32_t main_tape) {
   fso_props* p = in->props(in);
   uint32_t deflt = main_tape < dim ? p->tape_value3[main_tape] : FSO_NONE;
   void* it = in->getTransX(in);
+  std::vector<uint32_t> mark(in->nb_states, 0), reached;
+  uint32_t stamp = 0;
+  fso_flat_rows rows, closure_rows, adds;  // adds: what s gains, added once its closure is read
+  fso_tuple_set own, own_main;  // (labels, target) rows of s; main labels of s
+  Vec row(dim + 1);
+  bool added = false;
+  // A byte automaton's (label, target) pairs of s as bits, when its states
+  // are few enough; the other pairs in own.
+  const bool pair_bits_on = dim == 1 && (uint64_t)in->nb_states * 256 <= (1u << 22);
+  std::vector<uint64_t> pair_bits(pair_bits_on ? ((size_t)in->nb_states * 256 + 63) / 64 : 0, 0);
+  std::vector<uint32_t> pair_words;  // the words of pair_bits set for s
+  auto own_add = [&](const uint32_t* labels, uint32_t target) {
+    if (pair_bits_on && labels[0] < 256 && target < in->nb_states) {
+      uint64_t bit = (uint64_t)target * 256 + labels[0];
+      uint64_t& word = pair_bits[bit >> 6];
+      uint64_t mask = 1ull << (bit & 63);
+      if (word & mask) return false;
+      if (word == 0) pair_words.push_back((uint32_t)(bit >> 6));
+      word |= mask;
+      return true;
+    }
+    std::copy(labels, labels + dim, row.begin());
+    row[dim] = target;
+    own.add(row.data(), &added);
+    return added;
+  };
+  auto is_eps = [&](const uint32_t* labels) { return fso_same_labels(labels, eps.data(), dim); };
   for (uint32_t s = in->nb_states; s-- > 0;) {
-    std::set<std::pair<Vec, uint32_t>> own;
-    std::set<uint32_t> own_main;
+    own.reset(dim + 1);
+    own_main.reset(1);
+    for (uint32_t w : pair_words) pair_bits[w] = 0;
+    pair_words.clear();
     uint32_t default_target = FSO_NONE;
-    for (const fso_row& r : fso_rows_of(in, s, it, dim)) {
-      own.emplace(r.labels, r.target);
+    rows.clear(dim);
+    fso_rows_append(in, s, it, &rows);
+    for (size_t r = 0; r < rows.size(); r++) {
+      const uint32_t* labels = rows.labels_of(r);
       if (main_tape < dim) {
-        own_main.insert(r.labels[main_tape]);
-        if (r.labels[main_tape] == deflt) default_target = r.target;
+        own_main.add(&labels[main_tape], &added);
+        if (labels[main_tape] == deflt) default_target = rows.targets[r];
+      } else {
+        own_add(labels, rows.targets[r]);
       }
     }
-    std::vector<uint32_t> reached = epsilon_closure(in, s, eps, it);
+    epsilon_closure(in, s, eps, it, mark, &stamp, closure_rows, &reached);
+    adds.clear(dim);
+    auto add = [&](const uint32_t* labels, uint32_t target) {
+      for (uint32_t k = 0; k < dim; k++) adds.labels.push_back(labels[k]);
+      adds.targets.push_back(target);
+    };
     // The nearest terminal state gives its type last, so its type stays.
     for (size_t i = reached.size(); i-- > 0;) {
       uint32_t u = reached[i];
       uint32_t type = in->stateType(in, u);
       if (type != 0) in->setStateType(in, s, type);
-      for (const fso_row& r : fso_rows_of(in, u, it, dim)) {
-        if (r.labels == eps) continue;
+      rows.clear(dim);
+      fso_rows_append(in, u, it, &rows);
+      for (size_t r = 0; r < rows.size(); r++) {
+        const uint32_t* labels = rows.labels_of(r);
+        if (is_eps(labels)) continue;
         if (main_tape >= dim) {
-          if (!own.emplace(r.labels, r.target).second) continue;
-          in->addTrans(in, s, r.labels.data(), r.target);
+          if (own_add(labels, rows.targets[r])) add(labels, rows.targets[r]);
           continue;
         }
-        in->addTrans(in, s, r.labels.data(), r.target);
-        if (default_target != FSO_NONE && !own_main.count(r.labels[main_tape]))
-          in->addTrans(in, s, r.labels.data(), default_target);
+        add(labels, rows.targets[r]);
+        if (default_target != FSO_NONE && !own_main.contains(&labels[main_tape])) add(labels, default_target);
       }
     }
+    add_rows(in, s, adds);  // s is not in its own closure: nothing above read its new rows
   }
   in->freeTransX(in, it);
   drop_epsilons(in, eps);
@@ -314,6 +378,9 @@ extern "C" void rm_epsilon_default_fso(FSOBJECT* in, plmr* pool, imap*) {
   remove_epsilons(in, T);
 }
 
+// Each subset's rows are grouped by label tuple in one pass: a label's
+// transition goes out in the order of its first row, to the subset of the
+// targets of all its rows, as a row-by-row comparison would give it.
 extern "C" void det_subset_fso_buff(FSOBJECT* out, FSOBJECT* in, plmr* pool, lset* subsets, tuple_heap*, iarr* work,
                                     uint32_t lenient) {
   fso_props* ip = in->props(in);
@@ -324,14 +391,19 @@ extern "C" void det_subset_fso_buff(FSOBJECT* out, FSOBJECT* in, plmr* pool, lse
   if (in->nb_states != 0) {
     insert_single(subsets, 0);
     void* it = in->getTransX(in);
+    fso_flat_rows rows;
+    fso_tuple_set groups;
+    fso_flat_rows adds;
+    std::vector<uint32_t> members, first_row, last_row, next_row, targets, previous;
     for (uint32_t q = 0; q < subsets->count; q++) {
       out->addState(out);
-      Subset sub = load_subset(in, subsets, q, work, it, dim);
-      size_t n = sub.members.size();
+      members.clear();
+      uint32_t* seq = get_seq_lset(work, subsets, q);
+      for (uint32_t i = 0; seq != nullptr && seq[i] != FSO_END; i++) members.push_back(seq[i]);
       uint32_t have = 0;
-      std::set<Vec> made;
-      for (size_t i = 0; i < n; i++) {
-        uint32_t type = in->stateType(in, sub.members[i]);
+      rows.clear(dim);
+      for (uint32_t m : members) {
+        uint32_t type = in->stateType(in, m);
         if (lenient) {
           if (have == 0 && type != 0) {
             have = type;
@@ -341,20 +413,42 @@ extern "C" void det_subset_fso_buff(FSOBJECT* out, FSOBJECT* in, plmr* pool, lse
           set_type_strict(out, q, type, &have,
                           "Two different terminal states with different values cannot be merged during determinization\n");
         }
-        const Rows& rows = sub.rows[i];
-        for (size_t j = 0; j < rows.size(); j++) {
-          const Vec& L = rows[j].labels;
-          if (made.count(L)) continue;
-          Vec targets;
-          for (size_t jj = j; jj < rows.size(); jj++)
-            if (rows[jj].labels == L) targets.push_back(rows[jj].target);
-          for (size_t i2 = i + 1; i2 < n; i2++)
-            for (const fso_row& r : sub.rows[i2])
-              if (r.labels == L) targets.push_back(r.target);
-          out->addTrans(out, q, L.data(), subset_number(subsets, targets));
-          made.insert(L);
+        fso_rows_append(in, m, it, &rows);
+      }
+      groups.reset(dim);
+      first_row.clear();
+      last_row.clear();
+      next_row.assign(rows.size(), FSO_NONE);
+      for (size_t r = 0; r < rows.size(); r++) {
+        bool added = false;
+        uint32_t g = groups.add(rows.labels_of(r), &added);
+        if (added) {
+          first_row.push_back((uint32_t)r);
+          last_row.push_back((uint32_t)r);
+        } else {
+          next_row[last_row[g]] = (uint32_t)r;
+          last_row[g] = (uint32_t)r;
         }
       }
+      adds.clear(dim);
+      previous.clear();  // the last group's subset, asked again only when another
+      uint32_t number = FSO_NONE;
+      for (uint32_t g = 0; g < groups.size(); g++) {
+        targets.clear();
+        for (uint32_t r = first_row[g]; r != FSO_NONE; r = next_row[r]) targets.push_back(rows.targets[r]);
+        if (targets.size() > 1) {
+          std::sort(targets.begin(), targets.end());
+          targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+        }
+        targets.push_back(FSO_END);
+        if (number == FSO_NONE || targets != previous) {
+          number = add_lset(subsets, targets.data());
+          previous.swap(targets);
+        }
+        for (uint32_t k = 0; k < dim; k++) adds.labels.push_back(groups.tuple(g)[k]);
+        adds.targets.push_back(number);
+      }
+      add_rows(out, q, adds);
     }
     in->freeTransX(in, it);
   }

@@ -94,6 +94,12 @@ extern "C" attr_table* init_attr_table(void) {
   return t;
 }
 
+// Keeps the chains of a keyed dictionary short: past two entries a bucket
+// on average it gets about four times as many buckets as entries.
+static void keep_spread(sdic* d, uint32_t pair_keys) {
+  if (d->count > 2 * d->bucket_count) rehash_sdic(d, sdic_prime_above(4 * d->count), pair_keys);
+}
+
 extern "C" uint32_t set_node_attr(attr_table* t, uint32_t node, const char* name, const char* value) {
   uint32_t entry = find_sdic_key(node, name, t->entries);
   if (entry != P_NONE) {
@@ -103,10 +109,12 @@ extern "C" uint32_t set_node_attr(attr_table* t, uint32_t node, const char* name
   entry = t->entry_count++;
   set_stab(t->names, entry, name);
   add_sdic_key(t->entries, node, name, entry);
+  keep_spread(t->entries, 1);
   uint32_t dense = find_sdic_n(&node, 4, t->nodes);
   if (dense == P_NONE) {
     dense = t->nodes->count;
     add_sdic_n(t->nodes, &node, 4, dense);
+    keep_spread(t->nodes, 0);
   }
   uint32_t length = (uint32_t)strlen(name) + 1;
   if (t->lists->append_mode == 1) append_name_list(t->lists, dense, length, name);

@@ -22,10 +22,7 @@ std::string std_file(const char* key) {
 vstream** slots() { return (vstream**)search_htab(p_instance(), "<instances>"); }
 
 uint32_t live_blocks_of_this_thread() {
-  uint32_t n = 0, me = p_thread_id();
-  for (uint32_t s = 0; s < track_table->slot_count; s++)
-    if (track_table->blocks[s] && track_table->blocks[s]->owner == me) n++;
-  return n;
+  return track_live_count(p_thread_id());
 }
 
 /* ---- the test tools ---------------------------------------------------- */
@@ -212,7 +209,7 @@ TEST_F(Errors, EveryRunFreesTheThreadsTrackedBlocks) {
 
   EXPECT_EQ(p_run_main(tool_allocates_and_throws, 0, nullptr, nullptr, "out"), -302);
   EXPECT_EQ(live_blocks_of_this_thread(), 0u);
-  EXPECT_EQ(track_table->blocks[((track_header*)orphan - 1)->slot], (track_header*)orphan - 1);
+  EXPECT_EQ(track_stripe_of_thread()->blocks[((track_header*)orphan - 1)->slot], (track_header*)orphan - 1);
   EXPECT_EQ(file_text("out"), "before the throw\n");
   // The side file the tool left open keeps its handle until the instance ends.
   int open_slots = 0;

@@ -1,11 +1,11 @@
 /*
 ** Tracked allocation and the recursive mutex (see p_track.h). One lock round
-** trip and one C-heap allocation per block; freed slots are reused
-** last-freed-first, so the table does not grow with short-lived blocks.
-** Each thread also notes the slots it took since its last sweep, so that
-** orphaning or freeing its blocks visits those slots only, not the whole
-** table that every speller of the process shares: the time a sweep holds
-** the lock then follows the thread's own work. Tested by track_test.cc.
+** trip on the thread's own stripe and one C-heap allocation per block;
+** freed slots are reused last-freed-first, so a table does not grow with
+** short-lived blocks. Each thread also notes the slots it took since its
+** last sweep, so that orphaning or freeing its blocks visits those slots
+** only, not the whole table of its stripe: the time a sweep holds the lock
+** then follows the thread's own work. Tested by track_test.cc.
 */
 #include "p_track.h"
 
@@ -14,36 +14,64 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "basecore.h"
 #include "p_error.h"
 
-track_tab* track_table = nullptr;
+track_set* track_table = nullptr;
 rmutex* track_lock = nullptr;
 
 namespace {
 
 const uint32_t kTableStep = 256;  /* growth of both arrays */
 
-/* Takes track_lock; false when there is no lock or it cannot be taken. */
-bool lock_table() { return track_lock != nullptr && track_table != nullptr && p_rmutex_lock(track_lock) == 0; }
+/* The next thread's stripe number (taken modulo TRACK_STRIPES). */
+std::atomic<uint32_t> next_stripe{0};
 
-void unlock_table() { (void)p_rmutex_unlock(track_lock); }
-
-/* The header of a block handed out by track_alloc, or NULL when the table
-** does not record it there (a foreign or already freed pointer). */
-track_header* header_of(void* block) {
-  track_header* h = (track_header*)((char*)block - sizeof(track_header));
-  if (h->slot >= track_table->slot_count || track_table->blocks[h->slot] != h) return nullptr;
-  return h;
+/* The calling thread's stripe number, taken on its first use. */
+uint32_t stripe_number() {
+  static thread_local const uint32_t n = next_stripe.fetch_add(1, std::memory_order_relaxed) % TRACK_STRIPES;
+  return n;
 }
 
-/* The slots the calling thread took since its last sweep. Every live block
-** the thread owns has its slot here; an entry may also name a slot freed or
-** taken by another thread since, or appear twice, so the sweeps check each
-** one against the table. When the list cannot grow it is marked incomplete
-** and the next sweep visits the whole table instead. Only its own thread
-** reads or changes it, always under track_lock (the checks read the table). */
+/* Takes the lock of stripe t; true once held. A stripe's lock is held for
+** a few stores, and mostly by one thread only, so a waiter spins on a read
+** (yielding now and then) rather than sleeping in the kernel; and the lock
+** is a word of the stripe itself, so that the locks of two stripes never
+** share a cache line as separately allocated mutexes would. */
+bool lock_stripe(track_tab* t) {
+  for (uint32_t spins = 0;; spins++) {
+    if (__atomic_load_n(&t->busy, __ATOMIC_RELAXED) == 0 && __atomic_exchange_n(&t->busy, 1u, __ATOMIC_ACQUIRE) == 0)
+      return true;
+    if (spins % 64 == 63) std::this_thread::yield();
+  }
+}
+
+void unlock_stripe(track_tab* t) { __atomic_store_n(&t->busy, 0u, __ATOMIC_RELEASE); }
+
+/* The calling thread's stripe, locked; NULL when there is no table or the
+** lock cannot be taken. */
+track_tab* lock_own_stripe() {
+  track_set* set = track_table;
+  if (set == nullptr) return nullptr;
+  track_tab* t = &set->stripes[stripe_number()];
+  return lock_stripe(t) ? t : nullptr;
+}
+
+/* True when h is the header of a live block of stripe t. */
+bool is_live(const track_tab* t, const track_header* h) {
+  return h->slot < t->slot_count && t->blocks[h->slot] == h;
+}
+
+/* The slots the calling thread took since its last sweep, all in its own
+** stripe. Every live block the thread owns has its slot here; an entry may
+** also name a slot freed or taken by another thread since, or appear
+** twice, so the sweeps check each one against the table. When the list
+** cannot grow it is marked incomplete and the next sweep visits the
+** stripe's whole table instead. Only its own thread reads or changes it,
+** always under its stripe's lock (the checks read the table). */
 struct owned_slots {
   uint32_t* slots = nullptr;
   uint32_t count = 0;
@@ -70,11 +98,13 @@ void compact_taken(const track_tab* t, uint32_t me) {
   taken.count = kept;
 }
 
-/* Notes a slot the calling thread has just taken (track_lock held). A full
-** list is first rid of what its thread no longer owns, and grows only when
-** that leaves it half full or more. */
+/* Notes a slot the calling thread has just taken (its stripe's lock held).
+** A slot taken again right after it was freed is noted once. A full list
+** is first rid of what its thread no longer owns, and grows only when that
+** leaves it half full or more. */
 void note_taken(const track_tab* t, uint32_t slot, uint32_t me) {
   if (taken.incomplete) return;
+  if (taken.count > 0 && taken.slots[taken.count - 1] == slot) return;
   if (taken.count == taken.capacity) {
     compact_taken(t, me);
     if (taken.count >= taken.capacity / 2) {
@@ -105,18 +135,36 @@ extern "C" uint32_t p_thread_id(void) {
   return id;
 }
 
-extern "C" track_tab* init_track_table(void) { return (track_tab*)calloc(1, sizeof(track_tab)); }
+extern "C" track_set* init_track_table(void) {
+  return (track_set*)calloc(1, sizeof(track_set));
+}
 
-extern "C" void rm_track_table(track_tab* table) {
+extern "C" void rm_track_table(track_set* table) {
   if (table == nullptr) return;
-  for (uint32_t s = 0; s < table->slot_count; s++) free(table->blocks[s]);
-  free(table->blocks);
-  free(table->free_slots);
+  for (track_tab& t : table->stripes) {
+    for (uint32_t s = 0; s < t.slot_count; s++) free(t.blocks[s]);
+    free(t.blocks);
+    free(t.free_slots);
+  }
   free(table);
 }
 
-extern "C" int track_push_slot(uint32_t slot) {
-  track_tab* t = track_table;
+extern "C" track_tab* track_stripe_of_thread(void) {
+  track_set* set = track_table;
+  return set == nullptr ? nullptr : &set->stripes[stripe_number()];
+}
+
+extern "C" uint32_t track_live_count(uint32_t owner) {
+  track_set* set = track_table;
+  uint32_t live = 0;
+  if (set == nullptr) return 0;
+  for (const track_tab& t : set->stripes)
+    for (uint32_t s = 0; s < t.slot_count; s++)
+      live += t.blocks[s] != nullptr && (owner == 0 || t.blocks[s]->owner == owner);
+  return live;
+}
+
+extern "C" int track_push_slot(track_tab* t, uint32_t slot) {
   if (t->free_count == t->free_capacity) {
     uint32_t cap = t->free_capacity + kTableStep;
     uint32_t* grown = (uint32_t*)realloc(t->free_slots, (size_t)cap * sizeof(uint32_t));
@@ -129,43 +177,44 @@ extern "C" int track_push_slot(uint32_t slot) {
 }
 
 extern "C" void* track_alloc(uint32_t n) {
-  if (!lock_table()) return nullptr;
-  track_tab* t = track_table;
-  void* result = nullptr;
-  bool popped = false;
+  /* The sum is taken in size_t so that no n can wrap it; the C heap is
+  ** asked before the lock is taken. */
+  if (track_table == nullptr) return nullptr;
+  size_t total = (size_t)n + sizeof(track_header);
+  track_header* h = total >= (size_t)n ? (track_header*)malloc(total) : nullptr;
+  if (h == nullptr) return nullptr;
+  track_tab* t = lock_own_stripe();
+  if (t == nullptr) {
+    free(h);
+    return nullptr;
+  }
   uint32_t slot;
   if (t->free_count > 0) {
     slot = t->free_slots[--t->free_count];
-    popped = true;
   } else {
     slot = t->slot_count;
     if (slot == t->slot_capacity) {
       uint32_t cap = t->slot_capacity + kTableStep;
       track_header** grown = (track_header**)realloc(t->blocks, (size_t)cap * sizeof(track_header*));
       if (grown == nullptr) {
-        unlock_table();
+        unlock_stripe(t);
+        free(h);
         return nullptr;
       }
       memset(grown + t->slot_capacity, 0, (size_t)kTableStep * sizeof(track_header*));
       t->blocks = grown;
       t->slot_capacity = cap;
     }
+    t->slot_count++;
   }
-  /* The sum is taken in size_t so that no n can wrap it. */
-  size_t total = (size_t)n + sizeof(track_header);
-  track_header* h = total >= (size_t)n ? (track_header*)malloc(total) : nullptr;
-  if (h == nullptr) {
-    if (popped) t->free_slots[t->free_count++] = slot;  /* cannot fail: just popped */
-  } else {
-    h->slot = slot;
-    h->owner = p_thread_id();
-    t->blocks[slot] = h;
-    if (!popped) t->slot_count++;
-    note_taken(t, slot, h->owner);
-    result = h + 1;
-  }
-  unlock_table();
-  return result;
+  h->slot = slot;
+  h->owner = p_thread_id();
+  h->stripe = stripe_number();
+  h->unused = 0;
+  t->blocks[slot] = h;
+  note_taken(t, slot, h->owner);
+  unlock_stripe(t);
+  return h + 1;
 }
 
 extern "C" void* p_alloc(uint32_t n) {
@@ -185,14 +234,20 @@ extern "C" void* p_calloc(uint32_t n) {
   return block;
 }
 
+/* A pointer the tables do not record (foreign, or freed already) is left
+** alone. */
 extern "C" void track_free(void* block) {
-  if (!lock_table()) return;
-  track_header* h = header_of(block);
-  if (h != nullptr && track_push_slot(h->slot) == 0) {
-    track_table->blocks[h->slot] = nullptr;
-    free(h);
-  }
-  unlock_table();
+  track_set* set = track_table;
+  if (set == nullptr) return;
+  track_header* h = (track_header*)((char*)block - sizeof(track_header));
+  uint32_t stripe = h->stripe;
+  if (stripe >= TRACK_STRIPES) return;
+  track_tab* t = &set->stripes[stripe];
+  if (!lock_stripe(t)) return;
+  bool freed = is_live(t, h) && track_push_slot(t, h->slot) == 0;
+  if (freed) t->blocks[h->slot] = nullptr;
+  unlock_stripe(t);
+  if (freed) free(h);
 }
 
 extern "C" void p_free(void* block) {
@@ -202,7 +257,7 @@ extern "C" void p_free(void* block) {
 /* Frees the block in slot s and pushes the slot: false when the free stack
 ** cannot grow (the block stays). */
 static bool free_slot(track_tab* t, uint32_t s) {
-  if (track_push_slot(s) != 0) return false;
+  if (track_push_slot(t, s) != 0) return false;
   free(t->blocks[s]);
   t->blocks[s] = nullptr;
   return true;
@@ -211,8 +266,8 @@ static bool free_slot(track_tab* t, uint32_t s) {
 /* The slots are visited in ascending order either way, so the free stack
 ** ends alike whether the list or the whole table is walked. */
 extern "C" int track_free_thread(void) {
-  if (!lock_table()) return -101;
-  track_tab* t = track_table;
+  track_tab* t = lock_own_stripe();
+  if (t == nullptr) return -101;
   uint32_t me = p_thread_id();
   int rc = 0;
   if (taken.incomplete) {
@@ -231,13 +286,13 @@ extern "C" int track_free_thread(void) {
     if (i > 0 && i < taken.count) memmove(taken.slots, taken.slots + i, (size_t)(taken.count - i) * sizeof(uint32_t));
     taken.count -= i;
   }
-  unlock_table();
+  unlock_stripe(t);
   return rc;
 }
 
 extern "C" int track_orphan_thread(void) {
-  if (!lock_table()) return -101;
-  track_tab* t = track_table;
+  track_tab* t = lock_own_stripe();
+  if (t == nullptr) return -101;
   uint32_t me = p_thread_id();
   if (taken.incomplete) {
     for (uint32_t s = 0; s < t->slot_count; s++) {
@@ -249,7 +304,7 @@ extern "C" int track_orphan_thread(void) {
     }
   }
   reset_taken();
-  unlock_table();
+  unlock_stripe(t);
   return 0;
 }
 

@@ -59,12 +59,12 @@ TEST_F(Pools, ListModeFreesItsBlocksOnceOverTwoResets) {
   EXPECT_EQ(pool->blocks->capacity, 256u);
   for (int i = 0; i < 300; i++) memset(alloc_plmr(pool, 40), 1, 40);
   EXPECT_EQ(pool->block_count, 300u);
-  uint32_t free_before = track_table->free_count;
+  uint32_t free_before = track_stripe_of_thread()->free_count;
   reset_plmr(pool);
   EXPECT_EQ(pool->block_count, 0u);
-  EXPECT_EQ(track_table->free_count, free_before + 300);
+  EXPECT_EQ(track_stripe_of_thread()->free_count, free_before + 300);
   reset_plmr(pool);
-  EXPECT_EQ(track_table->free_count, free_before + 300);
+  EXPECT_EQ(track_stripe_of_thread()->free_count, free_before + 300);
   alloc_plmr(pool, 8);
   rm_plmr(pool);
 }
@@ -195,10 +195,10 @@ TEST_F(Pools, WordRecordReleaseFollowsOwnerAndCount) {
   rec->ref_count = 1;
   rm_word_rec(rec, 8);
   EXPECT_EQ(rec->ref_count, 1u);
-  uint32_t free_before = track_table->free_count;
+  uint32_t free_before = track_stripe_of_thread()->free_count;
   rm_word_rec(rec, 7);
   // text, its buffer, four tape arrays, the property record and the record
-  EXPECT_EQ(track_table->free_count, free_before + 8);
+  EXPECT_EQ(track_stripe_of_thread()->free_count, free_before + 8);
 }
 
 TEST_F(Pools, RecyclingPoolsReleaseTheirItems) {
@@ -218,9 +218,7 @@ TEST_F(Pools, RecyclingPoolsReleaseTheirItems) {
   rm_stab_pool(tables);
   // The leak checker sees anything left; the run time's stop would hide it,
   // so the thread's table must be empty here.
-  uint32_t live = 0;
-  for (uint32_t s = 0; s < track_table->slot_count; s++) live += track_table->blocks[s] != nullptr;
-  EXPECT_EQ(live, 0u);
+  EXPECT_EQ(track_live_count(0), 0u);
 }
 
 }  // namespace

@@ -47,8 +47,9 @@ class Runtime : public ::testing::Test {
 
 // The blocks of the calling thread's allocation table still in use.
 inline uint32_t live_blocks() {
+  const track_tab* t = track_stripe_of_thread();
   uint32_t live = 0;
-  for (uint32_t s = 0; s < track_table->slot_count; s++) live += track_table->blocks[s] != nullptr;
+  for (uint32_t s = 0; s < t->slot_count; s++) live += t->blocks[s] != nullptr;
   return live;
 }
 

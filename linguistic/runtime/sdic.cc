@@ -167,11 +167,50 @@ extern "C" uint32_t find_sdic(const char* s, const sdic* d) {
 
 extern "C" uint32_t find_sdic_key(uint32_t key, const char* s, const sdic* d) {
   if (s == nullptr || *s == '\0') return P_NONE;
-  dstr* buf = init_dstr((uint32_t)strlen(s) + 5);
-  uint32_t n = pair_key(buf->text, key, s);
-  sdic_entry* e = find_entry(d, hash_pair(key, s, d->bucket_count), buf->text, n);
+  char small[64];  // the pair of a short name needs no heap
+  size_t length = strlen(s) + 5;
+  dstr* buf = length <= sizeof small ? nullptr : init_dstr((uint32_t)length);
+  char* bytes = buf != nullptr ? buf->text : small;
+  uint32_t n = pair_key(bytes, key, s);
+  sdic_entry* e = find_entry(d, hash_pair(key, s, d->bucket_count), bytes, n);
   rm_dstr(buf);
   return e ? e->number : P_NONE;
+}
+
+/* Every entry is hashed again under the new count, as the call that added
+** it hashed it, and goes to the head of its new chain; the keys are
+** distinct, so the chains' order changes no lookup. */
+extern "C" void rehash_sdic(sdic* d, uint32_t buckets, uint32_t pair_keys) {
+  if (buckets <= d->bucket_count) return;
+  sdic_entry** table = (sdic_entry**)p_pool_alloc(nullptr, (uint64_t)buckets * sizeof(sdic_entry*));
+  memset(table, 0, (size_t)buckets * sizeof(sdic_entry*));
+  uint32_t capacity = buckets, used = 0;
+  uint32_t* list = new_bucket_list(capacity);
+  for (uint32_t i = 0; i < d->list_used; i++) {
+    for (sdic_entry* e = d->buckets[d->bucket_list[i]]; e != nullptr;) {
+      sdic_entry* next = e->next;
+      uint32_t h;
+      if (pair_keys) {
+        uint32_t key = 0;
+        memcpy(&key, e->key, 4);
+        h = hash_bytes(key % buckets, (const unsigned char*)e->key + 4, e->length - 5, buckets);
+      } else {
+        h = hash_bytes(0, (const unsigned char*)e->key, e->length, buckets);
+      }
+      if (table[h] == nullptr) note_bucket(&list, &used, &capacity, nullptr, h);
+      e->next = table[h];
+      table[h] = e;
+      e = next;
+    }
+  }
+  p_free(d->buckets);
+  p_pool_free(d->list_pool, d->bucket_list);
+  d->buckets = table;
+  d->bucket_count = buckets;
+  d->bucket_list = list;
+  d->list_used = used;
+  d->list_capacity = capacity;
+  d->list_pool = nullptr;
 }
 
 extern "C" uint32_t find_sdic_n(const void* buf, uint32_t n, const sdic* d) {

@@ -92,6 +92,11 @@ uint32_t find_sdic_ordered(const char* s, const sdic* d);
 uint32_t add_sdic(sdic* d, const char* s, uint32_t number);
 uint32_t add_sdic_key(sdic* d, uint32_t key, const char* s, uint32_t number);
 uint32_t add_sdic_n(sdic* d, const void* buf, uint32_t n, uint32_t number);
+/* Spreads the entries over a larger number of buckets (nothing when it is
+** not larger). Every entry must have come through add_sdic_key (pair_keys
+** 1) or through add_sdic_n (pair_keys 0); the bucket list is rebuilt in
+** the heap. */
+void rehash_sdic(sdic* d, uint32_t buckets, uint32_t pair_keys);
 /* Changes the number of an existing C-string key; 1. */
 uint32_t set_sdic_num(sdic* d, const char* s, uint32_t number);
 /* Unlinks a C-string key; the entry count. */

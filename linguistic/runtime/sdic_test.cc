@@ -105,6 +105,38 @@ TEST_F(Sdic, BucketListDoublesBeforeItOverflows) {
   rm_sdic(d);
 }
 
+// Spread over more buckets, keyed and byte-string entries are all found
+// with their numbers, renumbering still finds the entry, and a smaller
+// count changes nothing.
+TEST_F(Sdic, RehashKeepsEveryEntry) {
+  for (uint32_t pair_keys : {1u, 0u}) {
+    sdic* d = init_sdic(11, 0);
+    for (uint32_t i = 0; i < 500; i++) {
+      std::string name = i % 2 ? "STRING" : "TYPE";
+      if (pair_keys) add_sdic_key(d, i / 2, name.c_str(), i);
+      else add_sdic_n(d, &i, 4, i);
+    }
+    uint32_t buckets = d->bucket_count;
+    rehash_sdic(d, 5, pair_keys);
+    EXPECT_EQ(d->bucket_count, buckets);
+    rehash_sdic(d, sdic_prime_above(2000), pair_keys);
+    EXPECT_EQ(d->bucket_count, 2777u);
+    EXPECT_EQ(d->count, 500u);
+    for (uint32_t i = 0; i < 500; i++) {
+      std::string name = i % 2 ? "STRING" : "TYPE";
+      EXPECT_EQ(pair_keys ? find_sdic_key(i / 2, name.c_str(), d) : find_sdic_n(&i, 4, d), i);
+    }
+    uint32_t seven = 7;
+    if (pair_keys) add_sdic_key(d, 3, "STRING", 9000);
+    else add_sdic_n(d, &seven, 4, 9000);
+    EXPECT_EQ(d->count, 500u);
+    EXPECT_EQ(pair_keys ? find_sdic_key(3, "STRING", d) : find_sdic_n(&seven, 4, d), 9000u);
+    clear_sdic(d);
+    EXPECT_EQ(pair_keys ? find_sdic_key(3, "STRING", d) : find_sdic_n(&seven, 4, d), P_NONE);
+    rm_sdic(d);
+  }
+}
+
 TEST_F(Sdic, ValueStrings) {
   sdic* d = init_sdic(0, 1);
   dstr* out = init_dstr(10);

@@ -51,7 +51,7 @@ TEST(Subsystem, ARestartGivesAFreshRunTime) {
   ASSERT_EQ(vqpm_speller_subsystem_free(), 0);
   ASSERT_EQ(vqpm_speller_subsystem_init(), 0);
   EXPECT_EQ(p_fopen("old", "r"), nullptr);
-  EXPECT_EQ(track_table->slot_count, 0u);
+  EXPECT_EQ(track_stripe_of_thread()->slot_count, 0u);
   ASSERT_EQ(vqpm_speller_subsystem_free(), 0);
 }
 

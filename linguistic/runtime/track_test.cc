@@ -19,15 +19,25 @@ using Tracking = Runtime;
 
 uint32_t slot_of(void* block) { return ((track_header*)block - 1)->slot; }
 uint32_t owner_of(void* block) { return ((track_header*)block - 1)->owner; }
+uint32_t stripe_of(void* block) { return ((track_header*)block - 1)->stripe; }
+// The calling thread's stripe.
+track_tab* own_stripe() { return track_stripe_of_thread(); }
 bool live(void* block) {
   track_header* h = (track_header*)block - 1;
-  return h->slot < track_table->slot_count && track_table->blocks[h->slot] == h;
+  const track_tab* t = &track_table->stripes[h->stripe];
+  return h->slot < t->slot_count && t->blocks[h->slot] == h;
+}
+// True when every slot ever used in any stripe is free again.
+bool every_slot_free() {
+  for (const track_tab& t : track_table->stripes)
+    if (t.free_count != t.slot_count) return false;
+  return true;
 }
 
 TEST_F(Tracking, ZeroBytesAreNoBlock) {
   EXPECT_EQ(p_alloc(0), nullptr);
   EXPECT_EQ(p_calloc(0), nullptr);
-  EXPECT_EQ(track_table->slot_count, 0u);
+  EXPECT_EQ(own_stripe()->slot_count, 0u);
   p_free(nullptr);
 }
 
@@ -42,7 +52,7 @@ TEST_F(Tracking, AFreedSlotIsReusedLastFreedFirst) {
   p_free(b);
   void* d = p_alloc(8);
   EXPECT_EQ(slot_of(d), 1u);
-  EXPECT_EQ(track_table->slot_count, 3u);
+  EXPECT_EQ(own_stripe()->slot_count, 3u);
   unsigned char* z = (unsigned char*)p_calloc(64);
   for (int i = 0; i < 64; i++) EXPECT_EQ(z[i], 0);
 }
@@ -50,11 +60,11 @@ TEST_F(Tracking, AFreedSlotIsReusedLastFreedFirst) {
 TEST_F(Tracking, SweepFreesTheThreadsBlocksAndRefillsTheFreeStack) {
   void* blocks[300];
   for (auto& b : blocks) b = p_alloc(16);
-  EXPECT_EQ(track_table->slot_capacity, 512u);
-  EXPECT_EQ(track_table->slot_count, 300u);
+  EXPECT_EQ(own_stripe()->slot_capacity, 512u);
+  EXPECT_EQ(own_stripe()->slot_count, 300u);
   EXPECT_EQ(track_free_thread(), 0);
-  EXPECT_EQ(track_table->free_count, 300u);
-  for (uint32_t s = 0; s < 300; s++) EXPECT_EQ(track_table->blocks[s], nullptr);
+  EXPECT_EQ(own_stripe()->free_count, 300u);
+  for (uint32_t s = 0; s < 300; s++) EXPECT_EQ(own_stripe()->blocks[s], nullptr);
   void* next = p_alloc(16);
   EXPECT_EQ(slot_of(next), 299u);  // the slot freed last
 }
@@ -67,11 +77,11 @@ TEST_F(Tracking, OrphanedBlocksSurviveTheSweep) {
   EXPECT_EQ(track_free_thread(), 0);
   EXPECT_TRUE(live(a));
   EXPECT_TRUE(live(b));
-  EXPECT_EQ(track_table->free_count, 0u);
+  EXPECT_EQ(own_stripe()->free_count, 0u);
   uint32_t slot_a = slot_of(a);
   p_free(a);  // still freed by hand
-  EXPECT_EQ(track_table->blocks[slot_a], nullptr);
-  EXPECT_EQ(track_table->free_count, 1u);
+  EXPECT_EQ(own_stripe()->blocks[slot_a], nullptr);
+  EXPECT_EQ(own_stripe()->free_count, 1u);
   EXPECT_TRUE(live(b));
 }
 
@@ -87,7 +97,7 @@ TEST_F(Tracking, ASweepOnOneThreadLeavesOtherThreadsBlocks) {
   EXPECT_TRUE(live(theirs));
   uint32_t my_slot = slot_of(mine);
   EXPECT_EQ(track_free_thread(), 0);
-  EXPECT_EQ(track_table->blocks[my_slot], nullptr);
+  EXPECT_EQ(own_stripe()->blocks[my_slot], nullptr);
   EXPECT_TRUE(live(theirs));
   p_free(theirs);
 }
@@ -105,10 +115,8 @@ TEST_F(Tracking, AllocationsFromManyThreadsStayConsistent) {
       track_free_thread();
     });
   for (auto& t : threads) t.join();
-  uint32_t live_count = 0;
-  for (uint32_t s = 0; s < track_table->slot_count; s++) live_count += track_table->blocks[s] != nullptr;
-  EXPECT_EQ(live_count, 0u);
-  EXPECT_EQ(track_table->free_count, track_table->slot_count);
+  EXPECT_EQ(track_live_count(0), 0u);
+  EXPECT_TRUE(every_slot_free());
 }
 
 // The sweeps find every live block of their thread and no other, also when
@@ -145,9 +153,7 @@ TEST_F(Tracking, SweepsFindEveryBlockOfTheirThreadAndNoOther) {
   for (size_t i = 0; i < later.size(); i++)
     if (i % 4 != 0) highest = std::max(highest, slot_of(later[i]));
   EXPECT_EQ(track_free_thread(), 0);
-  uint32_t live_count = 0;
-  for (uint32_t s = 0; s < track_table->slot_count; s++) live_count += track_table->blocks[s] != nullptr;
-  EXPECT_EQ(live_count, mine.size() + theirs.size());
+  EXPECT_EQ(track_live_count(0), mine.size() + theirs.size());
   for (void* b : mine) EXPECT_TRUE(live(b));
   for (void* b : theirs) EXPECT_TRUE(live(b));
   EXPECT_EQ(slot_of(p_alloc(8)), highest);  // the sweep went up the slots as always
@@ -179,15 +185,46 @@ TEST_F(Tracking, OrphaningOnManyThreadsKeepsOnlyWhatWasOrphaned) {
       EXPECT_EQ(track_free_thread(), 0);
     });
   for (auto& th : threads) th.join();
-  uint32_t live_count = 0;
-  for (uint32_t s = 0; s < track_table->slot_count; s++) {
-    if (track_table->blocks[s] == nullptr) continue;
-    live_count++;
-    EXPECT_EQ(track_table->blocks[s]->owner, TRACK_ORPHAN);
-  }
+  uint32_t live_count = track_live_count(0);
+  EXPECT_EQ(track_live_count(TRACK_ORPHAN), live_count);  // every live block is an orphan
   EXPECT_EQ(live_count, (uint32_t)(kThreads * kRounds * 3 / 4 * 6));
   for (auto& list : kept)
     for (void* b : list) EXPECT_TRUE(live(b));
+}
+
+// Threads that allocate at once each have a stripe of their own; a block
+// freed by another thread goes back to the stripe it came from, and the
+// sweeps of its thread no longer see it.
+TEST_F(Tracking, ThreadsHaveStripesOfTheirOwnAndFreesGoBackToTheirStripe) {
+  constexpr int kThreads = 8;
+  void* blocks[kThreads] = {};
+  std::atomic<int> ready{0};
+  std::atomic<bool> go_on{false};
+  std::thread threads[kThreads];
+  for (int i = 0; i < kThreads; i++)
+    threads[i] = std::thread([&, i] {
+      blocks[i] = p_alloc(32);
+      ready++;
+      while (!go_on) std::this_thread::yield();
+      EXPECT_EQ(track_free_thread(), 0);  // its block was freed by main: nothing left
+    });
+  while (ready < kThreads) std::this_thread::yield();
+  std::vector<uint32_t> stripes;
+  for (void* b : blocks) stripes.push_back(stripe_of(b));
+  std::sort(stripes.begin(), stripes.end());
+  EXPECT_EQ(std::unique(stripes.begin(), stripes.end()), stripes.end());
+  for (void* b : blocks) {
+    const track_tab* t = &track_table->stripes[stripe_of(b)];
+    uint32_t before = t->free_count;
+    ASSERT_TRUE(live(b));
+    uint32_t slot = slot_of(b);
+    p_free(b);
+    EXPECT_EQ(t->free_count, before + 1);
+    EXPECT_EQ(t->blocks[slot], nullptr);
+  }
+  go_on = true;
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(track_live_count(0), 0u);
 }
 
 TEST(Rmutex, NestedLocksNeedAsManyUnlocks) {
@@ -232,7 +269,7 @@ TEST(TrackingStopped, NothingIsAllocatedWithoutTheTable) {
 namespace {
 
 int allocate_without_table(void* n) {
-  track_tab* saved = track_table;
+  track_set* saved = track_table;
   track_table = nullptr;  // as if the table could not be had
   void* block = nullptr;
   try {
@@ -250,7 +287,7 @@ TEST_F(Tracking, AFailedAllocationEndsTheProtectedCall) {
   EXPECT_EQ(p_protected_call(allocate_without_table, &n), -302);
   std::string err(p_stderr()->file->data, p_stderr()->file->size);
   EXPECT_EQ(err, "Caught mem exception: Unable to allocate 4000000000 bytes\n");
-  EXPECT_EQ(track_table->slot_count, 0u);
+  EXPECT_EQ(own_stripe()->slot_count, 0u);
 }
 
 TEST(TrackingDeath, AFailedAllocationOutsideAProtectedCallEndsTheProcess) {

@@ -131,15 +131,17 @@ extern "C" type_hier* init_type_hier(void) {
 extern "C" th_node* init_node_type_hier(plmr* pool) {
   th_node* n = (th_node*)alloc_plmr(pool, sizeof(th_node));
   memset(n, 0, sizeof(th_node));
-  n->parent_full = init_dstr_plmr(100, pool);
-  n->name = init_dstr_plmr(100, pool);
-  n->full = init_dstr_plmr(100, pool);
+  /* Small first sizes: an expression tree has a node per atom, most with
+  ** short names and few children, and both grow in the pool on demand. */
+  n->parent_full = init_dstr_plmr(16, pool);
+  n->name = init_dstr_plmr(16, pool);
+  n->full = init_dstr_plmr(16, pool);
   n->children = (parr*)alloc_plmr(pool, sizeof(parr));
   n->children->growable = 1;
-  n->children->capacity = 100;
+  n->children->capacity = 4;
   n->children->pool = pool;
-  n->children->data = (void**)alloc_plmr(pool, 100 * sizeof(void*));
-  memset(n->children->data, 0, 100 * sizeof(void*));
+  n->children->data = (void**)alloc_plmr(pool, 4 * sizeof(void*));
+  memset(n->children->data, 0, 4 * sizeof(void*));
   return n;
 }
 

@@ -169,6 +169,30 @@ TEST_F(TypeHier, AttributeTable) {
   rm_dstr(out);
 }
 
+// A table of many more entries than its first buckets (an expression tree
+// of a long pattern) finds every one, replaces in place, and clears.
+TEST_F(TypeHier, AttributeTableOfManyNodes) {
+  attr_table* a = t->attrs;
+  dstr* out = init_dstr(20);
+  const uint32_t kNodes = 20000;
+  for (uint32_t n = 0; n < kNodes; n++) {
+    set_node_attr(a, n, "STRING", std::to_string(n).c_str());
+    if (n % 3 == 0) set_node_attr(a, n, "TYPE", "text");
+  }
+  set_node_attr(a, 77, "STRING", "again");
+  EXPECT_EQ(a->entry_count, kNodes + (kNodes + 2) / 3);
+  EXPECT_GT(a->entries->bucket_count, 2777u);
+  for (uint32_t n = 0; n < kNodes; n++) {
+    ASSERT_EQ(get_node_attr(out, n, "STRING", a), 1u) << n;
+    EXPECT_EQ(std::string(out->text), n == 77 ? "again" : std::to_string(n));
+    EXPECT_EQ(get_node_attr(out, n, "TYPE", a), n % 3 == 0 ? 1u : 0u) << n;
+  }
+  EXPECT_EQ(a->lists->counts->data[3], 2u);  // node 3's names
+  clear_attr_table(a);
+  EXPECT_EQ(get_node_attr(out, 5, "STRING", a), 0u);
+  rm_dstr(out);
+}
+
 TEST_F(TypeHier, NameListsInAppendMode) {
   name_lists* l = init_name_lists();
   l->append_mode = 1;

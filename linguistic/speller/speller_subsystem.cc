@@ -25,7 +25,7 @@ namespace {
 std::mutex start_stop;
 
 /* Frees what a first start made, in any state of completion. */
-void destroy_parts(rmutex* reg_lock, rmutex* trk_lock, htab* registry, track_tab* table) {
+void destroy_parts(rmutex* reg_lock, rmutex* trk_lock, htab* registry, track_set* table) {
   if (registry != nullptr) {
     free(remove_htab(registry, P_REF_COUNT_KEY));
     rm_htab(registry);
@@ -46,7 +46,7 @@ int first_start(void) {
   }
   htab* registry = init_htab();
   uint32_t* count = (uint32_t*)malloc(sizeof(uint32_t));
-  track_tab* table = init_track_table();
+  track_set* table = init_track_table();
   if (registry == nullptr || count == nullptr || table == nullptr ||
       !insert_htab(registry, P_REF_COUNT_KEY, count)) {
     free(count);

@@ -47,6 +47,10 @@ struct Build {
   uint32_t fresh() { return add_state_atl13(a) - 1; }
   void eps(uint32_t x, uint32_t y) { add_trans_atl13(a, x, kEps, y); }
   void trans(uint32_t x, uint32_t label, uint32_t y) { add_trans_atl13(a, x, label, y); }
+  // As trans for each (labels[i], targets[i]) in turn, in one pass over x's list.
+  void trans_all(uint32_t x, const std::vector<uint32_t>& labels, const std::vector<uint32_t>& targets) {
+    add_trans_batch_atl13(a, x, labels.data(), targets.data(), (uint32_t)labels.size());
+  }
   // A fresh start and end around the pair (*s, *e), with the way around
   // it, and with loop the way back from its end to its start: the star.
   void around(uint32_t* s, uint32_t* e, bool loop) {
@@ -97,8 +101,11 @@ void special_table(const std::string& text, uint8_t* table) {
 }
 
 void table_leaf(Build& B, uint32_t s, uint32_t e, const uint8_t* table) {
+  std::vector<uint32_t> labels, targets;
   for (uint32_t b = 0; b <= 252; b++)
-    if (table[b]) B.trans(s, b, e);
+    if (table[b]) labels.push_back(b);
+  targets.assign(labels.size(), e);
+  B.trans_all(s, labels, targets);
 }
 
 // Every state reachable from s gets a copy with its transitions; the
@@ -115,14 +122,17 @@ std::pair<uint32_t, uint32_t> copy_sub(Build& B, uint32_t s, uint32_t e) {
     std::vector<std::pair<uint32_t, uint32_t>> rows;
     for (atl13_trans* t = B.a->states[x]->first; t != nullptr; t = t->next)
       rows.emplace_back(ATL13_LABEL(t), ATL13_TARGET(t));
+    std::vector<uint32_t> labels, targets;
     for (auto& r : rows) {
       auto it = copy.find(r.second);
       if (it == copy.end()) {
         it = copy.emplace(r.second, B.fresh()).first;
         queue.push_back(r.second);
       }
-      B.trans(cx, r.first, it->second);
+      labels.push_back(r.first);
+      targets.push_back(it->second);
     }
+    B.trans_all(cx, labels, targets);  // cx is fresh: no row above is its
   }
   if (copy.find(e) == copy.end()) copy[e] = B.fresh();
   return {copy[s], copy[e]};

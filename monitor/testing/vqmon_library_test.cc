@@ -26,6 +26,15 @@ TEST(VqmonLibrary, ExportsNothingButTheEntries) {
   ASSERT_TRUE(ok);
 }
 
+TEST(VqmonLibrary, ExportsItsEntriesUnmangled) {
+  bool ok = false;
+  std::string symbols = vq_run_command("nm -D --defined-only '" VQ_VQMON_LIBRARY "'", &ok);
+  ASSERT_TRUE(ok);
+  for (const char* name : {"createDmonSession", "createDmonImport", "createDmonExport", "vqmon_encryptString",
+                           "vqmon_decryptString"})
+    EXPECT_NE(symbols.find(std::string(" T ") + name + "\n"), std::string::npos) << name << "\n" << symbols;
+}
+
 TEST(VqmonLibrary, BringsNoAprIntoAHost) {
   bool ok = false;
   std::string loaded = vq_run_command("ldd '" VQ_VQMON_LIBRARY "'", &ok);

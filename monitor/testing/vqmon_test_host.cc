@@ -54,5 +54,12 @@ int main() {
   check(value.asInt64(&read) && read == 12, "an integer value read back");
   VqbDate date(45291.75);
   check(date.asString(true) == VqbString("2023-12-31 18:00:00"), "a date from its real form");
+  /* a session through the export, driven by its virtual operations alone */
+  DmonSession* session = createDmonSession();
+  check(session != nullptr, "the export gives a session");
+  check(session->getAdmin() == nullptr && !session->getLastError().isEmpty(),
+        "an unconnected session has no facade and says why");
+  check(!session->openSqliteFile(VqbString("/nonexistent/none.vqrepo")), "a missing file does not open");
+  session->close();
   return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,133 @@
+/*
+** The monitoring session and the library's exports. A session is
+** unconnected until one connect succeeds, refuses a second connect, makes
+** its service objects on first request and takes them down, then the
+** repository, when it is closed. The string exports are the base class
+** library's encryption and decryption, with the failure reason of an
+** encryption written to the logger "VQ.Monitor" (never a clear text).
+*/
+#include "mon_session.h"
+
+#include "logcore.h"
+#include "mon_admin.h"
+
+MonRepositoryOpener DmonSessionImpl::opener = MonitorRepository::open;
+
+void DmonSessionImpl::setExecMessage(int number) {
+  lastError_ = vqb_get_message(MON_EXEC_COMPONENT, number, __FILE__, __LINE__);
+}
+
+void DmonSessionImpl::setNotBuilt(const char* kind) {
+  lastError_.format("%s is not available in this build of the monitoring library.", kind);
+}
+
+bool DmonSessionImpl::openRepository(int flags, const VqbString& location, const VqbString& text) {
+  if (repository_ != nullptr) {
+    setExecMessage(503);
+    return false;
+  }
+  if (skipVersionCheck_) flags |= MON_OPEN_SKIP_VERSION;
+  VqbString error = "";
+  repository_ = opener(flags, location, text, error);
+  if (repository_ == nullptr) {
+    lastError_ = error;
+    return false;
+  }
+  return true;
+}
+
+bool DmonSessionImpl::connectDataSource(const VqbString& dataSource, const VqbString& qualifier) {
+  return openRepository(MON_OPEN_DATA_SOURCE, dataSource, qualifier);
+}
+
+bool DmonSessionImpl::openSqliteFile(const VqbString& path) {
+  return openRepository(MON_OPEN_FILE, path, VqbString(""));
+}
+
+bool DmonSessionImpl::createSqliteFile(const VqbString& path, const VqbString& configuration) {
+  return openRepository(MON_OPEN_CREATE_FILE, path, configuration);
+}
+
+bool DmonSessionImpl::connect(const VqbString& configuration, const VqbString& name) {
+  if (repository_ != nullptr) {
+    setExecMessage(503);
+    return false;
+  }
+  RepositoryAdmin* registry = createRepositoryRegistry(configuration.c_str());
+  if (registry == nullptr) {
+    lastError_ = getRepositoryAdminError();
+    return false;
+  }
+  VqbString location, qualifier;
+  bool isFile = false;
+  if (!registry->resolveRepository(name, location, qualifier, isFile)) {
+    lastError_ = registry->getLastError();
+    registry->release();
+    return false;
+  }
+  registry->release();
+  return isFile ? openSqliteFile(location) : connectDataSource(location, qualifier);
+}
+
+DmonAdmin* DmonSessionImpl::getAdmin() {
+  if (admin_ != nullptr) return admin_;
+  if (repository_ == nullptr) {
+    setExecMessage(504);
+    return nullptr;
+  }
+  admin_ = new DmonAdminImpl();
+  admin_->init(this);
+  return admin_;
+}
+
+DmonExec* DmonSessionImpl::getExec() {
+  if (repository_ == nullptr) {
+    setExecMessage(504);
+    return nullptr;
+  }
+  setNotBuilt("The executor of monitoring tasks");
+  return nullptr;
+}
+
+DmonView* DmonSessionImpl::getView() {
+  if (repository_ == nullptr) {
+    setExecMessage(504);
+    return nullptr;
+  }
+  setNotBuilt("The view of executions");
+  return nullptr;
+}
+
+void DmonSessionImpl::close() {
+  if (admin_ != nullptr) admin_->destroy();
+  /* The view and the executor are destroyed here, in that order, once
+  ** they are built. */
+  if (repository_ != nullptr) repository_->close();
+  repository_ = nullptr;
+  delete this;
+}
+
+/* ---- exports ---- */
+
+extern "C" __attribute__((visibility("default"))) DmonSession* createDmonSession() {
+  return new DmonSessionImpl();
+}
+
+extern "C" __attribute__((visibility("default"))) DmonImport* createDmonImport() { return nullptr; }
+
+extern "C" __attribute__((visibility("default"))) DmonExport* createDmonExport(int flags) {
+  (void)flags;
+  return nullptr;
+}
+
+extern "C" __attribute__((visibility("default"))) VqbString vqmon_encryptString(const VqbString& text) {
+  VqbString reason;
+  VqbString out = vqbEncryptString(text, &reason);
+  if (out.isNull())
+    vq_log_write(vq_log_get_logger("VQ.Monitor"), 3, __FILE__, __LINE__, "%s", reason.c_str());
+  return out;
+}
+
+extern "C" __attribute__((visibility("default"))) VqbString vqmon_decryptString(const VqbString& text) {
+  return vqbDecryptString(text);
+}
