@@ -306,7 +306,14 @@ typedef struct vq_match_token_record {
 /* ---- Export list: written by tamsel_gen.py from vq_exports*.def; edit the rows, then run it. ---- */
 
 /* ======== vq_exports_encoding.def ======== */
-/* Export rows: session encoding, encoding by name and transcoding. */
+/* Export rows: session encoding, encoding by name and transcoding. _session_encoding_set makes
+** enc the session encoding (-802, nothing changed, for an id not in the table);
+** _session_encoding_name_get fills name (324 bytes) with its display name; _encoding_get_by_name
+** fills enc with the id of the encoding of that display name (0xFFFFFFFF and -1 when none has
+** it). _xcode_session_len converts the UTF-8 text in into the session encoding in out, a buffer
+** of len bytes with its terminator (-802 when len cannot even hold the terminator; a positive
+** warning when the text was cut); _xcode_utf8_len the other way; the forms without _len take a
+** buffer of 1024 bytes. */
 /* vq_session_encoding_get: Gives the handle's session encoding, the encoding in which every
 ** other export reads and writes its texts. Any handle, no lock, keeps the previous error list.
 ** Null enc: -802. Fills enc. */
@@ -334,7 +341,13 @@ VQ_API int vq_xcode_utf8(vq_session* handle, const char* in, char* out);
 VQ_API int vq_xcode_utf8_len(vq_session* handle, const char* in, char* out, uint32_t len);
 /* ======== vq_exports_iterator.def ======== */
 /* Export rows: iterators and name filters. The readers vq_iterator_at, _error, _next and _off
-** return values and are written out in tmiter.cc. */
+** return values and are written out in tmiter.cc. _iterator_reset goes back to before the first
+** step; _iterator_destroy frees the iterator and what its maker holds (when that fails its code
+** is returned and the iterator stays). _filter_create makes an empty filter of mode (include or
+** exclude; -600 without memory); _filter_append adds and compiles one more pattern (-802 empty,
+** -803 with message 51 when it does not compile; the filter then keeps its earlier patterns);
+** _filter_apply fills result 1 when input passes (include: a pattern matches; exclude: none
+** does; -603 for another mode); _filter_destroy frees the filter. */
 /* vq_iterator_rc: Gives the last result of the scan behind the iterator as the call's own
 ** result: 0, a warning, or the negative code a step met (recorded in the error list like any
 ** failure). Any handle, no lock. Null iter: -802. */
@@ -358,7 +371,10 @@ VQ_API int vq_filter_apply(vq_session* handle, vq_filter* filter, const char* in
 ** code. */
 VQ_API int vq_filter_destroy(vq_session* handle, vq_filter* filter);
 /* ======== vq_exports_mrl.def ======== */
-/* Lock objects and loaded libraries. */
+/* Lock objects and loaded libraries. _lock_init makes a new unlocked lock object owned by the
+** handle (-600 without memory); _lock_create locks the file fname gives (path class, session
+** encoding) with the kind into lock; _lock_free releases a locked object, then frees it (none:
+** 0; -802 with message 1493 for another handle's object). */
 /* vq_mrl_file_is_loaded: Tells whether a library of that name (at most 4099 bytes) is loaded in
 ** the knowledge base under any type: 0 when it is, -1 when it is not, the conversion's code for
 ** a name that cannot be read. Any handle, shared lock. Null filename: -802. */
@@ -624,7 +640,9 @@ VQ_API int vq_mrl_locale_create_empty(vq_session* handle, vq_session* source_han
 VQ_API int vq_mrl_locale_is_locked(vq_session* handle, uint32_t locale_code, uint32_t* is_locked);
 /* ======== vq_exports_locale.def ======== */
 /* Locale guess: the locale of a set that data belongs to, and its score for one locale, by a
-** locale-guess definition. */
+** locale-guess definition. _locale_guess_by_index does the same with the definition at index
+** (-800 out of range); _locale_score and _locale_score_by_index fill score (0 to 1000) with how
+** well data fits one locale under the definition, with the failures of vq_guess_locale. */
 /* vq_locale_guess: Guesses which of the count locales of locale_set data is written in, under
 ** the locale-guess definition of that name (no minimum scores and no info): vq_guess_locale's
 ** run and failures; *guessed_locale is written on success only. Any handle, shared lock. Null
@@ -657,7 +675,21 @@ VQ_API int vq_locale_props_noload_set(vq_session* handle, vq_vault_file* hnd, co
 /* ======== vq_exports_xml.def ======== */
 /* Export rows: documents of the engine's XML format (vq_xml_*). None takes the knowledge-base
 ** lock; all run on either kind of handle. The back end of xml_free is the model's vqx_xml_free
-** (tmxml.cc); the others are in tmxmlapi.cc. */
+** (tmxml.cc); the others are in tmxmlapi.cc. _xml_create makes a new empty document of that type
+** and version; _xml_read reads a file into a new document (flags 1 scrambled, 2 sorted, 8 name
+** complete; after a failure met while building, the partly built document is handed out for the
+** caller to free); _xml_write writes one (the same flags); _xml_free frees it. Properties:
+** _getprop fills the value (empty and 0 when there is none), _setprop replaces it (nothing when
+** there is none), _addprop appends one. Records: _addrec appends one (-1 for a field type that
+** differs from its column's), _setrec replaces record index and _setrecstring one string field
+** (-1 for an index out of range or fields that do not match), _data_length_get fills the number
+** of records. Includes: _addref appends one (kind 1 embeds the document value, which the parent
+** takes over, kind 2 names a file; -802 for a document that holds the parent), _ref_count_get
+** fills their number, _ref_name_get the name and _child_get the document of include index (-800
+** past the includes), _delref frees one (out of range: nothing), _detach_ref hands one over to
+** the caller. _type_get fills the file type. _file_exists finds a document's file by name and
+** fills path when given (-1 when none is found); _locale_code_from_file_get reads that file and
+** fills code with its "Locale Code" (-1 first; -1 for a missing file or a compiled vocabulary). */
 /* vq_xml_addprop: Appends a property (name, value) to the document. The texts are read in the
 ** session encoding; the conversion's code when one cannot be read. Any handle, no lock. Null
 ** xml, name, value: -802. */
@@ -718,7 +750,9 @@ VQ_API int vq_xml_type_get(vq_session* handle, vq_xml* file, char* type);
 ** code. */
 VQ_API int vq_xml_write(vq_session* handle, uint32_t encoding, const char* fname, uint32_t flags, vq_xml* xml);
 /* ======== vq_exports_xml.def ======== */
-/* A new "Locale Settings" document for the current locale (back end in tmlocld.cc). */
+/* A new "Locale Settings" document for the current locale (back end in tmlocld.cc). The document
+** gets the catalogue's ISO name, description and code of the current locale (-707 without one),
+** its "Parent Locale" and "Encoding"; the caller owns it. */
 /* vq_xml_locale_file_create: Creates the document locale file. Any handle, no lock. Null file:
 ** -802. Returns 0 and fills file, or a code. */
 VQ_API int vq_xml_locale_file_create(vq_session* handle, vq_xml** file);
@@ -2848,7 +2882,11 @@ VQ_API int vq_parse_opt_params_override_remove_all(vq_session* handle);
 /* Export rows: regex libraries. Loading, creating and unloading libraries; matching and
 ** replacing through a library's rules, with the match info object; reading and editing rules;
 ** the library's properties; and the metadata items that compare and copy libraries between
-** knowledge bases. */
+** knowledge bases. _regexlib_load_no_compile loads as vq_regexlib_load without compiling the
+** rules (they never match); _regexlib_create makes a new empty library in memory and fills index
+** (-1 on failure); _regexlib_unload and _unload_ex drop one reference (the last one unloads it);
+** _regexlib_close releases the lock object's file locks (0); _regexlib_index_get_by_name fills
+** the index of the registered library of that name (-404 when none). */
 /* vq_regexlib_load: Loads the regex library of that name from the knowledge base (or finds it
 ** already loaded), compiling its rules, and gives its index; lock, when given, is the lock
 ** object under whose file lock the file is read. *index is written in every case (-1 on
@@ -3191,7 +3229,12 @@ VQ_API int vq_vocabulary_likelihood_name_get_by_value(vq_session* handle, int32_
 ** handle, shared lock. Null name, value: -802. Returns 0 and fills value, or a code. */
 VQ_API int vq_vocabulary_likelihood_value_get_by_name(vq_session* handle, const char* name, int32_t* value);
 /* ======== vq_exports_chop.def ======== */
-/* Chopping a caller's string and the chop info object. */
+/* Chopping a caller's string and the chop info object. _chop_string_with_info chops as
+** vq_chop_string and records in chop_info where each word came from (-802 for no buffers);
+** _chop_info_init makes an empty info (-600 without memory), _chop_info_free frees it;
+** _chop_info_source_type_get and _source_data_get fill how word index was split off (0 none, 1 a
+** separator, 2 a rule, 3 an implicit split) and its data (the separator's code point, the rule
+** id, the code point split at; -800 out of range). */
 /* vq_chop_string: Chops in_string into words with the chopper at index, writing the words in
 ** order into the caller's buffers out_strings (1028 bytes each): *num_out_strings gives the
 ** number of buffers going in and of words written coming out, words past the last buffer being
@@ -3710,7 +3753,13 @@ VQ_API int vq_transf_scheme_options_set(vq_session* handle, int32_t index, int32
 ** code. */
 VQ_API int vq_transf_scheme_unload(vq_session* handle, int32_t index);
 /* ======== vq_exports_rezizuz.def ======== */
-/* Loading, creating and unloading libraries. */
+/* Loading, creating and unloading libraries. _rezizuz_edit loads as vq_rezizuz_load under the
+** lock object's file lock and keeps the rules as read (edit handles); _rezizuz_create makes a
+** new empty library in memory and fills index (-1 when it cannot be made; an existing name is
+** not refused); _rezizuz_edit_new creates or empties the library file name in directory path,
+** taking its lock into lock when one is given; _rezizuz_save writes the library to the file that
+** lock holds; _rezizuz_unload drops one reference (the last one unloads it and its edit record);
+** _rezizuz_close releases the lock object's file locks (0). */
 /* vq_rezizuz_load: Loads the phonetics rule set of that name (or finds it already loaded) and
 ** gives its index, written in every case (-1 on failure). -404 when no rule-set file bears the
 ** name, -300 for a malformed file. Any handle, shared lock. Null name, index: -802. Fills index. */
@@ -3840,7 +3889,14 @@ VQ_API int vq_rezizuz_zmei_saveas(vq_session* handle, int32_t index, const char*
 /* ======== vq_exports_grammar.def ======== */
 /* Export rows of the family: Grammar libraries. Row format: vq_exports.def. Loading, creating
 ** and unloading grammars; their categories and rules; the library's properties; and the metadata
-** items that compare and copy grammars between knowledge bases. */
+** items that compare and copy grammars between knowledge bases. _grammar_edit loads as
+** vq_grammar_load, locking the file for lock; _grammar_create makes a new empty grammar in
+** memory and fills index (-407 for a name already registered, -1 on failure); _grammar_edit_new
+** creates or empties the grammar file name in directory path under lock;
+** _grammar_index_get_by_name fills the index of a registered grammar (-404 when none);
+** _grammar_unload drops one reference (the last one unloads it); _grammar_save writes it,
+** scrambled, to the file that lock holds; _grammar_close releases the lock object's file locks
+** (0). */
 /* vq_grammar_load: Registers the grammar of that name in the knowledge base and gives its index;
 ** the file is read when a parse first needs it. The registration's failure, else the name's
 ** conversion warning. Any handle, shared lock. Null name, index: -802. Fills index. */
@@ -3987,7 +4043,22 @@ VQ_API int vq_grammar_zmei_replace(vq_session* handle, vq_session* source, int32
 VQ_API int vq_grammar_zmei_saveas(vq_session* handle, int32_t index, const char* file_name, const char* object_name, const char* description, vq_lock* lock);
 /* ======== vq_exports_morph.def ======== */
 /* Reading the info object of a morphological analysis; the object is the caller's, so no call
-** takes the knowledge-base lock. */
+** takes the knowledge-base lock. The info tells what one analysis did to every word. A word
+** index counts the chopped words (-800 at or past their number); per-word records exist for the
+** first 128 words only, a later word reading as one without records (empty text or 0, result 0).
+** Texts are emptied first and exported in the session encoding (1028 bytes). Of word:
+** _analyzed_word_string_get the chopped text, _uppercased_word_get its upper-cased form,
+** _analyzed_word_norm_get the text normalization left (_per_regexlib_get: after one library),
+** _analyzed_word_fuzzy_get the fuzzy find (_per_vocab_get: in one vocabulary),
+** _analyzed_word_cat_count_get, _cat_abbr_get and _cat_like_get its vocabulary categories with
+** their likelihoods (_per_vocab_get: of one vocabulary), _cat_regex_info_get the categorization
+** match (_per_regexlib_get: of one library), _default_cats_count_get and _default_cats_info_get
+** its default categories, _num_check_flag_get its number-check flag. Of the analysis:
+** _analyzed_word_list_count_get the number of words, _vocab_count_get,
+** _normalization_regexlib_count_get and _categorization_regexlib_count_get the number of
+** libraries it used, _fuzzy_enabled_get whether vocabulary vocab was looked up fuzzily (-800
+** beyond the vocabularies), and _any_vocab_found_get, _any_normalization_regexlib_matched_get
+** and _any_categorization_regexlib_matched_get whether any matched. */
 /* vq_morph_analyzer_info_analyzed_word_list_count_get: Gives the number of words the
 ** morphological analysis behind the info analyzed: 0 when the info holds no analysis yet. Any
 ** handle, no lock. Null info, count: -802. Fills count. */
@@ -4080,7 +4151,13 @@ VQ_API int vq_morph_analyzer_info_default_cats_info_get(vq_session* handle, vq_m
 ** flag. Any handle, no lock. Null ma_info, flag: -802. Returns 0 and fills flag, or a code. */
 VQ_API int vq_morph_analyzer_info_num_check_flag_get(vq_session* handle, vq_morph_analyzer_info* ma_info, uint32_t index, uint32_t* flag);
 /* ======== vq_exports_parse.def ======== */
-/* Solution rules: walking the tree of a parse solution. */
+/* Solution rules: walking the tree of a parse solution. Of one rule: _cat_count_get fills its
+** number of categories, _cat_abbr_get the abbreviation of category index (-800 beyond),
+** _cat_get_likelihood its likelihood, _priority_get its grammar priority, _is_terminal whether
+** it is a leaf, _child_rule_count_get its number of child rules and _child_rule_get makes the
+** rule object of child index (none on failure; -1 for a rule of an unknown kind),
+** _parent_abbr_get fills the abbreviation of the category it derives. _solution_rule_free frees
+** a rule object (the solution stays; none: 0; -1 for an unknown kind). */
 /* vq_solution_rule_cat_count_get: Gives the number of categories of one rule of a parse solution
 ** (a rule comes from vq_parse_info_solution_rule_get or vq_solution_rule_child_rule_get). Any
 ** handle, no lock. Null rule, count: -802. Fills count. */
@@ -4110,7 +4187,10 @@ VQ_API int vq_solution_rule_parent_abbr_get(vq_session* handle, vq_solution_rule
 ** 0 or a code. */
 VQ_API int vq_solution_rule_free(vq_session* handle, vq_solution_rule* rule);
 /* ======== vq_exports_parse.def ======== */
-/* Parsing a value into the tokens of a parse definition. */
+/* Parsing a value into the tokens of a parse definition. The variants of the first row:
+** _by_index takes the definition's index in the current locale (-800 out of range), _nonsurfaced
+** finds the definition of that name surfaced or not, _with_info also fills the caller's info
+** object (none accepted); each fills the same outputs and fails as the first row does. */
 /* vq_parse: Splits data into the tokens of the surfaced parse definition of that name in the
 ** current locale. The 32 slots of tokens and *num_tokens are emptied first; on success slot i
 ** holds the text of token i with i as its index and *num_tokens the definition's token count (at
@@ -4450,7 +4530,20 @@ VQ_API int vq_parse_defn_zmei_objname_get(vq_session* handle, uint32_t index, ch
 ** surfaced and not), by index, each with and without a stand info (which may be none), for a
 ** string or for parsed input (at most 32 vq_parse_result_token records). The standard form comes
 ** back in the caller's 1028 bytes, in the session encoding. The stand info calls read the record
-** of the last run made with the object. */
+** of the last run made with the object. The variants of vq_standardize: _nonsurfaced finds the
+** definition surfaced or not, _by_index takes its index (-800 out of range), _with_info also
+** fills the stand info, _parsed takes parse result tokens instead of a text; each fails as
+** vq_standardize does. _stand_info_init makes an empty stand info (-600 without memory),
+** _stand_info_free frees it (none: 0). The getters read the last run made with it (texts emptied
+** first, then in the session encoding; a token, library, scheme or regex index at or past its
+** count: -800): _token_count_get and _tokenize_token_count_get the number of tokens standardized
+** and of the tokenizer's tokens, _token_name_get and _token_get the name and text of token
+** index, then per token its trimmed, upper-cased, normalized (_per_regexlib: after one library),
+** standardized (_per_scheme: after one scheme), transformed (_per_regex: after one
+** transformation library) and cased text (with applied), each list's count and whether any of it
+** matched; of the whole value the text before casing (_precased_get), the postprocessing
+** library's output and whether it matched, the text before post-casing, and whether the whole
+** string was standardized at once. */
 /* vq_standardize: Standardizes data under the surfaced standardization definition of that name
 ** in the current locale and writes the standard form into standard (1028 bytes, session
 ** encoding). -801 when no surfaced definition bears the name, -301 when the definition lacks a
@@ -4574,7 +4667,19 @@ VQ_API int vq_stand_info_whole_string_stdzn_flag_get(vq_session* handle, vq_stan
 ** names 4100, metadata file and object names 1028. The second handle and the item arrays of the
 ** zmei rows are not null-checked (a null array is taken as no items); compare and prereqs_free
 ** take no knowledge-base lock (the host keeps both knowledge bases unchanged while compare
-** runs); the file and object names are single-handle reads under the shared lock. */
+** runs); the file and object names are single-handle reads under the shared lock. Of the
+** standardization definition at index (-800 for an index or token that names none):
+** _case_get/_set and _post_case_get/_set read and set the case type applied to the standard form
+** and after postprocessing (-802 for an unknown case type); _case_defn_index_get/_set and
+** _post_case_defn_index_get/_set the case definitions that do it (-1 none; another index must
+** name a case definition of the current locale), whose names _case_defn_name_get and
+** _post_case_defn_name_get fill (empty for none); per token, _token_case_get/_set and
+** _token_case_defn_index_get/_set its own case, _token_trim_get/_set its trim switch,
+** _token_trans_regexlib_add, _count_get, _name_get, _name_set (-800 beyond) and _delete_all its
+** transformation regex libraries, _token_sep_get/_set its separator (68 bytes) and
+** _token_use_sep_flag_get/_set whether it is used. The settings every definition has and the
+** parse-definition rows read and set as the other kinds'; the zmei rows compare (0, 1 or 2),
+** copy (index_dst, -1 on failure), replace and list the prerequisites. */
 /* vq_stdzn_defn_case_get: Reads the standardization definition case. Any handle, shared lock.
 ** Null scase: -802. Returns 0 and fills scase, or a code. */
 VQ_API int vq_stdzn_defn_case_get(vq_session* handle, uint32_t index, uint32_t* scase);
@@ -4723,7 +4828,13 @@ VQ_API int vq_stdzn_defn_zmei_objname_get(vq_session* handle, uint32_t index, ch
 ** save, unload, write, counts and look-ups) are the per-kind rows of vq_exports_defn.def; the
 ** rows here are the common settings (comments, data type, deprecation, editable and incomplete
 ** flags) and the ones that do more than forward with the type number: the regex library of a
-** definition, the metadata-item calls, the analysis calls and the info object. */
+** definition, the metadata-item calls, the analysis calls and the info object. Of the definition
+** at index (-800 for an index that names none): each settings _get fills its value (the comments
+** document is the record's own), each _set stores it; _regexlib_name_get fills the name of the
+** regex library the definition names (empty without one), _regexlib_name_set drops the old
+** reference and registers the named library (its failure leaves the definition without one). The
+** zmei rows read as the other kinds' (compare fills result 0, 1 or 2; copy fills index_dst, -1
+** on failure; prereqs_get fills arr and sz, freed by prereqs_free). */
 /* vq_patrn_defn_comments_get: Gives the comments document of the pattern-analysis definition at
 ** index; the document stays the definition's and must not be freed. -800 for an index out of
 ** range. Any handle, shared lock. Null comments: -802. Fills comments. */
@@ -4784,7 +4895,12 @@ VQ_API int vq_patrn_defn_zmei_replace(vq_session* handle, vq_session* source, ui
 /* ======== vq_exports_patrn.def ======== */
 /* The analysis: by name (surfaced only, or surfaced and not), by index, and by index with the
 ** info object (which may be none). The pattern comes back in the caller's 1028 bytes, in the
-** session encoding. */
+** session encoding. Each analyzes data under the pattern-analysis definition and writes its
+** character pattern into pattern (-801 when no definition bears the name, -701 when the plain
+** call finds one that is not surfaced, -800 for an index out of range, the conversion's code
+** when data cannot be read). _by_index_with_info sets the info's matched flag when the
+** definition names a regex library. _patrn_info_init makes an info object (matched 0; -600
+** without memory), _patrn_info_matched_get fills matched, _patrn_info_free frees it. */
 /* vq_pattern_analyze: Analyzes the pattern. Any handle, shared lock. Null patrn_defn, data,
 ** pattern: -802. Returns 0 and fills pattern, or a code. */
 VQ_API int vq_pattern_analyze(vq_session* handle, const char* patrn_defn, const char* data, char* pattern);
@@ -5598,7 +5714,10 @@ VQ_API int vq_match_defn_zmei_replace(vq_session* handle, vq_session* source, ui
 ** other, result: -802. Returns 0 and fills items, result, or a code. */
 VQ_API int vq_match_defn_zmei_compare(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** items, uint32_t item_count, uint32_t* result);
 /* ======== vq_exports_ident.def ======== */
-/* Identification: one entity value for a whole input. */
+/* Identification: one entity value for a whole input. The variants of the first row: _by_index
+** takes the definition's index in the current locale (-800 out of range), _nonsurfaced finds the
+** definition of that name surfaced or not, _with_info also fills the caller's info object (none
+** accepted); each fills the same outputs and fails as the first row does. */
 /* vq_identify: Gives the identity of data (the category text, such as a personal or an
 ** organization name) under the surfaced identification definition of that name, in result (1028
 ** bytes). result is emptied first. -801 when no surfaced definition bears the name, -301 when
@@ -5775,7 +5894,12 @@ VQ_API int vq_ident_info_snapshot_id_pattern_solution_score_get(vq_session* hand
 ** a code. */
 VQ_API int vq_ident_info_snapshot_id_pattern_solution_rule_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, uint32_t solution_index, vq_solution_rule** rule);
 /* ======== vq_exports_gender.def ======== */
-/* Gender analysis: a gender value of at most 4 bytes for a name. */
+/* Gender analysis: a gender value of at most 4 bytes for a name. The variants of the first row:
+** _by_index takes the definition's index in the current locale (-800 out of range), _nonsurfaced
+** finds the definition of that name surfaced or not, _with_info also fills the caller's info
+** object (none accepted); each fills the same outputs and fails as the first row does. The
+** _parsed rows take the values of an already parsed name (as vq_gender_determine_parsed) with
+** the same variants. */
 /* vq_gender_determine: Gives the gender code of a name under the gender definition defn_name
 ** (null or empty: the locale's default definition) in gender. gender is emptied first. -801 when
 ** no surfaced definition bears the name, -301 when the definition lacks a part its run needs,
@@ -6127,7 +6251,10 @@ VQ_API int vq_gender_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, v
 ** lock. Returns 0 or a code. */
 VQ_API int vq_gender_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* ======== vq_exports_extract.def ======== */
-/* Extraction: the named tokens of a free-form value. */
+/* Extraction: the named tokens of a free-form value. The variants of the first row: _by_index
+** takes the definition's index in the current locale (-800 out of range), _nonsurfaced finds the
+** definition of that name surfaced or not, _with_info also fills the caller's info object (none
+** accepted); each fills the same outputs and fails as the first row does. */
 /* vq_extract: Extracts the tokens of the surfaced extraction definition of that name from free
 ** text: *num_tokens is 0 first; on success the slots of tokens hold each token's words found in
 ** data, with the token number as index, and *num_tokens the definition's token count. -801 when
@@ -6850,7 +6977,15 @@ VQ_API int vq_surfaced_identification_defn_value_info_get(vq_session* handle, ui
 /* ======== vq_exports_lang.def ======== */
 /* Character n-gram profiles counted from the caller's texts: every call but the iterator's
 ** allocation and release runs on edit handles only. Texts go in, and n-grams come back in the
-** caller's 1028 bytes, in the session encoding; an exported profile stays in count form. */
+** caller's 1028 bytes, in the session encoding; an exported profile stays in count form.
+** _ngram_profile_free frees a profile (none accepted); _clear removes every entry (total 0;
+** options and window stay); _options_get/_set read and set the options (0x1 case-sensitive, 0x2
+** bookends, 0x4 squashed white space), _window_size_set the n-gram length; _total_count_get and
+** _unique_count_get fill the number of n-grams counted and of distinct ones; _update counts
+** every n-gram of data with weight (-10000, nothing added, for a text that does not convert; -1
+** when an n-gram cannot be inserted). _ngram_iterator_create makes an iterator (-600 without
+** memory), _free frees it; _init sets it on a profile's first entry, _done fills done 1 past the
+** last, _next fills the current n-gram and its count and steps on (-1 at the end). */
 /* vq_ngram_profile_create: Makes an empty n-gram profile for training a language-guess
 ** definition; free it with vq_ngram_profile_free. -600 when memory runs out. Edit handles only
 ** (-501), shared lock. Null profile: -802. Fills profile. */
@@ -7599,7 +7734,11 @@ VQ_API int vq_guess_defn_zmei_objname_get(vq_session* handle, uint32_t index, ch
 ** and propercasing calls and the calls that case with a case definition's own target case run on
 ** both kinds of handle under the shared knowledge-base lock; the definition name, index and info
 ** record may be null or none. The output parameter of the nonsurfaced calls is named "up_str"
-** whatever the case type. */
+** whatever the case type. vq_uppercase, vq_lowercase and vq_propercase case in_str into their
+** case under the surfaced case definition of that name, writing at most max_len bytes (1024 at
+** most) into their output (-701 when no surfaced definition bears the name); _by_index takes the
+** definition's index (-800 out of range), _nonsurfaced finds it surfaced or not, _with_info also
+** fills the info record. */
 /* vq_uppercase: Upper-cases in_str under the surfaced case definition of that name, writing at
 ** most max_len bytes into up_str. -701 when no surfaced definition bears the name, the
 ** conversion's code when in_str cannot be read. Any handle, shared lock. Null in_str, up_str:
@@ -7648,7 +7787,11 @@ VQ_API int vq_propercase_with_info(vq_session* handle, const char* case_defn, co
 ** shared lock. Null in_str, up_str: -802. Returns 0 and fills up_str, or a code. */
 VQ_API int vq_propercase_with_info_nonsurfaced(vq_session* handle, const char* case_defn, const char* in_str, char* up_str, uint32_t max_len, vq_case_info* info);
 /* ======== vq_exports_case.def ======== */
-/* Casing with the definition's own target case, or with a given case type and no definition. */
+/* Casing with the definition's own target case, or with a given case type and no definition.
+** _case_by_index cases with the definition at case_defn_index (-800 out of range, nothing
+** cased), _case_nonsurfaced and _case_with_info_nonsurfaced with the definition of that name
+** surfaced or not (the latter also filling the info record), _case_no_defn with case_type and no
+** definition; each writes at most max_len bytes into its output as vq_case does. */
 /* vq_case: Cases in_str under the surfaced case definition of that name into its target case,
 ** writing at most max_len bytes (1024 at most) into out_str, the text cut to fit. -701 when no
 ** surfaced definition bears the name, the conversion's code when in_str cannot be read. Any
