@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench_rates.h"
+#include "wf_bench_engine.h"
 #include "cfgfile.h"
 #include "impl_we_job.h"
 #include "job_locks.h"
@@ -26,27 +27,7 @@ namespace {
 const int k_nodes = 10000;
 
 /* An engine over a plug-in directory holding the test plug-in. */
-WEEngineImpl* engine() {
-  static WEEngineImpl* made = [] {
-    char home[] = "/tmp/vqbenchwfnodes-XXXXXX";
-    if (mkdtemp(home) == nullptr) abort();
-    std::string plugins = std::string(home) + "/plugins";
-    std::filesystem::create_directory(plugins);
-    chmod(plugins.c_str(), 0755);
-    std::string target = plugins + "/libwpntest.so";
-    std::filesystem::copy_file(std::string(VQ_WF_TEST_PLUGINS) + "/libwpntest.so", target);
-    chmod(target.c_str(), 0755);
-    vqb_cfg_set(vqbGetConfigOptions(), "BASE/TEMP", home, nullptr, 0);
-    vqb_cfg_set(vqbGetConfigOptions(), "BASE/PLUGIN_PATH", plugins.c_str(), nullptr, 0);
-    /* warnings and errors only: the info lines of every node are not measured */
-    vq_log_set_level(vq_log_get_logger("VQ.WorkFlow.Exec"), 4);
-    auto* e = static_cast<WEEngineImpl*>(createWorkflowEngine(1));
-    VqbString error;
-    if (!e->init(error)) abort();
-    return e;
-  }();
-  return made;
-}
+WEEngineImpl* engine() { return vqbench::wf_engine("/tmp/vqbenchwfnodes-XXXXXX"); }
 
 /* A job whose execution has threads pool threads, with one node of k_nodes
 ** exec nodes. */

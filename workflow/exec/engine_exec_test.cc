@@ -19,6 +19,7 @@
 #include "impl_we_job.h"
 #include "job_locks.h"
 #include "wf_state.h"
+#include "we_event.h"
 #include "we_exec.h"
 #include "we_execnode.h"
 
@@ -301,10 +302,17 @@ TEST_F(Runner, WhatARunLeavesInItsExecNode) {
     EXPECT_EQ(variable(node, "__ERRORMSG"), c.error);
     EXPECT_NE(log.find(" 5 VQ.WorkFlow.Exec: [ROOT][" + id + "_0]Node " + id + " error: " + c.error), std::string::npos)
         << log;
-    EXPECT_EQ(node->eventName().str(), "ERROR");
-    const VqbString* sent = node->eventValues().find(VqbString("MESSAGE"));
-    ASSERT_NE(sent, nullptr);
-    EXPECT_EQ(sent->str(), c.error);
+    /* the failed completion raised "ERROR" into the execution's events */
+    exec->eventDispatcher.lockEvents();
+    int64_t at = exec->eventDispatcher.lastId;
+    WEEventImpl* raised = exec->eventDispatcher.findEvent(&at, nullptr, nullptr, nullptr);
+    ASSERT_NE(raised, nullptr);
+    EXPECT_EQ(raised->name.str(), "ERROR");
+    EXPECT_EQ(raised->source.str(), id);
+    const VqbString* sent = raised->values.find(VqbString("MESSAGE"));
+    std::string message = sent != nullptr ? sent->str() : "(none)";
+    exec->eventDispatcher.unlockEvents();
+    EXPECT_EQ(message, c.error);
   }
   /* the pool still runs nodes after the exceptions */
   WEExecNodeImpl* after = execNode("TEST_INPROC", "after");

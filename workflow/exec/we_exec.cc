@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cfgfile.h"
+#include "exec_context.h"
 #include "flowbase.h"
 #include "impl_we_job.h"
 #include "logcore.h"
@@ -24,15 +25,16 @@
 #include "wfcall.h"
 #include "worktable.h"
 
-namespace {
-
-/* An option of the process options, or null when it is not set. */
-bool read_option(const char* key, std::string* value) {
+bool wfReadOption(const char* key, std::string* value) {
   char buffer[1024];
   if (vqb_cfg_get(vqbGetConfigOptions(), key, buffer, sizeof buffer) != 0) return false;
   *value = buffer;
   return true;
 }
+
+namespace {
+
+bool read_option(const char* key, std::string* value) { return wfReadOption(key, value); }
 
 bool to_int32(const std::string& text, int32_t* out) { return wfParseInt32(text.c_str(), out); }
 
@@ -47,36 +49,6 @@ bool wfParseInt32(const char* text, int32_t* out) {
 
 VqWorkTableManager* makeWorkTableManager(const char* key, const char* directory, VqbString* error) {
   return vqwtCreateManager(key, directory != nullptr && directory[0] != '\0' ? directory : nullptr, error);
-}
-
-/* ---- the event dispatcher ------------------------------------------------------------ */
-
-bool EventDispatcher::init(WEExecImpl* owner) {
-  exec = owner;
-  logger = vq_log_get_logger("VQ.WorkFlow.EventDispatch");
-  if (lock == nullptr && (lock = vqLockCreate(0, 0)) == nullptr) {
-    WECallCtx failed;
-    wf_message(&failed, __FILE__, __LINE__, 1585, "mutex");
-    error = failed.message;
-    return false;
-  }
-  std::string text;
-  int32_t value = 0;
-  bufferSize = read_option("FLOWRUN/EVENT_BUFFER_SIZE", &text) && to_int32(text, &value) && value >= 1 ? value : 10000;
-  bufferCount = read_option("FLOWRUN/EVENT_BUFFER_COUNT", &text) && to_int32(text, &value) && value >= 1 ? value : 10;
-  delete current;
-  current = new EventBuffer();
-  return true;
-}
-
-EventDispatcher::~EventDispatcher() {
-  /* The overflow store and its statements are made on the first spill,
-  ** which comes with the posting of events; none exists before. */
-  delete current;
-  for (EventBuffer* buffer : full) delete buffer;
-  full.clear();
-  byFirstId.clear();
-  if (lock != nullptr) vqLockDestroy(lock);
 }
 
 /* ---- construction, init, destruction ---------------------------------------------------- */
@@ -95,6 +67,8 @@ WEExecImpl::~WEExecImpl() {
   stateFilePath.setNull();
   if (!stateFileNotOwned) delete stateFile;
   stateFile = nullptr;
+  for (ExecContext* context : contexts) delete context; /* not expected: a run ends without any */
+  contexts.clear();
   undoInit(); /* the events, the counters and the lock */
 }
 
@@ -411,13 +385,6 @@ bool WEExecImpl::checkNodeIdle(WECallCtx* ctx, WEJobNode* node) {
     return nullptr;                          \
   } while (0)
 
-bool WEExecImpl::addNode(WECallCtx* ctx, WEJobNode*, unsigned, unsigned) { WE_LATER_GUARDED(); }
-bool WEExecImpl::reset(WECallCtx* ctx) { WE_LATER_GUARDED(); }
-bool WEExecImpl::setMoveTypes(WECallCtx* ctx, unsigned, unsigned) { WE_LATER_LOCKED(); }
-bool WEExecImpl::run(WECallCtx* ctx, WEExecCompleteCB*) { WE_LATER_GUARDED(); }
-bool WEExecImpl::terminate(WECallCtx* ctx, unsigned) { WE_LATER_LOCKED(); }
-bool WEExecImpl::step(WECallCtx* ctx) { WE_LATER_LOCKED(); }
-bool WEExecImpl::resume(WECallCtx* ctx) { WE_LATER_LOCKED(); }
 WECursor* WEExecImpl::getVariablesCursor(WECallCtx* ctx) { WE_LATER_LOCKED_NULL(); }
 bool WEExecImpl::getJobVariable(WECallCtx* ctx, const char*, VqbString*, unsigned*) { WE_LATER_LOCKED(); }
 bool WEExecImpl::setJobVariables(WECallCtx* ctx, const char*, WECursor*) { WE_LATER_GUARDED(); }
@@ -427,10 +394,6 @@ bool WEExecImpl::removeAllGlobalWorkTables(WECallCtx* ctx) { WE_LATER_GUARDED();
 bool WEExecImpl::initJobVariables(WECallCtx* ctx) { WE_LATER_GUARDED(); }
 bool WEExecImpl::initJobVariable(WECallCtx* ctx, const char*) { WE_LATER_GUARDED(); }
 WECursor* WEExecImpl::openWorkTableCursor(WECallCtx* ctx, const char*, unsigned) { WE_LATER_LOCKED_NULL(); }
-
-WEEventMake* WEExecImpl::createEvent(WECallCtx* ctx, const char*, const char*, unsigned, const char*) {
-  WE_LATER_LOCKED_NULL();
-}
 
 bool WEExecImpl::initWorkTableManager(WECallCtx* ctx, const char*, unsigned) { WE_LATER_GUARDED(); }
 
@@ -501,9 +464,12 @@ bool WEExecImpl::clearExecution(WECallCtx*) {
   cancelled = 0;
   restoredRunning = false;
   waitingContainers.clear();
+  eventDispatcher.lockEvents();
   eventSinks.clear();
-  /* Global work tables are held by job variables of type 1 and contexts
-  ** by the run; neither exists before the run sets them. */
+  eventDispatcher.unlockEvents();
+  /* Global work tables are held by job variables of type 1, which come
+  ** with the job variables. */
+  removeAllContexts();
   for (WEExecNodeImpl* node : job->rootNode()->execNodes) node->clearRunInfo();
   for (WEJobNodeImpl* jobNode : job->nodes())
     for (WEExecNodeImpl* node : jobNode->execNodes) node->clearRunInfo();

@@ -23,10 +23,13 @@
 #include <stdint.h>
 
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "basecore.h"
 #include "engine_exec.h"
+#include "event_dispatcher.h"
 #include "flowrun.h"
 
 class ExecContext;
@@ -35,52 +38,12 @@ class SqlwDatabase;
 class SqlwStatement;
 class VQPool;
 class WEExecImpl;
+class WEEventImpl;
 class WEExecNodeImpl;
 class WEJobImpl;
 class WEJobNodeImpl;
 class WorkFlowState;
 struct vq_logger;
-
-/* The events of a run in gap-free id order, kept in buffers of
-** FLOWRUN/EVENT_BUFFER_SIZE events with FLOWRUN/EVENT_BUFFER_COUNT full
-** buffers in memory; older ones go to an overflow store. */
-class EventDispatcher {
- public:
-  /* One buffer of events: ids first..last, count appended. */
-  struct EventBuffer {
-    uint32_t pinned = 0;
-    bool fromStore = false;
-    int64_t firstId = -1;
-    int64_t lastId = -1;
-    int64_t count = 0;
-  };
-
-  EventDispatcher() = default;
-  ~EventDispatcher();
-  EventDispatcher(const EventDispatcher&) = delete;
-  EventDispatcher& operator=(const EventDispatcher&) = delete;
-
-  /* Stores exec, creates the lock (message 1585 "mutex" into error), reads
-  ** the two sizes and makes a new empty current buffer. */
-  bool init(WEExecImpl* exec);
-
-  WEExecImpl* exec = nullptr;
-  int32_t bufferSize = 10000;
-  int32_t bufferCount = 10;
-  int64_t eventCount = 0;
-  int64_t firstId = -1;
-  int64_t lastId = -1;
-  vq_logger* logger = nullptr;
-  VqbString error;
-  char storePath[261] = {0};
-  SqlwDatabase* store = nullptr;
-  SqlwStatement* insertStatement = nullptr;
-  SqlwStatement* selectStatement = nullptr;
-  vqLock* lock = nullptr;
-  EventBuffer* current = nullptr;
-  std::vector<EventBuffer*> full;
-  std::map<int64_t, EventBuffer*> byFirstId;
-};
 
 /* A job variable of a run: its value (a work-table URI for a table) and
 ** its type. */
@@ -121,7 +84,7 @@ class WEExecImpl final : public WEExec {
   bool initJobVariable(WECallCtx* ctx, const char* name) override;
   WECursor* openWorkTableCursor(WECallCtx* ctx, const char* uri, unsigned option) override;
   WEEventMake* createEvent(WECallCtx* ctx, const char* name, const char* source, unsigned instance,
-                           const char* data) override;
+                           const char* sourceType) override;
   bool setEventCallback(WECallCtx* ctx, WEExecEventCB* callback) override;
   bool setPreExecuteCallback(WECallCtx* ctx, WEExecPreExecuteCB* callback) override;
   bool setStateCallback(WECallCtx* ctx, WEExecStateCB* callback) override;
@@ -174,6 +137,74 @@ class WEExecImpl final : public WEExec {
   bool createWorkTableManagerNoGuard(WECallCtx* ctx);
   WEJobImpl* getJob() const { return job; }
 
+  /* ---- contexts, fork and fork loop (exec_context.cc) ---- */
+
+  /* A new context (state 0, no node), appended to the parent's children
+  ** and to the execution's list, which owns it. */
+  ExecContext* createContext(ExecContext* parent, WEExecNodeImpl* owner, unsigned moveType,
+                             unsigned childMoveType);
+  /* Removes and destroys ctx; false (with an assertion) when it is not one
+  ** of this execution's; one that still has a node is removed after an
+  ** assertion. */
+  bool removeContext(ExecContext* ctx);
+  /* Clears the run information of the exec nodes that a branch from node
+  ** runs again (instance -1: all of them), once each (done), following the
+  ** contained nodes and, with followSubnodes, the successors; uses the
+  ** first traversal mark. */
+  void resetNodeGraph(WECallCtx* ctx, std::set<WEExecNodeImpl*>* done, WEJobNodeImpl* node, int instance,
+                      bool includeSkipped, bool followSubnodes);
+  /* resetNodeGraph from node on, for every instance, skipped nodes too. */
+  bool resetFromNode(WECallCtx* ctx, WEJobNodeImpl* node);
+  /* A branch context on head (with the state file), activated unless it
+  ** must be held; false with an assertion when its node cannot be set. */
+  bool activateBranch(WECallCtx* ctx, ExecContext* parent, WEExecNodeImpl* owner, WEExecNodeImpl* head,
+                      unsigned moveType, unsigned childMoveType);
+  /* The starts of fork and fork-loop nodes: one context per branch. */
+  bool startFork(WECallCtx* ctx, ExecContext* forkCtx);
+  bool startForkLoop(WECallCtx* ctx, ExecContext* loopCtx);
+
+  /* ---- dispatch (exec_dispatch.cc) ---- */
+
+  /* One dispatch pass; false when the run must end failed. */
+  bool dispatchPass(WECallCtx* ctx);
+  /* Enters a started fork or fork loop with its context as waiting. */
+  void registerContainer(ExecContext* ctx);
+  /* Cancels every running node, ends every branch, removes every context. */
+  void cancelAll();
+
+  /* ---- node start, events, event sinks (exec_start.cc) ---- */
+
+  bool startExecNode(WECallCtx* ctx, ExecContext* context);
+  bool resolveInputs(WECallCtx* ctx, WEExecNodeImpl* node);
+  bool registerEventSink(WEExecNodeImpl* node);
+  bool runTerminateNode(WECallCtx* ctx, WEExecNodeImpl* node);
+  /* A new event of this execution, owned by the caller until raised. */
+  WEEventImpl* newEvent(const char* name, const char* source, unsigned instance, const char* sourceType);
+  /* What raise does: to the host's event callback (the event is then
+  ** destroyed), else into the event dispatcher and the state file. */
+  void deliverEvent(WEEventImpl* event);
+  /* One matching pass of the waiting event sinks. */
+  bool matchEvents(WECallCtx* ctx);
+
+  /* ---- moves (exec_move.cc) ---- */
+
+  bool moveContext(WECallCtx* ctx, ExecContext* context);
+  /* Takes the context off its node (recorded); false with the text. */
+  bool detachContext(WECallCtx* ctx, ExecContext* context);
+  /* A held context goes on (state 1, its node ready); false when it was
+  ** not held. */
+  bool releaseHeld(ExecContext* context);
+
+  /* ---- the run (exec_run.cc) ---- */
+
+  /* The run loop of the run task; returns holding the job lock. */
+  bool runLoop();
+  void releaseNodePlugins();
+  /* addNode without the change guard (the run holds it). */
+  bool addNodeNoGuard(WECallCtx* ctx, WEJobNodeImpl* node, unsigned moveType, unsigned childMoveType);
+  /* Detaches (recorded) and removes every context. */
+  void removeAllContexts();
+
   unsigned options = 0;
   bool restoredRunning = false;
   std::vector<WEExecNodeImpl*> eventSinks;
@@ -221,8 +252,18 @@ class WEExecImpl final : public WEExec {
 ** false for anything else (empty, "x", "3x", out of range). */
 bool wfParseInt32(const char* text, int32_t* out);
 
+/* The process option key into value; false when it is not set. */
+bool wfReadOption(const char* key, std::string* value);
+
 /* A work-table manager over directory (BASE/TEMP when none is given) keyed
 ** by key; null with the manager library's text in error. */
+/* The run input "STATE_MODE" as a mode: "FULL" 0, "LAST" 1 (without regard
+** to case), anything else 2 ("STATS"). */
+unsigned wfStateModeOf(const char* text);
+/* The run input "JOBFILENAME" as stored: "Job" when missing, a trailing
+** ".vjf" cut from a name longer than 4 characters. */
+VqbString wfJobFileNameOf(const char* text);
+
 VqWorkTableManager* makeWorkTableManager(const char* key, const char* directory, VqbString* error = nullptr);
 
 #endif /* WORKFLOW_EXEC_WE_EXEC_H */

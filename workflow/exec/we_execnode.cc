@@ -18,6 +18,9 @@
 #include "logcore.h"
 #include "wf_state.h"
 #include "engine_exec.h"
+#include "exec_context.h"
+#include "impl_we_jobnode.h"
+#include "we_event.h"
 #include "we_exec.h"
 #include "wfcall.h"
 #include "worktable.h"
@@ -81,6 +84,7 @@ WEExecNodeImpl::~WEExecNodeImpl() {
   if (plugin != nullptr) plugin->release();
   plugin = nullptr;
   if (mutex != nullptr) vqLockDestroy(mutex);
+  delete draft_;
 }
 
 bool WEExecNodeImpl::keepsWorkTables() const {
@@ -233,21 +237,35 @@ WECursor* WEExecNodeImpl::openWorkTableCursor(const char*, unsigned) {
 }
 
 
-/* The move types belong to the context standing at the node. */
-#define EXEC_NODE_NEEDS_CONTEXT()                   \
-  do {                                              \
-    JobLockScope hold(exec_->getJob());             \
-    if (context == nullptr) {                       \
-      wf_message(ctx, __FILE__, __LINE__, 1623);    \
-      return false;                                 \
-    }                                               \
-    return wf_not_available(ctx);                   \
-  } while (0)
+/* The move types belong to the context standing at the node; a node
+** without one answers message 1623. */
+#define EXEC_NODE_CONTEXT_OR_FAIL()                 \
+  JobLockScope hold(exec_->getJob());               \
+  if (context == nullptr) {                         \
+    wf_message(ctx, __FILE__, __LINE__, 1623);      \
+    return false;                                   \
+  }
 
-bool WEExecNodeImpl::setMoveType(WECallCtx* ctx, unsigned) { EXEC_NODE_NEEDS_CONTEXT(); }
-bool WEExecNodeImpl::getMoveType(WECallCtx* ctx, unsigned*) { EXEC_NODE_NEEDS_CONTEXT(); }
-bool WEExecNodeImpl::setChildMoveType(WECallCtx* ctx, unsigned) { EXEC_NODE_NEEDS_CONTEXT(); }
-bool WEExecNodeImpl::getChildMoveType(WECallCtx* ctx, unsigned*) { EXEC_NODE_NEEDS_CONTEXT(); }
+bool WEExecNodeImpl::setMoveType(WECallCtx* ctx, unsigned type) {
+  EXEC_NODE_CONTEXT_OR_FAIL();
+  context->setMoveType(type);
+  return true;
+}
+bool WEExecNodeImpl::getMoveType(WECallCtx* ctx, unsigned* type) {
+  EXEC_NODE_CONTEXT_OR_FAIL();
+  if (type) *type = context->moveType;
+  return true;
+}
+bool WEExecNodeImpl::setChildMoveType(WECallCtx* ctx, unsigned type) {
+  EXEC_NODE_CONTEXT_OR_FAIL();
+  context->setChildMoveType(type);
+  return true;
+}
+bool WEExecNodeImpl::getChildMoveType(WECallCtx* ctx, unsigned* type) {
+  EXEC_NODE_CONTEXT_OR_FAIL();
+  if (type) *type = context->childMoveType;
+  return true;
+}
 
 /* ---- the plug-in's variables ------------------------------------------------------------ */
 
@@ -650,13 +668,31 @@ bool WEExecNodeImpl::mustReleasePlugin() {
 }
 
 WEEventMake* WEExecNodeImpl::raiseEvent(const char* name) {
-  event_.name = text_of(name);
-  event_.values.clear();
-  return &event_;
+  delete draft_;
+  draft_ = exec_->newEvent(text_of(name).c_str(), jobNode_->id().c_str(), instance_, jobNode_->type().c_str());
+  draft_->holder = &draft_;
+  return draft_;
 }
 
-void WEExecNodeImpl::EventDraft::setValue(const char* key, const char* value) {
-  values.insert(text_of(key), text_of(value));
+void WEExecNodeImpl::clearInputs() {
+  NodeMutex hold(mutex);
+  inputs.clear();
+  inputSources.clear();
+}
+
+bool WEExecNodeImpl::findInput(const char* name, VqbString* value) {
+  NodeMutex hold(mutex);
+  const WEExecNodeInput* input = inputs.find(text_of(name));
+  if (input == nullptr) return false;
+  if (value) *value = input->value;
+  return true;
+}
+
+std::vector<std::pair<VqbString, WEExecNodeInput>> WEExecNodeImpl::inputsCopy() {
+  NodeMutex hold(mutex);
+  std::vector<std::pair<VqbString, WEExecNodeInput>> copy;
+  for (size_t i = 0; i < inputs.count(); i++) copy.emplace_back(inputs.keyAt(i), inputs.valueAt(i));
+  return copy;
 }
 
 /* ---- completion ------------------------------------------------------------------------------- */
@@ -760,11 +796,10 @@ void WEExecNodeImpl::complete(bool pluginKept) {
 
 bool WEExecNodeImpl::resume(WECallCtx* ctx) {
   JobLockScope hold(exec_->getJob());
-  /* Contexts and their held state come with the run; a node without one
-  ** is never held. */
   if (context == nullptr) {
     wf_message(ctx, __FILE__, __LINE__, 1622);
     return false;
   }
-  return wf_not_available(ctx);
+  exec_->releaseHeld(context);
+  return true;
 }

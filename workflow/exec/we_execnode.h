@@ -25,12 +25,14 @@
 
 #include <stdint.h>
 
+#include <utility>
 #include <vector>
 
 #include "basecore.h"
 #include "flowrun.h"
 
 class ExecContext;
+class WEEventImpl;
 class WEExecImpl;
 class WEJobNodeImpl;
 struct vq_logger;
@@ -152,9 +154,12 @@ class WEExecNodeImpl final : public WEExecNode {
   bool checkPoint();
   void setStatusValue(const char* key, const char* value);
   WEEventMake* raiseEvent(const char* name);
-  /* The event that raiseEvent made last (what it would deliver). */
-  const VqbString& eventName() const { return event_.name; }
-  const multi_container<VqbString, VqbString>& eventValues() const { return event_.values; }
+  /* Empties the resolved inputs and their values as given. */
+  void clearInputs();
+  /* Whether the node has the resolved input name, with its value. */
+  bool findInput(const char* name, VqbString* value);
+  /* A copy of the resolved inputs, in order. */
+  std::vector<std::pair<VqbString, WEExecNodeInput>> inputsCopy();
   unsigned getRunsSinceLoad() const { return runsSinceLoad; }
   /* The variables, for callers that hold the node mutex. */
   const multi_container<VqbString, WEExecNodeVariable>& variables() const { return variables_; }
@@ -233,15 +238,6 @@ class WEExecNodeImpl final : public WEExecNode {
     WEExecNodeImpl* owner_;
   };
 
-  /* The event a plug-in fills and raises. Until events are delivered, raise
-  ** keeps what was filled and delivers nothing. */
-  class EventDraft final : public WEEventMake {
-   public:
-    void setValue(const char* key, const char* value) override;
-    bool raise() override { return true; }
-    VqbString name;
-    multi_container<VqbString, VqbString> values;
-  };
 
   /* Calls the state, status, variable or checkpoint callback's answer:
   ** false cancels the node. */
@@ -260,7 +256,9 @@ class WEExecNodeImpl final : public WEExecNode {
   vq_logger* logger_ = nullptr;
   PluginView pluginView_{this};
   InputView inputView_{this};
-  EventDraft event_;
+  /* The event the plug-in fills, until it raises it (then the execution
+  ** owns it); a new raiseEvent drops an unraised one. */
+  WEEventImpl* draft_ = nullptr;
 };
 
 #endif /* WORKFLOW_EXEC_WE_EXECNODE_H */

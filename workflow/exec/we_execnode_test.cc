@@ -3,6 +3,7 @@
 ** variable callback, the state query and the job's cursor over every exec
 ** node's variables. */
 #include "we_execnode.h"
+#include "we_event.h"
 
 #include <string>
 
@@ -236,7 +237,13 @@ TEST_F(ExecNode, AFailedCompletionWithoutAPlugin) {
   EXPECT_TRUE(exec->getPluginVariable("left", nullptr, nullptr).isNull());
   EXPECT_EQ(exec->getPluginVariable("__ERRORMSG", nullptr, nullptr).str(), "bad input");
   EXPECT_EQ(exec->getPluginVariable("__PLUGIN_LOADED", nullptr, nullptr).str(), "0");
-  EXPECT_EQ(exec->eventName().str(), "ERROR");
+  WEExecImpl* execution = job->getExecIfMade();
+  execution->eventDispatcher.lockEvents();
+  int64_t at = execution->eventDispatcher.lastId;
+  WEEventImpl* raised = execution->eventDispatcher.findEvent(&at, "ERROR", nullptr, nullptr);
+  VqbString message = raised != nullptr ? *raised->values.find(VqbString("MESSAGE")) : VqbString("(none)");
+  execution->eventDispatcher.unlockEvents();
+  EXPECT_EQ(message.str(), "bad input");
 }
 
 TEST_F(ExecNode, ClearingTheRunInfo) {

@@ -199,18 +199,33 @@ VqbString WorkFlowState::directory() const {
   return VqbString(p.substr(0, slash));
 }
 
+namespace {
+
+/* The CREATE TABLE text of table t and the CREATE INDEX text of index i. */
+VqbString table_sql(size_t t) {
+  VqbString sql;
+  sql.format("CREATE TABLE \"%s\" (%s)", k_tables[t].name, k_tables[t].columns);
+  return sql;
+}
+VqbString index_sql(size_t i) {
+  VqbString sql;
+  sql.format(k_indexes[i].format, k_indexes[i].table, k_indexes[i].table);
+  return sql;
+}
+
+}  // namespace
+
 bool WorkFlowState::createTables() {
-  for (const auto& t : k_tables) {
-    VqbString sql;
-    sql.format("CREATE TABLE \"%s\" (%s)", t.name, t.columns);
-    if (!database->execute(sql.c_str())) return lastError = database->lastError(), false;
-  }
-  for (const auto& i : k_indexes) {
-    VqbString sql;
-    sql.format(i.format, i.table, i.table);
-    if (!database->execute(sql.c_str())) return lastError = database->lastError(), false;
-  }
+  for (size_t t = 0; t < sizeof k_tables / sizeof k_tables[0]; t++)
+    if (!database->execute(table_sql(t).c_str())) return lastError = database->lastError(), false;
+  for (size_t i = 0; i < sizeof k_indexes / sizeof k_indexes[0]; i++)
+    if (!database->execute(index_sql(i).c_str())) return lastError = database->lastError(), false;
   return true;
+}
+
+bool wfsCreateEventTable(SqlwDatabase* db) {
+  /* the third table and the third index are the event table's */
+  return db->execute(table_sql(2).c_str()) && db->execute(index_sql(2).c_str());
 }
 
 bool WorkFlowState::prepareStatements() {

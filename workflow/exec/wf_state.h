@@ -206,4 +206,14 @@ class WorkFlowState {
 int listStateFiles(const char* baseDir, const char* name, std::vector<VqbString>* paths,
                    std::vector<int64_t>* times, VqbString* errorText);
 
+/* The event table "wfs_event" with its index, as the state file has it,
+** made in db: the event dispatcher's overflow store is one such table.
+** false with the database's error text. WFS_EVENT_INSERT and
+** WFS_EVENT_RANGE_SELECT are its insert (TIME, JLID, NID, NINST, NAME,
+** DATA, EVID, NTYPE) and its select of an id range (EVID >= ? AND
+** EVID <= ?). */
+bool wfsCreateEventTable(SqlwDatabase* db);
+#define WFS_EVENT_INSERT "INSERT INTO \"wfs_event\" VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?)"
+#define WFS_EVENT_RANGE_SELECT "SELECT * FROM \"wfs_event\" WHERE EVID >= ? AND EVID <= ?"
+
 #endif /* WORKFLOW_EXEC_WF_STATE_H */

@@ -459,6 +459,21 @@ class WEEventMake {
   ~WEEventMake() = default;
 };
 
+/* An event as its readers see it (the host's event callback, event
+** sinks): copies of its name, source node id and source node type, and a
+** new cursor of its values (columns "KEY" and "VALUE", one row per pair in
+** insertion order) that the caller releases; null when none can be made. */
+class WEEvent {
+ public:
+  virtual VqbString getName() = 0;                                                /* 0 */
+  virtual VqbString getSource() = 0;                                              /* 1 */
+  virtual VqbString getSourceType() = 0;                                          /* 2 */
+  virtual WECursor* getValuesCursor() = 0;                                        /* 3 */
+
+ protected:
+  ~WEEvent() = default;
+};
+
 /* ---- node plug-ins and the engine ------------------------------------------------ */
 
 /* The creators of a node type: a new execution object, a new discovery

@@ -619,6 +619,14 @@ void WEJobImpl::unregisterSubJob(WEJobImpl* sub) {
   vqLockRelease(subJobLock_);
 }
 
+void WEJobImpl::releaseSubJobs() {
+  vqLockGet(subJobLock_, VQ_LOCK_EXCLUSIVE, 1);
+  std::map<std::string, WEJobImpl*> entries;
+  entries.swap(subJobs_);
+  vqLockRelease(subJobLock_);
+  for (auto& entry : entries) entry.second->release();
+}
+
 void WEJobImpl::setObject(const char* name, void* pointer) {
   JobChangeScope guard(this, nullptr);
   if (guard.held()) objects_[name == nullptr ? "" : name] = pointer;

@@ -123,6 +123,9 @@ class WEJobImpl final : public WEJob {
   /* Removes the first entry holding sub and clears its parent, exec node
   ** and log name; nothing for a null sub. */
   void unregisterSubJob(WEJobImpl* sub);
+  /* Releases every registered sub-job and empties the registry, under the
+  ** sub-job lock (terminate of a restored execution). */
+  void releaseSubJobs();
   VqbString getLogName();
   /* Calls visit with every registered sub-job, under the sub-job lock. */
   template <class Visit>
@@ -173,6 +176,9 @@ class WEJobImpl final : public WEJob {
   WEJobNodeImpl* findNodeNoLock(const char* id) const;
   /* The input of that name, or null; without locks. */
   const VqbString* findInputNoLock(const char* name) const { return inputs_.find(VqbString(name)); }
+  /* Removes the input of that name (the run's "STATE_DIR" and "STATE_MODE"
+  ** once read); without locks. */
+  void eraseInputNoLock(const char* name) { inputs_.erase(VqbString(name)); }
   const multi_container<VqbString, VqbString>& inputs() const { return inputs_; }
   const multi_container<VqbString, VqbString>& repositoryVariables() const { return repository_; }
   /* Clears the chosen traversal marks on every node and the root. */

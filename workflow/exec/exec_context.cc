@@ -1,0 +1,291 @@
+/*
+** Execution contexts and their place in the execution: making and
+** removing them, the hold rule, the branch count of forks, the reset of
+** the exec nodes a branch runs again, and the start of fork and fork-loop
+** nodes.
+**
+** Branches. The branches of a fork or fork loop are its contained nodes
+** (the document's children); each branch head goes on along its successor
+** links. The root node "__TLF" contains the top-level nodes and is started
+** as a fork. Branch k of a fork loop runs instance k of every node it
+** reaches, and a fork inside it runs its branches with instance k too.
+*/
+#include "exec_context.h"
+
+#include <algorithm>
+#include <set>
+
+#include "impl_we_job.h"
+#include "impl_we_jobnode.h"
+#include "logcore.h"
+#include "we_exec.h"
+#include "we_execnode.h"
+#include "wf_state.h"
+#include "wfcall.h"
+
+namespace {
+
+/* The job log name under which node's execution records its rows. */
+VqbString log_name_of(WEExecNodeImpl* node) { return node->execution()->getJob()->getLogName(); }
+
+/* An exec node's variable as a whole number; empty or not a number is 0. */
+int64_t whole_variable(WEExecNodeImpl* node, const char* name) {
+  VqbString text = node->getPluginVariable(name, nullptr, nullptr);
+  int64_t value = 0;
+  if (text.isEmpty() || !VqbDatavar(text.c_str()).asInt64(&value)) return 0;
+  return value;
+}
+
+void set_count(WEExecNodeImpl* node, int64_t count) {
+  VqbString text;
+  text.format("%lld", (long long)count);
+  node->setPluginVariable("CONTEXT_COUNT", text.c_str(), 0, true, false);
+}
+
+bool is_top_level_flow(WEExecNodeImpl* node) { return node->jobNode()->id().compare(VqbString("__TLF"), false) == 0; }
+
+}  // namespace
+
+/* ---- the context record --------------------------------------------------------------- */
+
+ExecContext::ExecContext(ExecContext* from, WEExecNodeImpl* fork, unsigned move, unsigned childMove)
+    : parent(from), owner(fork), moveType(move), childMoveType(childMove) {}
+
+ExecContext::~ExecContext() {
+  if (parent != nullptr) {
+    auto& siblings = parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  for (ExecContext* child : children) child->parent = nullptr;
+  children.clear();
+}
+
+bool ExecContext::setNode(WEExecNodeImpl* newNode, WorkFlowState* state, VqbString* err) {
+  stateFile = state;
+  if (state != nullptr && newNode != node) {
+    VqbString failure;
+    int rc = 0;
+    if (node == nullptr) {
+      VqbString parentId = owner != nullptr ? owner->jobNode()->id() : VqbString("");
+      int parentInstance = owner != nullptr ? (int)owner->getInstance() : 0;
+      rc = state->addExecPtrLocked(log_name_of(newNode).c_str(), newNode->jobNode()->id().c_str(),
+                                   (int)newNode->getInstance(), parentId.c_str(), parentInstance, (int)this->state,
+                                   (int)moveType, (int)childMoveType, &failure);
+    } else if (newNode != nullptr) {
+      rc = state->moveExecPtrLocked(log_name_of(node).c_str(), node->jobNode()->id().c_str(),
+                                    (int)node->getInstance(), newNode->jobNode()->id().c_str(),
+                                    (int)newNode->getInstance(), &failure);
+    } else {
+      rc = state->deleteExecPtrLocked(log_name_of(node).c_str(), node->jobNode()->id().c_str(),
+                                      (int)node->getInstance(), &failure);
+    }
+    if (rc != 0) {
+      if (err != nullptr) *err = failure;
+      return false;
+    }
+  }
+  if (node != nullptr) node->context = nullptr;
+  node = newNode;
+  if (node != nullptr) node->context = this;
+  return true;
+}
+
+void ExecContext::recordState() {
+  if (stateFile == nullptr || node == nullptr) return;
+  VqbString failure;
+  if (stateFile->updateExecPtrStateLocked(log_name_of(node).c_str(), node->jobNode()->id().c_str(),
+                                          (int)node->getInstance(), (int)state, (int)moveType, (int)childMoveType,
+                                          &failure) != 0)
+    vqbAssertFailure("updateExecPtrState failed", "exec_context", __LINE__);
+}
+
+void ExecContext::setState(unsigned newState) {
+  if (node != nullptr) {
+    if (newState == WE_CONTEXT_ACTIVE) node->reset();
+    else if (newState == WE_CONTEXT_HELD) node->setState(1, "");
+  }
+  state = newState;
+  recordState();
+}
+
+void ExecContext::setMoveType(unsigned type) {
+  moveType = type;
+  recordState();
+}
+
+void ExecContext::setChildMoveType(unsigned type) {
+  childMoveType = type;
+  recordState();
+}
+
+bool ExecContext::holdIfNeeded() {
+  if (node == nullptr || is_top_level_flow(node)) return false;
+  WEJobNodeImpl* jobNode = node->jobNode();
+  bool hold = (node->context != nullptr && (node->execution()->singleStep || (jobNode->breakFlags & 1) != 0)) ||
+              (moveType == WE_MOVE_STEP && jobNode->skipExec != 2);
+  if (!hold) return false;
+  node->setState(1, "");
+  state = WE_CONTEXT_HELD;
+  recordState();
+  return true;
+}
+
+void ExecContext::endBranch() {
+  if (owner == nullptr) return;
+  int64_t count = whole_variable(owner, "CONTEXT_COUNT");
+  set_count(owner, count - 1);
+  if (count == 1) owner->completeWith(true, 0);
+}
+
+/* ---- contexts of the execution ------------------------------------------------------------ */
+
+ExecContext* WEExecImpl::createContext(ExecContext* parent, WEExecNodeImpl* owner, unsigned moveType,
+                                       unsigned childMoveType) {
+  auto* made = new ExecContext(parent, owner, moveType, childMoveType);
+  if (parent != nullptr) parent->children.push_back(made);
+  contexts.push_back(made);
+  return made;
+}
+
+bool WEExecImpl::removeContext(ExecContext* ctx) {
+  for (auto entry = waitingContainers.begin(); entry != waitingContainers.end(); ++entry)
+    if (entry->second == ctx) {
+      waitingContainers.erase(entry);
+      break;
+    }
+  auto found = std::find(contexts.begin(), contexts.end(), ctx);
+  if (found == contexts.end()) {
+    vqbAssertFailure("attempted to remove a context that didn't exist", "exec_context", __LINE__);
+    return false;
+  }
+  if (ctx->node != nullptr) {
+    vqbAssertFailure("removed context with an assigned node", "exec_context", __LINE__);
+    ctx->node->context = nullptr;
+  }
+  contexts.erase(found);
+  delete ctx;
+  return true;
+}
+
+/* ---- branch resets -------------------------------------------------------------------------- */
+
+void WEExecImpl::resetNodeGraph(WECallCtx* ctx, std::set<WEExecNodeImpl*>* done, WEJobNodeImpl* node, int instance,
+                                bool includeSkipped, bool followSubnodes) {
+  if (node == nullptr || node->mark1) return;
+  node->mark1 = 1;
+  if (includeSkipped || node->skipExec != 2) {
+    vq_log_write(logger, 2, __FILE__, __LINE__, "%sReset node %s(%d)", job->getLogName().c_str(), node->id().c_str(),
+                 instance);
+    if (instance < 0) {
+      bool any = false;
+      for (WEExecNodeImpl* exec : node->execNodes)
+        if (done->insert(exec).second) {
+          exec->clearRunInfo();
+          any = true;
+        }
+      if (!any) return;
+    } else {
+      if ((size_t)instance >= node->execNodes.size()) return;
+      WEExecNodeImpl* exec = node->execNodes[(size_t)instance];
+      if (!done->insert(exec).second) return;
+      exec->clearRunInfo();
+    }
+  }
+  (void)ctx; /* positions come from the job's own lists and are never out of range */
+  for (WEJobNodeImpl* next : node->containedNodes()) resetNodeGraph(ctx, done, next, instance, false, true);
+  if (followSubnodes)
+    for (const auto& link : node->successors()) resetNodeGraph(ctx, done, link.node, instance, false, true);
+}
+
+bool WEExecImpl::resetFromNode(WECallCtx* ctx, WEJobNodeImpl* node) {
+  job->clearMarks(true, false);
+  std::set<WEExecNodeImpl*> done;
+  resetNodeGraph(ctx, &done, node, -1, true, false);
+  return true;
+}
+
+/* ---- fork and fork loop ----------------------------------------------------------------------- */
+
+bool WEExecImpl::activateBranch(WECallCtx* ctx, ExecContext* parent, WEExecNodeImpl* owner, WEExecNodeImpl* head,
+                                unsigned moveType, unsigned childMoveType) {
+  ExecContext* branch = createContext(parent, owner, moveType, childMoveType);
+  VqbString failure;
+  if (!branch->setNode(head, stateFile, &failure)) {
+    if (ctx) ctx->failed = 1, ctx->message = failure;
+    vqbAssertFailure("failed to set context node", "exec_context", __LINE__);
+    return false;
+  }
+  if (!branch->holdIfNeeded()) branch->setState(WE_CONTEXT_ACTIVE);
+  return true;
+}
+
+bool WEExecImpl::startFork(WECallCtx* ctx, ExecContext* forkCtx) {
+  WEExecNodeImpl* fork = forkCtx->node;
+  WEJobNodeImpl* forkNode = fork->jobNode();
+  if (whole_variable(fork, "CONTEXT_COUNT") >= 1) {
+    fork->setState(2, "");
+    return true;
+  }
+  unsigned branchMove = forkCtx->childMoveType;
+  if (is_top_level_flow(fork)) {
+    eventDispatcher.lockEvents();
+    eventDispatcher.clear();
+    eventDispatcher.unlockEvents();
+    branchMove = forkCtx->moveType;
+  }
+  const std::vector<WEJobNodeImpl*> branches = forkNode->containedNodes();
+  unsigned required = std::max<unsigned>(forkNode->requiredExecNodes, fork->getInstance() + 1);
+  int instance = (int)fork->getInstance();
+  job->clearMarks(true, false);
+  std::set<WEExecNodeImpl*> done;
+  for (WEJobNodeImpl* head : branches) resetNodeGraph(ctx, &done, head, instance, false, true);
+  if (branches.empty()) {
+    set_count(fork, 0);
+    fork->completeWith(true, 0);
+    return true;
+  }
+  for (WEJobNodeImpl* head : branches) {
+    if (head->execNodes.size() < required && !createExecNodes(ctx, head, required)) return false;
+    if (!activateBranch(ctx, forkCtx, fork, head->execNodes[(size_t)instance], branchMove, forkCtx->childMoveType))
+      return false;
+  }
+  set_count(fork, (int64_t)branches.size());
+  fork->setState(2, "");
+  return true;
+}
+
+bool WEExecImpl::startForkLoop(WECallCtx* ctx, ExecContext* loopCtx) {
+  WEExecNodeImpl* loop = loopCtx->node;
+  WEJobNodeImpl* loopNode = loop->jobNode();
+  if (whole_variable(loop, "CONTEXT_COUNT") >= 1) {
+    loop->setState(2, "");
+    return true;
+  }
+  const std::vector<WEJobNodeImpl*> branches = loopNode->containedNodes();
+  job->clearMarks(true, false);
+  std::set<WEExecNodeImpl*> done;
+  for (WEJobNodeImpl* head : branches) resetNodeGraph(ctx, &done, head, -1, false, true);
+  unsigned type = 0;
+  VqbString text = loop->asPlugin()->getInput("BRANCH_COUNT", &type);
+  int64_t count = 0;
+  if (!text.isEmpty() && !VqbDatavar(text.c_str()).asInt64(&count)) count = 0;
+  if (count > INT32_MAX) count = INT32_MAX;
+  int64_t made = 0;
+  if (count > 0)
+    for (WEJobNodeImpl* head : branches) {
+      if (!createExecNodes(ctx, head, (unsigned)count)) return false;
+      for (unsigned k = 0; k < head->requiredExecNodes; k++) {
+        if (!activateBranch(ctx, loopCtx, loop, head->execNodes[k], loopCtx->childMoveType, loopCtx->childMoveType))
+          return false;
+        made++;
+      }
+    }
+  if (made == 0) {
+    set_count(loop, 0);
+    loop->completeWith(true, 0);
+    return true;
+  }
+  set_count(loop, made); /* BRANCH_COUNT for the one body a loop has */
+  loop->setState(2, "");
+  return true;
+}

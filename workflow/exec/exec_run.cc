@@ -1,0 +1,324 @@
+/*
+** A run of a job: WEExec::run queues one task on the job's single-thread
+** run pool; the task's run loop puts a first context on the root node when
+** none is left, activates the contexts, and alternates dispatch passes and
+** event-sink matching passes with waits on the wake-up event (at most
+** FLOWRUN/CANCEL_TIMEOUT milliseconds) until no context is left or a pass
+** fails; then it drains the node tasks, releases the node plug-ins and
+** settles the state: 3 completed, 4 failed, 5 cancelled. The task gives
+** back the job lock, the change guard that run took and the job reference,
+** and calls the completion callback last, so that the callback may start a
+** change-guarded operation (or another run).
+**
+** Also here: terminate, the root context (addNode), reset, the release of
+** kept node plug-ins, and the reading of the run inputs. Tested by
+** exec_run_test.cc.
+*/
+#include <string>
+
+#include "exec_context.h"
+#include "impl_we_job.h"
+#include "impl_we_jobnode.h"
+#include "job_locks.h"
+#include "logcore.h"
+#include "we_exec.h"
+#include "we_execnode.h"
+#include "wf_state.h"
+#include "wfcall.h"
+
+namespace {
+
+/* The task of one run on the job's run pool. */
+struct ExecRunTask {
+  vqTPTask base; /* first: the pool reads the table through it */
+  WEExecImpl* exec;
+};
+
+void run_task_entry(vqTPTask* base, void*, vqTPDone* done) {
+  auto* task = reinterpret_cast<ExecRunTask*>(base);
+  WEExecImpl* exec = task->exec;
+  WEJobImpl* job = exec->getJob();
+  exec->runLoop(); /* returns holding the job lock */
+  unsigned final = exec->state;
+  VqbString message = final == 4 ? exec->error.message : VqbString("");
+  WEExecCompleteCB* callback = exec->completeCallback;
+  done->table->complete(done);
+  delete task;
+  job->endChange();
+  job->unlockJob(true);
+  job->release();
+  if (callback != nullptr) callback->onComplete(final == 3, message);
+}
+
+const vqTPTaskTable k_run_task_table = {nullptr, run_task_entry};
+
+}  // namespace
+
+/* ---- the run inputs -------------------------------------------------------------------------- */
+
+unsigned wfStateModeOf(const char* text) {
+  VqbString mode(text == nullptr ? "" : text);
+  if (mode.compare(VqbString("FULL"), false) == 0) return 0;
+  if (mode.compare(VqbString("LAST"), false) == 0) return 1;
+  return 2; /* "STATS" */
+}
+
+VqbString wfJobFileNameOf(const char* text) {
+  std::string name = text == nullptr ? "Job" : text;
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".vjf") == 0) name.resize(name.size() - 4);
+  return VqbString(name);
+}
+
+/* ---- run --------------------------------------------------------------------------------------- */
+
+bool WEExecImpl::run(WECallCtx* ctx, WEExecCompleteCB* callback) {
+  {
+    JobLockScope hold(job);
+    if (state == 1 || state == 2) {
+      wf_message(ctx, __FILE__, __LINE__, 1614);
+      return false;
+    }
+  }
+  if (!job->beginChange(ctx)) return false;
+  completeCallback = callback;
+  const VqbString* directory = job->findInputNoLock("STATE_DIR");
+  if (directory != nullptr && !directory->isEmpty()) {
+    const VqbString* modeText = job->findInputNoLock("STATE_MODE");
+    unsigned mode = wfStateModeOf(modeText != nullptr ? modeText->c_str() : "FULL");
+    job->eraseInputNoLock("STATE_DIR");
+    job->eraseInputNoLock("STATE_MODE");
+    const VqbString* fileName = job->findInputNoLock("JOBFILENAME");
+    VqbString name = wfJobFileNameOf(fileName != nullptr ? fileName->c_str() : nullptr);
+    (void)mode;
+    (void)name;
+    /* the state file of a run comes with the state files' operations */
+    job->endChange();
+    return wf_not_available(ctx);
+  }
+  if (stateFile == nullptr) {
+    WECallCtx ignored;
+    createWorkTableManagerNoGuard(&ignored);
+  }
+  if (!setExecutionState(ctx, 1, nullptr)) {
+    job->endChange();
+    return false;
+  }
+  auto* task = new (std::nothrow) ExecRunTask{{&k_run_task_table}, this};
+  if (task == nullptr) {
+    wf_message(ctx, __FILE__, __LINE__, 444);
+    setExecutionState(nullptr, 4, nullptr);
+    job->endChange();
+    return false;
+  }
+  vqbEventClear(runStartEvent);
+  job->addRef();
+  if (vqTPEnqueue(runPool, &task->base, 0) != 0) {
+    job->release();
+    delete task;
+    wf_message(ctx, __FILE__, __LINE__, 1615);
+    setExecutionState(nullptr, 4, nullptr);
+    job->endChange();
+    return false;
+  }
+  /* the task owns the guard and the reference from here on */
+  return vqbEventWait(runStartEvent, -1) != 0;
+}
+
+bool WEExecImpl::runLoop() {
+  cancelled = 0;
+  std::string text = "3000";
+  wfReadOption("FLOWRUN/CANCEL_TIMEOUT", &text);
+  int32_t timeout = 3000;
+  if (!wfParseInt32(text.c_str(), &timeout)) {
+    vq_log_write(logger, 4, __FILE__, __LINE__,
+                 "%sFailed to convert '%s' option value '%s' to an integer.  Using the default value '%s'.",
+                 job->getLogName().c_str(), "FLOWRUN/CANCEL_TIMEOUT", text.c_str(), "3000");
+    timeout = 3000;
+  }
+  if (timeout < -1) timeout = -1;
+
+  job->markLoopNodes(this);
+  job->lockJob();
+  error = WECallCtx();
+  for (int32_t seen = vqAtomGet(&pendingNodeTasks); vqAtomCompareSet(&pendingNodeTasks, seen, 0) != seen;)
+    seen = vqAtomGet(&pendingNodeTasks);
+  vqbEventClear(completeEvent);
+  waitingContainers.clear();
+  eventDispatcher.lockEvents();
+  eventSinks.clear();
+  eventDispatcher.unlockEvents();
+  vqbEventPost(runStartEvent, 1);
+
+  bool completed = false;
+  bool ok = true;
+  if (contexts.empty()) {
+    WEJobNodeImpl* root = job->rootNode();
+    if (root == nullptr) {
+      wf_message(&error, __FILE__, __LINE__, 1616);
+      ok = false;
+    } else if (!addNodeNoGuard(&error, root, 0, 0)) {
+      ok = false;
+    }
+  }
+  if (ok && contexts.size() == 1 && contexts[0]->node != nullptr && contexts[0]->node->jobNode() == job->rootNode()) {
+    /* the job variables' initial values come with the job variables */
+  }
+  if (ok) {
+    for (ExecContext* context : contexts) {
+      WEExecNodeImpl* node = context->node;
+      if (node != nullptr) {
+        WEJobNodeImpl* jobNode = node->jobNode();
+        node->stateCallback = jobNode->stateCallback;
+        node->logCallback = jobNode->logCallback;
+        node->statusCallback = jobNode->statusCallback;
+        node->variableCallback = jobNode->variableCallback;
+        node->checkPointCallback = jobNode->checkPointCallback;
+      }
+      if (!context->holdIfNeeded()) context->setState(WE_CONTEXT_ACTIVE);
+    }
+    job->unlockJob(true);
+    vqbEventClear(wakeUpEvent);
+    job->lockJob();
+    ok = dispatchPass(&error);
+    while (ok) {
+      WECallCtx matching;
+      matchEvents(&matching);
+      if (contexts.empty()) {
+        completed = true;
+        break;
+      }
+      job->unlockJob(true);
+      vqbEventWait(wakeUpEvent, timeout);
+      vqbEventClear(wakeUpEvent);
+      job->lockJob();
+      ok = dispatchPass(&error);
+    }
+  }
+
+  if (state != 2 && !setExecutionState(nullptr, 2, nullptr)) completed = false;
+  std::vector<WEExecNodeImpl*> sinks;
+  eventDispatcher.lockEvents();
+  sinks.swap(eventSinks);
+  eventDispatcher.unlockEvents();
+  for (WEExecNodeImpl* sink : sinks)
+    if (sink->state == 2) sink->completeWith(true, 0);
+  if (vqAtomOr(&pendingNodeTasks, WE_DRAIN_FLAG) != WE_DRAIN_FLAG) {
+    job->unlockJob(true);
+    vqbEventWait(completeEvent, -1);
+    job->lockJob();
+  }
+  if ((options & 1) == 0) releaseNodePlugins();
+  VqbString prefix = job->getLogName();
+  if (cancelled) {
+    vq_log_write(logger, 2, __FILE__, __LINE__, "%sJob cancelled", prefix.c_str());
+    wf_message(&error, __FILE__, __LINE__, 1579);
+    setExecutionState(nullptr, 5, nullptr);
+  } else {
+    WECallCtx line;
+    wf_message(&line, __FILE__, __LINE__, completed ? 1687 : 1613);
+    vq_log_write(logger, 3, __FILE__, __LINE__, "%s%s", prefix.c_str(), line.message.c_str());
+    if (!completed && !error.failed) error = line;
+    setExecutionState(nullptr, completed ? 3 : 4, nullptr);
+  }
+  if (options & 8) {
+    if (!stateFileNotOwned) delete stateFile;
+    stateFile = nullptr;
+    stateFileNotOwned = false;
+  }
+  return completed;
+}
+
+void WEExecImpl::releaseNodePlugins() {
+  auto release = [](WEJobNodeImpl* node) {
+    for (WEExecNodeImpl* exec : node->execNodes)
+      if (exec->plugin != nullptr) exec->releasePlugin();
+  };
+  release(job->rootNode());
+  for (WEJobNodeImpl* node : job->nodes()) release(node);
+}
+
+/* ---- terminate --------------------------------------------------------------------------------- */
+
+bool WEExecImpl::terminate(WECallCtx* ctx, unsigned mode) {
+  JobLockScope hold(job);
+  cancelled = 1;
+  if (state == 1) setExecutionState(ctx, 2, nullptr);
+  std::vector<WEJobImpl*> subs;
+  job->forEachSubJob([&](WEJobImpl* sub) { subs.push_back(sub); });
+  for (WEJobImpl* sub : subs) {
+    WECallCtx ignored;
+    if (WEExecImpl* exec = sub->getExec(&ignored)) exec->terminate(&ignored, mode);
+  }
+  if (!setMoveTypes(ctx, WE_MOVE_KILL, WE_MOVE_KILL)) return false;
+  for (ExecContext* context : contexts) {
+    if (context->node == nullptr) continue;
+    if (context->state == WE_CONTEXT_NEW) {
+      detachContext(nullptr, context);
+    } else if (context->state == WE_CONTEXT_HELD) {
+      context->node->setState(0, "");
+      detachContext(nullptr, context);
+    } else if (mode == 1) {
+      context->node->cancel();
+    }
+  }
+  vqbEventPost(wakeUpEvent, 1); /* the loop removes the detached contexts */
+  if (restoredRunning) {
+    restoredRunning = false;
+    setExecutionState(ctx, 5, nullptr);
+    for (ExecContext* context : contexts) {
+      context->state = WE_CONTEXT_NEW;
+      if (context->node != nullptr) context->node->setState(0, "");
+    }
+    job->releaseSubJobs();
+    if (completeCallback != nullptr && !completeCallback->onComplete(false, VqbString(""))) return false;
+  }
+  return true;
+}
+
+/* ---- root context and reset --------------------------------------------------------------------- */
+
+bool WEExecImpl::addNodeNoGuard(WECallCtx* ctx, WEJobNodeImpl* node, unsigned moveType, unsigned childMoveType) {
+  if (isNodeBusy(node)) {
+    wf_message(ctx, __FILE__, __LINE__, 1601);
+    return false;
+  }
+  ExecContext* context = createContext(nullptr, nullptr, moveType, childMoveType);
+  if (node->execNodes.empty() && !createExecNodes(ctx, node, 1)) {
+    removeContext(context);
+    return false;
+  }
+  VqbString failure;
+  if (!context->setNode(node->execNodes[0], stateFile, &failure)) {
+    if (ctx) ctx->failed = 1, ctx->message = failure;
+    removeContext(context);
+    return false;
+  }
+  return true;
+}
+
+bool WEExecImpl::addNode(WECallCtx* ctx, WEJobNode* node, unsigned moveType, unsigned childMoveType) {
+  JobChangeScope guard(job, ctx);
+  if (!guard.held()) return false;
+  if (node == nullptr) return false;
+  JobLockScope hold(job);
+  return addNodeNoGuard(ctx, static_cast<WEJobNodeImpl*>(node), moveType, childMoveType);
+}
+
+void WEExecImpl::removeAllContexts() {
+  while (!contexts.empty()) {
+    ExecContext* first = contexts.front();
+    if (!first->setNode(nullptr, stateFile, nullptr)) {
+      first->node->context = nullptr;
+      first->node = nullptr;
+    }
+    removeContext(first);
+  }
+}
+
+bool WEExecImpl::reset(WECallCtx* ctx) {
+  JobChangeScope guard(job, ctx);
+  if (!guard.held()) return false;
+  JobLockScope hold(job);
+  removeAllContexts();
+  return true;
+}

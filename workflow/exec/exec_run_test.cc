@@ -1,0 +1,561 @@
+/* Runs of real jobs on an engine with the test node plug-in: forks and
+** fork loops, the dispatch pass with its error behaviours, moves, single
+** steps, event sinks, terminate and the run loop's settings. Each run is
+** waited for (bounded) through its completion callback. */
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../testing/engine_fixture.h"
+#include "exec_context.h"
+#include "impl_we_job.h"
+#include "impl_we_jobnode.h"
+#include "job_locks.h"
+#include "we_event.h"
+#include "we_exec.h"
+#include "we_execnode.h"
+
+namespace {
+
+using Inputs = std::map<std::string, std::string>;
+
+/* The completion of a run, waited for by the test. */
+class Done final : public WEExecCompleteCB {
+ public:
+  explicit Done(WEExecImpl* exec = nullptr) : exec_(exec) {}
+  bool onComplete(bool ok, const VqbString& text) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    calls++;
+    success = ok;
+    message = text.str();
+    thread = std::this_thread::get_id();
+    if (exec_ != nullptr) {
+      WECallCtx ctx;
+      guardedWorked = exec_->setOptions(&ctx, 0);
+    }
+    woken_.notify_all();
+    return true;
+  }
+  bool wait(int seconds = 30) {
+    std::unique_lock<std::mutex> hold(lock_);
+    return woken_.wait_for(hold, std::chrono::seconds(seconds), [&] { return calls > 0; });
+  }
+  int calls = 0;
+  bool success = false;
+  bool guardedWorked = false;
+  std::string message;
+  std::thread::id thread;
+
+ private:
+  WEExecImpl* exec_;
+  std::mutex lock_;
+  std::condition_variable woken_;
+};
+
+/* The execution's states in order. */
+class States final : public WEExecStateCB {
+ public:
+  bool onStateChange(unsigned state, const VqbString&) override {
+    std::lock_guard<std::mutex> hold(lock);
+    seen.push_back(state);
+    return true;
+  }
+  std::mutex lock;
+  std::vector<unsigned> seen;
+};
+
+/* Counts the events the host receives. */
+class HostEvents final : public WEExecEventCB {
+ public:
+  bool onEvent(WEEvent* event) override {
+    names.push_back(event->getName().str());
+    return true;
+  }
+  std::vector<std::string> names;
+};
+
+class Run : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    addPlugins({"wpntest"});
+    vq_log_set_level(vq_log_get_logger("VQ.WorkFlow.Exec"), 1);
+    VqbString error;
+    ASSERT_TRUE(makeEngine()->init(error)) << error.c_str();
+    job = engine->newJob(&ctx);
+    ASSERT_NE(job, nullptr) << ctx.message.c_str();
+    exec = job->getExec(&ctx);
+    ASSERT_NE(exec, nullptr) << ctx.message.c_str();
+    runLog = home + "/runs.log";
+  }
+  void TearDown() override {
+    if (job != nullptr) job->release();
+    vqb_cfg_unset(vqbGetConfigOptions(), "FLOWRUN/CANCEL_TIMEOUT");
+    EngineFixture::TearDown();
+  }
+  /* A node with its inputs as default values, inside container (the root
+  ** when none is given); test nodes write the run log. */
+  WEJobNodeImpl* node(const char* type, const char* id, Inputs inputs = {}, WEJobNodeImpl* container = nullptr) {
+    WEJobNodeImpl* made = job->createNode(&ctx, type, id);
+    EXPECT_NE(made, nullptr) << ctx.message.c_str();
+    if (std::string(type).rfind("TEST_", 0) == 0 && !inputs.count("RUN_LOG")) inputs["RUN_LOG"] = runLog;
+    for (const auto& [name, value] : inputs) {
+      ImplWEJobNodeDefaultValue* v = made->createDefaultValue(&ctx, name.c_str());
+      EXPECT_NE(v, nullptr) << ctx.message.c_str();
+      v->addColumn(&ctx, "V");
+      v->addRow(&ctx);
+      v->setValue(&ctx, value.c_str(), 0, 0);
+    }
+    if (container == nullptr || container != made) {
+      int index = 0;
+      EXPECT_TRUE((container != nullptr ? container : job->rootNode())->addNext(&ctx, made, &index))
+          << ctx.message.c_str();
+    }
+    return made;
+  }
+  /* A successor link from a to b on slot (-1: the next free slot). */
+  void link(WEJobNodeImpl* a, WEJobNodeImpl* b, int slot = -1) {
+    int index = 0;
+    ASSERT_TRUE(a->addSubnode(&ctx, b, &index)) << ctx.message.c_str();
+    if (slot >= 0) ASSERT_TRUE(a->setSubnodeSlot(&ctx, index, slot)) << ctx.message.c_str();
+  }
+  /* A chain of n test nodes id0..id(n-1) in container; answers the head. */
+  WEJobNodeImpl* chain(const std::string& id, int n, WEJobNodeImpl* container = nullptr, Inputs inputs = {}) {
+    WEJobNodeImpl* head = nullptr;
+    WEJobNodeImpl* last = nullptr;
+    for (int i = 0; i < n; i++) {
+      WEJobNodeImpl* made = node("TEST_INPROC", (id + std::to_string(i)).c_str(), inputs, container);
+      if (last != nullptr) {
+        WECallCtx call;
+        (container != nullptr ? container : job->rootNode())->removeNext(&call, made, nullptr);
+        link(last, made, 0);
+      }
+      if (head == nullptr) head = made;
+      last = made;
+    }
+    return head;
+  }
+  /* Runs the job to its end; answers the final state. */
+  unsigned runToEnd(Done* done = nullptr) {
+    Done local;
+    Done* waiting = done != nullptr ? done : &local;
+    WECallCtx call;
+    EXPECT_TRUE(exec->run(&call, waiting)) << call.message.c_str();
+    EXPECT_TRUE(waiting->wait()) << "the run did not end";
+    lastMessage = waiting->message;
+    unsigned state = 0;
+    VqbString text;
+    exec->getState(&call, &state, &text);
+    return state;
+  }
+  std::vector<std::string> runLines() {
+    std::ifstream in(runLog);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find(' ')));
+    return lines;
+  }
+  int runsOf(const std::string& id) {
+    auto lines = runLines();
+    return (int)std::count(lines.begin(), lines.end(), id);
+  }
+  static std::string var(WEJobNodeImpl* node, const char* name, size_t instance = 0) {
+    if (instance >= node->execNodes.size()) return "(no exec node)";
+    return node->execNodes[instance]->getPluginVariable(name, nullptr, nullptr).str();
+  }
+
+  WEJobImpl* job = nullptr;
+  WEExecImpl* exec = nullptr;
+  WECallCtx ctx;
+  std::string runLog, lastMessage;
+};
+
+TEST_F(Run, AForkOfThreeChainsRunsEveryNodeOnceAndReportsInOrder) {
+  for (const char* branch : {"a", "b", "c"}) chain(branch, 5);
+  States states;
+  exec->setStateCallback(&ctx, &states);
+  Done done(exec);
+  EXPECT_EQ(runToEnd(&done), 3u) << lastMessage;
+  EXPECT_TRUE(done.success);
+  EXPECT_EQ(done.calls, 1);
+  EXPECT_NE(done.thread, std::this_thread::get_id());
+  EXPECT_TRUE(done.guardedWorked) << "the guard was given back before the callback";
+  auto lines = runLines();
+  EXPECT_EQ(lines.size(), 15u);
+  for (const char* branch : {"a", "b", "c"})
+    for (int i = 0; i < 5; i++) EXPECT_EQ(runsOf(branch + std::to_string(i)), 1) << branch << i;
+  /* the three heads started in one pass, in the order of the branches */
+  std::string log = newLogLines();
+  size_t a = log.find("[ROOT][a0_0]Submit a0(0)"), b = log.find("[ROOT][b0_0]Submit b0(0)"),
+         c = log.find("[ROOT][c0_0]Submit c0(0)");
+  ASSERT_NE(c, std::string::npos) << log;
+  EXPECT_TRUE(a < b && b < c);
+  EXPECT_EQ(log.find("Submit a1(0)", c) != std::string::npos, true);
+  EXPECT_LT(c, log.find("Submit a1(0)")) << "the heads start in the first pass";
+  EXPECT_EQ(states.seen, (std::vector<unsigned>{1, 2, 3}));
+  EXPECT_TRUE(exec->contexts.empty());
+  /* a second run starts at the root again */
+  EXPECT_EQ(runToEnd(), 3u);
+  EXPECT_EQ(runLines().size(), 30u);
+  EXPECT_EQ(states.seen, (std::vector<unsigned>{1, 2, 3, 1, 2, 3}));
+}
+
+TEST_F(Run, ForksAndForkLoopsCountTheirBranches) {
+  WEJobNodeImpl* empty = node("FORK", "emptyfork");
+  std::vector<WEJobNodeImpl*> loops;
+  for (const char* count : {"", "0", "-3", "abc"}) {
+    WEJobNodeImpl* loop = node("FORKLOOP", (std::string("loop") + count).c_str(), {{"BRANCH_COUNT", count}});
+    node("TEST_INPROC", (std::string("body") + count).c_str(), {}, loop);
+    loops.push_back(loop);
+  }
+  WEJobNodeImpl* three = node("FORKLOOP", "three", {{"BRANCH_COUNT", "3"}});
+  WEJobNodeImpl* body = node("TEST_INPROC", "body3", {}, three);
+  WEJobNodeImpl* four = node("FORKLOOP", "four", {{"BRANCH_COUNT", "4"}});
+  WEJobNodeImpl* inner = node("TEST_INPROC", "inner", {}, four);
+  WEJobNodeImpl* after = node("TEST_INPROC", "after");
+  WECallCtx call;
+  ASSERT_TRUE(job->rootNode()->removeNext(&call, after, nullptr));
+  link(inner, after, 0);
+  EXPECT_EQ(runToEnd(), 3u) << lastMessage;
+  EXPECT_EQ(var(empty, "CONTEXT_COUNT"), "0");
+  for (WEJobNodeImpl* loop : loops) EXPECT_EQ(var(loop, "CONTEXT_COUNT"), "0") << loop->id().str();
+  EXPECT_EQ(runsOf("body"), 0);
+  EXPECT_EQ(runsOf("body3"), 3);
+  EXPECT_EQ(body->execNodes.size(), 3u);
+  for (size_t k = 0; k < 3; k++) EXPECT_EQ(body->execNodes[k]->state, 4u) << k;
+  EXPECT_EQ(var(three, "CONTEXT_COUNT"), "0");
+  EXPECT_EQ(after->execNodes.size(), 4u);
+  for (size_t k = 0; k < 4; k++) EXPECT_EQ(after->execNodes[k]->state, 4u) << "each branch goes on with its instance";
+}
+
+TEST_F(Run, ErrorBehaviours) {
+  struct {
+    int nodeBehaviour, jobBehaviour;
+    unsigned breakFlags;
+    unsigned state;
+    int nextRuns; /* runs of the node after the failing one */
+    int otherRuns; /* runs of the other branch */
+  } cases[] = {
+      {0, 0, 0, 4, 0, -1}, {1, 2, 0, 4, 0, -1}, {0, 3, 0, 3, 0, 1},
+      {3, 0, 0, 3, 0, 1},  {2, 0, 0, 3, 1, 1},  {2, 0, 2, 3, 0, 1},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    job->release();
+    job = engine->newJob(&ctx);
+    exec = job->getExec(&ctx);
+    std::remove(runLog.c_str());
+    std::string tag = std::to_string(round++);
+    WEJobNodeImpl* bad = node("TEST_INPROC", "bad", {{"RESULT", "fail"}, {"ERROR_TEXT", "broken " + tag}});
+    WEJobNodeImpl* next = node("TEST_INPROC", "next");
+    WECallCtx call;
+    job->rootNode()->removeNext(&call, next, nullptr);
+    link(bad, next, 0);
+    node("TEST_INPROC", "other", {{"SLEEP_MS", "50"}});
+    bad->errorBehavior = c.nodeBehaviour;
+    bad->breakFlags = c.breakFlags;
+    job->setErrorBehavior(&call, (unsigned)c.jobBehaviour);
+    std::string log = newLogLines();
+    EXPECT_EQ(runToEnd(), c.state) << tag;
+    log = newLogLines();
+    EXPECT_EQ(runsOf("next"), c.nextRuns) << tag;
+    if (c.otherRuns >= 0) EXPECT_EQ(runsOf("other"), c.otherRuns) << tag;
+    if (c.state == 4) {
+      WECallCtx expected;
+      wf_message(&expected, __FILE__, __LINE__, 1757, "bad", 0, ("broken " + tag).c_str());
+      EXPECT_EQ(lastMessage, expected.message.str()) << tag;
+      EXPECT_NE(log.find("Cancel all running nodes due to error"), std::string::npos) << tag;
+    }
+    if (c.breakFlags == 2) {
+      EXPECT_NE(log.find("Terminate breakpoint set on node (bad), killing context"), std::string::npos);
+      EXPECT_NE(log.find("Ignoring error in node bad(0)"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(Run, MovesFollowTheChildSlot) {
+  WEJobNodeImpl* skipped = node("TEST_INPROC", "skipped", {{"SLOT", "1"}});
+  WEJobNodeImpl* zero = node("TEST_INPROC", "zero");
+  WEJobNodeImpl* one = node("TEST_INPROC", "one");
+  WEJobNodeImpl* three = node("TEST_INPROC", "three", {{"SLOT", "3"}});
+  WEJobNodeImpl* first = node("TEST_INPROC", "first");
+  WEJobNodeImpl* second = node("TEST_INPROC", "second");
+  WECallCtx call;
+  for (WEJobNodeImpl* n : {zero, one, first, second}) job->rootNode()->removeNext(&call, n, nullptr);
+  skipped->skipExec = 2;
+  link(skipped, zero, 0);
+  link(skipped, one, 1);
+  link(three, first, 0);
+  link(three, second, 0); /* two links on slot 0: the first is taken */
+  EXPECT_EQ(runToEnd(), 3u) << lastMessage;
+  EXPECT_EQ(runsOf("skipped"), 0);
+  EXPECT_EQ(runsOf("zero"), 1);
+  EXPECT_EQ(runsOf("one"), 0);
+  EXPECT_EQ(runsOf("first"), 0) << "slot 3 has no link";
+  std::string log = newLogLines();
+  EXPECT_NE(log.find("[ROOT][three_0]Node three(0) moves to empty slot 3. Kill context."), std::string::npos);
+  EXPECT_NE(log.find("Skip node skipped(0) (slot 0)"), std::string::npos);
+  (void)three;
+
+  /* slot 0 with two links: the first */
+  job->release();
+  job = engine->newJob(&ctx);
+  exec = job->getExec(&ctx);
+  std::remove(runLog.c_str());
+  WEJobNodeImpl* fork = node("TEST_INPROC", "fork");
+  WEJobNodeImpl* left = node("TEST_INPROC", "left");
+  WEJobNodeImpl* right = node("TEST_INPROC", "right");
+  job->rootNode()->removeNext(&call, left, nullptr);
+  job->rootNode()->removeNext(&call, right, nullptr);
+  link(fork, left, 0);
+  link(fork, right, 0);
+  EXPECT_EQ(runToEnd(), 3u);
+  EXPECT_EQ(runsOf("left"), 1);
+  EXPECT_EQ(runsOf("right"), 0);
+}
+
+TEST_F(Run, SingleStepHoldsEveryBranchUntilStepOrResume) {
+  WECallCtx call;
+  EXPECT_FALSE(exec->step(&call)) << "nothing is held";
+  EXPECT_TRUE(exec->resume(&call));
+  chain("s", 2);
+  chain("t", 1);
+  exec->setSingleStepMode(&call, true, false);
+  Done done;
+  ASSERT_TRUE(exec->run(&call, &done)) << call.message.c_str();
+  auto held_count = [&] {
+    JobLockScope hold(job);
+    int n = 0;
+    for (ExecContext* c : exec->contexts) n += c->state == WE_CONTEXT_HELD && c->node->state == 1;
+    return n;
+  };
+  auto until = [&](auto test) {
+    for (int i = 0; i < 3000 && !test(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return test();
+  };
+  EXPECT_TRUE(until([&] { return held_count() == 2; }));
+  EXPECT_EQ(runLines().size(), 0u);
+  EXPECT_TRUE(exec->step(&call));
+  EXPECT_TRUE(until([&] { return runLines().size() == 1 && held_count() == 2; })) << runLines().size();
+  exec->setSingleStepMode(&call, false, false);
+  EXPECT_TRUE(exec->resume(&call));
+  ASSERT_TRUE(done.wait());
+  EXPECT_TRUE(done.success) << done.message;
+  EXPECT_EQ(runLines().size(), 3u);
+}
+
+TEST_F(Run, EventSinksTakeMatchingEvents) {
+  WEJobNodeImpl* raiser =
+      node("TEST_INPROC", "raiser", {{"SLEEP_MS", "100"}, {"RAISE", "go"}, {"EVENT_DATA", "k=v\x07w;n=1"}});
+  WEJobNodeImpl* sinkA = node("EVENTSINK", "sinkA", {{"NAME", "go"}});
+  WEJobNodeImpl* sinkB = node("EVENTSINK", "sinkB", {{"NAME", "go"}, {"SOURCE", "raiser"}});
+  WEJobNodeImpl* any = node("EVENTSINK", "any");
+  WEJobNodeImpl* served = node("TEST_INPROC", "served");
+  WECallCtx call;
+  job->rootNode()->removeNext(&call, served, nullptr);
+  WEJobNodeImpl* unserved = node("TEST_INPROC", "unserved");
+  job->rootNode()->removeNext(&call, unserved, nullptr);
+  link(sinkA, unserved, 0);
+  link(sinkA, served, 1);
+  EXPECT_EQ(runToEnd(), 3u) << lastMessage;
+  for (WEJobNodeImpl* sink : {sinkA, sinkB, any}) {
+    EXPECT_EQ(var(sink, "_NAME"), "go") << sink->id().str();
+    EXPECT_EQ(var(sink, "_SOURCE"), "raiser");
+    EXPECT_EQ(var(sink, "_SOURCETYPE"), "TEST_INPROC");
+    EXPECT_EQ(var(sink, "k"), "v\x07w");
+    EXPECT_EQ(sink->execNodes[0]->childSlot, 1);
+  }
+  EXPECT_EQ(runsOf("served"), 1);
+  EXPECT_EQ(runsOf("unserved"), 0);
+  /* the root fork empties the events; the sinks of a second run see the new one */
+  EXPECT_EQ(runToEnd(), 3u) << lastMessage;
+  EXPECT_EQ(runsOf("served"), 2);
+  EXPECT_EQ(var(sinkA, "_NAME"), "go");
+  exec->eventDispatcher.lockEvents();
+  EXPECT_EQ(exec->eventDispatcher.firstId, 0);
+  EXPECT_EQ(exec->eventDispatcher.current->firstId, exec->eventDispatcher.keptFromId) << "run 1's events are gone";
+  exec->eventDispatcher.unlockEvents();
+  (void)raiser;
+}
+
+TEST_F(Run, SinksThatCanNeverBeServedAreReleased) {
+  WEJobNodeImpl* fork = node("FORK", "allsinks");
+  WEJobNodeImpl* a = node("EVENTSINK", "a", {{"NAME", "never"}}, fork);
+  WEJobNodeImpl* b = node("EVENTSINK", "b", {{"NAME", "never"}}, fork);
+  HostEvents host;
+  exec->setEventCallback(&ctx, &host);
+  WEJobNodeImpl* mixed = node("FORK", "mixed");
+  WEJobNodeImpl* waiting = node("EVENTSINK", "waiting", {{"NAME", "go"}}, mixed);
+  node("TEST_INPROC", "raiser", {{"SLEEP_MS", "50"}, {"RAISE", "go"}}, mixed);
+  EXPECT_EQ(runToEnd(), 3u) << lastMessage;
+  for (WEJobNodeImpl* sink : {a, b, waiting}) {
+    EXPECT_EQ(sink->execNodes[0]->childSlot, 0) << sink->id().str();
+    EXPECT_EQ(var(sink, "_NAME"), "") << "the host took the event";
+  }
+  EXPECT_EQ(var(fork, "CONTEXT_COUNT"), "0");
+  EXPECT_EQ(host.names, (std::vector<std::string>{"go"}));
+}
+
+TEST_F(Run, TerminateEndsTheRunCancelled) {
+  node("TEST_INPROC", "long", {{"WAIT_CANCEL", "1"}});
+  Done done;
+  WECallCtx call;
+  ASSERT_TRUE(exec->run(&call, &done));
+  for (int i = 0; i < 2000 && runLines().empty(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WECallCtx second;
+  EXPECT_FALSE(exec->run(&second, &done));
+  EXPECT_EQ(second.message.str(), message(1614));
+  EXPECT_TRUE(exec->terminate(&call, 1));
+  ASSERT_TRUE(done.wait());
+  EXPECT_FALSE(done.success);
+  unsigned state = 0;
+  VqbString text;
+  exec->getState(&call, &state, &text);
+  EXPECT_EQ(state, 5u);
+  EXPECT_EQ(exec->error.message.str(), message(1579));
+}
+
+TEST_F(Run, TerminateNodes) {
+  struct {
+    const char* type;
+    unsigned state;
+    int slowRuns;
+  } cases[] = {{"KILL", 5, 1}, {"NICE", 5, 1}, {"kill", 4, 1}};
+  for (const auto& c : cases) {
+    job->release();
+    job = engine->newJob(&ctx);
+    exec = job->getExec(&ctx);
+    std::remove(runLog.c_str());
+    WEJobNodeImpl* slow = node("TEST_INPROC", "slow", {{"SLEEP_MS", "200"}});
+    WEJobNodeImpl* later = node("TEST_INPROC", "later");
+    WECallCtx call;
+    job->rootNode()->removeNext(&call, later, nullptr);
+    link(slow, later, 0);
+    node("TERMINATE", "stop", {{"TYPE", c.type}});
+    EXPECT_EQ(runToEnd(), c.state) << c.type << " " << lastMessage;
+    EXPECT_EQ(runsOf("later"), 0) << c.type;
+    if (c.state == 4) EXPECT_NE(lastMessage.find(message(1605)), std::string::npos) << lastMessage;
+  }
+}
+
+TEST_F(Run, StartVariablesAndRunSettings) {
+  WEJobNodeImpl* one = node("TEST_INPROC", "one");
+  vqb_cfg_set(vqbGetConfigOptions(), "FLOWRUN/CANCEL_TIMEOUT", "abc", nullptr, 0);
+  newLogLines();
+  EXPECT_EQ(runToEnd(), 3u);
+  std::string log = newLogLines();
+  EXPECT_NE(log.find("[ROOT]Failed to convert 'FLOWRUN/CANCEL_TIMEOUT' option value 'abc' to an integer.  Using the "
+                     "default value '3000'."),
+            std::string::npos)
+      << log;
+  std::string tix = var(one, "__START_TIX");
+  EXPECT_TRUE(std::regex_match(tix, std::regex("[0-9]+\\.[0-9]{6}"))) << tix;
+  for (const char* name : {"__START_TIME", "__ERRORMSG", "__WARNING", "__SUMMARY", "__END_TIME"})
+    EXPECT_FALSE(one->execNodes[0]->getPluginVariable(name, nullptr, nullptr).isNull()) << name;
+  for (const char* timeout : {"-5", "0"}) {
+    vqb_cfg_set(vqbGetConfigOptions(), "FLOWRUN/CANCEL_TIMEOUT", timeout, nullptr, 0);
+    EXPECT_EQ(runToEnd(), 3u) << timeout;
+    EXPECT_EQ(newLogLines().find("Failed to convert"), std::string::npos) << timeout;
+  }
+  EXPECT_EQ(wfStateModeOf("full"), 0u);
+  EXPECT_EQ(wfStateModeOf("Last"), 1u);
+  EXPECT_EQ(wfStateModeOf("stats"), 2u);
+  EXPECT_EQ(wfStateModeOf("other"), 2u);
+  EXPECT_EQ(wfJobFileNameOf(".vjf").str(), ".vjf");
+  EXPECT_EQ(wfJobFileNameOf("a.vjf").str(), "a");
+  EXPECT_EQ(wfJobFileNameOf(nullptr).str(), "Job");
+}
+
+TEST_F(Run, ContextsOfTheExecution) {
+  WEJobNodeImpl* one = node("TEST_INPROC", "one");
+  JobLockScope hold(job);
+  ASSERT_TRUE(exec->createExecNodes(&ctx, one, 1));
+  ExecContext* context = exec->createContext(nullptr, nullptr, 0, 0);
+  ASSERT_TRUE(context->setNode(one->execNodes[0], nullptr, nullptr));
+  EXPECT_TRUE(exec->removeContext(context)) << "removed with its node, after the report";
+  EXPECT_EQ(one->execNodes[0]->context, nullptr);
+  ExecContext stranger(nullptr, nullptr, 0, 0);
+  EXPECT_FALSE(exec->removeContext(&stranger));
+  /* move types need a context at the exec node */
+  unsigned type = 0;
+  WECallCtx call;
+  EXPECT_FALSE(one->execNodes[0]->getMoveType(&call, &type));
+  EXPECT_EQ(call.message.str(), message(1623));
+}
+
+TEST_F(Run, MoveTypeStepMovesOnceAndHolds) {
+  chain("s", 2);
+  WECallCtx call;
+  ASSERT_TRUE(exec->addNode(&call, job->rootNode(), WE_MOVE_STEP, WE_MOVE_STEP)) << call.message.c_str();
+  Done done;
+  ASSERT_TRUE(exec->run(&call, &done)) << call.message.c_str();
+  auto held_at = [&](const char* id) {
+    JobLockScope hold(job);
+    for (ExecContext* c : exec->contexts)
+      if (c->state == WE_CONTEXT_HELD && c->node->jobNode()->id() == VqbString(id)) return true;
+    return false;
+  };
+  auto until = [&](auto test) {
+    for (int i = 0; i < 3000 && !test(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return test();
+  };
+  EXPECT_TRUE(until([&] { return held_at("s0"); }));
+  EXPECT_EQ(runsOf("s0"), 0);
+  EXPECT_TRUE(exec->step(&call));
+  EXPECT_TRUE(until([&] { return held_at("s1"); }));
+  EXPECT_EQ(runsOf("s0"), 1);
+  EXPECT_EQ(runsOf("s1"), 0);
+  EXPECT_TRUE(exec->step(&call));
+  ASSERT_TRUE(done.wait());
+  EXPECT_TRUE(done.success) << done.message;
+  EXPECT_EQ(runsOf("s1"), 1);
+}
+
+TEST_F(Run, AStartedForkOnlyMarksItselfRunning) {
+  WEJobNodeImpl* fork = node("FORK", "fork");
+  node("TEST_INPROC", "inside", {}, fork);
+  JobLockScope hold(job);
+  ASSERT_TRUE(exec->createExecNodes(&ctx, fork, 1));
+  fork->execNodes[0]->setPluginVariable("CONTEXT_COUNT", "1", 0, true, false);
+  ExecContext* context = exec->createContext(nullptr, nullptr, 0, 0);
+  ASSERT_TRUE(context->setNode(fork->execNodes[0], nullptr, nullptr));
+  EXPECT_TRUE(exec->startFork(&ctx, context));
+  EXPECT_EQ(exec->contexts.size(), 1u);
+  EXPECT_EQ(fork->execNodes[0]->state, 2u);
+  exec->removeAllContexts();
+}
+
+TEST_F(Run, AReleasedJobLeavesNoThreadBehind) {
+  auto threads = [] {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) n += entry.is_directory();
+    return n;
+  };
+  job->release();
+  job = nullptr;
+  size_t before = threads();
+  WEJobImpl* other = engine->newJob(&ctx);
+  exec = other->getExec(&ctx);
+  job = other;
+  for (const char* branch : {"x", "y", "z"}) chain(branch, 2);
+  EXPECT_EQ(runToEnd(), 3u);
+  EXPECT_GT(threads(), before);
+  job->release();
+  job = nullptr;
+  EXPECT_EQ(threads(), before);
+}
+
+}  // namespace
