@@ -306,7 +306,14 @@ typedef struct vq_match_token_record {
 /* ---- Export list: written by tamsel_gen.py from vq_exports*.def; edit the rows, then run it. ---- */
 
 /* ======== vq_exports_encoding.def ======== */
-/* Export rows: session encoding, encoding by name and transcoding. */
+/* Export rows: session encoding, encoding by name and transcoding. _session_encoding_set makes
+** enc the session encoding (-802, nothing changed, for an id not in the table);
+** _session_encoding_name_get fills name (324 bytes) with its display name; _encoding_get_by_name
+** fills enc with the id of the encoding of that display name (0xFFFFFFFF and -1 when none has
+** it). _xcode_session_len converts the UTF-8 text in into the session encoding in out, a buffer
+** of len bytes with its terminator (-802 when len cannot even hold the terminator; a positive
+** warning when the text was cut); _xcode_utf8_len the other way; the forms without _len take a
+** buffer of 1024 bytes. */
 /* vq_session_encoding_get: Gives the handle's session encoding, the encoding in which every
 ** other export reads and writes its texts. Any handle, no lock, keeps the previous error list.
 ** Null enc: -802. Fills enc. */
@@ -334,7 +341,13 @@ VQ_API int vq_xcode_utf8(vq_session* handle, const char* in, char* out);
 VQ_API int vq_xcode_utf8_len(vq_session* handle, const char* in, char* out, uint32_t len);
 /* ======== vq_exports_iterator.def ======== */
 /* Export rows: iterators and name filters. The readers vq_iterator_at, _error, _next and _off
-** return values and are written out in tmiter.cc. */
+** return values and are written out in tmiter.cc. _iterator_reset goes back to before the first
+** step; _iterator_destroy frees the iterator and what its maker holds (when that fails its code
+** is returned and the iterator stays). _filter_create makes an empty filter of mode (include or
+** exclude; -600 without memory); _filter_append adds and compiles one more pattern (-802 empty,
+** -803 with message 51 when it does not compile; the filter then keeps its earlier patterns);
+** _filter_apply fills result 1 when input passes (include: a pattern matches; exclude: none
+** does; -603 for another mode); _filter_destroy frees the filter. */
 /* vq_iterator_rc: Gives the last result of the scan behind the iterator as the call's own
 ** result: 0, a warning, or the negative code a step met (recorded in the error list like any
 ** failure). Any handle, no lock. Null iter: -802. */
@@ -358,7 +371,10 @@ VQ_API int vq_filter_apply(vq_session* handle, vq_filter* filter, const char* in
 ** code. */
 VQ_API int vq_filter_destroy(vq_session* handle, vq_filter* filter);
 /* ======== vq_exports_mrl.def ======== */
-/* Lock objects and loaded libraries. */
+/* Lock objects and loaded libraries. _lock_init makes a new unlocked lock object owned by the
+** handle (-600 without memory); _lock_create locks the file fname gives (path class, session
+** encoding) with the kind into lock; _lock_free releases a locked object, then frees it (none:
+** 0; -802 with message 1493 for another handle's object). */
 /* vq_mrl_file_is_loaded: Tells whether a library of that name (at most 4099 bytes) is loaded in
 ** the knowledge base under any type: 0 when it is, -1 when it is not, the conversion's code for
 ** a name that cannot be read. Any handle, shared lock. Null filename: -802. */
@@ -372,7 +388,12 @@ VQ_API int vq_lock_create(vq_session* handle, const char* fname, uint32_t kind, 
 /* vq_lock_free: Frees the lock. Any handle, no lock. Returns 0 or a code. */
 VQ_API int vq_lock_free(vq_session* handle, vq_lock* lock);
 /* ======== vq_exports_mrl.def ======== */
-/* Version information and product codes. */
+/* Version information and product codes. _product_code_get_by_abbrev fills the code (1 to 17) of
+** the product whose two-letter abbreviation is abbr, _by_name the code of the product whose
+** seven-letter name word is name (exact match; -1 when none, code unchanged).
+** _mrl_version_info_get fills info with the product code and release text of the handle's
+** knowledge base (code 0 and "0000X" when no metadata was read, code 0 when it names no
+** product). */
 /* vq_mrl_product_code_get_by_abbrev: Reads the knowledge base product code by abbrev. Any
 ** handle, shared lock. Null abbr, code: -802. Returns 0 and fills code, or a code. */
 VQ_API int vq_mrl_product_code_get_by_abbrev(vq_session* handle, const char* abbr, uint32_t* code);
@@ -383,7 +404,20 @@ VQ_API int vq_mrl_product_code_get_by_name(vq_session* handle, const char* name,
 ** info: -802. Returns 0 and fills info, or a code. */
 VQ_API int vq_mrl_version_info_get(vq_session* handle, vq_mrl_version_info* info);
 /* ======== vq_exports_mrl.def ======== */
-/* Vault files. */
+/* Vault files: one library document or compiled vocabulary opened by name (at most 1024
+** characters) to read or change its vault object name, description and locale. _vlt_file_open
+** opens it for reading (a quick scan of the file's first lines, the whole document read when
+** that fails or something changes), _vlt_file_edit for editing (locked with the object's lock
+** and read whole); both hand the object out even when reading failed, with the failure (-600 and
+** no object when it cannot be made), and the caller closes it. _close releases the file lock and
+** frees the object (-802 for an object of another handle, which stays open). _obj_name_get and
+** _desc_get fill 1025 bytes, _obj_name_set and _desc_set change them in the object, _locale_get
+** fills the numeric locale code (-1 without one), _stdtype_get the "std_type" of a library
+** document (-1 for another kind or an empty property). _write rewrites a compiled vocabulary's
+** header in place, else writes the document scrambled to the path of the object's file lock
+** (-802 for an object opened for reading). Texts other than the file name are used as they
+** stand. _vlt_library_name_check answers 0 for a name of at most 256 characters, -805 for a
+** longer one. */
 /* vq_mrl_vlt_file_open: Opens the knowledge base vault file. Any handle, shared lock. Null
 ** filename, outhandle: -802. Returns 0 and fills outhandle, or a code. */
 VQ_API int vq_mrl_vlt_file_open(vq_session* handle, const char* filename, uint32_t kind, vq_vault_file** outhandle);
@@ -419,7 +453,13 @@ VQ_API int vq_mrl_vlt_file_write(vq_session* handle, vq_vault_file* hnd);
 VQ_API int vq_mrl_vlt_library_name_check(vq_session* handle, const char* name);
 /* ======== vq_exports_mrl.def ======== */
 /* Installed libraries and locales: scans of the knowledge base's directories that load nothing,
-** and the per-file records they give. */
+** and the per-file records they give. _installed_library_scan makes an iterator over the library
+** files of one type 0 to 5, of all six (-1), or those an exclude filter of "*" lets pass (-2);
+** -804 for another type. _installed_locale_scan makes one over the files that pass fltr, read as
+** locale files. _installed_library_metadata_get and _installed_locale_metadata_get fill md with
+** the iterator's current record (the iterator's own code; -604 at its end; -802 for an iterator
+** of the other kind). _installed_library_md_get fills md for one library file by the property
+** scan of its base name (vocab_flag: read as a compiled vocabulary). */
 /* vq_mrl_installed_library_md_get: Reads the knowledge base installed library metadata. Any
 ** handle, no lock. Null path, md: -802. Returns 0 and fills md, or a code. */
 VQ_API int vq_mrl_installed_library_md_get(vq_session* handle, const char* path, uint32_t vocab_flag, vq_mrl_library_md* md);
@@ -437,7 +477,11 @@ VQ_API int vq_mrl_installed_locale_metadata_get(vq_session* handle, vq_iterator*
 VQ_API int vq_mrl_installed_locale_scan(vq_session* handle, vq_filter* fltr, vq_iterator** iter);
 /* ======== vq_exports_mrl.def ======== */
 /* Metadata items: plain records, without the knowledge-base lock. Names are of the 16384-byte
-** class, in the session encoding. */
+** class, in the session encoding. _zmei_item_create makes a zero-filled item (empty names,
+** flags, kind and locale code 0, new locale code -1; -600 without memory), _zmei_item_free frees
+** one (none: 0). _name_get/_set and _new_name_get/_set read and set the item's name and the name
+** it gets in a copy (16384-byte class); _flags, _type, _locale_code and _new_locale_code are
+** stored without a check and read back as stored. */
 /* vq_zmei_item_create: Creates the zmei item. Any handle, no lock. Null item: -802. Returns 0
 ** and fills item, or a code. */
 VQ_API int vq_zmei_item_create(vq_session* handle, vq_zmei_item** item);
@@ -525,7 +569,20 @@ VQ_API int vq_locale_get_file_name(vq_session* handle, const char* iso_name, cha
 ** shared lock. Null filename, iso_name: -802. Returns 0 and fills iso_name, or a code. */
 VQ_API int vq_locale_get_iso_name_from_filename(vq_session* handle, const char* filename, char* iso_name);
 /* ======== vq_exports_locale.def ======== */
-/* Loaded locales and the current locale. */
+/* Loaded locales and the current locale. _locale_get fills the current locale's code (-1 and
+** -707 without one); _locale_set makes a loaded locale current (-707 not loaded, -802 unknown
+** code). _parent_locale_get fills the code of the parent entry of a loaded locale (-1 when it
+** has none; -707 or -802 as for a lookup, parent -1 then).
+** _parent_locale_nonloaded_get_from_file reads the locale file the ISO name names without
+** loading it and fills parent_iso (20 bytes) with the ISO name of its "Parent Locale" (-1 when
+** the property is empty; -802 for a name that cannot be part of a file name).
+** _available_locale_code_get_begin makes an iterator over the catalogue codes whose locale file
+** the search path finds (-600 without memory), _get_next fills the next code (-1 after the
+** last), _get_end frees it. _locale_import loads the data types and definitions of a "Locale
+** Settings" document into the current locale (-707 without one): a critical failure at once,
+** else the last non-zero result of the parts. _locale_write writes the locale file of a loaded
+** locale to the file the lock object covers (the scrambled form; -405 when it covers neither
+** form, -802 for an unknown code) and makes the locale current. */
 /* vq_locale_get: Reads the locale. Any handle, shared lock. Null locale: -802. Returns 0 and
 ** fills locale, or a code. */
 VQ_API int vq_locale_get(vq_session* handle, int32_t* locale);
@@ -555,7 +612,15 @@ VQ_API int vq_locale_write(vq_session* handle, int32_t code, vq_lock* lock);
 /* ======== vq_exports_locale.def ======== */
 /* Loading and unloading locales into the knowledge base. A load names the parts it reads with
 ** the mask bits 0x2 (data types) and 0x4 to 0x800 (the ten definition types); the locale it asks
-** for becomes the handle's current locale. */
+** for becomes the handle's current locale. _mrl_locale_load loads the locale of locale_code with
+** its parents (a locale loaded already becomes current only when the handle has none): 0, 104,
+** or the failure; _load_edit does the same with the lock object taking the file locks of the
+** locale's files. _mrl_locale_unload and _unload_edit unload it (the latter releasing the lock
+** object's locks). _mrl_locale_create_empty makes the locale files of an empty locale of code in
+** this knowledge base and loads it for editing under lock, writing from source_handle's entries
+** the files of its ancestors this knowledge base lacks (-802 for an unknown code, -407 when the
+** locale file exists). _mrl_locale_is_locked fills is_locked 1 when another holder has the
+** locale's file locked (-802 with message 144 for an unknown code). */
 /* vq_mrl_locale_load: Loads the knowledge base locale. Any handle, no lock. Returns 0 or a code. */
 VQ_API int vq_mrl_locale_load(vq_session* handle, uint32_t locale_code, uint32_t load_mask);
 /* vq_mrl_locale_load_edit: Opens for editing the knowledge base locale load. Edit handles only
@@ -575,7 +640,9 @@ VQ_API int vq_mrl_locale_create_empty(vq_session* handle, vq_session* source_han
 VQ_API int vq_mrl_locale_is_locked(vq_session* handle, uint32_t locale_code, uint32_t* is_locked);
 /* ======== vq_exports_locale.def ======== */
 /* Locale guess: the locale of a set that data belongs to, and its score for one locale, by a
-** locale-guess definition. */
+** locale-guess definition. _locale_guess_by_index does the same with the definition at index
+** (-800 out of range); _locale_score and _locale_score_by_index fill score (0 to 1000) with how
+** well data fits one locale under the definition, with the failures of vq_guess_locale. */
 /* vq_locale_guess: Guesses which of the count locales of locale_set data is written in, under
 ** the locale-guess definition of that name (no minimum scores and no info): vq_guess_locale's
 ** run and failures; *guessed_locale is written on success only. Any handle, shared lock. Null
@@ -592,7 +659,13 @@ VQ_API int vq_locale_score(vq_session* handle, const char* guess_defn_name, cons
 ** handle, shared lock. Null data, score: -802. Returns 0 and fills score, or a code. */
 VQ_API int vq_locale_score_by_index(vq_session* handle, uint32_t index, const char* data, uint32_t locale, int32_t* score);
 /* ======== vq_exports_locale.def ======== */
-/* Locale of a vault file that is not loaded. */
+/* The locale of a vault file opened with vq_mrl_vlt_file_open or _edit, without loading it.
+** _noload_get fills iso (at most 20 bytes) with the file's locale ISO code (for a compiled
+** vocabulary the catalogue's ISO name of its header's code, else the document's "Locale ISO
+** Code", or the scanned one, or empty). _noload_set sets the file's locale from an ISO code of
+** the catalogue (the header's code, ISO code and description, or the document's three locale
+** properties, reading the document first when needed); the catalogue's failure ends the call.
+** vq_mrl_vlt_file_write then writes the change. */
 /* vq_locale_props_noload_get: Reads the locale properties noload. Any handle, shared lock. Null
 ** hnd, iso: -802. Returns 0 and fills iso, or a code. */
 VQ_API int vq_locale_props_noload_get(vq_session* handle, vq_vault_file* hnd, char* iso);
@@ -602,7 +675,21 @@ VQ_API int vq_locale_props_noload_set(vq_session* handle, vq_vault_file* hnd, co
 /* ======== vq_exports_xml.def ======== */
 /* Export rows: documents of the engine's XML format (vq_xml_*). None takes the knowledge-base
 ** lock; all run on either kind of handle. The back end of xml_free is the model's vqx_xml_free
-** (tmxml.cc); the others are in tmxmlapi.cc. */
+** (tmxml.cc); the others are in tmxmlapi.cc. _xml_create makes a new empty document of that type
+** and version; _xml_read reads a file into a new document (flags 1 scrambled, 2 sorted, 8 name
+** complete; after a failure met while building, the partly built document is handed out for the
+** caller to free); _xml_write writes one (the same flags); _xml_free frees it. Properties:
+** _getprop fills the value (empty and 0 when there is none), _setprop replaces it (nothing when
+** there is none), _addprop appends one. Records: _addrec appends one (-1 for a field type that
+** differs from its column's), _setrec replaces record index and _setrecstring one string field
+** (-1 for an index out of range or fields that do not match), _data_length_get fills the number
+** of records. Includes: _addref appends one (kind 1 embeds the document value, which the parent
+** takes over, kind 2 names a file; -802 for a document that holds the parent), _ref_count_get
+** fills their number, _ref_name_get the name and _child_get the document of include index (-800
+** past the includes), _delref frees one (out of range: nothing), _detach_ref hands one over to
+** the caller. _type_get fills the file type. _file_exists finds a document's file by name and
+** fills path when given (-1 when none is found); _locale_code_from_file_get reads that file and
+** fills code with its "Locale Code" (-1 first; -1 for a missing file or a compiled vocabulary). */
 /* vq_xml_addprop: Appends a property (name, value) to the document. The texts are read in the
 ** session encoding; the conversion's code when one cannot be read. Any handle, no lock. Null
 ** xml, name, value: -802. */
@@ -663,7 +750,9 @@ VQ_API int vq_xml_type_get(vq_session* handle, vq_xml* file, char* type);
 ** code. */
 VQ_API int vq_xml_write(vq_session* handle, uint32_t encoding, const char* fname, uint32_t flags, vq_xml* xml);
 /* ======== vq_exports_xml.def ======== */
-/* A new "Locale Settings" document for the current locale (back end in tmlocld.cc). */
+/* A new "Locale Settings" document for the current locale (back end in tmlocld.cc). The document
+** gets the catalogue's ISO name, description and code of the current locale (-707 without one),
+** its "Parent Locale" and "Encoding"; the caller owns it. */
 /* vq_xml_locale_file_create: Creates the document locale file. Any handle, no lock. Null file:
 ** -802. Returns 0 and fills file, or a code. */
 VQ_API int vq_xml_locale_file_create(vq_session* handle, vq_xml** file);
@@ -788,7 +877,22 @@ VQ_API int vq_datatype_zmei_replace(vq_session* handle, vq_session* source, uint
 ** writing into a document, and their counts and look-up by name. Each kind's back end passes its
 ** type number to the generic operation of the definitions store. All take the shared
 ** knowledge-base lock. Unload runs on both kinds of handle, except for extraction definitions
-** (edit handles only). */
+** (edit handles only). Of the definition at index of the current locale (-800 for an index that
+** names none, -707 without a current locale): _lock locks its own file (or its locale's when it
+** has none) into a lock object made when lock holds none (-401 when another holder has it; a
+** definition that is not stored locks nothing, 0); _unlock releases every file lock of the lock
+** object (0); _is_locked fills locked 1 when another holder has the file locked (this handle's
+** own locks do not count). _reload reads the definition again from the locale's file, filling
+** on_disk 1 when an element of its name was found (105 when that read noted anything; 0 and
+** on_disk 0 with the record unchanged when none matched). _save writes its own file under the
+** lock and the locale's file that refers to it as one change of that file (a failed save leaves
+** every old file as it was). _unload empties its slot (-802 for index -1; a second unload frees
+** nothing). _write embeds it into the caller's document under its element name (nothing for a
+** definition without a name). _count_get fills the number of own and inherited definitions of
+** the kind in the current locale (-500 on an edit handle), _count_get_by_locale the own count in
+** the locale of code (either kind of handle); _index_get_by_name fills the index of the
+** definition of that name (own first, then inherited): -801 for an empty name or when none
+** matches, -701 (message 175) for one that is not surfaced. */
 /* vq_case_defn_lock: Locks the file of the case definition at index for editing and gives the
 ** lock object, which vq_case_defn_save and vq_case_defn_unlock take. -800 for an index out of
 ** range, -401 when another lock object holds the file. Edit handles only (-501), shared lock.
@@ -1096,7 +1200,28 @@ VQ_API int vq_stdzn_defn_index_get_by_name(vq_session* handle, const char* name,
 ** the name with its check, owner, valid and surface flags, the layouts document and its
 ** user-modified flag; the surfaced family (run-time handles) and the look-up by name that finds
 ** definitions that are not surfaced. Names come back in the caller's 324 bytes, in the session
-** encoding. The layouts document handed out stays the definition's. */
+** encoding. The layouts document handed out stays the definition's. Of the definition at index
+** of the current locale (-800 for an index that names none, -707 without a current locale): _add
+** appends a new, empty, editable definition of that name (trimmed; -802 with message 174 when
+** empty, -807 when taken, -801 for a comma, '/' or '\') and fills index; _copy copies the
+** definition named source (own or inherited) into a new own one named name (references counted,
+** layouts and comments duplicated; index -1 on failure, which removes the copy); _delete removes
+** it from its locale's file as one change of that file (the record stays loaded, its own file on
+** disk). _name_check answers 0 for a name a new definition may take (-805 past 80 characters,
+** -806 empty after trimming, -801 for '/' or '\' or a comma, -807 taken). _name_get_by_index
+** fills the name (-701 with message 175 for a definition that is not surfaced),
+** _name_get_by_index_ex the name of any; _name_set renames it under the same rules.
+** _owner_get/_set read and set the owner text (stored trimmed; the setter raises the version
+** text to "9.0"). _valid_get/_set read and set its valid flag, _valid_flag_info the word of
+** notes its load left (0 for none); _surface_flag_get/_set whether it is offered to run-time
+** handles; _layouts_get hands out the record's own layouts document (not a copy), _layouts_set
+** frees the old one and keeps the given one when it has an include (else the caller keeps it);
+** _layout_user_modified_get/_set read and set the flag that the layouts were changed by a user.
+** The surfaced rows (run-time handles) address the flagged and valid definitions by position:
+** _count_get fills their number in the current locale (-500 on an edit handle),
+** _count_get_by_locale in the locale of code, _name_get the name at position (-800 at or past
+** the count). _nonsurfaced_..._index_get_by_name fills the index of the definition of that name,
+** surfaced or not (-801 when there is none). */
 /* vq_case_defn_copy: Copies the case definition. Edit handles only (-501), shared lock. Null
 ** source, dest, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_case_defn_copy(vq_session* handle, const char* source, const char* dest, uint32_t* index);
@@ -1737,15 +1862,21 @@ VQ_API int vq_patrn_defn_add(vq_session* handle, const char* name, uint32_t* ind
 /* vq_stdzn_defn_add: Adds the standardization definition. Edit handles only (-501), shared lock.
 ** Null name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_stdzn_defn_add(vq_session* handle, const char* name, uint32_t* index);
-/* ======== vq_exports_defn.def ======== */
-/* A parse definition is added for a data type: one token per data-type token, named as it, in
-** order. */
-/* vq_parse_defn_add: Adds the parse definition. Edit handles only (-501), shared lock. Null
-** name, index: -802. Returns 0 and fills index, or a code. */
+/* vq_parse_defn_add: Adds a parse definition of that name to the current locale for the data
+** type at dtype_index and fills index: the data-type index is set, then one token per data-type
+** token is added, in order, named as the data-type token. A failure after the definition was
+** added is returned and leaves it with the tokens added so far (index stays its index); the name
+** is refused as for the other kinds' _add (-802 empty, -807 taken, -801 comma, '/' or '\'). Else
+** the name's conversion warning or 0. Edit handles only (-501), shared lock. Null name, index:
+** -802. Fills index. */
 VQ_API int vq_parse_defn_add(vq_session* handle, const char* name, uint32_t dtype_index, uint32_t* index);
 /* ======== vq_exports_defn.def ======== */
 /* Flags some kinds have: parsed input (gender, match, stdzn, also by surfaced position) and the
-** removal of empty words. */
+** removal of empty words. Of the definition at index (-800 for an index that names none):
+** _parsed_input_flag_get/_set read and set whether the definition takes input already parsed;
+** the surfaced row reads it of the definition at a surfaced position (-800 at or past the
+** count). _remove_empty_words_get fills whether empty words are dropped (1 when the look-up
+** fails), _set stores it (a parse or extraction definition then configures again). */
 /* vq_gender_defn_parsed_input_flag_get: Reads the gender definition parsed input flag. Any
 ** handle, shared lock. Null flag: -802. Returns 0 and fills flag, or a code. */
 VQ_API int vq_gender_defn_parsed_input_flag_get(vq_session* handle, uint32_t index, uint32_t* flag);
@@ -1819,7 +1950,14 @@ VQ_API int vq_stdzn_defn_remove_empty_words_get(vq_session* handle, uint32_t ind
 VQ_API int vq_stdzn_defn_remove_empty_words_set(vq_session* handle, uint32_t index, uint32_t flag);
 /* ======== vq_exports_defn.def ======== */
 /* Regex libraries of a definition. Library names come back in the caller's 4100 bytes. The
-** normalization rows of locale-guess definitions are named norm_rgx. */
+** normalization rows of locale-guess definitions are named norm_rgx. Of the definition at index
+** (-800 for an index that names none): _add registers the named library and appends it (an empty
+** name empties the normalization list; the registration's failure leaves the list as it was,
+** -600 when it cannot grow); _count_get fills the number of libraries; _delete_all releases and
+** drops them; _name_get_by_index fills the name at position (-800 at or past the count);
+** _name_set_by_index replaces it (position 0 with an empty name empties the list, the same name
+** changes nothing; the normalization list unloads the old library first). A parse or extraction
+** definition then configures again. */
 /* vq_extraction_defn_normalization_regexlib_add: Adds the extraction definition normalization
 ** regex library. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_normalization_regexlib_add(vq_session* handle, uint32_t index, const char* name);
@@ -1892,7 +2030,14 @@ VQ_API int vq_guess_defn_norm_rgx_name_get_by_index(vq_session* handle, uint32_t
 ** index. Edit handles only (-501), shared lock. Null name: -802. Returns 0 or a code. */
 VQ_API int vq_guess_defn_norm_rgx_name_set_by_index(vq_session* handle, uint32_t index, uint32_t position, const char* name);
 /* ======== vq_exports_defn.def ======== */
-/* The first library's name; extraction definitions have no such call. */
+/* The first library's name; extraction definitions have no such call. The preprocessing list of
+** a definition reads as the normalization list above (its _add appends even an empty name;
+** _name_set_by_index registers the new library first and keeps the old one when that fails);
+** _normalization_regexlib_name_get and _preprocessing_regexlib_name_get fill the first library's
+** name (empty for an empty list); _preprocessing_regexlib_name_set makes the named library the
+** list's only one (an empty name empties it). _postprocessing_regexlib_name_get (and postproc_)
+** fills the postprocessing library's name (empty without one); _set replaces it (the old one
+** unloaded), keeps it for the same name and drops it for an empty name. */
 /* vq_identification_defn_normalization_regexlib_name_get: Reads the identification definition
 ** normalization regex library name. Any handle, shared lock. Null name: -802. Returns 0 and
 ** fills name, or a code. */
@@ -2017,7 +2162,15 @@ VQ_API int vq_stdzn_defn_postproc_regexlib_name_get(vq_session* handle, uint32_t
 VQ_API int vq_stdzn_defn_postproc_regexlib_name_set(vq_session* handle, uint32_t index, const char* name);
 /* ======== vq_exports_defn.def ======== */
 /* The tokenizing definition of a match definition, and the parse definition of gender, match and
-** standardization definitions with its tokens (read in the definition's own locale). */
+** standardization definitions with its tokens (read in the definition's own locale). Of the
+** definition at index (-800 for an index that names none): _tokenize_defn_index_get fills
+** is_extract (1 an extraction, else a parse definition) and the index of the tokenizing
+** definition (-708 when it cannot be found); _set names another (gaining or losing one frees
+** both token lists, a change from one to another keeps them). _parse_defn_index_get/_set read
+** and set the index of the parse definition; _parse_defn_name_get fills its name (empty, 0,
+** without one); _parse_defn_token_name_get the name of its token token_index (-800 out of
+** range); _parse_defn_surfaced_get whether it is surfaced; _parse_defn_token_count_get its
+** number of tokens and _parse_defn_token_key_get_by_name the key of its token of that name. */
 /* vq_match_defn_tokenize_defn_index_get: Reads the match definition tokenize definition index.
 ** Any handle, shared lock. Null is_extract, embed_index: -802. Returns 0 and fills is_extract,
 ** embed_index, or a code. */
@@ -2074,7 +2227,18 @@ VQ_API int vq_match_defn_parse_defn_token_count_get(vq_session* handle, uint32_t
 VQ_API int vq_match_defn_parse_defn_token_key_get_by_name(vq_session* handle, uint32_t index, const char* name, uint32_t* key);
 /* ======== vq_exports_defn.def ======== */
 /* Parse remapping of gender, match and standardization definitions. Texts go in and come back in
-** the caller's 1028 bytes, in the session encoding. */
+** the caller's 1028 bytes, in the session encoding. The remapping turns the values of a source
+** parse definition into the tokens of the definition's own parse definition through a list of
+** items, each an action on a token (a Parse item naming a subsidiary parse definition) with its
+** assignments (first, second). Of the definition at index (-800 for an index that names none):
+** _item_add appends an item (a Parse item's subsidiary is looked up in the current locale, its
+** failure leaving the list as it was); _item_count_get fills their number; _item_get fills type,
+** token, subsidiary name and number of assignments of item; _item_delete_all drops every item
+** (the source stays); _item_assignment_add appends an assignment to item,
+** _item_assignment_count_get fills their number, _item_assignment_get the two texts of one,
+** _item_assignment_delete_all drops them (an item or assignment out of range: -802).
+** _src_defn_get fills the source parse definition's name (empty without one), _src_defn_set
+** names it (a failed look-up changes nothing); _used_get fills 1 when the remapping has items. */
 /* vq_gender_defn_parse_remapping_item_add: Adds the gender definition parse remapping item. Edit
 ** handles only (-501), shared lock. Null token, subsidiary: -802. Returns 0 or a code. */
 VQ_API int vq_gender_defn_parse_remapping_item_add(vq_session* handle, uint32_t index, uint32_t action, const char* token, const char* subsidiary);
@@ -2195,7 +2359,18 @@ VQ_API int vq_stdzn_defn_parse_remapping_used_get(vq_session* handle, uint32_t i
 /* Tokens of extraction, gender, match, parse and standardization definitions. Token names come
 ** back in the caller's 324 bytes; the names of token_names_get go into 32 caller buffers of 324
 ** bytes. Extraction and parse definitions delete tokens for good; the others can shelve a token
-** (the shelved position out, which may be null). */
+** (the shelved position out, which may be null). Of the definition at index (-800 for an index
+** or a token that names none): _token_count_get fills the number of active tokens; _token_add
+** brings a shelved token of the name back, else appends a new one, and fills token_index (at
+** most 32 active tokens, one more: -800); _token_name_get/_set read and set the name of
+** token_index; _token_key_get_by_name fills the key of the first active token whose name matches
+** without regard to case (-802 with message 86 when none does); _token_name_get_by_key the name
+** of a key; _token_names_get writes the active token names of the definition named defn_name, in
+** order, and fills count; _token_delete removes a token for good (later ones move down) or,
+** permanent 0, shelves it; _shelved_token_index_get fills the index of the active token of that
+** exact name, else 32 plus the shelved one's position (-1, result 0, when none has it);
+** _token_rearrange reorders the active tokens by order, which must name every position once
+** (else -802, nothing changed). */
 /* vq_extraction_defn_token_count_get: Counts the extraction definition token. Any handle, shared
 ** lock. Null count: -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_extraction_defn_token_count_get(vq_session* handle, uint32_t index, uint32_t* count);
@@ -2329,7 +2504,18 @@ VQ_API int vq_stdzn_defn_token_rearrange(vq_session* handle, uint32_t index, con
 /* ======== vq_exports_defn.def ======== */
 /* Token switches, regex libraries (each with a sensitivity range high, low; a standardization
 ** token's libraries are added with the range 0, 0) and standardization schemes (scheme options
-** word, phonetics switch, range). Library and scheme names come back in the caller's 4100 bytes. */
+** word, phonetics switch, range). Library and scheme names come back in the caller's 4100 bytes.
+** Of token token_index of the definition at index (-800 for an index or a token that names
+** none): _automatic_uppercasing_get/_set read and set whether the token's value is upper-cased
+** first. _token_regexlib_add (and _token_normalization_regexlib_add) registers the named library
+** and appends it with its range (a failure leaves the list as it was; -805 for a name past 1024
+** characters); _count_get fills their number; _delete_all releases and drops them; _name_get
+** (and _name_get_by_index) fills the name at position, _set and _name_set register another
+** library into that entry before the old one is given back (-802 for an empty name, -800 at or
+** past the count). The standardization token's schemes: _scheme_add registers the named scheme
+** with its options word and appends it with the phonetics switch and range; _scheme_count_get
+** fills their number; _scheme_info_get the name and options word in effect at position (-800 at
+** or past the count); _scheme_info_set replaces them; _schemes_delete_all drops them. */
 /* vq_match_defn_automatic_uppercasing_get: Reads the match definition automatic uppercasing. Any
 ** handle, shared lock. Null flag: -802. Returns 0 and fills flag, or a code. */
 VQ_API int vq_match_defn_automatic_uppercasing_get(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t* flag);
@@ -2415,7 +2601,19 @@ VQ_API int vq_stdzn_defn_token_schemes_delete_all(vq_session* handle, uint32_t i
 /* Vocabularies of extraction, identification, locale-guess and parse definitions, each with its
 ** stop flag and fuzzy-lookup parameters. Vocabulary names come back in the caller's 4100 bytes
 ** (the single name in 16385), category texts in 1028. The locale-guess rows are named
-** parse_vocab. */
+** parse_vocab. Of the definition at index (-800 for an index that names none): _vocabulary_add
+** registers the named vocabulary and appends it with its stop flag; _vocabulary_count_get fills
+** their number; _vocabulary_delete_all releases and drops them; _info_get_by_index fills the
+** name and stop flag at position (-800 at or past the count); _info_set_by_index replaces the
+** vocabulary there (the old one given back first; the same name keeps it; position 0 with an
+** empty name empties the list) and stores the stop flag. _vocabulary_name_get fills the first
+** vocabulary's name (empty for an empty list); _vocabulary_name_set makes the named one the only
+** one (stop 0; an empty name empties the list). _fuzzy_vocab_lookup_params_get_by_index fills
+** the fuzzy-lookup switch and threshold of the vocabulary at position (80 while disabled;
+** disabled and 80 when the call fails), _set_by_index stores the switch and, enabled, the
+** threshold; the categories a lookup keeps to are appended by _cat_add, counted by
+** _cat_count_get, read by _cat_get (-800 beyond) and dropped by _cats_delete_all. A parse or
+** extraction definition then configures again. */
 /* vq_extraction_defn_vocabulary_add: Adds the extraction definition vocabulary. Edit handles
 ** only (-501), shared lock. Null name: -802. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_vocabulary_add(vq_session* handle, uint32_t index, const char* name, uint32_t stop);
@@ -2587,7 +2785,17 @@ VQ_API int vq_parse_defn_fuzzy_vocab_lookup_params_cats_delete_all(vq_session* h
 /* Calls of other families whose back ends only forward: whether a locale-guess definition is
 ** implemented for a locale (always), a parse definition's optimisation values, and the calling
 ** handle's parse optimisation defaults and user overrides (the opt_params rows take no
-** knowledge-base lock). */
+** knowledge-base lock). _guess_defn_implemented_for_locale fills imp 1. Of the parse definition
+** at index: _optimization_params_get fills the override flag, then the levels and limit in
+** effect; _optimization_params_set stores levels and limit (each turning the override on;
+** turning it on copies the handle's defaults first); _remove turns the override off. Of the
+** calling handle: _parse_opt_params_<value>_default_get/_set read and set the default scoring
+** levels, resource limit and input length (a value the check refuses: -802 with message 128, 129
+** or 1359, nothing changed); _override_get fills is_set and, when set, the user's override;
+** _override_set sets it (same check); _override_remove drops it and _override_remove_all drops
+** all three. The parse_optimization_params_ rows read and set the levels and limit together:
+** _default_get fills both, _default_set sets the levels, then the limit; _user_get fills both
+** overrides with their flags; _user_set sets those flagged; _user_remove drops those flagged. */
 /* vq_guess_defn_implemented_for_locale: Tells whether the locale-guess definition serves the
 ** locale. Any handle, shared lock. Null imp: -802. Returns 0 and fills imp, or a code. */
 VQ_API int vq_guess_defn_implemented_for_locale(vq_session* handle, uint32_t index, uint32_t locale, uint32_t* imp);
@@ -2674,7 +2882,11 @@ VQ_API int vq_parse_opt_params_override_remove_all(vq_session* handle);
 /* Export rows: regex libraries. Loading, creating and unloading libraries; matching and
 ** replacing through a library's rules, with the match info object; reading and editing rules;
 ** the library's properties; and the metadata items that compare and copy libraries between
-** knowledge bases. */
+** knowledge bases. _regexlib_load_no_compile loads as vq_regexlib_load without compiling the
+** rules (they never match); _regexlib_create makes a new empty library in memory and fills index
+** (-1 on failure); _regexlib_unload and _unload_ex drop one reference (the last one unloads it);
+** _regexlib_close releases the lock object's file locks (0); _regexlib_index_get_by_name fills
+** the index of the registered library of that name (-404 when none). */
 /* vq_regexlib_load: Loads the regex library of that name from the knowledge base (or finds it
 ** already loaded), compiling its rules, and gives its index; lock, when given, is the lock
 ** object under whose file lock the file is read. *index is written in every case (-1 on
@@ -2747,7 +2959,14 @@ VQ_API int vq_regexlib_rule_count_get(vq_session* handle, int32_t index, int32_t
 ** Null regex, sub, notes: -802. Returns 0 and fills regex, sub, notes, or a code. */
 VQ_API int vq_regexlib_element_info_get(vq_session* handle, int32_t index, int32_t element_index, char* regex, char* sub, char* notes);
 /* ======== vq_exports_regexlib.def ======== */
-/* Editing rules and saving (edit handles). */
+/* Editing rules and saving (edit handles; -800 for an index that names no loaded regex library).
+** _element_array_size_set drops every rule of the library and makes size empty rules (-802 for a
+** negative size, -600 without memory). _element_info_set sets the regex, substitution and notes
+** of rule element_index and compiles it: -800 out of range, -802 (message 98) for an empty
+** regex, -803 (message 51) when it does not compile (the rule then never matches); else the
+** first positive import warning. _name_set renames the library (on failure the name stays).
+** _save writes it, scrambled, to the file that lock holds. _edit_new creates or empties the
+** library file name in directory path and takes its lock into lock when one is given. */
 /* vq_regexlib_element_array_size_set: Sets the regex library element array size. Edit handles
 ** only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_regexlib_element_array_size_set(vq_session* handle, int32_t index, int32_t size);
@@ -2842,6 +3061,11 @@ VQ_API int vq_regexlib_zmei_saveas(vq_session* handle, int32_t index, const char
 ** file, the conversion's code for a name that cannot be read. Any handle, shared lock. Null
 ** name, index: -802. Fills index. */
 VQ_API int vq_vocabulary_load(vq_session* handle, const char* name, vq_lock* lock, int32_t* index);
+/* ======== vq_exports_vocab.def ======== */
+/* _vocabulary_create makes a new, empty vocabulary held in memory (no file) and fills index (-1
+** first). _vocabulary_unload drops one reference (the last unloads it); _vocabulary_close
+** releases the lock object's file locks. _vocab_index_get_by_name fills the index of the loaded
+** vocabulary of that name (-404 with its message when none is). */
 /* vq_vocabulary_create: Creates the vocabulary. Edit handles only (-501), shared lock. Null
 ** index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_vocabulary_create(vq_session* handle, int32_t* index);
@@ -2854,7 +3078,12 @@ VQ_API int vq_vocabulary_close(vq_session* handle, vq_lock* lock);
 ** name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_vocab_index_get_by_name(vq_session* handle, const char* name, int32_t* index);
 /* ======== vq_exports_vocab.def ======== */
-/* Reading a vocabulary. */
+/* Reading the vocabulary at index (-800 for an index that names no loaded vocabulary; texts
+** emptied first, then exported in the session encoding). _numwords_get and _numcats_get fill the
+** number of words and of categories. _word_get fills word word_index (1028 bytes) and its number
+** of categories; _wordcat_get fills the abbreviation and likelihood of its category_slot
+** (likelihood -1 first); both give -1 for a word or slot out of range. _category_get fills the
+** name and abbreviation of category category_index (-800 out of range). */
 /* vq_vocab_numwords_get: Reads the vocabulary numwords. Any handle, shared lock. Null count:
 ** -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_vocab_numwords_get(vq_session* handle, int32_t index, int32_t* count);
@@ -2871,7 +3100,14 @@ VQ_API int vq_vocab_wordcat_get(vq_session* handle, int32_t index, int32_t word_
 ** abbrev: -802. Returns 0 and fills category, abbrev, or a code. */
 VQ_API int vq_vocab_category_get(vq_session* handle, int32_t index, int32_t category_index, char* category, char* abbrev);
 /* ======== vq_exports_vocab.def ======== */
-/* Editing (edit handles). */
+/* Editing the vocabulary at index (held for change). _edit_numcategories_set and
+** _edit_numwords_set make the category table and the word list of that size, once each (-1 when
+** they were made already, -802 for a negative count). _edit_category_set sets abbreviation and
+** name of a category, _edit_word_set a word and its number of category slots (-802 beyond the
+** largest number), _edit_wordcat_set the category (by abbreviation) and likelihood (-802 outside
+** the likelihood range) of one slot of a word; an index out of range gives -800. _edit_prepare
+** sorts the words for lookups; _save sorts them and writes the compiled vocabulary to the file
+** that lock holds. */
 /* vq_vocab_edit_numcategories_set: Sets the vocabulary edit numcategories. Edit handles only
 ** (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_vocab_edit_numcategories_set(vq_session* handle, int32_t index, int32_t count);
@@ -2894,7 +3130,11 @@ VQ_API int vq_vocab_edit_prepare(vq_session* handle, int32_t index);
 ** Returns 0 or a code. */
 VQ_API int vq_vocab_save(vq_session* handle, int32_t index, vq_lock* lock);
 /* ======== vq_exports_vocab.def ======== */
-/* Files. */
+/* Vocabulary files. _edit_new creates or empties the compiled file name in directory path and
+** takes its lock into lock when one is given (-805 for a path too long). _file_convert reads
+** fromfile and writes tofile in the other form: direction 0 a document into a compiled file, 1 a
+** compiled file into a scrambled document (-802 for another direction); a known extension of
+** tofile is dropped first. */
 /* vq_vocab_edit_new: Makes the vocabulary edit. Edit handles only (-501), shared lock. Null
 ** path, name: -802. Returns 0 or a code. */
 VQ_API int vq_vocab_edit_new(vq_session* handle, const char* path, const char* name, vq_lock* lock);
@@ -2972,7 +3212,10 @@ VQ_API int vq_vocab_zmei_replace(vq_session* handle, vq_session* source, int32_t
 ** shared lock. Null file_name, object_name, description, lock: -802. Returns 0 or a code. */
 VQ_API int vq_vocab_zmei_saveas(vq_session* handle, int32_t index, const char* file_name, const char* object_name, const char* description, vq_lock* lock);
 /* ======== vq_exports_vocab.def ======== */
-/* Likelihood names. */
+/* The five likelihood names and their values: "Very Low" 10, "Low" 30, "Medium" 50, "High" 70,
+** "Very High" 90. _count_get fills 5; _info_get fills name and value of likelihood_index (-802
+** outside 0 to 4); _name_get_by_value fills the name of a value (-802 for another value);
+** _value_get_by_name fills the value of a name (0 for an unknown name). */
 /* vq_vocabulary_likelihood_count_get: Counts the vocabulary likelihood. Any handle, shared lock.
 ** Null count: -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_vocabulary_likelihood_count_get(vq_session* handle, int32_t* count);
@@ -2986,7 +3229,12 @@ VQ_API int vq_vocabulary_likelihood_name_get_by_value(vq_session* handle, int32_
 ** handle, shared lock. Null name, value: -802. Returns 0 and fills value, or a code. */
 VQ_API int vq_vocabulary_likelihood_value_get_by_name(vq_session* handle, const char* name, int32_t* value);
 /* ======== vq_exports_chop.def ======== */
-/* Chopping a caller's string and the chop info object. */
+/* Chopping a caller's string and the chop info object. _chop_string_with_info chops as
+** vq_chop_string and records in chop_info where each word came from (-802 for no buffers);
+** _chop_info_init makes an empty info (-600 without memory), _chop_info_free frees it;
+** _chop_info_source_type_get and _source_data_get fill how word index was split off (0 none, 1 a
+** separator, 2 a rule, 3 an implicit split) and its data (the separator's code point, the rule
+** id, the code point split at; -800 out of range). */
 /* vq_chop_string: Chops in_string into words with the chopper at index, writing the words in
 ** order into the caller's buffers out_strings (1028 bytes each): *num_out_strings gives the
 ** number of buffers going in and of words written coming out, words past the last buffer being
@@ -3011,7 +3259,18 @@ VQ_API int vq_chop_info_source_type_get(vq_session* handle, vq_chop_info* chop_i
 ** chop_info, data: -802. Returns 0 and fills data, or a code. */
 VQ_API int vq_chop_info_source_data_get(vq_session* handle, vq_chop_info* chop_info, int32_t index, int32_t* data);
 /* ======== vq_exports_chop.def ======== */
-/* Choppers: create, load, edit, save, unload, close; properties. */
+/* Choppers: create, load, edit, save, unload, close; properties. _chopper_create makes a new
+** chopper in memory named name, with the current locale's information (an existing name is not
+** refused), and fills index. _chopper_load registers the chopper file of that name (read as a
+** path) and fills index (-1 first; the import's or the load's failure); _chopper_edit does the
+** same under lock. _chopper_edit_new creates or empties the chopper file name in directory path
+** and takes its file lock into lock when one is given. _chopper_save writes the chopper at index
+** to the file that lock holds; _chopper_close releases the lock object's file locks (0);
+** _chopper_unload drops one reference (the last one unloads it). The built-ins (index below 0)
+** cannot be saved or unloaded: -800. Of the chopper at index, _owner_get fills the owner text,
+** _owner_set replaces it (at most 320 bytes), _locale_info_get fills the ISO code, description
+** and code of its vault record's locale (empty texts and -1 without one), _locale_info_set sets
+** the three, _vault_info_set sets the vault object name and description. */
 /* vq_chopper_create: Creates the chopper. Edit handles only (-501), shared lock. Null name,
 ** index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_chopper_create(vq_session* handle, const char* name, int32_t* index);
@@ -3100,7 +3359,33 @@ VQ_API int vq_chopper_zmei_saveas(vq_session* handle, int32_t index, const char*
 ** name, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_chopper_index_get_by_name(vq_session* handle, const char* name, int32_t* index);
 /* ======== vq_exports_chop.def ======== */
-/* Chopping rules. */
+/* Chopping rules of the chopper at index (the built-ins, index below 0, read only; -800 for an
+** index that names no chopper, or a built-in given to a call that changes it). Rules are named
+** by rule_id, given by _regex_rule_add and _vocab_rule_add (which fill it, -1 on failure, after
+** the rule's texts are imported and compiled); an unknown id: -802, where _options_set alone
+** does nothing and answers 0. _rules_enabled_get/_set read and set the chopper's rules switch;
+** _rules_list_count fills the number of rules, _rules_list_get writes their ids in order into
+** rule_ids (room for the count); _rules_list_clear frees every rule, restarts the ids at 0 and
+** drops flag names nothing uses. Of one rule, _method_get fills the method (regex or
+** vocabulary); _method_regex_set makes it a regex rule when the text compiles (else it stays and
+** the compile failure is returned), _method_vocab_set a vocabulary rule of that vocabulary and
+** category (empty: every category). The getters and setters of its regex (regex rules only) and
+** of its vocabulary and category (vocabulary rules only; the other method: -700) empty the out
+** text first and export it in the session encoding (up to 1028 bytes); _vocab_set also widens
+** the rule to every category; _vocab_category_get fills all 1 for every category, else all 0,
+** the category name and the use-shortest switch. _prereq_get/_set read and set the prerequisite
+** expression (a syntax failure is recorded with its message and position), _notes_get/_set the
+** notes, _options_get/_set the option bits, _errors_get the bits of what did not resolve (1 the
+** vocabulary, 2 the category). Flags (ids 0 to 255, -802 outside): the output flags a rule sets
+** (_output_flags_get writes the ids ascending into flag_ids and their number into num_flags;
+** _output_flag_add makes or finds the named flag and sets it, filling flag_id; an invalid name:
+** -802; _output_flag_remove clears it, the name going when nothing uses it), and the same for
+** the chopper's initial flags (_init_flag_add, _init_flag_remove, _init_flags_get).
+** _rules_flag_id_get fills the id of a flag name (-801 when the chopper has none),
+** _rules_flag_name_get the name of an id. _rule_validate fills valid 1 when expr keeps the
+** prerequisite syntax (0 otherwise, still answering 0), _rule_flag_name_validate valid 1 for a
+** well-formed flag name. Texts are imported in the session encoding; a text cut to its buffer
+** gives a positive warning. */
 /* vq_chopper_rules_enabled_get: Reads the chopper rules enabled. Any handle, shared lock. Null
 ** enabled: -802. Returns 0 and fills enabled, or a code. */
 VQ_API int vq_chopper_rules_enabled_get(vq_session* handle, int32_t index, int32_t* enabled);
@@ -3202,7 +3487,20 @@ VQ_API int vq_chopper_rules_init_flag_remove(vq_session* handle, int32_t index, 
 ** Null flag_ids, num_flags: -802. Returns 0 and fills flag_ids, num_flags, or a code. */
 VQ_API int vq_chopper_rules_init_flags_get(vq_session* handle, int32_t index, int32_t* flag_ids, int32_t* num_flags);
 /* ======== vq_exports_chop.def ======== */
-/* Character table. */
+/* The character table of the chopper at index: the class and the operation of each code point
+** (-800 for an index that names no chopper, or a built-in given to a setter). _table_enabled_get
+** and _set read and set the table switch, _impsep_flag_get and _set the implicit-separator
+** switch (1 for any value but 0; it also selects the class matrix the chopper uses).
+** _char_count_get fills the number of entries and _char_metadata_get_by_index the code point,
+** class and operation of the entry at entry_index (-802 beyond the count); both answer -500
+** while the table is being edited. _char_metadata_get_by_codepoint fills the class and operation
+** the chopper gives a code point, listed or not. Editing runs between _char_metadata_set_begin
+** (opening it again is allowed) and _char_metadata_set_end, which rebuilds the lookup of the
+** table and closes the editing; _char_metadata_set sets the description, class and operation of
+** one code point; the last two answer -501 outside an editing. The public classes and operations
+** are listed by _char_classif_count_get / _classif_get_by_index and _char_oper_count_get /
+** _oper_get_by_index (-1 past the end) and named by _classif_name_get and _oper_name_get (the
+** name in the session encoding; -802 for an unknown code). */
 /* vq_chopper_table_enabled_get: Reads the chopper table enabled. Any handle, shared lock. Null
 ** enabled: -802. Returns 0 and fills enabled, or a code. */
 VQ_API int vq_chopper_table_enabled_get(vq_session* handle, int32_t index, int32_t* enabled);
@@ -3263,6 +3561,15 @@ VQ_API int vq_chopper_table_char_oper_name_get(vq_session* handle, int32_t oper,
 ** for an empty name, -805 for a name of more than 1024 characters, -707 without a current
 ** locale. Any handle, shared lock. Null scheme_name, index: -802. Fills index. */
 VQ_API int vq_scheme_create_in_memory(vq_session* handle, const char* scheme_name, int32_t options, int32_t* index);
+/* ======== vq_exports_scheme.def ======== */
+/* Scheme files and instances. _create_file creates or empties the scheme file scheme_name in
+** directory path, taking its lock into lock when one is given; _create makes the scheme in
+** memory, then its file (either failing leaves no scheme) and fills index. _load_edit loads the
+** named scheme held in memory (options 0x8) for editing under lock and fills index (-1 on
+** failure; found already loaded: 0). _index_get_by_name fills the index of a registered scheme,
+** _name_get_by_index the registered name at index (without loading; -800 out of range).
+** _unload_edit unloads the scheme, then closes the lock object; _close releases the lock
+** object's file locks (0). */
 /* vq_scheme_create_file: Creates the scheme file. Edit handles only (-501), shared lock. Null
 ** path, scheme_name: -802. Returns 0 or a code. */
 VQ_API int vq_scheme_create_file(vq_session* handle, const char* path, const char* scheme_name, vq_lock* lock);
@@ -3285,7 +3592,19 @@ VQ_API int vq_scheme_unload_edit(vq_session* handle, int32_t index, vq_lock* loc
 ** code. */
 VQ_API int vq_scheme_close(vq_session* handle, vq_lock* lock);
 /* ======== vq_exports_scheme.def ======== */
-/* Entries of a scheme held in memory. */
+/* Entries of the scheme at index, each a data text and its standard; every row needs a scheme
+** held in memory (options 0x8; -501 otherwise; -800 for an index that names no loaded scheme).
+** _element_count_get fills the number of entries, _element_data_get and _element_standard_get
+** the data and standard of entry element_index (1028 bytes; -802 out of range). _entry_add adds
+** an entry (data trimmed unless 0x200) and sorts again: -407 for data already there unless the
+** scheme allows duplicates (0x400); empty data adds nothing. _entry_delete removes every entry
+** with the data, _entry_with_standard_delete the one with the data and standard (empty data:
+** nothing removed, 0). An import runs between _import_begin and _import_end: _import_record
+** appends without sorting (empty data skipped with 0), _import_end sorts, removes duplicates
+** unless 0x10 (warning 112 when any was) and prepares the scheme. _merge adds the entries of
+** source_index whose data the scheme lacked, then sorts; _clear drops every entry and the
+** chopper; _finalize_in_memory takes 0x8 from the scheme's own options and prepares it for
+** lookups. */
 /* vq_scheme_element_count_get: Counts the scheme element. Any handle, shared lock. Null count:
 ** -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_scheme_element_count_get(vq_session* handle, int32_t index, int32_t* count);
@@ -3321,7 +3640,14 @@ VQ_API int vq_scheme_clear(vq_session* handle, int32_t index);
 ** lock. Returns 0 or a code. */
 VQ_API int vq_scheme_finalize_in_memory(vq_session* handle, int32_t index);
 /* ======== vq_exports_scheme.def ======== */
-/* Properties and writing. */
+/* Properties of the scheme at index (-800 for an index that names no loaded scheme).
+** _chopper_name_get fills the name of the scheme's chopper (-708 without one), _chopper_name_set
+** replaces it by the chopper library of that name (a null or empty name removes it). _locale_set
+** gives the scheme the locale of code from the locale table (-700 with message 1531 for a code
+** it lacks); _locale_info_get fills the ISO code, description and code of the scheme's locale,
+** _locale_info_set sets the three. _owner_get/_set read and replace the owner text (at most 320
+** bytes), _vault_info_set the vault object name and description. _write writes the scheme (held
+** in memory) to the file that lock holds. */
 /* vq_scheme_chopper_name_get: Reads the scheme chopper name. Any handle, shared lock. Null name:
 ** -802. Returns 0 and fills name, or a code. */
 VQ_API int vq_scheme_chopper_name_get(vq_session* handle, int32_t index, char* name);
@@ -3398,7 +3724,16 @@ VQ_API int vq_scheme_zmei_replace(vq_session* handle, vq_session* source, int32_
 ** shared lock. Null file_name, object_name, description: -802. Returns 0 or a code. */
 VQ_API int vq_scheme_zmei_saveas(vq_session* handle, int32_t index, const char* file_name, const char* object_name, const char* description);
 /* ======== vq_exports_scheme.def ======== */
-/* Transformation schemes. */
+/* Transformation schemes: instances of a scheme that callers apply to values.
+** _transf_scheme_load loads the named scheme with the options (0x4: keyed by the match codes of
+** match definition mdefn_index at sensitivity sens) and fills index (-1 on failure; already
+** loaded: 0). _transf_scheme_apply rewrites data through the scheme into out (out_size clamped
+** to 0 to 1025 bytes) and fills num_trans with the number of replacements; _apply_mult_out
+** writes up to num_bufs outputs of buf_size bytes into out_bufs and fills num_out (-705 for a
+** scheme that does not give several outputs, 0x10). _options_get fills the options in effect
+** and, under 0x4, the match definition and sensitivity (else -1 and 0); _options_set sets the
+** lookup options of a scheme held in memory (-501 otherwise). _transf_scheme_unload drops one
+** reference to the scheme. */
 /* vq_transf_scheme_load: Loads the transf scheme. Any handle, shared lock. Null scheme_name,
 ** index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_transf_scheme_load(vq_session* handle, const char* scheme_name, int32_t options, int32_t mdefn_index, int32_t sens, int32_t* index);
@@ -3418,7 +3753,13 @@ VQ_API int vq_transf_scheme_options_set(vq_session* handle, int32_t index, int32
 ** code. */
 VQ_API int vq_transf_scheme_unload(vq_session* handle, int32_t index);
 /* ======== vq_exports_rezizuz.def ======== */
-/* Loading, creating and unloading libraries. */
+/* Loading, creating and unloading libraries. _rezizuz_edit loads as vq_rezizuz_load under the
+** lock object's file lock and keeps the rules as read (edit handles); _rezizuz_create makes a
+** new empty library in memory and fills index (-1 when it cannot be made; an existing name is
+** not refused); _rezizuz_edit_new creates or empties the library file name in directory path,
+** taking its lock into lock when one is given; _rezizuz_save writes the library to the file that
+** lock holds; _rezizuz_unload drops one reference (the last one unloads it and its edit record);
+** _rezizuz_close releases the lock object's file locks (0). */
 /* vq_rezizuz_load: Loads the phonetics rule set of that name (or finds it already loaded) and
 ** gives its index, written in every case (-1 on failure). -404 when no rule-set file bears the
 ** name, -300 for a malformed file. Any handle, shared lock. Null name, index: -802. Fills index. */
@@ -3442,7 +3783,12 @@ VQ_API int vq_rezizuz_save(vq_session* handle, int32_t index, vq_lock* lock);
 ** Returns 0 or a code. */
 VQ_API int vq_rezizuz_close(vq_session* handle, vq_lock* lock);
 /* ======== vq_exports_rezizuz.def ======== */
-/* Rules and rewriting. */
+/* Rules and rewriting. _rule_add appends a rule (its text, replacement, priority kept within 10
+** to 90, and flags) to the open library at index and fills rule_index with the number of rules
+** less one (-1 on failure); a positive import warning when a text was cut. _prepare builds the
+** check tree of an open library (-603 with message 1488 when it is compiled already). _execute
+** rewrites input into result, writing at most result_size bytes (never more than 1024): -1 for a
+** library not prepared; the run's warnings 114 and 115 stay in the error list. */
 /* vq_rezizuz_rule_add: Adds the phonetics rule set rule. Edit handles only (-501), shared lock.
 ** Null rule_text, replace_text, rule_index: -802. Returns 0 and fills rule_index, or a code. */
 VQ_API int vq_rezizuz_rule_add(vq_session* handle, int32_t index, const char* rule_text, const char* replace_text, int32_t priority, int32_t flags, int32_t* rule_index);
@@ -3453,7 +3799,11 @@ VQ_API int vq_rezizuz_prepare(vq_session* handle, int32_t index);
 ** handle, shared lock. Null input, result: -802. Returns 0 and fills result, or a code. */
 VQ_API int vq_rezizuz_execute(vq_session* handle, int32_t index, const char* input, char* result, int32_t result_size);
 /* ======== vq_exports_rezizuz.def ======== */
-/* Rules as read (edit handles). */
+/* The rules of the library at index as they were read, kept in its edit record (edit handles;
+** -800 without a record). _edit_rule_count_get fills their number; _edit_rule_get fills the rule
+** text, replacement, priority and flags of rule_index (texts emptied, priority 50 and flags 0
+** first; -800 at or past the count); _edit_locale_info_get fills the ISO code, description and
+** code of the locale kept with the record (texts cleared and code 0 first). */
 /* vq_rezizuz_edit_rule_count_get: Counts the phonetics rule set edit rule. Edit handles only
 ** (-501), shared lock. Null count: -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_rezizuz_edit_rule_count_get(vq_session* handle, int32_t index, int32_t* count);
@@ -3539,7 +3889,14 @@ VQ_API int vq_rezizuz_zmei_saveas(vq_session* handle, int32_t index, const char*
 /* ======== vq_exports_grammar.def ======== */
 /* Export rows of the family: Grammar libraries. Row format: vq_exports.def. Loading, creating
 ** and unloading grammars; their categories and rules; the library's properties; and the metadata
-** items that compare and copy grammars between knowledge bases. */
+** items that compare and copy grammars between knowledge bases. _grammar_edit loads as
+** vq_grammar_load, locking the file for lock; _grammar_create makes a new empty grammar in
+** memory and fills index (-407 for a name already registered, -1 on failure); _grammar_edit_new
+** creates or empties the grammar file name in directory path under lock;
+** _grammar_index_get_by_name fills the index of a registered grammar (-404 when none);
+** _grammar_unload drops one reference (the last one unloads it); _grammar_save writes it,
+** scrambled, to the file that lock holds; _grammar_close releases the lock object's file locks
+** (0). */
 /* vq_grammar_load: Registers the grammar of that name in the knowledge base and gives its index;
 ** the file is read when a parse first needs it. The registration's failure, else the name's
 ** conversion warning. Any handle, shared lock. Null name, index: -802. Fills index. */
@@ -3565,7 +3922,14 @@ VQ_API int vq_grammar_save(vq_session* handle, int32_t index, vq_lock* lock);
 ** Returns 0 or a code. */
 VQ_API int vq_grammar_close(vq_session* handle, vq_lock* lock);
 /* ======== vq_exports_grammar.def ======== */
-/* Categories. */
+/* Categories of the grammar at index (-800 for an index that names no loaded grammar; texts
+** emptied first, then exported in the session encoding, a text cut to its buffer giving a
+** positive warning). _category_count_get and _syntactic_category_count_get fill the number of
+** categories; _category_info_get fills the abbreviation, name (1028 bytes each) and rule count
+** of category_index (-800 out of range); _category_add adds a word category of that abbreviation
+** and name (the grammar held for change). _syntactic_category_name_get fills the abbreviation
+** (128-byte buffer), _desc_get the name (256-byte buffer), _info_get the abbreviation and
+** derived_flag 1 when the category has at least one rule. */
 /* vq_grammar_category_count_get: Counts the grammar category. Any handle, shared lock. Null
 ** count: -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_grammar_category_count_get(vq_session* handle, int32_t index, int32_t* count);
@@ -3588,7 +3952,13 @@ VQ_API int vq_grammar_syntactic_category_desc_get(vq_session* handle, int32_t in
 ** shared lock. Null name, derived_flag: -802. Returns 0 and fills name, derived_flag, or a code. */
 VQ_API int vq_grammar_syntactic_category_info_get(vq_session* handle, int32_t index, int32_t category_index, char* name, int32_t* derived_flag);
 /* ======== vq_exports_grammar.def ======== */
-/* Rules. */
+/* Rules of category category_index of the grammar at index (-800 for a category or rule index
+** out of range, or a category without rules). _rule_add appends an empty rule of that priority
+** (-802 for a priority outside 10 to 90); _rule_category_add appends to rule rule_index the
+** category of that abbreviation (-300 with message 1464 when the grammar holds none, nothing
+** appended); _rule_info_get fills the rule's priority and number of items;
+** _rule_category_abbrev_get fills the abbreviation of its item item_index (1028 bytes; -800
+** beyond). */
 /* vq_grammar_rule_add: Adds the grammar rule. Edit handles only (-501), shared lock. Returns 0
 ** or a code. */
 VQ_API int vq_grammar_rule_add(vq_session* handle, int32_t index, int32_t category_index, int32_t priority);
@@ -3673,7 +4043,22 @@ VQ_API int vq_grammar_zmei_replace(vq_session* handle, vq_session* source, int32
 VQ_API int vq_grammar_zmei_saveas(vq_session* handle, int32_t index, const char* file_name, const char* object_name, const char* description, vq_lock* lock);
 /* ======== vq_exports_morph.def ======== */
 /* Reading the info object of a morphological analysis; the object is the caller's, so no call
-** takes the knowledge-base lock. */
+** takes the knowledge-base lock. The info tells what one analysis did to every word. A word
+** index counts the chopped words (-800 at or past their number); per-word records exist for the
+** first 128 words only, a later word reading as one without records (empty text or 0, result 0).
+** Texts are emptied first and exported in the session encoding (1028 bytes). Of word:
+** _analyzed_word_string_get the chopped text, _uppercased_word_get its upper-cased form,
+** _analyzed_word_norm_get the text normalization left (_per_regexlib_get: after one library),
+** _analyzed_word_fuzzy_get the fuzzy find (_per_vocab_get: in one vocabulary),
+** _analyzed_word_cat_count_get, _cat_abbr_get and _cat_like_get its vocabulary categories with
+** their likelihoods (_per_vocab_get: of one vocabulary), _cat_regex_info_get the categorization
+** match (_per_regexlib_get: of one library), _default_cats_count_get and _default_cats_info_get
+** its default categories, _num_check_flag_get its number-check flag. Of the analysis:
+** _analyzed_word_list_count_get the number of words, _vocab_count_get,
+** _normalization_regexlib_count_get and _categorization_regexlib_count_get the number of
+** libraries it used, _fuzzy_enabled_get whether vocabulary vocab was looked up fuzzily (-800
+** beyond the vocabularies), and _any_vocab_found_get, _any_normalization_regexlib_matched_get
+** and _any_categorization_regexlib_matched_get whether any matched. */
 /* vq_morph_analyzer_info_analyzed_word_list_count_get: Gives the number of words the
 ** morphological analysis behind the info analyzed: 0 when the info holds no analysis yet. Any
 ** handle, no lock. Null info, count: -802. Fills count. */
@@ -3766,7 +4151,13 @@ VQ_API int vq_morph_analyzer_info_default_cats_info_get(vq_session* handle, vq_m
 ** flag. Any handle, no lock. Null ma_info, flag: -802. Returns 0 and fills flag, or a code. */
 VQ_API int vq_morph_analyzer_info_num_check_flag_get(vq_session* handle, vq_morph_analyzer_info* ma_info, uint32_t index, uint32_t* flag);
 /* ======== vq_exports_parse.def ======== */
-/* Solution rules: walking the tree of a parse solution. */
+/* Solution rules: walking the tree of a parse solution. Of one rule: _cat_count_get fills its
+** number of categories, _cat_abbr_get the abbreviation of category index (-800 beyond),
+** _cat_get_likelihood its likelihood, _priority_get its grammar priority, _is_terminal whether
+** it is a leaf, _child_rule_count_get its number of child rules and _child_rule_get makes the
+** rule object of child index (none on failure; -1 for a rule of an unknown kind),
+** _parent_abbr_get fills the abbreviation of the category it derives. _solution_rule_free frees
+** a rule object (the solution stays; none: 0; -1 for an unknown kind). */
 /* vq_solution_rule_cat_count_get: Gives the number of categories of one rule of a parse solution
 ** (a rule comes from vq_parse_info_solution_rule_get or vq_solution_rule_child_rule_get). Any
 ** handle, no lock. Null rule, count: -802. Fills count. */
@@ -3796,7 +4187,10 @@ VQ_API int vq_solution_rule_parent_abbr_get(vq_session* handle, vq_solution_rule
 ** 0 or a code. */
 VQ_API int vq_solution_rule_free(vq_session* handle, vq_solution_rule* rule);
 /* ======== vq_exports_parse.def ======== */
-/* Parsing a value into the tokens of a parse definition. */
+/* Parsing a value into the tokens of a parse definition. The variants of the first row:
+** _by_index takes the definition's index in the current locale (-800 out of range), _nonsurfaced
+** finds the definition of that name surfaced or not, _with_info also fills the caller's info
+** object (none accepted); each fills the same outputs and fails as the first row does. */
 /* vq_parse: Splits data into the tokens of the surfaced parse definition of that name in the
 ** current locale. The 32 slots of tokens and *num_tokens are emptied first; on success slot i
 ** holds the text of token i with i as its index and *num_tokens the definition's token count (at
@@ -4040,7 +4434,23 @@ VQ_API int vq_parse_defn_opt_params_input_length_get(vq_session* handle, uint32_
 ** Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_parse_defn_opt_params_input_length_set(vq_session* handle, uint32_t index, uint32_t length);
 /* ======== vq_exports_parsedefn.def ======== */
-/* No-solution handling. */
+/* No-solution handling of the parse definition at index: what a parse without a solution gives
+** each token. Each definition token may have an entry with the categories (and the largest
+** number of words of each) that go to it; a token named by name that the definition lacks: -802
+** (message 1472). _nosol_token_add gives the named token its entry (the list made first, one
+** entry per token) and fills token_index; _nosol_token_delete gives the entry back to no token
+** without categories (the whole list goes when it was the only one with categories);
+** _nosol_token_count_get fills the number of entries; _nosol_token_info_get fills the name of
+** the data-type token of entry (empty for none) and its number of categories (-800 beyond).
+** _nosol_category_add appends category cname with max_words to token tname and fills cidx (-802
+** for an empty name, -601 when the token's categories are full); _nosol_category_delete takes
+** out the one at position (-800 beyond); _nosol_token_cat_info_get fills the abbreviation (128
+** bytes) and max_words of category position of entry. _nosol_unknown_token_set names the token
+** that takes the unknown words and fills its index, _unknown_token_info_get fills its name (324
+** bytes) and index (empty and 0 without one). The excluded categories: _xcat_add appends one
+** (-802 for an empty one) and fills cidx, _xcat_count_get fills their number, _xcat_info_get the
+** abbreviation at position (-800 beyond), _xcat_delete takes one out, _xcat_delete_all empties
+** them. _nosol_delete_all drops the whole no-solution setting. */
 /* vq_parse_defn_nosol_token_add: Adds the parse definition nosol token. Edit handles only
 ** (-501), shared lock. Null name, token_index: -802. Returns 0 and fills token_index, or a code. */
 VQ_API int vq_parse_defn_nosol_token_add(vq_session* handle, uint32_t index, const char* name, uint32_t* token_index);
@@ -4120,7 +4530,20 @@ VQ_API int vq_parse_defn_zmei_objname_get(vq_session* handle, uint32_t index, ch
 ** surfaced and not), by index, each with and without a stand info (which may be none), for a
 ** string or for parsed input (at most 32 vq_parse_result_token records). The standard form comes
 ** back in the caller's 1028 bytes, in the session encoding. The stand info calls read the record
-** of the last run made with the object. */
+** of the last run made with the object. The variants of vq_standardize: _nonsurfaced finds the
+** definition surfaced or not, _by_index takes its index (-800 out of range), _with_info also
+** fills the stand info, _parsed takes parse result tokens instead of a text; each fails as
+** vq_standardize does. _stand_info_init makes an empty stand info (-600 without memory),
+** _stand_info_free frees it (none: 0). The getters read the last run made with it (texts emptied
+** first, then in the session encoding; a token, library, scheme or regex index at or past its
+** count: -800): _token_count_get and _tokenize_token_count_get the number of tokens standardized
+** and of the tokenizer's tokens, _token_name_get and _token_get the name and text of token
+** index, then per token its trimmed, upper-cased, normalized (_per_regexlib: after one library),
+** standardized (_per_scheme: after one scheme), transformed (_per_regex: after one
+** transformation library) and cased text (with applied), each list's count and whether any of it
+** matched; of the whole value the text before casing (_precased_get), the postprocessing
+** library's output and whether it matched, the text before post-casing, and whether the whole
+** string was standardized at once. */
 /* vq_standardize: Standardizes data under the surfaced standardization definition of that name
 ** in the current locale and writes the standard form into standard (1028 bytes, session
 ** encoding). -801 when no surfaced definition bears the name, -301 when the definition lacks a
@@ -4244,7 +4667,19 @@ VQ_API int vq_stand_info_whole_string_stdzn_flag_get(vq_session* handle, vq_stan
 ** names 4100, metadata file and object names 1028. The second handle and the item arrays of the
 ** zmei rows are not null-checked (a null array is taken as no items); compare and prereqs_free
 ** take no knowledge-base lock (the host keeps both knowledge bases unchanged while compare
-** runs); the file and object names are single-handle reads under the shared lock. */
+** runs); the file and object names are single-handle reads under the shared lock. Of the
+** standardization definition at index (-800 for an index or token that names none):
+** _case_get/_set and _post_case_get/_set read and set the case type applied to the standard form
+** and after postprocessing (-802 for an unknown case type); _case_defn_index_get/_set and
+** _post_case_defn_index_get/_set the case definitions that do it (-1 none; another index must
+** name a case definition of the current locale), whose names _case_defn_name_get and
+** _post_case_defn_name_get fill (empty for none); per token, _token_case_get/_set and
+** _token_case_defn_index_get/_set its own case, _token_trim_get/_set its trim switch,
+** _token_trans_regexlib_add, _count_get, _name_get, _name_set (-800 beyond) and _delete_all its
+** transformation regex libraries, _token_sep_get/_set its separator (68 bytes) and
+** _token_use_sep_flag_get/_set whether it is used. The settings every definition has and the
+** parse-definition rows read and set as the other kinds'; the zmei rows compare (0, 1 or 2),
+** copy (index_dst, -1 on failure), replace and list the prerequisites. */
 /* vq_stdzn_defn_case_get: Reads the standardization definition case. Any handle, shared lock.
 ** Null scase: -802. Returns 0 and fills scase, or a code. */
 VQ_API int vq_stdzn_defn_case_get(vq_session* handle, uint32_t index, uint32_t* scase);
@@ -4393,7 +4828,13 @@ VQ_API int vq_stdzn_defn_zmei_objname_get(vq_session* handle, uint32_t index, ch
 ** save, unload, write, counts and look-ups) are the per-kind rows of vq_exports_defn.def; the
 ** rows here are the common settings (comments, data type, deprecation, editable and incomplete
 ** flags) and the ones that do more than forward with the type number: the regex library of a
-** definition, the metadata-item calls, the analysis calls and the info object. */
+** definition, the metadata-item calls, the analysis calls and the info object. Of the definition
+** at index (-800 for an index that names none): each settings _get fills its value (the comments
+** document is the record's own), each _set stores it; _regexlib_name_get fills the name of the
+** regex library the definition names (empty without one), _regexlib_name_set drops the old
+** reference and registers the named library (its failure leaves the definition without one). The
+** zmei rows read as the other kinds' (compare fills result 0, 1 or 2; copy fills index_dst, -1
+** on failure; prereqs_get fills arr and sz, freed by prereqs_free). */
 /* vq_patrn_defn_comments_get: Gives the comments document of the pattern-analysis definition at
 ** index; the document stays the definition's and must not be freed. -800 for an index out of
 ** range. Any handle, shared lock. Null comments: -802. Fills comments. */
@@ -4454,7 +4895,12 @@ VQ_API int vq_patrn_defn_zmei_replace(vq_session* handle, vq_session* source, ui
 /* ======== vq_exports_patrn.def ======== */
 /* The analysis: by name (surfaced only, or surfaced and not), by index, and by index with the
 ** info object (which may be none). The pattern comes back in the caller's 1028 bytes, in the
-** session encoding. */
+** session encoding. Each analyzes data under the pattern-analysis definition and writes its
+** character pattern into pattern (-801 when no definition bears the name, -701 when the plain
+** call finds one that is not surfaced, -800 for an index out of range, the conversion's code
+** when data cannot be read). _by_index_with_info sets the info's matched flag when the
+** definition names a regex library. _patrn_info_init makes an info object (matched 0; -600
+** without memory), _patrn_info_matched_get fills matched, _patrn_info_free frees it. */
 /* vq_pattern_analyze: Analyzes the pattern. Any handle, shared lock. Null patrn_defn, data,
 ** pattern: -802. Returns 0 and fills pattern, or a code. */
 VQ_API int vq_pattern_analyze(vq_session* handle, const char* patrn_defn, const char* data, char* pattern);
@@ -4738,7 +5184,11 @@ VQ_API int vq_match_info_match_string_passed_get(vq_session* handle, vq_match_in
 VQ_API int vq_match_info_string_score_get(vq_session* handle, vq_match_info* match_info, uint32_t rule_slot, uint32_t entry, double* value);
 /* ======== vq_exports_match.def ======== */
 /* Match codes: the encoding of a code in place (the result is its length in bytes), and the
-** caller's multicode output of a definition found by name, surfaced or not. */
+** caller's multicode output of a definition found by name, surfaced or not. _match_encode
+** encodes matchcode in place and answers the bytes of the result (0 for none).
+** _match_multicode_output_create makes an output with room for every entry the definition named
+** match_defn can give and fills output (-600 with its message without memory; the definition's
+** look-up failure otherwise); _match_multicode_output_destroy frees it (none: 0). */
 /* vq_match_encode: Matches encode. Any handle, shared lock. Null matchcode: -802. Returns 0 and
 ** fills matchcode, or a code. */
 VQ_API int vq_match_encode(vq_session* handle, char* matchcode);
@@ -4753,7 +5203,15 @@ VQ_API int vq_match_multicode_output_destroy(vq_session* handle, vq_match_multic
 ** the definition's length in characters) and the sort-words flag, the tokens' sensitivity table,
 ** category upper-casing and default categories (abbreviations in the caller's 128 bytes), and
 ** the combination rules (texts in and out through 1028 bytes). The used and weight setters of a
-** rule also run on a run-time handle. */
+** rule also run on a run-time handle. Of the match definition at index (-800 for an index,
+** token, rule, condition or entry that names none): each _get fills its value (texts emptied
+** first), each _set stores it under the definition's write lock and raises its version as the
+** setting needs (a failed raise leaves the value as it was). _matchcode_length_get fills the
+** code length; _token_sensitivity_info_set changes one row of a token's sensitivity table and
+** the code length follows the largest stop of every active token; the default-category rows keep
+** the get/set/count/add/delete pattern; _token_combination_rule_add appends an empty rule and
+** fills rule_index, _condition_add appends a token and category condition to a rule, the other
+** rule rows read and set its conditions, position, sensitivity range, used switch and weight. */
 /* vq_match_defn_comments_get: Reads the match definition comments. Any handle, shared lock. Null
 ** comments: -802. Returns 0 and fills comments, or a code. */
 VQ_API int vq_match_defn_comments_get(vq_session* handle, uint32_t index, vq_xml** comments);
@@ -4923,7 +5381,16 @@ VQ_API int vq_match_defn_token_combination_skip_default_def_set(vq_session* hand
 ** match definition named surfaced, by any name or by index in the current locale, at one or more
 ** sensitivities; codes come back encoded in the session encoding in buffers of (code length + 1)
 ** x 4 bytes, or as candidate lists in multicode outputs. 101: the text had no parse solution.
-** Also the exact code of a text and the highest sensitivity at which two texts share a code. */
+** Also the exact code of a text and the highest sensitivity at which two texts share a code. The
+** variants of vq_match and vq_match_multicode: _nonsurfaced finds the definition surfaced or
+** not; _by_index takes the definition's index (-800 out of range); _with_info also fills the
+** caller's info object; _multiple_sens writes one code per sensitivity into matchcodes; _parsed
+** codes token records (token_count of them) instead of a text, its by-name forms passing no
+** warning on. The failures are those of vq_match. _match_exact writes the exact code of data cut
+** or padded to code_length (_no_pad: not padded). _match_sensitivity_threshold_get fills sens
+** with the highest sensitivity from 95 down to 50 in steps of 5 at which data1 and data2 get the
+** same code (with wildcard, codes equal but for wildcard positions) and writes that code into
+** matchcode when one is given (sens 0 when none). */
 /* vq_match: Writes the match code of data at one sensitivity under the surfaced match definition
 ** of that name into matchcode (1028 bytes hold any definition's code), after filling it with the
 ** placeholder. -801 when no surfaced definition bears the name, -301 when the definition lacks a
@@ -5196,7 +5663,10 @@ VQ_API int vq_match_defn_token_cat_norm_regexlibs_delete_all(vq_session* handle,
 /* ======== vq_exports_match.def ======== */
 /* The pre-processing schemes of a match definition: each registered by name with its options
 ** word (bit 0 element scheme, bit 1 case-insensitive) when added; names come back in the
-** caller's 4100 bytes, in the session encoding. An index past the list gives -800. */
+** caller's 4100 bytes, in the session encoding. An index past the list gives -800. Of the match
+** definition at index: _add registers the named scheme with its options and appends it;
+** _count_get fills their number; _info_get fills the name and options at position; _set replaces
+** them (the new scheme registered before the old one goes); _delete_all drops them. */
 /* vq_match_defn_scheme_add: Adds the match definition scheme. Edit handles only (-501), shared
 ** lock. Null name: -802. Returns 0 or a code. */
 VQ_API int vq_match_defn_scheme_add(vq_session* handle, uint32_t index, const char* name, uint32_t options);
@@ -5244,7 +5714,10 @@ VQ_API int vq_match_defn_zmei_replace(vq_session* handle, vq_session* source, ui
 ** other, result: -802. Returns 0 and fills items, result, or a code. */
 VQ_API int vq_match_defn_zmei_compare(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** items, uint32_t item_count, uint32_t* result);
 /* ======== vq_exports_ident.def ======== */
-/* Identification: one entity value for a whole input. */
+/* Identification: one entity value for a whole input. The variants of the first row: _by_index
+** takes the definition's index in the current locale (-800 out of range), _nonsurfaced finds the
+** definition of that name surfaced or not, _with_info also fills the caller's info object (none
+** accepted); each fills the same outputs and fails as the first row does. */
 /* vq_identify: Gives the identity of data (the category text, such as a personal or an
 ** organization name) under the surfaced identification definition of that name, in result (1028
 ** bytes). result is emptied first. -801 when no surfaced definition bears the name, -301 when
@@ -5311,7 +5784,17 @@ VQ_API int vq_ident_info_id_count_get(vq_session* handle, vq_ident_info* ident_i
 ** ident_info, count: -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_ident_info_snapshot_count_get(vq_session* handle, vq_ident_info* ident_info, uint32_t* count);
 /* ======== vq_exports_ident.def ======== */
-/* Identified entities: the entity values with a score other than 0. */
+/* Identified entities of the last run given ident_info: the entity records whose score is not 0,
+** id_index k naming the (k+1)-th of them in definition order. _id_value_get fills the entity
+** value (at most 128 bytes), _id_score_get its score, _id_stop_flag_get its stop flag,
+** _id_pattern_count_get the number of its evaluated patterns; of pattern pattern_index of it,
+** _root_cat_get and _sought_cat_get fill the root and sought categories (128 bytes), _string_get
+** the pattern's text (1028 bytes), _weight_get, _stop_flag_get and _solution_count_get its
+** weight, stop flag and number of solutions; _solution_score_get fills the score of solution
+** solution_index and _solution_rule_get makes its solution rule (the caller frees it with
+** vq_solution_rule_free); _solution_rule_string_get writes the text a rule covers (empty when
+** the run chopped nothing). Outputs are cleared first; an entity, pattern or solution index out
+** of range: -800 (checked in that order). */
 /* vq_ident_info_id_value_get: Reads the ident info id value. Any handle, no lock. Null
 ** ident_info, value: -802. Returns 0 and fills value, or a code. */
 VQ_API int vq_ident_info_id_value_get(vq_session* handle, vq_ident_info* ident_info, uint32_t id_index, char* value);
@@ -5353,7 +5836,14 @@ VQ_API int vq_ident_info_id_pattern_solution_rule_get(vq_session* handle, vq_ide
 ** fills rule_string, or a code. */
 VQ_API int vq_ident_info_id_pattern_solution_rule_string_get(vq_session* handle, vq_ident_info* ident_info, vq_solution_rule* rule, char* rule_string);
 /* ======== vq_exports_ident.def ======== */
-/* Snapshots: the entity records after each evaluated pattern. */
+/* Snapshots of the last run given ident_info: a copy of the entity records taken after each
+** evaluated pattern (vq_ident_info_snapshot_count_get gives their number). Each row reads as its
+** identified-entities twin above, within snapshot snapshot_index: _id_count_get fills the number
+** of identified entities in it, then the value, score, stop flag, patterns (with
+** _pat_index_in_defn_get filling the pattern's index in the definition), solutions, their scores
+** and rules. Index checks run snapshot, entity, pattern, solution, each giving -800; outputs are
+** cleared first, except those of _id_pattern_count_get and _pat_index_in_defn_get, which stay as
+** they were on failure. */
 /* vq_ident_info_snapshot_id_count_get: Counts the ident info snapshot id. Any handle, no lock.
 ** Null ident_info, count: -802. Returns 0 and fills count, or a code. */
 VQ_API int vq_ident_info_snapshot_id_count_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t* count);
@@ -5404,7 +5894,12 @@ VQ_API int vq_ident_info_snapshot_id_pattern_solution_score_get(vq_session* hand
 ** a code. */
 VQ_API int vq_ident_info_snapshot_id_pattern_solution_rule_get(vq_session* handle, vq_ident_info* ident_info, uint32_t snapshot_index, uint32_t id_index, uint32_t pattern_index, uint32_t solution_index, vq_solution_rule** rule);
 /* ======== vq_exports_gender.def ======== */
-/* Gender analysis: a gender value of at most 4 bytes for a name. */
+/* Gender analysis: a gender value of at most 4 bytes for a name. The variants of the first row:
+** _by_index takes the definition's index in the current locale (-800 out of range), _nonsurfaced
+** finds the definition of that name surfaced or not, _with_info also fills the caller's info
+** object (none accepted); each fills the same outputs and fails as the first row does. The
+** _parsed rows take the values of an already parsed name (as vq_gender_determine_parsed) with
+** the same variants. */
 /* vq_gender_determine: Gives the gender code of a name under the gender definition defn_name
 ** (null or empty: the locale's default definition) in gender. gender is emptied first. -801 when
 ** no surfaced definition bears the name, -301 when the definition lacks a part its run needs,
@@ -5539,7 +6034,17 @@ VQ_API int vq_gender_info_gender_value_count_get(vq_session* handle, vq_gender_i
 ** score: -802. Returns 0 and fills score, or a code. */
 VQ_API int vq_gender_info_score_get(vq_session* handle, vq_gender_info* gender_info, uint32_t index, int32_t* score);
 /* ======== vq_exports_gender_defn.def ======== */
-/* Settings answered through the store. */
+/* Settings answered through the definitions store for the gender definition at index of the
+** current locale (-800 for an index that names none): each _get fills its value (texts emptied
+** first), each _set stores it under the definition's write lock: the comments document (the
+** record's own), the data type index, the deprecation flag with its replacement name, the
+** editable flag (read only) and the incomplete flag. _index_get_default fills the index of the
+** definition named "Name", else of the one named "Gender" (-801 when there is neither).
+** _incoming_tokenize_defn_index_get fills the tokenizing definition of the parsed input (with
+** is_extract 1 when it is an extraction definition), _parse_defn_token_count_get the token count
+** of the parse definition of the parsed input and _parse_defn_token_key_get_by_name the key of
+** its token of that name (the lookup's failure for an unknown name; -708 without a parse
+** definition). */
 /* vq_gender_defn_comments_get: Gives the comments document of the gender definition at index;
 ** the document stays the definition's and must not be freed. -800 for an index out of range. Any
 ** handle, shared lock. Null comments: -802. Fills comments. */
@@ -5584,7 +6089,11 @@ VQ_API int vq_gender_defn_parse_defn_token_count_get(vq_session* handle, uint32_
 ** a code. */
 VQ_API int vq_gender_defn_parse_defn_token_key_get_by_name(vq_session* handle, uint32_t index, const char* name, uint32_t* key);
 /* ======== vq_exports_gender_defn.def ======== */
-/* Gender values. */
+/* The gender values of the gender definition at index. _value_add appends a value (at most 4
+** bytes, cut on a character boundary) with its description and default flag (-802 for an empty
+** value); _value_count_get fills their number; _value_info_get fills value, description and
+** default flag of the value at entry (-800 at or past the count); _values_delete_all empties the
+** list. A text cut to its buffer gives a positive warning. */
 /* vq_gender_defn_value_add: Adds the gender definition value. Edit handles only (-501), shared
 ** lock. Null value, desc: -802. Returns 0 or a code. */
 VQ_API int vq_gender_defn_value_add(vq_session* handle, uint32_t index, const char* value, const char* desc, uint32_t dflt_flag);
@@ -5599,7 +6108,15 @@ VQ_API int vq_gender_defn_value_info_get(vq_session* handle, uint32_t index, uin
 ** (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_gender_defn_values_delete_all(vq_session* handle, uint32_t index);
 /* ======== vq_exports_gender_defn.def ======== */
-/* Substring categories, chopper and stop flag of a token. */
+/* Of token token_index of the gender definition at index (-800 for a token out of range):
+** substring categories, each an abbreviation with the gender value it gives. _category_add
+** appends one (-802 for an empty abbreviation or value), _category_count_get fills their number,
+** _category_info_get the abbreviation and value at entry (-800 beyond), _categories_delete_all
+** empties them. _chopper_name_get fills the name of the token's chopper (empty without one),
+** _chopper_name_set registers the chopper of that name for the token (the registration's failure
+** leaves the old one). _stop_flag_get and _set read and set the token's stop flag. The chopper,
+** like the vocabularies and regex libraries below, moves an old definition to the per-token
+** layout on a successful change. */
 /* vq_gender_defn_token_category_add: Adds the gender definition token category. Edit handles
 ** only (-501), shared lock. Null abbrev, value: -802. Returns 0 or a code. */
 VQ_API int vq_gender_defn_token_category_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* abbrev, const char* value);
@@ -5625,7 +6142,16 @@ VQ_API int vq_gender_defn_token_stop_flag_get(vq_session* handle, uint32_t index
 ** only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_gender_defn_token_stop_flag_set(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t stop_flag);
 /* ======== vq_exports_gender_defn.def ======== */
-/* Vocabularies of a token and their fuzzy lookup (entry: the vocabulary). */
+/* Vocabularies of token token_index of the gender definition at index, each with its stop flag
+** and fuzzy-lookup parameters (entry: the vocabulary's position; -800 at or past the count).
+** _vocabulary_add registers the named vocabulary and appends it with fuzzy lookup off (message
+** 192 with the registration's failure); _count_get fills their number; _info_get_by_index fills
+** the name (4100 bytes) and stop flag of one, _info_set_by_index registers another name or sets
+** the stop flag; _delete_all releases and drops them. _fuzzy_vocab_lookup_params_get_by_index
+** fills the switch and threshold of a vocabulary's fuzzy lookup, _set_by_index stores them; the
+** categories it is limited to are appended by _cat_add (-802 for an abbreviation longer than a
+** vocabulary category's), counted by _cat_count_get, read by _cat_get (the abbreviation of
+** category, -800 beyond) and emptied by _cats_delete_all. */
 /* vq_gender_defn_token_vocabulary_add: Adds the gender definition token vocabulary. Edit handles
 ** only (-501), shared lock. Null name: -802. Returns 0 or a code. */
 VQ_API int vq_gender_defn_token_vocabulary_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* name, uint32_t stop);
@@ -5667,7 +6193,12 @@ VQ_API int vq_gender_defn_token_fuzzy_vocab_lookup_params_cat_get(vq_session* ha
 ** Returns 0 or a code. */
 VQ_API int vq_gender_defn_token_fuzzy_vocab_lookup_params_cats_delete_all(vq_session* handle, uint32_t index, uint32_t token_index, uint32_t entry);
 /* ======== vq_exports_gender_defn.def ======== */
-/* Match regex libraries of a token, each with the gender value of a match. */
+/* Match regex libraries of token token_index of the gender definition at index, each with the
+** gender value a match gives. _regexlib_add registers the named library and appends it with the
+** value (-802 for an empty name or value; 100 when the library was registered already);
+** _count_get fills their number; _info_get fills the library's name (16385 bytes) and value at
+** entry (-800 beyond), _info_set replaces them (-800 beyond); _regexlibs_delete_all releases and
+** drops them. */
 /* vq_gender_defn_token_regexlib_add: Adds the gender definition token regex library. Edit
 ** handles only (-501), shared lock. Null name, value: -802. Returns 0 or a code. */
 VQ_API int vq_gender_defn_token_regexlib_add(vq_session* handle, uint32_t index, uint32_t token_index, const char* name, const char* value);
@@ -5684,8 +6215,20 @@ VQ_API int vq_gender_defn_token_regexlib_info_set(vq_session* handle, uint32_t i
 ** Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_gender_defn_token_regexlibs_delete_all(vq_session* handle, uint32_t index, uint32_t token_index);
 /* ======== vq_exports_gender_defn.def ======== */
-/* Between two knowledge bases (metadata items). The second handle is checked by the frame;
-** compare and prereqs_free take no lock. */
+/* Metadata items of the gender definition at index between two knowledge bases. _zmei_compare
+** fills result with the level of the definition against other_index of other, each in its
+** handle's current locale (0 the same, 1 different settings or lists, 2 a different structure or
+** a referenced object that differs; runs without the knowledge-base lock). _zmei_copy copies
+** source_index of source into the current locale as a new definition named obj (empty: the
+** source's name), carrying the data type over and rewriting the names the items rename, and
+** fills index_dst (-1 on failure; file is not used). _zmei_replace reads source_index of source
+** into the existing definition index (no renaming). _zmei_filename_get and _zmei_objname_get
+** empty buf, then fill it (1028 bytes, session encoding) with the file name of the locale that
+** holds the definition and the definition's name. _zmei_prereqs_get fills arr and sz with the
+** objects the definition needs: its data type and parse definition, then per token its chopper,
+** normalization regex libraries, vocabularies and match regex libraries, last the parse
+** definitions of the remapping (-600 when the array cannot be made), an array that
+** _zmei_prereqs_free frees. */
 /* vq_gender_defn_zmei_compare: Compares the gender definition zmei. Any handle, no lock. Null
 ** other, result: -802. Returns 0 and fills arr, result, or a code. */
 VQ_API int vq_gender_defn_zmei_compare(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** arr, uint32_t sz, uint32_t* result);
@@ -5708,7 +6251,10 @@ VQ_API int vq_gender_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, v
 ** lock. Returns 0 or a code. */
 VQ_API int vq_gender_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* ======== vq_exports_extract.def ======== */
-/* Extraction: the named tokens of a free-form value. */
+/* Extraction: the named tokens of a free-form value. The variants of the first row: _by_index
+** takes the definition's index in the current locale (-800 out of range), _nonsurfaced finds the
+** definition of that name surfaced or not, _with_info also fills the caller's info object (none
+** accepted); each fills the same outputs and fails as the first row does. */
 /* vq_extract: Extracts the tokens of the surfaced extraction definition of that name from free
 ** text: *num_tokens is 0 first; on success the slots of tokens hold each token's words found in
 ** data, with the token number as index, and *num_tokens the definition's token count. -801 when
@@ -5845,7 +6391,15 @@ VQ_API int vq_extract_info_iteration_state_word_info_get(vq_session* handle, vq_
 ** range. Edit handles only (-501), shared lock. Null name, index: -802. Fills index. */
 VQ_API int vq_extraction_defn_add(vq_session* handle, const char* name, uint32_t dtype_index, uint32_t* index);
 /* ======== vq_exports_extdefn.def ======== */
-/* Switches, separator and default token. */
+/* Of the extraction definition at index of the current locale (a definition index that names
+** none: the lookup's failure, -800 out of range): each _get fills its out value, each _set
+** stores the new one under the definition's write lock, given back on every path.
+** _parser_enabled (setting it also makes the next extraction configure again) and
+** _multi_token_enabled are switches; _separator_get empties separator and fills it in the
+** session encoding, _separator_set stores the text cut at a whole character to the separator's
+** buffer (a positive warning when cut). _default_token_get fills the default token's index (-1
+** none); _default_token_set takes -1 to clear it, else a token of the data type (-800 beyond its
+** tokens) and raises the definition's version text to "9.0". */
 /* vq_extraction_defn_parser_enabled_get: Reads the extraction definition parser enabled. Any
 ** handle, shared lock. Null enabled: -802. Returns 0 and fills enabled, or a code. */
 VQ_API int vq_extraction_defn_parser_enabled_get(vq_session* handle, uint32_t index, uint32_t* enabled);
@@ -5871,7 +6425,13 @@ VQ_API int vq_extraction_defn_default_token_get(vq_session* handle, uint32_t ind
 ** handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_default_token_set(vq_session* handle, uint32_t index, uint32_t tok_idx);
 /* ======== vq_exports_extdefn.def ======== */
-/* Categorization regex libraries. */
+/* Categorization items of the extraction definition at index: a category abbreviation with its
+** likelihood, the regex library that finds it and its stop switch. _add appends one (its
+** category is bound when the definition is next configured, which the add and _info_set call
+** for, even when refused); _count_get fills their number; _info_get fills the abbreviation,
+** likelihood, library name and stop switch of the item at position, _info_set replaces it (-800
+** for a position at or past the count). _delete takes out the item at position (past the end:
+** nothing changes, 0); _delete_all empties the list. Texts are in the session encoding. */
 /* vq_extraction_defn_cat_regexlib_add: Adds the extraction definition category regex library.
 ** Edit handles only (-501), shared lock. Null cat_abbr, rlib_name: -802. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_cat_regexlib_add(vq_session* handle, uint32_t index, const char* cat_abbr, uint32_t likelihood, const char* rlib_name, uint32_t stop);
@@ -5893,7 +6453,19 @@ VQ_API int vq_extraction_defn_cat_regexlib_delete(vq_session* handle, uint32_t i
 ** library all. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_cat_regexlib_delete_all(vq_session* handle, uint32_t index);
 /* ======== vq_exports_extdefn.def ======== */
-/* Patterns and their sought categories. */
+/* Patterns of the extraction definition at index: a grammar with its root category, a mode (0 or
+** 1), a weight and a largest number of matches, each with the categories it seeks and the token
+** each fills. _pattern_add registers the named grammar, looks the root category up in it (-802
+** when the grammar lacks it, or for a mode above 1 or max_matches 0), appends the pattern and
+** fills pat_idx; -601 past the largest number of patterns. _pattern_count_get fills their
+** number; _pattern_info_get fills root category, mode, weight and max_matches of a pattern,
+** _pattern_info_set replaces its grammar and values (dropping its sought categories);
+** _grammar_name_get/_set read and set only its grammar. _sought_cat_add appends a category
+** (abbreviation) with the data-type token it fills (-800 for a pattern or token out of range,
+** -601 past the largest number, -802 for a category the grammar lacks); _sought_cat_count_get
+** fills their number, _sought_cat_info_get the abbreviation and token at position (-800 beyond);
+** _sought_cats_clear empties them; _patterns_delete_all drops every pattern. Every change makes
+** the next extraction configure again; a pattern index out of range gives -800. */
 /* vq_extraction_defn_pattern_add: Adds the extraction definition pattern. Edit handles only
 ** (-501), shared lock. Null grammar_name, root_cat, pat_idx: -802. Returns 0 and fills pat_idx,
 ** or a code. */
@@ -5932,7 +6504,11 @@ VQ_API int vq_extraction_defn_pattern_sought_cats_clear(vq_session* handle, uint
 ** handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_patterns_delete_all(vq_session* handle, uint32_t index);
 /* ======== vq_exports_extdefn.def ======== */
-/* Parse values of a pattern. */
+/* The parse values of pattern of the extraction definition at index: whether the pattern
+** overrides the session's values (_override), and the scoring levels, resource limit and input
+** length. Each getter fills the value in effect: the pattern's own when its override is on, else
+** the handle's global one; each setter turns the override on, stores the value and makes the
+** next extraction configure again. -800 for a pattern out of range. */
 /* vq_extraction_defn_opt_params_override_get: Reads the extraction definition opt params
 ** override. Any handle, shared lock. Null override: -802. Returns 0 and fills override, or a
 ** code. */
@@ -5962,7 +6538,14 @@ VQ_API int vq_extraction_defn_opt_params_input_length_get(vq_session* handle, ui
 ** input length. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_opt_params_input_length_set(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t length);
 /* ======== vq_exports_extdefn.def ======== */
-/* Known-word schemes. */
+/* Known-word schemes of the extraction definition at index: a scheme (by name) with the token it
+** fills and its sensitivity. _scheme_add registers the named scheme with the options of
+** extraction_sens and appends it (-802 with "'sch_name' is empty." for an empty name, -805 for
+** one past 1024 characters, -800 for a token beyond the data type's, the registration's failure
+** with message 148); _scheme_count_get fills their number; _scheme_info_get fills token, name
+** and sensitivity of the entry at position (-800 beyond); _scheme_info_set replaces them (the
+** same scheme and sensitivity only move it to the new token; a failed registration leaves the
+** entry as it was); _schemes_delete_all unloads and drops them all. */
 /* vq_extraction_defn_scheme_add: Adds the extraction definition scheme. Edit handles only
 ** (-501), shared lock. Null sch_name: -802. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_scheme_add(vq_session* handle, uint32_t index, uint32_t tok_index, const char* sch_name, uint32_t extraction_sens);
@@ -5980,7 +6563,15 @@ VQ_API int vq_extraction_defn_scheme_info_set(vq_session* handle, uint32_t index
 ** handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_schemes_delete_all(vq_session* handle, uint32_t index);
 /* ======== vq_exports_extdefn.def ======== */
-/* Common and analyzer settings, answered by the store. */
+/* Settings that every definition has, answered by the definitions store for the extraction
+** definition at index (-800 for an index that names none): each _get fills its value (texts
+** emptied first, then in the session encoding), each _set stores it. automatic uppercasing, the
+** chopper's name, the comments document (the getter hands out the record's own, not a copy; the
+** setter frees the old one), the data type index, the deprecation flag and replacement name, the
+** editable flag (read only), the incomplete flag, the fuzzy vocabulary lookup switch and
+** threshold, and the default categories (_add appends one and fills cat_index, _count_get,
+** _info_get/_set of the category name and likelihood at position, -800 beyond; _delete,
+** _delete_all). The settings the analyzer reads make the next extraction configure again. */
 /* vq_extraction_defn_automatic_uppercasing_get: Reads the extraction definition automatic
 ** uppercasing. Any handle, shared lock. Null auto_upper: -802. Returns 0 and fills auto_upper,
 ** or a code. */
@@ -6050,7 +6641,19 @@ VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_get(vq_session* handle, 
 ** vocabulary lookup params. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_fuzzy_vocab_lookup_params_set(vq_session* handle, uint32_t index, uint32_t enabled, uint32_t threshold);
 /* ======== vq_exports_extdefn.def ======== */
-/* Metadata items between two knowledge bases. */
+/* Metadata items of the extraction definition at index between two knowledge bases.
+** _zmei_compare fills result with the level of the definition against other_index of other, each
+** in its handle's current locale (0 the same, 1 different settings or lists, 2 a different
+** structure or a referenced object that differs; runs without the knowledge-base lock).
+** _zmei_copy copies source_index of source into the current locale as a new definition named obj
+** (empty: the source's name), carrying the data type over and rewriting the names the items
+** rename, and fills index_dst (-1 on failure; file is not used). _zmei_replace reads
+** source_index of source into the existing definition index (no renaming). _zmei_filename_get
+** and _zmei_objname_get empty buf, then fill it (1028 bytes, session encoding) with the file
+** name of the locale that holds the definition and the definition's name. _zmei_prereqs_get
+** fills arr and sz with the objects the definition needs: its data type, schemes, regex
+** libraries, chopper, vocabularies and grammars (entries without a library skipped; -600 when
+** the array cannot be made), an array that _zmei_prereqs_free frees. */
 /* vq_extraction_defn_zmei_compare: Compares the extraction definition zmei. Any handle, no lock.
 ** Null other, result: -802. Returns 0 and fills items, result, or a code. */
 VQ_API int vq_extraction_defn_zmei_compare(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** items, uint32_t item_count, uint32_t* result);
@@ -6074,7 +6677,11 @@ VQ_API int vq_extraction_defn_zmei_prereqs_get(vq_session* handle, uint32_t inde
 ** handle, no lock. Returns 0 or a code. */
 VQ_API int vq_extraction_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* ======== vq_exports_identdefn.def ======== */
-/* The format level. */
+/* The format level. Every changing row below takes the identification definition at index of the
+** current locale for change and gives it back on every path (an index that names none: the
+** lookup's failure, -800 out of range). A successful edit raises the definition's format level
+** to 8 and makes the next identification configure again; a failed edit leaves level and state
+** as they were. _touch raises the format level alone (only a failure is returned). */
 /* vq_identification_defn_version_get: Gives the format level of the identification definition at
 ** index (0 on failure). -800 for an index out of range. Any handle, shared lock. Null value:
 ** -802. Fills value. */
@@ -6083,7 +6690,12 @@ VQ_API int vq_identification_defn_version_get(vq_session* handle, uint32_t index
 ** (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_identification_defn_touch(vq_session* handle, uint32_t index);
 /* ======== vq_exports_identdefn.def ======== */
-/* Common settings. */
+/* Settings every definition has, answered by the definitions store for the identification
+** definition at index: each _get fills its value (texts emptied first, then in the session
+** encoding), each _set stores it and raises the level: automatic uppercasing, the chopper's
+** name, the comments document (the record's own, not a copy), the data type index
+** (_datatype_index_set_no_upcast stores it without raising the level), the deprecation flag with
+** the replacement name, the editable flag (read only) and the incomplete flag. */
 /* vq_identification_defn_automatic_uppercasing_get: Reads the identification definition
 ** automatic uppercasing. Any handle, shared lock. Null auto_upper: -802. Returns 0 and fills
 ** auto_upper, or a code. */
@@ -6129,7 +6741,11 @@ VQ_API int vq_identification_defn_incomplete_get(vq_session* handle, uint32_t in
 ** handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_identification_defn_incomplete_set(vq_session* handle, uint32_t index, uint32_t incomplete);
 /* ======== vq_exports_identdefn.def ======== */
-/* Default categories and the fuzzy lookup of the first vocabulary. */
+/* Default categories of the identification definition at index: _add appends an empty one and
+** fills cat_index, _count_get fills their number, _info_get fills the category name and
+** likelihood at position and _info_set replaces them (-800 at or past the count), _delete takes
+** one out, _delete_all empties the list. _fuzzy_vocab_lookup_params_get fills the switch and
+** threshold of the fuzzy lookup of the first vocabulary, _set stores them. */
 /* vq_identification_defn_default_category_add: Adds the identification definition default
 ** category. Edit handles only (-501), shared lock. Null cat_index: -802. Returns 0 and fills
 ** cat_index, or a code. */
@@ -6160,7 +6776,10 @@ VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_get(vq_session* hand
 ** vocabulary lookup params. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_identification_defn_fuzzy_vocab_lookup_params_set(vq_session* handle, uint32_t index, uint32_t enabled, uint32_t threshold);
 /* ======== vq_exports_identdefn.def ======== */
-/* Regex-library lists whose reading depends on the format level. */
+/* Below format level 6 a definition keeps its preprocessing library in the normalization list.
+** _normalization_regexlib_name_set leaves that list holding just the named library;
+** _preprocessing_regexlib_count_get fills the number of preprocessing libraries, read from the
+** normalization list below level 6. */
 /* vq_identification_defn_normalization_regexlib_name_set: Sets the identification definition
 ** normalization regex library name. Edit handles only (-501), shared lock. Null name: -802.
 ** Returns 0 or a code. */
@@ -6170,7 +6789,11 @@ VQ_API int vq_identification_defn_normalization_regexlib_name_set(vq_session* ha
 ** count, or a code. */
 VQ_API int vq_identification_defn_preprocessing_regexlib_count_get(vq_session* handle, uint32_t index, uint32_t* count);
 /* ======== vq_exports_identdefn.def ======== */
-/* Entity values. */
+/* Entity values of the identification definition at index. _value_add imports value (at most 128
+** bytes) and description first, then appends them with the default flag (-802 for an empty
+** value); _value_count_get fills their number; _value_info_get fills value, description and
+** default flag at entry (-800 at or past the count); _values_delete_all empties the list. A text
+** cut to its buffer gives a positive warning. */
 /* vq_identification_defn_value_add: Adds the identification definition value. Edit handles only
 ** (-501), shared lock. Null value, desc: -802. Returns 0 or a code. */
 VQ_API int vq_identification_defn_value_add(vq_session* handle, uint32_t index, const char* value, const char* desc, uint32_t dflt_flag);
@@ -6185,7 +6808,14 @@ VQ_API int vq_identification_defn_value_info_get(vq_session* handle, uint32_t in
 ** Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_identification_defn_values_delete_all(vq_session* handle, uint32_t index);
 /* ======== vq_exports_identdefn.def ======== */
-/* Known identities. */
+/* Known identities of the identification definition at index: a scheme with its options and the
+** entity value its entries identify. _known_identity_add registers the scheme and appends the
+** entry (a scheme that cannot be registered takes the entry out again and gives the failure; an
+** Element scheme raises the version text to "9.6" so that the scheme type is written; an entity
+** value the definition lacks: -1); _count_get fills their number; _info_get fills scheme,
+** options and value at entry (-800 at or past the count); _info_set registers the new scheme
+** before the old one is released (when that fails the entry keeps its old scheme and options);
+** _known_identities_delete_all releases and drops them. */
 /* vq_identification_defn_known_identity_add: Adds the identification definition known identity.
 ** Edit handles only (-501), shared lock. Null scheme, identity: -802. Returns 0 or a code. */
 VQ_API int vq_identification_defn_known_identity_add(vq_session* handle, uint32_t index, const char* scheme, uint32_t options, const char* identity);
@@ -6204,7 +6834,17 @@ VQ_API int vq_identification_defn_known_identity_info_set(vq_session* handle, ui
 ** known identities all. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_identification_defn_known_identities_delete_all(vq_session* handle, uint32_t index);
 /* ======== vq_exports_identdefn.def ======== */
-/* Patterns, their grammars and parse values. */
+/* Patterns of the identification definition at index: a grammar with root and sought categories,
+** options, the entity value it gives, a weight and a stop switch. _pattern_add registers the
+** grammar and looks both categories up in it (-802 when the grammar lacks one; an entity value
+** the definition lacks: -1) and appends the pattern; _pattern_count_get fills their number;
+** _pattern_info_get fills root and sought category, options, value, weight and stop of a
+** pattern; _pattern_info_set replaces them (once a grammar of another name is released the
+** definition must configure again, also when a later step fails); _patterns_delete_all drops
+** them; _grammar_name_get/_set read and set only a pattern's grammar. The parse values
+** (_opt_params_override, _scoring_levels, _resource_limit, _input_length): each getter fills the
+** value in effect (the pattern's own with its override on, else the handle's global one), each
+** setter turns the override on and stores it. A pattern out of range: -800. */
 /* vq_identification_defn_pattern_add: Adds the identification definition pattern. Edit handles
 ** only (-501), shared lock. Null grammar_name, root_cat, sought_cat, id_val: -802. Returns 0 or
 ** a code. */
@@ -6258,7 +6898,12 @@ VQ_API int vq_identification_defn_opt_params_input_length_get(vq_session* handle
 ** params input length. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_identification_defn_opt_params_input_length_set(vq_session* handle, uint32_t index, uint32_t pattern, uint32_t length);
 /* ======== vq_exports_identdefn.def ======== */
-/* Categorization items. */
+/* Categorization items of the identification definition at index: a category abbreviation with
+** its likelihood, the regex library that finds it and a stop switch. _cat_regexlib_add appends
+** one, _count_get fills their number, _info_get fills abbreviation, likelihood, library name and
+** stop at position, _info_set replaces them (-800 at or past the count; the level is raised also
+** after a failed set); _cat_identification_delete takes the item at position out, the later ones
+** moving down (-800 beyond); _cat_regexlib_delete_all empties the list. */
 /* vq_identification_defn_cat_regexlib_add: Adds the identification definition category regex
 ** library. Edit handles only (-501), shared lock. Null cat_abbr, rlib_name: -802. Returns 0 or a
 ** code. */
@@ -6282,7 +6927,19 @@ VQ_API int vq_identification_defn_cat_identification_delete(vq_session* handle, 
 ** regex library all. Edit handles only (-501), shared lock. Returns 0 or a code. */
 VQ_API int vq_identification_defn_cat_regexlib_delete_all(vq_session* handle, uint32_t index);
 /* ======== vq_exports_identdefn.def ======== */
-/* Metadata items between two knowledge bases. */
+/* Metadata items of the identification definition at index between two knowledge bases.
+** _zmei_compare fills result with the level of the definition against other_index of other, each
+** in its handle's current locale (0 the same, 1 different settings or lists, 2 a different
+** structure or a referenced object that differs; runs without the knowledge-base lock).
+** _zmei_copy copies source_index of source into the current locale as a new definition named obj
+** (empty: the source's name), carrying the data type over and rewriting the names the items
+** rename, and fills index_dst (-1 on failure; file is not used). _zmei_replace reads
+** source_index of source into the existing definition index (no renaming). _zmei_filename_get
+** and _zmei_objname_get empty buf, then fill it (1028 bytes, session encoding) with the file
+** name of the locale that holds the definition and the definition's name. _zmei_prereqs_get
+** fills arr and sz with the objects the definition needs: its data type, schemes, regex
+** libraries, chopper, vocabularies and grammars (entries without a library skipped; -600 when
+** the array cannot be made), an array that _zmei_prereqs_free frees. */
 /* vq_identification_defn_zmei_compare: Compares the identification definition zmei. Any handle,
 ** no lock. Null other, result: -802. Returns 0 and fills items, result, or a code. */
 VQ_API int vq_identification_defn_zmei_compare(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** items, uint32_t item_count, uint32_t* result);
@@ -6306,7 +6963,9 @@ VQ_API int vq_identification_defn_zmei_prereqs_get(vq_session* handle, uint32_t 
 ** Any handle, no lock. Returns 0 or a code. */
 VQ_API int vq_identification_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
 /* ======== vq_exports_identdefn.def ======== */
-/* The surfaced values: the surfaced position mapped to the definition. */
+/* The entity values of the identification definition surfaced at position (run-time handles): as
+** _value_count_get and _value_info_get of the definition it maps to; -800 for a position at or
+** past the number of surfaced identification definitions (outputs cleared). */
 /* vq_surfaced_identification_defn_value_count_get: Counts the surfaced identification definition
 ** value. Run-time handles only (-500), shared lock. Null count: -802. Returns 0 and fills count,
 ** or a code. */
@@ -6318,7 +6977,15 @@ VQ_API int vq_surfaced_identification_defn_value_info_get(vq_session* handle, ui
 /* ======== vq_exports_lang.def ======== */
 /* Character n-gram profiles counted from the caller's texts: every call but the iterator's
 ** allocation and release runs on edit handles only. Texts go in, and n-grams come back in the
-** caller's 1028 bytes, in the session encoding; an exported profile stays in count form. */
+** caller's 1028 bytes, in the session encoding; an exported profile stays in count form.
+** _ngram_profile_free frees a profile (none accepted); _clear removes every entry (total 0;
+** options and window stay); _options_get/_set read and set the options (0x1 case-sensitive, 0x2
+** bookends, 0x4 squashed white space), _window_size_set the n-gram length; _total_count_get and
+** _unique_count_get fill the number of n-grams counted and of distinct ones; _update counts
+** every n-gram of data with weight (-10000, nothing added, for a text that does not convert; -1
+** when an n-gram cannot be inserted). _ngram_iterator_create makes an iterator (-600 without
+** memory), _free frees it; _init sets it on a profile's first entry, _done fills done 1 past the
+** last, _next fills the current n-gram and its count and steps on (-1 at the end). */
 /* vq_ngram_profile_create: Makes an empty n-gram profile for training a language-guess
 ** definition; free it with vq_ngram_profile_free. -600 when memory runs out. Edit handles only
 ** (-501), shared lock. Null profile: -802. Fills profile. */
@@ -6518,7 +7185,10 @@ VQ_API int vq_lang_defn_window_size_get(vq_session* handle, uint32_t index, uint
 VQ_API int vq_lang_defn_window_size_set(vq_session* handle, uint32_t index, uint32_t size);
 /* ======== vq_exports_lang.def ======== */
 /* The common settings of language-guess definitions, forwarded to the definitions store:
-** comments, data type, deprecation, editable and incomplete flags. */
+** comments, data type, deprecation, editable and incomplete flags. Of the language-guess
+** definition at index (-800 for an index that names none): each _get fills its value (texts
+** emptied first, then in the session encoding), each _set stores it under the definition's write
+** lock; the editable flag is read only. */
 /* vq_lang_defn_comments_get: Reads the language-guess definition comments. Any handle, shared
 ** lock. Null comments: -802. Returns 0 and fills comments, or a code. */
 VQ_API int vq_lang_defn_comments_get(vq_session* handle, uint32_t index, vq_xml** comments);
@@ -6576,7 +7246,18 @@ VQ_API int vq_lang_defn_zmei_objname_get(vq_session* handle, uint32_t index, cha
 /* ======== vq_exports_lang.def ======== */
 /* Editing and attributes of language-guess definitions as every kind has them (copy, delete,
 ** names, owner, flags, layouts, the surfaced family), with the copy's own argument names; the
-** back ends are the generic ones of the definitions store. */
+** back ends are the generic ones of the definitions store. Of the definition at index (-800 for
+** an index that names none, -707 without a current locale): _copy copies the definition named
+** sname into a new own one named dname (trimmed; -802 empty, -807 taken, -801 for a comma, '/'
+** or '\') and fills its index (-1 when the copy fails); _delete removes it from its locale's
+** file (the record stays loaded); _name_check answers 0 for a name a new definition may take;
+** _name_get_by_index fills the name (-701 for one that is not surfaced; _ex: of any), _name_set
+** renames it; _owner_get/_set, _valid_get/_set, _valid_flag_info_get/_set,
+** _surface_flag_get/_set and _layout_user_modified_get/_set read and set those attributes;
+** _layouts_get hands out the record's own layouts document. The surfaced rows (run-time handles)
+** count the surfaced definitions (-500 on an edit handle) and fill the name at a surfaced
+** position (-800 beyond); the nonsurfaced look-up fills the index of the definition of that
+** name, surfaced or not (-801 when there is none). */
 /* vq_lang_defn_copy: Copies the language-guess definition. Edit handles only (-501), shared
 ** lock. Null sname, dname, index: -802. Returns 0 and fills index, or a code. */
 VQ_API int vq_lang_defn_copy(vq_session* handle, const char* sname, const char* dname, uint32_t* index);
@@ -6701,7 +7382,7 @@ VQ_API int vq_guess_locale_score_by_index(vq_session* handle, uint32_t index, co
 VQ_API int vq_guess_locale_score_by_index_with_info(vq_session* handle, uint32_t index, const char* data, int32_t locale, int32_t* score, vq_guess_info* info);
 /* ======== vq_exports_guess.def ======== */
 /* The handle's force-choice override: set to a value (0 off, else on) for every definition, or
-** removed so that each definition's own switch decides again. No lock. */
+** removed so that each definition's own switch decides again. No lock. Both answer 0. */
 /* vq_guess_locale_force_choice_override_set: Sets the locale-guess locale force choice override.
 ** Any handle, no lock. Returns 0 or a code. */
 VQ_API int vq_guess_locale_force_choice_override_set(vq_session* handle, uint32_t value);
@@ -7053,7 +7734,11 @@ VQ_API int vq_guess_defn_zmei_objname_get(vq_session* handle, uint32_t index, ch
 ** and propercasing calls and the calls that case with a case definition's own target case run on
 ** both kinds of handle under the shared knowledge-base lock; the definition name, index and info
 ** record may be null or none. The output parameter of the nonsurfaced calls is named "up_str"
-** whatever the case type. */
+** whatever the case type. vq_uppercase, vq_lowercase and vq_propercase case in_str into their
+** case under the surfaced case definition of that name, writing at most max_len bytes (1024 at
+** most) into their output (-701 when no surfaced definition bears the name); _by_index takes the
+** definition's index (-800 out of range), _nonsurfaced finds it surfaced or not, _with_info also
+** fills the info record. */
 /* vq_uppercase: Upper-cases in_str under the surfaced case definition of that name, writing at
 ** most max_len bytes into up_str. -701 when no surfaced definition bears the name, the
 ** conversion's code when in_str cannot be read. Any handle, shared lock. Null in_str, up_str:
@@ -7102,7 +7787,11 @@ VQ_API int vq_propercase_with_info(vq_session* handle, const char* case_defn, co
 ** shared lock. Null in_str, up_str: -802. Returns 0 and fills up_str, or a code. */
 VQ_API int vq_propercase_with_info_nonsurfaced(vq_session* handle, const char* case_defn, const char* in_str, char* up_str, uint32_t max_len, vq_case_info* info);
 /* ======== vq_exports_case.def ======== */
-/* Casing with the definition's own target case, or with a given case type and no definition. */
+/* Casing with the definition's own target case, or with a given case type and no definition.
+** _case_by_index cases with the definition at case_defn_index (-800 out of range, nothing
+** cased), _case_nonsurfaced and _case_with_info_nonsurfaced with the definition of that name
+** surfaced or not (the latter also filling the info record), _case_no_defn with case_type and no
+** definition; each writes at most max_len bytes into its output as vq_case does. */
 /* vq_case: Cases in_str under the surfaced case definition of that name into its target case,
 ** writing at most max_len bytes (1024 at most) into out_str, the text cut to fit. -701 when no
 ** surfaced definition bears the name, the conversion's code when in_str cannot be read. Any
@@ -7122,7 +7811,21 @@ VQ_API int vq_case_nonsurfaced(vq_session* handle, const char* case_defn, const 
 VQ_API int vq_case_with_info_nonsurfaced(vq_session* handle, const char* case_defn, const char* in_str, char* up_str, uint32_t max_len, vq_case_info* info);
 /* ======== vq_exports_case.def ======== */
 /* The info records of casing runs: three families over one record type, which differ in the
-** names their null checks report. No lock: the record is the caller's. */
+** names their null checks report. No lock: the record is the caller's. _info_init makes an empty
+** record (-600 without memory), _info_free frees it with all it holds. A casing call given the
+** record fills it with the stages of its last run, which the getters read (texts emptied first,
+** then exported into the caller's 1028 bytes in the session encoding): _chop_word_count_get and
+** _chop_word_get the words the chopper gave; _word_count_get the number of cased words and, of
+** word index, _word_info_get its input, standard, regex-rewritten and final text,
+** _final_word_get the final text, _known_pattern_regex_word_get the regex-rewritten text and
+** whether a known-pattern library matched it, _known_word_scheme_word_get the input and the
+** scheme's standard, _known_word_scheme_word_matched_get whether the scheme held the word; an
+** index at or past its count gives -800. Of the whole run, _preprocessed_info_get (and
+** _preprocessed_string_get) fill the preprocessed text and whether a preprocessing library
+** matched, _concat_string_get the joined result, _default_casing_used_get whether default casing
+** was used, and _known_pattern_regex_matched_get, _known_word_scheme_matched_get and
+** _postprocessed_matched_get whether any known-pattern library, known-word scheme or
+** postprocessing library matched. */
 /* vq_case_info_init: Makes the case info. Any handle, no lock. Null case_info: -802. Returns 0
 ** and fills case_info, or a code. */
 VQ_API int vq_case_info_init(vq_session* handle, vq_case_info** case_info);
@@ -7289,7 +7992,9 @@ VQ_API int vq_lcase_info_word_info_get(vq_session* handle, vq_case_info* lcase_i
 /* The settings every case definition keeps, answered through the definitions store: the chopper
 ** (its name in 4100 bytes), the comments document (handed out, it stays the definition's), the
 ** data type, the deprecation with its replacement (324 bytes), the editable and incomplete
-** flags. */
+** flags. Of the case definition at index (-800 for an index that names none): each _get fills
+** its value (texts emptied first, then in the session encoding), each _set stores it under the
+** definition's write lock; the editable flag is read only. */
 /* vq_case_defn_chopper_name_get: Reads the case definition chopper name. Any handle, shared
 ** lock. Null name: -802. Returns 0 and fills name, or a code. */
 VQ_API int vq_case_defn_chopper_name_get(vq_session* handle, uint32_t index, char* name);
@@ -7326,7 +8031,17 @@ VQ_API int vq_case_defn_incomplete_get(vq_session* handle, uint32_t index, uint3
 VQ_API int vq_case_defn_incomplete_set(vq_session* handle, uint32_t index, uint32_t incomplete);
 /* ======== vq_exports_case.def ======== */
 /* The case part of case definitions. Names are exported in 4100 bytes; the standard and data
-** outputs of the scheme check take 1028. */
+** outputs of the scheme check take 1028. Of the case definition at index (-800 for an index that
+** names none): _target_case_get/_set read and set the case it gives (-802 for an unknown case
+** type); _skip_regexlib_flag_get/_set whether the regex libraries are skipped on a word the
+** scheme rewrote; _unicode_casing_flag_get/_set whether casing follows the full Unicode rules;
+** _known_patrn_rgx_name_get fills the known-pattern regex library's name (empty without one),
+** _set releases the old one and registers the named one (an empty name leaves none);
+** _known_word_scheme_info_get fills the known-word scheme's name and its options in effect, _set
+** releases the old one, registers the named one with the options and checks it (when the check
+** fails the scheme stays set and every run gives -706 until it is replaced). _check_scheme_legal
+** loads the scheme file and fills legal 1 when every entry's standard has as many characters as
+** its data, else legal 0, -706 and the first entry that differs in standard and data. */
 /* vq_case_defn_target_case_get: Reads the case definition target case. Any handle, shared lock.
 ** Null target_case: -802. Returns 0 and fills target_case, or a code. */
 VQ_API int vq_case_defn_target_case_get(vq_session* handle, uint32_t index, uint32_t* target_case);
@@ -7365,7 +8080,14 @@ VQ_API int vq_case_defn_known_word_scheme_info_set(vq_session* handle, uint32_t 
 VQ_API int vq_case_defn_check_scheme_legal(vq_session* handle, const char* filename, uint32_t* legal, char* standard, char* data);
 /* ======== vq_exports_case.def ======== */
 /* Between two knowledge bases. Compare and prereqs_free take no lock, the file and object names
-** are read under the shared lock. */
+** are read under the shared lock. As the other definition kinds' zmei rows: _zmei_compare fills
+** result (0 the same, 1 different settings or lists, 2 a different structure or referenced
+** object), _zmei_copy copies source_index of source into the current locale as a new definition
+** named obj and fills index_dst (-1 on failure), _zmei_replace reads it into the existing
+** definition index, _zmei_filename_get and _zmei_objname_get fill the locale file's and the
+** definition's names, _zmei_prereqs_get fills arr and sz with the data type, preprocessing,
+** known-pattern and postprocessing regex libraries, chopper and known-word scheme that are set,
+** in that order (freed by _zmei_prereqs_free). */
 /* vq_case_defn_zmei_compare: Compares the case definition zmei. Any handle, no lock. Null
 ** result: -802. Returns 0 and fills items, result, or a code. */
 VQ_API int vq_case_defn_zmei_compare(vq_session* handle, vq_session* other, uint32_t index, uint32_t other_index, vq_zmei_item** items, uint32_t item_count, uint32_t* result);
@@ -7387,11 +8109,10 @@ VQ_API int vq_case_defn_zmei_prereqs_get(vq_session* handle, uint32_t index, vq_
 /* vq_case_defn_zmei_prereqs_free: Frees the case definition zmei prereqs. Any handle, no lock.
 ** Returns 0 or a code. */
 VQ_API int vq_case_defn_zmei_prereqs_free(vq_session* handle, vq_zmei_item** arr, uint32_t sz);
-/* ======== vq_exports_case.def ======== */
-/* The target case of the n-th surfaced case definition. */
-/* vq_surfaced_case_defn_target_case_get: Reads the surfaced case definition target case.
-** Run-time handles only (-500), shared lock. Null target_case: -802. Returns 0 and fills
-** target_case, or a code. */
+/* vq_surfaced_case_defn_target_case_get: Fills target_case with the target case of the case
+** definition surfaced at position (run-time handles); -800 at or past the number of surfaced
+** case definitions. Run-time handles only (-500), shared lock. Null target_case: -802. Fills
+** target_case. */
 VQ_API int vq_surfaced_case_defn_target_case_get(vq_session* handle, uint32_t position, uint32_t* target_case);
 
 /* ---- End of the export list. ---- */

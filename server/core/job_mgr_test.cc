@@ -287,11 +287,17 @@ TEST_F(Jobs, FinishersEndJobsOnTheRunnersReportWithoutTicks) {
   for (size_t i = 0; i < rids.size(); i++) EXPECT_EQ(states[rids[i]], cases[i].second) << cases[i].first;
   EXPECT_EQ(Running(), 0);
   EXPECT_EQ(mgr()->queued_count, 0);
-  /* the jobs, queued or not, started in the order they came */
+  /* the jobs, queued or not, started in the order they came: a job started
+  ** at once by its line "new job #", a queued one by the line that took it
+  ** off the queue (two finishers may start their jobs side by side, so
+  ** their start lines can interleave) */
   std::string log = Log();
   size_t last = 0;
   for (size_t i = 0; i < rids.size(); i++) {
-    size_t at = log.find("rid:" + std::to_string(rids[i]) + "; new job # ");
+    const std::string rid = "rid:" + std::to_string(rids[i]) + "; ";
+    size_t at = log.find(rid + "enqueued at # ") == std::string::npos
+                    ? log.find(rid + "new job # ")
+                    : log.find(rid + "job '" + cases[i].first + "' dequeued after ");
     ASSERT_NE(at, std::string::npos) << i;
     EXPECT_GT(at, last) << i;
     last = at;
