@@ -25,8 +25,13 @@
 ** own, which hands batches of copied records to the caller's thread; the
 ** callbacks are called on the caller's thread only.
 **
-** Bounds. Records as datafile/runfile.h says; a reader merges at most
-** kFanIn runs, so it holds kFanIn + 1 open files; the threaded reader
+** A result without keys comes in input order: its run files keep where
+** each record starts, so reading by number goes to the run and offset of
+** the record and reads on from there, run after run, without the merge.
+**
+** Bounds. Records as datafile/runfile.h says; a reader of a sorted result
+** merges at most kFanIn runs, so it holds kFanIn + 1 open files (one of a
+** result without keys holds one per run it has read); the threaded reader
 ** keeps at most two batches of about kBatchBytes ahead.
 **
 ** Tested by datafile_test.cc.
@@ -186,6 +191,9 @@ UCollator* open_collator(const VqDatafileCollation& c, std::string* error) {
 struct Result {
   DfLayout layout;
   std::vector<std::string> runs;         /* run files, in input order */
+  /* Of a result without keys (read in input order): per run file, where
+  ** each of its records starts; empty when the runs have none. */
+  std::vector<std::vector<uint64_t>> offsets;
   std::vector<const uint8_t*> memory;    /* the memory part, after the runs */
   std::vector<std::unique_ptr<uint8_t[]>> chunks;
   bool noDups = false, markGroups = false;
@@ -199,6 +207,7 @@ struct Result {
     for (const std::string& path : runs)
       if (np_fio_delete(path.c_str()) == NP_FIO_INUSE) held.push_back(path);
     runs.swap(held);
+    offsets.clear();
   }
 };
 
@@ -215,11 +224,14 @@ class Cursor {
     heap_.clear();
     memAt_ = 0;
     havePrev_ = false;
+    ordered_ = false;
     for (const std::string& path : r.runs) {
       readers_.emplace_back(new DfRunReader());
       int rc = readers_.back()->open(path.c_str(), &r.layout, error);
       if (rc != VQ_DATAFILE_OK) return rc;
     }
+    /* A result without keys is read unsorted, however many runs it has. */
+    if (store_.size() < readers_.size() + 1) store_.resize(readers_.size() + 1);
     heads_.assign(readers_.size() + 1, nullptr);
     for (size_t i = 0; i <= readers_.size(); i++) {
       int rc = advance(i, error);
@@ -232,6 +244,7 @@ class Cursor {
   /* The next record of the result into *record (valid until the next
   ** call) and whether it starts a group: OK, END or a failure. */
   int next(const uint8_t** record, bool* groupStart, std::string* error) {
+    if (ordered_) return nextInOrder(record, groupStart, error);
     const Result& r = *result_;
     bool tracking = r.noDups || r.markGroups;
     for (;;) {
@@ -260,13 +273,16 @@ class Cursor {
     }
   }
 
-  /* Straight to record number record of a result held in memory alone
-  ** (no run files, no dropped duplicates): true, and the next call of next
-  ** gives that record; false when the result needs the merge from the
-  ** first record. */
-  bool seek(uint64_t record) {
+  /* Straight to record number record of a result held in memory alone, or
+  ** of one without keys whose run files have their offsets (no dropped
+  ** duplicates either way): OK, and the next call of next gives that
+  ** record, or a failure with *error; END when the result needs the merge
+  ** from the first record. */
+  int seek(uint64_t record, std::string* error) {
     const Result& r = *result_;
-    if (!r.runs.empty() || r.noDups || r.markGroups) return false;
+    if (r.noDups || r.markGroups) return VQ_DATAFILE_END;
+    if (!r.runs.empty()) return seekInOrder(record, error);
+    ordered_ = false;
     readers_.clear();
     heap_.clear();
     havePrev_ = false;
@@ -274,7 +290,7 @@ class Cursor {
     heads_.assign(1, nullptr);
     std::string unused;
     if (advance(0, &unused) == VQ_DATAFILE_OK) push(0);
-    return true;
+    return VQ_DATAFILE_OK;
   }
 
   bool merging() const { return !result_->runs.empty(); }
@@ -283,6 +299,60 @@ class Cursor {
   Result* result() const { return result_.get(); }
 
  private:
+  /* seek over run files: records of a result without keys come in input
+  ** order (the runs in turn, then the memory part), so the run holding the
+  ** record and its offset there say where to read, and next then reads on
+  ** in that order without the merge. */
+  int seekInOrder(uint64_t record, std::string* error) {
+    const Result& r = *result_;
+    if (r.layout.keys() != 0 || r.offsets.size() != r.runs.size()) return VQ_DATAFILE_END;
+    if (!ordered_) {
+      readers_.clear();
+      readers_.resize(r.runs.size());
+      heap_.clear();
+      havePrev_ = false;
+      ordered_ = true;
+    }
+    uint64_t first = 0;
+    for (run_ = 0; run_ < r.runs.size(); run_++) {
+      uint64_t n = r.offsets[run_].size();
+      if (record < first + n) return seekRun(r.offsets[run_][record - first], error);
+      first += n;
+    }
+    memAt_ = (size_t)std::min<uint64_t>(record - first, r.memory.size());
+    return VQ_DATAFILE_OK;
+  }
+  /* Run run_'s reader, opened when first needed, at offset. */
+  int seekRun(uint64_t offset, std::string* error) {
+    std::unique_ptr<DfRunReader>& reader = readers_[run_];
+    if (!reader) {
+      std::unique_ptr<DfRunReader> fresh(new DfRunReader());
+      int rc = fresh->open(result_->runs[run_].c_str(), &result_->layout, error);
+      if (rc != VQ_DATAFILE_OK) return rc;
+      reader = std::move(fresh);
+    }
+    return reader->seek(offset, error);
+  }
+  /* next after seekInOrder. */
+  int nextInOrder(const uint8_t** record, bool* groupStart, std::string* error) {
+    const Result& r = *result_;
+    *groupStart = false;
+    while (run_ < r.runs.size()) {
+      int rc = readers_[run_]->next(record, error);
+      if (rc != VQ_DATAFILE_END) return rc;
+      if (++run_ == r.runs.size()) {
+        memAt_ = 0;
+        break;
+      }
+      if (r.offsets[run_].empty()) continue;
+      rc = seekRun(r.offsets[run_][0], error);
+      if (rc != VQ_DATAFILE_OK) return rc;
+    }
+    if (memAt_ >= r.memory.size()) return VQ_DATAFILE_END;
+    *record = r.memory[memAt_++];
+    return VQ_DATAFILE_OK;
+  }
+
   /* Source i's next record into heads_[i]. */
   int advance(size_t i, std::string* error) {
     if (i == readers_.size()) {
@@ -338,6 +408,9 @@ class Cursor {
   size_t memAt_ = 0;
   std::vector<uint8_t> prev_, out_;
   bool havePrev_ = false;
+  /* After seekInOrder: the run read from (the memory part past the last). */
+  bool ordered_ = false;
+  size_t run_ = 0;
 };
 
 class ManagerImpl;
@@ -471,12 +544,14 @@ class Sorter final : public FileBase {
     while (result_->runs.size() + 1 > kFanIn) {
       pass++;
       std::vector<std::string> longer;
+      std::vector<std::vector<uint64_t>> offsets;
       const std::vector<std::string>& runs = result_->runs;
       for (size_t from = 0; from < runs.size(); from += kFanIn) {
         size_t to = std::min(runs.size(), from + kFanIn);
         info("Merge pass %d: runs %zu to %zu of %zu into one", pass, from + 1, to, runs.size());
         std::string path;
-        int rc = mergeRuns(from, to, &path);
+        offsets.emplace_back();
+        int rc = mergeRuns(from, to, &path, &offsets.back());
         if (rc != VQ_DATAFILE_OK) {
           for (const std::string& p : longer) np_fio_delete(p.c_str());
           return rc;
@@ -484,7 +559,10 @@ class Sorter final : public FileBase {
         longer.push_back(path);
       }
       for (const std::string& p : runs) np_fio_delete(p.c_str());
+      bool indexed = result_->layout.keys() == 0 && result_->offsets.size() == runs.size();
       result_->runs = longer;
+      if (indexed) result_->offsets.swap(offsets);
+      else result_->offsets.clear();
       if (!callProgress(0.5 + 0.5 * (1.0 - 1.0 / (pass + 1)))) return cancel();
     }
     sorted_ = true;
@@ -711,10 +789,16 @@ class Sorter final : public FileBase {
     DfRunWriter writer;
     std::string why;
     if (!writer.open(settings_.tempDir.c_str(), r.layout, &why)) return stop(VQ_DATAFILE_IO, why);
-    for (const uint8_t* rec : r.memory)
+    std::vector<uint64_t> offsets;
+    bool indexed = r.layout.keys() == 0 && r.offsets.size() == r.runs.size();
+    if (indexed) offsets.reserve(r.memory.size());
+    for (const uint8_t* rec : r.memory) {
+      if (indexed) offsets.push_back(writer.position());
       if (!writer.write(rec, &why)) return writer.discard(), stop(VQ_DATAFILE_IO, why);
+    }
     if (!writer.finish(&why)) return writer.discard(), stop(VQ_DATAFILE_IO, why);
     r.runs.push_back(writer.keep());
+    if (indexed) r.offsets.push_back(std::move(offsets));
     info("Run file %zu written: %zu records", r.runs.size(), r.memory.size());
     r.memory.clear();
     /* Records larger than a chunk had chunks of their own among the
@@ -726,7 +810,7 @@ class Sorter final : public FileBase {
   }
 
   /* Merges runs [from, to) into one new run file, *path. */
-  int mergeRuns(size_t from, size_t to, std::string* path) {
+  int mergeRuns(size_t from, size_t to, std::string* path, std::vector<uint64_t>* offsets) {
     std::shared_ptr<Result> part = std::make_shared<Result>();
     part->layout = result_->layout;
     part->runs.assign(result_->runs.begin() + (long)from, result_->runs.begin() + (long)to);
@@ -740,6 +824,7 @@ class Sorter final : public FileBase {
     bool group = false;
     uint64_t written = 0;
     while (rc == VQ_DATAFILE_OK && (rc = cursor.next(&rec, &group, &why)) == VQ_DATAFILE_OK) {
+      if (part->layout.keys() == 0) offsets->push_back(writer.position());
       if (!writer.write(rec, &why)) rc = VQ_DATAFILE_IO;
       else if (++written % kMergeProgress == 0 && !callProgress(0.5)) rc = VQ_DATAFILE_CANCELLED;
     }
@@ -793,10 +878,15 @@ class Reader : public FileBase {
   int sort() override { return fail(VQ_DATAFILE_FAILED, "A reader does not sort"); }
 
   int read(uint64_t record) override {
-    if (!cancelled_ && seekable() && cursor_->seek(record)) {
-      started_ = true, done_ = record;
-      bool group = false;
-      return step(&group);
+    if (!cancelled_ && seekable()) {
+      std::string why;
+      int rc = cursor_->seek(record, &why);
+      if (rc != VQ_DATAFILE_END) {
+        started_ = true, done_ = record;
+        if (rc != VQ_DATAFILE_OK) return fail(rc, why);
+        bool group = false;
+        return step(&group);
+      }
     }
     int rc = restart();
     bool group = false;

@@ -298,6 +298,70 @@ TEST(DatafileSort, ReadByNumberInAnyOrder) {
   }
 }
 
+/* A data file without keys spilled to many run files (and, sorted, merged
+** into longer runs first) is read by number in a random order: every
+** record comes back, texts of all sizes (some past a read's first window,
+** one past the run files' blocks), and next reads on across run ends into
+** the memory part. */
+TEST(DatafileSort, SpilledFileReadByNumberInRandomOrder) {
+  const int kRecords = 3000;
+  auto textOf = [](int i) {
+    size_t size = i == 1234 ? (size_t)300 << 10 : (i % 97 == 0 ? 20000 : (size_t)(i * 7919) % 300);
+    return std::string(size, (char)('a' + i % 26)) + std::to_string(i);
+  };
+  for (bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted);
+    TempDir dir;
+    VqDatafileManager* m = vqDatafileManagerCreate(dir.path().c_str(), nullptr);
+    ASSERT_NE(m, nullptr);
+    m->setFieldCount(2);
+    m->defineField(0, VQB_TYPE_INT, 0);
+    m->defineField(1, VQB_TYPE_TEXT, 0);
+    m->setSortBytes(16 << 10);
+    VqDatafile* f = m->create(0);
+    for (int i = 0; i < kRecords; i++) {
+      f->fieldValue(0)->setInt(i);
+      std::string text = textOf(i);
+      f->fieldValue(1)->assign(VQB_TYPE_TEXT, text.data(), text.size());
+      ASSERT_EQ(f->append(nullptr), VQ_DATAFILE_OK) << f->errorText();
+    }
+    EXPECT_GT(dir.files(), 32u);
+    if (sorted) {
+      ASSERT_EQ(f->sort(), VQ_DATAFILE_OK) << f->errorText();
+    }
+    VqDatafile* r = m->openReader(f);
+    ASSERT_NE(r, nullptr) << m->errorText();
+    std::vector<int> order(kRecords);
+    for (int i = 0; i < kRecords; i++) order[(size_t)i] = i;
+    std::mt19937 random(7);
+    std::shuffle(order.begin(), order.end(), random);
+    for (int n : order) {
+      ASSERT_EQ(r->read((uint64_t)n), VQ_DATAFILE_OK) << n << ": " << r->errorText();
+      ASSERT_EQ(r->fieldValue(0)->toInt64(), n);
+      ASSERT_EQ(std::string(r->fieldValue(1)->text()), textOf(n)) << n;
+    }
+    /* From near the end of the first run to the end, record by record. */
+    int at = 5;
+    for (int rc = r->read((uint64_t)at); rc == VQ_DATAFILE_OK; rc = r->next(nullptr), at++) {
+      ASSERT_EQ(r->fieldValue(0)->toInt64(), at);
+      ASSERT_EQ(std::string(r->fieldValue(1)->text()), textOf(at)) << at;
+    }
+    EXPECT_EQ(at, kRecords);
+    EXPECT_EQ(r->read((uint64_t)kRecords), VQ_DATAFILE_END);
+    ASSERT_EQ(r->read((uint64_t)kRecords - 1), VQ_DATAFILE_OK);
+    EXPECT_EQ(r->fieldValue(0)->toInt64(), kRecords - 1);
+    /* The threaded reader merges every run at once, in input order. */
+    VqDatafile* t = m->openThreadedReader(f);
+    ASSERT_NE(t, nullptr) << m->errorText();
+    at = 0;
+    for (int rc = t->read(0); rc == VQ_DATAFILE_OK; rc = t->next(nullptr), at++)
+      ASSERT_EQ(t->fieldValue(0)->toInt64(), at);
+    EXPECT_EQ(at, kRecords) << t->errorText();
+    m->release();
+    EXPECT_EQ(dir.files(), 0u);
+  }
+}
+
 /* Texts under collations: the locale "de" at strength primary puts "Äpfel"
 ** with "Apfel", bytewise it comes after "Zebra"; numeric puts "a2" before
 ** "a10"; a case-first order; alternate handling ignores blanks. */

@@ -12,6 +12,7 @@
 #include "datafile/runfile.h"
 
 #include <stdio.h>
+#include <algorithm>
 
 #include "datafile.h"
 
@@ -21,6 +22,8 @@ const char kMagic[8] = {'V', 'Q', 'D', 'F', 'R', 'U', 'N', '1'};
 constexpr size_t kHeadBytes = 16;
 /* Run files are written and read in blocks of this size. */
 constexpr size_t kBlock = (size_t)256 << 10;
+/* The first read after a seek: small, as reads by record number jump. */
+constexpr size_t kSeekWindow = (size_t)8 << 10;
 
 /* The type of an item as VqbDatavar::compare ranks it: collation keys are
 ** texts. */
@@ -196,6 +199,7 @@ bool DfRunWriter::open(const char* dir, const DfLayout& layout, std::string* err
 
 bool DfRunWriter::put(const uint8_t* data, size_t size, std::string* error) {
   int rc = np_fio_write(file_, data, size, nullptr);
+  if (rc == NP_FIO_OK) written_ += size;
   if (rc == NP_FIO_OK) return true;
   int cause = np_fio_last_cause();
   const char* reason = cause == NP_FIO_CAUSE_NOSPACE    ? "no space is left on the device"
@@ -255,8 +259,9 @@ int DfRunReader::open(const char* path, const DfLayout* layout, std::string* err
     return VQ_DATAFILE_IO;
   }
   np_fio_statbuf st;
-  left_ = np_fio_stat(path, &st) == NP_FIO_OK ? st.size : 0;
+  left_ = size_ = np_fio_stat(path, &st) == NP_FIO_OK ? st.size : 0;
   buffer_.resize(kBlock);
+  window_ = kBlock;
   size_t got = 0;
   rc = fill(kHeadBytes, &got, error);
   if (rc == VQ_DATAFILE_IO) return rc;
@@ -276,11 +281,13 @@ int DfRunReader::fill(size_t want, size_t* got, std::string* error) {
   while (len_ - pos_ < want && !eof_) {
     if (pos_ > 0) {
       memmove(buffer_.data(), buffer_.data() + pos_, len_ - pos_);
+      base_ += pos_;
       len_ -= pos_, pos_ = 0;
     }
     if (buffer_.size() < want) buffer_.resize(want);
     size_t n = 0;
-    size_t room = buffer_.size() - len_;
+    size_t room = std::max(want - (len_ - pos_), std::min(buffer_.size() - len_, window_));
+    window_ = std::min(kBlock, window_ * 2);
     int rc = np_fio_read(file_, buffer_.data() + len_, room, &n);
     if (rc != NP_FIO_OK) {
       *error = "Could not read the run file \"" + path_ + "\" (file error " + std::to_string(rc) + ")";
@@ -292,6 +299,27 @@ int DfRunReader::fill(size_t want, size_t* got, std::string* error) {
   }
   *got = len_ - pos_;
   return *got >= want ? VQ_DATAFILE_OK : VQ_DATAFILE_END;
+}
+
+int DfRunReader::seek(uint64_t offset, std::string* error) {
+  if (offset < kHeadBytes || offset > size_) {
+    *error = "The run file \"" + path_ + "\" has no record at offset " + std::to_string(offset);
+    return VQ_DATAFILE_CORRUPT;
+  }
+  if (offset >= base_ && offset <= base_ + len_) {
+    pos_ = (size_t)(offset - base_);
+    return VQ_DATAFILE_OK;
+  }
+  if (np_fio_seek(file_, (int64_t)offset, NP_FIO_SEEK_SET, nullptr) != NP_FIO_OK) {
+    *error = "Could not seek in the run file \"" + path_ + "\"";
+    return VQ_DATAFILE_IO;
+  }
+  base_ = offset;
+  pos_ = len_ = 0;
+  left_ = size_ - offset;
+  eof_ = false;
+  window_ = kSeekWindow;
+  return VQ_DATAFILE_OK;
 }
 
 int DfRunReader::next(const uint8_t** record, std::string* error) {

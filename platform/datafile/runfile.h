@@ -78,6 +78,8 @@ class DfRunWriter {
   ** head. false with *error. */
   bool open(const char* dir, const DfLayout& layout, std::string* error);
   bool write(const uint8_t* record, std::string* error);
+  /* Where the next record written starts in the file. */
+  uint64_t position() const { return written_ + buffer_.size(); }
   /* Writes what is buffered and closes the file; false with *error. */
   bool finish(std::string* error);
   const std::string& path() const { return path_; }
@@ -97,6 +99,7 @@ class DfRunWriter {
   np_fio_file* file_ = nullptr;
   std::string path_;
   std::vector<uint8_t> buffer_;
+  uint64_t written_ = 0; /* bytes handed to the file */
 };
 
 /* Reads the records of one run file in order. */
@@ -109,6 +112,11 @@ class DfRunReader {
   /* The next record into *record (valid until the next call): OK, END, or
   ** IO / CORRUPT with *error. */
   int next(const uint8_t** record, std::string* error);
+  /* Makes the record starting at offset (a position the writer gave) the
+  ** next one: within the buffered bytes at once, else by a seek, after
+  ** which the buffer starts small and grows as reading goes on. OK, or IO
+  ** / CORRUPT with *error. */
+  int seek(uint64_t offset, std::string* error);
 
  private:
   /* At least want bytes from pos_ in the buffer: OK, END (fewer bytes
@@ -120,6 +128,9 @@ class DfRunReader {
   std::vector<uint8_t> buffer_;
   size_t pos_ = 0, len_ = 0;
   uint64_t left_ = 0; /* bytes of the file not yet in the buffer */
+  uint64_t size_ = 0; /* bytes of the file */
+  uint64_t base_ = 0; /* the file offset of buffer_[0] */
+  size_t window_ = 0; /* the most bytes one read asks for */
   bool eof_ = false;
 };
 

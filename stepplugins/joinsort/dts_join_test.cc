@@ -555,4 +555,30 @@ TEST_F(JoinTest, SpillingSortedJoinEqualsInMemory) {
   }
 }
 
+TEST_F(JoinTest, SpilledSidesAreReadByRowNumber) {
+  /* A few thousand rows a side with a sort budget of a few kilobytes: each
+  ** side's rows go to dozens of run files and are read back by row number
+  ** in the order of the pairs. The rows (and their order) are those of the
+  ** same join held in memory. */
+  Join j;
+  j.left = "id:integer,k:integer,t:string\n";
+  j.right = "id:integer,k:integer,t:string\n";
+  std::mt19937 rng(11);
+  for (int i = 0; i < 4000; i++) {
+    j.left += std::to_string(i) + "," + std::to_string(rng() % 2500) + ",l" + std::to_string(rng()) + "\n";
+    if (i < 3000) j.right += std::to_string(i) + "," + std::to_string(rng() % 2500) + ",r" + std::to_string(rng()) + "\n";
+  }
+  j.joins = {{"0", "k", "k"}};
+  j.outputs = {{"id", "L", "0"}, {"t", "LT", "0"}, {"id", "R", "1"}, {"t", "RT", "1"}};
+  j.type = "FULL";
+  j.memload = "NONE";
+  Rows inMemory = run(j);
+  ASSERT_GT(inMemory.size(), 5000u);
+  j.extra = {{"BASE/SORTBYTES", VqbDatavar::owning("8192")}};
+  EXPECT_EQ(run(j), inMemory);
+  j.memload = "RIGHT";
+  j.extra.clear();
+  EXPECT_EQ(sorted(run(j)), sorted(inMemory));
+}
+
 }  // namespace
