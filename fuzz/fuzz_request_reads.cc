@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "soap_schema.h"
 #include "soap_util.h"
 #include "stdsoap2.h"
 
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_feed = {data + 1, size - 1, 0, static_cast<size_t>(data[0] % 64) + 1};
   struct soap* soap = soap_new();
   soap->frecv = feed_recv;
+  soap->recv_maxlength = TOLV_MAX_MESSAGE; /* as the server's connections have */
   soap->fget = soap->fput = soap->fdel = soap->fhead = soap->fopt = no_hook;
   request_ctx* ctx = static_cast<request_ctx*>(calloc(1, sizeof(request_ctx)));
   ctx->owned = 1;

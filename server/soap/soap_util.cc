@@ -563,9 +563,12 @@ int http_read_body(struct soap* soap, char** body, size_t* length) {
   char* text = nullptr;
   bool chunked = (soap->imode & SOAP_IO) == SOAP_IO_CHUNK || (soap->mode & SOAP_IO) == SOAP_IO_CHUNK;
   ULONG64 announced = soap->length;
-  /* A length past the connection's message limit (a negative one reads as
-  ** past it) is refused before anything is allocated for it. */
-  if (!chunked && soap->recv_maxlength > 0 && announced > static_cast<ULONG64>(soap->recv_maxlength))
+  /* A length past the connection's message limit, or one no body can have
+  ** (a negative Content-Length reads as one), is refused before anything is
+  ** allocated for it, on a chunked connection too: the body reader sizes its
+  ** buffer by the announced length whenever one was given. */
+  if (announced > static_cast<ULONG64>(INT64_MAX) ||
+      (soap->recv_maxlength > 0 && announced > static_cast<ULONG64>(soap->recv_maxlength)))
     return soap->error = SOAP_EOM;
   if (chunked || announced > 0) {
     text = soap_http_get_body(soap, &len);
