@@ -599,6 +599,9 @@ void watch_run(jp_job* job) {
       if (job->stop_watch) return;
     }
     if (!jp_run_check(job, 100)) break;
+    /* A pause outside the job's lock: a cancel, kill or query waiting for it
+    ** would otherwise lose it to this loop's next check again and again. */
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   int state = jp_state(job);
   if (state < 3 || state > 6) state = 6;
