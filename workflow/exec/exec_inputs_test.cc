@@ -399,6 +399,23 @@ TEST_F(Inputs, TheJobVariableStore) {
   EXPECT_FALSE(exec->initJobVariable(&undefined, "UNDEFINED"));
   EXPECT_EQ(undefined.message.str(), message(1602, "UNDEFINED"));
 
+  /* a cursor's rows become a table variable, read back through the host's cursor */
+  WECursor* three = exec->getVariablesCursor(&ctx);
+  ASSERT_NE(three, nullptr);
+  ASSERT_TRUE(exec->setJobVariables(&ctx, "ROWS", three)) << ctx.message.c_str();
+  three->release();
+  ASSERT_TRUE(exec->getJobVariable(&ctx, "ROWS", &value, &type));
+  EXPECT_EQ(type, 1u);
+  WECursor* back = exec->openWorkTableCursor(&ctx, value.c_str(), 1);
+  ASSERT_NE(back, nullptr) << ctx.message.c_str();
+  int count = 0;
+  ASSERT_TRUE(back->getRowCount(count));
+  EXPECT_EQ(count, 4) << "B, A, T and KEEP";
+  back->release();
+  WECallCtx http;
+  EXPECT_EQ(exec->openWorkTableCursor(&http, "http://x", 1), nullptr);
+  EXPECT_EQ(http.message.str(), message(1598, "http://x"));
+
   ASSERT_TRUE(exec->removeAllGlobalWorkTables(&ctx));
   EXPECT_FALSE(exec->getJobVariable(&call, "KEEP", &value, &type));
 }

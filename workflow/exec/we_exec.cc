@@ -16,6 +16,7 @@
 #include "exec_context.h"
 #include "flowbase.h"
 #include "impl_we_job.h"
+#include "impl_wt_cursor.h"
 #include "logcore.h"
 #include "procpool.h"
 #include "serialization.h"
@@ -389,7 +390,10 @@ bool WEExecImpl::checkNodeIdle(WECallCtx* ctx, WEJobNode* node) {
     return nullptr;                          \
   } while (0)
 
-WECursor* WEExecImpl::openWorkTableCursor(WECallCtx* ctx, const char*, unsigned) { WE_LATER_LOCKED_NULL(); }
+WECursor* WEExecImpl::openWorkTableCursor(WECallCtx* ctx, const char* uri, unsigned option) {
+  JobLockScope hold(job);
+  return wtCursorOpen(ctx, workTableManager, uri, option);
+}
 
 bool WEExecImpl::initWorkTableManager(WECallCtx* ctx, const char*, unsigned) { WE_LATER_GUARDED(); }
 
