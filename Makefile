@@ -18,6 +18,8 @@ TSAN_TESTS = engine_parse_test engine_stand_parse_test engine_lr_test engine_pfa
 # The linguistic library's: the speller's handles shared by threads and
 # made in threads of their own; the tracked allocation's stripes.
 TSAN_LING_TESTS = ling_speller_create_test ling_speller_handle_test ling_track_test
+# The Java bridge's: threads attaching and detaching at once.
+TSAN_JNI_TESTS = javabridge_vqjni_env_test
 TSAN_FILTER = *Clone*:*Parallel*:*Concurrent*:*Threads*
 FUZZ_SECONDS ?= 20
 BENCH_SUMMARY ?= $(abspath $(BUILD))/bench-summary.tsv
@@ -26,7 +28,7 @@ JOBS       ?= $(shell nproc)
 PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev \
            libicu-dev libexpat1-dev libpcre2-dev libapr1-dev libaprutil1-dev python3 \
            libssl-dev openssl libjsoncpp-dev libsqlite3-dev gsoap libgsoap-dev python3-zeep python3-lxml \
-           libc-l10n dpkg apt libglib2.0-data
+           libc-l10n dpkg apt libglib2.0-data default-jdk-headless
 # The sample language guesses are trained from the message catalogues of
 # libc-l10n, dpkg, apt and libglib2.0-data (samples/README.md).
 # Test data: the number writer is tried under a locale that writes a comma,
@@ -79,11 +81,11 @@ test: deps
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ_TSAN=ON -DVQ_BUILD_BENCH=OFF
 	ninja -C $(TSAN_BUILD) -j $(JOBS) $(addprefix engine/,$(TSAN_TESTS)) \
-	  $(addprefix linguistic/,$(TSAN_LING_TESTS)) platform/platform_basecore_test
+	  $(addprefix linguistic/,$(TSAN_LING_TESTS)) $(addprefix javabridge/,$(TSAN_JNI_TESTS)) platform/platform_basecore_test
 	@echo "lock, memory pool, event, counter and thread pool tests of the base library under ThreadSanitizer"
 	@TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
 	  $(TSAN_BUILD)/platform/platform_basecore_test --gtest_filter='BasecoreLock.*:BasecorePool.*:BasecoreEvent.*:BasecoreAtom.*:BasecoreThreadPool.*' --gtest_brief=1
-	@for t in $(addprefix engine/,$(TSAN_TESTS)) $(addprefix linguistic/,$(TSAN_LING_TESTS)); do \
+	@for t in $(addprefix engine/,$(TSAN_TESTS)) $(addprefix linguistic/,$(TSAN_LING_TESTS)) $(addprefix javabridge/,$(TSAN_JNI_TESTS)); do \
 	  echo "thread tests of $$t under ThreadSanitizer"; \
 	  VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
 	    $(TSAN_BUILD)/$$t --gtest_filter='$(TSAN_FILTER)' --gtest_brief=1 || exit 1; \

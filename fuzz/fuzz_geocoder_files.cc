@@ -3,8 +3,9 @@
 // its files (chosen by the first byte, from the set's files and the
 // version-2 metadata name) with the rest of the input, then a handle is
 // created with the families of the second byte and every ZIP+4, delivery-
-// point, Canadian and area-code block its indexes name is fetched. Any
-// bytes give result codes; the sanitizers catch a read outside a buffer.
+// point, Canadian and area-code block its indexes name is fetched and
+// every lookup and list is asked for the keys of the set. Any bytes give
+// result codes; the sanitizers catch a read outside a buffer.
 // The file is put back after each run.
 #include <stdint.h>
 #include <stdlib.h>
@@ -86,6 +87,30 @@ void fetch_all(zr_geo3_handle* h) {
       geo_fetch(h, "g3fon.dat", offset, length);
 }
 
+/* Asks every lookup and list for the keys of the set. */
+void look_up_all(zr_geo3_handle* h) {
+  zr_geo3_result r;
+  for (const char* code : {"00005", "00005-0005", "00005-0020", "K1A 0B1"}) zr_geo3_find(h, code, &r);
+  zr_geo3_find_dp(h, "00005-0005", 5, nullptr, &r);
+  zr_geo3_find_dp(h, "00005-0005", -1, "50 MAIN ST", &r);
+  zr_geo3_find_dp(h, "00005-0005", -1, "50", &r);
+  int16_t area = 0;
+  zr_geo3_overlays overlays;
+  zr_geo3_pc2area(h, "00005", &area, &overlays);
+  zr_geo3_pc2area(h, "K1A 0B1", &area, &overlays);
+  zr_geo3_county county;
+  zr_geo3_fips_find(h, 1001, &county);
+  zr_geo3_area a;
+  zr_geo3_area_find(h, "613", &a);
+  zr_geo3_phone phone;
+  zr_geo3_fone_find(h, "613 992 1234", &phone);
+  int* zips = nullptr;
+  int n = 0;
+  if (zr_geo3_list_zips(h, &zips, &n) == ZR_GEO3_OK) zr_geo3_free_list(zips);
+  zr_geo3_block* blocks = nullptr;
+  if (zr_geo3_list_blocks(h, "00005-00", &blocks, &n) == ZR_GEO3_OK) zr_geo3_free_list(blocks);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -101,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((rc == ZR_GEO3_OK) != (h != nullptr)) abort();
   if (h != nullptr) {
     fetch_all(h);
+    look_up_all(h);
     zr_geo3_destroy(h);
   }
   int revision = 0;

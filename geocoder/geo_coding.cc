@@ -12,6 +12,7 @@
 */
 #include "geo_coding.h"
 
+#include <math.h>
 #include <string.h>
 
 namespace geo {
@@ -88,15 +89,19 @@ void geo_decode(const geo_record_type& type, const uint8_t* bytes, geo_decoded* 
   }
 }
 
-int geo_postal_values(const char* code, uint32_t* pc1, uint32_t* pc2) {
+void geo_fill_letters(int32_t letter[256]) {
   static const char k_letters[] = "ABCDEFGHJKLMNPQRSTUVWXYZ";
+  for (int i = 0; i < 256; ++i) letter[i] = -1;
+  for (int j = 0; j < 24; ++j) letter[uint8_t(k_letters[j])] = j;
+}
+
+int geo_postal_values(const int32_t letter[256], const char* code, uint32_t* pc1, uint32_t* pc2) {
   uint32_t value = 0;
   for (int i = 0; i < 6; ++i) {
-    char c = code[i];
+    uint8_t c = uint8_t(code[i]);
     if (i % 2 == 0) {
-      const char* at = c != '\0' ? strchr(k_letters, c) : nullptr;
-      if (at == nullptr) return -1;
-      value = value * 24 + uint32_t(at - k_letters);
+      if (letter[c] < 0) return -1;
+      value = value * 24 + uint32_t(letter[c]);
     } else {
       if (c < '0' || c > '9') return -1;
       value = value * 10 + uint32_t(c - '0');
@@ -110,5 +115,7 @@ int geo_postal_values(const char* code, uint32_t* pc1, uint32_t* pc2) {
   *pc2 = value;
   return 0;
 }
+
+int64_t geo_micro_of_degrees(double degrees) { return llround(degrees * 1000000.0); }
 
 }  // namespace geo

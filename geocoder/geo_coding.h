@@ -186,14 +186,28 @@ void geo_decode(const geo_record_type& type, const uint8_t* bytes, geo_decoded* 
 
 /* ---- coded values -------------------------------------------------------- */
 
+/* Fills the letter numbers of Canadian postal codes: the position (0 to
+** 23) of each byte in "ABCDEFGHJKLMNPQRSTUVWXYZ", -1 for every other byte
+** (lower-case letters, I and O among them). */
+void geo_fill_letters(int32_t letter[256]);
 /* The Canadian postal-code values of a six-character code (letter, digit,
-** letter, digit, letter, digit; upper-case letters of
-** "ABCDEFGHJKLMNPQRSTUVWXYZ"): 0 with *pc1 and *pc2 set, -1 when the text
-** is not such a code. */
-int geo_postal_values(const char* code, uint32_t* pc1, uint32_t* pc2);
+** letter, digit, letter, digit, with the letters numbered by `letter`):
+** 0 with *pc1 and *pc2 set, -1 when the text is not such a code. */
+int geo_postal_values(const int32_t letter[256], const char* code, uint32_t* pc1, uint32_t* pc2);
 /* Signed microdegrees of a stored coordinate. */
 inline int64_t geo_latitude_micro(uint32_t v) { return int64_t(v) - 90000000; }
 inline int64_t geo_longitude_micro(uint32_t v) { return int64_t(v) - 180000000; }
+/* Whole microdegrees of a coordinate computed in degrees (the delivery-
+** point level's interpolated points): rounded to the nearest microdegree,
+** halves away from zero, so that a stored point read back as degrees gives
+** its own microdegrees again. */
+int64_t geo_micro_of_degrees(double degrees);
+/* Whole degrees and millionths beyond them of signed microdegrees, both
+** truncated toward zero and so both with the sign of the value. */
+inline void geo_split_micro(int64_t micro, int16_t* degrees, int32_t* millionths) {
+  *degrees = int16_t(micro / 1000000);
+  *millionths = int32_t(micro % 1000000);
+}
 /* Hours from UTC of a stored time-zone offset (negative west). */
 inline int geo_tz_hours(uint32_t tz_off) { return tz_off <= 12 ? -int(tz_off) : 24 - int(tz_off); }
 

@@ -264,9 +264,11 @@ TEST(GeoCoding, DictionariesAndCodedValues) {
       {"K1A0B", -1, 0, 0},      {"I1A0B1", -1, 0, 0},      {"K1A0O1", -1, 0, 0},
       {"k1a0b1", -1, 0, 0},     {"K1A0B1X", -1, 0, 0},     {"KKA0B1", -1, 0, 0},
   };
+  int32_t letter[256];
+  geo_fill_letters(letter);
   for (const auto& c : postal) {
     uint32_t pc1 = 0, pc2 = 0;
-    EXPECT_EQ(geo_postal_values(c.code, &pc1, &pc2), c.rc) << c.code;
+    EXPECT_EQ(geo_postal_values(letter, c.code, &pc1, &pc2), c.rc) << c.code;
     if (c.rc == 0) {
       EXPECT_EQ(pc1, c.pc1) << c.code;
       EXPECT_EQ(pc2, c.pc2) << c.code;

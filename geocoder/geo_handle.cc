@@ -437,9 +437,7 @@ int zr_geo3_create(const char* data_dir, int flags, zr_geo3_handle** out) {
     geo_free_handle(h);
     return rc;
   }
-  static const char k_letters[] = "ABCDEFGHJKLMNPQRSTUVWXYZ";
-  for (int& v : h->letter) v = -1;
-  for (int j = 0; j < 24; ++j) h->letter[uint8_t(k_letters[j])] = j;
+  geo_fill_letters(h->letter);
   *out = h;
   return ZR_GEO3_OK;
 }

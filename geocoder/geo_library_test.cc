@@ -1,4 +1,4 @@
-/* What libgeoeng34.so shows a host: the six exports of geoeng.h and no
+/* What libgeoeng34.so shows a host: the fifteen exports of geoeng.h and no
 ** other dynamic symbol, each callable through dlopen with the header's
 ** signature, the version that the server's report reads, and the program
 ** directory it is built into. */
@@ -28,9 +28,11 @@ std::string run(const std::string& command, bool* ok) {
   return out;
 }
 
-TEST(GeoengLibrary, ExportsTheSixEntriesAndNothingElse) {
-  const std::set<std::string> expected = {"zr_geo3_create", "zr_geo3_destroy", "zr_geo3_version",
-                                          "zr_geo3_db_version", "zr_geo3_db_loaded", "zr_geo3_has_dp"};
+TEST(GeoengLibrary, ExportsItsEntriesAndNothingElse) {
+  const std::set<std::string> expected = {
+      "zr_geo3_create",    "zr_geo3_destroy",   "zr_geo3_version",   "zr_geo3_db_version", "zr_geo3_db_loaded",
+      "zr_geo3_has_dp",    "zr_geo3_find",      "zr_geo3_pc2area",   "zr_geo3_find_dp",    "zr_geo3_fips_find",
+      "zr_geo3_area_find", "zr_geo3_fone_find", "zr_geo3_list_zips", "zr_geo3_list_blocks", "zr_geo3_free_list"};
   bool ok = false;
   std::istringstream lines(run("nm -D --defined-only '" VQ_GEOENG_LIBRARY "'", &ok));
   ASSERT_TRUE(ok);
@@ -71,6 +73,19 @@ TEST(GeoengLibrary, CallsThroughTheLoadedLibrary) {
   ASSERT_EQ(create(dir, ZR_GEO3_LOAD_US | ZR_GEO3_LOAD_PHONE, &h), ZR_GEO3_OK);
   EXPECT_EQ(loaded(h), 0x5);
   EXPECT_EQ(has_dp(h), 1);
+  /* A lookup and a list through the loaded library, released by its own call. */
+  auto find = reinterpret_cast<decltype(&zr_geo3_find)>(dlsym(lib, "zr_geo3_find"));
+  auto list_zips = reinterpret_cast<decltype(&zr_geo3_list_zips)>(dlsym(lib, "zr_geo3_list_zips"));
+  auto free_list = reinterpret_cast<decltype(&zr_geo3_free_list)>(dlsym(lib, "zr_geo3_free_list"));
+  ASSERT_TRUE(find && list_zips && free_list);
+  zr_geo3_result r;
+  ASSERT_EQ(find(h, "10001", &r), ZR_GEO3_OK);
+  EXPECT_EQ(r.fips, 36061);
+  int* zips = nullptr;
+  int n = 0;
+  ASSERT_EQ(list_zips(h, &zips, &n), ZR_GEO3_OK);
+  EXPECT_EQ(n, 2);
+  free_list(zips);
   destroy(h);
   int revision = 0;
   EXPECT_EQ(db_version(dir, &revision), 3);

@@ -143,6 +143,62 @@ ZR_GEO3_EXPORT int zr_geo3_db_loaded(zr_geo3_handle* handle);
 ** for (ZR_GEO3_LOAD_US), else 0. */
 ZR_GEO3_EXPORT int zr_geo3_has_dp(zr_geo3_handle* handle);
 
+/* ---- lookups --------------------------------------------------------------
+** Each lookup checks first that its data family was requested at creation
+** (ZR_GEO3_NOT_LOADED otherwise, and for a null handle), and answers
+** ZR_GEO3_NOT_FOUND for a null result record or list pointer. The caller's
+** record is written only on success. Postal-code texts: five digits, a
+** ZIP+4 code (nine digits, with a hyphen or a space or not), or a Canadian
+** code (A9A 9A9 in any letter case, with a space or a hyphen or not); white
+** space and punctuation between the characters are passed over, and only
+** the first nine characters are read. */
+
+/* A postal code's coordinates and census codes: a ZIP+4 code from its
+** range (level 1) or, when its add-on lies in none, from its ZIP centre
+** (level 0); a ZIP code from its centre; a Canadian code from its record
+** (only the coordinates and "CA" set, every other field 0). */
+ZR_GEO3_EXPORT int zr_geo3_find(zr_geo3_handle* handle, const char* postal_code, zr_geo3_result* result);
+/* The telephone area code of a postal code (a ZIP+4 code by its first five
+** digits) into *area_code and its overlays into *overlays; either may be
+** null, and overlays are filled only with an area code. */
+ZR_GEO3_EXPORT int zr_geo3_pc2area(zr_geo3_handle* handle, const char* postal_code, int16_t* area_code,
+                                   zr_geo3_overlays* overlays);
+/* As zr_geo3_find, and for a ZIP+4 code first the delivery point
+** delivery_point (0 to 99; negative for none, then derived from address
+** when that is not null) on its street segment, placed along the segment
+** (level 2) and choosing the side by the house number of address. Needs
+** ZR_GEO3_LOAD_US. */
+ZR_GEO3_EXPORT int zr_geo3_find_dp(zr_geo3_handle* handle, const char* postal_code, int delivery_point,
+                                   const char* address, zr_geo3_result* result);
+/* The county of a FIPS code. Needs ZR_GEO3_LOAD_US or ZR_GEO3_LOAD_PHONE. */
+ZR_GEO3_EXPORT int zr_geo3_fips_find(zr_geo3_handle* handle, int fips, zr_geo3_county* county);
+/* An area code given as its digits. Needs ZR_GEO3_LOAD_PHONE. */
+ZR_GEO3_EXPORT int zr_geo3_area_find(zr_geo3_handle* handle, const char* area_code, zr_geo3_area* area);
+/* The exchange of a telephone number: its area code and exchange (six
+** digits, or the first six of ten; leading ones, white space and
+** punctuation passed over). Needs ZR_GEO3_LOAD_PHONE. */
+ZR_GEO3_EXPORT int zr_geo3_fone_find(zr_geo3_handle* handle, const char* phone, zr_geo3_phone* phone_result);
+
+/* ---- lists -------------------------------------------------------------------
+** A list is allocated by the library and belongs to the caller once
+** returned (also after the handle is destroyed); it must be released with
+** zr_geo3_free_list and with no other free. It is handed out only with
+** result 0; on any other result *list and *count are unchanged. */
+
+/* Every ZIP code of the data set, ascending, in *list and their number in
+** *count (the list is returned, and must be released, also when the
+** number is 0). Needs ZR_GEO3_LOAD_US. */
+ZR_GEO3_EXPORT int zr_geo3_list_zips(zr_geo3_handle* handle, int** list, int* count);
+/* The distinct census blocks, ascending by fips, tract and block, that a
+** ZIP code (add-ons 0 to 9999), a ZIP sector (seven digits: a hundred
+** add-ons) or a ZIP+4 code covers; an add-on in no range counts as the ZIP
+** centre's block. Needs ZR_GEO3_LOAD_US. */
+ZR_GEO3_EXPORT int zr_geo3_list_blocks(zr_geo3_handle* handle, const char* postal_code, zr_geo3_block** list,
+                                       int* count);
+/* Releases a list of zr_geo3_list_zips or zr_geo3_list_blocks; null is
+** ignored. */
+ZR_GEO3_EXPORT void zr_geo3_free_list(void* list);
+
 #ifdef __cplusplus
 }
 #endif

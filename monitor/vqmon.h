@@ -110,6 +110,170 @@ class DmonFieldSet {
   virtual bool addField(const VqbString& name) = 0;                                      /* slot 10 */
 };
 
+/* Binds fields of a rule to the fields of one custom metric used by the
+** rule. The rule owns it; duplicates are kept. */
+class DmonCustomMetricMapper {
+ public:
+  virtual ~DmonCustomMetricMapper() = default;                                           /* slot 0 */
+  virtual void addInputMapping(const VqbString& ruleField, const VqbString& metricField) = 0;  /* 1 */
+  virtual void addOutputMapping(const VqbString& ruleField, const VqbString& metricField) = 0; /* 2 */
+};
+
+/* A custom metric: a name, three expressions and an ordered list of input
+** ("I") and output ("O") fields. The indexed field getters answer an empty
+** text outside the fields of their kind. */
+class DmonCustomMetric {
+ public:
+  virtual ~DmonCustomMetric() = default;                                                 /* slot 0 */
+  virtual VqbString getLastError() = 0;                                                  /* slot 1 */
+  virtual void release() = 0;                                                            /* slot 2 */
+  virtual int save(bool overwrite) = 0;                                                  /* slot 3 */
+  virtual int getId() = 0;                                                               /* slot 4 */
+  virtual VqbString getName() = 0;                                                       /* slot 5 */
+  virtual void setName(const VqbString& name) = 0;                                       /* slot 6 */
+  virtual VqbString getPreExpression() = 0;                                              /* slot 7 */
+  virtual void setPreExpression(const VqbString& text) = 0;                              /* slot 8 */
+  virtual VqbString getExpression() = 0;                                                 /* slot 9 */
+  virtual void setExpression(const VqbString& text) = 0;                                 /* slot 10 */
+  virtual VqbString getPostExpression() = 0;                                             /* slot 11 */
+  virtual void setPostExpression(const VqbString& text) = 0;                             /* slot 12 */
+  virtual void clearFields() = 0;                                                        /* slot 13 */
+  virtual void addInputField(const VqbString& name) = 0;                                 /* slot 14 */
+  virtual void addOutputField(const VqbString& name) = 0;                                /* slot 15 */
+  virtual int getInputFieldCount() = 0;                                                  /* slot 16 */
+  virtual VqbString getInputField(int index) = 0;                                        /* slot 17 */
+  virtual int getOutputFieldCount() = 0;                                                 /* slot 18 */
+  virtual VqbString getOutputField(int index) = 0;                                       /* slot 19 */
+  virtual VqbString getUuid() = 0;                                                       /* slot 20 */
+};
+
+/* A rule: eight editable texts, the fields it reads and the custom metrics
+** it computes. getField throws std::out_of_range ("invalid vector<T>
+** subscript") outside 0 to count - 1. The mapper addCustomMetric answers
+** belongs to the rule and stays valid until clearCustomMetrics or release;
+** only the one returned last is to be filled. */
+class DmonRule {
+ public:
+  virtual ~DmonRule() = default;                                                         /* slot 0 */
+  virtual VqbString getLastError() = 0;                                                  /* slot 1 */
+  virtual void release() = 0;                                                            /* slot 2 */
+  virtual int save(bool overwrite) = 0;                                                  /* slot 3 */
+  virtual int getId() = 0;                                                               /* slot 4 */
+  virtual bool setName(const VqbString& name) = 0;                                       /* slot 5 */
+  virtual VqbString getName() = 0;                                                       /* slot 6 */
+  virtual bool setType(const VqbString& type) = 0;                                       /* slot 7 */
+  virtual VqbString getType() = 0;                                                       /* slot 8 */
+  virtual bool setExpression(const VqbString& expression) = 0;                           /* slot 9 */
+  virtual VqbString getExpression() = 0;                                                 /* slot 10 */
+  virtual bool setGroupBy(const VqbString& groupBy) = 0;                                 /* slot 11 */
+  virtual VqbString getGroupBy() = 0;                                                    /* slot 12 */
+  virtual bool setMeta(const VqbString& meta) = 0;                                       /* slot 13 */
+  virtual VqbString getMeta() = 0;                                                       /* slot 14 */
+  virtual bool setUser(const VqbString& user) = 0;                                       /* slot 15 */
+  virtual VqbString getUser() = 0;                                                       /* slot 16 */
+  virtual VqbDate getCreateDate() = 0;                                                   /* slot 17 */
+  virtual VqbDate getEditDate() = 0;                                                     /* slot 18 */
+  virtual VqbString getCreateUser() = 0;                                                 /* slot 19 */
+  virtual bool setComment(const VqbString& comment) = 0;                                 /* slot 20 */
+  virtual VqbString getComment() = 0;                                                    /* slot 21 */
+  virtual bool setDisplayName(const VqbString& name) = 0;                                /* slot 22 */
+  virtual VqbString getDisplayName() = 0;                                                /* slot 23 */
+  virtual int getFieldCount() = 0;                                                       /* slot 24 */
+  virtual VqbString getField(int index) = 0;                                             /* slot 25 */
+  virtual void clearFields() = 0;                                                        /* slot 26 */
+  virtual void addField(const VqbString& name) = 0;                                      /* slot 27 */
+  virtual void clearCustomMetrics() = 0;                                                 /* slot 28 */
+  virtual DmonCustomMetricMapper* addCustomMetric(unsigned int metric) = 0;              /* slot 29 */
+  virtual unsigned int getFolderId() = 0;                                                /* slot 30 */
+  virtual void setFolderId(unsigned int folder) = 0;                                     /* slot 31 */
+  virtual VqbString getUuid() = 0;                                                       /* slot 32 */
+};
+
+/* A named, ordered list of rule ids. getRuleAt throws std::out_of_range
+** ("invalid vector<T> subscript") outside 0 to count - 1. */
+class DmonRuleSet {
+ public:
+  virtual ~DmonRuleSet() = default;                                                      /* slot 0 */
+  virtual VqbString getLastError() = 0;                                                  /* slot 1 */
+  virtual void release() = 0;                                                            /* slot 2 */
+  virtual int save(bool overwrite) = 0;                                                  /* slot 3 */
+  virtual int getId() = 0;                                                               /* slot 4 */
+  virtual VqbString getName() = 0;                                                       /* slot 5 */
+  virtual bool setName(const VqbString& name) = 0;                                       /* slot 6 */
+  virtual int getRuleCount() = 0;                                                        /* slot 7 */
+  virtual unsigned int getRuleAt(int index) = 0;                                         /* slot 8 */
+  virtual void clearRules() = 0;                                                         /* slot 9 */
+  virtual bool addRule(unsigned int rule) = 0;                                           /* slot 10 */
+};
+
+/* A threshold: named levels on the scale 0 to 100. addLevel refuses a
+** bound outside the scale, a name used twice and overlapping bounds
+** ("Monitor Admin" 1527); the indexed getters and removeLevel answer 1420
+** outside 0 to count - 1. */
+class DmonThreshold {
+ public:
+  virtual ~DmonThreshold() = default;                                                    /* slot 0 */
+  virtual VqbString getLastError() = 0;                                                  /* slot 1 */
+  virtual void release() = 0;                                                            /* slot 2 */
+  virtual int save(bool overwrite) = 0;                                                  /* slot 3 */
+  virtual int getId() = 0;                                                               /* slot 4 */
+  virtual VqbString getName() = 0;                                                       /* slot 5 */
+  virtual bool setName(const VqbString& name) = 0;                                       /* slot 6 */
+  virtual VqbString getDescription() = 0;                                                /* slot 7 */
+  virtual bool setDescription(const VqbString& description) = 0;                         /* slot 8 */
+  virtual bool addLevel(const VqbString& name, int low, bool lowInclusive, int high,
+                        bool highInclusive, int value) = 0;                              /* slot 9 */
+  virtual int getLevelCount() = 0;                                                       /* slot 10 */
+  virtual VqbString getLevelName(int index) = 0;                                         /* slot 11 */
+  virtual int getLevelLow(int index) = 0;                                                /* slot 12 */
+  virtual bool getLevelLowInclusive(int index) = 0;                                      /* slot 13 */
+  virtual int getLevelHigh(int index) = 0;                                               /* slot 14 */
+  virtual bool getLevelHighInclusive(int index) = 0;                                     /* slot 15 */
+  virtual int getLevelValue(int index) = 0;                                              /* slot 16 */
+  virtual bool removeLevel(int index) = 0;                                               /* slot 17 */
+  virtual bool clearLevels() = 0;                                                        /* slot 18 */
+  virtual int getFolderId() = 0;                                                         /* slot 19 */
+  /* The folder is kept as read: the value is ignored. */
+  virtual bool setFolderId(int folder) = 0;                                              /* slot 20 */
+  /* "name,description,count|" then "name,[low-high),value|" per level. */
+  virtual VqbString toString() = 0;                                                      /* slot 21 */
+};
+
+/* A dimension: a named axis of data quality that every dashboard weighs. */
+class DmonDimension {
+ public:
+  virtual ~DmonDimension() = default;                                                    /* slot 0 */
+  virtual VqbString getLastError() = 0;                                                  /* slot 1 */
+  virtual void release() = 0;                                                            /* slot 2 */
+  virtual int save(bool overwrite) = 0;                                                  /* slot 3 */
+  virtual int getId() = 0;                                                               /* slot 4 */
+  virtual VqbString getName() = 0;                                                       /* slot 5 */
+  virtual bool setName(const VqbString& name) = 0;                                       /* slot 6 */
+  virtual VqbString getDescription() = 0;                                                /* slot 7 */
+  virtual bool setDescription(const VqbString& description) = 0;                         /* slot 8 */
+  virtual int getFolderId() = 0;                                                         /* slot 9 */
+  /* The value is not stored. */
+  virtual bool setFolderId(int folder) = 0;                                              /* slot 10 */
+};
+
+/* Where an execution came from. A loaded source reports folder 0 and an
+** empty UUID. */
+class DmonExecSource {
+ public:
+  virtual ~DmonExecSource() = default;                                                   /* slot 0 */
+  virtual VqbString getLastError() = 0;                                                  /* slot 1 */
+  virtual void release() = 0;                                                            /* slot 2 */
+  virtual int save(bool overwrite) = 0;                                                  /* slot 3 */
+  virtual int getId() = 0;                                                               /* slot 4 */
+  virtual VqbString getDescription() = 0;                                                /* slot 5 */
+  virtual bool setDescription(const VqbString& description) = 0;                         /* slot 6 */
+  virtual VqbString getName() = 0;                                                       /* slot 7 */
+  virtual bool setName(const VqbString& name) = 0;                                       /* slot 8 */
+  virtual int getFolderId() = 0;                                                         /* slot 9 */
+  virtual void setFolderId(int folder) = 0;                                              /* slot 10 */
+  virtual VqbString getUuid() = 0;                                                       /* slot 11 */
+};
+
 /* The administration facade of a connected session: creates, loads, lists
 ** and deletes the monitoring objects. Every cursor and object it returns
 ** belongs to the caller (release); failures leave their text in the

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <charconv>
 #include <mutex>
+#include <new>
 
 #include "cfgfile.h"
 #include "cnumber.h"
@@ -422,6 +423,137 @@ VqbString vqb_format_message(const char* component, int number, const char* sour
   return out;
 }
 
+/* ---- the text cursor ------------------------------------------------------ */
+
+namespace {
+
+typedef void (*ViewEntry)(void);
+
+class TextCursor;
+
+/* The plain-function view: its first word is the table; the rest is ours. */
+struct TextCursorView {
+  const ViewEntry* table;
+  TextCursor* owner;
+  VqbString text; /* the texts of slots 4, 5 and 8 */
+};
+
+class TextCursor final : public VqbTextCursor {
+ public:
+  TextCursor();
+  void getLastError(VqbString& text) override { text = error_; }
+  void release() override { delete this; }
+  int next() override {
+    if (position_ + 1 >= (int)rows_.size()) {
+      position_ = (int)rows_.size();
+      return 0;
+    }
+    position_++;
+    return 1;
+  }
+  int getColumnCount() override { return (int)columns_.size(); }
+  void getColumnName(VqbString& text, int index) override {
+    if (index >= 0 && (size_t)index < columns_.size()) text = columns_[(size_t)index];
+    else text.setNull();
+  }
+  void getValue(VqbString& text, int column) override { getCell(text, column, position_); }
+  bool getRowCount(int& count) override { return count = (int)rows_.size(), true; }
+  bool reserved7() override { return true; }
+  bool reset() override { return position_ = -1, true; }
+  int addColumn(const VqbString& name) override {
+    columns_.push_back(name);
+    return (int)columns_.size() - 1;
+  }
+  int addRow() override {
+    rows_.emplace_back();
+    return (int)rows_.size() - 1;
+  }
+  bool setValue(int column, int row, const VqbString& text) override {
+    if (column < 0 || (size_t)column >= columns_.size() || row < 0 || (size_t)row >= rows_.size()) {
+      error_.format("The cell (%d, %d) is outside the table.", column, row);
+      return false;
+    }
+    std::vector<VqbString>& cells = rows_[(size_t)row];
+    if (cells.size() <= (size_t)column) cells.resize((size_t)column + 1);
+    cells[(size_t)column] = text;
+    return true;
+  }
+  int findColumn(const VqbString& name) override {
+    for (size_t i = 0; i < columns_.size(); i++)
+      if (columns_[i].str() == name.str() && columns_[i].isNull() == name.isNull()) return (int)i;
+    return -1;
+  }
+  void getCell(VqbString& text, int column, int row) override {
+    text.setNull();
+    if (row < 0 || (size_t)row >= rows_.size() || column < 0) return;
+    const std::vector<VqbString>& cells = rows_[(size_t)row];
+    if ((size_t)column < cells.size()) text = cells[(size_t)column];
+  }
+  int getRowTotal() override { return (int)rows_.size(); }
+  void clearRows() override {
+    rows_.clear();
+    position_ = -1;
+  }
+  int getPosition() override { return position_ < (int)rows_.size() ? position_ : -1; }
+  void* getVQWFCursor() override { return &view_; }
+
+ private:
+  ~TextCursor() = default;
+  std::vector<VqbString> columns_;
+  std::vector<std::vector<VqbString>> rows_;
+  VqbString error_{""};
+  int position_ = -1;
+  TextCursorView view_;
+};
+
+TextCursor* self(TextCursorView* view) { return view->owner; }
+
+int viewAddColumn(TextCursorView* v, const char* name) { return v ? self(v)->addColumn(VqbString(name)) : -1; }
+int viewAddRow(TextCursorView* v) { return v ? self(v)->addRow() : -1; }
+int viewSetValue(TextCursorView* v, int column, int row, const char* text) {
+  return v && self(v)->setValue(column, row, VqbString(text)) ? 0 : 1;
+}
+int viewNotOffered(TextCursorView*) { return 1; }
+int viewColumnName(TextCursorView* v, int index, const char** text) {
+  if (!v || !text) return 1;
+  self(v)->getColumnName(v->text, index);
+  *text = v->text.c_str();
+  return 0;
+}
+const char* viewLastError(TextCursorView* v) {
+  if (!v) return "";
+  self(v)->getLastError(v->text);
+  return v->text.c_str();
+}
+int viewColumnCount(TextCursorView* v) { return v ? self(v)->getColumnCount() : 0; }
+int viewRowCount(TextCursorView* v) { return v ? self(v)->getRowTotal() : -1; }
+int viewValue(TextCursorView* v, int column, const char** text) {
+  if (!v || !text) return 1;
+  self(v)->getValue(v->text, column);
+  *text = v->text.c_str();
+  return 0;
+}
+int viewNext(TextCursorView* v) { return v && self(v)->next() == 1 ? 0 : 1; }
+void viewRelease(TextCursorView* v) {
+  if (v) self(v)->release();
+}
+int viewReset(TextCursorView* v) { return v && self(v)->reset() ? 0 : 1; }
+
+#define VIEW_ENTRY(fn) reinterpret_cast<ViewEntry>(fn)
+const ViewEntry k_view_table[14] = {
+    VIEW_ENTRY(viewAddColumn),   VIEW_ENTRY(viewAddRow),     VIEW_ENTRY(viewSetValue),
+    VIEW_ENTRY(viewNotOffered),  VIEW_ENTRY(viewColumnName), VIEW_ENTRY(viewLastError),
+    VIEW_ENTRY(viewColumnCount), VIEW_ENTRY(viewRowCount),   VIEW_ENTRY(viewValue),
+    VIEW_ENTRY(viewNotOffered),  VIEW_ENTRY(viewNext),       VIEW_ENTRY(viewRelease),
+    VIEW_ENTRY(viewNotOffered),  VIEW_ENTRY(viewReset),
+};
+#undef VIEW_ENTRY
+
+TextCursor::TextCursor() : view_{k_view_table, this, VqbString("")} {}
+
+}  // namespace
+
+VqbTextCursor* createStringVQWFCursor() { return new (std::nothrow) TextCursor(); }
 /* ---- encrypted texts over sysstr ------------------------------------- */
 
 namespace {

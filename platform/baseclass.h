@@ -797,6 +797,53 @@ class VqbParse {
   VqbString error_;
 };
 
+/* A text table of the base library read as a row cursor, with a
+** plain-function view for hosts that fill it. Operations 0 to 8 have the
+** shape of the workflow row cursor (next: 1 on a row, 0 at the end);
+** 9 to 11 write; getVQWFCursor, the eighteenth, gives the view: a record
+** whose first word points to a 14-slot table in the cursor layout of the
+** workflow plain-function interface (0 addColumn(view, name) -> index,
+** 1 addRow(view) -> index, 2 setValue(view, column, row, text) -> 0 or 1,
+** 3 answers 1, 4 getColumnName(view, index, &text) -> 0 or 1,
+** 5 getLastError(view) -> text, 6 getColumnCount, 7 getRowCount,
+** 8 getValue(view, column, &text) -> 0 or 1, 9 answers 1, 10 next -> 0 on
+** a row, 1 at the end, 11 release (frees the cursor), 12 answers 1,
+** 13 reset -> 0). Texts handed out through the view live in one buffer of
+** the view until its next text call. The order of the operations is fixed. */
+class VqbTextCursor {
+ public:
+  virtual void getLastError(VqbString& text) = 0;                    /* 0 */
+  virtual void release() = 0;                                        /* 1 */
+  virtual int next() = 0;                                            /* 2 */
+  virtual int getColumnCount() = 0;                                  /* 3 */
+  virtual void getColumnName(VqbString& text, int index) = 0;        /* 4 */
+  virtual void getValue(VqbString& text, int column) = 0;            /* 5 */
+  virtual bool getRowCount(int& count) = 0;                          /* 6 */
+  virtual bool reserved7() = 0;                                      /* 7 */
+  virtual bool reset() = 0;                                          /* 8 */
+  virtual int addColumn(const VqbString& name) = 0;                  /* 9 */
+  virtual int addRow() = 0;                                          /* 10 */
+  /* false, with the last error, outside the columns and rows. */
+  virtual bool setValue(int column, int row, const VqbString& text) = 0; /* 11 */
+  /* The index of a column by name (exactly), -1 when there is none. */
+  virtual int findColumn(const VqbString& name) = 0;                 /* 12 */
+  /* A cell by position, the null text outside the table. */
+  virtual void getCell(VqbString& text, int column, int row) = 0;    /* 13 */
+  /* The number of rows (also when the cursor stands on one). */
+  virtual int getRowTotal() = 0;                                     /* 14 */
+  /* Removes every row; the columns stay. */
+  virtual void clearRows() = 0;                                      /* 15 */
+  /* The row the cursor stands on, -1 before the first. */
+  virtual int getPosition() = 0;                                     /* 16 */
+  virtual void* getVQWFCursor() = 0;                                 /* 17 */
+
+ protected:
+  ~VqbTextCursor() = default;
+};
+/* A new empty text cursor (the caller releases it, or the host through the
+** view's slot 11), or null when it cannot be allocated. */
+VqbTextCursor* createStringVQWFCursor();
+
 /* The authentication subject of the calling process: a name, or none. */
 class VqbSubject {
  public:

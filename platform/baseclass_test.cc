@@ -541,4 +541,50 @@ TEST(VqbAssert, ReportsAreLoggedAndCountedWithoutStopping) {
   rmdir(dir);
 }
 
+TEST(VqbTextCursor, FilledThroughItsViewReadAsACursor) {
+  VqbTextCursor* cursor = createStringVQWFCursor();
+  ASSERT_NE(cursor, nullptr);
+  typedef void (*Entry)(void);
+  struct View {
+    const Entry* table;
+  };
+  View* view = static_cast<View*>(cursor->getVQWFCursor());
+  auto addColumn = reinterpret_cast<int (*)(View*, const char*)>(view->table[0]);
+  auto addRow = reinterpret_cast<int (*)(View*)>(view->table[1]);
+  auto setValue = reinterpret_cast<int (*)(View*, int, int, const char*)>(view->table[2]);
+  auto getValue = reinterpret_cast<int (*)(View*, int, const char**)>(view->table[8]);
+  auto columnName = reinterpret_cast<int (*)(View*, int, const char**)>(view->table[4]);
+  auto next = reinterpret_cast<int (*)(View*)>(view->table[10]);
+  auto rowCount = reinterpret_cast<int (*)(View*)>(view->table[7]);
+  for (int slot : {3, 9, 12}) EXPECT_EQ(reinterpret_cast<int (*)(View*)>(view->table[slot])(view), 1);
+  EXPECT_EQ(addColumn(view, "NAME"), 0);
+  EXPECT_EQ(addColumn(view, "VALUE"), 1);
+  EXPECT_EQ(addRow(view), 0);
+  EXPECT_EQ(setValue(view, 1, 0, "v0"), 0);
+  EXPECT_EQ(setValue(view, 2, 0, "x"), 1) << "no third column";
+  EXPECT_EQ(setValue(view, 0, 1, "x"), 1) << "no second row";
+  EXPECT_EQ(rowCount(view), 1);
+  const char *name = nullptr, *value = nullptr;
+  EXPECT_EQ(columnName(view, 1, &name), 0);
+  EXPECT_STREQ(name, "VALUE");
+  EXPECT_EQ(next(view), 0);
+  EXPECT_EQ(getValue(view, 1, &value), 0);
+  EXPECT_STREQ(value, "v0");
+  EXPECT_STREQ(name, "v0") << "one text buffer for slots 4, 5 and 8";
+  EXPECT_EQ(next(view), 1);
+  /* The class side sees the same table. */
+  VqbString cell;
+  cursor->getCell(cell, 1, 0);
+  EXPECT_EQ(cell.str(), "v0");
+  cursor->getCell(cell, 0, 0);
+  EXPECT_TRUE(cell.isNull());
+  EXPECT_EQ(cursor->findColumn(VqbString("VALUE")), 1);
+  EXPECT_EQ(cursor->findColumn(VqbString("value")), -1);
+  EXPECT_EQ(cursor->getPosition(), -1) << "past the end";
+  cursor->clearRows();
+  EXPECT_EQ(cursor->getRowTotal(), 0);
+  EXPECT_EQ(cursor->getColumnCount(), 2);
+  reinterpret_cast<void (*)(View*)>(view->table[11])(view); /* releases the cursor */
+}
+
 }  // namespace

@@ -260,6 +260,23 @@ class Cursor {
     }
   }
 
+  /* Straight to record number record of a result held in memory alone
+  ** (no run files, no dropped duplicates): true, and the next call of next
+  ** gives that record; false when the result needs the merge from the
+  ** first record. */
+  bool seek(uint64_t record) {
+    const Result& r = *result_;
+    if (!r.runs.empty() || r.noDups || r.markGroups) return false;
+    readers_.clear();
+    heap_.clear();
+    havePrev_ = false;
+    memAt_ = (size_t)std::min<uint64_t>(record, r.memory.size());
+    heads_.assign(1, nullptr);
+    std::string unused;
+    if (advance(0, &unused) == VQ_DATAFILE_OK) push(0);
+    return true;
+  }
+
   bool merging() const { return !result_->runs.empty(); }
   const DfLayout& layout() const { return result_->layout; }
   uint64_t records() const { return result_->records; }
@@ -776,6 +793,11 @@ class Reader : public FileBase {
   int sort() override { return fail(VQ_DATAFILE_FAILED, "A reader does not sort"); }
 
   int read(uint64_t record) override {
+    if (!cancelled_ && seekable() && cursor_->seek(record)) {
+      started_ = true, done_ = record;
+      bool group = false;
+      return step(&group);
+    }
     int rc = restart();
     bool group = false;
     for (uint64_t i = 0; rc == VQ_DATAFILE_OK && i <= record; i++) rc = step(&group);
@@ -792,6 +814,8 @@ class Reader : public FileBase {
   Sorter* sorter() const { return sorter_; }
 
  protected:
+  /* Whether read may go straight to a record held in memory. */
+  virtual bool seekable() const { return true; }
   /* Back to the first record. */
   virtual int restart() {
     started_ = true, done_ = 0;
@@ -838,6 +862,8 @@ class ThreadedReader final : public Reader {
   ~ThreadedReader() override { halt(); }
 
  protected:
+  /* Its records come through the merge thread only. */
+  bool seekable() const override { return false; }
   int restart() override {
     halt();
     started_ = true, done_ = 0;

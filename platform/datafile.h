@@ -114,7 +114,9 @@ class VqDatafile {
   virtual void setProgressCallback(VqDatafileSortProgress* progress) = 0;
   virtual void setInfoCallback(VqDatafileSortInfo* info) = 0;
   /* Reader: makes record number record (from 0) of the result current:
-  ** 0, VQ_DATAFILE_END when there are not that many, or a failure. */
+  ** 0, VQ_DATAFILE_END when there are not that many, or a failure. A
+  ** result held in memory alone is reached at once; one with run files is
+  ** merged again from its first record. */
   virtual int read(uint64_t record) = 0;
   /* Reader: the next record; *groupStart (when given) is true when its
   ** keys differ from the record before it (with group marks on; false

@@ -264,6 +264,40 @@ TEST(DatafileSort, ReadersEachReadTheWholeResult) {
   EXPECT_EQ(dir.files(), 0u);
 }
 
+/* read(n) in any order, then next from there: the same records whether
+** the result is held in memory (read goes straight to it) or spilled. */
+TEST(DatafileSort, ReadByNumberInAnyOrder) {
+  for (uint64_t sortBytes : {(uint64_t)1 << 20, (uint64_t)64}) {
+    SCOPED_TRACE(sortBytes);
+    TempDir dir;
+    VqDatafileManager* m = vqDatafileManagerCreate(dir.path().c_str(), nullptr);
+    ASSERT_NE(m, nullptr);
+    m->setFieldCount(1);
+    m->defineField(0, VQB_TYPE_INT, 0);
+    m->setSortBytes(sortBytes);
+    VqDatafile* f = m->create(0);
+    for (int i = 0; i < 40; i++) {
+      f->fieldValue(0)->setInt(100 + i);
+      ASSERT_EQ(f->append(nullptr), VQ_DATAFILE_OK);
+    }
+    EXPECT_EQ(dir.files() > 0, sortBytes == 64);
+    VqDatafile* r = m->openReader(f);
+    ASSERT_NE(r, nullptr) << m->errorText();
+    for (int n : {39, 0, 17, 16, 38}) {
+      ASSERT_EQ(r->read((uint64_t)n), VQ_DATAFILE_OK) << n;
+      EXPECT_EQ(r->fieldValue(0)->toInt64(), 100 + n);
+    }
+    ASSERT_EQ(r->next(nullptr), VQ_DATAFILE_OK);
+    EXPECT_EQ(r->fieldValue(0)->toInt64(), 139);
+    EXPECT_EQ(r->next(nullptr), VQ_DATAFILE_END);
+    EXPECT_EQ(r->read(40), VQ_DATAFILE_END);
+    ASSERT_EQ(r->read(5), VQ_DATAFILE_OK);
+    EXPECT_EQ(r->fieldValue(0)->toInt64(), 105);
+    m->release();
+    EXPECT_EQ(dir.files(), 0u);
+  }
+}
+
 /* Texts under collations: the locale "de" at strength primary puts "Äpfel"
 ** with "Apfel", bytewise it comes after "Zebra"; numeric puts "a2" before
 ** "a10"; a case-first order; alternate handling ignores blanks. */

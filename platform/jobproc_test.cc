@@ -8,10 +8,12 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -335,4 +337,25 @@ TEST_F(Runners, DeferredRowsArriveAsRowsAddedOneByOne) {
   EXPECT_STRNE(jp_last_error(job), "");
   jp_table_release(t);
   jp_release(job);
+}
+
+/* A runner holds none of the server's descriptors but its channel: a
+** listening socket left open without close-on-exec stays in the server
+** only, so the port is free again once the server has gone. */
+TEST_F(Runners, RunnerKeepsNoneOfTheParentsDescriptors) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0); /* no SOCK_CLOEXEC */
+  ASSERT_GE(listener, 0);
+  std::string socket_name = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(listener));
+  jp_job* job = Bound("FLOWRUNJOB");
+  char pid[32];
+  ASSERT_EQ(jp_process_info(job, pid, sizeof pid, nullptr), 1);
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string("/proc/") + pid + "/fd")) {
+    std::error_code ec;
+    EXPECT_NE(std::filesystem::read_symlink(entry.path(), ec).string(), socket_name) << entry.path();
+    seen++;
+  }
+  EXPECT_GE(seen, 4); /* the standard three and the channel */
+  jp_release(job);
+  close(listener);
 }

@@ -230,6 +230,7 @@ std::unique_ptr<pp_process> spawn_runner(pp_pool* pool, const pp_puddle& puddle,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, sv[1], 3);
+  vq_spawn_close_from(&actions, 4);
   posix_spawnattr_t attr;
   vq_spawnattr_init(&attr);
   pid_t pid = -1;

@@ -68,6 +68,23 @@ int np_uchar_lower(const char* lang, const char* text, char* out, size_t size);
 /* Upper-cases (upper 1) or lower-cases the len ASCII bytes of in into out
 ** under the plain rules: only a-z or A-Z change, by one bit. out may be in. */
 void np_uchar_ascii_case(char* out, const char* in, size_t len, int upper);
+/* ASCII classes of a byte, locale-independent: np_uchar_astype_table[b]
+** holds these bits for byte b. Bytes from 0x80 on, and control bytes other
+** than the white space ones, are in no class. */
+#define NP_UCHAR_AS_SPACE 0x01 /* space, tab, line feed, vertical tab, form feed, carriage return */
+#define NP_UCHAR_AS_UPPER 0x02 /* A-Z */
+#define NP_UCHAR_AS_DIGIT 0x04 /* 0-9 */
+#define NP_UCHAR_AS_PUNCT 0x08 /* the 32 printable ASCII characters that are neither letters nor digits */
+#define NP_UCHAR_AS_ALPHA 0x10 /* A-Z and a-z */
+#define NP_UCHAR_AS_LOWER 0x20 /* a-z */
+extern const unsigned char np_uchar_astype_table[256];
+/* Each byte's ASCII upper-case form: a-z become A-Z, every other byte is
+** itself. */
+extern const unsigned char np_uchar_asupper_table[256];
+/* The decimal value of the ASCII digits that start text after leading
+** white space (reading ends at the first other byte; a null or digitless
+** text is 0). A value beyond INT_MAX is held at INT_MAX. */
+int np_uchar_as2int(const char* text);
 /* Title-cases UTF-8 text into out by words (first letter title case, the
 ** rest lower case), as np_uchar_upper. */
 int np_uchar_title(const char* lang, const char* text, char* out, size_t size);

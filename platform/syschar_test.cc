@@ -5,6 +5,7 @@
 */
 #include "syschar.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <iconv.h>
 #include <string.h>
@@ -676,4 +677,39 @@ TEST(SyscharConvert, Latin1WithoutIconvGivesWhatIconvGives) {
     np_uchar_decode(NP_CS_LATIN1 | NP_UCHAR_MODE_STRICT, c.in, out, sizeof out);
     EXPECT_STREQ(c.strict, out);
   }
+}
+
+/* The ASCII tables agree with the C library's classes in the "C" locale for
+** every ASCII byte, and put every other byte in no class, unchanged by
+** upper-casing (so a locale set by the host cannot change them). */
+TEST(SyscharAscii, ClassesAndUpperCaseOfEveryByte) {
+  for (int c = 0; c < 256; c++) {
+    SCOPED_TRACE(c);
+    const unsigned char t = np_uchar_astype_table[c];
+    if (c >= 0x80) {
+      EXPECT_EQ(t, 0);
+      EXPECT_EQ(np_uchar_asupper_table[c], c);
+      continue;
+    }
+    EXPECT_EQ((t & NP_UCHAR_AS_SPACE) != 0, isspace(c) != 0);
+    EXPECT_EQ((t & NP_UCHAR_AS_DIGIT) != 0, isdigit(c) != 0);
+    EXPECT_EQ((t & NP_UCHAR_AS_PUNCT) != 0, ispunct(c) != 0);
+    EXPECT_EQ((t & NP_UCHAR_AS_ALPHA) != 0, isalpha(c) != 0);
+    EXPECT_EQ((t & NP_UCHAR_AS_UPPER) != 0, isupper(c) != 0);
+    EXPECT_EQ((t & NP_UCHAR_AS_LOWER) != 0, islower(c) != 0);
+    EXPECT_EQ(np_uchar_asupper_table[c], toupper(c));
+  }
+}
+
+TEST(SyscharAscii, DigitValues) {
+  struct {
+    const char* text;
+    int value;
+  } cases[] = {
+      {"212", 212},       {"  613", 613}, {"0", 0},           {"", 0},
+      {"abc", 0},         {"21a2", 21},   {"-5", 0},          {"2147483647", 2147483647},
+      {"99999999999999", 2147483647},     {"\xd9\xa3", 0} /* an Arabic-Indic digit is no ASCII digit */,
+  };
+  for (const auto& c : cases) EXPECT_EQ(np_uchar_as2int(c.text), c.value) << c.text;
+  EXPECT_EQ(np_uchar_as2int(nullptr), 0);
 }

@@ -5,10 +5,15 @@
 */
 #include "syscore.h"
 #include "syschar.h"
+#include "spawnattr.h"
 
 #include <vector>
 
 #include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <pwd.h>
 #include <dlfcn.h>
 #include <pthread.h>
@@ -277,4 +282,126 @@ extern "C" int np_user_name(char* buffer, size_t size) {
     return -1;
   np_uchar_bufcopy(buffer, found->pw_name, size);
   return 0;
+}
+
+/* ----------------------------------------------------------------------
+** Processes
+*/
+
+extern char** environ;
+
+struct np_proc {
+  pid_t pid = 0;
+  bool ended = false;  /* its end was collected */
+  int exit_code = 0;
+  int err_fd = -1;     /* read end of the child's stream 2 */
+  std::string error;   /* the last failure's text */
+};
+
+namespace {
+
+/* Records errno's text on p with a lead-in; answers err. */
+int proc_fail(np_proc* p, const char* what, int err) {
+  p->error = std::string(what) + ": " + strerror(err);
+  return err;
+}
+
+/* The length of an environment entry's name (up to its '='). */
+size_t env_name_length(const char* entry) {
+  const char* eq = strchr(entry, '=');
+  return eq != nullptr ? (size_t)(eq - entry) : strlen(entry);
+}
+
+}  // namespace
+
+extern "C" int np_proc_execute(const char* const* argv, const char* const* env_add, unsigned flags,
+                               np_proc** out) {
+  if (out == nullptr) return EINVAL;
+  *out = new (std::nothrow) np_proc();
+  np_proc* p = *out;
+  if (p == nullptr) return ENOMEM;
+  if (argv == nullptr || argv[0] == nullptr || argv[0][0] == '\0') return proc_fail(p, "No program to start", EINVAL);
+
+  /* The caller's environment without the names env_add sets, then env_add. */
+  std::vector<char*> envp;
+  for (char** e = environ; e != nullptr && *e != nullptr; e++) {
+    bool replaced = false;
+    for (const char* const* a = env_add; a != nullptr && *a != nullptr && !replaced; a++)
+      replaced = env_name_length(*a) == env_name_length(*e) && strncmp(*a, *e, env_name_length(*a)) == 0;
+    if (!replaced) envp.push_back(*e);
+  }
+  for (const char* const* a = env_add; a != nullptr && *a != nullptr; a++) envp.push_back(const_cast<char*>(*a));
+  envp.push_back(nullptr);
+
+  int pipe_fds[2] = {-1, -1};
+  if ((flags & NP_PROC_PIPE_STDERR) != 0 && pipe2(pipe_fds, O_CLOEXEC) != 0)
+    return proc_fail(p, "The error output pipe could not be made", errno);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (pipe_fds[1] >= 0) posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  vq_spawn_close_from(&actions, 3);
+  posix_spawnattr_t attr;
+  vq_spawnattr_init(&attr);
+  if ((flags & NP_PROC_SAME_GROUP) == 0) {
+    short f = 0;
+    posix_spawnattr_getflags(&attr, &f);
+    posix_spawnattr_setflags(&attr, (short)(f | POSIX_SPAWN_SETPGROUP));
+    posix_spawnattr_setpgroup(&attr, 0);
+  }
+  pid_t pid = 0;
+  char* const* args = const_cast<char* const*>(argv);
+  int rc = strchr(argv[0], '/') != nullptr ? posix_spawn(&pid, argv[0], &actions, &attr, args, envp.data())
+                                           : posix_spawnp(&pid, argv[0], &actions, &attr, args, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (pipe_fds[1] >= 0) close(pipe_fds[1]);
+  if (rc != 0) {
+    if (pipe_fds[0] >= 0) close(pipe_fds[0]);
+    p->error = std::string("The program ") + argv[0] + " could not be started: " + strerror(rc);
+    return rc;
+  }
+  p->pid = pid;
+  p->err_fd = pipe_fds[0];
+  return 0;
+}
+
+extern "C" int np_proc_wait(np_proc* p, int nowait, int* state, int* exit_code) {
+  if (p == nullptr || state == nullptr) return EINVAL;
+  if (p->pid == 0) return proc_fail(p, "The process was never started", ECHILD);
+  while (!p->ended) {
+    int status = 0;
+    pid_t got = waitpid(p->pid, &status, nowait ? WNOHANG : 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return proc_fail(p, "The process could not be waited for", errno);
+    if (got == 0) break; /* still running */
+    p->ended = true;
+    p->exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  *state = p->ended ? 2 : 1;
+  if (exit_code != nullptr) *exit_code = p->ended ? p->exit_code : 0;
+  return 0;
+}
+
+extern "C" int np_proc_kill(np_proc* p) {
+  if (p == nullptr || p->pid == 0) return EINVAL;
+  if (p->ended) return 0;
+  return kill(p->pid, SIGKILL) == 0 ? 0 : proc_fail(p, "The process could not be ended", errno);
+}
+
+extern "C" int np_proc_pid(const np_proc* p) { return p != nullptr ? (int)p->pid : 0; }
+
+extern "C" int np_proc_stream(const np_proc* p, int which) { return p != nullptr && which == 2 ? p->err_fd : -1; }
+
+extern "C" void np_proc_close_stream(np_proc* p, int which) {
+  if (p == nullptr || which != 2 || p->err_fd < 0) return;
+  close(p->err_fd);
+  p->err_fd = -1;
+}
+
+extern "C" const char* np_proc_geterr(const np_proc* p) { return p != nullptr ? p->error.c_str() : ""; }
+
+extern "C" void np_proc_destroy(np_proc* p) {
+  if (p == nullptr) return;
+  if (p->err_fd >= 0) close(p->err_fd);
+  delete p;
 }

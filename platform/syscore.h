@@ -1,6 +1,7 @@
 /*
 ** Stand-in for the outside system library (syscore): environment, recursive
-** mutexes, time stamps, unique ids and shared-library loading.
+** mutexes, time stamps, unique ids, secret texts, processes and
+** shared-library loading.
 */
 #ifndef PLATFORM_SYSCORE_H
 #define PLATFORM_SYSCORE_H
@@ -38,6 +39,42 @@ int64_t np_uniq_s64(void);
 ** terminator in out[length]. 0, or -1 when the source fails (nothing is
 ** made from a weaker one). */
 int np_secret_text(char* out, size_t length);
+
+/* Processes, started from an argument vector with posix_spawn and never
+** through a shell. argv[0] is the program: a path when it holds a '/',
+** else looked up in PATH. env_add (null-terminated, may be null) holds
+** "NAME=value" entries that replace or join the caller's environment in
+** the child's. flags: NP_PROC_PIPE_STDERR gives the child's error output
+** as a pipe (np_proc_stream 2); NP_PROC_SAME_GROUP keeps the child in the
+** caller's process group, else it leads a group of its own; other bits are
+** accepted and mean nothing here. 0 with *out; otherwise errno of the
+** start, with *out still a record holding the failure's text (null when
+** even that could not be made), which the caller destroys. */
+#define NP_PROC_PIPE_STDERR 0x400
+#define NP_PROC_SAME_GROUP 0x1000
+typedef struct np_proc np_proc;
+int np_proc_execute(const char* const* argv, const char* const* env_add, unsigned flags, np_proc** out);
+/* The process's state: *state 1 while it runs, 2 once it has ended, with
+** *exit_code its exit status (128 plus the signal number after a signal).
+** nowait 1 only looks; 0 waits for the end without limit. 0, or errno with
+** the text kept for np_proc_geterr. */
+int np_proc_wait(np_proc* p, int nowait, int* state, int* exit_code);
+/* Ends a process that still runs with SIGKILL (its end is still to be
+** collected with np_proc_wait). 0, or errno. */
+int np_proc_kill(np_proc* p);
+/* The process id (0 when it was never started). */
+int np_proc_pid(const np_proc* p);
+/* The read end of the pipe of the child's stream 2 (NP_PROC_PIPE_STDERR),
+** or -1; it belongs to the record. */
+int np_proc_stream(const np_proc* p, int which);
+/* Closes the record's end of the pipe of stream which (2); the child's
+** later writes to it then fail instead of blocking once the pipe is full. */
+void np_proc_close_stream(np_proc* p, int which);
+/* The text of the record's last failure ("" when none). */
+const char* np_proc_geterr(const np_proc* p);
+/* Frees the record and closes its pipe. A process that still runs is left
+** running and no longer waited for. Null is accepted. */
+void np_proc_destroy(np_proc* p);
 
 /* Shared libraries, loaded by path over the system loader. */
 typedef struct np_dso np_dso;

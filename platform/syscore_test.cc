@@ -1,10 +1,12 @@
 /*
 ** Tests of the system library stand-in: environment reads, recursive
-** mutexes and time stamps.
+** mutexes, time stamps, secret texts and processes.
 */
 #include "syscore.h"
 
 #include <ctype.h>
+#include <poll.h>
+#include <unistd.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -100,6 +102,66 @@ TEST(SyscoreSecret, LettersAndDigitsThatDoNotRepeat) {
   EXPECT_EQ(np_secret_text(empty, 0), 0);
   EXPECT_EQ(empty[0], '\0');
   EXPECT_EQ(np_secret_text(nullptr, 4), -1);
+}
+
+/* Reads the child's error output until it closes (bounded by poll). */
+std::string read_stream(int fd) {
+  std::string text;
+  char buf[256];
+  for (;;) {
+    struct pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) break;
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, (size_t)n);
+  }
+  return text;
+}
+
+TEST(SyscoreProc, RunsWithoutAShellAndGivesTheErrorOutput) {
+  /* The words reach the program as they are: no expansion, no redirection. */
+  const char* argv[] = {"sh", "-c", "echo \"$1|$VQTEST_ADDED|$HOME\" >&2; exit 7", "x", "$HOME;`id`", nullptr};
+  const char* env[] = {"VQTEST_ADDED=added", "HOME=/replaced", nullptr};
+  np_proc* p = nullptr;
+  ASSERT_EQ(np_proc_execute(argv, env, NP_PROC_PIPE_STDERR, &p), 0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_GT(np_proc_pid(p), 0);
+  EXPECT_EQ(read_stream(np_proc_stream(p, 2)), "$HOME;`id`|added|/replaced\n");
+  int state = 0, code = -1;
+  ASSERT_EQ(np_proc_wait(p, 0, &state, &code), 0);
+  EXPECT_EQ(state, 2);
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(np_proc_stream(p, 1), -1);
+  np_proc_close_stream(p, 2);
+  EXPECT_EQ(np_proc_stream(p, 2), -1);
+  np_proc_destroy(p);
+}
+
+TEST(SyscoreProc, PollsKillsAndReportsAMissingProgram) {
+  const char* sleeper[] = {"/bin/sleep", "30", nullptr};
+  np_proc* p = nullptr;
+  ASSERT_EQ(np_proc_execute(sleeper, nullptr, 0, &p), 0);
+  EXPECT_EQ(np_proc_stream(p, 2), -1);
+  int state = 0, code = 0;
+  ASSERT_EQ(np_proc_wait(p, 1, &state, &code), 0);
+  EXPECT_EQ(state, 1);
+  /* A group of its own unless asked otherwise. */
+  EXPECT_EQ(getpgid(np_proc_pid(p)), np_proc_pid(p));
+  ASSERT_EQ(np_proc_kill(p), 0);
+  ASSERT_EQ(np_proc_wait(p, 0, &state, &code), 0);
+  EXPECT_EQ(state, 2);
+  EXPECT_EQ(code, 128 + 9);
+  np_proc_destroy(p);
+
+  const char* missing[] = {"/nonexistent/vq-no-such-program", nullptr};
+  p = nullptr;
+  EXPECT_EQ(np_proc_execute(missing, nullptr, NP_PROC_PIPE_STDERR, &p), ENOENT);
+  ASSERT_NE(p, nullptr);
+  EXPECT_NE(std::string(np_proc_geterr(p)).find("vq-no-such-program"), std::string::npos);
+  EXPECT_EQ(np_proc_pid(p), 0);
+  EXPECT_NE(np_proc_wait(p, 1, &state, &code), 0);
+  np_proc_destroy(p);
+  np_proc_destroy(nullptr);
 }
 
 }  // namespace

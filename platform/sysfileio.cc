@@ -880,3 +880,13 @@ extern "C" int np_dir_close(np_dir* d) {
   free(d);
   return NP_FIO_OK;
 }
+
+/* The descriptions of the result codes, in code order. */
+extern "C" const char* np_fio_code_text(int code) {
+  static const char* const texts[] = {
+      "success", "the operation failed", "out of memory", "the file does not exist", "access denied",
+      "a directory of the path does not exist", "input/output error", "the file is in use",
+      "the file could not be read", "bad argument", "too many open files", "the file could not be written",
+      "the file exists already", "bad name"};
+  return code >= 0 && code < (int)(sizeof texts / sizeof texts[0]) ? texts[code] : "unknown error";
+}

@@ -49,6 +49,10 @@ enum {
 ** where operating-system errors become codes of this library. */
 int np_fio_code_from_errno(int err);
 
+/* A short English description of a code ("the file does not exist"); an
+** unknown code gives "unknown error". */
+const char* np_fio_code_text(int code);
+
 /* ---- paths ------------------------------------------------------------ */
 
 /* Path classes of np_fio_path_type. */

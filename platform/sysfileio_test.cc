@@ -554,6 +554,10 @@ TEST(FioCodes, ErrnoTableAndPathTypes) {
       {EEXIST, NP_FIO_EXISTS}, {ENAMETOOLONG, NP_FIO_BADNAME}, {EXDEV, NP_FIO_FAIL},
   };
   for (auto [err, code] : table) EXPECT_EQ(code, np_fio_code_from_errno(err)) << err;
+  EXPECT_STREQ(np_fio_code_text(NP_FIO_NOTFOUND), "the file does not exist");
+  EXPECT_STREQ(np_fio_code_text(NP_FIO_BADNAME), "bad name");
+  EXPECT_STREQ(np_fio_code_text(-1), "unknown error");
+  EXPECT_STREQ(np_fio_code_text(NP_FIO_BADNAME + 1), "unknown error");
 
   EXPECT_EQ(NP_FIO_PATH_UNKNOWN, np_fio_path_type(nullptr));
   EXPECT_EQ(NP_FIO_PATH_UNKNOWN, np_fio_path_type(""));

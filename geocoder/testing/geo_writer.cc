@@ -10,6 +10,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <filesystem>
+
 #include "sysfileio.h"
 
 namespace geo::testing {
@@ -223,6 +225,19 @@ void geo_write_set(const geo_data_set& set, const std::string& dir, const geo_wr
       throw geo_writer_error("path too long under " + dir);
     write_file(path, bytes);
   }
+}
+
+geo_temp_set::geo_temp_set(const geo_data_set& set, const geo_write_options& options) {
+  char dir[512];
+  if (np_dir_make_temp("/tmp", "geo_set_", 8, dir, sizeof dir) != NP_FIO_OK)
+    throw geo_writer_error("cannot make a temporary directory");
+  dir_ = dir;
+  geo_write_set(set, dir_, options);
+}
+
+geo_temp_set::~geo_temp_set() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
 }
 
 namespace {

@@ -83,6 +83,20 @@ void geo_write_set(const geo_data_set& set, const std::string& dir, const geo_wr
 /* The on-disk name of a version-3 file name under the options. */
 std::string geo_disk_name(const std::string& name, const geo_write_options& options);
 
+/* A data directory written into a new directory under /tmp, removed with
+** everything in it when the object goes. Throws when it cannot be made. */
+class geo_temp_set {
+ public:
+  explicit geo_temp_set(const geo_data_set& set, const geo_write_options& options = {});
+  ~geo_temp_set();
+  geo_temp_set(const geo_temp_set&) = delete;
+  geo_temp_set& operator=(const geo_temp_set&) = delete;
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+};
+
 /* The large generator's sizes. */
 struct geo_large_options {
   uint32_t zips = 40000;        /* ZIP codes */

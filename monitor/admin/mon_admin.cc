@@ -11,10 +11,14 @@
 #include "mon_admin.h"
 
 #include "domxml.h"
+#include "mon_custom_metric.h"
+#include "mon_dimension.h"
 #include "mon_field.h"
 #include "mon_memcursor.h"
 #include "mon_object.h"
+#include "mon_rule.h"
 #include "mon_session.h"
+#include "mon_threshold.h"
 #include "monengine.h"
 
 namespace {
@@ -49,6 +53,26 @@ T* DmonAdminImpl::notBuilt(const char* kind) {
   return nullptr;
 }
 
+template <class T>
+T* DmonAdminImpl::prepared(T* object) {
+  if (!object->initNew()) {
+    session_->setLastError(object->getLastError());
+    object->release();
+    return nullptr;
+  }
+  return object;
+}
+
+template <class T, class Key>
+T* DmonAdminImpl::loaded(T* object, const Key& key) {
+  if (!object->load(key)) {
+    session_->setLastError(object->getLastError());
+    object->release();
+    return nullptr;
+  }
+  return object;
+}
+
 DmonCursor* DmonAdminImpl::passCursor(DmonCursor* cursor) {
   if (cursor == nullptr) session_->setLastError(repository_->getLastError());
   return cursor;
@@ -73,9 +97,13 @@ DmonCursor* DmonAdminImpl::listRulesOfField(const VqbString& field) {
 DmonCursor* DmonAdminImpl::listRulesOfCustomMetric(int metric) {
   return passCursor(repository_->listRulesOfCustomMetric(metric));
 }
-DmonRule* DmonAdminImpl::createRule(int) { return notBuilt<DmonRule>("Rules"); }
+DmonRule* DmonAdminImpl::createRule(int folder) {
+  DmonRuleImpl* rule = prepared(new DmonRuleImpl(this));
+  if (rule != nullptr) rule->setFolderId((unsigned int)folder);
+  return rule;
+}
 bool DmonAdminImpl::deleteRule(int rule, bool force) { return passResult(repository_->deleteRule(rule, force)); }
-DmonRule* DmonAdminImpl::getRule(int) { return notBuilt<DmonRule>("Rules"); }
+DmonRule* DmonAdminImpl::getRule(int rule) { return loaded(new DmonRuleImpl(this), rule); }
 DmonCursor* DmonAdminImpl::listFieldsOfRule(int rule) { return passCursor(repository_->listRuleFields(rule)); }
 DmonCursor* DmonAdminImpl::getRuleDetails(int rule) { return passCursor(repository_->getRuleDetails(rule)); }
 
@@ -92,13 +120,7 @@ DmonField* DmonAdminImpl::createField() {
 }
 
 DmonField* DmonAdminImpl::getField(const VqbString& name) {
-  DmonFieldImpl* field = new DmonFieldImpl(this);
-  if (!field->load(name.isNull() ? VqbString("") : name)) {
-    session_->setLastError(field->getLastError());
-    field->release();
-    return nullptr;
-  }
-  return field;
+  return loaded(new DmonFieldImpl(this), name.isNull() ? VqbString("") : name);
 }
 
 bool DmonAdminImpl::deleteField(const VqbString& name, bool force) {
@@ -109,25 +131,9 @@ DmonCursor* DmonAdminImpl::listFieldSetMembers(int fieldSet) {
   return passCursor(repository_->getFieldSetDetails(fieldSet));
 }
 
-DmonFieldSet* DmonAdminImpl::createFieldSet() {
-  DmonFieldSetImpl* set = new DmonFieldSetImpl(this);
-  if (!set->initNew()) {
-    session_->setLastError(set->getLastError());
-    set->release();
-    return nullptr;
-  }
-  return set;
-}
+DmonFieldSet* DmonAdminImpl::createFieldSet() { return prepared(new DmonFieldSetImpl(this)); }
 
-DmonFieldSet* DmonAdminImpl::getFieldSet(int fieldSet) {
-  DmonFieldSetImpl* set = new DmonFieldSetImpl(this);
-  if (!set->load(fieldSet)) {
-    session_->setLastError(set->getLastError());
-    set->release();
-    return nullptr;
-  }
-  return set;
-}
+DmonFieldSet* DmonAdminImpl::getFieldSet(int fieldSet) { return loaded(new DmonFieldSetImpl(this), fieldSet); }
 
 bool DmonAdminImpl::deleteFieldSet(int fieldSet) { return passResult(repository_->deleteFieldSet(fieldSet)); }
 
@@ -137,8 +143,8 @@ DmonCursor* DmonAdminImpl::listRuleSets() { return passCursor(repository_->selec
 DmonCursor* DmonAdminImpl::listRuleSetMembers(int ruleSet) {
   return passCursor(repository_->getRuleSetDetails(ruleSet));
 }
-DmonRuleSet* DmonAdminImpl::createRuleSet() { return notBuilt<DmonRuleSet>("Rule sets"); }
-DmonRuleSet* DmonAdminImpl::getRuleSet(int) { return notBuilt<DmonRuleSet>("Rule sets"); }
+DmonRuleSet* DmonAdminImpl::createRuleSet() { return prepared(new DmonRuleSetImpl(this)); }
+DmonRuleSet* DmonAdminImpl::getRuleSet(int ruleSet) { return loaded(new DmonRuleSetImpl(this), ruleSet); }
 bool DmonAdminImpl::deleteRuleSet(int ruleSet) { return passResult(repository_->deleteRuleSet(ruleSet)); }
 
 /* ---- tasks and events ---- */
@@ -195,8 +201,10 @@ DmonCursor* DmonAdminImpl::listFieldMapForCustomMetricRule(int rule, int metric,
 bool DmonAdminImpl::deleteCustomMetric(int metric, bool force) {
   return passResult(repository_->deleteCustomMetric(metric, force));
 }
-DmonCustomMetric* DmonAdminImpl::createCustomMetric() { return notBuilt<DmonCustomMetric>("Custom metrics"); }
-DmonCustomMetric* DmonAdminImpl::getCustomMetric(int) { return notBuilt<DmonCustomMetric>("Custom metrics"); }
+DmonCustomMetric* DmonAdminImpl::createCustomMetric() { return prepared(new DmonCustomMetricImpl(this)); }
+DmonCustomMetric* DmonAdminImpl::getCustomMetric(int metric) {
+  return loaded(new DmonCustomMetricImpl(this), metric);
+}
 
 /* ---- execution sources ---- */
 
@@ -205,8 +213,14 @@ DmonCursor* DmonAdminImpl::findExecSourcesByName(const VqbString& name) {
 }
 DmonCursor* DmonAdminImpl::listExecSources(int source) { return passCursor(repository_->listExecSources(source)); }
 bool DmonAdminImpl::deleteExecSource(int source) { return passResult(repository_->deleteExecSource(source)); }
-DmonExecSource* DmonAdminImpl::createExecSource(int) { return notBuilt<DmonExecSource>("Execution sources"); }
-DmonExecSource* DmonAdminImpl::getExecSource(int) { return notBuilt<DmonExecSource>("Execution sources"); }
+DmonExecSource* DmonAdminImpl::createExecSource(int folder) {
+  DmonExecSourceImpl* source = prepared(new DmonExecSourceImpl(this));
+  if (source != nullptr) source->setFolderId(folder);
+  return source;
+}
+DmonExecSource* DmonAdminImpl::getExecSource(int source) {
+  return loaded(new DmonExecSourceImpl(this), source);
+}
 
 /* ---- dashboards, dimensions and thresholds: their deletes leave their
 ** failure text in the repository only ---- */
@@ -222,16 +236,20 @@ bool DmonAdminImpl::deleteReportGroup(int dashboard, int refuseInUse, int reserv
 DmonCursor* DmonAdminImpl::listDimensions(int dimension) {
   return passCursor(repository_->listDimensionRows(dimension, VqbString("")));
 }
-DmonDimension* DmonAdminImpl::createDimension() { return notBuilt<DmonDimension>("Dimensions"); }
-DmonDimension* DmonAdminImpl::getDimension(int) { return notBuilt<DmonDimension>("Dimensions"); }
+DmonDimension* DmonAdminImpl::createDimension() { return prepared(new DmonDimensionImpl(this)); }
+DmonDimension* DmonAdminImpl::getDimension(int dimension) {
+  return loaded(new DmonDimensionImpl(this), dimension);
+}
 bool DmonAdminImpl::deleteDimension(int dimension, int refuseInUse, int reserved) {
   return repository_->deleteDimension(dimension, refuseInUse, reserved);
 }
 DmonCursor* DmonAdminImpl::listThresholds(int threshold) {
   return passCursor(repository_->selectThreshold(threshold, VqbString("")));
 }
-DmonThreshold* DmonAdminImpl::createThreshold() { return notBuilt<DmonThreshold>("Thresholds"); }
-DmonThreshold* DmonAdminImpl::getThreshold(int) { return notBuilt<DmonThreshold>("Thresholds"); }
+DmonThreshold* DmonAdminImpl::createThreshold() { return prepared(new DmonThresholdImpl(this)); }
+DmonThreshold* DmonAdminImpl::getThreshold(int threshold) {
+  return loaded(new DmonThresholdImpl(this), threshold);
+}
 bool DmonAdminImpl::deleteThreshold(int threshold, int refuseInUse, int reserved) {
   return repository_->deleteThreshold(threshold, refuseInUse, reserved);
 }

@@ -122,6 +122,13 @@ class DmonAdminImpl final : public DmonAdmin {
   /* A catalogue message of "Monitor Admin" to the session. */
   template <class... A>
   void setMessage(int number, const A&... args);
+  /* The create family: the object once its preparation worked; none with
+  ** its text in the session otherwise. */
+  template <class T>
+  T* prepared(T* object);
+  /* The get family likewise, with the object's load. */
+  template <class T, class Key>
+  T* loaded(T* object, const Key& key);
   /* The create and get operations of a kind not built yet: none, naming it. */
   template <class T>
   T* notBuilt(const char* kind);

@@ -263,19 +263,58 @@ TEST_F(Facade, DeletesAndTheirErrors) {
   EXPECT_EQ(admin_->reserved59(), 0);
 }
 
+TEST_F(Facade, CreateGivesNewObjectsAndGetOfUnknownIdsNamesTheKind) {
+  VqbString uuid;
+  std::string repository = session_->getRepository()->getRepositoryUuid(uuid).str();
+  struct Case {
+    int number;
+    std::string text; /* what the message holds besides its number */
+    bool (*call)(DmonAdmin*);
+  } cases[] = {
+      {511, "77", [](DmonAdmin* a) { return a->getRule(77) == nullptr; }},
+      {1358, "77", [](DmonAdmin* a) { return a->getRuleSet(77) == nullptr; }},
+      {1356, "77", [](DmonAdmin* a) { return a->getCustomMetric(77) == nullptr; }},
+      {1095, "77", [](DmonAdmin* a) { return a->getExecSource(77) == nullptr; }},
+      {1779, "Dimension with the id 77 in the Repository " + repository,
+       [](DmonAdmin* a) { return a->getDimension(77) == nullptr; }},
+      {1779, "Threshold with the id 77 in the Repository " + repository,
+       [](DmonAdmin* a) { return a->getThreshold(77) == nullptr; }},
+  };
+  for (const Case& c : cases) {
+    session_->setLastError(VqbString(""));
+    EXPECT_TRUE(c.call(admin_)) << c.number;
+    EXPECT_TRUE(errorIs("Monitor Admin", c.number)) << session_->getLastError().c_str();
+    EXPECT_NE(session_->getLastError().str().find(c.text), std::string::npos) << session_->getLastError().c_str();
+  }
+  DmonRule* rule = admin_->createRule(5);
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(rule->getId(), -1);
+  EXPECT_EQ(rule->getFolderId(), 5u);
+  EXPECT_EQ(rule->getUuid().str().size(), 36u);
+  rule->release();
+  DmonExecSource* source = admin_->createExecSource(4);
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->getFolderId(), 4);
+  source->release();
+  DmonRuleSet* set = admin_->createRuleSet();
+  DmonCustomMetric* metric = admin_->createCustomMetric();
+  DmonDimension* dimension = admin_->createDimension();
+  DmonThreshold* threshold = admin_->createThreshold();
+  ASSERT_TRUE(set && metric && dimension && threshold);
+  EXPECT_EQ(set->getId() + metric->getId() + dimension->getId() + threshold->getId(), -4);
+  set->release();
+  metric->release();
+  dimension->release();
+  threshold->release();
+}
+
 TEST_F(Facade, KindsNotBuiltYetAnswerNone) {
   struct Case {
     const char* kind;
     bool (*call)(DmonAdmin*);
   } cases[] = {
-      {"Rules", [](DmonAdmin* a) { return a->createRule2() == nullptr && a->getRule(1) == nullptr; }},
-      {"Rule sets", [](DmonAdmin* a) { return a->createRuleSet() == nullptr && a->getRuleSet(1) == nullptr; }},
       {"Tasks", [](DmonAdmin* a) { return a->createTask2() == nullptr && a->getTask(1) == nullptr; }},
-      {"Custom metrics", [](DmonAdmin* a) { return a->createCustomMetric() == nullptr && a->getCustomMetric(1) == nullptr; }},
-      {"Execution sources", [](DmonAdmin* a) { return a->createExecSource2() == nullptr && a->getExecSource(1) == nullptr; }},
       {"Dashboards", [](DmonAdmin* a) { return a->createReportGroup() == nullptr && a->getReportGroup(1) == nullptr; }},
-      {"Dimensions", [](DmonAdmin* a) { return a->createDimension() == nullptr && a->getDimension(1) == nullptr; }},
-      {"Thresholds", [](DmonAdmin* a) { return a->createThreshold() == nullptr && a->getThreshold(1) == nullptr; }},
       {"The expression engine", [](DmonAdmin* a) {
          return a->listExpressionSymbols(VqbString("x")) == nullptr && a->listExpressionFunctions() == nullptr &&
                 a->createExpressionValidator() == nullptr;

@@ -68,12 +68,7 @@ int DmonFieldImpl::save(bool overwrite) {
 
   Transaction transaction(repository());
   if (!transaction.begin()) return failFromRepository();
-  /* Fails the save with the repository's text after rolling back. */
-  auto failed = [&]() {
-    VqbString text = repository()->getLastError();
-    transaction.rollback();
-    return fail(text);
-  };
+  auto failed = [&]() { return transaction.fail(this); };
   bool insert = false;
   VqbString oldName = rememberedName_;
   if (rememberedName_.isNull()) {
@@ -117,31 +112,12 @@ int DmonFieldImpl::save(bool overwrite) {
 
 bool DmonFieldSetImpl::load(int id) {
   DmonCursor* cursor = repository()->listFieldSets(id);
-  int rc = monReadOneRow(cursor);
-  if (rc != 1) {
-    if (rc == 0)
-      failWithMessage(1357, VqbString().assignInt(id));
-    else
-      failFromRepository();
-    return false;
-  }
+  if (!readStoredRow(cursor, 1357, id)) return false;
   id_ = id;
   name_ = rememberedName_ = cursor->getString(1);
   cursor->release();
-  cursor = repository()->listFieldsOfFieldSet(id);
-  if (cursor == nullptr) {
-    failFromRepository();
-    return false;
-  }
   fields_.clear();
-  int next;
-  while ((next = cursor->next()) == 1) fields_.push_back(cursor->getString(0));
-  cursor->release();
-  if (next == 2) {
-    failFromRepository();
-    return false;
-  }
-  return true;
+  return readRows(repository()->listFieldsOfFieldSet(id), [&](DmonCursor* c) { fields_.push_back(c->getString(0)); });
 }
 
 VqbString DmonFieldSetImpl::getFieldAt(int index) {

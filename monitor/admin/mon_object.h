@@ -17,6 +17,30 @@
 class DmonAdminImpl;
 class DmonSessionImpl;
 
+/* The columns of a dimension's or threshold's row of the resource manager. */
+enum {
+  MON_RESOURCE_COL_NAME = 1,
+  MON_RESOURCE_COL_DESCRIPTION = 2,
+  MON_RESOURCE_COL_UUID = 3,
+  MON_RESOURCE_COL_CREATE_DATE = 4,
+  MON_RESOURCE_COL_EDIT_DATE = 5,
+  MON_RESOURCE_COL_FOLDER = 8
+};
+
+/* What dimensions and thresholds share: the head of their row in the
+** resource manager, with the values remembered at load. */
+struct MonResourceHead {
+  int folder = 0, rememberedFolder = 0;
+  VqbString name, rememberedName;
+  VqbString description, rememberedDescription;
+  VqbString uuid = "";
+  VqbString editUser;                      /* the operating-system user at creation or load */
+  VqbDate createDate{0.0}, editDate{0.0};  /* the real form's day 0 until read */
+
+  /* Takes the head of the current row of cursor, also as remembered. */
+  void read(DmonCursor* cursor);
+};
+
 /* Results of save. */
 #define MON_SAVE_OK 0        /* saved, or nothing to write */
 #define MON_SAVE_FAILED 1    /* the text is in the object's and the session's last error */
@@ -51,6 +75,34 @@ class MonObjectCore {
     return fail(vqb_get_message(MON_ADMIN_COMPONENT, number, __FILE__, __LINE__, args...));
   }
 
+  /* The stored row of a load: true with the row current; false after
+  ** releasing the cursor, with message notFound and the id when there is
+  ** no row, or the repository's text. */
+  bool readStoredRow(DmonCursor* cursor, int notFound, int id);
+  /* The same for a resource-manager kind: message 1779 with the kind, the
+  ** id, "Repository" and the repository's UUID. */
+  bool readStoredResource(DmonCursor* cursor, const char* kind, int id);
+  /* A stored row of the resource manager (dimensions and thresholds) against the remembered
+  ** values: texts ignoring case, the folder exactly. */
+  MonStoredRow compareResourceRow(DmonCursor* cursor, const MonResourceHead& head);
+  /* Calls read with every row of a list cursor and releases it; false with
+  ** the repository's text for no cursor or a failed read. */
+  template <class Read>
+  bool readRows(DmonCursor* cursor, Read read) {
+    if (cursor == nullptr) return failFromRepository(), false;
+    int next;
+    while ((next = cursor->next()) == 1) read(cursor);
+    cursor->release();
+    if (next == 2) return failFromRepository(), false;
+    return true;
+  }
+
+  /* After a failed write with overwrite (the save began no transaction):
+  ** a transaction the caller holds is marked to roll back, so that its own
+  ** end fails and nothing of the group is committed; without one nothing
+  ** happens. Callers take the repository's text first: this changes it. */
+  void markCallerRollback();
+
   /* A transaction that the save began itself, ended exactly once: commit
   ** or roll back; destroying an open one rolls it back. */
   class Transaction {
@@ -65,6 +117,14 @@ class MonObjectCore {
     void rollback() {
       if (open_) repository_->endTransaction(false);
       open_ = false;
+    }
+
+    /* Fails the object's save with the repository's text after rolling
+    ** back; 1. */
+    int fail(MonObjectCore* object) {
+      VqbString text = repository_->getLastError();
+      rollback();
+      return object->fail(text);
     }
 
    private:
@@ -101,6 +161,9 @@ class MonSavedObject : public MonObjectCore {
   virtual void remember() = 0;
   /* The child lists, after the main row; true when the kind has none. */
   virtual bool saveChildren() { return true; }
+  /* Whether a failed update with overwrite marks the caller's transaction
+  ** to roll back (markCallerRollback). */
+  virtual bool marksCallerOnFailedUpdate() { return false; }
   /* Whether a new object is to be inserted at all (true but for kinds
   ** whose own rule says otherwise). */
   virtual bool insertWhenNew() { return true; }
@@ -117,6 +180,12 @@ inline bool monTextChanged(const VqbString& current, const VqbString& remembered
 /* Whether a text holds a NUL byte: the repository binds texts as C texts,
 ** so such a name would be stored and looked up cut at the NUL. */
 inline bool monHasNul(const VqbString& text) { return text.str().find('\0') != std::string::npos; }
+
+/* A new UUID for a new object; the empty text when the system gives none. */
+VqbString monNewUuid();
+
+/* The text of the std::out_of_range that the indexed list getters throw. */
+#define MON_BAD_SUBSCRIPT "invalid vector<T> subscript"
 
 /* Reads one row of a cursor made to find a stored row: 1 with the row
 ** current, 0 when there is none, 2 on a failure (a null cursor is one;

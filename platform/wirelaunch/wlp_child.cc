@@ -241,6 +241,7 @@ extern "C" int vqwlpChild_launch(vqwlpChild* c) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (sv[1] >= 0) posix_spawn_file_actions_adddup2(&actions, sv[1], 3);
+  vq_spawn_close_from(&actions, sv[1] >= 0 ? 4 : 3);
   posix_spawnattr_t attr;
   vq_spawnattr_init(&attr);
   /* Registered first: a quick child may connect before the spawn returns. */

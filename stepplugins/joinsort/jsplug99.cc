@@ -28,9 +28,6 @@ class JoinSortPluginFactory final : public StepTableFactory<JoinSortTable> {};
 
 }  // namespace
 
-/* The join step is not built yet: no step object to give. */
-StepPluginStep* dts_join_create() { return nullptr; }
-
 extern "C" __attribute__((visibility("default"))) StepPluginFactory* step_create_factory11() {
   return new (std::nothrow) JoinSortPluginFactory();
 }

@@ -96,7 +96,7 @@ TEST(JoinSortLibrary, StepsDeclareTheirParentsAndChildren) {
   struct {
     const char* name;
     int parents, children;
-  } cases[] = {{"UNION", 2, 1}, {"NKJOIN", 32, 1}, {"SORT", 1, 32}};
+  } cases[] = {{"JOIN", 2, 1}, {"UNION", 2, 1}, {"NKJOIN", 32, 1}, {"SORT", 1, 32}};
   for (const auto& c : cases) {
     std::string error;
     StepPluginStep* step = lib->createStep(c.name, &error);
@@ -108,13 +108,6 @@ TEST(JoinSortLibrary, StepsDeclareTheirParentsAndChildren) {
     EXPECT_EQ(step->reservedValue(), 0);
     step->reservedHook();
     host.releaseStep();
-  }
-  /* the join class is not built yet: its creator answers null and the
-  ** host says the step could not be created */
-  for (const char* name : {"JOIN"}) {
-    std::string error;
-    EXPECT_EQ(lib->createStep(name, &error), nullptr) << name;
-    EXPECT_EQ(error, std::string("The step ") + name + " could not be created.");
   }
   std::string error;
   EXPECT_EQ(lib->createStep("union", &error), nullptr) << "code names compare exactly";

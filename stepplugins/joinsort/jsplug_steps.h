@@ -2,9 +2,7 @@
 ** The step types of libjsplug99.so: the component of their catalogue
 ** messages, the report macro that fills in the line, and the creators of
 ** the step table (jsplug99.cc). A creator answers a new step, or null when
-** memory runs out; the creator of JOIN answers null until its step class
-** is built, and the host then reports that the step could not be
-** created.
+** memory runs out.
 */
 #ifndef STEPPLUGINS_JOINSORT_JSPLUG_STEPS_H
 #define STEPPLUGINS_JOINSORT_JSPLUG_STEPS_H
@@ -17,7 +15,7 @@
 #define JS_REPORT(host, source, number, ...) \
   stepReportMessage((host), (source), __LINE__, JS_COMPONENT, (number), ##__VA_ARGS__)
 
-StepPluginStep* dts_join_create();   /* "JOIN" */
+StepPluginStep* dts_join_create();   /* "JOIN", dts_join.cc */
 StepPluginStep* dts_union_create();  /* "UNION", dts_union.cc */
 StepPluginStep* dts_sort_create();   /* "SORT", dts_sort.cc */
 StepPluginStep* dts_nkjoin_create(); /* "NKJOIN", dts_nkjoin.cc */

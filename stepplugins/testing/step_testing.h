@@ -10,7 +10,9 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -94,6 +96,32 @@ inline std::set<std::string> exported_names(const char* path) {
   EXPECT_EQ(pclose(pipe), 0);
   return names;
 }
+
+/* A temporary folder of the test, removed with everything in it. */
+class TempDir {
+ public:
+  explicit TempDir(const char* prefix = "steptest") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) abort();
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const char* path() const { return path_.c_str(); }
+  /* The plain files in it. */
+  size_t files() const {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(path_)) n += e.is_regular_file() ? 1 : 0;
+    return n;
+  }
+
+ private:
+  std::string path_;
+};
 
 }  // namespace steptest
 

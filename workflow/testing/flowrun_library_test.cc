@@ -30,7 +30,7 @@ TEST(FlowrunLibrary, ExportsNothingButTheFiveEntries) {
   }
   ASSERT_TRUE(ok);
   /* the exports built so far */
-  for (const char* name : {"createWorkflowEngine", "createJobFragment", "workflowEngineCreatePluginsCache"}) EXPECT_TRUE(exported.count(name)) << "missing: " << name;
+  for (const char* name : {"createWorkflowEngine", "createJobFragment", "workflowEngineCreatePluginsCache", "vqwfEngineCreate"}) EXPECT_TRUE(exported.count(name)) << "missing: " << name;
 }
 
 TEST(FlowrunLibrary, BringsNoAprIntoAHost) {

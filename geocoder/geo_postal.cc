@@ -1,0 +1,292 @@
+/*
+** geo_postal.cc: postal-code lookups. A postal-code text is classified once
+** (geo_classify_postal, shared by every export that takes one) and then
+** answered from the finest level that holds it: a nine-digit code goes
+** down the cascade delivery point -> ZIP+4 range -> ZIP centre, a five-
+** digit code to the ZIP centre, six Canadian characters to the Canadian
+** blocks. zr_geo3_pc2area maps the same keys to a telephone area code and
+** its overlays. The phone classifier lives here too, beside its postal
+** twin, so that both walk texts by the same class table.
+**
+** Bounds. Classifiers read a text only up to its terminator and no further
+** than the key needs; the key has room for its nine characters. Every
+** record decoded lies inside a block the cache fetched whole.
+**
+** Tested by geo_postal_test.cc.
+*/
+#include <stdio.h>
+#include <string.h>
+
+#include "geo_lookup.h"
+#include "syschar.h"
+
+namespace geo {
+
+namespace {
+
+inline bool is_class(unsigned char c, unsigned bits) { return (np_uchar_astype_table[c] & bits) != 0; }
+constexpr unsigned k_skip = NP_UCHAR_AS_SPACE | NP_UCHAR_AS_PUNCT; /* passed over between key characters */
+
+}  // namespace
+
+/* ---- keys ------------------------------------------------------------------- */
+
+geo_postal_key geo_classify_postal(const char* text) {
+  geo_postal_key key = {GEO_KEY_INVALID, {0}, 0};
+  if (text == nullptr) return key;
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  while (*s != '\0' && is_class(*s, k_skip)) ++s;
+  const bool digits = is_class(*s, NP_UCHAR_AS_DIGIT);
+  if (!digits && !is_class(*s, NP_UCHAR_AS_ALPHA)) return key;
+  int n = 0;
+  for (; *s != '\0' && n < 9; ++s) {
+    if (is_class(*s, k_skip)) continue;
+    /* Digits only, or a letter place (even) and a digit place (odd) in turn. */
+    const bool want_digit = digits || n % 2 == 1;
+    if (!is_class(*s, want_digit ? NP_UCHAR_AS_DIGIT : NP_UCHAR_AS_ALPHA)) return geo_postal_key{GEO_KEY_INVALID, {0}, 0};
+    key.chars[n++] = char(np_uchar_asupper_table[*s]);
+  }
+  key.chars[n] = '\0';
+  key.count = n;
+  key.cls = digits ? GEO_KEY_DIGITS : GEO_KEY_ALNUM;
+  return key;
+}
+
+uint32_t geo_key_value(const geo_postal_key& key) {
+  uint32_t v = 0;
+  for (int i = 0; i < key.count; ++i) v = v * 10 + uint32_t(key.chars[i] - '0');
+  return v;
+}
+
+int geo_classify_phone(const char* text, int* area, int* exchange) {
+  if (text == nullptr) return ZR_GEO3_NOT_FOUND;
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+  int n = 0;
+  uint32_t value = 0; /* the first six digits */
+  for (; *s != '\0' && n < 10; ++s) {
+    if (is_class(*s, k_skip)) continue;
+    if (!is_class(*s, NP_UCHAR_AS_DIGIT)) return ZR_GEO3_NOT_FOUND;
+    if (n == 0 && *s == '1') continue; /* a country prefix */
+    if (n < 6) value = value * 10 + uint32_t(*s - '0');
+    ++n;
+  }
+  if (n != 6 && n != 10) return ZR_GEO3_NOT_FOUND;
+  *area = int(value / 1000);
+  *exchange = int(value % 1000);
+  return ZR_GEO3_OK;
+}
+
+/* ---- blocks ----------------------------------------------------------------- */
+
+void geo_section_name(char out[GEO_NAME_MAX + 1], const char* prefix, uint32_t file_id) {
+  /* A section number has 7 bits, so the name has at most 12 characters. */
+  snprintf(out, GEO_NAME_MAX + 1, "%s%02u.dat", prefix, unsigned(file_id % 1000));
+}
+
+int geo_fetch_records(zr_geo3_handle* h, const char* name, geo_record_id id, uint32_t first, uint32_t count) {
+  uint32_t offset = 0, length = 0;
+  int rc = geo_block_range(first, count, geo_record(id).size, &offset, &length);
+  if (rc != ZR_GEO3_OK) return rc;
+  return geo_fetch(h, name, offset, length);
+}
+
+/* ---- result fields ------------------------------------------------------------ */
+
+void geo_set_stored_coordinates(zr_geo3_result* out, uint32_t latitude, uint32_t longitude) {
+  geo_split_micro(geo_latitude_micro(latitude), &out->lat_deg, &out->lat_frac);
+  geo_split_micro(geo_longitude_micro(longitude), &out->lon_deg, &out->lon_frac);
+}
+
+void geo_metro_map(const zr_geo3_handle* h, uint32_t m, zr_geo3_result* out) {
+  int64_t i = geo_bsearch(h->pms.count, [&](uint32_t k) {
+    uint32_t p = h->pms.items[k].pmsa;
+    return p < m ? -1 : p > m ? 1 : 0;
+  });
+  if (i >= 0 && h->pms.items[i].cmsa != 0) {
+    out->msa = int16_t(h->pms.items[i].cmsa);
+    out->pmsa = int16_t(m);
+  } else {
+    out->msa = int16_t(m);
+    out->pmsa = 0;
+  }
+}
+
+void geo_set_us_fields(const zr_geo3_handle* h, zr_geo3_result* out, uint32_t fips, uint32_t tract,
+                       uint32_t block, uint32_t mcd, uint32_t msa, uint32_t cbsa, int level, uint32_t place) {
+  out->country[0] = 'U';
+  out->country[1] = 'S';
+  out->fips = int32_t(fips);
+  out->tract = int32_t(tract);
+  out->block = int16_t(block);
+  out->mcd = int32_t(mcd);
+  out->cbsa = int32_t(cbsa);
+  geo_metro_map(h, msa, out);
+  out->level = level;
+  out->place = int32_t(place);
+}
+
+void geo_overlay_list(const zr_geo3_handle* h, uint32_t a, zr_geo3_overlays* overlays) {
+  if (overlays == nullptr) return;
+  memset(overlays, 0, sizeof *overlays);
+  int64_t i = geo_bsearch(h->ovr.count, [&](uint32_t k) {
+    uint32_t c = h->ovr.items[k].area_code;
+    return c < a ? -1 : c > a ? 1 : 0;
+  });
+  if (i < 0) return;
+  const geo_ovr_entry& e = h->ovr.items[i];
+  int n = 0;
+  while (n < 10 && e.overlay[n] != 0) {
+    overlays->overlay[n] = int16_t(e.overlay[n]);
+    ++n;
+  }
+  overlays->count = n;
+}
+
+/* ---- levels ------------------------------------------------------------------- */
+
+int geo_zip_level(zr_geo3_handle* h, uint32_t zip, zr_geo3_result* out) {
+  if (zip >= h->zip.count || h->zip.items[zip].file_id == 0) return ZR_GEO3_NOT_FOUND;
+  char name[GEO_NAME_MAX + 1];
+  geo_section_name(name, "g3zip", h->zip.items[zip].file_id);
+  int rc = geo_fetch_records(h, name, GEO_REC_ZIP, h->zip.items[zip].offset, 1);
+  if (rc != ZR_GEO3_OK) return rc;
+  geo_decoded d;
+  geo_decode_at(h, GEO_REC_ZIP, 0, &d, false);
+  memset(out, 0, sizeof *out);
+  geo_set_stored_coordinates(out, d.value[f_zip::latitude], d.value[f_zip::longitude]);
+  geo_set_us_fields(h, out, d.value[f_zip::fips], d.value[f_zip::tract], d.value[f_zip::block],
+                    d.value[f_zip::mcd], d.value[f_zip::msa], d.value[f_zip::cbsa], 0, 0);
+  return ZR_GEO3_OK;
+}
+
+int geo_zip4_level(zr_geo3_handle* h, uint32_t zip, uint32_t addon, zr_geo3_result* out) {
+  const uint64_t key = geo_zip4_key(zip, addon);
+  int64_t i = geo_bsearch(h->zfr.count, [&](uint32_t k) {
+    const geo_zfr_entry& e = h->zfr.items[k];
+    if (key > geo_zip4_key(e.zip_hi, e.addon_hi)) return -1;
+    if (key < geo_zip4_key(e.zip_lo, e.addon_lo)) return 1;
+    return 0;
+  });
+  if (i < 0) return ZR_GEO3_NOT_FOUND;
+  const geo_zfr_entry& e = h->zfr.items[i];
+  char name[GEO_NAME_MAX + 1];
+  geo_section_name(name, "g3zfr", e.file_id);
+  int rc = geo_fetch_records(h, name, GEO_REC_ZFR, e.offset, e.len);
+  if (rc != ZR_GEO3_OK) return rc;
+  geo_decoded d;
+  int64_t r = geo_bsearch(e.len, [&](uint32_t k) {
+    geo_decode_at(h, GEO_REC_ZFR, k, &d, false);
+    uint64_t base = geo_zip4_key(d.value[f_zfr::zip], 0);
+    if (key > base + d.value[f_zfr::addon_hi]) return -1;
+    if (key < base + d.value[f_zfr::addon_lo]) return 1;
+    return 0;
+  });
+  if (r < 0) return ZR_GEO3_NOT_FOUND;
+  geo_decode_at(h, GEO_REC_ZFR, uint32_t(r), &d, false);
+  memset(out, 0, sizeof *out);
+  geo_set_stored_coordinates(out, d.value[f_zfr::latitude], d.value[f_zfr::longitude]);
+  geo_set_us_fields(h, out, d.value[f_zfr::fips], d.value[f_zfr::tract], d.value[f_zfr::block],
+                    d.value[f_zfr::mcd], d.value[f_zfr::msa], d.value[f_zfr::cbsa], 1, 0);
+  return ZR_GEO3_OK;
+}
+
+int geo_zip4_cascade(zr_geo3_handle* h, uint32_t zip, uint32_t addon, int dp, const char* address,
+                     zr_geo3_result* out) {
+  if (address != nullptr && dp < 0) dp = geo_derive_dp(address);
+  if (dp >= 0) {
+    int rc = geo_dp_level(h, zip, addon, dp, address, out);
+    if (rc != ZR_GEO3_NOT_FOUND) return rc;
+  }
+  int rc = geo_zip4_level(h, zip, addon, out);
+  if (rc != ZR_GEO3_NOT_FOUND) return rc;
+  return geo_zip_level(h, zip, out);
+}
+
+int geo_canada_lookup(zr_geo3_handle* h, const geo_postal_key& key, zr_geo3_result* out, int16_t* area_code,
+                      zr_geo3_overlays* overlays) {
+  uint32_t k1 = 0, k2 = 0;
+  if (key.cls != GEO_KEY_ALNUM || key.count != 6 || geo_postal_values(h->letter, key.chars, &k1, &k2) != 0)
+    return ZR_GEO3_NOT_FOUND; /* an invalid value never matches */
+  int64_t i = geo_bsearch(h->can.count, [&](uint32_t k) {
+    uint32_t p = h->can.items[k].pc1;
+    return p < k1 ? -1 : p > k1 ? 1 : 0;
+  });
+  if (i < 0) return ZR_GEO3_NOT_FOUND;
+  const geo_can_entry& e = h->can.items[i];
+  int rc = geo_fetch_records(h, "g3can.dat", GEO_REC_CAN, e.offset, e.length);
+  if (rc != ZR_GEO3_OK) return rc;
+  uint8_t probe = 0;
+  geo_write_key(&probe, 0, k2, 8);
+  const uint32_t size = geo_record(GEO_REC_CAN).size;
+  int64_t r = geo_bsearch(e.length, [&](uint32_t k) {
+    uint8_t first = h->block[size_t(k) * size];
+    return first < probe ? -1 : first > probe ? 1 : 0;
+  });
+  if (r < 0) return ZR_GEO3_NOT_FOUND;
+  geo_decoded d;
+  geo_decode_at(h, GEO_REC_CAN, uint32_t(r), &d, false);
+  if (out != nullptr) {
+    memset(out, 0, sizeof *out);
+    geo_set_stored_coordinates(out, d.value[f_can::latitude], d.value[f_can::longitude]);
+    out->country[0] = 'C';
+    out->country[1] = 'A';
+  }
+  if (area_code != nullptr) {
+    *area_code = int16_t(d.value[f_can::area_code]);
+    geo_overlay_list(h, d.value[f_can::area_code], overlays);
+  }
+  return ZR_GEO3_OK;
+}
+
+}  // namespace geo
+
+using namespace geo;
+
+extern "C" {
+
+int zr_geo3_find(zr_geo3_handle* handle, const char* postal_code, zr_geo3_result* result) {
+  if (handle == nullptr || !(handle->want_us || handle->want_canada)) return ZR_GEO3_NOT_LOADED;
+  if (result == nullptr) return ZR_GEO3_NOT_FOUND;
+  const geo_postal_key key = geo_classify_postal(postal_code);
+  zr_geo3_result r;
+  int rc = ZR_GEO3_NOT_FOUND;
+  if (key.cls == GEO_KEY_DIGITS && handle->want_us) {
+    const uint32_t v = geo_key_value(key);
+    if (key.count == 9)
+      rc = geo_zip4_cascade(handle, v / 10000, v % 10000, -1, nullptr, &r);
+    else if (key.count == 5)
+      rc = geo_zip_level(handle, v, &r);
+  } else if (key.cls == GEO_KEY_ALNUM && key.count == 6 && handle->want_canada) {
+    rc = geo_canada_lookup(handle, key, &r, nullptr, nullptr);
+  }
+  if (rc == ZR_GEO3_OK) *result = r;
+  return rc;
+}
+
+int zr_geo3_pc2area(zr_geo3_handle* handle, const char* postal_code, int16_t* area_code,
+                    zr_geo3_overlays* overlays) {
+  if (handle == nullptr || !(handle->want_us || handle->want_canada || handle->want_phone))
+    return ZR_GEO3_NOT_LOADED;
+  const geo_postal_key key = geo_classify_postal(postal_code);
+  if (key.cls == GEO_KEY_DIGITS && (handle->want_us || handle->want_phone)) {
+    if (key.count != 9 && key.count != 5) return ZR_GEO3_NOT_FOUND;
+    const uint32_t zip = geo_key_value(key) / (key.count == 9 ? 10000 : 1);
+    const geo_table<geo_zac_entry>& zac = handle->zac;
+    int64_t i = geo_bsearch(zac.count, [&](uint32_t k) {
+      if (zip < zac.items[k].zip) return 1;
+      if (zip > uint64_t(zac.items[k].zip) + zac.items[k].range) return -1;
+      return 0;
+    });
+    if (i < 0) return ZR_GEO3_NOT_FOUND;
+    if (area_code != nullptr) {
+      *area_code = int16_t(zac.items[i].area_code);
+      geo_overlay_list(handle, zac.items[i].area_code, overlays);
+    }
+    return ZR_GEO3_OK;
+  }
+  if (key.cls == GEO_KEY_ALNUM && key.count == 6 && (handle->want_canada || handle->want_phone))
+    return geo_canada_lookup(handle, key, nullptr, area_code, overlays);
+  return ZR_GEO3_NOT_FOUND;
+}
+
+}  // extern "C"

@@ -1,0 +1,226 @@
+/*
+** The inside of the plain-function interface (vqflowrun.h): the handle
+** records of every kind, the forwarding template that nearly every entry
+** is built from, the error chain, child handle creation and the code
+** conventions. The tables live in the vqflowrun_<kind>.cc units.
+**
+** Every entry follows one recipe (vqwf_forward): a null handle or a handle
+** that wraps nothing answers the entry's empty result; a fresh WECallCtx
+** goes to the model; a failure is reported along the error chain with the
+** context's message and answers the failure result. Entries that differ say
+** so beside their code. Tested by vqflowrun_test.cc and
+** workflow/testing/vqwf_c_host.c.
+*/
+#ifndef WORKFLOW_MODEL_VQFLOWRUN_IMPL_H
+#define WORKFLOW_MODEL_VQFLOWRUN_IMPL_H
+
+#include <new>
+
+#include "flowbase.h"
+#include "flowrun.h"
+#include "vqflowrun.h"
+#include "wfcall.h"
+
+/* Depth of a kind's error chain: how many parents follow its own sink. */
+enum VqwfChain { VQWF_CHAIN_ENGINE = 0, VQWF_CHAIN_JOB = 1, VQWF_CHAIN_JOBCHILD = 2, VQWF_CHAIN_NODECHILD = 3 };
+
+struct VqwfEngineHandle;
+struct VqwfJobHandle;
+class VQWFExecComplete;
+
+/* The common header; the field order is vqwf_handle's. */
+struct VqwfHandle {
+  const vqwf_entry* table = nullptr;
+  vqwf_error_sink* sink = nullptr;
+  void* parent = nullptr;
+  void* object = nullptr;
+};
+
+/* A listing read row by row: the cursor and the position of its last row. */
+struct VqwfRows {
+  WECursor* cursor = nullptr;
+  int position = -1;
+  void drop() {
+    if (cursor != nullptr) cursor->release();
+    cursor = nullptr;
+    position = -1;
+  }
+};
+
+struct VqwfEngineHandle : VqwfHandle { /* object: unused; parent: the WEEngine */
+  VqbString catalogue, pluginType, pluginDescription, stateFile, timeStamp;
+  VqwfRows plugins, stateFiles;
+  WEEngine* engine() const { return static_cast<WEEngine*>(parent); }
+};
+
+/* The execution handle, embedded in its job handle. */
+struct VqwfExecHandle : VqwfHandle {
+  VQWFExecComplete* complete = nullptr;
+  VqwfRows nodeVariables, jobVariables;
+};
+
+struct VqwfJobHandle : VqwfHandle {
+  bool converted = false;
+  VqbString setIdText, id, xml, input, inputName, inputValue, stateFile, timeStamp, definitions, lineage;
+  VqwfRows stateFiles;
+  VqwfExecHandle exec;
+  WEJob* job() const { return static_cast<WEJob*>(object); }
+  VqwfEngineHandle* engineHandle() const { return static_cast<VqwfEngineHandle*>(parent); }
+};
+
+struct VqwfJobNodeHandle : VqwfHandle {
+  VqbString id, type;
+};
+
+struct VqwfDefaultValueHandle : VqwfHandle {
+  VqbString name, value, header;
+};
+
+struct VqwfMappingHandle : VqwfHandle {
+  VqbString source, target;
+};
+
+struct VqwfVariableDefinitionHandle : VqwfHandle {
+  VqbString name, description, column, xml;
+};
+
+struct VqwfResourceHandle : VqwfHandle {
+  VqbString id, extra, type, location;
+};
+
+struct VqwfPropertySetHandle : VqwfHandle {};
+
+struct VqwfPropertyHandle : VqwfHandle {
+  VqbString name, value;
+};
+
+/* The cursor handle: its table, the owned cursor and one text buffer
+** shared by getColumnName, getLastError and getValue. */
+struct VqwfCursorHandle {
+  const vqwf_entry* table = nullptr;
+  WECursor* cursor = nullptr;
+  VqbString text;
+};
+
+/* The tables (each defined in its unit). */
+extern const vqwf_entry vqwf_engine_table[VQWF_ENGINE_ENTRIES];
+extern const vqwf_entry vqwf_job_table[VQWF_JOB_ENTRIES];
+extern const vqwf_entry vqwf_exec_table[VQWF_EXEC_ENTRIES];
+extern const vqwf_entry vqwf_jobnode_table[VQWF_JOBNODE_ENTRIES];
+extern const vqwf_entry vqwf_jobdefaultvalue_table[VQWF_JOBDEFAULTVALUE_ENTRIES];
+extern const vqwf_entry vqwf_nodedefaultvalue_table[VQWF_NODEDEFAULTVALUE_ENTRIES];
+extern const vqwf_entry vqwf_mapping_table[VQWF_MAPPING_ENTRIES];
+extern const vqwf_entry vqwf_variabledefinition_table[VQWF_VARIABLEDEFINITION_ENTRIES];
+extern const vqwf_entry vqwf_resource_table[VQWF_RESOURCE_ENTRIES];
+extern const vqwf_entry vqwf_propertyset_table[VQWF_PROPERTYSET_ENTRIES];
+extern const vqwf_entry vqwf_property_table[VQWF_PROPERTY_ENTRIES];
+extern const vqwf_entry vqwf_cursor_table[VQWF_CURSOR_ENTRIES];
+
+/* An entry as a table slot. */
+#define VQWF_ENTRY(fn) reinterpret_cast<vqwf_entry>(fn)
+
+/* Calls one sink. */
+void vqwf_sink_report(vqwf_error_sink* sink, const VqbString& text);
+/* Reports text to the handle's sink and then to the sinks of `levels`
+** parents upwards, each that is set. */
+void vqwf_report(VqwfHandle* handle, int levels, const VqbString& text);
+/* Catalogue message 29 with the wrapper's name, as a text. */
+VqbString vqwf_no_memory(const char* source, int line, const char* wrapper);
+
+/* A new child handle of type H with table, parent and object, or null with
+** message 29 naming wrapper reported to the parent's chain (levels above
+** the parent). The handle is zero-filled apart from the fields set. */
+template <class H>
+H* vqwf_make_child(const char* source, const vqwf_entry* table, VqwfHandle* parent, int levels, void* object, const char* wrapper) {
+  H* made = new (std::nothrow) H();
+  if (made == nullptr) {
+    if (parent != nullptr) vqwf_report(parent, levels, vqwf_no_memory(source, 0, wrapper));
+    return nullptr;
+  }
+  made->table = table;
+  made->parent = parent;
+  made->object = object;
+  return made;
+}
+
+/* The forwarding recipe: a null handle or an empty handle answers empty
+** without a report; otherwise call(object, ctx, result) runs with a fresh
+** context and, when it answers false, the context's message goes along the
+** chain of `levels` and the entry answers failure. */
+template <class O, class R, class H, class F>
+R vqwf_forward(H* handle, int levels, R empty, R failure, F&& call) {
+  if (handle == nullptr || handle->object == nullptr) return empty;
+  WECallCtx ctx;
+  R result = empty;
+  if (!call(static_cast<O*>(handle->object), &ctx, result)) {
+    vqwf_report(handle, levels, ctx.message);
+    return failure;
+  }
+  return result;
+}
+
+/* A text into a handle's buffer, handed out. */
+inline const char* vqwf_keep(VqbString& buffer, const VqbString& text) {
+  buffer = text.str();
+  return buffer.c_str();
+}
+inline const char* vqwf_empty() { return ""; }
+
+/* The row entry of a listing (count entry first): steps rows to index i;
+** false without report when there is no cursor or the index is negative,
+** with the cursor's last error reported along the chain when a step fails. */
+bool vqwf_seek_row(VqwfHandle* handle, int levels, VqwfRows& rows, int index);
+
+/* Code conventions between host codes and model values. */
+int vqwf_type_to_model(int code);   /* 1 <-> 2, others 0 */
+int vqwf_type_from_model(int type); /* 2 -> 1, 1 -> 2, others 0 */
+/* A code kept when it lies in 0..top, else 0. */
+inline int vqwf_code(int code, int top) { return code >= 0 && code <= top ? code : 0; }
+
+/* A new property set handle for set under the job handle, or null. */
+VqwfPropertySetHandle* vqwf_propertyset_make(VqwfHandle* job, FlowPropertySet* set);
+/* A new job node handle for node (may be null) under the job handle. */
+VqwfJobNodeHandle* vqwf_jobnode_make(VqwfJobHandle* job, WEJobNode* node);
+/* A new job handle for job (one reference handed over) under the engine
+** handle, or null (the job is then released). */
+VqwfJobHandle* vqwf_job_make(VqwfEngineHandle* engine, WEJob* job, bool converted);
+/* A new cursor handle that owns cursor, or null (the cursor is then
+** released). */
+VqwfCursorHandle* vqwf_cursor_make(WECursor* cursor);
+
+/* The host cursor as a WECursor (for the execution's setJobVariables);
+** the host record stays the host's. */
+class WECursorVQWF final : public WECursor {
+ public:
+  explicit WECursorVQWF(vqwf_host_cursor* host) : host_(host) {}
+  void getLastError(VqbString& text) override;
+  void release() override { delete this; }
+  int next() override;
+  int getColumnCount() override;
+  void getColumnName(VqbString& text, int index) override;
+  void getValue(VqbString& text, int column) override;
+  bool getRowCount(int& count) override;
+  bool reserved7() override { return true; }
+  bool reset() override;
+
+ private:
+  ~WECursorVQWF() = default;
+  vqwf_host_cursor* host_;
+};
+
+/* The completion adapter of an execution handle: calls the host's
+** completion record (set by the execution table) when a run ends. */
+class VQWFExecComplete final : public WEExecCompleteCB {
+ public:
+  explicit VQWFExecComplete(VqwfExecHandle* exec) : exec_(exec) {}
+  bool onComplete(bool success, const VqbString& message) override;
+  vqwf_callback* host = nullptr;
+
+ private:
+  VqwfExecHandle* exec_;
+};
+
+/* For tests: the number of completion adapters made in the process. */
+int vqwfTestCompletionAdapters();
+
+#endif /* WORKFLOW_MODEL_VQFLOWRUN_IMPL_H */
