@@ -13,7 +13,7 @@
 ** Expansion repeats until no macro is left, and fails once it has made
 ** 1 000 replacements in one text or the text has grown past 16 MiB (a value
 ** that names its own macro would otherwise never end).
-** Tested by exec_jobvars_test.cc.
+** Tested by exec_inputs_test.cc.
 */
 #include <strings.h>
 
