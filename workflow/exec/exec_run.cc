@@ -161,7 +161,16 @@ bool WEExecImpl::runLoop() {
     }
   }
   if (ok && contexts.size() == 1 && contexts[0]->node != nullptr && contexts[0]->node->jobNode() == job->rootNode()) {
-    /* the job variables' initial values come with the job variables */
+    /* a fresh run: the job variables from their definitions (the run holds the change guard) */
+    int count = 0;
+    job->getVariableDefinitionCount(nullptr, &count);
+    for (int i = 0; ok && i < count; i++) {
+      WEJobVariableDefinitionImpl* definition = job->getVariableDefinitionAt(nullptr, i);
+      if (definition == nullptr) continue;
+      VqbString name;
+      definition->getName(name);
+      ok = initJobVariableNoGuard(&error, name.c_str());
+    }
   }
   if (ok) {
     for (ExecContext* context : contexts) {

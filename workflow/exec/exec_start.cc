@@ -13,10 +13,8 @@
 ** on slot 0 every branch of a container whose branches all wait in sinks
 ** that found nothing.
 **
-** Input resolution here gives each default value's cell (0, 0) to the node
-** as an input of type 0; mappings, the other value types, macros and the
-** job-variable nodes come with the job variables. Tested by
-** exec_run_test.cc.
+** Input resolution and the job-variable nodes are in exec_inputs.cc.
+** Tested by exec_run_test.cc.
 */
 #include <map>
 #include <utility>
@@ -55,36 +53,6 @@ Filter filter_of(WEExecNodeImpl* node, const char* name) {
 }
 
 }  // namespace
-
-/* ---- inputs ----------------------------------------------------------------------------------- */
-
-bool WEExecImpl::resolveInputs(WECallCtx* ctx, WEExecNodeImpl* node) {
-  WEJobNodeImpl* jobNode = node->jobNode();
-  node->clearInputs();
-  vq_log_write(logger, 2, __FILE__, __LINE__, "%sResolving Inputs, Node: %s(%d)", node->getLogPrefix().c_str(),
-               jobNode->id().c_str(), (int)node->getInstance());
-  const auto& defaults = jobNode->defaultValues();
-  for (size_t i = 0; i < defaults.count(); i++) {
-    const BaseDefaultValue& table = defaults.valueAt(i)->table;
-    WEExecNodeInput input;
-    input.type = 0;
-    input.source = 1;
-    input.value = table.getRowCount() > 0 && table.getColumnCount() > 0 ? table.getValue(0, 0) : VqbString("");
-    node->addInputSource(defaults.keyAt(i).c_str(), input);
-    node->addInput(defaults.keyAt(i).c_str(), input);
-  }
-  if (stateFile == nullptr) return true;
-  VqbString logName = job->getLogName();
-  for (const auto& [name, input] : node->inputsCopy()) {
-    VqbString failure;
-    if (stateFile->putKeyLocked(logName.c_str(), jobNode->id().c_str(), (int)node->getInstance(), name.c_str(),
-                                input.value.c_str(), (int)input.type, 2, 0, &failure) != 0) {
-      if (ctx) ctx->failed = 1, ctx->message = failure;
-      return false;
-    }
-  }
-  return true;
-}
 
 /* ---- the start ----------------------------------------------------------------------------------- */
 
@@ -148,12 +116,8 @@ bool WEExecImpl::startExecNode(WECallCtx* ctx, ExecContext* context) {
   if (type == VqbString("FORK")) return startFork(ctx, context);
   if (type == VqbString("FORKLOOP")) return startForkLoop(ctx, context);
   if (type == VqbString("EVENTSINK")) return registerEventSink(node);
-  if (type == VqbString("JOBVARIABLE") || type == VqbString("JOBVARIABLEMULTI")) {
-    /* the job-variable operations come with the job variables */
-    node->setError("not available yet");
-    node->completeWith(false, 0);
-    return true;
-  }
+  if (type == VqbString("JOBVARIABLE")) return runJobVariableNode(ctx, node);
+  if (type == VqbString("JOBVARIABLEMULTI")) return runJobVariableMultiNode(ctx, node);
   if (type == VqbString("TERMINATE")) return runTerminateNode(ctx, node);
   if (!engineExec->startNode(ctx, node)) {
     vq_log_write(logger, 2, __FILE__, __LINE__, "%ssubmit failed: %s", prefix.c_str(),

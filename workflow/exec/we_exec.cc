@@ -16,6 +16,7 @@
 #include "exec_context.h"
 #include "flowbase.h"
 #include "impl_we_job.h"
+#include "impl_wt_cursor.h"
 #include "logcore.h"
 #include "procpool.h"
 #include "serialization.h"
@@ -56,8 +57,12 @@ VqWorkTableManager* makeWorkTableManager(const char* key, const char* directory,
 WEExecImpl::WEExecImpl() : logger(vq_log_get_logger("VQ.WorkFlow.Exec")) {}
 
 WEExecImpl::~WEExecImpl() {
-  /* Global work tables are held by job variables of type 1, which the run
-  ** sets; the execution has none before. */
+  /* the job variables go first, with the global work tables the rule drops */
+  while (job != nullptr && jobVariables.count() > 0) {
+    VqbString name = jobVariables.keyAt(0);
+    WECallCtx ignored;
+    removeJobVariableLocked(&ignored, name.c_str());
+  }
   if (engineExec != nullptr) {
     engineExec->shutdown();
     delete engineExec;
@@ -385,15 +390,10 @@ bool WEExecImpl::checkNodeIdle(WECallCtx* ctx, WEJobNode* node) {
     return nullptr;                          \
   } while (0)
 
-WECursor* WEExecImpl::getVariablesCursor(WECallCtx* ctx) { WE_LATER_LOCKED_NULL(); }
-bool WEExecImpl::getJobVariable(WECallCtx* ctx, const char*, VqbString*, unsigned*) { WE_LATER_LOCKED(); }
-bool WEExecImpl::setJobVariables(WECallCtx* ctx, const char*, WECursor*) { WE_LATER_GUARDED(); }
-bool WEExecImpl::setJobVariable(WECallCtx* ctx, const char*, const char*, unsigned) { WE_LATER_GUARDED(); }
-bool WEExecImpl::removeGlobalWorkTable(WECallCtx* ctx, const char*) { WE_LATER_GUARDED(); }
-bool WEExecImpl::removeAllGlobalWorkTables(WECallCtx* ctx) { WE_LATER_GUARDED(); }
-bool WEExecImpl::initJobVariables(WECallCtx* ctx) { WE_LATER_GUARDED(); }
-bool WEExecImpl::initJobVariable(WECallCtx* ctx, const char*) { WE_LATER_GUARDED(); }
-WECursor* WEExecImpl::openWorkTableCursor(WECallCtx* ctx, const char*, unsigned) { WE_LATER_LOCKED_NULL(); }
+WECursor* WEExecImpl::openWorkTableCursor(WECallCtx* ctx, const char* uri, unsigned option) {
+  JobLockScope hold(job);
+  return wtCursorOpen(ctx, workTableManager, uri, option);
+}
 
 bool WEExecImpl::initWorkTableManager(WECallCtx* ctx, const char*, unsigned) { WE_LATER_GUARDED(); }
 
@@ -405,10 +405,6 @@ bool WEExecImpl::openStateFile(WECallCtx* ctx, const char*, const char*, const c
   WE_LATER_GUARDED();
 }
 
-bool WEExecImpl::getNodeOutputTable(WECallCtx* ctx, const char*, VqbString*, unsigned*, WEJobNode*, bool,
-                                    unsigned) {
-  WE_LATER_LOCKED();
-}
 
 WECursor* WEExecImpl::getSubJobsCursor(WECallCtx* ctx, unsigned) { WE_LATER_LOCKED_NULL(); }
 
@@ -467,8 +463,14 @@ bool WEExecImpl::clearExecution(WECallCtx*) {
   eventDispatcher.lockEvents();
   eventSinks.clear();
   eventDispatcher.unlockEvents();
-  /* Global work tables are held by job variables of type 1, which come
-  ** with the job variables. */
+  /* every job variable goes, with the global work tables the rule drops */
+  vqLockGet(lock, VQ_LOCK_EXCLUSIVE, 1);
+  while (jobVariables.count() > 0) {
+    VqbString name = jobVariables.keyAt(0);
+    WECallCtx ignored;
+    removeJobVariableLocked(&ignored, name.c_str());
+  }
+  vqLockRelease(lock);
   removeAllContexts();
   for (WEExecNodeImpl* node : job->rootNode()->execNodes) node->clearRunInfo();
   for (WEJobNodeImpl* jobNode : job->nodes())

@@ -43,6 +43,8 @@ class WEExecNodeImpl;
 class WEJobImpl;
 class WEJobNodeImpl;
 class WorkFlowState;
+class BaseDefaultValue;
+struct WEExecNodeInput;
 struct vq_logger;
 
 /* A job variable of a run: its value (a work-table URI for a table) and
@@ -50,6 +52,8 @@ struct vq_logger;
 struct WEJobVariableValue {
   VqbString value;
   unsigned type = 0;
+  uint8_t flag = 0;
+  int owned = 0; /* 1: the table was made by this execution and goes with the variable */
 };
 
 class WEExecImpl final : public WEExec {
@@ -185,6 +189,44 @@ class WEExecImpl final : public WEExec {
   void deliverEvent(WEEventImpl* event);
   /* One matching pass of the waiting event sinks. */
   bool matchEvents(WECallCtx* ctx);
+
+  /* ---- inputs and the job-variable nodes (exec_inputs.cc) ---- */
+
+  bool checkReference(WECallCtx* ctx, WEJobNodeImpl* jobNode, const char* reference);
+  bool resolveReference(WECallCtx* ctx, unsigned instance, const char* reference, WEExecNodeInput* value);
+  /* The operation (NOOP, ASSIGN, ADD, SUB) on the job variable name; the
+  ** result into parameter, stored as the variable; false with err. */
+  bool applyJobVariableOperation(const char* name, const char* operation, VqbString* parameter, VqbString* err);
+  bool runJobVariableNode(WECallCtx* ctx, WEExecNodeImpl* node);
+  bool runJobVariableMultiNode(WECallCtx* ctx, WEExecNodeImpl* node);
+
+  /* ---- job variables and macros (exec_jobvars.cc) ---- */
+
+  /* Stores a variable by the removal rule and the state file; the caller
+  ** holds the execution lock when locked is set. */
+  bool storeJobVariable(WECallCtx* ctx, const char* name, const char* value, unsigned type, int owned,
+                        bool locked);
+  /* Removes the variable name (when there is one) by the removal rule;
+  ** the caller holds the execution lock. */
+  bool removeJobVariableLocked(WECallCtx* ctx, const char* name);
+  /* The value of a job variable under the execution lock; false when
+  ** missing. */
+  bool findJobVariable(const char* name, VqbString* value, unsigned* type);
+  bool initJobVariableNoGuard(WECallCtx* ctx, const char* name);
+  /* The value of a macro name: the job inputs, the job's macro values,
+  ** the configuration; *isNull when none has it and nullMacro is set. */
+  bool lookupMacro(WECallCtx* ctx, const VqbString& name, bool nullMacro, VqbString* value);
+  /* One replacement step: *replaced tells whether a macro was replaced. */
+  bool expandFirstMacro(WECallCtx* ctx, const VqbString& text, bool nullMacro, VqbString* out, bool* replaced);
+  bool expandMacros(WECallCtx* ctx, const VqbString& text, bool nullMacro, VqbString* out);
+  /* The value of a default naming a job resource: its text as given and
+  ** the value with its type (4 for "DATAFLOW", unexpanded; else 0,
+  ** expanded); 1610 with missingName when there is no such resource. */
+  bool resourceValue(WECallCtx* ctx, const VqbString& resourceName, const char* missingName, bool nullMacro,
+                     VqbString* given, VqbString* value, unsigned* type);
+  /* The table with its headers expanded without the null-macro flag and
+  ** its cells with nullMacro. */
+  bool expandTable(WECallCtx* ctx, BaseDefaultValue& table, bool nullMacro);
 
   /* ---- moves (exec_move.cc) ---- */
 

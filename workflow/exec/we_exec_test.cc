@@ -214,7 +214,7 @@ TEST_F(Exec, ShortBodies) {
   EXPECT_FALSE(exec->setSnapshotCompleteCallback(&refused, nullptr));
   EXPECT_EQ(refused.message.str(), "set complete callback only valid on a loaded a snapshot");
   WECallCtx later;
-  EXPECT_FALSE(exec->initJobVariables(&later));
+  EXPECT_FALSE(exec->saveSnapshot(&later, "snapshot.xml"));
   EXPECT_EQ(later.message.str(), "not available yet");
 }
 

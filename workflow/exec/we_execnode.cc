@@ -15,6 +15,7 @@
 
 #include "flowbase.h"
 #include "impl_we_job.h"
+#include "impl_wt_cursor.h"
 #include "logcore.h"
 #include "wf_state.h"
 #include "engine_exec.h"
@@ -231,9 +232,8 @@ void WEExecNodeImpl::clearVariables(bool keepTiming) { clearPluginVariables(keep
 
 VqWorkTableManager* WEExecNodeImpl::getWorkTableManager() { return exec_ ? exec_->workTableManager : nullptr; }
 
-WECursor* WEExecNodeImpl::openWorkTableCursor(const char*, unsigned) {
-  /* The work-table cursor comes with the runner. */
-  return nullptr;
+WECursor* WEExecNodeImpl::openWorkTableCursor(const char* table, unsigned options) {
+  return wtCursorOpen(nullptr, getWorkTableManager(), table, options);
 }
 
 

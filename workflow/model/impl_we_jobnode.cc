@@ -280,9 +280,12 @@ int WEJobNodeImpl::accessSearch(WEJobNodeImpl* target) {
 bool WEJobNodeImpl::checkNodeAccess(WECallCtx* ctx, WEJobNode* node) {
   JobChangeScope guard(owner_, ctx);
   if (!guard.held()) return false;
-  if (node == nullptr) return true;
+  return checkNodeAccessNoGuard(ctx, node == nullptr ? nullptr : impl(node));
+}
+
+bool WEJobNodeImpl::checkNodeAccessNoGuard(WECallCtx* ctx, WEJobNodeImpl* target) {
+  if (target == nullptr) return true;
   JobLockScope hold(owner_);
-  WEJobNodeImpl* target = impl(node);
   owner_->clearMarks(true, true);
   int found = accessSearch(target);
   if (found == 1) return true;

@@ -143,6 +143,9 @@ class WEJobNodeImpl final : public WEJobNode {
   void setSubnodeSlotNoGuard(size_t index, int32_t slot) {
     if (index < successors_.size()) successors_[index].slot = slot;
   }
+  /* checkNodeAccess without the change guard (a run holds it while it
+  ** resolves the inputs of its nodes). */
+  bool checkNodeAccessNoGuard(WECallCtx* ctx, WEJobNodeImpl* target);
   /* Default values and mappings without the change guard. */
   ImplWEJobNodeDefaultValue* createDefaultValueNoGuard(WECallCtx* ctx, const char* name);
   ImplWEJobNodeMapping* createMappingNoGuard(WECallCtx* ctx, const char* name);

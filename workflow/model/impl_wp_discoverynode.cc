@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "impl_wt_cursor.h"
 #include "wfcall.h"
 
 WPDiscoveryNodeImpl::WPDiscoveryNodeImpl() = default;
@@ -24,13 +25,11 @@ VqbString WPDiscoveryNodeImpl::getInput(const char* name, int* type) {
   return VqbString("");
 }
 
-WECursor* WPDiscoveryNodeImpl::openWorkTableCursor(const char*) {
-  /* The work-table cursor comes with the execution's cursor over work
-  ** tables; until then no table can be opened from discovery. */
+WECursor* WPDiscoveryNodeImpl::openWorkTableCursor(const char* name) {
   WECallCtx ctx;
-  wf_not_available(&ctx);
-  lastError_ = ctx.message;
-  return nullptr;
+  WECursor* cursor = wtCursorOpen(&ctx, manager_, name, 0);
+  if (cursor == nullptr) lastError_ = ctx.message;
+  return cursor;
 }
 
 VqbString WPDiscoveryNodeImpl::getJobInput(const char* name) {

@@ -76,12 +76,13 @@ TEST(DiscoveryNode, InputLookupsAndJobInputs) {
   EXPECT_TRUE(node.getJobInput(nullptr).isEmpty());
 }
 
-TEST(DiscoveryNode, WorkTableCursorNotYetAvailable) {
+TEST(DiscoveryNode, AWorkTableCursorWithoutAManagerFailsWithItsReason) {
   WPDiscoveryNodeImpl node;
   EXPECT_EQ(node.openWorkTableCursor("WT_1"), nullptr);
   VqbString error;
   node.getLastError(error);
-  EXPECT_EQ(error.str(), "not available yet");
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_NE(error.str(), "not available yet");
 }
 
 TEST(DiscoveryCursor, WrittenThroughOneSideReadThroughTheOther) {
