@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "bench_monitor.h"
 #include "bench_rates.h"
 #include "mon_admin.h"
 #include "mon_session.h"
@@ -36,13 +37,10 @@ struct Fixture {
   std::string dir, path;
   DmonSession* session = nullptr;
   DmonAdmin* admin = nullptr;
+  vqbench::SqlitePeer peer;
   sqlite3* db = nullptr; /* the peer's connection */
   Fixture() {
-    struct stat st;
-    std::string base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
-    std::string tmpl = base + "/vq_bench_monadmin_XXXXXX";
-    dir = mkdtemp(tmpl.data());
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1); /* no trace log */
+    dir = vqbench::monitor_bench_dir("monadmin");
     path = dir + "/bench.vqrepo";
     session = createDmonSession();
     if (!session->createSqliteFile(VqbString(path.c_str()), VqbString(""))) {
@@ -50,22 +48,16 @@ struct Fixture {
       exit(1);
     }
     admin = session->getAdmin();
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_busy_timeout(db, 10000);
+    peer.open(path);
+    db = peer.db;
   }
   ~Fixture() {
-    sqlite3_close(db);
+    peer.close();
     session->close();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
-  void run(const char* sql) {
-    char* msg = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
-      fprintf(stderr, "%s: %s\n", sql, msg);
-      exit(1);
-    }
-  }
+  void run(const char* sql) { peer.run(sql); }
 };
 
 Fixture& fixture() {

@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "bench_monitor.h"
 #include "bench_rates.h"
 #include "vqmon.h"
 
@@ -35,13 +36,10 @@ struct Fixture {
   std::string dir, path;
   DmonSession* session = nullptr;
   DmonAdmin* admin = nullptr;
+  vqbench::SqlitePeer peer;
   sqlite3* db = nullptr; /* the peer's connection */
   Fixture() {
-    struct stat st;
-    std::string base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
-    std::string tmpl = base + "/vq_bench_monobj_XXXXXX";
-    dir = mkdtemp(tmpl.data());
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1); /* no trace log */
+    dir = vqbench::monitor_bench_dir("monobj");
     path = dir + "/bench.vqrepo";
     session = createDmonSession();
     if (!session->createSqliteFile(VqbString(path.c_str()), VqbString(""))) {
@@ -49,24 +47,18 @@ struct Fixture {
       exit(1);
     }
     admin = session->getAdmin();
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_busy_timeout(db, 10000);
+    peer.open(path);
+    db = peer.db;
     run("INSERT INTO MFLD VALUES('A',''),('B',''),('C','');"
         "INSERT INTO CUSTM(CM_ID, CM_DESC) VALUES(500, 'metric')");
   }
   ~Fixture() {
-    sqlite3_close(db);
+    peer.close();
     session->close();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
-  void run(const char* sql) {
-    char* msg = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
-      fprintf(stderr, "%s: %s\n", sql, msg);
-      exit(1);
-    }
-  }
+  void run(const char* sql) { peer.run(sql); }
   void clearRules() { run("DELETE FROM RULE; DELETE FROM RUFIME; DELETE FROM RUCMME; DELETE FROM CMFMAP"); }
 };
 

@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "bench_monitor.h"
 #include "bench_rates.h"
 #include "cfgfile.h"
 #include "mon_repos.h"
@@ -42,13 +43,10 @@ constexpr int k_events = 100;
 struct Fixture {
   std::string dir, path;
   MonitorRepository* repo = nullptr;
+  vqbench::SqlitePeer peer;
   sqlite3* db = nullptr; /* the peer's connection */
   Fixture() {
-    struct stat st;
-    std::string base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
-    std::string tmpl = base + "/vq_bench_monwrites_XXXXXX";
-    dir = mkdtemp(tmpl.data());
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1); /* no trace log */
+    dir = vqbench::monitor_bench_dir("monwrites");
     vqb_cfg_set(vqbGetConfigOptions(), "MONITOR/BULK_ROW_SIZE", "1000", nullptr, 0);
     path = dir + "/bench.vqrepo";
     VqbString error;
@@ -57,26 +55,20 @@ struct Fixture {
       fprintf(stderr, "open: %s\n", error.c_str());
       exit(1);
     }
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_busy_timeout(db, 10000);
+    peer.open(path);
+    db = peer.db;
     /* a task of 10 rules for the event rewrites */
     std::string seed = "INSERT INTO MJOB (JB_ID, JB_DESC, JB_CODE) VALUES (1, 'Daily', 'D1');";
     for (int r = 1; r <= 10; r++) seed += "INSERT INTO JBRUME VALUES (" + std::to_string(900000 + r) + ", 1, 1, 1, 1.0);";
     run(seed.c_str());
   }
   ~Fixture() {
-    sqlite3_close(db);
+    peer.close();
     repo->close();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
-  void run(const char* sql) {
-    char* msg = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
-      fprintf(stderr, "%s: %s\n", sql, msg);
-      exit(1);
-    }
-  }
+  void run(const char* sql) { peer.run(sql); }
 };
 
 Fixture& fixture() {

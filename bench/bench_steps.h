@@ -1,15 +1,61 @@
-// What the step benchmarks share: reading every value of a step's output
-// row as a child step would, and stepping an SQLite query to its end with
-// every column read.
+// What the step benchmarks share: the row count and temporary directory
+// from the environment, resident memory and its peak, the mixing of a row number into field values,
+// reading every value of a step's output row as a child step would, and
+// stepping an SQLite query to its end with every column read.
 #ifndef BENCH_STEPS_H
 #define BENCH_STEPS_H
 
 #include <sqlite3.h>
 #include <stddef.h>
+#include <stdint.h>
+#include <malloc.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <fstream>
+#include <string>
 
 #include "stepengine.h"
 
 namespace vqbench {
+
+/* The row count a benchmark takes from the environment variable name,
+** when it holds a positive number, else fallback. */
+inline size_t rows_from_env(const char* name, size_t fallback) {
+  const char* v = getenv(name);
+  return v && atol(v) > 0 ? (size_t)atol(v) : fallback;
+}
+
+/* Where the steps' temporary files go: TMPDIR, else /tmp. */
+inline std::string temp_dir() {
+  const char* t = getenv("TMPDIR");
+  return t && *t ? t : "/tmp";
+}
+
+/* A field of /proc/self/status in KiB ("VmHWM", "VmRSS"), 0 when absent. */
+inline long status_kib(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  size_t n = strlen(field);
+  while (std::getline(in, line))
+    if (line.compare(0, n, field) == 0) return atol(line.c_str() + n + 1);
+  return 0;
+}
+
+/* Resets the peak resident memory to what is resident now, after giving
+** back what earlier runs freed. */
+inline void reset_peak() {
+  malloc_trim(0);
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+/* A row number mixed into a well-spread 64-bit value, the same for every
+** peer of a benchmark. */
+inline uint64_t mix(uint64_t r) {
+  r ^= r >> 33, r *= 0xff51afd7ed558ccdULL, r ^= r >> 33;
+  return r;
+}
 
 /* Reads every value of an output row the way a child step would. */
 inline size_t touch_row(const StepOutputItems& items) {

@@ -38,22 +38,13 @@
 namespace {
 
 size_t left_rows() {
-  static size_t n = [] {
-    const char* v = getenv("VQ_BENCH_JOIN_ROWS");
-    return v && atol(v) > 0 ? (size_t)atol(v) : (size_t)1000000;
-  }();
+  static size_t n = vqbench::rows_from_env("VQ_BENCH_JOIN_ROWS", 1000000);
   return n;
 }
 
-std::string temp_dir() {
-  const char* t = getenv("TMPDIR");
-  return t && *t ? t : "/tmp";
-}
+using vqbench::mix;
+using vqbench::temp_dir;
 
-uint64_t mix(uint64_t r) {
-  r ^= r >> 33, r *= 0xff51afd7ed558ccdULL, r ^= r >> 33;
-  return r;
-}
 
 /* Row r of a side: keys null one time in ten; the right side's key values
 ** repeat about three times. */
@@ -76,19 +67,8 @@ Row row_of(int side, size_t r, size_t rightCount) {
   return row;
 }
 
-long status_kib(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  size_t n = strlen(field);
-  while (std::getline(in, line))
-    if (line.compare(0, n, field) == 0) return atol(line.c_str() + n + 1);
-  return 0;
-}
-void reset_peak() {
-  malloc_trim(0);
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
+using vqbench::reset_peak;
+using vqbench::status_kib;
 
 StepTable table_of(int side, size_t count, size_t rightCount) {
   StepTable t;

@@ -41,24 +41,15 @@ extern char** environ;
 namespace {
 
 size_t small_rows() {
-  static size_t n = [] {
-    const char* v = getenv("VQ_BENCH_SORT_ROWS");
-    return v && atol(v) > 0 ? (size_t)atol(v) : (size_t)1000000;
-  }();
+  static size_t n = vqbench::rows_from_env("VQ_BENCH_SORT_ROWS", 1000000);
   return n;
 }
 
-std::string temp_dir() {
-  const char* t = getenv("TMPDIR");
-  return t && *t ? t : "/tmp";
-}
+using vqbench::mix;
+using vqbench::temp_dir;
 
 /* Field values of row r: the same for every peer. Names repeat, so the
 ** second key decides often. */
-uint64_t mix(uint64_t r) {
-  r ^= r >> 33, r *= 0xff51afd7ed558ccdULL, r ^= r >> 33;
-  return r;
-}
 int64_t id_of(size_t r) { return (int64_t)r; }
 std::string name_of(size_t r) { return "name " + std::to_string(mix(r) % 200003); }
 double amount_of(size_t r) { return (double)(mix(r + 7) % 100000) / 100.0; }
@@ -66,20 +57,8 @@ double date_of(size_t r) { return 40000.0 + (double)(r % 3650) + 0.25; }
 bool flag_of(size_t r) { return r % 3 == 0; }
 int64_t code_of(size_t r) { return (int64_t)(mix(r + 13) % 1000); }
 
-/* Resident memory: the peak since the last reset, and now (KiB). */
-long status_kib(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  size_t n = strlen(field);
-  while (std::getline(in, line))
-    if (line.compare(0, n, field) == 0) return atol(line.c_str() + n + 1);
-  return 0;
-}
-void reset_peak() {
-  malloc_trim(0); /* what earlier runs freed is given back first */
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
+using vqbench::reset_peak;
+using vqbench::status_kib;
 
 /* The rows of one size in every form the peers read; made once per size. */
 struct Rows {

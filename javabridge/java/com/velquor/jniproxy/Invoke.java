@@ -165,14 +165,16 @@ final class Invoke implements Connection.Handler {
     return Answer.ok();
   }
 
-  /** The runtime's version as a number: "1.4" is 104, "17" 1700. */
-  static int versionNumber(String specVersion) {
-    try {
-      if (specVersion.startsWith("1.")) return 100 + Integer.parseInt(specVersion.substring(2));
-      return Integer.parseInt(specVersion) * 100;
-    } catch (NumberFormatException ex) {
-      return 0;
-    }
+  /** The runtime's version as a number, from its "java.version" text:
+   *  "1.4.2_19" is 104, "17.0.9" 1700, a text without a leading number 0. */
+  static int versionNumber(String javaVersion) {
+    boolean old = javaVersion.startsWith("1.");
+    String rest = old ? javaVersion.substring(2) : javaVersion;
+    int end = 0;
+    while (end < rest.length() && end < 9 && Character.isDigit(rest.charAt(end))) end++;
+    if (end == 0) return 0;
+    int number = Integer.parseInt(rest.substring(0, end));
+    return old ? 100 + number : number * 100;
   }
 
   private Answer properties(List<Value> v) throws WireException {
@@ -183,7 +185,7 @@ final class Invoke implements Connection.Handler {
       String label = row.length > 1 && row[1].present ? row[1].text : "";
       out.add(Value.text(label + System.getProperty(name, "")));
     }
-    int version = versionNumber(System.getProperty("java.specification.version", ""));
+    int version = versionNumber(System.getProperty("java.version", ""));
     return Answer.ok(Value.int32(version), Value.rows(out));
   }
 
