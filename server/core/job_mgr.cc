@@ -669,6 +669,7 @@ extern "C" void job_finish(job_mgr* mgr, run_job* job, int final_state) {
       done->job = job;
       done->finish_time = (int32_t)time(nullptr);
       done->final_state = (uint32_t)final_state;
+      done->unseen = job->ended_by_report;
       history_insert(mgr, done);
     }
   }
@@ -744,6 +745,7 @@ bool finish_one_reported(job_mgr* mgr) {
     }
   }
   if (chosen == nullptr) return false;
+  chosen->ended_by_report = 1;
   job_finish(mgr, chosen, state);
   return true;
 }
@@ -831,6 +833,13 @@ extern "C" void job_reap(job_mgr* mgr) {
     done_job* prev = nullptr;
     for (done_job* d = mgr->done_head; d != nullptr; prev = d, d = d->next) {
       if (now - (uint32_t)d->finish_time < (uint32_t)max_age) continue;
+      /* A job finished on its runner's report stays one tick at least, as a
+      ** job the tick finishes does, so that the answer of the request that
+      ** ran it can still find it. */
+      if (d->unseen) {
+        d->unseen = 0;
+        continue;
+      }
       /* a request still reads it: purged on a later tick */
       if (load_refs(d->job) > 0) continue;
       if (prev != nullptr)

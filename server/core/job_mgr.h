@@ -71,6 +71,7 @@ typedef struct run_job {
   job_input* metadata;
   struct job_mgr* mgr;      /* set by job_start: whom the runner's end is reported to */
   int32_t end_watched;      /* 1: the job process reports the run's end (job_start) */
+  int32_t ended_by_report;  /* 1: finished on that report, between ticks */
   int32_t end_reported;     /* 1 once it did (atomic) */
   int32_t finish_claimed;   /* 1 once a finisher or the tick took the job to finish it (atomic) */
 } run_job;
@@ -81,6 +82,7 @@ typedef struct done_job {
   run_job* job;
   int32_t finish_time;
   uint32_t final_state;
+  int32_t unseen;  /* 1: finished between ticks; the next tick only marks it seen */
 } done_job;
 
 /* A job waiting for a slot. */

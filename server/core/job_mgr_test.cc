@@ -304,6 +304,29 @@ TEST_F(Jobs, FinishersEndJobsOnTheRunnersReportWithoutTicks) {
   }
 }
 
+/* A job its runner's report finished stays one tick at least, however old
+** finished jobs may be, so that the request that ran it still finds it. */
+TEST_F(Jobs, AJobFinishedOnItsReportOutlivesOneTick) {
+  Init({{"ZMSERVER/JOBS_HISTORY_MAXAGE", "0"}});
+  ASSERT_EQ(job_mgr_start_finishers(mgr()), 0);
+  posted_job p = JobRequestTest::Post("logs_and_ends", false, {{"NAME", "x"}});
+  ASSERT_FALSE(p.id.empty());
+  bool done = false;
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       !done && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    vqLockGet(mgr()->bjl, VQ_LOCK_SHARED, 1);
+    done = mgr()->done_head != nullptr;
+    vqLockRelease(mgr()->bjl);
+  }
+  ASSERT_TRUE(done);
+  job_reap(mgr());
+  ASSERT_NE(mgr()->done_head, nullptr);
+  EXPECT_EQ(mgr()->done_head->job->rid, p.rid);
+  job_reap(mgr());
+  EXPECT_EQ(mgr()->done_head, nullptr);
+}
+
 TEST_F(Jobs, StartMakesTheJobIoDirectoryCurrent) {
   Init({});
   char cwd[4096];
