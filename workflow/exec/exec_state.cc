@@ -323,6 +323,7 @@ bool WEExecImpl::restoreFromStateFile(WECallCtx* ctx, const char* logName, unsig
       if (saved == 2) saved = 0; /* cut off while it ran: it runs again */
       if (saved < 0 || saved > 5) saved = 0;
       VqbString message = exec->getPluginVariable("__ERRORMSG", nullptr, nullptr);
+      if (saved == 3) exec->errorContext.failed = 1, exec->errorContext.message = message;
       exec->setState((unsigned)saved, message.c_str());
       if (node->type().compare(VqbString("JOB"), false) == 0 && !restoreSubJob(ctx, logName, node, (int)i, flags))
         return false;
