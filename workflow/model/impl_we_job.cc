@@ -153,6 +153,9 @@ WEJobImpl::~WEJobImpl() {
   nodes_.clear();
   nodeIndex_.clear();
   delete root_;
+  /* the registry owns the sub-jobs still entered (a JOB node's plug-in
+  ** object takes its own out when the nodes go) */
+  releaseSubJobs();
   delete exec_;
   if (workTables_ != nullptr) workTables_->release();
   destroyOwnedEntries();
