@@ -27,6 +27,7 @@
 #include "impl_we_jobnode.h"
 #include "job_locks.h"
 #include "logcore.h"
+#include "plugin_wfjob.h"
 #include "serialization.h"
 #include "we_engine.h"
 #include "we_event.h"
@@ -228,25 +229,16 @@ bool WEExecImpl::restoreSubJob(WECallCtx* ctx, const char* logName, WEJobNodeImp
     }
     loaded = engine->convertJob(document.c_str(), nullptr);
   } else {
-    VqbString name;
+    VqbString name, file, failure;
     if (!exec->findInput("FILENAME", &name)) {
       wf_message(ctx, __FILE__, __LINE__, 443);
       return false;
     }
-    VqbString file, failure;
-    bool relative = false;
-    VqbString repository = input_of(job, "REPOSITORY");
-    if (!WEEngineImpl::resolveJobFileName(name.c_str(), repository.c_str(), &file, &relative, &failure) &&
-        !failure.isEmpty()) {
+    if (!wfjobResolvePath(name, input_of(job, "REPOSITORY"), input_of(job, "JOBPATH"), true, &file, &failure)) {
       fail_text(ctx, failure);
       return false;
     }
-    if (file.isEmpty()) file = name;
-    if (relative) {
-      VqbString path = input_of(job, "JOBPATH");
-      if (!path.isEmpty()) file = VqbString(path.str() + "/" + file.str());
-    }
-    if (file.isEmpty()) {
+    if (file.isNull()) {
       wf_message(ctx, __FILE__, __LINE__, 443);
       return false;
     }

@@ -657,6 +657,14 @@ WEExecImpl* WEJobImpl::getExec(WECallCtx* ctx) {
   return exec_;
 }
 
+void WEJobImpl::dropExec() {
+  JobLockScope hold(this);
+  if (exec_ == nullptr) return;
+  if (exec_->engineExec != nullptr) exec_->engineExec->shutdown();
+  delete exec_;
+  exec_ = nullptr;
+}
+
 WECursor* WEJobImpl::getVariablesCursor(WECallCtx* ctx, unsigned options) {
   (void)options; /* the exec node's variable cursor has no options */
   JobLockScope hold(this);

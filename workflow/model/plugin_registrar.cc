@@ -13,6 +13,7 @@
 #include "cfgfile.h"
 #include "flowbase.h"
 #include "logcore.h"
+#include "plugin_wfjob.h"
 #include "syscore.h"
 #include "sysfileio.h"
 #include "wfcall.h"
@@ -40,7 +41,7 @@ const BuiltinRow k_builtin_types[] = {
     {"FORKLOOP", "Parallelizing container", nullptr, no_discovery_object, 1},
     {"EVENTSINK", "Event sink", nullptr, no_discovery_object, 1},
     {"JOBVARIABLE", "Global variable", nullptr, no_discovery_object, 1},
-    {"JOB", "Job", no_exec_object, no_discovery_object, 9},
+    {"JOB", "Job", createWfjobNode, createWfjobDiscovery, 9},
     {"TERMINATE", "Terminate", nullptr, no_discovery_object, 1},
     {"WORKTABLEPUBLISHER", "Work Table Publisher", no_exec_object, no_discovery_object, 1},
     {"WORKTABLEAPPENDER", "Work Table Appender", no_exec_object, no_discovery_object, 1},
