@@ -111,7 +111,7 @@ class RunFixture : public EngineFixture {
     RunDone local;
     RunDone* waiting = done != nullptr ? done : &local;
     WECallCtx call;
-    EXPECT_TRUE(exec->run(&call, waiting)) << call.message.c_str() << newLogLines();
+    EXPECT_TRUE(exec->run(&call, waiting)) << call.message.c_str();
     EXPECT_TRUE(waiting->wait()) << "the run did not end";
     lastMessage = waiting->message;
     unsigned state = 0;
