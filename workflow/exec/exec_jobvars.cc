@@ -23,6 +23,7 @@
 #include "cfgfile.h"
 #include "flowbase.h"
 #include "impl_we_job.h"
+#include "impl_we_jobnode.h"
 #include "job_locks.h"
 #include "logcore.h"
 #include "we_exec.h"
@@ -218,6 +219,18 @@ bool WEExecImpl::initJobVariableNoGuard(WECallCtx* ctx, const char* name) {
   }
   /* A refused store is reported: a run would otherwise go on without it. */
   return storeJobVariable(ctx, key, text.c_str(), storedType, 1, true);
+}
+
+bool WEExecImpl::resolveNodeDefaultValue(WECallCtx* ctx, WEJobNode* node, const char* name, VqbString* uri) {
+  JobLockScope hold(job);
+  auto* jobNode = static_cast<WEJobNodeImpl*>(node);
+  if (jobNode == nullptr || jobNode->getOwnerJob() != job) return false;
+  ImplWEJobNodeDefaultValue* value = jobNode->findDefaultValue(nullptr, name == nullptr ? "" : name);
+  if (value == nullptr) return false;
+  VqbString made;
+  if (!copyValueTableToWorkTable(ctx, workTableManager, value, made)) return false;
+  if (uri != nullptr) *uri = made;
+  return true;
 }
 
 WECursor* WEExecImpl::getVariablesCursor(WECallCtx* ctx) {
