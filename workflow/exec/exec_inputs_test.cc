@@ -1,81 +1,19 @@
 /* Node inputs from default values and mappings, the macros of default
 ** values, the job-variable store and operations, and the JOBVARIABLE and
 ** JOBVARIABLEMULTI nodes in real runs. */
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "../testing/engine_fixture.h"
-#include "impl_we_job.h"
-#include "impl_we_jobnode.h"
-#include "we_exec.h"
-#include "we_execnode.h"
+#include "../testing/exec_fixture.h"
 #include "flowbase.h"
-#include "job_locks.h"
-#include "worktable.h"
 
 namespace {
 
-class Done final : public WEExecCompleteCB {
- public:
-  bool onComplete(bool ok, const VqbString& text) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    ended = true, success = ok, message = text.str();
-    woken_.notify_all();
-    return true;
-  }
-  bool wait() {
-    std::unique_lock<std::mutex> hold(lock_);
-    return woken_.wait_for(hold, std::chrono::seconds(30), [&] { return ended; });
-  }
-  bool ended = false, success = false;
-  std::string message;
+using Done = RunDone;
 
- private:
-  std::mutex lock_;
-  std::condition_variable woken_;
-};
-
-class Inputs : public EngineFixture {
+class Inputs : public ExecFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    addPlugins({"wpntest"});
-    VqbString error;
-    ASSERT_TRUE(makeEngine()->init(error)) << error.c_str();
-    job = engine->newJob(&ctx);
-    ASSERT_NE(job, nullptr) << ctx.message.c_str();
-    exec = job->getExec(&ctx);
-    ASSERT_NE(exec, nullptr) << ctx.message.c_str();
-    ASSERT_TRUE(exec->createWorkTableManager(&ctx)) << ctx.message.c_str();
-  }
-  void TearDown() override {
-    if (job != nullptr) job->release();
-    EngineFixture::TearDown();
-  }
-  WEJobNodeImpl* node(const char* type, const char* id) {
-    WEJobNodeImpl* made = job->createNode(&ctx, type, id);
-    EXPECT_NE(made, nullptr) << ctx.message.c_str();
-    int index = 0;
-    EXPECT_TRUE(job->rootNode()->addNext(&ctx, made, &index)) << ctx.message.c_str();
-    return made;
-  }
-  /* A single-value default of type. */
-  ImplWEJobNodeDefaultValue* single(WEJobNodeImpl* n, const char* name, const char* text, int type = 0,
-                                    bool nullMacro = false) {
-    ImplWEJobNodeDefaultValue* v = n->createDefaultValue(&ctx, name);
-    v->table.setType(type);
-    v->table.setValue(&ctx, text, 0, 0);
-    v->setNullMacro(nullMacro);
-    return v;
-  }
-  WEExecNodeImpl* execOf(WEJobNodeImpl* n) {
-    if (n->execNodes.empty()) EXPECT_TRUE(exec->createExecNodes(&ctx, n, 1)) << ctx.message.c_str();
-    return n->execNodes[0];
-  }
   bool resolve(WEJobNodeImpl* n, WECallCtx* call) {
     JobLockScope hold(job);
     return exec->resolveInputs(call, execOf(n));
@@ -88,41 +26,6 @@ class Inputs : public EngineFixture {
     if (type != nullptr) *type = t;
     return value.str();
   }
-  /* The cells of a table, row by row, "|" between cells and ";" after rows. */
-  std::string tableText(const std::string& uri) {
-    VqbString error;
-    VqWorkTableCursor* cursor = exec->getWorkTableManager()->openCursor(uri.c_str(), 0, &error);
-    if (cursor == nullptr) return "(" + error.str() + ")";
-    std::string text;
-    for (int i = 0; i < cursor->columnCount(); i++) {
-      VqbString name;
-      int type = 0;
-      cursor->describeColumn(i, &name, &type);
-      text += (i ? "|" : "") + name.str();
-    }
-    text += ";";
-    std::vector<VqbDatavar> row((size_t)cursor->columnCount());
-    while (cursor->fetch(row.data()) == 1) {
-      for (size_t i = 0; i < row.size(); i++) text += std::string(i ? "|" : "") + (row[i].text() ? row[i].text() : "");
-      text += ";";
-    }
-    cursor->close();
-    return text;
-  }
-  bool runToEnd(Done* done) {
-    WECallCtx call;
-    EXPECT_TRUE(exec->run(&call, done)) << call.message.c_str();
-    return done->wait();
-  }
-  void define(const char* name, int type = 0) {
-    WEJobVariableDefinitionImpl* d = job->createVariableDefinition(&ctx, name);
-    ASSERT_NE(d, nullptr) << ctx.message.c_str();
-    ASSERT_TRUE(d->setType(&ctx, type)) << ctx.message.c_str();
-  }
-
-  WEJobImpl* job = nullptr;
-  WEExecImpl* exec = nullptr;
-  WECallCtx ctx;
 };
 
 TEST_F(Inputs, MacrosOfATextDefaultComeFromTheJobInputsAndFailWithoutAValue) {
@@ -351,20 +254,15 @@ TEST_F(Inputs, TheJobVariableStore) {
     t->release();
     return uri;
   };
-  auto exists = [&](const std::string& uri) {
-    VqWorkTable* t = manager->openTable(uri.c_str(), 0);
-    if (t != nullptr) t->release();
-    return t != nullptr;
-  };
   std::string kept = newTable(), dropped = newTable();
   ASSERT_TRUE(exec->setKeepWorkTables(&ctx, true));
   ASSERT_TRUE(exec->setJobVariable(&ctx, "T", kept.c_str(), 1));
   ASSERT_TRUE(exec->removeGlobalWorkTable(&ctx, "T"));
-  EXPECT_TRUE(exists(kept));
+  EXPECT_TRUE(tableExists(kept));
   ASSERT_TRUE(exec->setKeepWorkTables(&ctx, false));
   ASSERT_TRUE(exec->setJobVariable(&ctx, "T", dropped.c_str(), 1));
   ASSERT_TRUE(exec->setJobVariable(&ctx, "T", "replaced", 0));
-  EXPECT_FALSE(exists(dropped)) << "replacing the variable dropped its table";
+  EXPECT_FALSE(tableExists(dropped)) << "replacing the variable dropped its table";
 
   /* initialisation: an owned table from a table default, the option 4 keeps a value */
   define("TAB", 1);
@@ -381,7 +279,7 @@ TEST_F(Inputs, TheJobVariableStore) {
   std::string owned = value.str();
   ASSERT_TRUE(exec->setKeepWorkTables(&ctx, true));
   ASSERT_TRUE(exec->removeGlobalWorkTable(&ctx, "TAB"));
-  EXPECT_FALSE(exists(owned)) << "an owned table goes with its variable";
+  EXPECT_FALSE(tableExists(owned)) << "an owned table goes with its variable";
 
   define("KEEP");
   ImplWEJobDefaultValue* k = job->createDefaultValue(&ctx, "KEEP");
