@@ -7,6 +7,8 @@
 
 #include "../testing/exec_fixture.h"
 #include "flowbase.h"
+#include "sqlitewrap.h"
+#include "wf_state.h"
 
 namespace {
 
@@ -396,6 +398,59 @@ TEST_F(Inputs, JobVariableNodeFailures) {
     ASSERT_TRUE(job->deleteNode(&call, "failing")) << call.message.c_str();
     ASSERT_TRUE(exec->reset(&call)) << call.message.c_str();
   }
+}
+
+TEST_F(Inputs, ANodeDefaultValueBecomesANewWorkTableForTheHost) {
+  WEJobNodeImpl* n = node("TEST_INPROC", "n");
+  table(n, "T", {"A", "B"}, {{"1", "%%NOT_EXPANDED%%"}});
+  single(n, "S", "text");
+  struct Case {
+    const char* name;
+    bool ok;
+    const char* table;
+  } cases[] = {{"T", true, "A|B;1|%%NOT_EXPANDED%%;"}, {"S", true, ";text;"}, {"MISSING", false, nullptr}};
+  for (const Case& c : cases) {
+    VqbString uri;
+    WECallCtx call;
+    EXPECT_EQ(exec->resolveNodeDefaultValue(&call, n, c.name, &uri), c.ok) << c.name;
+    if (c.ok) EXPECT_EQ(tableText(uri.str()), c.table) << c.name;
+  }
+  /* a node of another job is not this execution's */
+  WECallCtx call;
+  WEJobImpl* other = engine->newJob(&call);
+  ASSERT_NE(other, nullptr);
+  WEJobNodeImpl* foreign = other->createNode(&call, "TEST_INPROC", "n");
+  ASSERT_NE(foreign->createDefaultValue(&call, "T"), nullptr);
+  VqbString uri;
+  EXPECT_FALSE(exec->resolveNodeDefaultValue(&call, foreign, "T", &uri));
+  EXPECT_FALSE(exec->resolveNodeDefaultValue(&call, nullptr, "T", &uri));
+  other->release();
+}
+
+TEST_F(Inputs, AVariableTheStateFileRefusesFailsItsInitialisation) {
+  define("FIRST");
+  job->createDefaultValue(&ctx, "FIRST")->setValue(&ctx, "one", 0, 0);
+  WorkFlowState state;
+  VqbString error;
+  ASSERT_EQ(state.create(home.c_str(), "Job", job->idNoLock().c_str(), "", 0, "Main", true, &error), 0)
+      << error.c_str();
+  ASSERT_TRUE(exec->attachStateFile(WECallCtx(), &state));
+  SqlwDatabase* db = openSqliteDatabase(state.getPath().c_str(), &error);
+  ASSERT_NE(db, nullptr) << error.c_str();
+  ASSERT_TRUE(db->execute("CREATE TRIGGER refuse BEFORE INSERT ON wfs_jobvars WHEN NEW.KEY = 'FIRST' "
+                          "BEGIN SELECT RAISE(ABORT, 'variable refused'); END"));
+  db->close();
+  WECallCtx call;
+  EXPECT_FALSE(exec->initJobVariables(&call));
+  EXPECT_NE(call.message.str().find("variable refused"), std::string::npos) << call.message.c_str();
+  /* a run that starts fresh fails at once with the text */
+  node("TEST_INPROC", "n");
+  Done done;
+  ASSERT_TRUE(runToEnd(&done));
+  EXPECT_FALSE(done.success);
+  EXPECT_NE(done.message.find("variable refused"), std::string::npos) << done.message;
+  EXPECT_TRUE(execOf(job->findNodeNoLock("n"))->state == 0u) << "no node ran";
+  exec->attachStateFile(WECallCtx(), nullptr);
 }
 
 }  // namespace
