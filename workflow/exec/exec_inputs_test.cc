@@ -52,6 +52,7 @@ TEST_F(Inputs, MacroExpansionCases) {
   ASSERT_TRUE(job->setInput(&ctx, "B", "y"));
   ASSERT_TRUE(job->setInput(&ctx, "SELF", "<%%SELF%%>"));
   ASSERT_TRUE(job->setInput(&ctx, "NEST", "%%A%%%%B%%"));
+  ASSERT_TRUE(job->setInput(&ctx, "P", "%"));
   vqb_cfg_set(vqbGetConfigOptions(), "TEST/MACRO", "conf", nullptr, 0);
   struct Case {
     const char* text;
@@ -64,6 +65,7 @@ TEST_F(Inputs, MacroExpansionCases) {
       {"%%NEST%%!", false, true, "xy!"},     {"%%TEST/MACRO%%", false, true, "conf"},
       {"%%A%%B%%", false, true, "xB%%"},     {"%%Z%%", true, true, ""},
       {"%%SELF%%", false, false, nullptr},   {"%%Z%%", false, false, nullptr},
+      {"%%P%%%A%%", false, true, "x"},      {"1%%P%%%A%%B%%", false, true, "1xB%%"},
   };
   for (const Case& c : cases) {
     WECallCtx call;

@@ -300,44 +300,53 @@ bool WEExecImpl::lookupMacro(WECallCtx* ctx, const VqbString& name, bool nullMac
   return false;
 }
 
-bool WEExecImpl::expandFirstMacro(WECallCtx* ctx, const VqbString& text, bool nullMacro, VqbString* out,
-                                  bool* replaced) {
+namespace {
+
+/* One replacement step on s in place: the first "%%" at or after from and
+** the next "%%" after it enclose a macro name, replaced by its value.
+** *from becomes where the next step may find its first "%%": the text
+** before the replaced macro holds none, but its last "%" and the value's
+** first may make one. */
+bool replace_first_macro(WEExecImpl* exec, WECallCtx* ctx, std::string& s, size_t* from, bool nullMacro,
+                         bool* replaced) {
   *replaced = false;
-  const std::string& s = text.str();
-  size_t first = s.find("%%");
+  size_t first = s.find("%%", *from);
   size_t second = first == std::string::npos ? std::string::npos : s.find("%%", first + 2);
-  if (second == std::string::npos) {
-    *out = text;
-    return true;
-  }
-  VqbString name;
-  name = s.substr(first + 2, second - first - 2);
+  if (second == std::string::npos) return true;
   VqbString value;
-  if (!lookupMacro(ctx, name, nullMacro, &value)) return false;
-  std::string result = s.substr(0, first);
-  if (!value.isNull()) result += value.str();
-  result += s.substr(second + 2);
-  *out = result;
+  if (!exec->lookupMacro(ctx, VqbString(s.substr(first + 2, second - first - 2)), nullMacro, &value)) return false;
+  s.replace(first, second + 2 - first, value.isNull() ? std::string() : value.str());
+  *from = first > 0 ? first - 1 : 0;
   *replaced = true;
   return true;
 }
 
+}  // namespace
+
+bool WEExecImpl::expandFirstMacro(WECallCtx* ctx, const VqbString& text, bool nullMacro, VqbString* out,
+                                  bool* replaced) {
+  std::string s = text.str();
+  size_t from = 0;
+  if (!replace_first_macro(this, ctx, s, &from, nullMacro, replaced)) return false;
+  *out = *replaced ? VqbString(s) : text;
+  return true;
+}
+
 bool WEExecImpl::expandMacros(WECallCtx* ctx, const VqbString& text, bool nullMacro, VqbString* out) {
-  VqbString current = text;
+  std::string current = text.str();
+  size_t from = 0;
   for (int steps = 0;; steps++) {
     bool replaced = false;
-    VqbString next;
-    if (!expandFirstMacro(ctx, current, nullMacro, &next, &replaced)) return false;
+    if (!replace_first_macro(this, ctx, current, &from, nullMacro, &replaced)) return false;
     if (!replaced) break;
-    current = next;
-    if (steps + 1 >= k_max_macro_steps || current.length() > k_max_macro_text) {
+    if (steps + 1 >= k_max_macro_steps || current.size() > k_max_macro_text) {
       VqbString message;
       message.format("macro expansion of '%.64s' does not end", text.c_str());
       fail_with(ctx, message);
       return false;
     }
   }
-  *out = current;
+  *out = text.isNull() ? text : VqbString(current);
   return true;
 }
 
