@@ -7,13 +7,11 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "../workflow/testing/run_done.h"
 #include "bench_rates.h"
 #include "impl_we_job.h"
 #include "impl_we_jobnode.h"
@@ -28,26 +26,6 @@ const int k_columns = 5;
 const char* const k_key = "benchpublish";
 
 std::string g_home;
-
-class Done final : public WEExecCompleteCB {
- public:
-  bool onComplete(bool ok, const VqbString& text) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    ended = true, success = ok, message = text.str();
-    woken_.notify_all();
-    return true;
-  }
-  void wait() {
-    std::unique_lock<std::mutex> hold(lock_);
-    woken_.wait(hold, [&] { return ended; });
-  }
-  bool ended = false, success = false;
-  std::string message;
-
- private:
-  std::mutex lock_;
-  std::condition_variable woken_;
-};
 
 // A job with one publisher of the source table into "GT"; its runs make
 // their manager with the key of the source's.
@@ -95,9 +73,9 @@ void BM_PublisherNode(benchmark::State& state) {
   PublishJob& p = publish_job();
   WECallCtx ctx;
   for (auto _ : state) {
-    Done done;
+    RunDone done;
     if (!p.exec->run(&ctx, &done)) state.SkipWithError(ctx.message.c_str());
-    done.wait();
+    if (!done.wait()) state.SkipWithError("the run did not end");
     if (!done.success) state.SkipWithError(done.message.c_str());
     state.PauseTiming();
     p.exec->removeAllGlobalWorkTables(&ctx);

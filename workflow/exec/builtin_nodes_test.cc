@@ -164,8 +164,6 @@ TEST(BuiltinTypes, ControlNodeDiscoveryTablesHoldTheirRows) {
 }
 
 TEST(BuiltinTypes, UnknownIdsAreRefusedAndNothingIsRequired) {
-  const char* controls[] = {"FORK", "FORKLOOP", "EVENTSINK", "JOBVARIABLE", "JOBVARIABLEMULTI", "TERMINATE"};
-  const char* worktables[] = {"WORKTABLEPUBLISHER", "WORKTABLEAPPENDER"};
   WECallCtx expected;
   wf_message(&expected, __FILE__, __LINE__, 257);
   struct Case {
@@ -187,19 +185,14 @@ TEST(BuiltinTypes, UnknownIdsAreRefusedAndNothingIsRequired) {
     TextCursor cursor;
     EXPECT_FALSE(d.object->executeDiscovery(&cursor)) << "nothing is selected";
   }
-  for (const char* type : controls) {
-    Discovery d(type);
+  /* nothing is required; only the work-table nodes may be reused */
+  for (const BuiltinNodeType* row = k_builtinNodeTypes; row->typeId != nullptr; row++) {
+    if (std::string(row->typeId) == "JOB") continue;
+    Discovery d(row->typeId);
     TextCursor cursor;
     EXPECT_TRUE(d.object->getRequirements(&cursor));
-    EXPECT_EQ(cursor.text(), "Name|Scope|Type|Description;") << type;
-    EXPECT_EQ(d.object->getFlags(), 0) << type;
-  }
-  for (const char* type : worktables) {
-    Discovery d(type);
-    TextCursor cursor;
-    EXPECT_TRUE(d.object->getRequirements(&cursor));
-    EXPECT_EQ(cursor.text(), "Name|Scope|Type|Description;") << type;
-    EXPECT_EQ(d.object->getFlags(), 1) << type;
+    EXPECT_EQ(cursor.text(), "Name|Scope|Type|Description;") << row->typeId;
+    EXPECT_EQ(d.object->getFlags(), row->execFactory != nullptr ? 1 : 0) << row->typeId;
   }
   /* a refusal after a selection leaves nothing selected */
   Discovery fork("FORK");

@@ -8,41 +8,17 @@
 #ifndef WORKFLOW_TESTING_EXEC_FIXTURE_H
 #define WORKFLOW_TESTING_EXEC_FIXTURE_H
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine_fixture.h"
+#include "run_done.h"
 #include "impl_we_job.h"
 #include "impl_we_jobnode.h"
 #include "job_locks.h"
 #include "we_exec.h"
 #include "we_execnode.h"
 #include "worktable.h"
-
-/* The completion of a run. */
-class RunDone final : public WEExecCompleteCB {
- public:
-  bool onComplete(bool ok, const VqbString& text) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    ended = true, success = ok, message = text.str();
-    woken_.notify_all();
-    return true;
-  }
-  /* Waits at most 30 s; false when the run did not end. */
-  bool wait() {
-    std::unique_lock<std::mutex> hold(lock_);
-    return woken_.wait_for(hold, std::chrono::seconds(30), [&] { return ended; });
-  }
-  bool ended = false, success = false;
-  std::string message;
-
- private:
-  std::mutex lock_;
-  std::condition_variable woken_;
-};
 
 class ExecFixture : public EngineFixture {
  protected:
