@@ -402,6 +402,67 @@ TEST_F(Inputs, JobVariableNodeFailures) {
   }
 }
 
+TEST_F(Inputs, JobVariableMultiOverBadAndLargeSources) {
+  define("COUNT");
+  /* the run's manager has the store of the one the test writes into */
+  ASSERT_TRUE(job->setInput(&ctx, "WTMGR_KEY", "multirows"));
+  ASSERT_TRUE(exec->createWorkTableManager(&ctx)) << ctx.message.c_str();
+  auto makeRows = [&](std::vector<std::string> columns, int count, const char* op) {
+    /* every run makes a new manager object */
+    VqWorkTable* t = exec->getWorkTableManager()->createTable((int)columns.size());
+    for (size_t i = 0; i < columns.size(); i++) t->setColumn((int)i, columns[i].c_str(), 4);
+    std::vector<VqbDatavar> row(columns.size());
+    for (int r = 0; r < count; r++) {
+      row[0] = VqbDatavar("COUNT"), row[1] = VqbDatavar(op), row[2] = VqbDatavar("1");
+      for (size_t c = 3; c < columns.size(); c++) row[c] = VqbDatavar("extra");
+      t->appendRow(row.data());
+    }
+    t->finish();
+    std::string name = t->name().str();
+    t->release();
+    return name;
+  };
+  struct Case {
+    std::vector<std::string> columns;
+    int rows;
+    const char* op;
+    std::string failure; /* empty: success */
+  } cases[] = {
+      {{"N", "O", "P", "X"}, 1, "ADD", "Source worktable columns do not match the required number of columns"},
+      {{"N", "O", "P"}, 2, "MUL", message(1603, "MUL")},
+      {{"N", "O", "P"}, 100000, "ADD", ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(exec->setJobVariable(&ctx, "COUNT", "0", 0));
+    ASSERT_TRUE(exec->setJobVariable(&ctx, "ROWS", makeRows(c.columns, c.rows, c.op).c_str(), 1));
+    WEJobNodeImpl* multi = node("JOBVARIABLEMULTI", "multi");
+    ImplWEJobNodeMapping* mapping = multi->createMapping(&ctx, "VARIABLES");
+    mapping->setSource(&ctx, "ROWS");
+    mapping->setMappingType(&ctx, 1);
+    Done done;
+    ASSERT_TRUE(runToEnd(&done));
+    if (c.failure.empty()) {
+      EXPECT_TRUE(done.success) << done.message;
+      VqbString value;
+      unsigned type = 0;
+      ASSERT_TRUE(exec->getJobVariable(&ctx, "COUNT", &value, &type));
+      EXPECT_EQ(value.str(), std::to_string(c.rows));
+      WECursor* out = exec->openWorkTableCursor(&ctx, execOf(multi)->getPluginVariable("VALUES", nullptr, nullptr).c_str(), 0);
+      ASSERT_NE(out, nullptr) << ctx.message.c_str();
+      int count = 0;
+      ASSERT_TRUE(out->getRowCount(count));
+      EXPECT_EQ(count, c.rows);
+      out->release();
+    } else {
+      EXPECT_FALSE(done.success);
+      EXPECT_NE(done.message.find(c.failure), std::string::npos) << done.message;
+    }
+    WECallCtx call;
+    ASSERT_TRUE(job->deleteNode(&call, "multi")) << call.message.c_str();
+    ASSERT_TRUE(exec->reset(&call)) << call.message.c_str();
+  }
+}
+
 TEST_F(Inputs, ANodeDefaultValueBecomesANewWorkTableForTheHost) {
   WEJobNodeImpl* n = node("TEST_INPROC", "n");
   table(n, "T", {"A", "B"}, {{"1", "%%NOT_EXPANDED%%"}});
