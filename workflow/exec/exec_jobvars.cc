@@ -12,8 +12,11 @@
 ** then in the configuration (whose keys compare without regard to case).
 ** Expansion repeats until no macro is left, and fails once it has made
 ** 1 000 replacements in one text or the text has grown past 16 MiB (a value
-** that names its own macro would otherwise never end).
-** Tested by exec_inputs_test.cc.
+** that names its own macro would otherwise never end). Each step replaces
+** the first macro of the text; expandMacros does the steps in place and
+** starts each search where the replaced macro stood, which finds the same
+** first macro as a search from the start.
+** Tested by exec_inputs_test.cc and `fuzz/fuzz_wf_macros.cc`.
 */
 #include <strings.h>
 
