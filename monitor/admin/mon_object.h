@@ -11,6 +11,8 @@
 #ifndef MONITOR_ADMIN_MON_OBJECT_H
 #define MONITOR_ADMIN_MON_OBJECT_H
 
+#include <memory>
+
 #include "mon_repos.h"
 #include "vqmon.h"
 
@@ -170,6 +172,17 @@ class MonSavedObject : public MonObjectCore {
 
   int id_ = -1; /* -1 until the first save */
 };
+
+/* Gives an object of the library back through its own release: the
+** objects that other objects and operations hold while they work. */
+struct MonReleaser {
+  template <class T>
+  void operator()(T* object) const {
+    if (object != nullptr) object->release();
+  }
+};
+template <class T>
+using MonOwned = std::unique_ptr<T, MonReleaser>;
 
 /* A compared text changed: texts compared without regard to case, the null
 ** text equal only to the null text. */
