@@ -149,6 +149,19 @@ TEST_F(Dashboard, NewDashboardsAreStoredWithTheirMembersUnderAFreeName) {
   twin->release();
 }
 
+TEST_F(Dashboard, ANewDashboardWhoseMembersFailIsTakenBack) {
+  sql("CREATE TRIGGER refuse BEFORE INSERT ON RGMEMB WHEN NEW.DIM_ID = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  DmonReportGroup* dashboard = admin_->createReportGroup();
+  ASSERT_NE(dashboard, nullptr);
+  dashboard->setName(VqbString("half"));
+  EXPECT_EQ(dashboard->save(false), 1);
+  EXPECT_NE(dashboard->getLastError().str().find("refused"), std::string::npos) << dashboard->getLastError().c_str();
+  EXPECT_EQ(dashboard->getId(), -1);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM RPTGRP"), V{"1"});
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM RGMEMB WHERE GRP_ID <> 1"), V{"0"});
+  dashboard->release();
+}
+
 TEST_F(Dashboard, StoredDashboardsAreCheckedAgainstWhatWasReadAtLoad) {
   DmonReportGroup* dashboard = admin_->getReportGroup(1);
   ASSERT_NE(dashboard, nullptr);

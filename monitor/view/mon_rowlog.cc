@@ -30,6 +30,9 @@ static size_t utf8_size(unsigned char lead, size_t left) {
 }
 
 int MRowLogCursor::open() {
+  /* The names of the id columns, taken while the pieces' cursor has them
+  ** (a back end may forget them once it is at its end). */
+  for (int i = 0; i < 2; i++) idNames_[i] = pieces_->getColumnName(i);
   int rc = pieces_->next();
   if (rc == 0) {
     ended_ = true;
@@ -135,7 +138,7 @@ const VqbString* MRowLogCursor::field(int index) const {
 }
 
 VqbString MRowLogCursor::getColumnName(int index) {
-  if (index == 0 || index == 1) return pieces_->getColumnName(index);
+  if (index == 0 || index == 1) return idNames_[index];
   if (index < 2 || index - 2 >= fieldCount_) return VqbString("");
   VqbString name;
   return name.format("DATA%d", index - 1);

@@ -124,6 +124,7 @@ class MRowLogCursor final : public DmonCursor {
   const VqbString* field(int index) const;
 
   DmonCursor* pieces_;       /* owned: released by release */
+  VqbString idNames_[2];     /* the pieces' names of their columns 0 and 1 */
   int rule_ = 0, row_ = 0;   /* of the current row */
   VqbString text_;           /* the current row's joined text */
   std::vector<VqbString> fields_;
