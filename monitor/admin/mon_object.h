@@ -121,6 +121,18 @@ class MonObjectCore {
       open_ = false;
     }
 
+    /* A failed write of a save: with overwrite the save began nothing, so
+    ** a transaction the caller holds is marked to roll back; otherwise the
+    ** save's own is rolled back. The repository's text to the object; 1. */
+    int failWrite(MonObjectCore* object, bool overwrite) {
+      VqbString text = repository_->getLastError();
+      if (overwrite)
+        object->markCallerRollback();
+      else
+        rollback();
+      return object->fail(text);
+    }
+
     /* Fails the object's save with the repository's text after rolling
     ** back; 1. */
     int fail(MonObjectCore* object) {

@@ -67,6 +67,21 @@ bool DmonReportGroupImpl::addMember(int dimension, int threshold, double weight)
   return true;
 }
 
+template <class Add>
+bool DmonReportGroupImpl::addMembers(DmonCursor* rows, Add add) {
+  MonOwned<DmonCursor> hold(rows);
+  int next;
+  while ((next = rows->next()) == 1)
+    if (!add(rows)) return false;
+  if (next == 2) {
+    lastError_ = repository()->getLastError();
+    return false;
+  }
+  for (const ReportGroupMember& m : members_)
+    rememberedMembers_.push_back({m.dimensionId, m.thresholdId, m.weight.value()});
+  return true;
+}
+
 bool DmonReportGroupImpl::initNew() {
   id_ = -1;
   intervals_ = rememberedIntervals_ = MON_DASHBOARD_INTERVALS;
@@ -83,17 +98,9 @@ bool DmonReportGroupImpl::initNew() {
     lastError_ = repository()->getLastError();
     return false;
   }
-  MonOwned<DmonCursor> hold(dimensions);
-  int next;
-  while ((next = dimensions->next()) == 1)
-    if (!addMember(dimensions->getInt(RG_DIMENSION_COL_ID), MON_DASHBOARD_THRESHOLD, 1.0)) return false;
-  if (next == 2) {
-    lastError_ = repository()->getLastError();
-    return false;
-  }
-  for (const ReportGroupMember& m : members_)
-    rememberedMembers_.push_back({m.dimensionId, m.thresholdId, m.weight.value()});
-  return true;
+  return addMembers(dimensions, [this](DmonCursor* row) {
+    return addMember(row->getInt(RG_DIMENSION_COL_ID), MON_DASHBOARD_THRESHOLD, 1.0);
+  });
 }
 
 bool DmonReportGroupImpl::load(int id) {
@@ -121,19 +128,10 @@ bool DmonReportGroupImpl::load(int id) {
     lastError_ = repository()->getLastError();
     return false;
   }
-  MonOwned<DmonCursor> hold(members);
-  int next;
-  while ((next = members->next()) == 1)
-    if (!addMember(members->getInt(RG_MEMBER_COL_DIMENSION), members->getInt(RG_MEMBER_COL_THRESHOLD),
-                   members->getDouble(RG_MEMBER_COL_WEIGHT)))
-      return false;
-  if (next == 2) {
-    lastError_ = repository()->getLastError();
-    return false;
-  }
-  for (const ReportGroupMember& m : members_)
-    rememberedMembers_.push_back({m.dimensionId, m.thresholdId, m.weight.value()});
-  return true;
+  return addMembers(members, [this](DmonCursor* row) {
+    return addMember(row->getInt(RG_MEMBER_COL_DIMENSION), row->getInt(RG_MEMBER_COL_THRESHOLD),
+                     row->getDouble(RG_MEMBER_COL_WEIGHT));
+  });
 }
 
 bool DmonReportGroupImpl::setThreshold(int threshold) {
@@ -246,14 +244,7 @@ int DmonReportGroupImpl::saveStored(bool overwrite) {
     ok = repo->deleteReportGroupMember(id_, member.dimensionId) &&
          repo->insertReportGroupMember(id_, member.dimensionId, member.thresholdId, member.weight);
   }
-  if (!ok) {
-    VqbString text = repo->getLastError();
-    if (overwrite)
-      markCallerRollback();
-    else
-      transaction.rollback();
-    return fail(text);
-  }
+  if (!ok) return transaction.failWrite(this, overwrite);
   if (!overwrite && !transaction.commit()) return failFromRepository();
   return MON_SAVE_OK;
 }

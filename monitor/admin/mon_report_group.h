@@ -105,6 +105,10 @@ class DmonReportGroupImpl final : public DmonReportGroup, private MonObjectCore 
   /* Appends a member with its dimension and threshold loaded; false with
   ** the failing load's text. */
   bool addMember(int dimension, int threshold, double weight);
+  /* Calls add with every row of the cursor (released), then remembers the
+  ** members; false with the text of the failing load or read. */
+  template <class Add>
+  bool addMembers(DmonCursor* rows, Add add);
   /* The stored row against the values read at load (and the members). */
   MonStoredRow compareStored();
   int saveStored(bool overwrite);

@@ -103,10 +103,7 @@ DmonDimension* DmonJobImpl::getRuleDimension(int rule) {
 }
 
 bool DmonJobImpl::setRuleDimension(int rule, int dimension) {
-  TaskRuleEntry* entry = entryOf(rule);
-  if (entry == nullptr) return false;
-  entry->dimension = dimension;
-  return true;
+  return withEntry(rule, [&](TaskRuleEntry& entry) { entry.dimension = dimension; });
 }
 
 double DmonJobImpl::getRuleWeight(int rule) {
@@ -115,10 +112,7 @@ double DmonJobImpl::getRuleWeight(int rule) {
 }
 
 bool DmonJobImpl::setRuleWeight(int rule, double weight) {
-  TaskRuleEntry* entry = entryOf(rule);
-  if (entry == nullptr) return false;
-  entry->weight = weight;
-  return true;
+  return withEntry(rule, [&](TaskRuleEntry& entry) { entry.weight = weight; });
 }
 
 DmonThreshold* DmonJobImpl::getRuleThreshold(int rule) {
@@ -127,10 +121,7 @@ DmonThreshold* DmonJobImpl::getRuleThreshold(int rule) {
 }
 
 bool DmonJobImpl::setRuleThreshold(int rule, int threshold) {
-  TaskRuleEntry* entry = entryOf(rule);
-  if (entry == nullptr) return false;
-  entry->threshold = threshold;
-  return true;
+  return withEntry(rule, [&](TaskRuleEntry& entry) { entry.threshold = threshold; });
 }
 
 bool DmonJobImpl::changed() const {

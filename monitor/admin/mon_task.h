@@ -90,6 +90,14 @@ class DmonJobImpl final : public DmonJob, private MonObjectCore {
   }
   /* The task's entry of the rule, or none. */
   TaskRuleEntry* entryOf(int rule);
+  /* Changes the rule's entry with change: false when the task has none. */
+  template <class Change>
+  bool withEntry(int rule, Change change) {
+    TaskRuleEntry* entry = entryOf(rule);
+    if (entry == nullptr) return false;
+    change(*entry);
+    return true;
+  }
   /* Whether one of the four compared texts differs from its remembered one. */
   bool changed() const;
   /* Step of a stored task's save: re-read and compare without overwrite,

@@ -14,33 +14,11 @@ namespace {
 
 using V = std::vector<std::string>;
 
-class Task : public AdminFile {
+class Task : public AdminEvents {
  protected:
   void SetUp() override {
-    AdminFile::SetUp();
-    log_ = dir_ + "/events.log";
-    ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), "BASE/REPOS_EVENT_LOG", log_.c_str(), nullptr, 0), 0);
+    AdminEvents::SetUp();
     sql("INSERT INTO RULE(RU_ID, RU_DESC, RU_TYPE) VALUES(7,'seven','ROW'),(8,'eight','ROW'),(9,'nine','GROUP')");
-  }
-  void TearDown() override {
-    vqb_cfg_unset(vqbGetConfigOptions(), "BASE/REPOS_EVENT_LOG");
-    AdminFile::TearDown();
-  }
-  /* The notifications written so far, the repository's UUID as "U"; the
-  ** log is emptied. */
-  V events() {
-    VqbString uuid;
-    std::string repository = session_->getRepository()->getRepositoryUuid(uuid).str();
-    V out;
-    std::ifstream in(log_);
-    for (std::string line; std::getline(in, line);) {
-      size_t at = line.find(repository);
-      if (at != std::string::npos) line.replace(at, repository.size(), "U");
-      out.push_back(line);
-    }
-    in.close();
-    std::ofstream(log_, std::ios::trunc).close();
-    return out;
   }
   /* A stored task "t" with rules 7 and 8 and an event of each; its id. */
   int storeTask() {
@@ -58,7 +36,6 @@ class Task : public AdminFile {
     events();
     return id;
   }
-  std::string log_;
 };
 
 TEST_F(Task, ANewTaskIsCodedWithAUuidAndFoundByItAfterItsSave) {
