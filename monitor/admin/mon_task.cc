@@ -170,7 +170,8 @@ int DmonJobImpl::updateStored(bool overwrite) {
 int DmonJobImpl::saveRulesAndEvents() {
   std::vector<MonitorRepository::TaskRule> rules;
   rules.reserve(rules_.size());
-  for (const TaskRuleEntry& entry : rules_) rules.push_back({entry.rule, entry.dimension, entry.threshold, entry.weight});
+  for (const TaskRuleEntry& entry : rules_)
+    rules.push_back({entry.rule, entry.dimension, entry.threshold, entry.weight});
   if (!repository()->replaceTaskRules(id_, rules)) return failFromRepository();
   if (!eventsChanged_) return MON_SAVE_OK;
   std::vector<MonitorRepository::TaskEvent> events;
