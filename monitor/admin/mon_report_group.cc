@@ -21,15 +21,13 @@ enum { RG_MEMBER_COL_DIMENSION = 0, RG_MEMBER_COL_THRESHOLD = 2, RG_MEMBER_COL_W
 /* The columns of MonitorRepository::listDimensionRows. */
 enum { RG_DIMENSION_COL_ID = 0 };
 
-VqbDate monDateOneYearAhead() {
-  VqbDate now;
-  int day = now.day();
-  if (now.month() == 2 && day == 29) day = 28;
+VqbDate monDateOneYearAhead(const VqbDate& from) {
+  int day = from.day();
+  if (from.month() == 2 && day == 29) day = 28;
   char stamp[64];
-  snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d", now.year() + 1, now.month(), day, now.hour(),
-           now.minute(), now.second(), now.millisecond());
-  VqbDate ahead = now;
-  /* Year 9999 has no next year: the date then stays the current one. */
+  snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d", from.year() + 1, from.month(), day,
+           from.hour(), from.minute(), from.second(), from.millisecond());
+  VqbDate ahead = from;
   ahead.assign(stamp);
   return ahead;
 }
@@ -88,7 +86,7 @@ bool DmonReportGroupImpl::initNew() {
   hours_ = rememberedHours_ = MON_DASHBOARD_HOURS;
   folder_ = rememberedFolder_ = 0;
   editUser_ = getOsUserName();
-  date_ = monDateOneYearAhead();
+  date_ = monDateOneYearAhead(VqbDate());
   members_.clear();
   rememberedMembers_.clear();
   threshold_ = loadThreshold(MON_DASHBOARD_THRESHOLD);

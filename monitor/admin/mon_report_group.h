@@ -129,7 +129,8 @@ class DmonReportGroupImpl final : public DmonReportGroup, private MonObjectCore 
   double rememberedDate_ = 0.0;             /* the stored real form, compared exactly */
 };
 
-/* The current date and time one year ahead (a 29 February becomes the 28th). */
-VqbDate monDateOneYearAhead();
+/* The date and time one year after from (a 29 February becomes the 28th;
+** the year 9999 has no next year and stays). */
+VqbDate monDateOneYearAhead(const VqbDate& from);
 
 #endif /* MONITOR_ADMIN_MON_REPORT_GROUP_H */

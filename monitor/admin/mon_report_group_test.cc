@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mon_admin_fixture_test.h"
+#include "mon_report_group.h"
 
 namespace {
 
@@ -47,6 +48,24 @@ TEST_F(Dashboard, ANewDashboardHasOneMemberPerDimension) {
   }
   EXPECT_EQ(dashboard->getMemberDimension(1)->getName().str(), "Accuracy");
   dashboard->release();
+}
+
+TEST(DashboardDate, OneYearAheadKeepsTheTimeAndMakesThe29thOfFebruaryThe28th) {
+  struct Case {
+    const char* from;
+    const char* ahead;
+  } cases[] = {
+      {"2027-06-30 10:11:12", "2028-06-30 10:11:12"},
+      {"2028-02-29 23:59:59", "2029-02-28 23:59:59"},
+      {"2028-02-28 00:00:00", "2029-02-28 00:00:00"},
+      {"2027-12-31 23:30:00", "2028-12-31 23:30:00"},
+      {"9999-05-01 08:00:00", "9999-05-01 08:00:00"},
+  };
+  for (const Case& c : cases) {
+    VqbDate from;
+    ASSERT_TRUE(from.assign(c.from)) << c.from;
+    EXPECT_EQ(monDateOneYearAhead(from).asString().str(), c.ahead) << c.from;
+  }
 }
 
 TEST_F(Dashboard, ANewDashboardNeedsThresholdOne) {
