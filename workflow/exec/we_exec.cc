@@ -372,11 +372,6 @@ WECursor* WEExecImpl::openWorkTableCursor(WECallCtx* ctx, const char* uri, unsig
   return wtCursorOpen(ctx, workTableManager, uri, option);
 }
 
-bool WEExecImpl::resolveNodeDefaultValue(WECallCtx* ctx, WEJobNode*, const char*, VqbString*) {
-  JobLockScope hold(job);
-  return wf_not_available(ctx);
-}
-
 bool WEExecImpl::removeWorkTable(WECallCtx* ctx, const char* uri) {
   JobLockScope hold(job);
   VqbString failure;
