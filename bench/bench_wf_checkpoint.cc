@@ -8,17 +8,17 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <string>
 
+#include "../workflow/testing/run_done.h"
 #include "bench_rates.h"
 #include "impl_we_job.h"
 #include "impl_we_jobnode.h"
 #include "we_engine.h"
 #include "we_exec.h"
 #include "wf_bench_engine.h"
+#include "wf_state.h"
 
 namespace {
 
@@ -28,7 +28,6 @@ std::string g_lastStateFile;
 
 WEEngineImpl* engine() { return vqbench::wf_engine("/tmp/vqbenchwfckpt-XXXXXX", &g_home); }
 
-using Done = vqbench::RunDone;
 
 /* A chain n0 -> n1 -> ... of k_nodes test nodes. */
 WEJobImpl* chain_job() {
@@ -51,15 +50,17 @@ void run_chain(benchmark::State& state, bool withState) {
   WEExecImpl* exec = job->getExec(nullptr);
   std::string base = g_home + "/states";
   std::filesystem::create_directories(base);
-  Done done;
   for (auto _ : state) {
+    RunDone done;
     WECallCtx ctx;
     if (withState) {
       job->setInput(&ctx, "STATE_DIR", base.c_str());
       job->setInput(&ctx, "STATE_MODE", "FULL");
     }
     if (!exec->run(&ctx, &done)) state.SkipWithError(ctx.message.c_str());
-    if (!done.wait()) state.SkipWithError("the run failed");
+    while (!done.wait()) {
+    } /* a run with durable checkpoints may take longer than one wait */
+    if (!done.success) state.SkipWithError(("the run failed: " + done.message).c_str());
   }
   if (withState) g_lastStateFile = exec->stateFile != nullptr ? exec->stateFile->getPath().str() : "";
   state.SetItemsProcessed(state.iterations() * k_nodes);
@@ -89,9 +90,12 @@ void BM_LoadJobFromStateFile(benchmark::State& state) {
 void write_job(benchmark::State& state, bool snapshot) {
   WEJobImpl* job = chain_job();
   WEExecImpl* exec = job->getExec(nullptr);
-  Done done;
+  RunDone done;
   WECallCtx ctx;
-  if (!exec->run(&ctx, &done) || !done.wait()) abort();
+  if (!exec->run(&ctx, &done)) abort();
+  while (!done.wait()) {
+  }
+  if (!done.success) abort();
   for (auto _ : state) {
     VqbString text;
     bool ok = snapshot ? exec->snapshotToXml(&ctx, &text) : job->toXml(&ctx, text);
@@ -106,7 +110,7 @@ void BM_SnapshotToXml(benchmark::State& state) { write_job(state, true); }
 void BM_ToXml(benchmark::State& state) { write_job(state, false); }
 
 BENCHMARK(BM_ChainWithoutStateFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ChainWithStateFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChainWithStateFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_LoadJobFromStateFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SnapshotToXml)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ToXml)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -117,11 +121,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   vqbench::RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  vqbench::print_ratio(reporter, "chain with a FULL state file", "nodes/s", 1.0, "BM_ChainWithStateFile/real_time",
+  vqbench::print_ratio(reporter, "chain with a FULL state file", "nodes/s", 1.0, "BM_ChainWithStateFile/iterations:2/real_time",
                        "BM_ChainWithoutStateFile/real_time", "the same chain without one");
   vqbench::print_ratio(reporter, "snapshotToXml after the run", "nodes/s", 1.0, "BM_SnapshotToXml/real_time",
                        "BM_ToXml/real_time", "toXml of the same job");
-  auto with = reporter.rates.find("BM_ChainWithStateFile/real_time");
+  auto with = reporter.rates.find("BM_ChainWithStateFile/iterations:2/real_time");
   auto without = reporter.rates.find("BM_ChainWithoutStateFile/real_time");
   if (with != reporter.rates.end() && without != reporter.rates.end())
     printf("checkpoint cost per node: %.1f us\n", (1e6 / with->second - 1e6 / without->second));

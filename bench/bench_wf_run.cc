@@ -48,7 +48,28 @@ std::string g_home;
 
 WEEngineImpl* engine() { return vqbench::wf_engine("/tmp/vqbenchwfrun-XXXXXX", &g_home); }
 
-using Done = vqbench::RunDone;
+/* Waits for the end of one run. */
+class Done final : public WEExecCompleteCB {
+ public:
+  bool onComplete(bool ok, const VqbString&) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    ended_ = true;
+    ok_ = ok;
+    woken_.notify_all();
+    return true;
+  }
+  bool wait() {
+    std::unique_lock<std::mutex> hold(lock_);
+    woken_.wait(hold, [&] { return ended_; });
+    ended_ = false;
+    return ok_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable woken_;
+  bool ended_ = false, ok_ = false;
+};
 
 WEJobNodeImpl* top_node(WEJobImpl* job, const char* type, const std::string& id, WEJobNodeImpl* container) {
   WECallCtx ctx;

@@ -1,16 +1,14 @@
 // The workflow benchmarks' engine: one per process, over a temporary home
 // whose plug-in directory holds a copy of the test node plug-in, with the
 // execution's info lines off (warnings and errors only), so that the lines
-// of every node are not measured; and the wait for the end of a run.
+// of every node are not measured.
 #ifndef BENCH_WF_BENCH_ENGINE_H
 #define BENCH_WF_BENCH_ENGINE_H
 
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <string>
 
 #include "cfgfile.h"
@@ -45,29 +43,6 @@ inline WEEngineImpl* wf_engine(const char* pattern, std::string* home = nullptr)
   if (home != nullptr) *home = made_home;
   return made;
 }
-
-// Waits for the end of one run at a time; wait answers whether it succeeded.
-class RunDone final : public WEExecCompleteCB {
- public:
-  bool onComplete(bool ok, const VqbString&) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    ended_ = true;
-    ok_ = ok;
-    woken_.notify_all();
-    return true;
-  }
-  bool wait() {
-    std::unique_lock<std::mutex> hold(lock_);
-    woken_.wait(hold, [&] { return ended_; });
-    ended_ = false;
-    return ok_;
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable woken_;
-  bool ended_ = false, ok_ = false;
-};
 
 }  // namespace vqbench
 

@@ -182,7 +182,8 @@ bool WEExecImpl::attachStateFile(WECallCtx* ctx, WorkFlowState* given) {
   stateFile = given;
   if (stateFile == nullptr) return false;
   VqbString document, failure;
-  if (!jobToXml(ctx, job, document, false)) return false;
+  WECallCtx local; /* for a caller that passes no context */
+  if (!jobToXml(ctx != nullptr ? ctx : &local, job, document, false)) return false;
   VqbString logName = job->getLogName();
   if (stateFile->setJobVarLocked(logName.c_str(), job->idNoLock().c_str(), WFS_JOB_KEY, document.c_str(), 0,
                                  &failure) != 0) {

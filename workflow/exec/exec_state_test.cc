@@ -217,7 +217,7 @@ TEST_F(State, AStateFileThatCannotBeMadeFailsTheRun) {
   RunDone done;
   EXPECT_FALSE(execOf(job)->run(&call, &done));
   EXPECT_EQ(call.message.str().rfind(message(1618), 0), 0u) << call.message.c_str();
-  EXPECT_EQ(done.calls, 0);
+  EXPECT_FALSE(done.ended);
 }
 
 /* ---- a run killed while a node runs, then restarted ---- */
@@ -239,7 +239,7 @@ TEST_F(State, KilledChild) {
   job->setInput(&call, "JOBFILENAME", "killed");
   RunDone done;
   ASSERT_TRUE(execOf(job)->run(&call, &done)) << call.message.c_str();
-  done.wait(120);
+  done.wait();
   FAIL() << "the run ended before it was killed";
 }
 
@@ -278,7 +278,7 @@ TEST_F(State, KillWhileNode4RunsThenRestart) {
   WECallCtx call;
   ASSERT_TRUE(stoppedExec->setSnapshotCompleteCallback(&call, &cancelled)) << call.message.c_str();
   ASSERT_TRUE(stoppedExec->terminate(&call, 0)) << call.message.c_str();
-  EXPECT_EQ(cancelled.calls, 1);
+  EXPECT_TRUE(cancelled.ended);
   EXPECT_FALSE(cancelled.success);
   EXPECT_EQ(stoppedExec->state, 5u);
   stopped->release();

@@ -9,45 +9,19 @@
 #define WORKFLOW_TESTING_RUN_FIXTURE_H
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "run_done.h"
 #include "impl_we_job.h"
 #include "impl_we_jobnode.h"
 #include "we_exec.h"
 #include "we_execnode.h"
-
-/* The end of a run, waited for by a test. */
-class RunDone final : public WEExecCompleteCB {
- public:
-  bool onComplete(bool ok, const VqbString& text) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    calls++;
-    success = ok;
-    message = text.str();
-    woken_.notify_all();
-    return true;
-  }
-  bool wait(int seconds = 60) {
-    std::unique_lock<std::mutex> hold(lock_);
-    return woken_.wait_for(hold, std::chrono::seconds(seconds), [&] { return calls > 0; });
-  }
-  int calls = 0;
-  bool success = false;
-  std::string message;
-
- private:
-  std::mutex lock_;
-  std::condition_variable woken_;
-};
 
 class RunFixture : public EngineFixture {
  protected:
