@@ -11,6 +11,7 @@
 #include "mon_admin.h"
 
 #include "domxml.h"
+#include "exprengine.h"
 #include "mon_custom_metric.h"
 #include "mon_dimension.h"
 #include "mon_field.h"
@@ -36,7 +37,7 @@ void DmonAdminImpl::init(DmonSessionImpl* session) {
 }
 
 void DmonAdminImpl::destroy() {
-  /* The expression engine is cleaned up here once it is built. */
+  exp_clean(expressionEngine_);
   expressionEngine_ = nullptr;
   session_->forgetAdmin();
   delete this;
@@ -171,16 +172,6 @@ DmonCursor* DmonAdminImpl::listTaskEvents(int task, int rule) {
 }
 bool DmonAdminImpl::findTaskIdByCode(const VqbString& code, int& task) {
   return passResult(repository_->findTaskIdByCode(code, &task));
-}
-
-/* ---- expressions (their engine is built later) ---- */
-
-DmonCursor* DmonAdminImpl::listExpressionSymbols(const VqbString&) {
-  return notBuilt<DmonCursor>("The expression engine");
-}
-DmonCursor* DmonAdminImpl::listExpressionFunctions() { return notBuilt<DmonCursor>("The expression engine"); }
-DmonExpressionValidator* DmonAdminImpl::createExpressionValidator() {
-  return notBuilt<DmonExpressionValidator>("The expression engine");
 }
 
 /* ---- custom metrics ---- */

@@ -315,10 +315,6 @@ TEST_F(Facade, KindsNotBuiltYetAnswerNone) {
   } cases[] = {
       {"Tasks", [](DmonAdmin* a) { return a->createTask2() == nullptr && a->getTask(1) == nullptr; }},
       {"Dashboards", [](DmonAdmin* a) { return a->createReportGroup() == nullptr && a->getReportGroup(1) == nullptr; }},
-      {"The expression engine", [](DmonAdmin* a) {
-         return a->listExpressionSymbols(VqbString("x")) == nullptr && a->listExpressionFunctions() == nullptr &&
-                a->createExpressionValidator() == nullptr;
-       }},
   };
   for (const Case& c : cases) {
     session_->setLastError(VqbString(""));
