@@ -257,11 +257,18 @@ bool text_form(const exp_value& v, Arena& arena, exp_value* out) {
     case EXP_BOOL: p = v.i ? "true" : "false"; n = strlen(p); break;
     case EXP_INT: n = (size_t)(std::to_chars(buffer, buffer + sizeof buffer, v.i).ptr - buffer); break;
     case EXP_REAL: n = (size_t)(std::to_chars(buffer, buffer + sizeof buffer, v.r).ptr - buffer); break;
-    case EXP_DATE:
-      date = VqbDate(v.r).asString().str();
-      p = date.c_str();
-      n = date.size();
+    case EXP_DATE: {
+      /* A real form outside the years 1 to 9999 shows as its number. */
+      VqbDate stamp;
+      if (stamp.assign(v.r)) {
+        date = stamp.asString().str();
+        p = date.c_str();
+        n = date.size();
+      } else {
+        n = (size_t)(std::to_chars(buffer, buffer + sizeof buffer, v.r).ptr - buffer);
+      }
       break;
+    }
     default: exp_set_null(out); return true;
   }
   char* copy = arena.alloc(n + 1);
