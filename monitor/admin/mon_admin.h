@@ -4,8 +4,7 @@
 ** its kind (create and get), forwards to one repository operation (list,
 ** find and delete), or builds an in-memory cursor (the catalogues and the
 ** repository-log fields). Failures go to the session's last error. The
-** kinds that later parts of the library build answer none, naming the
-** kind, until they land. The expression slots (42 to 44) and the engine
+** expression slots (42 to 44) and the engine
 ** they set up are in mon_expression.cc. Tested by mon_admin_test.cc,
 ** mon_expression_test.cc and fuzz/fuzz_monitor_column_name.cc,
 ** fuzz/fuzz_monitor_reposlog_fields.cc.
@@ -143,9 +142,6 @@ class DmonAdminImpl : public DmonAdmin {
   /* The get family likewise, with the object's load. */
   template <class T, class Key>
   T* loaded(T* object, const Key& key);
-  /* The create and get operations of a kind not built yet: none, naming it. */
-  template <class T>
-  T* notBuilt(const char* kind);
 
   exp_engine* expressionEngine_ = nullptr; /* made by the expression operations, none until then */
   DmonSessionImpl* session_ = nullptr;
