@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include "cfgfile.h"
+#include "mon_admin.h"
 #include "mon_session.h"
 #include "repoadmin.h"
 
@@ -359,10 +360,21 @@ TEST_F(DacRepos, AnIndexColumnOfAnotherNameGivesItsMessage) {
 TEST_F(DacRepos, KindOneAsksForJoinParentheses) {
   openMade(1, "S.P_", 4000);
   EXPECT_TRUE(repo_->needsJoinParentheses());
-  DmonCursor* c = repo_->listTasksOfCustomMetric(1);
-  ASSERT_NE(c, nullptr) << repo_->getLastError().c_str();
-  c->release();
-  EXPECT_NE(log().find("( "), std::string::npos);
+  for (DmonCursor* c : {repo_->listTasksOfCustomMetric(1), repo_->listTasksOfField(VqbString("CITY"))}) {
+    ASSERT_NE(c, nullptr) << repo_->getLastError().c_str();
+    EXPECT_EQ(c->next(), 0);
+    c->release();
+  }
+  std::string text = log();
+  size_t metric = text.rfind("RUCMME"), field = text.rfind("RUFIME");
+  ASSERT_NE(metric, std::string::npos);
+  ASSERT_NE(field, std::string::npos);
+  for (size_t at : {metric, field}) {
+    size_t begin = text.rfind('\n', at) + 1;
+    std::string line = text.substr(begin, text.find('\n', at) - begin);
+    EXPECT_NE(line.find("( "), std::string::npos) << line;
+    EXPECT_NE(line.find(") "), std::string::npos) << line;
+  }
 }
 
 class DacBulk : public DacRepos, public ::testing::WithParamInterface<int> {};
@@ -403,6 +415,28 @@ TEST_F(DacRepos, ASessionOpensTheSameRepositoryByDataSourceAndByName) {
   EXPECT_FALSE(ua.isEmpty());
   direct->close();
   named->close();
+}
+
+TEST_F(DacRepos, ARuleWithAOneMegabyteExpressionIsSavedAndLoadedWhole) {
+  define(0);
+  make("S.P_", 4000);
+  DmonSession* session = createDmonSession();
+  ASSERT_TRUE(session->connectDataSource(VqbString("ds"), VqbString("S.P_"))) << session->getLastError().c_str();
+  DmonAdmin* admin = session->getAdmin();
+  std::string big(1 << 20, 'e');
+  DmonRule* rule = admin->createRule2();
+  rule->setName(VqbString("long"));
+  rule->setExpression(VqbString(big.c_str(), big.size()));
+  ASSERT_EQ(rule->save(false), 0) << rule->getLastError().c_str();
+  int id = rule->getId();
+  rule->release();
+  EXPECT_EQ(rows("s.db", "SELECT count(*) > 200 FROM P_BIGSTR"), std::vector<std::string>{"1"});
+  rule = admin->getRule(id);
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(rule->getExpression().str(), big);
+  rule->release();
+  session->close();
+  EXPECT_EQ(log().find("eeeeeeee"), std::string::npos);
 }
 
 TEST(DacDefinitions, BadLinesAreRefusedWithTheirNumber) {
