@@ -12,7 +12,9 @@
 ** repository with every table of the monitoring schema and its first rows.
 ** With --data-source the tables are made in that data source (DAC/
 ** DATA_SOURCES), named with the qualifier ("schema.prefix", "schema." or
-** "prefix"), and NAME is registered as a "Database" repository of it.
+** "prefix"), and NAME is registered as a "Database" repository of it. The
+** options (DAC/DATA_SOURCES, DAC/STATEMENT_LOG) come from the file named by
+** VQ_CONFIG_FILE.
 **
 ** Paths are '/'-separated; "" or "/" is the top folder.
 */
@@ -24,6 +26,7 @@
 #include <sstream>
 #include <string>
 
+#include "cfgfile.h"
 #include "repoadmin.h"
 
 namespace {
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
   std::string action = argv[2];
   const char* name = argv[3];
   char err[1024] = "";
+  if (vqb_cfg_read_environment(vqbGetConfigOptions(), err, sizeof err) != 0) return fail("configuration", err);
   ra_admin* admin = nullptr;
   if (ra_admin_create(dir, &admin, err, sizeof err) != 0) return fail("administration", err);
   int rc = 0;
