@@ -15,7 +15,8 @@
 ** Chunks. A chunk takes at least one character. On kind 9 a chunk whose
 ** text begins with white space or with the protection text gets it in
 ** front, and one whose taken characters end with white space or with it
-** gets it behind; the reader removes one leading and one trailing
+** gets it behind (and then in front as well when the two would begin like
+** it); the reader removes one leading and one trailing
 ** protection text, so every text reads back as written.
 **
 ** Tested by mon_repos_dac_test.cc.
@@ -116,23 +117,32 @@ static size_t take_below(const std::string& rest, long limit) {
   return at;
 }
 
-size_t mrDacCutChunk(const std::string& rest, int longest, bool protect, std::string* chunk) {
-  const std::string& text = rest;
-  bool front = protect && (blank_at(rest, 0) || rest.compare(0, 3, MR_DAC_PROTECT) == 0);
+/* Cuts one chunk with or without the front protection. */
+static size_t cut_chunk(const std::string& rest, int longest, bool protect, bool front, std::string* chunk) {
   long f = front ? 3 : 0;
-  size_t taken = take_below(text, (long)longest - f - 1);
+  size_t taken = take_below(rest, (long)longest - f - 1);
   bool back = false;
   if (protect) {
     size_t last = 0;
-    for (size_t at = 0; at < taken; at += char_size(text, at)) last = at;
+    for (size_t at = 0; at < taken; at += char_size(rest, at)) last = at;
     if (blank_at(rest, last) || ends_with(rest, taken, MR_DAC_PROTECT)) {
-      taken = take_below(text, (long)longest - f - 4);
+      taken = take_below(rest, (long)longest - f - 4);
       back = true;
     }
   }
   chunk->assign(front ? MR_DAC_PROTECT : "");
   chunk->append(rest, 0, taken);
   if (back) chunk->append(MR_DAC_PROTECT);
+  return taken;
+}
+
+size_t mrDacCutChunk(const std::string& rest, int longest, bool protect, std::string* chunk) {
+  bool front = protect && (blank_at(rest, 0) || rest.compare(0, 3, MR_DAC_PROTECT) == 0);
+  size_t taken = cut_chunk(rest, longest, protect, front, chunk);
+  /* A few characters and the end protection may begin like the front
+  ** protection ("_@" then "_@_"); such a chunk gets the front one too. */
+  if (protect && !front && chunk->compare(0, 3, MR_DAC_PROTECT) == 0)
+    taken = cut_chunk(rest, longest, protect, true, chunk);
   return taken;
 }
 

@@ -135,7 +135,7 @@ TEST(DacChunks, CuttingKeepsEveryTextAndTakesAtLeastOneCharacter) {
   } cases[] = {
       {std::string(11, 'a'), 10, false}, {"   ", 5, true}, {"x_@_y_@_", 4, true},
       {"_@_start", 6, true},             {"end_@_", 3, true}, {" lead", 1, true},
-      {"caf\xc3\xa9\xc3\xa9", 5, false}, {"\t\n ", 2, true},
+      {"caf\xc3\xa9\xc3\xa9", 5, false}, {"\t\n ", 2, true}, {"_@a\t en_d", 6, true},
   };
   for (const auto& c : cases) {
     std::string rest = c.text, back, chunk;
@@ -207,6 +207,24 @@ TEST_F(DacRepos, BadQualifiersAndDataSourcesAreRefusedWithAText) {
   std::ofstream(dir_ + "/sources.txt") << "ds = file=" << dir_ << "/junk.db\n";
   EXPECT_EQ(MonitorRepository::open(1, VqbString("ds"), VqbString(""), error), nullptr);
   EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(DacRepos, AFailedCreationLeavesNoRegistrationAndTheTablesAsTheyWere) {
+  define(0);
+  make("S.P_", 4000);
+  ra_admin* admin = nullptr;
+  char err[1024] = "";
+  ASSERT_EQ(ra_admin_create(dir_.c_str(), &admin, err, sizeof err), 0);
+  EXPECT_NE(ra_admin_create_monitor_data_source(admin, "again", "ds", "s.p_", 4000, err, sizeof err), 0);
+  EXPECT_NE(std::string(err).find("already exists"), std::string::npos) << err;
+  EXPECT_NE(ra_admin_create_monitor_data_source(admin, "bad", "ds", "A;DROP", 4000, err, sizeof err), 0);
+  EXPECT_NE(ra_admin_create_monitor_data_source(admin, "none", "nosuch", "S.P_", 4000, err, sizeof err), 0);
+  ra_admin_release(admin);
+  for (const char* name : {"again", "bad", "none"})
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + name + ".vqrepo")) << name;
+  EXPECT_EQ(rows("s.db", "SELECT count(*) FROM P_INFO"), std::vector<std::string>{"1"});
+  EXPECT_EQ(ra_data_source_max_text("ds", "S.P_"), 4000);
+  EXPECT_EQ(ra_data_source_max_text("ds", "OTHER"), RA_DEFAULT_MAX_TEXT);
 }
 
 TEST_F(DacRepos, TheSchemaVersionIsCheckedUnlessSkipped) {
