@@ -18,8 +18,10 @@
 #include "mon_field.h"
 #include "mon_memcursor.h"
 #include "mon_object.h"
+#include "mon_report_group.h"
 #include "mon_rule.h"
 #include "mon_session.h"
+#include "mon_task.h"
 #include "mon_threshold.h"
 #include "monengine.h"
 
@@ -163,8 +165,12 @@ DmonCursor* DmonAdminImpl::listTasksOfCustomMetric(int metric) {
   return passCursor(repository_->listTasksOfCustomMetric(metric));
 }
 DmonCursor* DmonAdminImpl::getTaskDetails(int task) { return passCursor(repository_->getTaskDetails(task)); }
-DmonJob* DmonAdminImpl::createTask(int) { return notBuilt<DmonJob>("Tasks"); }
-DmonJob* DmonAdminImpl::getTask(int) { return notBuilt<DmonJob>("Tasks"); }
+DmonJob* DmonAdminImpl::createTask(int folder) {
+  DmonJobImpl* task = prepared(new DmonJobImpl(this));
+  if (task != nullptr) task->setFolderId(folder);
+  return task;
+}
+DmonJob* DmonAdminImpl::getTask(int task) { return loaded(new DmonJobImpl(this), task); }
 bool DmonAdminImpl::deleteTask(int task) { return passResult(repository_->deleteTask(task)); }
 DmonCursor* DmonAdminImpl::listRulesOfTask(int task) { return passCursor(repository_->listRulesOfTask(task)); }
 DmonCursor* DmonAdminImpl::listEventTypes() { return passCursor(repository_->listEventTypes()); }
@@ -230,8 +236,10 @@ DmonExecSource* DmonAdminImpl::getExecSource(int source) {
 DmonCursor* DmonAdminImpl::listReportGroups(int dashboard) {
   return passCursor(repository_->selectReportGroup(dashboard, VqbString("")));
 }
-DmonReportGroup* DmonAdminImpl::createReportGroup() { return notBuilt<DmonReportGroup>("Dashboards"); }
-DmonReportGroup* DmonAdminImpl::getReportGroup(int) { return notBuilt<DmonReportGroup>("Dashboards"); }
+DmonReportGroup* DmonAdminImpl::createReportGroup() { return prepared(new DmonReportGroupImpl(this)); }
+DmonReportGroup* DmonAdminImpl::getReportGroup(int dashboard) {
+  return loaded(new DmonReportGroupImpl(this), dashboard);
+}
 bool DmonAdminImpl::deleteReportGroup(int dashboard, int refuseInUse, int reserved) {
   return repository_->deleteReportGroup(dashboard, refuseInUse, reserved);
 }
