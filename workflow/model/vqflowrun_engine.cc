@@ -62,6 +62,17 @@ failed:
   return false;
 }
 
+/* The table bean text is written by the execution side's writer, which
+** comes with the state files; until then this answers "not available yet". */
+bool vqwf_table_text(WECallCtx* ctx, WECursor* cursor, int maximum, VqbString& text) {
+  (void)cursor;
+  (void)maximum;
+  (void)text;
+  return wf_not_available(ctx);
+}
+
+int vqwf_type_code_of_text(const VqbString& text) { return vqwf_type_from_model(stringToVariableType(text)); }
+
 int vqwf_type_to_model(int code) { return code == 1 ? 2 : code == 2 ? 1 : 0; }
 int vqwf_type_from_model(int type) { return type == 2 ? 1 : type == 1 ? 2 : 0; }
 
