@@ -3,10 +3,10 @@
 ** export createWorkflowTest: a developer's check of two pieces in
 ** isolation, the node plug-in registry with the node runner, and the
 ** containers and value tables of the job model. Its progress goes to the
-** logger "VQ.WorkFlow.Test" at level 2. Tested by we_test_test.cc.
+** logger "VQ.WorkFlow.Test" at level 2. Tested by we_selftest_test.cc.
 */
-#ifndef WORKFLOW_MODEL_WE_TEST_H
-#define WORKFLOW_MODEL_WE_TEST_H
+#ifndef WORKFLOW_MODEL_WE_SELFTEST_H
+#define WORKFLOW_MODEL_WE_SELFTEST_H
 
 #include "flowrun.h"
 
@@ -29,4 +29,4 @@ class WETestImpl final : public WETest {
   VqbString lastError_ = "";
 };
 
-#endif /* WORKFLOW_MODEL_WE_TEST_H */
+#endif /* WORKFLOW_MODEL_WE_SELFTEST_H */

@@ -1,5 +1,5 @@
 /*
-** The self-test driver (we_test.h). testPluginExecution needs an execution
+** The self-test driver (we_selftest.h). testPluginExecution needs an execution
 ** for the node runner and job nodes for the exec nodes, so it makes them:
 ** a temporary engine made with flag bit 0 (no step engine) whose registry
 ** is the one the test fills, one job of that engine with one node of the
@@ -7,9 +7,9 @@
 ** most 2 threads. The chosen type is the first type of a plug-in library,
 ** in registration order, that has an execution creator; without one it is
 ** "JOB", whose node ends at once. The test waits until no exec node of its
-** two has the running state 2. Tested by we_test_test.cc.
+** two has the running state 2. Tested by we_selftest_test.cc.
 */
-#include "we_test.h"
+#include "we_selftest.h"
 
 #include <vector>
 
@@ -22,6 +22,7 @@
 #include "we_engine.h"
 #include "we_exec.h"
 #include "we_execnode.h"
+#include "wfcall.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ bool WETestImpl::testContainers() {
   lists.insert(VqbString("row 1"), std::vector<VqbString>{VqbString("first val")});
 
   BaseDefaultValue table;
+  table.setType(1); /* a table: single values have no columns */
   WECallCtx ctx;
   const char* headers[3] = {"COL A", "COL B", "COL C"};
   for (const char* header : headers) table.addColumn(&ctx, header);
