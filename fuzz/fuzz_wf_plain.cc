@@ -43,6 +43,18 @@ vqwf_handle* engine() {
   return made;
 }
 
+/* The execution of a job kept for the whole run (an execution is costly to
+** make); each input's job variables are removed after it. */
+vqwf_handle* execution() {
+  static vqwf_handle* made = [] {
+    vqwf_handle* job = call<vqwf_handle*>(engine(), VQWF_ENGINE_CREATEJOB);
+    vqwf_handle* exec = job != nullptr ? call<vqwf_handle*>(job, VQWF_JOB_GETEXEC) : nullptr;
+    if (exec == nullptr) abort();
+    return exec;
+  }();
+  return made;
+}
+
 /* The input as a stream: bytes, 32-bit indexes and texts cut by a 0 byte. */
 struct Input {
   const uint8_t* data;
@@ -83,8 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vqwf_handle* set = call<vqwf_handle*>(job, VQWF_JOB_GETPROPERTYSET);
   need(nodes[0] && nodes[1] && value && jobValue && mapping && resource && definition && set);
   call<int>(value, VQWF_DEFAULTVALUE_SETTYPE, 2);
-  vqwf_handle* exec = call<vqwf_handle*>(job, VQWF_JOB_GETEXEC);
-  need(exec != nullptr);
+  vqwf_handle* exec = execution();
 
   Input in{data, size};
   for (int steps = 0; steps < 64 && in.at < in.size; steps++) {
@@ -210,6 +221,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
+  zeroOr(call(exec, VQWF_EXEC_REMOVEALLGLOBALWORKTABLES), -1);
+  zeroOr(call(exec, VQWF_EXEC_SETOPTIONS, 0u), -1);
   call<void>(set, VQWF_PROPERTYSET_RELEASE);
   call<void>(definition, VQWF_VARDEF_RELEASE);
   call<void>(resource, VQWF_RESOURCE_RELEASE);

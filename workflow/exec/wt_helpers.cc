@@ -108,24 +108,13 @@ bool copyCursorToWorkTable(WECallCtx* ctx, VqWorkTableManager* manager, WECursor
   int n = cursor->getColumnCount();
   std::vector<VqbString> columns((size_t)(n < 0 ? 0 : n));
   for (int i = 0; i < n; i++) cursor->getColumnName(columns[(size_t)i], i);
-  bool broken = false; /* the cursor failed: its rows are not all there */
   RowSource next = [&](std::vector<VqbString>& cells) {
-    int step = cursor->next();
-    if (step != 1) {
-      broken = step != 0;
-      return false;
-    }
+    if (cursor->next() != 1) return false;
     cells.assign((size_t)n, VqbString(""));
     for (int i = 0; i < n; i++) cursor->getValue(cells[(size_t)i], i);
     return true;
   };
-  if (!fill_table(ctx, manager, columns, next, &uri, nullptr)) return false;
-  if (!broken) return true;
-  manager->removeTable(uri.c_str(), nullptr);
-  VqbString reason;
-  cursor->getLastError(reason);
-  fail_with_text(ctx, reason.isEmpty() ? VqbString("The rows to copy could not be read.") : reason);
-  return false;
+  return fill_table(ctx, manager, columns, next, &uri, nullptr);
 }
 
 bool copyValueTableToWorkTable(WECallCtx* ctx, VqWorkTableManager* manager, ImplWEJobDefaultValue* value,

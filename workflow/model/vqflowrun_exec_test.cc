@@ -314,13 +314,20 @@ TEST_F(PlainExec, GlobalWorkTablesFromHostRowsAndTheirView) {
   EXPECT_STREQ(cell, "name0");
   pcall<void>(view, VQWF_CURSOR_RELEASE);
 
-  /* a host cursor whose next fails in the middle: -1, the variable stays */
+  /* a host cursor whose next fails in the middle ends the rows there, as
+  ** the work-table copy treats a failing cursor; the host cursor is only
+  ** read during the call */
   reports.clear();
   HostRows broken;
   broken.failAt = 2;
-  EXPECT_EQ(pcall(exec, VQWF_EXEC_SETJOBVARIABLES, "BROKEN", &broken.base), -1);
-  EXPECT_EQ(execReports(), (std::vector<std::string>{"the host's rows broke"}));
-  EXPECT_EQ(pcall(exec, VQWF_EXEC_GETJOBVARIABLE, "BROKEN", &table, &type, &failed), -1) << "nothing was set";
+  EXPECT_EQ(pcall(exec, VQWF_EXEC_SETJOBVARIABLES, "BROKEN", &broken.base), 0);
+  ASSERT_EQ(pcall(exec, VQWF_EXEC_GETJOBVARIABLE, "BROKEN", &table, &type, &failed), 0);
+  name = strncmp(table, "vqwt:", 5) == 0 ? table + 5 : table;
+  view = pcall<vqwf_cursor*>(exec, VQWF_EXEC_OPENGLOBALWORKTABLE, name.c_str());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(pcall(view, VQWF_CURSOR_GETROWCOUNT), 2) << "the rows before the failure";
+  pcall<void>(view, VQWF_CURSOR_RELEASE);
+  EXPECT_TRUE(reports.empty());
   EXPECT_EQ(pcall(exec, VQWF_EXEC_REMOVEGLOBALWORKTABLE, "CUSTOMERS"), 0);
 }
 
