@@ -15,6 +15,7 @@
 */
 #include <string.h>
 
+#include "exec_monitor.h"
 #include "repoassets.h"
 #include "vqflowrun_impl.h"
 
@@ -62,13 +63,10 @@ failed:
   return false;
 }
 
-/* The table bean text is written by the execution side's writer, which
-** comes with the state files; until then this answers "not available yet". */
-bool vqwf_table_text(WECallCtx* ctx, WECursor* cursor, int maximum, VqbString& text) {
-  (void)cursor;
-  (void)maximum;
-  (void)text;
-  return wf_not_available(ctx);
+/* The execution side's writer of the table bean text, from the cursor's
+** current row on. */
+bool vqwf_table_text(WECallCtx* ctx, const char* name, WECursor* cursor, int maximum, VqbString& text) {
+  return cursorToTableBeanXml(false, ctx, name != nullptr ? name : "", cursor, maximum, text);
 }
 
 int vqwf_type_code_of_text(const VqbString& text) { return vqwf_type_from_model(stringToVariableType(text)); }

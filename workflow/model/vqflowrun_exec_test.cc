@@ -74,17 +74,13 @@ TEST_F(PlainExec, PresetsAndYesNoOutputs) {
   EXPECT_EQ(pcall(exec, VQWF_EXEC_GETSTATE, &state, &text), 0);
   EXPECT_EQ(state, 0);
   EXPECT_STREQ(text, "");
-  /* a failing snapshot keeps its presets and is reported */
+  /* the snapshot on success */
   text = "x";
   length = 5;
-  if (pcall(exec, VQWF_EXEC_SNAPSHOTTOXML, &text, &length) != 0) {
-    EXPECT_EQ(text, nullptr);
-    EXPECT_EQ(length, 0);
-    EXPECT_EQ(execReports().size(), 1u);
-  } else {
-    EXPECT_NE(strstr(text, "<?xml"), nullptr);
-    EXPECT_EQ((size_t)length, strlen(text));
-  }
+  ASSERT_EQ(pcall(exec, VQWF_EXEC_SNAPSHOTTOXML, &text, &length), 0) << (reports.empty() ? "" : reports.back());
+  ASSERT_NE(text, nullptr);
+  EXPECT_NE(strstr(text, "<?xml"), nullptr);
+  EXPECT_EQ((size_t)length, strlen(text));
 }
 
 /* state(record, code, text) */
@@ -313,6 +309,20 @@ TEST_F(PlainExec, GlobalWorkTablesFromHostRowsAndTheirView) {
   pcall(view, VQWF_CURSOR_GETVALUE, 1, &cell);
   EXPECT_STREQ(cell, "name0");
   pcall<void>(view, VQWF_CURSOR_RELEASE);
+
+  /* the table as bean text, at most 2 of its 4 rows */
+  const char* beans = nullptr;
+  int length = 0;
+  ASSERT_EQ(pcall(exec, VQWF_EXEC_OPENWORKTABLETEXT, table, 0, 2, &beans, &length), 0)
+      << (reports.empty() ? "" : reports.back());
+  std::string text = beans;
+  EXPECT_EQ((size_t)length, text.size());
+  EXPECT_NE(text.find("<value>ID</value><value>NAME</value>"), std::string::npos);
+  EXPECT_NE(text.find("<list><value>id0</value><value>name0</value></list>"
+                      "<list><value>id1</value><value>name1</value></list></list>"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("id2"), std::string::npos);
 
   /* a host cursor whose next fails in the middle ends the rows there, as
   ** the work-table copy treats a failing cursor; the host cursor is only

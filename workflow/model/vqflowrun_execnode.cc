@@ -233,7 +233,7 @@ int openWorkTableText(vqwf_handle* h, const char* uri, int option, int maximum, 
       return false;
     }
     VqbString beans;
-    bool written = vqwf_table_text(c, cursor, maximum, beans);
+    bool written = vqwf_table_text(c, uri, cursor, maximum, beans);
     cursor->release();
     if (!written) return false;
     *text = vqwf_keep(E(h)->workTable, beans);

@@ -235,10 +235,10 @@ VqwfExecNodeHandle* vqwf_execnode_make(VqwfJobNodeHandle* parent, WEExecNode* no
 ** its views). */
 void vqwf_nodecallbacks_retire(VqwfJobNodeHandle* handle);
 
-/* The work-table bean text of at most maximum rows of cursor into text;
-** false with the context's message. The one place the execution and exec
-** node tables write it. */
-bool vqwf_table_text(WECallCtx* ctx, WECursor* cursor, int maximum, VqbString& text);
+/* The work-table bean text of at most maximum rows of cursor, the table
+** named name, into text; false with the context's message. The one place
+** the execution and exec node tables write it. */
+bool vqwf_table_text(WECallCtx* ctx, const char* name, WECursor* cursor, int maximum, VqbString& text);
 /* The attributes of a host's option text (VqbParse), in order, each handed
 ** to set(ctx, name, value) with an empty name making the value the name and
 ** the value null. A text that does not parse reports parseFailed; a set

@@ -164,7 +164,7 @@ int openWorkTableText(vqwf_handle* h, const char* uri, int option, int maximum, 
     WECursor* cursor = e->openWorkTableCursor(c, uri, (unsigned)option);
     if (cursor == nullptr) return false;
     VqbString beans;
-    bool written = vqwf_table_text(c, cursor, maximum, beans);
+    bool written = vqwf_table_text(c, uri, cursor, maximum, beans);
     cursor->release();
     if (!written) return false;
     *text = vqwf_keep(X(h)->workTable, beans);

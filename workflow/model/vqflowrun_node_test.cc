@@ -396,6 +396,24 @@ TEST_F(PlainNode, ExecNodeStatesAndMoveTypes) {
   reports.clear();
   EXPECT_EQ(pcall(e, VQWF_EXECNODE_OPENWORKTABLETEXT, "vqwt:WT_NONE", 0, 0, &text, &length), -1);
   EXPECT_EQ(reports.front(), "execnode:Failed to get table.");
+
+  /* a global table of the execution as bean text without rows */
+  vqwf_host_cursor* rows = pcall<vqwf_host_cursor*>(job, VQWF_JOB_CREATETEXTCURSOR);
+  ASSERT_NE(rows, nullptr);
+  pcall(rows, VQWF_CURSOR_ADDCOLUMN, "CITY");
+  pcall(rows, VQWF_CURSOR_SETVALUE, 0, pcall(rows, VQWF_CURSOR_ADDROW), "Oslo");
+  ASSERT_EQ(pcall(exec, VQWF_EXEC_SETJOBVARIABLES, "CITIES", rows), 0);
+  pcall<void>(rows, VQWF_CURSOR_RELEASE);
+  const char* uri = nullptr;
+  int type = 0, failed = 0;
+  ASSERT_EQ(pcall(exec, VQWF_EXEC_GETJOBVARIABLE, "CITIES", &uri, &type, &failed), 0);
+  std::string table = uri;
+  ASSERT_EQ(pcall(e, VQWF_EXECNODE_OPENWORKTABLETEXT, table.c_str(), 0, 0, &text, &length), 0)
+      << (reports.empty() ? "" : reports.back());
+  EXPECT_EQ((size_t)length, strlen(text));
+  EXPECT_NE(strstr(text, "<value>CITY</value>"), nullptr);
+  EXPECT_NE(strstr(text, "<constructor-arg index='2'><list></list>"), nullptr) << text;
+  EXPECT_EQ(strstr(text, "Oslo"), nullptr);
   pcall<void>(e, VQWF_EXECNODE_RESERVED0);
 }
 
