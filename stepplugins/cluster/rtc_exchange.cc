@@ -1,6 +1,6 @@
 /*
 ** The client's side of the cluster server exchange (see rtc_exchange.h).
-** Tested by rtc_exchange_test.cc and fuzz/fuzz_rtc_output.cc.
+** Tested by dts_rtccl_test.cc and fuzz/fuzz_rtc_output.cc.
 */
 #include "rtc_exchange.h"
 
@@ -43,6 +43,18 @@ int32_t get_i32(const unsigned char* p) {
 int empty_file(np_fio_file* f) {
   int rc = np_fio_seek(f, 0, NP_FIO_SEEK_SET, nullptr);
   return rc == NP_FIO_OK ? np_fio_truncate(f) : rc;
+}
+
+/* Opens a file the server may be looking at this moment (it holds a
+** client's file only for as long as a look takes): NP_FIO_INUSE is tried
+** again for up to a second. */
+int open_shared_file(const char* path, uint32_t mode, np_fio_file** out) {
+  int rc = np_fio_open(path, mode, out);
+  for (int tries = 0; rc == NP_FIO_INUSE && tries < 1000; tries++) {
+    np_sleep_ms(1);
+    rc = np_fio_open(path, mode, out);
+  }
+  return rc;
 }
 
 }  // namespace
@@ -314,7 +326,7 @@ bool RtcExchange::checkErrorFile() {
   }
   if (st.size == 0) return false;
   np_fio_file* f = nullptr;
-  rc = np_fio_open(name.c_str(), kReadClear, &f);
+  rc = open_shared_file(name.c_str(), kReadClear, &f);
   if (rc != NP_FIO_OK) {
     logNumber("error file fopen err: ", rc);
     if (!hostHasError()) report("Failed to read error file: ", np_fio_code_text(rc));
@@ -381,7 +393,7 @@ bool RtcExchange::flushInput() {
 
 bool RtcExchange::beginBatch(int conditions, int maxKey) {
   buffer_.clear();
-  int rc = np_fio_open(files_[1].c_str(), kRewrite, &input_);
+  int rc = open_shared_file(files_[1].c_str(), kRewrite, &input_);
   if (rc != NP_FIO_OK) {
     fail("failed to open input file with err:", rc, "Failed to open data file: ", np_fio_code_text(rc));
     return false;
@@ -433,7 +445,7 @@ bool RtcExchange::openResults(const char* outputPath, int conditions, uint64_t r
   record_.assign(8 * (size_t)conditions + 4, 0);
   np_fio_statbuf st;
   int rc = np_fio_stat(outputPath, &st);
-  if (rc == NP_FIO_OK) rc = np_fio_open(outputPath, kReadClear, &output_);
+  if (rc == NP_FIO_OK) rc = open_shared_file(outputPath, kReadClear, &output_);
   if (rc != NP_FIO_OK) {
     fail("failed to open output file: ", rc, "Failed to reads output file: ", np_fio_code_text(rc));
     return false;

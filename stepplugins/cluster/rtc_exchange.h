@@ -30,7 +30,7 @@
 ** A failure on this path is logged through the host context's information
 ** log as a text, a blank and a number and reported through
 ** PlugStep::reportError as a text and a detail. Every wait polls with a
-** 1 ms sleep. Tested by rtc_exchange_test.cc and fuzz/fuzz_rtc_output.cc.
+** 1 ms sleep. Tested by dts_rtccl_test.cc and fuzz/fuzz_rtc_output.cc.
 */
 #ifndef STEPPLUGINS_CLUSTER_RTC_EXCHANGE_H
 #define STEPPLUGINS_CLUSTER_RTC_EXCHANGE_H
