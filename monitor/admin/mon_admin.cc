@@ -10,6 +10,8 @@
 */
 #include "mon_admin.h"
 
+#include <vector>
+
 #include "domxml.h"
 #include "mon_custom_metric.h"
 #include "mon_dimension.h"
@@ -344,13 +346,16 @@ int DmonAdminImpl::readRepositoryLogFields(
   }
   VqDomNode fields = root.getFirstChild();
   if (fields.null() || !fields.getName().equals(VqbString("fields"))) return 0;
+  /* A refused list adds none of its names, also those before the fault. */
+  std::vector<VqbString> read;
   for (VqDomNode child = fields.getFirstChild(); !child.null(); child = child.getNextSibling()) {
     if (!child.getName().equals(VqbString("field"))) {
       *error = vqb_get_message(MON_ADMIN_COMPONENT, 382, __FILE__, __LINE__);
       return -1;
     }
-    names.insert(child.getValue());
+    read.push_back(child.getValue());
   }
+  names.insert(read.begin(), read.end());
   return 1;
 }
 

@@ -2,6 +2,8 @@
 ** standard-metric catalogue, the repository-log fields, the list family
 ** over a small repository, the deletes' errors, and the kinds not built
 ** yet. */
+#include <cstring>
+#include <set>
 #include <string>
 
 #include "mon_admin_fixture_test.h"
@@ -142,6 +144,21 @@ TEST_F(ReposLog, RefusedDocuments) {
   sql("DELETE FROM RULEVT");
   event(1, "LOGREPOS", many + "</fields></reposlog>");
   EXPECT_EQ(read(admin_->listRepositoryLogFields(1, 2)).size(), 100000u);
+}
+
+/* A refused field list adds none of its names, not even those before the
+** element that refused it. */
+TEST(ReposLogReader, RefusedListAddsNoName) {
+  std::set<VqbString, bool (*)(const VqbString&, const VqbString&)> names(
+      [](const VqbString& a, const VqbString& b) { return a.compare(b, false) < 0; });
+  VqbString error;
+  const char* data = "<reposlog><fields><field>Amount</field><field>City</field><x/></fields></reposlog>";
+  EXPECT_EQ(DmonAdminImpl::readRepositoryLogFields(data, strlen(data), names, &error), -1);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(names.empty());
+  const char* good = "<reposlog><fields><field>Amount</field></fields></reposlog>";
+  EXPECT_EQ(DmonAdminImpl::readRepositoryLogFields(good, strlen(good), names, &error), 1);
+  EXPECT_EQ(names.size(), 1u);
 }
 
 /* Every list slot gives its repository operation's rows. */
