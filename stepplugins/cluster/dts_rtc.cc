@@ -50,8 +50,8 @@ class DTS_RTC final : public RtcStepBase {
     int64_t n = 0;
     if (rtcInteger(value(RTC_P_BACKUPNUMROWS), &n)) backup_ = (int)n;
     if (host_->getRunMode() != 1) backup_ = -3, logLevel_ = 0;
-    if (rtcStrictFlag(value(kReadOnly))) backup_ = -2;
-    if (!rtcLooseFlag(value(RTC_P_DELAYMEMALLOC)) && !openSession()) return false;
+    if (clusterStrictFlag(value(kReadOnly))) backup_ = -2;
+    if (!clusterLooseFlag(value(RTC_P_DELAYMEMALLOC)) && !openSession()) return false;
     try {
       key_.assign(2 * (size_t)maxSize_ + 1, 0);
     } catch (const std::bad_alloc&) {
@@ -70,7 +70,7 @@ class DTS_RTC final : public RtcStepBase {
     }
     if (session_ == 0 && !openSession()) return 2;
     rows_++;
-    bool skipped = skipField_ >= 0 && rtcStrictFlag(inputs_->items[skipField_].value);
+    bool skipped = skipField_ >= 0 && clusterStrictFlag(inputs_->items[skipField_].value);
     for (int c = 0; c < conds_.count(); c++) {
       long length = buildKey(c, skipped, rows_);
       if (length < 0) return 2;

@@ -142,7 +142,7 @@ class DTS_RTCCL final : public RtcStepBase {
     exchange_.setStatePath(statePath_.c_str());
     exchange_.setServerProgram(program);
     settings_ = {now.conditions, 2 * maxSize_, (uint64_t)memory_, logLevel_, now.saveOld, backup};
-    delayed_ = rtcLooseFlag(value(RTC_P_DELAYMEMALLOC));
+    delayed_ = clusterLooseFlag(value(RTC_P_DELAYMEMALLOC));
     if (!delayed_ && !exchange_.connectToServer(settings_)) return false;
     return true;
   }
@@ -219,7 +219,7 @@ class DTS_RTCCL final : public RtcStepBase {
         }
       }
       haveRow = false;
-      bool skipped = skipField_ >= 0 && rtcStrictFlag(inputs_->items[skipField_].value);
+      bool skipped = skipField_ >= 0 && clusterStrictFlag(inputs_->items[skipField_].value);
       for (int c = 0; c < conds_.count(); c++) {
         long length = buildKey(c, skipped, rowsRead_ + 1);
         if (length < 0 || !exchange_.writeKey(key_.data(), (uint32_t)length)) {

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -263,6 +264,43 @@ TEST_F(RtcClientTest, ExchangeCases) {
     EXPECT_EQ(h.errors()[0], catalogue(kComponent, 566));
     EXPECT_EQ(steptest::file_text(state() + "x_clusterd.comm"), "a\nb\nc\nd\n");
   }
+}
+
+/* A communication file still holding another client's names: the client
+** waits until the real server has taken (here: refused) them, then hands
+** its own over and is served. */
+TEST_F(RtcClientTest, WaitsForABusyCommunicationFile) {
+  std::string program = std::string(VQ_STEPPLUGIN_DIR) + "/clusterd";
+  pid_t server = fork();
+  if (server == 0) {
+    execl(program.c_str(), program.c_str(), "2", "42", "0", state().c_str(), "0", "0", "0", "--linger-ms=300",
+          (char*)nullptr);
+    _exit(127);
+  }
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!heartbeatHeld() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(heartbeatHeld());
+  kill(server, SIGSTOP);
+  std::ofstream(state() + "_clusterd.comm") << "a\nb\nc\nd\n";
+  std::thread resume([server]() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(server, SIGCONT);
+  });
+  StepHost h;
+  client(h, steptest::people_csv(0, 20));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(h.run(make()), 0) << (h.errors().empty() ? "" : h.errors()[0]);
+  resume.join();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_EQ(h.rows().size(), 20u);
+  std::vector<std::string> lines;
+  for (const auto& l : h.logLines()) lines.push_back(l.text);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "RTC Server is already running, waiting to connect..."), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Connection established"), lines.end());
+  int status = 0;
+  EXPECT_EQ(waitpid(server, &status, 0), server);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 /* Two vqsteprun processes start at once over halves of a set with one

@@ -23,18 +23,6 @@ bool blank(const char* t) {
 
 }  // namespace
 
-bool rtcLooseFlag(const VqbDatavar& v) {
-  bool on = false;
-  if (v.type() == VQB_TYPE_BOOL) return v.toInt64() != 0;
-  return !v.asBool(&on) || on;
-}
-
-bool rtcStrictFlag(const VqbDatavar& v) {
-  bool on = false;
-  if (v.type() == VQB_TYPE_BOOL) return v.toInt64() != 0;
-  return v.asBool(&on) && on;
-}
-
 bool rtcInteger(const VqbDatavar& v, int64_t* out) {
   if (v.isNull()) return false;
   if (v.type() == VQB_TYPE_INT || v.type() == VQB_TYPE_BOOL) return *out = v.toInt64(), true;
@@ -228,8 +216,8 @@ bool RtcStepBase::prepareCommon() {
     }
   }
   memory_ = memory;
-  blankIsNull_ = rtcLooseFlag(value(RTC_P_BLANKISNULL));
-  groupNulls_ = rtcLooseFlag(value(RTC_P_GROUPNULLS));
+  blankIsNull_ = clusterLooseFlag(value(RTC_P_BLANKISNULL));
+  groupNulls_ = clusterLooseFlag(value(RTC_P_GROUPNULLS));
   skipField_ = -1;
   VqbString dont = text(RTC_P_DONTCLUSTFLD);
   if (!dont.isEmpty() && (skipField_ = findOutputItemByName(inputs_, dont)) < 0) {

@@ -110,10 +110,6 @@ class RtcStepBase : public StepPluginStep {
   const char* source_;
 };
 
-/* A flag that counts as set when true or not a boolean at all. */
-bool rtcLooseFlag(const VqbDatavar& v);
-/* A flag that counts only when it reads as true. */
-bool rtcStrictFlag(const VqbDatavar& v);
 /* A value as a 64-bit integer; false when it is no number. */
 bool rtcInteger(const VqbDatavar& v, int64_t* out);
 
