@@ -557,7 +557,7 @@ class StepHost final : public PlugStep {
 **   "parents"     an array of objects: "csv" (a file name, relative to the
 **                 description's folder), optional "id" (integer) and
 **                 "estimate" (integer);
-**   "runMode" (1 when absent), "threads", "maxChildIndex"  integers;
+**   "runMode", "threads", "maxChildIndex"  integers;
 **   "flags"       the buildOutputs flags (integer, default 2).
 ** Only "step" is required. Tested by stephost_test.cc. */
 struct StepJobDescription {

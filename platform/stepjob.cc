@@ -56,6 +56,7 @@ bool stepLoadJobDescription(const char* text, size_t size, const char* baseDir, 
   if (!root["step"].isString() || root["step"].asString().empty())
     return *error = "the job description names no step (\"step\")", false;
   job->step = root["step"].asString();
+  /* The run mode is 1 (a production run) unless the description says otherwise. */
   int runMode = 1, threads = 1, maxChild = 0;
   if (!read_int(root, "flags", &job->flags, error) || !read_int(root, "runMode", &runMode, error) ||
       !read_int(root, "threads", &threads, error) || !read_int(root, "maxChildIndex", &maxChild, error))
