@@ -121,6 +121,8 @@ void tell_error(const Client& c, const std::string& text) {
 
 /* Takes the names of the communication file, if it holds any. */
 void take_names(Server& s, const std::string& comm) {
+  np_fio_statbuf st;
+  if (np_fio_stat(comm.c_str(), &st) != NP_FIO_OK || st.size == 0) return;
   np_fio_file* f = nullptr;
   if (np_fio_open(comm.c_str(), kTakeMode, &f) != NP_FIO_OK) return;
   std::string text;
@@ -152,8 +154,14 @@ bool alive(const Client& c) {
 /* Serves a complete batch of the client; false when the client is to be
 ** dropped. */
 bool serve(Server& s, const Client& c) {
+  /* An empty input waits for its client; only one with bytes is looked at
+  ** under its lock, so the client's own opens rarely meet the server's. */
+  np_fio_statbuf st;
+  int rc = np_fio_stat(c.files[1].c_str(), &st);
+  if (rc != NP_FIO_OK) return false;
+  if (st.size == 0) return true;
   np_fio_file* f = nullptr;
-  int rc = np_fio_open(c.files[1].c_str(), kTakeMode, &f);
+  rc = np_fio_open(c.files[1].c_str(), kTakeMode, &f);
   if (rc == NP_FIO_INUSE) return true; /* still being written */
   if (rc != NP_FIO_OK) return false;
   std::string in;
