@@ -80,6 +80,12 @@ class RtcClientTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(clusterd_children().empty()) << "a clusterd is still running";
     EXPECT_FALSE(heartbeatHeld());
+    /* Every client file went with its step; the server left no output. */
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      std::string name = e.path().filename().string();
+      EXPECT_EQ(name.find("_rtccl_"), std::string::npos) << name;
+      EXPECT_EQ(name.find("_clusterd_out_"), std::string::npos) << name;
+    }
   }
   bool heartbeatHeld() {
     int fd = open((state() + "_clusterd.hb").c_str(), O_RDONLY);
