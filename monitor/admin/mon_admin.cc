@@ -13,13 +13,16 @@
 #include <vector>
 
 #include "domxml.h"
+#include "exprengine.h"
 #include "mon_custom_metric.h"
 #include "mon_dimension.h"
 #include "mon_field.h"
 #include "mon_memcursor.h"
 #include "mon_object.h"
+#include "mon_report_group.h"
 #include "mon_rule.h"
 #include "mon_session.h"
+#include "mon_task.h"
 #include "mon_threshold.h"
 #include "monengine.h"
 
@@ -38,7 +41,7 @@ void DmonAdminImpl::init(DmonSessionImpl* session) {
 }
 
 void DmonAdminImpl::destroy() {
-  /* The expression engine is cleaned up here once it is built. */
+  exp_clean(expressionEngine_);
   expressionEngine_ = nullptr;
   session_->forgetAdmin();
   delete this;
@@ -47,12 +50,6 @@ void DmonAdminImpl::destroy() {
 template <class... A>
 void DmonAdminImpl::setMessage(int number, const A&... args) {
   session_->setLastError(vqb_get_message(MON_ADMIN_COMPONENT, number, __FILE__, __LINE__, args...));
-}
-
-template <class T>
-T* DmonAdminImpl::notBuilt(const char* kind) {
-  session_->setNotBuilt(kind);
-  return nullptr;
 }
 
 template <class T>
@@ -163,8 +160,12 @@ DmonCursor* DmonAdminImpl::listTasksOfCustomMetric(int metric) {
   return passCursor(repository_->listTasksOfCustomMetric(metric));
 }
 DmonCursor* DmonAdminImpl::getTaskDetails(int task) { return passCursor(repository_->getTaskDetails(task)); }
-DmonJob* DmonAdminImpl::createTask(int) { return notBuilt<DmonJob>("Tasks"); }
-DmonJob* DmonAdminImpl::getTask(int) { return notBuilt<DmonJob>("Tasks"); }
+DmonJob* DmonAdminImpl::createTask(int folder) {
+  DmonJobImpl* task = prepared(new DmonJobImpl(this));
+  if (task != nullptr) task->setFolderId(folder);
+  return task;
+}
+DmonJob* DmonAdminImpl::getTask(int task) { return loaded(new DmonJobImpl(this), task); }
 bool DmonAdminImpl::deleteTask(int task) { return passResult(repository_->deleteTask(task)); }
 DmonCursor* DmonAdminImpl::listRulesOfTask(int task) { return passCursor(repository_->listRulesOfTask(task)); }
 DmonCursor* DmonAdminImpl::listEventTypes() { return passCursor(repository_->listEventTypes()); }
@@ -173,16 +174,6 @@ DmonCursor* DmonAdminImpl::listTaskEvents(int task, int rule) {
 }
 bool DmonAdminImpl::findTaskIdByCode(const VqbString& code, int& task) {
   return passResult(repository_->findTaskIdByCode(code, &task));
-}
-
-/* ---- expressions (their engine is built later) ---- */
-
-DmonCursor* DmonAdminImpl::listExpressionSymbols(const VqbString&) {
-  return notBuilt<DmonCursor>("The expression engine");
-}
-DmonCursor* DmonAdminImpl::listExpressionFunctions() { return notBuilt<DmonCursor>("The expression engine"); }
-DmonExpressionValidator* DmonAdminImpl::createExpressionValidator() {
-  return notBuilt<DmonExpressionValidator>("The expression engine");
 }
 
 /* ---- custom metrics ---- */
@@ -230,8 +221,10 @@ DmonExecSource* DmonAdminImpl::getExecSource(int source) {
 DmonCursor* DmonAdminImpl::listReportGroups(int dashboard) {
   return passCursor(repository_->selectReportGroup(dashboard, VqbString("")));
 }
-DmonReportGroup* DmonAdminImpl::createReportGroup() { return notBuilt<DmonReportGroup>("Dashboards"); }
-DmonReportGroup* DmonAdminImpl::getReportGroup(int) { return notBuilt<DmonReportGroup>("Dashboards"); }
+DmonReportGroup* DmonAdminImpl::createReportGroup() { return prepared(new DmonReportGroupImpl(this)); }
+DmonReportGroup* DmonAdminImpl::getReportGroup(int dashboard) {
+  return loaded(new DmonReportGroupImpl(this), dashboard);
+}
 bool DmonAdminImpl::deleteReportGroup(int dashboard, int refuseInUse, int reserved) {
   return repository_->deleteReportGroup(dashboard, refuseInUse, reserved);
 }

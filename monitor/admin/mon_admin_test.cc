@@ -1,7 +1,6 @@
 /* Tests of the administration facade: historic metric column names, the
 ** standard-metric catalogue, the repository-log fields, the list family
-** over a small repository, the deletes' errors, and the kinds not built
-** yet. */
+** over a small repository and the deletes' errors. */
 #include <cstring>
 #include <set>
 #include <string>
@@ -296,6 +295,9 @@ TEST_F(Facade, CreateGivesNewObjectsAndGetOfUnknownIdsNamesTheKind) {
        [](DmonAdmin* a) { return a->getDimension(77) == nullptr; }},
       {1779, "Threshold with the id 77 in the Repository " + repository,
        [](DmonAdmin* a) { return a->getThreshold(77) == nullptr; }},
+      {1147, "77", [](DmonAdmin* a) { return a->getTask(77) == nullptr; }},
+      {1779, "Dashboard with the id 77 in the Repository " + repository,
+       [](DmonAdmin* a) { return a->getReportGroup(77) == nullptr; }},
   };
   for (const Case& c : cases) {
     session_->setLastError(VqbString(""));
@@ -317,31 +319,18 @@ TEST_F(Facade, CreateGivesNewObjectsAndGetOfUnknownIdsNamesTheKind) {
   DmonCustomMetric* metric = admin_->createCustomMetric();
   DmonDimension* dimension = admin_->createDimension();
   DmonThreshold* threshold = admin_->createThreshold();
-  ASSERT_TRUE(set && metric && dimension && threshold);
+  DmonJob* task = admin_->createTask(6);
+  DmonReportGroup* dashboard = admin_->createReportGroup();
+  ASSERT_TRUE(set && metric && dimension && threshold && task && dashboard);
   EXPECT_EQ(set->getId() + metric->getId() + dimension->getId() + threshold->getId(), -4);
+  EXPECT_EQ(task->getId() + dashboard->getId(), -2);
+  EXPECT_EQ(task->getFolderId(), 6);
+  task->release();
+  dashboard->release();
   set->release();
   metric->release();
   dimension->release();
   threshold->release();
-}
-
-TEST_F(Facade, KindsNotBuiltYetAnswerNone) {
-  struct Case {
-    const char* kind;
-    bool (*call)(DmonAdmin*);
-  } cases[] = {
-      {"Tasks", [](DmonAdmin* a) { return a->createTask2() == nullptr && a->getTask(1) == nullptr; }},
-      {"Dashboards", [](DmonAdmin* a) { return a->createReportGroup() == nullptr && a->getReportGroup(1) == nullptr; }},
-      {"The expression engine", [](DmonAdmin* a) {
-         return a->listExpressionSymbols(VqbString("x")) == nullptr && a->listExpressionFunctions() == nullptr &&
-                a->createExpressionValidator() == nullptr;
-       }},
-  };
-  for (const Case& c : cases) {
-    session_->setLastError(VqbString(""));
-    EXPECT_TRUE(c.call(admin_)) << c.kind;
-    EXPECT_EQ(session_->getLastError().str().find(c.kind), 0u) << session_->getLastError().c_str();
-  }
 }
 
 }  // namespace
