@@ -57,6 +57,15 @@ int open_shared_file(const char* path, uint32_t mode, np_fio_file** out) {
   return rc;
 }
 
+/* Deletes a client file, which the server may be looking at this moment. */
+void delete_shared_file(const char* path) {
+  int rc = np_fio_delete(path);
+  for (int tries = 0; rc == NP_FIO_INUSE && tries < 1000; tries++) {
+    np_sleep_ms(1);
+    rc = np_fio_delete(path);
+  }
+}
+
 }  // namespace
 
 int32_t RtcResult::collapsed(int k) const { return get_i32(raw + 8 + 4 * k); }
@@ -521,7 +530,7 @@ void RtcExchange::closeFiles(bool deleteThem) {
   if (startComm_ != nullptr) np_fio_close(startComm_);
   startComm_ = nullptr;
   for (std::string& name : files_) {
-    if (deleteThem && !name.empty()) np_fio_delete(name.c_str());
+    if (deleteThem && !name.empty()) delete_shared_file(name.c_str());
     if (deleteThem) name.clear();
   }
   connected_ = false;
