@@ -585,15 +585,21 @@ void WEExecNodeImpl::setPlugin(WPNode* object, bool isRemote) {
 }
 
 void WEExecNodeImpl::releasePlugin() {
-  NodeMutex hold(mutex);
-  if (plugin == nullptr) return;
-  if (counted) {
-    exec_->giveBackLoadedPlugin();
-    counted = 0;
+  WPNode* object = nullptr;
+  {
+    NodeMutex hold(mutex);
+    if (plugin == nullptr) return;
+    if (counted) {
+      exec_->giveBackLoadedPlugin();
+      counted = 0;
+    }
+    object = plugin;
+    plugin = nullptr;
+    runsSinceLoad = 0;
   }
-  plugin->release();
-  plugin = nullptr;
-  runsSinceLoad = 0;
+  /* outside the mutex: an out-of-process node waits for its process's
+  ** last callback, which may change this node */
+  object->release();
 }
 
 void WEExecNodeImpl::setCompletion(bool ok, int slot) {
