@@ -166,7 +166,7 @@ TEST_F(Submit, JobXmlFromTheRequest) {
     std::string line;
   } cases[] = {
       {"#vqwfproc\nlog_settings\n", 3, "option VQINTL_ZNS_TEMPJOB = "},
-      {"<job/>", 4, "workflow job documents cannot be run yet: the job file of 6 bytes"},
+      {"<job/>", 4, "The document is not a workflow job document"},
       {"#vqwfproc\nlog a\nfrobnicate\n", 4, "unknown directive 'frobnicate'"},
   };
   for (const auto& c : cases) {

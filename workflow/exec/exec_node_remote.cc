@@ -233,7 +233,7 @@ bool ExecNodeRemote::loadNode(bool again) {
     return failed(text.message);
   }
   for (const char* column : {"NAME", "VALUE", "TYPE", "NULLMACRO", "INPUTSOURCE"}) inputs->addColumn(VqbString(column));
-  for (const auto& [name, input] : execNode->inputsCopy()) {
+  for (const auto& [name, input] : execNode->inputSourcesCopy()) {
     int row = inputs->addRow();
     inputs->setValue(0, row, name);
     inputs->setValue(1, row, input.value);

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,7 +92,13 @@ class Remote : public EngineFixture {
     EXPECT_NE(node, nullptr) << ctx.message.c_str();
     EXPECT_TRUE(exec->createExecNodes(&ctx, node, 1));
     WEExecNodeImpl* made = node->execNodes[0];
-    for (const auto& [name, value] : inputs) made->addInputValue(name.c_str(), 0, value.c_str());
+    for (const auto& [name, value] : inputs) {
+      WEExecNodeInput input;
+      input.value = VqbString(value.c_str());
+      input.source = 1;
+      made->addInputSource(name.c_str(), input);
+      made->addInput(name.c_str(), input);
+    }
     return made;
   }
   bool start(WEExecNodeImpl* node) {
@@ -100,8 +108,9 @@ class Remote : public EngineFixture {
     return exec->engineExec->startNode(&ctx, node);
   }
   void drain() {
-    if (vqAtomOr(&exec->pendingNodeTasks, WE_DRAIN_FLAG) != WE_DRAIN_FLAG)
+    if (vqAtomOr(&exec->pendingNodeTasks, WE_DRAIN_FLAG) != WE_DRAIN_FLAG) {
       EXPECT_GT(vqbEventWait(exec->completeEvent, 60000), 0) << "the drain did not end";
+    }
     vqAtomSet(&exec->pendingNodeTasks, 0);
     vqbEventClear(exec->completeEvent);
   }
@@ -288,6 +297,31 @@ TEST_F(Remote, AChildKilledFromOutsideIsADeath) {
   EXPECT_EQ(status(node, "__DEATHCB"), "Death CallBack Fired");
   EXPECT_EQ(node->state, 3u);
   EXPECT_EQ(node->childSlot, 0);
+}
+
+TEST_F(Remote, ALoopMemberKeepsItsChildWithinTheCacheCount) {
+  exec->remoteCacheCount = 1; /* FLOWRUN/REMOTE_CACHE_COUNT as read at the execution's init */
+  std::string runs = home + "/runs.log";
+  WEExecNodeImpl* kept = execNode("k", {{"RUN_LOG", runs}});
+  WEExecNodeImpl* other = execNode("o", {{"RUN_LOG", runs}});
+  kept->jobNode()->loopMember = 1;
+  other->jobNode()->loopMember = 1;
+  std::set<pid_t> keptPids, otherPids;
+  for (int round = 0; round < 3; round++) {
+    for (auto [node, pids] : {std::make_pair(kept, &keptPids), std::make_pair(other, &otherPids)}) {
+      newLogLines();
+      node->reset();
+      run(node);
+      EXPECT_EQ(node->state, 4u) << error(node);
+      pids->insert(childPid(newLogLines()));
+    }
+  }
+  EXPECT_EQ(keptPids.size(), 1u) << "one child for every run";
+  EXPECT_EQ(otherPids.size(), 3u) << "the one place is taken: a new child each run";
+  std::ifstream in(runs);
+  std::stringstream all;
+  all << in.rdbuf();
+  EXPECT_EQ(all.str(), "k 0 1\no 0 1\nk 0 2\no 0 1\nk 0 3\no 0 1\n");
 }
 
 TEST_F(Remote, ProgramsThatCannotRun) {

@@ -701,6 +701,13 @@ std::vector<std::pair<VqbString, WEExecNodeInput>> WEExecNodeImpl::inputsCopy() 
   return copy;
 }
 
+std::vector<std::pair<VqbString, WEExecNodeInput>> WEExecNodeImpl::inputSourcesCopy() {
+  NodeMutex hold(mutex);
+  std::vector<std::pair<VqbString, WEExecNodeInput>> copy;
+  for (size_t i = 0; i < inputSources.count(); i++) copy.emplace_back(inputSources.keyAt(i), inputSources.valueAt(i));
+  return copy;
+}
+
 /* ---- completion ------------------------------------------------------------------------------- */
 
 namespace {

@@ -159,8 +159,9 @@ class WEExecNodeImpl final : public WEExecNode {
   void clearInputs();
   /* Whether the node has the resolved input name, with its value. */
   bool findInput(const char* name, VqbString* value);
-  /* A copy of the resolved inputs, in order. */
+  /* A copy of the resolved inputs, and of the input sources, in order. */
   std::vector<std::pair<VqbString, WEExecNodeInput>> inputsCopy();
+  std::vector<std::pair<VqbString, WEExecNodeInput>> inputSourcesCopy();
   unsigned getRunsSinceLoad() const { return runsSinceLoad; }
   /* The variables, for callers that hold the node mutex. */
   const multi_container<VqbString, WEExecNodeVariable>& variables() const { return variables_; }

@@ -249,6 +249,10 @@ void run_node(NodeHost* host) {
   node->takeStartStamp();
   node->beginVariables();
   node->runPlugin();
+  /* the object stays loaded here for the next run while it is reusable */
+  WPNode* object = node->plugin;
+  send_variable(VqbString("__PLUGIN_LOADED"), VqbString(object != nullptr && object->isReusable() ? "1" : "0"), 0,
+                true, false);
   if (!node->success && !node->errorContext.message.isEmpty())
     send_variable(VqbString("__ERRORMSG"), node->errorContext.message, 0, true, false);
   Json::Value done = event_of("completion");
