@@ -274,6 +274,141 @@ class DmonExecSource {
   virtual VqbString getUuid() = 0;                                                       /* slot 11 */
 };
 
+/* A task: a named, coded list of rules, each scored along a dimension
+** against a threshold with a weight, and the events of each rule. Events
+** are not read at load: a loaded task writes its stored events again only
+** after clearEvents or addEvent. getRuleId throws std::out_of_range outside
+** 0 to count - 1. The per-rule operations work on the task's entry of the
+** rule: without one the setters and clearers answer false, getRuleWeight
+** 1.0 and the object getters none. */
+class DmonJob {
+ public:
+  virtual ~DmonJob() = default;                                                          /* slot 0 */
+  virtual VqbString getLastError() = 0;                                                  /* slot 1 */
+  virtual void release() = 0;                                                            /* slot 2 */
+  virtual int save(bool overwrite) = 0;                                                  /* slot 3 */
+  virtual int getId() = 0;                                                               /* slot 4 */
+  virtual VqbString getName() = 0;                                                       /* slot 5 */
+  virtual bool setName(const VqbString& name) = 0;                                       /* slot 6 */
+  virtual bool setCode(const VqbString& code) = 0;                                       /* slot 7 */
+  virtual VqbString getCode() = 0;                                                       /* slot 8 */
+  virtual bool setComment(const VqbString& comment) = 0;                                 /* slot 9 */
+  virtual VqbString getComment() = 0;                                                    /* slot 10 */
+  virtual bool setDisplayName(const VqbString& name) = 0;                                /* slot 11 */
+  virtual VqbString getDisplayName() = 0;                                                /* slot 12 */
+  virtual int getRuleCount() = 0;                                                        /* slot 13 */
+  virtual int getRuleId(int index) = 0;                                                  /* slot 14 */
+  virtual void clearRules() = 0;                                                         /* slot 15 */
+  /* Refuses a rule already in the task ("Monitor Admin" 483). */
+  virtual bool addRule(int rule) = 0;                                                    /* slot 16 */
+  virtual void clearEvents() = 0;                                                        /* slot 17 */
+  virtual bool addEvent(int rule, const VqbString& code, const VqbString& data) = 0;     /* slot 18 */
+  virtual int getFolderId() = 0;                                                         /* slot 19 */
+  virtual void setFolderId(int folder) = 0;                                              /* slot 20 */
+  virtual VqbDate getCreateDate() = 0;                                                   /* slot 21 */
+  virtual VqbDate getModifyDate() = 0;                                                   /* slot 22 */
+  virtual VqbString getCreateUser() = 0;                                                 /* slot 23 */
+  virtual VqbString getModifyUser() = 0;                                                 /* slot 24 */
+  /* A new dimension object loaded by the entry's id; the caller releases it. */
+  virtual DmonDimension* getRuleDimension(int rule) = 0;                                 /* slot 25 */
+  virtual bool setRuleDimension(int rule, int dimension) = 0;                            /* slot 26 */
+  virtual bool clearRuleDimension(int rule) = 0;                                         /* slot 27 */
+  virtual double getRuleWeight(int rule) = 0;                                            /* slot 28 */
+  virtual bool setRuleWeight(int rule, double weight) = 0;                               /* slot 29 */
+  virtual bool clearRuleWeight(int rule) = 0;                                            /* slot 30 */
+  /* A new threshold object loaded by the entry's id; the caller releases it. */
+  virtual DmonThreshold* getRuleThreshold(int rule) = 0;                                 /* slot 31 */
+  virtual bool setRuleThreshold(int rule, int threshold) = 0;                            /* slot 32 */
+  virtual bool clearRuleThreshold(int rule) = 0;                                         /* slot 33 */
+};
+
+/* A dashboard: one member per dimension with a weight and a threshold, its
+** own threshold, and the number and length (hours) of the intervals its
+** scores are computed over. The dimension and threshold objects it hands
+** out belong to it. The indexed member operations answer "Monitor Admin"
+** 1516 and their failure value (none, false or 0) outside 0 to count - 1.
+** save answers 0, 1 or 2 as every object's save does; it always writes,
+** and checks a stored dashboard against the values read at load. */
+class DmonReportGroup {
+ public:
+  virtual ~DmonReportGroup() = default;                                                  /* slot 0 */
+  virtual VqbString getLastError() = 0;                                                  /* slot 1 */
+  virtual void release() = 0;                                                            /* slot 2 */
+  virtual int save(bool overwrite) = 0;                                                  /* slot 3 */
+  virtual int getId() = 0;                                                               /* slot 4 */
+  virtual VqbString getName() = 0;                                                       /* slot 5 */
+  virtual bool setName(const VqbString& name) = 0;                                       /* slot 6 */
+  virtual VqbString getDescription() = 0;                                                /* slot 7 */
+  virtual bool setDescription(const VqbString& description) = 0;                         /* slot 8 */
+  virtual int getIntervalCount() = 0;                                                    /* slot 9 */
+  virtual bool setIntervalCount(int count) = 0;                                          /* slot 10 */
+  virtual int getIntervalHours() = 0;                                                    /* slot 11 */
+  virtual bool setIntervalHours(int hours) = 0;                                          /* slot 12 */
+  /* The dashboard's threshold, or none after a failed setThreshold. */
+  virtual DmonThreshold* getThreshold() = 0;                                             /* slot 13 */
+  virtual bool setThreshold(int threshold) = 0;                                          /* slot 14 */
+  virtual VqbDate getDate() = 0;                                                         /* slot 15 */
+  virtual bool setDate(const VqbDate& date) = 0;                                         /* slot 16 */
+  virtual int getMemberCount() = 0;                                                      /* slot 17 */
+  virtual DmonDimension* getMemberDimension(int index) = 0;                              /* slot 18 */
+  virtual DmonThreshold* getMemberThreshold(int index) = 0;                              /* slot 19 */
+  virtual bool setMemberThreshold(int index, int threshold) = 0;                         /* slot 20 */
+  virtual double getMemberWeight(int index) = 0;                                         /* slot 21 */
+  virtual bool setMemberWeight(int index, double weight) = 0;                            /* slot 22 */
+  virtual int getFolderId() = 0;                                                         /* slot 23 */
+  virtual bool setFolderId(int folder) = 0;                                              /* slot 24 */
+};
+
+/* The reporting side of a connected session: executions, trigger counts,
+** the row log, the execution history, the lists of dashboards, dimensions
+** and thresholds, and the dashboard scores. Every cursor belongs to the
+** caller (release); a failure answers none (or false, or 0) and leaves its
+** text in the session's last error. A date given as none is no bound; ids
+** of -1 mean all. */
+class DmonView {
+ public:
+  virtual ~DmonView() = default;                                                         /* slot 0 */
+  virtual DmonCursor* listExecutions(const VqbDate* from, const VqbDate* to, int task,
+                                     bool descending) = 0;                               /* slot 1 */
+  virtual DmonCursor* listAllExecutions(int task, bool descending) = 0;                  /* slot 2 */
+  virtual DmonCursor* listExecutionsBySource(int source, const VqbDate* from,
+                                             const VqbDate* to) = 0;                     /* slot 3 */
+  virtual DmonCursor* listAllExecutionsBySource(int source) = 0;                         /* slot 4 */
+  virtual DmonCursor* listExecutionsByGroup(int dashboard, const VqbDate* from,
+                                            const VqbDate* to) = 0;                      /* slot 5 */
+  /* The logged rows of an execution (rule -1: every rule) with row ids
+  ** from first to last (-1: no bound), row 0 of each rule when asked: the
+  ** columns RU_ID, RL_ROWID, DATA1, DATA2, ... One stored row may span
+  ** several pieces; it arrives whole. The cursor cannot be reset. */
+  virtual DmonCursor* getRowLog(int execution, int rule, int first, int last,
+                                bool withRowZero) = 0;                                   /* slot 6 */
+  virtual DmonCursor* listTriggerCounts(int execution) = 0;                              /* slot 7 */
+  /* The row log, trigger counts and row of the execution: 1, or 0. */
+  virtual int deleteExecution(int execution) = 0;                                        /* slot 8 */
+  virtual DmonCursor* listExecutionHistory(bool descending) = 0;                         /* slot 9 */
+  virtual DmonCursor* listExecutionHistoryInRange(const VqbDate* from, const VqbDate* to,
+                                                  bool descending) = 0;                  /* slot 10 */
+  virtual DmonCursor* listExecutionEntries(int execution, int id) = 0;                   /* slot 11 */
+  virtual bool writeExecutionEntry(int execution, int id, const VqbString& key,
+                                   const VqbString& value, bool flag) = 0;               /* slot 12 */
+  virtual bool removeExecutionEntry(int execution, int id, const VqbString& key) = 0;    /* slot 13 */
+  virtual DmonCursor* listReportGroups() = 0;                                            /* slot 14 */
+  virtual DmonCursor* listDimensions() = 0;                                              /* slot 15 */
+  virtual DmonCursor* listThresholds() = 0;                                              /* slot 16 */
+  virtual DmonCursor* listTasksOfThreshold(int threshold) = 0;                           /* slot 17 */
+  virtual DmonCursor* listResourceEntries() = 0;                                         /* slot 18 */
+  virtual DmonCursor* listTasksOfDimension(int dimension) = 0;                           /* slot 19 */
+  virtual DmonCursor* listRulesOfDimension(int dimension) = 0;                           /* slot 20 */
+  /* The scores of a dashboard over intervals ending now: a rule row (TYPE
+  ** 2), a dimension row (1) and a dashboard row (0) per interval, in an
+  ** in-memory cursor of 24 columns. threshold, hours and intervals of -1
+  ** take each row's own threshold and the dashboard's settings. */
+  virtual DmonCursor* listReportGroupData(int dashboard, int threshold, int hours, int intervals,
+                                          bool allRules) = 0;                            /* slot 21 */
+  /* "Dashboard", "Dimension", "Task" for 0, 1, 2; else the empty text. */
+  virtual VqbString getObjectTypeName(int type) = 0;                                     /* slot 22 */
+};
+
 /* The administration facade of a connected session: creates, loads, lists
 ** and deletes the monitoring objects. Every cursor and object it returns
 ** belongs to the caller (release); failures leave their text in the

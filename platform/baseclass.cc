@@ -34,11 +34,13 @@
 */
 
 int vqbStringFoldCompare(const char* a, const char* b) { return np_uchar_icomp(a, b); }
+uint64_t vqbStringFoldHash(const char* text) { return np_uchar_ihash(text); }
 
 namespace {
 /* Unicode folding for every text compared in a program or library that
 ** holds this file. */
-[[maybe_unused]] const bool k_fold_installed = (VqbString::foldCompare = vqbStringFoldCompare, true);
+[[maybe_unused]] const bool k_fold_installed =
+    (VqbString::foldCompare = vqbStringFoldCompare, VqbString::foldHash = vqbStringFoldHash, true);
 }  // namespace
 
 

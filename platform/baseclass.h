@@ -27,6 +27,7 @@
 
 #include <charconv>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,17 @@ inline int vqbAsciiFoldCompare(const char* a, const char* b) {
     if (ca == 0) return 0;
   }
 }
+/* Hashes under the same two foldings: texts that compare equal hash equal. */
+uint64_t vqbStringFoldHash(const char* text);
+inline uint64_t vqbAsciiFoldHash(const char* text) {
+  uint64_t h = 1469598103934665603ull;
+  for (; *text != '\0'; text++) {
+    int c = (unsigned char)*text;
+    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+    h = (h ^ (uint64_t)c) * 1099511628211ull;
+  }
+  return h;
+}
 
 /* A UTF-8 text that may be null. The null text and the empty text are two
 ** different values: null is the absence of a value (a null property value,
@@ -56,6 +68,8 @@ inline int vqbAsciiFoldCompare(const char* a, const char* b) {
 class VqbString {
  public:
   static inline int (*foldCompare)(const char* a, const char* b) = vqbAsciiFoldCompare;
+  /* The hash that goes with foldCompare, installed with it. */
+  static inline uint64_t (*foldHash)(const char* text) = vqbAsciiFoldHash;
 
   VqbString() : null_(true) {}
   /* A null pointer gives the null text. */
@@ -370,7 +384,9 @@ struct vqb_key_equal<VqbString> {
 
 /* An insertion-ordered map. Entering a key that is present replaces its
 ** value in place, so the entry keeps its position. Look-ups walk the
-** entries in order. */
+** entries in order; a map of text keys that has grown past a few dozen
+** entries also keeps a hash index of them (built by the changes only, so
+** that readers sharing a map change nothing). */
 template <class K, class V>
 class multi_container {
  public:
@@ -382,11 +398,29 @@ class multi_container {
       return (size_t)at;
     }
     items_.emplace_back(key, value);
-    return items_.size() - 1;
+    size_t pos = items_.size() - 1;
+    if (!slots_.empty()) {
+      if (items_.size() * 2 > slots_.size() || hashedBy_ != currentHash()) {
+        reindex();
+      } else {
+        place(pos);
+      }
+    } else if (items_.size() >= kIndexFrom) {
+      reindex();
+    }
+    return pos;
   }
   /* The position of key, or -1. */
   long indexOf(const K& key) const {
     vqb_key_equal<K> eq;
+    if (!slots_.empty() && hashedBy_ == currentHash()) {
+      size_t mask = slots_.size() - 1;
+      for (size_t s = (size_t)hashOf(key) & mask;; s = (s + 1) & mask) {
+        size_t at = slots_[s];
+        if (at == kEmpty) return -1;
+        if (eq(items_[at].first, key)) return (long)at;
+      }
+    }
     for (size_t i = 0; i < items_.size(); i++)
       if (eq(items_[i].first, key)) return (long)i;
     return -1;
@@ -404,13 +438,14 @@ class multi_container {
   bool erase(const K& key) {
     long at = indexOf(key);
     if (at < 0) return false;
-    items_.erase(items_.begin() + at);
-    return true;
+    return eraseAt((size_t)at);
   }
   /* Removes the entry at a position; false when there is none. */
   bool eraseAt(size_t index) {
     if (index >= items_.size()) return false;
     items_.erase(items_.begin() + (long)index);
+    /* The later entries moved up: the index is made again. */
+    if (!slots_.empty()) reindex();
     return true;
   }
   size_t count() const { return items_.size(); }
@@ -418,10 +453,50 @@ class multi_container {
   const K& keyAt(size_t index) const { return items_.at(index).first; }
   V& valueAt(size_t index) { return items_.at(index).second; }
   const V& valueAt(size_t index) const { return items_.at(index).second; }
-  void clear() { items_.clear(); }
+  void clear() {
+    items_.clear();
+    slots_.clear();
+  }
 
  private:
+  static constexpr size_t kIndexFrom = 32;
+  static constexpr size_t kEmpty = (size_t)-1;
+  static constexpr bool kIndexed = std::is_same_v<K, VqbString>;
+  using Hash = uint64_t (*)(const char*);
+
+  static Hash currentHash() {
+    if constexpr (kIndexed) return VqbString::foldHash;
+    return nullptr;
+  }
+  static uint64_t hashOf(const K& key) {
+    if constexpr (kIndexed) {
+      if (key.isNull()) return 0x9e3779b97f4a7c15ull;
+      uint64_t h = VqbString::foldHash(key.c_str());
+      return h ^ (h >> 29);
+    }
+    return 0;
+  }
+  void place(size_t pos) {
+    size_t mask = slots_.size() - 1;
+    size_t s = (size_t)hashOf(items_[pos].first) & mask;
+    while (slots_[s] != kEmpty) s = (s + 1) & mask;
+    slots_[s] = pos;
+  }
+  /* Makes the index over every entry, at most half full; none for keys that
+  ** are not texts or a map that has shrunk below the threshold. */
+  void reindex() {
+    slots_.clear();
+    if (!kIndexed || items_.size() < kIndexFrom) return;
+    size_t size = 64;
+    while (size < items_.size() * 4) size *= 2;
+    slots_.assign(size, kEmpty);
+    hashedBy_ = currentHash();
+    for (size_t i = 0; i < items_.size(); i++) place(i);
+  }
+
   std::vector<std::pair<K, V>> items_;
+  std::vector<size_t> slots_; /* positions by key hash, kEmpty when free */
+  Hash hashedBy_ = nullptr;   /* the folding hash the index was made with */
 };
 
 /* A date and time to the millisecond. Its real form counts days and

@@ -377,6 +377,49 @@ TEST(MultiContainer, OrderReplaceInPlaceAndErase) {
   EXPECT_EQ(byint.indexOf(1), 1);
 }
 
+/* Past a few dozen keys the map answers through its hash index: every
+** answer must equal the one a walk over the entries gives, under Unicode
+** folding, through inserts, replacements and erasures. */
+TEST(MultiContainer, LargeMapsAnswerAsTheWalkDoes) {
+  multi_container<VqbString, int> m;
+  std::vector<std::string> spelled;
+  const char* stems[] = {"\xc3\x84rger", "\xc3\xa4RGER", "Key", "kEY", "\xce\xa3igma", "\xcf\x83IGMA", "\xff"};
+  unsigned seed = 7;
+  auto rnd = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  auto walk = [&m](const VqbString& key) {
+    for (size_t i = 0; i < m.count(); i++)
+      if (m.keyAt(i).compare(key, false) == 0) return (long)i;
+    return -1L;
+  };
+  for (int step = 0; step < 20000; step++) {
+    VqbString key((std::string(stems[rnd(7)]) + std::to_string(rnd(400))).c_str());
+    switch (rnd(4)) {
+      case 0: m.erase(key); break;
+      case 1: if (m.count() > 0 && rnd(8) == 0) m.eraseAt(rnd((unsigned)m.count())); break;
+      default: m.insert(key, step); break;
+    }
+    VqbString probe((std::string(stems[rnd(7)]) + std::to_string(rnd(400))).c_str());
+    ASSERT_EQ(m.indexOf(probe), walk(probe)) << probe.c_str() << " at step " << step;
+  }
+  EXPECT_GT(m.count(), 100u);
+  /* the null key is a key of its own */
+  m.insert(VqbString(), -1);
+  ASSERT_NE(m.find(VqbString()), nullptr);
+  EXPECT_EQ(*m.find(VqbString()), -1);
+  EXPECT_EQ(m.find(VqbString("")), nullptr);
+  m.clear();
+  EXPECT_EQ(m.indexOf("Key1"), -1);
+  /* 100,000 keys in insertion order */
+  for (int i = 0; i < 100000; i++) m.insert(VqbString(("Var" + std::to_string(i)).c_str()), i);
+  EXPECT_EQ(m.indexOf("VAR99999"), 99999);
+  EXPECT_EQ(*m.find("var12345"), 12345);
+  EXPECT_TRUE(m.erase("VAR0"));
+  EXPECT_EQ(m.indexOf("var99999"), 99998);
+}
+
 TEST(VqbDate, DateValuesStampsAndText) {
   VqbDate d;
   EXPECT_GE(d.year(), 2020);

@@ -314,8 +314,20 @@ extern "C" uint64_t vqLockGetCount(void) { return t_locks.gets; }
 ** Thread ids
 */
 
-/* The kernel id of the calling thread. */
-extern "C" uint32_t vqThreadID(void) { return (uint32_t)gettid(); }
+/* The kernel id of the calling thread, asked of the kernel once per thread:
+** locks ask for it on every call. A forked child's thread has an id of its
+** own, so the child forgets the one its parent's thread had cached. */
+static thread_local uint32_t t_thread_id = 0;
+
+static void forget_thread_id() { t_thread_id = 0; }
+
+static const int k_thread_id_atfork = pthread_atfork(nullptr, nullptr, forget_thread_id);
+
+extern "C" uint32_t vqThreadID(void) {
+  (void)k_thread_id_atfork;
+  if (t_thread_id == 0) t_thread_id = (uint32_t)gettid();
+  return t_thread_id;
+}
 
 /* ======================================================================
 ** Memory pools

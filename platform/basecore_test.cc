@@ -5,6 +5,7 @@
 #include "basecore.h"
 
 #include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -289,6 +290,13 @@ TEST(BasecoreThread, IdsAreKernelThreadIds) {
   t.join();
   EXPECT_NE(other_id, 0u);
   EXPECT_NE(other_id, main_id);
+  /* A forked child's thread gets its own id, not the parent's cached one. */
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(vqThreadID() == (uint32_t)gettid() && vqThreadID() != main_id ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 /* ======================================================================

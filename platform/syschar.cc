@@ -675,6 +675,22 @@ extern "C" int np_uchar_icomp(const char* a, const char* b) {
   }
 }
 
+/* FNV-1a over the values np_uchar_icomp compares, so that equal texts
+** hash equal. */
+extern "C" uint64_t np_uchar_ihash(const char* text) {
+  if (text == nullptr) return 0;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  uint64_t h = 1469598103934665603ull;
+  for (;;) {
+    uint32_t c;
+    int n = utf8_decode(p, &c);
+    if (n == 0) return h;
+    uint64_t v = n > 0 ? (uint64_t)u_foldCase((UChar32)c, U_FOLD_CASE_DEFAULT) : 0x110000u + *p;
+    h = (h ^ v) * 1099511628211ull;
+    p += n > 0 ? n : 1;
+  }
+}
+
 /* ======================================================================
 ** Casing
 */

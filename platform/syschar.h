@@ -58,6 +58,9 @@ int np_uchar_isspace(const char* text);
 int np_uchar_trim(char* out, const char* text, size_t size);
 /* Case-insensitive comparison by Unicode simple case folding. */
 int np_uchar_icomp(const char* a, const char* b);
+/* A hash of a UTF-8 text under the same folding: texts that np_uchar_icomp
+** finds equal hash equal. A null text hashes as 0. */
+uint64_t np_uchar_ihash(const char* text);
 
 /* Upper- or lower-cases UTF-8 text into out (size bytes, terminated, never
 ** splitting a character). lang is "tr", "az", "lt" or NULL for the plain

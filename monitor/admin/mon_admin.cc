@@ -10,14 +10,18 @@
 */
 #include "mon_admin.h"
 
+#include <vector>
+
 #include "domxml.h"
 #include "mon_custom_metric.h"
 #include "mon_dimension.h"
 #include "mon_field.h"
 #include "mon_memcursor.h"
 #include "mon_object.h"
+#include "mon_report_group.h"
 #include "mon_rule.h"
 #include "mon_session.h"
+#include "mon_task.h"
 #include "mon_threshold.h"
 #include "monengine.h"
 
@@ -161,8 +165,12 @@ DmonCursor* DmonAdminImpl::listTasksOfCustomMetric(int metric) {
   return passCursor(repository_->listTasksOfCustomMetric(metric));
 }
 DmonCursor* DmonAdminImpl::getTaskDetails(int task) { return passCursor(repository_->getTaskDetails(task)); }
-DmonJob* DmonAdminImpl::createTask(int) { return notBuilt<DmonJob>("Tasks"); }
-DmonJob* DmonAdminImpl::getTask(int) { return notBuilt<DmonJob>("Tasks"); }
+DmonJob* DmonAdminImpl::createTask(int folder) {
+  DmonJobImpl* task = prepared(new DmonJobImpl(this));
+  if (task != nullptr) task->setFolderId(folder);
+  return task;
+}
+DmonJob* DmonAdminImpl::getTask(int task) { return loaded(new DmonJobImpl(this), task); }
 bool DmonAdminImpl::deleteTask(int task) { return passResult(repository_->deleteTask(task)); }
 DmonCursor* DmonAdminImpl::listRulesOfTask(int task) { return passCursor(repository_->listRulesOfTask(task)); }
 DmonCursor* DmonAdminImpl::listEventTypes() { return passCursor(repository_->listEventTypes()); }
@@ -228,8 +236,10 @@ DmonExecSource* DmonAdminImpl::getExecSource(int source) {
 DmonCursor* DmonAdminImpl::listReportGroups(int dashboard) {
   return passCursor(repository_->selectReportGroup(dashboard, VqbString("")));
 }
-DmonReportGroup* DmonAdminImpl::createReportGroup() { return notBuilt<DmonReportGroup>("Dashboards"); }
-DmonReportGroup* DmonAdminImpl::getReportGroup(int) { return notBuilt<DmonReportGroup>("Dashboards"); }
+DmonReportGroup* DmonAdminImpl::createReportGroup() { return prepared(new DmonReportGroupImpl(this)); }
+DmonReportGroup* DmonAdminImpl::getReportGroup(int dashboard) {
+  return loaded(new DmonReportGroupImpl(this), dashboard);
+}
 bool DmonAdminImpl::deleteReportGroup(int dashboard, int refuseInUse, int reserved) {
   return repository_->deleteReportGroup(dashboard, refuseInUse, reserved);
 }
@@ -344,13 +354,16 @@ int DmonAdminImpl::readRepositoryLogFields(
   }
   VqDomNode fields = root.getFirstChild();
   if (fields.null() || !fields.getName().equals(VqbString("fields"))) return 0;
+  /* A refused list adds none of its names, also those before the fault. */
+  std::vector<VqbString> read;
   for (VqDomNode child = fields.getFirstChild(); !child.null(); child = child.getNextSibling()) {
     if (!child.getName().equals(VqbString("field"))) {
       *error = vqb_get_message(MON_ADMIN_COMPONENT, 382, __FILE__, __LINE__);
       return -1;
     }
-    names.insert(child.getValue());
+    read.push_back(child.getValue());
   }
+  names.insert(read.begin(), read.end());
   return 1;
 }
 

@@ -7,12 +7,14 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "cfgfile.h"
 #include "mon_admin.h"
 #include "mon_session.h"
 
@@ -83,6 +85,38 @@ class AdminFile : public ::testing::Test {
   std::string dir_, path_;
   DmonSessionImpl* session_ = nullptr;
   DmonAdmin* admin_ = nullptr;
+};
+
+/* The same with the repository event manager writing to a file of the
+** test's folder. */
+class AdminEvents : public AdminFile {
+ protected:
+  void SetUp() override {
+    AdminFile::SetUp();
+    log_ = dir_ + "/events.log";
+    ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), "BASE/REPOS_EVENT_LOG", log_.c_str(), nullptr, 0), 0);
+  }
+  void TearDown() override {
+    vqb_cfg_unset(vqbGetConfigOptions(), "BASE/REPOS_EVENT_LOG");
+    AdminFile::TearDown();
+  }
+  /* The notifications written so far, the repository's UUID as "U"; the
+  ** log is emptied. */
+  std::vector<std::string> events() {
+    VqbString uuid;
+    std::string repository = session_->getRepository()->getRepositoryUuid(uuid).str();
+    std::vector<std::string> out;
+    std::ifstream in(log_);
+    for (std::string line; std::getline(in, line);) {
+      size_t at = line.find(repository);
+      if (at != std::string::npos) line.replace(at, repository.size(), "U");
+      out.push_back(line);
+    }
+    in.close();
+    std::ofstream(log_, std::ios::trunc).close();
+    return out;
+  }
+  std::string log_;
 };
 
 #endif /* MONITOR_ADMIN_MON_ADMIN_FIXTURE_TEST_H */

@@ -2,6 +2,8 @@
 ** standard-metric catalogue, the repository-log fields, the list family
 ** over a small repository, the deletes' errors, and the kinds not built
 ** yet. */
+#include <cstring>
+#include <set>
 #include <string>
 
 #include "mon_admin_fixture_test.h"
@@ -144,6 +146,21 @@ TEST_F(ReposLog, RefusedDocuments) {
   EXPECT_EQ(read(admin_->listRepositoryLogFields(1, 2)).size(), 100000u);
 }
 
+/* A refused field list adds none of its names, not even those before the
+** element that refused it. */
+TEST(ReposLogReader, RefusedListAddsNoName) {
+  std::set<VqbString, bool (*)(const VqbString&, const VqbString&)> names(
+      [](const VqbString& a, const VqbString& b) { return a.compare(b, false) < 0; });
+  VqbString error;
+  const char* data = "<reposlog><fields><field>Amount</field><field>City</field><x/></fields></reposlog>";
+  EXPECT_EQ(DmonAdminImpl::readRepositoryLogFields(data, strlen(data), names, &error), -1);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(names.empty());
+  const char* good = "<reposlog><fields><field>Amount</field></fields></reposlog>";
+  EXPECT_EQ(DmonAdminImpl::readRepositoryLogFields(good, strlen(good), names, &error), 1);
+  EXPECT_EQ(names.size(), 1u);
+}
+
 /* Every list slot gives its repository operation's rows. */
 TEST_F(Facade, ListSlotsReturnTheirRepositoryCursors) {
   storeField(admin_, "F");
@@ -279,6 +296,9 @@ TEST_F(Facade, CreateGivesNewObjectsAndGetOfUnknownIdsNamesTheKind) {
        [](DmonAdmin* a) { return a->getDimension(77) == nullptr; }},
       {1779, "Threshold with the id 77 in the Repository " + repository,
        [](DmonAdmin* a) { return a->getThreshold(77) == nullptr; }},
+      {1147, "77", [](DmonAdmin* a) { return a->getTask(77) == nullptr; }},
+      {1779, "Dashboard with the id 77 in the Repository " + repository,
+       [](DmonAdmin* a) { return a->getReportGroup(77) == nullptr; }},
   };
   for (const Case& c : cases) {
     session_->setLastError(VqbString(""));
@@ -300,8 +320,14 @@ TEST_F(Facade, CreateGivesNewObjectsAndGetOfUnknownIdsNamesTheKind) {
   DmonCustomMetric* metric = admin_->createCustomMetric();
   DmonDimension* dimension = admin_->createDimension();
   DmonThreshold* threshold = admin_->createThreshold();
-  ASSERT_TRUE(set && metric && dimension && threshold);
+  DmonJob* task = admin_->createTask(6);
+  DmonReportGroup* dashboard = admin_->createReportGroup();
+  ASSERT_TRUE(set && metric && dimension && threshold && task && dashboard);
   EXPECT_EQ(set->getId() + metric->getId() + dimension->getId() + threshold->getId(), -4);
+  EXPECT_EQ(task->getId() + dashboard->getId(), -2);
+  EXPECT_EQ(task->getFolderId(), 6);
+  task->release();
+  dashboard->release();
   set->release();
   metric->release();
   dimension->release();
@@ -313,8 +339,6 @@ TEST_F(Facade, KindsNotBuiltYetAnswerNone) {
     const char* kind;
     bool (*call)(DmonAdmin*);
   } cases[] = {
-      {"Tasks", [](DmonAdmin* a) { return a->createTask2() == nullptr && a->getTask(1) == nullptr; }},
-      {"Dashboards", [](DmonAdmin* a) { return a->createReportGroup() == nullptr && a->getReportGroup(1) == nullptr; }},
       {"The expression engine", [](DmonAdmin* a) {
          return a->listExpressionSymbols(VqbString("x")) == nullptr && a->listExpressionFunctions() == nullptr &&
                 a->createExpressionValidator() == nullptr;

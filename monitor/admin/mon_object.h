@@ -11,6 +11,8 @@
 #ifndef MONITOR_ADMIN_MON_OBJECT_H
 #define MONITOR_ADMIN_MON_OBJECT_H
 
+#include <memory>
+
 #include "mon_repos.h"
 #include "vqmon.h"
 
@@ -119,6 +121,18 @@ class MonObjectCore {
       open_ = false;
     }
 
+    /* A failed write of a save: with overwrite the save began nothing, so
+    ** a transaction the caller holds is marked to roll back; otherwise the
+    ** save's own is rolled back. The repository's text to the object; 1. */
+    int failWrite(MonObjectCore* object, bool overwrite) {
+      VqbString text = repository_->getLastError();
+      if (overwrite)
+        object->markCallerRollback();
+      else
+        rollback();
+      return object->fail(text);
+    }
+
     /* Fails the object's save with the repository's text after rolling
     ** back; 1. */
     int fail(MonObjectCore* object) {
@@ -170,6 +184,17 @@ class MonSavedObject : public MonObjectCore {
 
   int id_ = -1; /* -1 until the first save */
 };
+
+/* Gives an object of the library back through its own release: the
+** objects that other objects and operations hold while they work. */
+struct MonReleaser {
+  template <class T>
+  void operator()(T* object) const {
+    if (object != nullptr) object->release();
+  }
+};
+template <class T>
+using MonOwned = std::unique_ptr<T, MonReleaser>;
 
 /* A compared text changed: texts compared without regard to case, the null
 ** text equal only to the null text. */

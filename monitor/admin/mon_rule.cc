@@ -109,14 +109,8 @@ int DmonRuleImpl::updateStored(bool overwrite, Written* written) {
   const VqbString* v = current_;
   if (!repository()->updateRule(id_, v[MON_RULE_NAME], v[MON_RULE_TYPE], v[MON_RULE_EXPRESSION],
                                 v[MON_RULE_GROUP_BY], v[MON_RULE_META], v[MON_RULE_USER], v[MON_RULE_COMMENT],
-                                v[MON_RULE_DISPLAY])) {
-    VqbString text = repository()->getLastError();
-    if (overwrite)
-      markCallerRollback();
-    else
-      transaction.rollback();
-    return fail(text);
-  }
+                                v[MON_RULE_DISPLAY]))
+    return transaction.failWrite(this, overwrite);
   if (!overwrite && !transaction.commit()) return failFromRepository();
   const VqbString& oldName = remembered_[MON_RULE_NAME];
   written->renamed = !oldName.isNull() && !oldName.isEmpty() && monTextChanged(oldName, v[MON_RULE_NAME]);

@@ -14,33 +14,11 @@ namespace {
 
 using V = std::vector<std::string>;
 
-class Rule : public AdminFile {
+class Rule : public AdminEvents {
  protected:
   void SetUp() override {
-    AdminFile::SetUp();
-    log_ = dir_ + "/events.log";
-    ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), "BASE/REPOS_EVENT_LOG", log_.c_str(), nullptr, 0), 0);
+    AdminEvents::SetUp();
     sql("INSERT INTO MFLD VALUES('a',''),('b',''),('c','')");
-  }
-  void TearDown() override {
-    vqb_cfg_unset(vqbGetConfigOptions(), "BASE/REPOS_EVENT_LOG");
-    AdminFile::TearDown();
-  }
-  /* The notifications written so far, the repository's UUID as "U"; the
-  ** log is emptied. */
-  V events() {
-    VqbString uuid;
-    std::string repository = session_->getRepository()->getRepositoryUuid(uuid).str();
-    V out;
-    std::ifstream in(log_);
-    for (std::string line; std::getline(in, line);) {
-      size_t at = line.find(repository);
-      if (at != std::string::npos) line.replace(at, repository.size(), "U");
-      out.push_back(line);
-    }
-    in.close();
-    std::ofstream(log_, std::ios::trunc).close();
-    return out;
   }
   /* A stored rule "r" reading the fields a and b; its id. */
   int storeRule(const char* name = "r") {
@@ -56,7 +34,6 @@ class Rule : public AdminFile {
     events();
     return id;
   }
-  std::string log_;
 };
 
 TEST_F(Rule, ANewRuleIsInsertedWithItsFieldsAndReadBack) {

@@ -10,6 +10,7 @@
 
 #include "logcore.h"
 #include "mon_admin.h"
+#include "mon_upper.h"
 
 MonRepositoryOpener DmonSessionImpl::opener = MonitorRepository::open;
 
@@ -90,18 +91,19 @@ DmonExec* DmonSessionImpl::getExec() {
 }
 
 DmonView* DmonSessionImpl::getView() {
+  if (view_ != nullptr) return monViewInterface(view_);
   if (repository_ == nullptr) {
     setExecMessage(504);
     return nullptr;
   }
-  setNotBuilt("The view of executions");
-  return nullptr;
+  view_ = monViewCreate(this);
+  return monViewInterface(view_);
 }
 
 void DmonSessionImpl::close() {
   if (admin_ != nullptr) admin_->destroy();
-  /* The view and the executor are destroyed here, in that order, once
-  ** they are built. */
+  if (view_ != nullptr) monViewDestroy(view_);
+  /* The executor is destroyed here once it is built. */
   if (repository_ != nullptr) repository_->close();
   repository_ = nullptr;
   delete this;

@@ -43,6 +43,8 @@ class DmonSessionImpl final : public DmonSession {
   MonitorRepository* getRepository() const { return repository_; }
   /* Called by DmonAdminImpl::destroy. */
   void forgetAdmin() { admin_ = nullptr; }
+  /* Called by the view's destroy (mon_upper.h). */
+  void forgetView() { view_ = nullptr; }
   /* Names a part of the library that this build does not hold yet as the
   ** last error ("kind" is what the caller asked for). */
   void setNotBuilt(const char* kind);

@@ -56,8 +56,12 @@ TEST_F(Session, AdminIsMadeOnceAndOnlyWhenConnected) {
   DmonAdmin* admin = session_->getAdmin();
   ASSERT_NE(admin, nullptr);
   EXPECT_EQ(session_->getAdmin(), admin);
-  /* the view and the executor are not in this build yet */
-  EXPECT_EQ(session_->getView(), nullptr);
+  DmonView* view = session_->getView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(session_->getView(), view);
+  /* the executor is not in this build yet */
+  session_->setLastError(VqbString(""));
+  EXPECT_EQ(session_->getExec(), nullptr);
   EXPECT_FALSE(session_->getLastError().isEmpty());
   EXPECT_FALSE(errorIs(504));
 }

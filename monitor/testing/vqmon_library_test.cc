@@ -48,7 +48,7 @@ TEST(VqmonLibrary, TheCatalogueLiesBesideTheLibrary) {
   fs::path beside = fs::path(VQ_VQMON_LIBRARY).parent_path() / "msgcat";
   EXPECT_EQ(beside, fs::path(VQ_VQMON_CATALOGUE_DIR));
   for (const char* file : {"monitor_repository.en.msg", "monitor_exec.en.msg", "monitor_admin.en.msg",
-                           "base_fragment.en.msg"})
+                           "monitor_view.en.msg", "base_fragment.en.msg"})
     EXPECT_TRUE(fs::exists(beside / file)) << file;
   /* the static twin links and reports through the catalogue */
   VqbString error;

@@ -494,14 +494,14 @@ TEST_F(Runner, ACompletionWritesItsRecordsToTheStateFile) {
 }
 
 TEST_F(Runner, ManyVariablesAndStatusValues) {
-  WEExecNodeImpl* node = execNode("TEST_INPROC", "many", {{"COUNT_VARS", "5000"}, {"COUNT_STATUS", "5000"}});
+  WEExecNodeImpl* node = execNode("TEST_INPROC", "many", {{"COUNT_VARS", "100000"}, {"COUNT_STATUS", "100000"}});
   vq_log_set_level(vq_log_get_logger("VQ.WorkFlow.Exec"), 3);
   run(node);
   EXPECT_EQ(node->state, 4u);
-  EXPECT_EQ(variable(node, "V4999"), "4999");
+  EXPECT_EQ(variable(node, "V99999"), "99999");
   VqbString value;
-  node->getStatusValue(&ctx, "S4999", &value);
-  EXPECT_EQ(value.str(), "4999");
+  node->getStatusValue(&ctx, "S99999", &value);
+  EXPECT_EQ(value.str(), "99999");
 }
 
 TEST_F(Runner, ThePendingCounterDrains) {

@@ -218,6 +218,15 @@ bool WEExecImpl::resolveInputs(WECallCtx* ctx, WEExecNodeImpl* node) {
 
 /* ---- the node-output lookup ---------------------------------------------------------------------- */
 
+bool WEExecImpl::getOutputValue(WECallCtx* ctx, const char* name, unsigned instance, VqbString* value,
+                                unsigned* type) {
+  WEExecNodeInput found;
+  if (!resolveReference(ctx, instance, name, &found)) return false;
+  if (value != nullptr) *value = found.value;
+  if (type != nullptr) *type = found.type;
+  return true;
+}
+
 bool WEExecImpl::getNodeOutputTable(WECallCtx* ctx, const char* reference, VqbString* value, unsigned* type,
                                     WEJobNode* node, bool applyMapping, unsigned instance) {
   JobLockScope hold(job);
@@ -226,7 +235,7 @@ bool WEExecImpl::getNodeOutputTable(WECallCtx* ctx, const char* reference, VqbSt
   if (jobNode == nullptr || reference == nullptr) return false;
   if (!checkReference(ctx, jobNode, reference)) return false;
   WEExecNodeInput found;
-  if (!resolveReference(ctx, instance, reference, &found)) return false;
+  if (!getOutputValue(ctx, reference, instance, &found.value, &found.type)) return false;
   if (applyMapping && found.type == 1) {
     const auto& mappings = jobNode->mappings();
     for (size_t i = 0; i < mappings.count(); i++) {

@@ -1,81 +1,21 @@
 /* Node inputs from default values and mappings, the macros of default
 ** values, the job-variable store and operations, and the JOBVARIABLE and
 ** JOBVARIABLEMULTI nodes in real runs. */
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "../testing/engine_fixture.h"
-#include "impl_we_job.h"
-#include "impl_we_jobnode.h"
-#include "we_exec.h"
-#include "we_execnode.h"
+#include "../testing/exec_fixture.h"
 #include "flowbase.h"
-#include "job_locks.h"
-#include "worktable.h"
+#include "sqlitewrap.h"
+#include "wf_state.h"
 
 namespace {
 
-class Done final : public WEExecCompleteCB {
- public:
-  bool onComplete(bool ok, const VqbString& text) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    ended = true, success = ok, message = text.str();
-    woken_.notify_all();
-    return true;
-  }
-  bool wait() {
-    std::unique_lock<std::mutex> hold(lock_);
-    return woken_.wait_for(hold, std::chrono::seconds(30), [&] { return ended; });
-  }
-  bool ended = false, success = false;
-  std::string message;
+using Done = RunDone;
 
- private:
-  std::mutex lock_;
-  std::condition_variable woken_;
-};
-
-class Inputs : public EngineFixture {
+class Inputs : public ExecFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    addPlugins({"wpntest"});
-    VqbString error;
-    ASSERT_TRUE(makeEngine()->init(error)) << error.c_str();
-    job = engine->newJob(&ctx);
-    ASSERT_NE(job, nullptr) << ctx.message.c_str();
-    exec = job->getExec(&ctx);
-    ASSERT_NE(exec, nullptr) << ctx.message.c_str();
-    ASSERT_TRUE(exec->createWorkTableManager(&ctx)) << ctx.message.c_str();
-  }
-  void TearDown() override {
-    if (job != nullptr) job->release();
-    EngineFixture::TearDown();
-  }
-  WEJobNodeImpl* node(const char* type, const char* id) {
-    WEJobNodeImpl* made = job->createNode(&ctx, type, id);
-    EXPECT_NE(made, nullptr) << ctx.message.c_str();
-    int index = 0;
-    EXPECT_TRUE(job->rootNode()->addNext(&ctx, made, &index)) << ctx.message.c_str();
-    return made;
-  }
-  /* A single-value default of type. */
-  ImplWEJobNodeDefaultValue* single(WEJobNodeImpl* n, const char* name, const char* text, int type = 0,
-                                    bool nullMacro = false) {
-    ImplWEJobNodeDefaultValue* v = n->createDefaultValue(&ctx, name);
-    v->table.setType(type);
-    v->table.setValue(&ctx, text, 0, 0);
-    v->setNullMacro(nullMacro);
-    return v;
-  }
-  WEExecNodeImpl* execOf(WEJobNodeImpl* n) {
-    if (n->execNodes.empty()) EXPECT_TRUE(exec->createExecNodes(&ctx, n, 1)) << ctx.message.c_str();
-    return n->execNodes[0];
-  }
   bool resolve(WEJobNodeImpl* n, WECallCtx* call) {
     JobLockScope hold(job);
     return exec->resolveInputs(call, execOf(n));
@@ -88,41 +28,6 @@ class Inputs : public EngineFixture {
     if (type != nullptr) *type = t;
     return value.str();
   }
-  /* The cells of a table, row by row, "|" between cells and ";" after rows. */
-  std::string tableText(const std::string& uri) {
-    VqbString error;
-    VqWorkTableCursor* cursor = exec->getWorkTableManager()->openCursor(uri.c_str(), 0, &error);
-    if (cursor == nullptr) return "(" + error.str() + ")";
-    std::string text;
-    for (int i = 0; i < cursor->columnCount(); i++) {
-      VqbString name;
-      int type = 0;
-      cursor->describeColumn(i, &name, &type);
-      text += (i ? "|" : "") + name.str();
-    }
-    text += ";";
-    std::vector<VqbDatavar> row((size_t)cursor->columnCount());
-    while (cursor->fetch(row.data()) == 1) {
-      for (size_t i = 0; i < row.size(); i++) text += std::string(i ? "|" : "") + (row[i].text() ? row[i].text() : "");
-      text += ";";
-    }
-    cursor->close();
-    return text;
-  }
-  bool runToEnd(Done* done) {
-    WECallCtx call;
-    EXPECT_TRUE(exec->run(&call, done)) << call.message.c_str();
-    return done->wait();
-  }
-  void define(const char* name, int type = 0) {
-    WEJobVariableDefinitionImpl* d = job->createVariableDefinition(&ctx, name);
-    ASSERT_NE(d, nullptr) << ctx.message.c_str();
-    ASSERT_TRUE(d->setType(&ctx, type)) << ctx.message.c_str();
-  }
-
-  WEJobImpl* job = nullptr;
-  WEExecImpl* exec = nullptr;
-  WECallCtx ctx;
 };
 
 TEST_F(Inputs, MacrosOfATextDefaultComeFromTheJobInputsAndFailWithoutAValue) {
@@ -147,6 +52,7 @@ TEST_F(Inputs, MacroExpansionCases) {
   ASSERT_TRUE(job->setInput(&ctx, "B", "y"));
   ASSERT_TRUE(job->setInput(&ctx, "SELF", "<%%SELF%%>"));
   ASSERT_TRUE(job->setInput(&ctx, "NEST", "%%A%%%%B%%"));
+  ASSERT_TRUE(job->setInput(&ctx, "P", "%"));
   vqb_cfg_set(vqbGetConfigOptions(), "TEST/MACRO", "conf", nullptr, 0);
   struct Case {
     const char* text;
@@ -159,6 +65,7 @@ TEST_F(Inputs, MacroExpansionCases) {
       {"%%NEST%%!", false, true, "xy!"},     {"%%TEST/MACRO%%", false, true, "conf"},
       {"%%A%%B%%", false, true, "xB%%"},     {"%%Z%%", true, true, ""},
       {"%%SELF%%", false, false, nullptr},   {"%%Z%%", false, false, nullptr},
+      {"%%P%%%A%%", false, true, "x"},      {"1%%P%%%A%%B%%", false, true, "1xB%%"},
   };
   for (const Case& c : cases) {
     WECallCtx call;
@@ -351,20 +258,15 @@ TEST_F(Inputs, TheJobVariableStore) {
     t->release();
     return uri;
   };
-  auto exists = [&](const std::string& uri) {
-    VqWorkTable* t = manager->openTable(uri.c_str(), 0);
-    if (t != nullptr) t->release();
-    return t != nullptr;
-  };
   std::string kept = newTable(), dropped = newTable();
   ASSERT_TRUE(exec->setKeepWorkTables(&ctx, true));
   ASSERT_TRUE(exec->setJobVariable(&ctx, "T", kept.c_str(), 1));
   ASSERT_TRUE(exec->removeGlobalWorkTable(&ctx, "T"));
-  EXPECT_TRUE(exists(kept));
+  EXPECT_TRUE(tableExists(kept));
   ASSERT_TRUE(exec->setKeepWorkTables(&ctx, false));
   ASSERT_TRUE(exec->setJobVariable(&ctx, "T", dropped.c_str(), 1));
   ASSERT_TRUE(exec->setJobVariable(&ctx, "T", "replaced", 0));
-  EXPECT_FALSE(exists(dropped)) << "replacing the variable dropped its table";
+  EXPECT_FALSE(tableExists(dropped)) << "replacing the variable dropped its table";
 
   /* initialisation: an owned table from a table default, the option 4 keeps a value */
   define("TAB", 1);
@@ -381,7 +283,7 @@ TEST_F(Inputs, TheJobVariableStore) {
   std::string owned = value.str();
   ASSERT_TRUE(exec->setKeepWorkTables(&ctx, true));
   ASSERT_TRUE(exec->removeGlobalWorkTable(&ctx, "TAB"));
-  EXPECT_FALSE(exists(owned)) << "an owned table goes with its variable";
+  EXPECT_FALSE(tableExists(owned)) << "an owned table goes with its variable";
 
   define("KEEP");
   ImplWEJobDefaultValue* k = job->createDefaultValue(&ctx, "KEEP");
@@ -498,6 +400,120 @@ TEST_F(Inputs, JobVariableNodeFailures) {
     ASSERT_TRUE(job->deleteNode(&call, "failing")) << call.message.c_str();
     ASSERT_TRUE(exec->reset(&call)) << call.message.c_str();
   }
+}
+
+TEST_F(Inputs, JobVariableMultiOverBadAndLargeSources) {
+  define("COUNT");
+  /* the run's manager has the store of the one the test writes into */
+  ASSERT_TRUE(job->setInput(&ctx, "WTMGR_KEY", "multirows"));
+  ASSERT_TRUE(exec->createWorkTableManager(&ctx)) << ctx.message.c_str();
+  auto makeRows = [&](std::vector<std::string> columns, int count, const char* op) {
+    /* every run makes a new manager object */
+    VqWorkTable* t = exec->getWorkTableManager()->createTable((int)columns.size());
+    for (size_t i = 0; i < columns.size(); i++) t->setColumn((int)i, columns[i].c_str(), 4);
+    std::vector<VqbDatavar> row(columns.size());
+    for (int r = 0; r < count; r++) {
+      row[0] = VqbDatavar("COUNT"), row[1] = VqbDatavar(op), row[2] = VqbDatavar("1");
+      for (size_t c = 3; c < columns.size(); c++) row[c] = VqbDatavar("extra");
+      t->appendRow(row.data());
+    }
+    t->finish();
+    std::string name = t->name().str();
+    t->release();
+    return name;
+  };
+  struct Case {
+    std::vector<std::string> columns;
+    int rows;
+    const char* op;
+    std::string failure; /* empty: success */
+  } cases[] = {
+      {{"N", "O", "P", "X"}, 1, "ADD", "Source worktable columns do not match the required number of columns"},
+      {{"N", "O", "P"}, 2, "MUL", message(1603, "MUL")},
+      {{"N", "O", "P"}, 100000, "ADD", ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(exec->setJobVariable(&ctx, "COUNT", "0", 0));
+    ASSERT_TRUE(exec->setJobVariable(&ctx, "ROWS", makeRows(c.columns, c.rows, c.op).c_str(), 1));
+    WEJobNodeImpl* multi = node("JOBVARIABLEMULTI", "multi");
+    ImplWEJobNodeMapping* mapping = multi->createMapping(&ctx, "VARIABLES");
+    mapping->setSource(&ctx, "ROWS");
+    mapping->setMappingType(&ctx, 1);
+    Done done;
+    ASSERT_TRUE(runToEnd(&done));
+    if (c.failure.empty()) {
+      EXPECT_TRUE(done.success) << done.message;
+      VqbString value;
+      unsigned type = 0;
+      ASSERT_TRUE(exec->getJobVariable(&ctx, "COUNT", &value, &type));
+      EXPECT_EQ(value.str(), std::to_string(c.rows));
+      WECursor* out = exec->openWorkTableCursor(&ctx, execOf(multi)->getPluginVariable("VALUES", nullptr, nullptr).c_str(), 0);
+      ASSERT_NE(out, nullptr) << ctx.message.c_str();
+      int count = 0;
+      ASSERT_TRUE(out->getRowCount(count));
+      EXPECT_EQ(count, c.rows);
+      out->release();
+    } else {
+      EXPECT_FALSE(done.success);
+      EXPECT_NE(done.message.find(c.failure), std::string::npos) << done.message;
+    }
+    WECallCtx call;
+    ASSERT_TRUE(job->deleteNode(&call, "multi")) << call.message.c_str();
+    ASSERT_TRUE(exec->reset(&call)) << call.message.c_str();
+  }
+}
+
+TEST_F(Inputs, ANodeDefaultValueBecomesANewWorkTableForTheHost) {
+  WEJobNodeImpl* n = node("TEST_INPROC", "n");
+  table(n, "T", {"A", "B"}, {{"1", "%%NOT_EXPANDED%%"}});
+  single(n, "S", "text");
+  struct Case {
+    const char* name;
+    bool ok;
+    const char* table;
+  } cases[] = {{"T", true, "A|B;1|%%NOT_EXPANDED%%;"}, {"S", true, ";text;"}, {"MISSING", false, nullptr}};
+  for (const Case& c : cases) {
+    VqbString uri;
+    WECallCtx call;
+    EXPECT_EQ(exec->resolveNodeDefaultValue(&call, n, c.name, &uri), c.ok) << c.name;
+    if (c.ok) EXPECT_EQ(tableText(uri.str()), c.table) << c.name;
+  }
+  /* a node of another job is not this execution's */
+  WECallCtx call;
+  WEJobImpl* other = engine->newJob(&call);
+  ASSERT_NE(other, nullptr);
+  WEJobNodeImpl* foreign = other->createNode(&call, "TEST_INPROC", "n");
+  ASSERT_NE(foreign->createDefaultValue(&call, "T"), nullptr);
+  VqbString uri;
+  EXPECT_FALSE(exec->resolveNodeDefaultValue(&call, foreign, "T", &uri));
+  EXPECT_FALSE(exec->resolveNodeDefaultValue(&call, nullptr, "T", &uri));
+  other->release();
+}
+
+TEST_F(Inputs, AVariableTheStateFileRefusesFailsItsInitialisation) {
+  define("FIRST");
+  job->createDefaultValue(&ctx, "FIRST")->setValue(&ctx, "one", 0, 0);
+  WorkFlowState state;
+  VqbString error;
+  ASSERT_EQ(state.create(home.c_str(), "Job", job->idNoLock().c_str(), "", 0, "Main", true, &error), 0)
+      << error.c_str();
+  ASSERT_TRUE(exec->attachStateFile(WECallCtx(), &state));
+  SqlwDatabase* db = openSqliteDatabase(state.getPath().c_str(), &error);
+  ASSERT_NE(db, nullptr) << error.c_str();
+  ASSERT_TRUE(db->execute("CREATE TRIGGER refuse BEFORE INSERT ON wfs_jobvars WHEN NEW.KEY = 'FIRST' "
+                          "BEGIN SELECT RAISE(ABORT, 'variable refused'); END"));
+  db->close();
+  WECallCtx call;
+  EXPECT_FALSE(exec->initJobVariables(&call));
+  EXPECT_NE(call.message.str().find("variable refused"), std::string::npos) << call.message.c_str();
+  /* a run that starts fresh fails at once with the text */
+  node("TEST_INPROC", "n");
+  Done done;
+  ASSERT_TRUE(runToEnd(&done));
+  EXPECT_FALSE(done.success);
+  EXPECT_NE(done.message.find("variable refused"), std::string::npos) << done.message;
+  EXPECT_TRUE(execOf(job->findNodeNoLock("n"))->state == 0u) << "no node ran";
+  exec->attachStateFile(WECallCtx(), nullptr);
 }
 
 }  // namespace

@@ -12,8 +12,11 @@
 ** then in the configuration (whose keys compare without regard to case).
 ** Expansion repeats until no macro is left, and fails once it has made
 ** 1 000 replacements in one text or the text has grown past 16 MiB (a value
-** that names its own macro would otherwise never end).
-** Tested by exec_inputs_test.cc.
+** that names its own macro would otherwise never end). Each step replaces
+** the first macro of the text; expandMacros does the steps in place and
+** starts each search where the replaced macro stood, which finds the same
+** first macro as a search from the start.
+** Tested by exec_inputs_test.cc and `fuzz/fuzz_wf_macros.cc`.
 */
 #include <strings.h>
 
@@ -23,6 +26,7 @@
 #include "cfgfile.h"
 #include "flowbase.h"
 #include "impl_we_job.h"
+#include "impl_we_jobnode.h"
 #include "job_locks.h"
 #include "logcore.h"
 #include "we_exec.h"
@@ -220,6 +224,18 @@ bool WEExecImpl::initJobVariableNoGuard(WECallCtx* ctx, const char* name) {
   return storeJobVariable(ctx, key, text.c_str(), storedType, 1, true);
 }
 
+bool WEExecImpl::resolveNodeDefaultValue(WECallCtx* ctx, WEJobNode* node, const char* name, VqbString* uri) {
+  JobLockScope hold(job);
+  auto* jobNode = static_cast<WEJobNodeImpl*>(node);
+  if (jobNode == nullptr || jobNode->getOwnerJob() != job) return false;
+  ImplWEJobNodeDefaultValue* value = jobNode->findDefaultValue(nullptr, name == nullptr ? "" : name);
+  if (value == nullptr) return false;
+  VqbString made;
+  if (!copyValueTableToWorkTable(ctx, workTableManager, value, made)) return false;
+  if (uri != nullptr) *uri = made;
+  return true;
+}
+
 WECursor* WEExecImpl::getVariablesCursor(WECallCtx* ctx) {
   JobLockScope hold(job);
   ResidentCursor* cursor = createResidentCursor();
@@ -287,44 +303,53 @@ bool WEExecImpl::lookupMacro(WECallCtx* ctx, const VqbString& name, bool nullMac
   return false;
 }
 
-bool WEExecImpl::expandFirstMacro(WECallCtx* ctx, const VqbString& text, bool nullMacro, VqbString* out,
-                                  bool* replaced) {
+namespace {
+
+/* One replacement step on s in place: the first "%%" at or after from and
+** the next "%%" after it enclose a macro name, replaced by its value.
+** *from becomes where the next step may find its first "%%": the text
+** before the replaced macro holds none, but its last "%" and the value's
+** first may make one. */
+bool replace_first_macro(WEExecImpl* exec, WECallCtx* ctx, std::string& s, size_t* from, bool nullMacro,
+                         bool* replaced) {
   *replaced = false;
-  const std::string& s = text.str();
-  size_t first = s.find("%%");
+  size_t first = s.find("%%", *from);
   size_t second = first == std::string::npos ? std::string::npos : s.find("%%", first + 2);
-  if (second == std::string::npos) {
-    *out = text;
-    return true;
-  }
-  VqbString name;
-  name = s.substr(first + 2, second - first - 2);
+  if (second == std::string::npos) return true;
   VqbString value;
-  if (!lookupMacro(ctx, name, nullMacro, &value)) return false;
-  std::string result = s.substr(0, first);
-  if (!value.isNull()) result += value.str();
-  result += s.substr(second + 2);
-  *out = result;
+  if (!exec->lookupMacro(ctx, VqbString(s.substr(first + 2, second - first - 2)), nullMacro, &value)) return false;
+  s.replace(first, second + 2 - first, value.isNull() ? std::string() : value.str());
+  *from = first > 0 ? first - 1 : 0;
   *replaced = true;
   return true;
 }
 
+}  // namespace
+
+bool WEExecImpl::expandFirstMacro(WECallCtx* ctx, const VqbString& text, bool nullMacro, VqbString* out,
+                                  bool* replaced) {
+  std::string s = text.str();
+  size_t from = 0;
+  if (!replace_first_macro(this, ctx, s, &from, nullMacro, replaced)) return false;
+  *out = *replaced ? VqbString(s) : text;
+  return true;
+}
+
 bool WEExecImpl::expandMacros(WECallCtx* ctx, const VqbString& text, bool nullMacro, VqbString* out) {
-  VqbString current = text;
+  std::string current = text.str();
+  size_t from = 0;
   for (int steps = 0;; steps++) {
     bool replaced = false;
-    VqbString next;
-    if (!expandFirstMacro(ctx, current, nullMacro, &next, &replaced)) return false;
+    if (!replace_first_macro(this, ctx, current, &from, nullMacro, &replaced)) return false;
     if (!replaced) break;
-    current = next;
-    if (steps + 1 >= k_max_macro_steps || current.length() > k_max_macro_text) {
+    if (steps + 1 >= k_max_macro_steps || current.size() > k_max_macro_text) {
       VqbString message;
       message.format("macro expansion of '%.64s' does not end", text.c_str());
       fail_with(ctx, message);
       return false;
     }
   }
-  *out = current;
+  *out = text.isNull() ? text : VqbString(current);
   return true;
 }
 

@@ -408,8 +408,6 @@ bool WEExecImpl::openStateFile(WECallCtx* ctx, const char*, const char*, const c
 
 WECursor* WEExecImpl::getSubJobsCursor(WECallCtx* ctx, unsigned) { WE_LATER_LOCKED_NULL(); }
 
-bool WEExecImpl::resolveNodeDefaultValue(WECallCtx* ctx, WEJobNode*, const char*, VqbString*) { WE_LATER_LOCKED(); }
-
 bool WEExecImpl::removeWorkTable(WECallCtx* ctx, const char* uri) {
   JobLockScope hold(job);
   VqbString failure;

@@ -194,6 +194,10 @@ class WEExecImpl final : public WEExec {
 
   bool checkReference(WECallCtx* ctx, WEJobNodeImpl* jobNode, const char* reference);
   bool resolveReference(WECallCtx* ctx, unsigned instance, const char* reference, WEExecNodeInput* value);
+  /* The value and type of a reference ("<node id>.<name>" of that instance,
+  ** or a job variable); false with the reference's failure. The caller
+  ** holds the job lock. */
+  bool getOutputValue(WECallCtx* ctx, const char* name, unsigned instance, VqbString* value, unsigned* type);
   /* The operation (NOOP, ASSIGN, ADD, SUB) on the job variable name; the
   ** result into parameter, stored as the variable; false with err. */
   bool applyJobVariableOperation(const char* name, const char* operation, VqbString* parameter, VqbString* err);

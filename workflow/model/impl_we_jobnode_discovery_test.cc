@@ -358,10 +358,10 @@ TEST_F(DiscoveryTest, OperationsOwnFailures) {
   WECallCtx other;
   EXPECT_EQ(unknown->initDiscovery(&other, "__EVENTS"), 2);
   EXPECT_EQ(other.message.str(), message(284, "NO_SUCH_TYPE"));
-  /* a built-in type whose discovery object is not made yet */
+  /* a built-in type refuses an id it does not know */
   WEJobNodeImpl* fork = job->createNode(&ctx, "FORK", "Node_F");
   WECallCtx third;
-  EXPECT_EQ(fork->initDiscovery(&third, "__EVENTS"), 0);
+  EXPECT_EQ(fork->initDiscovery(&third, "__EVENTS"), 2);
   /* discoverNode while another change is in progress */
   ASSERT_TRUE(job->beginChange(&ctx));
   WECallCtx fourth;

@@ -79,9 +79,19 @@ TEST_F(PluginCacheTest, NoLibrariesGiveTheRootAndNineBuiltInBeans) {
                      "<property name='nodes'><list><bean factory-bean='NodeFactoryBean' factory-method='createInstance'>"
                      "<property name='type' value='FORK'/><property name='description' value='Fork container'/>"
                      "<property name='hasExec' value='false'/><property name='hasDisc' value='true'/>"
-                     "<property name='dynDisc' value='false'/><property name='properties'><list></list>"
-                     "</property></bean>";
+                     "<property name='dynDisc' value='false'/><property name='outputs'><list>"
+                     "<bean factory-bean='NodeOutputFactoryBean' factory-method='createInstance'>"
+                     "<constructor-arg index='0'><value>STRING</value></constructor-arg>"
+                     "<property name='name' value='CONTEXT_COUNT'/>";
   EXPECT_EQ(catalogue.substr(0, head.size()), head);
+  /* the fork's slot list, and a control node with a table input and its columns */
+  EXPECT_NE(catalogue.find("<property name='slots'><list><bean factory-bean='NodeOutputSlotFactoryBean' "
+                           "factory-method='createInstance'><property name='slot' value='0'/>"
+                           "<property name='label' value=''/></bean></list></property>"),
+            std::string::npos);
+  EXPECT_NE(catalogue.find("<value>VARIABLES</value></constructor-arg><constructor-arg index='1'><list>"
+                           "<value>NAME</value><value>OPERATION</value><value>PARAMETER</value></list>"),
+            std::string::npos);
   EXPECT_EQ(count(catalogue, "<bean factory-bean='NodeFactoryBean'"), 9u);
   EXPECT_EQ(catalogue.substr(catalogue.size() - 33), "</list></property></bean></beans>");
   EXPECT_TRUE(dom.loadXML(catalogue.c_str()));

@@ -1,6 +1,7 @@
 /*
-** The node plug-in registry: the built-in table, the scan of the plug-in
-** directory, the lazy loading of a type's library and the type cursor.
+** The node plug-in registry: the entry of the built-in table (its rows are
+** builtin_nodes.cc's), the scan of the plug-in directory, the lazy loading
+** of a type's library and the type cursor.
 */
 #include "plugin_registrar.h"
 
@@ -10,6 +11,7 @@
 
 #include <string>
 
+#include "builtin_nodes.h"
 #include "cfgfile.h"
 #include "flowbase.h"
 #include "logcore.h"
@@ -20,33 +22,6 @@
 namespace {
 
 #define WPN_FACTORY_ENTRY "node_create_factory11"
-
-/* The creators of the built-in types. Their execution and discovery classes
-** belong to the execution side; until they are in, a creator answers null,
-** which the registry reports with message 284. */
-WPNode* no_exec_object() { return nullptr; }
-WPDiscovery* no_discovery_object() { return nullptr; }
-
-struct BuiltinRow {
-  const char* typeId;
-  const char* description;
-  WPNodeExecCreator exec;
-  WPNodeDiscoveryCreator discovery;
-  int flags;
-};
-
-const BuiltinRow k_builtin_types[] = {
-    {"FORK", "Fork container", nullptr, no_discovery_object, 1},
-    {"FORKLOOP", "Parallelizing container", nullptr, no_discovery_object, 1},
-    {"EVENTSINK", "Event sink", nullptr, no_discovery_object, 1},
-    {"JOBVARIABLE", "Global variable", nullptr, no_discovery_object, 1},
-    {"JOB", "Job", no_exec_object, no_discovery_object, 9},
-    {"TERMINATE", "Terminate", nullptr, no_discovery_object, 1},
-    {"WORKTABLEPUBLISHER", "Work Table Publisher", no_exec_object, no_discovery_object, 1},
-    {"WORKTABLEAPPENDER", "Work Table Appender", no_exec_object, no_discovery_object, 1},
-    {"JOBVARIABLEMULTI", "Global variable multi", nullptr, no_discovery_object, 1},
-    {nullptr, nullptr, nullptr, nullptr, 0},
-};
 
 /* Owned by root or by this process's user, and not writable by group or
 ** others: only its owner can change what is loaded from it. */
@@ -80,14 +55,14 @@ VqbString PluginRegistrar::getLastError() {
 }
 
 void PluginRegistrar::registerBuiltinTypes() {
-  for (const BuiltinRow* row = k_builtin_types; row->typeId != nullptr; row++) {
+  for (const BuiltinNodeType* row = k_builtinNodeTypes; row->typeId != nullptr; row++) {
     WENodeTypeInfo info;
     info.typeId = row->typeId;
     info.description = row->description;
-    info.haveExec = row->exec != nullptr;
-    info.haveDiscovery = row->discovery != nullptr;
-    info.execCreator = row->exec;
-    info.discoveryCreator = row->discovery;
+    info.haveExec = row->execFactory != nullptr;
+    info.haveDiscovery = row->discoveryFactory != nullptr;
+    info.execCreator = row->execFactory;
+    info.discoveryCreator = row->discoveryFactory;
     info.flags = row->flags;
     types_.insert(info.typeId, info);
   }

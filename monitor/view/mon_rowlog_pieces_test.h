@@ -1,0 +1,65 @@
+/* A cursor for tests and the fuzz target that serves row-log pieces as
+** the repository's listRowLog does (RU_ID, RL_ROWID, RL_SEQ, RL_DATA) and
+** can answer a read error in place of any piece. */
+#ifndef MONITOR_VIEW_MON_ROWLOG_PIECES_TEST_H
+#define MONITOR_VIEW_MON_ROWLOG_PIECES_TEST_H
+
+#include <string>
+#include <vector>
+
+#include "vqmon.h"
+
+struct RowLogPiece {
+  int rule, row;
+  std::string text;
+  bool error = false; /* next answers 2 here */
+};
+
+class RowLogPieces final : public DmonCursor {
+ public:
+  explicit RowLogPieces(std::vector<RowLogPiece> pieces) : pieces_(std::move(pieces)) {}
+  int next() override {
+    if (at_ + 1 >= (long)pieces_.size()) {
+      at_ = (long)pieces_.size();
+      return 0;
+    }
+    at_++;
+    return pieces_[(size_t)at_].error ? 2 : 1;
+  }
+  int getColumnCount() override { return 4; }
+  VqbString getColumnName(int index) override {
+    static const char* const names[] = {"RU_ID", "RL_ROWID", "RL_SEQ", "RL_DATA"};
+    return VqbString(index >= 0 && index < 4 ? names[index] : "");
+  }
+  VqbString getString(int index) override {
+    const RowLogPiece* piece = current();
+    if (piece == nullptr) return VqbString();
+    if (index == 3) return VqbString(piece->text);
+    return VqbString().assignInt(getInt(index));
+  }
+  int getInt(int index) override {
+    const RowLogPiece* piece = current();
+    if (piece == nullptr) return 0;
+    return index == 0 ? piece->rule : index == 1 ? piece->row : index == 2 ? (int)at_ : 0;
+  }
+  double getDouble(int index) override { return getInt(index); }
+  bool isNull(int index) override { return current() == nullptr || index < 0 || index > 3; }
+  VqbDatavar getValue(int index) override {
+    VqbDatavar value;
+    value.assign(getString(index).c_str());
+    return value;
+  }
+  bool cacheRows() override { return false; }
+  void release() override { delete this; }
+  bool reset() override { return false; }
+
+ private:
+  ~RowLogPieces() override = default;
+  const RowLogPiece* current() const {
+    return at_ >= 0 && at_ < (long)pieces_.size() ? &pieces_[(size_t)at_] : nullptr;
+  }
+  std::vector<RowLogPiece> pieces_;
+  long at_ = -1;
+};
+
+#endif /* MONITOR_VIEW_MON_ROWLOG_PIECES_TEST_H */
