@@ -269,7 +269,6 @@ void wfrun_setup(int argc, char** argv) {
 }
 
 void wfrun_set_option(const std::string& kind, const std::string& name, const std::string& value) {
-  if (name == "POOLING/LOG" && !value.empty()) vq_log_open(value.c_str());
   if (kind == "pool" && name == "LOG_THRESHOLD") {
     int level = threshold_of(value);
     set_config("BASE/LOG_LEVEL/VQ", std::to_string(level));
@@ -281,6 +280,9 @@ void wfrun_set_option(const std::string& kind, const std::string& name, const st
 
 bool wfrun_load(const std::string& path, std::string* error) {
   std::lock_guard<std::mutex> hold(g_wf.mutex);
+  /* the engine's lines go to the job's log, opened once a workflow job comes */
+  std::string log = option("POOLING/LOG");
+  if (!log.empty()) vq_log_open(log.c_str());
   if (g_wf.engine == nullptr) {
     WEEngine* engine = createWorkflowEngine(1);
     VqbString why;

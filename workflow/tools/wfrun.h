@@ -20,12 +20,14 @@
 ** TMPDIR (else the system's temporary directory) when unset. */
 void wfrun_setup(int argc, char** argv);
 
-/* An option of a "set" call: kind "pool", "config" or "run". POOLING/LOG
-** opens the process's log file, LOG_THRESHOLD sets every logger's
-** threshold; every option becomes a configuration option of the process. */
+/* An option of a "set" call: kind "pool", "config" or "run". LOG_THRESHOLD
+** sets every logger's threshold; every other option becomes a
+** configuration option of the process (POOLING/LOG is opened as the
+** process's log file when a workflow job is loaded). */
 void wfrun_set_option(const std::string& kind, const std::string& name, const std::string& value);
 
-/* Loads a workflow job document; false with the engine's last error. */
+/* Opens the log file of POOLING/LOG and loads a workflow job document;
+** false with the engine's last error. */
 bool wfrun_load(const std::string& path, std::string* error);
 
 /* Whether a workflow job is loaded. */
