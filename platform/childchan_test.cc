@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,21 +15,25 @@
 namespace {
 
 TEST(ChildChannel, TheChildHoldsItsChannelAndTheStandardDescriptorsOnly) {
-  int leak = open("/dev/null", O_RDONLY); /* no close-on-exec: it must not reach the child */
-  ASSERT_GE(leak, 0);
+  /* descriptor 20 without close-on-exec: it must not reach the child */
+  int opened = open("/dev/null", O_RDONLY);
+  ASSERT_GE(opened, 0);
+  int leak = fcntl(opened, F_DUPFD, 20);
+  close(opened);
+  ASSERT_EQ(leak, 20);
   pid_t pid = -1;
   int channel = -1;
   char err[256] = "";
-  const std::string script = "for f in /proc/$$/fd/*; do echo ${f##*/}; done >&3";
+  const std::string script =
+      "for n in 0 1 2 3 20; do if [ -e /proc/$$/fd/$n ]; then echo \"$n open\"; else echo \"$n closed\"; fi; done >&3";
   ASSERT_EQ(vq_spawn_channel_child("/bin/sh", {"-c", script}, &pid, &channel, err, sizeof err), 0) << err;
-  std::string buffer, line;
-  std::set<std::string> fds;
-  while (vq_channel_read_line(channel, &buffer, 5000, 1024, &line) == VQ_LINE_OK) fds.insert(line);
+  std::string buffer, line, seen;
+  while (vq_channel_read_line(channel, &buffer, 5000, 1024, &line) == VQ_LINE_OK) seen += line + ";";
   int status = 0;
   waitpid(pid, &status, 0);
   close(channel);
   close(leak);
-  EXPECT_EQ(fds, (std::set<std::string>{"0", "1", "2", "3"}));
+  EXPECT_EQ(seen, "0 open;1 open;2 open;3 open;20 closed;");
 
   EXPECT_EQ(vq_spawn_channel_child("/no/such/program", {}, &pid, &channel, err, sizeof err), -1);
   EXPECT_EQ(std::string(err), "cannot start /no/such/program: No such file or directory");
