@@ -16,7 +16,7 @@
 ** is not a request, ends the process (exit code 2); so does the channel's
 ** close (exit code 0). A plug-in that crashes ends the process; the parent
 ** sees the death.
-** Tested by exec_node_remote_test.cc.
+** Tested by workflow/exec/exec_node_remote_test.cc.
 */
 #include <stdio.h>
 #include <stdlib.h>

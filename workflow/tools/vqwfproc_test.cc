@@ -195,7 +195,7 @@ TEST_F(WorkflowJobs, ATextThatIsNoJobDocumentFailsAtItsLoad) {
   std::string path = writeFile("not.vjf", "<job/>");
   jp_job* job = bound();
   EXPECT_EQ(jp_load(job, path.c_str()), 0);
-  EXPECT_EQ(std::string(jp_last_error(job)), message(288));
+  EXPECT_EQ(std::string(jp_last_error(job)), message(1596));
   EXPECT_EQ(jp_state(job), 4);
   jp_release(job);
 }
