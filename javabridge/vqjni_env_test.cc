@@ -94,8 +94,13 @@ TEST_F(VqjniEnvTest, ALostConnectionLeavesTheConnectionLostException) {
   JNIEnv* env = nullptr;
   ASSERT_EQ(vm_->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr), JNI_OK);
   vqjniEnv* e = vqjniEnvOf(env);
-  for (int i = 0; i < 500 && e->pending.load() == nullptr; i++) usleep(10000);
+  for (int i = 0; i < 500 && !env->ExceptionCheck(); i++) usleep(10000);
   ASSERT_EQ(e->pending.load(), &vqjni_exc_connection_lost);
+  /* A remote operation on the lost connection raises the same exception. */
+  env->ExceptionClear();
+  EXPECT_EQ(env->FindClass("java/util/Vector"), nullptr);
+  EXPECT_TRUE(env->ExceptionCheck());
+  EXPECT_EQ(e->pending.load(), &vqjni_exc_connection_lost);
   char name[128];
   EXPECT_STREQ(vqjniExceptionClassName(e->pending.load(), name, sizeof name), "java.io.EOFException");
   EXPECT_STREQ(vqjniExceptionMessage(e->pending.load()), "The Java Proxy connection was lost.");

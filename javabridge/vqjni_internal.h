@@ -122,6 +122,8 @@ vqjniEnv* vqjniEnvOf(JNIEnv* env);
 ** (VQJNI_MESSAGE_SIZE bytes); a number the catalogue lacks gives a text
 ** naming the number. Answers number. */
 int vqjniCompose(char* buffer, int number, ...);
+/* The same into a buffer of size bytes. */
+int vqjniComposeSized(char* buffer, size_t size, int number, ...);
 /* Composes the message and sends it to sink at level (nothing for a null
 ** sink); answers number. */
 int vqjniReport(vqjniMessageSink* sink, unsigned level, char* buffer, int number, ...);

@@ -122,13 +122,12 @@ extern "C" int vqjniExpandClassPath(vqjniMessageSink* sink, char** out, const ch
   }
   if (result != 0) {
     free(expanded);
-    std::string msg;
-    size_t size = VQJNI_MESSAGE_SIZE > fragment.size() + text.size() + 256 ? VQJNI_MESSAGE_SIZE
-                                                                            : fragment.size() + text.size() + 256;
-    std::string big(size, '\0');
-    char composed[VQJNI_MESSAGE_SIZE];
-    vqjniCompose(composed, 1285, fragment.c_str(), text.c_str());
-    vqjniSend(sink, 2, composed);
+    /* The whole setting goes with the fragment, however long. */
+    size_t size = fragment.size() + text.size() + 256;
+    if (size < VQJNI_MESSAGE_SIZE) size = VQJNI_MESSAGE_SIZE;
+    std::string composed(size, '\0');
+    vqjniComposeSized(&composed[0], size, 1285, fragment.c_str(), text.c_str());
+    vqjniSend(sink, 2, composed.c_str());
     return result;
   }
   *out = expanded != nullptr ? expanded : strdup("");
