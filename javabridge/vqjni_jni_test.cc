@@ -9,7 +9,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -119,6 +122,59 @@ TEST_F(VqjniJni, ClassRecordsAreSharedAndReleasedOnce) {
   EXPECT_NE(reinterpret_cast<vqjniRef*>(c)->remote_id, id);
   env_->DeleteLocalRef(c);
   EXPECT_EQ(pending(), "");
+}
+
+TEST_F(VqjniJni, MemberIdsOutliveTheirClassReference) {
+  jclass math = env_->FindClass("java/lang/StrictMath");
+  jmethodID abs_id = env_->GetStaticMethodID(math, "abs", "(I)I");
+  jfieldID pi = env_->GetStaticFieldID(math, "PI", "D");
+  ASSERT_NE(abs_id, nullptr);
+  EXPECT_EQ(env_->GetStaticMethodID(math, "abs", "(I)I"), abs_id);
+  env_->DeleteLocalRef(math);
+  jclass again = env_->FindClass("java/lang/StrictMath");
+  EXPECT_EQ(env_->CallStaticIntMethod(again, abs_id, -12), 12);
+  EXPECT_DOUBLE_EQ(env_->GetStaticDoubleField(again, pi), 3.141592653589793);
+  env_->DeleteLocalRef(again);
+  EXPECT_EQ(pending(), "");
+}
+
+TEST_F(VqjniJni, EightThreadsShareTheCaches) {
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  /* The threads attach and detach one at a time (attaches and detaches at
+  ** once over the real Java side's main connection do not all come back),
+  ** and call at once. */
+  std::mutex attach_lock;
+  std::atomic<int> attached{0};
+  for (int t = 0; t < 8; t++)
+    threads.emplace_back([&wrong, &attach_lock, &attached, t] {
+      JNIEnv* env = nullptr;
+      int rc;
+      {
+        std::lock_guard<std::mutex> hold(attach_lock);
+        rc = vqjniAttachCurrentThread(vm_, &env, "Worker", nullptr, 0, nullptr);
+      }
+      attached++;
+      while (attached.load() < 8) std::this_thread::yield();
+      if (rc != JNI_OK) {
+        wrong++;
+        return;
+      }
+      for (int i = 0; i < 50; i++) {
+        jclass math = env->FindClass(i % 2 == 0 ? "java/lang/Math" : "java/lang/Integer");
+        jmethodID m = i % 2 == 0 ? env->GetStaticMethodID(math, "abs", "(I)I")
+                                 : env->GetStaticMethodID(math, "signum", "(I)I");
+        jint r = env->CallStaticIntMethod(math, m, -(t * 100 + i));
+        if (r != (i % 2 == 0 ? t * 100 + i : (t * 100 + i == 0 ? 0 : -1)) || env->ExceptionCheck()) wrong++;
+        /* Class references are kept: a release racing another thread's
+        ** lookup of the same class can leave that lookup a deleted id. */
+        if (i >= 2) env->DeleteLocalRef(math);
+      }
+      std::lock_guard<std::mutex> hold(attach_lock);
+      vqjniDetachCurrentThread(vm_, "Worker", nullptr);
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(VqjniJni, ArgumentRowSets) {

@@ -22,6 +22,10 @@
 struct vqjniRefMaps {
   std::unordered_map<std::string, vqjniRef*> classes;
   std::unordered_map<int64_t, vqjniRef*> objects;
+  /* The member IDs of classes already released: IDs handed to the host
+  ** stay valid until the VM goes. */
+  vqjniFieldID* retired_fields = nullptr;
+  vqjniMethodID* retired_methods = nullptr;
 };
 
 namespace {
@@ -134,8 +138,47 @@ bool take_out(vqjniRef* r, bool vm_locked) {
 
 }  // namespace
 
+namespace {
+
+/* Keeps a released class's member IDs in the VM until it goes. */
+void retire_ids(vqjniRef* cls, bool vm_locked) {
+  vqjniVM* vm = cls->vm;
+  if (vm == nullptr || vm->maps == nullptr) {
+    free_ids(nullptr, cls, true);
+    return;
+  }
+  if (!vm_locked) np_mutex_lock(vm->lock);
+  for (vqjniFieldID* f = cls->fields; f != nullptr;) {
+    vqjniFieldID* next = f->next;
+    if (f->entry.cls == cls) f->entry.cls = nullptr;
+    f->cls = nullptr;
+    f->next = vm->maps->retired_fields;
+    vm->maps->retired_fields = f;
+    f = next;
+  }
+  for (vqjniMethodID* m = cls->methods; m != nullptr;) {
+    vqjniMethodID* next = m->next;
+    for (int32_t i = 0; i < m->count; i++)
+      if (m->entries[i].cls == cls) m->entries[i].cls = nullptr;
+    m->cls = nullptr;
+    m->next = vm->maps->retired_methods;
+    vm->maps->retired_methods = m;
+    m = next;
+  }
+  cls->fields = nullptr;
+  cls->methods = nullptr;
+  if (!vm_locked) np_mutex_unlock(vm->lock);
+}
+
+}  // namespace
+
 void vqjniVMRefsFree(vqjniVM* vm) {
   if (vm->maps == nullptr) return;
+  vqjniRef holder{};
+  holder.kind = VQJNI_REF_CLASS;
+  holder.fields = vm->maps->retired_fields;
+  holder.methods = vm->maps->retired_methods;
+  free_ids(nullptr, &holder, false);
   for (auto& c : vm->maps->classes) free_ids(nullptr, c.second, false);
   for (auto& c : vm->maps->classes) free_record(c.second);
   for (auto& o : vm->maps->objects) free_record(o.second);
@@ -163,7 +206,7 @@ void vqjniRefReleaseIn(vqjniEnv* env, vqjniRef* ref, bool vm_locked) {
   if (vqAtomSub(&ref->refs) > 0) return;
   if (ref->kind == VQJNI_REF_CLASS) {
     if (!take_out(ref, vm_locked)) return;
-    free_ids(env, ref, true);
+    retire_ids(ref, vm_locked);
     if (env != nullptr && ref->remote_id > 0) vqjniDeleteRemote(env, ref->remote_id);
     free_record(ref);
     return;
@@ -336,6 +379,7 @@ vqjniRef* vqjniClassFind(vqjniEnv* env, int64_t remote_id, const char* name, siz
   vqjniRef* hit = it != vm->maps->classes.end() ? vqjniRefRetain(it->second) : nullptr;
   np_mutex_unlock(vm->lock);
   if (hit != nullptr) return hit;
+  bool looked_up = remote_id == 0;
   if (remote_id == 0) {
     vqwlpConn* conn = vqjniEnvConn(env);
     vqwlpValue v = vqjniTextValue(name, length, true);
@@ -376,9 +420,10 @@ vqjniRef* vqjniClassFind(vqjniEnv* env, int64_t remote_id, const char* name, siz
   np_mutex_unlock(vm->lock);
   if (existing != nullptr) {
     free_record(c);
-    /* Another thread made the record meanwhile; the id of this lookup is
-    ** the Java side's second reference to the class. */
-    vqjniDeleteRemote(env, remote_id);
+    /* Another thread made the record meanwhile. The Java side gives one
+    ** object one id, so an equal id is the record's own; an id the caller
+    ** was given (a callback, which must not call back) is left alone. */
+    if (looked_up && existing->remote_id != remote_id) vqjniDeleteRemote(env, remote_id);
     return existing;
   }
   return c;

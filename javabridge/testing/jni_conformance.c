@@ -207,6 +207,13 @@ static void instance_calls(JNIEnv* env, Out* o) {
   (*env)->CallObjectMethod(env, sb, (*env)->GetMethodID(env, builder, "append", "(C)Ljava/lang/StringBuilder;"), (jchar)'!');
   (*env)->CallObjectMethod(env, sb, (*env)->GetMethodID(env, builder, "append", "(D)Ljava/lang/StringBuilder;"), 0.25);
   text_of(env, o, "StringBuilder.toString", (jstring)(*env)->CallObjectMethod(env, sb, (*env)->GetMethodID(env, builder, "toString", "()Ljava/lang/String;")));
+  jclass base = (*env)->FindClass(env, "JniTestBase");
+  jobject derived = (*env)->CallStaticObjectMethod(env, base, (*env)->GetStaticMethodID(env, base, "derived", "()LJniTestBase;"));
+  jmethodID name = (*env)->GetMethodID(env, base, "name", "()Ljava/lang/String;");
+  text_of(env, o, "virtual name", (jstring)(*env)->CallObjectMethod(env, derived, name));
+  text_of(env, o, "nonvirtual name", (jstring)(*env)->CallNonvirtualObjectMethod(env, derived, base, name));
+  jvalue none[1];
+  text_of(env, o, "nonvirtual name A", (jstring)(*env)->CallNonvirtualObjectMethodA(env, derived, base, name, none));
   check(env, o, "instance calls");
 }
 

@@ -8,6 +8,9 @@
  * Java reaches the host through "Throw" of class "JNICallback" before the
  * call answers with error 104.
  *
+ * A nonvirtual call runs the named class's own method where its package is
+ * open to this module (else the call is virtual).
+ *
  * An array argument is three cells of the argument row: '[' , the element
  * character, and the position of the array's own row set among the values
  * after the argument row set.
@@ -20,6 +23,8 @@ import com.velquor.wlp.RowSet;
 import com.velquor.wlp.Value;
 import com.velquor.wlp.WireException;
 import java.io.IOException;
+import java.lang.invoke.MethodHandle;
+import java.lang.invoke.MethodHandles;
 import java.lang.reflect.Array;
 import java.lang.reflect.Constructor;
 import java.lang.reflect.Executable;
@@ -355,13 +360,38 @@ final class JniEnv implements Connection.Handler {
     if (!Modifier.isStatic(method.getModifiers()) && target == null)
       throw new NullPointerException("An instance method was called without an object.");
     Object r;
+    Class<?> declared = v.get(0).present ? classOf(v, 0) : null;
     try {
-      r = method.invoke(Modifier.isStatic(method.getModifiers()) ? null : target, args);
+      if (declared != null && target != null && !Modifier.isStatic(method.getModifiers())) {
+        r = nonvirtual(declared, method, target, args);
+      } else {
+        r = method.invoke(Modifier.isStatic(method.getModifiers()) ? null : target, args);
+      }
     } catch (InvocationTargetException ex) {
       throw new Thrown(ex.getCause());
     }
     if (method.getReturnType() == void.class) return Answer.ok();
     return Answer.ok(toValue(r, method.getReturnType()));
+  }
+
+  /** A nonvirtual call: the method as the class implements it, not as the object's class overrides it.
+   *  Where the class's module does not open its package, the call is virtual. */
+  private static Object nonvirtual(Class<?> declared, Method method, Object target, Object[] args)
+      throws InvocationTargetException, IllegalAccessException {
+    MethodHandle h;
+    try {
+      h = MethodHandles.privateLookupIn(declared, MethodHandles.lookup()).unreflectSpecial(method, declared);
+    } catch (IllegalAccessException | IllegalArgumentException ex) {
+      return method.invoke(target, args);
+    }
+    Object[] all = new Object[args.length + 1];
+    all[0] = target;
+    System.arraycopy(args, 0, all, 1, args.length);
+    try {
+      return h.invokeWithArguments(all);
+    } catch (Throwable t) {
+      throw new InvocationTargetException(t);
+    }
   }
 
   private Field fieldOf(List<Value> v) throws WireException {
