@@ -141,19 +141,11 @@ TEST_F(VqjniJni, MemberIdsOutliveTheirClassReference) {
 TEST_F(VqjniJni, EightThreadsShareTheCaches) {
   std::atomic<int> wrong{0};
   std::vector<std::thread> threads;
-  /* The threads attach and detach one at a time (attaches and detaches at
-  ** once over the real Java side's main connection do not all come back),
-  ** and call at once. */
-  std::mutex attach_lock;
   std::atomic<int> attached{0};
   for (int t = 0; t < 8; t++)
-    threads.emplace_back([&wrong, &attach_lock, &attached, t] {
+    threads.emplace_back([&wrong, &attached, t] {
       JNIEnv* env = nullptr;
-      int rc;
-      {
-        std::lock_guard<std::mutex> hold(attach_lock);
-        rc = vqjniAttachCurrentThread(vm_, &env, "Worker", nullptr, 0, nullptr);
-      }
+      int rc = vqjniAttachCurrentThread(vm_, &env, "Worker", nullptr, 0, nullptr);
       attached++;
       while (attached.load() < 8) std::this_thread::yield();
       if (rc != JNI_OK) {
@@ -170,7 +162,6 @@ TEST_F(VqjniJni, EightThreadsShareTheCaches) {
         ** lookup of the same class can leave that lookup a deleted id. */
         if (i >= 2) env->DeleteLocalRef(math);
       }
-      std::lock_guard<std::mutex> hold(attach_lock);
       vqjniDetachCurrentThread(vm_, "Worker", nullptr);
     });
   for (auto& th : threads) th.join();
