@@ -31,27 +31,31 @@ void DmonExItemCore::setMessage(int number, const char* file, int line) {
 
 bool DmonExItemCore::queryFailed() {
   takeTargetError();
+  /* a cursor that fails while it is read leaves no text in its session */
+  if (state_.error.isEmpty()) state_.error = "The target repository could not be searched for a like object.";
   state_.state = 0;
   state_.existingId = -1;
   return false;
 }
 
 bool DmonExItemCore::checkFirstRow(DmonCursor* found, int idColumn, int message, const char* file, int line) {
+  int step = found->next();
   bool clear = true;
-  if (found->next() == 1) {
+  if (step == 1) {
     state_.existingId = found->getInt(idColumn);
     state_.state = 1;
     setMessage(message, file, line);
     clear = false;
   }
   found->release();
-  return clear;
+  return step == 2 ? queryFailed() : clear;
 }
 
 bool DmonExItemCore::checkListed(DmonCursor* listed, const VqbString& name, int message, const char* file,
                                  int line) {
   bool clear = true;
-  while (listed->next() == 1) {
+  int step;
+  while ((step = listed->next()) == 1) {
     if (!listed->getString(1).equals(name)) continue;
     setMessage(message, file, line);
     state_.existingId = listed->getInt(0);
@@ -59,7 +63,7 @@ bool DmonExItemCore::checkListed(DmonCursor* listed, const VqbString& name, int 
     clear = false;
   }
   listed->release();
-  return clear;
+  return step == 2 ? queryFailed() : clear;
 }
 
 DmonCursor* DmonExItemCore::filterByName(DmonCursor* listed, const VqbString& name, const char* file,

@@ -93,7 +93,8 @@ class DmonExItemCore {
   void setMessage(int number, const char* file, int line);
 
   /* The check against a search-by-name cursor: a first row is a conflict,
-  ** its id in idColumn. Releases the cursor; none is a failed query. */
+  ** its id in idColumn. Releases the cursor; a read error is a failed
+  ** query, as no cursor is. */
   bool checkFirstRow(DmonCursor* found, int idColumn, int message, const char* file, int line);
   /* The check against a list of every object: each row whose column 1 is
   ** the name exactly is a conflict, the last one's id kept. */
