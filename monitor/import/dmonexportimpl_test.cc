@@ -169,13 +169,14 @@ TEST_F(ExportSet, FieldNamesAreKeptExactly) {
 
 TEST_F(ExportSet, ARuleWhoseFieldsAreGoneStillEntersTheSet) {
   int r = rule(sa_, "r", {"gone", "kept"});
-  DmonRule* loaded = sa_->getRule(r);
-  ASSERT_NE(loaded, nullptr);
-  loaded->release();
-  ASSERT_TRUE(sa_->deleteField(VqbString("gone"), true)) << source_->getLastError().c_str();
+  /* the field row goes; the rule still names it */
+  ASSERT_EQ(system(("sqlite3 '" + sourcePath_ + "' \"DELETE FROM MFLD WHERE FI_NAME = 'gone'\"").c_str()), 0);
   ASSERT_TRUE(exp_->addRule(r)) << exp_->getLastError().c_str();
   EXPECT_EQ(exp_->getRuleCount(), 1);
-  EXPECT_LE(exp_->getFieldCount(), 2);
+  ASSERT_EQ(exp_->getFieldCount(), 1);
+  EXPECT_EQ(exp_->getFieldAt(0)->getFieldName().str(), "kept");
+  EXPECT_TRUE(exp_->removeRule(r));
+  EXPECT_EQ(total(), 0);
 }
 
 TEST_F(ExportSet, AccessorsThrowOutsideTheirLists) {
