@@ -12,6 +12,7 @@
 #include <new>
 
 #include "plugin_registrar.h"
+#include "plugin_wfjob.h"
 #include "plugin_wt.h"
 #include "wfcall.h"
 
@@ -117,11 +118,6 @@ WPDiscovery* make_discovery() {
   return new (std::nothrow) T();
 }
 
-/* The sub-job node's classes come with the sub-job node; until then its
-** creators make nothing, which the registry reports with message 284. */
-WPNode* no_subjob_node() { return nullptr; }
-WPDiscovery* no_subjob_discovery() { return nullptr; }
-
 }  // namespace
 
 const BuiltinNodeType k_builtinNodeTypes[] = {
@@ -129,7 +125,7 @@ const BuiltinNodeType k_builtinNodeTypes[] = {
     {"FORKLOOP", "Parallelizing container", nullptr, make_discovery<DiscoveryForkLoop>, WE_NODE_FLAG_THREAD_POOL},
     {"EVENTSINK", "Event sink", nullptr, make_discovery<DiscoveryEventSink>, WE_NODE_FLAG_THREAD_POOL},
     {"JOBVARIABLE", "Global variable", nullptr, make_discovery<DiscoveryGlobalVariable>, WE_NODE_FLAG_THREAD_POOL},
-    {"JOB", "Job", no_subjob_node, no_subjob_discovery, WE_NODE_FLAG_THREAD_POOL | WE_NODE_FLAG_DYNAMIC_DISCOVERY},
+    {"JOB", "Job", createWfjobNode, createWfjobDiscovery, WE_NODE_FLAG_THREAD_POOL | WE_NODE_FLAG_DYNAMIC_DISCOVERY},
     {"TERMINATE", "Terminate", nullptr, make_discovery<DiscoveryTerminate>, WE_NODE_FLAG_THREAD_POOL},
     {"WORKTABLEPUBLISHER", "Work Table Publisher", createWTPublisherNode, createWTPublisherDiscovery,
      WE_NODE_FLAG_THREAD_POOL},

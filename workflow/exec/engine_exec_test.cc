@@ -472,7 +472,7 @@ TEST_F(Runner, ACompletionWritesItsRecordsToTheStateFile) {
   VqbString jobId;
   ASSERT_TRUE(job->getId(&ctx, jobId));
   ASSERT_EQ(state.create(home.c_str(), "t", jobId.c_str(), "test", 0, "", false, &failure), 0) << failure.c_str();
-  ASSERT_TRUE(exec->attachStateFile(ctx, &state));
+  ASSERT_TRUE(exec->attachStateFile(&ctx, &state));
   for (const char* result : {"ok", "fail"}) {
     SCOPED_TRACE(result);
     std::string id = std::string("f_") + result;
@@ -489,7 +489,7 @@ TEST_F(Runner, ACompletionWritesItsRecordsToTheStateFile) {
     EXPECT_EQ(count, 1);
     EXPECT_EQ(flag, std::string(result) == "ok" ? 1 : 0);
   }
-  exec->attachStateFile(ctx, nullptr);
+  exec->attachStateFile(&ctx, nullptr);
 }
 
 TEST_F(Runner, ManyVariablesAndStatusValues) {

@@ -497,7 +497,7 @@ TEST_F(Inputs, AVariableTheStateFileRefusesFailsItsInitialisation) {
   VqbString error;
   ASSERT_EQ(state.create(home.c_str(), "Job", job->idNoLock().c_str(), "", 0, "Main", true, &error), 0)
       << error.c_str();
-  ASSERT_TRUE(exec->attachStateFile(WECallCtx(), &state));
+  ASSERT_TRUE(exec->attachStateFile(nullptr, &state));
   SqlwDatabase* db = openSqliteDatabase(state.getPath().c_str(), &error);
   ASSERT_NE(db, nullptr) << error.c_str();
   ASSERT_TRUE(db->execute("CREATE TRIGGER refuse BEFORE INSERT ON wfs_jobvars WHEN NEW.KEY = 'FIRST' "
@@ -513,7 +513,7 @@ TEST_F(Inputs, AVariableTheStateFileRefusesFailsItsInitialisation) {
   EXPECT_FALSE(done.success);
   EXPECT_NE(done.message.find("variable refused"), std::string::npos) << done.message;
   EXPECT_TRUE(execOf(job->findNodeNoLock("n"))->state == 0u) << "no node ran";
-  exec->attachStateFile(WECallCtx(), nullptr);
+  exec->attachStateFile(nullptr, nullptr);
 }
 
 }  // namespace

@@ -72,28 +72,31 @@ VqbString wfJobFileNameOf(const char* text) {
 /* ---- run --------------------------------------------------------------------------------------- */
 
 bool WEExecImpl::run(WECallCtx* ctx, WEExecCompleteCB* callback) {
+  bool resuming = false; /* a restored run that had not ended goes on */
   {
     JobLockScope hold(job);
-    if (state == 1 || state == 2) {
+    if ((state == 1 || state == 2) && !restoredRunning) {
       wf_message(ctx, __FILE__, __LINE__, 1614);
       return false;
     }
+    resuming = state == 1 || state == 2;
   }
   if (!job->beginChange(ctx)) return false;
+  if (resuming) restoredRunning = false;
   completeCallback = callback;
-  const VqbString* directory = job->findInputNoLock("STATE_DIR");
-  if (directory != nullptr && !directory->isEmpty()) {
+  const VqbString* given = job->findInputNoLock("STATE_DIR");
+  VqbString directory = given != nullptr ? *given : VqbString(""); /* a copy: the input goes */
+  if (!directory.isEmpty()) {
     const VqbString* modeText = job->findInputNoLock("STATE_MODE");
     unsigned mode = wfStateModeOf(modeText != nullptr ? modeText->c_str() : "FULL");
     job->eraseInputNoLock("STATE_DIR");
     job->eraseInputNoLock("STATE_MODE");
     const VqbString* fileName = job->findInputNoLock("JOBFILENAME");
     VqbString name = wfJobFileNameOf(fileName != nullptr ? fileName->c_str() : nullptr);
-    (void)mode;
-    (void)name;
-    /* the state file of a run comes with the state files' operations */
-    job->endChange();
-    return wf_not_available(ctx);
+    if (!createStateFileNoGuard(ctx, directory.c_str(), name.c_str(), "", mode, false)) {
+      job->endChange();
+      return false;
+    }
   }
   if (stateFile == nullptr) {
     WECallCtx ignored;

@@ -2,8 +2,7 @@
 ** The execution's object, its initialisation and destruction, the node
 ** runner's and event dispatcher's set-up, exec-node creation and the
 ** WEExec operations whose bodies are short. The run, contexts, job
-** variables, state files and snapshots come with their own units and
-** answer "not available yet" until then.
+** variables, state files and snapshots have units of their own.
 */
 #include "we_exec.h"
 
@@ -366,47 +365,12 @@ bool WEExecImpl::checkNodeIdle(WECallCtx* ctx, WEJobNode* node) {
   return true;
 }
 
-/* ---- bodies that come with the run, contexts, variables and state files ------------------------ */
-
-/* An operation whose body comes later keeps its kind already: a
-** change-guarded one is refused with 1624 while the guard is held, a
-** job-locked one waits for the job lock; then it answers "not available
-** yet". */
-#define WE_LATER_GUARDED()                   \
-  do {                                       \
-    JobChangeScope guard(job, ctx);          \
-    if (!guard.held()) return false;         \
-    return wf_not_available(ctx);            \
-  } while (0)
-#define WE_LATER_LOCKED()                    \
-  do {                                       \
-    JobLockScope hold(job);                  \
-    return wf_not_available(ctx);            \
-  } while (0)
-#define WE_LATER_LOCKED_NULL()               \
-  do {                                       \
-    JobLockScope hold(job);                  \
-    wf_not_available(ctx);                   \
-    return nullptr;                          \
-  } while (0)
+/* ---- work tables ---------------------------------------------------------------------------- */
 
 WECursor* WEExecImpl::openWorkTableCursor(WECallCtx* ctx, const char* uri, unsigned option) {
   JobLockScope hold(job);
   return wtCursorOpen(ctx, workTableManager, uri, option);
 }
-
-bool WEExecImpl::initWorkTableManager(WECallCtx* ctx, const char*, unsigned) { WE_LATER_GUARDED(); }
-
-bool WEExecImpl::createStateFile(WECallCtx* ctx, const char*, const char*, const char*, unsigned, bool) {
-  WE_LATER_GUARDED();
-}
-
-bool WEExecImpl::openStateFile(WECallCtx* ctx, const char*, const char*, const char*, unsigned, VqbString*) {
-  WE_LATER_GUARDED();
-}
-
-
-WECursor* WEExecImpl::getSubJobsCursor(WECallCtx* ctx, unsigned) { WE_LATER_LOCKED_NULL(); }
 
 bool WEExecImpl::removeWorkTable(WECallCtx* ctx, const char* uri) {
   JobLockScope hold(job);
@@ -418,9 +382,6 @@ bool WEExecImpl::removeWorkTable(WECallCtx* ctx, const char* uri) {
   return true;
 }
 
-bool WEExecImpl::saveSnapshot(WECallCtx* ctx, const char*) { WE_LATER_LOCKED(); }
-bool WEExecImpl::snapshotToXml(WECallCtx* ctx, VqbString*) { WE_LATER_LOCKED(); }
-bool WEExecImpl::dumpMonitorInfo(WECallCtx* ctx, const char*, unsigned) { WE_LATER_LOCKED(); }
 
 /* ---- execution state, clearing, state file of a parent ------------------------------------------- */
 
@@ -474,18 +435,6 @@ bool WEExecImpl::clearExecution(WECallCtx*) {
   for (WEJobNodeImpl* jobNode : job->nodes())
     for (WEExecNodeImpl* node : jobNode->execNodes) node->clearRunInfo();
   return true;
-}
-
-bool WEExecImpl::attachStateFile(WECallCtx ctx, WorkFlowState* given) {
-  dropStateFile();
-  stateFileNotOwned = true;
-  stateFile = given;
-  if (stateFile == nullptr) return false;
-  VqbString document, failure;
-  if (!jobToXml(&ctx, job, document, false)) return false;
-  VqbString logName = job->getLogName();
-  return stateFile->setJobVarLocked(logName.c_str(), job->idNoLock().c_str(), WFS_JOB_KEY, document.c_str(), 0,
-                                    &failure) == 0;
 }
 
 bool WEExecImpl::reserveLoadedPlugin() {

@@ -13,9 +13,7 @@
 **
 ** The WEExec operations are declared in slot order. Each is change-guarded
 ** (it takes the job's change guard and is refused at once while a run or
-** another change holds it) or job-locked. Those whose bodies come with the
-** run, the contexts, the job variables and the state file answer false
-** with "not available yet". Tested by we_exec_test.cc.
+** another change holds it) or job-locked. Tested by we_exec_test.cc.
 */
 #ifndef WORKFLOW_EXEC_WE_EXEC_H
 #define WORKFLOW_EXEC_WE_EXEC_H
@@ -34,6 +32,7 @@
 
 class ExecContext;
 class PluginRegistrar;
+class ResidentCursor;
 class SqlwDatabase;
 class SqlwStatement;
 class VQPool;
@@ -131,8 +130,42 @@ class WEExecImpl final : public WEExec {
   bool clearExecution(WECallCtx* ctx);
   /* Uses a state file of someone else (a parent's): an own one is dropped,
   ** the job document is written as "__WFS_JOB__" under the job's log name.
-  ** Answers whether that write succeeded; ctx is a copy. */
-  bool attachStateFile(WECallCtx ctx, WorkFlowState* state);
+  ** Answers whether that write succeeded, with the failure in ctx. */
+  bool attachStateFile(WECallCtx* ctx, WorkFlowState* state);
+
+  /* ---- state files and restore (exec_state.cc) ---- */
+
+  /* createStateFile without the change guard (a run holds it). */
+  bool createStateFileNoGuard(WECallCtx* ctx, const char* directory, const char* jobFileName,
+                              const char* description, unsigned mode, bool reset);
+  /* Rebuilds the execution from the records of logName in the state file
+  ** (its writes suspended by the caller): state, job variables, exec nodes
+  ** with their keys, sub-jobs of JOB nodes (flags bit 0: from the saved
+  ** documents, else from their files), events and contexts. false with the
+  ** reason in ctx; what was restored stays. */
+  bool restoreFromStateFile(WECallCtx* ctx, const char* logName, unsigned flags);
+  /* The sub-job of a JOB node's instance, loaded, registered, attached to
+  ** the state file and restored under its own log name. */
+  bool restoreSubJob(WECallCtx* ctx, const char* logName, WEJobNodeImpl* node, int instance, unsigned flags);
+  /* Releases and forgets the work-table manager. */
+  void dropWorkTableManager();
+  /* With a state file just made or opened: its path, and a work-table
+  ** manager keyed by its state id in its directory (1585 on failure). */
+  bool makeStateTables(WECallCtx* ctx);
+
+  /* ---- the monitor dump (exec_monitor.cc) ---- */
+
+  /* The monitor rows into a new resident cursor (out, when given; the
+  ** caller releases it) and the lines into the logger named (when not
+  ** empty). Always true: "Missing output target" or "Out of memory" in ctx
+  ** tell a failure. dumpMonitorInfo is this without a cursor. */
+  bool dumpMonitorRows(WECallCtx* ctx, const char* loggerName, WECursor** out);
+  /* The rows and lines of every exec node of the job; the caller holds the
+  ** job lock. */
+  void writeMonitorInfo(WECallCtx* ctx, vq_logger* log, ResidentCursor* cursor);
+  /* One row into cursor (when given) and its trace line into log. */
+  void emitMonitorRow(vq_logger* log, ResidentCursor* cursor, const VqbString& logName, const VqbString& nodeId,
+                      int instance, const char* key, const VqbString& value);
   /* One loaded-plug-in place for a kept child-process node, when fewer than
   ** remoteCacheCount are taken; giveBackLoadedPlugin returns one. */
   bool reserveLoadedPlugin();

@@ -213,9 +213,11 @@ TEST_F(Exec, ShortBodies) {
   WECallCtx refused;
   EXPECT_FALSE(exec->setSnapshotCompleteCallback(&refused, nullptr));
   EXPECT_EQ(refused.message.str(), "set complete callback only valid on a loaded a snapshot");
-  WECallCtx later;
-  EXPECT_FALSE(exec->saveSnapshot(&later, "snapshot.xml"));
-  EXPECT_EQ(later.message.str(), "not available yet");
+  WECallCtx saved;
+  std::string snapshot = home + "/snapshot.xml";
+  EXPECT_TRUE(exec->saveSnapshot(&saved, snapshot.c_str())) << saved.message.c_str();
+  EXPECT_FALSE(exec->saveSnapshot(&saved, (home + "/no/such/dir/snapshot.xml").c_str()));
+  EXPECT_FALSE(saved.message.isEmpty());
 }
 
 TEST_F(Exec, AThreadLimitThatIsNoNumberIsWarnedAbout) {
@@ -253,7 +255,7 @@ TEST_F(Exec, SettingTheStateStoresItTellsTheCallbackAndWritesTheStateFile) {
   VqbString failure, jobId;
   ASSERT_TRUE(job->getId(&ctx, jobId));
   ASSERT_EQ(state.create(home.c_str(), "s", jobId.c_str(), "test", 0, "", false, &failure), 0) << failure.c_str();
-  ASSERT_TRUE(exec->attachStateFile(ctx, &state));
+  ASSERT_TRUE(exec->attachStateFile(&ctx, &state));
   VqbString document;
   EXPECT_EQ(state.getJobVar("[ROOT]", "__WFS_JOB__", &document), 0);
   EXPECT_NE(document.str().find("<?xml"), std::string::npos);
@@ -285,7 +287,7 @@ TEST_F(Exec, SettingTheStateStoresItTellsTheCallbackAndWritesTheStateFile) {
   EXPECT_NE(logText().substr(before).find(" 5 VQ.WorkFlow.Exec: [ROOT]Execution State callback returned false"),
             std::string::npos);
   exec->setStateCallback(&ctx, nullptr);
-  exec->attachStateFile(ctx, nullptr);
+  exec->attachStateFile(&ctx, nullptr);
 }
 
 TEST_F(Exec, ClearingTheExecutionClearsTheRunInfoOfEveryExecNode) {

@@ -93,6 +93,9 @@ class WEExecNodeImpl final : public WEExecNode {
 
   /* The plug-in's view and the input-resolution view. */
   WPExecNode* asPlugin() { return &pluginView_; }
+  /* The exec node of a plug-in view that asPlugin gave (built-in nodes run
+  ** in this process and hold that view). */
+  static WEExecNodeImpl* ofPlugin(WPExecNode* view);
   WEExecNodePE* asInputs() { return &inputView_; }
 
   /* The plug-in view's variable operations (see WPExecNode). A null name
@@ -221,6 +224,8 @@ class WEExecNodeImpl final : public WEExecNode {
     WEEventMake* raiseEvent(const char* name) override { return owner_->raiseEvent(name); }
     VqbString getJobInput(const char* name) override;
 
+    WEExecNodeImpl* owner() const { return owner_; }
+
    private:
     WEExecNodeImpl* owner_;
   };
@@ -260,5 +265,9 @@ class WEExecNodeImpl final : public WEExecNode {
   ** owns it); a new raiseEvent drops an unraised one. */
   WEEventImpl* draft_ = nullptr;
 };
+
+inline WEExecNodeImpl* WEExecNodeImpl::ofPlugin(WPExecNode* view) {
+  return static_cast<PluginView*>(view)->owner();
+}
 
 #endif /* WORKFLOW_EXEC_WE_EXECNODE_H */

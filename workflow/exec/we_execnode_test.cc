@@ -266,12 +266,12 @@ TEST_F(ExecNode, StateChangesAreWrittenToTheStateFile) {
   ASSERT_TRUE(job->getId(&ctx, jobId));
   ASSERT_EQ(file.create(home.c_str(), "n", jobId.c_str(), "test", 0, "", false, &failure), 0) << failure.c_str();
   WEExecImpl* execution = job->getExecIfMade();
-  ASSERT_TRUE(execution->attachStateFile(ctx, &file));
+  ASSERT_TRUE(execution->attachStateFile(&ctx, &file));
   exec->setState(2, "");
   VqbString value;
   EXPECT_EQ(file.findKey("[ROOT]", "Node_3", 0, "__WFS_STATE__", 3, &value), 0);
   EXPECT_EQ(value.str(), "2");
-  execution->attachStateFile(ctx, nullptr);
+  execution->attachStateFile(&ctx, nullptr);
 }
 
 }  // namespace

@@ -153,6 +153,9 @@ WEJobImpl::~WEJobImpl() {
   nodes_.clear();
   nodeIndex_.clear();
   delete root_;
+  /* the registry owns the sub-jobs still entered (a JOB node's plug-in
+  ** object takes its own out when the nodes go) */
+  releaseSubJobs();
   delete exec_;
   if (workTables_ != nullptr) workTables_->release();
   destroyOwnedEntries();
@@ -652,6 +655,14 @@ WEExecImpl* WEJobImpl::getExec(WECallCtx* ctx) {
     exec_ = nullptr;
   }
   return exec_;
+}
+
+void WEJobImpl::dropExec() {
+  JobLockScope hold(this);
+  if (exec_ == nullptr) return;
+  if (exec_->engineExec != nullptr) exec_->engineExec->shutdown();
+  delete exec_;
+  exec_ = nullptr;
 }
 
 WECursor* WEJobImpl::getVariablesCursor(WECallCtx* ctx, unsigned options) {

@@ -158,6 +158,9 @@ class WEJobImpl final : public WEJob {
   /* One more reference (under the engine's lock). */
   void addRef();
 
+  /* Destroys the execution (getExec makes a new one); a JOB node does this
+  ** before it runs the job it loaded. */
+  void dropExec();
   /* The execution when it was made, without making it. */
   WEExecImpl* getExecIfMade() const { return exec_; }
   vqTPool* getRunPool() const { return runPool_; }

@@ -3,12 +3,14 @@
 */
 #include "serialization.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "domxml.h"
 #include "flowbase.h"
 #include "impl_we_job.h"
+#include "serialization_exec.h"
 #include "wfcall.h"
 
 namespace {
@@ -74,7 +76,7 @@ void write_valset(VqDomNode parent, const Values& values) {
   for (size_t i = 0; i < values.count(); i++) write_value(set, values.valueAt(i)->table, values.valueAt(i)->nullMacro);
 }
 
-void write_node(VqDomNode parent, WEJobImpl* job, WEJobNodeImpl* node) {
+VqDomNode write_node(VqDomNode parent, WEJobImpl* job, WEJobNodeImpl* node) {
   WECallCtx ctx;
   VqDomNode element = parent.addChild("node");
   element.setAttributeValue("id", node->id().c_str());
@@ -123,6 +125,7 @@ void write_node(VqDomNode parent, WEJobImpl* job, WEJobNodeImpl* node) {
       item.setAttributeValue("slot", decimal(s.slot).c_str());
     }
   }
+  return element;
 }
 
 /* ---- reading ---- */
@@ -233,7 +236,8 @@ struct PendingSuccessor {
 };
 
 bool read_node(WECallCtx* ctx, WEJobImpl* job, const VqDomNode& element,
-               std::vector<std::pair<VqbString, VqbString>>& contained, std::vector<PendingSuccessor>& successors) {
+               std::vector<std::pair<VqbString, VqbString>>& contained, std::vector<PendingSuccessor>& successors,
+               ExecStateReader* state) {
   VqbString id = element.getAttributeValue("id");
   WEJobNodeImpl* node = job->createNode(ctx, element.getAttributeValue("type").c_str(), id.isNull() ? nullptr : id.c_str());
   if (node == nullptr) return false;
@@ -268,10 +272,10 @@ bool read_node(WECallCtx* ctx, WEJobImpl* job, const VqDomNode& element,
           successors.push_back({node->id(), item.getAttributeValue("id"), item.getAttributeValue("slot").asInt()});
     }
   }
-  return true;
+  return state == nullptr || state->readExecNodes(node, element);
 }
 
-bool read_job(WECallCtx* ctx, WEJobImpl* job, const VqDomNode& element) {
+bool read_job(WECallCtx* ctx, WEJobImpl* job, const VqDomNode& element, int mode) {
   VqbString id = element.getAttributeValue("id");
   VqbString out;
   if (!job->setId(ctx, out, id.isNull() ? nullptr : id.c_str())) return false;
@@ -286,6 +290,15 @@ bool read_job(WECallCtx* ctx, WEJobImpl* job, const VqDomNode& element) {
   job->setNodeCounter((unsigned)value);
   job->setErrorBehavior(ctx, element.getAttributeValue("errbehavior").asInt());
   job->setMapFailBehavior(ctx, element.getAttributeValue("mapfailbehavior").asInt());
+  ExecStateReader* state = nullptr;
+  std::unique_ptr<ExecStateReader> reader;
+  if (mode != 0) {
+    WEExecImpl* exec = job->getExec(ctx);
+    if (exec == nullptr) return false;
+    reader.reset(new ExecStateReader(ctx, job, exec, mode));
+    state = reader.get();
+    state->readJobAttributes(element);
+  }
   std::vector<std::pair<VqbString, VqbString>> contained;
   std::vector<PendingSuccessor> successors;
   for (VqDomNode child = element.getFirstChild(); !child.null(); child = child.getNextSibling()) {
@@ -299,9 +312,14 @@ bool read_job(WECallCtx* ctx, WEJobImpl* job, const VqDomNode& element) {
     } else if (named(child, "propset")) {
       read_propset(job->getPropertySet(ctx), child);
     } else if (named(child, "node")) {
-      if (!read_node(ctx, job, child, contained, successors)) return false;
+      if (!read_node(ctx, job, child, contained, successors, state)) return false;
+    } else if (state != nullptr && named(child, "execvariables")) {
+      state->readVariables(child);
+    } else if (state != nullptr && named(child, "exec__tlf")) {
+      if (!state->readRoot(child)) return false;
+    } else if (state != nullptr && named(child, "events")) {
+      state->readEvents(child);
     }
-    /* the execution-state sections are not read yet */
   }
   for (const auto& pair : contained) {
     WEJobNodeImpl* container = job->findNodeNoLock(pair.first.c_str());
@@ -326,14 +344,42 @@ bool read_job(WECallCtx* ctx, WEJobImpl* job, const VqDomNode& element) {
       return false;
   }
   ctx->failed = 0;
+  /* the contexts last: every exec node they name has been restored */
+  if (state != nullptr)
+    for (VqDomNode child = element.getFirstChild(); !child.null(); child = child.getNextSibling())
+      if (named(child, "contexts") && !state->readContexts(child)) return false;
+  return true;
+}
+
+/* One resource element under the document's root: its type as name, its
+** id, and its location's XML as content. */
+bool write_resource(WECallCtx* ctx, VqDom& document, VqDom& parsed, const VqbString& type, const VqbString& id,
+                    const VqbString& location) {
+  VqDomNode item = document.getRoot().addChild(type.c_str());
+  if (item.null()) {
+    fail_text(ctx, document.getErrorMessage());
+    return false;
+  }
+  item.setAttributeValue("id", id.c_str());
+  if (!parsed.loadXML(location.c_str())) {
+    fail_text(ctx, parsed.getErrorMessage());
+    return false;
+  }
+  VqDomNode copy = document.importNode(parsed.getRoot());
+  if (copy.null() || !item.appendChild(copy)) {
+    fail_text(ctx, document.getErrorMessage());
+    return false;
+  }
   return true;
 }
 
 }  // namespace
 
-bool jobToXml(WECallCtx* ctx, WEJobImpl* job, VqbString& out, bool) {
+bool jobToXml(WECallCtx* ctx, WEJobImpl* job, VqbString& out, bool withExecState) {
   if (job == nullptr) return true;
-  if (job->getExec(ctx) == nullptr) return false;
+  WEExecImpl* exec = job->getExec(ctx);
+  if (exec == nullptr) return false;
+  ExecStateWriter state(ctx, job, exec);
   VqDom document;
   if (!document.startNewDocument("velquordocument")) {
     fail_text(ctx, document.getErrorMessage());
@@ -352,6 +398,7 @@ bool jobToXml(WECallCtx* ctx, WEJobImpl* job, VqbString& out, bool) {
   behavior = 0;
   job->getMapFailBehavior(&local, &behavior);
   element.setAttributeValue("mapfailbehavior", decimal(behavior).c_str());
+  if (withExecState) state.writeJobAttributes(element);
   write_propset(element, job->getPropertySet(&local));
   int count = 0;
   job->getVariableDefinitionCount(&local, &count);
@@ -376,7 +423,12 @@ bool jobToXml(WECallCtx* ctx, WEJobImpl* job, VqbString& out, bool) {
     }
   }
   write_valset(element, job->defaultValues());
-  for (WEJobNodeImpl* node : job->nodes()) write_node(element, job, node);
+  if (withExecState && (!state.writeVariables(element) || !state.writeRoot(element))) return false;
+  for (WEJobNodeImpl* node : job->nodes()) {
+    VqDomNode written = write_node(element, job, node);
+    if (withExecState && !state.writeExecNodes(written, node)) return false;
+  }
+  if (withExecState && !state.writeContextsAndEvents(element)) return false;
   VqDom parsed;
   job->getResourceCount(&local, &count);
   for (int i = 0; i < count; i++) {
@@ -385,22 +437,10 @@ bool jobToXml(WECallCtx* ctx, WEJobImpl* job, VqbString& out, bool) {
     resource->getType(type);
     resource->getId(id);
     resource->getLocation(location);
-    VqDomNode item = root.addChild(type.c_str());
-    if (item.null()) {
-      fail_text(ctx, document.getErrorMessage());
-      return false;
-    }
-    item.setAttributeValue("id", id.c_str());
-    if (!parsed.loadXML(location.c_str())) {
-      fail_text(ctx, parsed.getErrorMessage());
-      return false;
-    }
-    VqDomNode copy = document.importNode(parsed.getRoot());
-    if (copy.null() || !item.appendChild(copy)) {
-      fail_text(ctx, document.getErrorMessage());
-      return false;
-    }
+    if (!write_resource(ctx, document, parsed, type, id, location)) return false;
   }
+  for (const auto& sub : state.resources())
+    if (!write_resource(ctx, document, parsed, VqbString("WORKFLOW"), sub.first, sub.second)) return false;
   VqbString text;
   if (!document.serialize(text, true) || text.isNull()) {
     fail_text(ctx, document.getErrorMessage());
@@ -410,7 +450,7 @@ bool jobToXml(WECallCtx* ctx, WEJobImpl* job, VqbString& out, bool) {
   return true;
 }
 
-bool jobFromXml(WECallCtx* ctx, WEJobImpl* job, const char* text, int) {
+bool jobFromXml(WECallCtx* ctx, WEJobImpl* job, const char* text, int mode) {
   VqDom document;
   if (!document.loadXML(text)) {
     fail_text(ctx, document.getErrorMessage());
@@ -440,6 +480,6 @@ bool jobFromXml(WECallCtx* ctx, WEJobImpl* job, const char* text, int) {
     if (resource == nullptr || !resource->setLocation(ctx, location.c_str())) return false;
   }
   for (VqDomNode child = root.getFirstChild(); !child.null(); child = child.getNextSibling())
-    if (named(child, "job") && !read_job(ctx, job, child)) return false;
+    if (named(child, "job") && !read_job(ctx, job, child, mode)) return false;
   return true;
 }

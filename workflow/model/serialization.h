@@ -2,8 +2,9 @@
 ** The job document: the XML text of a workflow job (root "velquordocument",
 ** class "wfjob", version "1") with its settings, property set, variable
 ** definitions, default values, nodes with mappings, contained nodes and
-** successor links, and its resources. The execution-state sections are
-** not written yet and are skipped by the reader in every mode.
+** successor links, and its resources; with execution state, the sections
+** of serialization_exec.h too, which the reader restores in a non-zero
+** mode.
 ** Tested by serialization_test.cc and fuzz/fuzz_wf_document.cc.
 */
 #ifndef WORKFLOW_MODEL_SERIALIZATION_H
@@ -17,7 +18,9 @@ class WEJobImpl;
 ** answers true. false with ctx's message. */
 bool jobToXml(WECallCtx* ctx, WEJobImpl* job, VqbString& out, bool withExecState);
 /* Reads a document into a job just made and initialised; mode 0 reads the
-** structure only. false with ctx's message; what was read stays. */
+** structure only, any other mode the execution state too (2 keeps a run
+** that had not ended as a loaded snapshot). false with ctx's message; what
+** was read stays. */
 bool jobFromXml(WECallCtx* ctx, WEJobImpl* job, const char* text, int mode);
 
 #endif /* WORKFLOW_MODEL_SERIALIZATION_H */

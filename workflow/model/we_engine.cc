@@ -267,9 +267,8 @@ WEJob* WEEngineImpl::loadJobFromStateFile(const char* stateFilePath) {
   WEJob* job = convertJob(saved.c_str(), nullptr);
   if (job == nullptr) return nullptr;
   job->setInput(&ctx, "REPOSITORY", repository.c_str());
-  /* Restoring the execution from the state file comes with the state
-  ** restore: until then the execution is only made. */
-  if (job->getExec(&ctx) == nullptr) {
+  WEExec* exec = job->getExec(&ctx);
+  if (exec == nullptr || !exec->initWorkTableManager(&ctx, stateFilePath, 1)) {
     setLastError(ctx.message);
     job->release();
     return nullptr;

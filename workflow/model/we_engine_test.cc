@@ -207,6 +207,7 @@ TEST_F(EngineTest, StateFilesOfAJob) {
   WEJob* job = engine->createJob();
   WECallCtx ctx;
   VqbString text;
+  ASSERT_TRUE(job->setId(&ctx, text, "J1"));
   ASSERT_TRUE(job->toXml(&ctx, text));
   VqbString jobId;
   job->getId(&ctx, jobId);
