@@ -133,8 +133,12 @@ class ExportFiles : public ::testing::Test {
     t->setName(VqbString(name));
     for (size_t i = 0; i < rules.size(); i++) {
       EXPECT_TRUE(t->addRule(rules[i]));
-      if (i < thresholds.size() && thresholds[i] > 0) EXPECT_TRUE(t->setRuleThreshold(rules[i], thresholds[i]));
-      if (i < dimensions.size() && dimensions[i] > 0) EXPECT_TRUE(t->setRuleDimension(rules[i], dimensions[i]));
+      if (i < thresholds.size() && thresholds[i] > 0) {
+        EXPECT_TRUE(t->setRuleThreshold(rules[i], thresholds[i]));
+      }
+      if (i < dimensions.size() && dimensions[i] > 0) {
+        EXPECT_TRUE(t->setRuleDimension(rules[i], dimensions[i]));
+      }
     }
     EXPECT_EQ(t->save(false), 0) << t->getLastError().c_str();
     int id = t->getId();

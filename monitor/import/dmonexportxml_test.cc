@@ -190,8 +190,9 @@ TEST_F(ExportXml, WritersRefuseWhatCannotNameOrFillAFile) {
     t.code = VqbString(c.code);
     VqbString error;
     EXPECT_EQ(monWriteTaskFile(t, out_, error), c.written) << c.code;
-    if (!c.written)
+    if (!c.written) {
       EXPECT_EQ(error.str(), std::string("The task code ") + c.code + " cannot name an export file");
+    }
   }
   EXPECT_EQ(files(), "task_ok.code.xml ");
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/x.xml"));
