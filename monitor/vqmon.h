@@ -537,60 +537,105 @@ class DmonFieldEx {
   virtual ~DmonFieldEx() = default;                                                      /* slot 6 */
 };
 
-/* The operations that the items of six kinds share, in slot order; each
-** kind's interface repeats them so that its slots stand on their own. */
-#define DMON_EX_ITEM_OPERATIONS                                                          \
-  virtual VqbString getName() = 0;                                        /* slot 0 */  \
-  virtual bool isExplicitOnly() = 0;                                      /* slot 1 */  \
-  virtual int getReferenceCount() = 0;                                    /* slot 2 */  \
-  virtual int getState() = 0;                                             /* slot 3 */  \
-  virtual DmonCursor* findInTarget() = 0;                                 /* slot 4 */  \
-  /* false: the target holds a like object (a conflict). */                           \
-  virtual bool check() = 0;                                               /* slot 5 */  \
-  virtual int getSourceId() = 0;                                          /* slot 6 */  \
-  virtual VqbString getSourceName() = 0;                                  /* slot 7 */  \
-  /* Renames the loaded object in memory only; the source is unchanged. */            \
-  virtual bool setSourceName(const VqbString& name) = 0;                  /* slot 8 */  \
-  virtual int getNewId() = 0;                                             /* slot 9 */  \
-  virtual void setNewId(int id) = 0;                                      /* slot 10 */
-
+/* The items of six kinds share one set of operations, in this slot order.
+** check answers false when the target holds a like object (a conflict);
+** setSourceName renames the loaded object in memory only, the source
+** repository is not changed. */
 class DmonCustomMetricEx {
  public:
-  DMON_EX_ITEM_OPERATIONS
+  virtual VqbString getName() = 0;                                                       /* slot 0 */
+  virtual bool isExplicitOnly() = 0;                                                     /* slot 1 */
+  virtual int getReferenceCount() = 0;                                                   /* slot 2 */
+  virtual int getState() = 0;                                                            /* slot 3 */
+  virtual DmonCursor* findInTarget() = 0;                                                /* slot 4 */
+  virtual bool check() = 0;                                                              /* slot 5 */
+  virtual int getSourceId() = 0;                                                         /* slot 6 */
+  virtual VqbString getSourceName() = 0;                                                 /* slot 7 */
+  virtual bool setSourceName(const VqbString& name) = 0;                                 /* slot 8 */
+  virtual int getNewId() = 0;                                                            /* slot 9 */
+  virtual void setNewId(int id) = 0;                                                     /* slot 10 */
   virtual ~DmonCustomMetricEx() = default;                                               /* slot 11 */
 };
 
 class DmonDimensionEx {
  public:
-  DMON_EX_ITEM_OPERATIONS
+  virtual VqbString getName() = 0;                                                       /* slot 0 */
+  virtual bool isExplicitOnly() = 0;                                                     /* slot 1 */
+  virtual int getReferenceCount() = 0;                                                   /* slot 2 */
+  virtual int getState() = 0;                                                            /* slot 3 */
+  virtual DmonCursor* findInTarget() = 0;                                                /* slot 4 */
+  virtual bool check() = 0;                                                              /* slot 5 */
+  virtual int getSourceId() = 0;                                                         /* slot 6 */
+  virtual VqbString getSourceName() = 0;                                                 /* slot 7 */
+  virtual bool setSourceName(const VqbString& name) = 0;                                 /* slot 8 */
+  virtual int getNewId() = 0;                                                            /* slot 9 */
+  virtual void setNewId(int id) = 0;                                                     /* slot 10 */
   virtual ~DmonDimensionEx() = default;                                                  /* slot 11 */
 };
 
 class DmonReportGroupEx {
  public:
-  DMON_EX_ITEM_OPERATIONS
+  virtual VqbString getName() = 0;                                                       /* slot 0 */
+  virtual bool isExplicitOnly() = 0;                                                     /* slot 1 */
+  virtual int getReferenceCount() = 0;                                                   /* slot 2 */
+  virtual int getState() = 0;                                                            /* slot 3 */
+  virtual DmonCursor* findInTarget() = 0;                                                /* slot 4 */
+  virtual bool check() = 0;                                                              /* slot 5 */
+  virtual int getSourceId() = 0;                                                         /* slot 6 */
+  virtual VqbString getSourceName() = 0;                                                 /* slot 7 */
+  virtual bool setSourceName(const VqbString& name) = 0;                                 /* slot 8 */
+  virtual int getNewId() = 0;                                                            /* slot 9 */
+  virtual void setNewId(int id) = 0;                                                     /* slot 10 */
   virtual ~DmonReportGroupEx() = default;                                                /* slot 11 */
 };
 
 class DmonRuleEx {
  public:
-  DMON_EX_ITEM_OPERATIONS
+  virtual VqbString getName() = 0;                                                       /* slot 0 */
+  virtual bool isExplicitOnly() = 0;                                                     /* slot 1 */
+  virtual int getReferenceCount() = 0;                                                   /* slot 2 */
+  virtual int getState() = 0;                                                            /* slot 3 */
+  virtual DmonCursor* findInTarget() = 0;                                                /* slot 4 */
+  virtual bool check() = 0;                                                              /* slot 5 */
+  virtual int getSourceId() = 0;                                                         /* slot 6 */
+  virtual VqbString getSourceName() = 0;                                                 /* slot 7 */
+  virtual bool setSourceName(const VqbString& name) = 0;                                 /* slot 8 */
+  virtual int getNewId() = 0;                                                            /* slot 9 */
+  virtual void setNewId(int id) = 0;                                                     /* slot 10 */
   virtual ~DmonRuleEx() = default;                                                       /* slot 11 */
 };
 
 class DmonSourceEx {
  public:
-  DMON_EX_ITEM_OPERATIONS
+  virtual VqbString getName() = 0;                                                       /* slot 0 */
+  virtual bool isExplicitOnly() = 0;                                                     /* slot 1 */
+  virtual int getReferenceCount() = 0;                                                   /* slot 2 */
+  virtual int getState() = 0;                                                            /* slot 3 */
+  virtual DmonCursor* findInTarget() = 0;                                                /* slot 4 */
+  virtual bool check() = 0;                                                              /* slot 5 */
+  virtual int getSourceId() = 0;                                                         /* slot 6 */
+  virtual VqbString getSourceName() = 0;                                                 /* slot 7 */
+  virtual bool setSourceName(const VqbString& name) = 0;                                 /* slot 8 */
+  virtual int getNewId() = 0;                                                            /* slot 9 */
+  virtual void setNewId(int id) = 0;                                                     /* slot 10 */
   virtual ~DmonSourceEx() = default;                                                     /* slot 11 */
 };
 
 class DmonThresholdEx {
  public:
-  DMON_EX_ITEM_OPERATIONS
+  virtual VqbString getName() = 0;                                                       /* slot 0 */
+  virtual bool isExplicitOnly() = 0;                                                     /* slot 1 */
+  virtual int getReferenceCount() = 0;                                                   /* slot 2 */
+  virtual int getState() = 0;                                                            /* slot 3 */
+  virtual DmonCursor* findInTarget() = 0;                                                /* slot 4 */
+  virtual bool check() = 0;                                                              /* slot 5 */
+  virtual int getSourceId() = 0;                                                         /* slot 6 */
+  virtual VqbString getSourceName() = 0;                                                 /* slot 7 */
+  virtual bool setSourceName(const VqbString& name) = 0;                                 /* slot 8 */
+  virtual int getNewId() = 0;                                                            /* slot 9 */
+  virtual void setNewId(int id) = 0;                                                     /* slot 10 */
   virtual ~DmonThresholdEx() = default;                                                  /* slot 11 */
 };
-
-#undef DMON_EX_ITEM_OPERATIONS
 
 /* A task of the set. findCodeInTarget answers the id of the target task
 ** with the source task's code, -1 when there is none. setNewCode refuses a
