@@ -6,7 +6,11 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
+
+#include "cfgfile.h"
 #include "dmonexport_fixture_test.h"
+#include "repoadmin.h"
 
 namespace {
 
@@ -282,6 +286,61 @@ TEST_F(ExportItem, ACopyIntoATargetThatFailsKeepsItsText) {
   EXPECT_FALSE(item->copy());
   EXPECT_FALSE(item->itemState().error.isEmpty());
   EXPECT_EQ(item->getNewId(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+/* A target reached as a data source of the data-access layer. */
+class ExportToDataSource : public ExportFiles {
+ protected:
+  void SetUp() override {
+    ExportFiles::SetUp();
+    set("DAC/DATA_SOURCES", dir_ + "/sources.txt");
+    set("BASE/REPOS_SYS_PATH", dir_);
+    std::ofstream(dir_ + "/main.db").close();
+    std::ofstream(dir_ + "/s.db").close();
+    std::ofstream(dir_ + "/sources.txt") << "ds = file=" << dir_ << "/main.db;kind=0;attach=S:" << dir_ << "/s.db\n";
+    ra_admin* admin = nullptr;
+    char err[1024] = "";
+    ASSERT_EQ(ra_admin_create(dir_.c_str(), &admin, err, sizeof err), 0) << err;
+    ASSERT_EQ(ra_admin_create_monitor_data_source(admin, "mon", "ds", "S.P_", 4000, err, sizeof err), 0) << err;
+    ra_admin_release(admin);
+  }
+  void TearDown() override {
+    ExportFiles::TearDown();
+    for (const char* key : {"DAC/DATA_SOURCES", "BASE/REPOS_SYS_PATH"}) vqb_cfg_unset(vqbGetConfigOptions(), key);
+  }
+  static void set(const char* key, const std::string& value) {
+    ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), key, value.c_str(), nullptr, 0), 0);
+  }
+};
+
+TEST_F(ExportToDataSource, ItemsAreCheckedAndCopiedThroughTheDataSource) {
+  exp_->release();
+  exp_ = static_cast<DmonExportImpl*>(createDmonExport(0));
+  ASSERT_TRUE(exp_->openSqliteFile(0, VqbString(sourcePath_.c_str())));
+  ASSERT_TRUE(exp_->connectDataSource(1, VqbString("ds"), VqbString("S.P_"))) << exp_->getLastError().c_str();
+  EXPECT_TRUE(exp_->checkSessions(true)) << exp_->getLastError().c_str();
+  int id = metric(sa_, "m", {"a"}, {"b"});
+  ASSERT_TRUE(exp_->addCustomMetric(id));
+  DmonCustomMetricExImpl* item = static_cast<DmonCustomMetricExImpl*>(exp_->getCustomMetricAt(0));
+  EXPECT_TRUE(item->check()) << item->itemState().error.c_str();
+  ASSERT_TRUE(item->copy()) << item->itemState().error.c_str();
+  EXPECT_GT(item->getNewId(), 0);
+  item->setNewId(0);
+  EXPECT_FALSE(item->check());
+  EXPECT_EQ(item->getState(), 1);
+  EXPECT_TRUE(monStartsWith(item->itemState().error, "Monitor Import 505:"));
+  int th = threshold(sa_, "Gate", 3);
+  ASSERT_TRUE(exp_->addThreshold(th));
+  DmonThresholdExImpl* gate = static_cast<DmonThresholdExImpl*>(exp_->getThresholdAt(0));
+  EXPECT_TRUE(gate->check()) << gate->itemState().error.c_str();
+  ASSERT_TRUE(gate->copy()) << gate->itemState().error.c_str();
+  gate->setNewId(0);
+  EXPECT_FALSE(gate->check());
+  EXPECT_TRUE(monStartsWith(gate->itemState().error, "Monitor Import 1805:"));
 }
 
 }  // namespace
