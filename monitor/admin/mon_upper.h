@@ -1,7 +1,7 @@
 /*
-** The calls that the session makes up into the view layer above it, each
-** defined by the file named beside it. The session owns the view it makes
-** and takes it down through monViewDestroy at close.
+** The calls that the session makes up into the view and executor layers
+** above it, each defined by the file named beside it. The session owns the
+** view and the executor it makes and takes them down at close.
 */
 #ifndef MONITOR_ADMIN_MON_UPPER_H
 #define MONITOR_ADMIN_MON_UPPER_H
@@ -9,6 +9,8 @@
 class DmonSessionImpl;
 class DmonViewImpl;
 class DmonView;
+class DmonExecImpl;
+class DmonExec;
 
 /* A new view bound to the session and its repository (view/mon_view.cc). */
 DmonViewImpl* monViewCreate(DmonSessionImpl* session);
@@ -16,5 +18,13 @@ DmonViewImpl* monViewCreate(DmonSessionImpl* session);
 DmonView* monViewInterface(DmonViewImpl* view);
 /* Forgets the view in its session and deletes it (view/mon_view.cc). */
 void monViewDestroy(DmonViewImpl* view);
+
+/* A new executor attached to the session (exec/mon_exec.cc). */
+DmonExecImpl* monExecCreate(DmonSessionImpl* session);
+/* The interface of an executor made by monExecCreate (exec/mon_exec.cc). */
+DmonExec* monExecInterface(DmonExecImpl* exec);
+/* The executor's close: it forgets itself in its session, releases the
+** rule engine and deletes itself (exec/mon_exec.cc). */
+void monExecClose(DmonExecImpl* exec);
 
 #endif /* MONITOR_ADMIN_MON_UPPER_H */
