@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 TEST(MonEngine, CatalogueInOrderWithTypes) {
   struct Case {
@@ -338,4 +339,43 @@ TEST(MonEngineGroups, HistoricLoadGivesThePreviousValueOfTheGroup) {
   EXPECT_EQ(run.fired(), V{"CITY=a"});
   EXPECT_NE(std::find(run.recorder.calls.begin(), run.recorder.calls.end(), "grouping g:CITY f:AMOUNT"),
             run.recorder.calls.end());
+}
+
+TEST(MonEngineGroups, RunningMetricsEqualSqlite) {
+  const std::vector<std::pair<const char*, const char*>> data = {
+      {"a", "50"}, {"b", "150"}, {"a", nullptr}, {"b", "101"}, {"c", "-3"}, {"a", "7"}, {"c", nullptr}, {"b", "2"}};
+  EngineRun run;
+  MERule* rule = run.engine->addRule(VqbString("true"), 1);
+  rule->addField(VqbString("CITY"), 4, 10, false);
+  rule->addGroupBy(VqbString("CITY"));
+  rule->addField(VqbString("A"), 2, 0, false);
+  ASSERT_TRUE(run.engine->prepare());
+  std::vector<std::vector<const char*>> rows;
+  for (const auto& d : data) rows.push_back({d.first, d.second});
+  run.rows({"CITY", "A"}, rows);
+  ASSERT_TRUE(run.engine->finish());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  sqlite3_exec(db, "CREATE TABLE t(CITY TEXT, A INTEGER)", nullptr, nullptr, nullptr);
+  for (const auto& d : data) {
+    std::string sql = std::string("INSERT INTO t VALUES('") + d.first + "', " + (d.second ? d.second : "NULL") + ")";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT CITY, COUNT(*), SUM(A), AVG(A), MIN(A), MAX(A) FROM t GROUP BY CITY", -1,
+                               &stmt, nullptr),
+            SQLITE_OK);
+  const char* metrics[] = {"COUNT", "SUM", "MEAN", "MIN", "MAX"};
+  int groups = 0;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    groups++;
+    const char* city = (const char*)sqlite3_column_text(stmt, 0);
+    for (int m = 0; m < 5; m++) {
+      VqbDatavar ours = meGroupMetric(run.engine, 0, &city, 1, "A", meStandardMetricIndex(metrics[m]));
+      EXPECT_DOUBLE_EQ(ours.toReal(), sqlite3_column_double(stmt, m + 1)) << city << " " << metrics[m];
+    }
+  }
+  EXPECT_EQ(groups, 3);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
 }
