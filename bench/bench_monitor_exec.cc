@@ -79,7 +79,7 @@ struct Repository {
     peer.run("INSERT INTO RUFIME(RU_ID, FI_NAME, RF_SEQ) VALUES(10,'AMOUNT',0),(11,'QTY',0),(11,'CITY',1),"
              "(12,'PRICE',0),(12,'QTY',1),(12,'CODE',2),(20,'AMOUNT',0),(20,'PRICE',1)");
     peer.run("INSERT INTO RULE(RU_ID, RU_DESC, RU_TYPE, RU_EXPR, RU_GROUP) VALUES(20, 'g', 'GROUP', "
-             "'SM$AMOUNT$MEAN > 600', 'GRP')");
+             "'SM$AMOUNT$MEAN > 540', 'GRP')");
     peer.close();
   }
   ~Repository() { std::filesystem::remove_all(dir); }
@@ -161,7 +161,7 @@ int peerGroups() {
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db,
                      "SELECT GRP, COUNT(*), SUM(AMOUNT), AVG(AMOUNT), MIN(AMOUNT), MAX(AMOUNT), SUM(PRICE), "
-                     "AVG(PRICE), MIN(PRICE), MAX(PRICE) FROM t GROUP BY GRP HAVING AVG(AMOUNT) > 600",
+                     "AVG(PRICE), MIN(PRICE), MAX(PRICE) FROM t GROUP BY GRP HAVING AVG(AMOUNT) > 540",
                      -1, &stmt, nullptr);
   int groups = 0;
   while (sqlite3_step(stmt) == SQLITE_ROW) groups++;
@@ -211,9 +211,9 @@ int main(int argc, char** argv) {
   }
   RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  print_ratio(reporter, "three row rules", "k rows/s", 1e3, "BM_RowRules", "BM_PeerSqliteSums",
+  print_ratio(reporter, "three row rules", "k rows/s", 1e3, "BM_RowRules/iterations:3", "BM_PeerSqliteSums/iterations:3",
               "SQLite load + SUM(p1..p3)");
-  print_ratio(reporter, "group rule, 10 000 groups", "k rows/s", 1e3, "BM_GroupRule", "BM_PeerSqliteGroupBy",
+  print_ratio(reporter, "group rule, 10 000 groups", "k rows/s", 1e3, "BM_GroupRule/iterations:3", "BM_PeerSqliteGroupBy/iterations:3",
               "SQLite load + GROUP BY");
   return 0;
 }

@@ -54,7 +54,7 @@ def main():
     def groups():
         g = data.groupby("GRP").agg({"AMOUNT": ["count", "sum", "mean", "min", "max"],
                                      "PRICE": ["sum", "mean", "min", "max"]})
-        return int((g[("AMOUNT", "mean")] > 600).sum())
+        return int((g[("AMOUNT", "mean")] > 540).sum())
 
     lines = [("three row rules (pandas)", rate(filters)), ("group rule, 10 000 groups (pandas)", rate(groups))]
     summary = os.environ.get("VQ_BENCH_SUMMARY")
