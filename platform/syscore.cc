@@ -405,3 +405,23 @@ extern "C" void np_proc_destroy(np_proc* p) {
   if (p->err_fd >= 0) close(p->err_fd);
   delete p;
 }
+
+/* The path of the running program (see syscore.h). */
+extern "C" int np_proc_self_path(char* buffer, size_t size) {
+  if (buffer == nullptr || size == 0) return -1;
+  ssize_t n = readlink("/proc/self/exe", buffer, size - 1);
+  if (n <= 0 || (size_t)n >= size - 1) {
+    buffer[0] = '\0';
+    return -1;
+  }
+  buffer[n] = '\0';
+  return 0;
+}
+
+/* A sleep of ms milliseconds, resumed after a signal (see syscore.h). */
+extern "C" void np_sleep_ms(int ms) {
+  if (ms <= 0) return;
+  struct timespec left = {ms / 1000, (long)(ms % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}

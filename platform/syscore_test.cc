@@ -6,6 +6,7 @@
 
 #include <ctype.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 #include <stdlib.h>
 #include <string.h>
@@ -249,4 +250,22 @@ TEST(SyscoreDso, LoadsLooksUpAndRefusesUnresolvedLibraries) {
   EXPECT_NE(strstr(np_dso_error(err, sizeof err), "libvqdsoabsent.so"), nullptr) << err;
   EXPECT_EQ(np_dso_load(nullptr, 0, &lib), -1);
   EXPECT_EQ(np_dso_unload(nullptr), 0);
+}
+
+// The running program's path, whole or refused when it does not fit; the
+// millisecond sleep sleeps at least its time.
+TEST(Syscore, SelfPathAndSleep) {
+  char path[4096];
+  ASSERT_EQ(np_proc_self_path(path, sizeof path), 0);
+  EXPECT_NE(strstr(path, "platform_syscore_test"), nullptr) << path;
+  EXPECT_EQ(path[0], '/');
+  char small[4];
+  EXPECT_EQ(np_proc_self_path(small, sizeof small), -1);
+  EXPECT_EQ(small[0], '\0');
+  struct timespec a, b;
+  clock_gettime(CLOCK_MONOTONIC, &a);
+  np_sleep_ms(20);
+  np_sleep_ms(0);
+  clock_gettime(CLOCK_MONOTONIC, &b);
+  EXPECT_GE((b.tv_sec - a.tv_sec) * 1000 + (b.tv_nsec - a.tv_nsec) / 1000000, 20);
 }
