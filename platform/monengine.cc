@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -524,6 +525,7 @@ class Engine final : public MEMain {
     Group* group;
     std::string groupText;
     int metric; /* the custom metric evaluated, or -1 */
+    std::list<VqbDatavar> kept;  /* previous values whose texts the evaluation borrows */
   };
   static int resolve(void* user, int symbol, exp_value* value);
   static int fnGetvar(exp_call* call, void* user, int argc, const exp_value* argv, exp_value* result);
@@ -673,11 +675,10 @@ int Engine::resolve(void* user, int symbol, exp_value* value) {
     case SymbolRef::GROUP_VALUE: toExp(c.group->values[ref.index], value); break;
     case SymbolRef::METRIC: toExp(c.group->metrics[ref.index][ref.metric], value); break;
     case SymbolRef::HISTORIC: {
-      static thread_local VqbDatavar previous;
-      previous = c.engine->historic_ ? c.engine->historic_->previous(c.groupText, c.rule->fields_[ref.index].name,
-                                                                     ref.metric)
-                                     : VqbDatavar();
-      toExp(previous, value);
+      c.kept.push_back(c.engine->historic_ ? c.engine->historic_->previous(
+                                                 c.groupText, c.rule->fields_[ref.index].name, ref.metric)
+                                           : VqbDatavar());
+      toExp(c.kept.back(), value);
       break;
     }
     case SymbolRef::CUSTOM: toExp(c.group->custom[ref.index], value); break;
@@ -734,7 +735,7 @@ void Engine::addToGroup(Rule& r) {
   auto found = r.groups_.find(key);
   bool fresh = found == r.groups_.end();
   Group& g = fresh ? r.groups_[key] : found->second;
-  Context context{this, nullptr, &r, &g, "", -1};
+  Context context{this, nullptr, &r, &g, "", -1, {}};
   if (fresh) {
     for (VqbDatavar* s : r.groupSlots_) g.values.push_back(*s);
     g.stats.resize(r.fields_.size());
@@ -770,7 +771,7 @@ bool Engine::processRow() {
       addToGroup(r);
       continue;
     }
-    Context context{this, nullptr, &r, nullptr, "", -1};
+    Context context{this, nullptr, &r, nullptr, "", -1, {}};
     if (!truth(r.compiled_, r.code_, context)) continue;
     r.triggers_++, triggers_++;
     for (void* user : r.events_) {
@@ -794,7 +795,7 @@ void Engine::computeGroup(Rule& r, Group& g, const std::string& text) {
   g.computed = true;
   for (FieldStats& s : g.stats) g.metrics.push_back(s.compute());
   g.custom.resize(r.metrics_.size());
-  Context context{this, nullptr, &r, &g, text, -1};
+  Context context{this, nullptr, &r, &g, text, -1, {}};
   for (size_t m = 0; m < r.metrics_.size(); m++) {
     context.metric = (int)m;
     exp_value v;
@@ -912,7 +913,7 @@ bool Engine::finish() {
       Group& g = entry.second;
       std::string text = keyText(g.values.data(), g.values.size());
       computeGroup(r, g, text);
-      Context context{this, nullptr, &r, &g, text, -1};
+      Context context{this, nullptr, &r, &g, text, -1, {}};
       if (!truth(r.compiled_, r.code_, context)) continue;
       r.triggers_++, triggers_++;
       for (void* user : r.events_) {
