@@ -1,6 +1,6 @@
 /*
-** The calls that the session makes up into the view and executor layers
-** above it, each defined by the file named beside it. The session owns the
+** The calls that the session and the exports make up into the layers above
+** them, each defined by the file named beside it. The session owns the
 ** view and the executor it makes and takes them down at close.
 */
 #ifndef MONITOR_ADMIN_MON_UPPER_H
@@ -11,6 +11,7 @@ class DmonViewImpl;
 class DmonView;
 class DmonExecImpl;
 class DmonExec;
+class DmonExport;
 
 /* A new view bound to the session and its repository (view/mon_view.cc). */
 DmonViewImpl* monViewCreate(DmonSessionImpl* session);
@@ -18,6 +19,9 @@ DmonViewImpl* monViewCreate(DmonSessionImpl* session);
 DmonView* monViewInterface(DmonViewImpl* view);
 /* Forgets the view in its session and deletes it (view/mon_view.cc). */
 void monViewDestroy(DmonViewImpl* view);
+/* A new, empty selective export; bit 0 of flags is its replace switch
+** (import/dmonexportimpl.cc). */
+DmonExport* monExportCreate(int flags);
 
 /* A new executor attached to the session (exec/mon_exec.cc). */
 DmonExecImpl* monExecCreate(DmonSessionImpl* session);
