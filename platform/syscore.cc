@@ -410,9 +410,34 @@ extern "C" void np_proc_close_stream(np_proc* p, int which) {
 
 extern "C" const char* np_proc_geterr(const np_proc* p) { return p != nullptr ? p->error.c_str() : ""; }
 
+/* Waits for a child nobody waits for any more, so that it leaves no zombie
+** in a host that lives on. */
+static void* reap_child(void* arg) {
+  pid_t pid = (pid_t)(intptr_t)arg;
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return nullptr;
+}
+
 extern "C" void np_proc_destroy(np_proc* p) {
   if (p == nullptr) return;
   if (p->err_fd >= 0) close(p->err_fd);
+  if (p->pid > 0 && !p->ended) {
+    int status = 0;
+    pid_t got;
+    while ((got = waitpid(p->pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (got == 0) {
+      pthread_attr_t attr;
+      pthread_t thread;
+      if (pthread_attr_init(&attr) == 0) {
+        pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        pthread_attr_setstacksize(&attr, 64 * 1024);
+        (void)pthread_create(&thread, &attr, reap_child, (void*)(intptr_t)p->pid);
+        pthread_attr_destroy(&attr);
+      }
+    }
+  }
   delete p;
 }
 

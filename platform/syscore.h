@@ -75,7 +75,8 @@ void np_proc_close_stream(np_proc* p, int which);
 /* The text of the record's last failure ("" when none). */
 const char* np_proc_geterr(const np_proc* p);
 /* Frees the record and closes its pipe. A process that still runs is left
-** running and no longer waited for. Null is accepted. */
+** running; it is reaped when it ends, so that it leaves no zombie behind.
+** Null is accepted. */
 void np_proc_destroy(np_proc* p);
 
 /* The full path of the running program's executable file (from

@@ -6,6 +6,7 @@
 
 #include <ctype.h>
 #include <poll.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 #include <stdlib.h>
@@ -163,6 +164,24 @@ TEST(SyscoreProc, PollsKillsAndReportsAMissingProgram) {
   EXPECT_NE(np_proc_wait(p, 1, &state, &code), 0);
   np_proc_destroy(p);
   np_proc_destroy(nullptr);
+}
+
+/* A process whose record is freed while it runs goes on running, and is
+** reaped when it ends instead of staying a zombie of this process. */
+TEST(SyscoreProc, AProcessLeftRunningLeavesNoZombie) {
+  const char* sleeper[] = {"/bin/sleep", "0.3", nullptr};
+  np_proc* p = nullptr;
+  ASSERT_EQ(np_proc_execute(sleeper, nullptr, 0, &p), 0);
+  int pid = np_proc_pid(p);
+  np_proc_destroy(p);
+  EXPECT_EQ(kill(pid, 0), 0);
+  std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  bool gone = false;
+  for (int i = 0; i < 1000 && !gone; i++) {
+    gone = access(stat.c_str(), F_OK) != 0;
+    if (!gone) usleep(10000);
+  }
+  EXPECT_TRUE(gone) << "process " << pid << " was not reaped";
 }
 
 }  // namespace
