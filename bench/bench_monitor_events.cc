@@ -22,6 +22,9 @@
 #include "evt_plugin_macros.h"
 #include "mon_repos.h"
 
+using vqbench::print_ratio;
+using vqbench::RateReporter;
+
 namespace {
 
 constexpr int k_rows = 100000;

@@ -158,17 +158,19 @@ TEST_F(Registry, FactoriesThatCannotBeUsed) {
     Messages expected;
   } cases[] = {
       {"noexport", {}},
-      {"nullfactory", {{false, "Register plugin dtm_x.so"}, {true, "Factory function returned null"}}},
-      {"version2", {{false, "Register plugin dtm_x.so"}, {true, "Factory version not supported"}}},
-      {"empty", {{false, "Register plugin dtm_x.so"}, {true, "No steps found"}}},
-      {"half", {{false, "Register plugin dtm_x.so"}, {true, "Event plugin NOCREATE has no create function"}}},
+      {"nullfactory", {{false, "Register plugin dtm_nullfactory.so"}, {true, "Factory function returned null"}}},
+      {"version2", {{false, "Register plugin dtm_version2.so"}, {true, "Factory version not supported"}}},
+      {"empty", {{false, "Register plugin dtm_empty.so"}, {true, "No steps found"}}},
+      {"half", {{false, "Register plugin dtm_half.so"}, {true, "Event plugin NOCREATE has no create function"}}},
   };
   for (const auto& c : cases) {
     reg_.unloadAll();
     fs::remove_all(dir_);
     fs::create_directory(dir_);
     chmod(dir_.c_str(), 0700);
-    add(c.variant, "dtm_x.so");
+    // A name of its own each: a library the loader keeps (one with unique
+    // symbols is never unloaded) would answer a later load of the same path.
+    add(c.variant, std::string("dtm_") + c.variant + ".so");
     ASSERT_TRUE(load()) << c.variant;
     EXPECT_EQ(messages(), c.expected) << c.variant;
     EXPECT_FALSE(has("UNUSED")) << c.variant;
