@@ -284,8 +284,16 @@ static int parse_search(run* s, const vq_extraction_pattern* p, uint32_t j, int*
   int multi = s->part->multi_token_enabled != 0;
   int phrase = p->mode == VQ_EXTRACT_MODE_PHRASE;
   int stop = 0;
+  uint8_t needed[VQ_EXTRACT_RUN_WORDS];
   for (uint32_t start = 0; start < s->r && !stop; start++) {
+    (void)vqi_parser_runs_needed(s->h, p->parser, s->words, start, s->r - 1, needed);
     for (uint32_t end = s->r; end-- > start && !stop;) {
+      /* A span no reading can begin or end ends as a run without
+      ** solutions would. */
+      if (!needed[end - start]) {
+        if (phrase) stop = 1;
+        continue;
+      }
       memset(&ctx->solutions, 0, sizeof ctx->solutions);
       int rc = vqi_parser_run(s->h, p->parser, s->words, start, end, &ctx->solutions);
       if (rc < 0) {

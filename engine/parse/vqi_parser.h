@@ -101,6 +101,7 @@ typedef struct vq_parser_values {
 
 struct vq_lr_tables;
 struct vq_lr_frontier;
+struct vq_parser_span_sets;
 
 /* A factory parser. Shared by every handle once it is in the cache; a run
 ** only reads it (the LR part is written under the write lock only). */
@@ -121,6 +122,9 @@ typedef struct vq_parser {
   uint32_t lr_grammar;                    /* grammar to build from; -1 after init */
   /* kind 3: chart, LR and word-category parser, each holding one reference */
   struct vq_parser* engines[VQ_PARSER_ENGINE_COUNT];
+  /* kinds 0, 1 and 3: the categories a reading of the root can begin and
+  ** end with (tmpspan.cc); none when they could not be made */
+  struct vq_parser_span_sets* span_sets;
 } vq_parser;
 
 /* A handle's work cache of one engine (parser_caches[kind] of the handle). */
@@ -365,6 +369,30 @@ int vqi_parser_pattern_set_pick(const vq_parser* set, uint32_t input_length, uin
 ** the handle's work cache of the chosen engine until its next run. */
 int vqi_parser_run(vq_session* h, vq_parser* parser, const vq_word_list* words, uint32_t first,
                    uint32_t last, vq_solution_list* list);
+/* For every span first..first+k (k from 0 to last - first) of words,
+** needed[k] is 0 when vqi_parser_run of parser over it is certain to
+** answer 0, 101 or 102 without solutions and to leave nothing a caller
+** sees (no trace, no error, no lazy build): no category the first word
+** carries can begin a reading of the root, or none the last word carries
+** can end one. needed[k] is 1 when the run must be made, and always for a
+** handle that traces, a root without rules (the word-category engine may
+** read one word), an engine not built or not yet run on the handle, an LR
+** automaton still to build, or a grammar changed since the parser was
+** built. last must be within the words. 0. See tmpspan.cc. */
+int vqi_parser_runs_needed(vq_session* h, vq_parser* parser, const vq_word_list* words,
+                           uint32_t first, uint32_t last, uint8_t* needed);
+/* Makes parser's span sets from its root (tmpspan.cc); on failure the
+** parser keeps none and every run is made. */
+void vqi_parser_span_sets_make(vq_session* h, vq_parser* parser);
+/* Frees parser's span sets. */
+void vqi_parser_span_sets_free(vq_parser* parser);
+/* 1 when the word at p of words carries a category that can begin (side
+** 0) or end (side 1) a reading of the root of sets; 1 also for a word out
+** of range. */
+int vqi_parser_span_sets_allow(const struct vq_parser_span_sets* sets, const vq_word_list* words,
+                               uint32_t p, int side);
+/* 1 while sets still describe their grammar (it gained no rule since). */
+int vqi_parser_span_sets_current(const struct vq_parser_span_sets* sets);
 /* The engine kind vqi_parser_run would choose for this input: 0, 1, 2, or
 ** a negative code. */
 int vqi_parser_run_kind(vq_session* h, vq_parser* parser, const vq_word_list* words,
