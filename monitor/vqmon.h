@@ -274,6 +274,29 @@ class DmonExecSource {
   virtual VqbString getUuid() = 0;                                                       /* slot 11 */
 };
 
+/* Checks expressions against symbols before they are stored. Symbols added
+** here live in the facade's one expression engine, which every validator
+** shares; releasing any validator erases all of them. compile keeps the
+** engine's text behind getLastError ("Monitor Admin" 482) and the line and
+** column of the failing token behind getErrorPosition. */
+class DmonExpressionValidator {
+ public:
+  virtual ~DmonExpressionValidator() = default;                                          /* slot 0 */
+  /* With historic columns: the SM and HSM column of name for every standard
+  ** metric instead of name itself. */
+  virtual void addSymbol(const VqbString& name, bool historicColumns) = 0;               /* slot 1 */
+  /* flag: the expression must be a condition. */
+  virtual bool compile(const VqbString& expression, bool flag) = 0;                      /* slot 2 */
+  /* The one column "sym_name": the symbols of the engine that a caller
+  ** added; none on a failure (text behind getLastError). */
+  virtual DmonCursor* listSymbols() = 0;                                                 /* slot 3 */
+  virtual VqbString getLastError() = 0;                                                  /* slot 4 */
+  virtual void getErrorPosition(int& first, int& second) = 0;                            /* slot 5 */
+  /* Frees the compiled code, erases the engine's symbols, deletes the
+  ** validator. */
+  virtual void release() = 0;                                                            /* slot 6 */
+};
+
 /* A task: a named, coded list of rules, each scored along a dimension
 ** against a threshold with a weight, and the events of each rule. Events
 ** are not read at load: a loaded task writes its stored events again only

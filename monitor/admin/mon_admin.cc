@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "domxml.h"
+#include "exprengine.h"
 #include "mon_custom_metric.h"
 #include "mon_dimension.h"
 #include "mon_field.h"
@@ -40,7 +41,7 @@ void DmonAdminImpl::init(DmonSessionImpl* session) {
 }
 
 void DmonAdminImpl::destroy() {
-  /* The expression engine is cleaned up here once it is built. */
+  exp_clean(expressionEngine_);
   expressionEngine_ = nullptr;
   session_->forgetAdmin();
   delete this;
@@ -49,12 +50,6 @@ void DmonAdminImpl::destroy() {
 template <class... A>
 void DmonAdminImpl::setMessage(int number, const A&... args) {
   session_->setLastError(vqb_get_message(MON_ADMIN_COMPONENT, number, __FILE__, __LINE__, args...));
-}
-
-template <class T>
-T* DmonAdminImpl::notBuilt(const char* kind) {
-  session_->setNotBuilt(kind);
-  return nullptr;
 }
 
 template <class T>
@@ -179,16 +174,6 @@ DmonCursor* DmonAdminImpl::listTaskEvents(int task, int rule) {
 }
 bool DmonAdminImpl::findTaskIdByCode(const VqbString& code, int& task) {
   return passResult(repository_->findTaskIdByCode(code, &task));
-}
-
-/* ---- expressions (their engine is built later) ---- */
-
-DmonCursor* DmonAdminImpl::listExpressionSymbols(const VqbString&) {
-  return notBuilt<DmonCursor>("The expression engine");
-}
-DmonCursor* DmonAdminImpl::listExpressionFunctions() { return notBuilt<DmonCursor>("The expression engine"); }
-DmonExpressionValidator* DmonAdminImpl::createExpressionValidator() {
-  return notBuilt<DmonExpressionValidator>("The expression engine");
 }
 
 /* ---- custom metrics ---- */

@@ -4,9 +4,10 @@
 ** its kind (create and get), forwards to one repository operation (list,
 ** find and delete), or builds an in-memory cursor (the catalogues and the
 ** repository-log fields). Failures go to the session's last error. The
-** kinds that later parts of the library build answer none, naming the
-** kind, until they land. Tested by mon_admin_test.cc and
-** fuzz/fuzz_monitor_column_name.cc, fuzz/fuzz_monitor_reposlog_fields.cc.
+** expression slots (42 to 44) and the engine
+** they set up are in mon_expression.cc. Tested by mon_admin_test.cc,
+** mon_expression_test.cc and fuzz/fuzz_monitor_column_name.cc,
+** fuzz/fuzz_monitor_reposlog_fields.cc.
 */
 #ifndef MONITOR_ADMIN_MON_ADMIN_H
 #define MONITOR_ADMIN_MON_ADMIN_H
@@ -16,8 +17,10 @@
 
 class DmonSessionImpl;
 class DmonMemCursorImpl;
+struct exp_engine;
 
-class DmonAdminImpl final : public DmonAdmin {
+/* Not final: a test may stand in for the standard-metric catalogue. */
+class DmonAdminImpl : public DmonAdmin {
  public:
   DmonAdminImpl() = default;
   /* Binds the facade to the session and copies its repository. */
@@ -28,6 +31,14 @@ class DmonAdminImpl final : public DmonAdmin {
 
   DmonSessionImpl* session() const { return session_; }
   MonitorRepository* repository() const { return repository_; }
+
+  /* Sets the expression engine up when there is none yet: creates it (480
+  ** when it cannot be), registers getvar, setvar and the "MONENG" add-ons
+  ** (481 when one is refused; the engine stays). False on either failure,
+  ** with the message in the session. */
+  bool initExpressionEngine();
+  /* The engine, none until it was set up. */
+  exp_engine* expressionEngine() const { return expressionEngine_; }
 
   /* Reads the field names of the "reposlog" document of a repository-log
   ** event into names (ordered without regard to case): 1 read, 0 not a
@@ -112,8 +123,10 @@ class DmonAdminImpl final : public DmonAdmin {
   bool deleteThreshold(int threshold, int refuseInUse, int reserved) override;
   DmonCursor* listRulesOfRuleSet2(int ruleSet) override { return listRulesOfRuleSet(ruleSet); }
 
- private:
+ protected:
   ~DmonAdminImpl() override = default;
+
+ private:
   /* The list family: the repository's cursor, or none with its text in the
   ** session. */
   DmonCursor* passCursor(DmonCursor* cursor);
@@ -129,11 +142,8 @@ class DmonAdminImpl final : public DmonAdmin {
   /* The get family likewise, with the object's load. */
   template <class T, class Key>
   T* loaded(T* object, const Key& key);
-  /* The create and get operations of a kind not built yet: none, naming it. */
-  template <class T>
-  T* notBuilt(const char* kind);
 
-  void* expressionEngine_ = nullptr; /* made by the expression operations, none until then */
+  exp_engine* expressionEngine_ = nullptr; /* made by the expression operations, none until then */
   DmonSessionImpl* session_ = nullptr;
   MonitorRepository* repository_ = nullptr;
 };

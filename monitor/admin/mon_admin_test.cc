@@ -1,7 +1,6 @@
 /* Tests of the administration facade: historic metric column names, the
 ** standard-metric catalogue, the repository-log fields, the list family
-** over a small repository, the deletes' errors, and the kinds not built
-** yet. */
+** over a small repository and the deletes' errors. */
 #include <cstring>
 #include <set>
 #include <string>
@@ -332,23 +331,6 @@ TEST_F(Facade, CreateGivesNewObjectsAndGetOfUnknownIdsNamesTheKind) {
   metric->release();
   dimension->release();
   threshold->release();
-}
-
-TEST_F(Facade, KindsNotBuiltYetAnswerNone) {
-  struct Case {
-    const char* kind;
-    bool (*call)(DmonAdmin*);
-  } cases[] = {
-      {"The expression engine", [](DmonAdmin* a) {
-         return a->listExpressionSymbols(VqbString("x")) == nullptr && a->listExpressionFunctions() == nullptr &&
-                a->createExpressionValidator() == nullptr;
-       }},
-  };
-  for (const Case& c : cases) {
-    session_->setLastError(VqbString(""));
-    EXPECT_TRUE(c.call(admin_)) << c.kind;
-    EXPECT_EQ(session_->getLastError().str().find(c.kind), 0u) << session_->getLastError().c_str();
-  }
 }
 
 }  // namespace
