@@ -286,7 +286,10 @@ static int parse_search(run* s, const vq_extraction_pattern* p, uint32_t j, int*
   int stop = 0;
   uint8_t needed[VQ_EXTRACT_RUN_WORDS];
   for (uint32_t start = 0; start < s->r && !stop; start++) {
-    (void)vqi_parser_runs_needed(s->h, p->parser, s->words, start, s->r - 1, needed);
+    if (vqi_parser_runs_needed(s->h, p->parser, s->words, start, s->r - 1, needed) == 0) {
+      if (phrase) stop = 1;
+      continue;
+    }
     for (uint32_t end = s->r; end-- > start && !stop;) {
       /* A span no reading can begin or end ends as a run without
       ** solutions would. */

@@ -1,9 +1,8 @@
 // Span sets against plain runs: over a table of grammars, every span of
 // generated word lists, for each engine and the pattern set under each
 // input length, a span the sets leave out must be one whose run answers
-// 0, 101 or 102 without solutions; and the sets step aside for a grammar
-// that changed, a handle whose engine has not run yet, and a tracing
-// handle.
+// 0, 101 or 102 without solutions; and the sets step aside for a handle
+// whose engine has not run yet and for a grammar that changed.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -31,7 +30,10 @@ void check_every_span(vq_session* h, vq_parser* parser, const Words& words, uint
                       uint32_t* skipped, const std::string& what) {
   for (uint32_t first = 0; first < n; first++) {
     uint8_t needed[64];
-    ASSERT_EQ(0, vqi_parser_runs_needed(h, parser, words.get(), first, n - 1, needed));
+    int count = vqi_parser_runs_needed(h, parser, words.get(), first, n - 1, needed);
+    int sum = 0;
+    for (uint32_t k = 0; k + first < n; k++) sum += needed[k];
+    EXPECT_EQ(sum, count);
     for (uint32_t last = first; last < n; last++) {
       Solutions s;
       int rc = vqi_parser_run(h, parser, words.get(), first, last, &s.list);
@@ -97,7 +99,7 @@ TEST_F(SpanSets, EverySpanRunsWhenTheSetsCannotAnswer) {
   Words words(h_, {{{"B", 50}}, {{"B", 50}}, {{"A", 50}}});
   uint8_t needed[3];
   // No run of the engine on this handle yet: its work cache is not made.
-  ASSERT_EQ(0, vqi_parser_runs_needed(h_, chart, words.get(), 0, 2, needed));
+  ASSERT_EQ(3, vqi_parser_runs_needed(h_, chart, words.get(), 0, 2, needed));
   EXPECT_EQ(std::vector<uint8_t>({1, 1, 1}), std::vector<uint8_t>(needed, needed + 3));
   Solutions s;
   ASSERT_EQ(0, vqi_parser_run(h_, chart, words.get(), 0, 2, &s.list));
@@ -112,7 +114,7 @@ TEST_F(SpanSets, EverySpanRunsWhenTheSetsCannotAnswer) {
   ASSERT_EQ(0, vqi_grammar_rule_item_append(&rule, vqi_grammar_category_find(stub, "B")));
   ASSERT_EQ(0, vqi_grammar_rule_add(h_, stub, "P", &rule, nullptr));
   vqi_grammar_rule_free(&rule);
-  ASSERT_EQ(0, vqi_parser_runs_needed(h_, chart, words.get(), 0, 2, needed));
+  ASSERT_EQ(3, vqi_parser_runs_needed(h_, chart, words.get(), 0, 2, needed));
   EXPECT_EQ(std::vector<uint8_t>({1, 1, 1}), std::vector<uint8_t>(needed, needed + 3));
   Solutions again;
   ASSERT_EQ(0, vqi_parser_run(h_, chart, words.get(), 0, 1, &again.list));

@@ -435,22 +435,33 @@ int vqi_parser_runs_needed(vq_session* h, vq_parser* parser, const vq_word_list*
                            uint32_t first, uint32_t last, uint8_t* needed) {
   if (last < first) return 0;
   uint32_t spans = last - first + 1;
-  memset(needed, 1, spans);
   int32_t count = words ? vqi_ptrarray_count(&words->list) : 0;
-  if (!parser || !parser->span_sets || count <= 0 || last >= (uint32_t)count) return 0;
+  if (!parser || !parser->span_sets || count <= 0 || last >= (uint32_t)count) {
+    memset(needed, 1, spans);
+    return (int)spans;
+  }
   const vq_parser_span_sets* sets = parser->span_sets;
   int begins = vqi_parser_span_sets_allow(sets, words, first, 0);
   /* The engine, and so whether a span may be left out, changes with the
-  ** span's word count at 1, 2 and VQ_PARSER_AUTOMATIC_LR_WORDS only; the
-  ** answer is worked out once per count up to there. */
-  int kept[VQ_PARSER_AUTOMATIC_LR_WORDS + 1];
-  for (uint32_t k = 0; k < spans; k++) {
-    uint32_t n = k + 1 < VQ_PARSER_AUTOMATIC_LR_WORDS ? k + 1 : VQ_PARSER_AUTOMATIC_LR_WORDS;
-    if (k + 1 <= VQ_PARSER_AUTOMATIC_LR_WORDS) kept[n] = run_kept(h, parser, words, first, first + k);
-    if (kept[n]) continue;
-    needed[k] = (uint8_t)(begins && vqi_parser_span_sets_allow(sets, words, first + k, 1));
+  ** span's word count at 1, 2 and VQ_PARSER_AUTOMATIC_LR_WORDS only: the
+  ** answer is worked out once for each count up to there. */
+  uint32_t distinct = spans < VQ_PARSER_AUTOMATIC_LR_WORDS ? spans : VQ_PARSER_AUTOMATIC_LR_WORDS;
+  uint8_t kept[VQ_PARSER_AUTOMATIC_LR_WORDS];
+  for (uint32_t k = 0; k < distinct; k++)
+    kept[k] = (uint8_t)run_kept(h, parser, words, first, first + k);
+  int total = 0;
+  if (!begins) {
+    memcpy(needed, kept, distinct);
+    if (spans > distinct) memset(needed + distinct, kept[distinct - 1], spans - distinct);
+    for (uint32_t k = 0; k < distinct; k++) total += kept[k];
+    return total + (int)(spans - distinct) * kept[distinct - 1];
   }
-  return 0;
+  for (uint32_t k = 0; k < spans; k++) {
+    needed[k] = kept[k < distinct ? k : distinct - 1] ||
+                vqi_parser_span_sets_allow(sets, words, first + k, 1);
+    total += needed[k];
+  }
+  return total;
 }
 
 int vqi_parser_run(vq_session* h, vq_parser* parser, const vq_word_list* words, uint32_t first,

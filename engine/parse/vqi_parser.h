@@ -378,7 +378,8 @@ int vqi_parser_run(vq_session* h, vq_parser* parser, const vq_word_list* words, 
 ** handle that traces, a root without rules (the word-category engine may
 ** read one word), an engine not built or not yet run on the handle, an LR
 ** automaton still to build, or a grammar changed since the parser was
-** built. last must be within the words. 0. See tmpspan.cc. */
+** built. last must be within the words. The number of spans needed. See
+** tmpspan.cc. */
 int vqi_parser_runs_needed(vq_session* h, vq_parser* parser, const vq_word_list* words,
                            uint32_t first, uint32_t last, uint8_t* needed);
 /* Makes parser's span sets from its root (tmpspan.cc); on failure the
