@@ -25,19 +25,28 @@ struct GrammarCase {
   std::initializer_list<Rule> rules;
 };
 
-// The spans of words each parser leaves out, checked against its plain run.
+// Which of the spans of n words a plan needs, first to last.
+std::vector<uint8_t> plan_of(vq_session* h, vq_parser* parser, const Words& words, uint32_t n) {
+  uint8_t begins[64], ends[64], kept[VQ_PARSER_AUTOMATIC_LR_WORDS];
+  vqi_parser_span_plan(h, parser, words.get(), n, begins, ends, kept);
+  std::vector<uint8_t> needed;
+  for (uint32_t first = 0; first < n; first++)
+    for (uint32_t last = first; last < n; last++)
+      needed.push_back((uint8_t)vqi_parser_span_needed(begins, ends, kept, first, last));
+  return needed;
+}
+
+// The spans of words a parser's plan leaves out, checked against its
+// plain run.
 void check_every_span(vq_session* h, vq_parser* parser, const Words& words, uint32_t n,
                       uint32_t* skipped, const std::string& what) {
+  std::vector<uint8_t> needed = plan_of(h, parser, words, n);
+  size_t at = 0;
   for (uint32_t first = 0; first < n; first++) {
-    uint8_t needed[64];
-    int count = vqi_parser_runs_needed(h, parser, words.get(), first, n - 1, needed);
-    int sum = 0;
-    for (uint32_t k = 0; k + first < n; k++) sum += needed[k];
-    EXPECT_EQ(sum, count);
     for (uint32_t last = first; last < n; last++) {
       Solutions s;
       int rc = vqi_parser_run(h, parser, words.get(), first, last, &s.list);
-      if (needed[last - first]) continue;
+      if (needed[at++]) continue;
       (*skipped)++;
       EXPECT_TRUE(rc == 0 || rc == VQ_W_PARSE_NO_SOLUTION || rc == VQ_W_PARSE_ABANDONED)
           << what << " " << first << ".." << last << " rc " << rc;
@@ -97,14 +106,14 @@ TEST_F(SpanSets, EverySpanRunsWhenTheSetsCannotAnswer) {
   vq_parse_opt_params p = values(6, 2800, VQ_PARSE_OPT_INPUT_SHORT);
   vq_parser* chart = engine(VQ_PARSER_CHART, g, "P", &p);
   Words words(h_, {{{"B", 50}}, {{"B", 50}}, {{"A", 50}}});
-  uint8_t needed[3];
   // No run of the engine on this handle yet: its work cache is not made.
-  ASSERT_EQ(3, vqi_parser_runs_needed(h_, chart, words.get(), 0, 2, needed));
-  EXPECT_EQ(std::vector<uint8_t>({1, 1, 1}), std::vector<uint8_t>(needed, needed + 3));
+  const std::vector<uint8_t> all(6, 1), none(6, 0);
+  EXPECT_EQ(all, plan_of(h_, chart, words, 3));
   Solutions s;
   ASSERT_EQ(0, vqi_parser_run(h_, chart, words.get(), 0, 2, &s.list));
-  ASSERT_EQ(0, vqi_parser_runs_needed(h_, chart, words.get(), 0, 2, needed));
-  EXPECT_EQ(std::vector<uint8_t>({0, 0, 0}), std::vector<uint8_t>(needed, needed + 3));
+  // No reading begins with "B" or ends with "A": every span of "B B A"
+  // does one or the other.
+  EXPECT_EQ(none, plan_of(h_, chart, words, 3));
   // A rule added after the build: "B B" is now a reading.
   vq_library_stub* stub = nullptr;
   ASSERT_EQ(0, vqi_grammar_get(h_, g, &stub));
@@ -114,8 +123,7 @@ TEST_F(SpanSets, EverySpanRunsWhenTheSetsCannotAnswer) {
   ASSERT_EQ(0, vqi_grammar_rule_item_append(&rule, vqi_grammar_category_find(stub, "B")));
   ASSERT_EQ(0, vqi_grammar_rule_add(h_, stub, "P", &rule, nullptr));
   vqi_grammar_rule_free(&rule);
-  ASSERT_EQ(3, vqi_parser_runs_needed(h_, chart, words.get(), 0, 2, needed));
-  EXPECT_EQ(std::vector<uint8_t>({1, 1, 1}), std::vector<uint8_t>(needed, needed + 3));
+  EXPECT_EQ(all, plan_of(h_, chart, words, 3));
   Solutions again;
   ASSERT_EQ(0, vqi_parser_run(h_, chart, words.get(), 0, 1, &again.list));
   EXPECT_EQ(1, again.count());

@@ -431,37 +431,22 @@ static int run_kept(vq_session* h, vq_parser* parser, const vq_word_list* words,
   return 0;
 }
 
-int vqi_parser_runs_needed(vq_session* h, vq_parser* parser, const vq_word_list* words,
-                           uint32_t first, uint32_t last, uint8_t* needed) {
-  if (last < first) return 0;
-  uint32_t spans = last - first + 1;
-  int32_t count = words ? vqi_ptrarray_count(&words->list) : 0;
-  if (!parser || !parser->span_sets || count <= 0 || last >= (uint32_t)count) {
-    memset(needed, 1, spans);
-    return (int)spans;
-  }
-  const vq_parser_span_sets* sets = parser->span_sets;
-  int begins = vqi_parser_span_sets_allow(sets, words, first, 0);
+void vqi_parser_span_plan(vq_session* h, vq_parser* parser, const vq_word_list* words,
+                          uint32_t count, uint8_t* begins, uint8_t* ends, uint8_t* kept) {
+  memset(kept, 1, VQ_PARSER_AUTOMATIC_LR_WORDS);
+  int32_t have = words ? vqi_ptrarray_count(&words->list) : 0;
+  if (count == 0) return;
+  memset(begins, 1, count);
+  memset(ends, 1, count);
+  if (!parser || !parser->span_sets || have <= 0 || count > (uint32_t)have) return;
   /* The engine, and so whether a span may be left out, changes with the
-  ** span's word count at 1, 2 and VQ_PARSER_AUTOMATIC_LR_WORDS only: the
-  ** answer is worked out once for each count up to there. */
-  uint32_t distinct = spans < VQ_PARSER_AUTOMATIC_LR_WORDS ? spans : VQ_PARSER_AUTOMATIC_LR_WORDS;
-  uint8_t kept[VQ_PARSER_AUTOMATIC_LR_WORDS];
-  for (uint32_t k = 0; k < distinct; k++)
-    kept[k] = (uint8_t)run_kept(h, parser, words, first, first + k);
-  int total = 0;
-  if (!begins) {
-    memcpy(needed, kept, distinct);
-    if (spans > distinct) memset(needed + distinct, kept[distinct - 1], spans - distinct);
-    for (uint32_t k = 0; k < distinct; k++) total += kept[k];
-    return total + (int)(spans - distinct) * kept[distinct - 1];
+  ** span's word count at 1, 2 and VQ_PARSER_AUTOMATIC_LR_WORDS only. */
+  for (uint32_t k = 0; k < VQ_PARSER_AUTOMATIC_LR_WORDS && k < count; k++)
+    kept[k] = (uint8_t)run_kept(h, parser, words, 0, k);
+  for (uint32_t w = 0; w < count; w++) {
+    begins[w] = (uint8_t)vqi_parser_span_sets_allow(parser->span_sets, words, w, 0);
+    ends[w] = (uint8_t)vqi_parser_span_sets_allow(parser->span_sets, words, w, 1);
   }
-  for (uint32_t k = 0; k < spans; k++) {
-    needed[k] = kept[k < distinct ? k : distinct - 1] ||
-                vqi_parser_span_sets_allow(sets, words, first + k, 1);
-    total += needed[k];
-  }
-  return total;
 }
 
 int vqi_parser_run(vq_session* h, vq_parser* parser, const vq_word_list* words, uint32_t first,

@@ -369,19 +369,29 @@ int vqi_parser_pattern_set_pick(const vq_parser* set, uint32_t input_length, uin
 ** the handle's work cache of the chosen engine until its next run. */
 int vqi_parser_run(vq_session* h, vq_parser* parser, const vq_word_list* words, uint32_t first,
                    uint32_t last, vq_solution_list* list);
-/* For every span first..first+k (k from 0 to last - first) of words,
-** needed[k] is 0 when vqi_parser_run of parser over it is certain to
-** answer 0, 101 or 102 without solutions and to leave nothing a caller
-** sees (no trace, no error, no lazy build): no category the first word
-** carries can begin a reading of the root, or none the last word carries
-** can end one. needed[k] is 1 when the run must be made, and always for a
-** handle that traces, a root without rules (the word-category engine may
-** read one word), an engine not built or not yet run on the handle, an LR
-** automaton still to build, or a grammar changed since the parser was
-** built. last must be within the words. The number of spans needed. See
-** tmpspan.cc. */
-int vqi_parser_runs_needed(vq_session* h, vq_parser* parser, const vq_word_list* words,
-                           uint32_t first, uint32_t last, uint8_t* needed);
+/* Which spans of the words 0 .. count-1 of words a run of parser must
+** read (see vqi_parser_span_needed): begins[w] and ends[w] (count
+** entries each) are 0 when no category word w carries can begin or end a
+** reading of the root; kept[k] (VQ_PARSER_AUTOMATIC_LR_WORDS entries) is
+** 1 when every span of k + 1 words (the last entry: of that many or more)
+** must be run all the same: for a handle that traces, a root without
+** rules (the word-category engine may read one word), an engine not built
+** or not yet run on the handle, an LR automaton still to build, or a
+** grammar changed since the parser was built. A span left out is one
+** whose vqi_parser_run is certain to answer 0, 101 or 102 without
+** solutions and to leave nothing a caller sees (no trace, no error, no
+** lazy build). What runs made after the plan change only makes spans it
+** runs skippable, so a plan stays exact for a whole search. count must be
+** within the words. See tmpspan.cc. */
+void vqi_parser_span_plan(vq_session* h, vq_parser* parser, const vq_word_list* words,
+                          uint32_t count, uint8_t* begins, uint8_t* ends, uint8_t* kept);
+/* 1 when the plan of vqi_parser_span_plan needs a run over first..last. */
+inline int vqi_parser_span_needed(const uint8_t* begins, const uint8_t* ends, const uint8_t* kept,
+                                  uint32_t first, uint32_t last) {
+  uint32_t k = last - first;
+  if (k >= VQ_PARSER_AUTOMATIC_LR_WORDS) k = VQ_PARSER_AUTOMATIC_LR_WORDS - 1;
+  return kept[k] || (begins[first] && ends[last]);
+}
 /* Makes parser's span sets from its root (tmpspan.cc); on failure the
 ** parser keeps none and every run is made. */
 void vqi_parser_span_sets_make(vq_session* h, vq_parser* parser);
