@@ -1,7 +1,7 @@
 // Fuzzes the plain-function interface: each input is a sequence of entry
 // calls over a small job (two nodes, a table value, a mapping, a resource,
-// a definition, the property set), every call chosen by a byte, with a
-// fuzzed index and text. Nothing may crash or leak, and every result must
+// a definition, the property set, the execution and an exec node), every
+// call chosen by a byte, with a fuzzed index and text. Nothing may crash or leak, and every result must
 // be one its table allows (0/-1 or 0/1, a count of 0 or more, a text that
 // is never null where the table gives texts).
 #include <stddef.h>
@@ -39,6 +39,18 @@ vqwf_handle* engine() {
     vqwf_handle* e = vqwfEngineCreate(0x80000000u, nullptr);
     if (e == nullptr) abort();
     return e;
+  }();
+  return made;
+}
+
+/* The execution of a job kept for the whole run (an execution is costly to
+** make); each input's job variables are removed after it. */
+vqwf_handle* execution() {
+  static vqwf_handle* made = [] {
+    vqwf_handle* job = call<vqwf_handle*>(engine(), VQWF_ENGINE_CREATEJOB);
+    vqwf_handle* exec = job != nullptr ? call<vqwf_handle*>(job, VQWF_JOB_GETEXEC) : nullptr;
+    if (exec == nullptr) abort();
+    return exec;
   }();
   return made;
 }
@@ -83,10 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vqwf_handle* set = call<vqwf_handle*>(job, VQWF_JOB_GETPROPERTYSET);
   need(nodes[0] && nodes[1] && value && jobValue && mapping && resource && definition && set);
   call<int>(value, VQWF_DEFAULTVALUE_SETTYPE, 2);
+  vqwf_handle* exec = execution();
 
   Input in{data, size};
   for (int steps = 0; steps < 64 && in.at < in.size; steps++) {
-    int op = in.byte() % 24;
+    int op = in.byte() % 31;
     int i = in.index(), j = in.index();
     std::string t = in.text();
     const char* s = t.c_str();
@@ -160,6 +173,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (call(job, VQWF_JOB_TOXML, &xml, &length) == 0) need(xml && (size_t)length == strlen(xml));
         break;
       }
+      case 23: zeroOr(call(exec, VQWF_EXEC_SETJOBINPUTSTEXT, s), -1); break;
+      case 24: {
+        const char* got = nullptr;
+        int type = -1, failed = 0;
+        if (call(exec, VQWF_EXEC_GETJOBVARIABLE, s, &got, &type, &failed) == 0) need(got && type >= 0 && type <= 2);
+        else need(failed == 1);
+        break;
+      }
+      case 25: zeroOr(call(exec, VQWF_EXEC_SETJOBVARIABLE, s, s, i), -1); break;
+      case 26: {
+        int count = -1;
+        if (call(exec, VQWF_EXEC_GETJOBVARIABLECOUNT, &count) == 0) need(count >= 0);
+        const char *name = nullptr, *val = nullptr;
+        int type = -1;
+        if (call(exec, VQWF_EXEC_GETJOBVARIABLEAT, i, &name, &val, &type) == 0) need(name && val && name != val);
+        break;
+      }
+      case 27: {
+        vqwf_cursor* view = call<vqwf_cursor*>(exec, VQWF_EXEC_OPENGLOBALWORKTABLE, s);
+        if (view != nullptr) reinterpret_cast<void (*)(vqwf_cursor*)>(view->table[VQWF_CURSOR_RELEASE])(view);
+        break;
+      }
+      case 28: {
+        /* no discovery has run: every cell is refused */
+        need(call<const char*>(nodes[0], VQWF_JOBNODE_GETDISCOVERYVALUE, i, j) == nullptr);
+        int rows = -1, columns = -1;
+        if (call(nodes[1], VQWF_JOBNODE_GETREQUIREMENTS, &rows, &columns) == 0) {
+          need(rows >= 0 && columns >= 0);
+          const char* cell = call<const char*>(nodes[1], VQWF_JOBNODE_GETREQUIREMENTVALUE, i, j);
+          need(cell != nullptr || i < 0 || j < 0 || i >= rows || j >= columns);
+        }
+        break;
+      }
+      case 29: {
+        zeroOr(call(exec, VQWF_EXEC_SETOPTIONS, (unsigned)i), -1);
+        unsigned options = 99;
+        if (call(exec, VQWF_EXEC_GETOPTIONS, &options) == 0) need(options <= 7);
+        zeroOr(call(exec, VQWF_EXEC_TERMINATE, i), -1);
+        break;
+      }
       default: {
         vqwf_handle* node = nullptr;
         zeroOr(call(job, VQWF_JOB_LOADNODEXML, s, (int)t.size(), &node), -1);
@@ -168,6 +221,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
+  zeroOr(call(exec, VQWF_EXEC_REMOVEALLGLOBALWORKTABLES), -1);
+  zeroOr(call(exec, VQWF_EXEC_SETOPTIONS, 0u), -1);
   call<void>(set, VQWF_PROPERTYSET_RELEASE);
   call<void>(definition, VQWF_VARDEF_RELEASE);
   call<void>(resource, VQWF_RESOURCE_RELEASE);

@@ -83,6 +83,75 @@ VQJNI_API jint vqjniDetachCurrentThread(JavaVM* vm, const char* name, jobject th
 /* The wire connection of an environment, for calls of the host's own. */
 VQJNI_API struct vqwlpConn* vqjniAttachedConnection(JNIEnv* env);
 
+/* ---- the proxy handle -------------------------------------------------
+** A proxy is a VM plus one environment of the creating thread, on whose
+** connection the host calls Java-side classes directly with wire values
+** (a call runs the class's public static method of that name taking and
+** answering com.velquor.wlp.Value[]). */
+typedef struct vqjniProxy vqjniProxy;
+struct vqwlpValue;
+struct vqwlpResponse;
+struct vqwlpRowSet;
+
+/* The host's settings: the first member answers a key with 0 and its value
+** (not terminated; length may be 0), 2 when the lookup itself failed, any
+** other value when the key is not set. */
+typedef struct vqjniSettingLookup vqjniSettingLookup;
+struct vqjniSettingLookup {
+  int (*lookup)(vqjniSettingLookup* self, const char* key, uint32_t key_length, const char** value,
+                uint32_t* value_length);
+};
+
+/* A cancellable call: the rendezvous wait in milliseconds, then a function
+** answering nonzero when the call is to be cancelled. */
+typedef struct vqjniCancel vqjniCancel;
+struct vqjniCancel {
+  uint32_t wait;
+  int (*cancelled)(vqjniCancel* self);
+};
+
+/* A new proxy from the settings ("JAVA/PORT", "JAVA/COMMAND",
+** "BASE/LIBRARY_PATH", "JAVA_PROXY/DIRECTORY", "JAVA_PROXY/CLASSPATH",
+** "JAVA/CLASSPATH", "JAVA/DEBUG", "JAVA/DEBUGPORT", "JAVA/LOGCFG",
+** "JAVA_PROXY/HAS_GETVERSION"); extra is joined to the library path and
+** comes first in the class path. 0 with *proxy, or 1414 (invalid setting or
+** failed lookup), 29, 1454, a class-path code, 1 (VM), -1 (environment),
+** 1354 or 1355 (the version call). */
+VQJNI_API int vqjniProxyCreate(const char* extra, const char* env_name, const char* attach_text,
+                               vqjniSettingLookup* settings, vqjniMessageSink* sink, vqjniProxy** proxy);
+/* The same with a parent: the new VM lives in the parent's Java process. */
+VQJNI_API int vqjniProxyCreateFromProxy(vqjniProxy* parent, const char* extra, const char* env_name,
+                                        const char* attach_text, vqjniSettingLookup* settings,
+                                        vqjniMessageSink* sink, vqjniProxy** proxy);
+/* Calls method of class cls on the proxy's connection: the wire call's code
+** (0, 4 with the remote error in *response) or 21 when cancel said so (no
+** response). The response is the caller's (vqwlpResponse_destroy). */
+VQJNI_API int vqjniProxyCall(vqjniProxy* proxy, vqjniCancel* cancel, const char* cls, const char* method,
+                             const char* types, int count, const struct vqwlpValue* values,
+                             struct vqwlpResponse** response);
+/* Closes the proxy's environment and destroys its VM; null does nothing. */
+VQJNI_API void vqjniProxyDestroy(vqjniProxy* proxy);
+/* The environment's message buffer (the last failed JNI operation's text). */
+VQJNI_API const char* vqjniProxyErrorMessage(vqjniProxy* proxy);
+/* A new empty row set of the zero-terminated column type codes, in the
+** real-number format of the proxy's connection; null on failure. */
+VQJNI_API struct vqwlpRowSet* vqjniProxyRowSetCreate(vqjniProxy* proxy, const char* column_types);
+/* Expands a class-path setting: every element must exist; a directory adds
+** its jars. 0 with *out (malloc'd), or a code with message 1285 sent. */
+VQJNI_API int vqjniExpandClassPath(vqjniMessageSink* sink, char** out, const char* setting, size_t length);
+
+/* The configuration reader (platform/cfgfile.h) as a setting lookup:
+** "JAVA_PROXY/DIRECTORY" holds the directories joined by ':', answered one
+** by one. */
+struct vqb_cfg;
+typedef struct vqjniCfgLookup {
+  vqjniSettingLookup head;
+  struct vqb_cfg* cfg;
+  unsigned next_directory;
+  char value[4096];
+} vqjniCfgLookup;
+VQJNI_API void vqjniCfgLookupInit(vqjniCfgLookup* lookup, struct vqb_cfg* cfg);
+
 #ifdef __cplusplus
 }
 #endif

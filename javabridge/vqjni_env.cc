@@ -15,6 +15,7 @@
 #include <string.h>
 
 #include <new>
+#include <utility>
 
 #include "vqjni_internal.h"
 
@@ -118,8 +119,19 @@ vqjniEnv* vqjniEnvAttach(vqjniVM* vm, const char* name, const char* attach_text,
   vqwlpConn* conn = env->conn;
   np_mutex_unlock(st->list_lock);
   if (conn != nullptr) vqwlpConn_appctxt_set(conn, &env->loss);
-  /* The String class of the VM is looked up here once references to
-  ** classes exist. */
+  np_mutex_lock(vm->lock);
+  bool known = vm->string_class != nullptr;
+  np_mutex_unlock(vm->lock);
+  if (!known && conn != nullptr) {
+    vqjniRef* cls = vqjniClassFind(env, 0, "java/lang/String", 16);
+    if (cls != nullptr) {
+      np_mutex_lock(vm->lock);
+      if (vm->string_class == nullptr) std::swap(vm->string_class, cls);
+      np_mutex_unlock(vm->lock);
+      vqjniRefRelease(cls);
+    }
+    /* A failed lookup leaves its exception pending; the next environment looks again. */
+  }
   VQJNI_LOG(st, 2, "Created env (0x%p)", (void*)env);
   return env;
 }

@@ -56,12 +56,16 @@ TEST_F(VqjniEnvTest, OneEnvironmentPerThreadAndName) {
   EXPECT_STRNE(ea->key, eo->key);
   EXPECT_NE(ea->java_env, nullptr);
 
-  /* The table's entries raise the unsupported exception until references exist. */
+  /* The attach looked the String class up once; an unsupported entry
+  ** leaves its exception pending on its own environment only. */
   EXPECT_EQ(eo->pending.load(), nullptr);
-  EXPECT_EQ(a->GetVersion(), 0);
-  EXPECT_EQ(a->FindClass("java/lang/String"), nullptr);
+  EXPECT_NE(vqjniVMOf(vm_)->string_class, nullptr);
+  EXPECT_EQ(a->GetVersion(), JNI_VERSION_1_4);
+  EXPECT_EQ(a->MonitorEnter(nullptr), -1);
   EXPECT_EQ(ea->pending.load(), &vqjni_exc_unsupported);
-  EXPECT_STREQ(ea->pending.load()->class_name, "java.lang.UnsupportedOperationException");
+  EXPECT_EQ(eo->pending.load(), nullptr);
+  char name[128];
+  EXPECT_STREQ(vqjniExceptionClassName(ea->pending.load(), name, sizeof name), "java.lang.UnsupportedOperationException");
 
   /* Another thread does not find this thread's environment. */
   std::thread([this] { EXPECT_EQ(vqjniEnvFind(vqjniVMOf(vm_), "Worker", vqThreadID(), nullptr), nullptr); }).join();
@@ -81,8 +85,7 @@ TEST_F(VqjniEnvTest, AFailedAttachLeavesItsTextAndNoEnvironment) {
   vqjniVM* vm = vqjniVMOf(vm_);
   EXPECT_EQ(vm->envs, nullptr);
   ASSERT_NE(vm->deferred_exception, nullptr);
-  ASSERT_NE(vm->deferred_exception->message_text, nullptr);
-  EXPECT_STREQ(vm->deferred_exception->message_text, "The test refuses every attach.");
+  EXPECT_STREQ(vqjniExceptionMessage(vm->deferred_exception), "The test refuses every attach.");
   EXPECT_EQ(vm_->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr), JNI_ERR);
 }
 
@@ -91,10 +94,16 @@ TEST_F(VqjniEnvTest, ALostConnectionLeavesTheConnectionLostException) {
   JNIEnv* env = nullptr;
   ASSERT_EQ(vm_->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr), JNI_OK);
   vqjniEnv* e = vqjniEnvOf(env);
-  for (int i = 0; i < 500 && e->pending.load() == nullptr; i++) usleep(10000);
+  for (int i = 0; i < 500 && !env->ExceptionCheck(); i++) usleep(10000);
   ASSERT_EQ(e->pending.load(), &vqjni_exc_connection_lost);
-  EXPECT_STREQ(e->pending.load()->class_name, "java.io.EOFException");
-  EXPECT_STREQ(e->pending.load()->message_text, "The Java Proxy connection was lost.");
+  /* A remote operation on the lost connection raises the same exception. */
+  env->ExceptionClear();
+  EXPECT_EQ(env->FindClass("java/util/Vector"), nullptr);
+  EXPECT_TRUE(env->ExceptionCheck());
+  EXPECT_EQ(e->pending.load(), &vqjni_exc_connection_lost);
+  char name[128];
+  EXPECT_STREQ(vqjniExceptionClassName(e->pending.load(), name, sizeof name), "java.io.EOFException");
+  EXPECT_STREQ(vqjniExceptionMessage(e->pending.load()), "The Java Proxy connection was lost.");
   EXPECT_EQ(vm_->DetachCurrentThread(), JNI_OK);
 }
 

@@ -11,6 +11,7 @@
 #define JAVABRIDGE_VQJNI_INTERNAL_H
 
 #include <stddef.h>
+#include <stdarg.h>
 #include <stdint.h>
 
 #include <atomic>
@@ -83,6 +84,7 @@ struct vqjniVM {
   np_mutex* lock;              /* the String class and the deferred exception */
   vqjniRef* string_class;
   vqjniRef* deferred_exception;
+  struct vqjniRefMaps* maps;   /* classes by name, objects by id (under lock) */
   char message[VQJNI_MESSAGE_SIZE];
 };
 
@@ -120,6 +122,8 @@ vqjniEnv* vqjniEnvOf(JNIEnv* env);
 ** (VQJNI_MESSAGE_SIZE bytes); a number the catalogue lacks gives a text
 ** naming the number. Answers number. */
 int vqjniCompose(char* buffer, int number, ...);
+/* The same into a buffer of size bytes. */
+int vqjniComposeSized(char* buffer, size_t size, int number, ...);
 /* Composes the message and sends it to sink at level (nothing for a null
 ** sink); answers number. */
 int vqjniReport(vqjniMessageSink* sink, unsigned level, char* buffer, int number, ...);
@@ -179,31 +183,113 @@ extern const JNINativeInterface_ vqjni_env_table;
 enum vqjniRefKind { VQJNI_REF_ARRAY = 0, VQJNI_REF_CLASS = 1, VQJNI_REF_OBJECT = 4, VQJNI_REF_STRING = 5,
                     VQJNI_REF_EXCEPTION = 6 };
 
-/* The record behind a reference handed out. Exceptions carry the class
-** name and message as texts. */
+struct vqjniFieldID;
+struct vqjniMethodID;
+
+/* One parsed signature element: its wire code, its characters (the type
+** character; for an array '[' and the element character), and the class
+** of 'L' types and object arrays (one reference held). */
+struct vqjniTypeEntry {
+  int32_t code;
+  char chars[4];
+  int32_t count;
+  vqjniRef* cls;
+};
+
+/* The record behind a reference handed out (the handle is its address).
+** Classes live in their VM's class map by name, objects with a remote id
+** in its object map by id; strings, arrays and exceptions exist only
+** here. */
 struct vqjniRef {
   vqjniVM* vm;
-  int64_t remote_id;           /* 0 or less: the record exists only here */
+  int64_t remote_id;           /* 0 or less: the record exists only here (-1) */
   vqAtom refs;                 /* 1 at creation */
+  vqjniRef* cls;               /* an object's class, the String class of a string, an object array's element class */
   bool is_static;              /* a built-in record, never counted or freed */
   int kind;
-  char* class_name;            /* exceptions */
-  char* message_text;          /* exceptions; null when none */
+  /* classes */
+  char* name;                  /* slash form, terminated */
+  size_t name_len;
+  vqjniFieldID* fields;
+  vqjniMethodID* methods;
+  /* strings: length in bytes and an own copy of the (modified UTF-8) text */
+  uint32_t length;
+  char* text;
+  /* arrays */
+  uint32_t count;
+  int32_t elem_code;
+  char elem_char;
+  void* storage;               /* elements; one vqjniRef* per slot of an object array */
+  /* exceptions: class (cls above is unused), message string, stack-trace array */
+  vqjniRef* ex_class;
+  vqjniRef* message;
+  vqjniRef* trace;
+};
+
+struct vqjniFieldID {
+  vqjniFieldID* next;
+  vqjniRef* cls;
+  int64_t remote_id;
+  vqjniTypeEntry entry;
+  char* name;
+  size_t name_len;
+  char* sig;
+  size_t sig_len;
+};
+
+struct vqjniMethodID {
+  vqjniMethodID* next;
+  vqjniRef* cls;
+  int64_t remote_id;
+  char* name;
+  size_t name_len;
+  char* sig;
+  size_t sig_len;
+  int32_t count;
+  vqjniTypeEntry* entries;     /* arguments first, the return type last */
 };
 
 /* The built-in exceptions. */
 extern vqjniRef vqjni_exc_connection_lost;
+extern vqjniRef vqjni_exc_illegal_argument;
+extern vqjniRef vqjni_exc_index_out_of_bounds;
+extern vqjniRef vqjni_exc_null_pointer;
 extern vqjniRef vqjni_exc_out_of_memory;
 extern vqjniRef vqjni_exc_unsupported;
 
-/* An object record of a remote id (no class); null without memory. */
-vqjniRef* vqjniRefObject(vqjniVM* vm, int64_t id);
-/* A local exception record; null without memory. */
-vqjniRef* vqjniRefException(vqjniVM* vm, const char* class_name, const char* message);
+/* The class name of an exception record in dotted form as the Java side
+** names it ("" without class), and its message text ("" without). */
+const char* vqjniExceptionClassName(const vqjniRef* ex, char* buffer, size_t size);
+const char* vqjniExceptionMessage(const vqjniRef* ex);
+
+/* VM setup and teardown of the class and object maps. */
+bool vqjniVMRefsInit(vqjniVM* vm);
+void vqjniVMRefsFree(vqjniVM* vm);
+
 /* One more reference on the same record (static records are not counted). */
 vqjniRef* vqjniRefRetain(vqjniRef* ref);
-/* Drops one reference; the last frees the record. Null does nothing. */
+/* Drops one reference; the last frees the record, sending "DeleteRef" for
+** remote ids through env when given. vm_locked: the caller holds the VM lock.
+** Null does nothing. */
+void vqjniRefReleaseIn(vqjniEnv* env, vqjniRef* ref, bool vm_locked);
 void vqjniRefRelease(vqjniRef* ref);
+/* An object record of a remote id (no class); null without memory. */
+vqjniRef* vqjniRefObject(vqjniVM* vm, int64_t id);
+/* A local exception record of a class name and message (no class record);
+** null without memory. */
+vqjniRef* vqjniRefException(vqjniVM* vm, const char* class_name, const char* message);
+/* The class record of name (length bytes) with one more reference: from
+** the VM's map, else for a remote id given, else through "FindClass".
+** Null with an exception pending. */
+vqjniRef* vqjniClassFind(vqjniEnv* env, int64_t remote_id, const char* name, size_t length);
+/* The object record of a remote id with its class; null with an exception pending. */
+vqjniRef* vqjniObjectFind(vqjniEnv* env, vqjniRef* cls, int64_t remote_id);
+/* New local strings and arrays; null with out of memory pending. */
+vqjniRef* vqjniStringNew(vqjniEnv* env, const char* text, size_t length);
+vqjniRef* vqjniArrayNew(vqjniEnv* env, char elem_char, uint32_t count, vqjniRef* elem_class);
+/* An exception record of a class (one more reference), a message and stack-trace rows. */
+vqjniRef* vqjniExceptionCreate(vqjniEnv* env, vqjniRef* cls, const char* message, size_t length, bool present,
+                               vqwlpRowSet* trace);
 /* Makes ex the environment's pending exception, releasing the old one. */
 void vqjniRaise(vqjniEnv* env, vqjniRef* ex);
 /* Makes a failed call's error the pending exception: for a remote error
@@ -213,6 +299,47 @@ void vqjniRaise(vqjniEnv* env, vqjniRef* ex);
 void vqjniRaiseFromCall(vqjniEnv* env, const char* operation, int rc, vqwlpResponse* response);
 /* The handler of "Throw" of class "JNICallback". */
 int vqjniOnThrow(void* context, vqwlpRequest* request);
+/* Sends "DeleteRef" for a remote id on env's connection. */
+void vqjniDeleteRemote(vqjniEnv* env, int64_t id);
+
+/* ---- remote JNI operations (vqjni_remote.cc) ------------------------ */
+
+/* The connection of env, or null. */
+vqwlpConn* vqjniEnvConn(vqjniEnv* env);
+/* Parses a field signature (into one caller entry; *count 1) or a method
+** signature (entries malloc'd in *entries). 0, or -1 with an exception
+** pending and nothing held. */
+int vqjniParseSignature(vqjniEnv* env, const char* sig, size_t length, bool method, int32_t* count,
+                        vqjniTypeEntry** entries, vqjniTypeEntry* field_entry);
+void vqjniEntriesFree(vqjniEnv* env, vqjniTypeEntry* entries, int32_t count, vqjniRef* keep);
+/* The argument row set of count entries read from args or else ap; array
+** arguments travel as extra row sets appended to *extra (n_extra of them).
+** Null with an exception pending. */
+struct vqjniArgs {
+  vqwlpRowSet* rows;
+  int n_extra;
+  vqwlpRowSet** extra;
+};
+bool vqjniArgsToRowSet(vqjniEnv* env, int32_t count, const vqjniTypeEntry* entries, va_list* ap, const jvalue* args,
+                       vqjniArgs* out);
+void vqjniArgsFree(vqjniArgs* a);
+vqwlpRowSet* vqjniArrayToRowSet(vqjniEnv* env, vqjniRef* array);
+vqjniRef* vqjniRowSetToArray(vqjniEnv* env, vqwlpRowSet* rows, const vqjniTypeEntry* entry);
+int vqjniResultToValue(vqjniEnv* env, const vqjniTypeEntry* entry, const vqwlpValue* v, jvalue* out);
+int vqjniCallRemote(vqjniEnv* env, vqjniRef* cls, vqjniRef* obj, vqjniMethodID* m, va_list* ap, const jvalue* args,
+                    jvalue* out);
+int vqjniFieldGet(vqjniEnv* env, vqjniRef* cls, vqjniRef* obj, vqjniFieldID* f, jvalue* out);
+int vqjniFieldSet(vqjniEnv* env, vqjniRef* cls, vqjniRef* obj, vqjniFieldID* f, const jvalue* value);
+vqjniRef* vqjniObjectNew(vqjniEnv* env, vqjniRef* cls, vqjniMethodID* ctor, va_list* ap, const jvalue* args);
+vqjniFieldID* vqjniFieldLookup(vqjniEnv* env, vqjniRef* cls, const char* name, const char* sig);
+vqjniMethodID* vqjniMethodLookup(vqjniEnv* env, vqjniRef* cls, const char* name, const char* sig);
+vqjniRef* vqjniSuperclass(vqjniEnv* env, vqjniRef* cls);
+jboolean vqjniAssignable(vqjniEnv* env, vqjniRef* a, vqjniRef* b);
+jint vqjniThrow(vqjniEnv* env, vqjniRef* cls, const char* message);
+
+/* Modified UTF-8 (the JNI form) from standard UTF-8 and back: malloc'd, *out_len set. */
+char* vqjniToModifiedUtf8(const char* text, size_t length, size_t* out_len);
+char* vqjniFromModifiedUtf8(const char* text, size_t length, size_t* out_len);
 
 /* ---- values of calls and answers (vqjni_values.cc) ------------------ */
 

@@ -18,7 +18,9 @@ TEST(VqjniLibrary, ExportsThePublicCallsOnly) {
   void* lib = dlopen(VQJNI_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
   for (const char* name : {"vqjniStartup", "vqjniShutdown", "vqjniCreateVM", "vqjniAttachCurrentThread",
-                           "vqjniDetachCurrentThread", "vqjniAttachedConnection"})
+                           "vqjniDetachCurrentThread", "vqjniAttachedConnection", "vqjniProxyCreate",
+                           "vqjniProxyCreateFromProxy", "vqjniProxyCall", "vqjniProxyDestroy", "vqjniProxyErrorMessage",
+                           "vqjniProxyRowSetCreate", "vqjniExpandClassPath", "vqjniCfgLookupInit"})
     EXPECT_NE(dlsym(lib, name), nullptr) << name;
   for (const char* name : {"vqjniVMInit", "vqjniLaunchAndWait", "vqjniSetLaunchWait", "np_proc_execute",
                            "vqwlpConn_call", "wl_initialize"})

@@ -13,9 +13,19 @@
 #include "vqjni_internal.h"
 
 /* The one composition of a message into a buffer. */
-static void compose(char* buffer, int number, va_list args) {
-  int n = msgcat_get_loc_vmessage("vqjni", 0, "EN", VQJNI_COMPONENT, number, buffer, VQJNI_MESSAGE_SIZE, args);
-  if (n < 0) snprintf(buffer, VQJNI_MESSAGE_SIZE, "Java Proxy message %d (no text in the catalogue).", number);
+static void compose_sized(char* buffer, size_t size, int number, va_list args) {
+  int n = msgcat_get_loc_vmessage("vqjni", 0, "EN", VQJNI_COMPONENT, number, buffer, size, args);
+  if (n < 0) snprintf(buffer, size, "Java Proxy message %d (no text in the catalogue).", number);
+}
+
+static void compose(char* buffer, int number, va_list args) { compose_sized(buffer, VQJNI_MESSAGE_SIZE, number, args); }
+
+int vqjniComposeSized(char* buffer, size_t size, int number, ...) {
+  va_list args;
+  va_start(args, number);
+  compose_sized(buffer, size, number, args);
+  va_end(args);
+  return number;
 }
 
 int vqjniCompose(char* buffer, int number, ...) {

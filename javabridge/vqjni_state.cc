@@ -345,7 +345,8 @@ JavaVM* vqjniVMInit(JavaVM* parent, const vqjniVMSettings* settings, vqjniMessag
   vm->state = st;
   JavaVM* handle = reinterpret_cast<JavaVM*>(&vm->interface);
   VQJNI_LOG(st, 2, "Initializing JVM (0x%p)", (void*)vm);
-  if (np_mutex_create(&vm->lock) != 0) {
+  if (np_mutex_create(&vm->lock) != 0 || !vqjniVMRefsInit(vm)) {
+    if (vm->lock != nullptr && vm->maps == nullptr) np_mutex_destroy(vm->lock);
     vm->lock = nullptr;
     vqjniReport(sink, 2, vm->message, 765, "Out of memory");
     vqjniDestroyJavaVM(handle);
@@ -394,6 +395,7 @@ jint vqjniDestroyJavaVM(JavaVM* handle) {
   if (vm->lock != nullptr) {
     vqjniRefRelease(vm->string_class);
     vqjniRefRelease(vm->deferred_exception);
+    vqjniVMRefsFree(vm);
     np_mutex_destroy(vm->lock);
   }
   free(vm->classpath_text);

@@ -516,6 +516,228 @@ class DmonAdmin {
   virtual DmonCursor* listRulesOfRuleSet2(int ruleSet) = 0;                              /* slot 73 */
 };
 
+/* ---- the selective export ----
+** An export keeps one item per object it holds. Items belong to their
+** export: the pointers it hands out stay valid until the item leaves the
+** set or the export is released. getName answers the null text. The
+** state is 0 when the last check found no conflict, 1 when the target
+** holds an object of the same name, 2 (tasks) when it holds a task with
+** the same code. findInTarget gives a cursor the caller releases, or none
+** with the reason in the target session's last error. */
+
+/* A field of the set, keyed by its exact name. */
+class DmonFieldEx {
+ public:
+  virtual VqbString getName() = 0;                                                       /* slot 0 */
+  virtual bool isExplicitOnly() = 0;                                                     /* slot 1 */
+  virtual int getReferenceCount() = 0;                                                   /* slot 2 */
+  virtual int getState() = 0;                                                            /* slot 3 */
+  virtual VqbString getFieldName() = 0;                                                  /* slot 4 */
+  virtual VqbString getSourceDescription() = 0;                                          /* slot 5 */
+  virtual ~DmonFieldEx() = default;                                                      /* slot 6 */
+};
+
+/* The items of six kinds share one set of operations, in this slot order.
+** check answers false when the target holds a like object (a conflict);
+** setSourceName renames the loaded object in memory only, the source
+** repository is not changed. */
+class DmonCustomMetricEx {
+ public:
+  virtual VqbString getName() = 0;                                                       /* slot 0 */
+  virtual bool isExplicitOnly() = 0;                                                     /* slot 1 */
+  virtual int getReferenceCount() = 0;                                                   /* slot 2 */
+  virtual int getState() = 0;                                                            /* slot 3 */
+  virtual DmonCursor* findInTarget() = 0;                                                /* slot 4 */
+  virtual bool check() = 0;                                                              /* slot 5 */
+  virtual int getSourceId() = 0;                                                         /* slot 6 */
+  virtual VqbString getSourceName() = 0;                                                 /* slot 7 */
+  virtual bool setSourceName(const VqbString& name) = 0;                                 /* slot 8 */
+  virtual int getNewId() = 0;                                                            /* slot 9 */
+  virtual void setNewId(int id) = 0;                                                     /* slot 10 */
+  virtual ~DmonCustomMetricEx() = default;                                               /* slot 11 */
+};
+
+class DmonDimensionEx {
+ public:
+  virtual VqbString getName() = 0;                                                       /* slot 0 */
+  virtual bool isExplicitOnly() = 0;                                                     /* slot 1 */
+  virtual int getReferenceCount() = 0;                                                   /* slot 2 */
+  virtual int getState() = 0;                                                            /* slot 3 */
+  virtual DmonCursor* findInTarget() = 0;                                                /* slot 4 */
+  virtual bool check() = 0;                                                              /* slot 5 */
+  virtual int getSourceId() = 0;                                                         /* slot 6 */
+  virtual VqbString getSourceName() = 0;                                                 /* slot 7 */
+  virtual bool setSourceName(const VqbString& name) = 0;                                 /* slot 8 */
+  virtual int getNewId() = 0;                                                            /* slot 9 */
+  virtual void setNewId(int id) = 0;                                                     /* slot 10 */
+  virtual ~DmonDimensionEx() = default;                                                  /* slot 11 */
+};
+
+class DmonReportGroupEx {
+ public:
+  virtual VqbString getName() = 0;                                                       /* slot 0 */
+  virtual bool isExplicitOnly() = 0;                                                     /* slot 1 */
+  virtual int getReferenceCount() = 0;                                                   /* slot 2 */
+  virtual int getState() = 0;                                                            /* slot 3 */
+  virtual DmonCursor* findInTarget() = 0;                                                /* slot 4 */
+  virtual bool check() = 0;                                                              /* slot 5 */
+  virtual int getSourceId() = 0;                                                         /* slot 6 */
+  virtual VqbString getSourceName() = 0;                                                 /* slot 7 */
+  virtual bool setSourceName(const VqbString& name) = 0;                                 /* slot 8 */
+  virtual int getNewId() = 0;                                                            /* slot 9 */
+  virtual void setNewId(int id) = 0;                                                     /* slot 10 */
+  virtual ~DmonReportGroupEx() = default;                                                /* slot 11 */
+};
+
+class DmonRuleEx {
+ public:
+  virtual VqbString getName() = 0;                                                       /* slot 0 */
+  virtual bool isExplicitOnly() = 0;                                                     /* slot 1 */
+  virtual int getReferenceCount() = 0;                                                   /* slot 2 */
+  virtual int getState() = 0;                                                            /* slot 3 */
+  virtual DmonCursor* findInTarget() = 0;                                                /* slot 4 */
+  virtual bool check() = 0;                                                              /* slot 5 */
+  virtual int getSourceId() = 0;                                                         /* slot 6 */
+  virtual VqbString getSourceName() = 0;                                                 /* slot 7 */
+  virtual bool setSourceName(const VqbString& name) = 0;                                 /* slot 8 */
+  virtual int getNewId() = 0;                                                            /* slot 9 */
+  virtual void setNewId(int id) = 0;                                                     /* slot 10 */
+  virtual ~DmonRuleEx() = default;                                                       /* slot 11 */
+};
+
+class DmonSourceEx {
+ public:
+  virtual VqbString getName() = 0;                                                       /* slot 0 */
+  virtual bool isExplicitOnly() = 0;                                                     /* slot 1 */
+  virtual int getReferenceCount() = 0;                                                   /* slot 2 */
+  virtual int getState() = 0;                                                            /* slot 3 */
+  virtual DmonCursor* findInTarget() = 0;                                                /* slot 4 */
+  virtual bool check() = 0;                                                              /* slot 5 */
+  virtual int getSourceId() = 0;                                                         /* slot 6 */
+  virtual VqbString getSourceName() = 0;                                                 /* slot 7 */
+  virtual bool setSourceName(const VqbString& name) = 0;                                 /* slot 8 */
+  virtual int getNewId() = 0;                                                            /* slot 9 */
+  virtual void setNewId(int id) = 0;                                                     /* slot 10 */
+  virtual ~DmonSourceEx() = default;                                                     /* slot 11 */
+};
+
+class DmonThresholdEx {
+ public:
+  virtual VqbString getName() = 0;                                                       /* slot 0 */
+  virtual bool isExplicitOnly() = 0;                                                     /* slot 1 */
+  virtual int getReferenceCount() = 0;                                                   /* slot 2 */
+  virtual int getState() = 0;                                                            /* slot 3 */
+  virtual DmonCursor* findInTarget() = 0;                                                /* slot 4 */
+  virtual bool check() = 0;                                                              /* slot 5 */
+  virtual int getSourceId() = 0;                                                         /* slot 6 */
+  virtual VqbString getSourceName() = 0;                                                 /* slot 7 */
+  virtual bool setSourceName(const VqbString& name) = 0;                                 /* slot 8 */
+  virtual int getNewId() = 0;                                                            /* slot 9 */
+  virtual void setNewId(int id) = 0;                                                     /* slot 10 */
+  virtual ~DmonThresholdEx() = default;                                                  /* slot 11 */
+};
+
+/* A task of the set. findCodeInTarget answers the id of the target task
+** with the source task's code, -1 when there is none. setNewCode refuses a
+** code the target uses ("Monitor Import" 513) and then clears the new
+** code; a new code is checked and copied in place of the source's. */
+class DmonJobEx {
+ public:
+  virtual VqbString getName() = 0;                                                       /* slot 0 */
+  virtual bool isExplicitOnly() = 0;                                                     /* slot 1 */
+  virtual int getReferenceCount() = 0;                                                   /* slot 2 */
+  virtual int getState() = 0;                                                            /* slot 3 */
+  virtual DmonCursor* findInTarget() = 0;                                                /* slot 4 */
+  virtual int findCodeInTarget() = 0;                                                    /* slot 5 */
+  virtual bool check() = 0;                                                              /* slot 6 */
+  virtual int getSourceId() = 0;                                                         /* slot 7 */
+  virtual VqbString getSourceName() = 0;                                                 /* slot 8 */
+  virtual bool setSourceName(const VqbString& name) = 0;                                 /* slot 9 */
+  virtual int getNewId() = 0;                                                            /* slot 10 */
+  virtual void setNewId(int id) = 0;                                                     /* slot 11 */
+  virtual VqbString getNewCode() = 0;                                                    /* slot 12 */
+  virtual bool setNewCode(const VqbString& code) = 0;                                    /* slot 13 */
+  virtual ~DmonJobEx() = default;                                                        /* slot 14 */
+};
+
+/* A selective export: objects picked in a source repository, with all
+** they depend on, to be checked against and copied to a target repository
+** or written as XML files. side 0 is the source, 1 the target; any other
+** side does nothing and answers true. Every add and remove is explicit
+** (the caller's own reference, counted once); what an object needs comes
+** in with it and leaves when nothing holds it any more. Ids are those of
+** the source repository; the item accessors throw std::out_of_range
+** outside 0 to count - 1. Failures answer false and leave their text
+** behind getLastError ("Monitor Import" 506 to 512, 758, or the failing
+** session's text). End an export with release. */
+class DmonExport {
+ public:
+  virtual bool connect(int side, const VqbString& configuration, const VqbString& name) = 0;   /* 0 */
+  virtual bool connectDataSource(int side, const VqbString& dataSource,
+                                 const VqbString& qualifier) = 0;                        /* slot 1 */
+  virtual bool createSqliteFile(int side, const VqbString& path,
+                                const VqbString& configuration) = 0;                     /* slot 2 */
+  virtual bool openSqliteFile(int side, const VqbString& path) = 0;                      /* slot 3 */
+  virtual bool addExecSource(int id) = 0;                                                /* slot 4 */
+  virtual bool removeExecSource(int id) = 0;                                             /* slot 5 */
+  virtual int getExecSourceCount() = 0;                                                  /* slot 6 */
+  virtual DmonSourceEx* getExecSourceAt(int index) = 0;                                  /* slot 7 */
+  virtual bool addField(const VqbString& name) = 0;                                      /* slot 8 */
+  virtual bool removeField(const VqbString& name) = 0;                                   /* slot 9 */
+  virtual DmonCursor* listTargetTasksOfField(const VqbString& name) = 0;                 /* slot 10 */
+  virtual DmonCursor* listTargetRulesOfField(const VqbString& name) = 0;                 /* slot 11 */
+  virtual int getFieldCount() = 0;                                                       /* slot 12 */
+  virtual DmonFieldEx* getFieldAt(int index) = 0;                                        /* slot 13 */
+  virtual bool addCustomMetric(int id) = 0;                                              /* slot 14 */
+  virtual bool removeCustomMetric(int id) = 0;                                           /* slot 15 */
+  virtual DmonCursor* listTargetTasksOfCustomMetric(int id) = 0;                         /* slot 16 */
+  virtual DmonCursor* listTargetRulesOfCustomMetric(int id) = 0;                         /* slot 17 */
+  virtual int getCustomMetricCount() = 0;                                                /* slot 18 */
+  virtual DmonCustomMetricEx* getCustomMetricAt(int index) = 0;                          /* slot 19 */
+  virtual bool addRule(int id) = 0;                                                      /* slot 20 */
+  virtual bool removeRule(int id) = 0;                                                   /* slot 21 */
+  virtual DmonCursor* listTargetTasksOfRule(int id) = 0;                                 /* slot 22 */
+  virtual int getRuleCount() = 0;                                                        /* slot 23 */
+  virtual DmonRuleEx* getRuleAt(int index) = 0;                                          /* slot 24 */
+  virtual bool addTask(int id) = 0;                                                      /* slot 25 */
+  virtual bool removeTask(int id) = 0;                                                   /* slot 26 */
+  virtual int getTaskCount() = 0;                                                        /* slot 27 */
+  virtual DmonJobEx* getTaskAt(int index) = 0;                                           /* slot 28 */
+  virtual bool addThreshold(int id) = 0;                                                 /* slot 29 */
+  virtual bool removeThreshold(int id) = 0;                                              /* slot 30 */
+  virtual int getThresholdCount() = 0;                                                   /* slot 31 */
+  virtual DmonThresholdEx* getThresholdAt(int index) = 0;                                /* slot 32 */
+  virtual bool addDimension(int id) = 0;                                                 /* slot 33 */
+  virtual bool removeDimension(int id) = 0;                                              /* slot 34 */
+  virtual int getDimensionCount() = 0;                                                   /* slot 35 */
+  virtual DmonDimensionEx* getDimensionAt(int index) = 0;                                /* slot 36 */
+  virtual bool addReportGroup(int id) = 0;                                               /* slot 37 */
+  virtual bool removeReportGroup(int id) = 0;                                            /* slot 38 */
+  virtual int getReportGroupCount() = 0;                                                 /* slot 39 */
+  virtual DmonReportGroupEx* getReportGroupAt(int index) = 0;                            /* slot 40 */
+  virtual bool checkTarget() = 0;                                                        /* slot 41 */
+  virtual int getCustomMetricConflictCount() = 0;                                        /* slot 42 */
+  virtual DmonCustomMetricEx* getCustomMetricConflictAt(int index) = 0;                  /* slot 43 */
+  virtual int getRuleConflictCount() = 0;                                                /* slot 44 */
+  virtual DmonRuleEx* getRuleConflictAt(int index) = 0;                                  /* slot 45 */
+  virtual int getTaskConflictCount() = 0;                                                /* slot 46 */
+  virtual DmonJobEx* getTaskConflictAt(int index) = 0;                                   /* slot 47 */
+  virtual int getExecSourceConflictCount() = 0;                                          /* slot 48 */
+  virtual DmonSourceEx* getExecSourceConflictAt(int index) = 0;                          /* slot 49 */
+  virtual int getThresholdConflictCount() = 0;                                           /* slot 50 */
+  virtual DmonThresholdEx* getThresholdConflictAt(int index) = 0;                        /* slot 51 */
+  virtual int getDimensionConflictCount() = 0;                                           /* slot 52 */
+  virtual DmonDimensionEx* getDimensionConflictAt(int index) = 0;                        /* slot 53 */
+  virtual int getReportGroupConflictCount() = 0;                                         /* slot 54 */
+  virtual DmonReportGroupEx* getReportGroupConflictAt(int index) = 0;                    /* slot 55 */
+  virtual bool copyToTarget() = 0;                                                       /* slot 56 */
+  virtual bool writeXmlFiles(const VqbString& directory) = 0;                            /* slot 57 */
+  virtual VqbString getLastError() = 0;                                                  /* slot 58 */
+  /* Destroys every item, closes both sessions and deletes the export. */
+  virtual void release() = 0;                                                            /* slot 59 */
+  virtual ~DmonExport() = default;                                                       /* slot 60 */
+};
+
 /* ---- the exports of libvqmon99.so (C linkage) ---- */
 #ifdef __clang__
 #pragma clang diagnostic push
@@ -527,8 +749,8 @@ DmonSession* createDmonSession();
 /* A new import object, freed with its own release (none until the import
 ** is built). */
 DmonImport* createDmonImport();
-/* A new export object; bit 0 of flags replaces existing objects (none
-** until the export is built). */
+/* A new, empty export; bit 0 of flags is the switch that lets a copy
+** replace like objects of the target. The caller ends it with release. */
 DmonExport* createDmonExport(int flags);
 /* The base class library's encrypted form of a text; the null text without
 ** a usable key file (the reason goes to the logger "VQ.Monitor"). */

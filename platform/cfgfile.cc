@@ -255,6 +255,16 @@ extern "C" size_t vqb_cfg_count(vqb_cfg* cfg) {
   return cfg->values.size();
 }
 
+extern "C" void vqb_cfg_visit(vqb_cfg* cfg, vqb_cfg_visit_fn visit, void* data) {
+  if (cfg == nullptr || visit == nullptr) return;
+  std::map<std::string, std::string> copy;
+  {
+    std::lock_guard<std::mutex> hold(cfg->mutex);
+    copy = cfg->values;
+  }
+  for (const auto& [key, value] : copy) visit(data, key.c_str(), value.c_str());
+}
+
 extern "C" void vqb_cfg_clear(vqb_cfg* cfg) {
   if (cfg == nullptr) return;
   std::lock_guard<std::mutex> hold(cfg->mutex);

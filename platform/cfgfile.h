@@ -46,6 +46,10 @@ int vqb_cfg_set(vqb_cfg* cfg, const char* key, const char* value, char* err, siz
 int vqb_cfg_unset(vqb_cfg* cfg, const char* key);
 /* Number of keys. */
 size_t vqb_cfg_count(vqb_cfg* cfg);
+/* Calls visit with every key (upper case) and value, in key order, on a
+** copy taken under the lock. */
+typedef void (*vqb_cfg_visit_fn)(void* data, const char* key, const char* value);
+void vqb_cfg_visit(vqb_cfg* cfg, vqb_cfg_visit_fn visit, void* data);
 /* Removes every key. */
 void vqb_cfg_clear(vqb_cfg* cfg);
 

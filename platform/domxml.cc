@@ -292,6 +292,44 @@ void append_start_tag(std::string& out, const VqDomElement* e) {
   }
 }
 
+/* True when text holds a character that XML 1.0 cannot carry at all, not
+** even as a character reference: a control character other than tab, LF
+** and CR, or bytes that are not UTF-8. */
+bool holds_unwritable(const std::string& text) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
+  size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    unsigned char c = s[i];
+    if (c < 0x80) {
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return true;
+      i++;
+      continue;
+    }
+    size_t len = xml_char_length(s + i, n - i);
+    if (len == 0) return true;
+    i += len;
+  }
+  return false;
+}
+
+/* The first element of the tree under start (in document order) whose text
+** or an attribute value cannot be written as it is, or none. */
+const VqDomElement* find_unwritable(const VqDomElement* start) {
+  const VqDomElement* e = start;
+  for (;;) {
+    if (holds_unwritable(e->text)) return e;
+    for (const auto& a : e->attrs)
+      if (holds_unwritable(a.second)) return e;
+    if (e->first != nullptr) {
+      e = e->first;
+      continue;
+    }
+    while (e != start && e->next == nullptr) e = e->parent;
+    if (e == start) return nullptr;
+    e = e->next;
+  }
+}
+
 /* Writes the element start with all it holds, walking the links. */
 void write_tree(std::string& out, const VqDomElement* start) {
   const VqDomElement* e = start;
@@ -520,6 +558,14 @@ bool VqDom::createFile(const char* path, bool declaration, VqDomNode node) {
   VqbString text;
   if (path == nullptr || path[0] == '\0') {
     impl_->error = "no file name was given for the XML document";
+    return false;
+  }
+  const VqDomElement* start = node.null() ? impl_->root : node.e_;
+  const VqDomElement* bad = start == nullptr ? nullptr : find_unwritable(start);
+  if (bad != nullptr) {
+    impl_->error.format("The element %s holds a control character or bytes that are not UTF-8, "
+                        "which an XML file cannot hold; %s was not written",
+                        bad->name.c_str(), path);
     return false;
   }
   if (!serialize(text, declaration, node)) return false;

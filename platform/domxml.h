@@ -18,7 +18,8 @@
 ** accepted"), elements nested deeper than VQDOM_MAX_DEPTH and attribute
 ** values longer than VQDOM_MAX_ATTRIBUTE bytes. Writing escapes every text
 ** and attribute value, writes characters that XML cannot hold (control
-** characters, bytes that are not UTF-8) as '?', and refuses names that are
+** characters, bytes that are not UTF-8) as '?' (createFile refuses them
+** instead), and refuses names that are
 ** not XML names, so that what it writes is always well-formed and reads
 ** back to the same tree. Tested by domxml_test.cc and fuzz/fuzz_domxml.cc.
 */
@@ -120,7 +121,10 @@ class VqDom {
   bool serialize(VqbString& out, bool declaration, VqDomNode node = VqDomNode()) const;
   /* Writes what serialize writes into the file at path, replacing it whole
   ** (a new file beside it, then renamed over it). false with the error
-  ** message when it cannot be written. */
+  ** message when it cannot be written, and when a text or attribute value
+  ** holds a control character other than tab, LF and CR or bytes that are
+  ** not UTF-8 (the message names the element): a file holds exactly the
+  ** texts it was given or is not written, and an older file stays as it was. */
   bool createFile(const char* path, bool declaration, VqDomNode node = VqDomNode());
 
   /* The text of the last failure of the document or of one of its

@@ -276,4 +276,40 @@ TEST(DomXml, CreateFileWritesTheDocumentWhole) {
   rmdir(dir);
 }
 
+/* A text that XML cannot hold makes createFile fail with the element's
+** name and leave an older file exactly as it was; tab, LF and CR pass. */
+TEST(DomXml, CreateFileRefusesWhatXmlCannotHold) {
+  char dir[] = "/tmp/vqdom-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string path = std::string(dir) + "/doc.xml";
+  {
+    std::ofstream old(path);
+    old << "older";
+  }
+  struct Case {
+    const char* text;
+    const char* attribute;
+  } cases[] = {{"a\x01", ""}, {"ok", "\x1f"}, {"\xff", ""}, {"ok", "c\xc3"}, {"\xed\xa0\x80", ""}};
+  for (const Case& c : cases) {
+    VqDom dom;
+    ASSERT_TRUE(dom.startNewDocument("root"));
+    VqDomNode inner = dom.getRoot().addChild("outer").addChild("inner");
+    inner.setValue(c.text);
+    inner.setAttributeValue("a", c.attribute);
+    EXPECT_FALSE(dom.createFile(path.c_str(), true)) << c.text;
+    EXPECT_NE(std::string(dom.getErrorMessage().c_str()).find("element inner"), std::string::npos)
+        << dom.getErrorMessage().c_str();
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), "older");
+  }
+  VqDom dom;
+  ASSERT_TRUE(dom.startNewDocument("root"));
+  dom.getRoot().addChild("x").setValue("a\tb\nc\rd");
+  EXPECT_TRUE(dom.createFile(path.c_str(), false)) << dom.getErrorMessage().c_str();
+  unlink(path.c_str());
+  rmdir(dir);
+}
+
 }  // namespace

@@ -152,4 +152,136 @@ void jp_release(jp_job* job);
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+/* ---- node execution processes ----------------------------------------------
+** A node execution process runs one node plug-in in a child process of its
+** own, the program of the configuration value POOLING/NODE_EXE_NAME
+** (default "vqwfnode", a name without '/') in the program directory
+** (VQEXEC_HOME/bin when VQEXEC_HOME is set, else the directory of the
+** running program). Parent and child speak JSON lines on the channel: the
+** parent's requests carry "op" (setup, add_value, inputs, variables, load,
+** run, finish, cancel, status, release) and, when answered, "id"; the
+** child's lines are answers ("id", "ok", "error", "rows") or events
+** ("event": key_value, completion, variable, log, checkpoint, event,
+** ended). A line longer than NODE_EXEC_MAX_LINE or one that is not a JSON
+** object of these shapes ends the conversation.
+*/
+#include <stdint.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "basecore.h"
+#include "wecursor.h"
+
+enum { NODE_EXEC_MAX_LINE = 16 << 20, NODE_EXEC_CALL_TIMEOUT_MS = 5000, NODE_EXEC_LOAD_TIMEOUT_MS = 60000 };
+
+/* The status rows of a node process (key in column 0, value in column 1). */
+class NodeExecStatus {
+ public:
+  /* 1 while a row is available, 0 at the end. */
+  virtual int next() = 0;
+  /* The text of column 0 or 1 of the current row. */
+  virtual VqbString getValue(int column) = 0;
+  virtual VqbString getLastError() = 0;
+  virtual void release() = 0;
+  /* A new WECursor (columns "key" and "value") over the rows; with take
+  ** true the rows not read yet, else all of them. Null when none can be
+  ** made. The status object stays the caller's. */
+  virtual WECursor* toCursor(bool take) = 0;
+
+ protected:
+  ~NodeExecStatus() = default;
+};
+
+/* The callbacks of a node process; each gets the callback context first.
+** They are called on the process's reader thread, one at a time. */
+typedef void (*NodeExecDeathFn)(void* context);
+typedef void (*NodeExecKeyValueFn)(void* context, const VqbString& key, const VqbString& value);
+typedef void (*NodeExecCompletionFn)(void* context, int state, int slot);
+typedef void (*NodeExecVariableFn)(void* context, const VqbString& name, const VqbString& value, unsigned type,
+                                   bool isPublic, bool metric);
+typedef void (*NodeExecLogFn)(void* context, const VqbString& text);
+typedef void (*NodeExecCheckPointFn)(void* context);
+/* The event's name, its source and source type as the child's node raised
+** it, and its values (columns "KEY" and "VALUE"); the cursor is the
+** process's and is released after the call. */
+typedef void (*NodeExecEventFn)(void* context, const VqbString& name, const VqbString& source,
+                                const VqbString& sourceType, WECursor* rows);
+
+class NodeExecProc {
+ public:
+  /* Ends the child (release request, then SIGKILL after
+  ** FLOWRUN/CANCEL_TIMEOUT), reaps it and destroys the object; no callback
+  ** comes afterwards. */
+  virtual void release() = 0;
+  /* Starts the child and gives it the configuration options and the log
+  ** threshold; false with the last error set. */
+  virtual bool init(int flags) = 0;
+  virtual VqbString getLastError() = 0;
+  /* SIGKILL to the child. */
+  virtual void kill() = 0;
+  virtual void setCallbackContext(void* context) = 0;
+  virtual void setDeathCallback(NodeExecDeathFn callback) = 0;
+  virtual void setKeyValueCallback(NodeExecKeyValueFn callback) = 0;
+  virtual void setCompletionCallback(NodeExecCompletionFn callback) = 0;
+  virtual void setVariableCallback(NodeExecVariableFn callback) = 0;
+  virtual void setLogCallback(NodeExecLogFn callback) = 0;
+  virtual void setCheckPointCallback(NodeExecCheckPointFn callback) = 0;
+  virtual void setEventCallback(NodeExecEventFn callback) = 0;
+  /* A named text for the child's job; false when the child is gone. */
+  virtual bool addValue(const char* name, const char* value) = 0;
+  /* The node's inputs and public variables; the cursor is handed over
+  ** (released here). false with the last error set. */
+  virtual bool setInputs(WECursor* cursor) = 0;
+  virtual bool setVariables(WECursor* cursor) = 0;
+  /* The child loads (reinit false) or re-initialises the node's plug-in;
+  ** false with the child's or the channel's error. */
+  virtual bool load(const char* nodeId, const char* nodeType, bool reinit) = 0;
+  /* Starts the child's run; runEvent is posted when it has ended (or the
+  ** child died). */
+  virtual bool run(vqbEvent* runEvent) = 0;
+  /* After the run event: forgets the run (wait: the run's last events have
+  ** been delivered, which they have once the run event is posted). */
+  virtual void finish(bool wait) = 0;
+  /* Asks the child to stop its run. */
+  virtual void cancel() = 0;
+  /* The child's status rows, or null with the last error set. */
+  virtual NodeExecStatus* getStatus() = 0;
+  /* "vqwfnode pid <pid>". */
+  virtual VqbString describe() = 0;
+
+ protected:
+  ~NodeExecProc() = default;
+};
+
+/* A new node execution process object (flags 0), or null. */
+NodeExecProc* createNodeExecProc(int flags);
+
+/* One line of the channel, read: what either end sends, with the fields
+** its kind uses. */
+struct NodeExecMessage {
+  std::string op;    /* a request's operation, or an event's name; "" for an answer */
+  bool isEvent = false;
+  bool isAnswer = false;
+  int64_t id = 0;    /* of a request that wants an answer, and of the answer */
+  bool ok = false;
+  std::string error;
+  std::string name, value, source, sourceType, text, nodeId, nodeType;
+  int state = 0, slot = 0;
+  unsigned type = 0;
+  bool isPublic = false, metric = false, reinit = false;
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::pair<std::string, std::string>> options; /* setup: the configuration options */
+  std::vector<std::pair<std::string, int>> levels;          /* setup: the loggers' levels */
+};
+
+/* Reads one line that the child sent (fromChild true) or the parent sent;
+** false when it is not a JSON object of a known shape. */
+bool nodeExecParseMessage(const std::string& line, bool fromChild, NodeExecMessage* out);
+#endif /* __cplusplus */
+
 #endif /* PLATFORM_JOBPROC_H */

@@ -65,6 +65,8 @@ struct log_state {
   std::deque<std::string> kept;                         /* lines before the file opened */
   std::map<std::string, std::unique_ptr<vq_logger>> loggers;
   int extra_fd = -1;                                    /* VQ_LOG_FILE, under file_lock */
+  std::atomic<vq_log_sink> sink{nullptr};               /* vq_log_set_sink */
+  std::atomic<void*> sink_data{nullptr};
 };
 
 /* One line in one write to the file opened for appending. */
@@ -195,6 +197,10 @@ extern "C" void vq_log_vwrite(vq_logger* logger, int level, const char* source, 
   std::string out = std::string(stamp) + " " + std::to_string(level) + " " + logger->name + ": " +
                     text + "\n";
   log_state& s = state();
+  if (vq_log_sink sink = s.sink.load()) {
+    sink(s.sink_data.load(), out.data(), out.size());
+    return;
+  }
   bool written = false;
   {
     std::shared_lock<std::shared_mutex> shared(s.file_lock);
@@ -216,6 +222,12 @@ extern "C" void vq_log_vwrite(vq_logger* logger, int level, const char* source, 
   } else if (s.kept.size() < k_max_kept_lines) {
     s.kept.push_back(std::move(out));
   }
+}
+
+extern "C" void vq_log_set_sink(vq_log_sink sink, void* data) {
+  log_state& s = state();
+  s.sink_data.store(data);
+  s.sink.store(sink);
 }
 
 extern "C" void vq_log_write(vq_logger* logger, int level, const char* source, int line,

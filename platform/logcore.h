@@ -7,6 +7,7 @@
 #define PLATFORM_LOGCORE_H
 
 #include <stdarg.h>
+#include <stddef.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -37,6 +38,12 @@ void vq_log_write(vq_logger* logger, int level, const char* source, int line,
                   const char* format, ...) __attribute__((format(printf, 5, 6)));
 void vq_log_vwrite(vq_logger* logger, int level, const char* source, int line,
                    const char* format, va_list args);
+
+/* Sends every line written from now on (with its '\n') to sink instead of
+** the file and the kept lines; a null sink ends that. For a child process
+** whose lines belong in its parent's log. */
+typedef void (*vq_log_sink)(void* data, const char* line, size_t size);
+void vq_log_set_sink(vq_log_sink sink, void* data);
 
 /* Opens the log file for appending (made with mode 0640) and writes the
 ** kept lines to it; every logger takes its level from the options again

@@ -5,12 +5,11 @@
 */
 #include "procpool.h"
 #include "procpool_records.h"
-#include "spawnattr.h"
+#include "childchan.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,8 +27,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -207,47 +204,14 @@ std::unique_ptr<pp_process> spawn_runner(pp_pool* pool, const pp_puddle& puddle,
   std::string path = pool->program_dir;
   if (!path.empty() && path.back() != '/') path += '/';
   path += exe;
-  int sv[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
-    vqb_set_error(err, err_size, "socketpair failed: %s", strerror(errno));
-    return nullptr;
-  }
-  /* The child's end goes to descriptor 3; dup2 onto itself would keep the
-  ** close-on-exec flag, so move it away from 3 first. */
-  if (sv[1] == 3) {
-    int moved = fcntl(sv[1], F_DUPFD_CLOEXEC, 10);
-    close(sv[1]);
-    sv[1] = moved;
-  }
-  std::vector<std::string> args{path};
-  args.insert(args.end(), puddle.args.begin(), puddle.args.end());
-  args.emplace_back("-channel");
-  args.emplace_back("3");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, sv[1], 3);
-  vq_spawn_close_from(&actions, 4);
-  posix_spawnattr_t attr;
-  vq_spawnattr_init(&attr);
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  close(sv[1]);
-  if (rc != 0) {
-    close(sv[0]);
-    vqb_set_error(err, err_size, "cannot start %s: %s", path.c_str(), strerror(rc));
-    return nullptr;
-  }
+  int channel = -1;
+  if (vq_spawn_channel_child(path, puddle.args, &pid, &channel, err, err_size) != 0) return nullptr;
   auto proc = std::make_unique<pp_process>();
   proc->pool = pool;
   proc->puddle = puddle.name;
   proc->pid = pid;
-  proc->channel = sv[0];
+  proc->channel = channel;
   proc->waiter = std::thread(wait_runner, proc.get());
   return proc;
 }

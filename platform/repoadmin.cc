@@ -5,18 +5,23 @@
 #include "repoadmin.h"
 #include "repoassets.h"
 
+#include <ctype.h>
+#include <dirent.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <sqlite3.h>
 
 #include "baseclass.h"
 #include "cfgfile.h"
+#include "dataaccess.h"
 #include "repoadmin_internal.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -589,6 +594,89 @@ extern "C" int ra_repos_max_text(ra_repos* repos) {
   return value;
 }
 
+extern "C" int ra_repos_set_max_text(ra_repos* repos, int max_text, char* err, size_t err_size) {
+  if (max_text < 1) {
+    set_err(err, err_size, "the longest column text must be at least 1, not %d", max_text);
+    return -1;
+  }
+  sqlite3_stmt* stmt = prepare(repos, "UPDATE repository SET max_text = ?", err, err_size);
+  if (stmt == nullptr) return -1;
+  sqlite3_bind_int(stmt, 1, max_text);
+  int rc = sqlite3_step(stmt) == SQLITE_DONE ? 0 : -1;
+  if (rc != 0) set_err(err, err_size, "the longest column text cannot be set: %s", sqlite3_errmsg(repos->db));
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+extern "C" int ra_data_source_max_text(const char* data_source, const char* qualifier) {
+  char dir[4096] = "";
+  if (data_source == nullptr ||
+      vqb_cfg_get(vqbGetConfigOptions(), "BASE/REPOS_SYS_PATH", dir, sizeof dir) != 0 || dir[0] == '\0')
+    return RA_DEFAULT_MAX_TEXT;
+  DIR* d = opendir(dir);
+  if (d == nullptr) return RA_DEFAULT_MAX_TEXT;
+  std::vector<std::string> names;
+  while (struct dirent* e = readdir(d)) {
+    std::string file = e->d_name;
+    if (file.size() > 7 && file.compare(file.size() - 7, 7, ".vqrepo") == 0) names.push_back(file.substr(0, file.size() - 7));
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  ra_admin admin{dir};
+  int value = RA_DEFAULT_MAX_TEXT;
+  for (const std::string& name : names) {
+    ra_repos* repos = nullptr;
+    char err[256], connection[4096], schema[512], prefix[512];
+    int is_database = 0, version = 0;
+    if (ra_admin_open(&admin, name.c_str(), &repos, err, sizeof err) != 0) continue;
+    bool match = ra_repos_storage(repos, &is_database, &version, err, sizeof err) == 0 && is_database &&
+                 ra_repos_connection(repos, connection, sizeof connection, schema, sizeof schema, prefix,
+                                     sizeof prefix, err, sizeof err) == 0;
+    if (match) {
+      std::string full = schema[0] != '\0' ? std::string(schema) + "." + prefix : std::string(prefix);
+      match = strcmp(connection, data_source) == 0 && strcasecmp(full.c_str(), qualifier != nullptr ? qualifier : "") == 0;
+    }
+    if (match) value = ra_repos_max_text(repos);
+    ra_repos_release(repos);
+    if (match) break;
+  }
+  return value;
+}
+
+extern "C" int ra_admin_create_monitor_data_source(ra_admin* admin, const char* name, const char* data_source,
+                                                   const char* qualifier, int max_text, char* err,
+                                                   size_t err_size) {
+  if (admin == nullptr || !name_ok(name)) {
+    set_err(err, err_size, "invalid repository name");
+    return -1;
+  }
+  if (max_text < 1) {
+    set_err(err, err_size, "the longest column text must be at least 1, not %d", max_text);
+    return -1;
+  }
+  VqbString uuid, stored, schema, prefix, error;
+  if (!vqbGetUUID(&uuid)) {
+    set_err(err, err_size, "no UUID can be made for the repository");
+    return -1;
+  }
+  /* The qualifier as given is checked here; its case is settled by the
+  ** data source's kind when the tables are made. */
+  if (!raSplitQualifier(VqbString(qualifier != nullptr ? qualifier : ""), 17, VqbString(""), &stored, &schema,
+                        &prefix, &error)) {
+    set_err(err, err_size, "%s", error.c_str());
+    return -1;
+  }
+  if (ra_admin_create_repos(admin, name, 1, RA_MONITOR_VERSION, uuid.c_str(), err, err_size) != 0) return -1;
+  ra_repos* repos = nullptr;
+  int rc = ra_admin_open(admin, name, &repos, err, err_size);
+  if (rc == 0) rc = ra_repos_set_connection(repos, data_source, schema.c_str(), prefix.c_str(), err, err_size);
+  if (rc == 0) rc = ra_repos_set_max_text(repos, max_text, err, err_size);
+  if (repos != nullptr) ra_repos_release(repos);
+  if (rc == 0) rc = ra_create_monitor_data_source(data_source, qualifier, uuid.c_str(), err, err_size);
+  if (rc != 0) remove(repos_file(admin, name).c_str());
+  return rc;
+}
+
 extern "C" int ra_file_max_text(const char* path) {
   struct stat st;
   if (path == nullptr || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return RA_DEFAULT_MAX_TEXT;
@@ -619,6 +707,54 @@ extern "C" int ra_admin_create_monitor(ra_admin* admin, const char* name, int ma
                                 nullptr, err, err_size);
 }
 
+bool raSplitQualifier(const VqbString& qualifier, int kind, const VqbString& quote, VqbString* stored,
+                      VqbString* schema, VqbString* prefix, VqbString* error) {
+  std::string text = qualifier.str();
+  if (kind != 17)
+    for (char& c : text) c = (char)toupper((unsigned char)c);
+  size_t dot = text.find('.');
+  std::string s = dot == std::string::npos ? "" : text.substr(0, dot);
+  std::string p = dot == std::string::npos ? text : text.substr(dot + 1);
+  auto name_ok = [&](const std::string& part) {
+    if (part.empty()) return true;
+    if (!(isalpha((unsigned char)part[0]) || part[0] == '_')) return false;
+    for (char c : part)
+      if (!(isalnum((unsigned char)c) || c == '_' || c == '$' || c == '#')) return false;
+    return quote.isEmpty() || part.find(quote.str()) == std::string::npos;
+  };
+  if (!name_ok(s) || !name_ok(p) || (dot != std::string::npos && s.empty())) {
+    error->format("The table qualifier \"%s\" is refused: its schema and its prefix must each be empty or a name "
+                  "of letters, digits, '_', '$' and '#' that begins with a letter or '_', and a \".\" must "
+                  "follow a schema name.",
+                  qualifier.c_str());
+    return false;
+  }
+  *stored = VqbString(text);
+  *schema = VqbString(s);
+  *prefix = VqbString(p);
+  return true;
+}
+
+std::string raQualifyQuotedNames(const char* sql, const char* schema, const char* prefix) {
+  std::string out;
+  bool qualified = schema != nullptr && *schema != '\0';
+  for (const char* p = sql; *p != '\0'; p++) {
+    if (*p != '"') {
+      out += *p;
+      continue;
+    }
+    const char* end = strchr(p + 1, '"');
+    if (end == nullptr) {
+      out += p;
+      break;
+    }
+    if (qualified) out += std::string("\"") + schema + "\".";
+    out += std::string("\"") + (prefix != nullptr ? prefix : "") + std::string(p + 1, end) + "\"";
+    p = end;
+  }
+  return out;
+}
+
 namespace {
 
 thread_local VqbString t_admin_error; /* why the thread's last createRepositoryAdmin failed */
@@ -638,6 +774,28 @@ class FileRepositoryObject final : public RepositoryObject {
   RepositoryResourceManager* manager_ = createRepositoryResourceManager(path_);
 };
 
+class DataSourceRepositoryObject final : public RepositoryObject {
+ public:
+  DataSourceRepositoryObject(const VqbString& name, DacConnection* connection, RepositoryResourceManager* manager,
+                             int max_text)
+      : name_(name), connection_(connection), manager_(manager), max_text_(max_text) {}
+  const VqbString& getPath() override { return name_; }
+  RepositoryResourceManager* getResourceManager() override { return manager_; }
+  int getMaxTextLength() override { return max_text_; }
+  DacConnection* getConnection() override { return connection_; }
+  void release() override { delete this; }
+
+ private:
+  ~DataSourceRepositoryObject() override {
+    manager_->release();
+    if (connection_ != nullptr) connection_->release();
+  }
+  VqbString name_;
+  DacConnection* connection_;
+  RepositoryResourceManager* manager_;
+  int max_text_;
+};
+
 class FileRepositoryAdmin final : public RepositoryAdmin {
  public:
   FileRepositoryAdmin(int mode, int max_text) : mode_(mode), max_text_(max_text) {}
@@ -647,6 +805,25 @@ class FileRepositoryAdmin final : public RepositoryAdmin {
       return nullptr;
     }
     return new FileRepositoryObject(path, ra_file_max_text(path.c_str()));
+  }
+  RepositoryObject* openDataSourceRepository(const VqbString& dataSource, const VqbString& qualifier, void*,
+                                             void*) override {
+    std::string why;
+    DacConnection* connection = dacConnect(dataSource.c_str(), &why);
+    if (connection == nullptr) {
+      error_ = why.c_str();
+      return nullptr;
+    }
+    VqbString stored, schema, prefix;
+    if (!raSplitQualifier(qualifier, connection->getDataSourceKind(), connection->getIdentifierQuote(), &stored,
+                          &schema, &prefix, &error_)) {
+      connection->release();
+      return nullptr;
+    }
+    RepositoryResourceManager* manager =
+        createDataSourceResourceManager(connection->getDefinition(), schema, prefix);
+    return new DataSourceRepositoryObject(dataSource, connection, manager,
+                                          ra_data_source_max_text(dataSource.c_str(), qualifier.c_str()));
   }
   void setStatusCallback(RepositoryStatusCallback* callback) override { callback_ = callback; }
   bool createFileRepository(const VqbString& path) override {

@@ -116,11 +116,48 @@ int ra_create_monitor_file(const char* path, int max_text, const char* uuid,
 ** directory, with a new UUID. */
 int ra_admin_create_monitor(ra_admin* admin, const char* name, int max_text, char* err,
                             size_t err_size);
+/* Sets the longest column text of a repository's record; 0 or -1. */
+int ra_repos_set_max_text(ra_repos* repos, int max_text, char* err, size_t err_size);
+/* Creates every table of the monitoring schema and of the resource manager
+** with their first rows in the data source (dataaccess.h), named with the
+** qualifier (checked and cased as raSplitQualifier does), in one
+** transaction of the connection. 0, or -1 with the reason (tables that
+** exist already are refused and nothing is written). */
+int ra_create_monitor_data_source(const char* data_source, const char* qualifier, const char* uuid,
+                                  char* err, size_t err_size);
+/* Creates the monitoring tables in the data source and registers them as
+** the "Database" repository "<name>.vqrepo" of the administration's
+** directory: the data source is its connection text, the qualifier's schema
+** and prefix its schema and prefix, max_text its longest column text. The
+** registration is removed again when the tables cannot be made. */
+int ra_admin_create_monitor_data_source(ra_admin* admin, const char* name, const char* data_source,
+                                        const char* qualifier, int max_text, char* err, size_t err_size);
+/* The longest column text registered for a data source and qualifier: that
+** of the first "Database" record of BASE/REPOS_SYS_PATH whose connection
+** text is the data source and whose schema and prefix make the qualifier
+** (without regard to case); 4000 when none does. */
+int ra_data_source_max_text(const char* data_source, const char* qualifier);
 
 #ifdef __cplusplus
 }
 
+#include <string>
+
 #include "baseclass.h"
+
+class DacConnection;
+
+/* Splits a table qualifier (an optional schema name and ".", then an
+** optional table-name prefix) and checks it: upper-cased unless the
+** data-source kind is 17, each part empty or a name of letters, digits,
+** '_', '$' and '#' that begins with a letter or '_' and holds no identifier
+** quote, and a "." only after a schema name. false with *error naming the
+** qualifier. */
+bool raSplitQualifier(const VqbString& qualifier, int kind, const VqbString& quote, VqbString* stored,
+                      VqbString* schema, VqbString* prefix, VqbString* error);
+/* A statement whose double-quoted names are all table names, with each
+** "T" written "schema"."prefixT" ("prefixT" without a schema). */
+std::string raQualifyQuotedNames(const char* sql, const char* schema, const char* prefix);
 
 /* ---- the administration and repository objects of the monitoring
 ** library, over the calls above ---------------------------------------- */
@@ -239,6 +276,9 @@ class RepositoryObject {
   /* The repository's resource manager, owned by the repository object. */
   virtual RepositoryResourceManager* getResourceManager() = 0;
   virtual int getMaxTextLength() = 0;
+  /* The data-access connection of a data-source repository (owned by the
+  ** repository object), none for a file. */
+  virtual DacConnection* getConnection() { return nullptr; }
   virtual void release() = 0;
 
  protected:
@@ -252,6 +292,13 @@ class RepositoryAdmin {
   /* The repository object of the file at path (unused: none), or none with
   ** the last error. */
   virtual RepositoryObject* openFileRepository(const VqbString& path, void* unused) = 0;
+  /* The repository object of the monitoring tables in a data source, named
+  ** with the qualifier (raSplitQualifier): its connection, a resource
+  ** manager on the same tables and the registered longest column text
+  ** (ra_data_source_max_text); the two further arguments are unused. None
+  ** with the last error. */
+  virtual RepositoryObject* openDataSourceRepository(const VqbString& dataSource, const VqbString& qualifier,
+                                                     void* unused1, void* unused2) = 0;
   /* The callback told of the next creation (none: no callback). */
   virtual void setStatusCallback(RepositoryStatusCallback* callback) = 0;
   /* Creates the monitoring repository file at path with the configuration

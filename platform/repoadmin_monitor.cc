@@ -24,8 +24,10 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <utility>
 
 #include "cfgfile.h"
+#include "dataaccess.h"
 #include "repoadmin.h"
 #include "repoadmin_internal.h"
 
@@ -113,11 +115,16 @@ const MonitorTable k_monitor_tables[] = {
 };
 
 /* The indexes of the lookups that every insert makes: the id counters by
-** name, and the name and code checks of rules and tasks. */
-const char* const k_monitor_indexes[] = {
-    "CREATE INDEX \"UCURID_KEY\" ON \"UCURID\" (NI_KEY)",
-    "CREATE INDEX \"RULE_DESC\" ON \"RULE\" (RU_DESC)",
-    "CREATE INDEX \"MJOB_CODE\" ON \"MJOB\" (JB_CODE)",
+** name, and the name and code checks of rules and tasks (index, table,
+** column). */
+const struct {
+  const char* name;
+  const char* table;
+  const char* column;
+} k_monitor_indexes[] = {
+    {"UCURID_KEY", "UCURID", "NI_KEY"},
+    {"RULE_DESC", "RULE", "RU_DESC"},
+    {"MJOB_CODE", "MJOB", "JB_CODE"},
 };
 
 /* The built-in event types of the executor, with what users read of them. */
@@ -138,20 +145,90 @@ const struct {
     {"RAISEEVENT", "Raise a further event"},
 };
 
-/* Runs one bound statement to its end; false with the reason in err. */
-bool run_bound(sqlite3* db, const char* sql, const char* const* texts, int count, char* err,
-               size_t err_size) {
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-    vqb_set_error(err, err_size, "the repository cannot be written: %s", sqlite3_errmsg(db));
-    return false;
+/* Where the monitoring tables are written: a repository file or a data
+** source. Table names are those of the statements' double-quoted names,
+** with the schema and the prefix of the target. */
+class SchemaTarget {
+ public:
+  SchemaTarget(std::string schema, std::string prefix) : schema_(std::move(schema)), prefix_(std::move(prefix)) {}
+  virtual ~SchemaTarget() = default;
+  /* Runs one statement (whose quoted names are table names) with text
+  ** values bound to its markers; false with the reason in err. */
+  bool run(const char* sql, const char* const* texts, int count, char* err, size_t err_size) {
+    return runText(raQualifyQuotedNames(sql, schema_.c_str(), prefix_.c_str()), texts, count, err, err_size);
   }
-  for (int i = 0; i < count; i++) sqlite3_bind_text(stmt, i + 1, texts[i], -1, SQLITE_TRANSIENT);
-  bool ok = sqlite3_step(stmt) == SQLITE_DONE;
-  if (!ok) vqb_set_error(err, err_size, "the repository cannot be written: %s", sqlite3_errmsg(db));
-  sqlite3_finalize(stmt);
-  return ok;
-}
+  /* A CREATE TABLE or CREATE INDEX, whose column list is kept as it is. */
+  bool createTable(const MonitorTable& table, char* err, size_t err_size) {
+    std::string quoted = std::string("\"") + table.name + "\"";
+    std::string sql = "CREATE TABLE " + raQualifyQuotedNames(quoted.c_str(), schema_.c_str(), prefix_.c_str()) +
+                      " (" + table.columns + ")";
+    return runText(sql, nullptr, 0, err, err_size);
+  }
+  bool createIndex(const char* name, const char* table, const char* column, char* err, size_t err_size) {
+    /* The index is named in the schema; its table without one. */
+    std::string index = std::string("\"") + name + "\"";
+    std::string sql = "CREATE INDEX " + raQualifyQuotedNames(index.c_str(), schema_.c_str(), prefix_.c_str()) +
+                      " ON \"" + prefix_ + table + "\" (" + column + ")";
+    return runText(sql, nullptr, 0, err, err_size);
+  }
+
+ protected:
+  virtual bool runText(const std::string& sql, const char* const* texts, int count, char* err,
+                       size_t err_size) = 0;
+
+ private:
+  std::string schema_, prefix_;
+};
+
+/* A repository file, reached through SQLite. */
+class FileTarget final : public SchemaTarget {
+ public:
+  explicit FileTarget(sqlite3* db) : SchemaTarget("", ""), db_(db) {}
+
+ protected:
+  bool runText(const std::string& sql, const char* const* texts, int count, char* err,
+               size_t err_size) override {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+      vqb_set_error(err, err_size, "the repository cannot be written: %s", sqlite3_errmsg(db_));
+      return false;
+    }
+    for (int i = 0; i < count; i++) sqlite3_bind_text(stmt, i + 1, texts[i], -1, SQLITE_TRANSIENT);
+    bool ok = sqlite3_step(stmt) == SQLITE_DONE;
+    if (!ok) vqb_set_error(err, err_size, "the repository cannot be written: %s", sqlite3_errmsg(db_));
+    sqlite3_finalize(stmt);
+    return ok;
+  }
+
+ private:
+  sqlite3* db_;
+};
+
+/* A data source, reached through its connection. */
+class DataSourceTarget final : public SchemaTarget {
+ public:
+  DataSourceTarget(DacConnection* connection, std::string schema, std::string prefix)
+      : SchemaTarget(std::move(schema), std::move(prefix)), connection_(connection) {}
+
+ protected:
+  bool runText(const std::string& sql, const char* const* texts, int count, char* err,
+               size_t err_size) override {
+    DacStatement* statement = connection_->prepare(VqbString(sql));
+    if (statement == nullptr) {
+      vqb_set_error(err, err_size, "the data source cannot be written: %s", connection_->getLastError().c_str());
+      return false;
+    }
+    bool ok = true;
+    for (int i = 0; ok && i < count; i++) ok = statement->bind(i, VqbDatavar::owning(texts[i]));
+    ok = ok && statement->execute(nullptr);
+    if (!ok) vqb_set_error(err, err_size, "the data source cannot be written: %s", statement->getLastError().c_str());
+    statement->release();
+    return ok;
+  }
+
+ private:
+  DacConnection* connection_;
+};
 
 bool run_plain(sqlite3* db, const char* sql, char* err, size_t err_size) {
   char* msg = nullptr;
@@ -163,7 +240,7 @@ bool run_plain(sqlite3* db, const char* sql, char* err, size_t err_size) {
 
 /* The built-in dimensions, threshold and dashboard of every repository.
 ** Level bounds are the integer bound plus 0.1 when it is inclusive. */
-bool write_builtin_resources(sqlite3* db, char* err, size_t err_size) {
+bool write_builtin_resources(SchemaTarget& target, char* err, size_t err_size) {
   static const char* const k_dimensions[] = {"General", "Accuracy", "Consistency", "Structure",
                                              "Integrity", "Validity", "Completeness"};
   double now = VqbDate().asDouble();
@@ -171,56 +248,64 @@ bool write_builtin_resources(sqlite3* db, char* err, size_t err_size) {
   for (int i = 0; i < 7; i++) {
     std::string id = std::to_string(i + 1);
     const char* row[] = {id.c_str(), k_dimensions[i], created.c_str()};
-    if (!run_bound(db, "INSERT INTO \"DIMENS\"(DIM_ID, DIM_NAME, DIM_DESC, DIM_CRDAT, DIM_EDDAT, FLDR_ID)"
-                   " VALUES(?,?,'',?3,?3,0)", row, 3, err, err_size))
+    if (!target.run("INSERT INTO \"DIMENS\"(DIM_ID, DIM_NAME, DIM_DESC, DIM_CRDAT, DIM_EDDAT, FLDR_ID)"
+                    " VALUES(?,?,'',?3,?3,0)", row, 3, err, err_size))
       return false;
   }
   const char* threshold[] = {created.c_str()};
-  if (!run_bound(db, "INSERT INTO \"THRESH\"(THR_ID, THR_NAME, THR_DESC, THR_CRDAT, THR_EDDAT, FLDR_ID,"
-                 " LV1_NAME, LV1_LOW, LV1_HIGH, LV1_VAL, LV2_NAME, LV2_LOW, LV2_HIGH, LV2_VAL,"
-                 " LV3_NAME, LV3_LOW, LV3_HIGH, LV3_VAL) VALUES(1,'Default','',?1,?1,0,"
-                 " 'Poor',0.1,50,1, 'Fair',50.1,80,2, 'Good',80.1,100.1,3)", threshold, 1, err, err_size))
+  if (!target.run("INSERT INTO \"THRESH\"(THR_ID, THR_NAME, THR_DESC, THR_CRDAT, THR_EDDAT, FLDR_ID,"
+                  " LV1_NAME, LV1_LOW, LV1_HIGH, LV1_VAL, LV2_NAME, LV2_LOW, LV2_HIGH, LV2_VAL,"
+                  " LV3_NAME, LV3_LOW, LV3_HIGH, LV3_VAL) VALUES(1,'Default','',?1,?1,0,"
+                  " 'Poor',0.1,50,1, 'Fair',50.1,80,2, 'Good',80.1,100.1,3)", threshold, 1, err, err_size))
     return false;
   const char* dashboard[] = {created.c_str(), due.c_str()};
-  if (!run_bound(db, "INSERT INTO \"RPTGRP\"(GRP_ID, GRP_NAME, GRP_DESC, GRP_NINT, GRP_HOURS, THR_ID,"
-                 " GRP_DATE, GRP_CRDAT, GRP_EDDAT, FLDR_ID) VALUES(1,'Default','',7,24,1,?2,?1,?1,0)",
-                 dashboard, 2, err, err_size))
+  if (!target.run("INSERT INTO \"RPTGRP\"(GRP_ID, GRP_NAME, GRP_DESC, GRP_NINT, GRP_HOURS, THR_ID,"
+                  " GRP_DATE, GRP_CRDAT, GRP_EDDAT, FLDR_ID) VALUES(1,'Default','',7,24,1,?2,?1,?1,0)",
+                  dashboard, 2, err, err_size))
     return false;
-  return run_plain(db, "INSERT INTO \"RGMEMB\"(GRP_ID, DIM_ID, THR_ID, WGHT) SELECT 1, DIM_ID, 1, 1.0"
-                   " FROM \"DIMENS\"", err, err_size);
+  return target.run("INSERT INTO \"RGMEMB\"(GRP_ID, DIM_ID, THR_ID, WGHT) SELECT 1, DIM_ID, 1, 1.0"
+                    " FROM \"DIMENS\"", nullptr, 0, err, err_size);
 }
 
-/* Writes every table and the first rows in the open transaction. */
-bool write_monitor_schema(sqlite3* db, int max_text, const char* uuid, ra_progress_fn progress,
-                          void* ctx, char* err, size_t err_size) {
-  if (!run_plain(db, ra_repos_schema_sql(), err, err_size)) return false;
-  std::string version = std::to_string(RA_MONITOR_VERSION), longest = std::to_string(max_text);
-  const char* repository[] = {"File", version.c_str(), uuid, longest.c_str()};
-  if (!run_bound(db, "INSERT INTO repository(kind, version, uuid, max_text) VALUES(?,?,?,?)",
-                 repository, 4, err, err_size))
-    return false;
+/* Writes every monitoring table and its first rows into the target, in the
+** caller's transaction. */
+bool write_monitor_tables(SchemaTarget& target, const char* uuid, ra_progress_fn progress, void* ctx,
+                          char* err, size_t err_size) {
+  std::string version = std::to_string(RA_MONITOR_VERSION);
   for (const MonitorTable& table : k_monitor_tables) {
     if (progress != nullptr) {
       std::string text = std::string("Creating table ") + table.name;
       progress(ctx, text.c_str());
     }
-    std::string sql = std::string("CREATE TABLE \"") + table.name + "\" (" + table.columns + ")";
-    if (!run_plain(db, sql.c_str(), err, err_size)) return false;
+    if (!target.createTable(table, err, err_size)) return false;
   }
-  for (const char* index : k_monitor_indexes)
-    if (!run_plain(db, index, err, err_size)) return false;
+  for (const auto& index : k_monitor_indexes)
+    if (!target.createIndex(index.name, index.table, index.column, err, err_size)) return false;
   const char* info[] = {"VQREPOSITORY", version.c_str(), uuid};
-  if (!run_bound(db, "INSERT INTO \"INFO\"(I_TYPE, I_VERS, I_UUID) VALUES(?,?,?)", info, 3, err,
-                 err_size))
+  if (!target.run("INSERT INTO \"INFO\"(I_TYPE, I_VERS, I_UUID) VALUES(?,?,?)", info, 3, err, err_size))
     return false;
-  if (!write_builtin_resources(db, err, err_size)) return false;
+  if (!write_builtin_resources(target, err, err_size)) return false;
   for (const auto& event : k_builtin_events) {
     const char* row[] = {event.code, event.description};
-    if (!run_bound(db, "INSERT INTO \"EVENT\"(EV_CODE, EV_DESC, EV_ISDEF) VALUES(?,?,1)", row, 2,
-                   err, err_size))
+    if (!target.run("INSERT INTO \"EVENT\"(EV_CODE, EV_DESC, EV_ISDEF) VALUES(?,?,1)", row, 2, err, err_size))
       return false;
   }
   return true;
+}
+
+/* Writes every table and the first rows of a repository file in the open
+** transaction: repoadmin's own tables with the record, then the monitoring
+** tables. */
+bool write_monitor_schema(sqlite3* db, int max_text, const char* uuid, ra_progress_fn progress,
+                          void* ctx, char* err, size_t err_size) {
+  if (!run_plain(db, ra_repos_schema_sql(), err, err_size)) return false;
+  std::string version = std::to_string(RA_MONITOR_VERSION), longest = std::to_string(max_text);
+  FileTarget target(db);
+  const char* repository[] = {"File", version.c_str(), uuid, longest.c_str()};
+  if (!target.run("INSERT INTO repository(kind, version, uuid, max_text) VALUES(?,?,?,?)", repository, 4, err,
+                  err_size))
+    return false;
+  return write_monitor_tables(target, uuid, progress, ctx, err, err_size);
 }
 
 }  // namespace
@@ -258,5 +343,36 @@ extern "C" int ra_create_monitor_file(const char* path, int max_text, const char
   }
   sqlite3_close(db);
   if (!ok) unlink(path);
+  return ok ? 0 : -1;
+}
+
+extern "C" int ra_create_monitor_data_source(const char* data_source, const char* qualifier, const char* uuid,
+                                             char* err, size_t err_size) {
+  std::string why;
+  DacConnection* connection = dacConnect(data_source != nullptr ? data_source : "", &why);
+  if (connection == nullptr) {
+    vqb_set_error(err, err_size, "%s", why.c_str());
+    return -1;
+  }
+  VqbString stored, schema, prefix, error;
+  if (!raSplitQualifier(VqbString(qualifier != nullptr ? qualifier : ""), connection->getDataSourceKind(),
+                        connection->getIdentifierQuote(), &stored, &schema, &prefix, &error)) {
+    vqb_set_error(err, err_size, "%s", error.c_str());
+    connection->release();
+    return -1;
+  }
+  bool ok = connection->beginTransaction();
+  if (!ok) {
+    vqb_set_error(err, err_size, "the data source cannot be written: %s", connection->getLastError().c_str());
+  } else {
+    DataSourceTarget target(connection, schema.str(), prefix.str());
+    ok = write_monitor_tables(target, uuid != nullptr ? uuid : "", nullptr, nullptr, err, err_size);
+    if (ok && !connection->commit()) {
+      vqb_set_error(err, err_size, "the data source cannot be written: %s", connection->getLastError().c_str());
+      ok = false;
+    }
+    if (!ok) connection->rollback();
+  }
+  connection->release();
   return ok ? 0 : -1;
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "cfgfile.h"
+#include "dataaccess.h"
 #include "filecache.h"
 #include "repoadmin.h"
 #include "repocfg.h"
@@ -628,6 +629,9 @@ const char k_threshold_columns[] =
 class FileRepositoryResources final : public RepositoryResourceManager {
  public:
   explicit FileRepositoryResources(const VqbString& path) : path_(path) {}
+  /* Over a data source: its file, its attachments and the qualifier. */
+  FileRepositoryResources(const DacSourceDefinition& source, const VqbString& schema, const VqbString& prefix)
+      : path_(source.file.c_str()), attach_(source.attach), schema_(schema.str()), prefix_(prefix.str()) {}
   void release() override { delete this; }
   VqbString getLastError() override { return error_; }
 
@@ -837,12 +841,30 @@ class FileRepositoryResources final : public RepositoryResourceManager {
       return false;
     }
     sqlite3_busy_timeout(db_, 5000);
+    for (const auto& one : attach_) {
+      sqlite3_stmt* stmt = nullptr;
+      std::string sql = "ATTACH DATABASE ? AS \"" + one.first + "\"";
+      bool ok = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK;
+      if (ok) sqlite3_bind_text(stmt, 1, one.second.c_str(), -1, SQLITE_TRANSIENT);
+      ok = ok && sqlite3_step(stmt) == SQLITE_DONE;
+      sqlite3_finalize(stmt);
+      if (!ok) {
+        error_.format("The resources of the repository cannot reach the schema %s: %s", one.first.c_str(),
+                      sqlite3_errmsg(db_));
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
+      }
+    }
     return true;
   }
   sqlite3_stmt* prepare(const char* sql, const std::vector<ResourceValue>& values) {
     if (!connect()) return nullptr;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    /* Every quoted name of the manager's statements is a table name. */
+    std::string text = schema_.empty() && prefix_.empty() ? std::string(sql)
+                                                          : raQualifyQuotedNames(sql, schema_.c_str(), prefix_.c_str());
+    if (sqlite3_prepare_v2(db_, text.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
       error_.format("The resources of the repository cannot be read: %s", sqlite3_errmsg(db_));
       return nullptr;
     }
@@ -1001,6 +1023,8 @@ class FileRepositoryResources final : public RepositoryResourceManager {
   }
 
   VqbString path_;
+  std::vector<std::pair<std::string, std::string>> attach_; /* schema, file */
+  std::string schema_, prefix_;
   sqlite3* db_ = nullptr;
   VqbString error_ = "";
 };
@@ -1009,4 +1033,9 @@ class FileRepositoryResources final : public RepositoryResourceManager {
 
 RepositoryResourceManager* createRepositoryResourceManager(const VqbString& path) {
   return new FileRepositoryResources(path);
+}
+
+RepositoryResourceManager* createDataSourceResourceManager(const DacSourceDefinition& source,
+                                                           const VqbString& schema, const VqbString& prefix) {
+  return new FileRepositoryResources(source, schema, prefix);
 }

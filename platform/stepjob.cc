@@ -56,7 +56,8 @@ bool stepLoadJobDescription(const char* text, size_t size, const char* baseDir, 
   if (!root["step"].isString() || root["step"].asString().empty())
     return *error = "the job description names no step (\"step\")", false;
   job->step = root["step"].asString();
-  int runMode = 0, threads = 1, maxChild = 0;
+  /* The run mode is 1 (a production run) unless the description says otherwise. */
+  int runMode = 1, threads = 1, maxChild = 0;
   if (!read_int(root, "flags", &job->flags, error) || !read_int(root, "runMode", &runMode, error) ||
       !read_int(root, "threads", &threads, error) || !read_int(root, "maxChildIndex", &maxChild, error))
     return false;

@@ -400,8 +400,53 @@ extern "C" void np_proc_close_stream(np_proc* p, int which) {
 
 extern "C" const char* np_proc_geterr(const np_proc* p) { return p != nullptr ? p->error.c_str() : ""; }
 
+/* Waits for a child nobody waits for any more, so that it leaves no zombie
+** in a host that lives on. */
+static void* reap_child(void* arg) {
+  pid_t pid = (pid_t)(intptr_t)arg;
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return nullptr;
+}
+
 extern "C" void np_proc_destroy(np_proc* p) {
   if (p == nullptr) return;
   if (p->err_fd >= 0) close(p->err_fd);
+  if (p->pid > 0 && !p->ended) {
+    int status = 0;
+    pid_t got;
+    while ((got = waitpid(p->pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (got == 0) {
+      pthread_attr_t attr;
+      pthread_t thread;
+      if (pthread_attr_init(&attr) == 0) {
+        pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        pthread_attr_setstacksize(&attr, 64 * 1024);
+        (void)pthread_create(&thread, &attr, reap_child, (void*)(intptr_t)p->pid);
+        pthread_attr_destroy(&attr);
+      }
+    }
+  }
   delete p;
+}
+
+/* The path of the running program (see syscore.h). */
+extern "C" int np_proc_self_path(char* buffer, size_t size) {
+  if (buffer == nullptr || size == 0) return -1;
+  ssize_t n = readlink("/proc/self/exe", buffer, size - 1);
+  if (n <= 0 || (size_t)n >= size - 1) {
+    buffer[0] = '\0';
+    return -1;
+  }
+  buffer[n] = '\0';
+  return 0;
+}
+
+/* A sleep of ms milliseconds, resumed after a signal (see syscore.h). */
+extern "C" void np_sleep_ms(int ms) {
+  if (ms <= 0) return;
+  struct timespec left = {ms / 1000, (long)(ms % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }

@@ -73,8 +73,17 @@ void np_proc_close_stream(np_proc* p, int which);
 /* The text of the record's last failure ("" when none). */
 const char* np_proc_geterr(const np_proc* p);
 /* Frees the record and closes its pipe. A process that still runs is left
-** running and no longer waited for. Null is accepted. */
+** running; it is reaped when it ends, so that it leaves no zombie behind.
+** Null is accepted. */
 void np_proc_destroy(np_proc* p);
+
+/* The full path of the running program's executable file (from
+** /proc/self/exe) into buffer (size bytes). 0, or -1 with buffer emptied
+** when it cannot be read or does not fit. */
+int np_proc_self_path(char* buffer, size_t size);
+/* Sleeps ms milliseconds (nanosleep, resumed after a signal); 0 or less
+** returns at once. */
+void np_sleep_ms(int ms);
 
 /* Shared libraries, loaded by path over the system loader. */
 typedef struct np_dso np_dso;

@@ -6,6 +6,8 @@
 
 #include <ctype.h>
 #include <poll.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 #include <stdlib.h>
 #include <string.h>
@@ -164,6 +166,24 @@ TEST(SyscoreProc, PollsKillsAndReportsAMissingProgram) {
   np_proc_destroy(nullptr);
 }
 
+/* A process whose record is freed while it runs goes on running, and is
+** reaped when it ends instead of staying a zombie of this process. */
+TEST(SyscoreProc, AProcessLeftRunningLeavesNoZombie) {
+  const char* sleeper[] = {"/bin/sleep", "0.3", nullptr};
+  np_proc* p = nullptr;
+  ASSERT_EQ(np_proc_execute(sleeper, nullptr, 0, &p), 0);
+  int pid = np_proc_pid(p);
+  np_proc_destroy(p);
+  EXPECT_EQ(kill(pid, 0), 0);
+  std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  bool gone = false;
+  for (int i = 0; i < 1000 && !gone; i++) {
+    gone = access(stat.c_str(), F_OK) != 0;
+    if (!gone) usleep(10000);
+  }
+  EXPECT_TRUE(gone) << "process " << pid << " was not reaped";
+}
+
 }  // namespace
 
 TEST(Uniq, NumbersAreDistinctAcrossThreads) {
@@ -249,4 +269,22 @@ TEST(SyscoreDso, LoadsLooksUpAndRefusesUnresolvedLibraries) {
   EXPECT_NE(strstr(np_dso_error(err, sizeof err), "libvqdsoabsent.so"), nullptr) << err;
   EXPECT_EQ(np_dso_load(nullptr, 0, &lib), -1);
   EXPECT_EQ(np_dso_unload(nullptr), 0);
+}
+
+// The running program's path, whole or refused when it does not fit; the
+// millisecond sleep sleeps at least its time.
+TEST(Syscore, SelfPathAndSleep) {
+  char path[4096];
+  ASSERT_EQ(np_proc_self_path(path, sizeof path), 0);
+  EXPECT_NE(strstr(path, "platform_syscore_test"), nullptr) << path;
+  EXPECT_EQ(path[0], '/');
+  char small[4];
+  EXPECT_EQ(np_proc_self_path(small, sizeof small), -1);
+  EXPECT_EQ(small[0], '\0');
+  struct timespec a, b;
+  clock_gettime(CLOCK_MONOTONIC, &a);
+  np_sleep_ms(20);
+  np_sleep_ms(0);
+  clock_gettime(CLOCK_MONOTONIC, &b);
+  EXPECT_GE((b.tv_sec - a.tv_sec) * 1000 + (b.tv_nsec - a.tv_nsec) / 1000000, 20);
 }

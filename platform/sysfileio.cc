@@ -205,7 +205,7 @@ extern "C" int np_fio_stat(const char* path, np_fio_statbuf* st) {
 static int open_flags(uint32_t mode) {
   const uint32_t known = NP_FIO_MODE_READ | NP_FIO_MODE_WRITE | NP_FIO_MODE_CREATE | NP_FIO_MODE_SYNC |
                          NP_FIO_MODE_SHARE | NP_FIO_MODE_TRUNCATE | NP_FIO_MODE_APPEND |
-                         NP_FIO_MODE_NOFOLLOW | NP_FIO_MODE_PRIVATE;
+                         NP_FIO_MODE_NOFOLLOW | NP_FIO_MODE_PRIVATE | NP_FIO_MODE_EXCL;
   if ((mode & ~known) != 0) return -1;
   int flags;
   bool read = (mode & NP_FIO_MODE_READ) != 0, write = (mode & NP_FIO_MODE_WRITE) != 0;
@@ -222,6 +222,7 @@ static int open_flags(uint32_t mode) {
   ** emptied only once its lock is held. */
   flags |= O_CLOEXEC | O_NONBLOCK;
   if (mode & NP_FIO_MODE_CREATE) flags |= O_CREAT;
+  if ((mode & NP_FIO_MODE_CREATE) && (mode & NP_FIO_MODE_EXCL)) flags |= O_EXCL;
   if (write && (mode & NP_FIO_MODE_APPEND)) flags |= O_APPEND;
   if (write && (mode & NP_FIO_MODE_SYNC)) flags |= O_SYNC;
   if (mode & NP_FIO_MODE_NOFOLLOW) flags |= O_NOFOLLOW;

@@ -103,6 +103,7 @@ int np_fio_stat(const char* path, np_fio_statbuf* st);
 #define NP_FIO_MODE_APPEND   0x40u /* with WRITE: every write goes to the end */
 #define NP_FIO_MODE_NOFOLLOW 0x80u /* a symbolic link as the last component is refused */
 #define NP_FIO_MODE_PRIVATE  0x100u /* with CREATE: a new file gets mode 0600 */
+#define NP_FIO_MODE_EXCL     0x200u /* with CREATE: NP_FIO_EXISTS when the file exists already */
 
 typedef struct np_fio_file np_fio_file;
 

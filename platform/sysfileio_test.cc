@@ -78,8 +78,13 @@ TEST(FioOpen, ModesAndCodes) {
   EXPECT_EQ(NP_FIO_BADARG, np_fio_open("", R, &f));
   EXPECT_EQ(NP_FIO_BADARG, np_fio_open(file.c_str(), R, nullptr));
   EXPECT_EQ(NP_FIO_BADARG, np_fio_open(file.c_str(), C | S, &f));
-  EXPECT_EQ(NP_FIO_BADARG, np_fio_open(file.c_str(), R | 0x200, &f));
+  EXPECT_EQ(NP_FIO_BADARG, np_fio_open(file.c_str(), R | 0x400, &f));
   std::string long_name(5000, 'x');
+  // An exclusive create refuses a file that exists, and makes one that does not.
+  EXPECT_EQ(NP_FIO_EXISTS, np_fio_open(file.c_str(), W | C | NP_FIO_MODE_EXCL, &f));
+  EXPECT_EQ(nullptr, f);
+  ASSERT_EQ(NP_FIO_OK, np_fio_open(d.sub("exclusive").c_str(), W | C | NP_FIO_MODE_EXCL, &f));
+  np_fio_close(f);
   EXPECT_EQ(NP_FIO_BADNAME, np_fio_open(d.sub(long_name).c_str(), R, &f));
 
   // Create, truncate and append.

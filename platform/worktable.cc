@@ -27,10 +27,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdint.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <new>
 
 #include "cfgfile.h"
 #include "sqlitewrap.h"
@@ -367,6 +370,14 @@ VqWorkTableCursor::~VqWorkTableCursor() {
 }
 
 void VqWorkTableCursor::close() { delete this; }
+
+void VqWorkTableCursor::rewind() {
+  StoreLock hold(store_->mutex);
+  if (rows_ != nullptr) rows_->release();
+  if (select_ != nullptr) select_->release();
+  rows_ = nullptr;
+  select_ = nullptr;
+}
 
 bool VqWorkTableCursor::describeColumn(int i, VqbString* name, int* type) {
   if (i < 0 || i >= columnCount()) {
@@ -915,5 +926,127 @@ bool VqWorkTableManager::unlockName(const char* name) {
   if (it == locks_.end()) return false;
   ::close(it->second);
   locks_.erase(it);
+  return true;
+}
+
+/* ======================================================================
+** The text cursor of plain-function hosts
+*/
+
+struct VqwtTextCursorView {
+  typedef VqwtTextCursor::View View;
+  static VqwtTextCursor* self(View* v) { return v->owner; }
+  static int notOffered(View*) { return 1; }
+  static int columnName(View* v, int index, const char** text) {
+    if (v == nullptr || text == nullptr) return 1;
+    VqwtTextCursor* c = self(v);
+    v->text = "";
+    if (c->rows_ != nullptr && !c->rows_->describeColumn(index, &v->text, nullptr)) {
+      c->error_ = c->rows_->lastError();
+      v->text = "";
+    }
+    *text = v->text.c_str();
+    return 0;
+  }
+  static const char* lastError(View* v) {
+    if (v == nullptr) return "";
+    v->text = self(v)->error_;
+    return v->text.c_str();
+  }
+  static int columnCount(View* v) {
+    return v != nullptr && self(v)->rows_ != nullptr ? self(v)->rows_->columnCount() : 0;
+  }
+  static int rowCount(View* v) {
+    VqwtTextCursor* c = v != nullptr ? self(v) : nullptr;
+    int64_t count = 0;
+    if (c == nullptr || c->rows_ == nullptr) return -1;
+    if (!c->rows_->rowCount(&count)) {
+      c->error_ = c->rows_->lastError();
+      return -1;
+    }
+    return count > INT32_MAX ? -1 : (int)count;
+  }
+  static int value(View* v, int column, const char** text) {
+    if (v == nullptr || text == nullptr) return 1;
+    VqwtTextCursor* c = self(v);
+    v->text = "";
+    if (c->onRow_ && column >= 0 && (size_t)column < c->row_.size()) v->text = c->row_[(size_t)column].asString();
+    *text = v->text.c_str();
+    return 0;
+  }
+  static int next(View* v) {
+    if (v == nullptr) return -1;
+    int step = self(v)->next();
+    return step == 1 ? 0 : step == 0 ? 1 : -1;
+  }
+  static void release(View* v) {
+    if (v != nullptr) self(v)->release();
+  }
+  static int reset(View* v) { return v != nullptr && self(v)->reset() ? 0 : 1; }
+};
+
+namespace {
+typedef void (*TextCursorEntry)(void);
+#define TC_ENTRY(fn) reinterpret_cast<TextCursorEntry>(&VqwtTextCursorView::fn)
+const TextCursorEntry k_text_cursor_table[14] = {
+    TC_ENTRY(notOffered),  TC_ENTRY(notOffered), TC_ENTRY(notOffered), TC_ENTRY(notOffered), TC_ENTRY(columnName),
+    TC_ENTRY(lastError),   TC_ENTRY(columnCount), TC_ENTRY(rowCount),  TC_ENTRY(value),      TC_ENTRY(notOffered),
+    TC_ENTRY(next),        TC_ENTRY(release),    TC_ENTRY(notOffered), TC_ENTRY(reset),
+};
+#undef TC_ENTRY
+}  // namespace
+
+VqwtTextCursor* vqwtCreateStringVQWFCursor(VqWorkTableManager* manager) {
+  VqwtTextCursor* made = new (std::nothrow) VqwtTextCursor();
+  if (made == nullptr) return nullptr;
+  made->manager_ = manager;
+  made->view_.table = k_text_cursor_table;
+  made->view_.owner = made;
+  return made;
+}
+
+VqwtTextCursor::~VqwtTextCursor() {
+  if (rows_ != nullptr) rows_->close();
+}
+
+bool VqwtTextCursor::open(const char* text, VqbString* error) {
+  if (manager_ == nullptr) {
+    error_ = "There is no work-table manager to open the table with.";
+  } else {
+    VqbString failure;
+    VqWorkTableCursor* rows = manager_->openCursor(text == nullptr ? "" : text, 0, &failure);
+    if (rows != nullptr) {
+      if (rows_ != nullptr) rows_->close();
+      rows_ = rows;
+      row_.assign((size_t)rows->columnCount(), VqbDatavar());
+      onRow_ = false;
+      return true;
+    }
+    error_ = failure;
+  }
+  if (error != nullptr) *error = error_;
+  return false;
+}
+
+void* VqwtTextCursor::getVQWFCursor() { return &view_; }
+
+void VqwtTextCursor::release() { delete this; }
+
+int VqwtTextCursor::next() {
+  onRow_ = false;
+  if (rows_ == nullptr) {
+    error_ = "The text cursor holds no work table.";
+    return 2;
+  }
+  int step = rows_->fetch(row_.data());
+  if (step == 2) error_ = rows_->lastError();
+  onRow_ = step == 1;
+  return step;
+}
+
+bool VqwtTextCursor::reset() {
+  onRow_ = false;
+  if (rows_ == nullptr) return false;
+  rows_->rewind();
   return true;
 }

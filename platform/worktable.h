@@ -112,6 +112,8 @@ class VqWorkTableCursor {
   /* Fills row (columnCount() values) with the next row: 1 a row, 0 the end,
   ** 2 a failure (the error text tells it). */
   int fetch(VqbDatavar* row);
+  /* Puts the cursor before its first row again. */
+  void rewind();
   const VqbString& lastError() const { return error_; }
   void close();
 
@@ -243,5 +245,45 @@ class VqWorkTableManager {
 /* A manager over directories (':' between them; empty or null takes
 ** BASE/TEMP) keyed by key; null with the error text. */
 VqWorkTableManager* vqwtCreateManager(const char* key, const char* directories, VqbString* error);
+
+/* A text cursor over one work table, for hosts of the workflow's
+** plain-function interface: getVQWFCursor gives a record whose first word
+** points to a 14-slot table in the cursor layout of that interface (4
+** getColumnName(view, index, &text) -> 0 or 1, 5 getLastError(view) ->
+** text, 6 getColumnCount, 7 getRowCount -> count or -1, 8 getValue(view,
+** column, &text) -> 0 or 1 on the current row, 10 next -> 0 on a row, 1 at
+** the end, -1 on an error, 11 release, 13 reset -> 0 or 1). It only reads:
+** slots 0 to 3, 9 and 12 answer 1. The texts of slots 4, 5 and 8 share one
+** buffer. The manager is used by open only; the table keeps its store. */
+class VqwtTextCursor {
+ public:
+  /* Opens the work table text (a name or URI) through the manager; false
+  ** with the manager's error text (also when there is no manager). */
+  bool open(const char* text, VqbString* error);
+  void* getVQWFCursor();
+  void release();
+
+ private:
+  friend VqwtTextCursor* vqwtCreateStringVQWFCursor(VqWorkTableManager* manager);
+  friend struct VqwtTextCursorView;
+  VqwtTextCursor() = default;
+  ~VqwtTextCursor();
+  /* The next row: 1, 0 at the end, 2 on an error. */
+  int next();
+  bool reset();
+  VqWorkTableManager* manager_ = nullptr;
+  VqWorkTableCursor* rows_ = nullptr;
+  std::vector<VqbDatavar> row_; /* the current row */
+  bool onRow_ = false;
+  VqbString error_{""};
+  struct View {
+    const void* table;
+    VqwtTextCursor* owner;
+    VqbString text;
+  } view_{nullptr, nullptr, VqbString("")};
+};
+/* A new text cursor that opens its table through manager (may be null), or
+** null when it cannot be allocated. */
+VqwtTextCursor* vqwtCreateStringVQWFCursor(VqWorkTableManager* manager);
 
 #endif /* PLATFORM_WORKTABLE_H */

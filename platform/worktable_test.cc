@@ -626,6 +626,58 @@ TEST_F(WorkTableTest, AWriterHeldPastTheBusyTimeOutGivesAnError) {
   for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
 }
 
+/* Entry slot of a text cursor's plain-function view. */
+template <class R = int, class... A>
+R viewCall(void* view, int slot, A... args) {
+  using Fn = R (*)(void*, A...);
+  return reinterpret_cast<Fn>((*static_cast<void* const* const*>(view))[slot])(view, args...);
+}
+
+TEST_F(WorkTableTest, TheTextCursorReadsATableThroughItsView) {
+  VqWorkTableManager* m = manager();
+  VqbString uri = makeTable(m, {"A", "B"}, 3);
+  std::string name = uri.str().substr(5);
+
+  VqwtTextCursor* refused = vqwtCreateStringVQWFCursor(m);
+  ASSERT_NE(refused, nullptr);
+  VqbString error;
+  EXPECT_FALSE(refused->open("WT_MISSING", &error));
+  EXPECT_FALSE(error.isEmpty());
+  void* empty = refused->getVQWFCursor();
+  EXPECT_EQ(viewCall(empty, 10), -1) << "no table: next fails";
+  EXPECT_STRNE(viewCall<const char*>(empty, 5), "");
+  refused->release();
+  VqwtTextCursor* unmanaged = vqwtCreateStringVQWFCursor(nullptr);
+  EXPECT_FALSE(unmanaged->open(name.c_str(), &error));
+  unmanaged->release();
+
+  VqwtTextCursor* cursor = vqwtCreateStringVQWFCursor(m);
+  ASSERT_TRUE(cursor->open(name.c_str(), &error)) << error.c_str();
+  void* view = cursor->getVQWFCursor();
+  for (int slot : {0, 1, 2, 3, 9, 12}) EXPECT_EQ(viewCall(view, slot, 0, 0), 1) << "read only: " << slot;
+  EXPECT_EQ(viewCall(view, 6), 2);
+  EXPECT_EQ(viewCall(view, 7), 3);
+  const char* text = nullptr;
+  EXPECT_EQ(viewCall(view, 4, 1, &text), 0);
+  EXPECT_STREQ(text, "B");
+  std::string seen;
+  for (int pass = 0; pass < 2; pass++) {
+    while (viewCall(view, 10) == 0) {
+      viewCall(view, 8, 0, &text);
+      seen += std::string(text) + ",";
+    }
+    EXPECT_EQ(viewCall(view, 10), 1) << "still at the end";
+    EXPECT_EQ(viewCall(view, 13), 0);
+  }
+  EXPECT_EQ(seen, "A0,A1,A2,A0,A1,A2,");
+  /* the manager goes first: the table's store stays with the cursor */
+  m->release();
+  EXPECT_EQ(viewCall(view, 10), 0);
+  viewCall(view, 8, 1, &text);
+  EXPECT_STREQ(text, "B0");
+  viewCall<void>(view, 11);
+}
+
 TEST(WorkTableURITest, BadURIsAreRefusedWithAText) {
   std::string many = "vqwt:x";
   for (int i = 0; i < 10000; i++) many += (i ? "&map=T" : "?map=T") + std::to_string(i) + ":S";

@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
         threads.emplace_back([e] {
           auto close_handler = [](const std::string&, const std::string& m, const std::vector<wlpc::value>&) {
             wlpc::answer r;
-            r.ok = m == "Close";
+            r.ok = m == "Close" || m == "DeleteRef" || m == "FindClass";
+            if (m == "FindClass") r.values = {wlpc::int64(1000)};
             if (!r.ok) r.code = 3;
             return r;
           };

@@ -118,8 +118,7 @@ extern "C" __attribute__((visibility("default"))) DmonSession* createDmonSession
 extern "C" __attribute__((visibility("default"))) DmonImport* createDmonImport() { return nullptr; }
 
 extern "C" __attribute__((visibility("default"))) DmonExport* createDmonExport(int flags) {
-  (void)flags;
-  return nullptr;
+  return monExportCreate(flags);
 }
 
 extern "C" __attribute__((visibility("default"))) VqbString vqmon_encryptString(const VqbString& text) {

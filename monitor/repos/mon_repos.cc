@@ -18,6 +18,7 @@
 #include <ctype.h>
 #include <stdlib.h>
 
+#include "mon_repos_dac.h"
 #include "mon_repos_sqlite.h"
 #include "syscore.h"
 
@@ -28,10 +29,14 @@
 MonitorRepository* MonitorRepository::open(int flags, const VqbString& location,
                                            const VqbString& text, VqbString& error) {
   if (flags & MON_OPEN_DATA_SOURCE) {
-    /* The data-source back end is not part of this build. */
-    error = "Repositories reached through a data source are not available in this build; open a "
-            "repository file.";
-    return nullptr;
+    MonReposDAC* repository = new MonReposDAC();
+    if (flags & MON_OPEN_SKIP_VERSION) repository->setSkipVersionCheck(true);
+    if (!repository->open(location, text)) {
+      error = repository->getLastError();
+      delete repository;
+      return nullptr;
+    }
+    return repository;
   }
   if (!(flags & (MON_OPEN_FILE | MON_OPEN_CREATE_FILE))) {
     error = vqb_get_message(VQB_FRAGMENT_COMPONENT, 1075, __FILE__, __LINE__);
@@ -116,11 +121,7 @@ int MonitorRepository::transactionEnd(int& depth, bool commit, bool* rollback, b
 ** Small operations
 */
 
-bool MonitorRepository::usesLowerCaseNames() {
-  /* Only a data-access connection of data-source kind 17 has them, and
-  ** this build has no data-access back end. */
-  return false;
-}
+bool MonitorRepository::usesLowerCaseNames() { return dataSourceKind_ == 17; }
 
 bool MonitorRepository::formatHistoricType(int type, int size, VqbString& text) {
   switch (type) {

@@ -463,6 +463,7 @@ class MonitorRepository {
   RepositoryResourceManager* resourceManager_ = nullptr;
   std::set<VqbString, bool (*)(const VqbString&, const VqbString&)> fieldNames_{
       [](const VqbString& a, const VqbString& b) { return a.compare(b, true) < 0; }};
+  int dataSourceKind_ = 0; /* the data-access connection's kind; 0 on SQLite */
 
  private:
   bool innerRolledBack_ = false; /* an inner end rolled back the open transaction */

@@ -19,14 +19,17 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "cfgfile.h"
 #include "mon_repos_double_test.h"
+#include "repoadmin.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 /* The columns of a cursor joined by ",", then its rows with cells joined
-** by "|" (NULL as "~"). */
+** by "|" (NULL as "~"). A whole real is written without its ".0": SQLite's
+** text of a real keeps it, the value class's does not. */
 struct Dump {
   std::string columns;
   std::vector<std::string> rows;
@@ -39,7 +42,13 @@ Dump dump(DmonCursor* cursor, int maxColumns = 1000) {
   for (int i = 0; i < n; i++) d.columns += (i ? "," : "") + cursor->getColumnName(i).str();
   while (cursor->next() == 1) {
     std::string row;
-    for (int i = 0; i < n; i++) row += (i ? "|" : "") + (cursor->isNull(i) ? std::string("~") : cursor->getString(i).str());
+    for (int i = 0; i < n; i++) {
+      std::string cell = cursor->isNull(i) ? std::string("~") : cursor->getString(i).str();
+      if (cell.size() > 2 && cell.compare(cell.size() - 2, 2, ".0") == 0 &&
+          cell.find_first_not_of("-0123456789", 0) == cell.size() - 2)
+        cell.resize(cell.size() - 2);
+      row += (i ? "|" : "") + cell;
+    }
     d.rows.push_back(row);
   }
   cursor->release();
@@ -52,7 +61,10 @@ std::vector<std::string> firsts(DmonCursor* cursor) {
   return d.rows;
 }
 
-class ReposReads : public ::testing::Test {
+/* Every read runs on both back ends: the repository file, and a data
+** source of kind 0 whose tables carry the qualifier "S.P_" (schema S
+** attached from a file of its own), seeded with the same rows. */
+class ReposReads : public ::testing::TestWithParam<bool> {
  protected:
   static void SetUpTestSuite() {
     char pattern[] = "/tmp/vqmonreads-XXXXXX";
@@ -74,15 +86,33 @@ class ReposReads : public ::testing::Test {
     EXPECT_EQ(rc, SQLITE_OK) << (msg ? msg : "");
     sqlite3_free(msg);
     sqlite3_close(db);
+
+    std::ofstream(*dir_ + "/main.db").close();
+    std::ofstream(*dir_ + "/s.db").close();
+    std::ofstream(*dir_ + "/sources.txt") << "ds = file=" << *dir_ << "/main.db;attach=S:" << *dir_ << "/s.db\n";
+    ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), "DAC/DATA_SOURCES", (*dir_ + "/sources.txt").c_str(), nullptr, 0), 0);
+    char err[1024] = "";
+    ASSERT_EQ(ra_create_monitor_data_source("ds", "S.P_", "u-ds", err, sizeof err), 0) << err;
+    /* The seed's quoted names are its tables, but for the column "TYPE". */
+    std::string text = seed.str();
+    for (size_t at; (at = text.find("\"TYPE\"")) != std::string::npos;) text.replace(at, 6, "TYPE");
+    text = raQualifyQuotedNames(text.c_str(), "S", "P_");
+    ASSERT_EQ(sqlite3_open((*dir_ + "/main.db").c_str(), &db), SQLITE_OK);
+    rc = sqlite3_exec(db, ("ATTACH DATABASE '" + *dir_ + "/s.db' AS S;" + text).c_str(), nullptr, nullptr, &msg);
+    EXPECT_EQ(rc, SQLITE_OK) << (msg ? msg : "");
+    sqlite3_free(msg);
+    sqlite3_close(db);
   }
   static void TearDownTestSuite() {
+    vqb_cfg_unset(vqbGetConfigOptions(), "DAC/DATA_SOURCES");
     fs::remove_all(*dir_);
     delete dir_;
     delete path_;
   }
   void SetUp() override {
     VqbString error;
-    repo_ = MonitorRepository::open(MON_OPEN_FILE, VqbString(path_->c_str()), VqbString(""), error);
+    repo_ = GetParam() ? MonitorRepository::open(MON_OPEN_DATA_SOURCE, VqbString("ds"), VqbString("S.P_"), error)
+                       : MonitorRepository::open(MON_OPEN_FILE, VqbString(path_->c_str()), VqbString(""), error);
     ASSERT_NE(repo_, nullptr) << error.c_str();
   }
   void TearDown() override {
@@ -102,7 +132,7 @@ const char k_task_cols[] = "JB_ID,JB_DESC,JB_CODE,JB_CRDAT,JB_EDDAT,JB_CRUSR,JB_
 
 /* Every query on the seeded file: its columns and its rows, where the
 ** first `width` columns of each row are compared. */
-TEST_F(ReposReads, EveryQueryGivesItsColumnsAndRows) {
+TEST_P(ReposReads, EveryQueryGivesItsColumnsAndRows) {
   struct Case {
     const char* name;
     std::function<DmonCursor*(MonitorRepository*)> query;
@@ -223,7 +253,7 @@ TEST_F(ReposReads, EveryQueryGivesItsColumnsAndRows) {
       {"openHistoricCustomMetricData", [](MonitorRepository* r) { return r->openHistoricCustomMetricData(5, 2, 1); },
        2, "GRPFLD1,GRPFLD2", {"A|x", "B|x"}},
       {"openHistoricCustomMetricData no groups", [](MonitorRepository* r) { return r->openHistoricCustomMetricData(5, 0, 1); },
-       1, "CM1", {"1.0", "2.0"}},
+       1, "CM1", {"1", "2"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,7 +267,7 @@ TEST_F(ReposReads, EveryQueryGivesItsColumnsAndRows) {
 
 /* Ids that match nothing, and names with the characters SQL and LIKE
 ** treat specially, give empty lists rather than failures or other rows. */
-TEST_F(ReposReads, BadIdsAndOddNamesGiveEmptyListsAndLiteralMatches) {
+TEST_P(ReposReads, BadIdsAndOddNamesGiveEmptyListsAndLiteralMatches) {
   for (int id : {-2, 0, INT_MAX}) {
     SCOPED_TRACE(id);
     for (DmonCursor* c : {repo_->selectRule(id), repo_->listRulesOfRuleSet(id), repo_->listTasks(id),
@@ -263,7 +293,7 @@ TEST_F(ReposReads, BadIdsAndOddNamesGiveEmptyListsAndLiteralMatches) {
   EXPECT_EQ(firsts(repo_->findExecSourcesByName(VqbString("O"))), std::vector<std::string>{"Day run"});
 }
 
-TEST_F(ReposReads, ExecutionListsFilterByDateTaskAndOrder) {
+TEST_P(ReposReads, ExecutionListsFilterByDateTaskAndOrder) {
   VqbDate d101(101.0), d103(103.0), d102(102.0);
   using V = std::vector<std::string>;
   EXPECT_EQ(firsts(repo_->listExecutions(nullptr, nullptr, -1, false)), (V{"1", "2", "3", "4", "5"}));
@@ -286,14 +316,14 @@ TEST_F(ReposReads, ExecutionListsFilterByDateTaskAndOrder) {
   EXPECT_EQ(d.columns, "EX_ID,JB_ID,JB_DESC,EX_DATE,EX_DESC,EX_RESLT,EX_NROWS,EX_USER,JB_CODE,GRP_ID");
 }
 
-TEST_F(ReposReads, ExecutionHistoryShowsFinishedExecutionsOncePerRule) {
+TEST_P(ReposReads, ExecutionHistoryShowsFinishedExecutionsOncePerRule) {
   Dump d = dump(repo_->listExecutionHistory(nullptr, nullptr, false, false), 10);
   /* 2 is still running (counts, no row count); 5 has neither, 3 has -1 */
-  EXPECT_EQ(d.rows, (std::vector<std::string>{"1|1|1|100.0|Address check|first|Zip present|3|ok|25",
-                                              "1|1|3|100.0|Address check|first|City count|1|ok|25",
-                                              "3|2|~|102.0|Customer check|failed|~|~|failed|-1",
-                                              "4|2|2|103.0|Customer check|second|Name's case|4|ok|10",
-                                              "5|1|~|104.0|Address check|never|~|~|~|~"}));
+  EXPECT_EQ(d.rows, (std::vector<std::string>{"1|1|1|100|Address check|first|Zip present|3|ok|25",
+                                              "1|1|3|100|Address check|first|City count|1|ok|25",
+                                              "3|2|~|102|Customer check|failed|~|~|failed|-1",
+                                              "4|2|2|103|Customer check|second|Name's case|4|ok|10",
+                                              "5|1|~|104|Address check|never|~|~|~|~"}));
   Dump all = dump(repo_->listExecutionHistory(nullptr, nullptr, true, true));
   EXPECT_EQ(all.columns.substr(all.columns.size() - 16), "PR_NAME,PR_VALUE");
   ASSERT_EQ(all.rows.size(), 5u);
@@ -307,7 +337,7 @@ TEST_F(ReposReads, ExecutionHistoryShowsFinishedExecutionsOncePerRule) {
   EXPECT_EQ(firsts(repo_->listExecutionHistory(nullptr, &d103, false, false)), (std::vector<std::string>{"1", "1", "3"}));
 }
 
-TEST_F(ReposReads, RowLogWindows) {
+TEST_P(ReposReads, RowLogWindows) {
   auto rows = [this](int rule, int first, int last, bool zero) {
     std::vector<int> ids;
     for (const std::string& row : dump(repo_->listRowLog(1, rule, first, last, zero)).rows)
@@ -342,7 +372,7 @@ TEST_F(ReposReads, RowLogWindows) {
   EXPECT_EQ(seven.columns, "RU_ID,RL_ROWID,RL_SEQ,RL_DATA");
 }
 
-TEST_F(ReposReads, HistoricReadsAndSmallLookups) {
+TEST_P(ReposReads, HistoricReadsAndSmallLookups) {
   /* no group and no metric: no statement, the last error as it was */
   DmonCursor* failed = repo_->openQuery(false, VqbString("SELECT * FROM NO_SUCH_TABLE"), 0);
   EXPECT_EQ(failed, nullptr);
@@ -367,9 +397,9 @@ TEST_F(ReposReads, HistoricReadsAndSmallLookups) {
   VqbString uuid("stale");
   repo_->getRepositoryUuid(uuid);
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path_->c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(GetParam() ? (*dir_ + "/s.db").c_str() : path_->c_str(), &db), SQLITE_OK);
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT I_UUID FROM INFO", -1, &st, nullptr);
+  sqlite3_prepare_v2(db, GetParam() ? "SELECT I_UUID FROM P_INFO" : "SELECT I_UUID FROM INFO", -1, &st, nullptr);
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
   EXPECT_EQ(uuid.str(), (const char*)sqlite3_column_text(st, 0));
   sqlite3_finalize(st);
@@ -411,6 +441,11 @@ class RecordingRepository final : public MonReposDouble {
 bool ends_with(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReposReads, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "DataSource" : "File");
+                         });
 
 TEST(ReposReadsText, ExecutionFiltersBindDatesInTheirOrder) {
   RecordingRepository r(false);

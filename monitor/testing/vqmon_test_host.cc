@@ -61,5 +61,11 @@ int main() {
         "an unconnected session has no facade and says why");
   check(!session->openSqliteFile(VqbString("/nonexistent/none.vqrepo")), "a missing file does not open");
   session->close();
+  /* an export, through the interface alone */
+  DmonExport* exporter = createDmonExport(1);
+  check(exporter != nullptr, "the export gives an export set");
+  check(!exporter->addRule(1) && !exporter->getLastError().isEmpty(), "an add before a source says why");
+  check(exporter->getRuleCount() == 0, "a failed add leaves the set empty");
+  exporter->release();
   return failures == 0 ? 0 : 1;
 }

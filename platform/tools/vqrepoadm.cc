@@ -6,9 +6,15 @@
 **   vqrepoadm DIR item NAME FOLDER-PATH ITEM TYPE [CONTENT-FILE]
 **   vqrepoadm DIR connection NAME CONNECTION [SCHEMA [PREFIX]]
 **   vqrepoadm DIR create-monitor NAME [--max-text N]
+**   vqrepoadm DIR create-monitor NAME --data-source SOURCE --qualifier Q [--max-text N]
 **
 ** create-monitor makes the monitoring repository DIR/NAME.vqrepo: a file
 ** repository with every table of the monitoring schema and its first rows.
+** With --data-source the tables are made in that data source (DAC/
+** DATA_SOURCES), named with the qualifier ("schema.prefix", "schema." or
+** "prefix"), and NAME is registered as a "Database" repository of it. The
+** options (DAC/DATA_SOURCES, DAC/STATEMENT_LOG) come from the file named by
+** VQ_CONFIG_FILE.
 **
 ** Paths are '/'-separated; "" or "/" is the top folder.
 */
@@ -20,6 +26,7 @@
 #include <sstream>
 #include <string>
 
+#include "cfgfile.h"
 #include "repoadmin.h"
 
 namespace {
@@ -30,7 +37,8 @@ int usage() {
           "       vqrepoadm DIR folder NAME PARENT-PATH FOLDER\n"
           "       vqrepoadm DIR item NAME FOLDER-PATH ITEM TYPE [CONTENT-FILE]\n"
           "       vqrepoadm DIR connection NAME CONNECTION [SCHEMA [PREFIX]]\n"
-          "       vqrepoadm DIR create-monitor NAME [--max-text N]\n");
+          "       vqrepoadm DIR create-monitor NAME [--max-text N]\n"
+          "       vqrepoadm DIR create-monitor NAME --data-source SOURCE --qualifier Q [--max-text N]\n");
   return 2;
 }
 
@@ -47,24 +55,42 @@ int main(int argc, char** argv) {
   std::string action = argv[2];
   const char* name = argv[3];
   char err[1024] = "";
+  if (vqb_cfg_read_environment(vqbGetConfigOptions(), err, sizeof err) != 0) return fail("configuration", err);
   ra_admin* admin = nullptr;
   if (ra_admin_create(dir, &admin, err, sizeof err) != 0) return fail("administration", err);
   int rc = 0;
   if (action == "create-monitor") {
     int max_text = RA_DEFAULT_MAX_TEXT;
-    char* end = nullptr;
-    if (argc == 6 && strcmp(argv[4], "--max-text") == 0) {
-      long v = strtol(argv[5], &end, 10);
-      if (end == argv[5] || *end != '\0' || v < 1 || v > 1000000000) {
-        ra_admin_release(admin);
-        return usage();
+    const char* source = nullptr;
+    const char* qualifier = nullptr;
+    bool ok = true;
+    for (int i = 4; ok && i < argc; i += 2) {
+      if (i + 1 >= argc) {
+        ok = false;
+      } else if (strcmp(argv[i], "--max-text") == 0) {
+        char* end = nullptr;
+        long v = strtol(argv[i + 1], &end, 10);
+        ok = end != argv[i + 1] && *end == '\0' && v >= 1 && v <= 1000000000;
+        max_text = (int)v;
+      } else if (strcmp(argv[i], "--data-source") == 0) {
+        source = argv[i + 1];
+      } else if (strcmp(argv[i], "--qualifier") == 0) {
+        qualifier = argv[i + 1];
+      } else {
+        ok = false;
       }
-      max_text = (int)v;
-    } else if (argc != 4) {
+    }
+    if (!ok || (qualifier != nullptr && source == nullptr)) {
       ra_admin_release(admin);
       return usage();
     }
-    if (ra_admin_create_monitor(admin, name, max_text, err, sizeof err) != 0) rc = fail("create-monitor", err);
+    if (source != nullptr) {
+      if (ra_admin_create_monitor_data_source(admin, name, source, qualifier != nullptr ? qualifier : "", max_text,
+                                              err, sizeof err) != 0)
+        rc = fail("create-monitor", err);
+    } else if (ra_admin_create_monitor(admin, name, max_text, err, sizeof err) != 0) {
+      rc = fail("create-monitor", err);
+    }
   } else if (action == "create") {
     int is_db = argc <= 4 || strcmp(argv[4], "File") != 0;
     int version = argc > 5 ? atoi(argv[5]) : 1;

@@ -11,8 +11,6 @@
 
 namespace {
 
-/* Why a workflow job document fails its run and takes no input. */
-const char k_workflow_not_run[] = "workflow job documents cannot be run yet";
 
 /* A whole decimal number in [lo, hi]. */
 bool read_number(const std::string& text, long lo, long hi, int* out) {
@@ -161,6 +159,19 @@ std::unique_ptr<wf_job> wf_job_parse(const std::string& text, std::string* err) 
   return job;
 }
 
+bool wf_job_is_runner_text(const std::string& text) {
+  return text.compare(0, 9, "#vqwfproc") == 0 && (text.size() == 9 || text[9] == '\n' || text[9] == '\r');
+}
+
+bool wf_job_is_runner_file(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  char head[16];
+  size_t n = fread(head, 1, sizeof head, f);
+  fclose(f);
+  return wf_job_is_runner_text(std::string(head, n));
+}
+
 std::unique_ptr<wf_job> wf_job_read_file(const std::string& path, std::string* err) {
   FILE* f = fopen(path.c_str(), "rb");
   if (f == nullptr) {
@@ -175,18 +186,10 @@ std::unique_ptr<wf_job> wf_job_read_file(const std::string& path, std::string* e
     if (text.size() < (16u << 20)) text.append(buf, n);
   }
   fclose(f);
-  if (text.compare(0, 9, "#vqwfproc") != 0 || (text.size() > 9 && text[9] != '\n' && text[9] != '\r')) {
-    /* It loads, so that the server can ask for its (no) inputs and outputs,
-    ** but its one step fails the run. */
-    auto job = std::make_unique<wf_job>();
-    job->workflow = true;
-    job->size = total;
-    wf_step step{};
-    step.kind = WF_FAIL;
-    step.text = std::string(k_workflow_not_run) + ": the job file of " + std::to_string(total) +
-                " bytes does not begin with the line #vqwfproc";
-    job->steps.push_back(step);
-    return job;
+  (void)total;
+  if (!wf_job_is_runner_text(text)) {
+    *err = "job file " + path + " does not begin with the line #vqwfproc";
+    return nullptr;
   }
   std::string why;
   std::unique_ptr<wf_job> job = wf_job_parse(text, &why);
@@ -200,9 +203,8 @@ bool wf_job_has_input(const wf_job& job, const std::string& name) {
   return false;
 }
 
-std::string wf_job_no_input(const wf_job& job, const std::string& name, bool table) {
+std::string wf_job_no_input(const wf_job&, const std::string& name, bool table) {
   std::string why = "the job has no input " + std::string(table ? "table " : "") + "named '" + name + "'";
-  if (job.workflow) why += ": " + std::string(k_workflow_not_run) + " and declare no inputs";
   return why;
 }
 

@@ -41,17 +41,17 @@ struct wf_param {
 
 struct wf_job {
   std::vector<wf_step> steps;
-  /* A file without the first line "#vqwfproc" is a workflow job document,
-  ** which the runner cannot run yet: it declares no inputs or outputs, and
-  ** its one step fails the run, saying so. */
-  bool workflow = false;
-  size_t size = 0;
 };
 
 /* Reads a job from its text; null with "line N: reason" in *err. */
 std::unique_ptr<wf_job> wf_job_parse(const std::string& text, std::string* err);
-/* Reads a job file (a runner job or a workflow job); null with the reason
-** in *err. */
+/* Whether a text (or the file at path) begins with the line "#vqwfproc":
+** a job of this format. Any other text is a workflow job document, which
+** the runner loads into the workflow engine. */
+bool wf_job_is_runner_text(const std::string& text);
+bool wf_job_is_runner_file(const std::string& path);
+/* Reads a runner job file; null with the reason in *err (also for a file
+** that is not of this format). */
 std::unique_ptr<wf_job> wf_job_read_file(const std::string& path, std::string* err);
 /* True when the job declares the input (plain or table). */
 bool wf_job_has_input(const wf_job& job, const std::string& name);

@@ -166,7 +166,8 @@ TEST_F(Submit, JobXmlFromTheRequest) {
     std::string line;
   } cases[] = {
       {"#vqwfproc\nlog_settings\n", 3, "option VQINTL_ZNS_TEMPJOB = "},
-      {"<job/>", 4, "workflow job documents cannot be run yet: the job file of 6 bytes"},
+      /* a workflow job: this home has no plug-in directory for the engine */
+      {"<job/>", 4, "The plug-in directory is not configured (BASE/PLUGIN_PATH) or does not exist."},
       {"#vqwfproc\nlog a\nfrobnicate\n", 4, "unknown directive 'frobnicate'"},
   };
   for (const auto& c : cases) {
@@ -192,7 +193,7 @@ TEST_F(Submit, JobXmlFromTheRequest) {
   run_job_response resp{};
   ASSERT_EQ(Batch("big", inputs{{{"__JOB_METADATA/TEMPJOB_XML", big}}}, 0, &resp), 0);
   EXPECT_EQ(Finished(resp.logFile), 4);
-  EXPECT_NE(read_file(resp.logFile).find("the job file of " + std::to_string(big.size()) + " bytes"), std::string::npos);
+  EXPECT_NE(read_file(resp.logFile).find("The plug-in directory is not configured (BASE/PLUGIN_PATH) or does not exist."), std::string::npos);
   free(resp.jobId);
   free(resp.logFile);
 }

@@ -2,10 +2,7 @@
 ** The exports of libclusplug99.so: the entry export, which names the
 ** plug-in "Clustering" and hands out the factory creator, and the factory
 ** creator over the step table of the three clustering steps. The table has
-** an enabled column: step i is the (i + 1)-th enabled row. The step classes
-** of the real-time steps are not built yet, so their creators answer null,
-** as a creator does when memory runs out, and the host reports that the
-** step could not be created.
+** an enabled column: step i is the (i + 1)-th enabled row.
 ** Tested by clusplug_library_test.cc.
 */
 #include <new>
@@ -13,9 +10,6 @@
 #include "clusplug_steps.h"
 
 namespace {
-
-StepPluginStep* dts_rtccl_create() { return nullptr; }
-StepPluginStep* dts_rtc_create() { return nullptr; }
 
 const StepTypeRow k_rows[] = {
     {"REALTIMECLUSTERCLIENT", "Real-Time data rows clustering client", dts_rtccl_create, 1, "di_ent_resoln",

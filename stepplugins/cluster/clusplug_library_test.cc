@@ -59,21 +59,16 @@ TEST(ClusterLibrary, TheFactoryAnswersFromItsTable) {
     EXPECT_FALSE(f->getStepProperty(i, 3, &untouched, &type));
     EXPECT_EQ(untouched.str(), "x");
     EXPECT_EQ(type, 9);
-    /* the real-time step classes are not built yet */
+    /* every step type has its class */
     std::string error;
     StepPluginStep* step = lib->createStep(names[i][0], &error);
-    if (i == 2) {
-      ASSERT_NE(step, nullptr) << error;
-      StepHost host;
-      int parents = 0, children = 0;
-      EXPECT_TRUE(step->declare(&host, &parents, &children));
-      EXPECT_EQ(parents, 1);
-      EXPECT_EQ(children, 1);
-      step->release();
-      continue;
-    }
-    EXPECT_EQ(step, nullptr);
-    EXPECT_EQ(error, std::string("The step ") + names[i][0] + " could not be created.");
+    ASSERT_NE(step, nullptr) << error;
+    StepHost host;
+    int parents = 0, children = 0;
+    EXPECT_TRUE(step->declare(&host, &parents, &children));
+    EXPECT_EQ(parents, 1);
+    EXPECT_EQ(children, 1);
+    step->release();
   }
   for (int i : {3, -1}) {
     EXPECT_TRUE(f->getStepName(i).isNull()) << i;

@@ -191,6 +191,18 @@ void clusterReportOverlong(PlugStep* host, void (*logLine)(void* context, const 
   stepReportText(host, "Row %d exceeded max size for condition %d (%d Bytes)", (int)row, condition, (int)needed);
 }
 
+bool clusterLooseFlag(const VqbDatavar& v) {
+  bool on = false;
+  if (v.type() == VQB_TYPE_BOOL) return v.toInt64() != 0;
+  return !v.asBool(&on) || on;
+}
+
+bool clusterStrictFlag(const VqbDatavar& v) {
+  bool on = false;
+  if (v.type() == VQB_TYPE_BOOL) return v.toInt64() != 0;
+  return v.asBool(&on) && on;
+}
+
 bool clusterStatusText(int percent, const char* text, VqbString* status) {
   if (text == nullptr || strlen(text) + 6 > 75 || percent < -998 || percent > 998) return false;
   status->format("%d%% %s", percent, text);

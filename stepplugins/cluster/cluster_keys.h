@@ -96,6 +96,12 @@ void clusterReportOverlong(PlugStep* host, void (*logLine)(void* context, const 
 ** true when it was set. */
 bool clusterStatusText(int percent, const char* text, VqbString* status);
 
+/* The flag readings of the clustering steps' boolean parameters: the
+** loose one counts a value as set when it is true or no boolean at all,
+** the strict one only when it reads as true. */
+bool clusterLooseFlag(const VqbDatavar& v);
+bool clusterStrictFlag(const VqbDatavar& v);
+
 /* The second line of each step. */
 #define CLUSTER_OVERLONG_UPDATE "Hence, at run-time field was longer than declared maxBytes"
 #define CLUSTER_OVERLONG_REALTIME "This means a field at run-time was longer than declared maxBytes"

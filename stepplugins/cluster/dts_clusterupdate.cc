@@ -79,20 +79,6 @@ bool read_size(const VqbDatavar& v, uint64_t* out) {
   return true;
 }
 
-/* A flag that counts as set when true or not a boolean at all. */
-bool loose_flag(const VqbDatavar& v) {
-  bool on = false;
-  if (v.type() == VQB_TYPE_BOOL) return v.toInt64() != 0;
-  return !v.asBool(&on) || on;
-}
-
-/* A flag that counts only when it reads as true. */
-bool strict_flag(const VqbDatavar& v) {
-  bool on = false;
-  if (v.type() == VQB_TYPE_BOOL) return v.toInt64() != 0;
-  return v.asBool(&on) && on;
-}
-
 /* Why a folder or file may not be loaded from: null when it is owned by
 ** root or this process's user and neither group nor others may write it. */
 const char* untrusted_reason(const char* path) {
@@ -343,16 +329,16 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
     }
     if (budget_ == 0) budget_ = kDefaultBytes;
 
-    blankIsNull_ = loose_flag(values->getValueAt(P_BLANKISNULL, true));
-    sorted_ = loose_flag(values->getValueAt(P_SORTED, true));
-    skip_ = loose_flag(values->getValueAt(P_SKIP, true));
-    skipMulti_ = loose_flag(values->getValueAt(P_SKIPMULTIROWS, true));
-    startClidMode_ = strict_flag(values->getValueAt(P_1ST_INROW_STARTCLID, true));
-    maxClidMode_ = strict_flag(values->getValueAt(P_1ST_OUTROW_MAXCLID, true));
+    blankIsNull_ = clusterLooseFlag(values->getValueAt(P_BLANKISNULL, true));
+    sorted_ = clusterLooseFlag(values->getValueAt(P_SORTED, true));
+    skip_ = clusterLooseFlag(values->getValueAt(P_SKIP, true));
+    skipMulti_ = clusterLooseFlag(values->getValueAt(P_SKIPMULTIROWS, true));
+    startClidMode_ = clusterStrictFlag(values->getValueAt(P_1ST_INROW_STARTCLID, true));
+    maxClidMode_ = clusterStrictFlag(values->getValueAt(P_1ST_OUTROW_MAXCLID, true));
     if (skip_ && !sorted_) return CLUSTER_REPORT(host_, kSource, 525), false;
     if (skipMulti_ && !sorted_) return CLUSTER_REPORT(host_, kSource, 526), false;
     if (skip_ && skipMulti_) return CLUSTER_REPORT(host_, kSource, 527), false;
-    compact_ = loose_flag(values->getValueAt(P_COMPACT, true)) ? 1 : 0;
+    compact_ = clusterLooseFlag(values->getValueAt(P_COMPACT, true)) ? 1 : 0;
 
     dontInput_ = -1;
     VqbString dont = text(P_DONTCLUSTFLD);
@@ -445,7 +431,7 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
     if (!stateName_.empty() && startClidMode_) return CLUSTER_REPORT(host_, kSource, 552), failRun();
 
     if (!loadEngine()) return failRun();
-    if (!strict_flag(values->getValueAt(P_DELAYMEMALLOC, true)) && !startEngine()) return failRun();
+    if (!clusterStrictFlag(values->getValueAt(P_DELAYMEMALLOC, true)) && !startEngine()) return failRun();
 
     outputs_ = host_->getOutputItems();
     if (outputs_ == nullptr) return failRun();

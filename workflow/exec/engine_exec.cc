@@ -8,6 +8,7 @@
 
 #include <new>
 
+#include "exec_node_remote.h"
 #include "impl_we_job.h"
 #include "logcore.h"
 #include "plugin_registrar.h"
@@ -153,16 +154,37 @@ bool EngineExec::startInThread(WECallCtx* ctx, WEExecNodeImpl* node) {
     wf_message(&starting, __FILE__, __LINE__, 1691, id.c_str());
     vq_log_write(logger, 3, __FILE__, __LINE__, "%s%s", prefix.c_str(), starting.message.c_str());
   }
+  return startObject(ctx, node, false);
+}
+
+bool EngineExec::startOutOfProcess(WECallCtx* ctx, WEExecNodeImpl* node) {
+  VqbString prefix = exec->getJob()->getLogName();
+  vq_log_write(logger, 2, __FILE__, __LINE__, "%sRunning Node: %s Type: %s out of process", prefix.c_str(),
+               node->jobNode()->getIdNoLock().c_str(), node->jobNode()->getTypeNoLock().c_str());
+  return startObject(ctx, node, true);
+}
+
+bool EngineExec::startObject(WECallCtx* ctx, WEExecNodeImpl* node, bool remote) {
   node->setState(2, "");
   int kept = reinitKept(node);
   if (kept < 0) return failStart(node);
   if (kept == 0) {
-    WPNode* object = registrar != nullptr ? registrar->createExecNode(type.c_str()) : nullptr;
-    if (object == nullptr) {
-      node->setError(registrar != nullptr ? registrar->getLastError().c_str() : "");
-      return failStart(node);
+    WPNode* object = nullptr;
+    if (remote) {
+      object = new (std::nothrow) ExecNodeRemote(this, node);
+      if (object == nullptr) {
+        node->setErrorMessage(1595);
+        return failStart(node);
+      }
+    } else {
+      VqbString type = node->jobNode()->getTypeNoLock();
+      object = registrar != nullptr ? registrar->createExecNode(type.c_str()) : nullptr;
+      if (object == nullptr) {
+        node->setError(registrar != nullptr ? registrar->getLastError().c_str() : "");
+        return failStart(node);
+      }
     }
-    node->setPlugin(object, false);
+    node->setPlugin(object, remote);
     bool started = false;
     VqbString fault;
     if (!callPlugin([&] { started = object->init(node->asPlugin()); }, &fault)) node->setError(fault.c_str());
@@ -177,16 +199,6 @@ bool EngineExec::startInThread(WECallCtx* ctx, WEExecNodeImpl* node) {
     object->setObject("__WE_JOB__", static_cast<WEJob*>(job));
   }
   return enqueue(ctx, node);
-}
-
-bool EngineExec::startOutOfProcess(WECallCtx*, WEExecNodeImpl* node) {
-  VqbString prefix = exec->getJob()->getLogName();
-  vq_log_write(logger, 2, __FILE__, __LINE__, "%sRunning Node: %s Type: %s out of process", prefix.c_str(),
-               node->jobNode()->getIdNoLock().c_str(), node->jobNode()->getTypeNoLock().c_str());
-  node->setState(2, "");
-  /* The child process of a node comes with the out-of-process node. */
-  node->setError("out-of-process nodes are not available yet");
-  return failStart(node);
 }
 
 bool EngineExec::enqueue(WECallCtx* ctx, WEExecNodeImpl* node) {

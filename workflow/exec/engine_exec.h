@@ -93,9 +93,9 @@ class EngineExec {
   ** re-initialised or made (init, the job's named objects, "__WE_ENGINE__",
   ** "__WE_JOB__"), then enqueue. Answers as startNode. */
   bool startInThread(WECallCtx* ctx, WEExecNodeImpl* node);
-  /* Runs node in a child process. Until the out-of-process node exists the
-  ** node completes unsuccessfully on slot 0 with "out-of-process nodes are
-  ** not available yet"; answers true. */
+  /* Runs node in a child process: as startInThread, with an out-of-process
+  ** node (ExecNodeRemote) as the plug-in object instead of one of the
+  ** registrar (message 1595 when it cannot be made). */
   bool startOutOfProcess(WECallCtx* ctx, WEExecNodeImpl* node);
   /* Queues one run of node. false with message 444 (no task) or 1594 (the
   ** pool refused it); the node is then completed unsuccessfully and the
@@ -116,6 +116,10 @@ class EngineExec {
   int reinitKept(WEExecNodeImpl* node);
   /* Fails a start that belongs to the node: completion false on slot 0. */
   static bool failStart(WEExecNodeImpl* node);
+  /* The common part of both starts: state 2, the kept object re-initialised
+  ** or a new one made (remote: an out-of-process node) and initialised,
+  ** then enqueue. */
+  bool startObject(WECallCtx* ctx, WEExecNodeImpl* node, bool remote);
 
   bool ownsProcessPool_ = false; /* taken without an engine to keep it */
 };

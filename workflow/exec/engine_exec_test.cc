@@ -38,6 +38,7 @@ class Runner : public EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
+    setenv("VQEXEC_HOME", VQ_NODE_HOME, 1); /* out-of-process runs find vqwfnode there */
     addPlugins({"wpntest"});
     vq_log_set_level(vq_log_get_logger("VQ.WorkFlow.Exec"), 1);
     VqbString error;
@@ -156,10 +157,10 @@ TEST_F(Runner, NodesRunWhereTheTypeFlagsAndWorkTypesSay) {
       EXPECT_NE(log.find(" 3 VQ.WorkFlow.Exec: [ROOT]" + message(1691, id.c_str())), std::string::npos) << log;
       EXPECT_NE(log.find("[ROOT][" + id + "_0]Started Execution"), std::string::npos);
     } else {
-      EXPECT_EQ(node->state, 3u);
-      EXPECT_EQ(error(node), "out-of-process nodes are not available yet");
+      EXPECT_EQ(node->state, 4u) << error(node);
       EXPECT_NE(log.find("[ROOT]Running Node: " + id + " Type: " + c.type + " out of process"), std::string::npos);
       EXPECT_EQ(log.find(message(1691, id.c_str())), std::string::npos);
+      EXPECT_NE(log.find(" vqwfnode pid "), std::string::npos) << log;
     }
   }
 }

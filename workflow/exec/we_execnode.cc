@@ -585,15 +585,21 @@ void WEExecNodeImpl::setPlugin(WPNode* object, bool isRemote) {
 }
 
 void WEExecNodeImpl::releasePlugin() {
-  NodeMutex hold(mutex);
-  if (plugin == nullptr) return;
-  if (counted) {
-    exec_->giveBackLoadedPlugin();
-    counted = 0;
+  WPNode* object = nullptr;
+  {
+    NodeMutex hold(mutex);
+    if (plugin == nullptr) return;
+    if (counted) {
+      exec_->giveBackLoadedPlugin();
+      counted = 0;
+    }
+    object = plugin;
+    plugin = nullptr;
+    runsSinceLoad = 0;
   }
-  plugin->release();
-  plugin = nullptr;
-  runsSinceLoad = 0;
+  /* outside the mutex: an out-of-process node waits for its process's
+  ** last callback, which may change this node */
+  object->release();
 }
 
 void WEExecNodeImpl::setCompletion(bool ok, int slot) {
@@ -692,6 +698,13 @@ std::vector<std::pair<VqbString, WEExecNodeInput>> WEExecNodeImpl::inputsCopy() 
   NodeMutex hold(mutex);
   std::vector<std::pair<VqbString, WEExecNodeInput>> copy;
   for (size_t i = 0; i < inputs.count(); i++) copy.emplace_back(inputs.keyAt(i), inputs.valueAt(i));
+  return copy;
+}
+
+std::vector<std::pair<VqbString, WEExecNodeInput>> WEExecNodeImpl::inputSourcesCopy() {
+  NodeMutex hold(mutex);
+  std::vector<std::pair<VqbString, WEExecNodeInput>> copy;
+  for (size_t i = 0; i < inputSources.count(); i++) copy.emplace_back(inputSources.keyAt(i), inputSources.valueAt(i));
   return copy;
 }
 

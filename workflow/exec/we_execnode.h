@@ -136,8 +136,9 @@ class WEExecNodeImpl final : public WEExecNode {
   void clearRunInfo();
   /* Attaches a new plug-in object, releasing one still attached. */
   void setPlugin(WPNode* object, bool isRemote);
-  /* Under the node mutex: gives back a held loaded-plug-in place, releases
-  ** the plug-in object, forgets it, runs since load := 0. */
+  /* Under the node mutex: gives back a held loaded-plug-in place, forgets
+  ** the plug-in object, runs since load := 0; then, outside the mutex,
+  ** releases the object. */
   void releasePlugin();
   /* One run of the plug-in object: completion state cleared, run counted,
   ** run called; a cancelled run fails with 1620, a run without completion
@@ -161,8 +162,9 @@ class WEExecNodeImpl final : public WEExecNode {
   void clearInputs();
   /* Whether the node has the resolved input name, with its value. */
   bool findInput(const char* name, VqbString* value);
-  /* A copy of the resolved inputs, in order. */
+  /* A copy of the resolved inputs, and of the input sources, in order. */
   std::vector<std::pair<VqbString, WEExecNodeInput>> inputsCopy();
+  std::vector<std::pair<VqbString, WEExecNodeInput>> inputSourcesCopy();
   unsigned getRunsSinceLoad() const { return runsSinceLoad; }
   /* The variables, for callers that hold the node mutex. */
   const multi_container<VqbString, WEExecNodeVariable>& variables() const { return variables_; }

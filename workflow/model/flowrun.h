@@ -586,6 +586,20 @@ class WEJobFragment {
   ~WEJobFragment() = default;
 };
 
+/* The library's self-test (createWorkflowTest): the registry with the node
+** runner, and the job model's containers; progress is logged to
+** "VQ.WorkFlow.Test". */
+class WETest {
+ public:
+  virtual VqbString getLastError() = 0;                                            /* 0 */
+  virtual void release() = 0;                                                      /* 1 */
+  virtual bool testPluginExecution() = 0;                                          /* 2 */
+  virtual bool testContainers() = 0;                                               /* 3 */
+
+ protected:
+  ~WETest() = default;
+};
+
 /* ---- exports ------------------------------------------------------------------------ */
 
 extern "C" {
@@ -599,6 +613,8 @@ WEJobFragment* createJobFragment();
 ** the plug-ins; true when every library registered and the cache was
 ** written. */
 bool workflowEngineCreatePluginsCache();
+/* A new self-test object; the caller releases it. */
+WETest* createWorkflowTest();
 }
 
 #endif /* WORKFLOW_MODEL_FLOWRUN_H */

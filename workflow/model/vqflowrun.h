@@ -190,17 +190,167 @@ enum {
   VQWF_JOB_ANALYZELINEAGE = 54              /* (const char* job path, const char**, int*) -> 0/-1 */
 };
 
-/* Job node table: the entries offered so far; the slots of the other
-** entries are null until the library offers them. */
+/* Execution table (the handle lives inside its job handle: no release). */
 enum {
-  VQWF_JOBNODE_CREATEDEFAULTVALUE = 6, /* (const char*) -> node default value handle */
-  VQWF_JOBNODE_CREATEMAPPING = 7,      /* (const char*) -> mapping handle */
-  VQWF_JOBNODE_FINDDEFAULTVALUE = 19,  /* (const char*, int* not-found) -> handle; no report */
-  VQWF_JOBNODE_FINDMAPPING = 28,       /* (const char*, int* not-found) -> mapping handle */
-  VQWF_JOBNODE_GETID = 31,             /* () -> const char* */
-  VQWF_JOBNODE_GETTYPE = 41,           /* () -> const char* */
-  VQWF_JOBNODE_RELEASE = 44,           /* () */
-  VQWF_JOBNODE_SETERRORSINK = 49       /* (vqwf_error_sink*) */
+  VQWF_EXEC_RESET = 0,                     /* () -> 0/-1 */
+  VQWF_EXEC_REMOVEALLGLOBALWORKTABLES = 1, /* () -> 0/-1 */
+  VQWF_EXEC_RESERVED2 = 2,                 /* () does nothing */
+  VQWF_EXEC_REMOVEGLOBALWORKTABLE = 3,     /* (const char*) -> 0/-1 */
+  VQWF_EXEC_DUMPMONITORINFO = 4,           /* (const char*) -> 0/-1 */
+  VQWF_EXEC_SNAPSHOTTOXML = 5,             /* (const char**, int*) -> 0/-1; preset null, 0 */
+  VQWF_EXEC_GETOPTIONS = 6,                /* (unsigned*) -> 0/-1; bits 1, 2, 4 */
+  VQWF_EXEC_GETKEEPWORKTABLES = 7,         /* (int* yes/no) -> 0/-1; preset -1 */
+  VQWF_EXEC_GETSINGLESTEPMODE = 8,         /* (int* step, int* sub-job step) -> 0/-1; preset -1 */
+  VQWF_EXEC_GETSTATE = 9,                  /* (int* 0..5, const char**) -> 0/-1; preset 0 */
+  VQWF_EXEC_GETNODEVARIABLEAT = 10,        /* (int, const char** node id, const char** exec id, const char** name, const char** value) -> 0/-1 */
+  VQWF_EXEC_GETNODEVARIABLECOUNT = 11,     /* (int*) -> 0/-1; preset 0 */
+  VQWF_EXEC_OPENWORKTABLETEXT = 12,        /* (const char* uri, int option, int maximum rows, const char**, int*) -> 0/-1 */
+  VQWF_EXEC_GETJOBVARIABLE = 13,           /* (const char*, const char**, int* type, int* failed) -> 0/-1 */
+  VQWF_EXEC_GETJOBVARIABLEAT = 14,         /* (int, const char**, const char**, int* type) -> 0/-1 */
+  VQWF_EXEC_GETJOBVARIABLECOUNT = 15,      /* (int*) -> 0/-1; preset 0 */
+  VQWF_EXEC_INITJOBVARIABLE = 16,          /* (const char*) -> 0/-1 */
+  VQWF_EXEC_INITJOBVARIABLES = 17,         /* () -> 0/-1 */
+  VQWF_EXEC_OPENGLOBALWORKTABLE = 18,      /* (const char* name) -> vqwf_cursor* (read-only view) or null */
+  VQWF_EXEC_GETNODEOUTPUTTABLE = 19,       /* (const char*, job node handle, int switch, int number, const char**, int* type) -> 0/-1 */
+  VQWF_EXEC_RESUMEALL = 20,                /* () -> 0/-1 */
+  VQWF_EXEC_RUN = 21,                      /* (vqwf_callback* completion or null) -> 0/-1 */
+  VQWF_EXEC_SAVESNAPSHOT = 22,             /* (const char* path) -> 0/-1 */
+  VQWF_EXEC_SETERRORSINK = 23,             /* (vqwf_error_sink*) */
+  VQWF_EXEC_SETEVENTCALLBACK = 24,         /* (vqwf_callback*) */
+  VQWF_EXEC_ADDNODE = 25,                  /* (job node handle, int move type, int child move type) -> 0/-1 */
+  VQWF_EXEC_SETMOVETYPES = 26,             /* (int, int) -> 0/-1 */
+  VQWF_EXEC_SETOPTIONS = 27,               /* (unsigned: 0x40000000 option 1, 0x20000000 option 2, 0x10000000 option 4) -> 0/-1 */
+  VQWF_EXEC_SETKEEPWORKTABLES = 28,        /* (int) -> 0/-1 */
+  VQWF_EXEC_SETSINGLESTEPMODE = 29,        /* (int, int) -> 0/-1 */
+  VQWF_EXEC_SETSTATECALLBACK = 30,         /* (vqwf_callback*) */
+  VQWF_EXEC_SETJOBVARIABLE = 31,           /* (const char*, const char*, int type) -> 0/-1 */
+  VQWF_EXEC_SETJOBINPUTSTEXT = 32,         /* (const char*) -> 0/-1 */
+  VQWF_EXEC_SETJOBVARIABLES = 33,          /* (const char*, vqwf_host_cursor*) -> 0/-1 */
+  VQWF_EXEC_STEPONE = 34,                  /* () -> 0/-1 */
+  VQWF_EXEC_TERMINATE = 35,                /* (int mode: 1 cancels running nodes) -> 0/-1 */
+  VQWF_EXEC_REMOVENODE = 36,               /* (job node handle) -> 0/-1 */
+  VQWF_EXEC_OPENSTATEFILE = 37,            /* (const char*, const char*, const char*, int mode, const char**) -> 0/-1 */
+  VQWF_EXEC_DELETESTATEFILE = 38,          /* (const char* path) -> 0/-1 */
+  VQWF_EXEC_CREATEWORKTABLEMANAGER = 39,   /* () -> 0/-1 */
+  VQWF_EXEC_GETLASTERROR = 40,             /* (const char**) -> 0/-1 */
+  VQWF_EXEC_INITWORKTABLEMANAGER = 41,     /* (const char*, int) -> 0/-1 */
+  VQWF_EXEC_CREATESTATEFILE = 42           /* (const char*, const char*, const char*, int mode) -> 0/-1 */
+};
+
+/* The callback records of an execution, entry 0 of each (0: success):
+**   completion: int complete(vqwf_callback*, int success 1/0, const char* error text)
+**   event:      int event(vqwf_callback*, vqwf_cursor* event handle)
+**   state:      int state(vqwf_callback*, int state 0..5, const char* text)
+** They run on the execution's threads. */
+
+/* Event handle table: valid inside the event callback only; the texts last
+** until the next event. */
+enum {
+  VQWF_EVENT_GETVALUESCURSOR = 0, /* () -> cursor handle (the host releases it) or null */
+  VQWF_EVENT_GETNAME = 1,         /* () -> const char* */
+  VQWF_EVENT_GETSOURCE = 2,       /* () -> const char* */
+  VQWF_EVENT_GETSOURCETYPE = 3    /* () -> const char* */
+};
+
+/* Job node table. Entries that take another job node handle do nothing and
+** answer 0 when either handle wraps nothing. */
+enum {
+  VQWF_JOBNODE_ADDNEXT = 0,                   /* (job node handle) -> index, -1; no report */
+  VQWF_JOBNODE_ADDSUBNODE = 1,                /* (job node handle) -> index, -1; no report */
+  VQWF_JOBNODE_REMOVENEXT = 2,                /* (job node handle) -> count, -1; no report */
+  VQWF_JOBNODE_REMOVENEXTAT = 3,              /* (int) -> count, -1; no report */
+  VQWF_JOBNODE_REMOVESUBNODE = 4,             /* (job node handle) -> count, -1; no report */
+  VQWF_JOBNODE_REMOVESUBNODEAT = 5,           /* (int) -> count, -1; no report */
+  VQWF_JOBNODE_CREATEDEFAULTVALUE = 6,        /* (const char*) -> node default value handle */
+  VQWF_JOBNODE_CREATEMAPPING = 7,             /* (const char*) -> mapping handle */
+  VQWF_JOBNODE_DELETEDEFAULTVALUE = 8,        /* (const char*) -> 0/-1; no report */
+  VQWF_JOBNODE_DELETEDEFAULTVALUEAT = 9,      /* (int) -> 0/-1; no report */
+  VQWF_JOBNODE_DELETEMAPPING = 10,            /* (const char*) -> 0/-1; no report */
+  VQWF_JOBNODE_DELETEMAPPINGAT = 11,          /* (int) -> 0/-1; no report */
+  VQWF_JOBNODE_EXECUTEDISCOVERY = 12,         /* (int* rows, int* columns) -> 0/-1 */
+  VQWF_JOBNODE_DISCOVERNODE = 13,             /* (const char**, int*) -> 0/1 */
+  VQWF_JOBNODE_FINDBRANCHHEAD = 14,           /* (job node handle**) -> 0/-1 */
+  VQWF_JOBNODE_GETREQUIREDEXECNODECOUNT = 15, /* () -> count, -1; no report */
+  VQWF_JOBNODE_GETBREAKFLAGS = 16,            /* () -> flags, -1; no report */
+  VQWF_JOBNODE_GETNEXT = 17,                  /* (int) -> job node handle */
+  VQWF_JOBNODE_GETNEXTCOUNT = 18,             /* () -> count, -1 */
+  VQWF_JOBNODE_FINDDEFAULTVALUE = 19,         /* (const char*, int* not-found) -> handle; no report */
+  VQWF_JOBNODE_GETDEFAULTVALUEAT = 20,        /* (int) -> handle or null; no report */
+  VQWF_JOBNODE_GETDEFAULTVALUECOUNT = 21,     /* () -> count, 0 */
+  VQWF_JOBNODE_GETDISCOVERYVALUE = 22,        /* (int row, int column) -> const char* or null */
+  VQWF_JOBNODE_GETERRORBEHAVIOR = 23,         /* () -> 0..3 */
+  VQWF_JOBNODE_GETEXECNODE = 24,              /* (int) -> exec node handle or null; no report */
+  VQWF_JOBNODE_GETEXECNODECOUNT = 25,         /* () -> count, 0 */
+  VQWF_JOBNODE_ISTOPLEVEL = 26,               /* () -> 0 yes, 1 no */
+  VQWF_JOBNODE_GETMAPFAILBEHAVIOR = 27,       /* () -> 0..2 */
+  VQWF_JOBNODE_FINDMAPPING = 28,              /* (const char*, int* not-found) -> mapping handle */
+  VQWF_JOBNODE_GETMAPPINGAT = 29,             /* (int) -> mapping handle */
+  VQWF_JOBNODE_GETMAPPINGCOUNT = 30,          /* () -> count */
+  VQWF_JOBNODE_GETID = 31,                    /* () -> const char* */
+  VQWF_JOBNODE_GETPARENT = 32,                /* () -> job node handle or null; no report */
+  VQWF_JOBNODE_GETPREVIOUS = 33,              /* (int) -> job node handle or null; no report */
+  VQWF_JOBNODE_GETPREVIOUSCOUNT = 34,         /* () -> count */
+  VQWF_JOBNODE_GETPROPERTYSET = 35,           /* () -> property set handle */
+  VQWF_JOBNODE_GETREQUIREMENTS = 36,          /* (int* rows, int* columns) -> 0/-1; no report */
+  VQWF_JOBNODE_GETREQUIREMENTVALUE = 37,      /* (int row, int column) -> const char* or null */
+  VQWF_JOBNODE_GETSKIPEXEC = 38,              /* () -> 0..2 */
+  VQWF_JOBNODE_GETSUBNODE = 39,               /* (int, int* slot) -> job node handle or null; no report */
+  VQWF_JOBNODE_GETSUBNODECOUNT = 40,          /* () -> count */
+  VQWF_JOBNODE_GETTYPE = 41,                  /* () -> const char* */
+  VQWF_JOBNODE_GETWORKTYPE = 42,              /* () -> 0..2 */
+  VQWF_JOBNODE_INITDISCOVERY = 43,            /* (const char* id) -> 0 started, 1 failure, -1 unknown id */
+  VQWF_JOBNODE_RELEASE = 44,                  /* () */
+  VQWF_JOBNODE_SETBREAKFLAGS = 45,            /* (unsigned) -> 0/-1; no report */
+  VQWF_JOBNODE_SETCHECKPOINTCALLBACK = 46,    /* (vqwf_callback*) */
+  VQWF_JOBNODE_FORWARD = 47,                  /* (const char* name, const char* value) -> 0/-1; no report */
+  VQWF_JOBNODE_SETERRORBEHAVIOR = 48,         /* (int) -> 0/-1; no report */
+  VQWF_JOBNODE_SETERRORSINK = 49,             /* (vqwf_error_sink*) */
+  VQWF_JOBNODE_SETLOGCALLBACK = 50,           /* (vqwf_callback*) */
+  VQWF_JOBNODE_SETMAPFAILBEHAVIOR = 51,       /* (int) -> 0/-1; no report */
+  VQWF_JOBNODE_SETSKIPEXEC = 52,              /* (int) -> 0, -1 for an empty handle */
+  VQWF_JOBNODE_SETSTATUSCALLBACK = 53,        /* (vqwf_callback*) */
+  VQWF_JOBNODE_SETSUBNODESLOT = 54,           /* (int index, int slot) -> 0/-1; no report */
+  VQWF_JOBNODE_SETVARIABLECALLBACK = 55,      /* (vqwf_callback*) */
+  VQWF_JOBNODE_SETWORKTYPE = 56,              /* (int) -> 0/-1; no report */
+  VQWF_JOBNODE_CHECKADDNEXT = 57,             /* (job node handle) -> 0/-1; no report */
+  VQWF_JOBNODE_CHECKNODEACCESS = 58,          /* (job node handle) -> 0/-1; no report */
+  VQWF_JOBNODE_CHECKSAMECONTAINER = 59        /* (job node handle) -> 0/-1; no report */
+};
+
+/* The node callback records, entry 0 of each (0: success), called by every
+** exec node of the node on the execution's threads; set them before the
+** node's exec nodes are made:
+**   check-point: int checkPoint(vqwf_callback*, const char* node id, int instance)
+**   log:         int log(vqwf_callback*, const char* node id, int instance, const char* text)
+**   status:      int status(vqwf_callback*, const char* node id, int instance, const char* key, const char* value)
+**   variable:    int variable(vqwf_callback*, const char* node id, int instance, const char* name,
+**                             const char* value, int type, int metric 1/0, int public 1/0) */
+
+/* Exec node table. */
+enum {
+  VQWF_EXECNODE_RESERVED0 = 0,        /* () does nothing */
+  VQWF_EXECNODE_GETCHILDMOVETYPE = 1, /* (int*) -> 0/-1 */
+  VQWF_EXECNODE_HASCONTEXT = 2,       /* (int* yes/no) -> 0/-1; preset -1 */
+  VQWF_EXECNODE_GETMOVETYPE = 3,      /* (int*) -> 0/-1: the move type that slot 20 sets */
+  VQWF_EXECNODE_GETOUTPUT = 4,        /* (const char*, int* type, const char**, int* failed) -> 0/-1 */
+  VQWF_EXECNODE_GETOUTPUTAT = 5,      /* (int, const char**, int* type, const char**) -> 0/-1 */
+  VQWF_EXECNODE_GETOUTPUTCOUNT = 6,   /* (int*) -> 0/-1; preset 0 */
+  VQWF_EXECNODE_GETJOBNODE = 7,       /* () -> job node handle */
+  VQWF_EXECNODE_GETVARIABLE = 8,      /* (const char*, int* type, const char**, int* metric, int* failed) -> 0/-1 */
+  VQWF_EXECNODE_GETVARIABLEAT = 9,    /* (int, const char**, int* type, const char**, int* metric) -> 0/-1 */
+  VQWF_EXECNODE_GETVARIABLECOUNT = 10, /* (int*) -> 0/-1; preset 0 */
+  VQWF_EXECNODE_GETSTATE = 11,        /* (int* 0..5, const char**) -> 0/-1 */
+  VQWF_EXECNODE_GETSTATUSVALUE = 12,  /* (const char*, const char**) -> 0/-1 */
+  VQWF_EXECNODE_GETSTATUSAT = 13,     /* (int, const char**, const char**) -> 0/-1 */
+  VQWF_EXECNODE_GETSTATUSCOUNT = 14,  /* (int*) -> 0/-1; preset 0 */
+  VQWF_EXECNODE_GETINSTANCE = 15,     /* (int*) -> 0/-1 */
+  VQWF_EXECNODE_OPENWORKTABLETEXT = 16, /* (const char* uri, int option, int maximum rows, const char**, int*) -> 0/-1 */
+  VQWF_EXECNODE_RELEASE = 17,         /* () */
+  VQWF_EXECNODE_RESUME = 18,          /* () -> 0/-1 */
+  VQWF_EXECNODE_SETCHILDMOVETYPE = 19, /* (int) -> 0/-1 */
+  VQWF_EXECNODE_SETMOVETYPE = 20,     /* (int) -> 0/-1 */
+  VQWF_EXECNODE_SETERRORSINK = 21,    /* (vqwf_error_sink*) */
+  VQWF_EXECNODE_SETWORKTYPE = 22      /* (int) -> 0/-1 */
 };
 
 /* Default value tables (job-level and node-level alike). Cells are

@@ -15,6 +15,7 @@
 */
 #include <string.h>
 
+#include "exec_monitor.h"
 #include "repoassets.h"
 #include "vqflowrun_impl.h"
 
@@ -61,6 +62,14 @@ failed:
   vqwf_report(handle, levels, error);
   return false;
 }
+
+/* The execution side's writer of the table bean text, from the cursor's
+** current row on. */
+bool vqwf_table_text(WECallCtx* ctx, const char* name, WECursor* cursor, int maximum, VqbString& text) {
+  return cursorToTableBeanXml(false, ctx, name != nullptr ? name : "", cursor, maximum, text);
+}
+
+int vqwf_type_code_of_text(const VqbString& text) { return vqwf_type_from_model(stringToVariableType(text)); }
 
 int vqwf_type_to_model(int code) { return code == 1 ? 2 : code == 2 ? 1 : 0; }
 int vqwf_type_from_model(int type) { return type == 2 ? 1 : type == 1 ? 2 : 0; }

@@ -15,6 +15,7 @@
 #define WORKFLOW_MODEL_VQFLOWRUN_IMPL_H
 
 #include <new>
+#include <vector>
 
 #include "flowbase.h"
 #include "flowrun.h"
@@ -27,6 +28,9 @@ enum VqwfChain { VQWF_CHAIN_ENGINE = 0, VQWF_CHAIN_JOB = 1, VQWF_CHAIN_JOBCHILD 
 struct VqwfEngineHandle;
 struct VqwfJobHandle;
 class VQWFExecComplete;
+class VQWFExecEvent;
+class VQWFExecStateCB;
+class VQWFProcessNodeCB;
 
 /* The common header; the field order is vqwf_handle's. */
 struct VqwfHandle {
@@ -53,10 +57,23 @@ struct VqwfEngineHandle : VqwfHandle { /* object: unused; parent: the WEEngine *
   WEEngine* engine() const { return static_cast<WEEngine*>(parent); }
 };
 
-/* The execution handle, embedded in its job handle. */
+/* The execution handle, embedded in its job handle. The adapters carry the
+** execution's callbacks to the host's records; each record is null until
+** the host sets it. */
 struct VqwfExecHandle : VqwfHandle {
+  VqbString snapshot, stateText;
+  VqwfRows nodeVariables;
+  VqbString nodeId, execId, nodeVariableName, nodeVariableValue;
+  VqwfRows jobVariables;
+  VqbString jobVariableName, jobVariableValue;
+  VqbString jobVariable, outputTable, stateFileText, lastError, workTable;
   VQWFExecComplete* complete = nullptr;
-  VqwfRows nodeVariables, jobVariables;
+  vqwf_callback* completeRecord = nullptr;
+  VQWFExecEvent* event = nullptr;
+  vqwf_callback* eventRecord = nullptr;
+  VQWFExecStateCB* state = nullptr;
+  vqwf_callback* stateRecord = nullptr;
+  WEExec* exec() const { return static_cast<WEExec*>(object); }
 };
 
 struct VqwfJobHandle : VqwfHandle {
@@ -64,12 +81,34 @@ struct VqwfJobHandle : VqwfHandle {
   VqbString setIdText, id, xml, input, inputName, inputValue, stateFile, timeStamp, definitions, lineage;
   VqwfRows stateFiles;
   VqwfExecHandle exec;
+  /* Node callback adapters whose job node handle was released while the
+  ** model still held their views; deleted after the job is released. */
+  std::vector<VQWFProcessNodeCB*> retiredCallbacks;
   WEJob* job() const { return static_cast<WEJob*>(object); }
   VqwfEngineHandle* engineHandle() const { return static_cast<VqwfEngineHandle*>(parent); }
 };
 
 struct VqwfJobNodeHandle : VqwfHandle {
-  VqbString id, type;
+  VQWFProcessNodeCB* callbacks = nullptr;
+  VqbString discoverText, id, type, discoveryCell, requirementCell;
+  VqwfRows discovery, requirements;
+  WEJobNode* node() const { return static_cast<WEJobNode*>(object); }
+  VqwfJobHandle* jobHandle() const { return static_cast<VqwfJobHandle*>(parent); }
+};
+
+/* The exec node handle: three listings, each with a name and a value
+** buffer (the value buffer is also that of the listing's single-value
+** entry), the state text and the work-table text. */
+struct VqwfExecNodeHandle : VqwfHandle {
+  VqwfRows outputs;
+  VqbString outputName, outputValue;
+  VqwfRows variables;
+  VqbString variableName, variableValue;
+  VqbString stateText;
+  VqwfRows status;
+  VqbString statusName, statusValue;
+  VqbString workTable;
+  WEExecNode* execNode() const { return static_cast<WEExecNode*>(object); }
 };
 
 struct VqwfDefaultValueHandle : VqwfHandle {
@@ -115,6 +154,8 @@ extern const vqwf_entry vqwf_resource_table[VQWF_RESOURCE_ENTRIES];
 extern const vqwf_entry vqwf_propertyset_table[VQWF_PROPERTYSET_ENTRIES];
 extern const vqwf_entry vqwf_property_table[VQWF_PROPERTY_ENTRIES];
 extern const vqwf_entry vqwf_cursor_table[VQWF_CURSOR_ENTRIES];
+extern const vqwf_entry vqwf_event_table[VQWF_EVENT_ENTRIES];
+extern const vqwf_entry vqwf_execnode_table[VQWF_EXECNODE_ENTRIES];
 
 /* An entry as a table slot. */
 #define VQWF_ENTRY(fn) reinterpret_cast<vqwf_entry>(fn)
@@ -187,6 +228,49 @@ VqwfJobHandle* vqwf_job_make(VqwfEngineHandle* engine, WEJob* job, bool converte
 /* A new cursor handle that owns cursor, or null (the cursor is then
 ** released). */
 VqwfCursorHandle* vqwf_cursor_make(WECursor* cursor);
+/* A new exec node handle for node under the job node handle, or null. */
+VqwfExecNodeHandle* vqwf_execnode_make(VqwfJobNodeHandle* parent, WEExecNode* node);
+/* The node callback adapter of a job node handle given back when the
+** handle goes (deleted, or kept by the job handle while the model holds
+** its views). */
+void vqwf_nodecallbacks_retire(VqwfJobNodeHandle* handle);
+
+/* The work-table bean text of at most maximum rows of cursor, the table
+** named name, into text; false with the context's message. The one place
+** the execution and exec node tables write it. */
+bool vqwf_table_text(WECallCtx* ctx, const char* name, WECursor* cursor, int maximum, VqbString& text);
+/* The attributes of a host's option text (VqbParse), in order, each handed
+** to set(ctx, name, value) with an empty name making the value the name and
+** the value null. A text that does not parse reports parseFailed; a set
+** that fails reports setFailed filled with the name and the context's
+** message. Answers 0, or -1 after the report; what was set stays set. */
+template <class F>
+int vqwf_set_attributes(VqwfHandle* handle, int levels, const char* text, const char* parseFailed,
+                        const char* setFailed, F&& set) {
+  VqbParse parser;
+  if (!parser.parse(text)) {
+    vqwf_report(handle, levels, VqbString(parseFailed));
+    return -1;
+  }
+  for (size_t i = 0; i < parser.count(); i++) {
+    VqbString name = parser.name(i), value = parser.value(i);
+    if (name.isEmpty()) {
+      name = value;
+      value.setNull();
+    }
+    WECallCtx ctx;
+    if (!set(&ctx, name.c_str(), value.isNull() ? nullptr : value.c_str())) {
+      VqbString report;
+      report.format(setFailed, name.c_str(), ctx.message.c_str());
+      vqwf_report(handle, levels, report);
+      return -1;
+    }
+  }
+  return 0;
+}
+
+/* The variable type code of a type text (the text forms of WEVariableType). */
+int vqwf_type_code_of_text(const VqbString& text);
 
 /* The host cursor as a WECursor (for the execution's setJobVariables);
 ** the host record stays the host's. */
@@ -209,16 +293,74 @@ class WECursorVQWF final : public WECursor {
 };
 
 /* The completion adapter of an execution handle: calls the host's
-** completion record (set by the execution table) when a run ends. */
+** completion record (set by the execution table's run) when a run ends. */
 class VQWFExecComplete final : public WEExecCompleteCB {
  public:
   explicit VQWFExecComplete(VqwfExecHandle* exec) : exec_(exec) {}
   bool onComplete(bool success, const VqbString& message) override;
-  vqwf_callback* host = nullptr;
 
  private:
   VqwfExecHandle* exec_;
 };
+
+/* The event handle: the event table first, then the event of the running
+** callback and copies of its three texts. */
+struct VqwfEventHandle {
+  const vqwf_entry* table = nullptr;
+  WEEvent* event = nullptr;
+  VqbString name, source, sourceType;
+};
+
+/* The event adapter: hands each event to the host's event record through
+** its event handle. */
+class VQWFExecEvent final : public WEExecEventCB {
+ public:
+  explicit VQWFExecEvent(VqwfExecHandle* exec);
+  bool onEvent(WEEvent* event) override;
+
+ private:
+  VqwfExecHandle* exec_;
+  VqwfEventHandle handle_;
+};
+
+/* The state adapter: the execution's state, as a code 0 to 5, to the
+** host's state record. */
+class VQWFExecStateCB final : public WEExecStateCB {
+ public:
+  explicit VQWFExecStateCB(VqwfExecHandle* exec) : exec_(exec) {}
+  bool onStateChange(unsigned state, const VqbString& error) override;
+
+ private:
+  VqwfExecHandle* exec_;
+};
+
+/* The node callback adapter of a job node handle: one view per exec node
+** callback interface, each calling its host record (true when none is
+** set). */
+class VQWFProcessNodeCB final : public WEExecNodeCheckPointCB,
+                                public WEExecNodeLogCB,
+                                public WEExecNodeStatusCB,
+                                public WEExecNodeVariableCB {
+ public:
+  bool onCheckPoint(const VqbString& nodeId, unsigned instance) override;
+  bool onLog(const VqbString& nodeId, unsigned instance, const VqbString& text) override;
+  bool onStatus(const VqbString& nodeId, unsigned instance, const VqbString& key, const VqbString& value) override;
+  bool onVariable(const VqbString& nodeId, unsigned instance, const VqbString& name, const VqbString& value,
+                  unsigned type, bool isPublic, bool metric) override;
+  vqwf_callback* checkPoint = nullptr;
+  vqwf_callback* log = nullptr;
+  vqwf_callback* status = nullptr;
+  vqwf_callback* variable = nullptr;
+  /* Whether a setter handed one of the views to the model. */
+  bool registered = false;
+};
+
+/* Entry 0 of a host callback record, as type F; null when there is none. */
+template <class F>
+F vqwf_record_entry(vqwf_callback* record) {
+  if (record == nullptr || record->table == nullptr) return nullptr;
+  return reinterpret_cast<F>(record->table[0]);
+}
 
 /* For tests: the number of completion adapters made in the process. */
 int vqwfTestCompletionAdapters();

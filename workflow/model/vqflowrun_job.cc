@@ -10,7 +10,8 @@
 ** counts: exactly that many bytes are read.
 **
 ** Entries follow vqwf_forward; those that differ (no report, a result that
-** is ignored, no handle use) say so. Tested by vqflowrun_test.cc.
+** is ignored, no handle use) say so. The execution table and its adapters
+** are in vqflowrun_job_exec.cc. Tested by vqflowrun_test.cc.
 */
 #include <atomic>
 #include <string>
@@ -435,7 +436,10 @@ void release(vqwf_handle* h) {
   j->exec.nodeVariables.drop();
   j->exec.jobVariables.drop();
   delete j->exec.complete;
+  delete j->exec.event;
+  delete j->exec.state;
   if (j->object != nullptr) j->job()->release();
+  for (VQWFProcessNodeCB* retired : j->retiredCallbacks) delete retired;
   delete j;
 }
 
@@ -451,26 +455,10 @@ int setInput(vqwf_handle* h, const char* name, const char* value) {
 ** before a failing one stay set. */
 int setInputsText(vqwf_handle* h, const char* text) {
   if (h == nullptr || J(h)->object == nullptr) return 0;
-  VqbParse parser;
-  if (!parser.parse(text)) {
-    vqwf_report(J(h), kChain, VqbString("Failed to parse job options."));
-    return -1;
-  }
-  for (size_t i = 0; i < parser.count(); i++) {
-    VqbString name = parser.name(i), value = parser.value(i);
-    if (name.isEmpty()) {
-      name = value;
-      value.setNull();
-    }
-    WECallCtx ctx;
-    if (!J(h)->job()->setInput(&ctx, name.c_str(), value.isNull() ? nullptr : value.c_str())) {
-      VqbString report;
-      report.format("Failed to set job option '%s' (%s).", name.c_str(), ctx.message.c_str());
-      vqwf_report(J(h), kChain, report);
-      return -1;
-    }
-  }
-  return 0;
+  return vqwf_set_attributes(J(h), kChain, text, "Failed to parse job options.", "Failed to set job option '%s' (%s).",
+                             [&](WECallCtx* ctx, const char* name, const char* value) {
+                               return J(h)->job()->setInput(ctx, name, value);
+                             });
 }
 
 /* Always 0; the code is converted and nothing is reported. */
@@ -598,15 +586,12 @@ const vqwf_entry vqwf_job_table[VQWF_JOB_ENTRIES] = {
     VQWF_ENTRY(analyzeLineage),
 };
 
-/* The execution table's entries come with the execution's own unit; until
-** then its slots are null and the handle is only handed out. */
-const vqwf_entry vqwf_exec_table[VQWF_EXEC_ENTRIES] = {};
-
+/* complete(record, 1 or 0, error text); true when no record is set. */
 bool VQWFExecComplete::onComplete(bool success, const VqbString& message) {
-  if (host == nullptr || host->table == nullptr || host->table[0] == nullptr) return true;
-  typedef int (*Fn)(vqwf_callback*, vqwf_handle*, int, const char*);
-  return reinterpret_cast<Fn>(host->table[0])(host, reinterpret_cast<vqwf_handle*>(exec_), success ? 1 : 0,
-                                               message.c_str()) == 0;
+  typedef int (*Fn)(vqwf_callback*, int, const char*);
+  Fn call = vqwf_record_entry<Fn>(exec_->completeRecord);
+  if (call == nullptr) return true;
+  return call(exec_->completeRecord, success ? 1 : 0, message.c_str()) == 0;
 }
 
 int vqwfTestCompletionAdapters() { return completionAdapters.load(); }

@@ -29,8 +29,7 @@ TEST(FlowrunLibrary, ExportsNothingButTheFiveEntries) {
     exported.insert(name);
   }
   ASSERT_TRUE(ok);
-  /* the exports built so far */
-  for (const char* name : {"createWorkflowEngine", "createJobFragment", "workflowEngineCreatePluginsCache", "vqwfEngineCreate"}) EXPECT_TRUE(exported.count(name)) << "missing: " << name;
+  for (const std::string& name : allowed) EXPECT_TRUE(exported.count(name)) << "missing: " << name;
 }
 
 TEST(FlowrunLibrary, BringsNoAprIntoAHost) {

@@ -39,6 +39,7 @@ final class Invoke implements Connection.Handler {
     final long id;
     final URLClassLoader loader;
     final String classPath;
+    final JniEnv.Objects objects = new JniEnv.Objects();
 
     VM(long id, URLClassLoader loader, String classPath) {
       this.id = id;
@@ -247,13 +248,14 @@ final class Invoke implements Connection.Handler {
   /** Serves an environment's connection until it closes. */
   private void serveEnv(Env env) {
     try {
+      JniEnv jni = new JniEnv(env.vm);
       env.conn.serve((conn, cls, method, values) -> {
-        if (!"JNIEnv".equals(cls)) return Answer.error(Connection.E_UNKNOWN_CLASS, "Class '" + cls + "' unknown.");
-        if ("Close".equals(method)) {
+        if ("JNIEnv".equals(cls) && "Close".equals(method)) {
           conn.finish();
           return Answer.ok();
         }
-        return Answer.error(Connection.E_UNKNOWN_CLASS, "Method '" + method + "' unknown in class 'JNIEnv'.");
+        if ("JNIEnv".equals(cls)) return jni.handle(conn, cls, method, values);
+        return Proxy.call(env.vm, cls, method, values);
       });
     } catch (IOException | WireException ex) {
       if (!env.conn.isClosing()) System.err.println("The connection of environment " + env.name + " failed: " + ex);

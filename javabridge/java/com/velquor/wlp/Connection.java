@@ -64,6 +64,8 @@ public final class Connection implements AutoCloseable {
   private final DataInputStream in;
   private final OutputStream out;
   private long nextRid = 1;
+  /** Answers that came for an outer call while a nested one waited, by request number. */
+  private final Map<Long, Map<?, ?>> early = new java.util.HashMap<>();
   private volatile boolean closing;
   private volatile boolean finishing;
 
@@ -113,7 +115,10 @@ public final class Connection implements AutoCloseable {
     msg.put("call", c);
     send(msg);
     for (;;) {
-      Map<?, ?> m = readMessage();
+      /* An answer to this call may have come while a call served in between
+       * waited for its own. */
+      Map<?, ?> m = early.remove(rid);
+      if (m == null) m = readMessage();
       Object reply = m.get("reply");
       Object error = m.get("error");
       Map<?, ?> body = reply instanceof Map ? (Map<?, ?>) reply : error instanceof Map ? (Map<?, ?>) error : null;
@@ -123,6 +128,7 @@ public final class Connection implements AutoCloseable {
       }
       if (m.get("call") instanceof Map) serveCall(m, handler);
       else if (body == null) throw new WireException("the server sent a message that is no answer");
+      else if (body.get("rid") instanceof Long) early.put((Long) body.get("rid"), m);
     }
   }
 

@@ -20,10 +20,9 @@
 **
 ** log_settings logs every option ("option NAME = VALUE"), input ("input
 ** NAME = VALUE") and input table row ("table NAME row N: C0 | C1 ...") the
-** job received. A file of any other content is a workflow job document,
-** which the runner cannot run yet: it loads with no inputs or outputs, any
-** input set on it is refused and its run ends with errors (state 4),
-** saying so.
+** job received. A file of any other content is a workflow job document:
+** the runner loads it into the workflow engine and every call answers from
+** that job (wfrun.h), so one runner serves both kinds.
 ** "${name}" in a log, output or write_file text is the value of an input.
 ** Log lines go to the file of the option POOLING/LOG. With STATE_MODE
 ** "STATS" a run creates STATE_DIR/<local date-time>_<job id, ':' as
@@ -57,6 +56,7 @@
 #include <json/json.h>
 
 #include "wfjob.h"
+#include "wfrun.h"
 
 namespace {
 
@@ -325,8 +325,17 @@ Json::Value handle(const Json::Value& req) {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     busy = g_run.running;
   }
+  bool workflow = wfrun_loaded();
+  if (workflow && op != "reset" && op != "release" && op != "init" && op != "set" && op != "load") {
+    ans = wfrun_handle(op, req);
+    if (!ans.get("ok", false).asBool()) {
+      std::lock_guard<std::mutex> hold(g_run.mutex);
+      g_run.last_error = ans.get("error", "").asString();
+    }
+    return ans;
+  }
   if (op == "reset" || op == "release") {
-    if (busy) {
+    if (busy || !wfrun_release()) {
       refuse("the job is still running");
       return ans;
     }
@@ -354,14 +363,28 @@ Json::Value handle(const Json::Value& req) {
       if (it != g_run.options.end()) value = it->second;
     }
     g_run.options[req.get("name", "").asString()] = value;
+    wfrun_set_option(req.get("kind", "").asString(), req.get("name", "").asString(), value);
   } else if (op == "load") {
-    if (busy) {
+    if (busy || !wfrun_release()) {
       refuse("the job is still running");
       return ans;
     }
     std::string path = req.get("path", "").asString();
     std::string err;
-    std::unique_ptr<wf_job> job = wf_job_read_file(path, &err);
+    std::unique_ptr<wf_job> job;
+    if (!wf_job_is_runner_file(path)) {
+      /* a workflow job document: the engine's job from now on */
+      bool loaded = wfrun_load(path, &err);
+      std::lock_guard<std::mutex> hold(g_run.mutex);
+      g_run.job.reset();
+      g_run.state = loaded ? 0 : 4;
+      if (!loaded) {
+        ans["ok"] = false;
+        ans["error"] = g_run.last_error = err;
+      }
+      return ans;
+    }
+    job = wf_job_read_file(path, &err);
     if (job == nullptr) {
       refuse(err);
       /* a job that cannot load has ended with errors */
@@ -555,6 +578,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i++)
     if (strcmp(argv[i], "-channel") == 0) g_fd = atoi(argv[i + 1]);
   signal(SIGPIPE, SIG_IGN);
+  wfrun_setup(argc, argv);
   Json::CharReaderBuilder rb;
   std::unique_ptr<Json::CharReader> reader(rb.newCharReader());
   Json::StreamWriterBuilder wb;

@@ -1,0 +1,158 @@
+/* Two repository files in a temporary folder, a session on each for the
+** tests to fill and inspect them, and an export over both; the makers of
+** the monitoring objects the export tests need. */
+#ifndef MONITOR_IMPORT_DMONEXPORT_FIXTURE_TEST_H
+#define MONITOR_IMPORT_DMONEXPORT_FIXTURE_TEST_H
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dmonexportimpl.h"
+
+/* A rule field, a metric field and "I" or "O". */
+using MonMapping = std::tuple<const char*, const char*, bool>;
+/* One use of a custom metric in a rule. */
+struct MonUse {
+  int metric;
+  std::vector<MonMapping> mappings;
+};
+
+inline bool monStartsWith(const VqbString& text, const std::string& prefix) {
+  return text.str().compare(0, prefix.size(), prefix) == 0;
+}
+
+class ExportFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vqmonexport-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    sourcePath_ = dir_ + "/source.vqrepo";
+    targetPath_ = dir_ + "/target.vqrepo";
+    source_ = open(sourcePath_);
+    target_ = open(targetPath_);
+    sa_ = source_->getAdmin();
+    ta_ = target_->getAdmin();
+    exp_ = static_cast<DmonExportImpl*>(createDmonExport(0));
+    ASSERT_TRUE(exp_->openSqliteFile(0, VqbString(sourcePath_.c_str()))) << exp_->getLastError().c_str();
+    ASSERT_TRUE(exp_->openSqliteFile(1, VqbString(targetPath_.c_str()))) << exp_->getLastError().c_str();
+  }
+  void TearDown() override {
+    if (exp_ != nullptr) exp_->release();
+    source_->close();
+    target_->close();
+    std::filesystem::remove_all(dir_);
+  }
+  DmonSession* open(const std::string& path) {
+    DmonSession* s = createDmonSession();
+    EXPECT_TRUE(s->createSqliteFile(VqbString(path.c_str()), VqbString(""))) << s->getLastError().c_str();
+    return s;
+  }
+
+  static void field(DmonAdmin* a, const char* name, const char* description = "") {
+    DmonField* f = a->createField();
+    f->setName(VqbString(name));
+    f->setDescription(VqbString(description));
+    EXPECT_EQ(f->save(false), 0) << name << ": " << f->getLastError().c_str();
+    f->release();
+  }
+  static int metric(DmonAdmin* a, const char* name, std::vector<const char*> inputs = {},
+                    std::vector<const char*> outputs = {}) {
+    DmonCustomMetric* m = a->createCustomMetric();
+    m->setName(VqbString(name));
+    m->setExpression(VqbString("x = 1"));
+    for (const char* i : inputs) m->addInputField(VqbString(i));
+    for (const char* o : outputs) m->addOutputField(VqbString(o));
+    EXPECT_EQ(m->save(false), 0) << m->getLastError().c_str();
+    int id = m->getId();
+    m->release();
+    return id;
+  }
+  /* A rule of those fields (made in the repository when new) and uses. */
+  static int rule(DmonAdmin* a, const char* name, std::vector<const char*> fields, std::vector<MonUse> uses = {}) {
+    for (const char* f : fields) {
+      DmonField* there = a->getField(VqbString(f));
+      if (there != nullptr)
+        there->release();
+      else
+        field(a, f);
+    }
+    DmonRule* r = a->createRule2();
+    r->setName(VqbString(name));
+    r->setType(VqbString("ROW"));
+    r->setExpression(VqbString("true"));
+    for (const char* f : fields) r->addField(VqbString(f));
+    for (const MonUse& use : uses) {
+      DmonCustomMetricMapper* mapper = r->addCustomMetric((unsigned)use.metric);
+      for (const MonMapping& m : use.mappings) {
+        if (std::get<2>(m))
+          mapper->addInputMapping(VqbString(std::get<0>(m)), VqbString(std::get<1>(m)));
+        else
+          mapper->addOutputMapping(VqbString(std::get<0>(m)), VqbString(std::get<1>(m)));
+      }
+    }
+    EXPECT_EQ(r->save(false), 0) << r->getLastError().c_str();
+    int id = r->getId();
+    r->release();
+    return id;
+  }
+  static int threshold(DmonAdmin* a, const char* name, int levels = 1) {
+    DmonThreshold* t = a->createThreshold();
+    t->setName(VqbString(name));
+    t->setDescription(VqbString("about ") .append(name));
+    int width = 100 / levels;
+    for (int i = 0; i < levels; i++)
+      EXPECT_TRUE(t->addLevel(VqbString(("L" + std::to_string(i)).c_str()), i * width, true,
+                              i == levels - 1 ? 100 : (i + 1) * width, i == levels - 1, i + 1))
+          << t->getLastError().c_str();
+    EXPECT_EQ(t->save(false), 0) << t->getLastError().c_str();
+    int id = t->getId();
+    t->release();
+    return id;
+  }
+  static int dimension(DmonAdmin* a, const char* name) {
+    DmonDimension* d = a->createDimension();
+    d->setName(VqbString(name));
+    d->setDescription(VqbString("about ").append(name));
+    EXPECT_EQ(d->save(false), 0) << d->getLastError().c_str();
+    int id = d->getId();
+    d->release();
+    return id;
+  }
+  /* A task of those rules, each entry with the threshold and dimension at
+  ** its index when one is given (0: none). */
+  static int task(DmonAdmin* a, const char* name, std::vector<int> rules, std::vector<int> thresholds = {},
+                  std::vector<int> dimensions = {}, std::string* code = nullptr) {
+    DmonJob* t = a->createTask2();
+    t->setName(VqbString(name));
+    for (size_t i = 0; i < rules.size(); i++) {
+      EXPECT_TRUE(t->addRule(rules[i]));
+      if (i < thresholds.size() && thresholds[i] > 0) {
+        EXPECT_TRUE(t->setRuleThreshold(rules[i], thresholds[i]));
+      }
+      if (i < dimensions.size() && dimensions[i] > 0) {
+        EXPECT_TRUE(t->setRuleDimension(rules[i], dimensions[i]));
+      }
+    }
+    EXPECT_EQ(t->save(false), 0) << t->getLastError().c_str();
+    int id = t->getId();
+    if (code != nullptr) *code = t->getCode().str();
+    t->release();
+    return id;
+  }
+
+  std::string dir_, sourcePath_, targetPath_;
+  DmonSession* source_ = nullptr;
+  DmonSession* target_ = nullptr;
+  DmonAdmin* sa_ = nullptr;
+  DmonAdmin* ta_ = nullptr;
+  DmonExportImpl* exp_ = nullptr;
+};
+
+#endif /* MONITOR_IMPORT_DMONEXPORT_FIXTURE_TEST_H */

@@ -1,0 +1,349 @@
+/*
+** The selective export's set: its sessions, the adds with the closure over
+** what each object needs, the removes that take the closure back, the
+** target usage queries and the release. Items reach the repositories only
+** through the two sessions made here. The check against the target, the
+** copy and the files of the whole set come with the copy driver; until
+** then they fail with a text that says so. Tested by
+** dmonexportimpl_test.cc.
+*/
+#include "dmonexportimpl.h"
+
+#include "mon_upper.h"
+
+/* The schema versions a set may be read from and copied into. */
+#define MON_EXPORT_MIN_VERSION 1
+#define MON_EXPORT_MAX_VERSION 8
+
+/* ---- sessions ---- */
+
+DmonSessionImpl* DmonExportImpl::makeSession(DmonSessionImpl*& session) {
+  if (session == nullptr) {
+    session = new DmonSessionImpl();
+    session->setSkipVersionCheck(true);
+  }
+  return session;
+}
+
+DmonSessionImpl* DmonExportImpl::getSourceSession() { return makeSession(source_); }
+DmonSessionImpl* DmonExportImpl::getTargetSession() { return makeSession(target_); }
+
+template <class Operation>
+bool DmonExportImpl::onSide(int side, Operation operation) {
+  if (side != 0 && side != 1) return true;
+  DmonSessionImpl* session = side == 0 ? getSourceSession() : getTargetSession();
+  if (operation(session)) return true;
+  lastError_ = session->getLastError();
+  return false;
+}
+
+bool DmonExportImpl::connect(int side, const VqbString& configuration, const VqbString& name) {
+  return onSide(side, [&](DmonSessionImpl* s) { return s->connect(configuration, name); });
+}
+
+bool DmonExportImpl::connectDataSource(int side, const VqbString& dataSource, const VqbString& qualifier) {
+  return onSide(side, [&](DmonSessionImpl* s) { return s->connectDataSource(dataSource, qualifier); });
+}
+
+bool DmonExportImpl::createSqliteFile(int side, const VqbString& path, const VqbString& configuration) {
+  return onSide(side, [&](DmonSessionImpl* s) { return s->createSqliteFile(path, configuration); });
+}
+
+bool DmonExportImpl::openSqliteFile(int side, const VqbString& path) {
+  return onSide(side, [&](DmonSessionImpl* s) { return s->openSqliteFile(path); });
+}
+
+void DmonExportImpl::setMessage(int number, int line) {
+  lastError_ = vqb_get_message(MON_IMPORT_COMPONENT, number, "dmonexportimpl.cc", line);
+}
+
+void DmonExportImpl::setMessage(int number, int line, int argument) {
+  /* catalogue texts take every argument as text */
+  VqbString text;
+  text.assignInt(argument);
+  lastError_ = vqb_get_message(MON_IMPORT_COMPONENT, number, "dmonexportimpl.cc", line, text);
+}
+
+bool DmonExportImpl::checkSessions(bool both) {
+  struct Side {
+    DmonSessionImpl* session;
+    int missing, badVersion;
+  } sides[] = {{source_, 506, 508}, {target_, 507, 509}};
+  for (int i = 0; i < (both ? 2 : 1); i++) {
+    MonitorRepository* repository = sides[i].session == nullptr ? nullptr : sides[i].session->getRepository();
+    if (repository == nullptr) {
+      setMessage(sides[i].missing, __LINE__);
+      return false;
+    }
+    int version = repository->getSchemaVersion();
+    if (version < MON_EXPORT_MIN_VERSION || version > MON_EXPORT_MAX_VERSION) {
+      setMessage(sides[i].badVersion, __LINE__);
+      return false;
+    }
+  }
+  return true;
+}
+
+/* ---- adds ---- */
+
+template <class Item>
+bool DmonExportImpl::addById(MonExKindSet<Item>& set, int id, bool byCaller, int message) {
+  if (!checkSessions(false)) return false;
+  if (id <= 0) {
+    if (message == 511)
+      setMessage(message, __LINE__, id);
+    else
+      setMessage(message, __LINE__);
+    return false;
+  }
+  auto found = set.byId.find(id);
+  if (found != set.byId.end()) {
+    found->second->addReference(byCaller);
+    return true;
+  }
+  if (!addDependencies(id, (Item*)nullptr)) return false;
+  Item* item = new Item();
+  if (!item->init(this, id)) {
+    item->destroy();
+    lastError_ = getSourceSession()->getLastError();
+    return false;
+  }
+  item->addReference(byCaller);
+  addFollowers(item);
+  set.byId[id] = item;
+  set.items.push_back(item);
+  return true;
+}
+
+bool DmonExportImpl::addDependencies(int id, DmonJobExImpl*) {
+  DmonAdmin* source = getSourceSession()->getAdmin();
+  DmonJob* task = source == nullptr ? nullptr : source->getTask(id);
+  if (task == nullptr) {
+    lastError_ = getSourceSession()->getLastError();
+    return false;
+  }
+  bool ok = true;
+  for (int i = 0; ok && i < task->getRuleCount(); i++) {
+    int rule = task->getRuleId(i);
+    if (DmonThreshold* threshold = task->getRuleThreshold(rule)) {
+      ok = addThreshold(threshold->getId(), false);
+      threshold->release();
+    }
+    if (!ok) break;
+    if (DmonDimension* dimension = task->getRuleDimension(rule)) {
+      ok = addDimension(dimension->getId(), false);
+      dimension->release();
+    }
+  }
+  task->release();
+  if (!ok) return false;
+  DmonCursor* rules = source->listRulesOfTask(id);
+  if (rules == nullptr) {
+    lastError_ = getSourceSession()->getLastError();
+    return false;
+  }
+  while (ok && rules->next() == 1) ok = addRule(rules->getInt(0), false);
+  rules->release();
+  return ok;
+}
+
+bool DmonExportImpl::addDependencies(int id, DmonRuleExImpl*) {
+  DmonAdmin* source = getSourceSession()->getAdmin();
+  DmonCursor* metrics = source == nullptr ? nullptr : source->listCustomMetricsForRule(id);
+  if (metrics == nullptr) {
+    lastError_ = getSourceSession()->getLastError();
+    return false;
+  }
+  bool ok = true;
+  while (ok && metrics->next() == 1) ok = addCustomMetric(metrics->getInt(0), false);
+  metrics->release();
+  return ok;
+}
+
+/* A rule's fields come in after the rule; a field that fails to load is
+** left out of the set and does not fail the rule. */
+void DmonExportImpl::addFollowers(DmonRuleExImpl* rule) {
+  DmonRule* loaded = rule->object();
+  for (int i = 0; i < loaded->getFieldCount(); i++) (void)addField(loaded->getField(i), false);
+}
+
+bool DmonExportImpl::addCustomMetric(int id, bool byCaller) { return addById(metrics_, id, byCaller, 510); }
+bool DmonExportImpl::addRule(int id, bool byCaller) { return addById(rules_, id, byCaller, 511); }
+bool DmonExportImpl::addTask(int id, bool byCaller) { return addById(tasks_, id, byCaller, 512); }
+bool DmonExportImpl::addExecSource(int id, bool byCaller) { return addById(sources_, id, byCaller, 758); }
+bool DmonExportImpl::addThreshold(int id, bool byCaller) { return addById(thresholds_, id, byCaller, 512); }
+bool DmonExportImpl::addDimension(int id, bool byCaller) { return addById(dimensions_, id, byCaller, 512); }
+bool DmonExportImpl::addReportGroup(int id, bool byCaller) { return addById(groups_, id, byCaller, 512); }
+
+bool DmonExportImpl::addField(const VqbString& name, bool byCaller) {
+  if (!checkSessions(false)) return false;
+  if (name.isNull()) return true;
+  auto found = fieldsByName_.find(name.str());
+  if (found != fieldsByName_.end()) {
+    found->second->addReference(byCaller);
+    return true;
+  }
+  DmonFieldExImpl* item = new DmonFieldExImpl();
+  if (!item->init(this, name)) {
+    item->destroy();
+    lastError_ = getSourceSession()->getLastError();
+    return false;
+  }
+  item->addReference(byCaller);
+  fieldsByName_[name.str()] = item;
+  fields_.push_back(item);
+  return true;
+}
+
+/* ---- removes ---- */
+
+/* The item leaves its list by identity: two items never share an id, and
+** two field items may share a name that differs only in case. */
+template <class Item>
+static void dropItem(std::vector<Item*>& items, Item* item) {
+  for (auto at = items.begin(); at != items.end(); ++at)
+    if (*at == item) {
+      items.erase(at);
+      return;
+    }
+}
+
+template <class Item>
+bool DmonExportImpl::removeById(MonExKindSet<Item>& set, int id, bool byCaller) {
+  if (id < 1) return true;
+  auto found = set.byId.find(id);
+  if (found == set.byId.end()) return true;
+  Item* item = found->second;
+  if (item->releaseReference(byCaller) > 0) return true;
+  releaseDependencies(item);
+  dropItem(set.items, item);
+  dropItem(set.conflicts, item);
+  set.byId.erase(id);
+  item->destroy();
+  return true;
+}
+
+void DmonExportImpl::releaseDependencies(DmonJobExImpl* task) {
+  DmonAdmin* source = getSourceSession()->getAdmin();
+  if (DmonCursor* rules = source == nullptr ? nullptr : source->listRulesOfTask(task->getSourceId())) {
+    while (rules->next() == 1) removeRule(rules->getInt(0), false);
+    rules->release();
+  }
+  DmonJob* loaded = task->object();
+  for (int i = 0; i < loaded->getRuleCount(); i++) {
+    int rule = loaded->getRuleId(i);
+    if (DmonThreshold* threshold = loaded->getRuleThreshold(rule)) {
+      removeThreshold(threshold->getId(), false);
+      threshold->release();
+    }
+    if (DmonDimension* dimension = loaded->getRuleDimension(rule)) {
+      removeDimension(dimension->getId(), false);
+      dimension->release();
+    }
+  }
+}
+
+void DmonExportImpl::releaseDependencies(DmonRuleExImpl* rule) {
+  DmonAdmin* source = getSourceSession()->getAdmin();
+  if (DmonCursor* metrics = source == nullptr ? nullptr : source->listCustomMetricsForRule(rule->getSourceId())) {
+    while (metrics->next() == 1) removeCustomMetric(metrics->getInt(0), false);
+    metrics->release();
+  }
+  DmonRule* loaded = rule->object();
+  for (int i = 0; i < loaded->getFieldCount(); i++) removeField(loaded->getField(i), false);
+}
+
+bool DmonExportImpl::removeCustomMetric(int id, bool byCaller) { return removeById(metrics_, id, byCaller); }
+bool DmonExportImpl::removeRule(int id, bool byCaller) { return removeById(rules_, id, byCaller); }
+bool DmonExportImpl::removeTask(int id, bool byCaller) { return removeById(tasks_, id, byCaller); }
+bool DmonExportImpl::removeExecSource(int id, bool byCaller) { return removeById(sources_, id, byCaller); }
+bool DmonExportImpl::removeThreshold(int id, bool byCaller) { return removeById(thresholds_, id, byCaller); }
+bool DmonExportImpl::removeDimension(int id, bool byCaller) { return removeById(dimensions_, id, byCaller); }
+bool DmonExportImpl::removeReportGroup(int id, bool byCaller) { return removeById(groups_, id, byCaller); }
+
+bool DmonExportImpl::removeField(const VqbString& name, bool byCaller) {
+  if (name.isNull()) return true;
+  auto found = fieldsByName_.find(name.str());
+  if (found == fieldsByName_.end()) return true;
+  DmonFieldExImpl* item = found->second;
+  if (item->releaseReference(byCaller) > 0) return true;
+  dropItem(fields_, item);
+  fieldsByName_.erase(found);
+  item->destroy();
+  return true;
+}
+
+/* ---- target usage queries ---- */
+
+template <class Query>
+DmonCursor* DmonExportImpl::askTarget(Query query) {
+  MonitorRepository* repository = target_ == nullptr ? nullptr : target_->getRepository();
+  DmonAdmin* target = repository == nullptr ? nullptr : target_->getAdmin();
+  return target == nullptr ? nullptr : query(target);
+}
+
+DmonCursor* DmonExportImpl::listTargetTasksOfField(const VqbString& name) {
+  return askTarget([&](DmonAdmin* a) { return a->listTasksOfField(name); });
+}
+DmonCursor* DmonExportImpl::listTargetRulesOfField(const VqbString& name) {
+  return askTarget([&](DmonAdmin* a) { return a->listRulesOfField(name); });
+}
+DmonCursor* DmonExportImpl::listTargetTasksOfCustomMetric(int id) {
+  return askTarget([&](DmonAdmin* a) { return a->listTasksOfCustomMetric(id); });
+}
+DmonCursor* DmonExportImpl::listTargetRulesOfCustomMetric(int id) {
+  return askTarget([&](DmonAdmin* a) { return a->listRulesOfCustomMetric(id); });
+}
+DmonCursor* DmonExportImpl::listTargetTasksOfRule(int id) {
+  return askTarget([&](DmonAdmin* a) { return a->listTasksOfRule(id); });
+}
+
+/* ---- the whole set ---- */
+
+int DmonExportImpl::newId(std::map<int, int>& ids, int id) {
+  auto found = ids.find(id);
+  if (found != ids.end()) return found->second;
+  ids[id] = 0;
+  return 0;
+}
+
+bool DmonExportImpl::checkTarget() {
+  lastError_ = "This build of the monitoring library cannot check an export set against a target yet.";
+  return false;
+}
+
+bool DmonExportImpl::copyToTarget() {
+  lastError_ = "This build of the monitoring library cannot copy an export set yet.";
+  return false;
+}
+
+bool DmonExportImpl::writeXmlFiles(const VqbString&) {
+  lastError_ = "This build of the monitoring library cannot write an export set's files yet.";
+  return false;
+}
+
+template <class Item>
+static void destroyAll(std::vector<Item*>& items) {
+  for (Item* item : items) item->destroy();
+  items.clear();
+}
+
+void DmonExportImpl::release() {
+  destroyAll(fields_);
+  fieldsByName_.clear();
+  destroyAll(metrics_.items);
+  destroyAll(rules_.items);
+  destroyAll(tasks_.items);
+  destroyAll(sources_.items);
+  destroyAll(thresholds_.items);
+  destroyAll(dimensions_.items);
+  destroyAll(groups_.items);
+  if (source_ != nullptr) source_->close();
+  if (target_ != nullptr) target_->close();
+  source_ = target_ = nullptr;
+  delete this;
+}
+
+/* ---- the export of the library (admin/mon_upper.h) ---- */
+
+DmonExport* monExportCreate(int flags) { return new DmonExportImpl((flags & 1) != 0); }

@@ -1,0 +1,11 @@
+/*
+** The exec source item's copy: name, description and folder. Tested by
+** dmonexitem_test.cc.
+*/
+#include "dmonexitems.h"
+
+bool MonExecSourceKind::fill(Object* from, Object* to, bool) {
+  if (!to->setName(from->getName()) || !to->setDescription(from->getDescription())) return false;
+  to->setFolderId(from->getFolderId());
+  return true;
+}

@@ -1,0 +1,203 @@
+/* The job runner vqwfproc with workflow job documents, driven through the
+** job-process calls and a real process pool as the server drives it: runs
+** that succeed, fail and are cancelled, the job's parameters from its
+** variable definitions, its description, and a text that is no job
+** document. The runner's own "#vqwfproc" jobs are tested by
+** platform/jobproc_test.cc. */
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../testing/engine_fixture.h"
+#include "flowbase.h"
+#include "impl_we_job.h"
+#include "impl_we_jobnode.h"
+#include "impl_we_variable_definition.h"
+#include "jobproc.h"
+#include "procpool.h"
+
+namespace {
+
+using Inputs = std::map<std::string, std::string>;
+
+/* A variable definition: name, scope, table columns (none: a text). */
+struct Definition {
+  const char* name;
+  int scope;
+  std::vector<const char*> columns;
+  bool table;
+};
+
+class WorkflowJobs : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    addPlugins({"wpntest"});
+    VqbString error;
+    ASSERT_TRUE(makeEngine()->init(error)) << error.c_str();
+    vqb_cfg* cfg = vqb_cfg_create();
+    vqb_cfg_set(cfg, "POOLING/POOLS", "FLOWRUNJOB", nullptr, 0);
+    char err[256];
+    ASSERT_EQ(pp_pool_create(cfg, nullptr, &pool, err, sizeof err), 0) << err;
+    vqb_cfg_free(cfg);
+    pp_pool_set_program_dir(pool, VQ_RUNNER_DIR);
+  }
+  void TearDown() override {
+    pp_pool_destroy(pool);
+    EngineFixture::TearDown();
+  }
+  /* A job document of one test node with its inputs as default values. */
+  std::string saveJob(const char* name, const Inputs& inputs, const std::vector<Definition>& definitions = {},
+                      const char* description = nullptr) {
+    WECallCtx ctx;
+    WEJobImpl* job = engine->newJob(&ctx);
+    EXPECT_NE(job, nullptr) << ctx.message.c_str();
+    WEJobNodeImpl* node = job->createNode(&ctx, "TEST_DEFAULT", "n1");
+    EXPECT_NE(node, nullptr) << ctx.message.c_str();
+    for (const auto& [key, value] : inputs) {
+      auto* v = node->createDefaultValue(&ctx, key.c_str());
+      v->addColumn(&ctx, "V");
+      v->addRow(&ctx);
+      v->setValue(&ctx, value.c_str(), 0, 0);
+    }
+    int index = 0;
+    EXPECT_TRUE(job->rootNode()->addNext(&ctx, node, &index)) << ctx.message.c_str();
+    for (const Definition& d : definitions) {
+      WEJobVariableDefinition* made = job->createVariableDefinition(&ctx, d.name);
+      EXPECT_NE(made, nullptr) << ctx.message.c_str();
+      made->setScope(&ctx, d.scope);
+      made->setType(&ctx, d.table ? 1 : 0);
+      for (const char* column : d.columns) made->addColumn(&ctx, column);
+    }
+    if (description != nullptr)
+      job->getPropertySet(&ctx)->getProperty(VqbString("description"))->setValue(VqbString(description), 0);
+    std::string path = home + "/" + name;
+    EXPECT_TRUE(job->saveToFile(&ctx, path.c_str())) << ctx.message.c_str();
+    job->release();
+    return path;
+  }
+  /* A job process bound to a runner, with the options the server gives. */
+  jp_job* bound() {
+    jp_job* job = jp_create(nullptr);
+    jp_set_pool_option(job, "PUDDLE", "FLOWRUNJOB");
+    jp_set_pool_option(job, "POOLING/LOG", (home + "/job.log").c_str());
+    jp_set_pool_option(job, "LOG_THRESHOLD", "info");
+    for (const char* key : {"BASE/TEMP", "BASE/PLUGIN_PATH"}) {
+      char value[1024];
+      vqb_cfg_get(vqbGetConfigOptions(), key, value, sizeof value);
+      jp_set_config(job, key, value);
+    }
+    int code = -1;
+    char err[256];
+    EXPECT_EQ(jp_obtain(job, pool, &code, err, sizeof err), 1) << err;
+    return job;
+  }
+  /* Runs a loaded job to its end (bounded); answers the end state. */
+  static int runToEnd(jp_job* job) {
+    EXPECT_EQ(jp_run(job), 1) << jp_last_error(job);
+    for (int i = 0; i < 300 && jp_run_check(job, 100); i++) {
+    }
+    return jp_state(job);
+  }
+  std::string jobLog() {
+    std::ifstream in(home + "/job.log");
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+
+  pp_pool* pool = nullptr;
+};
+
+TEST_F(WorkflowJobs, RunsEndInTheExecutionsState) {
+  struct {
+    const char* what;
+    Inputs inputs;
+    int state;
+    const char* logged;
+  } cases[] = {
+      {"success", {{"SET", "A=1"}}, 3, "Setting Execution State: COMPLETED"},
+      {"a node that fails", {{"RESULT", "fail"}, {"ERROR_TEXT", "it broke"}}, 4, "it broke"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = saveJob("job.vjf", c.inputs);
+    jp_job* job = bound();
+    ASSERT_EQ(jp_load(job, path.c_str()), 1) << jp_last_error(job);
+    EXPECT_EQ(jp_state(job), 0);
+    EXPECT_EQ(runToEnd(job), c.state) << jp_last_error(job);
+    std::string log = jobLog();
+    EXPECT_NE(log.find("Setting Execution State: RUNNING"), std::string::npos) << log;
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    jp_release(job);
+  }
+}
+
+TEST_F(WorkflowJobs, ACancelEndsTheRunCanceled) {
+  std::string path = saveJob("waits.vjf", {{"WAIT_CANCEL", "1"}});
+  jp_job* job = bound();
+  ASSERT_EQ(jp_load(job, path.c_str()), 1) << jp_last_error(job);
+  ASSERT_EQ(jp_run(job), 1) << jp_last_error(job);
+  EXPECT_EQ(jp_run_check(job, 300), 1);
+  EXPECT_EQ(jp_cancel(job, 10000), 1) << jp_last_error(job);
+  for (int i = 0; i < 100 && jp_run_check(job, 100); i++) {
+  }
+  EXPECT_EQ(jp_state(job), 5);
+  jp_release(job);
+}
+
+TEST_F(WorkflowJobs, ParametersComeFromTheVariableDefinitions) {
+  std::string path = saveJob("params.vjf", {},
+                             {{"NAME", 1, {}, false},
+                              {"ROWS", 1, {"C1", "C2"}, true},
+                              {"HIDDEN", 0, {}, false},
+                              {"OUT", 2, {}, false},
+                              {"TOTALS", 3, {"X"}, true}},
+                             "a described job");
+  jp_job* job = bound();
+  ASSERT_EQ(jp_load(job, path.c_str()), 1) << jp_last_error(job);
+  ASSERT_EQ(jp_input_count(job), 2);
+  int table = -1;
+  EXPECT_STREQ(jp_input(job, 0, &table), "NAME");
+  EXPECT_EQ(table, 0);
+  EXPECT_STREQ(jp_input(job, 1, &table), "ROWS");
+  EXPECT_EQ(table, 1);
+  ASSERT_EQ(jp_output_count(job), 2);
+  EXPECT_STREQ(jp_output(job, 1, &table), "TOTALS");
+  EXPECT_EQ(table, 1);
+  jp_table* rows = jp_get_input_table(job, "ROWS");
+  ASSERT_NE(rows, nullptr) << jp_last_error(job);
+  ASSERT_EQ(jp_table_column_count(rows), 2);
+  EXPECT_STREQ(jp_table_column_name(rows, 1), "C2");
+  EXPECT_EQ(jp_table_column_type(rows, 1), 4);
+  jp_table_release(rows);
+  EXPECT_EQ(jp_get_input_table(job, "NAME"), nullptr) << "a text is no table";
+  jp_cursor* description = jp_get_property(job, "_DESCRIPTION");
+  ASSERT_NE(description, nullptr);
+  ASSERT_EQ(jp_cursor_next(description), 1);
+  EXPECT_STREQ(jp_cursor_value(description, 0), "a described job");
+  jp_cursor_release(description);
+  /* an input that no variable defines is a job input only */
+  EXPECT_EQ(jp_set_input(job, "ANYTHING", "x"), 1) << jp_last_error(job);
+  jp_release(job);
+}
+
+TEST_F(WorkflowJobs, ATextThatIsNoJobDocumentFailsAtItsLoad) {
+  std::string path = writeFile("not.vjf", "<job/>");
+  jp_job* job = bound();
+  EXPECT_EQ(jp_load(job, path.c_str()), 0);
+  EXPECT_EQ(std::string(jp_last_error(job)), message(1596));
+  EXPECT_EQ(jp_state(job), 4);
+  jp_release(job);
+}
+
+}  // namespace

@@ -1,0 +1,469 @@
+/*
+** Workflow jobs in the job runner (wfrun.h). The calls map to the engine
+** one rule each:
+**   set input          a job input and, when the job defines a variable of
+**                      that name, that job variable (type 0); the run gets
+**                      execution option 4 so that these values stand
+**   input table rows   WEExec::setJobVariables with a cursor of the rows
+**   run                with STATE_DIR: WEExec::createStateFile (tag: the
+**                      job file name without ".vjf", the mode from
+**                      STATE_MODE), then the inputs and tables, then run
+**   state, run_check   the execution state (0 to 2 running, then 3, 4, 5);
+**                      run_check waits for the completion callback
+**   cancel             WEExec::terminate(1), then a wait
+**   last error         the execution's error text, else the engine's
+**   state file         WEExec::getStateFilePath
+**   exec info (1)      WEExec::snapshotToXml
+**   inputs, outputs    the variable definitions: scope 1 inputs, scopes 2
+**                      and 3 outputs, type 1 a table (columns of type 4)
+**   outputs after run  the job variables; table rows through
+**                      WEExec::openWorkTableCursor
+**   _DESCRIPTION       the first value of the job property "description"
+** Tested by vqwfproc_test.cc.
+*/
+#include "wfrun.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cfgfile.h"
+#include "flowbase.h"
+#include "flowrun.h"
+#include "logcore.h"
+
+namespace {
+
+/* The end of a run, told by the execution. */
+class RunEnd final : public WEExecCompleteCB {
+ public:
+  bool onComplete(bool, const VqbString&) override {
+    std::lock_guard<std::mutex> hold(mutex);
+    ended = true;
+    changed.notify_all();
+    return true;
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool ended = false;
+};
+
+struct WorkflowRun {
+  std::mutex mutex; /* one call at a time */
+  WEEngine* engine = nullptr;
+  WEJob* job = nullptr;
+  std::string path;
+  std::vector<std::pair<std::string, std::string>> variables;     /* inputs that name a job variable */
+  std::map<std::string, std::vector<std::vector<std::string>>> tables; /* input tables' rows */
+  RunEnd end;
+  bool ran = false;
+};
+
+WorkflowRun g_wf;
+
+std::string option(const char* key) {
+  char buffer[4096];
+  return vqb_cfg_get(vqbGetConfigOptions(), key, buffer, sizeof buffer) == 0 ? buffer : "";
+}
+
+void set_config(const std::string& key, const std::string& value) {
+  vqb_cfg_set(vqbGetConfigOptions(), key.c_str(), value.c_str(), nullptr, 0);
+}
+
+/* The threshold of a LOG_THRESHOLD text: a level name or a number. */
+int threshold_of(const std::string& text) {
+  static const std::pair<const char*, int> names[] = {{"trace", 1}, {"debug", 2}, {"info", 3},
+                                                      {"warn", 4},  {"error", 5}, {"fatal", 6}};
+  for (const auto& [name, level] : names)
+    if (strcasecmp(text.c_str(), name) == 0) return level;
+  int n = atoi(text.c_str());
+  return n > 0 ? n : 3;
+}
+
+void set_level(void* data, const char* name, int) {
+  vq_log_set_level(vq_log_get_logger(name), *static_cast<int*>(data));
+}
+
+Json::Value refused(const std::string& why) {
+  Json::Value ans(Json::objectValue);
+  ans["ok"] = false;
+  ans["error"] = why;
+  return ans;
+}
+
+/* The variable definitions of the job that are inputs (scope 1) or outputs
+** (scopes 2 and 3), in order. */
+std::vector<WEJobVariableDefinition*> definitions(bool outputs) {
+  std::vector<WEJobVariableDefinition*> out;
+  WECallCtx ctx;
+  int count = 0;
+  if (g_wf.job == nullptr || !g_wf.job->getVariableDefinitionCount(&ctx, &count)) return out;
+  for (int i = 0; i < count; i++) {
+    WEJobVariableDefinition* d = g_wf.job->getVariableDefinitionAt(&ctx, i);
+    if (d == nullptr) continue;
+    int scope = d->getScope();
+    if (outputs ? (scope == 2 || scope == 3) : scope == 1) out.push_back(d);
+  }
+  return out;
+}
+
+std::string name_of(WEJobVariableDefinition* d) {
+  VqbString text;
+  d->getName(text);
+  return text.str();
+}
+
+WEJobVariableDefinition* definition(bool outputs, const std::string& name) {
+  for (WEJobVariableDefinition* d : definitions(outputs))
+    if (name_of(d) == name) return d;
+  return nullptr;
+}
+
+Json::Value columns_of(WEJobVariableDefinition* d) {
+  Json::Value cols(Json::arrayValue);
+  for (int c = 0; c < d->getColumnCount(); c++) {
+    VqbString name;
+    d->getColumnName(c, name);
+    Json::Value col(Json::objectValue);
+    col["name"] = name.c_str();
+    col["type"] = 4; /* FieldType STRING */
+    col["length"] = -1;
+    cols.append(std::move(col));
+  }
+  return cols;
+}
+
+unsigned exec_state() {
+  WEExec* exec = g_wf.job->getExec(nullptr);
+  unsigned state = 0;
+  if (exec != nullptr) exec->getState(nullptr, &state, nullptr);
+  return state;
+}
+
+bool running() {
+  if (!g_wf.ran) return false;
+  std::lock_guard<std::mutex> hold(g_wf.end.mutex);
+  return !g_wf.end.ended;
+}
+
+/* The state as the job-process calls report it. */
+int job_state() {
+  if (!g_wf.ran) return 0;
+  unsigned state = exec_state();
+  if (running() && state >= 3) return 2; /* ending: the completion is still to come */
+  return (int)state;
+}
+
+std::string last_error() {
+  WECallCtx ctx;
+  unsigned state = 0;
+  VqbString text;
+  WEExec* exec = g_wf.job != nullptr ? g_wf.job->getExec(&ctx) : nullptr;
+  if (exec != nullptr && exec->getState(&ctx, &state, &text) && !text.isEmpty()) return text.str();
+  return g_wf.engine != nullptr ? g_wf.engine->getLastError().str() : "";
+}
+
+/* A cursor over rows of texts under the given columns. */
+WECursor* rows_cursor(WEJobVariableDefinition* d, const std::vector<std::vector<std::string>>& rows) {
+  ResidentCursor* cursor = createResidentCursor();
+  if (cursor == nullptr) return nullptr;
+  int width = d->getColumnCount();
+  for (int c = 0; c < width; c++) {
+    VqbString name;
+    d->getColumnName(c, name);
+    cursor->addColumn(name);
+  }
+  for (const std::vector<std::string>& r : rows) {
+    int row = cursor->addRow();
+    for (int c = 0; c < width && (size_t)c < r.size(); c++) cursor->setValue(c, row, VqbString(r[(size_t)c].c_str()));
+  }
+  return cursor;
+}
+
+/* The run: state file, inputs and tables, then WEExec::run. */
+Json::Value start_run() {
+  WECallCtx ctx;
+  WEExec* exec = g_wf.job->getExec(&ctx);
+  if (exec == nullptr) return refused(ctx.message.str());
+  for (const char* key : {"REPOSITORY", "STATE_DIR", "STATE_MODE"}) {
+    std::string value = option(key);
+    if (!value.empty()) g_wf.job->setInput(&ctx, key, value.c_str());
+  }
+  std::string dir = option("STATE_DIR");
+  if (!dir.empty()) {
+    std::string tag = g_wf.path.substr(g_wf.path.find_last_of('/') == std::string::npos ? 0 : g_wf.path.find_last_of('/') + 1);
+    if (tag.size() > 4 && tag.compare(tag.size() - 4, 4, ".vjf") == 0) tag.erase(tag.size() - 4);
+    unsigned mode = option("STATE_MODE") == "STATS" ? 1 : 0;
+    if (!exec->createStateFile(&ctx, dir.c_str(), tag.c_str(), "", mode, true))
+      return refused("the state file could not be created: " + ctx.message.str());
+  }
+  unsigned options = 0;
+  exec->getOptions(&ctx, &options);
+  if (!g_wf.variables.empty()) exec->setOptions(&ctx, options | 4);
+  for (const auto& [name, value] : g_wf.variables)
+    if (!exec->setJobVariable(&ctx, name.c_str(), value.c_str(), 0)) return refused(ctx.message.str());
+  for (const auto& [name, rows] : g_wf.tables) {
+    WEJobVariableDefinition* d = definition(false, name);
+    WECursor* cursor = d != nullptr ? rows_cursor(d, rows) : nullptr;
+    if (cursor == nullptr) return refused("the rows of the input table '" + name + "' cannot be held");
+    bool set = exec->setJobVariables(&ctx, name.c_str(), cursor);
+    cursor->release();
+    if (!set) return refused(ctx.message.str());
+  }
+  {
+    std::lock_guard<std::mutex> hold(g_wf.end.mutex);
+    g_wf.end.ended = false;
+  }
+  g_wf.ran = true;
+  if (!exec->run(&ctx, &g_wf.end)) {
+    g_wf.ran = false;
+    return refused(ctx.message.str());
+  }
+  Json::Value ans(Json::objectValue);
+  ans["ok"] = true;
+  return ans;
+}
+
+bool wait_end(int ms) {
+  std::unique_lock<std::mutex> hold(g_wf.end.mutex);
+  return g_wf.end.changed.wait_for(hold, std::chrono::milliseconds(ms < 0 ? 0 : ms), [] { return g_wf.end.ended; });
+}
+
+}  // namespace
+
+void wfrun_setup(int argc, char** argv) {
+  vqb_cfg* options = vqbGetConfigOptions();
+  set_config("VQINTL_ZNS_BATCH", "1");
+  if (const char* home = getenv("VQEXEC_HOME")) {
+    std::string cfg = std::string(home) + "/etc/zmserver.cfg";
+    struct stat st;
+    if (stat(cfg.c_str(), &st) == 0) {
+      vqb_cfg* file = vqb_cfg_create();
+      char err[256];
+      if (file != nullptr && vqb_cfg_read_file(file, cfg.c_str(), err, sizeof err) == 0)
+        vqb_cfg_merge(options, file, err, sizeof err);
+      vqb_cfg_free(file);
+    }
+  }
+  for (int i = 1; i + 1 < argc; i++) {
+    if (strcmp(argv[i], "-OPTIONS") != 0) continue;
+    std::string pair = argv[++i];
+    size_t eq = pair.find('=');
+    if (eq != std::string::npos && eq > 0) set_config(pair.substr(0, eq), pair.substr(eq + 1));
+  }
+  if (option("BASE/TEMP").empty()) {
+    const char* tmp = getenv("TMPDIR");
+    set_config("BASE/TEMP", tmp != nullptr && tmp[0] != '\0' ? tmp : P_tmpdir);
+  }
+}
+
+void wfrun_set_option(const std::string& kind, const std::string& name, const std::string& value) {
+  if (kind == "pool" && name == "LOG_THRESHOLD") {
+    int level = threshold_of(value);
+    set_config("BASE/LOG_LEVEL/VQ", std::to_string(level));
+    vq_log_list(set_level, &level);
+    return;
+  }
+  set_config(name, value);
+}
+
+bool wfrun_load(const std::string& path, std::string* error) {
+  std::lock_guard<std::mutex> hold(g_wf.mutex);
+  /* the engine's lines go to the job's log, opened once a workflow job comes */
+  std::string log = option("POOLING/LOG");
+  if (!log.empty()) vq_log_open(log.c_str());
+  if (g_wf.engine == nullptr) {
+    WEEngine* engine = createWorkflowEngine(1);
+    VqbString why;
+    if (engine == nullptr || !engine->init(why)) {
+      *error = engine == nullptr ? "the workflow engine could not be made" : why.str();
+      if (engine != nullptr) engine->release();
+      return false;
+    }
+    g_wf.engine = engine;
+  }
+  bool converted = false;
+  WEJob* job = g_wf.engine->loadJob(path.c_str(), &converted);
+  if (job == nullptr) {
+    *error = g_wf.engine->getLastError().str();
+    if (error->empty()) *error = "the workflow job " + path + " could not be loaded";
+    return false;
+  }
+  g_wf.job = job;
+  g_wf.path = path;
+  g_wf.ran = false;
+  return true;
+}
+
+bool wfrun_loaded() {
+  std::lock_guard<std::mutex> hold(g_wf.mutex);
+  return g_wf.job != nullptr;
+}
+
+bool wfrun_release() {
+  std::lock_guard<std::mutex> hold(g_wf.mutex);
+  if (g_wf.job == nullptr) return true;
+  if (running()) return false;
+  g_wf.job->release();
+  g_wf.job = nullptr;
+  g_wf.variables.clear();
+  g_wf.tables.clear();
+  g_wf.ran = false;
+  return true;
+}
+
+Json::Value wfrun_handle(const std::string& op, const Json::Value& req) {
+  if (op == "run_check") {
+    /* waits outside the call lock, so that a cancel can come meanwhile */
+    wait_end(req.get("ms", 0).asInt());
+  } else if (op == "cancel") {
+    {
+      std::lock_guard<std::mutex> hold(g_wf.mutex);
+      WECallCtx ctx;
+      WEExec* exec = g_wf.job != nullptr ? g_wf.job->getExec(&ctx) : nullptr;
+      if (exec == nullptr || !g_wf.ran) return refused("the job does not run");
+      if (!exec->terminate(&ctx, 1) && running()) return refused(ctx.message.str());
+    }
+    wait_end(req.get("ms", 0).asInt());
+    Json::Value ans(Json::objectValue);
+    ans["ok"] = true;
+    return ans;
+  }
+  std::lock_guard<std::mutex> hold(g_wf.mutex);
+  Json::Value ans(Json::objectValue);
+  ans["ok"] = true;
+  WECallCtx ctx;
+  if (g_wf.job == nullptr) return refused("no job is loaded");
+  WEExec* exec = g_wf.job->getExec(&ctx);
+  if (op == "set_input") {
+    std::string name = req.get("name", "").asString(), value = req.get("value", "").asString();
+    if (!g_wf.job->setInput(&ctx, name.c_str(), value.c_str())) return refused(ctx.message.str());
+    if (g_wf.job->findVariableDefinition(&ctx, name.c_str()) != nullptr) {
+      bool replaced = false;
+      for (auto& kv : g_wf.variables)
+        if (kv.first == name) kv.second = value, replaced = true;
+      if (!replaced) g_wf.variables.emplace_back(name, value);
+    }
+  } else if (op == "input_table" || op == "table_row" || op == "table_rows") {
+    std::string name = req.get("name", "").asString();
+    WEJobVariableDefinition* d = definition(false, name);
+    if (d == nullptr || d->getType() != 1) return refused("the job has no input table named '" + name + "'");
+    if (op == "input_table") {
+      ans["columns"] = columns_of(d);
+      g_wf.tables[name]; /* an input table given, even without rows */
+    } else {
+      std::vector<std::vector<std::string>>& rows = g_wf.tables[name];
+      auto add = [&](const Json::Value& r) {
+        std::vector<std::string> row;
+        for (const Json::Value& c : r) row.push_back(c.asString());
+        rows.push_back(std::move(row));
+      };
+      if (op == "table_row") add(req["row"]);
+      else
+        for (const Json::Value& r : req["rows"]) add(r);
+    }
+  } else if (op == "input_count" || op == "output_count" || op == "input" || op == "output") {
+    bool outputs = op[0] == 'o';
+    std::vector<WEJobVariableDefinition*> list = definitions(outputs);
+    if (op == "input_count" || op == "output_count") {
+      ans["count"] = (int)list.size();
+      return ans;
+    }
+    int index = req.get("index", -1).asInt();
+    if (index < 0 || (size_t)index >= list.size())
+      return refused("the job has no " + std::string(outputs ? "output " : "input ") + std::to_string(index));
+    WEJobVariableDefinition* d = list[(size_t)index];
+    ans["name"] = name_of(d);
+    ans["table"] = d->getType() == 1;
+    VqbString value;
+    unsigned type = 0;
+    if (outputs && d->getType() != 1 && g_wf.ran && exec != nullptr &&
+        exec->getJobVariable(&ctx, name_of(d).c_str(), &value, &type) && !value.isNull())
+      ans["value"] = value.c_str();
+  } else if (op == "output_table") {
+    std::string name = req.get("name", "").asString();
+    WEJobVariableDefinition* d = definition(true, name);
+    if (d == nullptr || d->getType() != 1) return refused("the job has no output table named '" + name + "'");
+    ans["columns"] = columns_of(d);
+    VqbString uri;
+    unsigned type = 0;
+    if (g_wf.ran && exec != nullptr && exec->getJobVariable(&ctx, name.c_str(), &uri, &type) && !uri.isEmpty()) {
+      WECursor* cursor = exec->openWorkTableCursor(&ctx, uri.c_str(), 0);
+      if (cursor == nullptr) return refused(ctx.message.str());
+      ans["rows"] = Json::Value(Json::arrayValue);
+      int width = cursor->getColumnCount();
+      int r;
+      while ((r = cursor->next()) == 1) {
+        Json::Value row(Json::arrayValue);
+        for (int c = 0; c < width; c++) {
+          VqbString value;
+          cursor->getValue(value, c);
+          row.append(value.c_str());
+        }
+        ans["rows"].append(std::move(row));
+      }
+      VqbString why;
+      if (r != 0) cursor->getLastError(why);
+      cursor->release();
+      if (r != 0) return refused(why.str());
+    }
+  } else if (op == "property") {
+    std::string name = req.get("name", "").asString();
+    ans["rows"] = Json::Value(Json::arrayValue);
+    FlowPropertySet* set = g_wf.job->getPropertySet(&ctx);
+    FlowProperty* description = set != nullptr ? set->findProperty(VqbString("description")) : nullptr;
+    if (name == "_DESCRIPTION" && description != nullptr && description->getValueCount() > 0) {
+      Json::Value row(Json::arrayValue);
+      row.append(description->getValue(0).c_str());
+      ans["rows"].append(std::move(row));
+    }
+    ans["found"] = ans["rows"].size() > 0;
+  } else if (op == "exec_info") {
+    int flag = req.get("flag", 0).asInt();
+    if (flag != 1) return refused("execution info flag " + std::to_string(flag) + " is not supported");
+    VqbString text;
+    if (exec == nullptr || !exec->snapshotToXml(&ctx, &text)) return refused(ctx.message.str());
+    ans["text"] = text.c_str();
+  } else if (op == "run") {
+    if (running()) return refused("the job is already running");
+    return start_run();
+  } else if (op == "run_check") {
+    ans["running"] = running();
+    ans["state"] = job_state();
+  } else if (op == "state") {
+    ans["state"] = job_state();
+  } else if (op == "last_error") {
+    ans["error"] = last_error();
+  } else if (op == "state_file" || op == "run_info") {
+    VqbString path;
+    if (exec != nullptr) exec->getStateFilePath(&ctx, &path);
+    if (op == "state_file") {
+      ans["name"] = path.isNull() ? "" : path.c_str();
+    } else {
+      Json::Value row(Json::arrayValue);
+      for (const Json::Value& k : req["keys"]) {
+        std::string key = k.asString();
+        if (key == "state_file") row.append(path.isNull() ? "" : path.c_str());
+        else if (key == "PID") row.append(std::to_string(getpid()));
+        else if (key == "POOLING/LOG") row.append(option("POOLING/LOG"));
+        else row.append("");
+      }
+      ans["rows"] = Json::Value(Json::arrayValue);
+      ans["rows"].append(row);
+    }
+  } else {
+    return refused("unknown call '" + op + "'");
+  }
+  return ans;
+}
