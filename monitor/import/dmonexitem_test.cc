@@ -16,15 +16,7 @@ namespace {
 
 class ExportItem : public ExportFiles {
  protected:
-  void targetSql(const std::string& text) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(targetPath_.c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 5000);
-    char* msg = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
-    sqlite3_free(msg);
-    sqlite3_close(db);
-  }
+  void targetSql(const std::string& text) { sqlOn(targetPath_, text); }
   /* The export's item of a custom metric made in the source. */
   DmonCustomMetricExImpl* metricItem(const char* name, std::vector<const char*> in = {"a", "b"},
                                      std::vector<const char*> out = {"c"}) {
@@ -266,18 +258,6 @@ TEST_F(ExportItem, FieldsThresholdsDimensionsAndSourcesArriveAsTheyAre) {
   ASSERT_NE(ts, nullptr);
   EXPECT_EQ(ts->getDescription().str(), "nightly");
   ts->release();
-}
-
-TEST_F(ExportItem, CopiesThatRemapReferencesAreNotBuiltYet) {
-  int r = rule(sa_, "r", {"a"});
-  int t = task(sa_, "t", {r});
-  ASSERT_TRUE(exp_->addTask(t));
-  DmonRuleExImpl* rule = static_cast<DmonRuleExImpl*>(exp_->getRuleAt(0));
-  EXPECT_FALSE(rule->copy());
-  EXPECT_NE(rule->itemState().error.str().find("cannot copy"), std::string::npos);
-  DmonJobExImpl* task = static_cast<DmonJobExImpl*>(exp_->getTaskAt(0));
-  EXPECT_FALSE(task->copy());
-  EXPECT_EQ(task->getNewId(), 0);
 }
 
 TEST_F(ExportItem, ACopyIntoATargetThatFailsKeepsItsText) {
