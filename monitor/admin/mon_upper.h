@@ -10,6 +10,7 @@ class DmonSessionImpl;
 class DmonViewImpl;
 class DmonView;
 class DmonExport;
+class DmonImport;
 
 /* A new view bound to the session and its repository (view/mon_view.cc). */
 DmonViewImpl* monViewCreate(DmonSessionImpl* session);
@@ -20,5 +21,7 @@ void monViewDestroy(DmonViewImpl* view);
 /* A new, empty selective export; bit 0 of flags is its replace switch
 ** (import/dmonexportimpl.cc). */
 DmonExport* monExportCreate(int flags);
+/* A new, unconnected repository import (import/dmonimportimpl.cc). */
+DmonImport* monImportCreate();
 
 #endif /* MONITOR_ADMIN_MON_UPPER_H */
