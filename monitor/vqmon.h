@@ -787,6 +787,10 @@ VqbString vqmon_encryptString(const VqbString& text);
 /* The clear text of an encrypted form; the null text when it is not one or
 ** does not verify. */
 VqbString vqmon_decryptString(const VqbString& text);
+/* The developer harness: exercises a session on the repository file
+** "vqmon_tester.vqrepo" of the current directory and logs what it does to
+** "vqmon_tester.log" there. */
+void tester();
 }
 #ifdef __clang__
 #pragma clang diagnostic pop

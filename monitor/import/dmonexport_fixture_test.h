@@ -56,6 +56,8 @@ class ExportFiles : public ::testing::Test {
     return s;
   }
 
+
+ public:
   /* Runs statements on a repository file behind the sessions' backs. */
   static void sqlOn(const std::string& path, const std::string& text) {
     sqlite3* db = nullptr;
@@ -87,6 +89,7 @@ class ExportFiles : public ::testing::Test {
     return out;
   }
 
+ protected:
   static void field(DmonAdmin* a, const char* name, const char* description = "") {
     DmonField* f = a->createField();
     f->setName(VqbString(name));
