@@ -31,7 +31,9 @@ class ExportCopy : public ExportFiles {
   static int group(DmonAdmin* a, const char* name, int threshold) {
     DmonReportGroup* g = a->createReportGroup();
     g->setName(VqbString(name));
-    if (threshold > 0) EXPECT_TRUE(g->setThreshold(threshold));
+    if (threshold > 0) {
+      EXPECT_TRUE(g->setThreshold(threshold));
+    }
     EXPECT_EQ(g->save(false), 0) << g->getLastError().c_str();
     int id = g->getId();
     g->release();
@@ -270,11 +272,9 @@ TEST_F(ExportCopy, ADashboardFindsItsThresholdsAndDimensionsByName) {
   int targetGold = threshold(ta_, "Gold");
   int gold = threshold(sa_, "Gold");
   int silver = threshold(sa_, "Silver");
-  int onlySource = dimension(sa_, "onlySource");
-  int both = dimension(sa_, "both");
-  int targetBoth = dimension(ta_, "both");
-  (void)onlySource;
-  (void)targetBoth;
+  dimension(sa_, "onlySource");
+  dimension(sa_, "both");
+  dimension(ta_, "both");
   int g1 = group(sa_, "withGold", gold);
   int g2 = group(sa_, "withSilver", silver);
   int g3 = group(sa_, "plain", 0);

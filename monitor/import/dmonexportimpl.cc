@@ -10,11 +10,9 @@
 */
 #include "dmonexportimpl.h"
 
+#include "dmonsides.h"
 #include "mon_upper.h"
 
-/* The schema versions a set may be read from and copied into. */
-#define MON_EXPORT_MIN_VERSION 1
-#define MON_EXPORT_MAX_VERSION 8
 
 /* ---- sessions ---- */
 
@@ -66,23 +64,7 @@ void DmonExportImpl::setMessage(int number, int line, int argument) {
 }
 
 bool DmonExportImpl::checkSessions(bool both) {
-  struct Side {
-    DmonSessionImpl* session;
-    int missing, badVersion;
-  } sides[] = {{source_, 506, 508}, {target_, 507, 509}};
-  for (int i = 0; i < (both ? 2 : 1); i++) {
-    MonitorRepository* repository = sides[i].session == nullptr ? nullptr : sides[i].session->getRepository();
-    if (repository == nullptr) {
-      setMessage(sides[i].missing, __LINE__);
-      return false;
-    }
-    int version = repository->getSchemaVersion();
-    if (version < MON_EXPORT_MIN_VERSION || version > MON_EXPORT_MAX_VERSION) {
-      setMessage(sides[i].badVersion, __LINE__);
-      return false;
-    }
-  }
-  return true;
+  return monCheckSides(source_, target_, both, "dmonexportimpl.cc", __LINE__, lastError_);
 }
 
 /* ---- adds ---- */

@@ -10,12 +10,10 @@
 #include "dmonimportimpl.h"
 
 #include "dmonexitem.h"
+#include "dmonsides.h"
 #include "mon_object.h"
 #include "mon_upper.h"
 
-/* The schema versions an import reads and writes. */
-#define MON_IMPORT_MIN_VERSION 1
-#define MON_IMPORT_MAX_VERSION 8
 /* The id of every repository's built-in threshold, dimension and dashboard. */
 #define MON_IMPORT_BUILTIN_ID 1
 #define MON_IMPORT_FILE "dmonimportimpl.cc"
@@ -56,23 +54,7 @@ void DmonImportImpl::release() {
 }
 
 bool DmonImportImpl::checkConnections() {
-  struct Side {
-    DmonSessionImpl* session;
-    int missing, badVersion, line;
-  } sides[] = {{source_, 506, 508, __LINE__}, {target_, 507, 509, __LINE__}};
-  for (const Side& side : sides) {
-    MonitorRepository* repository = side.session == nullptr ? nullptr : side.session->getRepository();
-    int number = 0;
-    if (repository == nullptr)
-      number = side.missing;
-    else if (repository->getSchemaVersion() < MON_IMPORT_MIN_VERSION ||
-             repository->getSchemaVersion() > MON_IMPORT_MAX_VERSION)
-      number = side.badVersion;
-    if (number != 0) {
-      lastError_ = vqb_get_message(MON_IMPORT_COMPONENT, number, MON_IMPORT_FILE, side.line);
-      return false;
-    }
-  }
+  if (!monCheckSides(source_, target_, true, MON_IMPORT_FILE, __LINE__, lastError_)) return false;
   from_ = source_->getAdmin();
   to_ = target_->getAdmin();
   if (from_ == nullptr || to_ == nullptr) {
