@@ -323,4 +323,43 @@ TEST_F(ExportToDataSource, ItemsAreCheckedAndCopiedThroughTheDataSource) {
   EXPECT_TRUE(monStartsWith(gate->itemState().error, "Monitor Import 1805:"));
 }
 
+/* The whole set and the whole repository go through the data source as
+** through a file: the copies depend on the facade only. */
+TEST_F(ExportToDataSource, ASetAndARepositoryAreCopiedThroughTheDataSource) {
+  exp_->release();
+  exp_ = static_cast<DmonExportImpl*>(createDmonExport(0));
+  ASSERT_TRUE(exp_->openSqliteFile(0, VqbString(sourcePath_.c_str())));
+  ASSERT_TRUE(exp_->connectDataSource(1, VqbString("ds"), VqbString("S.P_"))) << exp_->getLastError().c_str();
+  int m = metric(sa_, "m", {"a"});
+  int r = rule(sa_, "r", {"a"}, {{m, {MonMapping{"a", "a", true}}}});
+  int th = threshold(sa_, "Gate", 2);
+  int d = dimension(sa_, "reach");
+  int t = task(sa_, "t", {r}, {th}, {d});
+  ASSERT_TRUE(exp_->addTask(t));
+  ASSERT_TRUE(exp_->copyToTarget()) << exp_->getLastError().c_str();
+  DmonAdmin* target = exp_->getTargetSession()->getAdmin();
+  DmonCursor* uses = target->listCustomMetricsForRule(exp_->getNewRuleId(r));
+  ASSERT_NE(uses, nullptr);
+  ASSERT_EQ(uses->next(), 1);
+  EXPECT_EQ(uses->getInt(0), exp_->getNewCustomMetricId(m));
+  uses->release();
+  DmonJob* copied = target->getTask(exp_->getTaskAt(0)->getNewId());
+  ASSERT_NE(copied, nullptr);
+  DmonThreshold* gate = copied->getRuleThreshold(exp_->getNewRuleId(r));
+  ASSERT_NE(gate, nullptr);
+  EXPECT_EQ(gate->getName().str(), "Gate");
+  gate->release();
+  copied->release();
+  exp_->release();
+  exp_ = nullptr;
+
+  /* the whole source once more: the rule's name is taken now */
+  DmonImport* imp = createDmonImport();
+  ASSERT_TRUE(imp->openSqliteFile(0, VqbString(sourcePath_.c_str())));
+  ASSERT_TRUE(imp->connectDataSource(1, VqbString("ds"), VqbString("S.P_"))) << imp->getLastError().c_str();
+  EXPECT_FALSE(imp->run());
+  EXPECT_TRUE(monStartsWith(imp->getLastError(), "Monitor Admin 1385:")) << imp->getLastError().c_str();
+  imp->release();
+}
+
 }  // namespace
