@@ -18,8 +18,9 @@ TSAN_TESTS = engine_parse_test engine_stand_parse_test engine_lr_test engine_pfa
 # The linguistic library's: the speller's handles shared by threads and
 # made in threads of their own; the tracked allocation's stripes.
 TSAN_LING_TESTS = ling_speller_create_test ling_speller_handle_test ling_track_test
-# The Java bridge's: threads attaching and detaching at once.
-TSAN_JNI_TESTS = javabridge_vqjni_env_test
+# The Java bridge's: threads attaching and detaching at once, and sharing
+# the class and member caches.
+TSAN_JNI_TESTS = javabridge_vqjni_env_test javabridge_vqjni_jni_test
 TSAN_FILTER = *Clone*:*Parallel*:*Concurrent*:*Threads*
 FUZZ_SECONDS ?= 20
 BENCH_SUMMARY ?= $(abspath $(BUILD))/bench-summary.tsv
@@ -39,7 +40,7 @@ TEST_PACKAGES = locales-all wamerican curl openssl python3-requests
 BENCH_PACKAGES = python3-jellyfish python3-nameparser wamerican zlib1g-dev libcld2-dev wrk \
                  manpages manpages-de manpages-fr manpages-es manpages-it manpages-nl \
                  marisa libcmph-dev libmarisa-dev libfst-dev codespell hunspell-en-us libhunspell-dev libre2-dev hunspell \
-                 libtbb-dev
+                 libtbb-dev python3-pandas
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -119,6 +120,7 @@ bench:
 	PATH="$(abspath $(BUILD))/engine:$$PATH" VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat \
 	  VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) \
 	  /usr/bin/python3 bench/parse_nameparser.py $(BUILD)/engine/libtamsl98.so $(BUILD)/samples/kb
+	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) /usr/bin/python3 bench/monitor_exec_pandas.py
 	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/soap_load.sh $(BUILD)
 	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/rest_load.sh $(BUILD)
 	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/rtsvc_load.sh $(BUILD)

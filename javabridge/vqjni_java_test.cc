@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "free_port.h"
 #include "vqjni_testing.h"
 
 namespace {
@@ -123,15 +124,11 @@ TEST(VqjniJava, DebuggingListensOnTheLoopbackAddressOnly) {
   ASSERT_EQ(vqjnitest::startup(), 0);
   vqjniVMSettings s = vqjnitest::java_settings();
   s.debug = 1;
-  s.debug_port = 0;
-  /* A free port for the debugger: the listener's own choice, freed again. */
-  {
-    Sink probe;
-    JavaVM* vm = vqjniCreateVM(&s, &probe);
-    ASSERT_NE(vm, nullptr) << probe.all();
-    s.debug_port = (uint32_t)atoi(vqjni_state.load()->listen_port) + 1;
-    vm->DestroyJavaVM();
-  }
+  /* A port reserved against the other tests, below the ephemeral range,
+  ** so that no other listener or connection takes it meanwhile. */
+  int port = vqsrv::free_loopback_port();
+  ASSERT_GT(port, 0);
+  s.debug_port = (uint32_t)port;
   Sink sink;
   JavaVM* vm = vqjniCreateVM(&s, &sink);
   ASSERT_NE(vm, nullptr) << sink.all();

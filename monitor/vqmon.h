@@ -516,6 +516,64 @@ class DmonAdmin {
   virtual DmonCursor* listRulesOfRuleSet2(int ruleSet) = 0;                              /* slot 73 */
 };
 
+/* What the host of a task run implements; the executor only calls it. The
+** arguments of queryHost and the two notices are the rule engine's: it asks
+** queryHost(0, "start") before the first row, and at its finish tells
+** noticeHostA the number of rows and noticeHostB the number of triggers,
+** each with an empty text. logMessage is the run's only log output;
+** raiseEvent receives pairCount name and value pairs (2 x pairCount texts). */
+class DmonExecHost {
+ public:
+  virtual bool queryHost(int code, const VqbString& text) = 0;                           /* slot 0 */
+  virtual void logMessage(const VqbString& text) = 0;                                    /* slot 1 */
+  virtual void noticeHostA(int code, const VqbString& text) = 0;                         /* slot 2 */
+  virtual void noticeHostB(int code, const VqbString& text) = 0;                         /* slot 3 */
+  virtual void raiseEvent(const VqbString& name, const VqbString* pairs, int pairCount) = 0; /* 4 */
+
+ protected:
+  virtual ~DmonExecHost() = default;
+};
+
+/* The executor of monitoring tasks, one per session (DmonSession::getExec).
+** A run: addField for the row's fields (variable false) and variables
+** (true), start, then per row setFieldValue and processRow, then finish.
+** Failures leave their text as the session's last error. Cursors belong to
+** the caller. */
+class DmonExec {
+ public:
+  /* Execution option text index (0 to 4), only while idle. */
+  virtual void setExecutionInfo(int index, const VqbString& text) = 0;                   /* slot 0 */
+  /* An option for the event actions of code (null: every code). */
+  virtual void addPluginOption(const VqbString& eventCode, int kind, void* value) = 0;    /* slot 1 */
+  /* Declares a field or a variable, only while idle; its position in its
+  ** list is the index of setFieldValue. */
+  virtual void addField(const VqbString& name, int type, int length, bool variable) = 0;  /* slot 2 */
+  virtual bool start(int taskId, DmonExecHost* host, void* engineContext, const VqbString& executionName,
+                     const VqbString& user, int sourceId, int groupId) = 0;              /* slot 3 */
+  /* Sets the value of field (or variable) index for the next row; nothing
+  ** before start or outside the list. */
+  virtual void setFieldValue(int index, const VqbDatavar& value, bool variable) = 0;     /* slot 4 */
+  virtual bool processRow() = 0;                                                         /* slot 5 */
+  virtual bool finish() = 0;                                                             /* slot 6 */
+  virtual DmonCursor* listCustomMetrics(int id) = 0;                                     /* slot 7 */
+  virtual DmonCursor* listRowRules(int id) = 0;                                          /* slot 8 */
+  virtual bool findTaskIdByCode(const VqbString& code, int* id) = 0;                     /* slot 9 */
+  virtual void setMacro(const VqbString& name, const VqbString& value) = 0;              /* slot 10 */
+  /* A value an event action set, or a null text. */
+  virtual VqbString getValue(const VqbString& name) = 0;                                 /* slot 11 */
+  /* Pass-throughs to the repository's resource manager; the execution ones
+  ** put the current execution id first. */
+  virtual DmonCursor* serviceCursorA() = 0;                                              /* slot 12 */
+  virtual bool serviceFlagA() = 0;                                                       /* slot 13 */
+  virtual bool serviceFlagB() = 0;                                                       /* slot 14 */
+  virtual DmonCursor* executionServiceCursor(int id) = 0;                                /* slot 15 */
+  virtual bool executionServiceFlagA(int id, const VqbString& key, const VqbString& value, bool flag) = 0; /* 16 */
+  virtual bool executionServiceFlagB(int id, const VqbString& key) = 0;                  /* slot 17 */
+
+ protected:
+  virtual ~DmonExec() = default;                                                         /* slot 18 */
+};
+
 /* ---- the selective export ----
 ** An export keeps one item per object it holds. Items belong to their
 ** export: the pointers it hands out stay valid until the item leaves the

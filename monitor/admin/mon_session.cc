@@ -82,12 +82,13 @@ DmonAdmin* DmonSessionImpl::getAdmin() {
 }
 
 DmonExec* DmonSessionImpl::getExec() {
+  if (exec_ != nullptr) return monExecInterface(exec_);
   if (repository_ == nullptr) {
     setExecMessage(504);
     return nullptr;
   }
-  setNotBuilt("The executor of monitoring tasks");
-  return nullptr;
+  exec_ = monExecCreate(this);
+  return monExecInterface(exec_);
 }
 
 DmonView* DmonSessionImpl::getView() {
@@ -103,7 +104,7 @@ DmonView* DmonSessionImpl::getView() {
 void DmonSessionImpl::close() {
   if (admin_ != nullptr) admin_->destroy();
   if (view_ != nullptr) monViewDestroy(view_);
-  /* The executor is destroyed here once it is built. */
+  if (exec_ != nullptr) monExecClose(exec_);
   if (repository_ != nullptr) repository_->close();
   repository_ = nullptr;
   delete this;

@@ -45,6 +45,8 @@ class DmonSessionImpl final : public DmonSession {
   void forgetAdmin() { admin_ = nullptr; }
   /* Called by the view's destroy (mon_upper.h). */
   void forgetView() { view_ = nullptr; }
+  /* Called by the executor's close. */
+  void forgetExec() { exec_ = nullptr; }
   /* Names a part of the library that this build does not hold yet as the
   ** last error ("kind" is what the caller asked for). */
   void setNotBuilt(const char* kind);

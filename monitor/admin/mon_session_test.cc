@@ -59,11 +59,9 @@ TEST_F(Session, AdminIsMadeOnceAndOnlyWhenConnected) {
   DmonView* view = session_->getView();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(session_->getView(), view);
-  /* the executor is not in this build yet */
-  session_->setLastError(VqbString(""));
-  EXPECT_EQ(session_->getExec(), nullptr);
-  EXPECT_FALSE(session_->getLastError().isEmpty());
-  EXPECT_FALSE(errorIs(504));
+  DmonExec* exec = session_->getExec();
+  ASSERT_NE(exec, nullptr);
+  EXPECT_EQ(session_->getExec(), exec);
 }
 
 TEST_F(Session, SecondConnectIsRefusedAndTheFirstStaysOpen) {

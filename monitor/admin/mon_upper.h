@@ -1,7 +1,7 @@
 /*
 ** The calls that the session and the exports make up into the layers above
 ** them, each defined by the file named beside it. The session owns the
-** view it makes and takes it down through monViewDestroy at close.
+** view and the executor it makes and takes them down at close.
 */
 #ifndef MONITOR_ADMIN_MON_UPPER_H
 #define MONITOR_ADMIN_MON_UPPER_H
@@ -9,6 +9,8 @@
 class DmonSessionImpl;
 class DmonViewImpl;
 class DmonView;
+class DmonExecImpl;
+class DmonExec;
 class DmonExport;
 class DmonImport;
 
@@ -23,5 +25,13 @@ void monViewDestroy(DmonViewImpl* view);
 DmonExport* monExportCreate(int flags);
 /* A new, unconnected repository import (import/dmonimportimpl.cc). */
 DmonImport* monImportCreate();
+
+/* A new executor attached to the session (exec/mon_exec.cc). */
+DmonExecImpl* monExecCreate(DmonSessionImpl* session);
+/* The interface of an executor made by monExecCreate (exec/mon_exec.cc). */
+DmonExec* monExecInterface(DmonExecImpl* exec);
+/* The executor's close: it forgets itself in its session, releases the
+** rule engine and deletes itself (exec/mon_exec.cc). */
+void monExecClose(DmonExecImpl* exec);
 
 #endif /* MONITOR_ADMIN_MON_UPPER_H */

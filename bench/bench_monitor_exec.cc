@@ -1,0 +1,219 @@
+// A monitoring task run against SQLite in the same run:
+//  - 1 000 000 rows of five fields through setFieldValue and processRow for
+//    a task with three row rules, against SQLite loading the same rows into
+//    an in-memory table and counting the three predicates with one
+//    SELECT SUM(p1), SUM(p2), SUM(p3) FROM t; the rule engine's trigger
+//    counts must equal SQLite's;
+//  - the same rows through one group rule over 10 000 groups (the engine
+//    computes all 25 standard metrics of two fields), against SQLite's
+//    GROUP BY computing COUNT, SUM, AVG, MIN and MAX.
+// bench/monitor_exec_pandas.py filters and groups the same rows with pandas
+// as a second peer. Prints rows per second and the ratios.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include "bench_monitor.h"
+#include "bench_rates.h"
+#include "mon_exec.h"
+#include "mon_session.h"
+
+using vqbench::print_ratio;
+using vqbench::RateReporter;
+
+namespace {
+
+constexpr int k_rows = 1000000;
+constexpr int k_groups = 10000;
+const char* const k_rules[] = {"AMOUNT > 500", "QTY < 10 and CITY = 'Paris'", "PRICE * QTY > 2000 or isnull(CODE)"};
+const char* const k_sql[] = {"AMOUNT > 500", "QTY < 10 AND CITY = 'Paris'",
+                             "PRICE * QTY > 2000 OR CODE IS NULL"};
+const char* const k_cities[] = {"Paris", "Lyon", "Nice", "Brest", "Lille"};
+
+struct Row {
+  int64_t amount, qty, group;
+  double price;
+  const char* city;
+  bool codeNull;
+};
+
+std::vector<Row>& rows() {
+  static std::vector<Row> r = [] {
+    std::vector<Row> out;
+    std::mt19937 random(7);
+    for (int i = 0; i < k_rows; i++)
+      out.push_back({(int64_t)(random() % 1000), (int64_t)(random() % 50), (int64_t)(random() % k_groups),
+                     (double)(random() % 10000) / 100.0, k_cities[random() % 5], random() % 20 == 0});
+    return out;
+  }();
+  return r;
+}
+
+/* A repository with the row task (1) and the group task (2). */
+struct Repository {
+  std::string dir, path;
+  Repository() {
+    dir = vqbench::monitor_bench_dir("exec");
+    path = dir + "/r.vqrepo";
+    DmonSession* s = createDmonSession();
+    if (!s->createSqliteFile(VqbString(path.c_str()), VqbString(""))) exit(1);
+    s->close();
+    vqbench::SqlitePeer peer;
+    peer.open(path);
+    peer.run("INSERT INTO MFLD(FI_NAME) VALUES('AMOUNT'),('QTY'),('PRICE'),('CITY'),('CODE'),('GRP')");
+    peer.run("INSERT INTO MJOB(JB_ID, JB_DESC) VALUES(1, 'rows'), (2, 'groups')");
+    for (int i = 0; i < 3; i++) {
+      std::string id = std::to_string(10 + i), quoted;
+      for (const char* c = k_rules[i]; *c; c++) quoted += *c == '\'' ? "''" : std::string(1, *c);
+      peer.run(("INSERT INTO RULE(RU_ID, RU_DESC, RU_TYPE, RU_EXPR) VALUES(" + id + ", 'r" + id + "', 'ROW', '" +
+                quoted + "')").c_str());
+    }
+    peer.run("INSERT INTO JBRUME(RU_ID, JB_ID) VALUES(10, 1), (11, 1), (12, 1), (20, 2)");
+    peer.run("INSERT INTO RUFIME(RU_ID, FI_NAME, RF_SEQ) VALUES(10,'AMOUNT',0),(11,'QTY',0),(11,'CITY',1),"
+             "(12,'PRICE',0),(12,'QTY',1),(12,'CODE',2),(20,'AMOUNT',0),(20,'PRICE',1)");
+    peer.run("INSERT INTO RULE(RU_ID, RU_DESC, RU_TYPE, RU_EXPR, RU_GROUP) VALUES(20, 'g', 'GROUP', "
+             "'SM$AMOUNT$MEAN > 540', 'GRP')");
+    peer.close();
+  }
+  ~Repository() { std::filesystem::remove_all(dir); }
+};
+
+Repository& repository() {
+  static Repository r;
+  return r;
+}
+
+/* One run of a task over every row; the engine's trigger counts. */
+std::vector<int> runTask(int task, int rules) {
+  DmonSession* session = createDmonSession();
+  if (!session->openSqliteFile(VqbString(repository().path.c_str()))) exit(1);
+  DmonExec* exec = session->getExec();
+  const char* names[] = {"AMOUNT", "QTY", "PRICE", "CITY", "CODE", "GRP"};
+  const int types[] = {2, 2, 3, 4, 4, 2};
+  for (int i = 0; i < 6; i++) exec->addField(VqbString(names[i]), types[i], types[i] == 4 ? 20 : 0, false);
+  if (!exec->start(task, nullptr, nullptr, VqbString("bench"), VqbString("bench"), -1, -1)) {
+    fprintf(stderr, "start: %s\n", session->getLastError().c_str());
+    exit(1);
+  }
+  VqbDatavar v[6];
+  for (const Row& r : rows()) {
+    v[0].setInt(r.amount), v[1].setInt(r.qty), v[2].setReal(r.price), v[3].assign(r.city);
+    if (r.codeNull) v[4].setNull(4);
+    else v[4].assign("C1");
+    v[5].setInt(r.group);
+    for (int i = 0; i < 6; i++) exec->setFieldValue(i, v[i], false);
+    exec->processRow();
+  }
+  exec->finish();
+  std::vector<int> counts;
+  for (int i = 0; i < rules; i++) counts.push_back(meRuleTriggerCount(static_cast<DmonExecImpl*>(exec)->engine(), i));
+  session->close();
+  return counts;
+}
+
+/* The peer: the rows into an in-memory table, then one query. */
+sqlite3* loadPeer() {
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  sqlite3_exec(db, "CREATE TABLE t(AMOUNT INTEGER, QTY INTEGER, PRICE REAL, CITY TEXT, CODE TEXT, GRP INTEGER)",
+               nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,?,?,?)", -1, &insert, nullptr);
+  for (const Row& r : rows()) {
+    sqlite3_bind_int64(insert, 1, r.amount);
+    sqlite3_bind_int64(insert, 2, r.qty);
+    sqlite3_bind_double(insert, 3, r.price);
+    sqlite3_bind_text(insert, 4, r.city, -1, SQLITE_STATIC);
+    if (r.codeNull) sqlite3_bind_null(insert, 5);
+    else sqlite3_bind_text(insert, 5, "C1", -1, SQLITE_STATIC);
+    sqlite3_bind_int64(insert, 6, r.group);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  return db;
+}
+
+std::vector<int> peerCounts() {
+  sqlite3* db = loadPeer();
+  std::string sql = "SELECT SUM(" + std::string(k_sql[0]) + "), SUM(" + k_sql[1] + "), SUM(" + k_sql[2] + ") FROM t";
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+  std::vector<int> counts;
+  if (sqlite3_step(stmt) == SQLITE_ROW)
+    for (int i = 0; i < 3; i++) counts.push_back(sqlite3_column_int(stmt, i));
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return counts;
+}
+
+int peerGroups() {
+  sqlite3* db = loadPeer();
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT GRP, COUNT(*), SUM(AMOUNT), AVG(AMOUNT), MIN(AMOUNT), MAX(AMOUNT), SUM(PRICE), "
+                     "AVG(PRICE), MIN(PRICE), MAX(PRICE) FROM t GROUP BY GRP HAVING AVG(AMOUNT) > 540",
+                     -1, &stmt, nullptr);
+  int groups = 0;
+  while (sqlite3_step(stmt) == SQLITE_ROW) groups++;
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return groups;
+}
+
+void BM_RowRules(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(runTask(1, 3));
+  state.SetItemsProcessed(state.iterations() * k_rows);
+}
+
+void BM_PeerSqliteSums(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(peerCounts());
+  state.SetItemsProcessed(state.iterations() * k_rows);
+}
+
+void BM_GroupRule(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(runTask(2, 1));
+  state.SetItemsProcessed(state.iterations() * k_rows);
+}
+
+void BM_PeerSqliteGroupBy(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(peerGroups());
+  state.SetItemsProcessed(state.iterations() * k_rows);
+}
+
+BENCHMARK(BM_RowRules)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PeerSqliteSums)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GroupRule)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PeerSqliteGroupBy)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::vector<int> ours = runTask(1, 3), theirs = peerCounts();
+  std::vector<int> groups = runTask(2, 1);
+  int peerGroupCount = peerGroups();
+  printf("trigger counts %d %d %d, SQLite %d %d %d; groups above the mean %d, SQLite %d\n", ours[0], ours[1], ours[2],
+         theirs.size() > 2 ? theirs[0] : -1, theirs.size() > 2 ? theirs[1] : -1, theirs.size() > 2 ? theirs[2] : -1,
+         groups[0], peerGroupCount);
+  if (ours != theirs || groups[0] != peerGroupCount) {
+    fprintf(stderr, "the rule engine and SQLite disagree\n");
+    return 1;
+  }
+  RateReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  print_ratio(reporter, "three row rules", "k rows/s", 1e3, "BM_RowRules/iterations:3", "BM_PeerSqliteSums/iterations:3",
+              "SQLite load + SUM(p1..p3)");
+  print_ratio(reporter, "group rule, 10 000 groups", "k rows/s", 1e3, "BM_GroupRule/iterations:3", "BM_PeerSqliteGroupBy/iterations:3",
+              "SQLite load + GROUP BY");
+  return 0;
+}

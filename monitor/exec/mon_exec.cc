@@ -1,0 +1,329 @@
+/*
+** The run of a monitoring task: start, rows and finish, the executor's
+** small operations and its side of the rule engine's callback. The steps
+** of start are numbered in the code as they run; everything after the
+** EXEC insert that fails records its result text and -1 rows in that row.
+** An assertion (an operation called in the wrong state, an index out of
+** range) is reported through vqbAssertFailure and stops the operation.
+**
+** Event actions and the historic metrics of a run are not part of this
+** build: a rule with a configured event makes start fail with message 486
+** naming the code, the historic callbacks accept what the engine reports
+** without storing it, and start loads no history.
+*/
+#include "mon_exec.h"
+
+#include <strings.h>
+
+#include "cfgfile.h"
+
+bool DmonExecImpl::NoCase::operator()(const std::string& a, const std::string& b) const {
+  return strcasecmp(a.c_str(), b.c_str()) < 0;
+}
+
+void DmonExecImpl::attachSession(DmonSessionImpl* session) {
+  session_ = session;
+  repository_ = session->getRepository();
+}
+
+void DmonExecImpl::close() {
+  if (session_ != nullptr) session_->forgetExec();
+  if (engine_ != nullptr) engine_->release();
+  engine_ = nullptr;
+  delete this;
+}
+
+void DmonExecImpl::assertion(const char* text, int line) {
+  vqbAssertFailure(text, __FILE__, line);
+  VqbString error;
+  error.format("Assertion failed: %s", text);
+  setError(error);
+}
+
+int DmonExecImpl::findField(const VqbString& name) const {
+  for (size_t i = 0; i < fields_.size(); i++)
+    if (fields_[i].name.equals(name, false)) return (int)i;
+  return -1;
+}
+
+void DmonExecImpl::setExecutionInfo(int index, const VqbString& text) {
+  if (state_ != 0) return assertion("invalid state", __LINE__);
+  if (index < 0 || index > 4) return assertion("idx", __LINE__);
+  info_[index] = text;
+}
+
+void DmonExecImpl::addPluginOption(const VqbString& eventCode, int kind, void* value) {
+  options_.push_back({eventCode, kind, value});
+}
+
+void DmonExecImpl::addField(const VqbString& name, int type, int length, bool variable) {
+  if (state_ != 0) return assertion("state invalid", __LINE__);
+  (variable ? variables_ : fields_).push_back({name, type, length, nullptr});
+}
+
+bool DmonExecImpl::failStart(const VqbString& result) {
+  if (engine_ != nullptr) engine_->release();
+  engine_ = nullptr;
+  for (FieldDef& f : fields_) f.slot = nullptr;
+  for (FieldDef& v : variables_) v.slot = nullptr;
+  /* The five execution variables are declared again by the next start. */
+  variables_.resize(declaredVariables_);
+  options_.resize(callerOptions_);
+  if (!repository_->updateExecution(executionId_, result, -1)) logMessage(repository_->getLastError());
+  return false;
+}
+
+bool DmonExecImpl::start(int taskId, DmonExecHost* host, void* engineContext, const VqbString& executionName,
+                         const VqbString& user, int sourceId, int groupId) {
+  /* 1. */
+  if (state_ != 0) return assertion("state", __LINE__), false;
+  if (repository_ == nullptr) return setError(message(504)), false;
+  /* 2. */
+  host_ = host;
+  taskId_ = taskId;
+  vqb_cfg* config = vqbGetConfigOptions("");
+  /* 3. */
+  logMessage(VqbString("Starting Monitor engine version: 1.0 (build 2)"));
+  /* 4. */
+  VqbString effectiveUser = user.isEmpty() ? getOsUserName() : user;
+  /* 5. */
+  DmonCursor* task = repository_->listTasks(taskId);
+  if (task == nullptr) return setRepositoryError(), false;
+  taskName_ = "";
+  if (task->next() == 1) taskName_ = task->getString(1);
+  task->release();
+  /* 6. */
+  if (!repository_->insertExecution(taskId, VqbDate::now(), executionName, sourceId, effectiveUser, groupId,
+                                    &executionId_))
+    return setRepositoryError(), false;
+  /* 7: the event plug-ins come with the event actions. */
+  /* 8. */
+  engine_ = createMEMain(0);
+  if (engine_ == nullptr || !engine_->init(engineContext, this)) {
+    VqbString error = "The rule engine cannot be created.";
+    if (engine_ != nullptr) engine_->getLastError(error);
+    setError(error);
+    return failStart(error);
+  }
+  /* 9. */
+  macros_["_$EXECUTION_ID"] = VqbString().assignInt(executionId_);
+  macros_["_$EXECUTION_NAME"] = executionName;
+  macros_["_$EXECUTION_USER"] = effectiveUser;
+  macros_["_$TASK_ID"] = VqbString().assignInt(taskId);
+  macros_["_$TASK_NAME"] = taskName_;
+  for (const auto& macro : macros_) engine_->defineMacro(VqbString(macro.first), macro.second);
+  /* 10. */
+  if (config != nullptr && vqb_cfg_count(config) > 0) {
+    char temp[4096];
+    VqbDatavar value;
+    if (vqb_cfg_get(config, "BASE/TEMP", temp, sizeof temp) != 0) temp[0] = 0;
+    engine_->setOption(3, VqbDatavar::owning(temp));
+    for (int i = 0; i < 5; i++) {
+      VqbDatavar option = VqbDatavar::owning(info_[i].c_str());
+      bool flag = false;
+      int64_t number = 0;
+      if (i < 2) value.setInt(option.asInt64(&number) ? number : 0);
+      else value.setBool(option.asBool(&flag) && flag);
+      engine_->setOption(4 + i, value);
+    }
+  }
+  /* 11. */
+  declaredVariables_ = variables_.size();
+  callerOptions_ = options_.size();
+  addPluginOption(VqbString(), 0, engineContext);
+  /* 12. */
+  DmonCursor* rules = repository_->listRulesOfTask(taskId);
+  if (rules == nullptr) return setRepositoryError(), failStart(repository_->getLastError());
+  if (!rules->cacheRows()) {
+    rules->release();
+    setError(message(484));
+    return failStart(message(484));
+  }
+  bool bound = bindRule(rules);
+  rules->release();
+  if (!bound) return failStart(session_->getLastError());
+  /* 13. */
+  const VqbString& name = executionName;
+  variables_.push_back({VqbString("_$EXECUTION_ID"), 2, 0, nullptr});
+  variables_.push_back({VqbString("_$EXECUTION_NAME"), 4, name.isEmpty() ? 255 : (int)name.length(), nullptr});
+  variables_.push_back({VqbString("_$EXECUTION_USER"), 4,
+                        effectiveUser.isEmpty() ? 255 : (int)effectiveUser.length(), nullptr});
+  variables_.push_back({VqbString("_$TASK_ID"), 2, 0, nullptr});
+  variables_.push_back({VqbString("_$TASK_NAME"), 4, taskName_.isEmpty() ? 255 : (int)taskName_.length(),
+                        nullptr});
+  /* 14. */
+  for (const FieldDef& v : variables_)
+    if (!engine_->declareVariable(v.name, v.type, v.length)) {
+      VqbString error;
+      engine_->getLastError(error);
+      setError(error);
+      return failStart(error);
+    }
+  /* 15. */
+  if (!engine_->prepare()) {
+    VqbString error;
+    engine_->getLastError(error);
+    setError(error);
+    return failStart(error);
+  }
+  /* 16. */
+  for (FieldDef& f : fields_) f.slot = engine_->getValueSlot(f.name);
+  for (FieldDef& v : variables_) {
+    v.slot = engine_->getValueSlot(v.name);
+    if (v.slot == nullptr) continue;
+    if (v.name.equals(VqbString("_$EXECUTION_ID"), true)) v.slot->setInt(executionId_);
+    else if (v.name.equals(VqbString("_$EXECUTION_NAME"), true)) v.slot->assign(executionName.c_str());
+    else if (v.name.equals(VqbString("_$EXECUTION_USER"), true)) v.slot->assign(effectiveUser.c_str());
+    else if (v.name.equals(VqbString("_$TASK_ID"), true)) v.slot->setInt(taskId);
+    else if (v.name.equals(VqbString("_$TASK_NAME"), true)) v.slot->assign(taskName_.c_str());
+  }
+  /* 17: the historic metrics come with their store. 18. */
+  rows_ = 0;
+  state_ = 1;
+  return true;
+}
+
+void DmonExecImpl::setFieldValue(int index, const VqbDatavar& value, bool variable) {
+  std::vector<FieldDef>& list = variable ? variables_ : fields_;
+  if (index < 0 || index >= (int)list.size() || list[index].slot == nullptr) return;
+  *list[index].slot = value;
+}
+
+bool DmonExecImpl::processRow() {
+  if (state_ != 1 || engine_ == nullptr) return assertion("state", __LINE__), false;
+  if (engine_->processRow()) return rows_++, true;
+  VqbString error;
+  engine_->getLastError(error);
+  setError(error);
+  if (!repository_->updateExecution(executionId_, error, rows_)) {
+    logMessage(VqbString("Row error"));
+    logMessage(repository_->getLastError());
+  }
+  return false;
+}
+
+bool DmonExecImpl::finish() {
+  /* 1. */
+  if (state_ != 1 || engine_ == nullptr) return assertion("state", __LINE__), false;
+  /* 2. */
+  bool finished = engine_->finish();
+  VqbString result;
+  if (!finished) {
+    engine_->getLastError(result);
+    setError(result);
+  }
+  /* 3: one TRIG row per rule with an event action; none without actions. */
+  /* 4. */
+  if (result.isNull()) result = "Completed successfully";
+  /* 5. */
+  if (!repository_->updateExecution(executionId_, result, rows_)) {
+    if (!finished) {
+      logMessage(VqbString("Updating execution:"));
+      logMessage(repository_->getLastError());
+    } else {
+      setRepositoryError();
+    }
+    return false;
+  }
+  /* 6. */
+  state_ = 2;
+  return finished;
+}
+
+DmonCursor* DmonExecImpl::listCustomMetrics(int id) {
+  DmonCursor* c = repository_->listCustomMetrics(id);
+  if (c == nullptr) setRepositoryError();
+  return c;
+}
+
+DmonCursor* DmonExecImpl::listRowRules(int id) {
+  DmonCursor* c = repository_->listRowRulesOfType(id);
+  if (c == nullptr) setRepositoryError();
+  return c;
+}
+
+bool DmonExecImpl::findTaskIdByCode(const VqbString& code, int* id) {
+  if (repository_->findTaskIdByCode(code, id)) return true;
+  setRepositoryError();
+  return false;
+}
+
+void DmonExecImpl::setMacro(const VqbString& name, const VqbString& value) { macros_[name.str()] = value; }
+
+VqbString DmonExecImpl::getValue(const VqbString& name) {
+  auto found = values_.find(name.str());
+  return found != values_.end() ? found->second : VqbString();
+}
+
+DmonCursor* DmonExecImpl::serviceCursorA() {
+  DmonCursor* c = repository_->openResourceCursor();
+  if (c == nullptr) setRepositoryError();
+  return c;
+}
+
+bool DmonExecImpl::serviceFlagA() {
+  if (repository_->callResource()) return true;
+  return setRepositoryError(), false;
+}
+
+bool DmonExecImpl::serviceFlagB() {
+  if (repository_->checkResourceManager()) return true;
+  return setRepositoryError(), false;
+}
+
+DmonCursor* DmonExecImpl::executionServiceCursor(int id) {
+  DmonCursor* c = repository_->openExecutionResourceCursor(executionId_, id);
+  if (c == nullptr) setRepositoryError();
+  return c;
+}
+
+bool DmonExecImpl::executionServiceFlagA(int id, const VqbString& key, const VqbString& value, bool flag) {
+  if (repository_->callExecutionResourceEx(executionId_, id, key, value, flag ? 1 : 0)) return true;
+  return setRepositoryError(), false;
+}
+
+bool DmonExecImpl::executionServiceFlagB(int id, const VqbString& key) {
+  if (repository_->callExecutionResource(executionId_, id, key)) return true;
+  return setRepositoryError(), false;
+}
+
+/* ---- the rule engine's callback ---- */
+
+/* The executor creates no event actions yet, so the engine holds no event
+** of it to initialise, fire or end. */
+bool DmonExecImpl::initEvent(MEEvent*, VqbString&) { return true; }
+bool DmonExecImpl::fireEvent(MEEvent*, VqbString&) { return true; }
+bool DmonExecImpl::endEvent(MEEvent*, VqbString&) { return true; }
+
+bool DmonExecImpl::queryHost(int code, const VqbString& text) {
+  return host_ == nullptr || host_->queryHost(code, text);
+}
+
+void DmonExecImpl::logMessage(const VqbString& text) {
+  if (host_ != nullptr) host_->logMessage(text);
+}
+
+void DmonExecImpl::noticeHostA(int code, const VqbString& text) {
+  if (host_ != nullptr) host_->noticeHostA(code, text);
+}
+
+void DmonExecImpl::noticeHostB(int code, const VqbString& text) {
+  if (host_ != nullptr) host_->noticeHostB(code, text);
+}
+
+/* The run's grouping is not stored yet: the next run loads nothing. */
+bool DmonExecImpl::onHistoricGrouping(MEHistoricGrouping*, VqbString&) { return true; }
+bool DmonExecImpl::onHistoricRow(MEHistoricRow*, VqbString&) { return true; }
+bool DmonExecImpl::onHistoricEnd(VqbString&) { return true; }
+
+/* ---- the session's side (admin/mon_upper.h) ---- */
+
+DmonExecImpl* monExecCreate(DmonSessionImpl* session) {
+  DmonExecImpl* exec = new DmonExecImpl();
+  exec->attachSession(session);
+  return exec;
+}
+
+DmonExec* monExecInterface(DmonExecImpl* exec) { return exec; }
+
+void monExecClose(DmonExecImpl* exec) { exec->close(); }

@@ -1,0 +1,135 @@
+/*
+** DmonExecImpl: the executor of monitoring tasks. It drives one run of a
+** task through the rule engine (monengine.h): start records the execution
+** in EXEC, binds every rule of the task to the engine (mon_exec_binding.cc)
+** and prepares it; each row's values go into the engine's value slots and
+** processRow evaluates them; finish records the trigger counts in TRIG and
+** the result and row count in EXEC. The executor keeps no error text of its
+** own: every failure becomes the session's last error. It is the engine's
+** callback (MEEventCallback), which forwards the host's calls to the
+** DmonExecHost of the run. Tested by mon_exec_test.cc.
+*/
+#ifndef MONITOR_EXEC_MON_EXEC_H
+#define MONITOR_EXEC_MON_EXEC_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "mon_repos.h"
+#include "mon_session.h"
+#include "monengine.h"
+#include "vqmon.h"
+
+/* A declared field or variable and the engine's value slot of it (none
+** until start has prepared the engine). */
+struct FieldDef {
+  VqbString name;
+  int type;
+  int length;
+  VqbDatavar* slot;
+};
+
+/* An option for the event actions of a code (null: every code). */
+struct PluginOption {
+  VqbString eventCode;
+  int kind;
+  void* value;
+};
+
+class DmonExecImpl final : public DmonExec, public MEEventCallback {
+ public:
+  DmonExecImpl() = default;
+
+  /* Remembers the session and its repository; right after construction. */
+  void attachSession(DmonSessionImpl* session);
+  /* Releases the engine, forgets the executor in its session and deletes
+  ** it; called by the session's close. */
+  void close();
+
+  /* ---- DmonExec ---- */
+  void setExecutionInfo(int index, const VqbString& text) override;
+  void addPluginOption(const VqbString& eventCode, int kind, void* value) override;
+  void addField(const VqbString& name, int type, int length, bool variable) override;
+  bool start(int taskId, DmonExecHost* host, void* engineContext, const VqbString& executionName,
+             const VqbString& user, int sourceId, int groupId) override;
+  void setFieldValue(int index, const VqbDatavar& value, bool variable) override;
+  bool processRow() override;
+  bool finish() override;
+  DmonCursor* listCustomMetrics(int id) override;
+  DmonCursor* listRowRules(int id) override;
+  bool findTaskIdByCode(const VqbString& code, int* id) override;
+  void setMacro(const VqbString& name, const VqbString& value) override;
+  VqbString getValue(const VqbString& name) override;
+  DmonCursor* serviceCursorA() override;
+  bool serviceFlagA() override;
+  bool serviceFlagB() override;
+  DmonCursor* executionServiceCursor(int id) override;
+  bool executionServiceFlagA(int id, const VqbString& key, const VqbString& value, bool flag) override;
+  bool executionServiceFlagB(int id, const VqbString& key) override;
+
+  /* ---- MEEventCallback ---- */
+  bool initEvent(MEEvent* event, VqbString& error) override;
+  bool fireEvent(MEEvent* event, VqbString& error) override;
+  bool endEvent(MEEvent* event, VqbString& error) override;
+  bool queryHost(int code, const VqbString& text) override;
+  void logMessage(const VqbString& text) override;
+  void noticeHostA(int code, const VqbString& text) override;
+  void noticeHostB(int code, const VqbString& text) override;
+  bool onHistoricGrouping(MEHistoricGrouping* grouping, VqbString& error) override;
+  bool onHistoricRow(MEHistoricRow* row, VqbString& error) override;
+  bool onHistoricEnd(VqbString& error) override;
+
+  /* The first declared field of that name without regard to case, or -1. */
+  int findField(const VqbString& name) const;
+  /* Binds the rules of the task (the cursor of listRulesOfTask) to the
+  ** engine; false with the session's error set (mon_exec_binding.cc). */
+  bool bindRule(DmonCursor* rules);
+  /* Splits a group-by text at commas, each piece trimmed of blanks; an
+  ** empty piece after the last comma ends the list, an empty piece before
+  ** another one stays (and names no field). */
+  static std::vector<VqbString> splitGroupBy(const VqbString& text);
+  /* For tests and benchmarks: the engine of the current run, or none. */
+  MEMain* engine() const { return engine_; }
+  /* Sets a value for getValue (the event actions' setValue). */
+  void setValue(const VqbString& name, const VqbString& value) { values_[name.str()] = value; }
+
+  struct NoCase {
+    bool operator()(const std::string& a, const std::string& b) const;
+  };
+
+ private:
+  ~DmonExecImpl() override = default;
+  /* Reports an assertion and makes "Assertion failed: <text>" the
+  ** session's error. */
+  void assertion(const char* text, int line);
+  void setError(const VqbString& text) { session_->setLastError(text); }
+  void setRepositoryError() { setError(repository_->getLastError()); }
+  template <class... A>
+  VqbString message(int number, const A&... args) {
+    return vqb_get_message(MON_EXEC_COMPONENT, number, __FILE__, __LINE__, args...);
+  }
+  /* The failure of start after the EXEC insert: result text and -1 rows. */
+  bool failStart(const VqbString& result);
+  bool bindFields(MERule* rule, int ruleId);
+  bool bindCustomMetrics(MERule* rule, int ruleId);
+  bool bindEvents(int ruleId);
+
+  DmonSessionImpl* session_ = nullptr;
+  MonitorRepository* repository_ = nullptr;
+  VqbString info_[5];
+  MEMain* engine_ = nullptr;
+  DmonExecHost* host_ = nullptr;
+  int taskId_ = -1;
+  VqbString taskName_ = "";
+  int executionId_ = -1;
+  int rows_ = 0;
+  std::vector<FieldDef> fields_, variables_;
+  int state_ = 0; /* 0 idle, 1 started, 2 finished */
+  std::vector<PluginOption> options_;
+  /* The caller's variables and options, without those a start adds. */
+  size_t declaredVariables_ = 0, callerOptions_ = 0;
+  std::map<std::string, VqbString, NoCase> macros_, values_;
+};
+
+#endif /* MONITOR_EXEC_MON_EXEC_H */
