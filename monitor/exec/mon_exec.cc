@@ -11,9 +11,8 @@
 ** codes. The actions a start made are released, and the libraries
 ** unloaded, by close, or at once by a start that fails.
 **
-** The historic metrics of a run are not part of this build: the historic
-** callbacks accept what the engine reports without storing it, and start
-** loads no history.
+** The historic metrics, loaded by start and stored through the engine's
+** last three callbacks, are in mon_exec_history.cc.
 */
 #include "mon_exec.h"
 
@@ -124,6 +123,7 @@ bool DmonExecImpl::start(int taskId, DmonExecHost* host, void* engineContext, co
   /* 2. */
   host_ = host;
   taskId_ = taskId;
+  historic_ = Historic();
   vqb_cfg* config = vqbGetConfigOptions("");
   /* 3. */
   logMessage(VqbString("Starting Monitor engine version: 1.0 (build 2)"));
@@ -222,7 +222,9 @@ bool DmonExecImpl::start(int taskId, DmonExecHost* host, void* engineContext, co
     else if (v.name.equals(VqbString("_$TASK_ID"), true)) v.slot->setInt(taskId);
     else if (v.name.equals(VqbString("_$TASK_NAME"), true)) v.slot->assign(taskName_.c_str());
   }
-  /* 17: the historic metrics come with their store. 18. */
+  /* 17. */
+  if (!loadHistory()) return failStart(message(763));
+  /* 18. */
   rows_ = 0;
   state_ = 1;
   return true;
@@ -413,11 +415,6 @@ VqbString DmonExecImpl::getMacro(const VqbString& name) {
 void DmonExecImpl::raiseEvent(const VqbString& name, const VqbString* pairs, int pairCount) {
   if (host_ != nullptr) host_->raiseEvent(name, pairs, pairCount);
 }
-
-/* The run's grouping is not stored yet: the next run loads nothing. */
-bool DmonExecImpl::onHistoricGrouping(MEHistoricGrouping*, VqbString&) { return true; }
-bool DmonExecImpl::onHistoricRow(MEHistoricRow*, VqbString&) { return true; }
-bool DmonExecImpl::onHistoricEnd(VqbString&) { return true; }
 
 /* ---- the session's side (admin/mon_upper.h) ---- */
 

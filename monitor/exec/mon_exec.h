@@ -156,6 +156,9 @@ class DmonExecImpl final : public DmonExec, public MEEventCallback, public DmonE
   bool bindFields(MERule* rule, int ruleId);
   bool bindCustomMetrics(MERule* rule, int ruleId);
   bool bindEvents(MERule* rule, int ruleId);
+  /* Loads the task's latest historic grouping into the engine (start's
+  ** step 17); false with the session's error set (mon_exec_history.cc). */
+  bool loadHistory();
   /* Loads the registry for start (step 7); false with the session's
   ** error set. */
   bool loadEventPlugins();
@@ -177,6 +180,16 @@ class DmonExecImpl final : public DmonExec, public MEEventCallback, public DmonE
   /* The caller's variables and options, without those a start adds. */
   size_t declaredVariables_ = 0, callerOptions_ = 0;
   std::map<std::string, VqbString, NoCase> macros_, values_;
+  /* The grouping this run stores, from onHistoricGrouping to
+  ** onHistoricEnd. */
+  struct Historic {
+    int id = -1;
+    int groups = 0, fields = 0, customs = 0;
+    std::vector<int> groupTypes, groupLengths;
+    std::vector<VqbDatavar> groupValues, standardValues, customValues;
+    bool standardOpen = false, customOpen = false;
+  };
+  Historic historic_;
   EventPluginRegister registry_;
   std::vector<EventAction*> actions_;
   EventRowLog rowLog_{nullptr, -1, nullptr};

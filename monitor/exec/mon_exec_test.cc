@@ -470,4 +470,61 @@ TEST_F(ExecActions, AMissingPluginDirectoryFailsTheStart) {
   EXPECT_NE(r[0].find("-1|Monitor Exec 763"), std::string::npos) << r[0];
 }
 
+/* Two runs of one task over one repository file: the first stores its
+** grouping, the second loads it. */
+class ExecHistory : public Exec {
+ protected:
+  void run(const std::vector<std::pair<const char*, const char*>>& data) {
+    declare();
+    ASSERT_TRUE(start()) << session_->getLastError().c_str();
+    for (const auto& d : data) {
+      row(d.first, d.second);
+      ASSERT_TRUE(exec_->processRow()) << session_->getLastError().c_str();
+    }
+    ASSERT_TRUE(exec_->finish()) << session_->getLastError().c_str();
+  }
+  void nextSession() {
+    session_->close();
+    session_ = static_cast<DmonSessionImpl*>(createDmonSession());
+    ASSERT_TRUE(session_->openSqliteFile(VqbString(path_.c_str()))) << session_->getLastError().c_str();
+    exec_ = session_->getExec();
+    impl_ = static_cast<DmonExecImpl*>(exec_);
+    host_.log.clear();
+  }
+};
+
+TEST_F(ExecHistory, ARunStoresItsGroupingAndTheNextLoadsIt) {
+  rule(10, "GROUP", "SM$AMOUNT$MEAN > 0", "CITY", {"AMOUNT"});
+  run({{"10", "a"}, {"20", "a"}, {"5", "b"}}); /* the first run loads nothing */
+  V meta = rows("SELECT HGM_ID, GRP1, TYPE1, GRP2 FROM HGMETA");
+  ASSERT_EQ(meta.size(), 1u);
+  std::string n = meta[0].substr(0, meta[0].find('|'));
+  EXPECT_EQ(meta[0], n + "|CITY|S20|~");
+  EXPECT_EQ(rows("SELECT FLDIDIX, FLDNAME FROM HSMMAP"), V{"1|AMOUNT"});
+  EXPECT_TRUE(rows("SELECT * FROM HCMMAP").empty());
+  EXPECT_EQ(rows("SELECT GRPFLD1, FIELDIDX FROM HSM" + n + " ORDER BY GRPFLD1"), (V{"a|1", "b|1"}));
+  EXPECT_EQ(rows("SELECT count(*) FROM pragma_table_info('HSM" + n + "') WHERE name LIKE 'SM%'"), V{"25"});
+  EXPECT_EQ(rows("SELECT count(*) FROM sqlite_master WHERE name = 'HCM" + n + "'"), V{"0"});
+
+  sql("UPDATE RULE SET RU_EXPR = 'HSM$AMOUNT$MEAN < SM$AMOUNT$MEAN'");
+  nextSession();
+  run({{"30", "a"}, {"1", "b"}});
+  /* Only city a has a mean above its previous one (15 < 30; 5 > 1). */
+  EXPECT_EQ(meRuleTriggerCount(impl_->engine(), 0), 1);
+  for (const std::string& line : host_.log) EXPECT_EQ(line.find("custom"), std::string::npos) << line;
+  EXPECT_EQ(rows("SELECT count(*) FROM HGMETA"), V{"2"});
+}
+
+TEST_F(ExecHistory, ALostMetricTableIsLoggedAndTheStartGoesOn) {
+  rule(10, "GROUP", "SM$AMOUNT$MEAN > 0", "CITY", {"AMOUNT"});
+  run({{"10", "a"}});
+  std::string n = rows("SELECT HGM_ID FROM HGMETA").at(0);
+  sql("DROP TABLE HSM" + n + "; UPDATE HGMETA SET TYPE1 = lower(TYPE1)");
+  nextSession();
+  run({{"1", "a"}});
+  bool logged = false;
+  for (const std::string& line : host_.log) logged = logged || line == "Listing historic standard metrics failed with: ";
+  EXPECT_TRUE(logged);
+}
+
 }  // namespace
