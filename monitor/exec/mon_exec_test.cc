@@ -527,4 +527,30 @@ TEST_F(ExecHistory, ALostMetricTableIsLoggedAndTheStartGoesOn) {
   EXPECT_TRUE(logged);
 }
 
+TEST_F(ExecHistory, TheFieldsOfAGroupLoadAsOneGroup) {
+  rule(10, "GROUP", "SM$AMOUNT$MEAN > 0", "CITY", {"AMOUNT", "NAME"});
+  auto runWithName = [this](const std::vector<std::vector<const char*>>& data) {
+    declare();
+    exec_->addField(VqbString("NAME"), 2, 0, false);
+    ASSERT_TRUE(start()) << session_->getLastError().c_str();
+    for (const auto& d : data) {
+      row(d[0], d[1]);
+      VqbDatavar name;
+      name.setInt(std::stoll(d[2]));
+      exec_->setFieldValue(2, name, false);
+      ASSERT_TRUE(exec_->processRow()) << session_->getLastError().c_str();
+    }
+    ASSERT_TRUE(exec_->finish()) << session_->getLastError().c_str();
+  };
+  runWithName({{"10", "a", "100"}, {"5", "b", "1"}});
+  std::string n = rows("SELECT HGM_ID FROM HGMETA").at(0);
+  EXPECT_EQ(rows("SELECT GRPFLD1, FIELDIDX FROM HSM" + n + " ORDER BY GRPFLD1, FIELDIDX"),
+            (V{"a|1", "a|2", "b|1", "b|2"}));
+  sql("UPDATE RULE SET RU_EXPR = 'HSM$NAME$MEAN > SM$NAME$MEAN and HSM$AMOUNT$MEAN < SM$AMOUNT$MEAN'");
+  nextSession();
+  runWithName({{"20", "a", "50"}, {"6", "b", "2"}});
+  /* Both of a's previous means are a's own; b's previous NAME mean is 1. */
+  EXPECT_EQ(meRuleTriggerCount(impl_->engine(), 0), 1);
+}
+
 }  // namespace
