@@ -6,16 +6,22 @@
 ** An assertion (an operation called in the wrong state, an index out of
 ** range) is reported through vqbAssertFailure and stops the operation.
 **
-** Event actions and the historic metrics of a run are not part of this
-** build: a rule with a configured event makes start fail with message 486
-** naming the code, the historic callbacks accept what the engine reports
-** without storing it, and start loads no history.
+** The event plug-ins are loaded by every start: the dtm_ libraries of the
+** configured BASE/PLUGIN_PATH (none when it is not set), then the built-in
+** codes. The actions a start made are released, and the libraries
+** unloaded, by close, or at once by a start that fails.
+**
+** The historic metrics, loaded by start and stored through the engine's
+** last three callbacks, are in mon_exec_history.cc.
 */
 #include "mon_exec.h"
 
 #include <strings.h>
 
+#include <set>
+
 #include "cfgfile.h"
+#include "event_plugin_builtins.h"
 
 bool DmonExecImpl::NoCase::operator()(const std::string& a, const std::string& b) const {
   return strcasecmp(a.c_str(), b.c_str()) < 0;
@@ -30,7 +36,39 @@ void DmonExecImpl::close() {
   if (session_ != nullptr) session_->forgetExec();
   if (engine_ != nullptr) engine_->release();
   engine_ = nullptr;
+  if (state_ != 0) {
+    releaseActions();
+    registry_.unloadAll();
+  }
   delete this;
+}
+
+void DmonExecImpl::releaseActions() {
+  for (EventAction* action : actions_) {
+    action->plugin->release();
+    delete action;
+  }
+  actions_.clear();
+}
+
+bool DmonExecImpl::loadEventPlugins() {
+  registry_.unloadAll();
+  vqb_cfg* config = vqbGetConfigOptions("");
+  char path[4096];
+  bool loaded = true;
+  if (config != nullptr && vqb_cfg_get(config, "BASE/PLUGIN_PATH", path, sizeof path) == 0) {
+    VqbString error;
+    loaded = registry_.loadDirectory(VqbString(path), error);
+    if (!loaded) setError(error);
+  }
+  if (loaded) registerBuiltinEventPlugins(registry_);
+  for (int i = 0; i < registry_.getMessageCount(); i++) {
+    bool warning = false;
+    VqbString text = registry_.getMessage(i, warning), line;
+    line.format(warning ? "Event plugin warning: %s" : "Event plugin notice: %s", text.c_str());
+    logMessage(line);
+  }
+  return loaded;
 }
 
 void DmonExecImpl::assertion(const char* text, int line) {
@@ -64,6 +102,10 @@ void DmonExecImpl::addField(const VqbString& name, int type, int length, bool va
 bool DmonExecImpl::failStart(const VqbString& result) {
   if (engine_ != nullptr) engine_->release();
   engine_ = nullptr;
+  /* The actions of a failed start are released at once, before their
+  ** libraries go. */
+  releaseActions();
+  registry_.unloadAll();
   for (FieldDef& f : fields_) f.slot = nullptr;
   for (FieldDef& v : variables_) v.slot = nullptr;
   /* The five execution variables are declared again by the next start. */
@@ -81,6 +123,7 @@ bool DmonExecImpl::start(int taskId, DmonExecHost* host, void* engineContext, co
   /* 2. */
   host_ = host;
   taskId_ = taskId;
+  historic_ = Historic();
   vqb_cfg* config = vqbGetConfigOptions("");
   /* 3. */
   logMessage(VqbString("Starting Monitor engine version: 1.0 (build 2)"));
@@ -96,7 +139,9 @@ bool DmonExecImpl::start(int taskId, DmonExecHost* host, void* engineContext, co
   if (!repository_->insertExecution(taskId, VqbDate::now(), executionName, sourceId, effectiveUser, groupId,
                                     &executionId_))
     return setRepositoryError(), false;
-  /* 7: the event plug-ins come with the event actions. */
+  rowLog_ = EventRowLog(repository_, executionId_, [this](const VqbString& text) { setError(text); });
+  /* 7. */
+  if (!loadEventPlugins()) return failStart(message(763));
   /* 8. */
   engine_ = createMEMain(0);
   if (engine_ == nullptr || !engine_->init(engineContext, this)) {
@@ -177,7 +222,9 @@ bool DmonExecImpl::start(int taskId, DmonExecHost* host, void* engineContext, co
     else if (v.name.equals(VqbString("_$TASK_ID"), true)) v.slot->setInt(taskId);
     else if (v.name.equals(VqbString("_$TASK_NAME"), true)) v.slot->assign(taskName_.c_str());
   }
-  /* 17: the historic metrics come with their store. 18. */
+  /* 17. */
+  if (!loadHistory()) return failStart(message(763));
+  /* 18. */
   rows_ = 0;
   state_ = 1;
   return true;
@@ -202,6 +249,15 @@ bool DmonExecImpl::processRow() {
   return false;
 }
 
+bool DmonExecImpl::finishWriteFailed(const char* what, bool finished) {
+  /* The engine's own failure stays the session's error; the write's is
+  ** only logged then. */
+  if (finished) return setRepositoryError(), false;
+  logMessage(VqbString(what));
+  logMessage(repository_->getLastError());
+  return false;
+}
+
 bool DmonExecImpl::finish() {
   /* 1. */
   if (state_ != 1 || engine_ == nullptr) return assertion("state", __LINE__), false;
@@ -212,19 +268,19 @@ bool DmonExecImpl::finish() {
     engine_->getLastError(result);
     setError(result);
   }
-  /* 3: one TRIG row per rule with an event action; none without actions. */
+  /* 3: one TRIG row per rule with an event action, the count of its first
+  ** action; none without actions. */
+  std::set<int> counted;
+  for (const EventAction* action : actions_) {
+    if (!counted.insert(action->ruleId).second) continue;
+    if (!repository_->insertTriggerCount(executionId_, action->ruleId, action->triggerCount))
+      return finishWriteFailed("Updating counts:", finished);
+  }
   /* 4. */
   if (result.isNull()) result = "Completed successfully";
   /* 5. */
-  if (!repository_->updateExecution(executionId_, result, rows_)) {
-    if (!finished) {
-      logMessage(VqbString("Updating execution:"));
-      logMessage(repository_->getLastError());
-    } else {
-      setRepositoryError();
-    }
-    return false;
-  }
+  if (!repository_->updateExecution(executionId_, result, rows_))
+    return finishWriteFailed("Updating execution:", finished);
   /* 6. */
   state_ = 2;
   return finished;
@@ -289,11 +345,39 @@ bool DmonExecImpl::executionServiceFlagB(int id, const VqbString& key) {
 
 /* ---- the rule engine's callback ---- */
 
-/* The executor creates no event actions yet, so the engine holds no event
-** of it to initialise, fire or end. */
-bool DmonExecImpl::initEvent(MEEvent*, VqbString&) { return true; }
-bool DmonExecImpl::fireEvent(MEEvent*, VqbString&) { return true; }
-bool DmonExecImpl::endEvent(MEEvent*, VqbString&) { return true; }
+/* Every event the engine holds is one of our actions, its user data. */
+bool DmonExecImpl::initEvent(MEEvent* event, VqbString& error) {
+  EventAction* action = static_cast<EventAction*>(event->getUserData());
+  DmonEventDataImpl data(event);
+  if (action->plugin->init(this, &data, action->ruleId, action->eventCode, action->eventData)) return true;
+  error = action->plugin->getLastError();
+  return false;
+}
+
+bool DmonExecImpl::fireEvent(MEEvent* event, VqbString& error) {
+  EventAction* action = static_cast<EventAction*>(event->getUserData());
+  DmonEventDataImpl data(event);
+  action->triggerCount++;
+  if (action->plugin->run(&data)) return true;
+  VqbString reason = action->plugin->getLastError();
+  if (reason.isEmpty()) reason = message(493);
+  VqbString ruleText = message(494, VqbString().assignInt(action->ruleId));
+  DmonCursor* rule = repository_->selectRule(action->ruleId);
+  if (rule != nullptr) {
+    if (rule->next() == 1) ruleText = message(471, rule->getString(0));
+    rule->release();
+  }
+  error = message(495, action->eventCode, ruleText, reason);
+  return false;
+}
+
+bool DmonExecImpl::endEvent(MEEvent* event, VqbString& error) {
+  EventAction* action = static_cast<EventAction*>(event->getUserData());
+  DmonEventDataImpl data(event);
+  if (action->plugin->end(&data)) return true;
+  error = action->plugin->getLastError();
+  return false;
+}
 
 bool DmonExecImpl::queryHost(int code, const VqbString& text) {
   return host_ == nullptr || host_->queryHost(code, text);
@@ -311,10 +395,26 @@ void DmonExecImpl::noticeHostB(int code, const VqbString& text) {
   if (host_ != nullptr) host_->noticeHostB(code, text);
 }
 
-/* The run's grouping is not stored yet: the next run loads nothing. */
-bool DmonExecImpl::onHistoricGrouping(MEHistoricGrouping*, VqbString&) { return true; }
-bool DmonExecImpl::onHistoricRow(MEHistoricRow*, VqbString&) { return true; }
-bool DmonExecImpl::onHistoricEnd(VqbString&) { return true; }
+/* ---- the services of event actions ---- */
+
+VqbString DmonExecImpl::getLastError() { return session_->getLastError(); }
+
+bool DmonExecImpl::beginRowLog() { return rowLog_.begin(); }
+
+bool DmonExecImpl::writeRowLog(int ruleId, int rowId, const VqbString* values, int count) {
+  return rowLog_.write(ruleId, rowId, values, count);
+}
+
+bool DmonExecImpl::endRowLog() { return rowLog_.end(); }
+
+VqbString DmonExecImpl::getMacro(const VqbString& name) {
+  auto found = macros_.find(name.str());
+  return found != macros_.end() ? found->second : VqbString();
+}
+
+void DmonExecImpl::raiseEvent(const VqbString& name, const VqbString* pairs, int pairCount) {
+  if (host_ != nullptr) host_->raiseEvent(name, pairs, pairCount);
+}
 
 /* ---- the session's side (admin/mon_upper.h) ---- */
 

@@ -7,7 +7,11 @@
 ** the result and row count in EXEC. The executor keeps no error text of its
 ** own: every failure becomes the session's last error. It is the engine's
 ** callback (MEEventCallback), which forwards the host's calls to the
-** DmonExecHost of the run. Tested by mon_exec_test.cc.
+** DmonExecHost of the run. Each configured event of a rule is an event
+** action: a plug-in instance from the registry that the engine's event
+** callbacks reach through the event's user data; the executor offers the
+** actions its services (DmonEventMonEngine), among them the row log.
+** Tested by mon_exec_test.cc.
 */
 #ifndef MONITOR_EXEC_MON_EXEC_H
 #define MONITOR_EXEC_MON_EXEC_H
@@ -16,10 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "event_plugin_register.h"
+#include "event_row_log.h"
 #include "mon_repos.h"
 #include "mon_session.h"
 #include "monengine.h"
 #include "vqmon.h"
+#include "vqmon_plugin.h"
 
 /* A declared field or variable and the engine's value slot of it (none
 ** until start has prepared the engine). */
@@ -37,7 +44,30 @@ struct PluginOption {
   void* value;
 };
 
-class DmonExecImpl final : public DmonExec, public MEEventCallback {
+/* One configured event of a rule for this run; owns its plug-in. */
+struct EventAction {
+  int ruleId;
+  VqbString eventCode;
+  VqbString eventData;
+  DmonEventPlugin* plugin;
+  int triggerCount;
+};
+
+/* The engine's event object as a plug-in sees it, for one callback. */
+class DmonEventDataImpl final : public DmonEventData {
+ public:
+  explicit DmonEventDataImpl(MEEvent* event) : event_(event) {}
+  int getFieldCount() override { return event_->getFieldCount(); }
+  VqbString getFieldName(int i) override { return event_->getFieldName(i); }
+  int getFieldType(int i) override { return event_->getFieldType(i); }
+  int getFieldLength(int i) override { return event_->getFieldLength(i); }
+  VqbDatavar getFieldValue(int i) override { return event_->getFieldValue(i); }
+
+ private:
+  MEEvent* event_;
+};
+
+class DmonExecImpl final : public DmonExec, public MEEventCallback, public DmonEventMonEngine {
  public:
   DmonExecImpl() = default;
 
@@ -73,12 +103,22 @@ class DmonExecImpl final : public DmonExec, public MEEventCallback {
   bool fireEvent(MEEvent* event, VqbString& error) override;
   bool endEvent(MEEvent* event, VqbString& error) override;
   bool queryHost(int code, const VqbString& text) override;
-  void logMessage(const VqbString& text) override;
+  void logMessage(const VqbString& text) override; /* also DmonEventMonEngine's */
   void noticeHostA(int code, const VqbString& text) override;
   void noticeHostB(int code, const VqbString& text) override;
   bool onHistoricGrouping(MEHistoricGrouping* grouping, VqbString& error) override;
   bool onHistoricRow(MEHistoricRow* row, VqbString& error) override;
   bool onHistoricEnd(VqbString& error) override;
+
+  /* ---- DmonEventMonEngine ---- */
+  VqbString getLastError() override;
+  bool beginRowLog() override;
+  bool writeRowLog(int ruleId, int rowId, const VqbString* values, int count) override;
+  bool endRowLog() override;
+  /* Sets a value for getValue. */
+  void setValue(const VqbString& name, const VqbString& value) override { values_[name.str()] = value; }
+  VqbString getMacro(const VqbString& name) override;
+  void raiseEvent(const VqbString& name, const VqbString* pairs, int pairCount) override;
 
   /* The first declared field of that name without regard to case, or -1. */
   int findField(const VqbString& name) const;
@@ -91,8 +131,8 @@ class DmonExecImpl final : public DmonExec, public MEEventCallback {
   static std::vector<VqbString> splitGroupBy(const VqbString& text);
   /* For tests and benchmarks: the engine of the current run, or none. */
   MEMain* engine() const { return engine_; }
-  /* Sets a value for getValue (the event actions' setValue). */
-  void setValue(const VqbString& name, const VqbString& value) { values_[name.str()] = value; }
+  /* For tests: the event actions of the run, in creation order. */
+  const std::vector<EventAction*>& actions() const { return actions_; }
 
   struct NoCase {
     bool operator()(const std::string& a, const std::string& b) const;
@@ -111,9 +151,19 @@ class DmonExecImpl final : public DmonExec, public MEEventCallback {
   }
   /* The failure of start after the EXEC insert: result text and -1 rows. */
   bool failStart(const VqbString& result);
+  /* A failed TRIG or EXEC write of finish (what: its log line). */
+  bool finishWriteFailed(const char* what, bool finished);
   bool bindFields(MERule* rule, int ruleId);
   bool bindCustomMetrics(MERule* rule, int ruleId);
-  bool bindEvents(int ruleId);
+  bool bindEvents(MERule* rule, int ruleId);
+  /* Loads the task's latest historic grouping into the engine (start's
+  ** step 17); false with the session's error set (mon_exec_history.cc). */
+  bool loadHistory();
+  /* Loads the registry for start (step 7); false with the session's
+  ** error set. */
+  bool loadEventPlugins();
+  /* Releases every event action's plug-in and empties the list. */
+  void releaseActions();
 
   DmonSessionImpl* session_ = nullptr;
   MonitorRepository* repository_ = nullptr;
@@ -130,6 +180,19 @@ class DmonExecImpl final : public DmonExec, public MEEventCallback {
   /* The caller's variables and options, without those a start adds. */
   size_t declaredVariables_ = 0, callerOptions_ = 0;
   std::map<std::string, VqbString, NoCase> macros_, values_;
+  /* The grouping this run stores, from onHistoricGrouping to
+  ** onHistoricEnd. */
+  struct Historic {
+    int id = -1;
+    int groups = 0, fields = 0, customs = 0;
+    std::vector<int> groupTypes, groupLengths;
+    std::vector<VqbDatavar> groupValues, standardValues, customValues;
+    bool standardOpen = false, customOpen = false;
+  };
+  Historic historic_;
+  EventPluginRegister registry_;
+  std::vector<EventAction*> actions_;
+  EventRowLog rowLog_{nullptr, -1, nullptr};
 };
 
 #endif /* MONITOR_EXEC_MON_EXEC_H */

@@ -64,7 +64,7 @@ bool DmonExecImpl::bindRule(DmonCursor* rules) {
         rule->addGroupBy(piece);
       }
     /* 5 to 7. */
-    if (!bindFields(rule, ruleId) || !bindEvents(ruleId) || !bindCustomMetrics(rule, ruleId)) return false;
+    if (!bindFields(rule, ruleId) || !bindEvents(rule, ruleId) || !bindCustomMetrics(rule, ruleId)) return false;
   }
   if (read == 2) return setError(message(485)), false;
   return true;
@@ -103,14 +103,27 @@ bool DmonExecImpl::bindFields(MERule* rule, int ruleId) {
   return true;
 }
 
-/* Event actions are not built yet: any configured event of the rule names
-** a code without a plug-in. */
-bool DmonExecImpl::bindEvents(int ruleId) {
+/* One action per configured event of the rule, in EV_SEQ order, with the
+** options of its code applied. A failure releases every action made so
+** far, those of earlier rules too. */
+bool DmonExecImpl::bindEvents(MERule* rule, int ruleId) {
   CursorHold events{repository_->listTaskEvents(taskId_, ruleId, nullptr)};
-  if (events.cursor == nullptr) return setRepositoryError(), false;
-  int read = events.cursor->next();
-  if (read == 1) return setError(message(486, events.cursor->getString(0))), false;
-  if (read == 2) return setError(message(488)), false;
+  if (events.cursor == nullptr) return setRepositoryError(), releaseActions(), false;
+  int read;
+  while ((read = events.cursor->next()) == 1) {
+    VqbString code = events.cursor->getString(0), data = events.cursor->getString(2);
+    const EventPluginRegister::Entry* entry = registry_.findPlugin(code);
+    if (entry == nullptr) return setError(message(486, code)), releaseActions(), false;
+    DmonEventPlugin* plugin = entry->create != nullptr ? entry->create() : nullptr;
+    if (plugin == nullptr) return setError(message(487, code)), releaseActions(), false;
+    for (const PluginOption& option : options_)
+      if (option.eventCode.isNull() || option.eventCode.equals(code, false))
+        plugin->setOption(option.kind, option.value);
+    EventAction* action = new EventAction{ruleId, code, data, plugin, 0};
+    actions_.push_back(action);
+    rule->addEvent(action);
+  }
+  if (read == 2) return setError(message(488)), releaseActions(), false;
   return true;
 }
 

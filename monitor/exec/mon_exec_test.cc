@@ -3,8 +3,14 @@
 ** refuses, the binding of rules (kinds, group-by lists, fields with their
 ** frequency flag, custom metric maps) and its failures, the state checks
 ** and the session's close after a failed start. */
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "cfgfile.h"
 
 #include "mon_admin_fixture_test.h"
 #include "mon_exec.h"
@@ -17,10 +23,13 @@ using V = std::vector<std::string>;
 struct Host final : DmonExecHost {
   V log;
   bool queryHost(int, const VqbString&) override { return true; }
+  V raised;
   void logMessage(const VqbString& text) override { log.push_back(text.str()); }
   void noticeHostA(int code, const VqbString&) override { log.push_back("A " + std::to_string(code)); }
   void noticeHostB(int code, const VqbString&) override { log.push_back("B " + std::to_string(code)); }
-  void raiseEvent(const VqbString&, const VqbString*, int) override {}
+  void raiseEvent(const VqbString& name, const VqbString* pairs, int count) override {
+    raised.push_back(name.str() + " " + std::to_string(count) + " " + pairs[0].str() + "=" + pairs[1].str());
+  }
 };
 
 class Exec : public AdminFile {
@@ -189,13 +198,23 @@ TEST_F(Exec, BindingFailures) {
     EXPECT_NE(session_->getLastError().str().find(expected), std::string::npos) << session_->getLastError().c_str();
     EXPECT_EQ(rows("SELECT EX_NROWS, EX_RESLT FROM EXEC"), V{"-1|" + session_->getLastError().str()});
   }
-  /* An event of the rule: no event action is registered for its code. */
-  sql("DELETE FROM RULE; DELETE FROM JBRUME; DELETE FROM RUFIME");
-  rule(10, "ROW", "true", nullptr, {});
-  sql("INSERT INTO RULEVT(JB_ID, RU_ID, EV_SEQ, EV_CODE, EV_DATA) VALUES(1, 10, 0, 'LOGFILE', '<a/>')");
-  EXPECT_FALSE(start());
-  EXPECT_TRUE(errorIs("Monitor Exec", 486)) << session_->getLastError().c_str();
-  EXPECT_NE(session_->getLastError().str().find("LOGFILE"), std::string::npos);
+  /* Events of the rule: a code nobody registered, and a built-in code
+  ** whose action class this build does not make. */
+  struct EventCase {
+    const char* code;
+    int message;
+  } events[] = {{"NOSUCH", 486}, {"", 486}, {"LOGFILE", 487}};
+  sql("INSERT OR IGNORE INTO EVENT(EV_CODE, EV_DESC) VALUES('NOSUCH', 'none'), ('', 'empty')");
+  for (const EventCase& e : events) {
+    sql("DELETE FROM RULE; DELETE FROM JBRUME; DELETE FROM RUFIME; DELETE FROM RULEVT");
+    rule(10, "ROW", "true", nullptr, {});
+    sql(std::string("INSERT INTO RULEVT(JB_ID, RU_ID, EV_SEQ, EV_CODE, EV_DATA) VALUES(1, 10, 0, '") + e.code +
+        "', '<a/>')");
+    EXPECT_FALSE(start()) << e.code;
+    EXPECT_TRUE(errorIs("Monitor Exec", e.message)) << session_->getLastError().c_str();
+    EXPECT_NE(session_->getLastError().str().find(e.code), std::string::npos);
+    EXPECT_TRUE(impl_->actions().empty());
+  }
 }
 
 TEST_F(Exec, KindsGroupByListsAndFrequencyFlags) {
@@ -309,6 +328,229 @@ TEST_F(Exec, CloseAfterAFailedStartReleasesTheEngine) {
   sql("UPDATE RULE SET RU_EXPR = 'true'");
   ASSERT_TRUE(start());
   /* The session's close releases the started engine (the leak check sees it). */
+}
+
+/* Runs with the test actions library in the configured plug-in directory.
+** The test holds the library open too, so that its record of calls
+** outlives the executor's unload. */
+class ExecActions : public Exec {
+ protected:
+  void SetUp() override {
+    Exec::SetUp();
+    char tmpl[] = "/tmp/vq_exec_dtm_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    chmod(dir_.c_str(), 0700);
+    std::string to = dir_ + "/libdtm_actions.so";
+    std::filesystem::copy_file(std::string(VQ_DTM_TEST_DIR) + "/libdtm_actions.so", to);
+    chmod(to.c_str(), 0755);
+    library_ = dlopen(to.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library_, nullptr) << dlerror();
+    calls_ = reinterpret_cast<const char* (*)()>(dlsym(library_, "dtm_test_calls"));
+    reinterpret_cast<void (*)()>(dlsym(library_, "dtm_test_clear"))();
+    char err[256];
+    ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(""), "BASE/PLUGIN_PATH", dir_.c_str(), err, sizeof err), 0);
+    sql("INSERT INTO EVENT(EV_CODE, EV_DESC) VALUES('TESTOK', 'ok'), ('TESTFAIL', 'fail'), ('TESTSVC', 'svc'),"
+        " ('NOSUCH', 'none')");
+  }
+  void TearDown() override {
+    vqb_cfg_unset(vqbGetConfigOptions(""), "BASE/PLUGIN_PATH");
+    Exec::TearDown();
+    if (library_ != nullptr) dlclose(library_);
+    std::filesystem::remove_all(dir_);
+  }
+  void event(int ruleId, int seq, const char* code, const char* data) {
+    sql("INSERT INTO RULEVT(JB_ID, RU_ID, EV_SEQ, EV_CODE, EV_DATA) VALUES(1, " + std::to_string(ruleId) + ", " +
+        std::to_string(seq) + ", '" + code + "', '" + data + "')");
+  }
+  std::string calls() const { return calls_(); }
+
+  std::string dir_;
+  void* library_ = nullptr;
+  const char* (*calls_)() = nullptr;
+};
+
+TEST_F(ExecActions, ActionsInSequenceOrderWithTheirOptionsAndOneTriggerRowPerRule) {
+  declare();
+  rule(10, "ROW", "AMOUNT > 100", nullptr, {"AMOUNT"});
+  rule(11, "ROW", "AMOUNT > 1000", nullptr, {"AMOUNT"});
+  event(10, 2, "TESTFAIL", "second");
+  event(10, 1, "TESTOK", "first");
+  int a = 1, b = 2;
+  exec_->addPluginOption(VqbString("testok"), 7, &a); /* any case of the code */
+  exec_->addPluginOption(VqbString(), 5, &b);          /* every code */
+  ASSERT_TRUE(start()) << session_->getLastError().c_str();
+  EXPECT_EQ(host_.log.at(1), "Event plugin notice: Register plugin libdtm_actions.so");
+  ASSERT_EQ(impl_->actions().size(), 2u);
+  EXPECT_EQ(impl_->actions()[0]->eventCode.str(), "TESTOK");
+  EXPECT_EQ(impl_->actions()[1]->eventCode.str(), "TESTFAIL");
+  EXPECT_NE(impl_->actions()[0]->plugin, impl_->actions()[1]->plugin);
+  /* The caller's options first, then the run context (null here). */
+  EXPECT_EQ(calls().substr(0, calls().find("init")),
+            "option 7 set\noption 5 set\noption 0 null\noption 5 set\noption 0 null\n");
+  row("50");
+  EXPECT_TRUE(exec_->processRow());
+  row("500");
+  /* The failing action's text: the code, the rule's name and its error. */
+  EXPECT_FALSE(exec_->processRow());
+  std::string error = session_->getLastError().str();
+  EXPECT_TRUE(errorIs("Monitor Exec", 495)) << error;
+  EXPECT_NE(error.find("TESTFAIL"), std::string::npos) << error;
+  EXPECT_NE(error.find("the rule r10"), std::string::npos) << error;
+  EXPECT_NE(error.find("second"), std::string::npos) << error;
+  exec_->finish();
+  EXPECT_NE(calls().find("init 10 TESTOK first\n"), std::string::npos) << calls();
+  /* The failed firing was counted; rule 11 has no action and no row. */
+  EXPECT_EQ(impl_->actions()[1]->triggerCount, 1);
+  EXPECT_EQ(rows("SELECT RU_ID, TR_CNT FROM TRIG"), V{"10|1"});
+  session_->close();
+  session_ = nullptr;
+  std::string all = calls();
+  EXPECT_EQ(all.substr(all.size() - 16), "release\nrelease\n");
+}
+
+TEST_F(ExecActions, AFailingActionWithoutTextAndARuleThatCannotBeRead) {
+  declare();
+  rule(10, "ROW", "true", nullptr, {"AMOUNT"});
+  event(10, 0, "TESTFAIL", "-");
+  ASSERT_TRUE(start()) << session_->getLastError().c_str();
+  row("1");
+  EXPECT_FALSE(exec_->processRow());
+  std::string error = session_->getLastError().str();
+  EXPECT_NE(error.find("no error text"), std::string::npos) << error;
+  sql("DELETE FROM RULE WHERE RU_ID = 10");
+  EXPECT_FALSE(exec_->processRow());
+  error = session_->getLastError().str();
+  EXPECT_NE(error.find("rule 10"), std::string::npos) << error;
+}
+
+TEST_F(ExecActions, AnUnknownCodeReleasesTheActionsOfEarlierRules) {
+  declare();
+  rule(10, "ROW", "true", nullptr, {});
+  rule(11, "ROW", "true", nullptr, {});
+  event(10, 0, "TESTOK", "x");
+  event(11, 0, "TESTOK", "y");
+  event(11, 1, "NOSUCH", "z");
+  EXPECT_FALSE(start());
+  EXPECT_TRUE(errorIs("Monitor Exec", 486)) << session_->getLastError().c_str();
+  EXPECT_TRUE(impl_->actions().empty());
+  std::string all = calls();
+  size_t made = 0, released = 0;
+  for (size_t at = 0; (at = all.find("option 0", at)) != std::string::npos; at++) made++;
+  for (size_t at = 0; (at = all.find("release", at)) != std::string::npos; at++) released++;
+  EXPECT_EQ(made, 2u);
+  EXPECT_EQ(released, 2u);
+  EXPECT_EQ(rows("SELECT EX_NROWS FROM EXEC"), V{"-1"});
+}
+
+TEST_F(ExecActions, TheServicesOfAnAction) {
+  declare();
+  rule(10, "ROW", "AMOUNT > 1", nullptr, {"AMOUNT", "CITY"});
+  event(10, 0, "TESTSVC", "");
+  ASSERT_TRUE(start()) << session_->getLastError().c_str();
+  row("5", "a,b");
+  ASSERT_TRUE(exec_->processRow()) << session_->getLastError().c_str();
+  EXPECT_NE(calls().find("macro task one\n"), std::string::npos) << calls();
+  EXPECT_EQ(exec_->getValue(VqbString("last")).str(), "5");
+  EXPECT_EQ(host_.raised, V{"RAISED 1 K=V"});
+  ASSERT_TRUE(exec_->finish());
+  EXPECT_EQ(rows("SELECT RU_ID, RL_ROWID, RL_SEQ, RL_DATA FROM ROWLOG"), V{"7|1|0|5,a\\,b"});
+  EXPECT_TRUE(impl_->getMacro(VqbString("none")).isNull());
+  EXPECT_EQ(impl_->getMacro(VqbString("_$task_name")).str(), "task one");
+}
+
+TEST_F(ExecActions, AMissingPluginDirectoryFailsTheStart) {
+  char err[256];
+  vqb_cfg_set(vqbGetConfigOptions(""), "BASE/PLUGIN_PATH", (dir_ + "/none").c_str(), err, sizeof err);
+  declare();
+  EXPECT_FALSE(start());
+  EXPECT_TRUE(errorIs("Monitor Exec", 468)) << session_->getLastError().c_str();
+  V r = rows("SELECT EX_NROWS, EX_RESLT FROM EXEC");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_NE(r[0].find("-1|Monitor Exec 763"), std::string::npos) << r[0];
+}
+
+/* Two runs of one task over one repository file: the first stores its
+** grouping, the second loads it. */
+class ExecHistory : public Exec {
+ protected:
+  void run(const std::vector<std::pair<const char*, const char*>>& data) {
+    declare();
+    ASSERT_TRUE(start()) << session_->getLastError().c_str();
+    for (const auto& d : data) {
+      row(d.first, d.second);
+      ASSERT_TRUE(exec_->processRow()) << session_->getLastError().c_str();
+    }
+    ASSERT_TRUE(exec_->finish()) << session_->getLastError().c_str();
+  }
+  void nextSession() {
+    session_->close();
+    session_ = static_cast<DmonSessionImpl*>(createDmonSession());
+    ASSERT_TRUE(session_->openSqliteFile(VqbString(path_.c_str()))) << session_->getLastError().c_str();
+    exec_ = session_->getExec();
+    impl_ = static_cast<DmonExecImpl*>(exec_);
+    host_.log.clear();
+  }
+};
+
+TEST_F(ExecHistory, ARunStoresItsGroupingAndTheNextLoadsIt) {
+  rule(10, "GROUP", "SM$AMOUNT$MEAN > 0", "CITY", {"AMOUNT"});
+  run({{"10", "a"}, {"20", "a"}, {"5", "b"}}); /* the first run loads nothing */
+  V meta = rows("SELECT HGM_ID, GRP1, TYPE1, GRP2 FROM HGMETA");
+  ASSERT_EQ(meta.size(), 1u);
+  std::string n = meta[0].substr(0, meta[0].find('|'));
+  EXPECT_EQ(meta[0], n + "|CITY|S20|~");
+  EXPECT_EQ(rows("SELECT FLDIDIX, FLDNAME FROM HSMMAP"), V{"1|AMOUNT"});
+  EXPECT_TRUE(rows("SELECT * FROM HCMMAP").empty());
+  EXPECT_EQ(rows("SELECT GRPFLD1, FIELDIDX FROM HSM" + n + " ORDER BY GRPFLD1"), (V{"a|1", "b|1"}));
+  EXPECT_EQ(rows("SELECT count(*) FROM pragma_table_info('HSM" + n + "') WHERE name LIKE 'SM%'"), V{"25"});
+  EXPECT_EQ(rows("SELECT count(*) FROM sqlite_master WHERE name = 'HCM" + n + "'"), V{"0"});
+
+  sql("UPDATE RULE SET RU_EXPR = 'HSM$AMOUNT$MEAN < SM$AMOUNT$MEAN'");
+  nextSession();
+  run({{"30", "a"}, {"1", "b"}});
+  /* Only city a has a mean above its previous one (15 < 30; 5 > 1). */
+  EXPECT_EQ(meRuleTriggerCount(impl_->engine(), 0), 1);
+  for (const std::string& line : host_.log) EXPECT_EQ(line.find("custom"), std::string::npos) << line;
+  EXPECT_EQ(rows("SELECT count(*) FROM HGMETA"), V{"2"});
+}
+
+TEST_F(ExecHistory, ALostMetricTableIsLoggedAndTheStartGoesOn) {
+  rule(10, "GROUP", "SM$AMOUNT$MEAN > 0", "CITY", {"AMOUNT"});
+  run({{"10", "a"}});
+  std::string n = rows("SELECT HGM_ID FROM HGMETA").at(0);
+  sql("DROP TABLE HSM" + n + "; UPDATE HGMETA SET TYPE1 = lower(TYPE1)");
+  nextSession();
+  run({{"1", "a"}});
+  bool logged = false;
+  for (const std::string& line : host_.log) logged = logged || line == "Listing historic standard metrics failed with: ";
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(ExecHistory, TheFieldsOfAGroupLoadAsOneGroup) {
+  rule(10, "GROUP", "SM$AMOUNT$MEAN > 0", "CITY", {"AMOUNT", "NAME"});
+  auto runWithName = [this](const std::vector<std::vector<const char*>>& data) {
+    declare();
+    exec_->addField(VqbString("NAME"), 2, 0, false);
+    ASSERT_TRUE(start()) << session_->getLastError().c_str();
+    for (const auto& d : data) {
+      row(d[0], d[1]);
+      VqbDatavar name;
+      name.setInt(std::stoll(d[2]));
+      exec_->setFieldValue(2, name, false);
+      ASSERT_TRUE(exec_->processRow()) << session_->getLastError().c_str();
+    }
+    ASSERT_TRUE(exec_->finish()) << session_->getLastError().c_str();
+  };
+  runWithName({{"10", "a", "100"}, {"5", "b", "1"}});
+  std::string n = rows("SELECT HGM_ID FROM HGMETA").at(0);
+  EXPECT_EQ(rows("SELECT GRPFLD1, FIELDIDX FROM HSM" + n + " ORDER BY GRPFLD1, FIELDIDX"),
+            (V{"a|1", "a|2", "b|1", "b|2"}));
+  sql("UPDATE RULE SET RU_EXPR = 'HSM$NAME$MEAN > SM$NAME$MEAN and HSM$AMOUNT$MEAN < SM$AMOUNT$MEAN'");
+  nextSession();
+  runWithName({{"20", "a", "50"}, {"6", "b", "2"}});
+  /* Both of a's previous means are a's own; b's previous NAME mean is 1. */
+  EXPECT_EQ(meRuleTriggerCount(impl_->engine(), 0), 1);
 }
 
 }  // namespace

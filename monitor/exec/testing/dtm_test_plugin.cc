@@ -1,7 +1,12 @@
 /* The dtm_ libraries of the registry's tests, one source built once per
 ** variant (DTM_VARIANT):
-**   1 actions   codes "TESTOK" and "TESTFAIL": the second's run fails with
-**               its event text as the error; every call is recorded
+**   1 actions   codes "TESTOK", "TESTFAIL" and "TESTSVC": the second's run
+**               fails with its event text as the error (none when that is
+**               "-"); the third's run uses the executor's services: it
+**               records the macro _$TASK_NAME, sets the value LAST to its
+**               first field, writes the row's fields to the row log inside
+**               nested begin/end pairs and raises an event; every call is
+**               recorded
 **   2 noexport  no dmon_create_factory10
 **   3 nullfactory, 4 version2, 5 empty (no entries)
 **   6 half      two entries, the first without a create function
@@ -9,6 +14,7 @@
 **   9 unresolved a call of a function that no library defines
 ** The record of calls is read through dtm_test_calls. */
 #include <string>
+#include <vector>
 
 #include "vqmon_plugin.h"
 
@@ -20,7 +26,7 @@ std::string g_calls;
 
 class TestAction : public DmonEventPlugin {
  public:
-  explicit TestAction(bool fails) : fails_(fails) {}
+  explicit TestAction(bool fails, bool services = false) : fails_(fails), services_(services) {}
   VqbString getLastError() override { return error_; }
   void setOption(int kind, void* value) override {
     g_calls += "option " + std::to_string(kind) + (value ? " set" : " null") + "\n";
@@ -32,10 +38,11 @@ class TestAction : public DmonEventPlugin {
     g_calls += "init " + std::to_string(ruleId) + " " + code.str() + " " + xml.str() + "\n";
     return true;
   }
-  bool run(DmonEventData*) override {
+  bool run(DmonEventData* data) override {
     g_calls += "run\n";
+    if (services_) return useServices(data);
     if (!fails_) return true;
-    error_ = xml_;
+    error_ = xml_ == "-" ? "" : xml_;
     return false;
   }
   bool end(DmonEventData*) override {
@@ -49,6 +56,21 @@ class TestAction : public DmonEventPlugin {
   virtual ~TestAction() = default;
 
  private:
+  bool useServices(DmonEventData* data) {
+    g_calls += "macro " + engine_->getMacro(VqbString("_$TASK_NAME")).str() + "\n";
+    std::vector<VqbString> values;
+    for (int i = 0; i < data->getFieldCount(); i++) values.push_back(data->getFieldValue(i).asString());
+    if (!values.empty()) engine_->setValue(VqbString("LAST"), values[0]);
+    bool ok = engine_->beginRowLog() && engine_->beginRowLog();
+    ok = ok && engine_->writeRowLog(7, 1, values.data(), (int)values.size());
+    ok = engine_->endRowLog() && ok;
+    ok = engine_->endRowLog() && ok;
+    VqbString pair[2] = {VqbString("K"), VqbString("V")};
+    engine_->raiseEvent(VqbString("RAISED"), pair, 1);
+    if (!ok) error_ = engine_->getLastError();
+    return ok;
+  }
+  bool services_;
   bool fails_;
   DmonEventMonEngine* engine_ = nullptr;
   std::string xml_;
@@ -57,6 +79,7 @@ class TestAction : public DmonEventPlugin {
 
 DmonEventPlugin* makeOk() { return new TestAction(false); }
 [[maybe_unused]] DmonEventPlugin* makeFail() { return new TestAction(true); }
+[[maybe_unused]] DmonEventPlugin* makeServices() { return new TestAction(false, true); }
 
 struct Row {
   const char* code;
@@ -80,7 +103,7 @@ class TestFactory : public DmonEventPluginFactory {
 };
 
 #if DTM_VARIANT == 1
-const Row kRows[] = {{"TESTOK", makeOk}, {"TESTFAIL", makeFail}};
+const Row kRows[] = {{"TESTOK", makeOk}, {"TESTFAIL", makeFail}, {"TESTSVC", makeServices}};
 #elif DTM_VARIANT == 6
 const Row kRows[] = {{"NOCREATE", nullptr}, {"HALFOK", makeOk}};
 #elif DTM_VARIANT == 7
@@ -98,6 +121,7 @@ extern "C" int dtm_test_nowhere(void);
 #endif
 
 DTM_EXPORT const char* dtm_test_calls() { return g_calls.c_str(); }
+DTM_EXPORT void dtm_test_clear() { g_calls.clear(); }
 
 #if DTM_VARIANT != 2
 DTM_EXPORT DmonEventPluginFactory* dmon_create_factory10() {
