@@ -10,19 +10,11 @@
 #include <vector>
 
 #include "cfgfile.h"
+#include "evt_plugin_test_fakes.h"
 
 namespace {
 
-class Fields : public DmonEventData {
- public:
-  std::vector<std::pair<std::string, VqbDatavar>> rows;
-  int getFieldCount() override { return (int)rows.size(); }
-  VqbString getFieldName(int i) override { return VqbString(rows[i].first); }
-  int getFieldType(int i) override { return rows[i].second.type(); }
-  int getFieldLength(int) override { return 0; }
-  VqbDatavar getFieldValue(int i) override { return rows[i].second; }
-  void text(const char* name, const char* value) { rows.push_back({name, VqbDatavar::owning(value)}); }
-};
+using Fields = FakeRow;
 
 class Engine : public DmonEventMonEngine {
  public:
@@ -64,7 +56,7 @@ class Macros : public ::testing::Test {
 TEST_F(Macros, TextsAndTheirExpansions) {
   VqbDatavar five;
   five.setInt(5);
-  fields_.rows.push_back({"X", five});
+  fields_.fields.push_back({"X", five});
   fields_.text("city", "Lyon");
   engine_.macros["_$TASK_NAME"] = "nightly";
   struct {

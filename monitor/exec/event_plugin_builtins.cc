@@ -2,14 +2,18 @@
 ** action class; the classes that are not in this library yet give null. */
 #include "event_plugin_builtins.h"
 
+#include "evplugin_raiseevent.h"
+#include "evplugin_reposlog.h"
+#include "evplugin_tolvconf.h"
+
 namespace {
 
 DmonEventPlugin* notBuilt() { return nullptr; }
 
 const EventPluginBuiltin kBuiltins[] = {
-    {"EMAIL", notBuilt},   {"TABLEWRITE", notBuilt}, {"LOGREPOS", notBuilt}, {"TOLVSVC", notBuilt},
-    {"TOLVJOB", notBuilt}, {"EXEC", notBuilt},       {"LOGFILE", notBuilt},  {"TOLVCONF", notBuilt},
-    {"TOLVERN", notBuilt}, {"PROFILE", notBuilt},    {"RAISEEVENT", notBuilt},
+    {"EMAIL", notBuilt},   {"TABLEWRITE", notBuilt}, {"LOGREPOS", createEvtPluginReposLog}, {"TOLVSVC", notBuilt},
+    {"TOLVJOB", notBuilt}, {"EXEC", notBuilt},       {"LOGFILE", notBuilt},  {"TOLVCONF", createEvtPluginTolvConf},
+    {"TOLVERN", notBuilt}, {"PROFILE", notBuilt},    {"RAISEEVENT", createEvtPluginRaiseEvent},
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "event_plugin_register.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,7 +88,11 @@ TEST_F(Registry, EmptyDirectoryGivesTheBuiltInsInOrder) {
     EXPECT_STREQ(table[i].code, order[i]);
     const EventPluginRegister::Entry* e = reg_.findPlugin(order[i]);
     ASSERT_NE(e, nullptr) << order[i];
-    EXPECT_EQ(e->create(), nullptr) << "built-ins are not made yet";
+    DmonEventPlugin* made = e->create();
+    bool built = strcmp(order[i], "TOLVCONF") == 0 || strcmp(order[i], "RAISEEVENT") == 0 ||
+                 strcmp(order[i], "LOGREPOS") == 0;
+    EXPECT_EQ(made != nullptr, built) << order[i];
+    if (made != nullptr) made->release();
   }
   EXPECT_FALSE(has("email"));  // the lookup wants the code exactly
   EXPECT_FALSE(has(""));

@@ -1,0 +1,14 @@
+#include "evt_plugin_base.h"
+
+#include "evt_plugin_dom.h"
+
+VqDomNode EvtPluginBase::openEventData(DmonEventMonEngine* engine, VqDom& dom, const VqbString& xml,
+                                       const char* rootName, int message, const char* source) {
+  ready_ = false;
+  engine_ = engine;
+  if (!evtPluginLoad(dom, xml, lastError_)) return VqDomNode();
+  VqDomNode root = dom.getRoot();
+  if (evtPluginNameIs(root, rootName)) return root;
+  lastError_ = vqb_get_message(EVT_PLUGIN_COMPONENT, message, source, __LINE__);
+  return VqDomNode();
+}
