@@ -8,6 +8,8 @@ Usage: wfjob_run_test.py <vqintgsvr> <rtxv_wsdl.c> <testdata dir> <node plug-in 
 
 import os
 import shutil
+import signal
+import sqlite3
 import sys
 import tempfile
 import time
@@ -22,7 +24,25 @@ import soap_port_test as port  # noqa: E402
 PLUGINS = None
 RUN_TIMEOUT = 60.0
 # the status codes of GetJobStatus: running, then the end of a run
-RUNNING, SUCCEEDED, FAILED, CANCELED = 0, 1, 2, 4
+RUNNING, SUCCEEDED, FAILED, CRASHED, CANCELED = 0, 1, 2, 3, 4
+
+
+def runner_pids(server_pid):
+    """The vqwfproc processes the server started."""
+    pids = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open("/proc/%s/comm" % entry) as f:
+                name = f.read().strip()
+        except OSError:
+            continue
+        if int(fields[1]) == server_pid and name == "vqwfproc":
+            pids.append(int(entry))
+    return pids
 
 
 class WorkflowJobTest(unittest.TestCase):
@@ -92,8 +112,30 @@ class WorkflowJobTest(unittest.TestCase):
         self.assertEqual(self.wait_end(run.jobId).statusCode, SUCCEEDED)
         name, data = self.job_log(run.jobId, stats=1)
         self.assertTrue(name.endswith(".wfs"), name)
+        found = [f for _, _, files in os.walk(self.s.work_root) for f in files if f.endswith(".wfs")]
+        self.assertEqual(found, [os.path.basename(name)], "one state file a run")
         # a state file is a SQLite database
         self.assertTrue(data.startswith(b"SQLite format 3\0"), data[:32])
+
+    def test_a_runner_killed_during_a_run_leaves_a_state_file_that_opens(self):
+        before = set(runner_pids(self.s.pid))
+        run = self.svc.RunTolvernJob(job="waits.vjf", genStats=1)
+        self.assertTrue(self.wait_running(run.jobId))
+        # the runner of this run: the one the run's log names, else the only new one
+        busy = [p for p in runner_pids(self.s.pid) if p not in before] or runner_pids(self.s.pid)
+        self.assertEqual(len(busy), 1, busy)
+        os.kill(busy[0], signal.SIGKILL)
+        self.assertEqual(self.wait_end(run.jobId).statusCode, CRASHED)
+        # the dead runner names no state file any more: it lies in the state
+        # directory under the server's logs
+        found = [os.path.join(d, f) for d, _, files in os.walk(self.s.work_root)
+                 for f in files if f.endswith(".wfs")]
+        self.assertEqual(len(found), 1, found)
+        for path in found:
+            db = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
+            self.addCleanup(db.close)
+            self.assertEqual(db.execute("PRAGMA integrity_check").fetchone()[0], "ok", path)
+            self.assertTrue(db.execute("SELECT count(*) FROM sqlite_master WHERE type='table'").fetchone()[0])
 
     def test_executing_job_info_is_a_snapshot_of_the_execution(self):
         run = self.svc.RunTolvernJob(job="waits.vjf", genStats=0)
