@@ -27,24 +27,6 @@ RUN_TIMEOUT = 60.0
 RUNNING, SUCCEEDED, FAILED, CRASHED, CANCELED = 0, 1, 2, 3, 4
 
 
-def runner_pids(server_pid):
-    """The vqwfproc processes the server started."""
-    pids = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            with open("/proc/%s/comm" % entry) as f:
-                name = f.read().strip()
-        except OSError:
-            continue
-        if int(fields[1]) == server_pid and name == "vqwfproc":
-            pids.append(int(entry))
-    return pids
-
-
 class WorkflowJobTest(unittest.TestCase):
     def setUp(self):
         # only the test plug-in of the plug-in directory: the others are
@@ -118,11 +100,12 @@ class WorkflowJobTest(unittest.TestCase):
         self.assertTrue(data.startswith(b"SQLite format 3\0"), data[:32])
 
     def test_a_runner_killed_during_a_run_leaves_a_state_file_that_opens(self):
-        before = set(runner_pids(self.s.pid))
+        before = set(vqserver.child_pids(self.s.pid, "vqwfproc"))
         run = self.svc.RunTolvernJob(job="waits.vjf", genStats=1)
         self.assertTrue(self.wait_running(run.jobId))
-        # the runner of this run: the one the run's log names, else the only new one
-        busy = [p for p in runner_pids(self.s.pid) if p not in before] or runner_pids(self.s.pid)
+        # the runner of this run: the one started for it, else the only one
+        runners = vqserver.child_pids(self.s.pid, "vqwfproc")
+        busy = [p for p in runners if p not in before] or runners
         self.assertEqual(len(busy), 1, busy)
         os.kill(busy[0], signal.SIGKILL)
         self.assertEqual(self.wait_end(run.jobId).statusCode, CRASHED)
