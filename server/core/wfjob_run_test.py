@@ -83,6 +83,12 @@ class WorkflowJobTest(unittest.TestCase):
                 self.assertIn("Setting Execution State: RUNNING", log)
                 self.assertIn(logged, log)
 
+    def test_a_text_that_is_no_job_document_fails_at_once(self):
+        with open(os.path.join(self.s.home, "var", "batch_jobs", "not.vjf"), "w") as f:
+            f.write("<job/>\n")
+        run = self.svc.RunTolvernJob(job="not.vjf", genStats=0)
+        self.assertEqual(self.wait_end(run.jobId).statusCode, FAILED)
+
     def test_terminate_ends_a_running_job_canceled(self):
         run = self.svc.RunTolvernJob(job="waits.vjf", genStats=0)
         self.assertTrue(self.wait_running(run.jobId))
