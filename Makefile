@@ -18,8 +18,9 @@ TSAN_TESTS = engine_parse_test engine_stand_parse_test engine_lr_test engine_pfa
 # The linguistic library's: the speller's handles shared by threads and
 # made in threads of their own; the tracked allocation's stripes.
 TSAN_LING_TESTS = ling_speller_create_test ling_speller_handle_test ling_track_test
-# The Java bridge's: threads attaching and detaching at once.
-TSAN_JNI_TESTS = javabridge_vqjni_env_test
+# The Java bridge's: threads attaching and detaching at once, and sharing
+# the class and member caches.
+TSAN_JNI_TESTS = javabridge_vqjni_env_test javabridge_vqjni_jni_test
 TSAN_FILTER = *Clone*:*Parallel*:*Concurrent*:*Threads*
 FUZZ_SECONDS ?= 20
 BENCH_SUMMARY ?= $(abspath $(BUILD))/bench-summary.tsv

@@ -796,6 +796,36 @@ class DmonExport {
   virtual ~DmonExport() = default;                                                       /* slot 60 */
 };
 
+/* What a repository import tells its caller: onStep once before each of
+** its ten steps (the result is not looked at), onMessage with the name of
+** each object copied and with the text of a failed step. */
+class DmonImportCallback {
+ public:
+  virtual bool onStep(VqbString& step) = 0;                                              /* slot 0 */
+  virtual void onMessage(VqbString& text) = 0;                                           /* slot 1 */
+};
+
+/* The copy of a whole repository into another. Side 0 is the source, 1 the
+** target; another side does nothing and answers true. Each side's session
+** is made on its first connect. run copies fields, field sets, custom
+** metrics, rules, rule sets, tasks, exec sources, thresholds, dimensions
+** and dashboards as new objects, and answers false at the first failed
+** step with its text behind getLastError. The callback stays the caller's
+** and alive until release. */
+class DmonImport {
+ public:
+  virtual bool connect(int side, const VqbString& configuration, const VqbString& name) = 0;   /* slot 0 */
+  virtual bool connectDataSource(int side, const VqbString& dataSource, const VqbString& qualifier) = 0; /* 1 */
+  virtual bool createSqliteFile(int side, const VqbString& path, const VqbString& configuration) = 0;    /* 2 */
+  virtual bool openSqliteFile(int side, const VqbString& path) = 0;                      /* slot 3 */
+  virtual bool run() = 0;                                                                /* slot 4 */
+  /* Closes both sessions and deletes the import. */
+  virtual void release() = 0;                                                            /* slot 5 */
+  virtual VqbString getLastError() = 0;                                                  /* slot 6 */
+  virtual void setCallback(DmonImportCallback* callback) = 0;                            /* slot 7 */
+  virtual ~DmonImport() = default;                                                       /* slot 8 */
+};
+
 /* ---- the exports of libvqmon99.so (C linkage) ---- */
 #ifdef __clang__
 #pragma clang diagnostic push
@@ -804,8 +834,7 @@ class DmonExport {
 extern "C" {
 /* A new unconnected session; the caller ends it with close. */
 DmonSession* createDmonSession();
-/* A new import object, freed with its own release (none until the import
-** is built). */
+/* A new, unconnected import, freed with its own release. */
 DmonImport* createDmonImport();
 /* A new, empty export; bit 0 of flags is the switch that lets a copy
 ** replace like objects of the target. The caller ends it with release. */
@@ -816,6 +845,10 @@ VqbString vqmon_encryptString(const VqbString& text);
 /* The clear text of an encrypted form; the null text when it is not one or
 ** does not verify. */
 VqbString vqmon_decryptString(const VqbString& text);
+/* The developer harness: exercises a session on the repository file
+** "vqmon_tester.vqrepo" of the current directory and logs what it does to
+** "vqmon_tester.log" there. */
+void tester();
 }
 #ifdef __clang__
 #pragma clang diagnostic pop

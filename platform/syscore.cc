@@ -271,6 +271,16 @@ extern "C" const char* np_dso_error(char* buffer, size_t size) {
   return buffer;
 }
 
+extern "C" const char* np_dso_errdesc(int code) {
+  switch (code) {
+    case 0: return "no error";
+    case NP_DSO_LOADFAIL: return "the system loader could not load the library";
+    default: return "the library could not be loaded";
+  }
+}
+
+extern "C" unsigned np_user_uid(void) { return (unsigned)geteuid(); }
+
 extern "C" int np_user_name(char* buffer, size_t size) {
   if (buffer == nullptr || size == 0) return -1;
   buffer[0] = '\0';

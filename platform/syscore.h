@@ -15,6 +15,8 @@ extern "C" {
 
 /* 0 when the variable exists (its value, cut to size - 1, is copied); else -1. */
 int np_env_get(const char* name, char* buffer, size_t size);
+/* The effective user id of the process. */
+unsigned np_user_uid(void);
 /* The name of the operating-system user of the effective user id, cut to
 ** size - 1 bytes at a whole UTF-8 character; 0, or -1 with buffer emptied
 ** when the user has no name. */
@@ -113,6 +115,11 @@ int np_dso_unload(np_dso* dso);
 ** np_dso_load, np_dso_getsym or np_dso_unload into buffer (size bytes,
 ** always terminated; "" when there was none); answers buffer. */
 const char* np_dso_error(char* buffer, size_t size);
+/* The load code of a library the system loader refused (np_dso_load's -1):
+** the loader's own text is then np_dso_error's. */
+#define NP_DSO_LOADFAIL 3
+/* A short English description of a load code (never null). */
+const char* np_dso_errdesc(int code);
 
 #ifdef __cplusplus
 }

@@ -269,6 +269,8 @@ TEST(SyscoreDso, LoadsLooksUpAndRefusesUnresolvedLibraries) {
   EXPECT_NE(strstr(np_dso_error(err, sizeof err), "libvqdsoabsent.so"), nullptr) << err;
   EXPECT_EQ(np_dso_load(nullptr, 0, &lib), -1);
   EXPECT_EQ(np_dso_unload(nullptr), 0);
+  EXPECT_STRNE(np_dso_errdesc(NP_DSO_LOADFAIL), np_dso_errdesc(0));
+  EXPECT_NE(np_dso_errdesc(-5), nullptr);
 }
 
 // The running program's path, whole or refused when it does not fit; the

@@ -25,6 +25,7 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,6 +194,15 @@ extern "C" int np_fio_stat(const char* path, np_fio_statbuf* st) {
     st->mtime = (int64_t)sb.st_mtime;
     st->is_dir = S_ISDIR(sb.st_mode) ? 1 : 0;
   }
+  return NP_FIO_OK;
+}
+
+extern "C" int np_fio_owner(const char* path, unsigned* uid, unsigned* mode) {
+  if (path == nullptr || path[0] == '\0') return NP_FIO_BADARG;
+  struct stat sb;
+  if (stat(path, &sb) != 0) return last_error_code();
+  if (uid != nullptr) *uid = (unsigned)sb.st_uid;
+  if (mode != nullptr) *mode = (unsigned)(sb.st_mode & 07777);
   return NP_FIO_OK;
 }
 
@@ -833,6 +843,8 @@ extern "C" int np_dir_remove(const char* path) {
 }
 
 /* Opens a listing of the directory path. */
+extern "C" size_t np_dir_pathlen(void) { return PATH_MAX; }
+
 extern "C" int np_dir_open(const char* path, np_dir** out) {
   if (out == nullptr) return NP_FIO_BADARG;
   *out = nullptr;

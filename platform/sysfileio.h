@@ -90,6 +90,10 @@ typedef struct np_fio_statbuf {
 } np_fio_statbuf;
 /* 0 when the path exists (details into st when given). */
 int np_fio_stat(const char* path, np_fio_statbuf* st);
+/* The owner's user id and the permission bits (the low 12 bits of the
+** mode) of a file or directory, following symbolic links: 0 with both (each
+** out-parameter may be null), or the code of the failure. */
+int np_fio_owner(const char* path, unsigned* uid, unsigned* mode);
 
 /* ---- open files ------------------------------------------------------- */
 
@@ -235,6 +239,8 @@ int np_dir_make_temp(const char* base, const char* prefix, int count, char* out,
 int np_dir_sync(const char* path);
 
 typedef struct np_dir np_dir;
+/* The longest path, terminator included, that the directory calls take. */
+size_t np_dir_pathlen(void);
 /* Opens a directory listing; the caller closes it with np_dir_close. */
 int np_dir_open(const char* path, np_dir** out);
 /* The next entry's name (no directory part; "." and ".." are skipped) into

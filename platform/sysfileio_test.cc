@@ -402,6 +402,27 @@ TEST(FioRead, ReadsEndWhereTheFileEnds) {
   EXPECT_EQ((std::vector<std::string>{"one\n", "two"}), got);
 }
 
+// The owner and permission bits, read through a symbolic link from its
+// target; a missing path gives its code.
+TEST(FioFiles, OwnerAndModeFollowLinks) {
+  Dir d;
+  std::string f = d.write("f", "x");
+  ASSERT_EQ(0, chmod(f.c_str(), 0640));
+  std::string link = d.sub("l");
+  ASSERT_EQ(0, symlink(f.c_str(), link.c_str()));
+  unsigned uid = 99999, mode = 0;
+  for (const std::string& path : {f, link}) {
+    ASSERT_EQ(NP_FIO_OK, np_fio_owner(path.c_str(), &uid, &mode)) << path;
+    EXPECT_EQ((unsigned)geteuid(), uid);
+    EXPECT_EQ(0640u, mode);
+  }
+  ASSERT_EQ(0, chmod(d.sub("").c_str(), 0755));
+  ASSERT_EQ(NP_FIO_OK, np_fio_owner(d.sub("").c_str(), nullptr, &mode));
+  EXPECT_EQ(0755u, mode);
+  EXPECT_EQ(NP_FIO_NOTFOUND, np_fio_owner(d.sub("none").c_str(), &uid, &mode));
+  EXPECT_EQ(NP_FIO_BADARG, np_fio_owner("", &uid, &mode));
+}
+
 TEST(FioFiles, DeleteRenameStat) {
   Dir d;
   std::string a = d.write("a", "1"), b = d.write("b", "22");

@@ -284,8 +284,23 @@ static int parse_search(run* s, const vq_extraction_pattern* p, uint32_t j, int*
   int multi = s->part->multi_token_enabled != 0;
   int phrase = p->mode == VQ_EXTRACT_MODE_PHRASE;
   int stop = 0;
+  uint8_t begins[VQ_EXTRACT_RUN_WORDS], ends[VQ_EXTRACT_RUN_WORDS];
+  uint8_t kept[VQ_PARSER_AUTOMATIC_LR_WORDS];
+  vqi_parser_span_plan(s->h, p->parser, s->words, s->r, begins, ends, kept);
+  int any_kept = 0;
+  for (uint32_t k = 0; k < VQ_PARSER_AUTOMATIC_LR_WORDS; k++) any_kept |= kept[k];
   for (uint32_t start = 0; start < s->r && !stop; start++) {
+    /* A span no reading can begin or end ends as a run without solutions
+    ** would. */
+    if (!any_kept && !begins[start]) {
+      if (phrase) stop = 1;
+      continue;
+    }
     for (uint32_t end = s->r; end-- > start && !stop;) {
+      if (!vqi_parser_span_needed(begins, ends, kept, start, end)) {
+        if (phrase) stop = 1;
+        continue;
+      }
       memset(&ctx->solutions, 0, sizeof ctx->solutions);
       int rc = vqi_parser_run(s->h, p->parser, s->words, start, end, &ctx->solutions);
       if (rc < 0) {

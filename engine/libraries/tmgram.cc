@@ -315,6 +315,7 @@ int vqi_grammar_category_add(vq_session* h, vq_library_stub* grammar,
   /* The rules are copied once the record is in place, so that a rule of the
   ** category may name the category itself. */
   if (source->rules) {
+    g->changes++;
     record->rules = rule_list_new();
     if (!record->rules) return VQ_E_MEMORY;
     for (uint32_t r = 0; r < vqi_grammar_category_rule_count(source); r++) {
@@ -348,6 +349,7 @@ int vqi_grammar_rule_add(vq_session* h, vq_library_stub* grammar, const char* ab
     if (!vqi_grammar_category_find(grammar, c->category.abbreviation))
       return VQI_ERROR(h, VQ_E_CONTENT, VQ_MSG_GRAMMAR_RULE_ITEM, grammar->name);
   }
+  g->changes++;
   if (!category->rules) {
     category->rules = rule_list_new();
     if (!category->rules) return VQ_E_MEMORY;

@@ -278,8 +278,10 @@ int vqx_grammar_rule_category_add(vq_session* handle, int32_t index, int32_t cat
     vq_grammar_category* item = vqi_grammar_category_find(stub, a);
     if (!item)
       rc = VQI_ERROR(handle, VQ_E_CONTENT, VQ_MSG_GRAMMAR_RULE_ITEM, stub->name);
-    else
+    else {
+      vqi_grammar_data(stub)->changes++;
       rc = vqi_grammar_rule_item_append(rule, item);
+    }
   }
   vqi_grammar_release(handle, stub);
   if (rc < 0) return rc;

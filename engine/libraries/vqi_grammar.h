@@ -109,6 +109,9 @@ typedef struct vq_grammar {
   vq_vault_info vault;
   uint32_t next_rule_id;     /* id the next added rule takes */
   uint32_t initialised;      /* 1 once the list and the table exist */
+  uint32_t changes;          /* counts every change of a rule list or a rule, so
+                             ** that what was worked out from the rules can
+                             ** tell it is out of date */
 } vq_grammar;
 
 /* The grammar record of a stub (none before one was made). */

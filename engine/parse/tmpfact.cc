@@ -127,6 +127,7 @@ int vqi_parser_build(vq_session* h, vq_parser* parser, uint32_t grammar_index,
     default: rc = VQ_E_GENERIC; break;
   }
   if (rc < 0) return rc;
+  if (parser->kind != VQ_PARSER_WORD_CATEGORY) vqi_parser_span_sets_make(h, parser);
   parser->built = 1;
   return 0;
 }
@@ -142,6 +143,7 @@ int vqi_parser_destroy(vq_session* h, vq_parser* parser) {
     case VQ_PARSER_PATTERN_SET: rc = vqi_parser_pattern_set_release(h, parser); break;
     default: return VQ_E_GENERIC;
   }
+  vqi_parser_span_sets_free(parser);
   parser->built = 0;
   parser->number_category = nullptr;
   parser->root_category = nullptr;
@@ -401,6 +403,50 @@ int vqi_parser_run_kind(vq_session* h, vq_parser* parser, const vq_word_list* wo
   int rc = engine_choose(h, parser, words, first, last, &engine);
   if (rc < 0) return rc;
   return engine ? (int)engine->kind : VQ_E_PARSER_NOT_BUILT;
+}
+
+/* 1 unless a run of parser over first..last could be left out by its
+** span sets: the handle traces, the sets are missing or out of date, the
+** root has no rules, or the engine chosen for the span is not built, has
+** not run on the handle yet or has an LR automaton still to build. The
+** words are not read. */
+static int run_kept(vq_session* h, vq_parser* parser, const vq_word_list* words, uint32_t first,
+                    uint32_t last) {
+  const vq_parser_span_sets* sets = parser->span_sets;
+  if (VQI_TRACING(h) || !sets || !parser->built ||
+      vqi_grammar_category_rule_count(parser->root_category) == 0 ||
+      !vqi_parser_span_sets_current(sets))
+    return 1;
+  vq_parser* engine = nullptr;
+  if (engine_choose(h, parser, words, first, last, &engine) < 0 || !engine || !engine->built)
+    return 1;
+  if (engine->kind != VQ_PARSER_CHART && engine->kind != VQ_PARSER_LR) return 1;
+  const vq_parser_kind_cache* cache =
+      static_cast<const vq_parser_kind_cache*>(h->parser_caches[engine->kind]);
+  if (!cache || !cache->arena_ready || !cache->part) return 1;
+  if (engine->kind == VQ_PARSER_LR &&
+      (__atomic_load_n(&engine->lr_build_pending, __ATOMIC_ACQUIRE) || !engine->lr_tables ||
+       !engine->lr_start))
+    return 1;
+  return 0;
+}
+
+void vqi_parser_span_plan(vq_session* h, vq_parser* parser, const vq_word_list* words,
+                          uint32_t count, uint8_t* begins, uint8_t* ends, uint8_t* kept) {
+  memset(kept, 1, VQ_PARSER_AUTOMATIC_LR_WORDS);
+  int32_t have = words ? vqi_ptrarray_count(&words->list) : 0;
+  if (count == 0) return;
+  memset(begins, 1, count);
+  memset(ends, 1, count);
+  if (!parser || !parser->span_sets || have <= 0 || count > (uint32_t)have) return;
+  /* The engine, and so whether a span may be left out, changes with the
+  ** span's word count at 1, 2 and VQ_PARSER_AUTOMATIC_LR_WORDS only. */
+  for (uint32_t k = 0; k < VQ_PARSER_AUTOMATIC_LR_WORDS && k < count; k++)
+    kept[k] = (uint8_t)run_kept(h, parser, words, 0, k);
+  for (uint32_t w = 0; w < count; w++) {
+    begins[w] = (uint8_t)vqi_parser_span_sets_allow(parser->span_sets, words, w, 0);
+    ends[w] = (uint8_t)vqi_parser_span_sets_allow(parser->span_sets, words, w, 1);
+  }
 }
 
 int vqi_parser_run(vq_session* h, vq_parser* parser, const vq_word_list* words, uint32_t first,

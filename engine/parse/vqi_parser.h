@@ -101,6 +101,7 @@ typedef struct vq_parser_values {
 
 struct vq_lr_tables;
 struct vq_lr_frontier;
+struct vq_parser_span_sets;
 
 /* A factory parser. Shared by every handle once it is in the cache; a run
 ** only reads it (the LR part is written under the write lock only). */
@@ -121,6 +122,9 @@ typedef struct vq_parser {
   uint32_t lr_grammar;                    /* grammar to build from; -1 after init */
   /* kind 3: chart, LR and word-category parser, each holding one reference */
   struct vq_parser* engines[VQ_PARSER_ENGINE_COUNT];
+  /* kinds 0, 1 and 3: the categories a reading of the root can begin and
+  ** end with (tmpspan.cc); none when they could not be made */
+  struct vq_parser_span_sets* span_sets;
 } vq_parser;
 
 /* A handle's work cache of one engine (parser_caches[kind] of the handle). */
@@ -365,6 +369,41 @@ int vqi_parser_pattern_set_pick(const vq_parser* set, uint32_t input_length, uin
 ** the handle's work cache of the chosen engine until its next run. */
 int vqi_parser_run(vq_session* h, vq_parser* parser, const vq_word_list* words, uint32_t first,
                    uint32_t last, vq_solution_list* list);
+/* Which spans of the words 0 .. count-1 of words a run of parser must
+** read (see vqi_parser_span_needed): begins[w] and ends[w] (count
+** entries each) are 0 when no category word w carries can begin or end a
+** reading of the root; kept[k] (VQ_PARSER_AUTOMATIC_LR_WORDS entries) is
+** 1 when every span of k + 1 words (the last entry: of that many or more)
+** must be run all the same: for a handle that traces, a root without
+** rules (the word-category engine may read one word), an engine not built
+** or not yet run on the handle, an LR automaton still to build, or a
+** grammar changed since the parser was built. A span left out is one
+** whose vqi_parser_run is certain to answer 0, 101 or 102 without
+** solutions and to leave nothing a caller sees (no trace, no error, no
+** lazy build). What runs made after the plan change only makes spans it
+** runs skippable, so a plan stays exact for a whole search. count must be
+** within the words. See tmpspan.cc. */
+void vqi_parser_span_plan(vq_session* h, vq_parser* parser, const vq_word_list* words,
+                          uint32_t count, uint8_t* begins, uint8_t* ends, uint8_t* kept);
+/* 1 when the plan of vqi_parser_span_plan needs a run over first..last. */
+inline int vqi_parser_span_needed(const uint8_t* begins, const uint8_t* ends, const uint8_t* kept,
+                                  uint32_t first, uint32_t last) {
+  uint32_t k = last - first;
+  if (k >= VQ_PARSER_AUTOMATIC_LR_WORDS) k = VQ_PARSER_AUTOMATIC_LR_WORDS - 1;
+  return kept[k] || (begins[first] && ends[last]);
+}
+/* Makes parser's span sets from its root (tmpspan.cc); on failure the
+** parser keeps none and every run is made. */
+void vqi_parser_span_sets_make(vq_session* h, vq_parser* parser);
+/* Frees parser's span sets. */
+void vqi_parser_span_sets_free(vq_parser* parser);
+/* 1 when the word at p of words carries a category that can begin (side
+** 0) or end (side 1) a reading of the root of sets; 1 also for a word out
+** of range. */
+int vqi_parser_span_sets_allow(const struct vq_parser_span_sets* sets, const vq_word_list* words,
+                               uint32_t p, int side);
+/* 1 while sets still describe their grammar (it gained no rule since). */
+int vqi_parser_span_sets_current(const struct vq_parser_span_sets* sets);
 /* The engine kind vqi_parser_run would choose for this input: 0, 1, 2, or
 ** a negative code. */
 int vqi_parser_run_kind(vq_session* h, vq_parser* parser, const vq_word_list* words,

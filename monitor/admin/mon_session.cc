@@ -116,7 +116,7 @@ extern "C" __attribute__((visibility("default"))) DmonSession* createDmonSession
   return new DmonSessionImpl();
 }
 
-extern "C" __attribute__((visibility("default"))) DmonImport* createDmonImport() { return nullptr; }
+extern "C" __attribute__((visibility("default"))) DmonImport* createDmonImport() { return monImportCreate(); }
 
 extern "C" __attribute__((visibility("default"))) DmonExport* createDmonExport(int flags) {
   return monExportCreate(flags);

@@ -12,6 +12,7 @@ class DmonView;
 class DmonExecImpl;
 class DmonExec;
 class DmonExport;
+class DmonImport;
 
 /* A new view bound to the session and its repository (view/mon_view.cc). */
 DmonViewImpl* monViewCreate(DmonSessionImpl* session);
@@ -22,6 +23,8 @@ void monViewDestroy(DmonViewImpl* view);
 /* A new, empty selective export; bit 0 of flags is its replace switch
 ** (import/dmonexportimpl.cc). */
 DmonExport* monExportCreate(int flags);
+/* A new, unconnected repository import (import/dmonimportimpl.cc). */
+DmonImport* monImportCreate();
 
 /* A new executor attached to the session (exec/mon_exec.cc). */
 DmonExecImpl* monExecCreate(DmonSessionImpl* session);

@@ -6,7 +6,7 @@
 #include "dmonexitems.h"
 #include "dmonexportxml.h"
 
-bool MonCustomMetricKind::fill(Object* from, Object* to, bool fetched) {
+bool MonCustomMetricKind::fill(DmonExItemCore&, Object* from, Object* to, bool fetched) {
   if (fetched) to->clearFields();
   to->setName(from->getName());
   to->setPreExpression(from->getPreExpression());

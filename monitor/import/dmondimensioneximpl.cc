@@ -4,6 +4,6 @@
 */
 #include "dmonexitems.h"
 
-bool MonDimensionKind::fill(Object* from, Object* to, bool) {
+bool MonDimensionKind::fill(DmonExItemCore&, Object* from, Object* to, bool) {
   return to->setName(from->getName()) && to->setDescription(from->getDescription());
 }

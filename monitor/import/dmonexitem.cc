@@ -23,6 +23,10 @@ void DmonExItemCore::takeTargetError() {
   state_.error = state_.owner == nullptr ? VqbString("") : state_.owner->getTargetSession()->getLastError();
 }
 
+void DmonExItemCore::takeSourceError() {
+  state_.error = state_.owner == nullptr ? VqbString("") : state_.owner->getSourceSession()->getLastError();
+}
+
 bool DmonExItemCore::replaceExisting() { return state_.owner != nullptr && state_.owner->isReplaceExisting(); }
 
 void DmonExItemCore::setMessage(int number, const char* file, int line) {

@@ -81,17 +81,18 @@ class DmonExItemCore {
   int addReference(bool byCaller) { return state_.addReference(byCaller); }
   int releaseReference(bool byCaller) { return state_.releaseReference(byCaller); }
 
- protected:
   /* The facade of the export's source or target session; none (the reason
   ** in that session's last error) while it has no open repository. */
   DmonAdmin* sourceAdmin();
   DmonAdmin* targetAdmin();
-  /* The target session's last error as the item's error text. */
+  /* The target or source session's last error as the item's error text. */
   void takeTargetError();
+  void takeSourceError();
   bool replaceExisting();
   /* A catalogue message of "Monitor Import" as the item's error text. */
   void setMessage(int number, const char* file, int line);
 
+ protected:
   /* The check against a search-by-name cursor: a first row is a conflict,
   ** its id in idColumn. Releases the cursor; a read error is a failed
   ** query, as no cursor is. */
@@ -113,7 +114,10 @@ class DmonExItemCore {
 
 /* The item of one kind. Kind is the kind's row: Object, file, listed,
 ** message, line, viewLine, idColumn and the static load, search, create,
-** fetch, name, rename and fill (false: the copy cannot be made here). */
+** fetch, name, rename and fill. fill writes the source object's values
+** into the target object (fetched: an existing one, whose references it
+** empties first); when it fails it leaves its own text as the item's
+** error, or none, and the target session's text is taken. */
 template <class Iface, class Kind>
 class DmonExItemImpl : public Iface, public DmonExItemCore {
  public:
@@ -161,18 +165,24 @@ class DmonExItemImpl : public Iface, public DmonExItemCore {
   ** the like object the check found, and saves it; the new id is then the
   ** target object's. */
   bool copy() {
-    if (!Kind::copiedHere) {
-      state_.error = "This build of the monitoring library cannot copy rules, tasks and dashboards yet.";
-      return false;
-    }
     if (replaceExisting()) state_.newId = state_.existingId;
     DmonAdmin* target = targetAdmin();
+    bool fetched = state_.newId >= 1;
     Object* copied = nullptr;
-    if (target != nullptr) copied = state_.newId < 1 ? Kind::create(target) : Kind::fetch(target, state_.newId);
-    bool done = copied != nullptr && Kind::fill(object_, copied, state_.newId >= 1) && copied->save(false) != 1;
-    if (!done) {
+    if (target != nullptr) copied = fetched ? Kind::fetch(target, state_.newId) : Kind::create(target);
+    if (copied == nullptr) {
       takeTargetError();
-      if (copied != nullptr) copied->release();
+      return false;
+    }
+    state_.error.setNull();
+    bool done = Kind::fill(*this, object_, copied, fetched);
+    if (done && copied->save(false) == 1) {
+      state_.error.setNull();
+      done = false;
+    }
+    if (!done) {
+      if (state_.error.isNull()) takeTargetError();
+      copied->release();
       return false;
     }
     state_.newId = copied->getId();

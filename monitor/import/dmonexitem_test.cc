@@ -16,15 +16,7 @@ namespace {
 
 class ExportItem : public ExportFiles {
  protected:
-  void targetSql(const std::string& text) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(targetPath_.c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 5000);
-    char* msg = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
-    sqlite3_free(msg);
-    sqlite3_close(db);
-  }
+  void targetSql(const std::string& text) { sqlOn(targetPath_, text); }
   /* The export's item of a custom metric made in the source. */
   DmonCustomMetricExImpl* metricItem(const char* name, std::vector<const char*> in = {"a", "b"},
                                      std::vector<const char*> out = {"c"}) {
@@ -268,18 +260,6 @@ TEST_F(ExportItem, FieldsThresholdsDimensionsAndSourcesArriveAsTheyAre) {
   ts->release();
 }
 
-TEST_F(ExportItem, CopiesThatRemapReferencesAreNotBuiltYet) {
-  int r = rule(sa_, "r", {"a"});
-  int t = task(sa_, "t", {r});
-  ASSERT_TRUE(exp_->addTask(t));
-  DmonRuleExImpl* rule = static_cast<DmonRuleExImpl*>(exp_->getRuleAt(0));
-  EXPECT_FALSE(rule->copy());
-  EXPECT_NE(rule->itemState().error.str().find("cannot copy"), std::string::npos);
-  DmonJobExImpl* task = static_cast<DmonJobExImpl*>(exp_->getTaskAt(0));
-  EXPECT_FALSE(task->copy());
-  EXPECT_EQ(task->getNewId(), 0);
-}
-
 TEST_F(ExportItem, ACopyIntoATargetThatFailsKeepsItsText) {
   DmonCustomMetricExImpl* item = metricItem("m");
   targetSql("DROP TABLE CUSTM");
@@ -341,6 +321,45 @@ TEST_F(ExportToDataSource, ItemsAreCheckedAndCopiedThroughTheDataSource) {
   gate->setNewId(0);
   EXPECT_FALSE(gate->check());
   EXPECT_TRUE(monStartsWith(gate->itemState().error, "Monitor Import 1805:"));
+}
+
+/* The whole set and the whole repository go through the data source as
+** through a file: the copies depend on the facade only. */
+TEST_F(ExportToDataSource, ASetAndARepositoryAreCopiedThroughTheDataSource) {
+  exp_->release();
+  exp_ = static_cast<DmonExportImpl*>(createDmonExport(0));
+  ASSERT_TRUE(exp_->openSqliteFile(0, VqbString(sourcePath_.c_str())));
+  ASSERT_TRUE(exp_->connectDataSource(1, VqbString("ds"), VqbString("S.P_"))) << exp_->getLastError().c_str();
+  int m = metric(sa_, "m", {"a"});
+  int r = rule(sa_, "r", {"a"}, {{m, {MonMapping{"a", "a", true}}}});
+  int th = threshold(sa_, "Gate", 2);
+  int d = dimension(sa_, "reach");
+  int t = task(sa_, "t", {r}, {th}, {d});
+  ASSERT_TRUE(exp_->addTask(t));
+  ASSERT_TRUE(exp_->copyToTarget()) << exp_->getLastError().c_str();
+  DmonAdmin* target = exp_->getTargetSession()->getAdmin();
+  DmonCursor* uses = target->listCustomMetricsForRule(exp_->getNewRuleId(r));
+  ASSERT_NE(uses, nullptr);
+  ASSERT_EQ(uses->next(), 1);
+  EXPECT_EQ(uses->getInt(0), exp_->getNewCustomMetricId(m));
+  uses->release();
+  DmonJob* copied = target->getTask(exp_->getTaskAt(0)->getNewId());
+  ASSERT_NE(copied, nullptr);
+  DmonThreshold* gate = copied->getRuleThreshold(exp_->getNewRuleId(r));
+  ASSERT_NE(gate, nullptr);
+  EXPECT_EQ(gate->getName().str(), "Gate");
+  gate->release();
+  copied->release();
+  exp_->release();
+  exp_ = nullptr;
+
+  /* the whole source once more: the rule's name is taken now */
+  DmonImport* imp = createDmonImport();
+  ASSERT_TRUE(imp->openSqliteFile(0, VqbString(sourcePath_.c_str())));
+  ASSERT_TRUE(imp->connectDataSource(1, VqbString("ds"), VqbString("S.P_"))) << imp->getLastError().c_str();
+  EXPECT_FALSE(imp->run());
+  EXPECT_TRUE(monStartsWith(imp->getLastError(), "Monitor Admin 1385:")) << imp->getLastError().c_str();
+  imp->release();
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 ** (dmonexitem.h) with its kind's row: how its object is loaded from the
 ** source, searched for and made in the target, and which values a copy
 ** carries. Each kind's row and members live in the source file named in
-** its row, which its messages name. Rules, tasks and dashboards are
-** copied with their references remapped, which this build does not do
-** yet: their copy fails with a text that says so. Tested by
+** its row, which its messages name. Rules and tasks are copied with their
+** references remapped through the export's id maps; dashboards find
+** their thresholds and dimensions in the target by name. Tested by
 ** dmonexitem_test.cc and dmonexportxml_test.cc.
 */
 #ifndef MONITOR_IMPORT_DMONEXITEMS_H
@@ -16,7 +16,7 @@
 struct MonCustomMetricKind {
   using Object = DmonCustomMetric;
   static constexpr const char* file = "dmoncustommetriceximpl.cc";
-  static constexpr bool listed = false, copiedHere = true;
+  static constexpr bool listed = false;
   static constexpr int message = 505, line = 98, viewLine = 0, idColumn = 0;
   static Object* load(DmonAdmin* a, int id) { return a->getCustomMetric(id); }
   static DmonCursor* search(DmonAdmin* a, const VqbString& name) { return a->findCustomMetricsByName(name); }
@@ -24,13 +24,13 @@ struct MonCustomMetricKind {
   static Object* fetch(DmonAdmin* a, int id) { return a->getCustomMetric(id); }
   static VqbString name(Object* o) { return o->getName(); }
   static bool rename(Object* o, const VqbString& name) { return o->setName(name), true; }
-  static bool fill(Object* from, Object* to, bool fetched);
+  static bool fill(DmonExItemCore& item, Object* from, Object* to, bool fetched);
 };
 
 struct MonDimensionKind {
   using Object = DmonDimension;
   static constexpr const char* file = "dmondimensioneximpl.cc";
-  static constexpr bool listed = true, copiedHere = true;
+  static constexpr bool listed = true;
   static constexpr int message = 1806, line = 112, viewLine = 139, idColumn = 0;
   static Object* load(DmonAdmin* a, int id) { return a->getDimension(id); }
   static DmonCursor* search(DmonAdmin* a, const VqbString&) { return a->listDimensions(-1); }
@@ -38,13 +38,13 @@ struct MonDimensionKind {
   static Object* fetch(DmonAdmin* a, int id) { return a->getDimension(id); }
   static VqbString name(Object* o) { return o->getName(); }
   static bool rename(Object* o, const VqbString& name) { return o->setName(name); }
-  static bool fill(Object* from, Object* to, bool fetched);
+  static bool fill(DmonExItemCore& item, Object* from, Object* to, bool fetched);
 };
 
 struct MonThresholdKind {
   using Object = DmonThreshold;
   static constexpr const char* file = "dmonthresholdeximpl.cc";
-  static constexpr bool listed = true, copiedHere = true;
+  static constexpr bool listed = true;
   static constexpr int message = 1805, line = 108, viewLine = 137, idColumn = 0;
   static Object* load(DmonAdmin* a, int id) { return a->getThreshold(id); }
   static DmonCursor* search(DmonAdmin* a, const VqbString&) { return a->listThresholds(-1); }
@@ -52,13 +52,13 @@ struct MonThresholdKind {
   static Object* fetch(DmonAdmin* a, int id) { return a->getThreshold(id); }
   static VqbString name(Object* o) { return o->getName(); }
   static bool rename(Object* o, const VqbString& name) { return o->setName(name); }
-  static bool fill(Object* from, Object* to, bool fetched);
+  static bool fill(DmonExItemCore& item, Object* from, Object* to, bool fetched);
 };
 
 struct MonExecSourceKind {
   using Object = DmonExecSource;
   static constexpr const char* file = "dmonsourceeximpl.cc";
-  static constexpr bool listed = false, copiedHere = true;
+  static constexpr bool listed = false;
   /* findExecSourcesByName gives description, id, name */
   static constexpr int message = 759, line = 98, viewLine = 0, idColumn = 1;
   static Object* load(DmonAdmin* a, int id) { return a->getExecSource(id); }
@@ -67,13 +67,13 @@ struct MonExecSourceKind {
   static Object* fetch(DmonAdmin* a, int id) { return a->getExecSource(id); }
   static VqbString name(Object* o) { return o->getName(); }
   static bool rename(Object* o, const VqbString& name) { return o->setName(name); }
-  static bool fill(Object* from, Object* to, bool fetched);
+  static bool fill(DmonExItemCore& item, Object* from, Object* to, bool fetched);
 };
 
 struct MonRuleKind {
   using Object = DmonRule;
   static constexpr const char* file = "dmonruleeximpl.cc";
-  static constexpr bool listed = false, copiedHere = false;
+  static constexpr bool listed = false;
   static constexpr int message = 515, line = 99, viewLine = 0, idColumn = 0;
   static Object* load(DmonAdmin* a, int id) { return a->getRule(id); }
   static DmonCursor* search(DmonAdmin* a, const VqbString& name) { return a->findRulesByName(name); }
@@ -81,13 +81,13 @@ struct MonRuleKind {
   static Object* fetch(DmonAdmin* a, int id) { return a->getRule(id); }
   static VqbString name(Object* o) { return o->getName(); }
   static bool rename(Object* o, const VqbString& name) { return o->setName(name); }
-  static bool fill(Object*, Object*, bool) { return false; }
+  static bool fill(DmonExItemCore& item, Object* from, Object* to, bool fetched);
 };
 
 struct MonTaskKind {
   using Object = DmonJob;
   static constexpr const char* file = "dmonjobeximpl.cc";
-  static constexpr bool listed = false, copiedHere = false;
+  static constexpr bool listed = false;
   static constexpr int message = 514, line = 126, viewLine = 0, idColumn = 0;
   static Object* load(DmonAdmin* a, int id) { return a->getTask(id); }
   static DmonCursor* search(DmonAdmin* a, const VqbString& name) { return a->findTasksByName(name); }
@@ -95,13 +95,13 @@ struct MonTaskKind {
   static Object* fetch(DmonAdmin* a, int id) { return a->getTask(id); }
   static VqbString name(Object* o) { return o->getName(); }
   static bool rename(Object* o, const VqbString& name) { return o->setName(name); }
-  static bool fill(Object*, Object*, bool) { return false; }
+  static bool fill(DmonExItemCore& item, Object* from, Object* to, bool fetched);
 };
 
 struct MonReportGroupKind {
   using Object = DmonReportGroup;
   static constexpr const char* file = "dmonreportgroupeximpl.cc";
-  static constexpr bool listed = true, copiedHere = false;
+  static constexpr bool listed = true;
   static constexpr int message = 1807, line = 110, viewLine = 139, idColumn = 0;
   static Object* load(DmonAdmin* a, int id) { return a->getReportGroup(id); }
   static DmonCursor* search(DmonAdmin* a, const VqbString&) { return a->listReportGroups(-1); }
@@ -109,7 +109,7 @@ struct MonReportGroupKind {
   static Object* fetch(DmonAdmin* a, int id) { return a->getReportGroup(id); }
   static VqbString name(Object* o) { return o->getName(); }
   static bool rename(Object* o, const VqbString& name) { return o->setName(name); }
-  static bool fill(Object*, Object*, bool) { return false; }
+  static bool fill(DmonExItemCore& item, Object* from, Object* to, bool fetched);
 };
 
 class DmonCustomMetricExImpl final : public DmonExItemImpl<DmonCustomMetricEx, MonCustomMetricKind> {

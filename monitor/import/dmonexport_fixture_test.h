@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "dmonexportimpl.h"
 
@@ -55,6 +56,40 @@ class ExportFiles : public ::testing::Test {
     return s;
   }
 
+
+ public:
+  /* Runs statements on a repository file behind the sessions' backs. */
+  static void sqlOn(const std::string& path, const std::string& text) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    char* msg = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+    sqlite3_free(msg);
+    sqlite3_close(db);
+  }
+  /* The rows of a query on a repository file, columns joined by "|". */
+  static std::vector<std::string> rowsOf(const std::string& path, const std::string& query) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> out;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    while (st != nullptr && sqlite3_step(st) == SQLITE_ROW) {
+      std::string row;
+      for (int c = 0; c < sqlite3_column_count(st); c++) {
+        const unsigned char* v = sqlite3_column_text(st, c);
+        row += (c ? "|" : "") + std::string(v ? (const char*)v : "");
+      }
+      out.push_back(row);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+  }
+
+ protected:
   static void field(DmonAdmin* a, const char* name, const char* description = "") {
     DmonField* f = a->createField();
     f->setName(VqbString(name));

@@ -2,18 +2,17 @@
 ** The selective export's set: its sessions, the adds with the closure over
 ** what each object needs, the removes that take the closure back, the
 ** target usage queries and the release. Items reach the repositories only
-** through the two sessions made here. The check against the target, the
-** copy and the files of the whole set come with the copy driver; until
-** then they fail with a text that says so. Tested by
+** through the two sessions made here. The driver of the whole set checks
+** it against the target, copies it there kind by kind so that every
+** object follows those it refers to, and writes its files; it opens no
+** transaction, so a failed copy keeps what was saved before it. Tested by
 ** dmonexportimpl_test.cc.
 */
 #include "dmonexportimpl.h"
 
+#include "dmonsides.h"
 #include "mon_upper.h"
 
-/* The schema versions a set may be read from and copied into. */
-#define MON_EXPORT_MIN_VERSION 1
-#define MON_EXPORT_MAX_VERSION 8
 
 /* ---- sessions ---- */
 
@@ -65,23 +64,7 @@ void DmonExportImpl::setMessage(int number, int line, int argument) {
 }
 
 bool DmonExportImpl::checkSessions(bool both) {
-  struct Side {
-    DmonSessionImpl* session;
-    int missing, badVersion;
-  } sides[] = {{source_, 506, 508}, {target_, 507, 509}};
-  for (int i = 0; i < (both ? 2 : 1); i++) {
-    MonitorRepository* repository = sides[i].session == nullptr ? nullptr : sides[i].session->getRepository();
-    if (repository == nullptr) {
-      setMessage(sides[i].missing, __LINE__);
-      return false;
-    }
-    int version = repository->getSchemaVersion();
-    if (version < MON_EXPORT_MIN_VERSION || version > MON_EXPORT_MAX_VERSION) {
-      setMessage(sides[i].badVersion, __LINE__);
-      return false;
-    }
-  }
-  return true;
+  return monCheckSides(source_, target_, both, "dmonexportimpl.cc", __LINE__, lastError_);
 }
 
 /* ---- adds ---- */
@@ -307,19 +290,72 @@ int DmonExportImpl::newId(std::map<int, int>& ids, int id) {
   return 0;
 }
 
+/* Checks every item of a kind, in list order, into a fresh conflict list;
+** with textual, each failing item's text becomes the export's last error. */
+template <class Item>
+static bool checkKind(MonExKindSet<Item>& set, bool textual, VqbString& lastError) {
+  set.conflicts.clear();
+  for (Item* item : set.items) {
+    if (item->check()) continue;
+    set.conflicts.push_back(item);
+    if (textual) lastError = item->itemState().error;
+  }
+  return set.conflicts.empty();
+}
+
 bool DmonExportImpl::checkTarget() {
-  lastError_ = "This build of the monitoring library cannot check an export set against a target yet.";
-  return false;
+  /* every kind is checked, whatever the kinds before it gave */
+  bool clear = checkKind(metrics_, false, lastError_);
+  clear = checkKind(rules_, false, lastError_) && clear;
+  clear = checkKind(tasks_, false, lastError_) && clear;
+  clear = checkKind(sources_, false, lastError_) && clear;
+  clear = checkKind(thresholds_, true, lastError_) && clear;
+  clear = checkKind(dimensions_, true, lastError_) && clear;
+  clear = checkKind(groups_, true, lastError_) && clear;
+  return clear;
+}
+
+/* Copies every item of a kind in list order and records its new id; the
+** first failure ends the kind with its item's text as the last error. */
+template <class Item>
+bool DmonExportImpl::copyKind(std::vector<Item*>& items, std::map<int, int>* ids) {
+  for (Item* item : items) {
+    if (!item->copy()) {
+      lastError_ = item->itemState().error;
+      return false;
+    }
+    if (ids != nullptr) (*ids)[item->itemState().sourceId] = item->itemState().newId;
+  }
+  return true;
 }
 
 bool DmonExportImpl::copyToTarget() {
-  lastError_ = "This build of the monitoring library cannot copy an export set yet.";
-  return false;
+  if (!checkSessions(true)) return false;
+  /* a conflict leaves its report in the conflict lists */
+  if (!checkTarget() && !replaceExisting_) return false;
+  /* every object comes after the objects it refers to; nothing written
+  ** before a failure is taken back */
+  return copyKind(thresholds_.items, &thresholds_.newIds) && copyKind(dimensions_.items, &dimensions_.newIds) &&
+         copyKind(fields_, nullptr) && copyKind(metrics_.items, &metrics_.newIds) &&
+         copyKind(rules_.items, &rules_.newIds) && copyKind(tasks_.items, &tasks_.newIds) &&
+         copyKind(sources_.items, &sources_.newIds) && copyKind(groups_.items, &groups_.newIds);
 }
 
-bool DmonExportImpl::writeXmlFiles(const VqbString&) {
-  lastError_ = "This build of the monitoring library cannot write an export set's files yet.";
-  return false;
+/* Writes the file of every item of a kind; the first failure ends it. */
+template <class Item>
+static bool writeKind(std::vector<Item*>& items, const VqbString& directory, VqbString& lastError) {
+  for (Item* item : items) {
+    if (item->writeXml(directory)) continue;
+    lastError = item->itemState().error;
+    return false;
+  }
+  return true;
+}
+
+bool DmonExportImpl::writeXmlFiles(const VqbString& directory) {
+  if (!checkSessions(false)) return false;
+  return writeKind(metrics_.items, directory, lastError_) && writeKind(rules_.items, directory, lastError_) &&
+         writeKind(tasks_.items, directory, lastError_);
 }
 
 template <class Item>

@@ -164,6 +164,9 @@ class DmonExportImpl final : public DmonExport {
   template <class Query>
   DmonCursor* askTarget(Query query);
   static int newId(std::map<int, int>& ids, int id);
+  /* The copy of one kind's items, their new ids entered in ids when given. */
+  template <class Item>
+  bool copyKind(std::vector<Item*>& items, std::map<int, int>* ids);
 
   VqbString lastError_ = "";
   DmonSessionImpl* source_ = nullptr;

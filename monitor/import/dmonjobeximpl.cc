@@ -7,6 +7,7 @@
 ** dmonexportxml_test.cc.
 */
 #include "dmonexitems.h"
+#include "dmonexportimpl.h"
 #include "dmonexportxml.h"
 
 int DmonJobExImpl::findCodeInTarget() {
@@ -80,4 +81,45 @@ bool DmonJobExImpl::writeXml(const VqbString& directory) {
   }
   if (rules != nullptr) rules->release();
   return monWriteTaskFile(doc, directory, state_.error);
+}
+
+/* The task's copy: its code (the new one when given), name, comment and
+** display name, then per rule entry the rule's id in the target (0 when
+** this export has not copied it), its events, threshold, dimension and
+** weight. Dates, users and folder stay the target's. */
+bool MonTaskKind::fill(DmonExItemCore& item, Object* from, Object* to, bool fetched) {
+  if (fetched) {
+    to->clearRules();
+    to->clearEvents();
+  }
+  DmonJobExImpl& task = static_cast<DmonJobExImpl&>(item);
+  DmonExItemState& state = item.itemState();
+  DmonExportImpl* owner = state.owner;
+  to->setCode(task.getNewCode().isNull() ? from->getCode() : task.getNewCode());
+  to->setName(from->getName());
+  to->setComment(from->getComment());
+  to->setDisplayName(from->getDisplayName());
+  DmonAdmin* source = item.sourceAdmin();
+  for (int i = 0; i < from->getRuleCount(); i++) {
+    int rule = from->getRuleId(i);
+    int copied = owner->getNewRuleId(rule);
+    to->addRule(copied);
+    DmonCursor* events = source == nullptr ? nullptr : source->listTaskEvents(state.sourceId, rule);
+    if (events == nullptr) {
+      item.takeSourceError();
+      return false;
+    }
+    while (events->next() == 1) to->addEvent(copied, events->getString(0), events->getString(2));
+    events->release();
+    if (DmonThreshold* threshold = from->getRuleThreshold(rule)) {
+      to->setRuleThreshold(copied, owner->getNewThresholdId(threshold->getId()));
+      threshold->release();
+    }
+    if (DmonDimension* dimension = from->getRuleDimension(rule)) {
+      to->setRuleDimension(copied, owner->getNewDimensionId(dimension->getId()));
+      dimension->release();
+    }
+    to->setRuleWeight(copied, from->getRuleWeight(rule));
+  }
+  return true;
 }

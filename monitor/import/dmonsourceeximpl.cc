@@ -4,7 +4,7 @@
 */
 #include "dmonexitems.h"
 
-bool MonExecSourceKind::fill(Object* from, Object* to, bool) {
+bool MonExecSourceKind::fill(DmonExItemCore&, Object* from, Object* to, bool) {
   if (!to->setName(from->getName()) || !to->setDescription(from->getDescription())) return false;
   to->setFolderId(from->getFolderId());
   return true;

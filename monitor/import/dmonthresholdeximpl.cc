@@ -5,7 +5,7 @@
 */
 #include "dmonexitems.h"
 
-bool MonThresholdKind::fill(Object* from, Object* to, bool) {
+bool MonThresholdKind::fill(DmonExItemCore&, Object* from, Object* to, bool) {
   if (!to->setName(from->getName()) || !to->setDescription(from->getDescription())) return false;
   to->clearLevels();
   for (int i = 0; i < from->getLevelCount(); i++)

@@ -31,7 +31,7 @@ TEST(VqmonLibrary, ExportsItsEntriesUnmangled) {
   std::string symbols = vq_run_command("nm -D --defined-only '" VQ_VQMON_LIBRARY "'", &ok);
   ASSERT_TRUE(ok);
   for (const char* name : {"createDmonSession", "createDmonImport", "createDmonExport", "vqmon_encryptString",
-                           "vqmon_decryptString"})
+                           "vqmon_decryptString", "tester"})
     EXPECT_NE(symbols.find(std::string(" T ") + name + "\n"), std::string::npos) << name << "\n" << symbols;
 }
 

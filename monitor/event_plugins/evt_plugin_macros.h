@@ -1,0 +1,40 @@
+/* The %%NAME%% expander that the built-in event actions embed.
+**
+** A name is answered by the first field of the firing event of that name
+** (without regard to case), else by the executor's macro of that name,
+** else by the configuration option of that name; a name nobody knows gives
+** nothing. expand makes one pass over the configured text from left to
+** right and copies each value as it is: a value is row data, and a row
+** that held "%%DAC/PASSWORD%%" must not pull that option into a mail or a
+** command line. So there is no second round and no bound to set.
+** Tested by evt_plugin_macros_test.cc and fuzz/fuzz_monitor_macros.cc. */
+#ifndef MONITOR_EVENT_PLUGINS_EVT_PLUGIN_MACROS_H
+#define MONITOR_EVENT_PLUGINS_EVT_PLUGIN_MACROS_H
+
+#include "baseclass.h"
+#include "vqmon_plugin.h"
+
+class EvtPluginMacros {
+ public:
+  EvtPluginMacros() = default;
+
+  /* Both pointers are borrowed; the event data only for the call that set
+  ** it. The event data must be set before the first lookup. */
+  void setEventData(DmonEventData* data) { data_ = data; }
+  void setEngine(DmonEventMonEngine* engine) { engine_ = engine; }
+
+  /* The value of one name, or the null text when no source has it. */
+  VqbString lookup(const VqbString& name) const;
+  /* Replaces the first reference of text into out; false (out untouched)
+  ** when text holds no pair of markers. */
+  bool expandOnce(const VqbString& text, VqbString& out) const;
+  /* Replaces every reference of text, left to right, into out; false (out
+  ** untouched) when there was none. */
+  bool expand(const VqbString& text, VqbString& out) const;
+
+ private:
+  DmonEventData* data_ = nullptr;
+  DmonEventMonEngine* engine_ = nullptr;
+};
+
+#endif /* MONITOR_EVENT_PLUGINS_EVT_PLUGIN_MACROS_H */

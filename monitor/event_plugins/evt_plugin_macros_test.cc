@@ -1,0 +1,138 @@
+// The expander over a table of event fields, an engine whose macros are a
+// map and the process's configuration options.
+#include "evt_plugin_macros.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cfgfile.h"
+
+namespace {
+
+class Fields : public DmonEventData {
+ public:
+  std::vector<std::pair<std::string, VqbDatavar>> rows;
+  int getFieldCount() override { return (int)rows.size(); }
+  VqbString getFieldName(int i) override { return VqbString(rows[i].first); }
+  int getFieldType(int i) override { return rows[i].second.type(); }
+  int getFieldLength(int) override { return 0; }
+  VqbDatavar getFieldValue(int i) override { return rows[i].second; }
+  void text(const char* name, const char* value) { rows.push_back({name, VqbDatavar::owning(value)}); }
+};
+
+class Engine : public DmonEventMonEngine {
+ public:
+  std::map<std::string, std::string> macros;
+  VqbString getLastError() override { return VqbString(""); }
+  void logMessage(const VqbString&) override {}
+  bool beginRowLog() override { return true; }
+  bool writeRowLog(int, int, const VqbString*, int) override { return true; }
+  bool endRowLog() override { return true; }
+  void setValue(const VqbString&, const VqbString&) override {}
+  VqbString getMacro(const VqbString& name) override {
+    for (const auto& m : macros)
+      if (VqbString::foldCompare(m.first.c_str(), name.c_str()) == 0) return VqbString(m.second);
+    return VqbString();
+  }
+  void raiseEvent(const VqbString&, const VqbString*, int) override {}
+};
+
+class Macros : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    macros_.setEngine(&engine_);
+    macros_.setEventData(&fields_);
+    vqb_cfg_set(vqbGetConfigOptions(""), "TEST/OPTION", "from the configuration", nullptr, 0);
+  }
+  void TearDown() override { vqb_cfg_unset(vqbGetConfigOptions(""), "TEST/OPTION"); }
+  // The expanded text, or "<unchanged>" when expand gave false.
+  std::string expand(const std::string& text) {
+    VqbString out("<unchanged>");
+    bool replaced = macros_.expand(VqbString(text), out);
+    EXPECT_EQ(replaced, out.str() != "<unchanged>") << text;
+    return out.str();
+  }
+  Fields fields_;
+  Engine engine_;
+  EvtPluginMacros macros_;
+};
+
+TEST_F(Macros, TextsAndTheirExpansions) {
+  VqbDatavar five;
+  five.setInt(5);
+  fields_.rows.push_back({"X", five});
+  fields_.text("city", "Lyon");
+  engine_.macros["_$TASK_NAME"] = "nightly";
+  struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"no markers", "<unchanged>"},
+      {"", "<unchanged>"},
+      {"A%%X%%B", "A5B"},
+      {"A%%NOBODY%%B", "AB"},
+      {"%%%%", ""},
+      {"50%% done", "<unchanged>"},
+      {"%%", "<unchanged>"},
+      {"%%%", "<unchanged>"},
+      {"%%%%%%", "%%"},
+      {"%%CITY%%/%%X%%", "Lyon/5"},
+      {"%%city%% %%City%%", "Lyon Lyon"},
+      {"task %%_$task_name%%", "task nightly"},
+      {"[%%TEST/OPTION%%]", "[from the configuration]"},
+      {"%%X%%%%", "5%%"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(expand(c.text), c.expected) << c.text;
+}
+
+TEST_F(Macros, SourcesInTheirOrder) {
+  engine_.macros["TEST/OPTION"] = "from the engine";
+  EXPECT_EQ(macros_.lookup("test/option").str(), "from the engine");
+  engine_.macros["TEST/OPTION"] = "";  // empty but set: the configuration is not asked
+  EXPECT_EQ(expand("[%%TEST/OPTION%%]"), "[]");
+  engine_.macros.clear();
+  fields_.text("Test/Option", "");  // an empty field hides both
+  engine_.macros["TEST/OPTION"] = "from the engine";
+  EXPECT_EQ(expand("[%%TEST/OPTION%%]"), "[]");
+  EXPECT_TRUE(macros_.lookup("NOBODY").isNull());
+
+  EvtPluginMacros bare;  // no engine: fields and options only
+  bare.setEventData(nullptr);
+  EXPECT_EQ(bare.lookup("TEST/OPTION").str(), "from the configuration");
+}
+
+TEST_F(Macros, ValuesAreCopiedAsTheyAre) {
+  fields_.text("A", "%%TEST/OPTION%%");
+  fields_.text("B", "%%");
+  fields_.text("SELF", "%%SELF%%");
+  EXPECT_EQ(expand("<%%A%%>"), "<%%TEST/OPTION%%>");
+  EXPECT_EQ(expand("%%B%%X%%B%%"), "%%X%%");
+  EXPECT_EQ(expand("%%SELF%%"), "%%SELF%%");
+  std::string big(1 << 20, 'v');
+  fields_.text("BIG", big.c_str());
+  EXPECT_EQ(expand("%%BIG%%%%BIG%%"), big + big);
+}
+
+TEST_F(Macros, ExpandOnceReplacesTheFirstReference) {
+  fields_.text("X", "%%Y%%");
+  VqbString out("<unchanged>");
+  EXPECT_FALSE(macros_.expandOnce(VqbString("50%% done"), out));
+  EXPECT_EQ(out.str(), "<unchanged>");
+  EXPECT_TRUE(macros_.expandOnce(VqbString("a%%X%%b%%X%%"), out));
+  EXPECT_EQ(out.str(), "a%%Y%%b%%X%%");
+}
+
+TEST_F(Macros, ManyMarkersAndLongNames) {
+  std::string text;
+  for (int i = 0; i < 10000; i++) text += "%%";
+  EXPECT_EQ(expand(text), "");
+  EXPECT_EQ(expand(text + "%%"), "%%");
+  std::string name(10000, 'N');
+  EXPECT_EQ(expand("a%%" + name + "%%b"), "ab");
+}
+
+}  // namespace

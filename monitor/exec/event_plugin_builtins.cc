@@ -1,0 +1,26 @@
+/* The table of built-in event codes. Each row's create function makes its
+** action class; the classes that are not in this library yet give null. */
+#include "event_plugin_builtins.h"
+
+namespace {
+
+DmonEventPlugin* notBuilt() { return nullptr; }
+
+const EventPluginBuiltin kBuiltins[] = {
+    {"EMAIL", notBuilt},   {"TABLEWRITE", notBuilt}, {"LOGREPOS", notBuilt}, {"TOLVSVC", notBuilt},
+    {"TOLVJOB", notBuilt}, {"EXEC", notBuilt},       {"LOGFILE", notBuilt},  {"TOLVCONF", notBuilt},
+    {"TOLVERN", notBuilt}, {"PROFILE", notBuilt},    {"RAISEEVENT", notBuilt},
+};
+
+}  // namespace
+
+const EventPluginBuiltin* eventPluginBuiltins(int* count) {
+  if (count != nullptr) *count = (int)(sizeof kBuiltins / sizeof kBuiltins[0]);
+  return kBuiltins;
+}
+
+void registerBuiltinEventPlugins(EventPluginRegister& registry) {
+  int count = 0;
+  const EventPluginBuiltin* table = eventPluginBuiltins(&count);
+  for (int i = 0; i < count; i++) registry.registerPlugin(table[i].code, table[i].create);
+}
