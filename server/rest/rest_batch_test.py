@@ -270,24 +270,9 @@ class Terminate(BatchTest):
         self.assertEqual(r.json()["message"], "Failed To Terminate Job Run")
         self.assertNotEqual(r.status_code, 200)
         # nothing of the runners is left once the server has stopped
-        children = child_pids(s.pid)
+        children = vqserver.child_pids(s.pid)
         self.assertEqual(s.stop(), 0)
         self.assertEqual([p for p in children if os.path.exists("/proc/%d" % p)], [])
-
-
-def child_pids(pid):
-    out = []
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % name) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if int(fields[1]) == pid:
-            out.append(int(name))
-    return out
 
 
 if __name__ == "__main__":

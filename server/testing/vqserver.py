@@ -102,6 +102,27 @@ def find_server_log(work_root, pid):
     return path if os.path.isfile(path) else None
 
 
+def child_pids(pid, program=None):
+    """The processes whose parent is pid (those running program only, when
+    given: the name the kernel keeps, at most 15 characters)."""
+    out = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            if program is not None:
+                with open("/proc/%s/comm" % name) as f:
+                    if f.read().strip() != program[:15]:
+                        continue
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            out.append(int(name))
+    return out
+
+
 class ServerError(Exception):
     """The server did not start or stop as asked."""
 

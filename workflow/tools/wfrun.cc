@@ -196,11 +196,13 @@ Json::Value start_run() {
   WECallCtx ctx;
   WEExec* exec = g_wf.job->getExec(&ctx);
   if (exec == nullptr) return refused(ctx.message.str());
+  /* STATE_DIR and STATE_MODE stay out of the job inputs when the state
+  ** file is made here: with them there the run would make a second one. */
+  std::string dir = option("STATE_DIR");
   for (const char* key : {"REPOSITORY", "STATE_DIR", "STATE_MODE"}) {
     std::string value = option(key);
-    if (!value.empty()) g_wf.job->setInput(&ctx, key, value.c_str());
+    if (!value.empty() && (dir.empty() || strcmp(key, "REPOSITORY") == 0)) g_wf.job->setInput(&ctx, key, value.c_str());
   }
-  std::string dir = option("STATE_DIR");
   if (!dir.empty()) {
     std::string tag = g_wf.path.substr(g_wf.path.find_last_of('/') == std::string::npos ? 0 : g_wf.path.find_last_of('/') + 1);
     if (tag.size() > 4 && tag.compare(tag.size() - 4, 4, ".vjf") == 0) tag.erase(tag.size() - 4);
