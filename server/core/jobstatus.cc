@@ -481,6 +481,21 @@ extern "C" int job_status_one(job_mgr* mgr, const result_alloc* ra, auth_user* u
   return 0;
 }
 
+bool job_wait_started(job_mgr* mgr, auth_user* user, const char* id_text, int timeout_ms) {
+  std::unique_ptr<job_id, decltype(&free)> id(job_id_parse(security_of(mgr), user, id_text), &free);
+  if (id == nullptr) return true;
+  struct timespec step = {0, 10 * 1000 * 1000};
+  for (int waited = 0;; waited += 10) {
+    {
+      bjl_hold hold(mgr->bjl, VQ_LOCK_SHARED);
+      run_job* running = running_find_by_id(mgr, id.get());
+      if (running == nullptr || job_state_get(running) != -1) return true;
+    }
+    if (waited >= timeout_ms) return false;
+    nanosleep(&step, nullptr);
+  }
+}
+
 extern "C" int job_status_all(job_mgr* mgr, const result_alloc* ra, auth_user* user, uint32_t rid,
                               const job_status2_request* req, bool plain, job_status2_response* resp) {
   const job_status_request* s = req->statusRequest;

@@ -95,6 +95,12 @@ int job_get_status(job_mgr* mgr, const result_alloc* ra, auth_user* user, uint32
 int job_get_status2(job_mgr* mgr, const result_alloc* ra, auth_user* user, uint32_t rid,
                     job_status2_request* req, job_status2_response* resp);
 
+/* Waits, at most timeout_ms, while the job of the id text is still being
+** started (a dequeued job whose process is being obtained, loaded and run),
+** so that an answer about a job just accepted can find it. True when the job
+** is no longer being started or was never among the running jobs. */
+bool job_wait_started(job_mgr* mgr, auth_user* user, const char* id_text, int timeout_ms);
+
 /* Checks and normalises a GetJobStatus2 request in place (empty texts
 ** become absent, the job name filter is normalised, time filters are
 ** normalised); 0 or -20. */

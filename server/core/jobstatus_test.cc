@@ -10,6 +10,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "job_test_fixture.h"
 #include "sec_fixture.h"
@@ -470,7 +472,20 @@ TEST_F(StatusMix, AJobBeingStartedIsNeitherListedNorFound) {
   answer2 one;
   Ask2(&one, &s);
   EXPECT_EQ(one.rc, -16);
-  __atomic_store_n(&job->state, 0, __ATOMIC_SEQ_CST);
+  /* an answer about a job just accepted waits for the end of its start */
+  EXPECT_FALSE(job_wait_started(mgr(), SEC_NO_SECURITY, id.c_str(), 30));
+  std::thread starter([job] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    __atomic_store_n(&job->state, 0, __ATOMIC_SEQ_CST);
+  });
+  EXPECT_TRUE(job_wait_started(mgr(), SEC_NO_SECURITY, id.c_str(), 10000));
+  starter.join();
+  Ask2(&one, &s);
+  EXPECT_EQ(one.rc, 0);
+  /* finished, unknown and unreadable ids do not wait */
+  std::string finished = ok_.id;
+  EXPECT_TRUE(job_wait_started(mgr(), SEC_NO_SECURITY, finished.c_str(), 0));
+  EXPECT_TRUE(job_wait_started(mgr(), SEC_NO_SECURITY, "12345", 0));
 }
 
 TEST_F(Status, SecurityShowsPathsToOwnersAndAdministratorsAndNamesAccounts) {

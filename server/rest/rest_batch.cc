@@ -553,6 +553,11 @@ int rest_run_batch_job(struct soap* soap, int* command) {
     snprintf(at, room, "jobs");
   }
   *command = kind->command;
+  /* A job that waited in the queue may be in its start right now; the
+  ** answer waits for it rather than calling an accepted job unknown */
+  rest_backend call = rest_backend_of(soap);
+  if (call.core && resp.jobId && !job_wait_started(&call.core->jobs, call.user, resp.jobId, 30000))
+    log_message("rid:%u; job %s is still being started", rid, resp.jobId);
   status_query query;
   query.part.jobId = resp.jobId;
   return rest_job_status_list(soap, &query.request);

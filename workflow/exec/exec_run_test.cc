@@ -555,7 +555,9 @@ TEST_F(Run, AReleasedJobLeavesNoThreadBehind) {
   EXPECT_GT(threads(), before);
   job->release();
   job = nullptr;
-  EXPECT_EQ(threads(), before);
+  /* a joined thread can stay listed for a moment after the join */
+  for (int i = 0; i < 500 && threads() > before; i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_LE(threads(), before);
 }
 
 }  // namespace
