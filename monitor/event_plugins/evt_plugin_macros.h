@@ -11,6 +11,9 @@
 #ifndef MONITOR_EVENT_PLUGINS_EVT_PLUGIN_MACROS_H
 #define MONITOR_EVENT_PLUGINS_EVT_PLUGIN_MACROS_H
 
+#include <utility>
+#include <vector>
+
 #include "baseclass.h"
 #include "vqmon_plugin.h"
 
@@ -31,8 +34,18 @@ class EvtPluginMacros {
   /* Replaces every reference of text, left to right, into out; false (out
   ** untouched) when there was none. */
   bool expand(const VqbString& text, VqbString& out) const;
+  /* The references of text that expand answers from a field of the row,
+  ** in order: the name as text writes it and the field's value as text. */
+  std::vector<std::pair<VqbString, VqbString>> rowFieldReferences(const VqbString& text) const;
 
  private:
+  /* The index of the row's first field of that name, or -1. */
+  int rowField(const VqbString& name) const;
+  /* Calls visit(begin, end) with the position of each reference's name in
+  ** text, left to right, as expand finds them; the end of the last one. */
+  template <class Visit>
+  static size_t forEachReference(const std::string& text, Visit visit);
+
   DmonEventData* data_ = nullptr;
   DmonEventMonEngine* engine_ = nullptr;
 };

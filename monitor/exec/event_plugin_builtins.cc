@@ -2,8 +2,10 @@
 ** action class; the classes that are not in this library yet give null. */
 #include "event_plugin_builtins.h"
 
+#include "evplugin_localjob.h"
 #include "evplugin_raiseevent.h"
 #include "evplugin_reposlog.h"
+#include "evplugin_tablewrite.h"
 #include "evplugin_tolvconf.h"
 
 namespace {
@@ -11,9 +13,17 @@ namespace {
 DmonEventPlugin* notBuilt() { return nullptr; }
 
 const EventPluginBuiltin kBuiltins[] = {
-    {"EMAIL", notBuilt},   {"TABLEWRITE", notBuilt}, {"LOGREPOS", createEvtPluginReposLog}, {"TOLVSVC", notBuilt},
-    {"TOLVJOB", notBuilt}, {"EXEC", notBuilt},       {"LOGFILE", notBuilt},  {"TOLVCONF", createEvtPluginTolvConf},
-    {"TOLVERN", notBuilt}, {"PROFILE", notBuilt},    {"RAISEEVENT", createEvtPluginRaiseEvent},
+    {"EMAIL", notBuilt},
+    {"TABLEWRITE", createEvtPluginTableWrite},
+    {"LOGREPOS", createEvtPluginReposLog},
+    {"TOLVSVC", notBuilt},
+    {"TOLVJOB", notBuilt},
+    {"EXEC", notBuilt},
+    {"LOGFILE", notBuilt},
+    {"TOLVCONF", createEvtPluginTolvConf},
+    {"TOLVERN", createEvtPluginTolvern},
+    {"PROFILE", createEvtPluginProfile},
+    {"RAISEEVENT", createEvtPluginRaiseEvent},
 };
 
 }  // namespace

@@ -91,6 +91,8 @@ TEST_F(Registry, EmptyDirectoryGivesTheBuiltInsInOrder) {
     DmonEventPlugin* made = e->create();
     bool built = strcmp(order[i], "TOLVCONF") == 0 || strcmp(order[i], "RAISEEVENT") == 0 ||
                  strcmp(order[i], "LOGREPOS") == 0;
+    built = built || strcmp(order[i], "TABLEWRITE") == 0 || strcmp(order[i], "TOLVERN") == 0 ||
+            strcmp(order[i], "PROFILE") == 0;
     EXPECT_EQ(made != nullptr, built) << order[i];
     if (made != nullptr) made->release();
   }
