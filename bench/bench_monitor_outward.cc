@@ -29,6 +29,7 @@ using vqbench::RateReporter;
 #include "dataaccess.h"
 #include "evplugin_localjob.h"
 #include "evplugin_tablewrite.h"
+#include "evt_plugin_test_fakes.h"
 #include "jobproc.h"
 #include "procpool.h"
 
@@ -37,37 +38,14 @@ namespace tablewrite_localjob {
 constexpr int k_firings = 100000;
 constexpr int k_runs = 50;
 
-/* The fields of a firing. */
-class Row : public DmonEventData {
- public:
-  std::vector<std::pair<std::string, VqbDatavar>> fields;
-  int getFieldCount() override { return (int)fields.size(); }
-  VqbString getFieldName(int i) override { return VqbString(fields[i].first); }
-  int getFieldType(int i) override { return fields[i].second.type(); }
-  int getFieldLength(int) override { return 0; }
-  VqbDatavar getFieldValue(int i) override { return fields[i].second; }
-};
-
-/* An executor that keeps nothing. */
-class Engine : public DmonEventMonEngine {
- public:
-  VqbString getLastError() override { return VqbString(""); }
-  void logMessage(const VqbString&) override {}
-  bool beginRowLog() override { return true; }
-  bool writeRowLog(int, int, const VqbString*, int) override { return true; }
-  bool endRowLog() override { return true; }
-  void setValue(const VqbString&, const VqbString&) override {}
-  VqbString getMacro(const VqbString&) override { return VqbString(); }
-  void raiseEvent(const VqbString&, const VqbString*, int) override {}
-};
 
 const char k_connect[] = "DSN=bench";
 const char k_insert[] = "INSERT INTO \"RESULTS\" (\"RULE\",\"VAL\",\"CITY\") VALUES (?,?,?)";
 
 struct Fixture {
   std::string dir;
-  Row row;
-  Engine engine;
+  FakeRow row;   /* the fields of a firing */
+  FakeEngine engine;
   Fixture() {
     dir = vqbench::monitor_bench_dir("outward_tw");
     std::ofstream(dir + "/bench.db").close();

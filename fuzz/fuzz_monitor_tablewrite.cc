@@ -17,29 +17,10 @@
 
 #include "cfgfile.h"
 #include "evplugin_tablewrite.h"
+#include "evt_plugin_test_fakes.h"
 
 namespace {
 
-class Row : public DmonEventData {
- public:
-  int getFieldCount() override { return 1; }
-  VqbString getFieldName(int) override { return VqbString("F"); }
-  int getFieldType(int) override { return VQB_TYPE_TEXT; }
-  int getFieldLength(int) override { return 0; }
-  VqbDatavar getFieldValue(int) override { return VqbDatavar("v"); }
-};
-
-class Engine : public DmonEventMonEngine {
- public:
-  VqbString getLastError() override { return VqbString(""); }
-  void logMessage(const VqbString&) override {}
-  bool beginRowLog() override { return true; }
-  bool writeRowLog(int, int, const VqbString*, int) override { return true; }
-  bool endRowLog() override { return true; }
-  void setValue(const VqbString&, const VqbString&) override {}
-  VqbString getMacro(const VqbString&) override { return VqbString(); }
-  void raiseEvent(const VqbString&, const VqbString*, int) override {}
-};
 
 std::string g_dir;
 
@@ -83,8 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   /* The connect text is not the fuzzer's: every document reaches a source. */
   std::string xml = std::string("<tablewrite><connect>DSN=") + (plain ? "plain" : "quoted") + "</connect>" + text;
   if (text.find("</tablewrite>") == std::string::npos) xml += "</tablewrite>";
-  Row row;
-  Engine engine;
+  FakeRow row;
+  row.text("F", "v");
+  FakeEngine engine;
   EvtPluginTableWrite* p = static_cast<EvtPluginTableWrite*>(createEvtPluginTableWrite());
   VqbString code("TABLEWRITE"), doc(xml.c_str());
   bool ok = p->init(&engine, &row, 1, code, doc);
