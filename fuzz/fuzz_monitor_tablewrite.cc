@@ -1,10 +1,10 @@
 // Fuzzes the table write action's reading of its event data and the INSERT
 // it builds from the names in it: any bytes as the "tablewrite" document,
 // against a SQLite data source whose identifier quote is '"' (first byte
-// even) or empty (odd). Whatever the names, the statement SQLite is given
-// is well formed: a prepare may fail only because a table or column is
-// missing, never on a syntax error, and with an empty quote only plain
-// identifiers reach it.
+// even) or empty (odd). Whatever the names, a quoted statement is well
+// formed (a prepare may fail because a table or column is missing, never on
+// a syntax error), with an empty quote only plain identifiers reach it, and
+// a prepared insert runs.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -74,7 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& sql = p->statementText();
   if (!sql.empty()) {
     if (sql.compare(0, 12, "INSERT INTO ") != 0) abort();
-    if (error.find("syntax error") != std::string::npos || error.find("unrecognized token") != std::string::npos)
+    /* A quoted name never breaks the statement. (Without a quote, SQLite
+    ** itself refuses a '#' inside a plain identifier, which other data
+    ** sources accept; that fails the prepare and is no text of the name's.) */
+    if (!plain && (error.find("syntax error") != std::string::npos ||
+                   error.find("unrecognized token") != std::string::npos))
       abort();
     if (plain) {
       size_t values = sql.rfind(") VALUES (");
