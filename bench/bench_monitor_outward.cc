@@ -178,18 +178,18 @@ void BM_PeerWarmPoolRuns(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * k_runs);
 }
 
-BENCHMARK(BM_TableWriteFirings)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PeerPreparedInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LocalJobRuns)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PeerWarmPoolRuns)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TableWriteFirings)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PeerPreparedInserts)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LocalJobRuns)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PeerWarmPoolRuns)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void prepare() { fixture(); }
 
 void printRatios(const RateReporter& r) {
-  print_ratio(r, "TABLEWRITE firings, 3 columns", "k rows/s", 1e3, "BM_TableWriteFirings/iterations:3",
-              "BM_PeerPreparedInserts/iterations:3", "prepared INSERT, same connection");
-  print_ratio(r, "TOLVERN runs, pool per run", "runs/s", 1, "BM_LocalJobRuns/iterations:1",
-              "BM_PeerWarmPoolRuns/iterations:1", "job-process calls, warm pool");
+  print_ratio(r, "TABLEWRITE firings, 3 columns", "k rows/s", 1e3, "BM_TableWriteFirings/iterations:3/real_time",
+              "BM_PeerPreparedInserts/iterations:3/real_time", "prepared INSERT, same connection");
+  print_ratio(r, "TOLVERN runs, pool per run", "runs/s", 1, "BM_LocalJobRuns/iterations:1/real_time",
+              "BM_PeerWarmPoolRuns/iterations:1/real_time", "job-process calls, warm pool");
 }
 
 }  // namespace tablewrite_localjob

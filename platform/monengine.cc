@@ -553,7 +553,13 @@ class Engine final : public MEMain {
   bool truth(const Compiled& c, const exp_pcode* code, Context& context);
   void addToGroup(Rule& rule);
   void computeGroup(Rule& rule, Group& group, const std::string& text);
-  Event groupEvent(Rule& rule, Group& group, void* user);
+  /* The fields of a row rule's firing: every declared field, with the
+  ** row's values (values false: described only, all null, as initEvent
+  ** hands them to an action that prepares for them). */
+  Event rowEvent(Rule& rule, void* user, bool values);
+  /* The fields of a group rule's firing: the group-by fields and the
+  ** custom metrics' outputs, with the group's values (none: all null). */
+  Event groupEvent(Rule& rule, const Group* group, void* user);
   bool reportHistoric(VqbString& error);
   void keep(bool ok, const VqbString& error, bool& result, VqbString& first) {
     if (!ok && result) result = false, first = error;
@@ -657,7 +663,7 @@ bool Engine::prepare() {
   if (!callback_->queryHost(0, VqbString("start"))) return fail("The host refused the start of the rules."), false;
   for (auto& r : rules_)
     for (void* user : r->events_) {
-      Event event(user);
+      Event event = r->kind_ == 1 ? groupEvent(*r, nullptr, user) : rowEvent(*r, user, false);
       VqbString error = "";
       if (!callback_->initEvent(&event, error)) return lastError_ = error, false;
     }
@@ -775,13 +781,7 @@ bool Engine::processRow() {
     if (!truth(r.compiled_, r.code_, context)) continue;
     r.triggers_++, triggers_++;
     for (void* user : r.events_) {
-      Event event(user);
-      for (const std::string& name : rowFields_) {
-        int type = slots_[name]->type(), length = 0;
-        int at = r.fieldIndex(name);
-        if (at >= 0) type = r.fields_[at].type, length = r.fields_[at].length;
-        event.fields_.push_back({VqbString(name.c_str()), type, length, *slots_[name]});
-      }
+      Event event = rowEvent(r, user, true);
       VqbString error = "";
       if (!callback_->fireEvent(&event, error)) return lastError_ = error, false;
     }
@@ -805,16 +805,29 @@ void Engine::computeGroup(Rule& r, Group& g, const std::string& text) {
   }
 }
 
-Event Engine::groupEvent(Rule& r, Group& g, void* user) {
+Event Engine::rowEvent(Rule& r, void* user, bool values) {
+  Event event(user);
+  for (const std::string& name : rowFields_) {
+    auto slot = slots_.find(name);
+    int type = slot != slots_.end() ? slot->second->type() : VQB_TYPE_TEXT, length = 0;
+    int at = r.fieldIndex(name);
+    if (at >= 0) type = r.fields_[at].type, length = r.fields_[at].length;
+    event.fields_.push_back({VqbString(name.c_str()), type, length,
+                             values && slot != slots_.end() ? *slot->second : VqbDatavar()});
+  }
+  return event;
+}
+
+Event Engine::groupEvent(Rule& r, const Group* g, void* user) {
   Event event(user);
   for (size_t i = 0; i < r.groupBy_.size(); i++) {
     int at = r.fieldIndex(r.groupBy_[i]);
     int type = at >= 0 ? r.fields_[at].type : VQB_TYPE_TEXT, length = at >= 0 ? r.fields_[at].length : 0;
-    event.fields_.push_back({VqbString(r.groupBy_[i].c_str()), type, length, g.values[i]});
+    event.fields_.push_back({VqbString(r.groupBy_[i].c_str()), type, length, g != nullptr ? g->values[i] : VqbDatavar()});
   }
   for (size_t m = 0; m < r.metrics_.size(); m++)
     for (const auto& out : r.metrics_[m]->outputs_)
-      event.fields_.push_back({VqbString(out.second.c_str()), VQB_TYPE_REAL, 0, g.custom[m]});
+      event.fields_.push_back({VqbString(out.second.c_str()), VQB_TYPE_REAL, 0, g != nullptr ? g->custom[m] : VqbDatavar()});
   return event;
 }
 
@@ -917,7 +930,7 @@ bool Engine::finish() {
       if (!truth(r.compiled_, r.code_, context)) continue;
       r.triggers_++, triggers_++;
       for (void* user : r.events_) {
-        Event event = groupEvent(r, g, user);
+        Event event = groupEvent(r, &g, user);
         VqbString error = "";
         keep(callback_->fireEvent(&event, error), error, result, first);
       }

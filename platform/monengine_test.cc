@@ -66,7 +66,17 @@ struct Recorder final : MEEventCallback {
     }
     return out;
   }
-  bool initEvent(MEEvent*, VqbString&) override { return calls.push_back("init"), true; }
+  V inits; /* the fields each initEvent described: name:type:length=value */
+  bool initEvent(MEEvent* e, VqbString&) override {
+    std::string out;
+    for (int i = 0; i < e->getFieldCount(); i++) {
+      VqbDatavar v = e->getFieldValue(i);
+      out += (i ? "," : "") + e->getFieldName(i).str() + ":" + std::to_string(e->getFieldType(i)) + ":" +
+             std::to_string(e->getFieldLength(i)) + "=" + (v.isNull() ? "~" : v.text());
+    }
+    inits.push_back(out);
+    return calls.push_back("init"), true;
+  }
   bool fireEvent(MEEvent* e, VqbString& error) override {
     calls.push_back("fire " + describe(e));
     if (refuseFire.empty()) return true;
@@ -214,6 +224,24 @@ TEST(MonEngineRules, MacrosVariablesGetvarAndSetvar) {
   EXPECT_TRUE(run.engine->processRow());
   for (int rule = 0; rule < 4; rule++) EXPECT_EQ(meRuleTriggerCount(run.engine, rule), rule == 2 ? 0 : 1) << rule;
   EXPECT_EQ(meRuleTriggerCount(run.engine, 4), -1);
+}
+
+TEST(MonEngineRules, InitDescribesTheFieldsOfTheFiringsToCome) {
+  EngineRun run;
+  run.engine->getValueSlot(VqbString("AMOUNT"));
+  run.engine->getValueSlot(VqbString("CITY"))->assign("before the start");
+  MERule* row = run.engine->addRule(VqbString("AMOUNT > 100"), 0);
+  row->addField(VqbString("AMOUNT"), 2, 0, false);
+  row->addField(VqbString("CITY"), 4, 12, false);
+  row->addEvent(&run.tag);
+  MERule* group = run.engine->addRule(VqbString("true"), 1);
+  group->addField(VqbString("CITY"), 4, 12, false);
+  group->addGroupBy(VqbString("CITY"));
+  group->addEvent(&run.tag);
+  ASSERT_TRUE(run.engine->prepare());
+  EXPECT_EQ(run.recorder.inits, (V{"AMOUNT:2:0=~,CITY:4:12=~", "CITY:4:12=~"})) << "names and types, no values";
+  run.rows({"AMOUNT", "CITY"}, {{"150", "Lyon"}});
+  EXPECT_EQ(run.fired(), (V{"AMOUNT=150,CITY=Lyon"}));
 }
 
 TEST(MonEngineGroups, GroupsFireInAscendingOrderOfTheirValues) {
