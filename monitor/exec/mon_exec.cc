@@ -204,7 +204,10 @@ bool DmonExecImpl::start(int taskId, DmonExecHost* host, void* engineContext, co
       setError(error);
       return failStart(error);
     }
-  /* 15. */
+  /* 15. The engine learns the row's fields first (their slots are stored
+  ** in step 16), so that the description of the fields that an action's
+  ** init receives is the one its firings carry. */
+  for (FieldDef& f : fields_) engine_->getValueSlot(f.name);
   if (!engine_->prepare()) {
     VqbString error;
     engine_->getLastError(error);
