@@ -19,7 +19,6 @@
 
 #include <string>
 
-#include "cfgfile.h"
 #include "evt_plugin_dom.h"
 #include "jobproc.h"
 #include "procpool.h"
@@ -32,17 +31,6 @@ const char kSource[] = "event_plugins/evplugin_localjob";
 const char kProfileExec[] = "ProfileExec.vjf";
 /* The longest wait of one run_check call, in milliseconds; the wait loops. */
 const int kRunCheckMs = 1000;
-
-/* The option's value, or null when it is not set. */
-VqbString configValue(const char* key) {
-  vqb_cfg* cfg = vqbGetConfigOptions("");
-  std::string buffer(4096, '\0');
-  for (;;) {
-    if (vqb_cfg_get(cfg, key, &buffer[0], buffer.size()) != 0) return VqbString();
-    if (strlen(buffer.c_str()) + 1 < buffer.size()) return VqbString(buffer.c_str());
-    buffer.assign(buffer.size() * 2, '\0');
-  }
-}
 
 bool isPathLike(const std::string& value) {
   return value.find_first_of("/\\") != std::string::npos || value == "." || value == "..";
@@ -155,7 +143,7 @@ bool EvtPluginLocalJob::run(DmonEventData* data) {
 }
 
 bool EvtPluginLocalJob::runSteps(Made& made) {
-  VqbString systemPath = configValue("BASE/REPOS_SYS_PATH");
+  VqbString systemPath = evtPluginOption("BASE/REPOS_SYS_PATH");
   if (systemPath.isNull()) {
     lastError_ = vqb_get_message(EVT_PLUGIN_COMPONENT, 1400, kSource, __LINE__);
     return false;

@@ -13,9 +13,9 @@ namespace {
 
 const char kMarker[] = "%%";
 
-/* The configuration option name of the process, or null when it is not
-** set. */
-VqbString configOption(const VqbString& name) {
+}  // namespace
+
+VqbString evtPluginOption(const VqbString& name) {
   vqb_cfg* cfg = vqbGetConfigOptions("");
   if (cfg == nullptr) return VqbString();
   std::vector<char> buffer(256);
@@ -25,8 +25,6 @@ VqbString configOption(const VqbString& name) {
     buffer.resize(buffer.size() * 2);  // the value may have been cut
   }
 }
-
-}  // namespace
 
 int EvtPluginMacros::rowField(const VqbString& name) const {
   int count = data_ != nullptr ? data_->getFieldCount() : 0;
@@ -52,7 +50,7 @@ VqbString EvtPluginMacros::lookup(const VqbString& name) const {
   if (field >= 0) return data_->getFieldValue(field).asString();
   VqbString value;
   if (engine_ != nullptr) value = engine_->getMacro(name);
-  if (value.isNull()) value = configOption(name);
+  if (value.isNull()) value = evtPluginOption(name);
   return value;
 }
 

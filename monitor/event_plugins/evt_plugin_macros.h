@@ -17,6 +17,11 @@
 #include "baseclass.h"
 #include "vqmon_plugin.h"
 
+/* The configuration option of that name of the process (the default
+** options), or null when it is not set: the third source of a lookup and
+** what the actions read of the configuration. */
+VqbString evtPluginOption(const VqbString& name);
+
 class EvtPluginMacros {
  public:
   EvtPluginMacros() = default;
