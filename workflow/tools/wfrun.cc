@@ -4,7 +4,8 @@
 **   set input          a job input and, when the job defines a variable of
 **                      that name, that job variable (type 0); the run gets
 **                      execution option 4 so that these values stand
-**   input table rows   WEExec::setJobVariables with a cursor of the rows
+**   input table rows   WEExec::setJobVariables with a cursor of the rows,
+**                      in the work-table store the run opens (use_own_store)
 **   run                with STATE_DIR: WEExec::createStateFile (tag: the
 **                      job file name without ".vjf", the mode from
 **                      STATE_MODE), then the inputs and tables, then run
@@ -64,6 +65,7 @@ struct WorkflowRun {
   WEEngine* engine = nullptr;
   WEJob* job = nullptr;
   std::string path;
+  std::string store; /* the work-table store the runner keyed for a run without state file */
   std::vector<std::pair<std::string, std::string>> variables;     /* inputs that name a job variable */
   std::map<std::string, std::vector<std::vector<std::string>>> tables; /* input tables' rows */
   RunEnd end;
@@ -191,6 +193,33 @@ WECursor* rows_cursor(WEJobVariableDefinition* d, const std::vector<std::vector<
   return cursor;
 }
 
+/* A run without state file makes its work-table manager afresh from the
+** job inputs WTMGR_KEY and WTMGR_DIRS, under a new key when there is none,
+** so the input tables written before it would lie in a store the run never
+** opens. Unless the job brings a key, the runner gives it one of its own
+** and makes the manager over it now; the store is removed when the job is
+** released (remove_own_store). */
+bool use_own_store(WEExec* exec, WECallCtx* ctx) {
+  VqbString given;
+  if (g_wf.job->getInput(ctx, "WTMGR_KEY", given) && !given.isEmpty()) return exec->createWorkTableManager(ctx);
+  VqbString key;
+  if (!vqbGetUUID(&key) || !g_wf.job->setInput(ctx, "WTMGR_KEY", key.c_str())) {
+    if (!ctx->failed) ctx->message = "the run's work-table store could not be named";
+    return false;
+  }
+  VqbString dirs;
+  g_wf.job->getInput(ctx, "WTMGR_DIRS", dirs);
+  if (dirs.isEmpty()) g_wf.store = option("BASE/TEMP") + "/" + key.str() + ".vqwt";
+  return exec->createWorkTableManager(ctx);
+}
+
+/* Removes the store of use_own_store, once nothing of the job holds it. */
+void remove_own_store() {
+  if (g_wf.store.empty()) return;
+  for (const char* suffix : {"", "-wal", "-shm"}) unlink((g_wf.store + suffix).c_str());
+  g_wf.store.clear();
+}
+
 /* The run: state file, inputs and tables, then WEExec::run. */
 Json::Value start_run() {
   WECallCtx ctx;
@@ -210,6 +239,7 @@ Json::Value start_run() {
     if (!exec->createStateFile(&ctx, dir.c_str(), tag.c_str(), "", mode, true))
       return refused("the state file could not be created: " + ctx.message.str());
   }
+  if (dir.empty() && !use_own_store(exec, &ctx)) return refused(ctx.message.str());
   unsigned options = 0;
   exec->getOptions(&ctx, &options);
   if (!g_wf.variables.empty()) exec->setOptions(&ctx, options | 4);
@@ -319,6 +349,7 @@ bool wfrun_release() {
   if (running()) return false;
   g_wf.job->release();
   g_wf.job = nullptr;
+  remove_own_store();
   g_wf.variables.clear();
   g_wf.tables.clear();
   g_wf.ran = false;
