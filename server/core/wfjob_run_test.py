@@ -208,6 +208,13 @@ class WorkflowServiceTest(Home):
     def outputs(self, answer):
         return {o.varName: o.varValue for o in answer.outputs}
 
+    def raw(self, body):
+        """A request written by hand, its answer waited for (bounded): (status, text)."""
+        with socket.create_connection(("127.0.0.1", self.s.soap_port), timeout=RUN_TIMEOUT * 2) as sock:
+            sock.sendall(port.request_bytes(body))
+            status, _, text = port.read_response(sock)
+        return status, text
+
     def test_a_service_reads_its_table_through_a_mapping_and_answers_its_variables(self):
         r = self.svc.WorkFlowService(jobName="service.vjf", inDataTables=[rows_table(("a", "1"), ("b", ""))],
                                      inputs=[{"varName": "NAME", "varValue": "ann"},
@@ -239,6 +246,24 @@ class WorkflowServiceTest(Home):
         r = self.svc.WorkFlowService(jobName="service.vjf", inputs=inputs, inDataTables=[rows_table(("a", "1"))])
         self.assertEqual(self.outputs(r)["OUT"], "last")
 
+    def test_an_output_table_of_a_hundred_thousand_rows(self):
+        # written by hand and read with a regular expression: zeep takes
+        # minutes over so many rows. The count is the most rows a request
+        # table may have; the answer's table is published from it.
+        count = 100000
+        rows = "".join("<tableRows><value>r%d</value><value>%d</value><reserved>0</reserved></tableRows>" % (i, i)
+                       for i in range(count))
+        fields = "".join("<tableFields><fieldName>%s</fieldName><fieldType>STRING</fieldType>"
+                         "<fieldLength>20</fieldLength></tableFields>" % name for name in ("C1", "C2"))
+        body = ("<t:SendWorkFlowServiceRequest><jobName>service.vjf</jobName><inDataTables>"
+                "<tableName>ROWS</tableName>%s%s</inDataTables></t:SendWorkFlowServiceRequest>" % (fields, rows))
+        status, text = self.raw(body)
+        self.assertEqual(status, 200, text[:2000])
+        got = re.findall(r"<tableRows><value>([^<]*)</value><value>([^<]*)</value>", text)
+        self.assertEqual(len(got), count)
+        self.assertEqual(got[:2], [("r0", "0"), ("r1", "1")])
+        self.assertEqual(got[-1], ("r%d" % (count - 1), str(count - 1)))
+
     def test_an_input_table_of_a_hundred_thousand_rows(self):
         # written by hand: zeep takes minutes over so many rows. The count
         # is the most rows a request table may have.
@@ -251,9 +276,7 @@ class WorkflowServiceTest(Home):
                          for name in ("NAME", "OPERATION", "PARAMETER"))
         body = ("<t:SendWorkFlowServiceRequest><jobName>applies_rows.vjf</jobName><inDataTables>"
                 "<tableName>OPS</tableName>%s%s</inDataTables></t:SendWorkFlowServiceRequest>" % (fields, "".join(rows)))
-        with socket.create_connection(("127.0.0.1", self.s.soap_port), timeout=RUN_TIMEOUT * 2) as sock:
-            sock.sendall(port.request_bytes(body))
-            status, _, text = port.read_response(sock)
+        status, text = self.raw(body)
         self.assertEqual(status, 200, text[:2000])
         self.assertRegex(text, r"<varName>COUNT</varName>\s*<varValue>%d</varValue>" % count)
 

@@ -443,11 +443,9 @@ Json::Value handle(const Json::Value& req) {
       ans["error"] = g_run.last_error = "the job has no output table named '" + name + "'";
     } else {
       ans["columns"] = columns_json(step);
-      ans["rows"] = Json::Value(Json::arrayValue);
-      for (const auto& row : g_run.out_tables[name]) {
-        Json::Value r(Json::arrayValue);
-        for (const std::string& v : row) r.append(v);
-        ans["rows"].append(r);
+      wf_row_page page(&ans);
+      const std::vector<std::vector<std::string>>& rows = g_run.out_tables[name];
+      for (size_t r = wf_first_row(req); r < rows.size() && page.add(rows[r]); r++) {
       }
     }
   } else if (op == "input_count" || op == "output_count" || op == "input" || op == "output") {

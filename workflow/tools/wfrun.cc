@@ -42,6 +42,7 @@
 #include "cfgfile.h"
 #include "flowbase.h"
 #include "flowrun.h"
+#include "jobproc.h"
 #include "logcore.h"
 
 namespace {
@@ -274,6 +275,31 @@ bool wait_end(int ms) {
 
 }  // namespace
 
+wf_row_page::wf_row_page(Json::Value* answer) : answer_(answer) {
+  (*answer_)["rows"] = Json::Value(Json::arrayValue);
+  (*answer_)["more"] = false;
+}
+
+bool wf_row_page::add(const std::vector<std::string>& row) {
+  size_t cost = 2;
+  for (const std::string& value : row) cost += 6 * value.size() + 3;
+  Json::Value& rows = (*answer_)["rows"];
+  if (rows.size() > 0 && bytes_ + cost > JP_MAX_LINE / 2) {
+    (*answer_)["more"] = true;
+    return false;
+  }
+  bytes_ += cost;
+  Json::Value out(Json::arrayValue);
+  for (const std::string& value : row) out.append(value);
+  rows.append(std::move(out));
+  return true;
+}
+
+size_t wf_first_row(const Json::Value& request) {
+  const Json::Value& first = request["first"];
+  return first.isIntegral() && first.asInt64() > 0 ? (size_t)first.asInt64() : 0;
+}
+
 void wfrun_setup(int argc, char** argv) {
   vqb_cfg* options = vqbGetConfigOptions();
   set_config("VQINTL_ZNS_BATCH", "1");
@@ -434,17 +460,25 @@ Json::Value wfrun_handle(const std::string& op, const Json::Value& req) {
     if (g_wf.ran && exec != nullptr && exec->getJobVariable(&ctx, name.c_str(), &uri, &type) && !uri.isEmpty()) {
       WECursor* cursor = exec->openWorkTableCursor(&ctx, uri.c_str(), 0);
       if (cursor == nullptr) return refused(ctx.message.str());
-      ans["rows"] = Json::Value(Json::arrayValue);
+      wf_row_page page(&ans);
       int width = cursor->getColumnCount();
+      size_t skip = wf_first_row(req);
       int r;
       while ((r = cursor->next()) == 1) {
-        Json::Value row(Json::arrayValue);
+        if (skip > 0) {
+          skip--;
+          continue;
+        }
+        std::vector<std::string> row;
         for (int c = 0; c < width; c++) {
           VqbString value;
           cursor->getValue(value, c);
-          row.append(value.c_str());
+          row.push_back(value.isNull() ? std::string() : value.str());
         }
-        ans["rows"].append(std::move(row));
+        if (!page.add(row)) {
+          r = 0;
+          break;
+        }
       }
       VqbString why;
       if (r != 0) cursor->getLastError(why);
