@@ -48,7 +48,7 @@ class Home(unittest.TestCase):
         self.addCleanup(s.cleanup)
         batch = os.path.join(s.home, "var", "batch_jobs")
         os.makedirs(batch, exist_ok=True)
-        for name in ("sets_value.vjf", "fails.vjf", "waits.vjf"):
+        for name in ("sets_value.vjf", "fails.vjf", "waits.vjf", "designer.vjf"):
             shutil.copy(os.path.join(port.TESTDATA, "wfjobs", name), os.path.join(batch, name))
         services = os.path.join(s.home, "var", "process_services")
         os.makedirs(services, exist_ok=True)
@@ -189,6 +189,11 @@ class WorkflowJobTest(Home):
         self.assertEqual([f.fieldName for f in params.inDataTables[0].tableFields], ["C1", "C2"])
         self.assertEqual([t.tableName for t in params.outDataTables], ["TOTALS"])
         self.assertEqual([f.fieldName for f in params.outDataTables[0].tableFields], ["X"])
+
+    def test_a_designer_document_is_converted_at_its_load(self):
+        params = self.svc.WorkFlowJobParams(object={"objectName": "designer.vjf", "objectType": "TOLVERN"})
+        self.assertEqual(list(params.inputName), ["CUSTOMER"])
+        self.assertEqual(list(params.outputName), ["A"])
 
 
 def field(name):
