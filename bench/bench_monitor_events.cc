@@ -8,9 +8,10 @@
 //  - 1 000 000 rows through a task whose one row rule fires on 10 % of them
 //    and whose event is an action of a dtm_ library that does nothing,
 //    against the same run of a task with the same rule and no event; the
-//    difference, divided by the 100 000 firings, is the dispatch cost of one
-//    firing (the registry scan, the action's creation and its init and end
-//    are in it too, once a run);
+//    difference of the best of seven alternating runs of each, divided by
+//    the 100 000 firings, is the dispatch cost of one firing (the registry
+//    scan, the action's creation and its init and end are in it too, once a
+//    run);
 //  - storing the history of a grouping of 10 000 groups (one group field,
 //    two fields of 25 standard metrics: 20 000 HSM rows) through the
 //    engine's three history callbacks, then loading it at the next start,
@@ -19,6 +20,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -476,11 +479,19 @@ int main(int argc, char** argv) {
               "BM_PeerFindReplace/iterations:1", "find + replace");
   print_ratio(reporter, "1M rows, 10 % firing a no-op event", "k rows/s", 1e3, "BM_RowsWithEvent/iterations:10",
               "BM_RowsWithoutEvent/iterations:10", "the same rows without the event");
-  auto with_ = reporter.rates.find("BM_RowsWithEvent/iterations:10");
-  auto without_ = reporter.rates.find("BM_RowsWithoutEvent/iterations:10");
-  if (with_ != reporter.rates.end() && without_ != reporter.rates.end())
-    printf("dispatch cost per firing: %.1f ns\n",
-           (k_dispatchRows / with_->second - k_dispatchRows / without_->second) * 1e9 / k_firings);
+  /* The difference of two rates is lost in the noise of a loaded machine:
+  ** the cost per firing is taken from the best of alternating pairs. */
+  double best[2] = {1e30, 1e30};
+  for (int round = 0; round < 7; round++)
+    for (int task = 1; task <= 2; task++) {
+      auto begun = std::chrono::steady_clock::now();
+      runDispatch(task);
+      best[task - 1] = std::min(best[task - 1],
+                                std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count());
+    }
+  printf("best of 7 alternating runs: %.1f ms with the event, %.1f ms without (ratio %.2f); dispatch cost per "
+         "firing %.1f ns\n",
+         best[0] * 1e3, best[1] * 1e3, best[1] / best[0], (best[0] - best[1]) * 1e9 / k_firings);
   print_ratio(reporter, "history, store + load", "k groups/s", 1e3, "BM_HistoryStoreAndLoad/iterations:3",
               "BM_PeerInsertSelect/iterations:3", "INSERT ... SELECT of the rows");
   print_ratio(reporter, "history, store alone", "k groups/s", 1e3, "BM_HistoryStore/iterations:3",

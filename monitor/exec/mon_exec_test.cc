@@ -568,6 +568,13 @@ TEST_F(ExecHistory, ARunStoresItsGroupingAndTheNextLoadsIt) {
   EXPECT_EQ(meRuleTriggerCount(impl_->engine(), 0), 1);
   for (const std::string& line : host_.log) EXPECT_EQ(line.find("custom"), std::string::npos) << line;
   EXPECT_EQ(rows("SELECT count(*) FROM HGMETA"), V{"2"});
+  /* Deleting the first execution takes its grouping and its table along. */
+  std::string first = rows("SELECT EX_ID FROM HGMETA WHERE HGM_ID = " + n).at(0);
+  EXPECT_EQ(session_->getView()->deleteExecution(std::stoi(first)), 1) << session_->getLastError().c_str();
+  EXPECT_EQ(rows("SELECT count(*) FROM HGMETA WHERE HGM_ID = " + n), V{"0"});
+  EXPECT_EQ(rows("SELECT count(*) FROM HSMMAP WHERE HGM_ID = " + n), V{"0"});
+  EXPECT_EQ(rows("SELECT count(*) FROM sqlite_master WHERE name = 'HSM" + n + "'"), V{"0"});
+  EXPECT_EQ(rows("SELECT count(*) FROM HGMETA"), V{"1"});
 }
 
 TEST_F(ExecHistory, ALostMetricTableIsLoggedAndTheStartGoesOn) {
