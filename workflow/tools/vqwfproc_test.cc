@@ -1,15 +1,18 @@
 /* The job runner vqwfproc with workflow job documents, driven through the
 ** job-process calls and a real process pool as the server drives it: runs
 ** that succeed, fail and are cancelled, input table rows reaching the run
-** and its output table, the job's parameters from its variable definitions, its description, and a text that is no job
-** document. The runner's own "#vqwfproc" jobs are tested by
-** platform/jobproc_test.cc. */
+** and its output table, the work-table stores removed with the job, the
+** job's parameters from its variable definitions, its description, and a
+** text that is no job document. The runner's own "#vqwfproc" jobs are
+** tested by platform/jobproc_test.cc. */
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -114,6 +117,14 @@ class WorkflowJobs : public EngineFixture {
     std::stringstream all;
     all << in.rdbuf();
     return all.str();
+  }
+
+  /* The work-table stores in a directory. */
+  static std::set<std::string> stores(const std::string& directory) {
+    std::set<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+      if (entry.path().extension() == ".vqwt") out.insert(entry.path().filename().string());
+    return out;
   }
 
   pp_pool* pool = nullptr;
@@ -223,6 +234,9 @@ TEST_F(WorkflowJobs, InputTableRowsReachARunWithoutStateFile) {
   ASSERT_TRUE(made->saveToFile(&ctx, path.c_str())) << ctx.message.c_str();
   made->release();
 
+  char temp[1024];
+  ASSERT_EQ(vqb_cfg_get(vqbGetConfigOptions(), "BASE/TEMP", temp, sizeof temp), 0);
+  std::set<std::string> before = stores(temp);
   jp_job* job = bound();
   ASSERT_EQ(jp_load(job, path.c_str()), 1) << jp_last_error(job);
   jp_table* rows = jp_get_input_table(job, "ROWS");
@@ -247,7 +261,11 @@ TEST_F(WorkflowJobs, InputTableRowsReachARunWithoutStateFile) {
   }
   EXPECT_EQ(seen, count);
   jp_table_release(totals);
+  EXPECT_GT(stores(temp).size(), before.size());
   jp_release(job);
+  /* the runner gives the job back and removes the stores it kept alone */
+  for (int i = 0; i < 100 && stores(temp) != before; i++) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(stores(temp), before);
 }
 
 TEST_F(WorkflowJobs, ATextThatIsNoJobDocumentFailsAtItsLoad) {

@@ -45,6 +45,7 @@
 #include "cfgfile.h"
 #include "flowbase.h"
 #include "flowrun.h"
+#include "impl_we_job.h"
 #include "jobproc.h"
 #include "worktable.h"
 #include "logcore.h"
@@ -79,7 +80,7 @@ struct WorkflowRun {
   WEEngine* engine = nullptr;
   WEJob* job = nullptr;
   std::string path;
-  std::string store; /* the work-table store the runner keyed for a run without state file */
+  std::vector<std::string> stores; /* work-table stores of this job alone (remember_store) */
   std::vector<std::pair<std::string, std::string>> variables;     /* inputs that name a job variable */
   std::map<std::string, VqWorkTable*> tables; /* input tables given; null until their first row */
   bool store_ready = false;                    /* the run's work-table store is made */
@@ -196,12 +197,21 @@ std::string last_error() {
   return g_wf.engine != nullptr ? g_wf.engine->getLastError().str() : "";
 }
 
+/* Records the store of a work-table manager of the job or its execution
+** as the job's alone, to be removed with the job (remove_stores). Only for
+** a key that the job, its execution or the runner made: a key that the job
+** brings in WTMGR_KEY may name a store that others share. */
+void remember_store(VqWorkTableManager* manager) {
+  if (manager == nullptr) return;
+  std::string dirs = manager->directories().str();
+  g_wf.stores.push_back(dirs.substr(0, dirs.find(':')) + "/" + manager->key().str() + ".vqwt");
+}
+
 /* A run without state file makes its work-table manager afresh from the
 ** job inputs WTMGR_KEY and WTMGR_DIRS, under a new key when there is none,
 ** so the input tables written before it would lie in a store the run never
 ** opens. Unless the job brings a key, the runner gives it one of its own
-** and makes the manager over it now; the store is removed when the job is
-** released (remove_own_store). */
+** and makes the manager over it now. */
 bool use_own_store(WEExec* exec, WECallCtx* ctx) {
   VqbString given;
   if (g_wf.job->getInput(ctx, "WTMGR_KEY", given) && !given.isEmpty()) return exec->createWorkTableManager(ctx);
@@ -210,17 +220,18 @@ bool use_own_store(WEExec* exec, WECallCtx* ctx) {
     if (!ctx->failed) ctx->message = "the run's work-table store could not be named";
     return false;
   }
-  VqbString dirs;
-  g_wf.job->getInput(ctx, "WTMGR_DIRS", dirs);
-  if (dirs.isEmpty()) g_wf.store = option("BASE/TEMP") + "/" + key.str() + ".vqwt";
-  return exec->createWorkTableManager(ctx);
+  if (!exec->createWorkTableManager(ctx)) return false;
+  remember_store(exec->getWorkTableManager());
+  return true;
 }
 
-/* Removes the store of use_own_store, once nothing of the job holds it. */
-void remove_own_store() {
-  if (g_wf.store.empty()) return;
-  for (const char* suffix : {"", "-wal", "-shm"}) unlink((g_wf.store + suffix).c_str());
-  g_wf.store.clear();
+/* Removes the stores of remember_store, once nothing of the job holds them:
+** every execution makes a store of its own, and a runner serves job after
+** job. */
+void remove_stores() {
+  for (const std::string& store : g_wf.stores)
+    for (const char* suffix : {"", "-wal", "-shm"}) unlink((store + suffix).c_str());
+  g_wf.stores.clear();
 }
 
 /* Makes the run's work-table store once, before the first row of an input
@@ -424,6 +435,13 @@ bool wfrun_load(const std::string& path, std::string* error) {
   g_wf.job = job;
   g_wf.path = path;
   g_wf.ran = false;
+  VqbString given;
+  WECallCtx ctx;
+  if (job->getInput(&ctx, "WTMGR_KEY", given) && given.isEmpty()) {
+    WEExec* exec = job->getExec(&ctx);
+    remember_store(static_cast<WEJobImpl*>(job)->getWorkTableManagerNoLock());
+    remember_store(exec != nullptr ? exec->getWorkTableManager() : nullptr);
+  }
   return true;
 }
 
@@ -439,7 +457,7 @@ bool wfrun_release() {
   release_tables();
   g_wf.job->release();
   g_wf.job = nullptr;
-  remove_own_store();
+  remove_stores();
   g_wf.variables.clear();
   g_wf.store_ready = false;
   g_wf.ran = false;

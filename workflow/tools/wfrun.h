@@ -4,7 +4,8 @@
 ** behind the same job-process calls as the runner's own "#vqwfproc" jobs
 ** (one rule per call, see wfrun.cc). One engine per process, made at the
 ** first workflow job and kept while the runner is reused; a reset or
-** release gives the job back and keeps the engine.
+** release gives the job back, removes the work-table stores that the job
+** alone used, and keeps the engine.
 ** Tested by vqwfproc_test.cc.
 */
 #ifndef WORKFLOW_TOOLS_WFRUN_H
