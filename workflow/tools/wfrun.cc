@@ -337,6 +337,7 @@ Json::Value start_run() {
     g_wf.ran = false;
     return refused(ctx.message.str());
   }
+  g_wf.store_ready = false; /* a further run of the job makes its own */
   Json::Value ans(Json::objectValue);
   ans["ok"] = true;
   return ans;
