@@ -14,7 +14,8 @@
 **
 ** copy_table gives the output table the input table's rows, column by
 ** position; upper_table the same upper-cased (ASCII). After a run the
-** outputs' values and the output tables' rows are answered to the server.
+** outputs' values and the output tables' rows are answered to the server,
+** the rows in pages from the request's "first" on (wf_row_page, wfrun.h).
 ** An option value "%%NAME%%" is the value of option NAME when it is set
 ** (so "%%POOLING/LOG%%" names the runner's own log file).
 **
