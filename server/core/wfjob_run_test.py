@@ -129,7 +129,9 @@ class WorkflowJobTest(Home):
         path = os.path.join(work, "returned.wfs")
         with open(path, "wb") as f:
             f.write(data)
-        done = subprocess.run([STATE_LOAD, path, self.plugins], capture_output=True, text=True, timeout=RUN_TIMEOUT)
+        # its engine's temporary work tables stay in the work directory
+        done = subprocess.run([STATE_LOAD, path, self.plugins], capture_output=True, text=True, timeout=RUN_TIMEOUT,
+                              env=dict(os.environ, TMPDIR=work))
         self.assertEqual(done.returncode, 0, done.stderr)
         lines = done.stdout.splitlines()
         self.assertIn("job be9957f9-9bf2-4e46-bc2f-434b5b52caef", lines)
