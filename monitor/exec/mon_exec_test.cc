@@ -203,7 +203,7 @@ TEST_F(Exec, BindingFailures) {
   struct EventCase {
     const char* code;
     int message;
-  } events[] = {{"NOSUCH", 486}, {"", 486}, {"LOGFILE", 487}};
+  } events[] = {{"NOSUCH", 486}, {"", 486}, {"TOLVSVC", 487}};
   sql("INSERT OR IGNORE INTO EVENT(EV_CODE, EV_DESC) VALUES('NOSUCH', 'none'), ('', 'empty')");
   for (const EventCase& e : events) {
     sql("DELETE FROM RULE; DELETE FROM JBRUME; DELETE FROM RUFIME; DELETE FROM RULEVT");
