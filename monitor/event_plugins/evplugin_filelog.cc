@@ -50,12 +50,9 @@ bool EvtPluginFileLog::init(DmonEventMonEngine* engine, DmonEventData* data, int
   macros_.setEventData(data);
   macros_.setEngine(engine);
   VqDom dom;
-  VqDomNode root = openEventData(engine, dom, eventXml, "filelog", 366, FILELOG_SOURCE);
-  if (root.null()) {
-    if (!dom.getRoot().null() && engine != nullptr)
-      engine->logMessage(VqbString("Failed to find FileLog event data XML root"));
-    return false;
-  }
+  VqDomNode root = openEventData(engine, dom, eventXml, "filelog", 366, FILELOG_SOURCE,
+                                 "Failed to find FileLog event data XML root");
+  if (root.null()) return false;
   for (VqDomNode c = root.getFirstChild(); !c.null(); c = c.getNextSibling()) {
     if (evtPluginNameIs(c, "path")) {
       directory_ = c.getValue();

@@ -5,13 +5,11 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,13 +22,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The names of the files in dir.
 Lines filesIn(const std::string& dir) {
   Lines names;
@@ -41,17 +32,13 @@ Lines filesIn(const std::string& dir) {
 class FileLog : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vqfilelog-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(dir_.empty());
     row_.text("CITY", "Lyon");
     row_.text("EMPTY", "");
   }
   void TearDown() override {
     np_fio_fault_set(NP_FIO_FAULT_OFF, 0, 0);
     if (p_ != nullptr) p_->release();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
   // A new action made and given the run context and the event data.
   bool init(const std::string& xml) {
@@ -66,7 +53,8 @@ class FileLog : public ::testing::Test {
     p_ = nullptr;
   }
 
-  std::string dir_;
+  ActionTestDir held_;
+  const std::string dir_ = held_.path;
   DmonEventPlugin* p_ = nullptr;
   FakeEngine engine_;
   FakeRow row_;
@@ -93,7 +81,7 @@ TEST_F(FileLog, HeaderLinesAndFooterEachEndingInCrLf) {
   ASSERT_TRUE(p_->end(&last)) << error();
   release();
   // The header is expanded from the first firing, the footer from end's row.
-  EXPECT_EQ(slurp(path), "Start Lyon\r\nLyon;1\r\nOslo;2\r\nRome;3\r\nEnd Bern\r\n");
+  EXPECT_EQ(readActionFile(path), "Start Lyon\r\nLyon;1\r\nOslo;2\r\nRome;3\r\nEnd Bern\r\n");
   EXPECT_EQ(engine_.logged, Lines(3, "Write to log file " + path));
 }
 
@@ -143,7 +131,7 @@ TEST_F(FileLog, ForceUniqueMakesANewFileWhateverItsValue) {
   for (const std::string& name : made) {
     EXPECT_EQ(name.rfind("run-", 0), 0u) << name;
     EXPECT_EQ(name.size(), 10u) << name;
-    EXPECT_EQ(slurp(dir_ + "/" + name), "Lyon\r\n");
+    EXPECT_EQ(readActionFile(dir_ + "/" + name), "Lyon\r\n");
   }
   // An empty attribute is no unique flag; a unique name needs no name.
   ASSERT_TRUE(init("<filelog><path>" + dir_ + "</path><name force_unique=\"\">fixed.log</name></filelog>"));
@@ -160,14 +148,14 @@ TEST_F(FileLog, WhatIsWrittenAndWhatIsLeft) {
   ASSERT_TRUE(p_->run(&row_));
   ASSERT_TRUE(p_->end(&row_));
   release();
-  EXPECT_EQ(slurp(dir_ + "/a.log"), "m\r\nf\r\n");
+  EXPECT_EQ(readActionFile(dir_ + "/a.log"), "m\r\nf\r\n");
   // A line that expands to nothing writes nothing, and the file stays.
   ASSERT_TRUE(init("<filelog><path>" + dir_ + "</path><name>b.log</name><message>%%EMPTY%%</message></filelog>"));
   ASSERT_TRUE(p_->run(&row_));
   ASSERT_TRUE(p_->end(&row_));
   release();
   EXPECT_TRUE(fs::exists(dir_ + "/b.log"));
-  EXPECT_EQ(slurp(dir_ + "/b.log"), "");
+  EXPECT_EQ(readActionFile(dir_ + "/b.log"), "");
   // No firing: end writes no footer and release deletes the file.
   ASSERT_TRUE(init("<filelog><path>" + dir_ + "</path><name>c.log</name><header>h</header><footer>f</footer>"
                    "</filelog>"));
@@ -181,7 +169,7 @@ TEST_F(FileLog, WhatIsWrittenAndWhatIsLeft) {
   EXPECT_FALSE(fs::exists(dir_ + "/d.log"));
   ASSERT_TRUE(p_->run(&row_));
   release();
-  EXPECT_EQ(slurp(dir_ + "/e.log"), "x\r\n");
+  EXPECT_EQ(readActionFile(dir_ + "/e.log"), "x\r\n");
 }
 
 TEST_F(FileLog, AFixedNameIsAlwaysANewFile) {
@@ -201,8 +189,8 @@ TEST_F(FileLog, AFixedNameIsAlwaysANewFile) {
     EXPECT_FALSE(p_->end(&row_));
     release();
   }
-  EXPECT_EQ(slurp(dir_ + "/old.log"), "earlier run\n");
-  EXPECT_EQ(slurp(dir_ + "/target"), "someone's file\n");
+  EXPECT_EQ(readActionFile(dir_ + "/old.log"), "earlier run\n");
+  EXPECT_EQ(readActionFile(dir_ + "/target"), "someone's file\n");
   EXPECT_TRUE(fs::is_symlink(dir_ + "/link.log"));
   EXPECT_FALSE(fs::exists(dir_ + "/nowhere"));
   // A new fixed file is readable by the owner's group, a unique one by the
@@ -262,7 +250,7 @@ TEST_F(FileLog, TheRunContext) {
   EXPECT_FALSE(p_->run(nullptr));
   EXPECT_TRUE(p_->run(&row_));
   release();
-  EXPECT_EQ(slurp(dir_ + "/a.log"), "m\r\n");
+  EXPECT_EQ(readActionFile(dir_ + "/a.log"), "m\r\n");
 }
 
 TEST_F(FileLog, AFullDiskFailsTheWriteAndTheHeaderIsTriedAgain) {
@@ -285,7 +273,7 @@ TEST_F(FileLog, AFullDiskFailsTheWriteAndTheHeaderIsTriedAgain) {
   EXPECT_EQ(error().rfind("Event Plugin 368", 0), 0u) << error();
   np_fio_fault_set(NP_FIO_FAULT_OFF, 0, 0);
   release();
-  EXPECT_EQ(slurp(dir_ + "/a.log"), "h\r\nLyon\r\n");
+  EXPECT_EQ(readActionFile(dir_ + "/a.log"), "h\r\nLyon\r\n");
 }
 
 TEST_F(FileLog, LargeEventData) {
@@ -295,7 +283,7 @@ TEST_F(FileLog, LargeEventData) {
   ASSERT_TRUE(init(xml)) << error();
   ASSERT_TRUE(p_->run(&row_));
   release();
-  EXPECT_EQ(slurp(dir_ + "/big.log"), std::string(1 << 20, 'h') + "\r\nline 9999\r\n");
+  EXPECT_EQ(readActionFile(dir_ + "/big.log"), std::string(1 << 20, 'h') + "\r\nline 9999\r\n");
 }
 
 }  // namespace

@@ -27,12 +27,9 @@ bool EvtPluginProgExec::init(DmonEventMonEngine* engine, DmonEventData*, int, Vq
   program_.setNull();
   options_.clear();
   VqDom dom;
-  VqDomNode root = openEventData(engine, dom, eventXml, "progexec", 1391, PROGEXEC_SOURCE);
-  if (root.null()) {
-    if (!dom.getRoot().null() && engine != nullptr)
-      engine->logMessage(VqbString("Failed to find ProgExec event data XML root"));
-    return false;
-  }
+  VqDomNode root = openEventData(engine, dom, eventXml, "progexec", 1391, PROGEXEC_SOURCE,
+                                 "Failed to find ProgExec event data XML root");
+  if (root.null()) return false;
   bool hasPath = false, hasProgram = false;
   for (VqDomNode c = root.getFirstChild(); !c.null(); c = c.getNextSibling()) {
     if (evtPluginNameIs(c, "type")) {

@@ -25,21 +25,12 @@ namespace {
 using Action = HeldAction<createEvtPluginProgExec>;
 using Lines = std::vector<std::string>;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A directory with the script args.sh, which writes each of its arguments
 // as a line "[argument]" into the file out beside it.
 class ProgExec : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vqprogexec-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(dir_.empty());
     std::ofstream(dir_ + "/args.sh") << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \""
                                      << dir_ << "/out\"\n";
     chmod((dir_ + "/args.sh").c_str(), 0700);
@@ -49,8 +40,6 @@ class ProgExec : public ::testing::Test {
   void TearDown() override {
     vqb_cfg_unset(vqbGetConfigOptions(""), "MONITOR/EXEC_SHELL");
     vqb_cfg_unset(vqbGetConfigOptions(""), "TEST/EXEC_DIR");
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
   static void setConfig(const char* key, const std::string& value) {
     ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(""), key, value.c_str(), nullptr, 0), 0);
@@ -63,12 +52,13 @@ class ProgExec : public ::testing::Test {
   // The lines args.sh wrote, "[arg]" each.
   Lines out() const {
     Lines lines;
-    std::istringstream in(slurp(dir_ + "/out"));
+    std::istringstream in(readActionFile(dir_ + "/out"));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
 
-  std::string dir_;
+  ActionTestDir held_;
+  const std::string dir_ = held_.path;
   FakeEngine engine_;
   FakeRow row_;
 };
@@ -229,8 +219,8 @@ TEST_F(ProgExec, WithoutSyncTheRunReturnsWhileTheProgramRuns) {
   ASSERT_TRUE(a.p->run(&row_)) << a.p->getLastError().str();
   EXPECT_FALSE(fs::exists(dir_ + "/done"));
   std::ofstream(dir_ + "/go") << "";
-  for (int i = 0; i < 1000 && slurp(dir_ + "/done") != "ran\n"; i++) usleep(10000);
-  EXPECT_EQ(slurp(dir_ + "/done"), "ran\n");
+  for (int i = 0; i < 1000 && readActionFile(dir_ + "/done") != "ran\n"; i++) usleep(10000);
+  EXPECT_EQ(readActionFile(dir_ + "/done"), "ran\n");
 }
 
 TEST_F(ProgExec, LargeEventData) {
