@@ -98,6 +98,9 @@ TEST_F(FileLog, WhereTheFileGoes) {
       {"", dir_ + "/sub/e.log", "sub/e.log"},
       {"  ", dir_ + "/f.log  ", "f.log"},
       {"", dir_ + "/sub/g.log/", "sub/g.log"},
+      // The root directory keeps its '/'.
+      {"/", dir_.substr(1) + "/sub/h.log", "sub/h.log"},
+      {"//", dir_.substr(1) + "/i.log", "i.log"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(init("<filelog><path>" + c.path + "</path><name>" + c.name + "</name></filelog>"))
