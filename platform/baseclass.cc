@@ -16,7 +16,12 @@
 #include <strings.h>
 #include <sys/random.h>
 #include <time.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <mutex>
@@ -26,6 +31,7 @@
 #include "cnumber.h"
 #include "logcore.h"
 #include "msgcat.h"
+#include "spawnattr.h"
 #include "syschar.h"
 #include "sysstr.h"
 
@@ -369,6 +375,150 @@ void vqbAssertFailure(const char* text, const char* source, int line) {
 }
 
 uint64_t vqbAssertCount() { return g_assert_count.load(); }
+
+/* ======================================================================
+** Running a program
+*/
+
+namespace {
+
+/* What a start of one program needs, made before any fork: the argument
+** vector, the descriptors the child gets and the spawn attributes. */
+struct ExecuteStart {
+  std::vector<std::string> args;
+  std::vector<char*> argv;
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+
+  /* Standard input from /dev/null; standard output and error onto out_fd,
+  ** or /dev/null when it is -1; nothing else of the parent. */
+  ExecuteStart(std::vector<std::string> arguments, int out_fd) : args(std::move(arguments)) {
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (out_fd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    vq_spawn_close_from(&actions, 3);
+    vq_spawnattr_init(&attr);
+  }
+  ~ExecuteStart() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+  }
+  /* 0 with the child in *pid, or the spawn's errno. A name without '/' is
+  ** searched in PATH. */
+  int spawn(pid_t* pid) {
+    return strchr(argv[0], '/') != nullptr ? posix_spawn(pid, argv[0], &actions, &attr, argv.data(), environ)
+                                           : posix_spawnp(pid, argv[0], &actions, &attr, argv.data(), environ);
+  }
+};
+
+/* The status of the ended child, EINTR waited out; -1 when it cannot be
+** waited for. */
+int executeWait(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
+}
+
+/* Reads fd to its end into log, keeping the first VQB_EXECUTE_LOG_MAX bytes
+** and dropping the rest with a closing note. */
+void executeReadLog(int fd, std::string& log) {
+  char buffer[8192];
+  bool cut = false;
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    size_t keep = std::min((size_t)n, (size_t)VQB_EXECUTE_LOG_MAX - log.size());
+    log.append(buffer, keep);
+    cut = cut || keep < (size_t)n;
+  }
+  if (cut) log += "\n[output beyond " + std::to_string(VQB_EXECUTE_LOG_MAX) + " bytes dropped]\n";
+}
+
+}  // namespace
+
+bool VqbExecute::run(bool shell, bool capture, int mode) {
+  error_.setNull();
+  log_ = "";
+  if (command_.isEmpty()) {
+    error_ = "no program to run";
+    return false;
+  }
+  std::vector<std::string> args;
+  if (shell) {
+    std::string line = command_.str();
+    for (const VqbString& o : options_) line += " " + o.str();
+    args = {"/bin/sh", "-c", line};
+  } else {
+    args.push_back(command_.str());
+    for (const VqbString& o : options_) args.push_back(o.str());
+  }
+  std::string program = args[0];
+  auto startFailed = [&](int err) {
+    error_.format("the program %s could not be started: %s", program.c_str(), strerror(err));
+    return false;
+  };
+
+  if (mode != -1) {
+    /* The intermediate child starts the program and ends at once with the
+    ** spawn's result as its exit code; the program, orphaned, is reaped by
+    ** the system. */
+    ExecuteStart start(std::move(args), -1);
+    pid_t middle = fork();
+    if (middle < 0) return startFailed(errno);
+    if (middle == 0) {
+      pid_t pid;
+      _exit(start.spawn(&pid) & 0xff);
+    }
+    int status = executeWait(middle);
+    if (status < 0) return startFailed(errno);
+    if (!WIFEXITED(status)) return startFailed(EINTR);
+    return WEXITSTATUS(status) == 0 || startFailed(WEXITSTATUS(status));
+  }
+
+  int pipe_fds[2] = {-1, -1};
+  if (capture && pipe2(pipe_fds, O_CLOEXEC) != 0) return startFailed(errno);
+  pid_t pid = 0;
+  int rc;
+  {
+    ExecuteStart start(std::move(args), pipe_fds[1]);
+    rc = start.spawn(&pid);
+  }
+  if (pipe_fds[1] >= 0) close(pipe_fds[1]);
+  if (rc != 0) {
+    if (pipe_fds[0] >= 0) close(pipe_fds[0]);
+    return startFailed(rc);
+  }
+  std::string log;
+  if (pipe_fds[0] >= 0) {
+    executeReadLog(pipe_fds[0], log);
+    close(pipe_fds[0]);
+  }
+  log_ = log;
+  int status = executeWait(pid);
+  if (status < 0) {
+    error_.format("the program %s could not be waited for: %s", program.c_str(), strerror(errno));
+    return false;
+  }
+  if (WIFSIGNALED(status)) {
+    error_.format("program ended by signal %d", WTERMSIG(status));
+    return false;
+  }
+  if (WEXITSTATUS(status) != 0) {
+    error_.format("program exited with code %d", WEXITSTATUS(status));
+    return false;
+  }
+  return true;
+}
 
 /* ======================================================================
 ** Options and messages

@@ -943,6 +943,41 @@ void vqbAssertFailure(const char* text, const char* source, int line);
 /* Reports made in this process. */
 uint64_t vqbAssertCount();
 
+/* Runs one program for the caller, as the monitoring library's program
+** event asks: the command and its options, then run. Children are started
+** with posix_spawn and the attributes of spawnattr.h, with standard input
+** from /dev/null.
+**
+** Without the shell the command is the program (searched in PATH when it
+** holds no '/') and each option is one argument, passed as it is. With the
+** shell, "/bin/sh -c" gets the command line: the command and the options
+** joined by blanks; quoting is then the caller's.
+**
+** With capture, standard output and standard error go to the output log, up
+** to VQB_EXECUTE_LOG_MAX bytes; anything beyond is read and dropped, and a
+** closing note says so. Mode -1 waits for the program: exit code 0 is
+** success, any other code or a signal a failure. Mode 1 does not wait: a
+** short-lived intermediate child starts the program and is reaped at once,
+** so no zombie stays behind, and success means the program started; its
+** output then goes to /dev/null. Tested by vqbexecute_test.cc. */
+#define VQB_EXECUTE_LOG_MAX 65536
+class VqbExecute {
+ public:
+  void setCommand(const VqbString& command) { command_ = command; }
+  void addOption(const VqbString& option) { options_.push_back(option); }
+  /* true when the program ran (mode -1: ended with code 0; mode 1:
+  ** started). Otherwise getErrorMessage says why. */
+  bool run(bool shell, bool capture, int mode);
+  VqbString getErrorMessage() const { return error_; }
+  VqbString getOutputLog() const { return log_; }
+
+ private:
+  VqbString command_;
+  std::vector<VqbString> options_;
+  VqbString error_;
+  VqbString log_;
+};
+
 struct vqb_cfg;
 /* The option table of a name. Every name, the empty one included, gives the
 ** process's table of cfgfile.h (the server's options in the server). When
