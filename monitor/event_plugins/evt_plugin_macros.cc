@@ -69,3 +69,5 @@ bool EvtPluginMacros::expand(const VqbString& text, VqbString& out) const {
   out = result;
   return true;
 }
+
+VqbString EvtPluginMacros::configOption(const VqbString& name) { return ::configOption(name); }

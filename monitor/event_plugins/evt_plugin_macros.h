@@ -31,6 +31,10 @@ class EvtPluginMacros {
   /* Replaces every reference of text, left to right, into out; false (out
   ** untouched) when there was none. */
   bool expand(const VqbString& text, VqbString& out) const;
+  /* The configuration option name of the process, of any length, or the
+  ** null text when it is not set: the third source of lookup, and how the
+  ** actions read their own options. */
+  static VqbString configOption(const VqbString& name);
 
  private:
   DmonEventData* data_ = nullptr;
