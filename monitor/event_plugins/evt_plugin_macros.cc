@@ -94,3 +94,5 @@ bool EvtPluginMacros::expand(const VqbString& text, VqbString& out, FieldFilter 
   out = result;
   return true;
 }
+
+VqbString EvtPluginMacros::configOption(const VqbString& name) { return ::configOption(name); }

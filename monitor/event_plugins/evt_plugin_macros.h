@@ -43,6 +43,10 @@ class EvtPluginMacros {
   /* The name of the first reference of text that a field of the row
   ** answers, or the null text when no reference does. */
   VqbString fieldReference(const VqbString& text) const;
+  /* The configuration option name of the process, of any length, or the
+  ** null text when it is not set: the third source of lookup, and how the
+  ** actions read their own options. */
+  static VqbString configOption(const VqbString& name);
 
  private:
   /* The index of the row's first field of that name (without regard to

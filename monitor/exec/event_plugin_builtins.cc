@@ -2,6 +2,7 @@
 ** action class; the classes that are not in this library yet give null. */
 #include "event_plugin_builtins.h"
 
+#include "evplugin_email.h"
 #include "evplugin_filelog.h"
 #include "evplugin_progexec.h"
 #include "evplugin_raiseevent.h"
@@ -13,7 +14,7 @@ namespace {
 DmonEventPlugin* notBuilt() { return nullptr; }
 
 const EventPluginBuiltin kBuiltins[] = {
-    {"EMAIL", notBuilt},   {"TABLEWRITE", notBuilt}, {"LOGREPOS", createEvtPluginReposLog}, {"TOLVSVC", notBuilt},
+    {"EMAIL", createEvtPluginEmail}, {"TABLEWRITE", notBuilt}, {"LOGREPOS", createEvtPluginReposLog}, {"TOLVSVC", notBuilt},
     {"TOLVJOB", notBuilt}, {"EXEC", createEvtPluginProgExec}, {"LOGFILE", createEvtPluginFileLog},  {"TOLVCONF", createEvtPluginTolvConf},
     {"TOLVERN", notBuilt}, {"PROFILE", notBuilt},    {"RAISEEVENT", createEvtPluginRaiseEvent},
 };

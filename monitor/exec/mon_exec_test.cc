@@ -414,6 +414,26 @@ TEST_F(ExecActions, ActionsInSequenceOrderWithTheirOptionsAndOneTriggerRowPerRul
   EXPECT_EQ(all.substr(all.size() - 16), "release\nrelease\n");
 }
 
+/* A built-in action picks its fields from the event data of init, which
+** must name them as every firing does: the repository log writes the
+** chosen fields of each triggering row. */
+TEST_F(ExecActions, RepositoryLogOfTheTriggeringRows) {
+  declare();
+  rule(10, "ROW", "AMOUNT > 100", nullptr, {"CITY", "AMOUNT"});
+  event(10, 0, "LOGREPOS", "<reposlog><fields><field>amount</field><field>CITY</field></fields></reposlog>");
+  ASSERT_TRUE(start()) << session_->getLastError().c_str();
+  const char* firing[][2] = {{"50", "Lyon"}, {"500", "Oslo"}, {"700", "Nice"}};
+  for (const auto& f : firing) {
+    row(f[0], f[1]);
+    ASSERT_TRUE(exec_->processRow()) << session_->getLastError().c_str();
+  }
+  ASSERT_TRUE(exec_->finish()) << session_->getLastError().c_str();
+  session_->close();
+  session_ = nullptr;
+  EXPECT_EQ(rows("SELECT RU_ID, RL_ROWID, RL_DATA FROM ROWLOG ORDER BY RL_ROWID"),
+            (V{"10|0|amount,CITY", "10|1|500,Oslo", "10|2|700,Nice"}));
+}
+
 TEST_F(ExecActions, AFailingActionWithoutTextAndARuleThatCannotBeRead) {
   declare();
   rule(10, "ROW", "true", nullptr, {"AMOUNT"});
