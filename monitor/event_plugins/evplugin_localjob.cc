@@ -143,7 +143,7 @@ bool EvtPluginLocalJob::run(DmonEventData* data) {
 }
 
 bool EvtPluginLocalJob::runSteps(Made& made) {
-  VqbString systemPath = evtPluginOption("BASE/REPOS_SYS_PATH");
+  VqbString systemPath = evtPluginConfigOption("BASE/REPOS_SYS_PATH");
   if (systemPath.isNull()) {
     lastError_ = vqb_get_message(EVT_PLUGIN_COMPONENT, 1400, kSource, __LINE__);
     return false;

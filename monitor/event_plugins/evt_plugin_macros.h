@@ -11,16 +11,12 @@
 #ifndef MONITOR_EVENT_PLUGINS_EVT_PLUGIN_MACROS_H
 #define MONITOR_EVENT_PLUGINS_EVT_PLUGIN_MACROS_H
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "baseclass.h"
 #include "vqmon_plugin.h"
-
-/* The configuration option of that name of the process (the default
-** options), or null when it is not set: the third source of a lookup and
-** what the actions read of the configuration. */
-VqbString evtPluginOption(const VqbString& name);
 
 class EvtPluginMacros {
  public:
@@ -39,20 +35,35 @@ class EvtPluginMacros {
   /* Replaces every reference of text, left to right, into out; false (out
   ** untouched) when there was none. */
   bool expand(const VqbString& text, VqbString& out) const;
-  /* The references of text that expand answers from a field of the row,
-  ** in order: the name as text writes it and the field's value as text. */
+  /* A row field's value made fit for where the expanded text goes (quoted
+  ** for a shell, for example). */
+  typedef std::string (*FieldFilter)(const std::string& value);
+  /* expand, with each value that a field of the row gives passed through
+  ** fieldFilter first (values of macros and options are copied as they
+  ** are); a null filter is plain expand. */
+  bool expand(const VqbString& text, VqbString& out, FieldFilter fieldFilter) const;
+  /* The name of the first reference of text that a field of the row
+  ** answers, or the null text when no reference does. */
+  VqbString fieldReference(const VqbString& text) const;
+  /* Every reference of text that a field of the row answers, in order: the
+  ** name as text writes it and the field's value as text. */
   std::vector<std::pair<VqbString, VqbString>> rowFieldReferences(const VqbString& text) const;
+  /* The configuration option name of the process, of any length, or the
+  ** null text when it is not set: the third source of lookup, and how the
+  ** actions read their own options. */
+  static VqbString configOption(const VqbString& name);
 
  private:
-  /* The index of the row's first field of that name, or -1. */
-  int rowField(const VqbString& name) const;
-  /* Calls visit(begin, end) with the position of each reference's name in
-  ** text, left to right, as expand finds them; the end of the last one. */
-  template <class Visit>
-  static size_t forEachReference(const std::string& text, Visit visit);
+  /* The index of the row's first field of that name (without regard to
+  ** case), or -1. */
+  int fieldIndex(const VqbString& name) const;
 
   DmonEventData* data_ = nullptr;
   DmonEventMonEngine* engine_ = nullptr;
 };
+
+/* The configuration option name of the process, or the null text when it
+** is not set. */
+VqbString evtPluginConfigOption(const VqbString& name);
 
 #endif /* MONITOR_EVENT_PLUGINS_EVT_PLUGIN_MACROS_H */

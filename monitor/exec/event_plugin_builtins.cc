@@ -2,7 +2,10 @@
 ** action class; the classes that are not in this library yet give null. */
 #include "event_plugin_builtins.h"
 
+#include "evplugin_email.h"
+#include "evplugin_filelog.h"
 #include "evplugin_localjob.h"
+#include "evplugin_progexec.h"
 #include "evplugin_raiseevent.h"
 #include "evplugin_reposlog.h"
 #include "evplugin_tablewrite.h"
@@ -13,13 +16,13 @@ namespace {
 DmonEventPlugin* notBuilt() { return nullptr; }
 
 const EventPluginBuiltin kBuiltins[] = {
-    {"EMAIL", notBuilt},
+    {"EMAIL", createEvtPluginEmail},
     {"TABLEWRITE", createEvtPluginTableWrite},
     {"LOGREPOS", createEvtPluginReposLog},
     {"TOLVSVC", notBuilt},
     {"TOLVJOB", notBuilt},
-    {"EXEC", notBuilt},
-    {"LOGFILE", notBuilt},
+    {"EXEC", createEvtPluginProgExec},
+    {"LOGFILE", createEvtPluginFileLog},
     {"TOLVCONF", createEvtPluginTolvConf},
     {"TOLVERN", createEvtPluginTolvern},
     {"PROFILE", createEvtPluginProfile},

@@ -143,7 +143,7 @@ bool DmonExecImpl::start(int taskId, DmonExecHost* host, void* engineContext, co
   /* 7. */
   if (!loadEventPlugins()) return failStart(message(763));
   /* 8. */
-  engine_ = createMEMain(0);
+  engine_ = engineMaker(0);
   if (engine_ == nullptr || !engine_->init(engineContext, this)) {
     VqbString error = "The rule engine cannot be created.";
     if (engine_ != nullptr) engine_->getLastError(error);
@@ -204,10 +204,7 @@ bool DmonExecImpl::start(int taskId, DmonExecHost* host, void* engineContext, co
       setError(error);
       return failStart(error);
     }
-  /* 15. The engine learns the row's fields first (their slots are stored
-  ** in step 16), so that the description of the fields that an action's
-  ** init receives is the one its firings carry. */
-  for (FieldDef& f : fields_) engine_->getValueSlot(f.name);
+  /* 15. */
   if (!engine_->prepare()) {
     VqbString error;
     engine_->getLastError(error);
