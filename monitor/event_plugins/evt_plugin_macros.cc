@@ -95,8 +95,6 @@ bool EvtPluginMacros::expand(const VqbString& text, VqbString& out, FieldFilter 
   return true;
 }
 
-VqbString EvtPluginMacros::configOption(const VqbString& name) { return evtPluginConfigOption(name); }
-
 std::vector<std::pair<VqbString, VqbString>> EvtPluginMacros::rowFieldReferences(const VqbString& text) const {
   std::vector<std::pair<VqbString, VqbString>> found;
   const std::string& s = text.str();

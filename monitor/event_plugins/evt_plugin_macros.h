@@ -48,10 +48,6 @@ class EvtPluginMacros {
   /* Every reference of text that a field of the row answers, in order: the
   ** name as text writes it and the field's value as text. */
   std::vector<std::pair<VqbString, VqbString>> rowFieldReferences(const VqbString& text) const;
-  /* The configuration option name of the process, of any length, or the
-  ** null text when it is not set: the third source of lookup, and how the
-  ** actions read their own options. */
-  static VqbString configOption(const VqbString& name);
 
  private:
   /* The index of the row's first field of that name (without regard to
@@ -62,8 +58,9 @@ class EvtPluginMacros {
   DmonEventMonEngine* engine_ = nullptr;
 };
 
-/* The configuration option name of the process, or the null text when it
-** is not set. */
+/* The configuration option name of the process, of any length, or the
+** null text when it is not set: the third source of lookup, and how the
+** actions read their own options. */
 VqbString evtPluginConfigOption(const VqbString& name);
 
 #endif /* MONITOR_EVENT_PLUGINS_EVT_PLUGIN_MACROS_H */
