@@ -5,14 +5,16 @@
 #include "evplugin_raiseevent.h"
 #include "evplugin_reposlog.h"
 #include "evplugin_tolvconf.h"
+#include "evplugin_tolvjob.h"
+#include "evplugin_tolvsvc.h"
 
 namespace {
 
 DmonEventPlugin* notBuilt() { return nullptr; }
 
 const EventPluginBuiltin kBuiltins[] = {
-    {"EMAIL", notBuilt},   {"TABLEWRITE", notBuilt}, {"LOGREPOS", createEvtPluginReposLog}, {"TOLVSVC", notBuilt},
-    {"TOLVJOB", notBuilt}, {"EXEC", notBuilt},       {"LOGFILE", notBuilt},  {"TOLVCONF", createEvtPluginTolvConf},
+    {"EMAIL", notBuilt},   {"TABLEWRITE", notBuilt}, {"LOGREPOS", createEvtPluginReposLog}, {"TOLVSVC", createEvtPluginTolvSvc},
+    {"TOLVJOB", createEvtPluginTolvJob}, {"EXEC", notBuilt},       {"LOGFILE", notBuilt},  {"TOLVCONF", createEvtPluginTolvConf},
     {"TOLVERN", notBuilt}, {"PROFILE", notBuilt},    {"RAISEEVENT", createEvtPluginRaiseEvent},
 };
 
