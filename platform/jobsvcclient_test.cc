@@ -5,7 +5,6 @@
 // monitor/event_plugins/evplugin_tolvjob_test.cc.
 #include "jobsvcclient.h"
 
-#include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -20,36 +19,18 @@
 #include <gtest/gtest.h>
 
 #include "cfgfile.h"
+#include "free_port.h"
+#include "jobsvcclient_testing.h"
 #include "wlpclient.h"
 
 namespace {
 
 class JobSvcClient : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/jsc-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    journal_ = dir_ + "/journal.txt";
-    Set("JOBSVC/JOURNAL", journal_);
-  }
-  void TearDown() override {
-    for (const char* key : {"JOBSVC/JOURNAL", "JOBSVC/SCRIPT", "JOBSVC/TIMEOUT"}) vqb_cfg_unset(vqbGetConfigOptions(), key);
-    std::filesystem::remove_all(dir_);
-  }
-  void Set(const char* key, const std::string& value) {
-    ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), key, value.c_str(), nullptr, 0), 0);
-  }
-  void Script(const std::string& text) {
-    std::ofstream(dir_ + "/script.txt") << text;
-    Set("JOBSVC/SCRIPT", dir_ + "/script.txt");
-  }
-  std::string Journal() {
-    std::stringstream s;
-    s << std::ifstream(journal_).rdbuf();
-    return s.str();
-  }
-  std::string dir_, journal_;
+  void Set(const char* key, const std::string& value) { ASSERT_TRUE(home_.set(key, value)); }
+  void Script(const std::string& text) { ASSERT_TRUE(home_.script(text)); }
+  std::string Journal() { return home_.journal(); }
+  JobSvcTestDir home_;
 };
 
 /* The SHA-256 of a text in hex, by the system's own tool. */
@@ -136,7 +117,7 @@ TEST_F(JobSvcClient, ScriptsThatCannotBeUsed) {
     EXPECT_EQ(rta_initialize("h", 1, "fine", 0), nullptr) << line;
   }
   EXPECT_NE(Journal().find("line 2 of the service script"), std::string::npos) << Journal();
-  Set("JOBSVC/SCRIPT", dir_ + "/none.txt");
+  Set("JOBSVC/SCRIPT", home_.dir + "/none.txt");
   EXPECT_EQ(rta_initialize("h", 1, "fine", 0), nullptr);
   /* Without a script every service succeeds and no user is known. */
   vqb_cfg_unset(vqbGetConfigOptions(), "JOBSVC/SCRIPT");
@@ -150,8 +131,8 @@ TEST_F(JobSvcClient, ScriptsThatCannotBeUsed) {
 TEST_F(JobSvcClient, JournalHasALinePerCallAndNoPassword) {
   Script("user bob " + Sha256("s3cret") + "\n");
   /* A journal that others could read is narrowed to its owner. */
-  std::ofstream(journal_) << "";
-  chmod(journal_.c_str(), 0644);
+  std::ofstream(home_.journalPath()) << "";
+  chmod(home_.journalPath().c_str(), 0644);
   rta_client* r = rta_initialize("svc.example", 9, "score", 1);
   ASSERT_NE(r, nullptr);
   rta_set_timeout(r, -1);
@@ -165,7 +146,7 @@ TEST_F(JobSvcClient, JournalHasALinePerCallAndNoPassword) {
   ASSERT_NE(a, nullptr);
   acj_terminate(a);
   struct stat st;
-  ASSERT_EQ(stat(journal_.c_str(), &st), 0);
+  ASSERT_EQ(stat(home_.journalPath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   std::string j = Journal();
   EXPECT_EQ(j.find("s3cret"), std::string::npos) << j;
@@ -185,31 +166,15 @@ TEST_F(JobSvcClient, JournalHasALinePerCallAndNoPassword) {
   ASSERT_EQ(lines.size(), sizeof starts / sizeof starts[0]) << j;
   for (size_t i = 0; i < lines.size(); i++) EXPECT_EQ(lines[i].rfind(starts[i], 0), 0u) << lines[i];
   /* A new journal is made with mode 0600. */
-  unlink(journal_.c_str());
+  unlink(home_.journalPath().c_str());
   acj_terminate(acj_initialize("jobs.example", 10));
-  ASSERT_EQ(stat(journal_.c_str(), &st), 0);
+  ASSERT_EQ(stat(home_.journalPath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-}
-
-/* A loopback socket that listens (the kernel accepts its peers) and is
-** never read. */
-int SilentListener(int* port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (bind(fd, (sockaddr*)&a, sizeof a) != 0 || listen(fd, 8) != 0 || getsockname(fd, (sockaddr*)&a, &len) != 0) {
-    close(fd);
-    return -1;
-  }
-  *port = ntohs(a.sin_port);
-  return fd;
 }
 
 TEST_F(JobSvcClient, LaunchTimesOutOrFindsNobody) {
   int port = 0;
-  int fd = SilentListener(&port);
+  int fd = vqsrv::silent_loopback_listener(&port);
   ASSERT_GE(fd, 0);
   Set("JOBSVC/TIMEOUT", "1");
   acj_client* a = acj_initialize("127.0.0.1", port);
@@ -238,7 +203,7 @@ TEST_F(JobSvcClient, LaunchTimesOutOrFindsNobody) {
 ** with a job id, or with error 106 for the job "missing.wf". */
 TEST_F(JobSvcClient, LaunchesThroughTheWireProtocol) {
   int port = 0;
-  int fd = SilentListener(&port);
+  int fd = vqsrv::silent_loopback_listener(&port);
   ASSERT_GE(fd, 0);
   std::string hello;
   std::vector<std::vector<std::vector<std::string>>> launches;
