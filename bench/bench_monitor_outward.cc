@@ -6,7 +6,8 @@
 //    from the firing row) against the real server program on loopback
 //    (security off, a "#vqwfproc" job that ends at once), against wlpc::client
 //    calls of wlp_batch run_tolv_job with the same row sets on one
-//    connection. The ratio shows the cost of expansion and record building.
+//    connection, timed by the wall clock (the launches wait for the server).
+//    The ratio shows the cost of expansion and record building.
 //  - TOLVSVC: 100 000 firings of the action with three mapped fields
 //    against the scripted client, against the same rta_add_row,
 //    rta_set_data_value and rta_run calls made directly with the same values.
@@ -171,15 +172,15 @@ void BM_PeerRtaCalls(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * k_calls);
 }
 
-BENCHMARK(BM_TolvJobFirings)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PeerWlpRunTolvJob)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TolvJobFirings)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PeerWlpRunTolvJob)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_TolvSvcFirings)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PeerRtaCalls)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /* The ratio lines of this block. */
 void printRatios(const RateReporter& reporter) {
-  print_ratio(reporter, "TOLVJOB firings, 3 macros", "launch/s", 1, "BM_TolvJobFirings/iterations:2",
-              "BM_PeerWlpRunTolvJob/iterations:2", "wlpc run_tolv_job");
+  print_ratio(reporter, "TOLVJOB firings, 3 macros", "launch/s", 1, "BM_TolvJobFirings/iterations:2/real_time",
+              "BM_PeerWlpRunTolvJob/iterations:2/real_time", "wlpc run_tolv_job");
   print_ratio(reporter, "TOLVSVC firings, 3 fields", "k call/s", 1e3, "BM_TolvSvcFirings/iterations:3",
               "BM_PeerRtaCalls/iterations:3", "rta_* calls directly");
 }
