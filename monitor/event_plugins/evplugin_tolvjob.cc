@@ -34,30 +34,19 @@ bool EvtPluginTolvJob::init(DmonEventMonEngine* engine, DmonEventData*, int, Vqb
   host_.setNull();
   job_.setNull();
   VqDom dom;
-  VqDomNode root = openEventData(engine, dom, eventXml, "tolvjob", 354, kSource);
-  if (root.null()) {
-    if (eventXml.isEmpty() || !dom.getRoot().null()) {
-      lastError_ = vqb_get_message(EVT_PLUGIN_COMPONENT, 354, kSource, __LINE__);
-      if (engine != nullptr) engine->logMessage(VqbString("Failed to find TolvJob event data XML root"));
-    }
-    return false;
-  }
+  VqDomNode root = openLoggedEventData(engine, dom, eventXml, "tolvjob", 354, kSource,
+                                       "Failed to find TolvJob event data XML root");
+  if (root.null()) return false;
   EvtPluginRemote remote;
   for (VqDomNode c = root.getFirstChild(); !c.null(); c = c.getNextSibling()) {
     if (remote.read(c)) continue;
-    if (evtPluginNameIs(c, "jobname")) {
+    if (evtPluginNameIs(c, "jobname"))
       job_ = c.getValue();
-    } else if (evtPluginNameIs(c, "macros")) {
-      for (VqDomNode m = c.getFirstChild(); !m.null(); m = m.getNextSibling()) {
-        if (!evtPluginNameIs(m, "macro")) continue;
-        VqbString key = m.getAttributeValue("key");
-        names_.push_back(key.isNull() ? VqbString("") : key);
-        values_.push_back(m.getValue());
-      }
-    }
+    else if (evtPluginNameIs(c, "macros"))
+      evtPluginReadList(c, "macro", "key", names_, values_);
   }
   host_ = remote.host;
-  if (remote.host.isEmpty() || remote.port.isEmpty()) {
+  if (!remote.namesServer()) {
     lastError_ = vqb_get_message(EVT_PLUGIN_COMPONENT, 357, kSource, __LINE__);
     return false;
   }

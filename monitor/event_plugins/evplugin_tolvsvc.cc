@@ -23,29 +23,21 @@ bool EvtPluginTolvSvc::init(DmonEventMonEngine* engine, DmonEventData* data, int
   host_.setNull();
   service_.setNull();
   VqDom dom;
-  VqDomNode root = openEventData(engine, dom, eventXml, "tolvsvc", 358, kSource);
-  if (root.null()) {
-    if (eventXml.isEmpty() || !dom.getRoot().null()) {
-      lastError_ = vqb_get_message(EVT_PLUGIN_COMPONENT, 358, kSource, __LINE__);
-      if (engine != nullptr) engine->logMessage(VqbString("Failed to find TolvSvc event data XML root"));
-    }
-    return false;
-  }
+  VqDomNode root = openLoggedEventData(engine, dom, eventXml, "tolvsvc", 358, kSource,
+                                       "Failed to find TolvSvc event data XML root");
+  if (root.null()) return false;
   EvtPluginRemote remote;
+  std::vector<VqbString> serviceFields, eventFields;
   for (VqDomNode c = root.getFirstChild(); !c.null(); c = c.getNextSibling()) {
     if (remote.read(c)) continue;
-    if (evtPluginNameIs(c, "svcname")) {
+    if (evtPluginNameIs(c, "svcname"))
       service_ = c.getValue();
-    } else if (evtPluginNameIs(c, "fields")) {
-      for (VqDomNode m = c.getFirstChild(); !m.null(); m = m.getNextSibling()) {
-        if (!evtPluginNameIs(m, "fieldmap")) continue;
-        VqbString to = m.getAttributeValue("to_name");
-        mappings_.push_back(Mapping{to.isNull() ? VqbString("") : to, m.getValue(), -1});
-      }
-    }
+    else if (evtPluginNameIs(c, "fields"))
+      evtPluginReadList(c, "fieldmap", "to_name", serviceFields, eventFields);
   }
+  for (size_t i = 0; i < serviceFields.size(); i++) mappings_.push_back(Mapping{serviceFields[i], eventFields[i], -1});
   host_ = remote.host;
-  if (remote.host.isEmpty() || remote.port.isEmpty()) {
+  if (!remote.namesServer()) {
     lastError_ = vqb_get_message(EVT_PLUGIN_COMPONENT, 357, kSource, __LINE__);
     return false;
   }

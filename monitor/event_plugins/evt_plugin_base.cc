@@ -12,3 +12,14 @@ VqDomNode EvtPluginBase::openEventData(DmonEventMonEngine* engine, VqDom& dom, c
   lastError_ = vqb_get_message(EVT_PLUGIN_COMPONENT, message, source, __LINE__);
   return VqDomNode();
 }
+
+VqDomNode EvtPluginBase::openLoggedEventData(DmonEventMonEngine* engine, VqDom& dom, const VqbString& xml,
+                                             const char* rootName, int message, const char* source,
+                                             const char* rootLog) {
+  VqDomNode root = openEventData(engine, dom, xml, rootName, message, source);
+  if (root.null() && (xml.isEmpty() || !dom.getRoot().null())) {
+    lastError_ = vqb_get_message(EVT_PLUGIN_COMPONENT, message, source, __LINE__);
+    if (engine != nullptr) engine->logMessage(VqbString(rootLog));
+  }
+  return root;
+}

@@ -23,6 +23,10 @@ class EvtPluginBase : public DmonEventPlugin {
   ** loading or message gives it) when the data is refused. */
   VqDomNode openEventData(DmonEventMonEngine* engine, VqDom& dom, const VqbString& xml,
                           const char* rootName, int message, const char* source);
+  /* The same for the actions that also log a refused root: the empty text
+  ** counts as one, and rootLog goes to the executor's log. */
+  VqDomNode openLoggedEventData(DmonEventMonEngine* engine, VqDom& dom, const VqbString& xml,
+                                const char* rootName, int message, const char* source, const char* rootLog);
 
   DmonEventMonEngine* engine_ = nullptr;
   VqbString lastError_;

@@ -18,6 +18,8 @@ struct EvtPluginRemote {
 
   /* Takes the child when it is one of the five; false otherwise. */
   bool read(const VqDomNode& child);
+  /* Whether both the host and the port are given (not empty). */
+  bool namesServer() const { return !host.isEmpty() && !port.isEmpty(); }
   /* The port number as the decimal text reads (0 when it is no number). */
   int portNumber() const { return port.asInt(); }
   /* The configured time-out, -1 when "znstimeout" is absent. */
