@@ -8,8 +8,9 @@
 ** Passwords live only in the caller's buffer and in local copies that are
 ** wiped before the call returns.
 **
-** Tested by jobsvcclient_test.cc, evplugin_tolvjob_test.cc and
-** evplugin_tolvsvc_test.cc.
+** Tested by jobsvcclient_test.cc,
+** monitor/event_plugins/evplugin_tolvjob_test.cc and
+** monitor/event_plugins/evplugin_tolvsvc_test.cc.
 */
 #include "jobsvcclient.h"
 

@@ -33,8 +33,10 @@
 ** and the clients keep no copy of one after the credentials call.
 **
 ** Handles are not shared between threads; different handles may be used on
-** different threads. Tested by jobsvcclient_test.cc, evplugin_tolvjob_test.cc
-** and evplugin_tolvsvc_test.cc; the script reader by fuzz/fuzz_jobsvc_script.cc.
+** different threads. Tested by jobsvcclient_test.cc,
+** monitor/event_plugins/evplugin_tolvjob_test.cc and
+** monitor/event_plugins/evplugin_tolvsvc_test.cc; the script reader by
+** fuzz/fuzz_jobsvc_script.cc.
 */
 #ifndef PLATFORM_JOBSVCCLIENT_H
 #define PLATFORM_JOBSVCCLIENT_H
