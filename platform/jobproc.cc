@@ -124,15 +124,9 @@ bool read_line(jp_job* job, int timeout_ms, std::string* line) {
   }
 }
 
-/* One exchange: request out, answer in. false with the last error set when
-** the exchange broke or the runner answered "ok": false. */
-bool call(jp_job* job, Json::Value request, int timeout_ms, Json::Value* answer) {
-  if (job->proc == nullptr) {
-    job->last_error = "the job process has no process";
-    return false;
-  }
-  if (job->broken || job->gone) return false; /* last_error still says why */
-  if (!send_line(job, vq_json_line(request))) return false;
+/* The answer to a request sent: false with the last error set when the
+** exchange broke or the runner answered "ok": false. */
+bool receive(jp_job* job, int timeout_ms, Json::Value* answer) {
   std::string reply;
   if (!read_line(job, timeout_ms, &reply)) return false;
   Json::Value value;
@@ -148,6 +142,38 @@ bool call(jp_job* job, Json::Value request, int timeout_ms, Json::Value* answer)
   }
   job->last_error.clear();
   if (answer != nullptr) *answer = value;
+  return true;
+}
+
+/* false with the last error set when the job has no usable runner. */
+bool can_call(jp_job* job) {
+  if (job->proc == nullptr) {
+    job->last_error = "the job process has no process";
+    return false;
+  }
+  return !job->broken && !job->gone; /* else last_error still says why */
+}
+
+/* One exchange: request out, answer in. false with the last error set when
+** the exchange broke or the runner answered "ok": false. */
+bool call(jp_job* job, Json::Value request, int timeout_ms, Json::Value* answer) {
+  if (!can_call(job)) return false;
+  if (!send_line(job, vq_json_line(request))) return false;
+  return receive(job, timeout_ms, answer);
+}
+
+/* Several exchanges whose answers only say ok, at the cost of one: the
+** requests go out in one write, then their answers are read in order (the
+** runner answers each line in turn). false at the first answer that fails,
+** with the last error set; the answers after it stay unread, so the caller
+** gives that runner up. */
+bool call_all(jp_job* job, const std::vector<Json::Value>& requests, int timeout_ms) {
+  if (!can_call(job)) return false;
+  std::string lines;
+  for (const Json::Value& r : requests) lines += vq_json_line(r);
+  if (!send_line(job, lines)) return false;
+  for (size_t i = 0; i < requests.size(); i++)
+    if (!receive(job, timeout_ms, nullptr)) return false;
   return true;
 }
 
@@ -238,20 +264,22 @@ extern "C" int jp_obtain(jp_job* job, pp_pool* pool, int* code, char* err, size_
   job->pool = pool;
   job->proc = proc;
   job->buffer.clear();
-  /* A reused runner starts clean; what was set before the bind follows. */
-  bool ok = call(job, op("reset"), job->call_timeout_ms, nullptr);
-  if (ok && job->init) {
+  /* A reused runner starts clean; what was set before the bind follows,
+  ** all in one exchange (a failure gives the runner up below). */
+  std::vector<Json::Value> setup{op("reset")};
+  if (job->init) {
     Json::Value req = op("init");
     req["subject"] = job->subject != nullptr;
-    ok = call(job, req, job->call_timeout_ms, nullptr);
+    setup.push_back(std::move(req));
   }
-  for (size_t i = 0; ok && i < job->options.size(); i++) {
+  for (const option_entry& e : job->options) {
     Json::Value req = op("set");
-    req["kind"] = job->options[i].kind;
-    req["name"] = job->options[i].name;
-    req["value"] = job->options[i].value;
-    ok = call(job, req, job->call_timeout_ms, nullptr);
+    req["kind"] = e.kind;
+    req["name"] = e.name;
+    req["value"] = e.value;
+    setup.push_back(std::move(req));
   }
+  bool ok = call_all(job, setup, job->call_timeout_ms);
   if (!ok) {
     if (err != nullptr && err_size > 0) snprintf(err, err_size, "%s", job->last_error.c_str());
     if (code != nullptr) *code = PP_ERR_FAIL;
@@ -565,20 +593,47 @@ extern "C" void jp_table_release(jp_table* table) {
 
 namespace {
 
+/* jp_run_check under the job's lock; *answered (when given) tells whether
+** the runner answered, so that a 0 is its word that the run has ended and
+** job->state is the state it ended in. */
+int run_check_locked(jp_job* job, int timeout_ms, bool* answered) {
+  if (answered != nullptr) *answered = false;
+  if (job->proc == nullptr || job->broken || job->killed) return 0;
+  if (timeout_ms < 0) timeout_ms = 0;
+  Json::Value req = op("run_check");
+  req["ms"] = timeout_ms;
+  Json::Value ans;
+  if (!call(job, req, timeout_ms + job->call_timeout_ms, &ans)) return 0;
+  job->state = ans.get("state", job->state).asInt();
+  if (answered != nullptr) *answered = true;
+  return ans.get("running", false).asBool() ? 1 : 0;
+}
+
 /* The watcher of one run: waits for its end, then calls the callback once,
 ** unless the job is released first. */
 void watch_run(jp_job* job) {
+  bool answered = false;
+  int state = 0;
   for (;;) {
     {
       std::lock_guard<std::mutex> hold(job->watch_mutex);
       if (job->stop_watch) return;
     }
-    if (!jp_run_check(job, 100)) break;
+    {
+      std::lock_guard<std::mutex> hold(job->mutex);
+      int running = run_check_locked(job, 100, &answered);
+      /* the runner's own word that the run ended carries its end state */
+      if (answered && !running) {
+        state = job->state;
+        break;
+      }
+      if (!running) break;
+    }
     /* A pause outside the job's lock: a cancel, kill or query waiting for it
     ** would otherwise lose it to this loop's next check again and again. */
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  int state = jp_state(job);
+  if (!answered) state = jp_state(job);
   if (state < 3 || state > 6) state = 6;
   {
     std::lock_guard<std::mutex> hold(job->watch_mutex);
@@ -624,14 +679,7 @@ extern "C" int jp_run(jp_job* job) {
 extern "C" int jp_run_check(jp_job* job, int timeout_ms) {
   if (job == nullptr) return 0;
   std::lock_guard<std::mutex> hold(job->mutex);
-  if (job->proc == nullptr || job->broken || job->killed) return 0;
-  if (timeout_ms < 0) timeout_ms = 0;
-  Json::Value req = op("run_check");
-  req["ms"] = timeout_ms;
-  Json::Value ans;
-  if (!call(job, req, timeout_ms + job->call_timeout_ms, &ans)) return 0;
-  job->state = ans.get("state", job->state).asInt();
-  return ans.get("running", false).asBool() ? 1 : 0;
+  return run_check_locked(job, timeout_ms, nullptr);
 }
 
 extern "C" int jp_cancel(jp_job* job, int timeout_ms) {
