@@ -69,6 +69,18 @@ struct jp_job {
   std::string scratch_value;
   jp_state_fn callback = nullptr;
   void* callback_data = nullptr;
+  /* The outputs of a run that has ended, as the runner told them, from the
+  ** run check that saw the end until an exchange of another kind: they
+  ** cannot change in between, and a caller walks them more than once. */
+  struct kept_output {
+    std::string name;
+    bool table = false;
+    bool has_value = false;
+    std::string value;
+  };
+  bool outputs_fixed = false;
+  int kept_output_count = -1;
+  std::map<int, kept_output> kept_outputs;
   std::thread watcher;      /* waits for the run's end and calls the callback */
   std::mutex watch_mutex;   /* over stop_watch */
   bool stop_watch = false;
@@ -154,10 +166,25 @@ bool can_call(jp_job* job) {
   return !job->broken && !job->gone; /* else last_error still says why */
 }
 
+/* Forgets the kept outputs unless the request only reads outputs. */
+void outputs_may_change(jp_job* job, const Json::Value& request) {
+  if (!job->outputs_fixed) return;
+  const Json::Value& o = request["op"];
+  if (o.isString()) {
+    const char* name = o.asCString();
+    if (strcmp(name, "output_count") == 0 || strcmp(name, "output") == 0 || strcmp(name, "output_table") == 0)
+      return;
+  }
+  job->outputs_fixed = false;
+  job->kept_output_count = -1;
+  job->kept_outputs.clear();
+}
+
 /* One exchange: request out, answer in. false with the last error set when
 ** the exchange broke or the runner answered "ok": false. */
 bool call(jp_job* job, Json::Value request, int timeout_ms, Json::Value* answer) {
   if (!can_call(job)) return false;
+  outputs_may_change(job, request);
   if (!send_line(job, vq_json_line(request))) return false;
   return receive(job, timeout_ms, answer);
 }
@@ -170,7 +197,10 @@ bool call(jp_job* job, Json::Value request, int timeout_ms, Json::Value* answer)
 bool call_all(jp_job* job, const std::vector<Json::Value>& requests, int timeout_ms) {
   if (!can_call(job)) return false;
   std::string lines;
-  for (const Json::Value& r : requests) lines += vq_json_line(r);
+  for (const Json::Value& r : requests) {
+    outputs_may_change(job, r);
+    lines += vq_json_line(r);
+  }
   if (!send_line(job, lines)) return false;
   for (size_t i = 0; i < requests.size(); i++)
     if (!receive(job, timeout_ms, nullptr)) return false;
@@ -462,22 +492,43 @@ extern "C" const char* jp_output_item(jp_job* job, int index, int* kind, const c
   if (value != nullptr) *value = nullptr;
   if (job == nullptr) return nullptr;
   std::lock_guard<std::mutex> hold(job->mutex);
-  Json::Value req = op("output");
-  req["index"] = index;
-  Json::Value ans;
-  if (!call(job, req, job->call_timeout_ms, &ans)) return nullptr;
-  job->scratch = ans.get("name", "").asString();
-  bool table = ans.get("table", false).asBool();
-  if (kind != nullptr) *kind = table ? 1 : 0;
-  if (!table && ans["value"].isString()) {
-    job->scratch_value = ans["value"].asString();
+  jp_job::kept_output out;
+  auto kept = job->kept_outputs.find(index); /* holds entries only while outputs_fixed */
+  if (kept != job->kept_outputs.end()) {
+    out = kept->second;
+  } else {
+    Json::Value req = op("output");
+    req["index"] = index;
+    Json::Value ans;
+    if (!call(job, req, job->call_timeout_ms, &ans)) return nullptr;
+    out.name = ans.get("name", "").asString();
+    out.table = ans.get("table", false).asBool();
+    out.has_value = !out.table && ans["value"].isString();
+    if (out.has_value) out.value = ans["value"].asString();
+    if (job->outputs_fixed) job->kept_outputs.emplace(index, out);
+  }
+  job->scratch = out.name;
+  if (kind != nullptr) *kind = out.table ? 1 : 0;
+  if (out.has_value) {
+    job->scratch_value = out.value;
     if (value != nullptr) *value = job->scratch_value.c_str();
   }
   return job->scratch.c_str();
 }
 
+extern "C" int jp_output_count(jp_job* job) {
+  if (job == nullptr) return -1;
+  {
+    std::lock_guard<std::mutex> hold(job->mutex);
+    if (job->outputs_fixed && job->kept_output_count >= 0) return job->kept_output_count;
+  }
+  int count = param_count(job, "output_count");
+  std::lock_guard<std::mutex> hold(job->mutex);
+  if (job->outputs_fixed && count >= 0) job->kept_output_count = count;
+  return count;
+}
+
 extern "C" int jp_input_count(jp_job* job) { return param_count(job, "input_count"); }
-extern "C" int jp_output_count(jp_job* job) { return param_count(job, "output_count"); }
 extern "C" const char* jp_input(jp_job* job, int index, int* is_table) {
   return param_at(job, "input", index, is_table);
 }
@@ -606,7 +657,9 @@ int run_check_locked(jp_job* job, int timeout_ms, bool* answered) {
   if (!call(job, req, timeout_ms + job->call_timeout_ms, &ans)) return 0;
   job->state = ans.get("state", job->state).asInt();
   if (answered != nullptr) *answered = true;
-  return ans.get("running", false).asBool() ? 1 : 0;
+  if (ans.get("running", false).asBool()) return 1;
+  job->outputs_fixed = true;
+  return 0;
 }
 
 /* The watcher of one run: waits for its end, then calls the callback once,
