@@ -1,9 +1,10 @@
 /*
 ** Job process (jobproc) over a runner's control channel. One request and
-** one answer at a time: each request is a JSON object with "op", each
-** answer a JSON object with "ok" and, on failure, "error". A broken
-** exchange kills the runner, so that a misbehaving runner never holds a
-** caller longer than the call's time-out.
+** one answer at a time (but for a reused runner's setup, whose requests go
+** out in one write and are answered in order): each request is a JSON
+** object with "op", each answer a JSON object with "ok" and, on failure,
+** "error". A broken exchange kills the runner, so that a misbehaving
+** runner never holds a caller longer than the call's time-out.
 */
 #include "jobproc.h"
 #include "childchan.h"
