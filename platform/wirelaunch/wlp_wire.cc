@@ -236,12 +236,18 @@ status decode_list(const Json::Value& json, std::vector<value>* out, std::string
   return status::ok;
 }
 
+/* The reader and the writer are made once per thread: building one (its
+** settings are JSON values themselves) costs more than a message, and one
+** object is not to be shared between threads. A reader starts afresh at
+** every parse, also after one that threw. */
 status parse_object(const char* data, size_t size, Json::Value* out, std::string* why) {
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  builder["failIfExtra"] = true;
-  builder["stackLimit"] = 64;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  thread_local std::unique_ptr<Json::CharReader> reader = [] {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["failIfExtra"] = true;
+    builder["stackLimit"] = 64;
+    return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+  }();
   std::string errors;
   bool parsed = false;
   try {
@@ -263,10 +269,15 @@ status parse_object(const char* data, size_t size, Json::Value* out, std::string
 }
 
 std::string write_json(const Json::Value& message) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
-  return Json::writeString(builder, message);
+  thread_local std::unique_ptr<Json::StreamWriter> writer = [] {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter());
+  }();
+  std::ostringstream text;
+  writer->write(message, &text);
+  return text.str();
 }
 
 std::string base64_encode(const std::string& bytes) {
