@@ -88,6 +88,21 @@ class HostEvents final : public WEExecEventCB {
   std::vector<std::string> names;
 };
 
+/* Sets a sink's "_LAST_SEEN" just before its start. */
+class Positioner final : public WEExecPreExecuteCB {
+ public:
+  Positioner(WEJobNodeImpl* sink, const char* position) : sink_(sink), position_(position) {}
+  bool onPreExecute(WEExecNodePE* node) override {
+    if (!sink_->execNodes.empty() && sink_->execNodes[0]->asInputs() == node)
+      sink_->execNodes[0]->setPluginVariable("_LAST_SEEN", position_, 0, true, false);
+    return true;
+  }
+
+ private:
+  WEJobNodeImpl* sink_;
+  const char* position_;
+};
+
 class Run : public EngineFixture {
  protected:
   void SetUp() override {
@@ -407,6 +422,40 @@ TEST_F(Run, SinksThatCanNeverBeServedAreReleased) {
   }
   EXPECT_EQ(var(fork, "CONTEXT_COUNT"), "0");
   EXPECT_EQ(host.names, (std::vector<std::string>{"go"}));
+}
+
+/* A sink whose "_LAST_SEEN" lies before 0 or beyond the last event id
+** examines nothing: the event raised beside it does not serve it, and it is
+** released on slot 0 once it is the only branch left waiting. A negative
+** position is reported as an assertion; neither position is changed. */
+TEST_F(Run, ASinkPositionedOutsideTheEventsExaminesNothing) {
+  for (const char* position : {"-5", "1000"}) {
+    job->release();
+    job = engine->newJob(&ctx);
+    exec = job->getExec(&ctx);
+    WEJobNodeImpl* fork = node("FORK", "mixed");
+    WEJobNodeImpl* sink = node("EVENTSINK", "sink", {{"NAME", "go"}}, fork);
+    node("TEST_INPROC", "raiser", {{"SLEEP_MS", "50"}, {"RAISE", "go"}}, fork);
+    /* the position is set as the sink starts, after the fork's reset */
+    Positioner positioner(sink, position);
+    ASSERT_TRUE(exec->setPreExecuteCallback(&ctx, &positioner));
+    uint64_t asserts = vqbAssertCount();
+    EXPECT_EQ(runToEnd(), 3u) << position << " " << lastMessage;
+    EXPECT_EQ(runsOf("raiser"), 1) << position;
+    EXPECT_EQ(sink->execNodes[0]->childSlot, 0) << position;
+    EXPECT_EQ(var(sink, "_NAME"), "") << position;
+    EXPECT_EQ(var(sink, "_LAST_SEEN"), position);
+    exec->eventDispatcher.lockEvents();
+    EXPECT_GE(exec->eventDispatcher.lastId, 0) << "the event was raised";
+    exec->eventDispatcher.unlockEvents();
+    if (position[0] == '-') {
+      EXPECT_GT(vqbAssertCount(), asserts);
+      EXPECT_NE(newLogLines().find("Assertion failed: index is out of range"), std::string::npos);
+    } else {
+      EXPECT_EQ(vqbAssertCount(), asserts) << "a position beyond the events is no fault";
+    }
+    std::remove(runLog.c_str());
+  }
 }
 
 TEST_F(Run, TerminateEndsTheRunCancelled) {
