@@ -29,6 +29,15 @@ class ExportCopy : public ExportFiles {
     if (c != nullptr) c->release();
     return id;
   }
+  static int execSource(DmonAdmin* a, const char* name, const char* description = "") {
+    DmonExecSource* s = a->createExecSource(0);
+    s->setName(VqbString(name));
+    s->setDescription(VqbString(description));
+    EXPECT_EQ(s->save(false), 0) << s->getLastError().c_str();
+    int id = s->getId();
+    s->release();
+    return id;
+  }
   static int group(DmonAdmin* a, const char* name, int threshold) {
     DmonReportGroup* g = a->createReportGroup();
     g->setName(VqbString(name));
@@ -125,11 +134,7 @@ TEST_F(ExportCopy, KindsAreCopiedAfterWhatTheyReferTo) {
   int m = metric(sa_, "m", {"a"});
   int r = rule(sa_, "r", {"a"}, {{m, {MonMapping{"a", "a", true}}}});
   int t = task(sa_, "t", {r}, {th}, {d});
-  DmonExecSource* s = sa_->createExecSource(0);
-  s->setName(VqbString("feed"));
-  ASSERT_EQ(s->save(false), 0);
-  int sid = s->getId();
-  s->release();
+  int sid = execSource(sa_, "feed");
   int g = group(sa_, "board", th);
   ASSERT_TRUE(exp_->addTask(t)) << exp_->getLastError().c_str();
   ASSERT_TRUE(exp_->addExecSource(sid));
@@ -360,12 +365,7 @@ TEST_F(ExportCopy, AWholeCopyReadsBackAsTheSource) {
   job->setComment(VqbString("every night"));
   ASSERT_EQ(job->save(false), 0) << job->getLastError().c_str();
   job->release();
-  DmonExecSource* src = sa_->createExecSource(0);
-  src->setName(VqbString("feed"));
-  src->setDescription(VqbString("the nightly feed"));
-  ASSERT_EQ(src->save(false), 0) << src->getLastError().c_str();
-  int feed = src->getId();
-  src->release();
+  int feed = execSource(sa_, "feed", "the nightly feed");
   int board = group(sa_, "board", silver);
 
   ASSERT_TRUE(exp_->addTask(t)) << exp_->getLastError().c_str();

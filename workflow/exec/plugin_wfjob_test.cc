@@ -53,6 +53,17 @@ class SubJob : public RunFixture {
     sub->release();
     return path;
   }
+  /* A new engine that reads FLOWRUN/MAX_EMBED_COUNT as limit, and a new
+  ** job of it. */
+  void restartWithEmbedLimit(const char* limit) {
+    set("FLOWRUN/MAX_EMBED_COUNT", limit);
+    VqbString error;
+    engine->release();
+    engine = nullptr;
+    ASSERT_TRUE(makeEngine()->init(error)) << error.c_str();
+    job->release();
+    job = newJob();
+  }
   WEExecNodeImpl* execOf(WEJobNodeImpl* n) { return n->execNodes.empty() ? nullptr : n->execNodes[0]; }
   static std::string var(WEExecNodeImpl* exec, const char* name, bool* metric = nullptr) {
     unsigned type = 0;
@@ -145,13 +156,7 @@ TEST_F(SubJob, AFailedSubJobFailsTheNodeWithItsText) {
 }
 
 TEST_F(SubJob, ARefusedEmbeddedJobGivesNoCountBack) {
-  set("FLOWRUN/MAX_EMBED_COUNT", "2");
-  VqbString error;
-  engine->release();
-  engine = nullptr;
-  ASSERT_TRUE(makeEngine()->init(error)) << error.c_str();
-  job->release();
-  job = newJob();
+  ASSERT_NO_FATAL_FAILURE(restartWithEmbedLimit("2"));
   std::string path = subJobFile("count.vjf", {{"SLEEP_MS", "400"}});
   WECallCtx call;
   job->setErrorBehavior(&call, 2);
@@ -172,13 +177,7 @@ TEST_F(SubJob, ARefusedEmbeddedJobGivesNoCountBack) {
 }
 
 TEST_F(SubJob, AJobThatRunsItselfIsBoundedByTheEmbeddedCount) {
-  set("FLOWRUN/MAX_EMBED_COUNT", "3");
-  VqbString error;
-  engine->release();
-  engine = nullptr;
-  ASSERT_TRUE(makeEngine()->init(error)) << error.c_str();
-  job->release();
-  job = newJob();
+  ASSERT_NO_FATAL_FAILURE(restartWithEmbedLimit("3"));
   std::string path = home + "/self.vjf";
   WECallCtx call;
   VqbString out;
@@ -194,13 +193,7 @@ TEST_F(SubJob, AJobThatRunsItselfIsBoundedByTheEmbeddedCount) {
 ** outputs. Every embedded count comes back: with a limit that admits
 ** exactly 1,000 at once, one more run of the same sub-job is not refused. */
 TEST_F(SubJob, AThousandSubJobsInAForkLoop) {
-  set("FLOWRUN/MAX_EMBED_COUNT", "1001");
-  VqbString error;
-  engine->release();
-  engine = nullptr;
-  ASSERT_TRUE(makeEngine()->init(error)) << error.c_str();
-  job->release();
-  job = newJob();
+  ASSERT_NO_FATAL_FAILURE(restartWithEmbedLimit("1001"));
   std::string path = subJobFile("many.vjf", {}, {{"OUT", 2, 0, "o"}});
   WEJobNodeImpl* loop = node("FORKLOOP", "loop", {{"BRANCH_COUNT", "1000"}});
   WEJobNodeImpl* runner = node("JOB", "run", {{"FILENAME", path}});
