@@ -458,6 +458,33 @@ TEST_F(Run, ASinkPositionedOutsideTheEventsExaminesNothing) {
   }
 }
 
+/* A sink that lags behind the events is not taken for one that can never
+** be served: with buffers of two events it reads one buffer a pass, and
+** the event it waits for, raised last, still reaches it after the nodes
+** beside it have ended. */
+TEST_F(Run, ALaggingSinkReadsOnToItsEvent) {
+  vqb_cfg_set(vqbGetConfigOptions(), "FLOWRUN/EVENT_BUFFER_SIZE", "2", nullptr, 0);
+  vqb_cfg_set(vqbGetConfigOptions(), "FLOWRUN/EVENT_BUFFER_COUNT", "1", nullptr, 0);
+  job->release();
+  job = engine->newJob(&ctx);
+  exec = job->getExec(&ctx);
+  WEJobNodeImpl* fork = node("FORK", "fork");
+  WEJobNodeImpl* sink = node("EVENTSINK", "sink", {{"NAME", "late"}}, fork);
+  WEJobNodeImpl* noisy = node("TEST_INPROC", "noisy", {{"RAISE", "noise"}, {"RAISE_COUNT", "2000"}}, fork);
+  WEJobNodeImpl* late = node("TEST_INPROC", "late", {{"RAISE", "late"}});
+  WECallCtx call;
+  fork->removeNext(&call, late, nullptr);
+  job->rootNode()->removeNext(&call, late, nullptr);
+  link(noisy, late, 0);
+  EXPECT_EQ(runToEnd(), 3u) << lastMessage;
+  vqb_cfg_unset(vqbGetConfigOptions(), "FLOWRUN/EVENT_BUFFER_SIZE");
+  vqb_cfg_unset(vqbGetConfigOptions(), "FLOWRUN/EVENT_BUFFER_COUNT");
+  EXPECT_EQ(runsOf("late"), 1);
+  EXPECT_EQ(var(sink, "_NAME"), "late");
+  EXPECT_EQ(sink->execNodes[0]->childSlot, 1);
+  EXPECT_EQ(var(sink, "_LAST_SEEN"), "2001");
+}
+
 TEST_F(Run, TerminateEndsTheRunCancelled) {
   node("TEST_INPROC", "long", {{"WAIT_CANCEL", "1"}});
   Done done;
