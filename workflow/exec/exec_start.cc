@@ -201,6 +201,7 @@ bool WEExecImpl::matchEvents(WECallCtx* ctx) {
     Filter name = filter_of(sink, "NAME"), source = filter_of(sink, "SOURCE"), type = filter_of(sink, "SOURCETYPE");
     int64_t seen = 0;
     VqbDatavar(sink->getPluginVariable("_LAST_SEEN", nullptr, nullptr).c_str()).asInt64(&seen);
+    const int64_t from = seen;
     WEEventImpl* found = nullptr;
     VqbString foundName, foundSource, foundType;
     WEEventValues foundValues;
@@ -219,8 +220,9 @@ bool WEExecImpl::matchEvents(WECallCtx* ctx) {
       }
     }
     /* a pass reads at most one buffer: a sink with events left to read is
-    ** not yet one that found nothing, and the next pass comes at once */
-    bool moreToRead = found == nullptr && seen >= 0 && seen <= eventDispatcher.lastId;
+    ** not yet one that found nothing, and the next pass comes at once (a
+    ** look-up that could not move on, such as a failed load, is no reason) */
+    bool moreToRead = found == nullptr && seen > from && seen <= eventDispatcher.lastId;
     eventDispatcher.unlockEvents();
     VqbString position;
     position.format("%lld", (long long)seen);
