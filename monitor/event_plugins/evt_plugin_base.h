@@ -20,9 +20,15 @@ class EvtPluginBase : public DmonEventPlugin {
  protected:
   /* The first steps of init: keeps the engine, loads the event data and
   ** checks the root's name. The null handle (last error set as the
-  ** loading or message gives it) when the data is refused. */
+  ** loading or message gives it) when the data is refused; a root of
+  ** another name also logs rootLog through the engine when it is given. */
   VqDomNode openEventData(DmonEventMonEngine* engine, VqDom& dom, const VqbString& xml,
-                          const char* rootName, int message, const char* source);
+                          const char* rootName, int message, const char* source,
+                          const char* rootLog = nullptr);
+  /* The same for the actions that also count the empty text as a refused
+  ** root: rootLog goes to the executor's log for either. */
+  VqDomNode openLoggedEventData(DmonEventMonEngine* engine, VqDom& dom, const VqbString& xml,
+                                const char* rootName, int message, const char* source, const char* rootLog);
 
   DmonEventMonEngine* engine_ = nullptr;
   VqbString lastError_;

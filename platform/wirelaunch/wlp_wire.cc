@@ -426,7 +426,8 @@ int recv_fd(int sock, std::string* note) {
   return fd;
 }
 
-int tcp_connect(const std::string& host, int port, int timeout_ms) {
+int tcp_connect(const std::string& host, int port, int timeout_ms, bool* timed_out) {
+  if (timed_out != nullptr) *timed_out = false;
   struct addrinfo hints;
   memset(&hints, 0, sizeof hints);
   hints.ai_family = AF_INET;
@@ -443,9 +444,9 @@ int tcp_connect(const std::string& host, int port, int timeout_ms) {
       struct pollfd p = {fd, POLLOUT, 0};
       int err = 0;
       socklen_t len = sizeof err;
-      rc = (poll(&p, 1, timeout_ms) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0)
-               ? 0
-               : -1;
+      int ready = poll(&p, 1, timeout_ms);
+      if (ready == 0 && timed_out != nullptr) *timed_out = true;
+      rc = (ready == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) ? 0 : -1;
     }
     fcntl(fd, F_SETFL, flags);
     if (rc != 0) {
