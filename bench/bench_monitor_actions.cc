@@ -7,18 +7,25 @@
 //  - LOGREPOS, 100 000 rows of three fields logged, against raw SQLite
 //    inserts of the same escaped texts into the same table;
 //  - EMAIL, 1 000 mails through vqmailspool (one process per mail), against
-//    writing the same spool files directly.
+//    writing the same spool files directly;
+//  - LOGFILE, 100 000 lines written to a log file (with a header and a
+//    footer), against fprintf of the same lines to a file;
+//  - EXEC, 1 000 runs of /bin/true with run mode "SYNC", against posix_spawn
+//    and waitpid of /bin/true.
 // Another action joins with a row of kCases, its peer's function and a row
 // of kRatios (see "More actions" below). Prints firings per second and the
 // ratios.
 #include <fcntl.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,13 +46,14 @@ namespace {
 
 constexpr int k_rows = 100000;
 constexpr int k_mails = 1000;
+constexpr int k_runs = 1000;
 
 /* One action under test: a task of its own (its index plus one) with one
 ** row rule that always fires and one event. */
 struct ActionCase {
   const char* name;  /* the benchmark's name */
   const char* code;
-  const char* data;  /* the event data */
+  const char* data;  /* the event data; "@LOGDIR@" stands for the log file's directory */
   int firings;
 };
 
@@ -61,7 +69,12 @@ const ActionCase kCases[] = {
      "<email><to>%%MAILTO%%</to><from>monitor@example.com</from><subject>Order %%NAME%%</subject>"
      "<message>Order %%NAME%% came to %%AMOUNT%%.</message></email>",
      k_mails},
-    /* More actions: LOGFILE and EXEC add their rows here. */
+    {"BM_LogFile", "LOGFILE",
+     "<filelog><path>@LOGDIR@</path><name>orders.log</name><header>Orders</header>"
+     "<message>Order %%NAME%% came to %%AMOUNT%% for %%MAILTO%%.</message><footer>End of orders</footer></filelog>",
+     k_rows},
+    {"BM_Exec", "EXEC", "<progexec><prog>/bin/true</prog><runmode>SYNC</runmode></progexec>", k_runs},
+    /* More actions: another action adds its row here. */
 };
 constexpr int k_cases = (int)(sizeof kCases / sizeof kCases[0]);
 
@@ -79,7 +92,7 @@ class CountingHost : public DmonExecHost {
 /* The repository with one task per case, the mail spool and temporary
 ** directory, the rows and their escaped row-log texts. */
 struct Fixture {
-  std::string dir, path, spool, temp, peerSpool, plugins;
+  std::string dir, path, spool, temp, peerSpool, plugins, logs, peerLogs;
   vqbench::SqlitePeer peer;
   std::vector<std::vector<VqbDatavar>> rows; /* AMOUNT, NAME, MAILTO */
   std::vector<std::string> escaped;          /* each row as LOGREPOS logs it */
@@ -90,7 +103,10 @@ struct Fixture {
     temp = dir + "/temp";
     peerSpool = dir + "/peer";
     plugins = dir + "/plugins";
-    for (const std::string* d : {&spool, &temp, &peerSpool, &plugins}) std::filesystem::create_directory(*d);
+    logs = dir + "/logs";
+    peerLogs = dir + "/peerlogs";
+    for (const std::string* d : {&spool, &temp, &peerSpool, &plugins, &logs, &peerLogs})
+      std::filesystem::create_directory(*d);
     vqb_cfg* cfg = vqbGetConfigOptions();
     vqb_cfg_set(cfg, "BASE/PLUGIN_PATH", plugins.c_str(), nullptr, 0);
     vqb_cfg_set(cfg, "BASE/TEMP", temp.c_str(), nullptr, 0);
@@ -103,7 +119,14 @@ struct Fixture {
     peer.run("INSERT INTO MFLD(FI_NAME) VALUES('AMOUNT'),('NAME'),('MAILTO')");
     for (int i = 0; i < k_cases; i++) {
       std::string task = std::to_string(i + 1), rule = std::to_string(10 + i), data;
-      for (const char* c = kCases[i].data; *c; c++) data += *c == '\'' ? "''" : std::string(1, *c);
+      for (const char* c = kCases[i].data; *c; c++) {
+        if (strncmp(c, "@LOGDIR@", 8) == 0) {
+          data += logs;
+          c += 7;
+        } else {
+          data += *c == '\'' ? "''" : std::string(1, *c);
+        }
+      }
       peer.run(("INSERT INTO MJOB(JB_ID, JB_DESC) VALUES(" + task + ", 'task " + task + "');"
                 "INSERT INTO RULE(RU_ID, RU_DESC, RU_TYPE, RU_EXPR) VALUES(" + rule + ", 'r" + rule +
                 "', 'ROW', 'AMOUNT >= 0');"
@@ -133,9 +156,10 @@ struct Fixture {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
-  /* Empties what a run leaves: the spools and the logged rows. */
+  /* Empties what a run leaves: the spools, the log files and the logged
+  ** rows. */
   void clear() {
-    for (const std::string* d : {&spool, &peerSpool})
+    for (const std::string* d : {&spool, &peerSpool, &logs, &peerLogs})
       for (const auto& e : std::filesystem::directory_iterator(*d)) std::filesystem::remove(e.path());
     peer.run("DELETE FROM ROWLOG");
   }
@@ -153,6 +177,15 @@ long countRows(sqlite3* db, const char* sql) {
   if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
     n = sqlite3_column_int64(stmt, 0);
   sqlite3_finalize(stmt);
+  return n;
+}
+
+/* The number of lines of a file (-1 when it cannot be read). */
+long countLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return -1;
+  long n = 0;
+  for (std::string line; std::getline(in, line);) n++;
   return n;
 }
 
@@ -190,6 +223,8 @@ void runTask(benchmark::State& state, int c) {
     state.SkipWithError("a mail was not spooled");
   if (code == "LOGREPOS" && countRows(f.peer.db, "SELECT count(*) FROM ROWLOG") != kCases[c].firings + 1)
     state.SkipWithError("a row was not logged");
+  if (code == "LOGFILE" && countLines(f.logs + "/orders.log") != kCases[c].firings + 2)
+    state.SkipWithError("a line was not written");
 }
 
 void BM_Action(benchmark::State& state, int c) {
@@ -241,10 +276,55 @@ void BM_PeerSpoolFiles(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * k_mails);
 }
 
-/* More actions: LOGFILE's and EXEC's peers go here. */
+/* LOGFILE's peer: the same lines, header and footer included, each ending
+** with "\r\n", through fprintf to a new file. */
+void BM_PeerFprintf(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) {
+    std::string path = f.peerLogs + "/orders.log";
+    FILE* out = fopen(path.c_str(), "wx");
+    if (out == nullptr) {
+      state.SkipWithError("log file");
+      break;
+    }
+    bool ok = fprintf(out, "Orders\r\n") > 0;
+    for (int i = 0; i < k_rows && ok; i++)
+      ok = fprintf(out, "Order %s came to %d for %s.\r\n", f.rows[i][1].asString().c_str(), i,
+                   f.rows[i][2].asString().c_str()) > 0;
+    ok = ok && fprintf(out, "End of orders\r\n") > 0;
+    if (fclose(out) != 0 || !ok) state.SkipWithError("log line");
+    state.PauseTiming();
+    if (countLines(path) != k_rows + 2) state.SkipWithError("a line was not written");
+    f.clear();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * k_rows);
+}
+
+/* EXEC's peer: /bin/true started with posix_spawn and waited for. */
+void BM_PeerSpawn(benchmark::State& state) {
+  for (auto _ : state) {
+    for (int i = 0; i < k_runs; i++) {
+      char program[] = "/bin/true";
+      char* argv[] = {program, nullptr};
+      pid_t pid;
+      int status = 0;
+      if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid ||
+          !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        state.SkipWithError("spawn");
+        break;
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * k_runs);
+}
+
+/* More actions: another action's peer goes here. */
 
 BENCHMARK(BM_PeerSqliteInserts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PeerSpoolFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PeerFprintf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PeerSpawn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 /* Each line: the action, its peer and the peer's name. */
 struct Ratio {
@@ -260,7 +340,9 @@ const Ratio kRatios[] = {
     {"RAISEEVENT firings", "k/s", 1e3, "BM_RaiseEvent", "BM_NoAction", "an action doing nothing"},
     {"LOGREPOS rows", "k/s", 1e3, "BM_LogRepos", "BM_PeerSqliteInserts", "raw SQLite inserts"},
     {"EMAIL mails", "/s", 1.0, "BM_Email", "BM_PeerSpoolFiles", "spool files written directly"},
-    /* More actions: LOGFILE and EXEC add their lines here. */
+    {"LOGFILE lines", "k/s", 1e3, "BM_LogFile", "BM_PeerFprintf", "fprintf to a file"},
+    {"EXEC runs", "/s", 1.0, "BM_Exec", "BM_PeerSpawn", "posix_spawn and waitpid"},
+    /* More actions: another action adds its line here. */
 };
 
 }  // namespace

@@ -902,6 +902,12 @@ extern "C" int np_dir_close(np_dir* d) {
 }
 
 /* The descriptions of the result codes, in code order. */
+extern "C" int np_fio_tmpfile(const char* dir, const char* prefix, char* path, size_t size, np_fio_file** out) {
+  return np_fio_open_temp(dir != nullptr ? dir : "", prefix != nullptr ? prefix : "", out, path, size);
+}
+
+extern "C" const char* np_fio_errdesc(int code) { return np_fio_code_text(code); }
+
 extern "C" const char* np_fio_code_text(int code) {
   static const char* const texts[] = {
       "success", "the operation failed", "out of memory", "the file does not exist", "access denied",

@@ -53,6 +53,9 @@ int np_fio_code_from_errno(int err);
 ** unknown code gives "unknown error". */
 const char* np_fio_code_text(int code);
 
+/* The portable library's name for np_fio_code_text. */
+const char* np_fio_errdesc(int code);
+
 /* ---- paths ------------------------------------------------------------ */
 
 /* Path classes of np_fio_path_type. */
@@ -204,6 +207,10 @@ int np_fio_open_replacement(const char* target, np_fio_file** out, char* temp, s
 ** deletes it with np_fio_delete when it is done with it. Tested by
 ** sysfileio_test.cc. */
 int np_fio_open_temp(const char* dir, const char* prefix, np_fio_file** out, char* path, size_t size);
+/* The portable library's form of np_fio_open_temp: a null dir is the
+** working directory and a null prefix none; the path made goes into path
+** (size bytes). Tested by sysfileio_test.cc. */
+int np_fio_tmpfile(const char* dir, const char* prefix, char* path, size_t size, np_fio_file** out);
 /* The path of the file that path leads to once its symbolic links are
 ** followed (absolute), into out (size bytes): so that a replacement takes
 ** the place of the file a link names, not of the link. NP_FIO_NOTFOUND

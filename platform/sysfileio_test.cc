@@ -728,4 +728,16 @@ TEST(FioFiles, TemporaryFilesArePrivateAndUnique) {
     if (r.size > 0) EXPECT_STREQ(path, "");
   }
   EXPECT_TRUE(fs::is_empty(dir.sub("")));
+
+  // The portable library's form: null directory and prefix are allowed.
+  ASSERT_EQ(np_fio_tmpfile(nullptr, nullptr, cwd_path, sizeof cwd_path, &f), NP_FIO_OK);
+  EXPECT_EQ(std::string(cwd_path).rfind("./", 0), 0u) << cwd_path;
+  np_fio_close(f);
+  EXPECT_EQ(np_fio_delete(cwd_path), NP_FIO_OK);
+  char named[512];
+  ASSERT_EQ(np_fio_tmpfile(dir.sub("").c_str(), "log-", named, sizeof named, &f), NP_FIO_OK);
+  EXPECT_NE(std::string(named).find("/log-"), std::string::npos) << named;
+  np_fio_close(f);
+  EXPECT_EQ(np_fio_delete(named), NP_FIO_OK);
+  EXPECT_STREQ(np_fio_errdesc(NP_FIO_EXISTS), np_fio_code_text(NP_FIO_EXISTS));
 }

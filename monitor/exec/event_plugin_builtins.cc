@@ -1,5 +1,5 @@
 /* The table of built-in event codes. Each row's create function makes its
-** action class; the classes that are not in this library yet give null. */
+** action class. */
 #include "event_plugin_builtins.h"
 
 #include "evplugin_email.h"
@@ -10,17 +10,17 @@
 #include "evplugin_reposlog.h"
 #include "evplugin_tablewrite.h"
 #include "evplugin_tolvconf.h"
+#include "evplugin_tolvjob.h"
+#include "evplugin_tolvsvc.h"
 
 namespace {
-
-DmonEventPlugin* notBuilt() { return nullptr; }
 
 const EventPluginBuiltin kBuiltins[] = {
     {"EMAIL", createEvtPluginEmail},
     {"TABLEWRITE", createEvtPluginTableWrite},
     {"LOGREPOS", createEvtPluginReposLog},
-    {"TOLVSVC", notBuilt},
-    {"TOLVJOB", notBuilt},
+    {"TOLVSVC", createEvtPluginTolvSvc},
+    {"TOLVJOB", createEvtPluginTolvJob},
     {"EXEC", createEvtPluginProgExec},
     {"LOGFILE", createEvtPluginFileLog},
     {"TOLVCONF", createEvtPluginTolvConf},

@@ -2,6 +2,7 @@
 ** lists and last error, the copy's kind order, its id maps and refusals,
 ** the files, and the copies of rules, tasks and dashboards that point
 ** their references at the target's objects. */
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,15 @@ class ExportCopy : public ExportFiles {
     DmonCursor* c = a->findRulesByName(VqbString(name));
     int id = c != nullptr && c->next() == 1 ? c->getInt(0) : -1;
     if (c != nullptr) c->release();
+    return id;
+  }
+  static int execSource(DmonAdmin* a, const char* name, const char* description = "") {
+    DmonExecSource* s = a->createExecSource(0);
+    s->setName(VqbString(name));
+    s->setDescription(VqbString(description));
+    EXPECT_EQ(s->save(false), 0) << s->getLastError().c_str();
+    int id = s->getId();
+    s->release();
     return id;
   }
   static int group(DmonAdmin* a, const char* name, int threshold) {
@@ -124,11 +134,7 @@ TEST_F(ExportCopy, KindsAreCopiedAfterWhatTheyReferTo) {
   int m = metric(sa_, "m", {"a"});
   int r = rule(sa_, "r", {"a"}, {{m, {MonMapping{"a", "a", true}}}});
   int t = task(sa_, "t", {r}, {th}, {d});
-  DmonExecSource* s = sa_->createExecSource(0);
-  s->setName(VqbString("feed"));
-  ASSERT_EQ(s->save(false), 0);
-  int sid = s->getId();
-  s->release();
+  int sid = execSource(sa_, "feed");
   int g = group(sa_, "board", th);
   ASSERT_TRUE(exp_->addTask(t)) << exp_->getLastError().c_str();
   ASSERT_TRUE(exp_->addExecSource(sid));
@@ -315,6 +321,210 @@ TEST_F(ExportCopy, ADashboardFindsItsThresholdsAndDimensionsByName) {
     }
     copied->release();
   }
+}
+
+/* Every row of a cursor as "name=value" pairs, without the id columns
+** (ids differ between the files and are compared through the maps). */
+std::vector<std::string> withoutIds(DmonCursor* c) {
+  std::vector<std::string> out;
+  if (c == nullptr) return {"(no cursor)"};
+  while (c->next() == 1) {
+    std::string row;
+    for (int i = 0; i < c->getColumnCount(); i++) {
+      std::string name = c->getColumnName(i).str();
+      if (name.size() >= 3 && name.compare(name.size() - 3, 3, "_ID") == 0) continue;
+      row += name + "=" + c->getString(i).str() + ";";
+    }
+    out.push_back(row);
+  }
+  c->release();
+  return out;
+}
+
+/* A task with every kind of object behind it, copied to an empty target
+** and read back through the facade: each object matches its source, and
+** every reference points at the copy the id maps name. */
+TEST_F(ExportCopy, AWholeCopyReadsBackAsTheSource) {
+  int gold = threshold(sa_, "gold", 3), silver = threshold(sa_, "silver", 7);
+  int reach = dimension(sa_, "reach"), depth = dimension(sa_, "depth");
+  int m1 = metric(sa_, "m1", {"i1", "i2"}, {"o1"});
+  int m2 = metric(sa_, "m2", {"j"});
+  field(sa_, "f3", "the third");
+  int r1 = rule(sa_, "r1", {"f1", "f2"},
+                {{m1, {MonMapping{"f1", "i1", true}, MonMapping{"f2", "i2", true}, MonMapping{"f2", "o1", false}}},
+                 {m2, {MonMapping{"f1", "j", true}}}});
+  int r2 = rule(sa_, "r2", {"f3"}, {{m2, {MonMapping{"f3", "j", true}}}, {m2, {}}});
+  int r3 = rule(sa_, "r3", {"f1", "f3"});
+  int t = task(sa_, "nightly", {r1, r2, r3}, {gold, silver, gold}, {reach, depth, depth});
+  DmonJob* job = sa_->getTask(t);
+  ASSERT_TRUE(job->setRuleWeight(r2, 2.5));
+  ASSERT_TRUE(job->setRuleWeight(r3, 0.25));
+  ASSERT_TRUE(job->addEvent(r1, VqbString("RAISEEVENT"), VqbString("<raise name=\"a\"/>")));
+  ASSERT_TRUE(job->addEvent(r1, VqbString("LOGREPOS"), VqbString("<log/>")));
+  ASSERT_TRUE(job->addEvent(r3, VqbString("TOLVCONF"), VqbString("")));
+  job->setComment(VqbString("every night"));
+  ASSERT_EQ(job->save(false), 0) << job->getLastError().c_str();
+  job->release();
+  int feed = execSource(sa_, "feed", "the nightly feed");
+  int board = group(sa_, "board", silver);
+
+  ASSERT_TRUE(exp_->addTask(t)) << exp_->getLastError().c_str();
+  ASSERT_TRUE(exp_->addExecSource(feed));
+  ASSERT_TRUE(exp_->addReportGroup(board));
+  ASSERT_TRUE(exp_->checkTarget()) << exp_->getLastError().c_str();
+  ASSERT_TRUE(exp_->copyToTarget()) << exp_->getLastError().c_str();
+
+  for (int th : {gold, silver}) {
+    DmonThreshold* a = sa_->getThreshold(th);
+    DmonThreshold* b = ta_->getThreshold(exp_->getNewThresholdId(th));
+    ASSERT_TRUE(a != nullptr && b != nullptr) << th;
+    EXPECT_EQ(b->getName().str(), a->getName().str());
+    EXPECT_EQ(b->getDescription().str(), a->getDescription().str());
+    ASSERT_EQ(b->getLevelCount(), a->getLevelCount());
+    for (int i = 0; i < a->getLevelCount(); i++) {
+      EXPECT_EQ(b->getLevelName(i).str(), a->getLevelName(i).str()) << i;
+      EXPECT_EQ(b->getLevelLow(i), a->getLevelLow(i)) << i;
+      EXPECT_EQ(b->getLevelLowInclusive(i), a->getLevelLowInclusive(i)) << i;
+      EXPECT_EQ(b->getLevelHigh(i), a->getLevelHigh(i)) << i;
+      EXPECT_EQ(b->getLevelHighInclusive(i), a->getLevelHighInclusive(i)) << i;
+      EXPECT_EQ(b->getLevelValue(i), a->getLevelValue(i)) << i;
+    }
+    a->release();
+    b->release();
+  }
+  std::map<int, int> dimensions;
+  for (int i = 0; i < exp_->getDimensionCount(); i++)
+    dimensions[exp_->getDimensionAt(i)->getSourceId()] = exp_->getDimensionAt(i)->getNewId();
+  for (int d : {reach, depth}) {
+    ASSERT_GT(dimensions[d], 0) << d;
+    DmonDimension* a = sa_->getDimension(d);
+    DmonDimension* b = ta_->getDimension(dimensions[d]);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    EXPECT_EQ(b->getName().str(), a->getName().str());
+    EXPECT_EQ(b->getDescription().str(), a->getDescription().str());
+    a->release();
+    b->release();
+  }
+  for (const char* name : {"f1", "f2", "f3"}) {
+    DmonField* a = sa_->getField(VqbString(name));
+    DmonField* b = ta_->getField(VqbString(name));
+    ASSERT_TRUE(a != nullptr && b != nullptr) << name;
+    EXPECT_EQ(b->getDescription().str(), a->getDescription().str()) << name;
+    a->release();
+    b->release();
+  }
+  for (int m : {m1, m2}) {
+    DmonCustomMetric* a = sa_->getCustomMetric(m);
+    DmonCustomMetric* b = ta_->getCustomMetric(exp_->getNewCustomMetricId(m));
+    ASSERT_TRUE(a != nullptr && b != nullptr) << m;
+    EXPECT_EQ(b->getName().str(), a->getName().str());
+    EXPECT_EQ(b->getExpression().str(), a->getExpression().str());
+    EXPECT_EQ(b->getPreExpression().str(), a->getPreExpression().str());
+    EXPECT_EQ(b->getPostExpression().str(), a->getPostExpression().str());
+    ASSERT_EQ(b->getInputFieldCount(), a->getInputFieldCount());
+    for (int i = 0; i < a->getInputFieldCount(); i++) EXPECT_EQ(b->getInputField(i).str(), a->getInputField(i).str());
+    ASSERT_EQ(b->getOutputFieldCount(), a->getOutputFieldCount());
+    for (int i = 0; i < a->getOutputFieldCount(); i++) EXPECT_EQ(b->getOutputField(i).str(), a->getOutputField(i).str());
+    a->release();
+    b->release();
+  }
+  for (int r : {r1, r2, r3}) {
+    int copy = exp_->getNewRuleId(r);
+    DmonRule* a = sa_->getRule(r);
+    DmonRule* b = ta_->getRule(copy);
+    ASSERT_TRUE(a != nullptr && b != nullptr) << r;
+    for (auto get : {&DmonRule::getName, &DmonRule::getType, &DmonRule::getExpression, &DmonRule::getGroupBy,
+                     &DmonRule::getComment, &DmonRule::getDisplayName})
+      EXPECT_EQ((b->*get)().str(), (a->*get)().str()) << r;
+    ASSERT_EQ(b->getFieldCount(), a->getFieldCount());
+    for (int i = 0; i < a->getFieldCount(); i++) EXPECT_EQ(b->getField(i).str(), a->getField(i).str());
+    a->release();
+    b->release();
+    /* the uses and their mappings, each metric id through the map */
+    auto uses = [&](const std::string& path, int rule, bool mapped) {
+      std::vector<std::string> out;
+      for (const std::string& row :
+           rows(path, "SELECT u.RM_SEQ, u.CM_ID, m.CM_TYPE, m.FI_NAME, m.CM_FLDNM FROM RUCMME u LEFT JOIN CMFMAP m"
+                      " ON m.RU_ID=u.RU_ID AND m.RM_SEQ=u.RM_SEQ WHERE u.RU_ID=" + std::to_string(rule) +
+                      " ORDER BY u.RM_SEQ, m.CM_TYPE, m.FI_NAME")) {
+        size_t a = row.find('|'), b = row.find('|', a + 1);
+        int metric = std::stoi(row.substr(a + 1, b - a - 1));
+        if (mapped) {
+          for (int m : {m1, m2})
+            if (exp_->getNewCustomMetricId(m) == metric) metric = m;
+        }
+        out.push_back(row.substr(0, a + 1) + std::to_string(metric) + row.substr(b));
+      }
+      return out;
+    };
+    std::vector<std::string> from = uses(sourcePath_, r, false);
+    EXPECT_EQ(uses(targetPath_, copy, true), from) << r;
+    EXPECT_EQ(from.empty(), r == r3);
+  }
+  int copiedTask = exp_->getTaskAt(0)->getNewId();
+  DmonJob* a = sa_->getTask(t);
+  DmonJob* b = ta_->getTask(copiedTask);
+  ASSERT_TRUE(a != nullptr && b != nullptr);
+  EXPECT_EQ(b->getName().str(), a->getName().str());
+  EXPECT_EQ(b->getCode().str(), a->getCode().str());
+  EXPECT_EQ(b->getComment().str(), a->getComment().str());
+  EXPECT_EQ(b->getDisplayName().str(), a->getDisplayName().str());
+  ASSERT_EQ(b->getRuleCount(), a->getRuleCount());
+  for (int i = 0; i < a->getRuleCount(); i++) {
+    int from = a->getRuleId(i), to = b->getRuleId(i);
+    EXPECT_EQ(to, exp_->getNewRuleId(from)) << i;
+    EXPECT_DOUBLE_EQ(b->getRuleWeight(to), a->getRuleWeight(from)) << i;
+    DmonThreshold* ta = a->getRuleThreshold(from);
+    DmonThreshold* tb = b->getRuleThreshold(to);
+    ASSERT_TRUE(ta != nullptr && tb != nullptr) << i;
+    EXPECT_EQ(tb->getId(), exp_->getNewThresholdId(ta->getId())) << i;
+    ta->release();
+    tb->release();
+    DmonDimension* da = a->getRuleDimension(from);
+    DmonDimension* db = b->getRuleDimension(to);
+    ASSERT_TRUE(da != nullptr && db != nullptr) << i;
+    EXPECT_EQ(db->getId(), dimensions[da->getId()]) << i;
+    da->release();
+    db->release();
+    std::vector<std::string> events = withoutIds(sa_->listTaskEvents(t, from));
+    EXPECT_EQ(withoutIds(ta_->listTaskEvents(copiedTask, to)), events) << i;
+    EXPECT_EQ(events.size(), from == r1 ? 2u : from == r3 ? 1u : 0u) << i;
+  }
+  a->release();
+  b->release();
+  DmonExecSource* sa = sa_->getExecSource(feed);
+  DmonExecSource* sb = ta_->getExecSource(exp_->getExecSourceAt(0)->getNewId());
+  ASSERT_TRUE(sa != nullptr && sb != nullptr);
+  EXPECT_EQ(sb->getName().str(), sa->getName().str());
+  EXPECT_EQ(sb->getDescription().str(), sa->getDescription().str());
+  sa->release();
+  sb->release();
+  DmonReportGroup* ga = sa_->getReportGroup(board);
+  DmonReportGroup* gb = ta_->getReportGroup(exp_->getReportGroupAt(0)->getNewId());
+  ASSERT_TRUE(ga != nullptr && gb != nullptr);
+  EXPECT_EQ(gb->getName().str(), ga->getName().str());
+  EXPECT_EQ(gb->getDescription().str(), ga->getDescription().str());
+  EXPECT_EQ(gb->getIntervalCount(), ga->getIntervalCount());
+  EXPECT_EQ(gb->getIntervalHours(), ga->getIntervalHours());
+  DmonThreshold* ha = ga->getThreshold();
+  DmonThreshold* hb = gb->getThreshold();
+  ASSERT_TRUE(ha != nullptr && hb != nullptr);
+  EXPECT_EQ(hb->getId(), exp_->getNewThresholdId(ha->getId()));
+  /* members by dimension name: the same weights and thresholds of the same name */
+  auto members = [](DmonReportGroup* g) {
+    std::map<std::string, std::string> out;
+    for (int i = 0; i < g->getMemberCount(); i++) {
+      DmonDimension* d = g->getMemberDimension(i);
+      DmonThreshold* h = g->getMemberThreshold(i);
+      out[d != nullptr ? d->getName().str() : "(none)"] =
+          std::to_string(g->getMemberWeight(i)) + "|" + (h != nullptr ? h->getName().str() : "(none)");
+    }
+    return out;
+  };
+  EXPECT_EQ(members(gb), members(ga));
+  EXPECT_GT(ga->getMemberCount(), 0);
+  ga->release();
+  gb->release();
 }
 
 }  // namespace

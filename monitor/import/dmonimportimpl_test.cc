@@ -170,4 +170,43 @@ TEST_F(Import, ARuleNameInTheTargetStopsTheRunAfterTheMetrics) {
   EXPECT_EQ(target("SELECT COUNT(*) FROM THRESH WHERE THR_NAME='late'")[0], "0");
 }
 
+/* Many thresholds of seven levels go over with every level: names, bounds
+** with their inclusive ends, and values. The first is made through the
+** facade and copied by SQL under new ids and names, its top level renamed
+** in each, so that a level taken from the wrong threshold shows. 1,000
+** rather than 10,000: each threshold is one load and one committed save,
+** and 10,000 took 50 s to 4 minutes under the sanitizers. */
+TEST_F(Import, AThousandThresholdsOfSevenLevels) {
+  int first = threshold(sa_, "T0", 7);
+  std::vector<std::string> columns = rowsOf(sourcePath_, "SELECT name FROM pragma_table_info('THRESH')");
+  std::string names, values;
+  for (const std::string& c : columns) {
+    names += (names.empty() ? "" : ",") + c;
+    std::string v = c == "THR_ID"     ? std::to_string(first) + "+i"
+                    : c == "THR_NAME" ? "'T'||i"
+                    : c == "THR_UUID" ? "NULL"
+                    : c == "LV7_NAME" ? "'top'||i"
+                    : c == "LV3_VAL"  ? "i"
+                                      : c;
+    values += (values.empty() ? "" : ",") + v;
+  }
+  sqlOn(sourcePath_, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 999) INSERT INTO "
+                     "THRESH(" + names + ") SELECT " + values + " FROM n, THRESH WHERE THR_ID=" +
+                         std::to_string(first));
+  ASSERT_EQ(rowsOf(sourcePath_, "SELECT COUNT(*) FROM THRESH WHERE THR_ID<>1"), std::vector<std::string>{"1000"});
+  connectBoth();
+  ASSERT_TRUE(imp_->run()) << imp_->getLastError().c_str();
+  EXPECT_EQ(told_.messages.size(), 1000u) << "one line per threshold";
+  const std::string levels =
+      "SELECT THR_NAME, THR_DESC, LV1_NAME, LV1_LOW, LV1_HIGH, LV1_VAL, LV2_NAME, LV2_LOW, LV2_HIGH, LV2_VAL,"
+      " LV3_NAME, LV3_LOW, LV3_HIGH, LV3_VAL, LV4_NAME, LV4_LOW, LV4_HIGH, LV4_VAL, LV5_NAME, LV5_LOW, LV5_HIGH,"
+      " LV5_VAL, LV6_NAME, LV6_LOW, LV6_HIGH, LV6_VAL, LV7_NAME, LV7_LOW, LV7_HIGH, LV7_VAL FROM THRESH"
+      " WHERE THR_ID<>1 ORDER BY THR_NAME";
+  std::vector<std::string> from = rowsOf(sourcePath_, levels), to = rowsOf(targetPath_, levels);
+  ASSERT_EQ(to.size(), 1000u);
+  EXPECT_TRUE(from == to) << (from.empty() ? "" : from[0]) << "\n" << (to.empty() ? "" : to[0]);
+  EXPECT_EQ(rowsOf(targetPath_, "SELECT COUNT(*) FROM THRESH WHERE LV7_NAME IS NULL AND THR_ID<>1"),
+            std::vector<std::string>{"0"});
+}
+
 }  // namespace

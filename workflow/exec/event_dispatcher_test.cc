@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +19,8 @@
 #include "sqlitewrap.h"
 #include "we_event.h"
 #include "we_exec.h"
+#include "we_execnode.h"
+#include "job_locks.h"
 
 namespace {
 
@@ -167,6 +170,103 @@ TEST_F(Dispatcher, BadSizesFallBackToTheDefaults) {
   EXPECT_EQ(events().bufferSize, 1);
   for (int i = 0; i < 6; i++) post("one");
   for (int64_t id = 0; id < 6; id++) EXPECT_EQ(at(id), "one") << id;
+}
+
+/* Many events with the default buffers (400,000: a million takes about
+** 30 s under the sanitizers, and the bound is reached after 110,000):
+** memory never holds more than the bound, the buffer a lagging sink still
+** needs is never the one spilled, and every event comes back, from memory
+** or from the store. */
+TEST_F(Dispatcher, ManyEventsStayWithinTheBound) {
+  ASSERT_TRUE(events().init(exec));
+  ASSERT_EQ(events().bufferSize, 10000);
+  ASSERT_EQ(events().bufferCount, 10);
+  WEJobNodeImpl* sinkNode = node("EVENTSINK", "lagging");
+  WEExecNodeImpl* sink = nullptr;
+  {
+    JobLockScope hold(job);
+    ASSERT_TRUE(exec->createExecNodes(&ctx, sinkNode, 1)) << ctx.message.c_str();
+    sink = sinkNode->execNodes[0];
+    sink->setPluginVariable("_LAST_SEEN", "15000", 0, true, false);
+  }
+  events().lockEvents();
+  exec->eventSinks.push_back(sink);
+  events().unlockEvents();
+
+  const int64_t total = 400000;
+  size_t most = 0;
+  char number[32];
+  for (int64_t i = 0; i < total; i++) {
+    WEEventImpl* event = exec->newEvent(i % 7 == 0 ? "seventh" : "e", "src", 0, "TEST_INPROC");
+    snprintf(number, sizeof number, "%lld", (long long)i);
+    event->setValue("I", number);
+    ASSERT_EQ(events().postEvent(event), i);
+    most = std::max(most, events().full.size());
+  }
+  EXPECT_LE(most, 10u);
+  EXPECT_EQ(events().current->count, 10000);
+  EXPECT_EQ(events().eventCount, total);
+  ASSERT_NE(events().store, nullptr);
+  /* the sink's buffer (ids 10000..19999) stayed in memory all along */
+  auto pinned = events().byFirstId.find(10000);
+  ASSERT_NE(pinned, events().byFirstId.end());
+  EXPECT_FALSE(pinned->second->fromStore);
+  EXPECT_EQ(pinned->second->count, 10000);
+
+  events().lockEvents();
+  for (int64_t id : {(int64_t)0, (int64_t)9999, (int64_t)15000, (int64_t)123457, (int64_t)250000,
+                     total - 10001, total - 10000, total - 1}) {
+    int64_t cursor = id;
+    WEEventImpl* found = events().findEvent(&cursor, nullptr, nullptr, nullptr);
+    ASSERT_NE(found, nullptr) << id;
+    EXPECT_EQ(found->eventId, id);
+    EXPECT_EQ(found->values.find(VqbString("I"))->str(), std::to_string(id));
+    EXPECT_EQ(cursor, id + 1);
+    EXPECT_LE(events().full.size(), 10u) << "a reload spills first";
+  }
+  /* a named search from a spilled block reads within that block only */
+  int64_t cursor = 300001;
+  WEEventImpl* seventh = events().findEvent(&cursor, "seventh", nullptr, nullptr);
+  ASSERT_NE(seventh, nullptr);
+  EXPECT_EQ(seventh->eventId, 300006);
+  cursor = total;
+  EXPECT_EQ(events().findEvent(&cursor, nullptr, nullptr, nullptr), nullptr);
+  exec->eventSinks.clear();
+  events().unlockEvents();
+}
+
+/* Names and values of a megabyte, with BEL and ESC in them, survive the
+** store, and so do the source fields beside them. */
+TEST_F(Dispatcher, MegabyteNamesAndValuesSurviveTheStore) {
+  sizes("1", "1");
+  std::string big(1 << 20, 'n');
+  for (size_t i = 0; i < big.size(); i += 4099) big[i] = i % 2 ? '\x07' : '\x1b';
+  std::string value(1 << 20, 'v');
+  for (size_t i = 0; i < value.size(); i += 997) value[i] = i % 3 ? '\x1b' : '\x07';
+  WEEventImpl* event = exec->newEvent(big.c_str(), "src", 3, "TEST_INPROC");
+  event->setValue(big.c_str(), value.c_str());
+  event->setValue("small", "");
+  event->setValue("", value.c_str());
+  events().postEvent(event);
+  for (int i = 0; i < 3; i++) post("later"); /* id 0 is spilled */
+  ASSERT_NE(events().store, nullptr);
+  ASSERT_TRUE(events().full.empty() || events().full[0]->firstId != 0);
+
+  events().lockEvents();
+  int64_t cursor = 0;
+  WEEventImpl* back = events().findEvent(&cursor, big.c_str(), "src", "TEST_INPROC");
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(events().full.size() == 1 && events().full[0]->fromStore);
+  EXPECT_EQ(back->name.str(), big);
+  EXPECT_EQ(back->sourceInstance, 3);
+  ASSERT_EQ(back->values.count(), 3u);
+  EXPECT_EQ(back->values.keyAt(0).str(), big);
+  EXPECT_EQ(back->values.valueAt(0).str(), value);
+  EXPECT_EQ(back->values.keyAt(1).str(), "small");
+  EXPECT_EQ(back->values.valueAt(1).str(), "");
+  EXPECT_EQ(back->values.keyAt(2).str(), "");
+  EXPECT_EQ(back->values.valueAt(2).str(), value);
+  events().unlockEvents();
 }
 
 }  // namespace

@@ -88,6 +88,21 @@ class HostEvents final : public WEExecEventCB {
   std::vector<std::string> names;
 };
 
+/* Sets a sink's "_LAST_SEEN" just before its start. */
+class Positioner final : public WEExecPreExecuteCB {
+ public:
+  Positioner(WEJobNodeImpl* sink, const char* position) : sink_(sink), position_(position) {}
+  bool onPreExecute(WEExecNodePE* node) override {
+    if (!sink_->execNodes.empty() && sink_->execNodes[0]->asInputs() == node)
+      sink_->execNodes[0]->setPluginVariable("_LAST_SEEN", position_, 0, true, false);
+    return true;
+  }
+
+ private:
+  WEJobNodeImpl* sink_;
+  const char* position_;
+};
+
 class Run : public EngineFixture {
  protected:
   void SetUp() override {
@@ -407,6 +422,67 @@ TEST_F(Run, SinksThatCanNeverBeServedAreReleased) {
   }
   EXPECT_EQ(var(fork, "CONTEXT_COUNT"), "0");
   EXPECT_EQ(host.names, (std::vector<std::string>{"go"}));
+}
+
+/* A sink whose "_LAST_SEEN" lies before 0 or beyond the last event id
+** examines nothing: the event raised beside it does not serve it, and it is
+** released on slot 0 once it is the only branch left waiting. A negative
+** position is reported as an assertion; neither position is changed. */
+TEST_F(Run, ASinkPositionedOutsideTheEventsExaminesNothing) {
+  for (const char* position : {"-5", "1000"}) {
+    job->release();
+    job = engine->newJob(&ctx);
+    exec = job->getExec(&ctx);
+    WEJobNodeImpl* fork = node("FORK", "mixed");
+    WEJobNodeImpl* sink = node("EVENTSINK", "sink", {{"NAME", "go"}}, fork);
+    node("TEST_INPROC", "raiser", {{"SLEEP_MS", "50"}, {"RAISE", "go"}}, fork);
+    /* the position is set as the sink starts, after the fork's reset */
+    Positioner positioner(sink, position);
+    ASSERT_TRUE(exec->setPreExecuteCallback(&ctx, &positioner));
+    uint64_t asserts = vqbAssertCount();
+    EXPECT_EQ(runToEnd(), 3u) << position << " " << lastMessage;
+    EXPECT_EQ(runsOf("raiser"), 1) << position;
+    EXPECT_EQ(sink->execNodes[0]->childSlot, 0) << position;
+    EXPECT_EQ(var(sink, "_NAME"), "") << position;
+    EXPECT_EQ(var(sink, "_LAST_SEEN"), position);
+    exec->eventDispatcher.lockEvents();
+    EXPECT_GE(exec->eventDispatcher.lastId, 0) << "the event was raised";
+    exec->eventDispatcher.unlockEvents();
+    if (position[0] == '-') {
+      EXPECT_GT(vqbAssertCount(), asserts);
+      EXPECT_NE(newLogLines().find("Assertion failed: index is out of range"), std::string::npos);
+    } else {
+      EXPECT_EQ(vqbAssertCount(), asserts) << "a position beyond the events is no fault";
+    }
+    std::remove(runLog.c_str());
+  }
+}
+
+/* A sink that lags behind the events is not taken for one that can never
+** be served: with buffers of two events it reads one buffer a pass, and
+** the event it waits for, raised last, still reaches it after the nodes
+** beside it have ended. */
+TEST_F(Run, ALaggingSinkReadsOnToItsEvent) {
+  vqb_cfg_set(vqbGetConfigOptions(), "FLOWRUN/EVENT_BUFFER_SIZE", "2", nullptr, 0);
+  vqb_cfg_set(vqbGetConfigOptions(), "FLOWRUN/EVENT_BUFFER_COUNT", "1", nullptr, 0);
+  job->release();
+  job = engine->newJob(&ctx);
+  exec = job->getExec(&ctx);
+  WEJobNodeImpl* fork = node("FORK", "fork");
+  WEJobNodeImpl* sink = node("EVENTSINK", "sink", {{"NAME", "late"}}, fork);
+  WEJobNodeImpl* noisy = node("TEST_INPROC", "noisy", {{"RAISE", "noise"}, {"RAISE_COUNT", "2000"}}, fork);
+  WEJobNodeImpl* late = node("TEST_INPROC", "late", {{"RAISE", "late"}});
+  WECallCtx call;
+  fork->removeNext(&call, late, nullptr);
+  job->rootNode()->removeNext(&call, late, nullptr);
+  link(noisy, late, 0);
+  EXPECT_EQ(runToEnd(), 3u) << lastMessage;
+  vqb_cfg_unset(vqbGetConfigOptions(), "FLOWRUN/EVENT_BUFFER_SIZE");
+  vqb_cfg_unset(vqbGetConfigOptions(), "FLOWRUN/EVENT_BUFFER_COUNT");
+  EXPECT_EQ(runsOf("late"), 1);
+  EXPECT_EQ(var(sink, "_NAME"), "late");
+  EXPECT_EQ(sink->execNodes[0]->childSlot, 1);
+  EXPECT_EQ(var(sink, "_LAST_SEEN"), "2001");
 }
 
 TEST_F(Run, TerminateEndsTheRunCancelled) {

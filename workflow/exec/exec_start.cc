@@ -11,7 +11,9 @@
 ** and the state file. The matching pass, after every dispatch pass, lets
 ** each waiting sink read on from its "_LAST_SEEN" position, and releases
 ** on slot 0 every branch of a container whose branches all wait in sinks
-** that found nothing.
+** that found nothing. A sink that still has events to read after its one
+** buffer of a pass does not count as having found nothing: the pass asks
+** for the next one at once, so that a lagging sink reads on to its event.
 **
 ** Input resolution and the job-variable nodes are in exec_inputs.cc.
 ** Tested by exec_run_test.cc.
@@ -199,6 +201,7 @@ bool WEExecImpl::matchEvents(WECallCtx* ctx) {
     Filter name = filter_of(sink, "NAME"), source = filter_of(sink, "SOURCE"), type = filter_of(sink, "SOURCETYPE");
     int64_t seen = 0;
     VqbDatavar(sink->getPluginVariable("_LAST_SEEN", nullptr, nullptr).c_str()).asInt64(&seen);
+    const int64_t from = seen;
     WEEventImpl* found = nullptr;
     VqbString foundName, foundSource, foundType;
     WEEventValues foundValues;
@@ -216,10 +219,19 @@ bool WEExecImpl::matchEvents(WECallCtx* ctx) {
           foundValues.emplace_back(found->values.keyAt(v), found->values.valueAt(v));
       }
     }
+    /* a pass reads at most one buffer: a sink with events left to read is
+    ** not yet one that found nothing, and the next pass comes at once (a
+    ** look-up that could not move on, such as a failed load, is no reason) */
+    bool moreToRead = found == nullptr && seen > from && seen <= eventDispatcher.lastId;
     eventDispatcher.unlockEvents();
     VqbString position;
     position.format("%lld", (long long)seen);
     sink->setPluginVariable("_LAST_SEEN", position.c_str(), 0, true, false);
+    if (moreToRead) {
+      vqbEventPost(wakeUpEvent, 1);
+      i++;
+      continue;
+    }
     if (found == nullptr) {
       container.unmatched++;
       i++;

@@ -15,6 +15,8 @@
 
 #include "../testing/run_fixture.h"
 #include "exec_context.h"
+#include "event_dispatcher.h"
+#include "we_event.h"
 #include "wf_state.h"
 #include "worktable.h"
 
@@ -150,6 +152,34 @@ TEST_F(State, AStateFileNamingANodeTheJobLacksEndsTheRestore) {
   }
   EXPECT_EQ(engine->loadJobFromStateFile(path.c_str()), nullptr);
   EXPECT_NE(engine->getLastError().str().find("gone"), std::string::npos) << engine->getLastError().c_str();
+}
+
+/* An event of 10,000 data rows raised in a run with a state file, BEL and
+** ESC in its values, is restored from the state file whole and in order. */
+TEST_F(State, AnEventOfTenThousandRowsIsRestoredWhole) {
+  std::string data;
+  auto value = [](int i) { return "v" + std::to_string(i) + (i % 3 == 0 ? "\x07" : i % 3 == 1 ? "\x1b" : "\x1b" "a"); };
+  for (int i = 0; i < 10000; i++) data += (i ? ";k" : "k") + std::to_string(i) + "=" + value(i);
+  node("TEST_INPROC", "raiser", {{"RAISE", "big"}, {"EVENT_DATA", data}});
+  unsigned final = 0;
+  std::string path = runWithState(&final);
+  ASSERT_EQ(final, 3u) << lastMessage;
+  ASSERT_FALSE(path.empty());
+  WEJobImpl* restored = load(path);
+  ASSERT_NE(restored, nullptr);
+  EventDispatcher& events = execOf(restored)->eventDispatcher;
+  events.lockEvents();
+  int64_t cursor = 0;
+  WEEventImpl* event = events.findEvent(&cursor, "big", "raiser", "TEST_INPROC");
+  ASSERT_NE(event, nullptr) << "the event was not restored";
+  ASSERT_EQ(event->values.count(), 10000u);
+  for (int i = 0; i < 10000; i++) {
+    ASSERT_EQ(event->values.keyAt((size_t)i).str(), "k" + std::to_string(i)) << i;
+    ASSERT_EQ(event->values.valueAt((size_t)i).str(), value(i)) << i;
+  }
+  EXPECT_EQ(events.findEvent(&cursor, nullptr, nullptr, nullptr), nullptr) << "one event only";
+  events.unlockEvents();
+  restored->release();
 }
 
 TEST_F(State, KeysSinceTheLastStampKeepTheNodesSavedState) {

@@ -53,6 +53,17 @@ class SubJob : public RunFixture {
     sub->release();
     return path;
   }
+  /* A new engine that reads FLOWRUN/MAX_EMBED_COUNT as limit, and a new
+  ** job of it. */
+  void restartWithEmbedLimit(const char* limit) {
+    set("FLOWRUN/MAX_EMBED_COUNT", limit);
+    VqbString error;
+    engine->release();
+    engine = nullptr;
+    ASSERT_TRUE(makeEngine()->init(error)) << error.c_str();
+    job->release();
+    job = newJob();
+  }
   WEExecNodeImpl* execOf(WEJobNodeImpl* n) { return n->execNodes.empty() ? nullptr : n->execNodes[0]; }
   static std::string var(WEExecNodeImpl* exec, const char* name, bool* metric = nullptr) {
     unsigned type = 0;
@@ -145,13 +156,7 @@ TEST_F(SubJob, AFailedSubJobFailsTheNodeWithItsText) {
 }
 
 TEST_F(SubJob, ARefusedEmbeddedJobGivesNoCountBack) {
-  set("FLOWRUN/MAX_EMBED_COUNT", "2");
-  VqbString error;
-  engine->release();
-  engine = nullptr;
-  ASSERT_TRUE(makeEngine()->init(error)) << error.c_str();
-  job->release();
-  job = newJob();
+  ASSERT_NO_FATAL_FAILURE(restartWithEmbedLimit("2"));
   std::string path = subJobFile("count.vjf", {{"SLEEP_MS", "400"}});
   WECallCtx call;
   job->setErrorBehavior(&call, 2);
@@ -172,13 +177,7 @@ TEST_F(SubJob, ARefusedEmbeddedJobGivesNoCountBack) {
 }
 
 TEST_F(SubJob, AJobThatRunsItselfIsBoundedByTheEmbeddedCount) {
-  set("FLOWRUN/MAX_EMBED_COUNT", "3");
-  VqbString error;
-  engine->release();
-  engine = nullptr;
-  ASSERT_TRUE(makeEngine()->init(error)) << error.c_str();
-  job->release();
-  job = newJob();
+  ASSERT_NO_FATAL_FAILURE(restartWithEmbedLimit("3"));
   std::string path = home + "/self.vjf";
   WECallCtx call;
   VqbString out;
@@ -187,6 +186,37 @@ TEST_F(SubJob, AJobThatRunsItselfIsBoundedByTheEmbeddedCount) {
   ASSERT_TRUE(job->saveToFile(&call, path.c_str()));
   EXPECT_EQ(runToEnd(), 4u);
   EXPECT_NE(lastMessage.find("Max job count 3 reached"), std::string::npos) << lastMessage;
+}
+
+/* A fork loop of 1,000 branches, each running the sub-job: every branch's
+** sub-job runs once and each JOB exec node ends with the sub-job's
+** outputs. Every embedded count comes back: with a limit that admits
+** exactly 1,000 at once, one more run of the same sub-job is not refused. */
+TEST_F(SubJob, AThousandSubJobsInAForkLoop) {
+  ASSERT_NO_FATAL_FAILURE(restartWithEmbedLimit("1001"));
+  std::string path = subJobFile("many.vjf", {}, {{"OUT", 2, 0, "o"}});
+  WEJobNodeImpl* loop = node("FORKLOOP", "loop", {{"BRANCH_COUNT", "1000"}});
+  WEJobNodeImpl* runner = node("JOB", "run", {{"FILENAME", path}});
+  WECallCtx call;
+  int index = 0;
+  ASSERT_TRUE(job->rootNode()->removeNext(&call, runner, nullptr));
+  ASSERT_TRUE(loop->addNext(&call, runner, &index)) << call.message.c_str();
+  EXPECT_EQ(runToEnd(), 3u) << lastMessage;
+  EXPECT_EQ(runsOf("inner"), 1000);
+  ASSERT_EQ(runner->execNodes.size(), 1000u);
+  int ended = 0, withOutput = 0;
+  for (WEExecNodeImpl* exec : runner->execNodes) {
+    ended += exec->state == 4;
+    withOutput += var(exec, "OUT") == "o" && var(exec, "JOBID") == "SUB";
+  }
+  EXPECT_EQ(ended, 1000);
+  EXPECT_EQ(withOutput, 1000);
+
+  WEJobImpl* once = newJob();
+  WEJobNodeImpl* single = node("JOB", "single", {{"FILENAME", path}}, once);
+  EXPECT_EQ(runToEnd(once), 3u) << lastMessage;
+  EXPECT_EQ(execOf(single)->state, 4u) << execOf(single)->errorContext.message.c_str();
+  once->release();
 }
 
 TEST_F(SubJob, TheSubJobsRowsCarryItsLogNameInTheSharedStateFile) {

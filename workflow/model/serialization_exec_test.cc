@@ -228,6 +228,39 @@ TEST_F(Snapshot, ASubJobTravelsAsAWorkflowResource) {
   EXPECT_FALSE(failure.empty());
 }
 
+/* An event of 10,000 data rows, with the characters markup must escape,
+** comes back from a snapshot whole and in order, beside a plain event. */
+TEST_F(Snapshot, AnEventOfTenThousandRowsComesBackWhole) {
+  WEExecImpl* exec = execOf(job);
+  WEEventImpl* big = exec->newEvent("big", "src", 2, "TEST_INPROC");
+  auto key = [](int i) { return "K" + std::to_string(i); };
+  auto value = [](int i) { return "<v&\"" + std::to_string(i) + "'>\xc3\xa9"; };
+  for (int i = 0; i < 10000; i++) big->setValue(key(i).c_str(), value(i).c_str());
+  big->setValue(key(17).c_str(), "again"); /* replaced in its place */
+  exec->eventDispatcher.postEvent(big);
+  postEvents(1);
+  std::string text = snapshot();
+  WEJobImpl* back = read(text);
+  ASSERT_NE(back, nullptr) << engine->getLastError().c_str();
+  EventDispatcher& events = execOf(back)->eventDispatcher;
+  events.lockEvents();
+  int64_t cursor = 0;
+  WEEventImpl* event = events.findEvent(&cursor, "big", "src", "TEST_INPROC");
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(event->sourceInstance, 2);
+  ASSERT_EQ(event->values.count(), 10000u);
+  for (int i = 0; i < 10000; i++) {
+    ASSERT_EQ(event->values.keyAt((size_t)i).str(), key(i)) << i;
+    ASSERT_EQ(event->values.valueAt((size_t)i).str(), i == 17 ? "again" : value(i)) << i;
+  }
+  WEEventImpl* plain = events.findEvent(&cursor, nullptr, nullptr, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->name.str(), "E0");
+  EXPECT_EQ(plain->values.count(), 1u);
+  events.unlockEvents();
+  back->release();
+}
+
 TEST_F(Snapshot, BadExecutionSectionsAreRefusedOrIgnored) {
   ranChain();
   std::string text = snapshot();

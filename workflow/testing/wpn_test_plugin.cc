@@ -47,7 +47,8 @@ std::atomic<int> g_factories{0};
 **   STATUS         status values "key=value;..."; COUNT_STATUS that many more
 **   PLUGIN_STATUS  rows "key=value;..." that getStatus answers until cleared
 **   CHECKPOINT     "1": calls checkPoint; a refused one fails the run
-**   RAISE          an event name, with EVENT_DATA "key=value;..."
+**   RAISE          an event name, with EVENT_DATA "key=value;..."; RAISE_COUNT
+**                  raises it that many times (default 1)
 **   REINIT         the answer of reinit: 0 (the default), 1 or -1
 **   REUSABLE       "0": isReusable answers false (true otherwise)
 **   RUN_LOG        a file to which each run appends "<node id> <instance>
@@ -158,8 +159,9 @@ class TestNode final : public WPNode {
       ok = false;
       node_->setError("the checkpoint was refused");
     }
-    if (std::string name = input("RAISE"); !name.empty()) {
-      WEEventMake* event = node_->raiseEvent(name.c_str());
+    std::string raiseCount = input("RAISE_COUNT");
+    for (int i = 0, n = raiseCount.empty() ? 1 : atoi(raiseCount.c_str()); i < n && !input("RAISE").empty(); i++) {
+      WEEventMake* event = node_->raiseEvent(input("RAISE").c_str());
       for (const auto& [key, value] : pairs_of(input("EVENT_DATA"))) event->setValue(key.c_str(), value.c_str());
       event->raise();
     }
