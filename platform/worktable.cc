@@ -20,6 +20,13 @@
 ** removed, since removing a lock file while another process waits on it
 ** would let a third process lock a new file of the same name.
 **
+** This file is the shared library libvqworktable.so (with private copies of
+** the stateless SQLite wrapper and the base classes' UUIDs and URIs), so
+** that a process holds one copy of the work-table code, which the workflow
+** library, its runner programs and node plug-ins all call; the default
+** directory from BASE/TEMP is looked up on the caller's side, in
+** worktable_cfg.cc, under the caller's own options.
+**
 ** Tested by worktable_test.cc.
 */
 #include "worktable.h"
@@ -35,7 +42,6 @@
 
 #include <new>
 
-#include "cfgfile.h"
 #include "sqlitewrap.h"
 
 /* One open store: the connection and the lock every user takes. */
@@ -596,7 +602,7 @@ bool open_view(VqwtStore* store, const VqWorkTableURI& uri, std::vector<std::pai
 
 }  // namespace
 
-VqWorkTableManager* vqwtCreateManager(const char* key, const char* directories, VqbString* error) {
+VqWorkTableManager* vqwtOpenManager(const char* key, const char* directories, VqbString* error) {
   VqbString local;
   if (error == nullptr) error = &local;
   if (!vqwtValidKey(key)) {
@@ -607,12 +613,8 @@ VqWorkTableManager* vqwtCreateManager(const char* key, const char* directories, 
   }
   std::string dirs = directories ? directories : "";
   if (dirs.empty()) {
-    char buffer[PATH_MAX];
-    if (vqb_cfg_get(vqbGetConfigOptions(), "BASE/TEMP", buffer, sizeof buffer) != 0 || buffer[0] == '\0') {
-      *error = "no directory for the work tables: BASE/TEMP is not set";
-      return nullptr;
-    }
-    dirs = buffer;
+    *error = "no directory for the work tables";
+    return nullptr;
   }
   std::string first = dirs.substr(0, dirs.find(':'));
   if (first.empty()) {
