@@ -198,6 +198,13 @@ TEST_F(Sample, TheSampleJobStandardizesEachHalfInABranch) {
   std::vector<std::string> all = {"Bob Jones", "DR. MARY-ANN O'NEIL", "JOSE GARCIA LOPEZ", "Prof. Karl Weber",
                                   "William H. Gates III", "mr john q smith jr", "mrs jane doe-brown", "ms ann lee"};
   EXPECT_EQ(seen, all) << "each name once, from the two halves";
+  /* as the job runner reads a job's output table */
+  WECursor* output = exec->openWorkTableCursor(&ctx, uri.c_str(), 0);
+  ASSERT_NE(output, nullptr) << ctx.message.c_str();
+  int count = 0;
+  while (output->next() == 1) count++;
+  output->release();
+  EXPECT_EQ(count, 8);
   WEJobNodeImpl* node = job->findNodeNoLock("standardize");
   ASSERT_NE(node, nullptr);
   ASSERT_EQ(node->execNodes.size(), 2u) << "one exec node per branch";
