@@ -297,24 +297,44 @@ def rest_request(port, method, path, body=None, content_type=None):
         return e.code, e.read().decode("utf-8", "replace")
 
 
-def sample_rest_run(port):
-    """Runs the sample batch job through REST, lists its run, prints its log
-    and deletes the run; True when every step answered as it should."""
+def _b64(name):
     import base64
+    return base64.b64encode(name.encode()).decode()
+
+
+def _post_run(port, prefix, job, inputs):
+    """POSTs a run of job under a REST prefix with inputs: the answer's
+    document, or None after a line on standard error."""
     import json
-    defn = BATCH_REST + "/jobFlowDefns/" + base64.b64encode(SAMPLE_JOB.encode()).decode()
-    status, text = rest_request(port, "POST", defn, json.dumps({"inputs": {"NAME": "sample"}}),
-                                RUN_TYPE)
+    status, text = rest_request(port, "POST", prefix + "/jobFlowDefns/" + _b64(job),
+                                json.dumps({"inputs": inputs}), RUN_TYPE)
     if status != 200:
-        sys.stderr.write("REST run of %s: %d %s\n" % (SAMPLE_JOB, status, text))
-        return False
-    run = json.loads(text)["items"][0]
-    print("REST run: %s of %s, %s" % (run["id"], run["name"], run["state"]))
+        sys.stderr.write("REST run of %s: %d %s\n" % (job, status, text))
+        return None
+    return json.loads(text)
+
+
+def _wait_run(port, run):
+    """The batch run's item once it is neither queued nor running (bounded)."""
+    import json
     end = time.monotonic() + STOP_TIMEOUT
     while run["state"] in ("queued", "running") and time.monotonic() < end:
         time.sleep(0.05)
         status, text = rest_request(port, "GET", BATCH_REST + "/jobs/" + run["id"])
         run = json.loads(text)["items"][0] if status == 200 else run
+    return run
+
+
+def sample_rest_run(port):
+    """Runs the sample batch job through REST, lists its run, prints its log
+    and deletes the run; True when every step answered as it should."""
+    import json
+    doc = _post_run(port, BATCH_REST, SAMPLE_JOB, {"NAME": "sample"})
+    if doc is None:
+        return False
+    run = doc["items"][0]
+    print("REST run: %s of %s, %s" % (run["id"], run["name"], run["state"]))
+    run = _wait_run(port, run)
     status, text = rest_request(port, "GET", BATCH_REST + "/jobs")
     listed = [i["id"] for i in json.loads(text)["items"]] if status == 200 else []
     print("REST jobs: %d run(s), the sample's %s" % (len(listed), run["state"]))
@@ -332,27 +352,14 @@ PROCESS_REST = "/OrvaneZenmarkRTProcessJob/rest"
 ENDED_STATES = {"completed": 3, "failed": 4, "canceled": 5}
 
 
-def _b64(name):
-    import base64
-    return base64.b64encode(name.encode()).decode()
-
-
 def sample_workflow_batch(port):
     """Runs the sample workflow job as a batch job through REST and prints
     its final state and the execution-state lines of its log; True when it
     completed."""
-    import json
-    status, text = rest_request(port, "POST", BATCH_REST + "/jobFlowDefns/" + _b64(SAMPLE_WORKFLOW),
-                                json.dumps({"inputs": {}}), RUN_TYPE)
-    if status != 200:
-        sys.stderr.write("REST run of %s: %d %s\n" % (SAMPLE_WORKFLOW, status, text))
+    doc = _post_run(port, BATCH_REST, SAMPLE_WORKFLOW, {})
+    if doc is None:
         return False
-    run = json.loads(text)["items"][0]
-    end = time.monotonic() + STOP_TIMEOUT
-    while run["state"] in ("queued", "running") and time.monotonic() < end:
-        time.sleep(0.05)
-        status, text = rest_request(port, "GET", BATCH_REST + "/jobs/" + run["id"])
-        run = json.loads(text)["items"][0] if status == 200 else run
+    run = _wait_run(port, doc["items"][0])
     print("workflow job %s as a batch job: final state %s (%s)"
           % (SAMPLE_WORKFLOW, ENDED_STATES.get(run["state"], "?"), run["state"]))
     status, log = rest_request(port, "GET", BATCH_REST + "/jobs/" + run["id"] + "/log")
@@ -367,16 +374,13 @@ def sample_workflow_process(port, shown=4):
     """Runs the sample workflow job once as a real-time process job through
     REST and prints the first rows of its output table; True when it answered
     rows."""
-    import json
-    status, text = rest_request(port, "POST", PROCESS_REST + "/jobFlowDefns/" + _b64(SAMPLE_WORKFLOW),
-                                json.dumps({"inputs": {}}), RUN_TYPE)
-    if status != 200:
-        sys.stderr.write("REST process run of %s: %d %s\n" % (SAMPLE_WORKFLOW, status, text))
+    doc = _post_run(port, PROCESS_REST, SAMPLE_WORKFLOW, {})
+    if doc is None:
         return False
-    tables = [(name, value) for name, value in json.loads(text).get("outputs", {}).items()
+    tables = [(name, value) for name, value in doc.get("outputs", {}).items()
               if isinstance(value, dict) and "data" in value]
     if not tables:
-        sys.stderr.write("REST process run of %s answered no table: %s\n" % (SAMPLE_WORKFLOW, text))
+        sys.stderr.write("REST process run of %s answered no table: %s\n" % (SAMPLE_WORKFLOW, doc))
         return False
     name, table = tables[0]
     columns = [c.get("name") for c in table.get("metadata", [])]
