@@ -149,14 +149,17 @@ bool EventPluginRegister::registerFactory(const char* libraryName, DmonCreateFac
 }
 
 void EventPluginRegister::registerPlugin(const VqbString& code, DmonEventPluginCreate create) {
-  for (const Entry& e : entries_) {
-    if (VqbString::foldCompare(e.code.c_str(), code.c_str()) == 0) {
+  uint64_t hash = VqbString::foldHash(code.c_str());
+  auto same = byFoldedCode_.equal_range(hash);
+  for (auto at = same.first; at != same.second; ++at) {
+    if (VqbString::foldCompare(entries_[at->second].code.c_str(), code.c_str()) == 0) {
       VqbString text;
       text.format("Event plugin %s is already registered", code.c_str());
       warn(text);
       return;
     }
   }
+  byFoldedCode_.emplace(hash, entries_.size());
   entries_.push_back({code, create});
 }
 
@@ -174,6 +177,7 @@ VqbString EventPluginRegister::getMessage(int index, bool& isWarning) const {
 
 void EventPluginRegister::unloadAll() {
   entries_.clear();
+  byFoldedCode_.clear();
   messages_.clear();
   for (np_dso* dso : libraries_) np_dso_unload(dso);
   libraries_.clear();

@@ -12,6 +12,8 @@
 #ifndef MONITOR_EXEC_EVENT_PLUGIN_REGISTER_H
 #define MONITOR_EXEC_EVENT_PLUGIN_REGISTER_H
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "baseclass.h"
@@ -64,6 +66,10 @@ class EventPluginRegister {
   void loadFile(const std::string& directory, const char* name);
 
   std::vector<Entry> entries_;
+  /* The entries by the folded hash of their codes (VqbString::foldHash, the
+  ** hash that goes with foldCompare), so that a factory of thousands of
+  ** codes is not checked against every earlier code one by one. */
+  std::unordered_multimap<uint64_t, size_t> byFoldedCode_;
   std::vector<np_dso*> libraries_;
   std::vector<Message> messages_;
 };

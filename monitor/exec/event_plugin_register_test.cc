@@ -277,4 +277,69 @@ TEST_F(Registry, ManyFilesAndASecondScan) {
   EXPECT_TRUE(reg_.getMessage(99, warning).isNull());
 }
 
+/* A factory of this process, shaped by the case at hand: its version, its
+** count, and its codes (none: null texts). */
+struct Shape {
+  int version;
+  int count;
+  std::vector<std::string> codes;
+};
+Shape g_shape;
+int g_factoriesReleased = 0;
+
+DmonEventPlugin* makeNothing() { return nullptr; }
+
+class ShapedFactory final : public DmonEventPluginFactory {
+ public:
+  int getVersion() override { return g_shape.version; }
+  int getCount() override { return g_shape.count; }
+  DmonEventPluginCreate getCreateFunction(int) override { return makeNothing; }
+  VqbString getEventCode(int i) override {
+    if (g_shape.codes.empty()) return VqbString();
+    return VqbString(g_shape.codes[i % g_shape.codes.size()]);
+  }
+  void release() override {
+    g_factoriesReleased++;
+    delete this;
+  }
+};
+
+DmonEventPluginFactory* makeShapedFactory() { return new ShapedFactory(); }
+
+TEST_F(Registry, FactoriesOfAnyShape) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 10000; i++) many.push_back("C" + std::to_string(i));
+  const std::string longCode(10000, 'A'), longLower(10000, 'a');
+  struct {
+    const char* what;
+    Shape shape;
+    bool registered;
+    Messages expected; /* after the notice "Register plugin shaped" */
+    std::vector<std::string> found, missing; /* lookups are exact */
+  } cases[] = {
+      {"version 0", {0, 1, {"V0"}}, false, {{true, "Factory version not supported"}}, {}, {"V0"}},
+      {"count -1", {1, -1, {"N"}}, false, {{true, "No steps found"}}, {}, {"N"}},
+      {"10 000 entries", {1, 10000, many}, true, {}, {"C0", "C4711", "C9999"}, {"c0"}},
+      {"duplicates in any case", {1, 3, {"Dup", "DUP", "dup"}}, true,
+       {{true, "Event plugin DUP is already registered"}, {true, "Event plugin dup is already registered"}},
+       {"Dup"}, {"DUP", "dup"}},
+      {"codes of 10 000 characters", {1, 2, {longCode, longLower}}, true,
+       {{true, "Event plugin " + longLower + " is already registered"}}, {longCode}, {longLower}},
+      {"null codes", {1, 2, {}}, true, {{true, "Event plugin  is already registered"}}, {}, {"C0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reg_.unloadAll();
+    g_shape = c.shape;
+    g_factoriesReleased = 0;
+    EXPECT_EQ(reg_.registerFactory("shaped", makeShapedFactory), c.registered);
+    Messages expected = {{false, "Register plugin shaped"}};
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    EXPECT_EQ(messages(), expected);
+    EXPECT_EQ(g_factoriesReleased, 1);
+    for (const std::string& code : c.found) EXPECT_TRUE(has(code.c_str())) << code.substr(0, 20);
+    for (const std::string& code : c.missing) EXPECT_FALSE(has(code.c_str())) << code.substr(0, 20);
+  }
+}
+
 }  // namespace

@@ -143,7 +143,7 @@ bool DmonExecImpl::start(int taskId, DmonExecHost* host, void* engineContext, co
   /* 7. */
   if (!loadEventPlugins()) return failStart(message(763));
   /* 8. */
-  engine_ = createMEMain(0);
+  engine_ = engineMaker(0);
   if (engine_ == nullptr || !engine_->init(engineContext, this)) {
     VqbString error = "The rule engine cannot be created.";
     if (engine_ != nullptr) engine_->getLastError(error);

@@ -129,6 +129,9 @@ class DmonExecImpl final : public DmonExec, public MEEventCallback, public DmonE
   ** empty piece after the last comma ends the list, an empty piece before
   ** another one stays (and names no field). */
   static std::vector<VqbString> splitGroupBy(const VqbString& text);
+  /* What start calls to create the rule engine of a run: createMEMain,
+  ** unless a test put a double of the engine in its place. */
+  static inline MEMain* (*engineMaker)(int flags) = createMEMain;
   /* For tests and benchmarks: the engine of the current run, or none. */
   MEMain* engine() const { return engine_; }
   /* For tests: the event actions of the run, in creation order. */

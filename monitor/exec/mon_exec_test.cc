@@ -1,12 +1,15 @@
 /* Tests of the executor: a run's EXEC row and its result, the execution
 ** macros and variables, rows before and after start, rows the engine
 ** refuses, the binding of rules (kinds, group-by lists, fields with their
-** frequency flag, custom metric maps) and its failures, the state checks
-** and the session's close after a failed start. */
+** frequency flag, custom metric maps) and its failures, the event actions
+** over the test library, the load of stored groupings through a recording
+** double of the engine, the state checks and the session's close after a
+** failed start. */
 #include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -459,6 +462,44 @@ TEST_F(ExecActions, TheServicesOfAnAction) {
   EXPECT_EQ(impl_->getMacro(VqbString("_$task_name")).str(), "task one");
 }
 
+TEST_F(ExecActions, CodesAreLookedUpExactly) {
+  sql("INSERT INTO EVENT(EV_CODE, EV_DESC) VALUES('', 'empty'), ('testok', 'lower case')");
+  for (const char* code : {"", "testok"}) {
+    SCOPED_TRACE(code);
+    DmonSession* second = createDmonSession();
+    ASSERT_TRUE(second->openSqliteFile(VqbString(path_.c_str())));
+    sql("DELETE FROM RULEVT; DELETE FROM RULE; DELETE FROM JBRUME");
+    rule(10, "ROW", "true", nullptr, {});
+    event(10, 0, code, "x");
+    DmonExec* exec = second->getExec();
+    EXPECT_FALSE(exec->start(1, nullptr, nullptr, VqbString("r"), VqbString("u"), -1, -1));
+    EXPECT_TRUE(monErrorIs(second, "Monitor Exec", 486)) << second->getLastError().c_str();
+    second->close();
+  }
+}
+
+TEST_F(ExecActions, EventDataOfAnySizeAndTheWarningsOfTheScan) {
+  /* A dtm_ file that is no library: its warnings reach the host log, and
+  ** the start goes on. */
+  std::ofstream(dir_ + "/libdtm_zero.so").close();
+  chmod((dir_ + "/libdtm_zero.so").c_str(), 0644);
+  declare();
+  rule(10, "ROW", "true", nullptr, {});
+  const std::string large(1 << 20, 'x');
+  event(10, 0, "TESTOK", "");
+  event(10, 1, "TESTOK", large.c_str());
+  ASSERT_TRUE(start()) << session_->getLastError().c_str();
+  bool warned = false;
+  for (const std::string& line : host_.log)
+    warned = warned || line.rfind("Event plugin warning: Plugin libdtm_zero.so could not be loaded", 0) == 0;
+  EXPECT_TRUE(warned);
+  EXPECT_TRUE(exec_->processRow());
+  ASSERT_TRUE(exec_->finish());
+  EXPECT_NE(calls().find("init 10 TESTOK \n"), std::string::npos);
+  EXPECT_NE(calls().find("init 10 TESTOK " + large + "\n"), std::string::npos);
+  EXPECT_EQ(impl_->actions().at(1)->triggerCount, 1);
+}
+
 TEST_F(ExecActions, AMissingPluginDirectoryFailsTheStart) {
   char err[256];
   vqb_cfg_set(vqbGetConfigOptions(""), "BASE/PLUGIN_PATH", (dir_ + "/none").c_str(), err, sizeof err);
@@ -479,6 +520,20 @@ class ExecHistory : public Exec {
     ASSERT_TRUE(start()) << session_->getLastError().c_str();
     for (const auto& d : data) {
       row(d.first, d.second);
+      ASSERT_TRUE(exec_->processRow()) << session_->getLastError().c_str();
+    }
+    ASSERT_TRUE(exec_->finish()) << session_->getLastError().c_str();
+  }
+  /* One run over rows of (AMOUNT, CITY, NAME), NAME an integer field. */
+  void runWithName(const std::vector<std::vector<const char*>>& data) {
+    declare();
+    exec_->addField(VqbString("NAME"), 2, 0, false);
+    ASSERT_TRUE(start()) << session_->getLastError().c_str();
+    for (const auto& d : data) {
+      row(d[0], d[1]);
+      VqbDatavar name;
+      name.setInt(std::stoll(d[2]));
+      exec_->setFieldValue(2, name, false);
       ASSERT_TRUE(exec_->processRow()) << session_->getLastError().c_str();
     }
     ASSERT_TRUE(exec_->finish()) << session_->getLastError().c_str();
@@ -513,6 +568,13 @@ TEST_F(ExecHistory, ARunStoresItsGroupingAndTheNextLoadsIt) {
   EXPECT_EQ(meRuleTriggerCount(impl_->engine(), 0), 1);
   for (const std::string& line : host_.log) EXPECT_EQ(line.find("custom"), std::string::npos) << line;
   EXPECT_EQ(rows("SELECT count(*) FROM HGMETA"), V{"2"});
+  /* Deleting the first execution takes its grouping and its table along. */
+  std::string first = rows("SELECT EX_ID FROM HGMETA WHERE HGM_ID = " + n).at(0);
+  EXPECT_EQ(session_->getView()->deleteExecution(std::stoi(first)), 1) << session_->getLastError().c_str();
+  EXPECT_EQ(rows("SELECT count(*) FROM HGMETA WHERE HGM_ID = " + n), V{"0"});
+  EXPECT_EQ(rows("SELECT count(*) FROM HSMMAP WHERE HGM_ID = " + n), V{"0"});
+  EXPECT_EQ(rows("SELECT count(*) FROM sqlite_master WHERE name = 'HSM" + n + "'"), V{"0"});
+  EXPECT_EQ(rows("SELECT count(*) FROM HGMETA"), V{"1"});
 }
 
 TEST_F(ExecHistory, ALostMetricTableIsLoggedAndTheStartGoesOn) {
@@ -529,19 +591,6 @@ TEST_F(ExecHistory, ALostMetricTableIsLoggedAndTheStartGoesOn) {
 
 TEST_F(ExecHistory, TheFieldsOfAGroupLoadAsOneGroup) {
   rule(10, "GROUP", "SM$AMOUNT$MEAN > 0", "CITY", {"AMOUNT", "NAME"});
-  auto runWithName = [this](const std::vector<std::vector<const char*>>& data) {
-    declare();
-    exec_->addField(VqbString("NAME"), 2, 0, false);
-    ASSERT_TRUE(start()) << session_->getLastError().c_str();
-    for (const auto& d : data) {
-      row(d[0], d[1]);
-      VqbDatavar name;
-      name.setInt(std::stoll(d[2]));
-      exec_->setFieldValue(2, name, false);
-      ASSERT_TRUE(exec_->processRow()) << session_->getLastError().c_str();
-    }
-    ASSERT_TRUE(exec_->finish()) << session_->getLastError().c_str();
-  };
   runWithName({{"10", "a", "100"}, {"5", "b", "1"}});
   std::string n = rows("SELECT HGM_ID FROM HGMETA").at(0);
   EXPECT_EQ(rows("SELECT GRPFLD1, FIELDIDX FROM HSM" + n + " ORDER BY GRPFLD1, FIELDIDX"),
@@ -551,6 +600,206 @@ TEST_F(ExecHistory, TheFieldsOfAGroupLoadAsOneGroup) {
   runWithName({{"20", "a", "50"}, {"6", "b", "2"}});
   /* Both of a's previous means are a's own; b's previous NAME mean is 1. */
   EXPECT_EQ(meRuleTriggerCount(impl_->engine(), 0), 1);
+}
+
+/* ---- the load of a stored grouping, seen through a double of the engine ---- */
+
+/* What a start hands the engine's historic load, one line a call; the
+** standard values of one field in one group are one line "sv <field>"
+** (written at metric 0), and valuesSeen counts all of them. */
+V g_load;
+int g_valuesSeen = 0;
+
+class RecordingLoad final : public MEHistoricLoad {
+ public:
+  ~RecordingLoad() override = default;
+  void reserved() override { g_load.push_back("reserved"); }
+  void setGroupField(int i, const VqbString& name, int type, int length) override {
+    g_load.push_back("group " + std::to_string(i) + " " + name.str() + " " + std::to_string(type) + " " +
+                     std::to_string(length));
+  }
+  void setStandardField(int i, const VqbString& name, int type, int length) override {
+    g_load.push_back("field " + std::to_string(i) + " " + name.str() + " " + std::to_string(type) + " " +
+                     std::to_string(length));
+  }
+  void setCustomMetric(int i, const VqbString& name, int type, int length, int ruleId) override {
+    g_load.push_back("metric " + std::to_string(i) + " " + name.str() + " " + std::to_string(type) + " " +
+                     std::to_string(length) + " " + std::to_string(ruleId));
+  }
+  void setGroupValue(int i, const VqbDatavar& value) override {
+    g_load.push_back("gv " + std::to_string(i) + " " + value.asString().str());
+  }
+  void setStandardValue(int field, int metric, const VqbDatavar&) override {
+    if (metric == 0) g_load.push_back("sv " + std::to_string(field));
+    g_valuesSeen++;
+  }
+  void setCustomValue(int i, const VqbDatavar& value) override {
+    g_load.push_back("cv " + std::to_string(i) + " " + value.asString().str());
+  }
+  void endStandardGroup() override { g_load.push_back("end"); }
+  void endCustomRow() override { g_load.push_back("row"); }
+};
+
+/* The engine of the stand-in with every call passed through, but for the
+** historic load, which is recorded. */
+class RecordingEngine final : public MEMain {
+ public:
+  static MEMain* make(int flags) { return new RecordingEngine(createMEMain(flags)); }
+  explicit RecordingEngine(MEMain* inner) : inner_(inner) {}
+  void getLastError(VqbString& out) override { inner_->getLastError(out); }
+  void release() override {
+    inner_->release();
+    delete this;
+  }
+  bool init(void* context, MEEventCallback* callback) override { return inner_->init(context, callback); }
+  void setOption(int number, const VqbDatavar& value) override { inner_->setOption(number, value); }
+  MERule* addRule(const VqbString& expression, int kind) override { return inner_->addRule(expression, kind); }
+  bool declareVariable(const VqbString& name, int type, int length) override {
+    return inner_->declareVariable(name, type, length);
+  }
+  bool prepare() override { return inner_->prepare(); }
+  VqbDatavar* getValueSlot(const VqbString& name) override { return inner_->getValueSlot(name); }
+  MEHistoricLoad* createHistoricLoad(int g, int f, int c) override {
+    g_load.push_back("load " + std::to_string(g) + " " + std::to_string(f) + " " + std::to_string(c));
+    return &load_;
+  }
+  bool processRow() override { return inner_->processRow(); }
+  bool finish() override { return inner_->finish(); }
+  void defineMacro(const VqbString& name, const VqbString& value) override { inner_->defineMacro(name, value); }
+  int getStandardMetricCount() override { return inner_->getStandardMetricCount(); }
+  const char* getStandardMetricName(int i) override { return inner_->getStandardMetricName(i); }
+  const char* getStandardMetricDescription(int i) override { return inner_->getStandardMetricDescription(i); }
+
+ private:
+  ~RecordingEngine() override = default;
+  MEMain* inner_;
+  RecordingLoad load_;
+};
+
+/* A first run stores a grouping with the real engine; the test then edits
+** the stored rows and starts the next run over the recording engine. */
+class ExecHistoryLoad : public ExecHistory {
+ protected:
+  void TearDown() override {
+    DmonExecImpl::engineMaker = createMEMain;
+    ExecHistory::TearDown();
+  }
+  /* The next run's start over the recording engine: what the load saw. */
+  V loadNext() {
+    nextSession();
+    g_load.clear();
+    g_valuesSeen = 0;
+    DmonExecImpl::engineMaker = RecordingEngine::make;
+    declare();
+    exec_->addField(VqbString("NAME"), 2, 0, false);
+    EXPECT_TRUE(start()) << session_->getLastError().c_str();
+    DmonExecImpl::engineMaker = createMEMain;
+    return g_load;
+  }
+  std::string grouping() { return rows("SELECT HGM_ID FROM HGMETA").at(0); }
+  /* The host's lines that name the history. */
+  V historicLines() {
+    V out;
+    for (const std::string& line : host_.log)
+      if (line.find("istoric") != std::string::npos) out.push_back(line);
+    return out;
+  }
+};
+
+TEST_F(ExecHistoryLoad, EachGroupEndsAfterItsLastField) {
+  rule(10, "GROUP", "SM$AMOUNT$MEAN > 0", "CITY", {"AMOUNT", "NAME"});
+  runWithName({{"10", "a", "100"}, {"5", "b", "1"}});
+  std::string n = grouping();
+  /* HSM rows (a, 1), (a, 2), (b, 1): two groups. */
+  sql("DELETE FROM HSM" + n + " WHERE GRPFLD1 = 'b' AND FIELDIDX = 2");
+  EXPECT_EQ(loadNext(), (V{"load 1 2 0", "group 0 CITY 4 20", "field 0 AMOUNT 2 0", "field 1 NAME 2 0", "gv 0 a",
+                           "sv 0", "sv 1", "end", "gv 0 b", "sv 0", "end"}));
+  EXPECT_EQ(g_valuesSeen, 3 * 25);
+  /* No custom metrics: no custom rows and no line about them. */
+  EXPECT_TRUE(historicLines().empty()) << historicLines().at(0);
+}
+
+TEST_F(ExecHistoryLoad, StoredTypeTextsInAnyCase) {
+  rule(10, "GROUP", "SM$AMOUNT$MEAN > 0", "CITY", {"AMOUNT"});
+  run({{"10", "a"}});
+  /* The stored group type, the field type, and what the load is told;
+  ** a type that does not read skips its entry without a message. */
+  struct Case {
+    const char* groupType;
+    const char* fieldType;
+    V described;
+  };
+  const Case cases[] = {
+      {"S20", "I", {"group 0 CITY 4 20", "field 0 AMOUNT 2 0"}},
+      {"s20", "i", {"group 0 CITY 4 20", "field 0 AMOUNT 2 0"}},
+      {"s40", "r", {"group 0 CITY 4 40", "field 0 AMOUNT 3 0"}},
+      {"d", "b", {"group 0 CITY 5 0", "field 0 AMOUNT 1 0"}},
+      {"X", "", {}},
+      {"", "II", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.groupType) + " / " + c.fieldType);
+    sql(std::string("UPDATE HGMETA SET TYPE1 = '") + c.groupType + "'; UPDATE HSMMAP SET TYPE = '" + c.fieldType +
+        "'");
+    V load = loadNext();
+    ASSERT_GE(load.size(), 1u);
+    EXPECT_EQ(load[0], "load 1 1 0");
+    V described;
+    for (const std::string& line : load)
+      if (line.rfind("group", 0) == 0 || line.rfind("field", 0) == 0) described.push_back(line);
+    EXPECT_EQ(described, c.described);
+    /* The values load whatever the description said. */
+    EXPECT_EQ(std::vector<std::string>(load.end() - 3, load.end()), (V{"gv 0 a", "sv 0", "end"}));
+    EXPECT_TRUE(historicLines().empty());
+    ASSERT_TRUE(exec_->finish());
+    /* Each run stores a grouping of its own; only the first is edited. */
+    sql("DELETE FROM HGMETA WHERE HGM_ID <> " + grouping());
+  }
+}
+
+TEST_F(ExecHistoryLoad, FieldIndexesOutsideTheGroupingAreSkippedWithALine) {
+  rule(10, "GROUP", "SM$AMOUNT$MEAN > 0", "CITY", {"AMOUNT"});
+  run({{"10", "a"}, {"5", "b"}});
+  std::string n = grouping();
+  for (const char* index : {"0", "2"}) {
+    SCOPED_TRACE(index);
+    /* A map row and an HSM row out of range; group a still loads. */
+    sql(std::string("UPDATE HSMMAP SET FLDIDIX = ") + index + "; UPDATE HSM" + n + " SET FIELDIDX = " + index +
+        " WHERE GRPFLD1 = 'b'");
+    EXPECT_EQ(loadNext(), (V{"load 1 1 0", "group 0 CITY 4 20", "gv 0 a", "sv 0", "end"}));
+    std::string line = std::string("Historic field index ") + index + " is out of range: skipped";
+    EXPECT_EQ(historicLines(), (V{line, line}));
+    ASSERT_TRUE(exec_->finish());
+    sql("DELETE FROM HGMETA WHERE HGM_ID <> " + n);
+  }
+}
+
+TEST_F(ExecHistoryLoad, TwoLeadingGroupFieldsAndCustomMetrics) {
+  rule(10, "GROUP", "HALF > 0", "CITY, NAME", {"AMOUNT"});
+  sql("INSERT INTO CUSTM(CM_ID, CM_DESC, CM_PREXP, CM_EXP, CM_POSTXP) VALUES(40, 'half', '0', 'ACC + X', 'ACC / 2')");
+  sql("INSERT INTO RUCMME(RU_ID, CM_ID, RM_SEQ) VALUES(10, 40, 0)");
+  sql("INSERT INTO CMFMAP(CM_ID, RU_ID, RM_SEQ, CM_FLDNM, CM_TYPE, FI_NAME) VALUES(40, 10, 0, 'X', 'I', 'AMOUNT'),"
+      "(40, 10, 0, 'Y', 'O', 'HALF')");
+  runWithName({{"4", "a", "1"}, {"6", "a", "1"}});
+  std::string n = grouping();
+  EXPECT_EQ(rows("SELECT METFLDNUM, OUTNAME, TYPE FROM HCMMAP"), V{"1|HALF|R"});
+  /* GRP3 null ends the group fields, whatever GRP4 holds. */
+  sql("UPDATE HGMETA SET GRP4 = 'AMOUNT', TYPE4 = 'I'");
+  V load = loadNext();
+  V expected = {"load 2 1 1", "group 0 CITY 4 20", "group 1 NAME 2 0", "field 0 AMOUNT 2 0",
+                "gv 0 a", "gv 1 1", "sv 0", "end", "gv 0 a", "gv 1 1", "cv 0 5", "row"};
+  ASSERT_GE(load.size(), 4u);
+  /* The custom metric's rule id is the one the engine reported. */
+  EXPECT_EQ(load[4].rfind("metric 0 HALF 3 0 ", 0), 0u) << load[4];
+  load.erase(load.begin() + 4);
+  EXPECT_EQ(load, expected);
+  ASSERT_TRUE(exec_->finish());
+  sql("DELETE FROM HGMETA WHERE HGM_ID <> " + n);
+  /* A custom metric number outside the grouping is skipped with a line. */
+  sql("UPDATE HCMMAP SET METFLDNUM = 2");
+  load = loadNext();
+  for (const std::string& line : load) EXPECT_NE(line.rfind("metric", 0), 0u) << line;
+  EXPECT_EQ(historicLines(), V{"Historic custom metric number 2 is out of range: skipped"});
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 **   6 half      two entries, the first without a create function
 **   7 upper     the code "EMAIL", 8 mixed the code "Email"
 **   9 unresolved a call of a function that no library defines
+**  10 noop      the code "NOOP", whose action does nothing and records
+**               nothing (the event benchmark's dispatch)
 ** The record of calls is read through dtm_test_calls. */
 #include <string>
 #include <vector>
@@ -78,6 +80,20 @@ class TestAction : public DmonEventPlugin {
 };
 
 DmonEventPlugin* makeOk() { return new TestAction(false); }
+
+/* An action that does nothing at all, so that a firing costs only the
+** dispatch. */
+class NoopAction : public DmonEventPlugin {
+ public:
+  VqbString getLastError() override { return VqbString(""); }
+  void setOption(int, void*) override {}
+  bool init(DmonEventMonEngine*, DmonEventData*, int, VqbString&, VqbString&) override { return true; }
+  bool run(DmonEventData*) override { return true; }
+  bool end(DmonEventData*) override { return true; }
+  void release() override { delete this; }
+  virtual ~NoopAction() = default;
+};
+[[maybe_unused]] DmonEventPlugin* makeNoop() { return new NoopAction(); }
 [[maybe_unused]] DmonEventPlugin* makeFail() { return new TestAction(true); }
 [[maybe_unused]] DmonEventPlugin* makeServices() { return new TestAction(false, true); }
 
@@ -110,6 +126,8 @@ const Row kRows[] = {{"NOCREATE", nullptr}, {"HALFOK", makeOk}};
 const Row kRows[] = {{"EMAIL", makeOk}};
 #elif DTM_VARIANT == 8
 const Row kRows[] = {{"Email", makeOk}};
+#elif DTM_VARIANT == 10
+const Row kRows[] = {{"NOOP", makeNoop}};
 #else
 const Row kRows[] = {{"UNUSED", makeOk}};
 #endif
