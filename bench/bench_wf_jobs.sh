@@ -23,7 +23,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 WORK=$(mktemp -d /tmp/vqwfjobs-XXXXXX)
 PIDS=()
 . "$HERE/load_lib.sh"
-trap 'stop_all; rm -rf "$WORK"' EXIT
+trap 'stop_all; [ -n "${BENCH_WF_KEEP:-}" ] || rm -rf "$WORK"' EXIT
 
 mkdir -p "$WORK/plugins"
 chmod 755 "$WORK/plugins"

@@ -35,11 +35,19 @@
 int vqbStringFoldCompare(const char* a, const char* b) { return np_uchar_icomp(a, b); }
 uint64_t vqbStringFoldHash(const char* text) { return np_uchar_ihash(text); }
 
+/* VqbString's Unicode folding; also called by baseuri.cc (its one other
+** caller, which declares it) so that linking the UUIDs or URIs brings this
+** file and its folding along. */
+bool vqbInstallFolding() {
+  VqbString::foldCompare = vqbStringFoldCompare;
+  VqbString::foldHash = vqbStringFoldHash;
+  return true;
+}
+
 namespace {
 /* Unicode folding for every text compared in a program or library that
 ** holds this file. */
-[[maybe_unused]] const bool k_fold_installed =
-    (VqbString::foldCompare = vqbStringFoldCompare, VqbString::foldHash = vqbStringFoldHash, true);
+[[maybe_unused]] const bool k_fold_installed = vqbInstallFolding();
 }  // namespace
 
 

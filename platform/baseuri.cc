@@ -13,6 +13,22 @@
 
 #include "baseclass.h"
 
+#ifndef VQ_BASEURI_PRIVATE
+/* Installs vqbStringFoldCompare and vqbStringFoldHash as VqbString's
+** folding (idempotent); defined in baseclass.cc, which calls it as a
+** program that holds it starts, and declared here alone, for this one
+** caller. */
+bool vqbInstallFolding();
+
+namespace {
+/* In the platform library these bring the rest of the base classes along,
+** as they did as a part of baseclass.cc: a program that reads URIs or makes
+** UUIDs compares texts with the base classes' Unicode folding. The private
+** copy of libvqworktable.so is compiled without. */
+[[maybe_unused]] const bool k_with_base_classes = vqbInstallFolding();
+}  // namespace
+#endif
+
 /* ======================================================================
 ** UUIDs
 */

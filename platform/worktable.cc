@@ -32,6 +32,7 @@
 #include "worktable.h"
 
 #include <errno.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdint.h>
@@ -629,6 +630,43 @@ VqWorkTableManager* vqwtOpenManager(const char* key, const char* directories, Vq
   manager->dirs_ = dirs;
   manager->dir_ = first;
   return manager;
+}
+
+bool vqwtRemoveStore(const char* key, const char* directories, VqbString* error) {
+  VqbString local;
+  if (error == nullptr) error = &local;
+  if (!vqwtValidKey(key)) {
+    error->format("work table manager key \"%s\" is not allowed", shown(key).c_str());
+    return false;
+  }
+  std::string dirs = directories ? directories : "";
+  std::string first = dirs.substr(0, dirs.find(':'));
+  if (first.empty()) {
+    *error = "no directory for the work tables";
+    return false;
+  }
+  std::vector<std::string> files;
+  for (const char* suffix : {".vqwt", ".vqwt-wal", ".vqwt-shm"}) files.push_back(first + "/" + key + suffix);
+  /* the name locks "<key>.<name>.lock", for a key without '.' only: a key
+  ** with one could be the beginning of another key's lock files */
+  std::string prefix = std::string(key) + ".";
+  DIR* listing = strchr(key, '.') == nullptr ? opendir(first.c_str()) : nullptr;
+  if (listing != nullptr) {
+    while (struct dirent* entry = readdir(listing)) {
+      std::string name = entry->d_name;
+      if (name.size() > prefix.size() + 5 && name.compare(0, prefix.size(), prefix) == 0 &&
+          name.compare(name.size() - 5, 5, ".lock") == 0 && name.compare(prefix.size(), 5, "vqwt-") != 0)
+        files.push_back(first + "/" + name);
+    }
+    closedir(listing);
+  }
+  bool ok = true;
+  for (const std::string& file : files)
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT && ok) {
+      error->format("work table store file %s cannot be removed: %s", file.c_str(), strerror(errno));
+      ok = false;
+    }
+  return ok;
 }
 
 VqWorkTableManager::~VqWorkTableManager() {

@@ -254,6 +254,14 @@ VqWorkTableManager* vqwtCreateManager(const char* key, const char* directories, 
 /* The same over directories that must be given (the library itself reads
 ** no configuration). */
 VqWorkTableManager* vqwtOpenManager(const char* key, const char* directories, VqbString* error);
+/* Removes the store of key in the first of directories (':' between them)
+** with its journal files and (for a key without '.') its name lock files:
+** for the one who made the key,
+** when no manager of it is in use any more (one still open keeps its
+** connection to the removed file). false with the error text for a key
+** the rules refuse, no directory, or a file that cannot be removed; a store
+** that is not there is no failure. */
+bool vqwtRemoveStore(const char* key, const char* directories, VqbString* error);
 
 /* A text cursor over one work table, for hosts of the workflow's
 ** plain-function interface: getVQWFCursor gives a record whose first word
