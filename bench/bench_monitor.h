@@ -45,6 +45,34 @@ struct SqlitePeer {
   }
 };
 
+// The peer's side of the row log: rows ROWLOG rows of rule in execution 1,
+// row ids first, first + 1, ..., each one chunk text(i), through one
+// prepared INSERT in transactions of 1000 rows (the bulk size the
+// benchmarks set). false when a statement fails.
+template <class Text>
+bool insert_rowlog(SqlitePeer& peer, int rule, int first, int rows, Text text) {
+  sqlite3_stmt* insert = nullptr;
+  if (sqlite3_prepare_v2(peer.db, "INSERT INTO \"ROWLOG\" (RU_ID, EX_ID, RL_ROWID, RL_SEQ, RL_DATA) VALUES (?,?,?,?,?)",
+                         -1, &insert, nullptr) != SQLITE_OK)
+    return false;
+  bool ok = true;
+  peer.run("BEGIN");
+  for (int i = 0; i < rows && ok; i++) {
+    const std::string& t = text(i);
+    sqlite3_bind_int(insert, 1, rule);
+    sqlite3_bind_int(insert, 2, 1);
+    sqlite3_bind_int(insert, 3, first + i);
+    sqlite3_bind_int(insert, 4, 0);
+    sqlite3_bind_text(insert, 5, t.c_str(), (int)t.size(), SQLITE_TRANSIENT);
+    ok = sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_reset(insert);
+    if ((i + 1) % 1000 == 0) peer.run("COMMIT; BEGIN");
+  }
+  peer.run("COMMIT");
+  sqlite3_finalize(insert);
+  return ok;
+}
+
 }  // namespace vqbench
 
 #endif

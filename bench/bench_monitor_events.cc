@@ -100,27 +100,13 @@ void BM_WriteRowLog(benchmark::State& state) {
 
 void BM_PeerRowLogInserts(benchmark::State& state) {
   Fixture& f = fixture();
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(f.peer.db, "INSERT INTO \"ROWLOG\" (RU_ID, EX_ID, RL_ROWID, RL_SEQ, RL_DATA) VALUES (?,?,?,?,?)",
-                     -1, &insert, nullptr);
   for (auto _ : state) {
-    f.peer.run("BEGIN");
-    for (int i = 0; i < k_rows; i++) {
-      sqlite3_bind_int(insert, 1, 1);
-      sqlite3_bind_int(insert, 2, 1);
-      sqlite3_bind_int(insert, 3, i);
-      sqlite3_bind_int(insert, 4, 0);
-      sqlite3_bind_text(insert, 5, f.escaped.c_str(), (int)f.escaped.size(), SQLITE_TRANSIENT);
-      if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError("insert");
-      sqlite3_reset(insert);
-      if ((i + 1) % 1000 == 0) f.peer.run("COMMIT; BEGIN");
-    }
-    f.peer.run("COMMIT");
+    if (!vqbench::insert_rowlog(f.peer, 1, 0, k_rows, [&](int) -> const std::string& { return f.escaped; }))
+      state.SkipWithError("insert");
     state.PauseTiming();
     f.peer.run("DELETE FROM ROWLOG");
     state.ResumeTiming();
   }
-  sqlite3_finalize(insert);
   state.SetItemsProcessed(state.iterations() * k_rows);
 }
 

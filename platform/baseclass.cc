@@ -7,6 +7,7 @@
 #include "baseclass.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <math.h>
 #include <stdarg.h>
@@ -14,8 +15,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <mutex>
@@ -25,7 +31,9 @@
 #include "cnumber.h"
 #include "logcore.h"
 #include "msgcat.h"
+#include "spawnattr.h"
 #include "syschar.h"
+#include "syscore.h"
 #include "sysstr.h"
 
 /* ======================================================================
@@ -276,6 +284,150 @@ void vqbAssertFailure(const char* text, const char* source, int line) {
 uint64_t vqbAssertCount() { return g_assert_count.load(); }
 
 /* ======================================================================
+** Running a program
+*/
+
+namespace {
+
+/* What a start of one program needs, made before any fork: the argument
+** vector, the descriptors the child gets and the spawn attributes. */
+struct ExecuteStart {
+  std::vector<std::string> args;
+  std::vector<char*> argv;
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+
+  /* Standard input from /dev/null; standard output and error onto out_fd,
+  ** or /dev/null when it is -1; nothing else of the parent. */
+  ExecuteStart(std::vector<std::string> arguments, int out_fd) : args(std::move(arguments)) {
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (out_fd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    vq_spawn_close_from(&actions, 3);
+    vq_spawnattr_init(&attr);
+  }
+  ~ExecuteStart() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+  }
+  /* 0 with the child in *pid, or the spawn's errno. A name without '/' is
+  ** searched in PATH. */
+  int spawn(pid_t* pid) {
+    return strchr(argv[0], '/') != nullptr ? posix_spawn(pid, argv[0], &actions, &attr, argv.data(), environ)
+                                           : posix_spawnp(pid, argv[0], &actions, &attr, argv.data(), environ);
+  }
+};
+
+/* The status of the ended child, EINTR waited out; -1 when it cannot be
+** waited for. */
+int executeWait(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
+}
+
+/* Reads fd to its end into log, keeping the first VQB_EXECUTE_LOG_MAX bytes
+** and dropping the rest with a closing note. */
+void executeReadLog(int fd, std::string& log) {
+  char buffer[8192];
+  bool cut = false;
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    size_t keep = std::min((size_t)n, (size_t)VQB_EXECUTE_LOG_MAX - log.size());
+    log.append(buffer, keep);
+    cut = cut || keep < (size_t)n;
+  }
+  if (cut) log += "\n[output beyond " + std::to_string(VQB_EXECUTE_LOG_MAX) + " bytes dropped]\n";
+}
+
+}  // namespace
+
+bool VqbExecute::run(bool shell, bool capture, int mode) {
+  error_.setNull();
+  log_ = "";
+  if (command_.isEmpty()) {
+    error_ = "no program to run";
+    return false;
+  }
+  std::vector<std::string> args;
+  if (shell) {
+    std::string line = command_.str();
+    for (const VqbString& o : options_) line += " " + o.str();
+    args = {"/bin/sh", "-c", line};
+  } else {
+    args.push_back(command_.str());
+    for (const VqbString& o : options_) args.push_back(o.str());
+  }
+  std::string program = args[0];
+  auto startFailed = [&](int err) {
+    error_.format("the program %s could not be started: %s", program.c_str(), strerror(err));
+    return false;
+  };
+
+  if (mode != -1) {
+    /* The intermediate child starts the program and ends at once with the
+    ** spawn's result as its exit code; the program, orphaned, is reaped by
+    ** the system. */
+    ExecuteStart start(std::move(args), -1);
+    pid_t middle = fork();
+    if (middle < 0) return startFailed(errno);
+    if (middle == 0) {
+      pid_t pid;
+      _exit(start.spawn(&pid) & 0xff);
+    }
+    int status = executeWait(middle);
+    if (status < 0) return startFailed(errno);
+    if (!WIFEXITED(status)) return startFailed(EINTR);
+    return WEXITSTATUS(status) == 0 || startFailed(WEXITSTATUS(status));
+  }
+
+  int pipe_fds[2] = {-1, -1};
+  if (capture && pipe2(pipe_fds, O_CLOEXEC) != 0) return startFailed(errno);
+  pid_t pid = 0;
+  int rc;
+  {
+    ExecuteStart start(std::move(args), pipe_fds[1]);
+    rc = start.spawn(&pid);
+  }
+  if (pipe_fds[1] >= 0) close(pipe_fds[1]);
+  if (rc != 0) {
+    if (pipe_fds[0] >= 0) close(pipe_fds[0]);
+    return startFailed(rc);
+  }
+  std::string log;
+  if (pipe_fds[0] >= 0) {
+    executeReadLog(pipe_fds[0], log);
+    close(pipe_fds[0]);
+  }
+  log_ = log;
+  int status = executeWait(pid);
+  if (status < 0) {
+    error_.format("the program %s could not be waited for: %s", program.c_str(), strerror(errno));
+    return false;
+  }
+  if (WIFSIGNALED(status)) {
+    error_.format("program ended by signal %d", WTERMSIG(status));
+    return false;
+  }
+  if (WEXITSTATUS(status) != 0) {
+    error_.format("program exited with code %d", WEXITSTATUS(status));
+    return false;
+  }
+  return true;
+}
+
+/* ======================================================================
 ** Options and messages
 */
 
@@ -505,4 +657,174 @@ VqbString vqbDecryptString(const VqbString& text, VqbString* reason) {
   }
   explicit_bzero(&out[0], out.size());
   return clear;
+}
+
+/* The mail stand-in. The message file is the command's standard input, so
+** the command reads the mail and nothing else; its name is random and it is
+** made with O_EXCL (mkostemp), mode 0600, since it holds the mail's text. */
+namespace {
+
+/* Whether path is a regular file this process may execute. */
+bool isProgram(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+/* The path of the program name: name itself when it holds a '/', else the
+** first PATH entry that holds it (the system's default path when PATH is
+** unset). Empty when there is none. */
+std::string findProgram(const std::string& name) {
+  if (name.find('/') != std::string::npos) return isProgram(name) ? name : std::string();
+  const char* env = getenv("PATH");
+  std::string path = env != nullptr ? env : "/usr/local/bin:/usr/bin:/bin";
+  for (size_t at = 0; at <= path.size();) {
+    size_t end = path.find(':', at);
+    if (end == std::string::npos) end = path.size();
+    std::string dir = end > at ? path.substr(at, end - at) : ".";
+    std::string candidate = dir + "/" + name;
+    if (isProgram(candidate)) return candidate;
+    at = end + 1;
+  }
+  return std::string();
+}
+
+/* The Date header's text of now, in UTC, whatever the process locale. */
+std::string mailDate() {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  time_t now = time(nullptr);
+  struct tm t;
+  gmtime_r(&now, &t);
+  char text[64];
+  snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d +0000", kDays[t.tm_wday], t.tm_mday,
+           kMonths[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  return text;
+}
+
+/* Writes all of text to fd; 0, or errno. */
+int writeAll(int fd, const std::string& text) {
+  for (size_t at = 0; at < text.size();) {
+    ssize_t n = write(fd, text.data() + at, text.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    at += (size_t)n;
+  }
+  return 0;
+}
+
+/* Reads fd to its end and answers the first line read (without its line
+** end, at most 1000 bytes); the rest is read and dropped, so that the
+** writer never blocks on a full pipe. */
+std::string firstLine(int fd) {
+  std::string line;
+  bool done = false;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n && !done; i++) {
+      if (buffer[i] == '\n') done = true;
+      else if (buffer[i] != '\r' && line.size() < 1000) line += buffer[i];
+    }
+  }
+  return line;
+}
+
+}  // namespace
+
+VqbString VqbEmail::headerText(const VqbString& text) {
+  if (text.isNull()) return text;
+  std::string s = text.str();
+  for (char& c : s)
+    if (c == '\r' || c == '\n') c = ' ';
+  return VqbString(s);
+}
+
+bool VqbEmail::initialize(const VqbString& tempDirectory, const VqbString& mailCommand) {
+  error_.setNull();
+  directory_.clear();
+  command_.clear();
+  struct stat st;
+  if (tempDirectory.isEmpty() || stat(tempDirectory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+      access(tempDirectory.c_str(), W_OK | X_OK) != 0) {
+    error_.format("The temporary directory %s of the mail is not a writable directory.", tempDirectory.c_str());
+    return false;
+  }
+  const std::string& text = mailCommand.str();
+  for (size_t at = 0; at < text.size();) {
+    size_t start = text.find_first_not_of(" \t", at);
+    if (start == std::string::npos) break;
+    size_t end = text.find_first_of(" \t", start);
+    if (end == std::string::npos) end = text.size();
+    command_.push_back(text.substr(start, end - start));
+    at = end;
+  }
+  if (command_.empty()) {
+    error_ = "The mail command is empty.";
+    return false;
+  }
+  std::string program = findProgram(command_[0]);
+  if (program.empty()) {
+    error_.format("The program %s of the mail command cannot be found.", command_[0].c_str());
+    command_.clear();
+    return false;
+  }
+  command_[0] = program;
+  directory_ = tempDirectory.str();
+  return true;
+}
+
+bool VqbEmail::sendMail() {
+  error_.setNull();
+  if (command_.empty()) {
+    error_ = "The mail has no mail command: it was not initialized.";
+    return false;
+  }
+  std::string message = "To: " + to_.str() + "\n";
+  if (!from_.isEmpty()) message += "From: " + from_.str() + "\n";
+  if (!subject_.isEmpty()) message += "Subject: " + subject_.str() + "\n";
+  message += "Date: " + mailDate() + "\n\n" + body_;
+
+  std::string path = directory_;
+  if (path.back() != '/') path += '/';
+  path += "vqmailXXXXXX";
+  int fd = mkostemp(&path[0], O_CLOEXEC);
+  if (fd < 0) {
+    error_.format("The message file of the mail could not be made in %s: %s.", directory_.c_str(), strerror(errno));
+    return false;
+  }
+  int rc = writeAll(fd, message);
+  if (rc == 0 && lseek(fd, 0, SEEK_SET) != 0) rc = errno;
+  if (rc != 0) {
+    error_.format("The message file %s of the mail could not be written: %s.", path.c_str(), strerror(rc));
+    close(fd);
+    unlink(path.c_str());
+    return false;
+  }
+  std::vector<const char*> argv;
+  for (const std::string& word : command_) argv.push_back(word.c_str());
+  argv.push_back(nullptr);
+  np_proc* proc = nullptr;
+  rc = np_proc_execute_stdin(argv.data(), nullptr, NP_PROC_PIPE_STDERR | NP_PROC_SAME_GROUP, fd, &proc);
+  close(fd);
+  bool sent = false;
+  if (rc != 0) {
+    error_.format("The mail command could not be started: %s.", proc != nullptr ? np_proc_geterr(proc) : strerror(rc));
+  } else {
+    std::string line = firstLine(np_proc_stream(proc, 2));
+    int state = 0, status = 0;
+    if (np_proc_wait(proc, 0, &state, &status) != 0) {
+      error_.format("The mail command could not be waited for: %s.", np_proc_geterr(proc));
+    } else if (status != 0) {
+      if (line.empty()) error_.format("The mail command exited with status %d.", status);
+      else error_.format("The mail command exited with status %d: %s", status, line.c_str());
+    } else {
+      sent = true;
+    }
+  }
+  np_proc_destroy(proc);
+  unlink(path.c_str());
+  return sent;
 }

@@ -943,6 +943,41 @@ void vqbAssertFailure(const char* text, const char* source, int line);
 /* Reports made in this process. */
 uint64_t vqbAssertCount();
 
+/* Runs one program for the caller, as the monitoring library's program
+** event asks: the command and its options, then run. Children are started
+** with posix_spawn and the attributes of spawnattr.h, with standard input
+** from /dev/null.
+**
+** Without the shell the command is the program (searched in PATH when it
+** holds no '/') and each option is one argument, passed as it is. With the
+** shell, "/bin/sh -c" gets the command line: the command and the options
+** joined by blanks; quoting is then the caller's.
+**
+** With capture, standard output and standard error go to the output log, up
+** to VQB_EXECUTE_LOG_MAX bytes; anything beyond is read and dropped, and a
+** closing note says so. Mode -1 waits for the program: exit code 0 is
+** success, any other code or a signal a failure. Mode 1 does not wait: a
+** short-lived intermediate child starts the program and is reaped at once,
+** so no zombie stays behind, and success means the program started; its
+** output then goes to /dev/null. Tested by vqbexecute_test.cc. */
+#define VQB_EXECUTE_LOG_MAX 65536
+class VqbExecute {
+ public:
+  void setCommand(const VqbString& command) { command_ = command; }
+  void addOption(const VqbString& option) { options_.push_back(option); }
+  /* true when the program ran (mode -1: ended with code 0; mode 1:
+  ** started). Otherwise getErrorMessage says why. */
+  bool run(bool shell, bool capture, int mode);
+  VqbString getErrorMessage() const { return error_; }
+  VqbString getOutputLog() const { return log_; }
+
+ private:
+  VqbString command_;
+  std::vector<VqbString> options_;
+  VqbString error_;
+  VqbString log_;
+};
+
 struct vqb_cfg;
 /* The option table of a name. Every name, the empty one included, gives the
 ** process's table of cfgfile.h (the server's options in the server). When
@@ -994,5 +1029,46 @@ VqbString vqb_get_message(const char* component, int number, const char* source,
 
 /* The component of the base library's own fragments. */
 #define VQB_FRAGMENT_COMPONENT "Base Fragment"
+
+/* The base library's mail. A message (To, From, Subject and Date headers, a
+** blank line, the body) is written into a new file of mode 0600 in the
+** temporary directory and handed to the mail command on its standard
+** input; the file is deleted once the command has ended. The command is
+** split into its program and arguments at blanks and started directly
+** (posix_spawn, never a shell), so nothing in a message or a configured
+** text can become a command. Header texts reach the message with every CR
+** and LF replaced by a blank (VqbEmail::headerText): a line end in a
+** recipient or a subject would otherwise start a header of its own. Tested
+** by baseclass_email_test.cc. */
+class VqbEmail {
+ public:
+  /* Keeps the directory and the command. false with the error text when
+  ** the directory is not a writable directory, the command is empty or its
+  ** program cannot be found (a name without '/' is searched in PATH). */
+  bool initialize(const VqbString& tempDirectory, const VqbString& mailCommand);
+  /* The header texts; a null or empty From or Subject writes no header. */
+  void setTo(const VqbString& to) { to_ = headerText(to); }
+  void setSubject(const VqbString& subject) { subject_ = headerText(subject); }
+  void setFrom(const VqbString& from) { from_ = headerText(from); }
+  /* Appends text (null adds nothing) to the body. */
+  void addMessage(const VqbString& text) { body_ += text.str(); }
+  /* Writes the message file, runs the mail command on it, waits for it and
+  ** deletes the file. true when the command exits with status 0; otherwise
+  ** false with the error text, which names the exit status and the first
+  ** line the command wrote to its standard error. */
+  bool sendMail();
+  /* The text of the last failure (empty when none). */
+  VqbString getErrorMessage() const { return error_; }
+
+  /* text with every CR and LF replaced by a blank; null stays null. */
+  static VqbString headerText(const VqbString& text);
+
+ private:
+  std::string directory_;             /* the temporary directory */
+  std::vector<std::string> command_;  /* the program (a path) and its arguments */
+  VqbString to_, subject_, from_;
+  std::string body_;
+  VqbString error_;
+};
 
 #endif /* PLATFORM_BASECLASS_H */

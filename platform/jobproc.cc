@@ -311,6 +311,20 @@ struct jp_table {
 namespace {
 
 /* A table object with the columns of the answer. */
+/* Appends the rows of a table answer; the count appended. */
+size_t append_rows(jp_table* table, const Json::Value& ans) {
+  const Json::Value& rows = ans["rows"];
+  if (!rows.isArray()) return 0;
+  table->has_rows = true;
+  for (const Json::Value& r : rows) {
+    std::vector<Json::Value> row;
+    if (r.isArray())
+      for (const Json::Value& c : r) row.push_back(c.isString() ? c : Json::Value());
+    table->rows.push_back(std::move(row));
+  }
+  return rows.size();
+}
+
 jp_table* table_from_answer(jp_job* job, const char* name, const Json::Value& ans) {
   jp_table* table = new (std::nothrow) jp_table;
   if (table == nullptr) {
@@ -325,16 +339,7 @@ jp_table* table_from_answer(jp_job* job, const char* name, const Json::Value& an
       if (c.isObject())
         table->columns.push_back({c.get("name", "").asString(), c.get("type", 0).asInt(),
                                   c.get("length", -1).asInt()});
-  const Json::Value& rows = ans["rows"];
-  if (rows.isArray()) {
-    table->has_rows = true;
-    for (const Json::Value& r : rows) {
-      std::vector<Json::Value> row;
-      if (r.isArray())
-        for (const Json::Value& c : r) row.push_back(c.isString() ? c : Json::Value());
-      table->rows.push_back(std::move(row));
-    }
-  }
+  append_rows(table, ans);
   return table;
 }
 
@@ -380,7 +385,21 @@ extern "C" jp_table* jp_get_output_table(jp_job* job, const char* name) {
   req["name"] = name;
   Json::Value ans;
   if (!call(job, req, job->call_timeout_ms, &ans)) return nullptr;
-  return table_from_answer(job, name, ans);
+  jp_table* table = table_from_answer(job, name, ans);
+  /* a table beyond one line comes in pages, each from the next row on */
+  while (table != nullptr && ans.get("more", false).asBool()) {
+    req["first"] = (Json::UInt64)table->rows.size();
+    if (!call(job, req, job->call_timeout_ms, &ans)) {
+      delete table;
+      return nullptr;
+    }
+    if (append_rows(table, ans) == 0 && ans.get("more", false).asBool()) {
+      job->last_error = "the job process sent an empty page of the table '" + std::string(name) + "'";
+      delete table;
+      return nullptr;
+    }
+  }
+  return table;
 }
 
 extern "C" int jp_table_column_count(jp_table* table) {

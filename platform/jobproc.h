@@ -92,7 +92,8 @@ const char* jp_output(jp_job* job, int index, int* is_table);
 ** call on the job. */
 const char* jp_output_item(jp_job* job, int index, int* kind, const char** value);
 /* The loaded job's output table of that name, with its columns and, after
-** a run, its rows; or null with the last error set. */
+** a run, its rows; or null with the last error set. Rows beyond what one
+** channel line holds come in further answers ("first", "more"). */
 jp_table* jp_get_output_table(jp_job* job, const char* name);
 /* The rows of an output table: their count (-1 when the table has none),
 ** next (1 a row, 2 an error with the table's last error set, 0 after the

@@ -339,6 +339,41 @@ TEST_F(Runners, DeferredRowsArriveAsRowsAddedOneByOne) {
   jp_release(job);
 }
 
+/* An output table larger than one channel line reaches the caller whole and
+** in order, page by page. */
+TEST_F(Runners, AnOutputTableBeyondOneLineComesInPages) {
+  std::string jobfile = dir_ + "/pages.wf";
+  std::ofstream(jobfile) << "#vqwfproc\ninput_table IN A:4:400 B:4:400\noutput_table OUT A:4:400 B:4:400\n"
+                            "copy_table IN OUT\n";
+  jp_job* job = Bound("FLOWRUNJOB");
+  ASSERT_EQ(jp_load(job, jobfile.c_str()), 1);
+  jp_table* t = jp_get_input_table(job, "IN");
+  ASSERT_NE(t, nullptr);
+  jp_table_defer_rows(t);
+  const int rows = 3000; /* about 1.2 MB of values */
+  const std::string wide(200, 'w');
+  for (int r = 0; r < rows; r++) {
+    ASSERT_EQ(jp_table_begin_row(t), 1);
+    jp_table_set_column(t, 0, (std::to_string(r) + wide).c_str());
+    jp_table_set_column(t, 1, wide.c_str());
+    ASSERT_EQ(jp_table_add_row(t), 1);
+  }
+  jp_table_release(t);
+  ASSERT_EQ(jp_run(job), 1);
+  EXPECT_EQ(jp_run_check(job, 10000), 0);
+  jp_table* o = jp_get_output_table(job, "OUT");
+  ASSERT_NE(o, nullptr) << jp_last_error(job);
+  EXPECT_EQ(jp_table_row_count(o), rows);
+  int seen = 0;
+  while (jp_table_next(o) == 1) {
+    EXPECT_EQ(std::string(jp_table_value(o, 0)), std::to_string(seen) + wide);
+    seen++;
+  }
+  EXPECT_EQ(seen, rows);
+  jp_table_release(o);
+  jp_release(job);
+}
+
 /* A runner holds none of the server's descriptors but its channel: a
 ** listening socket left open without close-on-exec stays in the server
 ** only, so the port is free again once the server has gone. */

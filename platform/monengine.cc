@@ -553,7 +553,15 @@ class Engine final : public MEMain {
   bool truth(const Compiled& c, const exp_pcode* code, Context& context);
   void addToGroup(Rule& rule);
   void computeGroup(Rule& rule, Group& group, const std::string& text);
-  Event groupEvent(Rule& rule, Group& group, void* user);
+  /* The event of a firing of a row rule: the rule's own fields first, in
+  ** their order, then the other row fields. Without values (the event of
+  ** initEvent, made before any row) it holds the rule's fields with null
+  ** values, so that an index an action takes from its init event names the
+  ** same field in every firing. */
+  Event rowEvent(Rule& rule, void* user, bool withValues);
+  /* The event of a firing group rule (null group: the event of initEvent,
+  ** the same fields with null values). */
+  Event groupEvent(Rule& rule, Group* group, void* user);
   bool reportHistoric(VqbString& error);
   void keep(bool ok, const VqbString& error, bool& result, VqbString& first) {
     if (!ok && result) result = false, first = error;
@@ -657,7 +665,7 @@ bool Engine::prepare() {
   if (!callback_->queryHost(0, VqbString("start"))) return fail("The host refused the start of the rules."), false;
   for (auto& r : rules_)
     for (void* user : r->events_) {
-      Event event(user);
+      Event event = r->kind_ == 1 ? groupEvent(*r, nullptr, user) : rowEvent(*r, user, false);
       VqbString error = "";
       if (!callback_->initEvent(&event, error)) return lastError_ = error, false;
     }
@@ -775,13 +783,7 @@ bool Engine::processRow() {
     if (!truth(r.compiled_, r.code_, context)) continue;
     r.triggers_++, triggers_++;
     for (void* user : r.events_) {
-      Event event(user);
-      for (const std::string& name : rowFields_) {
-        int type = slots_[name]->type(), length = 0;
-        int at = r.fieldIndex(name);
-        if (at >= 0) type = r.fields_[at].type, length = r.fields_[at].length;
-        event.fields_.push_back({VqbString(name.c_str()), type, length, *slots_[name]});
-      }
+      Event event = rowEvent(r, user, true);
       VqbString error = "";
       if (!callback_->fireEvent(&event, error)) return lastError_ = error, false;
     }
@@ -805,16 +807,26 @@ void Engine::computeGroup(Rule& r, Group& g, const std::string& text) {
   }
 }
 
-Event Engine::groupEvent(Rule& r, Group& g, void* user) {
+Event Engine::rowEvent(Rule& r, void* user, bool withValues) {
+  Event event(user);
+  for (const Binding& b : r.fields_)
+    event.fields_.push_back({VqbString(b.name.c_str()), b.type, b.length, withValues ? *slot(b.name, false) : VqbDatavar()});
+  if (!withValues) return event;
+  for (const std::string& name : rowFields_)
+    if (r.fieldIndex(name) < 0) event.fields_.push_back({VqbString(name.c_str()), slots_[name]->type(), 0, *slots_[name]});
+  return event;
+}
+
+Event Engine::groupEvent(Rule& r, Group* g, void* user) {
   Event event(user);
   for (size_t i = 0; i < r.groupBy_.size(); i++) {
     int at = r.fieldIndex(r.groupBy_[i]);
     int type = at >= 0 ? r.fields_[at].type : VQB_TYPE_TEXT, length = at >= 0 ? r.fields_[at].length : 0;
-    event.fields_.push_back({VqbString(r.groupBy_[i].c_str()), type, length, g.values[i]});
+    event.fields_.push_back({VqbString(r.groupBy_[i].c_str()), type, length, g ? g->values[i] : VqbDatavar()});
   }
   for (size_t m = 0; m < r.metrics_.size(); m++)
     for (const auto& out : r.metrics_[m]->outputs_)
-      event.fields_.push_back({VqbString(out.second.c_str()), VQB_TYPE_REAL, 0, g.custom[m]});
+      event.fields_.push_back({VqbString(out.second.c_str()), VQB_TYPE_REAL, 0, g ? g->custom[m] : VqbDatavar()});
   return event;
 }
 
@@ -917,7 +929,7 @@ bool Engine::finish() {
       if (!truth(r.compiled_, r.code_, context)) continue;
       r.triggers_++, triggers_++;
       for (void* user : r.events_) {
-        Event event = groupEvent(r, g, user);
+        Event event = groupEvent(r, &g, user);
         VqbString error = "";
         keep(callback_->fireEvent(&event, error), error, result, first);
       }

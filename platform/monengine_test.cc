@@ -66,7 +66,10 @@ struct Recorder final : MEEventCallback {
     }
     return out;
   }
-  bool initEvent(MEEvent*, VqbString&) override { return calls.push_back("init"), true; }
+  bool initEvent(MEEvent* e, VqbString&) override {
+    std::string fields = describe(e);
+    return calls.push_back(fields.empty() ? "init" : "init " + fields), true;
+  }
   bool fireEvent(MEEvent* e, VqbString& error) override {
     calls.push_back("fire " + describe(e));
     if (refuseFire.empty()) return true;
@@ -141,7 +144,21 @@ TEST(MonEngineRules, RowRuleTriggersOnTrueOnly) {
   EXPECT_EQ(meRuleTriggerCount(run.engine, 0), 2);
   EXPECT_EQ(run.fired(), (V{"AMOUNT=150", "AMOUNT=101"}));
   ASSERT_TRUE(run.engine->finish());
-  EXPECT_EQ(run.recorder.calls, (V{"query 0 start", "init", "fire AMOUNT=150", "fire AMOUNT=101", "A 4", "end", "B 2"}));
+  EXPECT_EQ(run.recorder.calls, (V{"query 0 start", "init AMOUNT=~", "fire AMOUNT=150", "fire AMOUNT=101", "A 4", "end", "B 2"}));
+}
+
+/* An action takes field positions from its init event; every firing keeps
+** the rule's fields at those positions, whatever order the row has. */
+TEST(MonEngineRules, InitEventNamesTheFieldsOfEveryFiring) {
+  EngineRun run;
+  MERule* rule = run.engine->addRule(VqbString("AMOUNT > 1"), 0);
+  rule->addField(VqbString("CITY"), 4, 10, false);
+  rule->addField(VqbString("AMOUNT"), 2, 0, false);
+  rule->addEvent(&run.tag);
+  ASSERT_TRUE(run.engine->prepare());
+  run.rows({"NAME", "AMOUNT", "CITY"}, {{"n", "5", "Lyon"}});
+  EXPECT_EQ(run.recorder.calls.at(1), "init CITY=~,AMOUNT=~");
+  EXPECT_EQ(run.fired(), (V{"CITY=Lyon,AMOUNT=5,NAME=n"}));
 }
 
 TEST(MonEngineRules, CompileAndEvaluationErrors) {
@@ -307,6 +324,7 @@ TEST(MonEngineGroups, CustomMetricGivesHalfTheSumPerGroup) {
   ASSERT_TRUE(run.engine->prepare());
   run.rows({"CITY", "AMOUNT"}, {{"a", "5"}, {"b", "1"}, {"a", "30"}, {"c", "4"}});
   ASSERT_TRUE(run.engine->finish());
+  EXPECT_EQ(run.recorder.calls.at(1), "init CITY=~,HALF=~") << "the fields of every firing, without values";
   EXPECT_EQ(run.fired(), (V{"CITY=a,HALF=17.5", "CITY=c,HALF=2"}));
   /* The historic grouping of the run: the custom output typed real, no rule id. */
   V historic;

@@ -324,8 +324,10 @@ size_t env_name_length(const char* entry) {
 
 }  // namespace
 
-extern "C" int np_proc_execute(const char* const* argv, const char* const* env_add, unsigned flags,
-                               np_proc** out) {
+/* np_proc_execute and np_proc_execute_stdin: stdin_fd, when not -1,
+** becomes the child's standard input. */
+static int proc_execute(const char* const* argv, const char* const* env_add, unsigned flags, int stdin_fd,
+                        np_proc** out) {
   if (out == nullptr) return EINVAL;
   *out = new (std::nothrow) np_proc();
   np_proc* p = *out;
@@ -349,6 +351,7 @@ extern "C" int np_proc_execute(const char* const* argv, const char* const* env_a
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (pipe_fds[1] >= 0) posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  if (stdin_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdin_fd, 0);
   vq_spawn_close_from(&actions, 3);
   posix_spawnattr_t attr;
   vq_spawnattr_init(&attr);
@@ -373,6 +376,16 @@ extern "C" int np_proc_execute(const char* const* argv, const char* const* env_a
   p->pid = pid;
   p->err_fd = pipe_fds[0];
   return 0;
+}
+
+extern "C" int np_proc_execute(const char* const* argv, const char* const* env_add, unsigned flags,
+                               np_proc** out) {
+  return proc_execute(argv, env_add, flags, -1, out);
+}
+
+extern "C" int np_proc_execute_stdin(const char* const* argv, const char* const* env_add, unsigned flags,
+                                     int stdin_fd, np_proc** out) {
+  return proc_execute(argv, env_add, flags, stdin_fd, out);
 }
 
 extern "C" int np_proc_wait(np_proc* p, int nowait, int* state, int* exit_code) {

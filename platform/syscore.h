@@ -56,6 +56,10 @@ int np_secret_text(char* out, size_t length);
 #define NP_PROC_SAME_GROUP 0x1000
 typedef struct np_proc np_proc;
 int np_proc_execute(const char* const* argv, const char* const* env_add, unsigned flags, np_proc** out);
+/* np_proc_execute with the descriptor stdin_fd (which stays the caller's)
+** as the child's standard input. */
+int np_proc_execute_stdin(const char* const* argv, const char* const* env_add, unsigned flags, int stdin_fd,
+                          np_proc** out);
 /* The process's state: *state 1 while it runs, 2 once it has ended, with
 ** *exit_code its exit status (128 plus the signal number after a signal).
 ** nowait 1 only looks; 0 waits for the end without limit. 0, or errno with

@@ -232,7 +232,7 @@ static int open_flags(uint32_t mode) {
   ** emptied only once its lock is held. */
   flags |= O_CLOEXEC | O_NONBLOCK;
   if (mode & NP_FIO_MODE_CREATE) flags |= O_CREAT;
-  if ((mode & NP_FIO_MODE_CREATE) && (mode & NP_FIO_MODE_EXCL)) flags |= O_EXCL;
+  if (mode & NP_FIO_MODE_EXCL) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
   if (write && (mode & NP_FIO_MODE_APPEND)) flags |= O_APPEND;
   if (write && (mode & NP_FIO_MODE_SYNC)) flags |= O_SYNC;
   if (mode & NP_FIO_MODE_NOFOLLOW) flags |= O_NOFOLLOW;
@@ -245,7 +245,8 @@ static int open_flags(uint32_t mode) {
 ** be tried again, or a code. */
 static int open_once(const char* path, int flags, uint32_t mode, int* fd_out, int64_t* size_out) {
   int fd;
-  do fd = open(path, flags, (mode & NP_FIO_MODE_PRIVATE) ? 0600 : 0666);
+  mode_t perms = (mode & NP_FIO_MODE_PRIVATE) ? 0600 : (mode & NP_FIO_MODE_EXCL) ? 0640 : 0666;
+  do fd = open(path, flags, perms);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return -last_error_code();
   int lock = (mode & NP_FIO_MODE_SHARE) ? LOCK_SH : LOCK_EX;
@@ -495,6 +496,12 @@ extern "C" int np_fio_write(np_fio_file* file, const void* data, size_t size, si
     if (count != nullptr) *count = done;
   }
   return NP_FIO_OK;
+}
+
+/* Writes a zero-terminated text. */
+extern "C" int np_fio_puts(np_fio_file* file, const char* text) {
+  if (text == nullptr) return NP_FIO_BADARG;
+  return np_fio_write(file, text, strlen(text), nullptr);
 }
 
 /* Formats with vsnprintf and writes the text; *count (when given) gets the

@@ -107,7 +107,10 @@ int np_fio_owner(const char* path, unsigned* uid, unsigned* mode);
 #define NP_FIO_MODE_APPEND   0x40u /* with WRITE: every write goes to the end */
 #define NP_FIO_MODE_NOFOLLOW 0x80u /* a symbolic link as the last component is refused */
 #define NP_FIO_MODE_PRIVATE  0x100u /* with CREATE: a new file gets mode 0600 */
-#define NP_FIO_MODE_EXCL     0x200u /* with CREATE: NP_FIO_EXISTS when the file exists already */
+/* A new file only: NP_FIO_EXISTS when a file (or a symbolic link) of that
+** name exists already. Implies CREATE and NOFOLLOW; the new file gets mode
+** 0640 (0600 with PRIVATE). */
+#define NP_FIO_MODE_EXCL     0x200u
 
 typedef struct np_fio_file np_fio_file;
 
@@ -132,6 +135,8 @@ int np_fio_read_line(np_fio_file* file, char* buffer, size_t size, size_t* lengt
 
 /* Writes all size bytes; *count (when given) gets the bytes written. */
 int np_fio_write(np_fio_file* file, const void* data, size_t size, size_t* count);
+/* Writes the zero-terminated text as it is (no line end is added). */
+int np_fio_puts(np_fio_file* file, const char* text);
 /* Writes the printf-formatted text; *count (when given) gets its length. */
 int np_fio_printf(np_fio_file* file, size_t* count, const char* format, ...)
     __attribute__((format(printf, 3, 4)));

@@ -85,6 +85,34 @@ TEST(FioOpen, ModesAndCodes) {
   EXPECT_EQ(nullptr, f);
   ASSERT_EQ(NP_FIO_OK, np_fio_open(d.sub("exclusive").c_str(), W | C | NP_FIO_MODE_EXCL, &f));
   np_fio_close(f);
+  // EXCL alone creates (mode 0640 whatever the umask allows), and refuses a
+  // symbolic link at the name even when it leads nowhere; the link's target
+  // is never made.
+  {
+    mode_t old_mask = umask(0);
+    Held h(d.sub("excl-only"), W | NP_FIO_MODE_EXCL);
+    umask(old_mask);
+    ASSERT_EQ(NP_FIO_OK, h.rc);
+    struct stat st;
+    ASSERT_EQ(0, stat(d.sub("excl-only").c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 0777u);
+    Held again(d.sub("excl-only"), W | NP_FIO_MODE_EXCL);
+    EXPECT_EQ(NP_FIO_EXISTS, again.rc);
+  }
+  ASSERT_EQ(0, symlink(d.sub("link-target").c_str(), d.sub("link").c_str()));
+  EXPECT_EQ(NP_FIO_EXISTS, np_fio_open(d.sub("link").c_str(), W | NP_FIO_MODE_EXCL, &f));
+  EXPECT_FALSE(fs::exists(d.sub("link-target")));
+  // puts writes the text as it is; a null text or file is a bad argument.
+  {
+    Held h(d.sub("puts"), W | NP_FIO_MODE_EXCL);
+    ASSERT_EQ(NP_FIO_OK, h.rc);
+    EXPECT_EQ(NP_FIO_OK, np_fio_puts(h.f, "one\r\n"));
+    EXPECT_EQ(NP_FIO_OK, np_fio_puts(h.f, ""));
+    EXPECT_EQ(NP_FIO_OK, np_fio_puts(h.f, "two"));
+    EXPECT_EQ(NP_FIO_BADARG, np_fio_puts(h.f, nullptr));
+    EXPECT_EQ(NP_FIO_BADARG, np_fio_puts(nullptr, "x"));
+  }
+  EXPECT_EQ("one\r\ntwo", slurp(d.sub("puts")));
   EXPECT_EQ(NP_FIO_BADNAME, np_fio_open(d.sub(long_name).c_str(), R, &f));
 
   // Create, truncate and append.

@@ -20,9 +20,11 @@ class EvtPluginBase : public DmonEventPlugin {
  protected:
   /* The first steps of init: keeps the engine, loads the event data and
   ** checks the root's name. The null handle (last error set as the
-  ** loading or message gives it) when the data is refused. */
+  ** loading or message gives it) when the data is refused; a root of
+  ** another name also logs rootLog through the engine when it is given. */
   VqDomNode openEventData(DmonEventMonEngine* engine, VqDom& dom, const VqbString& xml,
-                          const char* rootName, int message, const char* source);
+                          const char* rootName, int message, const char* source,
+                          const char* rootLog = nullptr);
 
   DmonEventMonEngine* engine_ = nullptr;
   VqbString lastError_;

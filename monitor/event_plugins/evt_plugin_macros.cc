@@ -13,9 +13,18 @@ namespace {
 
 const char kMarker[] = "%%";
 
-/* The configuration option name of the process, or null when it is not
-** set. */
-VqbString configOption(const VqbString& name) {
+/* The next reference of s from at: true with the positions of its two
+** markers. */
+bool nextReference(const std::string& s, size_t at, size_t* open, size_t* close) {
+  *open = s.find(kMarker, at);
+  if (*open == std::string::npos) return false;
+  *close = s.find(kMarker, *open + 2);
+  return *close != std::string::npos;
+}
+
+}  // namespace
+
+VqbString evtPluginConfigOption(const VqbString& name) {
   vqb_cfg* cfg = vqbGetConfigOptions("");
   if (cfg == nullptr) return VqbString();
   std::vector<char> buffer(256);
@@ -26,41 +35,57 @@ VqbString configOption(const VqbString& name) {
   }
 }
 
-}  // namespace
-
-VqbString EvtPluginMacros::lookup(const VqbString& name) const {
+int EvtPluginMacros::fieldIndex(const VqbString& name) const {
   int count = data_ != nullptr ? data_->getFieldCount() : 0;
   for (int i = 0; i < count; i++)
-    if (VqbString::foldCompare(data_->getFieldName(i).c_str(), name.c_str()) == 0)
-      return data_->getFieldValue(i).asString();
+    if (VqbString::foldCompare(data_->getFieldName(i).c_str(), name.c_str()) == 0) return i;
+  return -1;
+}
+
+VqbString EvtPluginMacros::lookup(const VqbString& name) const {
+  int field = fieldIndex(name);
+  if (field >= 0) return data_->getFieldValue(field).asString();
   VqbString value;
   if (engine_ != nullptr) value = engine_->getMacro(name);
-  if (value.isNull()) value = configOption(name);
+  if (value.isNull()) value = evtPluginConfigOption(name);
   return value;
+}
+
+VqbString EvtPluginMacros::fieldReference(const VqbString& text) const {
+  const std::string& s = text.str();
+  size_t at = 0, open, close;
+  while (nextReference(s, at, &open, &close)) {
+    VqbString name(s.substr(open + 2, close - open - 2));
+    if (fieldIndex(name) >= 0) return name;
+    at = close + 2;
+  }
+  return VqbString();
 }
 
 bool EvtPluginMacros::expandOnce(const VqbString& text, VqbString& out) const {
   const std::string& s = text.str();
-  size_t open = s.find(kMarker);
-  if (open == std::string::npos) return false;
-  size_t close = s.find(kMarker, open + 2);
-  if (close == std::string::npos) return false;
+  size_t open, close;
+  if (!nextReference(s, 0, &open, &close)) return false;
   VqbString value = lookup(VqbString(s.substr(open + 2, close - open - 2)));
   out = s.substr(0, open) + value.str() + s.substr(close + 2);
   return true;
 }
 
-bool EvtPluginMacros::expand(const VqbString& text, VqbString& out) const {
+bool EvtPluginMacros::expand(const VqbString& text, VqbString& out) const { return expand(text, out, nullptr); }
+
+bool EvtPluginMacros::expand(const VqbString& text, VqbString& out, FieldFilter fieldFilter) const {
   const std::string& s = text.str();
   std::string result;
   bool replaced = false;
-  size_t at = 0;
-  for (;;) {
-    size_t open = s.find(kMarker, at);
-    size_t close = open == std::string::npos ? open : s.find(kMarker, open + 2);
-    if (close == std::string::npos) break;
+  size_t at = 0, open, close;
+  while (nextReference(s, at, &open, &close)) {
     result.append(s, at, open - at);
-    result += lookup(VqbString(s.substr(open + 2, close - open - 2))).str();
+    VqbString name(s.substr(open + 2, close - open - 2));
+    int field = fieldFilter != nullptr ? fieldIndex(name) : -1;
+    if (field >= 0)
+      result += fieldFilter(data_->getFieldValue(field).asString().str());
+    else
+      result += lookup(name).str();
     at = close + 2;
     replaced = true;
   }
@@ -69,3 +94,5 @@ bool EvtPluginMacros::expand(const VqbString& text, VqbString& out) const {
   out = result;
   return true;
 }
+
+VqbString EvtPluginMacros::configOption(const VqbString& name) { return ::configOption(name); }

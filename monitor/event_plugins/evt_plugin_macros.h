@@ -11,6 +11,8 @@
 #ifndef MONITOR_EVENT_PLUGINS_EVT_PLUGIN_MACROS_H
 #define MONITOR_EVENT_PLUGINS_EVT_PLUGIN_MACROS_H
 
+#include <string>
+
 #include "baseclass.h"
 #include "vqmon_plugin.h"
 
@@ -31,10 +33,32 @@ class EvtPluginMacros {
   /* Replaces every reference of text, left to right, into out; false (out
   ** untouched) when there was none. */
   bool expand(const VqbString& text, VqbString& out) const;
+  /* A row field's value made fit for where the expanded text goes (quoted
+  ** for a shell, for example). */
+  typedef std::string (*FieldFilter)(const std::string& value);
+  /* expand, with each value that a field of the row gives passed through
+  ** fieldFilter first (values of macros and options are copied as they
+  ** are); a null filter is plain expand. */
+  bool expand(const VqbString& text, VqbString& out, FieldFilter fieldFilter) const;
+  /* The name of the first reference of text that a field of the row
+  ** answers, or the null text when no reference does. */
+  VqbString fieldReference(const VqbString& text) const;
+  /* The configuration option name of the process, of any length, or the
+  ** null text when it is not set: the third source of lookup, and how the
+  ** actions read their own options. */
+  static VqbString configOption(const VqbString& name);
 
  private:
+  /* The index of the row's first field of that name (without regard to
+  ** case), or -1. */
+  int fieldIndex(const VqbString& name) const;
+
   DmonEventData* data_ = nullptr;
   DmonEventMonEngine* engine_ = nullptr;
 };
+
+/* The configuration option name of the process, or the null text when it
+** is not set. */
+VqbString evtPluginConfigOption(const VqbString& name);
 
 #endif /* MONITOR_EVENT_PLUGINS_EVT_PLUGIN_MACROS_H */

@@ -128,3 +128,42 @@ TEST_F(Macros, ManyMarkersAndLongNames) {
 }
 
 }  // namespace
+
+// Values that row fields give pass through the filter, those of macros and
+// options do not; a null field value is filtered as the empty text.
+// fieldReference names the first reference a row field answers.
+namespace {
+
+std::string bracket(const std::string& value) { return "<" + value + ">"; }
+
+TEST_F(Macros, FieldValuesThroughAFilterAndFieldReferences) {
+  fields_.text("city", "Lyon");
+  fields_.fields.push_back({"NOTHING", VqbDatavar()});
+  engine_.macros["_$TASK_NAME"] = "nightly";
+  VqbString out("<unchanged>");
+  ASSERT_TRUE(macros_.expand(VqbString("%%CITY%% %%_$TASK_NAME%% %%TEST/OPTION%% %%nothing%% %%NOBODY%%."), out,
+                             bracket));
+  EXPECT_EQ(out.str(), "<Lyon> nightly from the configuration <> .");
+  VqbString untouched("<unchanged>");
+  EXPECT_FALSE(macros_.expand(VqbString("no markers"), untouched, bracket));
+  EXPECT_EQ(untouched.str(), "<unchanged>");
+  struct {
+    const char* text;
+    const char* field;  // null: no reference a field answers
+  } cases[] = {
+      {"plain", nullptr},
+      {"%%_$TASK_NAME%%/%%TEST/OPTION%%/%%NOBODY%%", nullptr},
+      {"%%_$TASK_NAME%%/%%City%%/%%nothing%%", "City"},
+      {"50%% %%nothing%%", nullptr},  // the markers pair as expand pairs them: " " and no more
+      {"%%nothing", nullptr},
+  };
+  for (const auto& c : cases) {
+    VqbString name = macros_.fieldReference(VqbString(c.text));
+    EXPECT_EQ(name.isNull(), c.field == nullptr) << c.text;
+    if (c.field != nullptr) {
+      EXPECT_EQ(name.str(), c.field) << c.text;
+    }
+  }
+}
+
+}  // namespace

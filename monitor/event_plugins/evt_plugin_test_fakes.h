@@ -4,6 +4,11 @@
 #ifndef MONITOR_EVENT_PLUGINS_EVT_PLUGIN_TEST_FAKES_H
 #define MONITOR_EVENT_PLUGINS_EVT_PLUGIN_TEST_FAKES_H
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +89,28 @@ struct HeldAction {
 inline bool initAction(DmonEventPlugin* action, FakeEngine* engine, FakeRow* row, const std::string& xml) {
   VqbString code("TEST"), text(xml);
   return action->init(engine, row, 1, code, text);
+}
+
+/* A new directory of the system's temporary directory, removed with what
+** it holds at the end of scope (path is empty when none could be made). */
+struct ActionTestDir {
+  std::string path;
+  ActionTestDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vqaction-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+  }
+  ~ActionTestDir() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+/* The bytes of a file (empty when it cannot be read). */
+inline std::string readActionFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 #endif /* MONITOR_EVENT_PLUGINS_EVT_PLUGIN_TEST_FAKES_H */

@@ -2,6 +2,9 @@
 ** action class; the classes that are not in this library yet give null. */
 #include "event_plugin_builtins.h"
 
+#include "evplugin_email.h"
+#include "evplugin_filelog.h"
+#include "evplugin_progexec.h"
 #include "evplugin_raiseevent.h"
 #include "evplugin_reposlog.h"
 #include "evplugin_tolvconf.h"
@@ -11,8 +14,8 @@ namespace {
 DmonEventPlugin* notBuilt() { return nullptr; }
 
 const EventPluginBuiltin kBuiltins[] = {
-    {"EMAIL", notBuilt},   {"TABLEWRITE", notBuilt}, {"LOGREPOS", createEvtPluginReposLog}, {"TOLVSVC", notBuilt},
-    {"TOLVJOB", notBuilt}, {"EXEC", notBuilt},       {"LOGFILE", notBuilt},  {"TOLVCONF", createEvtPluginTolvConf},
+    {"EMAIL", createEvtPluginEmail}, {"TABLEWRITE", notBuilt}, {"LOGREPOS", createEvtPluginReposLog}, {"TOLVSVC", notBuilt},
+    {"TOLVJOB", notBuilt}, {"EXEC", createEvtPluginProgExec}, {"LOGFILE", createEvtPluginFileLog},  {"TOLVCONF", createEvtPluginTolvConf},
     {"TOLVERN", notBuilt}, {"PROFILE", notBuilt},    {"RAISEEVENT", createEvtPluginRaiseEvent},
 };
 

@@ -8,8 +8,10 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -206,7 +208,7 @@ TEST_F(Exec, BindingFailures) {
   struct EventCase {
     const char* code;
     int message;
-  } events[] = {{"NOSUCH", 486}, {"", 486}, {"LOGFILE", 487}};
+  } events[] = {{"NOSUCH", 486}, {"", 486}, {"TOLVSVC", 487}};
   sql("INSERT OR IGNORE INTO EVENT(EV_CODE, EV_DESC) VALUES('NOSUCH', 'none'), ('', 'empty')");
   for (const EventCase& e : events) {
     sql("DELETE FROM RULE; DELETE FROM JBRUME; DELETE FROM RUFIME; DELETE FROM RULEVT");
@@ -412,6 +414,26 @@ TEST_F(ExecActions, ActionsInSequenceOrderWithTheirOptionsAndOneTriggerRowPerRul
   EXPECT_EQ(all.substr(all.size() - 16), "release\nrelease\n");
 }
 
+/* A built-in action picks its fields from the event data of init, which
+** must name them as every firing does: the repository log writes the
+** chosen fields of each triggering row. */
+TEST_F(ExecActions, RepositoryLogOfTheTriggeringRows) {
+  declare();
+  rule(10, "ROW", "AMOUNT > 100", nullptr, {"CITY", "AMOUNT"});
+  event(10, 0, "LOGREPOS", "<reposlog><fields><field>amount</field><field>CITY</field></fields></reposlog>");
+  ASSERT_TRUE(start()) << session_->getLastError().c_str();
+  const char* firing[][2] = {{"50", "Lyon"}, {"500", "Oslo"}, {"700", "Nice"}};
+  for (const auto& f : firing) {
+    row(f[0], f[1]);
+    ASSERT_TRUE(exec_->processRow()) << session_->getLastError().c_str();
+  }
+  ASSERT_TRUE(exec_->finish()) << session_->getLastError().c_str();
+  session_->close();
+  session_ = nullptr;
+  EXPECT_EQ(rows("SELECT RU_ID, RL_ROWID, RL_DATA FROM ROWLOG ORDER BY RL_ROWID"),
+            (V{"10|0|amount,CITY", "10|1|500,Oslo", "10|2|700,Nice"}));
+}
+
 TEST_F(ExecActions, AFailingActionWithoutTextAndARuleThatCannotBeRead) {
   declare();
   rule(10, "ROW", "true", nullptr, {"AMOUNT"});
@@ -460,6 +482,40 @@ TEST_F(ExecActions, TheServicesOfAnAction) {
   EXPECT_EQ(rows("SELECT RU_ID, RL_ROWID, RL_SEQ, RL_DATA FROM ROWLOG"), V{"7|1|0|5,a\\,b"});
   EXPECT_TRUE(impl_->getMacro(VqbString("none")).isNull());
   EXPECT_EQ(impl_->getMacro(VqbString("_$task_name")).str(), "task one");
+}
+
+/* Built-in actions that act outward run with the host's context: a file
+** log written from the firing rows and the execution's macros, and a
+** failing program whose text and output reach the session and the host. */
+TEST_F(ExecActions, BuiltInFileLogAndProgramActions) {
+  declare();
+  rule(10, "ROW", "AMOUNT > 1", nullptr, {"AMOUNT", "CITY"});
+  rule(11, "ROW", "AMOUNT > 100", nullptr, {"AMOUNT"});
+  event(10, 0, "LOGFILE",
+        ("<filelog><path>" + dir_ + "</path><name>run.log</name><header>%%_$TASK_NAME%%</header>"
+         "<message>%%CITY%% %%AMOUNT%%</message><footer>end</footer></filelog>").c_str());
+  event(11, 0, "EXEC",
+        "<progexec><prog>/bin/sh</prog><runmode>SYNC</runmode><cmdl_opts><opt>-c</opt>"
+        "<opt>echo too much; exit 3</opt></cmdl_opts></progexec>");
+  int context = 0;
+  ASSERT_TRUE(exec_->start(1, &host_, &context, VqbString("run"), VqbString("tester"), -1, -1))
+      << session_->getLastError().c_str();
+  row("5", "Lyon");
+  ASSERT_TRUE(exec_->processRow()) << session_->getLastError().c_str();
+  row("1", "Oslo");
+  ASSERT_TRUE(exec_->processRow());
+  row("500", "Rome");
+  EXPECT_FALSE(exec_->processRow());
+  std::string error = session_->getLastError().str();
+  EXPECT_TRUE(errorIs("Monitor Exec", 495)) << error;
+  EXPECT_NE(error.find("program exited with code 3"), std::string::npos) << error;
+  EXPECT_NE(std::find(host_.log.begin(), host_.log.end(), "too much\n"), host_.log.end());
+  exec_->finish();
+  session_->close();
+  session_ = nullptr;
+  std::ifstream in(dir_ + "/run.log", std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "task one\r\nLyon 5\r\nRome 500\r\nend\r\n");
 }
 
 TEST_F(ExecActions, CodesAreLookedUpExactly) {

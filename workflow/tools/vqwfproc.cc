@@ -14,7 +14,8 @@
 **
 ** copy_table gives the output table the input table's rows, column by
 ** position; upper_table the same upper-cased (ASCII). After a run the
-** outputs' values and the output tables' rows are answered to the server.
+** outputs' values and the output tables' rows are answered to the server,
+** the rows in pages from the request's "first" on (wf_row_page, wfrun.h).
 ** An option value "%%NAME%%" is the value of option NAME when it is set
 ** (so "%%POOLING/LOG%%" names the runner's own log file).
 **
@@ -443,11 +444,9 @@ Json::Value handle(const Json::Value& req) {
       ans["error"] = g_run.last_error = "the job has no output table named '" + name + "'";
     } else {
       ans["columns"] = columns_json(step);
-      ans["rows"] = Json::Value(Json::arrayValue);
-      for (const auto& row : g_run.out_tables[name]) {
-        Json::Value r(Json::arrayValue);
-        for (const std::string& v : row) r.append(v);
-        ans["rows"].append(r);
+      wf_row_page page(&ans);
+      const std::vector<std::vector<std::string>>& rows = g_run.out_tables[name];
+      for (size_t r = wf_first_row(req); r < rows.size() && page.add(rows[r]); r++) {
       }
     }
   } else if (op == "input_count" || op == "output_count" || op == "input" || op == "output") {

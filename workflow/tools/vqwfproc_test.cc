@@ -1,15 +1,18 @@
 /* The job runner vqwfproc with workflow job documents, driven through the
 ** job-process calls and a real process pool as the server drives it: runs
-** that succeed, fail and are cancelled, the job's parameters from its
-** variable definitions, its description, and a text that is no job
-** document. The runner's own "#vqwfproc" jobs are tested by
-** platform/jobproc_test.cc. */
+** that succeed, fail and are cancelled, input table rows reaching the run
+** and its output table, the work-table stores removed with the job, the
+** job's parameters from its variable definitions, its description, and a
+** text that is no job document. The runner's own "#vqwfproc" jobs are
+** tested by platform/jobproc_test.cc. */
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,6 +24,7 @@
 #include "flowbase.h"
 #include "impl_we_job.h"
 #include "impl_we_jobnode.h"
+#include "impl_we_jobnode_mapping.h"
 #include "impl_we_variable_definition.h"
 #include "jobproc.h"
 #include "procpool.h"
@@ -115,6 +119,14 @@ class WorkflowJobs : public EngineFixture {
     return all.str();
   }
 
+  /* The work-table stores in a directory. */
+  static std::set<std::string> stores(const std::string& directory) {
+    std::set<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+      if (entry.path().extension() == ".vqwt") out.insert(entry.path().filename().string());
+    return out;
+  }
+
   pp_pool* pool = nullptr;
 };
 
@@ -189,6 +201,71 @@ TEST_F(WorkflowJobs, ParametersComeFromTheVariableDefinitions) {
   /* an input that no variable defines is a job input only */
   EXPECT_EQ(jp_set_input(job, "ANYTHING", "x"), 1) << jp_last_error(job);
   jp_release(job);
+}
+
+TEST_F(WorkflowJobs, InputTableRowsReachARunWithoutStateFile) {
+  /* a publisher makes the input table ROWS, through a mapping, the output
+  ** table TOTALS: the rows written before the run must lie in the store
+  ** that the run's work-table manager opens */
+  WECallCtx ctx;
+  WEJobImpl* made = engine->newJob(&ctx);
+  ASSERT_NE(made, nullptr) << ctx.message.c_str();
+  WEJobNodeImpl* node = made->createNode(&ctx, "WORKTABLEPUBLISHER", "pub");
+  ASSERT_NE(node, nullptr) << ctx.message.c_str();
+  for (const auto& [key, value] : Inputs{{"JOBVARNAME", "TOTALS"}, {"TRUNCATE", "0"}}) {
+    auto* v = node->createDefaultValue(&ctx, key.c_str());
+    v->addColumn(&ctx, "V");
+    v->addRow(&ctx);
+    v->setValue(&ctx, value.c_str(), 0, 0);
+  }
+  ImplWEJobNodeMapping* mapping = node->createMapping(&ctx, "TABLE");
+  mapping->setSource(&ctx, "ROWS");
+  mapping->setMappingType(&ctx, 1);
+  int index = 0;
+  ASSERT_TRUE(made->rootNode()->addNext(&ctx, node, &index)) << ctx.message.c_str();
+  for (auto [name, scope] : {std::pair<const char*, int>{"ROWS", 1}, {"TOTALS", 2}}) {
+    WEJobVariableDefinition* d = made->createVariableDefinition(&ctx, name);
+    d->setScope(&ctx, scope);
+    d->setType(&ctx, 1);
+    d->addColumn(&ctx, "C1");
+    d->addColumn(&ctx, "C2");
+  }
+  std::string path = home + "/publishes.vjf";
+  ASSERT_TRUE(made->saveToFile(&ctx, path.c_str())) << ctx.message.c_str();
+  made->release();
+
+  char temp[1024];
+  ASSERT_EQ(vqb_cfg_get(vqbGetConfigOptions(), "BASE/TEMP", temp, sizeof temp), 0);
+  std::set<std::string> before = stores(temp);
+  jp_job* job = bound();
+  ASSERT_EQ(jp_load(job, path.c_str()), 1) << jp_last_error(job);
+  jp_table* rows = jp_get_input_table(job, "ROWS");
+  ASSERT_NE(rows, nullptr) << jp_last_error(job);
+  jp_table_defer_rows(rows);
+  const int count = 2500; /* more than one deferred batch */
+  for (int r = 0; r < count; r++) {
+    ASSERT_EQ(jp_table_begin_row(rows), 1);
+    jp_table_set_column(rows, 0, ("r" + std::to_string(r)).c_str());
+    jp_table_set_column(rows, 1, std::to_string(r).c_str());
+    ASSERT_EQ(jp_table_add_row(rows), 1) << jp_last_error(job);
+  }
+  jp_table_release(rows);
+  EXPECT_EQ(runToEnd(job), 3) << jp_last_error(job) << jobLog();
+  jp_table* totals = jp_get_output_table(job, "TOTALS");
+  ASSERT_NE(totals, nullptr) << jp_last_error(job);
+  ASSERT_EQ(jp_table_row_count(totals), count);
+  int seen = 0;
+  while (jp_table_next(totals) == 1) {
+    EXPECT_EQ(std::string(jp_table_value(totals, 0)), "r" + std::to_string(seen));
+    seen++;
+  }
+  EXPECT_EQ(seen, count);
+  jp_table_release(totals);
+  EXPECT_GT(stores(temp).size(), before.size());
+  jp_release(job);
+  /* the runner gives the job back and removes the stores it kept alone */
+  for (int i = 0; i < 100 && stores(temp) != before; i++) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(stores(temp), before);
 }
 
 TEST_F(WorkflowJobs, ATextThatIsNoJobDocumentFailsAtItsLoad) {

@@ -4,12 +4,16 @@
 **   set input          a job input and, when the job defines a variable of
 **                      that name, that job variable (type 0); the run gets
 **                      execution option 4 so that these values stand
-**   input table rows   WEExec::setJobVariables with a cursor of the rows
+**   input table rows   a work table held by the job variable of the
+**                      table's name, written as the rows come, in the store
+**                      the run opens (prepare_store)
 **   run                with STATE_DIR: WEExec::createStateFile (tag: the
 **                      job file name without ".vjf", the mode from
-**                      STATE_MODE), then the inputs and tables, then run
-**   state, run_check   the execution state (0 to 2 running, then 3, 4, 5);
-**                      run_check waits for the completion callback
+**                      STATE_MODE; made at the first table row when one
+**                      comes first), then the inputs and tables, then run
+**   state, run_check   the execution state (0 to 2 running, then 3, 4, 5)
+**                      as its state callback told it; run_check waits for
+**                      the completion callback
 **   cancel             WEExec::terminate(1), then a wait
 **   last error         the execution's error text, else the engine's
 **   state file         WEExec::getStateFilePath
@@ -41,12 +45,18 @@
 #include "cfgfile.h"
 #include "flowbase.h"
 #include "flowrun.h"
+#include "impl_we_job.h"
+#include "jobproc.h"
+#include "worktable.h"
 #include "logcore.h"
 
 namespace {
 
-/* The end of a run, told by the execution. */
-class RunEnd final : public WEExecCompleteCB {
+/* The state and the end of a run, told by the execution. The runner
+** answers state calls from here: asking the execution takes the job's
+** lock, which a long built-in node holds while it runs, and a call must
+** answer within its time-out. */
+class RunEnd final : public WEExecCompleteCB, public WEExecStateCB {
  public:
   bool onComplete(bool, const VqbString&) override {
     std::lock_guard<std::mutex> hold(mutex);
@@ -54,9 +64,15 @@ class RunEnd final : public WEExecCompleteCB {
     changed.notify_all();
     return true;
   }
+  bool onStateChange(unsigned value, const VqbString&) override {
+    std::lock_guard<std::mutex> hold(mutex);
+    state = value;
+    return true;
+  }
   std::mutex mutex;
   std::condition_variable changed;
   bool ended = false;
+  unsigned state = 0; /* the execution's last state */
 };
 
 struct WorkflowRun {
@@ -64,8 +80,10 @@ struct WorkflowRun {
   WEEngine* engine = nullptr;
   WEJob* job = nullptr;
   std::string path;
+  std::vector<std::string> stores; /* work-table stores of this job alone (remember_store) */
   std::vector<std::pair<std::string, std::string>> variables;     /* inputs that name a job variable */
-  std::map<std::string, std::vector<std::vector<std::string>>> tables; /* input tables' rows */
+  std::map<std::string, VqWorkTable*> tables; /* input tables given; null until their first row */
+  bool store_ready = false;                    /* the run's work-table store is made */
   RunEnd end;
   bool ran = false;
 };
@@ -160,9 +178,14 @@ bool running() {
 /* The state as the job-process calls report it. */
 int job_state() {
   if (!g_wf.ran) return 0;
-  unsigned state = exec_state();
-  if (running() && state >= 3) return 2; /* ending: the completion is still to come */
-  return (int)state;
+  unsigned state;
+  {
+    std::lock_guard<std::mutex> hold(g_wf.end.mutex);
+    if (!g_wf.end.ended) return g_wf.end.state >= 3 ? 2 : (int)g_wf.end.state; /* 3 to 5: the completion is still to come */
+    state = g_wf.end.state;
+  }
+  /* ended: the execution's lock is free again */
+  return state >= 3 ? (int)state : (int)exec_state();
 }
 
 std::string last_error() {
@@ -174,21 +197,104 @@ std::string last_error() {
   return g_wf.engine != nullptr ? g_wf.engine->getLastError().str() : "";
 }
 
-/* A cursor over rows of texts under the given columns. */
-WECursor* rows_cursor(WEJobVariableDefinition* d, const std::vector<std::vector<std::string>>& rows) {
-  ResidentCursor* cursor = createResidentCursor();
-  if (cursor == nullptr) return nullptr;
+/* Records the store of a work-table manager of the job or its execution
+** as the job's alone, to be removed with the job (remove_stores). Only for
+** a key that the job, its execution or the runner made: a key that the job
+** brings in WTMGR_KEY may name a store that others share. */
+void remember_store(VqWorkTableManager* manager) {
+  if (manager == nullptr) return;
+  std::string dirs = manager->directories().str();
+  g_wf.stores.push_back(dirs.substr(0, dirs.find(':')) + "/" + manager->key().str() + ".vqwt");
+}
+
+/* A run without state file makes its work-table manager afresh from the
+** job inputs WTMGR_KEY and WTMGR_DIRS, under a new key when there is none,
+** so the input tables written before it would lie in a store the run never
+** opens. Unless the job brings a key, the runner gives it one of its own
+** and makes the manager over it now. */
+bool use_own_store(WEExec* exec, WECallCtx* ctx) {
+  VqbString given;
+  if (g_wf.job->getInput(ctx, "WTMGR_KEY", given) && !given.isEmpty()) return exec->createWorkTableManager(ctx);
+  VqbString key;
+  if (!vqbGetUUID(&key) || !g_wf.job->setInput(ctx, "WTMGR_KEY", key.c_str())) {
+    if (!ctx->failed) ctx->message = "the run's work-table store could not be named";
+    return false;
+  }
+  if (!exec->createWorkTableManager(ctx)) return false;
+  remember_store(exec->getWorkTableManager());
+  return true;
+}
+
+/* Removes the stores of remember_store, once nothing of the job holds them:
+** every execution makes a store of its own, and a runner serves job after
+** job. */
+void remove_stores() {
+  for (const std::string& store : g_wf.stores)
+    for (const char* suffix : {"", "-wal", "-shm"}) unlink((store + suffix).c_str());
+  g_wf.stores.clear();
+}
+
+/* Makes the run's work-table store once, before the first row of an input
+** table or at the run: with STATE_DIR the state file (tag: the job file
+** name without ".vjf", the mode from STATE_MODE), whose directory keeps
+** the run's tables, else the runner's own store (use_own_store). */
+bool prepare_store(WEExec* exec, WECallCtx* ctx, std::string* why) {
+  if (g_wf.store_ready) return true;
+  std::string dir = option("STATE_DIR");
+  if (!dir.empty()) {
+    std::string tag = g_wf.path.substr(g_wf.path.find_last_of('/') == std::string::npos ? 0 : g_wf.path.find_last_of('/') + 1);
+    if (tag.size() > 4 && tag.compare(tag.size() - 4, 4, ".vjf") == 0) tag.erase(tag.size() - 4);
+    unsigned mode = option("STATE_MODE") == "STATS" ? 1 : 0;
+    if (!exec->createStateFile(ctx, dir.c_str(), tag.c_str(), "", mode, true)) {
+      *why = "the state file could not be created: " + ctx->message.str();
+      return false;
+    }
+  } else if (!use_own_store(exec, ctx)) {
+    *why = ctx->message.str();
+    return false;
+  }
+  g_wf.store_ready = true;
+  return true;
+}
+
+/* Appends rows of the server to the work table of input table d, made in
+** the run's store at its first row: the rows go to the store as they come,
+** so that no one call of the channel carries the writing of a whole large
+** table. */
+Json::Value append_rows(WEJobVariableDefinition* d, const std::string& name, const Json::Value& rows) {
+  WECallCtx ctx;
+  WEExec* exec = g_wf.job->getExec(&ctx);
+  std::string why;
+  if (exec == nullptr || !prepare_store(exec, &ctx, &why)) return refused(why.empty() ? ctx.message.str() : why);
+  VqWorkTable*& table = g_wf.tables[name];
   int width = d->getColumnCount();
-  for (int c = 0; c < width; c++) {
-    VqbString name;
-    d->getColumnName(c, name);
-    cursor->addColumn(name);
+  if (table == nullptr) {
+    VqbString error;
+    VqWorkTableManager* manager = exec->getWorkTableManager();
+    table = manager != nullptr ? manager->createTable(width, &error) : nullptr;
+    if (table == nullptr) return refused("the input table '" + name + "' cannot be made: " + error.str());
+    for (int c = 0; c < width; c++) {
+      VqbString column;
+      d->getColumnName(c, column);
+      if (!table->setColumn(c, column.c_str(), 4)) return refused(table->lastError().str());
+    }
   }
-  for (const std::vector<std::string>& r : rows) {
-    int row = cursor->addRow();
-    for (int c = 0; c < width && (size_t)c < r.size(); c++) cursor->setValue(c, row, VqbString(r[(size_t)c].c_str()));
+  std::vector<VqbDatavar> cells((size_t)width);
+  for (const Json::Value& r : rows) {
+    for (int c = 0; c < width; c++)
+      cells[(size_t)c] = r.isArray() && r.isValidIndex(c) && r[c].isString() ? VqbDatavar(r[c].asCString()) : VqbDatavar();
+    if (!table->appendRow(cells.data())) return refused(table->lastError().str());
   }
-  return cursor;
+  Json::Value ans(Json::objectValue);
+  ans["ok"] = true;
+  return ans;
+}
+
+/* Gives the input tables' work tables back (their rows stay in the store). */
+void release_tables() {
+  for (auto& entry : g_wf.tables)
+    if (entry.second != nullptr) entry.second->release();
+  g_wf.tables.clear();
 }
 
 /* The run: state file, inputs and tables, then WEExec::run. */
@@ -203,35 +309,35 @@ Json::Value start_run() {
     std::string value = option(key);
     if (!value.empty() && (dir.empty() || strcmp(key, "REPOSITORY") == 0)) g_wf.job->setInput(&ctx, key, value.c_str());
   }
-  if (!dir.empty()) {
-    std::string tag = g_wf.path.substr(g_wf.path.find_last_of('/') == std::string::npos ? 0 : g_wf.path.find_last_of('/') + 1);
-    if (tag.size() > 4 && tag.compare(tag.size() - 4, 4, ".vjf") == 0) tag.erase(tag.size() - 4);
-    unsigned mode = option("STATE_MODE") == "STATS" ? 1 : 0;
-    if (!exec->createStateFile(&ctx, dir.c_str(), tag.c_str(), "", mode, true))
-      return refused("the state file could not be created: " + ctx.message.str());
-  }
+  std::string why;
+  if (!prepare_store(exec, &ctx, &why)) return refused(why);
   unsigned options = 0;
   exec->getOptions(&ctx, &options);
   if (!g_wf.variables.empty()) exec->setOptions(&ctx, options | 4);
   for (const auto& [name, value] : g_wf.variables)
     if (!exec->setJobVariable(&ctx, name.c_str(), value.c_str(), 0)) return refused(ctx.message.str());
-  for (const auto& [name, rows] : g_wf.tables) {
-    WEJobVariableDefinition* d = definition(false, name);
-    WECursor* cursor = d != nullptr ? rows_cursor(d, rows) : nullptr;
-    if (cursor == nullptr) return refused("the rows of the input table '" + name + "' cannot be held");
-    bool set = exec->setJobVariables(&ctx, name.c_str(), cursor);
-    cursor->release();
-    if (!set) return refused(ctx.message.str());
+  for (auto& [name, table] : g_wf.tables) {
+    if (table == nullptr) {
+      /* a table given without rows */
+      Json::Value made = append_rows(definition(false, name), name, Json::Value(Json::arrayValue));
+      if (!made.get("ok", false).asBool()) return made;
+    }
+    if (!table->finish()) return refused(table->lastError().str());
+    if (!exec->setJobVariable(&ctx, name.c_str(), table->uri().c_str(), 1)) return refused(ctx.message.str());
   }
+  release_tables();
   {
     std::lock_guard<std::mutex> hold(g_wf.end.mutex);
     g_wf.end.ended = false;
+    g_wf.end.state = 0;
   }
+  if (!exec->setStateCallback(&ctx, &g_wf.end)) return refused(ctx.message.str());
   g_wf.ran = true;
   if (!exec->run(&ctx, &g_wf.end)) {
     g_wf.ran = false;
     return refused(ctx.message.str());
   }
+  g_wf.store_ready = false; /* a further run of the job makes its own */
   Json::Value ans(Json::objectValue);
   ans["ok"] = true;
   return ans;
@@ -243,6 +349,31 @@ bool wait_end(int ms) {
 }
 
 }  // namespace
+
+wf_row_page::wf_row_page(Json::Value* answer) : answer_(answer) {
+  (*answer_)["rows"] = Json::Value(Json::arrayValue);
+  (*answer_)["more"] = false;
+}
+
+bool wf_row_page::add(const std::vector<std::string>& row) {
+  size_t cost = 2;
+  for (const std::string& value : row) cost += 6 * value.size() + 3;
+  Json::Value& rows = (*answer_)["rows"];
+  if (rows.size() > 0 && bytes_ + cost > JP_MAX_LINE / 2) {
+    (*answer_)["more"] = true;
+    return false;
+  }
+  bytes_ += cost;
+  Json::Value out(Json::arrayValue);
+  for (const std::string& value : row) out.append(value);
+  rows.append(std::move(out));
+  return true;
+}
+
+size_t wf_first_row(const Json::Value& request) {
+  const Json::Value& first = request["first"];
+  return first.isIntegral() && first.asInt64() > 0 ? (size_t)first.asInt64() : 0;
+}
 
 void wfrun_setup(int argc, char** argv) {
   vqb_cfg* options = vqbGetConfigOptions();
@@ -305,6 +436,13 @@ bool wfrun_load(const std::string& path, std::string* error) {
   g_wf.job = job;
   g_wf.path = path;
   g_wf.ran = false;
+  VqbString given;
+  WECallCtx ctx;
+  if (job->getInput(&ctx, "WTMGR_KEY", given) && given.isEmpty()) {
+    WEExec* exec = job->getExec(&ctx);
+    remember_store(static_cast<WEJobImpl*>(job)->getWorkTableManagerNoLock());
+    remember_store(exec != nullptr ? exec->getWorkTableManager() : nullptr);
+  }
   return true;
 }
 
@@ -317,10 +455,12 @@ bool wfrun_release() {
   std::lock_guard<std::mutex> hold(g_wf.mutex);
   if (g_wf.job == nullptr) return true;
   if (running()) return false;
+  release_tables();
   g_wf.job->release();
   g_wf.job = nullptr;
+  remove_stores();
   g_wf.variables.clear();
-  g_wf.tables.clear();
+  g_wf.store_ready = false;
   g_wf.ran = false;
   return true;
 }
@@ -347,6 +487,12 @@ Json::Value wfrun_handle(const std::string& op, const Json::Value& req) {
   ans["ok"] = true;
   WECallCtx ctx;
   if (g_wf.job == nullptr) return refused("no job is loaded");
+  if (op == "run_check" || op == "state") {
+    /* without the execution: its lock may be held by the run */
+    if (op == "run_check") ans["running"] = running();
+    ans["state"] = job_state();
+    return ans;
+  }
   WEExec* exec = g_wf.job->getExec(&ctx);
   if (op == "set_input") {
     std::string name = req.get("name", "").asString(), value = req.get("value", "").asString();
@@ -363,17 +509,13 @@ Json::Value wfrun_handle(const std::string& op, const Json::Value& req) {
     if (d == nullptr || d->getType() != 1) return refused("the job has no input table named '" + name + "'");
     if (op == "input_table") {
       ans["columns"] = columns_of(d);
-      g_wf.tables[name]; /* an input table given, even without rows */
+      g_wf.tables.emplace(name, nullptr); /* an input table given, even without rows */
+    } else if (op == "table_row") {
+      Json::Value rows(Json::arrayValue);
+      rows.append(req["row"]);
+      return append_rows(d, name, rows);
     } else {
-      std::vector<std::vector<std::string>>& rows = g_wf.tables[name];
-      auto add = [&](const Json::Value& r) {
-        std::vector<std::string> row;
-        for (const Json::Value& c : r) row.push_back(c.asString());
-        rows.push_back(std::move(row));
-      };
-      if (op == "table_row") add(req["row"]);
-      else
-        for (const Json::Value& r : req["rows"]) add(r);
+      return append_rows(d, name, req["rows"]);
     }
   } else if (op == "input_count" || op == "output_count" || op == "input" || op == "output") {
     bool outputs = op[0] == 'o';
@@ -403,17 +545,25 @@ Json::Value wfrun_handle(const std::string& op, const Json::Value& req) {
     if (g_wf.ran && exec != nullptr && exec->getJobVariable(&ctx, name.c_str(), &uri, &type) && !uri.isEmpty()) {
       WECursor* cursor = exec->openWorkTableCursor(&ctx, uri.c_str(), 0);
       if (cursor == nullptr) return refused(ctx.message.str());
-      ans["rows"] = Json::Value(Json::arrayValue);
+      wf_row_page page(&ans);
       int width = cursor->getColumnCount();
+      size_t skip = wf_first_row(req);
       int r;
       while ((r = cursor->next()) == 1) {
-        Json::Value row(Json::arrayValue);
+        if (skip > 0) {
+          skip--;
+          continue;
+        }
+        std::vector<std::string> row;
         for (int c = 0; c < width; c++) {
           VqbString value;
           cursor->getValue(value, c);
-          row.append(value.c_str());
+          row.push_back(value.isNull() ? std::string() : value.str());
         }
-        ans["rows"].append(std::move(row));
+        if (!page.add(row)) {
+          r = 0;
+          break;
+        }
       }
       VqbString why;
       if (r != 0) cursor->getLastError(why);
@@ -440,11 +590,6 @@ Json::Value wfrun_handle(const std::string& op, const Json::Value& req) {
   } else if (op == "run") {
     if (running()) return refused("the job is already running");
     return start_run();
-  } else if (op == "run_check") {
-    ans["running"] = running();
-    ans["state"] = job_state();
-  } else if (op == "state") {
-    ans["state"] = job_state();
   } else if (op == "last_error") {
     ans["error"] = last_error();
   } else if (op == "state_file" || op == "run_info") {

@@ -4,15 +4,39 @@
 ** behind the same job-process calls as the runner's own "#vqwfproc" jobs
 ** (one rule per call, see wfrun.cc). One engine per process, made at the
 ** first workflow job and kept while the runner is reused; a reset or
-** release gives the job back and keeps the engine.
+** release gives the job back, removes the work-table stores that the job
+** alone used, and keeps the engine.
 ** Tested by vqwfproc_test.cc.
 */
 #ifndef WORKFLOW_TOOLS_WFRUN_H
 #define WORKFLOW_TOOLS_WFRUN_H
 
 #include <string>
+#include <vector>
 
 #include <json/json.h>
+
+/* One page of table rows in a channel answer. A line of the channel holds
+** at most JP_MAX_LINE bytes, so an answer of "output_table" carries the
+** rows from the request's "first" row on while their values, even if every
+** byte were escaped to six, stay within half of that; "more" true tells the
+** caller to ask again from the next row. The first row of a page always
+** goes in, so every page makes progress. Used for both kinds of job. */
+class wf_row_page {
+ public:
+  /* Rows go to (*answer)["rows"], "more" to (*answer)["more"]. */
+  explicit wf_row_page(Json::Value* answer);
+  /* Adds a row; false, with "more" set and the row left out, once the
+  ** page is full. */
+  bool add(const std::vector<std::string>& row);
+
+ private:
+  Json::Value* answer_;
+  size_t bytes_ = 0;
+};
+
+/* The row from which a table answer starts: the request's "first", or 0. */
+size_t wf_first_row(const Json::Value& request);
 
 /* Sets up what the engine reads and the server does not send: the
 ** configuration value VQINTL_ZNS_BATCH "1", $VQEXEC_HOME/etc/zmserver.cfg
