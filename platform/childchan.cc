@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <memory>
+#include <sstream>
 
 extern char** environ;
 
@@ -108,15 +109,24 @@ bool vq_channel_send(int fd, const std::string& data) {
   return true;
 }
 
+/* The writer and the reader of the channel's JSON are made once per thread:
+** building them (their settings are JSON values themselves) costs more
+** than writing or reading a short line, and a writer or reader object is
+** not to be shared between threads. */
 std::string vq_json_line(const Json::Value& value) {
-  Json::StreamWriterBuilder wb;
-  wb["indentation"] = "";
-  return Json::writeString(wb, value) + "\n";
+  thread_local std::unique_ptr<Json::StreamWriter> writer = [] {
+    Json::StreamWriterBuilder wb;
+    wb["indentation"] = "";
+    return std::unique_ptr<Json::StreamWriter>(wb.newStreamWriter());
+  }();
+  std::ostringstream out;
+  writer->write(value, &out);
+  out << '\n';
+  return out.str();
 }
 
 bool vq_json_object(const std::string& text, Json::Value* out) {
-  Json::CharReaderBuilder rb;
-  std::unique_ptr<Json::CharReader> reader(rb.newCharReader());
+  thread_local std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
   std::string errs;
   Json::Value value;
   if (!reader->parse(text.data(), text.data() + text.size(), &value, &errs) || !value.isObject()) return false;

@@ -1,9 +1,10 @@
 /*
 ** Job process (jobproc) over a runner's control channel. One request and
-** one answer at a time: each request is a JSON object with "op", each
-** answer a JSON object with "ok" and, on failure, "error". A broken
-** exchange kills the runner, so that a misbehaving runner never holds a
-** caller longer than the call's time-out.
+** one answer at a time (but for a reused runner's setup, whose requests go
+** out in one write and are answered in order): each request is a JSON
+** object with "op", each answer a JSON object with "ok" and, on failure,
+** "error". A broken exchange kills the runner, so that a misbehaving
+** runner never holds a caller longer than the call's time-out.
 */
 #include "jobproc.h"
 #include "childchan.h"
@@ -69,6 +70,18 @@ struct jp_job {
   std::string scratch_value;
   jp_state_fn callback = nullptr;
   void* callback_data = nullptr;
+  /* The outputs of a run that has ended, as the runner told them, from the
+  ** run check that saw the end until an exchange of another kind: they
+  ** cannot change in between, and a caller walks them more than once. */
+  struct kept_output {
+    std::string name;
+    bool table = false;
+    bool has_value = false;
+    std::string value;
+  };
+  bool outputs_fixed = false;
+  int kept_output_count = -1;
+  std::map<int, kept_output> kept_outputs;
   std::thread watcher;      /* waits for the run's end and calls the callback */
   std::mutex watch_mutex;   /* over stop_watch */
   bool stop_watch = false;
@@ -124,15 +137,9 @@ bool read_line(jp_job* job, int timeout_ms, std::string* line) {
   }
 }
 
-/* One exchange: request out, answer in. false with the last error set when
-** the exchange broke or the runner answered "ok": false. */
-bool call(jp_job* job, Json::Value request, int timeout_ms, Json::Value* answer) {
-  if (job->proc == nullptr) {
-    job->last_error = "the job process has no process";
-    return false;
-  }
-  if (job->broken || job->gone) return false; /* last_error still says why */
-  if (!send_line(job, vq_json_line(request))) return false;
+/* The answer to a request sent: false with the last error set when the
+** exchange broke or the runner answered "ok": false. */
+bool receive(jp_job* job, int timeout_ms, Json::Value* answer) {
   std::string reply;
   if (!read_line(job, timeout_ms, &reply)) return false;
   Json::Value value;
@@ -148,6 +155,56 @@ bool call(jp_job* job, Json::Value request, int timeout_ms, Json::Value* answer)
   }
   job->last_error.clear();
   if (answer != nullptr) *answer = value;
+  return true;
+}
+
+/* false with the last error set when the job has no usable runner. */
+bool can_call(jp_job* job) {
+  if (job->proc == nullptr) {
+    job->last_error = "the job process has no process";
+    return false;
+  }
+  return !job->broken && !job->gone; /* else last_error still says why */
+}
+
+/* Forgets the kept outputs unless the request only reads outputs. */
+void outputs_may_change(jp_job* job, const Json::Value& request) {
+  if (!job->outputs_fixed) return;
+  const Json::Value& o = request["op"];
+  if (o.isString()) {
+    const char* name = o.asCString();
+    if (strcmp(name, "output_count") == 0 || strcmp(name, "output") == 0 || strcmp(name, "output_table") == 0)
+      return;
+  }
+  job->outputs_fixed = false;
+  job->kept_output_count = -1;
+  job->kept_outputs.clear();
+}
+
+/* One exchange: request out, answer in. false with the last error set when
+** the exchange broke or the runner answered "ok": false. */
+bool call(jp_job* job, Json::Value request, int timeout_ms, Json::Value* answer) {
+  if (!can_call(job)) return false;
+  outputs_may_change(job, request);
+  if (!send_line(job, vq_json_line(request))) return false;
+  return receive(job, timeout_ms, answer);
+}
+
+/* Several exchanges whose answers only say ok, at the cost of one: the
+** requests go out in one write, then their answers are read in order (the
+** runner answers each line in turn). false at the first answer that fails,
+** with the last error set; the answers after it stay unread, so the caller
+** gives that runner up. */
+bool call_all(jp_job* job, const std::vector<Json::Value>& requests, int timeout_ms) {
+  if (!can_call(job)) return false;
+  std::string lines;
+  for (const Json::Value& r : requests) {
+    outputs_may_change(job, r);
+    lines += vq_json_line(r);
+  }
+  if (!send_line(job, lines)) return false;
+  for (size_t i = 0; i < requests.size(); i++)
+    if (!receive(job, timeout_ms, nullptr)) return false;
   return true;
 }
 
@@ -238,20 +295,22 @@ extern "C" int jp_obtain(jp_job* job, pp_pool* pool, int* code, char* err, size_
   job->pool = pool;
   job->proc = proc;
   job->buffer.clear();
-  /* A reused runner starts clean; what was set before the bind follows. */
-  bool ok = call(job, op("reset"), job->call_timeout_ms, nullptr);
-  if (ok && job->init) {
+  /* A reused runner starts clean; what was set before the bind follows,
+  ** all in one exchange (a failure gives the runner up below). */
+  std::vector<Json::Value> setup{op("reset")};
+  if (job->init) {
     Json::Value req = op("init");
     req["subject"] = job->subject != nullptr;
-    ok = call(job, req, job->call_timeout_ms, nullptr);
+    setup.push_back(std::move(req));
   }
-  for (size_t i = 0; ok && i < job->options.size(); i++) {
+  for (const option_entry& e : job->options) {
     Json::Value req = op("set");
-    req["kind"] = job->options[i].kind;
-    req["name"] = job->options[i].name;
-    req["value"] = job->options[i].value;
-    ok = call(job, req, job->call_timeout_ms, nullptr);
+    req["kind"] = e.kind;
+    req["name"] = e.name;
+    req["value"] = e.value;
+    setup.push_back(std::move(req));
   }
+  bool ok = call_all(job, setup, job->call_timeout_ms);
   if (!ok) {
     if (err != nullptr && err_size > 0) snprintf(err, err_size, "%s", job->last_error.c_str());
     if (code != nullptr) *code = PP_ERR_FAIL;
@@ -453,22 +512,43 @@ extern "C" const char* jp_output_item(jp_job* job, int index, int* kind, const c
   if (value != nullptr) *value = nullptr;
   if (job == nullptr) return nullptr;
   std::lock_guard<std::mutex> hold(job->mutex);
-  Json::Value req = op("output");
-  req["index"] = index;
-  Json::Value ans;
-  if (!call(job, req, job->call_timeout_ms, &ans)) return nullptr;
-  job->scratch = ans.get("name", "").asString();
-  bool table = ans.get("table", false).asBool();
-  if (kind != nullptr) *kind = table ? 1 : 0;
-  if (!table && ans["value"].isString()) {
-    job->scratch_value = ans["value"].asString();
+  jp_job::kept_output out;
+  auto kept = job->kept_outputs.find(index); /* holds entries only while outputs_fixed */
+  if (kept != job->kept_outputs.end()) {
+    out = kept->second;
+  } else {
+    Json::Value req = op("output");
+    req["index"] = index;
+    Json::Value ans;
+    if (!call(job, req, job->call_timeout_ms, &ans)) return nullptr;
+    out.name = ans.get("name", "").asString();
+    out.table = ans.get("table", false).asBool();
+    out.has_value = !out.table && ans["value"].isString();
+    if (out.has_value) out.value = ans["value"].asString();
+    if (job->outputs_fixed) job->kept_outputs.emplace(index, out);
+  }
+  job->scratch = out.name;
+  if (kind != nullptr) *kind = out.table ? 1 : 0;
+  if (out.has_value) {
+    job->scratch_value = out.value;
     if (value != nullptr) *value = job->scratch_value.c_str();
   }
   return job->scratch.c_str();
 }
 
+extern "C" int jp_output_count(jp_job* job) {
+  if (job == nullptr) return -1;
+  {
+    std::lock_guard<std::mutex> hold(job->mutex);
+    if (job->outputs_fixed && job->kept_output_count >= 0) return job->kept_output_count;
+  }
+  int count = param_count(job, "output_count");
+  std::lock_guard<std::mutex> hold(job->mutex);
+  if (job->outputs_fixed && count >= 0) job->kept_output_count = count;
+  return count;
+}
+
 extern "C" int jp_input_count(jp_job* job) { return param_count(job, "input_count"); }
-extern "C" int jp_output_count(jp_job* job) { return param_count(job, "output_count"); }
 extern "C" const char* jp_input(jp_job* job, int index, int* is_table) {
   return param_at(job, "input", index, is_table);
 }
@@ -584,20 +664,49 @@ extern "C" void jp_table_release(jp_table* table) {
 
 namespace {
 
+/* jp_run_check under the job's lock; *answered (when given) tells whether
+** the runner answered, so that a 0 is its word that the run has ended and
+** job->state is the state it ended in. */
+int run_check_locked(jp_job* job, int timeout_ms, bool* answered) {
+  if (answered != nullptr) *answered = false;
+  if (job->proc == nullptr || job->broken || job->killed) return 0;
+  if (timeout_ms < 0) timeout_ms = 0;
+  Json::Value req = op("run_check");
+  req["ms"] = timeout_ms;
+  Json::Value ans;
+  if (!call(job, req, timeout_ms + job->call_timeout_ms, &ans)) return 0;
+  job->state = ans.get("state", job->state).asInt();
+  if (answered != nullptr) *answered = true;
+  if (ans.get("running", false).asBool()) return 1;
+  job->outputs_fixed = true;
+  return 0;
+}
+
 /* The watcher of one run: waits for its end, then calls the callback once,
 ** unless the job is released first. */
 void watch_run(jp_job* job) {
+  bool answered = false;
+  int state = 0;
   for (;;) {
     {
       std::lock_guard<std::mutex> hold(job->watch_mutex);
       if (job->stop_watch) return;
     }
-    if (!jp_run_check(job, 100)) break;
+    {
+      std::lock_guard<std::mutex> hold(job->mutex);
+      int running = run_check_locked(job, 100, &answered);
+      /* the runner's own word that the run ended carries its end state */
+      if (answered && !running) {
+        state = job->state;
+        break;
+      }
+      if (!running) break;
+    }
     /* A pause outside the job's lock: a cancel, kill or query waiting for it
     ** would otherwise lose it to this loop's next check again and again. */
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  int state = jp_state(job);
+  if (!answered) state = jp_state(job);
   if (state < 3 || state > 6) state = 6;
   {
     std::lock_guard<std::mutex> hold(job->watch_mutex);
@@ -643,14 +752,7 @@ extern "C" int jp_run(jp_job* job) {
 extern "C" int jp_run_check(jp_job* job, int timeout_ms) {
   if (job == nullptr) return 0;
   std::lock_guard<std::mutex> hold(job->mutex);
-  if (job->proc == nullptr || job->broken || job->killed) return 0;
-  if (timeout_ms < 0) timeout_ms = 0;
-  Json::Value req = op("run_check");
-  req["ms"] = timeout_ms;
-  Json::Value ans;
-  if (!call(job, req, timeout_ms + job->call_timeout_ms, &ans)) return 0;
-  job->state = ans.get("state", job->state).asInt();
-  return ans.get("running", false).asBool() ? 1 : 0;
+  return run_check_locked(job, timeout_ms, nullptr);
 }
 
 extern "C" int jp_cancel(jp_job* job, int timeout_ms) {

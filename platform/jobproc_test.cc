@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -280,6 +281,57 @@ TEST_F(Runners, RealRunnerDescribesItsJob) {
   EXPECT_EQ(info, "<jobInfo name=\"describe.wf\" state=\"1\" running=\"1\"><step index=\"7\" of=\"7\"/>"
                   "<inputs><input name=\"A\" value=\"a&quot;b\"/></inputs></jobInfo>");
   EXPECT_EQ(jp_kill(job), 1);
+  jp_release(job);
+}
+
+/* The outputs of an ended run, walked twice as the process services do,
+** are the runner's own; what changes the job (an input, a run) is seen at
+** once, also through the state callback's end state. */
+TEST_F(Runners, OutputsOfAnEndedRunFollowEveryChange) {
+  std::string jobfile = dir_ + "/outputs.wf";
+  std::ofstream(jobfile) << "#vqwfproc\ninput A\noutput OUT = got ${A}\noutput_table R1 N:4:1\n";
+  jp_job* job = Bound("FLOWRUNJOB");
+  std::atomic<int> ended{0};
+  ASSERT_EQ(jp_set_state_callback(job, [](void* data, int state) { static_cast<std::atomic<int>*>(data)->store(state); },
+                                  &ended), 1);
+  ASSERT_EQ(jp_load(job, jobfile.c_str()), 1);
+  ASSERT_EQ(jp_set_input(job, "A", "one"), 1);
+  ASSERT_EQ(jp_run(job), 1);
+  for (int i = 0; i < 500 && ended.load() == 0; i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ended.load(), 3);
+  for (int pass = 0; pass < 2; pass++) {
+    ASSERT_EQ(jp_output_count(job), 2) << pass;
+    int kind = -1;
+    const char* value = nullptr;
+    const char* name = jp_output_item(job, 0, &kind, &value);
+    ASSERT_NE(name, nullptr) << pass;
+    EXPECT_STREQ(name, "OUT");
+    EXPECT_EQ(kind, 0);
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(value, "got one");
+    name = jp_output_item(job, 1, &kind, &value);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "R1");
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(value, nullptr);
+    EXPECT_EQ(jp_output_item(job, 2, &kind, &value), nullptr) << pass;
+  }
+  jp_release(job);
+
+  /* a second run of the same job on one runner */
+  job = Bound("FLOWRUNJOB");
+  ASSERT_EQ(jp_load(job, jobfile.c_str()), 1);
+  ASSERT_EQ(jp_set_input(job, "A", "two"), 1);
+  ASSERT_EQ(jp_run(job), 1);
+  ASSERT_EQ(jp_run_check(job, 5000), 0);
+  const char* value = nullptr;
+  ASSERT_NE(jp_output_item(job, 0, nullptr, &value), nullptr);
+  EXPECT_STREQ(value, "got two");
+  ASSERT_EQ(jp_set_input(job, "A", "three"), 1);
+  ASSERT_EQ(jp_run(job), 1);
+  ASSERT_EQ(jp_run_check(job, 5000), 0);
+  ASSERT_NE(jp_output_item(job, 0, nullptr, &value), nullptr);
+  EXPECT_STREQ(value, "got three");
   jp_release(job);
 }
 

@@ -15,12 +15,12 @@ bool EvtPluginEmail::init(DmonEventMonEngine* engine, DmonEventData*, int, VqbSt
   to_.setNull(), from_.setNull(), subject_.setNull(), message_.setNull();
   /* The configuration comes before the event data: without a mail command
   ** nothing of the data matters. */
-  command_ = EvtPluginMacros::configOption(VqbString("BASE/EMAILCMD"));
+  command_ = evtPluginConfigOption(VqbString("BASE/EMAILCMD"));
   if (command_.isEmpty()) {
     lastError_ = vqb_get_message(EVT_PLUGIN_COMPONENT, 363, kSource, __LINE__);
     return false;
   }
-  tempDir_ = EvtPluginMacros::configOption(VqbString("BASE/TEMP"));
+  tempDir_ = evtPluginConfigOption(VqbString("BASE/TEMP"));
   if (tempDir_.isEmpty()) {
     lastError_ = vqb_get_message(EVT_PLUGIN_COMPONENT, 364, kSource, __LINE__);
     return false;

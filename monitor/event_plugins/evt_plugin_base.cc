@@ -14,3 +14,14 @@ VqDomNode EvtPluginBase::openEventData(DmonEventMonEngine* engine, VqDom& dom, c
   if (rootLog != nullptr && engine != nullptr) engine->logMessage(VqbString(rootLog));
   return VqDomNode();
 }
+
+VqDomNode EvtPluginBase::openLoggedEventData(DmonEventMonEngine* engine, VqDom& dom, const VqbString& xml,
+                                             const char* rootName, int message, const char* source,
+                                             const char* rootLog) {
+  VqDomNode root = openEventData(engine, dom, xml, rootName, message, source, rootLog);
+  if (root.null() && xml.isEmpty()) {
+    lastError_ = vqb_get_message(EVT_PLUGIN_COMPONENT, message, source, __LINE__);
+    if (engine != nullptr) engine->logMessage(VqbString(rootLog));
+  }
+  return root;
+}

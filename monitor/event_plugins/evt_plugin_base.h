@@ -25,6 +25,10 @@ class EvtPluginBase : public DmonEventPlugin {
   VqDomNode openEventData(DmonEventMonEngine* engine, VqDom& dom, const VqbString& xml,
                           const char* rootName, int message, const char* source,
                           const char* rootLog = nullptr);
+  /* The same for the actions that also count the empty text as a refused
+  ** root: rootLog goes to the executor's log for either. */
+  VqDomNode openLoggedEventData(DmonEventMonEngine* engine, VqDom& dom, const VqbString& xml,
+                                const char* rootName, int message, const char* source, const char* rootLog);
 
   DmonEventMonEngine* engine_ = nullptr;
   VqbString lastError_;

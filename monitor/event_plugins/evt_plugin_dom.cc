@@ -25,3 +25,13 @@ void evtPluginReadPair(const VqDomNode& pair, VqbString& key, VqbString& value) 
       value = c.getValue();
   }
 }
+
+void evtPluginReadList(const VqDomNode& list, const char* item, const char* attribute,
+                       std::vector<VqbString>& attributes, std::vector<VqbString>& texts) {
+  for (VqDomNode c = list.getFirstChild(); !c.null(); c = c.getNextSibling()) {
+    if (!evtPluginNameIs(c, item)) continue;
+    VqbString a = c.getAttributeValue(attribute);
+    attributes.push_back(a.isNull() ? VqbString("") : a);
+    texts.push_back(c.getValue());
+  }
+}

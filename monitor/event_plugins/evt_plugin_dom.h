@@ -4,6 +4,8 @@
 #ifndef MONITOR_EVENT_PLUGINS_EVT_PLUGIN_DOM_H
 #define MONITOR_EVENT_PLUGINS_EVT_PLUGIN_DOM_H
 
+#include <vector>
+
 #include "baseclass.h"
 #include "domxml.h"
 
@@ -21,5 +23,10 @@ bool evtPluginLoad(VqDom& dom, const VqbString& xml, VqbString& error);
 /* Reads a "pair" element: the texts of its last "key" and last "value"
 ** children, each null when there is none. */
 void evtPluginReadPair(const VqDomNode& pair, VqbString& key, VqbString& value);
+
+/* Appends, for each child named item of list, its attribute (the empty
+** text when it has none) and its text. */
+void evtPluginReadList(const VqDomNode& list, const char* item, const char* attribute,
+                       std::vector<VqbString>& attributes, std::vector<VqbString>& texts);
 
 #endif /* MONITOR_EVENT_PLUGINS_EVT_PLUGIN_DOM_H */

@@ -95,4 +95,3 @@ bool EvtPluginMacros::expand(const VqbString& text, VqbString& out, FieldFilter 
   return true;
 }
 
-VqbString EvtPluginMacros::configOption(const VqbString& name) { return ::configOption(name); }

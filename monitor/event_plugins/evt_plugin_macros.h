@@ -43,10 +43,6 @@ class EvtPluginMacros {
   /* The name of the first reference of text that a field of the row
   ** answers, or the null text when no reference does. */
   VqbString fieldReference(const VqbString& text) const;
-  /* The configuration option name of the process, of any length, or the
-  ** null text when it is not set: the third source of lookup, and how the
-  ** actions read their own options. */
-  static VqbString configOption(const VqbString& name);
 
  private:
   /* The index of the row's first field of that name (without regard to
@@ -57,8 +53,9 @@ class EvtPluginMacros {
   DmonEventMonEngine* engine_ = nullptr;
 };
 
-/* The configuration option name of the process, or the null text when it
-** is not set. */
+/* The configuration option name of the process, of any length, or the
+** null text when it is not set: the third source of lookup, and how the
+** actions read their own options. */
 VqbString evtPluginConfigOption(const VqbString& name);
 
 #endif /* MONITOR_EVENT_PLUGINS_EVT_PLUGIN_MACROS_H */

@@ -8,14 +8,16 @@
 #include "evplugin_raiseevent.h"
 #include "evplugin_reposlog.h"
 #include "evplugin_tolvconf.h"
+#include "evplugin_tolvjob.h"
+#include "evplugin_tolvsvc.h"
 
 namespace {
 
 DmonEventPlugin* notBuilt() { return nullptr; }
 
 const EventPluginBuiltin kBuiltins[] = {
-    {"EMAIL", createEvtPluginEmail}, {"TABLEWRITE", notBuilt}, {"LOGREPOS", createEvtPluginReposLog}, {"TOLVSVC", notBuilt},
-    {"TOLVJOB", notBuilt}, {"EXEC", createEvtPluginProgExec}, {"LOGFILE", createEvtPluginFileLog},  {"TOLVCONF", createEvtPluginTolvConf},
+    {"EMAIL", createEvtPluginEmail}, {"TABLEWRITE", notBuilt}, {"LOGREPOS", createEvtPluginReposLog}, {"TOLVSVC", createEvtPluginTolvSvc},
+    {"TOLVJOB", createEvtPluginTolvJob}, {"EXEC", createEvtPluginProgExec}, {"LOGFILE", createEvtPluginFileLog},  {"TOLVCONF", createEvtPluginTolvConf},
     {"TOLVERN", notBuilt}, {"PROFILE", notBuilt},    {"RAISEEVENT", createEvtPluginRaiseEvent},
 };
 

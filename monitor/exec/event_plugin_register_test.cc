@@ -91,7 +91,8 @@ TEST_F(Registry, EmptyDirectoryGivesTheBuiltInsInOrder) {
     DmonEventPlugin* made = e->create();
     bool built = strcmp(order[i], "TOLVCONF") == 0 || strcmp(order[i], "RAISEEVENT") == 0 ||
                  strcmp(order[i], "LOGREPOS") == 0 || strcmp(order[i], "LOGFILE") == 0 ||
-                 strcmp(order[i], "EXEC") == 0 || strcmp(order[i], "EMAIL") == 0;
+                 strcmp(order[i], "EXEC") == 0 || strcmp(order[i], "EMAIL") == 0 ||
+                 strcmp(order[i], "TOLVSVC") == 0 || strcmp(order[i], "TOLVJOB") == 0;
     EXPECT_EQ(made != nullptr, built) << order[i];
     if (made != nullptr) made->release();
   }

@@ -203,12 +203,12 @@ TEST_F(Exec, BindingFailures) {
     EXPECT_NE(session_->getLastError().str().find(expected), std::string::npos) << session_->getLastError().c_str();
     EXPECT_EQ(rows("SELECT EX_NROWS, EX_RESLT FROM EXEC"), V{"-1|" + session_->getLastError().str()});
   }
-  /* Events of the rule: a code nobody registered, and a built-in code
-  ** whose action class this build does not make. */
+  /* Events of the rule: a code nobody registered (a create function that
+  ** makes no action is tested with the test actions library). */
   struct EventCase {
     const char* code;
     int message;
-  } events[] = {{"NOSUCH", 486}, {"", 486}, {"TOLVSVC", 487}};
+  } events[] = {{"NOSUCH", 486}, {"", 486}};
   sql("INSERT OR IGNORE INTO EVENT(EV_CODE, EV_DESC) VALUES('NOSUCH', 'none'), ('', 'empty')");
   for (const EventCase& e : events) {
     sql("DELETE FROM RULE; DELETE FROM JBRUME; DELETE FROM RUFIME; DELETE FROM RULEVT");
@@ -374,6 +374,17 @@ class ExecActions : public Exec {
   void* library_ = nullptr;
   const char* (*calls_)() = nullptr;
 };
+
+TEST_F(ExecActions, ACreateFunctionThatMakesNoActionFailsTheStart) {
+  declare();
+  rule(10, "ROW", "true", nullptr, {});
+  sql("INSERT INTO EVENT(EV_CODE, EV_DESC) VALUES('TESTNULL', 'none made')");
+  event(10, 0, "TESTNULL", "<a/>");
+  EXPECT_FALSE(start());
+  EXPECT_TRUE(errorIs("Monitor Exec", 487)) << session_->getLastError().c_str();
+  EXPECT_NE(session_->getLastError().str().find("TESTNULL"), std::string::npos);
+  EXPECT_TRUE(impl_->actions().empty());
+}
 
 TEST_F(ExecActions, ActionsInSequenceOrderWithTheirOptionsAndOneTriggerRowPerRule) {
   declare();

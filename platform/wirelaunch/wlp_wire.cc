@@ -236,12 +236,18 @@ status decode_list(const Json::Value& json, std::vector<value>* out, std::string
   return status::ok;
 }
 
+/* The reader and the writer are made once per thread: building one (its
+** settings are JSON values themselves) costs more than a message, and one
+** object is not to be shared between threads. A reader starts afresh at
+** every parse, also after one that threw. */
 status parse_object(const char* data, size_t size, Json::Value* out, std::string* why) {
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  builder["failIfExtra"] = true;
-  builder["stackLimit"] = 64;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  thread_local std::unique_ptr<Json::CharReader> reader = [] {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["failIfExtra"] = true;
+    builder["stackLimit"] = 64;
+    return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+  }();
   std::string errors;
   bool parsed = false;
   try {
@@ -263,10 +269,15 @@ status parse_object(const char* data, size_t size, Json::Value* out, std::string
 }
 
 std::string write_json(const Json::Value& message) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
-  return Json::writeString(builder, message);
+  thread_local std::unique_ptr<Json::StreamWriter> writer = [] {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter());
+  }();
+  std::ostringstream text;
+  writer->write(message, &text);
+  return text.str();
 }
 
 std::string base64_encode(const std::string& bytes) {
@@ -426,7 +437,8 @@ int recv_fd(int sock, std::string* note) {
   return fd;
 }
 
-int tcp_connect(const std::string& host, int port, int timeout_ms) {
+int tcp_connect(const std::string& host, int port, int timeout_ms, bool* timed_out) {
+  if (timed_out != nullptr) *timed_out = false;
   struct addrinfo hints;
   memset(&hints, 0, sizeof hints);
   hints.ai_family = AF_INET;
@@ -443,9 +455,9 @@ int tcp_connect(const std::string& host, int port, int timeout_ms) {
       struct pollfd p = {fd, POLLOUT, 0};
       int err = 0;
       socklen_t len = sizeof err;
-      rc = (poll(&p, 1, timeout_ms) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0)
-               ? 0
-               : -1;
+      int ready = poll(&p, 1, timeout_ms);
+      if (ready == 0 && timed_out != nullptr) *timed_out = true;
+      rc = (ready == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) ? 0 : -1;
     }
     fcntl(fd, F_SETFL, flags);
     if (rc != 0) {

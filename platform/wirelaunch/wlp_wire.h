@@ -116,8 +116,8 @@ bool send_fd(int sock, int fd, const std::string& note);
 int recv_fd(int sock, std::string* note);
 
 /* Connects to host:port over TCP (host "localhost" or an address); -1 on
-** failure. */
-int tcp_connect(const std::string& host, int port, int timeout_ms);
+** failure, with *timed_out (when given) true when the time-out ran out. */
+int tcp_connect(const std::string& host, int port, int timeout_ms, bool* timed_out = nullptr);
 /* Reads "type=tcp;host=H;port=P" options into host and port (port 0 when
 ** none); false when the type is not tcp. */
 bool parse_options(const std::string& options, std::string* host, int* port);

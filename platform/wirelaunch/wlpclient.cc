@@ -92,9 +92,9 @@ rowset text_rows(size_t columns, const std::vector<std::vector<std::string>>& ro
 
 client::~client() { close(); }
 
-bool client::connect(const std::string& host, int port, int timeout_ms) {
+bool client::connect(const std::string& host, int port, int timeout_ms, bool* timed_out) {
   close();
-  fd_ = wlpw::tcp_connect(host, port, timeout_ms);
+  fd_ = wlpw::tcp_connect(host, port, timeout_ms, timed_out);
   return fd_ >= 0;
 }
 
@@ -107,7 +107,7 @@ answer client::hello(const std::string& name, const std::string& secret, const s
   h["format"] = format;
   msg["hello"] = h;
   if (fd_ < 0 || !wlpw::write_frame(fd_, wlpw::write_json(msg))) return closed_answer();
-  return read_answer();
+  return read_answer(answer_timeout_ms_);
 }
 
 answer client::child_hello(const std::string& id, const std::string& pid, const std::string& secret) {
@@ -128,7 +128,7 @@ answer client::call(const std::string& cls, const std::string& method, const std
   c["values"] = wlpw::encode_list(values);
   msg["call"] = c;
   if (fd_ < 0 || !wlpw::write_frame(fd_, wlpw::write_json(msg))) return closed_answer();
-  return read_answer();
+  return read_answer(answer_timeout_ms_);
 }
 
 bool client::send_raw(const std::string& bytes) {
@@ -144,6 +144,15 @@ bool client::send_raw(const std::string& bytes) {
 
 answer client::read_answer(int timeout_ms) {
   std::string text, why;
+  if (fd_ >= 0 && timeout_ms >= 0) {
+    struct pollfd p = {fd_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) == 0) {
+      answer a = closed_answer();
+      a.text = "no answer came in time";
+      a.timed_out = true;
+      return a;
+    }
+  }
   if (fd_ < 0 || wlpw::read_frame(fd_, &text, timeout_ms) != wlpw::status::ok) return closed_answer();
   Json::Value msg;
   if (wlpw::parse_object(text.data(), text.size(), &msg, &why) != wlpw::status::ok) return closed_answer();

@@ -37,12 +37,14 @@ value absent(int type);
 rowset text_rows(size_t columns, const std::vector<std::vector<std::string>>& rows);
 
 /* An answer: ok with values, or an error code and text. code -1 means the
-** connection closed or a frame could not be read. */
+** connection closed or a frame could not be read; timed_out tells that no
+** byte of it came within the time-out. */
 struct answer {
   bool ok = false;
   int code = 0;
   std::string text;
   std::vector<value> values;
+  bool timed_out = false;
 };
 
 /* What a served peer's call gets: ok with values, or an error. */
@@ -56,8 +58,12 @@ class client {
   client(const client&) = delete;
   client& operator=(const client&) = delete;
 
-  /* Connects over TCP; false when it cannot. */
-  bool connect(const std::string& host, int port, int timeout_ms = 5000);
+  /* Connects over TCP; false when it cannot (*timed_out, when given, true
+  ** when the time-out ran out). */
+  bool connect(const std::string& host, int port, int timeout_ms = 5000, bool* timed_out = nullptr);
+  /* How long hello and call wait for their answer (-1: no limit; 30 s
+  ** unless set). */
+  void set_answer_timeout(int timeout_ms) { answer_timeout_ms_ = timeout_ms; }
   /* The first frame: the user, the secret and the service asked for. */
   answer hello(const std::string& name, const std::string& secret, const std::string& service,
                int format = 0);
@@ -82,6 +88,7 @@ class client {
  private:
   int fd_ = -1;
   uint32_t next_rid_ = 1;
+  int answer_timeout_ms_ = 30000;
 };
 
 /* Serves a handed-over peer on fd: sends ok, then answers each call with

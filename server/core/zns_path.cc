@@ -11,6 +11,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "zns_core.h"
 
@@ -46,20 +47,69 @@ std::string resolved(const std::string& path) {
   return out;
 }
 
+/* Whether the directories of rest (a store path after its store's
+** directory) lie in the store without resolving anything: true when each
+** of them, from the top down to the first that is not there, is no link,
+** and none is "." or "..": the real path of the deepest one that exists is
+** then the store's real path followed by these names. false leaves the
+** question to the resolving check. */
+bool plain_chain_inside(const std::string& store_dir, const char* rest) {
+  std::string path = store_dir;
+  std::string name;
+  std::vector<std::string> names;
+  for (const char* p = rest;; p++) {
+    if (*p == '/' || *p == '\0') {
+      if (name == "." || name == "..") return false;
+      if (!name.empty()) names.push_back(name);
+      name.clear();
+      if (*p == '\0') break;
+    } else {
+      name += *p;
+    }
+  }
+  struct stat st;
+  /* every name but the last, which the caller checked */
+  for (size_t i = 0; i + 1 < names.size(); i++) {
+    path += '/';
+    path += names[i];
+    if (lstat(path.c_str(), &st) != 0) return true; /* the deepest that exists is above */
+    if (S_ISLNK(st.st_mode)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
+/* Every store path takes this road, once or more a request, so the common
+** cases cost a few calls: in an absolute store that exists, a name whose
+** directories are plain names and no links needs no resolving (see
+** plain_chain_inside). Other names, and relative stores, resolve both the
+** store and the deepest existing directory. */
 extern "C" int zns_store_path(char* out, size_t size, const char* dir, const char* name) {
   if (zns_path_join(out, size, dir, name) != 0) return -1;
   std::string base = dir != nullptr && dir[0] != '\0' ? dir : ".";
-  std::string store = resolved(base);
+  size_t dir_length = base == "." ? 0 : base.size();
   struct stat st;
-  /* nothing, so no link, lies in a store that is not there yet */
-  if (store.empty()) return stat(base.c_str(), &st) != 0 && errno == ENOENT ? 0 : -2;
+  /* a relative store resolves against the working directory, which may be
+  ** gone: only realpath tells whether it still resolves */
+  bool absolute = base[0] == '/';
+  std::string store;
+  if (absolute) {
+    if (stat(base.c_str(), &st) != 0) return errno == ENOENT ? 0 : -2;
+  } else {
+    store = resolved(base);
+    /* nothing, so no link, lies in a store that is not there yet */
+    if (store.empty()) return stat(base.c_str(), &st) != 0 && errno == ENOENT ? 0 : -2;
+  }
   std::string part = out;
   while (part.size() > 1 && part.back() == '/') part.pop_back();
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   if (part == base) return 0; /* the store itself */
   if (lstat(part.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return -2;
+  /* the name starts a component of its own (the join glues the two) */
+  const char* rest = out + dir_length;
+  bool own_component = dir_length == 0 || out[dir_length - 1] == '/' || rest[0] == '/' || rest[0] == '\0';
+  if (absolute && own_component && plain_chain_inside(base, rest)) return 0;
   /* the deepest directory above the last component that exists, resolved */
   for (;;) {
     size_t cut = part.rfind('/');
@@ -70,6 +120,8 @@ extern "C" int zns_store_path(char* out, size_t size, const char* dir, const cha
     part.resize(cut == 0 ? 1 : cut);
     if (part == "/" || stat(part.c_str(), &st) == 0) break;
   }
+  if (store.empty()) store = resolved(base);
+  if (store.empty()) return -2;
   std::string real = resolved(part);
   return !real.empty() && inside(real, store) ? 0 : -2;
 }

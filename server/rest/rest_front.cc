@@ -21,6 +21,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <json/json.h>
@@ -281,22 +282,30 @@ int method_hook(struct soap* soap, int method) {
   return soap->error = SOAP_STOP; /* answered: the serve loop goes on */
 }
 
-/* Sends a finished text as a stored response with the status and content
-** type (null: the engine's HTML type); 0 or the engine's error. The answer
-** to a HEAD request is the head alone, so that on a kept-alive connection
-** the client finds the next answer where it looks for it. */
-int send_stored(struct soap* soap, int status, const char* type, const char* text, size_t len) {
+/* Sends finished texts, one after the other, as one stored response with
+** the status and content type (null: the engine's HTML type); 0 or the
+** engine's error. The answer to a HEAD request is the head alone, so that
+** on a kept-alive connection the client finds the next answer where it
+** looks for it. */
+int send_stored(struct soap* soap, int status, const char* type, const std::string_view* pieces,
+                size_t count) {
   soap_mode omode = soap->omode;
   bool head = soap->status == SOAP_HEAD;
   soap->omode = (soap->omode & ~SOAP_IO) | (head ? SOAP_IO_BUFFER : SOAP_IO_STORE);
   soap->http_content = type;
   soap->error = SOAP_OK;
   int rc = soap_response(soap, type ? SOAP_FILE + status : SOAP_HTML);
-  if (rc == SOAP_OK && !head) rc = soap_send_raw(soap, text, len);
+  for (size_t i = 0; rc == SOAP_OK && !head && i < count; i++)
+    rc = soap_send_raw(soap, pieces[i].data(), pieces[i].size());
   if (rc == SOAP_OK) rc = soap_end_send(soap);
   soap->omode = omode;
   soap->http_content = type;
   return rc;
+}
+
+int send_stored(struct soap* soap, int status, const char* type, const char* text, size_t len) {
+  std::string_view piece(text, len);
+  return send_stored(soap, status, type, &piece, 1);
 }
 
 int64_t now_seconds() { return static_cast<int64_t>(time(nullptr)); }
@@ -505,6 +514,12 @@ bool rest_parse_json(const char* text, size_t length, Json::Value* value, std::s
 int rest_send_text(struct soap* soap, int status, const char* type, const char* text,
                    size_t len) {
   send_stored(soap, status, type, text, len);
+  return 0;
+}
+
+int rest_send_texts(struct soap* soap, int status, const char* type, const std::string_view* pieces,
+                    size_t count) {
+  send_stored(soap, status, type, pieces, count);
   return 0;
 }
 

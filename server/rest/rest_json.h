@@ -10,6 +10,7 @@
 #include <stddef.h>
 
 #include <string>
+#include <string_view>
 
 #include <json/json.h>
 
@@ -34,6 +35,11 @@ int rest_send_json_text(struct soap* soap, const std::string& text, int log);
 /* Sends a text with the status and content type (null: the engine's HTML
 ** type) as a stored response. 0. */
 int rest_send_text(struct soap* soap, int status, const char* type, const char* text, size_t len);
+
+/* rest_send_text of the texts one after the other, without joining them
+** first. 0. */
+int rest_send_texts(struct soap* soap, int status, const char* type, const std::string_view* pieces,
+                    size_t count);
 
 /* Sends the engine's status line without a body (204, HEAD). 0. */
 int rest_send_empty(struct soap* soap, int status);

@@ -12,6 +12,7 @@
 #include <strings.h>
 
 #include <string>
+#include <string_view>
 
 #include "names.h"
 #include "objlist.h"
@@ -66,11 +67,26 @@ int out_of_memory(struct soap* soap) {
   return soap->error;
 }
 
-/* Sends a text with status 200 and logs the end of the request. */
-int send_text(struct soap* soap, const char* type, const char* text, size_t len) {
-  rest_send_text(soap, 200, type, text, len);
+/* Sends texts one after the other with status 200 and logs the end of the
+** request. */
+int send_texts(struct soap* soap, const char* type, const std::string_view* pieces, size_t count) {
+  rest_send_texts(soap, 200, type, pieces, count);
   log_message("<<<<< rid:%u; finished processing request", zsoap_rid(soap));
   return 0;
+}
+
+int send_text(struct soap* soap, const char* type, const char* text, size_t len) {
+  std::string_view piece(text, len);
+  return send_texts(soap, type, &piece, 1);
+}
+
+/* The server WSDL with this server's address, sent in its pieces. */
+int send_server_wsdl(struct soap* soap) {
+  const wsdl_pieces& p = server_wsdl_pieces();
+  std::string link;
+  if (p.split) xml_escape_append(link, server_link(soap).c_str());
+  std::string_view pieces[] = {p.before, link, p.after};
+  return send_texts(soap, "text/xml", pieces, p.split ? 3 : 1);
 }
 
 bool ends_with_wsdl(const char* path) {
@@ -168,11 +184,7 @@ int http_get_handler(struct soap* soap) {
 }
 
 int http_get_wsdl(struct soap* soap, int kind, char* name) {
-  if (name == nullptr) {
-    char* text = server_wsdl_text(soap);
-    if (text == nullptr) text = const_cast<char*>("");
-    return send_text(soap, "text/xml", text, strlen(text));
-  }
+  if (name == nullptr) return send_server_wsdl(soap);
   normalize_path(name);
   if (!access_granted(soap, CMD_GET_FILE, kind, name)) return soap->error = 403;
   char* text = nullptr;

@@ -11,6 +11,12 @@ namespace vqsrv {
 ** until it ends; 0 when none could be had. */
 int free_loopback_port();
 
+/* A socket listening on a loopback port of the kernel's choice, which is
+** stored in *port; the kernel completes peers' connections while nobody
+** accepts them, so a peer that waits for an answer waits in vain. -1 when
+** it cannot be made. The caller closes it. */
+int silent_loopback_listener(int* port);
+
 }  // namespace vqsrv
 
 #endif /* SERVER_TESTING_FREE_PORT_H */

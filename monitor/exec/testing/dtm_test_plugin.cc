@@ -6,7 +6,8 @@
 **               records the macro _$TASK_NAME, sets the value LAST to its
 **               first field, writes the row's fields to the row log inside
 **               nested begin/end pairs and raises an event; every call is
-**               recorded
+**               recorded; "TESTNULL" has a create function that makes no
+**               action
 **   2 noexport  no dmon_create_factory10
 **   3 nullfactory, 4 version2, 5 empty (no entries)
 **   6 half      two entries, the first without a create function
@@ -96,6 +97,7 @@ class NoopAction : public DmonEventPlugin {
 [[maybe_unused]] DmonEventPlugin* makeNoop() { return new NoopAction(); }
 [[maybe_unused]] DmonEventPlugin* makeFail() { return new TestAction(true); }
 [[maybe_unused]] DmonEventPlugin* makeServices() { return new TestAction(false, true); }
+[[maybe_unused]] DmonEventPlugin* makeNone() { return nullptr; }
 
 struct Row {
   const char* code;
@@ -119,7 +121,7 @@ class TestFactory : public DmonEventPluginFactory {
 };
 
 #if DTM_VARIANT == 1
-const Row kRows[] = {{"TESTOK", makeOk}, {"TESTFAIL", makeFail}, {"TESTSVC", makeServices}};
+const Row kRows[] = {{"TESTOK", makeOk}, {"TESTFAIL", makeFail}, {"TESTSVC", makeServices}, {"TESTNULL", makeNone}};
 #elif DTM_VARIANT == 6
 const Row kRows[] = {{"NOCREATE", nullptr}, {"HALFOK", makeOk}};
 #elif DTM_VARIANT == 7
