@@ -20,11 +20,19 @@
 ** removed, since removing a lock file while another process waits on it
 ** would let a third process lock a new file of the same name.
 **
+** This file is the shared library libvqworktable.so (with private copies of
+** the stateless SQLite wrapper and the base classes' UUIDs and URIs), so
+** that a process holds one copy of the work-table code, which the workflow
+** library, its runner programs and node plug-ins all call; the default
+** directory from BASE/TEMP is looked up on the caller's side, in
+** worktable_cfg.cc, under the caller's own options.
+**
 ** Tested by worktable_test.cc.
 */
 #include "worktable.h"
 
 #include <errno.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdint.h>
@@ -35,7 +43,6 @@
 
 #include <new>
 
-#include "cfgfile.h"
 #include "sqlitewrap.h"
 
 /* One open store: the connection and the lock every user takes. */
@@ -596,7 +603,7 @@ bool open_view(VqwtStore* store, const VqWorkTableURI& uri, std::vector<std::pai
 
 }  // namespace
 
-VqWorkTableManager* vqwtCreateManager(const char* key, const char* directories, VqbString* error) {
+VqWorkTableManager* vqwtOpenManager(const char* key, const char* directories, VqbString* error) {
   VqbString local;
   if (error == nullptr) error = &local;
   if (!vqwtValidKey(key)) {
@@ -607,12 +614,8 @@ VqWorkTableManager* vqwtCreateManager(const char* key, const char* directories, 
   }
   std::string dirs = directories ? directories : "";
   if (dirs.empty()) {
-    char buffer[PATH_MAX];
-    if (vqb_cfg_get(vqbGetConfigOptions(), "BASE/TEMP", buffer, sizeof buffer) != 0 || buffer[0] == '\0') {
-      *error = "no directory for the work tables: BASE/TEMP is not set";
-      return nullptr;
-    }
-    dirs = buffer;
+    *error = "no directory for the work tables";
+    return nullptr;
   }
   std::string first = dirs.substr(0, dirs.find(':'));
   if (first.empty()) {
@@ -627,6 +630,43 @@ VqWorkTableManager* vqwtCreateManager(const char* key, const char* directories, 
   manager->dirs_ = dirs;
   manager->dir_ = first;
   return manager;
+}
+
+bool vqwtRemoveStore(const char* key, const char* directories, VqbString* error) {
+  VqbString local;
+  if (error == nullptr) error = &local;
+  if (!vqwtValidKey(key)) {
+    error->format("work table manager key \"%s\" is not allowed", shown(key).c_str());
+    return false;
+  }
+  std::string dirs = directories ? directories : "";
+  std::string first = dirs.substr(0, dirs.find(':'));
+  if (first.empty()) {
+    *error = "no directory for the work tables";
+    return false;
+  }
+  std::vector<std::string> files;
+  for (const char* suffix : {".vqwt", ".vqwt-wal", ".vqwt-shm"}) files.push_back(first + "/" + key + suffix);
+  /* the name locks "<key>.<name>.lock", for a key without '.' only: a key
+  ** with one could be the beginning of another key's lock files */
+  std::string prefix = std::string(key) + ".";
+  DIR* listing = strchr(key, '.') == nullptr ? opendir(first.c_str()) : nullptr;
+  if (listing != nullptr) {
+    while (struct dirent* entry = readdir(listing)) {
+      std::string name = entry->d_name;
+      if (name.size() > prefix.size() + 5 && name.compare(0, prefix.size(), prefix) == 0 &&
+          name.compare(name.size() - 5, 5, ".lock") == 0 && name.compare(prefix.size(), 5, "vqwt-") != 0)
+        files.push_back(first + "/" + name);
+    }
+    closedir(listing);
+  }
+  bool ok = true;
+  for (const std::string& file : files)
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT && ok) {
+      error->format("work table store file %s cannot be removed: %s", file.c_str(), strerror(errno));
+      ok = false;
+    }
+  return ok;
 }
 
 VqWorkTableManager::~VqWorkTableManager() {

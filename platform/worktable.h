@@ -27,6 +27,10 @@
 ** Every failure leaves a text in the object's last error and, where the call
 ** takes one, in the caller's error text. A manager and its tables may be
 ** used from several threads; a table or a cursor by one thread at a time.
+** The library is libvqworktable.so: one copy of its code in a process,
+** shared by the workflow library, the programs that run workflows and the
+** node plug-ins, which reach the managers and tables of their exec nodes
+** through it.
 ** Tested by worktable_test.cc.
 */
 #ifndef PLATFORM_WORKTABLE_H
@@ -216,7 +220,7 @@ class VqWorkTableManager {
   void release();
 
  private:
-  friend VqWorkTableManager* vqwtCreateManager(const char* key, const char* directories, VqbString* error);
+  friend VqWorkTableManager* vqwtOpenManager(const char* key, const char* directories, VqbString* error);
   VqWorkTableManager() = default;
   ~VqWorkTableManager();
   /* Records text as the last error (and in error when given). */
@@ -243,8 +247,21 @@ class VqWorkTableManager {
 };
 
 /* A manager over directories (':' between them; empty or null takes
-** BASE/TEMP) keyed by key; null with the error text. */
+** BASE/TEMP of the caller's configuration options) keyed by key; null with
+** the error text. Defined in worktable_cfg.cc, on the caller's side of the
+** shared library. */
 VqWorkTableManager* vqwtCreateManager(const char* key, const char* directories, VqbString* error);
+/* The same over directories that must be given (the library itself reads
+** no configuration). */
+VqWorkTableManager* vqwtOpenManager(const char* key, const char* directories, VqbString* error);
+/* Removes the store of key in the first of directories (':' between them)
+** with its journal files and (for a key without '.') its name lock files:
+** for the one who made the key,
+** when no manager of it is in use any more (one still open keeps its
+** connection to the removed file). false with the error text for a key
+** the rules refuse, no directory, or a file that cannot be removed; a store
+** that is not there is no failure. */
+bool vqwtRemoveStore(const char* key, const char* directories, VqbString* error);
 
 /* A text cursor over one work table, for hosts of the workflow's
 ** plain-function interface: getVQWFCursor gives a record whose first word

@@ -12,7 +12,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -91,6 +93,27 @@ TEST_F(WorkTableTest, ManagerMakesAPrivateStoreAndRefusesBadKeys) {
   EXPECT_EQ(vqwtCreateManager(nullptr, dir_.c_str(), nullptr), nullptr);
   /* Only the store of "k1" is there. */
   EXPECT_EQ(system(("test \"$(ls -A '" + dir_ + "' | grep -v '^k1\\.vqwt')\" = ''").c_str()), 0);
+}
+
+TEST_F(WorkTableTest, RemovingAStoreTakesItsFilesAndLocksOnly) {
+  VqbString error;
+  VqWorkTableManager* m = vqwtCreateManager("gone", dir_.c_str(), &error);
+  ASSERT_NE(m, nullptr) << error.c_str();
+  VqWorkTableManager* kept = vqwtCreateManager("kept", dir_.c_str(), &error);
+  ASSERT_NE(kept, nullptr) << error.c_str();
+  ASSERT_TRUE(m->lockName("T1"));
+  ASSERT_TRUE(kept->lockName("T1"));
+  m->release();
+  kept->release();
+  ASSERT_TRUE(std::filesystem::exists(dir_ + "/gone.vqwt"));
+  ASSERT_TRUE(vqwtRemoveStore("gone", (dir_ + ":/elsewhere").c_str(), &error)) << error.c_str();
+  for (const char* file : {"gone.vqwt", "gone.vqwt-wal", "gone.vqwt-shm", "gone.T1.lock"})
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + file)) << file;
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/kept.vqwt"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/kept.T1.lock"));
+  EXPECT_TRUE(vqwtRemoveStore("gone", dir_.c_str(), &error)) << "a store that is not there";
+  EXPECT_FALSE(vqwtRemoveStore("../x", dir_.c_str(), &error));
+  EXPECT_FALSE(vqwtRemoveStore("gone", "", &error));
 }
 
 TEST_F(WorkTableTest, ManagerDirectoriesTempAndBadStores) {

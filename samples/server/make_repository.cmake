@@ -1,8 +1,10 @@
 # Gives the sample home in the build tree its default repository: the file
 # var/repos/Sample.vqrepo with one folder and two profile jobs, the profile
-# executor job ProfileExec.vjf, and the two
-# configuration lines that name it. Run by the build with TOOL (vqrepoadm),
-# HOME (the sample home in the build tree) and KB (the sample knowledge base).
+# executor job ProfileExec.vjf, and the
+# configuration lines that name it, the knowledge base and the node plug-in
+# directory. Run by the build with TOOL (vqrepoadm), HOME (the sample home in
+# the build tree), KB (the sample knowledge base) and, for the homes that run
+# workflow jobs, PLUGINS (the plug-in directory holding libwpnsample.so).
 set(repos ${HOME}/var/repos)
 file(REMOVE ${repos}/Sample.vqrepo)
 file(MAKE_DIRECTORY ${repos})
@@ -21,6 +23,11 @@ file(APPEND ${HOME}/etc/zmserver.cfg
   "BASE/REPOS_SYS_PATH = ${repos}/\n"
   "BASE/DEFAULT_REPOSITORY = Sample\n"
   "MRL/PATH = ${KB}\n")
+if(DEFINED PLUGINS)
+  file(APPEND ${HOME}/etc/zmserver.cfg
+    "# The node plug-ins of workflow jobs (the sample's STANDARDIZE).\n"
+    "BASE/PLUGIN_PATH = ${PLUGINS}\n")
+endif()
 # The profile executor job beside the repositories: it takes what the server
 # passes a profile job and logs it.
 file(WRITE ${repos}/ProfileExec.vjf

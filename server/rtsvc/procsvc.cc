@@ -351,7 +351,7 @@ void answer_success(proc_svc* svc) {
   int rc;
   if (svc->wsdl_request != nullptr) {
     auto* copy = static_cast<job_wsdl*>(svc->wsdl_request);
-    if (wsdl_from_proc_svc_resp(copy, resp) != 0) {
+    if (wsdl_from_proc_svc_resp(soap, copy, resp) != 0) {
       log_message("rid:%u; failed to allocate memory for WSDL", svc->rid);
       send_fault(svc, "Out Of Memory");
       return;

@@ -498,7 +498,32 @@ int wsdl_from_data_svc_resp(struct soap* soap, job_wsdl* copy,
   return 0;
 }
 
-int wsdl_from_proc_svc_resp(job_wsdl* copy, tolvxsd__GetWorkFlowServiceResponseType* response) {
+int wsdl_from_proc_svc_resp(struct soap* soap, job_wsdl* copy, tolvxsd__GetWorkFlowServiceResponseType* response) {
+  /* each output table takes the rows of the answer's table of its name,
+  ** cell by position */
+  for (int t = 0; t < copy->output_table_count; t++) {
+    wsdl_table& table = copy->output_tables[t];
+    table.row_count = 0;
+    table.rows = nullptr;
+    const tolvxsd__DataTable* found = nullptr;
+    for (int k = 0; found == nullptr && response->outDataTables != nullptr && k < response->__sizeoutDataTables; k++) {
+      const tolvxsd__DataTable* d = response->outDataTables[k];
+      if (d != nullptr && d->tableName != nullptr && table.name != nullptr && strcmp(d->tableName, table.name) == 0)
+        found = d;
+    }
+    int rows = found != nullptr && found->tableRows != nullptr ? found->__sizetableRows : 0;
+    if (rows <= 0) continue;
+    table.rows = zeroed<char**>(soap, rows);
+    if (table.rows == nullptr) return -2;
+    for (int r = 0; r < rows; r++) {
+      char** values = zeroed<char*>(soap, table.column_count > 0 ? table.column_count : 1);
+      if (values == nullptr) return -2;
+      const tolvxsd__DataRow* row = found->tableRows[r];
+      for (int c = 0; row != nullptr && c < table.column_count && c < row->__sizevalue; c++) values[c] = row->value[c];
+      table.rows[r] = values;
+    }
+    table.row_count = rows;
+  }
   for (int i = 0; i < copy->output_count; i++) {
     wsdl_var& o = copy->outputs[i];
     o.value = nullptr;

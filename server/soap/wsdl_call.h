@@ -63,10 +63,11 @@ struct tolvxsd__SendRunTolvernJobRequestType* wsdl_to_batch_job_req(struct soap*
                                                                     struct job_wsdl* copy);
 
 /* Fills the copy's outputs from a service's answer, matching by position
-** and then by name. 0, or -2 when memory runs out (data services only). */
+** and then by name; a process service's output tables take the rows of the
+** answer's tables of their names. 0, or -2 when memory runs out. */
 int wsdl_from_data_svc_resp(struct soap* soap, struct job_wsdl* copy,
                             struct tolvxsd__GetTolvernServiceResponseType* response);
-int wsdl_from_proc_svc_resp(struct job_wsdl* copy,
+int wsdl_from_proc_svc_resp(struct soap* soap, struct job_wsdl* copy,
                             struct tolvxsd__GetWorkFlowServiceResponseType* response);
 
 #endif /* SERVER_SOAP_WSDL_CALL_H */

@@ -290,8 +290,32 @@ TEST_F(WsdlCall, AnswersAreTakenByPositionAndNameAndSentTyped) {
   tolvxsd__GetWorkFlowServiceResponseType proc{};
   proc.__sizeoutputs = 2;
   proc.outputs = vars;
-  EXPECT_EQ(wsdl_from_proc_svc_resp(copy, &proc), 0);
+  /* a process service's output table comes by its name, cell by position;
+  ** a table of another name is not taken */
+  tolvxsd__DataTable other{}, named{};
+  other.tableName = S("ELSEWHERE");
+  other.__sizetableRows = 1;
+  other.tableRows = rows;
+  named.tableName = copy->output_tables[0].name;
+  named.__sizetableRows = 2;
+  named.tableRows = rows;
+  tolvxsd__DataTable* tables[] = {&other, &named};
+  char*** dataRows = t.rows;
+  int dataRowCount = t.row_count;
+  proc.__sizeoutDataTables = 2;
+  proc.outDataTables = tables;
+  EXPECT_EQ(wsdl_from_proc_svc_resp(&c_.soap, copy, &proc), 0);
   EXPECT_STREQ(copy->outputs[1].value, "2");
+  ASSERT_EQ(t.row_count, 2);
+  EXPECT_STREQ(t.rows[0][0], "ANN");
+  EXPECT_STREQ(t.rows[1][0], "B&B");
+  EXPECT_EQ(t.rows[1][1], nullptr); /* the row is short */
+  proc.__sizeoutDataTables = 1;
+  EXPECT_EQ(wsdl_from_proc_svc_resp(&c_.soap, copy, &proc), 0);
+  EXPECT_EQ(t.row_count, 0) << "no table of its name: no rows";
+  /* the data service's rows again for the marshalling below */
+  copy->output_tables[0].rows = dataRows;
+  copy->output_tables[0].row_count = dataRowCount;
 
   size_t before = Out().size();
   ASSERT_EQ(wsdl_soap_marshall(&c_.soap, copy), 0);

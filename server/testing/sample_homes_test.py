@@ -1,7 +1,9 @@
 """The two sample homes of the build tree, each copied to a temporary place
 and started there on a free port: the plain sample keeps its jobs in the job
-run history across a restart, and the secured sample runs its sample job for
-its administrator over TLS only, with the key and accounts the build made.
+run history across a restart and runs its sample workflow job (the sample
+node plug-in in a fork loop) as a batch and as a process job, and the
+secured sample runs its sample job for its administrator over TLS only, with
+the key and accounts the build made.
 
 Usage: sample_homes_test.py <vqintgsvr> <sample home> <secured sample home>
 """
@@ -84,6 +86,12 @@ class Samples(SampleTest):
         self.assertTrue(s.start(), s.log()[-3000:])
         listed = requests.get(base + vqserver.BATCH_REST + "/jobs", timeout=WAIT).json()["items"]
         self.assertEqual([(i["id"], i["state"]) for i in listed], [(run["id"], "completed")])
+
+    def test_the_sample_workflow_job_standardizes_as_a_batch_and_a_process_job(self):
+        s = self.home_copy(SAMPLE)
+        self.assertTrue(s.start(), s.log()[-3000:])
+        self.assertTrue(vqserver.sample_workflow_batch(s.port), s.log()[-3000:])
+        self.assertTrue(vqserver.sample_workflow_process(s.port), s.log()[-3000:])
 
     def test_the_secured_sample_runs_its_job_over_tls_for_its_administrator(self):
         s = self.home_copy(SECURE)

@@ -9,7 +9,10 @@ stop it with SIGTERM and kill it only when the stop times out.
 
 Run as a program it checks a sample home: starts the server, shows that it
 came up, prints the version lines, runs the home's sample batch job through
-REST (the run, its listing, its log and its deletion) and stops it.
+REST (the run, its listing, its log and its deletion), runs the home's
+sample workflow job as a batch job (its final state and the execution-state
+lines of its log) and once as a real-time process job (the first
+standardized rows of its output table), and stops it.
 """
 
 import fcntl
@@ -294,24 +297,44 @@ def rest_request(port, method, path, body=None, content_type=None):
         return e.code, e.read().decode("utf-8", "replace")
 
 
-def sample_rest_run(port):
-    """Runs the sample batch job through REST, lists its run, prints its log
-    and deletes the run; True when every step answered as it should."""
+def _b64(name):
     import base64
+    return base64.b64encode(name.encode()).decode()
+
+
+def _post_run(port, prefix, job, inputs):
+    """POSTs a run of job under a REST prefix with inputs: the answer's
+    document, or None after a line on standard error."""
     import json
-    defn = BATCH_REST + "/jobFlowDefns/" + base64.b64encode(SAMPLE_JOB.encode()).decode()
-    status, text = rest_request(port, "POST", defn, json.dumps({"inputs": {"NAME": "sample"}}),
-                                RUN_TYPE)
+    status, text = rest_request(port, "POST", prefix + "/jobFlowDefns/" + _b64(job),
+                                json.dumps({"inputs": inputs}), RUN_TYPE)
     if status != 200:
-        sys.stderr.write("REST run of %s: %d %s\n" % (SAMPLE_JOB, status, text))
-        return False
-    run = json.loads(text)["items"][0]
-    print("REST run: %s of %s, %s" % (run["id"], run["name"], run["state"]))
+        sys.stderr.write("REST run of %s: %d %s\n" % (job, status, text))
+        return None
+    return json.loads(text)
+
+
+def _wait_run(port, run):
+    """The batch run's item once it is neither queued nor running (bounded)."""
+    import json
     end = time.monotonic() + STOP_TIMEOUT
     while run["state"] in ("queued", "running") and time.monotonic() < end:
         time.sleep(0.05)
         status, text = rest_request(port, "GET", BATCH_REST + "/jobs/" + run["id"])
         run = json.loads(text)["items"][0] if status == 200 else run
+    return run
+
+
+def sample_rest_run(port):
+    """Runs the sample batch job through REST, lists its run, prints its log
+    and deletes the run; True when every step answered as it should."""
+    import json
+    doc = _post_run(port, BATCH_REST, SAMPLE_JOB, {"NAME": "sample"})
+    if doc is None:
+        return False
+    run = doc["items"][0]
+    print("REST run: %s of %s, %s" % (run["id"], run["name"], run["state"]))
+    run = _wait_run(port, run)
     status, text = rest_request(port, "GET", BATCH_REST + "/jobs")
     listed = [i["id"] for i in json.loads(text)["items"]] if status == 200 else []
     print("REST jobs: %d run(s), the sample's %s" % (len(listed), run["state"]))
@@ -321,6 +344,51 @@ def sample_rest_run(port):
     deleted, _ = rest_request(port, "DELETE", BATCH_REST + "/jobs/" + run["id"])
     print("REST delete of the run: %d" % deleted)
     return run["state"] == "completed" and run["id"] in listed and status == 200 and deleted == 204
+
+
+SAMPLE_WORKFLOW = "standardize_names.vjf"
+PROCESS_REST = "/OrvaneZenmarkRTProcessJob/rest"
+# The job-process states of ended runs, by the REST state that shows them.
+ENDED_STATES = {"completed": 3, "failed": 4, "canceled": 5}
+
+
+def sample_workflow_batch(port):
+    """Runs the sample workflow job as a batch job through REST and prints
+    its final state and the execution-state lines of its log; True when it
+    completed."""
+    doc = _post_run(port, BATCH_REST, SAMPLE_WORKFLOW, {})
+    if doc is None:
+        return False
+    run = _wait_run(port, doc["items"][0])
+    print("workflow job %s as a batch job: final state %s (%s)"
+          % (SAMPLE_WORKFLOW, ENDED_STATES.get(run["state"], "?"), run["state"]))
+    status, log = rest_request(port, "GET", BATCH_REST + "/jobs/" + run["id"] + "/log")
+    for line in log.splitlines():
+        if "Setting Execution State" in line:
+            print("    " + line)
+    rest_request(port, "DELETE", BATCH_REST + "/jobs/" + run["id"])
+    return run["state"] == "completed" and status == 200
+
+
+def sample_workflow_process(port, shown=4):
+    """Runs the sample workflow job once as a real-time process job through
+    REST and prints the first rows of its output table; True when it answered
+    rows."""
+    doc = _post_run(port, PROCESS_REST, SAMPLE_WORKFLOW, {})
+    if doc is None:
+        return False
+    tables = [(name, value) for name, value in doc.get("outputs", {}).items()
+              if isinstance(value, dict) and "data" in value]
+    if not tables:
+        sys.stderr.write("REST process run of %s answered no table: %s\n" % (SAMPLE_WORKFLOW, doc))
+        return False
+    name, table = tables[0]
+    columns = [c.get("name") for c in table.get("metadata", [])]
+    rows = table["data"]
+    print("workflow job %s as a process job: %d row(s) in %s, the first:" % (SAMPLE_WORKFLOW, len(rows), name))
+    for row in rows[:shown]:
+        print("    " + "  |  ".join("%s=%s" % (c, v) for c, v in zip(columns, row)))
+    return len(rows) > 0
 
 
 def check_sample(program, home):
@@ -336,6 +404,9 @@ def check_sample(program, home):
     print("started: %s" % started[-1])
     print("log: %s" % server.log_path())
     rest_ok = sample_rest_run(sample_port(home))
+    if os.path.exists(os.path.join(home, "var", "batch_jobs", SAMPLE_WORKFLOW)):
+        rest_ok = sample_workflow_batch(sample_port(home)) and rest_ok
+        rest_ok = sample_workflow_process(sample_port(home)) and rest_ok
     code = server.stop()
     stopped = [l for l in server.log().splitlines() if "ZNS shutdown completed" in l]
     if code != 0 or not stopped:

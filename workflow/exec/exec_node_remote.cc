@@ -233,7 +233,11 @@ bool ExecNodeRemote::loadNode(bool again) {
     return failed(text.message);
   }
   for (const char* column : {"NAME", "VALUE", "TYPE", "NULLMACRO", "INPUTSOURCE"}) inputs->addColumn(VqbString(column));
-  for (const auto& [name, input] : execNode->inputSourcesCopy()) {
+  /* The inputs as resolved, with their sources: the child's node must see
+  ** what a node of this process sees, and the child cannot substitute the
+  ** macros again (the run's repository variables and generated tables are
+  ** this process's). */
+  for (const auto& [name, input] : execNode->inputsCopy()) {
     int row = inputs->addRow();
     inputs->setValue(0, row, name);
     inputs->setValue(1, row, input.value);

@@ -24,11 +24,14 @@
 #include <gtest/gtest.h>
 
 #include "../testing/engine_fixture.h"
+#include "../testing/run_done.h"
 #include "engine_exec.h"
 #include "impl_we_job.h"
+#include "impl_we_jobnode.h"
 #include "job_locks.h"
 #include "we_exec.h"
 #include "we_execnode.h"
+#include "worktable.h"
 
 namespace {
 
@@ -322,6 +325,45 @@ TEST_F(Remote, ALoopMemberKeepsItsChildWithinTheCacheCount) {
   std::stringstream all;
   all << in.rdbuf();
   EXPECT_EQ(all.str(), "k 0 1\no 0 1\nk 0 2\no 0 1\nk 0 3\no 0 1\n");
+}
+
+/* A job run: the first node runs in a child, with its inputs resolved by
+** the parent, and writes a work table into the run's store; the next node
+** runs in the parent's thread pool and reads it through the mapping of the
+** first node's table variable. */
+TEST_F(Remote, AWorkTableMadeByTheChildIsReadByTheParentsNextNode) {
+  WEJobNodeImpl* writer = job->createNode(&ctx, "TEST_DEFAULT", "writer");
+  WEJobNodeImpl* reader = job->createNode(&ctx, "TEST_INPROC", "reader");
+  ASSERT_TRUE(writer != nullptr && reader != nullptr) << ctx.message.c_str();
+  int index = 0;
+  ASSERT_TRUE(job->rootNode()->addNext(&ctx, writer, &index)) << ctx.message.c_str();
+  ASSERT_TRUE(writer->addSubnode(&ctx, reader, &index)) << ctx.message.c_str();
+  ImplWEJobNodeDefaultValue* rows = writer->createDefaultValue(&ctx, "WRITE_TABLE");
+  rows->table.setType(0);
+  rows->table.setValue(&ctx, "NAME,CITY;Ann Lee,Oslo;Bo Ek,Lund", 0, 0);
+  /* the child's node gets its inputs as resolved here, macros substituted */
+  ASSERT_TRUE(job->setInput(&ctx, "WHO", "the parent")) << ctx.message.c_str();
+  ImplWEJobNodeDefaultValue* set = writer->createDefaultValue(&ctx, "SET");
+  set->table.setType(0);
+  set->table.setValue(&ctx, "WHO=%%WHO%%", 0, 0);
+  ImplWEJobNodeMapping* mapped = reader->createMapping(&ctx, "READ_TABLE");
+  ASSERT_TRUE(mapped->setSource(&ctx, "writer.TABLE")) << ctx.message.c_str();
+  ASSERT_TRUE(mapped->setMappingType(&ctx, 1)) << ctx.message.c_str();
+  newLogLines();
+  RunDone done;
+  WECallCtx call;
+  ASSERT_TRUE(exec->run(&call, &done)) << call.message.c_str();
+  ASSERT_TRUE(done.wait()) << "the run did not end";
+  std::string log = newLogLines();
+  ASSERT_TRUE(done.success) << done.message << log;
+  pid_t child = childPid(log);
+  EXPECT_GT(child, 0) << log;
+  EXPECT_NE(child, getpid());
+  WEExecNodeImpl* wrote = writer->execNodes.at(0);
+  WEExecNodeImpl* read = reader->execNodes.at(0);
+  EXPECT_EQ(variable(wrote, "TABLE").substr(0, 8), "vqwt:WT_");
+  EXPECT_EQ(variable(wrote, "WHO"), "the parent");
+  EXPECT_EQ(variable(read, "READ"), "NAME|CITY;Ann Lee|Oslo;Bo Ek|Lund;") << error(read);
 }
 
 TEST_F(Remote, ProgramsThatCannotRun) {

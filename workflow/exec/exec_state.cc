@@ -69,6 +69,7 @@ bool WEExecImpl::makeStateTables(WECallCtx* ctx) {
   VqbString key = stateFile->getStateId();
   std::string directory = directory_of(stateFilePath);
   workTableManager = makeWorkTableManager(key.c_str(), directory.c_str());
+  ownsWorkTableStore = false; /* the state file's tables outlive the execution */
   if (workTableManager == nullptr) {
     wf_message(ctx, __FILE__, __LINE__, 1585, "WorkTable Manager");
     return false;
@@ -77,8 +78,14 @@ bool WEExecImpl::makeStateTables(WECallCtx* ctx) {
 }
 
 void WEExecImpl::dropWorkTableManager() {
-  if (workTableManager != nullptr) workTableManager->release();
+  if (workTableManager == nullptr) return;
+  VqbString key = workTableManager->key(), dirs = workTableManager->directories();
+  workTableManager->release();
   workTableManager = nullptr;
+  VqbString failure;
+  if (ownsWorkTableStore && !vqwtRemoveStore(key.c_str(), dirs.c_str(), &failure))
+    vq_log_write(logger, 4, __FILE__, __LINE__, "%s", failure.c_str());
+  ownsWorkTableStore = false;
 }
 
 bool WEExecImpl::createStateFileNoGuard(WECallCtx* ctx, const char* directory, const char* jobFileName,

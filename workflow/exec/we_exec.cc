@@ -67,7 +67,7 @@ WEExecImpl::~WEExecImpl() {
     delete engineExec;
   }
   runPool = nullptr;
-  if (workTableManager != nullptr) workTableManager->release();
+  dropWorkTableManager();
   stateFilePath.setNull();
   if (!stateFileNotOwned) delete stateFile;
   stateFile = nullptr;
@@ -199,8 +199,7 @@ void WEExecImpl::dropStateFile() {
 
 bool WEExecImpl::createWorkTableManagerNoGuard(WECallCtx* ctx) {
   dropStateFile();
-  if (workTableManager != nullptr) workTableManager->release();
-  workTableManager = nullptr;
+  dropWorkTableManager();
   const VqbString* dirs = job->findInputNoLock("WTMGR_DIRS");
   const VqbString* given = job->findInputNoLock("WTMGR_KEY");
   VqbString key = given != nullptr ? *given : VqbString("");
@@ -210,6 +209,7 @@ bool WEExecImpl::createWorkTableManagerNoGuard(WECallCtx* ctx) {
     wf_message(ctx, __FILE__, __LINE__, 1585, "WorkTable Manager");
     return false;
   }
+  ownsWorkTableStore = given == nullptr || given->isEmpty();
   return true;
 }
 

@@ -147,7 +147,8 @@ class WEExecImpl final : public WEExec {
   /* The sub-job of a JOB node's instance, loaded, registered, attached to
   ** the state file and restored under its own log name. */
   bool restoreSubJob(WECallCtx* ctx, const char* logName, WEJobNodeImpl* node, int instance, unsigned flags);
-  /* Releases and forgets the work-table manager. */
+  /* Releases and forgets the work-table manager; a store this execution
+  ** made under a key of its own is removed with it. */
   void dropWorkTableManager();
   /* With a state file just made or opened: its path, and a work-table
   ** manager keyed by its state id in its directory (1585 on failure). */
@@ -303,6 +304,10 @@ class WEExecImpl final : public WEExec {
   int32_t remoteCacheCount = 5;
   vqAtom cachedRemoteCount{0};
   VqWorkTableManager* workTableManager = nullptr;
+  /* The manager's store was made under a new key of this execution's (no
+  ** WTMGR_KEY, no state file): nobody else can name it, so it goes with the
+  ** manager. */
+  bool ownsWorkTableStore = false;
   EventDispatcher eventDispatcher;
   WEExecEventCB* eventCallback = nullptr;
   WEExecPreExecuteCB* preExecuteCallback = nullptr;

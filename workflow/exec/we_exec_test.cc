@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -111,7 +112,16 @@ TEST_F(Exec, TheWorkTableManagerComesFromTheJobInputs) {
   ASSERT_TRUE(keyless->createWorkTableManager(&ctx));
   EXPECT_NE(keyless->getWorkTableManager()->key().str(), first);
   EXPECT_EQ(keyless->getWorkTableManager()->directories().str(), home);
+  /* a store of a key of its own goes with its manager, and with the
+  ** execution; one named by WTMGR_KEY is someone else's and stays */
+  std::string second = keyless->getWorkTableManager()->key().str();
+  ASSERT_TRUE(std::filesystem::exists(home + "/" + second + ".vqwt"));
+  EXPECT_FALSE(std::filesystem::exists(home + "/" + first + ".vqwt"));
   other->release();
+  EXPECT_FALSE(std::filesystem::exists(home + "/" + second + ".vqwt"));
+  EXPECT_FALSE(std::filesystem::exists(home + "/" + second + ".vqwt-wal"));
+  ASSERT_TRUE(exec->createWorkTableManager(&ctx));
+  EXPECT_TRUE(std::filesystem::exists(dirs + "/run-key.vqwt"));
 }
 
 TEST_F(Exec, CreateExecNodesMakesWhatIsMissingAndCopiesTheCallbacks) {

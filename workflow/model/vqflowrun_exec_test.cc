@@ -92,8 +92,7 @@ struct StateRecord : PlainRecord<StateRecord> {
       std::lock_guard<std::mutex> hold(self->lock);
       self->seen.push_back(state);
     }
-    self->counted();
-    return self->answer;
+    return self->counted();
   }
 };
 
@@ -179,8 +178,7 @@ struct EventRecord : PlainRecord<EventRecord> {
       }
       pcall<void>(cursor, VQWF_CURSOR_RELEASE);
     }
-    self->counted();
-    return self->answer;
+    return self->counted();
   }
 };
 

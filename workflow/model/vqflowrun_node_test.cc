@@ -34,8 +34,7 @@ struct StatusRecord : PlainRecord<StatusRecord> {
       std::lock_guard<std::mutex> hold(self->lock);
       self->seen.push_back(std::string(id) + "/" + std::to_string(instance) + "/" + key + "=" + value);
     }
-    self->counted();
-    return self->answer;
+    return self->counted();
   }
 };
 
@@ -50,8 +49,7 @@ struct VariableRecord : PlainRecord<VariableRecord> {
       self->seen.push_back(std::string(id) + "/" + std::to_string(instance) + "/" + name + "=" + value + "/" +
                            std::to_string(type) + std::to_string(metric) + std::to_string(isPublic));
     }
-    self->counted();
-    return self->answer;
+    return self->counted();
   }
 };
 

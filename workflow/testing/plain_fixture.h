@@ -54,10 +54,14 @@ struct PlainRecord {
   std::condition_variable woken;
   int calls = 0;
   int answer = 0; /* what the record returns */
-  void counted() {
+  /* Counts the call and gives the record's answer, read before the waiter
+  ** is woken, since a woken test may let the record go at once. */
+  int counted() {
     std::lock_guard<std::mutex> hold(lock);
+    int given = answer;
     calls++;
     woken.notify_all();
+    return given;
   }
   bool waitFor(int n, int seconds = 30) {
     std::unique_lock<std::mutex> hold(lock);
@@ -74,8 +78,7 @@ struct CompletionRecord : PlainRecord<CompletionRecord> {
     CompletionRecord* self = of(record);
     self->success = ok;
     self->text = message != nullptr ? message : "(null)";
-    self->counted();
-    return self->answer;
+    return self->counted();
   }
 };
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "flowrun.h"
+#include "worktable.h"
 
 #ifndef WPN_VARIANT
 #define WPN_VARIANT 0
@@ -58,6 +59,12 @@ std::atomic<int> g_factories{0};
 **                  operation throws a std::runtime_error
 **   OBJECTS        "1": run sets the variable OBJECTS to the names setObject
 **                  received, in order ("a,b,...")
+**   WRITE_TABLE    "c1,c2;a,b;c,d": a new work table of the exec node's
+**                  manager, the first item its columns and each further one
+**                  a row; the public table variable TABLE names it
+**   READ_TABLE     a work table read through the exec node: the variable
+**                  READ holds its cells, "|" between cells and ";" after the
+**                  column names and after each row
 */
 
 /* The pairs of a "name=value;..." text, in order. */
@@ -151,6 +158,8 @@ class TestNode final : public WPNode {
       node_->setVariable(("V" + text_of(i)).c_str(), text_of(i).c_str(), 0, true, false);
     if (input("NULL_NAME") == "1") node_->setVariable(nullptr, "nameless", 0, true, false);
     if (input("OBJECTS") == "1") node_->setVariable("OBJECTS", objects_.c_str(), 0, true, false);
+    if (std::string spec = input("WRITE_TABLE"); !spec.empty()) writeTable(spec);
+    if (std::string uri = input("READ_TABLE"); !uri.empty()) readTable(uri);
     for (const auto& [key, value] : pairs_of(input("STATUS"))) node_->setStatusValue(key.c_str(), value.c_str());
     for (int i = 0, n = atoi(input("COUNT_STATUS").c_str()); i < n; i++)
       node_->setStatusValue(("S" + text_of(i)).c_str(), text_of(i).c_str());
@@ -196,6 +205,62 @@ class TestNode final : public WPNode {
   std::string input(const char* name) {
     unsigned type = 0;
     return node_ != nullptr ? node_->getInput(name, &type).str() : std::string();
+  }
+  /* The items of a "a,b" text. */
+  static std::vector<std::string> items(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at <= text.size();) {
+      size_t end = text.find(',', at);
+      if (end == std::string::npos) end = text.size();
+      out.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return out;
+  }
+  void writeTable(const std::string& spec) {
+    std::vector<std::vector<std::string>> rows;
+    for (size_t at = 0; at < spec.size();) {
+      size_t end = spec.find(';', at);
+      if (end == std::string::npos) end = spec.size();
+      rows.push_back(items(spec.substr(at, end - at)));
+      at = end + 1;
+    }
+    VqWorkTableManager* manager = node_->getWorkTableManager();
+    VqbString error;
+    VqWorkTable* table = manager != nullptr ? manager->createTable((int)rows[0].size(), &error) : nullptr;
+    if (table == nullptr) return node_->setError(("no work table: " + error.str()).c_str());
+    bool ok = true;
+    for (size_t c = 0; c < rows[0].size(); c++) ok = ok && table->setColumn((int)c, rows[0][c].c_str(), VQWT_TYPE_TEXT);
+    for (size_t r = 1; ok && r < rows.size(); r++) {
+      std::vector<VqbDatavar> cells(rows[0].size());
+      for (size_t c = 0; c < cells.size() && c < rows[r].size(); c++) cells[c].assign(rows[r][c].c_str());
+      ok = table->appendRow(cells.data());
+    }
+    ok = ok && table->finish();
+    if (ok) node_->setVariable("TABLE", ("vqwt:" + table->name().str()).c_str(), 1, true, false);
+    else node_->setError(table->lastError().c_str());
+    table->release();
+  }
+  void readTable(const std::string& uri) {
+    WECursor* rows = node_->openWorkTableCursor(uri.c_str(), 0);
+    if (rows == nullptr) return node_->setError(("cannot read " + uri).c_str());
+    std::string text;
+    for (int c = 0; c < rows->getColumnCount(); c++) {
+      VqbString name;
+      rows->getColumnName(name, c);
+      text += (c ? "|" : "") + name.str();
+    }
+    text += ";";
+    while (rows->next() == 1) {
+      for (int c = 0; c < rows->getColumnCount(); c++) {
+        VqbString value;
+        rows->getValue(value, c);
+        text += (c ? "|" : "") + value.str();
+      }
+      text += ";";
+    }
+    rows->release();
+    node_->setVariable("READ", text.c_str(), 0, true, false);
   }
   void throwIn(const char* operation) {
     if (input("THROW") == operation) throw std::runtime_error(std::string("test plug-in failed in ") + operation);

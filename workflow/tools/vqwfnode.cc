@@ -10,7 +10,8 @@
 ** WTMGR_DIRS and WTMGR_KEY, the parent's store), and a job node of the type
 ** and id given. What the exec node and its execution report (variables,
 ** status values, checkpoints, events, log lines, the completion) goes back
-** as event lines.
+** as event lines. The work tables the node makes are kept when this
+** process lets its job go: they are the parent run's.
 **
 ** Bounds. A line of the parent longer than NODE_EXEC_MAX_LINE, or one that
 ** is not a request, ends the process (exit code 2); so does the channel's
@@ -166,6 +167,10 @@ bool make_node(NodeHost* host, std::string* error) {
     if (!host->job->setInput(&ctx, name.c_str(), value.c_str())) return fail(error, ctx.message);
   host->exec = static_cast<WEExecImpl*>(host->job->getExec(&ctx));
   if (host->exec == nullptr || !host->exec->createWorkTableManager(&ctx)) return fail(error, ctx.message);
+  /* The tables the node makes belong to the parent's run, whose exec node
+  ** holds the same table variables and erases them by its own rules: this
+  ** process must not erase them when its job is released. */
+  if (!host->exec->setKeepWorkTables(&ctx, true)) return fail(error, ctx.message);
   host->exec->setEventCallback(&ctx, &host->forward);
   host->jobNode = host->job->createNode(&ctx, host->nodeType.c_str(), host->nodeId.c_str());
   if (host->jobNode == nullptr || !host->exec->createExecNodes(&ctx, host->jobNode, 1)) return fail(error, ctx.message);
