@@ -194,6 +194,123 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; 
 }  // namespace
 
 /* ======================================================================
+** Repository URIs, VqbSingleton and VqbConfigFile
+*/
+
+VqbRepositoryURI* vqbGetRepositoryURI(const char* text) {
+  VqURI* uri = getURIFromURIString(text);
+  if (uri == nullptr) return nullptr;
+  std::string path = uri->path().str();
+  bool ours = strcasecmp(uri->scheme().c_str(), "vqrepo") == 0 && path.compare(0, 2, "//") == 0;
+  uri->release();
+  if (!ours) return nullptr;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  size_t slash = path.find('/', 2);
+  VqbRepositoryURI* repo = new VqbRepositoryURI();
+  repo->repository_.assign(path.substr(2, slash == std::string::npos ? std::string::npos : slash - 2).c_str());
+  repo->path_.assign(slash == std::string::npos ? "" : path.c_str() + slash + 1);
+  return repo;
+}
+
+namespace {
+
+struct SingletonEntry {
+  void* object;
+  long refs;
+};
+std::mutex g_singleton_mutex;
+std::vector<std::pair<std::string, SingletonEntry>>* g_singletons = nullptr; /* lives as long as the process */
+
+SingletonEntry* singleton_find(const char* name) {
+  if (g_singletons == nullptr || name == nullptr) return nullptr;
+  for (auto& e : *g_singletons)
+    if (e.first == name) return &e.second;
+  return nullptr;
+}
+
+}  // namespace
+
+void* VqbSingleton::getRef(const char* name) {
+  std::lock_guard<std::mutex> hold(g_singleton_mutex);
+  SingletonEntry* e = singleton_find(name);
+  if (e == nullptr) return nullptr;
+  e->refs++;
+  return e->object;
+}
+
+void* VqbSingleton::createRef(const char* name, void* object) {
+  if (name == nullptr || object == nullptr) return nullptr;
+  std::lock_guard<std::mutex> hold(g_singleton_mutex);
+  if (SingletonEntry* e = singleton_find(name)) {
+    e->refs++;
+    return e->object;
+  }
+  if (g_singletons == nullptr) g_singletons = new std::vector<std::pair<std::string, SingletonEntry>>();
+  g_singletons->push_back({name, SingletonEntry{object, 1}});
+  return object;
+}
+
+bool VqbSingleton::decRef(const char* name) {
+  std::lock_guard<std::mutex> hold(g_singleton_mutex);
+  if (g_singletons == nullptr || name == nullptr) return false;
+  for (auto it = g_singletons->begin(); it != g_singletons->end(); ++it) {
+    if (it->first != name) continue;
+    if (--it->second.refs > 0) return false;
+    g_singletons->erase(it);
+    return true;
+  }
+  return false;
+}
+
+bool VqbConfigFile::read(const char* path) {
+  entries_.clear();
+  error_ = "";
+  std::string text, error;
+  if (!vqbCfgLoadFile(path, &text, &error)) {
+    error_.format("The configuration file %s cannot be read: %s", path != nullptr ? path : "", error.c_str());
+    return false;
+  }
+  const char* end = text.data() + text.size();
+  unsigned lineNo = 0;
+  for (const char* line = text.data(); line < end;) {
+    const char* eol = static_cast<const char*>(memchr(line, '\n', (size_t)(end - line)));
+    if (eol == nullptr) eol = end;
+    lineNo++;
+    std::string key, value;
+    error.clear();
+    int got = vqbCfgReadLine(line, (size_t)(eol - line), lineNo, &key, &value, &error);
+    if (got != 0) {
+      Entry entry;
+      if (got > 0) {
+        entry.key = key.c_str();
+        entry.value = value.c_str();
+      } else {
+        entry.error.format("The configuration file %s does not read: %s", path, error.c_str());
+      }
+      entries_.push_back(std::move(entry));
+    }
+    line = eol + 1;
+  }
+  return true;
+}
+
+bool VqbConfigFile::getEntry(int index, VqbString& key, VqbString& value) {
+  if (index < 0 || index >= (int)entries_.size()) {
+    error_.format("There is no entry %d in the configuration file.", index);
+    return false;
+  }
+  const Entry& e = entries_[(size_t)index];
+  if (!e.error.isNull() && !e.error.isEmpty()) {
+    error_ = e.error;
+    return false;
+  }
+  key = e.key;
+  value = e.value;
+  return true;
+}
+
+/* ======================================================================
 ** VqbParse
 */
 

@@ -851,6 +851,67 @@ VqURI* getURIFromURIString(const char* text);
 ** and two hexadecimal digits. */
 bool vqbPercentDecode(const char* text, size_t length, std::string* out);
 
+/* A repository object's URI "vqrepo://<repository name>/<object path>": the
+** repository name is the text between "//" and the next '/', the object
+** path the rest, '/'-separated as repository folder paths are (a '\\' in it
+** reads as '/'). */
+class VqbRepositoryURI {
+ public:
+  const VqbString& repositoryName() const { return repository_; }
+  const VqbString& objectPath() const { return path_; }
+  void release() { delete this; }
+
+ private:
+  friend VqbRepositoryURI* vqbGetRepositoryURI(const char* text);
+  VqbString repository_, path_;
+};
+/* The repository URI of a text read through getURIFromURIString: scheme
+** "vqrepo" (any case) and a path that begins with "//"; null for any other
+** text. The repository name may be empty ("vqrepo:///x"). The caller
+** releases the result. */
+VqbRepositoryURI* vqbGetRepositoryURI(const char* text);
+
+/* Named objects shared within the process, each with a count of the
+** references handed out. The registry holds one mutex, so that callers on
+** several threads may share a name. It never frees an object: the caller
+** whose decRef dropped the last reference frees it. */
+class VqbSingleton {
+ public:
+  /* The object of that name with one more reference, or null when none is
+  ** registered. */
+  static void* getRef(const char* name);
+  /* Registers object under name with one reference and answers it. When
+  ** another caller registered the name first, that object is answered with
+  ** one more reference instead, and object stays the caller's to free. */
+  static void* createRef(const char* name, void* object);
+  /* Gives one reference back: true when it was the last (the name is then
+  ** forgotten), false otherwise and for a name not registered. */
+  static bool decRef(const char* name);
+};
+
+/* A configuration file read as its entries in file order, each line by the
+** rules of vqb_cfg_parse (cfgfile.h), whose line reader it shares. Unlike an
+** option table, it keeps the order of the lines and every repeated key. A
+** malformed line does not fail read: it becomes an entry that getEntry
+** refuses, with the line's reason in getErrorMessage. */
+class VqbConfigFile {
+ public:
+  /* Reads the file; false (with the reason) when it cannot be read. */
+  bool read(const char* path);
+  int getEntryCount() const { return (int)entries_.size(); }
+  /* The entry at index: true with its key (stored form) and value; false
+  ** for a malformed line or an index outside the entries. */
+  bool getEntry(int index, VqbString& key, VqbString& value);
+  const VqbString& getErrorMessage() const { return error_; }
+
+ private:
+  struct Entry {
+    VqbString key, value, error; /* error: the reason of a malformed line */
+  };
+  std::vector<Entry> entries_;
+  VqbString error_;
+};
+
 /* The attribute parser of the plain-function entries that take inputs as
 ** text: attributes separated by blanks, each name=value or a bare value
 ** (its name is then empty); a value in double quotes may hold blanks, \"

@@ -11,12 +11,15 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <regex>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "cfgfile.h"
 #include "logcore.h"
 #include "syschar.h"
 #include "syscore.h"
@@ -518,6 +521,108 @@ TEST(VqURI, SchemesPathsAndParameters) {
     EXPECT_EQ(getURIFromURIString(bad), nullptr) << bad;
   }
   EXPECT_EQ(getURIFromURIString(nullptr), nullptr);
+}
+
+TEST(VqbRepositoryURI, RepositoryNameAndObjectPath) {
+  struct Case {
+    const char* text;
+    const char* repository;  // null: no repository URI
+    const char* path;
+  } cases[] = {
+      {"vqrepo://Prof/reports/p1", "Prof", "reports/p1"},
+      {"VQREPO://Prof\\reports\\p1", "Prof", "reports/p1"},
+      {"vqrepo://Prof/p%201", "Prof", "p 1"},
+      {"vqrepo:///reports/p1", "", "reports/p1"},
+      {"vqrepo://Prof", "Prof", ""},
+      {"vqrepo:/Prof/p1", nullptr, nullptr},
+      {"vqrepos://Prof/p1", nullptr, nullptr},
+      {"Prof/p1", nullptr, nullptr},
+      {"vqrepo://Prof/%zz", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    VqbRepositoryURI* uri = vqbGetRepositoryURI(c.text);
+    if (c.repository == nullptr) {
+      EXPECT_EQ(uri, nullptr) << c.text;
+      continue;
+    }
+    ASSERT_NE(uri, nullptr) << c.text;
+    EXPECT_EQ(uri->repositoryName().str(), c.repository) << c.text;
+    EXPECT_EQ(uri->objectPath().str(), c.path) << c.text;
+    uri->release();
+  }
+}
+
+TEST(VqbSingleton, NamedObjectsCountTheirReferences) {
+  int first = 1, second = 2;
+  EXPECT_EQ(VqbSingleton::getRef("TEST_SINGLETON"), nullptr);
+  EXPECT_FALSE(VqbSingleton::decRef("TEST_SINGLETON"));
+  EXPECT_EQ(VqbSingleton::createRef("TEST_SINGLETON", &first), &first);
+  EXPECT_EQ(VqbSingleton::createRef("TEST_SINGLETON", &second), &first) << "the first registration stays";
+  EXPECT_EQ(VqbSingleton::getRef("TEST_SINGLETON"), &first);
+  EXPECT_EQ(VqbSingleton::getRef("OTHER_SINGLETON"), nullptr);
+  EXPECT_FALSE(VqbSingleton::decRef("TEST_SINGLETON"));
+  EXPECT_FALSE(VqbSingleton::decRef("TEST_SINGLETON"));
+  EXPECT_TRUE(VqbSingleton::decRef("TEST_SINGLETON")) << "three references, three gone";
+  EXPECT_EQ(VqbSingleton::getRef("TEST_SINGLETON"), nullptr);
+
+  /* Threads that take and give back one name keep its count exact. */
+  std::vector<std::thread> threads;
+  std::atomic<int> made{0};
+  static int objects[8];
+  for (int t = 0; t < 8; t++)
+    threads.emplace_back([t, &made] {
+      for (int i = 0; i < 2000; i++) {
+        void* held = VqbSingleton::getRef("TEST_SHARED");
+        if (held == nullptr) {
+          held = VqbSingleton::createRef("TEST_SHARED", &objects[t]);
+          if (held == &objects[t]) made++;
+        }
+        VqbSingleton::decRef("TEST_SHARED");
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(VqbSingleton::getRef("TEST_SHARED"), nullptr) << "every reference was given back";
+  EXPECT_GE(made.load(), 1);
+}
+
+TEST(VqbConfigFile, EntriesInFileOrderAndMalformedLines) {
+  char pattern[] = "/tmp/vq_cfgfile_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string dir = pattern;
+  std::string path = dir + "/vars.cfg";
+  FILE* f = fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("# settings\nZ/LAST = 1\n\n  a/first =  x = y  \nZ/LAST = 2\nno equals sign\nM/MID=\n", f);
+  fclose(f);
+  VqbConfigFile file;
+  ASSERT_TRUE(file.read(path.c_str())) << file.getErrorMessage().str();
+  ASSERT_EQ(file.getEntryCount(), 5);
+  std::vector<std::string> seen;
+  VqbString key, value;
+  for (int i = 0; i < file.getEntryCount(); i++) {
+    if (file.getEntry(i, key, value)) {
+      seen.push_back(key.str() + "=" + value.str());
+    } else {
+      seen.push_back("refused");
+      EXPECT_NE(file.getErrorMessage().str().find("line 6 is not of the form AREA/NAME = value"), std::string::npos)
+          << file.getErrorMessage().str();
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"Z/LAST=1", "A/FIRST=x = y", "Z/LAST=2", "refused", "M/MID="}));
+  EXPECT_FALSE(file.getEntry(5, key, value));
+
+  vqb_cfg* cfg = vqb_cfg_create();
+  char err[256];
+  EXPECT_EQ(vqb_cfg_read_file(cfg, path.c_str(), err, sizeof err), -1) << "the option reader refuses the same line";
+  EXPECT_NE(strstr(err, "line 6 is not of the form"), nullptr) << err;
+  vqb_cfg_free(cfg);
+
+  EXPECT_FALSE(file.read((dir + "/none.cfg").c_str()));
+  EXPECT_EQ(file.getEntryCount(), 0);
+  EXPECT_FALSE(file.read(dir.c_str())) << "a directory";
+  EXPECT_NE(file.getErrorMessage().str().find("directory"), std::string::npos);
+  unlink(path.c_str());
+  rmdir(dir.c_str());
 }
 
 /* The attributes of a parse as (name, value) pairs. */

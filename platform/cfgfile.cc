@@ -77,6 +77,81 @@ extern "C" vqb_cfg* vqb_cfg_create(void) { return new (std::nothrow) vqb_cfg; }
 
 extern "C" void vqb_cfg_free(vqb_cfg* cfg) { delete cfg; }
 
+int vqbCfgReadLine(const char* line, size_t length, unsigned lineNo, std::string* key, std::string* value,
+                   std::string* error) {
+  const char* eol = line + length;
+  if (memchr(line, '\0', length) != nullptr) {
+    if (error != nullptr) *error = "line " + std::to_string(lineNo) + " holds a NUL byte";
+    return -1;
+  }
+  std::string whole = trim(line, eol);
+  if (whole.empty() || whole[0] == '#') return 0;
+  size_t eq = whole.find('=');
+  char err[512];
+  if (eq == std::string::npos) {
+    vqb_set_error(err, sizeof err, "line %u is not of the form AREA/NAME = value", lineNo);
+    if (error != nullptr) *error = err;
+    return -1;
+  }
+  std::string written = trim(whole.data(), whole.data() + eq);
+  std::string stored = key_form(written);
+  if (stored.empty()) {
+    vqb_set_error(err, sizeof err, "line %u: '%.200s' is not a key of the form AREA/NAME", lineNo,
+                  written.c_str());
+    if (error != nullptr) *error = err;
+    return -1;
+  }
+  if (key != nullptr) *key = std::move(stored);
+  if (value != nullptr) *value = trim(whole.data() + eq + 1, whole.data() + whole.size());
+  return 1;
+}
+
+bool vqbCfgLoadFile(const char* path, std::string* text, std::string* error) {
+  auto fail = [error](const std::string& reason) {
+    if (error != nullptr) *error = reason;
+    return false;
+  };
+  text->clear();
+  if (path == nullptr || path[0] == '\0') return fail("no file name");
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(strerror(errno));
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    int e = errno;
+    close(fd);
+    return fail(strerror(e));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return fail(S_ISDIR(st.st_mode) ? "it is a directory, not a file" : "it is not a regular file");
+  }
+  std::string too_large = "the file is larger than " + std::to_string(k_max_file_size) + " bytes";
+  if ((unsigned long long)st.st_size > k_max_file_size) {
+    close(fd);
+    return fail(too_large);
+  }
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      close(fd);
+      text->clear();
+      return fail(strerror(e));
+    }
+    if (n == 0) break;
+    text->append(chunk, (size_t)n);
+    if (text->size() > k_max_file_size) {
+      close(fd);
+      text->clear();
+      return fail(too_large);
+    }
+  }
+  close(fd);
+  return true;
+}
+
 /* Parses every line first and adds nothing unless all of them are sound. */
 extern "C" int vqb_cfg_parse(vqb_cfg* cfg, const char* text, size_t size, char* err,
                              size_t err_size) {
@@ -92,27 +167,13 @@ extern "C" int vqb_cfg_parse(vqb_cfg* cfg, const char* text, size_t size, char* 
     const char* eol = static_cast<const char*>(memchr(line, '\n', (size_t)(end - line)));
     if (eol == nullptr) eol = end;
     line_no++;
-    if (memchr(line, '\0', (size_t)(eol - line)) != nullptr) {
-      vqb_set_error(err, err_size, "line %u holds a NUL byte", line_no);
+    std::string key, value, error;
+    int got = vqbCfgReadLine(line, (size_t)(eol - line), line_no, &key, &value, &error);
+    if (got < 0) {
+      vqb_set_error(err, err_size, "%s", error.c_str());
       return -1;
     }
-    std::string whole = trim(line, eol);
-    if (!whole.empty() && whole[0] != '#') {
-      size_t eq = whole.find('=');
-      if (eq == std::string::npos) {
-        vqb_set_error(err, err_size, "line %u is not of the form AREA/NAME = value", line_no);
-        return -1;
-      }
-      std::string key = trim(whole.data(), whole.data() + eq);
-      std::string stored = key_form(key);
-      if (stored.empty()) {
-        vqb_set_error(err, err_size, "line %u: '%.200s' is not a key of the form AREA/NAME", line_no,
-                key.c_str());
-        return -1;
-      }
-      found.emplace_back(std::move(stored),
-                         trim(whole.data() + eq + 1, whole.data() + whole.size()));
-    }
+    if (got > 0) found.emplace_back(std::move(key), std::move(value));
     line = eol + 1;
   }
   std::lock_guard<std::mutex> hold(cfg->mutex);
@@ -122,53 +183,15 @@ extern "C" int vqb_cfg_parse(vqb_cfg* cfg, const char* text, size_t size, char* 
 
 extern "C" int vqb_cfg_read_file(vqb_cfg* cfg, const char* path, char* err, size_t err_size) {
   vqb_set_error(err, err_size, "%s", "");
-  if (cfg == nullptr || path == nullptr || path[0] == '\0') {
+  if (cfg == nullptr) {
     vqb_set_error(err, err_size, "%s", "no file name");
     return -1;
   }
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    vqb_set_error(err, err_size, "%s", strerror(errno));
+  std::string text, error;
+  if (!vqbCfgLoadFile(path, &text, &error)) {
+    vqb_set_error(err, err_size, "%s", error.c_str());
     return -1;
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    int e = errno;
-    close(fd);
-    vqb_set_error(err, err_size, "%s", strerror(e));
-    return -1;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    close(fd);
-    vqb_set_error(err, err_size, "%s",
-            S_ISDIR(st.st_mode) ? "it is a directory, not a file" : "it is not a regular file");
-    return -1;
-  }
-  if ((unsigned long long)st.st_size > k_max_file_size) {
-    close(fd);
-    vqb_set_error(err, err_size, "the file is larger than %zu bytes", k_max_file_size);
-    return -1;
-  }
-  std::string text;
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      close(fd);
-      vqb_set_error(err, err_size, "%s", strerror(e));
-      return -1;
-    }
-    if (n == 0) break;
-    text.append(chunk, (size_t)n);
-    if (text.size() > k_max_file_size) {
-      close(fd);
-      vqb_set_error(err, err_size, "the file is larger than %zu bytes", k_max_file_size);
-      return -1;
-    }
-  }
-  close(fd);
   return vqb_cfg_parse(cfg, text.data(), text.size(), err, err_size);
 }
 

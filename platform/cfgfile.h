@@ -70,5 +70,17 @@ vqb_cfg* vqbGetConfigOptions(void);
 
 #ifdef __cplusplus
 }
+
+#include <string>
+
+/* The one reader of a configuration line (length bytes at line, without
+** its line end; lineNo counts from 1): 1 with the key's stored form (upper
+** case) and the trimmed value, 0 for a blank or '#' line, -1 with the
+** reason naming the line. vqb_cfg_parse and VqbConfigFile read through it. */
+int vqbCfgReadLine(const char* line, size_t length, unsigned lineNo, std::string* key, std::string* value,
+                   std::string* error);
+/* The whole text of a configuration file (a regular file of at most 16 MiB);
+** false with the reason. */
+bool vqbCfgLoadFile(const char* path, std::string* text, std::string* error);
 #endif
 #endif /* PLATFORM_CFGFILE_H */

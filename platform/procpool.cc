@@ -6,6 +6,7 @@
 #include "procpool.h"
 #include "procpool_records.h"
 #include "childchan.h"
+#include "jobproc.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -412,6 +413,7 @@ class ProcessPool final : public VQPool {
   VQPool* handOut() override;
   void release() override;
   pp_pool* pool() override { return pool_; }
+  bool supply(jp_job* job, VqbString* error, int flags) override;
   int refs = 1; /* guarded by g_process_pool_mutex */
 
  private:
@@ -420,6 +422,37 @@ class ProcessPool final : public VQPool {
 };
 
 ProcessPool* g_process_pool = nullptr;
+
+/* The supply of both kinds of pool: a runner of the job process's puddle. */
+bool pool_supply(pp_pool* pool, jp_job* job, VqbString* error) {
+  char err[1024] = "";
+  int code = 0;
+  if (jp_obtain(job, pool, &code, err, sizeof err)) return true;
+  if (error != nullptr) *error = err;
+  return false;
+}
+
+bool ProcessPool::supply(jp_job* job, VqbString* error, int) { return pool_supply(pool_, job, error); }
+
+/* A pool made for one caller: one reference, freed by its release. */
+class OwnPool final : public VQPool {
+ public:
+  explicit OwnPool(pp_pool* pool) : pool_(pool) {}
+  VQPool* handOut() override {
+    refs_++;
+    return this;
+  }
+  void release() override {
+    if (--refs_ == 0) delete this;
+  }
+  pp_pool* pool() override { return pool_; }
+  bool supply(jp_job* job, VqbString* error, int) override { return pool_supply(pool_, job, error); }
+
+ private:
+  ~OwnPool() { pp_pool_destroy(pool_); }
+  pp_pool* pool_;
+  std::atomic<int> refs_{1};
+};
 
 VQPool* ProcessPool::handOut() {
   std::lock_guard<std::mutex> hold(g_process_pool_mutex);
@@ -450,4 +483,23 @@ VQPool* vqppGetProcessPool() {
   g_process_pool = new (std::nothrow) ProcessPool(pool);
   if (g_process_pool == nullptr) pp_pool_destroy(pool);
   return g_process_pool;
+}
+
+VQPool* vqppCreateProcessPool(void* subject, VqbString* error) {
+  pp_pool* pool = nullptr;
+  char err[1024] = "";
+  vqb_cfg* options = vqbGetConfigOptions();
+  if (pp_pool_create(options, subject, &pool, err, sizeof err) != 0) {
+    if (error != nullptr) error->format("The process pool cannot be made: %s", err);
+    return nullptr;
+  }
+  char dir[4096];
+  if (vqb_cfg_get(options, "POOLING/PROGRAM_DIR", dir, sizeof dir) == 0 && dir[0] != '\0')
+    pp_pool_set_program_dir(pool, dir);
+  VQPool* own = new (std::nothrow) OwnPool(pool);
+  if (own == nullptr) {
+    pp_pool_destroy(pool);
+    if (error != nullptr) *error = "The process pool cannot be made: out of memory";
+  }
+  return own;
 }

@@ -83,7 +83,10 @@ int pp_process_wait(pp_process* proc, int timeout_ms);
 #ifdef __cplusplus
 }
 
+#include "baseclass.h"
+
 struct vqwlpPeer;
+typedef struct jp_job jp_job;
 
 /* An application that borrows a pooled process for a wire-protocol peer
 ** (the pool's application interface). The operations in slot order. */
@@ -121,6 +124,9 @@ class VQPool {
   virtual void release() = 0;
   /* 2: the puddles and runners of the pool. */
   virtual pp_pool* pool() = 0;
+  /* 3: binds a runner of the puddle FLOWRUNJOB (jp_obtain) to the job
+  ** process; flags 0. false with the pool's text in *error. */
+  virtual bool supply(jp_job* job, VqbString* error, int flags) = 0;
 
  protected:
   ~VQPool() = default;
@@ -131,6 +137,14 @@ class VQPool {
 ** its last reference is given back. Without puddles in POOLING/POOLS it is
 ** an empty pool; null only when the POOLING options are malformed. */
 VQPool* vqppGetProcessPool();
+
+/* A new pool of its own for one caller (the caller's release frees it),
+** made by pp_pool_create from the process options with subject as the
+** account its runners run as; its programs are found in the directory of
+** POOLING/PROGRAM_DIR when that is set. Apart from vqppGetProcessPool's.
+** null with the reason in *error when POOLING/POOLS names no puddles or
+** the POOLING options are malformed. */
+VQPool* vqppCreateProcessPool(void* subject, VqbString* error);
 
 /* Lends a process of the puddle named by the application's "PUDDLE"
 ** setting to its peer: the peer's socket goes to the process over its

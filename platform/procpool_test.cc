@@ -4,6 +4,7 @@
 ** pool of a workflow process.
 */
 #include "procpool.h"
+#include "jobproc.h"
 
 #include <string>
 #include <utility>
@@ -95,6 +96,36 @@ TEST(ProcPool, ProcessPoolWithoutConfigurationIsEmptyAndCounted) {
   ASSERT_EQ(vqb_cfg_set(options, "POOLING/POOLS", "A B-2", nullptr, 0), 0);
   EXPECT_EQ(vqppGetProcessPool(), nullptr);
   vqb_cfg_unset(options, "POOLING/POOLS");
+}
+
+TEST(ProcPool, PoolsOfTheirOwnFollowTheOptions) {
+  vqb_cfg* options = vqbGetConfigOptions();
+  vqb_cfg_unset(options, "POOLING/POOLS");
+  VqbString error;
+  EXPECT_EQ(vqppCreateProcessPool(nullptr, &error), nullptr);
+  EXPECT_EQ(error.str(), "The process pool cannot be made: POOLING/POOLS names no puddles");
+  vqb_cfg_set(options, "POOLING/POOLS", "FLOWRUNJOB", nullptr, 0);
+  vqb_cfg_set(options, "POOLING/PROGRAM_DIR", "/nonexistent/bin", nullptr, 0);
+  VQPool* a = vqppCreateProcessPool(nullptr, &error);
+  VQPool* b = vqppCreateProcessPool(nullptr, &error);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b) << "a new pool per call";
+  EXPECT_EQ(pp_pool_puddle_count(a->pool()), 1u);
+  VQPool* shared = vqppGetProcessPool();
+  EXPECT_NE(shared, a) << "the process's own pool stays apart";
+  shared->release();
+  /* The runner program is looked for in POOLING/PROGRAM_DIR. */
+  jp_job* job = jp_create(nullptr);
+  EXPECT_FALSE(a->supply(job, &error, 0));
+  EXPECT_NE(error.str().find("/nonexistent/bin"), std::string::npos) << error.str();
+  jp_release(job);
+  EXPECT_EQ(a->handOut(), a);
+  a->release();
+  a->release();
+  b->release();
+  vqb_cfg_unset(options, "POOLING/POOLS");
+  vqb_cfg_unset(options, "POOLING/PROGRAM_DIR");
 }
 
 }  // namespace

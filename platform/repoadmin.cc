@@ -433,6 +433,18 @@ extern "C" int ra_folder_item_exists(ra_repos* repos, int folder, const char* na
   return rc == 0 ? 1 : rc == 1 ? 0 : -1;
 }
 
+extern "C" int ra_profile_job_find(ra_repos* repos, const char* path, int* id, char* err, size_t err_size) {
+  std::string whole = path != nullptr ? path : "";
+  size_t slash = whole.rfind('/');
+  std::string folder_path = slash == std::string::npos ? "" : whole.substr(0, slash);
+  std::string item = slash == std::string::npos ? whole : whole.substr(slash + 1);
+  int folder = 0;
+  int rc = ra_folder_find(repos, folder_path.c_str(), &folder, err, err_size);
+  if (rc == 0) rc = ra_folder_item_info(repos, folder, item.c_str(), "ProfileJob", id, nullptr, err, err_size);
+  if (rc == 1) set_err(err, err_size, "the repository has no profile job %s", whole.c_str());
+  return rc;
+}
+
 extern "C" int ra_repos_data_access(ra_repos* repos, ra_data_access** out, char* err,
                                     size_t err_size) {
   *out = nullptr;

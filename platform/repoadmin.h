@@ -64,6 +64,12 @@ int ra_folder_item_exists(ra_repos* repos, int folder, const char* name, const c
 int ra_folder_item_info(ra_repos* repos, int folder, const char* name, const char* type, int* id,
                         size_t* size, char* err, size_t err_size);
 
+/* The item of type "ProfileJob" at a '/'-separated object path ("folder/sub/
+** job"; a job in the top folder has no '/'): 0 with its id, 1 when the
+** folder or the job does not exist, -1 when the repository cannot be read;
+** err says why for 1 and -1. The server's profile runs and the local job
+** event action look profile jobs up here. */
+int ra_profile_job_find(ra_repos* repos, const char* path, int* id, char* err, size_t err_size);
 /* ---- data access: the profile-job cursor ------------------------------ */
 int ra_repos_data_access(ra_repos* repos, ra_data_access** out, char* err, size_t err_size);
 void ra_data_access_release(ra_data_access* access);

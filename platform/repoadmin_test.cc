@@ -100,6 +100,26 @@ TEST_F(Repo, MadeAndReopened) {
   ra_repos_release(repos);
 }
 
+TEST_F(Repo, ProfileJobsByObjectPath) {
+  ASSERT_EQ(ra_admin_create_repos(admin_, "Main", 0, 1, "u", err_, sizeof err_), 0) << err_;
+  ra_repos* repos = nullptr;
+  ASSERT_EQ(ra_admin_open(admin_, "Main", &repos, err_, sizeof err_), 0) << err_;
+  int a = 0;
+  ASSERT_EQ(ra_folder_add(repos, 0, "A", &a, err_, sizeof err_), 0);
+  ASSERT_EQ(ra_object_create(repos, "A/job", "ProfileJob", "x", 1, err_, sizeof err_), 0) << err_;
+  ASSERT_EQ(ra_object_create(repos, "A/other", "Other", "x", 1, err_, sizeof err_), 0) << err_;
+  ASSERT_EQ(ra_object_create(repos, "top", "ProfileJob", "x", 1, err_, sizeof err_), 0) << err_;
+  int id = 0, top = 0;
+  EXPECT_EQ(ra_profile_job_find(repos, "A/job", &id, err_, sizeof err_), 0) << err_;
+  EXPECT_EQ(ra_profile_job_find(repos, "top", &top, err_, sizeof err_), 0) << err_;
+  EXPECT_NE(id, top);
+  for (const char* missing : {"A/other", "A/none", "B/job", "job", "A/job/x"}) {
+    EXPECT_EQ(ra_profile_job_find(repos, missing, &id, err_, sizeof err_), 1) << missing;
+    EXPECT_EQ(std::string(err_), std::string("the repository has no profile job ") + missing);
+  }
+  ra_repos_release(repos);
+}
+
 TEST_F(Repo, ConnectionTextsAreEmptyUntilSet) {
   ASSERT_EQ(ra_admin_create_repos(admin_, "Main", 1, 1, "u", err_, sizeof err_), 0) << err_;
   ra_repos* repos = nullptr;

@@ -95,3 +95,15 @@ bool EvtPluginMacros::expand(const VqbString& text, VqbString& out, FieldFilter 
   return true;
 }
 
+std::vector<std::pair<VqbString, VqbString>> EvtPluginMacros::rowFieldReferences(const VqbString& text) const {
+  std::vector<std::pair<VqbString, VqbString>> found;
+  const std::string& s = text.str();
+  size_t at = 0, open, close;
+  while (nextReference(s, at, &open, &close)) {
+    VqbString name(s.substr(open + 2, close - open - 2));
+    int field = fieldIndex(name);
+    if (field >= 0) found.emplace_back(name, data_->getFieldValue(field).asString());
+    at = close + 2;
+  }
+  return found;
+}

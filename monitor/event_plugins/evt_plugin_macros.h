@@ -12,6 +12,8 @@
 #define MONITOR_EVENT_PLUGINS_EVT_PLUGIN_MACROS_H
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "baseclass.h"
 #include "vqmon_plugin.h"
@@ -43,6 +45,9 @@ class EvtPluginMacros {
   /* The name of the first reference of text that a field of the row
   ** answers, or the null text when no reference does. */
   VqbString fieldReference(const VqbString& text) const;
+  /* Every reference of text that a field of the row answers, in order: the
+  ** name as text writes it and the field's value as text. */
+  std::vector<std::pair<VqbString, VqbString>> rowFieldReferences(const VqbString& text) const;
 
  private:
   /* The index of the row's first field of that name (without regard to

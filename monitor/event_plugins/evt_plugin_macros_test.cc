@@ -97,6 +97,22 @@ TEST_F(Macros, SourcesInTheirOrder) {
   EXPECT_EQ(bare.lookup("TEST/OPTION").str(), "from the configuration");
 }
 
+TEST_F(Macros, RowFieldReferencesAreThoseExpandAnswersFromTheRow) {
+  fields_.text("Dir", "a/b");
+  fields_.text("NAME", "%%TEST/OPTION%%");
+  engine_.macros["DIR"] = "from the engine";
+  using Refs = std::vector<std::pair<std::string, std::string>>;
+  auto refs = [&](const char* text) {
+    Refs out;
+    for (const auto& r : macros_.rowFieldReferences(VqbString(text))) out.emplace_back(r.first.str(), r.second.str());
+    return out;
+  };
+  EXPECT_EQ(refs("%%dir%%/%%TEST/OPTION%%/%%name%%/%%NOBODY%%"),
+            (Refs{{"dir", "a/b"}, {"name", "%%TEST/OPTION%%"}}));
+  EXPECT_EQ(refs("50%% of %%dir"), Refs{}) << "the pair of markers expand would replace";
+  EXPECT_EQ(refs("no references"), Refs{});
+}
+
 TEST_F(Macros, ValuesAreCopiedAsTheyAre) {
   fields_.text("A", "%%TEST/OPTION%%");
   fields_.text("B", "%%");

@@ -1,24 +1,32 @@
 /* The table of built-in event codes. Each row's create function makes its
-** action class; the classes that are not in this library yet give null. */
+** action class. */
 #include "event_plugin_builtins.h"
 
 #include "evplugin_email.h"
 #include "evplugin_filelog.h"
+#include "evplugin_localjob.h"
 #include "evplugin_progexec.h"
 #include "evplugin_raiseevent.h"
 #include "evplugin_reposlog.h"
+#include "evplugin_tablewrite.h"
 #include "evplugin_tolvconf.h"
 #include "evplugin_tolvjob.h"
 #include "evplugin_tolvsvc.h"
 
 namespace {
 
-DmonEventPlugin* notBuilt() { return nullptr; }
-
 const EventPluginBuiltin kBuiltins[] = {
-    {"EMAIL", createEvtPluginEmail}, {"TABLEWRITE", notBuilt}, {"LOGREPOS", createEvtPluginReposLog}, {"TOLVSVC", createEvtPluginTolvSvc},
-    {"TOLVJOB", createEvtPluginTolvJob}, {"EXEC", createEvtPluginProgExec}, {"LOGFILE", createEvtPluginFileLog},  {"TOLVCONF", createEvtPluginTolvConf},
-    {"TOLVERN", notBuilt}, {"PROFILE", notBuilt},    {"RAISEEVENT", createEvtPluginRaiseEvent},
+    {"EMAIL", createEvtPluginEmail},
+    {"TABLEWRITE", createEvtPluginTableWrite},
+    {"LOGREPOS", createEvtPluginReposLog},
+    {"TOLVSVC", createEvtPluginTolvSvc},
+    {"TOLVJOB", createEvtPluginTolvJob},
+    {"EXEC", createEvtPluginProgExec},
+    {"LOGFILE", createEvtPluginFileLog},
+    {"TOLVCONF", createEvtPluginTolvConf},
+    {"TOLVERN", createEvtPluginTolvern},
+    {"PROFILE", createEvtPluginProfile},
+    {"RAISEEVENT", createEvtPluginRaiseEvent},
 };
 
 }  // namespace

@@ -89,11 +89,7 @@ TEST_F(Registry, EmptyDirectoryGivesTheBuiltInsInOrder) {
     const EventPluginRegister::Entry* e = reg_.findPlugin(order[i]);
     ASSERT_NE(e, nullptr) << order[i];
     DmonEventPlugin* made = e->create();
-    bool built = strcmp(order[i], "TOLVCONF") == 0 || strcmp(order[i], "RAISEEVENT") == 0 ||
-                 strcmp(order[i], "LOGREPOS") == 0 || strcmp(order[i], "LOGFILE") == 0 ||
-                 strcmp(order[i], "EXEC") == 0 || strcmp(order[i], "EMAIL") == 0 ||
-                 strcmp(order[i], "TOLVSVC") == 0 || strcmp(order[i], "TOLVJOB") == 0;
-    EXPECT_EQ(made != nullptr, built) << order[i];
+    EXPECT_NE(made, nullptr) << order[i] << ": every built-in code makes its action";
     if (made != nullptr) made->release();
   }
   EXPECT_FALSE(has("email"));  // the lookup wants the code exactly

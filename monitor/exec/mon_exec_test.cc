@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cfgfile.h"
+#include "dataaccess.h"
 
 #include "mon_admin_fixture_test.h"
 #include "mon_exec.h"
@@ -423,6 +424,39 @@ TEST_F(ExecActions, ActionsInSequenceOrderWithTheirOptionsAndOneTriggerRowPerRul
   session_ = nullptr;
   std::string all = calls();
   EXPECT_EQ(all.substr(all.size() - 16), "release\nrelease\n");
+}
+
+TEST_F(ExecActions, ATableWriteEventWritesEachFiringIntoItsTable) {
+  std::ofstream(dir_ + "/target.db").close();
+  std::ofstream(dir_ + "/sources.txt") << "target = file=" << dir_ << "/target.db\n";
+  ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(""), "DAC/DATA_SOURCES", (dir_ + "/sources.txt").c_str(), nullptr, 0), 0);
+  std::string error;
+  DacConnection* target = dacConnect("target", &error);
+  ASSERT_NE(target, nullptr) << error;
+  DacStatement* create = target->prepare(VqbString("CREATE TABLE HITS (CITY TEXT, AMOUNT INTEGER)"));
+  ASSERT_TRUE(create != nullptr && create->execute(nullptr));
+  create->release();
+  declare();
+  rule(10, "ROW", "AMOUNT > 100", nullptr, {"AMOUNT", "CITY"});
+  event(10, 1, "TABLEWRITE",
+        "<tablewrite><table>HITS</table><connect>DSN=target</connect><fields><field name=\"CITY\">city</field>"
+        "<field name=\"AMOUNT\">AMOUNT</field></fields></tablewrite>");
+  ASSERT_TRUE(start()) << session_->getLastError().c_str();
+  for (const char* amount : {"50", "500", "700"}) {
+    row(amount, amount);
+    EXPECT_TRUE(exec_->processRow()) << session_->getLastError().c_str();
+  }
+  exec_->finish();
+  session_->close();
+  session_ = nullptr;
+  DacResultSet* hits = target->openResultSet(VqbString("SELECT CITY, AMOUNT FROM HITS ORDER BY rowid"));
+  V got;
+  while (hits != nullptr && hits->next() == DAC_ROW) got.push_back(hits->getValue(0).asString().str() + "|" +
+                                                                   hits->getValue(1).asString().str());
+  if (hits != nullptr) hits->release();
+  target->release();
+  vqb_cfg_unset(vqbGetConfigOptions(""), "DAC/DATA_SOURCES");
+  EXPECT_EQ(got, (V{"500|500", "700|700"}));
 }
 
 /* A built-in action picks its fields from the event data of init, which

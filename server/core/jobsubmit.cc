@@ -212,28 +212,17 @@ void profile_drop(run_job* job, char* id_text, uint32_t rid) {
 int profile_item_find(const char* name, uint32_t rid, int* item_id) {
   ra_repos* repos = get_default_repos_handle(rid);
   if (repos == nullptr) return ZNS_ERR_REPOSITORY;
-  std::string path = name;
-  size_t slash = path.rfind('/');
-  std::string folder_path = slash == std::string::npos ? "" : path.substr(0, slash);
-  std::string item = slash == std::string::npos ? path : path.substr(slash + 1);
   char err[512] = "";
-  int folder = 0;
-  int rc = ra_folder_find(repos, folder_path.c_str(), &folder, err, sizeof err);
-  int exists = rc == 0 ? ra_folder_item_exists(repos, folder, item.c_str(), "ProfileJob", err, sizeof err)
-               : rc > 0 ? 0
-                        : -1;
-  if (exists == 0) {
-    ra_repos_release(repos);
+  int rc = ra_profile_job_find(repos, name, item_id, err, sizeof err);
+  ra_repos_release(repos);
+  if (rc == 1) {
     log_message("rid:%u; profile job does not exist in repos", rid);
     return ZNS_ERR_JOB_NOT_FOUND;
   }
-  size_t size = 0;
-  if (exists < 0 || ra_folder_item_info(repos, folder, item.c_str(), "ProfileJob", item_id, &size, err, sizeof err) != 0) {
+  if (rc != 0) {
     log_message("rid:%u; failed to get repos folder item info: %s", rid, err);
-    ra_repos_release(repos);
     return ZNS_ERR_REPOSITORY;
   }
-  ra_repos_release(repos);
   return 0;
 }
 

@@ -1,0 +1,95 @@
+// Fuzzes the table write action's reading of its event data and the INSERT
+// it builds from the names in it: any bytes as the "tablewrite" document,
+// against a SQLite data source whose identifier quote is '"' (first byte
+// even) or empty (odd). Whatever the names, a quoted statement is well
+// formed (a prepare may fail because a table or column is missing, never on
+// a syntax error), with an empty quote only plain identifiers reach it, and
+// a prepared insert runs.
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "cfgfile.h"
+#include "evplugin_tablewrite.h"
+#include "evt_plugin_test_fakes.h"
+
+namespace {
+
+
+std::string g_dir;
+
+void removeDir() {
+  for (const char* f : {"/t.db", "/t.db-journal", "/sources.txt"}) unlink((g_dir + f).c_str());
+  rmdir(g_dir.c_str());
+}
+
+/* A data source of each quote, made once per process. */
+void setUp() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  dir += "/vq_fuzz_tablewrite_" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0700);
+  g_dir = dir;
+  atexit(removeDir);
+  std::ofstream(dir + "/t.db").close();
+  std::ofstream(dir + "/sources.txt") << "quoted = file=" << dir << "/t.db\n"
+                                      << "plain = file=" << dir << "/t.db;quote=\n";
+  vqb_cfg_set(vqbGetConfigOptions(), "DAC/DATA_SOURCES", (dir + "/sources.txt").c_str(), nullptr, 0);
+  std::string error;
+  DacConnection* c = dacConnect("quoted", &error);
+  if (c == nullptr) abort();
+  DacStatement* s = c->prepare(VqbString("CREATE TABLE IF NOT EXISTS T (A TEXT, \"B\"\"C\" TEXT)"));
+  if (s == nullptr || !s->execute(nullptr)) abort();
+  s->release();
+  c->release();
+}
+
+bool isPlain(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || strchr("_$#", c); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  setUp();
+  if (size == 0 || size > 4096) return 0;
+  bool plain = data[0] & 1;
+  std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  /* The connect text is not the fuzzer's: every document reaches a source. */
+  std::string xml = std::string("<tablewrite><connect>DSN=") + (plain ? "plain" : "quoted") + "</connect>" + text;
+  if (text.find("</tablewrite>") == std::string::npos) xml += "</tablewrite>";
+  FakeRow row;
+  row.text("F", "v");
+  FakeEngine engine;
+  EvtPluginTableWrite* p = static_cast<EvtPluginTableWrite*>(createEvtPluginTableWrite());
+  VqbString code("TABLEWRITE"), doc(xml.c_str());
+  bool ok = p->init(&engine, &row, 1, code, doc);
+  std::string error = p->getLastError().str();
+  const std::string& sql = p->statementText();
+  if (!sql.empty()) {
+    if (sql.compare(0, 12, "INSERT INTO ") != 0) abort();
+    /* A quoted name never breaks the statement. (Without a quote, SQLite
+    ** itself refuses a '#' inside a plain identifier, which other data
+    ** sources accept; that fails the prepare and is no text of the name's.) */
+    if (!plain && (error.find("syntax error") != std::string::npos ||
+                   error.find("unrecognized token") != std::string::npos))
+      abort();
+    if (plain) {
+      size_t values = sql.rfind(") VALUES (");
+      for (size_t i = 12; i < values; i++)
+        if (!isPlain(sql[i]) && !strchr(" (,.", sql[i])) abort();
+    }
+  }
+  if (ok && (!p->run(&row) || !p->run(&row))) {
+    /* A prepared insert of text values into a table without constraints. */
+    abort();
+  }
+  p->release();
+  return 0;
+}
