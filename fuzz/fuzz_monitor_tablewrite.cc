@@ -2,9 +2,10 @@
 // it builds from the names in it: any bytes as the "tablewrite" document,
 // against a SQLite data source whose identifier quote is '"' (first byte
 // even) or empty (odd). Whatever the names, a quoted statement is well
-// formed (a prepare may fail because a table or column is missing, never on
-// a syntax error), with an empty quote only plain identifiers reach it, and
-// a prepared insert runs.
+// formed (each name one quoted identifier with its inner quotes doubled,
+// checked on the statement text itself, since an error text may echo a
+// name), with an empty quote only plain identifiers reach it, and a
+// prepared insert runs.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -54,6 +55,44 @@ void setUp() {
 
 bool isPlain(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || strchr("_$#", c); }
 
+/* Steps over one name between double quotes, inner quotes doubled, at i. */
+bool quotedName(const std::string& s, size_t& i) {
+  if (i >= s.size() || s[i] != '"') return false;
+  for (i++; i < s.size(); i++) {
+    if (s[i] != '"') continue;
+    if (i + 1 < s.size() && s[i + 1] == '"') {
+      i++;
+      continue;
+    }
+    i++;
+    return true;
+  }
+  return false;
+}
+
+/* INSERT INTO "S"."T" ("A","B") VALUES (?,?), the schema optional. */
+bool wellQuoted(const std::string& sql) {
+  size_t i = 12;
+  if (!quotedName(sql, i)) return false;
+  if (i < sql.size() && sql[i] == '.') {
+    i++;
+    if (!quotedName(sql, i)) return false;
+  }
+  if (sql.compare(i, 2, " (") != 0) return false;
+  i += 2;
+  size_t columns = 0;
+  for (;;) {
+    if (!quotedName(sql, i)) return false;
+    columns++;
+    if (i >= sql.size() || sql[i] != ',') break;
+    i++;
+  }
+  std::string tail = ") VALUES (";
+  for (size_t c = 0; c < columns; c++) tail += c ? ",?" : "?";
+  tail += ")";
+  return sql.compare(i, std::string::npos, tail) == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -70,16 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EvtPluginTableWrite* p = static_cast<EvtPluginTableWrite*>(createEvtPluginTableWrite());
   VqbString code("TABLEWRITE"), doc(xml.c_str());
   bool ok = p->init(&engine, &row, 1, code, doc);
-  std::string error = p->getLastError().str();
   const std::string& sql = p->statementText();
   if (!sql.empty()) {
     if (sql.compare(0, 12, "INSERT INTO ") != 0) abort();
     /* A quoted name never breaks the statement. (Without a quote, SQLite
     ** itself refuses a '#' inside a plain identifier, which other data
     ** sources accept; that fails the prepare and is no text of the name's.) */
-    if (!plain && (error.find("syntax error") != std::string::npos ||
-                   error.find("unrecognized token") != std::string::npos))
-      abort();
+    if (!plain && !wellQuoted(sql)) abort();
     if (plain) {
       size_t values = sql.rfind(") VALUES (");
       for (size_t i = 12; i < values; i++)
