@@ -133,3 +133,19 @@ bool vq_json_object(const std::string& text, Json::Value* out) {
   *out = std::move(value);
   return true;
 }
+
+void vq_json_append_string(std::string* out, const char* text) {
+  /* A text of printable ASCII without quote or backslash goes out as it is;
+  ** any other takes the writer's own escaping, so both forms stay equal. */
+  const char* end = text;
+  for (; *end != '\0'; end++) {
+    unsigned char c = (unsigned char)*end;
+    if (c < 0x20 || c > 0x7F || c == '"' || c == '\\') {
+      out->append(Json::valueToQuotedString(text));
+      return;
+    }
+  }
+  out->push_back('"');
+  out->append(text, (size_t)(end - text));
+  out->push_back('"');
+}

@@ -186,13 +186,15 @@ int obtain_process(struct soap* soap, zns_core* core, proc_svc* svc) {
   jp_job* job = svc->job_proc;
   int code = 0;
   char err[1024] = "";
+  /* the keys go first, so that the run information comes with the bind */
+  bool keys = jp_add_run_info_key(job, "PID") && jp_add_run_info_key(job, "POOLING/LOG");
   if (!jp_obtain(job, core->proc_pool, &code, err, sizeof err)) {
     log_message("rid:%u; failed to get process; err: %d - %s", rid, code, err);
     return code == PP_ERR_NOPROC ? (int)PS_NO_SLOT : (int)ZNS_ERR_GENERAL;
   }
   char pid[32] = "";
   char pooled_log[ZNS_PATH_SIZE] = "";
-  if (jp_add_run_info_key(job, "PID") && jp_add_run_info_key(job, "POOLING/LOG")) {
+  if (keys) {
     jp_cursor* info = jp_get_run_info(job);
     if (info != nullptr && jp_cursor_next(info) == 1) {
       snprintf(pid, sizeof pid, "%s", jp_cursor_value(info, 1));
@@ -283,6 +285,13 @@ int start_run(request_ctx* ctx, proc_svc* svc) {
   jp_job* job = svc->job_proc;
   svc->state = PROCSVC_RUNNING;
   pool_lock(s->wfs_lock);
+  if (s->proc_svc_count >= s->config->proc_svc_max_num) {
+    /* services that have answered since this request began give their
+    ** slots back first */
+    pool_unlock(s->wfs_lock);
+    release_ended(s);
+    pool_lock(s->wfs_lock);
+  }
   if (s->proc_svc_count >= s->config->proc_svc_max_num) {
     pool_unlock(s->wfs_lock);
     log_message("rid:%u; no slots left to start a new proc service", rid);

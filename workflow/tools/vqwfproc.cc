@@ -47,9 +47,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,7 +73,6 @@ struct runner {
   std::map<std::string, std::string> outputs; /* values of the last run */
   std::map<std::string, std::vector<std::vector<std::string>>> out_tables;
   std::unique_ptr<wf_job> job;
-  std::thread worker;
   bool running = false;
   bool cancel = false;
   int state = 0;
@@ -89,14 +90,30 @@ std::string option(const std::string& name) {
   return it != g_run.options.end() ? it->second : "";
 }
 
-/* Appends one line to the job log; quietly nothing without a log file. */
-void log_line(const std::string& path, const std::string& text) {
-  if (path.empty()) return;
-  FILE* f = fopen(path.c_str(), "a");
-  if (f == nullptr) return;
-  fprintf(f, "%s\n", text.c_str());
-  fclose(f);
-}
+/* The job log of one run, quietly nothing without a log file: opened at
+** its first line and kept open until the run ends, each line written
+** through at once. */
+class run_log {
+ public:
+  explicit run_log(std::string path) : path_(std::move(path)) {}
+  ~run_log() { close(); }
+  run_log(const run_log&) = delete;
+  run_log& operator=(const run_log&) = delete;
+  void line(const std::string& text) {
+    if (path_.empty()) return;
+    if (file_ == nullptr && (file_ = fopen(path_.c_str(), "a")) == nullptr) return;
+    fprintf(file_, "%s\n", text.c_str());
+    fflush(file_);
+  }
+  void close() {
+    if (file_ != nullptr) fclose(file_);
+    file_ = nullptr;
+  }
+
+ private:
+  std::string path_;
+  FILE* file_ = nullptr;
+};
 
 std::string substitute(const std::string& text, const std::map<std::string, std::string>& inputs) {
   std::string out;
@@ -163,7 +180,8 @@ void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::
              std::map<std::string, std::vector<std::vector<std::string>>> tables,
              std::vector<std::string> input_order) {
   static const char* const k_exec = "[ROOT]Setting Execution State: ";
-  log_line(log, std::string(k_exec) + "RUNNING");
+  run_log out(std::move(log));
+  out.line(std::string(k_exec) + "RUNNING");
   bool ignore_cancel = false;
   auto canceled = [&] {
     std::lock_guard<std::mutex> hold(g_run.mutex);
@@ -177,8 +195,9 @@ void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::
         fclose(f);
       }
     }
-    if (!error.empty()) log_line(log, error);
-    log_line(log, std::string(k_exec) + word);
+    if (!error.empty()) out.line(error);
+    out.line(std::string(k_exec) + word);
+    out.close();
     finish(state, error);
   };
   int index = 0;
@@ -190,9 +209,9 @@ void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::
     if (canceled()) return end(5, "", "CANCELED");
     std::string text = substitute(step.text, inputs);
     switch (step.kind) {
-      case WF_LOG: log_line(log, text); break;
+      case WF_LOG: out.line(text); break;
       case WF_OUTPUT: {
-        log_line(log, "output " + step.name + " = " + text);
+        out.line("output " + step.name + " = " + text);
         std::lock_guard<std::mutex> hold(g_run.mutex);
         g_run.outputs[step.name] = text;
         break;
@@ -210,20 +229,20 @@ void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::
               for (char& c : v)
                 if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
         }
-        log_line(log, "table " + step.name + ": " + std::to_string(rows.size()) + " rows from " + step.text);
+        out.line("table " + step.name + ": " + std::to_string(rows.size()) + " rows from " + step.text);
         std::lock_guard<std::mutex> hold(g_run.mutex);
         g_run.out_tables[step.name] = std::move(rows);
         break;
       }
       case WF_IGNORE_CANCEL: ignore_cancel = true; break;
       case WF_LOG_SETTINGS: {
-        for (const auto& kv : options) log_line(log, "option " + kv.first + " = " + kv.second);
-        for (const auto& name : input_order) log_line(log, "input " + name + " = " + inputs[name]);
+        for (const auto& kv : options) out.line("option " + kv.first + " = " + kv.second);
+        for (const auto& name : input_order) out.line("input " + name + " = " + inputs[name]);
         for (const auto& t : tables)
           for (size_t r = 0; r < t.second.size(); r++) {
             std::string line = "table " + t.first + " row " + std::to_string(r + 1) + ":";
             for (size_t c = 0; c < t.second[r].size(); c++) line += (c ? " | " : " ") + t.second[r][c];
-            log_line(log, line);
+            out.line(line);
           }
         break;
       }
@@ -306,9 +325,52 @@ const wf_step* table_step(bool outputs, const std::string& name) {
   return nullptr;
 }
 
-void join_worker() {
-  if (g_run.worker.joinable()) g_run.worker.join();
-}
+/* The thread that runs the jobs, one run at a time, started with the first
+** run and kept for the next ones (a thread per run cost more than a short
+** job). */
+class run_worker {
+ public:
+  /* Starts a run; the previous one has been waited for. */
+  void start(std::function<void()> task) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    task_ = std::move(task);
+    busy_ = true;
+    if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+    changed_.notify_all();
+  }
+  /* Waits until the run started last has returned. */
+  void wait() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    changed_.wait(hold, [this] { return !busy_; });
+  }
+
+ private:
+  void loop() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::unique_lock<std::mutex> hold(mutex_);
+        changed_.wait(hold, [this] { return task_ != nullptr; });
+        task = std::move(task_);
+        task_ = nullptr;
+      }
+      task();
+      std::lock_guard<std::mutex> hold(mutex_);
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::function<void()> task_;
+  bool busy_ = false;
+  std::thread thread_; /* never joined: the runner ends with _exit */
+};
+
+/* Never destroyed: its thread outlives main's end. */
+run_worker& g_worker = *new run_worker;
+
+void join_worker() { g_worker.wait(); }
 
 /* Answers one request. */
 Json::Value handle(const Json::Value& req) {
@@ -398,6 +460,12 @@ Json::Value handle(const Json::Value& req) {
       g_run.state = 0;
       g_run.step = 0;
       g_run.job_name = path.substr(path.find_last_of("/\\") == std::string::npos ? 0 : path.find_last_of("/\\") + 1);
+      /* what input_table would answer for each input, so that the server
+      ** need not ask */
+      Json::Value columns(Json::objectValue);
+      for (const wf_param& p : wf_job_params(*g_run.job, false))
+        if (wf_job_has_input(*g_run.job, p.name)) columns[p.name] = columns_json(table_step(false, p.name));
+      ans["input_columns"] = std::move(columns);
     }
   } else if (op == "set_input") {
     std::string name = req.get("name", "").asString();
@@ -521,14 +589,31 @@ Json::Value handle(const Json::Value& req) {
     g_run.state = 1;
     g_run.outputs.clear();
     g_run.out_tables.clear();
-    g_run.worker = std::thread(run_job, g_run.job.get(), g_run.inputs, option("POOLING/LOG"), state_file,
-                               g_run.options, g_run.tables, g_run.input_order);
+    g_worker.start([job = g_run.job.get(), inputs = g_run.inputs, log = option("POOLING/LOG"), state_file,
+                    options = g_run.options, tables = g_run.tables, order = g_run.input_order]() mutable {
+      run_job(job, std::move(inputs), std::move(log), std::move(state_file), std::move(options), std::move(tables),
+              std::move(order));
+    });
   } else if (op == "run_check") {
     int ms = req.get("ms", 0).asInt();
     std::unique_lock<std::mutex> hold(g_run.mutex);
     g_run.changed.wait_for(hold, std::chrono::milliseconds(ms < 0 ? 0 : ms), [] { return !g_run.running; });
     ans["running"] = g_run.running;
     ans["state"] = g_run.state;
+    /* an ended run's outputs as output_count and output would answer them:
+    ** [name, table, value or null] */
+    if (!g_run.running && g_run.job != nullptr) {
+      Json::Value outputs(Json::arrayValue);
+      for (const wf_param& p : wf_job_params(*g_run.job, true)) {
+        Json::Value item(Json::arrayValue);
+        item.append(p.name);
+        item.append(p.table);
+        auto v = g_run.outputs.find(p.name);
+        item.append(v != g_run.outputs.end() ? Json::Value(v->second) : Json::Value());
+        outputs.append(std::move(item));
+      }
+      ans["outputs"] = std::move(outputs);
+    }
   } else if (op == "cancel") {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     g_run.cancel = true;
@@ -582,26 +667,53 @@ int main(int argc, char** argv) {
   std::unique_ptr<Json::CharReader> reader(rb.newCharReader());
   Json::StreamWriterBuilder wb;
   wb["indentation"] = "";
+  std::unique_ptr<Json::StreamWriter> writer(wb.newStreamWriter());
+  std::ostringstream text;
   std::string buffer;
+  size_t start = 0;    /* the next request begins here in buffer */
+  std::string answers; /* answers not sent yet: those of one write's settings go out together */
   char chunk[65536];
   for (;;) {
     size_t nl;
-    while ((nl = buffer.find('\n')) == std::string::npos) {
+    size_t searched = start;
+    while ((nl = buffer.find('\n', searched)) == std::string::npos) {
+      if (!answers.empty()) {
+        if (!write_all(answers)) _exit(0);
+        answers.clear();
+      }
+      searched = buffer.size();
       ssize_t n = recv(g_fd, chunk, sizeof chunk, 0);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0 || buffer.size() > (1u << 20)) _exit(0); /* channel closed: the server is done with us */
+      if (n <= 0 || buffer.size() - start > (1u << 20)) _exit(0); /* channel closed: the server is done with us */
       buffer.append(chunk, (size_t)n);
     }
-    std::string line = buffer.substr(0, nl);
-    buffer.erase(0, nl + 1);
     Json::Value req, ans;
     std::string errs;
-    if (!reader->parse(line.data(), line.data() + line.size(), &req, &errs) || !req.isObject()) {
+    bool held = false;
+    if (!reader->parse(buffer.data() + start, buffer.data() + nl, &req, &errs) || !req.isObject()) {
       ans["ok"] = false;
       ans["error"] = "request is not a JSON object";
     } else {
       ans = handle(req);
+      /* only the answers of setting calls wait for the others of their
+      ** write; any other goes out at once (a run may end the runner) */
+      std::string op = req.get("op", "").asString();
+      held = op == "reset" || op == "init" || op == "set" || op == "set_input" || op == "run_info";
     }
-    if (!write_all(Json::writeString(wb, ans) + "\n")) _exit(0);
+    /* the requests of one write are answered in turn; the buffer is
+    ** compacted once they all have been */
+    start = nl + 1;
+    if (start == buffer.size() || start > sizeof chunk) {
+      buffer.erase(0, start);
+      start = 0;
+    }
+    text.str(std::string());
+    writer->write(ans, &text);
+    text << '\n';
+    answers += text.str();
+    if (!held) {
+      if (!write_all(answers)) _exit(0);
+      answers.clear();
+    }
   }
 }
