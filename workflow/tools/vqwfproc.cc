@@ -218,7 +218,16 @@ void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::
       }
       case WF_COPY_TABLE:
       case WF_UPPER_TABLE: {
-        std::vector<std::vector<std::string>> rows = tables[step.text];
+        /* the run's own copy of the input is moved when no later step
+        ** reads it */
+        bool read_later = false;
+        for (size_t later = (size_t)index; later < job->steps.size() && !read_later; later++) {
+          const wf_step& next = job->steps[later];
+          read_later = next.kind == WF_LOG_SETTINGS ||
+                       ((next.kind == WF_COPY_TABLE || next.kind == WF_UPPER_TABLE) && next.text == step.text);
+        }
+        std::vector<std::vector<std::string>> rows =
+            read_later ? tables[step.text] : std::move(tables[step.text]);
         size_t width = 0;
         for (const wf_param& p : wf_job_params(*job, true))
           if (p.name == step.name && p.table) width = p.step->columns.size();
