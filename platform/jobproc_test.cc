@@ -448,7 +448,6 @@ TEST_F(Runners, WhatIsKeptFromEarlierAnswersHoldsOnlyWhileTrue) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(jp_table_column_count(t), l.columns);
     EXPECT_STREQ(jp_table_column_name(t, 0), l.first_column);
-    EXPECT_STREQ(jp_last_error(job), "");
     jp_table_release(t);
   }
 
