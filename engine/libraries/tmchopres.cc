@@ -45,7 +45,12 @@ int vqi_chop_piece_create(vq_session* h, vq_pool* pool, vq_chop_piece** out, uin
 int vqi_chop_piece_copy(vq_session* h, const vq_chop_piece* piece, vq_chop_piece** out) {
   int rc = vqi_chop_piece_create(h, piece->pool, out, piece->start);
   if (rc < 0) return rc;
-  memcpy((*out)->text, piece->text, sizeof piece->text);
+  /* The bytes up to the terminator or the length, whichever reaches
+  ** further (a text may hold zero bytes); the rest of the field is unused. */
+  size_t used = strnlen(piece->text, sizeof piece->text - 1);
+  if (piece->length > used)
+    used = piece->length < sizeof piece->text ? piece->length : sizeof piece->text - 1;
+  memcpy((*out)->text, piece->text, used + 1);
   (*out)->length = piece->length;
   (*out)->char_count = piece->char_count;
   return 0;
@@ -299,14 +304,23 @@ int vqi_chop_result_extract(vq_session* h, const vq_chop_result* source, int32_t
     }
   }
   if (rc >= 0) {
-    tagged_piece* seq = NULL;
-    int32_t count = 0;
-    rc = pieces_merge(destination, &seq, &count);
+    /* The words and separators in position order, a word first at a tie
+    ** (the order of pieces_merge without the suppressed pieces). */
     uint32_t p = 0;
     destination->text[0] = 0;
-    for (int32_t k = 0; rc >= 0 && k < count; k++)
-      if (seq[k].list != 2) out_append(destination->text, &p, seq[k].piece);
-    free(seq);
+    int32_t nw = vqi_ptrarray_count(&destination->words);
+    int32_t ns = vqi_ptrarray_count(&destination->separators);
+    for (int32_t a = 0, b = 0; a < nw || b < ns;) {
+      const vq_chop_piece* w = a < nw ? vqi_chop_pieces_get(&destination->words, a) : NULL;
+      const vq_chop_piece* sep = b < ns ? vqi_chop_pieces_get(&destination->separators, b) : NULL;
+      if (w && (!sep || w->start <= sep->start)) {
+        out_append(destination->text, &p, w);
+        a++;
+      } else {
+        out_append(destination->text, &p, sep);
+        b++;
+      }
+    }
   }
   if (rc < 0) vqi_chop_result_free(destination);
   return rc;
