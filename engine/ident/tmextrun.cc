@@ -216,16 +216,28 @@ static int schemes_take(vq_session* h, const vq_extraction_defn_part* part, uint
   return 0;
 }
 
+/* The byte spans of the words of chopped (below m), made at the first
+** known word of a line and read by every later one. */
+typedef struct word_spans {
+  int made;
+  uint32_t first[VQ_EXTRACT_MAX_WORDS], last[VQ_EXTRACT_MAX_WORDS];
+} word_spans;
+
 /* Marks every word of chopped (below m) that overlaps the bytes of words
 ** start..end of the built-in chop. */
 static void known_mark(vq_extract_context* ctx, const vq_chop_result* chopped, uint32_t m,
-                       const vq_chop_result* builtin, uint32_t start, uint32_t end) {
+                       word_spans* spans, const vq_chop_result* builtin, uint32_t start,
+                       uint32_t end) {
   uint32_t from = 0, to = 0, ignored = 0;
   word_span(builtin, (int32_t)start, &from, &ignored);
   word_span(builtin, (int32_t)end, &ignored, &to);
+  if (!spans->made) {
+    for (uint32_t w = 0; w < m; w++)
+      word_span(chopped, (int32_t)w, &spans->first[w], &spans->last[w]);
+    spans->made = 1;
+  }
   for (uint32_t w = 0; w < m; w++) {
-    uint32_t a = 0, b = 0;
-    word_span(chopped, (int32_t)w, &a, &b);
+    uint32_t a = spans->first[w], b = spans->last[w];
     if (b < from || a > to) continue;
     ctx->word_states[w] |= 2u;
     ctx->extracted[w] = 1;
@@ -274,6 +286,8 @@ static int known_words(vq_session* h, const vq_extraction_defn_part* part, vq_ex
     sum_length[w + 1] = sum_length[w] + strlen(text);
     sum_spaces[w + 1] = sum_spaces[w] + spaces_in(text);
   }
+  word_spans spans;
+  spans.made = 0;
   uint32_t start = 0;
   while (rc == 0 && start < n) {
     int found = 0;
@@ -299,7 +313,7 @@ static int known_words(vq_session* h, const vq_extraction_defn_part* part, vq_ex
       if ((rc = schemes_try(h, ctx, part, schemes, phrase, made, &found, &finder)) < 0 || found) break;
     }
     if (rc < 0) break;
-    if (found) known_mark(ctx, chopped, m, &builtin, start, end);
+    if (found) known_mark(ctx, chopped, m, &spans, &builtin, start, end);
     if (info) {
       vq_extract_known_word* k = &info->known_words[info->known_word_count++];
       k->used = found ? 1 : 0;
