@@ -163,12 +163,15 @@ static uint32_t scheme_max_spaces(const vq_library_stub* stub) {
   return most;
 }
 
-/* The schemes over one phrase: *found and the last finding entry. */
+/* The schemes over one phrase: *found and the last finding entry. spaces
+** is the phrase's count of spaces when the caller knows it, else NO_BOUND. */
 static int schemes_try(vq_session* h, vq_extract_context* ctx,
                        const vq_extraction_defn_part* part, const loaded_scheme* schemes,
-                       const char* phrase, size_t length, int* found, uint32_t* finder) {
+                       const char* phrase, size_t length, uint32_t spaces, int* found,
+                       uint32_t* finder) {
   *found = 0;
-  uint32_t spaces = phrase_prunable(length) ? spaces_in(phrase) : 0;
+  if (!phrase_prunable(length)) spaces = 0;
+  else if (spaces == NO_BOUND) spaces = spaces_in(phrase);
   /* The phrase's key depends on the case option only: made once for each. */
   char keys[2][VQ_SCHEME_TEXT_BUFFER];
   int made[2] = {0, 0};
@@ -310,7 +313,13 @@ static int known_words(vq_session* h, const vq_extraction_defn_part* part, vq_ex
         }
       }
       size_t made = phrase_make(&builtin, start, end, phrase);
-      if ((rc = schemes_try(h, ctx, part, schemes, phrase, made, &found, &finder)) < 0 || found) break;
+      /* A phrase made whole has the spaces the sums give. */
+      uint32_t spaces = NO_BOUND;
+      if (bound != NO_BOUND &&
+          made == sum_length[e + 1] - sum_length[start] + (e - start))
+        spaces = sum_spaces[e + 1] - sum_spaces[start] + (e - start);
+      rc = schemes_try(h, ctx, part, schemes, phrase, made, spaces, &found, &finder);
+      if (rc < 0 || found) break;
     }
     if (rc < 0) break;
     if (found) known_mark(ctx, chopped, m, &spans, &builtin, start, end);
