@@ -134,18 +134,24 @@ bool vq_json_object(const std::string& text, Json::Value* out) {
   return true;
 }
 
-void vq_json_append_string(std::string* out, const char* text) {
-  /* A text of printable ASCII without quote or backslash goes out as it is;
-  ** any other takes the writer's own escaping, so both forms stay equal. */
-  const char* end = text;
-  for (; *end != '\0'; end++) {
-    unsigned char c = (unsigned char)*end;
+void vq_json_append_string(std::string* out, const char* text, size_t size) {
+  /* Printable ASCII without quote or backslash goes out as it is; any
+  ** other text takes the writer's own form, so both stay equal. */
+  for (size_t i = 0; i < size; i++) {
+    unsigned char c = (unsigned char)text[i];
     if (c < 0x20 || c > 0x7F || c == '"' || c == '\\') {
-      out->append(Json::valueToQuotedString(text));
+      std::string line = vq_json_line(Json::Value(text, text + size));
+      out->append(line, 0, line.size() - 1);
       return;
     }
   }
   out->push_back('"');
-  out->append(text, (size_t)(end - text));
+  out->append(text, size);
   out->push_back('"');
+}
+
+void vq_json_append_string(std::string* out, const char* text) { vq_json_append_string(out, text, strlen(text)); }
+
+void vq_json_append_string(std::string* out, const std::string& text) {
+  vq_json_append_string(out, text.data(), text.size());
 }

@@ -73,10 +73,11 @@ TEST(ChildChannel, AStringWrittenStraightEqualsTheWritersForm) {
                                "del \x7f",
                                "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
                                "broken \xc3 \xff\xfe and \xe2\x82",
-                               "/slash </tag> {braces} [brackets]"};
+                               "/slash </tag> {braces} [brackets]",
+                               std::string("nul \0 inside", 13)};
   for (const std::string& text : cases) {
     std::string straight;
-    vq_json_append_string(&straight, text.c_str());
+    vq_json_append_string(&straight, text);
     EXPECT_EQ(straight + "\n", vq_json_line(Json::Value(text))) << text;
   }
   std::string two = "x";

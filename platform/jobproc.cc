@@ -695,7 +695,7 @@ void append_row_json(jp_table* table, std::string* out) {
   out->push_back('[');
   for (size_t c = 0; c < table->width; c++) {
     if (c > 0) out->push_back(',');
-    vq_json_append_string(out, table->row[c].c_str());
+    vq_json_append_string(out, table->row[c]);
   }
   out->push_back(']');
 }
@@ -715,7 +715,7 @@ int send_kept_rows(jp_table* table) {
   std::string line;
   line.reserve(table->kept.size() + table->name.size() + 48);
   line.append("{\"name\":");
-  vq_json_append_string(&line, table->name.c_str());
+  vq_json_append_string(&line, table->name);
   line.append(",\"op\":\"table_rows\",\"rows\":[");
   line.append(table->kept);
   line.append("]}\n");
@@ -725,6 +725,57 @@ int send_kept_rows(jp_table* table) {
 }
 
 }  // namespace
+
+namespace {
+
+/* A string of printable ASCII without escapes; false for any other. */
+bool plain_string(const char*& p, const char* end, std::string* out) {
+  if (p == end || *p != '"') return false;
+  const char* begin = ++p;
+  for (; p < end && *p != '"'; p++) {
+    unsigned char c = (unsigned char)*p;
+    if (c < 0x20 || c > 0x7F || c == '\\') return false;
+  }
+  if (p == end) return false;
+  out->assign(begin, (size_t)(p - begin));
+  p++;
+  return true;
+}
+
+bool literal(const char*& p, const char* end, const char* text) {
+  size_t n = strlen(text);
+  if ((size_t)(end - p) < n || memcmp(p, text, n) != 0) return false;
+  p += n;
+  return true;
+}
+
+}  // namespace
+
+bool jp_read_table_rows_line(const char* p, const char* end, std::string* name,
+                             std::vector<std::vector<std::string>>* rows) {
+  rows->clear();
+  if (!literal(p, end, "{\"name\":") || !plain_string(p, end, name) ||
+      !literal(p, end, ",\"op\":\"table_rows\",\"rows\":["))
+    return false;
+  if (!literal(p, end, "]")) {
+    for (;;) {
+      if (!literal(p, end, "[")) return false;
+      std::vector<std::string> row;
+      if (!literal(p, end, "]")) {
+        for (;;) {
+          row.emplace_back();
+          if (!plain_string(p, end, &row.back())) return false;
+          if (literal(p, end, "]")) break;
+          if (!literal(p, end, ",")) return false;
+        }
+      }
+      rows->push_back(std::move(row));
+      if (literal(p, end, "]")) break;
+      if (!literal(p, end, ",")) return false;
+    }
+  }
+  return literal(p, end, "}") && p == end;
+}
 
 extern "C" int jp_table_add_row(jp_table* table) {
   if (table == nullptr || !table->open) return 0;

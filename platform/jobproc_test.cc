@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "cfgfile.h"
+#include "childchan.h"
 
 namespace {
 
@@ -464,6 +465,46 @@ TEST_F(Runners, WhatIsKeptFromEarlierAnswersHoldsOnlyWhileTrue) {
   EXPECT_EQ(jp_kill(job), 1);
   EXPECT_EQ(jp_run_check(job, 0), 0);
   jp_release(job);
+}
+
+/* The runner's own reader of deferred rows takes the line the library
+** writes, and nothing it would read otherwise than the JSON reader. */
+TEST(TableRowsLine, ThePlainReaderTakesOnlyWhatItReadsAsTheJsonReaderDoes) {
+  const struct {
+    std::string line;
+    bool taken;
+  } cases[] = {
+      {R"({"name":"T","op":"table_rows","rows":[["a","b"],[],["c d",""]]})", true},
+      {R"({"name":"T","op":"table_rows","rows":[]})", true},
+      {"{\"name\":\"T\",\"op\":\"table_rows\",\"rows\":[[\"del \x7f\"]]}", true},
+      {R"({"name":"T","op":"table_rows","rows":[["q\"uote"]]})", false},
+      {R"({"name":"T","op":"table_rows","rows":[["caf\u00e9"]]})", false},
+      {"{\"name\":\"T\",\"op\":\"table_rows\",\"rows\":[[\"raw \xc3\xa9\"]]}", false},
+      {"{\"name\":\"T\",\"op\":\"table_rows\",\"rows\":[[\"tab\t\"]]}", false},
+      {R"({"name": "T","op":"table_rows","rows":[]})", false},
+      {R"({"op":"table_rows","name":"T","rows":[]})", false},
+      {R"({"name":"T","op":"table_row","rows":[]})", false},
+      {R"({"name":"T","op":"table_rows","rows":[[1]]})", false},
+      {R"({"name":"T","op":"table_rows","rows":[["a"]})", false},
+      {R"({"name":"T","op":"table_rows","rows":[["a"],]})", false},
+      {R"({"name":"T","op":"table_rows","rows":[]}x)", false},
+      {R"({"name":"T","op":"table_rows","rows":[]})" + std::string("\n"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string name;
+    std::vector<std::vector<std::string>> rows;
+    ASSERT_EQ(jp_read_table_rows_line(c.line.data(), c.line.data() + c.line.size(), &name, &rows), c.taken);
+    if (!c.taken) continue;
+    Json::Value request;
+    ASSERT_TRUE(vq_json_object(c.line, &request));
+    EXPECT_EQ(request["name"].asString(), name);
+    ASSERT_EQ(request["rows"].size(), rows.size());
+    for (Json::ArrayIndex r = 0; r < rows.size(); r++) {
+      ASSERT_EQ(request["rows"][r].size(), rows[r].size());
+      for (Json::ArrayIndex v = 0; v < rows[r].size(); v++) EXPECT_EQ(request["rows"][r][v].asString(), rows[r][v]);
+    }
+  }
 }
 
 /* An output table larger than one channel line reaches the caller whole and

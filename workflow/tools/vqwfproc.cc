@@ -58,6 +58,8 @@
 
 #include <json/json.h>
 
+#include "childchan.h"
+#include "jobproc.h"
 #include "wfjob.h"
 #include "wfrun.h"
 
@@ -381,8 +383,32 @@ run_worker& g_worker = *new run_worker;
 
 void join_worker() { g_worker.wait(); }
 
-/* Answers one request. */
-Json::Value handle(const Json::Value& req) {
+/* Whether the loaded job has the input table; else the refusal in *ans.
+** g_run.mutex held. */
+bool has_input_table(const std::string& name, Json::Value* ans) {
+  if (g_run.job != nullptr && wf_job_has_input(*g_run.job, name)) return true;
+  (*ans)["ok"] = false;
+  (*ans)["error"] = g_run.last_error =
+      g_run.job == nullptr ? "no job is loaded" : wf_job_no_input(*g_run.job, name, true);
+  return false;
+}
+
+/* Answers the rows of a deferred table read by jp_read_table_rows_line, as
+** handle answers them. */
+Json::Value add_plain_rows(const std::string& name, std::vector<std::vector<std::string>>* rows) {
+  Json::Value ans(Json::objectValue);
+  ans["ok"] = true;
+  std::lock_guard<std::mutex> hold(g_run.mutex);
+  if (has_input_table(name, &ans)) {
+    std::vector<std::vector<std::string>>& table = g_run.tables[name];
+    for (std::vector<std::string>& row : *rows) table.push_back(std::move(row));
+  }
+  return ans;
+}
+
+/* Answers one request; an answer written straight into its line goes to
+** *text instead (which is then not empty). */
+Json::Value handle(const Json::Value& req, std::string* text) {
   Json::Value ans(Json::objectValue);
   ans["ok"] = true;
   std::string op = req.get("op", "").asString();
@@ -492,22 +518,19 @@ Json::Value handle(const Json::Value& req) {
   } else if (op == "input_table" || op == "table_row" || op == "table_rows") {
     std::string name = req.get("name", "").asString();
     std::lock_guard<std::mutex> hold(g_run.mutex);
-    if (g_run.job == nullptr) {
-      ans["ok"] = false;
-      ans["error"] = g_run.last_error = "no job is loaded";
-    } else if (!wf_job_has_input(*g_run.job, name)) {
-      ans["ok"] = false;
-      ans["error"] = g_run.last_error = wf_job_no_input(*g_run.job, name, true);
+    if (!has_input_table(name, &ans)) {
+      /* refused: the answer says why */
     } else if (op == "table_row") {
       std::vector<std::string> row;
       for (const Json::Value& c : req["row"]) row.push_back(c.asString());
       g_run.tables[name].push_back(std::move(row));
     } else if (op == "table_rows") {
       /* the rows of a deferred table, in order */
+      std::vector<std::vector<std::string>>& table = g_run.tables[name];
       for (const Json::Value& r : req["rows"]) {
         std::vector<std::string> row;
         for (const Json::Value& c : r) row.push_back(c.asString());
-        g_run.tables[name].push_back(std::move(row));
+        table.push_back(std::move(row));
       }
     } else {
       ans["columns"] = columns_json(table_step(false, name));
@@ -520,11 +543,39 @@ Json::Value handle(const Json::Value& req) {
       ans["ok"] = false;
       ans["error"] = g_run.last_error = "the job has no output table named '" + name + "'";
     } else {
-      ans["columns"] = columns_json(step);
-      wf_row_page page(&ans);
-      const std::vector<std::vector<std::string>>& rows = g_run.out_tables[name];
-      for (size_t r = wf_first_row(req); r < rows.size() && page.add(rows[r]); r++) {
+      /* the page written straight into the answer's line, by the rule of
+      ** wf_row_page */
+      std::string& out = *text;
+      out = "{\"columns\":[";
+      for (size_t c = 0; c < step->columns.size(); c++) {
+        const wf_column& col = step->columns[c];
+        out += c > 0 ? ",{\"length\":" : "{\"length\":";
+        out += std::to_string(col.length);
+        out += ",\"name\":";
+        vq_json_append_string(&out, col.name);
+        out += ",\"type\":";
+        out += std::to_string(col.type);
+        out += '}';
       }
+      out += "],\"rows\":[";
+      const std::vector<std::vector<std::string>>& rows = g_run.out_tables[name];
+      bool more = false;
+      size_t bytes = 0, count = 0;
+      for (size_t r = wf_first_row(req); r < rows.size(); r++) {
+        size_t cost = wf_row_page::row_cost(rows[r]);
+        if (wf_row_page::is_full(count, bytes, cost)) {
+          more = true;
+          break;
+        }
+        bytes += cost;
+        out += count++ > 0 ? ",[" : "[";
+        for (size_t c = 0; c < rows[r].size(); c++) {
+          if (c > 0) out += ',';
+          vq_json_append_string(&out, rows[r][c]);
+        }
+        out += ']';
+      }
+      out += more ? "],\"more\":true,\"ok\":true}\n" : "],\"more\":false,\"ok\":true}\n";
     }
   } else if (op == "input_count" || op == "output_count" || op == "input" || op == "output") {
     std::lock_guard<std::mutex> hold(g_run.mutex);
@@ -699,11 +750,16 @@ int main(int argc, char** argv) {
     Json::Value req, ans;
     std::string errs;
     bool held = false;
-    if (!reader->parse(buffer.data() + start, buffer.data() + nl, &req, &errs) || !req.isObject()) {
+    std::string line; /* an answer written straight */
+    std::string rows_name;
+    std::vector<std::vector<std::string>> rows;
+    if (!wfrun_loaded() && jp_read_table_rows_line(buffer.data() + start, buffer.data() + nl, &rows_name, &rows)) {
+      ans = add_plain_rows(rows_name, &rows);
+    } else if (!reader->parse(buffer.data() + start, buffer.data() + nl, &req, &errs) || !req.isObject()) {
       ans["ok"] = false;
       ans["error"] = "request is not a JSON object";
     } else {
-      ans = handle(req);
+      ans = handle(req, &line);
       /* only the answers of setting calls wait for the others of their
       ** write; any other goes out at once (a run may end the runner) */
       std::string op = req.get("op", "").asString();
@@ -716,10 +772,14 @@ int main(int argc, char** argv) {
       buffer.erase(0, start);
       start = 0;
     }
-    text.str(std::string());
-    writer->write(ans, &text);
-    text << '\n';
-    answers += text.str();
+    if (!line.empty()) {
+      answers += line;
+    } else {
+      text.str(std::string());
+      writer->write(ans, &text);
+      text << '\n';
+      answers += text.str();
+    }
     if (!held) {
       if (!write_all(answers)) _exit(0);
       answers.clear();
