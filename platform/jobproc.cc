@@ -245,7 +245,6 @@ bool call_all(jp_job* job, const std::vector<Json::Value>& requests, int timeout
   return true;
 }
 
-
 Json::Value op(const char* name) {
   Json::Value v(Json::objectValue);
   v["op"] = name;
@@ -723,10 +722,6 @@ int send_kept_rows(jp_table* table) {
   table->kept_count = 0;
   return call_line(job, line, job->call_timeout_ms, nullptr) ? 1 : 0;
 }
-
-}  // namespace
-
-namespace {
 
 /* A string of printable ASCII without escapes; false for any other. */
 bool plain_string(const char*& p, const char* end, std::string* out) {
