@@ -154,6 +154,49 @@ TEST_F(ExtractRun, PatternSearchChoices) {
   }
 }
 
+// The pattern search leaves out the spans its parsers' span sets rule out
+// and lets the patterns of one parser share a plan: over many lines of the
+// fixture's words, every definition with the parser on gives what it gives
+// when its parsers keep no sets and every span is parsed.
+TEST_F(ExtractRun, SpanPlansGiveWhatParsingEverySpanGives) {
+  const char* const defns[] = {"Contact", "EqualWeights", "Heavier", "MaxOne", "Multi",
+                               "MultiEqual", "Overlap", "Overlap2", "PhraseLex", "Position",
+                               "SwapToken", "TwoSought", "Weighty"};
+  const char* const words[] = {"Dr",  "John", "Mary", "Smith", "Jones",
+                               "New", "York", "ext",  "5",     "x"};
+  std::vector<std::string> lines;
+  uint32_t seed = 7;
+  for (int i = 0; i < 150; i++) {
+    std::string line;
+    for (int k = 0, n = 1 + i % 13; k < n; k++) {
+      seed = seed * 1103515245u + 12345u;
+      line += (k ? " " : "") + std::string(words[(seed >> 16) % 10]);
+    }
+    lines.push_back(line);
+  }
+  for (const char* name : defns) {
+    vq_extraction_defn_part* p = part(h_, name);
+    ASSERT_NE(nullptr, p) << name;
+    std::vector<Extracted> planned;
+    for (const auto& line : lines) planned.push_back(extract(h_, name, line.c_str()));
+    ASSERT_TRUE(p->configured) << name;
+    int with_sets = 0;
+    for (uint32_t j = 0; j < p->pattern_count; j++) {
+      if (!p->patterns[j].parser) continue;
+      with_sets += p->patterns[j].parser->span_sets != nullptr;
+      vqi_parser_span_sets_free(p->patterns[j].parser);
+    }
+    for (size_t i = 0; i < lines.size(); i++) {
+      Extracted plain = extract(h_, name, lines[i].c_str());
+      EXPECT_EQ(plain.rc, planned[i].rc) << name << ": " << lines[i];
+      EXPECT_EQ(plain.tokens, planned[i].tokens) << name << ": " << lines[i];
+    }
+    for (uint32_t j = 0; j < p->pattern_count; j++)
+      if (p->patterns[j].parser) vqi_parser_span_sets_make(h_, p->patterns[j].parser);
+    if (std::string(name) == "Contact") EXPECT_GT(with_sets, 0);  // the sets were in use
+  }
+}
+
 TEST_F(ExtractRun, NullInfoIsTheCallWithoutInfo) {
   vq_parse_result_token a[VQ_PARSE_RESULT_TOKENS], b[VQ_PARSE_RESULT_TOKENS];
   uint32_t na = 0, nb = 0, index = 0;

@@ -89,6 +89,15 @@ void vqi_extract_token_append(vq_extract_context* ctx, const vq_extraction_defn_
 ** B: known words
 */
 
+/* A chop result that holds nothing and may be freed: its lists cleared
+** (the 1 KB text field is left for the chop to fill). */
+static void chop_result_clear(vq_chop_result* result) {
+  result->text[0] = '\0';
+  memset(&result->words, 0, sizeof result->words);
+  memset(&result->separators, 0, sizeof result->separators);
+  memset(&result->suppressed, 0, sizeof result->suppressed);
+}
+
 /* The byte span [first, last] that word w covers: from its start to the
 ** character before the next word (its own last character for the last). */
 static void word_span(const vq_chop_result* chop, int32_t w, uint32_t* first, uint32_t* last) {
@@ -154,17 +163,28 @@ static uint32_t scheme_max_spaces(const vq_library_stub* stub) {
   return most;
 }
 
-/* The schemes over one phrase: *found and the last finding entry. */
+/* The schemes over one phrase: *found and the last finding entry. spaces
+** is the phrase's count of spaces when the caller knows it, else NO_BOUND. */
 static int schemes_try(vq_session* h, vq_extract_context* ctx,
                        const vq_extraction_defn_part* part, const loaded_scheme* schemes,
-                       const char* phrase, size_t length, int* found, uint32_t* finder) {
+                       const char* phrase, size_t length, uint32_t spaces, int* found,
+                       uint32_t* finder) {
   *found = 0;
-  uint32_t spaces = phrase_prunable(length) ? spaces_in(phrase) : 0;
+  if (!phrase_prunable(length)) spaces = 0;
+  else if (spaces == NO_BOUND) spaces = spaces_in(phrase);
+  /* The phrase's key depends on the case option only: made once for each. */
+  char keys[2][VQ_SCHEME_TEXT_BUFFER];
+  int made[2] = {0, 0};
   for (uint32_t i = 0; i < part->scheme_count; i++) {
     const vq_extraction_scheme_ref* s = &part->schemes[i];
     if (!schemes[i].stub) continue;
     if (spaces > schemes[i].max_spaces) continue;  /* not in it: see phrase_prunable */
-    int rc = vqi_scheme_lookup(h, schemes[i].stub, schemes[i].options, phrase, NULL);
+    int nocase = (schemes[i].options & VQ_SCHEME_OPT_NOCASE) != 0;
+    if (!made[nocase]) {
+      vqi_scheme_key_make(h, schemes[i].options, phrase, keys[nocase]);
+      made[nocase] = 1;
+    }
+    int rc = vqi_scheme_lookup_key(schemes[i].stub, schemes[i].options, keys[nocase], NULL);
     if (rc < 0) return rc;
     if (rc == 0) continue;
     /* Found: the first finding entry with a token takes the phrase and
@@ -199,16 +219,28 @@ static int schemes_take(vq_session* h, const vq_extraction_defn_part* part, uint
   return 0;
 }
 
+/* The byte spans of the words of chopped (below m), made at the first
+** known word of a line and read by every later one. */
+typedef struct word_spans {
+  int made;
+  uint32_t first[VQ_EXTRACT_MAX_WORDS], last[VQ_EXTRACT_MAX_WORDS];
+} word_spans;
+
 /* Marks every word of chopped (below m) that overlaps the bytes of words
 ** start..end of the built-in chop. */
 static void known_mark(vq_extract_context* ctx, const vq_chop_result* chopped, uint32_t m,
-                       const vq_chop_result* builtin, uint32_t start, uint32_t end) {
+                       word_spans* spans, const vq_chop_result* builtin, uint32_t start,
+                       uint32_t end) {
   uint32_t from = 0, to = 0, ignored = 0;
   word_span(builtin, (int32_t)start, &from, &ignored);
   word_span(builtin, (int32_t)end, &ignored, &to);
+  if (!spans->made) {
+    for (uint32_t w = 0; w < m; w++)
+      word_span(chopped, (int32_t)w, &spans->first[w], &spans->last[w]);
+    spans->made = 1;
+  }
   for (uint32_t w = 0; w < m; w++) {
-    uint32_t a = 0, b = 0;
-    word_span(chopped, (int32_t)w, &a, &b);
+    uint32_t a = spans->first[w], b = spans->last[w];
     if (b < from || a > to) continue;
     ctx->word_states[w] |= 2u;
     ctx->extracted[w] = 1;
@@ -220,7 +252,7 @@ static int known_words(vq_session* h, const vq_extraction_defn_part* part, vq_ex
                        const char* text, const vq_chop_result* chopped, vq_extract_info* info) {
   if (part->scheme_count == 0 && !info) return 0;
   vq_chop_result builtin;
-  memset(&builtin, 0, sizeof builtin);
+  chop_result_clear(&builtin);
   int rc = vqi_chopper_chop(h, NULL, KNOWN_WORD_CHOPPER, text, &builtin);
   if (rc < 0) {
     vqi_chop_result_free(&builtin);
@@ -245,39 +277,52 @@ static int known_words(vq_session* h, const vq_extraction_defn_part* part, vq_ex
   uint32_t bound = 0;
   for (uint32_t i = 0; rc == 0 && i < part->scheme_count; i++)
     if (schemes[i].stub && schemes[i].max_spaces > bound) bound = schemes[i].max_spaces;
-  size_t word_length[VQ_EXTRACT_MAX_WORDS];
-  uint32_t word_spaces[VQ_EXTRACT_MAX_WORDS];
+  /* Running sums of the words' lengths and spaces: the phrase start..e
+  ** holds sum_length[e + 1] - sum_length[start] bytes and as many spaces
+  ** more than its words' as it has words after the first. */
+  size_t sum_length[VQ_EXTRACT_MAX_WORDS + 1];
+  uint32_t sum_spaces[VQ_EXTRACT_MAX_WORDS + 1];
+  sum_length[0] = 0;
+  sum_spaces[0] = 0;
   for (uint32_t w = 0; rc == 0 && bound != NO_BOUND && w < n; w++) {
     const char* text = vqi_chop_pieces_get(&builtin.words, (int32_t)w)->text;
-    word_length[w] = strlen(text);
-    word_spaces[w] = spaces_in(text);
+    sum_length[w + 1] = sum_length[w] + strlen(text);
+    sum_spaces[w + 1] = sum_spaces[w] + spaces_in(text);
   }
+  word_spans spans;
+  spans.made = 0;
   uint32_t start = 0;
   while (rc == 0 && start < n) {
     int found = 0;
     uint32_t finder = VQ_EXTRACT_NONE, end = start;
-    size_t length = 0;   /* of the phrase start..e, without a word left out */
-    uint32_t spaces = 0;
-    for (uint32_t e = start; bound != NO_BOUND && e < n; e++) {
-      length += word_length[e] + (e > start);
-      spaces += word_spaces[e] + (e > start);
-    }
     for (uint32_t e = n; e-- > start;) {
       end = e;
       /* A phrase no scheme can hold is not made (the last, one word, always
-      ** is: the info reports it). Every word fits: nothing is left out. */
-      int skip = e > start && bound != NO_BOUND && length <= VQ_EXTRACT_TOKEN_MAX &&
-                 phrase_prunable(length) && spaces > bound;
-      if (bound != NO_BOUND) {  /* now the phrase start..e - 1 */
-        length -= word_length[e] + (e > start);
-        spaces -= word_spaces[e] + (e > start);
+      ** is: the info reports it). Every word fits: nothing is left out.
+      ** Both sums grow with e, so the phrases skipped form one stretch
+      ** e' in [first, e] ending where the spaces stop exceeding the bound. */
+      if (e > start && bound != NO_BOUND) {
+        size_t length = sum_length[e + 1] - sum_length[start] + (e - start);
+        uint32_t spaces = sum_spaces[e + 1] - sum_spaces[start] + (e - start);
+        if (length <= VQ_EXTRACT_TOKEN_MAX && phrase_prunable(length) && spaces > bound) {
+          uint32_t first = start + 1;
+          while (sum_spaces[first + 1] - sum_spaces[start] + (first - start) <= bound) first++;
+          e = first;
+          end = e;
+          continue;
+        }
       }
-      if (skip) continue;
       size_t made = phrase_make(&builtin, start, end, phrase);
-      if ((rc = schemes_try(h, ctx, part, schemes, phrase, made, &found, &finder)) < 0 || found) break;
+      /* A phrase made whole has the spaces the sums give. */
+      uint32_t spaces = NO_BOUND;
+      if (bound != NO_BOUND &&
+          made == sum_length[e + 1] - sum_length[start] + (e - start))
+        spaces = sum_spaces[e + 1] - sum_spaces[start] + (e - start);
+      rc = schemes_try(h, ctx, part, schemes, phrase, made, spaces, &found, &finder);
+      if (rc < 0 || found) break;
     }
     if (rc < 0) break;
-    if (found) known_mark(ctx, chopped, m, &builtin, start, end);
+    if (found) known_mark(ctx, chopped, m, &spans, &builtin, start, end);
     if (info) {
       vq_extract_known_word* k = &info->known_words[info->known_word_count++];
       k->used = found ? 1 : 0;
@@ -378,7 +423,7 @@ int vqi_extract_run(vq_session* h, vq_defn* defn, vq_extract_context* ctx, const
     return rc;
   }
   vq_chop_result chopped;
-  memset(&chopped, 0, sizeof chopped);
+  chop_result_clear(&chopped);
   int chopped_made = 0;
   rc = context_prepare(ctx, n_tok, part->pattern_count);
   if (rc == 0 && info) vqi_extract_info_reset(info);

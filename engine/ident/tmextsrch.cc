@@ -213,6 +213,11 @@ typedef struct run {
   uint32_t pos;                      /* first word of the run in the chopped input */
   uint32_t r;                        /* analysed words */
   char* text;                        /* scratch of VQ_CHOP_TEXT_BUFFER bytes */
+  /* The span plan of plan_parser over the words, kept for the patterns
+  ** that share that parser (none: no plan yet for these words). */
+  const vq_parser* plan_parser;
+  uint8_t begins[VQ_EXTRACT_RUN_WORDS], ends[VQ_EXTRACT_RUN_WORDS];
+  uint8_t kept[VQ_PARSER_AUTOMATIC_LR_WORDS];
 } run;
 
 /* The work area's solution list emptied. */
@@ -230,7 +235,8 @@ static int word_search(run* s, const vq_extraction_pattern* p, uint32_t j, int* 
     int hit = 0;
     for (int32_t i = 0; items && i < vqi_cat_item_list_count(items) && !hit; i++) {
       const vq_cat_likelihood* item = vqi_cat_item_list_get(items, i);
-      hit = item && item->category && strcmp(item->category->abbreviation, wanted) == 0;
+      hit = item && item->category && item->category->abbreviation[0] == wanted[0] &&
+            strcmp(item->category->abbreviation, wanted) == 0;
     }
     if (!hit) continue;
     s->ctx->marks[w] = (uint8_t)(MARK_SPAN | MARK_SOUGHT);
@@ -284,9 +290,14 @@ static int parse_search(run* s, const vq_extraction_pattern* p, uint32_t j, int*
   int multi = s->part->multi_token_enabled != 0;
   int phrase = p->mode == VQ_EXTRACT_MODE_PHRASE;
   int stop = 0;
-  uint8_t begins[VQ_EXTRACT_RUN_WORDS], ends[VQ_EXTRACT_RUN_WORDS];
-  uint8_t kept[VQ_PARSER_AUTOMATIC_LR_WORDS];
-  vqi_parser_span_plan(s->h, p->parser, s->words, s->r, begins, ends, kept);
+  /* The plan is the parser's over the words: patterns of one parser share it. */
+  if (s->plan_parser != p->parser) {
+    vqi_parser_span_plan(s->h, p->parser, s->words, s->r, s->begins, s->ends, s->kept);
+    s->plan_parser = p->parser;
+  }
+  const uint8_t* begins = s->begins;
+  const uint8_t* ends = s->ends;
+  const uint8_t* kept = s->kept;
   int any_kept = 0;
   for (uint32_t k = 0; k < VQ_PARSER_AUTOMATIC_LR_WORDS; k++) any_kept |= kept[k];
   for (uint32_t start = 0; start < s->r && !stop; start++) {
@@ -584,6 +595,7 @@ static int run_search(run* s, const vq_chop_result* chopped, uint32_t n, uint32_
   }
   s->r = s->words ? (uint32_t)vqi_word_list_count(s->words) : 0;
   if (s->r > VQ_EXTRACT_RUN_WORDS) s->r = VQ_EXTRACT_RUN_WORDS;
+  s->plan_parser = NULL;
   if (s->info && (rc = iteration_make(s, n, end, morph_info)) < 0) return rc;
   vqi_hash_clear(&ctx->mark_table);
   vqi_hash_clear(&ctx->coverage_table);

@@ -45,7 +45,12 @@ int vqi_chop_piece_create(vq_session* h, vq_pool* pool, vq_chop_piece** out, uin
 int vqi_chop_piece_copy(vq_session* h, const vq_chop_piece* piece, vq_chop_piece** out) {
   int rc = vqi_chop_piece_create(h, piece->pool, out, piece->start);
   if (rc < 0) return rc;
-  memcpy((*out)->text, piece->text, sizeof piece->text);
+  /* The bytes up to the terminator or the length, whichever reaches
+  ** further (a text may hold zero bytes); the rest of the field is unused. */
+  size_t used = strnlen(piece->text, sizeof piece->text - 1);
+  if (piece->length > used)
+    used = piece->length < sizeof piece->text ? piece->length : sizeof piece->text - 1;
+  memcpy((*out)->text, piece->text, used + 1);
   (*out)->length = piece->length;
   (*out)->char_count = piece->char_count;
   return 0;
@@ -121,6 +126,19 @@ static void out_append(char* out, uint32_t* p, const vq_chop_piece* piece) {
   out[*p] = 0;
 }
 
+/* The first piece of list whose start is at least start (the count when
+** none is): a list's pieces lie in position order, so those at or after
+** a position follow one another from there. */
+static int32_t pieces_from(const vq_ptrarray* list, uint32_t start) {
+  int32_t low = 0, high = vqi_ptrarray_count(list);
+  while (low < high) {
+    int32_t mid = low + (high - low) / 2;
+    if (vqi_chop_pieces_get(list, mid)->start < start) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
 /* Appends the words first..end-1 with the separators between them. */
 static void substring_append(char* text, uint32_t* p, const vq_chop_result* result, int32_t first,
                              int32_t end) {
@@ -136,16 +154,16 @@ static void substring_append(char* text, uint32_t* p, const vq_chop_result* resu
     if (i == first) {
       position = w->start;
     } else if (position < w->start) {
-      for (int32_t k = 0; k < seps; k++) {
+      for (int32_t k = pieces_from(&result->separators, position); k < seps; k++) {
         const vq_chop_piece* s = vqi_chop_pieces_get(&result->separators, k);
-        if (s->start >= position && s->start <= w->start) {
-          out_append(text, p, s);
-          sep_sum += s->length;
-        }
+        if (s->start > w->start) break;
+        out_append(text, p, s);
+        sep_sum += s->length;
       }
-      for (int32_t k = 0; k < sups; k++) {
+      for (int32_t k = pieces_from(&result->suppressed, position); k < sups; k++) {
         const vq_chop_piece* s = vqi_chop_pieces_get(&result->suppressed, k);
-        if (s->start >= position && s->start <= w->start) sup_sum += s->length;
+        if (s->start > w->start) break;
+        sup_sum += s->length;
       }
     }
     out_append(text, p, w);
@@ -286,10 +304,9 @@ int vqi_chop_result_extract(vq_session* h, const vq_chop_result* source, int32_t
   const vq_ptrarray* from[2] = {&source->separators, &source->suppressed};
   vq_ptrarray* to[2] = {&destination->separators, &destination->suppressed};
   for (int l = 0; l < 2 && rc >= 0; l++) {
-    for (int32_t i = 0; i < vqi_ptrarray_count(from[l]) && rc >= 0; i++) {
+    for (int32_t i = pieces_from(from[l], s); i < vqi_ptrarray_count(from[l]) && rc >= 0; i++) {
       const vq_chop_piece* piece = vqi_chop_pieces_get(from[l], i);
       if (piece->start > e) break;
-      if (piece->start < s) continue;
       vq_chop_piece* copy = NULL;
       rc = vqi_chop_piece_copy(h, piece, &copy);
       if (rc >= 0) {
@@ -299,14 +316,23 @@ int vqi_chop_result_extract(vq_session* h, const vq_chop_result* source, int32_t
     }
   }
   if (rc >= 0) {
-    tagged_piece* seq = NULL;
-    int32_t count = 0;
-    rc = pieces_merge(destination, &seq, &count);
+    /* The words and separators in position order, a word first at a tie
+    ** (the order of pieces_merge without the suppressed pieces). */
     uint32_t p = 0;
     destination->text[0] = 0;
-    for (int32_t k = 0; rc >= 0 && k < count; k++)
-      if (seq[k].list != 2) out_append(destination->text, &p, seq[k].piece);
-    free(seq);
+    int32_t nw = vqi_ptrarray_count(&destination->words);
+    int32_t ns = vqi_ptrarray_count(&destination->separators);
+    for (int32_t a = 0, b = 0; a < nw || b < ns;) {
+      const vq_chop_piece* w = a < nw ? vqi_chop_pieces_get(&destination->words, a) : NULL;
+      const vq_chop_piece* sep = b < ns ? vqi_chop_pieces_get(&destination->separators, b) : NULL;
+      if (w && (!sep || w->start <= sep->start)) {
+        out_append(destination->text, &p, w);
+        a++;
+      } else {
+        out_append(destination->text, &p, sep);
+        b++;
+      }
+    }
   }
   if (rc < 0) vqi_chop_result_free(destination);
   return rc;

@@ -200,11 +200,14 @@ static int pair_merge(vq_morph_context* ctx, vq_cat_item_list* list, vq_category
 
 /* The vocabularies one analysis has fetched: the first VOCABS_KEPT of the
 ** analyzer's list are fetched once, at their first lookup, and kept for
-** the rest of the analysis (the shared lock of the call holds them). */
+** the rest of the analysis (the shared lock of the call holds them); so is
+** the chopper of the number check. */
 enum { VOCABS_KEPT = 32 };
 typedef struct vocabs_fetched {
   vq_vocab* vocab[VOCABS_KEPT];
   uint32_t known; /* bit v: vocab[v] is fetched */
+  const vq_chopper* chopper; /* the number check's, once chopper_known */
+  int chopper_known;
 } vocabs_fetched;
 
 /* Vocabulary v of the analyzer, fetched once per analysis. */
@@ -296,17 +299,18 @@ static int categorization(vq_session* h, const vq_morph_analyzer* analyzer,
 
 /* 1 when text is not empty and every code point is of the number class in
 ** the analyzer's chopper (the whitespace-only built-in without one). */
-static int is_number(vq_session* h, const vq_morph_analyzer* analyzer, const char* text,
-                     int* rc) {
+static int is_number(vq_session* h, const vq_morph_analyzer* analyzer, vocabs_fetched* fetched,
+                     const char* text, int* rc) {
   *rc = 0;
   if (!text[0]) return 0;
-  const vq_chopper* chopper = NULL;
-  if (analyzer->chopper_index != VQ_LIB_NO_INDEX) {
+  if (!fetched->chopper_known && analyzer->chopper_index != VQ_LIB_NO_INDEX) {
     vq_chopper* c = NULL;
     *rc = vqi_chopper_get(h, (int32_t)analyzer->chopper_index, &c);
     if (*rc < 0) return 0;
-    chopper = c;
+    fetched->chopper = c;
   }
+  fetched->chopper_known = 1;
+  const vq_chopper* chopper = fetched->chopper;
   const char* cursor = text;
   while (*cursor) {
     uint32_t cp = 0;
@@ -321,15 +325,15 @@ static int is_number(vq_session* h, const vq_morph_analyzer* analyzer, const cha
 /* The fallbacks of a word no vocabulary knew, each while the list is
 ** still empty. */
 static int fallbacks(vq_session* h, const vq_morph_analyzer* analyzer, vq_morph_context* ctx,
-                     const char* chopped, uint32_t i, vq_morph_analyzer_info* info,
-                     vq_cat_item_list* list) {
+                     vocabs_fetched* fetched, const char* chopped, uint32_t i,
+                     vq_morph_analyzer_info* info, vq_cat_item_list* list) {
   int rc = 0;
   if (analyzer->cat_items) {
     rc = categorization(h, analyzer, ctx, chopped, i, info, list);
     if (rc < 0) return rc;
   }
   if (vqi_cat_item_list_count(list) == 0 && analyzer->number_check) {
-    int number = is_number(h, analyzer, chopped, &rc);
+    int number = is_number(h, analyzer, fetched, chopped, &rc);
     if (rc < 0) return rc;
     if (number) {
       vq_cat_likelihood* pair = pair_new(ctx, (vq_category*)&analyzer->number_category,
@@ -380,6 +384,8 @@ int vqi_morph_analyze(vq_session* h, const vq_morph_analyzer* analyzer, vq_chop_
   if (VQI_TRACING(h)) vqi_trace(h, 0, VQ_MODULE, fn, "words=%u, flags=%u", n, flags);
   vocabs_fetched fetched;
   fetched.known = 0;
+  fetched.chopper = NULL;
+  fetched.chopper_known = 0;
   for (uint32_t i = 0; i < n; i++) {
     rc = word_prepare(h, analyzer, ctx, chop, i, info);
     if (rc < 0) return rc;
@@ -391,7 +397,7 @@ int vqi_morph_analyze(vq_session* h, const vq_morph_analyzer* analyzer, vq_chop_
     if (rc < 0) return rc;
     if (!items) {
       rc = item_list_new(h, ctx, &items);
-      if (rc >= 0) rc = fallbacks(h, analyzer, ctx, chopped, i, info, items);
+      if (rc >= 0) rc = fallbacks(h, analyzer, ctx, &fetched, chopped, i, info, items);
       if (rc < 0) return rc;
     }
     rc = vqi_word_list_word_add(h, list, (flags & VQ_MORPH_KEEP_TEXT) ? ctx->words[i] : NULL,

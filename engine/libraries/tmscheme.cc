@@ -434,11 +434,24 @@ int vqi_scheme_prepare_by_name(vq_session* h, const char* name) {
 int vqi_scheme_lookup(vq_session* h, vq_library_stub* stub, uint32_t options, const char* text,
                       const char** standard) {
   if (standard) *standard = NULL;
-  const vq_scheme* s = vqi_scheme_data(stub);
-  if (!s || !text) return 0;
+  if (!vqi_scheme_data(stub) || !text) return 0;
   char key[VQ_SCHEME_TEXT_BUFFER];
-  vqi_utf8_copy(key, text, sizeof key);
-  if (options & VQ_SCHEME_OPT_NOCASE) vqi_upper(h, key, sizeof key);
+  vqi_scheme_key_make(h, options, text, key);
+  return vqi_scheme_lookup_key(stub, options, key, standard);
+}
+
+/* See vqi_scheme.h. */
+void vqi_scheme_key_make(vq_session* h, uint32_t options, const char* text, char* key) {
+  vqi_utf8_copy(key, text, VQ_SCHEME_TEXT_BUFFER);
+  if (options & VQ_SCHEME_OPT_NOCASE) vqi_upper(h, key, VQ_SCHEME_TEXT_BUFFER);
+}
+
+/* See vqi_scheme.h. */
+int vqi_scheme_lookup_key(const vq_library_stub* stub, uint32_t options, const char* key,
+                          const char** standard) {
+  if (standard) *standard = NULL;
+  const vq_scheme* s = vqi_scheme_data(stub);
+  if (!s || !key) return 0;
   uint32_t at = 0;
   if (vqi_scheme_entry_find(s, options, s->count, key, &at) != 0) return 0;
   if (standard) *standard = s->entries[at].standard;

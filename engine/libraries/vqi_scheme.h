@@ -210,6 +210,13 @@ int vqi_scheme_entries_dedupe(vq_session* h, vq_scheme* s, uint32_t options,
 void vqi_scheme_groups_mark(vq_scheme* s, uint32_t by_match_code);
 int vqi_scheme_lookup(vq_session* h, vq_library_stub* stub, uint32_t options, const char* text,
                       const char** standard);
+/* The two halves of vqi_scheme_lookup, for a caller that looks one text up
+** in several schemes: the key of text under options (copied, upper-cased
+** with 0x2) into key (VQ_SCHEME_TEXT_BUFFER bytes), and the exact lookup of
+** a key so made: 1 and *standard, else 0. */
+void vqi_scheme_key_make(vq_session* h, uint32_t options, const char* text, char* key);
+int vqi_scheme_lookup_key(const vq_library_stub* stub, uint32_t options, const char* key,
+                          const char** standard);
 int vqi_scheme_entry_find(const vq_scheme* s, uint32_t options, uint32_t count, const char* key,
                           uint32_t* index);
 int vqi_scheme_entry_find_with_standard(const vq_scheme* s, const char* data, const char* standard,
