@@ -282,10 +282,8 @@ extern "C" void vq_log_vwrite(vq_logger* logger, int level, const char* source, 
   *p++ = ':';
   *p++ = ' ';
   *p = '\0';
-  int n = vsnprintf(p, k_text_size, format, args);
-  size_t text_len = n < 0 ? strlen(p) : static_cast<size_t>(n) < k_text_size ? static_cast<size_t>(n)
-                                                                             : k_text_size - 1;
-  p += text_len;
+  vsnprintf(p, k_text_size, format, args);
+  p += strnlen(p, k_text_size - 1); /* the text ends at its first null, as a C text does */
   *p++ = '\n';
   emit_line(state(), out, static_cast<size_t>(p - out));
 }

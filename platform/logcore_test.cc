@@ -111,6 +111,7 @@ TEST(LogCore, LineHeadsAndLongTexts) {
   };
   for (const auto& c : cases)
     vq_log_write(vq_log_get_logger(c.logger), c.level, "f", 1, "%s", std::string(c.text, 'x').c_str());
+  vq_log_write(vq_log_get_logger("VQ.ZNS"), 3, "f", 1, "ab%ccd", 0); /* a text ends at its null */
   vq_log_shutdown();
   vq_log_set_level(low, 3);
   std::istringstream lines(read_all(path));
@@ -121,7 +122,9 @@ TEST(LogCore, LineHeadsAndLongTexts) {
     EXPECT_EQ(line.substr(23, head.size()), head) << c.logger;
     EXPECT_EQ(line.substr(23 + head.size()), std::string(c.kept, 'x')) << c.text;
   }
-  std::string extra;
+  std::string line, extra;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line.substr(23), " 3 VQ.ZNS: ab");
   EXPECT_FALSE(std::getline(lines, extra));
   unlink(path.c_str());
   rmdir(dir);
