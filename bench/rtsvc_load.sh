@@ -8,8 +8,13 @@
 # without SOAP and without the pool, so the ratio is what the front end and
 # the pool add. Last, warm workers of a `standardize` service (the engine's
 # "Name" standardization on the sample knowledge base) give the rows per
-# second of real work. Prints requests per second, p50 and p99, and adds
-# rows to the summary file that VQ_BENCH_SUMMARY names.
+# second of real work. Beside the warm run, the connection road alone:
+# soap_baseline (the same gSOAP library and thread pool, no work) answering
+# as many bytes with a new connection per call, as every data-service answer
+# ends its connection; with it the most the warm ratio can be when the
+# server did nothing but that road and the worker's calls one after the
+# other. Prints requests per second, p50 and p99, and adds rows to the
+# summary file that VQ_BENCH_SUMMARY names.
 #
 #   bench/rtsvc_load.sh <build directory>
 set -u
@@ -17,14 +22,17 @@ BUILD=$(cd "${1:-build}" && pwd)
 SECONDS_EACH=${RTSVC_LOAD_SECONDS:-10}
 SERVER=$BUILD/server/bin/vqintgsvr
 DIRECT=$BUILD/bench/rtsvc_direct
-for tool in wrk "$SERVER" "$DIRECT"; do
+BASELINE=$BUILD/bench/soap_baseline
+for tool in wrk curl "$SERVER" "$DIRECT" "$BASELINE"; do
   command -v "$tool" > /dev/null || { echo "rtsvc_load: $tool is missing" >&2; exit 1; }
 done
 
 WORK=$(mktemp -d /tmp/vqrtsvcload-XXXXXX)
 PID=
+BPID=
 cleanup() {
   [ -n "$PID" ] && kill -TERM "$PID" 2> /dev/null && wait "$PID" 2> /dev/null
+  [ -n "$BPID" ] && kill -TERM "$BPID" 2> /dev/null && wait "$BPID" 2> /dev/null
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -38,6 +46,7 @@ for i in $(seq 10); do ROWS="$ROWS<dataRows><value>john q public</value><reserve
 # lua_script JOB: the wrk script that runs the job with the 10 rows
 lua_script() {
   local body='<?xml version="1.0" encoding="UTF-8"?><SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:t="urn:velquor:zenmark:tolvxsd"><SOAP-ENV:Body><t:SendTolvernServiceRequest><serviceName>'"$1"'</serviceName><fieldDefinitions><fieldName>NAME</fieldName><fieldType>STRING</fieldType><fieldLength>40</fieldLength></fieldDefinitions>'"$ROWS"'</t:SendTolvernServiceRequest></SOAP-ENV:Body></SOAP-ENV:Envelope>'
+  printf '%s' "$body" > "$WORK/body.xml"
   {
     echo 'wrk.method = "POST"'
     echo "wrk.body = \"${body//\"/\\\"}\""
@@ -69,6 +78,8 @@ run() {
     grep -qs "ZNS initialization successful" "$home"/var/server_logs/*/zmserver.log && break
     sleep 0.1
   done
+  LAST_SIZE=$(curl -s --max-time 30 -o /dev/null -w '%{size_download}' -H 'Content-Type: text/xml' \
+    --data-binary @"$WORK/body.xml" "http://127.0.0.1:$port/")
   read -r rate p50 p99 bad <<< "$(wrk -t4 -c8 -d"${SECONDS_EACH}s" --latency -s "$WORK/run.lua" "http://127.0.0.1:$port/" 2>&1 | awk '
     function ms(v) { if (v ~ /us$/) return v / 1000; if (v ~ /ms$/) return v + 0; if (v ~ /s$/) return v * 1000; return v }
     $1 == "50%" { p50 = ms($2) } $1 == "99%" { p99 = ms($2) }
@@ -90,6 +101,26 @@ run() {
 }
 
 run "Data service upper, 10 rows, warm" warm "ZMSERVER/SOAP/DATA_SVC/MAX_NUM = 8"
+
+# road: the baseline answering the warm answer's size, one connection per call
+road() {
+  local bport size=$LAST_SIZE rate
+  bport=$(free_port)
+  "$BASELINE" "$bport" "$size" > "$WORK/baseline.txt" 2>&1 &
+  BPID=$!
+  for _ in $(seq 100); do grep -qs ready "$WORK/baseline.txt" && break; sleep 0.1; done
+  cp "$WORK/run.lua" "$WORK/close.lua"
+  echo 'wrk.headers["Connection"] = "close"' >> "$WORK/close.lua"
+  rate=$(wrk -t4 -c8 -d"${SECONDS_EACH}s" -s "$WORK/close.lua" "http://127.0.0.1:$bport/" 2>&1 |
+    awk '/^Requests\/sec:/ { printf "%.0f", $2 }')
+  kill -TERM "$BPID" 2> /dev/null && wait "$BPID" 2> /dev/null
+  BPID=
+  local bound
+  bound=$(awk -v a="$rate" -v b="$LAST_DRATE" 'BEGIN { printf "%.2f", (a > 0 && b > 0 ? (1 / (1 / a + 1 / b)) / b : 0) }')
+  printf '%-40s %8s/s | most the warm ratio can be with that road: %sx\n' \
+    "Connection per call, no work (8 conn)" "$rate" "$bound"
+}
+road
 run "Data service upper, 10 rows, cold" cold "ZMSERVER/SOAP/DATA_SVC/MAX_NUM = 8" \
   "ZMSERVER/SOAP/DATA_SVC/MAX_REQUESTS = 1"
 

@@ -12,7 +12,13 @@
 ** line also goes there as it is made, whether the log file is open or not:
 ** so a program that only loads a library and never opens a log can still
 ** see its lines. The variable is read at the first use of the logger and
-** again by vq_log_open. Tested by logcore_test.cc.
+** again by vq_log_open.
+**
+** Lines. A line is made in one buffer on the writer's stack (the time
+** stamp, whose second's text np_tix_write keeps per thread, the level, the
+** logger's name and the message) and goes out in one write(2) to each file:
+** nothing is held back between lines, so every line is in the file, whole
+** and in order, once its call returns. Tested by logcore_test.cc.
 */
 #include "logcore.h"
 
@@ -70,10 +76,10 @@ struct log_state {
 };
 
 /* One line in one write to the file opened for appending. */
-void write_line(int fd, const std::string& line) {
+void write_line(int fd, const char* line, size_t size) {
   size_t done = 0;
-  while (done < line.size()) {
-    ssize_t n = write(fd, line.data() + done, line.size() - done);
+  while (done < size) {
+    ssize_t n = write(fd, line + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     done += static_cast<size_t>(n);
@@ -185,43 +191,101 @@ extern "C" void vq_log_set_level(vq_logger* logger, int level) {
   if (logger != nullptr) logger->level = level;
 }
 
-extern "C" void vq_log_vwrite(vq_logger* logger, int level, const char* source, int line,
-                              const char* format, va_list args) {
-  (void)source;
-  (void)line;
-  if (logger == nullptr || format == nullptr || level < logger->level) return;
-  char stamp[32];
-  np_tix_write(0, 0, stamp, sizeof stamp);
-  char text[8192];
-  vsnprintf(text, sizeof text, format, args);
-  std::string out = std::string(stamp) + " " + std::to_string(level) + " " + logger->name + ": " +
-                    text + "\n";
-  log_state& s = state();
+namespace {
+
+/* The longest message text of a line (longer ones are cut) and the room a
+** line's head (time, level, logger name) may take in the line buffer on
+** the stack; a logger whose name does not fit there goes the long way. */
+constexpr size_t k_text_size = 8192;
+constexpr size_t k_head_room = 256;
+
+/* level in decimal into digits (at least 12 bytes), as "%d" writes it;
+** the number of characters. */
+int decimal(int level, char* digits) {
+  char reversed[12];
+  int n = 0;
+  unsigned int v = level < 0 ? 0u - static_cast<unsigned int>(level) : static_cast<unsigned int>(level);
+  do {
+    reversed[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  int out = 0;
+  if (level < 0) digits[out++] = '-';
+  while (n > 0) digits[out++] = reversed[--n];
+  digits[out] = '\0';
+  return out;
+}
+
+/* Writes one made line (with its '\n') to where lines go now: the sink, or
+** the extra file and the log file (the one write a line gets in each keeps
+** lines whole and in order between threads and processes), or the kept
+** lines while no file is open. */
+void emit_line(log_state& s, const char* out, size_t size) {
   if (vq_log_sink sink = s.sink.load()) {
-    sink(s.sink_data.load(), out.data(), out.size());
+    sink(s.sink_data.load(), out, size);
     return;
   }
   bool written = false;
   {
     std::shared_lock<std::shared_mutex> shared(s.file_lock);
-    if (s.extra_fd >= 0) write_line(s.extra_fd, out);
+    if (s.extra_fd >= 0) write_line(s.extra_fd, out, size);
     if (s.file != nullptr) {
-      write_line(fileno(s.file), out);
-      long long size = s.size += static_cast<long long>(out.size());
-      if (s.max_size <= 0 || size < s.max_size) return;
+      write_line(fileno(s.file), out, size);
+      long long total = s.size += static_cast<long long>(size);
+      if (s.max_size <= 0 || total < s.max_size) return;
       written = true;
     }
   }
   std::lock_guard<std::shared_mutex> hold(s.file_lock);
   if (s.file != nullptr) {
     if (!written) {
-      write_line(fileno(s.file), out);
-      s.size += static_cast<long long>(out.size());
+      write_line(fileno(s.file), out, size);
+      s.size += static_cast<long long>(size);
     }
     turn_over(s);
   } else if (s.kept.size() < k_max_kept_lines) {
-    s.kept.push_back(std::move(out));
+    s.kept.emplace_back(out, size);
   }
+}
+
+}  // namespace
+
+extern "C" void vq_log_vwrite(vq_logger* logger, int level, const char* source, int line,
+                              const char* format, va_list args) {
+  (void)source;
+  (void)line;
+  if (logger == nullptr || format == nullptr || level < logger->level) return;
+  /* "<time> <level> <name>: <text>\n", made in one buffer */
+  char out[k_head_room + k_text_size + 1];
+  char stamp[32];
+  np_tix_write(0, 0, stamp, sizeof stamp);
+  char number[16];
+  int digits = decimal(level, number);
+  size_t stamp_len = strlen(stamp), name_len = logger->name.size();
+  size_t head = stamp_len + 1 + static_cast<size_t>(digits) + 1 + name_len + 2;
+  if (head > k_head_room) {
+    char text[k_text_size];
+    vsnprintf(text, sizeof text, format, args);
+    std::string made = std::string(stamp) + " " + number + " " + logger->name + ": " + text + "\n";
+    emit_line(state(), made.data(), made.size());
+    return;
+  }
+  char* p = out;
+  memcpy(p, stamp, stamp_len);
+  p += stamp_len;
+  *p++ = ' ';
+  memcpy(p, number, static_cast<size_t>(digits));
+  p += digits;
+  *p++ = ' ';
+  memcpy(p, logger->name.data(), name_len);
+  p += name_len;
+  *p++ = ':';
+  *p++ = ' ';
+  *p = '\0';
+  vsnprintf(p, k_text_size, format, args);
+  p += strnlen(p, k_text_size - 1); /* the text ends at its first null, as a C text does */
+  *p++ = '\n';
+  emit_line(state(), out, static_cast<size_t>(p - out));
 }
 
 extern "C" void vq_log_set_sink(vq_log_sink sink, void* data) {

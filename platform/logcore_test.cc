@@ -87,6 +87,49 @@ TEST(LogCore, ConcurrentWritersKeepTheirLinesWhole) {
   rmdir(dir);
 }
 
+/* A line is its head (time, level, name) and the message, cut at 8191
+** bytes of text; a logger whose name leaves no room in the line buffer
+** writes the same line. */
+TEST(LogCore, LineHeadsAndLongTexts) {
+  char dir[] = "/tmp/vqlog-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string path = std::string(dir) + "/zmserver.log";
+  ASSERT_EQ(vq_log_open(path.c_str()), 0);
+  const std::string long_name = "VQ.Long." + std::string(400, 'n');
+  vq_logger* low = vq_log_get_logger("VQ.Low");
+  vq_log_set_level(low, -100);
+  struct {
+    const char* logger;
+    int level;
+    size_t text;   /* bytes of message given */
+    size_t kept;   /* bytes of message written */
+  } cases[] = {
+      {"VQ.ZNS", 3, 0, 0},           {"VQ.ZNS", 3, 100, 100},     {"VQ.ZNS", 3, 8191, 8191},
+      {"VQ.ZNS", 3, 8192, 8191},     {"VQ.ZNS", 3, 20000, 8191},  {long_name.c_str(), 3, 50, 50},
+      {long_name.c_str(), 4, 9000, 8191}, {"VQ.Low", 0, 5, 5},    {"VQ.Low", -7, 5, 5},
+      {"VQ.Low", 12, 5, 5},          {"VQ.Low", 1234567, 5, 5},
+  };
+  for (const auto& c : cases)
+    vq_log_write(vq_log_get_logger(c.logger), c.level, "f", 1, "%s", std::string(c.text, 'x').c_str());
+  vq_log_write(vq_log_get_logger("VQ.ZNS"), 3, "f", 1, "ab%ccd", 0); /* a text ends at its null */
+  vq_log_shutdown();
+  vq_log_set_level(low, 3);
+  std::istringstream lines(read_all(path));
+  for (const auto& c : cases) {
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    std::string head = " " + std::to_string(c.level) + " " + c.logger + ": ";
+    EXPECT_EQ(line.substr(23, head.size()), head) << c.logger;
+    EXPECT_EQ(line.substr(23 + head.size()), std::string(c.kept, 'x')) << c.text;
+  }
+  std::string line, extra;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line.substr(23), " 3 VQ.ZNS: ab");
+  EXPECT_FALSE(std::getline(lines, extra));
+  unlink(path.c_str());
+  rmdir(dir);
+}
+
 /* A logger without a threshold of its own takes that of its nearest
 ** configured ancestor name; a name that only begins like another is not
 ** its descendant. */

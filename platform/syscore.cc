@@ -104,6 +104,25 @@ extern "C" int np_mutex_destroy(np_mutex* m) {
 ** Time stamps
 */
 
+namespace {
+
+/* The text of one second ("YYYY-MM-DD hh:mm:ss") kept per thread: every
+** log line asks for the time, and the local time of a second is the same
+** for all of them, so the conversion (under the C library's time-zone
+** lock) and its formatting run once a second per thread. A change of the
+** process's zone (tzset) shows in the zone's offset, which is part of the
+** key. */
+struct second_text {
+  time_t second = -1;
+  long zone = 0;
+  char text[24] = "";
+  size_t length = 0;
+};
+
+thread_local second_text t_second;
+
+}  // namespace
+
 /* Writes the current local time as "YYYY-MM-DD hh:mm:ss.mmm" into buffer
 ** (size bytes, always terminated). format and flags are not used. Returns 0,
 ** or -1 when buffer is null or size is 0, the clock fails, or the text did
@@ -114,13 +133,31 @@ extern "C" int np_tix_write(int format, int flags, char* buffer, size_t size) {
   if (buffer == nullptr || size == 0) return -1;
   buffer[0] = '\0';
   struct timespec now;
-  struct tm local;
-  if (clock_gettime(CLOCK_REALTIME, &now) != 0 || localtime_r(&now.tv_sec, &local) == nullptr)
-    return -1;
-  int n = snprintf(buffer, size, "%04d-%02d-%02d %02d:%02d:%02d.%03ld", local.tm_year + 1900,
-                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                   (long)(now.tv_nsec / 1000000));
-  return n >= 0 && (size_t)n < size ? 0 : -1;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return -1;
+  second_text& cached = t_second;
+  if (cached.second != now.tv_sec || cached.zone != timezone) {
+    struct tm local;
+    if (localtime_r(&now.tv_sec, &local) == nullptr) return -1;
+    int n = snprintf(cached.text, sizeof cached.text, "%04d-%02d-%02d %02d:%02d:%02d",
+                     local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                     local.tm_min, local.tm_sec);
+    if (n < 0 || (size_t)n >= sizeof cached.text) return -1;
+    cached.length = (size_t)n;
+    cached.second = now.tv_sec;
+    cached.zone = timezone;
+  }
+  long ms = (long)(now.tv_nsec / 1000000);
+  char text[32];
+  memcpy(text, cached.text, cached.length);
+  size_t n = cached.length;
+  text[n++] = '.';
+  text[n++] = (char)('0' + ms / 100);
+  text[n++] = (char)('0' + ms / 10 % 10);
+  text[n++] = (char)('0' + ms % 10);
+  size_t kept = n < size ? n : size - 1;
+  memcpy(buffer, text, kept);
+  buffer[kept] = '\0';
+  return kept == n ? 0 : -1;
 }
 
 /* ======================================================================

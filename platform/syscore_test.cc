@@ -14,6 +14,7 @@
 
 #include <regex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -80,6 +81,33 @@ TEST(SyscoreTime, WritesLocalTimeWithMilliseconds) {
   EXPECT_EQ(strlen(small), 10u);
   EXPECT_EQ(small[11], 'x');
   EXPECT_NE(np_tix_write(0, 0, nullptr, 10), 0);
+}
+
+/* The stamp follows a change of the process's time zone at once, also
+** within the second that an earlier stamp was made in. */
+TEST(SyscoreTime, FollowsAChangedTimeZone) {
+  const char* saved = getenv("TZ");
+  std::string before = saved != nullptr ? saved : "";
+  auto hour_of = [](const char* zone) {
+    setenv("TZ", zone, 1);
+    tzset();
+    char buf[32];
+    EXPECT_EQ(np_tix_write(0, 0, buf, sizeof buf), 0);
+    return std::stoi(std::string(buf + 11, 2)) * 60 + std::stoi(std::string(buf + 14, 2));
+  };
+  for (int tries = 0; tries < 5; tries++) {
+    int utc = hour_of("UTC0");
+    int east = hour_of("VQT-5:30");
+    int again = hour_of("UTC0");
+    if (utc != again) continue; /* a minute went by: once more */
+    EXPECT_EQ((east - utc + 24 * 60) % (24 * 60), 5 * 60 + 30);
+    break;
+  }
+  if (saved != nullptr)
+    setenv("TZ", before.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 TEST(SyscoreSecret, LettersAndDigitsThatDoNotRepeat) {

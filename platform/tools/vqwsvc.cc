@@ -24,11 +24,14 @@
 ** in the English (United States) locale.
 */
 #include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -41,13 +44,38 @@
 namespace {
 
 std::string g_log;
+std::mutex g_log_mutex;  /* g_log_fd and the file it is */
+int g_log_fd = -1;
+struct stat g_log_file;
 
+/* One line to the log file, in one write to the file opened for
+** appending. The file stays open between lines; a file that was removed
+** or replaced since is opened (made) again first. */
 void note(const std::string& line) {
   if (g_log.empty()) return;
-  FILE* f = fopen(g_log.c_str(), "a");
-  if (f == nullptr) return;
-  fprintf(f, "%s\n", line.c_str());
-  fclose(f);
+  std::lock_guard<std::mutex> hold(g_log_mutex);
+  struct stat now;
+  if (g_log_fd >= 0 && (stat(g_log.c_str(), &now) != 0 || now.st_ino != g_log_file.st_ino ||
+                        now.st_dev != g_log_file.st_dev)) {
+    close(g_log_fd);
+    g_log_fd = -1;
+  }
+  if (g_log_fd < 0) {
+    g_log_fd = open(g_log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (g_log_fd < 0) return;
+    if (fstat(g_log_fd, &g_log_file) != 0) {
+      close(g_log_fd);
+      g_log_fd = -1;
+      return;
+    }
+  }
+  std::string out = line + "\n";
+  for (size_t done = 0; done < out.size();) {
+    ssize_t n = write(g_log_fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
 }
 
 std::string env(const char* name) {
