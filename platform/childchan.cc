@@ -133,3 +133,25 @@ bool vq_json_object(const std::string& text, Json::Value* out) {
   *out = std::move(value);
   return true;
 }
+
+void vq_json_append_string(std::string* out, const char* text, size_t size) {
+  /* Printable ASCII without quote or backslash goes out as it is; any
+  ** other text takes the writer's own form, so both stay equal. */
+  for (size_t i = 0; i < size; i++) {
+    unsigned char c = (unsigned char)text[i];
+    if (c < 0x20 || c > 0x7F || c == '"' || c == '\\') {
+      std::string line = vq_json_line(Json::Value(text, text + size));
+      out->append(line, 0, line.size() - 1);
+      return;
+    }
+  }
+  out->push_back('"');
+  out->append(text, size);
+  out->push_back('"');
+}
+
+void vq_json_append_string(std::string* out, const char* text) { vq_json_append_string(out, text, strlen(text)); }
+
+void vq_json_append_string(std::string* out, const std::string& text) {
+  vq_json_append_string(out, text.data(), text.size());
+}

@@ -44,6 +44,12 @@ bool vq_channel_send(int fd, const std::string& data);
 /* A JSON value as one line with its '\n'. */
 std::string vq_json_line(const Json::Value& value);
 
+/* Appends text as a JSON string (quotes and escapes) to *out, byte for
+** byte what vq_json_line writes for the same string value. */
+void vq_json_append_string(std::string* out, const char* text, size_t size);
+void vq_json_append_string(std::string* out, const char* text);
+void vq_json_append_string(std::string* out, const std::string& text);
+
 /* Parses text as one JSON object; false (and *out untouched) when it is not
 ** one. */
 bool vq_json_object(const std::string& text, Json::Value* out);

@@ -1,6 +1,6 @@
 /* The child channel: a spawned child holds its channel and the standard
-** descriptors only, and the line read keeps its bounds (length, time-out,
-** close). */
+** descriptors only, the line read keeps its bounds (length, time-out,
+** close), and a string written straight equals the JSON writer's. */
 #include "childchan.h"
 
 #include <fcntl.h>
@@ -61,6 +61,29 @@ TEST(ChildChannel, TheLineReadKeepsItsBounds) {
   EXPECT_TRUE(vq_json_object("{\"a\":1}", &value));
   EXPECT_EQ(vq_json_line(value), "{\"a\":1}\n");
   for (const char* text : {"[1]", "7", "{", ""}) EXPECT_FALSE(vq_json_object(text, &value)) << text;
+}
+
+/* A string written straight into a line reads back as the same bytes as
+** the JSON writer's, whatever it holds. */
+TEST(ChildChannel, AStringWrittenStraightEqualsTheWritersForm) {
+  const std::string cases[] = {"",
+                               "john q public 17",
+                               "quote \" and backslash \\",
+                               "tab\tnew line\ncarriage\rbell\a\x01\x1f",
+                               "del \x7f",
+                               "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+                               "broken \xc3 \xff\xfe and \xe2\x82",
+                               "/slash </tag> {braces} [brackets]",
+                               std::string("nul \0 inside", 13)};
+  for (const std::string& text : cases) {
+    std::string straight;
+    vq_json_append_string(&straight, text);
+    EXPECT_EQ(straight + "\n", vq_json_line(Json::Value(text))) << text;
+  }
+  std::string two = "x";
+  vq_json_append_string(&two, "a");
+  vq_json_append_string(&two, "\"");
+  EXPECT_EQ(two, "x\"a\"\"\\\"\""); /* appended, never replaced */
 }
 
 }  // namespace

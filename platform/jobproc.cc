@@ -82,6 +82,14 @@ struct jp_job {
   bool outputs_fixed = false;
   int kept_output_count = -1;
   std::map<int, kept_output> kept_outputs;
+  /* The run information the bind asked for with the setup (the keys added
+  ** before jp_obtain), until the next exchange. */
+  bool run_info_kept = false;
+  std::vector<std::string> kept_run_info_keys;
+  Json::Value kept_run_info;
+  /* The columns of the loaded job's inputs, by name, as its load answered
+  ** them; they hold until the runner loads again or is let go. */
+  Json::Value kept_input_columns;
   std::thread watcher;      /* waits for the run's end and calls the callback */
   std::mutex watch_mutex;   /* over stop_watch */
   bool stop_watch = false;
@@ -142,6 +150,16 @@ bool read_line(jp_job* job, int timeout_ms, std::string* line) {
 bool receive(jp_job* job, int timeout_ms, Json::Value* answer) {
   std::string reply;
   if (!read_line(job, timeout_ms, &reply)) return false;
+  /* most answers only say ok: no need to parse them */
+  static const char k_ok[] = "{\"ok\":true}";
+  if (reply.size() == sizeof k_ok - 1 && reply.compare(k_ok) == 0) {
+    job->last_error.clear();
+    if (answer != nullptr) {
+      *answer = Json::Value(Json::objectValue);
+      (*answer)["ok"] = true;
+    }
+    return true;
+  }
   Json::Value value;
   if (!vq_json_object(reply, &value)) {
     break_runner(job, "the job process sent an answer that is not a JSON object");
@@ -150,11 +168,11 @@ bool receive(jp_job* job, int timeout_ms, Json::Value* answer) {
   if (!value.get("ok", false).asBool()) {
     const Json::Value& e = value["error"];
     job->last_error = e.isString() ? e.asString() : "the job process refused the call";
-    if (answer != nullptr) *answer = value;
+    if (answer != nullptr) *answer = std::move(value);
     return false;
   }
   job->last_error.clear();
-  if (answer != nullptr) *answer = value;
+  if (answer != nullptr) *answer = std::move(value);
   return true;
 }
 
@@ -167,6 +185,13 @@ bool can_call(jp_job* job) {
   return !job->broken && !job->gone; /* else last_error still says why */
 }
 
+/* Forgets the kept outputs. */
+void forget_outputs(jp_job* job) {
+  job->outputs_fixed = false;
+  job->kept_output_count = -1;
+  job->kept_outputs.clear();
+}
+
 /* Forgets the kept outputs unless the request only reads outputs. */
 void outputs_may_change(jp_job* job, const Json::Value& request) {
   if (!job->outputs_fixed) return;
@@ -176,35 +201,47 @@ void outputs_may_change(jp_job* job, const Json::Value& request) {
     if (strcmp(name, "output_count") == 0 || strcmp(name, "output") == 0 || strcmp(name, "output_table") == 0)
       return;
   }
-  job->outputs_fixed = false;
-  job->kept_output_count = -1;
-  job->kept_outputs.clear();
+  forget_outputs(job);
 }
 
 /* One exchange: request out, answer in. false with the last error set when
 ** the exchange broke or the runner answered "ok": false. */
-bool call(jp_job* job, Json::Value request, int timeout_ms, Json::Value* answer) {
+bool call_line(jp_job* job, const std::string& line, int timeout_ms, Json::Value* answer) {
+  job->run_info_kept = false;
+  if (!send_line(job, line)) return false;
+  return receive(job, timeout_ms, answer);
+}
+
+bool call(jp_job* job, const Json::Value& request, int timeout_ms, Json::Value* answer) {
   if (!can_call(job)) return false;
   outputs_may_change(job, request);
-  if (!send_line(job, vq_json_line(request))) return false;
-  return receive(job, timeout_ms, answer);
+  return call_line(job, vq_json_line(request), timeout_ms, answer);
 }
 
 /* Several exchanges whose answers only say ok, at the cost of one: the
 ** requests go out in one write, then their answers are read in order (the
 ** runner answers each line in turn). false at the first answer that fails,
 ** with the last error set; the answers after it stay unread, so the caller
-** gives that runner up. */
-bool call_all(jp_job* job, const std::vector<Json::Value>& requests, int timeout_ms) {
+** gives that runner up. With a query, it goes out last in the same write
+** and its answer is read into *answer (*answered: whether the runner said
+** ok); its refusal fails nothing. */
+bool call_all(jp_job* job, const std::vector<Json::Value>& requests, int timeout_ms,
+              const Json::Value* query = nullptr, Json::Value* answer = nullptr, bool* answered = nullptr) {
   if (!can_call(job)) return false;
+  job->run_info_kept = false;
   std::string lines;
   for (const Json::Value& r : requests) {
     outputs_may_change(job, r);
     lines += vq_json_line(r);
   }
+  if (query != nullptr) lines += vq_json_line(*query);
   if (!send_line(job, lines)) return false;
   for (size_t i = 0; i < requests.size(); i++)
     if (!receive(job, timeout_ms, nullptr)) return false;
+  if (query != nullptr) {
+    *answered = receive(job, timeout_ms, answer);
+    if (!*answered && !job->broken && !job->gone) job->last_error.clear();
+  }
   return true;
 }
 
@@ -212,6 +249,14 @@ Json::Value op(const char* name) {
   Json::Value v(Json::objectValue);
   v["op"] = name;
   return v;
+}
+
+/* The request of the run information of the added keys. */
+Json::Value run_info_request(jp_job* job) {
+  Json::Value req = op("run_info");
+  req["keys"] = Json::Value(Json::arrayValue);
+  for (const std::string& k : job->run_info_keys) req["keys"].append(k);
+  return req;
 }
 
 int set_option(jp_job* job, const char* kind, const char* name, const char* value) {
@@ -295,6 +340,7 @@ extern "C" int jp_obtain(jp_job* job, pp_pool* pool, int* code, char* err, size_
   job->pool = pool;
   job->proc = proc;
   job->buffer.clear();
+  job->kept_input_columns = Json::Value();
   /* A reused runner starts clean; what was set before the bind follows,
   ** all in one exchange (a failure gives the runner up below). */
   std::vector<Json::Value> setup{op("reset")};
@@ -310,7 +356,17 @@ extern "C" int jp_obtain(jp_job* job, pp_pool* pool, int* code, char* err, size_
     req["value"] = e.value;
     setup.push_back(std::move(req));
   }
-  bool ok = call_all(job, setup, job->call_timeout_ms);
+  /* the run information asked for already comes with the setup */
+  Json::Value info_request, info;
+  bool info_ok = false;
+  if (!job->run_info_keys.empty()) info_request = run_info_request(job);
+  bool ok = call_all(job, setup, job->call_timeout_ms, job->run_info_keys.empty() ? nullptr : &info_request,
+                     &info, &info_ok);
+  if (ok && info_ok) {
+    job->run_info_kept = true;
+    job->kept_run_info_keys = job->run_info_keys;
+    job->kept_run_info = std::move(info);
+  }
   if (!ok) {
     if (err != nullptr && err_size > 0) snprintf(err, err_size, "%s", job->last_error.c_str());
     if (code != nullptr) *code = PP_ERR_FAIL;
@@ -335,7 +391,13 @@ extern "C" int jp_load(jp_job* job, const char* path) {
   std::lock_guard<std::mutex> hold(job->mutex);
   Json::Value req = op("load");
   req["path"] = path != nullptr ? path : "";
-  return call(job, req, job->call_timeout_ms, nullptr) ? 1 : 0;
+  job->kept_input_columns = Json::Value();
+  Json::Value ans;
+  if (!call(job, req, job->call_timeout_ms, &ans)) return 0;
+  /* a runner may answer the columns of every input with the load */
+  Json::Value& columns = ans["input_columns"];
+  if (columns.isObject()) job->kept_input_columns = std::move(columns);
+  return 1;
 }
 
 extern "C" int jp_set_input(jp_job* job, const char* name, const char* value) {
@@ -350,10 +412,12 @@ extern "C" int jp_set_input(jp_job* job, const char* name, const char* value) {
 struct jp_table {
   jp_job* job;
   std::string name;
-  std::vector<std::string> row;
+  std::vector<std::string> row; /* reused from row to row: the first width are set */
+  size_t width = 0;
   bool open = false;
-  bool deferred = false;                       /* jp_table_defer_rows */
-  std::vector<std::vector<std::string>> kept;  /* deferred rows not sent yet */
+  bool deferred = false;        /* jp_table_defer_rows */
+  std::string kept;             /* deferred rows not sent yet, as the JSON of their array's items */
+  size_t kept_count = 0;
   struct column {
     std::string name;
     int type;   /* type code */
@@ -369,22 +433,24 @@ struct jp_table {
 
 namespace {
 
-/* A table object with the columns of the answer. */
-/* Appends the rows of a table answer; the count appended. */
-size_t append_rows(jp_table* table, const Json::Value& ans) {
-  const Json::Value& rows = ans["rows"];
+/* Appends the rows of a table answer, moved out of it; the count appended. */
+size_t append_rows(jp_table* table, Json::Value& ans) {
+  Json::Value& rows = ans["rows"];
   if (!rows.isArray()) return 0;
   table->has_rows = true;
-  for (const Json::Value& r : rows) {
-    std::vector<Json::Value> row;
-    if (r.isArray())
-      for (const Json::Value& c : r) row.push_back(c.isString() ? c : Json::Value());
-    table->rows.push_back(std::move(row));
+  table->rows.reserve(table->rows.size() + rows.size());
+  for (Json::Value& r : rows) {
+    table->rows.emplace_back();
+    std::vector<Json::Value>& row = table->rows.back();
+    if (!r.isArray()) continue;
+    row.reserve(r.size());
+    for (Json::Value& c : r) row.push_back(c.isString() ? std::move(c) : Json::Value());
   }
   return rows.size();
 }
 
-jp_table* table_from_answer(jp_job* job, const char* name, const Json::Value& ans) {
+/* A table object with the columns of the answer (and its rows, moved). */
+jp_table* table_from_answer(jp_job* job, const char* name, Json::Value& ans) {
   jp_table* table = new (std::nothrow) jp_table;
   if (table == nullptr) {
     job->last_error = "out of memory";
@@ -430,6 +496,15 @@ const char* param_at(jp_job* job, const char* which, int index, int* is_table) {
 extern "C" jp_table* jp_get_input_table(jp_job* job, const char* name) {
   if (job == nullptr || name == nullptr) return nullptr;
   std::lock_guard<std::mutex> hold(job->mutex);
+  if (job->kept_input_columns.isObject() && can_call(job)) {
+    const Json::Value* columns = job->kept_input_columns.find(name, name + strlen(name));
+    if (columns != nullptr) {
+      job->last_error.clear();
+      Json::Value ans(Json::objectValue);
+      ans["columns"] = *columns;
+      return table_from_answer(job, name, ans);
+    }
+  }
   Json::Value req = op("input_table");
   req["name"] = name;
   Json::Value ans;
@@ -598,7 +673,8 @@ extern "C" char* jp_exec_info(jp_job* job, int flag) {
 
 extern "C" int jp_table_begin_row(jp_table* table) {
   if (table == nullptr) return 0;
-  table->row.clear();
+  for (size_t c = 0; c < table->width; c++) table->row[c].clear();
+  table->width = 0;
   table->open = true;
   return 1;
 }
@@ -606,46 +682,110 @@ extern "C" int jp_table_begin_row(jp_table* table) {
 extern "C" int jp_table_set_column(jp_table* table, int column, const char* value) {
   if (table == nullptr || !table->open || column < 0 || column > 255) return 0;
   if (table->row.size() <= (size_t)column) table->row.resize((size_t)column + 1);
-  table->row[(size_t)column] = value != nullptr ? value : "";
+  if (table->width <= (size_t)column) table->width = (size_t)column + 1;
+  table->row[(size_t)column].assign(value != nullptr ? value : "");
   return 1;
 }
 
 namespace {
 
-/* Sends the kept rows of a deferred table in one exchange. */
+/* Appends the open row as a JSON array. */
+void append_row_json(jp_table* table, std::string* out) {
+  out->push_back('[');
+  for (size_t c = 0; c < table->width; c++) {
+    if (c > 0) out->push_back(',');
+    vq_json_append_string(out, table->row[c]);
+  }
+  out->push_back(']');
+}
+
+/* Sends the kept rows of a deferred table in one exchange; the request is
+** written straight into one line. */
 int send_kept_rows(jp_table* table) {
-  if (table->kept.empty()) return 1;
+  if (table->kept_count == 0) return 1;
   jp_job* job = table->job;
   std::lock_guard<std::mutex> hold(job->mutex);
-  Json::Value req = op("table_rows");
-  req["name"] = table->name;
-  Json::Value rows(Json::arrayValue);
-  for (const std::vector<std::string>& r : table->kept) {
-    Json::Value row(Json::arrayValue);
-    for (const std::string& c : r) row.append(c);
-    rows.append(std::move(row));
+  if (!can_call(job)) {
+    table->kept.clear();
+    table->kept_count = 0;
+    return 0;
   }
-  req["rows"] = std::move(rows);
+  forget_outputs(job);
+  std::string line;
+  line.reserve(table->kept.size() + table->name.size() + 48);
+  line.append("{\"name\":");
+  vq_json_append_string(&line, table->name);
+  line.append(",\"op\":\"table_rows\",\"rows\":[");
+  line.append(table->kept);
+  line.append("]}\n");
   table->kept.clear();
-  return call(job, req, job->call_timeout_ms, nullptr) ? 1 : 0;
+  table->kept_count = 0;
+  return call_line(job, line, job->call_timeout_ms, nullptr) ? 1 : 0;
+}
+
+/* A string of printable ASCII without escapes; false for any other. */
+bool plain_string(const char*& p, const char* end, std::string* out) {
+  if (p == end || *p != '"') return false;
+  const char* begin = ++p;
+  for (; p < end && *p != '"'; p++) {
+    unsigned char c = (unsigned char)*p;
+    if (c < 0x20 || c > 0x7F || c == '\\') return false;
+  }
+  if (p == end) return false;
+  out->assign(begin, (size_t)(p - begin));
+  p++;
+  return true;
+}
+
+bool literal(const char*& p, const char* end, const char* text) {
+  size_t n = strlen(text);
+  if ((size_t)(end - p) < n || memcmp(p, text, n) != 0) return false;
+  p += n;
+  return true;
 }
 
 }  // namespace
+
+bool jp_read_table_rows_line(const char* p, const char* end, std::string* name,
+                             std::vector<std::vector<std::string>>* rows) {
+  rows->clear();
+  if (!literal(p, end, "{\"name\":") || !plain_string(p, end, name) ||
+      !literal(p, end, ",\"op\":\"table_rows\",\"rows\":["))
+    return false;
+  if (!literal(p, end, "]")) {
+    for (;;) {
+      if (!literal(p, end, "[")) return false;
+      std::vector<std::string> row;
+      if (!literal(p, end, "]")) {
+        for (;;) {
+          row.emplace_back();
+          if (!plain_string(p, end, &row.back())) return false;
+          if (literal(p, end, "]")) break;
+          if (!literal(p, end, ",")) return false;
+        }
+      }
+      rows->push_back(std::move(row));
+      if (literal(p, end, "]")) break;
+      if (!literal(p, end, ",")) return false;
+    }
+  }
+  return literal(p, end, "}") && p == end;
+}
 
 extern "C" int jp_table_add_row(jp_table* table) {
   if (table == nullptr || !table->open) return 0;
   if (table->deferred) {
     table->open = false;
-    table->kept.push_back(std::move(table->row));
-    table->row.clear();
-    return table->kept.size() >= (size_t)JP_DEFERRED_ROWS ? send_kept_rows(table) : 1;
+    if (table->kept_count++ > 0) table->kept.push_back(',');
+    append_row_json(table, &table->kept);
+    return table->kept_count >= (size_t)JP_DEFERRED_ROWS ? send_kept_rows(table) : 1;
   }
   jp_job* job = table->job;
   std::lock_guard<std::mutex> hold(job->mutex);
   Json::Value req = op("table_row");
   req["name"] = table->name;
   Json::Value row(Json::arrayValue);
-  for (const std::string& c : table->row) row.append(c);
+  for (size_t c = 0; c < table->width; c++) row.append(table->row[c]);
   req["row"] = row;
   table->open = false;
   return call(job, req, job->call_timeout_ms, nullptr) ? 1 : 0;
@@ -664,12 +804,38 @@ extern "C" void jp_table_release(jp_table* table) {
 
 namespace {
 
+/* The outputs of an ended run that a runner sends with its run check:
+** [name, table, value or null] each, in index order. */
+void keep_outputs(jp_job* job, const Json::Value& outputs) {
+  if (!outputs.isArray()) return;
+  std::map<int, jp_job::kept_output> kept;
+  for (Json::ArrayIndex i = 0; i < outputs.size(); i++) {
+    const Json::Value& o = outputs[i];
+    if (!o.isArray() || o.size() != 3 || !o[0].isString()) return;
+    jp_job::kept_output out;
+    out.name = o[0].asString();
+    out.table = o[1].asBool();
+    out.has_value = !out.table && o[2].isString();
+    if (out.has_value) out.value = o[2].asString();
+    kept.emplace((int)i, std::move(out));
+  }
+  job->kept_output_count = (int)outputs.size();
+  job->kept_outputs = std::move(kept);
+}
+
 /* jp_run_check under the job's lock; *answered (when given) tells whether
 ** the runner answered, so that a 0 is its word that the run has ended and
 ** job->state is the state it ended in. */
 int run_check_locked(jp_job* job, int timeout_ms, bool* answered) {
   if (answered != nullptr) *answered = false;
   if (job->proc == nullptr || job->broken || job->killed) return 0;
+  /* The runner said the run had ended, and nothing but output reads went to
+  ** it since: it still has (a run starts only when asked to). */
+  if (job->outputs_fixed && can_call(job)) {
+    if (answered != nullptr) *answered = true;
+    job->last_error.clear();
+    return 0;
+  }
   if (timeout_ms < 0) timeout_ms = 0;
   Json::Value req = op("run_check");
   req["ms"] = timeout_ms;
@@ -679,6 +845,7 @@ int run_check_locked(jp_job* job, int timeout_ms, bool* answered) {
   if (answered != nullptr) *answered = true;
   if (ans.get("running", false).asBool()) return 1;
   job->outputs_fixed = true;
+  keep_outputs(job, ans["outputs"]);
   return 0;
 }
 
@@ -844,11 +1011,15 @@ extern "C" int jp_add_run_info_key(jp_job* job, const char* key) {
 extern "C" jp_cursor* jp_get_run_info(jp_job* job) {
   if (job == nullptr) return nullptr;
   std::lock_guard<std::mutex> hold(job->mutex);
-  Json::Value req = op("run_info");
-  req["keys"] = Json::Value(Json::arrayValue);
-  for (const std::string& k : job->run_info_keys) req["keys"].append(k);
   Json::Value ans;
-  if (!call(job, req, job->call_timeout_ms, &ans)) return nullptr;
+  if (job->run_info_kept && job->kept_run_info_keys == job->run_info_keys && can_call(job)) {
+    /* asked for at the bind, and nothing was exchanged since */
+    ans = std::move(job->kept_run_info);
+    job->run_info_kept = false;
+    job->last_error.clear();
+  } else if (!call(job, run_info_request(job), job->call_timeout_ms, &ans)) {
+    return nullptr;
+  }
   jp_cursor* cursor = new (std::nothrow) jp_cursor;
   if (cursor == nullptr) {
     job->last_error = "out of memory";

@@ -283,6 +283,15 @@ struct NodeExecMessage {
 /* Reads one line that the child sent (fromChild true) or the parent sent;
 ** false when it is not a JSON object of a known shape. */
 bool nodeExecParseMessage(const std::string& line, bool fromChild, NodeExecMessage* out);
+
+/* The rows of a deferred input table as jp_table_flush writes them to the
+** runner, {"name":N,"op":"table_rows","rows":[[S,...],...]}, read without
+** the general JSON reader: true only for that line exactly with every
+** string printable ASCII without escapes (what the general reader then
+** reads the same); false for any other line, which the caller gives to
+** the general reader. */
+bool jp_read_table_rows_line(const char* begin, const char* end, std::string* name,
+                             std::vector<std::vector<std::string>>* rows);
 #endif /* __cplusplus */
 
 #endif /* PLATFORM_JOBPROC_H */

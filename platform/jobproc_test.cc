@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "cfgfile.h"
+#include "childchan.h"
 
 namespace {
 
@@ -344,6 +345,8 @@ TEST_F(Runners, DeferredRowsArriveAsRowsAddedOneByOne) {
   std::string jobfile = dir_ + "/copy.wf";
   std::ofstream(jobfile) << "#vqwfproc\ninput_table IN A:4:40 B:4:40\noutput_table OUT A:4:40 B:4:40\n"
                             "copy_table IN OUT\n";
+  /* values the channel must carry byte for byte, whichever path they take */
+  const char* const odd[] = {"", " \"quoted\" \\ back", "\ttab\x01", "caf\xc3\xa9 \xe2\x82\xac", "broken \xc3"};
   auto copied = [&](int rows, int mode) {
     jp_job* job = Bound("FLOWRUNJOB");
     EXPECT_EQ(jp_load(job, jobfile.c_str()), 1);
@@ -353,7 +356,7 @@ TEST_F(Runners, DeferredRowsArriveAsRowsAddedOneByOne) {
     for (int r = 0; r < rows; r++) {
       EXPECT_EQ(jp_table_begin_row(t), 1);
       jp_table_set_column(t, 0, ("a" + std::to_string(r)).c_str());
-      if (r % 3 != 0) jp_table_set_column(t, 1, ("b" + std::to_string(r)).c_str());
+      if (r % 3 != 0) jp_table_set_column(t, 1, ("b" + std::to_string(r) + odd[r % 5]).c_str());
       EXPECT_EQ(jp_table_add_row(t), 1);
     }
     if (mode == 1) EXPECT_EQ(jp_table_flush(t), 1);
@@ -389,6 +392,119 @@ TEST_F(Runners, DeferredRowsArriveAsRowsAddedOneByOne) {
   EXPECT_STRNE(jp_last_error(job), "");
   jp_table_release(t);
   jp_release(job);
+}
+
+/* What the library keeps from earlier answers (the run information asked
+** for with the bind, the input columns of the load, a run's end and its
+** outputs) is given only while it still holds: after another key, another
+** load or another run the runner is asked again. */
+TEST_F(Runners, WhatIsKeptFromEarlierAnswersHoldsOnlyWhileTrue) {
+  jp_job* job = jp_create(nullptr);
+  jp_set_pool_option(job, "PUDDLE", "FLOWRUNJOB");
+  jp_set_config(job, "POOLING/LOG", (dir_ + "/kept.log").c_str());
+  ASSERT_EQ(jp_add_run_info_key(job, "PID"), 1);
+  ASSERT_EQ(jp_add_run_info_key(job, "POOLING/LOG"), 1);
+  int code = -1;
+  char err[256];
+  ASSERT_EQ(jp_obtain(job, pool_, &code, err, sizeof err), 1) << err;
+  char pid[32];
+  ASSERT_EQ(jp_process_info(job, pid, sizeof pid, nullptr), 1);
+  for (int pass = 0; pass < 2; pass++) { /* the second asks the runner */
+    jp_cursor* info = jp_get_run_info(job);
+    ASSERT_NE(info, nullptr) << pass;
+    ASSERT_EQ(jp_cursor_next(info), 1);
+    EXPECT_STREQ(jp_cursor_value(info, 1), pid) << pass;
+    EXPECT_EQ(std::string(jp_cursor_value(info, 2)), dir_ + "/kept.log") << pass;
+    EXPECT_STREQ(jp_cursor_value(info, 3), "") << pass;
+    jp_cursor_release(info);
+  }
+  ASSERT_EQ(jp_add_run_info_key(job, "state_file"), 1);
+  jp_cursor* info = jp_get_run_info(job);
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(jp_cursor_next(info), 1);
+  EXPECT_STREQ(jp_cursor_value(info, 1), pid);
+  EXPECT_STREQ(jp_cursor_value(info, 3), ""); /* no state file: asked, not kept */
+  jp_cursor_release(info);
+
+  /* the columns of the job loaded last */
+  std::string first = dir_ + "/first.wf", second = dir_ + "/second.wf";
+  std::ofstream(first) << "#vqwfproc\ninput A\ninput_table T A:4:10 B:2:8\n";
+  std::ofstream(second) << "#vqwfproc\ninput_table T C:5:0\noutput_table R C:5:0\ncopy_table T R\nsleep 60000\n";
+  struct {
+    const char* file;
+    const char* table;
+    int columns; /* -1: refused */
+    const char* first_column;
+  } loads[] = {{first.c_str(), "T", 2, "A"}, {first.c_str(), "A", 0, ""}, {second.c_str(), "T", 1, "C"},
+               {second.c_str(), "A", -1, ""}, {first.c_str(), "T", 2, "A"}};
+  for (auto& l : loads) {
+    SCOPED_TRACE(std::string(l.file) + " " + l.table);
+    ASSERT_EQ(jp_load(job, l.file), 1);
+    jp_table* t = jp_get_input_table(job, l.table);
+    if (l.columns < 0) {
+      EXPECT_EQ(t, nullptr);
+      EXPECT_EQ(std::string(jp_last_error(job)), "the job has no input table named '" + std::string(l.table) + "'");
+      continue;
+    }
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(jp_table_column_count(t), l.columns);
+    EXPECT_STREQ(jp_table_column_name(t, 0), l.first_column);
+    jp_table_release(t);
+  }
+
+  /* an ended run stays ended until the next run, which is seen running */
+  ASSERT_EQ(jp_run(job), 1);
+  EXPECT_EQ(jp_run_check(job, 5000), 0);
+  EXPECT_EQ(jp_run_check(job, 0), 0);
+  EXPECT_EQ(jp_output_count(job), 0);
+  ASSERT_EQ(jp_load(job, second.c_str()), 1);
+  ASSERT_EQ(jp_run(job), 1);
+  EXPECT_EQ(jp_run_check(job, 0), 1);
+  EXPECT_EQ(jp_output_count(job), 1);
+  EXPECT_EQ(jp_run_check(job, 0), 1);
+  EXPECT_EQ(jp_kill(job), 1);
+  EXPECT_EQ(jp_run_check(job, 0), 0);
+  jp_release(job);
+}
+
+/* The runner's own reader of deferred rows takes the line the library
+** writes, and nothing it would read otherwise than the JSON reader. */
+TEST(TableRowsLine, ThePlainReaderTakesOnlyWhatItReadsAsTheJsonReaderDoes) {
+  const struct {
+    std::string line;
+    bool taken;
+  } cases[] = {
+      {R"({"name":"T","op":"table_rows","rows":[["a","b"],[],["c d",""]]})", true},
+      {R"({"name":"T","op":"table_rows","rows":[]})", true},
+      {"{\"name\":\"T\",\"op\":\"table_rows\",\"rows\":[[\"del \x7f\"]]}", true},
+      {R"({"name":"T","op":"table_rows","rows":[["q\"uote"]]})", false},
+      {R"({"name":"T","op":"table_rows","rows":[["caf\u00e9"]]})", false},
+      {"{\"name\":\"T\",\"op\":\"table_rows\",\"rows\":[[\"raw \xc3\xa9\"]]}", false},
+      {"{\"name\":\"T\",\"op\":\"table_rows\",\"rows\":[[\"tab\t\"]]}", false},
+      {R"({"name": "T","op":"table_rows","rows":[]})", false},
+      {R"({"op":"table_rows","name":"T","rows":[]})", false},
+      {R"({"name":"T","op":"table_row","rows":[]})", false},
+      {R"({"name":"T","op":"table_rows","rows":[[1]]})", false},
+      {R"({"name":"T","op":"table_rows","rows":[["a"]})", false},
+      {R"({"name":"T","op":"table_rows","rows":[["a"],]})", false},
+      {R"({"name":"T","op":"table_rows","rows":[]}x)", false},
+      {R"({"name":"T","op":"table_rows","rows":[]})" + std::string("\n"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string name;
+    std::vector<std::vector<std::string>> rows;
+    ASSERT_EQ(jp_read_table_rows_line(c.line.data(), c.line.data() + c.line.size(), &name, &rows), c.taken);
+    if (!c.taken) continue;
+    Json::Value request;
+    ASSERT_TRUE(vq_json_object(c.line, &request));
+    EXPECT_EQ(request["name"].asString(), name);
+    ASSERT_EQ(request["rows"].size(), rows.size());
+    for (Json::ArrayIndex r = 0; r < rows.size(); r++) {
+      ASSERT_EQ(request["rows"][r].size(), rows[r].size());
+      for (Json::ArrayIndex v = 0; v < rows[r].size(); v++) EXPECT_EQ(request["rows"][r][v].asString(), rows[r][v]);
+    }
+  }
 }
 
 /* An output table larger than one channel line reaches the caller whole and

@@ -5,9 +5,11 @@
 #include "wfjob.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 namespace {
 
@@ -163,30 +165,41 @@ bool wf_job_is_runner_text(const std::string& text) {
   return text.compare(0, 9, "#vqwfproc") == 0 && (text.size() == 9 || text[9] == '\n' || text[9] == '\r');
 }
 
+namespace {
+
+/* Reads a file into *text with plain reads (a job is loaded per request,
+** and a stream's buffer costs more than the read): its first head bytes
+** when head is not 0, else every chunk read while *text is under 16 MiB.
+** false with errno set when it cannot be opened. */
+bool read_text(const std::string& path, size_t head, std::string* text) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[65536];
+  for (;;) {
+    size_t want = head > 0 ? head - text->size() : sizeof buf;
+    if (want == 0) break;
+    ssize_t n = read(fd, buf, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (head > 0 || text->size() < (16u << 20)) text->append(buf, (size_t)n);
+  }
+  close(fd);
+  return true;
+}
+
+}  // namespace
+
 bool wf_job_is_runner_file(const std::string& path) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  char head[16];
-  size_t n = fread(head, 1, sizeof head, f);
-  fclose(f);
-  return wf_job_is_runner_text(std::string(head, n));
+  std::string head;
+  return read_text(path, 16, &head) && wf_job_is_runner_text(head);
 }
 
 std::unique_ptr<wf_job> wf_job_read_file(const std::string& path, std::string* err) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (f == nullptr) {
+  std::string text;
+  if (!read_text(path, 0, &text)) {
     *err = "cannot open job file " + path + ": " + strerror(errno);
     return nullptr;
   }
-  std::string text;
-  char buf[65536];
-  size_t n, total = 0;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) {
-    total += n;
-    if (text.size() < (16u << 20)) text.append(buf, n);
-  }
-  fclose(f);
-  (void)total;
   if (!wf_job_is_runner_text(text)) {
     *err = "job file " + path + " does not begin with the line #vqwfproc";
     return nullptr;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <vector>
 
 #include "accounts.h"
 #include "jobproc.h"
@@ -186,13 +187,15 @@ int obtain_process(struct soap* soap, zns_core* core, proc_svc* svc) {
   jp_job* job = svc->job_proc;
   int code = 0;
   char err[1024] = "";
+  /* the keys go first, so that the run information comes with the bind */
+  bool keys = jp_add_run_info_key(job, "PID") && jp_add_run_info_key(job, "POOLING/LOG");
   if (!jp_obtain(job, core->proc_pool, &code, err, sizeof err)) {
     log_message("rid:%u; failed to get process; err: %d - %s", rid, code, err);
     return code == PP_ERR_NOPROC ? (int)PS_NO_SLOT : (int)ZNS_ERR_GENERAL;
   }
   char pid[32] = "";
   char pooled_log[ZNS_PATH_SIZE] = "";
-  if (jp_add_run_info_key(job, "PID") && jp_add_run_info_key(job, "POOLING/LOG")) {
+  if (keys) {
     jp_cursor* info = jp_get_run_info(job);
     if (info != nullptr && jp_cursor_next(info) == 1) {
       snprintf(pid, sizeof pid, "%s", jp_cursor_value(info, 1));
@@ -283,6 +286,13 @@ int start_run(request_ctx* ctx, proc_svc* svc) {
   jp_job* job = svc->job_proc;
   svc->state = PROCSVC_RUNNING;
   pool_lock(s->wfs_lock);
+  if (s->proc_svc_count >= s->config->proc_svc_max_num) {
+    /* services that have answered since this request began give their
+    ** slots back first */
+    pool_unlock(s->wfs_lock);
+    release_ended(s);
+    pool_lock(s->wfs_lock);
+  }
   if (s->proc_svc_count >= s->config->proc_svc_max_num) {
     pool_unlock(s->wfs_lock);
     log_message("rid:%u; no slots left to start a new proc service", rid);
@@ -642,11 +652,11 @@ extern "C" int procsvc_collect_output_tables(jp_job* job, uint32_t rid, int tabl
       return ZNS_ERR_GENERAL;
     }
     log_message("rid:%u; tbl %d; rows %d", rid, t, rows);
-    if (rows > 0) {
-      size = sizeof(void*) * (size_t)rows;
-      dt->tableRows = static_cast<tolvxsd__DataRow**>(soap_malloc(soap, size));
-      if (dt->tableRows == nullptr) return no_memory(size);
-    }
+    /* The rows' values first (they stay the table's until it is released),
+    ** then the rows' records, value lists and texts in one block each. */
+    std::vector<const char*> values;
+    values.reserve((size_t)rows * (size_t)(columns > 0 ? columns : 0));
+    size_t text_size = 0;
     for (int r = 0; r < rows; r++) {
       int next = jp_table_next(table);
       if (next == 2) {
@@ -657,20 +667,50 @@ extern "C" int procsvc_collect_output_tables(jp_job* job, uint32_t rid, int tabl
         log_message("rid:%u; unexpected '%d' from tbl->next (%d,%d): %s", rid, next, i, t, jp_table_last_error(table));
         return ZNS_ERR_GENERAL;
       }
-      auto* row = static_cast<tolvxsd__DataRow*>(soap_malloc(soap, sizeof(tolvxsd__DataRow)));
-      if (row == nullptr) return no_memory(sizeof(tolvxsd__DataRow));
-      soap_default_tolvxsd__DataRow(soap, row);
-      if (columns > 0) {
-        size = sizeof(char*) * (size_t)columns;
-        row->value = static_cast<char**>(soap_malloc(soap, size));
-        if (row->value == nullptr) return no_memory(size);
+      for (int c = 0; c < columns; c++) {
+        const char* value = jp_table_value(table, c);
+        if (value != nullptr) text_size += strlen(value) + 1;
+        values.push_back(value);
       }
-      bool failed = false;
-      for (int c = 0; c < columns; c++) row->value[c] = out_text(soap, jp_table_value(table, c), sanitize, &failed);
-      if (failed) return no_memory(0);
-      row->__sizevalue = columns;
-      row->reserved = 0;
-      dt->tableRows[r] = row;
+    }
+    if (rows > 0) {
+      size = sizeof(void*) * (size_t)rows;
+      dt->tableRows = static_cast<tolvxsd__DataRow**>(soap_malloc(soap, size));
+      if (dt->tableRows == nullptr) return no_memory(size);
+      size = sizeof(tolvxsd__DataRow) * (size_t)rows;
+      auto* records = static_cast<tolvxsd__DataRow*>(soap_malloc(soap, size));
+      if (records == nullptr) return no_memory(size);
+      char** lists = nullptr;
+      if (!values.empty()) {
+        size = sizeof(char*) * values.size();
+        lists = static_cast<char**>(soap_malloc(soap, size));
+        if (lists == nullptr) return no_memory(size);
+      }
+      char* texts = nullptr;
+      if (text_size > 0) {
+        texts = static_cast<char*>(soap_malloc(soap, text_size));
+        if (texts == nullptr) return no_memory(text_size);
+      }
+      for (int r = 0; r < rows; r++) {
+        tolvxsd__DataRow* row = &records[r];
+        soap_default_tolvxsd__DataRow(soap, row);
+        if (columns > 0) row->value = lists + (size_t)r * (size_t)columns;
+        for (int c = 0; c < columns; c++) {
+          const char* value = values[(size_t)r * (size_t)columns + (size_t)c];
+          if (value == nullptr) {
+            row->value[c] = nullptr;
+            continue;
+          }
+          size_t n = strlen(value) + 1;
+          memcpy(texts, value, n);
+          if (sanitize) xml_sanitize_chars(texts);
+          row->value[c] = texts;
+          texts += n;
+        }
+        row->__sizevalue = columns;
+        row->reserved = 0;
+        dt->tableRows[r] = row;
+      }
     }
     dt->__sizetableRows = rows;
     resp->outDataTables[t++] = dt;

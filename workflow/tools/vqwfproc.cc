@@ -47,15 +47,19 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <json/json.h>
 
+#include "childchan.h"
+#include "jobproc.h"
 #include "wfjob.h"
 #include "wfrun.h"
 
@@ -71,7 +75,6 @@ struct runner {
   std::map<std::string, std::string> outputs; /* values of the last run */
   std::map<std::string, std::vector<std::vector<std::string>>> out_tables;
   std::unique_ptr<wf_job> job;
-  std::thread worker;
   bool running = false;
   bool cancel = false;
   int state = 0;
@@ -89,14 +92,30 @@ std::string option(const std::string& name) {
   return it != g_run.options.end() ? it->second : "";
 }
 
-/* Appends one line to the job log; quietly nothing without a log file. */
-void log_line(const std::string& path, const std::string& text) {
-  if (path.empty()) return;
-  FILE* f = fopen(path.c_str(), "a");
-  if (f == nullptr) return;
-  fprintf(f, "%s\n", text.c_str());
-  fclose(f);
-}
+/* The job log of one run, quietly nothing without a log file: opened at
+** its first line and kept open until the run ends, each line written
+** through at once. */
+class run_log {
+ public:
+  explicit run_log(std::string path) : path_(std::move(path)) {}
+  ~run_log() { close(); }
+  run_log(const run_log&) = delete;
+  run_log& operator=(const run_log&) = delete;
+  void line(const std::string& text) {
+    if (path_.empty()) return;
+    if (file_ == nullptr && (file_ = fopen(path_.c_str(), "a")) == nullptr) return;
+    fprintf(file_, "%s\n", text.c_str());
+    fflush(file_);
+  }
+  void close() {
+    if (file_ != nullptr) fclose(file_);
+    file_ = nullptr;
+  }
+
+ private:
+  std::string path_;
+  FILE* file_ = nullptr;
+};
 
 std::string substitute(const std::string& text, const std::map<std::string, std::string>& inputs) {
   std::string out;
@@ -163,7 +182,8 @@ void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::
              std::map<std::string, std::vector<std::vector<std::string>>> tables,
              std::vector<std::string> input_order) {
   static const char* const k_exec = "[ROOT]Setting Execution State: ";
-  log_line(log, std::string(k_exec) + "RUNNING");
+  run_log out(std::move(log));
+  out.line(std::string(k_exec) + "RUNNING");
   bool ignore_cancel = false;
   auto canceled = [&] {
     std::lock_guard<std::mutex> hold(g_run.mutex);
@@ -177,8 +197,9 @@ void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::
         fclose(f);
       }
     }
-    if (!error.empty()) log_line(log, error);
-    log_line(log, std::string(k_exec) + word);
+    if (!error.empty()) out.line(error);
+    out.line(std::string(k_exec) + word);
+    out.close();
     finish(state, error);
   };
   int index = 0;
@@ -190,16 +211,25 @@ void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::
     if (canceled()) return end(5, "", "CANCELED");
     std::string text = substitute(step.text, inputs);
     switch (step.kind) {
-      case WF_LOG: log_line(log, text); break;
+      case WF_LOG: out.line(text); break;
       case WF_OUTPUT: {
-        log_line(log, "output " + step.name + " = " + text);
+        out.line("output " + step.name + " = " + text);
         std::lock_guard<std::mutex> hold(g_run.mutex);
         g_run.outputs[step.name] = text;
         break;
       }
       case WF_COPY_TABLE:
       case WF_UPPER_TABLE: {
-        std::vector<std::vector<std::string>> rows = tables[step.text];
+        /* the run's own copy of the input is moved when no later step
+        ** reads it */
+        bool read_later = false;
+        for (size_t later = (size_t)index; later < job->steps.size() && !read_later; later++) {
+          const wf_step& next = job->steps[later];
+          read_later = next.kind == WF_LOG_SETTINGS ||
+                       ((next.kind == WF_COPY_TABLE || next.kind == WF_UPPER_TABLE) && next.text == step.text);
+        }
+        std::vector<std::vector<std::string>> rows =
+            read_later ? tables[step.text] : std::move(tables[step.text]);
         size_t width = 0;
         for (const wf_param& p : wf_job_params(*job, true))
           if (p.name == step.name && p.table) width = p.step->columns.size();
@@ -210,20 +240,20 @@ void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::
               for (char& c : v)
                 if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
         }
-        log_line(log, "table " + step.name + ": " + std::to_string(rows.size()) + " rows from " + step.text);
+        out.line("table " + step.name + ": " + std::to_string(rows.size()) + " rows from " + step.text);
         std::lock_guard<std::mutex> hold(g_run.mutex);
         g_run.out_tables[step.name] = std::move(rows);
         break;
       }
       case WF_IGNORE_CANCEL: ignore_cancel = true; break;
       case WF_LOG_SETTINGS: {
-        for (const auto& kv : options) log_line(log, "option " + kv.first + " = " + kv.second);
-        for (const auto& name : input_order) log_line(log, "input " + name + " = " + inputs[name]);
+        for (const auto& kv : options) out.line("option " + kv.first + " = " + kv.second);
+        for (const auto& name : input_order) out.line("input " + name + " = " + inputs[name]);
         for (const auto& t : tables)
           for (size_t r = 0; r < t.second.size(); r++) {
             std::string line = "table " + t.first + " row " + std::to_string(r + 1) + ":";
             for (size_t c = 0; c < t.second[r].size(); c++) line += (c ? " | " : " ") + t.second[r][c];
-            log_line(log, line);
+            out.line(line);
           }
         break;
       }
@@ -306,12 +336,79 @@ const wf_step* table_step(bool outputs, const std::string& name) {
   return nullptr;
 }
 
-void join_worker() {
-  if (g_run.worker.joinable()) g_run.worker.join();
+/* The thread that runs the jobs, one run at a time, started with the first
+** run and kept for the next ones (a thread per run cost more than a short
+** job). */
+class run_worker {
+ public:
+  /* Starts a run; the previous one has been waited for. */
+  void start(std::function<void()> task) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    task_ = std::move(task);
+    busy_ = true;
+    if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+    changed_.notify_all();
+  }
+  /* Waits until the run started last has returned. */
+  void wait() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    changed_.wait(hold, [this] { return !busy_; });
+  }
+
+ private:
+  void loop() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::unique_lock<std::mutex> hold(mutex_);
+        changed_.wait(hold, [this] { return task_ != nullptr; });
+        task = std::move(task_);
+        task_ = nullptr;
+      }
+      task();
+      std::lock_guard<std::mutex> hold(mutex_);
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::function<void()> task_;
+  bool busy_ = false;
+  std::thread thread_; /* never joined: the runner ends with _exit */
+};
+
+/* Never destroyed: its thread outlives main's end. */
+run_worker& g_worker = *new run_worker;
+
+void join_worker() { g_worker.wait(); }
+
+/* Whether the loaded job has the input table; else the refusal in *ans.
+** g_run.mutex held. */
+bool has_input_table(const std::string& name, Json::Value* ans) {
+  if (g_run.job != nullptr && wf_job_has_input(*g_run.job, name)) return true;
+  (*ans)["ok"] = false;
+  (*ans)["error"] = g_run.last_error =
+      g_run.job == nullptr ? "no job is loaded" : wf_job_no_input(*g_run.job, name, true);
+  return false;
 }
 
-/* Answers one request. */
-Json::Value handle(const Json::Value& req) {
+/* Answers the rows of a deferred table read by jp_read_table_rows_line, as
+** handle answers them. */
+Json::Value add_plain_rows(const std::string& name, std::vector<std::vector<std::string>>* rows) {
+  Json::Value ans(Json::objectValue);
+  ans["ok"] = true;
+  std::lock_guard<std::mutex> hold(g_run.mutex);
+  if (has_input_table(name, &ans)) {
+    std::vector<std::vector<std::string>>& table = g_run.tables[name];
+    for (std::vector<std::string>& row : *rows) table.push_back(std::move(row));
+  }
+  return ans;
+}
+
+/* Answers one request; an answer written straight into its line goes to
+** *text instead (which is then not empty). */
+Json::Value handle(const Json::Value& req, std::string* text) {
   Json::Value ans(Json::objectValue);
   ans["ok"] = true;
   std::string op = req.get("op", "").asString();
@@ -398,6 +495,12 @@ Json::Value handle(const Json::Value& req) {
       g_run.state = 0;
       g_run.step = 0;
       g_run.job_name = path.substr(path.find_last_of("/\\") == std::string::npos ? 0 : path.find_last_of("/\\") + 1);
+      /* what input_table would answer for each input, so that the server
+      ** need not ask */
+      Json::Value columns(Json::objectValue);
+      for (const wf_param& p : wf_job_params(*g_run.job, false))
+        if (wf_job_has_input(*g_run.job, p.name)) columns[p.name] = columns_json(table_step(false, p.name));
+      ans["input_columns"] = std::move(columns);
     }
   } else if (op == "set_input") {
     std::string name = req.get("name", "").asString();
@@ -415,22 +518,19 @@ Json::Value handle(const Json::Value& req) {
   } else if (op == "input_table" || op == "table_row" || op == "table_rows") {
     std::string name = req.get("name", "").asString();
     std::lock_guard<std::mutex> hold(g_run.mutex);
-    if (g_run.job == nullptr) {
-      ans["ok"] = false;
-      ans["error"] = g_run.last_error = "no job is loaded";
-    } else if (!wf_job_has_input(*g_run.job, name)) {
-      ans["ok"] = false;
-      ans["error"] = g_run.last_error = wf_job_no_input(*g_run.job, name, true);
+    if (!has_input_table(name, &ans)) {
+      /* refused: the answer says why */
     } else if (op == "table_row") {
       std::vector<std::string> row;
       for (const Json::Value& c : req["row"]) row.push_back(c.asString());
       g_run.tables[name].push_back(std::move(row));
     } else if (op == "table_rows") {
       /* the rows of a deferred table, in order */
+      std::vector<std::vector<std::string>>& table = g_run.tables[name];
       for (const Json::Value& r : req["rows"]) {
         std::vector<std::string> row;
         for (const Json::Value& c : r) row.push_back(c.asString());
-        g_run.tables[name].push_back(std::move(row));
+        table.push_back(std::move(row));
       }
     } else {
       ans["columns"] = columns_json(table_step(false, name));
@@ -443,11 +543,39 @@ Json::Value handle(const Json::Value& req) {
       ans["ok"] = false;
       ans["error"] = g_run.last_error = "the job has no output table named '" + name + "'";
     } else {
-      ans["columns"] = columns_json(step);
-      wf_row_page page(&ans);
-      const std::vector<std::vector<std::string>>& rows = g_run.out_tables[name];
-      for (size_t r = wf_first_row(req); r < rows.size() && page.add(rows[r]); r++) {
+      /* the page written straight into the answer's line, by the rule of
+      ** wf_row_page */
+      std::string& out = *text;
+      out = "{\"columns\":[";
+      for (size_t c = 0; c < step->columns.size(); c++) {
+        const wf_column& col = step->columns[c];
+        out += c > 0 ? ",{\"length\":" : "{\"length\":";
+        out += std::to_string(col.length);
+        out += ",\"name\":";
+        vq_json_append_string(&out, col.name);
+        out += ",\"type\":";
+        out += std::to_string(col.type);
+        out += '}';
       }
+      out += "],\"rows\":[";
+      const std::vector<std::vector<std::string>>& rows = g_run.out_tables[name];
+      bool more = false;
+      size_t bytes = 0, count = 0;
+      for (size_t r = wf_first_row(req); r < rows.size(); r++) {
+        size_t cost = wf_row_page::row_cost(rows[r]);
+        if (wf_row_page::is_full(count, bytes, cost)) {
+          more = true;
+          break;
+        }
+        bytes += cost;
+        out += count++ > 0 ? ",[" : "[";
+        for (size_t c = 0; c < rows[r].size(); c++) {
+          if (c > 0) out += ',';
+          vq_json_append_string(&out, rows[r][c]);
+        }
+        out += ']';
+      }
+      out += more ? "],\"more\":true,\"ok\":true}\n" : "],\"more\":false,\"ok\":true}\n";
     }
   } else if (op == "input_count" || op == "output_count" || op == "input" || op == "output") {
     std::lock_guard<std::mutex> hold(g_run.mutex);
@@ -521,14 +649,31 @@ Json::Value handle(const Json::Value& req) {
     g_run.state = 1;
     g_run.outputs.clear();
     g_run.out_tables.clear();
-    g_run.worker = std::thread(run_job, g_run.job.get(), g_run.inputs, option("POOLING/LOG"), state_file,
-                               g_run.options, g_run.tables, g_run.input_order);
+    g_worker.start([job = g_run.job.get(), inputs = g_run.inputs, log = option("POOLING/LOG"), state_file,
+                    options = g_run.options, tables = g_run.tables, order = g_run.input_order]() mutable {
+      run_job(job, std::move(inputs), std::move(log), std::move(state_file), std::move(options), std::move(tables),
+              std::move(order));
+    });
   } else if (op == "run_check") {
     int ms = req.get("ms", 0).asInt();
     std::unique_lock<std::mutex> hold(g_run.mutex);
     g_run.changed.wait_for(hold, std::chrono::milliseconds(ms < 0 ? 0 : ms), [] { return !g_run.running; });
     ans["running"] = g_run.running;
     ans["state"] = g_run.state;
+    /* an ended run's outputs as output_count and output would answer them:
+    ** [name, table, value or null] */
+    if (!g_run.running && g_run.job != nullptr) {
+      Json::Value outputs(Json::arrayValue);
+      for (const wf_param& p : wf_job_params(*g_run.job, true)) {
+        Json::Value item(Json::arrayValue);
+        item.append(p.name);
+        item.append(p.table);
+        auto v = g_run.outputs.find(p.name);
+        item.append(v != g_run.outputs.end() ? Json::Value(v->second) : Json::Value());
+        outputs.append(std::move(item));
+      }
+      ans["outputs"] = std::move(outputs);
+    }
   } else if (op == "cancel") {
     std::lock_guard<std::mutex> hold(g_run.mutex);
     g_run.cancel = true;
@@ -582,26 +727,62 @@ int main(int argc, char** argv) {
   std::unique_ptr<Json::CharReader> reader(rb.newCharReader());
   Json::StreamWriterBuilder wb;
   wb["indentation"] = "";
+  std::unique_ptr<Json::StreamWriter> writer(wb.newStreamWriter());
+  std::ostringstream text;
   std::string buffer;
+  size_t start = 0;    /* the next request begins here in buffer */
+  std::string answers; /* answers not sent yet: those of one write's settings go out together */
   char chunk[65536];
   for (;;) {
     size_t nl;
-    while ((nl = buffer.find('\n')) == std::string::npos) {
+    size_t searched = start;
+    while ((nl = buffer.find('\n', searched)) == std::string::npos) {
+      if (!answers.empty()) {
+        if (!write_all(answers)) _exit(0);
+        answers.clear();
+      }
+      searched = buffer.size();
       ssize_t n = recv(g_fd, chunk, sizeof chunk, 0);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0 || buffer.size() > (1u << 20)) _exit(0); /* channel closed: the server is done with us */
+      if (n <= 0 || buffer.size() - start > (1u << 20)) _exit(0); /* channel closed: the server is done with us */
       buffer.append(chunk, (size_t)n);
     }
-    std::string line = buffer.substr(0, nl);
-    buffer.erase(0, nl + 1);
     Json::Value req, ans;
     std::string errs;
-    if (!reader->parse(line.data(), line.data() + line.size(), &req, &errs) || !req.isObject()) {
+    bool held = false;
+    std::string line; /* an answer written straight */
+    std::string rows_name;
+    std::vector<std::vector<std::string>> rows;
+    if (!wfrun_loaded() && jp_read_table_rows_line(buffer.data() + start, buffer.data() + nl, &rows_name, &rows)) {
+      ans = add_plain_rows(rows_name, &rows);
+    } else if (!reader->parse(buffer.data() + start, buffer.data() + nl, &req, &errs) || !req.isObject()) {
       ans["ok"] = false;
       ans["error"] = "request is not a JSON object";
     } else {
-      ans = handle(req);
+      ans = handle(req, &line);
+      /* only the answers of setting calls wait for the others of their
+      ** write; any other goes out at once (a run may end the runner) */
+      std::string op = req.get("op", "").asString();
+      held = op == "reset" || op == "init" || op == "set" || op == "set_input" || op == "run_info";
     }
-    if (!write_all(Json::writeString(wb, ans) + "\n")) _exit(0);
+    /* the requests of one write are answered in turn; the buffer is
+    ** compacted once they all have been */
+    start = nl + 1;
+    if (start == buffer.size() || start > sizeof chunk) {
+      buffer.erase(0, start);
+      start = 0;
+    }
+    if (!line.empty()) {
+      answers += line;
+    } else {
+      text.str(std::string());
+      writer->write(ans, &text);
+      text << '\n';
+      answers += text.str();
+    }
+    if (!held) {
+      if (!write_all(answers)) _exit(0);
+      answers.clear();
+    }
   }
 }

@@ -355,11 +355,18 @@ wf_row_page::wf_row_page(Json::Value* answer) : answer_(answer) {
   (*answer_)["more"] = false;
 }
 
-bool wf_row_page::add(const std::vector<std::string>& row) {
+size_t wf_row_page::row_cost(const std::vector<std::string>& row) {
   size_t cost = 2;
   for (const std::string& value : row) cost += 6 * value.size() + 3;
+  return cost;
+}
+
+bool wf_row_page::is_full(size_t rows, size_t bytes, size_t cost) { return rows > 0 && bytes + cost > JP_MAX_LINE / 2; }
+
+bool wf_row_page::add(const std::vector<std::string>& row) {
+  size_t cost = row_cost(row);
   Json::Value& rows = (*answer_)["rows"];
-  if (rows.size() > 0 && bytes_ + cost > JP_MAX_LINE / 2) {
+  if (is_full(rows.size(), bytes_, cost)) {
     (*answer_)["more"] = true;
     return false;
   }

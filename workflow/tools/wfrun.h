@@ -29,6 +29,10 @@ class wf_row_page {
   /* Adds a row; false, with "more" set and the row left out, once the
   ** page is full. */
   bool add(const std::vector<std::string>& row);
+  /* The rule of a page: a row of that cost (row_cost) is left out of a
+  ** page that holds rows of bytes in all already. */
+  static size_t row_cost(const std::vector<std::string>& row);
+  static bool is_full(size_t rows, size_t bytes, size_t cost);
 
  private:
   Json::Value* answer_;
