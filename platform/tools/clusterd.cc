@@ -8,22 +8,22 @@
 ** It clusters with the real-time clustering stand-in (livecluster.h) over
 ** one session of N conditions on STATEFILE, so in-process and client runs
 ** on the same rows give the same partition. While it runs it holds
-** STATEFILE_clusterd.hb (a second server finds it held and ends with
-** status 3). It takes a client's four names from STATEFILE_clusterd.comm
-** and empties that file; only names of files in the state file's
-** directory whose names begin with the state file's name and the client
-** prefixes are taken. Clients are served in turn, one batch at a time: a
-** batch is complete once its input file is no longer held by its client;
-** the server reads and empties it, clusters its rows and puts all result
-** records in the output file at once (a new file renamed over it), or
-** writes one line into the error file. A client whose heartbeat file is
-** no longer held is gone. When the last client is gone and the linger
-** time has passed (2000 ms unless --linger-ms says otherwise) or on
-** SIGTERM the server ends its session (the state file is written) and
-** lets its heartbeat go. It waits for changes of the state directory
-** through inotify, looking at least every 5 ms. Exit status 0 after a
-** normal end, 2 for bad arguments, 3 when another server runs, 4 when the
-** heartbeat file cannot be made.
+** STATEFILE_clusterd.hb (a second server that finds it held for a second
+** ends with status 3; a client's look at the heartbeat holds it only for a
+** moment). It takes a client's four names from STATEFILE_clusterd.comm and
+** empties that file; only names of files in the state file's directory
+** whose names begin with the state file's name and the client prefixes are
+** taken. Clients are served in turn, one batch at a time: a batch is
+** complete once its input file is no longer held by its client; the server
+** reads and empties it, clusters its rows and puts all result records in
+** the output file at once (a new file renamed over it), or writes one line
+** into the error file. A client whose heartbeat file is no longer held is
+** gone. When the last client is gone and the linger time has passed (2000
+** ms unless --linger-ms says otherwise) or on SIGTERM the server ends its
+** session (the state file is written) and lets its heartbeat go. It waits
+** for changes of the state directory through inotify, looking at least
+** every 5 ms. Exit status 0 after a normal end, 2 for bad arguments, 3
+** when another server runs, 4 when the heartbeat file cannot be made.
 */
 #include <errno.h>
 #include <poll.h>
@@ -47,6 +47,9 @@ namespace {
 constexpr uint32_t kHoldMode = NP_FIO_MODE_READ | NP_FIO_MODE_WRITE | NP_FIO_MODE_CREATE | NP_FIO_MODE_NOFOLLOW |
                                NP_FIO_MODE_PRIVATE;
 constexpr uint32_t kProbeMode = NP_FIO_MODE_READ | NP_FIO_MODE_NOFOLLOW;
+/* How long the heartbeat must stay held before a start gives way to the
+** server holding it. */
+constexpr int64_t kHeldByServerMs = 1000;
 constexpr uint32_t kTakeMode = NP_FIO_MODE_READ | NP_FIO_MODE_WRITE | NP_FIO_MODE_NOFOLLOW;
 constexpr uint32_t kErrorMode = NP_FIO_MODE_WRITE | NP_FIO_MODE_TRUNCATE | NP_FIO_MODE_NOFOLLOW;
 constexpr const char* kPrefixes[4] = {"_rtccl_hb_", "_rtccl_in_", "_rtccl_out_", "_rtccl_err_"};
@@ -263,8 +266,18 @@ int main(int argc, char** argv) {
   if (np_fio_pparse(state.c_str(), dir, file) != NP_FIO_OK) return usage();
   s.dir = dir, s.file = file;
 
+  /* A client that looks whether a server runs holds the heartbeat for the
+  ** moment of its look (the starter of this server looks every
+  ** millisecond while it waits for the start), so a heartbeat found held
+  ** is taken again until it has been held for a second: only then does
+  ** another server run. */
   np_fio_file* heartbeat = nullptr;
   int rc = np_fio_open(hbName.c_str(), kHoldMode, &heartbeat);
+  for (int64_t since = now_ms(); rc == NP_FIO_INUSE && now_ms() - since < kHeldByServerMs;) {
+    struct timespec ts = {0, 1000000};
+    nanosleep(&ts, nullptr);
+    rc = np_fio_open(hbName.c_str(), kHoldMode, &heartbeat);
+  }
   if (rc == NP_FIO_INUSE) return 3;
   if (rc != NP_FIO_OK) return 4;
   struct sigaction sa;

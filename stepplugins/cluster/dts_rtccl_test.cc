@@ -1,14 +1,15 @@
 /*
-** The real-time cluster client step through the real host against the
-** real clusterd (copied beside this test, where the step looks for it):
-** the same partition as the in-process step for every batch size, the
-** server's command line, batches, reuse and renewal of the connection,
-** the delayed connection, the refusals, and the exchange's cases: a stale
-** server heartbeat, a communication file still holding another client's
-** names, an error line of the server, a state path too long for the
-** exchange's names, and two vqsteprun processes starting at once over one
-** state file. After every test no clusterd started by it is left running
-** (each test waits for the linger time, bounded).
+** The real-time cluster client step through the real host against the real
+** clusterd (copied beside this test, where the step looks for it): the
+** same partition as the in-process step for every batch size, the server's
+** command line, batches, reuse and renewal of the connection, the delayed
+** connection, the refusals, and the exchange's cases: a stale server
+** heartbeat, a server starting while clients look at its heartbeat, a
+** communication file still holding another client's names, an error line
+** of the server, a state path too long for the exchange's names, and two
+** vqsteprun processes starting at once over one state file. After every
+** test no clusterd started by it is left running (each test waits for the
+** linger time, bounded).
 */
 #include <dirent.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -307,6 +309,47 @@ TEST_F(RtcClientTest, WaitsForABusyCommunicationFile) {
   int status = 0;
   EXPECT_EQ(waitpid(server, &status, 0), server);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+/* A client looking at the heartbeat holds it for the moment of its look
+** (a starter looks every millisecond while its server starts): a server
+** starting under such looks, over a heartbeat left behind, still runs;
+** one started beside it gives way with status 3. */
+TEST_F(RtcClientTest, AServerStartsWhileClientsLookAtItsHeartbeat) {
+  std::string program = std::string(VQ_STEPPLUGIN_DIR) + "/clusterd";
+  auto start = [&]() {
+    pid_t pid = fork();
+    if (pid == 0) {
+      execl(program.c_str(), program.c_str(), "2", "42", "0", state().c_str(), "0", "0", "0", "--linger-ms=60000",
+            (char*)nullptr);
+      _exit(127);
+    }
+    return pid;
+  };
+  for (int round = 0; round < 3; round++) {
+    SCOPED_TRACE(round);
+    std::ofstream(state() + "_clusterd.hb") << "";
+    std::atomic<bool> stop{false};
+    std::thread looker([&]() {
+      while (!stop) heartbeatHeld();
+    });
+    pid_t server = start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop = true;
+    looker.join();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!heartbeatHeld() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    int status = 0;
+    ASSERT_EQ(waitpid(server, &status, WNOHANG), 0) << "the server ended with " << status;
+    EXPECT_TRUE(heartbeatHeld());
+    pid_t second = start();
+    EXPECT_EQ(waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    kill(server, SIGTERM);
+    EXPECT_EQ(waitpid(server, &status, 0), server);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
 }
 
 /* Two vqsteprun processes start at once over halves of a set with one
