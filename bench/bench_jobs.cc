@@ -3,7 +3,8 @@
 // against posix_spawn plus waitpid of a program that exits at once; the CPU
 // cost of one job_reap tick with 25 running jobs (at most 25 runChecks of
 // 50 ms each); jobs finished per second through job_reap; and 200 quick
-// jobs end to end through the queue with 2, 4 and 8 slots and the monitor
+// jobs, submitted by 8 client threads, end to end through the queue with
+// 2, 4 and 8 slots and the monitor
 // tick every 100 ms, once with the tick alone finishing jobs and once with
 // the finisher threads that act on the runner's report of the end, against
 // the runner's own rate: as many threads driving the job processes
@@ -36,6 +37,7 @@ constexpr int k_start_runs = 40;
 constexpr int k_tick_jobs = 25;
 constexpr int k_ticks = 4;
 constexpr int k_through_jobs = 200;
+constexpr int k_clients = 8;
 
 double now_ms() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -56,7 +58,7 @@ struct bench_env {
   zns_core core{};
   std::string dir;
   std::string quick, slow;
-  uint32_t rid = 0;
+  std::atomic<uint32_t> rid{0};
 };
 
 run_job* make_job(bench_env* env, const std::string& file) {
@@ -97,9 +99,10 @@ void submit(bench_env* env, run_job* job) {
   vqLockRelease(m->bjl);
 }
 
-/* 200 quick jobs through `slots` slots and the queue while a monitor
-** thread ticks every 100 ms; jobs per second from the first submission to
-** the last finish. */
+/* 200 quick jobs through `slots` slots and the queue, submitted by
+** k_clients threads as the requests of as many clients would be, while a
+** monitor thread ticks every 100 ms; jobs per second from the first
+** submission to the last finish. */
 double end_to_end(bench_env* env, int slots) {
   env->core.jobs_max = slots;
   std::atomic<bool> stop{false};
@@ -110,7 +113,13 @@ double end_to_end(bench_env* env, int slots) {
     }
   });
   double t = now_ms();
-  for (int i = 0; i < k_through_jobs; i++) submit(env, make_job(env, env->quick));
+  std::atomic<int> left{k_through_jobs};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < k_clients; c++)
+    clients.emplace_back([&] {
+      while (left.fetch_sub(1) > 0) submit(env, make_job(env, env->quick));
+    });
+  for (std::thread& th : clients) th.join();
   job_mgr* m = &env->core.jobs;
   for (;;) {
     vqLockGet(m->bjl, VQ_LOCK_SHARED, 1);
