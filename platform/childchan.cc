@@ -155,3 +155,12 @@ void vq_json_append_string(std::string* out, const char* text) { vq_json_append_
 void vq_json_append_string(std::string* out, const std::string& text) {
   vq_json_append_string(out, text.data(), text.size());
 }
+
+void vq_json_append_strings(std::string* out, const std::string* values, size_t count) {
+  out->push_back('[');
+  for (size_t i = 0; i < count; i++) {
+    if (i > 0) out->push_back(',');
+    vq_json_append_string(out, values[i]);
+  }
+  out->push_back(']');
+}

@@ -49,6 +49,9 @@ std::string vq_json_line(const Json::Value& value);
 void vq_json_append_string(std::string* out, const char* text, size_t size);
 void vq_json_append_string(std::string* out, const char* text);
 void vq_json_append_string(std::string* out, const std::string& text);
+/* Appends the first count of values as a JSON array of strings, as
+** vq_json_line writes it. */
+void vq_json_append_strings(std::string* out, const std::string* values, size_t count);
 
 /* Parses text as one JSON object; false (and *out untouched) when it is not
 ** one. */

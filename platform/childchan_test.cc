@@ -84,6 +84,14 @@ TEST(ChildChannel, AStringWrittenStraightEqualsTheWritersForm) {
   vq_json_append_string(&two, "a");
   vq_json_append_string(&two, "\"");
   EXPECT_EQ(two, "x\"a\"\"\\\"\""); /* appended, never replaced */
+  /* the cases as arrays of none, one and all of them */
+  for (size_t count : {(size_t)0, (size_t)1, sizeof cases / sizeof cases[0]}) {
+    Json::Value array(Json::arrayValue);
+    for (size_t i = 0; i < count; i++) array.append(cases[i]);
+    std::string straight;
+    vq_json_append_strings(&straight, cases, count);
+    EXPECT_EQ(straight + "\n", vq_json_line(array)) << count;
+  }
 }
 
 }  // namespace

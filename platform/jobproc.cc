@@ -689,16 +689,6 @@ extern "C" int jp_table_set_column(jp_table* table, int column, const char* valu
 
 namespace {
 
-/* Appends the open row as a JSON array. */
-void append_row_json(jp_table* table, std::string* out) {
-  out->push_back('[');
-  for (size_t c = 0; c < table->width; c++) {
-    if (c > 0) out->push_back(',');
-    vq_json_append_string(out, table->row[c]);
-  }
-  out->push_back(']');
-}
-
 /* Sends the kept rows of a deferred table in one exchange; the request is
 ** written straight into one line. */
 int send_kept_rows(jp_table* table) {
@@ -777,7 +767,7 @@ extern "C" int jp_table_add_row(jp_table* table) {
   if (table->deferred) {
     table->open = false;
     if (table->kept_count++ > 0) table->kept.push_back(',');
-    append_row_json(table, &table->kept);
+    vq_json_append_strings(&table->kept, table->row.data(), table->width);
     return table->kept_count >= (size_t)JP_DEFERRED_ROWS ? send_kept_rows(table) : 1;
   }
   jp_job* job = table->job;

@@ -546,18 +546,10 @@ Json::Value handle(const Json::Value& req, std::string* text) {
       /* the page written straight into the answer's line, by the rule of
       ** wf_row_page */
       std::string& out = *text;
-      out = "{\"columns\":[";
-      for (size_t c = 0; c < step->columns.size(); c++) {
-        const wf_column& col = step->columns[c];
-        out += c > 0 ? ",{\"length\":" : "{\"length\":";
-        out += std::to_string(col.length);
-        out += ",\"name\":";
-        vq_json_append_string(&out, col.name);
-        out += ",\"type\":";
-        out += std::to_string(col.type);
-        out += '}';
-      }
-      out += "],\"rows\":[";
+      std::string columns = vq_json_line(columns_json(step));
+      out = "{\"columns\":";
+      out.append(columns, 0, columns.size() - 1);
+      out += ",\"rows\":[";
       const std::vector<std::vector<std::string>>& rows = g_run.out_tables[name];
       bool more = false;
       size_t bytes = 0, count = 0;
@@ -568,12 +560,8 @@ Json::Value handle(const Json::Value& req, std::string* text) {
           break;
         }
         bytes += cost;
-        out += count++ > 0 ? ",[" : "[";
-        for (size_t c = 0; c < rows[r].size(); c++) {
-          if (c > 0) out += ',';
-          vq_json_append_string(&out, rows[r][c]);
-        }
-        out += ']';
+        if (count++ > 0) out += ',';
+        vq_json_append_strings(&out, rows[r].data(), rows[r].size());
       }
       out += more ? "],\"more\":true,\"ok\":true}\n" : "],\"more\":false,\"ok\":true}\n";
     }
