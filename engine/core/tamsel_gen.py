@@ -7,14 +7,16 @@ export out in tamsel.h, between the two marker lines, under a contract that
 starts with its name, so that a search for the name finds both; exports are
 grouped by the family comment of their rows, which is copied above them.
 
-The contract's first sentence says what the call does. Where the row has a
-comment of its own on the line above, starting with its name
-(`/* vq_parse: Splits ... */`), that hand-written text is the sentence;
-otherwise one is made from the words of the name. The first row of every
-family and the run-time entry points (OWN_CONTRACT_REQUIRED) must have one. The rest is read from the
-row: the handles it runs on, the lock it takes, the arguments refused when
-null and the out-parameters it fills (pointers to numbers, texts, handles
-and to the records that tamsel.h defines with a body).
+Every row carries its own contract on the line above it, a comment that
+opens with its name (`/* vq_parse: Splits ... */`) and says what the call
+does, how it fails beyond the common frame and what it fills; the script
+fails naming each row without one, so that tamsel.h cannot be written, nor
+the test engine_header_current pass, while a row lacks its contract. The
+rest of the line in tamsel.h is read from the row: the handles it runs on,
+the lock it takes, the arguments refused when null and the out-parameters
+it fills (pointers to numbers, texts, handles and to the records that
+tamsel.h defines with a body).
+
 Everything outside the markers is written by hand and kept as it is.
 
 Run from the source tree (or `ninja tamsel_header` in a build folder):
