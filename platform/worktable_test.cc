@@ -126,9 +126,19 @@ TEST_F(WorkTableTest, ManagerDirectoriesTempAndBadStores) {
   EXPECT_EQ(m->directories().str(), dir_);
   m->release();
   EXPECT_EQ(access((dir_ + "/tmpk.vqwt").c_str(), F_OK), 0);
+  /* Without BASE/TEMP: TMPDIR, as every program of the system takes it. */
   vqb_cfg_unset(vqbGetConfigOptions(), "BASE/TEMP");
-  EXPECT_EQ(vqwtCreateManager("tmpk", nullptr, &error), nullptr);
-  EXPECT_NE(error.str().find("BASE/TEMP"), std::string::npos) << error.c_str();
+  const char* was = getenv("TMPDIR");
+  std::string saved = was != nullptr ? was : "";
+  std::string system = dir_ + "/system";
+  std::filesystem::create_directories(system);
+  setenv("TMPDIR", system.c_str(), 1);
+  m = vqwtCreateManager("tmpk", nullptr, &error);
+  if (was != nullptr) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
+  ASSERT_NE(m, nullptr) << error.c_str();
+  EXPECT_EQ(m->directories().str(), system);
+  m->release();
 
   m = manager("two", dir_ + ":/nonexistent/second");
   ASSERT_NE(m, nullptr);

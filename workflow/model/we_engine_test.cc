@@ -179,17 +179,15 @@ TEST_F(EngineTest, TheStepEngineWithAndWithoutDeferral) {
   plain->release();
 }
 
-TEST_F(EngineTest, InitWithoutThePluginPathKnowsNoTypes) {
+TEST_F(EngineTest, InitWithoutThePluginPathKnowsTheBuiltinTypes) {
   vqb_cfg_unset(vqbGetConfigOptions(), "BASE/PLUGIN_PATH");
   makeEngine();
   VqbString error;
-  EXPECT_FALSE(engine->init(error));
-  EXPECT_EQ(error.str(), message(468));
+  EXPECT_TRUE(engine->init(error)) << error.c_str();
   WECursor* cursor = engine->getPluginCursor();
   int rows = -1;
   cursor->getRowCount(rows);
-  EXPECT_EQ(rows, 0);
-  EXPECT_EQ(cursor->next(), 0);
+  EXPECT_EQ(rows, 9);
   cursor->release();
 }
 
