@@ -6,8 +6,11 @@
 ** the input's columns and one more with the standardized values. It is the
 ** workflow counterpart of the data-service worker's standardize operation
 ** (platform/tools/vqwsvc.cc) and loads the engine the same way: dlopen of
-** libtamsl98.so beside the running program, vq_init on the knowledge base,
-** vq_mrl_locale_load of English (United States), vq_standardize.
+** libtamsl98.so beside the running program, vq_init, vq_mrl_path_set on the
+** knowledge base, vq_mrl_locale_load of English (United States),
+** vq_standardize. The engine finds its home on its own ($VQEXEC_HOME/bin or
+** PATH); when it does not, the node says so rather than blaming the
+** knowledge base.
 **
 ** A plug-in sees only the workflow's interface, not the configuration, so
 ** the knowledge base is an input (KB; the sample job's default value is
@@ -50,8 +53,11 @@ namespace {
 ** that vq_standardize fills. */
 constexpr uint32_t k_locale = 29840;
 constexpr size_t k_standard_size = 1028;
+/* What vq_init answers when the engine finds no home (VQ_E_NOT_FOUND). */
+constexpr int k_home_not_found = -708;
 
 using init_fn = int (*)(void**, const char*);
+using path_fn = int (*)(void*, const char*);
 using locale_fn = int (*)(void*, uint32_t, uint32_t);
 using standardize_fn = int (*)(void*, const char*, const char*, char*);
 using close_fn = int (*)(void*);
@@ -75,6 +81,7 @@ struct Engine {
   bool tried = false;
   std::string failure; /* why the library is not usable */
   init_fn init = nullptr;
+  path_fn setRoot = nullptr;
   locale_fn loadLocale = nullptr;
   standardize_fn standardize = nullptr;
   close_fn close = nullptr;
@@ -103,11 +110,14 @@ KnowledgeBase* open_base(const std::string& root, std::string* error) {
       g_engine.failure = "cannot load the engine " + lib + ": " + (reason ? reason : "unknown reason");
     } else {
       g_engine.init = reinterpret_cast<init_fn>(dlsym(so, "vq_init"));
+      g_engine.setRoot = reinterpret_cast<path_fn>(dlsym(so, "vq_mrl_path_set"));
       g_engine.loadLocale = reinterpret_cast<locale_fn>(dlsym(so, "vq_mrl_locale_load"));
       g_engine.standardize = reinterpret_cast<standardize_fn>(dlsym(so, "vq_standardize"));
       g_engine.close = reinterpret_cast<close_fn>(dlsym(so, "vq_close"));
-      if (g_engine.init == nullptr || g_engine.loadLocale == nullptr || g_engine.standardize == nullptr)
-        g_engine.failure = "the engine " + lib + " lacks vq_init, vq_mrl_locale_load or vq_standardize";
+      if (g_engine.init == nullptr || g_engine.setRoot == nullptr || g_engine.loadLocale == nullptr ||
+          g_engine.standardize == nullptr)
+        g_engine.failure =
+            "the engine " + lib + " lacks vq_init, vq_mrl_path_set, vq_mrl_locale_load or vq_standardize";
     }
   }
   if (!g_engine.failure.empty()) {
@@ -117,7 +127,16 @@ KnowledgeBase* open_base(const std::string& root, std::string* error) {
   auto found = g_engine.bases.find(root);
   if (found != g_engine.bases.end()) return found->second;
   void* handle = nullptr;
-  int rc = g_engine.init(&handle, root.c_str());
+  /* The handle first, then the knowledge base: a handle that cannot be
+  ** made means the engine did not find its home, whatever the base is. */
+  int rc = g_engine.init(&handle, nullptr);
+  if (rc == k_home_not_found) {
+    *error = "the engine's home was not found: the engine looks for the folder holding libtamsl98.so in "
+             "$VQEXEC_HOME/bin, then on PATH; set VQEXEC_HOME to the installation home or put " +
+             program_dir() + " on PATH";
+    return nullptr;
+  }
+  if (rc >= 0) rc = g_engine.setRoot(handle, root.c_str());
   if (rc >= 0) rc = g_engine.loadLocale(handle, k_locale, 0xFFFFFFFFu);
   if (rc < 0) {
     if (handle != nullptr && g_engine.close != nullptr) g_engine.close(handle);

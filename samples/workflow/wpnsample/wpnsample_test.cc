@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,26 @@ TEST_F(Sample, RefusedInputsFailTheNodeWithTheirReason) {
     std::string text = node->execNodes.empty() ? "" : node->execNodes[0]->errorContext.message.str();
     EXPECT_NE(text.find(c.error), std::string::npos) << text;
   }
+}
+
+/* A node process whose engine finds no home ($VQEXEC_HOME/bin without the
+** engine, PATH without its folder) says that, not that the knowledge base
+** cannot be opened. */
+TEST_F(Sample, AnEngineWithoutItsHomeSaysSo) {
+  std::string fake = home + "/fake-home";
+  std::filesystem::create_directories(fake + "/bin");
+  std::filesystem::create_symlink(std::string(VQ_NODE_HOME) + "/bin/vqwfnode", fake + "/bin/vqwfnode");
+  const char* path = getenv("PATH");
+  std::string saved = path != nullptr ? path : "";
+  setenv("VQEXEC_HOME", fake.c_str(), 1);
+  setenv("PATH", "/usr/bin:/bin", 1);
+  WEJobNodeImpl* node = standardizeNode({{"COLUMN", "NAME"}, {"KB", "%%MRL/PATH%%"}}, {"Ann Lee"});
+  bool ran = runJob();
+  setenv("PATH", saved.c_str(), 1);
+  EXPECT_FALSE(ran);
+  std::string text = node->execNodes.empty() ? "" : node->execNodes[0]->errorContext.message.str();
+  EXPECT_NE(text.find("the engine's home was not found"), std::string::npos) << text;
+  EXPECT_EQ(text.find("knowledge base"), std::string::npos) << text;
 }
 
 /* The sample home's workflow job: a fork loop of two branches, each
