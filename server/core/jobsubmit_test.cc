@@ -166,8 +166,8 @@ TEST_F(Submit, JobXmlFromTheRequest) {
     std::string line;
   } cases[] = {
       {"#vqwfproc\nlog_settings\n", 3, "option VQINTL_ZNS_TEMPJOB = "},
-      /* a workflow job: this home has no plug-in directory for the engine */
-      {"<job/>", 4, "The plug-in directory is not configured (BASE/PLUGIN_PATH) or does not exist."},
+      /* a text that is neither a runner job nor a workflow job document */
+      {"<job/>", 4, "The text is not an XML job document."},
       {"#vqwfproc\nlog a\nfrobnicate\n", 4, "unknown directive 'frobnicate'"},
   };
   for (const auto& c : cases) {
@@ -193,7 +193,7 @@ TEST_F(Submit, JobXmlFromTheRequest) {
   run_job_response resp{};
   ASSERT_EQ(Batch("big", inputs{{{"__JOB_METADATA/TEMPJOB_XML", big}}}, 0, &resp), 0);
   EXPECT_EQ(Finished(resp.logFile), 4);
-  EXPECT_NE(read_file(resp.logFile).find("The plug-in directory is not configured (BASE/PLUGIN_PATH) or does not exist."), std::string::npos);
+  EXPECT_NE(read_file(resp.logFile).find("The text is not an XML job document."), std::string::npos);
   free(resp.jobId);
   free(resp.logFile);
 }

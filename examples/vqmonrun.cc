@@ -1,0 +1,508 @@
+// vqmonrun: a monitoring task over a CSV table with the monitoring library
+// libvqmon99.so, as a host of the library does. It opens a repository (a
+// SQLite file, made when it does not exist, or a data source through the
+// data-access layer), defines the table's columns as fields and the rules,
+// events and task of a task file in it (or updates those of the same
+// names), runs the task over the table's rows, and prints the trigger count
+// of each rule and the dashboard scores of the interval that holds the run.
+// It exists so that a user can try rules without writing a host;
+// docs/monitoring.md runs its examples through it.
+//
+//   vqmonrun [-c CONFIG] [-v] (-f REPOSITORY | -d DATA_SOURCE[:QUALIFIER]) TASK.json TABLE.csv
+//   vqmonrun -t
+//
+// -c names the configuration file (KEY = VALUE lines) that the library
+// reads through VQ_CONFIG_FILE; -v prints the run's log lines to stderr;
+// -t prints the event actions that a new repository knows, as a Markdown
+// table of its own event types.
+// The task file is a JSON object:
+//   "task"   the task's name (also its dashboard's)
+//   "fields" column name -> "integer", "real", "text", "date" or
+//            "boolean" (columns not named are texts)
+//   "rules"  [{"name", "type" ("ROW", "GROUP" or another), "expression",
+//            "groupBy" (GROUP rules), "fields" (default: the fields the
+//            expression names)}]
+//   "events" [{"rule", "code", "data"}] (the data XML of an event action)
+// The table's first line names its columns; an empty cell is a null value.
+// While the task runs, a line "N rows done" goes to stderr about once a
+// second when stderr is a terminal. Exit status: 0 when the run completed,
+// 1 when it failed, 2 for wrong arguments. Tested by docs/test_docs.py and
+// the tests of examples/CMakeLists.txt.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <json/json.h>
+
+#include "vqmon.h"
+
+namespace {
+
+const char k_usage[] =
+    "usage: vqmonrun [-c CONFIG] [-v] (-f REPOSITORY | -d DATA_SOURCE[:QUALIFIER]) TASK.json TABLE.csv\n"
+    "       vqmonrun -t\n";
+
+struct Options {
+  const char* config = nullptr;
+  const char* file = nullptr;
+  const char* dataSource = nullptr;
+  const char* task = nullptr;
+  const char* table = nullptr;
+  bool verbose = false;
+  bool eventTypes = false;
+};
+
+bool parse(int argc, char** argv, Options* o) {
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; i++) {
+    const char* flag = argv[i];
+    if (strcmp(flag, "-v") == 0 || strcmp(flag, "-t") == 0) {
+      (flag[1] == 'v' ? o->verbose : o->eventTypes) = true;
+      continue;
+    }
+    if (strlen(flag) != 2 || i + 1 >= argc) return false;
+    const char* value = argv[++i];
+    if (flag[1] == 'c') o->config = value;
+    else if (flag[1] == 'f') o->file = value;
+    else if (flag[1] == 'd') o->dataSource = value;
+    else return false;
+  }
+  if (o->eventTypes) return i == argc && o->file == nullptr && o->dataSource == nullptr && o->config == nullptr;
+  if (i + 2 != argc || (o->file == nullptr) == (o->dataSource == nullptr)) return false;
+  o->task = argv[i];
+  o->table = argv[i + 1];
+  return true;
+}
+
+/* ---- the table -------------------------------------------------------------------------------- */
+
+/* One CSV line into cells: commas separate, double quotes enclose a cell
+** that holds commas or quotes ("" inside is one quote). quoted[i] tells
+** whether cell i was quoted, so that "" stays an empty text. */
+std::vector<std::string> cells(const std::string& line, std::vector<bool>* quoted) {
+  std::vector<std::string> out(1);
+  quoted->assign(1, false);
+  bool inside = false;
+  for (size_t i = 0; i < line.size(); i++) {
+    char c = line[i];
+    if (inside) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') out.back() += '"', i++;
+      else if (c == '"') inside = false;
+      else out.back() += c;
+    } else if (c == '"') {
+      inside = true;
+      quoted->back() = true;
+    } else if (c == ',') {
+      out.emplace_back();
+      quoted->push_back(false);
+    } else if (c != '\r') {
+      out.back() += c;
+    }
+  }
+  return out;
+}
+
+struct Table {
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::vector<bool>> quoted;
+};
+
+bool readTable(const char* path, Table* table, std::string* why) {
+  std::ifstream in(path);
+  if (!in) {
+    *why = std::string("cannot read ") + path;
+    return false;
+  }
+  std::string line;
+  std::vector<bool> quoted;
+  if (!std::getline(in, line)) {
+    *why = std::string(path) + " has no header line";
+    return false;
+  }
+  if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+  table->columns = cells(line, &quoted);
+  for (int number = 2; std::getline(in, line); number++) {
+    if (line.empty() || line == "\r") continue;
+    std::vector<std::string> row = cells(line, &quoted);
+    if (row.size() != table->columns.size()) {
+      *why = std::string(path) + ":" + std::to_string(number) + " has " + std::to_string(row.size()) +
+             " cells for " + std::to_string(table->columns.size()) + " columns";
+      return false;
+    }
+    table->rows.push_back(row);
+    table->quoted.push_back(quoted);
+  }
+  return true;
+}
+
+/* The value types of the library by the task file's names. */
+int typeOf(const std::string& name) {
+  static const std::map<std::string, int> types = {
+      {"boolean", VQB_TYPE_BOOL}, {"integer", VQB_TYPE_INT}, {"real", VQB_TYPE_REAL},
+      {"text", VQB_TYPE_TEXT},    {"date", VQB_TYPE_DATE}};
+  auto found = types.find(name);
+  return found == types.end() ? -1 : found->second;
+}
+
+/* A cell as a value of its field's type; false when it is not one. Dates
+** are written YYYY-MM-DD. */
+bool valueOf(const std::string& cell, bool quoted, int type, VqbDatavar* value) {
+  if (cell.empty() && !quoted) {
+    value->setNull(type);
+    return true;
+  }
+  char* end = nullptr;
+  switch (type) {
+    case VQB_TYPE_INT: {
+      long long n = strtoll(cell.c_str(), &end, 10);
+      if (end == cell.c_str() || *end != '\0') return false;
+      value->setInt(n);
+      return true;
+    }
+    case VQB_TYPE_REAL: {
+      double d = strtod(cell.c_str(), &end);
+      if (end == cell.c_str() || *end != '\0') return false;
+      value->setReal(d);
+      return true;
+    }
+    case VQB_TYPE_BOOL:
+      if (cell != "true" && cell != "false" && cell != "1" && cell != "0") return false;
+      value->setBool(cell == "true" || cell == "1");
+      return true;
+    case VQB_TYPE_DATE: {
+      struct tm tm = {};
+      end = strptime(cell.c_str(), "%Y-%m-%d", &tm);
+      if (end == nullptr || *end != '\0') return false;
+      /* days since 1899-12-30, the real form of a date */
+      value->setDate((double)(timegm(&tm) / 86400) + 25569.0);
+      return true;
+    }
+    default:
+      value->assign(cell.c_str());
+      return true;
+  }
+}
+
+/* ---- the definitions ---------------------------------------------------------------------------- */
+
+/* The id of the first row of a cursor of ids in column 0, or -1. */
+int firstId(DmonCursor* rows) {
+  int id = -1;
+  if (rows != nullptr && rows->next() == 1) id = rows->getInt(0);
+  if (rows != nullptr) rows->release();
+  return id;
+}
+
+/* The task fields a rule reads: those its expression names, directly or
+** in a standard metric "SM$field$metric" / "HSM$field$metric". */
+std::vector<std::string> fieldsOf(DmonAdmin* admin, const std::string& expression,
+                                  const std::vector<std::string>& columns) {
+  std::set<std::string> known(columns.begin(), columns.end());
+  std::vector<std::string> out;
+  DmonCursor* symbols = admin->listExpressionSymbols(VqbString(expression.c_str()));
+  while (symbols != nullptr && symbols->next() == 1) {
+    std::string name = symbols->getString(0).str();
+    size_t first = name.find('$'), last = name.rfind('$');
+    if (first != std::string::npos && last > first) name = name.substr(first + 1, last - first - 1);
+    if (known.count(name) && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+  }
+  if (symbols != nullptr) symbols->release();
+  return out;
+}
+
+struct Failure {
+  std::string text;
+};
+
+void check(bool ok, DmonSession* session, const std::string& what) {
+  if (!ok) throw Failure{what + ": " + session->getLastError().str()};
+}
+
+/* Saves an object with overwrite; a failure names what and why. */
+template <class T>
+void save(T* object, DmonSession* session, const std::string& what) {
+  if (object->save(true) != 0) throw Failure{what + " cannot be saved: " + object->getLastError().str()};
+  (void)session;
+}
+
+/* The fields, rules, task and dashboard of the task file, made or updated
+** by name; answers the task id and writes the dashboard id and the rule ids
+** by name. */
+int define(DmonSession* session, const Json::Value& spec, const std::vector<std::string>& columns, int* dashboard,
+           std::map<std::string, int>* rules) {
+  DmonAdmin* admin = session->getAdmin();
+  check(admin != nullptr, session, "the repository");
+  for (const std::string& name : columns) {
+    DmonField* field = admin->getField(VqbString(name.c_str()));
+    if (field == nullptr) field = admin->createField();
+    field->setName(VqbString(name.c_str()));
+    save(field, session, "the field " + name);
+    field->release();
+  }
+  for (const Json::Value& r : spec["rules"]) {
+    std::string name = r["name"].asString();
+    int id = firstId(admin->findRulesByName(VqbString(name.c_str())));
+    DmonRule* rule = id >= 0 ? admin->getRule(id) : admin->createRule2();
+    check(rule != nullptr, session, "the rule " + name);
+    rule->setName(VqbString(name.c_str()));
+    rule->setType(VqbString(r.get("type", "ROW").asString().c_str()));
+    rule->setExpression(VqbString(r["expression"].asString().c_str()));
+    rule->setGroupBy(VqbString(r.get("groupBy", "").asString().c_str()));
+    rule->clearFields();
+    std::vector<std::string> fields;
+    if (r.isMember("fields"))
+      for (const Json::Value& f : r["fields"]) fields.push_back(f.asString());
+    else
+      fields = fieldsOf(admin, r["expression"].asString(), columns);
+    for (const std::string& f : fields) rule->addField(VqbString(f.c_str()));
+    save(rule, session, "the rule " + name);
+    (*rules)[name] = rule->getId();
+    rule->release();
+  }
+  std::string name = spec["task"].asString();
+  int id = firstId(admin->findTasksByName(VqbString(name.c_str())));
+  DmonJob* task = id >= 0 ? admin->getTask(id) : admin->createTask2();
+  check(task != nullptr, session, "the task " + name);
+  task->setName(VqbString(name.c_str()));
+  task->clearRules();
+  for (const Json::Value& r : spec["rules"]) task->addRule((*rules)[r["name"].asString()]);
+  task->clearEvents();
+  for (const Json::Value& e : spec["events"]) {
+    std::string rule = e["rule"].asString();
+    if (!rules->count(rule)) throw Failure{"the event of " + rule + " names no rule of the task"};
+    task->addEvent((*rules)[rule], VqbString(e["code"].asString().c_str()), VqbString(e["data"].asString().c_str()));
+  }
+  save(task, session, "the task " + name);
+  id = task->getId();
+  task->release();
+  *dashboard = -1;
+  DmonCursor* groups = admin->listReportGroups(-1);
+  while (groups != nullptr && groups->next() == 1)
+    if (groups->getString(1).str() == name) *dashboard = groups->getInt(0);
+  if (groups != nullptr) groups->release();
+  DmonReportGroup* group = *dashboard >= 0 ? admin->getReportGroup(*dashboard) : admin->createReportGroup();
+  check(group != nullptr, session, "the dashboard " + name);
+  group->setName(VqbString(name.c_str()));
+  save(group, session, "the dashboard " + name);
+  *dashboard = group->getId();
+  group->release();
+  return id;
+}
+
+/* ---- the run ------------------------------------------------------------------------------------ */
+
+/* The host of the run: its log lines go to stderr with -v. */
+class Host final : public DmonExecHost {
+ public:
+  explicit Host(bool verbose) : verbose_(verbose) {}
+  bool queryHost(int, const VqbString&) override { return true; }
+  void logMessage(const VqbString& text) override {
+    if (verbose_) fprintf(stderr, "vqmonrun: %s\n", text.c_str());
+  }
+  void noticeHostA(int, const VqbString&) override {}
+  void noticeHostB(int, const VqbString&) override {}
+  void raiseEvent(const VqbString& name, const VqbString* pairs, int count) override {
+    std::string line = "event " + name.str();
+    for (int i = 0; i < count; i++) line += " " + pairs[2 * i].str() + "=" + pairs[2 * i + 1].str();
+    printf("%s\n", line.c_str());
+  }
+
+ private:
+  bool verbose_;
+};
+
+/* Feeds the rows; writes a progress line to stderr about once a second
+** when it is a terminal. */
+void runRows(DmonSession* session, DmonExec* exec, const Table& table, const std::vector<int>& types) {
+  bool progress = isatty(2) != 0;
+  time_t last = time(nullptr);
+  std::vector<VqbDatavar> values(table.columns.size());
+  for (size_t r = 0; r < table.rows.size(); r++) {
+    for (size_t c = 0; c < table.columns.size(); c++) {
+      if (!valueOf(table.rows[r][c], table.quoted[r][c], types[c], &values[c]))
+        throw Failure{"row " + std::to_string(r + 1) + ": '" + table.rows[r][c] + "' is not a value of the " +
+                      "type of " + table.columns[c]};
+      exec->setFieldValue((int)c, values[c], false);
+    }
+    if (!exec->processRow()) fprintf(stderr, "vqmonrun: row %zu: %s\n", r + 1, session->getLastError().c_str());
+    if (progress && time(nullptr) != last) {
+      last = time(nullptr);
+      fprintf(stderr, "vqmonrun: %zu rows done\n", r + 1);
+    }
+  }
+}
+
+std::string number(double value) {
+  char text[32];
+  snprintf(text, sizeof text, "%.4g", value);
+  return text;
+}
+
+/* The trigger count of each rule of the execution. */
+void printTriggers(DmonView* view, int execution) {
+  DmonCursor* counts = view->listTriggerCounts(execution);
+  printf("trigger counts:\n");
+  while (counts != nullptr && counts->next() == 1)
+    printf("  %s (%s): %d\n", counts->getString(1).c_str(), counts->getString(3).c_str(), counts->getInt(2));
+  if (counts != nullptr) counts->release();
+}
+
+/* The values that the task's "TOLVCONF" events set in the executor, by
+** the keys their data names. */
+void printValues(DmonExec* exec, const Json::Value& spec) {
+  std::vector<std::string> keys;
+  for (const Json::Value& e : spec["events"]) {
+    if (e["code"].asString() != "TOLVCONF") continue;
+    std::string data = e["data"].asString();
+    for (size_t at = data.find("<key>"); at != std::string::npos; at = data.find("<key>", at + 1)) {
+      size_t end = data.find("</key>", at);
+      if (end == std::string::npos) break;
+      std::string key = data.substr(at + 5, end - at - 5);
+      if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+  }
+  if (keys.empty()) return;
+  printf("values set by events:\n");
+  for (const std::string& key : keys) {
+    VqbString value = exec->getValue(VqbString(key.c_str()));
+    printf("  %s = %s\n", key.c_str(), value.isNull() ? "(none)" : value.c_str());
+  }
+}
+
+/* The dashboard's scores of the interval that holds the run (interval 0):
+** the task's rules, the dimensions and the dashboard. */
+void printScores(DmonView* view, DmonSession* session, int dashboard) {
+  DmonCursor* scores = view->listReportGroupData(dashboard, -1, -1, -1, false);
+  if (scores == nullptr) {
+    printf("dashboard scores: none: %s\n", session->getLastError().c_str());
+    return;
+  }
+  std::map<std::string, int> column;
+  for (int c = 0; c < scores->getColumnCount(); c++) column[scores->getColumnName(c).str()] = c;
+  printf("dashboard scores:\n");
+  while (scores->next() == 1) {
+    if (scores->getInt(column["INTERVAL"]) != 0) continue;
+    int type = scores->getInt(column["TYPE"]);
+    std::string line = "  " + view->getObjectTypeName(type).str() + " " + scores->getString(column["NAME"]).str();
+    if (type == 2)
+      line += " / " + scores->getString(column["RULE_NAME"]).str() + ": " +
+              number(scores->getDouble(column["ROWS"])) + " rows, " +
+              number(scores->getDouble(column["TRIGGERS"])) + " triggers,";
+    line += " score " + number(scores->getDouble(column["SCORE"]));
+    printf("%s\n", line.c_str());
+  }
+  scores->release();
+}
+
+/* The event types of a new repository, made in the temporary directory
+** for the question and removed again. */
+int printEventTypes() {
+  const char* tmp = getenv("TMPDIR");
+  std::string dir = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/vqmonrun.XXXXXX";
+  if (mkdtemp(&dir[0]) == nullptr) throw Failure{"no scratch directory in " + dir};
+  std::string path = dir + "/events.vqrepo";
+  DmonSession* session = createDmonSession();
+  bool made = session->createSqliteFile(VqbString(path.c_str()), VqbString(""));
+  DmonAdmin* admin = made ? session->getAdmin() : nullptr;
+  DmonCursor* types = admin != nullptr ? admin->listEventTypes() : nullptr;
+  std::string why = session->getLastError().str();
+  std::vector<std::pair<std::string, std::string>> rows;
+  while (types != nullptr && types->next() == 1) rows.emplace_back(types->getString(0).str(), types->getString(1).str());
+  if (types != nullptr) types->release();
+  session->close();
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) unlink((path + suffix).c_str());
+  rmdir(dir.c_str());
+  if (types == nullptr) throw Failure{"the event types cannot be read: " + why};
+  printf("| Code | What it does |\n|---|---|\n");
+  for (const auto& [code, description] : rows) printf("| `%s` | %s |\n", code.c_str(), description.c_str());
+  return 0;
+}
+
+int run(const Options& o) {
+  if (o.eventTypes) return printEventTypes();
+  Json::Value spec;
+  {
+    std::ifstream in(o.task);
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    if (!in || !Json::parseFromStream(builder, in, &spec, &errors) || !spec.isObject())
+      throw Failure{std::string(o.task) + " is not a JSON object" + (errors.empty() ? "" : ": " + errors)};
+    if (!spec["task"].isString() || !spec["rules"].isArray() || spec["rules"].empty())
+      throw Failure{std::string(o.task) + " names no \"task\" or no \"rules\""};
+  }
+  Table table;
+  std::string why;
+  if (!readTable(o.table, &table, &why)) throw Failure{why};
+  std::vector<int> types;
+  for (const std::string& column : table.columns) {
+    std::string kind = spec["fields"].get(column, "text").asString();
+    types.push_back(typeOf(kind));
+    if (types.back() < 0) throw Failure{"the field " + column + " has the unknown type " + kind};
+  }
+  if (o.config != nullptr) setenv("VQ_CONFIG_FILE", o.config, 1);
+  DmonSession* session = createDmonSession();
+  struct Close {
+    DmonSession* s;
+    ~Close() { s->close(); }
+  } closing{session};
+  if (o.dataSource != nullptr) {
+    std::string text = o.dataSource;
+    size_t colon = text.find(':');
+    std::string qualifier = colon == std::string::npos ? "" : text.substr(colon + 1);
+    check(session->connectDataSource(VqbString(text.substr(0, colon).c_str()), VqbString(qualifier.c_str())), session,
+          "the data source " + text + " does not open");
+  } else {
+    struct stat st;
+    bool exists = stat(o.file, &st) == 0;
+    check(exists ? session->openSqliteFile(VqbString(o.file)) : session->createSqliteFile(VqbString(o.file), VqbString("")),
+          session, std::string("the repository ") + o.file + " does not open");
+  }
+  int dashboard = -1;
+  std::map<std::string, int> rules;
+  int task = define(session, spec, table.columns, &dashboard, &rules);
+  DmonExec* exec = session->getExec();
+  check(exec != nullptr, session, "the executor");
+  for (size_t c = 0; c < table.columns.size(); c++)
+    exec->addField(VqbString(table.columns[c].c_str()), types[c], types[c] == VQB_TYPE_TEXT ? 255 : 0, false);
+  Host host(o.verbose);
+  check(exec->start(task, &host, nullptr, VqbString("vqmonrun"), VqbString(""), -1, dashboard), session,
+        "the task does not start");
+  runRows(session, exec, table, types);
+  check(exec->finish(), session, "the run does not finish");
+  DmonView* view = session->getView();
+  check(view != nullptr, session, "the view");
+  int execution = firstId(view->listAllExecutions(task, true));
+  printf("task %s: %zu rows\n", spec["task"].asString().c_str(), table.rows.size());
+  printTriggers(view, execution);
+  printValues(exec, spec);
+  printScores(view, session, dashboard);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, &o)) {
+    fputs(k_usage, stderr);
+    return 2;
+  }
+  try {
+    return run(o);
+  } catch (const Failure& failure) {
+    fprintf(stderr, "vqmonrun: %s\n", failure.text.c_str());
+    return 1;
+  }
+}
