@@ -228,10 +228,23 @@ class DataSourceTarget final : public SchemaTarget {
   }
 
  protected:
+  /* A data source of kind 17 keeps names in lower case, so that its
+  ** quoted column names are written so too (HSMMAP's "type"). */
   std::string columnTypes(const char* columns) override {
     std::string out;
     const char* p = columns;
+    bool lower = connection_->getDataSourceKind() == 17;
     while (*p != '\0') {
+      if (*p == '"') {
+        const char* e = strchr(p + 1, '"');
+        if (e == nullptr) e = p + strlen(p) - 1;
+        std::string name(p, e + 1);
+        if (lower)
+          for (char& c : name) c = (char)tolower((unsigned char)c);
+        out += name;
+        p = e + 1;
+        continue;
+      }
       if (isalpha((unsigned char)*p) && (p == columns || !(isalnum((unsigned char)p[-1]) || p[-1] == '_'))) {
         const char* e = p;
         while (isalnum((unsigned char)*e) || *e == '_') e++;
