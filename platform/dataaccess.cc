@@ -17,8 +17,13 @@
 ** connection reports, the SQL types of the type codes, the catalogue query
 ** of table definitions, whether unquoted names fold to lower case (their
 ** result-set column names are then reported in upper case, as SQLite gives
-** the names written in upper case), and whether schemas are attached
-** files. A database without a row of its own takes the last, generic one.
+** the names written in upper case), whether schemas are attached files,
+** whether a column's values may be of any type (SQLite's: each is read as
+** text and typed by its form) and whether the driver checks a statement
+** before it runs only when asked to describe it (psqlODBC: prepare then
+** asks for the result columns, so that a statement on a missing table
+** fails at its prepare). The SQLite driver checks a statement at its
+** first run. A database without a row of its own takes the last, generic one.
 ** Only kind 14 on SQLite changes a text before the database sees it: its
 ** identity column type and the trailing primary index clause become
 ** INTEGER PRIMARY KEY.
@@ -70,22 +75,24 @@ struct DacDialect {
   const char* columnsInOwn;    /* the text that takes %s for the connection's own schema */
   bool foldsToLower;           /* unquoted names fold to lower case */
   bool attaches;               /* schemas are further files attached by "Attach" */
+  bool dynamicTypes;           /* a column's values may be of any type: read as text, then typed */
+  bool describesAtPrepare;     /* the driver checks a statement only when asked to describe it */
 };
 
 namespace {
 
 const DacDialect k_dialects[] = {
     {"SQLite", 0, "INTEGER", "REAL", "TEXT", "SELECT name, type FROM %spragma_table_info(?) ORDER BY cid", "", "",
-     false, true},
+     false, true, true, false},
     {"PostgreSQL", 17, "BIGINT", "DOUBLE PRECISION", "TEXT",
      "SELECT column_name, data_type FROM information_schema.columns WHERE %s AND table_name = ?"
      " ORDER BY ordinal_position",
-     "table_schema = ?", "table_schema = current_schema()", true, false},
+     "table_schema = ?", "table_schema = current_schema()", true, false, false, true},
     /* Any other database: the standard's catalogue. */
     {nullptr, 0, "INTEGER", "DOUBLE PRECISION", "VARCHAR(4000)",
      "SELECT column_name, data_type FROM information_schema.columns WHERE %s AND table_name = ?"
      " ORDER BY ordinal_position",
-     "table_schema = ?", "1=1", false, false},
+     "table_schema = ?", "1=1", false, false, false, false},
 };
 
 const size_t k_max_dsn_file = 1u << 20;
@@ -95,7 +102,7 @@ const char k_primary_index[] = " PRIMARY INDEX (";
 const char k_masked[] = "*****";
 
 /* This layer's own attributes of a data source. */
-const char* const k_own_keys[] = {"DataSourceKind", "BulkKind", "Attach"};
+const char* const k_own_keys[] = {"DataSourceKind", "BulkKind", "Attach", "IdentifierQuote", "Catalogs"};
 
 /* The process's ODBC environment, made at the first connect. */
 SQLHENV g_env = SQL_NULL_HENV;
@@ -290,6 +297,9 @@ struct Attributes {
   int kind = -1; /* -1: the dialect's */
   int bulk = DAC_BULK_STATEMENT;
   std::vector<std::pair<std::string, std::string>> attach;
+  bool quoteGiven = false; /* the quote is quote, not the driver's */
+  std::string quote;
+  int catalogs = -1; /* 0 or 1 instead of the driver's */
 };
 
 /* The layer's attributes of a connect text (its pairs, the DSN file it
@@ -318,6 +328,13 @@ bool read_attributes(const std::vector<std::pair<std::string, std::string>>& pai
     } else if (same_key(p.first, "Attach")) {
       out->attach.clear();
       parse_attach(p.second, &out->attach, &reason);
+    } else if (same_key(p.first, "IdentifierQuote")) {
+      out->quoteGiven = true;
+      out->quote = trimmed(p.second);
+    } else if (same_key(p.first, "Catalogs")) {
+      std::string v = trimmed(p.second);
+      if (v != "yes" && v != "no") reason = "Catalogs '" + v + "' is not yes or no";
+      else out->catalogs = v == "yes";
     }
     if (!reason.empty()) {
       *error = "The data source is refused: " + reason + ".";
@@ -348,6 +365,26 @@ bool read_text(SQLHSTMT stmt, SQLUSMALLINT column, std::string* text, bool* isNu
     text->append(buffer, (size_t)got);
     return true;
   }
+}
+
+/* A text read from a column: on a database whose columns hold values of
+** any type, a number of a numeric column in its text form becomes that
+** number (SQLite gives a REAL column's whole numbers as "3.0"). */
+VqbDatavar typed_text(const std::string& text, SQLSMALLINT type, bool dynamic) {
+  VqbDatavar value = VqbDatavar::owning(text.c_str());
+  bool numeric = type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_TINYINT || type == SQL_BIGINT ||
+                 type == SQL_BIT || type == SQL_REAL || type == SQL_FLOAT || type == SQL_DOUBLE ||
+                 type == SQL_NUMERIC || type == SQL_DECIMAL;
+  if (!dynamic || !numeric || text.empty()) return value;
+  int64_t whole = 0;
+  double real = 0;
+  bool integer = type != SQL_REAL && type != SQL_FLOAT && type != SQL_DOUBLE;
+  if (integer && value.asInt64(&whole)) {
+    value.setInt(whole);
+  } else if (value.asReal(&real)) {
+    value.setReal(real);
+  }
+  return value;
 }
 
 }  // namespace
@@ -526,6 +563,7 @@ struct DacResultSet::Handle {
   unsigned generation = 0; /* raised by every run of the statement */
   bool open = false;       /* a cursor of the current run is open */
   bool foldsToLower = false;
+  bool dynamicTypes = false;
   struct Column {
     std::string name;
     SQLSMALLINT type;
@@ -602,6 +640,7 @@ int DacResultSet::next() {
     SQLUSMALLINT column = (SQLUSMALLINT)(i + 1);
     SQLLEN indicator = 0;
     SQLSMALLINT type = handle_->columns[i].type;
+    if (handle_->dynamicTypes) type = SQL_VARCHAR;
     bool whole = type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_TINYINT || type == SQL_BIGINT ||
                  type == SQL_BIT || ((type == SQL_NUMERIC || type == SQL_DECIMAL) && handle_->columns[i].digits == 0);
     bool real = type == SQL_REAL || type == SQL_FLOAT || type == SQL_DOUBLE || type == SQL_NUMERIC ||
@@ -618,7 +657,7 @@ int DacResultSet::next() {
       std::string text;
       bool isNull = false;
       rc = read_text(handle_->stmt, column, &text, &isNull) ? SQL_SUCCESS : SQL_ERROR;
-      if (rc == SQL_SUCCESS && !isNull) row_[i] = VqbDatavar::owning(text.c_str());
+      if (rc == SQL_SUCCESS && !isNull) row_[i] = typed_text(text, handle_->columns[i].type, handle_->dynamicTypes);
     }
     if (!SQL_SUCCEEDED(rc)) {
       error_ = diagnostics(SQL_HANDLE_STMT, handle_->stmt);
@@ -993,6 +1032,8 @@ DacConnection* DacConnection::open(const std::string& connectText, std::string* 
                (counts == SQL_PARC_BATCH || counts == SQL_PARC_NO_BATCH);
   c->kind_ = attributes.kind >= 0 ? attributes.kind : c->dialect_->kind;
   c->bulk_ = attributes.bulk;
+  if (attributes.quoteGiven) c->quote_ = attributes.quote;
+  if (attributes.catalogs >= 0) c->catalog_ = attributes.catalogs == 1;
   if (!attributes.attach.empty() && !c->dialect_->attaches) {
     *error = "The data source " + display + " cannot be connected: only SQLite attaches files (Attach).";
     delete c;
@@ -1136,12 +1177,15 @@ DacStatement* DacConnection::prepare(const VqbString& sql) {
   }
   auto handle = std::make_shared<DacResultSet::Handle>();
   handle->foldsToLower = dialect_->foldsToLower;
+  handle->dynamicTypes = dialect_->dynamicTypes;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, (SQLHDBC)dbc_, &handle->stmt))) {
     handle->stmt = SQL_NULL_HSTMT;
     error_ = diagnostics(SQL_HANDLE_DBC, (SQLHDBC)dbc_);
     return nullptr;
   }
-  if (!SQL_SUCCEEDED(SQLPrepare(handle->stmt, (SQLCHAR*)text.c_str(), (SQLINTEGER)text.size()))) {
+  SQLSMALLINT columns = 0;
+  if (!SQL_SUCCEEDED(SQLPrepare(handle->stmt, (SQLCHAR*)text.c_str(), (SQLINTEGER)text.size())) ||
+      (dialect_->describesAtPrepare && !SQL_SUCCEEDED(SQLNumResultCols(handle->stmt, &columns)))) {
     error_ = diagnostics(SQL_HANDLE_STMT, handle->stmt);
     return nullptr;
   }

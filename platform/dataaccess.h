@@ -17,9 +17,11 @@
 ** Data-source attributes of this layer, read from the DSN file, the odbc.ini
 ** section or the connection string (and never passed to a driver):
 ** "DataSourceKind" (the kind the connection reports instead of its
-** database's), "BulkKind" (0, 1 or 2 instead of 1) and, for SQLite,
-** "Attach" ("<schema>:<path>,...": further files attached under a schema
-** name, so that a qualified name "S"."T" reaches table T of that file).
+** database's), "BulkKind" (0, 1 or 2 instead of 1), "IdentifierQuote" and
+** "Catalogs" (yes or no) instead of the driver's SQL_IDENTIFIER_QUOTE_CHAR
+** and SQL_CATALOG_NAME, and, for SQLite, "Attach" ("<schema>:<path>,...":
+** further files attached under a schema name, so that a qualified name
+** "S"."T" reaches table T of that file).
 **
 ** Dialects. What differs between databases (the kind a connection reports,
 ** the SQL types of type codes, the catalogue query of table definitions,
@@ -261,8 +263,8 @@ class DacConnection {
   static DacConnection* open(const std::string& connectText, std::string* error);
   void release() { delete this; }
   VqbString getLastError() { return VqbString(error_); }
-  /* The identifier quote (SQL_IDENTIFIER_QUOTE_CHAR); empty when the
-  ** database has none. */
+  /* The identifier quote (SQL_IDENTIFIER_QUOTE_CHAR, or the data source's
+  ** IdentifierQuote); empty when the database has none. */
   VqbString getIdentifierQuote() { return VqbString(quote_); }
   /* The data-source kind: the dialect's (0 SQLite, 17 PostgreSQL), or the
   ** data source's DataSourceKind. */
@@ -292,8 +294,8 @@ class DacConnection {
   ** such table. */
   DacTableDefinition* getTableDefinition(const VqbString& name, const VqbString& schema,
                                          const VqbString& third);
-  /* Information item 8: catalog switching (SQL_CATALOG_NAME), as a
-  ** boolean. */
+  /* Information item 8: catalog switching (SQL_CATALOG_NAME, or the data
+  ** source's Catalogs), as a boolean. */
   bool getInfo(int item, VqbDatavar* value);
   /* Switches the catalog (SQL_ATTR_CURRENT_CATALOG); false with the
   ** driver's text when it refuses. */
