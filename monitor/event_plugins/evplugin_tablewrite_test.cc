@@ -175,18 +175,16 @@ TEST_F(TableWrite, RefusedEventData) {
       {doc("RESULTS", "", "", kTwoFields), "Event Plugin 390:"},
       {doc("RESULTS", "", "DSN=quoted", ""), "Event Plugin 386:"},
       {doc("RESULTS", "", "DSN=nosuch", kTwoFields), "Event Plugin 387: The table write event cannot get a connection: "},
-      {doc("NOTHERE", "", "DSN=quoted", kTwoFields), pg() ? "Event Plugin 388: The insert statement of the table write "
-                                                            "event cannot be prepared: "
-                                                          : ""},
+      {doc("NOTHERE", "", "DSN=quoted", kTwoFields), ""},
       {doc("RESULTS", "STAGE", "DSN=plain", "<field name=\"RULE VAL\">RULE_NAME</field>"),
        "The table write name RULE VAL is not a plain identifier"},
       {doc("RE\"S", "", "DSN=plain", kTwoFields), "The table write name RE\"S is not a plain identifier"},
       {doc("RESULTS", "1STAGE", "DSN=plain", kTwoFields), "The table write name 1STAGE is not a plain identifier"},
       {doc("RESULTS", "", "DSN=plain", "<field>RULE_NAME</field>"), "The table write name  is not a plain identifier"},
-      {doc(longName + "\"", "", "DSN=quoted", kTwoFields), pg() ? "Event Plugin 388:" : ""},
+      {doc(longName + "\"", "", "DSN=quoted", kTwoFields), ""},
   };
-  /* The SQLite driver checks a statement when it first runs: a missing
-  ** table is then told by the run (389), with the driver's text too. */
+  /* The drivers check a statement when it first runs: a missing table is
+  ** then told by the run (389), with the driver's text too. */
   for (const Case& c : cases) {
     DmonEventPlugin* p = made();
     if (c.error.empty()) {
@@ -200,7 +198,7 @@ TEST_F(TableWrite, RefusedEventData) {
     EXPECT_FALSE(p->run(&row_)) << "a run after a failed init does nothing";
   }
   EXPECT_NE(actions_[4]->getLastError().str().find("nosuch"), std::string::npos) << "387 says why";
-  EXPECT_NE(actions_[5]->getLastError().str().find("SQLSTATE"), std::string::npos) << "388 has the driver's text";
+  EXPECT_NE(actions_[5]->getLastError().str().find("SQLSTATE"), std::string::npos) << "389 has the driver's text";
   EXPECT_NE(actions_[5]->getLastError().str().find(pg() ? "does not exist" : "no such table"), std::string::npos);
   Texts log = logLines();
   for (const std::string& line : log) EXPECT_EQ(line.find("not a plain"), std::string::npos);
