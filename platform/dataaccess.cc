@@ -731,8 +731,8 @@ struct DacStatement::Parameters {
   std::vector<Slot> slots;
 };
 
-DacStatement::DacStatement(DacConnection* connection, std::shared_ptr<DacResultSet::Handle> handle)
-    : connection_(connection), handle_(std::move(handle)), params_(new Parameters()) {
+DacStatement::DacStatement(std::shared_ptr<DacResultSet::Handle> handle)
+    : handle_(std::move(handle)), params_(new Parameters()) {
   SQLSMALLINT count = 0;
   if (SQL_SUCCEEDED(SQLNumParams(handle_->stmt, &count)) && count > 0) params_->slots.resize((size_t)count);
 }
@@ -1225,7 +1225,7 @@ DacStatement* DacConnection::prepare(const VqbString& sql) {
     error_ = diagnostics(SQL_HANDLE_STMT, handle->stmt);
     return nullptr;
   }
-  return new DacStatement(this, std::move(handle));
+  return new DacStatement(std::move(handle));
 }
 
 DacResultSet* DacConnection::openResultSet(const VqbString& sql) {
@@ -1474,7 +1474,7 @@ bool DacConnection::writeRows(const std::string& table, const std::string& colum
     }
   } else if (ok) {
     /* Row by row with the one prepared statement. */
-    DacStatement statement(this, handle);
+    DacStatement statement(handle);
     for (size_t r = 0; ok && r < rows.size(); r++) {
       for (int c = 0; ok && c < columnCount; c++)
         ok = statement.bind(c, (size_t)c < rows[r].size() ? rows[r][(size_t)c] : VqbDatavar());

@@ -135,12 +135,11 @@ class DacStatement {
  private:
   friend class DacConnection;
   struct Parameters;
-  DacStatement(DacConnection* connection, std::shared_ptr<DacResultSet::Handle> handle);
+  explicit DacStatement(std::shared_ptr<DacResultSet::Handle> handle);
   ~DacStatement();
   /* Runs the prepared statement with the bound values; false with the
   ** driver's text in error_. */
   bool run();
-  DacConnection* connection_;
   std::shared_ptr<DacResultSet::Handle> handle_;
   std::unique_ptr<Parameters> params_;
   std::string error_;

@@ -378,6 +378,24 @@ TEST_F(DataAccess, RefusedConnectsSayWhyWithTheirSqlstateAndNoPassword) {
   EXPECT_EQ(error.find(secret), std::string::npos) << error;
 }
 
+TEST_F(DataAccess, TheSampleHomesDataSourceConnects) {
+  std::ifstream in(std::string(VQ_SAMPLE_DSN_DIR) + "/Sample.dsn");
+  std::ostringstream all;
+  all << in.rdbuf();
+  std::string text = all.str();
+  ASSERT_NE(text.find("<HOME>"), std::string::npos);
+  for (size_t at; (at = text.find("<HOME>")) != std::string::npos;) text.replace(at, 6, dir_);
+  std::filesystem::create_directories(dir_ + "/var/data");
+  std::ofstream(dir_ + "/Sample.dsn") << text;
+  std::string error;
+  DacConnection* c = dacConnect("Sample", &error);
+  ASSERT_NE(c, nullptr) << error;
+  EXPECT_EQ(c->getDbmsName(), "SQLite");
+  EXPECT_TRUE(run(c, "CREATE TABLE \"T\" (A INTEGER)"));
+  c->release();
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/var/data/sample.db"));
+}
+
 TEST(DataAccessTexts, ConnectStringsReadAsPairs) {
   const struct {
     const char* text;
