@@ -256,7 +256,12 @@ bool parse_attach(const std::string& value, std::vector<std::pair<std::string, s
 bool dsn_file_of(const std::string& name, std::string* path, std::string* error) {
   path->clear();
   char dir[4096] = "";
-  if (vqb_cfg_get(vqbGetConfigOptions(), "DAC/DSN", dir, sizeof dir) != 0 || dir[0] == '\0') return true;
+  if (vqb_cfg_get(vqbGetConfigOptions(), "DAC/DSN", dir, sizeof dir) != 0 || dir[0] == '\0') {
+    /* The server's own default: etc/vqtkdsn of its installation home. */
+    const char* home = getenv("VQEXEC_HOME");
+    if (home == nullptr || *home == '\0') return true;
+    snprintf(dir, sizeof dir, "%s/etc/vqtkdsn", home);
+  }
   if (name.find('/') != std::string::npos || name[0] == '.' || name.find('\0') != std::string::npos) {
     *error = "The data source name \"" + name + "\" is refused: a name holds no '/' and does not begin with '.'.";
     return false;
@@ -1181,6 +1186,14 @@ bool DacConnection::endTransaction(bool commit) {
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, (SQLHDBC)dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK);
   bool ok = SQL_SUCCEEDED(rc);
   if (!ok) error_ = diagnostics(SQL_HANDLE_DBC, (SQLHDBC)dbc_);
+  /* A driver may answer a commit on a connection it lost with success:
+  ** nothing of the transaction reached the database then. */
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  if (ok && commit && SQL_SUCCEEDED(SQLGetConnectAttr((SQLHDBC)dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+      dead == SQL_CD_TRUE) {
+    error_ = "SQLSTATE 08S01: the connection to the database was lost; the transaction was not committed.";
+    ok = false;
+  }
   /* After a failed commit nothing of the transaction is kept either. */
   if (!ok && commit) SQLEndTran(SQL_HANDLE_DBC, (SQLHDBC)dbc_, SQL_ROLLBACK);
   SQLSetConnectAttr((SQLHDBC)dbc_, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);

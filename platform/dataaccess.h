@@ -8,7 +8,9 @@
 ** Connect texts. A connect text is a data source name, "DSN=<name>" (a
 ** further ";key=value" is kept), or a full ODBC connection string
 ** ("DRIVER={...};Database=...", "FILEDSN=<path>"). A name is looked up
-** first in the DSN directory (DAC/DSN): the file "<name>" or "<name>.dsn"
+** first in the DSN directory (DAC/DSN, by default etc/vqtkdsn of the
+** installation home VQEXEC_HOME, as the server lists it): the file
+** "<name>" or "<name>.dsn"
 ** there is an odbc.ini-style file whose [ODBC] section describes the data
 ** source, handed to unixODBC as FILEDSN=<path>; a name without such a file
 ** is a data source of unixODBC's own odbc.ini files. Names hold no '/' and

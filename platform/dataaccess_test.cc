@@ -317,6 +317,17 @@ TEST_F(DataAccess, ConnectTextsResolveToTheirDataSource) {
     EXPECT_FALSE(dacResolveConnectText(bad, &connection, &error)) << bad;
     EXPECT_FALSE(error.empty());
   }
+  /* Without DAC/DSN the server's default directory of its home. */
+  vqb_cfg_unset(vqbGetConfigOptions(), "DAC/DSN");
+  std::filesystem::create_directories(dir_ + "/etc/vqtkdsn");
+  std::filesystem::copy_file(dir_ + "/ds.dsn", dir_ + "/etc/vqtkdsn/homed.dsn");
+  setenv("VQEXEC_HOME", dir_.c_str(), 1);
+  ASSERT_TRUE(dacResolveConnectText("homed", &connection, &error)) << error;
+  EXPECT_EQ(connection, "FILEDSN=" + dir_ + "/etc/vqtkdsn/homed.dsn");
+  unsetenv("VQEXEC_HOME");
+  ASSERT_TRUE(dacResolveConnectText("homed", &connection, &error)) << error;
+  EXPECT_EQ(connection, "DSN=homed");
+  vqb_cfg_set(vqbGetConfigOptions(), "DAC/DSN", dir_.c_str(), nullptr, 0);
   DacDataSource* source = dacCreateDataSource(0);
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(dacCreateDataSource(1), nullptr);
@@ -394,6 +405,43 @@ TEST_F(DataAccess, TheSampleHomesDataSourceConnects) {
   EXPECT_TRUE(run(c, "CREATE TABLE \"T\" (A INTEGER)"));
   c->release();
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/var/data/sample.db"));
+}
+
+/* A server that stops under an open connection: every later call fails
+** with the driver's SQLSTATE and text, none is taken for a success, and
+** the connection is released as any other. The server is one of the
+** test's own, so that the other tests keep theirs. */
+TEST_F(DataAccess, AServerThatStopsUnderAConnectionGivesItsErrorToEveryCall) {
+  if (!DacTestDatabases::onPostgres()) GTEST_SKIP() << "a server of its own";
+  std::string state = dir_ + "/own";
+  std::string start = "sh " VQ_POSTGRESQL_SCRIPT " start " + state, stop = "sh " VQ_POSTGRESQL_SCRIPT " stop " + state;
+  ASSERT_EQ(system(start.c_str()), 0);
+  std::filesystem::copy_file(state + "/postgresql.dsn", dir_ + "/own.dsn");
+  std::string error;
+  DacConnection* c = dacConnect("own", &error);
+  ASSERT_NE(c, nullptr) << error;
+  EXPECT_TRUE(run(c, "CREATE TABLE \"T\" (A BIGINT)"));
+  DacStatement* insert = c->prepare(VqbString("INSERT INTO \"T\" (A) VALUES (?)"));
+  ASSERT_NE(insert, nullptr);
+  VqbDatavar v;
+  v.setInt(1);
+  ASSERT_TRUE(insert->bind(0, v) && insert->execute(nullptr)) << insert->getLastError().c_str();
+  ASSERT_TRUE(c->beginTransaction());
+  v.setInt(2);
+  ASSERT_TRUE(insert->bind(0, v) && insert->execute(nullptr)) << insert->getLastError().c_str();
+  ASSERT_EQ(system(stop.c_str()), 0);
+  v.setInt(3);
+  EXPECT_FALSE(insert->bind(0, v) && insert->execute(nullptr));
+  EXPECT_NE(insert->getLastError().str().find("SQLSTATE"), std::string::npos) << insert->getLastError().c_str();
+  EXPECT_FALSE(c->commit());
+  EXPECT_NE(c->getLastError().str().find("SQLSTATE"), std::string::npos) << c->getLastError().c_str();
+  EXPECT_EQ(c->openResultSet(VqbString("SELECT COUNT(*) FROM \"T\"")), nullptr);
+  EXPECT_NE(c->getLastError().str().find("SQLSTATE"), std::string::npos) << c->getLastError().c_str();
+  insert->release();
+  c->release();
+  EXPECT_EQ(dacConnect("own", &error), nullptr);
+  EXPECT_NE(error.find("SQLSTATE 08001"), std::string::npos) << error;
+  EXPECT_EQ(error.find("vqtest"), std::string::npos) << error;
 }
 
 TEST(DataAccessTexts, ConnectStringsReadAsPairs) {
