@@ -18,9 +18,12 @@
 ** of table definitions, whether unquoted names fold to lower case (their
 ** result-set column names are then reported in upper case, as SQLite gives
 ** the names written in upper case), whether schemas are attached files,
-** and whether a column's values may be of any type (SQLite's: each is
-** read as text and typed by its form). Both drivers check a statement when
-** it first runs, not at its prepare.
+** whether a column's values may be of any type (SQLite's: each is read as
+** text and typed by its form), and whether a connection stays in its one
+** database (psqlODBC reports catalogs and takes SQL_ATTR_CURRENT_CATALOG,
+** but a PostgreSQL connection never leaves its database, so it reports no
+** catalog switching). Both drivers check a statement when it first runs,
+** not at its prepare.
 **
 ** Drivers. What a driver needs beyond its data source's attributes is one
 ** row of k_driver_options, picked before the connect by the file name of
@@ -80,22 +83,23 @@ struct DacDialect {
   bool foldsToLower;           /* unquoted names fold to lower case */
   bool attaches;               /* schemas are further files attached by "Attach" */
   bool dynamicTypes;           /* a column's values may be of any type: read as text, then typed */
+  bool oneCatalog;             /* a connection stays in its database, whatever the driver says */
 };
 
 namespace {
 
 const DacDialect k_dialects[] = {
     {"SQLite", 0, "INTEGER", "REAL", "TEXT", "SELECT name, type FROM %spragma_table_info(?) ORDER BY cid", "", "",
-     false, true, true},
+     false, true, true, true},
     {"PostgreSQL", 17, "BIGINT", "DOUBLE PRECISION", "TEXT",
      "SELECT column_name, data_type FROM information_schema.columns WHERE %s AND table_name = ?"
      " ORDER BY ordinal_position",
-     "table_schema = ?", "table_schema = current_schema()", true, false, false},
+     "table_schema = ?", "table_schema = current_schema()", true, false, false, true},
     /* Any other database: the standard's catalogue. */
     {nullptr, 0, "INTEGER", "DOUBLE PRECISION", "VARCHAR(4000)",
      "SELECT column_name, data_type FROM information_schema.columns WHERE %s AND table_name = ?"
      " ORDER BY ordinal_position",
-     "table_schema = ?", "1=1", false, false, false},
+     "table_schema = ?", "1=1", false, false, false, false},
 };
 
 const size_t k_max_dsn_file = 1u << 20;
@@ -1069,7 +1073,8 @@ DacConnection* DacConnection::open(const std::string& connectText, std::string* 
   if (SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_IDENTIFIER_QUOTE_CHAR, info, sizeof info, &length)))
     c->quote_ = trimmed(info);
   info[0] = '\0';
-  c->catalog_ = SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_CATALOG_NAME, info, sizeof info, &length)) && info[0] == 'Y';
+  c->catalog_ = !c->dialect_->oneCatalog &&
+                SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_CATALOG_NAME, info, sizeof info, &length)) && info[0] == 'Y';
   SQLUINTEGER counts = 0;
   c->arrays_ = SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_PARAM_ARRAY_ROW_COUNTS, &counts, sizeof counts, nullptr)) &&
                (counts == SQL_PARC_BATCH || counts == SQL_PARC_NO_BATCH);
@@ -1318,8 +1323,18 @@ bool DacConnection::getInfo(int item, VqbDatavar* value) {
 bool DacConnection::setCatalog(const VqbString& catalog) {
   log("-- catalog " + catalog.str());
   SQLRETURN rc = SQLSetConnectAttr((SQLHDBC)dbc_, SQL_ATTR_CURRENT_CATALOG, (SQLPOINTER)catalog.c_str(), SQL_NTS);
-  if (SQL_SUCCEEDED(rc)) return true;
-  error_ = "The catalog " + catalog.str() + " cannot be switched to: " + diagnostics(SQL_HANDLE_DBC, (SQLHDBC)dbc_);
+  if (!SQL_SUCCEEDED(rc)) {
+    error_ = "The catalog " + catalog.str() + " cannot be switched to: " + diagnostics(SQL_HANDLE_DBC, (SQLHDBC)dbc_);
+    return false;
+  }
+  /* A driver may take the attribute and stay where it is. */
+  char now[1024] = "";
+  SQLINTEGER length = 0;
+  if (SQL_SUCCEEDED(SQLGetConnectAttr((SQLHDBC)dbc_, SQL_ATTR_CURRENT_CATALOG, now, sizeof now, &length)) &&
+      strcasecmp(now, catalog.c_str()) == 0)
+    return true;
+  error_ = "The catalog " + catalog.str() + " cannot be switched to: the connection stays in " +
+           (now[0] != '\0' ? std::string(now) : std::string("its database")) + ".";
   return false;
 }
 

@@ -299,7 +299,8 @@ class DacConnection {
   ** source's Catalogs), as a boolean. */
   bool getInfo(int item, VqbDatavar* value);
   /* Switches the catalog (SQL_ATTR_CURRENT_CATALOG); false with the
-  ** driver's text when it refuses. */
+  ** driver's text when it refuses, and when the connection stays in
+  ** another catalog (read back). */
   bool setCatalog(const VqbString& catalog);
   /* The statement inserter of an INSERT text "INSERT INTO t (cols) VALUES
   ** (...)"; none with the last error. */

@@ -117,9 +117,13 @@ TEST_F(DataAccess, StatementsBindEveryTypeAndResultSetsGiveThemBack) {
   EXPECT_EQ(c->openResultSet(VqbString("SELECT * FROM nowhere")), nullptr);
   EXPECT_NE(c->getLastError().str().find("SQLSTATE "), std::string::npos) << c->getLastError().c_str();
   EXPECT_NE(c->getLastError().str().find("nowhere"), std::string::npos) << c->getLastError().c_str();
+  /* Neither database leaves the database of its connection. */
   VqbDatavar catalog;
   EXPECT_TRUE(c->getInfo(DAC_INFO_CATALOG, &catalog));
+  EXPECT_EQ(catalog.asString(), VqbString("false"));
   EXPECT_FALSE(c->getInfo(3, &catalog));
+  EXPECT_FALSE(c->setCatalog(VqbString("template1")));
+  EXPECT_NE(c->getLastError().str().find("template1"), std::string::npos) << c->getLastError().c_str();
   c->release();
   EXPECT_NE(log().find("INSERT INTO \"T\" (A, B, C) VALUES (?,?,?)"), std::string::npos);
   EXPECT_EQ(log().find("secret"), std::string::npos);
