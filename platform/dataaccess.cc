@@ -286,9 +286,12 @@ bool dsn_file_of(const std::string& name, std::string* path, std::string* error)
 bool read_dsn_file(const std::string& path, std::vector<std::pair<std::string, std::string>>* out,
                    std::string* error) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (size_t)st.st_size > k_max_dsn_file) {
-    *error = "The DSN file " + path + " cannot be read" +
-             ((size_t)st.st_size > k_max_dsn_file ? std::string(": it is larger than 1 MB.") : std::string("."));
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = "The DSN file " + path + " cannot be read.";
+    return false;
+  }
+  if ((size_t)st.st_size > k_max_dsn_file) {
+    *error = "The DSN file " + path + " cannot be read: it is larger than 1 MB.";
     return false;
   }
   std::ifstream in(path, std::ios::binary);
