@@ -481,6 +481,52 @@ TEST_F(DacRepos, ASessionOpensTheSameRepositoryByDataSourceAndByName) {
   named->close();
 }
 
+/* The executor's host: nothing to answer, nothing kept. */
+struct QuietHost final : DmonExecHost {
+  bool queryHost(int, const VqbString&) override { return true; }
+  void logMessage(const VqbString&) override {}
+  void noticeHostA(int, const VqbString&) override {}
+  void noticeHostB(int, const VqbString&) override {}
+  void raiseEvent(const VqbString&, const VqbString*, int) override {}
+};
+
+/* A task made, run and read back through a session on the data source:
+** its execution row and the view's list, as on a file. */
+TEST_F(DacRepos, ATaskRunOnTheDataSourceCountsItsRowsAndIsReadBack) {
+  define(0);
+  make("S.P_", 4000);
+  exec("INSERT INTO \"S\".\"P_MFLD\"(FI_NAME) VALUES('AMOUNT'), ('CITY')");
+  exec("INSERT INTO \"S\".\"P_MJOB\"(JB_ID, JB_DESC, JB_CODE) VALUES(1, 'task one', 'T1')");
+  exec("INSERT INTO \"S\".\"P_RULE\"(RU_ID, RU_DESC, RU_TYPE, RU_EXPR) VALUES(10, 'r10', 'row', 'AMOUNT > 100')");
+  exec("INSERT INTO \"S\".\"P_JBRUME\"(RU_ID, JB_ID) VALUES(10, 1)");
+  exec("INSERT INTO \"S\".\"P_RUFIME\"(RU_ID, FI_NAME, RF_SEQ) VALUES(10, 'AMOUNT', 0)");
+  DmonSession* session = createDmonSession();
+  ASSERT_TRUE(session->connectDataSource(VqbString("ds"), VqbString("S.P_"))) << session->getLastError().c_str();
+  DmonExec* run = session->getExec();
+  ASSERT_NE(run, nullptr) << session->getLastError().c_str();
+  run->addField(VqbString("AMOUNT"), VQB_TYPE_INT, 0, false);
+  run->addField(VqbString("CITY"), VQB_TYPE_TEXT, 20, false);
+  QuietHost host;
+  ASSERT_TRUE(run->start(1, &host, nullptr, VqbString("run"), VqbString("tester"), -1, -1))
+      << session->getLastError().c_str();
+  for (int amount : {50, 150, 101}) {
+    VqbDatavar a, c = VqbDatavar::owning("Boston");
+    a.setInt(amount);
+    run->setFieldValue(0, a, false);
+    run->setFieldValue(1, c, false);
+    EXPECT_TRUE(run->processRow()) << session->getLastError().c_str();
+  }
+  ASSERT_TRUE(run->finish()) << session->getLastError().c_str();
+  EXPECT_EQ(rows("SELECT JB_ID, EX_DESC, EX_USER, EX_RESLT, EX_NROWS FROM \"S\".\"P_EXEC\""),
+            std::vector<std::string>{"1|run|tester|Completed successfully|3"});
+  DmonCursor* listed = session->getView()->listExecutions(nullptr, nullptr, 1, false);
+  ASSERT_NE(listed, nullptr) << session->getLastError().c_str();
+  EXPECT_EQ(listed->next(), 1);
+  EXPECT_EQ(listed->next(), 0);
+  listed->release();
+  session->close();
+}
+
 TEST_F(DacRepos, ARuleWithAOneMegabyteExpressionIsSavedAndLoadedWhole) {
   define(0);
   make("S.P_", 4000);
