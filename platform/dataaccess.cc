@@ -22,18 +22,26 @@
 ** text and typed by its form), and whether a connection stays in its one
 ** database (psqlODBC reports catalogs and takes SQL_ATTR_CURRENT_CATALOG,
 ** but a PostgreSQL connection never leaves its database, so it reports no
-** catalog switching). Both drivers check a statement when it first runs,
-** not at its prepare.
+** catalog switching). A database without a row of its own takes the last,
+** generic one. Only kind 14 on SQLite changes a text before the database
+** sees it: its identity column type and the trailing primary index clause
+** become INTEGER PRIMARY KEY. Both drivers check a statement when it first
+** runs, not at its prepare.
 **
 ** Drivers. What a driver needs beyond its data source's attributes is one
 ** row of k_driver_options, picked before the connect by the file name of
 ** the driver library (odbcinst.ini): psqlODBC prepares on the client
 ** (UseServerSidePrepare=0) unless the data source says otherwise, since
 ** the repository prepares each statement for its one run and a server-side
-** prepare costs a round trip more per statement. A database without a row of its own takes the last, generic one.
-** Only kind 14 on SQLite changes a text before the database sees it: its
-** identity column type and the trailing primary index clause become
-** INTEGER PRIMARY KEY.
+** prepare costs a round trip more per statement. psqlODBC's own
+** statement-level rollback is kept: a failed statement inside a
+** transaction leaves the transaction and what it wrote before, as SQLite
+** does.
+**
+** Lost connections. A driver may answer a commit on a connection it lost
+** with success, and take a catalog switch it does not make: the commit
+** then asks whether the connection is dead, the switch reads the catalog
+** back, and either fails with its reason.
 **
 ** Bulk rows. A batch is written by one prepared INSERT in one transaction
 ** (a savepoint inside an open one): as one execution over arrays of
