@@ -423,14 +423,26 @@ TEST_P(ReposReads, HistoricReadsAndSmallLookups) {
 
   VqbString uuid("stale");
   repo_->getRepositoryUuid(uuid);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(GetParam() ? (*dir_ + "/s.db").c_str() : path_->c_str(), &db), SQLITE_OK);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, GetParam() ? "SELECT I_UUID FROM P_INFO" : "SELECT I_UUID FROM INFO", -1, &st, nullptr);
-  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-  EXPECT_EQ(uuid.str(), (const char*)sqlite3_column_text(st, 0));
-  sqlite3_finalize(st);
-  sqlite3_close(db);
+  if (GetParam()) {
+    std::string why;
+    DacConnection* c = dacConnect("ds", &why);
+    ASSERT_NE(c, nullptr) << why;
+    DacResultSet* r = c->openResultSet(VqbString("SELECT I_UUID FROM \"S\".\"P_INFO\""));
+    ASSERT_NE(r, nullptr) << c->getLastError().c_str();
+    ASSERT_EQ(r->next(), DAC_ROW);
+    EXPECT_EQ(uuid.str(), r->getValue(0).asString().str());
+    r->release();
+    c->release();
+  } else {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_->c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT I_UUID FROM INFO", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(uuid.str(), (const char*)sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
 
   int id = 0;
   EXPECT_TRUE(repo_->findTaskIdByCode(VqbString("CUST"), &id));
