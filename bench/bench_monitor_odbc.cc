@@ -290,6 +290,7 @@ struct PostgresSide {
 std::string g_state;
 
 void stop_server() {
+  if (g_state.empty()) return;
   std::string command = "sh " VQ_POSTGRESQL_SCRIPT " stop " + g_state;
   if (system(command.c_str()) != 0) fprintf(stderr, "the benchmark's PostgreSQL server did not stop\n");
 }
@@ -325,6 +326,8 @@ int main() {
     fprintf(stderr, "no PostgreSQL server could be started (Debian package postgresql)\n");
     return 1;
   }
+  /* Stopped however the benchmark ends, a failure's exit too. */
+  atexit(stop_server);
   setenv("VQ_TEST_POSTGRESQL", g_state.c_str(), 1);
   {
     std::unique_ptr<DacTestDatabases> dbs = std::make_unique<DacTestDatabases>(dir);
@@ -335,7 +338,6 @@ int main() {
     if (!dbs->make("pg_native", "", &error) ||
         ra_create_monitor_data_source("pg_native", "", "bench", err, sizeof err) != 0) {
       fprintf(stderr, "%s%s\n", error.c_str(), err);
-      stop_server();
       return 1;
     }
     std::ifstream socketFile(g_state + "/socket_dir");
@@ -360,6 +362,7 @@ int main() {
     repo->close();
   }
   stop_server();
+  g_state.clear();
   std::filesystem::remove_all(dir);
   vqbench::print_peak_rss("bench_monitor_odbc");
   return 0;

@@ -420,6 +420,11 @@ TEST_F(DataAccess, AServerThatStopsUnderAConnectionGivesItsErrorToEveryCall) {
   std::string state = dir_ + "/own";
   std::string start = "sh " VQ_POSTGRESQL_SCRIPT " start " + state, stop = "sh " VQ_POSTGRESQL_SCRIPT " stop " + state;
   ASSERT_EQ(system(start.c_str()), 0);
+  /* Stopped also when an assertion ends the test early. */
+  struct Stopper {
+    std::string command;
+    ~Stopper() { (void)system(command.c_str()); }
+  } stopper{stop};
   std::filesystem::copy_file(state + "/postgresql.dsn", dir_ + "/own.dsn");
   std::string error;
   DacConnection* c = dacConnect("own", &error);
