@@ -91,6 +91,7 @@ typedef struct queued_job {
   char* job_id_text;
   run_job* job;
   job_input_list inputs;
+  uint64_t bytes;  /* what it holds, counted in the job manager's queued bytes */
 } queued_job;
 
 /* A parsed job id. */
@@ -168,7 +169,8 @@ queued_job* queued_find_by_id(job_mgr* mgr, const job_id* id);
 queued_job* queued_find_by_user_id(job_mgr* mgr, const char* user_job_id);
 done_job* done_find_by_id(job_mgr* mgr, const job_id* id, done_job** prev);
 done_job* done_find_by_user_id(job_mgr* mgr, const char* user_job_id, done_job** prev);
-/* Unlinks the queued job (lowering the queued count) and returns it. */
+/* Unlinks the queued job (lowering the queued count and bytes) and returns
+** it. */
 queued_job* queue_remove_by_id(job_mgr* mgr, const job_id* id);
 
 /* Reference counts of a run_job, changed atomically. */
