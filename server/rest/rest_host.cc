@@ -65,14 +65,17 @@ bool own_host(const std::string& host, const std::string& local, const soap_conf
   struct in_addr v4;
   if (inet_pton(AF_INET, h, &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127) return true;
   if (cfg && !wildcard(cfg->listen_host) && !strcasecmp(h, cfg->listen_host)) return true;
-  char name[256] = "";
-  if (gethostname(name, sizeof name - 1) == 0 && name[0]) {
+  /* the machine's name, read once */
+  static const std::string k_name = [] {
+    char name[256] = "";
+    if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
     name[sizeof name - 1] = '\0';
-    if (!strcasecmp(h, name)) return true;
-    const char* dot = strchr(name, '.');
-    if (dot && host.size() == static_cast<size_t>(dot - name) && !strncasecmp(h, name, host.size())) return true;
-  }
-  return false;
+    return std::string(name);
+  }();
+  if (k_name.empty()) return false;
+  if (!strcasecmp(h, k_name.c_str())) return true;
+  size_t dot = k_name.find('.');
+  return dot != std::string::npos && host.size() == dot && !strncasecmp(h, k_name.c_str(), dot);
 }
 
 /* The host and port of an endpoint text ("" without "://"). */
