@@ -371,7 +371,9 @@ void read_job_settings(zns_core* core) {
   if (core->jobs_max < 1) core->jobs_max = 25;
   if (core->queue_max_jobs < 1) core->queue_max_jobs = JOB_QUEUE_MAX_NUM_DEFAULT;
   if (core->queue_max_bytes < 1) core->queue_max_bytes = JOB_QUEUE_MAX_BYTES_DEFAULT;
+  /* 0 is no bound (kept as -1), below 0 the default */
   if (core->job_log_max_size < 0) core->job_log_max_size = JOB_LOG_MAX_SIZE_DEFAULT;
+  else if (core->job_log_max_size == 0) core->job_log_max_size = -1;
   if (core->log_chunk_size < 1) core->log_chunk_size = 0x80000;
 }
 
@@ -479,7 +481,8 @@ extern "C" void server_print_config(server_core* srv) {
   log_message("%s = %d", "ZMSERVER/JOBS_QUEUE", (int)core->queue);
   log_message("%s = %d", "ZMSERVER/JOBS_QUEUE_MAX_NUM", core->queue_max_jobs);
   log_message("%s = %lld", "ZMSERVER/JOBS_QUEUE_MAX_BYTES", (long long)core->queue_max_bytes);
-  log_message("%s = %lld", "ZMSERVER/JOBS_LOG_MAX_SIZE", (long long)core->job_log_max_size);
+  log_message("%s = %lld", "ZMSERVER/JOBS_LOG_MAX_SIZE",
+              (long long)(core->job_log_max_size > 0 ? core->job_log_max_size : 0));
   log_message("%s = %d", "ZMSERVER/JOBS_KEEP_HISTORY", (int)core->keep_history);
   log_message("%s = %d", "ZMSERVER/JOBS_HISTORY_MAXAGE", (int)core->history_max_age);
   log_message("%s = %d", "ZMSERVER/JOBS_NO_STATE", (int)core->no_state);

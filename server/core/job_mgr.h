@@ -150,7 +150,9 @@ void job_finish(job_mgr* mgr, run_job* job, int final_state);
 ** is known by then. */
 void job_state_file_query(job_mgr* mgr, run_job* job);
 
-/* The TerminateJob back end; 0 with *status "success", or -1, -2, -18, -20, -29. */
+/* The TerminateJob back end; 0 with *status "success", or -1, -2, -18, -20, -29.
+** A queued job leaves the queue and ends at once as canceled (its finished
+** entry, history row and log line), without having run. */
 int job_terminate(job_mgr* mgr, const result_alloc* ra, auth_user* user, uint32_t rid,
                   const terminate_job_request* req, char** status);
 /* The UnloadProcesses back end; 0 or -18; *out is always null. */

@@ -195,7 +195,6 @@ bool proc_prepare(zns_core* core, run_job* job, auth_user* user, uint32_t rid) {
                 job->proc != nullptr ? jp_last_error(job->proc) : "out of memory");
     return false;
   }
-  std::string log_max = std::to_string(core->job_log_max_size > 0 ? core->job_log_max_size : 0);
   struct {
     int kind; /* 0 pool option, 1 configuration value */
     const char* name;
@@ -205,7 +204,6 @@ bool proc_prepare(zns_core* core, run_job* job, auth_user* user, uint32_t rid) {
       {0, "PUDDLE", "FLOWRUNJOB", "rid:%u; failed to set puddle config val: %s"},
       {0, "POOLING/LOG", job->log_file, "rid:%u; failed to set log file config val: %s"},
       {0, "LOG_THRESHOLD", "info", "rid:%u; failed to set log threshold config val: %s"},
-      {0, "LOG_MAX_SIZE", log_max.c_str(), "rid:%u; failed to set log size config val: %s"},
       {1, "REPOSITORY", core->default_repos, "rid:%u; failed to set repository name config val: %s"},
   };
   for (const auto& o : options) {
@@ -214,6 +212,15 @@ bool proc_prepare(zns_core* core, run_job* job, auth_user* user, uint32_t rid) {
       log_message(o.failure, rid, jp_last_error(job->proc));
       return false;
     }
+  }
+  /* the job log's bound: the runner's own is the default, so it is told
+  ** only another (no bound, below 0 here, is 0 there) */
+  int64_t log_max = core->job_log_max_size;
+  std::string text = std::to_string(log_max > 0 ? log_max : 0);
+  if (log_max != 0 && log_max != JOB_LOG_MAX_SIZE_DEFAULT &&
+      !jp_set_pool_option(job->proc, "LOG_MAX_SIZE", text.c_str())) {
+    log_message("rid:%u; failed to set log size config val: %s", rid, jp_last_error(job->proc));
+    return false;
   }
   return true;
 }

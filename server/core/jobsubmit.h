@@ -40,7 +40,9 @@ enum { JOB_INPUT_MAX = (1 << 20) - 256 };
 
 /* The defaults of the job queue's bounds (ZMSERVER/JOBS_QUEUE_MAX_NUM,
 ** ZMSERVER/JOBS_QUEUE_MAX_BYTES) and of a job log's size
-** (ZMSERVER/JOBS_LOG_MAX_SIZE). */
+** (ZMSERVER/JOBS_LOG_MAX_SIZE), which is also the runner's own bound
+** without its option LOG_MAX_SIZE (workflow/tools/vqwfproc.cc): a job
+** process is given the option only for another bound. */
 enum { JOB_QUEUE_MAX_NUM_DEFAULT = 10000 };
 #define JOB_QUEUE_MAX_BYTES_DEFAULT (256LL << 20)
 #define JOB_LOG_MAX_SIZE_DEFAULT (64LL << 20)

@@ -150,19 +150,33 @@ TEST_F(Submit, BatchJobGetsTheServerOptionsAndItsInputsInOrder) {
   ASSERT_EQ(Finished(log), 3);
   std::string text = read_file(log);
   for (const std::string& line : std::vector<std::string>{"option PUDDLE = FLOWRUNJOB", "option POOLING/LOG = " + log, "option LOG_THRESHOLD = info",
-                           "option LOG_MAX_SIZE = 67108864",
                            "option REPOSITORY = R", "option VQINTL_ZNS_JOBID = " + id,
                            "option VQINTL_ZNS_JOBLOG = " + log, "option STATE_DIR = " + std::string(srv_->core.log_dir),
                            "option STATE_MODE = STATS", "input C = 3\ninput A = 1\ninput B = \n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_EQ(text.find("__JOB_METADATA"), std::string::npos);
   EXPECT_EQ(text.find("VQINTL_ZNS_TEMPJOB"), std::string::npos);
+  /* the job log's bound is the runner's own unless configured */
+  EXPECT_EQ(text.find("option LOG_MAX_SIZE"), std::string::npos);
   done_job* d = mgr()->done_head;
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->job->metadata_count, 2);
   EXPECT_STREQ(d->job->metadata[d->job->user_job_id_index].value, "7");
   EXPECT_STREQ(d->job->metadata[1].name, "x__JOB_METADATAy");
   EXPECT_EQ(d->job->state_file_flag, 1);
+  free(resp.jobId);
+  free(resp.logFile);
+}
+
+/* A configured bound of the job log reaches the runner: 0 is none. */
+TEST_F(Submit, NoJobLogBoundReachesTheRunnerAsZero) {
+  Init({{"ZMSERVER/JOBS_LOG_MAX_SIZE", "0"}});
+  run_job_response resp{};
+  ASSERT_EQ(Batch("settings.wf", inputs{{}}, 0, &resp), 0);
+  ASSERT_EQ(Finished(LogPath(resp)), 3);
+  std::string text = read_file(LogPath(resp));
+  EXPECT_NE(text.find("option LOG_MAX_SIZE = 0\n"), std::string::npos) << text;
+  EXPECT_TRUE(LogHas("ZMSERVER/JOBS_LOG_MAX_SIZE = 0"));
   free(resp.jobId);
   free(resp.logFile);
 }

@@ -220,7 +220,7 @@ typedef struct zns_core {
   uint32_t queue;
   int queue_max_jobs;            /* ZMSERVER/JOBS_QUEUE_MAX_NUM; 0: no bound */
   int64_t queue_max_bytes;       /* ZMSERVER/JOBS_QUEUE_MAX_BYTES; 0: no bound */
-  int64_t job_log_max_size;      /* ZMSERVER/JOBS_LOG_MAX_SIZE; 0: no bound */
+  int64_t job_log_max_size;      /* ZMSERVER/JOBS_LOG_MAX_SIZE; -1: no bound, 0: the runner's default */
   int jobs_max;
   char batch_jobs_dir[ZNS_PATH_SIZE];
   char job_io_dir[ZNS_PATH_SIZE];
