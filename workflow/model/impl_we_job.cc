@@ -157,7 +157,13 @@ WEJobImpl::~WEJobImpl() {
   ** object takes its own out when the nodes go) */
   releaseSubJobs();
   delete exec_;
-  if (workTables_ != nullptr) workTables_->release();
+  if (workTables_ != nullptr) {
+    /* the store of the job's discovery tables, under the key the job made,
+    ** is the job's alone */
+    VqbString key = workTables_->key(), dirs = workTables_->directories(), failure;
+    workTables_->release();
+    vqwtRemoveStore(key.c_str(), dirs.c_str(), &failure);
+  }
   destroyOwnedEntries();
   if (runPool_) vqTPDestroy(runPool_);
   if (runLock_) vqLockDestroy(runLock_);

@@ -14,6 +14,7 @@
 #include "../testing/job_fixture.h"
 #include "repoadmin.h"
 #include "wf_state.h"
+#include "worktable.h"
 
 namespace {
 
@@ -358,6 +359,27 @@ TEST_F(Job, ReleaseOfTheLastReferenceFreesEverything) {
   full->addRef();
   full->release();
   full->release();
+}
+
+TEST_F(Job, AReleasedJobLeavesNoWorkTableStoreBehind) {
+  /* the job's own store of discovery tables lies in BASE/TEMP under the
+  ** job's key; a host that loads job after job would gather them */
+  auto stores = [this] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home))
+      if (entry.path().extension() == ".vqwt") count++;
+    return count;
+  };
+  int before = stores();
+  WEJobImpl* job = newJob();
+  ASSERT_NE(job->getWorkTableManagerNoLock(), nullptr);
+  VqbString failure;
+  VqWorkTable* table = job->getWorkTableManagerNoLock()->createTable(1, &failure);
+  ASSERT_NE(table, nullptr) << failure.c_str();
+  table->release();
+  EXPECT_EQ(stores(), before + 1);
+  job->release();
+  EXPECT_EQ(stores(), before);
 }
 
 }  // namespace
