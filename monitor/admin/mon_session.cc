@@ -23,6 +23,10 @@ void DmonSessionImpl::setNotBuilt(const char* kind) {
 }
 
 bool DmonSessionImpl::openRepository(int flags, const VqbString& location, const VqbString& text) {
+  /* A host of the shared library gives its options through VQ_CONFIG_FILE,
+  ** which the base library reads at the first ask for them: ask before the
+  ** repository's layers read theirs (the data sources, the bulk size). */
+  (void)vqbGetConfigOptions("");
   if (repository_ != nullptr) {
     setExecMessage(503);
     return false;
@@ -54,6 +58,7 @@ bool DmonSessionImpl::connect(const VqbString& configuration, const VqbString& n
     setExecMessage(503);
     return false;
   }
+  (void)vqbGetConfigOptions(""); /* as openRepository does, before the registry reads them */
   RepositoryAdmin* registry = createRepositoryRegistry(configuration.c_str());
   if (registry == nullptr) {
     lastError_ = getRepositoryAdminError();
