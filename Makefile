@@ -74,6 +74,14 @@ run: build
 	$(BUILD)/platform/vqsteprun $(BUILD)/stepplugins/libjsplug99.so samples/steps/union.json
 	@echo "NKJOIN of customers, orders and payment flags:"
 	$(BUILD)/platform/vqsteprun $(BUILD)/stepplugins/libjsplug99.so samples/steps/nkjoin.json
+	@echo "Workflow jobs: built-in nodes only, then the sample plug-in (docs/workflow.md):"
+	$(BUILD)/examples/vqwfrun samples/workflow/fork_loop.vjf
+	PATH="$(abspath $(BUILD))/examples:$$PATH" $(BUILD)/examples/vqwfrun -c $(BUILD)/examples/sample_workflow.cfg \
+	  samples/server/var/batch_jobs/standardize_names.vjf
+	@echo "A monitoring task, in a repository file and through a data source (docs/monitoring.md):"
+	rm -f $(BUILD)/examples/sample_monitor/orders.vqrepo
+	$(BUILD)/examples/vqmonrun -f $(BUILD)/examples/sample_monitor/orders.vqrepo samples/monitor/orders.json samples/monitor/orders.csv
+	$(BUILD)/examples/vqmonrun -c $(BUILD)/examples/sample_monitor.cfg -d Orders samples/monitor/orders.json samples/monitor/orders.csv
 
 test: deps
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ_SANITIZE=ON -DVQ_BUILD_BENCH=OFF

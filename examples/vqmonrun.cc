@@ -13,16 +13,22 @@
 //
 // -c names the configuration file (KEY = VALUE lines) that the library
 // reads through VQ_CONFIG_FILE; -v prints the run's log lines to stderr;
-// -t prints the event actions that a new repository knows, as a Markdown
-// table of its own event types.
+// -t prints, as Markdown tables, what a new repository and the rule engine
+// offer: the event actions, the standard metrics and the expression
+// functions.
 // The task file is a JSON object:
 //   "task"   the task's name (also its dashboard's)
 //   "fields" column name -> "integer", "real", "text", "date" or
 //            "boolean" (columns not named are texts)
 //   "rules"  [{"name", "type" ("ROW", "GROUP" or another), "expression",
-//            "groupBy" (GROUP rules), "fields" (default: the fields the
-//            expression names)}]
+//            "groupBy" (GROUP rules), "fields" (the fields the rule hands its
+//            events; default: those the expression names),
+//            "dimension" (by name; default the first), "weight" (1)}]
 //   "events" [{"rule", "code", "data"}] (the data XML of an event action)
+//   "threshold" {"name", "levels": [{"name", "from", "to"}]}: the threshold
+//            of every rule of the task and of its dashboard (default the
+//            repository's first), levels from "from" up to "to" (up to and
+//            with 100 for the last)
 // The table's first line names its columns; an empty cell is a null value.
 // While the task runs, a line "N rows done" goes to stderr about once a
 // second when stderr is a terminal. Exit status: 0 when the run completed,
@@ -237,6 +243,45 @@ void save(T* object, DmonSession* session, const std::string& what) {
   (void)session;
 }
 
+/* The id of the row whose name (column 1) is the text of name (column 0
+** the id); a name that none bears fails. */
+int idByName(DmonCursor* rows, const Json::Value& name) {
+  int id = -1;
+  while (rows != nullptr && rows->next() == 1)
+    if (id < 0 && rows->getString(1).str() == name.asString()) id = rows->getInt(0);
+  if (rows != nullptr) rows->release();
+  if (id < 0) throw Failure{"no dimension is named " + name.asString()};
+  return id;
+}
+
+/* The task file's threshold, made or updated by name: its levels in order,
+** each from its "from" (inclusive) to its "to" (exclusive, but for a level
+** that ends at 100). Answers its id. */
+int defineThreshold(DmonSession* session, const Json::Value& spec) {
+  DmonAdmin* admin = session->getAdmin();
+  std::string name = spec["name"].asString();
+  int id = -1;
+  DmonCursor* rows = admin->listThresholds(-1);
+  while (rows != nullptr && rows->next() == 1)
+    if (rows->getString(1).str() == name) id = rows->getInt(0);
+  if (rows != nullptr) rows->release();
+  DmonThreshold* threshold = id >= 0 ? admin->getThreshold(id) : admin->createThreshold();
+  check(threshold != nullptr, session, "the threshold " + name);
+  threshold->setName(VqbString(name.c_str()));
+  threshold->clearLevels();
+  int value = 1;
+  for (const Json::Value& level : spec["levels"]) {
+    int from = level["from"].asInt(), to = level["to"].asInt();
+    if (!threshold->addLevel(VqbString(level["name"].asString().c_str()), from, true, to, to == 100, value++))
+      throw Failure{"the level " + level["name"].asString() + " of " + name + ": " +
+                    threshold->getLastError().str()};
+  }
+  save(threshold, session, "the threshold " + name);
+  id = threshold->getId();
+  threshold->release();
+  return id;
+}
+
 /* The fields, rules, task and dashboard of the task file, made or updated
 ** by name; answers the task id and writes the dashboard id and the rule ids
 ** by name. */
@@ -271,13 +316,20 @@ int define(DmonSession* session, const Json::Value& spec, const std::vector<std:
     (*rules)[name] = rule->getId();
     rule->release();
   }
+  int threshold = spec.isMember("threshold") ? defineThreshold(session, spec["threshold"]) : -1;
   std::string name = spec["task"].asString();
   int id = firstId(admin->findTasksByName(VqbString(name.c_str())));
   DmonJob* task = id >= 0 ? admin->getTask(id) : admin->createTask2();
   check(task != nullptr, session, "the task " + name);
   task->setName(VqbString(name.c_str()));
   task->clearRules();
-  for (const Json::Value& r : spec["rules"]) task->addRule((*rules)[r["name"].asString()]);
+  for (const Json::Value& r : spec["rules"]) {
+    int rule = (*rules)[r["name"].asString()];
+    task->addRule(rule);
+    if (r.isMember("dimension")) task->setRuleDimension(rule, idByName(admin->listDimensions(-1), r["dimension"]));
+    if (r.isMember("weight")) task->setRuleWeight(rule, r["weight"].asDouble());
+    if (threshold >= 0) task->setRuleThreshold(rule, threshold);
+  }
   task->clearEvents();
   for (const Json::Value& e : spec["events"]) {
     std::string rule = e["rule"].asString();
@@ -295,6 +347,10 @@ int define(DmonSession* session, const Json::Value& spec, const std::vector<std:
   DmonReportGroup* group = *dashboard >= 0 ? admin->getReportGroup(*dashboard) : admin->createReportGroup();
   check(group != nullptr, session, "the dashboard " + name);
   group->setName(VqbString(name.c_str()));
+  if (threshold >= 0) {
+    check(group->setThreshold(threshold), session, "the dashboard's threshold");
+    for (int m = 0; m < group->getMemberCount(); m++) group->setMemberThreshold(m, threshold);
+  }
   save(group, session, "the dashboard " + name);
   *dashboard = group->getId();
   group->release();
@@ -359,10 +415,29 @@ void printTriggers(DmonView* view, int execution) {
   if (counts != nullptr) counts->release();
 }
 
+/* The rows that "LOGREPOS" events logged, each rule's header row (row 0,
+** the logged fields' names) first; nothing when none was logged. */
+void printRowLog(DmonView* view, int execution, const std::map<std::string, int>& rules) {
+  DmonCursor* rows = view->getRowLog(execution, -1, -1, -1, true);
+  bool first = true;
+  while (rows != nullptr && rows->next() == 1) {
+    if (first) printf("row log:\n");
+    first = false;
+    std::string rule = std::to_string(rows->getInt(0));
+    for (const auto& [name, id] : rules)
+      if (id == rows->getInt(0)) rule = name;
+    std::string line = "  " + rule + " " + std::to_string(rows->getInt(1)) + ":";
+    for (int c = 2; c < rows->getColumnCount(); c++)
+      if (!rows->isNull(c)) line += (c == 2 ? " " : " | ") + rows->getString(c).str();
+    printf("%s\n", line.c_str());
+  }
+  if (rows != nullptr) rows->release();
+}
+
 /* The values that the task's "TOLVCONF" events set in the executor, by
-** the keys their data names. */
-void printValues(DmonExec* exec, const Json::Value& spec) {
-  std::vector<std::string> keys;
+** the keys their data names, in the order the data names them. */
+std::vector<std::pair<std::string, std::string>> valuesSet(DmonExec* exec, const Json::Value& spec) {
+  std::vector<std::pair<std::string, std::string>> out;
   for (const Json::Value& e : spec["events"]) {
     if (e["code"].asString() != "TOLVCONF") continue;
     std::string data = e["data"].asString();
@@ -370,15 +445,37 @@ void printValues(DmonExec* exec, const Json::Value& spec) {
       size_t end = data.find("</key>", at);
       if (end == std::string::npos) break;
       std::string key = data.substr(at + 5, end - at - 5);
-      if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+      bool seen = false;
+      for (const auto& kv : out) seen |= kv.first == key;
+      if (seen) continue;
+      VqbString value = exec->getValue(VqbString(key.c_str()));
+      out.emplace_back(key, value.isNull() ? "(none)" : value.str());
     }
   }
-  if (keys.empty()) return;
-  printf("values set by events:\n");
-  for (const std::string& key : keys) {
-    VqbString value = exec->getValue(VqbString(key.c_str()));
-    printf("  %s = %s\n", key.c_str(), value.isNull() ? "(none)" : value.c_str());
+  return out;
+}
+
+/* " (level)": the level of a threshold's text ("name,description,count|"
+** then "name,[low-high),value|" per level, "[" "]" inclusive bounds) that
+** holds score x 100; nothing when none does. */
+std::string levelOf(const std::string& threshold, double score) {
+  double at = score * 100.0;
+  size_t bar = threshold.find('|');
+  while (bar != std::string::npos && bar + 1 < threshold.size()) {
+    size_t next = threshold.find('|', bar + 1);
+    std::string level = threshold.substr(bar + 1, next == std::string::npos ? std::string::npos : next - bar - 1);
+    bar = next;
+    char open = 0, close = 0;
+    double low = 0, high = 0;
+    size_t comma = level.find(',');
+    if (comma == std::string::npos ||
+        sscanf(level.c_str() + comma + 1, "%c%lf-%lf%c", &open, &low, &high, &close) != 4)
+      continue;
+    bool above = open == '[' ? at >= low : at > low;
+    bool below = close == ']' ? at <= high : at < high;
+    if (above && below) return " (" + level.substr(0, comma) + ")";
   }
+  return "";
 }
 
 /* The dashboard's scores of the interval that holds the run (interval 0):
@@ -397,10 +494,11 @@ void printScores(DmonView* view, DmonSession* session, int dashboard) {
     int type = scores->getInt(column["TYPE"]);
     std::string line = "  " + view->getObjectTypeName(type).str() + " " + scores->getString(column["NAME"]).str();
     if (type == 2)
-      line += " / " + scores->getString(column["RULE_NAME"]).str() + ": " +
-              number(scores->getDouble(column["ROWS"])) + " rows, " +
-              number(scores->getDouble(column["TRIGGERS"])) + " triggers,";
-    line += " score " + number(scores->getDouble(column["SCORE"]));
+      line += " / " + scores->getString(column["RULE_NAME"]).str() + ": rows " +
+              number(scores->getDouble(column["ROWS"])) + ", triggers " +
+              number(scores->getDouble(column["TRIGGERS"])) + ",";
+    double score = scores->getDouble(column["SCORE"]);
+    line += " score " + number(score) + levelOf(scores->getString(column["THRESHOLD"]).str(), score);
     printf("%s\n", line.c_str());
   }
   scores->release();
@@ -416,18 +514,60 @@ int printEventTypes() {
   DmonSession* session = createDmonSession();
   bool made = session->createSqliteFile(VqbString(path.c_str()), VqbString(""));
   DmonAdmin* admin = made ? session->getAdmin() : nullptr;
+  /* (cursor, its columns to print) per table */
   DmonCursor* types = admin != nullptr ? admin->listEventTypes() : nullptr;
+  DmonCursor* metrics = admin != nullptr ? admin->listStandardMetrics() : nullptr;
+  DmonCursor* functions = admin != nullptr ? admin->listExpressionFunctions() : nullptr;
   std::string why = session->getLastError().str();
-  std::vector<std::pair<std::string, std::string>> rows;
-  while (types != nullptr && types->next() == 1) rows.emplace_back(types->getString(0).str(), types->getString(1).str());
-  if (types != nullptr) types->release();
+  auto rows = [](DmonCursor* cursor, std::vector<int> columns) {
+    std::vector<std::vector<std::string>> out;
+    while (cursor != nullptr && cursor->next() == 1) {
+      out.emplace_back();
+      for (int c : columns) out.back().push_back(cursor->getString(c).str());
+    }
+    if (cursor != nullptr) cursor->release();
+    return out;
+  };
+  bool read = types != nullptr && metrics != nullptr && functions != nullptr;
+  auto events = rows(types, {0, 1});
+  auto standard = rows(metrics, {0, 1});
+  auto calls = rows(functions, {0, 1, 2, 3});
   session->close();
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) unlink((path + suffix).c_str());
   rmdir(dir.c_str());
-  if (types == nullptr) throw Failure{"the event types cannot be read: " + why};
-  printf("| Code | What it does |\n|---|---|\n");
-  for (const auto& [code, description] : rows) printf("| `%s` | %s |\n", code.c_str(), description.c_str());
+  if (!read) throw Failure{"the repository's tables cannot be read: " + why};
+  printf("| Event code | What it does |\n|---|---|\n");
+  for (const auto& r : events) printf("| `%s` | %s |\n", r[0].c_str(), r[1].c_str());
+  printf("\n| Standard metric | What it is |\n|---|---|\n");
+  for (const auto& r : standard) printf("| `%s` | %s |\n", r[0].c_str(), r[1].c_str());
+  printf("\n| Function | Parameters | Result | What it does |\n|---|---|---|---|\n");
+  for (const auto& r : calls)
+    printf("| `%s` | %s | %s | %s |\n", r[0].c_str(), r[1].c_str(), r[2].c_str(), r[3].c_str());
   return 0;
+}
+
+/* A session on the repository of the options: the data source, or the
+** file, made when it does not exist. */
+DmonSession* open(const Options& o) {
+  DmonSession* session = createDmonSession();
+  bool opened;
+  std::string what;
+  if (o.dataSource != nullptr) {
+    std::string text = o.dataSource;
+    size_t colon = text.find(':');
+    std::string qualifier = colon == std::string::npos ? "" : text.substr(colon + 1);
+    opened = session->connectDataSource(VqbString(text.substr(0, colon).c_str()), VqbString(qualifier.c_str()));
+    what = "the data source " + text;
+  } else {
+    struct stat st;
+    opened = stat(o.file, &st) == 0 ? session->openSqliteFile(VqbString(o.file))
+                                    : session->createSqliteFile(VqbString(o.file), VqbString(""));
+    what = std::string("the repository ") + o.file;
+  }
+  if (opened) return session;
+  std::string why = session->getLastError().str();
+  session->close();
+  throw Failure{what + " does not open: " + why};
 }
 
 int run(const Options& o) {
@@ -451,24 +591,18 @@ int run(const Options& o) {
     types.push_back(typeOf(kind));
     if (types.back() < 0) throw Failure{"the field " + column + " has the unknown type " + kind};
   }
+  /* The library reads its options once, from the file VQ_CONFIG_FILE names,
+  ** and only logs a file it cannot read. */
+  if (o.config != nullptr && access(o.config, R_OK) != 0)
+    throw Failure{std::string("the configuration file ") + o.config + " cannot be read"};
   if (o.config != nullptr) setenv("VQ_CONFIG_FILE", o.config, 1);
-  DmonSession* session = createDmonSession();
+  DmonSession* session = open(o);
   struct Close {
     DmonSession* s;
-    ~Close() { s->close(); }
+    ~Close() {
+      if (s != nullptr) s->close();
+    }
   } closing{session};
-  if (o.dataSource != nullptr) {
-    std::string text = o.dataSource;
-    size_t colon = text.find(':');
-    std::string qualifier = colon == std::string::npos ? "" : text.substr(colon + 1);
-    check(session->connectDataSource(VqbString(text.substr(0, colon).c_str()), VqbString(qualifier.c_str())), session,
-          "the data source " + text + " does not open");
-  } else {
-    struct stat st;
-    bool exists = stat(o.file, &st) == 0;
-    check(exists ? session->openSqliteFile(VqbString(o.file)) : session->createSqliteFile(VqbString(o.file), VqbString("")),
-          session, std::string("the repository ") + o.file + " does not open");
-  }
   int dashboard = -1;
   std::map<std::string, int> rules;
   int task = define(session, spec, table.columns, &dashboard, &rules);
@@ -477,16 +611,26 @@ int run(const Options& o) {
   for (size_t c = 0; c < table.columns.size(); c++)
     exec->addField(VqbString(table.columns[c].c_str()), types[c], types[c] == VQB_TYPE_TEXT ? 255 : 0, false);
   Host host(o.verbose);
-  check(exec->start(task, &host, nullptr, VqbString("vqmonrun"), VqbString(""), -1, dashboard), session,
+  /* The run context handed to the rule engine and every event action: the
+  ** actions that reach outside (mail, files, programs, jobs, services) run
+  ** only with one, whatever it points to. */
+  check(exec->start(task, &host, &host, VqbString("vqmonrun"), VqbString(""), -1, dashboard), session,
         "the task does not start");
   runRows(session, exec, table, types);
   check(exec->finish(), session, "the run does not finish");
+  std::vector<std::pair<std::string, std::string>> values = valuesSet(exec, spec);
+  /* The event actions end with the session, writing what they kept (the
+  ** row log); the report reads the repository in a session of its own. */
+  session->close();
+  closing.s = session = open(o);
   DmonView* view = session->getView();
   check(view != nullptr, session, "the view");
   int execution = firstId(view->listAllExecutions(task, true));
   printf("task %s: %zu rows\n", spec["task"].asString().c_str(), table.rows.size());
   printTriggers(view, execution);
-  printValues(exec, spec);
+  printRowLog(view, execution, rules);
+  if (!values.empty()) printf("values set by events:\n");
+  for (const auto& [key, value] : values) printf("  %s = %s\n", key.c_str(), value.c_str());
   printScores(view, session, dashboard);
   return 0;
 }

@@ -297,7 +297,12 @@ int main(int argc, char** argv) {
     fputs(k_usage, stderr);
     return 2;
   }
-  /* The library reads its options once, from the file VQ_CONFIG_FILE names. */
+  /* The library reads its options once, from the file VQ_CONFIG_FILE names,
+  ** and only logs a file it cannot read. */
+  if (o.config != nullptr && access(o.config, R_OK) != 0) {
+    fprintf(stderr, "vqwfrun: the configuration file %s cannot be read\n", o.config);
+    return 1;
+  }
   if (o.config != nullptr) setenv("VQ_CONFIG_FILE", o.config, 1);
   WEEngine* engine = createWorkflowEngine(1);
   VqbString why;
