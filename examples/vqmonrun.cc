@@ -29,7 +29,8 @@
 //            of every rule of the task and of its dashboard (default the
 //            repository's first), levels from "from" up to "to" (up to and
 //            with 100 for the last)
-// The table's first line names its columns; an empty cell is a null value.
+// The table's first line names its columns; an empty cell is a null value
+// (vqmonrun_table.h reads it).
 // While the task runs, a line "N rows done" goes to stderr about once a
 // second when stderr is a terminal. Exit status: 0 when the run completed,
 // 1 when it failed, 2 for wrong arguments. Tested by docs/test_docs.py and
@@ -52,6 +53,7 @@
 #include <json/json.h>
 
 #include "vqmon.h"
+#include "vqmonrun_table.h"
 
 namespace {
 
@@ -93,112 +95,17 @@ bool parse(int argc, char** argv, Options* o) {
 
 /* ---- the table -------------------------------------------------------------------------------- */
 
-/* One CSV line into cells: commas separate, double quotes enclose a cell
-** that holds commas or quotes ("" inside is one quote). quoted[i] tells
-** whether cell i was quoted, so that "" stays an empty text. */
-std::vector<std::string> cells(const std::string& line, std::vector<bool>* quoted) {
-  std::vector<std::string> out(1);
-  quoted->assign(1, false);
-  bool inside = false;
-  for (size_t i = 0; i < line.size(); i++) {
-    char c = line[i];
-    if (inside) {
-      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') out.back() += '"', i++;
-      else if (c == '"') inside = false;
-      else out.back() += c;
-    } else if (c == '"') {
-      inside = true;
-      quoted->back() = true;
-    } else if (c == ',') {
-      out.emplace_back();
-      quoted->push_back(false);
-    } else if (c != '\r') {
-      out.back() += c;
-    }
-  }
-  return out;
-}
-
-struct Table {
-  std::vector<std::string> columns;
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::vector<bool>> quoted;
-};
-
-bool readTable(const char* path, Table* table, std::string* why) {
-  std::ifstream in(path);
+bool readTable(const char* path, MonTable* table, std::string* why) {
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     *why = std::string("cannot read ") + path;
     return false;
   }
-  std::string line;
-  std::vector<bool> quoted;
-  if (!std::getline(in, line)) {
-    *why = std::string(path) + " has no header line";
-    return false;
-  }
-  if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-  table->columns = cells(line, &quoted);
-  for (int number = 2; std::getline(in, line); number++) {
-    if (line.empty() || line == "\r") continue;
-    std::vector<std::string> row = cells(line, &quoted);
-    if (row.size() != table->columns.size()) {
-      *why = std::string(path) + ":" + std::to_string(number) + " has " + std::to_string(row.size()) +
-             " cells for " + std::to_string(table->columns.size()) + " columns";
-      return false;
-    }
-    table->rows.push_back(row);
-    table->quoted.push_back(quoted);
-  }
-  return true;
-}
-
-/* The value types of the library by the task file's names. */
-int typeOf(const std::string& name) {
-  static const std::map<std::string, int> types = {
-      {"boolean", VQB_TYPE_BOOL}, {"integer", VQB_TYPE_INT}, {"real", VQB_TYPE_REAL},
-      {"text", VQB_TYPE_TEXT},    {"date", VQB_TYPE_DATE}};
-  auto found = types.find(name);
-  return found == types.end() ? -1 : found->second;
-}
-
-/* A cell as a value of its field's type; false when it is not one. Dates
-** are written YYYY-MM-DD. */
-bool valueOf(const std::string& cell, bool quoted, int type, VqbDatavar* value) {
-  if (cell.empty() && !quoted) {
-    value->setNull(type);
-    return true;
-  }
-  char* end = nullptr;
-  switch (type) {
-    case VQB_TYPE_INT: {
-      long long n = strtoll(cell.c_str(), &end, 10);
-      if (end == cell.c_str() || *end != '\0') return false;
-      value->setInt(n);
-      return true;
-    }
-    case VQB_TYPE_REAL: {
-      double d = strtod(cell.c_str(), &end);
-      if (end == cell.c_str() || *end != '\0') return false;
-      value->setReal(d);
-      return true;
-    }
-    case VQB_TYPE_BOOL:
-      if (cell != "true" && cell != "false" && cell != "1" && cell != "0") return false;
-      value->setBool(cell == "true" || cell == "1");
-      return true;
-    case VQB_TYPE_DATE: {
-      struct tm tm = {};
-      end = strptime(cell.c_str(), "%Y-%m-%d", &tm);
-      if (end == nullptr || *end != '\0') return false;
-      /* days since 1899-12-30, the real form of a date */
-      value->setDate((double)(timegm(&tm) / 86400) + 25569.0);
-      return true;
-    }
-    default:
-      value->assign(cell.c_str());
-      return true;
-  }
+  std::stringstream text;
+  text << in.rdbuf();
+  if (monReadTable(text.str(), table, why)) return true;
+  *why = std::string(path) + ", " + *why;
+  return false;
 }
 
 /* ---- the definitions ---------------------------------------------------------------------------- */
@@ -381,13 +288,13 @@ class Host final : public DmonExecHost {
 
 /* Feeds the rows; writes a progress line to stderr about once a second
 ** when it is a terminal. */
-void runRows(DmonSession* session, DmonExec* exec, const Table& table, const std::vector<int>& types) {
+void runRows(DmonSession* session, DmonExec* exec, const MonTable& table, const std::vector<int>& types) {
   bool progress = isatty(2) != 0;
   time_t last = time(nullptr);
   std::vector<VqbDatavar> values(table.columns.size());
   for (size_t r = 0; r < table.rows.size(); r++) {
     for (size_t c = 0; c < table.columns.size(); c++) {
-      if (!valueOf(table.rows[r][c], table.quoted[r][c], types[c], &values[c]))
+      if (!monValueOf(table.rows[r][c], table.quoted[r][c], types[c], &values[c]))
         throw Failure{"row " + std::to_string(r + 1) + ": '" + table.rows[r][c] + "' is not a value of the " +
                       "type of " + table.columns[c]};
       exec->setFieldValue((int)c, values[c], false);
@@ -582,13 +489,13 @@ int run(const Options& o) {
     if (!spec["task"].isString() || !spec["rules"].isArray() || spec["rules"].empty())
       throw Failure{std::string(o.task) + " names no \"task\" or no \"rules\""};
   }
-  Table table;
+  MonTable table;
   std::string why;
   if (!readTable(o.table, &table, &why)) throw Failure{why};
   std::vector<int> types;
   for (const std::string& column : table.columns) {
     std::string kind = spec["fields"].get(column, "text").asString();
-    types.push_back(typeOf(kind));
+    types.push_back(monTypeOf(kind));
     if (types.back() < 0) throw Failure{"the field " + column + " has the unknown type " + kind};
   }
   /* The library reads its options once, from the file VQ_CONFIG_FILE names,

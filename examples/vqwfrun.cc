@@ -6,15 +6,17 @@
 //
 //   vqwfrun [-c CONFIG] [-i NAME=VALUE]... [-s STATE_DIR] JOB.vjf
 //   vqwfrun [-c CONFIG] [-i NAME=VALUE]... -r STATE_FILE
-//   vqwfrun -t
+//   vqwfrun [-c CONFIG] -t
 //
 // -c names the configuration file (KEY = VALUE lines) that the library
 // reads through VQ_CONFIG_FILE; -i sets a job input (inputs stand first
 // for %%NAME%% macros) and, when the job defines a single-value variable of
 // that name, that variable; -s keeps the run's checkpoints in a state file
-// under STATE_DIR; -r restarts the job saved in a state file from where
-// its run stopped; -t prints the built-in node types with their inputs and
-// outputs as Markdown tables, from the library's own discovery.
+// under STATE_DIR; -r restarts the job saved in a state file (a run that
+// was cut off goes on where it stood, one that had ended runs again); -t
+// prints the node types (the built-in ones and those of BASE/PLUGIN_PATH)
+// with their inputs and outputs as Markdown tables, from the library's own
+// discovery.
 //
 // While the job runs, a line "N nodes done" goes to stderr about once a
 // second when stderr is a terminal. Exit status: 0 when the run completed,
@@ -32,7 +34,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -43,7 +44,7 @@ namespace {
 const char k_usage[] =
     "usage: vqwfrun [-c CONFIG] [-i NAME=VALUE]... [-s STATE_DIR] JOB.vjf\n"
     "       vqwfrun [-c CONFIG] [-i NAME=VALUE]... -r STATE_FILE\n"
-    "       vqwfrun -t\n";
+    "       vqwfrun [-c CONFIG] -t\n";
 
 /* The execution states by number (WEExec::getState). */
 const char* const k_states[] = {"IDLE", "RUNNING", "ENDING", "COMPLETED", "ERROR", "CANCELLED"};
@@ -75,7 +76,6 @@ bool parse(int argc, char** argv, Options* o) {
       case 's':
         o->stateDir = value;
         break;
-
       case 'r':
         o->restart = value;
         break;
@@ -89,7 +89,7 @@ bool parse(int argc, char** argv, Options* o) {
         return false;
     }
   }
-  if (o->nodeTypes) return i == argc && o->config == nullptr && o->restart == nullptr && o->inputs.empty();
+  if (o->nodeTypes) return i == argc && o->restart == nullptr && o->stateDir == nullptr && o->inputs.empty();
   if (o->restart != nullptr) return i == argc && o->stateDir == nullptr;
   if (i + 1 != argc) return false;
   o->job = argv[i];
