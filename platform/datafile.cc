@@ -198,6 +198,9 @@ struct Result {
   std::vector<std::unique_ptr<uint8_t[]>> chunks;
   bool noDups = false, markGroups = false;
   uint64_t records = 0;                  /* appended */
+  /* The read block of each run a merge reads: what a merge of kFanIn
+  ** runs holds stays within the sort's memory budget. */
+  size_t readBlock = DfRunReader::kDefaultBlock;
   ~Result() { discardRuns(); }
   /* Deletes the run files; one that a reader still holds open stays in
   ** the list for the next try (the last try is the destructor's, when no
@@ -227,7 +230,7 @@ class Cursor {
     ordered_ = false;
     for (const std::string& path : r.runs) {
       readers_.emplace_back(new DfRunReader());
-      int rc = readers_.back()->open(path.c_str(), &r.layout, error);
+      int rc = readers_.back()->open(path.c_str(), &r.layout, error, r.readBlock);
       if (rc != VQ_DATAFILE_OK) return rc;
     }
     /* A result without keys is read unsorted, however many runs it has. */
@@ -327,7 +330,7 @@ class Cursor {
     std::unique_ptr<DfRunReader>& reader = readers_[run_];
     if (!reader) {
       std::unique_ptr<DfRunReader> fresh(new DfRunReader());
-      int rc = fresh->open(result_->runs[run_].c_str(), &result_->layout, error);
+      int rc = fresh->open(result_->runs[run_].c_str(), &result_->layout, error, result_->readBlock);
       if (rc != VQ_DATAFILE_OK) return rc;
       reader = std::move(fresh);
     }
@@ -473,6 +476,8 @@ class Sorter final : public FileBase {
     result_->layout.fields = (int)s.types.size();
     result_->noDups = s.noDups;
     result_->markGroups = s.markGroups;
+    result_->readBlock = (size_t)std::min<uint64_t>(
+        DfRunReader::kDefaultBlock, std::max<uint64_t>((uint64_t)16 << 10, s.sortBytes / (kFanIn + 1)));
   }
   ~Sorter() override {
     /* Readers may hold the result on; the run files go with the last. */
@@ -813,6 +818,7 @@ class Sorter final : public FileBase {
   int mergeRuns(size_t from, size_t to, std::string* path, std::vector<uint64_t>* offsets) {
     std::shared_ptr<Result> part = std::make_shared<Result>();
     part->layout = result_->layout;
+    part->readBlock = result_->readBlock;
     part->runs.assign(result_->runs.begin() + (long)from, result_->runs.begin() + (long)to);
     std::unique_ptr<Cursor> merge(new Cursor(part));
     Cursor& cursor = *merge;

@@ -249,8 +249,9 @@ DfRunReader::~DfRunReader() {
   if (file_ != nullptr) np_fio_close(file_);
 }
 
-int DfRunReader::open(const char* path, const DfLayout* layout, std::string* error) {
+int DfRunReader::open(const char* path, const DfLayout* layout, std::string* error, size_t block) {
   path_ = path;
+  block_ = std::max(kHeadBytes, block);
   layout_ = layout;
   int rc = np_fio_open(path, NP_FIO_MODE_READ | NP_FIO_MODE_SHARE, &file_);
   if (rc != NP_FIO_OK) {
@@ -260,8 +261,8 @@ int DfRunReader::open(const char* path, const DfLayout* layout, std::string* err
   }
   np_fio_statbuf st;
   left_ = size_ = np_fio_stat(path, &st) == NP_FIO_OK ? st.size : 0;
-  buffer_.resize(kBlock);
-  window_ = kBlock;
+  buffer_.resize(block_);
+  window_ = block_;
   size_t got = 0;
   rc = fill(kHeadBytes, &got, error);
   if (rc == VQ_DATAFILE_IO) return rc;
@@ -287,7 +288,7 @@ int DfRunReader::fill(size_t want, size_t* got, std::string* error) {
     if (buffer_.size() < want) buffer_.resize(want);
     size_t n = 0;
     size_t room = std::max(want - (len_ - pos_), std::min(buffer_.size() - len_, window_));
-    window_ = std::min(kBlock, window_ * 2);
+    window_ = std::min(block_, window_ * 2);
     int rc = np_fio_read(file_, buffer_.data() + len_, room, &n);
     if (rc != NP_FIO_OK) {
       *error = "Could not read the run file \"" + path_ + "\" (file error " + std::to_string(rc) + ")";
@@ -318,7 +319,7 @@ int DfRunReader::seek(uint64_t offset, std::string* error) {
   pos_ = len_ = 0;
   left_ = size_ - offset;
   eof_ = false;
-  window_ = kSeekWindow;
+  window_ = std::min(block_, kSeekWindow);
   return VQ_DATAFILE_OK;
 }
 

@@ -108,7 +108,9 @@ class DfRunReader {
   ~DfRunReader();
   /* Opens path (shared with other readers) and checks its head against
   ** layout: VQ_DATAFILE_OK or a code with *error. */
-  int open(const char* path, const DfLayout* layout, std::string* error);
+  int open(const char* path, const DfLayout* layout, std::string* error, size_t block = kDefaultBlock);
+  /* The most bytes one read asks for unless open is told otherwise. */
+  static constexpr size_t kDefaultBlock = (size_t)256 << 10;
   /* The next record into *record (valid until the next call): OK, END, or
   ** IO / CORRUPT with *error. */
   int next(const uint8_t** record, std::string* error);
@@ -130,7 +132,8 @@ class DfRunReader {
   uint64_t left_ = 0; /* bytes of the file not yet in the buffer */
   uint64_t size_ = 0; /* bytes of the file */
   uint64_t base_ = 0; /* the file offset of buffer_[0] */
-  size_t window_ = 0; /* the most bytes one read asks for */
+  size_t window_ = 0; /* the bytes the next read asks for */
+  size_t block_ = kDefaultBlock; /* the most bytes one read asks for */
   bool eof_ = false;
 };
 
