@@ -69,6 +69,10 @@ run: build
 	$(BUILD)/platform/vqsteprun $(BUILD)/stepplugins/libjsplug99.so samples/steps/union.json
 	@echo "NKJOIN of customers, orders and payment flags:"
 	$(BUILD)/platform/vqsteprun $(BUILD)/stepplugins/libjsplug99.so samples/steps/nkjoin.json
+	@echo "CLUSTERUPDATE of samples/steps/people.csv: near-duplicate names by their match codes, with postcodes, and phones:"
+	PATH="$(abspath $(BUILD))/engine:$$PATH" $(BUILD)/samples/steps/vqmatchcodes $(BUILD)/samples/kb Name 85 \
+	  name name_code samples/steps/people.csv $(BUILD)/samples/steps/people_codes.csv
+	$(BUILD)/platform/vqsteprun $(BUILD)/stepplugins/libclusplug99.so $(BUILD)/samples/steps/cluster.json
 
 test: deps
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ_SANITIZE=ON -DVQ_BUILD_BENCH=OFF

@@ -463,7 +463,8 @@ class StepPluginLibrary {
  public:
   /* The entry exports the host looks for, in this order. */
   static const char* const kEntryNames[];
-  /* Loads the library at path, calls its entry export and creates the
+  /* Loads the library at path (a bare file name that exists in the
+  ** current folder is that file), calls its entry export and creates the
   ** factory through the record's creator. Null with a text in *error when
   ** the library does not load, has no entry export, its entry answers
   ** other than 0 or leaves a field empty, or no factory is made. */

@@ -15,6 +15,7 @@
 #include <inttypes.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -101,7 +102,11 @@ const char* const StepPluginLibrary::kEntryNames[] = {"dtstep_cluster_entry", "d
 StepPluginLibrary* StepPluginLibrary::open(const char* path, std::string* error) {
   np_dso* dso = nullptr;
   char reason[512];
-  if (path == nullptr || np_dso_load(path, 0, &dso) != 0) {
+  /* A bare file name is a file of the current folder when there is one
+  ** (the loader would search only its library folders). */
+  std::string file = path ? path : "";
+  if (path && file.find('/') == std::string::npos && access(path, F_OK) == 0) file = "./" + file;
+  if (path == nullptr || np_dso_load(file.c_str(), 0, &dso) != 0) {
     *error = std::string("The step plug-in ") + (path ? path : "(none)") +
              " could not be loaded: " + np_dso_error(reason, sizeof reason);
     return nullptr;

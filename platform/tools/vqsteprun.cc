@@ -3,6 +3,7 @@
 ** the output rows as CSV.
 **
 **   vqsteprun PLUGIN JOB [OUTPUT]
+**   vqsteprun --parameters PLUGIN
 **
 ** PLUGIN is the path of the plug-in library (libjsplug99.so ...), loaded
 ** through its entry export and nothing else; JOB is a job description
@@ -28,6 +29,11 @@
 **
 ** Exit status 0 when the step reached its end of data, 1 when it failed
 ** or its output could not be written, 2 for bad arguments.
+**
+** --parameters prints, for every step type of PLUGIN, the parameters its
+** declare declares, in order, as the rows of a Markdown table (name, type
+** and default): the user's guide's tables are these rows, and its test
+** compares them, so that the page and the code cannot part.
 */
 #include <errno.h>
 #include <fcntl.h>
@@ -189,11 +195,45 @@ class Progress {
   bool shown_ = false;
 };
 
+/* The parameter rows of every step type of the plug-in at path. */
+int print_parameters(const char* path) {
+  std::string error;
+  std::unique_ptr<StepPluginLibrary> lib(StepPluginLibrary::open(path, &error));
+  if (!lib) return fail(error);
+  StepPluginFactory* factory = lib->factory();
+  for (int i = 0; i < factory->getStepCount(); i++) {
+    std::string name = factory->getStepName(i).str();
+    StepPluginStep* step = lib->createStep(name.c_str(), &error);
+    if (step == nullptr) return fail(error);
+    StepHost host;
+    if (!host.declare(step)) {
+      host.releaseStep();
+      return fail("the step " + name + " does not declare its parameters");
+    }
+    printf("<!-- parameters %s -->\n", name.c_str());
+    for (const StepHost::Declared& d : host.declared()) {
+      std::string type;
+      if (d.type != 0) {
+        type = stepTypeName(d.type);
+      } else {
+        type = "list:";
+        for (size_t c = 0; c < d.columns.size(); c++)
+          type += std::string(c ? ", `" : " `") + d.columns[c] + "` " + stepTypeName(d.columnTypes[c]);
+      }
+      std::string dflt = d.defaultValue.isNull() ? std::string() : " " + stepValueText(d.defaultValue);
+      printf("| `%s` | %s |%s |\n", d.name.c_str(), type.c_str(), dflt.c_str());
+    }
+    host.releaseStep();
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && strcmp(argv[1], "--parameters") == 0) return print_parameters(argv[2]);
   if (argc < 3 || argc > 4) {
-    fprintf(stderr, "usage: vqsteprun PLUGIN JOB [OUTPUT]\n");
+    fprintf(stderr, "usage: vqsteprun PLUGIN JOB [OUTPUT]\n       vqsteprun --parameters PLUGIN\n");
     return 2;
   }
   std::ifstream in(argv[2], std::ios::binary);
