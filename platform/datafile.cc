@@ -67,6 +67,8 @@ constexpr size_t kBatchBytes = (size_t)1 << 20;
 constexpr int kMaxFields = 1 << 16;
 /* Records between progress calls of a merge pass. */
 constexpr uint64_t kMergeProgress = 4096;
+/* Records ahead whose memory a read of the memory part fetches. */
+constexpr size_t kPrefetch = 8;
 /* Progress calls while merging: about this many over a whole read. */
 constexpr uint64_t kProgressSteps = 100;
 
@@ -361,6 +363,8 @@ class Cursor {
     if (i == readers_.size()) {
       const std::vector<const uint8_t*>& mem = result_->memory;
       if (memAt_ >= mem.size()) return VQ_DATAFILE_END;
+      /* Sorted records lie anywhere in the chunks: fetch ahead. */
+      if (memAt_ + kPrefetch < mem.size()) __builtin_prefetch(mem[memAt_ + kPrefetch]);
       heads_[i] = mem[memAt_++];
       return VQ_DATAFILE_OK;
     }
@@ -531,7 +535,8 @@ class Sorter final : public FileBase {
     memcpy(at, record_.data(), n);
     result_->memory.push_back(at);
     result_->records++;
-    held_ += n + sizeof(const uint8_t*);
+    /* The record, its pointer and its place in the keyed sort. */
+    held_ += n + sizeof(const uint8_t*) + sizeof(DfKeyed);
     if (held_ > settings_.sortBytes) return spill();
     return VQ_DATAFILE_OK;
   }
@@ -678,8 +683,9 @@ class Sorter final : public FileBase {
     return true;
   }
   void putBytes(const void* p, size_t n) {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    record_.insert(record_.end(), b, b + n);
+    size_t at = record_.size();
+    record_.resize(at + n);
+    memcpy(record_.data() + at, p, n);
   }
   /* The collation-key item of a text value, appended to record_. */
   bool collationKey(UCollator* coll, const VqbDatavar& v) {
@@ -735,26 +741,41 @@ class Sorter final : public FileBase {
     return chunks[chunk_].get();
   }
 
-  /* Sorts the memory part by the keys, in pieces on the sort threads. */
+  /* Sorts the memory part by the keys, in pieces on the sort threads.
+  ** The records are sorted with a normalized prefix of their keys beside
+  ** each pointer, so that most comparisons are two integers and
+  ** touch no record; df_compare decides ties. */
   void sortMemory() {
     std::vector<const uint8_t*>& mem = result_->memory;
     const DfLayout& L = result_->layout;
     if (L.keys() == 0 || mem.size() < 2) return;
-    bool stable = settings_.stable || settings_.noDups;
-    auto less = [&L](const uint8_t* a, const uint8_t* b) { return df_compare(L, a, b) < 0; };
-    size_t threads = (size_t)std::max(1, settings_.threads);
-    if (threads > mem.size() / 1024) threads = std::max<size_t>(1, mem.size() / 1024);
-    if (threads == 1) {
-      if (stable) std::stable_sort(mem.begin(), mem.end(), less);
-      else std::sort(mem.begin(), mem.end(), less);
+    std::vector<DfPrefixKind> kinds = df_prefix_kinds(L, mem.data(), mem.size());
+    if (kinds.empty()) {
+      sortVector(mem, [&L](const uint8_t* a, const uint8_t* b) { return df_compare(L, a, b) < 0; });
       return;
     }
-    info("Sorting %zu records on %zu threads", mem.size(), threads);
+    std::vector<DfKeyed> keyed(mem.size());
+    for (size_t i = 0; i < mem.size(); i++) df_prefix(L, kinds, mem[i], &keyed[i]);
+    sortVector(keyed, [&L](const DfKeyed& a, const DfKeyed& b) { return df_keyed_less(L, a, b); });
+    for (size_t i = 0; i < mem.size(); i++) mem[i] = keyed[i].record;
+  }
+  /* Sorts v by less: stable when the settings ask, on the sort threads. */
+  template <class T, class Less>
+  void sortVector(std::vector<T>& v, Less less) {
+    bool stable = settings_.stable || settings_.noDups;
+    size_t threads = (size_t)std::max(1, settings_.threads);
+    if (threads > v.size() / 1024) threads = std::max<size_t>(1, v.size() / 1024);
+    if (threads == 1) {
+      if (stable) std::stable_sort(v.begin(), v.end(), less);
+      else std::sort(v.begin(), v.end(), less);
+      return;
+    }
+    info("Sorting %zu records on %zu threads", v.size(), threads);
     std::vector<size_t> bounds;
-    for (size_t i = 0; i <= threads; i++) bounds.push_back(mem.size() * i / threads);
+    for (size_t i = 0; i <= threads; i++) bounds.push_back(v.size() * i / threads);
     auto sortPiece = [&](size_t i) {
-      if (stable) std::stable_sort(mem.begin() + (long)bounds[i], mem.begin() + (long)bounds[i + 1], less);
-      else std::sort(mem.begin() + (long)bounds[i], mem.begin() + (long)bounds[i + 1], less);
+      if (stable) std::stable_sort(v.begin() + (long)bounds[i], v.begin() + (long)bounds[i + 1], less);
+      else std::sort(v.begin() + (long)bounds[i], v.begin() + (long)bounds[i + 1], less);
     };
     runOnThreads(threads, sortPiece);
     /* Merge neighbouring pieces, the merges of one round side by side. */
@@ -762,8 +783,8 @@ class Sorter final : public FileBase {
       std::vector<size_t> merged;
       size_t pairs = (bounds.size() - 1) / 2;
       auto mergePair = [&](size_t p) {
-        std::inplace_merge(mem.begin() + (long)bounds[2 * p], mem.begin() + (long)bounds[2 * p + 1],
-                           mem.begin() + (long)bounds[2 * p + 2], less);
+        std::inplace_merge(v.begin() + (long)bounds[2 * p], v.begin() + (long)bounds[2 * p + 1],
+                           v.begin() + (long)bounds[2 * p + 2], less);
       };
       runOnThreads(pairs, mergePair);
       for (size_t i = 0; i < bounds.size(); i += 2) merged.push_back(bounds[i]);
