@@ -283,6 +283,10 @@ class VqbDatavar {
   void assign(const char* text);
   void setBool(bool value);
   void setInt(int64_t value);
+  /* The same with the value's text form already at hand (length bytes at
+  ** text, exactly what text() would give: no sign but a minus, no leading
+  ** zero), which the value then keeps instead of making it. */
+  void setInt(int64_t value, const char* text, size_t length);
   void setReal(double value);
   /* A date from its real form. */
   void setDate(double days);
@@ -618,6 +622,10 @@ inline VqbDatavar& VqbDatavar::operator=(const VqbDatavar& other) {
     form_.store(kFormed, std::memory_order_relaxed);
   } else if (other.type_ == VQB_TYPE_TEXT || other.type_ < VQB_TYPE_BOOL || other.type_ > VQB_TYPE_DATE) {
     own(other.text_, other.textLength());
+  } else if (other.form_.load(std::memory_order_acquire) == kFormed) {
+    /* A number whose text is made: the copy takes it along. */
+    own(other.text_, other.owned_.size());
+    type_ = other.type_;
   } else {
     number(other.type_, other.int_, other.real_);
   }
@@ -636,6 +644,11 @@ inline void VqbDatavar::setBool(bool value) {
 }
 
 inline void VqbDatavar::setInt(int64_t value) { number(VQB_TYPE_INT, value, 0.0); }
+
+inline void VqbDatavar::setInt(int64_t value, const char* text, size_t length) {
+  own(text, length);
+  type_ = VQB_TYPE_INT, int_ = value, real_ = 0.0;
+}
 
 inline void VqbDatavar::setReal(double value) {
   number(VQB_TYPE_REAL, 0, value);

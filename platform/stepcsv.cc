@@ -233,7 +233,12 @@ int StepCsvReader::parse(size_t* count, size_t* line, std::string* error) {
       else c->text = text + from, c->size = i - from;
       i++; /* the closing quote */
       if (i >= size && !eof_) return kMore;
-      if (i < size && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
+      if (i < size && text[i] == '\r' && i + 1 >= size && !eof_) return kMore;
+      /* Only a separator or a line end may follow: a lone CR would carry
+      ** more text into the quoted cell. */
+      bool end = i >= size || text[i] == ',' || text[i] == '\n' ||
+                 (text[i] == '\r' && (i + 1 >= size || text[i + 1] == '\n'));
+      if (!end) {
         *error = "line " + std::to_string(ln) + ", column " + std::to_string(n + 1) +
                  ": text follows a closing quote";
         return kBad;
@@ -293,7 +298,9 @@ int StepCsvReader::record(size_t* count, size_t* line, std::string* error) {
 
 bool StepCsvReader::readHeader(std::vector<StepTable::Field>* fields, std::string* error) {
   fields->clear();
-  if (fd_ >= 0 && size_ == 0 && !fill(error)) return false;
+  /* Enough bytes to tell a byte-order mark, however small the blocks. */
+  while (fd_ >= 0 && size_ - at_ < 3 && !eof_)
+    if (!fill(error)) return false;
   /* A UTF-8 byte-order mark is no part of the first name. */
   if (size_ - at_ >= 3 && memcmp(text_ + at_, "\xEF\xBB\xBF", 3) == 0) at_ += 3;
   size_t count = 0, line = 0;
@@ -366,7 +373,15 @@ bool StepCsvReader::value(const Cell& cell, const StepTable::Field& field, VqbDa
       return true;
     case STEP_TYPE_INTEGER: {
       int64_t v;
-      if (quick_integer(cell.text, cell.size, &v)) return out->setInt(v), true;
+      if (quick_integer(cell.text, cell.size, &v)) {
+        /* A cell written as the value's own text keeps it: a row that only
+        ** passes through is not formatted again. */
+        bool canonical = cell.text[0] != '+' && !(cell.text[cell.text[0] == '-'] == '0' && cell.size > 1) &&
+                         !(cell.text[0] == '-' && v == 0);
+        if (canonical) out->setInt(v, cell.text, cell.size);
+        else out->setInt(v);
+        return true;
+      }
       break;
     }
     case STEP_TYPE_REAL: {

@@ -92,7 +92,8 @@ TEST(StepCsv, AFileReadInBlocksOfAnySizeGivesWhatTheWholeTextGives) {
       "id:integer,name:string,amount:real\r\n1,\"a, \"\"b\"\"\",2.5\r\n2,\"two\nline\",\r\n\n3,," + long_cell +
           "x\n",
       "a:integer\n1\n\n2",
-      "\xEF\xBB\xBFk,v:integer\nx,1\ny,2\nz,oops\n",
+      "\xEF\xBB\xBFk,v:integer\nx,1\ny,2\n",
+      "k,v:integer\nx,1\ny,2\nz,oops\n",
       "k:string\n\"open\n",
   };
   for (const std::string& text : texts) {
@@ -108,6 +109,7 @@ TEST(StepCsv, AFileReadInBlocksOfAnySizeGivesWhatTheWholeTextGives) {
       ASSERT_TRUE(reader.openFile(file.c_str(), &error, block)) << error;
       std::vector<StepTable::Field> fields;
       bool ok = reader.readHeader(&fields, &error);
+      for (size_t f = 0; ok && whole_ok && f < fields.size(); f++) EXPECT_EQ(fields[f].name, whole.field(f).name);
       std::vector<VqbDatavar> values(fields.size());
       std::vector<VqbDatavar*> slots;
       for (VqbDatavar& v : values) slots.push_back(&v);
@@ -150,6 +152,7 @@ TEST(StepCsv, RefusalsNameTheLineAndColumn) {
       {"a:string(2)\nabc\n", "line 2, column 1: \"abc\" is not a value of type string of at most 2 bytes"},
       {"a:string\n\"open\n", "line 2, column 1: a quoted cell is not closed"},
       {"a:string\n\"x\"y\n", "line 2, column 1: text follows a closing quote"},
+      {"a:string\n\"x\"\"y\"\rmore text\n", "line 2, column 1: text follows a closing quote"},
       {"a:string\nx\"y\n", "line 2, column 1: a quote inside a cell"},
       {"a:string,b:integer\n\"multi\nline\",z\n", "line 3, column 2:"},
   };
