@@ -535,8 +535,9 @@ class Sorter final : public FileBase {
     memcpy(at, record_.data(), n);
     result_->memory.push_back(at);
     result_->records++;
-    /* The record, its pointer and its place in the keyed sort. */
-    held_ += n + sizeof(const uint8_t*) + sizeof(DfKeyed);
+    /* The record, its pointer and, when there are keys, its place in the
+    ** keyed sort. */
+    held_ += n + sizeof(const uint8_t*) + (result_->layout.keys() > 0 ? sizeof(DfKeyed) : 0);
     if (held_ > settings_.sortBytes) return spill();
     return VQ_DATAFILE_OK;
   }
@@ -631,43 +632,58 @@ class Sorter final : public FileBase {
   bool encode(const VqbDatavar* values) {
     const DfLayout& L = result_->layout;
     size_t keys = (size_t)L.keys();
-    size_t at = L.headBytes();
     std::vector<size_t>& fieldAt = fieldAt_;
     fieldAt.resize((size_t)L.fields);
-    record_.resize(at);
+    /* The size first, then the items written in place. */
+    size_t size = L.headBytes();
     for (int f = 0; f < L.fields; f++) {
       const VqbDatavar& v = values[f];
-      fieldAt[(size_t)f] = record_.size();
+      int type = v.type() >= VQB_TYPE_BOOL && v.type() <= VQB_TYPE_DATE ? v.type() : settings_.types[(size_t)f];
+      if (v.isNull()) size += 1;
+      else if (type == VQB_TYPE_BOOL) size += 2;
+      else if (type == VQB_TYPE_INT || type == VQB_TYPE_REAL || type == VQB_TYPE_DATE) size += 9;
+      else {
+        size_t n = 0;
+        v.getRaw(&n);
+        if (n > DF_MAX_RECORD) return false;
+        size += 5 + n;
+      }
+    }
+    if (size > DF_MAX_RECORD) return false;
+    if (record_.size() < size) record_.resize(size);
+    uint8_t* p = record_.data() + L.headBytes();
+    for (int f = 0; f < L.fields; f++) {
+      const VqbDatavar& v = values[f];
+      fieldAt[(size_t)f] = (size_t)(p - record_.data());
       int type = v.type() >= VQB_TYPE_BOOL && v.type() <= VQB_TYPE_DATE ? v.type() : settings_.types[(size_t)f];
       if (v.isNull()) {
-        record_.push_back((uint8_t)(DF_TAG_NULL | type));
+        *p++ = (uint8_t)(DF_TAG_NULL | type);
         continue;
       }
-      record_.push_back((uint8_t)type);
+      *p++ = (uint8_t)type;
       switch (type) {
-        case VQB_TYPE_BOOL: record_.push_back(v.toInt64() != 0 ? 1 : 0); break;
+        case VQB_TYPE_BOOL: *p++ = v.toInt64() != 0 ? 1 : 0; break;
         case VQB_TYPE_INT: {
           int64_t x = v.toInt64();
-          putBytes(&x, 8);
+          memcpy(p, &x, 8), p += 8;
           break;
         }
         case VQB_TYPE_REAL:
         case VQB_TYPE_DATE: {
           double x = v.toReal();
-          putBytes(&x, 8);
+          memcpy(p, &x, 8), p += 8;
           break;
         }
         default: {
           size_t n = 0;
           const void* bytes = v.getRaw(&n);
-          if (n > DF_MAX_RECORD) return false;
-          uint8_t len[4];
-          df_put32(len, (uint32_t)n);
-          putBytes(len, 4);
-          putBytes(bytes, n);
+          df_put32(p, (uint32_t)n);
+          if (n > 0) memcpy(p + 4, bytes, n);
+          p += 4 + n;
         }
       }
     }
+    record_.resize(size);
     for (size_t k = 0; k < keys; k++) {
       size_t field = (size_t)L.keyField[k];
       size_t offset = fieldAt[field];
@@ -681,11 +697,6 @@ class Sorter final : public FileBase {
     if (record_.size() > DF_MAX_RECORD) return false;
     df_put32(record_.data(), (uint32_t)record_.size());
     return true;
-  }
-  void putBytes(const void* p, size_t n) {
-    size_t at = record_.size();
-    record_.resize(at + n);
-    memcpy(record_.data() + at, p, n);
   }
   /* The collation-key item of a text value, appended to record_. */
   bool collationKey(UCollator* coll, const VqbDatavar& v) {
@@ -756,7 +767,11 @@ class Sorter final : public FileBase {
     }
     std::vector<DfKeyed> keyed(mem.size());
     for (size_t i = 0; i < mem.size(); i++) df_prefix(L, kinds, mem[i], &keyed[i]);
-    sortVector(keyed, [&L](const DfKeyed& a, const DfKeyed& b) { return df_keyed_less(L, a, b); });
+    auto less = [&L](const DfKeyed& a, const DfKeyed& b) { return df_keyed_less(L, a, b); };
+    /* Records that came in order (input sorted ahead, or a join's pairs)
+    ** stay as they are: any sort, stable or not, may give that order. */
+    if (std::is_sorted(keyed.begin(), keyed.end(), less)) return;
+    sortVector(keyed, less);
     for (size_t i = 0; i < mem.size(); i++) mem[i] = keyed[i].record;
   }
   /* Sorts v by less: stable when the settings ask, on the sort threads. */
