@@ -2,7 +2,9 @@
 // run, beside the tools a user would otherwise reach for, on the same
 // files in the same run (LC_ALL=C, one sort thread):
 //   - SORT of 2,000,000 rows by two text keys against GNU `sort -t,
-//     -k1,1 -k2,2 --parallel=1` and the sqlite3 program's ORDER BY;
+//     -k1,1 -k2,2 --parallel=1` and the sqlite3 program's ORDER BY, and
+//     the in-memory sort against the same sort spilling with a 16 MiB
+//     budget;
 //   - JOIN (inner, MEMLOAD NONE) of 1,000,000 x 1,000,000 rows with
 //     unique keys against `sort | sort | join` on the same unsorted files
 //     and the sqlite3 program's `JOIN ... ON a.k = b.k` with an index on
@@ -164,7 +166,17 @@ int main() {
                             "/sql.out");
   check(same_body(dir + "/sort.out", dir + "/sql.out"), "against sqlite3");
   row("SORT 2M rows CSV to CSV (rows/s)", "sqlite3 ORDER BY", rows, sortSql, 1.0);
-  run_shell("rm -f " + dir + "/sort.* " + dir + "/gnu.out " + dir + "/sql.out");
+  /* The in-memory sort against the same sort spilling seven or so runs
+  ** (BASE/SORTBYTES 16 MiB): it must be at least as fast. */
+  std::ofstream(dir + "/sort16.json") << "{\"step\": \"SORT\", \"parents\": [{\"csv\": \"sort.csv\"}],"
+                                         " \"parameters\": {\"SORT_FIELDS\": [[\"k1\", true], [\"k2\", true]],"
+                                         " \"BASE/SORTBYTES\": 16777216}, \"options\": {\"BASE/TEMP\": \"" +
+                                             dir + "\"}}";
+  auto sortSpill = paired(run + dir + "/sort.json " + dir + "/sort.out", run + dir + "/sort16.json " + dir + "/spill.out");
+  check(run_shell("cmp -s " + dir + "/sort.out " + dir + "/spill.out").ok, "in memory and spilled");
+  row("SORT 2M rows in memory (rows/s)", "the same spilling, 16 MiB", rows, sortSpill, 1.0);
+  run_shell("rm -f " + dir + "/sort.* " + dir + "/sort16.json " + dir + "/spill.out " + dir + "/gnu.out " + dir +
+            "/sql.out");
 
   /* ---- JOIN ---- */
   {
