@@ -277,7 +277,7 @@ void summary() {
                            kWays[mode] + " (rows out/s)";
         vqbench::Comparison c;
         c.engine = h->second.rate, c.peer = p->second.rate;
-        vqbench::report(what.c_str(), c, indexed ? "SQLite ON =, index" : "SQLite ON =, no index", 1.0);
+        vqbench::report(what.c_str(), c, indexed ? "SQLite ON =, index" : "SQLite ON =, no index", 0);
       }
 }
 
