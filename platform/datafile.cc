@@ -760,18 +760,19 @@ class Sorter final : public FileBase {
     std::vector<const uint8_t*>& mem = result_->memory;
     const DfLayout& L = result_->layout;
     if (L.keys() == 0 || mem.size() < 2) return;
+    /* Records that came in order (input sorted ahead, or a join's pairs)
+    ** stay as they are: any sort, stable or not, may give that order. The
+    ** look stops at the first record out of order. */
+    auto plain = [&L](const uint8_t* a, const uint8_t* b) { return df_compare(L, a, b) < 0; };
+    if (std::is_sorted(mem.begin(), mem.end(), plain)) return;
     std::vector<DfPrefixKind> kinds = df_prefix_kinds(L, mem.data(), mem.size());
     if (kinds.empty()) {
-      sortVector(mem, [&L](const uint8_t* a, const uint8_t* b) { return df_compare(L, a, b) < 0; });
+      sortVector(mem, plain);
       return;
     }
     std::vector<DfKeyed> keyed(mem.size());
     for (size_t i = 0; i < mem.size(); i++) df_prefix(L, kinds, mem[i], &keyed[i]);
-    auto less = [&L](const DfKeyed& a, const DfKeyed& b) { return df_keyed_less(L, a, b); };
-    /* Records that came in order (input sorted ahead, or a join's pairs)
-    ** stay as they are: any sort, stable or not, may give that order. */
-    if (std::is_sorted(keyed.begin(), keyed.end(), less)) return;
-    sortVector(keyed, less);
+    sortVector(keyed, [&L](const DfKeyed& a, const DfKeyed& b) { return df_keyed_less(L, a, b); });
     for (size_t i = 0; i < mem.size(); i++) mem[i] = keyed[i].record;
   }
   /* Sorts v by less: stable when the settings ask, on the sort threads. */
