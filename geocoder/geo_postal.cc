@@ -39,7 +39,8 @@ geo_postal_key geo_classify_postal(const char* text) {
   const bool digits = is_class(*s, NP_UCHAR_AS_DIGIT);
   if (!digits && !is_class(*s, NP_UCHAR_AS_ALPHA)) return key;
   int n = 0;
-  for (; *s != '\0' && n < 9; ++s) {
+  /* The count first: a complete key ends the walk before the byte after it. */
+  for (; n < 9 && *s != '\0'; ++s) {
     if (is_class(*s, k_skip)) continue;
     /* Digits only, or a letter place (even) and a digit place (odd) in turn. */
     const bool want_digit = digits || n % 2 == 1;
@@ -63,7 +64,7 @@ int geo_classify_phone(const char* text, int* area, int* exchange) {
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
   int n = 0;
   uint32_t value = 0; /* the first six digits */
-  for (; *s != '\0' && n < 10; ++s) {
+  for (; n < 10 && *s != '\0'; ++s) {
     if (is_class(*s, k_skip)) continue;
     if (!is_class(*s, NP_UCHAR_AS_DIGIT)) return ZR_GEO3_NOT_FOUND;
     if (n == 0 && *s == '1') continue; /* a country prefix */

@@ -6,6 +6,8 @@
 ** failed lookup writes nothing.
 */
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -40,6 +42,21 @@ bool untouched(const T& r) {
   T p = poisoned<T>();
   return memcmp(&r, &p, sizeof r) == 0;
 }
+
+/* Two pages, the second unreadable: a text copied to the end of the first
+** is followed by bytes that fault when read. */
+struct guarded_text {
+  size_t page = size_t(sysconf(_SC_PAGESIZE));
+  char* base = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  guarded_text() { EXPECT_EQ(mprotect(base + page, page, PROT_NONE), 0); }
+  ~guarded_text() { munmap(base, 2 * page); }
+  /* The bytes of text, unterminated, as the last bytes before the fault. */
+  const char* put(const char* text) {
+    size_t n = strlen(text);
+    memcpy(base + page - n, text, n);
+    return base + page - n;
+  }
+};
 
 }  // namespace
 
@@ -77,6 +94,41 @@ TEST(GeoPostal, Classification) {
   EXPECT_STREQ(geo_classify_postal(std::string(10000, '7').c_str()).chars, "777777777");
   EXPECT_EQ(geo_classify_postal(std::string(10000, ' ').c_str()).cls, GEO_KEY_INVALID);
   EXPECT_EQ(geo_classify_postal(std::string(10000, 'A').c_str()).cls, GEO_KEY_INVALID);
+}
+
+/* A key is complete after nine characters (ten phone digits): a text that
+** ends there unterminated is read no further by any export that takes one. */
+TEST(GeoPostal, CompleteKeysAreReadNoFurther) {
+  geo_temp_set set(lookups());
+  handle h(set.dir(), 0x7);
+  guarded_text g;
+  struct {
+    const char* text;
+    const char* chars;
+  } cases[] = {{"105010001", "105010001"}, {"A0A0A0A0A", "A0A0A0A0A"}, {"10501-0001", "105010001"},
+               {" 12345 6789", "123456789"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const char* text = g.put(c.text);
+    EXPECT_STREQ(geo_classify_postal(text).chars, c.chars);
+    zr_geo3_result r;
+    int16_t area = 0;
+    zr_geo3_block* blocks = nullptr;
+    int n = 0;
+    zr_geo3_find(h.h, text, &r);
+    zr_geo3_find_dp(h.h, text, 5, nullptr, &r);
+    zr_geo3_pc2area(h.h, text, &area, nullptr);
+    if (zr_geo3_list_blocks(h.h, text, &blocks, &n) == 0) zr_geo3_free_list(blocks);
+  }
+  for (const char* phone : {"2125551234", "12125551234", "(212) 555-1234"}) {
+    SCOPED_TRACE(phone);
+    int area = 0, exchange = 0;
+    EXPECT_EQ(geo_classify_phone(g.put(phone), &area, &exchange), ZR_GEO3_OK);
+    EXPECT_EQ(area, 212);
+    EXPECT_EQ(exchange, 555);
+    zr_geo3_phone p;
+    zr_geo3_fone_find(h.h, g.put(phone), &p);
+  }
 }
 
 TEST(GeoPostal, PostalCodesInOneTable) {

@@ -134,10 +134,13 @@ VQJNI_API void vqjniProxyDestroy(vqjniProxy* proxy);
 /* The environment's message buffer (the last failed JNI operation's text). */
 VQJNI_API const char* vqjniProxyErrorMessage(vqjniProxy* proxy);
 /* A new empty row set of the zero-terminated column type codes, in the
-** real-number format of the proxy's connection; null on failure. */
+** real-number format of the proxy's connection; null on failure, and for a
+** null proxy or null column types. */
 VQJNI_API struct vqwlpRowSet* vqjniProxyRowSetCreate(vqjniProxy* proxy, const char* column_types);
 /* Expands a class-path setting: every element must exist; a directory adds
-** its jars. 0 with *out (malloc'd), or a code with message 1285 sent. */
+** its jars. 0 with *out (malloc'd), or a code with message 1285 sent; 1457
+** with that message for a null out or a null setting with a length (a null
+** setting of length 0 is the empty class path). */
 VQJNI_API int vqjniExpandClassPath(vqjniMessageSink* sink, char** out, const char* setting, size_t length);
 
 /* The configuration reader (platform/cfgfile.h) as a setting lookup:
