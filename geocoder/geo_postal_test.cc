@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,70 @@ TEST(GeoPostal, PostalCodesInOneTable) {
   for (char c : {'1', ' ', 'A'})
     EXPECT_EQ(zr_geo3_find(h.h, std::string(10000, c).c_str(), &p), 4) << c;
   EXPECT_TRUE(untouched(p));
+}
+
+/* A ZIP+4 block whose ranges are in order is searched by its start keys,
+** and answers as the binary search over its records does: every add-on of
+** two ZIP codes over runs of start keys, the last one short, with gaps
+** between the ranges. Blocks not in order (shuffled, or overlapping) keep
+** the binary search's answers. */
+TEST(GeoPostal, ZipPlusFourBlocksAnswerAsTheBinarySearch) {
+  std::string text =
+      "file g3met.dat\nkey=VERSION value=3\nkey=REVISION value=1\n"
+      "file g3zip.idx\n@500 file_id=1 offset=0\n@501 file_id=1 offset=1\n@600 file_id=1 offset=2\n"
+      "@700 file_id=1 offset=3\n"
+      "file g3zip01.dat\nzip=500 block=9000\nzip=501 block=9001\nzip=600 block=9002\nzip=700 block=9003\n"
+      "file g3zfr.idx\nzip_lo=500 addon_lo=0 zip_hi=501 addon_hi=9999 file_id=1 offset=0 len=37\n"
+      "zip_lo=600 addon_lo=0 zip_hi=600 addon_hi=9999 file_id=1 offset=37 len=3\n"
+      "zip_lo=700 addon_lo=0 zip_hi=700 addon_hi=9999 file_id=1 offset=40 len=2\n"
+      "file g3dpr.idx\nfile g3pms.dat\nfile g3cnt.idx\nfile g3cms.dat\nfile g3zac.dat\nfile g3ovr.dat\n"
+      "file g3zfr01.dat\n";
+  struct range { uint32_t zip, lo, hi; };
+  std::vector<range> ordered;
+  for (uint32_t k = 0; k < 25; ++k) ordered.push_back({500, k * 400, k * 400 + 99 + k});
+  for (uint32_t k = 0; k < 12; ++k) ordered.push_back({501, 1000 + k * 700, 1000 + k * 700 + 300});
+  const range others[] = {{600, 0, 99}, {600, 500, 599}, {600, 200, 299}, {700, 0, 199}, {700, 100, 299}};
+  int n = 0;
+  for (const range& r : ordered)
+    text += "zip=" + std::to_string(r.zip) + " addon_lo=" + std::to_string(r.lo) + " addon_hi=" + std::to_string(r.hi) +
+            " block=" + std::to_string(n++) + "\n";
+  for (const range& r : others)
+    text += "zip=" + std::to_string(r.zip) + " addon_lo=" + std::to_string(r.lo) + " addon_hi=" + std::to_string(r.hi) +
+            " block=" + std::to_string(n++) + "\n";
+  geo_temp_set set(geo_parse_description(text));
+  handle h(set.dir(), 0x1);
+  char key[16];
+  zr_geo3_result r;
+  for (uint32_t zip : {500u, 501u}) {
+    for (uint32_t addon = 0; addon < 10000; ++addon) {
+      int expected = 9000 + int(zip - 500); /* the ZIP centre */
+      for (size_t k = 0; k < ordered.size(); ++k)
+        if (ordered[k].zip == zip && ordered[k].lo <= addon && addon <= ordered[k].hi) expected = int(k);
+      snprintf(key, sizeof key, "%05u-%04u", zip, addon);
+      ASSERT_EQ(zr_geo3_find(h.h, key, &r), 0) << key;
+      ASSERT_EQ(r.block, expected) << key;
+      ASSERT_EQ(r.level, expected < 9000 ? 1 : 0) << key;
+    }
+  }
+  struct {
+    const char* key;
+    int block;
+  } kept[] = {
+      {"00600-0050", 37}, {"00600-0550", 38},
+      {"00600-0250", 9002}, /* the halving never meets the shuffled third range */
+      {"00700-0150", 40},   /* overlapping: the middle range found first */
+      {"00700-0250", 41},
+  };
+  for (const auto& c : kept) {
+    SCOPED_TRACE(c.key);
+    ASSERT_EQ(zr_geo3_find(h.h, c.key, &r), 0);
+    EXPECT_EQ(r.block, c.block);
+  }
+  EXPECT_EQ(h.h->zfr_blocks[0].state, 1);
+  EXPECT_NE(h.h->zfr_blocks[0].starts, nullptr);
+  EXPECT_EQ(h.h->zfr_blocks[1].state, 2);
+  EXPECT_EQ(h.h->zfr_blocks[2].state, 2);
+  EXPECT_EQ(h.h->zfr_blocks[2].starts, nullptr);
 }
 
 TEST(GeoPostal, CanadianCodes) {

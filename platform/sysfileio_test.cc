@@ -430,6 +430,36 @@ TEST(FioRead, ReadsEndWhereTheFileEnds) {
   EXPECT_EQ((std::vector<std::string>{"one\n", "two"}), got);
 }
 
+// A mapped file holds its bytes and its sharing lock after its close, until
+// it is unmapped; an empty file maps to nothing, and bad arguments are
+// refused.
+TEST(FioMap, MapsWholeFilesThatOutliveTheirOpen) {
+  Dir d;
+  std::string text(10000, 'x');
+  text[9999] = 'z';
+  const void* bytes = nullptr;
+  uint64_t size = 0;
+  {
+    Held h(d.write("mapped", text), R | S);
+    ASSERT_EQ(NP_FIO_OK, h.rc);
+    ASSERT_EQ(NP_FIO_OK, np_fio_map(h.f, &bytes, &size));
+  }
+  EXPECT_EQ(NP_FIO_INUSE, np_fio_delete(d.sub("mapped").c_str()));
+  ASSERT_EQ(size, text.size());
+  EXPECT_EQ(std::string(static_cast<const char*>(bytes), size), text);
+  EXPECT_EQ(NP_FIO_OK, np_fio_unmap(bytes, size));
+  EXPECT_EQ(NP_FIO_OK, np_fio_delete(d.sub("mapped").c_str()));
+
+  Held e(d.write("empty", ""), R);
+  bytes = &size;
+  EXPECT_EQ(NP_FIO_OK, np_fio_map(e.f, &bytes, &size));
+  EXPECT_EQ(bytes, nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(NP_FIO_OK, np_fio_unmap(nullptr, 0));
+  EXPECT_EQ(NP_FIO_BADARG, np_fio_map(nullptr, &bytes, &size));
+  EXPECT_EQ(NP_FIO_BADARG, np_fio_map(e.f, nullptr, &size));
+}
+
 // The owner and permission bits, read through a symbolic link from its
 // target; a missing path gives its code.
 TEST(FioFiles, OwnerAndModeFollowLinks) {
