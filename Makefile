@@ -64,6 +64,7 @@ build: deps
 run: build
 	PATH="$(abspath $(BUILD))/engine:$$PATH" $(BUILD)/examples/vqinfo $(BUILD)/samples/kb
 	$(BUILD)/samples/geoinfo $(BUILD)/samples/geocoder
+	$(BUILD)/samples/geoinfo $(BUILD)/samples/geocoder 60601 60601-1234 60601-1234/10 "K1A 0B1" tel:312-211-4567 fips:3201
 	/usr/bin/python3 server/testing/vqserver.py $(BUILD)/server/bin/vqintgsvr $(BUILD)/samples/server
 	@echo "UNION of samples/steps/customers_a.csv and customers_b.csv:"
 	$(BUILD)/platform/vqsteprun $(BUILD)/stepplugins/libjsplug99.so samples/steps/union.json
