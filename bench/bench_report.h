@@ -83,6 +83,23 @@ inline void report(const char* operation, const Comparison& c, const char* peer,
   f << line;
 }
 
+// Prints a share of ours against a peer's, in percent, and adds it to the
+// summary file: the ratio column holds the difference in points, the goal
+// column the least difference aimed at.
+inline void report_points(const char* operation, double ours, const char* peer, double theirs,
+                          double least_points) {
+  printf("%-44s engine %11.1f%%  %-28s %11.1f%%  %+.1f points (goal %+.1f)\n", operation, ours, peer, theirs,
+         ours - theirs, least_points);
+  fflush(stdout);
+  const char* summary = getenv("VQ_BENCH_SUMMARY");
+  if (!summary || !summary[0]) return;
+  std::ofstream f(summary, std::ios::app);
+  char line[512];
+  snprintf(line, sizeof line, "%s\t%.1f%%\t%s\t%.1f%%\t%+.1f pts\t>= %+.1f pts\n", operation, ours, peer, theirs,
+           ours - theirs, least_points);
+  f << line;
+}
+
 // The main of a benchmark program that ends with a summary: the registered
 // benchmarks, then summary(), then the peak memory line.
 inline int run_with_summary(int argc, char** argv, void (*summary)(), const char* program) {
