@@ -141,7 +141,8 @@ int expand_class_path(vqjniMessageSink* sink, char** out, const char* setting, s
 
 extern "C" int vqjniExpandClassPath(vqjniMessageSink* sink, char** out, const char* setting, size_t length) {
   char buffer[VQJNI_MESSAGE_SIZE];
-  if (out == nullptr) return vqjniReport(sink, 2, buffer, VQJNI_NULL_ARGUMENT, "vqjniExpandClassPath", "output pointer");
+  if (out == nullptr)
+    return vqjniReport(sink, 2, buffer, VQJNI_NULL_ARGUMENT, "vqjniExpandClassPath", "output pointer");
   if (setting == nullptr && length > 0) {
     char what[64];
     snprintf(what, sizeof what, "class path of %zu bytes", length);
