@@ -398,7 +398,7 @@ TEST(FioRead, ReadsEndWhereTheFileEnds) {
         std::filesystem::resize_file(path, c.keep);
         std::ofstream(path, std::ios::binary | std::ios::app) << c.added;
         std::string want = text.substr(0, c.keep) + c.added;
-        if (seek) ASSERT_EQ(NP_FIO_OK, np_fio_seek(h.f, 0, NP_FIO_SEEK_SET, nullptr));
+        if (seek) { ASSERT_EQ(NP_FIO_OK, np_fio_seek(h.f, 0, NP_FIO_SEEK_SET, nullptr)); }
         std::string got, piece(size, '\0');
         size_t n = 0;
         do {
@@ -755,7 +755,7 @@ TEST(FioFiles, TemporaryFilesArePrivateAndUnique) {
     np_fio_file* g = reinterpret_cast<np_fio_file*>(1);
     EXPECT_EQ(np_fio_open_temp(r.dir, r.prefix, &g, path, r.size), r.code) << (r.prefix ? r.prefix : "null");
     EXPECT_EQ(g, nullptr);
-    if (r.size > 0) EXPECT_STREQ(path, "");
+    if (r.size > 0) { EXPECT_STREQ(path, ""); }
   }
   EXPECT_TRUE(fs::is_empty(dir.sub("")));
 

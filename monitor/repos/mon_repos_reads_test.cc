@@ -260,7 +260,7 @@ TEST_P(ReposReads, EveryQueryGivesItsColumnsAndRows) {
     DmonCursor* cursor = c.query(repo_);
     ASSERT_NE(cursor, nullptr) << repo_->getLastError().c_str();
     Dump d = dump(cursor, c.width);
-    if (c.columns != nullptr) EXPECT_EQ(d.columns, c.columns);
+    if (c.columns != nullptr) { EXPECT_EQ(d.columns, c.columns); }
     EXPECT_EQ(d.rows, c.rows);
   }
 }

@@ -29,7 +29,7 @@ std::string g_calls;
 
 class TestAction : public DmonEventPlugin {
  public:
-  explicit TestAction(bool fails, bool services = false) : fails_(fails), services_(services) {}
+  explicit TestAction(bool fails, bool services = false) : services_(services), fails_(fails) {}
   VqbString getLastError() override { return error_; }
   void setOption(int kind, void* value) override {
     g_calls += "option " + std::to_string(kind) + (value ? " set" : " null") + "\n";
