@@ -80,7 +80,7 @@ class TestAction : public DmonEventPlugin {
   VqbString error_ = "";
 };
 
-DmonEventPlugin* makeOk() { return new TestAction(false); }
+[[maybe_unused]] DmonEventPlugin* makeOk() { return new TestAction(false); }
 
 /* An action that does nothing at all, so that a firing costs only the
 ** dispatch. */
