@@ -32,15 +32,20 @@ JOBS       ?= $(shell nproc)
 PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev \
            libicu-dev libexpat1-dev libpcre2-dev libapr1-dev libaprutil1-dev python3 \
            libssl-dev openssl libjsoncpp-dev libsqlite3-dev gsoap libgsoap-dev python3-zeep python3-lxml \
-           libc-l10n dpkg apt libglib2.0-data default-jdk-headless
+           libc-l10n dpkg apt libglib2.0-data default-jdk-headless \
+           unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
+# Data sources are reached through unixODBC (unixodbc-dev, odbcinst) and its
+# drivers for SQLite files (libsqliteodbc) and PostgreSQL (odbc-postgresql).
 # The sample language guesses are trained from the message catalogues of
 # libc-l10n, dpkg, apt and libglib2.0-data (samples/README.md).
 # Test data: the number writer is tried under a locale that writes a comma,
 # and the automaton builders are tried on the American English word list;
-# the SOAP port's tests drive it with curl and openssl's client.
-TEST_PACKAGES = locales-all wamerican curl openssl python3-requests
+# the SOAP port's tests drive it with curl and openssl's client; the
+# data-source tests run on a throw-away PostgreSQL server as well
+# (platform/testing/postgresql_server.sh).
+TEST_PACKAGES = locales-all wamerican curl openssl python3-requests postgresql
 # Only the benchmarks' comparisons with other implementations use these.
-BENCH_PACKAGES = python3-jellyfish python3-nameparser wamerican zlib1g-dev libcld2-dev wrk \
+BENCH_PACKAGES = libpq-dev python3-jellyfish python3-nameparser wamerican zlib1g-dev libcld2-dev wrk \
                  manpages manpages-de manpages-fr manpages-es manpages-it manpages-nl \
                  marisa libcmph-dev libmarisa-dev libfst-dev codespell hunspell-en-us libhunspell-dev libre2-dev hunspell \
                  libtbb-dev python3-pandas
