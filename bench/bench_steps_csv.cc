@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "bench_steps.h"
-#include "bench_util.h"
+#include "bench_report.h"
 
 extern char** environ;
 

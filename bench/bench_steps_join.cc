@@ -40,7 +40,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_steps.h"
-#include "bench_util.h"
+#include "bench_report.h"
 #include "stepengine.h"
 
 namespace {

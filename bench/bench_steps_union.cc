@@ -18,7 +18,7 @@
 
 #include "bench_rates.h"
 #include "bench_steps.h"
-#include "bench_util.h"
+#include "bench_report.h"
 #include "stepengine.h"
 
 namespace {
