@@ -23,9 +23,11 @@
 // 1 when it failed, was cancelled or could not start, 2 for wrong
 // arguments. Tested by docs/test_docs.py and the tests of
 // examples/CMakeLists.txt.
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -289,6 +291,76 @@ int printNodeTypes(WEEngine* engine) {
   return 0;
 }
 
+/* The library refuses to start without BASE/PLUGIN_PATH, the folder of its
+** node plug-ins. A user trying jobs of built-in nodes has none, so when the
+** configuration names no such folder this program hands the library a copy
+** of it that names an empty private folder. The copy and the folder live in
+** a temporary folder removed at exit; path is the file the library reads. */
+std::string g_scratch;
+
+void removeScratch() {
+  if (g_scratch.empty()) return;
+  std::string plugins = g_scratch + "/plugins", cfg = g_scratch + "/vqwfrun.cfg";
+  unlink(cfg.c_str());
+  rmdir(plugins.c_str());
+  rmdir(g_scratch.c_str());
+}
+
+bool namesPluginPath(const std::string& text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    size_t p = text.find_first_not_of(" \t", at);
+    if (p != std::string::npos && p < end && text.compare(p, 16, "BASE/PLUGIN_PATH") == 0) {
+      size_t q = text.find_first_not_of(" \t", p + 16);
+      if (q != std::string::npos && q < end && text[q] == '=') return true;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+
+bool effectiveConfig(const char* config, std::string* path) {
+  std::string text;
+  if (config != nullptr) {
+    FILE* f = fopen(config, "rb");
+    if (f == nullptr) {
+      fprintf(stderr, "vqwfrun: the configuration file %s cannot be read: %s\n", config, strerror(errno));
+      return false;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    fclose(f);
+    if (namesPluginPath(text)) {
+      *path = config;
+      return true;
+    }
+  }
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/vqwfrun.XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (mkdtemp(name.data()) == nullptr) {
+    fprintf(stderr, "vqwfrun: cannot make a temporary folder in %s: %s\n", pattern.c_str(), strerror(errno));
+    return false;
+  }
+  g_scratch = name.data();
+  atexit(removeScratch);
+  std::string plugins = g_scratch + "/plugins";
+  *path = g_scratch + "/vqwfrun.cfg";
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  text += "BASE/PLUGIN_PATH = " + plugins + "\n";
+  FILE* f = nullptr;
+  if (mkdir(plugins.c_str(), 0700) != 0 || (f = fopen(path->c_str(), "wb")) == nullptr ||
+      fwrite(text.data(), 1, text.size(), f) != text.size() || fclose(f) != 0) {
+    fprintf(stderr, "vqwfrun: cannot write a configuration in %s: %s\n", g_scratch.c_str(), strerror(errno));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -303,7 +375,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "vqwfrun: the configuration file %s cannot be read\n", o.config);
     return 1;
   }
-  if (o.config != nullptr) setenv("VQ_CONFIG_FILE", o.config, 1);
+  std::string effective;
+  if (!effectiveConfig(o.config, &effective)) return 1;
+  setenv("VQ_CONFIG_FILE", effective.c_str(), 1);
   WEEngine* engine = createWorkflowEngine(1);
   VqbString why;
   if (engine == nullptr || !engine->init(why)) {

@@ -189,8 +189,8 @@ TEST_F(Submit, JobXmlFromTheRequest) {
     std::string line;
   } cases[] = {
       {"#vqwfproc\nlog_settings\n", 3, "option VQINTL_ZNS_TEMPJOB = "},
-      /* a text that is neither a runner job nor a workflow job document */
-      {"<job/>", 4, "The text is not an XML job document."},
+      /* a workflow job: this home has no plug-in directory for the engine */
+      {"<job/>", 4, "The plug-in directory is not configured (BASE/PLUGIN_PATH) or does not exist."},
       {"#vqwfproc\nlog a\nfrobnicate\n", 4, "unknown directive 'frobnicate'"},
   };
   for (const auto& c : cases) {
@@ -216,7 +216,7 @@ TEST_F(Submit, JobXmlFromTheRequest) {
   run_job_response resp{};
   ASSERT_EQ(Batch("big", inputs{{{"__JOB_METADATA/TEMPJOB_XML", big}}}, 0, &resp), 0);
   EXPECT_EQ(Finished(LogPath(resp)), 4);
-  EXPECT_NE(read_file(LogPath(resp)).find("The text is not an XML job document."), std::string::npos);
+  EXPECT_NE(read_file(LogPath(resp)).find("The plug-in directory is not configured (BASE/PLUGIN_PATH) or does not exist."), std::string::npos);
   free(resp.jobId);
   free(resp.logFile);
 }

@@ -223,10 +223,10 @@ class WorkflowDocument(BatchTest):
         s = self.server()
         self.job(s, "workflow_document.wf", "flow.wf")
         cases = [
-            # the runner's workflow engine starts without a plug-in
-            # directory, and its load refuses the text
-            ([], "The text is not an XML job document."),
-            ([("NAME", "x")], "The text is not an XML job document."),
+            # the runner's workflow engine needs the plug-in directory that
+            # this home does not configure
+            ([], "The plug-in directory is not configured (BASE/PLUGIN_PATH) or does not exist."),
+            ([("NAME", "x")], "The plug-in directory is not configured (BASE/PLUGIN_PATH) or does not exist."),
         ]
         for variables, line in cases:
             with self.subTest(variables=variables):

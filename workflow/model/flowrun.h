@@ -989,9 +989,9 @@ class WEEngine {
   /* A new job from the text of a job document or an older designer document (converted tells
   ** which), which the caller releases; null with the converter's or reader's text. */
   virtual WEJob* convertJob(const char* text, bool* converted) = 0;               /* 4 */
-  /* Registers the built-in node types and the node plug-ins of BASE/PLUGIN_PATH (none without
-  ** the key) and starts the step engine (unless it is deferred); false with the reason in error
-  ** (message 468 when the key names no directory, 1103 when the step engine cannot be made). */
+  /* Registers the node plug-ins of BASE/PLUGIN_PATH and starts the step engine (unless it is
+  ** deferred); false with the reason in error (message 1103 when the step engine cannot be
+  ** made). */
   virtual bool init(VqbString& error) = 0;                                        /* 5 */
   /* A new cursor of the node types (columns "TYPE", "DESCRIPTION", "HAVE_EXEC",
   ** "HAVE_DISCOVERY", "DYNAMIC_DISCOVERY"), which the caller releases. */

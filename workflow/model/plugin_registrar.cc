@@ -71,17 +71,13 @@ void PluginRegistrar::registerBuiltinTypes() {
 bool PluginRegistrar::registerPlugins(VqbString& error) {
   char directory[4096];
   WECallCtx ctx;
-  bool building = wfCacheBuilding();
-  bool configured = vqb_cfg_get(vqbGetConfigOptions(), "BASE/PLUGIN_PATH", directory, sizeof directory) == 0;
-  /* Without the key a host has no plug-ins: the built-in types serve. A
-  ** cache is only ever built from a named directory. */
-  if (!configured && building) {
+  if (vqb_cfg_get(vqbGetConfigOptions(), "BASE/PLUGIN_PATH", directory, sizeof directory) != 0) {
     wf_message(&ctx, __FILE__, __LINE__, 468);
     error = ctx.message;
     return false;
   }
   registerBuiltinTypes();
-  if (!configured) return true;
+  bool building = wfCacheBuilding();
   if (!building && fromCacheFile(directory)) return true;
   np_fio_statbuf st;
   np_dir* listing = nullptr;

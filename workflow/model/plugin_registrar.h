@@ -66,10 +66,9 @@ class PluginRegistrar {
   PluginRegistrar(const PluginRegistrar&) = delete;
   PluginRegistrar& operator=(const PluginRegistrar&) = delete;
 
-  /* Enters the built-in types, then scans BASE/PLUGIN_PATH; without the
-  ** key the built-in types alone, true. false with the reason in error when
-  ** the directory cannot be opened (or, building the cache, the key is
-  ** missing); libraries that fail are skipped and logged. Runs once. */
+  /* Enters the built-in types, then scans BASE/PLUGIN_PATH. false with the
+  ** reason in error when the key is missing or the directory cannot be
+  ** opened; libraries that fail are skipped and logged. Runs once. */
   bool registerPlugins(VqbString& error);
   /* Enters the built-in table. */
   void registerBuiltinTypes();

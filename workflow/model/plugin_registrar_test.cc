@@ -91,13 +91,11 @@ TEST_F(RegistrarTest, AnEmptyDirectoryGivesTheNineBuiltInTypesAndTheirCursor) {
   cursor->release();
 }
 
-TEST_F(RegistrarTest, WithoutThePluginPathTheBuiltinTypesServe) {
+TEST_F(RegistrarTest, WithoutThePluginPathNothingIsEntered) {
   vqb_cfg_unset(vqbGetConfigOptions(), "BASE/PLUGIN_PATH");
-  EXPECT_TRUE(scan()) << scanError;
-  EXPECT_EQ(registrar.typeCount(), 9u);
-  bool failed = true;
-  EXPECT_NE(registrar.getNodeTypeInfo("JOBVARIABLE", &failed), nullptr);
-  EXPECT_FALSE(failed);
+  EXPECT_FALSE(scan());
+  EXPECT_EQ(scanError, message(468));
+  EXPECT_EQ(registrar.typeCount(), 0u);
 }
 
 TEST_F(RegistrarTest, APathThatIsNotADirectoryIsRefused) {

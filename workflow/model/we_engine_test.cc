@@ -180,15 +180,17 @@ TEST_F(EngineTest, TheStepEngineWithAndWithoutDeferral) {
   plain->release();
 }
 
-TEST_F(EngineTest, InitWithoutThePluginPathKnowsTheBuiltinTypes) {
+TEST_F(EngineTest, InitWithoutThePluginPathKnowsNoTypes) {
   vqb_cfg_unset(vqbGetConfigOptions(), "BASE/PLUGIN_PATH");
   makeEngine();
   VqbString error;
-  EXPECT_TRUE(engine->init(error)) << error.c_str();
+  EXPECT_FALSE(engine->init(error));
+  EXPECT_EQ(error.str(), message(468));
   WECursor* cursor = engine->getPluginCursor();
   int rows = -1;
   cursor->getRowCount(rows);
-  EXPECT_EQ(rows, 9);
+  EXPECT_EQ(rows, 0);
+  EXPECT_EQ(cursor->next(), 0);
   cursor->release();
 }
 

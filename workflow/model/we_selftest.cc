@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "base_defval.h"
-#include "cfgfile.h"
 #include "engine_exec.h"
 #include "impl_we_job.h"
 #include "impl_we_jobnode.h"
@@ -64,13 +63,6 @@ bool WETestImpl::testPluginExecution() {
   bool ok = false;
   WECallCtx ctx;
   TEST_LOG("Calling registerPlugins");
-  /* a test of plug-ins: without their directory the registry would serve
-  ** the built-in types alone */
-  if (vqb_cfg_get(vqbGetConfigOptions(), "BASE/PLUGIN_PATH", nullptr, 0) != 0) {
-    wf_message(&ctx, __FILE__, __LINE__, 468);
-    lastError_ = ctx.message;
-    goto done;
-  }
   if (!registrar.registerPlugins(lastError_)) goto done;
   TEST_LOG("Initializing ExecEngine");
   {
