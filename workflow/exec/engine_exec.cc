@@ -114,7 +114,7 @@ bool EngineExec::startNode(WECallCtx* ctx, WEExecNodeImpl* node) {
   VqbString type = node->jobNode()->getTypeNoLock();
   WENodeTypeInfo* info = registrar != nullptr ? registrar->findType(type.c_str()) : nullptr;
   if (info == nullptr) {
-    node->setErrorMessage(1592);
+    node->setErrorMessage(1592, type.c_str(), node->jobNode()->describe().c_str());
     return failStart(node);
   }
   switch (chooseWorkType(info->flags, exec->options, node->workType, engineWorkType)) {

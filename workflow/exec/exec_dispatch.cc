@@ -66,7 +66,7 @@ bool WEExecImpl::dispatchPass(WECallCtx* ctx) {
     WEExecNodeImpl* node = context->node;
     if (node == nullptr) continue;
     WEJobNodeImpl* jobNode = node->jobNode();
-    VqbString prefix = node->getLogPrefix();
+    VqbString prefix = node->logPrefixAt(logger, 2);
     const char* id = jobNode->id().c_str();
     int instance = (int)node->getInstance();
     bool move = jobNode->skipExec == 2; /* never started: leaves on slot 0 */

@@ -21,6 +21,7 @@
 #include "impl_we_jobnode.h"
 #include "job_locks.h"
 #include "logcore.h"
+#include "plugin_registrar.h"
 #include "we_exec.h"
 #include "we_execnode.h"
 #include "wf_state.h"
@@ -153,8 +154,8 @@ bool WEExecImpl::runLoop() {
   vqbEventPost(runStartEvent, 1);
 
   bool completed = false;
-  bool ok = true;
-  if (contexts.empty()) {
+  bool ok = checkNodeTypes(&error);
+  if (ok && contexts.empty()) {
     WEJobNodeImpl* root = job->rootNode();
     if (root == nullptr) {
       wf_message(&error, __FILE__, __LINE__, 1616);
@@ -163,7 +164,10 @@ bool WEExecImpl::runLoop() {
       ok = false;
     }
   }
-  if (ok && contexts.size() == 1 && contexts[0]->node != nullptr && contexts[0]->node->jobNode() == job->rootNode()) {
+  bool fresh = ok && contexts.size() == 1 && contexts[0]->node != nullptr &&
+               contexts[0]->node->jobNode() == job->rootNode();
+  beginRunValues(fresh);
+  if (fresh) {
     /* a fresh run: the job variables from their definitions (the run holds the change guard) */
     int count = 0;
     job->getVariableDefinitionCount(nullptr, &count);
@@ -232,12 +236,25 @@ bool WEExecImpl::runLoop() {
     if (!completed && !error.failed) error = line;
     setExecutionState(nullptr, completed ? 3 : 4, nullptr);
   }
+  endRunValues();
   if (options & 8) {
     if (!stateFileNotOwned) delete stateFile;
     stateFile = nullptr;
     stateFileNotOwned = false;
   }
   return completed;
+}
+
+bool WEExecImpl::checkNodeTypes(WECallCtx* ctx) {
+  PluginRegistrar* types = engineExec != nullptr ? engineExec->registrar : nullptr;
+  if (types == nullptr) return true; /* a job without engine: its starts report it */
+  for (WEJobNodeImpl* node : job->nodes())
+    if (types->findType(node->type().c_str()) == nullptr) {
+      wf_message(ctx, __FILE__, __LINE__, 1592, node->type().c_str(), node->describe().c_str());
+      vq_log_write(logger, 5, __FILE__, __LINE__, "%s%s", job->getLogName().c_str(), ctx->message.c_str());
+      return false;
+    }
+  return true;
 }
 
 void WEExecImpl::releaseNodePlugins() {

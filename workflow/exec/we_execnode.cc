@@ -8,7 +8,10 @@
 */
 #include "we_execnode.h"
 
+#include <stdarg.h>
+
 #include <chrono>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -28,24 +31,22 @@
 
 namespace {
 
-/* Holds the node mutex for a scope. The mutex counts no nesting: a scope
-** whose thread already holds it (a plug-in that reads its inputs from
-** getStatus or cancel, which run under the mutex) takes nothing and gives
-** nothing back, so the outer scope keeps it to its end. */
+/* Holds the node mutex for a scope. A scope whose thread already holds it
+** (a plug-in that reads its inputs from getStatus or cancel, which run
+** under the mutex) nests: the outer scope keeps it to its end. */
 class NodeMutex {
  public:
-  explicit NodeMutex(vqLock* lock) : lock_(lock) {
-    taken_ = lock_ != nullptr && vqLockGet(lock_, VQ_LOCK_EXCLUSIVE, 1) == 0;
+  explicit NodeMutex(std::recursive_mutex* lock) : lock_(lock) {
+    if (lock_ != nullptr) lock_->lock();
   }
   ~NodeMutex() {
-    if (taken_) vqLockRelease(lock_);
+    if (lock_ != nullptr) lock_->unlock();
   }
   NodeMutex(const NodeMutex&) = delete;
   NodeMutex& operator=(const NodeMutex&) = delete;
 
  private:
-  vqLock* lock_;
-  bool taken_;
+  std::recursive_mutex* lock_;
 };
 
 const char* flag_text(bool on) { return on ? "TRUE" : "FALSE"; }
@@ -66,7 +67,7 @@ bool WEExecNodeImpl::init(WECallCtx* ctx, WEJobNodeImpl* node) {
   instance_ = (unsigned)node->execNodes.size();
   completionSet = success = 0;
   cancelledFlag = 0;
-  if (mutex == nullptr && (mutex = vqLockCreate(0, 0)) == nullptr) {
+  if (mutex == nullptr && (mutex = new (std::nothrow) std::recursive_mutex()) == nullptr) {
     wf_message(ctx, __FILE__, __LINE__, 1585, "mutex");
     return false;
   }
@@ -84,7 +85,7 @@ WEExecNodeImpl::~WEExecNodeImpl() {
   variables_.clear();
   if (plugin != nullptr) plugin->release();
   plugin = nullptr;
-  if (mutex != nullptr) vqLockDestroy(mutex);
+  delete mutex;
   delete draft_;
 }
 
@@ -101,6 +102,10 @@ void WEExecNodeImpl::eraseTableVariables() {
     vq_log_write(logger_, 2, __FILE__, __LINE__, "%sErasing worktable %s", getLogPrefix().c_str(), v.value.c_str());
     manager->removeTable(v.value.c_str());
   }
+}
+
+VqbString WEExecNodeImpl::logPrefixAt(const vq_logger* logger, int level) const {
+  return vq_log_level(logger) <= level ? getLogPrefix() : VqbString("");
 }
 
 VqbString WEExecNodeImpl::getLogPrefix() const {
@@ -563,7 +568,7 @@ void WEExecNodeImpl::reset() {
 }
 
 void WEExecNodeImpl::clearRunInfo() {
-  vq_log_write(logger_, 2, __FILE__, __LINE__, "%sClearing run info: %s(%d)", getLogPrefix().c_str(),
+  vq_log_write(logger_, 2, __FILE__, __LINE__, "%sClearing run info: %s(%d)", logPrefixAt(logger_, 2).c_str(),
                jobNode_->id().c_str(), (int)instance_);
   {
     NodeMutex hold(mutex);
@@ -613,9 +618,12 @@ void WEExecNodeImpl::setError(const char* text) {
   errorContext.message = text_of(text);
 }
 
-void WEExecNodeImpl::setErrorMessage(int number) {
+void WEExecNodeImpl::setErrorMessage(int number, ...) {
   WECallCtx message;
-  wf_message(&message, __FILE__, __LINE__, number);
+  va_list args;
+  va_start(args, number);
+  wf_message_v(&message, __FILE__, __LINE__, number, args);
+  va_end(args);
   setError(message.message.c_str());
 }
 
@@ -730,7 +738,7 @@ void WEExecNodeImpl::complete(bool pluginKept) {
   bool ok = success != 0;
   int slot = completionSlot;
   VqbString id = jobNode_->id();
-  VqbString prefix = getLogPrefix();
+  VqbString prefix = logPrefixAt(logger_, ok ? 2 : 5);
 
   int64_t start = (int64_t)startSeconds * 1000000 + (int64_t)startMilliseconds * 1000 + startMicroseconds;
   int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(

@@ -12,8 +12,9 @@
 ** error, the records of the state file.
 **
 ** Locks. The node mutex guards the variables, status values, inputs, the
-** cancelled flag and the plug-in pointer. It is not recursive, and no host
-** callback is called while it is held: setVariable, setStatusValue and
+** cancelled flag and the plug-in pointer. A thread that holds it may take
+** it again (a plug-in reading its inputs from getStatus or cancel), and no
+** host callback is called while it is held: setVariable, setStatusValue and
 ** checkPoint change the node under the mutex, give it back and then call
 ** the callback; checkPoint writes a copy of the variables to the state
 ** file afterwards under the state file's own lock. A callback may so read
@@ -25,6 +26,7 @@
 
 #include <stdint.h>
 
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -106,6 +108,10 @@ class WEExecNodeImpl final : public WEExecNode {
   void clearPluginVariables(unsigned flags);
   /* "<job log name>[<node id>_<instance>]". */
   VqbString getLogPrefix() const;
+  /* getLogPrefix when logger writes lines of level, else the empty text:
+  ** the lines of a run are mostly below the level written, and the prefix
+  ** costs a format. */
+  VqbString logPrefixAt(const vq_logger* logger, int level) const;
   WEJobNodeImpl* jobNode() const { return jobNode_; }
   WEExecImpl* execution() const { return exec_; }
   unsigned getInstance() const { return instance_; }
@@ -153,8 +159,8 @@ class WEExecNodeImpl final : public WEExecNode {
   /* The plug-in view's operations of the run. */
   void setCompletion(bool ok, int slot);
   void setError(const char* text);
-  /* The node's error text becomes a catalogue message (no arguments). */
-  void setErrorMessage(int number);
+  /* The node's error text becomes a catalogue message with its arguments. */
+  void setErrorMessage(int number, ...);
   bool checkPoint();
   void setStatusValue(const char* key, const char* value);
   WEEventMake* raiseEvent(const char* name);
@@ -180,7 +186,7 @@ class WEExecNodeImpl final : public WEExecNode {
   uint8_t completionSet = 0;
   uint8_t success = 0;
   int32_t completionSlot = -1;
-  vqLock* mutex = nullptr;
+  std::recursive_mutex* mutex = nullptr; /* the node mutex: taken again by the thread that holds it */
   multi_container<VqbString, VqbString> statusValues;
   unsigned cancelledFlag = 0;
   unsigned workType = 0;
