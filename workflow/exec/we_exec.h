@@ -292,6 +292,10 @@ class WEExecImpl final : public WEExec {
   /* Whether the plug-in registry knows the type of every job node; false
   ** with message 1592 naming the first unknown type and its node. */
   bool checkNodeTypes(WECallCtx* ctx);
+  /* At a run's start, the running fork and fork-loop nodes that contexts
+  ** stand at (a restored run's): one whose branches have all ended
+  ** completes and moves on, the others wait for theirs again. */
+  void resumeContainers();
   void releaseNodePlugins();
   /* addNode without the change guard (the run holds it). */
   bool addNodeNoGuard(WECallCtx* ctx, WEJobNodeImpl* node, unsigned moveType, unsigned childMoveType);
@@ -300,6 +304,9 @@ class WEExecImpl final : public WEExec {
 
   unsigned options = 0;
   bool restoredRunning = false;
+  /* The run started goes on from a restored run that had not ended (set by
+  ** run, read by the run loop). */
+  bool resumingRun = false;
   std::vector<WEExecNodeImpl*> eventSinks;
   std::vector<ExecContext*> contexts;
   WECallCtx error;

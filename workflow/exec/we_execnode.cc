@@ -9,6 +9,7 @@
 #include "we_execnode.h"
 
 #include <stdarg.h>
+#include <stdio.h>
 
 #include <chrono>
 #include <mutex>
@@ -519,21 +520,37 @@ void WEExecNodeImpl::onCallbackAnswer(bool answer) {
 }
 
 void WEExecNodeImpl::setState(unsigned newState, const char* text) {
-  VqbString id = jobNode_->id();
   if (newState == 5) {
-    if (stateCallback != nullptr) stateCallback->onStateChange(id, instance_, 5, text_of(text));
+    if (stateCallback != nullptr) stateCallback->onStateChange(jobNode_->id(), instance_, 5, text_of(text));
     return;
   }
-  unsigned previous = state;
+  if (state == newState) return;
+  publishState(newState, text);
+  recordState(newState);
+}
+
+void WEExecNodeImpl::publishState(unsigned newState, const char* text) {
   state = newState;
-  if (previous == newState) return;
   if (exec_->wakeUpEvent != nullptr) vqbEventPost(exec_->wakeUpEvent, 0);
-  if (stateCallback != nullptr) onCallbackAnswer(stateCallback->onStateChange(id, instance_, newState, text_of(text)));
+  if (stateCallback != nullptr)
+    onCallbackAnswer(stateCallback->onStateChange(jobNode_->id(), instance_, newState, text_of(text)));
+}
+
+void WEExecNodeImpl::flushStateWrites() {
+  WorkFlowState* file = exec_->stateFile;
+  VqbString failure;
+  if (file != nullptr && file->flushBatch(&failure) != 0)
+    vq_log_write(logger_, 5, __FILE__, __LINE__, "%sThe state file did not take the writes of node %s(%d): %s",
+                 logPrefixAt(logger_, 5).c_str(), jobNode_->id().c_str(), (int)instance_, failure.c_str());
+}
+
+void WEExecNodeImpl::recordState(unsigned newState) {
   if (exec_->stateFile == nullptr) return;
-  VqbString value, error;
-  value.format("%u", newState);
-  if (exec_->stateFile->putKeyLocked(exec_->getJob()->getLogName().c_str(), id.c_str(), (int)instance_,
-                                     "__WFS_STATE__", value.c_str(), 0, 3, 0, &error) != 0) {
+  char value[16];
+  snprintf(value, sizeof value, "%u", newState);
+  VqbString error;
+  if (exec_->stateFile->putKeyLocked(exec_->getJob()->getLogName().c_str(), jobNode_->id().c_str(), (int)instance_,
+                                     "__WFS_STATE__", value, 0, 3, 0, &error) != 0) {
     vq_log_write(logger_, 5, __FILE__, __LINE__, "%sputKey failed trying to save key/value: %s/%d. Error: %s",
                  getLogPrefix().c_str(), "__WFS_STATE__", (int)newState, error.c_str());
     vqbAssertFailure("putKey of the node state failed", __FILE__, __LINE__);
@@ -735,6 +752,7 @@ void WEExecNodeImpl::completeWith(bool ok, int slot) {
 }
 
 void WEExecNodeImpl::complete(bool pluginKept) {
+  WorkFlowStateBatch batch(exec_->stateFile);
   bool ok = success != 0;
   int slot = completionSlot;
   VqbString id = jobNode_->id();
@@ -790,17 +808,29 @@ void WEExecNodeImpl::complete(bool pluginKept) {
   setStatusValue("__OVERALL", "");
   setStatusValue("__PCT_COMPLETE", "");
 
+  unsigned ended = ok ? 4 : 3;
+  VqbString error;
   if (ok) {
     checkPoint();
-    setState(4, "");
   } else {
-    VqbString error = errorContext.message;
+    error = errorContext.message;
     vq_log_write(logger_, 5, __FILE__, __LINE__, "%sNode %s error: %s", prefix.c_str(), id.c_str(), error.c_str());
     setPluginVariable("__ERRORMSG", error.c_str(), 0, true, false);
     WEEventMake* event = raiseEvent("ERROR");
     event->setValue("MESSAGE", error.c_str());
     event->raise();
-    setState(3, error.c_str());
+  }
+  bool changes = state != ended;
+  if (changes) recordState(ended);
+  if (exec_->stateFile != nullptr) {
+    /* the slot its context leaves on, for a restore that finds the node ended */
+    char text[16];
+    snprintf(text, sizeof text, "%d", slot);
+    VqbString failure;
+    if (exec_->stateFile->putKeyLocked(exec_->getJob()->getLogName().c_str(), id.c_str(), (int)instance_,
+                                       WFS_SLOT_KEY, text, 0, 3, 0, &failure) != 0)
+      vq_log_write(logger_, 5, __FILE__, __LINE__, "%sputKey failed trying to save key/value: %s/%d. Error: %s",
+                   logPrefixAt(logger_, 5).c_str(), WFS_SLOT_KEY, slot, failure.c_str());
   }
   if (exec_->stateFile != nullptr) {
     VqbString failure;
@@ -811,6 +841,16 @@ void WEExecNodeImpl::complete(bool pluginKept) {
       vqbAssertFailure("putCheckpointStamp of a completion failed", __FILE__, __LINE__);
     }
   }
+  /* the results and the end are one transaction of the state file (with
+  ** what the thread kept before them: the run's own writes, or the steps of
+  ** a dispatch pass), in it before anyone sees the node ended and acts on it */
+  VqbString failure;
+  if (exec_->stateFile != nullptr && exec_->stateFile->flushBatch(&failure) != 0) {
+    vq_log_write(logger_, 5, __FILE__, __LINE__, "%sThe state file did not take the end of node %s(%d): %s",
+                 logPrefixAt(logger_, 5).c_str(), id.c_str(), (int)instance_, failure.c_str());
+    vqbAssertFailure("the state file refused a completion", __FILE__, __LINE__);
+  }
+  if (changes) publishState(ended, ok ? "" : error.c_str());
 }
 
 /* ---- resume ------------------------------------------------------------------------------------- */

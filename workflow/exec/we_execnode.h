@@ -131,6 +131,13 @@ class WEExecNodeImpl final : public WEExecNode {
   ** when it changed, the wake-up event is posted, the callback told (false
   ** cancels the node) and "__WFS_STATE__" written to the state file. */
   void setState(unsigned newState, const char* text);
+  /* The two halves of setState: the state in memory with the wake-up event
+  ** and the state callback, and the state's row in the state file. */
+  void publishState(unsigned newState, const char* text);
+  void recordState(unsigned newState);
+  /* Writes what this thread keeps of the state file's batch now (nothing
+  ** without a state file or an open batch); a failure is logged. */
+  void flushStateWrites();
   /* The first call sets the cancelled flag and cancels a loaded plug-in; an
   ** "EVENTSINK" node without one completes with success on slot 0. */
   void cancel();
@@ -224,7 +231,13 @@ class WEExecNodeImpl final : public WEExecNode {
       owner_->setPluginVariable(name, value, type, isPublic, metric);
     }
     void clearVariables(unsigned flags) override { owner_->clearPluginVariables(flags); }
-    bool checkPoint() override { return owner_->checkPoint(); }
+    /* A plug-in's own checkpoint: what its run wrote so far goes to the
+    ** state file now, not only with the run's end. */
+    bool checkPoint() override {
+      bool ok = owner_->checkPoint();
+      owner_->flushStateWrites();
+      return ok;
+    }
     void setCompletion(bool success, int slot) override { owner_->setCompletion(success, slot); }
     void setError(const char* text) override { owner_->setError(text); }
     void setStatusValue(const char* key, const char* value) override { owner_->setStatusValue(key, value); }

@@ -95,6 +95,8 @@ const struct {
 
 int64_t now_seconds() { return (int64_t)time(nullptr); }
 
+std::string text_or_empty(const char* text) { return text == nullptr ? std::string() : std::string(text); }
+
 /* A catalogue message of the component "Process Flow" as text. */
 VqbString message_text(int number, va_list args) {
   WECallCtx ctx;
@@ -578,9 +580,51 @@ int each_row(SqlwDatabase* db, VqbString* lastError, const VqbString& sql,
 
 }  // namespace
 
+namespace {
+
+/* The key of a node instance in the stamps seen while a batch is written. */
+std::string instance_key(const char* jobLogId, const char* nodeId, int instance) {
+  std::string key = text_or_empty(jobLogId);
+  key += '\0';
+  key += text_or_empty(nodeId);
+  key += '\0';
+  key += std::to_string(instance);
+  return key;
+}
+
+}  // namespace
+
 int WorkFlowState::getLastStamp(const char* jobLogId, const char* nodeId, int instance, int* count, int64_t* rowId,
                                 int* flag) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  std::string seenKey;
+  if (stampsSeen != nullptr) {
+    seenKey = instance_key(jobLogId, nodeId, instance);
+    auto seen = stampsSeen->find(seenKey);
+    if (seen != stampsSeen->end()) {
+      if (seen->second.rc == 0) {
+        if (count != nullptr) *count = seen->second.count;
+        if (rowId != nullptr) *rowId = seen->second.rowId;
+        if (flag != nullptr) *flag = seen->second.flag;
+      }
+      return seen->second.rc;
+    }
+  }
+  StampSeen found{-1, 0, 0, 0};
+  int rc = readLastStamp(jobLogId, nodeId, instance, &found.count, &found.rowId, &found.flag);
+  if (rc == 1) return 1;
+  found.rc = rc;
+  if (stampsSeen != nullptr) stampsSeen->emplace(seenKey, found);
+  if (rc == 0) {
+    if (count != nullptr) *count = found.count;
+    if (rowId != nullptr) *rowId = found.rowId;
+    if (flag != nullptr) *flag = found.flag;
+  }
+  return rc;
+}
+
+int WorkFlowState::readLastStamp(const char* jobLogId, const char* nodeId, int instance, int* count, int64_t* rowId,
+                                 int* flag) {
   SqlwStatement* s = statements[S_STAMP_SELECT];
   Binder b{s};
   if (!b.text(jobLogId).text(nodeId).i32(instance).ok) return lastError = s->lastError(), 1;
@@ -651,6 +695,7 @@ int WorkFlowState::putKey(const char* jobLogId, const char* nodeId, int instance
       SqlwStatement* d = statements[S_KEY_DELETE_INSTANCE];
       Binder b{d};
       if (!b.text(jobLogId).text(nodeId).i32(instance).ok || !d->execute()) return lastError = d->lastError(), 1;
+      if (stampsSeen != nullptr) (*stampsSeen)[instance_key(jobLogId, nodeId, instance)] = StampSeen{-1, 0, 0, 0};
     }
   }
   SqlwStatement* s = statements[S_KEY_INSERT];
@@ -673,6 +718,8 @@ int WorkFlowState::putCheckpointStamp(const char* jobLogId, const char* nodeId, 
            .i32(flag).i32(3).i32(0).ok ||
       !s->execute())
     return lastError = s->lastError(), 1;
+  if (stampsSeen != nullptr)
+    (*stampsSeen)[instance_key(jobLogId, nodeId, instance)] = StampSeen{0, count + 1, database->lastInsertRowId(), flag};
   return 0;
 }
 
@@ -1079,67 +1126,246 @@ int WorkFlowState::readValue(const char* jobLogId, const char* key, VqbString* v
   return getJobVar(jobLogId, key, value, valueType);
 }
 
-/* ---- locked forms ------------------------------------------------------ */
+/* ---- locked forms and batches ------------------------------------------ */
 
-template <typename Body>
-int WorkFlowState::locked(bool evenSuspended, VqbString* errorText, Body body) {
+/* One locked write, kept or applied (the texts copied: callers pass
+** temporaries). The fields each kind uses are those of its operation, in
+** order: texts a, b, c, d after the job log id, numbers n0..n4. */
+struct WorkFlowStateWrite {
+  enum Kind { PUT_KEY, STAMP, ADD_PTR, MOVE_PTR, DELETE_PTR, PTR_STATE, ADD_EVENT, SET_JOB_VAR };
+  explicit WorkFlowStateWrite(Kind of) : kind(of) {}
+  Kind kind;
+  bool evenSuspended = false;
+  std::string jobLogId, a, b, c, d;
+  bool dNull = false; /* a null value text (setJobVar) */
+  int n0 = 0, n1 = 0, n2 = 0, n3 = 0, n4 = 0;
+  int64_t id = 0;
+};
+
+namespace {
+
+/* The batches open on this thread, one per state. */
+struct OpenBatch {
+  const WorkFlowState* state;
+  int depth;
+  std::vector<WorkFlowStateWrite> writes;
+};
+thread_local std::vector<OpenBatch> t_batches;
+
+OpenBatch* open_batch(const WorkFlowState* state) {
+  for (OpenBatch& b : t_batches)
+    if (b.state == state) return &b;
+  return nullptr;
+}
+
+/* Folds write into a kept one when the rows it leaves are those the kept
+** one then leaves; true when it was folded. */
+bool fold(std::vector<WorkFlowStateWrite>& kept, const WorkFlowStateWrite& w) {
+  typedef WorkFlowStateWrite W;
+  for (size_t i = kept.size(); i > 0; i--) {
+    W& e = kept[i - 1];
+    switch (w.kind) {
+      case W::PUT_KEY:
+        /* the same key of the same node instance, no stamp between */
+        if (e.jobLogId != w.jobLogId || e.a != w.a || e.n0 != w.n0) continue;
+        if (e.kind == W::STAMP) return false;
+        if (e.kind == W::PUT_KEY && e.b == w.b && e.n2 == w.n2) {
+          e.c = w.c;  /* the value; the first value type stays, as an update keeps it */
+          e.n3 = w.n3; /* the metric */
+          return true;
+        }
+        continue;
+      case W::PTR_STATE: {
+        bool pointer = e.kind == W::ADD_PTR || e.kind == W::MOVE_PTR || e.kind == W::DELETE_PTR || e.kind == W::PTR_STATE;
+        if (!pointer) continue;
+        bool same = e.jobLogId == w.jobLogId && e.a == w.a && e.n0 == w.n0;
+        bool movedOnto = e.kind == W::MOVE_PTR && e.jobLogId == w.jobLogId && e.b == w.a && e.n1 == w.n0;
+        if (!same && !movedOnto) continue;
+        if (e.kind == W::PTR_STATE && same) {
+          e.n1 = w.n1, e.n2 = w.n2, e.n3 = w.n3;
+          return true;
+        }
+        return false; /* the pointer was added, moved or deleted since */
+      }
+      case W::SET_JOB_VAR:
+        if (e.kind != W::SET_JOB_VAR || e.jobLogId != w.jobLogId || e.b != w.b) continue;
+        if (w.b == WFS_JOB_KEY) return false;
+        e.d = w.d, e.dNull = w.dNull; /* the job id and type of the first stay, as an update keeps them */
+        return true;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int WorkFlowState::apply(const WorkFlowStateWrite& w) {
+  typedef WorkFlowStateWrite W;
+  const char* jl = w.jobLogId.c_str();
+  switch (w.kind) {
+    case W::PUT_KEY: return putKey(jl, w.a.c_str(), w.n0, w.b.c_str(), w.c.c_str(), w.n1, w.n2, w.n3);
+    case W::STAMP: return putCheckpointStamp(jl, w.a.c_str(), w.n0, w.n1);
+    case W::ADD_PTR: return addExecPtr(jl, w.a.c_str(), w.n0, w.b.c_str(), w.n1, w.n2, w.n3, w.n4);
+    case W::MOVE_PTR: return moveExecPtr(jl, w.a.c_str(), w.n0, w.b.c_str(), w.n1);
+    case W::DELETE_PTR: return deleteExecPtr(jl, w.a.c_str(), w.n0);
+    case W::PTR_STATE: return updateExecPtrState(jl, w.a.c_str(), w.n0, w.n1, w.n2, w.n3);
+    case W::ADD_EVENT: return addEvent(jl, w.a.c_str(), w.n0, w.b.c_str(), w.c.c_str(), w.d.c_str(), w.id);
+    case W::SET_JOB_VAR: return setJobVar(jl, w.a.c_str(), w.b.c_str(), w.dNull ? nullptr : w.d.c_str(), w.n1);
+  }
+  return 1;
+}
+
+int WorkFlowState::submit(WorkFlowStateWrite&& write, VqbString* errorText) {
   if (!lock) {
     lastError = "WorkFlow State was not initialized";
     if (errorText != nullptr) *errorText = lastError;
     return 1;
   }
+  if (OpenBatch* batch = open_batch(this)) {
+    if (!fold(batch->writes, write)) batch->writes.push_back(std::move(write));
+    return 0;
+  }
   std::lock_guard<std::mutex> hold(*lock);
-  if (suspendCount > 0 && !evenSuspended) return 0;
-  int rc = body();
+  if (suspendCount > 0 && !write.evenSuspended) return 0;
+  int rc = apply(write);
   if (errorText != nullptr) *errorText = lastError;
   return rc;
 }
 
+int WorkFlowState::writeBatch(std::vector<WorkFlowStateWrite>& writes) {
+  std::vector<const WorkFlowStateWrite*> due;
+  due.reserve(writes.size());
+  for (const WorkFlowStateWrite& w : writes)
+    if (suspendCount == 0 || w.evenSuspended) due.push_back(&w);
+  if (due.empty()) return 0;
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  if (due.size() == 1) return apply(*due.front()); /* one write is its own transaction */
+  if (!database->execute("BEGIN")) return lastError = database->lastError(), 1;
+  std::map<std::string, StampSeen> stamps;
+  stampsSeen = &stamps;
+  int first = 0;
+  VqbString firstText;
+  for (const WorkFlowStateWrite* w : due) {
+    int rc = apply(*w);
+    if (rc == 1) {
+      VqbString text = lastError;
+      stampsSeen = nullptr;
+      database->execute("ROLLBACK");
+      lastError = text;
+      return 1;
+    }
+    if (rc != 0 && first == 0) first = rc, firstText = lastError;
+  }
+  stampsSeen = nullptr;
+  if (!database->execute("COMMIT")) {
+    VqbString text = database->lastError();
+    database->execute("ROLLBACK");
+    lastError = text;
+    return 1;
+  }
+  if (first != 0) lastError = firstText;
+  return first;
+}
+
+void WorkFlowState::beginBatch() {
+  if (OpenBatch* batch = open_batch(this)) {
+    batch->depth++;
+    return;
+  }
+  t_batches.push_back(OpenBatch{this, 1, {}});
+}
+
+int WorkFlowState::flushBatch(VqbString* errorText) {
+  OpenBatch* batch = open_batch(this);
+  if (batch == nullptr || batch->writes.empty()) return 0;
+  std::vector<WorkFlowStateWrite> writes;
+  writes.swap(batch->writes);
+  if (!lock) return fail(errorText, "WorkFlow State was not initialized");
+  std::lock_guard<std::mutex> hold(*lock);
+  int rc = writeBatch(writes);
+  if (rc != 0 && errorText != nullptr) *errorText = lastError;
+  return rc;
+}
+
+int WorkFlowState::commitBatch(VqbString* errorText) {
+  OpenBatch* batch = open_batch(this);
+  if (batch == nullptr) return 0;
+  if (--batch->depth > 0) return 0;
+  int rc = flushBatch(errorText);
+  for (size_t i = 0; i < t_batches.size(); i++)
+    if (t_batches[i].state == this) {
+      t_batches.erase(t_batches.begin() + (long)i);
+      break;
+    }
+  return rc;
+}
+
+bool WorkFlowState::inBatch() const { return open_batch(this) != nullptr; }
+
 int WorkFlowState::putKeyLocked(const char* jobLogId, const char* nodeId, int instance, const char* key,
                                 const char* value, int valueType, int useType, int metric, VqbString* errorText) {
-  return locked(false, errorText,
-                [&] { return putKey(jobLogId, nodeId, instance, key, value, valueType, useType, metric); });
+  WorkFlowStateWrite w(WorkFlowStateWrite::PUT_KEY);
+  w.jobLogId = text_or_empty(jobLogId), w.a = text_or_empty(nodeId), w.n0 = instance;
+  w.b = text_or_empty(key), w.c = text_or_empty(value), w.n1 = valueType, w.n2 = useType, w.n3 = metric;
+  return submit(std::move(w), errorText);
 }
 
 int WorkFlowState::putCheckpointStampLocked(const char* jobLogId, const char* nodeId, int instance, int flag,
                                             VqbString* errorText) {
-  return locked(false, errorText, [&] { return putCheckpointStamp(jobLogId, nodeId, instance, flag); });
+  WorkFlowStateWrite w(WorkFlowStateWrite::STAMP);
+  w.jobLogId = text_or_empty(jobLogId), w.a = text_or_empty(nodeId), w.n0 = instance, w.n1 = flag;
+  return submit(std::move(w), errorText);
 }
 
 int WorkFlowState::addExecPtrLocked(const char* jobLogId, const char* nodeId, int instance,
                                     const char* parentNodeId, int parentInstance, int state, int moveType,
                                     int childMoveType, VqbString* errorText) {
-  return locked(false, errorText, [&] {
-    return addExecPtr(jobLogId, nodeId, instance, parentNodeId, parentInstance, state, moveType, childMoveType);
-  });
+  WorkFlowStateWrite w(WorkFlowStateWrite::ADD_PTR);
+  w.jobLogId = text_or_empty(jobLogId), w.a = text_or_empty(nodeId), w.n0 = instance;
+  w.b = text_or_empty(parentNodeId), w.n1 = parentInstance, w.n2 = state, w.n3 = moveType, w.n4 = childMoveType;
+  return submit(std::move(w), errorText);
 }
 
 int WorkFlowState::moveExecPtrLocked(const char* jobLogId, const char* fromNodeId, int fromInstance,
                                      const char* toNodeId, int toInstance, VqbString* errorText) {
-  return locked(false, errorText,
-                [&] { return moveExecPtr(jobLogId, fromNodeId, fromInstance, toNodeId, toInstance); });
+  WorkFlowStateWrite w(WorkFlowStateWrite::MOVE_PTR);
+  w.jobLogId = text_or_empty(jobLogId), w.a = text_or_empty(fromNodeId), w.n0 = fromInstance;
+  w.b = text_or_empty(toNodeId), w.n1 = toInstance;
+  return submit(std::move(w), errorText);
 }
 
 int WorkFlowState::deleteExecPtrLocked(const char* jobLogId, const char* nodeId, int instance,
                                        VqbString* errorText) {
-  return locked(false, errorText, [&] { return deleteExecPtr(jobLogId, nodeId, instance); });
+  WorkFlowStateWrite w(WorkFlowStateWrite::DELETE_PTR);
+  w.jobLogId = text_or_empty(jobLogId), w.a = text_or_empty(nodeId), w.n0 = instance;
+  return submit(std::move(w), errorText);
 }
 
 int WorkFlowState::updateExecPtrStateLocked(const char* jobLogId, const char* nodeId, int instance, int state,
                                             int moveType, int childMoveType, VqbString* errorText) {
-  return locked(true, errorText,
-                [&] { return updateExecPtrState(jobLogId, nodeId, instance, state, moveType, childMoveType); });
+  WorkFlowStateWrite w(WorkFlowStateWrite::PTR_STATE);
+  w.evenSuspended = true;
+  w.jobLogId = text_or_empty(jobLogId), w.a = text_or_empty(nodeId), w.n0 = instance;
+  w.n1 = state, w.n2 = moveType, w.n3 = childMoveType;
+  return submit(std::move(w), errorText);
 }
 
 int WorkFlowState::addEventLocked(const char* jobLogId, const char* nodeId, int instance, const char* nodeType,
                                   const char* name, const char* data, int64_t eventId, VqbString* errorText) {
-  return locked(false, errorText,
-                [&] { return addEvent(jobLogId, nodeId, instance, nodeType, name, data, eventId); });
+  WorkFlowStateWrite w(WorkFlowStateWrite::ADD_EVENT);
+  w.jobLogId = text_or_empty(jobLogId), w.a = text_or_empty(nodeId), w.n0 = instance;
+  w.b = text_or_empty(nodeType), w.c = text_or_empty(name), w.d = text_or_empty(data), w.id = eventId;
+  return submit(std::move(w), errorText);
 }
 
 int WorkFlowState::setJobVarLocked(const char* jobLogId, const char* jobIdIn, const char* key, const char* value,
                                    int valueType, VqbString* errorText) {
-  return locked(false, errorText, [&] { return setJobVar(jobLogId, jobIdIn, key, value, valueType); });
+  WorkFlowStateWrite w(WorkFlowStateWrite::SET_JOB_VAR);
+  w.jobLogId = text_or_empty(jobLogId), w.a = text_or_empty(jobIdIn), w.b = text_or_empty(key);
+  w.dNull = value == nullptr, w.d = text_or_empty(value), w.n1 = valueType;
+  return submit(std::move(w), errorText);
 }
 
 /* ---- copy -------------------------------------------------------------- */

@@ -7,15 +7,29 @@
 ** Results: 0 success, 1 failure (the text in lastError and, where one is
 ** taken, in the caller's error text), -1 not found, 2 already exists. The
 ** "Locked" forms take the state lock, do nothing and answer 0 while writes
-** are suspended, and copy lastError into the caller's text. Tested by
-** wf_state_test.cc.
+** are suspended, and copy lastError into the caller's text.
+**
+** Batches. What one step of a run writes (a node's start, its completion,
+** a context's move) is one transaction of the file, so that a run cut off
+** at any moment leaves either all of a step or none of it: a thread opens
+** a batch (beginBatch, WorkFlowStateBatch), its locked writes are kept in
+** order, and the outermost commit writes them under the state lock between
+** BEGIN and COMMIT. Kept writes of one key of one node instance between two
+** of its stamps fold into one, as putKey would leave the rows; so do
+** repeated writes of a context's state and of a job variable. The file is
+** in WAL mode with synchronous NORMAL: a process killed at any moment
+** leaves every committed transaction in it (the kill test restores runs cut
+** off anywhere); only a crash of the system may lose the last ones, never
+** half of one. Tested by wf_state_test.cc.
 */
 #ifndef WORKFLOW_EXEC_WF_STATE_H
 #define WORKFLOW_EXEC_WF_STATE_H
 
 #include <stdint.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -25,6 +39,7 @@ class SqlwDatabase;
 class SqlwStatement;
 class SqlwCursor;
 class VqWorkTableManager;
+struct WorkFlowStateWrite;
 
 /* The number of prepared statements of a state. */
 #define WFS_STATEMENT_COUNT 20
@@ -34,6 +49,10 @@ class VqWorkTableManager;
 #define WFS_STAMP_KEY "_CStamp_"
 #define WFS_JOB_KEY "__WFS_JOB__"
 #define WFS_START_TIME_KEY "__START_TIME"
+/* The engine's row (use type 3) of an ended exec node's child slot: the
+** link its context leaves on, which a restore that finds the node ended
+** and its context still there follows. */
+#define WFS_SLOT_KEY "__WFS_SLOT__"
 
 /* A node key (getCheckpointKeys). */
 struct WorkFlowStateKeyVal {
@@ -112,6 +131,22 @@ class WorkFlowState {
   void suspendWrites();
   void resumeWrites();
 
+  /* Opens a batch on the calling thread (nested calls count). While it is
+  ** open this thread's locked writes answer 0 at once and are kept. */
+  void beginBatch();
+  /* Closes one level; the outermost writes what was kept as one
+  ** transaction. 0, or the first failure with its text in errorText (when
+  ** given) and lastError: a SQL failure rolls the whole transaction back,
+  ** a refused write (2, -1) leaves out only itself. */
+  int commitBatch(VqbString* errorText);
+  /* Writes what the thread keeps so far as one transaction and keeps the
+  ** batch open: called before a thread hands work on to another, so that
+  ** the other's writes come after these in the file. Answers as
+  ** commitBatch; 0 when no batch is open. */
+  int flushBatch(VqbString* errorText);
+  /* Whether the calling thread keeps a batch of this state open. */
+  bool inBatch() const;
+
   /* Node keys and checkpoint stamps. */
   int putKey(const char* jobLogId, const char* nodeId, int instance, const char* key, const char* value,
              int valueType, int useType, int metric);
@@ -171,16 +206,22 @@ class WorkFlowState {
   bool createTables();
   bool prepareStatements();
   void releaseStatements();
+  /* getLastStamp from the file itself. */
+  int readLastStamp(const char* jobLogId, const char* nodeId, int instance, int* count, int64_t* rowId, int* flag);
   int queryPriv(const char* condition, SqlwCursor** cursor);
   void dropWorkTables();
   bool copyWorkTable(VqWorkTableManager* oldManager, const char* value, VqWorkTableManager* newManager,
                      VqbString* newValue, VqbString* errorText);
   /* The state directory: the parent directory of path. */
   VqbString directory() const;
-  /* Runs body under the lock unless writes are suspended (always when
-  ** evenSuspended), copying lastError into errorText. */
-  template <typename Body>
-  int locked(bool evenSuspended, VqbString* errorText, Body body);
+  /* A locked write: kept when the thread has a batch open, else applied
+  ** under the lock unless writes are suspended (always when it writes even
+  ** then), copying lastError into errorText. */
+  int submit(WorkFlowStateWrite&& write, VqbString* errorText);
+  /* One write through its unlocked body; the lock is held. */
+  int apply(const WorkFlowStateWrite& write);
+  /* Writes kept writes as one transaction; the lock is held. */
+  int writeBatch(std::vector<WorkFlowStateWrite>& writes);
   /* lastError = text, into errorText when given; answers 1. */
   int fail(VqbString* errorText, const char* text);
   /* Catalogue message number into lastError and errorText; answers 1. */
@@ -197,6 +238,35 @@ class WorkFlowState {
   SqlwStatement* statements[WFS_STATEMENT_COUNT];
   std::unique_ptr<std::mutex> lock;
   int suspendCount;
+  /* The newest stamp of each node instance while a batch is written
+  ** (getLastStamp's answer), so that a key write looks it up once. */
+  struct StampSeen {
+    int rc;
+    int count;
+    int64_t rowId;
+    int flag;
+  };
+  std::map<std::string, StampSeen>* stampsSeen = nullptr;
+};
+
+/* A batch of state for one scope; a null state makes none. commit ends it
+** early with commitBatch's answer, the end of the scope otherwise. */
+class WorkFlowStateBatch {
+ public:
+  explicit WorkFlowStateBatch(WorkFlowState* state) : state_(state) {
+    if (state_ != nullptr) state_->beginBatch();
+  }
+  ~WorkFlowStateBatch() { commit(nullptr); }
+  WorkFlowStateBatch(const WorkFlowStateBatch&) = delete;
+  WorkFlowStateBatch& operator=(const WorkFlowStateBatch&) = delete;
+  int commit(VqbString* errorText) {
+    WorkFlowState* state = state_;
+    state_ = nullptr;
+    return state != nullptr ? state->commitBatch(errorText) : 0;
+  }
+
+ private:
+  WorkFlowState* state_;
 };
 
 /* Every file named name + ".wfs" in the direct sub-directories of baseDir,
