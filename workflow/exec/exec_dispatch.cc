@@ -59,6 +59,7 @@ void WEExecImpl::cancelAll() {
 
 bool WEExecImpl::dispatchPass(WECallCtx* ctx) {
   bool woken = false;
+  passMoved = false;
   /* contexts made during the walk (fork branches) are visited too */
   for (size_t i = 0; i < contexts.size(); i++) {
     ExecContext* context = contexts[i];
@@ -129,6 +130,7 @@ bool WEExecImpl::dispatchPass(WECallCtx* ctx) {
         cancelAll();
         return false;
       }
+      passMoved = true;
       if (!woken) {
         woken = true;
         vqbEventPost(wakeUpEvent, 1);

@@ -53,6 +53,10 @@ void run_task_entry(vqTPTask* base, void*, vqTPDone* done) {
 
 const vqTPTaskTable k_run_task_table = {nullptr, run_task_entry};
 
+/* How many dispatch passes follow a pass that moved contexts before the
+** run loop gives the job lock back. */
+constexpr int k_passes_followed = 16;
+
 /* The steps of a run as transactions of its state file (nothing without
 ** one): begin opens a step, commit writes it. A step the file refuses is
 ** logged and becomes the run's error; the caller ends the run. */
@@ -257,16 +261,26 @@ bool WEExecImpl::runLoop() {
       steps.begin();
       ok = dispatchPass(&error);
     }
+    int followed = 0; /* passes run on from a pass that moved contexts */
     while (ok) {
       WECallCtx matching;
       matchEvents(&matching);
+      if (contexts.empty()) {
+        completed = true;
+        break;
+      }
+      /* a pass that moved contexts leaves work for the next one at once:
+      ** it goes on in the same step (a few times, then the lock is given
+      ** back to whoever waits for it) */
+      if (passMoved && ++followed < k_passes_followed) {
+        vqbEventClear(wakeUpEvent);
+        ok = dispatchPass(&error);
+        continue;
+      }
+      followed = 0;
       if (!steps.commit()) {
         cancelAll();
         ok = false;
-        break;
-      }
-      if (contexts.empty()) {
-        completed = true;
         break;
       }
       job->unlockJob(true);

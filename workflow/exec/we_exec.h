@@ -207,8 +207,10 @@ class WEExecImpl final : public WEExec {
 
   /* ---- dispatch (exec_dispatch.cc) ---- */
 
-  /* One dispatch pass; false when the run must end failed. */
+  /* One dispatch pass; false when the run must end failed. passMoved
+  ** tells whether it moved a context on (the next pass has work then). */
   bool dispatchPass(WECallCtx* ctx);
+  bool passMoved = false;
   /* Enters a started fork or fork loop with its context as waiting. */
   void registerContainer(ExecContext* ctx);
   /* Cancels every running node, ends every branch, removes every context. */

@@ -138,14 +138,20 @@ bool state_file_name(const std::string& name, const std::string& wfs, const std:
          name.compare(name.size() - 5, 5, ".lock") == 0;
 }
 
-/* WAL with synchronous=FULL: a writer killed in the middle leaves a file
-** that opens with every record written before. false with the error text. */
+/* WAL with synchronous=NORMAL: a commit is in the log file when it
+** returns, so a writer killed at any moment leaves a file that opens with
+** every transaction committed before (and none half); only a crash of the
+** system can lose the last of them, and never half of one, since the log
+** is synced at each checkpoint. A commit then costs a write, not a sync,
+** which a run with a step per node needs. false with the error text. */
 bool set_durability(SqlwDatabase* db, VqbString* error) {
   int64_t count = 0;
   SqlwCursor* c = db->queryAll("PRAGMA journal_mode=WAL", &count);
   if (c == nullptr) return *error = db->lastError(), false;
   c->release();
-  if (!db->execute("PRAGMA synchronous=FULL")) return *error = db->lastError(), false;
+  if (!db->execute("PRAGMA synchronous=NORMAL")) return *error = db->lastError(), false;
+  /* the log is written back (and synced) every 4096 pages, 16 MiB */
+  if (!db->execute("PRAGMA wal_autocheckpoint=4096")) return *error = db->lastError(), false;
   return true;
 }
 
@@ -169,6 +175,11 @@ void WorkFlowState::releaseStatements() {
     if (s != nullptr) s->release();
     s = nullptr;
   }
+  for (SqlwStatement** s : {&instanceSelect, &beginStatement, &commitStatement}) {
+    if (*s != nullptr) (*s)->release();
+    *s = nullptr;
+  }
+  forgetRows();
 }
 
 int WorkFlowState::fail(VqbString* errorText, const char* text) {
@@ -580,51 +591,9 @@ int each_row(SqlwDatabase* db, VqbString* lastError, const VqbString& sql,
 
 }  // namespace
 
-namespace {
-
-/* The key of a node instance in the stamps seen while a batch is written. */
-std::string instance_key(const char* jobLogId, const char* nodeId, int instance) {
-  std::string key = text_or_empty(jobLogId);
-  key += '\0';
-  key += text_or_empty(nodeId);
-  key += '\0';
-  key += std::to_string(instance);
-  return key;
-}
-
-}  // namespace
-
 int WorkFlowState::getLastStamp(const char* jobLogId, const char* nodeId, int instance, int* count, int64_t* rowId,
                                 int* flag) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
-  std::string seenKey;
-  if (stampsSeen != nullptr) {
-    seenKey = instance_key(jobLogId, nodeId, instance);
-    auto seen = stampsSeen->find(seenKey);
-    if (seen != stampsSeen->end()) {
-      if (seen->second.rc == 0) {
-        if (count != nullptr) *count = seen->second.count;
-        if (rowId != nullptr) *rowId = seen->second.rowId;
-        if (flag != nullptr) *flag = seen->second.flag;
-      }
-      return seen->second.rc;
-    }
-  }
-  StampSeen found{-1, 0, 0, 0};
-  int rc = readLastStamp(jobLogId, nodeId, instance, &found.count, &found.rowId, &found.flag);
-  if (rc == 1) return 1;
-  found.rc = rc;
-  if (stampsSeen != nullptr) stampsSeen->emplace(seenKey, found);
-  if (rc == 0) {
-    if (count != nullptr) *count = found.count;
-    if (rowId != nullptr) *rowId = found.rowId;
-    if (flag != nullptr) *flag = found.flag;
-  }
-  return rc;
-}
-
-int WorkFlowState::readLastStamp(const char* jobLogId, const char* nodeId, int instance, int* count, int64_t* rowId,
-                                 int* flag) {
   SqlwStatement* s = statements[S_STAMP_SELECT];
   Binder b{s};
   if (!b.text(jobLogId).text(nodeId).i32(instance).ok) return lastError = s->lastError(), 1;
@@ -643,6 +612,79 @@ int WorkFlowState::readLastStamp(const char* jobLogId, const char* nodeId, int i
   if (flag != nullptr) *flag = c->int32(1);
   c->release();
   return 0;
+}
+
+namespace {
+
+/* The key of a node instance and of a key of it in what the object knows. */
+std::string instance_key(const char* jobLogId, const char* nodeId, int instance) {
+  std::string key = text_or_empty(jobLogId);
+  key += '\0';
+  key += text_or_empty(nodeId);
+  key += '\0';
+  key += std::to_string(instance);
+  return key;
+}
+std::string row_key(const char* key, int useType) { return text_or_empty(key) + '\0' + std::to_string(useType); }
+
+/* Forgets what is known of the rows when it grows past this many instances. */
+constexpr size_t k_max_known_instances = 100000;
+
+std::string pointer_key(const char* nodeId, int instance) {
+  return text_or_empty(nodeId) + '\0' + std::to_string(instance);
+}
+
+}  // namespace
+
+std::unordered_set<std::string>* WorkFlowState::pointersOf(const char* jobLogId) {
+  std::string id = text_or_empty(jobLogId);
+  auto found = pointers.find(id);
+  if (found != pointers.end()) return &found->second;
+  VqbString sql;
+  sql.format("SELECT NID, NINST FROM \"%s\" WHERE JLID = ?", k_exeptr);
+  std::unordered_set<std::string> standing;
+  if (each_row(
+          database, &lastError, sql, [&](Binder& b) { return b.text(jobLogId).ok; },
+          [&](SqlwCursor* c) { standing.insert(pointer_key(c->text(0), c->int32(1))); }) != 0)
+    return nullptr;
+  return &pointers.emplace(id, std::move(standing)).first->second;
+}
+
+WorkFlowState::InstanceRows* WorkFlowState::instanceRows(const char* jobLogId, const char* nodeId, int instance) {
+  std::string id = instance_key(jobLogId, nodeId, instance);
+  auto found = known.find(id);
+  if (found != known.end()) return &found->second;
+  if (known.size() >= k_max_known_instances) known.clear();
+  if (instanceSelect == nullptr) {
+    VqbString sql;
+    sql.format("SELECT ID, KEY, UTYPE FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ? ORDER BY ID", k_keyval);
+    instanceSelect = database->prepare(sql.c_str());
+    if (instanceSelect == nullptr) return lastError = database->lastError(), nullptr;
+  }
+  Binder b{instanceSelect};
+  SqlwCursor* c = nullptr;
+  if (!b.text(jobLogId).text(nodeId).i32(instance).ok || (c = instanceSelect->query()) == nullptr)
+    return lastError = instanceSelect->lastError(), nullptr;
+  InstanceRows rows;
+  int step;
+  while ((step = c->next()) == SQLW_ROW) {
+    int64_t rowId = c->int64(0);
+    const char* key = c->text(1);
+    int useType = c->int32(2);
+    if (useType == 3 && key != nullptr && strcmp(key, WFS_STAMP_KEY) == 0) {
+      rows.stamps++;
+      rows.stampRowId = rowId;
+    } else {
+      rows.keys[row_key(key, useType)] = rowId;
+    }
+  }
+  if (step != SQLW_END) {
+    lastError = c->lastError();
+    c->release();
+    return nullptr;
+  }
+  c->release();
+  return &known.emplace(id, std::move(rows)).first->second;
 }
 
 int WorkFlowState::findKey(const char* jobLogId, const char* nodeId, int instance, const char* key, int useType,
@@ -677,25 +719,34 @@ int WorkFlowState::findKey(const char* jobLogId, const char* nodeId, int instanc
 
 int WorkFlowState::putKey(const char* jobLogId, const char* nodeId, int instance, const char* key,
                           const char* value, int valueType, int useType, int metric) {
-  int64_t found = 0;
-  int rc = findKey(jobLogId, nodeId, instance, key, useType, nullptr, nullptr, nullptr, &found);
-  if (rc == 1) return 1;
-  if (rc == 0) {
-    int64_t stamp = 0;
-    int last = getLastStamp(jobLogId, nodeId, instance, nullptr, &stamp, nullptr);
-    if (last == 1) return 1;
-    if (last == -1 || found > stamp) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  /* the instance's rows as known: one statement per key write */
+  InstanceRows* rows = instanceRows(jobLogId, nodeId, instance);
+  if (rows == nullptr) return 1;
+  /* a stamp row written as a key (a copy replays the rows): a stamp */
+  bool stamp = useType == 3 && key != nullptr && strcmp(key, WFS_STAMP_KEY) == 0;
+  std::string k = row_key(key, useType);
+  auto found = stamp ? rows->keys.end() : rows->keys.find(k);
+  if (found != rows->keys.end()) {
+    if (rows->stamps == 0 || found->second > rows->stampRowId) {
       SqlwStatement* s = statements[S_KEY_UPDATE];
       Binder b{s};
-      if (!b.i64(now_seconds()).text(value).i32(metric).i64(found).ok || !s->execute())
-        return lastError = s->lastError(), 1;
-      return 0;
+      int64_t changed = 0;
+      if (!b.i64(now_seconds()).text(value).i32(metric).i64(found->second).ok || !s->execute(&changed))
+        return forgetRows(), lastError = s->lastError(), 1;
+      if (changed == 1) return 0;
+      /* the row went behind this object's back: look again */
+      forgetRows();
+      return putKey(jobLogId, nodeId, instance, key, value, valueType, useType, metric);
     }
     if (mode == 1) {
       SqlwStatement* d = statements[S_KEY_DELETE_INSTANCE];
       Binder b{d};
-      if (!b.text(jobLogId).text(nodeId).i32(instance).ok || !d->execute()) return lastError = d->lastError(), 1;
-      if (stampsSeen != nullptr) (*stampsSeen)[instance_key(jobLogId, nodeId, instance)] = StampSeen{-1, 0, 0, 0};
+      if (!b.text(jobLogId).text(nodeId).i32(instance).ok || !d->execute())
+        return forgetRows(), lastError = d->lastError(), 1;
+      rows->keys.clear();
+      rows->stamps = 0;
+      rows->stampRowId = 0;
     }
   }
   SqlwStatement* s = statements[S_KEY_INSERT];
@@ -703,23 +754,24 @@ int WorkFlowState::putKey(const char* jobLogId, const char* nodeId, int instance
   if (!b.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(key).text(value).i32(valueType)
            .i32(useType).i32(metric).ok ||
       !s->execute())
-    return lastError = s->lastError(), 1;
+    return forgetRows(), lastError = s->lastError(), 1;
+  if (stamp) rows->stamps++, rows->stampRowId = database->lastInsertRowId();
+  else rows->keys[k] = database->lastInsertRowId();
   return 0;
 }
 
 int WorkFlowState::putCheckpointStamp(const char* jobLogId, const char* nodeId, int instance, int flag) {
-  int count = 0;
-  int rc = getLastStamp(jobLogId, nodeId, instance, &count, nullptr, nullptr);
-  if (rc == 1) return 1;
-  if (rc == -1) count = 0;
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  InstanceRows* rows = instanceRows(jobLogId, nodeId, instance);
+  if (rows == nullptr) return 1;
   SqlwStatement* s = statements[S_KEY_INSERT];
   Binder b{s};
-  if (!b.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(WFS_STAMP_KEY).i64((int64_t)count + 1)
-           .i32(flag).i32(3).i32(0).ok ||
+  if (!b.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(WFS_STAMP_KEY)
+           .i64((int64_t)rows->stamps + 1).i32(flag).i32(3).i32(0).ok ||
       !s->execute())
-    return lastError = s->lastError(), 1;
-  if (stampsSeen != nullptr)
-    (*stampsSeen)[instance_key(jobLogId, nodeId, instance)] = StampSeen{0, count + 1, database->lastInsertRowId(), flag};
+    return forgetRows(), lastError = s->lastError(), 1;
+  rows->stamps++;
+  rows->stampRowId = database->lastInsertRowId();
   return 0;
 }
 
@@ -845,34 +897,27 @@ int WorkFlowState::getMaxInstance(const char* jobLogId, const char* nodeId, int*
 int WorkFlowState::addExecPtr(const char* jobLogId, const char* nodeId, int instance, const char* parentNodeId,
                               int parentInstance, int state, int moveType, int childMoveType) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
-  SqlwStatement* q = statements[S_PTR_SELECT];
-  Binder b{q};
-  if (!b.text(jobLogId).text(nodeId).i32(instance).ok) return lastError = q->lastError(), 1;
-  int64_t rows = 0;
-  SqlwCursor* c = q->queryAll(&rows);
-  if (c == nullptr) return lastError = q->lastError(), 1;
-  c->release();
-  if (rows > 0) return setMessage(1660, nodeId == nullptr ? "" : nodeId), 2;
+  std::unordered_set<std::string>* standing = pointersOf(jobLogId);
+  if (standing == nullptr) return 1;
+  std::string at = pointer_key(nodeId, instance);
+  if (standing->count(at) > 0) return setMessage(1660, nodeId == nullptr ? "" : nodeId), 2;
   SqlwStatement* s = statements[S_PTR_INSERT];
   Binder i{s};
   if (!i.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(parentNodeId).i32(parentInstance)
            .i32(state).i32(moveType).i32(childMoveType).ok ||
       !s->execute())
-    return lastError = s->lastError(), 1;
+    return forgetRows(), lastError = s->lastError(), 1;
+  standing->insert(at);
   return 0;
 }
 
 int WorkFlowState::moveExecPtr(const char* jobLogId, const char* fromNodeId, int fromInstance,
                                const char* toNodeId, int toInstance) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
-  SqlwStatement* q = statements[S_PTR_SELECT];
-  Binder b{q};
-  if (!b.text(jobLogId).text(toNodeId).i32(toInstance).ok) return lastError = q->lastError(), 1;
-  int64_t rows = 0;
-  SqlwCursor* c = q->queryAll(&rows);
-  if (c == nullptr) return lastError = q->lastError(), 1;
-  c->release();
-  if (rows > 0) {
+  std::unordered_set<std::string>* standing = pointersOf(jobLogId);
+  if (standing == nullptr) return 1;
+  std::string to = pointer_key(toNodeId, toInstance);
+  if (standing->count(to) > 0) {
     lastError.format("New exec ptr for node ID %s(%d) already exists", toNodeId == nullptr ? "" : toNodeId,
                      toInstance);
     return 2;
@@ -882,15 +927,21 @@ int WorkFlowState::moveExecPtr(const char* jobLogId, const char* fromNodeId, int
   int64_t changed = 0;
   if (!m.i64(now_seconds()).text(toNodeId).i32(toInstance).text(jobLogId).text(fromNodeId).i32(fromInstance).ok ||
       !s->execute(&changed))
-    return lastError = s->lastError(), 1;
-  return changed == 0 ? -1 : 0;
+    return forgetRows(), lastError = s->lastError(), 1;
+  standing->erase(pointer_key(fromNodeId, fromInstance));
+  if (changed == 0) return -1;
+  standing->insert(to);
+  return 0;
 }
 
 int WorkFlowState::deleteExecPtr(const char* jobLogId, const char* nodeId, int instance) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   SqlwStatement* s = statements[S_PTR_DELETE];
   Binder b{s};
-  if (!b.text(jobLogId).text(nodeId).i32(instance).ok || !s->execute()) return lastError = s->lastError(), 1;
+  if (!b.text(jobLogId).text(nodeId).i32(instance).ok || !s->execute())
+    return forgetRows(), lastError = s->lastError(), 1;
+  auto standing = pointers.find(text_or_empty(jobLogId));
+  if (standing != pointers.end()) standing->second.erase(pointer_key(nodeId, instance));
   return 0;
 }
 
@@ -1242,26 +1293,28 @@ int WorkFlowState::writeBatch(std::vector<WorkFlowStateWrite>& writes) {
   if (due.empty()) return 0;
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   if (due.size() == 1) return apply(*due.front()); /* one write is its own transaction */
-  if (!database->execute("BEGIN")) return lastError = database->lastError(), 1;
-  std::map<std::string, StampSeen> stamps;
-  stampsSeen = &stamps;
+  if (beginStatement == nullptr && (beginStatement = database->prepare("BEGIN")) == nullptr)
+    return lastError = database->lastError(), 1;
+  if (commitStatement == nullptr && (commitStatement = database->prepare("COMMIT")) == nullptr)
+    return lastError = database->lastError(), 1;
+  if (!beginStatement->execute()) return lastError = beginStatement->lastError(), 1;
   int first = 0;
   VqbString firstText;
   for (const WorkFlowStateWrite* w : due) {
     int rc = apply(*w);
     if (rc == 1) {
       VqbString text = lastError;
-      stampsSeen = nullptr;
       database->execute("ROLLBACK");
+      forgetRows(); /* the rows it knew of may have gone with the transaction */
       lastError = text;
       return 1;
     }
     if (rc != 0 && first == 0) first = rc, firstText = lastError;
   }
-  stampsSeen = nullptr;
-  if (!database->execute("COMMIT")) {
-    VqbString text = database->lastError();
+  if (!commitStatement->execute()) {
+    VqbString text = commitStatement->lastError();
     database->execute("ROLLBACK");
+    forgetRows();
     lastError = text;
     return 1;
   }

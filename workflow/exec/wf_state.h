@@ -27,9 +27,10 @@
 
 #include <stdint.h>
 
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <mutex>
 #include <vector>
 
@@ -206,8 +207,7 @@ class WorkFlowState {
   bool createTables();
   bool prepareStatements();
   void releaseStatements();
-  /* getLastStamp from the file itself. */
-  int readLastStamp(const char* jobLogId, const char* nodeId, int instance, int* count, int64_t* rowId, int* flag);
+
   int queryPriv(const char* condition, SqlwCursor** cursor);
   void dropWorkTables();
   bool copyWorkTable(VqWorkTableManager* oldManager, const char* value, VqWorkTableManager* newManager,
@@ -238,15 +238,29 @@ class WorkFlowState {
   SqlwStatement* statements[WFS_STATEMENT_COUNT];
   std::unique_ptr<std::mutex> lock;
   int suspendCount;
-  /* The newest stamp of each node instance while a batch is written
-  ** (getLastStamp's answer), so that a key write looks it up once. */
-  struct StampSeen {
-    int rc;
-    int count;
-    int64_t rowId;
-    int flag;
+  /* What the object knows of a node instance's key rows, read once and
+  ** then kept as it writes them, so that a key write is one statement: the
+  ** newest row of each key and use type, and the instance's stamps. It is
+  ** forgotten on any failure (and when it has grown large); an update that
+  ** finds its row gone behind the object's back reads the rows again. */
+  struct InstanceRows {
+    std::unordered_map<std::string, int64_t> keys; /* key, '\0', use type -> newest row id */
+    int stamps = 0;
+    int64_t stampRowId = 0;
   };
-  std::map<std::string, StampSeen>* stampsSeen = nullptr;
+  /* The rows of a node instance, read from the file the first time; null
+  ** with lastError on a failure. */
+  InstanceRows* instanceRows(const char* jobLogId, const char* nodeId, int instance);
+  void forgetRows() { known.clear(), pointers.clear(); }
+  std::unordered_map<std::string, InstanceRows> known;
+  /* The node instances at which execution pointers stand, by job log id,
+  ** read once per job log id and kept as the object writes them. */
+  std::unordered_set<std::string>* pointersOf(const char* jobLogId);
+  std::unordered_map<std::string, std::unordered_set<std::string>> pointers;
+  SqlwStatement* instanceSelect = nullptr;
+  /* The transaction statements of a batch, prepared at its first commit. */
+  SqlwStatement* beginStatement = nullptr;
+  SqlwStatement* commitStatement = nullptr;
 };
 
 /* A batch of state for one scope; a null state makes none. commit ends it
