@@ -52,6 +52,24 @@ class NodeMutex {
 
 const char* flag_text(bool on) { return on ? "TRUE" : "FALSE"; }
 
+/* The entry of key in map: the names of a node compare without regard to
+** case, but are nearly always asked as they were written, so a small map
+** is first searched for the same bytes, which costs no case folding. */
+template <class V>
+V* entry_of(multi_container<VqbString, V>& map, const VqbString& key) {
+  if (map.count() < 32)
+    for (size_t i = 0; i < map.count(); i++)
+      if (map.keyAt(i).str() == key.str()) return &map.valueAt(i);
+  return map.find(key);
+}
+
+/* Puts value under key: in place of the entry found, else at the end. */
+template <class V>
+void put_entry(multi_container<VqbString, V>& map, const VqbString& key, const V& value) {
+  if (V* found = entry_of(map, key)) *found = value;
+  else map.insert(key, value);
+}
+
 VqbString text_of(const char* text) { return VqbString(text == nullptr ? "" : text); }
 
 }  // namespace
@@ -168,7 +186,7 @@ bool WEExecNodeImpl::hasContext(WECallCtx*, bool* yes) {
 
 bool WEExecNodeImpl::getStatusValue(WECallCtx*, const char* key, VqbString* value) {
   NodeMutex hold(mutex);
-  const VqbString* found = statusValues.find(text_of(key));
+  const VqbString* found = entry_of(statusValues, text_of(key));
   if (value) *value = found ? *found : VqbString();
   return true;
 }
@@ -181,7 +199,7 @@ WECursor* WEExecNodeImpl::getInputsCursor(WECallCtx*) {
 bool WEExecNodeImpl::getInput(WECallCtx*, const char* name, unsigned* type, VqbString* value) {
   JobLockScope hold(exec_->getJob());
   NodeMutex lock(mutex);
-  const WEExecNodeInput* input = inputs.find(text_of(name));
+  const WEExecNodeInput* input = entry_of(inputs, text_of(name));
   if (input == nullptr) return false;
   if (type) *type = input->type;
   if (value) *value = input->value;
@@ -215,7 +233,7 @@ bool WEExecNodeImpl::getVariable(WECallCtx*, const char* name, unsigned* type, V
   if (metric) *metric = false;
   if (value) value->setNull();
   NodeMutex lock(mutex);
-  const WEExecNodeVariable* v = variables_.find(text_of(name));
+  const WEExecNodeVariable* v = entry_of(variables_, text_of(name));
   if (v == nullptr || !v->isPublic) return false;
   if (type) *type = v->type;
   if (value) *value = v->value;
@@ -231,7 +249,7 @@ void WEExecNodeImpl::setVariable(const char* name, const char* value, unsigned t
   record.metric = metric;
   record.setThisRun = 1;
   NodeMutex hold(mutex);
-  variables_.insert(text_of(name), record);
+  put_entry(variables_, text_of(name), record);
 }
 
 void WEExecNodeImpl::clearVariables(bool keepTiming) { clearPluginVariables(keepTiming ? 1 : 0); }
@@ -298,7 +316,7 @@ void WEExecNodeImpl::setPluginVariable(const char* name, const char* value, unsi
 
 VqbString WEExecNodeImpl::getPluginVariable(const char* name, unsigned* type, bool* isPublic) {
   NodeMutex hold(mutex);
-  const WEExecNodeVariable* v = variables_.find(text_of(name));
+  const WEExecNodeVariable* v = entry_of(variables_, text_of(name));
   if (v == nullptr) return VqbString();
   if (type) *type = v->type;
   if (isPublic) *isPublic = v->isPublic != 0;
@@ -355,7 +373,7 @@ WECursor* WEExecNodeImpl::PluginView::getInputsCursor() {
 
 VqbString WEExecNodeImpl::PluginView::getInput(const char* name, unsigned* type) {
   NodeMutex hold(owner_->mutex);
-  const WEExecNodeInput* input = owner_->inputs.find(text_of(name));
+  const WEExecNodeInput* input = entry_of(owner_->inputs, text_of(name));
   if (input == nullptr) return VqbString();
   if (type) *type = input->type == 4 ? 0 : input->type;
   return input->value;
@@ -380,14 +398,14 @@ FlowPropertySet* WEExecNodeImpl::InputView::getPropertySet() { return owner_->jo
 
 void WEExecNodeImpl::InputView::setInputValue(const char* name, const char* value) {
   NodeMutex hold(owner_->mutex);
-  if (WEExecNodeInput* input = owner_->inputs.find(text_of(name))) input->value = text_of(value);
+  if (WEExecNodeInput* input = entry_of(owner_->inputs, text_of(name))) input->value = text_of(value);
 }
 
 /* ---- inputs of a run ------------------------------------------------------------------------ */
 
 void WEExecNodeImpl::addInput(const char* name, const WEExecNodeInput& input) {
   NodeMutex hold(mutex);
-  inputs.insert(text_of(name), input);
+  put_entry(inputs, text_of(name), input);
 }
 
 void WEExecNodeImpl::addInputSource(const char* name, const WEExecNodeInput& input) {
@@ -439,7 +457,7 @@ void WEExecNodeImpl::setStatusValue(const char* key, const char* value) {
   VqbString k = text_of(key), v = text_of(value);
   {
     NodeMutex hold(mutex);
-    statusValues.insert(k, v);
+    put_entry(statusValues, k, v);
   }
   int level = vq_log_level(logger_);
   if (level <= 2 && k == VqbString("JOB") && level > 1)
@@ -469,7 +487,7 @@ WECursor* WEExecNodeImpl::getStatusCursor(WECallCtx* ctx, bool clear) {
         VqbString key, value;
         rows->getValue(key, 0);
         rows->getValue(value, 1);
-        statusValues.insert(key, value);
+        put_entry(statusValues, key, value);
       }
       rows->release();
     }
@@ -684,7 +702,7 @@ bool WEExecNodeImpl::mustReleasePlugin() {
   bool remoteKeptBefore = remote && loaded == VqbString("1");
   if (plugin != nullptr && !plugin->isReusable()) return true;
   int32_t limit = exec_->nodeReinitCount;
-  const WEExecNodeInput* maxReuse = inputs.find(VqbString("__MAX_REUSE"));
+  const WEExecNodeInput* maxReuse = entry_of(inputs, VqbString("__MAX_REUSE"));
   int32_t given = 0;
   if (maxReuse != nullptr && !maxReuse->value.isEmpty() && wfParseInt32(maxReuse->value.c_str(), &given)) limit = given;
   if (limit >= 0 && runsSinceLoad >= (unsigned)limit) return true;
@@ -713,7 +731,7 @@ void WEExecNodeImpl::clearInputs() {
 
 bool WEExecNodeImpl::findInput(const char* name, VqbString* value) {
   NodeMutex hold(mutex);
-  const WEExecNodeInput* input = inputs.find(text_of(name));
+  const WEExecNodeInput* input = entry_of(inputs, text_of(name));
   if (input == nullptr) return false;
   if (value) *value = input->value;
   return true;
@@ -771,7 +789,7 @@ void WEExecNodeImpl::complete(bool pluginKept) {
     bool present = false;
     {
       NodeMutex hold(mutex);
-      if (WEExecNodeVariable* v = variables_.find(VqbString(name))) v->setThisRun = 1, present = true;
+      if (WEExecNodeVariable* v = entry_of(variables_, VqbString(name))) v->setThisRun = 1, present = true;
     }
     if (!present) setPluginVariable(name, "", 0, true, false);
   }
