@@ -9,8 +9,10 @@
 #include <string.h>
 #include <time.h>
 
+#include <condition_variable>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "cfgfile.h"
 #include "sqlitewrap.h"
@@ -143,13 +145,17 @@ bool state_file_name(const std::string& name, const std::string& wfs, const std:
 ** every transaction committed before (and none half); only a crash of the
 ** system can lose the last of them, and never half of one, since the log
 ** is synced at each checkpoint. A commit then costs a write, not a sync,
-** which a run with a step per node needs. false with the error text. */
-bool set_durability(SqlwDatabase* db, VqbString* error) {
+** which a run with a step per node needs. A new file is switched to WAL
+** without syncs (synchronous is set to NORMAL once its tables are made):
+** until its first checkpoint a crash of the system may lose it whole, as
+** it may lose its last transactions. false with the error text. */
+bool set_durability(SqlwDatabase* db, bool fresh, VqbString* error) {
+  if (fresh && !db->execute("PRAGMA synchronous=OFF")) return *error = db->lastError(), false;
   int64_t count = 0;
   SqlwCursor* c = db->queryAll("PRAGMA journal_mode=WAL", &count);
   if (c == nullptr) return *error = db->lastError(), false;
   c->release();
-  if (!db->execute("PRAGMA synchronous=NORMAL")) return *error = db->lastError(), false;
+  if (!fresh && !db->execute("PRAGMA synchronous=NORMAL")) return *error = db->lastError(), false;
   /* the log is written back (and synced) every 4096 pages, 16 MiB */
   if (!db->execute("PRAGMA wal_autocheckpoint=4096")) return *error = db->lastError(), false;
   return true;
@@ -157,11 +163,89 @@ bool set_durability(SqlwDatabase* db, VqbString* error) {
 
 }  // namespace
 
+/* The write-back of a state file's log into its database, on a thread of
+** its own with a connection of its own, so that the syncs of a checkpoint
+** are not waited for by the run: the writer's own checkpoint (every 4096
+** pages) then finds the log mostly written back and synced. The thread is
+** started at the first write-back and stopped before the writer closes,
+** so that the writer's connection stays the last one. */
+class WfsLogWriteBack {
+ public:
+  explicit WfsLogWriteBack(const std::string& path) : path_(path) {}
+  ~WfsLogWriteBack() { stop(); }
+  WfsLogWriteBack(const WfsLogWriteBack&) = delete;
+  WfsLogWriteBack& operator=(const WfsLogWriteBack&) = delete;
+
+  /* A transaction was committed (the state lock is held). */
+  void committed() {
+    if (++commits_ % k_commits_per_write_back != 0) return;
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!started_) {
+      started_ = true;
+      try {
+        thread_ = std::thread([this] { run(); });
+      } catch (...) {
+        return; /* without a thread the writer writes its log back itself */
+      }
+    }
+    due_ = true;
+    wake_.notify_one();
+  }
+
+  void stop() {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      stopping_ = true;
+      wake_.notify_one();
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  /* About three pages a transaction: a write-back every 768 pages or so. */
+  static const int k_commits_per_write_back = 256;
+
+  void run() {
+    VqbString error;
+    SqlwDatabase* db = openSqliteDatabase(path_.c_str(), &error);
+    if (db == nullptr) return;
+    std::unique_lock<std::mutex> hold(mutex_);
+    for (;;) {
+      wake_.wait(hold, [this] { return due_ || stopping_; });
+      if (stopping_) break;
+      due_ = false;
+      hold.unlock();
+      /* PASSIVE neither waits for nor blocks the writer; a failure leaves
+      ** the log to the writer's own checkpoint */
+      db->execute("PRAGMA wal_checkpoint(PASSIVE)");
+      hold.lock();
+    }
+    hold.unlock();
+    db->close(false);
+  }
+
+  std::string path_;
+  int commits_ = 0;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool started_ = false, due_ = false, stopping_ = false;
+  std::thread thread_;
+};
+
+void WorkFlowState::committed() {
+  if (path.isNull()) return;
+  if (!writeBack) writeBack = std::make_unique<WfsLogWriteBack>(path.str());
+  writeBack->committed();
+}
+
+void WorkFlowState::stopWriteBack() { writeBack.reset(); }
+
 WorkFlowState::WorkFlowState() : mode(-1), database(nullptr), suspendCount(0) {
   for (auto& s : statements) s = nullptr;
 }
 
 WorkFlowState::~WorkFlowState() {
+  stopWriteBack();
   releaseStatements();
   if (database != nullptr) {
     if (mode == 2) dropWorkTables();
@@ -300,7 +384,10 @@ int WorkFlowState::create(const char* baseDir, const char* dirTag, const char* j
     np_dir_remove(made);
     return fail(errorText, openError.c_str());
   }
-  if (!set_durability(database, &lastError) || !createTables() || !prepareStatements()) {
+  /* the tables and the private rows are one transaction */
+  bool ready = set_durability(database, true, &lastError);
+  if (ready && !database->execute("BEGIN")) ready = false, lastError = database->lastError();
+  if (!ready || !createTables() || !prepareStatements()) {
     VqbString text = lastError;
     undo();
     return fail(errorText, text.c_str());
@@ -328,6 +415,11 @@ int WorkFlowState::create(const char* baseDir, const char* dirTag, const char* j
       undo();
       return fail(errorText, text.c_str());
     }
+  }
+  if (!database->execute("COMMIT") || !database->execute("PRAGMA synchronous=NORMAL")) {
+    VqbString text = database->lastError();
+    undo();
+    return fail(errorText, text.c_str());
   }
   if (!keepSharedOutputPath) {
     char err[256];
@@ -360,7 +452,7 @@ int WorkFlowState::open(const char* pathIn, const char* expectedJobId, VqbString
   VqbString openError;
   database = openSqliteDatabase(pathIn, &openError);
   if (database == nullptr) return fail(errorText, openError.c_str());
-  if (!set_durability(database, &openError)) return fail(errorText, openError.c_str());
+  if (!set_durability(database, false, &openError)) return fail(errorText, openError.c_str());
   SqlwCursor* c = nullptr;
   /* Reads one private key's VAL; -1 missing, 1 failure (text copied). */
   auto read = [&](const char* condition, VqbString* value, int64_t* number) -> int {
@@ -448,6 +540,7 @@ void WorkFlowState::dropWorkTables() {
 int WorkFlowState::remove(VqbString* errorText) {
   if (path.isNull() || database == nullptr) return fail(errorText, "WorkFlow State was not initialized");
   dropWorkTables();
+  stopWriteBack();
   releaseStatements();
   database->close(true);
   database = nullptr;
@@ -1281,6 +1374,7 @@ int WorkFlowState::submit(WorkFlowStateWrite&& write, VqbString* errorText) {
   std::lock_guard<std::mutex> hold(*lock);
   if (suspendCount > 0 && !write.evenSuspended) return 0;
   int rc = apply(write);
+  committed();
   if (errorText != nullptr) *errorText = lastError;
   return rc;
 }
@@ -1292,7 +1386,11 @@ int WorkFlowState::writeBatch(std::vector<WorkFlowStateWrite>& writes) {
     if (suspendCount == 0 || w.evenSuspended) due.push_back(&w);
   if (due.empty()) return 0;
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
-  if (due.size() == 1) return apply(*due.front()); /* one write is its own transaction */
+  if (due.size() == 1) { /* one write is its own transaction */
+    int rc = apply(*due.front());
+    committed();
+    return rc;
+  }
   if (beginStatement == nullptr && (beginStatement = database->prepare("BEGIN")) == nullptr)
     return lastError = database->lastError(), 1;
   if (commitStatement == nullptr && (commitStatement = database->prepare("COMMIT")) == nullptr)
@@ -1318,6 +1416,7 @@ int WorkFlowState::writeBatch(std::vector<WorkFlowStateWrite>& writes) {
     lastError = text;
     return 1;
   }
+  committed();
   if (first != 0) lastError = firstText;
   return first;
 }

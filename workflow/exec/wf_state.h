@@ -20,7 +20,10 @@
 ** in WAL mode with synchronous NORMAL: a process killed at any moment
 ** leaves every committed transaction in it (the kill test restores runs cut
 ** off anywhere); only a crash of the system may lose the last ones, never
-** half of one. Tested by wf_state_test.cc.
+** half of one. The log is written back into the database (with the two
+** syncs that costs) mostly by a thread of the state's own, beside the
+** writes, once a run has committed a few hundred transactions. Tested by
+** wf_state_test.cc.
 */
 #ifndef WORKFLOW_EXEC_WF_STATE_H
 #define WORKFLOW_EXEC_WF_STATE_H
@@ -41,6 +44,7 @@ class SqlwStatement;
 class SqlwCursor;
 class VqWorkTableManager;
 struct WorkFlowStateWrite;
+class WfsLogWriteBack;
 
 /* The number of prepared statements of a state. */
 #define WFS_STATEMENT_COUNT 20
@@ -261,6 +265,12 @@ class WorkFlowState {
   /* The transaction statements of a batch, prepared at its first commit. */
   SqlwStatement* beginStatement = nullptr;
   SqlwStatement* commitStatement = nullptr;
+  /* Counts a committed transaction; every so many, the log is written
+  ** back beside the writes. */
+  void committed();
+  /* Stops the write-back (before the database closes). */
+  void stopWriteBack();
+  std::unique_ptr<WfsLogWriteBack> writeBack;
 };
 
 /* A batch of state for one scope; a null state makes none. commit ends it

@@ -783,3 +783,37 @@ TEST_F(WfState, ABatchIsOneTransaction) {
 }
 
 }  // namespace
+
+namespace {
+
+/* A writer of many small transactions has its log written back into the
+** database while it goes on writing (not only at its own checkpoint, every
+** 4096 pages, nor at its close): the database file grows past its tables
+** of the start; at the close every row is there and no log is left. */
+TEST_F(WfState, TheLogIsWrittenBackWhileTheWriterGoesOn) {
+  auto s = make(0);
+  std::string path = s->getPath().c_str();
+  VqbString err;
+  const int count = 600; /* about three pages a transaction: far from 4096 */
+  uintmax_t before = fs::file_size(path);
+  for (int i = 0; i < count; i++)
+    ASSERT_EQ(s->putKeyLocked("[ROOT]", "N1", i, "k", std::to_string(i).c_str(), 0, 0, 0, &err), 0) << err.c_str();
+  /* the write-back runs beside the writer: it is waited for a while */
+  uintmax_t size = before;
+  for (int tries = 0; tries < 200 && size < before + 32 * 1024; tries++) {
+    usleep(50000);
+    size = fs::file_size(path);
+  }
+  EXPECT_GE(size, before + 32 * 1024) << "the log was not written back during the writes";
+  s.reset();
+  EXPECT_FALSE(fs::exists(path + "-wal"));
+  WorkFlowState o;
+  ASSERT_EQ(o.open(path.c_str(), "J1", &err), 0) << err.c_str();
+  for (int i : {0, count / 2, count - 1}) {
+    VqbString value;
+    EXPECT_EQ(o.findKey("[ROOT]", "N1", i, "k", 0, &value), 0) << i;
+    EXPECT_EQ(value.str(), std::to_string(i));
+  }
+}
+
+}  // namespace
