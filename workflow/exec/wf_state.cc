@@ -259,6 +259,8 @@ void WorkFlowState::releaseStatements() {
     if (s != nullptr) s->release();
     s = nullptr;
   }
+  for (auto& entry : preparedBySql) entry.second.statement->release();
+  preparedBySql.clear();
   for (SqlwStatement** s : {&instanceSelect, &beginStatement, &commitStatement}) {
     if (*s != nullptr) (*s)->release();
     *s = nullptr;
@@ -640,34 +642,32 @@ int listStateFiles(const char* baseDir, const char* name, std::vector<VqbString>
 
 /* ---- records ----------------------------------------------------------- */
 
-namespace {
-
 /* Binds texts and integers in parameter order; false at the first failure. */
-struct Binder {
+struct WfsBinder {
   SqlwStatement* s;
   int next = 0;
   bool ok = true;
-  Binder& text(const char* v) {
+  WfsBinder& text(const char* v) {
     if (ok) ok = s->bindText(next++, v);
     return *this;
   }
-  Binder& i32(int v) {
+  WfsBinder& i32(int v) {
     if (ok) ok = s->bindInt32(next++, v);
     return *this;
   }
-  Binder& i64(int64_t v) {
+  WfsBinder& i64(int64_t v) {
     if (ok) ok = s->bindInt64(next++, v);
     return *this;
   }
 };
 
-/* Prepares sql, binds it with bind, and hands every row to row; 0, or 1
+namespace {
+
+/* Binds the statement s with bind and hands every row to row; 0, or 1
 ** with the error text in lastError. */
-int each_row(SqlwDatabase* db, VqbString* lastError, const VqbString& sql,
-             const std::function<bool(Binder&)>& bind, const std::function<void(SqlwCursor*)>& row) {
-  SqlwStatement* s = db->prepare(sql.c_str());
-  if (s == nullptr) return *lastError = db->lastError(), 1;
-  Binder b{s};
+int each_row(SqlwStatement* s, VqbString* lastError, const std::function<bool(WfsBinder&)>& bind,
+             const std::function<void(SqlwCursor*)>& row) {
+  WfsBinder b{s};
   int rc = 0;
   SqlwCursor* c = nullptr;
   if (!bind(b) || (c = s->query()) == nullptr) {
@@ -678,17 +678,45 @@ int each_row(SqlwDatabase* db, VqbString* lastError, const VqbString& sql,
     if (step != SQLW_END) *lastError = c->lastError(), rc = 1;
     c->release();
   }
-  s->release();
   return rc;
 }
 
 }  // namespace
 
+WorkFlowState::Prepared::Prepared(WorkFlowState* owner, const VqbString& sql) {
+  auto found = owner->preparedBySql.find(sql.str());
+  if (found != owner->preparedBySql.end() && !found->second.inUse) {
+    statement_ = found->second.statement;
+    found->second.inUse = true;
+    entry_ = &found->second;
+    return;
+  }
+  statement_ = owner->database->prepare(sql.c_str());
+  if (statement_ == nullptr) {
+    owner->lastError = owner->database->lastError();
+  } else if (found == owner->preparedBySql.end() && owner->preparedBySql.size() < 64) {
+    entry_ = &owner->preparedBySql[sql.str()];
+    *entry_ = {statement_, true};
+  }
+}
+
+WorkFlowState::Prepared::~Prepared() {
+  if (entry_ != nullptr) entry_->inUse = false;
+  else if (statement_ != nullptr) statement_->release();
+}
+
+int WorkFlowState::eachRow(const VqbString& sql, const std::function<bool(WfsBinder&)>& bind,
+                           const std::function<void(SqlwCursor*)>& row) {
+  Prepared s(this, sql);
+  if (s.get() == nullptr) return 1;
+  return each_row(s.get(), &lastError, bind, row);
+}
+
 int WorkFlowState::getLastStamp(const char* jobLogId, const char* nodeId, int instance, int* count, int64_t* rowId,
                                 int* flag) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   SqlwStatement* s = statements[S_STAMP_SELECT];
-  Binder b{s};
+  WfsBinder b{s};
   if (!b.text(jobLogId).text(nodeId).i32(instance).ok) return lastError = s->lastError(), 1;
   int64_t rows = 0;
   SqlwCursor* c = s->queryAll(&rows);
@@ -736,8 +764,8 @@ std::unordered_set<std::string>* WorkFlowState::pointersOf(const char* jobLogId)
   VqbString sql;
   sql.format("SELECT NID, NINST FROM \"%s\" WHERE JLID = ?", k_exeptr);
   std::unordered_set<std::string> standing;
-  if (each_row(
-          database, &lastError, sql, [&](Binder& b) { return b.text(jobLogId).ok; },
+  if (eachRow(
+          sql, [&](WfsBinder& b) { return b.text(jobLogId).ok; },
           [&](SqlwCursor* c) { standing.insert(pointer_key(c->text(0), c->int32(1))); }) != 0)
     return nullptr;
   return &pointers.emplace(id, std::move(standing)).first->second;
@@ -754,7 +782,7 @@ WorkFlowState::InstanceRows* WorkFlowState::instanceRows(const char* jobLogId, c
     instanceSelect = database->prepare(sql.c_str());
     if (instanceSelect == nullptr) return lastError = database->lastError(), nullptr;
   }
-  Binder b{instanceSelect};
+  WfsBinder b{instanceSelect};
   SqlwCursor* c = nullptr;
   if (!b.text(jobLogId).text(nodeId).i32(instance).ok || (c = instanceSelect->query()) == nullptr)
     return lastError = instanceSelect->lastError(), nullptr;
@@ -784,7 +812,7 @@ int WorkFlowState::findKey(const char* jobLogId, const char* nodeId, int instanc
                            VqbString* value, int* valueType, int* checkpoint, int64_t* rowId) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   SqlwStatement* s = statements[S_KEY_SELECT];
-  Binder b{s};
+  WfsBinder b{s};
   if (!b.text(jobLogId).text(nodeId).i32(instance).text(key).i32(useType).ok) return lastError = s->lastError(), 1;
   SqlwCursor* c = s->query();
   if (c == nullptr) return lastError = s->lastError(), 1;
@@ -823,7 +851,7 @@ int WorkFlowState::putKey(const char* jobLogId, const char* nodeId, int instance
   if (found != rows->keys.end()) {
     if (rows->stamps == 0 || found->second > rows->stampRowId) {
       SqlwStatement* s = statements[S_KEY_UPDATE];
-      Binder b{s};
+      WfsBinder b{s};
       int64_t changed = 0;
       if (!b.i64(now_seconds()).text(value).i32(metric).i64(found->second).ok || !s->execute(&changed))
         return forgetRows(), lastError = s->lastError(), 1;
@@ -834,7 +862,7 @@ int WorkFlowState::putKey(const char* jobLogId, const char* nodeId, int instance
     }
     if (mode == 1) {
       SqlwStatement* d = statements[S_KEY_DELETE_INSTANCE];
-      Binder b{d};
+      WfsBinder b{d};
       if (!b.text(jobLogId).text(nodeId).i32(instance).ok || !d->execute())
         return forgetRows(), lastError = d->lastError(), 1;
       rows->keys.clear();
@@ -843,7 +871,7 @@ int WorkFlowState::putKey(const char* jobLogId, const char* nodeId, int instance
     }
   }
   SqlwStatement* s = statements[S_KEY_INSERT];
-  Binder b{s};
+  WfsBinder b{s};
   if (!b.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(key).text(value).i32(valueType)
            .i32(useType).i32(metric).ok ||
       !s->execute())
@@ -858,7 +886,7 @@ int WorkFlowState::putCheckpointStamp(const char* jobLogId, const char* nodeId, 
   InstanceRows* rows = instanceRows(jobLogId, nodeId, instance);
   if (rows == nullptr) return 1;
   SqlwStatement* s = statements[S_KEY_INSERT];
-  Binder b{s};
+  WfsBinder b{s};
   if (!b.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(WFS_STAMP_KEY)
            .i64((int64_t)rows->stamps + 1).i32(flag).i32(3).i32(0).ok ||
       !s->execute())
@@ -876,7 +904,7 @@ int WorkFlowState::findStampId(const char* jobLogId, const char* nodeId, int ins
              WFS_STAMP_KEY);
   SqlwStatement* s = database->prepare(sql.c_str());
   if (s == nullptr) return lastError = database->lastError(), 1;
-  Binder b{s};
+  WfsBinder b{s};
   int rc = 1;
   if (b.text(jobLogId).text(nodeId).i32(instance).text(std::to_string(stampNumber).c_str()).ok) {
     SqlwCursor* c = s->query();
@@ -915,9 +943,9 @@ int WorkFlowState::getCheckpointKeys(const char* jobLogId, const char* nodeId, i
     sql.format("SELECT * FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ? AND ID >= ? AND ID <= ? ORDER BY ID",
                k_keyval);
     *rows = 0;
-    return each_row(
-        database, &lastError, sql,
-        [&](Binder& b) { return b.text(jobLogId).text(nodeId).i32(instance).i64(low).i64(high).ok; },
+    return eachRow(
+        sql,
+        [&](WfsBinder& b) { return b.text(jobLogId).text(nodeId).i32(instance).i64(low).i64(high).ok; },
         [&](SqlwCursor* c) {
           WorkFlowStateKeyVal k;
           k.jobLogId = jobLogId;
@@ -964,9 +992,10 @@ int WorkFlowState::getMaxInstance(const char* jobLogId, const char* nodeId, int*
   VqbString sql;
   sql.format("SELECT MAX(\"NINST\") FROM \"%s\" WHERE JLID = ? AND NID = ? AND KEY = \"%s\"", k_keyval,
              WFS_START_TIME_KEY);
-  SqlwStatement* s = database->prepare(sql.c_str());
-  if (s == nullptr) return lastError = database->lastError(), 1;
-  Binder b{s};
+  Prepared prepared(this, sql);
+  SqlwStatement* s = prepared.get();
+  if (s == nullptr) return 1;
+  WfsBinder b{s};
   int rc = 1;
   SqlwCursor* c = nullptr;
   if (!b.text(jobLogId).text(nodeId).ok || (c = s->query()) == nullptr) {
@@ -983,7 +1012,6 @@ int WorkFlowState::getMaxInstance(const char* jobLogId, const char* nodeId, int*
     }
     c->release();
   }
-  s->release();
   return rc;
 }
 
@@ -995,7 +1023,7 @@ int WorkFlowState::addExecPtr(const char* jobLogId, const char* nodeId, int inst
   std::string at = pointer_key(nodeId, instance);
   if (standing->count(at) > 0) return setMessage(1660, nodeId == nullptr ? "" : nodeId), 2;
   SqlwStatement* s = statements[S_PTR_INSERT];
-  Binder i{s};
+  WfsBinder i{s};
   if (!i.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(parentNodeId).i32(parentInstance)
            .i32(state).i32(moveType).i32(childMoveType).ok ||
       !s->execute())
@@ -1016,7 +1044,7 @@ int WorkFlowState::moveExecPtr(const char* jobLogId, const char* fromNodeId, int
     return 2;
   }
   SqlwStatement* s = statements[S_PTR_MOVE];
-  Binder m{s};
+  WfsBinder m{s};
   int64_t changed = 0;
   if (!m.i64(now_seconds()).text(toNodeId).i32(toInstance).text(jobLogId).text(fromNodeId).i32(fromInstance).ok ||
       !s->execute(&changed))
@@ -1030,7 +1058,7 @@ int WorkFlowState::moveExecPtr(const char* jobLogId, const char* fromNodeId, int
 int WorkFlowState::deleteExecPtr(const char* jobLogId, const char* nodeId, int instance) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   SqlwStatement* s = statements[S_PTR_DELETE];
-  Binder b{s};
+  WfsBinder b{s};
   if (!b.text(jobLogId).text(nodeId).i32(instance).ok || !s->execute())
     return forgetRows(), lastError = s->lastError(), 1;
   auto standing = pointers.find(text_or_empty(jobLogId));
@@ -1042,7 +1070,7 @@ int WorkFlowState::updateExecPtrState(const char* jobLogId, const char* nodeId, 
                                       int moveType, int childMoveType) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   SqlwStatement* s = statements[S_PTR_STATE];
-  Binder b{s};
+  WfsBinder b{s};
   if (!b.i32(state).i32(moveType).i32(childMoveType).text(jobLogId).text(nodeId).i32(instance).ok ||
       !s->execute())
     return lastError = s->lastError(), 1;
@@ -1053,8 +1081,8 @@ int WorkFlowState::listExecPtrs(const char* jobLogId, std::vector<WorkFlowStateE
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   VqbString sql;
   sql.format("SELECT * FROM \"%s\" WHERE JLID = ? ORDER BY ID", k_exeptr);
-  return each_row(
-      database, &lastError, sql, [&](Binder& b) { return b.text(jobLogId).ok; },
+  return eachRow(
+      sql, [&](WfsBinder& b) { return b.text(jobLogId).ok; },
       [&](SqlwCursor* c) {
         WorkFlowStateExecPtr p;
         p.jobLogId = jobLogId;
@@ -1074,7 +1102,7 @@ int WorkFlowState::addEvent(const char* jobLogId, const char* nodeId, int instan
                             const char* name, const char* data, int64_t eventId) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   SqlwStatement* q = statements[S_EVENT_SELECT];
-  Binder b{q};
+  WfsBinder b{q};
   if (!b.text(jobLogId).i64(eventId).ok) return lastError = q->lastError(), 1;
   int64_t rows = 0;
   SqlwCursor* c = q->queryAll(&rows);
@@ -1085,7 +1113,7 @@ int WorkFlowState::addEvent(const char* jobLogId, const char* nodeId, int instan
     return 2;
   }
   SqlwStatement* s = statements[S_EVENT_INSERT];
-  Binder i{s};
+  WfsBinder i{s};
   if (!i.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(name).text(data).i64(eventId)
            .text(nodeType).ok ||
       !s->execute())
@@ -1097,8 +1125,8 @@ int WorkFlowState::listEvents(const char* jobLogId, std::vector<WorkFlowStateEve
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   VqbString sql;
   sql.format("SELECT * FROM \"%s\" WHERE JLID = ? ORDER BY EVID", k_event);
-  return each_row(
-      database, &lastError, sql, [&](Binder& b) { return b.text(jobLogId).ok; },
+  return eachRow(
+      sql, [&](WfsBinder& b) { return b.text(jobLogId).ok; },
       [&](SqlwCursor* c) {
         WorkFlowStateEvent e;
         e.jobLogId = jobLogId;
@@ -1116,7 +1144,7 @@ int WorkFlowState::listEvents(const char* jobLogId, std::vector<WorkFlowStateEve
 int WorkFlowState::storeJobFile(const char* jobIdIn, const char* text, int64_t* rowId) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   SqlwStatement* q = statements[S_JOBFILE_SELECT];
-  Binder b{q};
+  WfsBinder b{q};
   if (!b.text(jobIdIn).text(text).ok) return lastError = q->lastError(), 1;
   SqlwCursor* c = q->query();
   if (c == nullptr) return lastError = q->lastError(), 1;
@@ -1133,7 +1161,7 @@ int WorkFlowState::storeJobFile(const char* jobIdIn, const char* text, int64_t* 
   }
   c->release();
   SqlwStatement* s = statements[S_JOBFILE_INSERT];
-  Binder i{s};
+  WfsBinder i{s};
   if (!i.text(jobIdIn).text(text).ok || !s->execute()) return lastError = s->lastError(), 1;
   if (rowId != nullptr) *rowId = database->lastInsertRowId();
   return 0;
@@ -1174,7 +1202,7 @@ bool job_row_id(const char* value, int64_t* id) {
 int WorkFlowState::getJobVar(const char* jobLogId, const char* key, VqbString* value, int* valueType) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   SqlwStatement* q = statements[S_JOBVAR_SELECT];
-  Binder b{q};
+  WfsBinder b{q};
   if (!b.text(jobLogId).text(key).ok) return lastError = q->lastError(), 1;
   SqlwCursor* c = q->query();
   if (c == nullptr) return lastError = q->lastError(), 1;
@@ -1214,7 +1242,7 @@ int WorkFlowState::setJobVar(const char* jobLogId, const char* jobIdIn, const ch
   }
   if (rc == -1) {
     SqlwStatement* s = statements[S_JOBVAR_INSERT];
-    Binder b{s};
+    WfsBinder b{s};
     if (!b.i64(now_seconds()).text(jobLogId).text(jobIdIn).text(key).text(written.isNull() ? nullptr : written.c_str())
              .i32(valueType).ok ||
         !s->execute())
@@ -1222,7 +1250,7 @@ int WorkFlowState::setJobVar(const char* jobLogId, const char* jobIdIn, const ch
     return 0;
   }
   SqlwStatement* s = statements[S_JOBVAR_UPDATE];
-  Binder b{s};
+  WfsBinder b{s};
   if (!b.i64(now_seconds()).text(written.isNull() ? nullptr : written.c_str()).text(jobLogId).text(key).ok ||
       !s->execute())
     return lastError = s->lastError(), 1;
@@ -1236,8 +1264,8 @@ int WorkFlowState::listJobVars(const char* jobLogId, std::vector<WorkFlowStateJo
   /* The rows first, so that reading a job document does not run inside
   ** this query. */
   std::vector<WorkFlowStateJobVar> rows;
-  int rc = each_row(
-      database, &lastError, sql, [&](Binder& b) { return b.text(jobLogId).ok; },
+  int rc = eachRow(
+      sql, [&](WfsBinder& b) { return b.text(jobLogId).ok; },
       [&](SqlwCursor* c) {
         WorkFlowStateJobVar v;
         v.jobLogId = jobLogId;

@@ -30,6 +30,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -45,6 +46,7 @@ class SqlwCursor;
 class VqWorkTableManager;
 struct WorkFlowStateWrite;
 class WfsLogWriteBack;
+struct WfsBinder;
 
 /* The number of prepared statements of a state. */
 #define WFS_STATEMENT_COUNT 20
@@ -271,6 +273,30 @@ class WorkFlowState {
   /* Stops the write-back (before the database closes). */
   void stopWriteBack();
   std::unique_ptr<WfsLogWriteBack> writeBack;
+  /* The statements of the reads, prepared once by their text: a statement
+  ** in use when its text is asked for again is prepared anew for the time
+  ** of the use (a read inside a read). */
+  struct PreparedEntry {
+    SqlwStatement* statement;
+    bool inUse;
+  };
+  std::unordered_map<std::string, PreparedEntry> preparedBySql;
+  class Prepared {
+   public:
+    Prepared(WorkFlowState* owner, const VqbString& sql); /* null get() with lastError */
+    ~Prepared();
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    SqlwStatement* get() const { return statement_; }
+
+   private:
+    SqlwStatement* statement_ = nullptr;
+    PreparedEntry* entry_ = nullptr;
+  };
+  /* Runs the query sql bound by bind and hands every row to row; 0, or 1
+  ** with lastError. */
+  int eachRow(const VqbString& sql, const std::function<bool(WfsBinder&)>& bind,
+              const std::function<void(SqlwCursor*)>& row);
 };
 
 /* A batch of state for one scope; a null state makes none. commit ends it
