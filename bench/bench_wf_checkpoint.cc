@@ -3,8 +3,11 @@
 // execution pointers of every move), against the same job run without a
 // state file; the ratio is the price of the checkpoints per node. Then the
 // restart read: loadJobFromStateFile of the last such run's state file
-// (open, the job document, every node's checkpoint keys, the contexts);
-// and snapshotToXml of the job after its run against toXml of the same job.
+// (open, the job document, every node's checkpoint keys, the contexts)
+// against a DOM walk of the same file's job document (the file opened,
+// the document read, loaded into a DOM and every element's name and text
+// read); and snapshotToXml of the job after its run against toXml of the
+// same job and against the DOM writing the snapshot's own document.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -13,6 +16,7 @@
 
 #include "../workflow/testing/run_done.h"
 #include "bench_rates.h"
+#include "domxml.h"
 #include "impl_we_job.h"
 #include "impl_we_jobnode.h"
 #include "we_engine.h"
@@ -35,7 +39,9 @@ WEJobImpl* chain_job() {
   WEJobImpl* job = engine()->newJob(&ctx);
   WEJobNodeImpl* last = nullptr;
   for (int i = 0; i < k_nodes; i++) {
-    WEJobNodeImpl* node = job->createNode(&ctx, "TEST_INPROC", ("n" + std::to_string(i)).c_str());
+    std::string id = "n";
+    id += std::to_string(i); /* not "n" + ...: the compiler warns of a false overlap there */
+    WEJobNodeImpl* node = job->createNode(&ctx, "TEST_INPROC", id.c_str());
     int index = 0;
     if (node == nullptr) abort();
     if (last == nullptr ? !job->rootNode()->addNext(&ctx, node, &index) : !last->addSubnode(&ctx, node, &index))
@@ -86,8 +92,41 @@ void BM_LoadJobFromStateFile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * k_nodes);
 }
 
-/* The job after one run, written with and without its execution. */
-void write_job(benchmark::State& state, bool snapshot) {
+/* The names and texts of node and its descendants, in bytes. */
+size_t walk(VqDomNode node) {
+  size_t seen = 0;
+  for (VqDomNode child = node.getFirstChild(); !child.null(); child = child.getNextSibling())
+    seen += child.getName().length() + child.getValue().length() + walk(child);
+  return seen;
+}
+
+/* The peer of the restart read: the same file's job document as a DOM. */
+void BM_DomWalkOfTheStateFile(benchmark::State& state) {
+  if (g_lastStateFile.empty()) {
+    state.SkipWithError("no state file was left");
+    return;
+  }
+  for (auto _ : state) {
+    WorkFlowState file;
+    VqbString error, text;
+    if (file.open(g_lastStateFile.c_str(), nullptr, &error) != 0 ||
+        file.readValue("[ROOT]", WFS_JOB_KEY, &text) != 0) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    VqDom dom;
+    if (!dom.loadXML(text.c_str(), text.length())) {
+      state.SkipWithError(dom.getErrorMessage().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(walk(dom.getRoot()));
+  }
+  state.SetItemsProcessed(state.iterations() * k_nodes);
+}
+
+/* The job after one run, written with and without its execution, or (dom)
+** the snapshot's document loaded into a DOM and written by it. */
+void write_job(benchmark::State& state, bool snapshot, bool dom = false) {
   WEJobImpl* job = chain_job();
   WEExecImpl* exec = job->getExec(nullptr);
   RunDone done;
@@ -96,9 +135,15 @@ void write_job(benchmark::State& state, bool snapshot) {
   while (!done.wait()) {
   }
   if (!done.success) abort();
+  VqDom document;
+  if (dom) {
+    VqbString text;
+    if (!exec->snapshotToXml(&ctx, &text) || !document.loadXML(text.c_str(), text.length())) abort();
+  }
   for (auto _ : state) {
     VqbString text;
-    bool ok = snapshot ? exec->snapshotToXml(&ctx, &text) : job->toXml(&ctx, text);
+    bool ok = dom ? document.serialize(text, true)
+                  : snapshot ? exec->snapshotToXml(&ctx, &text) : job->toXml(&ctx, text);
     if (!ok) state.SkipWithError(ctx.message.c_str());
     benchmark::DoNotOptimize(text.length());
   }
@@ -108,12 +153,15 @@ void write_job(benchmark::State& state, bool snapshot) {
 
 void BM_SnapshotToXml(benchmark::State& state) { write_job(state, true); }
 void BM_ToXml(benchmark::State& state) { write_job(state, false); }
+void BM_DomWriteOfTheSnapshot(benchmark::State& state) { write_job(state, true, true); }
 
 BENCHMARK(BM_ChainWithoutStateFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChainWithStateFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_LoadJobFromStateFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DomWalkOfTheStateFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SnapshotToXml)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ToXml)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DomWriteOfTheSnapshot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -123,8 +171,13 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   vqbench::print_ratio(reporter, "chain with a FULL state file", "nodes/s", 1.0, "BM_ChainWithStateFile/iterations:2/real_time",
                        "BM_ChainWithoutStateFile/real_time", "the same chain without one");
+  vqbench::print_ratio(reporter, "loadJobFromStateFile after the run", "nodes/s", 1.0,
+                       "BM_LoadJobFromStateFile/real_time", "BM_DomWalkOfTheStateFile/real_time",
+                       "a DOM walk of its job document");
   vqbench::print_ratio(reporter, "snapshotToXml after the run", "nodes/s", 1.0, "BM_SnapshotToXml/real_time",
                        "BM_ToXml/real_time", "toXml of the same job");
+  vqbench::print_ratio(reporter, "snapshotToXml after the run", "nodes/s", 1.0, "BM_SnapshotToXml/real_time",
+                       "BM_DomWriteOfTheSnapshot/real_time", "the DOM writing the same document");
   auto with = reporter.rates.find("BM_ChainWithStateFile/iterations:2/real_time");
   auto without = reporter.rates.find("BM_ChainWithoutStateFile/real_time");
   if (with != reporter.rates.end() && without != reporter.rates.end())

@@ -34,7 +34,7 @@ class PropertyImpl final : public FlowProperty {
   }
   void clear() override { values_.clear(); }
   bool setValue(const VqbString& value, int index) override {
-    if (index < 0) return false;
+    if (index < 0 || (size_t)index > values_.size() + FLOW_PROPERTY_MAX_GAP) return false;
     if ((size_t)index >= values_.size()) values_.resize((size_t)index + 1); /* nulls */
     values_[(size_t)index] = value;
     return true;

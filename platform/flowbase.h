@@ -15,6 +15,9 @@
 #include "baseclass.h"
 #include "wecursor.h"
 
+/* The most null values that one setValue adds before the value it sets. */
+#define FLOW_PROPERTY_MAX_GAP 1024
+
 /* One named property: an ordered list of values, each a text or null. */
 class FlowProperty {
  public:
@@ -27,7 +30,9 @@ class FlowProperty {
   /* 4: removes every value. */
   virtual void clear() = 0;
   /* 5: sets the value at a position; the list grows with null values up to
-  ** it. false for a negative position. */
+  ** it. false for a negative position and for one more than
+  ** FLOW_PROPERTY_MAX_GAP past the end (a position from a host must not
+  ** make the list take the memory of billions of nulls). */
   virtual bool setValue(const VqbString& value, int index) = 0;
   /* 6: removes the value at a position; false outside 0..count-1. */
   virtual bool removeValue(int index) = 0;

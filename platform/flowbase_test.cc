@@ -54,6 +54,13 @@ TEST(FlowBase, PropertyValuesMayBeNullAndSurviveACopy) {
   EXPECT_TRUE(a->getValue(3).isNull());
   EXPECT_TRUE(a->getValue(-1).isNull());
   EXPECT_FALSE(a->setValue("n", -1));
+  /* a position far past the end is refused, not grown into */
+  for (int far : {3 + FLOW_PROPERTY_MAX_GAP + 1, 1 << 24, 2147483647}) EXPECT_FALSE(a->setValue("far", far)) << far;
+  EXPECT_EQ(a->getValueCount(), 3);
+  EXPECT_TRUE(a->setValue("gap", 3 + FLOW_PROPERTY_MAX_GAP));
+  EXPECT_EQ(a->getValueCount(), 4 + FLOW_PROPERTY_MAX_GAP);
+  ASSERT_TRUE(a->removeValue(3 + FLOW_PROPERTY_MAX_GAP));
+  while (a->getValueCount() > 3) a->removeValue(3);
   EXPECT_TRUE(set->getProperty("empty")->setValue("", 0));
   EXPECT_FALSE(set->findProperty("empty")->getValue(0).isNull());
 

@@ -622,8 +622,19 @@ VqWorkTableManager* vqwtOpenManager(const char* key, const char* directories, Vq
     *error = "the first directory of the work tables is empty";
     return nullptr;
   }
-  std::shared_ptr<VqwtStore> store = open_store(first, key, true, error);
-  if (store == nullptr) return nullptr;
+  /* A store that is there is opened (and checked) now; a new one is made
+  ** with the manager's first use, so that a run that makes no table makes
+  ** no store: the directory must take it. */
+  std::string path = first + "/" + key + ".vqwt";
+  struct stat st;
+  std::shared_ptr<VqwtStore> store;
+  if (stat(path.c_str(), &st) == 0) {
+    store = open_store(first, key, true, error);
+    if (store == nullptr) return nullptr;
+  } else if (access(first.c_str(), W_OK | X_OK) != 0) {
+    error->format("work table store %s cannot be made: %s", path.c_str(), strerror(errno));
+    return nullptr;
+  }
   VqWorkTableManager* manager = new VqWorkTableManager();
   manager->store_ = store;
   manager->key_ = key;
@@ -674,6 +685,12 @@ VqWorkTableManager::~VqWorkTableManager() {
 }
 
 void VqWorkTableManager::release() { delete this; }
+
+std::shared_ptr<VqwtStore> VqWorkTableManager::store(VqbString* error) {
+  std::lock_guard<std::mutex> hold(storeMutex_);
+  if (store_ == nullptr) store_ = open_store(dir_.str(), key_.c_str(), true, error);
+  return store_;
+}
 
 VqbString VqWorkTableManager::lastError() const {
   std::lock_guard<std::mutex> hold(mutex_);
@@ -736,7 +753,8 @@ VqWorkTable* VqWorkTableManager::createTable(int columns, VqbString* error) {
   if (columns < 0) return fail(error, "a work table needs 0 or more columns"), nullptr;
   if (!new_table_name(&name, &err)) return fail(error, err), nullptr;
   std::vector<std::pair<VqbString, int>> cols((size_t)columns, {VqbString(""), VQWT_TYPE_TEXT});
-  VqWorkTable* table = createNamed(store_, name, cols, &err);
+  std::shared_ptr<VqwtStore> own = store(&err);
+  VqWorkTable* table = own != nullptr ? createNamed(own, name, cols, &err) : nullptr;
   if (table == nullptr) fail(error, err);
   return table;
 }
@@ -762,7 +780,8 @@ VqWorkTableCursor* VqWorkTableManager::cursorOn(const std::shared_ptr<VqwtStore>
 VqWorkTableCursor* VqWorkTableManager::openCursor(const char* text, int number, VqbString* error) {
   (void)number;
   VqbString err;
-  VqWorkTableCursor* cursor = cursorOn(store_, text, &err);
+  std::shared_ptr<VqwtStore> own = store(&err);
+  VqWorkTableCursor* cursor = own != nullptr ? cursorOn(own, text, &err) : nullptr;
   if (cursor == nullptr) fail(error, err);
   return cursor;
 }
@@ -774,11 +793,12 @@ VqWorkTable* VqWorkTableManager::openTable(const char* text, int number, VqbStri
   if (uri == nullptr) return fail(error, err), nullptr;
   std::vector<std::pair<VqbString, int>> columns;
   std::vector<int> sources;
-  if (!open_view(store_.get(), *uri, &columns, &sources, &err)) {
+  std::shared_ptr<VqwtStore> own = store(&err);
+  if (own == nullptr || !open_view(own.get(), *uri, &columns, &sources, &err)) {
     uri->release();
     return fail(error, err), nullptr;
   }
-  VqWorkTable* table = tableObject(store_, uri->tableName(), columns);
+  VqWorkTable* table = tableObject(own, uri->tableName(), columns);
   table->sources_ = sources;
   if (uri->mappingCount() > 0 || uri->first() != 0 || uri->count() >= 0)
     table->view_ = uri;
@@ -790,10 +810,12 @@ VqWorkTable* VqWorkTableManager::openTable(const char* text, int number, VqbStri
 VqWorkTable* VqWorkTableManager::copyView(const std::shared_ptr<VqwtStore>& from, const char* text,
                                           const char* name, VqbString* error) {
   VqbString err, newName;
+  std::shared_ptr<VqwtStore> own = store(&err);
+  if (own == nullptr || from == nullptr) return fail(error, err), nullptr;
   VqWorkTableCursor* cursor = cursorOn(from, text, &err);
   if (cursor == nullptr) return fail(error, err), nullptr;
   bool exists = true;
-  if (name != nullptr && !table_exists(store_.get(), VqbString(name), &exists, &err)) {
+  if (name != nullptr && !table_exists(own.get(), VqbString(name), &exists, &err)) {
     cursor->close();
     return fail(error, err), nullptr;
   }
@@ -803,7 +825,7 @@ VqWorkTable* VqWorkTableManager::copyView(const std::shared_ptr<VqwtStore>& from
     cursor->close();
     return fail(error, err), nullptr;
   }
-  VqWorkTable* table = createNamed(store_, newName, cursor->columns_, &err);
+  VqWorkTable* table = createNamed(own, newName, cursor->columns_, &err);
   if (table == nullptr) {
     cursor->close();
     return fail(error, err), nullptr;
@@ -829,8 +851,12 @@ VqWorkTable* VqWorkTableManager::copyView(const std::shared_ptr<VqwtStore>& from
 VqWorkTable* VqWorkTableManager::createTableFromURI(int flags, const char* key, const char* source,
                                                     VqbString* error) {
   (void)flags;
-  if (key == nullptr || *key == '\0' || key_ == VqbString(key)) return copyView(store_, source, nullptr, error);
   VqbString err;
+  if (key == nullptr || *key == '\0' || key_ == VqbString(key)) {
+    std::shared_ptr<VqwtStore> own = store(&err);
+    if (own == nullptr) return fail(error, err), nullptr;
+    return copyView(own, source, nullptr, error);
+  }
   if (!vqwtValidKey(key)) {
     err.format("work table manager key \"%s\" is not allowed", shown(key).c_str());
     return fail(error, err), nullptr;
@@ -843,7 +869,10 @@ VqWorkTable* VqWorkTableManager::createTableFromURI(int flags, const char* key, 
 VqWorkTable* VqWorkTableManager::copyTable(VqWorkTableManager* from, const char* name, VqbString* error) {
   if (from == nullptr) return fail(error, "no work table manager to copy from"), nullptr;
   if (!vqwtValidName(name)) return fail(error, name_refusal("work table name", name)), nullptr;
-  return copyView(from->store_, name, name, error);
+  VqbString err;
+  std::shared_ptr<VqwtStore> theirs = from->store(&err);
+  if (theirs == nullptr) return fail(error, err), nullptr;
+  return copyView(theirs, name, name, error);
 }
 
 bool VqWorkTableManager::appendTable(const char* destination, const char* source, VqbString* error) {
@@ -853,8 +882,9 @@ bool VqWorkTableManager::appendTable(const char* destination, const char* source
   VqbString destName = dest->tableName();
   dest->release();
   std::vector<std::pair<VqbString, int>> columns;
-  if (!load_columns(store_.get(), destName, &columns, &err)) return fail(error, err);
-  VqWorkTableCursor* cursor = cursorOn(store_, source, &err);
+  std::shared_ptr<VqwtStore> own = store(&err);
+  if (own == nullptr || !load_columns(own.get(), destName, &columns, &err)) return fail(error, err);
+  VqWorkTableCursor* cursor = cursorOn(own, source, &err);
   if (cursor == nullptr) return fail(error, err);
   /* The destination column of each source column. */
   std::vector<size_t> into;
@@ -868,7 +898,7 @@ bool VqWorkTableManager::appendTable(const char* destination, const char* source
     }
     into.push_back(k);
   }
-  VqWorkTable* table = tableObject(store_, destName, columns);
+  VqWorkTable* table = tableObject(own, destName, columns);
   std::vector<VqbDatavar> row(cursor->columns_.size());
   int rc = 0;
   bool ok = true;
@@ -901,15 +931,17 @@ bool VqWorkTableManager::dropByName(const char* name, VqbString* error) {
   if (!vqwtValidName(name)) return fail(error, name_refusal("work table name", name));
   VqbString err;
   VqbString table(name);
-  StoreLock hold(store_->mutex);
-  if (!begin(store_.get(), &err)) return fail(error, err);
+  std::shared_ptr<VqwtStore> own = store(&err);
+  if (own == nullptr) return fail(error, err);
+  StoreLock hold(own->mutex);
+  if (!begin(own.get(), &err)) return fail(error, err);
   int64_t changed = 0;
   std::string sql = "DROP TABLE IF EXISTS " + data_table(table);
-  bool ok = store_->db->execute(sql.c_str());
-  if (!ok) err = store_->db->lastError();
+  bool ok = own->db->execute(sql.c_str());
+  if (!ok) err = own->db->lastError();
   for (const char* text : {"DELETE FROM vqwt_columns WHERE tname = ?", "DELETE FROM vqwt_tables WHERE name = ?"}) {
-    SqlwStatement* st = ok ? store_->db->prepare(text) : nullptr;
-    if (ok && st == nullptr) ok = false, err = store_->db->lastError();
+    SqlwStatement* st = ok ? own->db->prepare(text) : nullptr;
+    if (ok && st == nullptr) ok = false, err = own->db->lastError();
     if (st != nullptr) {
       ok = st->bindText(0, name) && st->execute(&changed);
       if (!ok) err = st->lastError();
@@ -918,10 +950,10 @@ bool VqWorkTableManager::dropByName(const char* name, VqbString* error) {
   }
   if (ok && changed == 0) ok = false, err.format("work table %s does not exist", name);
   if (!ok) {
-    rollback(store_.get());
+    rollback(own.get());
     return fail(error, err);
   }
-  if (!commit(store_.get(), &err)) return fail(error, err);
+  if (!commit(own.get(), &err)) return fail(error, err);
   return true;
 }
 

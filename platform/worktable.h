@@ -238,8 +238,11 @@ class VqWorkTableManager {
   VqWorkTable* copyView(const std::shared_ptr<VqwtStore>& from, const char* text, const char* name, VqbString* error);
   /* Removes table name from this store. */
   bool dropByName(const char* name, VqbString* error);
+  /* The store, made or opened at the first call; null with error. */
+  std::shared_ptr<VqwtStore> store(VqbString* error);
 
-  std::shared_ptr<VqwtStore> store_;
+  std::shared_ptr<VqwtStore> store_; /* null until the first use makes a new store */
+  std::mutex storeMutex_;            /* guards store_ */
   VqbString key_, dirs_, dir_;
   mutable std::mutex mutex_;  /* guards error_ and locks_ */
   VqbString error_;
@@ -252,7 +255,10 @@ class VqWorkTableManager {
 ** shared library. */
 VqWorkTableManager* vqwtCreateManager(const char* key, const char* directories, VqbString* error);
 /* The same over directories that must be given (the library itself reads
-** no configuration). */
+** no configuration). The key's store in the first directory is opened now
+** when it is there; a new one is made at the manager's first use (the
+** directory must be writable now), so that a manager that makes no table
+** leaves no store behind. */
 VqWorkTableManager* vqwtOpenManager(const char* key, const char* directories, VqbString* error);
 /* Removes the store of key in the first of directories (':' between them)
 ** with its journal files and (for a key without '.') its name lock files:

@@ -78,6 +78,10 @@ TEST_F(WorkTableTest, ManagerMakesAPrivateStoreAndRefusesBadKeys) {
   VqWorkTableManager* m = manager("k1");
   ASSERT_NE(m, nullptr);
   struct stat st;
+  EXPECT_NE(stat((dir_ + "/k1.vqwt").c_str(), &st), 0) << "the store is made with the first table";
+  VqWorkTable* first = m->createTable(1);
+  ASSERT_NE(first, nullptr);
+  first->release();
   ASSERT_EQ(stat((dir_ + "/k1.vqwt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_STREQ(m->key().c_str(), "k1");
@@ -101,6 +105,13 @@ TEST_F(WorkTableTest, RemovingAStoreTakesItsFilesAndLocksOnly) {
   ASSERT_NE(m, nullptr) << error.c_str();
   VqWorkTableManager* kept = vqwtCreateManager("kept", dir_.c_str(), &error);
   ASSERT_NE(kept, nullptr) << error.c_str();
+  /* a store is made with its manager's first table */
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/gone.vqwt"));
+  for (VqWorkTableManager* with : {m, kept}) {
+    VqWorkTable* first = with->createTable(1, &error);
+    ASSERT_NE(first, nullptr) << error.c_str();
+    first->release();
+  }
   ASSERT_TRUE(m->lockName("T1"));
   ASSERT_TRUE(kept->lockName("T1"));
   m->release();
@@ -125,7 +136,7 @@ TEST_F(WorkTableTest, ManagerDirectoriesTempAndBadStores) {
   ASSERT_NE(m, nullptr) << error.c_str();
   EXPECT_EQ(m->directories().str(), dir_);
   m->release();
-  EXPECT_EQ(access((dir_ + "/tmpk.vqwt").c_str(), F_OK), 0);
+  EXPECT_NE(access((dir_ + "/tmpk.vqwt").c_str(), F_OK), 0) << "a manager that made no table left a store";
   /* Without BASE/TEMP: TMPDIR, as every program of the system takes it. */
   vqb_cfg_unset(vqbGetConfigOptions(), "BASE/TEMP");
   const char* was = getenv("TMPDIR");
@@ -622,6 +633,9 @@ TEST_F(WorkTableTest, TwoProcessesWriteOneStoreAtTheSameTime) {
 TEST_F(WorkTableTest, AWriterHeldPastTheBusyTimeOutGivesAnError) {
   VqWorkTableManager* m = manager();
   ASSERT_NE(m, nullptr);
+  VqWorkTable* made = m->createTable(1); /* the store is there */
+  ASSERT_NE(made, nullptr);
+  made->release();
   m->release(); /* no connection open across the fork */
   int toParent[2], toChild[2];
   ASSERT_EQ(pipe(toParent), 0);

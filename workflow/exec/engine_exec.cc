@@ -16,6 +16,7 @@
 #include "we_engine.h"
 #include "we_exec.h"
 #include "we_execnode.h"
+#include "wf_state.h"
 #include "wfcall.h"
 
 namespace {
@@ -39,11 +40,16 @@ void run_exec_node_task(vqTPTask* base, void*, vqTPDone* done) {
   vq_logger* logger = exec->engineExec->logger;
   if (vq_log_level(logger) <= 2)
     vq_log_write(logger, 2, __FILE__, __LINE__, "%sStarted Execution", node->getLogPrefix().c_str());
-  node->runPlugin();
-  bool release = node->mustReleasePlugin();
-  bool kept = !release && node->plugin != nullptr;
-  if (release) node->releasePlugin();
-  node->complete(kept);
+  {
+    /* what the run writes goes to the state file with its end, as one
+    ** transaction (the completion commits it) */
+    WorkFlowStateBatch batch(exec->stateFile);
+    node->runPlugin();
+    bool release = node->mustReleasePlugin();
+    bool kept = !release && node->plugin != nullptr;
+    if (release) node->releasePlugin();
+    node->complete(kept);
+  }
   task_ended(exec);
   done->table->complete(done);
   delete task;
@@ -114,7 +120,7 @@ bool EngineExec::startNode(WECallCtx* ctx, WEExecNodeImpl* node) {
   VqbString type = node->jobNode()->getTypeNoLock();
   WENodeTypeInfo* info = registrar != nullptr ? registrar->findType(type.c_str()) : nullptr;
   if (info == nullptr) {
-    node->setErrorMessage(1592);
+    node->setErrorMessage(1592, type.c_str(), node->jobNode()->describe().c_str());
     return failStart(node);
   }
   switch (chooseWorkType(info->flags, exec->options, node->workType, engineWorkType)) {
@@ -206,6 +212,16 @@ bool EngineExec::enqueue(WECallCtx* ctx, WEExecNodeImpl* node) {
   if (task == nullptr) {
     wf_message(ctx, __FILE__, __LINE__, 444);
     node->completeWith(false, 0);
+    return false;
+  }
+  /* the node's start (and whatever the thread wrote before it) goes to the
+  ** state file before the node's own writes can */
+  VqbString failure;
+  if (exec->stateFile != nullptr && exec->stateFile->flushBatch(&failure) != 0) {
+    delete task;
+    node->setError(failure.c_str());
+    node->completeWith(false, 0);
+    if (ctx) ctx->failed = 1, ctx->message = failure;
     return false;
   }
   vqAtomAdd(&exec->pendingNodeTasks);

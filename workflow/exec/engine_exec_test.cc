@@ -169,7 +169,7 @@ TEST_F(Runner, UnknownTypesAndWorkTypes) {
   WEExecNodeImpl* unknown = execNode("NO_SUCH_TYPE", "u");
   EXPECT_TRUE(start(unknown));
   EXPECT_EQ(unknown->state, 3u);
-  EXPECT_EQ(error(unknown), message(1592));
+  EXPECT_EQ(error(unknown), "The node type NO_SUCH_TYPE of node u is not registered.");
   EXPECT_EQ(unknown->childSlot, 0);
 
   WEExecNodeImpl* odd = execNode("TEST_REMOTE", "w");

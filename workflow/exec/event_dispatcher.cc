@@ -250,7 +250,10 @@ bool EventDispatcher::openStore() {
     storePath[0] = '\0';
     return false;
   }
-  if (!wfsCreateEventTable(store) || (insertStatement = store->prepare(WFS_EVENT_INSERT)) == nullptr ||
+  /* a scratch file, deleted with the dispatcher: no sync, and the journal
+  ** of a spill (which a failed insert rolls back) kept in memory */
+  if (!store->execute("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF") || !wfsCreateEventTable(store) ||
+      (insertStatement = store->prepare(WFS_EVENT_INSERT)) == nullptr ||
       (selectStatement = store->prepare(WFS_EVENT_RANGE_SELECT)) == nullptr) {
     error = store->lastError();
     dropStore();

@@ -183,7 +183,7 @@ void WEExecImpl::resetNodeGraph(WECallCtx* ctx, std::set<WEExecNodeImpl*>* done,
           exec->clearRunInfo();
           any = true;
         }
-      if (!any) return;
+      if (!any && !node->execNodes.empty()) return; /* reached before, through another way */
     } else {
       if ((size_t)instance >= node->execNodes.size()) return;
       WEExecNodeImpl* exec = node->execNodes[(size_t)instance];
@@ -201,6 +201,18 @@ bool WEExecImpl::resetFromNode(WECallCtx* ctx, WEJobNodeImpl* node) {
   job->clearMarks(true, false);
   std::set<WEExecNodeImpl*> done;
   resetNodeGraph(ctx, &done, node, -1, true, false);
+  return true;
+}
+
+bool WEExecImpl::resetNode(WECallCtx* ctx, WEJobNodeImpl* node) {
+  /* a context that stands at a node of the walk would lose its node */
+  if (isNodeBusy(node)) {
+    wf_message(ctx, __FILE__, __LINE__, 1601);
+    return false;
+  }
+  job->clearMarks(true, false);
+  std::set<WEExecNodeImpl*> done;
+  resetNodeGraph(ctx, &done, node, -1, true, true);
   return true;
 }
 

@@ -67,6 +67,9 @@ class ExecContext {
   unsigned state = WE_CONTEXT_NEW;
   unsigned moveType;
   unsigned childMoveType;
+  /* Restored from a state file: at its first activation a node that had
+  ** ended (completed or failed) moves on instead of running again. */
+  bool resumeAsSaved = false;
 
  private:
   /* Writes state and move types to the execution pointer; an assertion

@@ -59,6 +59,7 @@ void WEExecImpl::cancelAll() {
 
 bool WEExecImpl::dispatchPass(WECallCtx* ctx) {
   bool woken = false;
+  passMoved = false;
   /* contexts made during the walk (fork branches) are visited too */
   for (size_t i = 0; i < contexts.size(); i++) {
     ExecContext* context = contexts[i];
@@ -66,7 +67,7 @@ bool WEExecImpl::dispatchPass(WECallCtx* ctx) {
     WEExecNodeImpl* node = context->node;
     if (node == nullptr) continue;
     WEJobNodeImpl* jobNode = node->jobNode();
-    VqbString prefix = node->getLogPrefix();
+    VqbString prefix = node->logPrefixAt(logger, 2);
     const char* id = jobNode->id().c_str();
     int instance = (int)node->getInstance();
     bool move = jobNode->skipExec == 2; /* never started: leaves on slot 0 */
@@ -129,6 +130,7 @@ bool WEExecImpl::dispatchPass(WECallCtx* ctx) {
         cancelAll();
         return false;
       }
+      passMoved = true;
       if (!woken) {
         woken = true;
         vqbEventPost(wakeUpEvent, 1);

@@ -124,7 +124,7 @@ bool WEExecImpl::resolveReference(WECallCtx* ctx, unsigned instance, const char*
 bool WEExecImpl::resolveInputs(WECallCtx* ctx, WEExecNodeImpl* node) {
   WEJobNodeImpl* jobNode = node->jobNode();
   node->clearInputs();
-  vq_log_write(logger, 2, __FILE__, __LINE__, "%sResolving Inputs, Node: %s(%d)", node->getLogPrefix().c_str(),
+  vq_log_write(logger, 2, __FILE__, __LINE__, "%sResolving Inputs, Node: %s(%d)", node->logPrefixAt(logger, 2).c_str(),
                jobNode->id().c_str(), (int)node->getInstance());
   int mapFail = jobNode->mapFailBehavior;
   if (mapFail == 0) job->getMapFailBehavior(nullptr, &mapFail);

@@ -86,6 +86,8 @@ bool WEExecImpl::storeJobVariable(WECallCtx* ctx, const char* name, const char* 
                                   bool locked) {
   ExecLockScope hold(lock, locked);
   if (!removeJobVariableLocked(ctx, name)) return false;
+  if (inRun) runValues.insert(name);
+  else runValues.erase(name);
   const char* text = value == nullptr ? "" : value;
   vq_log_write(logger, 3, __FILE__, __LINE__, "%sSetting job level variable: %s = %s", job->getLogName().c_str(),
                name, text);
@@ -102,6 +104,22 @@ bool WEExecImpl::storeJobVariable(WECallCtx* ctx, const char* name, const char* 
     return false;
   }
   return true;
+}
+
+void WEExecImpl::beginRunValues(bool fresh) {
+  ExecLockScope hold(lock, false);
+  inRun = true;
+  if (!fresh) return;
+  for (const std::string& name : runValues) {
+    WECallCtx ignored; /* a table that cannot be dropped is logged */
+    removeJobVariableLocked(&ignored, name.c_str());
+  }
+  runValues.clear();
+}
+
+void WEExecImpl::endRunValues() {
+  ExecLockScope hold(lock, false);
+  inRun = false;
 }
 
 bool WEExecImpl::findJobVariable(const char* name, VqbString* value, unsigned* type) {

@@ -44,7 +44,7 @@ bool WEExecImpl::detachContext(WECallCtx* ctx, ExecContext* context) {
 bool WEExecImpl::moveContext(WECallCtx* ctx, ExecContext* context) {
   WEExecNodeImpl* node = context->node;
   WEJobNodeImpl* jobNode = node->jobNode();
-  VqbString prefix = node->getLogPrefix();
+  VqbString prefix = node->logPrefixAt(logger, 2);
   const char* id = jobNode->id().c_str();
   int instance = (int)node->getInstance();
   int slot = node->childSlot;

@@ -21,6 +21,7 @@
 #include "impl_we_jobnode.h"
 #include "job_locks.h"
 #include "logcore.h"
+#include "plugin_registrar.h"
 #include "we_exec.h"
 #include "we_execnode.h"
 #include "wf_state.h"
@@ -51,6 +52,41 @@ void run_task_entry(vqTPTask* base, void*, vqTPDone* done) {
 }
 
 const vqTPTaskTable k_run_task_table = {nullptr, run_task_entry};
+
+/* How many dispatch passes follow a pass that moved contexts before the
+** run loop gives the job lock back. */
+constexpr int k_passes_followed = 16;
+
+/* The steps of a run as transactions of its state file (nothing without
+** one): begin opens a step, commit writes it. A step the file refuses is
+** logged and becomes the run's error; the caller ends the run. */
+class RunSteps {
+ public:
+  explicit RunSteps(WEExecImpl* exec) : exec_(exec), file_(exec->stateFile) {}
+  ~RunSteps() { commit(); }
+  RunSteps(const RunSteps&) = delete;
+  RunSteps& operator=(const RunSteps&) = delete;
+  void begin() {
+    if (file_ == nullptr || open_) return;
+    file_->beginBatch();
+    open_ = true;
+  }
+  bool commit() {
+    if (!open_) return true;
+    open_ = false;
+    VqbString failure;
+    if (file_->commitBatch(&failure) == 0) return true;
+    vq_log_write(exec_->logger, 5, __FILE__, __LINE__, "%sThe state file did not take a step of the run: %s",
+                 exec_->getJob()->getLogName().c_str(), failure.c_str());
+    if (!exec_->error.failed) exec_->error.failed = 1, exec_->error.message = failure;
+    return false;
+  }
+
+ private:
+  WEExecImpl* exec_;
+  WorkFlowState* file_;
+  bool open_ = false;
+};
 
 }  // namespace
 
@@ -83,6 +119,10 @@ bool WEExecImpl::run(WECallCtx* ctx, WEExecCompleteCB* callback) {
   }
   if (!job->beginChange(ctx)) return false;
   if (resuming) restoredRunning = false;
+  resumingRun = resuming;
+  /* what the calling thread keeps of a shared state file (a sub-job's
+  ** parent node) goes to the file before the run's thread writes into it */
+  if (stateFile != nullptr) stateFile->flushBatch(nullptr);
   completeCallback = callback;
   const VqbString* given = job->findInputNoLock("STATE_DIR");
   VqbString directory = given != nullptr ? *given : VqbString(""); /* a copy: the input goes */
@@ -152,18 +192,32 @@ bool WEExecImpl::runLoop() {
   eventDispatcher.unlockEvents();
   vqbEventPost(runStartEvent, 1);
 
+  /* Each step of the run (the start, a dispatch pass with its matching
+  ** pass, the end) is one transaction of the state file; a step the file
+  ** refuses ends the run as failed, for a restart could not find it. */
+  RunSteps steps(this);
+  steps.begin();
   bool completed = false;
-  bool ok = true;
-  if (contexts.empty()) {
+  bool ok = checkNodeTypes(&error);
+  bool nothingLeft = false;
+  if (ok && contexts.empty()) {
     WEJobNodeImpl* root = job->rootNode();
     if (root == nullptr) {
       wf_message(&error, __FILE__, __LINE__, 1616);
       ok = false;
+    } else if (resumingRun && !root->execNodes.empty() &&
+               (root->execNodes[0]->state == 3 || root->execNodes[0]->state == 4)) {
+      /* restored after its last node ended: the run only ends */
+      nothingLeft = true;
     } else if (!addNodeNoGuard(&error, root, 0, 0)) {
       ok = false;
     }
   }
-  if (ok && contexts.size() == 1 && contexts[0]->node != nullptr && contexts[0]->node->jobNode() == job->rootNode()) {
+  resumingRun = false;
+  bool fresh = ok && contexts.size() == 1 && contexts[0]->node != nullptr &&
+               contexts[0]->node->jobNode() == job->rootNode();
+  beginRunValues(fresh);
+  if (fresh) {
     /* a fresh run: the job variables from their definitions (the run holds the change guard) */
     int count = 0;
     job->getVariableDefinitionCount(nullptr, &count);
@@ -175,7 +229,9 @@ bool WEExecImpl::runLoop() {
       ok = initJobVariableNoGuard(&error, name.c_str());
     }
   }
-  if (ok) {
+  if (ok && nothingLeft) {
+    completed = true;
+  } else if (ok) {
     for (ExecContext* context : contexts) {
       WEExecNodeImpl* node = context->node;
       if (node != nullptr) {
@@ -186,12 +242,26 @@ bool WEExecImpl::runLoop() {
         node->variableCallback = jobNode->variableCallback;
         node->checkPointCallback = jobNode->checkPointCallback;
       }
-      if (!context->holdIfNeeded()) context->setState(WE_CONTEXT_ACTIVE);
+      bool ended = node != nullptr && (node->state == 3 || node->state == 4);
+      if (context->holdIfNeeded()) {
+      } else if (context->resumeAsSaved && ended) {
+        /* restored at a node that had ended: it moves on, it does not run again */
+        context->state = WE_CONTEXT_ACTIVE;
+      } else {
+        context->setState(WE_CONTEXT_ACTIVE);
+      }
+      context->resumeAsSaved = false;
     }
-    job->unlockJob(true);
-    vqbEventClear(wakeUpEvent);
-    job->lockJob();
-    ok = dispatchPass(&error);
+    resumeContainers();
+    ok = steps.commit();
+    if (ok) {
+      job->unlockJob(true);
+      vqbEventClear(wakeUpEvent);
+      job->lockJob();
+      steps.begin();
+      ok = dispatchPass(&error);
+    }
+    int followed = 0; /* passes run on from a pass that moved contexts */
     while (ok) {
       WECallCtx matching;
       matchEvents(&matching);
@@ -199,14 +269,31 @@ bool WEExecImpl::runLoop() {
         completed = true;
         break;
       }
+      /* a pass that moved contexts leaves work for the next one at once:
+      ** it goes on in the same step (a few times, then the lock is given
+      ** back to whoever waits for it) */
+      if (passMoved && ++followed < k_passes_followed) {
+        vqbEventClear(wakeUpEvent);
+        ok = dispatchPass(&error);
+        continue;
+      }
+      followed = 0;
+      if (!steps.commit()) {
+        cancelAll();
+        ok = false;
+        break;
+      }
       job->unlockJob(true);
       vqbEventWait(wakeUpEvent, timeout);
       vqbEventClear(wakeUpEvent);
       job->lockJob();
+      steps.begin();
       ok = dispatchPass(&error);
     }
   }
+  if (!steps.commit()) completed = false; /* a failed pass's cancel, or the start */
 
+  steps.begin();
   if (state != 2 && !setExecutionState(nullptr, 2, nullptr)) completed = false;
   std::vector<WEExecNodeImpl*> sinks;
   eventDispatcher.lockEvents();
@@ -214,6 +301,7 @@ bool WEExecImpl::runLoop() {
   eventDispatcher.unlockEvents();
   for (WEExecNodeImpl* sink : sinks)
     if (sink->state == 2) sink->completeWith(true, 0);
+  if (!steps.commit()) completed = false;
   if (vqAtomOr(&pendingNodeTasks, WE_DRAIN_FLAG) != WE_DRAIN_FLAG) {
     job->unlockJob(true);
     vqbEventWait(completeEvent, -1);
@@ -232,12 +320,30 @@ bool WEExecImpl::runLoop() {
     if (!completed && !error.failed) error = line;
     setExecutionState(nullptr, completed ? 3 : 4, nullptr);
   }
+  endRunValues();
   if (options & 8) {
     if (!stateFileNotOwned) delete stateFile;
     stateFile = nullptr;
     stateFileNotOwned = false;
   }
   return completed;
+}
+
+bool WEExecImpl::checkNodeTypes(WECallCtx* ctx) {
+  PluginRegistrar* types = engineExec != nullptr ? engineExec->registrar : nullptr;
+  if (types == nullptr) return true; /* a job without engine: its starts report it */
+  /* the types the execution carries out itself never meet the registry */
+  static const char* const k_own[] = {"FORK", "FORKLOOP", "EVENTSINK", "JOBVARIABLE", "JOBVARIABLEMULTI", "TERMINATE"};
+  for (WEJobNodeImpl* node : job->nodes()) {
+    bool own = false;
+    for (const char* type : k_own) own = own || node->type() == VqbString(type);
+    if (!own && types->findType(node->type().c_str()) == nullptr) {
+      wf_message(ctx, __FILE__, __LINE__, 1592, node->type().c_str(), node->describe().c_str());
+      vq_log_write(logger, 5, __FILE__, __LINE__, "%s%s", job->getLogName().c_str(), ctx->message.c_str());
+      return false;
+    }
+  }
+  return true;
 }
 
 void WEExecImpl::releaseNodePlugins() {
@@ -249,10 +355,24 @@ void WEExecImpl::releaseNodePlugins() {
   for (WEJobNodeImpl* node : job->nodes()) release(node);
 }
 
+void WEExecImpl::resumeContainers() {
+  /* a copy: a completion ends no context here, but keeps the walk plain */
+  std::vector<ExecContext*> walk = contexts;
+  for (ExecContext* context : walk) {
+    WEExecNodeImpl* node = context->node;
+    if (node == nullptr || node->state != 2) continue;
+    VqbString type = node->jobNode()->getTypeNoLock();
+    if (type != VqbString("FORK") && type != VqbString("FORKLOOP")) continue;
+    if (context->children.empty()) node->completeWith(true, 0); /* its branches all ended: it moves on */
+    else registerContainer(context);
+  }
+}
+
 /* ---- terminate --------------------------------------------------------------------------------- */
 
 bool WEExecImpl::terminate(WECallCtx* ctx, unsigned mode) {
   JobLockScope hold(job);
+  WorkFlowStateBatch step(stateFile); /* written before the job lock is given back */
   cancelled = 1;
   if (state == 1) setExecutionState(ctx, 2, nullptr);
   std::vector<WEJobImpl*> subs;

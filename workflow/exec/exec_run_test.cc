@@ -614,6 +614,92 @@ TEST_F(Run, AStartedForkOnlyMarksItselfRunning) {
   exec->removeAllContexts();
 }
 
+/* A job variable node ADD 1 on COUNT, after count nodes of the test plug-in. */
+TEST_F(Run, EveryRunStartsFromTheJobVariablesInitialValues) {
+  struct Case {
+    const char* defaultValue; /* null: the definition has none */
+    const char* hostValue;    /* given by the host before the second run */
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "1", "1"},
+      {"5", nullptr, "6", "6"},
+      {nullptr, "10", "1", "11"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.defaultValue != nullptr ? c.defaultValue : "(no default)");
+    if (job != nullptr) job->release();
+    job = engine->newJob(&ctx);
+    exec = job->getExec(&ctx);
+    WEJobVariableDefinitionImpl* d = job->createVariableDefinition(&ctx, "COUNT");
+    ASSERT_NE(d, nullptr) << ctx.message.c_str();
+    if (c.defaultValue != nullptr) job->createDefaultValue(&ctx, "COUNT")->setValue(&ctx, c.defaultValue, 0, 0);
+    node("JOBVARIABLE", "add", {{"NAME", "COUNT"}, {"OPERATION", "ADD"}, {"PARAMETER", "1"}});
+    VqbString value;
+    unsigned type = 0;
+    ASSERT_EQ(runToEnd(), 3u) << lastMessage;
+    ASSERT_TRUE(exec->getJobVariable(&ctx, "COUNT", &value, &type));
+    EXPECT_EQ(value.str(), c.first);
+    if (c.hostValue != nullptr) ASSERT_TRUE(exec->setJobVariable(&ctx, "COUNT", c.hostValue, 0));
+    ASSERT_EQ(runToEnd(), 3u) << lastMessage;
+    ASSERT_TRUE(exec->getJobVariable(&ctx, "COUNT", &value, &type));
+    EXPECT_EQ(value.str(), c.second);
+  }
+}
+
+TEST_F(Run, AnUnknownNodeTypeEndsTheRunBeforeAnyNodeRuns) {
+  WEJobNodeImpl* first = chain("a", 2);
+  WEJobNodeImpl* unknown = job->createNode(&ctx, "NO_SUCH_TYPE", "late");
+  ASSERT_NE(unknown, nullptr);
+  unknown->getPropertySet(&ctx)->getProperty(VqbString("description"))->setValue(VqbString("Write totals"), 0);
+  link(first->successors()[0].node, unknown, 0);
+  EXPECT_EQ(runToEnd(), 4u);
+  EXPECT_EQ(lastMessage, "The node type NO_SUCH_TYPE of node late (Write totals) is not registered.");
+  EXPECT_EQ(runsOf("a0"), 0);
+  EXPECT_EQ(runsOf("a1"), 0);
+  EXPECT_TRUE(exec->contexts.empty());
+}
+
+TEST_F(Run, ResetExecClearsTheNodeItsContainedNodesAndSuccessors) {
+  /* before: a -> fork{x -> y} -> after; beside: other */
+  WEJobNodeImpl* a = node("TEST_INPROC", "a");
+  WEJobNodeImpl* fork = node("FORK", "fork");
+  WECallCtx call;
+  job->rootNode()->removeNext(&call, fork, nullptr);
+  link(a, fork, 0);
+  WEJobNodeImpl* x = chain("x", 2, fork);
+  WEJobNodeImpl* after = node("TEST_INPROC", "after");
+  job->rootNode()->removeNext(&call, after, nullptr);
+  link(fork, after, 0);
+  WEJobNodeImpl* other = node("TEST_INPROC", "other");
+  ASSERT_EQ(runToEnd(), 3u) << lastMessage;
+  WEJobNodeImpl* y = x->successors()[0].node;
+  for (WEJobNodeImpl* n : {a, fork, x, y, after, other}) {
+    ASSERT_EQ(n->execNodes.size(), 1u) << n->id().c_str();
+    EXPECT_EQ(n->execNodes[0]->state, 4u) << n->id().c_str();
+  }
+  ASSERT_TRUE(fork->resetExec(&ctx)) << ctx.message.c_str();
+  for (WEJobNodeImpl* n : {fork, x, y, after}) {
+    EXPECT_EQ(n->execNodes[0]->state, 0u) << n->id().c_str();
+    EXPECT_EQ(var(n, "__END_TIME"), "") << n->id().c_str();
+  }
+  for (WEJobNodeImpl* n : {a, other}) EXPECT_EQ(n->execNodes[0]->state, 4u) << n->id().c_str();
+  EXPECT_NE(var(a, "__END_TIME"), "");
+
+  /* a context standing at a node of the walk makes it refuse */
+  {
+    JobLockScope hold(job);
+    ExecContext* context = exec->createContext(nullptr, nullptr, 0, 0);
+    ASSERT_TRUE(context->setNode(y->execNodes[0], nullptr, nullptr));
+  }
+  WECallCtx busy;
+  EXPECT_FALSE(fork->resetExec(&busy));
+  EXPECT_EQ(busy.message.str(), message(1601));
+  JobLockScope hold(job);
+  exec->removeAllContexts();
+}
+
 TEST_F(Run, AReleasedJobLeavesNoThreadBehind) {
   auto threads = [] {
     size_t n = 0;

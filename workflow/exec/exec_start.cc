@@ -90,7 +90,7 @@ bool WEExecImpl::startExecNode(WECallCtx* ctx, ExecContext* context) {
   WEExecNodeImpl* node = context->node;
   WEJobNodeImpl* jobNode = node->jobNode();
   VqbString type = jobNode->type();
-  VqbString prefix = node->getLogPrefix();
+  VqbString prefix = node->logPrefixAt(logger, 2);
   vq_log_write(logger, 2, __FILE__, __LINE__, "%sSetting exec node callbacks", prefix.c_str());
   node->stateCallback = jobNode->stateCallback;
   node->logCallback = jobNode->logCallback;

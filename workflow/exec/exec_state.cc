@@ -17,6 +17,8 @@
 ** execution pointers left them, without a state file until their first
 ** move. Tested by exec_state_test.cc.
 */
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -284,6 +286,23 @@ bool WEExecImpl::restoreFromStateFile(WECallCtx* ctx, const char* logName, unsig
     if (!storeJobVariable(ctx, variable.key.c_str(), variable.value.c_str(), (unsigned)variable.valueType, 0, false))
       return false;
   }
+  /* The contexts are read first: a context may stand at (or wait for) an
+  ** instance that never started, which has no keys but needs its exec node. */
+  std::vector<WorkFlowStateExecPtr> pointers;
+  if (stateFile->listExecPtrs(logName, &pointers) != 0) {
+    fail_text(ctx, stateFile->getLastError());
+    return false;
+  }
+  std::map<std::string, int> pointed; /* the highest instance a context names, by node id */
+  for (const WorkFlowStateExecPtr& pointer : pointers) {
+    for (const auto& [id, instance] : {std::make_pair(pointer.nodeId, pointer.instance),
+                                       std::make_pair(pointer.parentNodeId, pointer.parentInstance)}) {
+      WEJobNodeImpl* named = id.isEmpty() ? nullptr : saved_node(job, id);
+      if (named == nullptr || instance < 0) continue;
+      int& highest = pointed[named->id().str()];
+      highest = std::max(highest, instance);
+    }
+  }
   std::vector<WEJobNodeImpl*> nodes;
   nodes.push_back(job->rootNode());
   nodes.insert(nodes.end(), job->nodes().begin(), job->nodes().end());
@@ -295,7 +314,10 @@ bool WEExecImpl::restoreFromStateFile(WECallCtx* ctx, const char* logName, unsig
       fail_text(ctx, stateFile->getLastError());
       return false;
     }
-    if (rc != 0 || highest < 0) continue;
+    if (rc != 0) highest = -1;
+    auto named = pointed.find(node->id().str());
+    if (named != pointed.end()) highest = std::max(highest, named->second);
+    if (highest < 0) continue;
     unsigned n = (unsigned)highest + 1;
     if (node->execNodes.size() < n && !createExecNodes(ctx, node, n)) return false;
     for (unsigned i = 0; i < n; i++) {
@@ -316,11 +338,16 @@ bool WEExecImpl::restoreFromStateFile(WECallCtx* ctx, const char* logName, unsig
           exec->addInputValue(key.key.c_str(), (unsigned)key.valueType, key.value.c_str());
         else if (key.useType == 3 && key.key == VqbString("__WFS_STATE__"))
           saved = key.value.asInt();
+        else if (key.useType == 3 && key.key == VqbString(WFS_SLOT_KEY))
+          exec->childSlot = key.value.asInt();
       }
       int stamps = 0;
       if (checkpoint != -1 && stateFile->getLastStamp(logName, id, (int)i, &stamps) == 0 && checkpoint != stamps)
         saved = 0;
-      if (saved == 2) saved = 0; /* cut off while it ran: it runs again */
+      /* cut off while it ran: it runs again, but for a fork or fork loop,
+      ** whose branches run on (its count of them is made again below) */
+      bool container = node->type() == VqbString("FORK") || node->type() == VqbString("FORKLOOP");
+      if (saved == 2 && !container) saved = 0;
       if (saved < 0 || saved > 5) saved = 0;
       VqbString message = exec->getPluginVariable("__ERRORMSG", nullptr, nullptr);
       if (saved == 3) exec->errorContext.failed = 1, exec->errorContext.message = message;
@@ -341,11 +368,6 @@ bool WEExecImpl::restoreFromStateFile(WECallCtx* ctx, const char* logName, unsig
     event->eventId = saved.eventId;
     for (const auto& value : decodeEventData(saved.data.c_str())) event->setValue(value.first.c_str(), value.second.c_str());
     eventDispatcher.postEvent(event);
-  }
-  std::vector<WorkFlowStateExecPtr> pointers;
-  if (stateFile->listExecPtrs(logName, &pointers) != 0) {
-    fail_text(ctx, stateFile->getLastError());
-    return false;
   }
   for (const WorkFlowStateExecPtr& pointer : pointers) {
     WEExecNodeImpl* at = saved_exec_node(saved_node(job, pointer.nodeId), pointer.instance);
@@ -381,7 +403,27 @@ bool WEExecImpl::restoreFromStateFile(WECallCtx* ctx, const char* logName, unsig
       fail_text(ctx, text);
       return false;
     }
-    context->setState((unsigned)pointer.state);
+    /* an active context keeps its node as the node's keys left it (setState
+    ** would make a node that had ended ready to run again); a held one waits */
+    if (pointer.state == WE_CONTEXT_HELD) context->setState(WE_CONTEXT_HELD);
+    else context->state = (unsigned)pointer.state;
+    context->resumeAsSaved = true;
+  }
+  /* A fork or fork loop that was running counts the branch contexts that
+  ** were saved with it (a branch that ended may have left before its count
+  ** was written); one without a context of its own runs again. */
+  for (WEJobNodeImpl* node : nodes) {
+    if (node->type() != VqbString("FORK") && node->type() != VqbString("FORKLOOP")) continue;
+    for (WEExecNodeImpl* exec : node->execNodes) {
+      if (exec->state != 2) continue;
+      if (exec->context == nullptr) {
+        exec->setState(0, "");
+        continue;
+      }
+      VqbString count;
+      count.format("%d", (int)exec->context->children.size());
+      exec->setPluginVariable("CONTEXT_COUNT", count.c_str(), 0, true, false);
+    }
   }
   return true;
 }

@@ -8,14 +8,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "../testing/run_fixture.h"
 #include "exec_context.h"
 #include "event_dispatcher.h"
+#include "job_locks.h"
+#include "sqlitewrap.h"
 #include "we_event.h"
 #include "wf_state.h"
 #include "worktable.h"
@@ -248,6 +253,164 @@ TEST_F(State, AStateFileThatCannotBeMadeFailsTheRun) {
   EXPECT_FALSE(execOf(job)->run(&call, &done));
   EXPECT_EQ(call.message.str().rfind(message(1618), 0), 0u) << call.message.c_str();
   EXPECT_FALSE(done.ended);
+}
+
+/* ---- restores of runs cut off between their steps ---- */
+
+class Resume : public State {
+ protected:
+  /* A job variable definition and a node that adds 1 to it. */
+  WEJobNodeImpl* adder(const char* id, const char* variable, WEJobImpl* of = nullptr) {
+    WECallCtx call;
+    (of != nullptr ? of : job)->createVariableDefinition(&call, variable);
+    return node("JOBVARIABLE", id, {{"NAME", variable}, {"OPERATION", "ADD"}, {"PARAMETER", "1"}}, of);
+  }
+  /* The loop job: a fork loop of three branches adding to X, then Y. */
+  void buildLoop() {
+    WEJobNodeImpl* loop = node("FORKLOOP", "loop", {{"BRANCH_COUNT", "3"}});
+    WEJobNodeImpl* add = adder("add", "X");
+    WECallCtx call;
+    job->rootNode()->removeNext(&call, add, nullptr);
+    ASSERT_TRUE(loop->addNext(&call, add, nullptr)) << call.message.c_str();
+    link(loop, adder("after", "Y"));
+  }
+  /* Changes a state file as a run cut off at another moment would have
+  ** left it: sql on the file, then the writes of patch. */
+  static void rewrite(const std::string& path, const std::vector<const char*>& sql,
+                      const std::function<void(WorkFlowState&)>& patch) {
+    VqbString error;
+    SqlwDatabase* db = openSqliteDatabase(path.c_str(), &error);
+    ASSERT_NE(db, nullptr) << error.c_str();
+    for (const char* statement : sql) EXPECT_TRUE(db->execute(statement)) << db->lastError();
+    db->close();
+    WorkFlowState file;
+    ASSERT_EQ(file.open(path.c_str(), nullptr, &error), 0) << error.c_str();
+    patch(file);
+  }
+  /* Restores path, runs what is left (bounded) and answers the job
+  ** variables it ended with, "NAME=VALUE" in name order. */
+  std::string resumeToEnd(const std::string& path, unsigned* state = nullptr) {
+    WEJobImpl* restored = load(path);
+    if (restored == nullptr) return "(not restored)";
+    WEExecImpl* exec = execOf(restored);
+    EXPECT_TRUE(exec->restoredRunning);
+    RunDone done;
+    WECallCtx call;
+    EXPECT_TRUE(exec->run(&call, &done)) << call.message.c_str();
+    bool ended = done.wait();
+    EXPECT_TRUE(ended) << "the restored run did not end";
+    if (!ended) {
+      exec->terminate(&call, 1);
+      done.wait();
+    }
+    if (state != nullptr) *state = exec->state;
+    std::map<std::string, std::string> values;
+    for (const char* name : {"A", "B", "X", "Y"}) {
+      VqbString value;
+      unsigned type = 0;
+      if (exec->getJobVariable(&call, name, &value, &type)) values[name] = value.str();
+    }
+    restored->release();
+    std::string text;
+    for (const auto& [name, value] : values) text += name + "=" + value + " ";
+    return text;
+  }
+};
+
+TEST_F(Resume, AContextHeldAtANodeThatNeverStartedIsRestored) {
+  link(adder("a", "A"), adder("b", "B"));
+  WEExecImpl* exec = execOf(job);
+  WECallCtx call;
+  ASSERT_TRUE(exec->setSingleStepMode(&call, true, false));
+  std::filesystem::create_directories(home + "/state");
+  ASSERT_TRUE(job->setInput(&call, "STATE_DIR", (home + "/state").c_str()));
+  RunDone done;
+  ASSERT_TRUE(exec->run(&call, &done)) << call.message.c_str();
+  auto heldAt = [&](const char* id) {
+    for (int i = 0; i < 600; i++) {
+      {
+        JobLockScope hold(job);
+        for (ExecContext* context : exec->contexts)
+          if (context->state == WE_CONTEXT_HELD && context->node != nullptr && context->node->jobNode()->id() == VqbString(id))
+            return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  ASSERT_TRUE(heldAt("a"));
+  ASSERT_TRUE(exec->step(&call));
+  ASSERT_TRUE(heldAt("b"));
+  /* the state file as it is while the run waits at b, which never started */
+  std::string path = stateFileIn(home + "/state");
+  std::filesystem::create_directories(home + "/copy");
+  std::string copy;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+    std::string name = entry.path().filename().string();
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0) continue;
+    std::filesystem::copy_file(entry.path(), home + "/copy/" + name);
+    if (entry.path() == path) copy = home + "/copy/" + name;
+  }
+  ASSERT_TRUE(exec->terminate(&call, 1));
+  ASSERT_TRUE(done.wait());
+  unsigned state = 0;
+  EXPECT_EQ(resumeToEnd(copy, &state), "A=1 B=1 ");
+  EXPECT_EQ(state, 3u);
+}
+
+/* State files as a run cut off at other moments would have left them, made
+** from the file of a whole run: what the restored run does next must give
+** every node's effect once. */
+TEST_F(Resume, RunsCutOffBetweenTheirStepsGoOnFromThere) {
+  struct Case {
+    const char* moment;
+    bool loop; /* the loop job; else a chain a -> b */
+    std::vector<const char*> sql;
+    std::function<void(WorkFlowState&)> patch;
+    const char* values;
+  };
+  const Case cases[] = {
+      {"after the last branch of a fork loop ended, before the loop moved on",
+       true,
+       {"DELETE FROM wfs_keyval WHERE NID = 'after'", "DELETE FROM wfs_jobvars WHERE KEY = 'Y'"},
+       [](WorkFlowState& file) {
+         file.putKey("[ROOT]", "loop", 0, "__WFS_STATE__", "2", 0, 3, 0);
+         file.putKey("[ROOT]", "__TLF", 0, "__WFS_STATE__", "2", 0, 3, 0);
+         file.addExecPtr("[ROOT]", "__TLF", 0, "", 0, 1, 0, 0);
+         file.addExecPtr("[ROOT]", "loop", 0, "__TLF", 0, 1, 0, 0);
+         file.setJobVar("[ROOT]", "J", "__WFS_STATE__", "1", 0);
+       },
+       "X=3 Y=1 "},
+      {"after every node ended, before the run's end was written",
+       true,
+       {},
+       [](WorkFlowState& file) { file.setJobVar("[ROOT]", "J", "__WFS_STATE__", "2", 0); },
+       "X=3 Y=1 "},
+      {"after a ended, before its context moved to b",
+       false,
+       {"DELETE FROM wfs_keyval WHERE NID = 'b'", "DELETE FROM wfs_jobvars WHERE KEY = 'B'"},
+       [](WorkFlowState& file) {
+         file.putKey("[ROOT]", "__TLF", 0, "__WFS_STATE__", "2", 0, 3, 0);
+         file.addExecPtr("[ROOT]", "__TLF", 0, "", 0, 1, 0, 0);
+         file.addExecPtr("[ROOT]", "a", 0, "__TLF", 0, 1, 0, 0);
+         file.setJobVar("[ROOT]", "J", "__WFS_STATE__", "1", 0);
+       },
+       "A=1 B=1 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moment);
+    job->release();
+    job = newJob();
+    std::filesystem::remove_all(home + "/state");
+    if (c.loop) buildLoop();
+    else link(adder("a", "A"), adder("b", "B"));
+    std::string path = runWithState();
+    ASSERT_FALSE(path.empty());
+    rewrite(path, c.sql, c.patch);
+    unsigned state = 0;
+    EXPECT_EQ(resumeToEnd(path, &state), c.values);
+    EXPECT_EQ(state, 3u);
+  }
 }
 
 /* ---- a run killed while a node runs, then restarted ---- */

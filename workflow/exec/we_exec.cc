@@ -395,12 +395,16 @@ bool WEExecImpl::setExecutionState(WECallCtx* ctx, unsigned newState, const char
   vq_log_write(logger, 3, __FILE__, __LINE__, "%sSetting Execution State: %s, Error message:(%s)", prefix.c_str(),
                execStateToString((int)newState), error.message.c_str());
   if (stateFile != nullptr) {
+    /* the state and its error text go to the file together */
+    WorkFlowStateBatch both(stateFile);
     VqbString value, failure;
     value.format("%u", newState);
     const char* jobId = job->idNoLock().c_str();
-    if (stateFile->setJobVarLocked(prefix.c_str(), jobId, "__WFS_STATE__", value.c_str(), 0, &failure) != 0 ||
-        stateFile->setJobVarLocked(prefix.c_str(), jobId, "__WFS_STATE_ERROR__", error.message.c_str(), 0,
-                                   &failure) != 0) {
+    int rc = stateFile->setJobVarLocked(prefix.c_str(), jobId, "__WFS_STATE__", value.c_str(), 0, &failure);
+    if (rc == 0)
+      rc = stateFile->setJobVarLocked(prefix.c_str(), jobId, "__WFS_STATE_ERROR__", error.message.c_str(), 0, &failure);
+    if (rc == 0) rc = both.commit(&failure);
+    if (rc != 0) {
       if (ctx) ctx->failed = 1, ctx->message = failure;
       return false;
     }

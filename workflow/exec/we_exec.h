@@ -193,6 +193,10 @@ class WEExecImpl final : public WEExec {
                       bool includeSkipped, bool followSubnodes);
   /* resetNodeGraph from node on, for every instance, skipped nodes too. */
   bool resetFromNode(WECallCtx* ctx, WEJobNodeImpl* node);
+  /* The run information of every exec node of node, of its contained nodes
+  ** and of its successors, on and on (what a job node's resetExec asks);
+  ** 1601 when a context stands at one of them or at a node before. */
+  bool resetNode(WECallCtx* ctx, WEJobNodeImpl* node);
   /* A branch context on head (with the state file), activated unless it
   ** must be held; false with an assertion when its node cannot be set. */
   bool activateBranch(WECallCtx* ctx, ExecContext* parent, WEExecNodeImpl* owner, WEExecNodeImpl* head,
@@ -203,8 +207,10 @@ class WEExecImpl final : public WEExec {
 
   /* ---- dispatch (exec_dispatch.cc) ---- */
 
-  /* One dispatch pass; false when the run must end failed. */
+  /* One dispatch pass; false when the run must end failed. passMoved
+  ** tells whether it moved a context on (the next pass has work then). */
   bool dispatchPass(WECallCtx* ctx);
+  bool passMoved = false;
   /* Enters a started fork or fork loop with its context as waiting. */
   void registerContainer(ExecContext* ctx);
   /* Cancels every running node, ends every branch, removes every context. */
@@ -247,6 +253,12 @@ class WEExecImpl final : public WEExec {
   /* Removes the variable name (when there is one) by the removal rule;
   ** the caller holds the execution lock. */
   bool removeJobVariableLocked(WECallCtx* ctx, const char* name);
+  /* A run begins: from now on the job variables it stores are its own
+  ** values (runValues); a fresh run first removes those of earlier runs,
+  ** so that it starts from the values a host gave and the definitions'
+  ** defaults, as after a load. endRunValues when the run has ended. */
+  void beginRunValues(bool fresh);
+  void endRunValues();
   /* The value of a job variable under the execution lock; false when
   ** missing. */
   bool findJobVariable(const char* name, VqbString* value, unsigned* type);
@@ -279,6 +291,13 @@ class WEExecImpl final : public WEExec {
 
   /* The run loop of the run task; returns holding the job lock. */
   bool runLoop();
+  /* Whether the plug-in registry knows the type of every job node; false
+  ** with message 1592 naming the first unknown type and its node. */
+  bool checkNodeTypes(WECallCtx* ctx);
+  /* At a run's start, the running fork and fork-loop nodes that contexts
+  ** stand at (a restored run's): one whose branches have all ended
+  ** completes and moves on, the others wait for theirs again. */
+  void resumeContainers();
   void releaseNodePlugins();
   /* addNode without the change guard (the run holds it). */
   bool addNodeNoGuard(WECallCtx* ctx, WEJobNodeImpl* node, unsigned moveType, unsigned childMoveType);
@@ -287,6 +306,9 @@ class WEExecImpl final : public WEExec {
 
   unsigned options = 0;
   bool restoredRunning = false;
+  /* The run started goes on from a restored run that had not ended (set by
+  ** run, read by the run loop). */
+  bool resumingRun = false;
   std::vector<WEExecNodeImpl*> eventSinks;
   std::vector<ExecContext*> contexts;
   WECallCtx error;
@@ -296,6 +318,10 @@ class WEExecImpl final : public WEExec {
   bool subJobSingleStep = false;
   bool keepWorkTables = false;
   multi_container<VqbString, WEJobVariableValue> jobVariables;
+  /* The names of the job variables that runs stored (and no host since),
+  ** and whether a run is going on; both under the execution lock. */
+  std::set<std::string> runValues;
+  bool inRun = false;
   unsigned cancelled = 0;
   vq_logger* logger = nullptr;
   WEExecCompleteCB* completeCallback = nullptr;

@@ -115,12 +115,18 @@ TEST_F(Exec, TheWorkTableManagerComesFromTheJobInputs) {
   /* a store of a key of its own goes with its manager, and with the
   ** execution; one named by WTMGR_KEY is someone else's and stays */
   std::string second = keyless->getWorkTableManager()->key().str();
+  VqWorkTable* table = keyless->getWorkTableManager()->createTable(1); /* a store is made with its first table */
+  ASSERT_NE(table, nullptr);
+  table->release();
   ASSERT_TRUE(std::filesystem::exists(home + "/" + second + ".vqwt"));
   EXPECT_FALSE(std::filesystem::exists(home + "/" + first + ".vqwt"));
   other->release();
   EXPECT_FALSE(std::filesystem::exists(home + "/" + second + ".vqwt"));
   EXPECT_FALSE(std::filesystem::exists(home + "/" + second + ".vqwt-wal"));
   ASSERT_TRUE(exec->createWorkTableManager(&ctx));
+  table = exec->getWorkTableManager()->createTable(1);
+  ASSERT_NE(table, nullptr);
+  table->release();
   EXPECT_TRUE(std::filesystem::exists(dirs + "/run-key.vqwt"));
 }
 

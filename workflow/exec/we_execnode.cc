@@ -8,7 +8,11 @@
 */
 #include "we_execnode.h"
 
+#include <stdarg.h>
+#include <stdio.h>
+
 #include <chrono>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -28,27 +32,43 @@
 
 namespace {
 
-/* Holds the node mutex for a scope. The mutex counts no nesting: a scope
-** whose thread already holds it (a plug-in that reads its inputs from
-** getStatus or cancel, which run under the mutex) takes nothing and gives
-** nothing back, so the outer scope keeps it to its end. */
+/* Holds the node mutex for a scope. A scope whose thread already holds it
+** (a plug-in that reads its inputs from getStatus or cancel, which run
+** under the mutex) nests: the outer scope keeps it to its end. */
 class NodeMutex {
  public:
-  explicit NodeMutex(vqLock* lock) : lock_(lock) {
-    taken_ = lock_ != nullptr && vqLockGet(lock_, VQ_LOCK_EXCLUSIVE, 1) == 0;
+  explicit NodeMutex(std::recursive_mutex* lock) : lock_(lock) {
+    if (lock_ != nullptr) lock_->lock();
   }
   ~NodeMutex() {
-    if (taken_) vqLockRelease(lock_);
+    if (lock_ != nullptr) lock_->unlock();
   }
   NodeMutex(const NodeMutex&) = delete;
   NodeMutex& operator=(const NodeMutex&) = delete;
 
  private:
-  vqLock* lock_;
-  bool taken_;
+  std::recursive_mutex* lock_;
 };
 
 const char* flag_text(bool on) { return on ? "TRUE" : "FALSE"; }
+
+/* The entry of key in map: the names of a node compare without regard to
+** case, but are nearly always asked as they were written, so a small map
+** is first searched for the same bytes, which costs no case folding. */
+template <class V>
+V* entry_of(multi_container<VqbString, V>& map, const VqbString& key) {
+  if (map.count() < 32)
+    for (size_t i = 0; i < map.count(); i++)
+      if (map.keyAt(i).str() == key.str()) return &map.valueAt(i);
+  return map.find(key);
+}
+
+/* Puts value under key: in place of the entry found, else at the end. */
+template <class V>
+void put_entry(multi_container<VqbString, V>& map, const VqbString& key, const V& value) {
+  if (V* found = entry_of(map, key)) *found = value;
+  else map.insert(key, value);
+}
 
 VqbString text_of(const char* text) { return VqbString(text == nullptr ? "" : text); }
 
@@ -66,7 +86,7 @@ bool WEExecNodeImpl::init(WECallCtx* ctx, WEJobNodeImpl* node) {
   instance_ = (unsigned)node->execNodes.size();
   completionSet = success = 0;
   cancelledFlag = 0;
-  if (mutex == nullptr && (mutex = vqLockCreate(0, 0)) == nullptr) {
+  if (mutex == nullptr && (mutex = new (std::nothrow) std::recursive_mutex()) == nullptr) {
     wf_message(ctx, __FILE__, __LINE__, 1585, "mutex");
     return false;
   }
@@ -84,7 +104,7 @@ WEExecNodeImpl::~WEExecNodeImpl() {
   variables_.clear();
   if (plugin != nullptr) plugin->release();
   plugin = nullptr;
-  if (mutex != nullptr) vqLockDestroy(mutex);
+  delete mutex;
   delete draft_;
 }
 
@@ -101,6 +121,10 @@ void WEExecNodeImpl::eraseTableVariables() {
     vq_log_write(logger_, 2, __FILE__, __LINE__, "%sErasing worktable %s", getLogPrefix().c_str(), v.value.c_str());
     manager->removeTable(v.value.c_str());
   }
+}
+
+VqbString WEExecNodeImpl::logPrefixAt(const vq_logger* logger, int level) const {
+  return vq_log_level(logger) <= level ? getLogPrefix() : VqbString("");
 }
 
 VqbString WEExecNodeImpl::getLogPrefix() const {
@@ -162,7 +186,7 @@ bool WEExecNodeImpl::hasContext(WECallCtx*, bool* yes) {
 
 bool WEExecNodeImpl::getStatusValue(WECallCtx*, const char* key, VqbString* value) {
   NodeMutex hold(mutex);
-  const VqbString* found = statusValues.find(text_of(key));
+  const VqbString* found = entry_of(statusValues, text_of(key));
   if (value) *value = found ? *found : VqbString();
   return true;
 }
@@ -175,7 +199,7 @@ WECursor* WEExecNodeImpl::getInputsCursor(WECallCtx*) {
 bool WEExecNodeImpl::getInput(WECallCtx*, const char* name, unsigned* type, VqbString* value) {
   JobLockScope hold(exec_->getJob());
   NodeMutex lock(mutex);
-  const WEExecNodeInput* input = inputs.find(text_of(name));
+  const WEExecNodeInput* input = entry_of(inputs, text_of(name));
   if (input == nullptr) return false;
   if (type) *type = input->type;
   if (value) *value = input->value;
@@ -209,7 +233,7 @@ bool WEExecNodeImpl::getVariable(WECallCtx*, const char* name, unsigned* type, V
   if (metric) *metric = false;
   if (value) value->setNull();
   NodeMutex lock(mutex);
-  const WEExecNodeVariable* v = variables_.find(text_of(name));
+  const WEExecNodeVariable* v = entry_of(variables_, text_of(name));
   if (v == nullptr || !v->isPublic) return false;
   if (type) *type = v->type;
   if (value) *value = v->value;
@@ -225,7 +249,7 @@ void WEExecNodeImpl::setVariable(const char* name, const char* value, unsigned t
   record.metric = metric;
   record.setThisRun = 1;
   NodeMutex hold(mutex);
-  variables_.insert(text_of(name), record);
+  put_entry(variables_, text_of(name), record);
 }
 
 void WEExecNodeImpl::clearVariables(bool keepTiming) { clearPluginVariables(keepTiming ? 1 : 0); }
@@ -292,7 +316,7 @@ void WEExecNodeImpl::setPluginVariable(const char* name, const char* value, unsi
 
 VqbString WEExecNodeImpl::getPluginVariable(const char* name, unsigned* type, bool* isPublic) {
   NodeMutex hold(mutex);
-  const WEExecNodeVariable* v = variables_.find(text_of(name));
+  const WEExecNodeVariable* v = entry_of(variables_, text_of(name));
   if (v == nullptr) return VqbString();
   if (type) *type = v->type;
   if (isPublic) *isPublic = v->isPublic != 0;
@@ -349,7 +373,7 @@ WECursor* WEExecNodeImpl::PluginView::getInputsCursor() {
 
 VqbString WEExecNodeImpl::PluginView::getInput(const char* name, unsigned* type) {
   NodeMutex hold(owner_->mutex);
-  const WEExecNodeInput* input = owner_->inputs.find(text_of(name));
+  const WEExecNodeInput* input = entry_of(owner_->inputs, text_of(name));
   if (input == nullptr) return VqbString();
   if (type) *type = input->type == 4 ? 0 : input->type;
   return input->value;
@@ -374,14 +398,14 @@ FlowPropertySet* WEExecNodeImpl::InputView::getPropertySet() { return owner_->jo
 
 void WEExecNodeImpl::InputView::setInputValue(const char* name, const char* value) {
   NodeMutex hold(owner_->mutex);
-  if (WEExecNodeInput* input = owner_->inputs.find(text_of(name))) input->value = text_of(value);
+  if (WEExecNodeInput* input = entry_of(owner_->inputs, text_of(name))) input->value = text_of(value);
 }
 
 /* ---- inputs of a run ------------------------------------------------------------------------ */
 
 void WEExecNodeImpl::addInput(const char* name, const WEExecNodeInput& input) {
   NodeMutex hold(mutex);
-  inputs.insert(text_of(name), input);
+  put_entry(inputs, text_of(name), input);
 }
 
 void WEExecNodeImpl::addInputSource(const char* name, const WEExecNodeInput& input) {
@@ -433,7 +457,7 @@ void WEExecNodeImpl::setStatusValue(const char* key, const char* value) {
   VqbString k = text_of(key), v = text_of(value);
   {
     NodeMutex hold(mutex);
-    statusValues.insert(k, v);
+    put_entry(statusValues, k, v);
   }
   int level = vq_log_level(logger_);
   if (level <= 2 && k == VqbString("JOB") && level > 1)
@@ -463,7 +487,7 @@ WECursor* WEExecNodeImpl::getStatusCursor(WECallCtx* ctx, bool clear) {
         VqbString key, value;
         rows->getValue(key, 0);
         rows->getValue(value, 1);
-        statusValues.insert(key, value);
+        put_entry(statusValues, key, value);
       }
       rows->release();
     }
@@ -514,21 +538,37 @@ void WEExecNodeImpl::onCallbackAnswer(bool answer) {
 }
 
 void WEExecNodeImpl::setState(unsigned newState, const char* text) {
-  VqbString id = jobNode_->id();
   if (newState == 5) {
-    if (stateCallback != nullptr) stateCallback->onStateChange(id, instance_, 5, text_of(text));
+    if (stateCallback != nullptr) stateCallback->onStateChange(jobNode_->id(), instance_, 5, text_of(text));
     return;
   }
-  unsigned previous = state;
+  if (state == newState) return;
+  publishState(newState, text);
+  recordState(newState);
+}
+
+void WEExecNodeImpl::publishState(unsigned newState, const char* text) {
   state = newState;
-  if (previous == newState) return;
   if (exec_->wakeUpEvent != nullptr) vqbEventPost(exec_->wakeUpEvent, 0);
-  if (stateCallback != nullptr) onCallbackAnswer(stateCallback->onStateChange(id, instance_, newState, text_of(text)));
+  if (stateCallback != nullptr)
+    onCallbackAnswer(stateCallback->onStateChange(jobNode_->id(), instance_, newState, text_of(text)));
+}
+
+void WEExecNodeImpl::flushStateWrites() {
+  WorkFlowState* file = exec_->stateFile;
+  VqbString failure;
+  if (file != nullptr && file->flushBatch(&failure) != 0)
+    vq_log_write(logger_, 5, __FILE__, __LINE__, "%sThe state file did not take the writes of node %s(%d): %s",
+                 logPrefixAt(logger_, 5).c_str(), jobNode_->id().c_str(), (int)instance_, failure.c_str());
+}
+
+void WEExecNodeImpl::recordState(unsigned newState) {
   if (exec_->stateFile == nullptr) return;
-  VqbString value, error;
-  value.format("%u", newState);
-  if (exec_->stateFile->putKeyLocked(exec_->getJob()->getLogName().c_str(), id.c_str(), (int)instance_,
-                                     "__WFS_STATE__", value.c_str(), 0, 3, 0, &error) != 0) {
+  char value[16];
+  snprintf(value, sizeof value, "%u", newState);
+  VqbString error;
+  if (exec_->stateFile->putKeyLocked(exec_->getJob()->getLogName().c_str(), jobNode_->id().c_str(), (int)instance_,
+                                     "__WFS_STATE__", value, 0, 3, 0, &error) != 0) {
     vq_log_write(logger_, 5, __FILE__, __LINE__, "%sputKey failed trying to save key/value: %s/%d. Error: %s",
                  getLogPrefix().c_str(), "__WFS_STATE__", (int)newState, error.c_str());
     vqbAssertFailure("putKey of the node state failed", __FILE__, __LINE__);
@@ -563,7 +603,7 @@ void WEExecNodeImpl::reset() {
 }
 
 void WEExecNodeImpl::clearRunInfo() {
-  vq_log_write(logger_, 2, __FILE__, __LINE__, "%sClearing run info: %s(%d)", getLogPrefix().c_str(),
+  vq_log_write(logger_, 2, __FILE__, __LINE__, "%sClearing run info: %s(%d)", logPrefixAt(logger_, 2).c_str(),
                jobNode_->id().c_str(), (int)instance_);
   {
     NodeMutex hold(mutex);
@@ -613,9 +653,12 @@ void WEExecNodeImpl::setError(const char* text) {
   errorContext.message = text_of(text);
 }
 
-void WEExecNodeImpl::setErrorMessage(int number) {
+void WEExecNodeImpl::setErrorMessage(int number, ...) {
   WECallCtx message;
-  wf_message(&message, __FILE__, __LINE__, number);
+  va_list args;
+  va_start(args, number);
+  wf_message_v(&message, __FILE__, __LINE__, number, args);
+  va_end(args);
   setError(message.message.c_str());
 }
 
@@ -659,7 +702,7 @@ bool WEExecNodeImpl::mustReleasePlugin() {
   bool remoteKeptBefore = remote && loaded == VqbString("1");
   if (plugin != nullptr && !plugin->isReusable()) return true;
   int32_t limit = exec_->nodeReinitCount;
-  const WEExecNodeInput* maxReuse = inputs.find(VqbString("__MAX_REUSE"));
+  const WEExecNodeInput* maxReuse = entry_of(inputs, VqbString("__MAX_REUSE"));
   int32_t given = 0;
   if (maxReuse != nullptr && !maxReuse->value.isEmpty() && wfParseInt32(maxReuse->value.c_str(), &given)) limit = given;
   if (limit >= 0 && runsSinceLoad >= (unsigned)limit) return true;
@@ -688,7 +731,7 @@ void WEExecNodeImpl::clearInputs() {
 
 bool WEExecNodeImpl::findInput(const char* name, VqbString* value) {
   NodeMutex hold(mutex);
-  const WEExecNodeInput* input = inputs.find(text_of(name));
+  const WEExecNodeInput* input = entry_of(inputs, text_of(name));
   if (input == nullptr) return false;
   if (value) *value = input->value;
   return true;
@@ -727,10 +770,11 @@ void WEExecNodeImpl::completeWith(bool ok, int slot) {
 }
 
 void WEExecNodeImpl::complete(bool pluginKept) {
+  WorkFlowStateBatch batch(exec_->stateFile);
   bool ok = success != 0;
   int slot = completionSlot;
   VqbString id = jobNode_->id();
-  VqbString prefix = getLogPrefix();
+  VqbString prefix = logPrefixAt(logger_, ok ? 2 : 5);
 
   int64_t start = (int64_t)startSeconds * 1000000 + (int64_t)startMilliseconds * 1000 + startMicroseconds;
   int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -745,7 +789,7 @@ void WEExecNodeImpl::complete(bool pluginKept) {
     bool present = false;
     {
       NodeMutex hold(mutex);
-      if (WEExecNodeVariable* v = variables_.find(VqbString(name))) v->setThisRun = 1, present = true;
+      if (WEExecNodeVariable* v = entry_of(variables_, VqbString(name))) v->setThisRun = 1, present = true;
     }
     if (!present) setPluginVariable(name, "", 0, true, false);
   }
@@ -782,17 +826,29 @@ void WEExecNodeImpl::complete(bool pluginKept) {
   setStatusValue("__OVERALL", "");
   setStatusValue("__PCT_COMPLETE", "");
 
+  unsigned ended = ok ? 4 : 3;
+  VqbString error;
   if (ok) {
     checkPoint();
-    setState(4, "");
   } else {
-    VqbString error = errorContext.message;
+    error = errorContext.message;
     vq_log_write(logger_, 5, __FILE__, __LINE__, "%sNode %s error: %s", prefix.c_str(), id.c_str(), error.c_str());
     setPluginVariable("__ERRORMSG", error.c_str(), 0, true, false);
     WEEventMake* event = raiseEvent("ERROR");
     event->setValue("MESSAGE", error.c_str());
     event->raise();
-    setState(3, error.c_str());
+  }
+  bool changes = state != ended;
+  if (changes) recordState(ended);
+  if (exec_->stateFile != nullptr) {
+    /* the slot its context leaves on, for a restore that finds the node ended */
+    char text[16];
+    snprintf(text, sizeof text, "%d", slot);
+    VqbString failure;
+    if (exec_->stateFile->putKeyLocked(exec_->getJob()->getLogName().c_str(), id.c_str(), (int)instance_,
+                                       WFS_SLOT_KEY, text, 0, 3, 0, &failure) != 0)
+      vq_log_write(logger_, 5, __FILE__, __LINE__, "%sputKey failed trying to save key/value: %s/%d. Error: %s",
+                   logPrefixAt(logger_, 5).c_str(), WFS_SLOT_KEY, slot, failure.c_str());
   }
   if (exec_->stateFile != nullptr) {
     VqbString failure;
@@ -803,6 +859,16 @@ void WEExecNodeImpl::complete(bool pluginKept) {
       vqbAssertFailure("putCheckpointStamp of a completion failed", __FILE__, __LINE__);
     }
   }
+  /* the results and the end are one transaction of the state file (with
+  ** what the thread kept before them: the run's own writes, or the steps of
+  ** a dispatch pass), in it before anyone sees the node ended and acts on it */
+  VqbString failure;
+  if (exec_->stateFile != nullptr && exec_->stateFile->flushBatch(&failure) != 0) {
+    vq_log_write(logger_, 5, __FILE__, __LINE__, "%sThe state file did not take the end of node %s(%d): %s",
+                 logPrefixAt(logger_, 5).c_str(), id.c_str(), (int)instance_, failure.c_str());
+    vqbAssertFailure("the state file refused a completion", __FILE__, __LINE__);
+  }
+  if (changes) publishState(ended, ok ? "" : error.c_str());
 }
 
 /* ---- resume ------------------------------------------------------------------------------------- */

@@ -12,8 +12,9 @@
 ** error, the records of the state file.
 **
 ** Locks. The node mutex guards the variables, status values, inputs, the
-** cancelled flag and the plug-in pointer. It is not recursive, and no host
-** callback is called while it is held: setVariable, setStatusValue and
+** cancelled flag and the plug-in pointer. A thread that holds it may take
+** it again (a plug-in reading its inputs from getStatus or cancel), and no
+** host callback is called while it is held: setVariable, setStatusValue and
 ** checkPoint change the node under the mutex, give it back and then call
 ** the callback; checkPoint writes a copy of the variables to the state
 ** file afterwards under the state file's own lock. A callback may so read
@@ -25,6 +26,7 @@
 
 #include <stdint.h>
 
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -106,6 +108,10 @@ class WEExecNodeImpl final : public WEExecNode {
   void clearPluginVariables(unsigned flags);
   /* "<job log name>[<node id>_<instance>]". */
   VqbString getLogPrefix() const;
+  /* getLogPrefix when logger writes lines of level, else the empty text:
+  ** the lines of a run are mostly below the level written, and the prefix
+  ** costs a format. */
+  VqbString logPrefixAt(const vq_logger* logger, int level) const;
   WEJobNodeImpl* jobNode() const { return jobNode_; }
   WEExecImpl* execution() const { return exec_; }
   unsigned getInstance() const { return instance_; }
@@ -125,6 +131,13 @@ class WEExecNodeImpl final : public WEExecNode {
   ** when it changed, the wake-up event is posted, the callback told (false
   ** cancels the node) and "__WFS_STATE__" written to the state file. */
   void setState(unsigned newState, const char* text);
+  /* The two halves of setState: the state in memory with the wake-up event
+  ** and the state callback, and the state's row in the state file. */
+  void publishState(unsigned newState, const char* text);
+  void recordState(unsigned newState);
+  /* Writes what this thread keeps of the state file's batch now (nothing
+  ** without a state file or an open batch); a failure is logged. */
+  void flushStateWrites();
   /* The first call sets the cancelled flag and cancels a loaded plug-in; an
   ** "EVENTSINK" node without one completes with success on slot 0. */
   void cancel();
@@ -153,8 +166,8 @@ class WEExecNodeImpl final : public WEExecNode {
   /* The plug-in view's operations of the run. */
   void setCompletion(bool ok, int slot);
   void setError(const char* text);
-  /* The node's error text becomes a catalogue message (no arguments). */
-  void setErrorMessage(int number);
+  /* The node's error text becomes a catalogue message with its arguments. */
+  void setErrorMessage(int number, ...);
   bool checkPoint();
   void setStatusValue(const char* key, const char* value);
   WEEventMake* raiseEvent(const char* name);
@@ -180,7 +193,7 @@ class WEExecNodeImpl final : public WEExecNode {
   uint8_t completionSet = 0;
   uint8_t success = 0;
   int32_t completionSlot = -1;
-  vqLock* mutex = nullptr;
+  std::recursive_mutex* mutex = nullptr; /* the node mutex: taken again by the thread that holds it */
   multi_container<VqbString, VqbString> statusValues;
   unsigned cancelledFlag = 0;
   unsigned workType = 0;
@@ -218,7 +231,13 @@ class WEExecNodeImpl final : public WEExecNode {
       owner_->setPluginVariable(name, value, type, isPublic, metric);
     }
     void clearVariables(unsigned flags) override { owner_->clearPluginVariables(flags); }
-    bool checkPoint() override { return owner_->checkPoint(); }
+    /* A plug-in's own checkpoint: what its run wrote so far goes to the
+    ** state file now, not only with the run's end. */
+    bool checkPoint() override {
+      bool ok = owner_->checkPoint();
+      owner_->flushStateWrites();
+      return ok;
+    }
     void setCompletion(bool success, int slot) override { owner_->setCompletion(success, slot); }
     void setError(const char* text) override { owner_->setError(text); }
     void setStatusValue(const char* key, const char* value) override { owner_->setStatusValue(key, value); }

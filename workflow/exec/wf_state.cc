@@ -9,8 +9,10 @@
 #include <string.h>
 #include <time.h>
 
+#include <condition_variable>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "cfgfile.h"
 #include "sqlitewrap.h"
@@ -95,6 +97,8 @@ const struct {
 
 int64_t now_seconds() { return (int64_t)time(nullptr); }
 
+std::string text_or_empty(const char* text) { return text == nullptr ? std::string() : std::string(text); }
+
 /* A catalogue message of the component "Process Flow" as text. */
 VqbString message_text(int number, va_list args) {
   WECallCtx ctx;
@@ -136,24 +140,112 @@ bool state_file_name(const std::string& name, const std::string& wfs, const std:
          name.compare(name.size() - 5, 5, ".lock") == 0;
 }
 
-/* WAL with synchronous=FULL: a writer killed in the middle leaves a file
-** that opens with every record written before. false with the error text. */
-bool set_durability(SqlwDatabase* db, VqbString* error) {
+/* WAL with synchronous=NORMAL: a commit is in the log file when it
+** returns, so a writer killed at any moment leaves a file that opens with
+** every transaction committed before (and none half); only a crash of the
+** system can lose the last of them, and never half of one, since the log
+** is synced at each checkpoint. A commit then costs a write, not a sync,
+** which a run with a step per node needs. A new file is switched to WAL
+** without syncs (synchronous is set to NORMAL once its tables are made):
+** until its first checkpoint a crash of the system may lose it whole, as
+** it may lose its last transactions. false with the error text. */
+bool set_durability(SqlwDatabase* db, bool fresh, VqbString* error) {
+  if (fresh && !db->execute("PRAGMA synchronous=OFF")) return *error = db->lastError(), false;
   int64_t count = 0;
   SqlwCursor* c = db->queryAll("PRAGMA journal_mode=WAL", &count);
   if (c == nullptr) return *error = db->lastError(), false;
   c->release();
-  if (!db->execute("PRAGMA synchronous=FULL")) return *error = db->lastError(), false;
+  if (!fresh && !db->execute("PRAGMA synchronous=NORMAL")) return *error = db->lastError(), false;
+  /* the log is written back (and synced) every 4096 pages, 16 MiB */
+  if (!db->execute("PRAGMA wal_autocheckpoint=4096")) return *error = db->lastError(), false;
   return true;
 }
 
 }  // namespace
+
+/* The write-back of a state file's log into its database, on a thread of
+** its own with a connection of its own, so that the syncs of a checkpoint
+** are not waited for by the run: the writer's own checkpoint (every 4096
+** pages) then finds the log mostly written back and synced. The thread is
+** started at the first write-back and stopped before the writer closes,
+** so that the writer's connection stays the last one. */
+class WfsLogWriteBack {
+ public:
+  explicit WfsLogWriteBack(const std::string& path) : path_(path) {}
+  ~WfsLogWriteBack() { stop(); }
+  WfsLogWriteBack(const WfsLogWriteBack&) = delete;
+  WfsLogWriteBack& operator=(const WfsLogWriteBack&) = delete;
+
+  /* A transaction was committed (the state lock is held). */
+  void committed() {
+    if (++commits_ % k_commits_per_write_back != 0) return;
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!started_) {
+      started_ = true;
+      try {
+        thread_ = std::thread([this] { run(); });
+      } catch (...) {
+        return; /* without a thread the writer writes its log back itself */
+      }
+    }
+    due_ = true;
+    wake_.notify_one();
+  }
+
+  void stop() {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      stopping_ = true;
+      wake_.notify_one();
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  /* About three pages a transaction: a write-back every 768 pages or so. */
+  static const int k_commits_per_write_back = 256;
+
+  void run() {
+    VqbString error;
+    SqlwDatabase* db = openSqliteDatabase(path_.c_str(), &error);
+    if (db == nullptr) return;
+    std::unique_lock<std::mutex> hold(mutex_);
+    for (;;) {
+      wake_.wait(hold, [this] { return due_ || stopping_; });
+      if (stopping_) break;
+      due_ = false;
+      hold.unlock();
+      /* PASSIVE neither waits for nor blocks the writer; a failure leaves
+      ** the log to the writer's own checkpoint */
+      db->execute("PRAGMA wal_checkpoint(PASSIVE)");
+      hold.lock();
+    }
+    hold.unlock();
+    db->close(false);
+  }
+
+  std::string path_;
+  int commits_ = 0;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool started_ = false, due_ = false, stopping_ = false;
+  std::thread thread_;
+};
+
+void WorkFlowState::committed() {
+  if (path.isNull()) return;
+  if (!writeBack) writeBack = std::make_unique<WfsLogWriteBack>(path.str());
+  writeBack->committed();
+}
+
+void WorkFlowState::stopWriteBack() { writeBack.reset(); }
 
 WorkFlowState::WorkFlowState() : mode(-1), database(nullptr), suspendCount(0) {
   for (auto& s : statements) s = nullptr;
 }
 
 WorkFlowState::~WorkFlowState() {
+  stopWriteBack();
   releaseStatements();
   if (database != nullptr) {
     if (mode == 2) dropWorkTables();
@@ -167,6 +259,13 @@ void WorkFlowState::releaseStatements() {
     if (s != nullptr) s->release();
     s = nullptr;
   }
+  for (auto& entry : preparedBySql) entry.second.statement->release();
+  preparedBySql.clear();
+  for (SqlwStatement** s : {&instanceSelect, &beginStatement, &commitStatement}) {
+    if (*s != nullptr) (*s)->release();
+    *s = nullptr;
+  }
+  forgetRows();
 }
 
 int WorkFlowState::fail(VqbString* errorText, const char* text) {
@@ -287,7 +386,10 @@ int WorkFlowState::create(const char* baseDir, const char* dirTag, const char* j
     np_dir_remove(made);
     return fail(errorText, openError.c_str());
   }
-  if (!set_durability(database, &lastError) || !createTables() || !prepareStatements()) {
+  /* the tables and the private rows are one transaction */
+  bool ready = set_durability(database, true, &lastError);
+  if (ready && !database->execute("BEGIN")) ready = false, lastError = database->lastError();
+  if (!ready || !createTables() || !prepareStatements()) {
     VqbString text = lastError;
     undo();
     return fail(errorText, text.c_str());
@@ -315,6 +417,11 @@ int WorkFlowState::create(const char* baseDir, const char* dirTag, const char* j
       undo();
       return fail(errorText, text.c_str());
     }
+  }
+  if (!database->execute("COMMIT") || !database->execute("PRAGMA synchronous=NORMAL")) {
+    VqbString text = database->lastError();
+    undo();
+    return fail(errorText, text.c_str());
   }
   if (!keepSharedOutputPath) {
     char err[256];
@@ -347,7 +454,7 @@ int WorkFlowState::open(const char* pathIn, const char* expectedJobId, VqbString
   VqbString openError;
   database = openSqliteDatabase(pathIn, &openError);
   if (database == nullptr) return fail(errorText, openError.c_str());
-  if (!set_durability(database, &openError)) return fail(errorText, openError.c_str());
+  if (!set_durability(database, false, &openError)) return fail(errorText, openError.c_str());
   SqlwCursor* c = nullptr;
   /* Reads one private key's VAL; -1 missing, 1 failure (text copied). */
   auto read = [&](const char* condition, VqbString* value, int64_t* number) -> int {
@@ -435,6 +542,7 @@ void WorkFlowState::dropWorkTables() {
 int WorkFlowState::remove(VqbString* errorText) {
   if (path.isNull() || database == nullptr) return fail(errorText, "WorkFlow State was not initialized");
   dropWorkTables();
+  stopWriteBack();
   releaseStatements();
   database->close(true);
   database = nullptr;
@@ -534,34 +642,32 @@ int listStateFiles(const char* baseDir, const char* name, std::vector<VqbString>
 
 /* ---- records ----------------------------------------------------------- */
 
-namespace {
-
 /* Binds texts and integers in parameter order; false at the first failure. */
-struct Binder {
+struct WfsBinder {
   SqlwStatement* s;
   int next = 0;
   bool ok = true;
-  Binder& text(const char* v) {
+  WfsBinder& text(const char* v) {
     if (ok) ok = s->bindText(next++, v);
     return *this;
   }
-  Binder& i32(int v) {
+  WfsBinder& i32(int v) {
     if (ok) ok = s->bindInt32(next++, v);
     return *this;
   }
-  Binder& i64(int64_t v) {
+  WfsBinder& i64(int64_t v) {
     if (ok) ok = s->bindInt64(next++, v);
     return *this;
   }
 };
 
-/* Prepares sql, binds it with bind, and hands every row to row; 0, or 1
+namespace {
+
+/* Binds the statement s with bind and hands every row to row; 0, or 1
 ** with the error text in lastError. */
-int each_row(SqlwDatabase* db, VqbString* lastError, const VqbString& sql,
-             const std::function<bool(Binder&)>& bind, const std::function<void(SqlwCursor*)>& row) {
-  SqlwStatement* s = db->prepare(sql.c_str());
-  if (s == nullptr) return *lastError = db->lastError(), 1;
-  Binder b{s};
+int each_row(SqlwStatement* s, VqbString* lastError, const std::function<bool(WfsBinder&)>& bind,
+             const std::function<void(SqlwCursor*)>& row) {
+  WfsBinder b{s};
   int rc = 0;
   SqlwCursor* c = nullptr;
   if (!bind(b) || (c = s->query()) == nullptr) {
@@ -572,17 +678,45 @@ int each_row(SqlwDatabase* db, VqbString* lastError, const VqbString& sql,
     if (step != SQLW_END) *lastError = c->lastError(), rc = 1;
     c->release();
   }
-  s->release();
   return rc;
 }
 
 }  // namespace
 
+WorkFlowState::Prepared::Prepared(WorkFlowState* owner, const VqbString& sql) {
+  auto found = owner->preparedBySql.find(sql.str());
+  if (found != owner->preparedBySql.end() && !found->second.inUse) {
+    statement_ = found->second.statement;
+    found->second.inUse = true;
+    entry_ = &found->second;
+    return;
+  }
+  statement_ = owner->database->prepare(sql.c_str());
+  if (statement_ == nullptr) {
+    owner->lastError = owner->database->lastError();
+  } else if (found == owner->preparedBySql.end() && owner->preparedBySql.size() < 64) {
+    entry_ = &owner->preparedBySql[sql.str()];
+    *entry_ = {statement_, true};
+  }
+}
+
+WorkFlowState::Prepared::~Prepared() {
+  if (entry_ != nullptr) entry_->inUse = false;
+  else if (statement_ != nullptr) statement_->release();
+}
+
+int WorkFlowState::eachRow(const VqbString& sql, const std::function<bool(WfsBinder&)>& bind,
+                           const std::function<void(SqlwCursor*)>& row) {
+  Prepared s(this, sql);
+  if (s.get() == nullptr) return 1;
+  return each_row(s.get(), &lastError, bind, row);
+}
+
 int WorkFlowState::getLastStamp(const char* jobLogId, const char* nodeId, int instance, int* count, int64_t* rowId,
                                 int* flag) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   SqlwStatement* s = statements[S_STAMP_SELECT];
-  Binder b{s};
+  WfsBinder b{s};
   if (!b.text(jobLogId).text(nodeId).i32(instance).ok) return lastError = s->lastError(), 1;
   int64_t rows = 0;
   SqlwCursor* c = s->queryAll(&rows);
@@ -601,11 +735,84 @@ int WorkFlowState::getLastStamp(const char* jobLogId, const char* nodeId, int in
   return 0;
 }
 
+namespace {
+
+/* The key of a node instance and of a key of it in what the object knows. */
+std::string instance_key(const char* jobLogId, const char* nodeId, int instance) {
+  std::string key = text_or_empty(jobLogId);
+  key += '\0';
+  key += text_or_empty(nodeId);
+  key += '\0';
+  key += std::to_string(instance);
+  return key;
+}
+std::string row_key(const char* key, int useType) { return text_or_empty(key) + '\0' + std::to_string(useType); }
+
+/* Forgets what is known of the rows when it grows past this many instances. */
+constexpr size_t k_max_known_instances = 100000;
+
+std::string pointer_key(const char* nodeId, int instance) {
+  return text_or_empty(nodeId) + '\0' + std::to_string(instance);
+}
+
+}  // namespace
+
+std::unordered_set<std::string>* WorkFlowState::pointersOf(const char* jobLogId) {
+  std::string id = text_or_empty(jobLogId);
+  auto found = pointers.find(id);
+  if (found != pointers.end()) return &found->second;
+  VqbString sql;
+  sql.format("SELECT NID, NINST FROM \"%s\" WHERE JLID = ?", k_exeptr);
+  std::unordered_set<std::string> standing;
+  if (eachRow(
+          sql, [&](WfsBinder& b) { return b.text(jobLogId).ok; },
+          [&](SqlwCursor* c) { standing.insert(pointer_key(c->text(0), c->int32(1))); }) != 0)
+    return nullptr;
+  return &pointers.emplace(id, std::move(standing)).first->second;
+}
+
+WorkFlowState::InstanceRows* WorkFlowState::instanceRows(const char* jobLogId, const char* nodeId, int instance) {
+  std::string id = instance_key(jobLogId, nodeId, instance);
+  auto found = known.find(id);
+  if (found != known.end()) return &found->second;
+  if (known.size() >= k_max_known_instances) known.clear();
+  if (instanceSelect == nullptr) {
+    VqbString sql;
+    sql.format("SELECT ID, KEY, UTYPE FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ? ORDER BY ID", k_keyval);
+    instanceSelect = database->prepare(sql.c_str());
+    if (instanceSelect == nullptr) return lastError = database->lastError(), nullptr;
+  }
+  WfsBinder b{instanceSelect};
+  SqlwCursor* c = nullptr;
+  if (!b.text(jobLogId).text(nodeId).i32(instance).ok || (c = instanceSelect->query()) == nullptr)
+    return lastError = instanceSelect->lastError(), nullptr;
+  InstanceRows rows;
+  int step;
+  while ((step = c->next()) == SQLW_ROW) {
+    int64_t rowId = c->int64(0);
+    const char* key = c->text(1);
+    int useType = c->int32(2);
+    if (useType == 3 && key != nullptr && strcmp(key, WFS_STAMP_KEY) == 0) {
+      rows.stamps++;
+      rows.stampRowId = rowId;
+    } else {
+      rows.keys[row_key(key, useType)] = rowId;
+    }
+  }
+  if (step != SQLW_END) {
+    lastError = c->lastError();
+    c->release();
+    return nullptr;
+  }
+  c->release();
+  return &known.emplace(id, std::move(rows)).first->second;
+}
+
 int WorkFlowState::findKey(const char* jobLogId, const char* nodeId, int instance, const char* key, int useType,
                            VqbString* value, int* valueType, int* checkpoint, int64_t* rowId) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   SqlwStatement* s = statements[S_KEY_SELECT];
-  Binder b{s};
+  WfsBinder b{s};
   if (!b.text(jobLogId).text(nodeId).i32(instance).text(key).i32(useType).ok) return lastError = s->lastError(), 1;
   SqlwCursor* c = s->query();
   if (c == nullptr) return lastError = s->lastError(), 1;
@@ -633,46 +840,59 @@ int WorkFlowState::findKey(const char* jobLogId, const char* nodeId, int instanc
 
 int WorkFlowState::putKey(const char* jobLogId, const char* nodeId, int instance, const char* key,
                           const char* value, int valueType, int useType, int metric) {
-  int64_t found = 0;
-  int rc = findKey(jobLogId, nodeId, instance, key, useType, nullptr, nullptr, nullptr, &found);
-  if (rc == 1) return 1;
-  if (rc == 0) {
-    int64_t stamp = 0;
-    int last = getLastStamp(jobLogId, nodeId, instance, nullptr, &stamp, nullptr);
-    if (last == 1) return 1;
-    if (last == -1 || found > stamp) {
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  /* the instance's rows as known: one statement per key write */
+  InstanceRows* rows = instanceRows(jobLogId, nodeId, instance);
+  if (rows == nullptr) return 1;
+  /* a stamp row written as a key (a copy replays the rows): a stamp */
+  bool stamp = useType == 3 && key != nullptr && strcmp(key, WFS_STAMP_KEY) == 0;
+  std::string k = row_key(key, useType);
+  auto found = stamp ? rows->keys.end() : rows->keys.find(k);
+  if (found != rows->keys.end()) {
+    if (rows->stamps == 0 || found->second > rows->stampRowId) {
       SqlwStatement* s = statements[S_KEY_UPDATE];
-      Binder b{s};
-      if (!b.i64(now_seconds()).text(value).i32(metric).i64(found).ok || !s->execute())
-        return lastError = s->lastError(), 1;
-      return 0;
+      WfsBinder b{s};
+      int64_t changed = 0;
+      if (!b.i64(now_seconds()).text(value).i32(metric).i64(found->second).ok || !s->execute(&changed))
+        return forgetRows(), lastError = s->lastError(), 1;
+      if (changed == 1) return 0;
+      /* the row went behind this object's back: look again */
+      forgetRows();
+      return putKey(jobLogId, nodeId, instance, key, value, valueType, useType, metric);
     }
     if (mode == 1) {
       SqlwStatement* d = statements[S_KEY_DELETE_INSTANCE];
-      Binder b{d};
-      if (!b.text(jobLogId).text(nodeId).i32(instance).ok || !d->execute()) return lastError = d->lastError(), 1;
+      WfsBinder b{d};
+      if (!b.text(jobLogId).text(nodeId).i32(instance).ok || !d->execute())
+        return forgetRows(), lastError = d->lastError(), 1;
+      rows->keys.clear();
+      rows->stamps = 0;
+      rows->stampRowId = 0;
     }
   }
   SqlwStatement* s = statements[S_KEY_INSERT];
-  Binder b{s};
+  WfsBinder b{s};
   if (!b.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(key).text(value).i32(valueType)
            .i32(useType).i32(metric).ok ||
       !s->execute())
-    return lastError = s->lastError(), 1;
+    return forgetRows(), lastError = s->lastError(), 1;
+  if (stamp) rows->stamps++, rows->stampRowId = database->lastInsertRowId();
+  else rows->keys[k] = database->lastInsertRowId();
   return 0;
 }
 
 int WorkFlowState::putCheckpointStamp(const char* jobLogId, const char* nodeId, int instance, int flag) {
-  int count = 0;
-  int rc = getLastStamp(jobLogId, nodeId, instance, &count, nullptr, nullptr);
-  if (rc == 1) return 1;
-  if (rc == -1) count = 0;
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  InstanceRows* rows = instanceRows(jobLogId, nodeId, instance);
+  if (rows == nullptr) return 1;
   SqlwStatement* s = statements[S_KEY_INSERT];
-  Binder b{s};
-  if (!b.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(WFS_STAMP_KEY).i64((int64_t)count + 1)
-           .i32(flag).i32(3).i32(0).ok ||
+  WfsBinder b{s};
+  if (!b.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(WFS_STAMP_KEY)
+           .i64((int64_t)rows->stamps + 1).i32(flag).i32(3).i32(0).ok ||
       !s->execute())
-    return lastError = s->lastError(), 1;
+    return forgetRows(), lastError = s->lastError(), 1;
+  rows->stamps++;
+  rows->stampRowId = database->lastInsertRowId();
   return 0;
 }
 
@@ -684,7 +904,7 @@ int WorkFlowState::findStampId(const char* jobLogId, const char* nodeId, int ins
              WFS_STAMP_KEY);
   SqlwStatement* s = database->prepare(sql.c_str());
   if (s == nullptr) return lastError = database->lastError(), 1;
-  Binder b{s};
+  WfsBinder b{s};
   int rc = 1;
   if (b.text(jobLogId).text(nodeId).i32(instance).text(std::to_string(stampNumber).c_str()).ok) {
     SqlwCursor* c = s->query();
@@ -723,9 +943,9 @@ int WorkFlowState::getCheckpointKeys(const char* jobLogId, const char* nodeId, i
     sql.format("SELECT * FROM \"%s\" WHERE JLID = ? AND NID = ? AND NINST = ? AND ID >= ? AND ID <= ? ORDER BY ID",
                k_keyval);
     *rows = 0;
-    return each_row(
-        database, &lastError, sql,
-        [&](Binder& b) { return b.text(jobLogId).text(nodeId).i32(instance).i64(low).i64(high).ok; },
+    return eachRow(
+        sql,
+        [&](WfsBinder& b) { return b.text(jobLogId).text(nodeId).i32(instance).i64(low).i64(high).ok; },
         [&](SqlwCursor* c) {
           WorkFlowStateKeyVal k;
           k.jobLogId = jobLogId;
@@ -772,9 +992,10 @@ int WorkFlowState::getMaxInstance(const char* jobLogId, const char* nodeId, int*
   VqbString sql;
   sql.format("SELECT MAX(\"NINST\") FROM \"%s\" WHERE JLID = ? AND NID = ? AND KEY = \"%s\"", k_keyval,
              WFS_START_TIME_KEY);
-  SqlwStatement* s = database->prepare(sql.c_str());
-  if (s == nullptr) return lastError = database->lastError(), 1;
-  Binder b{s};
+  Prepared prepared(this, sql);
+  SqlwStatement* s = prepared.get();
+  if (s == nullptr) return 1;
+  WfsBinder b{s};
   int rc = 1;
   SqlwCursor* c = nullptr;
   if (!b.text(jobLogId).text(nodeId).ok || (c = s->query()) == nullptr) {
@@ -791,59 +1012,57 @@ int WorkFlowState::getMaxInstance(const char* jobLogId, const char* nodeId, int*
     }
     c->release();
   }
-  s->release();
   return rc;
 }
 
 int WorkFlowState::addExecPtr(const char* jobLogId, const char* nodeId, int instance, const char* parentNodeId,
                               int parentInstance, int state, int moveType, int childMoveType) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
-  SqlwStatement* q = statements[S_PTR_SELECT];
-  Binder b{q};
-  if (!b.text(jobLogId).text(nodeId).i32(instance).ok) return lastError = q->lastError(), 1;
-  int64_t rows = 0;
-  SqlwCursor* c = q->queryAll(&rows);
-  if (c == nullptr) return lastError = q->lastError(), 1;
-  c->release();
-  if (rows > 0) return setMessage(1660, nodeId == nullptr ? "" : nodeId), 2;
+  std::unordered_set<std::string>* standing = pointersOf(jobLogId);
+  if (standing == nullptr) return 1;
+  std::string at = pointer_key(nodeId, instance);
+  if (standing->count(at) > 0) return setMessage(1660, nodeId == nullptr ? "" : nodeId), 2;
   SqlwStatement* s = statements[S_PTR_INSERT];
-  Binder i{s};
+  WfsBinder i{s};
   if (!i.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(parentNodeId).i32(parentInstance)
            .i32(state).i32(moveType).i32(childMoveType).ok ||
       !s->execute())
-    return lastError = s->lastError(), 1;
+    return forgetRows(), lastError = s->lastError(), 1;
+  standing->insert(at);
   return 0;
 }
 
 int WorkFlowState::moveExecPtr(const char* jobLogId, const char* fromNodeId, int fromInstance,
                                const char* toNodeId, int toInstance) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
-  SqlwStatement* q = statements[S_PTR_SELECT];
-  Binder b{q};
-  if (!b.text(jobLogId).text(toNodeId).i32(toInstance).ok) return lastError = q->lastError(), 1;
-  int64_t rows = 0;
-  SqlwCursor* c = q->queryAll(&rows);
-  if (c == nullptr) return lastError = q->lastError(), 1;
-  c->release();
-  if (rows > 0) {
+  std::unordered_set<std::string>* standing = pointersOf(jobLogId);
+  if (standing == nullptr) return 1;
+  std::string to = pointer_key(toNodeId, toInstance);
+  if (standing->count(to) > 0) {
     lastError.format("New exec ptr for node ID %s(%d) already exists", toNodeId == nullptr ? "" : toNodeId,
                      toInstance);
     return 2;
   }
   SqlwStatement* s = statements[S_PTR_MOVE];
-  Binder m{s};
+  WfsBinder m{s};
   int64_t changed = 0;
   if (!m.i64(now_seconds()).text(toNodeId).i32(toInstance).text(jobLogId).text(fromNodeId).i32(fromInstance).ok ||
       !s->execute(&changed))
-    return lastError = s->lastError(), 1;
-  return changed == 0 ? -1 : 0;
+    return forgetRows(), lastError = s->lastError(), 1;
+  standing->erase(pointer_key(fromNodeId, fromInstance));
+  if (changed == 0) return -1;
+  standing->insert(to);
+  return 0;
 }
 
 int WorkFlowState::deleteExecPtr(const char* jobLogId, const char* nodeId, int instance) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   SqlwStatement* s = statements[S_PTR_DELETE];
-  Binder b{s};
-  if (!b.text(jobLogId).text(nodeId).i32(instance).ok || !s->execute()) return lastError = s->lastError(), 1;
+  WfsBinder b{s};
+  if (!b.text(jobLogId).text(nodeId).i32(instance).ok || !s->execute())
+    return forgetRows(), lastError = s->lastError(), 1;
+  auto standing = pointers.find(text_or_empty(jobLogId));
+  if (standing != pointers.end()) standing->second.erase(pointer_key(nodeId, instance));
   return 0;
 }
 
@@ -851,7 +1070,7 @@ int WorkFlowState::updateExecPtrState(const char* jobLogId, const char* nodeId, 
                                       int moveType, int childMoveType) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   SqlwStatement* s = statements[S_PTR_STATE];
-  Binder b{s};
+  WfsBinder b{s};
   if (!b.i32(state).i32(moveType).i32(childMoveType).text(jobLogId).text(nodeId).i32(instance).ok ||
       !s->execute())
     return lastError = s->lastError(), 1;
@@ -862,8 +1081,8 @@ int WorkFlowState::listExecPtrs(const char* jobLogId, std::vector<WorkFlowStateE
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   VqbString sql;
   sql.format("SELECT * FROM \"%s\" WHERE JLID = ? ORDER BY ID", k_exeptr);
-  return each_row(
-      database, &lastError, sql, [&](Binder& b) { return b.text(jobLogId).ok; },
+  return eachRow(
+      sql, [&](WfsBinder& b) { return b.text(jobLogId).ok; },
       [&](SqlwCursor* c) {
         WorkFlowStateExecPtr p;
         p.jobLogId = jobLogId;
@@ -883,7 +1102,7 @@ int WorkFlowState::addEvent(const char* jobLogId, const char* nodeId, int instan
                             const char* name, const char* data, int64_t eventId) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   SqlwStatement* q = statements[S_EVENT_SELECT];
-  Binder b{q};
+  WfsBinder b{q};
   if (!b.text(jobLogId).i64(eventId).ok) return lastError = q->lastError(), 1;
   int64_t rows = 0;
   SqlwCursor* c = q->queryAll(&rows);
@@ -894,7 +1113,7 @@ int WorkFlowState::addEvent(const char* jobLogId, const char* nodeId, int instan
     return 2;
   }
   SqlwStatement* s = statements[S_EVENT_INSERT];
-  Binder i{s};
+  WfsBinder i{s};
   if (!i.i64(now_seconds()).text(jobLogId).text(nodeId).i32(instance).text(name).text(data).i64(eventId)
            .text(nodeType).ok ||
       !s->execute())
@@ -906,8 +1125,8 @@ int WorkFlowState::listEvents(const char* jobLogId, std::vector<WorkFlowStateEve
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   VqbString sql;
   sql.format("SELECT * FROM \"%s\" WHERE JLID = ? ORDER BY EVID", k_event);
-  return each_row(
-      database, &lastError, sql, [&](Binder& b) { return b.text(jobLogId).ok; },
+  return eachRow(
+      sql, [&](WfsBinder& b) { return b.text(jobLogId).ok; },
       [&](SqlwCursor* c) {
         WorkFlowStateEvent e;
         e.jobLogId = jobLogId;
@@ -925,7 +1144,7 @@ int WorkFlowState::listEvents(const char* jobLogId, std::vector<WorkFlowStateEve
 int WorkFlowState::storeJobFile(const char* jobIdIn, const char* text, int64_t* rowId) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   SqlwStatement* q = statements[S_JOBFILE_SELECT];
-  Binder b{q};
+  WfsBinder b{q};
   if (!b.text(jobIdIn).text(text).ok) return lastError = q->lastError(), 1;
   SqlwCursor* c = q->query();
   if (c == nullptr) return lastError = q->lastError(), 1;
@@ -942,7 +1161,7 @@ int WorkFlowState::storeJobFile(const char* jobIdIn, const char* text, int64_t* 
   }
   c->release();
   SqlwStatement* s = statements[S_JOBFILE_INSERT];
-  Binder i{s};
+  WfsBinder i{s};
   if (!i.text(jobIdIn).text(text).ok || !s->execute()) return lastError = s->lastError(), 1;
   if (rowId != nullptr) *rowId = database->lastInsertRowId();
   return 0;
@@ -983,7 +1202,7 @@ bool job_row_id(const char* value, int64_t* id) {
 int WorkFlowState::getJobVar(const char* jobLogId, const char* key, VqbString* value, int* valueType) {
   if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
   SqlwStatement* q = statements[S_JOBVAR_SELECT];
-  Binder b{q};
+  WfsBinder b{q};
   if (!b.text(jobLogId).text(key).ok) return lastError = q->lastError(), 1;
   SqlwCursor* c = q->query();
   if (c == nullptr) return lastError = q->lastError(), 1;
@@ -1023,7 +1242,7 @@ int WorkFlowState::setJobVar(const char* jobLogId, const char* jobIdIn, const ch
   }
   if (rc == -1) {
     SqlwStatement* s = statements[S_JOBVAR_INSERT];
-    Binder b{s};
+    WfsBinder b{s};
     if (!b.i64(now_seconds()).text(jobLogId).text(jobIdIn).text(key).text(written.isNull() ? nullptr : written.c_str())
              .i32(valueType).ok ||
         !s->execute())
@@ -1031,7 +1250,7 @@ int WorkFlowState::setJobVar(const char* jobLogId, const char* jobIdIn, const ch
     return 0;
   }
   SqlwStatement* s = statements[S_JOBVAR_UPDATE];
-  Binder b{s};
+  WfsBinder b{s};
   if (!b.i64(now_seconds()).text(written.isNull() ? nullptr : written.c_str()).text(jobLogId).text(key).ok ||
       !s->execute())
     return lastError = s->lastError(), 1;
@@ -1045,8 +1264,8 @@ int WorkFlowState::listJobVars(const char* jobLogId, std::vector<WorkFlowStateJo
   /* The rows first, so that reading a job document does not run inside
   ** this query. */
   std::vector<WorkFlowStateJobVar> rows;
-  int rc = each_row(
-      database, &lastError, sql, [&](Binder& b) { return b.text(jobLogId).ok; },
+  int rc = eachRow(
+      sql, [&](WfsBinder& b) { return b.text(jobLogId).ok; },
       [&](SqlwCursor* c) {
         WorkFlowStateJobVar v;
         v.jobLogId = jobLogId;
@@ -1079,67 +1298,254 @@ int WorkFlowState::readValue(const char* jobLogId, const char* key, VqbString* v
   return getJobVar(jobLogId, key, value, valueType);
 }
 
-/* ---- locked forms ------------------------------------------------------ */
+/* ---- locked forms and batches ------------------------------------------ */
 
-template <typename Body>
-int WorkFlowState::locked(bool evenSuspended, VqbString* errorText, Body body) {
+/* One locked write, kept or applied (the texts copied: callers pass
+** temporaries). The fields each kind uses are those of its operation, in
+** order: texts a, b, c, d after the job log id, numbers n0..n4. */
+struct WorkFlowStateWrite {
+  enum Kind { PUT_KEY, STAMP, ADD_PTR, MOVE_PTR, DELETE_PTR, PTR_STATE, ADD_EVENT, SET_JOB_VAR };
+  explicit WorkFlowStateWrite(Kind of) : kind(of) {}
+  Kind kind;
+  bool evenSuspended = false;
+  std::string jobLogId, a, b, c, d;
+  bool dNull = false; /* a null value text (setJobVar) */
+  int n0 = 0, n1 = 0, n2 = 0, n3 = 0, n4 = 0;
+  int64_t id = 0;
+};
+
+namespace {
+
+/* The batches open on this thread, one per state. */
+struct OpenBatch {
+  const WorkFlowState* state;
+  int depth;
+  std::vector<WorkFlowStateWrite> writes;
+};
+thread_local std::vector<OpenBatch> t_batches;
+
+OpenBatch* open_batch(const WorkFlowState* state) {
+  for (OpenBatch& b : t_batches)
+    if (b.state == state) return &b;
+  return nullptr;
+}
+
+/* Folds write into a kept one when the rows it leaves are those the kept
+** one then leaves; true when it was folded. */
+bool fold(std::vector<WorkFlowStateWrite>& kept, const WorkFlowStateWrite& w) {
+  typedef WorkFlowStateWrite W;
+  for (size_t i = kept.size(); i > 0; i--) {
+    W& e = kept[i - 1];
+    switch (w.kind) {
+      case W::PUT_KEY:
+        /* the same key of the same node instance, no stamp between */
+        if (e.jobLogId != w.jobLogId || e.a != w.a || e.n0 != w.n0) continue;
+        if (e.kind == W::STAMP) return false;
+        if (e.kind == W::PUT_KEY && e.b == w.b && e.n2 == w.n2) {
+          e.c = w.c;  /* the value; the first value type stays, as an update keeps it */
+          e.n3 = w.n3; /* the metric */
+          return true;
+        }
+        continue;
+      case W::PTR_STATE: {
+        bool pointer = e.kind == W::ADD_PTR || e.kind == W::MOVE_PTR || e.kind == W::DELETE_PTR || e.kind == W::PTR_STATE;
+        if (!pointer) continue;
+        bool same = e.jobLogId == w.jobLogId && e.a == w.a && e.n0 == w.n0;
+        bool movedOnto = e.kind == W::MOVE_PTR && e.jobLogId == w.jobLogId && e.b == w.a && e.n1 == w.n0;
+        if (!same && !movedOnto) continue;
+        if (e.kind == W::PTR_STATE && same) {
+          e.n1 = w.n1, e.n2 = w.n2, e.n3 = w.n3;
+          return true;
+        }
+        return false; /* the pointer was added, moved or deleted since */
+      }
+      case W::SET_JOB_VAR:
+        if (e.kind != W::SET_JOB_VAR || e.jobLogId != w.jobLogId || e.b != w.b) continue;
+        if (w.b == WFS_JOB_KEY) return false;
+        e.d = w.d, e.dNull = w.dNull; /* the job id and type of the first stay, as an update keeps them */
+        return true;
+      default:
+        return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int WorkFlowState::apply(const WorkFlowStateWrite& w) {
+  typedef WorkFlowStateWrite W;
+  const char* jl = w.jobLogId.c_str();
+  switch (w.kind) {
+    case W::PUT_KEY: return putKey(jl, w.a.c_str(), w.n0, w.b.c_str(), w.c.c_str(), w.n1, w.n2, w.n3);
+    case W::STAMP: return putCheckpointStamp(jl, w.a.c_str(), w.n0, w.n1);
+    case W::ADD_PTR: return addExecPtr(jl, w.a.c_str(), w.n0, w.b.c_str(), w.n1, w.n2, w.n3, w.n4);
+    case W::MOVE_PTR: return moveExecPtr(jl, w.a.c_str(), w.n0, w.b.c_str(), w.n1);
+    case W::DELETE_PTR: return deleteExecPtr(jl, w.a.c_str(), w.n0);
+    case W::PTR_STATE: return updateExecPtrState(jl, w.a.c_str(), w.n0, w.n1, w.n2, w.n3);
+    case W::ADD_EVENT: return addEvent(jl, w.a.c_str(), w.n0, w.b.c_str(), w.c.c_str(), w.d.c_str(), w.id);
+    case W::SET_JOB_VAR: return setJobVar(jl, w.a.c_str(), w.b.c_str(), w.dNull ? nullptr : w.d.c_str(), w.n1);
+  }
+  return 1;
+}
+
+int WorkFlowState::submit(WorkFlowStateWrite&& write, VqbString* errorText) {
   if (!lock) {
     lastError = "WorkFlow State was not initialized";
     if (errorText != nullptr) *errorText = lastError;
     return 1;
   }
+  if (OpenBatch* batch = open_batch(this)) {
+    if (!fold(batch->writes, write)) batch->writes.push_back(std::move(write));
+    return 0;
+  }
   std::lock_guard<std::mutex> hold(*lock);
-  if (suspendCount > 0 && !evenSuspended) return 0;
-  int rc = body();
+  if (suspendCount > 0 && !write.evenSuspended) return 0;
+  int rc = apply(write);
+  committed();
   if (errorText != nullptr) *errorText = lastError;
   return rc;
 }
 
+int WorkFlowState::writeBatch(std::vector<WorkFlowStateWrite>& writes) {
+  std::vector<const WorkFlowStateWrite*> due;
+  due.reserve(writes.size());
+  for (const WorkFlowStateWrite& w : writes)
+    if (suspendCount == 0 || w.evenSuspended) due.push_back(&w);
+  if (due.empty()) return 0;
+  if (database == nullptr) return lastError = "WorkFlow State was not initialized", 1;
+  if (due.size() == 1) { /* one write is its own transaction */
+    int rc = apply(*due.front());
+    committed();
+    return rc;
+  }
+  if (beginStatement == nullptr && (beginStatement = database->prepare("BEGIN")) == nullptr)
+    return lastError = database->lastError(), 1;
+  if (commitStatement == nullptr && (commitStatement = database->prepare("COMMIT")) == nullptr)
+    return lastError = database->lastError(), 1;
+  if (!beginStatement->execute()) return lastError = beginStatement->lastError(), 1;
+  int first = 0;
+  VqbString firstText;
+  for (const WorkFlowStateWrite* w : due) {
+    int rc = apply(*w);
+    if (rc == 1) {
+      VqbString text = lastError;
+      database->execute("ROLLBACK");
+      forgetRows(); /* the rows it knew of may have gone with the transaction */
+      lastError = text;
+      return 1;
+    }
+    if (rc != 0 && first == 0) first = rc, firstText = lastError;
+  }
+  if (!commitStatement->execute()) {
+    VqbString text = commitStatement->lastError();
+    database->execute("ROLLBACK");
+    forgetRows();
+    lastError = text;
+    return 1;
+  }
+  committed();
+  if (first != 0) lastError = firstText;
+  return first;
+}
+
+void WorkFlowState::beginBatch() {
+  if (OpenBatch* batch = open_batch(this)) {
+    batch->depth++;
+    return;
+  }
+  t_batches.push_back(OpenBatch{this, 1, {}});
+}
+
+int WorkFlowState::flushBatch(VqbString* errorText) {
+  OpenBatch* batch = open_batch(this);
+  if (batch == nullptr || batch->writes.empty()) return 0;
+  std::vector<WorkFlowStateWrite> writes;
+  writes.swap(batch->writes);
+  if (!lock) return fail(errorText, "WorkFlow State was not initialized");
+  std::lock_guard<std::mutex> hold(*lock);
+  int rc = writeBatch(writes);
+  if (rc != 0 && errorText != nullptr) *errorText = lastError;
+  return rc;
+}
+
+int WorkFlowState::commitBatch(VqbString* errorText) {
+  OpenBatch* batch = open_batch(this);
+  if (batch == nullptr) return 0;
+  if (--batch->depth > 0) return 0;
+  int rc = flushBatch(errorText);
+  for (size_t i = 0; i < t_batches.size(); i++)
+    if (t_batches[i].state == this) {
+      t_batches.erase(t_batches.begin() + (long)i);
+      break;
+    }
+  return rc;
+}
+
+bool WorkFlowState::inBatch() const { return open_batch(this) != nullptr; }
+
 int WorkFlowState::putKeyLocked(const char* jobLogId, const char* nodeId, int instance, const char* key,
                                 const char* value, int valueType, int useType, int metric, VqbString* errorText) {
-  return locked(false, errorText,
-                [&] { return putKey(jobLogId, nodeId, instance, key, value, valueType, useType, metric); });
+  WorkFlowStateWrite w(WorkFlowStateWrite::PUT_KEY);
+  w.jobLogId = text_or_empty(jobLogId), w.a = text_or_empty(nodeId), w.n0 = instance;
+  w.b = text_or_empty(key), w.c = text_or_empty(value), w.n1 = valueType, w.n2 = useType, w.n3 = metric;
+  return submit(std::move(w), errorText);
 }
 
 int WorkFlowState::putCheckpointStampLocked(const char* jobLogId, const char* nodeId, int instance, int flag,
                                             VqbString* errorText) {
-  return locked(false, errorText, [&] { return putCheckpointStamp(jobLogId, nodeId, instance, flag); });
+  WorkFlowStateWrite w(WorkFlowStateWrite::STAMP);
+  w.jobLogId = text_or_empty(jobLogId), w.a = text_or_empty(nodeId), w.n0 = instance, w.n1 = flag;
+  return submit(std::move(w), errorText);
 }
 
 int WorkFlowState::addExecPtrLocked(const char* jobLogId, const char* nodeId, int instance,
                                     const char* parentNodeId, int parentInstance, int state, int moveType,
                                     int childMoveType, VqbString* errorText) {
-  return locked(false, errorText, [&] {
-    return addExecPtr(jobLogId, nodeId, instance, parentNodeId, parentInstance, state, moveType, childMoveType);
-  });
+  WorkFlowStateWrite w(WorkFlowStateWrite::ADD_PTR);
+  w.jobLogId = text_or_empty(jobLogId), w.a = text_or_empty(nodeId), w.n0 = instance;
+  w.b = text_or_empty(parentNodeId), w.n1 = parentInstance, w.n2 = state, w.n3 = moveType, w.n4 = childMoveType;
+  return submit(std::move(w), errorText);
 }
 
 int WorkFlowState::moveExecPtrLocked(const char* jobLogId, const char* fromNodeId, int fromInstance,
                                      const char* toNodeId, int toInstance, VqbString* errorText) {
-  return locked(false, errorText,
-                [&] { return moveExecPtr(jobLogId, fromNodeId, fromInstance, toNodeId, toInstance); });
+  WorkFlowStateWrite w(WorkFlowStateWrite::MOVE_PTR);
+  w.jobLogId = text_or_empty(jobLogId), w.a = text_or_empty(fromNodeId), w.n0 = fromInstance;
+  w.b = text_or_empty(toNodeId), w.n1 = toInstance;
+  return submit(std::move(w), errorText);
 }
 
 int WorkFlowState::deleteExecPtrLocked(const char* jobLogId, const char* nodeId, int instance,
                                        VqbString* errorText) {
-  return locked(false, errorText, [&] { return deleteExecPtr(jobLogId, nodeId, instance); });
+  WorkFlowStateWrite w(WorkFlowStateWrite::DELETE_PTR);
+  w.jobLogId = text_or_empty(jobLogId), w.a = text_or_empty(nodeId), w.n0 = instance;
+  return submit(std::move(w), errorText);
 }
 
 int WorkFlowState::updateExecPtrStateLocked(const char* jobLogId, const char* nodeId, int instance, int state,
                                             int moveType, int childMoveType, VqbString* errorText) {
-  return locked(true, errorText,
-                [&] { return updateExecPtrState(jobLogId, nodeId, instance, state, moveType, childMoveType); });
+  WorkFlowStateWrite w(WorkFlowStateWrite::PTR_STATE);
+  w.evenSuspended = true;
+  w.jobLogId = text_or_empty(jobLogId), w.a = text_or_empty(nodeId), w.n0 = instance;
+  w.n1 = state, w.n2 = moveType, w.n3 = childMoveType;
+  return submit(std::move(w), errorText);
 }
 
 int WorkFlowState::addEventLocked(const char* jobLogId, const char* nodeId, int instance, const char* nodeType,
                                   const char* name, const char* data, int64_t eventId, VqbString* errorText) {
-  return locked(false, errorText,
-                [&] { return addEvent(jobLogId, nodeId, instance, nodeType, name, data, eventId); });
+  WorkFlowStateWrite w(WorkFlowStateWrite::ADD_EVENT);
+  w.jobLogId = text_or_empty(jobLogId), w.a = text_or_empty(nodeId), w.n0 = instance;
+  w.b = text_or_empty(nodeType), w.c = text_or_empty(name), w.d = text_or_empty(data), w.id = eventId;
+  return submit(std::move(w), errorText);
 }
 
 int WorkFlowState::setJobVarLocked(const char* jobLogId, const char* jobIdIn, const char* key, const char* value,
                                    int valueType, VqbString* errorText) {
-  return locked(false, errorText, [&] { return setJobVar(jobLogId, jobIdIn, key, value, valueType); });
+  WorkFlowStateWrite w(WorkFlowStateWrite::SET_JOB_VAR);
+  w.jobLogId = text_or_empty(jobLogId), w.a = text_or_empty(jobIdIn), w.b = text_or_empty(key);
+  w.dNull = value == nullptr, w.d = text_or_empty(value), w.n1 = valueType;
+  return submit(std::move(w), errorText);
 }
 
 /* ---- copy -------------------------------------------------------------- */

@@ -7,7 +7,22 @@
 ** Results: 0 success, 1 failure (the text in lastError and, where one is
 ** taken, in the caller's error text), -1 not found, 2 already exists. The
 ** "Locked" forms take the state lock, do nothing and answer 0 while writes
-** are suspended, and copy lastError into the caller's text. Tested by
+** are suspended, and copy lastError into the caller's text.
+**
+** Batches. What one step of a run writes (a node's start, its completion,
+** a context's move) is one transaction of the file, so that a run cut off
+** at any moment leaves either all of a step or none of it: a thread opens
+** a batch (beginBatch, WorkFlowStateBatch), its locked writes are kept in
+** order, and the outermost commit writes them under the state lock between
+** BEGIN and COMMIT. Kept writes of one key of one node instance between two
+** of its stamps fold into one, as putKey would leave the rows; so do
+** repeated writes of a context's state and of a job variable. The file is
+** in WAL mode with synchronous NORMAL: a process killed at any moment
+** leaves every committed transaction in it (the kill test restores runs cut
+** off anywhere); only a crash of the system may lose the last ones, never
+** half of one. The log is written back into the database (with the two
+** syncs that costs) mostly by a thread of the state's own, beside the
+** writes, once a run has committed a few hundred transactions. Tested by
 ** wf_state_test.cc.
 */
 #ifndef WORKFLOW_EXEC_WF_STATE_H
@@ -15,7 +30,11 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <mutex>
 #include <vector>
 
@@ -25,6 +44,9 @@ class SqlwDatabase;
 class SqlwStatement;
 class SqlwCursor;
 class VqWorkTableManager;
+struct WorkFlowStateWrite;
+class WfsLogWriteBack;
+struct WfsBinder;
 
 /* The number of prepared statements of a state. */
 #define WFS_STATEMENT_COUNT 20
@@ -34,6 +56,10 @@ class VqWorkTableManager;
 #define WFS_STAMP_KEY "_CStamp_"
 #define WFS_JOB_KEY "__WFS_JOB__"
 #define WFS_START_TIME_KEY "__START_TIME"
+/* The engine's row (use type 3) of an ended exec node's child slot: the
+** link its context leaves on, which a restore that finds the node ended
+** and its context still there follows. */
+#define WFS_SLOT_KEY "__WFS_SLOT__"
 
 /* A node key (getCheckpointKeys). */
 struct WorkFlowStateKeyVal {
@@ -112,6 +138,22 @@ class WorkFlowState {
   void suspendWrites();
   void resumeWrites();
 
+  /* Opens a batch on the calling thread (nested calls count). While it is
+  ** open this thread's locked writes answer 0 at once and are kept. */
+  void beginBatch();
+  /* Closes one level; the outermost writes what was kept as one
+  ** transaction. 0, or the first failure with its text in errorText (when
+  ** given) and lastError: a SQL failure rolls the whole transaction back,
+  ** a refused write (2, -1) leaves out only itself. */
+  int commitBatch(VqbString* errorText);
+  /* Writes what the thread keeps so far as one transaction and keeps the
+  ** batch open: called before a thread hands work on to another, so that
+  ** the other's writes come after these in the file. Answers as
+  ** commitBatch; 0 when no batch is open. */
+  int flushBatch(VqbString* errorText);
+  /* Whether the calling thread keeps a batch of this state open. */
+  bool inBatch() const;
+
   /* Node keys and checkpoint stamps. */
   int putKey(const char* jobLogId, const char* nodeId, int instance, const char* key, const char* value,
              int valueType, int useType, int metric);
@@ -171,16 +213,21 @@ class WorkFlowState {
   bool createTables();
   bool prepareStatements();
   void releaseStatements();
+
   int queryPriv(const char* condition, SqlwCursor** cursor);
   void dropWorkTables();
   bool copyWorkTable(VqWorkTableManager* oldManager, const char* value, VqWorkTableManager* newManager,
                      VqbString* newValue, VqbString* errorText);
   /* The state directory: the parent directory of path. */
   VqbString directory() const;
-  /* Runs body under the lock unless writes are suspended (always when
-  ** evenSuspended), copying lastError into errorText. */
-  template <typename Body>
-  int locked(bool evenSuspended, VqbString* errorText, Body body);
+  /* A locked write: kept when the thread has a batch open, else applied
+  ** under the lock unless writes are suspended (always when it writes even
+  ** then), copying lastError into errorText. */
+  int submit(WorkFlowStateWrite&& write, VqbString* errorText);
+  /* One write through its unlocked body; the lock is held. */
+  int apply(const WorkFlowStateWrite& write);
+  /* Writes kept writes as one transaction; the lock is held. */
+  int writeBatch(std::vector<WorkFlowStateWrite>& writes);
   /* lastError = text, into errorText when given; answers 1. */
   int fail(VqbString* errorText, const char* text);
   /* Catalogue message number into lastError and errorText; answers 1. */
@@ -197,6 +244,79 @@ class WorkFlowState {
   SqlwStatement* statements[WFS_STATEMENT_COUNT];
   std::unique_ptr<std::mutex> lock;
   int suspendCount;
+  /* What the object knows of a node instance's key rows, read once and
+  ** then kept as it writes them, so that a key write is one statement: the
+  ** newest row of each key and use type, and the instance's stamps. It is
+  ** forgotten on any failure (and when it has grown large); an update that
+  ** finds its row gone behind the object's back reads the rows again. */
+  struct InstanceRows {
+    std::unordered_map<std::string, int64_t> keys; /* key, '\0', use type -> newest row id */
+    int stamps = 0;
+    int64_t stampRowId = 0;
+  };
+  /* The rows of a node instance, read from the file the first time; null
+  ** with lastError on a failure. */
+  InstanceRows* instanceRows(const char* jobLogId, const char* nodeId, int instance);
+  void forgetRows() { known.clear(), pointers.clear(); }
+  std::unordered_map<std::string, InstanceRows> known;
+  /* The node instances at which execution pointers stand, by job log id,
+  ** read once per job log id and kept as the object writes them. */
+  std::unordered_set<std::string>* pointersOf(const char* jobLogId);
+  std::unordered_map<std::string, std::unordered_set<std::string>> pointers;
+  SqlwStatement* instanceSelect = nullptr;
+  /* The transaction statements of a batch, prepared at its first commit. */
+  SqlwStatement* beginStatement = nullptr;
+  SqlwStatement* commitStatement = nullptr;
+  /* Counts a committed transaction; every so many, the log is written
+  ** back beside the writes. */
+  void committed();
+  /* Stops the write-back (before the database closes). */
+  void stopWriteBack();
+  std::unique_ptr<WfsLogWriteBack> writeBack;
+  /* The statements of the reads, prepared once by their text: a statement
+  ** in use when its text is asked for again is prepared anew for the time
+  ** of the use (a read inside a read). */
+  struct PreparedEntry {
+    SqlwStatement* statement;
+    bool inUse;
+  };
+  std::unordered_map<std::string, PreparedEntry> preparedBySql;
+  class Prepared {
+   public:
+    Prepared(WorkFlowState* owner, const VqbString& sql); /* null get() with lastError */
+    ~Prepared();
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    SqlwStatement* get() const { return statement_; }
+
+   private:
+    SqlwStatement* statement_ = nullptr;
+    PreparedEntry* entry_ = nullptr;
+  };
+  /* Runs the query sql bound by bind and hands every row to row; 0, or 1
+  ** with lastError. */
+  int eachRow(const VqbString& sql, const std::function<bool(WfsBinder&)>& bind,
+              const std::function<void(SqlwCursor*)>& row);
+};
+
+/* A batch of state for one scope; a null state makes none. commit ends it
+** early with commitBatch's answer, the end of the scope otherwise. */
+class WorkFlowStateBatch {
+ public:
+  explicit WorkFlowStateBatch(WorkFlowState* state) : state_(state) {
+    if (state_ != nullptr) state_->beginBatch();
+  }
+  ~WorkFlowStateBatch() { commit(nullptr); }
+  WorkFlowStateBatch(const WorkFlowStateBatch&) = delete;
+  WorkFlowStateBatch& operator=(const WorkFlowStateBatch&) = delete;
+  int commit(VqbString* errorText) {
+    WorkFlowState* state = state_;
+    state_ = nullptr;
+    return state != nullptr ? state->commitBatch(errorText) : 0;
+  }
+
+ private:
+  WorkFlowState* state_;
 };
 
 /* Every file named name + ".wfs" in the direct sub-directories of baseDir,

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -676,6 +677,143 @@ TEST_F(WfState, AKilledWriterLeavesEveryFinishedStamp) {
   EXPECT_STREQ(c->text(0), "ok");
   c->release();
   db->close();
+}
+
+/* Every row of the two tables a batch writes into, without the times. */
+std::vector<std::string> rows_of(const std::string& path) {
+  std::vector<std::string> rows;
+  VqbString err;
+  SqlwDatabase* db = openSqliteDatabase(path.c_str(), &err);
+  EXPECT_NE(db, nullptr) << err.c_str();
+  if (db == nullptr) return rows;
+  for (const char* sql : {"SELECT ID, JLID, NID, NINST, KEY, VAL, VTYPE, UTYPE, METRIC FROM wfs_keyval ORDER BY ID",
+                          "SELECT ID, JLID, NID, NINST, PNID, PNINST, STATE, MTYPE, CLDMTYPE FROM wfs_exeptr ORDER BY ID",
+                          "SELECT ID, JLID, JID, KEY, VAL, VTYPE FROM wfs_jobvars WHERE KEY != '__WFS_JOB__' ORDER BY ID"}) {
+    SqlwCursor* c = db->query(sql);
+    EXPECT_NE(c, nullptr) << db->lastError();
+    while (c != nullptr && c->next() == SQLW_ROW) {
+      std::string row;
+      for (int i = 0; i < 9 && (i < 6 || std::string(sql).find("wfs_jobvars") == std::string::npos); i++)
+        row += std::string(c->text(i) != nullptr ? c->text(i) : "NULL") + "|";
+      rows.push_back(row);
+    }
+    if (c != nullptr) c->release();
+  }
+  db->close();
+  return rows;
+}
+
+/* The writes of a node's run: keys written again before and after stamps,
+** a context's pointer added, moved, set and deleted, a job variable set
+** twice; in a batch they are one transaction and leave the rows they leave
+** written one by one, in every mode. */
+TEST_F(WfState, ABatchLeavesTheRowsItsWritesLeaveOneByOne) {
+  auto writes = [](WorkFlowState& s) {
+    VqbString err;
+    s.putKeyLocked("[ROOT]", "N1", 0, "k", "a", 1, 0, 0, &err);
+    s.putKeyLocked("[ROOT]", "N1", 0, "other", "o", 0, 1, 1, &err);
+    s.putKeyLocked("[ROOT]", "N1", 0, "k", "b", 0, 0, 1, &err);
+    s.putKeyLocked("[ROOT]", "N1", 0, "k", "b", 0, 1, 0, &err); /* use type 1: another key */
+    s.addExecPtrLocked("[ROOT]", "N1", 0, "__TLF", 0, 0, 0, 0, &err);
+    s.updateExecPtrStateLocked("[ROOT]", "N1", 0, 1, 0, 0, &err);
+    s.updateExecPtrStateLocked("[ROOT]", "N1", 0, 2, 1, 1, &err);
+    s.putCheckpointStampLocked("[ROOT]", "N1", 0, 1, &err);
+    s.putKeyLocked("[ROOT]", "N1", 0, "k", "c", 0, 0, 0, &err);
+    s.putKeyLocked("[ROOT]", "N1", 0, "k", "d", 0, 0, 1, &err);
+    s.moveExecPtrLocked("[ROOT]", "N1", 0, "N2", 0, &err);
+    s.updateExecPtrStateLocked("[ROOT]", "N2", 0, 1, 0, 0, &err);
+    s.setJobVarLocked("[ROOT]", "J1", "x", "1", 0, &err);
+    s.setJobVarLocked("[ROOT]", "J1", "x", "2", 1, &err);
+    s.putCheckpointStampLocked("[ROOT]", "N1", 0, 0, &err);
+    s.putKeyLocked("[ROOT]", "N1", 0, "k", "e", 0, 0, 0, &err);
+    s.deleteExecPtrLocked("[ROOT]", "N2", 0, &err);
+  };
+  for (int m : {0, 1, 2}) {
+    SCOPED_TRACE(m);
+    auto plain = make(m, "Plain");
+    writes(*plain);
+    auto batched = make(m, "Batched");
+    batched->beginBatch();
+    writes(*batched);
+    EXPECT_TRUE(rows_of(batched->getPath().c_str()).empty()) << "nothing is written before the commit";
+    VqbString err;
+    ASSERT_EQ(batched->commitBatch(&err), 0) << err.c_str();
+    EXPECT_FALSE(batched->inBatch());
+    std::vector<std::string> expected = rows_of(plain->getPath().c_str());
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(rows_of(batched->getPath().c_str()), expected);
+  }
+}
+
+TEST_F(WfState, ABatchIsOneTransaction) {
+  auto s = make(0);
+  std::string path = s->getPath().c_str();
+  VqbString err;
+  /* nested batches write with the outermost commit; a flush writes what is kept so far */
+  s->beginBatch();
+  s->beginBatch();
+  ASSERT_EQ(s->putKeyLocked("[ROOT]", "N1", 0, "first", "1", 0, 0, 0, &err), 0);
+  ASSERT_EQ(s->commitBatch(&err), 0);
+  EXPECT_TRUE(s->inBatch());
+  ASSERT_EQ(s->flushBatch(&err), 0) << err.c_str();
+  VqbString value;
+  EXPECT_EQ(s->findKey("[ROOT]", "N1", 0, "first", 0, &value), 0);
+  /* a refused write leaves out only itself */
+  ASSERT_EQ(s->addExecPtrLocked("[ROOT]", "N1", 0, "", 0, 1, 0, 0, &err), 0);
+  ASSERT_EQ(s->addExecPtrLocked("[ROOT]", "N1", 0, "", 0, 1, 0, 0, &err), 0);
+  ASSERT_EQ(s->putKeyLocked("[ROOT]", "N1", 0, "after", "2", 0, 0, 0, &err), 0);
+  EXPECT_EQ(s->flushBatch(&err), 2);
+  EXPECT_EQ(s->getLastError().str(), err.str());
+  EXPECT_NE(err.str().find("N1"), std::string::npos) << err.c_str();
+  EXPECT_EQ(s->findKey("[ROOT]", "N1", 0, "after", 0, &value), 0);
+  std::vector<WorkFlowStateExecPtr> ptrs;
+  ASSERT_EQ(s->listExecPtrs("[ROOT]", &ptrs), 0);
+  EXPECT_EQ(ptrs.size(), 1u);
+  /* a write the file fails takes the whole transaction back */
+  ASSERT_EQ(s->putKeyLocked("[ROOT]", "N1", 0, "lost", "3", 0, 0, 0, &err), 0);
+  ASSERT_EQ(s->addEventLocked("[ROOT]", "N1", 0, "T", "e", "", 1, &err), 0);
+  exec(path, "DROP TABLE wfs_event");
+  EXPECT_EQ(s->commitBatch(&err), 1);
+  EXPECT_FALSE(err.isEmpty());
+  EXPECT_FALSE(s->inBatch());
+  EXPECT_EQ(s->findKey("[ROOT]", "N1", 0, "lost", 0, &value), -1) << "the key of the failed transaction";
+  /* without a batch each write is its own */
+  ASSERT_EQ(s->putKeyLocked("[ROOT]", "N1", 0, "alone", "4", 0, 0, 0, &err), 0);
+  EXPECT_EQ(s->findKey("[ROOT]", "N1", 0, "alone", 0, &value), 0);
+}
+
+}  // namespace
+
+namespace {
+
+/* A writer of many small transactions has its log written back into the
+** database while it goes on writing (not only at its own checkpoint, every
+** 4096 pages, nor at its close): the database file grows past its tables
+** of the start; at the close every row is there and no log is left. */
+TEST_F(WfState, TheLogIsWrittenBackWhileTheWriterGoesOn) {
+  auto s = make(0);
+  std::string path = s->getPath().c_str();
+  VqbString err;
+  const int count = 600; /* about three pages a transaction: far from 4096 */
+  uintmax_t before = fs::file_size(path);
+  for (int i = 0; i < count; i++)
+    ASSERT_EQ(s->putKeyLocked("[ROOT]", "N1", i, "k", std::to_string(i).c_str(), 0, 0, 0, &err), 0) << err.c_str();
+  /* the write-back runs beside the writer: it is waited for a while */
+  uintmax_t size = before;
+  for (int tries = 0; tries < 200 && size < before + 32 * 1024; tries++) {
+    usleep(50000);
+    size = fs::file_size(path);
+  }
+  EXPECT_GE(size, before + 32 * 1024) << "the log was not written back during the writes";
+  s.reset();
+  EXPECT_FALSE(fs::exists(path + "-wal"));
+  WorkFlowState o;
+  ASSERT_EQ(o.open(path.c_str(), "J1", &err), 0) << err.c_str();
+  for (int i : {0, count / 2, count - 1}) {
+    VqbString value;
+    EXPECT_EQ(o.findKey("[ROOT]", "N1", i, "k", 0, &value), 0) << i;
+    EXPECT_EQ(value.str(), std::to_string(i));
+  }
 }
 
 }  // namespace

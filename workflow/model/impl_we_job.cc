@@ -710,11 +710,7 @@ void WEJobImpl::markLoopNodes(WEExecImpl* exec) {
     return;
   }
   root_->loopMember = 0;
-  for (WEJobNodeImpl* node : nodes_) {
-    clearMarks(false, true);
-    bool loop = WEJobNodeImpl::isOnSuccessorCycle(node, node) || WEJobNodeImpl::isInLoopContainer(node);
-    node->loopMember = loop ? 1 : 0;
-  }
+  WEJobNodeImpl::markLoops(nodes_, root_);
 }
 
 /* ---- state files ------------------------------------------------------------------------------ */

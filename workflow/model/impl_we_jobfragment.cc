@@ -72,8 +72,12 @@ void WEJobImpl::addCopiesNoGuard(const WECopyPlan& plan) {
 /* ---- the fragment ------------------------------------------------------------------------- */
 
 extern "C" __attribute__((visibility("default"))) WEJobFragment* createJobFragment() {
-  wf_first_call();
-  return new (std::nothrow) WEJobFragmentImpl();
+  try {
+    wf_first_call();
+    return new (std::nothrow) WEJobFragmentImpl();
+  } catch (...) {
+    return nullptr; /* no exception leaves an export */
+  }
 }
 
 bool WEJobFragmentImpl::addNode(WEJobNode* node) {

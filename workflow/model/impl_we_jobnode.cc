@@ -11,7 +11,11 @@
 */
 #include "impl_we_jobnode.h"
 
+#include <stdint.h>
+
+#include <algorithm>
 #include <new>
+#include <unordered_map>
 
 #include "flowbase.h"
 #include "impl_we_job.h"
@@ -111,6 +115,15 @@ bool WEJobNodeImpl::getSubnodeCount(WECallCtx*, int* count) { NODE_LOCKED_GET((i
 bool WEJobNodeImpl::getNextCount(WECallCtx*, int* count) { NODE_LOCKED_GET((int)contained_.size(), count); }
 
 FlowPropertySet* WEJobNodeImpl::getPropertySet(WECallCtx*) { return properties_; }
+
+VqbString WEJobNodeImpl::describe() const {
+  FlowProperty* name = properties_ != nullptr ? properties_->findProperty(VqbString("description")) : nullptr;
+  VqbString text = name != nullptr && name->getValueCount() > 0 ? name->getValue(0) : VqbString();
+  if (text.isEmpty()) return id_;
+  VqbString both;
+  both.format("%s (%s)", id_.c_str(), text.c_str());
+  return both;
+}
 
 VqbString WEJobNodeImpl::getLogPrefix() const {
   VqbString prefix;
@@ -245,7 +258,7 @@ bool WEJobNodeImpl::checkSameContainerLocked(WECallCtx* ctx, WEJobNodeImpl* node
   WEJobNodeImpl* mine = headWide(this);
   WEJobNodeImpl* theirs = headWide(node);
   if (mine != nullptr && theirs != nullptr && mine != theirs) {
-    wf_message(ctx, __FILE__, __LINE__, 1633);
+    wf_message(ctx, __FILE__, __LINE__, 1633, describe().c_str(), node->describe().c_str());
     return false;
   }
   return true;
@@ -451,7 +464,7 @@ bool WEJobNodeImpl::checkAddNext(WECallCtx* ctx, WEJobNode* node) {
 bool WEJobNodeImpl::checkAddNextLocked(WECallCtx* ctx, WEJobNodeImpl* node) {
   bool loop = wfTypeIs(type_, "FORKLOOP");
   if (!loop && !wfTypeIs(type_, "FORK")) {
-    wf_message(ctx, __FILE__, __LINE__, 1635);
+    wf_message(ctx, __FILE__, __LINE__, 1635, describe().c_str(), node->describe().c_str(), type_.c_str());
     return false;
   }
   if (node->container_ != nullptr) {
@@ -463,8 +476,9 @@ bool WEJobNodeImpl::checkAddNextLocked(WECallCtx* ctx, WEJobNodeImpl* node) {
     return false;
   }
   owner_->clearMarks(true, true);
-  if (headWide(node) != nullptr) {
-    wf_message(ctx, __FILE__, __LINE__, 1633);
+  if (WEJobNodeImpl* head = headWide(node)) {
+    /* linked into the branch of head's container, the node cannot lie in this one's */
+    wf_message(ctx, __FILE__, __LINE__, 1633, node->describe().c_str(), head->describe().c_str());
     return false;
   }
   return true;
@@ -545,11 +559,12 @@ bool WEJobNodeImpl::resetExec(WECallCtx* ctx) {
   if (!guard.held()) return false;
   JobLockScope hold(owner_);
   /* the execution is looked at, never made here */
-  if (owner_->getExecIfMade() == nullptr) {
+  WEExecImpl* exec = owner_->getExecIfMade();
+  if (exec == nullptr) {
     wf_message(ctx, __FILE__, __LINE__, 1612);
     return false;
   }
-  return wf_not_available(ctx);
+  return exec->resetNode(ctx, this);
 }
 
 /* ---- loop queries ----------------------------------------------------------------------- */
@@ -579,6 +594,147 @@ bool WEJobNodeImpl::isInLoopContainer(WEJobNodeImpl* node) {
     node = container;
   }
   return false;
+}
+
+void WEJobNodeImpl::markLoops(const std::vector<WEJobNodeImpl*>& nodes, WEJobNodeImpl* root) {
+  /* Every node by number; the root last. */
+  std::vector<WEJobNodeImpl*> all(nodes);
+  all.push_back(root);
+  const size_t n = all.size();
+  std::unordered_map<const WEJobNodeImpl*, size_t> number;
+  number.reserve(n);
+  for (size_t i = 0; i < n; i++) number.emplace(all[i], i);
+  auto id_of = [&](const WEJobNodeImpl* node) {
+    auto found = number.find(node);
+    return found == number.end() ? n : found->second;
+  };
+
+  /* Nodes on a cycle of successor links: the strongly connected
+  ** components of the links (Tarjan's, with a stack of its own), a node
+  ** being on a cycle when its component has more than one node or it is
+  ** its own successor. */
+  std::vector<size_t> index(n, SIZE_MAX), low(n, 0), component(n, SIZE_MAX), sizes;
+  std::vector<char> stacked(n, 0), cyclic(n, 0);
+  std::vector<size_t> stack;
+  struct Frame {
+    size_t node;
+    size_t edge;
+  };
+  std::vector<Frame> frames;
+  size_t counter = 0;
+  for (size_t start = 0; start < n; start++) {
+    if (index[start] != SIZE_MAX) continue;
+    frames.push_back({start, 0});
+    index[start] = low[start] = counter++;
+    stack.push_back(start);
+    stacked[start] = 1;
+    while (!frames.empty()) {
+      Frame& frame = frames.back();
+      size_t v = frame.node;
+      const std::vector<Successor>& links = all[v]->successors_;
+      if (frame.edge < links.size()) {
+        size_t w = id_of(links[frame.edge++].node);
+        if (w == n) continue;
+        if (w == v) cyclic[v] = 1;
+        if (index[w] == SIZE_MAX) {
+          index[w] = low[w] = counter++;
+          stack.push_back(w);
+          stacked[w] = 1;
+          frames.push_back({w, 0});
+        } else if (stacked[w]) {
+          low[v] = std::min(low[v], index[w]);
+        }
+        continue;
+      }
+      if (low[v] == index[v]) {
+        size_t members = 0, w;
+        do {
+          w = stack.back();
+          stack.pop_back();
+          stacked[w] = 0;
+          component[w] = sizes.size();
+          members++;
+        } while (w != v);
+        sizes.push_back(members);
+      }
+      frames.pop_back();
+      if (!frames.empty()) low[frames.back().node] = std::min(low[frames.back().node], low[v]);
+    }
+  }
+  for (size_t v = 0; v < n; v++)
+    if (sizes[component[v]] > 1) cyclic[v] = 1;
+
+  /* The branch head of each node through its predecessors, as
+  ** headByPredecessors finds it: the node itself when it has a container,
+  ** else the first head found among its predecessors in order. A node on a
+  ** cycle is searched as headByPredecessors searches; any other cannot be
+  ** reached from its predecessors, so their heads serve it. */
+  std::vector<WEJobNodeImpl*> head(n, nullptr);
+  std::vector<char> known(n, 0);
+  for (size_t start = 0; start < n; start++) {
+    if (known[start]) continue;
+    std::vector<Frame> todo{{start, 0}};
+    while (!todo.empty()) {
+      Frame& frame = todo.back();
+      size_t v = frame.node;
+      WEJobNodeImpl* node = all[v];
+      if (frame.edge == 0 && (node->container_ != nullptr || cyclic[v])) {
+        if (node->container_ != nullptr) {
+          head[v] = node;
+        } else {
+          root->owner_->clearMarks(true, false);
+          head[v] = headByPredecessors(node);
+        }
+        known[v] = 1;
+        todo.pop_back();
+        continue;
+      }
+      /* the predecessor before frame.edge is known: its head serves */
+      if (frame.edge > 0) {
+        size_t before = id_of(node->predecessors_[frame.edge - 1]);
+        if (before < n && head[before] != nullptr) {
+          head[v] = head[before];
+          known[v] = 1;
+          todo.pop_back();
+          continue;
+        }
+      }
+      if (frame.edge == node->predecessors_.size()) {
+        known[v] = 1;
+        todo.pop_back();
+        continue;
+      }
+      size_t p = id_of(node->predecessors_[frame.edge++]);
+      if (p < n && !known[p]) todo.push_back({p, 0});
+    }
+  }
+
+  /* A node lies in a loop container when the container of its branch lies
+  ** on a cycle, or is itself in such a container (the chain of containers
+  ** walked at most as far as the job has nodes). */
+  std::vector<signed char> inLoop(n, -1);
+  for (size_t v = 0; v < n; v++) {
+    std::vector<size_t> chain;
+    size_t at = v;
+    signed char answer = 0;
+    for (size_t steps = n + 2; steps > 0; steps--) {
+      if (inLoop[at] >= 0) {
+        answer = inLoop[at];
+        break;
+      }
+      chain.push_back(at);
+      if (head[at] == nullptr) break;
+      size_t container = id_of(head[at]->container_);
+      if (container == n) break;
+      if (cyclic[container]) {
+        answer = 1;
+        break;
+      }
+      at = container;
+    }
+    for (size_t c : chain) inLoop[c] = answer;
+  }
+  for (size_t v = 0; v + 1 < n; v++) all[v]->loopMember = (cyclic[v] || inLoop[v] == 1) ? 1 : 0;
 }
 
 /* ---- copying ----------------------------------------------------------------------------- */

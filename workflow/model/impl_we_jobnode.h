@@ -126,6 +126,9 @@ class WEJobNodeImpl final : public WEJobNode {
   ** values, mappings and properties (id, links, callbacks, break flags and
   ** exec nodes stay). */
   void copyFrom(const WEJobNodeImpl* other);
+  /* The node as messages name it: its id, followed by its name (the
+  ** property "description") in parentheses when it has one. */
+  VqbString describe() const;
   /* "<job log name>[<node id>]", the start of every log line of the node. */
   VqbString getLogPrefix() const;
   /* Whether target is reached from n through one or more successor links
@@ -134,6 +137,10 @@ class WEJobNodeImpl final : public WEJobNode {
   /* Whether the container of node's branch lies on a successor cycle, or is
   ** itself in such a container. */
   static bool isInLoopContainer(WEJobNodeImpl* node);
+  /* Sets the loop-member mark of every node of nodes (the job's, without
+  ** the root) as isOnSuccessorCycle(node, node) || isInLoopContainer(node)
+  ** would, in time linear in the nodes and links; uses the first mark. */
+  static void markLoops(const std::vector<WEJobNodeImpl*>& nodes, WEJobNodeImpl* root);
 
   /* The link operations without the change guard (the job holds it). */
   bool addSubnodeNoGuard(WECallCtx* ctx, WEJobNodeImpl* node, int* index);

@@ -81,7 +81,9 @@ TEST_F(Node, ContainersAcceptOnlyWhatTheirKindAllows) {
   WEJobNodeImpl *x = node("T", "x"), *y = node("T", "y"), *z = node("T", "z");
   WECallCtx c1;
   EXPECT_FALSE(plain->addNext(&c1, x, nullptr));
-  EXPECT_EQ(c1.message.str(), message(1635));
+  EXPECT_EQ(c1.message.str(),
+            "Node plain cannot contain node x: it is of type DATAFLOW, and only FORK and FORKLOOP nodes can contain "
+            "other nodes.");
   int index = -1;
   ASSERT_TRUE(fork->addNext(&ctx, x, &index)) << ctx.message.c_str();
   EXPECT_EQ(index, 0);
@@ -107,12 +109,14 @@ TEST_F(Node, BranchesOfOneContainerStayApart) {
   ASSERT_TRUE(fork->addNext(&ctx, a, nullptr));
   ASSERT_TRUE(fork->addNext(&ctx, b, nullptr));
   ASSERT_TRUE(a->addSubnode(&ctx, after, nullptr));
+  /* the texts name both nodes, a node by its name too when it has one */
+  b->getPropertySet(&ctx)->getProperty(VqbString("description"))->setValue(VqbString("Load orders"), 0);
   WECallCtx across;
   EXPECT_FALSE(after->addSubnode(&across, b, nullptr));
-  EXPECT_EQ(across.message.str(), message(1633));
+  EXPECT_EQ(across.message.str(), "The nodes after and b (Load orders) would lie in different branches of containers.");
   WECallCtx contained;
   EXPECT_FALSE(node("FORK", "g")->addNext(&contained, after, nullptr));
-  EXPECT_EQ(contained.message.str(), message(1633));
+  EXPECT_EQ(contained.message.str(), "The nodes after and a would lie in different branches of containers.");
   WECallCtx check;
   EXPECT_FALSE(a->checkSameContainer(&check, b));
   EXPECT_TRUE(a->checkSameContainer(&ctx, after));
@@ -213,6 +217,50 @@ TEST_F(Node, SelfLinksAndCyclesAreLoops) {
   job->markLoopNodes(job->getExec(&ctx));
   EXPECT_EQ(plain->loopMember, 1);
   EXPECT_EQ(job->rootNode()->loopMember, 1);
+}
+
+/* The marks that markLoopNodes sets in one walk are, on graphs of every
+** shape the model lets a job have, those of the two loop queries asked
+** node by node. */
+TEST_F(Node, LoopMarksAgreeWithTheLoopQueries) {
+  int loops = 0, others = 0, contained = 0;
+  for (unsigned seed = 1; seed <= 40; seed++) {
+    SCOPED_TRACE(seed);
+    job->release();
+    job = newJob();
+    unsigned state = seed;
+    auto next = [&](unsigned n) { return (state = state * 1103515245u + 12345u) / 65536u % n; };
+    std::vector<WEJobNodeImpl*> nodes;
+    const int count = 8 + (int)next(40);
+    for (int i = 0; i < count; i++) {
+      const char* type = next(5) == 0 ? "FORK" : next(6) == 0 ? "FORKLOOP" : "T";
+      nodes.push_back(node(type, ("n" + std::to_string(i)).c_str()));
+    }
+    for (int i = 0; i < count; i++) {
+      WECallCtx refused; /* links the model refuses are left out */
+      if (next(3) == 0) job->rootNode()->addNext(&refused, nodes[(size_t)i], nullptr);
+      if (next(3) == 0) nodes[next((unsigned)count)]->addNext(&refused, nodes[(size_t)i], nullptr);
+    }
+    for (int k = 0; k < count * 2; k++) {
+      WECallCtx refused;
+      nodes[next((unsigned)count)]->addSubnode(&refused, nodes[next((unsigned)count)], nullptr);
+    }
+    std::vector<int> expected;
+    for (WEJobNodeImpl* n : nodes) {
+      job->clearMarks(false, true);
+      bool inContainer = WEJobNodeImpl::isInLoopContainer(n);
+      bool loop = WEJobNodeImpl::isOnSuccessorCycle(n, n) || inContainer;
+      expected.push_back(loop ? 1 : 0);
+      (loop ? loops : others)++;
+      contained += inContainer;
+    }
+    job->markLoopNodes(nullptr);
+    for (size_t i = 0; i < nodes.size(); i++) EXPECT_EQ(nodes[i]->loopMember, expected[i]) << nodes[i]->id().c_str();
+  }
+  /* the graphs had loops, nodes off them and nodes in loop containers */
+  EXPECT_GT(loops, 0);
+  EXPECT_GT(others, 0);
+  EXPECT_GT(contained, 0);
 }
 
 TEST_F(Node, ContainersThatHoldThemselvesEndTheWalks) {

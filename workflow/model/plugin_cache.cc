@@ -337,19 +337,24 @@ VqbString WEEngineImpl::writePluginCatalogue(bool rebuild, VqbString& error) {
 /* ---- the export -------------------------------------------------------------------------- */
 
 extern "C" __attribute__((visibility("default"))) bool workflowEngineCreatePluginsCache() {
-  wf_first_call();
-  g_cache_building.store(true);
-  WEEngine* engine = createWorkflowEngine(1);
   bool result = false;
-  if (engine != nullptr) {
-    VqbString error;
-    result = engine->init(error);
-    if (result) {
-      VqbString ignored;
-      engine->writePluginCatalogue(true, ignored);
+  WEEngine* engine = nullptr;
+  try {
+    wf_first_call();
+    g_cache_building.store(true);
+    engine = createWorkflowEngine(1);
+    if (engine != nullptr) {
+      VqbString error;
+      result = engine->init(error);
+      if (result) {
+        VqbString ignored;
+        engine->writePluginCatalogue(true, ignored);
+      }
     }
-    engine->release();
+  } catch (...) {
+    result = false; /* no exception leaves an export */
   }
+  if (engine != nullptr) engine->release();
   g_cache_building.store(false);
   return result;
 }

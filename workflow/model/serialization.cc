@@ -10,10 +10,20 @@
 #include "domxml.h"
 #include "flowbase.h"
 #include "impl_we_job.h"
+#include "logcore.h"
 #include "serialization_exec.h"
 #include "wfcall.h"
 
 namespace {
+
+/* A link of the document to a node it lacks, which the reader leaves out:
+** a warning in the job's log naming both nodes, with the catalogue text. */
+void log_missing_node(WEJobImpl* job, const char* link, const VqbString& missing, const VqbString& from,
+                      const VqbString& message) {
+  vq_log_write(vq_log_get_logger("VQ.WorkFlow.Job"), 4, __FILE__, __LINE__, "%sThe %s %s of node %s is left out: %s",
+               job->getLogName().c_str(), link, missing.isNull() ? "" : missing.c_str(), from.c_str(),
+               message.c_str());
+}
 
 void fail_text(WECallCtx* ctx, const VqbString& text) {
   ctx->failed = 1;
@@ -326,6 +336,7 @@ bool read_job(WECallCtx* ctx, WEJobImpl* job, const VqDomNode& element, int mode
     WEJobNodeImpl* node = pair.second.isNull() ? nullptr : job->findNodeNoLock(pair.second.c_str());
     if (node == nullptr) {
       wf_message(ctx, __FILE__, __LINE__, 1625);
+      log_missing_node(job, "contained node", pair.second, pair.first, ctx->message);
       continue;
     }
     ctx->failed = 0;
@@ -336,6 +347,7 @@ bool read_job(WECallCtx* ctx, WEJobImpl* job, const VqDomNode& element, int mode
     WEJobNodeImpl* to = link.successor.isNull() ? nullptr : job->findNodeNoLock(link.successor.c_str());
     if (to == nullptr) {
       wf_message(ctx, __FILE__, __LINE__, 1625);
+      log_missing_node(job, "successor", link.successor, link.node, ctx->message);
       continue;
     }
     ctx->failed = 0;

@@ -8,6 +8,7 @@
 #include "../testing/job_fixture.h"
 #include "domxml.h"
 #include "flowbase.h"
+#include "logcore.h"
 
 namespace {
 
@@ -207,8 +208,19 @@ TEST_F(DocumentTest, LinksResourcesAndSkippedNames) {
       "<node id=\"A\" type=\"TERMINATE\"><subnodes><subnode id=\"B\" slot=\"3\"/><subnode id=\"NONE\" slot=\"1\"/>"
       "</subnodes></node></job>",
       "<DATAFLOW id=\"r1\"><tolvern><x a=\"1\"/></tolvern></DATAFLOW>");
+  std::string lines;
+  vq_log_set_sink([](void* data, const char* line, size_t size) { static_cast<std::string*>(data)->append(line, size); },
+                  &lines);
   WEJobImpl* back = read(text);
+  vq_log_set_sink(nullptr, nullptr);
   ASSERT_NE(back, nullptr) << readCtx.message.c_str();
+  /* the links to nodes the document lacks go, each with a warning in the job's log naming both nodes */
+  EXPECT_NE(lines.find(" 4 VQ.WorkFlow.Job: [ROOT]The contained node GHOST of node F is left out: " + message(1625)),
+            std::string::npos)
+      << lines;
+  EXPECT_NE(lines.find(" 4 VQ.WorkFlow.Job: [ROOT]The successor NONE of node A is left out: " + message(1625)),
+            std::string::npos)
+      << lines;
   EXPECT_EQ(back->getNodeCounter(), 3u);
   int value = 0;
   back->getErrorBehavior(&ctx, &value);

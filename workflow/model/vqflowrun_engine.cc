@@ -36,6 +36,38 @@ void vqwf_report(VqwfHandle* handle, int levels, const VqbString& text) {
   }
 }
 
+void vqwf_report_fault(vqwf_handle* handle, bool memory, const char* what) {
+  if (handle == nullptr) return;
+  auto* h = reinterpret_cast<VqwfHandle*>(handle);
+  const vqwf_entry* t = h->table;
+  int levels;
+  if (t == vqwf_engine_table) {
+    levels = VQWF_CHAIN_ENGINE;
+  } else if (t == vqwf_job_table) {
+    levels = VQWF_CHAIN_JOB;
+  } else if (t == vqwf_exec_table || t == vqwf_jobnode_table || t == vqwf_jobdefaultvalue_table ||
+             t == vqwf_variabledefinition_table || t == vqwf_resource_table || t == vqwf_propertyset_table) {
+    levels = VQWF_CHAIN_JOBCHILD;
+  } else if (t == vqwf_execnode_table || t == vqwf_nodedefaultvalue_table || t == vqwf_mapping_table ||
+             t == vqwf_property_table) {
+    levels = VQWF_CHAIN_NODECHILD;
+  } else {
+    return; /* a cursor or event handle: no sink */
+  }
+  try {
+    WECallCtx ctx;
+    if (memory) {
+      wf_message(&ctx, __FILE__, __LINE__, 444);
+    } else {
+      ctx.message = "The call failed inside the workflow library: ";
+      ctx.message.append(what == nullptr ? "" : what);
+    }
+    vqwf_report(h, levels, ctx.message);
+  } catch (...) {
+    /* no memory left even for the report: the failure result tells it */
+  }
+}
+
 VqbString vqwf_no_memory(const char* source, int line, const char* wrapper) {
   WECallCtx ctx;
   wf_message(&ctx, source, line, 29, wrapper);
@@ -363,8 +395,9 @@ const vqwf_entry vqwf_engine_table[VQWF_ENGINE_ENTRIES] = {
     VQWF_ENTRY(getStateFileAt),    VQWF_ENTRY(loadJobFromStateFile),
 };
 
-extern "C" __attribute__((visibility("default"))) vqwf_handle* vqwfEngineCreate(unsigned flags,
-                                                                                 vqwf_error_sink* sink) {
+namespace {
+
+vqwf_handle* engine_create(unsigned flags, vqwf_error_sink* sink) {
   wf_first_call();
   auto* handle = new (std::nothrow) VqwfEngineHandle();
   if (handle == nullptr) {
@@ -388,4 +421,22 @@ extern "C" __attribute__((visibility("default"))) vqwf_handle* vqwfEngineCreate(
   }
   handle->parent = engine;
   return reinterpret_cast<vqwf_handle*>(handle);
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) vqwf_handle* vqwfEngineCreate(unsigned flags,
+                                                                                 vqwf_error_sink* sink) {
+  try {
+    return engine_create(flags, sink);
+  } catch (...) {
+    /* an engine that could not be made whole: nothing of it is handed out */
+    try {
+      WECallCtx ctx;
+      wf_message(&ctx, __FILE__, __LINE__, 444);
+      vqwf_sink_report(sink, ctx.message);
+    } catch (...) {
+    }
+    return nullptr;
+  }
 }

@@ -14,7 +14,9 @@
 #ifndef WORKFLOW_MODEL_VQFLOWRUN_IMPL_H
 #define WORKFLOW_MODEL_VQFLOWRUN_IMPL_H
 
+#include <exception>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "flowbase.h"
@@ -157,8 +159,63 @@ extern const vqwf_entry vqwf_cursor_table[VQWF_CURSOR_ENTRIES];
 extern const vqwf_entry vqwf_event_table[VQWF_EVENT_ENTRIES];
 extern const vqwf_entry vqwf_execnode_table[VQWF_EXECNODE_ENTRIES];
 
-/* An entry as a table slot. */
-#define VQWF_ENTRY(fn) reinterpret_cast<vqwf_entry>(fn)
+/* A C++ exception that reached an entry (an allocation that failed, most
+** likely): the handle's error chain gets catalogue message 444 for a
+** failed allocation, else the exception's text. Handles without sinks
+** (cursor and event handles) are told nothing. Never throws. */
+void vqwf_report_fault(vqwf_handle* handle, bool memory, const char* what);
+
+/* The answer of an entry that an exception ended: -1, null or the empty
+** text by its result type (nothing for void). */
+template <class R>
+R vqwf_fault_result() {
+  if constexpr (std::is_void_v<R>) {
+    return;
+  } else if constexpr (std::is_same_v<R, const char*>) {
+    return "";
+  } else if constexpr (std::is_pointer_v<R>) {
+    return nullptr;
+  } else if constexpr (std::is_same_v<R, bool>) {
+    return false;
+  } else {
+    static_assert(std::is_integral_v<R>, "an entry answers a number, a pointer or nothing");
+    return (R)-1;
+  }
+}
+
+/* Every entry runs inside this frame: no exception leaves the library
+** through a table, whatever the model below it throws; it becomes the
+** entry's failure and a report along the handle's error chain. */
+template <auto F>
+struct VqwfGuarded;
+template <class R, class... A, R (*F)(A...)>
+struct VqwfGuarded<F> {
+  static R call(A... args) noexcept {
+    try {
+      return F(args...);
+    } catch (const std::bad_alloc&) {
+      fault(true, "", args...);
+    } catch (const std::exception& e) {
+      fault(false, e.what(), args...);
+    } catch (...) {
+      fault(false, "an unknown exception", args...);
+    }
+    return vqwf_fault_result<R>();
+  }
+
+ private:
+  static void fault(bool memory, const char* what) {
+    (void)memory;
+    (void)what;
+  }
+  template <class First, class... Rest>
+  static void fault(bool memory, const char* what, First first, Rest...) {
+    if constexpr (std::is_same_v<First, vqwf_handle*>) vqwf_report_fault(first, memory, what);
+  }
+};
+
+/* An entry as a table slot, inside the frame that catches exceptions. */
+#define VQWF_ENTRY(fn) reinterpret_cast<vqwf_entry>(&VqwfGuarded<&fn>::call)
 
 /* Calls one sink. */
 void vqwf_sink_report(vqwf_error_sink* sink, const VqbString& text);

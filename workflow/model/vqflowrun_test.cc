@@ -6,6 +6,9 @@
 */
 #include <string.h>
 
+#include <new>
+#include <stdexcept>
+
 #include <string>
 #include <vector>
 
@@ -746,6 +749,48 @@ TEST_F(PlainTest, NullHandlesAndNullOutParametersAnswerEmptyOrFailure) {
   EXPECT_STREQ(call<const char*>(noValue, VQWF_DEFAULTVALUE_GETVALUE, -1, 2147483647), "");
   EXPECT_TRUE(reports.empty());
   call<void>(noValue, VQWF_DEFAULTVALUE_RELEASE);
+  call<void>(node, VQWF_JOBNODE_RELEASE);
+}
+
+TEST_F(PlainTest, APropertyPositionFarPastTheEndIsRefused) {
+  job = newJob();
+  vqwf_handle* set = call<vqwf_handle*>(job, VQWF_JOB_GETPROPERTYSET);
+  ASSERT_NE(set, nullptr);
+  vqwf_handle* property = call<vqwf_handle*>(set, VQWF_PROPERTYSET_TAKEPROPERTY, "P1");
+  ASSERT_NE(property, nullptr);
+  call<void>(property, VQWF_PROPERTY_SETVALUE, 2147483647, "x");
+  call<void>(property, VQWF_PROPERTY_SETVALUE, 1 << 24, "x");
+  EXPECT_EQ(call<int>(property, VQWF_PROPERTY_GETVALUECOUNT), 0);
+  call<void>(property, VQWF_PROPERTY_SETVALUE, 1, "second");
+  EXPECT_EQ(call<int>(property, VQWF_PROPERTY_GETVALUECOUNT), 2);
+  call<void>(property, VQWF_PROPERTY_RELEASE);
+  call<void>(set, VQWF_PROPERTYSET_RELEASE);
+}
+
+/* Entries that throw, as a model failing to allocate would. */
+int throwsNoMemory(vqwf_handle*, int) { throw std::bad_alloc(); }
+const char* throwsText(vqwf_handle*) { throw std::runtime_error("broken invariant"); }
+vqwf_handle* throwsAnything(vqwf_handle*) { throw 7; }
+
+TEST_F(PlainTest, AnExceptionInAnEntryBecomesItsFailureAndAReport) {
+  job = newJob();
+  vqwf_handle* node = call<vqwf_handle*>(job, VQWF_JOB_CREATENODE, "TEST_DEFAULT", "n1");
+  ASSERT_NE(node, nullptr);
+  call<void>(node, VQWF_JOBNODE_SETERRORSINK, &nodeSink.base);
+  reports.clear();
+  /* the frame every table entry runs in */
+  EXPECT_EQ(VqwfGuarded<&throwsNoMemory>::call(node, 1), -1);
+  WECallCtx memory;
+  wf_message(&memory, __FILE__, __LINE__, 444);
+  std::string text = memory.message.str();
+  EXPECT_EQ(reports, (std::vector<std::string>{"node:" + text, "job:" + text, "engine:" + text}));
+  reports.clear();
+  EXPECT_STREQ(VqwfGuarded<&throwsText>::call(job), "");
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0], "job:The call failed inside the workflow library: broken invariant");
+  reports.clear();
+  EXPECT_EQ(VqwfGuarded<&throwsAnything>::call(eh), nullptr);
+  EXPECT_EQ(reports, (std::vector<std::string>{"engine:The call failed inside the workflow library: an unknown exception"}));
   call<void>(node, VQWF_JOBNODE_RELEASE);
 }
 

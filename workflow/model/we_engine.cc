@@ -43,8 +43,12 @@ bool parse_int(const char* text, int* out) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) WEEngine* createWorkflowEngine(unsigned flags) {
-  wf_first_call();
-  return new (std::nothrow) WEEngineImpl(flags);
+  try {
+    wf_first_call();
+    return new (std::nothrow) WEEngineImpl(flags);
+  } catch (...) {
+    return nullptr; /* no exception leaves an export */
+  }
 }
 
 WEEngineImpl::WEEngineImpl(unsigned flags) : deferStepEngine_((flags & 1u) != 0) {

@@ -143,5 +143,9 @@ bool WETestImpl::testContainers() {
 }
 
 extern "C" __attribute__((visibility("default"))) WETest* createWorkflowTest() {
-  return new (std::nothrow) WETestImpl();
+  try {
+    return new (std::nothrow) WETestImpl();
+  } catch (...) {
+    return nullptr; /* no exception leaves an export */
+  }
 }

@@ -57,14 +57,6 @@ void wf_message_v(WECallCtx* ctx, const char* source, int line, int number, va_l
   ctx->message = text;
 }
 
-bool wf_not_available(WECallCtx* ctx) {
-  if (ctx != nullptr) {
-    ctx->failed = 1;
-    ctx->message = "not available yet";
-  }
-  return false;
-}
-
 int wf_config_from_environment(vqb_cfg* options, char* err, size_t err_size) {
   return vqb_cfg_read_environment(options, err, err_size);
 }

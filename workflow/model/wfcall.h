@@ -23,10 +23,6 @@ void wf_message(WECallCtx* ctx, const char* source, int line, int number, ...);
 /* wf_message with its arguments as a list. */
 void wf_message_v(WECallCtx* ctx, const char* source, int line, int number, va_list args);
 
-/* The answer of an operation whose body a later part of the library
-** brings: ctx fails with the text "not available yet"; answers false. */
-bool wf_not_available(WECallCtx* ctx);
-
 /* Reads the file that VQ_CONFIG_FILE names into options when options is
 ** still empty (a host that configured the process keeps its options).
 ** 0 when nothing had to be read or the file was read; -1 with the reason in

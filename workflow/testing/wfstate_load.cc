@@ -4,9 +4,11 @@
 ** "state <execution state>", a line "node <id> <type>" per top-level job
 ** node and "variable <name> = <value>" per variable definition whose job
 ** variable has a value in the restored execution. The server's tests run
-** it on the state file a job process left behind.
+** it on the state file a job process left behind; the kill tests, with
+** --run, on the state file of a run they cut off: a restored run that had
+** not ended is run to its end first, and what it ended with is printed.
 **
-**   wfstate_load <file.wfs> [<plug-in directory>]
+**   wfstate_load [--run] <file.wfs> [<plug-in directory>]
 **
 ** With a plug-in directory the engine is initialised over it (BASE/PLUGIN_PATH),
 ** so that node types of plug-ins are known. BASE/TEMP, when unset, is TMPDIR
@@ -15,14 +17,18 @@
 */
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "cfgfile.h"
 #include "flowbase.h"
 #include "flowrun.h"
+#include "run_done.h"
 
 int main(int argc, char** argv) {
+  bool run = argc > 1 && strcmp(argv[1], "--run") == 0;
+  if (run) argv++, argc--;
   if (argc != 2 && argc != 3) {
-    fprintf(stderr, "usage: wfstate_load <file.wfs> [<plug-in directory>]\n");
+    fprintf(stderr, "usage: wfstate_load [--run] <file.wfs> [<plug-in directory>]\n");
     return 1;
   }
   WEEngine* engine = createWorkflowEngine(1);
@@ -58,6 +64,21 @@ int main(int argc, char** argv) {
   WEExec* exec = job->getExec(&ctx);
   unsigned state = 0;
   if (exec != nullptr) exec->getState(&ctx, &state, nullptr);
+  if (run && exec != nullptr && (state == 1 || state == 2)) {
+    printf("restored %u\n", state);
+    RunDone ended;
+    if (!exec->run(&ctx, &ended)) {
+      fprintf(stderr, "wfstate_load: %s\n", ctx.message.c_str());
+      job->release();
+      engine->release();
+      return 1;
+    }
+    while (!ended.wait()) {
+  }
+    VqbString error;
+    exec->getState(&ctx, &state, &error);
+    if (state == 4) printf("error %s\n", error.c_str());
+  }
   printf("state %u\n", state);
   int count = 0;
   job->getNodeCount(&ctx, &count);

@@ -33,7 +33,8 @@
 ** '_'>/run.wfs as its state file. The control channel is descriptor 3
 ** ("-channel 3"): one JSON request a line in, one JSON answer a line out;
 ** a request longer than JP_MAX_LINE bytes is answered with a refusal.
-** The runner ends when the channel closes. Besides running, it answers
+** The runner ends when the channel closes; started without "-channel" (or
+** with "--help") it prints its usage and ends with 2. Besides running, it answers
 ** what the server asks of a loaded job: its inputs and outputs with their
 ** table columns, its "_DESCRIPTION" property and, for flag 1, its
 ** execution info as XML (name, state, current step, inputs).
@@ -756,8 +757,30 @@ bool write_all(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; i++)
-    if (strcmp(argv[i], "-channel") == 0) g_fd = atoi(argv[i + 1]);
+  /* the process pool starts the runner with "-channel 3" last; without a
+  ** channel there is no one to serve */
+  bool channel = false;
+  for (int i = 1; i < argc; i++) {
+    if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+      channel = false;
+      break;
+    }
+    if (strcmp(argv[i], "-channel") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      long fd = strtol(argv[i + 1], &end, 10);
+      channel = end != argv[i + 1] && *end == '\0' && fd >= 0 && fd <= 65535;
+      g_fd = (int)fd;
+      i++;
+    }
+  }
+  if (!channel) {
+    fprintf(stderr,
+            "usage: %s [-OPTIONS NAME=VALUE]... -channel FD\n"
+            "  the job runner of the process pool: it serves one JSON request a line on the control\n"
+            "  channel FD (a socket its pool gave it) and ends when the channel closes\n",
+            argc > 0 ? argv[0] : "vqwfproc");
+    return 2;
+  }
   signal(SIGPIPE, SIG_IGN);
   wfrun_setup(argc, argv);
   Json::CharReaderBuilder rb;

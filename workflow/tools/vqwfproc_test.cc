@@ -3,11 +3,15 @@
 ** that succeed, fail and are cancelled, input table rows reaching the run
 ** and its output table, the work-table stores removed with the job, the
 ** job's parameters from its variable definitions, its description, and a
-** text that is no job document; and a request longer than a line of the
-** control channel, refused while the runner goes on. The runner's own
+** text that is no job document, a link to a node the document lacks logged
+** at the load; a request longer than a line of the control channel,
+** refused while the runner goes on; and the runner started without its
+** channel, which prints its usage. The runner's own
 ** "#vqwfproc" jobs are tested by platform/jobproc_test.cc. */
 #include <stdlib.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -276,6 +280,37 @@ TEST_F(WorkflowJobs, ATextThatIsNoJobDocumentFailsAtItsLoad) {
   EXPECT_EQ(std::string(jp_last_error(job)), message(1596));
   EXPECT_EQ(jp_state(job), 4);
   jp_release(job);
+}
+
+TEST_F(WorkflowJobs, ALinkToANodeTheDocumentLacksIsLoggedAtTheLoad) {
+  std::string path = writeFile(
+      "dangling.vjf",
+      "<?xml version=\"1.0\"?><velquordocument class=\"wfjob\" version=\"1\"><job id=\"J1\" newnodecounter=\"0\">"
+      "<node id=\"n1\" type=\"TEST_DEFAULT\" istoplevel=\"1\"><subnodes><subnode id=\"n9\" slot=\"0\"/></subnodes>"
+      "</node></job></velquordocument>");
+  jp_job* job = bound();
+  ASSERT_EQ(jp_load(job, path.c_str()), 1) << jp_last_error(job);
+  EXPECT_EQ(runToEnd(job), 3) << jp_last_error(job);
+  std::string log = jobLog();
+  EXPECT_NE(log.find("[ROOT]The successor n9 of node n1 is left out: " + message(1625)), std::string::npos) << log;
+  jp_release(job);
+}
+
+/* Started by hand, without the channel that its pool gives it. */
+TEST(Runner, WithoutAControlChannelItPrintsItsUsageAndFails) {
+  for (const char* arguments : {"", " --help", " -OPTIONS BASE/TEMP=/tmp", " -channel", " -channel x"}) {
+    SCOPED_TRACE(arguments);
+    std::string command = std::string(VQ_RUNNER_DIR) + "/vqwfproc" + arguments + " 2>&1 </dev/null 3</dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char buffer[512];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+    int status = pclose(out);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_EQ(text.rfind("usage: ", 0), 0u) << text;
+  }
 }
 
 /* A request longer than a line of the channel (an input of more than a
