@@ -509,7 +509,7 @@ class Engine final : public MEMain {
     return i >= 0 && i < k_metric_count ? k_metrics[i].description : "";
   }
 
-  int triggerCount(int rule) const {
+  int getRuleTriggerCount(int rule) override {
     return rule >= 0 && rule < (int)rules_.size() ? rules_[rule]->triggers_ : -1;
   }
   VqbDatavar groupMetric(int rule, const char* const* values, int count, const char* field, int metric);
@@ -993,10 +993,7 @@ void meTestRefuseNextRow(const char* text) {
   g_refuseArmed = text != nullptr;
 }
 
-int meRuleTriggerCount(MEMain* engine, int rule) {
-  Engine* e = dynamic_cast<Engine*>(engine);
-  return e != nullptr ? e->triggerCount(rule) : -1;
-}
+int meRuleTriggerCount(MEMain* engine, int rule) { return engine != nullptr ? engine->getRuleTriggerCount(rule) : -1; }
 
 VqbDatavar meGroupMetric(MEMain* engine, int rule, const char* const* groupValues, int groupCount,
                          const char* field, int metric) {
