@@ -631,6 +631,13 @@ DmonCursor* MonitorRepository::listRowLog(int execution, int rule, int first, in
   return sql.add("ORDER BY RU_ID, RL_ROWID, RL_SEQ").open(false);
 }
 
+DmonCursor* MonitorRepository::listOpenRowLogEnds(int execution) {
+  MrSqlText sql(this);
+  sql.add("SELECT R.RU_ID, MAX(R.RL_ROWID) FROM ").table("ROWLOG").add(" R, ").table("EXEC");
+  sql.add(" E WHERE R.EX_ID = ").id(execution).add(" AND E.EX_ID = R.EX_ID AND E.EX_NROWS IS NULL");
+  return sql.add(" GROUP BY R.RU_ID").open(false);
+}
+
 /* ======================================================================
 ** Historic metrics
 */
