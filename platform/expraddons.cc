@@ -99,22 +99,27 @@ int fn_len(exp_call*, void*, int argc, const exp_value* argv, exp_value* r) {
   return EXP_OK;
 }
 
-/* upper and lower: ASCII in place of the text, the rest through syschar
+/* upper and lower: ASCII byte by byte, any other text through syschar
 ** piece by piece between NUL bytes (syschar reads terminated texts). */
 int change_case(exp_call* call, const exp_value& v, bool upper, exp_value* r) {
-  bool ascii = true;
-  for (size_t i = 0; i < v.length && ascii; i++) ascii = (unsigned char)v.text[i] < 0x80;
-  if (ascii) {
-    char* out = exp_call_alloc(call, v.length + 1);
-    if (out == nullptr) return exp_call_fail(call, "out of memory");
-    np_uchar_ascii_case(out, v.text, v.length, upper);
+  /* ASCII in one pass: the bytes are changed while they are checked. */
+  char* out = exp_call_alloc(call, v.length + 1);
+  if (out == nullptr) return exp_call_fail(call, "out of memory");
+  const unsigned char from = upper ? 'a' : 'A';
+  size_t i = 0;
+  for (; i < v.length; i++) {
+    unsigned char c = (unsigned char)v.text[i];
+    if (c >= 0x80) break;
+    out[i] = (char)((unsigned char)(c - from) < 26 ? c ^ 0x20 : c);
+  }
+  if (i == v.length) {
     exp_set_text(r, out, v.length);
     return EXP_OK;
   }
   char* in = terminated(call, v);
   /* A character grows at most threefold in UTF-8 when its case changes. */
   size_t room = v.length * 3 + 8;
-  char* out = in != nullptr ? exp_call_alloc(call, room) : nullptr;
+  out = in != nullptr ? exp_call_alloc(call, room) : nullptr;
   if (out == nullptr) return exp_call_fail(call, "out of memory");
   size_t used = 0;
   for (size_t at = 0;;) {
