@@ -437,49 +437,6 @@ int order(const exp_value& a, const exp_value& b, int* result) {
   return 1;
 }
 
-/* One arithmetic operation on two values (neither null, both converted to
-** numbers) into *out. */
-void arithmetic(Op op, const exp_value& a, const exp_value& b, exp_value* out) {
-  bool ai = a.type == EXP_INT, bi = b.type == EXP_INT;
-  bool ad = a.type == EXP_DATE, bd = b.type == EXP_DATE;
-  if (ai && bi && op != OP_DIV) {
-    int64_t r;
-    switch (op) {
-      case OP_ADD:
-        if (!__builtin_add_overflow(a.i, b.i, &r)) return exp_set_int(out, r);
-        break;
-      case OP_SUB:
-        if (!__builtin_sub_overflow(a.i, b.i, &r)) return exp_set_int(out, r);
-        break;
-      case OP_MUL:
-        if (!__builtin_mul_overflow(a.i, b.i, &r)) return exp_set_int(out, r);
-        break;
-      case OP_MOD:
-        if (b.i == 0) return exp_set_null(out);
-        return exp_set_int(out, b.i == -1 ? 0 : a.i % b.i);
-      default: break;
-    }
-  }
-  double x = real_of(a), y = real_of(b), r = 0;
-  switch (op) {
-    case OP_ADD: r = x + y; break;
-    case OP_SUB: r = x - y; break;
-    case OP_MUL: r = x * y; break;
-    case OP_DIV:
-      if (y == 0) return exp_set_null(out);
-      r = x / y;
-      break;
-    case OP_MOD:
-      if (y == 0) return exp_set_null(out);
-      r = fmod(x, y);
-      break;
-    default: break;
-  }
-  /* A date moved by a number stays a date; two dates differ by days. */
-  int type = EXP_REAL;
-  if ((op == OP_ADD && (ad != bd)) || (op == OP_SUB && ad && !bd)) type = EXP_DATE;
-  exp_set_real(out, r, type);
-}
 
 /* ---- the operations, shared by the evaluator and the folding of constant
 ** parts, so that both give the same values ---- */
@@ -554,6 +511,24 @@ inline void compare_with_constant(uint32_t op, exp_value& top, const exp_value& 
 ** or b (arithmetic reads both before it writes). Values pass by reference
 ** and are read field by field: a whole copy of a value just stored field
 ** by field would wait for those stores. */
+/* Arithmetic op of two reals into *r; false for a division or remainder
+** by zero, whose result is null. */
+[[gnu::always_inline]] inline bool real_arithmetic(uint32_t op, double x, double y, double* r) {
+  switch ((Op)op) {
+    case OP_ADD: *r = x + y; return true;
+    case OP_SUB: *r = x - y; return true;
+    case OP_MUL: *r = x * y; return true;
+    case OP_DIV:
+      if (y == 0) return false;
+      *r = x / y;
+      return true;
+    default:
+      if (y == 0) return false;
+      *r = fmod(x, y);
+      return true;
+  }
+}
+
 [[gnu::always_inline]] inline void arithmetic_numbers(uint32_t op, const exp_value& a, const exp_value& b,
                                                       exp_value* out) {
   if (a.type == EXP_NULL || b.type == EXP_NULL) return put_null(out);
@@ -576,21 +551,23 @@ inline void compare_with_constant(uint32_t op, exp_value& top, const exp_value& 
         return put_int(out, b.i == -1 ? 0 : a.i % b.i);
     }
   }
-  double x = a.type == EXP_INT ? (double)a.i : a.r, y = b.type == EXP_INT ? (double)b.i : b.r, r;
-  switch ((Op)op) {
-    case OP_ADD: r = x + y; break;
-    case OP_SUB: r = x - y; break;
-    case OP_MUL: r = x * y; break;
-    case OP_DIV:
-      if (y == 0) return put_null(out);
-      r = x / y;
-      break;
-    default:
-      if (y == 0) return put_null(out);
-      r = fmod(x, y);
-      break;
-  }
+  double r;
+  if (!real_arithmetic(op, a.type == EXP_INT ? (double)a.i : a.r, b.type == EXP_INT ? (double)b.i : b.r, &r))
+    return put_null(out);
   put_real(out, r);
+}
+
+/* One arithmetic operation on two values (neither null, both converted to
+** numbers) into *out: of numbers as above; a date moved by a number stays a
+** date, and two dates differ by days. */
+void arithmetic(Op op, const exp_value& a, const exp_value& b, exp_value* out) {
+  bool ad = a.type == EXP_DATE, bd = b.type == EXP_DATE;
+  if (!ad && !bd) return arithmetic_numbers(op, a, b, out);
+  double r;
+  if (!real_arithmetic(op, real_of(a), real_of(b), &r)) return exp_set_null(out);
+  int type = EXP_REAL;
+  if ((op == OP_ADD && (ad != bd)) || (op == OP_SUB && ad && !bd)) type = EXP_DATE;
+  exp_set_real(out, r, type);
 }
 
 /* Arithmetic op of any two values: both read as numbers first. */
