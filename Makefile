@@ -120,7 +120,6 @@ bench:
 	PATH="$(abspath $(BUILD))/engine:$$PATH" VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat \
 	  VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) \
 	  /usr/bin/python3 bench/parse_nameparser.py $(BUILD)/engine/libtamsl98.so $(BUILD)/samples/kb
-	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) /usr/bin/python3 bench/monitor_exec_pandas.py
 	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/soap_load.sh $(BUILD)
 	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/rest_load.sh $(BUILD)
 	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/rtsvc_load.sh $(BUILD)
