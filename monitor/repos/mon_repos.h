@@ -210,10 +210,20 @@ class MonitorRepository {
   virtual bool dropCustomMetricIndexes(int n);                                    /* slot 22 */
   virtual bool dropStandardMetricTable(int n) = 0;                                /* slot 23 */
   virtual bool dropCustomMetricTable(int n) = 0;                                  /* slot 24 */
+  /* A batch: the writes until endBatch reach the database in one physical
+  ** transaction, while each transaction begun inside keeps its own meaning
+  ** (its end commits or rolls back its own work, and only that). A batch is
+  ** begun when no transaction is open; otherwise, and on a back end without
+  ** batches, begin and end do nothing. endBatch commits; false with the
+  ** reason in the last error, nothing of the batch written then. */
+  virtual bool beginBatch() { return true; }                                      /* slot 25 */
+  virtual bool endBatch() { return true; }                                        /* slot 26 */
 
   /* ---- small operations ---- */
   VqbString getLastError() const { return lastError_; }
   int getMaxTextLength() const { return maxTextLength_; }
+  /* Where the repository is: its file, or its data source. */
+  VqbString getLocation() const;
   void setSkipVersionCheck(bool skip) { skipVersionCheck_ = skip; }
   /* True for a data-access connection of data-source kind 17. */
   bool usesLowerCaseNames();
@@ -235,6 +245,10 @@ class MonitorRepository {
   VqbString& getRepositoryUuid(VqbString& uuid);
   /* Fills the field-name set with every FI_NAME. */
   bool loadFieldNames();
+  /* Whether MFLD has a field of that name (compared exactly): what the
+  ** list rewrites check each name with, one lookup of the name's key in
+  ** place of loading every name; false with the reason in the last error. */
+  bool fieldKnown(const VqbString& name, bool* known);
   /* Message 1087 when no task has the code. */
   bool findTaskIdByCode(const VqbString& code, int* id);
   /* The grouping of an execution, or -1. */
@@ -492,6 +506,7 @@ class MonitorRepository {
   std::set<VqbString, bool (*)(const VqbString&, const VqbString&)> fieldNames_{
       [](const VqbString& a, const VqbString& b) { return a.compare(b, true) < 0; }};
   int dataSourceKind_ = 0; /* the data-access connection's kind; 0 on SQLite */
+  VqbString counterSql_[3];  /* nextUniqueId's SELECT, UPDATE and INSERT, once made */
 
  private:
   bool innerRolledBack_ = false; /* an inner end rolled back the open transaction */

@@ -42,11 +42,14 @@
 
 bool MonitorRepository::nextUniqueId(const char* counter, VqbDatavar* id) {
   lastError_ = "";
-  VqbString table = qualifyName("UCURID", true);
-  VqbString select, update, insert;
-  select.format("SELECT NI_VAL FROM %s WHERE NI_KEY=? ORDER BY NI_VAL DESC", table.c_str());
-  update.format("UPDATE %s SET NI_VAL = ? WHERE NI_KEY=? AND NI_VAL < ?", table.c_str());
-  insert.format("INSERT INTO %s (NI_KEY, NI_VAL) VALUES (?,?)", table.c_str());
+  /* The three texts depend on the table's name alone: made once. */
+  if (counterSql_[0].isNull()) {
+    VqbString table = qualifyName("UCURID", true);
+    counterSql_[0].format("SELECT NI_VAL FROM %s WHERE NI_KEY=? ORDER BY NI_VAL DESC", table.c_str());
+    counterSql_[1].format("UPDATE %s SET NI_VAL = ? WHERE NI_KEY=? AND NI_VAL < ?", table.c_str());
+    counterSql_[2].format("INSERT INTO %s (NI_KEY, NI_VAL) VALUES (?,?)", table.c_str());
+  }
+  const VqbString &select = counterSql_[0], &update = counterSql_[1], &insert = counterSql_[2];
   VqbDatavar name = VqbDatavar::owning(counter);
   bool inserted = false;
   /* Writers of other processes can keep the file locked past the back
