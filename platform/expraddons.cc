@@ -102,11 +102,22 @@ int fn_len(exp_call*, void*, int argc, const exp_value* argv, exp_value* r) {
 /* upper and lower: ASCII byte by byte, any other text through syschar
 ** piece by piece between NUL bytes (syschar reads terminated texts). */
 int change_case(exp_call* call, const exp_value& v, bool upper, exp_value* r) {
-  /* ASCII in one pass: the bytes are changed while they are checked. */
+  /* ASCII in one pass: the bytes are changed while they are checked, eight
+  ** at a time (a byte of the other case has bit 5 flipped: the words'
+  ** sums mark the bytes from its first letter to its last). */
   char* out = exp_call_alloc(call, v.length + 1);
   if (out == nullptr) return exp_call_fail(call, "out of memory");
   const unsigned char from = upper ? 'a' : 'A';
+  const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
   size_t i = 0;
+  for (; i + 8 <= v.length; i += 8) {
+    uint64_t word;
+    memcpy(&word, v.text + i, 8);
+    if (word & highs) break;
+    uint64_t atLeastFirst = word + (0x80 - from) * ones, pastLast = word + (0x80 - (from + 26)) * ones;
+    word ^= ((atLeastFirst & ~pastLast) & highs) >> 2;
+    memcpy(out + i, &word, 8);
+  }
   for (; i < v.length; i++) {
     unsigned char c = (unsigned char)v.text[i];
     if (c >= 0x80) break;

@@ -74,6 +74,12 @@ TEST_F(Addons, TheFunctions) {
       {"lower('\xc3\x80" "B')", "t:\xc3\xa0" "b"},
       {"lower('ABC')", "t:abc"},
       {"upper('a\xff')", "t:A?"},
+      /* eight bytes at a time: the letters' ends and their neighbours, a
+      ** character beyond ASCII in a later word */
+      {"upper('@AZ[`az{abcdefghijklmnopqrstuvwxyz')", "t:@AZ[`AZ{ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+      {"lower('@AZ[`az{ABCDEFGHIJKLMNOPQRSTUVWXYZ')", "t:@az[`az{abcdefghijklmnopqrstuvwxyz"},
+      {"upper('abcdefghij\xc3\xa9klm')", "t:ABCDEFGHIJ\xc3\x89KLM"},
+      {"lower('ABCDEFGH')", "t:abcdefgh"},
       {"trim('  a b  ')", "t:a b"},
       {"trim(' \xe2\x80\x83x\xe2\x80\x83 ')", "t:x"},
       {"trim('   ')", "t:"},

@@ -502,7 +502,9 @@ inline void compare_with_constant(uint32_t op, exp_value& top, const exp_value& 
 [[gnu::always_inline]] inline void compare_with_constant(uint32_t op, exp_value& top, const exp_value& k,
                                                          bool kRight) {
   int o = 0, r = 1;
+  bool numbers = (top.type == EXP_INT || top.type == EXP_REAL) && (k.type == EXP_INT || k.type == EXP_REAL);
   if (top.type == EXP_TEXT && k.type == EXP_TEXT) o = kRight ? order_texts(top, k) : order_texts(k, top);
+  else if (numbers) r = kRight ? order_numbers(top, k, &o) : order_numbers(k, top, &o); /* what order does for them */
   else r = kRight ? order(top, k, &o) : order(k, top, &o);
   set_comparison(op, r, o, &top);
 }
@@ -1796,9 +1798,15 @@ dispatch:
       return engine->fail(EXP_ERR_EVAL, f.name + ": " + (call.error != nullptr ? call.error : "the function failed"),
                           at.first, at.second);
     }
-    r.storage = nullptr;
     sp -= (size_t)argc;
-    stack[sp++] = r;
+    /* Field by field: the function has just stored them so. */
+    exp_value& top = stack[sp++];
+    top.type = r.type;
+    top.i = r.i;
+    top.r = r.r;
+    top.text = r.text;
+    top.length = r.length;
+    top.storage = nullptr;
     VQ_NEXT;
   }
   VQ_CASE(OP_END) {}
