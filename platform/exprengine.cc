@@ -142,6 +142,9 @@ struct Function {
   int retLength;
   exp_function impl;
   void* user;
+  /* The conversion target of each argument, by letterType (filled at
+  ** registration, so a call reads it without decoding the letters). */
+  uint8_t types[EXP_MAX_ARGS];
   /* The conversion target of parameter i. */
   char letter(int i) const {
     if (parms.empty()) return 'a';
@@ -503,6 +506,11 @@ inline void compare_with_constant(uint32_t op, exp_value& top, const exp_value& 
                                                          bool kRight) {
   int o = 0, r = 1;
   bool numbers = (top.type == EXP_INT || top.type == EXP_REAL) && (k.type == EXP_INT || k.type == EXP_REAL);
+  if (top.type == EXP_TEXT && k.type == EXP_TEXT && (op == OP_EQ || op == OP_NE)) {
+    /* Equal texts are of one length first: most differ there. */
+    bool equal = top.length == k.length && (k.length == 0 || memcmp(top.text, k.text, k.length) == 0);
+    return put_bool(&top, op == OP_EQ ? equal : !equal);
+  }
   if (top.type == EXP_TEXT && k.type == EXP_TEXT) o = kRight ? order_texts(top, k) : order_texts(k, top);
   else if (numbers) r = kRight ? order_numbers(top, k, &o) : order_numbers(k, top, &o); /* what order does for them */
   else r = kRight ? order(top, k, &o) : order(k, top, &o);
@@ -736,7 +744,8 @@ extern "C" int exp_register_function(exp_engine* engine, const char* name, int m
     std::string key = fold(name, strlen(name));
     if (engine->functionIndex.count(key))
       return engine->fail(EXP_ERR_EXISTS, "a function named " + std::string(name) + " is registered already");
-    Function f{name, parms, description != nullptr ? description : "", minp, maxp, ret, ret_length, impl, user};
+    Function f{name, parms, description != nullptr ? description : "", minp, maxp, ret, ret_length, impl, user, {}};
+    for (int i = 0; i < EXP_MAX_ARGS; i++) f.types[i] = (uint8_t)letterType(f.letter(i));
     engine->functions.push_back(std::move(f));
     engine->functionIndex.emplace(std::move(key), (int)engine->functions.size() - 1);
   } catch (const std::bad_alloc&) {
@@ -1610,7 +1619,6 @@ extern "C" int exp_eval(exp_engine* engine, const exp_pcode* code, exp_resolver 
   ** jumps straight to the next one's label (one indirect jump each, and one
   ** place per operation for the branch predictor to learn); otherwise a
   ** switch in a loop. */
-  size_t pc = 0;
   const Ins* in = ins;
 #if defined(__GNUC__)
   static const void* const k_labels[] = {
@@ -1628,15 +1636,15 @@ extern "C" int exp_eval(exp_engine* engine, const exp_pcode* code, exp_resolver 
 #define VQ_CASE(op) L_##op:
 #define VQ_NEXT                 \
   do {                          \
-    in = &ins[++pc];            \
+    ++in;                       \
     goto* k_labels[in->op];     \
   } while (0)
   goto* k_labels[in->op];
 #else
 #define VQ_CASE(op) case op:
-#define VQ_NEXT \
-  do {          \
-    in = &ins[++pc]; \
+#define VQ_NEXT  \
+  do {           \
+    ++in;        \
     goto dispatch; \
   } while (0)
 dispatch:
@@ -1646,30 +1654,27 @@ dispatch:
     stack[sp++] = constants[in->a];
     VQ_NEXT;
   }
-  VQ_CASE(OP_SYM)
-  VQ_CASE(OP_SYM_AS_IS)
+  /* The resolver writes the value in place: a copy of what it has just
+  ** stored field by field would wait for those stores. The value is null
+  ** unless the resolver sets it; the setters it calls write every field, so
+  ** only what a partial write could leave unread is set before. A value of
+  ** no known type is null. */
+#define VQ_RESOLVE(v)                                                  \
+  exp_value& v = stack[sp];                                            \
+  v.type = EXP_NULL;                                                   \
+  v.text = nullptr;                                                    \
+  v.length = 0;                                                        \
+  if (resolve == nullptr || resolve(user, (int)in->a, &v) != 0) {      \
+    const Symbol& s = engine->symbols[in->a];                          \
+    return engine->fail(EXP_ERR_EVAL, "the value of " + shown(s.name.data(), s.name.size()) + \
+                                          " is not available");        \
+  }                                                                    \
+  v.storage = nullptr;                                                 \
+  sp++;                                                                \
+  if ((unsigned)v.type > EXP_DATE) exp_set_null(&v)
   VQ_CASE(OP_SYM_TYPED) {
-    /* The resolver writes the value in place: a copy of what it has just
-    ** stored field by field would wait for those stores. */
-    exp_value& v = stack[sp];
-    exp_set_null(&v);
-    if (resolve == nullptr || resolve(user, (int)in->a, &v) != 0) {
-      const Symbol& s = engine->symbols[in->a];
-      return engine->fail(EXP_ERR_EVAL, "the value of " + shown(s.name.data(), s.name.size()) + " is not available");
-    }
-    v.storage = nullptr;
-    sp++;
-    /* A value of no known type is null, a text without bytes empty. */
-    if ((unsigned)v.type > EXP_DATE) exp_set_null(&v);
-    int type;
-    if (in->op == OP_SYM_TYPED) {
-      type = (int)in->b;
-    } else {
-      if (v.type == EXP_TEXT && v.text == nullptr) exp_set_text(&v, "", 0);
-      if (in->op == OP_SYM_AS_IS) VQ_NEXT;
-      type = (int)(engine->symbols[in->a].record.word & 0xF);
-      if (type == EXP_TEXT) VQ_NEXT;
-    }
+    VQ_RESOLVE(v);
+    int type = (int)in->b;
     if (v.type != type && v.type != EXP_NULL) {
       if (v.type == EXP_TEXT && v.text == nullptr) exp_set_text(&v, "", 0);
       exp_value given = v;
@@ -1677,6 +1682,20 @@ dispatch:
     }
     VQ_NEXT;
   }
+  VQ_CASE(OP_SYM)
+  VQ_CASE(OP_SYM_AS_IS) {
+    VQ_RESOLVE(v);
+    /* A text without bytes is empty. */
+    if (v.type == EXP_TEXT && v.text == nullptr) exp_set_text(&v, "", 0);
+    if (in->op == OP_SYM_AS_IS) VQ_NEXT;
+    int type = (int)(engine->symbols[in->a].record.word & 0xF);
+    if (type != EXP_TEXT && v.type != type && v.type != EXP_NULL) {
+      exp_value given = v;
+      if (!convert(given, type, arena, &v)) return engine->fail(EXP_ERR_MEMORY, "out of memory");
+    }
+    VQ_NEXT;
+  }
+#undef VQ_RESOLVE
   VQ_CASE(OP_NEG) {
     negate(stack[sp - 1], arena, &stack[sp - 1]);
     VQ_NEXT;
@@ -1764,7 +1783,7 @@ dispatch:
   VQ_CASE(OP_OR_JUMP) {
     int t = truth_of(stack[sp - 1]);
     put_truth(&stack[sp - 1], t);
-    if (t == (in->op == OP_OR_JUMP ? 1 : 0)) pc = in->a - 1;
+    if (t == (in->op == OP_OR_JUMP ? 1 : 0)) in = ins + in->a - 1;
     VQ_NEXT;
   }
   VQ_CASE(OP_AND)
@@ -1781,7 +1800,7 @@ dispatch:
     exp_value* argv = stack + sp - argc;
     if (in->op == OP_CALL)
       for (int i = 0; i < argc; i++) {
-        int type = letterType(f.letter(i));
+        int type = f.types[i];
         /* convert's first case, in place: a value of its type stays. */
         int given = argv[i].type;
         if (given == type || given == EXP_NULL || type == k_to_any ||
@@ -1791,8 +1810,11 @@ dispatch:
         if (!convert(argv[i], type, arena, &converted)) return engine->fail(EXP_ERR_MEMORY, "out of memory");
         argv[i] = converted;
       }
+    /* Null unless the function sets it (its setters write every field). */
     exp_value r;
-    exp_set_null(&r);
+    r.type = EXP_NULL;
+    r.text = nullptr;
+    r.length = 0;
     if (f.impl != nullptr && f.impl(&call, f.user, argc, argv, &r) != EXP_OK) {
       const std::pair<int, int>& at = code->positions[in->c];
       return engine->fail(EXP_ERR_EVAL, f.name + ": " + (call.error != nullptr ? call.error : "the function failed"),
