@@ -48,7 +48,7 @@ TEST_PACKAGES = locales-all wamerican curl openssl python3-requests postgresql
 BENCH_PACKAGES = libpq-dev python3-jellyfish python3-nameparser wamerican zlib1g-dev libcld2-dev wrk \
                  manpages manpages-de manpages-fr manpages-es manpages-it manpages-nl \
                  marisa libcmph-dev libmarisa-dev libfst-dev codespell hunspell-en-us libhunspell-dev libre2-dev hunspell \
-                 libtbb-dev python3-pandas sqlite3
+                 libtbb-dev python3-pandas sqlite3 libmuparser-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -148,7 +148,6 @@ bench: bench-build
 	PATH="$(abspath $(BUILD))/engine:$$PATH" VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat \
 	  VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) \
 	  /usr/bin/python3 bench/parse_nameparser.py $(BUILD)/engine/libtamsl98.so $(BUILD)/samples/kb
-	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) /usr/bin/python3 bench/monitor_exec_pandas.py
 	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/soap_load.sh $(BUILD)
 	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/rest_load.sh $(BUILD)
 	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/rtsvc_load.sh $(BUILD)

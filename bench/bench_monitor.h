@@ -24,6 +24,14 @@ inline std::string monitor_bench_dir(const char* tag) {
   return dir;
 }
 
+// A prefix and a number as one name ("F12"), appended in place: GCC 12
+// warns falsely of an overlap in the inserting forms of operator+.
+inline std::string numbered(const char* prefix, long n) {
+  std::string name(prefix);
+  name += std::to_string(n);
+  return name;
+}
+
 // The peer's connection to a repository file; a statement that fails ends
 // the benchmark.
 struct SqlitePeer {

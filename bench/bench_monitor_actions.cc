@@ -145,7 +145,7 @@ struct Fixture {
       v[2].assign(mailto.c_str());
       rows.push_back(v);
       VqbString texts[3] = {VqbString(name), VqbString(std::to_string(i)), VqbString(mailto)};
-      writeRowLogChunks(texts, 3, 1 << 20, [&](int, const VqbString& c) {
+      writeRowLogChunks(texts, 3, 1 << 20, [&](int, const VqbString& c, bool) {
         escaped.push_back(c.str());
         return true;
       });

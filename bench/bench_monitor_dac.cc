@@ -127,8 +127,7 @@ void BM_LongText(benchmark::State& state) {
   select.format("SELECT FI_DESC FROM %s WHERE FI_NAME = ?", repo->qualifyName("MFLD", true).c_str());
   int n = 0;
   for (auto _ : state) {
-    std::string key = "f";
-    key += std::to_string(++n);
+    std::string key = vqbench::numbered("f", ++n);
     VqbDatavar name = VqbDatavar::owning(key.c_str());
     if (!repo->beginTransaction() || !repo->execute(true, insert, nullptr, 2, &name, &text) ||
         !repo->endTransaction(true))

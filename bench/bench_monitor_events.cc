@@ -66,7 +66,7 @@ struct Fixture {
     }
     peer.open(path);
     for (int f = 0; f < k_fields; f++) values.push_back(VqbString(f % 3 == 0 ? "Main St, 12" : "Boston"));
-    writeRowLogChunks(values.data(), k_fields, 1 << 20, [&](int, const VqbString& c) {
+    writeRowLogChunks(values.data(), k_fields, 1 << 20, [&](int, const VqbString& c, bool) {
       escaped = c.str();
       return true;
     });

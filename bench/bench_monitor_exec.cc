@@ -1,14 +1,16 @@
-// A monitoring task run against SQLite in the same run:
-//  - 1 000 000 rows of five fields through setFieldValue and processRow for
-//    a task with three row rules, against SQLite loading the same rows into
-//    an in-memory table and counting the three predicates with one
-//    SELECT SUM(p1), SUM(p2), SUM(p3) FROM t; the rule engine's trigger
-//    counts must equal SQLite's;
+// A monitoring task run against the tools a user would otherwise reach for,
+// in the same run:
+//  - 1 000 000 rows of six fields through setFieldValue and processRow for
+//    a task with three row rules (the rule engine's trigger counts), against
+//    pandas boolean filters over a loaded frame (bench/monitor_exec_pandas.py,
+//    rows made with the same rule of thumb: the rates are compared, not the
+//    counts) and SQLite summing the three predicates over the same rows
+//    already loaded into an in-memory table (its counts must equal ours);
 //  - the same rows through one group rule over 10 000 groups (the engine
-//    computes all 25 standard metrics of two fields), against SQLite's
-//    GROUP BY computing COUNT, SUM, AVG, MIN and MAX.
-// bench/monitor_exec_pandas.py filters and groups the same rows with pandas
-// as a second peer. Prints rows per second and the ratios.
+//    computes all 25 standard metrics of two fields), against pandas'
+//    groupby and SQLite's GROUP BY with COUNT, SUM, AVG, MIN and MAX.
+// Our run is the whole task: session, start, rows and finish. The summary
+// rows take the median of five rounds of each side, run in turns.
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -21,12 +23,9 @@
 #include <sqlite3.h>
 
 #include "bench_monitor.h"
-#include "bench_rates.h"
+#include "bench_util.h"
 #include "mon_exec.h"
 #include "mon_session.h"
-
-using vqbench::print_ratio;
-using vqbench::RateReporter;
 
 namespace {
 
@@ -118,56 +117,66 @@ std::vector<int> runTask(int task, int rules) {
   return counts;
 }
 
-/* The peer: the rows into an in-memory table, then one query. */
-sqlite3* loadPeer() {
-  sqlite3* db = nullptr;
-  sqlite3_open(":memory:", &db);
-  sqlite3_exec(db, "CREATE TABLE t(AMOUNT INTEGER, QTY INTEGER, PRICE REAL, CITY TEXT, CODE TEXT, GRP INTEGER)",
-               nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?,?,?,?,?,?)", -1, &insert, nullptr);
-  for (const Row& r : rows()) {
-    sqlite3_bind_int64(insert, 1, r.amount);
-    sqlite3_bind_int64(insert, 2, r.qty);
-    sqlite3_bind_double(insert, 3, r.price);
-    sqlite3_bind_text(insert, 4, r.city, -1, SQLITE_STATIC);
-    if (r.codeNull) sqlite3_bind_null(insert, 5);
-    else sqlite3_bind_text(insert, 5, "C1", -1, SQLITE_STATIC);
-    sqlite3_bind_int64(insert, 6, r.group);
-    sqlite3_step(insert);
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+/* The SQLite peer: the rows loaded once into an in-memory table, before any
+** timing. */
+sqlite3* peerDatabase() {
+  static sqlite3* db = [] {
+    sqlite3* made = nullptr;
+    sqlite3_open(":memory:", &made);
+    sqlite3_exec(made, "CREATE TABLE t(AMOUNT INTEGER, QTY INTEGER, PRICE REAL, CITY TEXT, CODE TEXT, GRP INTEGER)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(made, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(made, "INSERT INTO t VALUES(?,?,?,?,?,?)", -1, &insert, nullptr);
+    for (const Row& r : rows()) {
+      sqlite3_bind_int64(insert, 1, r.amount);
+      sqlite3_bind_int64(insert, 2, r.qty);
+      sqlite3_bind_double(insert, 3, r.price);
+      sqlite3_bind_text(insert, 4, r.city, -1, SQLITE_STATIC);
+      if (r.codeNull) sqlite3_bind_null(insert, 5);
+      else sqlite3_bind_text(insert, 5, "C1", -1, SQLITE_STATIC);
+      sqlite3_bind_int64(insert, 6, r.group);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(made, "COMMIT", nullptr, nullptr, nullptr);
+    return made;
+  }();
   return db;
 }
 
 std::vector<int> peerCounts() {
-  sqlite3* db = loadPeer();
   std::string sql = "SELECT SUM(" + std::string(k_sql[0]) + "), SUM(" + k_sql[1] + "), SUM(" + k_sql[2] + ") FROM t";
   sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+  sqlite3_prepare_v2(peerDatabase(), sql.c_str(), -1, &stmt, nullptr);
   std::vector<int> counts;
   if (sqlite3_step(stmt) == SQLITE_ROW)
     for (int i = 0; i < 3; i++) counts.push_back(sqlite3_column_int(stmt, i));
   sqlite3_finalize(stmt);
-  sqlite3_close(db);
   return counts;
 }
 
 int peerGroups() {
-  sqlite3* db = loadPeer();
   sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db,
+  sqlite3_prepare_v2(peerDatabase(),
                      "SELECT GRP, COUNT(*), SUM(AMOUNT), AVG(AMOUNT), MIN(AMOUNT), MAX(AMOUNT), SUM(PRICE), "
                      "AVG(PRICE), MIN(PRICE), MAX(PRICE) FROM t GROUP BY GRP HAVING AVG(AMOUNT) > 540",
                      -1, &stmt, nullptr);
   int groups = 0;
   while (sqlite3_step(stmt) == SQLITE_ROW) groups++;
   sqlite3_finalize(stmt);
-  sqlite3_close(db);
   return groups;
+}
+
+/* pandas' rates of the filters and the groupby, rows per second, from one
+** run of the peer script; none when pandas is not installed. */
+bool pandasRates(double* filters, double* groups) {
+  std::string command = std::string("/usr/bin/python3 ") + VQ_PANDAS_PEER + " --rates";
+  FILE* peer = popen(command.c_str(), "r");
+  if (peer == nullptr) return false;
+  bool read = fscanf(peer, "%lf %lf", filters, groups) == 2;
+  return pclose(peer) == 0 && read;
 }
 
 void BM_RowRules(benchmark::State& state) {
@@ -195,10 +204,7 @@ BENCHMARK(BM_PeerSqliteSums)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GroupRule)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PeerSqliteGroupBy)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+void summary() {
   std::vector<int> ours = runTask(1, 3), theirs = peerCounts();
   std::vector<int> groups = runTask(2, 1);
   int peerGroupCount = peerGroups();
@@ -207,13 +213,43 @@ int main(int argc, char** argv) {
          groups[0], peerGroupCount);
   if (ours != theirs || groups[0] != peerGroupCount) {
     fprintf(stderr, "the rule engine and SQLite disagree\n");
-    return 1;
+    exit(1);
   }
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  print_ratio(reporter, "three row rules", "k rows/s", 1e3, "BM_RowRules/iterations:3", "BM_PeerSqliteSums/iterations:3",
-              "SQLite load + SUM(p1..p3)");
-  print_ratio(reporter, "group rule, 10 000 groups", "k rows/s", 1e3, "BM_GroupRule/iterations:3", "BM_PeerSqliteGroupBy/iterations:3",
-              "SQLite load + GROUP BY");
-  return 0;
+  /* Rounds in turns: our two runs, pandas, SQLite's two queries. */
+  std::vector<double> rowRules, groupRule, pandasFilters, pandasGroups, sqliteSums, sqliteGroups;
+  bool pandas = true;
+  for (int round = 0; round < 5; round++) {
+    rowRules.push_back(vqbench::rate_of([] { benchmark::DoNotOptimize(runTask(1, 3)); }, k_rows));
+    groupRule.push_back(vqbench::rate_of([] { benchmark::DoNotOptimize(runTask(2, 1)); }, k_rows));
+    double filters = 0, grouped = 0;
+    if (pandas && pandasRates(&filters, &grouped)) {
+      pandasFilters.push_back(filters);
+      pandasGroups.push_back(grouped);
+    } else {
+      pandas = false;
+    }
+    sqliteSums.push_back(vqbench::rate_of([] { benchmark::DoNotOptimize(peerCounts()); }, k_rows));
+    sqliteGroups.push_back(vqbench::rate_of([] { benchmark::DoNotOptimize(peerGroups()); }, k_rows));
+  }
+  double rowRate = vqbench::median(rowRules), groupRate = vqbench::median(groupRule);
+  if (pandas) {
+    vqbench::report("rule engine, 3 row rules (rows)", {rowRate, vqbench::median(pandasFilters)},
+                    "pandas boolean filters", 0.5);
+    vqbench::report("rule engine, group rule 10 000 groups", {groupRate, vqbench::median(pandasGroups)},
+                    "pandas groupby", 0);
+  } else {
+    printf("pandas is not installed (python3-pandas): no pandas rows\n");
+  }
+  vqbench::report("rule engine, 3 row rules (rows)", {rowRate, vqbench::median(sqliteSums)},
+                  "SQLite SUM over loaded rows", 0);
+  vqbench::report("rule engine, group rule 10 000 groups", {groupRate, vqbench::median(sqliteGroups)},
+                  "SQLite GROUP BY, loaded rows", 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  repository();
+  peerDatabase();
+  return vqbench::run_with_summary(argc, argv, summary, "bench_monitor_exec");
 }

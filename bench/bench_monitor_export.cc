@@ -44,7 +44,7 @@ struct Fixture {
     DmonAdmin* admin = session->getAdmin();
     for (int f = 0; f < 60; f++) {
       DmonField* field = admin->createField();
-      field->setName(VqbString(("F" + std::to_string(f)).c_str()));
+      field->setName(VqbString(vqbench::numbered("F", f).c_str()));
       field->save(false);
       field->release();
     }
@@ -63,9 +63,9 @@ struct Fixture {
         DmonRule* rule = admin->createRule2();
         rule->setName(VqbString(("rule " + std::to_string(serial)).c_str()));
         rule->setType(VqbString("ROW"));
-        for (int f = 0; f < 3; f++) rule->addField(VqbString(("F" + std::to_string((serial + f * 7) % 60)).c_str()));
+        for (int f = 0; f < 3; f++) rule->addField(VqbString(vqbench::numbered("F", (serial + f * 7) % 60).c_str()));
         DmonCustomMetricMapper* mapper = rule->addCustomMetric((unsigned)m);
-        mapper->addInputMapping(VqbString(("F" + std::to_string(serial % 60)).c_str()), VqbString("in"));
+        mapper->addInputMapping(VqbString(vqbench::numbered("F", serial % 60).c_str()), VqbString("in"));
         if (rule->save(false) != 0) {
           fprintf(stderr, "rule: %s\n", rule->getLastError().c_str());
           exit(1);

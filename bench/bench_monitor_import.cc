@@ -8,7 +8,9 @@
 //    metrics, fields, thresholds and dimensions) into a fresh target,
 //    against the same raw copy.
 // The peer does no checks, saves no objects and remaps no ids: the ratios
-// show what those cost. Files lie in /dev/shm when there is one.
+// show what those cost. Files lie in /dev/shm when there is one. The summary
+// rows take the median of five rounds of each side, run in turns, each
+// into a fresh target made before its timing.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -18,11 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_monitor.h"
-#include "bench_rates.h"
+#include "bench_util.h"
 #include "vqmon.h"
-
-using vqbench::print_ratio;
-using vqbench::RateReporter;
 
 namespace {
 
@@ -153,17 +152,48 @@ Fixture& fixture() {
   return f;
 }
 
+/* One whole-repository import into target. */
+void importInto(const std::string& target) {
+  Fixture& f = fixture();
+  DmonImport* imp = createDmonImport();
+  check(imp->openSqliteFile(0, VqbString(f.path.c_str())), "source", imp->getLastError());
+  check(imp->openSqliteFile(1, VqbString(target.c_str())), "target", imp->getLastError());
+  check(imp->run(), "run", imp->getLastError());
+  imp->release();
+}
+
+/* An export set of every task, its sessions open: what a copy starts from. */
+DmonExport* everyTask(const std::string& target) {
+  Fixture& f = fixture();
+  DmonExport* e = createDmonExport(0);
+  check(e->openSqliteFile(0, VqbString(f.path.c_str())), "source", e->getLastError());
+  check(e->openSqliteFile(1, VqbString(target.c_str())), "target", e->getLastError());
+  for (int t : f.tasks) check(e->addTask(t), "addTask", e->getLastError());
+  return e;
+}
+
+/* SQLite alone: the source attached to target, every table copied with its
+** ids; the target's own first rows stay. */
+void rawCopyInto(const std::string& target) {
+  vqbench::SqlitePeer peer;
+  peer.open(target);
+  std::string attach = "ATTACH DATABASE '" + fixture().path + "' AS SRC";
+  peer.run(attach.c_str());
+  for (const char* table : k_tables) {
+    std::string sql = std::string("INSERT OR IGNORE INTO main.\"") + table + "\" SELECT * FROM SRC.\"" + table + "\"";
+    peer.run(sql.c_str());
+  }
+  peer.run("DETACH DATABASE SRC");
+  peer.close();
+}
+
 void BM_Import(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
     state.PauseTiming();
     std::string target = f.target();
     state.ResumeTiming();
-    DmonImport* imp = createDmonImport();
-    check(imp->openSqliteFile(0, VqbString(f.path.c_str())), "source", imp->getLastError());
-    check(imp->openSqliteFile(1, VqbString(target.c_str())), "target", imp->getLastError());
-    check(imp->run(), "run", imp->getLastError());
-    imp->release();
+    importInto(target);
     state.PauseTiming();
     std::filesystem::remove(target);
     state.ResumeTiming();
@@ -176,10 +206,7 @@ void BM_CopyToTarget(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::string target = f.target();
-    DmonExport* e = createDmonExport(0);
-    check(e->openSqliteFile(0, VqbString(f.path.c_str())), "source", e->getLastError());
-    check(e->openSqliteFile(1, VqbString(target.c_str())), "target", e->getLastError());
-    for (int t : f.tasks) check(e->addTask(t), "addTask", e->getLastError());
+    DmonExport* e = everyTask(target);
     state.ResumeTiming();
     check(e->copyToTarget(), "copy", e->getLastError());
     state.PauseTiming();
@@ -190,24 +217,13 @@ void BM_CopyToTarget(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-/* SQLite alone: the source attached to a fresh target, every table copied
-** with its ids; the target's own first rows stay. */
 void BM_PeerRawCopy(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
     state.PauseTiming();
     std::string target = f.target();
     state.ResumeTiming();
-    vqbench::SqlitePeer peer;
-    peer.open(target);
-    std::string attach = "ATTACH DATABASE '" + f.path + "' AS SRC";
-    peer.run(attach.c_str());
-    for (const char* table : k_tables) {
-      std::string sql = std::string("INSERT OR IGNORE INTO main.\"") + table + "\" SELECT * FROM SRC.\"" + table + "\"";
-      peer.run(sql.c_str());
-    }
-    peer.run("DETACH DATABASE SRC");
-    peer.close();
+    rawCopyInto(target);
     state.PauseTiming();
     std::filesystem::remove(target);
     state.ResumeTiming();
@@ -219,16 +235,41 @@ BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CopyToTarget)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PeerRawCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+/* The objects of the source repository: the rates of the summary are
+** objects per second of one copy (the same count on both sides). */
+constexpr size_t k_objects = k_fields + k_field_sets + k_metrics + k_rules + k_rule_sets + k_tasks + k_thresholds +
+                             k_dimensions + k_dashboards;
+
+/* Objects per second of work into a fresh target made before the timing. */
+template <class Work>
+double copiesPerSecond(Work work) {
+  std::string target = fixture().target();
+  double rate = vqbench::rate_of([&] { work(target); }, k_objects);
+  std::filesystem::remove(target);
+  return rate;
+}
+
+void summary() {
+  std::vector<double> imports, copies, raws;
+  for (int round = 0; round < 5; round++) {
+    imports.push_back(copiesPerSecond(importInto));
+    std::string target = fixture().target();
+    DmonExport* e = everyTask(target);
+    copies.push_back(vqbench::rate_of([&] { check(e->copyToTarget(), "copy", e->getLastError()); }, k_objects));
+    e->release();
+    std::filesystem::remove(target);
+    raws.push_back(copiesPerSecond(rawCopyInto));
+  }
+  double raw = vqbench::median(raws);
+  vqbench::report("monitoring import, whole repo (objects)", {vqbench::median(imports), raw},
+                  "SQLite ATTACH + INSERT..SELECT", 0.1);
+  vqbench::report("monitoring copyToTarget, all tasks (objects)", {vqbench::median(copies), raw},
+                  "SQLite ATTACH + INSERT..SELECT", 0.1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   fixture();
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  print_ratio(reporter, "whole repositories imported", "copies/s", 1, "BM_Import/iterations:2",
-              "BM_PeerRawCopy/iterations:2", "ATTACH and INSERT ... SELECT");
-  print_ratio(reporter, "task sets copied to a target", "copies/s", 1, "BM_CopyToTarget/iterations:2",
-              "BM_PeerRawCopy/iterations:2", "ATTACH and INSERT ... SELECT");
-  return 0;
+  return vqbench::run_with_summary(argc, argv, summary, "bench_monitor_import");
 }

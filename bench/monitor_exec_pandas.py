@@ -1,11 +1,11 @@
 #!/usr/bin/python3
-"""The second peer of bench_monitor_exec: the same 1 000 000 rows (made
+"""The pandas peer of bench_monitor_exec: the same 1 000 000 rows (made
 with the same rule of thumb, not the same random numbers: the rates, not
 the counts, are compared) filtered by the three row predicates and grouped
-into 10 000 groups with COUNT, SUM, MEAN, MIN and MAX by pandas. Prints rows
-per second of each and adds them to the summary file that VQ_BENCH_SUMMARY
-names."""
-import os
+into 10 000 groups with COUNT, SUM, MEAN, MIN and MAX by pandas, over a
+frame loaded before the timing. Prints rows per second of each, the best of
+three; with --rates only the two numbers, which bench_monitor_exec reads and
+sets beside its own rates in the summary."""
 import sys
 import time
 
@@ -14,7 +14,7 @@ try:
     import pandas as pd
 except ImportError:
     print("monitor_exec_pandas: pandas is not installed (python3-pandas); skipped")
-    sys.exit(0)
+    sys.exit(1 if "--rates" in sys.argv[1:] else 0)
 
 ROWS = 1000000
 GROUPS = 10000
@@ -57,12 +57,11 @@ def main():
         return int((g[("AMOUNT", "mean")] > 540).sum())
 
     lines = [("three row rules (pandas)", rate(filters)), ("group rule, 10 000 groups (pandas)", rate(groups))]
-    summary = os.environ.get("VQ_BENCH_SUMMARY")
+    if "--rates" in sys.argv[1:]:
+        print("%.0f %.0f" % (lines[0][1], lines[1][1]))
+        return
     for what, value in lines:
         print("%-44s pandas %12.0f rows/s" % (what, value))
-        if summary:
-            with open(summary, "a") as out:
-                out.write("%s\t-\tpandas\t%.0f\t-\t-\n" % (what, value))
 
 
 if __name__ == "__main__":

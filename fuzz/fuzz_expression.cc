@@ -2,7 +2,9 @@
 // needs, then a compile against a fixed symbol set (as a value and as a
 // condition), then an evaluation over fixed values. Each step gives a
 // result or an error code whose line and column lie inside the text; the
-// names handed out are names of the language found in the text.
+// names handed out are names of the language found in the text; and the
+// typed form gives exactly what the code as parsed gives (result, or error
+// code, text and position).
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -84,6 +86,29 @@ void checkPosition(exp_engine* engine, const std::string& s) {
   if (column > chars + 1) abort();
 }
 
+// The result of an evaluation, or its error code, text and position.
+std::string outcome(exp_engine* engine, exp_pcode* code, std::vector<exp_value>* values) {
+  exp_value out;
+  int rc = exp_eval(engine, code, resolve, values, &out);
+  std::string shown = std::to_string(rc) + ":";
+  if (rc == EXP_OK) {
+    shown += std::to_string(out.type) + ":";
+    if (out.type == EXP_BOOL || out.type == EXP_INT) shown += std::to_string(out.i);
+    if (out.type == EXP_REAL || out.type == EXP_DATE) {
+      uint64_t bits;
+      memcpy(&bits, &out.r, sizeof bits);
+      shown += out.r != out.r ? std::string("nan") : std::to_string(bits);
+    }
+    if (out.type == EXP_TEXT) shown.append(out.text, out.length);
+    exp_value_free(&out);
+    return shown;
+  }
+  int line = 0, column = 0;
+  const char* text = "";
+  exp_error_info(engine, nullptr, &text, &line, &column);
+  return shown + text + ":" + std::to_string(line) + ":" + std::to_string(column);
+}
+
 bool nameOfTheLanguage(const char* name) {
   auto start = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$'; };
   if (!start((unsigned char)name[0])) return false;
@@ -115,6 +140,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       checkPosition(f.engine, s);
       continue;
     }
+    exp_pcode* plain = nullptr;
+    exp_test_plain_code(1);
+    int plainRc = exp_make_pcode(f.engine, s.c_str(), 1, 0, condition, s.size(), &plain);
+    exp_test_plain_code(0);
+    if (plainRc != EXP_OK || outcome(f.engine, code, &f.values) != outcome(f.engine, plain, &f.values)) abort();
+    exp_free_pcode(f.engine, plain);
     exp_value out;
     rc = exp_eval(f.engine, code, resolve, &f.values, &out);
     if (rc == EXP_OK) {

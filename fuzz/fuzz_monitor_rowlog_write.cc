@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (values.empty()) return 0;
   std::vector<RowLogPiece> pieces;
-  bool ok = writeRowLogChunks(values.data(), (int)values.size(), width, [&](int seq, const VqbString& c) {
+  bool ok = writeRowLogChunks(values.data(), (int)values.size(), width, [&](int seq, const VqbString& c, bool) {
     if (seq != (int)pieces.size()) abort();
     if (units(c.str()) > (size_t)width && !(width < 2 && units(c.str()) == 2 && c.str()[0] == '\\')) abort();
     pieces.push_back({1, 1, c.str()});

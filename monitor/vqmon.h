@@ -704,7 +704,8 @@ class DmonView {
                                             const VqbDate* to) = 0;                      /* slot 5 */
   /* A new cursor of the logged rows of execution, whole however many pieces they were stored in
   ** (RU_ID, RL_ROWID, DATA1, ...), for rule (-1: every rule) with row ids from first to last
-  ** (-1: no bound), row 0 of each rule only with withRowZero. It cannot be cached or reset. None
+  ** (-1: no bound), row 0 of each rule only with withRowZero; a row some of whose pieces are
+  ** missing (a run killed as it wrote them) is left out. It cannot be cached or reset. None
   ** with the repository's text or "Monitor View" 517 (the log cannot be read or split) in the
   ** session. */
   virtual DmonCursor* getRowLog(int execution, int rule, int first, int last,
@@ -1051,8 +1052,8 @@ class DmonExec {
   ** empty user: the operating-system user), loads the event plug-ins of BASE/PLUGIN_PATH, binds
   ** the task's rules and their events and loads the last historic metrics; host (may be null)
   ** stays the caller's until finish. False with the text in the session ("Monitor Exec" 484 to
-  ** 492, 763, or the repository's or rule engine's text); a recorded execution then keeps the
-  ** text and -1 rows. */
+  ** 492, 763, 764 naming the event action whose data was refused, its rule and why, or the
+  ** repository's or rule engine's text); a recorded execution then keeps the text and -1 rows. */
   virtual bool start(int taskId, DmonExecHost* host, void* engineContext, const VqbString& executionName,
                      const VqbString& user, int sourceId, int groupId) = 0;              /* slot 3 */
   /* Sets the value of field (or variable) index for the next processRow; nothing before start or

@@ -99,18 +99,10 @@ int fn_len(exp_call*, void*, int argc, const exp_value* argv, exp_value* r) {
   return EXP_OK;
 }
 
-/* upper and lower: ASCII in place of the text, the rest through syschar
-** piece by piece between NUL bytes (syschar reads terminated texts). */
-int change_case(exp_call* call, const exp_value& v, bool upper, exp_value* r) {
-  bool ascii = true;
-  for (size_t i = 0; i < v.length && ascii; i++) ascii = (unsigned char)v.text[i] < 0x80;
-  if (ascii) {
-    char* out = exp_call_alloc(call, v.length + 1);
-    if (out == nullptr) return exp_call_fail(call, "out of memory");
-    np_uchar_ascii_case(out, v.text, v.length, upper);
-    exp_set_text(r, out, v.length);
-    return EXP_OK;
-  }
+/* upper and lower of a text that is not all ASCII: through syschar piece
+** by piece between NUL bytes (syschar reads terminated texts). Apart, so
+** that the ASCII path saves no registers for it. */
+[[gnu::noinline]] int change_case_other(exp_call* call, const exp_value& v, bool upper, exp_value* r) {
   char* in = terminated(call, v);
   /* A character grows at most threefold in UTF-8 when its case changes. */
   size_t room = v.length * 3 + 8;
@@ -128,6 +120,51 @@ int change_case(exp_call* call, const exp_value& v, bool upper, exp_value* r) {
     at++;
   }
   exp_set_text(r, out, used);
+  return EXP_OK;
+}
+
+/* upper and lower: ASCII in place here, any other text as above. */
+int change_case(exp_call* call, const exp_value& v, bool upper, exp_value* r) {
+  /* ASCII in one pass: the bytes are changed while they are checked, eight
+  ** at a time (a byte of the other case has bit 5 flipped: the words'
+  ** sums mark the bytes from its first letter to its last); a last word
+  ** of fewer bytes is read in at most three loads and written whole, its
+  ** bytes past the text zero. */
+  char* out = exp_call_alloc(call, (v.length + 8) & ~(size_t)7);
+  if (out == nullptr) return exp_call_fail(call, "out of memory");
+  const unsigned char from = upper ? 'a' : 'A';
+  const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  const unsigned char* text = (const unsigned char*)v.text;
+  size_t i = 0;
+  for (;;) {
+    size_t left = v.length - i;
+    uint64_t word = 0;
+    if (left >= 8) {
+      memcpy(&word, text + i, 8);
+    } else if (left >= 4) {
+      /* Two words of four that overlap in the middle: the bytes they
+      ** share are the same. */
+      uint32_t low, high;
+      memcpy(&low, text + i, 4);
+      memcpy(&high, text + i + left - 4, 4);
+      word = low | (uint64_t)high << (8 * (left - 4));
+    } else if (left > 0) {
+      word = text[i] | (uint64_t)text[i + left / 2] << (8 * (left / 2)) | (uint64_t)text[i + left - 1] << (8 * (left - 1));
+    } else {
+      break;
+    }
+    if (word & highs) break;
+    uint64_t atLeastFirst = word + (0x80 - from) * ones, pastLast = word + (0x80 - (from + 26)) * ones;
+    word ^= ((atLeastFirst & ~pastLast) & highs) >> 2;
+    memcpy(out + i, &word, 8);
+    if (left <= 8) {
+      i = v.length;
+      break;
+    }
+    i += 8;
+  }
+  if (i != v.length) return change_case_other(call, v, upper, r);
+  exp_set_text(r, out, v.length);
   return EXP_OK;
 }
 

@@ -74,6 +74,12 @@ TEST_F(Addons, TheFunctions) {
       {"lower('\xc3\x80" "B')", "t:\xc3\xa0" "b"},
       {"lower('ABC')", "t:abc"},
       {"upper('a\xff')", "t:A?"},
+      /* eight bytes at a time: the letters' ends and their neighbours, a
+      ** character beyond ASCII in a later word */
+      {"upper('@AZ[`az{abcdefghijklmnopqrstuvwxyz')", "t:@AZ[`AZ{ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+      {"lower('@AZ[`az{ABCDEFGHIJKLMNOPQRSTUVWXYZ')", "t:@az[`az{abcdefghijklmnopqrstuvwxyz"},
+      {"upper('abcdefghij\xc3\xa9klm')", "t:ABCDEFGHIJ\xc3\x89KLM"},
+      {"lower('ABCDEFGH')", "t:abcdefgh"},
       {"trim('  a b  ')", "t:a b"},
       {"trim(' \xe2\x80\x83x\xe2\x80\x83 ')", "t:x"},
       {"trim('   ')", "t:"},
@@ -124,6 +130,33 @@ TEST_F(Addons, TheFunctions) {
       {"round(null)", "null"},
   };
   for (const Case& c : cases) EXPECT_EQ(eval(c.text), c.result) << c.text;
+}
+
+/* upper and lower read ASCII a word at a time and a last short word in
+** pieces: every length up to three words, all ASCII and with an accented
+** letter at each place, against the case changed one character at a time. */
+TEST_F(Addons, CaseChangesKeepEveryLengthAndPlaceOfAnAccent) {
+  const std::string letters = "aZ@[`{mQ0yB z~Kc";
+  for (size_t length = 0; length <= 24; length++) {
+    std::string ascii;
+    for (size_t i = 0; i < length; i++) ascii += letters[(i * 7 + length) % letters.size()];
+    for (size_t accent = 0; accent <= length; accent++) {
+      std::string text = ascii, upper, lower;
+      /* accent == length: all ASCII; otherwise "é" takes the place. */
+      if (accent < length) text.replace(accent, 1, "\xc3\xa9");
+      for (size_t i = 0; i < text.size(); i++) {
+        if (accent < length && i == accent) {
+          upper += "\xc3\x89", lower += "\xc3\xa9", i++;
+          continue;
+        }
+        char c = text[i];
+        upper += (c >= 'a' && c <= 'z') ? (char)(c - 32) : c;
+        lower += (c >= 'A' && c <= 'Z') ? (char)(c + 32) : c;
+      }
+      EXPECT_EQ(eval("upper('" + text + "')"), "t:" + upper) << length << " " << accent;
+      EXPECT_EQ(eval("lower('" + text + "')"), "t:" + lower) << length << " " << accent;
+    }
+  }
 }
 
 TEST_F(Addons, RegularExpressionsThatFailOrRunAway) {

@@ -10,6 +10,13 @@
 ** operators costs neither the compiler nor the evaluator its stack. and and
 ** or jump over their right operand when the left one decides the result.
 **
+** Why a typed form. Rules run their expression once per row, so the parsed
+** code is rewritten once at compile time (see "the typed form" below): what
+** is constant is computed then, and where the operands' types are known
+** (typed symbols, constants) the operations skip the conversions that the
+** general ones make on every evaluation. The general operations stay for
+** the rest and give the same values.
+**
 ** Bounds. Text EXP_MAX_TEXT bytes, nesting EXP_MAX_DEPTH, arguments
 ** EXP_MAX_ARGS. Positions are lines and columns from 1, columns counted in
 ** characters (every byte that does not continue a UTF-8 sequence).
@@ -40,6 +47,7 @@
 namespace {
 
 std::atomic<unsigned> g_refuse{0}; /* the test hook's armed refusals */
+std::atomic<bool> g_plainCode{false}; /* the test hook's plain compiles */
 
 bool take_refusal(unsigned what) { return (g_refuse.fetch_and(~what) & what) != 0; }
 
@@ -100,7 +108,24 @@ enum Op : uint8_t {
   OP_AND,
   OP_OR_JUMP,  /* a true top: make it true and jump to a; else keep its truth */
   OP_OR,
-  OP_CALL      /* call function a with b arguments; c indexes its position */
+  OP_CALL,     /* call function a with b arguments; c indexes its position */
+  /* The typed form (optimize below); a "number" is an integer, a real or
+  ** null. */
+  OP_SYM_AS_IS, /* push the value of text symbol a as the resolver gives it */
+  OP_SYM_TYPED, /* push the value of symbol a converted to its type b */
+  OP_CALL_AS_IS, /* OP_CALL whose arguments are of their parameters' types */
+  /* One operation per arithmetic or comparison and operand form, three
+  ** forms each: of two numbers on the stack (OP_NUM_ADD), of the number on
+  ** top and number constant a (OP_NUM_K_ADD), of number constant a and the
+  ** number on top (OP_K_NUM_ADD); for comparisons of any values also with a
+  ** constant a on the right (OP_CMP_K_EQ) or on the left (OP_K_CMP_EQ). */
+#define VQ_TYPED_ARITHMETIC(X) X(ADD) X(SUB) X(MUL) X(DIV) X(MOD)
+#define VQ_TYPED_COMPARISON(X) X(EQ) X(NE) X(LT) X(LE) X(GT) X(GE)
+#define VQ_ARITHMETIC_OPS(n) OP_NUM_##n, OP_NUM_K_##n, OP_K_NUM_##n,
+#define VQ_COMPARISON_OPS(n) OP_CMP_NUM_##n, OP_CMP_NUM_K_##n, OP_K_CMP_NUM_##n, OP_CMP_K_##n, OP_K_CMP_##n,
+  VQ_TYPED_ARITHMETIC(VQ_ARITHMETIC_OPS)
+  VQ_TYPED_COMPARISON(VQ_COMPARISON_OPS)
+  OP_END         /* the end of the code, after its last operation */
 };
 
 struct Ins {
@@ -117,6 +142,9 @@ struct Function {
   int retLength;
   exp_function impl;
   void* user;
+  /* The conversion target of each argument, by letterType (filled at
+  ** registration, so a call reads it without decoding the letters). */
+  uint8_t types[EXP_MAX_ARGS];
   /* The conversion target of parameter i. */
   char letter(int i) const {
     if (parms.empty()) return 'a';
@@ -124,19 +152,41 @@ struct Function {
   }
 };
 
+/* Pseudo type codes of conversions beside the value types. */
+const int k_to_number = 6; /* an integer or a real (a date stays a date) */
+const int k_to_any = 7;
+
+/* The conversion of a parameter letter. */
+inline int letterType(char letter) {
+  switch (letter) {
+    case 's': return EXP_TEXT;
+    case 'n': return k_to_number;
+    case 'b': return EXP_BOOL;
+    case 'd': return EXP_DATE;
+    default: return k_to_any;
+  }
+}
+
 struct Symbol {
   std::string name;
   exp_symbol record;
 };
 
-/* Memory of one evaluation: a block in place and heap blocks after it. */
+/* Memory of one evaluation: a block in place and heap blocks after it,
+** each heap block holding the one before it in its first word (a chain an
+** evaluation that needs none never builds). */
 class Arena {
  public:
   Arena() = default;
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   ~Arena() {
-    for (char* b : blocks_) free(b);
+    while (last_ != nullptr) {
+      char* before;
+      memcpy(&before, last_, sizeof before);
+      free(last_);
+      last_ = before;
+    }
   }
   char* alloc(size_t size) {
     size = (size + 7) & ~(size_t)7;
@@ -152,18 +202,20 @@ class Arena {
       return p;
     }
     size_t block = size > 4096 ? size : 4096;
-    char* b = (char*)malloc(block);
+    if (block > SIZE_MAX - 8) return nullptr;
+    char* b = (char*)malloc(block + 8);
     if (b == nullptr) return nullptr;
-    blocks_.push_back(b);
-    top_ = b + size;
+    memcpy(b, &last_, sizeof last_);
+    last_ = b;
+    top_ = b + 8 + size;
     room_ = block - size;
-    return b;
+    return b + 8;
   }
 
  private:
   alignas(8) char local_[1024];
   size_t used_ = 0;
-  std::vector<char*> blocks_;
+  char* last_ = nullptr; /* the newest heap block */
   char* top_ = nullptr;
   size_t room_ = 0;
 };
@@ -211,7 +263,7 @@ struct exp_engine {
 struct exp_call {
   exp_engine* engine;
   Arena* arena;
-  std::string error;
+  const char* error; /* exp_call_fail's text, in the arena; none before */
 };
 
 /* ====================================================================== */
@@ -238,6 +290,13 @@ int truth(const exp_value& v) {
   exp_value n;
   if (exp_text_number(v.text, v.length, &n)) return truth(n);
   return 0;
+}
+
+/* truth with its two commonest cases in place. */
+[[gnu::always_inline]] inline int truth_of(const exp_value& v) {
+  if (v.type == EXP_BOOL) return v.i != 0;
+  if (v.type == EXP_NULL) return -1;
+  return truth(v);
 }
 
 void set_truth(exp_value* v, int t) {
@@ -278,10 +337,6 @@ bool text_form(const exp_value& v, Arena& arena, exp_value* out) {
   exp_set_text(out, copy, n);
   return true;
 }
-
-/* Pseudo type codes of conversions beside the value types. */
-const int k_to_number = 6; /* an integer or a real (a date stays a date) */
-const int k_to_any = 7;
 
 /* Converts in to type (a value type or a pseudo code) into *out; a value
 ** that does not convert becomes null. false only when memory ran out. */
@@ -326,7 +381,7 @@ bool convert(const exp_value& in, int type, Arena& arena, exp_value* out) {
 }
 
 /* Compares an integer with a real exactly: -1, 0 or 1. */
-int compare_int_real(int64_t a, double b) {
+inline int compare_int_real(int64_t a, double b) {
   if (b >= 9223372036854775808.0) return -1;
   if (b < -9223372036854775808.0) return 1;
   double fa = (double)a;
@@ -339,15 +394,20 @@ int compare_int_real(int64_t a, double b) {
   return frac > 0 ? -1 : (frac < 0 ? 1 : 0);
 }
 
+/* The byte order of two texts: -1, 0 or 1. */
+inline int order_texts(const exp_value& a, const exp_value& b) {
+  size_t n = a.length < b.length ? a.length : b.length;
+  int c = n ? memcmp(a.text, b.text, n) : 0;
+  if (c == 0) c = a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 /* Orders two values for a comparison: 1 with *order set, 0 for a null
 ** result, 2 for a comparison that is false whatever the operator. */
 int order(const exp_value& a, const exp_value& b, int* result) {
   if (a.type == EXP_NULL || b.type == EXP_NULL) return 0;
   if (a.type == EXP_TEXT && b.type == EXP_TEXT) {
-    size_t n = a.length < b.length ? a.length : b.length;
-    int c = n ? memcmp(a.text, b.text, n) : 0;
-    if (c == 0) c = a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
-    *result = c < 0 ? -1 : (c > 0 ? 1 : 0);
+    *result = order_texts(a, b);
     return 1;
   }
   exp_value x = a, y = b;
@@ -380,48 +440,185 @@ int order(const exp_value& a, const exp_value& b, int* result) {
   return 1;
 }
 
-/* One arithmetic operation on two values (neither null, both converted to
-** numbers) into *out. */
-void arithmetic(Op op, const exp_value& a, const exp_value& b, exp_value* out) {
-  bool ai = a.type == EXP_INT, bi = b.type == EXP_INT;
-  bool ad = a.type == EXP_DATE, bd = b.type == EXP_DATE;
-  if (ai && bi && op != OP_DIV) {
-    int64_t r;
-    switch (op) {
-      case OP_ADD:
-        if (!__builtin_add_overflow(a.i, b.i, &r)) return exp_set_int(out, r);
-        break;
-      case OP_SUB:
-        if (!__builtin_sub_overflow(a.i, b.i, &r)) return exp_set_int(out, r);
-        break;
-      case OP_MUL:
-        if (!__builtin_mul_overflow(a.i, b.i, &r)) return exp_set_int(out, r);
-        break;
-      case OP_MOD:
-        if (b.i == 0) return exp_set_null(out);
-        return exp_set_int(out, b.i == -1 ? 0 : a.i % b.i);
-      default: break;
+
+/* ---- the operations, shared by the evaluator and the folding of constant
+** parts, so that both give the same values ---- */
+
+/* A value that is whole already (every stack slot is, from its push on)
+** becomes a null, a truth, an integer or a real by its type and payload
+** alone; the fields its type does not read keep what they held. */
+inline void put_null(exp_value* v) { v->type = EXP_NULL; }
+inline void put_bool(exp_value* v, bool b) {
+  v->type = EXP_BOOL;
+  v->i = b;
+}
+inline void put_int(exp_value* v, int64_t i) {
+  v->type = EXP_INT;
+  v->i = i;
+}
+inline void put_real(exp_value* v, double r) {
+  v->type = EXP_REAL;
+  v->r = r;
+}
+inline void put_truth(exp_value* v, int t) {
+  if (t < 0) put_null(v);
+  else put_bool(v, t != 0);
+}
+
+/* order for two numbers (integers, reals or null). */
+[[gnu::always_inline]] inline int order_numbers(const exp_value& x, const exp_value& y, int* result) {
+  if (x.type == EXP_NULL || y.type == EXP_NULL) return 0;
+  bool xi = x.type == EXP_INT, yi = y.type == EXP_INT;
+  if (xi && yi) {
+    *result = x.i < y.i ? -1 : (x.i > y.i ? 1 : 0);
+    return 1;
+  }
+  if ((!xi && isnan(x.r)) || (!yi && isnan(y.r))) return 0;
+  if (xi) *result = compare_int_real(x.i, y.r);
+  else if (yi) *result = -compare_int_real(y.i, x.r);
+  else *result = x.r < y.r ? -1 : (x.r > y.r ? 1 : 0);
+  return 1;
+}
+
+/* Comparison op of the value on top and a constant (constant on the right
+** when kRight), the result in place of the value; two texts are ordered
+** here, as order's first case does. */
+inline void compare_with_constant(uint32_t op, exp_value& top, const exp_value& k, bool kRight);
+
+/* The result of comparison op from order's answer r and its order o. */
+[[gnu::always_inline]] inline void set_comparison(uint32_t op, int r, int o, exp_value* out) {
+  if (r == 0) return put_null(out);
+  bool b = false;
+  if (r == 1) {
+    switch ((Op)op) {
+      case OP_EQ: b = o == 0; break;
+      case OP_NE: b = o != 0; break;
+      case OP_LT: b = o < 0; break;
+      case OP_LE: b = o <= 0; break;
+      case OP_GT: b = o > 0; break;
+      default: b = o >= 0; break;
     }
   }
-  double x = real_of(a), y = real_of(b), r = 0;
-  switch (op) {
-    case OP_ADD: r = x + y; break;
-    case OP_SUB: r = x - y; break;
-    case OP_MUL: r = x * y; break;
-    case OP_DIV:
-      if (y == 0) return exp_set_null(out);
-      r = x / y;
-      break;
-    case OP_MOD:
-      if (y == 0) return exp_set_null(out);
-      r = fmod(x, y);
-      break;
-    default: break;
+  put_bool(out, b);
+}
+
+[[gnu::always_inline]] inline void compare_with_constant(uint32_t op, exp_value& top, const exp_value& k,
+                                                         bool kRight) {
+  int o = 0, r = 1;
+  bool numbers = (top.type == EXP_INT || top.type == EXP_REAL) && (k.type == EXP_INT || k.type == EXP_REAL);
+  if (top.type == EXP_TEXT && k.type == EXP_TEXT && (op == OP_EQ || op == OP_NE)) {
+    /* Equal texts are of one length first: most differ there. */
+    bool equal = top.length == k.length && (k.length == 0 || memcmp(top.text, k.text, k.length) == 0);
+    return put_bool(&top, op == OP_EQ ? equal : !equal);
   }
-  /* A date moved by a number stays a date; two dates differ by days. */
+  if (top.type == EXP_TEXT && k.type == EXP_TEXT) o = kRight ? order_texts(top, k) : order_texts(k, top);
+  else if (numbers) r = kRight ? order_numbers(top, k, &o) : order_numbers(k, top, &o); /* what order does for them */
+  else r = kRight ? order(top, k, &o) : order(k, top, &o);
+  set_comparison(op, r, o, &top);
+}
+
+/* Arithmetic op of two numbers (integers, reals or null); out may be a
+** or b (arithmetic reads both before it writes). Values pass by reference
+** and are read field by field: a whole copy of a value just stored field
+** by field would wait for those stores. */
+/* Arithmetic op of two reals into *r; false for a division or remainder
+** by zero, whose result is null. */
+[[gnu::always_inline]] inline bool real_arithmetic(uint32_t op, double x, double y, double* r) {
+  switch ((Op)op) {
+    case OP_ADD: *r = x + y; return true;
+    case OP_SUB: *r = x - y; return true;
+    case OP_MUL: *r = x * y; return true;
+    case OP_DIV:
+      if (y == 0) return false;
+      *r = x / y;
+      return true;
+    default:
+      if (y == 0) return false;
+      *r = fmod(x, y);
+      return true;
+  }
+}
+
+[[gnu::always_inline]] inline void arithmetic_numbers(uint32_t op, const exp_value& a, const exp_value& b,
+                                                      exp_value* out) {
+  if (a.type == EXP_NULL || b.type == EXP_NULL) return put_null(out);
+  /* arithmetic without dates: integers stay integers unless they
+  ** overflow, and a division, or a real operand, gives a real. */
+  if (a.type == EXP_INT && b.type == EXP_INT && op != OP_DIV) {
+    int64_t r;
+    switch ((Op)op) {
+      case OP_ADD:
+        if (!__builtin_add_overflow(a.i, b.i, &r)) return put_int(out, r);
+        break;
+      case OP_SUB:
+        if (!__builtin_sub_overflow(a.i, b.i, &r)) return put_int(out, r);
+        break;
+      case OP_MUL:
+        if (!__builtin_mul_overflow(a.i, b.i, &r)) return put_int(out, r);
+        break;
+      default:
+        if (b.i == 0) return put_null(out);
+        return put_int(out, b.i == -1 ? 0 : a.i % b.i);
+    }
+  }
+  double r;
+  if (!real_arithmetic(op, a.type == EXP_INT ? (double)a.i : a.r, b.type == EXP_INT ? (double)b.i : b.r, &r))
+    return put_null(out);
+  put_real(out, r);
+}
+
+/* One arithmetic operation on two values (neither null, both converted to
+** numbers) into *out: of numbers as above; a date moved by a number stays a
+** date, and two dates differ by days. */
+void arithmetic(Op op, const exp_value& a, const exp_value& b, exp_value* out) {
+  bool ad = a.type == EXP_DATE, bd = b.type == EXP_DATE;
+  if (!ad && !bd) return arithmetic_numbers(op, a, b, out);
+  double r;
+  if (!real_arithmetic(op, real_of(a), real_of(b), &r)) return exp_set_null(out);
   int type = EXP_REAL;
   if ((op == OP_ADD && (ad != bd)) || (op == OP_SUB && ad && !bd)) type = EXP_DATE;
   exp_set_real(out, r, type);
+}
+
+/* Arithmetic op of any two values: both read as numbers first. */
+void arithmetic_any(uint32_t op, const exp_value& a, const exp_value& b, Arena& arena, exp_value* out) {
+  exp_value x, y;
+  convert(a, k_to_number, arena, &x);
+  convert(b, k_to_number, arena, &y);
+  if (x.type == EXP_NULL || y.type == EXP_NULL) exp_set_null(out);
+  else arithmetic((Op)op, x, y, out);
+}
+
+void negate(const exp_value& a, Arena& arena, exp_value* out) {
+  exp_value n;
+  convert(a, k_to_number, arena, &n);
+  if (n.type == EXP_INT && n.i != INT64_MIN) exp_set_int(out, -n.i);
+  else if (n.type == EXP_INT) exp_set_real(out, -(double)n.i, EXP_REAL);
+  else if (n.type == EXP_NULL) exp_set_null(out);
+  else exp_set_real(out, -n.r, EXP_REAL);
+}
+
+/* x & y into the arena; false when memory ran out. */
+bool concatenate(const exp_value& a, const exp_value& b, Arena& arena, exp_value* out) {
+  exp_value x, y;
+  if (!text_form(a, arena, &x) || !text_form(b, arena, &y)) return false;
+  if (x.type == EXP_NULL || y.type == EXP_NULL) {
+    exp_set_null(out);
+    return true;
+  }
+  char* joined = arena.alloc(x.length + y.length + 1);
+  if (joined == nullptr) return false;
+  if (x.length) memcpy(joined, x.text, x.length);
+  if (y.length) memcpy(joined + x.length, y.text, y.length);
+  joined[x.length + y.length] = '\0';
+  exp_set_text(out, joined, x.length + y.length);
+  return true;
+}
+
+/* and (isAnd) or or of two truths (1, 0, -1 for null), three-valued. */
+inline int logic(bool isAnd, int x, int y) {
+  if (isAnd) return (x == 0 || y == 0) ? 0 : (x < 0 || y < 0 ? -1 : 1);
+  return (x == 1 || y == 1) ? 1 : (x < 0 || y < 0 ? -1 : 0);
 }
 
 }  // namespace
@@ -521,6 +718,12 @@ extern "C" int exp_fail(exp_engine* engine, int code, const char* text) {
 
 extern "C" void exp_test_refuse(unsigned what) { g_refuse.store(what); }
 
+extern "C" void exp_test_plain_code(int on) { g_plainCode.store(on != 0); }
+
+extern "C" int exp_test_code_length(const exp_pcode* code) {
+  return code == nullptr ? 0 : (int)code->code.size() - 1; /* without OP_END */
+}
+
 extern "C" int exp_register_function(exp_engine* engine, const char* name, int minp, int maxp,
                                      const char* parms, char ret, int ret_length, const char* description,
                                      exp_function impl, void* user) {
@@ -541,7 +744,8 @@ extern "C" int exp_register_function(exp_engine* engine, const char* name, int m
     std::string key = fold(name, strlen(name));
     if (engine->functionIndex.count(key))
       return engine->fail(EXP_ERR_EXISTS, "a function named " + std::string(name) + " is registered already");
-    Function f{name, parms, description != nullptr ? description : "", minp, maxp, ret, ret_length, impl, user};
+    Function f{name, parms, description != nullptr ? description : "", minp, maxp, ret, ret_length, impl, user, {}};
+    for (int i = 0; i < EXP_MAX_ARGS; i++) f.types[i] = (uint8_t)letterType(f.letter(i));
     engine->functions.push_back(std::move(f));
     engine->functionIndex.emplace(std::move(key), (int)engine->functions.size() - 1);
   } catch (const std::bad_alloc&) {
@@ -574,7 +778,16 @@ extern "C" char* exp_call_alloc(exp_call* call, size_t size) {
 }
 
 extern "C" int exp_call_fail(exp_call* call, const char* text) {
-  if (call != nullptr) call->error = text != nullptr && *text ? text : "the function failed";
+  if (call == nullptr) return EXP_ERR_EVAL;
+  call->error = "the function failed";
+  if (text != nullptr && *text) {
+    size_t n = strlen(text);
+    char* kept = call->arena->alloc(n + 1);
+    if (kept != nullptr) {
+      memcpy(kept, text, n + 1);
+      call->error = kept;
+    }
+  }
   return EXP_ERR_EVAL;
 }
 
@@ -840,12 +1053,11 @@ class Compiler {
   }
 
   std::string describe(const Token& t) const {
-    switch (t.kind) {
-      case T_END: return "end of the expression";
-      case T_NAME: return "name '" + shown(s_ + t.start, t.length) + "'";
-      case T_TEXT: return "text '" + shown(s_ + t.start + 1, t.length > 2 ? t.length - 2 : 0) + "'";
-      default: return "'" + shown(s_ + t.start, t.length) + "'";
-    }
+    if (t.kind == T_END) return "end of the expression";
+    std::string out = t.kind == T_NAME ? "name '" : t.kind == T_TEXT ? "text '" : "'";
+    out.append(t.kind == T_TEXT ? shown(s_ + t.start + 1, t.length > 2 ? t.length - 2 : 0) : shown(s_ + t.start, t.length));
+    out.push_back('\'');
+    return out;
   }
 
   /* ---- code ---- */
@@ -1039,6 +1251,281 @@ class Compiler {
   std::unordered_set<std::string> seen_;
 };
 
+/* ---- the typed form ----
+** The parsed code is rewritten once, in one pass over it with a stack of
+** what is known of each value (its static kind, whether it is a constant
+** and where its code begins):
+**  - an operation whose operands are all constants is done now and becomes
+**    a constant, through the same functions the evaluator uses; and/or
+**    with a deciding constant on the left becomes that constant (the
+**    evaluation jumps over the right operand then anyway);
+**  - arithmetic and comparisons of two numbers (integer and real symbols,
+**    number constants, negations and arithmetic of numbers) skip the
+**    conversions, and a constant operand is taken from the constants in
+**    place of the stack;
+**  - a text symbol's value is pushed as the resolver gives it;
+**  - a call whose arguments are already of their parameters' types skips
+**    their conversion.
+** Calls and symbols are never folded. Taking a constant operand out of the
+** stack moves the code after it, so the jumps inside it move too: a cost
+** bounded by the nesting depth times the code length. */
+
+enum StaticKind { S_ANY, S_NUM, S_TEXT, S_BOOL, S_DATE };
+
+int kindOfValue(const exp_value& v) {
+  switch (v.type) {
+    case EXP_INT:
+    case EXP_REAL: return S_NUM;
+    case EXP_TEXT: return S_TEXT;
+    case EXP_BOOL: return S_BOOL;
+    case EXP_DATE: return S_DATE;
+    default: return S_ANY;
+  }
+}
+
+bool letterTakes(char letter, int kind) {
+  switch (letter) {
+    case 's': return kind == S_TEXT;
+    case 'n': return kind == S_NUM;
+    case 'b': return kind == S_BOOL;
+    case 'd': return kind == S_DATE;
+    default: return true;
+  }
+}
+
+bool isJump(uint8_t op) { return op == OP_AND_JUMP || op == OP_OR_JUMP; }
+bool isArithmetic(uint8_t op) { return op >= OP_ADD && op <= OP_MOD; }
+bool isComparison(uint8_t op) { return op >= OP_EQ && op <= OP_GE; }
+
+/* The typed operation of arithmetic op in a form (0 two values, 1 a
+** constant on the right, 2 a constant on the left). */
+uint8_t numberOperation(uint8_t op, int form) { return (uint8_t)(OP_NUM_ADD + 3 * (op - OP_ADD) + form); }
+/* The same of comparison op: forms 0 to 2 of numbers, 3 any value and a
+** constant on the right, 4 a constant on the left. */
+uint8_t comparisonOperation(uint8_t op, int form) { return (uint8_t)(OP_CMP_NUM_EQ + 5 * (op - OP_EQ) + form); }
+/* Whether a typed operation takes its second operand from the constants. */
+bool takesConstant(uint8_t op) {
+  if (op >= OP_NUM_ADD && op < OP_CMP_NUM_EQ) return (op - OP_NUM_ADD) % 3 != 0;
+  if (op >= OP_CMP_NUM_EQ && op <= OP_K_CMP_GE) return (op - OP_CMP_NUM_EQ) % 5 != 0;
+  return false;
+}
+
+class Optimizer {
+ public:
+  Optimizer(exp_engine* engine, exp_pcode* code) : e_(engine), code_(code) {}
+
+  void run() {
+    const std::vector<Ins> in = code_->code;
+    for (const Ins& i : in) step(i);
+    code_->code.swap(out_);
+    /* The depth of the new code: a jump leaves the depth as falling
+    ** through does. */
+    long depth = 0, most = 0;
+    for (const Ins& i : code_->code) {
+      switch ((Op)i.op) {
+        case OP_CONST:
+        case OP_SYM:
+        case OP_SYM_AS_IS:
+        case OP_SYM_TYPED: depth++; break;
+        case OP_CALL:
+        case OP_CALL_AS_IS: depth += 1 - (long)i.b; break;
+        case OP_NEG:
+        case OP_NOT:
+        case OP_AND_JUMP:
+        case OP_OR_JUMP: break;
+        default:
+          /* The other operations take two values and give one. */
+          if (!takesConstant(i.op)) depth--;
+          break;
+      }
+      if (depth > most) most = depth;
+    }
+    code_->depth = (size_t)most;
+  }
+
+ private:
+  struct Entry {
+    int kind;
+    bool constant;
+    uint32_t value; /* the constant's index */
+    size_t start;   /* where its code begins */
+  };
+
+  Entry pop() {
+    Entry top = stack_.back();
+    stack_.pop_back();
+    return top;
+  }
+  void emit(uint8_t op, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0) { out_.push_back({op, a, b, c}); }
+  /* Replaces the code from start on with constant v. */
+  void constantFrom(size_t start, const exp_value& v) {
+    out_.resize(start);
+    exp_value kept = v;
+    kept.storage = nullptr;
+    if (v.type == EXP_TEXT) {
+      code_->texts.push_back(std::make_unique<std::string>(v.text, v.length));
+      exp_set_text(&kept, code_->texts.back()->data(), code_->texts.back()->size());
+    }
+    code_->constants.push_back(kept);
+    uint32_t index = (uint32_t)code_->constants.size() - 1;
+    emit(OP_CONST, index);
+    stack_.push_back({kindOfValue(kept), true, index, start});
+  }
+  /* Takes the one instruction at the constant out of the code. */
+  void dropConstant(const Entry& k) {
+    out_.erase(out_.begin() + (long)k.start);
+    for (size_t i = k.start; i < out_.size(); i++)
+      if (isJump(out_[i].op) && out_[i].a > k.start) out_[i].a--;
+  }
+  const exp_value& constant(const Entry& k) const { return code_->constants[k.value]; }
+
+  /* op of constant operands into *v; false when it is not done now. */
+  bool fold(uint8_t op, const exp_value* args, exp_value* v) {
+    Arena arena;
+    int o = 0;
+    exp_set_null(v);
+    switch ((Op)op) {
+      case OP_NEG: negate(args[0], arena, v); return true;
+      case OP_NOT: {
+        int t = truth(args[0]);
+        set_truth(v, t < 0 ? -1 : !t);
+        return true;
+      }
+      case OP_ADD:
+      case OP_SUB:
+      case OP_MUL:
+      case OP_DIV:
+      case OP_MOD: arithmetic_any(op, args[0], args[1], arena, v); return true;
+      case OP_CAT:
+        if (!concatenate(args[0], args[1], arena, v)) return false;
+        /* The text goes into the code's texts before the arena goes. */
+        if (v->type == EXP_TEXT) {
+          code_->texts.push_back(std::make_unique<std::string>(v->text, v->length));
+          exp_set_text(v, code_->texts.back()->data(), code_->texts.back()->size());
+        }
+        return true;
+      case OP_AND:
+      case OP_OR: set_truth(v, logic(op == OP_AND, truth(args[0]), truth(args[1]))); return true;
+      default:
+        if (!isComparison(op)) return false;
+        int r = order(args[0], args[1], &o);
+        set_comparison(op, r, o, v);
+        return true;
+    }
+  }
+
+  void step(const Ins& i) {
+    switch ((Op)i.op) {
+      case OP_CONST:
+        emit(OP_CONST, i.a);
+        stack_.push_back({kindOfValue(code_->constants[i.a]), true, i.a, out_.size() - 1});
+        return;
+      case OP_SYM: {
+        int type = (int)(e_->symbols[i.a].record.word & 0xF);
+        int kind = type == EXP_INT || type == EXP_REAL ? S_NUM : type == EXP_BOOL ? S_BOOL
+                                                       : type == EXP_DATE ? S_DATE : S_ANY;
+        emit(type == EXP_TEXT ? OP_SYM_AS_IS : OP_SYM_TYPED, i.a, (uint32_t)type);
+        stack_.push_back({kind, false, 0, out_.size() - 1});
+        return;
+      }
+      case OP_NEG:
+      case OP_NOT: {
+        Entry x = pop();
+        exp_value v;
+        if (x.constant && fold(i.op, &constant(x), &v)) return constantFrom(x.start, v);
+        emit(i.op);
+        stack_.push_back({i.op == OP_NEG ? S_NUM : S_BOOL, false, 0, x.start});
+        return;
+      }
+      case OP_AND_JUMP:
+      case OP_OR_JUMP:
+        jumps_.push_back(out_.size());
+        emit(i.op);
+        return;
+      case OP_AND:
+      case OP_OR: {
+        Entry r = pop(), l = pop();
+        size_t jump = jumps_.back();
+        jumps_.pop_back();
+        exp_value v, args[2];
+        if (l.constant) {
+          int t = truth(constant(l));
+          if (t == (i.op == OP_OR ? 1 : 0)) {
+            set_truth(&v, t);
+            return constantFrom(l.start, v);
+          }
+          if (r.constant) {
+            args[0] = constant(l), args[1] = constant(r);
+            if (fold(i.op, args, &v)) return constantFrom(l.start, v);
+          }
+        }
+        emit(i.op);
+        out_[jump].a = (uint32_t)out_.size();
+        stack_.push_back({S_BOOL, false, 0, l.start});
+        return;
+      }
+      case OP_CALL:
+      case OP_CALL_AS_IS: {
+        size_t argc = i.b;
+        size_t first = stack_.size() - argc;
+        const Function& f = e_->functions[i.a];
+        bool asIs = true;
+        for (size_t k = 0; k < argc; k++) asIs = asIs && letterTakes(f.letter((int)k), stack_[first + k].kind);
+        size_t start = argc ? stack_[first].start : out_.size();
+        stack_.resize(first);
+        emit(asIs ? OP_CALL_AS_IS : OP_CALL, i.a, i.b, i.c);
+        stack_.push_back({S_ANY, false, 0, start});
+        return;
+      }
+      default: break;
+    }
+    /* The binary operations. */
+    Entry r = pop(), l = pop();
+    exp_value v, args[2];
+    if (l.constant && r.constant) {
+      args[0] = constant(l), args[1] = constant(r);
+      if (fold(i.op, args, &v)) return constantFrom(l.start, v);
+    }
+    bool numbers = l.kind == S_NUM && r.kind == S_NUM;
+    if (isArithmetic(i.op) && numbers) {
+      if (r.constant) {
+        out_.resize(r.start);
+        emit(numberOperation(i.op, 1), r.value);
+      } else if (l.constant) {
+        dropConstant(l);
+        emit(numberOperation(i.op, 2), l.value);
+      } else {
+        emit(numberOperation(i.op, 0));
+      }
+      stack_.push_back({S_NUM, false, 0, l.start});
+      return;
+    }
+    if (isComparison(i.op)) {
+      if (r.constant) {
+        out_.resize(r.start);
+        emit(comparisonOperation(i.op, numbers ? 1 : 3), r.value);
+      } else if (l.constant) {
+        dropConstant(l);
+        emit(comparisonOperation(i.op, numbers ? 2 : 4), l.value);
+      } else if (numbers) {
+        emit(comparisonOperation(i.op, 0));
+      } else {
+        emit(i.op);
+      }
+      stack_.push_back({S_BOOL, false, 0, l.start});
+      return;
+    }
+    emit(i.op);
+    stack_.push_back({i.op == OP_CAT ? S_TEXT : S_ANY, false, 0, l.start});
+  }
+
+  exp_engine* e_;
+  exp_pcode* code_;
+  std::vector<Ins> out_;
+  std::vector<Entry> stack_;
+  std::vector<size_t> jumps_; /* the and/or jumps waiting for their end */
+};
+
 /* The text and its length, or the refusal of a text that is too long. */
 bool checkText(exp_engine* engine, const char* text, size_t* length) {
   if (*length == 0) *length = strlen(text);
@@ -1088,6 +1575,8 @@ extern "C" int exp_make_pcode(exp_engine* engine, const char* text, int line_bas
     Compiler c(engine, text, length, true, line_base, column_shift);
     Kind k = c.run(made.get());
     if (condition && k != K_CONDITION) c.fail(EXP_ERR_NOT_CONDITION, "the expression is not a condition", c.first());
+    if (!g_plainCode.load()) Optimizer(engine, made.get()).run();
+    made->code.push_back({OP_END, 0, 0, 0});
     made->generation = engine->generation;
     engine->codes.insert(made.get());
   } catch (const CompileError&) {
@@ -1114,7 +1603,7 @@ extern "C" int exp_eval(exp_engine* engine, const exp_pcode* code, exp_resolver 
   if (code->generation != engine->generation)
     return engine->fail(EXP_ERR_STALE, "the code was compiled against symbols that have been erased");
   Arena arena;
-  exp_call call{engine, &arena, std::string()};
+  exp_call call{engine, &arena, nullptr};
   exp_value local[32];
   std::unique_ptr<exp_value[]> heap;
   exp_value* stack = local;
@@ -1125,149 +1614,241 @@ extern "C" int exp_eval(exp_engine* engine, const exp_pcode* code, exp_resolver 
   }
   size_t sp = 0; /* values on the stack */
   const Ins* ins = code->code.data();
-  const size_t count = code->code.size();
-  for (size_t pc = 0; pc < count; pc++) {
-    const Ins& in = ins[pc];
-    switch ((Op)in.op) {
-      case OP_CONST: stack[sp++] = code->constants[in.a]; break;
-      case OP_SYM: {
-        exp_value v;
-        exp_set_null(&v);
-        const Symbol& s = engine->symbols[in.a];
-        if (resolve == nullptr || resolve(user, (int)in.a, &v) != 0)
-          return engine->fail(EXP_ERR_EVAL, "the value of " + shown(s.name.data(), s.name.size()) + " is not available");
-        /* A value of no known type is null, a text without bytes empty. */
-        if (v.type < EXP_NULL || v.type > EXP_DATE) exp_set_null(&v);
-        if (v.type == EXP_TEXT && v.text == nullptr) exp_set_text(&v, "", 0);
-        int type = (int)(s.record.word & 0xF);
-        if (type == EXP_TEXT) {
-          stack[sp] = v;
-          stack[sp].storage = nullptr;
-        } else if (!convert(v, type, arena, &stack[sp])) {
-          return engine->fail(EXP_ERR_MEMORY, "out of memory");
-        }
-        sp++;
-        break;
-      }
-      case OP_NEG: {
-        exp_value& a = stack[sp - 1];
-        exp_value n;
-        convert(a, k_to_number, arena, &n);
-        if (n.type == EXP_INT && n.i != INT64_MIN) exp_set_int(&a, -n.i);
-        else if (n.type == EXP_INT) exp_set_real(&a, -(double)n.i, EXP_REAL);
-        else if (n.type == EXP_NULL) exp_set_null(&a);
-        else exp_set_real(&a, -n.r, EXP_REAL);
-        break;
-      }
-      case OP_NOT: {
-        int t = truth(stack[sp - 1]);
-        set_truth(&stack[sp - 1], t < 0 ? -1 : !t);
-        break;
-      }
-      case OP_ADD:
-      case OP_SUB:
-      case OP_MUL:
-      case OP_DIV:
-      case OP_MOD: {
-        exp_value x, y;
-        convert(stack[sp - 2], k_to_number, arena, &x);
-        convert(stack[sp - 1], k_to_number, arena, &y);
-        sp--;
-        if (x.type == EXP_NULL || y.type == EXP_NULL) exp_set_null(&stack[sp - 1]);
-        else arithmetic((Op)in.op, x, y, &stack[sp - 1]);
-        break;
-      }
-      case OP_CAT: {
-        exp_value x, y;
-        if (!text_form(stack[sp - 2], arena, &x) || !text_form(stack[sp - 1], arena, &y))
-          return engine->fail(EXP_ERR_MEMORY, "out of memory");
-        sp--;
-        if (x.type == EXP_NULL || y.type == EXP_NULL) {
-          exp_set_null(&stack[sp - 1]);
-          break;
-        }
-        char* joined = arena.alloc(x.length + y.length + 1);
-        if (joined == nullptr) return engine->fail(EXP_ERR_MEMORY, "out of memory");
-        if (x.length) memcpy(joined, x.text, x.length);
-        if (y.length) memcpy(joined + x.length, y.text, y.length);
-        joined[x.length + y.length] = '\0';
-        exp_set_text(&stack[sp - 1], joined, x.length + y.length);
-        break;
-      }
-      case OP_EQ:
-      case OP_NE:
-      case OP_LT:
-      case OP_LE:
-      case OP_GT:
-      case OP_GE: {
-        int o = 0;
-        int r = order(stack[sp - 2], stack[sp - 1], &o);
-        sp--;
-        if (r == 0) {
-          exp_set_null(&stack[sp - 1]);
-          break;
-        }
-        bool b = false;
-        if (r == 1) {
-          switch ((Op)in.op) {
-            case OP_EQ: b = o == 0; break;
-            case OP_NE: b = o != 0; break;
-            case OP_LT: b = o < 0; break;
-            case OP_LE: b = o <= 0; break;
-            case OP_GT: b = o > 0; break;
-            default: b = o >= 0; break;
-          }
-        }
-        exp_set_bool(&stack[sp - 1], b);
-        break;
-      }
-      case OP_AND_JUMP:
-      case OP_OR_JUMP: {
-        int t = truth(stack[sp - 1]);
-        set_truth(&stack[sp - 1], t);
-        if (t == (in.op == OP_OR_JUMP ? 1 : 0)) pc = in.a - 1;
-        break;
-      }
-      case OP_AND:
-      case OP_OR: {
-        int x = truth(stack[sp - 2]), y = truth(stack[sp - 1]);
-        sp--;
-        int r;
-        if (in.op == OP_AND) r = (x == 0 || y == 0) ? 0 : (x < 0 || y < 0 ? -1 : 1);
-        else r = (x == 1 || y == 1) ? 1 : (x < 0 || y < 0 ? -1 : 0);
-        set_truth(&stack[sp - 1], r);
-        break;
-      }
-      case OP_CALL: {
-        const Function& f = engine->functions[in.a];
-        int argc = (int)in.b;
-        exp_value* argv = stack + sp - argc;
-        for (int i = 0; i < argc; i++) {
-          char letter = f.letter(i);
-          int type = letter == 's' ? EXP_TEXT : letter == 'n' ? k_to_number : letter == 'b' ? EXP_BOOL
-                                                 : letter == 'd' ? EXP_DATE : k_to_any;
-          exp_value converted;
-          if (!convert(argv[i], type, arena, &converted)) return engine->fail(EXP_ERR_MEMORY, "out of memory");
-          argv[i] = converted;
-        }
-        exp_value r;
-        exp_set_null(&r);
-        if (f.impl != nullptr && f.impl(&call, f.user, argc, argv, &r) != EXP_OK) {
-          const std::pair<int, int>& at = code->positions[in.c];
-          return engine->fail(EXP_ERR_EVAL, f.name + ": " + (call.error.empty() ? "the function failed" : call.error),
-                              at.first, at.second);
-        }
-        r.storage = nullptr;
-        sp -= (size_t)argc;
-        stack[sp++] = r;
-        break;
-      }
-    }
+  const exp_value* constants = code->constants.data();
+  /* The code ends with OP_END. With GCC's labels as values every operation
+  ** jumps straight to the next one's label (one indirect jump each, and one
+  ** place per operation for the branch predictor to learn); otherwise a
+  ** switch in a loop. */
+  const Ins* in = ins;
+#if defined(__GNUC__)
+  static const void* const k_labels[] = {
+      &&L_OP_CONST, &&L_OP_SYM, &&L_OP_NEG, &&L_OP_NOT, &&L_OP_ADD, &&L_OP_SUB, &&L_OP_MUL, &&L_OP_DIV,
+      &&L_OP_MOD, &&L_OP_CAT, &&L_OP_EQ, &&L_OP_NE, &&L_OP_LT, &&L_OP_LE, &&L_OP_GT, &&L_OP_GE,
+      &&L_OP_AND_JUMP, &&L_OP_AND, &&L_OP_OR_JUMP, &&L_OP_OR, &&L_OP_CALL, &&L_OP_SYM_AS_IS,
+      &&L_OP_SYM_TYPED, &&L_OP_CALL_AS_IS,
+#define VQ_ARITHMETIC_LABELS(n) &&L_OP_NUM_##n, &&L_OP_NUM_K_##n, &&L_OP_K_NUM_##n,
+#define VQ_COMPARISON_LABELS(n) &&L_OP_CMP_NUM_##n, &&L_OP_CMP_NUM_K_##n, &&L_OP_K_CMP_NUM_##n, &&L_OP_CMP_K_##n, \
+                                &&L_OP_K_CMP_##n,
+      VQ_TYPED_ARITHMETIC(VQ_ARITHMETIC_LABELS) VQ_TYPED_COMPARISON(VQ_COMPARISON_LABELS) &&L_OP_END};
+#undef VQ_ARITHMETIC_LABELS
+#undef VQ_COMPARISON_LABELS
+  static_assert(sizeof k_labels / sizeof k_labels[0] == OP_END + 1, "one label per operation");
+#define VQ_CASE(op) L_##op:
+#define VQ_NEXT                 \
+  do {                          \
+    ++in;                       \
+    goto* k_labels[in->op];     \
+  } while (0)
+  goto* k_labels[in->op];
+#else
+#define VQ_CASE(op) case op:
+#define VQ_NEXT  \
+  do {           \
+    ++in;        \
+    goto dispatch; \
+  } while (0)
+dispatch:
+  switch ((Op)in->op) {
+#endif
+  VQ_CASE(OP_CONST) {
+    stack[sp++] = constants[in->a];
+    VQ_NEXT;
   }
+  /* The resolver writes the value in place: a copy of what it has just
+  ** stored field by field would wait for those stores. The value is null
+  ** unless the resolver sets it; the setters it calls write every field, so
+  ** only what a partial write could leave unread is set before. A value of
+  ** no known type is null. */
+#define VQ_RESOLVE(v)                                                  \
+  exp_value& v = stack[sp];                                            \
+  v.type = EXP_NULL;                                                   \
+  v.text = nullptr;                                                    \
+  v.length = 0;                                                        \
+  if (resolve == nullptr || resolve(user, (int)in->a, &v) != 0) {      \
+    const Symbol& s = engine->symbols[in->a];                          \
+    return engine->fail(EXP_ERR_EVAL, "the value of " + shown(s.name.data(), s.name.size()) + \
+                                          " is not available");        \
+  }                                                                    \
+  v.storage = nullptr;                                                 \
+  sp++;                                                                \
+  if ((unsigned)v.type > EXP_DATE) exp_set_null(&v)
+  VQ_CASE(OP_SYM_TYPED) {
+    VQ_RESOLVE(v);
+    int type = (int)in->b;
+    if (v.type != type && v.type != EXP_NULL) {
+      if (v.type == EXP_TEXT && v.text == nullptr) exp_set_text(&v, "", 0);
+      exp_value given = v;
+      if (!convert(given, type, arena, &v)) return engine->fail(EXP_ERR_MEMORY, "out of memory");
+    }
+    VQ_NEXT;
+  }
+  VQ_CASE(OP_SYM)
+  VQ_CASE(OP_SYM_AS_IS) {
+    VQ_RESOLVE(v);
+    /* A text without bytes is empty. */
+    if (v.type == EXP_TEXT && v.text == nullptr) exp_set_text(&v, "", 0);
+    if (in->op == OP_SYM_AS_IS) VQ_NEXT;
+    int type = (int)(engine->symbols[in->a].record.word & 0xF);
+    if (type != EXP_TEXT && v.type != type && v.type != EXP_NULL) {
+      exp_value given = v;
+      if (!convert(given, type, arena, &v)) return engine->fail(EXP_ERR_MEMORY, "out of memory");
+    }
+    VQ_NEXT;
+  }
+#undef VQ_RESOLVE
+  VQ_CASE(OP_NEG) {
+    negate(stack[sp - 1], arena, &stack[sp - 1]);
+    VQ_NEXT;
+  }
+  VQ_CASE(OP_NOT) {
+    int t = truth_of(stack[sp - 1]);
+    set_truth(&stack[sp - 1], t < 0 ? -1 : !t);
+    VQ_NEXT;
+  }
+  VQ_CASE(OP_ADD)
+  VQ_CASE(OP_SUB)
+  VQ_CASE(OP_MUL)
+  VQ_CASE(OP_DIV)
+  VQ_CASE(OP_MOD) {
+    sp--;
+    arithmetic_any(in->op, stack[sp - 1], stack[sp], arena, &stack[sp - 1]);
+    VQ_NEXT;
+  }
+  VQ_CASE(OP_CAT) {
+    sp--;
+    if (!concatenate(stack[sp - 1], stack[sp], arena, &stack[sp - 1]))
+      return engine->fail(EXP_ERR_MEMORY, "out of memory");
+    VQ_NEXT;
+  }
+  VQ_CASE(OP_EQ)
+  VQ_CASE(OP_NE)
+  VQ_CASE(OP_LT)
+  VQ_CASE(OP_LE)
+  VQ_CASE(OP_GT)
+  VQ_CASE(OP_GE) {
+    int o = 0;
+    sp--;
+    int r = order(stack[sp - 1], stack[sp], &o);
+    set_comparison(in->op, r, o, &stack[sp - 1]);
+    VQ_NEXT;
+  }
+  /* The typed arithmetic and comparisons, each with its operation fixed. */
+#define VQ_ARITHMETIC_CASES(n)                                                \
+  VQ_CASE(OP_NUM_##n) {                                                       \
+    sp--;                                                                     \
+    arithmetic_numbers(OP_##n, stack[sp - 1], stack[sp], &stack[sp - 1]);     \
+    VQ_NEXT;                                                                  \
+  }                                                                           \
+  VQ_CASE(OP_NUM_K_##n) {                                                     \
+    arithmetic_numbers(OP_##n, stack[sp - 1], constants[in->a], &stack[sp - 1]); \
+    VQ_NEXT;                                                                  \
+  }                                                                           \
+  VQ_CASE(OP_K_NUM_##n) {                                                     \
+    arithmetic_numbers(OP_##n, constants[in->a], stack[sp - 1], &stack[sp - 1]); \
+    VQ_NEXT;                                                                  \
+  }
+#define VQ_COMPARISON_CASES(n)                                                \
+  VQ_CASE(OP_CMP_NUM_##n) {                                                   \
+    int o = 0;                                                                \
+    sp--;                                                                     \
+    int r = order_numbers(stack[sp - 1], stack[sp], &o);                      \
+    set_comparison(OP_##n, r, o, &stack[sp - 1]);                             \
+    VQ_NEXT;                                                                  \
+  }                                                                           \
+  VQ_CASE(OP_CMP_NUM_K_##n) {                                                 \
+    int o = 0;                                                                \
+    int r = order_numbers(stack[sp - 1], constants[in->a], &o);               \
+    set_comparison(OP_##n, r, o, &stack[sp - 1]);                             \
+    VQ_NEXT;                                                                  \
+  }                                                                           \
+  VQ_CASE(OP_K_CMP_NUM_##n) {                                                 \
+    int o = 0;                                                                \
+    int r = order_numbers(constants[in->a], stack[sp - 1], &o);               \
+    set_comparison(OP_##n, r, o, &stack[sp - 1]);                             \
+    VQ_NEXT;                                                                  \
+  }                                                                           \
+  VQ_CASE(OP_CMP_K_##n) {                                                     \
+    compare_with_constant(OP_##n, stack[sp - 1], constants[in->a], true);     \
+    VQ_NEXT;                                                                  \
+  }                                                                           \
+  VQ_CASE(OP_K_CMP_##n) {                                                     \
+    compare_with_constant(OP_##n, stack[sp - 1], constants[in->a], false);    \
+    VQ_NEXT;                                                                  \
+  }
+  VQ_TYPED_ARITHMETIC(VQ_ARITHMETIC_CASES)
+  VQ_TYPED_COMPARISON(VQ_COMPARISON_CASES)
+#undef VQ_ARITHMETIC_CASES
+#undef VQ_COMPARISON_CASES
+  VQ_CASE(OP_AND_JUMP)
+  VQ_CASE(OP_OR_JUMP) {
+    int t = truth_of(stack[sp - 1]);
+    put_truth(&stack[sp - 1], t);
+    if (t == (in->op == OP_OR_JUMP ? 1 : 0)) in = ins + in->a - 1;
+    VQ_NEXT;
+  }
+  VQ_CASE(OP_AND)
+  VQ_CASE(OP_OR) {
+    int x = truth_of(stack[sp - 2]), y = truth_of(stack[sp - 1]);
+    sp--;
+    put_truth(&stack[sp - 1], logic(in->op == OP_AND, x, y));
+    VQ_NEXT;
+  }
+  VQ_CASE(OP_CALL)
+  VQ_CASE(OP_CALL_AS_IS) {
+    const Function& f = engine->functions[in->a];
+    int argc = (int)in->b;
+    exp_value* argv = stack + sp - argc;
+    if (in->op == OP_CALL)
+      for (int i = 0; i < argc; i++) {
+        int type = f.types[i];
+        /* convert's first case, in place: a value of its type stays. */
+        int given = argv[i].type;
+        if (given == type || given == EXP_NULL || type == k_to_any ||
+            (type == k_to_number && (given == EXP_INT || given == EXP_REAL || given == EXP_DATE)))
+          continue;
+        exp_value converted;
+        if (!convert(argv[i], type, arena, &converted)) return engine->fail(EXP_ERR_MEMORY, "out of memory");
+        argv[i] = converted;
+      }
+    /* Null unless the function sets it (its setters write every field). */
+    exp_value r;
+    r.type = EXP_NULL;
+    r.text = nullptr;
+    r.length = 0;
+    if (f.impl != nullptr && f.impl(&call, f.user, argc, argv, &r) != EXP_OK) {
+      const std::pair<int, int>& at = code->positions[in->c];
+      return engine->fail(EXP_ERR_EVAL, f.name + ": " + (call.error != nullptr ? call.error : "the function failed"),
+                          at.first, at.second);
+    }
+    sp -= (size_t)argc;
+    /* Field by field: the function has just stored them so. */
+    exp_value& top = stack[sp++];
+    top.type = r.type;
+    top.i = r.i;
+    top.r = r.r;
+    top.text = r.text;
+    top.length = r.length;
+    top.storage = nullptr;
+    VQ_NEXT;
+  }
+  VQ_CASE(OP_END) {}
+#if !defined(__GNUC__)
+  }
+#endif
+#undef VQ_CASE
+#undef VQ_NEXT
   if (sp != 1) return engine->fail(EXP_ERR_EVAL, "the code left no single value");
-  exp_value& top = stack[0];
-  *result = top;
-  result->storage = nullptr;
+  const exp_value& top = stack[0];
+  /* By its type: the payload the operations stored, field by field (a
+  ** whole copy would wait for those stores). */
+  switch (top.type) {
+    case EXP_BOOL: exp_set_bool(result, (int)top.i); break;
+    case EXP_INT: exp_set_int(result, top.i); break;
+    case EXP_REAL:
+    case EXP_DATE: exp_set_real(result, top.r, top.type); break;
+    case EXP_TEXT: exp_set_text(result, top.text, top.length); break;
+    default: break;
+  }
   if (top.type == EXP_TEXT) {
     char* copy = (char*)malloc(top.length + 1);
     if (copy == nullptr) return engine->fail(EXP_ERR_MEMORY, "out of memory");

@@ -271,6 +271,12 @@ int register_expression_addons(exp_engine* engine, const char* name);
 #define EXP_TEST_REFUSE_REGISTER 2 /* the next exp_register_function answers EXP_ERR_REFUSED */
 /* Arms the refusals in what (each refuses once); 0 disarms them. */
 void exp_test_refuse(unsigned what);
+/* With on set, the compiles that follow keep their code as parsed, without
+** the typed form and the folding of constant parts (the same results, more
+** slowly): what the tests compare the typed form with. */
+void exp_test_plain_code(int on);
+/* The number of operations of compiled code, for tests of the folding. */
+int exp_test_code_length(const exp_pcode* code);
 
 #ifdef __cplusplus
 }

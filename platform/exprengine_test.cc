@@ -1,8 +1,10 @@
 /* Tests of the expression engine: the language as a table of expressions
 ** and results with nulls in every position of every operator, compile
 ** errors with their positions, the condition flag, the bounds (nesting,
-** length, long chains and names), symbols and functions, and a
-** differential test of 10 000 random predicates against SQLite's WHERE. */
+** length, long chains and names), symbols and functions, the typed form
+** against the code as parsed over random expressions and its folding of
+** constant parts, and a differential test of 10 000 random predicates
+** against SQLite's WHERE. */
 #include "exprengine.h"
 
 #include <stdio.h>
@@ -495,6 +497,139 @@ TEST_F(Engine, ResolversAndTheTestHook) {
   EXPECT_EQ(exp_register_function(again, "f", 0, 0, "", 'b', 0, "", nullptr, nullptr), EXP_OK);
   EXPECT_EQ(register_expression_addons(again, "OTHER"), EXP_ERR_ARGUMENT);
   exp_clean(again);
+}
+
+/* ---- the typed form against the code as parsed ---- */
+
+/* A random expression over typed symbols, constants of every kind, every
+** operator and a few functions, nested a few levels. */
+class ExpressionMaker {
+ public:
+  explicit ExpressionMaker(unsigned seed) : rng_(seed) {}
+  std::string make(int depth = 0) {
+    int pick = depth > 3 ? pickOf(3) : pickOf(12);
+    switch (pick) {
+      case 0: return leaf();
+      case 1: return leaf();
+      case 2: return constant();
+      case 3: return "-" + make(depth + 1);
+      case 4: return "not " + make(depth + 1);
+      case 5: {
+        static const char* k_functions[] = {"len", "upper", "isnull", "abs", "round", "tonumber", "trim"};
+        return std::string(k_functions[pickOf(7)]) + "(" + make(depth + 1) + ")";
+      }
+      case 6: return "ifnull(" + make(depth + 1) + ", " + make(depth + 1) + ")";
+      default: {
+        static const char* k_ops[] = {"+", "-", "*", "/", "%", "&", "=", "!=", "<", "<=", ">", ">=", "and", "or"};
+        return "(" + make(depth + 1) + " " + k_ops[pickOf(14)] + " " + make(depth + 1) + ")";
+      }
+    }
+  }
+
+ private:
+  int pickOf(int n) { return (int)(rng_() % (unsigned)n); }
+  std::string leaf() {
+    static const char* k_symbols[] = {"I", "R", "B", "D", "S", "T"};
+    return k_symbols[pickOf(6)];
+  }
+  std::string constant() {
+    static const char* k_constants[] = {"0", "1", "-1", "7", "2.5", "0.0", "1e308", "9223372036854775807",
+                                        "99999999999999999999", "'12'", "'x'", "''", "'true'", "true", "false",
+                                        "null", "'2.5e1'", "3"};
+    return k_constants[pickOf(18)];
+  }
+  std::mt19937 rng_;
+};
+
+/* Everything an evaluation gives: the result or the error code, text and
+** position. */
+std::string outcome(exp_engine* engine, exp_pcode* code, std::vector<exp_value>& values) {
+  exp_value out;
+  int rc = exp_eval(engine, code, resolveFrom, &values, &out);
+  if (rc != EXP_OK) {
+    int line = 0, column = 0;
+    const char* text = "";
+    exp_error_info(engine, nullptr, &text, &line, &column);
+    return "E" + std::to_string(rc) + " " + text + " " + std::to_string(line) + ":" + std::to_string(column);
+  }
+  std::string shown = show(out);
+  exp_value_free(&out);
+  return shown;
+}
+
+/* The typed form gives what the code as parsed gives, for expressions over
+** integer, real, boolean, date and text symbols whose values come in every
+** type (texts that are numbers or not, reals with and without a fraction,
+** nulls), with nulls in every position and constants folded. */
+TEST(EngineTypedForm, GivesWhatTheCodeAsParsedGives) {
+  exp_engine* engine = exp_init();
+  ASSERT_EQ(register_expression_addons(engine, "MONENG"), EXP_OK);
+  const struct {
+    const char* name;
+    int type;
+  } symbols[] = {{"I", EXP_INT}, {"R", EXP_REAL}, {"B", EXP_BOOL}, {"D", EXP_DATE}, {"S", EXP_TEXT}, {"T", EXP_TEXT}};
+  for (const auto& s : symbols) ASSERT_EQ(exp_add_symbol(engine, s.name, s.type, 1, 0, 0), EXP_OK);
+  /* Rows of values for I, R, B, D, S and T. */
+  std::vector<std::vector<exp_value>> rows = {
+      {intValue(5), realValue(2.5), textValue("true"), realValue(45000.5, EXP_DATE), textValue("Paris"), intValue(3)},
+      {nullValue(), nullValue(), nullValue(), nullValue(), nullValue(), nullValue()},
+      {textValue("12"), textValue("7"), intValue(0), intValue(45000), textValue("12"), realValue(-0.5)},
+      {textValue("x"), realValue(3.0), textValue("maybe"), textValue("1"), textValue(""), textValue("2.5e1")},
+      {realValue(4.5), intValue(-9), realValue(1.0), realValue(1.5), intValue(7), realValue(1e308)},
+      {intValue(INT64_MAX), realValue(-1e308), intValue(1), nullValue(), realValue(2.5, EXP_DATE), intValue(-1)},
+  };
+  ExpressionMaker maker(20261229);
+  int compared = 0, shorter = 0;
+  for (int e = 0; e < 4000; e++) {
+    std::string text = maker.make();
+    exp_pcode *typed = nullptr, *plain = nullptr;
+    int typedRc = exp_make_pcode(engine, text.c_str(), 1, 0, 0, text.size(), &typed);
+    exp_test_plain_code(1);
+    int plainRc = exp_make_pcode(engine, text.c_str(), 1, 0, 0, text.size(), &plain);
+    exp_test_plain_code(0);
+    ASSERT_EQ(typedRc, plainRc) << text;
+    if (typedRc != EXP_OK) continue;
+    shorter += exp_test_code_length(typed) < exp_test_code_length(plain);
+    for (auto& row : rows) {
+      ASSERT_EQ(outcome(engine, typed, row), outcome(engine, plain, row)) << text;
+      compared++;
+    }
+    exp_free_pcode(engine, typed);
+    exp_free_pcode(engine, plain);
+  }
+  EXPECT_GT(compared, 20000);
+  EXPECT_GT(shorter, 500) << "constant parts are folded";
+  exp_clean(engine);
+}
+
+/* Constant parts become constants, so an expression of constants is one
+** operation; and or or with a deciding constant on the left is that
+** constant, a symbol or call it jumps over never being evaluated; what is
+** left of a fold errs where the code as parsed errs. */
+TEST_F(Engine, ConstantPartsAreFolded) {
+  struct {
+    const char* text;
+    int length; /* operations of the typed form */
+    const char* result;
+  } cases[] = {
+      {"2 * 3 + 4 > 9", 1, "true"},
+      {"'a' & 'b' & 1", 1, "t:ab1"},
+      {"not (1 < 2) or 1 / 0 = null", 1, "null"},
+      {"false and A > 1", 1, "false"},
+      {"true or upper(S) = 'x'", 1, "true"},
+      {"-(-9223372036854775807 - 1)", 1, "r:9.2233720368547758e+18"},
+      {"I + 2 * 3", 2, "i:18"},
+      {"A > 2 * 2", 2, "true"},
+      {"A * (1 + 1) - 1", 5, "i:9"}, /* a text symbol: no typed operation */
+      {"upper(S) = 'PA' & 'RIS'", 3, "true"},
+  };
+  for (const auto& c : cases) {
+    exp_pcode* code = nullptr;
+    ASSERT_EQ(exp_make_pcode(engine_, c.text, 1, 0, 0, 0, &code), EXP_OK) << c.text;
+    EXPECT_EQ(exp_test_code_length(code), c.length) << c.text;
+    exp_free_pcode(engine_, code);
+    EXPECT_EQ(eval(c.text), c.result) << c.text;
+  }
 }
 
 /* ---- the differential test against SQLite ---- */

@@ -13,6 +13,10 @@
 ** need a frequency distribution, so memory stays bounded by the groups for
 ** the others). finish evaluates the groups in ascending order of their
 ** values and reports the historic grouping of the run.
+**
+** A row costs what its rules need: one evaluation context serves all its
+** row rules, a typed field's value reaches the expression engine without
+** its text, and the running metrics read a value's text where it is.
 */
 #include "monengine.h"
 
@@ -177,16 +181,20 @@ struct FieldStats {
   void add(const VqbDatavar& d) {
     count++;
     if (d.isNull()) return (void)nulls++;
-    VqbString text(d.text());
-    const std::string& t = text.str();
-    bool blank = true, letters = !t.empty();
-    for (unsigned char c : t) {
+    /* The value's text is read where it is; only a text beyond ASCII is
+    ** copied, for its length in characters. */
+    const char* t = d.text();
+    size_t bytes = 0;
+    bool blank = true, letters = *t != '\0', ascii = true;
+    for (; t[bytes] != '\0'; bytes++) {
+      unsigned char c = (unsigned char)t[bytes];
       if (!isspace(c)) blank = false;
       if (!isalpha(c)) letters = false;
+      if (c >= 0x80) ascii = false;
     }
     if (blank) blanks++;
     if (letters) alpha++;
-    int64_t length = (int64_t)text.charLength();
+    int64_t length = ascii ? (int64_t)bytes : (int64_t)VqbString(t).charLength();
     if (lengthCount++ == 0) minLength = maxLength = length;
     minLength = std::min(minLength, length), maxLength = std::max(maxLength, length);
     lengthSum += (double)length;
@@ -201,8 +209,8 @@ struct FieldStats {
       if (freq) numbers.push_back(x);
     }
     if (freq) {
-      frequencies[t]++;
-      std::string pattern = t;
+      std::string pattern(t, bytes);
+      frequencies[pattern]++;
       for (char& c : pattern) {
         if (isalpha((unsigned char)c)) c = 'A';
         else if (isdigit((unsigned char)c)) c = '9';
@@ -509,7 +517,7 @@ class Engine final : public MEMain {
     return i >= 0 && i < k_metric_count ? k_metrics[i].description : "";
   }
 
-  int triggerCount(int rule) const {
+  int getRuleTriggerCount(int rule) override {
     return rule >= 0 && rule < (int)rules_.size() ? rules_[rule]->triggers_ : -1;
   }
   VqbDatavar groupMetric(int rule, const char* const* values, int count, const char* field, int metric);
@@ -517,15 +525,17 @@ class Engine final : public MEMain {
  private:
   ~Engine() override = default;
 
-  /* What one evaluation reads its symbols from. */
+  /* What one evaluation reads its symbols from. A row's evaluations share
+  ** one context and build nothing: the group's text and the kept previous
+  ** values are the group evaluations' own. */
   struct Context {
     Engine* engine;
     const std::vector<SymbolRef>* symbols;
     Rule* rule;
     Group* group;
-    std::string groupText;
-    int metric; /* the custom metric evaluated, or -1 */
-    std::list<VqbDatavar> kept;  /* previous values whose texts the evaluation borrows */
+    const std::string* groupText; /* of the group, or none */
+    int metric;                   /* the custom metric evaluated, or -1 */
+    std::list<VqbDatavar>* kept;  /* previous values whose texts the evaluation borrows, or none */
   };
   static int resolve(void* user, int symbol, exp_value* value);
   static int fnGetvar(exp_call* call, void* user, int argc, const exp_value* argv, exp_value* result);
@@ -683,10 +693,11 @@ int Engine::resolve(void* user, int symbol, exp_value* value) {
     case SymbolRef::GROUP_VALUE: toExp(c.group->values[ref.index], value); break;
     case SymbolRef::METRIC: toExp(c.group->metrics[ref.index][ref.metric], value); break;
     case SymbolRef::HISTORIC: {
-      c.kept.push_back(c.engine->historic_ ? c.engine->historic_->previous(
-                                                 c.groupText, c.rule->fields_[ref.index].name, ref.metric)
-                                           : VqbDatavar());
-      toExp(c.kept.back(), value);
+      if (c.kept == nullptr || c.groupText == nullptr) return exp_set_null(value), 0;
+      c.kept->push_back(c.engine->historic_ ? c.engine->historic_->previous(
+                                                  *c.groupText, c.rule->fields_[ref.index].name, ref.metric)
+                                            : VqbDatavar());
+      toExp(c.kept->back(), value);
       break;
     }
     case SymbolRef::CUSTOM: toExp(c.group->custom[ref.index], value); break;
@@ -733,7 +744,7 @@ bool Engine::truth(const Compiled& c, const exp_pcode* code, Context& context) {
   exp_value v;
   if (!evaluate(c, code, context, &v)) return false;
   bool yes = v.type == EXP_BOOL && v.i != 0;
-  exp_value_free(&v);
+  if (v.storage != nullptr) exp_value_free(&v);
   return yes;
 }
 
@@ -743,7 +754,7 @@ void Engine::addToGroup(Rule& r) {
   auto found = r.groups_.find(key);
   bool fresh = found == r.groups_.end();
   Group& g = fresh ? r.groups_[key] : found->second;
-  Context context{this, nullptr, &r, &g, "", -1, {}};
+  Context context{this, nullptr, &r, &g, nullptr, -1, nullptr};
   if (fresh) {
     for (VqbDatavar* s : r.groupSlots_) g.values.push_back(*s);
     g.stats.resize(r.fields_.size());
@@ -773,13 +784,14 @@ bool Engine::processRow() {
     lastError_ = g_refuseNextRow.c_str();
     return false;
   }
+  Context context{this, nullptr, nullptr, nullptr, nullptr, -1, nullptr};
   for (auto& owned : rules_) {
     Rule& r = *owned;
     if (r.kind_ == 1) {
       addToGroup(r);
       continue;
     }
-    Context context{this, nullptr, &r, nullptr, "", -1, {}};
+    context.rule = &r;
     if (!truth(r.compiled_, r.code_, context)) continue;
     r.triggers_++, triggers_++;
     for (void* user : r.events_) {
@@ -797,7 +809,8 @@ void Engine::computeGroup(Rule& r, Group& g, const std::string& text) {
   g.computed = true;
   for (FieldStats& s : g.stats) g.metrics.push_back(s.compute());
   g.custom.resize(r.metrics_.size());
-  Context context{this, nullptr, &r, &g, text, -1, {}};
+  std::list<VqbDatavar> kept;
+  Context context{this, nullptr, &r, &g, &text, -1, &kept};
   for (size_t m = 0; m < r.metrics_.size(); m++) {
     context.metric = (int)m;
     exp_value v;
@@ -925,7 +938,8 @@ bool Engine::finish() {
       Group& g = entry.second;
       std::string text = keyText(g.values.data(), g.values.size());
       computeGroup(r, g, text);
-      Context context{this, nullptr, &r, &g, text, -1, {}};
+      std::list<VqbDatavar> kept;
+      Context context{this, nullptr, &r, &g, &text, -1, &kept};
       if (!truth(r.compiled_, r.code_, context)) continue;
       r.triggers_++, triggers_++;
       for (void* user : r.events_) {
@@ -993,10 +1007,7 @@ void meTestRefuseNextRow(const char* text) {
   g_refuseArmed = text != nullptr;
 }
 
-int meRuleTriggerCount(MEMain* engine, int rule) {
-  Engine* e = dynamic_cast<Engine*>(engine);
-  return e != nullptr ? e->triggerCount(rule) : -1;
-}
+int meRuleTriggerCount(MEMain* engine, int rule) { return engine != nullptr ? engine->getRuleTriggerCount(rule) : -1; }
 
 VqbDatavar meGroupMetric(MEMain* engine, int rule, const char* const* groupValues, int groupCount,
                          const char* field, int metric) {

@@ -153,6 +153,11 @@ class MEMain {
   virtual const char* getStandardMetricName(int i) = 0;
   virtual const char* getStandardMetricDescription(int i) = 0;
 
+  /* How often rule number rule (from 0, in order of addRule) triggered in
+  ** the run so far: rows of a row rule, groups of a group rule (counted by
+  ** finish); -1 for a number that names no rule. */
+  virtual int getRuleTriggerCount(int rule) = 0;
+
  protected:
   virtual ~MEMain() = default;
 };
@@ -175,8 +180,7 @@ int meStandardMetricIndex(const char* name);
 /* ---- for tests and benchmarks ---- */
 /* The next processRow of any engine refuses its row with text (once). */
 void meTestRefuseNextRow(const char* text);
-/* How often rule number rule (from 0, in order of addRule) triggered: rows
-** of a row rule, groups of a group rule; -1 for another engine or number. */
+/* MEMain::getRuleTriggerCount of engine; -1 for a null engine. */
 int meRuleTriggerCount(MEMain* engine, int rule);
 /* The value of standard metric number metric of field in the group of rule
 ** whose group values have the text forms in groupValues (null: a null

@@ -13,8 +13,10 @@
 ** a data source the words its database takes for them (DacConnection::
 ** getSqlType: a REAL is DOUBLE PRECISION on PostgreSQL). Every statement
 ** binds its values to plain "?" markers, as every database takes them.
-** Three indexes serve the lookups of every insert: the counters by name,
-** rules by name and tasks by code.
+** Indexes serve the lookups of every insert (the counters by name, rules
+** by name, tasks by code) and of every rewrite of an object's lists (the
+** list tables by their owner's id), which would otherwise read the whole
+** table once per object saved.
 ** Tested by repoadmin_test.cc.
 */
 #include <ctype.h>
@@ -118,9 +120,9 @@ const MonitorTable k_monitor_tables[] = {
      " \"TYPE\" TEXT"},
 };
 
-/* The indexes of the lookups that every insert makes: the id counters by
-** name, and the name and code checks of rules and tasks (index, table,
-** column). */
+/* The indexes of the lookups that every insert makes (the id counters by
+** name, the name and code checks of rules and tasks) and of the rewrites
+** of the list tables by their owner (index, table, column). */
 const struct {
   const char* name;
   const char* table;
@@ -129,6 +131,14 @@ const struct {
     {"UCURID_KEY", "UCURID", "NI_KEY"},
     {"RULE_DESC", "RULE", "RU_DESC"},
     {"MJOB_CODE", "MJOB", "JB_CODE"},
+    {"RUFIME_RULE", "RUFIME", "RU_ID"},
+    {"CMFMAP_RULE", "CMFMAP", "RU_ID"},
+    {"RUCMME_RULE", "RUCMME", "RU_ID"},
+    {"JBRUME_TASK", "JBRUME", "JB_ID"},
+    {"RULEVT_TASK", "RULEVT", "JB_ID"},
+    {"FIFSME_SET", "FIFSME", "FS_ID"},
+    {"CMFLD_METRIC", "CMFLD", "CM_ID"},
+    {"RURSME_SET", "RURSME", "RS_ID"},
 };
 
 /* The built-in event types of the executor, with what users read of them. */

@@ -120,6 +120,16 @@ DmonThreshold* DmonJobImpl::getRuleThreshold(int rule) {
   return entry == nullptr ? nullptr : admin_->getThreshold(entry->threshold);
 }
 
+int DmonJobImpl::ruleThresholdId(int rule) {
+  TaskRuleEntry* entry = entryOf(rule);
+  return entry == nullptr ? -1 : entry->threshold;
+}
+
+int DmonJobImpl::ruleDimensionId(int rule) {
+  TaskRuleEntry* entry = entryOf(rule);
+  return entry == nullptr ? -1 : entry->dimension;
+}
+
 bool DmonJobImpl::setRuleThreshold(int rule, int threshold) {
   return withEntry(rule, [&](TaskRuleEntry& entry) { entry.threshold = threshold; });
 }

@@ -79,6 +79,10 @@ class DmonJobImpl final : public DmonJob, private MonObjectCore {
   bool setRuleWeight(int rule, double weight) override;
   bool clearRuleWeight(int rule) override { return setRuleWeight(rule, MON_TASK_DEFAULT_WEIGHT); }
   DmonThreshold* getRuleThreshold(int rule) override;
+  /* The threshold (the dimension) id of the rule's entry, or -1 when the
+  ** task has no entry of the rule: what getRuleThreshold would load. */
+  int ruleThresholdId(int rule);
+  int ruleDimensionId(int rule);
   bool setRuleThreshold(int rule, int threshold) override;
   bool clearRuleThreshold(int rule) override { return setRuleThreshold(rule, MON_TASK_DEFAULT_THRESHOLD); }
 

@@ -20,8 +20,8 @@ struct Chunk {
   int seq = 0;
   bool ok = true;
 
-  bool flush() {
-    ok = sink(seq++, VqbString(text));
+  bool flush(bool last = false) {
+    ok = sink(seq++, VqbString(text), last);
     text.clear();
     chars = 0;
     return ok;
@@ -70,7 +70,7 @@ bool writeRowLogChunks(const VqbString* values, int count, int width, const RowL
       if (!ok) return false;
     }
   }
-  return chunk.flush();
+  return chunk.flush(true);
 }
 
 bool EventRowLog::begin() {
@@ -88,8 +88,8 @@ bool EventRowLog::begin() {
 
 bool EventRowLog::write(int ruleId, int rowId, const VqbString* values, int count) {
   if (depth_ <= 0) return false;
-  return writeRowLogChunks(values, count, width_, [&](int seq, const VqbString& chunk) {
-    if (repository_->writeRowLog(ruleId, rowId, seq, chunk)) return true;
+  return writeRowLogChunks(values, count, width_, [&](int seq, const VqbString& chunk, bool last) {
+    if (repository_->writeRowLog(ruleId, rowId, seq, chunk, last)) return true;
     setError_(repository_->getLastError());
     return false;
   });

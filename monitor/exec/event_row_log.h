@@ -17,8 +17,9 @@
 
 class MonitorRepository;
 
-/* Receives chunk seq of a row; false stops the row. */
-using RowLogChunkSink = std::function<bool(int seq, const VqbString& chunk)>;
+/* Receives chunk seq of a row, last set on its final chunk; false stops
+** the row. */
+using RowLogChunkSink = std::function<bool(int seq, const VqbString& chunk, bool last)>;
 
 /* Cuts the text of count values into chunks of at most width characters
 ** (an escape counts 2, every other character 1) and hands them to sink in
@@ -38,8 +39,10 @@ class EventRowLog {
 
   /* Raises the depth; the outermost call opens the repository's insert. */
   bool begin();
-  /* Writes one row in chunks; false without an open log or when an insert
-  ** fails (the remaining chunks are not written). */
+  /* Writes one row in chunks, which the repository writes in one batch;
+  ** false without an open log or when an insert fails (the remaining
+  ** chunks are not written, and the written ones are dropped with the
+  ** row). */
   bool write(int ruleId, int rowId, const VqbString* values, int count);
   /* Lowers the depth; at 0 the repository's insert is flushed. */
   bool end();

@@ -177,6 +177,7 @@ bool DmonExecImpl::start(int taskId, DmonExecHost* host, void* engineContext, co
   callerOptions_ = options_.size();
   addPluginOption(VqbString(), 0, engineContext);
   /* 12. */
+  boundRules_.clear();
   DmonCursor* rules = repository_->listRulesOfTask(taskId);
   if (rules == nullptr) return setRepositoryError(), failStart(repository_->getLastError());
   if (!rules->cacheRows()) {
@@ -268,12 +269,23 @@ bool DmonExecImpl::finish() {
     engine_->getLastError(result);
     setError(result);
   }
-  /* 3: one TRIG row per rule with an event action, the count of its first
-  ** action; none without actions. */
+  /* 3: one TRIG row per rule of the task, in the order of binding: the
+  ** count of the rule's first event action, or the engine's count of a
+  ** rule without one (the engine's own reading of "triggered", which
+  ** equals the first action's count of a rule that has actions). */
   std::set<int> counted;
-  for (const EventAction* action : actions_) {
-    if (!counted.insert(action->ruleId).second) continue;
-    if (!repository_->insertTriggerCount(executionId_, action->ruleId, action->triggerCount))
+  for (size_t i = 0; i < boundRules_.size(); i++) {
+    int ruleId = boundRules_[i];
+    if (!counted.insert(ruleId).second) continue;
+    int count = -1;
+    for (const EventAction* action : actions_)
+      if (action->ruleId == ruleId) {
+        count = action->triggerCount;
+        break;
+      }
+    if (count < 0) count = engine_->getRuleTriggerCount((int)i);
+    if (count < 0) continue; /* an engine that does not know the rule */
+    if (!repository_->insertTriggerCount(executionId_, ruleId, count))
       return finishWriteFailed("Updating counts:", finished);
   }
   /* 4. */
@@ -346,11 +358,26 @@ bool DmonExecImpl::executionServiceFlagB(int id, const VqbString& key) {
 /* ---- the rule engine's callback ---- */
 
 /* Every event the engine holds is one of our actions, its user data. */
+VqbString DmonExecImpl::ruleText(int ruleId) {
+  VqbString text = message(494, VqbString().assignInt(ruleId));
+  DmonCursor* rule = repository_->selectRule(ruleId);
+  if (rule != nullptr) {
+    if (rule->next() == 1) text = message(471, rule->getString(0));
+    rule->release();
+  }
+  return text;
+}
+
+/* A refused init names the action, its rule and the reason: the
+** plug-in's text, or why there is none (an action may refuse empty event
+** data without a word). */
 bool DmonExecImpl::initEvent(MEEvent* event, VqbString& error) {
   EventAction* action = static_cast<EventAction*>(event->getUserData());
   DmonEventDataImpl data(event);
   if (action->plugin->init(this, &data, action->ruleId, action->eventCode, action->eventData)) return true;
-  error = action->plugin->getLastError();
+  VqbString reason = action->plugin->getLastError();
+  if (reason.isEmpty()) reason = action->eventData.isEmpty() ? message(765) : message(493);
+  error = message(764, action->eventCode, ruleText(action->ruleId), reason);
   return false;
 }
 
@@ -361,13 +388,7 @@ bool DmonExecImpl::fireEvent(MEEvent* event, VqbString& error) {
   if (action->plugin->run(&data)) return true;
   VqbString reason = action->plugin->getLastError();
   if (reason.isEmpty()) reason = message(493);
-  VqbString ruleText = message(494, VqbString().assignInt(action->ruleId));
-  DmonCursor* rule = repository_->selectRule(action->ruleId);
-  if (rule != nullptr) {
-    if (rule->next() == 1) ruleText = message(471, rule->getString(0));
-    rule->release();
-  }
-  error = message(495, action->eventCode, ruleText, reason);
+  error = message(495, action->eventCode, ruleText(action->ruleId), reason);
   return false;
 }
 

@@ -3,8 +3,8 @@
 ** task through the rule engine (monengine.h): start records the execution
 ** in EXEC, binds every rule of the task to the engine (mon_exec_binding.cc)
 ** and prepares it; each row's values go into the engine's value slots and
-** processRow evaluates them; finish records the trigger counts in TRIG and
-** the result and row count in EXEC. The executor keeps no error text of its
+** processRow evaluates them; finish records every rule's trigger count in
+** TRIG and the result and row count in EXEC. The executor keeps no error text of its
 ** own: every failure becomes the session's last error. It is the engine's
 ** callback (MEEventCallback), which forwards the host's calls to the
 ** DmonExecHost of the run. Each configured event of a rule is an event
@@ -165,6 +165,9 @@ class DmonExecImpl final : public DmonExec, public MEEventCallback, public DmonE
   /* Loads the registry for start (step 7); false with the session's
   ** error set. */
   bool loadEventPlugins();
+  /* How a message names a rule: "the rule <name>", or "rule <id>" when
+  ** the rule cannot be read. */
+  VqbString ruleText(int ruleId);
   /* Releases every event action's plug-in and empties the list. */
   void releaseActions();
 
@@ -195,6 +198,9 @@ class DmonExecImpl final : public DmonExec, public MEEventCallback, public DmonE
   Historic historic_;
   EventPluginRegister registry_;
   std::vector<EventAction*> actions_;
+  /* The rule ids in the order the rules were handed to the engine: the
+  ** engine's numbers of its rules. */
+  std::vector<int> boundRules_;
   EventRowLog rowLog_{nullptr, -1, nullptr};
 };
 

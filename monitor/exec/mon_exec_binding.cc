@@ -55,6 +55,7 @@ bool DmonExecImpl::bindRule(DmonCursor* rules) {
     bool group = type.equals(VqbString("GROUP"), false);
     /* 3. */
     MERule* rule = engine_->addRule(rules->getString(3), kind);
+    boundRules_.push_back(ruleId);
     /* 4. */
     if (group)
       for (const VqbString& piece : splitGroupBy(rules->getString(4))) {

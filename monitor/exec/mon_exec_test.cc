@@ -133,6 +133,36 @@ TEST_F(Exec, RowRuleCountsAndRowsBeforeStartHaveNoEffect) {
   EXPECT_EQ(execRow(), "1|run|tester|1|~|Completed successfully|4");
 }
 
+/* Every rule of the task has its TRIG row, with or without event actions:
+** rows that met a row rule, groups that met a group rule, 0 for a rule
+** that never triggered. The view lists them by rule name. */
+TEST_F(Exec, EveryRuleHasItsTriggerCount) {
+  declare();
+  rule(10, "ROW", "AMOUNT > 100", nullptr, {"AMOUNT"});
+  rule(11, "ROW", "AMOUNT > 1000", nullptr, {"AMOUNT"});
+  rule(12, "ROW", "AMOUNT % 2 = 0 or CITY = ''Oslo''", nullptr, {"AMOUNT", "CITY"});
+  rule(13, "GROUP", "SM$AMOUNT$SUM > 300", "CITY", {"AMOUNT"});
+  ASSERT_TRUE(start()) << session_->getLastError().c_str();
+  int expected[3] = {0, 0, 0};
+  for (int i = 0; i < 1000; i++) {
+    int amount = (i * 37) % 300;
+    const char* city = i % 3 == 0 ? "Oslo" : i % 3 == 1 ? "Lyon" : "Nice";
+    row(std::to_string(amount).c_str(), city);
+    expected[0] += amount > 100;
+    expected[2] += amount % 2 == 0 || i % 3 == 0;
+    ASSERT_TRUE(exec_->processRow());
+  }
+  ASSERT_TRUE(exec_->finish()) << session_->getLastError().c_str();
+  EXPECT_EQ(rows("SELECT RU_ID, TR_CNT FROM TRIG ORDER BY RU_ID"),
+            (V{"10|" + std::to_string(expected[0]), "11|0", "12|" + std::to_string(expected[2]), "13|3"}));
+  DmonCursor* counts = session_->getView()->listTriggerCounts(1);
+  ASSERT_NE(counts, nullptr);
+  V listed;
+  while (counts->next() == 1) listed.push_back(counts->getString(1).str() + "=" + counts->getString(2).str());
+  counts->release();
+  EXPECT_EQ(listed, (V{"r10=" + std::to_string(expected[0]), "r11=0", "r12=" + std::to_string(expected[2]), "r13=3"}));
+}
+
 TEST_F(Exec, ExecutionMacrosAndTheCallersReachTheEngine) {
   declare();
   exec_->setMacro(VqbString("mine"), VqbString("m"));
@@ -417,9 +447,10 @@ TEST_F(ExecActions, ActionsInSequenceOrderWithTheirOptionsAndOneTriggerRowPerRul
   EXPECT_NE(error.find("second"), std::string::npos) << error;
   exec_->finish();
   EXPECT_NE(calls().find("init 10 TESTOK first\n"), std::string::npos) << calls();
-  /* The failed firing was counted; rule 11 has no action and no row. */
+  /* The failed firing was counted; rule 11 has no action and never
+  ** triggered. */
   EXPECT_EQ(impl_->actions()[1]->triggerCount, 1);
-  EXPECT_EQ(rows("SELECT RU_ID, TR_CNT FROM TRIG"), V{"10|1"});
+  EXPECT_EQ(rows("SELECT RU_ID, TR_CNT FROM TRIG ORDER BY RU_ID"), (V{"10|1", "11|0"}));
   session_->close();
   session_ = nullptr;
   std::string all = calls();
@@ -491,6 +522,53 @@ TEST_F(ExecActions, AFailingActionWithoutTextAndARuleThatCannotBeRead) {
   EXPECT_FALSE(exec_->processRow());
   error = session_->getLastError().str();
   EXPECT_NE(error.find("rule 10"), std::string::npos) << error;
+}
+
+/* An action that refuses its event data fails the start with a text that
+** names the action, its rule and why: the action's own text, or that the
+** data is empty when the action gives none. */
+TEST_F(ExecActions, ARefusedEventDataNamesTheActionTheRuleAndTheReason) {
+  const struct {
+    const char* code;
+    const char* data;
+    const char* reason; /* a part of the reason */
+  } cases[] = {
+      {"TOLVCONF", "", "its event data is empty"},
+      {"RAISEEVENT", "", "its event data is empty"},
+      {"LOGREPOS", "", "no element found"},
+      {"LOGFILE", "", ""},
+      {"EMAIL", "", ""},
+      {"TOLVCONF", "<other/>", ""},
+      {"LOGREPOS", "<reposlog><fields><x/></fields></reposlog>", "only field elements"},
+      {"RAISEEVENT", "<raiseevent", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + c.data);
+    sql("DELETE FROM RULEVT");
+    sql("DELETE FROM JBRUME");
+    sql("DELETE FROM RUFIME");
+    sql("DELETE FROM RULE");
+    sql("DELETE FROM EXEC");
+    session_->close();
+    session_ = static_cast<DmonSessionImpl*>(createDmonSession());
+    ASSERT_TRUE(session_->openSqliteFile(VqbString(path_.c_str()))) << session_->getLastError().c_str();
+    exec_ = session_->getExec();
+    impl_ = static_cast<DmonExecImpl*>(exec_);
+    declare();
+    rule(10, "ROW", "true", nullptr, {"AMOUNT"});
+    event(10, 0, c.code, c.data);
+    EXPECT_FALSE(start());
+    std::string error = session_->getLastError().str();
+    EXPECT_TRUE(errorIs("Monitor Exec", 764)) << error;
+    EXPECT_NE(error.find(c.code), std::string::npos) << error;
+    EXPECT_NE(error.find("the rule r10"), std::string::npos) << error;
+    size_t colon = error.find(": ");
+    ASSERT_NE(colon, std::string::npos) << error;
+    EXPECT_GT(error.size(), colon + 2) << error;
+    EXPECT_NE(error.find(c.reason, colon), std::string::npos) << error;
+    /* The failed start recorded the same text in its EXEC row. */
+    EXPECT_EQ(rows("SELECT EX_RESLT FROM EXEC"), V{error});
+  }
 }
 
 TEST_F(ExecActions, AnUnknownCodeReleasesTheActionsOfEarlierRules) {
@@ -769,6 +847,7 @@ class RecordingEngine final : public MEMain {
   int getStandardMetricCount() override { return inner_->getStandardMetricCount(); }
   const char* getStandardMetricName(int i) override { return inner_->getStandardMetricName(i); }
   const char* getStandardMetricDescription(int i) override { return inner_->getStandardMetricDescription(i); }
+  int getRuleTriggerCount(int rule) override { return inner_->getRuleTriggerCount(rule); }
 
  private:
   ~RecordingEngine() override = default;

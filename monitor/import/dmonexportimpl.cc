@@ -334,11 +334,22 @@ bool DmonExportImpl::copyToTarget() {
   /* a conflict leaves its report in the conflict lists */
   if (!checkTarget() && !replaceExisting_) return false;
   /* every object comes after the objects it refers to; nothing written
-  ** before a failure is taken back */
-  return copyKind(thresholds_.items, &thresholds_.newIds) && copyKind(dimensions_.items, &dimensions_.newIds) &&
-         copyKind(fields_, nullptr) && copyKind(metrics_.items, &metrics_.newIds) &&
-         copyKind(rules_.items, &rules_.newIds) && copyKind(tasks_.items, &tasks_.newIds) &&
-         copyKind(sources_.items, &sources_.newIds) && copyKind(groups_.items, &groups_.newIds);
+  ** before a failure is taken back; the kinds between the dimensions and
+  ** the report groups run in one batch of each side (dmonsides.h), the
+  ** thresholds, dimensions and report groups being written by the
+  ** repository's resource manager over a connection of its own */
+  if (!copyKind(thresholds_.items, &thresholds_.newIds) || !copyKind(dimensions_.items, &dimensions_.newIds))
+    return false;
+  MonCopyBatch batch(source_, target_);
+  bool copied = copyKind(fields_, nullptr) && copyKind(metrics_.items, &metrics_.newIds) &&
+                copyKind(rules_.items, &rules_.newIds) && copyKind(tasks_.items, &tasks_.newIds) &&
+                copyKind(sources_.items, &sources_.newIds);
+  VqbString error;
+  if (!batch.finish(error)) {
+    if (copied) lastError_ = error;
+    return false;
+  }
+  return copied && copyKind(groups_.items, &groups_.newIds);
 }
 
 /* Writes the file of every item of a kind; the first failure ends it. */

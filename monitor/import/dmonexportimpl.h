@@ -38,6 +38,11 @@ struct MonExKindSet {
 
 class DmonExportImpl final : public DmonExport {
  public:
+  template <class Item>
+  static bool holds(const MonExKindSet<Item>& kind, int id) {
+    auto found = kind.byId.find(id);
+    return found != kind.byId.end() && found->second != nullptr;
+  }
   explicit DmonExportImpl(bool replaceExisting) : replaceExisting_(replaceExisting) {}
   ~DmonExportImpl() override = default;
 
@@ -119,6 +124,10 @@ class DmonExportImpl final : public DmonExport {
   int getNewRuleId(int id) { return newId(rules_.newIds, id); }
   int getNewDimensionId(int id) { return newId(dimensions_.newIds, id); }
   int getNewThresholdId(int id) { return newId(thresholds_.newIds, id); }
+  /* Whether the set holds an item of the threshold (the dimension) of that
+  ** source id: one that loaded when it was added. */
+  bool holdsThreshold(int id) const { return holds(thresholds_, id); }
+  bool holdsDimension(int id) const { return holds(dimensions_, id); }
 
   /* The adds and removes with the caller's flag (false: a dependency). */
   bool addExecSource(int id, bool byCaller);

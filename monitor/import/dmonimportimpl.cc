@@ -83,24 +83,32 @@ int DmonImportImpl::lookup(std::map<int, int>& ids, int id) {
   return 0;
 }
 
+/* The steps run in one batch of each side (dmonsides.h), up to the
+** thresholds: those, the dimensions and the dashboards are written by the
+** repository's resource manager over a connection of its own, which the
+** batch would hold up, so the batch ends before them. */
 bool DmonImportImpl::run() {
   if (!checkConnections()) return false;
   struct Step {
     const char* text;
     bool (DmonImportImpl::*copy)();
+    bool resources; /* written by the resource manager */
   } steps[] = {
-      {"Creating Fields", &DmonImportImpl::copyFields},
-      {"Creating Field Sets", &DmonImportImpl::copyFieldSets},
-      {"Creating Custom Metrics", &DmonImportImpl::copyCustomMetrics},
-      {"Creating Rules", &DmonImportImpl::copyRules},
-      {"Creating Rule Sets", &DmonImportImpl::copyRuleSets},
-      {"Creating Tasks", &DmonImportImpl::copyTasks},
-      {"Creating Exec Sources", &DmonImportImpl::copyExecSources},
-      {"Creating Thresholds", &DmonImportImpl::copyThresholds},
-      {"Creating Dimensions", &DmonImportImpl::copyDimensions},
-      {"Creating Dashboards", &DmonImportImpl::copyDashboards},
+      {"Creating Fields", &DmonImportImpl::copyFields, false},
+      {"Creating Field Sets", &DmonImportImpl::copyFieldSets, false},
+      {"Creating Custom Metrics", &DmonImportImpl::copyCustomMetrics, false},
+      {"Creating Rules", &DmonImportImpl::copyRules, false},
+      {"Creating Rule Sets", &DmonImportImpl::copyRuleSets, false},
+      {"Creating Tasks", &DmonImportImpl::copyTasks, false},
+      {"Creating Exec Sources", &DmonImportImpl::copyExecSources, false},
+      {"Creating Thresholds", &DmonImportImpl::copyThresholds, true},
+      {"Creating Dimensions", &DmonImportImpl::copyDimensions, true},
+      {"Creating Dashboards", &DmonImportImpl::copyDashboards, true},
   };
+  MonCopyBatch batch(source_, target_);
+  VqbString error;
   for (const Step& step : steps) {
+    if (step.resources && !batch.finish(error)) return fail(error);
     VqbString text(step.text);
     callback_->onStep(text);
     if (!checkConnections() || !(this->*step.copy)()) return false;

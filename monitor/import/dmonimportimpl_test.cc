@@ -3,6 +3,7 @@
 ** where a refused save stops the run. */
 #include "dmonimportimpl.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,37 @@ TEST_F(Import, EveryKindGoesOverWithItsReferencesTranslated) {
             std::vector<std::string>{newGold + "|12"});
   EXPECT_EQ(target("SELECT THR_ID FROM RPTGRP WHERE GRP_NAME='plain'"), std::vector<std::string>{"1"})
       << "the source's default threshold is the target's";
+}
+
+/* The steps up to the exec sources write the target in one transaction:
+** another reader of the target sees none of their objects while they run,
+** and all of them once the thresholds' step (written by the resource
+** manager over its own connection) begins. */
+TEST_F(Import, TheStepsBeforeTheThresholdsWriteInOneTransaction) {
+  field(sa_, "f");
+  int m = metric(sa_, "m");
+  int r = rule(sa_, "r", {"f"}, {{m, {MonMapping{"f", "mi", true}}}});
+  task(sa_, "t", {r});
+  threshold(sa_, "late");
+  struct Watcher final : DmonImportCallback {
+    std::function<std::string()> look;
+    std::vector<std::string> seen;
+    bool onStep(VqbString& step) override {
+      if (step.str() == "Creating Tasks" || step.str() == "Creating Thresholds") seen.push_back(step.str() + look());
+      return true;
+    }
+    void onMessage(VqbString&) override {}
+  } watcher;
+  watcher.look = [this] {
+    return " " + target("SELECT COUNT(*) FROM RULE WHERE RU_DESC='r'")[0] + " " +
+           target("SELECT COUNT(*) FROM MFLD WHERE FI_NAME='f'")[0];
+  };
+  imp_->setCallback(&watcher);
+  connectBoth();
+  ASSERT_TRUE(imp_->run()) << imp_->getLastError().c_str();
+  EXPECT_EQ(watcher.seen, (std::vector<std::string>{"Creating Tasks 0 0", "Creating Thresholds 1 1"}));
+  EXPECT_EQ(target("SELECT COUNT(*) FROM MJOB WHERE JB_DESC='t'")[0], "1");
+  EXPECT_EQ(target("SELECT COUNT(*) FROM THRESH WHERE THR_NAME='late'")[0], "1");
 }
 
 TEST_F(Import, ARuleNameInTheTargetStopsTheRunAfterTheMetrics) {

@@ -9,6 +9,7 @@
 #include "dmonexitems.h"
 #include "dmonexportimpl.h"
 #include "dmonexportxml.h"
+#include "mon_task.h"
 
 int DmonJobExImpl::findCodeInTarget() {
   DmonAdmin* target = targetAdmin();
@@ -111,11 +112,19 @@ bool MonTaskKind::fill(DmonExItemCore& item, Object* from, Object* to, bool fetc
     }
     while (events->next() == 1) to->addEvent(copied, events->getString(0), events->getString(2));
     events->release();
-    if (DmonThreshold* threshold = from->getRuleThreshold(rule)) {
+    /* A threshold or dimension the set holds loaded when it was added, so
+    ** its id stands for the object the task would load again. */
+    DmonJobImpl* loaded = static_cast<DmonJobImpl*>(from);
+    int thresholdId = loaded->ruleThresholdId(rule), dimensionId = loaded->ruleDimensionId(rule);
+    if (owner->holdsThreshold(thresholdId)) {
+      to->setRuleThreshold(copied, owner->getNewThresholdId(thresholdId));
+    } else if (DmonThreshold* threshold = from->getRuleThreshold(rule)) {
       to->setRuleThreshold(copied, owner->getNewThresholdId(threshold->getId()));
       threshold->release();
     }
-    if (DmonDimension* dimension = from->getRuleDimension(rule)) {
+    if (owner->holdsDimension(dimensionId)) {
+      to->setRuleDimension(copied, owner->getNewDimensionId(dimensionId));
+    } else if (DmonDimension* dimension = from->getRuleDimension(rule)) {
       to->setRuleDimension(copied, owner->getNewDimensionId(dimension->getId()));
       dimension->release();
     }

@@ -4,6 +4,9 @@
 */
 #include "dmonsides.h"
 
+#include <limits.h>
+#include <stdlib.h>
+
 #include "dmonexitem.h"
 
 bool monCheckSides(DmonSessionImpl* source, DmonSessionImpl* target, bool both, const char* file, int line,
@@ -26,4 +29,37 @@ bool monCheckSides(DmonSessionImpl* source, DmonSessionImpl* target, bool both, 
     }
   }
   return true;
+}
+
+/* Whether two repositories are one file (its path resolved), so that a read
+** transaction of the one would hold up the other's writes. */
+static bool same_file(MonitorRepository* a, MonitorRepository* b) {
+  if (a->getConnection() != nullptr || b->getConnection() != nullptr) return false;
+  char first[PATH_MAX], second[PATH_MAX];
+  VqbString pa = a->getLocation(), pb = b->getLocation();
+  if (realpath(pa.c_str(), first) == nullptr || realpath(pb.c_str(), second) == nullptr) return pa.equals(pb, true);
+  return strcmp(first, second) == 0;
+}
+
+MonCopyBatch::MonCopyBatch(DmonSessionImpl* source, DmonSessionImpl* target) {
+  MonitorRepository* from = source != nullptr ? source->getRepository() : nullptr;
+  MonitorRepository* to = target != nullptr ? target->getRepository() : nullptr;
+  if (to != nullptr && to->beginBatch()) target_ = to;
+  if (from != nullptr && from != to && (to == nullptr || !same_file(from, to)) && from->beginBatch()) source_ = from;
+}
+
+bool MonCopyBatch::finish(VqbString& error) {
+  if (source_ != nullptr) source_->endBatch();
+  source_ = nullptr;
+  if (target_ == nullptr) return true;
+  MonitorRepository* target = target_;
+  target_ = nullptr;
+  if (target->endBatch()) return true;
+  error = target->getLastError();
+  return false;
+}
+
+MonCopyBatch::~MonCopyBatch() {
+  VqbString ignored;
+  finish(ignored);
 }

@@ -71,6 +71,10 @@ void MonitorRepository::close() {
   delete this;
 }
 
+VqbString MonitorRepository::getLocation() const {
+  return repositoryObject_ != nullptr ? repositoryObject_->getPath() : VqbString("");
+}
+
 void MonitorRepository::adoptRepositoryObject(RepositoryObject* object) {
   if (repositoryObject_ != nullptr) repositoryObject_->release();
   repositoryObject_ = object;

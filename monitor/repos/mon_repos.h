@@ -96,7 +96,14 @@ class MrDataConnection {
 ** through the connection's inserters when it has them, otherwise through a
 ** prepared statement whose buffered rows are written in one repository
 ** transaction per batch. Texts longer than their column's declared size
-** (in characters) are cut at the last whole character. */
+** (in characters) are cut at the last whole character.
+**
+** Groups. Table rows that must reach the table together (the pieces of
+** one logged row) are set between beginGroup and endGroup: a batch ends
+** only between groups, so a kill leaves whole groups or none. The fallback
+** path's buffer grows for a group longer than a batch; a connection's
+** inserter holds at most a batch, so a group longer than that is written
+** in batches of its own. */
 class MrBulkInsert {
  public:
   MrBulkInsert() = default;
@@ -109,7 +116,15 @@ class MrBulkInsert {
   /* Sets a value of the row being filled; a column outside the declared
   ** ones is refused. */
   bool setValue(int column, const VqbDatavar& value);
+  /* Ends the row being filled; between groups a full batch is written. */
   bool endRow();
+  /* Opens a group of rows; the rows of a group still open are dropped
+  ** (they belong to a group whose writer gave up). */
+  void beginGroup();
+  /* Closes the open group: its rows join the batch, which is written when
+  ** it is full. false with the reason in getLastError; the rows stay
+  ** buffered then and the next write tries them again. */
+  bool endGroup();
   VqbString getLastError() const { return lastError_; }
   /* Frees the record and everything it owns. */
   void destroy();
@@ -128,6 +143,14 @@ class MrBulkInsert {
   std::vector<int> columnSizes_;                    /* declared sizes, 0 until declared */
   MrBatchInserter* batchInserter_ = nullptr;        /* kind 1 */
   MrResultSetInserter* resultSetInserter_ = nullptr; /* kind 2 */
+  bool grouping_ = false;                           /* a group is open */
+  int groupRows_ = 0;                               /* rows ended in the open group */
+  std::vector<VqbDatavar> staged_;                  /* an inserter's open group, row after row */
+  int batchRows_ = 0;                               /* rows in the result-set inserter's batch */
+
+  /* Hands the open group's staged rows to the connection's inserter. */
+  bool passStagedRows();
+  bool stagesGroups() const { return batchInserter_ != nullptr || resultSetInserter_ != nullptr; }
 };
 
 /* The rows per batch of a bulk insert: MONITOR/BULK_ROW_SIZE, 1000 when it
@@ -187,10 +210,20 @@ class MonitorRepository {
   virtual bool dropCustomMetricIndexes(int n);                                    /* slot 22 */
   virtual bool dropStandardMetricTable(int n) = 0;                                /* slot 23 */
   virtual bool dropCustomMetricTable(int n) = 0;                                  /* slot 24 */
+  /* A batch: the writes until endBatch reach the database in one physical
+  ** transaction, while each transaction begun inside keeps its own meaning
+  ** (its end commits or rolls back its own work, and only that). A batch is
+  ** begun when no transaction is open; otherwise, and on a back end without
+  ** batches, begin and end do nothing. endBatch commits; false with the
+  ** reason in the last error, nothing of the batch written then. */
+  virtual bool beginBatch() { return true; }                                      /* slot 25 */
+  virtual bool endBatch() { return true; }                                        /* slot 26 */
 
   /* ---- small operations ---- */
   VqbString getLastError() const { return lastError_; }
   int getMaxTextLength() const { return maxTextLength_; }
+  /* Where the repository is: its file, or its data source. */
+  VqbString getLocation() const;
   void setSkipVersionCheck(bool skip) { skipVersionCheck_ = skip; }
   /* True for a data-access connection of data-source kind 17. */
   bool usesLowerCaseNames();
@@ -212,6 +245,10 @@ class MonitorRepository {
   VqbString& getRepositoryUuid(VqbString& uuid);
   /* Fills the field-name set with every FI_NAME. */
   bool loadFieldNames();
+  /* Whether MFLD has a field of that name (compared exactly): what the
+  ** list rewrites check each name with, one lookup of the name's key in
+  ** place of loading every name; false with the reason in the last error. */
+  bool fieldKnown(const VqbString& name, bool* known);
   /* Message 1087 when no task has the code. */
   bool findTaskIdByCode(const VqbString& code, int* id);
   /* The grouping of an execution, or -1. */
@@ -263,6 +300,9 @@ class MonitorRepository {
   /* The row log of an execution (rule -1: every rule) between the row ids
   ** first and last (-1: no bound), row 0 added or left out. */
   DmonCursor* listRowLog(int execution, int rule, int first, int last, bool includeRowZero);
+  /* The last row id of every rule in the row log of an execution that has
+  ** not ended (EX_NROWS null): RU_ID, MAX(RL_ROWID); no rows once it has. */
+  DmonCursor* listOpenRowLogEnds(int execution);
   DmonCursor* listHistoricStandardMetricMap(int grouping);
   DmonCursor* listHistoricCustomMetricMap(int grouping);
   /* HSM<n> with g group and m metric columns, ordered by the groups. */
@@ -371,7 +411,9 @@ class MonitorRepository {
   /* Opens the row log of the execution; *longest receives the longest
   ** RL_DATA text in characters. */
   bool beginRowLog(int execution, int* longest);
-  bool writeRowLog(int rule, int row, int chunk, const VqbString& text);
+  /* One piece of a logged row: chunk 0 opens the row, lastChunk closes it,
+  ** and the pieces of one row are written in one batch. */
+  bool writeRowLog(int rule, int row, int chunk, const VqbString& text, bool lastChunk = true);
   bool endRowLog();
 
   /* ---- dimensions, dashboards and thresholds through the resource
@@ -464,6 +506,7 @@ class MonitorRepository {
   std::set<VqbString, bool (*)(const VqbString&, const VqbString&)> fieldNames_{
       [](const VqbString& a, const VqbString& b) { return a.compare(b, true) < 0; }};
   int dataSourceKind_ = 0; /* the data-access connection's kind; 0 on SQLite */
+  VqbString counterSql_[3];  /* nextUniqueId's SELECT, UPDATE and INSERT, once made */
 
  private:
   bool innerRolledBack_ = false; /* an inner end rolled back the open transaction */

@@ -19,7 +19,13 @@
 **
 ** Text sizes count characters as np_uchar_length does (an invalid byte is
 ** one character); a longer text is cut at the last whole character within
-** the size. Tested by mon_repos_bulk_test.cc.
+** the size.
+**
+** Row log. A logged row is one group of pieces (one table row each), so a
+** batch, and with it a commit, never ends inside a logged row: a run that
+** is killed leaves each of its logged rows whole or absent.
+**
+** Tested by mon_repos_bulk_test.cc and exec/event_row_log_test.cc.
 */
 #include <new>
 #include <string>
@@ -36,11 +42,14 @@
 
 bool MonitorRepository::nextUniqueId(const char* counter, VqbDatavar* id) {
   lastError_ = "";
-  VqbString table = qualifyName("UCURID", true);
-  VqbString select, update, insert;
-  select.format("SELECT NI_VAL FROM %s WHERE NI_KEY=? ORDER BY NI_VAL DESC", table.c_str());
-  update.format("UPDATE %s SET NI_VAL = ? WHERE NI_KEY=? AND NI_VAL < ?", table.c_str());
-  insert.format("INSERT INTO %s (NI_KEY, NI_VAL) VALUES (?,?)", table.c_str());
+  /* The three texts depend on the table's name alone: made once. */
+  if (counterSql_[0].isNull()) {
+    VqbString table = qualifyName("UCURID", true);
+    counterSql_[0].format("SELECT NI_VAL FROM %s WHERE NI_KEY=? ORDER BY NI_VAL DESC", table.c_str());
+    counterSql_[1].format("UPDATE %s SET NI_VAL = ? WHERE NI_KEY=? AND NI_VAL < ?", table.c_str());
+    counterSql_[2].format("INSERT INTO %s (NI_KEY, NI_VAL) VALUES (?,?)", table.c_str());
+  }
+  const VqbString &select = counterSql_[0], &update = counterSql_[1], &insert = counterSql_[2];
   VqbDatavar name = VqbDatavar::owning(counter);
   bool inserted = false;
   /* Writers of other processes can keep the file locked past the back
@@ -196,6 +205,13 @@ bool MrBulkInsert::setValue(int column, const VqbDatavar& given) {
       value = &cut;
     }
   }
+  /* A connection's inserter gets a group's rows only when it is whole. */
+  if (grouping_ && stagesGroups()) {
+    size_t at = (size_t)groupRows_ * (size_t)columnCount_ + (size_t)column;
+    if (staged_.size() <= at) staged_.resize((size_t)(groupRows_ + 1) * (size_t)columnCount_);
+    staged_[at] = *value;
+    return true;
+  }
   if (batchInserter_ != nullptr) {
     if (batchInserter_->setValue(rowCount_, column, *value)) return true;
     lastError_ = batchInserter_->getLastError();
@@ -210,14 +226,97 @@ bool MrBulkInsert::setValue(int column, const VqbDatavar& given) {
     lastError_ = "The bulk insert is not open.";
     return false;
   }
-  /* A batch whose write failed is still buffered: write it first. */
-  if (rowCount_ >= rowsPerBatch_ && !repository_->flushBulkInsert(this)) return false;
+  size_t capacity = values_.size() / (size_t)(columnCount_ > 0 ? columnCount_ : 1);
+  if ((size_t)rowCount_ >= capacity) {
+    if (grouping_) {
+      /* A group goes on past the batch: the buffer grows for it. */
+      try {
+        values_.resize((capacity + (capacity > 0 ? capacity : 1)) * (size_t)columnCount_);
+      } catch (const std::exception&) {
+        lastError_ = vqb_get_message(MON_EXEC_COMPONENT, 29, __FILE__, __LINE__);
+        return false;
+      }
+    } else if (!repository_->flushBulkInsert(this)) {
+      /* A batch whose write failed is still buffered: write it first. */
+      return false;
+    }
+  }
   values_[(size_t)rowCount_ * (size_t)columnCount_ + (size_t)column] = *value;
   return true;
 }
 
+void MrBulkInsert::beginGroup() {
+  if (grouping_ && !stagesGroups()) {
+    /* The rows of a group left open are not written. */
+    for (int r = rowCount_ - groupRows_; r < rowCount_; r++)
+      for (int c = 0; c < columnCount_; c++) values_[(size_t)r * (size_t)columnCount_ + (size_t)c] = VqbDatavar();
+    rowCount_ -= groupRows_;
+  }
+  grouping_ = true;
+  groupRows_ = 0;
+}
+
+bool MrBulkInsert::passStagedRows() {
+  int rows = groupRows_;
+  /* The batch is written first when the group would not fit into it. */
+  if (batchInserter_ != nullptr) {
+    if (rowCount_ > 0 && rowCount_ + rows > rowsPerBatch_) {
+      if (!batchInserter_->executeBatch()) return lastError_ = batchInserter_->getLastError(), false;
+      rowCount_ = 0;
+    }
+    for (int r = 0; r < rows; r++) {
+      for (int c = 0; c < columnCount_; c++)
+        if (!batchInserter_->setValue(rowCount_, c, staged_[(size_t)r * (size_t)columnCount_ + (size_t)c]))
+          return lastError_ = batchInserter_->getLastError(), false;
+      if (++rowCount_ >= rowsPerBatch_) {
+        if (!batchInserter_->executeBatch()) return lastError_ = batchInserter_->getLastError(), false;
+        rowCount_ = 0;
+      }
+    }
+    return true;
+  }
+  if (batchRows_ > 0 && batchRows_ + rows > rowsPerBatch_) {
+    if (!resultSetInserter_->flush()) return lastError_ = resultSetInserter_->getLastError(), false;
+    batchRows_ = 0;
+  }
+  for (int r = 0; r < rows; r++) {
+    for (int c = 0; c < columnCount_; c++)
+      if (!resultSetInserter_->setValue(c, staged_[(size_t)r * (size_t)columnCount_ + (size_t)c]))
+        return lastError_ = resultSetInserter_->getLastError(), false;
+    if (!resultSetInserter_->addRow()) return lastError_ = resultSetInserter_->getLastError(), false;
+    /* The inserter writes its batch itself when it is full. */
+    if (++batchRows_ >= rowsPerBatch_) batchRows_ = 0;
+  }
+  return true;
+}
+
+bool MrBulkInsert::endGroup() {
+  if (!grouping_) return true;
+  if (stagesGroups()) {
+    bool ok = passStagedRows();
+    grouping_ = false;
+    groupRows_ = 0;
+    return ok;
+  }
+  grouping_ = false;
+  groupRows_ = 0;
+  return rowCount_ < rowsPerBatch_ || repository_->flushBulkInsert(this);
+}
+
 bool MrBulkInsert::endRow() {
-  rowCount_++;
+  /* A row whose value could not be buffered ends nothing beyond the
+  ** buffer. */
+  size_t capacity = values_.size() / (size_t)(columnCount_ > 0 ? columnCount_ : 1);
+  bool room = stagesGroups() || statement_ == nullptr || (size_t)rowCount_ < capacity;
+  if (grouping_) {
+    if (!room) return true;
+    groupRows_++;
+    if (!stagesGroups()) rowCount_++;
+    else if (staged_.size() < (size_t)groupRows_ * (size_t)columnCount_)
+      staged_.resize((size_t)groupRows_ * (size_t)columnCount_);
+    return true;
+  }
+  if (room) rowCount_++;
   if (batchInserter_ != nullptr) {
     if (rowCount_ < rowsPerBatch_) return true;
     rowCount_ = 0;
@@ -227,12 +326,13 @@ bool MrBulkInsert::endRow() {
   }
   if (resultSetInserter_ != nullptr) {
     rowCount_ = 0;
+    if (++batchRows_ >= rowsPerBatch_) batchRows_ = 0;
     if (resultSetInserter_->addRow()) return true;
     lastError_ = resultSetInserter_->getLastError();
     return false;
   }
-  if (rowCount_ > rowsPerBatch_) rowCount_ = rowsPerBatch_;
-  return rowCount_ < rowsPerBatch_ || repository_->flushBulkInsert(this);
+  if (rowCount_ >= rowsPerBatch_) return repository_->flushBulkInsert(this);
+  return true;
 }
 
 bool MonitorRepository::flushBulkInsert(MrBulkInsert* insert) {
@@ -246,14 +346,17 @@ bool MonitorRepository::flushBulkInsert(MrBulkInsert* insert) {
       insert->lastError_ = insert->resultSetInserter_->getLastError();
       return false;
     }
-  } else if (insert->statement_ != nullptr && insert->rowCount_ > 0) {
+    insert->batchRows_ = 0;
+  } else if (insert->statement_ != nullptr && insert->rowCount_ > insert->groupRows_) {
+    /* The rows of a group still open stay buffered, moved to the front. */
+    int whole = insert->rowCount_ - (insert->grouping_ ? insert->groupRows_ : 0);
     if (!beginTransaction()) {
       insert->lastError_ = lastError_;
       return false;
     }
     MonitorRepositoryStatement* statement = insert->statement_;
     size_t columns = (size_t)insert->columnCount_;
-    for (size_t r = 0; r < (size_t)insert->rowCount_; r++) {
+    for (size_t r = 0; r < (size_t)whole; r++) {
       bool ok = true;
       for (size_t c = 0; c < columns && ok; c++) ok = statement->bind((int)c, insert->values_[r * columns + c]);
       if (!ok || !statement->execute()) {
@@ -266,8 +369,13 @@ bool MonitorRepository::flushBulkInsert(MrBulkInsert* insert) {
       insert->lastError_ = lastError_;
       return false;
     }
+    for (size_t r = (size_t)whole; r < (size_t)insert->rowCount_; r++)
+      for (size_t c = 0; c < columns; c++)
+        insert->values_[(r - (size_t)whole) * columns + c] = std::move(insert->values_[r * columns + c]);
+    insert->rowCount_ -= whole;
+    return true;
   }
-  insert->rowCount_ = 0;
+  insert->rowCount_ = insert->statement_ != nullptr && insert->grouping_ ? insert->groupRows_ : 0;
   return true;
 }
 
@@ -420,7 +528,7 @@ bool MonitorRepository::beginRowLog(int execution, int* longest) {
   return true;
 }
 
-bool MonitorRepository::writeRowLog(int rule, int row, int chunk, const VqbString& text) {
+bool MonitorRepository::writeRowLog(int rule, int row, int chunk, const VqbString& text, bool lastChunk) {
   if (rowLogInserter_ == nullptr) {
     setMessage(1100);
     return false;
@@ -431,7 +539,11 @@ bool MonitorRepository::writeRowLog(int rule, int row, int chunk, const VqbStrin
   values[2].setInt(row);
   values[3].setInt(chunk);
   VqbDatavar data(text.isNull() ? nullptr : text.c_str());
-  return write_row(rowLogInserter_, 0, 4, values, 1, &data, lastError_);
+  if (chunk == 0) rowLogInserter_->beginGroup();
+  if (!write_row(rowLogInserter_, 0, 4, values, 1, &data, lastError_)) return false;
+  if (!lastChunk || rowLogInserter_->endGroup()) return true;
+  lastError_ = rowLogInserter_->getLastError();
+  return false;
 }
 
 bool MonitorRepository::endRowLog() {

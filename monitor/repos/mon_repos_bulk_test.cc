@@ -1,8 +1,9 @@
 /* Ids and bulk rows: the counters on a real file (also two processes at
 ** once) and on a double that loses every try; the bulk inserter's batch
 ** size, text cuts, refused columns, a failed batch kept for another try;
-** the historic and row-log writers with their begins and ends; and the
-** two data-access paths against a recording connection. */
+** the historic and row-log writers with their begins and ends, a logged
+** row's pieces written together; and the two data-access paths against a
+** recording connection, with and without groups. */
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -287,6 +288,40 @@ TEST_F(ReposFile, TheRowLogWritesItsChunksAtItsEnd) {
   ASSERT_TRUE(repo_->writeRowLog(3, 2, 0, VqbString("lost")));
 }
 
+/* The pieces of one logged row reach the table together: a batch is
+** written only at the end of a row, however its pieces fall on the batch
+** size, a row longer than a batch is written whole at its end, and the
+** pieces of a row whose writer gave up (a new row began before its last
+** piece) are never written. */
+TEST_F(ReposFile, TheRowLogWritesWholeRowsOnly) {
+  setOption("MONITOR/BULK_ROW_SIZE", "3");
+  int longest = 0;
+  ASSERT_TRUE(repo_->beginRowLog(12, &longest)) << repo_->getLastError().c_str();
+  auto stored = [this] { return number("SELECT COUNT(*) FROM ROWLOG"); };
+  struct {
+    int row, pieces;
+    bool last;      /* the row's last piece is written */
+    int afterEach;  /* pieces in the table after each piece but the last */
+    int afterLast;  /* and after the last */
+  } cases[] = {
+      {1, 2, true, 0, 0},   /* 2 pieces, the batch not full */
+      {2, 3, true, 0, 5},   /* the batch fills inside the row: written at its end */
+      {3, 7, true, 5, 12},  /* longer than a batch */
+      {4, 2, false, 12, 12}, /* given up after 2 pieces */
+      {5, 3, true, 12, 15},
+  };
+  for (const auto& c : cases) {
+    for (int p = 0; p < c.pieces; p++) {
+      bool last = c.last && p == c.pieces - 1;
+      ASSERT_TRUE(repo_->writeRowLog(3, c.row, p, VqbString("x"), last)) << repo_->getLastError().c_str();
+      EXPECT_EQ(stored(), last ? c.afterLast : c.afterEach) << "row " << c.row << " piece " << p;
+    }
+  }
+  ASSERT_TRUE(repo_->endRowLog()) << repo_->getLastError().c_str();
+  EXPECT_EQ(rows("SELECT RL_ROWID, COUNT(*), MAX(RL_SEQ) FROM ROWLOG GROUP BY RL_ROWID ORDER BY RL_ROWID"),
+            (V{"1|2|1", "2|3|2", "3|7|6", "5|3|2"}));
+}
+
 /* A data-access connection that records the calls of its inserters. */
 class RecordingConnection final : public MrDataConnection {
  public:
@@ -391,6 +426,49 @@ TEST(ReposBulk, TheDataAccessPathsMakeTheirCallsInOrder) {
       ASSERT_TRUE(insert->setValue(0, a));
       ASSERT_TRUE(insert->setValue(1, VqbDatavar("abcdef")));
       ASSERT_TRUE(insert->endRow());
+    }
+    ASSERT_TRUE(repository.flushBulkInsert(insert));
+    insert->destroy();
+    EXPECT_EQ(connection.calls, c.calls);
+  }
+  vqb_cfg_unset(vqbGetConfigOptions(), "MONITOR/BULK_ROW_SIZE");
+}
+
+/* Groups over a connection's inserters (two rows a batch): a group that
+** would not fit into the batch begun sends that batch first, one longer
+** than a batch goes in batches of its own, and a group left open is never
+** handed over. */
+TEST(ReposBulk, TheDataAccessPathsKeepGroupsInOneBatch) {
+  ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), "MONITOR/BULK_ROW_SIZE", "2", nullptr, 0), 0);
+  struct {
+    int kind;
+    const char* calls;
+  } cases[] = {
+      {1, "batch(INSERT INTO T (A) VALUES (?),2);declare(0,2,0,0);"
+          "set(0,0,1);execute;set(0,0,2);set(1,0,2);execute;set(0,0,3);set(1,0,3);execute;set(0,0,3);"
+          "execute;release;"},
+      {2, "resultSet(SELECT A FROM T WHERE 1=0,2);"
+          "set(0,1);add;flush;set(0,2);add;set(0,2);add;set(0,3);add;set(0,3);add;set(0,3);add;flush;release;"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    RecordingConnection connection(c.kind);
+    ConnectedDouble repository(&connection);
+    MrBulkInsert* insert = new MrBulkInsert();
+    ASSERT_TRUE(insert->open(VqbString("T"), VqbString("A"), &repository, 1));
+    insert->declareColumn(0, VQB_TYPE_INT, 0);
+    /* groups of 1, 2 and 3 rows, then one left open */
+    for (int group = 1; group <= 4; group++) {
+      insert->beginGroup();
+      for (int row = 0; row < (group < 4 ? group : 2); row++) {
+        VqbDatavar a;
+        a.setInt(group);
+        ASSERT_TRUE(insert->setValue(0, a));
+        ASSERT_TRUE(insert->endRow());
+      }
+      if (group < 4) {
+        ASSERT_TRUE(insert->endGroup());
+      }
     }
     ASSERT_TRUE(repository.flushBulkInsert(insert));
     insert->destroy();

@@ -61,6 +61,15 @@ bool MonitorRepository::loadFieldNames() {
   return rc == 0;
 }
 
+bool MonitorRepository::fieldKnown(const VqbString& name, bool* known) {
+  int count = 0;
+  if (!MrSqlText(this).add("SELECT COUNT(*) FROM ").table("MFLD").bindText(" WHERE FI_NAME = ?", name.isNull() ? nullptr : name.c_str())
+           .queryInt(&count))
+    return false;
+  *known = count > 0;
+  return true;
+}
+
 bool MonitorRepository::findTaskIdByCode(const VqbString& code, int* id) {
   MrSqlText sql(this);
   sql.add("SELECT JB_ID FROM ").table("MJOB").bindText(" WHERE JB_CODE = ?", code.c_str());
@@ -106,7 +115,7 @@ DmonCursor* MonitorRepository::selectRule(int rule) {
            "FLDR_ID, RU_UUID, RU_COMM, RU_DISP FROM ")
       .table("RULE")
       .add(" WHERE RU_ID=")
-      .id(rule)
+      .bindId(rule)
       .open(true);
 }
 
@@ -171,7 +180,7 @@ DmonCursor* MonitorRepository::listRulesOfTask(int task) {
       .add(" A INNER JOIN ")
       .table("JBRUME")
       .add(" B ON A.RU_ID=B.RU_ID WHERE B.JB_ID=")
-      .id(task)
+      .bindId(task)
       .add(" ORDER BY A.RU_DESC")
       .open(true);
 }
@@ -236,7 +245,7 @@ DmonCursor* MonitorRepository::listRuleFields(int rule) {
       .add(" A INNER JOIN ")
       .table("RUFIME")
       .add(" B ON A.FI_NAME=B.FI_NAME WHERE B.RU_ID = ")
-      .id(rule)
+      .bindId(rule)
       .add(" ORDER BY A.FI_NAME")
       .open(false);
 }
@@ -311,7 +320,7 @@ DmonCursor* MonitorRepository::listCustomMetricsOfRule(int rule) {
       .add(" A INNER JOIN ")
       .table("RUCMME")
       .add(" B ON A.CM_ID=B.CM_ID WHERE B.RU_ID=")
-      .id(rule)
+      .bindId(rule)
       .add(" ORDER BY A.CM_DESC")
       .open(true);
 }
@@ -342,11 +351,11 @@ DmonCursor* MonitorRepository::listCustomMetricFieldMap(int metric, int rule, in
       .add("SELECT CM_FLDNM, CM_TYPE, FI_NAME FROM ")
       .table("CMFMAP")
       .add(" WHERE CM_ID = ")
-      .id(metric)
+      .bindId(metric)
       .add(" AND RU_ID = ")
-      .id(rule)
+      .bindId(rule)
       .add(" AND RM_SEQ = ")
-      .id(place)
+      .bindId(place)
       .add(" ORDER BY CM_FLDNM")
       .open(false);
 }
@@ -369,7 +378,7 @@ DmonCursor* MonitorRepository::findTasksByName(const VqbString& name) {
 DmonCursor* MonitorRepository::listTasks(int task) {
   MrSqlText sql(this);
   sql.add("SELECT ").add(k_task_columns_plain).add(" FROM ").table("MJOB");
-  if (task != -1) sql.add(" WHERE JB_ID = ").id(task);
+  if (task != -1) sql.add(" WHERE JB_ID = ").bindId(task);
   return sql.add(" ORDER BY JB_DESC").open(false);
 }
 
@@ -487,9 +496,9 @@ DmonCursor* MonitorRepository::listTaskEvents(int task, int rule, const char* co
       .add(" A INNER JOIN ")
       .table("EVENT")
       .add(" B ON A.EV_CODE=B.EV_CODE WHERE A.JB_ID = ")
-      .id(task)
+      .bindId(task)
       .add(" AND A.RU_ID = ")
-      .id(rule);
+      .bindId(rule);
   if (code != nullptr) sql.bindText(" AND A.EV_CODE = ?", code);
   return sql.add(" ORDER BY A.EV_SEQ").open(true);
 }
@@ -629,6 +638,13 @@ DmonCursor* MonitorRepository::listRowLog(int execution, int rule, int first, in
       sql.addIf(bounded, " AND ").add(" RL_ROWID != 0) ");
   }
   return sql.add("ORDER BY RU_ID, RL_ROWID, RL_SEQ").open(false);
+}
+
+DmonCursor* MonitorRepository::listOpenRowLogEnds(int execution) {
+  MrSqlText sql(this);
+  sql.add("SELECT R.RU_ID, MAX(R.RL_ROWID) FROM ").table("ROWLOG").add(" R, ").table("EXEC");
+  sql.add(" E WHERE R.EX_ID = ").id(execution).add(" AND E.EX_ID = R.EX_ID AND E.EX_NROWS IS NULL");
+  return sql.add(" GROUP BY R.RU_ID").open(false);
 }
 
 /* ======================================================================

@@ -22,6 +22,7 @@
 #include "cfgfile.h"
 #include "dataaccess_testing.h"
 #include "mon_repos_double_test.h"
+#include "mon_repos_sql.h"
 #include "repoadmin.h"
 
 namespace {
@@ -507,6 +508,20 @@ TEST(ReposReadsText, ExecutionFiltersBindDatesInTheirOrder) {
   r.listExecutionHistory(nullptr, nullptr, false, false);
   EXPECT_NE(r.sql.find(" WHERE ((B.TR_CNT"), std::string::npos) << r.sql;
   EXPECT_TRUE(r.params.empty());
+}
+
+/* A bound id takes its marker's place among the values, also when the
+** values of markers before it are added after it. */
+TEST(ReposReadsText, BoundIdsTakeTheirMarkersPlaces) {
+  RecordingRepository r(false);
+  MrSqlText(&r).add("UPDATE T SET A = ?, B = ? WHERE ID = ").bindId(7).add(" AND C = ?").valueText("a")
+      .valueText("b").valueText("c").open(false);
+  EXPECT_EQ(r.sql, "UPDATE T SET A = ?, B = ? WHERE ID = ? AND C = ?");
+  EXPECT_EQ(r.params, (std::vector<std::string>{"a", "b", "7", "c"}));
+  MrSqlText(&r).add("SELECT A FROM T WHERE X IN (").bindId(1).add(",").bindId(2).add(",?)").valueText("x").open(false);
+  EXPECT_EQ(r.params, (std::vector<std::string>{"1", "2", "x"}));
+  MrSqlText(&r).add("SELECT A FROM T WHERE B = ?").valueText("y").add(" AND ID = ").bindId(9).open(false);
+  EXPECT_EQ(r.params, (std::vector<std::string>{"y", "9"}));
 }
 
 TEST(ReposReadsText, JoinParenthesesOnlyInTheTwoTaskLists) {

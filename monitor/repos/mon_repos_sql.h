@@ -2,7 +2,10 @@
 ** The text of one repository statement and its bound values, built piece
 ** by piece: fixed pieces, qualified table names and the callers' int ids go
 ** into the text; names, codes, texts, reals and dates are always bound
-** values. Every read, write and update of the schema is built with it.
+** values. The statements that a copy of many objects runs once per object
+** bind their ids too (bindId), so that their text is the same for every
+** object and the back end prepares it once. Every read, write and update of
+** the schema is built with it.
 ** Internal to monitor/repos. Tested through mon_repos_reads_test.cc and
 ** mon_repos_writes_test.cc.
 */
@@ -32,6 +35,19 @@ class MrSqlText {
   /* Adds an id of the caller in decimal. */
   MrSqlText& id(int value) {
     text_ += std::to_string(value);
+    return *this;
+  }
+  /* Adds an id of the caller bound to a marker. Its value takes the
+  ** marker's place among the values, also when the values of markers before
+  ** it are added after it (as the value methods add them, in the order of
+  ** their markers). */
+  MrSqlText& bindId(int value) {
+    size_t marker = 0;
+    for (char c : text_) marker += c == '?';
+    text_ += "?";
+    VqbDatavar v;
+    v.setInt(value);
+    pinned_.emplace_back(marker, v);
     return *this;
   }
   /* Adds text only when on is true. */
@@ -139,14 +155,28 @@ class MrSqlText {
   }
   template <class Op, class R>
   R call(Op op, R none) {
+    placePinned();
     assert(values_.size() <= k_max_values);
     return dispatch<Op, R>(op, text(), none);
+  }
+  /* Merges the bound ids into the values at their markers' places. */
+  void placePinned() {
+    if (pinned_.empty()) return;
+    std::vector<VqbDatavar> all;
+    size_t next = 0, total = values_.size() + pinned_.size();
+    for (size_t marker = 0, p = 0; marker < total; marker++) {
+      if (p < pinned_.size() && pinned_[p].first == marker) all.push_back(pinned_[p++].second);
+      else if (next < values_.size()) all.push_back(values_[next++]);
+    }
+    values_.swap(all);
+    pinned_.clear();
   }
 
   MonitorRepository* repository_;
   double now_ = -1.0; /* the statement's current date, once asked */
   std::string text_;
   std::vector<VqbDatavar> values_;
+  std::vector<std::pair<size_t, VqbDatavar>> pinned_; /* bindId's values by marker */
 };
 
 

@@ -12,6 +12,7 @@
 #include "mon_repos_sqlite.h"
 
 #include <limits.h>
+#include <string.h>
 
 #include <string>
 
@@ -22,6 +23,7 @@
 */
 
 MonReposSqlite::~MonReposSqlite() {
+  statements_->close();
   if (database_ != nullptr) database_->close();
 }
 
@@ -105,6 +107,7 @@ bool MonReposSqlite::create(const VqbString& path, const VqbString& configuratio
 }
 
 void MonReposSqlite::close() {
+  statements_->close();
   if (database_ != nullptr) database_->close();
   database_ = nullptr;
   MonitorRepository::close();
@@ -115,7 +118,7 @@ void MonReposSqlite::diagnostic(const char* text) { vqmon_trace_write(VqbString(
 VqbString MonReposSqlite::qualifyName(const char* table, bool quoted) {
   VqbString name;
   if (quoted)
-    name.format("\"%s\"", table != nullptr ? table : "");
+    name = std::string("\"") + (table != nullptr ? table : "") + "\""; /* every statement names tables */
   else
     name = table != nullptr ? table : "";
   return name;
@@ -125,11 +128,13 @@ VqbString MonReposSqlite::qualifyName(const char* table, bool quoted) {
 ** Transactions
 */
 
+/* Inside a batch the outermost level of a transaction is a savepoint of
+** the batch's transaction, so that its end keeps or undoes its own work
+** alone. */
 bool MonReposSqlite::beginTransaction() {
   lastError_ = "";
   if (!transactionBegin(transactionDepth_)) return true;
-  if (database_->execute("BEGIN TRANSACTION")) return true;
-  lastError_ = database_->lastError();
+  if (runKept(batch_ ? "SAVEPOINT vq_transaction" : "BEGIN TRANSACTION", nullptr)) return true;
   transactionBeginFailed(transactionDepth_);
   return false;
 }
@@ -138,11 +143,18 @@ bool MonReposSqlite::endTransaction(bool commit) {
   bool rollback = false, innerRolledBack = false;
   int end = transactionEnd(transactionDepth_, commit, &rollback, &innerRolledBack);
   if (end <= 0) return end == 0;
-  if (!database_->execute(rollback ? "ROLLBACK TRANSACTION" : "COMMIT TRANSACTION")) {
-    if (!lastError_.isEmpty())
-      setMessage(1066, lastError_, database_->lastError());
+  const char* sql = rollback ? "ROLLBACK TRANSACTION" : "COMMIT TRANSACTION";
+  if (batch_) sql = rollback ? "ROLLBACK TO vq_transaction" : "RELEASE vq_transaction";
+  VqbString earlier = lastError_;
+  bool ended = runKept(sql, nullptr);
+  if (ended && batch_ && rollback) ended = runKept("RELEASE vq_transaction", nullptr);
+  if (!ended) {
+    VqbString reason = lastError_;
+    lastError_ = earlier;
+    if (!earlier.isEmpty())
+      setMessage(1066, earlier, reason);
     else
-      setMessage(1067, database_->lastError());
+      setMessage(1067, reason);
     return false;
   }
   if (commit && innerRolledBack) {
@@ -150,6 +162,34 @@ bool MonReposSqlite::endTransaction(bool commit) {
     return false;
   }
   return true;
+}
+
+bool MonReposSqlite::beginBatch() {
+  lastError_ = "";
+  if (batch_ || transactionDepth_ > 0) {
+    batchesInside_++;
+    return true;
+  }
+  if (!database_->execute("BEGIN TRANSACTION")) {
+    lastError_ = database_->lastError();
+    return false;
+  }
+  batch_ = true;
+  return true;
+}
+
+bool MonReposSqlite::endBatch() {
+  lastError_ = "";
+  if (batchesInside_ > 0) {
+    batchesInside_--;
+    return true;
+  }
+  if (!batch_) return true;
+  batch_ = false;
+  if (database_->execute("COMMIT TRANSACTION")) return true;
+  setMessage(1067, database_->lastError());
+  database_->execute("ROLLBACK TRANSACTION");
+  return false;
 }
 
 /* ======================================================================
@@ -181,8 +221,33 @@ bool MonReposSqlite::bindValue(SqlwStatement* statement, const VqbDatavar& value
   }
 }
 
+SqlwStatement* MrStatementCache::take(const std::string& sql) {
+  auto found = idle_.find(sql);
+  if (found == idle_.end() || found->second.empty()) return nullptr;
+  SqlwStatement* statement = found->second.back();
+  found->second.pop_back();
+  count_--;
+  return statement;
+}
+
+void MrStatementCache::give(const std::string& sql, SqlwStatement* statement) {
+  if (statement == nullptr) return;
+  if (closed_ || count_ >= k_idle) return statement->release();
+  idle_[sql].push_back(statement);
+  count_++;
+}
+
+void MrStatementCache::close() {
+  for (auto& kept : idle_)
+    for (SqlwStatement* statement : kept.second) statement->release();
+  idle_.clear();
+  count_ = 0;
+  closed_ = true;
+}
+
 SqlwStatement* MonReposSqlite::prepareBound(const VqbString& sql, int count, va_list args) {
-  SqlwStatement* statement = database_->prepare(sql.c_str());
+  SqlwStatement* statement = statements_->take(sql.str());
+  if (statement == nullptr) statement = database_->prepare(sql.c_str());
   if (statement == nullptr) {
     lastError_ = database_->lastError();
     return nullptr;
@@ -191,19 +256,35 @@ SqlwStatement* MonReposSqlite::prepareBound(const VqbString& sql, int count, va_
     const VqbDatavar* value = va_arg(args, const VqbDatavar*);
     if (value == nullptr || !bindValue(statement, *value, i)) {
       setMessage(687, i, "Invalid/unknown data type");
-      statement->release();
+      statements_->give(sql.str(), statement);
       return nullptr;
     }
   }
   return statement;
 }
 
+bool MonReposSqlite::runKept(const char* sql, int64_t* changed) {
+  std::string text(sql);
+  SqlwStatement* statement = statements_->take(text);
+  if (statement == nullptr) statement = database_->prepare(sql);
+  if (statement == nullptr) {
+    lastError_ = database_->lastError();
+    return false;
+  }
+  bool ok = statement->execute(changed);
+  if (!ok) lastError_ = statement->lastError();
+  statements_->give(text, statement);
+  return ok;
+}
+
 bool MonReposSqlite::execute(bool, const VqbString& sql, int* rows, int count, ...) {
   lastError_ = "";
   if (count <= 0) {
     int64_t changed = 0;
-    if (!database_->execute(sql.c_str(), &changed)) {
-      lastError_ = database_->lastError();
+    /* One statement is kept prepared; a text of several runs as it is. */
+    bool one = strchr(sql.c_str(), ';') == nullptr;
+    if (one ? !runKept(sql.c_str(), &changed) : !database_->execute(sql.c_str(), &changed)) {
+      if (!one) lastError_ = database_->lastError();
       return false;
     }
     if (rows != nullptr) *rows = (int)changed;
@@ -218,7 +299,7 @@ bool MonReposSqlite::execute(bool, const VqbString& sql, int* rows, int count, .
   bool ok = statement->execute(&changed);
   if (ok && rows != nullptr) *rows = (int)changed;
   if (!ok) lastError_ = statement->lastError();
-  statement->release();
+  statements_->give(sql.str(), statement);
   return ok;
 }
 
@@ -236,7 +317,7 @@ SqlwCursor* MonReposSqlite::querySet(const VqbString& sql, int count, va_list ar
   SqlwCursor* results = (*statement)->query();
   if (results == nullptr) {
     lastError_ = (*statement)->lastError();
-    (*statement)->release();
+    statements_->give(sql.str(), *statement);
     *statement = nullptr;
   }
   return results;
@@ -249,7 +330,8 @@ DmonCursor* MonReposSqlite::openQuery(bool, const VqbString& sql, int count, ...
   SqlwCursor* results = querySet(sql, count, args, &statement);
   va_end(args);
   if (results == nullptr) return nullptr;
-  return new MrSqliteCursor(results, statement);
+  if (statement == nullptr) return new MrSqliteCursor(results, nullptr);
+  return new MrSqliteCursor(results, statement, statements_, sql.str());
 }
 
 bool MonReposSqlite::queryInt(bool, const VqbString& sql, int* out, int count, ...) {
@@ -270,7 +352,7 @@ bool MonReposSqlite::queryInt(bool, const VqbString& sql, int* out, int count, .
     default: break;
   }
   results->release();
-  if (statement != nullptr) statement->release();
+  if (statement != nullptr) statements_->give(sql.str(), statement);
   return ok;
 }
 
@@ -408,8 +490,11 @@ MrSqliteCursor::~MrSqliteCursor() {
 }
 
 void MrSqliteCursor::forget() {
-  if (results_ != nullptr) results_->release();
-  if (statement_ != nullptr) statement_->release();
+  if (results_ != nullptr) results_->release(); /* resets the statement */
+  if (statement_ != nullptr) {
+    if (statements_ != nullptr) statements_->give(sql_, statement_);
+    else statement_->release();
+  }
   results_ = nullptr;
   statement_ = nullptr;
 }

@@ -7,9 +7,36 @@
 #ifndef MONITOR_REPOS_MON_REPOS_SQLITE_H
 #define MONITOR_REPOS_MON_REPOS_SQLITE_H
 
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "mon_repos.h"
 #include "repoadmin.h"
 #include "sqlitewrap.h"
+
+/* Prepared statements kept for their texts. A statement whose run or
+** cursor has ended goes back (reset, its values to be bound again) and the
+** next use of its text takes it, so a text the repository runs again is
+** prepared once. Bounds: at most k_idle statements are kept; a text is
+** kept once per cursor open on it at the same time. Closing the repository
+** finalizes the kept ones; a cursor still open then finalizes its own. */
+class MrStatementCache {
+ public:
+  static constexpr size_t k_idle = 256;
+  ~MrStatementCache() { close(); }
+  /* A kept statement of the text, or none. */
+  SqlwStatement* take(const std::string& sql);
+  /* Keeps the statement for its text, or releases it (closed, or full). */
+  void give(const std::string& sql, SqlwStatement* statement);
+  void close();
+
+ private:
+  std::unordered_map<std::string, std::vector<SqlwStatement*>> idle_;
+  size_t count_ = 0;
+  bool closed_ = false;
+};
 
 /* Receives a diagnostic text of the database. */
 class SqliteDiagnosticsCallback {
@@ -62,6 +89,8 @@ class MonReposSqlite final : public MonitorRepository,
   bool createCustomMetricIndexes(int n, int g) override;
   bool dropStandardMetricTable(int n) override;
   bool dropCustomMetricTable(int n) override;
+  bool beginBatch() override;
+  bool endBatch() override;
 
   /* SqliteDiagnosticsCallback: one line of the trace log. */
   void diagnostic(const char* text) override;
@@ -70,9 +99,13 @@ class MonReposSqlite final : public MonitorRepository,
   void progress(const char*) override {}
 
  private:
-  /* Prepares sql and binds the count parameters of args; none with the
-  ** last error (the database's, or message 687). */
+  /* Prepares sql (or takes it from the cache) and binds the count
+  ** parameters of args; none with the last error (the database's, or
+  ** message 687). */
   SqlwStatement* prepareBound(const VqbString& sql, int count, va_list args);
+  /* Runs one statement without parameters, kept prepared; false with the
+  ** statement's text in the last error. */
+  bool runKept(const char* sql, int64_t* changed);
   /* The result set of sql (with its statement when it has parameters). */
   SqlwCursor* querySet(const VqbString& sql, int count, va_list args, SqlwStatement** statement);
   bool dropTable(const char* prefix, int n);
@@ -82,6 +115,9 @@ class MonReposSqlite final : public MonitorRepository,
   SqlwDatabase* database_ = nullptr; /* the open file; owned */
   int schemaVersion_ = -1;           /* I_VERS read at open; -1 unset */
   int transactionDepth_ = 0;         /* begins not yet ended */
+  std::shared_ptr<MrStatementCache> statements_ = std::make_shared<MrStatementCache>();
+  bool batch_ = false;               /* a batch is open: transactions are savepoints */
+  int batchesInside_ = 0;            /* begins of a batch that found one open, or a transaction */
 };
 
 /* A prepared statement of the SQLite back end. */
@@ -103,9 +139,11 @@ class MonReposStmtSqlite final : public MonitorRepositoryStatement {
 /* A forward-only cursor over a result set, re-readable once cached. */
 class MrSqliteCursor final : public DmonCursor {
  public:
-  /* Takes the result set and, when the query had parameters, its statement. */
-  MrSqliteCursor(SqlwCursor* results, SqlwStatement* statement)
-      : results_(results), statement_(statement) {}
+  /* Takes the result set and, when the query had parameters, its statement,
+  ** which goes back to the cache for its text at the end. */
+  MrSqliteCursor(SqlwCursor* results, SqlwStatement* statement, std::shared_ptr<MrStatementCache> cache = nullptr,
+                 std::string sql = std::string())
+      : results_(results), statement_(statement), statements_(std::move(cache)), sql_(std::move(sql)) {}
   int next() override;
   int getColumnCount() override;
   VqbString getColumnName(int index) override;
@@ -125,6 +163,8 @@ class MrSqliteCursor final : public DmonCursor {
   MrCacheCursor* cache_ = nullptr;   /* none until cacheRows */
   SqlwCursor* results_;              /* owned; none after the end */
   SqlwStatement* statement_;         /* owned; none without parameters */
+  std::shared_ptr<MrStatementCache> statements_; /* where statement_ goes back, or none */
+  std::string sql_;                  /* statement_'s text */
 };
 
 #endif /* MONITOR_REPOS_MON_REPOS_SQLITE_H */

@@ -1,5 +1,6 @@
 /* The SQLite back end on real repository files: creation and open with
-** every kind of bad file, nested transactions, the binding of every type,
+** every kind of bad file, nested transactions, batches, kept statements,
+** the binding of every type,
 ** re-readable cursors, and the historic metric tables as SQLite stores
 ** them. Files are read and altered through the SQLite C library. */
 #include "mon_repos_sqlite.h"
@@ -226,6 +227,93 @@ TEST_F(ReposSqlite, NestedTransactions) {
   ASSERT_TRUE(repo_->execute(false, VqbString("INSERT INTO T VALUES (5)"), nullptr, 0));
   ASSERT_TRUE(repo_->endTransaction(true));
   EXPECT_EQ(rows(), "3");
+}
+
+/* A batch writes in one transaction that another connection sees only at
+** its end, while each transaction begun inside keeps its meaning: one that
+** rolls back undoes its own work and nothing else, one that commits keeps
+** its work, an inner rollback still fails its outer level, and work outside
+** any transaction is kept too. */
+TEST_F(ReposSqlite, ABatchKeepsTheMeaningOfTheTransactionsInside) {
+  create();
+  ASSERT_TRUE(repo_->execute(false, VqbString("CREATE TABLE T (A INTEGER)"), nullptr, 0));
+  auto rows = [this] { return sql("SELECT group_concat(A) FROM (SELECT A FROM T ORDER BY A)"); };
+  auto insert = [this](int a) {
+    VqbDatavar v;
+    v.setInt(a);
+    return repo_->execute(false, VqbString("INSERT INTO T VALUES (?)"), nullptr, 1, &v);
+  };
+  ASSERT_TRUE(repo_->beginBatch()) << repo_->getLastError().c_str();
+  ASSERT_TRUE(insert(1));                       /* outside any transaction */
+  ASSERT_TRUE(repo_->beginTransaction());
+  ASSERT_TRUE(insert(2));
+  ASSERT_TRUE(repo_->endTransaction(true));     /* kept */
+  ASSERT_TRUE(repo_->beginTransaction());
+  ASSERT_TRUE(insert(3));
+  ASSERT_TRUE(repo_->endTransaction(false));    /* undone alone */
+  ASSERT_TRUE(repo_->beginTransaction());
+  ASSERT_TRUE(insert(4));
+  ASSERT_TRUE(repo_->beginTransaction());
+  ASSERT_TRUE(repo_->endTransaction(false));
+  EXPECT_FALSE(repo_->endTransaction(true));    /* the inner rollback undoes the level */
+  EXPECT_TRUE(starts_with(repo_->getLastError(), "Monitor Repository 1067:")) << repo_->getLastError().c_str();
+  ASSERT_TRUE(insert(5));
+  EXPECT_EQ(rows(), "<null>") << "nothing is seen before the batch ends";
+  /* a batch begun inside a batch or a transaction adds nothing */
+  ASSERT_TRUE(repo_->beginBatch());
+  ASSERT_TRUE(repo_->endBatch());
+  EXPECT_EQ(rows(), "<null>");
+  ASSERT_TRUE(repo_->endBatch()) << repo_->getLastError().c_str();
+  EXPECT_EQ(rows(), "1,2,5");
+  ASSERT_TRUE(repo_->beginTransaction());
+  ASSERT_TRUE(repo_->beginBatch());
+  ASSERT_TRUE(insert(6));
+  ASSERT_TRUE(repo_->endBatch());
+  EXPECT_EQ(rows(), "1,2,5") << "a batch inside a transaction is the transaction's";
+  ASSERT_TRUE(repo_->endTransaction(true));
+  EXPECT_EQ(rows(), "1,2,5,6");
+}
+
+/* Statements run again are prepared once and kept: two cursors open on one
+** text at once read their own rows, a cursor read to its end gives its
+** statement back for the next use, and a cursor still open when the
+** repository closes is released on its own. */
+TEST_F(ReposSqlite, KeptStatementsServeCursorsOpenAtOnce) {
+  create();
+  ASSERT_TRUE(repo_->execute(false, VqbString("CREATE TABLE T (A INTEGER, B TEXT)"), nullptr, 0));
+  ASSERT_TRUE(repo_->execute(false, VqbString("INSERT INTO T VALUES (1, 'a'), (2, 'b'), (2, 'c'), (3, 'd')"), nullptr, 0));
+  VqbString query("SELECT B FROM T WHERE A = ? ORDER BY B");
+  auto all = [](DmonCursor* c) {
+    std::string out;
+    while (c->next() == 1) out += c->getString(0).str();
+    c->release();
+    return out;
+  };
+  for (int round = 0; round < 3; round++) {
+    VqbDatavar one, two;
+    one.setInt(1);
+    two.setInt(2);
+    DmonCursor* first = repo_->openQuery(false, query, 1, &two);
+    DmonCursor* second = repo_->openQuery(false, query, 1, &one);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(first->next(), 1);
+    EXPECT_EQ(first->getString(0).str(), "b");
+    EXPECT_EQ(all(second), "a");
+    EXPECT_EQ(all(first), "c");
+  }
+  VqbDatavar three;
+  three.setInt(3);
+  int count = 0;
+  ASSERT_TRUE(repo_->queryInt(false, VqbString("SELECT COUNT(*) FROM T WHERE A = ?"), &count, 1, &three));
+  EXPECT_EQ(count, 1);
+  DmonCursor* left = repo_->openQuery(false, query, 1, &three);
+  ASSERT_NE(left, nullptr);
+  ASSERT_EQ(left->next(), 1);
+  repo_->close();
+  repo_ = nullptr;
+  EXPECT_EQ(left->getString(0).str(), "d");
+  left->release();
 }
 
 TEST_F(ReposSqlite, EveryTypeIsBoundAsItIsStored) {

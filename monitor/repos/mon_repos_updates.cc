@@ -87,11 +87,11 @@ bool MonitorRepository::insertTriggerCount(int execution, int rule, int count) {
 }
 
 bool MonitorRepository::deleteRuleCustomMetricFieldMaps(int rule) {
-  return MrSqlText(this).add("DELETE FROM ").table("CMFMAP").add(" WHERE RU_ID = ").id(rule).execute(false);
+  return MrSqlText(this).add("DELETE FROM ").table("CMFMAP").add(" WHERE RU_ID = ").bindId(rule).execute(false);
 }
 
 bool MonitorRepository::deleteRuleCustomMetrics(int rule) {
-  return MrSqlText(this).add("DELETE FROM ").table("RUCMME").add(" WHERE RU_ID = ").id(rule).execute(false);
+  return MrSqlText(this).add("DELETE FROM ").table("RUCMME").add(" WHERE RU_ID = ").bindId(rule).execute(false);
 }
 
 /* ======================================================================
@@ -152,7 +152,7 @@ static bool rule_exists(MonitorRepository* repository, int rule, int* count) {
 
 bool MonitorRepository::replaceTaskRules(int task, const std::vector<TaskRule>& rules) {
   return mr_in_transaction(this, [&] {
-    if (!MrSqlText(this).add("DELETE FROM ").table("JBRUME").add(" WHERE JB_ID = ").id(task).execute(false)) return false;
+    if (!MrSqlText(this).add("DELETE FROM ").table("JBRUME").add(" WHERE JB_ID = ").bindId(task).execute(false)) return false;
     for (const TaskRule& entry : rules) {
       int count = 0;
       if (!rule_exists(this, entry.rule, &count)) {
@@ -188,12 +188,12 @@ bool MonitorRepository::replaceTaskEvents(int task, const std::vector<TaskEvent>
   return mr_in_transaction(this, [&] {
     std::set<int> rules;
     std::set<std::string> codes;
-    if (!collect(MrSqlText(this).add("SELECT RU_ID FROM ").table("JBRUME").add(" WHERE JB_ID = ").id(task).open(false),
+    if (!collect(MrSqlText(this).add("SELECT RU_ID FROM ").table("JBRUME").add(" WHERE JB_ID = ").bindId(task).open(false),
                  rules, [](DmonCursor* c) { return c->getInt(0); }, lastError_) ||
         !collect(MrSqlText(this).add("SELECT EV_CODE FROM ").table("EVENT").open(false), codes,
                  [](DmonCursor* c) { return c->getString(0).str(); }, lastError_))
       return false;
-    if (!MrSqlText(this).add("DELETE FROM ").table("RULEVT").add(" WHERE JB_ID = ").id(task).execute(false)) return false;
+    if (!MrSqlText(this).add("DELETE FROM ").table("RULEVT").add(" WHERE JB_ID = ").bindId(task).execute(false)) return false;
     int position = 0;
     for (const TaskEvent& entry : events) {
       if (rules.count(entry.rule) == 0) {
@@ -205,19 +205,19 @@ bool MonitorRepository::replaceTaskEvents(int task, const std::vector<TaskEvent>
         return false;
       }
       if (!MrSqlText(this).add("INSERT INTO ").table("RULEVT").add(" (JB_ID, RU_ID, EV_SEQ, EV_CODE, EV_DATA) VALUES (")
-               .id(task).add(",?,?,?,?)")
+               .bindId(task).add(",?,?,?,?)")
                .valueInt(entry.rule).valueInt(position++).valueText(entry.code.c_str()).valueText(text_of(entry.data))
                .execute(true))
         return false;
     }
-    return MrSqlText(this).add("UPDATE ").table("MJOB").add(" SET JB_EDDAT = ? WHERE JB_ID = ").id(task)
+    return MrSqlText(this).add("UPDATE ").table("MJOB").add(" SET JB_EDDAT = ? WHERE JB_ID = ").bindId(task)
         .valueNow().execute(false);
   });
 }
 
 bool MonitorRepository::replaceRuleSetMembers(int ruleSet, const std::vector<int>& rules) {
   return mr_in_transaction(this, [&] {
-    if (!MrSqlText(this).add("DELETE FROM ").table("RURSME").add(" WHERE RS_ID = ").id(ruleSet).execute(false)) return false;
+    if (!MrSqlText(this).add("DELETE FROM ").table("RURSME").add(" WHERE RS_ID = ").bindId(ruleSet).execute(false)) return false;
     for (int rule : rules) {
       int count = 0;
       if (!rule_exists(this, rule, &count)) {
@@ -240,9 +240,10 @@ bool MonitorRepository::replaceFieldSetMembers(int fieldSet, const std::vector<V
   return mr_in_transaction(this, [&] {
     if (!MrSqlText(this).add("DELETE FROM ").table("FIFSME").add(" WHERE FS_ID = ?").valueInt(fieldSet).execute(false))
       return false;
-    if (!fields.empty() && !loadFieldNames()) return false;
     for (const VqbString& field : fields) {
-      if (fieldNames_.count(field) == 0) {
+      bool known = false;
+      if (!fieldKnown(field, &known)) return false;
+      if (!known) {
         setMessage(1079, field.isNull() ? "" : field.c_str());
         return false;
       }
@@ -256,10 +257,9 @@ bool MonitorRepository::replaceFieldSetMembers(int fieldSet, const std::vector<V
 
 bool MonitorRepository::replaceRuleFields(int rule, const std::vector<VqbString>& fields) {
   return mr_in_transaction(this, [&] {
-    if (!fields.empty() && !loadFieldNames()) return false;
-    if (!MrSqlText(this).add("DELETE FROM ").table("RUFIME").add(" WHERE RU_ID = ").id(rule).execute(false)) return false;
+    if (!MrSqlText(this).add("DELETE FROM ").table("RUFIME").add(" WHERE RU_ID = ").bindId(rule).execute(false)) return false;
     /* The input mappings of fields that leave the rule go with them. */
-    DmonCursor* inputs = MrSqlText(this).add("SELECT FI_NAME FROM ").table("CMFMAP").add(" WHERE RU_ID=").id(rule)
+    DmonCursor* inputs = MrSqlText(this).add("SELECT FI_NAME FROM ").table("CMFMAP").add(" WHERE RU_ID=").bindId(rule)
                              .add(" AND CM_TYPE='I'").open(false);
     if (inputs == nullptr || !inputs->cacheRows()) {
       if (inputs != nullptr) inputs->release();
@@ -273,7 +273,7 @@ bool MonitorRepository::replaceRuleFields(int rule, const std::vector<VqbString>
       bool kept = false;
       for (const VqbString& field : fields) kept = kept || field.equals(name, true);
       if (!kept)
-        ok = MrSqlText(this).add("DELETE FROM ").table("CMFMAP").add(" WHERE RU_ID = ").id(rule)
+        ok = MrSqlText(this).add("DELETE FROM ").table("CMFMAP").add(" WHERE RU_ID = ").bindId(rule)
                  .add(" AND FI_NAME = ? AND CM_TYPE='I'").valueText(text_of(name)).execute(false);
     }
     inputs->release();
@@ -284,7 +284,9 @@ bool MonitorRepository::replaceRuleFields(int rule, const std::vector<VqbString>
     }
     int position = 0;
     for (const VqbString& field : fields) {
-      if (fieldNames_.count(field) == 0) {
+      bool known = false;
+      if (!fieldKnown(field, &known)) return false;
+      if (!known) {
         setMessage(1079, field.isNull() ? "" : field.c_str());
         return false;
       }
@@ -324,9 +326,9 @@ bool MonitorRepository::replaceCustomMetricFields(int metric, const std::vector<
       setMessage(1093);
       return false;
     }
-    if (!MrSqlText(this).add("DELETE FROM ").table("CMFLD").add(" WHERE CM_ID = ").id(metric).execute(false)) return false;
+    if (!MrSqlText(this).add("DELETE FROM ").table("CMFLD").add(" WHERE CM_ID = ").bindId(metric).execute(false)) return false;
     for (const MetricField& field : fields)
-      if (!MrSqlText(this).add("INSERT INTO ").table("CMFLD").add(" (CM_ID, CM_FLDNM, CM_TYPE) VALUES (").id(metric)
+      if (!MrSqlText(this).add("INSERT INTO ").table("CMFLD").add(" (CM_ID, CM_FLDNM, CM_TYPE) VALUES (").bindId(metric)
                .add(",?,?)").valueText(text_of(field.name)).valueText(text_of(field.kind)).execute(false))
         return false;
     return true;

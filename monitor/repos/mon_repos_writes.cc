@@ -140,7 +140,7 @@ bool MonitorRepository::insertRule(const VqbString& name, const VqbString& type,
 bool MonitorRepository::insertRuleCustomMetric(int metric, int rule, int place) {
   return MrSqlText(this)
       .add("INSERT INTO ").table("RUCMME").add("  (RU_ID, CM_ID, RM_SEQ) VALUES (")
-      .id(rule).add(",").id(metric).add(",").id(place).add(")")
+      .bindId(rule).add(",").bindId(metric).add(",").bindId(place).add(")")
       .execute(false);
 }
 
@@ -148,7 +148,7 @@ bool MonitorRepository::insertRuleCustomMetricFieldMap(int metric, int rule, int
                                                        const VqbString& kind, const VqbString& field) {
   return MrSqlText(this)
       .add("INSERT INTO ").table("CMFMAP").add(" (CM_ID, RU_ID, RM_SEQ, CM_FLDNM, CM_TYPE, FI_NAME) VALUES (")
-      .id(metric).add(",").id(rule).add(",").id(place).add(",?,?,?)")
+      .bindId(metric).add(",").bindId(rule).add(",").bindId(place).add(",?,?,?)")
       .valueText(text_of(metricField)).valueText(text_of(kind)).valueText(text_of(field))
       .execute(false);
 }

@@ -9,13 +9,16 @@
 ** Bounds. A row holds as many fields as its text has separators plus one;
 ** the first row fixes the number of columns, a later row fills at most
 ** that many slots and leaves the others null.
+**
+** Incomplete rows (see the header) are skipped before they are split, so
+** they neither appear nor fix the columns.
 */
 #include <new>
 
 #include "mon_view.h"
 
 /* The columns of MonitorRepository::listRowLog. */
-enum { ROWLOG_COL_RULE = 0, ROWLOG_COL_ROW = 1, ROWLOG_COL_DATA = 3 };
+enum { ROWLOG_COL_RULE = 0, ROWLOG_COL_ROW = 1, ROWLOG_COL_SEQ = 2, ROWLOG_COL_DATA = 3 };
 
 /* The bytes of the UTF-8 character that begins with lead, at most left. */
 static size_t utf8_size(unsigned char lead, size_t left) {
@@ -29,6 +32,21 @@ static size_t utf8_size(unsigned char lead, size_t left) {
   return size < left ? size : left;
 }
 
+/* The characters of a piece as the writer counts them: an escape 2, any
+** other character 1. */
+static int piece_units(const std::string& text) {
+  int units = 0;
+  for (size_t at = 0; at < text.size(); units++) {
+    if (text[at] == '\\' && at + 1 < text.size()) {
+      units++;
+      at += 1 + utf8_size((unsigned char)text[at + 1], text.size() - at - 1);
+    } else {
+      at += utf8_size((unsigned char)text[at], text.size() - at);
+    }
+  }
+  return units;
+}
+
 int MRowLogCursor::open() {
   /* The names of the id columns, taken while the pieces' cursor has them
   ** (a back end may forget them once it is at its end). */
@@ -39,8 +57,10 @@ int MRowLogCursor::open() {
     return 0;
   }
   if (rc != 1) return 2;
+  rc = assembleCompleteRow();
+  if (rc != 1) return rc;
   firstPending_ = true;
-  if (!assembleRow() || !splitRow(true)) return 2;
+  if (!splitRow(true)) return 2;
   fieldCount_ = (int)fields_.size();
   return 1;
 }
@@ -48,7 +68,10 @@ int MRowLogCursor::open() {
 bool MRowLogCursor::assembleRow() {
   rule_ = pieces_->getInt(ROWLOG_COL_RULE);
   row_ = pieces_->getInt(ROWLOG_COL_ROW);
-  std::string text = pieces_->getString(ROWLOG_COL_DATA).str();
+  std::string last = pieces_->getString(ROWLOG_COL_DATA).str();
+  std::string text = last;
+  int seq = 0;
+  complete_ = pieces_->getInt(ROWLOG_COL_SEQ) == seq;
   for (;;) {
     int rc = pieces_->next();
     if (rc == 2) return false;
@@ -57,10 +80,24 @@ bool MRowLogCursor::assembleRow() {
       break;
     }
     if (pieces_->getInt(ROWLOG_COL_RULE) != rule_ || pieces_->getInt(ROWLOG_COL_ROW) != row_) break;
-    text += pieces_->getString(ROWLOG_COL_DATA).str();
+    if (pieces_->getInt(ROWLOG_COL_SEQ) != ++seq) complete_ = false;
+    last = pieces_->getString(ROWLOG_COL_DATA).str();
+    text += last;
   }
+  /* The last row of a rule of a run that has not ended, cut off after a
+  ** full piece, may have lost its end. */
+  for (const auto& end : ends_.lastRows)
+    if (end.first == rule_ && end.second == row_ && piece_units(last) >= ends_.width - 1) complete_ = false;
   text_ = text;
   return true;
+}
+
+int MRowLogCursor::assembleCompleteRow() {
+  for (;;) {
+    if (!assembleRow()) return 2;
+    if (complete_) return 1;
+    if (ended_) return 0;
+  }
 }
 
 bool MRowLogCursor::splitRow(bool building) {
@@ -125,7 +162,9 @@ int MRowLogCursor::next() {
   }
   if (failed_) return 2;
   if (ended_) return 0;
-  if (!assembleRow() || !splitRow(false)) {
+  int rc = assembleCompleteRow();
+  if (rc == 0) return 0;
+  if (rc == 2 || !splitRow(false)) {
     failed_ = true;
     return 2;
   }

@@ -13,6 +13,7 @@ struct RowLogPiece {
   int rule, row;
   std::string text;
   bool error = false; /* next answers 2 here */
+  int seq = -1;       /* RL_SEQ; -1: the next number within the row */
 };
 
 class RowLogPieces final : public DmonCursor {
@@ -40,7 +41,7 @@ class RowLogPieces final : public DmonCursor {
   int getInt(int index) override {
     const RowLogPiece* piece = current();
     if (piece == nullptr) return 0;
-    return index == 0 ? piece->rule : index == 1 ? piece->row : index == 2 ? (int)at_ : 0;
+    return index == 0 ? piece->rule : index == 1 ? piece->row : index == 2 ? seq() : 0;
   }
   double getDouble(int index) override { return getInt(index); }
   bool isNull(int index) override { return current() == nullptr || index < 0 || index > 3; }
@@ -57,6 +58,16 @@ class RowLogPieces final : public DmonCursor {
   ~RowLogPieces() override = default;
   const RowLogPiece* current() const {
     return at_ >= 0 && at_ < (long)pieces_.size() ? &pieces_[(size_t)at_] : nullptr;
+  }
+  /* The current piece's RL_SEQ: its own, or its place among the pieces of
+  ** its rule and row that come straight before it. */
+  int seq() const {
+    const RowLogPiece* piece = current();
+    if (piece->seq >= 0) return piece->seq;
+    int n = 0;
+    for (long i = at_ - 1; i >= 0 && pieces_[(size_t)i].rule == piece->rule && pieces_[(size_t)i].row == piece->row; i--)
+      n++;
+    return n;
   }
   std::vector<RowLogPiece> pieces_;
   long at_ = -1;

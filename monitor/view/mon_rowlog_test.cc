@@ -1,6 +1,6 @@
 /* Tests of the row-log cursor: pieces joined across their borders, the
 ** escapes and null fields, rows of one rule and row id, the columns, later
-** rows with fewer or more fields, and read errors; first through the view
+** rows with fewer or more fields, incomplete rows dropped, and read errors; first through the view
 ** over a repository file, then over a cursor that serves made-up pieces. */
 #include <string>
 #include <vector>
@@ -97,6 +97,50 @@ TEST_F(RowLog, RowZeroOfEveryRuleArrivesAsARowOfItsOwn) {
   EXPECT_EQ(readAll(view_->getRowLog(1, -1, 2, 2, true)),
             (Rows{{"1", "0", "H1", "H2"}, {"1", "2", "x", "y"}, {"2", "0", "K1", "K2"}}));
   EXPECT_EQ(readAll(view_->getRowLog(1, 2, -1, -1, false)), (Rows{{"2", "1", "k", "l"}}));
+}
+
+/* A row whose pieces are not all there is dropped: a gap in RL_SEQ, a
+** missing first piece, and the last row of a rule of a run that has not
+** ended when its last piece is full (the writer may have gone on). A run
+** that ended keeps such a row; so does a row whose last piece is short. */
+TEST_F(RowLog, IncompleteRowsAreDropped) {
+  int width = session_->getRepository()->getMaxTextLength();
+  ASSERT_GT(width, 2);
+  std::string full(width, 'f'), almost(width - 1, 'a');
+  sql("INSERT INTO EXEC(EX_ID, JB_ID, EX_NROWS) VALUES(1, 1, NULL), (2, 1, 7)");
+  for (int execution : {1, 2}) {
+    piece(3, 1, 0, "a,b", execution);
+    piece(3, 2, 0, full, execution); /* the last row of rule 3: a full piece */
+    piece(4, 1, 0, "c,", execution);
+    piece(4, 1, 1, almost, execution); /* W - 1 characters: may have gone on */
+    piece(5, 1, 0, full, execution);
+    piece(5, 1, 1, "d", execution);   /* a short last piece: complete */
+    piece(6, 1, 0, "e", execution);
+    piece(6, 1, 2, "g", execution);   /* no piece 1 */
+    piece(6, 2, 1, "h", execution);   /* no piece 0 */
+    piece(6, 3, 0, "i,j", execution);
+  }
+  EXPECT_EQ(readAll(view_->getRowLog(1, -1, -1, -1, false)),
+            (Rows{{"3", "1", "a", "b"}, {"5", "1", full + "d", "~"}, {"6", "3", "i", "j"}}));
+  EXPECT_EQ(readAll(view_->getRowLog(2, -1, -1, -1, false)),
+            (Rows{{"3", "1", "a", "b"}, {"3", "2", full, "~"}, {"4", "1", "c", almost}, {"5", "1", full + "d", "~"},
+                  {"6", "3", "i", "j"}}));
+  /* A bounded listing knows the rule's last row from the whole log. */
+  EXPECT_EQ(readAll(view_->getRowLog(1, 3, 2, 2, false)), Rows{});
+  /* Characters are counted as the writer counts them: an escape 2, a
+  ** character of several bytes 1. */
+  std::string wide;
+  for (int i = 0; i < width - 2; i++) wide += "\xc3\xa9";
+  piece(7, 1, 0, wide, 1);
+  piece(8, 1, 0, std::string(width - 3, 'e') + "\\,", 1);
+  EXPECT_EQ(readAll(view_->getRowLog(1, 7, -1, -1, false)), (Rows{{"7", "1", wide}}));
+  EXPECT_EQ(readAll(view_->getRowLog(1, 8, -1, -1, false)), Rows{});
+  /* Over made-up pieces: a first row dropped does not fix the columns, and
+  ** no complete row gives an ended cursor. */
+  EXPECT_EQ(split({{1, 1, "a,b,c", false, 1}, {1, 2, "d"}}), (Rows{{"1", "2", "d"}}));
+  int opened = -1;
+  EXPECT_EQ(split({{1, 1, "a", false, 0}, {1, 1, "b", false, 0}}, &opened), Rows{});
+  EXPECT_EQ(opened, 0);
 }
 
 TEST_F(RowLog, TheFirstRowFixesTheFields) {

@@ -128,12 +128,22 @@ VqbString DmonViewImpl::getObjectTypeName(int type) {
 /* ---- the row log ---- */
 
 DmonCursor* DmonViewImpl::getRowLog(int execution, int rule, int first, int last, bool withRowZero) {
+  /* The rows a run that did not end may have left cut. */
+  MRowLogEnds ends;
+  ends.width = repository_->getMaxTextLength();
+  DmonCursor* open = repository_->listOpenRowLogEnds(execution);
+  if (open == nullptr) {
+    session_->setLastError(repository_->getLastError());
+    return nullptr;
+  }
+  while (open->next() == 1) ends.lastRows.emplace_back(open->getInt(0), open->getInt(1));
+  open->release();
   DmonCursor* pieces = repository_->listRowLog(execution, rule, first, last, withRowZero);
   if (pieces == nullptr) {
     session_->setLastError(repository_->getLastError());
     return nullptr;
   }
-  MRowLogCursor* cursor = new (std::nothrow) MRowLogCursor(pieces);
+  MRowLogCursor* cursor = new (std::nothrow) MRowLogCursor(pieces, std::move(ends));
   if (cursor == nullptr) {
     pieces->release();
     setMessage(29);

@@ -11,6 +11,7 @@
 #ifndef MONITOR_VIEW_MON_VIEW_H
 #define MONITOR_VIEW_MON_VIEW_H
 
+#include <utility>
 #include <vector>
 
 #include "logcore.h"
@@ -84,19 +85,36 @@ class DmonViewImpl final : public DmonView {
   vq_logger* logger_ = nullptr;
 };
 
+/* The last stored row of each rule of a run that has not ended, and the
+** width W of the pieces (in characters, an escape counting 2): the rows
+** whose end a killed run may have lost. */
+struct MRowLogEnds {
+  std::vector<std::pair<int, int>> lastRows; /* rule id, its last row id */
+  int width = 0;
+};
+
 /* The row-log cursor: one row per logged row (the pieces of one rule and
 ** row id joined in order), columns RU_ID, RL_ROWID and the fields DATA1,
 ** DATA2, ...; the number of fields is that of the first row. A later row
 ** with fewer fields leaves the slots it does not fill null; fields beyond
 ** the count are dropped. It owns the repository cursor over the pieces and
-** cannot be reset or cached. */
+** cannot be reset or cached.
+**
+** Incomplete rows are dropped: a row whose pieces are not numbered 0, 1,
+** 2, ... without a gap, and a last row of a rule named in the ends whose
+** last piece is full (W - 1 characters or more, so the writer may have
+** gone on with another piece that never arrived). The writer commits a
+** row's pieces together, so only a file written otherwise holds such rows;
+** a run still going may hide its last row until it ends. */
 class MRowLogCursor final : public DmonCursor {
  public:
   /* Takes the repository cursor over the pieces (RU_ID, RL_ROWID, RL_SEQ,
   ** RL_DATA ordered by rule, row and piece). */
-  explicit MRowLogCursor(DmonCursor* pieces) : pieces_(pieces) {}
-  /* Reads the first row: 1 with it pending, 0 when there are no pieces (the
-  ** cursor is then ended), 2 when the pieces could not be read or split. */
+  explicit MRowLogCursor(DmonCursor* pieces, MRowLogEnds ends = MRowLogEnds())
+      : pieces_(pieces), ends_(std::move(ends)) {}
+  /* Reads the first row: 1 with it pending, 0 when there are no complete
+  ** rows (the cursor is then ended), 2 when the pieces could not be read or
+  ** split. */
   int open();
 
   int next() override;
@@ -112,8 +130,12 @@ class MRowLogCursor final : public DmonCursor {
   bool reset() override { return false; }
 
   /* Joins the current piece and those after it of the same rule and row
-  ** into the row text; false on a read error. */
+  ** into the row text, noting whether the row is complete; false on a read
+  ** error. */
   bool assembleRow();
+  /* Assembles rows until a complete one: 1 with it assembled, 0 when the
+  ** pieces end first (the cursor is then ended), 2 on a read error. */
+  int assembleCompleteRow();
   /* Splits the row text into the fields: building the field array (the
   ** first row), else into its slots. */
   bool splitRow(bool building);
@@ -129,6 +151,8 @@ class MRowLogCursor final : public DmonCursor {
   VqbString text_;           /* the current row's joined text */
   std::vector<VqbString> fields_;
   int fieldCount_ = 0;       /* fixed by the first row */
+  MRowLogEnds ends_;
+  bool complete_ = false;    /* the current row's pieces are all there */
   bool firstPending_ = false;
   bool ended_ = false;
   bool failed_ = false;      /* a read error: every later next answers 2 */
