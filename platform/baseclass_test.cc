@@ -35,7 +35,7 @@ TEST(VqbDatavar, Booleans) {
   for (const auto& c : cases) {
     bool v = !c.value;
     EXPECT_EQ(VqbDatavar(c.text).asBool(&v), c.ok) << (c.text ? c.text : "(null)");
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
   }
 }
 

@@ -36,7 +36,7 @@ struct KeyHost {
   /* The key of condition c of the next row, as bytes; "<long>" when it is
   ** over-long. */
   std::string key(int c, bool blankIsNull = true, bool next = true, size_t* needed = nullptr) {
-    if (next) EXPECT_EQ(host.readRow(0), 0);
+    if (next) { EXPECT_EQ(host.readRow(0), 0); }
     StepOutputItems* items = host.getInputItems(0, true);
     size_t size = 2 * conditions.maxConditionSize(items, kClusterUpdateParts) + 1;
     std::vector<unsigned char> buffer(size);

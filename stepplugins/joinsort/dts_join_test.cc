@@ -99,7 +99,7 @@ class JoinTest : public ::testing::Test {
     } else {
       while ((result = host.nextRow()) == 0) {
       }
-      if (result == 1) EXPECT_EQ(host.nextRow(), 1) << "after the end, the end again";
+      if (result == 1) { EXPECT_EQ(host.nextRow(), 1) << "after the end, the end again"; }
     }
     host.finishRun();
     host.releaseStep();
