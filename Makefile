@@ -48,7 +48,7 @@ TEST_PACKAGES = locales-all wamerican curl openssl python3-requests postgresql
 BENCH_PACKAGES = libpq-dev python3-jellyfish python3-nameparser wamerican zlib1g-dev libcld2-dev wrk \
                  manpages manpages-de manpages-fr manpages-es manpages-it manpages-nl \
                  marisa libcmph-dev libmarisa-dev libfst-dev codespell hunspell-en-us libhunspell-dev libre2-dev hunspell \
-                 libtbb-dev python3-pandas
+                 libtbb-dev python3-pandas sqlite3
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -78,6 +78,10 @@ run: build
 	$(BUILD)/platform/vqsteprun $(BUILD)/stepplugins/libjsplug99.so samples/steps/union.json
 	@echo "NKJOIN of customers, orders and payment flags:"
 	$(BUILD)/platform/vqsteprun $(BUILD)/stepplugins/libjsplug99.so samples/steps/nkjoin.json
+	@echo "CLUSTERUPDATE of samples/steps/people.csv: near-duplicate names by their match codes, with postcodes, and phones:"
+	PATH="$(abspath $(BUILD))/engine:$$PATH" $(BUILD)/samples/steps/vqmatchcodes $(BUILD)/samples/kb Name 85 \
+	  name name_code samples/steps/people.csv $(BUILD)/samples/steps/people_codes.csv
+	$(BUILD)/platform/vqsteprun $(BUILD)/stepplugins/libclusplug99.so $(BUILD)/samples/steps/cluster.json
 
 test: deps
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ_SANITIZE=ON -DVQ_BUILD_BENCH=OFF -DVQ_WERROR=ON
