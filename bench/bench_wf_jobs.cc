@@ -23,6 +23,7 @@
 #include <mutex>
 #include <string>
 
+#include "bench_report.h"
 #include "cfgfile.h"
 #include "jobproc.h"
 #include "procpool.h"
@@ -86,16 +87,6 @@ bool run_one(pp_pool* pool, const std::string& file, const std::string& log, int
   return ok;
 }
 
-/* The row of the summary file that VQ_BENCH_SUMMARY names, as
-** vqbench::report writes it. */
-void summary_row(const char* operation, double ours, const char* peer, double theirs, double goal) {
-  const char* summary = getenv("VQ_BENCH_SUMMARY");
-  if (summary == nullptr || summary[0] == '\0') return;
-  std::ofstream(summary, std::ios::app) << operation << '\t' << (long)(ours + 0.5) << '\t' << peer << '\t'
-                                        << (long)(theirs + 0.5) << '\t' << std::to_string(ours / theirs).substr(0, 4)
-                                        << "x\t" << std::to_string(goal).substr(0, 4) << "x\n";
-}
-
 double now_s() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -145,10 +136,11 @@ int main() {
   vqb_cfg_free(cfg);
   std::filesystem::remove_all(dir);
   if (!ok) return 1;
-  double ours = k_runs / spent[0], theirs = k_runs / spent[1];
-  printf("%d runs in one runner: workflow document of 3 test nodes %.1f runs/s (%.3f ms a run) | #vqwfproc job of"
-         " 3 log lines %.1f runs/s (%.3f ms a run) | ratio %.2fx (goal 0.80x)\n",
-         k_runs, ours, spent[0] * 1000 / k_runs, theirs, spent[1] * 1000 / k_runs, ours / theirs);
-  summary_row("Workflow job of 3 nodes in one runner (runs)", ours, "#vqwfproc job, same runner", theirs, 0.8);
+  vqbench::Comparison c{k_runs / spent[0], k_runs / spent[1]};
+  printf("%d runs in one runner: workflow document of 3 test nodes %.3f ms a run, #vqwfproc job of 3 log lines"
+         " %.3f ms a run\n",
+         k_runs, spent[0] * 1000 / k_runs, spent[1] * 1000 / k_runs);
+  vqbench::report("Workflow job of 3 nodes in one runner (runs)", c, "#vqwfproc job, same runner", 0.8);
+  vqbench::print_peak_rss("bench_wf_jobs");
   return 0;
 }
