@@ -152,6 +152,7 @@ bench: bench-build
 	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/rest_load.sh $(BUILD)
 	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/rtsvc_load.sh $(BUILD)
 	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/get_load.sh $(BUILD)
+	VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) bench/bench_wf_jobs.sh $(BUILD)
 	@echo; echo "Summary (rates per second; ratio = engine / peer)"
 	@( printf 'operation\tengine\tpeer\tpeer rate\tratio\tgoal\n'; cat $(BENCH_SUMMARY) ) | \
 	  awk -F '\t' '{ printf "%-44s %12s  %-28s %12s  %7s  %6s\n", $$1, $$2, $$3, $$4, $$5, $$6 }'

@@ -1,14 +1,16 @@
 #!/bin/bash
 # Workflow jobs through the real server: vqintgsvr on a free 127.0.0.1 port
 # with queuing on (ZMSERVER/JOBS_QUEUE) and ZMSERVER/JOBS_MAX_NUM 8 runs
-# BENCH_WF_JOBS (200 by default) batch jobs submitted with RunTolvernJob
-# until every one has ended (bench_wf_jobs.py), first a workflow job
+# BENCH_WF_JOBS (200 by default) batch jobs submitted through the REST
+# interface until every one has ended (bench_wf_jobs.py): a workflow job
 # document of three test nodes in a chain (the test node plug-in
 # libwpntest.so in BASE/PLUGIN_PATH), run by the pooled vqwfproc runners
-# through the workflow library, then the same number of the runner's own
-# "#vqwfproc" jobs of three log lines in the same server. Prints jobs per
-# second of both and their ratio, and adds a row to the summary file that
-# VQ_BENCH_SUMMARY names.
+# through the workflow library, against as many of the runner's own
+# "#vqwfproc" jobs of three log lines in the same server. One run of each
+# first makes the runners, their engine and the job flows' interfaces; then
+# the two kinds take turns, half of the runs at a time. Prints jobs per
+# second of both, the median time a submission took and the ratio, and adds
+# a row to the summary file that VQ_BENCH_SUMMARY names (goal 0.5x).
 #
 #   bench/bench_wf_jobs.sh <build directory>
 set -u
@@ -47,14 +49,25 @@ node() { # id, the successor's element or nothing
 printf '#vqwfproc\nlog one\nlog two\nlog three\n' > "$HOME_DIR/var/batch_jobs/three.wf"
 start_server "$HOME_DIR"
 
-read -r wrate wfailed wsecs <<< "$(/usr/bin/python3 "$HERE/bench_wf_jobs.py" "$PORT" three.vjf "$COUNT")"
-read -r prate pfailed psecs <<< "$(/usr/bin/python3 "$HERE/bench_wf_jobs.py" "$PORT" three.wf "$COUNT")"
-ratio=$(awk -v a="${wrate:-0}" -v b="${prate:-0}" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-printf '%-44s %8s jobs/s (%s s, %s failed) | #vqwfproc jobs %8s jobs/s (%s s, %s failed) | ratio %sx\n' \
-  "Workflow jobs of three test nodes, $COUNT" "${wrate:-?}" "${wsecs:-?}" "${wfailed:-?}" "${prate:-?}" \
-  "${psecs:-?}" "${pfailed:-?}" "$ratio"
+client() { /usr/bin/python3 "$HERE/bench_wf_jobs.py" "$PORT" "$@"; }
+client three.vjf 1 > /dev/null && client three.wf 1 > /dev/null || exit 1
+HALF=$(( (COUNT + 1) / 2 ))
+wsecs=0 psecs=0 wfailed=0 pfailed=0 wsubmit=() psubmit=()
+for _ in 1 2; do
+  read -r _ f s m <<< "$(client three.vjf "$HALF")"
+  wsecs=$(awk -v a="$wsecs" -v b="${s:-0}" 'BEGIN { print a + b }'); wfailed=$((wfailed + ${f:-1})); wsubmit+=("${m:-?}")
+  read -r _ f s m <<< "$(client three.wf "$HALF")"
+  psecs=$(awk -v a="$psecs" -v b="${s:-0}" 'BEGIN { print a + b }'); pfailed=$((pfailed + ${f:-1})); psubmit+=("${m:-?}")
+done
+rate() { awk -v n="$((2 * HALF))" -v s="$1" 'BEGIN { printf "%.2f", (s > 0 ? n / s : 0) }'; }
+wrate=$(rate "$wsecs")
+prate=$(rate "$psecs")
+ratio=$(awk -v a="$wrate" -v b="$prate" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+printf '%-44s %8s jobs/s (%s s, %s failed, submission %s ms) | #vqwfproc jobs %8s jobs/s (%s s, %s failed, submission %s ms) | ratio %sx (goal 0.50x)\n' \
+  "Workflow jobs of three test nodes through REST, $((2 * HALF))" "$wrate" "$wsecs" "$wfailed" "${wsubmit[*]}" \
+  "$prate" "$psecs" "$pfailed" "${psubmit[*]}" "$ratio"
 if [ -n "${VQ_BENCH_SUMMARY:-}" ]; then
-  printf '%s\t%s\t%s\t%s\t%sx\t%s\n' "Workflow batch jobs, three nodes (jobs/s)" "$wrate" "#vqwfproc batch jobs" \
-    "$prate" "$ratio" "-" >> "$VQ_BENCH_SUMMARY"
+  printf '%s\t%s\t%s\t%s\t%sx\t%s\n' "Workflow batch jobs through REST (jobs)" "$wrate" "#vqwfproc batch jobs, REST" \
+    "$prate" "$ratio" "0.50x" >> "$VQ_BENCH_SUMMARY"
 fi
-[ "${wfailed:-1}" = 0 ] && [ "${pfailed:-1}" = 0 ]
+[ "$wfailed" = 0 ] && [ "$pfailed" = 0 ]

@@ -18,7 +18,9 @@
 **
 ** Name locks are flock locks on files beside the store; they are never
 ** removed, since removing a lock file while another process waits on it
-** would let a third process lock a new file of the same name.
+** would let a third process lock a new file of the same name. The first
+** lock of a key leaves the marker "<key>.vqwt-locks" beside them, so that
+** removing a store looks for lock files only when there are some.
 **
 ** This file is the shared library libvqworktable.so (with private copies of
 ** the stateless SQLite wrapper and the base classes' UUIDs and URIs), so
@@ -196,36 +198,68 @@ bool new_table_name(VqbString* name, VqbString* error) {
   return true;
 }
 
-/* Opens the store of key in dir, making it when it is not there. */
-std::shared_ptr<VqwtStore> open_store(const std::string& dir, const char* key, bool make, VqbString* error) {
-  std::string path = dir + "/" + key + ".vqwt";
-  struct stat st;
-  SqlwDatabase* db = nullptr;
-  if (stat(path.c_str(), &st) == 0 || !make) {
-    db = openSqliteDatabase(path.c_str(), error);
-  } else {
-    db = createSqliteDatabase(path.c_str(), 0, error);
-    /* Another process may have made it in between. */
-    if (db == nullptr && stat(path.c_str(), &st) == 0) db = openSqliteDatabase(path.c_str(), error);
-  }
+/* Opens the store file at path and readies it: WAL, synchronous NORMAL and
+** the two catalogue tables. An empty file is a new store: its catalogue is
+** written without a sync and before the switch to WAL, so that a store that
+** never holds a table costs no sync, neither now nor when its last
+** connection checkpoints at close; the rollback journal still guards that
+** write against a process that dies in it. null with error. */
+std::shared_ptr<VqwtStore> open_store_file(const std::string& path, VqbString* error) {
+  SqlwDatabase* db = openSqliteDatabase(path.c_str(), error);
   if (db == nullptr) return nullptr;
   auto store = std::make_shared<VqwtStore>();
   store->db = db;
-  int64_t count = 0;
-  SqlwCursor* mode = db->queryAll("PRAGMA journal_mode=WAL", &count);
-  bool wal = mode != nullptr && mode->next() == SQLW_ROW && mode->text(0) && strcasecmp(mode->text(0), "wal") == 0;
-  if (mode == nullptr || !wal ||
-      !db->execute("PRAGMA synchronous=NORMAL;"
-                   "CREATE TABLE IF NOT EXISTS vqwt_tables (name TEXT PRIMARY KEY, columns INTEGER);"
-                   "CREATE TABLE IF NOT EXISTS vqwt_columns (tname TEXT, position INTEGER, cname TEXT, "
-                   "ctype INTEGER, PRIMARY KEY (tname, position))")) {
-    error->format("work table store %s cannot be used: %s", path.c_str(),
-                  mode != nullptr && !wal ? "it cannot be put in WAL mode" : db->lastError());
+  static const char k_catalogue[] =
+      "CREATE TABLE IF NOT EXISTS vqwt_tables (name TEXT PRIMARY KEY, columns INTEGER);"
+      "CREATE TABLE IF NOT EXISTS vqwt_columns (tname TEXT, position INTEGER, cname TEXT, "
+      "ctype INTEGER, PRIMARY KEY (tname, position))";
+  auto journal_mode = [&](const char* sql, bool* wal) {
+    SqlwCursor* mode = db->queryAll(sql, nullptr);
+    *wal = mode != nullptr && mode->next() == SQLW_ROW && mode->text(0) && strcasecmp(mode->text(0), "wal") == 0;
     if (mode != nullptr) mode->release();
+    return mode != nullptr;
+  };
+  bool wal = false;
+  bool ok = journal_mode("PRAGMA journal_mode", &wal);
+  if (ok && !wal)
+    ok = db->execute((std::string("PRAGMA synchronous=OFF;BEGIN;") + k_catalogue + ";COMMIT").c_str()) &&
+         journal_mode("PRAGMA journal_mode=WAL", &wal);
+  if (!ok || !wal || !db->execute((std::string("PRAGMA synchronous=NORMAL;") + k_catalogue).c_str())) {
+    error->format("work table store %s cannot be used: %s", path.c_str(),
+                  ok && !wal ? "it cannot be put in WAL mode" : db->lastError());
     return nullptr;
   }
-  mode->release();
   return store;
+}
+
+/* Opens the store of key in dir (an existing file); null with error. */
+std::shared_ptr<VqwtStore> open_store(const std::string& dir, const char* key, VqbString* error) {
+  return open_store_file(dir + "/" + key + ".vqwt", error);
+}
+
+/* The file whose presence tells that a name lock of key was taken in dir:
+** without it the key has no lock files, and removing its store needs no
+** look through the directory. */
+std::string lock_marker(const std::string& dir, const char* key) { return dir + "/" + key + ".vqwt-locks"; }
+
+/* Makes the store file path when it is not there, empty, exclusively and
+** private (mode 0600, which SQLite's files inherit); *empty tells whether
+** the file holds nothing yet (made now, or by another manager that has not
+** used it). false with error. */
+bool make_store_file(const std::string& path, bool* empty, VqbString* error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 && errno != EEXIST) {
+    error->format("cannot create database %s: %s", path.c_str(), strerror(errno));
+    return false;
+  }
+  if (fd >= 0) ::close(fd);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    error->format("cannot open database %s: %s", path.c_str(), strerror(errno));
+    return false;
+  }
+  *empty = st.st_size == 0;
+  return true;
 }
 
 }  // namespace
@@ -622,21 +656,16 @@ VqWorkTableManager* vqwtOpenManager(const char* key, const char* directories, Vq
     *error = "the first directory of the work tables is empty";
     return nullptr;
   }
-  /* A store that is there is opened (and checked) now; a new one is made
-  ** with the manager's first use, so that a run that makes no table makes
-  ** no store: the directory must take it. */
+  /* A store that holds tables already is opened now, so that a file that is
+  ** no store fails here; a new one when its first table is made or read. */
   std::string path = first + "/" + key + ".vqwt";
-  struct stat st;
-  std::shared_ptr<VqwtStore> store;
-  if (stat(path.c_str(), &st) == 0) {
-    store = open_store(first, key, true, error);
-    if (store == nullptr) return nullptr;
-  } else if (access(first.c_str(), W_OK | X_OK) != 0) {
-    error->format("work table store %s cannot be made: %s", path.c_str(), strerror(errno));
-    return nullptr;
-  }
+  bool empty = false;
+  if (!make_store_file(path, &empty, error)) return nullptr;
+  std::shared_ptr<VqwtStore> store = empty ? nullptr : open_store_file(path, error);
+  if (!empty && store == nullptr) return nullptr;
   VqWorkTableManager* manager = new VqWorkTableManager();
   manager->store_ = store;
+  manager->path_ = path;
   manager->key_ = key;
   manager->dirs_ = dirs;
   manager->dir_ = first;
@@ -659,9 +688,14 @@ bool vqwtRemoveStore(const char* key, const char* directories, VqbString* error)
   std::vector<std::string> files;
   for (const char* suffix : {".vqwt", ".vqwt-wal", ".vqwt-shm"}) files.push_back(first + "/" + key + suffix);
   /* the name locks "<key>.<name>.lock", for a key without '.' only: a key
-  ** with one could be the beginning of another key's lock files */
+  ** with one could be the beginning of another key's lock files; the
+  ** directory (BASE/TEMP, shared by every run) is read only when a lock of
+  ** the key was ever taken, which its marker tells */
   std::string prefix = std::string(key) + ".";
-  DIR* listing = strchr(key, '.') == nullptr ? opendir(first.c_str()) : nullptr;
+  std::string marker = lock_marker(first, key);
+  bool locked = access(marker.c_str(), F_OK) == 0;
+  if (locked) files.push_back(marker);
+  DIR* listing = locked && strchr(key, '.') == nullptr ? opendir(first.c_str()) : nullptr;
   if (listing != nullptr) {
     while (struct dirent* entry = readdir(listing)) {
       std::string name = entry->d_name;
@@ -686,12 +720,6 @@ VqWorkTableManager::~VqWorkTableManager() {
 
 void VqWorkTableManager::release() { delete this; }
 
-std::shared_ptr<VqwtStore> VqWorkTableManager::store(VqbString* error) {
-  std::lock_guard<std::mutex> hold(storeMutex_);
-  if (store_ == nullptr) store_ = open_store(dir_.str(), key_.c_str(), true, error);
-  return store_;
-}
-
 VqbString VqWorkTableManager::lastError() const {
   std::lock_guard<std::mutex> hold(mutex_);
   return error_;
@@ -702,6 +730,12 @@ bool VqWorkTableManager::fail(VqbString* error, const VqbString& text) {
   error_ = text;
   if (error != nullptr) *error = text;
   return false;
+}
+
+std::shared_ptr<VqwtStore> VqWorkTableManager::store(VqbString* error) {
+  std::lock_guard<std::mutex> hold(storeMutex_);
+  if (store_ == nullptr) store_ = open_store_file(path_, error);
+  return store_;
 }
 
 VqWorkTable* VqWorkTableManager::tableObject(const std::shared_ptr<VqwtStore>& store, const VqbString& name,
@@ -754,7 +788,8 @@ VqWorkTable* VqWorkTableManager::createTable(int columns, VqbString* error) {
   if (!new_table_name(&name, &err)) return fail(error, err), nullptr;
   std::vector<std::pair<VqbString, int>> cols((size_t)columns, {VqbString(""), VQWT_TYPE_TEXT});
   std::shared_ptr<VqwtStore> own = store(&err);
-  VqWorkTable* table = own != nullptr ? createNamed(own, name, cols, &err) : nullptr;
+  if (own == nullptr) return fail(error, err), nullptr;
+  VqWorkTable* table = createNamed(own, name, cols, &err);
   if (table == nullptr) fail(error, err);
   return table;
 }
@@ -811,7 +846,7 @@ VqWorkTable* VqWorkTableManager::copyView(const std::shared_ptr<VqwtStore>& from
                                           const char* name, VqbString* error) {
   VqbString err, newName;
   std::shared_ptr<VqwtStore> own = store(&err);
-  if (own == nullptr || from == nullptr) return fail(error, err), nullptr;
+  if (own == nullptr) return fail(error, err), nullptr;
   VqWorkTableCursor* cursor = cursorOn(from, text, &err);
   if (cursor == nullptr) return fail(error, err), nullptr;
   bool exists = true;
@@ -854,14 +889,13 @@ VqWorkTable* VqWorkTableManager::createTableFromURI(int flags, const char* key, 
   VqbString err;
   if (key == nullptr || *key == '\0' || key_ == VqbString(key)) {
     std::shared_ptr<VqwtStore> own = store(&err);
-    if (own == nullptr) return fail(error, err), nullptr;
-    return copyView(own, source, nullptr, error);
+    return own != nullptr ? copyView(own, source, nullptr, error) : (fail(error, err), nullptr);
   }
   if (!vqwtValidKey(key)) {
     err.format("work table manager key \"%s\" is not allowed", shown(key).c_str());
     return fail(error, err), nullptr;
   }
-  std::shared_ptr<VqwtStore> other = open_store(dir_.str(), key, false, &err);
+  std::shared_ptr<VqwtStore> other = open_store(dir_.str(), key, &err);
   if (other == nullptr) return fail(error, err), nullptr;
   return copyView(other, source, nullptr, error);
 }
@@ -870,9 +904,9 @@ VqWorkTable* VqWorkTableManager::copyTable(VqWorkTableManager* from, const char*
   if (from == nullptr) return fail(error, "no work table manager to copy from"), nullptr;
   if (!vqwtValidName(name)) return fail(error, name_refusal("work table name", name)), nullptr;
   VqbString err;
-  std::shared_ptr<VqwtStore> theirs = from->store(&err);
-  if (theirs == nullptr) return fail(error, err), nullptr;
-  return copyView(theirs, name, name, error);
+  std::shared_ptr<VqwtStore> source = from->store(&err);
+  if (source == nullptr) return fail(error, err), nullptr;
+  return copyView(source, name, name, error);
 }
 
 bool VqWorkTableManager::appendTable(const char* destination, const char* source, VqbString* error) {
@@ -972,9 +1006,17 @@ bool VqWorkTableManager::dropTable(const char* name, VqbString* error) { return 
 
 bool VqWorkTableManager::lockName(const char* name, VqbString* error) {
   if (!vqwtValidName(name)) return fail(error, name_refusal("lock name", name));
+  VqbString err;
+  /* the marker goes first, so that every lock file of the key has one */
+  std::string marker = lock_marker(dir_.str(), key_.c_str());
+  int made = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (made < 0) {
+    err.format("cannot make the lock marker %s: %s", marker.c_str(), strerror(errno));
+    return fail(error, err);
+  }
+  ::close(made);
   std::string path = dir_.str() + "/" + key_.str() + "." + name + ".lock";
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  VqbString err;
   if (fd < 0) {
     err.format("cannot open the lock file %s: %s", path.c_str(), strerror(errno));
     return fail(error, err);

@@ -5,7 +5,9 @@
 **
 ** A manager keeps its tables in one SQLite store "<first directory>/<key>.vqwt"
 ** (mode 0600, WAL), so every process that makes a manager with the same key
-** and directories sees the same tables. Every table is a table of text
+** and directories sees the same tables. The manager makes the file at once
+** and opens it with SQLite at its first table: a run whose manager never
+** holds a table pays for an empty file only. Every table is a table of text
 ** columns; the type code of a column is kept beside it (the workflow writes
 ** 4, text). Rows appended go to the store in transactions of at most 1000
 ** rows; finish writes the rest. Readers see what was finished.
@@ -205,8 +207,9 @@ class VqWorkTableManager {
   bool removeTable(const char* uri, VqbString* error = nullptr);
   bool eraseTable(const char* name, VqbString* error = nullptr);
   bool dropTable(const char* name, VqbString* error = nullptr);
-  /* Takes the name lock (flock on "<directory>/<key>.<name>.lock"),
-  ** waiting while another holder, in this or another process, has it. */
+  /* Takes the name lock (flock on "<directory>/<key>.<name>.lock", with
+  ** the marker "<directory>/<key>.vqwt-locks" made first), waiting while
+  ** another holder, in this or another process, has it. */
   bool lockName(const char* name, VqbString* error = nullptr);
   /* Gives the name lock back; false when this manager does not hold it. */
   bool unlockName(const char* name);
@@ -238,11 +241,13 @@ class VqWorkTableManager {
   VqWorkTable* copyView(const std::shared_ptr<VqwtStore>& from, const char* text, const char* name, VqbString* error);
   /* Removes table name from this store. */
   bool dropByName(const char* name, VqbString* error);
-  /* The store, made or opened at the first call; null with error. */
+  /* The store, opened at the first call that makes, reads or drops a table
+  ** when the manager found it empty; null with error. */
   std::shared_ptr<VqwtStore> store(VqbString* error);
 
-  std::shared_ptr<VqwtStore> store_; /* null until the first use makes a new store */
-  std::mutex storeMutex_;            /* guards store_ */
+  std::shared_ptr<VqwtStore> store_;  /* null until store() opens it */
+  std::string path_;                  /* the store file */
+  std::mutex storeMutex_;             /* guards store_ */
   VqbString key_, dirs_, dir_;
   mutable std::mutex mutex_;  /* guards error_ and locks_ */
   VqbString error_;
@@ -255,13 +260,11 @@ class VqWorkTableManager {
 ** shared library. */
 VqWorkTableManager* vqwtCreateManager(const char* key, const char* directories, VqbString* error);
 /* The same over directories that must be given (the library itself reads
-** no configuration). The key's store in the first directory is opened now
-** when it is there; a new one is made at the manager's first use (the
-** directory must be writable now), so that a manager that makes no table
-** leaves no store behind. */
+** no configuration). */
 VqWorkTableManager* vqwtOpenManager(const char* key, const char* directories, VqbString* error);
 /* Removes the store of key in the first of directories (':' between them)
-** with its journal files and (for a key without '.') its name lock files:
+** with its journal files and (for a key without '.') its name lock files
+** and their marker:
 ** for the one who made the key,
 ** when no manager of it is in use any more (one still open keeps its
 ** connection to the removed file). false with the error text for a key

@@ -1,4 +1,5 @@
-/* Tests of the work-table library: managers and their store files, keys and
+/* Tests of the work-table library: managers and their store files (made at
+** once, opened at their first table), keys and
 ** names refused before SQL or a path, tables written and read back through
 ** URIs with mappings and row limits, copies, appends by column name, name
 ** locks and two writers across processes, the busy time-out, and the URI
@@ -78,10 +79,6 @@ TEST_F(WorkTableTest, ManagerMakesAPrivateStoreAndRefusesBadKeys) {
   VqWorkTableManager* m = manager("k1");
   ASSERT_NE(m, nullptr);
   struct stat st;
-  EXPECT_NE(stat((dir_ + "/k1.vqwt").c_str(), &st), 0) << "the store is made with the first table";
-  VqWorkTable* first = m->createTable(1);
-  ASSERT_NE(first, nullptr);
-  first->release();
   ASSERT_EQ(stat((dir_ + "/k1.vqwt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_STREQ(m->key().c_str(), "k1");
@@ -99,26 +96,50 @@ TEST_F(WorkTableTest, ManagerMakesAPrivateStoreAndRefusesBadKeys) {
   EXPECT_EQ(system(("test \"$(ls -A '" + dir_ + "' | grep -v '^k1\\.vqwt')\" = ''").c_str()), 0);
 }
 
+TEST_F(WorkTableTest, AStoreIsOpenedAtItsFirstTableByAnyOfItsManagers) {
+  VqWorkTableManager* first = manager("lazy");
+  VqWorkTableManager* second = manager("lazy");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  /* Made and private, but nothing written yet: no journal, no WAL. */
+  struct stat st;
+  ASSERT_EQ(stat((dir_ + "/lazy.vqwt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(system(("test \"$(ls -A '" + dir_ + "')\" = lazy.vqwt").c_str()), 0);
+  /* The second writes a table; the first, opening the store only now, reads it. */
+  VqbString uri = makeTable(second, {"A", "B"}, 3);
+  VqbString error;
+  VqWorkTableCursor* c = first->openCursor(uri.c_str(), 0, &error);
+  ASSERT_NE(c, nullptr) << error.c_str();
+  EXPECT_EQ(rowsOf(c), (std::vector<std::string>{"A0,B0", "A1,B1", "A2,B2"}));
+  c->close();
+  first->release();
+  second->release();
+  /* A manager made afterwards opens the store that holds tables at once. */
+  VqWorkTableManager* third = manager("lazy");
+  ASSERT_NE(third, nullptr);
+  c = third->openCursor(uri.c_str(), 0, &error);
+  ASSERT_NE(c, nullptr) << error.c_str();
+  EXPECT_EQ(rowsOf(c).size(), 3u);
+  c->close();
+  third->release();
+  EXPECT_EQ(system(("test \"$(ls -A '" + dir_ + "')\" = lazy.vqwt").c_str()), 0) << "the WAL went with the last connection";
+}
+
 TEST_F(WorkTableTest, RemovingAStoreTakesItsFilesAndLocksOnly) {
   VqbString error;
   VqWorkTableManager* m = vqwtCreateManager("gone", dir_.c_str(), &error);
   ASSERT_NE(m, nullptr) << error.c_str();
   VqWorkTableManager* kept = vqwtCreateManager("kept", dir_.c_str(), &error);
   ASSERT_NE(kept, nullptr) << error.c_str();
-  /* a store is made with its manager's first table */
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/gone.vqwt"));
-  for (VqWorkTableManager* with : {m, kept}) {
-    VqWorkTable* first = with->createTable(1, &error);
-    ASSERT_NE(first, nullptr) << error.c_str();
-    first->release();
-  }
   ASSERT_TRUE(m->lockName("T1"));
   ASSERT_TRUE(kept->lockName("T1"));
   m->release();
   kept->release();
   ASSERT_TRUE(std::filesystem::exists(dir_ + "/gone.vqwt"));
   ASSERT_TRUE(vqwtRemoveStore("gone", (dir_ + ":/elsewhere").c_str(), &error)) << error.c_str();
-  for (const char* file : {"gone.vqwt", "gone.vqwt-wal", "gone.vqwt-shm", "gone.T1.lock"})
+  for (const char* file : {"gone.vqwt", "gone.vqwt-wal", "gone.vqwt-shm", "gone.T1.lock", "gone.vqwt-locks"})
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + file)) << file;
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/kept.vqwt"));
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/kept.T1.lock"));
@@ -136,7 +157,7 @@ TEST_F(WorkTableTest, ManagerDirectoriesTempAndBadStores) {
   ASSERT_NE(m, nullptr) << error.c_str();
   EXPECT_EQ(m->directories().str(), dir_);
   m->release();
-  EXPECT_NE(access((dir_ + "/tmpk.vqwt").c_str(), F_OK), 0) << "a manager that made no table left a store";
+  EXPECT_EQ(access((dir_ + "/tmpk.vqwt").c_str(), F_OK), 0);
   /* Without BASE/TEMP: TMPDIR, as every program of the system takes it. */
   vqb_cfg_unset(vqbGetConfigOptions(), "BASE/TEMP");
   const char* was = getenv("TMPDIR");
@@ -633,9 +654,6 @@ TEST_F(WorkTableTest, TwoProcessesWriteOneStoreAtTheSameTime) {
 TEST_F(WorkTableTest, AWriterHeldPastTheBusyTimeOutGivesAnError) {
   VqWorkTableManager* m = manager();
   ASSERT_NE(m, nullptr);
-  VqWorkTable* made = m->createTable(1); /* the store is there */
-  ASSERT_NE(made, nullptr);
-  made->release();
   m->release(); /* no connection open across the fork */
   int toParent[2], toChild[2];
   ASSERT_EQ(pipe(toParent), 0);
