@@ -276,6 +276,15 @@ def make_accounts(authadm, home):
             ("ZMSERVER/SECURE/GRP_ADMIN", "Admins")]
 
 
+def make_server(program, keys=(), authadm=None):
+    """A server of its own temporary home on a free port with the configuration
+    keys, not started; with authadm, security on with make_accounts' accounts."""
+    s = Server(program, keys=[])
+    security = make_accounts(authadm, s.home) if authadm else []
+    s.write_config([("ZMSERVER/SOAP/LISTEN_PORT", str(free_loopback_port()))] + security + list(keys))
+    return s
+
+
 SAMPLE_JOB = "greeting.wf"
 BATCH_REST = "/OrvaneZenmarkBatchJob/rest"
 RUN_TYPE = "application/vnd.orvane.zenmark.jobflow.metadata+json"
