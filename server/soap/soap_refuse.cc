@@ -14,8 +14,8 @@
 ** accept, the whole refusal within k_total_ms; at most the message limit
 ** of a body is read and passed over.
 **
-** Tested by soap_limits_test.py (the refusal of a client past its limit,
-** with and without TLS).
+** Tested by soap_refuse_test.cc and soap_limits_test.py (the refusal of a
+** client past its limit, with and without TLS).
 */
 #include "soap_refuse.h"
 
