@@ -40,23 +40,43 @@ enum head_state {
   h_bad
 };
 
-/* A byte of a token (RFC 9110 tchar). */
-bool is_tchar(unsigned char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
-    case '-': case '.': case '^': case '_': case '`': case '|': case '~':
-      return true;
-    default:
-      return false;
+/* Classes of bytes, one bit each, looked up by byte so that the long runs
+** (names, targets, values, text) take one test a byte. */
+enum byte_class : unsigned char {
+  b_tchar = 1,  /* a byte of a token (RFC 9110 tchar) */
+  b_target = 2, /* a byte of a request target: visible ASCII or above */
+  b_value = 4,  /* a byte of a header value: visible, blank, tab or above ASCII */
+  b_text = 8    /* XML text that needs no look: neither '&' nor a control byte */
+};
+
+struct byte_classes {
+  unsigned char of[256];
+  constexpr byte_classes() : of() {
+    for (int c = 0; c < 256; c++) {
+      bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      bool mark = c == '!' || c == '#' || c == '$' || c == '%' || c == '&' || c == '\'' ||
+                  c == '*' || c == '+' || c == '-' || c == '.' || c == '^' || c == '_' ||
+                  c == '`' || c == '|' || c == '~';
+      unsigned char bits = 0;
+      if (alnum || mark) bits |= b_tchar;
+      if (c > 0x20 && c != 0x7f) bits |= b_target;
+      if (c == '\t' || (c >= 0x20 && c != 0x7f)) bits |= b_value;
+      if (c >= 0x20 && c != '&') bits |= b_text;
+      of[c] = bits;
+    }
   }
+};
+constexpr byte_classes k_classes;
+
+bool is_tchar(unsigned char c) { return k_classes.of[c] & b_tchar; }
+bool is_target_byte(unsigned char c) { return k_classes.of[c] & b_target; }
+bool is_value_byte(unsigned char c) { return k_classes.of[c] & b_value; }
+
+/* The end of the run from i of bytes of the class. */
+size_t run_end(const char* data, size_t i, size_t len, unsigned char cls) {
+  while (i < len && (k_classes.of[static_cast<unsigned char>(data[i])] & cls)) i++;
+  return i;
 }
-
-/* A byte of a request target: visible ASCII or any byte above it. */
-bool is_target_byte(unsigned char c) { return c > 0x20 && c != 0x7f; }
-
-/* A byte of a header value: visible, blank, tab or any byte above ASCII. */
-bool is_value_byte(unsigned char c) { return c == '\t' || (c >= 0x20 && c != 0x7f); }
 
 const char k_http[] = "HTTP/";
 
@@ -120,6 +140,11 @@ extern "C" size_t http_head_scan_bytes(http_head_scan* scan, const char* data, s
                                        size_t* lead) {
   *lead = 0;
   for (size_t i = 0; i < len; i++) {
+    /* the long runs of a state that stays as it is */
+    if (scan->state == h_value) i = run_end(data, i, len, b_value);
+    else if (scan->state == h_name || scan->state == h_method) i = run_end(data, i, len, b_tchar);
+    else if (scan->state == h_target) i = run_end(data, i, len, b_target);
+    if (i == len) break;
     unsigned char c = static_cast<unsigned char>(data[i]);
     switch (scan->state) {
       case h_lead:
@@ -317,6 +342,10 @@ bad:
 
 extern "C" size_t xml_char_scan_bytes(xml_char_scan* scan, const char* data, size_t len) {
   for (size_t i = 0; i < len; i++) {
+    if (scan->state == x_text) {
+      i = run_end(data, i, len, b_text);
+      if (i == len) break;
+    }
     unsigned char c = static_cast<unsigned char>(data[i]);
     if (is_control_byte(c)) return i;
     switch (scan->state) {
