@@ -3,10 +3,11 @@
 //  - one workload on a fresh repository of each kind: 2 000 rule saves
 //    (insertRule, a commit each), 100 000 row-log rows through the bulk
 //    inserter, and a full read of the execution history of 200 executions
-//    with 10 trigger counts each. The data sources are of kind 0 with bulk
-//    kinds 0, 1 and 2 (no bulk support, the statement inserter, the
-//    result-set inserter); the file takes the prepared-statement path. The
-//    ratio shows what the data-access layer adds;
+//    with 10 trigger counts each. The data sources are SQLite files reached
+//    through the SQLite ODBC driver, with bulk kinds 0, 1 and 2 (no bulk
+//    support, the statement inserter, the result-set inserter); the file
+//    takes the prepared-statement path of the SQLite wrapper. The ratio
+//    shows what the data-access layer adds;
 //  - a 1 MB text written and read back through BIGSTR chunks with a longest
 //    column text of 4000, against the SQLite back end storing it whole.
 // Files lie in /dev/shm when there is one. Prints the rates and the ratios.
@@ -50,11 +51,9 @@ MonitorRepository* fresh(int bulk) {
   if (bulk < 0) {
     repo = MonitorRepository::open(MON_OPEN_CREATE_FILE, VqbString((dir + "/r.vqrepo").c_str()), VqbString(""), error);
   } else {
-    std::ofstream(dir + "/main.db").close();
-    std::ofstream(dir + "/s.db").close();
-    std::ofstream(dir + "/sources.txt")
-        << "ds = file=" << dir << "/main.db;bulk=" << bulk << ";attach=S:" << dir << "/s.db\n";
-    vqb_cfg_set(vqbGetConfigOptions(), "DAC/DATA_SOURCES", (dir + "/sources.txt").c_str(), nullptr, 0);
+    std::ofstream(dir + "/ds.dsn") << "[ODBC]\nDriver = SQLite3\nDatabase = " << dir << "/main.db\nBulkKind = " << bulk
+                                   << "\nAttach = S:" << dir << "/s.db\n";
+    vqb_cfg_set(vqbGetConfigOptions(), "DAC/DSN", dir.c_str(), nullptr, 0);
     char err[1024] = "";
     if (ra_create_monitor_data_source("ds", "S.P_", "bench", err, sizeof err) != 0) {
       fprintf(stderr, "data source: %s\n", err);
@@ -128,7 +127,8 @@ void BM_LongText(benchmark::State& state) {
   select.format("SELECT FI_DESC FROM %s WHERE FI_NAME = ?", repo->qualifyName("MFLD", true).c_str());
   int n = 0;
   for (auto _ : state) {
-    std::string key = "f" + std::to_string(++n);
+    std::string key = "f";
+    key += std::to_string(++n);
     VqbDatavar name = VqbDatavar::owning(key.c_str());
     if (!repo->beginTransaction() || !repo->execute(true, insert, nullptr, 2, &name, &text) ||
         !repo->endTransaction(true))

@@ -222,10 +222,9 @@ struct Fixture {
   FakeEngine engine;
   Fixture() {
     dir = vqbench::monitor_bench_dir("outward_tw");
-    std::ofstream(dir + "/bench.db").close();
-    std::ofstream(dir + "/sources.txt") << "bench = file=" << dir << "/bench.db\n";
+    std::ofstream(dir + "/bench.dsn") << "[ODBC]\nDriver = SQLite3\nDatabase = " << dir << "/bench.db\n";
     vqb_cfg* cfg = vqbGetConfigOptions();
-    vqb_cfg_set(cfg, "DAC/DATA_SOURCES", (dir + "/sources.txt").c_str(), nullptr, 0);
+    vqb_cfg_set(cfg, "DAC/DSN", dir.c_str(), nullptr, 0);
     std::string error;
     DacConnection* c = dacConnect("bench", &error);
     DacStatement* create = c != nullptr ? c->prepare(VqbString("CREATE TABLE RESULTS (RULE TEXT, VAL INTEGER, CITY TEXT)"))

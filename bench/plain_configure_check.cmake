@@ -5,7 +5,7 @@
 # Run by CTest with SOURCE (the source tree), WORK (a scratch directory) and
 # GENERATOR.
 cmake_policy(VERSION 3.20)
-set(peers cmph marisa hunspell re2)
+set(peers cmph marisa hunspell re2 libpq)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/pkgconfig)
 execute_process(COMMAND pkg-config --variable pc_path pkg-config

@@ -202,7 +202,7 @@ while started < 1000 and time.monotonic() < end:
 # wait for the runs to end (or for their count to stop growing)
 last, still = -1, time.monotonic()
 while time.monotonic() < end and time.monotonic() - still < 10:
-    doc = json.load(urllib.request.urlopen(base + prefix + "/jobs?state=completed"))
+    doc = json.load(urllib.request.urlopen(base + prefix + "/jobs?state=completed&limit=1000"))
     if doc["count"] >= started:
         break
     if doc["count"] != last:
@@ -213,9 +213,10 @@ PY
 echo 'wrk.method = "GET"' > "$WORK/get_jobs.lua"
 post_script "$WORK/status2_all.lua" "$(envelope '<t:SendJobStatus2Request></t:SendJobStatus2Request>')" "text/xml; charset=utf-8"
 post_script "$WORK/status2_done.lua" "$(envelope '<t:SendJobStatus2Request><filterStatusCode>1</filterStatusCode></t:SendJobStatus2Request>')" "text/xml; charset=utf-8"
-pair "REST jobs, 1 000 finished runs" "http://127.0.0.1:$port$BATCH/jobs" "$WORK/get_jobs.lua" \
+# one page of all 1 000 runs (a page holds 100 unless the request asks more)
+pair "REST jobs, 1 000 finished runs" "http://127.0.0.1:$port$BATCH/jobs?limit=1000" "$WORK/get_jobs.lua" \
   "http://127.0.0.1:$port/" "$WORK/status2_all.lua" "GetJobStatus2 over SOAP"
-pair "REST jobs?state=completed, 1 000 runs" "http://127.0.0.1:$port$BATCH/jobs?state=completed" \
+pair "REST jobs?state=completed, 1 000 runs" "http://127.0.0.1:$port$BATCH/jobs?state=completed&limit=1000" \
   "$WORK/get_jobs.lua" "http://127.0.0.1:$port/" "$WORK/status2_done.lua" "GetJobStatus2 over SOAP"
 stop_all
 fi

@@ -26,7 +26,7 @@ namespace {
 std::string g_dir;
 
 void removeDir() {
-  for (const char* f : {"/t.db", "/t.db-journal", "/sources.txt"}) unlink((g_dir + f).c_str());
+  for (const char* f : {"/t.db", "/t.db-journal", "/quoted.dsn", "/plain.dsn"}) unlink((g_dir + f).c_str());
   rmdir(g_dir.c_str());
 }
 
@@ -40,10 +40,9 @@ void setUp() {
   mkdir(dir.c_str(), 0700);
   g_dir = dir;
   atexit(removeDir);
-  std::ofstream(dir + "/t.db").close();
-  std::ofstream(dir + "/sources.txt") << "quoted = file=" << dir << "/t.db\n"
-                                      << "plain = file=" << dir << "/t.db;quote=\n";
-  vqb_cfg_set(vqbGetConfigOptions(), "DAC/DATA_SOURCES", (dir + "/sources.txt").c_str(), nullptr, 0);
+  std::ofstream(dir + "/quoted.dsn") << "[ODBC]\nDriver = SQLite3\nDatabase = " << dir << "/t.db\n";
+  std::ofstream(dir + "/plain.dsn") << "[ODBC]\nDriver = SQLite3\nDatabase = " << dir << "/t.db\nIdentifierQuote =\n";
+  vqb_cfg_set(vqbGetConfigOptions(), "DAC/DSN", dir.c_str(), nullptr, 0);
   std::string error;
   DacConnection* c = dacConnect("quoted", &error);
   if (c == nullptr) abort();

@@ -4,6 +4,8 @@
 // written to memory. The first input byte picks the method; the rest is
 // the path, cut to the engine's 1023 characters; its high bit switches
 // CSRF protection on, with the path's first 40 bytes as the eTag header.
+// The path is also read as a Host header's text, as the links' host check
+// reads it.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "rest_front.h"
+#include "rest_host.h"
 #include "security.h"
 #include "soap_conn.h"
 #include "soap_util.h"
@@ -58,6 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (w.cfg.csrf && path.size() >= 40) ctx.etag = soap_strdup(soap, path.substr(0, 40).c_str());
   snprintf(soap->path, sizeof soap->path, "%s", path.c_str());
   snprintf(soap->endpoint, sizeof soap->endpoint, "http://127.0.0.1:1%s", path.c_str());
+  /* the path as a Host header's text: the host of the answer's links */
+  std::string fixed;
+  rest_endpoint_for_host(("http://" + path).c_str(), data[0] & 1 ? "[::1]" : "127.0.0.1", 21036, &w.cfg, &fixed);
   /* every id behind a prefix, as the resources read them */
   for (const rest_kind& k : rest_kinds) {
     if (strncmp(soap->path, k.defns, strlen(k.defns)) == 0) {

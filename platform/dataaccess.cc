@@ -1,21 +1,57 @@
 /*
-** The data-access stand-in over SQLite. A data source is a SQLite file
-** named by its definition; a connection is one SQLite connection to it,
-** with the definition's further files attached under their schema names,
-** so that a qualified name "S"."T" reaches table T of the file attached as
-** S. The connection reports the definition's data-source kind, identifier
-** quote and bulk kind and otherwise behaves as a connection of an outside
-** database would: statements are prepared and bound by number, result sets
-** step forward, transactions are begun and ended explicitly, and table
-** definitions make the statements of their tables and indexes.
+** The data-access layer over ODBC. A connection is one ODBC connection
+** handle of the process's one environment (ODBC 3, no connection pooling),
+** connected with SQLDriverConnect and without a prompt; statements are
+** prepared and bound by number, result sets fetch forward, transactions
+** turn auto-commit off and end with SQLEndTran, and table definitions make
+** the statements of their tables and indexes.
 **
-** Only kind 14 changes a text before SQLite sees it: its identity column
-** type and the trailing primary index clause (which SQLite does not speak)
-** become INTEGER PRIMARY KEY. Nothing else of a caller's text is changed.
+** Why ODBC. The monitoring repository, its administration and the table
+** write event action reach "a data source"; on Linux that is a data source
+** of unixODBC with its driver, so that the same code runs on a SQLite file
+** (the embedded default, through the SQLite ODBC driver) and on a server
+** such as PostgreSQL (through psqlODBC).
 **
-** Bounds. A definitions file is read whole and refused above 16 MB; a
-** bulk batch is written with inserts of at most 500 rows (and at most
-** 32 000 parameters) each. Tested by dataaccess_test.cc.
+** Dialects. Everything that differs between the databases is one row of
+** k_dialects, picked by SQL_DBMS_NAME at connect: the data-source kind the
+** connection reports, the SQL types of the type codes, the catalogue query
+** of table definitions, whether unquoted names fold to lower case (their
+** result-set column names are then reported in upper case, as SQLite gives
+** the names written in upper case), whether schemas are attached files,
+** whether a column's values may be of any type (SQLite's: each is read as
+** text and typed by its form), and whether a connection stays in its one
+** database (psqlODBC reports catalogs and takes SQL_ATTR_CURRENT_CATALOG,
+** but a PostgreSQL connection never leaves its database, so it reports no
+** catalog switching). A database without a row of its own takes the last,
+** generic one. Only kind 14 on SQLite changes a text before the database
+** sees it: its identity column type and the trailing primary index clause
+** become INTEGER PRIMARY KEY. Both drivers check a statement when it first
+** runs, not at its prepare.
+**
+** Drivers. What a driver needs beyond its data source's attributes is one
+** row of k_driver_options, picked before the connect by the file name of
+** the driver library (odbcinst.ini): psqlODBC prepares on the client
+** (UseServerSidePrepare=0) unless the data source says otherwise, since
+** the repository prepares each statement for its one run and a server-side
+** prepare costs a round trip more per statement. psqlODBC's own
+** statement-level rollback is kept: a failed statement inside a
+** transaction leaves the transaction and what it wrote before, as SQLite
+** does.
+**
+** Lost connections. A driver may answer a commit on a connection it lost
+** with success, and take a catalog switch it does not make: the commit
+** then asks whether the connection is dead, the switch reads the catalog
+** back, and either fails with its reason.
+**
+** Bulk rows. A batch is written by one prepared INSERT in one transaction
+** (a savepoint inside an open one): as one execution over arrays of
+** parameters (SQL_ATTR_PARAMSET_SIZE) when the driver says it takes them
+** (SQL_PARAM_ARRAY_ROW_COUNTS), and one execution per row otherwise. A
+** failed batch is rolled back whole.
+**
+** Bounds. A DSN file is read whole and refused above 1 MB; a driver's
+** messages are kept up to 8 records of 1 KB each; an array execution takes
+** at most 1000 rows. Tested by dataaccess_test.cc.
 */
 #include "dataaccess.h"
 
@@ -24,31 +60,176 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sqlite3.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <odbcinst.h>
 
 #include <algorithm>
 #include <fstream>
-#include <set>
+#include <mutex>
 #include <sstream>
 
 #include "cfgfile.h"
 
+/* One database's way with SQL. */
+struct DacDialect {
+  const char* dbms;        /* SQL_DBMS_NAME, compared without regard to case; none: any */
+  int kind;                /* the data-source kind its connections report */
+  const char* integerType; /* SQL types of the type codes 1 and 2, 3 and 5, 4: 64-bit */
+  const char* realType;
+  const char* textType;
+  /* The catalogue query of a table's columns (name, type) in column order:
+  ** %s is the schema prefix of SQLite's pragma or the schema test of the
+  ** others; the table name is bound. */
+  const char* columnsQuery;
+  const char* columnsInSchema; /* the text that takes %s for a named schema (bound) */
+  const char* columnsInOwn;    /* the text that takes %s for the connection's own schema */
+  bool foldsToLower;           /* unquoted names fold to lower case */
+  bool attaches;               /* schemas are further files attached by "Attach" */
+  bool dynamicTypes;           /* a column's values may be of any type: read as text, then typed */
+  bool oneCatalog;             /* a connection stays in its database, whatever the driver says */
+};
+
 namespace {
 
-const size_t k_max_definitions_size = 16u << 20;
-const int k_rows_per_insert = 500;
-const int k_params_per_insert = 32000;
+const DacDialect k_dialects[] = {
+    {"SQLite", 0, "INTEGER", "REAL", "TEXT", "SELECT name, type FROM %spragma_table_info(?) ORDER BY cid", "", "",
+     false, true, true, true},
+    {"PostgreSQL", 17, "BIGINT", "DOUBLE PRECISION", "TEXT",
+     "SELECT column_name, data_type FROM information_schema.columns WHERE %s AND table_name = ?"
+     " ORDER BY ordinal_position",
+     "table_schema = ?", "table_schema = current_schema()", true, false, false, true},
+    /* Any other database: the standard's catalogue. */
+    {nullptr, 0, "INTEGER", "DOUBLE PRECISION", "VARCHAR(4000)",
+     "SELECT column_name, data_type FROM information_schema.columns WHERE %s AND table_name = ?"
+     " ORDER BY ordinal_position",
+     "table_schema = ?", "1=1", false, false, false, false},
+};
+
+const size_t k_max_dsn_file = 1u << 20;
+const int k_max_array_rows = 1000;
 const char k_identity_type[] = "INTEGER GENERATED BY DEFAULT AS IDENTITY (";
 const char k_primary_index[] = " PRIMARY INDEX (";
+const char k_masked[] = "*****";
+
+/* The connection-string attributes a driver gets unless its data source
+** gives them: by the start of the file name of the driver library. */
+const struct {
+  const char* library;
+  const char* key;
+  const char* value;
+} k_driver_options[] = {
+    {"psqlodbc", "UseServerSidePrepare", "0"},
+};
+
+/* This layer's own attributes of a data source. */
+const char* const k_own_keys[] = {"DataSourceKind", "BulkKind", "Attach", "IdentifierQuote", "Catalogs"};
+
+/* The process's ODBC environment, made at the first connect. */
+SQLHENV g_env = SQL_NULL_HENV;
+std::once_flag g_env_once;
+
+SQLHENV environment() {
+  std::call_once(g_env_once, [] {
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+    g_env = env;
+  });
+  return g_env;
+}
 
 std::string trimmed(const std::string& text) {
   size_t a = 0, b = text.size();
   while (a < b && isspace((unsigned char)text[a])) a++;
   while (b > a && isspace((unsigned char)text[b - 1])) b--;
   return text.substr(a, b - a);
+}
+
+bool same_key(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+bool own_key(const std::string& key) {
+  for (const char* k : k_own_keys)
+    if (same_key(key, k)) return true;
+  return false;
+}
+
+/* A key whose value is a credential. */
+bool secret_key(const std::string& key) {
+  std::string upper = key;
+  for (char& c : upper) c = (char)toupper((unsigned char)c);
+  return upper.find("PWD") != std::string::npos || upper.find("PASS") != std::string::npos;
+}
+
+/* The value of a key among pairs, or none. */
+const std::string* find_value(const std::vector<std::pair<std::string, std::string>>& pairs, const char* key) {
+  for (const auto& p : pairs)
+    if (same_key(p.first, key)) return &p.second;
+  return nullptr;
+}
+
+/* Writes pairs as a connection string, bracing a value that needs it. */
+std::string join_pairs(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::string out;
+  for (const auto& p : pairs) {
+    if (!out.empty()) out += ';';
+    out += p.first + "=";
+    const std::string& v = p.second;
+    if (v.find_first_of(";{}") != std::string::npos || (!v.empty() && (isspace((unsigned char)v[0]) ||
+                                                                       isspace((unsigned char)v.back())))) {
+      out += '{';
+      for (char c : v) out += c == '}' ? std::string("}}") : std::string(1, c);
+      out += '}';
+    } else {
+      out += v;
+    }
+  }
+  return out;
+}
+
+/* The driver's records of a handle as "SQLSTATE <s>: <text>", joined by
+** "; ", and its first SQLSTATE into *state (may be none). */
+std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle, std::string* state = nullptr) {
+  std::string out;
+  for (SQLSMALLINT i = 1; i <= 8; i++) {
+    SQLCHAR sqlstate[6] = "", text[1024] = "";
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetDiagRec(type, handle, i, sqlstate, &native, text, sizeof text, &length);
+    if (!SQL_SUCCEEDED(rc)) break;
+    std::string message = trimmed(reinterpret_cast<const char*>(text));
+    if (state != nullptr && state->empty()) *state = reinterpret_cast<const char*>(sqlstate);
+    if (!out.empty()) out += "; ";
+    out += std::string("SQLSTATE ") + reinterpret_cast<const char*>(sqlstate) + ": " + message;
+  }
+  return out.empty() ? std::string("the driver gave no reason") : out;
+}
+
+const DacDialect* dialect_of(const std::string& dbms) {
+  for (const DacDialect& d : k_dialects)
+    if (d.dbms == nullptr || strncasecmp(dbms.c_str(), d.dbms, strlen(d.dbms)) == 0) return &d;
+  return &k_dialects[sizeof k_dialects / sizeof k_dialects[0] - 1];
+}
+
+/* A whole decimal number within int. */
+bool parse_int(const std::string& text, int* out) {
+  std::string t = trimmed(text);
+  if (t.empty() || t.size() > 10) return false;
+  size_t i = t[0] == '-' ? 1 : 0;
+  if (i == t.size()) return false;
+  long long v = 0;
+  for (; i < t.size(); i++) {
+    if (!isdigit((unsigned char)t[i])) return false;
+    v = v * 10 + (t[i] - '0');
+  }
+  if (t[0] == '-') v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return false;
+  *out = (int)v;
+  return true;
 }
 
 /* A schema name of an attachment: a letter or '_' first, then letters,
@@ -60,139 +241,290 @@ bool schema_name_ok(const std::string& name) {
   return true;
 }
 
-/* A whole decimal number within int. */
-bool parse_int(const std::string& text, int* out) {
-  if (text.empty() || text.size() > 10) return false;
-  size_t i = text[0] == '-' ? 1 : 0;
-  if (i == text.size()) return false;
-  long long v = 0;
-  for (; i < text.size(); i++) {
-    if (!isdigit((unsigned char)text[i])) return false;
-    v = v * 10 + (text[i] - '0');
+/* The attachments of an "Attach" value; false with a reason. */
+bool parse_attach(const std::string& value, std::vector<std::pair<std::string, std::string>>* out,
+                  std::string* reason) {
+  size_t p = 0;
+  while (p <= value.size()) {
+    size_t q = value.find(',', p);
+    if (q == std::string::npos) q = value.size();
+    std::string one = trimmed(value.substr(p, q - p));
+    p = q + 1;
+    if (one.empty()) continue;
+    size_t colon = one.find(':');
+    if (colon == std::string::npos)
+      return *reason = "the attachment '" + one + "' has no ':' between schema and file", false;
+    std::string schema = trimmed(one.substr(0, colon)), path = trimmed(one.substr(colon + 1));
+    if (!schema_name_ok(schema))
+      return *reason = "the schema name '" + schema + "' of an attachment is not a name", false;
+    if (path.empty()) return *reason = "the attachment " + schema + " names no file", false;
+    out->emplace_back(schema, path);
   }
-  if (text[0] == '-') v = -v;
-  if (v < INT32_MIN || v > INT32_MAX) return false;
-  *out = (int)v;
   return true;
 }
 
-/* Reads one definition line (name and the text after '='); false with a
-** reason. */
-bool parse_definition(const std::string& line, DacSourceDefinition* def, std::string* reason) {
-  size_t eq = line.find('=');
-  if (eq == std::string::npos) return *reason = "it has no '=' after the data source name", false;
-  def->name = trimmed(line.substr(0, eq));
-  if (def->name.empty()) return *reason = "the data source has no name", false;
-  if (def->name.find_first_of(";=") != std::string::npos)
-    return *reason = "a data source name may not hold ';' or '='", false;
-  std::string rest = line.substr(eq + 1);
-  std::set<std::string> seen;
-  size_t at = 0;
-  while (at <= rest.size()) {
-    size_t end = rest.find(';', at);
-    if (end == std::string::npos) end = rest.size();
-    std::string item = rest.substr(at, end - at);
-    at = end + 1;
-    if (trimmed(item).empty()) continue;
-    size_t e = item.find('=');
-    if (e == std::string::npos) return *reason = "the entry '" + trimmed(item) + "' has no '='", false;
-    std::string key = trimmed(item.substr(0, e));
-    std::string value = key == "quote" ? item.substr(e + 1) : trimmed(item.substr(e + 1));
-    if (!seen.insert(key).second) return *reason = "the key '" + key + "' is given twice", false;
-    if (key == "file") {
-      if (value.empty()) return *reason = "the file is empty", false;
-      def->file = value;
-    } else if (key == "kind") {
-      if (!parse_int(value, &def->kind)) return *reason = "the kind '" + value + "' is not a number", false;
-    } else if (key == "quote") {
-      def->quote = value;
-    } else if (key == "bulk") {
-      if (value != "0" && value != "1" && value != "2")
-        return *reason = "the bulk kind '" + value + "' is not 0, 1 or 2", false;
-      def->bulk = value[0] - '0';
-    } else if (key == "catalog") {
-      if (value != "yes" && value != "no")
-        return *reason = "the catalog switch '" + value + "' is not yes or no", false;
-      def->catalog = value == "yes";
-    } else if (key == "attach") {
-      size_t p = 0;
-      while (p <= value.size()) {
-        size_t q = value.find(',', p);
-        if (q == std::string::npos) q = value.size();
-        std::string one = trimmed(value.substr(p, q - p));
-        p = q + 1;
-        if (one.empty()) continue;
-        size_t colon = one.find(':');
-        if (colon == std::string::npos)
-          return *reason = "the attachment '" + one + "' has no ':' between schema and file", false;
-        std::string schema = trimmed(one.substr(0, colon)), path = trimmed(one.substr(colon + 1));
-        if (!schema_name_ok(schema))
-          return *reason = "the schema name '" + schema + "' of an attachment is not a name", false;
-        if (path.empty()) return *reason = "the attachment " + schema + " names no file", false;
-        def->attach.emplace_back(schema, path);
-      }
-    } else {
-      return *reason = "the key '" + key + "' is unknown", false;
-    }
+/* A DSN directory's file of a name, or empty; false with *error for a
+** name the directory cannot hold. */
+bool dsn_file_of(const std::string& name, std::string* path, std::string* error) {
+  path->clear();
+  char dir[4096] = "";
+  if (vqb_cfg_get(vqbGetConfigOptions(), "DAC/DSN", dir, sizeof dir) != 0 || dir[0] == '\0') {
+    /* The server's own default: etc/vqtkdsn of its installation home. */
+    const char* home = getenv("VQEXEC_HOME");
+    if (home == nullptr || *home == '\0') return true;
+    snprintf(dir, sizeof dir, "%s/etc/vqtkdsn", home);
   }
-  if (def->file.empty()) return *reason = "it names no file", false;
-  return true;
-}
-
-bool read_file(const char* path, std::string* text, std::string* error) {
-  struct stat st;
-  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *error = std::string("The data-source definitions file ") + path + " cannot be read: " +
-             (errno != 0 ? strerror(errno) : "not a file");
+  if (name.find('/') != std::string::npos || name[0] == '.' || name.find('\0') != std::string::npos) {
+    *error = "The data source name \"" + name + "\" is refused: a name holds no '/' and does not begin with '.'.";
     return false;
   }
-  if ((size_t)st.st_size > k_max_definitions_size) {
-    *error = std::string("The data-source definitions file ") + path + " is larger than 16 MB.";
+  std::string base = dir;
+  if (base.back() != '/') base += '/';
+  for (const std::string& candidate : {base + name, base + name + ".dsn"}) {
+    struct stat st;
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      *path = candidate;
+      return true;
+    }
+  }
+  return true;
+}
+
+/* Reads a DSN file's [ODBC] pairs; false with *error. */
+bool read_dsn_file(const std::string& path, std::vector<std::pair<std::string, std::string>>* out,
+                   std::string* error) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = "The DSN file " + path + " cannot be read.";
+    return false;
+  }
+  if ((size_t)st.st_size > k_max_dsn_file) {
+    *error = "The DSN file " + path + " cannot be read: it is larger than 1 MB.";
     return false;
   }
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = std::string("The data-source definitions file ") + path + " cannot be read.";
-    return false;
-  }
   std::ostringstream all;
   all << in.rdbuf();
-  *text = all.str();
+  if (!in) {
+    *error = "The DSN file " + path + " cannot be read.";
+    return false;
+  }
+  std::string text = all.str();
+  if (!dacParseDsnFile(text.data(), text.size(), out, error)) {
+    *error = "The DSN file " + path + " is refused: " + *error;
+    return false;
+  }
   return true;
 }
 
-/* The name of a connect text: "DSN=<name>[;...]" or the name alone. */
-std::string connect_name(const std::string& text) {
-  std::string t = trimmed(text);
-  if (t.size() >= 4 && strncasecmp(t.c_str(), "DSN=", 4) == 0) {
-    t = t.substr(4);
-    size_t semi = t.find(';');
-    if (semi != std::string::npos) t = t.substr(0, semi);
+/* The file name of the driver library of a driver's name or path. */
+std::string driver_library(const std::string& driver) {
+  std::string path = driver;
+  if (driver.find('/') == std::string::npos) {
+    char value[4096] = "";
+    if (SQLGetPrivateProfileString(driver.c_str(), "Driver", "", value, sizeof value, "odbcinst.ini") > 0) path = value;
   }
-  return trimmed(t);
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-/* Binds one value at a 1-based SQLite parameter. */
-int bind_value(sqlite3_stmt* stmt, int at, const VqbDatavar& value) {
-  if (value.isNull()) return sqlite3_bind_null(stmt, at);
-  switch (value.type()) {
-    case VQB_TYPE_INT: return sqlite3_bind_int64(stmt, at, value.toInt64());
-    case VQB_TYPE_REAL:
-    case VQB_TYPE_DATE: return sqlite3_bind_double(stmt, at, value.toReal());
-    default: return sqlite3_bind_text(stmt, at, value.text(), -1, SQLITE_TRANSIENT);
+/* A data source's own attribute of unixODBC's odbc.ini, or empty. */
+std::string odbc_ini_value(const std::string& dsn, const char* key) {
+  char value[4096] = "";
+  int n = SQLGetPrivateProfileString(dsn.c_str(), key, "", value, sizeof value, "odbc.ini");
+  return n > 0 ? std::string(value) : std::string();
+}
+
+/* What a resolved connect text gives this layer beside the connection
+** string itself. */
+struct Attributes {
+  std::string driver; /* the driver's name or path, when known */
+  std::vector<std::pair<std::string, std::string>> given; /* every attribute of the data source */
+  int kind = -1; /* -1: the dialect's */
+  int bulk = DAC_BULK_STATEMENT;
+  std::vector<std::pair<std::string, std::string>> attach;
+  bool quoteGiven = false; /* the quote is quote, not the driver's */
+  std::string quote;
+  int catalogs = -1; /* 0 or 1 instead of the driver's */
+};
+
+/* The layer's attributes of a connect text (its pairs, the DSN file it
+** names, or its odbc.ini section); false with *error. */
+bool read_attributes(const std::vector<std::pair<std::string, std::string>>& pairs, Attributes* out,
+                     std::string* error) {
+  std::vector<std::pair<std::string, std::string>> all;
+  if (const std::string* file = find_value(pairs, "FILEDSN")) {
+    if (!read_dsn_file(*file, &all, error)) return false;
+  } else if (const std::string* dsn = find_value(pairs, "DSN")) {
+    for (const char* key : k_own_keys) {
+      std::string v = odbc_ini_value(*dsn, key);
+      if (!v.empty()) all.emplace_back(key, v);
+    }
+    std::string driver = odbc_ini_value(*dsn, "Driver");
+    if (!driver.empty()) all.emplace_back("Driver", driver);
+    for (const auto& o : k_driver_options) {
+      std::string v = odbc_ini_value(*dsn, o.key);
+      if (!v.empty()) all.emplace_back(o.key, v);
+    }
   }
+  /* The connect text's own pairs win over the file's. */
+  all.insert(all.end(), pairs.begin(), pairs.end());
+  out->given = all;
+  for (const auto& p : all) {
+    if (same_key(p.first, "Driver")) out->driver = p.second;
+    std::string reason;
+    if (same_key(p.first, "DataSourceKind")) {
+      if (!parse_int(p.second, &out->kind)) reason = "DataSourceKind '" + p.second + "' is not a number";
+    } else if (same_key(p.first, "BulkKind")) {
+      std::string v = trimmed(p.second);
+      if (v != "0" && v != "1" && v != "2") reason = "BulkKind '" + v + "' is not 0, 1 or 2";
+      else out->bulk = v[0] - '0';
+    } else if (same_key(p.first, "Attach")) {
+      out->attach.clear();
+      parse_attach(p.second, &out->attach, &reason);
+    } else if (same_key(p.first, "IdentifierQuote")) {
+      out->quoteGiven = true;
+      out->quote = trimmed(p.second);
+    } else if (same_key(p.first, "Catalogs")) {
+      std::string v = trimmed(p.second);
+      if (v != "yes" && v != "no") reason = "Catalogs '" + v + "' is not yes or no";
+      else out->catalogs = v == "yes";
+    }
+    if (!reason.empty()) {
+      *error = "The data source is refused: " + reason + ".";
+      return false;
+    }
+  }
+  return true;
+}
+
+/* Appends a text to a VqbDatavar-free buffer of a column read in parts. */
+bool read_text(SQLHSTMT stmt, SQLUSMALLINT column, std::string* text, bool* isNull) {
+  text->clear();
+  *isNull = false;
+  char buffer[4096];
+  for (;;) {
+    SQLLEN got = 0;
+    SQLRETURN rc = SQLGetData(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, &got);
+    if (rc == SQL_NO_DATA) return true;
+    if (!SQL_SUCCEEDED(rc)) return false;
+    if (got == SQL_NULL_DATA) {
+      *isNull = true;
+      return true;
+    }
+    if (rc == SQL_SUCCESS_WITH_INFO && (got == SQL_NO_TOTAL || got >= (SQLLEN)sizeof buffer)) {
+      text->append(buffer, sizeof buffer - 1);
+      continue;
+    }
+    text->append(buffer, (size_t)got);
+    return true;
+  }
+}
+
+/* A text read from a column: on a database whose columns hold values of
+** any type, a number of a numeric column in its text form becomes that
+** number (SQLite gives a REAL column's whole numbers as "3.0"). */
+VqbDatavar typed_text(const std::string& text, SQLSMALLINT type, bool dynamic) {
+  VqbDatavar value = VqbDatavar::owning(text.c_str());
+  bool numeric = type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_TINYINT || type == SQL_BIGINT ||
+                 type == SQL_BIT || type == SQL_REAL || type == SQL_FLOAT || type == SQL_DOUBLE ||
+                 type == SQL_NUMERIC || type == SQL_DECIMAL;
+  if (!dynamic || !numeric || text.empty()) return value;
+  int64_t whole = 0;
+  double real = 0;
+  bool integer = type != SQL_REAL && type != SQL_FLOAT && type != SQL_DOUBLE;
+  if (integer && value.asInt64(&whole)) {
+    value.setInt(whole);
+  } else if (value.asReal(&real)) {
+    value.setReal(real);
+  }
+  return value;
 }
 
 }  // namespace
 
 /* ======================================================================
-** Definitions
+** Connect texts
 */
 
-bool dacParseDefinitions(const char* text, size_t size, std::vector<DacSourceDefinition>* out,
+bool dacParseConnectText(const std::string& text, std::vector<std::pair<std::string, std::string>>* out,
                          std::string* error) {
   out->clear();
-  std::set<std::string> names;
+  size_t at = 0, n = text.size();
+  while (at < n) {
+    size_t eq = text.find('=', at), semi = text.find(';', at);
+    if (semi != std::string::npos && (eq == std::string::npos || semi < eq)) {
+      if (!trimmed(text.substr(at, semi - at)).empty()) {
+        *error = "the entry '" + trimmed(text.substr(at, semi - at)) + "' has no '='";
+        out->clear();
+        return false;
+      }
+      at = semi + 1;
+      continue;
+    }
+    if (eq == std::string::npos) {
+      if (!trimmed(text.substr(at)).empty()) {
+        *error = "the entry '" + trimmed(text.substr(at)) + "' has no '='";
+        out->clear();
+        return false;
+      }
+      break;
+    }
+    std::string key = trimmed(text.substr(at, eq - at));
+    if (key.empty()) {
+      *error = "an entry has no key before '='";
+      out->clear();
+      return false;
+    }
+    size_t p = eq + 1;
+    while (p < n && text[p] == ' ') p++;
+    std::string value;
+    if (p < n && text[p] == '{') {
+      bool closed = false;
+      for (p++; p < n; p++) {
+        if (text[p] == '}') {
+          if (p + 1 < n && text[p + 1] == '}') {
+            value += '}';
+            p++;
+            continue;
+          }
+          closed = true;
+          p++;
+          break;
+        }
+        value += text[p];
+      }
+      if (!closed) {
+        *error = "the value of " + key + " opens a '{' that is not closed";
+        out->clear();
+        return false;
+      }
+      while (p < n && isspace((unsigned char)text[p])) p++;
+      if (p < n && text[p] != ';') {
+        *error = "the braced value of " + key + " is followed by more than ';'";
+        out->clear();
+        return false;
+      }
+      at = p < n ? p + 1 : n;
+    } else {
+      size_t end = text.find(';', p);
+      if (end == std::string::npos) end = n;
+      value = trimmed(text.substr(p, end - p));
+      at = end < n ? end + 1 : n;
+    }
+    out->emplace_back(key, value);
+  }
+  if (out->empty()) {
+    *error = "it holds no entry";
+    return false;
+  }
+  return true;
+}
+
+bool dacParseDsnFile(const char* text, size_t size, std::vector<std::pair<std::string, std::string>>* out,
+                     std::string* error) {
+  out->clear();
+  bool inOdbc = false, found = false;
   size_t at = 0;
   int number = 0;
   while (at < size) {
@@ -201,43 +533,79 @@ bool dacParseDefinitions(const char* text, size_t size, std::vector<DacSourceDef
     std::string line = trimmed(std::string(text + at, end - at));
     at = end + 1;
     number++;
-    if (line.empty() || line[0] == '#') continue;
-    DacSourceDefinition def;
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     std::string reason;
-    if (line.find('\0') != std::string::npos) reason = "it holds a NUL character";
-    else if (parse_definition(line, &def, &reason) && !names.insert(def.name).second)
-      reason = "the data source " + def.name + " is defined twice";
+    if (line.find('\0') != std::string::npos) {
+      reason = "it holds a NUL character";
+    } else if (line[0] == '[') {
+      if (line.back() != ']') reason = "the section name has no ']'";
+      inOdbc = same_key(trimmed(line.substr(1, line.size() - 2)), "ODBC");
+      found = found || inOdbc;
+    } else {
+      size_t eq = line.find('=');
+      if (eq == std::string::npos) reason = "it has no '=' after a key";
+      else if (trimmed(line.substr(0, eq)).empty()) reason = "it has no key before '='";
+      else if (inOdbc) out->emplace_back(trimmed(line.substr(0, eq)), trimmed(line.substr(eq + 1)));
+    }
     if (!reason.empty()) {
       out->clear();
-      *error = "Line " + std::to_string(number) + " of the data-source definitions is refused: " + reason + ".";
+      *error = "line " + std::to_string(number) + " does not read: " + reason + ".";
       return false;
     }
-    out->push_back(std::move(def));
+  }
+  if (!found) {
+    *error = "it has no [ODBC] section.";
+    return false;
   }
   return true;
 }
 
-bool dacFindDefinition(const char* name, DacSourceDefinition* out, std::string* error) {
-  char path[4096] = "";
-  if (vqb_cfg_get(vqbGetConfigOptions(), "DAC/DATA_SOURCES", path, sizeof path) != 0 || path[0] == '\0') {
-    *error = "No data sources are defined: DAC/DATA_SOURCES names no file.";
+std::string dacMaskConnectText(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::string why;
+  if (text.find('=') == std::string::npos) return trimmed(text);
+  if (!dacParseConnectText(text, &pairs, &why)) return "(a connect text)";
+  for (auto& p : pairs)
+    if (secret_key(p.first)) p.second = k_masked;
+  return join_pairs(pairs);
+}
+
+bool dacResolveConnectText(const std::string& text, std::string* connection, std::string* error) {
+  std::string t = trimmed(text);
+  connection->clear();
+  if (t.empty()) {
+    *error = "The connect text names no data source.";
     return false;
   }
-  std::string text;
-  std::vector<DacSourceDefinition> all;
-  errno = 0;
-  if (!read_file(path, &text, error)) return false;
-  if (!dacParseDefinitions(text.data(), text.size(), &all, error)) {
-    *error = std::string(path) + ": " + *error;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  if (t.find('=') == std::string::npos) {
+    pairs.emplace_back("DSN", t);
+  } else if (!dacParseConnectText(t, &pairs, error)) {
+    *error = "The connect text " + dacMaskConnectText(t) + " does not read: " + *error + ".";
     return false;
   }
-  for (DacSourceDefinition& def : all)
-    if (def.name == (name != nullptr ? name : "")) {
-      *out = std::move(def);
-      return true;
+  std::vector<std::pair<std::string, std::string>> out;
+  for (auto& p : pairs) {
+    if (own_key(p.first)) continue;
+    if (same_key(p.first, "DSN")) {
+      std::string file;
+      if (p.second.empty()) {
+        *error = "The connect text " + dacMaskConnectText(t) + " names no data source.";
+        return false;
+      }
+      if (!dsn_file_of(p.second, &file, error)) return false;
+      if (!file.empty()) {
+        out.emplace_back("FILEDSN", file);
+        continue;
+      }
     }
-  *error = std::string("The data source \"") + (name != nullptr ? name : "") + "\" is not defined in " + path + ".";
-  return false;
+    out.push_back(p);
+  }
+  /* Keep the own attributes for the connect; the driver never sees them. */
+  for (auto& p : pairs)
+    if (own_key(p.first)) out.push_back(p);
+  *connection = join_pairs(out);
+  return true;
 }
 
 /* ======================================================================
@@ -245,87 +613,250 @@ bool dacFindDefinition(const char* name, DacSourceDefinition* out, std::string* 
 */
 
 struct DacResultSet::Handle {
-  sqlite3_stmt* stmt = nullptr;
-  ~Handle() { sqlite3_finalize(stmt); }
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  unsigned generation = 0; /* raised by every run of the statement */
+  bool open = false;       /* a cursor of the current run is open */
+  bool foldsToLower = false;
+  bool dynamicTypes = false;
+  struct Column {
+    std::string name;
+    SQLSMALLINT type;
+    SQLSMALLINT digits;
+  };
+  std::vector<Column> columns;
+  ~Handle() {
+    if (stmt != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  }
+  void close() {
+    if (open) SQLFreeStmt(stmt, SQL_CLOSE);
+    open = false;
+  }
+  /* Describes the columns of the run's result; false with *error. */
+  bool describe(std::string* error) {
+    columns.clear();
+    SQLSMALLINT count = 0;
+    if (!SQL_SUCCEEDED(SQLNumResultCols(stmt, &count))) {
+      *error = diagnostics(SQL_HANDLE_STMT, stmt);
+      return false;
+    }
+    for (SQLSMALLINT i = 1; i <= count; i++) {
+      SQLCHAR name[512] = "";
+      SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+      SQLULEN size = 0;
+      if (!SQL_SUCCEEDED(SQLDescribeCol(stmt, (SQLUSMALLINT)i, name, sizeof name, &length, &type, &size, &digits,
+                                        &nullable))) {
+        *error = diagnostics(SQL_HANDLE_STMT, stmt);
+        return false;
+      }
+      std::string text = reinterpret_cast<const char*>(name);
+      /* A name the database folded to lower case is the name as written
+      ** in upper case, as the names of the statements are. */
+      if (foldsToLower && std::none_of(text.begin(), text.end(), [](char c) { return isupper((unsigned char)c); }))
+        for (char& c : text) c = (char)toupper((unsigned char)c);
+      columns.push_back(Column{text, type, digits});
+    }
+    return true;
+  }
 };
 
+DacResultSet::DacResultSet(std::shared_ptr<Handle> handle) : handle_(std::move(handle)) {
+  generation_ = handle_->generation;
+}
+
 DacResultSet::~DacResultSet() {
-  if (handle_ != nullptr && handle_->stmt != nullptr) sqlite3_reset(handle_->stmt);
+  if (handle_ != nullptr && handle_->generation == generation_) handle_->close();
 }
 
 int DacResultSet::next() {
   if (done_) return DAC_END;
-  int rc = sqlite3_step(handle_->stmt);
-  if (rc == SQLITE_ROW) return DAC_ROW;
-  if (rc == SQLITE_DONE) {
+  if (handle_->generation != generation_ || !handle_->open) {
+    error_ = "The statement of the result set has run again or was closed.";
+    return DAC_FAIL;
+  }
+  if (handle_->columns.empty()) {
     done_ = true;
+    handle_->close();
     return DAC_END;
   }
-  error_ = sqlite3_errmsg(sqlite3_db_handle(handle_->stmt));
-  return DAC_FAIL;
+  SQLRETURN rc = SQLFetch(handle_->stmt);
+  if (rc == SQL_NO_DATA) {
+    done_ = true;
+    row_.clear();
+    handle_->close();
+    return DAC_END;
+  }
+  if (!SQL_SUCCEEDED(rc)) {
+    error_ = diagnostics(SQL_HANDLE_STMT, handle_->stmt);
+    return DAC_FAIL;
+  }
+  row_.assign(handle_->columns.size(), VqbDatavar());
+  for (size_t i = 0; i < handle_->columns.size(); i++) {
+    SQLUSMALLINT column = (SQLUSMALLINT)(i + 1);
+    SQLLEN indicator = 0;
+    SQLSMALLINT type = handle_->columns[i].type;
+    if (handle_->dynamicTypes) type = SQL_VARCHAR;
+    bool whole = type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_TINYINT || type == SQL_BIGINT ||
+                 type == SQL_BIT || ((type == SQL_NUMERIC || type == SQL_DECIMAL) && handle_->columns[i].digits == 0);
+    bool real = type == SQL_REAL || type == SQL_FLOAT || type == SQL_DOUBLE || type == SQL_NUMERIC ||
+                type == SQL_DECIMAL;
+    if (whole) {
+      SQLBIGINT v = 0;
+      rc = SQLGetData(handle_->stmt, column, SQL_C_SBIGINT, &v, sizeof v, &indicator);
+      if (SQL_SUCCEEDED(rc) && indicator != SQL_NULL_DATA) row_[i].setInt((int64_t)v);
+    } else if (real) {
+      double v = 0;
+      rc = SQLGetData(handle_->stmt, column, SQL_C_DOUBLE, &v, sizeof v, &indicator);
+      if (SQL_SUCCEEDED(rc) && indicator != SQL_NULL_DATA) row_[i].setReal(v);
+    } else {
+      std::string text;
+      bool isNull = false;
+      rc = read_text(handle_->stmt, column, &text, &isNull) ? SQL_SUCCESS : SQL_ERROR;
+      if (rc == SQL_SUCCESS && !isNull) row_[i] = typed_text(text, handle_->columns[i].type, handle_->dynamicTypes);
+    }
+    if (!SQL_SUCCEEDED(rc)) {
+      error_ = diagnostics(SQL_HANDLE_STMT, handle_->stmt);
+      return DAC_FAIL;
+    }
+  }
+  return DAC_ROW;
 }
 
-int DacResultSet::getColumnCount() { return sqlite3_column_count(handle_->stmt); }
+int DacResultSet::getColumnCount() { return (int)handle_->columns.size(); }
 
 VqbString DacResultSet::getColumnName(int index) {
-  const char* name = sqlite3_column_name(handle_->stmt, index);
-  return name != nullptr ? VqbString(name) : VqbString();
+  if (index < 0 || index >= (int)handle_->columns.size()) return VqbString();
+  return VqbString(handle_->columns[(size_t)index].name.c_str());
 }
 
 VqbDatavar DacResultSet::getValue(int index) {
-  VqbDatavar value;
-  if (done_ || index < 0 || index >= sqlite3_column_count(handle_->stmt)) return value;
-  switch (sqlite3_column_type(handle_->stmt, index)) {
-    case SQLITE_INTEGER: value.setInt(sqlite3_column_int64(handle_->stmt, index)); break;
-    case SQLITE_FLOAT: value.setReal(sqlite3_column_double(handle_->stmt, index)); break;
-    case SQLITE_NULL: break;
-    default: value.assign((const char*)sqlite3_column_text(handle_->stmt, index)); break;
-  }
-  return value;
+  if (done_ || index < 0 || index >= (int)row_.size()) return VqbDatavar();
+  return row_[(size_t)index];
+}
+
+/* A statement's bound values in the buffers handed to the driver. */
+struct DacStatement::Parameters {
+  struct Slot {
+    int declared = -1;   /* the declared type code, -1 none */
+    int size = 0;        /* the declared size */
+    bool set = false;    /* a value was bound */
+    SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR;
+    SQLULEN columnSize = 1;
+    SQLBIGINT integer = 0;
+    double real = 0;
+    std::string text;
+    SQLLEN indicator = SQL_NULL_DATA;
+    bool bound = false;         /* handed to the driver as it is now */
+    const void* boundAt = nullptr;
+  };
+  std::vector<Slot> slots;
+};
+
+DacStatement::DacStatement(std::shared_ptr<DacResultSet::Handle> handle)
+    : handle_(std::move(handle)), params_(new Parameters()) {
+  SQLSMALLINT count = 0;
+  if (SQL_SUCCEEDED(SQLNumParams(handle_->stmt, &count)) && count > 0) params_->slots.resize((size_t)count);
 }
 
 DacStatement::~DacStatement() = default;
 
-bool DacStatement::failed(const char* what) {
-  error_ = std::string(what) + ": " + sqlite3_errmsg(connection_->db_);
-  return false;
-}
-
-bool DacStatement::declareParameter(int index, int, int, int) {
-  if (index < 0 || index >= sqlite3_bind_parameter_count(handle_->stmt)) {
+bool DacStatement::declareParameter(int index, int type, int size, int) {
+  if (index < 0 || index >= (int)params_->slots.size()) {
     error_ = "The statement has no parameter " + std::to_string(index) + ".";
     return false;
   }
+  params_->slots[(size_t)index].declared = type;
+  params_->slots[(size_t)index].size = size > 0 ? size : 0;
+  params_->slots[(size_t)index].bound = false;
   return true;
 }
 
 bool DacStatement::bind(int index, const VqbDatavar& value) {
-  sqlite3_reset(handle_->stmt);
-  if (index < 0 || index >= sqlite3_bind_parameter_count(handle_->stmt)) {
+  if (index < 0 || index >= (int)params_->slots.size()) {
     error_ = "The statement has no parameter " + std::to_string(index) + ".";
     return false;
   }
-  if (bind_value(handle_->stmt, index + 1, value) != SQLITE_OK) return failed("A value cannot be bound");
+  Parameters::Slot& s = params_->slots[(size_t)index];
+  SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR;
+  s.set = true;
+  if (value.isNull()) {
+    /* A null takes the declared type, so that the database reads it as
+    ** one of the column's kind. */
+    int t = s.declared;
+    if (t == VQB_TYPE_INT || t == VQB_TYPE_BOOL) cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT;
+    else if (t == VQB_TYPE_REAL || t == VQB_TYPE_DATE) cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE;
+    s.indicator = SQL_NULL_DATA;
+  } else if (value.type() == VQB_TYPE_INT) {
+    cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT;
+    s.integer = (SQLBIGINT)value.toInt64();
+    s.indicator = 0;
+  } else if (value.type() == VQB_TYPE_REAL || value.type() == VQB_TYPE_DATE) {
+    cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE;
+    s.real = value.toReal();
+    s.indicator = 0;
+  } else {
+    s.text.assign(value.text() != nullptr ? value.text() : "");
+    s.indicator = (SQLLEN)s.text.size();
+  }
+  SQLULEN columnSize = 0;
+  if (cType == SQL_C_CHAR) columnSize = std::max<SQLULEN>({1, (SQLULEN)s.size, (SQLULEN)s.text.size()});
+  const void* at = cType == SQL_C_SBIGINT ? (const void*)&s.integer
+                   : cType == SQL_C_DOUBLE ? (const void*)&s.real
+                                           : (const void*)s.text.data();
+  if (cType != s.cType || sqlType != s.sqlType || columnSize > s.columnSize || at != s.boundAt) s.bound = false;
+  s.cType = cType;
+  s.sqlType = sqlType;
+  if (!s.bound) s.columnSize = columnSize;
+  return true;
+}
+
+bool DacStatement::run() {
+  handle_->close();
+  handle_->generation++;
+  for (size_t i = 0; i < params_->slots.size(); i++) {
+    Parameters::Slot& s = params_->slots[i];
+    if (!s.set) {
+      error_ = "The parameter " + std::to_string(i) + " of the statement has no value.";
+      return false;
+    }
+    if (s.bound) continue;
+    void* at = s.cType == SQL_C_SBIGINT ? (void*)&s.integer
+               : s.cType == SQL_C_DOUBLE ? (void*)&s.real
+                                         : (void*)s.text.data();
+    SQLRETURN rc = SQLBindParameter(handle_->stmt, (SQLUSMALLINT)(i + 1), SQL_PARAM_INPUT, s.cType, s.sqlType,
+                                    s.columnSize, 0, at, s.cType == SQL_C_CHAR ? (SQLLEN)s.text.size() : 0,
+                                    &s.indicator);
+    if (!SQL_SUCCEEDED(rc)) {
+      error_ = "A value cannot be bound: " + diagnostics(SQL_HANDLE_STMT, handle_->stmt);
+      return false;
+    }
+    s.bound = true;
+    s.boundAt = at;
+  }
+  SQLRETURN rc = SQLExecute(handle_->stmt);
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+    error_ = "The statement failed: " + diagnostics(SQL_HANDLE_STMT, handle_->stmt);
+    return false;
+  }
+  handle_->open = true;
   return true;
 }
 
 bool DacStatement::execute(int* rows) {
-  sqlite3_reset(handle_->stmt);
-  int rc;
-  while ((rc = sqlite3_step(handle_->stmt)) == SQLITE_ROW) {
+  if (!run()) return false;
+  if (rows != nullptr) {
+    SQLLEN n = 0;
+    *rows = SQL_SUCCEEDED(SQLRowCount(handle_->stmt, &n)) && n > 0 ? (int)n : 0;
   }
-  if (rc != SQLITE_DONE) {
-    failed("The statement failed");
-    sqlite3_reset(handle_->stmt);
-    return false;
-  }
-  if (rows != nullptr) *rows = sqlite3_changes(connection_->db_);
-  sqlite3_reset(handle_->stmt);
+  handle_->close();
   return true;
 }
 
 DacResultSet* DacStatement::executeQuery() {
-  sqlite3_reset(handle_->stmt);
+  if (!run()) return nullptr;
+  if (!handle_->describe(&error_)) {
+    handle_->close();
+    return nullptr;
+  }
   return new DacResultSet(handle_);
 }
 
@@ -358,6 +889,10 @@ DacColumn* DacTableDefinition::addColumn(const VqbString& name, int type, int si
     error_ = "The column " + name.str() + " has the type code " + std::to_string(type) + ", which has no SQL type.";
     return nullptr;
   }
+  if (dialect_ != nullptr)
+    sql = type == VQB_TYPE_TEXT ? dialect_->textType
+          : type == VQB_TYPE_REAL || type == VQB_TYPE_DATE ? dialect_->realType
+                                                           : dialect_->integerType;
   DacColumn* column = new DacColumn();
   column->name_ = name;
   column->type_ = type;
@@ -415,12 +950,19 @@ VqbString DacTableDefinition::getCreateIndexStatement(int index, const VqbString
     error_ = "The table definition has no index " + std::to_string(index) + ".";
     return VqbString();
   }
-  /* The index lives in the table's schema, so its name carries the schema
-  ** and the table is named without one. */
+  /* SQLite places an index in the table's schema, so its name carries the
+  ** schema and the table is named without one; elsewhere an index is made
+  ** in its table's schema and named without one. */
   std::string name = indexName.str();
-  if (name.find('.') == std::string::npos && !schema_.isEmpty()) name = schema_.str() + "." + name;
-  return VqbString("CREATE INDEX " + index_name(quote_, name) + " ON " + quoted(name_.str()) + " (" +
-                   column->name_.str() + ")");
+  bool attaches = dialect_ == nullptr || dialect_->attaches;
+  if (attaches) {
+    if (name.find('.') == std::string::npos && !schema_.isEmpty()) name = schema_.str() + "." + name;
+    return VqbString("CREATE INDEX " + index_name(quote_, name) + " ON " + quoted(name_.str()) + " (" +
+                     column->name_.str() + ")");
+  }
+  size_t dot = name.find('.');
+  if (dot != std::string::npos) name = name.substr(dot + 1);
+  return VqbString("CREATE INDEX " + quoted(name) + " ON " + tableName() + " (" + column->name_.str() + ")");
 }
 
 VqbString DacTableDefinition::getDropIndexStatement(int index, const VqbString& indexName) {
@@ -497,37 +1039,76 @@ bool DacResultSetInserter::flush() {
 ** Connections
 */
 
-DacConnection* DacConnection::open(const DacSourceDefinition& definition, std::string* error) {
+DacConnection* DacConnection::open(const std::string& connectText, std::string* error) {
+  std::string display = dacMaskConnectText(connectText);
+  std::vector<std::pair<std::string, std::string>> pairs, driver;
+  std::string why;
+  if (!dacParseConnectText(connectText, &pairs, &why)) {
+    *error = "The connect text " + display + " does not read: " + why + ".";
+    return nullptr;
+  }
+  Attributes attributes;
+  if (!read_attributes(pairs, &attributes, &why)) {
+    *error = "The data source " + display + " cannot be connected: " + why;
+    return nullptr;
+  }
+  for (const auto& p : pairs)
+    if (!own_key(p.first)) driver.push_back(p);
+  std::string library = driver_library(attributes.driver);
+  for (const auto& o : k_driver_options)
+    if (library.compare(0, strlen(o.library), o.library) == 0 && find_value(attributes.given, o.key) == nullptr)
+      driver.emplace_back(o.key, o.value);
+  SQLHENV env = environment();
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  if (env == SQL_NULL_HENV || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+    *error = "The data source " + display + " cannot be connected: no ODBC environment can be made.";
+    return nullptr;
+  }
+  SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, (SQLPOINTER)30, 0);
+  std::string text = join_pairs(driver);
+  SQLRETURN rc = SQLDriverConnect(dbc, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, nullptr, 0, nullptr,
+                                  SQL_DRIVER_NOPROMPT);
+  if (!SQL_SUCCEEDED(rc)) {
+    *error = "The data source " + display + " cannot be connected: " + diagnostics(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    return nullptr;
+  }
   DacConnection* c = new DacConnection();
-  c->definition_ = definition;
-  struct stat st;
-  if (stat(definition.file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    *error = "The data source " + definition.name + " cannot be connected: its file " + definition.file +
-             " does not exist.";
+  c->dbc_ = dbc;
+  c->display_ = display;
+  char info[512] = "";
+  SQLSMALLINT length = 0;
+  if (SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DBMS_NAME, info, sizeof info, &length))) c->dbms_ = info;
+  c->dialect_ = dialect_of(c->dbms_);
+  info[0] = '\0';
+  if (SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_IDENTIFIER_QUOTE_CHAR, info, sizeof info, &length)))
+    c->quote_ = trimmed(info);
+  info[0] = '\0';
+  c->catalog_ = !c->dialect_->oneCatalog &&
+                SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_CATALOG_NAME, info, sizeof info, &length)) && info[0] == 'Y';
+  SQLUINTEGER counts = 0;
+  c->arrays_ = SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_PARAM_ARRAY_ROW_COUNTS, &counts, sizeof counts, nullptr)) &&
+               (counts == SQL_PARC_BATCH || counts == SQL_PARC_NO_BATCH);
+  c->kind_ = attributes.kind >= 0 ? attributes.kind : c->dialect_->kind;
+  c->bulk_ = attributes.bulk;
+  if (attributes.quoteGiven) c->quote_ = attributes.quote;
+  if (attributes.catalogs >= 0) c->catalog_ = attributes.catalogs == 1;
+  if (!attributes.attach.empty() && !c->dialect_->attaches) {
+    *error = "The data source " + display + " cannot be connected: only SQLite attaches files (Attach).";
     delete c;
     return nullptr;
   }
-  bool ok = sqlite3_open_v2(definition.file.c_str(), &c->db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-  if (ok) {
-    sqlite3_busy_timeout(c->db_, 10000);
-    /* A file that is not a SQLite database fails its first read. */
-    ok = sqlite3_exec(c->db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  for (size_t i = 0; ok && i < definition.attach.size(); i++) {
-    sqlite3_stmt* stmt = nullptr;
-    std::string sql = "ATTACH DATABASE ? AS \"" + definition.attach[i].first + "\"";
-    ok = sqlite3_prepare_v2(c->db_, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK;
-    if (ok) {
-      sqlite3_bind_text(stmt, 1, definition.attach[i].second.c_str(), -1, SQLITE_TRANSIENT);
-      ok = sqlite3_step(stmt) == SQLITE_DONE;
+  for (const auto& one : attributes.attach) {
+    DacStatement* s = c->prepare(VqbString(("ATTACH DATABASE ? AS \"" + one.first + "\"").c_str()));
+    bool ok = s != nullptr && s->bind(0, VqbDatavar::owning(one.second.c_str())) && s->execute(nullptr);
+    if (!ok) {
+      *error = "The data source " + display + " cannot attach " + one.first + ": " +
+               (s != nullptr ? s->getLastError().str() : c->error_);
+      if (s != nullptr) s->release();
+      delete c;
+      return nullptr;
     }
-    sqlite3_finalize(stmt);
-  }
-  if (!ok) {
-    *error = "The data source " + definition.name + " cannot be connected: " +
-             (c->db_ != nullptr ? sqlite3_errmsg(c->db_) : "out of memory");
-    delete c;
-    return nullptr;
+    s->release();
   }
   char log[4096] = "";
   if (vqb_cfg_get(vqbGetConfigOptions(), "DAC/STATEMENT_LOG", log, sizeof log) == 0 && log[0] != '\0')
@@ -536,8 +1117,23 @@ DacConnection* DacConnection::open(const DacSourceDefinition& definition, std::s
 }
 
 DacConnection::~DacConnection() {
-  if (db_ != nullptr) sqlite3_close_v2(db_);
+  if (dbc_ != nullptr) {
+    if (inTransaction_) endTransaction(false);
+    SQLDisconnect((SQLHDBC)dbc_);
+    SQLFreeHandle(SQL_HANDLE_DBC, (SQLHDBC)dbc_);
+  }
   if (logFd_ >= 0) ::close(logFd_);
+}
+
+const char* DacConnection::getSqlType(int type) const {
+  switch (type) {
+    case VQB_TYPE_BOOL:
+    case VQB_TYPE_INT: return dialect_->integerType;
+    case VQB_TYPE_REAL:
+    case VQB_TYPE_DATE: return dialect_->realType;
+    case VQB_TYPE_TEXT: return dialect_->textType;
+    default: return nullptr;
+  }
 }
 
 void DacConnection::log(const std::string& sql) {
@@ -552,7 +1148,7 @@ void DacConnection::log(const std::string& sql) {
 }
 
 std::string DacConnection::dialect(const std::string& sql) const {
-  if (definition_.kind != 14) return sql;
+  if (kind_ != 14 || !dialect_->attaches) return sql;
   std::string text = sql;
   size_t at = text.find(k_identity_type);
   if (at != std::string::npos) {
@@ -573,77 +1169,151 @@ std::string DacConnection::dialect(const std::string& sql) const {
   return text;
 }
 
-bool DacConnection::runPlain(const char* sql) {
+bool DacConnection::runPlain(const std::string& sql, std::string* error) {
   log(sql);
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-  error_ = sqlite3_errmsg(db_);
-  return false;
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, (SQLHDBC)dbc_, &stmt))) {
+    *error = diagnostics(SQL_HANDLE_DBC, (SQLHDBC)dbc_);
+    return false;
+  }
+  SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), SQL_NTS);
+  bool ok = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+  if (!ok) *error = diagnostics(SQL_HANDLE_STMT, stmt);
+  SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  return ok;
 }
 
-bool DacConnection::beginTransaction() { return runPlain("BEGIN TRANSACTION"); }
+bool DacConnection::beginTransaction() {
+  log("BEGIN TRANSACTION");
+  if (inTransaction_) {
+    error_ = "A transaction of the connection is open already.";
+    return false;
+  }
+  SQLRETURN rc = SQLSetConnectAttr((SQLHDBC)dbc_, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0);
+  if (!SQL_SUCCEEDED(rc)) {
+    error_ = diagnostics(SQL_HANDLE_DBC, (SQLHDBC)dbc_);
+    return false;
+  }
+  inTransaction_ = true;
+  return true;
+}
 
-bool DacConnection::commit() { return runPlain("COMMIT TRANSACTION"); }
+bool DacConnection::endTransaction(bool commit) {
+  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, (SQLHDBC)dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK);
+  bool ok = SQL_SUCCEEDED(rc);
+  if (!ok) error_ = diagnostics(SQL_HANDLE_DBC, (SQLHDBC)dbc_);
+  /* A driver may answer a commit on a connection it lost with success:
+  ** nothing of the transaction reached the database then. */
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  if (ok && commit && SQL_SUCCEEDED(SQLGetConnectAttr((SQLHDBC)dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+      dead == SQL_CD_TRUE) {
+    error_ = "SQLSTATE 08S01: the connection to the database was lost; the transaction was not committed.";
+    ok = false;
+  }
+  /* After a failed commit nothing of the transaction is kept either. */
+  if (!ok && commit) SQLEndTran(SQL_HANDLE_DBC, (SQLHDBC)dbc_, SQL_ROLLBACK);
+  SQLSetConnectAttr((SQLHDBC)dbc_, SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_ON, 0);
+  inTransaction_ = false;
+  return ok;
+}
 
-bool DacConnection::rollback() { return runPlain("ROLLBACK TRANSACTION"); }
+bool DacConnection::commit() {
+  log("COMMIT TRANSACTION");
+  if (!inTransaction_) {
+    error_ = "No transaction of the connection is open.";
+    return false;
+  }
+  return endTransaction(true);
+}
+
+bool DacConnection::rollback() {
+  log("ROLLBACK TRANSACTION");
+  if (!inTransaction_) {
+    error_ = "No transaction of the connection is open.";
+    return false;
+  }
+  return endTransaction(false);
+}
 
 DacStatement* DacConnection::prepare(const VqbString& sql) {
   log(sql.str());
-  auto handle = std::make_shared<DacResultSet::Handle>();
   std::string text = dialect(sql.str());
-  if (sqlite3_prepare_v2(db_, text.c_str(), (int)text.size(), &handle->stmt, nullptr) != SQLITE_OK ||
-      handle->stmt == nullptr) {
-    error_ = handle->stmt == nullptr && sqlite3_errcode(db_) == SQLITE_OK ? "The statement text is empty."
-                                                                           : sqlite3_errmsg(db_);
+  if (trimmed(text).empty()) {
+    error_ = "The statement text is empty.";
     return nullptr;
   }
-  return new DacStatement(this, std::move(handle));
+  auto handle = std::make_shared<DacResultSet::Handle>();
+  handle->foldsToLower = dialect_->foldsToLower;
+  handle->dynamicTypes = dialect_->dynamicTypes;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, (SQLHDBC)dbc_, &handle->stmt))) {
+    handle->stmt = SQL_NULL_HSTMT;
+    error_ = diagnostics(SQL_HANDLE_DBC, (SQLHDBC)dbc_);
+    return nullptr;
+  }
+  if (!SQL_SUCCEEDED(SQLPrepare(handle->stmt, (SQLCHAR*)text.c_str(), (SQLINTEGER)text.size()))) {
+    error_ = diagnostics(SQL_HANDLE_STMT, handle->stmt);
+    return nullptr;
+  }
+  return new DacStatement(std::move(handle));
 }
 
 DacResultSet* DacConnection::openResultSet(const VqbString& sql) {
   DacStatement* statement = prepare(sql);
   if (statement == nullptr) return nullptr;
   DacResultSet* results = statement->executeQuery();
+  if (results == nullptr) error_ = statement->getLastError().str();
   statement->release();
   return results;
 }
 
 DacTableDefinition* DacConnection::getTableDefinition(const VqbString& name, const VqbString& schema,
                                                       const VqbString& third) {
-  DacTableDefinition* def = new DacTableDefinition(definition_.quote);
+  DacTableDefinition* def = new DacTableDefinition(quote_, dialect_);
   if (name.isEmpty() && schema.isEmpty() && third.isEmpty()) return def;
   def->setName(name);
   def->setSchema(schema);
-  /* The catalogue of the schema; names are bound, the schema is quoted. */
-  std::string sql = "SELECT name, type FROM ";
-  if (!schema.isEmpty()) {
-    std::string s = schema.str();
-    if (s.find('"') != std::string::npos) {
-      error_ = "The schema name " + s + " is not a name.";
-      def->release();
-      return nullptr;
+  /* The catalogue of the schema; names are bound, SQLite's schema is
+  ** quoted. */
+  char sql[1024];
+  std::string where;
+  if (dialect_->attaches) {
+    if (!schema.isEmpty()) {
+      if (schema.str().find('"') != std::string::npos) {
+        error_ = "The schema name " + schema.str() + " is not a name.";
+        def->release();
+        return nullptr;
+      }
+      where = "\"" + schema.str() + "\".";
     }
-    sql += "\"" + s + "\".";
+  } else {
+    where = schema.isEmpty() ? dialect_->columnsInOwn : dialect_->columnsInSchema;
   }
-  sql += "pragma_table_info(?) ORDER BY cid";
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-    error_ = sqlite3_errmsg(db_);
+  snprintf(sql, sizeof sql, dialect_->columnsQuery, where.c_str());
+  DacStatement* statement = prepare(VqbString(sql));
+  bool ok = statement != nullptr;
+  int at = 0;
+  if (ok && !dialect_->attaches && !schema.isEmpty()) ok = statement->bind(at++, VqbDatavar::owning(schema.c_str()));
+  ok = ok && statement->bind(at, VqbDatavar::owning(name.c_str()));
+  DacResultSet* rows = ok ? statement->executeQuery() : nullptr;
+  if (rows == nullptr) {
+    if (statement != nullptr) error_ = statement->getLastError().str();
+    if (statement != nullptr) statement->release();
     def->release();
     return nullptr;
   }
-  sqlite3_bind_text(stmt, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
-    std::string type = (const char*)sqlite3_column_text(stmt, 1);
+  while (rows->next() == DAC_ROW) {
+    std::string type = rows->getValue(1).asString().str();
     for (char& ch : type) ch = (char)toupper((unsigned char)ch);
     int code = type.find("INT") != std::string::npos ? VQB_TYPE_INT
                : type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
-                       type.find("DOUB") != std::string::npos
+                       type.find("DOUB") != std::string::npos || type.find("NUMERIC") != std::string::npos
                    ? VQB_TYPE_REAL
                    : VQB_TYPE_TEXT;
-    DacColumn* column = def->addColumn(VqbString((const char*)sqlite3_column_text(stmt, 0)), code, 0);
+    DacColumn* column = def->addColumn(rows->getValue(0).asString(), code, 0);
     if (column != nullptr) column->setSqlType(VqbString(type));
   }
-  sqlite3_finalize(stmt);
+  rows->release();
+  statement->release();
   if (def->getColumnCount() == 0) {
     error_ = "The table " + name.str() + " does not exist.";
     def->release();
@@ -657,13 +1327,26 @@ bool DacConnection::getInfo(int item, VqbDatavar* value) {
     error_ = "The data source has no information item " + std::to_string(item) + ".";
     return false;
   }
-  value->setBool(definition_.catalog);
+  value->setBool(catalog_);
   return true;
 }
 
 bool DacConnection::setCatalog(const VqbString& catalog) {
   log("-- catalog " + catalog.str());
-  return true;
+  SQLRETURN rc = SQLSetConnectAttr((SQLHDBC)dbc_, SQL_ATTR_CURRENT_CATALOG, (SQLPOINTER)catalog.c_str(), SQL_NTS);
+  if (!SQL_SUCCEEDED(rc)) {
+    error_ = "The catalog " + catalog.str() + " cannot be switched to: " + diagnostics(SQL_HANDLE_DBC, (SQLHDBC)dbc_);
+    return false;
+  }
+  /* A driver may take the attribute and stay where it is. */
+  char now[1024] = "";
+  SQLINTEGER length = 0;
+  if (SQL_SUCCEEDED(SQLGetConnectAttr((SQLHDBC)dbc_, SQL_ATTR_CURRENT_CATALOG, now, sizeof now, &length)) &&
+      strcasecmp(now, catalog.c_str()) == 0)
+    return true;
+  error_ = "The catalog " + catalog.str() + " cannot be switched to: the connection stays in " +
+           (now[0] != '\0' ? std::string(now) : std::string("its database")) + ".";
+  return false;
 }
 
 /* Splits "<head> <table> (<columns>) <tail>" of an INSERT, or "SELECT
@@ -695,8 +1378,8 @@ static int count_columns(const std::string& columns) {
 
 DacBatchInserter* DacConnection::createBatchInserter(const VqbString& insert, int rowsPerBatch) {
   std::string table, columns;
-  if (definition_.bulk != DAC_BULK_STATEMENT) {
-    error_ = "The data source " + definition_.name + " has no statement inserter.";
+  if (bulk_ != DAC_BULK_STATEMENT) {
+    error_ = "The data source " + display_ + " has no statement inserter.";
     return nullptr;
   }
   if (!split_insert(insert.str(), &table, &columns) || rowsPerBatch < 1) {
@@ -709,8 +1392,8 @@ DacBatchInserter* DacConnection::createBatchInserter(const VqbString& insert, in
 
 DacResultSetInserter* DacConnection::createResultSetInserter(const VqbString& query, int rowsPerBatch) {
   std::string table, columns;
-  if (definition_.bulk != DAC_BULK_RESULT_SET) {
-    error_ = "The data source " + definition_.name + " has no result-set inserter.";
+  if (bulk_ != DAC_BULK_RESULT_SET) {
+    error_ = "The data source " + display_ + " has no result-set inserter.";
     return nullptr;
   }
   if (!split_query(query.str(), &table, &columns) || rowsPerBatch < 1) {
@@ -721,49 +1404,135 @@ DacResultSetInserter* DacConnection::createResultSetInserter(const VqbString& qu
   return new DacResultSetInserter(this, table, columns, count_columns(columns), rowsPerBatch);
 }
 
+namespace {
+
+/* The column buffers of one array execution: a column of whole numbers
+** as 64-bit integers, of numbers as reals, of anything else as texts of
+** the column's widest length. */
+struct ArrayColumn {
+  SQLSMALLINT cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT;
+  size_t width = 1;
+  std::vector<SQLBIGINT> integers;
+  std::vector<double> reals;
+  std::vector<char> texts;
+  std::vector<SQLLEN> indicators;
+};
+
+}  // namespace
+
 bool DacConnection::writeRows(const std::string& table, const std::string& columns, int columnCount,
                               const std::vector<std::vector<VqbDatavar>>& rows, std::string* error) {
   if (rows.empty()) return true;
-  bool outer = sqlite3_get_autocommit(db_) != 0;
-  const char* begin = outer ? "BEGIN TRANSACTION" : "SAVEPOINT dac_batch";
-  if (sqlite3_exec(db_, begin, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    *error = sqlite3_errmsg(db_);
+  bool outer = !inTransaction_;
+  if (outer ? !beginTransaction() : !runPlain("SAVEPOINT dac_batch", &error_)) {
+    *error = error_;
     return false;
   }
-  int per = std::max(1, std::min(k_rows_per_insert, k_params_per_insert / std::max(1, columnCount)));
-  std::string group = "(";
-  for (int c = 0; c < columnCount; c++) group += c == 0 ? "?" : ",?";
-  group += ")";
-  bool ok = true;
-  sqlite3_stmt* stmt = nullptr;
-  int prepared = 0; /* rows of the prepared statement */
-  for (size_t at = 0; ok && at < rows.size();) {
-    int n = (int)std::min<size_t>((size_t)per, rows.size() - at);
-    if (n != prepared) {
-      sqlite3_finalize(stmt);
-      stmt = nullptr;
-      std::string sql = "INSERT INTO " + table + " (" + columns + ") VALUES " + group;
-      for (int r = 1; r < n; r++) sql += "," + group;
-      ok = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK;
-      prepared = n;
-      if (!ok) break;
-    }
-    int p = 1;
-    for (int r = 0; r < n; r++)
+  std::string marks;
+  for (int c = 0; c < columnCount; c++) marks += c == 0 ? "?" : ",?";
+  std::string sql = "INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")";
+  auto handle = std::make_shared<DacResultSet::Handle>();
+  bool ok = SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, (SQLHDBC)dbc_, &handle->stmt));
+  if (!ok) handle->stmt = SQL_NULL_HSTMT;
+  ok = ok && SQL_SUCCEEDED(SQLPrepare(handle->stmt, (SQLCHAR*)sql.c_str(), SQL_NTS));
+  if (!ok) *error = handle->stmt != SQL_NULL_HSTMT ? diagnostics(SQL_HANDLE_STMT, handle->stmt)
+                                                   : diagnostics(SQL_HANDLE_DBC, (SQLHDBC)dbc_);
+  if (ok && arrays_) {
+    /* One execution per at most k_max_array_rows rows. */
+    for (size_t at = 0; ok && at < rows.size(); at += k_max_array_rows) {
+      size_t n = std::min(rows.size() - at, (size_t)k_max_array_rows);
+      std::vector<ArrayColumn> buffers((size_t)columnCount);
       for (int c = 0; c < columnCount; c++) {
-        const std::vector<VqbDatavar>& row = rows[at + (size_t)r];
-        bind_value(stmt, p++, (size_t)c < row.size() ? row[(size_t)c] : VqbDatavar());
+        ArrayColumn& b = buffers[(size_t)c];
+        bool whole = true, number = true;
+        for (size_t r = 0; r < n; r++) {
+          const std::vector<VqbDatavar>& row = rows[at + r];
+          if ((size_t)c >= row.size() || row[(size_t)c].isNull()) continue;
+          int t = row[(size_t)c].type();
+          if (t != VQB_TYPE_INT) whole = false;
+          if (t != VQB_TYPE_INT && t != VQB_TYPE_REAL && t != VQB_TYPE_DATE) number = false;
+          if (!number) b.width = std::max(b.width, strlen(row[(size_t)c].text() ? row[(size_t)c].text() : "") + 1);
+        }
+        if (!number) {
+          /* Texts of every value of the column, numbers in their text form. */
+          for (size_t r = 0; r < n; r++) {
+            const std::vector<VqbDatavar>& row = rows[at + r];
+            if ((size_t)c < row.size() && !row[(size_t)c].isNull())
+              b.width = std::max(b.width, strlen(row[(size_t)c].text() ? row[(size_t)c].text() : "") + 1);
+          }
+          b.cType = SQL_C_CHAR, b.sqlType = SQL_VARCHAR;
+          b.texts.assign(n * b.width, '\0');
+        } else if (!whole) {
+          b.cType = SQL_C_DOUBLE, b.sqlType = SQL_DOUBLE;
+          b.reals.assign(n, 0.0);
+        } else {
+          b.integers.assign(n, 0);
+        }
+        b.indicators.assign(n, SQL_NULL_DATA);
+        for (size_t r = 0; r < n; r++) {
+          const std::vector<VqbDatavar>& row = rows[at + r];
+          if ((size_t)c >= row.size() || row[(size_t)c].isNull()) continue;
+          const VqbDatavar& v = row[(size_t)c];
+          if (b.cType == SQL_C_SBIGINT) {
+            b.integers[r] = (SQLBIGINT)v.toInt64();
+            b.indicators[r] = 0;
+          } else if (b.cType == SQL_C_DOUBLE) {
+            b.reals[r] = v.toReal();
+            b.indicators[r] = 0;
+          } else {
+            const char* t = v.text() != nullptr ? v.text() : "";
+            size_t len = strlen(t);
+            memcpy(&b.texts[r * b.width], t, len);
+            b.indicators[r] = (SQLLEN)len;
+          }
+        }
       }
-    ok = sqlite3_step(stmt) == SQLITE_DONE;
-    sqlite3_reset(stmt);
-    at += (size_t)n;
+      std::vector<SQLUSMALLINT> status(n, 0);
+      SQLULEN processed = 0;
+      ok = SQL_SUCCEEDED(SQLSetStmtAttr(handle->stmt, SQL_ATTR_PARAM_BIND_TYPE, (SQLPOINTER)SQL_PARAM_BIND_BY_COLUMN, 0)) &&
+           SQL_SUCCEEDED(SQLSetStmtAttr(handle->stmt, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)(SQLULEN)n, 0)) &&
+           SQL_SUCCEEDED(SQLSetStmtAttr(handle->stmt, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0)) &&
+           SQL_SUCCEEDED(SQLSetStmtAttr(handle->stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0));
+      for (int c = 0; ok && c < columnCount; c++) {
+        ArrayColumn& b = buffers[(size_t)c];
+        void* at_ = b.cType == SQL_C_SBIGINT ? (void*)b.integers.data()
+                    : b.cType == SQL_C_DOUBLE ? (void*)b.reals.data()
+                                              : (void*)b.texts.data();
+        ok = SQL_SUCCEEDED(SQLBindParameter(handle->stmt, (SQLUSMALLINT)(c + 1), SQL_PARAM_INPUT, b.cType, b.sqlType,
+                                            b.cType == SQL_C_CHAR ? b.width : 0, 0, at_,
+                                            b.cType == SQL_C_CHAR ? (SQLLEN)b.width : 0, b.indicators.data()));
+      }
+      SQLRETURN rc = ok ? SQLExecute(handle->stmt) : SQL_ERROR;
+      ok = ok && (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) && processed == n;
+      for (size_t r = 0; ok && r < n; r++)
+        if (status[r] == SQL_PARAM_ERROR) ok = false;
+      if (!ok) *error = diagnostics(SQL_HANDLE_STMT, handle->stmt);
+      SQLFreeStmt(handle->stmt, SQL_RESET_PARAMS);
+      SQLSetStmtAttr(handle->stmt, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+      SQLSetStmtAttr(handle->stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+    }
+  } else if (ok) {
+    /* Row by row with the one prepared statement. */
+    DacStatement statement(handle);
+    for (size_t r = 0; ok && r < rows.size(); r++) {
+      for (int c = 0; ok && c < columnCount; c++)
+        ok = statement.bind(c, (size_t)c < rows[r].size() ? rows[r][(size_t)c] : VqbDatavar());
+      ok = ok && statement.execute(nullptr);
+      if (!ok) *error = statement.getLastError().str();
+    }
   }
-  if (!ok) *error = sqlite3_errmsg(db_);
-  sqlite3_finalize(stmt);
-  const char* end = outer ? (ok ? "COMMIT TRANSACTION" : "ROLLBACK TRANSACTION")
-                          : (ok ? "RELEASE dac_batch" : "ROLLBACK TO dac_batch; RELEASE dac_batch");
-  if (sqlite3_exec(db_, end, nullptr, nullptr, nullptr) != SQLITE_OK && ok) {
-    *error = sqlite3_errmsg(db_);
+  handle.reset();
+  std::string why;
+  if (outer) {
+    if (!endTransaction(ok) && ok) {
+      *error = error_;
+      ok = false;
+    }
+  } else if (!ok) {
+    runPlain("ROLLBACK TO SAVEPOINT dac_batch", &why);
+    runPlain("RELEASE SAVEPOINT dac_batch", &why);
+  } else if (!runPlain("RELEASE SAVEPOINT dac_batch", &why)) {
+    *error = why;
     ok = false;
   }
   return ok;
@@ -776,23 +1545,18 @@ bool DacConnection::writeRows(const std::string& table, const std::string& colum
 DacDataSource* dacCreateDataSource(int flags) { return flags == 0 ? new DacDataSource() : nullptr; }
 
 bool DacDataSource::resolveConnectText(const VqbString& text, VqbString* connection, int, int) {
-  std::string name = connect_name(text.str());
-  DacSourceDefinition def;
-  if (name.empty()) {
-    error_ = "The connect text names no data source.";
-    return false;
-  }
-  if (!dacFindDefinition(name.c_str(), &def, &error_)) return false;
-  *connection = VqbString("DSN=" + name);
+  std::string resolved;
+  if (!dacResolveConnectText(text.isNull() ? std::string() : text.str(), &resolved, &error_)) return false;
+  *connection = VqbString(resolved.c_str());
   return true;
 }
 
 DacConnection* DacDataSource::connect(const VqbString& connection, int, int) {
-  return dacConnect(connect_name(connection.str()).c_str(), &error_);
+  return DacConnection::open(connection.isNull() ? std::string() : connection.str(), &error_);
 }
 
-DacConnection* dacConnect(const char* name, std::string* error) {
-  DacSourceDefinition def;
-  if (!dacFindDefinition(name, &def, error)) return nullptr;
-  return DacConnection::open(def, error);
+DacConnection* dacConnect(const char* text, std::string* error) {
+  std::string resolved;
+  if (!dacResolveConnectText(text != nullptr ? text : "", &resolved, error)) return nullptr;
+  return DacConnection::open(resolved, error);
 }

@@ -1,19 +1,41 @@
 /*
-** Stand-in for the outside data-access library (dataaccess): named data
-** sources, their connections, statements with bound parameters, forward
-** result sets, table definitions, the two bulk inserters and the data
-** source object that resolves connect texts. Behind every data source is a
-** SQLite file; the definition of a data source says which file, which
-** data-source kind and identifier quote the connection reports, which bulk
-** kind it offers, whether it switches catalogs and which further files it
-** attaches under a schema name (so that a schema qualifier reaches a table).
+** The data-access layer over ODBC (unixODBC and its drivers): data sources,
+** their connections, statements with bound parameters, forward result
+** sets, table definitions, the two bulk inserters and the data source
+** object that resolves connect texts. SQLite files are reached through the
+** SQLite ODBC driver, servers such as PostgreSQL through theirs.
 **
-** Definitions. The file named by DAC/DATA_SOURCES holds one data source a
-** line: "name = file=<path>;kind=<n>;quote=<text>;bulk=<0|1|2>;
-** catalog=<yes|no>;attach=<schema>:<path>,...". Empty lines and lines that
-** begin with '#' are skipped; every key but file may be left out. An
-** unknown key or a malformed line refuses the whole file with a text that
-** names the line.
+** Connect texts. A connect text is a data source name, "DSN=<name>" (a
+** further ";key=value" is kept), or a full ODBC connection string
+** ("DRIVER={...};Database=...", "FILEDSN=<path>"). A name is looked up
+** first in the DSN directory (DAC/DSN, by default etc/vqtkdsn of the
+** installation home VQEXEC_HOME, as the server lists it): the file
+** "<name>" or "<name>.dsn"
+** there is an odbc.ini-style file whose [ODBC] section describes the data
+** source, handed to unixODBC as FILEDSN=<path>; a name without such a file
+** is a data source of unixODBC's own odbc.ini files. Names hold no '/' and
+** do not begin with '.'.
+**
+** Data-source attributes of this layer, read from the DSN file, the odbc.ini
+** section or the connection string (and never passed to a driver):
+** "DataSourceKind" (the kind the connection reports instead of its
+** database's), "BulkKind" (0, 1 or 2 instead of 1), "IdentifierQuote" and
+** "Catalogs" (yes or no) instead of the driver's SQL_IDENTIFIER_QUOTE_CHAR
+** and SQL_CATALOG_NAME, and, for SQLite, "Attach" ("<schema>:<path>,...":
+** further files attached under a schema name, so that a qualified name
+** "S"."T" reaches table T of that file).
+**
+** Dialects. What differs between databases (the kind a connection reports,
+** the SQL types of type codes, the catalogue query of table definitions,
+** how result-set column names are cased) is decided from SQL_DBMS_NAME in
+** one table of dataaccess.cc.
+**
+** Credentials. The values of password attributes (PWD, Password and every
+** key holding "PWD" or "PASS") of a connect text never reach a message or
+** the statement log: dacMaskConnectText writes them as "*****".
+**
+** Errors. Every failure of a driver call leaves the driver's SQLSTATE and
+** message text in the object's last error: "SQLSTATE <s>: <text>".
 **
 ** Statement log. When DAC/STATEMENT_LOG names a file, every connection
 ** appends each statement text it prepares or runs, as the caller gave it,
@@ -37,9 +59,6 @@
 
 #include "baseclass.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 /* Answers of DacResultSet::next. */
 #define DAC_ROW 0   /* a row is current */
 #define DAC_END 1   /* no more rows */
@@ -53,24 +72,26 @@ struct sqlite3_stmt;
 /* Information item of DacConnection::getInfo: catalog switching. */
 #define DAC_INFO_CATALOG 8
 
-/* One data source of the definitions file. */
-struct DacSourceDefinition {
-  std::string name;
-  std::string file;
-  int kind = 0;
-  std::string quote = "\"";
-  int bulk = DAC_BULK_NONE;
-  bool catalog = false;
-  std::vector<std::pair<std::string, std::string>> attach; /* schema, path */
-};
-
-/* Reads a definitions text; false with *error naming the first bad line
-** (out is then empty). */
-bool dacParseDefinitions(const char* text, size_t size, std::vector<DacSourceDefinition>* out,
+/* The pairs of an ODBC connection string ("key=value;...", a value may be
+** braced "{...}" with "}}" for a '}'); false with *error for a text that
+** does not read. Keys keep their case; spaces around keys and unbraced
+** values are dropped. */
+bool dacParseConnectText(const std::string& text, std::vector<std::pair<std::string, std::string>>* out,
                          std::string* error);
-/* The definition of a data source in the file of DAC/DATA_SOURCES; false
-** with *error when the key, the file or the name is missing. */
-bool dacFindDefinition(const char* name, DacSourceDefinition* out, std::string* error);
+/* The pairs of the [ODBC] section of a DSN file's text (odbc.ini style:
+** "[section]" lines, "key = value" lines, ';' and '#' comment lines); false
+** with *error naming the line for a text that does not read or has no such
+** section. */
+bool dacParseDsnFile(const char* text, size_t size, std::vector<std::pair<std::string, std::string>>* out,
+                     std::string* error);
+/* A connect text with the value of every password attribute replaced by
+** "*****"; a text that does not read as pairs is written as "(a connect
+** text)" when it holds a '='. */
+std::string dacMaskConnectText(const std::string& text);
+/* Resolves a connect text into the connection string handed to unixODBC
+** (the DSN directory's file as FILEDSN=, this layer's own attributes
+** left out); false with *error (credentials masked). */
+bool dacResolveConnectText(const std::string& text, std::string* connection, std::string* error);
 
 class DacConnection;
 
@@ -89,10 +110,12 @@ class DacResultSet {
   friend class DacStatement;
   friend class DacConnection;
   struct Handle;
-  explicit DacResultSet(std::shared_ptr<Handle> handle) : handle_(std::move(handle)) {}
+  explicit DacResultSet(std::shared_ptr<Handle> handle);
   ~DacResultSet();
   std::shared_ptr<Handle> handle_;
+  unsigned generation_ = 0; /* the run of the statement this result set reads */
   bool done_ = false;
+  std::vector<VqbDatavar> row_; /* the current row, read whole at the fetch */
   std::string error_;
 };
 
@@ -113,12 +136,14 @@ class DacStatement {
 
  private:
   friend class DacConnection;
-  DacStatement(DacConnection* connection, std::shared_ptr<DacResultSet::Handle> handle)
-      : connection_(connection), handle_(std::move(handle)) {}
+  struct Parameters;
+  explicit DacStatement(std::shared_ptr<DacResultSet::Handle> handle);
   ~DacStatement();
-  bool failed(const char* what);
-  DacConnection* connection_;
+  /* Runs the prepared statement with the bound values; false with the
+  ** driver's text in error_. */
+  bool run();
   std::shared_ptr<DacResultSet::Handle> handle_;
+  std::unique_ptr<Parameters> params_;
   std::string error_;
 };
 
@@ -164,17 +189,20 @@ class DacTableDefinition {
   VqbString getDropIndexStatement(int index, const VqbString& indexName);
   VqbString getDropTableStatement();
   void release() { delete this; }
-  /* The SQL type of a type code; false for another code. */
+  /* The SQL type of a type code in SQL that every supported database takes
+  ** (INTEGER, REAL, TEXT); false for another code. A table definition of a
+  ** connection takes its database's types instead. */
   static bool sqlTypeOf(int type, VqbString* text);
 
  private:
   friend class DacConnection;
-  explicit DacTableDefinition(const std::string& quote) : quote_(quote) {}
+  DacTableDefinition(const std::string& quote, const struct DacDialect* dialect) : quote_(quote), dialect_(dialect) {}
   ~DacTableDefinition();
   std::string quoted(const std::string& name) const;
   std::string tableName() const;
   DacColumn* indexColumn(int index);
   std::string quote_;
+  const struct DacDialect* dialect_;
   VqbString name_ = "";
   VqbString schema_ = "";
   std::vector<DacColumn*> columns_;
@@ -230,15 +258,31 @@ class DacResultSetInserter {
 /* An open connection to one data source. */
 class DacConnection {
  public:
-  /* Opens the data source of the definition: its file (which must be a
-  ** SQLite database) and its attachments; none with *error. */
-  static DacConnection* open(const DacSourceDefinition& definition, std::string* error);
+  /* Connects the connect text (resolved by dacResolveConnectText); none
+  ** with *error naming the connect text with its credentials masked and
+  ** carrying the driver's SQLSTATE and text. */
+  static DacConnection* open(const std::string& connectText, std::string* error);
   void release() { delete this; }
   VqbString getLastError() { return VqbString(error_); }
-  VqbString getIdentifierQuote() { return VqbString(definition_.quote); }
-  int getDataSourceKind() { return definition_.kind; }
-  int getBulkKind() { return definition_.bulk; }
-  const DacSourceDefinition& getDefinition() const { return definition_; }
+  /* The identifier quote (SQL_IDENTIFIER_QUOTE_CHAR, or the data source's
+  ** IdentifierQuote); empty when the database has none. */
+  VqbString getIdentifierQuote() { return VqbString(quote_); }
+  /* The data-source kind: the dialect's (0 SQLite, 17 PostgreSQL), or the
+  ** data source's DataSourceKind. */
+  int getDataSourceKind() { return kind_; }
+  /* The bulk kind: 1, or the data source's BulkKind. */
+  int getBulkKind() { return bulk_; }
+  /* The database's name as SQL_DBMS_NAME gives it. */
+  const std::string& getDbmsName() const { return dbms_; }
+  /* The SQL type of a type code in this database (for a REAL column on
+  ** PostgreSQL "DOUBLE PRECISION"), or none for a code without one. */
+  const char* getSqlType(int type) const;
+  /* The connect text with its credentials masked, for messages. */
+  const std::string& getDisplayName() const { return display_; }
+  /* True between beginTransaction and its commit or rollback. */
+  bool inTransaction() const { return inTransaction_; }
+  /* Turns auto-commit off until commit or rollback, which turn it on
+  ** again; false when a transaction is open already. */
   bool beginTransaction();
   bool commit();
   bool rollback();
@@ -246,38 +290,58 @@ class DacConnection {
   /* Runs a query text directly. */
   DacResultSet* openResultSet(const VqbString& sql);
   /* With three empty texts a new empty definition; otherwise the
-  ** definition of the existing table name in schema (empty: the main
-  ** one), read from the catalogue, or none when there is no such table. */
+  ** definition of the existing table name in schema (empty: the
+  ** connection's own), read from the catalogue, or none when there is no
+  ** such table. */
   DacTableDefinition* getTableDefinition(const VqbString& name, const VqbString& schema,
                                          const VqbString& third);
-  /* Information item 8: catalog switching, as a boolean. */
+  /* Information item 8: catalog switching (SQL_CATALOG_NAME, or the data
+  ** source's Catalogs), as a boolean. */
   bool getInfo(int item, VqbDatavar* value);
-  /* Switches the catalog; a data source has one, so it is only logged. */
+  /* Switches the catalog (SQL_ATTR_CURRENT_CATALOG); false with the
+  ** driver's text when it refuses, and when the connection stays in
+  ** another catalog (read back). */
   bool setCatalog(const VqbString& catalog);
   /* The statement inserter of an INSERT text "INSERT INTO t (cols) VALUES
   ** (...)"; none with the last error. */
   DacBatchInserter* createBatchInserter(const VqbString& insert, int rowsPerBatch);
   /* The result-set inserter of a query "SELECT cols FROM t WHERE 1=0". */
   DacResultSetInserter* createResultSetInserter(const VqbString& query, int rowsPerBatch);
+  /* True when the driver takes arrays of parameters
+  ** (SQL_PARAM_ARRAY_ROW_COUNTS): the inserters then write a batch with
+  ** one execution, and otherwise row by row. */
+  bool bindsArrays() const { return arrays_; }
 
  private:
   friend class DacStatement;
+  friend class DacResultSet;
   friend class DacBatchInserter;
   friend class DacResultSetInserter;
   DacConnection() = default;
   ~DacConnection();
   /* Appends a statement text to the statement log, when there is one. */
   void log(const std::string& sql);
-  /* The text SQLite runs for a caller's text (kind 14's two constructs). */
+  /* The text the database runs for a caller's text (kind 14's two
+  ** constructs on SQLite). */
   std::string dialect(const std::string& sql) const;
-  bool runPlain(const char* sql);
-  /* Writes rows into table (columns) with multi-row inserts in one
-  ** transaction (a savepoint inside an open one); false with *error. */
+  /* Runs a text without parameters; false with the driver's text in
+  ** *error. */
+  bool runPlain(const std::string& sql, std::string* error);
+  /* Writes rows into table (columns) in one transaction (a savepoint
+  ** inside an open one); false with *error. */
   bool writeRows(const std::string& table, const std::string& columns, int columnCount,
                  const std::vector<std::vector<VqbDatavar>>& rows, std::string* error);
+  /* Ends the open transaction; false with the driver's text. */
+  bool endTransaction(bool commit);
 
-  DacSourceDefinition definition_;
-  sqlite3* db_ = nullptr;
+  void* dbc_ = nullptr; /* the ODBC connection handle */
+  const struct DacDialect* dialect_ = nullptr;
+  std::string dbms_, quote_, display_;
+  int kind_ = 0;
+  int bulk_ = DAC_BULK_STATEMENT;
+  bool catalog_ = false;
+  bool arrays_ = false;
+  bool inTransaction_ = false;
   int logFd_ = -1;
   std::string error_;
 };
@@ -285,9 +349,9 @@ class DacConnection {
 /* The data source object: resolves connect texts and connects. */
 class DacDataSource {
  public:
-  /* "DSN=<name>" (a further ";key=value" is ignored) or the name alone
-  ** into the connection string "DSN=<name>"; false with the last error for
-  ** an empty or unknown name. */
+  /* A connect text into the connection string of dacResolveConnectText;
+  ** false with the last error for an empty text, a text that does not read,
+  ** or a name of the DSN directory that is not a file. */
   bool resolveConnectText(const VqbString& text, VqbString* connection, int reserved1, int reserved2);
   /* A connection for a resolved connection string, or none. */
   DacConnection* connect(const VqbString& connection, int reserved1, int reserved2);
@@ -303,7 +367,7 @@ class DacDataSource {
 
 /* A new data source object (flags 0), or none for other flags. */
 DacDataSource* dacCreateDataSource(int flags);
-/* Connects the data source of that name; none with *error. */
-DacConnection* dacConnect(const char* name, std::string* error);
+/* Resolves and connects a connect text; none with *error. */
+DacConnection* dacConnect(const char* text, std::string* error);
 
 #endif /* PLATFORM_DATAACCESS_H */

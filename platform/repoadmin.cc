@@ -832,8 +832,7 @@ class FileRepositoryAdmin final : public RepositoryAdmin {
       connection->release();
       return nullptr;
     }
-    RepositoryResourceManager* manager =
-        createDataSourceResourceManager(connection->getDefinition(), schema, prefix);
+    RepositoryResourceManager* manager = createDataSourceResourceManager(connection, schema, prefix);
     return new DataSourceRepositoryObject(dataSource, connection, manager,
                                           ra_data_source_max_text(dataSource.c_str(), qualifier.c_str()));
   }

@@ -9,11 +9,15 @@
 ** FI_NAME, EVENT's EV_CODE); key columns are NOT NULL. UCURID has no unique
 ** key on NI_KEY: two processes that create a counter at the same moment
 ** both succeed, and the guarded UPDATE of the id counter still hands out
-** each id once. Texts are TEXT, integers INTEGER, reals and dates REAL.
+** each id once. Texts are TEXT, integers INTEGER, reals and dates REAL, in
+** a data source the words its database takes for them (DacConnection::
+** getSqlType: a REAL is DOUBLE PRECISION on PostgreSQL). Every statement
+** binds its values to plain "?" markers, as every database takes them.
 ** Three indexes serve the lookups of every insert: the counters by name,
 ** rules by name and tasks by code.
 ** Tested by repoadmin_test.cc.
 */
+#include <ctype.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -157,14 +161,15 @@ class SchemaTarget {
   bool run(const char* sql, const char* const* texts, int count, char* err, size_t err_size) {
     return runText(raQualifyQuotedNames(sql, schema_.c_str(), prefix_.c_str()), texts, count, err, err_size);
   }
-  /* A CREATE TABLE or CREATE INDEX, whose column list is kept as it is. */
+  /* A CREATE TABLE, whose column list is kept as it is but for the SQL
+  ** types of the target's database. */
   bool createTable(const MonitorTable& table, char* err, size_t err_size) {
     std::string quoted = std::string("\"") + table.name + "\"";
     std::string sql = "CREATE TABLE " + raQualifyQuotedNames(quoted.c_str(), schema_.c_str(), prefix_.c_str()) +
-                      " (" + table.columns + ")";
+                      " (" + columnTypes(table.columns) + ")";
     return runText(sql, nullptr, 0, err, err_size);
   }
-  bool createIndex(const char* name, const char* table, const char* column, char* err, size_t err_size) {
+  virtual bool createIndex(const char* name, const char* table, const char* column, char* err, size_t err_size) {
     /* The index is named in the schema; its table without one. */
     std::string index = std::string("\"") + name + "\"";
     std::string sql = "CREATE INDEX " + raQualifyQuotedNames(index.c_str(), schema_.c_str(), prefix_.c_str()) +
@@ -175,8 +180,8 @@ class SchemaTarget {
  protected:
   virtual bool runText(const std::string& sql, const char* const* texts, int count, char* err,
                        size_t err_size) = 0;
-
- private:
+  /* A column list with the target's own words for TEXT, INTEGER and REAL. */
+  virtual std::string columnTypes(const char* columns) { return columns; }
   std::string schema_, prefix_;
 };
 
@@ -209,8 +214,54 @@ class DataSourceTarget final : public SchemaTarget {
  public:
   DataSourceTarget(DacConnection* connection, std::string schema, std::string prefix)
       : SchemaTarget(std::move(schema), std::move(prefix)), connection_(connection) {}
+  /* The index statement of the connection's table definition, which knows
+  ** where its database keeps an index. */
+  bool createIndex(const char* name, const char* table, const char* column, char* err, size_t err_size) override {
+    DacTableDefinition* def = connection_->getTableDefinition(VqbString(""), VqbString(""), VqbString(""));
+    def->setName(VqbString((prefix_ + table).c_str()));
+    def->setSchema(VqbString(schema_.c_str()));
+    def->addColumn(VqbString(column), VQB_TYPE_INT, 0)->setIndex(true);
+    std::string index = schema_.empty() ? prefix_ + name : schema_ + "." + prefix_ + name;
+    std::string sql = def->getCreateIndexStatement(0, VqbString(index.c_str())).str();
+    def->release();
+    return runText(sql, nullptr, 0, err, err_size);
+  }
 
  protected:
+  /* A data source of kind 17 keeps names in lower case, so that its
+  ** quoted column names are written so too (HSMMAP's "type"). */
+  std::string columnTypes(const char* columns) override {
+    std::string out;
+    const char* p = columns;
+    bool lower = connection_->getDataSourceKind() == 17;
+    while (*p != '\0') {
+      if (*p == '"') {
+        const char* e = strchr(p + 1, '"');
+        if (e == nullptr) e = p + strlen(p) - 1;
+        std::string name(p, e + 1);
+        if (lower)
+          for (char& c : name) c = (char)tolower((unsigned char)c);
+        out += name;
+        p = e + 1;
+        continue;
+      }
+      if (isalpha((unsigned char)*p) && (p == columns || !(isalnum((unsigned char)p[-1]) || p[-1] == '_'))) {
+        const char* e = p;
+        while (isalnum((unsigned char)*e) || *e == '_') e++;
+        std::string word(p, e);
+        const char* type = word == "TEXT" ? connection_->getSqlType(VQB_TYPE_TEXT)
+                           : word == "INTEGER" ? connection_->getSqlType(VQB_TYPE_INT)
+                           : word == "REAL" ? connection_->getSqlType(VQB_TYPE_REAL)
+                                            : nullptr;
+        out += type != nullptr ? type : word;
+        p = e;
+        continue;
+      }
+      out += *p++;
+    }
+    return out;
+  }
+
   bool runText(const std::string& sql, const char* const* texts, int count, char* err,
                size_t err_size) override {
     DacStatement* statement = connection_->prepare(VqbString(sql));
@@ -247,21 +298,21 @@ bool write_builtin_resources(SchemaTarget& target, char* err, size_t err_size) {
   std::string created = std::to_string(now), due = std::to_string(now + 365.0);
   for (int i = 0; i < 7; i++) {
     std::string id = std::to_string(i + 1);
-    const char* row[] = {id.c_str(), k_dimensions[i], created.c_str()};
+    const char* row[] = {id.c_str(), k_dimensions[i], created.c_str(), created.c_str()};
     if (!target.run("INSERT INTO \"DIMENS\"(DIM_ID, DIM_NAME, DIM_DESC, DIM_CRDAT, DIM_EDDAT, FLDR_ID)"
-                    " VALUES(?,?,'',?3,?3,0)", row, 3, err, err_size))
+                    " VALUES(?,?,'',?,?,0)", row, 4, err, err_size))
       return false;
   }
-  const char* threshold[] = {created.c_str()};
+  const char* threshold[] = {created.c_str(), created.c_str()};
   if (!target.run("INSERT INTO \"THRESH\"(THR_ID, THR_NAME, THR_DESC, THR_CRDAT, THR_EDDAT, FLDR_ID,"
                   " LV1_NAME, LV1_LOW, LV1_HIGH, LV1_VAL, LV2_NAME, LV2_LOW, LV2_HIGH, LV2_VAL,"
-                  " LV3_NAME, LV3_LOW, LV3_HIGH, LV3_VAL) VALUES(1,'Default','',?1,?1,0,"
-                  " 'Poor',0.1,50,1, 'Fair',50.1,80,2, 'Good',80.1,100.1,3)", threshold, 1, err, err_size))
+                  " LV3_NAME, LV3_LOW, LV3_HIGH, LV3_VAL) VALUES(1,'Default','',?,?,0,"
+                  " 'Poor',0.1,50,1, 'Fair',50.1,80,2, 'Good',80.1,100.1,3)", threshold, 2, err, err_size))
     return false;
-  const char* dashboard[] = {created.c_str(), due.c_str()};
+  const char* dashboard[] = {due.c_str(), created.c_str(), created.c_str()};
   if (!target.run("INSERT INTO \"RPTGRP\"(GRP_ID, GRP_NAME, GRP_DESC, GRP_NINT, GRP_HOURS, THR_ID,"
-                  " GRP_DATE, GRP_CRDAT, GRP_EDDAT, FLDR_ID) VALUES(1,'Default','',7,24,1,?2,?1,?1,0)",
-                  dashboard, 2, err, err_size))
+                  " GRP_DATE, GRP_CRDAT, GRP_EDDAT, FLDR_ID) VALUES(1,'Default','',7,24,1,?,?,?,0)",
+                  dashboard, 3, err, err_size))
     return false;
   return target.run("INSERT INTO \"RGMEMB\"(GRP_ID, DIM_ID, THR_ID, WGHT) SELECT 1, DIM_ID, 1, 1.0"
                     " FROM \"DIMENS\"", nullptr, 0, err, err_size);

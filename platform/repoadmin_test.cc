@@ -10,14 +10,18 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "cfgfile.h"
+#include "dataaccess.h"
+#include "dataaccess_testing.h"
 #include "filecache.h"
 #include "repoadmin.h"
+#include "repoassets.h"
 
 namespace {
 
@@ -305,6 +309,68 @@ TEST_F(Repo, MonitoringFilesHoldEveryTableAndTheirFirstRows) {
   EXPECT_EQ(ra_admin_create_monitor(admin_, "Mon", 100, err_, sizeof err_), -1);
   EXPECT_NE(std::string(err_).find(path), std::string::npos) << err_;
   EXPECT_EQ(first_text(path, "SELECT max_text FROM repository"), "4000");
+}
+
+/* The monitoring tables made in a data source (a SQLite file, or with
+** VQ_TEST_POSTGRESQL a database of the tests' PostgreSQL server) and
+** registered, opened through the administration object and resolved by
+** name; a second creation writes nothing and registers nothing. */
+TEST_F(Repo, MonitoringTablesAreMadeInADataSourceAndOpenedThroughIt) {
+  DacTestDatabases dbs(dir_);
+  std::string why;
+  ASSERT_TRUE(dbs.make("ds", "", &why)) << why;
+  DacConnection* c = dacConnect("ds", &why);
+  ASSERT_NE(c, nullptr) << why;
+  ASSERT_TRUE(DacTestDatabases::run(c, DacTestDatabases::onPostgres() ? "CREATE SCHEMA \"MON\"" : "ATTACH ':memory:' AS X",
+                                    &why))
+      << why;
+  if (!DacTestDatabases::onPostgres()) {
+    /* SQLite reaches a schema through a file of its own. */
+    c->release();
+    ASSERT_TRUE(dbs.make("ds", "Attach = MON:" + dir_ + "/mon.db\n", &why)) << why;
+    c = dacConnect("ds", &why);
+    ASSERT_NE(c, nullptr) << why;
+  }
+  vqb_cfg_set(vqbGetConfigOptions(), "BASE/REPOS_SYS_PATH", dir_.c_str(), nullptr, 0);
+  ASSERT_EQ(ra_admin_create_monitor_data_source(admin_, "OnDs", "ds", "MON.P_", 200, err_, sizeof err_), 0) << err_;
+  auto one = [&](const char* sql) {
+    DacResultSet* r = c->openResultSet(VqbString(sql));
+    std::string out = r != nullptr && r->next() == DAC_ROW ? r->getValue(0).asString().str() : c->getLastError().str();
+    if (r != nullptr) r->release();
+    return out;
+  };
+  EXPECT_EQ(one("SELECT I_VERS FROM \"MON\".\"P_INFO\" WHERE I_TYPE='VQREPOSITORY'"), "8");
+  EXPECT_EQ(one("SELECT count(*) FROM \"MON\".\"P_EVENT\" WHERE EV_ISDEF=1 AND EV_DESC <> ''"), "11");
+  EXPECT_EQ(one("SELECT count(*) FROM \"MON\".\"P_DIMENS\""), "7");
+  EXPECT_EQ(ra_data_source_max_text("ds", "MON.P_"), 200);
+  RepositoryAdmin* registry = createRepositoryRegistry(dir_.c_str());
+  ASSERT_NE(registry, nullptr);
+  VqbString location, qualifier;
+  bool isFile = true;
+  ASSERT_TRUE(registry->resolveRepository(VqbString("OnDs"), location, qualifier, isFile))
+      << registry->getLastError().c_str();
+  EXPECT_EQ(location, VqbString("ds"));
+  EXPECT_EQ(qualifier, VqbString("MON.P_"));
+  EXPECT_FALSE(isFile);
+  registry->release();
+  RepositoryAdmin* admin = createRepositoryAdmin(1, nullptr);
+  RepositoryObject* object = admin->openDataSourceRepository(location, qualifier, nullptr, nullptr);
+  ASSERT_NE(object, nullptr) << admin->getLastError().c_str();
+  EXPECT_NE(object->getConnection(), nullptr);
+  EXPECT_EQ(object->getMaxTextLength(), 200);
+  EXPECT_TRUE(object->getResourceManager()->hasBuiltInRows()) << object->getResourceManager()->getLastError().c_str();
+  object->release();
+  EXPECT_EQ(admin->openDataSourceRepository(VqbString("DSN=nosuch;PWD=hidden"), qualifier, nullptr, nullptr), nullptr);
+  EXPECT_NE(admin->getLastError().str().find("SQLSTATE"), std::string::npos) << admin->getLastError().c_str();
+  EXPECT_EQ(admin->getLastError().str().find("hidden"), std::string::npos) << admin->getLastError().c_str();
+  admin->release();
+  /* Tables that exist refuse a second creation, which then writes nothing. */
+  EXPECT_EQ(ra_admin_create_monitor_data_source(admin_, "Again", "ds", "MON.P_", 200, err_, sizeof err_), -1);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/Again.vqrepo"));
+  EXPECT_EQ(one("SELECT count(*) FROM \"MON\".\"P_DIMENS\""), "7");
+  c->release();
+  vqb_cfg_unset(vqbGetConfigOptions(), "BASE/REPOS_SYS_PATH");
+  vqb_cfg_unset(vqbGetConfigOptions(), "DAC/DSN");
 }
 
 TEST_F(Repo, AdministrationObjectsOpenAndCreateFileRepositories) {

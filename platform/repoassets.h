@@ -165,12 +165,13 @@ LineageResourceManager* getLineageResourceManager();
 ** dashboards, thresholds and execution results); the repository object of
 ** repoadmin owns it. */
 RepositoryResourceManager* createRepositoryResourceManager(const VqbString& path);
-/* The resource manager of the monitoring tables of a data source: its file
-** with the attachments of its definition, every table named with the
-** schema and the prefix of the repository's qualifier. */
-struct DacSourceDefinition;
-RepositoryResourceManager* createDataSourceResourceManager(const DacSourceDefinition& source,
-                                                           const VqbString& schema, const VqbString& prefix);
+/* The resource manager of the monitoring tables of a data source, over the
+** repository object's connection (borrowed: it outlives the manager), every
+** table named with the schema and the prefix of the repository's
+** qualifier. Its writes run inside a transaction the connection has open. */
+class DacConnection;
+RepositoryResourceManager* createDataSourceResourceManager(DacConnection* connection, const VqbString& schema,
+                                                           const VqbString& prefix);
 
 /* For tests: makes the service and/or the resource manager absent (the
 ** getters answer null) until called again with false. */

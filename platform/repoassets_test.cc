@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <algorithm>
 #include <string>
@@ -24,6 +25,7 @@
 #include <sqlite3.h>
 
 #include "cfgfile.h"
+#include "dataaccess_testing.h"
 #include "repoadmin.h"
 #include "repoadmin_internal.h"
 
@@ -406,8 +408,10 @@ TEST(FileAccessCache, TheProcessKeepsOneManager) {
 }
 
 
-/* The resource manager of a new repository file: its built-in rows, its
-** filters, its rule results and its execution results. */
+/* The resource manager of a new repository: its built-in rows, its
+** filters, its rule results and its execution results. The repository is
+** a file, or with VQ_TEST_POSTGRESQL the tables of a data source on the
+** tests' PostgreSQL server, reached through its connection. */
 class Resources : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -415,14 +419,41 @@ class Resources : public ::testing::Test {
     dir_ = mkdtemp(pattern);
     path_ = dir_ + "/r.vqrepo";
     char err[512] = "";
+    dbs_ = std::make_unique<DacTestDatabases>(dir_);
+    if (DacTestDatabases::onPostgres()) {
+      std::string why;
+      ASSERT_TRUE(dbs_->make("res", "", &why)) << why;
+      ASSERT_EQ(ra_create_monitor_data_source("res", "", "uuid-1", err, sizeof err), 0) << err;
+      connection_ = dacConnect("res", &why);
+      ASSERT_NE(connection_, nullptr) << why;
+      manager_ = createDataSourceResourceManager(connection_, VqbString(""), VqbString(""));
+      return;
+    }
     ASSERT_EQ(ra_create_monitor_file(path_.c_str(), 100, "uuid-1", nullptr, nullptr, err, sizeof err), 0) << err;
     manager_ = createRepositoryResourceManager(VqbString(path_.c_str()));
   }
   void TearDown() override {
-    manager_->release();
+    if (manager_ != nullptr) manager_->release();
+    if (connection_ != nullptr) connection_->release();
+    dbs_.reset();
+    vqb_cfg_unset(vqbGetConfigOptions(), "DAC/DSN");
     std::filesystem::remove_all(dir_);
   }
+  /* Statements separated by ';' run on the repository's database. */
   void sql(const char* text) {
+    if (connection_ != nullptr) {
+      std::string all = text, why;
+      size_t at = 0;
+      while (at < all.size()) {
+        size_t end = all.find(';', at);
+        if (end == std::string::npos) end = all.size();
+        std::string one = all.substr(at, end - at);
+        at = end + 1;
+        if (one.find_first_not_of(' ') == std::string::npos) continue;
+        EXPECT_TRUE(DacTestDatabases::run(connection_, one, &why)) << one << ": " << why;
+      }
+      return;
+    }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
     char* msg = nullptr;
@@ -448,6 +479,8 @@ class Resources : public ::testing::Test {
     return out;
   }
   std::string dir_, path_;
+  std::unique_ptr<DacTestDatabases> dbs_;
+  DacConnection* connection_ = nullptr;
   RepositoryResourceManager* manager_ = nullptr;
 };
 
@@ -495,13 +528,13 @@ TEST_F(Resources, NameFiltersIgnoreCaseAndMatchLiterally) {
 }
 
 TEST_F(Resources, RuleResultsComeFromTheDashboardsExecutionsBetweenTheDates) {
-  sql("INSERT INTO RULE(RU_ID, RU_DESC, RU_COMM, RU_DISP) VALUES (1, 'r1', 'c', 'd'), (2, 'r2', 'c', 'd');"
-      "INSERT INTO MJOB(JB_ID, JB_DESC, JB_CODE, JB_COMM, JB_DISP) VALUES (1, 't', 'T', 'tc', 'td');"
-      "INSERT INTO JBRUME(RU_ID, JB_ID, DIM_ID, THR_ID, WGHT) VALUES (1, 1, 2, 1, 0.5), (2, 1, 3, 1, 2.0);"
-      "INSERT INTO RPTGRP(GRP_ID, GRP_NAME) VALUES (2, 'Other');"
-      "INSERT INTO EXEC(EX_ID, JB_ID, EX_DATE, GRP_ID, EX_NROWS) VALUES (1, 1, 10.0, 1, 5), (2, 1, 11.0, 1, 6),"
+  sql("INSERT INTO \"RULE\"(RU_ID, RU_DESC, RU_COMM, RU_DISP) VALUES (1, 'r1', 'c', 'd'), (2, 'r2', 'c', 'd');"
+      "INSERT INTO \"MJOB\"(JB_ID, JB_DESC, JB_CODE, JB_COMM, JB_DISP) VALUES (1, 't', 'T', 'tc', 'td');"
+      "INSERT INTO \"JBRUME\"(RU_ID, JB_ID, DIM_ID, THR_ID, WGHT) VALUES (1, 1, 2, 1, 0.5), (2, 1, 3, 1, 2.0);"
+      "INSERT INTO \"RPTGRP\"(GRP_ID, GRP_NAME) VALUES (2, 'Other');"
+      "INSERT INTO \"EXEC\"(EX_ID, JB_ID, EX_DATE, GRP_ID, EX_NROWS) VALUES (1, 1, 10.0, 1, 5), (2, 1, 11.0, 1, 6),"
       " (3, 1, 12.0, 1, 7), (4, 1, 11.5, 2, 8);"
-      "INSERT INTO TRIG(EX_ID, RU_ID, TR_CNT) VALUES (1, 1, 1), (2, 2, 2), (2, 1, 3), (3, 1, 4), (4, 1, 5);");
+      "INSERT INTO \"TRIG\"(EX_ID, RU_ID, TR_CNT) VALUES (1, 1, 1), (2, 2, 2), (2, 1, 3), (3, 1, 4), (4, 1, 5);");
   RepositoryCursor* c = manager_->listRuleResults(1, 10.0, 12.0);
   ASSERT_NE(c, nullptr) << manager_->getLastError().c_str();
   EXPECT_EQ(c->getColumnCount(), 16);
@@ -608,7 +641,7 @@ TEST_F(Resources, DeletesTakeTheirMembersAndKeepTheBuiltInRows) {
   EXPECT_EQ(rows(manager_->listKinds()), (V{"Dimension|7", "Dashboard|1", "Threshold|1"}));
 
   /* dimension 2 is a member of dashboard 1 and used by a task */
-  sql("INSERT INTO JBRUME(RU_ID, JB_ID, DIM_ID, THR_ID, WGHT) VALUES (1, 1, 3, 1, 1.0)");
+  sql("INSERT INTO \"JBRUME\"(RU_ID, JB_ID, DIM_ID, THR_ID, WGHT) VALUES (1, 1, 3, 1, 1.0)");
   EXPECT_FALSE(manager_->deleteDimension(2, 1, 0));
   EXPECT_NE(manager_->getLastError().str().find("still used"), std::string::npos);
   EXPECT_FALSE(manager_->deleteDimension(3, 1, 0));
@@ -648,7 +681,7 @@ TEST_F(Resources, AFileWithoutTheTablesFailsWithAText) {
   EXPECT_EQ(id, -1);
   EXPECT_FALSE(other->getLastError().isEmpty());
   other->release();
-  sql("DELETE FROM RPTGRP WHERE GRP_ID = 1");
+  sql("DELETE FROM \"RPTGRP\" WHERE GRP_ID = 1");
   EXPECT_FALSE(manager_->hasBuiltInRows());
   EXPECT_FALSE(manager_->getLastError().isEmpty());
 }

@@ -23,6 +23,7 @@
 #include "authsvc.h"
 #include "cfgfile.h"
 #include "job_mgr.h"
+#include "jobsubmit.h"
 #include "logcore.h"
 #include "zns_backend.h"
 #include "zns_path.h"
@@ -50,6 +51,18 @@ bool is_yes(const char* key) {
 int get_int(const char* key, int fallback) {
   int v = fallback;
   vqb_cfg_get_int(options(), key, &v);
+  return v;
+}
+
+/* A 64-bit integer key (a byte count): its decimal value, or fallback when
+** it is unset or not a number. */
+int64_t get_int64(const char* key, int64_t fallback) {
+  char text[32];
+  if (!get_text(key, text, sizeof text)) return fallback;
+  char* end = nullptr;
+  errno = 0;
+  long long v = strtoll(text, &end, 10);
+  if (end == text || errno != 0) return fallback;
   return v;
 }
 
@@ -98,7 +111,7 @@ int ace_setting(const char* key) {
 ** local start time, the process id and six random letters and digits,
 ** made with an exclusive create. */
 int make_work_subdir(zns_core* core) {
-  int err = zns_make_dirs(core->work_root);
+  int err = zns_make_private_dirs(core->work_root);
   time_t now = time(nullptr);
   struct tm lt;
   localtime_r(&now, &lt);
@@ -114,7 +127,7 @@ int make_work_subdir(zns_core* core) {
       break;
     }
     memcpy(core->work_dir, dir.c_str(), dir.size() + 1);
-    if (mkdir(core->work_dir, 0755) == 0) {
+    if (mkdir(core->work_dir, 0700) == 0) {
       zns_path_end_dir(core->work_dir, sizeof core->work_dir);
       return 0;
     }
@@ -247,7 +260,7 @@ int open_work_dir(zns_core* core) {
     int rc = make_work_subdir(core);
     if (rc != 0) return rc;
   } else {
-    if (zns_make_dirs(core->work_root) != 0) {
+    if (zns_make_private_dirs(core->work_root) != 0) {
       log_message("can't find working directory: %s", core->work_root);
       return ZNS_ERR_CONFIG;
     }
@@ -344,6 +357,9 @@ void read_job_settings(zns_core* core) {
   core->no_state = is_yes("ZMSERVER/JOBS_NO_STATE");
   core->keep_history = is_yes("ZMSERVER/JOBS_KEEP_HISTORY");
   core->queue = is_yes("ZMSERVER/JOBS_QUEUE");
+  core->queue_max_jobs = get_int("ZMSERVER/JOBS_QUEUE_MAX_NUM", JOB_QUEUE_MAX_NUM_DEFAULT);
+  core->queue_max_bytes = get_int64("ZMSERVER/JOBS_QUEUE_MAX_BYTES", JOB_QUEUE_MAX_BYTES_DEFAULT);
+  core->job_log_max_size = get_int64("ZMSERVER/JOBS_LOG_MAX_SIZE", JOB_LOG_MAX_SIZE_DEFAULT);
   zns_path_join(core->batch_jobs_dir, sizeof core->batch_jobs_dir, core->jobs_root, "batch_jobs\\");
   zns_path_join(core->job_io_dir, sizeof core->job_io_dir, core->work_dir, "cur_work_dir\\");
   get_text("MRL/PATH", core->kb_path, sizeof core->kb_path, ZNS_PATH_SIZE - 1);
@@ -353,6 +369,11 @@ void read_job_settings(zns_core* core) {
   get_text("BASE/FILE_CACHE_MIRROR", core->file_cache_mirror, sizeof core->file_cache_mirror,
            ZNS_PATH_SIZE - 1);
   if (core->jobs_max < 1) core->jobs_max = 25;
+  if (core->queue_max_jobs < 1) core->queue_max_jobs = JOB_QUEUE_MAX_NUM_DEFAULT;
+  if (core->queue_max_bytes < 1) core->queue_max_bytes = JOB_QUEUE_MAX_BYTES_DEFAULT;
+  /* 0 is no bound (kept as -1), below 0 the default */
+  if (core->job_log_max_size < 0) core->job_log_max_size = JOB_LOG_MAX_SIZE_DEFAULT;
+  else if (core->job_log_max_size == 0) core->job_log_max_size = -1;
   if (core->log_chunk_size < 1) core->log_chunk_size = 0x80000;
 }
 
@@ -378,23 +399,25 @@ int check_security(zns_core* core) {
   return ZNS_OK;
 }
 
-/* The work, jobs root and store directories, made when missing; job logs
-** go to a directory that already exists. */
+/* The work, jobs root and store directories, made when missing (those of
+** logs and job files mode 0700, like the log files in them); job logs go
+** to a directory that already exists. */
 int make_dirs(zns_core* core) {
   static const struct {
     size_t offset;
+    bool private_dir;
     const char* failure;
   } k_made_dirs[] = {
-      {offsetof(zns_core, work_dir), "can't find working directory: %s"},
-      {offsetof(zns_core, jobs_root), "can't find objects root directory: %s"},
-      {offsetof(zns_core, data_svc_dir), "can't find data svc directory: %s"},
-      {offsetof(zns_core, proc_svc_dir), "can't find proc svc directory: %s"},
-      {offsetof(zns_core, batch_jobs_dir), "can't find batch job directory: %s"},
-      {offsetof(zns_core, job_io_dir), "can't find job io directory: %s"},
+      {offsetof(zns_core, work_dir), true, "can't find working directory: %s"},
+      {offsetof(zns_core, jobs_root), false, "can't find objects root directory: %s"},
+      {offsetof(zns_core, data_svc_dir), false, "can't find data svc directory: %s"},
+      {offsetof(zns_core, proc_svc_dir), false, "can't find proc svc directory: %s"},
+      {offsetof(zns_core, batch_jobs_dir), false, "can't find batch job directory: %s"},
+      {offsetof(zns_core, job_io_dir), true, "can't find job io directory: %s"},
   };
   for (const auto& d : k_made_dirs) {
     const char* dir = reinterpret_cast<const char*>(core) + d.offset;
-    if (!zns_is_dir(dir) && zns_make_dirs(dir) != 0) {
+    if (!zns_is_dir(dir) && (d.private_dir ? zns_make_private_dirs(dir) : zns_make_dirs(dir)) != 0) {
       log_message(d.failure, dir);
       return ZNS_ERR_CONFIG;
     }
@@ -456,6 +479,10 @@ extern "C" void server_print_config(server_core* srv) {
   log_message("%s = %s", "ZMSERVER/JOBS_LOGS_DIR", core->job_logs_dir);
   log_message("%s = %d", "ZMSERVER/JOBS_MAX_NUM", core->jobs_max);
   log_message("%s = %d", "ZMSERVER/JOBS_QUEUE", (int)core->queue);
+  log_message("%s = %d", "ZMSERVER/JOBS_QUEUE_MAX_NUM", core->queue_max_jobs);
+  log_message("%s = %lld", "ZMSERVER/JOBS_QUEUE_MAX_BYTES", (long long)core->queue_max_bytes);
+  log_message("%s = %lld", "ZMSERVER/JOBS_LOG_MAX_SIZE",
+              (long long)(core->job_log_max_size > 0 ? core->job_log_max_size : 0));
   log_message("%s = %d", "ZMSERVER/JOBS_KEEP_HISTORY", (int)core->keep_history);
   log_message("%s = %d", "ZMSERVER/JOBS_HISTORY_MAXAGE", (int)core->history_max_age);
   log_message("%s = %d", "ZMSERVER/JOBS_NO_STATE", (int)core->no_state);

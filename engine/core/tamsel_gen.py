@@ -7,14 +7,16 @@ export out in tamsel.h, between the two marker lines, under a contract that
 starts with its name, so that a search for the name finds both; exports are
 grouped by the family comment of their rows, which is copied above them.
 
-The contract's first sentence says what the call does. Where the row has a
-comment of its own on the line above, starting with its name
-(`/* vq_parse: Splits ... */`), that hand-written text is the sentence;
-otherwise one is made from the words of the name. The first row of every
-family and the run-time entry points (OWN_CONTRACT_REQUIRED) must have one. The rest is read from the
-row: the handles it runs on, the lock it takes, the arguments refused when
-null and the out-parameters it fills (pointers to numbers, texts, handles
-and to the records that tamsel.h defines with a body).
+Every row carries its own contract on the line above it, a comment that
+opens with its name (`/* vq_parse: Splits ... */`) and says what the call
+does, how it fails beyond the common frame and what it fills; the script
+fails naming each row without one, so that tamsel.h cannot be written, nor
+the test engine_header_current pass, while a row lacks its contract. The
+rest of the line in tamsel.h is read from the row: the handles it runs on,
+the lock it takes, the arguments refused when null and the out-parameters
+it fills (pointers to numbers, texts, handles and to the records that
+tamsel.h defines with a body).
+
 Everything outside the markers is written by hand and kept as it is.
 
 Run from the source tree (or `ninja tamsel_header` in a build folder):
@@ -47,62 +49,6 @@ PRELUDE = """
   @@ROW name @@ mode @@ lock @@ flags VQ_PP_FOR_EACH(VQ_GEN_P, __VA_ARGS__) @@END
 #include "vq_exports.def"
 """
-
-# Words of export names read out in the contract lines.
-WORDS = {
-    "defn": "definition", "defns": "definitions", "md": "metadata", "mrl": "knowledge base",
-    "vlt": "vault", "xml": "document", "patrn": "pattern-analysis", "stdzn": "standardization",
-    "regexlib": "regex library", "rezizuz": "phonetics rule set", "lang": "language-guess",
-    "guess": "locale-guess", "info": "info", "num": "number", "desc": "description",
-    "cat": "category", "cats": "categories", "vocab": "vocabulary", "rec": "record",
-    "prop": "property", "props": "properties", "dt": "data type", "enc": "encoding",
-    "xcode": "transcoding of", "gram": "grammar", "morph": "morphology", "std": "standard",
-}
-
-# The verb of a name: the last of its words found here.
-VERBS = {
-    "get": "Reads", "set": "Sets", "add": "Adds", "delete": "Deletes", "del": "Deletes",
-    "remove": "Removes", "copy": "Copies", "replace": "Replaces", "create": "Creates",
-    "compare": "Compares", "unload": "Unloads", "load": "Loads", "edit": "Opens for editing",
-    "save": "Saves", "saveas": "Saves under another name", "close": "Closes", "write": "Writes",
-    "init": "Makes", "free": "Frees", "new": "Makes", "check": "Checks", "lock": "Locks",
-    "unlock": "Unlocks", "reload": "Reloads", "begin": "Starts", "next": "Steps",
-    "end": "Ends", "clear": "Clears", "validate": "Validates", "scan": "Scans",
-    "rearrange": "Rearranges", "prepare": "Prepares", "compile": "Compiles",
-    "apply": "Applies", "destroy": "Destroys", "reset": "Resets", "open": "Opens",
-    "read": "Reads", "append": "Appends", "insert": "Inserts", "find": "Finds",
-    "lookup": "Looks up", "rename": "Renames", "move": "Moves", "test": "Tests",
-    "parse": "Parses", "standardize": "Standardizes", "chop": "Chops", "analyze": "Analyzes",
-    "setrec": "Sets", "addrec": "Adds", "getrec": "Reads", "setprop": "Sets",
-    "getprop": "Reads", "run": "Runs", "execute": "Runs", "match": "Matches",
-    "install": "Installs", "refresh": "Refreshes", "sort": "Sorts", "swap": "Swaps",
-}
-
-# Names whose words read badly through the tables above.
-PHRASES = {
-    "xcode_session": "Transcodes a UTF-8 text into the session encoding (out: 1024 bytes)",
-    "xcode_session_len": "Transcodes a UTF-8 text into the session encoding, out of len bytes",
-    "xcode_utf8": "Transcodes a text in the session encoding into UTF-8 (out: 1024 bytes)",
-    "xcode_utf8_len": "Transcodes a text in the session encoding into UTF-8, out of len bytes",
-    "iterator_rc": "Gives the result of the scan behind the iterator",
-    "locale_import": "Loads the data types and definitions of a settings document into the current locale",
-    "locale_guess": "Guesses the locale of a value among a set of locales",
-    "locale_guess_by_index": "Guesses the locale of a value, naming the definition by index",
-    "locale_score": "Scores how well a value fits a locale, definition by name",
-    "locale_score_by_index": "Scores how well a value fits a locale, definition by index",
-    "xml_addprop": "Adds a property to the document",
-    "xml_addref": "Adds a reference to another document",
-    "xml_delref": "Deletes a reference to another document",
-    "xml_detach_ref": "Detaches a referenced document, which the caller then owns",
-    "xml_file_exists": "Finds the file of a document by name (-1 when there is none)",
-    "xml_setrecstring": "Replaces the text of one string field of a record",
-    "guess_defn_implemented_for_locale": "Tells whether the locale-guess definition serves the locale",
-    "chopper_rules_list_count": "Counts the rules of the chopper",
-    "scheme_import_record": "Imports one record into the scheme",
-    "scheme_merge": "Adds the entries of another scheme that the scheme lacks, then sorts it",
-    "scheme_finalize_in_memory": "Prepares a scheme held in memory for lookups",
-    "rezizuz_execute": "Rewrites a value through the phonetics rule set into its sound code",
-}
 
 # Base types whose non-const pointer is written by the export.
 OUT_BASES = {"char", "uint32_t", "int32_t", "uint64_t", "int64_t", "uint16_t", "int16_t",
@@ -222,40 +168,9 @@ def own_contract(name, path, line):
     return m.group(2).strip()
 
 
-def phrase(name):
-    if name in PHRASES:
-        return PHRASES[name]
-    words = name.split("_")
-    if "is" in words[1:]:
-        at = words.index("is", 1)
-        return "Tells whether the %s is %s" % (read_words(words[:at]), read_words(words[at + 1:]))
-    verb_at = None
-    for i in range(len(words) - 1, -1, -1):
-        if words[i] in VERBS:
-            verb_at = i
-            break
-    if verb_at is None:
-        return "Runs the %s" % read_words(words)
-    verb, obj, qual = words[verb_at], words[:verb_at], words[verb_at + 1:]
-    if verb == "get" and obj[-1:] == ["count"]:
-        return "Counts the %s%s" % (read_words(obj[:-1]) or "items", tail(qual))
-    if not obj:
-        return VERBS[verb] + tail(qual)
-    return "%s the %s%s" % (VERBS[verb], read_words(obj), tail(qual))
-
-
-def read_words(words):
-    return " ".join(WORDS.get(w, w) for w in words)
-
-
-def tail(qual):
-    return (" " + " ".join(qual)) if qual else ""
-
-
 def contract(row):
     name, mode, lock, flags, params, path, line = row
-    own = own_contract(name, path, line)
-    parts = [own if own else phrase(name) + "."]
+    parts = [own_contract(name, path, line)]
     handles = {"VQ_MODE_ANY": "Any handle", "VQ_MODE_EDIT": "Edit handles only (-501)",
                "VQ_MODE_RUNTIME": "Run-time handles only (-500)"}[mode]
     parts.append(handles + (", shared lock" if lock == "1" else ", no lock") +
@@ -268,13 +183,8 @@ def contract(row):
     # filled.
     freeing = name.endswith(("_free", "_destroy"))
     outs = [] if freeing else [p[2] for p in params if is_out(p[1])]
-    if own:
-        if outs:
-            parts.append("Fills %s." % ", ".join(outs))
-    elif outs:
-        parts.append("Returns 0 and fills %s, or a code." % ", ".join(outs))
-    else:
-        parts.append("Returns 0 or a code.")
+    if outs:
+        parts.append("Fills %s." % ", ".join(outs))
     return " ".join(parts)
 
 
@@ -308,30 +218,27 @@ def wrap_comment(text, width=100):
     return "\n".join(lines)
 
 
-# Rows that must carry a contract of their own: the first row of every
-# family, and the run-time entry points.
-OWN_CONTRACT_REQUIRED = {
-    "parse", "standardize", "match", "match_multicode", "identify", "gender_determine",
-    "extract", "case", "guess_locale", "locale_guess", "language_guess_score",
-}
+# A contract says at least this many words besides the name.
+MIN_WORDS = 4
 
 
 def missing_contracts(rows):
-    """The rows that must have a hand-written contract and have none."""
-    missing, seen = [], set()
+    """The rows without a hand-written contract that says what they do."""
+    missing = []
     for name, _, _, _, _, path, line in rows:
-        first = path not in seen
-        seen.add(path)
-        if (first or name in OWN_CONTRACT_REQUIRED) and own_contract(name, path, line) is None:
-            missing.append("%s: vq_%s" % (path, name))
+        own = own_contract(name, path, line)
+        if own is None or len(re.findall(r"[A-Za-z]+", own)) < MIN_WORDS:
+            missing.append("%s:%d: vq_%s" % (path, line, name))
     return missing
 
 
 def export_list(rows):
     missing = missing_contracts(rows)
     if missing:
-        sys.stderr.write("rows without a contract of their own (a comment above the row "
-                         "opening with its name):\n  " + "\n  ".join(missing) + "\n")
+        sys.stderr.write("rows without a contract of their own (a comment on the line above "
+                         "the row, opening with its name, that says what it does, how it fails "
+                         "beyond the common frame and what it fills):\n  "
+                         + "\n  ".join(missing) + "\n")
         sys.exit(2)
     out = [BEGIN, ""]
     group = None

@@ -1,7 +1,9 @@
-// The table write action through its contract, against SQLite data sources
-// of DAC/DATA_SOURCES: the statement text (read from the statement log), the
-// quoting of names, the shared connections and their use counts, the
-// catalog switch, the refused event data and the rows that reach the table.
+// The table write action through its contract, against data sources of the
+// DSN directory (SQLite files, or with VQ_TEST_POSTGRESQL databases of the
+// tests' PostgreSQL server): the statement text (read from the statement
+// log), the quoting of names, the shared connections and their use counts,
+// the catalog switch, the refused event data and the rows that reach the
+// table.
 #include "evplugin_tablewrite.h"
 
 #include <stdlib.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "cfgfile.h"
+#include "dataaccess_testing.h"
 #include "evt_plugin_test_fakes.h"
 
 namespace {
@@ -30,18 +34,25 @@ class TableWrite : public ::testing::Test {
     std::string pattern = base + "/vq_tablewrite_XXXXXX";
     ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
     dir_ = pattern;
-    for (const char* db : {"plain.db", "stage.db", "quoted.db", "switching.db"}) std::ofstream(dir_ + "/" + db).close();
-    std::ofstream(dir_ + "/sources.txt") << "plain = file=" << dir_ << "/plain.db;quote=;attach=STAGE:" << dir_
-                                         << "/stage.db\n"
-                                         << "quoted = file=" << dir_ << "/quoted.db;catalog=no;attach=STAGE:" << dir_
-                                         << "/stage.db\n"
-                                         << "switching = file=" << dir_ << "/switching.db;catalog=yes\n";
-    vqb_cfg_set(vqbGetConfigOptions(), "DAC/DATA_SOURCES", (dir_ + "/sources.txt").c_str(), nullptr, 0);
+    /* plain: a driver without an identifier quote; on SQLite plain and
+    ** quoted share the file of their schema STAGE. */
+    dbs_ = std::make_unique<DacTestDatabases>(dir_);
+    std::string stage = pg() ? "" : "Attach = STAGE:" + dir_ + "/stage.db\n", error;
+    ASSERT_TRUE(dbs_->make("plain", "IdentifierQuote =\n" + stage, &error)) << error;
+    ASSERT_TRUE(dbs_->make("quoted", "Catalogs = no\n" + stage, &error)) << error;
+    ASSERT_TRUE(dbs_->make("switching", "Catalogs = yes\n", &error)) << error;
     vqb_cfg_set(vqbGetConfigOptions(), "DAC/STATEMENT_LOG", (dir_ + "/log").c_str(), nullptr, 0);
-    sql("plain", "CREATE TABLE STAGE.RESULTS (RULE TEXT, VAL INTEGER)");
-    sql("quoted", "CREATE TABLE RESULTS (RULE TEXT, VAL INTEGER, NOTE TEXT)");
+    if (pg()) {
+      sql("plain", "CREATE SCHEMA STAGE");
+      sql("quoted", "CREATE SCHEMA \"STAGE\"");
+      sql("quoted", "CREATE TABLE \"STAGE\".\"RESULTS\" (\"RULE\" TEXT, \"VAL\" BIGINT)");
+    }
+    /* The action quotes every name, so the names are made quoted too (as a
+    ** database that folds unquoted names needs them). */
+    sql("plain", "CREATE TABLE STAGE.RESULTS (RULE TEXT, VAL BIGINT)");
+    sql("quoted", "CREATE TABLE \"RESULTS\" (\"RULE\" TEXT, \"VAL\" BIGINT, \"NOTE\" TEXT)");
     sql("quoted", "CREATE TABLE \"RE\"\"S\" (\"A B\" TEXT)");
-    sql("switching", "CREATE TABLE RESULTS (RULE TEXT UNIQUE, VAL INTEGER)");
+    sql("switching", "CREATE TABLE \"RESULTS\" (\"RULE\" TEXT UNIQUE, \"VAL\" BIGINT)");
     row_.text("RULE_NAME", "r1");
     VqbDatavar amount;
     amount.setInt(42);
@@ -51,7 +62,8 @@ class TableWrite : public ::testing::Test {
   void TearDown() override {
     for (DmonEventPlugin* p : actions_) p->release();
     EXPECT_EQ(VqbSingleton::getRef(TABLE_WRITE_POOL_NAME), nullptr) << "the last release frees the pool";
-    vqb_cfg_unset(vqbGetConfigOptions(), "DAC/DATA_SOURCES");
+    dbs_.reset();
+    vqb_cfg_unset(vqbGetConfigOptions(), "DAC/DSN");
     vqb_cfg_unset(vqbGetConfigOptions(), "DAC/STATEMENT_LOG");
     std::filesystem::remove_all(dir_);
   }
@@ -73,6 +85,7 @@ class TableWrite : public ::testing::Test {
     DacConnection* c = dacConnect(source, &error);
     if (c == nullptr) return {"no connection: " + error};
     DacResultSet* r = c->openResultSet(VqbString(query));
+    if (r == nullptr) out.push_back("query failed: " + c->getLastError().str());
     while (r != nullptr && r->next() == DAC_ROW) {
       std::string line;
       for (int i = 0; i < r->getColumnCount(); i++) {
@@ -112,8 +125,10 @@ class TableWrite : public ::testing::Test {
            "</connect>" + extra + "<fields>" + fields + "</fields></tablewrite>";
   }
   const std::string kTwoFields = "<field name=\"RULE\">RULE_NAME</field><field name=\"VAL\">amount</field>";
+  static bool pg() { return DacTestDatabases::onPostgres(); }
 
   std::string dir_;
+  std::unique_ptr<DacTestDatabases> dbs_;
   FakeEngine engine_;
   FakeRow row_;
   std::vector<DmonEventPlugin*> actions_;
@@ -138,9 +153,15 @@ TEST_F(TableWrite, StatementTextsQuoteEveryNameWithTheConnectionsQuote) {
     EXPECT_TRUE(p->run(&row_)) << p->getLastError().str();
     EXPECT_TRUE(p->end(&row_));
   }
-  EXPECT_EQ(rows("plain", "SELECT RULE, VAL, typeof(VAL) FROM STAGE.RESULTS ORDER BY rowid"),
-            (Texts{"r1|42|integer", "r1|42|integer"})) << "plain and quoted wrote into the one STAGE file";
-  EXPECT_EQ(rows("quoted", "SELECT RULE, VAL FROM RESULTS"), (Texts{"r1|42"}));
+  if (pg()) {
+    EXPECT_EQ(rows("plain", "SELECT RULE, VAL FROM STAGE.RESULTS"), (Texts{"r1|42"}));
+    EXPECT_EQ(rows("quoted", "SELECT \"RULE\", \"VAL\" FROM \"STAGE\".\"RESULTS\""), (Texts{"r1|42"}));
+  } else {
+    EXPECT_EQ(rows("plain", "SELECT RULE, VAL, typeof(VAL) FROM STAGE.RESULTS ORDER BY rowid"),
+              (Texts{"r1|42|integer", "r1|42|integer"}))
+        << "plain and quoted wrote into the one STAGE file";
+  }
+  EXPECT_EQ(rows("quoted", "SELECT \"RULE\", \"VAL\" FROM \"RESULTS\""), (Texts{"r1|42"}));
   EXPECT_EQ(rows("quoted", "SELECT \"A B\" FROM \"RE\"\"S\""), (Texts{"abc"}));
 }
 
@@ -154,27 +175,35 @@ TEST_F(TableWrite, RefusedEventData) {
       {doc("RESULTS", "", "", kTwoFields), "Event Plugin 390:"},
       {doc("RESULTS", "", "DSN=quoted", ""), "Event Plugin 386:"},
       {doc("RESULTS", "", "DSN=nosuch", kTwoFields), "Event Plugin 387: The table write event cannot get a connection: "},
-      {doc("NOTHERE", "", "DSN=quoted", kTwoFields), "Event Plugin 388: The insert statement of the table write event "
-                                                      "cannot be prepared: "},
+      {doc("NOTHERE", "", "DSN=quoted", kTwoFields), ""},
       {doc("RESULTS", "STAGE", "DSN=plain", "<field name=\"RULE VAL\">RULE_NAME</field>"),
        "The table write name RULE VAL is not a plain identifier"},
       {doc("RE\"S", "", "DSN=plain", kTwoFields), "The table write name RE\"S is not a plain identifier"},
       {doc("RESULTS", "1STAGE", "DSN=plain", kTwoFields), "The table write name 1STAGE is not a plain identifier"},
       {doc("RESULTS", "", "DSN=plain", "<field>RULE_NAME</field>"), "The table write name  is not a plain identifier"},
-      {doc(longName + "\"", "", "DSN=quoted", kTwoFields), "Event Plugin 388:"},
+      {doc(longName + "\"", "", "DSN=quoted", kTwoFields), ""},
   };
+  /* The drivers check a statement when it first runs: a missing table is
+  ** then told by the run (389), with the driver's text too. */
   for (const Case& c : cases) {
     DmonEventPlugin* p = made();
+    if (c.error.empty()) {
+      EXPECT_TRUE(initAction(p, &engine_, &row_, c.xml)) << c.xml << ": " << p->getLastError().str();
+      EXPECT_FALSE(p->run(&row_));
+      EXPECT_EQ(p->getLastError().str().rfind("Event Plugin 389:", 0), 0u) << p->getLastError().str();
+      continue;
+    }
     EXPECT_FALSE(initAction(p, &engine_, &row_, c.xml)) << c.xml;
     EXPECT_EQ(p->getLastError().str().rfind(c.error, 0), 0u) << c.xml << "\n" << p->getLastError().str();
     EXPECT_FALSE(p->run(&row_)) << "a run after a failed init does nothing";
   }
   EXPECT_NE(actions_[4]->getLastError().str().find("nosuch"), std::string::npos) << "387 says why";
-  EXPECT_NE(actions_[5]->getLastError().str().find("no such table"), std::string::npos) << "388 has SQLite's text";
+  EXPECT_NE(actions_[5]->getLastError().str().find("SQLSTATE"), std::string::npos) << "389 has the driver's text";
+  EXPECT_NE(actions_[5]->getLastError().str().find(pg() ? "does not exist" : "no such table"), std::string::npos);
   Texts log = logLines();
   for (const std::string& line : log) EXPECT_EQ(line.find("not a plain"), std::string::npos);
   EXPECT_EQ(count(log, "INSERT INTO STAGE.RESULTS (RULE VAL) VALUES (?)"), 0) << "nothing prepared for a bad name";
-  EXPECT_NE(actions_[10]->getLastError().str().find("no such table"), std::string::npos)
+  EXPECT_NE(actions_[10]->getLastError().str().find(pg() ? "does not exist" : "no such table"), std::string::npos)
       << "the quote inside the long name is doubled: " << actions_[10]->getLastError().str();
   EXPECT_EQ(uses("DSN=quoted"), 2) << "failed inits keep their connection until release; none before 387";
   EXPECT_EQ(uses("DSN=plain"), 4);
@@ -204,9 +233,18 @@ TEST_F(TableWrite, ColumnWithoutRowFieldIsNullInEveryRunAndTypesAreBoundAsGiven)
   row_.text("WHERE", "quoted");
   ASSERT_TRUE(initAction(p, &engine_, &row_, doc("RESULTS", "", "DSN=%%WHERE%%", fields)))
       << p->getLastError().str();
-  for (int i = 0; i < 3; i++) EXPECT_TRUE(p->run(&row_));
-  EXPECT_EQ(rows("quoted", "SELECT RULE, VAL, typeof(VAL), NOTE FROM RESULTS"),
-            (Texts{"r1|abc|text|NULL", "r1|abc|text|NULL", "r1|abc|text|NULL"}));
+  if (pg()) {
+    /* PostgreSQL keeps a text out of an integer column: the insert fails
+    ** with its text and writes nothing. */
+    EXPECT_FALSE(p->run(&row_));
+    EXPECT_EQ(p->getLastError().str().rfind("Event Plugin 389:", 0), 0u) << p->getLastError().str();
+    EXPECT_NE(p->getLastError().str().find("SQLSTATE 22P02"), std::string::npos) << p->getLastError().str();
+    EXPECT_EQ(rows("quoted", "SELECT COUNT(*) FROM \"RESULTS\""), (Texts{"0"}));
+  } else {
+    for (int i = 0; i < 3; i++) EXPECT_TRUE(p->run(&row_));
+    EXPECT_EQ(rows("quoted", "SELECT RULE, VAL, typeof(VAL), NOTE FROM RESULTS"),
+              (Texts{"r1|abc|text|NULL", "r1|abc|text|NULL", "r1|abc|text|NULL"}));
+  }
   EXPECT_EQ(uses("DSN=quoted"), 1) << "the connect text is the expanded one";
 }
 
@@ -219,7 +257,7 @@ TEST_F(TableWrite, EventsWithOneConnectTextShareOneConnection) {
   releaseAction(a);
   EXPECT_EQ(uses("DSN=quoted"), 1);
   for (int i = 0; i < 10000; i++) ASSERT_TRUE(b->run(&row_)) << b->getLastError().str();
-  EXPECT_EQ(rows("quoted", "SELECT count(*) FROM RESULTS"), (Texts{"10000"}));
+  EXPECT_EQ(rows("quoted", "SELECT count(*) FROM \"RESULTS\""), (Texts{"10000"}));
   releaseAction(b);
   EXPECT_EQ(uses("DSN=quoted"), 0);
 }
@@ -240,10 +278,10 @@ TEST_F(TableWrite, CatalogIsSetBeforeEveryInsertOnlyWhereTheConnectionSwitches) 
   EXPECT_FALSE(p->run(&row_)) << "RULE is unique";
   EXPECT_EQ(p->getLastError().str().rfind("Event Plugin 389: The insert of the table write event failed: ", 0), 0u)
       << p->getLastError().str();
-  EXPECT_NE(p->getLastError().str().find("UNIQUE"), std::string::npos) << p->getLastError().str();
+  EXPECT_NE(p->getLastError().str().find(pg() ? "unique" : "UNIQUE"), std::string::npos) << p->getLastError().str();
   EXPECT_EQ(uses("DSN=switching"), 1) << "the failed insert gave its extra use back";
   EXPECT_EQ(count(logLines(), "-- catalog CAT2"), 3);
-  EXPECT_EQ(rows("switching", "SELECT RULE, VAL FROM RESULTS"), (Texts{"r1|42"}));
+  EXPECT_EQ(rows("switching", "SELECT \"RULE\", \"VAL\" FROM \"RESULTS\""), (Texts{"r1|42"}));
 }
 
 TEST_F(TableWrite, PoolSurvivesUntilTheLastActionIsReleased) {

@@ -427,9 +427,8 @@ TEST_F(ExecActions, ActionsInSequenceOrderWithTheirOptionsAndOneTriggerRowPerRul
 }
 
 TEST_F(ExecActions, ATableWriteEventWritesEachFiringIntoItsTable) {
-  std::ofstream(dir_ + "/target.db").close();
-  std::ofstream(dir_ + "/sources.txt") << "target = file=" << dir_ << "/target.db\n";
-  ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(""), "DAC/DATA_SOURCES", (dir_ + "/sources.txt").c_str(), nullptr, 0), 0);
+  std::ofstream(dir_ + "/target.dsn") << "[ODBC]\nDriver = SQLite3\nDatabase = " << dir_ << "/target.db\n";
+  ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(""), "DAC/DSN", dir_.c_str(), nullptr, 0), 0);
   std::string error;
   DacConnection* target = dacConnect("target", &error);
   ASSERT_NE(target, nullptr) << error;
@@ -455,7 +454,7 @@ TEST_F(ExecActions, ATableWriteEventWritesEachFiringIntoItsTable) {
                                                                    hits->getValue(1).asString().str());
   if (hits != nullptr) hits->release();
   target->release();
-  vqb_cfg_unset(vqbGetConfigOptions(""), "DAC/DATA_SOURCES");
+  vqb_cfg_unset(vqbGetConfigOptions(""), "DAC/DSN");
   EXPECT_EQ(got, (V{"500|500", "700|700"}));
 }
 

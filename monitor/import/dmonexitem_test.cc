@@ -277,11 +277,10 @@ class ExportToDataSource : public ExportFiles {
  protected:
   void SetUp() override {
     ExportFiles::SetUp();
-    set("DAC/DATA_SOURCES", dir_ + "/sources.txt");
+    set("DAC/DSN", dir_);
     set("BASE/REPOS_SYS_PATH", dir_);
-    std::ofstream(dir_ + "/main.db").close();
-    std::ofstream(dir_ + "/s.db").close();
-    std::ofstream(dir_ + "/sources.txt") << "ds = file=" << dir_ << "/main.db;kind=0;attach=S:" << dir_ << "/s.db\n";
+    std::ofstream(dir_ + "/ds.dsn") << "[ODBC]\nDriver = SQLite3\nDatabase = " << dir_ << "/main.db\nAttach = S:" << dir_
+                                    << "/s.db\n";
     ra_admin* admin = nullptr;
     char err[1024] = "";
     ASSERT_EQ(ra_admin_create(dir_.c_str(), &admin, err, sizeof err), 0) << err;
@@ -290,7 +289,7 @@ class ExportToDataSource : public ExportFiles {
   }
   void TearDown() override {
     ExportFiles::TearDown();
-    for (const char* key : {"DAC/DATA_SOURCES", "BASE/REPOS_SYS_PATH"}) vqb_cfg_unset(vqbGetConfigOptions(), key);
+    for (const char* key : {"DAC/DSN", "BASE/REPOS_SYS_PATH"}) vqb_cfg_unset(vqbGetConfigOptions(), key);
   }
   static void set(const char* key, const std::string& value) {
     ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), key, value.c_str(), nullptr, 0), 0);

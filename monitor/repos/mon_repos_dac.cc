@@ -370,6 +370,11 @@ DmonCursor* MonReposDAC::openQuery(bool longTexts, const VqbString& sql, int cou
   va_end(args);
   if (statement == nullptr) return nullptr;
   DacResultSet* results = statement->executeQuery();
+  if (results == nullptr) {
+    lastError_ = statement->getLastError();
+    statement->release();
+    return nullptr;
+  }
   statement->release();
   if (!longTexts) return new MrDacCursor(results);
   MrDacLongStringCursor* cursor = new MrDacLongStringCursor();
@@ -388,6 +393,11 @@ bool MonReposDAC::queryInt(bool, const VqbString& sql, int* out, int count, ...)
   va_end(args);
   if (statement == nullptr) return false;
   DacResultSet* results = statement->executeQuery();
+  if (results == nullptr) {
+    lastError_ = statement->getLastError();
+    statement->release();
+    return false;
+  }
   statement->release();
   bool ok = false;
   switch (results->next()) {

@@ -1,7 +1,9 @@
 /* Tests of the data-source back end on real data sources of the
-** data-access layer: a SQLite file per data source, its schema attached
-** under the qualifier's schema name, the monitoring tables made by the
-** repository administration, and the statement log read back. */
+** data-access layer: a SQLite file per data source with its schemas
+** attached under the qualifier's schema names, or (with VQ_TEST_POSTGRESQL)
+** a fresh database of the tests' PostgreSQL server with those schemas; the
+** monitoring tables made by the repository administration, and the
+** statement log read back. */
 #include "mon_repos_dac.h"
 
 #include <fcntl.h>
@@ -11,14 +13,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "cfgfile.h"
+#include "dataaccess_testing.h"
 #include "mon_admin.h"
 #include "mon_session.h"
 #include "repoadmin.h"
@@ -32,30 +35,37 @@ class DacRepos : public ::testing::Test {
     dir_ = mkdtemp(pattern);
     setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     log_ = dir_ + "/statements.log";
-    set("DAC/DATA_SOURCES", dir_ + "/sources.txt");
+    dbs_ = std::make_unique<DacTestDatabases>(dir_);
     set("DAC/STATEMENT_LOG", log_);
     set("BASE/REPOS_SYS_PATH", dir_);
   }
   void TearDown() override {
     if (repo_ != nullptr) repo_->close();
-    for (const char* key : {"DAC/DATA_SOURCES", "DAC/STATEMENT_LOG", "BASE/REPOS_SYS_PATH", "MONITOR/BULK_ROW_SIZE"})
+    if (plain_ != nullptr) plain_->release();
+    dbs_.reset();
+    for (const char* key : {"DAC/DSN", "DAC/STATEMENT_LOG", "BASE/REPOS_SYS_PATH", "MONITOR/BULK_ROW_SIZE"})
       vqb_cfg_unset(vqbGetConfigOptions(), key);
     std::filesystem::remove_all(dir_);
   }
   static void set(const char* key, const std::string& value) {
     ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), key, value.c_str(), nullptr, 0), 0);
   }
-  /* An empty SQLite file (a valid database) in the folder. */
-  std::string file(const std::string& name) {
-    std::string path = dir_ + "/" + name;
-    std::ofstream(path).close();
-    return path;
-  }
-  /* Defines the data source "ds" of a kind, its schema S attached. */
+  static bool pg() { return DacTestDatabases::onPostgres(); }
+  /* Defines the data source "ds" of a kind (further "key = value" lines
+  ** in extra), its schemas S and ABC. */
   void define(int kind, const std::string& extra = "") {
-    std::ofstream out(dir_ + "/sources.txt");
-    out << "ds = file=" << file("main.db") << ";kind=" << kind << ";attach=S:" << file("s.db") << ",ABC:"
-        << file("abc.db") << extra << "\n";
+    std::string lines = "DataSourceKind = " + std::to_string(kind) + "\n" + extra;
+    if (!pg()) lines += "Attach = S:" + dir_ + "/s.db,ABC:" + dir_ + "/abc.db\n";
+    std::string error;
+    ASSERT_TRUE(dbs_->make("ds", lines, &error)) << error;
+    if (plain_ != nullptr) plain_->release();
+    plain_ = dacConnect("ds", &error);
+    ASSERT_NE(plain_, nullptr) << error;
+    for (const char* schema : {"S", "ABC", "abc"}) {
+      if (pg()) {
+        ASSERT_TRUE(DacTestDatabases::run(plain_, std::string("CREATE SCHEMA \"") + schema + "\"", &error)) << error;
+      }
+    }
   }
   /* Makes the monitoring tables and registers them as "mon". */
   void make(const char* qualifier, int maxText) {
@@ -84,23 +94,34 @@ class DacRepos : public ::testing::Test {
     all << in.rdbuf();
     return all.str();
   }
-  /* Cells of a plain query on a file, joined by "|". */
-  std::vector<std::string> rows(const std::string& db, const std::string& query) {
+  /* Cells of a query on a connection of its own to "ds", joined by "|". */
+  std::vector<std::string> rows(const std::string& query) {
     std::vector<std::string> out;
-    sqlite3* h = nullptr;
-    sqlite3_open((dir_ + "/" + db).c_str(), &h);
-    sqlite3_stmt* stmt = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(h, query.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
-    while (stmt != nullptr && sqlite3_step(stmt) == SQLITE_ROW) {
+    DacResultSet* r = plain_->openResultSet(VqbString(query.c_str()));
+    EXPECT_NE(r, nullptr) << query << ": " << plain_->getLastError().c_str();
+    if (r == nullptr) return out;
+    while (r->next() == DAC_ROW) {
       std::string row;
-      for (int i = 0; i < sqlite3_column_count(stmt); i++) {
-        const unsigned char* t = sqlite3_column_text(stmt, i);
-        row += (i ? "|" : "") + (t == nullptr ? std::string("~") : std::string((const char*)t));
+      for (int i = 0; i < r->getColumnCount(); i++) {
+        VqbDatavar v = r->getValue(i);
+        row += (i ? "|" : "") + (v.isNull() ? std::string("~") : v.asString().str());
       }
       out.push_back(row);
     }
-    sqlite3_finalize(stmt);
-    sqlite3_close(h);
+    r->release();
+    return out;
+  }
+  void exec(const std::string& sql) {
+    std::string error;
+    EXPECT_TRUE(DacTestDatabases::run(plain_, sql, &error)) << sql << ": " << error;
+  }
+  /* The column names of a table of a schema, joined by ",", or "(none)". */
+  std::string columns(const char* schema, const char* table) {
+    DacTableDefinition* d = plain_->getTableDefinition(VqbString(table), VqbString(schema), VqbString(""));
+    if (d == nullptr) return "(none)";
+    std::string out;
+    for (int i = 0; i < d->getColumnCount(); i++) out += (i ? "," : "") + d->getColumn(i)->getName().str();
+    d->release();
     return out;
   }
   /* Writes a text with long texts on into a fresh field's description and
@@ -124,6 +145,8 @@ class DacRepos : public ::testing::Test {
   }
 
   std::string dir_, log_, error_;
+  std::unique_ptr<DacTestDatabases> dbs_;
+  DacConnection* plain_ = nullptr; /* the tests' own connection to "ds" */
   MonitorRepository* repo_ = nullptr;
 };
 
@@ -173,12 +196,13 @@ TEST_F(DacRepos, AQualifierIsUpperCasedAndNamesAreQuotedWithTheDataSourcesQuote)
   EXPECT_EQ(repo_->getSchema(), VqbString("ABC"));
   EXPECT_EQ(repo_->getSchemaVersion(), 8);
   EXPECT_NE(repo_->getConnection(), nullptr);
-  EXPECT_EQ(rows("abc.db", "SELECT I_VERS FROM PRE_INFO"), std::vector<std::string>{"8"});
+  EXPECT_EQ(rows("SELECT I_VERS FROM \"ABC\".\"PRE_INFO\""), std::vector<std::string>{"8"});
 }
 
 TEST_F(DacRepos, KindSeventeenKeepsTheCaseAndAPrefixAloneHasNoSchema) {
-  openMade(17, "abc.pre_", 4000, ";quote=");
-  EXPECT_EQ(repo_->qualifyName("RULE", true), VqbString("abc.pre_RULE"));
+  openMade(17, "abc.pre_");
+  EXPECT_EQ(repo_->qualifyName("RULE", true), VqbString("\"abc\".\"pre_RULE\""));
+  EXPECT_EQ(rows("SELECT I_VERS FROM \"abc\".\"pre_INFO\""), std::vector<std::string>{"8"});
   EXPECT_TRUE(repo_->usesLowerCaseNames());
   repo_->close();
   repo_ = nullptr;
@@ -203,9 +227,26 @@ TEST_F(DacRepos, BadQualifiersAndDataSourcesAreRefusedWithAText) {
   VqbString error;
   EXPECT_EQ(MonitorRepository::open(1, VqbString("nosuch"), VqbString("S.P_"), error), nullptr);
   EXPECT_NE(error.str().find("nosuch"), std::string::npos);
-  std::ofstream(dir_ + "/junk.db") << "this is not a database, only some text that is long enough to be read";
-  std::ofstream(dir_ + "/sources.txt") << "ds = file=" << dir_ << "/junk.db\n";
+  /* A statement that fails when it runs gives no cursor and no value. */
+  repo_ = open("S.P_");
+  ASSERT_NE(repo_, nullptr) << error_;
+  VqbDatavar bad;
+  if (pg())
+    bad = VqbDatavar::owning("not a number");
+  else
+    bad.setInt(INT64_MIN); /* abs() of it overflows */
+  VqbString failing(pg() ? "SELECT CAST(? AS INTEGER) FROM \"S\".\"P_INFO\"" : "SELECT abs(?) FROM \"S\".\"P_INFO\"");
+  EXPECT_EQ(repo_->openQuery(false, failing, 1, &bad), nullptr);
+  EXPECT_FALSE(repo_->getLastError().isEmpty());
+  int value = 0;
+  EXPECT_FALSE(repo_->queryInt(false, failing, &value, 1, &bad));
+  EXPECT_FALSE(repo_->getLastError().isEmpty());
+  /* A data source without the tables, and one that is not a database. */
   EXPECT_EQ(MonitorRepository::open(1, VqbString("ds"), VqbString(""), error), nullptr);
+  EXPECT_FALSE(error.isEmpty());
+  std::ofstream(dir_ + "/junk.db") << "this is not a database, only some text that is long enough to be read";
+  std::ofstream(dir_ + "/junk.dsn") << "[ODBC]\nDriver = SQLite3\nDatabase = " << dir_ << "/junk.db\n";
+  EXPECT_EQ(MonitorRepository::open(1, VqbString("junk"), VqbString(""), error), nullptr);
   EXPECT_FALSE(error.isEmpty());
 }
 
@@ -222,7 +263,7 @@ TEST_F(DacRepos, AFailedCreationLeavesNoRegistrationAndTheTablesAsTheyWere) {
   ra_admin_release(admin);
   for (const char* name : {"again", "bad", "none"})
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + name + ".vqrepo")) << name;
-  EXPECT_EQ(rows("s.db", "SELECT count(*) FROM P_INFO"), std::vector<std::string>{"1"});
+  EXPECT_EQ(rows("SELECT count(*) FROM \"S\".\"P_INFO\""), std::vector<std::string>{"1"});
   EXPECT_EQ(ra_data_source_max_text("ds", "S.P_"), 4000);
   EXPECT_EQ(ra_data_source_max_text("ds", "OTHER"), RA_DEFAULT_MAX_TEXT);
 }
@@ -233,10 +274,10 @@ TEST_F(DacRepos, TheSchemaVersionIsCheckedUnlessSkipped) {
   const struct {
     const char* set;
     int message;
-  } cases[] = {{"UPDATE P_INFO SET I_VERS = 9", 1051}, {"UPDATE P_INFO SET I_VERS = 7", 1052},
-               {"DELETE FROM P_INFO", 1050}};
+  } cases[] = {{"UPDATE \"S\".\"P_INFO\" SET I_VERS = 9", 1051}, {"UPDATE \"S\".\"P_INFO\" SET I_VERS = 7", 1052},
+               {"DELETE FROM \"S\".\"P_INFO\"", 1050}};
   for (const auto& c : cases) {
-    rows("s.db", c.set);
+    exec(c.set);
     EXPECT_EQ(open("S.P_"), nullptr);
     EXPECT_EQ(error_, vqb_get_message(MON_REPOS_COMPONENT, c.message, "", 0).str());
     MonitorRepository* r = open("S.P_", MON_OPEN_DATA_SOURCE | MON_OPEN_SKIP_VERSION);
@@ -253,15 +294,15 @@ TEST_F(DacRepos, TextsUpToTheLongestAreBoundInPlaceAndLongerOnesGoToChunks) {
   EXPECT_EQ(roundTrip(std::string(11, 'b'), &stored), std::string(11, 'b'));
   int ref = 0;
   ASSERT_TRUE(mrDacParseMarker(stored.c_str(), &ref)) << stored;
-  EXPECT_EQ(rows("s.db", "SELECT BS_SEQ, length(BS_DATA) FROM P_BIGSTR WHERE BS_REFID = " + std::to_string(ref) +
-                             " ORDER BY BS_SEQ"),
+  EXPECT_EQ(rows("SELECT BS_SEQ, length(BS_DATA) FROM \"S\".\"P_BIGSTR\" WHERE BS_REFID = " + std::to_string(ref) +
+                 " ORDER BY BS_SEQ"),
             (std::vector<std::string>{"0|9", "1|2"}));
   /* Long texts off: bound whole. */
   VqbDatavar a = VqbDatavar::owning("whole"), b = VqbDatavar::owning(std::string(11, 'c').c_str());
   VqbString sql;
   sql.format("INSERT INTO %s (FI_NAME, FI_DESC) VALUES (?,?)", repo_->qualifyName("MFLD", true).c_str());
   ASSERT_TRUE(repo_->execute(false, sql, nullptr, 2, &a, &b));
-  EXPECT_EQ(rows("s.db", "SELECT FI_DESC FROM P_MFLD WHERE FI_NAME = 'whole'"),
+  EXPECT_EQ(rows("SELECT FI_DESC FROM \"S\".\"P_MFLD\" WHERE FI_NAME = 'whole'"),
             std::vector<std::string>{std::string(11, 'c')});
   /* One megabyte and a multi-byte character across the limit. */
   std::string big(1 << 20, 'x');
@@ -270,14 +311,17 @@ TEST_F(DacRepos, TextsUpToTheLongestAreBoundInPlaceAndLongerOnesGoToChunks) {
   ASSERT_TRUE(repo_->endTransaction(true));
   EXPECT_EQ(roundTrip("12345678\xc3\xa9z"), "12345678\xc3\xa9z");
   EXPECT_EQ(roundTrip("_@_a_@_b_@_"), "_@_a_@_b_@_");
-  /* A date is bound as its real number. */
+  /* A date is bound as its real number (PostgreSQL takes no parameter
+  ** whose type the statement does not give). */
   VqbDatavar when;
   when.setDate(45000.5);
-  DmonCursor* c = repo_->openQuery(false, VqbString("SELECT typeof(?)"), 1, &when);
-  ASSERT_NE(c, nullptr);
-  ASSERT_EQ(c->next(), 1);
-  EXPECT_EQ(c->getString(0), VqbString("real"));
-  c->release();
+  if (!pg()) {
+    DmonCursor* c = repo_->openQuery(false, VqbString("SELECT typeof(?)"), 1, &when);
+    ASSERT_NE(c, nullptr) << repo_->getLastError().c_str();
+    ASSERT_EQ(c->next(), 1);
+    EXPECT_EQ(c->getString(0), VqbString("real"));
+    c->release();
+  }
   /* No value of the log is a bound value. */
   std::string text = log();
   EXPECT_EQ(text.find("bbbbbbbbb"), std::string::npos);
@@ -321,7 +365,7 @@ TEST_F(DacRepos, NestedTransactionsReachTheConnectionOnceAndAFalseEndRollsBack) 
   sql.format("INSERT INTO %s (FI_NAME) VALUES ('t2')", repo_->qualifyName("MFLD", true).c_str());
   ASSERT_TRUE(repo_->execute(false, sql, nullptr, 0));
   EXPECT_TRUE(repo_->endTransaction(false));
-  EXPECT_EQ(rows("s.db", "SELECT FI_NAME FROM P_MFLD ORDER BY 1"), std::vector<std::string>{"t1"});
+  EXPECT_EQ(rows("SELECT FI_NAME FROM \"S\".\"P_MFLD\" ORDER BY 1"), std::vector<std::string>{"t1"});
   EXPECT_FALSE(repo_->endTransaction(true));
   EXPECT_EQ(repo_->getLastError(), vqb_get_message(MON_REPOS_COMPONENT, 1065, "", 0));
   sql = "SELECT * FROM nowhere";
@@ -332,10 +376,11 @@ TEST_F(DacRepos, NestedTransactionsReachTheConnectionOnceAndAFalseEndRollsBack) 
 }
 
 TEST_F(DacRepos, HistoricTablesOnKindFourteenGetTheIdentityColumn) {
+  if (pg()) GTEST_SKIP() << "kind 14's primary index clause is made runnable on SQLite only";
   openMade(14, "S.P_", 4000);
   int types[] = {VQB_TYPE_TEXT}, sizes[] = {20}, mtypes[] = {VQB_TYPE_INT, VQB_TYPE_BOOL}, msizes[] = {0, 0};
   EXPECT_TRUE(repo_->createStandardMetricTable(3, 0, types, sizes, 0, mtypes, msizes));
-  EXPECT_TRUE(rows("s.db", "SELECT name FROM sqlite_master WHERE name = 'P_HSM3'").empty());
+  EXPECT_EQ(columns("S", "P_HSM3"), "(none)");
   ASSERT_TRUE(repo_->createStandardMetricTable(3, 1, types, sizes, 2, mtypes, msizes)) << repo_->getLastError().c_str();
   std::string text = log();
   size_t at = text.find("CREATE TABLE \"S\".\"P_HSM3\"");
@@ -348,7 +393,7 @@ TEST_F(DacRepos, HistoricTablesOnKindFourteenGetTheIdentityColumn) {
   EXPECT_NE(log().find("\"S\".\"P_HS3G0\""), std::string::npos);
   EXPECT_TRUE(repo_->dropStandardMetricTable(3));
   EXPECT_TRUE(repo_->dropStandardMetricTable(3));
-  EXPECT_TRUE(rows("s.db", "SELECT name FROM sqlite_master WHERE name = 'P_HSM3'").empty());
+  EXPECT_EQ(columns("S", "P_HSM3"), "(none)");
 }
 
 TEST_F(DacRepos, KindSeventeenWritesHistoricColumnsInLowerCase) {
@@ -356,10 +401,10 @@ TEST_F(DacRepos, KindSeventeenWritesHistoricColumnsInLowerCase) {
   int types[] = {VQB_TYPE_TEXT}, sizes[] = {20}, mtypes[] = {VQB_TYPE_REAL}, msizes[] = {0};
   ASSERT_TRUE(repo_->createStandardMetricTable(4, 1, types, sizes, 1, mtypes, msizes));
   ASSERT_TRUE(repo_->createCustomMetricTable(4, 1, types, sizes, 1, mtypes, msizes));
-  EXPECT_EQ(rows("s.db", "SELECT group_concat(name) FROM pragma_table_info('P_HSM4')"),
-            std::vector<std::string>{"fieldidx,grpfld1,sm1"});
-  EXPECT_EQ(rows("s.db", "SELECT group_concat(name) FROM pragma_table_info('P_HCM4')"),
-            std::vector<std::string>{"GRPFLD1,cm1"});
+  EXPECT_EQ(columns("S", "P_HSM4"), "fieldidx,grpfld1,sm1");
+  /* The custom table's group columns are written in upper case, which
+  ** PostgreSQL folds as it folds every unquoted name. */
+  EXPECT_EQ(columns("S", "P_HCM4"), pg() ? "grpfld1,cm1" : "GRPFLD1,cm1");
   EXPECT_TRUE(repo_->createCustomMetricIndexes(4, 1)) << repo_->getLastError().c_str();
   EXPECT_TRUE(repo_->insertHistoricStandardMetricMap(4, 0, VqbString("CITY"), VQB_TYPE_TEXT, 20));
   EXPECT_NE(log().find("\"type\""), std::string::npos);
@@ -367,7 +412,7 @@ TEST_F(DacRepos, KindSeventeenWritesHistoricColumnsInLowerCase) {
 
 TEST_F(DacRepos, AnIndexColumnOfAnotherNameGivesItsMessage) {
   openMade(0, "S.P_", 4000);
-  rows("s.db", "CREATE TABLE P_HSM5 (FIELDIDX INTEGER, OTHER TEXT, SM1 INTEGER)");
+  exec("CREATE TABLE \"S\".\"P_HSM5\" (FIELDIDX INTEGER, OTHER TEXT, SM1 INTEGER)");
   EXPECT_FALSE(repo_->createStandardMetricIndexes(5, 1));
   EXPECT_EQ(repo_->getLastError(), vqb_get_message(MON_REPOS_COMPONENT, 1056, "", 0, 1, "GRPFLD1"));
   EXPECT_FALSE(repo_->createStandardMetricIndexes(5, 5)); /* beyond the columns: no text */
@@ -398,20 +443,21 @@ TEST_F(DacRepos, KindOneAsksForJoinParentheses) {
 class DacBulk : public DacRepos, public ::testing::WithParamInterface<int> {};
 
 TEST_P(DacBulk, TheBulkKindsWriteTheRowLogInOrder) {
-  openMade(0, "S.P_", 4000, ";bulk=" + std::to_string(GetParam()));
+  openMade(0, "S.P_", 4000, "BulkKind = " + std::to_string(GetParam()) + "\n");
   int longest = 0;
   ASSERT_TRUE(repo_->beginRowLog(7, &longest));
   const int rows_ = 100000;
   for (int i = 0; i < rows_; i++)
     ASSERT_TRUE(repo_->writeRowLog(1, i, 0, VqbString(std::to_string(i).c_str()))) << repo_->getLastError().c_str();
   ASSERT_TRUE(repo_->endRowLog()) << repo_->getLastError().c_str();
-  EXPECT_EQ(rows("s.db", "SELECT count(*), sum(RL_ROWID = CAST(RL_DATA AS INTEGER)) FROM P_ROWLOG WHERE EX_ID = 7"),
+  EXPECT_EQ(rows("SELECT count(*), sum(CASE WHEN RL_ROWID = CAST(RL_DATA AS INTEGER) THEN 1 ELSE 0 END)"
+                 " FROM \"S\".\"P_ROWLOG\" WHERE EX_ID = 7"),
             std::vector<std::string>{"100000|100000"});
   /* One row a batch: each row is written at its end. */
   set("MONITOR/BULK_ROW_SIZE", "1");
   ASSERT_TRUE(repo_->beginRowLog(8, &longest));
   ASSERT_TRUE(repo_->writeRowLog(1, 1, 0, VqbString("one")));
-  EXPECT_EQ(rows("s.db", "SELECT RL_DATA FROM P_ROWLOG WHERE EX_ID = 8"), std::vector<std::string>{"one"});
+  EXPECT_EQ(rows("SELECT RL_DATA FROM \"S\".\"P_ROWLOG\" WHERE EX_ID = 8"), std::vector<std::string>{"one"});
   ASSERT_TRUE(repo_->endRowLog());
 }
 
@@ -435,6 +481,52 @@ TEST_F(DacRepos, ASessionOpensTheSameRepositoryByDataSourceAndByName) {
   named->close();
 }
 
+/* The executor's host: nothing to answer, nothing kept. */
+struct QuietHost final : DmonExecHost {
+  bool queryHost(int, const VqbString&) override { return true; }
+  void logMessage(const VqbString&) override {}
+  void noticeHostA(int, const VqbString&) override {}
+  void noticeHostB(int, const VqbString&) override {}
+  void raiseEvent(const VqbString&, const VqbString*, int) override {}
+};
+
+/* A task made, run and read back through a session on the data source:
+** its execution row and the view's list, as on a file. */
+TEST_F(DacRepos, ATaskRunOnTheDataSourceCountsItsRowsAndIsReadBack) {
+  define(0);
+  make("S.P_", 4000);
+  exec("INSERT INTO \"S\".\"P_MFLD\"(FI_NAME) VALUES('AMOUNT'), ('CITY')");
+  exec("INSERT INTO \"S\".\"P_MJOB\"(JB_ID, JB_DESC, JB_CODE) VALUES(1, 'task one', 'T1')");
+  exec("INSERT INTO \"S\".\"P_RULE\"(RU_ID, RU_DESC, RU_TYPE, RU_EXPR) VALUES(10, 'r10', 'row', 'AMOUNT > 100')");
+  exec("INSERT INTO \"S\".\"P_JBRUME\"(RU_ID, JB_ID) VALUES(10, 1)");
+  exec("INSERT INTO \"S\".\"P_RUFIME\"(RU_ID, FI_NAME, RF_SEQ) VALUES(10, 'AMOUNT', 0)");
+  DmonSession* session = createDmonSession();
+  ASSERT_TRUE(session->connectDataSource(VqbString("ds"), VqbString("S.P_"))) << session->getLastError().c_str();
+  DmonExec* run = session->getExec();
+  ASSERT_NE(run, nullptr) << session->getLastError().c_str();
+  run->addField(VqbString("AMOUNT"), VQB_TYPE_INT, 0, false);
+  run->addField(VqbString("CITY"), VQB_TYPE_TEXT, 20, false);
+  QuietHost host;
+  ASSERT_TRUE(run->start(1, &host, nullptr, VqbString("run"), VqbString("tester"), -1, -1))
+      << session->getLastError().c_str();
+  for (int amount : {50, 150, 101}) {
+    VqbDatavar a, c = VqbDatavar::owning("Boston");
+    a.setInt(amount);
+    run->setFieldValue(0, a, false);
+    run->setFieldValue(1, c, false);
+    EXPECT_TRUE(run->processRow()) << session->getLastError().c_str();
+  }
+  ASSERT_TRUE(run->finish()) << session->getLastError().c_str();
+  EXPECT_EQ(rows("SELECT JB_ID, EX_DESC, EX_USER, EX_RESLT, EX_NROWS FROM \"S\".\"P_EXEC\""),
+            std::vector<std::string>{"1|run|tester|Completed successfully|3"});
+  DmonCursor* listed = session->getView()->listExecutions(nullptr, nullptr, 1, false);
+  ASSERT_NE(listed, nullptr) << session->getLastError().c_str();
+  EXPECT_EQ(listed->next(), 1);
+  EXPECT_EQ(listed->next(), 0);
+  listed->release();
+  session->close();
+}
+
 TEST_F(DacRepos, ARuleWithAOneMegabyteExpressionIsSavedAndLoadedWhole) {
   define(0);
   make("S.P_", 4000);
@@ -448,40 +540,14 @@ TEST_F(DacRepos, ARuleWithAOneMegabyteExpressionIsSavedAndLoadedWhole) {
   ASSERT_EQ(rule->save(false), 0) << rule->getLastError().c_str();
   int id = rule->getId();
   rule->release();
-  EXPECT_EQ(rows("s.db", "SELECT count(*) > 200 FROM P_BIGSTR"), std::vector<std::string>{"1"});
+  EXPECT_EQ(rows("SELECT CASE WHEN count(*) > 200 THEN 1 ELSE 0 END FROM \"S\".\"P_BIGSTR\""),
+            std::vector<std::string>{"1"});
   rule = admin->getRule(id);
   ASSERT_NE(rule, nullptr);
   EXPECT_EQ(rule->getExpression().str(), big);
   rule->release();
   session->close();
   EXPECT_EQ(log().find("eeeeeeee"), std::string::npos);
-}
-
-TEST(DacDefinitions, BadLinesAreRefusedWithTheirNumber) {
-  const struct {
-    const char* text;
-    const char* found;
-  } cases[] = {
-      {"a = file=x;kind=two", "Line 1"}, {"\n\na = file=x;attach=S", "Line 3"},
-      {"a = file=x;colour=red", "colour"}, {"a file", "Line 1"},
-      {"a = kind=1", "names no file"}, {"a = file=x\na = file=y", "twice"},
-      {"a = file=x;bulk=3", "bulk"},
-  };
-  for (const auto& c : cases) {
-    std::vector<DacSourceDefinition> out;
-    std::string error;
-    EXPECT_FALSE(dacParseDefinitions(c.text, strlen(c.text), &out, &error)) << c.text;
-    EXPECT_NE(error.find(c.found), std::string::npos) << error;
-    EXPECT_TRUE(out.empty());
-  }
-  std::string many, wide = "w = file=" + std::string(100000, 'f') + ";quote=`";
-  for (int i = 0; i < 10000; i++) many += "s" + std::to_string(i) + " = file=/x;kind=1;catalog=yes\n";
-  std::vector<DacSourceDefinition> out;
-  std::string error;
-  ASSERT_TRUE(dacParseDefinitions(many.data(), many.size(), &out, &error)) << error;
-  EXPECT_EQ(out.size(), 10000u);
-  ASSERT_TRUE(dacParseDefinitions(wide.data(), wide.size(), &out, &error)) << error;
-  EXPECT_EQ(out[0].quote, "`");
 }
 
 }  // namespace

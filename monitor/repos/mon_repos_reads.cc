@@ -640,7 +640,7 @@ DmonCursor* MonitorRepository::listHistoricStandardMetricMap(int grouping) {
   return MrSqlText(this)
       .add("SELECT A.HGM_ID, A.FLDIDIX, A.FLDNAME, A.")
       .add(quote.c_str())
-      .add("TYPE")
+      .add(usesLowerCaseNames() ? "type" : "TYPE") /* the word of kind 17, as it is written */
       .add(quote.c_str())
       .add(" FROM ")
       .table("HSMMAP")
@@ -654,7 +654,7 @@ DmonCursor* MonitorRepository::listHistoricCustomMetricMap(int grouping) {
   return MrSqlText(this)
       .add("SELECT A.HGM_ID, A.METFLDNUM, A.RU_ID, A.OUTNAME, A.")
       .add(quote.c_str())
-      .add("TYPE")
+      .add(usesLowerCaseNames() ? "type" : "TYPE") /* the word of kind 17, as it is written */
       .add(quote.c_str())
       .add(" FROM ")
       .table("HCMMAP")

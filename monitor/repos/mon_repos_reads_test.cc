@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include "cfgfile.h"
+#include "dataaccess_testing.h"
 #include "mon_repos_double_test.h"
 #include "repoadmin.h"
 
@@ -87,24 +88,46 @@ class ReposReads : public ::testing::TestWithParam<bool> {
     sqlite3_free(msg);
     sqlite3_close(db);
 
-    std::ofstream(*dir_ + "/main.db").close();
-    std::ofstream(*dir_ + "/s.db").close();
-    std::ofstream(*dir_ + "/sources.txt") << "ds = file=" << *dir_ << "/main.db;attach=S:" << *dir_ << "/s.db\n";
-    ASSERT_EQ(vqb_cfg_set(vqbGetConfigOptions(), "DAC/DATA_SOURCES", (*dir_ + "/sources.txt").c_str(), nullptr, 0), 0);
+    /* The data source: SQLite files, or a database of the tests'
+    ** PostgreSQL server with the schema S. */
+    dbs_ = new DacTestDatabases(*dir_);
+    std::string why;
+    bool pg = DacTestDatabases::onPostgres();
+    ASSERT_TRUE(dbs_->make("ds", pg ? "" : "Attach = S:" + *dir_ + "/s.db\n", &why)) << why;
+    DacConnection* c = dacConnect("ds", &why);
+    ASSERT_NE(c, nullptr) << why;
+    if (pg) {
+      ASSERT_TRUE(DacTestDatabases::run(c, "CREATE SCHEMA \"S\"", &why)) << why;
+    }
     char err[1024] = "";
     ASSERT_EQ(ra_create_monitor_data_source("ds", "S.P_", "u-ds", err, sizeof err), 0) << err;
-    /* The seed's quoted names are its tables, but for the column "TYPE". */
+    /* The seed's quoted names are its tables, but for the column "TYPE";
+    ** its statements end a line with ';'. */
     std::string text = seed.str();
     for (size_t at; (at = text.find("\"TYPE\"")) != std::string::npos;) text.replace(at, 6, "TYPE");
     text = raQualifyQuotedNames(text.c_str(), "S", "P_");
-    ASSERT_EQ(sqlite3_open((*dir_ + "/main.db").c_str(), &db), SQLITE_OK);
-    rc = sqlite3_exec(db, ("ATTACH DATABASE '" + *dir_ + "/s.db' AS S;" + text).c_str(), nullptr, nullptr, &msg);
-    EXPECT_EQ(rc, SQLITE_OK) << (msg ? msg : "");
-    sqlite3_free(msg);
-    sqlite3_close(db);
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find(";\n", at);
+      if (end == std::string::npos) end = text.size();
+      std::string one = text.substr(at, end - at);
+      at = end + 2;
+      /* Without its comment lines (a driver takes one statement, and
+      ** reads a ';' inside a comment as the end of one). */
+      std::string statement;
+      std::istringstream lines(one);
+      for (std::string line; std::getline(lines, line);) {
+        size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line.compare(first, 2, "--") != 0) statement += line + "\n";
+      }
+      if (statement.empty()) continue;
+      one = statement;
+      EXPECT_TRUE(DacTestDatabases::run(c, one, &why)) << one << ": " << why;
+    }
+    c->release();
   }
   static void TearDownTestSuite() {
-    vqb_cfg_unset(vqbGetConfigOptions(), "DAC/DATA_SOURCES");
+    delete dbs_;
+    vqb_cfg_unset(vqbGetConfigOptions(), "DAC/DSN");
     fs::remove_all(*dir_);
     delete dir_;
     delete path_;
@@ -120,9 +143,11 @@ class ReposReads : public ::testing::TestWithParam<bool> {
   }
   static std::string* dir_;
   static std::string* path_;
+  static DacTestDatabases* dbs_;
   MonitorRepository* repo_ = nullptr;
 };
 
+DacTestDatabases* ReposReads::dbs_ = nullptr;
 std::string* ReposReads::dir_ = nullptr;
 std::string* ReposReads::path_ = nullptr;
 
@@ -260,7 +285,9 @@ TEST_P(ReposReads, EveryQueryGivesItsColumnsAndRows) {
     DmonCursor* cursor = c.query(repo_);
     ASSERT_NE(cursor, nullptr) << repo_->getLastError().c_str();
     Dump d = dump(cursor, c.width);
-    if (c.columns != nullptr) EXPECT_EQ(d.columns, c.columns);
+    if (c.columns != nullptr) {
+      EXPECT_EQ(d.columns, c.columns);
+    }
     EXPECT_EQ(d.rows, c.rows);
   }
 }
@@ -396,14 +423,26 @@ TEST_P(ReposReads, HistoricReadsAndSmallLookups) {
 
   VqbString uuid("stale");
   repo_->getRepositoryUuid(uuid);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(GetParam() ? (*dir_ + "/s.db").c_str() : path_->c_str(), &db), SQLITE_OK);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, GetParam() ? "SELECT I_UUID FROM P_INFO" : "SELECT I_UUID FROM INFO", -1, &st, nullptr);
-  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-  EXPECT_EQ(uuid.str(), (const char*)sqlite3_column_text(st, 0));
-  sqlite3_finalize(st);
-  sqlite3_close(db);
+  if (GetParam()) {
+    std::string why;
+    DacConnection* c = dacConnect("ds", &why);
+    ASSERT_NE(c, nullptr) << why;
+    DacResultSet* r = c->openResultSet(VqbString("SELECT I_UUID FROM \"S\".\"P_INFO\""));
+    ASSERT_NE(r, nullptr) << c->getLastError().c_str();
+    ASSERT_EQ(r->next(), DAC_ROW);
+    EXPECT_EQ(uuid.str(), r->getValue(0).asString().str());
+    r->release();
+    c->release();
+  } else {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_->c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT I_UUID FROM INFO", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(uuid.str(), (const char*)sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
 
   int id = 0;
   EXPECT_TRUE(repo_->findTaskIdByCode(VqbString("CUST"), &id));

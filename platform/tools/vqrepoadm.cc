@@ -10,10 +10,11 @@
 **
 ** create-monitor makes the monitoring repository DIR/NAME.vqrepo: a file
 ** repository with every table of the monitoring schema and its first rows.
-** With --data-source the tables are made in that data source (DAC/
-** DATA_SOURCES), named with the qualifier ("schema.prefix", "schema." or
-** "prefix"), and NAME is registered as a "Database" repository of it. The
-** options (DAC/DATA_SOURCES, DAC/STATEMENT_LOG) come from the file named by
+** With --data-source the tables are made in that data source (a data
+** source name of the DSN directory DAC/DSN or of unixODBC, or an ODBC
+** connection string), named with the qualifier ("schema.prefix", "schema."
+** or "prefix"), and NAME is registered as a "Database" repository of it.
+** The options (DAC/DSN, DAC/STATEMENT_LOG) come from the file named by
 ** VQ_CONFIG_FILE.
 **
 ** Paths are '/'-separated; "" or "/" is the top folder.

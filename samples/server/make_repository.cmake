@@ -1,8 +1,9 @@
 # Gives the sample home in the build tree its default repository: the file
 # var/repos/Sample.vqrepo with one folder and two profile jobs, the profile
 # executor job ProfileExec.vjf, and the
-# configuration lines that name it, the knowledge base and the node plug-in
-# directory. Run by the build with TOOL (vqrepoadm), HOME (the sample home in
+# configuration lines that name it, the knowledge base, the DSN directory
+# (with the sample data source's file made to name the home's path) and the
+# node plug-in directory. Run by the build with TOOL (vqrepoadm), HOME (the sample home in
 # the build tree), KB (the sample knowledge base) and, for the homes that run
 # workflow jobs, PLUGINS (the plug-in directory holding libwpnsample.so).
 set(repos ${HOME}/var/repos)
@@ -18,9 +19,19 @@ foreach(step
     message(FATAL_ERROR "vqrepoadm ${step} failed")
   endif()
 endforeach()
+# The sample data source: its DSN file names the SQLite file by the home's
+# own path.
+if(EXISTS ${HOME}/etc/vqtkdsn/Sample.dsn)
+  file(MAKE_DIRECTORY ${HOME}/var/data)
+  file(READ ${HOME}/etc/vqtkdsn/Sample.dsn dsn)
+  string(REPLACE "<HOME>" "${HOME}" dsn "${dsn}")
+  file(WRITE ${HOME}/etc/vqtkdsn/Sample.dsn "${dsn}")
+endif()
 file(APPEND ${HOME}/etc/zmserver.cfg
-  "\n# Added by the build: the sample repository and knowledge base.\n"
+  "\n# Added by the build: the sample repository and knowledge base, and the\n"
+  "# DSN directory of the data sources.\n"
   "BASE/REPOS_SYS_PATH = ${repos}/\n"
+  "DAC/DSN = ${HOME}/etc/vqtkdsn/\n"
   "BASE/DEFAULT_REPOSITORY = Sample\n"
   "MRL/PATH = ${KB}\n")
 if(DEFINED PLUGINS)

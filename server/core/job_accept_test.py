@@ -12,7 +12,6 @@ import glob
 import json
 import os
 import re
-import shutil
 import sqlite3
 import sys
 import threading
@@ -28,23 +27,15 @@ import vqserver  # noqa: E402
 PROGRAM = AUTHADM = TESTDATA = None
 P = "/OrvaneZenmarkBatchJob/rest"
 RUN_TYPE = "application/vnd.orvane.zenmark.jobflow.metadata+json"
-SCHEMA_NS = "urn:velquor:zenmark:tolvxsd"
 STOPPED = "The server stopped before the job ended."
 WAIT = 60.0
 
 
-def b64(text):
-    return base64.b64encode(text.encode()).decode()
-
-
-def soap_body(inner):
-    return ('<?xml version="1.0" encoding="UTF-8"?><SOAP-ENV:Envelope '
-            'xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:t="%s">'
-            '<SOAP-ENV:Body>%s</SOAP-ENV:Body></SOAP-ENV:Envelope>' % (SCHEMA_NS, inner))
+b64 = vqserver.b64
 
 
 def soap_run(session, base, job, name):
-    body = soap_body('<t:SendRunTolvernJobRequest><job>%s</job><genStats>0</genStats>'
+    body = vqserver.soap_envelope('<t:SendRunTolvernJobRequest><job>%s</job><genStats>0</genStats>'
                      '<varValue><varName>NAME</varName><varValue>%s</varValue></varValue>'
                      '</t:SendRunTolvernJobRequest>' % (job, name))
     r = session.post(base + "/", data=body, headers={"Content-Type": "text/xml; charset=utf-8"})
@@ -60,7 +51,10 @@ def rest_run(session, base, job, name):
 
 
 def history_rows(s):
-    db = sqlite3.connect(os.path.join(s.work_root, "jobrunhist2.db"))
+    path = os.path.join(s.work_root, "jobrunhist2.db")
+    if not os.path.exists(path):
+        return []
+    db = sqlite3.connect(path)
     try:
         return db.execute('SELECT ZNS_STIME, RID, NAME, STATE, FTIME, LOG FROM "JobRunHistory_v2"').fetchall()
     finally:
@@ -68,17 +62,12 @@ def history_rows(s):
 
 
 class AcceptTest(unittest.TestCase):
+    history = [("ZMSERVER/JOBS_KEEP_HISTORY", "yes")]
+
     def server(self, keys=()):
-        s = vqserver.Server(PROGRAM, keys=[("ZMSERVER/JOBS_KEEP_HISTORY", "yes"),
-                                           ("ZMSERVER/JOBS_QUEUE", "yes")] + list(keys))
-        self.addCleanup(s.cleanup)
-        s.base = "http://127.0.0.1:%d" % s.soap_port
-        s.batch = os.path.join(s.home, "var", "batch_jobs")
-        os.makedirs(s.batch, exist_ok=True)
-        for fixture, name in (("logs_and_ends.wf", "hello.wf"), ("sleeps.wf", "slow.wf")):
-            shutil.copy(os.path.join(TESTDATA, "jobs", fixture), os.path.join(s.batch, name))
-        self.assertTrue(s.start(), s.log()[-3000:])
-        return s
+        return vqserver.test_server(self, PROGRAM, self.history + [("ZMSERVER/JOBS_QUEUE", "yes")] + list(keys),
+                                    jobs=[("logs_and_ends.wf", "hello.wf"), ("sleeps.wf", "slow.wf")],
+                                    testdata=TESTDATA)
 
     def item(self, s, jobid):
         r = requests.get(s.base + P + "/jobs/" + b64(jobid))
@@ -93,6 +82,25 @@ class AcceptTest(unittest.TestCase):
                 return item
             time.sleep(0.05)
         self.fail("run %s never reached %s" % (jobid, states))
+
+    def killed_with_three_runs(self):
+        """A server of one slot with a completed, a running and a queued run,
+        killed (kill -9) and started again: the server, the three job ids
+        and the runs it lists by job id."""
+        s = self.server([("ZMSERVER/JOBS_MAX_NUM", "1")])
+        done = rest_run(requests, s.base, "hello.wf", "before")
+        self.wait_state(s, done, ("completed",))
+        running = rest_run(requests, s.base, "slow.wf", "running")
+        self.wait_state(s, running, ("running",))
+        queued = soap_run(requests, s.base, "hello.wf", "queued")
+        self.assertEqual(self.item(s, queued)["state"], "queued")
+        s.process.kill()
+        s.process.wait()
+        s.process = None
+        self.assertTrue(s.start(), s.log()[-3000:])
+        items = {base64.b64decode(i["id"]).decode(): i
+                 for i in requests.get(s.base + P + "/jobs").json()["items"]}
+        return s, done, running, queued, items
 
     def log_of(self, s, jobid):
         r = requests.get(s.base + P + "/jobs/" + b64(jobid) + "/log")
@@ -152,19 +160,7 @@ class JobIds(AcceptTest):
 
 class Restart(AcceptTest):
     def test_accepted_runs_are_failed_after_a_kill_and_a_restart(self):
-        s = self.server([("ZMSERVER/JOBS_MAX_NUM", "1")])
-        done = rest_run(requests, s.base, "hello.wf", "before")
-        self.wait_state(s, done, ("completed",))
-        running = rest_run(requests, s.base, "slow.wf", "running")
-        self.wait_state(s, running, ("running",))
-        queued = soap_run(requests, s.base, "hello.wf", "queued")
-        self.assertEqual(self.item(s, queued)["state"], "queued")
-        s.process.kill()
-        s.process.wait()
-        s.process = None
-        self.assertTrue(s.start(), s.log()[-3000:])
-        items = {base64.b64decode(i["id"]).decode(): i
-                 for i in requests.get(s.base + P + "/jobs").json()["items"]}
+        s, done, running, queued, items = self.killed_with_three_runs()
         self.assertEqual(set(items), {done, running, queued})
         self.assertEqual(items[done]["state"], "completed")
         for jobid in (running, queued):
@@ -187,24 +183,62 @@ class Restart(AcceptTest):
         self.assertEqual(requests.delete(s.base + P + "/jobs/" + b64(queued)).status_code, 204)
         self.assertEqual(len(history_rows(s)), 2)
 
-    def test_a_refused_or_dequeued_run_leaves_no_pending_row(self):
+    def test_a_canceled_queued_run_ends_canceled_with_its_row(self):
         s = self.server([("ZMSERVER/JOBS_MAX_NUM", "1")])
         running = rest_run(requests, s.base, "slow.wf", "running")
         self.wait_state(s, running, ("running",))
         queued = soap_run(requests, s.base, "hello.wf", "queued")
-        # the queued run is taken out of the queue: nothing of it stays
+        self.assertEqual(self.item(s, queued)["state"], "queued")
+        # canceled while it waits: it never runs, and ends as canceled
         r = requests.put(s.base + P + "/jobs/" + b64(queued) + "/state?value=cancel")
         self.assertEqual(r.status_code, 200, r.text)
+        item = self.item(s, queued)
+        self.assertEqual(item["state"], "canceled")
+        self.assertNotEqual(item["stopTimeStamp"], "")
+        self.assertEqual([l["rel"] for l in item["links"]], ["jobFlow", "log", "self", "delete"])
+        log = self.log_of(s, queued)
+        self.assertIn("The job was canceled before it started.", log)
+        self.assertTrue(log.rstrip().endswith("[ROOT]Setting Execution State: CANCELED"), log)
+        self.assertNotIn("hello queued", log)
         r = requests.put(s.base + P + "/jobs/" + b64(running) + "/state?value=cancel&kill=true")
         self.assertEqual(r.status_code, 200, r.text)
         self.wait_state(s, running, ("canceled", "failed"))
         rows = history_rows(s)
-        self.assertEqual(len(rows), 1, rows)
+        self.assertEqual(sorted(r[3] for r in rows), [5, 5], rows)
+        self.assertEqual(self.item(s, queued)["state"], "canceled")
+        # a second cancel finds a finished run
+        r = requests.put(s.base + P + "/jobs/" + b64(queued) + "/state?value=cancel")
+        self.assertEqual(r.status_code, 404, r.text)
         s.process.kill()
         s.process.wait()
         s.process = None
         self.assertTrue(s.start(), s.log()[-3000:])
-        self.assertEqual(requests.get(s.base + P + "/jobs").json()["count"], 1)
+        items = requests.get(s.base + P + "/jobs").json()["items"]
+        self.assertEqual(sorted(i["state"] for i in items), ["canceled", "canceled"])
+
+
+class RestartWithoutHistory(AcceptTest):
+    history = []
+
+    def test_accepted_runs_are_failed_after_a_kill_without_a_kept_history(self):
+        s, done, running, queued, items = self.killed_with_three_runs()
+        # a finished run is not kept without the history; the others failed
+        self.assertEqual(set(items), {running, queued})
+        self.assertEqual(requests.get(s.base + P + "/jobs/" + b64(done)).status_code, 404)
+        for jobid in (running, queued):
+            self.assertEqual(items[jobid]["state"], "failed")
+            log = self.log_of(s, jobid)
+            self.assertIn(STOPPED, log)
+            self.assertTrue(log.rstrip().endswith("[ROOT]Setting Execution State: ERROR"), log)
+        # their rows went with their end; a second restart has nothing to tell
+        self.assertEqual(history_rows(s), [])
+        s.stop()
+        self.assertTrue(s.start(), s.log()[-3000:])
+        self.assertEqual(requests.get(s.base + P + "/jobs").json()["count"], 0)
+        # a run that ends leaves no row
+        again = rest_run(requests, s.base, "hello.wf", "again")
+        self.wait_state(s, again, ("completed",))
+        self.assertEqual(history_rows(s), [])
 
 
 if __name__ == "__main__":

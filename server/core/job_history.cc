@@ -2,10 +2,14 @@
 ** Job run history: one SQLite database file with the table
 ** JobRunHistory_v2, one connection, the insert and delete statements
 ** prepared once and run under the history mutex. A job gets its row when
-** it is accepted; its final row replaces that one when it ends. Rows come
-** back at start in insertion order (a rowid table read by a plain SELECT),
-** which is the order of the finished list; a row whose job had not ended
-** when the server stopped comes back as such, for the job manager to end.
+** it is accepted, whether history is kept or not; when it ends, its final
+** row replaces that one (ZMSERVER/JOBS_KEEP_HISTORY) or the row goes. Rows
+** come back at start in insertion order (a rowid table read by a plain
+** SELECT), which is the order of the finished list; a row whose job had
+** not ended when the server stopped comes back as such, for the job
+** manager to end. Without a kept history only those rows come back.
+** Tested by job_history_test.cc and, against the real program,
+** job_accept_test.py.
 */
 #include "job_history.h"
 
@@ -261,6 +265,13 @@ extern "C" int history_load(zns_core* core) {
     }
     rows++;
     if (stime > newest) newest = stime;
+    /* without a kept history a finished row is not listed again (it is
+    ** left from a time the history was kept) */
+    if (!core->keep_history && (uint32_t)done->final_state > 2) {
+      run_job_free(done->job);
+      free(done);
+      continue;
+    }
     if (mgr->done_tail != nullptr)
       mgr->done_tail->next = done;
     else
@@ -405,6 +416,7 @@ int write_row(job_mgr* mgr, const run_job* job, int32_t finish_time, int32_t sta
 extern "C" int history_insert(job_mgr* mgr, done_job* done) {
   if (mgr->history_db == nullptr) return 0;
   run_job* job = done->job;
+  if (mgr->core == nullptr || !mgr->core->keep_history) return history_delete(mgr, done, job->rid);
   log_message("rid:%u; inserting job run history into DB", job->rid);
   return write_row(mgr, job, done->finish_time, (int32_t)done->final_state, true);
 }

@@ -1,7 +1,9 @@
 /*
 ** The job run history database (table JobRunHistory_v2 in the file
-** "jobrunhist2.db" of the work root). Without ZMSERVER/JOBS_KEEP_HISTORY no
-** database is open and insert, delete and close do nothing and succeed.
+** "jobrunhist2.db" of the work root). It holds the row of every job from
+** its acceptance until it ends, and with ZMSERVER/JOBS_KEEP_HISTORY the
+** final rows of finished jobs. Without a database (a core without its
+** path) every entry does nothing and succeeds.
 */
 #ifndef SERVER_CORE_JOB_HISTORY_H
 #define SERVER_CORE_JOB_HISTORY_H
@@ -20,14 +22,15 @@ struct job_input;
 
 /* Creates the database and its table; 0 or -1. */
 int history_create(zns_core* core);
-/* Opens the database and appends its rows to the finished list; 0 or -1. */
+/* Opens the database and appends its rows to the finished list (without a
+** kept history only the rows of jobs that had not ended); 0 or -1. */
 int history_load(zns_core* core);
 /* Stores the row of a job the server has just accepted, before its answer
 ** goes out: the row of a job that has not ended (state 0, finish time 0).
 ** 0 or -1. */
 int history_accept(job_mgr* mgr, struct run_job* job);
-/* Stores the row of a finished job in place of its row of acceptance; 0 or
-** -1. */
+/* Stores the row of a finished job in place of its row of acceptance;
+** without a kept history the row of acceptance goes instead. 0 or -1. */
 int history_insert(job_mgr* mgr, struct done_job* done);
 /* Writes the finish time and final state of an entry to its row; 0 or -1. */
 int history_mark_ended(job_mgr* mgr, struct done_job* done);

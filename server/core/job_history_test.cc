@@ -64,8 +64,12 @@ TEST(HistoryMeta, BuildAndParseRoundTrip) {
     EXPECT_EQ(p.rc, 0);
     ASSERT_EQ((int)p.pairs.size(), c.count);
     EXPECT_EQ(p.user_index, c.count > 0 ? 0 : -1);
-    if (c.count > 0) EXPECT_EQ(p.pairs[0], std::make_pair(std::string(uid), std::string("7")));
-    if (c.count > 1) EXPECT_EQ(p.pairs[1], std::make_pair(std::string(del), std::string("<none>")));
+    if (c.count > 0) {
+      EXPECT_EQ(p.pairs[0], std::make_pair(std::string(uid), std::string("7")));
+    }
+    if (c.count > 1) {
+      EXPECT_EQ(p.pairs[1], std::make_pair(std::string(del), std::string("<none>")));
+    }
     free(lens);
     free(vals);
   }

@@ -35,6 +35,7 @@
 #include "job_history.h"
 #include "zns_calls.h"
 #include "zns_path.h"
+#include "zns_text.h"
 
 namespace {
 
@@ -51,7 +52,10 @@ constexpr int k_ref_wait_log_steps = 100;
 /* An account name of a job id text. */
 constexpr size_t k_account_name_size = 512;
 
-const char k_error_state_line[] = "[ROOT]Setting Execution State: ERROR";
+/* The execution state line of a job log, followed by the state's word. */
+const char k_state_line[] = "[ROOT]Setting Execution State: ";
+/* What the log of a job says that was canceled while it waited in the queue. */
+const char k_canceled_queued[] = "The job was canceled before it started.";
 /* What the log of a job says that the server had accepted and not ended
 ** when it stopped. */
 const char k_server_stopped[] = "The server stopped before the job ended.";
@@ -409,7 +413,8 @@ namespace {
 
 /* Ends the finished entries of the history whose jobs had been accepted and
 ** had not ended when the server last stopped: each is failed, its row says
-** so and its log ends with the reason. Nothing is run again. */
+** so (or goes, when no history is kept) and its log ends with the reason.
+** Nothing is run again. */
 void end_unended_jobs(job_mgr* mgr) {
   std::string work_root = resolved_dir(mgr->core->work_root);
   std::string logs_dir = resolved_dir(mgr->core->job_logs_dir);
@@ -419,7 +424,11 @@ void end_unended_jobs(job_mgr* mgr) {
     run_job* job = d->job;
     d->final_state = JOB_STATE_ERRORS;
     d->finish_time = (int32_t)time(nullptr);
-    history_mark_ended(mgr, d);
+    /* its row now says how it ended, or goes when no history is kept */
+    if (mgr->core->keep_history)
+      history_mark_ended(mgr, d);
+    else
+      history_delete(mgr, d, 0);
     if (job->log_file != nullptr && path_inside(job->log_file, work_root, logs_dir))
       job_log_append_error(job->log_file, 0, k_server_stopped);
     log_message("job %s ('%s') had not ended when the server stopped; it is ended with errors",
@@ -461,7 +470,10 @@ extern "C" int job_mgr_init(job_mgr* mgr, zns_core* core) {
   if (!core->queue) mgr->queued_count = -1;
   mgr->core = core;
   mgr->initialized = 1;
-  if (core->keep_history) {
+  /* Every accepted job has its row from its acceptance until it ends, also
+  ** without a kept history, so that a restart reports the jobs a stopped
+  ** server had not ended; a core without a database path keeps none. */
+  if (core->history_db_path[0] != '\0') {
     pthread_mutex_t* m = static_cast<pthread_mutex_t*>(malloc(sizeof(pthread_mutex_t)));
     if (m == nullptr || pthread_mutex_init(m, nullptr) != 0) {
       free(m);
@@ -564,9 +576,13 @@ extern "C" const char* job_state_text(int state, int* code) {
   return "job status unknown";
 }
 
-extern "C" void job_log_append_error(const char* path, uint32_t rid, const char* text) {
+namespace {
+
+/* Appends text (escaped, as one line), a line break and the execution
+** state line of the word to the log file. */
+void log_append_state(const char* path, uint32_t rid, const char* text, const char* state_word) {
   if (path == nullptr) return;
-  int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) {
     log_message("rid:%u; failed to open file: %s, err: %d", rid, path, errno);
     return;
@@ -576,7 +592,8 @@ extern "C" void job_log_append_error(const char* path, uint32_t rid, const char*
     close(fd);
     return;
   }
-  std::string block = std::string(text != nullptr ? text : "") + "\n" + k_error_state_line + "\n";
+  /* the text is often a runner's error, which may quote a client's input */
+  std::string block = zns_log_escape(text != nullptr ? text : "") + "\n" + k_state_line + state_word + "\n";
   const char* p = block.data();
   size_t left = block.size();
   while (left > 0) {
@@ -590,6 +607,56 @@ extern "C" void job_log_append_error(const char* path, uint32_t rid, const char*
     left -= (size_t)n;
   }
   close(fd);
+}
+
+/* A queued job canceled before it started: it ends as a canceled job, with
+** its finished entry, its history row and a log that says so; a job whose
+** traces go at its end leaves none. The queue entry is freed. */
+void cancel_queued(job_mgr* mgr, queued_job* q, uint32_t rid) {
+  run_job* job = q->job;
+  q->job = nullptr;
+  queued_job_free(q);
+  if (job->temp_job_file && job->job_file != nullptr) {
+    if (unlink(job->job_file) != 0)
+      log_message("rid:%u; error %d deleting temp job file: %s", rid, errno, job->job_file);
+    free(job->job_file);
+    job->job_file = nullptr;
+  }
+  jp_release(job->proc);
+  job->proc = nullptr;
+  sec_free_user(job->user);
+  job->user = nullptr;
+  log_append_state(job->log_file, rid, k_canceled_queued, "CANCELED");
+  done_job* done = job->delete_history ? nullptr : static_cast<done_job*>(calloc(1, sizeof(done_job)));
+  if (done == nullptr) {
+    if (!job->delete_history)
+      log_message("rid:%u; failed to create donejob struct for job %s", rid, job->job_name);
+    done_job transient{};
+    transient.job = job;
+    if (job->delete_history)
+      delete_traces(mgr, &transient, rid, false);
+    else
+      history_delete(mgr, &transient, rid);
+    run_job_free(job);
+    return;
+  }
+  done->job = job;
+  done->finish_time = (int32_t)time(nullptr);
+  done->final_state = (uint32_t)JOB_STATE_CANCELED;
+  history_insert(mgr, done);
+  bjl_hold hold(mgr->bjl, VQ_LOCK_EXCLUSIVE);
+  if (mgr->done_tail != nullptr)
+    mgr->done_tail->next = done;
+  else
+    mgr->done_head = done;
+  mgr->done_tail = done;
+  log_message("rid:%u; moved job to finished list", rid);
+}
+
+}  // namespace
+
+extern "C" void job_log_append_error(const char* path, uint32_t rid, const char* text) {
+  log_append_state(path, rid, text, "ERROR");
 }
 
 extern "C" void job_start(job_mgr* mgr, run_job* job, const char* job_id_text,
@@ -694,6 +761,7 @@ extern "C" void job_finish(job_mgr* mgr, run_job* job, int final_state) {
       if (mgr->queue_head == nullptr) mgr->queue_tail = nullptr;
       next->next = nullptr;
       mgr->queued_count--;
+      mgr->queued_bytes -= next->bytes;
       log_message("rid:%u; job '%s' dequeued after %u secs (%d jobs remain)", next->job->rid,
                   next->job->job_name, (uint32_t)(time(nullptr) - next->job->start_time),
                   mgr->queued_count);
@@ -956,10 +1024,7 @@ extern "C" int job_terminate(job_mgr* mgr, const result_alloc* ra, auth_user* us
     }
     log_message("rid:%u; deleted queued job '%s' (%d remain); job ID: %s", rid, removed->job->job_name,
                 remain, req->jobId);
-    done_job transient{};
-    transient.job = removed->job;
-    delete_traces(mgr, &transient, rid, false);
-    queued_job_free(removed);
+    cancel_queued(mgr, removed, rid);
   } else {
     log_message("rid:%u; failed to find a running job ID: %s", rid, req->jobId);
     return ZNS_ERR_NOT_RUNNING;
@@ -1001,6 +1066,7 @@ extern "C" void job_mgr_shutdown(job_mgr* mgr) {
       mgr->queue_head = mgr->queue_tail = nullptr;
       log_message("rid:%u; removed %d jobs from the queue", 0u, removed);
       mgr->queued_count = 0;
+      mgr->queued_bytes = 0;
     }
     for (int32_t i = 0; i < mgr->running_count; i++) {
       run_job* job = mgr->running[i];
@@ -1097,6 +1163,7 @@ extern "C" queued_job* queue_remove_by_id(job_mgr* mgr, const job_id* id) {
     if (mgr->queue_tail == q) mgr->queue_tail = before;
     q->next = nullptr;
     mgr->queued_count--;
+    mgr->queued_bytes -= q->bytes;
     return q;
   }
   return nullptr;

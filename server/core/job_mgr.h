@@ -91,6 +91,7 @@ typedef struct queued_job {
   char* job_id_text;
   run_job* job;
   job_input_list inputs;
+  uint64_t bytes;  /* what it holds, counted in the job manager's queued bytes */
 } queued_job;
 
 /* A parsed job id. */
@@ -149,7 +150,9 @@ void job_finish(job_mgr* mgr, run_job* job, int final_state);
 ** is known by then. */
 void job_state_file_query(job_mgr* mgr, run_job* job);
 
-/* The TerminateJob back end; 0 with *status "success", or -1, -2, -18, -20, -29. */
+/* The TerminateJob back end; 0 with *status "success", or -1, -2, -18, -20, -29.
+** A queued job leaves the queue and ends at once as canceled (its finished
+** entry, history row and log line), without having run. */
 int job_terminate(job_mgr* mgr, const result_alloc* ra, auth_user* user, uint32_t rid,
                   const terminate_job_request* req, char** status);
 /* The UnloadProcesses back end; 0 or -18; *out is always null. */
@@ -168,7 +171,8 @@ queued_job* queued_find_by_id(job_mgr* mgr, const job_id* id);
 queued_job* queued_find_by_user_id(job_mgr* mgr, const char* user_job_id);
 done_job* done_find_by_id(job_mgr* mgr, const job_id* id, done_job** prev);
 done_job* done_find_by_user_id(job_mgr* mgr, const char* user_job_id, done_job** prev);
-/* Unlinks the queued job (lowering the queued count) and returns it. */
+/* Unlinks the queued job (lowering the queued count and bytes) and returns
+** it. */
 queued_job* queue_remove_by_id(job_mgr* mgr, const job_id* id);
 
 /* Reference counts of a run_job, changed atomically. */

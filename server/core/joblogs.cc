@@ -490,6 +490,59 @@ extern "C" int job_params_tables(jp_job* proc, const result_alloc* ra, uint32_t 
   return 0;
 }
 
+namespace {
+
+/* What job_get_params and job_load_error share: the job file of the name
+** (job_file_lookup, with file_time as there), a job process of the kind's
+** puddle from the pool and the job loaded into it. 0 with the process in
+** *out, or the failure's code, with the load error's text in err when the
+** job did not load. */
+int load_job_proc(job_mgr* mgr, auth_user* user, uint32_t rid, int type, const char* requested,
+                  uint32_t* file_time, std::unique_ptr<jp_job, decltype(&jp_release)>* out, char* err,
+                  size_t err_size) {
+  if (err_size > 0) err[0] = '\0';
+  const bool batch = type == OBJ_TOLVERN;
+  const char* puddle = batch ? "FLOWRUNJOB" : "FLOWRUNSVC";
+  const int command = batch ? CMD_RUN_BATCH_JOB : CMD_RUN_PROC_SVC;
+  /* The lookup may clean the name in place, so it works on a copy */
+  char name[ZNS_PATH_SIZE];
+  snprintf(name, sizeof name, "%s", requested);
+  char path[ZNS_PATH_SIZE] = "";
+  int rc = job_file_lookup(mgr->core, user, rid, command, type, name, file_time, path);
+  if (rc < 0) return rc;
+  jp_job* proc = jp_create(nullptr);
+  if (proc == nullptr) {
+    log_message("rid:%u; failed to init job_proc: %s", rid, "out of memory");
+    return ZNS_ERR_NO_MEMORY;
+  }
+  out->reset(proc);
+  if (!jp_init(proc)) {
+    log_message("rid:%u; failed to init job_proc: %s", rid, jp_last_error(proc));
+    return ZNS_ERR_GENERAL;
+  }
+  if (!jp_set_pool_option(proc, "PUDDLE", puddle)) {
+    log_message("rid:%u; failed to set puddle config val: %s", rid, jp_last_error(proc));
+    return ZNS_ERR_GENERAL;
+  }
+  int code = 0;
+  char pool_err[1024] = "";
+  if (!jp_obtain(proc, mgr->core->proc_pool, &code, pool_err, sizeof pool_err)) {
+    log_message("rid:%u; failed to get process; err: %d - %s", rid, code, pool_err);
+    return code == PP_ERR_NOPROC ? (int)ZNS_ERR_NO_SLOT : (int)ZNS_ERR_GENERAL;
+  }
+  char pid[32] = "";
+  jp_process_info(proc, pid, sizeof pid, nullptr);
+  log_message("rid:%u; got new proc with PID: %s", rid, pid);
+  if (!jp_load(proc, path)) {
+    log_message("rid:%u; failed to load job: %s", rid, jp_last_error(proc));
+    snprintf(err, err_size, "%s", jp_last_error(proc));
+    return ZNS_ERR_GENERAL;
+  }
+  return 0;
+}
+
+}  // namespace
+
 extern "C" int job_get_params(job_mgr* mgr, const result_alloc* ra, auth_user* user, uint32_t rid,
                               uint32_t* file_time, char** description, const job_params_request* req,
                               job_params_response* resp) {
@@ -517,22 +570,8 @@ extern "C" int job_get_params(job_mgr* mgr, const result_alloc* ra, auth_user* u
     log_message("unsupported obj type %d", type);
     return ZNS_ERR_OBJECT_TYPE;
   }
-  const bool batch = type == OBJ_TOLVERN;
-  log_message(batch ? "rid:%u; batch job: %s" : "rid:%u; proc service: %s", rid, requested);
-  const char* puddle = batch ? "FLOWRUNJOB" : "FLOWRUNSVC";
-  const int command = batch ? CMD_RUN_BATCH_JOB : CMD_RUN_PROC_SVC;
-  /* The lookup may clean the name in place, so it works on a copy */
-  char name[ZNS_PATH_SIZE];
-  snprintf(name, sizeof name, "%s", requested);
-  char path[ZNS_PATH_SIZE] = "";
-  int rc = job_file_lookup(mgr->core, user, rid, command, type, name, file_time, path);
-  if (rc < 0) return rc;
-  jp_job* proc = jp_create(nullptr);
-  if (proc == nullptr) {
-    log_message("rid:%u; failed to init job_proc: %s", rid, "out of memory");
-    return ZNS_ERR_NO_MEMORY;
-  }
-  std::unique_ptr<jp_job, decltype(&jp_release)> proc_guard(proc, &jp_release);
+  log_message(type == OBJ_TOLVERN ? "rid:%u; batch job: %s" : "rid:%u; proc service: %s", rid, requested);
+  std::unique_ptr<jp_job, decltype(&jp_release)> proc_guard(nullptr, &jp_release);
   auto fail = [&](int code) {
     job_params_free(ra, resp);
     if (description != nullptr && *description != nullptr) {
@@ -541,27 +580,10 @@ extern "C" int job_get_params(job_mgr* mgr, const result_alloc* ra, auth_user* u
     }
     return code;
   };
-  if (!jp_init(proc)) {
-    log_message("rid:%u; failed to init job_proc: %s", rid, jp_last_error(proc));
-    return fail(ZNS_ERR_GENERAL);
-  }
-  if (!jp_set_pool_option(proc, "PUDDLE", puddle)) {
-    log_message("rid:%u; failed to set puddle config val: %s", rid, jp_last_error(proc));
-    return fail(ZNS_ERR_GENERAL);
-  }
-  int code = 0;
-  char err[1024] = "";
-  if (!jp_obtain(proc, mgr->core->proc_pool, &code, err, sizeof err)) {
-    log_message("rid:%u; failed to get process; err: %d - %s", rid, code, err);
-    return fail(code == PP_ERR_NOPROC ? (int)ZNS_ERR_NO_SLOT : (int)ZNS_ERR_GENERAL);
-  }
-  char pid[32] = "";
-  jp_process_info(proc, pid, sizeof pid, nullptr);
-  log_message("rid:%u; got new proc with PID: %s", rid, pid);
-  if (!jp_load(proc, path)) {
-    log_message("rid:%u; failed to load job: %s", rid, jp_last_error(proc));
-    return fail(ZNS_ERR_GENERAL);
-  }
+  char err[1024];
+  int rc = load_job_proc(mgr, user, rid, type, requested, file_time, &proc_guard, err, sizeof err);
+  if (rc != 0) return proc_guard ? fail(rc) : rc;
+  jp_job* proc = proc_guard.get();
   rc = params_side(proc, ra, rid, resp, true);
   if (rc == 0) rc = params_side(proc, ra, rid, resp, false);
   if (rc != 0) return fail(rc);
@@ -581,4 +603,13 @@ extern "C" int job_get_params(job_mgr* mgr, const result_alloc* ra, auth_user* u
   }
   /* The process goes back to the pool with the guard */
   return 0;
+}
+
+extern "C" int job_load_error(job_mgr* mgr, auth_user* user, uint32_t rid, int type, const char* name, char* err,
+                              size_t err_size) {
+  if (err_size > 0) err[0] = '\0';
+  if (name == nullptr || name[0] == '\0' || strlen(name) >= ZNS_PATH_SIZE) return ZNS_ERR_BAD_REQUEST;
+  if (type != OBJ_TOLVERN && type != OBJ_PROCSERVICE) return ZNS_ERR_OBJECT_TYPE;
+  std::unique_ptr<jp_job, decltype(&jp_release)> proc(nullptr, &jp_release);
+  return load_job_proc(mgr, user, rid, type, name, nullptr, &proc, err, err_size);
 }

@@ -120,6 +120,14 @@ int job_params_tables(jp_job* proc, const result_alloc* ra, uint32_t rid, job_pa
                       int input);
 /* Releases a partly or fully built response and empties it. */
 void job_params_free(const result_alloc* ra, job_params_response* resp);
+/* Why the job of a name and type (1 batch job, 3 process service) cannot
+** be loaded, as job_get_params would load it for the user: 0 when it
+** loads; -6 when it is not there (or leads out of its store), -19, -18,
+** -2, -4 from the lookup and the pool; -1 with the job process's text of
+** the load error in err (err_size bytes; empty for other failures); -20
+** or -25 for a name or type that names no job. */
+int job_load_error(job_mgr* mgr, auth_user* user, uint32_t rid, int type, const char* name, char* err,
+                   size_t err_size);
 /* The FieldType of a job field type code: 1 to 5 stay, others are 0. */
 int job_field_type(int code);
 

@@ -3,6 +3,14 @@
 ** checked, the run_job gets its log file and job id, its job process the
 ** options every server job needs, and the job is then started, queued or
 ** refused for want of a slot. The bjl is taken only for that placement.
+**
+** Bounds. An input whose name and value do not fit in a line of the job
+** process's channel (JOB_INPUT_MAX) is refused before anything is made,
+** so that it never breaks a runner; the queue holds at most
+** ZMSERVER/JOBS_QUEUE_MAX_NUM jobs and ZMSERVER/JOBS_QUEUE_MAX_BYTES bytes
+** of their records and inputs (the queued bytes of the job manager), and a
+** job past either is refused (-30, an HTTP 503). Tested by
+** jobsubmit_test.cc and, against the real program, job_bounds_test.py.
 */
 #include "jobsubmit.h"
 
@@ -23,6 +31,7 @@
 #include <vector>
 
 #include "accounts.h"
+#include "childchan.h"
 #include "job_history.h"
 #include "names.h"
 #include "repoadmin.h"
@@ -56,6 +65,45 @@ int check_name_and_inputs(const char* name, int count, var_value* const* items) 
     }
   }
   return 0;
+}
+
+/* Whether every input that reaches the job fits in a line of the job
+** process's channel (JOB_INPUT_MAX): 0, or -31 after logging the first
+** that does not. Metadata stays in the server when metadata_stays. */
+int check_input_sizes(int count, var_value* const* items, bool metadata_stays, uint32_t rid) {
+  std::string channel;
+  for (int i = 0; i < count; i++) {
+    const char* name = items[i]->varName;
+    const char* value = items[i]->varValue != nullptr ? items[i]->varValue : "";
+    if (metadata_stays && is_metadata(name)) continue;
+    size_t raw = strlen(name) + strlen(value);
+    size_t size = raw;
+    /* the channel's form is never shorter than the text itself */
+    if (raw <= (size_t)JOB_INPUT_MAX) {
+      channel.clear();
+      vq_json_append_string(&channel, name);
+      vq_json_append_string(&channel, value);
+      size = channel.size();
+    }
+    if (size > (size_t)JOB_INPUT_MAX) {
+      log_message("rid:%u; input '%s' takes %zu bytes on the job process's channel, more than the %d it holds",
+                  rid, name, size, (int)JOB_INPUT_MAX);
+      return ZNS_ERR_INPUT_TOO_LONG;
+    }
+  }
+  return 0;
+}
+
+/* What a queued job holds in memory: its records, texts and inputs. */
+uint64_t queued_bytes_of(const run_job* job, const job_input_list* inputs) {
+  auto len = [](const char* text) { return text != nullptr ? (uint64_t)strlen(text) + 1 : 0; };
+  uint64_t bytes = sizeof(queued_job) + sizeof(run_job) + len(job->log_file) + len(job->job_name) +
+                   len(job->job_file);
+  for (int32_t i = 0; i < job->metadata_count; i++)
+    bytes += sizeof(job_input) + len(job->metadata[i].name) + len(job->metadata[i].value);
+  for (int i = 0; inputs != nullptr && i < inputs->count; i++)
+    bytes += sizeof(job_input) + len(inputs->items[i].name) + len(inputs->items[i].value);
+  return bytes;
 }
 
 /* The inputs that reach the job: every entry except the metadata, borrowed
@@ -165,6 +213,15 @@ bool proc_prepare(zns_core* core, run_job* job, auth_user* user, uint32_t rid) {
       return false;
     }
   }
+  /* the job log's bound: the runner's own is the default, so it is told
+  ** only another (no bound, below 0 here, is 0 there) */
+  int64_t log_max = core->job_log_max_size;
+  std::string text = std::to_string(log_max > 0 ? log_max : 0);
+  if (log_max != 0 && log_max != JOB_LOG_MAX_SIZE_DEFAULT &&
+      !jp_set_pool_option(job->proc, "LOG_MAX_SIZE", text.c_str())) {
+    log_message("rid:%u; failed to set log size config val: %s", rid, jp_last_error(job->proc));
+    return false;
+  }
   return true;
 }
 
@@ -181,9 +238,19 @@ bool proc_set_ids(run_job* job, const char* id_text, uint32_t rid) {
   return true;
 }
 
+/* The name of a job's log in the store of log files (the job logs
+** directory), where GetObjFile finds it; the server's own path stays in. */
+const char* log_store_name(const zns_core* core, const char* log_file) {
+  size_t n = strlen(core->job_logs_dir);
+  if (n > 0 && strncmp(log_file, core->job_logs_dir, n) == 0) return log_file + n;
+  const char* slash = strrchr(log_file, '/');
+  return slash != nullptr ? slash + 1 : log_file;
+}
+
 /* The answer's copies; a failed copy is only logged. */
-void response_fill(const result_alloc* ra, run_job_response* resp, const run_job* job, const char* id_text) {
-  resp->logFile = ra->duplicate(ra, job->log_file);
+void response_fill(const zns_core* core, const result_alloc* ra, run_job_response* resp, const run_job* job,
+                   const char* id_text) {
+  resp->logFile = ra->duplicate(ra, log_store_name(core, job->log_file));
   if (resp->logFile == nullptr) log_message("rid:%u; failed to malloc logFile string in response", job->rid);
   resp->jobId = ra->duplicate(ra, id_text);
   if (resp->jobId == nullptr)
@@ -379,6 +446,8 @@ extern "C" int job_run_batch(job_mgr* mgr, const result_alloc* ra, auth_user** u
   int rc = batch_req_check(req, &xml_index);
   if (rc != 0) return rc;
   log_message("rid:%u; batch job: %s", rid, req->job);
+  rc = check_input_sizes(req->varValueCount, req->varValue, true, rid);
+  if (rc != 0) return rc;
   /* Job XML is arbitrary job content, so it also needs the right to
   ** post batch jobs, not only to run them. */
   std::string path(ZNS_PATH_SIZE, '\0');
@@ -450,7 +519,7 @@ extern "C" int job_run_batch(job_mgr* mgr, const result_alloc* ra, auth_user** u
       return ZNS_ERR_GENERAL;
     }
   }
-  if (resp != nullptr) response_fill(ra, resp, job, id_text);
+  if (resp != nullptr) response_fill(core, ra, resp, job, id_text);
   /* The job is recorded before it is placed, so its end always finds
   ** its row */
   rc = job_record(mgr, job, rid);
@@ -474,6 +543,19 @@ extern "C" int job_run_batch(job_mgr* mgr, const result_alloc* ra, auth_user** u
     free(id_text);
     return 0;
   }
+  /* The queue's bounds: its length and what its jobs hold */
+  uint64_t bytes = queued_bytes_of(job, &inputs.list);
+  if ((core->queue_max_jobs > 0 && mgr->queued_count >= core->queue_max_jobs) ||
+      (core->queue_max_bytes > 0 && mgr->queued_bytes + bytes > (uint64_t)core->queue_max_bytes)) {
+    int queued = mgr->queued_count;
+    unsigned long long held = (unsigned long long)mgr->queued_bytes;
+    vqLockRelease(mgr->bjl);
+    log_message("rid:%u; the job queue is full (%d jobs, %llu bytes; at most %d jobs, %lld bytes)", rid, queued,
+                held, core->queue_max_jobs, (long long)core->queue_max_bytes);
+    job_unrecord(mgr, job, rid);
+    drop_job(job, id_text);
+    return ZNS_ERR_QUEUE_FULL;
+  }
   queued_job* q = queued_job_new(job, id_text, &inputs.list);
   if (q == nullptr) {
     vqLockRelease(mgr->bjl);
@@ -482,6 +564,8 @@ extern "C" int job_run_batch(job_mgr* mgr, const result_alloc* ra, auth_user** u
     drop_job(job, id_text);
     return ZNS_ERR_NO_MEMORY;
   }
+  q->bytes = bytes;
+  mgr->queued_bytes += bytes;
   if (mgr->queue_tail != nullptr)
     mgr->queue_tail->next = q;
   else
@@ -524,6 +608,8 @@ extern "C" int job_run_profile(job_mgr* mgr, const result_alloc* ra, auth_user* 
   int rc = profile_req_check(req);
   if (rc != 0) return rc;
   log_message("rid:%u; profile job: %s", rid, req->jobName);
+  rc = check_input_sizes(req->varValueCount, req->varValue, false, rid);
+  if (rc != 0) return rc;
   std::string name = req->jobName;
   name.push_back('\0');
   path_to_slashes(&name[0]);
@@ -588,7 +674,7 @@ extern "C" int job_run_profile(job_mgr* mgr, const result_alloc* ra, auth_user* 
     ready = true;
   }
   /* Profile jobs are never queued. */
-  if (resp != nullptr) response_fill(ra, resp, job, id_text);
+  if (resp != nullptr) response_fill(core, ra, resp, job, id_text);
   rc = job_record(mgr, job, rid);
   if (rc != 0) {
     profile_drop(job, id_text, rid);

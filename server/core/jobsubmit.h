@@ -25,8 +25,27 @@ enum {
   ZNS_ERR_INVALID_NAME = -19,
   ZNS_ERR_NOT_INSTALLED = -24,   /* the profile executor job is missing */
   ZNS_ERR_JOB_INPUT = -27,
-  ZNS_ERR_NO_STATE = -28         /* state generation is not allowed */
+  ZNS_ERR_NO_STATE = -28,        /* state generation is not allowed */
+  ZNS_ERR_QUEUE_FULL = -30,      /* the job queue holds its most jobs or bytes */
+  ZNS_ERR_INPUT_TOO_LONG = -31   /* an input does not fit in a line of the job process's channel */
 };
+
+/* The most bytes an input's name and value take as the job process's
+** channel carries them (JSON strings): a line of the channel holds
+** JP_MAX_LINE bytes (jobproc.h), less the room of the request around
+** them. A longer input is refused at submission with the fault text below,
+** which names the bound. */
+enum { JOB_INPUT_MAX = (1 << 20) - 256 };
+#define JOB_INPUT_TOO_LONG_TEXT "Job Input Too Long: an input's name and value hold at most 1048320 bytes"
+
+/* The defaults of the job queue's bounds (ZMSERVER/JOBS_QUEUE_MAX_NUM,
+** ZMSERVER/JOBS_QUEUE_MAX_BYTES) and of a job log's size
+** (ZMSERVER/JOBS_LOG_MAX_SIZE), which is also the runner's own bound
+** without its option LOG_MAX_SIZE (workflow/tools/vqwfproc.cc): a job
+** process is given the option only for another bound. */
+enum { JOB_QUEUE_MAX_NUM_DEFAULT = 10000 };
+#define JOB_QUEUE_MAX_BYTES_DEFAULT (256LL << 20)
+#define JOB_LOG_MAX_SIZE_DEFAULT (64LL << 20)
 
 /* One request input: a name and an optional value. */
 typedef struct var_value {
@@ -70,11 +89,13 @@ typedef struct run_job_response {
 
 /* Runs a batch job. The job takes over *user (set to null). 0 (started,
 ** queued, or finished with errors when it could not start) or -1, -2, -3,
-** -4, -6, -18, -19, -20, -28. */
+** -4, -6, -18, -19, -20, -28, -30 (the queue is full), -31 (an input is
+** longer than JOB_INPUT_MAX). The answer's log file is the log's name in
+** the job logs directory, as GetObjFile of a LOGFILE object names it. */
 int job_run_batch(job_mgr* mgr, const result_alloc* ra, auth_user** user, uint32_t rid,
                   run_tolvern_job_request* req, run_job_response* resp);
 /* Runs a profile job; the user stays the caller's. 0 or -1, -2, -4, -6,
-** -10, -18, -19, -20, -24, -27. */
+** -10, -18, -19, -20, -24, -27, -31. */
 int job_run_profile(job_mgr* mgr, const result_alloc* ra, auth_user* user, uint32_t rid,
                     run_profile_job_request* req, run_job_response* resp);
 

@@ -93,6 +93,10 @@ class Submit : public ServerTest {
                                std::filesystem::copy_options::overwrite_existing);
   }
   job_mgr* mgr() { return &srv_->core.jobs; }
+  /* The path of the log an answer names by its name in the job logs directory. */
+  std::string LogPath(const run_job_response& resp) {
+    return std::string(srv_->core.job_logs_dir) + (resp.logFile != nullptr ? resp.logFile : "");
+  }
 
   int Batch(const std::string& job, inputs in, int gen_stats = 0, run_job_response* out = nullptr) {
     run_tolvern_job_request req{};
@@ -136,8 +140,12 @@ TEST_F(Submit, BatchJobGetsTheServerOptionsAndItsInputsInOrder) {
   ASSERT_EQ(Batch("settings.wf", in, 1, &resp), 0);
   std::string id = std::to_string(srv_->core.start_time) + ":" + std::to_string(rid_) + ":PUBLIC";
   EXPECT_STREQ(resp.jobId, id.c_str());
-  std::string log = resp.logFile;
-  EXPECT_EQ(log.rfind(srv_->core.job_logs_dir, 0), 0u) << log;
+  /* the answer names the log by its name in the store of logs, not by the
+  ** server's own path */
+  std::string name = resp.logFile;
+  EXPECT_EQ(name.find('/'), std::string::npos) << name;
+  EXPECT_TRUE(exists(LogPath(resp))) << name;
+  std::string log = LogPath(resp);
   EXPECT_NE(log.find("_" + std::to_string(rid_) + "_wfjob_settings.wf.log"), std::string::npos) << log;
   ASSERT_EQ(Finished(log), 3);
   std::string text = read_file(log);
@@ -148,12 +156,27 @@ TEST_F(Submit, BatchJobGetsTheServerOptionsAndItsInputsInOrder) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_EQ(text.find("__JOB_METADATA"), std::string::npos);
   EXPECT_EQ(text.find("VQINTL_ZNS_TEMPJOB"), std::string::npos);
+  /* the job log's bound is the runner's own unless configured */
+  EXPECT_EQ(text.find("option LOG_MAX_SIZE"), std::string::npos);
   done_job* d = mgr()->done_head;
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->job->metadata_count, 2);
   EXPECT_STREQ(d->job->metadata[d->job->user_job_id_index].value, "7");
   EXPECT_STREQ(d->job->metadata[1].name, "x__JOB_METADATAy");
   EXPECT_EQ(d->job->state_file_flag, 1);
+  free(resp.jobId);
+  free(resp.logFile);
+}
+
+/* A configured bound of the job log reaches the runner: 0 is none. */
+TEST_F(Submit, NoJobLogBoundReachesTheRunnerAsZero) {
+  Init({{"ZMSERVER/JOBS_LOG_MAX_SIZE", "0"}});
+  run_job_response resp{};
+  ASSERT_EQ(Batch("settings.wf", inputs{{}}, 0, &resp), 0);
+  ASSERT_EQ(Finished(LogPath(resp)), 3);
+  std::string text = read_file(LogPath(resp));
+  EXPECT_NE(text.find("option LOG_MAX_SIZE = 0\n"), std::string::npos) << text;
+  EXPECT_TRUE(LogHas("ZMSERVER/JOBS_LOG_MAX_SIZE = 0"));
   free(resp.jobId);
   free(resp.logFile);
 }
@@ -174,7 +197,7 @@ TEST_F(Submit, JobXmlFromTheRequest) {
     SCOPED_TRACE(c.xml);
     run_job_response resp{};
     ASSERT_EQ(Batch("not_in_batch_jobs", inputs{{{"__JOB_METADATA/TEMPJOB_XML", c.xml}}}, 0, &resp), 0);
-    std::string log = resp.logFile;
+    std::string log = LogPath(resp);
     EXPECT_EQ(Finished(log), c.state);
     std::string text = read_file(log);
     EXPECT_NE(text.find(c.line), std::string::npos) << text;
@@ -192,8 +215,8 @@ TEST_F(Submit, JobXmlFromTheRequest) {
   std::string big = "<job>" + std::string(50u << 20, 'x') + "</job>";
   run_job_response resp{};
   ASSERT_EQ(Batch("big", inputs{{{"__JOB_METADATA/TEMPJOB_XML", big}}}, 0, &resp), 0);
-  EXPECT_EQ(Finished(resp.logFile), 4);
-  EXPECT_NE(read_file(resp.logFile).find("The plug-in directory is not configured (BASE/PLUGIN_PATH) or does not exist."), std::string::npos);
+  EXPECT_EQ(Finished(LogPath(resp)), 4);
+  EXPECT_NE(read_file(LogPath(resp)).find("The plug-in directory is not configured (BASE/PLUGIN_PATH) or does not exist."), std::string::npos);
   free(resp.jobId);
   free(resp.logFile);
 }
@@ -233,7 +256,7 @@ TEST_F(Submit, BadRequests) {
   many.kv.push_back({"A", "1"});
   run_job_response resp{};
   ASSERT_EQ(Batch("settings.wf", many, 0, &resp), 0);
-  EXPECT_EQ(Finished(resp.logFile), 4); /* the job has no input N0 */
+  EXPECT_EQ(Finished(LogPath(resp)), 4); /* the job has no input N0 */
   free(resp.jobId);
   free(resp.logFile);
   EXPECT_EQ(mgr()->running_count, 0);
@@ -255,7 +278,7 @@ TEST_F(Submit, DeleteRunHistoryLeavesNoTrace) {
   Init({{"ZMSERVER/JOBS_KEEP_HISTORY", "yes"}});
   run_job_response resp{};
   ASSERT_EQ(Batch("settings.wf", inputs{{{"__JOB_METADATA/DELETE_RUN_HISTORY", "\x01"}, {"A", "1"}}}, 0, &resp), 0);
-  std::string log = resp.logFile;
+  std::string log = LogPath(resp);
   for (int i = 0; i < 500 && (mgr()->running_count > 0 || exists(log)); i++) {
     job_reap(mgr());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -408,7 +431,7 @@ TEST_F(Profile, TheExecutorGetsTheItemAndTheInputsAsMacros) {
   run_job_response resp{};
   ASSERT_EQ(Run("a\\b", inputs{{{"X", "1"}, {"Y", "\x01"}, {"__JOB_METADATA/Z", "z"}}}, &resp), 0);
   EXPECT_TRUE(LogHas("rid:" + std::to_string(rid_) + "; new job # 1; PID: "));
-  std::string log = resp.logFile;
+  std::string log = LogPath(resp);
   EXPECT_NE(log.find("_profjob_"), std::string::npos) << log;
   EXPECT_STREQ(resp.jobId, (std::to_string(srv_->core.start_time) + ":" + std::to_string(rid_) + ":PUBLIC").c_str());
   ASSERT_EQ(Finished(log), 3);
@@ -472,8 +495,8 @@ TEST_F(Profile, AnExecutorThatCannotLoadEndsWithErrors) {
   run_job_response resp{};
   ASSERT_EQ(Run("a/b", inputs{{{"X", "1"}}}, &resp), 0);
   EXPECT_TRUE(LogHas("failed to load the job: "));
-  EXPECT_EQ(Finished(resp.logFile), 4);
-  EXPECT_NE(read_file(resp.logFile).find("unknown directive 'frobnicate'"), std::string::npos);
+  EXPECT_EQ(Finished(LogPath(resp)), 4);
+  EXPECT_NE(read_file(LogPath(resp)).find("unknown directive 'frobnicate'"), std::string::npos);
   free(resp.jobId);
   free(resp.logFile);
 }

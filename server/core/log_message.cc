@@ -1,7 +1,10 @@
 /*
 ** The server log's one entry. The logger is held atomically: the start
 ** attaches it on its thread while no other thread logs yet, and every
-** thread reads it after. Tested by server/server_core_test.cc.
+** thread reads it after. A message is made into one line here, and the
+** control characters in it (a client's path, a job's input, a runner's
+** error text) are escaped, so that no text can forge a line of its own.
+** Tested by server/server_core_test.cc and job_logs_test.py.
 */
 #include "log_message.h"
 
@@ -9,31 +12,39 @@
 #include <stdio.h>
 
 #include <atomic>
+#include <string>
 
 #include "logcore.h"
 #include "zns_calls.h"
+#include "zns_text.h"
 
 namespace {
 
 std::atomic<vq_logger*> g_logger{nullptr};   /* null before start and after shutdown */
+
+/* The longest text of one message; the logger's own bound. */
+constexpr size_t k_line_size = 8192;
 
 }  // namespace
 
 extern "C" void log_message_attach(vq_logger* logger) { g_logger.store(logger); }
 
 extern "C" void log_message(const char* format, ...) {
-  if (void (*recorder)(const char*) = zns_log_recorder()) {
-    char line[4096];
-    va_list copy;
-    va_start(copy, format);
-    vsnprintf(line, sizeof line, format, copy);
-    va_end(copy);
-    recorder(line);
-  }
+  void (*recorder)(const char*) = zns_log_recorder();
   vq_logger* logger = g_logger.load();
-  if (logger == nullptr) return;
+  bool written = logger != nullptr && vq_log_level(logger) <= 3;
+  if (recorder == nullptr && !written) return;
+  char line[k_line_size];
   va_list args;
   va_start(args, format);
-  vq_log_vwrite(logger, 3, "..\\..\\src\\main.cpp", 841, format, args);
+  vsnprintf(line, sizeof line, format, args);
   va_end(args);
+  std::string escaped;
+  const char* text = line;
+  if (zns_log_needs_escape(line)) {
+    escaped = zns_log_escape(line);
+    text = escaped.c_str();
+  }
+  if (recorder != nullptr) recorder(text);
+  if (written) vq_log_write(logger, 3, "..\\..\\src\\main.cpp", 841, "%s", text);
 }

@@ -149,9 +149,15 @@ extern "C" int job_file_lookup(zns_core* core, auth_user* user, uint32_t rid, in
     }
     const char* dir = kind == 1 ? core->batch_jobs_dir : core->proc_svc_dir;
     struct stat st;
-    int joined = zns_path_join(path, ZNS_PATH_SIZE, dir, name);
-    if (joined != 0 || stat(path, &st) != 0) {
-      log_message("rid:%u; failed to stat file: %s; err: %d", rid, path, joined != 0 ? ENAMETOOLONG : errno);
+    /* The store's check of the object operations: a link out of the store
+    ** names no job of it. */
+    int where = zns_store_path(path, ZNS_PATH_SIZE, dir, name);
+    if (where == -2) {
+      log_message("rid:%u; path leads out of its store: %s", rid, path);
+      return -6;
+    }
+    if (where != 0 || stat(path, &st) != 0) {
+      log_message("rid:%u; failed to stat file: %s; err: %d", rid, path, where != 0 ? ENAMETOOLONG : errno);
       return -6;
     }
     if (file_time != nullptr) {

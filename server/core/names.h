@@ -29,7 +29,8 @@ void url_decode(char* dst, const char* src);
 /* Resolves a job file name (a local object of the kind, or an http or
 ** https location) to a local path (ZNS_PATH_SIZE bytes). With file_time,
 ** only the local file's modification time is given, without an access
-** check. 0, -19, -6, -18 or -2. The name's last component of a location is
+** check. A local path is made by zns_store_path, so a name that leads out
+** of its store through a symbolic link is not found. 0, -19, -6, -18 or -2. The name's last component of a location is
 ** cleaned in place. */
 int job_file_lookup(zns_core* core, auth_user* user, uint32_t rid, int command, int kind,
                     char* name, uint32_t* file_time, char* path);

@@ -189,6 +189,27 @@ TEST_F(Lookup, LocalObjects) {
   EXPECT_EQ(std::string(buf), env_.root_ + "process_services/p.pfx");
 }
 
+/* The store's check of the object operations: a name that leads out of
+** the batch jobs through a symbolic link names no job, with or without the
+** file time (the WSDL's), whatever the caller may run. */
+TEST_F(Lookup, LinksOutOfTheStoreAreNotFound) {
+  env_.write("outside/job.djf", "x");
+  ASSERT_EQ(symlink((env_.root_ + "outside/job.djf").c_str(), (env_.root_ + "batch_jobs/plink.djf").c_str()), 0);
+  ASSERT_EQ(symlink((env_.root_ + "outside").c_str(), (env_.root_ + "batch_jobs/dlink").c_str()), 0);
+  std::string path;
+  uint32_t t = 0;
+  for (const char* name : {"plink.djf", "dlink\\job.djf", "dlink/job.djf"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Lookup1(SEC_NO_SECURITY, name, nullptr, &path), -6);
+    EXPECT_EQ(Lookup1(SEC_NO_SECURITY, name, &t, &path), -6);
+  }
+  /* a link is refused also when it stays in the store, as the object
+  ** operations refuse it; the job it names is found by its own name */
+  ASSERT_EQ(symlink("j.djf", (env_.root_ + "batch_jobs/sub/alias.djf").c_str()), 0);
+  EXPECT_EQ(Lookup1(SEC_NO_SECURITY, "sub\\alias.djf", nullptr, &path), -6);
+  EXPECT_EQ(Lookup1(SEC_NO_SECURITY, "sub\\j.djf", nullptr, &path), 0);
+}
+
 TEST_F(Lookup, Locations) {
   auto runner = env_.user("U-1", "xx1xxxxxxxxxxxxx");
   std::string path, cleaned;

@@ -136,6 +136,8 @@ int backend_error(call& c, int rc, bool batch) {
     bool batch_only;
   } k_table[] = {
       {-106, WLP_ERR_EMPTY_LOG, "The log file was empty.", true},
+      {-31, WLP_ERR_PARAMETER, JOB_INPUT_TOO_LONG_TEXT, true},
+      {-30, WLP_ERR_TOO_MANY, "The job queue is full.", true},
       {-22, WLP_ERR_NO_FINISHED, "The specified finished job is not found.", true},
       {-20, WLP_ERR_PARAMETER, "A parameter was either NULL or empty.", false},
       {-19, WLP_ERR_PARAMETER, "The Job name was invalid.", false},

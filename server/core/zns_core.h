@@ -143,6 +143,7 @@ typedef struct job_mgr {
   void* history_insert_stmt;
   void* history_delete_stmt;
   void* history_mutex;           /* a pthread_mutex_t, when history is kept */
+  uint64_t queued_bytes;         /* what the queued jobs hold (queued_job bytes) */
   uint32_t last_job_rid;         /* the highest job number taken (atomic) */
   int initialized;
   void* finishers;               /* the threads that finish reported ends (job_mgr.cc), or null */
@@ -217,6 +218,9 @@ typedef struct zns_core {
   uint32_t history_max_age;
   uint32_t no_state;
   uint32_t queue;
+  int queue_max_jobs;            /* ZMSERVER/JOBS_QUEUE_MAX_NUM; 0: no bound */
+  int64_t queue_max_bytes;       /* ZMSERVER/JOBS_QUEUE_MAX_BYTES; 0: no bound */
+  int64_t job_log_max_size;      /* ZMSERVER/JOBS_LOG_MAX_SIZE; -1: no bound, 0: the runner's default */
   int jobs_max;
   char batch_jobs_dir[ZNS_PATH_SIZE];
   char job_io_dir[ZNS_PATH_SIZE];

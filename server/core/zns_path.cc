@@ -151,16 +151,33 @@ extern "C" void zns_unique_suffix(char out[7]) {
   out[6] = '\0';
 }
 
-extern "C" int zns_make_dirs(const char* path) {
+namespace {
+
+/* Makes path and its missing parents; the last directory, when this makes
+** it, gets mode last_mode, the parents 0755. 0 or errno. */
+int make_dirs(const char* path, mode_t last_mode) {
   if (path == nullptr || path[0] == '\0') return ENOENT;
   std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
   for (size_t i = 1; i <= p.size(); i++) {
     if (i < p.size() && p[i] != '/') continue;
     std::string part = p.substr(0, i);
-    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return errno;
+    bool last = i == p.size();
+    if (mkdir(part.c_str(), last ? last_mode : 0755) == 0) {
+      /* the mode of a new directory is its own, whatever the umask */
+      if (last && chmod(part.c_str(), last_mode) != 0) return errno;
+    } else if (errno != EEXIST) {
+      return errno;
+    }
   }
   return zns_is_dir(path) ? 0 : ENOTDIR;
 }
+
+}  // namespace
+
+extern "C" int zns_make_dirs(const char* path) { return make_dirs(path, 0755); }
+
+extern "C" int zns_make_private_dirs(const char* path) { return make_dirs(path, 0700); }
 
 extern "C" int zns_is_dir(const char* path) {
   struct stat st;

@@ -30,8 +30,12 @@ int zns_path_end_dir(char* path, size_t size);
 void zns_path_cut_after_last(char* path);
 /* Writes six random letters and digits and a terminator into out[7]. */
 void zns_unique_suffix(char out[7]);
-/* Creates a directory and its missing parents; 0 or errno. */
+/* Creates a directory and its missing parents (mode 0755); 0 or errno. */
 int zns_make_dirs(const char* path);
+/* zns_make_dirs, but the directory itself, when it is made here, gets mode
+** 0700 (its parents 0755): for the directories of logs, which only the
+** server's account reads. 0 or errno. */
+int zns_make_private_dirs(const char* path);
 /* Non-zero when path names an existing directory. */
 int zns_is_dir(const char* path);
 

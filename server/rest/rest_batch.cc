@@ -9,6 +9,7 @@
 */
 #include "rest_batch.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
@@ -91,6 +92,58 @@ struct status_query {
   status_query(const status_query&) = delete;
   status_query& operator=(const status_query&) = delete;
 };
+
+/* The page of a status collection: the index of its first run and the
+** most runs it lists. */
+struct status_page {
+  int start = 0;
+  int limit = REST_JOBS_PAGE;
+};
+
+/* A paging parameter "start=N" or "limit=N" (decimal digits only): its
+** value, cut at INT_MAX; false for any other text. */
+bool page_parameter(const char* text, const char* name, int* value) {
+  size_t n = strlen(name);
+  if (strncmp(text, name, n) != 0 || text[n] == '\0') return false;
+  long long v = 0;
+  for (const char* p = text + n; *p; p++) {
+    if (*p < '0' || *p > '9') return false;
+    if (v < INT_MAX) v = v * 10 + (*p - '0');
+  }
+  *value = v > INT_MAX ? INT_MAX : static_cast<int>(v);
+  return true;
+}
+
+/* Takes the paging parameters off the end of the path and of the endpoint
+** (after a filter's value too, which otherwise runs to the end): every last
+** "?start=N", "&start=N", "?limit=N" or "&limit=N" in turn. A limit of 0
+** is the default page; one above REST_JOBS_PAGE_MAX is that most. */
+status_page take_page(struct soap* soap) {
+  status_page page;
+  for (;;) {
+    char* sep = strrchr(soap->path, '&');
+    char* query = strrchr(soap->path, '?');
+    if (!sep || (query && query > sep)) sep = query;
+    if (!sep) break;
+    int value = 0;
+    bool start = page_parameter(sep + 1, "start=", &value);
+    if (!start && !page_parameter(sep + 1, "limit=", &value)) break;
+    if (start)
+      page.start = value;
+    else
+      page.limit = value == 0 ? REST_JOBS_PAGE : value > REST_JOBS_PAGE_MAX ? REST_JOBS_PAGE_MAX : value;
+    if (zns_ends_with(soap->endpoint, sep)) soap->endpoint[strlen(soap->endpoint) - strlen(sep)] = '\0';
+    *sep = '\0';
+  }
+  return page;
+}
+
+/* text followed by the parameters of the page after this one. */
+std::string next_page(const std::string& text, const status_page& page) {
+  long long next = static_cast<long long>(page.start) + page.limit;
+  return text + (text.find('?') == std::string::npos ? "?" : "&") + "start=" + std::to_string(next) +
+         "&limit=" + std::to_string(page.limit);
+}
 
 /* The job id of P/jobs/{jobid}, or null (logged). */
 const char* url_job_id(struct soap* soap) {
@@ -292,10 +345,25 @@ void rest_format_time(int64_t seconds, char* out) {
   out[n] = '\0';
 }
 
-int rest_job_status_list(struct soap* soap, job_status2_request* request) {
+namespace {
+
+/* rest_job_status_list of one page of the runs (all of them without a
+** page): the job manager is asked for one run more than the page lists,
+** and when it has it the collection links to the next page. */
+int status_list(struct soap* soap, job_status2_request* request, const status_page* page,
+                const char* asked_endpoint) {
   const rest_kind* kind = rest_kind_of(soap);
   request_ctx* ctx = soap_request_ctx(soap);
   job_status_request* part = request->statusRequest;
+  int start = 0, wanted = 0;
+  if (page && part && !part->jobId) {
+    start = page->start;
+    wanted = page->limit + 1;
+    part->startIdx = &start;
+    part->numItems = &wanted;
+  } else {
+    page = nullptr;
+  }
   if (part && part->filterAccId) {
     char id[33];
     security_mgr* security = ctx->server && ctx->server->core ? ctx->server->core->security : nullptr;
@@ -308,9 +376,12 @@ int rest_job_status_list(struct soap* soap, job_status2_request* request) {
     return rest_handler_error(soap, "Failed To Get Job Status");
   soap->error = SOAP_OK;
   std::string endpoint = soap->endpoint;
-  std::string self_uri = behind_prefix(endpoint, kind);
-  if (!link_fits(endpoint, self_uri)) return rest_send_error(soap, 400, -1, "Job Name Too Long");
-  std::string self = endpoint;
+  /* the page's own parameters are in the self link, not in the others */
+  std::string self = asked_endpoint ? asked_endpoint : endpoint;
+  std::string self_uri = behind_prefix(self, kind);
+  std::string base_uri = behind_prefix(endpoint, kind);
+  if (!link_fits(self, self_uri)) return rest_send_error(soap, 400, -1, "Job Name Too Long");
+  std::string base = endpoint;
   endpoint = through_jobs(endpoint);
   size_t prefix_at = endpoint.find(kind->prefix);
   std::string up = prefix_at == std::string::npos
@@ -328,7 +399,10 @@ int rest_job_status_list(struct soap* soap, job_status2_request* request) {
     u.jobs = endpoint;
   }
   int count = 0;
-  for (int i = 0; i < statuses.statusCount; i++)
+  int listed = statuses.statusCount;
+  bool more = page && listed > page->limit;
+  if (more) listed = page->limit;
+  for (int i = 0; i < listed; i++)
     if (statuses.status[i] && statuses.status[i]->jobStatus) count++;
   int64_t now = static_cast<int64_t>(time(nullptr));
   std::string text;
@@ -342,7 +416,7 @@ int rest_job_status_list(struct soap* soap, job_status2_request* request) {
   out.value(static_cast<int64_t>(count));
   out.key("items");
   out.begin_array();
-  for (int i = 0; i < statuses.statusCount; i++) {
+  for (int i = 0; i < listed; i++) {
     const job_status2_def* e = statuses.status[i];
     if (!e || !e->jobStatus) continue;
     if (!status_item(soap, e->jobStatus, u, now, &texts, &out))
@@ -353,6 +427,11 @@ int rest_job_status_list(struct soap* soap, job_status2_request* request) {
   out.begin_array();
   out.link(self, "self", self_uri, "GET", REST_COLLECTION_TYPE);
   out.link(up, "up", "/", "GET", REST_LINK_TYPE);
+  if (more) {
+    std::string next = next_page(base, *page), next_uri = next_page(base_uri, *page);
+    if (!link_fits(next, next_uri)) return rest_send_error(soap, 400, -1, "Job Name Too Long");
+    out.link(next, "next", next_uri, "GET", REST_COLLECTION_TYPE);
+  }
   out.end_array();
   out.key("name");
   out.value("items");
@@ -361,6 +440,12 @@ int rest_job_status_list(struct soap* soap, job_status2_request* request) {
   out.end_object();
   out.finish();
   return rest_send_json_text(soap, text, 0);
+}
+
+}  // namespace
+
+int rest_job_status_list(struct soap* soap, job_status2_request* request) {
+  return status_list(soap, request, nullptr, nullptr);
 }
 
 int rest_get_job_log(struct soap* soap) {
@@ -465,11 +550,14 @@ int rest_batch_get(struct soap* soap) {
   }
   const char* defns = strstr(path, "jobFlowDefns");
   if (jobs_path(kind) == path || jobs_and_more(path, kind) || (defns && strstr(defns, "jobs"))) {
+    /* the collection is listed a page at a time (the self link keeps the
+    ** parameters as they were asked) */
+    std::string asked = soap->endpoint;
+    status_page page = take_page(soap);
     int sent = 0;
     status_query query;
-    return status_query_of_path(soap, kind, &query, &sent)
-               ? rest_job_status_list(soap, &query.request)
-               : sent;
+    if (!status_query_of_path(soap, kind, &query, &sent)) return sent;
+    return status_list(soap, &query.request, &page, asked.c_str());
   }
   return rest_get_defns_dispatch(soap);
 }

@@ -25,6 +25,12 @@ struct soap;
 /* The status code of a state name that no run ever has. */
 enum { REST_STATE_UNKNOWN = -123 };
 
+/* A status collection lists a page of runs: REST_JOBS_PAGE of them unless
+** the request ends with the parameters "limit=N" (at most
+** REST_JOBS_PAGE_MAX) and "start=N" (the index of the first run listed);
+** a collection with runs after its page links to the next page ("next"). */
+enum { REST_JOBS_PAGE = 100, REST_JOBS_PAGE_MAX = 1000 };
+
 /* The batch kind's method handlers, after the router's steps: the root and
 ** apiMeta rows, then the CSRF check and the job and definition rows. POST
 ** sets *command to the batch kind's command id after a run. */

@@ -9,8 +9,10 @@ Usage: rest_batch_test.py <vqintgsvr> <vqauthadm> <testdata dir>
 import base64
 import json
 import os
+import re
 import shutil
 import sys
+import tempfile
 import time
 import unittest
 
@@ -212,7 +214,7 @@ class Runs(BatchTest):
             self.assertEqual(body["details"], "Invalid JSON Document")
             r = session.post(s.base + DEFNS + "/" + b64("nope.wf"), data="{}",
                              headers={"Content-Type": RUN_TYPE})
-            self.assertEqual(r.json()["message"], "Must Get Job Flow Metadata First")
+            self.assertError(r, 404, "Job Not Found", -6)
         self.assertIn("successfully authenticated user 'admin'", s.log())
 
 
@@ -273,6 +275,95 @@ class Terminate(BatchTest):
         children = vqserver.child_pids(s.pid)
         self.assertEqual(s.stop(), 0)
         self.assertEqual([p for p in children if os.path.exists("/proc/%d" % p)], [])
+
+
+class StartFailures(BatchTest):
+    def test_a_run_that_cannot_start_is_answered_with_its_cause(self):
+        # the runners' workflow engine reads job documents with a plug-in
+        # directory, even an empty one
+        plugins = tempfile.mkdtemp(prefix="vq-plugins-")
+        self.addCleanup(shutil.rmtree, plugins, True)
+        s = self.server([("BASE/PLUGIN_PATH", plugins)])
+        self.job(s, "truncated_document.wf", "truncated.vjf")
+        self.job(s, "bad_directive.wf", "bad.wf")
+        with open(os.path.join(s.batch, "notes.txt"), "w") as f:
+            f.write("these are notes, not a job\n")
+        cases = [
+            # (job, status, errorCode, message, text in "details" or None)
+            ("no_such_job.vjf", 404, -6, "Job Not Found", None),
+            ("truncated.vjf", 500, -1, "Job Flow Cannot Be Loaded", "XML error at line"),
+            ("notes.txt", 500, -1, "Job Flow Cannot Be Loaded", "The text is not an XML job document"),
+            ("bad.wf", 500, -1, "Job Flow Cannot Be Loaded", "unknown directive 'frobnicate'"),
+        ]
+        for job, status, code, message, details in cases:
+            with self.subTest(job=job):
+                r = requests.post(s.base + DEFNS + "/" + b64(job), data="{}", headers={"Content-Type": RUN_TYPE})
+                body = self.assertError(r, status, message, code)
+                if details:
+                    self.assertIn(details, body.get("details", ""))
+                self.assertNotIn("Must Get Job Flow Metadata First", r.text)
+        self.assertEqual(self.runs(s)["count"], 0)
+
+
+class Pages(BatchTest):
+    def test_the_status_collection_comes_in_pages_with_a_next_link(self):
+        s = self.server([("ZMSERVER/JOBS_MAX_NUM", "25"), ("ZMSERVER/JOBS_QUEUE", "yes")])
+        self.job(s, "logs_and_ends.wf", "hello.wf")
+        ids = [soap_run(s.base, "hello.wf", [("NAME", "r%d" % i)]) for i in range(103)]
+        for jobid in ids:
+            self.wait_state(s, jobid, ("completed",))
+        # by default a page of 100 runs, and a link to the rest
+        doc = self.runs(s)
+        self.assertEqual(doc["count"], 100)
+        links = {l["rel"]: l for l in doc["links"]}
+        self.assertEqual(links["self"]["href"], s.base + P + "/jobs")
+        self.assertEqual(links["next"]["href"], s.base + P + "/jobs?start=100&limit=100")
+        self.assertEqual(links["next"]["uri"], "/jobs?start=100&limit=100")
+        rest = requests.get(links["next"]["href"]).json()
+        self.assertEqual(rest["count"], 3)
+        self.assertNotIn("next", [l["rel"] for l in rest["links"]])
+        self.assertEqual(rest["links"][0]["href"], s.base + P + "/jobs?start=100&limit=100")
+        listed = [i["id"] for i in doc["items"]] + [i["id"] for i in rest["items"]]
+        self.assertEqual(sorted(listed), sorted(b64(j) for j in ids))
+        # pages of a filter, the filter kept in the next link
+        walked, url = [], s.base + P + "/jobs?state=completed&limit=40"
+        while url:
+            page = requests.get(url).json()
+            self.assertLessEqual(page["count"], 40)
+            walked += [i["id"] for i in page["items"]]
+            url = {l["rel"]: l["href"] for l in page["links"]}.get("next")
+            if url:
+                self.assertTrue(url.startswith(s.base + P + "/jobs?state=completed&start="), url)
+        self.assertEqual(walked, listed)
+        flow = requests.get(s.base + DEFNS + "/" + b64("hello.wf") + "/jobs?limit=2&start=101").json()
+        self.assertEqual(flow["count"], 2)
+        self.assertEqual([i["id"] for i in flow["items"]], listed[101:103])
+        # a page is at most 1000 runs; a limit of 0 is the default page
+        self.assertEqual(self.runs(s, "?limit=5000")["count"], 103)
+        self.assertEqual(self.runs(s, "?limit=0")["count"], 100)
+        self.assertEqual(self.runs(s, "?start=500")["count"], 0)
+
+
+class Links(BatchTest):
+    def test_links_name_this_server_whatever_the_host_header_says(self):
+        s = self.server()
+        self.job(s, "logs_and_ends.wf", "hello.wf")
+        run = soap_run(s.base, "hello.wf", [("NAME", "x")])
+        self.wait_state(s, run, ("completed",))
+        own = "127.0.0.1:%d" % s.soap_port
+        for host, kept in (("evil.example", False), ("evil.example:%d" % s.soap_port, False),
+                           ("127.0.0.1:1", False), (own, True), ("localhost:%d" % s.soap_port, True)):
+            for path in (P + "/jobs", P + "/", DEFNS, P + "/jobs/" + b64(run)):
+                with self.subTest(host=host, path=path):
+                    r = requests.get(s.base + path, headers={"Host": host})
+                    self.assertEqual(r.status_code, 200, r.text)
+                    hrefs = [v for v in re.findall(r'"href"\s*:\s*"([^"]*)"', r.text)]
+                    self.assertTrue(hrefs, r.text)
+                    self.assertNotIn("evil.example", r.text)
+                    want = "http://%s/" % (host if kept else own)
+                    for href in hrefs:
+                        self.assertTrue(href.startswith(want), href)
+        self.assertIn("the Host header names no host of this server: evil.example", s.log())
 
 
 if __name__ == "__main__":

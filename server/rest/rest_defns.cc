@@ -311,7 +311,6 @@ int rest_list_defns(struct soap* soap) {
 
 int rest_get_defn(struct soap* soap) {
   const rest_kind* kind = rest_kind_of(soap);
-  unsigned rid = zsoap_rid(soap);
   /* The name of the id, the job file and the access check */
   const char* id = nullptr;
   char* name = nullptr;

@@ -218,8 +218,9 @@ TEST_F(RestDefns, DefinitionErrors) {
     EXPECT_EQ(rest_get_defns_dispatch(soap_), c.status) << c.path.substr(0, 60);
     Json::Value doc = Json();
     EXPECT_EQ(doc["message"].asString(), c.message) << c.path.substr(0, 60);
-    if (c.code != -1 || c.status != 404 || std::string(c.message) != "Job Not Found")
+    if (c.code != -1 || c.status != 404 || std::string(c.message) != "Job Not Found") {
       EXPECT_EQ(doc["errorCode"].asInt(), c.code) << c.path.substr(0, 60);
+    }
   }
 }
 

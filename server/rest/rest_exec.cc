@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "baseclass.h"
+#include "joblogs.h"
 #include "names.h"
 #include "rest_defns.h"
 #include "rest_front.h"
@@ -73,6 +74,28 @@ int read_table(struct soap* soap, const Json::Value& member, wsdl_table* table) 
   table->rows = rows;
   table->row_count = static_cast<int>(n);
   return 0;
+}
+
+/* The answer when a job's interface could not be had (code rc): 404 for
+** a job that is not in its store, the load error's text for a job file
+** the job process cannot read, else 500 "Must Get Job Flow Metadata
+** First". */
+int interface_error(struct soap* soap, const rest_kind* kind, const char* name, int rc) {
+  zns_core* core = rest_core_of(soap);
+  if (!core || stat_object_file(zsoap_rid(soap), rest_kind_job_dir(kind, core), name, nullptr) != 0)
+    return rest_send_error(soap, 404, ZNS_ERR_NOT_FOUND, "Job Not Found");
+  if (kind->code != REST_KIND_BATCH && kind->code != REST_KIND_PROCESS)
+    return rest_send_error(soap, 500, rc, "Must Get Job Flow Metadata First");
+  rest_backend call = rest_backend_of(soap);
+  char err[1024];
+  int why = job_load_error(&core->jobs, call.user, call.rid, kind->object_kind, name, err, sizeof err);
+  if (why == ZNS_ERR_NOT_FOUND) return rest_send_error(soap, 404, why, "Job Not Found");
+  if (why == ZNS_ERR_DENIED) return rest_send_error(soap, 403, why, nullptr);
+  if (why == ZNS_ERR_GENERAL && err[0]) {
+    soap_sender_fault(soap, soap_strdup(soap, err), nullptr);
+    return rest_send_error(soap, 500, why, "Job Flow Cannot Be Loaded");
+  }
+  return rest_send_error(soap, 500, rc, "Must Get Job Flow Metadata First");
 }
 
 }  // namespace
@@ -185,7 +208,7 @@ int rest_prepare_copy(struct soap* soap, job_wsdl** copy_out) {
     soap->error = SOAP_OK;
     /* a caller without the right to the job is told so, as SOAP tells it */
     if (rc == ZNS_ERR_DENIED) return rest_send_error(soap, 403, rc, nullptr);
-    return rest_send_error(soap, 500, rc, "Must Get Job Flow Metadata First");
+    return interface_error(soap, kind, name, rc);
   }
   /* The check consumes the reference that the lookup took */
   job_wsdl* copy = wsdl_check_and_copy(soap, entry);

@@ -34,6 +34,7 @@
 #include "rest_batch.h"
 #include "rest_defns.h"
 #include "rest_exec.h"
+#include "rest_host.h"
 #include "rest_json.h"
 #include "rest_meta.h"
 #include "security.h"
@@ -258,6 +259,8 @@ int route_prepare(struct soap* soap, int method) {
   log_message("rid:%u; %s", ctx->rid, soap->path);
   if (!ctx->auth_user) return rest_send_error(soap, 401, -1, nullptr);
   if (ctx->rest_url_overflow) return no_route(soap);
+  /* the links of the answer name this server, whatever "Host" says */
+  if (rest_endpoint_own_host(soap) != 0) return no_route(soap);
   if (strcmp(soap->path, ctx->rest->root) != 0) {
     strip_slashes(soap->path);
     strip_slashes(soap->endpoint);

@@ -337,6 +337,8 @@ struct map_row {
 
 const map_row k_job_map[] = {
     {-106, fault::receiver, "Empty Job Log File", 500, nullptr},
+    {-31, fault::sender, JOB_INPUT_TOO_LONG_TEXT, 400, nullptr},
+    {-30, fault::receiver, "Job Queue Is Full", 503, nullptr},
     {-29, fault::receiver, "Job Is Not Running", 404, nullptr},
     {-28, fault::sender, "State Generation Not Allowed", 500, nullptr},
     {-27, fault::sender, "Failed To Set Job Input", 500, nullptr},

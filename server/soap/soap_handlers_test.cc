@@ -201,7 +201,8 @@ TEST_F(Handlers, FaultLog) {
   soap_->version = 1;
   soap_sender_fault(soap_, "Job Not Found", "1");
   zsoap_log_fault(soap_);
-  EXPECT_TRUE(Logged("SOAP 1.1 fault: SOAP-ENV:Client [no subcode]\n\"Job Not Found\"\nDetail: 1"));
+  /* one line: the log writes the fault's line breaks as "\n" */
+  EXPECT_TRUE(Logged("SOAP 1.1 fault: SOAP-ENV:Client [no subcode]\\n\"Job Not Found\"\\nDetail: 1"));
   Reset(false);
   soap_->version = 0;
   soap_->error = SOAP_EOF;

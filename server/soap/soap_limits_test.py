@@ -63,19 +63,14 @@ class LimitTest(unittest.TestCase):
             key_dir = tempfile.mkdtemp(prefix="vqkey-")
             self.addCleanup(shutil.rmtree, key_dir, True)
             keys += [("ZMSERVER/SOAP/SSL", "yes"), ("ZMSERVER/SOAP/SSL/KEY_FILE", make_key(key_dir))]
-        s = vqserver.make_server(PROGRAM, keys, AUTHADM if secure else None)
-        self.addCleanup(s.cleanup)
-        if env:
-            saved = dict(os.environ)
-            os.environ.update(env)
-            try:
-                self.assertTrue(s.start(), s.log()[-3000:])
-            finally:
-                os.environ.clear()
-                os.environ.update(saved)
-        else:
-            self.assertTrue(s.start(), s.log()[-3000:])
-        return s
+        # the environment of the start, when env is given
+        saved = dict(os.environ)
+        os.environ.update(env or {})
+        try:
+            return vqserver.test_server(self, PROGRAM, keys, AUTHADM if secure else None)
+        finally:
+            os.environ.clear()
+            os.environ.update(saved)
 
 
 class RequestMemory(LimitTest):

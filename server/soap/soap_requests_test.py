@@ -12,7 +12,6 @@ import base64
 import json
 import os
 import re
-import shutil
 import socket
 import subprocess
 import sys
@@ -78,14 +77,8 @@ def closes(sock, seconds=10.0):
 
 class RequestTest(unittest.TestCase):
     def server(self, keys=(), secure=False):
-        s = vqserver.make_server(PROGRAM, keys, AUTHADM if secure else None)
-        self.addCleanup(s.cleanup)
-        s.batch = os.path.join(s.home, "var", "batch_jobs")
-        os.makedirs(s.batch, exist_ok=True)
-        shutil.copy(os.path.join(TESTDATA, "jobs", "logs_and_ends.wf"), os.path.join(s.batch, "hello.wf"))
-        self.assertTrue(s.start(), s.log()[-3000:])
-        s.base = "http://127.0.0.1:%d" % s.soap_port
-        return s
+        return vqserver.test_server(self, PROGRAM, keys, AUTHADM if secure else None,
+                                    jobs=[("logs_and_ends.wf", "hello.wf")], testdata=TESTDATA)
 
 
 class Framing(RequestTest):

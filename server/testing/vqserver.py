@@ -276,12 +276,55 @@ def make_accounts(authadm, home):
             ("ZMSERVER/SECURE/GRP_ADMIN", "Admins")]
 
 
-def make_server(program, keys=(), authadm=None):
-    """A server of its own temporary home on a free port with the configuration
-    keys, not started; with authadm, security on with make_accounts' accounts."""
+SCHEMA_NS = "urn:velquor:zenmark:tolvxsd"
+
+
+def b64(text):
+    """The resource id of a name or job id: its canonical base64."""
+    import base64
+    return base64.b64encode(text.encode()).decode()
+
+
+def soap_envelope(inner):
+    """A SOAP 1.1 envelope around the body's text, prefix t for the schema."""
+    return ('<?xml version="1.0" encoding="UTF-8"?><SOAP-ENV:Envelope '
+            'xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/" xmlns:t="%s">'
+            '<SOAP-ENV:Body>%s</SOAP-ENV:Body></SOAP-ENV:Envelope>' % (SCHEMA_NS, inner))
+
+
+def soap_post(base, inner, auth=None):
+    """POSTs a SOAP request of the body's text to the port: the answer
+    (python3-requests)."""
+    import requests
+    return requests.post(base + "/", data=soap_envelope(inner).encode(), auth=auth,
+                         headers={"Content-Type": "text/xml; charset=utf-8"})
+
+
+def soap_run(base, job, variables=(), auth=None):
+    """RunTolvernJob of the job with (name, value) inputs (XML text): the
+    answer (python3-requests)."""
+    values = "".join("<varValue><varName>%s</varName><varValue>%s</varValue></varValue>" % v
+                     for v in variables)
+    return soap_post(base, "<t:SendRunTolvernJobRequest><job>%s</job><genStats>0</genStats>%s"
+                           "</t:SendRunTolvernJobRequest>" % (job, values), auth)
+
+
+def test_server(test, program, keys=(), authadm=None, jobs=(), testdata=None):
+    """A started server for a unittest.TestCase, stopped and removed by the
+    test's cleanup: a free SOAP port, the keys (with the accounts of
+    make_accounts when authadm is given), and the batch jobs (fixture, name)
+    copied from testdata/jobs. Its base is the URL of the port, its batch the
+    batch jobs directory."""
     s = Server(program, keys=[])
-    security = make_accounts(authadm, s.home) if authadm else []
-    s.write_config([("ZMSERVER/SOAP/LISTEN_PORT", str(free_loopback_port()))] + security + list(keys))
+    test.addCleanup(s.cleanup)
+    extra = make_accounts(authadm, s.home) if authadm else []
+    s.write_config([("ZMSERVER/SOAP/LISTEN_PORT", str(free_loopback_port()))] + extra + list(keys))
+    s.base = "http://127.0.0.1:%d" % s.soap_port
+    s.batch = os.path.join(s.home, "var", "batch_jobs")
+    os.makedirs(s.batch, exist_ok=True)
+    for fixture, name in jobs:
+        shutil.copy(os.path.join(testdata, "jobs", fixture), os.path.join(s.batch, name))
+    test.assertTrue(s.start(), s.log()[-3000:])
     return s
 
 
@@ -306,16 +349,11 @@ def rest_request(port, method, path, body=None, content_type=None):
         return e.code, e.read().decode("utf-8", "replace")
 
 
-def _b64(name):
-    import base64
-    return base64.b64encode(name.encode()).decode()
-
-
 def _post_run(port, prefix, job, inputs):
     """POSTs a run of job under a REST prefix with inputs: the answer's
     document, or None after a line on standard error."""
     import json
-    status, text = rest_request(port, "POST", prefix + "/jobFlowDefns/" + _b64(job),
+    status, text = rest_request(port, "POST", prefix + "/jobFlowDefns/" + b64(job),
                                 json.dumps({"inputs": inputs}), RUN_TYPE)
     if status != 200:
         sys.stderr.write("REST run of %s: %d %s\n" % (job, status, text))

@@ -25,10 +25,14 @@
 ** the runner loads it into the workflow engine and every call answers from
 ** that job (wfrun.h), so one runner serves both kinds.
 ** "${name}" in a log, output or write_file text is the value of an input.
-** Log lines go to the file of the option POOLING/LOG. With STATE_MODE
+** Log lines go to the file of the option POOLING/LOG, each on one line
+** (control characters written as "\n", "\r" or "\xNN") and at most
+** LOG_MAX_SIZE bytes in all (64 MiB without the option, 0 for no limit):
+** the line past it becomes a last line saying the log was cut. With STATE_MODE
 ** "STATS" a run creates STATE_DIR/<local date-time>_<job id, ':' as
 ** '_'>/run.wfs as its state file. The control channel is descriptor 3
-** ("-channel 3"): one JSON request a line in, one JSON answer a line out.
+** ("-channel 3"): one JSON request a line in, one JSON answer a line out;
+** a request longer than JP_MAX_LINE bytes is answered with a refusal.
 ** The runner ends when the channel closes. Besides running, it answers
 ** what the server asks of a loaded job: its inputs and outputs with their
 ** table columns, its "_DESCRIPTION" property and, for flag 1, its
@@ -92,20 +96,59 @@ std::string option(const std::string& name) {
   return it != g_run.options.end() ? it->second : "";
 }
 
+/* The most a job log holds without an option LOG_MAX_SIZE (0 there: no
+** limit), as the server's own log before it turns over. */
+constexpr long long k_log_max_size = 64LL << 20;
+
+/* text as one line of the log: a line feed becomes "\n", a carriage
+** return "\r" and any other control character but the tab "\xNN", so that
+** an input's text cannot start a line of its own. */
+std::string log_line_text(const std::string& text) {
+  static const char k_hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size() + 1);
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if ((c >= 0x20 && c != 0x7f) || c == '\t') out += ch;
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else {
+      out += "\\x";
+      out += k_hex[c >> 4];
+      out += k_hex[c & 15];
+    }
+  }
+  return out;
+}
+
 /* The job log of one run, quietly nothing without a log file: opened at
 ** its first line and kept open until the run ends, each line written
-** through at once. */
+** through at once. Bounds: the file holds at most max_size bytes (0: no
+** bound); the line that would pass them is replaced by a last line that
+** says the log was cut, and every later line is dropped. */
 class run_log {
  public:
-  explicit run_log(std::string path) : path_(std::move(path)) {}
+  run_log(std::string path, long long max_size) : path_(std::move(path)), max_size_(max_size) {}
   ~run_log() { close(); }
   run_log(const run_log&) = delete;
   run_log& operator=(const run_log&) = delete;
   void line(const std::string& text) {
-    if (path_.empty()) return;
-    if (file_ == nullptr && (file_ = fopen(path_.c_str(), "a")) == nullptr) return;
-    fprintf(file_, "%s\n", text.c_str());
+    if (path_.empty() || cut_) return;
+    if (file_ == nullptr) {
+      if ((file_ = fopen(path_.c_str(), "a")) == nullptr) return;
+      struct stat st;
+      size_ = fstat(fileno(file_), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+    }
+    std::string out = log_line_text(text);
+    out += '\n';
+    if (max_size_ > 0 && size_ + static_cast<long long>(out.size()) > max_size_) {
+      cut_ = true;
+      out = "[the job log was cut here: it reached its limit of " + std::to_string(max_size_) +
+            " bytes (LOG_MAX_SIZE)]\n";
+    }
+    fwrite(out.data(), 1, out.size(), file_);
     fflush(file_);
+    size_ += static_cast<long long>(out.size());
   }
   void close() {
     if (file_ != nullptr) fclose(file_);
@@ -114,7 +157,10 @@ class run_log {
 
  private:
   std::string path_;
+  long long max_size_;
   FILE* file_ = nullptr;
+  long long size_ = 0;  /* bytes in the file */
+  bool cut_ = false;
 };
 
 std::string substitute(const std::string& text, const std::map<std::string, std::string>& inputs) {
@@ -182,7 +228,10 @@ void run_job(const wf_job* job, std::map<std::string, std::string> inputs, std::
              std::map<std::string, std::vector<std::vector<std::string>>> tables,
              std::vector<std::string> input_order) {
   static const char* const k_exec = "[ROOT]Setting Execution State: ";
-  run_log out(std::move(log));
+  long long max_size = k_log_max_size;
+  auto limit = options.find("LOG_MAX_SIZE");
+  if (limit != options.end() && !limit->second.empty()) max_size = atoll(limit->second.c_str());
+  run_log out(std::move(log), max_size);
   out.line(std::string(k_exec) + "RUNNING");
   bool ignore_cancel = false;
   auto canceled = [&] {
@@ -721,6 +770,10 @@ int main(int argc, char** argv) {
   size_t start = 0;    /* the next request begins here in buffer */
   std::string answers; /* answers not sent yet: those of one write's settings go out together */
   char chunk[65536];
+  /* A request line longer than JP_MAX_LINE is not kept: its bytes are
+  ** dropped as they come, and once its end is read it is answered with a
+  ** refusal, so that the runner and the channel serve the next request. */
+  bool overlong = false;
   for (;;) {
     size_t nl;
     size_t searched = start;
@@ -729,11 +782,36 @@ int main(int argc, char** argv) {
         if (!write_all(answers)) _exit(0);
         answers.clear();
       }
+      if (buffer.size() - start > JP_MAX_LINE) {
+        buffer.erase(start);
+        overlong = true;
+      }
       searched = buffer.size();
       ssize_t n = recv(g_fd, chunk, sizeof chunk, 0);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0 || buffer.size() - start > (1u << 20)) _exit(0); /* channel closed: the server is done with us */
+      if (n <= 0) _exit(0); /* channel closed: the server is done with us */
       buffer.append(chunk, (size_t)n);
+    }
+    if (overlong || nl - start > JP_MAX_LINE) {
+      overlong = false;
+      start = nl + 1;
+      buffer.erase(0, start);
+      start = 0;
+      Json::Value refusal(Json::objectValue);
+      refusal["ok"] = false;
+      refusal["error"] = "the request is longer than the " + std::to_string(JP_MAX_LINE) +
+                         " bytes a line of the job process's channel holds";
+      {
+        std::lock_guard<std::mutex> hold(g_run.mutex);
+        g_run.last_error = refusal["error"].asString();
+      }
+      text.str(std::string());
+      writer->write(refusal, &text);
+      text << '\n';
+      answers += text.str();
+      if (!write_all(answers)) _exit(0);
+      answers.clear();
+      continue;
     }
     Json::Value req, ans;
     std::string errs;

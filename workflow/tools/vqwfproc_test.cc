@@ -3,8 +3,9 @@
 ** that succeed, fail and are cancelled, input table rows reaching the run
 ** and its output table, the work-table stores removed with the job, the
 ** job's parameters from its variable definitions, its description, and a
-** text that is no job document. The runner's own "#vqwfproc" jobs are
-** tested by platform/jobproc_test.cc. */
+** text that is no job document; and a request longer than a line of the
+** control channel, refused while the runner goes on. The runner's own
+** "#vqwfproc" jobs are tested by platform/jobproc_test.cc. */
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -274,6 +275,29 @@ TEST_F(WorkflowJobs, ATextThatIsNoJobDocumentFailsAtItsLoad) {
   EXPECT_EQ(jp_load(job, path.c_str()), 0);
   EXPECT_EQ(std::string(jp_last_error(job)), message(1596));
   EXPECT_EQ(jp_state(job), 4);
+  jp_release(job);
+}
+
+/* A request longer than a line of the channel (an input of more than a
+** mebibyte) is refused with a text that names the bound, and the same
+** runner goes on: the next input is set and the run ends well. */
+TEST_F(WorkflowJobs, ARequestLongerThanALineIsRefusedAndTheRunnerGoesOn) {
+  std::string path = writeFile("long.wf", "#vqwfproc\ninput NAME\nlog hello ${NAME}\n");
+  jp_job* job = bound();
+  char before[32] = "", after[32] = "";
+  jp_process_info(job, before, sizeof before, nullptr);
+  ASSERT_EQ(jp_load(job, path.c_str()), 1) << jp_last_error(job);
+  for (size_t size : {(size_t)JP_MAX_LINE + 1, (size_t)JP_MAX_LINE * 3}) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(jp_set_input(job, "NAME", std::string(size, 'x').c_str()), 0);
+    EXPECT_EQ(std::string(jp_last_error(job)),
+              "the request is longer than the 1048576 bytes a line of the job process's channel holds");
+  }
+  EXPECT_EQ(jp_set_input(job, "NAME", "short"), 1) << jp_last_error(job);
+  jp_process_info(job, after, sizeof after, nullptr);
+  EXPECT_STREQ(after, before);
+  EXPECT_EQ(runToEnd(job), 3) << jp_last_error(job);
+  EXPECT_NE(jobLog().find("hello short\n"), std::string::npos) << jobLog();
   jp_release(job);
 }
 

@@ -1,0 +1,126 @@
+/*
+** The host of the links of REST answers. Every href of a REST body begins
+** with the request's endpoint, and the engine makes the endpoint from the
+** scheme and the client's "Host" header: a request with "Host:
+** evil.example" would get links that send whoever follows them to that
+** host. The router therefore checks the endpoint's host before any handler
+** builds a link, and puts a name of this server in place of a foreign one.
+** What names this server is decided from what the connection itself
+** shows (the address and port it came in on) and the configuration, never
+** from the request. Tested by rest_port_test.py.
+*/
+#include "rest_host.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "rest_front.h"
+#include "soap_server.h"
+#include "soap_util.h"
+#include "stdsoap2.h"
+
+namespace {
+
+/* The address and port the connection came in on: the address as text
+** (an IPv6 address in brackets), false when the socket shows none. */
+bool local_end(struct soap* soap, std::string* host, int* port) {
+  if (!soap_valid_socket(soap->socket)) return false;
+  struct sockaddr_storage addr;
+  socklen_t size = sizeof addr;
+  if (getsockname(soap->socket, reinterpret_cast<struct sockaddr*>(&addr), &size) != 0) return false;
+  char text[INET6_ADDRSTRLEN] = "";
+  if (addr.ss_family == AF_INET) {
+    const auto* in = reinterpret_cast<const struct sockaddr_in*>(&addr);
+    if (!inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) return false;
+    *host = text;
+    *port = ntohs(in->sin_port);
+    return true;
+  }
+  if (addr.ss_family == AF_INET6) {
+    const auto* in6 = reinterpret_cast<const struct sockaddr_in6*>(&addr);
+    if (!inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text)) return false;
+    *host = std::string("[") + text + "]";
+    *port = ntohs(in6->sin6_port);
+    return true;
+  }
+  return false;
+}
+
+/* A wildcard address names no host a client could reach. */
+bool wildcard(const char* host) {
+  return !*host || !strcmp(host, "0.0.0.0") || !strcmp(host, "::") || !strcmp(host, "[::]");
+}
+
+/* Whether host (without its port) is a name of this server. */
+bool own_host(const std::string& host, const std::string& local, const soap_config* cfg) {
+  const char* h = host.c_str();
+  if (!strcasecmp(h, local.c_str()) || !strcasecmp(h, "localhost") || !strcasecmp(h, "[::1]")) return true;
+  struct in_addr v4;
+  if (inet_pton(AF_INET, h, &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127) return true;
+  if (cfg && !wildcard(cfg->listen_host) && !strcasecmp(h, cfg->listen_host)) return true;
+  /* the machine's name, read once */
+  static const std::string k_name = [] {
+    char name[256] = "";
+    if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+    name[sizeof name - 1] = '\0';
+    return std::string(name);
+  }();
+  if (k_name.empty()) return false;
+  if (!strcasecmp(h, k_name.c_str())) return true;
+  size_t dot = k_name.find('.');
+  return dot != std::string::npos && host.size() == dot && !strncasecmp(h, k_name.c_str(), dot);
+}
+
+/* The host and port of an endpoint text ("" without "://"). */
+std::string authority_of(const char* endpoint) {
+  const char* scheme_end = strstr(endpoint, "://");
+  if (!scheme_end) return "";
+  return std::string(scheme_end + 3, strcspn(scheme_end + 3, "/?"));
+}
+
+}  // namespace
+
+int rest_endpoint_for_host(const char* endpoint, const char* local, int local_port, const soap_config* cfg,
+                           std::string* fixed) {
+  const char* scheme_end = strstr(endpoint, "://");
+  if (!scheme_end) return 0;
+  const char* authority = scheme_end + 3;
+  std::string given = authority_of(endpoint);
+  size_t length = given.size();
+  std::string host = given, port;
+  /* a bracketed IPv6 address holds ':' of its own */
+  size_t colon = !given.empty() && given[0] == '[' ? given.find("]:") : given.rfind(':');
+  if (colon != std::string::npos && given[0] == '[') colon++;
+  if (colon != std::string::npos) {
+    host = given.substr(0, colon);
+    port = given.substr(colon + 1);
+  }
+  bool port_ours = port.empty() || port == std::to_string(local_port);
+  if (!host.empty() && own_host(host, local, cfg) && port_ours) return 0;
+  std::string name = cfg && !wildcard(cfg->listen_host) ? cfg->listen_host : local;
+  if (name.find(':') != std::string::npos && name[0] != '[') name = "[" + name + "]";
+  *fixed = std::string(endpoint, authority) + name + ":" + std::to_string(local_port) + (authority + length);
+  return 1;
+}
+
+int rest_endpoint_own_host(struct soap* soap) {
+  std::string local;
+  int local_port = 0;
+  if (!local_end(soap, &local, &local_port)) return 0;
+  request_ctx* ctx = soap_request_ctx(soap);
+  const soap_config* cfg = ctx && ctx->server ? ctx->server->config : nullptr;
+  std::string fixed;
+  if (!rest_endpoint_for_host(soap->endpoint, local.c_str(), local_port, cfg, &fixed)) return 0;
+  log_message("rid:%u; the Host header names no host of this server: %s; links name %s", zsoap_rid(soap),
+              authority_of(soap->endpoint).c_str(), authority_of(fixed.c_str()).c_str());
+  if (fixed.size() > REST_URL_MAX) return -1;
+  memcpy(soap->endpoint, fixed.c_str(), fixed.size() + 1);
+  return 0;
+}
