@@ -1,21 +1,90 @@
-// Fuzzes the SOAP port's HTTP header parser: each input line "name: value"
+// Fuzzes the SOAP port's HTTP header readers: each input line "name: value"
 // (or a line without ':' as a name alone) goes through
-// http_parse_header_hook on one connection context, and every packet
-// of the input through the packet logger's credential masking.
+// http_parse_header_hook on one connection context; the whole input through
+// the packet logger's credential masking, and, split where its first byte
+// says, through the scanner of a request's head, the chunk decoder and the
+// scanner of XML characters, whose answers must not depend on the split;
+// and the whole input as the first bytes of a refused connection.
 #include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "http_input.h"
 #include "soap_conn.h"
+#include "soap_refuse.h"
 #include "soap_util.h"
 #include "stdsoap2.h"
 
+namespace {
+
+/* The three byte scanners over the input whole and in pieces of step
+** bytes: the same results either way. */
+void scan_in_pieces(const std::string& input, size_t step) {
+  http_head_scan whole{};
+  size_t lead = 0;
+  size_t taken = http_head_scan_bytes(&whole, input.data(), input.size(), &lead);
+  if (taken > input.size() || lead > taken) abort();
+  http_head_scan split{};
+  size_t at = 0;
+  while (at < input.size() && split.result == HTTP_INPUT_MORE) {
+    size_t n = std::min(step, input.size() - at);
+    size_t got = http_head_scan_bytes(&split, input.data() + at, n, &lead);
+    if (got > n || lead > got) abort();
+    at += got;
+    if (got < n) break;
+  }
+  if (split.result != whole.result || split.status != whole.status || at != taken) abort();
+
+  std::string raw = input;
+  http_chunks a{};
+  size_t used_a = 0;
+  size_t out_a = http_chunks_decode(&a, &raw[0], raw.size(), &used_a);
+  if (out_a > used_a || used_a > raw.size()) abort();
+  std::string decoded = raw.substr(0, out_a);
+  http_chunks b{};
+  std::string pieces;
+  at = 0;
+  while (at < input.size() && b.result == HTTP_INPUT_MORE) {
+    size_t n = std::min(step, input.size() - at);
+    std::string part = input.substr(at, n);
+    size_t used = 0;
+    size_t out = http_chunks_decode(&b, &part[0], n, &used);
+    if (out > used || used > n) abort();
+    pieces.append(part, 0, out);
+    at += used;
+    if (used < n) break;
+  }
+  if (b.result != a.result || pieces != decoded || at != used_a) abort();
+
+  xml_char_scan x{};
+  size_t bad = xml_char_scan_bytes(&x, input.data(), input.size());
+  xml_char_scan y{};
+  size_t found = input.size();
+  for (at = 0; at < input.size(); at += step) {
+    size_t n = std::min(step, input.size() - at);
+    size_t off = xml_char_scan_bytes(&y, input.data() + at, n);
+    if (off < n) {
+      found = at + off;
+      break;
+    }
+  }
+  if (found != bad) abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
+  if (size > 0) scan_in_pieces(input.substr(1), static_cast<size_t>(data[0] % 16) + 1);
+  /* the first bytes of a refused connection */
+  refusal_plan plan = zsoap_refusal_plan(input.data(), input.size());
+  if (!plan.head_whole && (plan.rest || plan.body_known || plan.body_left)) abort();
   struct soap* soap = soap_new();
   std::ostringstream out;
   soap->os = &out;

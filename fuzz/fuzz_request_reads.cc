@@ -1,9 +1,10 @@
 // Fuzzes the reading of the requests of one kept-alive connection: the
 // input arrives in pieces whose sizes its first byte chooses, through the
-// connection's receive wrapper, which finds the end of each request's
-// headers, reads a body no further than its Content-Length and keeps the
-// bytes read beyond it for the next request. Each body read must stay
-// within its announced length.
+// connection's receive wrapper and header hook, which hand the engine one
+// request's head, then its body to its Content-Length or decoded to its
+// last chunk, keep the bytes beyond it for the next request and pass a
+// body's unread rest over at its end. Each body read must stay within its
+// announced length.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 
 #include <string>
 
+#include "soap_conn.h"
 #include "soap_schema.h"
 #include "soap_util.h"
 #include "stdsoap2.h"
@@ -47,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   soap->frecv = feed_recv;
   soap->recv_maxlength = TOLV_MAX_MESSAGE; /* as the server's connections have */
   soap->fget = soap->fput = soap->fdel = soap->fhead = soap->fopt = no_hook;
+  soap->fparsehdr = http_parse_header_hook;
   request_ctx* ctx = static_cast<request_ctx*>(calloc(1, sizeof(request_ctx)));
   ctx->owned = 1;
   ctx->rid = 1;
@@ -58,14 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     soap_end(soap);
     soap_begin(soap);
     zsoap_request_begin(soap, 0);
-    if (soap_begin_recv(soap)) break;
-    zsoap_request_body_begin(soap, 0);
+    if (soap_begin_recv(soap)) {
+      if (soap->error < SOAP_STOP || !zsoap_request_end(soap)) break;
+      continue;
+    }
+    if (zsoap_request_refused(soap)) break;
+    zsoap_request_body_begin(soap);
     char* body = nullptr;
     size_t length = 0;
-    bool chunked = (soap->imode & SOAP_IO) == SOAP_IO_CHUNK;
-    ULONG64 announced = soap->length;
+    bool chunked = ctx->body_chunked != 0;
+    unsigned long long announced = ctx->content_length;
     if (http_read_body(soap, &body, &length) != SOAP_OK) break;
     if (!chunked && ctx->length_given && length > announced) abort();
+    if (!chunked && !ctx->length_given && length != 0) abort();
+    if (!zsoap_request_end(soap)) break;
   }
   zsoap_free_copy(soap);
   return 0;

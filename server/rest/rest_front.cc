@@ -247,7 +247,8 @@ int route_prepare(struct soap* soap, int method) {
     if (ctx) ctx->rest = nullptr;
     return soap->error = 501;
   }
-  if (!ctx->auth_user) zsoap_authenticate(soap, ctx);
+  /* every request logs in by its own credentials */
+  zsoap_authenticate(soap, ctx);
   const char* name = method_name(method);
   if (!name) {
     ctx->rest = nullptr; /* no body: answered as a non-REST error */
@@ -280,6 +281,7 @@ int hook_route(struct soap* soap, int method) {
 
 /* PUT, DELETE and HEAD: REST requests are routed, others refused. */
 int method_hook(struct soap* soap, int method) {
+  if (int refused = zsoap_request_refused(soap)) return soap->error = refused;
   if (rest_path_match(soap)) return hook_route(soap, method);
   rest_send_error(soap, 400, -1, "Invalid HTTP/REST URL");
   return soap->error = SOAP_STOP; /* answered: the serve loop goes on */
@@ -312,6 +314,29 @@ int send_stored(struct soap* soap, int status, const char* type, const char* tex
 }
 
 int64_t now_seconds() { return static_cast<int64_t>(time(nullptr)); }
+
+/* True when a string or a member name of the value holds a zero byte. The
+** depth is the reader's stack limit. */
+bool json_holds_zero(const Json::Value& value) {
+  if (value.isString()) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    return value.getString(&begin, &end) && memchr(begin, '\0', static_cast<size_t>(end - begin));
+  }
+  if (value.isArray()) {
+    for (const Json::Value& item : value)
+      if (json_holds_zero(item)) return true;
+    return false;
+  }
+  if (value.isObject()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      const char* end = nullptr;
+      const char* name = it.memberName(&end);
+      if (memchr(name, '\0', static_cast<size_t>(end - name)) || json_holds_zero(*it)) return true;
+    }
+  }
+  return false;
+}
 
 /* A token's key in the index: the first 8 bytes of its SHA-256, so that
 ** the lookup compares digests and never the token's own bytes. */
@@ -369,23 +394,29 @@ bool etag_insert(soap_server* server, etag_entry* e) {
 
 }  // namespace
 
+const rest_kind* rest_path_prefixed(const char* path) {
+  if (path == nullptr) return nullptr;
+  for (const rest_kind& k : rest_kinds) {
+    size_t n = strlen(k.prefix);
+    if (strncmp(path, k.prefix, n) != 0) continue;
+    return path[n] == '\0' || path[n] == '/' ? &k : nullptr;
+  }
+  return nullptr;
+}
+
 int rest_path_match(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (ctx) {
     ctx->rest = nullptr;
     ctx->rest_url_overflow = 0;
   }
-  for (const rest_kind& k : rest_kinds) {
-    size_t n = strlen(k.prefix);
-    if (strncmp(soap->path, k.prefix, n) != 0) continue;
-    char next = soap->path[n];
-    if (next != '\0' && next != '/') return 0;
-    if (ctx) ctx->rest = &k;
-    if (next == '\0' && !(append_slash(soap->path) && append_slash(soap->endpoint)) && ctx)
-      ctx->rest_url_overflow = 1;
-    return 1;
-  }
-  return 0;
+  const rest_kind* k = rest_path_prefixed(soap->path);
+  if (!k) return 0;
+  if (ctx) ctx->rest = k;
+  if (soap->path[strlen(k->prefix)] == '\0' &&
+      !(append_slash(soap->path) && append_slash(soap->endpoint)) && ctx)
+    ctx->rest_url_overflow = 1;
+  return 1;
 }
 
 int rest_route(struct soap* soap, int method, int* command, void** service_request) {
@@ -443,6 +474,8 @@ int rest_failure_status(struct soap* soap) {
 }
 
 int rest_http_get_hook(struct soap* soap) {
+  /* a head whose syntax broke is answered by the serve loop, never served */
+  if (int refused = zsoap_request_refused(soap)) return soap->error = refused;
   if (rest_path_match(soap)) return hook_route(soap, REST_GET);
   return http_get_handler(soap);
 }
@@ -452,6 +485,7 @@ int rest_http_delete_hook(struct soap* soap) { return method_hook(soap, REST_DEL
 int rest_http_head_hook(struct soap* soap) { return method_hook(soap, REST_HEAD); }
 
 int rest_http_other_hook(struct soap* soap) {
+  if (int refused = zsoap_request_refused(soap)) return soap->error = refused;
   if (!rest_path_match(soap)) return soap->error = 405;
   int rc = rest_route(soap, 0, nullptr, nullptr);
   if (rc != 400) return rc;
@@ -460,22 +494,24 @@ int rest_http_other_hook(struct soap* soap) {
   return soap->error = SOAP_STOP;
 }
 
-int rest_send_error(struct soap* soap, int status, int code, const char* message) {
+std::string rest_error_text(int status, int code, const char* details, const char* message) {
   Json::Value body(Json::objectValue);
   body["version"] = 1;
   body["errorCode"] = code;
   body["httpStatusCode"] = status;
-  if (soap->fault) {
-    const char* details = soap_fault_string(soap);
-    if (details && *details) body["details"] = details;
-  }
+  if (details && *details) body["details"] = details;
   if (message)
     body["message"] = message;
   else if (status == 403)
     body["message"] = "Access Denied";
   else if (status == 401)
     body["message"] = "Failed To Authenticate";
-  std::string text = Json::StyledWriter().write(body);
+  return Json::StyledWriter().write(body);
+}
+
+int rest_send_error(struct soap* soap, int status, int code, const char* message) {
+  std::string text =
+      rest_error_text(status, code, soap->fault ? soap_fault_string(soap) : nullptr, message);
   /* A POST that fails ends its connection (the serve loop returns), so its
   ** answer says so: a client must not send its next request there. */
   if (soap->status == SOAP_POST) soap->keep_alive = 0;
@@ -506,12 +542,19 @@ bool rest_parse_json(const char* text, size_t length, Json::Value* value, std::s
   builder["failIfExtra"] = true;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   try {
-    return reader->parse(text, text + length, value, errors);
+    if (!reader->parse(text, text + length, value, errors)) return false;
   } catch (const std::exception& e) {
     /* the reader throws when the nesting passes its limit */
     *errors = e.what();
     return false;
   }
+  /* the readers of the document take its texts as C strings: one with
+  ** "\u0000" inside would be read as its first part */
+  if (json_holds_zero(*value)) {
+    *errors = "a text of the document holds the character U+0000";
+    return false;
+  }
+  return true;
 }
 
 int rest_send_text(struct soap* soap, int status, const char* type, const char* text,

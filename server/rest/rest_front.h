@@ -12,6 +12,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
+
 #include "result_alloc.h"
 #include "soap_server.h"
 #include "soap_schema.h"
@@ -71,6 +73,9 @@ enum { REST_ETAG_MAX = 10000 };
 ** earlier request. A path that is the prefix alone gets "/" appended (and
 ** so does the endpoint). */
 int rest_path_match(struct soap* soap);
+/* The REST kind whose prefix the path begins with (followed by its end,
+** '/' or nothing else), or null; nothing is changed. */
+const rest_kind* rest_path_prefixed(const char* path);
 
 /* Serves a REST request of the method: 0 after a success answer, or the
 ** HTTP status of the error that was sent, or the error code left in the
@@ -86,6 +91,12 @@ int rest_http_put_hook(struct soap* soap);
 int rest_http_delete_hook(struct soap* soap);
 int rest_http_head_hook(struct soap* soap);
 int rest_http_other_hook(struct soap* soap);
+
+/* The text of a JSON error body: "version" 1, "errorCode" code,
+** "httpStatusCode" status, "details" when given and not empty, "message"
+** the message, or "Access Denied" for 403 and "Failed To Authenticate" for
+** 401 without one; written by the styled writer. */
+std::string rest_error_text(int status, int code, const char* details, const char* message);
 
 /* Sends the JSON error body with the HTTP status: "version" 1, errorCode,
 ** httpStatusCode, the fault string as "details" when the connection holds

@@ -149,7 +149,7 @@ int http_get_handler(struct soap* soap) {
   /* A GET carries no envelope to take the SOAP version from; the faults of
   ** every page below are SOAP 1.1 faults, as the POSTs' refusals are. */
   soap->version = 1;
-  if (ctx->auth_user == nullptr) zsoap_authenticate(soap, ctx);
+  zsoap_authenticate(soap, ctx); /* by this request's own credentials */
   /* A decoded zero byte would cut the path short */
   log_message("rid:%u; request:  HTTP Get", ctx->rid);
   bool zero_byte = strstr(soap->path, "%00") != nullptr;

@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 
+#include "http_input.h"
 #include "soap_server.h"
 
 #ifdef __cplusplus
@@ -17,6 +18,14 @@ extern "C" {
 struct auth_user;
 struct request_ctx;
 struct rest_kind;
+
+/* Where the input of a connection's current request stands. */
+enum request_phase {
+  REQ_HEAD = 0,     /* its head is being read */
+  REQ_HEAD_END = 1, /* its head is read, its body not begun */
+  REQ_BODY = 2,     /* its body is being read */
+  REQ_DONE = 3      /* its input ended: the engine reads nothing more */
+};
 
 /* Receives one finished trace line (with its newline). */
 typedef void (*soap_trace_fn)(struct request_ctx* ctx, const char* line);
@@ -57,22 +66,54 @@ typedef struct request_ctx {
   ** since the connection began. */
   unsigned long long sent_bytes;
   unsigned long long conn_sent_bytes;
-  /* Reading of the current request (soap_util.cc, soap_conn_recv): the
+  /* Reading of the current request (soap_util.cc, conn_recv): the
   ** monotonic time in ms after which a read ends the request (0: none), set
-  ** when the deadline passed; while body_limited, the bytes of the body
-  ** still to be read, and where the end of the headers stands. */
+  ** when the deadline passed or the body came slower than the least rate;
+  ** too_slow when the body or the answer fell short of the least rate (the
+  ** connection is then reset); the phase the request's input is in. */
   long long read_deadline;
   long long accepted_ms;        /* when the connection was accepted, until its first request */
   int timed_out;
-  int body_limited;
+  int too_slow;
+  int read_phase;               /* REQ_HEAD .. REQ_DONE */
+  http_head_scan head;          /* the scan of the request's head */
+  /* What the headers said of the body (the header hook sets these): a
+  ** Content-Length (length_given, content_length), chunks (body_chunked),
+  ** and whether a Transfer-Encoding or an Authorization header came. */
+  int length_given;
+  unsigned long long content_length;
+  int body_chunked;
+  int te_seen;
+  int auth_seen;
+  /* Set when the credentials held a zero byte or did not fit: refused. */
+  int cred_refused;
+  /* The body: bytes still to come of a Content-Length, the chunk decoder,
+  ** and the scan for characters an envelope cannot hold (xml_check). */
   unsigned long long body_left;
-  unsigned long long body_seen; /* body bytes read with the headers' packets */
-  int header_state;             /* 0..3: matched bytes of CR LF CR LF; 4 at the body */
-  int length_given;             /* the request carried a Content-Length */
-  /* Bytes read past the end of a body: the next request's, read first. */
+  http_chunks chunks;
+  int xml_check;
+  xml_char_scan xml;
+  /* The status a request whose framing broke is answered with (0: none);
+  ** the connection closes after it. */
+  int framing_status;
+  /* Set when the engine read on past the end of the request's input, and
+  ** when a send of its answer failed. */
+  int read_past_end;
+  int send_failed;
+  /* The least rate's windows: of the body being read (start in ms, bytes
+  ** since), and of the answer being sent (start in ms, bytes acknowledged
+  ** at the start); wire_sent counts what a plain socket was given. */
+  long long rate_window_ms;
+  unsigned long long rate_window_bytes;
+  long long snd_window_ms;
+  unsigned long long snd_window_base;
+  unsigned long long wire_sent;
+  /* Bytes read past the end of a request: the next request's, read first
+  ** (ahead_cap: the buffer's size). */
   char* ahead;
   size_t ahead_len;
   size_t ahead_pos;
+  size_t ahead_cap;
   /* The connection's socket once its reads and sends wait in their calls
   ** (soap_util.cc): its descriptor + 1 (0: not yet), and the SO_RCVTIMEO
   ** and SO_SNDTIMEO last given to it, in us (0: none). */

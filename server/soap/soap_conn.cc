@@ -28,6 +28,7 @@
 #include "security.h"
 #include "soap_dispatch.h"
 #include "soap_handlers.h"
+#include "soap_refuse.h"
 #include "rest_front.h"
 #include "soap_schema.h"
 #include "soap_server.h"
@@ -94,11 +95,17 @@ bool client_take(soap_server* server, uint32_t ip) {
 }
 
 /* Ends a connection: the client's unread rest is drained for a moment, so
-** that the answer is not lost to a reset, then the context goes. */
+** that the answer is not lost to a reset, then the context goes. A client
+** that fell short of the least rate is reset at once: what its socket
+** still holds for it is dropped. */
 void end_connection(struct soap* soap, soap_server* server) {
   int fd = soap->socket;
   (void)server;
-  if (soap_valid_socket(fd) && !soap->ssl) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  if (soap_valid_socket(fd) && ctx != nullptr && ctx->too_slow) {
+    struct linger reset = {1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  } else if (soap_valid_socket(fd) && !soap->ssl) {
     shutdown(fd, SHUT_WR);
     char sink[4096];
     for (int waited = 0; waited < k_drain_ms; waited += 50) {
@@ -189,20 +196,55 @@ bool base64_decode(const char* in, unsigned char* out, size_t size, size_t* len)
   return true;
 }
 
-void store_basic_credentials(struct soap* soap, const char* value) {
+/* Stores the user name and password of a basic Authorization value. A
+** decoded text with a zero byte, or one longer than the 1023 bytes kept,
+** would be compared by a part of it: it stores nothing and marks the
+** request's credentials refused, so that the request cannot log in. */
+void store_basic_credentials(struct soap* soap, request_ctx* ctx, const char* value) {
   const char* p = value + 5;
   while (*p == ' ' || *p == '\t') p++;
-  unsigned char buf[1024];
+  unsigned char buf[1025];
   size_t len = 0;
   if (base64_decode(p, buf, sizeof buf, &len)) {
-    char* colon = static_cast<char*>(memchr(buf, ':', len));
-    if (colon) {
+    if (len >= sizeof buf - 1 || memchr(buf, '\0', len) != nullptr) {
+      if (ctx) ctx->cred_refused = 1;
+    } else if (char* colon = static_cast<char*>(memchr(buf, ':', len))) {
       *colon = '\0';
       soap->userid = soap_strdup(soap, reinterpret_cast<char*>(buf));
       soap->passwd = soap_strdup(soap, colon + 1);
     }
   }
   OPENSSL_cleanse(buf, sizeof buf);
+}
+
+/* Refuses a request for one of its headers: it is answered with status and
+** its connection closes. */
+int refuse_header(struct soap* soap, request_ctx* ctx, int status) {
+  if (ctx && ctx->framing_status == 0) ctx->framing_status = status;
+  soap->keep_alive = 0;
+  return soap->error = status;
+}
+
+/* A Transfer-Encoding value: 1 when it is "chunked" alone, 0 when it names
+** "chunked" more than once or nothing (400), -1 when it names a coding
+** this server does not decode (501). */
+int transfer_codings(const char* value) {
+  int chunked = 0;
+  const char* p = value;
+  for (;;) {
+    while (*p == ' ' || *p == '\t') p++;
+    const char* start = p;
+    while (*p && *p != ',' && *p != ';' && *p != ' ' && *p != '\t') p++;
+    size_t n = static_cast<size_t>(p - start);
+    while (*p && *p != ',') p++; /* parameters and blanks up to the next coding */
+    if (n == 7 && strncasecmp(start, "chunked", 7) == 0)
+      chunked++;
+    else if (n > 0)
+      return -1;
+    if (*p != ',') break;
+    p++;
+  }
+  return chunked == 1 ? 1 : 0;
 }
 
 /* A decimal Content-Length; false for anything else. */
@@ -262,7 +304,12 @@ extern "C" void* zsoap_accept_loop(apr_thread_t* thread, void* arg) {
     rtsvc_preload_configured(server);
   }
   struct soap* master = server->master;
+  /* the connections past their address's limit, answered here */
+  server->refusals = zsoap_refusals_create(server);
   while (master && zsoap_state_get(server) == 1) {
+    if (zsoap_refusals_pending(server->refusals) > 0 &&
+        !zsoap_refusals_wait(server->refusals, master->master, 1000))
+      continue;
     SOAP_SOCKET s = soap_accept(master);
     if (zsoap_state_get(server) != 1) {
       if (soap_valid_socket(s)) soap_force_closesock(master);
@@ -287,6 +334,8 @@ extern "C" void* zsoap_accept_loop(apr_thread_t* thread, void* arg) {
     copy->master = SOAP_INVALID_SOCKET;
     zsoap_accept_conn(copy, server);
   }
+  zsoap_refusals_destroy(server->refusals);
+  server->refusals = nullptr;
   log_message("SOAP listen thread was stopped");
   zsoap_state_set(server, -1);
   return nullptr;
@@ -344,7 +393,12 @@ void zsoap_accept_conn(struct soap* soap, soap_server* server) {
   ctx->client_ip = static_cast<uint32_t>(soap->ip);
   if (!client_take(server, static_cast<uint32_t>(soap->ip))) {
     log_message("rid:%u; too many connections from IP %s", rid, ip);
-    refuse_quickly(soap, server, "Too Many Connections");
+    /* answered 503 on this task after its request came; without room for
+    ** that, the fault goes out at once */
+    if (zsoap_refuse_later(server->refusals, soap, rid))
+      zsoap_free_copy(soap);
+    else
+      refuse_quickly(soap, server, "Too Many Connections");
     return;
   }
   ctx->client_counted = 1;
@@ -452,7 +506,7 @@ void zsoap_end_connection(struct soap* soap) {
 
 int zsoap_serve(struct soap* soap, int* command, void** service_request) {
   int most = soap->max_keep_alive;
-  /* what a request's headers switch on (chunks, DIME, MIME) ends with it */
+  /* what a request's headers switch on (DIME, MIME) ends with it */
   const soap_mode per_request = SOAP_IO | SOAP_ENC_DIME | SOAP_ENC_MIME;
   soap_mode input_mode = soap->imode & per_request;
   request_ctx* ctx = soap_request_ctx(soap);
@@ -477,6 +531,12 @@ int zsoap_serve(struct soap* soap, int* command, void** service_request) {
     zsoap_request_begin(soap, header_timeout);
     if (most > 0 && n >= most) soap->keep_alive = 0;
     int begun = soap_begin_recv(soap);
+    if (int refused = zsoap_request_refused(soap)) {
+      /* the head or a header broke the syntax: no hook or operation ran */
+      log_message("rid:%u; malformed request head; answered %d and closed", ctx->rid, refused);
+      soap->error = refused;
+      break;
+    }
     if (ctx && ctx->timed_out) {
       /* the engine may take the input's end for the end of the headers */
       log_message("rid:%u; no complete request headers within %d s; connection closed", ctx->rid,
@@ -486,12 +546,14 @@ int zsoap_serve(struct soap* soap, int* command, void** service_request) {
     if (begun) {
       /* a kept-alive connection that the client closed has simply ended */
       if (soap->error == SOAP_EOF && n > 1) return 0;
-      if (soap->error < SOAP_STOP) break;
+      if (soap->error < SOAP_STOP || zsoap_send_failed(soap)) break;
+      /* a method hook answered: the rest of its body goes first */
+      if (!zsoap_request_end(soap)) soap->keep_alive = 0;
       soap_closesock(soap);
       if (!soap_valid_socket(soap->socket)) return 0;
       continue;
     }
-    zsoap_request_body_begin(soap, body_timeout);
+    zsoap_request_body_begin(soap);
     if (rest_path_match(soap)) {
       if (rest_route(soap, REST_POST, command, service_request)) break;
     } else {
@@ -501,13 +563,25 @@ int zsoap_serve(struct soap* soap, int* command, void** service_request) {
         break;
     }
     if (*command < 0 || !soap->keep_alive || !soap_valid_socket(soap->socket)) return 0;
+    /* the body's rest is this request's, never the next one's */
+    if (!zsoap_request_end(soap)) return 0;
+  }
+  /* an answer that could not be sent ends the connection without more */
+  if (zsoap_send_failed(soap)) return soap->error ? soap->error : SOAP_EOF;
+  if (int refused = zsoap_request_refused(soap)) {
+    /* chunks or characters that broke the body end the connection with
+    ** the status (a REST handler that read the body answered already) */
+    soap->error = refused;
+    soap->keep_alive = 0;
+    return zsoap_send_error(soap);
   }
   /* A body that ends at its Content-Length before its envelope does is
-  ** the client's fault; one that did not arrive in time ends the
-  ** connection */
+  ** the client's fault; one that did not arrive in time, or came slower
+  ** than the least rate (logged where it was read), ends the connection */
   if (ctx && ctx->timed_out) {
-    log_message("rid:%u; request body not complete within %d s; connection closed", ctx->rid,
-                body_timeout);
+    if (!ctx->too_slow)
+      log_message("rid:%u; request body not complete within %d s; connection closed", ctx->rid,
+                  body_timeout);
     return soap->error;
   }
   if (ctx && !ctx->rest && zsoap_request_cut(soap)) {
@@ -542,23 +616,43 @@ int http_parse_header_hook(struct soap* soap, const char* name, const char* valu
     const char* action = soap_http_header_attribute(soap, value, "action");
     if (action) soap->action = unquoted(soap, action);
   } else if (!strcasecmp(name, "Content-Length")) {
+    /* one length, however often it is given: two that differ, or a length
+    ** beside chunks, leave the body's end to whoever reads it */
     ULONG64 length = 0;
-    if (!parse_length(value, &length)) return soap->error = 400;
+    if (!parse_length(value, &length)) return refuse_header(soap, ctx, 400);
+    if (ctx) {
+      if (ctx->te_seen || (ctx->length_given && ctx->content_length != length))
+        return refuse_header(soap, ctx, 400);
+      ctx->length_given = 1;
+      ctx->content_length = length;
+    }
     soap->length = length;
-    if (ctx) ctx->length_given = 1;
   } else if (!strcasecmp(name, "Content-Encoding")) {
     if (!strcasecmp(value, "deflate") || !strcasecmp(value, "gzip"))
       return soap->error = SOAP_ZLIB_ERROR;
   } else if (!strcasecmp(name, "Transfer-Encoding")) {
-    soap->imode &= ~SOAP_IO;
-    if (!strcasecmp(value, "chunked")) soap->imode |= SOAP_IO_CHUNK;
+    /* the connection's reader decodes the chunks; the engine reads a body
+    ** that ends at the last one */
+    int codings = transfer_codings(value);
+    if (codings < 0) return refuse_header(soap, ctx, 501);
+    if (codings == 0) return refuse_header(soap, ctx, 400);
+    if (ctx) {
+      if (ctx->te_seen || ctx->length_given) return refuse_header(soap, ctx, 400);
+      ctx->te_seen = 1;
+      ctx->body_chunked = 1;
+    }
   } else if (!strcasecmp(name, "Connection")) {
     if (!strcasecmp(value, "keep-alive"))
       soap->keep_alive = -soap->keep_alive;
     else if (!strcasecmp(value, "close"))
       soap->keep_alive = 0;
   } else if (!strcasecmp(name, "Authorization")) {
-    if (!strncasecmp(value, "Basic ", 6)) store_basic_credentials(soap, value);
+    /* two sets of credentials: which one logs in is the reader's guess */
+    if (ctx) {
+      if (ctx->auth_seen) return refuse_header(soap, ctx, 400);
+      ctx->auth_seen = 1;
+    }
+    if (!strncasecmp(value, "Basic ", 6)) store_basic_credentials(soap, ctx, value);
   } else if (!strcasecmp(name, "WWW-Authenticate")) {
     soap->authrealm = soap_strdup(soap, soap_http_header_attribute(soap, value, "realm"));
   } else if (!strcasecmp(name, "Expect")) {

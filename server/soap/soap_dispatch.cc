@@ -8,6 +8,7 @@
 */
 #include "soap_dispatch.h"
 
+#include <openssl/crypto.h>
 #include <openssl/sha.h>
 #include <string.h>
 #include <time.h>
@@ -180,27 +181,38 @@ uint32_t client_key(const request_ctx* ctx) {
          static_cast<uint32_t>(ctx->client_addr[2]) << 8 | ctx->client_addr[3];
 }
 
-/* The dispatch's first check: a connection whose user came from a login and whose
-** request presents other credentials logs in again; a connection without a
-** user logs in with the request's credentials. */
+/* The first check of every request: with security on, each request logs in
+** by its own credentials. A connection keeps the user of its last login
+** only for the requests that bring the same credentials (compared by their
+** digest); a request with other credentials logs in again, and one without
+** any, or with refused ones, has no user. The marker of a connection that
+** security does not apply to stays. */
 void authenticate_connection(struct soap* soap, request_ctx* ctx) {
   security_mgr* security =
       ctx->server && ctx->server->core ? ctx->server->core->security : nullptr;
-  if (ctx->auth_user && ctx->cred_known && soap->userid) {
-    unsigned char digest[32];
-    credentials_digest(soap, digest);
-    if (memcmp(digest, ctx->cred_digest, sizeof digest) == 0) return;
+  if (ctx->auth_user && ctx->cred_known) {
+    if (soap->userid && !ctx->cred_refused) {
+      unsigned char digest[32];
+      credentials_digest(soap, digest);
+      if (CRYPTO_memcmp(digest, ctx->cred_digest, sizeof digest) == 0) return;
+    }
     sec_free_user(ctx->auth_user);
     ctx->auth_user = nullptr;
     ctx->cred_known = 0;
   }
   if (ctx->auth_user) return;
-  ctx->auth_user = sec_authenticate(security, soap->userid, soap->passwd, ctx->rid);
+  if (ctx->cred_refused) {
+    /* a name or password with a zero byte, or too long to keep whole */
+    log_message("rid:%u; failed to authenticate; the credentials hold a zero byte or are too long",
+                ctx->rid);
+  } else {
+    ctx->auth_user = sec_authenticate(security, soap->userid, soap->passwd, ctx->rid);
+  }
   if (ctx->auth_user) {
     credentials_digest(soap, ctx->cred_digest);
     ctx->cred_known = 1;
     if (soap->userid) failures().succeeded(client_key(ctx));
-  } else if (security && soap->userid) {
+  } else if (security && (soap->userid || ctx->cred_refused)) {
     int count = 0;
     int wait_ms = failures().failed(client_key(ctx), &count);
     log_message("rid:%u; %d failed logins from this address; the answer waits %d ms", ctx->rid,

@@ -25,9 +25,11 @@ enum {
 ** into *service_request. 0, the engine's error code, 401 or 13. */
 int zsoap_dispatch(struct soap* soap, int* command, void** service_request);
 
-/* Authenticates the connection with the request's HTTP basic credentials
-** when it has no user yet, or when its user came from a login with other
-** credentials; the user (null on failure) stays in the request_ctx. */
+/* Authenticates the request by its own HTTP basic credentials: the user of
+** the connection's last login serves it when it brings the same ones, else
+** it logs in again; without credentials, or with refused ones, it has no
+** user (with security on). The user (null on failure) stays in the
+** request_ctx; the marker of a connection without security stays. */
 void zsoap_authenticate(struct soap* soap, struct request_ctx* ctx);
 
 /* The readers of the real-time requests: the request record in *out, 0 or

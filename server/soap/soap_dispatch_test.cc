@@ -217,8 +217,9 @@ class SoapDispatchAuthTest : public vqsrv::SecurityTest {
 };
 
 /* Wrong credentials get 401 and no handler runs; good ones on a new
-** connection are served; RepositoryList is refused only after login. */
-TEST_F(SoapDispatchAuthTest, FirstRequestAuthenticates) {
+** connection are served; a later request without credentials is not the
+** first one's user; RepositoryList is refused only after login. */
+TEST_F(SoapDispatchAuthTest, EachRequestAuthenticates) {
   {
     connection c(&server_);
     EXPECT_EQ(c.serve(status("ann", "wrong")), 401);
@@ -230,10 +231,14 @@ TEST_F(SoapDispatchAuthTest, FirstRequestAuthenticates) {
   EXPECT_EQ(c.serve(status("ann", "pw-ann")), 0) << c.out();
   EXPECT_EQ(g_calls, 1);
   EXPECT_TRUE(Logged("successfully authenticated user 'ann'"));
-  /* without credentials the connection keeps its user */
-  EXPECT_EQ(c.serve(status(nullptr, nullptr)), 0);
-  EXPECT_EQ(g_calls, 2);
-  EXPECT_EQ(c.serve(zsoap_memconn_request("<tolvxsd:SendRepositoryListRequest/>")), SOAP_FAULT);
+  /* without credentials the request has no user */
+  EXPECT_EQ(c.serve(status(nullptr, nullptr)), 401);
+  EXPECT_EQ(g_calls, 1);
+  EXPECT_EQ(c.ctx.auth_user, nullptr);
+  EXPECT_EQ(c.serve(zsoap_memconn_request("<tolvxsd:SendRepositoryListRequest/>")), 401);
+  EXPECT_EQ(c.serve(zsoap_memconn_request("<tolvxsd:SendRepositoryListRequest/>", nullptr, "ann",
+                                          "pw-ann")),
+            SOAP_FAULT);
   EXPECT_NE(c.out().find("Request Not Supported"), std::string::npos);
 }
 

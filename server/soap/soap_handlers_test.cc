@@ -35,6 +35,7 @@ class Handlers : public ::testing::Test {
     soap_->user = &ctx_;
   }
   void TearDown() override {
+    free(ctx_.ahead); /* what the connection's reader kept for a next request */
     soap_->user = nullptr;
     soap_destroy(soap_);
     soap_end(soap_);
@@ -254,38 +255,75 @@ TEST_F(Handlers, HeaderParsing) {
   struct {
     std::string value;
     const char* user;
-    const char* password;
+    const char* password; /* null with a user: 1021 bytes of 'p' */
+    int refused;
   } auth[] = {
-      {"Basic " + b64("ann:s:e"), "ann", "s:e"},
-      {"basic " + b64("bo:"), "bo", ""},
-      {"Basic", nullptr, nullptr},
-      {"Basic " + b64("nocolon"), nullptr, nullptr},
-      {"Basic !!!notbase64", nullptr, nullptr},
-      {"Bearer " + b64("a:b"), nullptr, nullptr},
-      {"Basic " + b64(std::string(1500, 'x') + ":p"), nullptr, nullptr},
-      {"Basic " + b64("u:" + std::string(1500, 'p')), "u", nullptr},
+      {"Basic " + b64("ann:s:e"), "ann", "s:e", 0},
+      {"basic " + b64("bo:"), "bo", "", 0},
+      {"Basic", nullptr, nullptr, 0},
+      {"Basic " + b64("nocolon"), nullptr, nullptr, 0},
+      {"Basic !!!notbase64", nullptr, nullptr, 0},
+      {"Bearer " + b64("a:b"), nullptr, nullptr, 0},
+      {"Basic " + b64("u:" + std::string(1021, 'p')), "u", nullptr, 0},
+      /* credentials that would be compared by a part of them are none and
+      ** refused: too long for the 1023 bytes kept, or with a zero byte */
+      {"Basic " + b64("u:" + std::string(1022, 'p')), nullptr, nullptr, 1},
+      {"Basic " + b64(std::string(1500, 'x') + ":p"), nullptr, nullptr, 1},
+      {"Basic " + b64(std::string("u:p\0x", 5)), nullptr, nullptr, 1},
+      {"Basic " + b64(std::string("u\0x:p", 5)), nullptr, nullptr, 1},
   };
   for (const auto& a : auth) {
     SCOPED_TRACE(a.value.substr(0, 30));
     soap_->userid = soap_->passwd = nullptr;
+    ctx_.auth_seen = ctx_.cred_refused = 0;
     EXPECT_EQ(parse("Authorization", a.value), SOAP_OK);
     EXPECT_STREQ(soap_->userid, a.user);
     if (a.password || !a.user) {
       EXPECT_STREQ(soap_->passwd, a.password);
     } else {
-      EXPECT_EQ(strlen(soap_->passwd), 1021u); /* cut to 1023 decoded bytes */
+      EXPECT_EQ(soap_->passwd, std::string(1021, 'p'));
     }
+    EXPECT_EQ(ctx_.cred_refused, a.refused);
   }
+  /* a second Authorization header is refused */
+  EXPECT_EQ(parse("Authorization", "Basic " + b64("a:b")), 400);
+  EXPECT_EQ(ctx_.framing_status, 400);
+  ctx_.framing_status = 0;
   EXPECT_EQ(parse("Content-Encoding", "gzip"), SOAP_ZLIB_ERROR);
   EXPECT_EQ(parse("content-encoding", "deflate"), SOAP_ZLIB_ERROR);
   EXPECT_EQ(parse("Content-Encoding", "identity"), SOAP_OK);
   soap_->error = SOAP_OK;
   EXPECT_EQ(parse("Content-Length", "-1"), 400);
   EXPECT_EQ(parse("Content-Length", "99999999999999999999999"), 400);
+  ctx_.framing_status = 0;
   EXPECT_EQ(parse("Content-Length", "12"), SOAP_OK);
   EXPECT_EQ(soap_->length, 12u);
+  /* the same length again is one length; another, or chunks beside it, are refused */
+  EXPECT_EQ(parse("Content-Length", "12"), SOAP_OK);
+  EXPECT_EQ(parse("Content-Length", "13"), 400);
+  EXPECT_EQ(parse("Transfer-Encoding", "chunked"), 400);
+  ctx_.length_given = 0;
+  ctx_.framing_status = 0;
+  struct {
+    const char* value;
+    int rc;
+  } codings[] = {{"chunked", SOAP_OK}, {"Chunked ", SOAP_OK}, {"xchunked", 501},
+                 {"gzip, chunked", 501}, {"identity", 501}, {"chunked, chunked", 400},
+                 {"", 400}, {",", 400}};
+  for (const auto& c : codings) {
+    SCOPED_TRACE(c.value);
+    ctx_.te_seen = ctx_.body_chunked = ctx_.framing_status = 0;
+    soap_->error = SOAP_OK;
+    EXPECT_EQ(parse("Transfer-Encoding", c.value), c.rc);
+    EXPECT_EQ(ctx_.body_chunked, c.rc == SOAP_OK ? 1 : 0);
+  }
+  /* chunks: no second Transfer-Encoding, no Content-Length; the engine never decodes them */
+  ctx_.te_seen = 0;
   EXPECT_EQ(parse("Transfer-Encoding", "chunked"), SOAP_OK);
-  EXPECT_EQ(soap_->imode & SOAP_IO, SOAP_IO_CHUNK);
+  EXPECT_EQ(parse("Transfer-Encoding", "chunked"), 400);
+  EXPECT_EQ(parse("Content-Length", "3"), 400);
+  EXPECT_NE(soap_->imode & SOAP_IO, SOAP_IO_CHUNK);
+  soap_->error = SOAP_OK;
   soap_->keep_alive = 1;
   EXPECT_EQ(parse("Connection", "close"), SOAP_OK);
   EXPECT_EQ(soap_->keep_alive, 0);
@@ -352,6 +390,9 @@ TEST_F(Handlers, BodyReading) {
       {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n",
        SOAP_OK, "abcde"},
       {"POST / HTTP/1.1\r\nContent-Length: 9\r\n\r\nshort", SOAP_EOF, ""},
+      /* chunks that break their syntax, or end before the last */
+      {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n0\r\n\r\n", 400, ""},
+      {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n", SOAP_EOF, ""},
       /* past the message limit: refused before any allocation */
       {"POST / HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\nabc", SOAP_EOM, ""},
   };
@@ -362,6 +403,8 @@ TEST_F(Handlers, BodyReading) {
     std::istringstream in(c.request);
     soap_->is = &in;
     soap_->fparsehdr = http_parse_header_hook;
+    zsoap_trace_attach(soap_, &ctx_);
+    zsoap_request_begin(soap_, 0);
     ASSERT_EQ(soap_begin_recv(soap_), SOAP_OK);
     char* body = nullptr;
     size_t len = 99;

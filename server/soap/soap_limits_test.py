@@ -1,6 +1,7 @@
 """What one client may hold of the real program, and what it may read or
-learn: request memory, idle and slow connections, bodies cut at their
-Content-Length, symbolic links in the object stores, the TLS 1.2 suites,
+learn: request memory, idle and slow connections, slow bodies and slow
+readers of large answers (with and without TLS), the 503 past an address's
+connection limit, bodies cut at their Content-Length, symbolic links in the object stores, the TLS 1.2 suites,
 failed logins, the 401 challenge, credential headers in the packet log,
 trailing JSON, the answer sizes in the log and the log's own size and mode.
 Each server runs from a temporary home on a free 127.0.0.1 port; every wait
@@ -11,6 +12,7 @@ Usage: soap_limits_test.py <vqintgsvr> <vqauthadm> <vqxcini> <rtxv_wsdl.c> <test
 
 import base64
 import glob
+import json
 import os
 import re
 import shutil
@@ -18,7 +20,9 @@ import socket
 import stat
 import subprocess
 import sys
+import ssl
 import tempfile
+import threading
 import time
 import unittest
 
@@ -27,8 +31,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "testing"))
 sys.path.insert(0, HERE)
 import vqserver  # noqa: E402
 import soap_port_test as port  # noqa: E402
-from soap_port_test import (LIST_BODY, closed_by_peer, connect, exchange,  # noqa: E402
-                            log_lines, make_key, read_response, request_bytes, wait_log)
+from soap_port_test import (LIST_BODY, answers_of, closed_by_peer, connect, exchange,  # noqa: E402
+                            log_lines, make_key, object_request, read_response, request_bytes,
+                            wait_log)
 
 PROGRAM = AUTHADM = None
 VERSION_BODY = "<t:GetServerVersionRequest></t:GetServerVersionRequest>"
@@ -51,59 +56,21 @@ def connect_from(address, port_number):
     return s
 
 
-def read_answers(sock, count):
-    """count HTTP answers from one socket, read with their Content-Length, so
-    that answers that arrive together are told apart: (status, body) each."""
-    data, answers = b"", []
-    while len(answers) < count:
-        while b"\r\n\r\n" not in data:
-            chunk = sock.recv(65536)
-            if not chunk:
-                return answers
-            data += chunk
-        head, _, data = data.partition(b"\r\n\r\n")
-        length = int(re.search(rb"(?im)^Content-Length:\s*(\d+)", head).group(1))
-        while len(data) < length:
-            chunk = sock.recv(65536)
-            if not chunk:
-                return answers
-            data += chunk
-        answers.append((int(head.split(b" ", 2)[1]), data[:length].decode("utf-8", "replace")))
-        data = data[length:]
-    return answers
-
-
-def object_request(op, name, kind="TOLVERN", data=None, replace=None):
-    fields = "<object><objectName>%s</objectName><objectType>%s</objectType></object>" % (name, kind)
-    if op == "DeleteObject":
-        fields = fields.replace("<object>", "<job>").replace("</object>", "</job>")
-    if data is not None:
-        fields += "<data>%s</data>" % base64.b64encode(data).decode()
-    if replace is not None:
-        fields += "<replace>%d</replace>" % replace
-    element = {"GetObjFile": "SendObjFileRequest", "PostObject": "SendPostObjectRequest",
-               "DeleteObject": "SendDeleteObjectRequest"}[op]
-    return "<t:%s>%s</t:%s>" % (element, fields, element)
-
-
 class LimitTest(unittest.TestCase):
-    def server(self, keys=(), secure=False, env=None):
-        s = vqserver.Server(PROGRAM, keys=[])
-        self.addCleanup(s.cleanup)
-        extra = vqserver.make_accounts(AUTHADM, s.home) if secure else []
-        s.write_config([("ZMSERVER/SOAP/LISTEN_PORT", str(vqserver.free_loopback_port()))]
-                       + extra + list(keys))
-        if env:
-            saved = dict(os.environ)
-            os.environ.update(env)
-            try:
-                self.assertTrue(s.start(), s.log()[-3000:])
-            finally:
-                os.environ.clear()
-                os.environ.update(saved)
-        else:
-            self.assertTrue(s.start(), s.log()[-3000:])
-        return s
+    def server(self, keys=(), secure=False, env=None, tls=False):
+        keys = list(keys)
+        if tls:
+            key_dir = tempfile.mkdtemp(prefix="vqkey-")
+            self.addCleanup(shutil.rmtree, key_dir, True)
+            keys += [("ZMSERVER/SOAP/SSL", "yes"), ("ZMSERVER/SOAP/SSL/KEY_FILE", make_key(key_dir))]
+        # the environment of the start, when env is given
+        saved = dict(os.environ)
+        os.environ.update(env or {})
+        try:
+            return vqserver.test_server(self, PROGRAM, keys, AUTHADM if secure else None)
+        finally:
+            os.environ.clear()
+            os.environ.update(saved)
 
 
 class RequestMemory(LimitTest):
@@ -285,6 +252,166 @@ class IdleClients(LimitTest):
         self.assertEqual(exchange(s.soap_port, request_bytes(LIST_BODY))[0], 200)
 
 
+def tls_wrap(sock):
+    """The client side of a TLS connection on sock, without certificate checks."""
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
+    context.check_hostname = False
+    context.verify_mode = ssl.CERT_NONE
+    return context.wrap_socket(sock)
+
+
+class SlowClients(LimitTest):
+    def slow_bodies_against(self, tls):
+        # as many trickling bodies as the pool has threads for connections,
+        # from four addresses, each sent again at once when it is cut
+        s = self.server([("ZMSERVER/THREADS/COUNT_MAX", "9"), ("ZMSERVER/SOAP/CONNS_PER_CLIENT", "4")],
+                        tls=tls)
+        head = ("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\n"
+                "Content-Length: 100000\r\n\r\n").encode()
+        stop = threading.Event()
+
+        def trickle(address):
+            while not stop.is_set():
+                try:
+                    c = connect_from(address, s.soap_port)
+                    if tls:
+                        c = tls_wrap(c)
+                    with c:
+                        c.sendall(head)
+                        while not stop.is_set():
+                            c.sendall(b" ")
+                            stop.wait(1)
+                except OSError:
+                    pass
+
+        threads = [threading.Thread(target=trickle, args=("127.0.0.%d" % (2 + i % 4),)) for i in range(8)]
+        for t in threads:
+            t.start()
+        try:
+            time.sleep(1.5)
+            start = time.monotonic()
+            with connect(s.soap_port) as c:
+                c.settimeout(40)
+                c = tls_wrap(c) if tls else c
+                c.sendall(request_bytes(LIST_BODY))
+                status, _, body = read_response(c)
+            self.assertEqual(status, 200, body[:300])
+            self.assertLess(time.monotonic() - start, 20)
+        finally:
+            stop.set()
+            for t in threads:
+                t.join(30)
+        self.assertTrue(wait_log(s, "request body arrives slower than 1024 bytes/s; connection closed"),
+                        log_lines(s))
+
+    def test_slow_bodies_do_not_stop_the_server(self):
+        self.slow_bodies_against(tls=False)
+
+    def test_slow_bodies_do_not_stop_the_server_over_tls(self):
+        self.slow_bodies_against(tls=True)
+
+    def slow_reader_of(self, tls):
+        s = self.server(tls=tls)
+        with open(os.path.join(s.home, "var", "batch_jobs", "big.wf"), "wb") as f:
+            f.write(b"#vqwfproc\n" + b"log " + b"x" * (20 << 20) + b"\n")
+        rest = ("GET /OrvaneZenmarkBatchJob/rest/jobFlowDefns/%s/content HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+                % base64.b64encode(b"big.wf").decode()).encode()
+        for label, raw in (("GetObjFile", request_bytes(object_request("GetObjFile", "big.wf"))),
+                           ("REST content", rest)):
+            with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as c:
+                c.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+                c.settimeout(30)
+                c.connect(("127.0.0.1", s.soap_port))
+                if tls:
+                    c = tls_wrap(c)
+                c.sendall(raw)
+                start, got, first = time.monotonic(), 0, b""
+                try:
+                    while time.monotonic() - start < 90:
+                        chunk = c.recv(1024)
+                        if not chunk:
+                            break
+                        first = first or chunk
+                        got += len(chunk)
+                        time.sleep(2)  # 512 bytes a second
+                except (ConnectionResetError, ssl.SSLError):
+                    pass
+                self.assertLess(time.monotonic() - start, 60, label)
+                self.assertTrue(first.startswith(b"HTTP/1.1 200"), (label, first[:100]))
+                self.assertLess(got, 1 << 20, label)
+        self.assertTrue(wait_log(s, "answer taken slower than 1024 bytes/s; connection closed"), log_lines(s))
+        with connect(s.soap_port) as c:
+            c = tls_wrap(c) if tls else c
+            c.sendall(request_bytes(LIST_BODY))
+            self.assertEqual(read_response(c)[0], 200)
+
+    def test_a_slow_reader_of_a_large_answer_is_cut(self):
+        self.slow_reader_of(tls=False)
+
+    def test_a_slow_reader_of_a_large_answer_is_cut_over_tls(self):
+        self.slow_reader_of(tls=True)
+
+    def too_many_connections_against(self, tls):
+        s = self.server([("ZMSERVER/SOAP/CONNS_PER_CLIENT", "2"), ("ZMSERVER/SOAP/HEADER_TIMEOUT", "60")],
+                        tls=tls)
+        held = [connect_from("127.0.0.2", s.soap_port) for _ in range(2)]
+        if tls:
+            held = [tls_wrap(c) for c in held]
+        try:
+            end = time.monotonic() + 10
+            while s.log().count("accepted connection") < 2 and time.monotonic() < end:
+                time.sleep(0.05)
+            doc = ('{"name": "x.wf", "content": "%s"}' % ("A" * (300 << 10))).encode()
+            rest = ("POST /OrvaneZenmarkBatchJob/rest/jobFlowDefns HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                    "Content-Type: application/json\r\nContent-Length: %d\r\n\r\n" % len(doc)).encode() + doc
+            soap = request_bytes("<t:GetServerVersionRequest>%s</t:GetServerVersionRequest>"
+                                 % ("<t:pad>%s</t:pad>" % ("x" * (300 << 10))))
+            results = []
+
+            def refused(raw):
+                try:
+                    with connect_from("127.0.0.2", s.soap_port) as c:
+                        c = tls_wrap(c) if tls else c
+                        c.sendall(raw)
+                        results.append(read_response(c))
+                except OSError as e:
+                    results.append(e)
+
+            threads = [threading.Thread(target=refused, args=(rest if i % 2 else soap,)) for i in range(20)]
+            for t in threads:
+                t.start()
+            for t in threads:
+                t.join(60)
+            self.assertEqual(len(results), 20)
+            for r in results:
+                self.assertNotIsInstance(r, OSError)
+                status, head, body = r
+                self.assertEqual(status, 503, body[:300])
+                self.assertRegex(head, r"(?im)^Retry-After: \d+\r?$")
+                self.assertIn("Connection: close", head)
+                if "application/vnd.orvane.error+json" in head:
+                    answer = json.loads(body)
+                    self.assertEqual((answer["httpStatusCode"], answer["message"], answer["version"]),
+                                     (503, "Too Many Connections", 1))
+                else:
+                    self.assertIn("<faultstring>Too Many Connections</faultstring>", body)
+            kinds = sorted("json" in r[1] for r in results)
+            self.assertEqual(kinds, [False] * 10 + [True] * 10)
+            # the held connections are served as usual
+            held[0].sendall(request_bytes(LIST_BODY))
+            self.assertEqual(read_response(held[0])[0], 200)
+        finally:
+            for c in held:
+                c.close()
+
+
+    def test_too_many_connections_is_a_503_after_the_request(self):
+        self.too_many_connections_against(tls=False)
+
+    def test_too_many_connections_is_a_503_after_the_request_over_tls(self):
+        self.too_many_connections_against(tls=True)
+
+
 class BodyLength(LimitTest):
     def test_a_cut_envelope_gets_a_client_fault_and_no_later_bytes(self):
         s = self.server()
@@ -307,9 +434,9 @@ class BodyLength(LimitTest):
         with connect(s.soap_port) as c:
             c.settimeout(30)
             c.sendall(request_bytes(LIST_BODY) + request_bytes(VERSION_BODY) + request_bytes(LIST_BODY))
-            answers = read_answers(c, 3)
+            answers = answers_of(c, ["POST"] * 3)
         self.assertEqual(len(answers), 3)
-        for (status, answer), element in zip(answers, ("GetObjectListResponse", "GetServerVersionResponse",
+        for (status, _, answer), element in zip(answers, ("GetObjectListResponse", "GetServerVersionResponse",
                                                        "GetObjectListResponse")):
             self.assertEqual(status, 200, answer)
             self.assertIn(element, answer)
@@ -334,7 +461,7 @@ class StoreLinks(LimitTest):
             status, _, answer = exchange(s.soap_port, request_bytes(object_request("GetObjFile", name)))
             self.assertEqual(status, 500, answer)
             self.assertIn("<faultstring>Object Not Found</faultstring>", answer)
-            self.assertNotIn(base64.b64encode(b"#vqwfproc\nlog outside\n").decode(), answer)
+            self.assertNotIn(b"#vqwfproc\nlog outside\n".hex().upper(), answer.upper())
             status, _, answer = exchange(s.soap_port, request_bytes(
                 object_request("PostObject", name, data=b"#vqwfproc\nlog replaced\n", replace=1)))
             self.assertEqual(status, 500, answer)

@@ -57,6 +57,22 @@ def request_bytes(body, user=None, password=None, extra=(), method="POST", path=
     return ("\r\n".join(lines) + "\r\n\r\n").encode() + data
 
 
+def object_request(op, name, kind="TOLVERN", data=None, replace=None):
+    """The body of a GetObjFile, PostObject or DeleteObject request: name goes
+    in as XML text, data as hexadecimal."""
+    fields = "<object><objectName>%s</objectName><objectType>%s</objectType></object>" % (name, kind)
+    if op == "DeleteObject":
+        fields = fields.replace("<object>", "<job>").replace("</object>", "</job>")
+    if data is not None:
+        fields += "<data>%s</data>" % data.hex()
+    if replace is not None:
+        fields += "<replace>%d</replace>" % replace
+    element = {"GetObjFile": "SendObjFileRequest", "PostObject": "SendPostObjectRequest",
+               "DeleteObject": "SendDeleteObjectRequest"}[op]
+    return "<t:%s>%s</t:%s>" % (element, fields, element)
+
+
+
 def read_head(sock, data):
     """Reads on until data holds a whole head: (head, what follows it)."""
     while b"\r\n\r\n" not in data:
@@ -85,6 +101,35 @@ def read_response(sock):
         body += chunk
     status = int(text.split(" ", 2)[1]) if text else 0
     return status, text, body.decode("utf-8", "replace")
+
+
+def answers_of(sock, methods, seconds=10.0):
+    """One answer for each request method in turn, read by its Content-Length
+    (the answer to HEAD has no body), so that answers that arrive together
+    are told apart: [(status, head, body)], fewer when the connection ends."""
+    sock.settimeout(seconds)
+    data, out = b"", []
+    try:
+        for method in methods:
+            while b"\r\n\r\n" not in data:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    return out
+                data += chunk
+            head, _, data = data.partition(b"\r\n\r\n")
+            m = re.search(rb"(?im)^Content-Length:\s*(\d+)", head)
+            length = int(m.group(1)) if m and method != "HEAD" else 0
+            while len(data) < length:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    return out
+                data += chunk
+            out.append((int(head.split(b" ", 2)[1]), head.decode("latin-1"),
+                        data[:length].decode("utf-8", "replace")))
+            data = data[length:]
+    except (socket.timeout, ConnectionResetError):
+        pass
+    return out
 
 
 def connect(port):
@@ -356,7 +401,7 @@ class Connections(PortTest):
             "no more vqwsvcs", "cancel running request threads", "done cancelling request threads",
             "done cleaning locks", "done rwl_wh", "config cleanup", "completed"]))
 
-    def test_keep_alive_keeps_the_first_user(self):
+    def test_keep_alive_with_the_same_credentials_logs_in_once(self):
         s = self.secure_server()
         with connect(s.soap_port) as c:
             for _ in range(3):

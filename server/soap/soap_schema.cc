@@ -46,8 +46,11 @@ int ignore_element(struct soap* soap, const char* tag) {
 }  // namespace
 
 void zsoap_schema_setup(struct soap* soap, int ignore_ns) {
-  soap_set_imode(soap, SOAP_XML_TREE | SOAP_DOM_NODE | (ignore_ns ? SOAP_XML_IGNORENS : 0));
-  soap_set_omode(soap, SOAP_XML_TREE | SOAP_XML_NOTYPE | SOAP_DOM_NODE);
+  /* Texts are UTF-8 both ways, as REST's are: the engine's default reads
+  ** each character into one byte and writes each byte as a character */
+  soap_set_imode(soap, SOAP_XML_TREE | SOAP_DOM_NODE | SOAP_C_UTFSTRING |
+                           (ignore_ns ? SOAP_XML_IGNORENS : 0));
+  soap_set_omode(soap, SOAP_XML_TREE | SOAP_XML_NOTYPE | SOAP_DOM_NODE | SOAP_C_UTFSTRING);
   soap_set_namespaces(soap, namespaces);
   soap->fignore = ignore_element;
   soap->recv_maxlength = TOLV_MAX_MESSAGE;

@@ -400,6 +400,7 @@ extern "C" int zsoap_config_read(soap_config* cfg) {
   cfg->header_timeout = get_int("ZMSERVER/SOAP/HEADER_TIMEOUT", SOAP_DEFAULT_HEADER_TIMEOUT);
   cfg->body_timeout = get_int("ZMSERVER/SOAP/BODY_TIMEOUT", SOAP_DEFAULT_BODY_TIMEOUT);
   cfg->conns_per_client = get_int("ZMSERVER/SOAP/CONNS_PER_CLIENT", -1);
+  cfg->min_rate = get_int("ZMSERVER/SOAP/MIN_RATE", SOAP_DEFAULT_MIN_RATE);
   cfg->ignore_ns = is_yes("ZMSERVER/SOAP/IGNORE_NS");
   cfg->validate_xml_chars = is_yes("ZMSERVER/SOAP/VALIDATE_XML_CHARS");
   cfg->ssl = is_yes("ZMSERVER/SOAP/SSL") || (https && !is_value("ZMSERVER/SOAP/SSL", "no"));
@@ -447,6 +448,7 @@ extern "C" void zsoap_config_apply_defaults(soap_config* cfg) {
   if (cfg->proc_svc_max_num <= 0) cfg->proc_svc_max_num = 10;
   if (cfg->header_timeout < 0) cfg->header_timeout = SOAP_DEFAULT_HEADER_TIMEOUT;
   if (cfg->body_timeout < 0) cfg->body_timeout = SOAP_DEFAULT_BODY_TIMEOUT;
+  if (cfg->min_rate < 0) cfg->min_rate = SOAP_DEFAULT_MIN_RATE;
   for (svc_count_list* list : {&cfg->job_count_max, &cfg->job_count_min, &cfg->preload})
     if (list->text != nullptr) normalize_path(list->text);
 }
@@ -482,6 +484,7 @@ extern "C" void zsoap_config_print(const soap_config* cfg) {
       {"ZMSERVER/SOAP/HEADER_TIMEOUT", &soap_config::header_timeout},
       {"ZMSERVER/SOAP/BODY_TIMEOUT", &soap_config::body_timeout},
       {"ZMSERVER/SOAP/CONNS_PER_CLIENT", &soap_config::conns_per_client},
+      {"ZMSERVER/SOAP/MIN_RATE", &soap_config::min_rate},
       {"ZMSERVER/SOAP/IGNORE_NS", &soap_config::ignore_ns},
       {"ZMSERVER/SOAP/VALIDATE_XML_CHARS", &soap_config::validate_xml_chars},
       {"ZMSERVER/SOAP/DATA_SVC/MAX_NUM", &soap_config::data_svc_max_num},

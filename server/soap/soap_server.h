@@ -71,10 +71,13 @@ typedef struct soap_config {
   char* resp_headers[SOAP_RESP_HEADERS];
   int listen_host_set;     /* the host came from the configuration or the server definition */
   /* Bounds of one client: seconds for a request's headers and for its
-  ** body, and open connections of one client address (0: none). */
+  ** body, open connections of one client address (0: none), and the least
+  ** rate in bytes a second at which it must send a body and take an
+  ** answer, judged over windows of 5 s (0: none). */
   int header_timeout;
   int body_timeout;
   int conns_per_client;
+  int min_rate;
 } soap_config;
 
 struct soap;
@@ -87,6 +90,7 @@ struct wsdl_index;
 struct etag_entry;
 struct etag_index;
 struct soap_conn_list;
+struct soap_refusals;
 
 /* The SOAP front end's part of `server_core`. `state` is 1 while the front end runs, 0
 ** once a stop is asked for and -1 when the accept task has ended; it is read
@@ -127,6 +131,7 @@ typedef struct soap_server {
   struct etag_entry* etags;
   struct etag_index* etag_index;  /* lookup and age order of the etags (rest_front.cc) */
   struct soap_conn_list* conns;   /* live connection sockets, cut at shutdown */
+  struct soap_refusals* refusals; /* the accept task's refused connections (soap_refuse.h) */
   int initialized;
   int thread_max;                 /* the thread pool's size, given before the start */
 } soap_server;
@@ -138,11 +143,13 @@ void zsoap_state_set(soap_server* soap, int state);
 /* The port of a configuration without ZMSERVER/SOAP/LISTEN_PORT. */
 enum { SOAP_DEFAULT_PORT = 21036 };
 /* Defaults of the client bounds, in seconds: a stalled read or write, a
-** request's headers, a request's body. */
+** request's headers, a request's body; and in bytes a second, the least
+** rate of a body or an answer. */
 enum {
   SOAP_DEFAULT_RDWR_TIMEOUT = 30,
   SOAP_DEFAULT_HEADER_TIMEOUT = 5,
-  SOAP_DEFAULT_BODY_TIMEOUT = 120
+  SOAP_DEFAULT_BODY_TIMEOUT = 120,
+  SOAP_DEFAULT_MIN_RATE = 1024
 };
 
 /* Reads the SOAP, REST and WSDL keys into cfg (zero-filled by the caller):

@@ -18,6 +18,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -29,7 +31,9 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include "http_input.h"
 #include "logcore.h"
+#include "rest_front.h"
 #include "soap_conn.h"
 #include "stdsoap2.h"
 #include "zns_path.h"
@@ -109,21 +113,6 @@ long long now_ms() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-/* Follows the end of the headers through bytes read for a request; the
-** bytes after it count as the body's. */
-void scan_headers(request_ctx* ctx, const char* data, size_t len) {
-  size_t i = 0;
-  for (; i < len && ctx->header_state < 4; i++) {
-    char c = data[i];
-    switch (ctx->header_state) {
-      case 0: ctx->header_state = c == '\n' ? 1 : 0; break;
-      case 1: ctx->header_state = c == '\n' ? 4 : c == '\r' ? 2 : 0; break;
-      default: ctx->header_state = c == '\n' ? 4 : 0; break;
-    }
-  }
-  if (ctx->header_state == 4) ctx->body_seen += len - i;
 }
 
 /* A time-out of the engine (seconds; negative: us; 0: none) in us. */
@@ -236,10 +225,34 @@ ssize_t send_call(struct soap* soap, int fd, const char* data, size_t len) {
   return k_failed;
 }
 
+/* The least rate a client must keep while a body is read or an answer is
+** sent (bytes a second; 0: none), and the window over which it is judged. */
+int min_rate(const request_ctx* ctx) {
+  return ctx->server != nullptr && ctx->server->config != nullptr ? ctx->server->config->min_rate : 0;
+}
+constexpr long long k_rate_window_ms = 5000;
+
+/* Judges the read window at now (ms): true, with too_slow set, when the
+** bytes of a window that has run its length fall short of the rate; a
+** window that kept the rate starts the next. */
+bool read_too_slow(request_ctx* ctx, long long now) {
+  if (ctx->rate_window_ms == 0 || now - ctx->rate_window_ms < k_rate_window_ms) return false;
+  unsigned long long need =
+      static_cast<unsigned long long>(min_rate(ctx)) * static_cast<unsigned long long>(now - ctx->rate_window_ms) / 1000;
+  if (ctx->rate_window_bytes < need) {
+    ctx->too_slow = 1;
+    return true;
+  }
+  ctx->rate_window_ms = now;
+  ctx->rate_window_bytes = 0;
+  return false;
+}
+
 /* One read of the connection: what has arrived, else a wait within the
-** engine's read time-out and the request's deadline (past the deadline,
-** only for what arrives at once). 0 at the end of the input, on an error
-** (errnum set) and at a time-out (errnum 0), as the engine's read. */
+** engine's read time-out, the request's deadline (past the deadline, only
+** for what arrives at once) and the end of the read window. 0 at the end of
+** the input, on an error (errnum set), at a time-out (errnum 0) and when the
+** window fell short of the rate (too_slow set), as the engine's read. */
 size_t sock_recv(struct soap* soap, request_ctx* ctx, int fd, char* data, size_t len) {
   long long limit_us = engine_us(soap->recv_timeout);
   long long start_us = now_us();
@@ -251,15 +264,25 @@ size_t sock_recv(struct soap* soap, request_ctx* ctx, int fd, char* data, size_t
       if (left_us < k_late_read_us) left_us = k_late_read_us;
       if (wait_us == 0 || left_us < wait_us) wait_us = left_us;
     }
+    if (ctx->rate_window_ms != 0) {
+      long long left_us = (ctx->rate_window_ms + k_rate_window_ms) * 1000 - now;
+      if (left_us < k_late_read_us) left_us = k_late_read_us;
+      if (wait_us == 0 || left_us < wait_us) wait_us = left_us;
+    }
     if (!set_read_window(fd, ctx, wait_us)) {
       soap->errnum = errno;
       return 0;
     }
     ssize_t n = read_call(soap, fd, data, len);
-    if (n >= 0) return static_cast<size_t>(n);
-    if (n == k_failed) return 0;
+    if (n > 0) {
+      ctx->rate_window_bytes += static_cast<unsigned long long>(n);
+      if (read_too_slow(ctx, now_ms())) break;
+      return static_cast<size_t>(n);
+    }
+    if (n == 0 || n == k_failed) return 0;
     /* a wait that ended before the limits goes on */
     now = now_us();
+    if (read_too_slow(ctx, now / 1000)) break;
     if (limit_us != 0 && now - start_us >= limit_us) break;
     if (ctx->read_deadline != 0 && now >= ctx->read_deadline * 1000) break;
   }
@@ -267,15 +290,62 @@ size_t sock_recv(struct soap* soap, request_ctx* ctx, int fd, char* data, size_t
   return 0;
 }
 
-/* Sends all of data; no call waits longer than the engine's send time-out
-** for room (one with TLS that must read first waits on within it).
-** SOAP_EOF on an error (errnum set) or at a time-out (errnum 0), as the
-** engine's send. */
+/* The bytes written to the connection's socket (by the record layer with
+** TLS). */
+unsigned long long written_bytes(struct soap* soap, const request_ctx* ctx) {
+  if (!soap->ssl) return ctx->wire_sent;
+  BIO* bio = SSL_get_wbio(soap->ssl);
+  return bio != nullptr ? BIO_number_written(bio) : 0;
+}
+
+/* The bytes of the connection the client has acknowledged: those written
+** to the socket less those still in its send queue. */
+unsigned long long acked_bytes(struct soap* soap, request_ctx* ctx, int fd) {
+  unsigned long long written = written_bytes(soap, ctx);
+  int queued = 0;
+  if (ioctl(fd, SIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+  unsigned long long q = static_cast<unsigned long long>(queued);
+  return written > q ? written - q : 0;
+}
+
+/* Judges the answer's send window after a wait for room ended: true when a
+** window of its length passed in which the client acknowledged fewer bytes
+** than the rate asks; a window that kept the rate starts the next. */
+bool send_too_slow(struct soap* soap, request_ctx* ctx, int fd, long long window_ms) {
+  long long now = now_ms();
+  long long elapsed = now - ctx->snd_window_ms;
+  if (elapsed < window_ms) return false;
+  unsigned long long acked = acked_bytes(soap, ctx, fd);
+  unsigned long long moved = acked > ctx->snd_window_base ? acked - ctx->snd_window_base : 0;
+  unsigned long long need =
+      static_cast<unsigned long long>(min_rate(ctx)) * static_cast<unsigned long long>(elapsed) / 1000;
+  if (moved < need) return true;
+  ctx->snd_window_ms = now;
+  ctx->snd_window_base = acked;
+  return false;
+}
+
+/* Sends all of data. Without a least rate, no call waits longer than the
+** engine's send time-out for room (one with TLS that must read first waits
+** on within it); with one, the waits last the rate's window (or the send
+** time-out when that is shorter) and the answer goes on while the client
+** acknowledges the rate over each window since the answer began. SOAP_EOF
+** on an error (errnum set) or at a time-out or a shortfall (errnum 0), as
+** the engine's send. */
 int sock_send(struct soap* soap, request_ctx* ctx, int fd, const char* data, size_t len) {
   long long limit_us = engine_us(soap->send_timeout);
-  if (!set_kernel_timeout(fd, SO_SNDTIMEO, limit_us, &ctx->sock_snd_us)) {
+  int rate = min_rate(ctx);
+  long long window_ms = k_rate_window_ms;
+  if (limit_us != 0 && limit_us < window_ms * 1000) window_ms = limit_us / 1000 > 0 ? limit_us / 1000 : 1;
+  long long wait_us = rate > 0 ? window_ms * 1000 : limit_us;
+  if (!set_kernel_timeout(fd, SO_SNDTIMEO, wait_us, &ctx->sock_snd_us)) {
     soap->errnum = errno;
     return SOAP_EOF;
+  }
+  if (rate > 0 && ctx->snd_window_ms == 0) {
+    /* the answer's first bytes: its window counts from here */
+    ctx->snd_window_ms = now_ms();
+    ctx->snd_window_base = written_bytes(soap, ctx);
   }
   long long moved_us = soap->ssl ? now_us() : 0;
   while (len > 0) {
@@ -283,16 +353,26 @@ int sock_send(struct soap* soap, request_ctx* ctx, int fd, const char* data, siz
     if (n > 0) {
       data += n;
       len -= static_cast<size_t>(n);
+      if (!soap->ssl) ctx->wire_sent += static_cast<unsigned long long>(n);
       if (soap->ssl) moved_us = now_us();
-      continue;
+      /* a call that waited its time-out for room returns what it moved */
+      if (rate == 0 || len == 0 || !send_too_slow(soap, ctx, fd, window_ms)) continue;
+    } else {
+      if (n == k_failed) return SOAP_EOF;
+      if (errno == EINTR) continue;
+      if (rate > 0 && !send_too_slow(soap, ctx, fd, window_ms)) continue;
     }
-    if (n == k_failed) return SOAP_EOF;
-    if (errno == EINTR) continue;
+    if (rate > 0) {
+      log_message("rid:%u; answer taken slower than %d bytes/s; connection closed", ctx->rid, rate);
+      ctx->too_slow = 1;
+      break;
+    }
     if (n == k_waited_read && (limit_us == 0 || now_us() - moved_us < limit_us)) continue;
-    soap->errnum = 0;
-    return SOAP_EOF;
+    break;
   }
-  return SOAP_OK;
+  if (len == 0) return SOAP_OK;
+  soap->errnum = 0;
+  return SOAP_EOF;
 }
 
 int conn_send(struct soap* soap, const char* data, size_t len) {
@@ -304,57 +384,198 @@ int conn_send(struct soap* soap, const char* data, size_t len) {
   if (rc == SOAP_OK) {
     ctx->sent_bytes += len;
     ctx->conn_sent_bytes += len;
+  } else {
+    ctx->send_failed = 1;
   }
   return rc;
 }
 
-/* The engine's reads of a connection: first the bytes of the next request
-** that an earlier body's read took along; then at most the rest of a
-** limited body (its end reads as the end of the input), within the
-** current deadline. */
+/* Reads what the connection brings: first the bytes kept for the next
+** request, then the socket (or stream) within the current deadline. 0 at
+** the end of the input, on an error, at a time-out and when the body came
+** slower than the least rate; the last two end the request. */
+size_t raw_read(struct soap* soap, request_ctx* ctx, char* data, size_t len) {
+  if (ctx->ahead_pos < ctx->ahead_len) {
+    size_t n = ctx->ahead_len - ctx->ahead_pos < len ? ctx->ahead_len - ctx->ahead_pos : len;
+    memcpy(data, ctx->ahead + ctx->ahead_pos, n);
+    ctx->ahead_pos += n;
+    return n;
+  }
+  if (ctx->timed_out) return 0; /* the request has ended */
+  size_t n = 0;
+  int fd = kernel_socket(soap, ctx);
+  if (fd >= 0) {
+    n = sock_recv(soap, ctx, fd, data, len);
+  } else {
+    int timeout = soap->recv_timeout;
+    if (ctx->read_deadline != 0) {
+      /* past the deadline a read takes only what arrives at once, so that
+      ** a connection that waited for a task still has its request */
+      long long left_us = (ctx->read_deadline - now_ms()) * 1000;
+      if (left_us < k_late_read_us) left_us = k_late_read_us;
+      /* the engine takes a negative time-out as microseconds */
+      long long cur_us = timeout > 0 ? timeout * 1000000LL : -static_cast<long long>(timeout);
+      if (cur_us == 0 || left_us < cur_us)
+        soap->recv_timeout = left_us <= INT_MAX ? -static_cast<int>(left_us)
+                                                : static_cast<int>(left_us / 1000000);
+    }
+    n = g_recv.load()(soap, data, len);
+    soap->recv_timeout = timeout;
+  }
+  if (ctx->too_slow) {
+    log_message("rid:%u; request body arrives slower than %d bytes/s; connection closed", ctx->rid,
+                min_rate(ctx));
+    ctx->timed_out = 1;
+    return 0;
+  }
+  if (n == 0 && ctx->read_deadline != 0 && now_ms() >= ctx->read_deadline) ctx->timed_out = 1;
+  if (n > 0) log_packet(ctx, data, n, &ctx->packet_in_state);
+  return n;
+}
+
+/* Puts n bytes back in front of those kept for the next request; false
+** when out of memory (the bytes are lost). */
+bool raw_unread(request_ctx* ctx, const char* data, size_t n) {
+  if (n == 0) return true;
+  if (ctx->ahead_pos >= n) {
+    ctx->ahead_pos -= n;
+    memcpy(ctx->ahead + ctx->ahead_pos, data, n);
+    return true;
+  }
+  size_t rest = ctx->ahead_len - ctx->ahead_pos;
+  size_t need = n + rest;
+  if (need > ctx->ahead_cap) {
+    size_t cap = ctx->ahead_cap * 2 > need ? ctx->ahead_cap * 2 : need;
+    char* grown = static_cast<char*>(malloc(cap));
+    if (grown == nullptr) return false;
+    if (rest > 0) memcpy(grown + n, ctx->ahead + ctx->ahead_pos, rest);
+    free(ctx->ahead);
+    ctx->ahead = grown;
+    ctx->ahead_cap = cap;
+  } else if (rest > 0) {
+    memmove(ctx->ahead + n, ctx->ahead + ctx->ahead_pos, rest);
+  }
+  memcpy(ctx->ahead, data, n);
+  ctx->ahead_pos = 0;
+  ctx->ahead_len = need;
+  return true;
+}
+
+/* Ends the request's input where its framing broke: the engine reads its
+** end, and the request is answered with status and the connection closed. */
+void refuse_input(struct soap* soap, request_ctx* ctx, int status) {
+  if (ctx->framing_status == 0) ctx->framing_status = status;
+  ctx->read_phase = REQ_DONE;
+  soap->keep_alive = 0;
+}
+
+/* The reads of a request's head: no byte past the empty line that ends it
+** goes to the engine (those wait for the body or the next request), and
+** empty lines before the request line are passed over. */
+size_t recv_head(struct soap* soap, request_ctx* ctx, char* data, size_t len) {
+  for (;;) {
+    size_t n = raw_read(soap, ctx, data, len);
+    if (n == 0) return 0;
+    size_t lead = 0;
+    size_t used = http_head_scan_bytes(&ctx->head, data, n, &lead);
+    if (ctx->head.result == HTTP_INPUT_BAD) {
+      refuse_input(soap, ctx, ctx->head.status);
+      return 0;
+    }
+    if (ctx->head.result == HTTP_INPUT_DONE) {
+      ctx->read_phase = REQ_HEAD_END;
+      if (!raw_unread(ctx, data + used, n - used)) refuse_input(soap, ctx, 500);
+    }
+    if (lead > 0) memmove(data, data + lead, used - lead);
+    if (used > lead) return used - lead;
+  }
+}
+
+/* The body begins: its deadline, its read window, and how it ends (at its
+** Content-Length, at its last chunk, or at once without either). */
+void body_enter(struct soap* soap, request_ctx* ctx) {
+  if (ctx->read_phase != REQ_HEAD_END) return;
+  ctx->read_phase = REQ_BODY;
+  const soap_config* cfg = ctx->server != nullptr ? ctx->server->config : nullptr;
+  int body_timeout = cfg != nullptr ? cfg->body_timeout : 0;
+  long long now = now_ms();
+  ctx->read_deadline = body_timeout > 0 ? now + body_timeout * 1000LL : 0;
+  if (min_rate(ctx) > 0) {
+    ctx->rate_window_ms = now;
+    ctx->rate_window_bytes = 0;
+  }
+  ctx->chunks = http_chunks{};
+  if (ctx->body_chunked) {
+    ctx->body_left = 0;
+  } else {
+    ctx->body_left = ctx->length_given ? ctx->content_length : 0;
+    if (ctx->body_left == 0) ctx->read_phase = REQ_DONE;
+  }
+  /* an envelope holds XML characters only; REST bodies and attachments are
+  ** their readers' to judge */
+  ctx->xml_check = soap->status == SOAP_POST && !(soap->imode & (SOAP_ENC_DIME | SOAP_ENC_MIME)) &&
+                   !rest_path_prefixed(soap->path);
+  ctx->xml = xml_char_scan{};
+}
+
+/* The reads of a body: its bytes and then its end, whatever follows it. */
+size_t recv_body(struct soap* soap, request_ctx* ctx, char* data, size_t len) {
+  size_t out = 0;
+  if (!ctx->body_chunked) {
+    if (ctx->read_phase != REQ_BODY || ctx->body_left == 0) {
+      ctx->read_past_end = 1;
+      return 0;
+    }
+    if (len > ctx->body_left) len = static_cast<size_t>(ctx->body_left);
+    out = raw_read(soap, ctx, data, len);
+    ctx->body_left -= out;
+    if (ctx->body_left == 0) ctx->read_phase = REQ_DONE;
+  } else {
+    while (out == 0 && ctx->read_phase == REQ_BODY) {
+      size_t n = raw_read(soap, ctx, data, len);
+      if (n == 0) return 0;
+      size_t used = 0;
+      out = http_chunks_decode(&ctx->chunks, data, n, &used);
+      if (ctx->chunks.result == HTTP_INPUT_BAD) {
+        refuse_input(soap, ctx, 400);
+        return 0;
+      }
+      if (ctx->chunks.result == HTTP_INPUT_DONE) {
+        ctx->read_phase = REQ_DONE;
+        if (!raw_unread(ctx, data + used, n - used)) soap->keep_alive = 0;
+      }
+    }
+  }
+  if (ctx->xml_check && out > 0 && xml_char_scan_bytes(&ctx->xml, data, out) < out) {
+    log_message("rid:%u; the request holds a character that XML cannot hold", ctx->rid);
+    refuse_input(soap, ctx, 400);
+    return 0;
+  }
+  return out;
+}
+
+/* The engine's reads of a connection: one request's head, then its body,
+** then nothing until the next request begins. */
 size_t conn_recv(struct soap* soap, char* data, size_t len) {
   request_ctx* ctx = soap_request_ctx(soap);
   if (ctx == nullptr) return g_recv.load()(soap, data, len);
-  size_t n = 0;
-  if (ctx->timed_out) return 0; /* the request has ended */
-  if (!ctx->body_limited && ctx->ahead_pos < ctx->ahead_len) {
-    n = ctx->ahead_len - ctx->ahead_pos < len ? ctx->ahead_len - ctx->ahead_pos : len;
-    memcpy(data, ctx->ahead + ctx->ahead_pos, n);
-    ctx->ahead_pos += n;
-  } else {
-    if (ctx->body_limited) {
-      if (ctx->body_left == 0) return 0;
-      if (len > ctx->body_left) len = static_cast<size_t>(ctx->body_left);
-    }
-    int fd = kernel_socket(soap, ctx);
-    if (fd >= 0) {
-      n = sock_recv(soap, ctx, fd, data, len);
-      if (n == 0 && ctx->read_deadline != 0 && now_ms() >= ctx->read_deadline) ctx->timed_out = 1;
-    } else {
-      int timeout = soap->recv_timeout;
-      if (ctx->read_deadline != 0) {
-        /* past the deadline a read takes only what arrives at once, so that
-        ** a connection that waited for a task still has its request */
-        long long left_us = (ctx->read_deadline - now_ms()) * 1000;
-        if (left_us < k_late_read_us) left_us = k_late_read_us;
-        /* the engine takes a negative time-out as microseconds */
-        long long cur_us = timeout > 0 ? timeout * 1000000LL : -static_cast<long long>(timeout);
-        if (cur_us == 0 || left_us < cur_us)
-          soap->recv_timeout = left_us <= INT_MAX ? -static_cast<int>(left_us)
-                                                  : static_cast<int>(left_us / 1000000);
-      }
-      n = g_recv.load()(soap, data, len);
-      soap->recv_timeout = timeout;
-      if (n == 0 && ctx->read_deadline != 0 && now_ms() >= ctx->read_deadline) ctx->timed_out = 1;
-    }
-    if (ctx->body_limited) ctx->body_left -= n;
+  switch (ctx->read_phase) {
+    case REQ_HEAD:
+      return recv_head(soap, ctx, data, len);
+    case REQ_HEAD_END:
+      body_enter(soap, ctx);
+      return recv_body(soap, ctx, data, len);
+    case REQ_BODY:
+      return recv_body(soap, ctx, data, len);
+    default:
+      ctx->read_past_end = 1;
+      return 0;
   }
-  if (n > 0) {
-    if (!ctx->body_limited) scan_headers(ctx, data, n);
-    log_packet(ctx, data, n, &ctx->packet_in_state);
-  }
-  return n;
 }
+
+/* Most bytes of a body that the end of its request reads and passes over;
+** a longer rest ends the connection instead. */
+constexpr unsigned long long k_drain_most = 64 * 1024;
 
 }  // namespace
 
@@ -404,64 +625,67 @@ void zsoap_request_begin(struct soap* soap, int header_timeout) {
   if (ctx == nullptr) return;
   ctx->sent_bytes = 0;
   ctx->timed_out = 0;
-  ctx->body_limited = 0;
-  ctx->body_left = ctx->body_seen = 0;
-  ctx->header_state = 0;
+  ctx->too_slow = 0;
+  ctx->read_phase = REQ_HEAD;
+  ctx->head = http_head_scan{};
+  ctx->body_chunked = 0;
   ctx->length_given = 0;
+  ctx->content_length = ctx->body_left = 0;
+  ctx->te_seen = ctx->auth_seen = 0;
+  ctx->framing_status = 0;
+  ctx->read_past_end = 0;
+  ctx->send_failed = 0;
+  ctx->xml_check = 0;
+  ctx->rate_window_ms = 0;
+  ctx->rate_window_bytes = 0;
+  ctx->snd_window_ms = 0;
   /* a connection's first request counts from its accept */
   long long from = ctx->accepted_ms != 0 ? ctx->accepted_ms : now_ms();
   ctx->accepted_ms = 0;
   ctx->read_deadline = header_timeout > 0 ? from + header_timeout * 1000LL : 0;
-  if (ctx->ahead != nullptr && ctx->ahead_pos >= ctx->ahead_len) {
-    free(ctx->ahead);
-    ctx->ahead = nullptr;
-    ctx->ahead_len = ctx->ahead_pos = 0;
-  }
-  /* what the engine holds already is this request's beginning */
-  if (soap->buflen > soap->bufidx)
-    scan_headers(ctx, soap->buf + soap->bufidx, soap->buflen - soap->bufidx);
 }
 
-void zsoap_request_body_begin(struct soap* soap, int body_timeout) {
+void zsoap_request_body_begin(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
-  if (ctx == nullptr) return;
-  ctx->read_deadline = body_timeout > 0 ? now_ms() + body_timeout * 1000LL : 0;
-  bool chunked = (soap->imode & SOAP_IO) == SOAP_IO_CHUNK;
-  if (chunked || !ctx->length_given || ctx->header_state != 4) return;
-  ULONG64 length = soap->length;
-  if (ctx->body_seen <= length) {
-    ctx->body_left = length - ctx->body_seen;
-  } else {
-    /* the read took the next request's first bytes along: they wait in
-    ** ahead, and the engine's buffer ends with the body */
-    size_t extra = static_cast<size_t>(ctx->body_seen - length);
-    size_t held = soap->buflen - soap->bufidx;
-    if (extra > held) {
-      soap->keep_alive = 0; /* gone already: this connection ends with its answer */
-      extra = held;
-    }
-    size_t waiting = ctx->ahead_len - ctx->ahead_pos;
-    char* copy = extra > 0 ? static_cast<char*>(malloc(extra + waiting)) : nullptr;
-    if (extra > 0 && copy == nullptr) {
-      soap->keep_alive = 0;
-    } else if (copy != nullptr) {
-      memcpy(copy, soap->buf + soap->buflen - extra, extra);
-      if (waiting > 0) memcpy(copy + extra, ctx->ahead + ctx->ahead_pos, waiting);
-      size_t total = extra + waiting;
-      free(ctx->ahead);
-      ctx->ahead = copy;
-      ctx->ahead_len = total;
-      ctx->ahead_pos = 0;
-    }
-    soap->buflen -= extra;
-    ctx->body_left = 0;
+  if (ctx != nullptr) body_enter(soap, ctx);
+}
+
+int zsoap_request_end(struct soap* soap) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  if (ctx == nullptr) return 1;
+  if (ctx->framing_status != 0 || ctx->timed_out || ctx->read_phase == REQ_HEAD) return 0;
+  body_enter(soap, ctx);
+  char sink[4096];
+  unsigned long long passed = 0;
+  while (ctx->read_phase == REQ_BODY && passed <= k_drain_most) {
+    size_t n = recv_body(soap, ctx, sink, sizeof sink);
+    if (n == 0) break;
+    passed += n;
   }
-  ctx->body_limited = 1;
+  if (passed > 0)
+    log_message("rid:%u; %llu bytes of the body after its request were passed over", ctx->rid, passed);
+  return ctx->read_phase == REQ_DONE && ctx->framing_status == 0 && !ctx->timed_out;
+}
+
+int zsoap_request_refused(struct soap* soap) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  return ctx != nullptr ? ctx->framing_status : 0;
+}
+
+int zsoap_body_chunked(struct soap* soap) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  return ctx != nullptr && ctx->body_chunked;
 }
 
 int zsoap_request_cut(struct soap* soap) {
   request_ctx* ctx = soap_request_ctx(soap);
-  return ctx != nullptr && ctx->body_limited && ctx->body_left == 0 && soap->error == SOAP_EOF;
+  return ctx != nullptr && !ctx->body_chunked && ctx->length_given && ctx->read_past_end &&
+         !ctx->send_failed && soap->error == SOAP_EOF;
+}
+
+int zsoap_send_failed(struct soap* soap) {
+  request_ctx* ctx = soap_request_ctx(soap);
+  return ctx != nullptr && ctx->send_failed;
 }
 
 long long zsoap_clock_ms(void) { return now_ms(); }
@@ -556,25 +780,73 @@ void xml_sanitize_chars(char* text) {
     if (*p < 0x20 && *p != '\t' && *p != '\n' && *p != '\r') *p = '?';
 }
 
+namespace {
+
+/* A chunked body to its end (the connection's reader decodes the chunks and
+** ends the input at the last), through the engine's buffer, into the
+** connection's memory; null with the engine's error set on failure. */
+char* read_to_end(struct soap* soap, size_t* len) {
+  std::string text;
+  if (soap->ahead) {
+    text.push_back(static_cast<char>(soap->ahead));
+    soap->ahead = 0;
+  }
+  for (;;) {
+    if (soap->bufidx < soap->buflen) {
+      text.append(soap->buf + soap->bufidx, soap->buflen - soap->bufidx);
+      soap->bufidx = soap->buflen;
+    }
+    if (soap->recv_maxlength > 0 && text.size() > static_cast<size_t>(soap->recv_maxlength)) {
+      soap->error = SOAP_EOM;
+      return nullptr;
+    }
+    if (soap_recv(soap)) break;
+  }
+  request_ctx* ctx = soap_request_ctx(soap);
+  if (ctx != nullptr && ctx->framing_status != 0) {
+    soap->error = ctx->framing_status;
+    return nullptr;
+  }
+  if (ctx == nullptr || ctx->read_phase != REQ_DONE) {
+    soap->error = SOAP_EOF; /* the input ended before the last chunk */
+    return nullptr;
+  }
+  soap->error = SOAP_OK;
+  char* out = static_cast<char*>(soap_malloc(soap, text.size() + 1));
+  if (out == nullptr) {
+    soap->error = SOAP_EOM;
+    return nullptr;
+  }
+  memcpy(out, text.data(), text.size());
+  out[text.size()] = '\0';
+  *len = text.size();
+  return out;
+}
+
+}  // namespace
+
 int http_read_body(struct soap* soap, char** body, size_t* length) {
   *body = nullptr;
   *length = 0;
   size_t len = 0;
   char* text = nullptr;
-  bool chunked = (soap->imode & SOAP_IO) == SOAP_IO_CHUNK || (soap->mode & SOAP_IO) == SOAP_IO_CHUNK;
+  bool chunked = zsoap_body_chunked(soap) != 0;
   ULONG64 announced = soap->length;
   /* A length past the connection's message limit, or one no body can have
   ** (a negative Content-Length reads as one), is refused before anything is
-  ** allocated for it, on a chunked connection too: the body reader sizes its
-  ** buffer by the announced length whenever one was given. */
+  ** allocated for it: the body reader sizes its buffer by the announced
+  ** length. */
   if (announced > static_cast<ULONG64>(INT64_MAX) ||
       (soap->recv_maxlength > 0 && announced > static_cast<ULONG64>(soap->recv_maxlength)))
     return soap->error = SOAP_EOM;
-  if (chunked || announced > 0) {
+  if (chunked) {
+    text = read_to_end(soap, &len);
+    if (text == nullptr) return soap->error ? soap->error : SOAP_EOM;
+  } else if (announced > 0) {
     text = soap_http_get_body(soap, &len);
     if (text == nullptr) return soap->error ? soap->error : SOAP_EOM;
     /* fewer bytes than announced: the input ended early */
-    if (!chunked && len != announced) return soap->error = SOAP_EOF;
+    if (len != announced) return soap->error = SOAP_EOF;
   } else {
     text = static_cast<char*>(soap_malloc(soap, 1));
     if (text == nullptr) return SOAP_EOM;

@@ -24,24 +24,42 @@ void zsoap_trace_hook(struct soap* soap, const char* format, ...)
 ** "VQ.GSOAP" at level 2 as "rid:%u;   [GSOAP]   %s". */
 void zsoap_trace_line(request_ctx* ctx, const char* line);
 
-/* Gives a connection its trace hook and the send and receive wrappers: they
-** count the bytes sent, keep each read within the request's deadline and
-** its body's Content-Length, and, when the packet logger is enabled, log
-** every packet (credential headers masked). On a socket they wait in the
-** read and send calls themselves (with or without TLS), bounded by the
-** kernel's time-outs, set from the engine's and the deadline. */
+/* Gives a connection its trace hook and the send and receive wrappers. The
+** receive wrapper hands the engine one request at a time: its head up to
+** the empty line that ends it, then its body to its Content-Length or
+** decoded to its last chunk, then the end of the input; bytes beyond wait
+** for the next request. A head or chunk that breaks the syntax, or an
+** envelope that holds a character XML cannot hold, ends the input with a
+** status to answer (zsoap_request_refused). Each read keeps within the
+** request's deadline and, while a body is read, its least rate; each send
+** of an answer keeps to the least rate the client must take it at. When the
+** packet logger is enabled, every packet is logged (credential headers
+** masked). On a socket they wait in the read and send calls themselves
+** (with or without TLS), bounded by the kernel's time-outs. */
 void zsoap_trace_attach(struct soap* soap, request_ctx* ctx);
 
-/* The start of a request's reading: its counters are reset and its headers
+/* The start of a request's reading: its state is reset and its headers
 ** must arrive within header_timeout seconds (0: no limit). */
 void zsoap_request_begin(struct soap* soap, int header_timeout);
-/* The headers are read: the body must arrive within body_timeout seconds
-** (0: no limit) and, with a Content-Length and without chunks, no read goes
-** past its end; bytes already read beyond it wait for the next request. */
-void zsoap_request_body_begin(struct soap* soap, int body_timeout);
+/* The headers are read: the body's deadline (ZMSERVER/SOAP/BODY_TIMEOUT)
+** and least rate start. The body's first read does the same. */
+void zsoap_request_body_begin(struct soap* soap);
+/* The request is answered: what is left of its body is read and passed
+** over (at most 64 KiB). 1 when the next request may follow on the
+** connection, 0 when it must close. */
+int zsoap_request_end(struct soap* soap);
+/* The status that the current request's framing must be answered with
+** (400 or 505 for its head, 400 for its chunks or its characters, 400 or
+** 501 for its headers), or 0. */
+int zsoap_request_refused(struct soap* soap);
+/* Non-zero when the current request's body is chunked. */
+int zsoap_body_chunked(struct soap* soap);
 /* Non-zero when the request failed at the end of its input because its
 ** body ended at its Content-Length. */
 int zsoap_request_cut(struct soap* soap);
+/* Non-zero when a send of the current request's answer failed (the client
+** is gone or too slow): nothing more is sent on the connection. */
+int zsoap_send_failed(struct soap* soap);
 /* The monotonic clock of the request deadlines, in ms. */
 long long zsoap_clock_ms(void);
 /* Bytes sent on the connection since its current request began. */

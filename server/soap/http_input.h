@@ -1,0 +1,82 @@
+/*
+** Where the parts of a request end on a connection: the scanner of a
+** request's head (request line and header lines), the decoder of a chunked
+** body and the scanner of the characters an XML body may hold. Each works
+** byte by byte over what has arrived, keeps its state between reads and
+** never buffers, so that the connection's reader (soap_util.cc) can hand
+** the engine exactly one request's bytes and keep the next request's.
+*/
+#ifndef SERVER_SOAP_HTTP_INPUT_H
+#define SERVER_SOAP_HTTP_INPUT_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* What a scan or decode found so far. */
+enum http_input_result {
+  HTTP_INPUT_MORE = 0, /* the part goes on past these bytes */
+  HTTP_INPUT_DONE = 1, /* the part ended within them */
+  HTTP_INPUT_BAD = 2   /* they break the syntax: answer status and close */
+};
+
+/* The scan of one request's head. Zero it before the head's first byte. */
+typedef struct http_head_scan {
+  int state;
+  int result;  /* http_input_result */
+  int status;  /* with HTTP_INPUT_BAD: 400, or 505 for a version other than 1.0 and 1.1 */
+  int version; /* 10 or 11 once the request line is read */
+  int pos;     /* bytes of the version matched */
+} http_head_scan;
+
+/* Scans len bytes of a head: a request line (token method, a request target
+** of visible bytes, HTTP/d.d, single blanks between), then header lines of a
+** token name directly followed by ':' and a value without control bytes
+** but tab, then an empty line. Lines end with CR LF or LF; a CR elsewhere,
+** a line that begins with a blank (folding), a line without ':' and a blank
+** before the ':' break the syntax. Empty lines before the request line are
+** passed over. Returns the bytes taken: at HTTP_INPUT_DONE those up to and
+** with the empty line that ends the head, at HTTP_INPUT_BAD those before the
+** offending byte, else len. *lead is the number of bytes at the start of
+** data that were empty lines before the request line. */
+size_t http_head_scan_bytes(http_head_scan* scan, const char* data, size_t len, size_t* lead);
+
+/* The decoding of one chunked body. Zero it before the body's first byte. */
+typedef struct http_chunks {
+  int state;
+  int result;               /* http_input_result */
+  int digits;               /* hexadecimal digits of the size line so far */
+  unsigned long long left;  /* data bytes of the current chunk still to come */
+  unsigned long long total; /* data bytes decoded so far */
+} http_chunks;
+
+/* Decodes len raw bytes of a chunked body in place: the chunks' data moves
+** to the front of data, the sizes, extensions, line ends and trailer lines
+** go. Each chunk is a hexadecimal size (at most 15 digits), optional
+** extensions after ';' or a blank, CR LF, the data and CR LF; the last has
+** the size 0 and is followed by trailer lines and an empty line, each
+** ending with CR LF. Returns the data bytes; *used is the raw bytes taken,
+** less than len when the body ended within them (the rest is the next
+** request's) or broke the syntax. */
+size_t http_chunks_decode(http_chunks* chunks, char* data, size_t len, size_t* used);
+
+/* The scan of an XML text for characters it may not hold. Zero it first. */
+typedef struct xml_char_scan {
+  int state;
+  unsigned long value; /* of the character reference being read */
+  int digits;
+} xml_char_scan;
+
+/* The offset in data of the first byte of a control character (0x00 to
+** 0x08, 0x0B, 0x0C, 0x0E to 0x1F) or of the end of a character reference
+** ("&#...;" or "&#x...;") to a code point that is no XML character (such as
+** 0, the controls, surrogates, 0xFFFE, 0xFFFF, or above 0x10FFFF); len when
+** these bytes hold none. */
+size_t xml_char_scan_bytes(xml_char_scan* scan, const char* data, size_t len);
+
+#ifdef __cplusplus
+}
+#endif
+#endif /* SERVER_SOAP_HTTP_INPUT_H */

@@ -1,0 +1,201 @@
+/* Where a request's head, a chunked body and the characters of an XML body
+** end: each case scanned whole and again split at every byte, since the
+** reader hands the scans whatever a read brought. */
+#include "http_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct head_outcome {
+  int result;
+  int status;
+  size_t taken; /* bytes of the whole text taken, leading empty lines included */
+  size_t lead;  /* of those, the empty lines before the request line */
+};
+
+/* Scans text in pieces of at most step bytes. */
+head_outcome scan_head(const std::string& text, size_t step) {
+  http_head_scan scan{};
+  head_outcome out{HTTP_INPUT_MORE, 0, 0, 0};
+  for (size_t at = 0; at < text.size() && scan.result == HTTP_INPUT_MORE;) {
+    size_t n = std::min(step, text.size() - at);
+    size_t lead = 0;
+    size_t taken = http_head_scan_bytes(&scan, text.data() + at, n, &lead);
+    if (out.lead == at) out.lead = at + lead; /* empty lines so far */
+    out.taken = at + taken;
+    at += taken;
+    if (taken < n && scan.result == HTTP_INPUT_MORE) break;
+  }
+  out.result = scan.result;
+  out.status = scan.status;
+  return out;
+}
+
+TEST(HttpHead, RequestLinesAndHeaderLines) {
+  const std::string get = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+  struct {
+    std::string text;
+    int result;
+    int status;
+    size_t taken;
+  } cases[] = {
+      {get, HTTP_INPUT_DONE, 0, get.size()},
+      {get + "POST / HTTP/1.1\r\n", HTTP_INPUT_DONE, 0, get.size()},
+      {"GET / HTTP/1.0\nHost: x\nA:\n\n", HTTP_INPUT_DONE, 0, 27},
+      {"GET /a?b=%20 HTTP/1.1\r\nX:  v\tw \r\n\r\n", HTTP_INPUT_DONE, 0, 35},
+      {"GET / HTTP/1.1\r\n\r\n", HTTP_INPUT_DONE, 0, 18},
+      {"GET / HTTP/1.1\r\nHost: x\r\n", HTTP_INPUT_MORE, 0, 25},
+      /* request lines */
+      {"GET /\r\n\r\n", HTTP_INPUT_BAD, 400, 5},
+      {"GET / FTP/1.1\r\n\r\n", HTTP_INPUT_BAD, 400, 6},
+      {"GET / HTTP/1.1 x\r\n\r\n", HTTP_INPUT_BAD, 400, 14},
+      {"GET  / HTTP/1.1\r\n\r\n", HTTP_INPUT_BAD, 400, 4},
+      {"GET / HTTP/2.0\r\n\r\n", HTTP_INPUT_BAD, 505, 14},
+      {"GET / HTTP/1.11\r\n\r\n", HTTP_INPUT_BAD, 400, 14},
+      {"G(T / HTTP/1.1\r\n\r\n", HTTP_INPUT_BAD, 400, 1},
+      {"GET /a\x01 HTTP/1.1\r\n\r\n", HTTP_INPUT_BAD, 400, 6},
+      {"GET / HTTP/1.1\rHost: x\r\n\r\n", HTTP_INPUT_BAD, 400, 15},
+      /* header lines */
+      {"GET / HTTP/1.1\r\nContent-Length : 5\r\n\r\n", HTTP_INPUT_BAD, 400, 30},
+      {"GET / HTTP/1.1\r\nX\t: 5\r\n\r\n", HTTP_INPUT_BAD, 400, 17},
+      {"GET / HTTP/1.1\r\nNo-Colon\r\n\r\n", HTTP_INPUT_BAD, 400, 24},
+      {"GET / HTTP/1.1\r\n: v\r\n\r\n", HTTP_INPUT_BAD, 400, 16},
+      {"GET / HTTP/1.1\r\nA: b\r\n c\r\n\r\n", HTTP_INPUT_BAD, 400, 22},
+      {"GET / HTTP/1.1\r\nA: b\x00""c\r\n\r\n", HTTP_INPUT_BAD, 400, 0},
+      {"GET / HTTP/1.1\r\nA: b\rc\r\n\r\n", HTTP_INPUT_BAD, 400, 21},
+      {"GET / HTTP/1.1\r\n\rX", HTTP_INPUT_BAD, 400, 17},
+  };
+  /* the embedded zero byte: the literal above ends there */
+  cases[20].text = std::string("GET / HTTP/1.1\r\nA: b\0c\r\n\r\n", 27);
+  cases[20].taken = 20;
+  for (const auto& c : cases) {
+    for (size_t step : {c.text.size(), static_cast<size_t>(1), static_cast<size_t>(7)}) {
+      if (step == 0) continue;
+      head_outcome out = scan_head(c.text, step);
+      EXPECT_EQ(out.result, c.result) << c.text << " in steps of " << step;
+      EXPECT_EQ(out.status, c.status) << c.text;
+      EXPECT_EQ(out.taken, c.taken) << c.text << " in steps of " << step;
+    }
+  }
+}
+
+TEST(HttpHead, EmptyLinesBeforeTheRequestLineArePassedOver) {
+  const std::string text = "\r\n\n\r\nGET / HTTP/1.1\r\n\r\n";
+  for (size_t step : {text.size(), static_cast<size_t>(1), static_cast<size_t>(3), static_cast<size_t>(4)}) {
+    head_outcome out = scan_head(text, step);
+    EXPECT_EQ(out.result, HTTP_INPUT_DONE) << step;
+    EXPECT_EQ(out.taken, text.size()) << step;
+    EXPECT_EQ(out.lead, 5u) << step;
+  }
+  EXPECT_EQ(scan_head("\r\r\nGET / HTTP/1.1\r\n\r\n", 64).result, HTTP_INPUT_BAD);
+  http_head_scan scan{};
+  size_t lead = 0;
+  EXPECT_EQ(http_head_scan_bytes(&scan, "GET / HTTP/1.1\r\n", 16, &lead), 16u);
+  EXPECT_EQ(lead, 0u);
+  EXPECT_EQ(scan.version, 11);
+}
+
+struct chunk_outcome {
+  int result;
+  std::string data;
+  size_t used;
+};
+
+chunk_outcome decode(const std::string& raw, size_t step) {
+  http_chunks chunks{};
+  chunk_outcome out{HTTP_INPUT_MORE, "", 0};
+  std::string buf;
+  for (size_t at = 0; at < raw.size() && chunks.result == HTTP_INPUT_MORE;) {
+    size_t n = std::min(step, raw.size() - at);
+    buf.assign(raw, at, n);
+    size_t used = 0;
+    size_t got = http_chunks_decode(&chunks, &buf[0], n, &used);
+    out.data.append(buf, 0, got);
+    out.used = at + used;
+    at += used;
+    if (used < n) break;
+  }
+  out.result = chunks.result;
+  return out;
+}
+
+TEST(HttpChunks, DataSizesAndTheEnd) {
+  struct {
+    std::string raw;
+    int result;
+    std::string data;
+    size_t used;
+  } cases[] = {
+      {"5\r\nhello\r\n0\r\n\r\n", HTTP_INPUT_DONE, "hello", 15},
+      {"5\r\nhello\r\n0\r\n\r\nGET", HTTP_INPUT_DONE, "hello", 15},
+      {"3;x=y\r\nabc\r\n2 \r\nde\r\n0\r\nTrailer: t\r\n\r\n", HTTP_INPUT_DONE, "abcde", 37},
+      {"A\r\n0123456789\r\n0\r\n\r\n", HTTP_INPUT_DONE, "0123456789", 20},
+      {"5\r\nhel", HTTP_INPUT_MORE, "hel", 6},
+      /* a size smaller or larger than the data, and broken lines */
+      {"2\r\nabcdef\r\n0\r\n\r\n", HTTP_INPUT_BAD, "ab", 5},
+      {"5\r\nab\r\n0\r\n\r\n", HTTP_INPUT_BAD, "ab\r\n0", 10},
+      {"zz\r\n", HTTP_INPUT_BAD, "", 0},
+      {"\r\n5\r\nhello\r\n", HTTP_INPUT_BAD, "", 0},
+      {"5\nhello\n0\n\n", HTTP_INPUT_BAD, "", 1},
+      {"5\r\nhello\n0\r\n\r\n", HTTP_INPUT_BAD, "hello", 8},
+      {"0\r\n\r\r", HTTP_INPUT_BAD, "", 4},
+      {"ffffffffffffffff\r\n", HTTP_INPUT_BAD, "", 15},
+      {"-1\r\n", HTTP_INPUT_BAD, "", 0},
+      {"0\r\nX\x01\r\n\r\n", HTTP_INPUT_BAD, "", 4},
+  };
+  for (const auto& c : cases) {
+    for (size_t step : {c.raw.size(), static_cast<size_t>(1), static_cast<size_t>(4)}) {
+      chunk_outcome out = decode(c.raw, step);
+      EXPECT_EQ(out.result, c.result) << c.raw << " in steps of " << step;
+      EXPECT_EQ(out.data, c.data) << c.raw << " in steps of " << step;
+      EXPECT_EQ(out.used, c.used) << c.raw << " in steps of " << step;
+    }
+  }
+}
+
+TEST(XmlChars, ControlsAndReferencesThatNameNoCharacter) {
+  struct {
+    std::string text;
+    size_t bad; /* npos: none */
+  } cases[] = {
+      {"<a>keep.wf.bak</a>", std::string::npos},
+      {"<a>x&#65;&#x42;&#x10FFFF;&#9;&#10;&#13;&amp;&lt;&#xE000;</a>", std::string::npos},
+      {"<a>tab\tline\ncr\r</a>", std::string::npos},
+      {"<a>\xc3\xa4\xe4\xb8\xad</a>", std::string::npos},
+      {"&#;&#x;&#a;&", std::string::npos},
+      {"<a>keep.wf&#0;.bak</a>", 13},
+      {"<a>&#x0;</a>", 7},
+      {"<a>&#x00000;</a>", 11},
+      {"<a>&#0000000000000;</a>", 18},
+      {"<a>&#1;</a>", 6},
+      {"<a>&#x1F;</a>", 8},
+      {"<a>&#xD800;</a>", 10},
+      {"<a>&#xFFFE;</a>", 10},
+      {"<a>&#x110000;</a>", 12},
+      {"<a>&#x123456789;</a>", 14},
+      {"<a>&&#0;</a>", 7},
+      {std::string("<a>k\0</a>", 9), 4},
+      {"<a>\x01</a>", 3},
+      {"<a>\x0c</a>", 3},
+  };
+  for (const auto& c : cases) {
+    size_t want = c.bad == std::string::npos ? c.text.size() : c.bad;
+    xml_char_scan whole{};
+    EXPECT_EQ(xml_char_scan_bytes(&whole, c.text.data(), c.text.size()), want) << c.text;
+    /* byte by byte: the offending byte is the same */
+    xml_char_scan split{};
+    size_t found = c.text.size();
+    for (size_t i = 0; i < c.text.size(); i++) {
+      if (xml_char_scan_bytes(&split, c.text.data() + i, 1) == 0) {
+        found = i;
+        break;
+      }
+    }
+    EXPECT_EQ(found, want) << c.text;
+  }
+}
+
+}  // namespace
