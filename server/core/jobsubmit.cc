@@ -10,7 +10,7 @@
 ** ZMSERVER/JOBS_QUEUE_MAX_NUM jobs and ZMSERVER/JOBS_QUEUE_MAX_BYTES bytes
 ** of their records and inputs (the queued bytes of the job manager), and a
 ** job past either is refused (-30, an HTTP 503). Tested by
-** jobsubmit_test.cc and, against the real program, job_queue_test.py.
+** jobsubmit_test.cc and, against the real program, job_bounds_test.py.
 */
 #include "jobsubmit.h"
 

@@ -4,7 +4,7 @@
 ** thread reads it after. A message is made into one line here, and the
 ** control characters in it (a client's path, a job's input, a runner's
 ** error text) are escaped, so that no text can forge a line of its own.
-** Tested by server/server_core_test.cc and core/job_logs_test.py.
+** Tested by server/server_core_test.cc and job_logs_test.py.
 */
 #include "log_message.h"
 
