@@ -278,15 +278,17 @@ def judge(lib, index, layer, src, name, testing, allowed, describe):
     lib_dir = os.path.normpath(os.path.join(lib.tree, lib.root))
     if "/" in name:
         # From the including file's folder, else from a folder of the
-        # library's layers (their include scopes).
+        # library's layers (their include scopes); the first file found is
+        # the one the compiler takes.
         paths = [local] + [os.path.normpath(os.path.join(lib_dir, d, name))
                            for each in lib.layers for d in each.dirs]
         found = [p for p in paths if os.path.isfile(p)]
-        if any(not (p == lib_dir or p.startswith(lib_dir + os.sep)) for p in found[:1] or paths[:1]):
+        first = found[0] if found else local
+        if not (first == lib_dir or first.startswith(lib_dir + os.sep)):
             return "a path out of %s" % lib.root
         if not found:
             return "a path to no file of %s" % lib.root
-        candidates = [os.path.relpath(found[0], lib.tree).replace(os.sep, "/")]
+        candidates = [os.path.relpath(first, lib.tree).replace(os.sep, "/")]
     elif os.path.isfile(local):
         candidates = [os.path.relpath(local, lib.tree).replace(os.sep, "/")]
     else:
