@@ -4,6 +4,7 @@
 ** integer conversion and unreadable files.
 */
 #include "cfgfile.h"
+#include "tempdir_testing.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -144,9 +145,8 @@ TEST(CfgFile, KeysOfOnePartInTablesNotInFiles) {
 }
 
 TEST(CfgFile, FilesThatCannotBeRead) {
-  char dir[] = "/tmp/vqcfg-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string d = dir;
+  vqtest::TempDir tmp("vqcfg");
+  std::string d = tmp.path();
   std::ofstream(d + "/ok.cfg") << "A/B = 1\n";
   cfg_holder h;
   char err[256];
@@ -163,8 +163,6 @@ TEST(CfgFile, FilesThatCannotBeRead) {
     EXPECT_STREQ(err, "Permission denied");
   }
   EXPECT_EQ(vqb_cfg_count(h.cfg), 1u);
-  std::string cmd = "rm -rf " + d;
-  EXPECT_EQ(system(cmd.c_str()), 0);
 }
 
 }  // namespace

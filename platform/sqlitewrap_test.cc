@@ -2,6 +2,7 @@
 ** database, statement and cursor, create on an existing file, the three
 ** answers of next, 64-bit values, the file mode and the discarding close. */
 #include "sqlitewrap.h"
+#include "tempdir_testing.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,12 +16,10 @@ namespace {
 class SqliteWrapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/sqlw_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = tmp_.path();
     path_ = dir_ + "/a.db";
   }
-  void TearDown() override { system(("rm -rf '" + dir_ + "'").c_str()); }
+  vqtest::TempDir tmp_{"sqlw_test"};
   std::string dir_, path_;
 };
 

@@ -4,6 +4,7 @@
 ** temporary unit directory.
 */
 #include "svchost.h"
+#include "tempdir_testing.h"
 
 #include <errno.h>
 #include <stdlib.h>
@@ -51,8 +52,8 @@ TEST(SvcHost, QuotedArguments) {
 }
 
 TEST(SvcHost, UnitFilesInTheUnitDirectory) {
-  char dir[] = "/tmp/vqunits-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  vqtest::TempDir tmp("vqunits");
+  const char* dir = tmp.c_str();
   setenv("VQ_UNIT_DIR", dir, 1);
   char unit_dir[4096];
   ASSERT_EQ(vq_svc_unit_dir(unit_dir, sizeof unit_dir), 0);
@@ -81,7 +82,7 @@ TEST(SvcHost, UnitFilesInTheUnitDirectory) {
   EXPECT_EQ(vq_svc_uninstall("svc1"), ENOENT);
   EXPECT_EQ(vq_svc_uninstall("../svc1"), EINVAL);
   unsetenv("VQ_UNIT_DIR");
-  EXPECT_EQ(rmdir(dir), 0); /* nothing was left behind */
+  EXPECT_TRUE(std::filesystem::is_empty(dir)); /* nothing was left behind */
 }
 
 }  // namespace

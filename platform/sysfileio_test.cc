@@ -2,6 +2,7 @@
 // across processes, bounded line reads, buffered reads mixed with writes and
 // seeks, deletion of held files, directory listings and the result codes.
 #include "sysfileio.h"
+#include "tempdir_testing.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -22,25 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Dir {
- public:
-  Dir() {
-    std::string pattern = (fs::temp_directory_path() / "fiotest-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) abort();
-    path_ = pattern;
-  }
-  ~Dir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string sub(const std::string& name) const { return path_ + "/" + name; }
-  std::string write(const std::string& name, const std::string& content) const {
-    std::ofstream(sub(name), std::ios::binary) << content;
-    return sub(name);
-  }
-
- private:
-  std::string path_;
+struct Dir : vqtest::TempDir {
+  Dir() : TempDir("fiotest") {}
 };
 
 std::string slurp(const std::string& path) {
