@@ -4,7 +4,6 @@
 ** group levels with cycles and PUBLIC, and the administration program.
 */
 #include "authsvc.h"
-#include "tempdir_testing.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,6 +16,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tempdir_testing.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 ** found by exact name, lines that are not definitions, missing files.
 */
 #include "authsvc.h"
-#include "tempdir_testing.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,6 +12,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tempdir_testing.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 ** integer conversion and unreadable files.
 */
 #include "cfgfile.h"
-#include "tempdir_testing.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -14,6 +13,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tempdir_testing.h"
 
 namespace {
 

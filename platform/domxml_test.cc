@@ -5,7 +5,6 @@
 ** line and column and without a partial tree.
 */
 #include "domxml.h"
-#include "tempdir_testing.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,6 +14,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tempdir_testing.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 ** arguments, damaged files refused).
 */
 #include "livecluster.h"
-#include "tempdir_testing.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,6 +14,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tempdir_testing.h"
 
 namespace {
 

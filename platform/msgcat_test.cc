@@ -3,7 +3,6 @@
 ** with arguments, missing messages, the file format and the language check.
 */
 #include "msgcat.h"
-#include "tempdir_testing.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,6 +12,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tempdir_testing.h"
 
 namespace {
 

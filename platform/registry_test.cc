@@ -1,7 +1,6 @@
 /* The per-user registry: the values file a key path names, the lines of a
 ** values file, refused key paths, and values cut to the caller's buffer. */
 #include "registry.h"
-#include "tempdir_testing.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -12,6 +11,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tempdir_testing.h"
 
 namespace {
 

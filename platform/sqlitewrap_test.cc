@@ -2,7 +2,6 @@
 ** database, statement and cursor, create on an existing file, the three
 ** answers of next, 64-bit values, the file mode and the discarding close. */
 #include "sqlitewrap.h"
-#include "tempdir_testing.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,6 +9,8 @@
 #include <unistd.h>
 
 #include <string>
+
+#include "tempdir_testing.h"
 
 namespace {
 

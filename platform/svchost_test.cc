@@ -4,17 +4,19 @@
 ** temporary unit directory.
 */
 #include "svchost.h"
-#include "tempdir_testing.h"
 
 #include <errno.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tempdir_testing.h"
 
 namespace {
 

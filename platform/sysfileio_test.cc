@@ -2,7 +2,6 @@
 // across processes, bounded line reads, buffered reads mixed with writes and
 // seeks, deletion of held files, directory listings and the result codes.
 #include "sysfileio.h"
-#include "tempdir_testing.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -18,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tempdir_testing.h"
 
 namespace fs = std::filesystem;
 

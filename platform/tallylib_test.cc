@@ -3,7 +3,6 @@
 ** the order of the calls, progress and its stop.
 */
 #include "tallylib.h"
-#include "tempdir_testing.h"
 
 #include <stdlib.h>
 
@@ -12,6 +11,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tempdir_testing.h"
 
 namespace {
 

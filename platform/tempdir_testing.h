@@ -29,13 +29,14 @@ namespace vqtest {
 
 class TempDir {
  public:
-  /* Makes <temporary directory>/<prefix>-XXXXXX with mode 0700; throws
-  ** std::runtime_error when it cannot. */
-  explicit TempDir(const char* prefix = "vqtest") {
+  /* Makes <base>/<prefix>-XXXXXX with mode 0700, base the temporary
+  ** directory when none is given; throws std::runtime_error when it
+  ** cannot. */
+  explicit TempDir(const char* prefix = "vqtest", const char* base = nullptr) {
     std::error_code ec;
-    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    if (ec) base = "/tmp";
-    std::string pattern = (base / (std::string(prefix) + "-XXXXXX")).string();
+    std::filesystem::path where = base != nullptr ? std::filesystem::path(base) : std::filesystem::temp_directory_path(ec);
+    if (ec) where = "/tmp";
+    std::string pattern = (where / (std::string(prefix) + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr)
       throw std::runtime_error("cannot make a temporary directory " + pattern + ": " + strerror(errno));
     path_ = pattern;
@@ -43,6 +44,7 @@ class TempDir {
   /* Removes the directory and everything in it; directories a test made
   ** unwritable are made writable first. Never throws. */
   ~TempDir() {
+    if (kept_) return;
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::remove_all(path_, ec);
@@ -59,6 +61,9 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
+  /* Leaves the directory where it is when the object goes (a failed
+  ** test's, to be looked at). */
+  void keep() { kept_ = true; }
   /* The directory's path, without a trailing '/'. */
   const std::string& path() const { return path_; }
   const char* c_str() const { return path_.c_str(); }
@@ -83,6 +88,7 @@ class TempDir {
 
  private:
   std::string path_;
+  bool kept_ = false;
 };
 
 }  // namespace vqtest

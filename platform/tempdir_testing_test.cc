@@ -59,6 +59,18 @@ TEST(TempDir, GoesWithEverythingInIt) {
   EXPECT_TRUE(fs::exists("/")); /* a link inside is removed, not followed */
 }
 
+TEST(TempDir, KeptWhenAsked) {
+  std::string path;
+  {
+    vqtest::TempDir dir;
+    path = dir.path();
+    dir.write("f", "x");
+    dir.keep();
+  }
+  EXPECT_TRUE(fs::exists(path + "/f"));
+  fs::remove_all(path);
+}
+
 TEST(TempDir, RefusesWhatCannotBeMade) {
   EXPECT_THROW(vqtest::TempDir("no-such-folder/x"), std::runtime_error);
   vqtest::TempDir dir;
