@@ -34,6 +34,9 @@ TEST(TempDir, FreshPrivateDirectoryUnderTmpdir) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(fs::is_empty(a.path()));
+    /* a base of the test's choosing wins over TMPDIR */
+    vqtest::TempDir c("vqt", a.c_str());
+    EXPECT_EQ(c.path().rfind(a.path() + "/vqt-", 0), 0u) << c.path();
   }
   if (old != nullptr)
     setenv("TMPDIR", kept.c_str(), 1);
