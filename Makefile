@@ -24,6 +24,9 @@ TSAN_JNI_TESTS = javabridge_vqjni_env_test javabridge_vqjni_jni_test
 TSAN_FILTER = *Clone*:*Parallel*:*Concurrent*:*Threads*
 FUZZ_SECONDS ?= 20
 BENCH_SUMMARY ?= $(abspath $(BUILD))/bench-summary.tsv
+# ON makes compiler warnings errors (VQ_WERROR); make test, which CI runs,
+# turns it on for the GCC trees it builds (tests, thread tests, benchmarks).
+WERROR     ?= OFF
 JOBS       ?= $(shell nproc)
 
 PACKAGES = cmake ninja-build g++ clang pkg-config libgtest-dev libbenchmark-dev \
@@ -45,11 +48,11 @@ TEST_PACKAGES = locales-all wamerican curl openssl python3-requests postgresql
 BENCH_PACKAGES = libpq-dev python3-jellyfish python3-nameparser wamerican zlib1g-dev libcld2-dev wrk \
                  manpages manpages-de manpages-fr manpages-es manpages-it manpages-nl \
                  marisa libcmph-dev libmarisa-dev libfst-dev codespell hunspell-en-us libhunspell-dev libre2-dev hunspell \
-                 libtbb-dev python3-pandas
+                 libtbb-dev python3-pandas sqlite3
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build bench fuzz tsan clean
+.PHONY: run test deps build bench bench-build fuzz tsan clean
 
 deps:
 	@missing=""; for p in $(PACKAGES) $(TEST_PACKAGES) $(EXTRA_PACKAGES); do \
@@ -63,29 +66,38 @@ deps:
 # The benchmarks need the packages of BENCH_PACKAGES, which `make bench`
 # installs; the plain build leaves them out.
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQ_BUILD_TESTS=OFF -DVQ_BUILD_BENCH=OFF
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVQ_BUILD_TESTS=OFF -DVQ_BUILD_BENCH=OFF -DVQ_WERROR=$(WERROR)
 	ninja -C $(BUILD)
 
 run: build
 	PATH="$(abspath $(BUILD))/engine:$$PATH" $(BUILD)/examples/vqinfo $(BUILD)/samples/kb
 	$(BUILD)/samples/geoinfo $(BUILD)/samples/geocoder
+	$(BUILD)/samples/geoinfo $(BUILD)/samples/geocoder 60601 60601-1234 60601-1234/10 "K1A 0B1" tel:312-211-4567 fips:3201
 	/usr/bin/python3 server/testing/vqserver.py $(BUILD)/server/bin/vqintgsvr $(BUILD)/samples/server
 	@echo "UNION of samples/steps/customers_a.csv and customers_b.csv:"
 	$(BUILD)/platform/vqsteprun $(BUILD)/stepplugins/libjsplug99.so samples/steps/union.json
 	@echo "NKJOIN of customers, orders and payment flags:"
 	$(BUILD)/platform/vqsteprun $(BUILD)/stepplugins/libjsplug99.so samples/steps/nkjoin.json
+	@echo "CLUSTERUPDATE of samples/steps/people.csv: near-duplicate names by their match codes, with postcodes, and phones:"
+	PATH="$(abspath $(BUILD))/engine:$$PATH" $(BUILD)/samples/steps/vqmatchcodes $(BUILD)/samples/kb Name 85 \
+	  name name_code samples/steps/people.csv $(BUILD)/samples/steps/people_codes.csv
+	$(BUILD)/platform/vqsteprun $(BUILD)/stepplugins/libclusplug99.so $(BUILD)/samples/steps/cluster.json
 
 test: deps
-	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ_SANITIZE=ON -DVQ_BUILD_BENCH=OFF
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ_SANITIZE=ON -DVQ_BUILD_BENCH=OFF -DVQ_WERROR=ON
 	ninja -C $(TEST_BUILD)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory tsan
+	$(MAKE) --no-print-directory tsan WERROR=ON
+	@# The clang fuzz build keeps warnings as warnings: its set is clang's own.
 	$(MAKE) --no-print-directory fuzz
+	@# The benchmark tree is built (not run), as make bench builds it, so that
+	@# a benchmark that no longer builds fails here.
+	$(MAKE) --no-print-directory bench-build WERROR=ON
 
 # The thread tests under ThreadSanitizer, in a build of their own; any
 # report fails.
 tsan: deps
-	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ_TSAN=ON -DVQ_BUILD_BENCH=OFF
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVQ_TSAN=ON -DVQ_BUILD_BENCH=OFF -DVQ_WERROR=$(WERROR)
 	ninja -C $(TSAN_BUILD) -j $(JOBS) $(addprefix engine/,$(TSAN_TESTS)) \
 	  $(addprefix linguistic/,$(TSAN_LING_TESTS)) $(addprefix javabridge/,$(TSAN_JNI_TESTS)) platform/platform_basecore_test
 	@echo "lock, memory pool, event, counter and thread pool tests of the base library under ThreadSanitizer"
@@ -99,7 +111,7 @@ tsan: deps
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DVQ_BUILD_FUZZ=ON -DVQ_BUILD_TESTS=OFF -DVQ_BUILD_BENCH=OFF
+	  -DVQ_BUILD_FUZZ=ON -DVQ_BUILD_TESTS=OFF -DVQ_BUILD_BENCH=OFF -DVQ_WERROR=$(WERROR)
 	ninja -C $(FUZZ_BUILD)
 	@if $(FUZZ_BUILD)/fuzz/sanitizer_probe 2>/dev/null; then \
 	  echo "the fuzz build does not stop on undefined behaviour"; exit 1; fi
@@ -115,10 +127,13 @@ fuzz: deps
 	    echo "fuzzed $$name for $(FUZZ_SECONDS)s: no finding"; \
 	  else echo "$$name FAILED:"; tail -n 60 $$log; exit 1; fi'
 
-bench:
+bench-build:
 	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(BENCH_PACKAGES)"
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVQ_BUILD_TESTS=OFF -DVQ_BUILD_BENCH=ON
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVQ_BUILD_TESTS=OFF -DVQ_BUILD_BENCH=ON \
+	  -DVQ_WERROR=$(WERROR)
 	ninja -C $(BUILD)
+
+bench: bench-build
 	@rm -f $(BENCH_SUMMARY)
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && VQ_BENCH_SUMMARY=$(BENCH_SUMMARY) \
 	  VQ_MSGCAT_DIR=$(CURDIR)/platform/msgcat $$b; done

@@ -1,22 +1,27 @@
 // The geocoder's handle creation on a large synthetic data set (40,000 ZIP
 // codes, 1,000,000 ZIP+4 ranges, 200,000 delivery-point segments with
-// their coordinate chains, written once by the test writer into a
-// temporary directory), with every family (flags 0x7), against its peer:
-// reading the same index and table files whole into memory with plain
-// read calls. Both are given in bytes of those files per second, and the
-// heap memory each holds afterwards.
+// their coordinate chains: the set `geo_mkdata --large` writes, written
+// once by the test writer into a temporary directory), with every family
+// (flags 0x7), against its peer: reading the same index and table files
+// whole into memory with plain read calls. Both are given in bytes of those
+// files per second, and the heap memory each holds afterwards.
 //
 // Then the lookups on the same set, keys drawn at random: zr_geo3_find for
 // ZIP, ZIP+4 and delivery-point keys (zr_geo3_find_dp, placed along the
-// chain) and zr_geo3_fone_find, against the same records loaded into
-// SQLite 3 tables (a file beside the data set, with a page cache that holds
-// all of it and its lock kept) with indexes on their keys
-// and looked up per key with prepared statements: an equality for ZIP codes
-// and exchanges, a range query (lo <= key AND key <= hi ORDER BY lo DESC
-// LIMIT 1) for ZIP+4 and delivery-point ranges, whose chain points the peer
-// reads by number and interpolates with the same routines. The ZIP+4 keys
-// are also run in key order, which shows the block cache: neighbouring keys
-// fall into one cached block. Rates are lookups per second.
+// chain) and zr_geo3_fone_find, against two peers. The first is a
+// std::unordered_map of the same keys: every ZIP code of the set, and every
+// ZIP+4 key drawn, to its answer (made by the engine before the timed part),
+// looked up by the number of the same key text, with the answer copied out
+// as the engine copies it; it is what a lookup costs at best. The second is
+// the same records loaded into SQLite 3 tables (a file beside the data set,
+// with a page cache that holds all of it and its lock kept) with indexes on
+// their keys and looked up per key with prepared statements: an equality for
+// ZIP codes and exchanges, a range query (lo <= key AND key <= hi ORDER BY lo
+// DESC LIMIT 1) for ZIP+4 and delivery-point ranges, whose chain points the
+// peer reads by number and interpolates with the same routines; its answers
+// are checked against the engine's. The ZIP+4 keys are also run in key
+// order. Rates are lookups per second; the ZIP and ZIP+4 rows against the
+// hash map and SQLite go to make bench's summary table.
 #include <fcntl.h>
 #include <malloc.h>
 #include <stdio.h>
@@ -26,6 +31,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <sqlite3.h>
@@ -34,6 +40,7 @@
 #include <random>
 
 #include "bench_rates.h"
+#include "bench_report.h"
 #include "geo_lookup.h"
 #include "geo_writer.h"
 #include "sysfileio.h"
@@ -352,6 +359,67 @@ bool sqlite_phone(const phone_key& k, zr_geo3_phone* p) {
   return found;
 }
 
+// ---- the hash-map peer ------------------------------------------------------
+
+std::unordered_map<uint32_t, zr_geo3_result> g_zip_map;
+std::unordered_map<uint64_t, zr_geo3_result> g_zip4_map;
+
+// The number of a key text: its digits, anything else passed over.
+inline uint64_t key_number(const char* s) {
+  uint64_t v = 0;
+  for (; *s != '\0'; ++s)
+    if (*s >= '0' && *s <= '9') v = v * 10 + uint64_t(*s - '0');
+  return v;
+}
+
+// The answer of a key number from a map into *r.
+template <typename Map>
+inline bool map_answer(const Map& map, typename Map::key_type key, zr_geo3_result* r) {
+  auto it = map.find(key);
+  if (it == map.end()) return false;
+  *r = it->second;
+  benchmark::DoNotOptimize(*r);
+  return true;
+}
+
+// The answers of the same keys, from the engine.
+void fill_maps() {
+  const geo::testing::geo_large_options o;
+  char text[16];
+  zr_geo3_result r;
+  for (uint32_t i = 0; i < o.zips; ++i) {
+    snprintf(text, sizeof text, "%05u", 501 + 2 * i);
+    if (zr_geo3_find(g_handle, text, &r) != ZR_GEO3_OK) abort();
+    g_zip_map[501 + 2 * i] = r;
+  }
+  for (const zip4_key& k : g_zip4s) {
+    if (zr_geo3_find(g_handle, k.text.c_str(), &r) != ZR_GEO3_OK || r.level != 1) abort();
+    g_zip4_map[uint64_t(k.zip) * 10000 + k.addon] = r;
+  }
+}
+
+// The SQLite peer gives the engine's answers (coordinates and census codes;
+// the metro code is the record's own, unmapped) for the first keys.
+void check_sqlite() {
+  auto same = [](const zr_geo3_result& a, const zr_geo3_result& b) {
+    return a.lat_deg == b.lat_deg && a.lat_frac == b.lat_frac && a.lon_deg == b.lon_deg &&
+           a.lon_frac == b.lon_frac && a.fips == b.fips && a.tract == b.tract && a.block == b.block &&
+           a.mcd == b.mcd && a.cbsa == b.cbsa;
+  };
+  for (size_t i = 0; i < 2000; ++i) {
+    zr_geo3_result ours, theirs;
+    if (zr_geo3_find(g_handle, g_zips[i].text.c_str(), &ours) != 0 || !sqlite_point(g_q_zip, g_zips[i].zip, &theirs) ||
+        !same(ours, theirs) || zr_geo3_find(g_handle, g_zip4s[i].text.c_str(), &ours) != 0 ||
+        !sqlite_point(g_q_zip4, int64_t(g_zip4s[i].zip) * 10000 + g_zip4s[i].addon, &theirs) || !same(ours, theirs)) {
+      fprintf(stderr, "the SQLite peer and the engine disagree on %s or %s\n", g_zips[i].text.c_str(),
+              g_zip4s[i].text.c_str());
+      abort();
+    }
+  }
+}
+
+// ---- runs ----------------------------------------------------------------------
+
 // Runs one lookup per iteration over the keys; every key must be found.
 template <typename Key, typename Look>
 void run_keys(benchmark::State& state, const std::vector<Key>& keys, Look look) {
@@ -371,6 +439,11 @@ void BM_SqliteZip(benchmark::State& state) {
   zr_geo3_result r;
   run_keys(state, g_zips, [&](const zip4_key& k) { return sqlite_point(g_q_zip, k.zip, &r); });
 }
+void BM_MapZip(benchmark::State& state) {
+  zr_geo3_result r;
+  run_keys(state, g_zips,
+           [&](const zip4_key& k) { return map_answer(g_zip_map, uint32_t(key_number(k.text.c_str())), &r); });
+}
 void BM_FindZip4(benchmark::State& state) {
   zr_geo3_result r;
   run_keys(state, g_zip4s, [&](const zip4_key& k) {
@@ -381,6 +454,10 @@ void BM_SqliteZip4(benchmark::State& state) {
   zr_geo3_result r;
   run_keys(state, g_zip4s,
            [&](const zip4_key& k) { return sqlite_point(g_q_zip4, int64_t(k.zip) * 10000 + k.addon, &r); });
+}
+void BM_MapZip4(benchmark::State& state) {
+  zr_geo3_result r;
+  run_keys(state, g_zip4s, [&](const zip4_key& k) { return map_answer(g_zip4_map, key_number(k.text.c_str()), &r); });
 }
 void BM_FindZip4Sorted(benchmark::State& state) {
   zr_geo3_result r;
@@ -413,8 +490,10 @@ void BM_SqlitePhone(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FindZip);
+BENCHMARK(BM_MapZip);
 BENCHMARK(BM_SqliteZip);
 BENCHMARK(BM_FindZip4);
+BENCHMARK(BM_MapZip4);
 BENCHMARK(BM_SqliteZip4);
 BENCHMARK(BM_FindZip4Sorted);
 BENCHMARK(BM_SqliteZip4Sorted);
@@ -438,6 +517,8 @@ int main(int argc, char** argv) {
   g_handle = kept;
   load_sqlite();
   make_keys();
+  fill_maps();
+  check_sqlite();
   benchmark::Initialize(&argc, argv);
   vqbench::RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -463,8 +544,38 @@ int main(int argc, char** argv) {
   };
   for (const auto& row : rows)
     vqbench::print_ratio(reporter, row.what, "k/s", 1000.0, row.ours, row.peer, "SQLite 3");
+  printf("\nThe same lookups against a std::unordered_map of the same keys and their answers:\n");
+  vqbench::print_ratio(reporter, "zr_geo3_find, ZIP", "k/s", 1000.0, "BM_FindZip", "BM_MapZip", "std::unordered_map");
+  vqbench::print_ratio(reporter, "zr_geo3_find, ZIP+4", "k/s", 1000.0, "BM_FindZip4", "BM_MapZip4",
+                       "std::unordered_map");
+  // The summary's rows: every key once per round, the engine and its peer
+  // in turns, so that the machine's load falls on both alike.
+  printf("\nIn turns, every key once a round, the median of 7 rounds:\n");
+  zr_geo3_result r;
+  auto all = [&](const std::vector<zip4_key>& keys, auto look) {
+    return [&keys, look]() {
+      for (const zip4_key& k : keys)
+        if (!look(k)) abort();
+    };
+  };
+  auto find = [&](const zip4_key& k) { return zr_geo3_find(g_handle, k.text.c_str(), &r) == 0; };
+  auto map_zip = [&](const zip4_key& k) { return map_answer(g_zip_map, uint32_t(key_number(k.text.c_str())), &r); };
+  auto map_zip4 = [&](const zip4_key& k) { return map_answer(g_zip4_map, key_number(k.text.c_str()), &r); };
+  auto sql_zip = [&](const zip4_key& k) { return sqlite_point(g_q_zip, k.zip, &r); };
+  auto sql_zip4 = [&](const zip4_key& k) { return sqlite_point(g_q_zip4, int64_t(k.zip) * 10000 + k.addon, &r); };
+  auto turns = [&](const char* what, const std::vector<zip4_key>& keys, auto peer, const char* peer_name, int rounds,
+                   double goal) {
+    vqbench::report(what, vqbench::compare_rates(all(keys, find), all(keys, peer), keys.size(), rounds), peer_name,
+                    goal);
+  };
+  turns("geocoder: ZIP lookups, large set", g_zips, map_zip, "std::unordered_map", 7, 0.3);
+  turns("geocoder: ZIP+4 lookups, large set", g_zip4s, map_zip4, "std::unordered_map", 7, 0.2);
+  turns("geocoder: ZIP lookups, large set", g_zips, sql_zip, "SQLite 3, prepared", 3, 0);
+  turns("geocoder: ZIP+4 lookups, large set", g_zip4s, sql_zip4, "SQLite 3, prepared", 3, 0);
   vqbench::print_ratio(reporter, "ZIP+4 key order / random order", "k/s", 1000.0, "BM_FindZip4Sorted", "BM_FindZip4",
                        "random order");
+  printf("start keys the handle learnt of the ZIP+4 blocks: %.2f MiB; the hash maps hold %zu and %zu answers\n",
+         double(g_handle->zfr_start_bytes) / 1048576.0, g_zip_map.size(), g_zip4_map.size());
   for (sqlite3_stmt* st : {g_q_zip, g_q_zip4, g_q_dp, g_q_points, g_q_phone}) sqlite3_finalize(st);
   sqlite3_close(g_db);
   zr_geo3_destroy(kept);

@@ -71,7 +71,7 @@ int main() {
   double t = now_s();
   for (int i = 0; i < k_rows; i++) {
     run_job job = sample_job((uint32_t)i, &meta);
-    done_job done{nullptr, &job, 1700000100, 3};
+    done_job done{nullptr, &job, 1700000100, 3, 0};
     if (history_insert(&core->jobs, &done) != 0) return 1;
   }
   double ours = now_s() - t;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_report.h"
+
 namespace vqbench {
 
 // The American English word list (Debian package wamerican), one word a
@@ -49,6 +51,21 @@ inline void print_ratio(const RateReporter& r, const char* what, const char* uni
   if (a == r.rates.end() || b == r.rates.end()) return;
   printf("%-34s %12.1f %-8s %-32s %12.1f %-8s ratio %.2f\n", what, a->second / scale, unit, peer_name,
          b->second / scale, unit, a->second / b->second);
+}
+
+// The main of a benchmark program whose summary reads the rates of its
+// runs: the registered benchmarks through a RateReporter (*reporter points
+// at it meanwhile), then summary(), then the peak memory line.
+inline int run_with_rates(int argc, char** argv, RateReporter** reporter, void (*summary)(), const char* program) {
+  benchmark::Initialize(&argc, argv);
+  RateReporter r;
+  *reporter = &r;
+  benchmark::RunSpecifiedBenchmarks(&r);
+  benchmark::Shutdown();
+  summary();
+  print_peak_rss(program);
+  *reporter = nullptr;
+  return 0;
 }
 
 }  // namespace vqbench

@@ -1,10 +1,11 @@
 // The speller as the engine uses it, through vqpm_speller.h: created with
 // vqpm_speller_create from all of the American English word list (Debian
 // wamerican; the checking and candidate lists are the words, the other five
-// lists are empty, one phase: the default phase of a creation record),
-// then spelling the first 2,000 misspellings of the codespell-derived list
-// (speller_pairs.h) with max_per_token 5, max_results 5, normalise 1 and
-// char_weight -0.05. Beside it, in the same process, Hunspell's suggest
+// lists are empty, one phase: the sample knowledge base's English preset,
+// the Medium preset of the Name match definition's family-name speller, read
+// from its plain source), then spelling the first 2,000 misspellings of the
+// codespell-derived list (speller_pairs.h) with that preset's limits per
+// token and in all, normalise 1 and the margin of its identity cost. Beside it, in the same process, Hunspell's suggest
 // (Debian libhunspell-dev with hunspell-en-us) on the same list, and the
 // "hunspell -a" program over the whole list as a second reference. Prints
 // the build time and memory, words per second and the top-1 and top-5
@@ -40,13 +41,27 @@ constexpr int kThreads = 8;
 
 // A speller from every word of the list; seconds and the growth of the
 // peak memory of the build when asked.
+// The sample knowledge base's English preset (its phase and limits).
+const speller_lists::preset& english() {
+  static speller_lists::preset p = [] {
+    speller_lists::preset r;
+    if (!speller_lists::read_preset(speller_lists::kSampleNameMatch, "Medium", &r)) {
+      fprintf(stderr, "no Medium speller preset in %s\n", speller_lists::kSampleNameMatch);
+      abort();
+    }
+    return r;
+  }();
+  return p;
+}
+
 vqpm_speller* build_speller(double* seconds = nullptr, double* grown_mib = nullptr) {
   speller_lists::creation c;
+  c.phases = {english().phase};
   for (const std::string& w : vqbench::word_list()) {
     c.lists[0].items.push_back({w, ""});
     c.lists[2].items.push_back({w, ""});
   }
-  c.params.max_suggestions = 5;
+  c.params.max_suggestions = english().per_word;
   double before = vqbench::peak_rss_mib();
   auto start = std::chrono::steady_clock::now();
   vqpm_speller* s = nullptr;
@@ -84,14 +99,15 @@ std::vector<std::string> spell(vqpm_speller* s, const std::string& word) {
   thread_local vqpm_speller_output out = [] {
     vqpm_speller_output o;
     vqpm_speller_output_init(&o);
-    vqpm_speller_output_prepare(&o, 5);
+    vqpm_speller_output_prepare(&o, english().total);
     return o;
   }();
   char latin[VQPM_SPELLER_TEXT_MAX + 1];
   np_uchar_decode(NP_CS_LATIN1, word.c_str(), latin, sizeof latin);
   int none = 0;
-  vqpm_speller_output_prepare(&out, 5);
-  vqpm_speller_spell(s, latin, 45.0, 60.0, 5, 5, 1, -0.05, &out, &none);
+  vqpm_speller_output_prepare(&out, english().total);
+  const double margin = english().phase.identity_cost < 0 ? -english().phase.identity_cost : 0.0;
+  vqpm_speller_spell(s, latin, 45.0, 60.0, english().per_word, english().total, 1, margin, &out, &none);
   std::vector<std::string> got;
   for (uint32_t i = 0; i < out.count; i++) {
     char utf8[3 * VQPM_SPELLER_TEXT_MAX + 1];
@@ -238,13 +254,4 @@ void summary() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  vqbench::RateReporter r;
-  reporter = &r;
-  benchmark::RunSpecifiedBenchmarks(&r);
-  benchmark::Shutdown();
-  summary();
-  vqbench::print_peak_rss("bench_speller");
-  return 0;
-}
+int main(int argc, char** argv) { return vqbench::run_with_rates(argc, argv, &reporter, summary, "bench_speller"); }

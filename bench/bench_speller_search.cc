@@ -127,13 +127,4 @@ void summary() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  vqbench::RateReporter r;
-  reporter = &r;
-  benchmark::RunSpecifiedBenchmarks(&r);
-  benchmark::Shutdown();
-  summary();
-  vqbench::print_peak_rss("bench_speller_search");
-  return 0;
-}
+int main(int argc, char** argv) { return vqbench::run_with_rates(argc, argv, &reporter, summary, "bench_speller_search"); }

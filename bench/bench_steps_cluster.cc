@@ -1,7 +1,11 @@
 // The cluster update step on generated person records: 1,000,000 rows of
 // given and family name, postcode, phone and e-mail, about 20% of them
-// duplicates of an earlier person with a typo in one field. Conditions: the
-// name's match code with the postcode, the phone, the e-mail. The match
+// near-duplicates of an earlier person with two of the four fields
+// changed (a typo in the name, phone or e-mail, another postcode).
+// Conditions: the name's match code with the postcode, and the phone with
+// the e-mail; a near-duplicate whose two changes break both conditions is
+// not found, and people who share a name code and a postcode are merged,
+// so neither recall nor precision is 1 by construction. The match
 // codes come from the real engine on the sample knowledge base (vq_match,
 // definition "Name", level 85), made once before the timed part, so that
 // typo duplicates can share a code.
@@ -13,9 +17,10 @@
 //   step's overhead is the ratio of the two);
 // - SQLite computing the same components with a recursive CTE over a key
 //   table, on a 50,000-row slice (beside a general engine).
-// The step's run also reports the pairwise precision and recall of its
-// clusters against the generator's truth (counters "precision" and
-// "recall"); they describe the clustering engine stand-in, not the step.
+// Each run reports the pairwise precision and recall of its clusters
+// against the generator's truth (counters "precision" and "recall", and
+// printed with the summary rows, which hold the ratio of the step to the
+// union-find); they describe the conditions and the engine, not the step.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -74,12 +79,17 @@ const std::vector<Person>& people() {
   size_t persons = 0;
   while (all.size() < kRows) {
     if (all.size() > 100 && rng() % 5 == 0) {
-      /* A duplicate of an earlier person with a typo in one field. */
+      /* A near-duplicate of an earlier person: two of its four fields
+      ** changed. */
       Person p = all[rng() % all.size()];
-      switch (rng() % 3) {
-        case 0: p.name = typo(p.name, rng); break;
-        case 1: p.phone = typo(p.phone, rng); break;
-        default: p.mail = typo(p.mail, rng); break;
+      int first = (int)(rng() % 4), second = (first + 1 + (int)(rng() % 3)) % 4;
+      for (int field : {first, second}) {
+        switch (field) {
+          case 0: p.name = typo(p.name, rng); break;
+          case 1: p.postcode = std::to_string(10000 + rng() % 90000); break;
+          case 2: p.phone = typo(p.phone, rng); break;
+          default: p.mail = typo(p.mail, rng); break;
+        }
       }
       all.push_back(p);
       continue;
@@ -137,14 +147,25 @@ void score(const std::vector<int64_t>& clusters, size_t rows, double* precision,
 }
 
 /* The three keys of a row, as the step builds them in spirit: the code
-** and postcode, the phone, the mail. */
+** and postcode, the phone and the mail. */
 std::string key_of(size_t r, int condition) {
   const Person& p = people()[r];
-  switch (condition) {
-    case 0: return name_codes()[r].empty() ? std::string() : name_codes()[r] + "|" + p.postcode;
-    case 1: return p.phone;
-    default: return p.mail;
-  }
+  if (condition == 0) return name_codes()[r].empty() ? std::string() : name_codes()[r] + "|" + p.postcode;
+  return p.phone + "|" + p.mail;
+}
+
+/* The conditions' count, and the figures the summary prints. */
+constexpr int kConditions = 2;
+struct Figures {
+  double rate = 0, precision = 0, recall = 0;
+};
+Figures& step_figures() {
+  static Figures f;
+  return f;
+}
+Figures& baseline_figures() {
+  static Figures f;
+  return f;
 }
 
 void BM_ClusterUpdateStep(benchmark::State& state) {
@@ -177,7 +198,7 @@ void BM_ClusterUpdateStep(benchmark::State& state) {
   host.setParameterList("FIELD_MAP", fieldMap);
   std::vector<std::vector<VqbDatavar>> conditions;
   for (auto [n, f] : std::vector<std::pair<const char*, const char*>>{
-           {"0", "NAMECODE"}, {"0", "POSTCODE"}, {"1", "PHONE"}, {"2", "MAIL"}})
+           {"0", "NAMECODE"}, {"0", "POSTCODE"}, {"1", "PHONE"}, {"1", "MAIL"}})
     conditions.push_back({VqbDatavar::owning(n), VqbDatavar::owning(f)});
   host.setParameterList("CONDITIONS", conditions);
   host.setParameter("OUTCLUSTID", VqbDatavar::owning("CLID"));
@@ -201,6 +222,7 @@ void BM_ClusterUpdateStep(benchmark::State& state) {
   state.counters["precision"] = precision;
   state.counters["recall"] = recall;
   state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)all.size());
+  step_figures() = {0, precision, recall};
 }
 
 /* The baseline: per condition a hash table from key to the first row,
@@ -208,8 +230,8 @@ void BM_ClusterUpdateStep(benchmark::State& state) {
 void BM_PlainUnionFind(benchmark::State& state) {
   const auto& all = people();
   name_codes();
-  std::vector<std::string> keys[3];
-  for (int c = 0; c < 3; c++)
+  std::vector<std::string> keys[kConditions];
+  for (int c = 0; c < kConditions; c++)
     for (size_t r = 0; r < all.size(); r++) keys[c].push_back(key_of(r, c));
   std::vector<int64_t> clusters(all.size());
   for (auto _ : state) {
@@ -219,7 +241,7 @@ void BM_PlainUnionFind(benchmark::State& state) {
       while (parent[n] != n) n = parent[n] = parent[parent[n]];
       return n;
     };
-    for (int c = 0; c < 3; c++) {
+    for (int c = 0; c < kConditions; c++) {
       std::unordered_map<std::string, uint32_t> first;
       first.reserve(all.size());
       for (size_t r = 0; r < all.size(); r++) {
@@ -238,6 +260,7 @@ void BM_PlainUnionFind(benchmark::State& state) {
   state.counters["precision"] = precision;
   state.counters["recall"] = recall;
   state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)all.size());
+  baseline_figures() = {0, precision, recall};
 }
 
 /* SQLite: a key table, its edges and the components by a recursive CTE
@@ -251,7 +274,7 @@ void BM_SqliteRecursiveComponents(benchmark::State& state) {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO keys VALUES (?, ?, ?)", -1, &st, nullptr);
   for (size_t r = 0; r < kSliceRows; r++)
-    for (int c = 0; c < 3; c++) {
+    for (int c = 0; c < kConditions; c++) {
       std::string k = key_of(r, c);
       if (k.empty()) continue;
       sqlite3_bind_int64(st, 1, (int64_t)r);
@@ -288,10 +311,43 @@ void BM_SqliteRecursiveComponents(benchmark::State& state) {
   sqlite3_close(db);
 }
 
+/* Keeps each run's rate for the summary. */
+class Reporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> rates;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) {
+      auto items = run.counters.find("items_per_second");
+      if (items != run.counters.end()) rates[run.benchmark_name()] = items->second;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
 }  // namespace
 
 BENCHMARK(BM_ClusterUpdateStep)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainUnionFind)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SqliteRecursiveComponents)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const Figures& s = step_figures();
+  const Figures& b = baseline_figures();
+  printf("CLUSTERUPDATE precision %.4f recall %.4f; union-find precision %.4f recall %.4f\n", s.precision, s.recall,
+         b.precision, b.recall);
+  auto a = reporter.rates.find("BM_ClusterUpdateStep/iterations:2");
+  auto p = reporter.rates.find("BM_PlainUnionFind/iterations:3");
+  if (a != reporter.rates.end() && p != reporter.rates.end()) {
+    char what[160];
+    snprintf(what, sizeof what, "CLUSTERUPDATE 1M rows, P %.3f R %.3f (rows/s)", s.precision, s.recall);
+    vqbench::Comparison c;
+    c.engine = a->second, c.peer = p->second;
+    vqbench::report(what, c, "union-find, same keys", 0.8);
+  }
+  vqbench::print_peak_rss("bench_steps_cluster");
+  return 0;
+}

@@ -11,12 +11,18 @@
 //     record whenever the wanted record lies before the last one read, so
 //     a run whose data files spill grows with the square of their rows;
 //     the sizes here keep the data files in memory;
-//   - SQLite in an in-memory database with an index on each right key:
-//     "l LEFT JOIN r ON (l.k1 = r.k1) OR (l.k2 = r.k2)" with both row ids
-//     in the output (so pairs stay distinct), stepped to the end.
+//   - SQLite in an in-memory database, the join written as the equality
+//     join it is: "l LEFT JOIN r ON l.k1 = r.k1" for one condition; for
+//     two, the union of the two equality joins (UNION drops a pair both
+//     give) and the left rows neither matches, with both row ids in the
+//     output (so pairs stay distinct); with an index on each right key,
+//     and for one condition without one too (SQLite then builds an
+//     automatic index), stepped to the end. The output rows of both
+//     sides are counted and compared.
 // Prints output rows per second, peak resident memory above the tables'
 // own (VmHWM after a reset of /proc/self/clear_refs) and the ratio against
-// SQLite on the same size and conditions. VQ_BENCH_JOIN_ROWS sets the left
+// SQLite on the same size and conditions, and the ratios into make bench's
+// summary. VQ_BENCH_JOIN_ROWS sets the left
 // size (the right one is a fifth of it); temporary files go to TMPDIR.
 #include <malloc.h>
 #include <stdlib.h>
@@ -29,10 +35,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include <benchmark/benchmark.h>
 
 #include "bench_steps.h"
+#include "bench_report.h"
 #include "stepengine.h"
 
 namespace {
@@ -90,9 +98,9 @@ StepTable table_of(int side, size_t count, size_t rightCount) {
   return t;
 }
 
-sqlite3* sqlite_of(size_t left, size_t right) {
-  static std::map<size_t, sqlite3*> dbs;
-  auto it = dbs.find(left);
+sqlite3* sqlite_of(size_t left, size_t right, bool indexed) {
+  static std::map<std::pair<size_t, bool>, sqlite3*> dbs;
+  auto it = dbs.find({left, indexed});
   if (it != dbs.end()) return it->second;
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
@@ -117,24 +125,39 @@ sqlite3* sqlite_of(size_t left, size_t right) {
     }
     sqlite3_finalize(st);
   }
-  sqlite3_exec(db, "COMMIT; CREATE INDEX r1 ON r(k1); CREATE INDEX r2 ON r(k2);", nullptr, nullptr, nullptr);
-  dbs[left] = db;
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (indexed) sqlite3_exec(db, "CREATE INDEX r1 ON r(k1); CREATE INDEX r2 ON r(k2);", nullptr, nullptr, nullptr);
+  dbs[{left, indexed}] = db;
   return db;
 }
 
-/* Rows per second of the peer, by left size and conditions. */
-std::map<std::pair<size_t, int>, double>& peer_rates() {
-  static std::map<std::pair<size_t, int>, double> rates;
+/* Rows per second and output rows of each side, by left size, conditions
+** and (SQLite) index or (host) mode. */
+struct Measured {
+  double rate = 0;
+  size_t rows = 0;
+};
+std::map<std::tuple<size_t, int, int>, Measured>& peer_rates() {
+  static std::map<std::tuple<size_t, int, int>, Measured> rates;
+  return rates;
+}
+std::map<std::tuple<size_t, int, int>, Measured>& host_rates() {
+  static std::map<std::tuple<size_t, int, int>, Measured> rates;
   return rates;
 }
 
 void BM_JoinSQLite(benchmark::State& state) {
   size_t left = (size_t)state.range(0), right = left / 5;
   int conditions = (int)state.range(1);
-  sqlite3* db = sqlite_of(left, right);
+  bool indexed = state.range(2) != 0;
+  sqlite3* db = sqlite_of(left, right, indexed);
   const char* sql = conditions == 1
-                        ? "SELECT l.id, l.v, r.id, r.v FROM l LEFT JOIN r ON (l.k1 = r.k1)"
-                        : "SELECT l.id, l.v, r.id, r.v FROM l LEFT JOIN r ON (l.k1 = r.k1) OR (l.k2 = r.k2)";
+                        ? "SELECT l.id, l.v, r.id, r.v FROM l LEFT JOIN r ON l.k1 = r.k1"
+                        : "SELECT l.id, l.v, r.id, r.v FROM l JOIN r ON l.k1 = r.k1"
+                          " UNION SELECT l.id, l.v, r.id, r.v FROM l JOIN r ON l.k2 = r.k2"
+                          " UNION ALL SELECT l.id, l.v, NULL, NULL FROM l"
+                          " WHERE NOT EXISTS (SELECT 1 FROM r WHERE r.k1 = l.k1)"
+                          " AND NOT EXISTS (SELECT 1 FROM r WHERE r.k2 = l.k2)";
   reset_peak();
   long base = status_kib("VmRSS");
   size_t rows = 0, checksum = 0;
@@ -146,7 +169,7 @@ void BM_JoinSQLite(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(checksum);
   double rate = (double)rows * (double)state.iterations() / seconds;
-  peer_rates()[{left, conditions}] = rate;
+  peer_rates()[{left, conditions, indexed ? 1 : 0}] = {rate, rows};
   state.counters["rows_out"] = (double)rows;
   state.counters["rows_per_s"] = rate;
   state.counters["peak_MiB"] = (double)(status_kib("VmHWM") - base) / 1024.0;
@@ -211,15 +234,19 @@ void BM_JoinHost(benchmark::State& state) {
   state.counters["rows_out"] = (double)rows;
   state.counters["rows_per_s"] = rate;
   state.counters["peak_MiB"] = (double)peak / 1024.0;
-  auto peer = peer_rates().find({left, conditions});
-  if (peer != peer_rates().end() && peer->second > 0) state.counters["ratio_vs_sqlite"] = rate / peer->second;
+  host_rates()[{left, conditions, mode}] = {rate, rows};
+  auto peer = peer_rates().find({left, conditions, 1});
+  if (peer != peer_rates().end() && peer->second.rate > 0) state.counters["ratio_vs_sqlite"] = rate / peer->second.rate;
 }
 
 void args(benchmark::internal::Benchmark* b, bool host) {
   for (int conditions : {1, 2}) {
     if (!host) {
-      b->Args({(long)left_rows(), conditions});
-      b->Args({(long)left_rows() / 10, conditions});
+      /* Without an index SQLite plans the union of two conditions as
+      ** scans of the right table per left row: one condition only. */
+      b->Args({(long)left_rows(), conditions, 1});
+      if (conditions == 1) b->Args({(long)left_rows(), conditions, 0});
+      b->Args({(long)left_rows() / 10, conditions, 1});
       continue;
     }
     for (int mode = 0; mode < 3; mode++) b->Args({(long)left_rows(), conditions, mode});
@@ -232,6 +259,28 @@ BENCHMARK(BM_JoinSQLite)->Apply([](benchmark::internal::Benchmark* b) { args(b, 
 BENCHMARK(BM_JoinHost)->Apply([](benchmark::internal::Benchmark* b) { args(b, true); })->Iterations(1)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
+/* The summary rows: each way of the step against SQLite with and without
+** its index, on the full size; the row counts must agree. */
+void summary() {
+  static const char* const kWays[] = {"MEMLOAD RIGHT", "MEMLOAD LEFT", "MEMLOAD NONE"};
+  for (int conditions : {1, 2})
+    for (int mode = 0; mode < 3; mode++)
+      for (int indexed : {1, 0}) {
+        auto h = host_rates().find({left_rows(), conditions, mode});
+        auto p = peer_rates().find({left_rows(), conditions, indexed});
+        if (h == host_rates().end() || p == peer_rates().end()) continue;
+        if (h->second.rows != p->second.rows) {
+          printf("JOIN output rows differ: %zu against SQLite's %zu\n", h->second.rows, p->second.rows);
+          exit(1);
+        }
+        std::string what = std::string("JOIN in memory, ") + (conditions == 1 ? "1 condition, " : "2 conditions, ") +
+                           kWays[mode] + " (rows out/s)";
+        vqbench::Comparison c;
+        c.engine = h->second.rate, c.peer = p->second.rate;
+        vqbench::report(what.c_str(), c, indexed ? "SQLite ON =, index" : "SQLite ON =, no index", 0);
+      }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return vqbench::run_with_summary(argc, argv, summary, "bench_steps_join"); }

@@ -18,6 +18,7 @@
 
 #include "bench_rates.h"
 #include "bench_steps.h"
+#include "bench_report.h"
 #include "stepengine.h"
 
 namespace {
@@ -187,5 +188,22 @@ int main(int argc, char** argv) {
                        "BM_UnionSqlite/iterations:5", "SQLite UNION ALL");
   vqbench::print_ratio(reporter, "NKJOIN of three parents (rows/s)", "k", 1000.0, "BM_NKJoinHost/iterations:5",
                        "BM_NKJoinSqlite/iterations:5", "SQLite join on rowid");
+  /* The same two ratios in make bench's summary. */
+  struct Row {
+    const char *what, *ours, *peer, *peerName;
+    double goal;
+  } rows[] = {
+      {"UNION in memory, 2 x 1M rows (rows/s)", "BM_UnionHost/iterations:5", "BM_UnionSqlite/iterations:5",
+       "SQLite UNION ALL", 4.0},
+      {"NKJOIN in memory, 3 x 1M rows (rows/s)", "BM_NKJoinHost/iterations:5", "BM_NKJoinSqlite/iterations:5",
+       "SQLite join on rowid", 1.8},
+  };
+  for (const Row& r : rows) {
+    auto a = reporter.rates.find(r.ours), b = reporter.rates.find(r.peer);
+    if (a == reporter.rates.end() || b == reporter.rates.end()) continue;
+    vqbench::Comparison c;
+    c.engine = a->second, c.peer = b->second;
+    vqbench::report(r.what, c, r.peerName, r.goal);
+  }
   return 0;
 }

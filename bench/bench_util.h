@@ -1,20 +1,19 @@
-// Shared pieces of the benchmarks: a handle on a temporary home, a handle
-// on the sample knowledge base, and a document of many records.
+// Shared pieces of the engine's benchmarks: a handle on a temporary home, a
+// handle on the sample knowledge base, and a document of many records; with
+// the rates, ratios and summary rows of bench_report.h.
 #ifndef BENCH_UTIL_H
 #define BENCH_UTIL_H
 
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench_report.h"
 #include "tamsel.h"
 #include "vqi_xml.h"
 
@@ -111,83 +110,6 @@ inline std::vector<std::string> dictionary_words(size_t count, size_t step = 1) 
   for (size_t i = 0; words.size() < count && std::getline(f, line); i++)
     if (i % step == 0 && !line.empty()) words.push_back(line);
   return words;
-}
-
-// Items per second of one call of work over items items.
-template <class Work>
-double rate_of(Work&& work, size_t items) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  return took.count() > 0 ? (double)items / took.count() : 0;
-}
-
-// The median of the rates.
-inline double median(std::vector<double> rates) {
-  if (rates.empty()) return 0;
-  std::sort(rates.begin(), rates.end());
-  return rates[rates.size() / 2];
-}
-
-// The engine's and the peer's rates over the same items, measured in turns
-// (engine, peer, engine, ...) so that the load of the machine falls on both
-// alike; each is the median of its rounds.
-struct Comparison {
-  double engine = 0, peer = 0;
-  double ratio() const { return peer > 0 ? engine / peer : 0; }
-};
-template <class Engine, class Peer>
-Comparison compare_rates(Engine&& engine, Peer&& peer, size_t items, int rounds = 5) {
-  std::vector<double> e, p;
-  engine();  // warm both up once
-  peer();
-  for (int i = 0; i < rounds; i++) {
-    e.push_back(rate_of(engine, items));
-    p.push_back(rate_of(peer, items));
-  }
-  return {median(e), median(p)};
-}
-
-// Peak resident memory of this process in MiB.
-inline double peak_rss_mib() {
-  struct rusage usage = {};
-  getrusage(RUSAGE_SELF, &usage);
-  return (double)usage.ru_maxrss / 1024.0;
-}
-
-// Prints the peak resident memory of the program, as its last line.
-inline void print_peak_rss(const char* program) {
-  printf("%s: peak resident memory %.1f MiB\n", program, peak_rss_mib());
-  fflush(stdout);
-}
-
-// Prints one comparison and adds it to the summary file that VQ_BENCH_SUMMARY
-// names (make bench prints that file as one table at the end). goal is the
-// smallest ratio aimed at; none when 0.
-inline void report(const char* operation, const Comparison& c, const char* peer, double goal) {
-  char aim[32] = "-";
-  if (goal > 0) snprintf(aim, sizeof aim, "%.2fx", goal);
-  printf("%-44s engine %12.0f/s  %-28s %12.0f/s  ratio %.2fx (goal %s)\n", operation, c.engine,
-         peer, c.peer, c.ratio(), aim);
-  fflush(stdout);
-  const char* summary = getenv("VQ_BENCH_SUMMARY");
-  if (!summary || !summary[0]) return;
-  std::ofstream f(summary, std::ios::app);
-  char line[512];
-  snprintf(line, sizeof line, "%s\t%.0f\t%s\t%.0f\t%.2fx\t%s\n", operation, c.engine, peer,
-           c.peer, c.ratio(), aim);
-  f << line;
-}
-
-// The main of a benchmark program that ends with a summary: the registered
-// benchmarks, then summary(), then the peak memory line.
-inline int run_with_summary(int argc, char** argv, void (*summary)(), const char* program) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  summary();
-  print_peak_rss(program);
-  return 0;
 }
 
 }  // namespace vqbench

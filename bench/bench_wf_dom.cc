@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "bench_util.h"
+#include "bench_report.h"
 #include "domxml.h"
 
 namespace {

@@ -2,15 +2,56 @@
 // either read as a typed table or give an error text that names a line and
 // a column, leaving the table empty; a table read is walked whole, every
 // cell of its field's kind, and written back and read again to the same
-// row count.
+// row count. The same bytes read from a file in small blocks (records
+// then span blocks) give the same rows, or the same refusal.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <string>
+#include <vector>
 
 #include "stepengine.h"
+
+namespace {
+
+/* The bytes as a file, read in blocks of block bytes: the same table and
+** the same refusal as the text read whole. */
+void check_blocks(const uint8_t* data, size_t size, const StepTable& whole, bool whole_ok, const std::string& why) {
+  static int fd = memfd_create("fuzz_step_csv", 0);
+  if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != (ssize_t)size) return;
+  std::string path = "/proc/self/fd/" + std::to_string(fd), error;
+  StepCsvReader reader;
+  if (!reader.openFile(path.c_str(), &error, 1 + size % 13)) return;
+  std::vector<StepTable::Field> fields;
+  bool ok = reader.readHeader(&fields, &error);
+  std::vector<VqbDatavar> values(fields.size());
+  std::vector<VqbDatavar*> slots;
+  for (VqbDatavar& v : values) slots.push_back(&v);
+  size_t row = 0;
+  int rc = 1;
+  VqbDatavar cell;
+  while (ok && (rc = reader.next(slots.data(), &error)) == 1) {
+    if (whole_ok) {
+      if (row >= whole.rowCount()) abort();
+      for (size_t f = 0; f < fields.size(); f++) {
+        whole.cell(row, f, &cell);
+        if (cell.isNull() != values[f].isNull() || (!cell.isNull() && cell.compare(values[f]) != 0)) abort();
+      }
+    }
+    row++;
+  }
+  ok = ok && rc == 0;
+  if (ok != whole_ok) abort();
+  if (ok && row != whole.rowCount()) abort();
+  if (!ok && error != why) abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StepTable table;
@@ -18,13 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!stepReadCsv(reinterpret_cast<const char*>(data), size, &table, &error)) {
     if (error.rfind("line ", 0) != 0 || error.find(", column ") == std::string::npos) abort();
     if (table.fieldCount() != 0 || table.rowCount() != 0) abort();
+    check_blocks(data, size, table, false, error);
     return 0;
   }
+  check_blocks(data, size, table, true, error);
   if (table.fieldCount() == 0) abort();
   std::string again;
   for (size_t f = 0; f < table.fieldCount(); f++) {
     const StepTable::Field& field = table.field(f);
     if (field.name.find_first_of(",\"\r\n") != std::string::npos) return 0; /* not written back plainly */
+    /* A first name that begins with a byte-order mark reads back without it. */
+    if (f == 0 && field.name.compare(0, 3, "\xEF\xBB\xBF") == 0) return 0;
     again += (f ? "," : "") + field.name + ":" + stepTypeName(field.type);
     if (field.maxBytes > 0) again += "(" + std::to_string(field.maxBytes) + ")";
   }

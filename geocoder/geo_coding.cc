@@ -3,8 +3,9 @@
 ** and the one generic record decoder of the geocoder's data files. The
 ** field tables it follows are in geo_tables.cc.
 **
-** Bounds. A read never looks at a byte beyond the last one its bits touch,
-** so a record of type.size bytes is always read inside those bytes; a
+** Bounds. A read never looks at a byte beyond the record's type.size
+** bytes (the decoder's eight-byte loads stop at the record's end), so a
+** record is always read inside those bytes; a
 ** dictionary index beyond its dictionary gives an empty code, never a read
 ** outside the dictionary.
 **
@@ -71,22 +72,48 @@ uint32_t geo_write_key(uint8_t* buffer, uint32_t pos, uint32_t value, uint32_t w
   return pos;
 }
 
-void geo_decode(const geo_record_type& type, const uint8_t* bytes, geo_decoded* out, bool texts) {
-  geo_cursor cursor = {bytes, 0};
+namespace {
+
+/* The w bits (0 to 32) from bit pos on of a record of size bytes: the
+** eight bytes from the field's first byte, most significant first, hold
+** all of it, since a field starts at most 7 bits into its byte; near the
+** record's end the bytes beyond it count as zero and are not read. */
+inline uint32_t record_bits(const uint8_t* rec, uint32_t size, uint32_t pos, uint32_t w) {
+  const uint32_t at = pos >> 3;
+  uint64_t v = 0;
+  if (at + 8 <= size) {
+    const uint8_t* p = rec + at;
+    v = uint64_t(p[0]) << 56 | uint64_t(p[1]) << 48 | uint64_t(p[2]) << 40 | uint64_t(p[3]) << 32 |
+        uint64_t(p[4]) << 24 | uint64_t(p[5]) << 16 | uint64_t(p[6]) << 8 | uint64_t(p[7]);
+  } else {
+    for (uint32_t i = 0; i < 8; ++i) v = v << 8 | (at + i < size ? rec[at + i] : 0u);
+  }
+  return w == 0 ? 0 : uint32_t((v << (pos & 7)) >> (64 - w));
+}
+
+}  // namespace
+
+void geo_decode_head(const geo_record_type& type, const uint8_t* bytes, geo_decoded* out, uint32_t count,
+                     bool texts) {
+  if (count > type.count) count = type.count;
   int text = 0;
-  for (uint32_t i = 0; i < type.count; ++i) {
+  for (uint32_t i = 0; i < count; ++i) {
     const geo_field& field = type.fields[i];
     if (field.kind == GEO_KIND_TEXT) {
       out->value[i] = 0;
-      if (texts && text < GEO_MAX_TEXTS)
+      if (texts && text < GEO_MAX_TEXTS) {
+        geo_cursor cursor = {bytes, field.first_bit};
         geo_read_text(&cursor, field.digits, out->text[text]);
-      else
-        geo_skip(&cursor, field);
+      }
       ++text;
     } else {
-      out->value[i] = geo_read_bits(&cursor, field.width);
+      out->value[i] = record_bits(bytes, type.size, field.first_bit, field.width);
     }
   }
+}
+
+void geo_decode(const geo_record_type& type, const uint8_t* bytes, geo_decoded* out, bool texts) {
+  geo_decode_head(type, bytes, out, type.count, texts);
 }
 
 void geo_fill_letters(int32_t letter[256]) {

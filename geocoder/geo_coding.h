@@ -183,6 +183,10 @@ struct geo_decoded {
 /* Decodes the record at bytes (type.size bytes) field by field in table
 ** order; with texts false the text fields are skipped (text[] untouched). */
 void geo_decode(const geo_record_type& type, const uint8_t* bytes, geo_decoded* out, bool texts);
+/* The same for the first `count` fields only (value[] beyond them
+** untouched): what a search compares, without the rest of the record. */
+void geo_decode_head(const geo_record_type& type, const uint8_t* bytes, geo_decoded* out, uint32_t count,
+                     bool texts = false);
 
 /* ---- coded values -------------------------------------------------------- */
 

@@ -7,6 +7,7 @@
 #include "geo_coding.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <random>
 #include <string>
@@ -207,6 +208,26 @@ TEST(GeoCoding, RandomRecordsOfEveryTypeReadBackAsWritten) {
           ASSERT_EQ(d.value[i], values[i]) << t.fields[i].name;
         }
       }
+    }
+  }
+}
+
+/* A head decode gives the first fields of the full decode and leaves the
+** rest alone. */
+TEST(GeoCoding, HeadDecodesStopAtTheirCount) {
+  std::mt19937 rng(7);
+  for (int id = 0; id < GEO_REC_COUNT; ++id) {
+    const geo_record_type& t = geo_record(geo_record_id(id));
+    SCOPED_TRACE(t.name);
+    std::vector<uint8_t> rec(t.size);
+    for (auto& b : rec) b = uint8_t(rng());
+    geo_decoded full, head;
+    geo_decode(t, rec.data(), &full, false);
+    for (uint32_t n = 0; n <= t.count; ++n) {
+      memset(&head, 0xAB, sizeof head);
+      geo_decode_head(t, rec.data(), &head, n);
+      for (uint32_t i = 0; i < t.count; ++i)
+        ASSERT_EQ(head.value[i], i < n ? full.value[i] : 0xABABABABu) << n << " " << i;
     }
   }
 }

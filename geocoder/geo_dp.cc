@@ -76,12 +76,11 @@ bool entry_holds(const geo_dp_entry& e, uint64_t key) {
 ** anything else for "passed over". */
 int search_block(zr_geo3_handle* h, const geo_dp_entry& e, uint64_t key, int dp, const char* address,
                  zr_geo3_result* out) {
-  char name[GEO_NAME_MAX + 1];
-  geo_section_name(name, "g3dpr", e.file_id);
-  if (geo_fetch_records(h, name, GEO_REC_DP, e.offset, e.len) != ZR_GEO3_OK) return ZR_GEO3_NOT_FOUND;
+  if (geo_fetch_records(h, GEO_FILE_DPR, e.file_id, GEO_REC_DP, e.offset, e.len) != ZR_GEO3_OK)
+    return ZR_GEO3_NOT_FOUND;
   geo_decoded d;
   int64_t r = geo_bsearch(e.len, [&](uint32_t k) {
-    geo_decode_at(h, GEO_REC_DP, k, &d, false);
+    geo_decode_keys_at(h, GEO_REC_DP, k, &d, f_dp::addon_hi + 1);
     if (key > geo_zip4_key(d.value[f_dp::zip_hi], d.value[f_dp::addon_hi])) return -1;
     if (key < geo_zip4_key(d.value[f_dp::zip_lo], d.value[f_dp::addon_lo])) return 1;
     return 0;
@@ -89,7 +88,7 @@ int search_block(zr_geo3_handle* h, const geo_dp_entry& e, uint64_t key, int dp,
   if (r < 0) return ZR_GEO3_NOT_FOUND;
   uint32_t i = uint32_t(r);
   while (i > 0) {
-    geo_decode_at(h, GEO_REC_DP, i - 1, &d, false);
+    geo_decode_keys_at(h, GEO_REC_DP, i - 1, &d, f_dp::addon_hi + 1);
     if (!dp_holds(d, key)) break;
     --i;
   }
@@ -264,14 +263,12 @@ geo_point geo_intermediate(const geo_point& a, const geo_point& b, double t) {
 int geo_place_on_chain(zr_geo3_handle* h, uint32_t file_id, uint32_t first, uint32_t n, double f, geo_point* out) {
   if (n == 0) return ZR_GEO3_BAD_DATA;
   if (!grow_chain(h, n)) return ZR_GEO3_NO_MEMORY;
-  char name[GEO_NAME_MAX + 1];
-  geo_section_name(name, "g3cor", file_id);
+  /* The whole chain is one block of the mapped file. */
+  int rc = geo_fetch_records(h, GEO_FILE_COR, file_id, GEO_REC_POINT, first, n);
+  if (rc != ZR_GEO3_OK) return rc;
   for (uint32_t i = 0; i < n; ++i) {
-    if (uint64_t(first) + i > UINT32_MAX) return ZR_GEO3_BAD_DATA;
-    int rc = geo_fetch_records(h, name, GEO_REC_POINT, first + i, 1);
-    if (rc != ZR_GEO3_OK) return rc;
     geo_decoded d;
-    geo_decode_at(h, GEO_REC_POINT, 0, &d, false);
+    geo_decode_at(h, GEO_REC_POINT, i, &d, false);
     h->chain[i] = {double(geo_latitude_micro(d.value[f_point::latitude])) / 1000000.0,
                    double(geo_longitude_micro(d.value[f_point::longitude])) / 1000000.0};
   }

@@ -1,18 +1,28 @@
 /*
 ** geo_handle.cc: the geocoder handle: creation with its load sequence and
 ** the restart when a family is dropped, the metadata and version rules,
-** whole-file table loads, the data path and the block cache of open data
-** files. The library reads data files and never writes one.
+** whole-file table loads, the data path and the mapped data files. The
+** library reads data files and never writes one.
+**
+** Why maps. A lookup on random keys touches a block of a large data file
+** that no small cache of read blocks holds, so reading blocks cost a seek
+** and a read per lookup; a file mapped whole at its first fetch is read by
+** the kernel's page cache alone, and the lookup makes no system call. The
+** maps stay until the handle is destroyed (they take address space, not
+** memory); the lookups find theirs by file number, the name is built once.
 **
 ** Bounds. Every read stays inside its own buffer: a table load reads into
-** a fixed chunk and decodes only whole records; a fetch reads the asked
-** bytes into the slot's buffer, grown to that size first, and a block that
-** lies beyond the end of its file is a short read, ZR_GEO3_BAD_DATA.
+** a fixed chunk and decodes only whole records; a block is handed out only
+** when it lies inside its file's length as mapped, so an index entry that
+** points past the end of its file is ZR_GEO3_BAD_DATA. A data file cut
+** short while a handle has it mapped faults the reader: data sets are
+** replaced whole, never rewritten in place.
 **
 ** Tested by geo_handle_test.cc.
 */
 #include "geo_handle.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -211,30 +221,46 @@ long read_full(np_fio_file* file, uint8_t* buffer, size_t size) {
   return long(done);
 }
 
-/* Grows a slot's buffer to at least `need` bytes; false when memory fails. */
-bool grow_slot(geo_slot* slot, uint32_t need) {
-  if (slot->capacity >= need) return true;
-  auto* grown = static_cast<uint8_t*>(realloc(slot->buffer, need));
-  if (grown == nullptr) return false;
-  slot->buffer = grown;
-  slot->capacity = need;
-  return true;
+/* One empty block, for a file of no bytes. */
+const uint8_t k_no_bytes[1] = {0};
+
+/* The map of the named file, made at its first use: ZR_GEO3_OK with *out
+** set, or the open's code, NO_MEMORY, BAD_DATA (it cannot be mapped). */
+int map_named(zr_geo3_handle* h, const char* name, geo_map** out) {
+  for (geo_map* m = h->maps; m != nullptr; m = m->next)
+    if (strcmp(m->name, name) == 0) {
+      *out = m;
+      return ZR_GEO3_OK;
+    }
+  auto* m = static_cast<geo_map*>(calloc(1, sizeof(geo_map)));
+  if (m == nullptr) return ZR_GEO3_NO_MEMORY;
+  np_fio_file* file = nullptr;
+  int rc = geo_open(h, name, &file);
+  if (rc == ZR_GEO3_OK) {
+    const void* bytes = nullptr;
+    int mr = np_fio_map(file, &bytes, &m->size);
+    np_fio_close(file); /* the map keeps the file */
+    if (mr == NP_FIO_OK)
+      m->bytes = static_cast<const uint8_t*>(bytes);
+    else
+      rc = mr == NP_FIO_NOMEM ? ZR_GEO3_NO_MEMORY : ZR_GEO3_BAD_DATA;
+  }
+  if (rc != ZR_GEO3_OK) {
+    free(m);
+    return rc;
+  }
+  snprintf(m->name, sizeof m->name, "%s", name);
+  m->next = h->maps;
+  h->maps = m;
+  *out = m;
+  return ZR_GEO3_OK;
 }
 
-/* A slot's file position after a failure, so that its invariant holds. */
-void reset_slot_position(geo_slot* slot) {
-  uint64_t pos = 0;
-  if (slot->file != nullptr && np_fio_tell(slot->file, &pos) == NP_FIO_OK) slot->offset = uint32_t(pos);
-  slot->length = 0;
-}
-
-/* Reads length bytes at offset into the slot's buffer; the seek is left
-** out when the file stands there already. */
-int read_block(geo_slot* slot, np_fio_file* file, uint64_t at, uint32_t offset, uint32_t length) {
-  if (!grow_slot(slot, length == 0 ? 1 : length)) return ZR_GEO3_NO_MEMORY;
-  if (offset != at && np_fio_seek(file, offset, NP_FIO_SEEK_SET, nullptr) != NP_FIO_OK)
-    return ZR_GEO3_BAD_DATA;
-  if (read_full(file, slot->buffer, length) != long(length)) return ZR_GEO3_BAD_DATA;
+/* Points h->block at a block of a mapped file: BAD_DATA when the block
+** does not lie inside the file. */
+int block_of(zr_geo3_handle* h, const geo_map* m, uint32_t offset, uint32_t length) {
+  if (uint64_t(offset) + length > m->size) return ZR_GEO3_BAD_DATA;
+  h->block = m->bytes != nullptr ? m->bytes + offset : k_no_bytes;
   return ZR_GEO3_OK;
 }
 
@@ -333,42 +359,28 @@ int geo_block_range(uint32_t first, uint32_t len, uint32_t size, uint32_t* offse
 }
 
 int geo_fetch(zr_geo3_handle* h, const char* name, uint32_t offset, uint32_t length) {
-  if (uint64_t(offset) + length > UINT32_MAX) return ZR_GEO3_BAD_DATA;
-  for (int i = 0; i < GEO_CACHE_SLOTS; ++i) {
-    geo_slot* slot = &h->slots[i];
-    if (slot->name[0] == '\0' || strcmp(slot->name, name) != 0) continue;
-    if (slot->offset != offset || slot->length != length) {
-      int rc = read_block(slot, slot->file, uint64_t(slot->offset) + slot->length, offset, length);
-      if (rc != ZR_GEO3_OK) {
-        reset_slot_position(slot);
-        return rc;
-      }
-      slot->offset = offset;
-      slot->length = length;
-    }
-    h->block = slot->buffer;
-    return ZR_GEO3_OK;
-  }
+  geo_map* m = nullptr;
+  int rc = map_named(h, name, &m);
+  return rc != ZR_GEO3_OK ? rc : block_of(h, m, offset, length);
+}
 
-  h->next_slot = (h->next_slot + 1) % GEO_CACHE_SLOTS;
-  geo_slot* slot = &h->slots[h->next_slot];
-  np_fio_file* file = nullptr;
-  int rc = geo_open(h, name, &file);
-  if (rc != ZR_GEO3_OK) return rc;
-  rc = read_block(slot, file, 0, offset, length);
-  if (rc != ZR_GEO3_OK) {
-    np_fio_close(file);
-    reset_slot_position(slot);
-    return rc;
+void geo_file_name(char out[GEO_NAME_MAX + 1], geo_file_kind kind, uint32_t section) {
+  static const char* const k_names[] = {"g3zip", "g3zfr", "g3dpr", "g3cor", "g3can.dat", "g3fon.dat", "g3cnt.dat"};
+  if (kind < GEO_FILE_CAN)
+    snprintf(out, GEO_NAME_MAX + 1, "%s%02u.dat", k_names[kind], unsigned(section % GEO_SECTIONS));
+  else
+    snprintf(out, GEO_NAME_MAX + 1, "%s", k_names[kind]);
+}
+
+int geo_fetch_file(zr_geo3_handle* h, geo_file_kind kind, uint32_t section, uint32_t offset, uint32_t length) {
+  geo_map*& m = h->by_file[geo_file_key(kind, section)];
+  if (m == nullptr) {
+    char name[GEO_NAME_MAX + 1];
+    geo_file_name(name, kind, section);
+    int rc = map_named(h, name, &m);
+    if (rc != ZR_GEO3_OK) return rc;
   }
-  strncpy(slot->name, name, GEO_SLOT_NAME_MAX);
-  slot->name[GEO_SLOT_NAME_MAX] = '\0';
-  if (slot->file != nullptr) np_fio_close(slot->file);
-  slot->file = file;
-  slot->offset = offset;
-  slot->length = length;
-  h->block = slot->buffer;
-  return ZR_GEO3_OK;
+  return block_of(h, m, offset, length);
 }
 
 int geo_read_metadata(zr_geo3_handle* h) {
@@ -396,10 +408,18 @@ void geo_free_handle(zr_geo3_handle* h) {
     free(node);
     node = next;
   }
-  for (geo_slot& slot : h->slots) {
-    if (slot.file != nullptr) np_fio_close(slot.file);
-    free(slot.buffer);
+  for (geo_map* m = h->maps; m != nullptr;) {
+    geo_map* next = m->next;
+    np_fio_unmap(m->bytes, m->size);
+    free(m);
+    m = next;
   }
+  if (h->zfr_blocks != nullptr)
+    for (uint32_t i = 0; i < h->zfr.count; ++i) {
+      free(h->zfr_blocks[i].starts);
+      free(h->zfr_blocks[i].firsts);
+    }
+  free(h->zfr_blocks);
   free(h->path);
   free(h->chain);
   free(h->chain_len);

@@ -1,12 +1,14 @@
 /*
 ** geo_handle.h: the geocoder handle's internals, shared by the life-cycle
 ** exports (geo_handle.cc) and the lookups: the in-memory tables loaded at
-** creation, the data path, the block cache and the chain buffers, and the
-** three internal operations open, load table and fetch.
+** creation, the data path, the mapped data files and the chain buffers,
+** and the three internal operations open, load table and fetch.
 **
-** Bounds. The block cache has GEO_CACHE_SLOTS slots, each with one open
-** data file and one block buffer that grows to the largest block asked of
-** it and never shrinks. A file name is at most GEO_NAME_MAX characters.
+** Bounds. Every data file that a lookup reads is mapped whole at its first
+** fetch and kept until the handle is destroyed, so a lookup makes no system
+** call once its files are mapped; a block is a range of the map, checked
+** against the file's length. A file name is at most GEO_NAME_MAX
+** characters; section numbers are below GEO_SECTIONS.
 */
 #ifndef GEOCODER_GEO_HANDLE_H
 #define GEOCODER_GEO_HANDLE_H
@@ -20,9 +22,8 @@
 
 namespace geo {
 
-constexpr int GEO_CACHE_SLOTS = 4;
 constexpr int GEO_NAME_MAX = 16;       /* characters of a data file name */
-constexpr int GEO_SLOT_NAME_MAX = 15;  /* characters of a slot's file name */
+constexpr uint32_t GEO_SECTIONS = 128; /* section numbers: 7 bits */
 /* Longest data directory that create accepts: a longer one could not be
 ** opened and gives ZR_GEO3_NO_FILE, never a cut path. */
 constexpr size_t GEO_DIR_MAX = 4096 - 18;
@@ -62,16 +63,47 @@ struct geo_owned {
   size_t bytes;
 };
 
-/* One block-cache slot. Invariant: while file is open, offset + length is
-** the position at which its next read starts. */
-struct geo_slot {
-  char name[GEO_SLOT_NAME_MAX + 1]; /* empty while the slot has no file */
-  np_fio_file* file;
-  uint32_t offset;
-  uint32_t length;
-  uint8_t* buffer;
-  uint32_t capacity;
+/* A data file mapped whole (bytes is null for an empty file), kept until
+** the handle is destroyed. */
+struct geo_map {
+  geo_map* next;
+  char name[GEO_NAME_MAX + 1];
+  const uint8_t* bytes;
+  uint64_t size;
 };
+
+/* The data files that lookups read blocks of: the four sectioned files,
+** one per section number, and the three single files. */
+enum geo_file_kind : uint8_t {
+  GEO_FILE_ZIP, /* "g3zip%02d.dat" */
+  GEO_FILE_ZFR, /* "g3zfr%02d.dat" */
+  GEO_FILE_DPR, /* "g3dpr%02d.dat" */
+  GEO_FILE_COR, /* "g3cor%02d.dat" */
+  GEO_FILE_CAN, /* "g3can.dat" */
+  GEO_FILE_FON, /* "g3fon.dat" */
+  GEO_FILE_CNT  /* "g3cnt.dat" */
+};
+/* Numbers of those files: a section of a sectioned file, or a single file. */
+constexpr uint32_t GEO_FILE_KEYS = 4 * GEO_SECTIONS + 3;
+inline uint32_t geo_file_key(geo_file_kind kind, uint32_t section) {
+  return kind < GEO_FILE_CAN ? uint32_t(kind) * GEO_SECTIONS + section % GEO_SECTIONS
+                             : 4 * GEO_SECTIONS + uint32_t(kind - GEO_FILE_CAN);
+}
+
+/* What a ZIP+4 lookup learnt of one ZIP+4 index entry's block, once: whether
+** its ranges are in order (each ends before the next starts), and then the
+** start key of every range, so that a search reads only the record it
+** finds; with every GEO_START_RUN-th start key apart, small enough for the
+** processor's cache to keep those of every block, so that a search touches
+** one run of start keys and one record. Start keys are held up to
+** GEO_START_KEYS_MAX bytes in all. */
+struct geo_zfr_block {
+  uint8_t state;    /* 0 not yet looked at, 1 in order, 2 not */
+  uint32_t* starts; /* every range's; null when not in order or beyond the budget */
+  uint32_t* firsts; /* starts[0], starts[GEO_START_RUN], ... */
+};
+constexpr uint32_t GEO_START_RUN = 16;
+constexpr size_t GEO_START_KEYS_MAX = size_t(64) << 20;
 
 /* A point of a coordinate chain, in degrees. */
 struct geo_point { double lat; double lon; };
@@ -85,6 +117,8 @@ struct zr_geo3_handle {
   geo::geo_owned* owned;
   geo::geo_table<geo::geo_zip_entry> zip;
   geo::geo_table<geo::geo_zfr_entry> zfr;
+  geo::geo_zfr_block* zfr_blocks; /* per ZIP+4 index entry, made at the first ZIP+4 lookup */
+  size_t zfr_start_bytes;          /* bytes of the start keys held */
   geo::geo_table<geo::geo_dp_entry> dpr;
   geo::geo_table<geo::geo_can_entry> can;
   geo::geo_table<geo::geo_zac_entry> zac;
@@ -95,9 +129,9 @@ struct zr_geo3_handle {
   geo::geo_table<geo::geo_pms_entry> pms;
   char* path;      /* directory, separator, room for a name and its NUL */
   size_t path_end; /* where file names are written */
-  geo::geo_slot slots[geo::GEO_CACHE_SLOTS];
-  int32_t next_slot;    /* round-robin counter */
-  const uint8_t* block; /* the bytes of the last fetch */
+  geo::geo_map* maps;                          /* every file mapped, by name */
+  geo::geo_map* by_file[geo::GEO_FILE_KEYS];   /* the lookups' files by number */
+  const uint8_t* block;                        /* the bytes of the last fetch */
   geo::geo_point* chain;
   double* chain_len;
   uint32_t chain_capacity;
@@ -125,12 +159,17 @@ typedef void (*geo_decode_fn)(const uint8_t* record, void* entry);
 int geo_load_table(zr_geo3_handle* h, const char* name, uint32_t size, geo_decode_fn decode,
                    size_t entry_size, void** items, uint32_t* count);
 
-/* Makes h->block hold `length` bytes of the named data file from byte
-** `offset` on, through the block cache. ZR_GEO3_OK, or NO_MEMORY, NO_FILE,
-** BAD_VERSION, BAD_DATA (a seek failed, or the file holds fewer bytes: a
-** block that lies outside its file). The bytes stay valid until the next
-** fetch through the handle. */
+/* Makes h->block point at `length` bytes of the named data file from byte
+** `offset` on, mapping the file at its first fetch. ZR_GEO3_OK, or
+** NO_MEMORY, NO_FILE, BAD_VERSION, BAD_DATA (the file cannot be mapped, or
+** holds fewer bytes: a block that lies outside its file). The bytes stay
+** valid until the handle is destroyed. */
 int geo_fetch(zr_geo3_handle* h, const char* name, uint32_t offset, uint32_t length);
+/* The same for the lookups' files by number, without building the name
+** once the file is mapped. */
+int geo_fetch_file(zr_geo3_handle* h, geo_file_kind kind, uint32_t section, uint32_t offset, uint32_t length);
+/* The name of a lookup file ("g3zip" section 7 is "g3zip07.dat") into out. */
+void geo_file_name(char out[GEO_NAME_MAX + 1], geo_file_kind kind, uint32_t section);
 
 /* The byte range of a block of `len` records of `size` bytes from record
 ** `first` on: ZR_GEO3_OK with *offset and *length set, ZR_GEO3_BAD_DATA

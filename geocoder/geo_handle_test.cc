@@ -1,8 +1,8 @@
 /*
 ** Tests of the handle: creation over synthetic data sets with their faults
 ** (families, the load sequence and its restart, metadata and versions,
-** paths), the version exports, the block cache's slots and reads outside a
-** data file.
+** paths), the version exports, the data files mapped once and kept, and
+** reads outside a data file.
 */
 #include "geo_handle.h"
 
@@ -255,41 +255,51 @@ TEST_F(GeoHandle, VersionExports) {
   EXPECT_EQ(zr_geo3_db_version(nullptr, nullptr), -1);
 }
 
-TEST_F(GeoHandle, CacheSlotsGoRoundInOpeningOrder) {
+/* A data file is mapped at its first fetch and kept: later blocks of it
+** come from the map without opening it again, also after its name is gone,
+** and the lookups' numbered files are the same maps. */
+TEST_F(GeoHandle, DataFilesAreMappedOnceAndKept) {
   std::string dir = Write();
   zr_geo3_handle* h = nullptr;
   ASSERT_EQ(zr_geo3_create(dir.c_str(), 0x7, &h), ZR_GEO3_OK);
-  struct { const char* file; uint32_t offset, length; int slot; } steps[] = {
-      {"g3zip01.dat", 22, 22, 1}, {"g3zfr01.dat", 0, 26, 2}, {"g3dpr01.dat", 44, 44, 3},
-      {"g3cor01.dat", 8, 8, 0},
-      {"g3zip01.dat", 0, 22, 1}, /* found where it lies: a new block, no new slot */
-      {"g3can.dat", 10, 10, 1},  /* the fifth file replaces the first opened, however recent */
-      {"g3zip01.dat", 0, 22, 2}, /* no longer cached: the next slot in turn */
+  struct { const char* file; uint32_t offset, length; } steps[] = {
+      {"g3zip01.dat", 22, 22}, {"g3zfr01.dat", 0, 26}, {"g3dpr01.dat", 44, 44}, {"g3cor01.dat", 8, 8},
+      {"g3can.dat", 10, 10},   {"g3zip01.dat", 0, 22}, {"g3cor01.dat", 16, 8},  {"g3zip01.dat", 0, 0},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.file);
     ASSERT_EQ(geo_fetch(h, s.file, s.offset, s.length), ZR_GEO3_OK);
-    EXPECT_STREQ(h->slots[s.slot].name, s.file);
-    EXPECT_EQ(h->block, h->slots[s.slot].buffer);
-    EXPECT_EQ(h->slots[s.slot].offset, s.offset);
-    EXPECT_EQ(h->slots[s.slot].length, s.length);
     EXPECT_EQ(memcmp(h->block, set_.files[s.file].data() + s.offset, s.length), 0);
   }
-  EXPECT_STREQ(h->slots[3].name, "g3dpr01.dat");
-  EXPECT_STREQ(h->slots[0].name, "g3cor01.dat");
-  EXPECT_EQ(h->next_slot, 2);
+  int maps = 0;
+  for (const geo_map* m = h->maps; m != nullptr; m = m->next) ++maps;
+  EXPECT_EQ(maps, 5); /* one per file, whatever the order of the blocks */
 
-  /* The same block again reads nothing; the next one goes on without a seek. */
-  geo_slot* cor = &h->slots[0];
-  ASSERT_EQ(geo_fetch(h, "g3cor01.dat", 8, 8), ZR_GEO3_OK);
-  ASSERT_EQ(geo_fetch(h, "g3cor01.dat", 16, 8), ZR_GEO3_OK);
-  uint64_t pos = 0;
-  ASSERT_EQ(np_fio_tell(cor->file, &pos), NP_FIO_OK);
-  EXPECT_EQ(pos, 24u);
+  ASSERT_EQ(geo_fetch(h, "g3zip01.dat", 0, 22), ZR_GEO3_OK);
+  const uint8_t* first = h->block;
+  ASSERT_EQ(geo_fetch_file(h, GEO_FILE_ZIP, 1, 22, 22), ZR_GEO3_OK);
+  EXPECT_EQ(h->block, first + 22);
+  ASSERT_EQ(geo_fetch_file(h, GEO_FILE_CAN, 0, 0, 10), ZR_GEO3_OK);
+  EXPECT_EQ(h->block[0], set_.files["g3can.dat"][0]);
+
+  /* Gone from the directory: the mapped file still answers, one not yet
+  ** mapped cannot be opened. */
+  for (const char* name : {"g3zip01.dat", "g3fon.dat"}) ASSERT_EQ(unlink((dir + "/" + name).c_str()), 0);
+  ASSERT_EQ(geo_fetch_file(h, GEO_FILE_ZIP, 1, 22, 22), ZR_GEO3_OK);
+  EXPECT_EQ(memcmp(h->block, set_.files["g3zip01.dat"].data() + 22, 22), 0);
+  EXPECT_EQ(geo_fetch_file(h, GEO_FILE_FON, 0, 0, 29), ZR_GEO3_NO_FILE);
+  EXPECT_EQ(geo_fetch_file(h, GEO_FILE_ZIP, 7, 0, 22), ZR_GEO3_NO_FILE);
   geo_decoded d;
+  ASSERT_EQ(geo_fetch(h, "g3cor01.dat", 16, 8), ZR_GEO3_OK);
   geo_decode(geo_record(GEO_REC_POINT), h->block, &d, false);
   EXPECT_EQ(d.value[f_point::latitude], 130750100u);
   zr_geo3_destroy(h);
+
+  char name[GEO_NAME_MAX + 1];
+  geo_file_name(name, GEO_FILE_COR, 7);
+  EXPECT_STREQ(name, "g3cor07.dat");
+  geo_file_name(name, GEO_FILE_CNT, 0);
+  EXPECT_STREQ(name, "g3cnt.dat");
 }
 
 TEST_F(GeoHandle, BlocksOutsideTheirFileAreBadData) {
@@ -300,14 +310,9 @@ TEST_F(GeoHandle, BlocksOutsideTheirFileAreBadData) {
   /* An index entry pointing past its data file: record 500 of g3zip01.dat. */
   ASSERT_EQ(geo_block_range(500, 1, 22, &offset, &length), ZR_GEO3_OK);
   EXPECT_EQ(geo_fetch(h, "g3zip01.dat", offset, length), ZR_GEO3_BAD_DATA);
-  EXPECT_EQ(h->slots[1].name[0], '\0'); /* the new file was not kept */
   ASSERT_EQ(geo_fetch(h, "g3zip01.dat", 0, 22), ZR_GEO3_OK);
   /* A block that starts inside the file and ends past it. */
   EXPECT_EQ(geo_fetch(h, "g3zip01.dat", 22, 44), ZR_GEO3_BAD_DATA);
-  uint64_t pos = 0;
-  ASSERT_EQ(np_fio_tell(h->slots[2].file, &pos), NP_FIO_OK);
-  EXPECT_EQ(h->slots[2].offset, pos); /* the invariant holds after the failure */
-  EXPECT_EQ(h->slots[2].length, 0u);
   ASSERT_EQ(geo_fetch(h, "g3zip01.dat", 0, 22), ZR_GEO3_OK); /* still usable */
   EXPECT_EQ(memcmp(h->block, set_.files["g3zip01.dat"].data(), 22), 0);
   EXPECT_EQ(geo_block_range(100000000, 100, 44, &offset, &length), ZR_GEO3_BAD_DATA);

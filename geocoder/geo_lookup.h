@@ -46,17 +46,23 @@ int64_t geo_bsearch(uint32_t n, Cmp cmp) {
   return -1;
 }
 
-/* The name of section file_id of a sectioned data file ("g3zip" and 7 give
-** "g3zip07.dat") into out. */
-void geo_section_name(char out[GEO_NAME_MAX + 1], const char* prefix, uint32_t file_id);
-/* Fetches `count` records of type id from record `first` on of the named
-** file: ZR_GEO3_OK with h->block holding them, or the fetch's code
-** (ZR_GEO3_BAD_DATA also for a range beyond 32 bits). */
-int geo_fetch_records(zr_geo3_handle* h, const char* name, geo_record_id id, uint32_t first, uint32_t count);
+/* Fetches `count` records of type id from record `first` on of a lookup
+** file (section file_id of a sectioned one): ZR_GEO3_OK with h->block
+** holding them, or the fetch's code (ZR_GEO3_BAD_DATA also for a range
+** beyond 32 bits). */
+int geo_fetch_records(zr_geo3_handle* h, geo_file_kind file, uint32_t file_id, geo_record_id id, uint32_t first,
+                      uint32_t count);
 /* Decodes record i of the current block as type id. */
 inline void geo_decode_at(const zr_geo3_handle* h, geo_record_id id, uint32_t i, geo_decoded* out, bool texts) {
   const geo_record_type& t = geo_record(id);
   geo_decode(t, h->block + size_t(i) * t.size, out, texts);
+}
+/* Decodes the first `count` numbers of record i of the current block: the
+** keys a search compares. */
+inline void geo_decode_keys_at(const zr_geo3_handle* h, geo_record_id id, uint32_t i, geo_decoded* out,
+                               uint32_t count) {
+  const geo_record_type& t = geo_record(id);
+  geo_decode_head(t, h->block + size_t(i) * t.size, out, count);
 }
 /* ZIP+4 key of a ZIP code and an add-on (64 bits: stored fields may hold
 ** more than valid data does). */

@@ -65,7 +65,7 @@ int zr_geo3_fips_find(zr_geo3_handle* handle, int fips, zr_geo3_county* county) 
     return f < fips ? -1 : f > fips ? 1 : 0;
   });
   if (i < 0) return ZR_GEO3_NOT_FOUND;
-  int rc = geo_fetch_records(handle, "g3cnt.dat", GEO_REC_CNT, cnt.items[i].offset, 1);
+  int rc = geo_fetch_records(handle, GEO_FILE_CNT, 0, GEO_REC_CNT, cnt.items[i].offset, 1);
   if (rc != ZR_GEO3_OK) return rc;
   const geo_record_type& t = geo_record(GEO_REC_CNT);
   geo_decoded d;
@@ -108,7 +108,7 @@ int zr_geo3_fone_find(zr_geo3_handle* handle, const char* phone, zr_geo3_phone* 
   if (geo_classify_phone(phone, &area, &exchange) != ZR_GEO3_OK) return ZR_GEO3_NOT_FOUND;
   const geo_fon_entry* e = find_area(handle, area);
   if (e == nullptr) return ZR_GEO3_NOT_FOUND;
-  int rc = geo_fetch_records(handle, "g3fon.dat", GEO_REC_FON, e->offset, e->length);
+  int rc = geo_fetch_records(handle, GEO_FILE_FON, 0, GEO_REC_FON, e->offset, e->length);
   if (rc != ZR_GEO3_OK) return rc;
   uint8_t probe[2] = {0, 0};
   geo_write_key(probe, 0, uint32_t(exchange), 10);

@@ -14,7 +14,7 @@
 **
 ** Tested by geo_postal_test.cc.
 */
-#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "geo_lookup.h"
@@ -39,7 +39,8 @@ geo_postal_key geo_classify_postal(const char* text) {
   const bool digits = is_class(*s, NP_UCHAR_AS_DIGIT);
   if (!digits && !is_class(*s, NP_UCHAR_AS_ALPHA)) return key;
   int n = 0;
-  for (; *s != '\0' && n < 9; ++s) {
+  /* The count first: a complete key ends the walk before the byte after it. */
+  for (; n < 9 && *s != '\0'; ++s) {
     if (is_class(*s, k_skip)) continue;
     /* Digits only, or a letter place (even) and a digit place (odd) in turn. */
     const bool want_digit = digits || n % 2 == 1;
@@ -63,7 +64,7 @@ int geo_classify_phone(const char* text, int* area, int* exchange) {
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
   int n = 0;
   uint32_t value = 0; /* the first six digits */
-  for (; *s != '\0' && n < 10; ++s) {
+  for (; n < 10 && *s != '\0'; ++s) {
     if (is_class(*s, k_skip)) continue;
     if (!is_class(*s, NP_UCHAR_AS_DIGIT)) return ZR_GEO3_NOT_FOUND;
     if (n == 0 && *s == '1') continue; /* a country prefix */
@@ -78,16 +79,12 @@ int geo_classify_phone(const char* text, int* area, int* exchange) {
 
 /* ---- blocks ----------------------------------------------------------------- */
 
-void geo_section_name(char out[GEO_NAME_MAX + 1], const char* prefix, uint32_t file_id) {
-  /* A section number has 7 bits, so the name has at most 12 characters. */
-  snprintf(out, GEO_NAME_MAX + 1, "%s%02u.dat", prefix, unsigned(file_id % 1000));
-}
-
-int geo_fetch_records(zr_geo3_handle* h, const char* name, geo_record_id id, uint32_t first, uint32_t count) {
+int geo_fetch_records(zr_geo3_handle* h, geo_file_kind file, uint32_t file_id, geo_record_id id, uint32_t first,
+                      uint32_t count) {
   uint32_t offset = 0, length = 0;
   int rc = geo_block_range(first, count, geo_record(id).size, &offset, &length);
   if (rc != ZR_GEO3_OK) return rc;
-  return geo_fetch(h, name, offset, length);
+  return geo_fetch_file(h, file, file_id, offset, length);
 }
 
 /* ---- result fields ------------------------------------------------------------ */
@@ -142,13 +139,101 @@ void geo_overlay_list(const zr_geo3_handle* h, uint32_t a, zr_geo3_overlays* ove
   overlays->count = n;
 }
 
+/* ---- the ZIP+4 block search ------------------------------------------------------ */
+
+namespace {
+
+/* The range of ZIP+4 record k of the current block, as keys. */
+inline void zfr_range(const zr_geo3_handle* h, uint32_t k, uint64_t* lo, uint64_t* hi) {
+  geo_decoded d;
+  geo_decode_keys_at(h, GEO_REC_ZFR, k, &d, f_zfr::addon_hi + 1);
+  const uint64_t base = geo_zip4_key(d.value[f_zfr::zip], 0);
+  *lo = base + d.value[f_zfr::addon_lo];
+  *hi = base + d.value[f_zfr::addon_hi];
+}
+
+/* Looks at the current block (n records) once: whether its ranges are in
+** order, and their start keys while the budget lasts. */
+void zfr_learn(zr_geo3_handle* h, geo_zfr_block* b, uint32_t n) {
+  const uint32_t runs = (n + GEO_START_RUN - 1) / GEO_START_RUN;
+  const size_t bytes = (size_t(n) + runs) * sizeof(uint32_t);
+  uint32_t* starts = nullptr;
+  uint32_t* firsts = nullptr;
+  if (n > 0 && h->zfr_start_bytes + bytes <= GEO_START_KEYS_MAX) {
+    starts = static_cast<uint32_t*>(malloc(size_t(n) * sizeof(uint32_t)));
+    firsts = static_cast<uint32_t*>(malloc(size_t(runs) * sizeof(uint32_t)));
+  }
+  bool keep = starts != nullptr && firsts != nullptr;
+  uint64_t lo = 0, hi = 0, last_hi = 0;
+  b->state = 1;
+  for (uint32_t k = 0; k < n && b->state == 1; ++k) {
+    zfr_range(h, k, &lo, &hi);
+    if (lo > hi || (k > 0 && lo <= last_hi)) b->state = 2;
+    if (lo > UINT32_MAX) keep = false; /* a key no start array holds */
+    if (keep) starts[k] = uint32_t(lo);
+    last_hi = hi;
+  }
+  if (b->state != 1 || !keep) {
+    free(starts);
+    free(firsts);
+    return;
+  }
+  for (uint32_t j = 0; j < runs; ++j) firsts[j] = starts[j * GEO_START_RUN];
+  b->starts = starts;
+  b->firsts = firsts;
+  h->zfr_start_bytes += bytes;
+}
+
+/* The number of keys of keys[0..n) at or below key (keys ascending). */
+inline uint32_t count_at_or_below(const uint32_t* keys, uint32_t n, uint64_t key) {
+  uint32_t done = 0;
+  while (n > 0) {
+    const uint32_t half = n / 2;
+    if (uint64_t(keys[done + half]) <= key) {
+      done += half + 1;
+      n -= half + 1;
+    } else {
+      n = half;
+    }
+  }
+  return done;
+}
+
+/* The record of the current block's n ranges that holds key, or -1. Over
+** ranges in order at most one record holds a key, the last that starts at
+** or before it, which the start keys find without reading the block; any
+** other block is searched by halves, record by record. */
+int64_t zfr_find(const zr_geo3_handle* h, const geo_zfr_block* b, uint32_t n, uint64_t key) {
+  if (b != nullptr && b->starts != nullptr) {
+    /* The run of the last first key at or below key, then the last start
+    ** at or below it in that run. */
+    const uint32_t runs = (n + GEO_START_RUN - 1) / GEO_START_RUN;
+    const uint32_t run = count_at_or_below(b->firsts, runs, key);
+    if (run == 0) return -1;
+    const uint32_t first = (run - 1) * GEO_START_RUN;
+    const uint32_t in_run = n - first < GEO_START_RUN ? n - first : GEO_START_RUN;
+    const int64_t k = int64_t(first) + int64_t(count_at_or_below(b->starts + first, in_run, key)) - 1;
+    uint64_t lo = 0, hi = 0;
+    zfr_range(h, uint32_t(k), &lo, &hi);
+    return key <= hi ? k : -1;
+  }
+  geo_decoded d;
+  return geo_bsearch(n, [&](uint32_t k) {
+    geo_decode_keys_at(h, GEO_REC_ZFR, k, &d, f_zfr::addon_hi + 1);
+    uint64_t base = geo_zip4_key(d.value[f_zfr::zip], 0);
+    if (key > base + d.value[f_zfr::addon_hi]) return -1;
+    if (key < base + d.value[f_zfr::addon_lo]) return 1;
+    return 0;
+  });
+}
+
+}  // namespace
+
 /* ---- levels ------------------------------------------------------------------- */
 
 int geo_zip_level(zr_geo3_handle* h, uint32_t zip, zr_geo3_result* out) {
   if (zip >= h->zip.count || h->zip.items[zip].file_id == 0) return ZR_GEO3_NOT_FOUND;
-  char name[GEO_NAME_MAX + 1];
-  geo_section_name(name, "g3zip", h->zip.items[zip].file_id);
-  int rc = geo_fetch_records(h, name, GEO_REC_ZIP, h->zip.items[zip].offset, 1);
+  int rc = geo_fetch_records(h, GEO_FILE_ZIP, h->zip.items[zip].file_id, GEO_REC_ZIP, h->zip.items[zip].offset, 1);
   if (rc != ZR_GEO3_OK) return rc;
   geo_decoded d;
   geo_decode_at(h, GEO_REC_ZIP, 0, &d, false);
@@ -169,19 +254,17 @@ int geo_zip4_level(zr_geo3_handle* h, uint32_t zip, uint32_t addon, zr_geo3_resu
   });
   if (i < 0) return ZR_GEO3_NOT_FOUND;
   const geo_zfr_entry& e = h->zfr.items[i];
-  char name[GEO_NAME_MAX + 1];
-  geo_section_name(name, "g3zfr", e.file_id);
-  int rc = geo_fetch_records(h, name, GEO_REC_ZFR, e.offset, e.len);
+  int rc = geo_fetch_records(h, GEO_FILE_ZFR, e.file_id, GEO_REC_ZFR, e.offset, e.len);
   if (rc != ZR_GEO3_OK) return rc;
-  geo_decoded d;
-  int64_t r = geo_bsearch(e.len, [&](uint32_t k) {
-    geo_decode_at(h, GEO_REC_ZFR, k, &d, false);
-    uint64_t base = geo_zip4_key(d.value[f_zfr::zip], 0);
-    if (key > base + d.value[f_zfr::addon_hi]) return -1;
-    if (key < base + d.value[f_zfr::addon_lo]) return 1;
-    return 0;
-  });
+  /* Each block is looked at once; without room to note what was learnt,
+  ** every search goes by halves. */
+  if (h->zfr_blocks == nullptr)
+    h->zfr_blocks = static_cast<geo_zfr_block*>(calloc(h->zfr.count, sizeof(geo_zfr_block)));
+  geo_zfr_block* b = h->zfr_blocks != nullptr ? &h->zfr_blocks[i] : nullptr;
+  if (b != nullptr && b->state == 0) zfr_learn(h, b, e.len);
+  const int64_t r = zfr_find(h, b, e.len, key);
   if (r < 0) return ZR_GEO3_NOT_FOUND;
+  geo_decoded d;
   geo_decode_at(h, GEO_REC_ZFR, uint32_t(r), &d, false);
   memset(out, 0, sizeof *out);
   geo_set_stored_coordinates(out, d.value[f_zfr::latitude], d.value[f_zfr::longitude]);
@@ -213,7 +296,7 @@ int geo_canada_lookup(zr_geo3_handle* h, const geo_postal_key& key, zr_geo3_resu
   });
   if (i < 0) return ZR_GEO3_NOT_FOUND;
   const geo_can_entry& e = h->can.items[i];
-  int rc = geo_fetch_records(h, "g3can.dat", GEO_REC_CAN, e.offset, e.length);
+  int rc = geo_fetch_records(h, GEO_FILE_CAN, 0, GEO_REC_CAN, e.offset, e.length);
   if (rc != ZR_GEO3_OK) return rc;
   uint8_t probe = 0;
   geo_write_key(&probe, 0, k2, 8);

@@ -6,8 +6,11 @@
 ** failed lookup writes nothing.
 */
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,21 @@ bool untouched(const T& r) {
   T p = poisoned<T>();
   return memcmp(&r, &p, sizeof r) == 0;
 }
+
+/* Two pages, the second unreadable: a text copied to the end of the first
+** is followed by bytes that fault when read. */
+struct guarded_text {
+  size_t page = size_t(sysconf(_SC_PAGESIZE));
+  char* base = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  guarded_text() { EXPECT_EQ(mprotect(base + page, page, PROT_NONE), 0); }
+  ~guarded_text() { munmap(base, 2 * page); }
+  /* The bytes of text, unterminated, as the last bytes before the fault. */
+  const char* put(const char* text) {
+    size_t n = strlen(text);
+    memcpy(base + page - n, text, n);
+    return base + page - n;
+  }
+};
 
 }  // namespace
 
@@ -77,6 +95,41 @@ TEST(GeoPostal, Classification) {
   EXPECT_STREQ(geo_classify_postal(std::string(10000, '7').c_str()).chars, "777777777");
   EXPECT_EQ(geo_classify_postal(std::string(10000, ' ').c_str()).cls, GEO_KEY_INVALID);
   EXPECT_EQ(geo_classify_postal(std::string(10000, 'A').c_str()).cls, GEO_KEY_INVALID);
+}
+
+/* A key is complete after nine characters (ten phone digits): a text that
+** ends there unterminated is read no further by any export that takes one. */
+TEST(GeoPostal, CompleteKeysAreReadNoFurther) {
+  geo_temp_set set(lookups());
+  handle h(set.dir(), 0x7);
+  guarded_text g;
+  struct {
+    const char* text;
+    const char* chars;
+  } cases[] = {{"105010001", "105010001"}, {"A0A0A0A0A", "A0A0A0A0A"}, {"10501-0001", "105010001"},
+               {" 12345 6789", "123456789"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const char* text = g.put(c.text);
+    EXPECT_STREQ(geo_classify_postal(text).chars, c.chars);
+    zr_geo3_result r;
+    int16_t area = 0;
+    zr_geo3_block* blocks = nullptr;
+    int n = 0;
+    zr_geo3_find(h.h, text, &r);
+    zr_geo3_find_dp(h.h, text, 5, nullptr, &r);
+    zr_geo3_pc2area(h.h, text, &area, nullptr);
+    if (zr_geo3_list_blocks(h.h, text, &blocks, &n) == 0) zr_geo3_free_list(blocks);
+  }
+  for (const char* phone : {"2125551234", "12125551234", "(212) 555-1234"}) {
+    SCOPED_TRACE(phone);
+    int area = 0, exchange = 0;
+    EXPECT_EQ(geo_classify_phone(g.put(phone), &area, &exchange), ZR_GEO3_OK);
+    EXPECT_EQ(area, 212);
+    EXPECT_EQ(exchange, 555);
+    zr_geo3_phone p;
+    zr_geo3_fone_find(h.h, g.put(phone), &p);
+  }
 }
 
 TEST(GeoPostal, PostalCodesInOneTable) {
@@ -143,6 +196,70 @@ TEST(GeoPostal, PostalCodesInOneTable) {
   for (char c : {'1', ' ', 'A'})
     EXPECT_EQ(zr_geo3_find(h.h, std::string(10000, c).c_str(), &p), 4) << c;
   EXPECT_TRUE(untouched(p));
+}
+
+/* A ZIP+4 block whose ranges are in order is searched by its start keys,
+** and answers as the binary search over its records does: every add-on of
+** two ZIP codes over runs of start keys, the last one short, with gaps
+** between the ranges. Blocks not in order (shuffled, or overlapping) keep
+** the binary search's answers. */
+TEST(GeoPostal, ZipPlusFourBlocksAnswerAsTheBinarySearch) {
+  std::string text =
+      "file g3met.dat\nkey=VERSION value=3\nkey=REVISION value=1\n"
+      "file g3zip.idx\n@500 file_id=1 offset=0\n@501 file_id=1 offset=1\n@600 file_id=1 offset=2\n"
+      "@700 file_id=1 offset=3\n"
+      "file g3zip01.dat\nzip=500 block=9000\nzip=501 block=9001\nzip=600 block=9002\nzip=700 block=9003\n"
+      "file g3zfr.idx\nzip_lo=500 addon_lo=0 zip_hi=501 addon_hi=9999 file_id=1 offset=0 len=37\n"
+      "zip_lo=600 addon_lo=0 zip_hi=600 addon_hi=9999 file_id=1 offset=37 len=3\n"
+      "zip_lo=700 addon_lo=0 zip_hi=700 addon_hi=9999 file_id=1 offset=40 len=2\n"
+      "file g3dpr.idx\nfile g3pms.dat\nfile g3cnt.idx\nfile g3cms.dat\nfile g3zac.dat\nfile g3ovr.dat\n"
+      "file g3zfr01.dat\n";
+  struct range { uint32_t zip, lo, hi; };
+  std::vector<range> ordered;
+  for (uint32_t k = 0; k < 25; ++k) ordered.push_back({500, k * 400, k * 400 + 99 + k});
+  for (uint32_t k = 0; k < 12; ++k) ordered.push_back({501, 1000 + k * 700, 1000 + k * 700 + 300});
+  const range others[] = {{600, 0, 99}, {600, 500, 599}, {600, 200, 299}, {700, 0, 199}, {700, 100, 299}};
+  int n = 0;
+  for (const range& r : ordered)
+    text += "zip=" + std::to_string(r.zip) + " addon_lo=" + std::to_string(r.lo) + " addon_hi=" + std::to_string(r.hi) +
+            " block=" + std::to_string(n++) + "\n";
+  for (const range& r : others)
+    text += "zip=" + std::to_string(r.zip) + " addon_lo=" + std::to_string(r.lo) + " addon_hi=" + std::to_string(r.hi) +
+            " block=" + std::to_string(n++) + "\n";
+  geo_temp_set set(geo_parse_description(text));
+  handle h(set.dir(), 0x1);
+  char key[16];
+  zr_geo3_result r;
+  for (uint32_t zip : {500u, 501u}) {
+    for (uint32_t addon = 0; addon < 10000; ++addon) {
+      int expected = 9000 + int(zip - 500); /* the ZIP centre */
+      for (size_t k = 0; k < ordered.size(); ++k)
+        if (ordered[k].zip == zip && ordered[k].lo <= addon && addon <= ordered[k].hi) expected = int(k);
+      snprintf(key, sizeof key, "%05u-%04u", zip, addon);
+      ASSERT_EQ(zr_geo3_find(h.h, key, &r), 0) << key;
+      ASSERT_EQ(r.block, expected) << key;
+      ASSERT_EQ(r.level, expected < 9000 ? 1 : 0) << key;
+    }
+  }
+  struct {
+    const char* key;
+    int block;
+  } kept[] = {
+      {"00600-0050", 37}, {"00600-0550", 38},
+      {"00600-0250", 9002}, /* the halving never meets the shuffled third range */
+      {"00700-0150", 40},   /* overlapping: the middle range found first */
+      {"00700-0250", 41},
+  };
+  for (const auto& c : kept) {
+    SCOPED_TRACE(c.key);
+    ASSERT_EQ(zr_geo3_find(h.h, c.key, &r), 0);
+    EXPECT_EQ(r.block, c.block);
+  }
+  EXPECT_EQ(h.h->zfr_blocks[0].state, 1);
+  EXPECT_NE(h.h->zfr_blocks[0].starts, nullptr);
+  EXPECT_EQ(h.h->zfr_blocks[1].state, 2);
+  EXPECT_EQ(h.h->zfr_blocks[2].state, 2);
+  EXPECT_EQ(h.h->zfr_blocks[2].starts, nullptr);
 }
 
 TEST(GeoPostal, CanadianCodes) {

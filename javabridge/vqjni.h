@@ -74,7 +74,9 @@ enum {
                                  could not be listed); the message holds its code and text */
   VQJNI_BAD_SETTING = 1414,   /* a setting has an invalid value (message with the key and the
                                  value), or the host's lookup failed (no message) */
-  VQJNI_PATH_JOIN = 1454      /* a directory and a name could not be joined into a path */
+  VQJNI_PATH_JOIN = 1454,     /* a directory and a name could not be joined into a path */
+  VQJNI_NULL_ARGUMENT = 1457  /* an argument the export needs is null; the message names the
+                                 export and the argument */
 };
 
 /* Message numbers that come with the codes of other layers. */
@@ -193,8 +195,9 @@ VQJNI_API void vqjniProxyDestroy(vqjniProxy* proxy);
 ** to the proxy and is overwritten by its next failure. */
 VQJNI_API const char* vqjniProxyErrorMessage(vqjniProxy* proxy);
 /* A new empty row set of the zero-terminated column type codes, in the
-** real-number format of the proxy's connection; null for null types or a
-** failed creation. The row set is the caller's (vqwlpRowSet_destroy). */
+** real-number format of the proxy's connection; null for a null proxy, null
+** types or a failed creation. The row set is the caller's
+** (vqwlpRowSet_destroy). */
 VQJNI_API struct vqwlpRowSet* vqjniProxyRowSetCreate(vqjniProxy* proxy, const char* column_types);
 /* Expands a class-path setting: every element must exist; a directory adds
 ** its jars. 0 with *out, a malloc'd text the caller frees; otherwise *out
@@ -202,7 +205,10 @@ VQJNI_API struct vqwlpRowSet* vqjniProxyRowSetCreate(vqjniProxy* proxy, const ch
 ** character or the file layer's code of an element that cannot be found,
 ** both sent to sink in message VQJNI_MSG_CLASSPATH (1285) with the whole
 ** setting, VQJNI_FAILED after message 29 when memory ran out, or the code
-** of a directory whose jars could not be listed (with its own message). */
+** of a directory whose jars could not be listed (with its own message).
+** A null out, or a null setting with a length, is VQJNI_NULL_ARGUMENT
+** (1457) with its message, *out untouched; a null setting of length 0 is
+** the empty class path. */
 VQJNI_API int vqjniExpandClassPath(vqjniMessageSink* sink, char** out, const char* setting, size_t length);
 
 /* The configuration reader (platform/cfgfile.h) as a setting lookup:

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -318,6 +319,59 @@ TEST_F(VqjniJni, LocalStringsAndArrays) {
   for (jobject o : {(jobject)text, (jobject)a, (jobject)bytes, (jobject)objects, (jobject)s})
     env_->DeleteLocalRef(o);
   EXPECT_EQ(pending(), "");
+}
+
+/* Every entry the bridge does not support (the README's table) raises the
+** unsupported exception and answers as a failed call: 0, null, -1, or
+** nothing. */
+TEST_F(VqjniJni, EveryUnsupportedEntryRaisesAndAnswersAsAFailure) {
+  jclass string = env_->FindClass("java/lang/String");
+  jstring s = env_->NewStringUTF("text");
+  jintArray a = env_->NewIntArray(2);
+  char utf[8] = "kept";
+  jchar wide[4] = {0};
+  struct {
+    const char* entry;
+    std::function<int64_t()> call;
+    int64_t answer;
+  } cases[] = {
+      {"DefineClass", [&] { return int64_t(env_->DefineClass("X", nullptr, nullptr, 0) != nullptr); }, 0},
+      {"FromReflectedMethod", [&] { return int64_t(env_->FromReflectedMethod(s) != nullptr); }, 0},
+      {"FromReflectedField", [&] { return int64_t(env_->FromReflectedField(s) != nullptr); }, 0},
+      {"ToReflectedMethod", [&] { return int64_t(env_->ToReflectedMethod(string, nullptr, 0) != nullptr); }, 0},
+      {"ToReflectedField", [&] { return int64_t(env_->ToReflectedField(string, nullptr, 0) != nullptr); }, 0},
+      {"PopLocalFrame", [&] { return int64_t(env_->PopLocalFrame(nullptr) != nullptr); }, 0},
+      {"NewString", [&] { return int64_t(env_->NewString(wide, 1) != nullptr); }, 0},
+      {"GetStringLength", [&] { return int64_t(env_->GetStringLength(s)); }, 0},
+      {"GetStringChars", [&] { return int64_t(env_->GetStringChars(s, nullptr) != nullptr); }, 0},
+      {"GetPrimitiveArrayCritical", [&] { return int64_t(env_->GetPrimitiveArrayCritical(a, nullptr) != nullptr); }, 0},
+      {"GetStringCritical", [&] { return int64_t(env_->GetStringCritical(s, nullptr) != nullptr); }, 0},
+      {"NewDirectByteBuffer", [&] { return int64_t(env_->NewDirectByteBuffer(utf, 4) != nullptr); }, 0},
+      {"GetDirectBufferAddress", [&] { return int64_t(env_->GetDirectBufferAddress(s) != nullptr); }, 0},
+      {"GetObjectRefType", [&] { return int64_t(env_->GetObjectRefType(s)); }, 0},
+      {"GetModule", [&] { return int64_t(env_->GetModule(string) != nullptr); }, 0},
+      {"FatalError", [&] { env_->FatalError("a host's fatal error"); return int64_t(0); }, 0},
+      {"ReleaseStringChars", [&] { env_->ReleaseStringChars(s, wide); return int64_t(0); }, 0},
+      {"GetStringRegion", [&] { env_->GetStringRegion(s, 0, 1, wide); return int64_t(wide[0]); }, 0},
+      {"GetStringUTFRegion", [&] { env_->GetStringUTFRegion(s, 0, 2, utf); return int64_t(utf[0] != 'k'); }, 0},
+      {"ReleasePrimitiveArrayCritical", [&] { env_->ReleasePrimitiveArrayCritical(a, wide, 0); return int64_t(0); }, 0},
+      {"ReleaseStringCritical", [&] { env_->ReleaseStringCritical(s, wide); return int64_t(0); }, 0},
+      {"PushLocalFrame", [&] { return int64_t(env_->PushLocalFrame(4)); }, -1},
+      {"RegisterNatives", [&] { return int64_t(env_->RegisterNatives(string, nullptr, 0)); }, -1},
+      {"UnregisterNatives", [&] { return int64_t(env_->UnregisterNatives(string)); }, -1},
+      {"MonitorEnter", [&] { return int64_t(env_->MonitorEnter(s)); }, -1},
+      {"MonitorExit", [&] { return int64_t(env_->MonitorExit(s)); }, -1},
+      {"GetDirectBufferCapacity", [&] { return int64_t(env_->GetDirectBufferCapacity(s)); }, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(c.call(), c.answer);
+    EXPECT_EQ(pending(), "java.lang.UnsupportedOperationException");
+    env_->ExceptionClear();
+  }
+  env_->DeleteLocalRef(a);
+  env_->DeleteLocalRef(s);
+  env_->DeleteLocalRef(string);
 }
 
 TEST_F(VqjniJni, FixedAnswersAndUnsupportedEntries) {

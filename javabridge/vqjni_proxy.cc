@@ -71,9 +71,12 @@ bool append(char** text, size_t* capacity, size_t* length, const char* element, 
 
 }  // namespace
 
-extern "C" int vqjniExpandClassPath(vqjniMessageSink* sink, char** out, const char* setting, size_t length) {
+namespace {
+
+/* vqjniExpandClassPath over arguments already checked. */
+int expand_class_path(vqjniMessageSink* sink, char** out, const char* setting, size_t length) {
   *out = nullptr;
-  std::string text(setting, length);
+  std::string text(setting != nullptr ? setting : "", length);
   std::string fragment;
   int result = 0;
   char buffer[VQJNI_MESSAGE_SIZE];
@@ -134,9 +137,31 @@ extern "C" int vqjniExpandClassPath(vqjniMessageSink* sink, char** out, const ch
   return *out != nullptr ? 0 : 1;
 }
 
-extern "C" int vqjniProxyCreateFromProxy(vqjniProxy* parent, const char* extra, const char* env_name,
-                                         const char* attach_text, vqjniSettingLookup* settings,
-                                         vqjniMessageSink* sink, vqjniProxy** out) {
+}  // namespace
+
+extern "C" int vqjniExpandClassPath(vqjniMessageSink* sink, char** out, const char* setting, size_t length) {
+  char buffer[VQJNI_MESSAGE_SIZE];
+  if (out == nullptr)
+    return vqjniReport(sink, 2, buffer, VQJNI_NULL_ARGUMENT, "vqjniExpandClassPath", "output pointer");
+  if (setting == nullptr && length > 0) {
+    char what[64];
+    snprintf(what, sizeof what, "class path of %zu bytes", length);
+    return vqjniReport(sink, 2, buffer, VQJNI_NULL_ARGUMENT, "vqjniExpandClassPath", what);
+  }
+  try {
+    return expand_class_path(sink, out, setting, length);
+  } catch (...) {
+    /* No exception leaves a C export: only memory can run out here. */
+    *out = nullptr;
+    return vqjniReport(sink, 2, buffer, 29, "(Expanded classpath)"), 1;
+  }
+}
+
+namespace {
+
+/* vqjniProxyCreateFromProxy, which may throw when memory runs out. */
+int create_from_proxy(vqjniProxy* parent, const char* extra, const char* env_name, const char* attach_text,
+                      vqjniSettingLookup* settings, vqjniMessageSink* sink, vqjniProxy** out) {
   if (out != nullptr) *out = nullptr;
   if (out == nullptr || env_name == nullptr || settings == nullptr || settings->lookup == nullptr) return 1414;
   char buffer[VQJNI_MESSAGE_SIZE];
@@ -265,6 +290,20 @@ extern "C" int vqjniProxyCreateFromProxy(vqjniProxy* parent, const char* extra, 
   return done(0);
 }
 
+}  // namespace
+
+extern "C" int vqjniProxyCreateFromProxy(vqjniProxy* parent, const char* extra, const char* env_name,
+                                         const char* attach_text, vqjniSettingLookup* settings,
+                                         vqjniMessageSink* sink, vqjniProxy** out) {
+  try {
+    return create_from_proxy(parent, extra, env_name, attach_text, settings, sink, out);
+  } catch (...) {
+    /* No exception leaves a C export: only memory can run out here. */
+    char buffer[VQJNI_MESSAGE_SIZE];
+    return vqjniReport(sink, 2, buffer, 29, "(Java proxy settings)");
+  }
+}
+
 extern "C" int vqjniProxyCreate(const char* extra, const char* env_name, const char* attach_text,
                                 vqjniSettingLookup* settings, vqjniMessageSink* sink, vqjniProxy** out) {
   return vqjniProxyCreateFromProxy(nullptr, extra, env_name, attach_text, settings, sink, out);
@@ -311,7 +350,8 @@ extern "C" const char* vqjniProxyErrorMessage(vqjniProxy* proxy) {
 }
 
 extern "C" vqwlpRowSet* vqjniProxyRowSetCreate(vqjniProxy* proxy, const char* column_types) {
-  if (column_types == nullptr) return nullptr;
+  /* The number format is the proxy's connection's: no proxy, no row set. */
+  if (proxy == nullptr || column_types == nullptr) return nullptr;
   int types[VQWLP_MAX_COLUMNS];
   int n = 0;
   for (const char* p = column_types; *p != '\0' && n < VQWLP_MAX_COLUMNS; p++) types[n++] = (unsigned char)*p;
@@ -325,7 +365,8 @@ extern "C" vqwlpRowSet* vqjniProxyRowSetCreate(vqjniProxy* proxy, const char* co
 
 namespace {
 
-int cfg_lookup(vqjniSettingLookup* self, const char* key, uint32_t key_len, const char** value, uint32_t* value_len) {
+int cfg_lookup_texts(vqjniSettingLookup* self, const char* key, uint32_t key_len, const char** value,
+                     uint32_t* value_len) {
   auto* l = reinterpret_cast<vqjniCfgLookup*>(self);
   std::string k(key, key_len);
   char buffer[sizeof l->value];
@@ -349,6 +390,15 @@ int cfg_lookup(vqjniSettingLookup* self, const char* key, uint32_t key_len, cons
   *value = l->value;
   *value_len = (uint32_t)strlen(l->value);
   return 0;
+}
+
+/* The lookup the host calls: a lookup that runs out of memory failed (2). */
+int cfg_lookup(vqjniSettingLookup* self, const char* key, uint32_t key_len, const char** value, uint32_t* value_len) {
+  try {
+    return cfg_lookup_texts(self, key, key_len, value, value_len);
+  } catch (...) {
+    return 2;
+  }
 }
 
 }  // namespace

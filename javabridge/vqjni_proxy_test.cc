@@ -220,6 +220,39 @@ TEST_F(VqjniProxyTest, SettingsThatFailCreation) {
   free(out);
 }
 
+/* Arguments that cannot be used are refused with a message, never stored
+** through or thrown out of the export. */
+TEST_F(VqjniProxyTest, NullArgumentsAreRefused) {
+  struct {
+    bool out;
+    const char* text;
+    size_t length;
+    int code;
+    const char* message;
+  } cases[] = {
+      {false, "/tmp", 4, 1457, "vqjniExpandClassPath was given a null output pointer."},
+      {true, nullptr, 10, 1457, "vqjniExpandClassPath was given a null class path of 10 bytes."},
+      {false, nullptr, 0, 1457, "vqjniExpandClassPath was given a null output pointer."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    Sink sink;
+    char* out = reinterpret_cast<char*>(&sink); /* not touched on failure */
+    EXPECT_EQ(vqjniExpandClassPath(&sink, c.out ? &out : nullptr, c.text, c.length), c.code);
+    EXPECT_EQ(out, reinterpret_cast<char*>(&sink));
+    EXPECT_TRUE(sink.has(2, c.message)) << sink.all();
+  }
+  /* A null text of no bytes is the empty class path. */
+  Sink sink;
+  char* out = nullptr;
+  ASSERT_EQ(vqjniExpandClassPath(&sink, &out, nullptr, 0), 0);
+  EXPECT_STREQ(out, "");
+  free(out);
+  /* A row set needs a proxy, whose connection gives its number format. */
+  EXPECT_EQ(vqjniProxyRowSetCreate(nullptr, "\x0b"), nullptr);
+  EXPECT_EQ(vqjniProxyRowSetCreate(nullptr, nullptr), nullptr);
+}
+
 TEST_F(VqjniProxyTest, DebugIsOnForYesInAnyCaseOnly) {
   /* Creation stops at the debug port check only when debugging is on. */
   for (auto [value, on] : {std::pair<const char*, bool>{"YES", true}, {"yEs", true}, {"YES ", false}, {"y", false}}) {

@@ -69,22 +69,14 @@ namespace {
 
 const void* VqbDatavar::getRaw(size_t* length) const {
   *length = 0;
-  if (text_ == nullptr) return nullptr;
+  if (null_) return nullptr;
   switch (type_) {
-    case VQB_TYPE_BOOL: {
-      unsigned char b = int_ ? 1 : 0;
-      memcpy(raw_, &b, 1);
-      *length = 1;
-      return raw_;
-    }
+    case VQB_TYPE_BOOL: *length = 1; return raw_;
     case VQB_TYPE_INT: *length = 8; return &int_;
-    case VQB_TYPE_REAL:
-      VqbReal(real_).getRaw(raw_);
-      *length = VqbReal::kRawSize;
-      return raw_;
+    case VQB_TYPE_REAL: *length = VqbReal::kRawSize; return raw_;
     case VQB_TYPE_DATE: *length = 8; return &real_;
     default:
-      *length = borrowed_ ? strlen(text_) : owned_.size();
+      *length = textLength();
       return text_;
   }
 }
@@ -114,7 +106,7 @@ bool VqbDatavar::assign(int type, const void* payload, size_t length) {
     case VQB_TYPE_TEXT:
       if (payload == nullptr && length != 0) return false;
       type_ = VQB_TYPE_TEXT, int_ = 0, real_ = 0.0;
-      own(std::string(payload ? (const char*)payload : "", length));
+      own(payload ? (const char*)payload : "", length);
       return true;
     default:
       return false;
@@ -124,7 +116,7 @@ bool VqbDatavar::assign(int type, const void* payload, size_t length) {
 bool VqbDatavar::convertTo(int type) {
   if (type == type_) return true;
   if (type < VQB_TYPE_BOOL || type > VQB_TYPE_DATE) return false;
-  if (text_ == nullptr) return setNull(type), true;
+  if (null_) return setNull(type), true;
   bool number = type_ == VQB_TYPE_BOOL || type_ == VQB_TYPE_INT || type_ == VQB_TYPE_REAL;
   switch (type) {
     case VQB_TYPE_BOOL: {
@@ -154,9 +146,10 @@ bool VqbDatavar::convertTo(int type) {
       return setReal(v), true;
     }
     case VQB_TYPE_TEXT: {
-      std::string text(text_, borrowed_ ? strlen(text_) : owned_.size());
+      const char* form = text();
+      std::string text(form, type_ == VQB_TYPE_TEXT ? textLength() : strlen(form));
       type_ = VQB_TYPE_TEXT, int_ = 0, real_ = 0.0;
-      own(text);
+      own(text.data(), text.size());
       return true;
     }
     default: {

@@ -25,6 +25,8 @@
 #include <strings.h>
 #include <time.h>
 
+#include <atomic>
+#include <thread>
 #include <charconv>
 #include <string>
 #include <type_traits>
@@ -257,14 +259,20 @@ class VqbString {
 ** REST result cells do) or owned (owning(), assign() and every copy). The
 ** readings asBool, asInt64 and asReal are the one place where a text becomes
 ** a boolean, an integer or a real; they give false when the value does not
-** denote one (the output is then left alone). */
+** denote one (the output is then left alone).
+**
+** A number's text form is made when it is first asked for (text(), the
+** readings, a conversion to text), not when the value is set: values that
+** only pass through (a sort, a join, a union) never format. The first
+** caller makes it, under an atomic state, so a value that several threads
+** read stays safe to read. A text value owns its bytes in a buffer that a
+** later assignment reuses. */
 class VqbDatavar {
  public:
   /* A null value of no type. */
-  VqbDatavar() : text_(nullptr), type_(VQB_TYPE_NONE), int_(0), real_(0.0) {}
+  VqbDatavar() : type_(VQB_TYPE_NONE) {}
   /* A text value over a borrowed text (null gives a null text value). */
-  explicit VqbDatavar(const char* text)
-      : text_(text), borrowed_(true), type_(VQB_TYPE_TEXT), int_(0), real_(0.0) {}
+  explicit VqbDatavar(const char* text) : null_(text == nullptr), borrowed_(true), type_(VQB_TYPE_TEXT), text_(text) {}
   /* A text value with a copy of text (null stays null). */
   static VqbDatavar owning(const char* text);
   VqbDatavar(const VqbDatavar& other);
@@ -275,17 +283,25 @@ class VqbDatavar {
   void assign(const char* text);
   void setBool(bool value);
   void setInt(int64_t value);
+  /* The same with the value's text form already at hand (length bytes at
+  ** text, exactly what text() would give: no sign but a minus, no leading
+  ** zero), which the value then keeps instead of making it. */
+  void setInt(int64_t value, const char* text, size_t length);
   void setReal(double value);
   /* A date from its real form. */
   void setDate(double days);
   /* Makes the value null, keeping type as its type. */
   void setNull(int type = VQB_TYPE_NONE);
 
-  bool isNull() const { return text_ == nullptr; }
+  bool isNull() const { return null_; }
   int type() const { return type_; }
   /* The text form, or null. */
-  const char* text() const { return text_; }
-  VqbString asString() const { return VqbString(text_); }
+  const char* text() const {
+    if (null_) return nullptr;
+    if (form_.load(std::memory_order_acquire) != kFormed) formText();
+    return text_;
+  }
+  VqbString asString() const { return VqbString(text()); }
   /* The value as a 64-bit integer, a double and an int: a number keeps its
   ** value (a real truncated towards 0, held at the int range by asInt), a
   ** boolean is 1 or 0, a date its real form, a text is read as asInt64 or
@@ -327,18 +343,36 @@ class VqbDatavar {
   int compare(const VqbDatavar& other) const;
 
  private:
-  void own(const std::string& text) {
-    owned_ = text;
+  static constexpr uint8_t kUnformed = 0, kForming = 1, kFormed = 2;
+  /* A text value of n bytes at p, owned. */
+  void own(const char* p, size_t n) {
+    owned_.assign(p, n);
     text_ = owned_.c_str();
     borrowed_ = false;
+    null_ = false;
+    form_.store(kFormed, std::memory_order_relaxed);
   }
-  const char* text_;  /* the text form, or null: owned_ or a borrowed text */
-  std::string owned_; /* the owned text form */
-  bool borrowed_ = false; /* text_ is the caller's */
+  /* A number of type, its text form to be made. */
+  void number(int type, int64_t i, double r) {
+    type_ = type, int_ = i, real_ = r;
+    null_ = false;
+    borrowed_ = false;
+    form_.store(kUnformed, std::memory_order_relaxed);
+  }
+  /* Makes a number's text form (once, whoever asks first). */
+  void formText() const;
+  /* The bytes of a text value. */
+  size_t textLength() const { return borrowed_ ? strlen(text_) : owned_.size(); }
+
+  bool null_ = true;
+  bool borrowed_ = false;       /* text_ is the caller's */
+  mutable std::atomic<uint8_t> form_{kFormed};
   int type_;
-  int64_t int_;        /* the value of a boolean or an integer */
-  double real_;        /* the value of a real or a date */
-  mutable uint64_t raw_[3] = {0, 0, 0}; /* getRaw's bytes of a boolean or a real */
+  int64_t int_ = 0;             /* the value of a boolean or an integer */
+  double real_ = 0.0;           /* the value of a real or a date */
+  mutable const char* text_ = nullptr; /* the text form: owned_ or a borrowed text */
+  mutable std::string owned_;   /* the owned text form */
+  uint64_t raw_[3] = {0, 0, 0}; /* getRaw's bytes of a boolean or a real */
 };
 
 /* A real number with the text form of VqbDatavar. Its raw form, the bytes
@@ -574,20 +608,26 @@ inline VqbDatavar VqbDatavar::owning(const char* text) {
   return v;
 }
 
-inline VqbDatavar::VqbDatavar(const VqbDatavar& other)
-    : text_(nullptr), type_(other.type_), int_(other.int_), real_(other.real_) {
-  if (other.text_ != nullptr) own(other.text_ == other.owned_.c_str() ? other.owned_ : std::string(other.text_));
-}
+inline VqbDatavar::VqbDatavar(const VqbDatavar& other) : type_(VQB_TYPE_NONE) { *this = other; }
 
 inline VqbDatavar& VqbDatavar::operator=(const VqbDatavar& other) {
   if (this == &other) return *this;
   type_ = other.type_, int_ = other.int_, real_ = other.real_;
-  if (other.text_ == nullptr) {
+  raw_[0] = other.raw_[0], raw_[1] = other.raw_[1], raw_[2] = other.raw_[2];
+  if (other.null_) {
     owned_.clear();
     text_ = nullptr;
     borrowed_ = false;
+    null_ = true;
+    form_.store(kFormed, std::memory_order_relaxed);
+  } else if (other.type_ == VQB_TYPE_TEXT || other.type_ < VQB_TYPE_BOOL || other.type_ > VQB_TYPE_DATE) {
+    own(other.text_, other.textLength());
+  } else if (other.form_.load(std::memory_order_acquire) == kFormed) {
+    /* A number whose text is made: the copy takes it along. */
+    own(other.text_, other.owned_.size());
+    type_ = other.type_;
   } else {
-    own(other.borrowed_ ? std::string(other.text_) : other.owned_);
+    number(other.type_, other.int_, other.real_);
   }
   return *this;
 }
@@ -595,38 +635,39 @@ inline VqbDatavar& VqbDatavar::operator=(const VqbDatavar& other) {
 inline void VqbDatavar::assign(const char* text) {
   type_ = VQB_TYPE_TEXT, int_ = 0, real_ = 0.0;
   if (text == nullptr) return setNull(VQB_TYPE_TEXT);
-  own(text);
+  own(text, strlen(text));
 }
 
 inline void VqbDatavar::setBool(bool value) {
-  type_ = VQB_TYPE_BOOL, int_ = value, real_ = 0.0;
-  own(value ? "true" : "false");
+  number(VQB_TYPE_BOOL, value, 0.0);
+  raw_[0] = value ? 1 : 0;
 }
 
-inline void VqbDatavar::setInt(int64_t value) {
+inline void VqbDatavar::setInt(int64_t value) { number(VQB_TYPE_INT, value, 0.0); }
+
+inline void VqbDatavar::setInt(int64_t value, const char* text, size_t length) {
+  own(text, length);
   type_ = VQB_TYPE_INT, int_ = value, real_ = 0.0;
-  own(std::to_string(value));
 }
 
 inline void VqbDatavar::setReal(double value) {
-  type_ = VQB_TYPE_REAL, int_ = 0, real_ = value;
-  own(vqb_detail::real_text(value));
+  number(VQB_TYPE_REAL, 0, value);
+  VqbReal(value).getRaw(raw_);
 }
 
-inline void VqbDatavar::setDate(double days) {
-  type_ = VQB_TYPE_DATE, int_ = 0, real_ = days;
-  own(VqbDate(days).asString().str());
-}
+inline void VqbDatavar::setDate(double days) { number(VQB_TYPE_DATE, 0, days); }
 
 inline void VqbDatavar::setNull(int type) {
   type_ = type, int_ = 0, real_ = 0.0;
   owned_.clear();
   text_ = nullptr;
   borrowed_ = false;
+  null_ = true;
+  form_.store(kFormed, std::memory_order_relaxed);
 }
 
 inline int64_t VqbDatavar::toInt64() const {
-  if (text_ == nullptr) return 0;
+  if (null_) return 0;
   switch (type_) {
     case VQB_TYPE_BOOL:
     case VQB_TYPE_INT: return int_;
@@ -650,7 +691,7 @@ inline int VqbDatavar::toInt() const {
 }
 
 inline double VqbDatavar::toReal() const {
-  if (text_ == nullptr) return 0.0;
+  if (null_) return 0.0;
   switch (type_) {
     case VQB_TYPE_BOOL:
     case VQB_TYPE_INT: return (double)int_;
@@ -664,35 +705,38 @@ inline double VqbDatavar::toReal() const {
 }
 
 inline bool VqbDatavar::asBool(bool* out) const {
-  if (text_ == nullptr) return false;
+  const char* text = this->text();
+  if (text == nullptr) return false;
   static const char* const k_true[] = {"true", "yes", "1"};
   static const char* const k_false[] = {"false", "no", "0", ""};
   for (const char* t : k_true)
-    if (strcasecmp(text_, t) == 0) return *out = true, true;
+    if (strcasecmp(text, t) == 0) return *out = true, true;
   for (const char* f : k_false)
-    if (strcasecmp(text_, f) == 0) return *out = false, true;
+    if (strcasecmp(text, f) == 0) return *out = false, true;
   return false;
 }
 
 inline bool VqbDatavar::asInt64(int64_t* out) const {
-  if (text_ == nullptr) return false;
-  const char* p = text_;
+  const char* text = this->text();
+  if (text == nullptr) return false;
+  const char* p = text;
   if (*p == '+' || *p == '-') p++;
   if (*p == '\0') return false;
   for (const char* d = p; *d; d++)
     if (*d < '0' || *d > '9') return false;
   errno = 0;
   char* end = nullptr;
-  long long v = strtoll(text_, &end, 10);
+  long long v = strtoll(text, &end, 10);
   if (errno == ERANGE || end == nullptr || *end != '\0') return false;
   *out = static_cast<int64_t>(v);
   return true;
 }
 
 inline bool VqbDatavar::asReal(double* out) const {
-  if (text_ == nullptr || *text_ == '\0') return false;
+  const char* text = this->text();
+  if (text == nullptr || *text == '\0') return false;
   bool digit = false;
-  for (const char* d = text_; *d; d++) {
+  for (const char* d = text; *d; d++) {
     if (*d >= '0' && *d <= '9') digit = true;
     else if (!strchr("+-.eE", *d)) return false;
   }
@@ -700,7 +744,7 @@ inline bool VqbDatavar::asReal(double* out) const {
   if (!digit || c == (locale_t)0) return false;
   errno = 0;
   char* end = nullptr;
-  double v = strtod_l(text_, &end, c);
+  double v = strtod_l(text, &end, c);
   if (end == nullptr || *end != '\0' || errno == ERANGE) return false;
   *out = v;
   return true;
@@ -1131,5 +1175,29 @@ class VqbEmail {
   std::string body_;
   VqbString error_;
 };
+
+/* The text form of a number, made by the first caller that asks (inline
+** because libvqworktable.so reads values without this library). */
+inline void VqbDatavar::formText() const {
+  uint8_t state = kUnformed;
+  if (!form_.compare_exchange_strong(state, kForming, std::memory_order_acquire)) {
+    /* Another thread makes it: wait for it (a few instructions). */
+    while (form_.load(std::memory_order_acquire) != kFormed) std::this_thread::yield();
+    return;
+  }
+  switch (type_) {
+    case VQB_TYPE_BOOL: owned_.assign(int_ ? "true" : "false"); break;
+    case VQB_TYPE_INT: {
+      char digits[24];
+      auto r = std::to_chars(digits, digits + sizeof digits, int_);
+      owned_.assign(digits, (size_t)(r.ptr - digits));
+      break;
+    }
+    case VQB_TYPE_REAL: owned_ = vqb_detail::real_text(real_); break;
+    default: owned_ = VqbDate(real_).asString().str(); break;
+  }
+  text_ = owned_.c_str();
+  form_.store(kFormed, std::memory_order_release);
+}
 
 #endif /* PLATFORM_BASECLASS_H */

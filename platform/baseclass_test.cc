@@ -36,7 +36,7 @@ TEST(VqbDatavar, Booleans) {
   for (const auto& c : cases) {
     bool v = !c.value;
     EXPECT_EQ(VqbDatavar(c.text).asBool(&v), c.ok) << (c.text ? c.text : "(null)");
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
   }
 }
 
@@ -729,6 +729,24 @@ TEST(VqbTextCursor, FilledThroughItsViewReadAsACursor) {
   EXPECT_EQ(cursor->getRowTotal(), 0);
   EXPECT_EQ(cursor->getColumnCount(), 2);
   reinterpret_cast<void (*)(View*)>(view->table[11])(view); /* releases the cursor */
+}
+
+/* A number's text form is made on first asking; threads that ask at once
+** for the same value's text all get the one text, made once. */
+TEST(BaseclassDatavar, TheTextOfAValueSharedByThreads) {
+  for (int round = 0; round < 200; round++) {
+    VqbDatavar shared;
+    if (round % 3 == 0) shared.setInt(-1234567890123LL - round);
+    else if (round % 3 == 1) shared.setReal(0.1 * round);
+    else shared.setDate(45000.5 + round);
+    VqbDatavar copy = shared; /* a copy makes its own, later */
+    std::string expected = VqbDatavar(copy).text();
+    std::vector<std::thread> threads;
+    std::vector<std::string> seen(4);
+    for (int t = 0; t < 4; t++) threads.emplace_back([&, t]() { seen[(size_t)t] = shared.text(); });
+    for (std::thread& t : threads) t.join();
+    for (const std::string& s : seen) EXPECT_EQ(s, expected);
+  }
 }
 
 }  // namespace

@@ -67,6 +67,8 @@ constexpr size_t kBatchBytes = (size_t)1 << 20;
 constexpr int kMaxFields = 1 << 16;
 /* Records between progress calls of a merge pass. */
 constexpr uint64_t kMergeProgress = 4096;
+/* Records ahead whose memory a read of the memory part fetches. */
+constexpr size_t kPrefetch = 8;
 /* Progress calls while merging: about this many over a whole read. */
 constexpr uint64_t kProgressSteps = 100;
 
@@ -198,6 +200,9 @@ struct Result {
   std::vector<std::unique_ptr<uint8_t[]>> chunks;
   bool noDups = false, markGroups = false;
   uint64_t records = 0;                  /* appended */
+  /* The read block of each run a merge reads: what a merge of kFanIn
+  ** runs holds stays within the sort's memory budget. */
+  size_t readBlock = DfRunReader::kDefaultBlock;
   ~Result() { discardRuns(); }
   /* Deletes the run files; one that a reader still holds open stays in
   ** the list for the next try (the last try is the destructor's, when no
@@ -227,7 +232,7 @@ class Cursor {
     ordered_ = false;
     for (const std::string& path : r.runs) {
       readers_.emplace_back(new DfRunReader());
-      int rc = readers_.back()->open(path.c_str(), &r.layout, error);
+      int rc = readers_.back()->open(path.c_str(), &r.layout, error, r.readBlock);
       if (rc != VQ_DATAFILE_OK) return rc;
     }
     /* A result without keys is read unsorted, however many runs it has. */
@@ -327,7 +332,7 @@ class Cursor {
     std::unique_ptr<DfRunReader>& reader = readers_[run_];
     if (!reader) {
       std::unique_ptr<DfRunReader> fresh(new DfRunReader());
-      int rc = fresh->open(result_->runs[run_].c_str(), &result_->layout, error);
+      int rc = fresh->open(result_->runs[run_].c_str(), &result_->layout, error, result_->readBlock);
       if (rc != VQ_DATAFILE_OK) return rc;
       reader = std::move(fresh);
     }
@@ -358,6 +363,8 @@ class Cursor {
     if (i == readers_.size()) {
       const std::vector<const uint8_t*>& mem = result_->memory;
       if (memAt_ >= mem.size()) return VQ_DATAFILE_END;
+      /* Sorted records lie anywhere in the chunks: fetch ahead. */
+      if (memAt_ + kPrefetch < mem.size()) __builtin_prefetch(mem[memAt_ + kPrefetch]);
       heads_[i] = mem[memAt_++];
       return VQ_DATAFILE_OK;
     }
@@ -473,6 +480,8 @@ class Sorter final : public FileBase {
     result_->layout.fields = (int)s.types.size();
     result_->noDups = s.noDups;
     result_->markGroups = s.markGroups;
+    result_->readBlock = (size_t)std::min<uint64_t>(
+        DfRunReader::kDefaultBlock, std::max<uint64_t>((uint64_t)16 << 10, s.sortBytes / (kFanIn + 1)));
   }
   ~Sorter() override {
     /* Readers may hold the result on; the run files go with the last. */
@@ -526,7 +535,9 @@ class Sorter final : public FileBase {
     memcpy(at, record_.data(), n);
     result_->memory.push_back(at);
     result_->records++;
-    held_ += n + sizeof(const uint8_t*);
+    /* The record, its pointer and, when there are keys, its place in the
+    ** keyed sort. */
+    held_ += n + sizeof(const uint8_t*) + (result_->layout.keys() > 0 ? sizeof(DfKeyed) : 0);
     if (held_ > settings_.sortBytes) return spill();
     return VQ_DATAFILE_OK;
   }
@@ -621,43 +632,58 @@ class Sorter final : public FileBase {
   bool encode(const VqbDatavar* values) {
     const DfLayout& L = result_->layout;
     size_t keys = (size_t)L.keys();
-    size_t at = L.headBytes();
     std::vector<size_t>& fieldAt = fieldAt_;
     fieldAt.resize((size_t)L.fields);
-    record_.resize(at);
+    /* The size first, then the items written in place. */
+    size_t size = L.headBytes();
     for (int f = 0; f < L.fields; f++) {
       const VqbDatavar& v = values[f];
-      fieldAt[(size_t)f] = record_.size();
+      int type = v.type() >= VQB_TYPE_BOOL && v.type() <= VQB_TYPE_DATE ? v.type() : settings_.types[(size_t)f];
+      if (v.isNull()) size += 1;
+      else if (type == VQB_TYPE_BOOL) size += 2;
+      else if (type == VQB_TYPE_INT || type == VQB_TYPE_REAL || type == VQB_TYPE_DATE) size += 9;
+      else {
+        size_t n = 0;
+        v.getRaw(&n);
+        if (n > DF_MAX_RECORD) return false;
+        size += 5 + n;
+      }
+    }
+    if (size > DF_MAX_RECORD) return false;
+    if (record_.size() < size) record_.resize(size);
+    uint8_t* p = record_.data() + L.headBytes();
+    for (int f = 0; f < L.fields; f++) {
+      const VqbDatavar& v = values[f];
+      fieldAt[(size_t)f] = (size_t)(p - record_.data());
       int type = v.type() >= VQB_TYPE_BOOL && v.type() <= VQB_TYPE_DATE ? v.type() : settings_.types[(size_t)f];
       if (v.isNull()) {
-        record_.push_back((uint8_t)(DF_TAG_NULL | type));
+        *p++ = (uint8_t)(DF_TAG_NULL | type);
         continue;
       }
-      record_.push_back((uint8_t)type);
+      *p++ = (uint8_t)type;
       switch (type) {
-        case VQB_TYPE_BOOL: record_.push_back(v.toInt64() != 0 ? 1 : 0); break;
+        case VQB_TYPE_BOOL: *p++ = v.toInt64() != 0 ? 1 : 0; break;
         case VQB_TYPE_INT: {
           int64_t x = v.toInt64();
-          putBytes(&x, 8);
+          memcpy(p, &x, 8), p += 8;
           break;
         }
         case VQB_TYPE_REAL:
         case VQB_TYPE_DATE: {
           double x = v.toReal();
-          putBytes(&x, 8);
+          memcpy(p, &x, 8), p += 8;
           break;
         }
         default: {
           size_t n = 0;
           const void* bytes = v.getRaw(&n);
-          if (n > DF_MAX_RECORD) return false;
-          uint8_t len[4];
-          df_put32(len, (uint32_t)n);
-          putBytes(len, 4);
-          putBytes(bytes, n);
+          df_put32(p, (uint32_t)n);
+          if (n > 0) memcpy(p + 4, bytes, n);
+          p += 4 + n;
         }
       }
     }
+    record_.resize(size);
     for (size_t k = 0; k < keys; k++) {
       size_t field = (size_t)L.keyField[k];
       size_t offset = fieldAt[field];
@@ -671,10 +697,6 @@ class Sorter final : public FileBase {
     if (record_.size() > DF_MAX_RECORD) return false;
     df_put32(record_.data(), (uint32_t)record_.size());
     return true;
-  }
-  void putBytes(const void* p, size_t n) {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    record_.insert(record_.end(), b, b + n);
   }
   /* The collation-key item of a text value, appended to record_. */
   bool collationKey(UCollator* coll, const VqbDatavar& v) {
@@ -730,26 +752,46 @@ class Sorter final : public FileBase {
     return chunks[chunk_].get();
   }
 
-  /* Sorts the memory part by the keys, in pieces on the sort threads. */
+  /* Sorts the memory part by the keys, in pieces on the sort threads.
+  ** The records are sorted with a normalized prefix of their keys beside
+  ** each pointer, so that most comparisons are two integers and
+  ** touch no record; df_compare decides ties. */
   void sortMemory() {
     std::vector<const uint8_t*>& mem = result_->memory;
     const DfLayout& L = result_->layout;
     if (L.keys() == 0 || mem.size() < 2) return;
-    bool stable = settings_.stable || settings_.noDups;
-    auto less = [&L](const uint8_t* a, const uint8_t* b) { return df_compare(L, a, b) < 0; };
-    size_t threads = (size_t)std::max(1, settings_.threads);
-    if (threads > mem.size() / 1024) threads = std::max<size_t>(1, mem.size() / 1024);
-    if (threads == 1) {
-      if (stable) std::stable_sort(mem.begin(), mem.end(), less);
-      else std::sort(mem.begin(), mem.end(), less);
+    /* Records that came in order (input sorted ahead, or a join's pairs)
+    ** stay as they are: any sort, stable or not, may give that order. The
+    ** look stops at the first record out of order. */
+    auto plain = [&L](const uint8_t* a, const uint8_t* b) { return df_compare(L, a, b) < 0; };
+    if (std::is_sorted(mem.begin(), mem.end(), plain)) return;
+    std::vector<DfPrefixKind> kinds = df_prefix_kinds(L, mem.data(), mem.size());
+    if (kinds.empty()) {
+      sortVector(mem, plain);
       return;
     }
-    info("Sorting %zu records on %zu threads", mem.size(), threads);
+    std::vector<DfKeyed> keyed(mem.size());
+    for (size_t i = 0; i < mem.size(); i++) df_prefix(L, kinds, mem[i], &keyed[i]);
+    sortVector(keyed, [&L](const DfKeyed& a, const DfKeyed& b) { return df_keyed_less(L, a, b); });
+    for (size_t i = 0; i < mem.size(); i++) mem[i] = keyed[i].record;
+  }
+  /* Sorts v by less: stable when the settings ask, on the sort threads. */
+  template <class T, class Less>
+  void sortVector(std::vector<T>& v, Less less) {
+    bool stable = settings_.stable || settings_.noDups;
+    size_t threads = (size_t)std::max(1, settings_.threads);
+    if (threads > v.size() / 1024) threads = std::max<size_t>(1, v.size() / 1024);
+    if (threads == 1) {
+      if (stable) std::stable_sort(v.begin(), v.end(), less);
+      else std::sort(v.begin(), v.end(), less);
+      return;
+    }
+    info("Sorting %zu records on %zu threads", v.size(), threads);
     std::vector<size_t> bounds;
-    for (size_t i = 0; i <= threads; i++) bounds.push_back(mem.size() * i / threads);
+    for (size_t i = 0; i <= threads; i++) bounds.push_back(v.size() * i / threads);
     auto sortPiece = [&](size_t i) {
-      if (stable) std::stable_sort(mem.begin() + (long)bounds[i], mem.begin() + (long)bounds[i + 1], less);
-      else std::sort(mem.begin() + (long)bounds[i], mem.begin() + (long)bounds[i + 1], less);
+      if (stable) std::stable_sort(v.begin() + (long)bounds[i], v.begin() + (long)bounds[i + 1], less);
+      else std::sort(v.begin() + (long)bounds[i], v.begin() + (long)bounds[i + 1], less);
     };
     runOnThreads(threads, sortPiece);
     /* Merge neighbouring pieces, the merges of one round side by side. */
@@ -757,8 +799,8 @@ class Sorter final : public FileBase {
       std::vector<size_t> merged;
       size_t pairs = (bounds.size() - 1) / 2;
       auto mergePair = [&](size_t p) {
-        std::inplace_merge(mem.begin() + (long)bounds[2 * p], mem.begin() + (long)bounds[2 * p + 1],
-                           mem.begin() + (long)bounds[2 * p + 2], less);
+        std::inplace_merge(v.begin() + (long)bounds[2 * p], v.begin() + (long)bounds[2 * p + 1],
+                           v.begin() + (long)bounds[2 * p + 2], less);
       };
       runOnThreads(pairs, mergePair);
       for (size_t i = 0; i < bounds.size(); i += 2) merged.push_back(bounds[i]);
@@ -813,6 +855,7 @@ class Sorter final : public FileBase {
   int mergeRuns(size_t from, size_t to, std::string* path, std::vector<uint64_t>* offsets) {
     std::shared_ptr<Result> part = std::make_shared<Result>();
     part->layout = result_->layout;
+    part->readBlock = result_->readBlock;
     part->runs.assign(result_->runs.begin() + (long)from, result_->runs.begin() + (long)to);
     std::unique_ptr<Cursor> merge(new Cursor(part));
     Cursor& cursor = *merge;

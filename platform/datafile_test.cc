@@ -56,16 +56,25 @@ struct Row {
 std::vector<Row> random_rows(size_t n, unsigned seed) {
   std::mt19937 gen(seed);
   std::vector<Row> rows(n);
-  const char* words[] = {"", "a", "ab", "b", "B", "zz", "\xc3\x84pfel"};
+  /* Short words, and texts that a 16-byte key prefix cannot tell apart:
+  ** long common beginnings, zero bytes inside and at the end. */
+  const std::string words[] = {"", "a", "ab", "b", "B", "zz", "\xc3\x84pfel", "a common beginning of 30 bytes 1",
+                               "a common beginning of 30 bytes 2", "a common beginning of 30 bytes",
+                               std::string("a\0b", 3), std::string("a\0", 2), std::string("\0", 1)};
+  const size_t kWords = sizeof words / sizeof words[0];
   for (size_t i = 0; i < n; i++) {
     Row& r = rows[i];
     int kind = (int)(gen() % 10);
-    int v = (int)(gen() % 20);
+    int v = (int)(gen() % 20) - 10;
     if (kind == 0) r.number.setNull(VQB_TYPE_INT);
+    else if (kind == 9) r.number.setReal(gen() % 2 ? -0.0 : 0.0); /* -0 equals 0 */
     else if (kind < 5) r.number.setInt(v);
     else r.number.setReal(v % 2 ? v + 0.5 : (double)v); /* 2.0 equals 2 */
     if (gen() % 8 == 0) r.text.setNull(VQB_TYPE_TEXT);
-    else r.text.assign(words[gen() % 7]);
+    else {
+      const std::string& w = words[gen() % kWords];
+      r.text.assign(VQB_TYPE_TEXT, w.data(), w.size());
+    }
     r.seq.setInt((int64_t)i);
   }
   return rows;

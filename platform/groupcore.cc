@@ -27,6 +27,78 @@ constexpr int32_t kNone = -1;
 constexpr uint64_t kPushInterval = 16384;
 constexpr char kStateMagic[8] = {'G', 'C', 'S', 'T', 'A', 'T', 'E', '1'};
 
+/* A hash of n bytes, eight at a time. */
+uint64_t key_hash(const char* p, size_t n) {
+  uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;
+  while (n >= 8) {
+    uint64_t w;
+    memcpy(&w, p, 8);
+    h = (h ^ w) * 0xff51afd7ed558ccdULL;
+    h ^= h >> 29;
+    p += 8, n -= 8;
+  }
+  uint64_t w = 0;
+  memcpy(&w, p, n);
+  h = (h ^ w) * 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 32;
+  return h;
+}
+
+/* The (condition, key) table: every key once, its bytes back to back in
+** one arena, found through an open-addressing index (a row's keys cost
+** no allocation of their own). */
+class KeyTable {
+ public:
+  /* The node of key n bytes at p; when it is new, node is entered for it.
+  ** {the node, whether it was entered}. */
+  std::pair<int32_t, bool> emplace(const char* p, size_t n, int32_t node) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    uint64_t h = key_hash(p, n);
+    size_t mask = slots_.size() - 1;
+    for (size_t at = (size_t)h & mask;; at = (at + 1) & mask) {
+      Slot& s = slots_[at];
+      if (s.node == kEmpty) {
+        s = {h, (uint64_t)arena_.size(), (uint32_t)n, node};
+        arena_.append(p, n);
+        count_++;
+        return {node, true};
+      }
+      if (s.hash == h && s.length == n && memcmp(arena_.data() + s.offset, p, n) == 0) return {s.node, false};
+    }
+  }
+  size_t size() const { return count_; }
+  /* f(bytes, length, node) for every key. */
+  template <class F>
+  void forEach(F f) const {
+    for (const Slot& s : slots_)
+      if (s.node != kEmpty) f(arena_.data() + s.offset, (size_t)s.length, s.node);
+  }
+
+ private:
+  static constexpr int32_t kEmpty = -2;
+  struct Slot {
+    uint64_t hash;
+    uint64_t offset;
+    uint32_t length;
+    int32_t node;
+  };
+  void grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{0, 0, 0, kEmpty});
+    size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.node == kEmpty) continue;
+      size_t at = (size_t)s.hash & mask;
+      while (slots_[at].node != kEmpty) at = (at + 1) & mask;
+      slots_[at] = s;
+    }
+  }
+  std::vector<Slot> slots_;
+  std::string arena_;
+  size_t count_ = 0;
+};
+
 }  // namespace
 
 struct cue_engine {
@@ -37,13 +109,15 @@ struct cue_engine {
   std::vector<int32_t> parent;
   std::vector<int32_t> numberIn; /* the number a node was handed in with, or kNone */
   /* (condition byte + key) -> the first node that gave it. */
-  std::unordered_map<std::string, int32_t> keys;
+  KeyTable keys;
   /* number handed in -> its first node. */
   std::unordered_map<int32_t, int32_t> numbers;
   /* provisional k (INT32_MAX - k) -> its node. */
   std::vector<int32_t> provisional;
-  /* The keys of the row being pushed. */
-  std::vector<std::string> pending;
+  /* The keys of the row being pushed: (condition byte + key) back to
+  ** back in pendingBytes, one span each (an empty key: length 0). */
+  std::string pendingBytes;
+  std::vector<std::pair<size_t, size_t>> pending;
   int32_t largestIn = kNone;
   uint64_t pushed = 0;
   /* Resolved: per root node its final number. */
@@ -72,9 +146,9 @@ struct cue_engine {
     numberIn.push_back(number);
     return n;
   }
-  void joinKey(const std::string& key, int32_t node) {
-    auto it = keys.emplace(key, node);
-    if (!it.second) join(node, it.first->second);
+  void joinKey(const char* key, size_t length, int32_t node) {
+    auto it = keys.emplace(key, length, node);
+    if (!it.second) join(node, it.first);
   }
   void joinNumber(int32_t number, int32_t node) {
     auto it = numbers.emplace(number, node);
@@ -83,9 +157,14 @@ struct cue_engine {
   }
   /* The pending keys join node. */
   void takePending(int32_t node) {
-    for (const std::string& key : pending) joinKey(key, node);
-    pending.clear();
+    for (const auto& span : pending)
+      if (span.second > 0) joinKey(pendingBytes.data() + span.first, span.second, node);
+    clearPending();
     resolved = false;
+  }
+  void clearPending() {
+    pending.clear();
+    pendingBytes.clear();
   }
   /* The provisional number handed out next; every one handed out is above
   ** it. */
@@ -159,7 +238,7 @@ int cue_engine::loadState() {
       int32_t node = it != nodeOfNumber.end() ? it->second : addNode(number);
       nodeOfNumber[number] = node;
       joinNumber(number, node);
-      joinKey(key, node);
+      joinKey(key.data(), key.size(), node);
     }
   }
   close(fd);
@@ -170,11 +249,11 @@ int cue_engine::saveState() {
   std::string data(kStateMagic, 8);
   put_u32(&data, (uint32_t)conditions);
   put_u32(&data, (uint32_t)keys.size());
-  for (const auto& entry : keys) {
-    put_u32(&data, (uint32_t)entry.first.size());
-    data += entry.first;
-    put_u32(&data, (uint32_t)finalNumber(entry.second));
-  }
+  keys.forEach([&](const char* key, size_t length, int32_t node) {
+    put_u32(&data, (uint32_t)length);
+    data.append(key, length);
+    put_u32(&data, (uint32_t)finalNumber(node));
+  });
   std::string temp = statePath + ".new";
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return GC_ERR_STATE;
@@ -272,13 +351,12 @@ CUE_EXPORT int cue_push_item(cue_engine* e, int length, const unsigned char* key
   if (length > e->maxKey) return GC_ERR_KEY_SIZE;
   size_t condition = e->pending.size();
   try {
-    std::string item;
+    size_t at = e->pendingBytes.size();
     if (length > 0) {
-      item.reserve((size_t)length + 1);
-      item.push_back((char)condition);
-      item.append((const char*)key, (size_t)length);
+      e->pendingBytes.push_back((char)condition);
+      e->pendingBytes.append((const char*)key, (size_t)length);
     }
-    e->pending.push_back(std::move(item));
+    e->pending.emplace_back(at, length > 0 ? (size_t)length + 1 : 0);
   } catch (const std::bad_alloc&) {
     return GC_ERR_NOMEM;
   }
@@ -286,14 +364,6 @@ CUE_EXPORT int cue_push_item(cue_engine* e, int length, const unsigned char* key
 }
 
 namespace {
-
-/* Drops the empty keys of a row (they join nothing). */
-void drop_empty(cue_engine* e) {
-  std::vector<std::string> kept;
-  for (std::string& key : e->pending)
-    if (!key.empty()) kept.push_back(std::move(key));
-  e->pending.swap(kept);
-}
 
 int push_progress(cue_engine* e, cue_progress_fn progress, void* context) {
   e->pushed++;
@@ -306,11 +376,10 @@ int push_progress(cue_engine* e, cue_progress_fn progress, void* context) {
 CUE_EXPORT int cue_push_clustered_element(cue_engine* e, int32_t cluster, cue_progress_fn progress, void* context) {
   if (e == nullptr) return GC_ERR_ARGUMENT;
   if (cluster < 0 || cluster > e->nextProvisional()) {
-    e->pending.clear();
+    e->clearPending();
     return GC_ERR_NUMBER_RANGE;
   }
   try {
-    drop_empty(e);
     int32_t node = e->addNode(cluster);
     e->joinNumber(cluster, node);
     e->takePending(node);
@@ -324,11 +393,10 @@ CUE_EXPORT int cue_push_notclustered_element(cue_engine* e, cue_progress_fn prog
                                              int32_t* cluster) {
   if (e == nullptr || cluster == nullptr) return GC_ERR_ARGUMENT;
   if (e->nextProvisional() <= e->largestIn) {
-    e->pending.clear();
+    e->clearPending();
     return GC_ERR_NUMBER_RANGE;
   }
   try {
-    drop_empty(e);
     int32_t node = e->addNode(kNone);
     *cluster = e->nextProvisional();
     e->provisional.push_back(node);

@@ -357,7 +357,7 @@ TEST_F(Runners, DeferredRowsArriveAsRowsAddedOneByOne) {
       if (r % 3 != 0) jp_table_set_column(t, 1, ("b" + std::to_string(r) + odd[r % 5]).c_str());
       EXPECT_EQ(jp_table_add_row(t), 1);
     }
-    if (mode == 1) EXPECT_EQ(jp_table_flush(t), 1);
+    if (mode == 1) { EXPECT_EQ(jp_table_flush(t), 1); }
     jp_table_release(t); /* mode 2: sent here */
     EXPECT_EQ(jp_run(job), 1);
     EXPECT_EQ(jp_run_check(job, 10000), 0);

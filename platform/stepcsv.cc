@@ -1,92 +1,54 @@
 /*
 ** The CSV reader of the step host's parent tables (the format is stated
-** with stepReadCsv in stepengine.h). It reads outside files, so every
-** refusal names the line and the column (the cell's number, from 1) and
-** leaves the table empty; nothing it reads can make it write past a
-** buffer or run without end.
+** with stepReadCsv in stepengine.h): one parser of records that reads a
+** text in memory whole or a file in blocks, so that a parent of any size
+** streams through a step in the memory of one block. It reads outside
+** files, so every refusal names the line and the column (the cell's
+** number, from 1); nothing it reads can make it write past a buffer or
+** run without end.
+**
+** Bounds. A file is read in blocks (1 MiB unless the caller says); a
+** record longer than the buffer doubles it until the record fits. Cells point into the
+** buffer; only a quoted cell with a doubled quote is copied.
 **
 ** Tested by stephost_test.cc and fuzz/fuzz_step_csv.cc.
 */
 #include <errno.h>
+#include <fcntl.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <charconv>
+#include <float.h>
 
 #include "stepengine.h"
 
 namespace {
 
-/* One cell as read: its text, whether it was quoted, where it began. */
-struct Cell {
-  std::string text;
+/* What read_record found. */
+enum RecordResult { kRecord, kEnd, kMore, kBad };
+
+}  // namespace
+
+/* One cell as read: where its text is, whether it was quoted, the line
+** it began on. A quoted cell with a doubled quote has its text in copy. */
+struct StepCsvReader::Cell {
+  const char* text = nullptr;
+  size_t size = 0;
   bool quoted = false;
   size_t line = 0;
+  bool copied = false; /* the text is in copy */
+  std::string copy;
 };
 
-/* Reads the record that begins at *at into cells; false at the end of the
-** text. A quote left open is an error. */
-bool read_record(const char* text, size_t size, size_t* at, size_t* line, std::vector<Cell>* cells,
-                 std::string* error) {
-  cells->clear();
-  if (*at >= size) return false;
-  size_t i = *at;
-  Cell cell;
-  cell.line = *line;
-  for (;;) {
-    if (i < size && text[i] == '"' && cell.text.empty() && !cell.quoted) {
-      cell.quoted = true;
-      size_t opened = *line;
-      i++;
-      for (;;) {
-        if (i >= size) {
-          *error = "line " + std::to_string(opened) + ", column " + std::to_string(cells->size() + 1) +
-                   ": a quoted cell is not closed";
-          return false;
-        }
-        if (text[i] == '"') {
-          if (i + 1 < size && text[i + 1] == '"') {
-            cell.text.push_back('"');
-            i += 2;
-            continue;
-          }
-          i++;
-          break;
-        }
-        if (text[i] == '\n') ++*line;
-        cell.text.push_back(text[i++]);
-      }
-      if (i < size && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
-        *error = "line " + std::to_string(*line) + ", column " + std::to_string(cells->size() + 1) +
-                 ": text follows a closing quote";
-        return false;
-      }
-    }
-    if (i >= size || text[i] == '\n' || (text[i] == '\r' && (i + 1 >= size || text[i + 1] == '\n'))) {
-      cells->push_back(std::move(cell));
-      if (i < size && text[i] == '\r') i++;
-      if (i < size) i++;
-      ++*line;
-      *at = i;
-      return true;
-    }
-    if (text[i] == ',') {
-      cells->push_back(std::move(cell));
-      cell = Cell();
-      cell.line = *line;
-      i++;
-      continue;
-    }
-    if (text[i] == '"' && !cell.quoted) {
-      *error = "line " + std::to_string(*line) + ", column " + std::to_string(cells->size() + 1) +
-               ": a quote inside a cell that does not begin with one";
-      return false;
-    }
-    cell.text.push_back(text[i++]);
-  }
-}
+namespace {
+
+/* The text of a cell as a string (for messages). */
+std::string cell_string(const StepCsvReader::Cell& c) { return std::string(c.text, c.size); }
 
 /* The type of a header cell's type part: "integer", "string(30)" ... */
 bool read_type(const std::string& spec, int* type, int* size) {
@@ -114,23 +76,351 @@ bool read_type(const std::string& spec, int* type, int* size) {
   return false;
 }
 
-/* A cell's value of its field's type into *out; false when it does not
-** read as one. */
-bool read_value(const Cell& cell, const StepTable::Field& field, VqbDatavar* out) {
-  if (cell.text.empty() && !cell.quoted) return out->setNull(field.type), true;
-  VqbDatavar v;
-  v.assign(STEP_TYPE_STRING, cell.text.data(), cell.text.size());
-  if (field.type == STEP_TYPE_STRING) {
-    if (field.maxBytes > 0 && cell.text.size() > (size_t)field.maxBytes) return false;
-    *out = v;
-    return true;
+/* A whole decimal of at most 18 digits with an optional sign, the form
+** every integer cell of a generated file has; anything else goes the
+** general way. */
+bool quick_integer(const char* p, size_t n, int64_t* out) {
+  const char* end = p + n;
+  bool negative = n > 0 && (*p == '-' || *p == '+');
+  const char* digits = negative ? p + 1 : p;
+  if (digits == end || end - digits > 18) return false;
+  int64_t v = 0;
+  for (const char* d = digits; d < end; d++) {
+    if (*d < '0' || *d > '9') return false;
+    v = v * 10 + (*d - '0');
   }
-  if (cell.text.find('\0') != std::string::npos || !v.convertTo(field.type)) return false;
+  *out = *p == '-' ? -v : v;
+  return true;
+}
+
+/* A plain decimal number without a sign of its own or an exponent of any
+** size the general reading would refuse; anything else (and any value
+** near the ends of the double range) goes the general way. */
+bool quick_real(const char* p, size_t n, double* out) {
+  if (n == 0 || n > 64 || *p == '+') return false;
+  for (size_t i = 0; i < n; i++) {
+    char c = p[i];
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E')) return false;
+  }
+  double v = 0.0;
+  auto r = std::from_chars(p, p + n, v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != p + n) return false;
+  double a = fabs(v);
+  if (!(a == 0.0 || (a >= DBL_MIN && a <= DBL_MAX / 2))) return false;
   *out = v;
   return true;
 }
 
 }  // namespace
+
+/* ======================================================================
+** The record parser
+*/
+
+StepCsvReader::StepCsvReader() = default;
+
+StepCsvReader::~StepCsvReader() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void StepCsvReader::openText(const char* text, size_t size) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  text_ = text;
+  size_ = size;
+  start();
+}
+
+bool StepCsvReader::openFile(const char* path, std::string* error, size_t block) {
+  if (fd_ >= 0) close(fd_);
+  path_ = path ? path : "";
+  fd_ = path ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+  if (fd_ < 0) {
+    *error = path_ + ": " + strerror(path ? errno : ENOENT);
+    return false;
+  }
+  struct stat st;
+  fileSize_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) ? (uint64_t)st.st_size : 0;
+  buffer_.resize(block > 0 ? block : 1);
+  start();
+  return true;
+}
+
+void StepCsvReader::start() {
+  at_ = 0;
+  line_ = 1;
+  consumed_ = 0;
+  if (fd_ >= 0) {
+    eof_ = false;
+    text_ = buffer_.data();
+    size_ = 0;
+  } else {
+    eof_ = true;
+  }
+}
+
+bool StepCsvReader::fill(std::string* error) {
+  /* Keep the record begun at at_: move it to the front, then read on. */
+  size_t keep = size_ - at_;
+  if (at_ > 0 && keep > 0) memmove(buffer_.data(), buffer_.data() + at_, keep);
+  consumed_ += at_;
+  at_ = 0;
+  size_ = keep;
+  if (size_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  text_ = buffer_.data();
+  for (;;) {
+    ssize_t n = read(fd_, buffer_.data() + size_, buffer_.size() - size_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = path_ + ": " + strerror(errno);
+      return false;
+    }
+    if (n == 0) eof_ = true;
+    size_ += (size_t)n;
+    return true;
+  }
+}
+
+/* The record at at_ into cells_. kMore when the buffer ends inside it and
+** more text may follow. */
+int StepCsvReader::parse(size_t* count, size_t* line, std::string* error) {
+  const char* text = text_;
+  size_t size = size_;
+  size_t i = at_;
+  size_t n = 0;
+  size_t ln = *line;
+  if (i >= size) return eof_ ? kEnd : kMore;
+  auto cell = [&]() -> Cell& {
+    if (n == cells_.size()) cells_.emplace_back();
+    Cell& c = cells_[n];
+    c.text = text + i;
+    c.size = 0;
+    c.quoted = false;
+    c.copied = false;
+    c.line = ln;
+    return c;
+  };
+  Cell* c = &cell();
+  for (;;) {
+    if (i < size && text[i] == '"' && c->size == 0 && !c->quoted) {
+      c->quoted = true;
+      size_t opened = ln;
+      size_t from = ++i;
+      bool copied = false;
+      for (;;) {
+        if (i >= size) {
+          if (!eof_) return kMore;
+          *error = "line " + std::to_string(opened) + ", column " + std::to_string(n + 1) +
+                   ": a quoted cell is not closed";
+          return kBad;
+        }
+        if (text[i] == '"') {
+          if (i + 1 >= size && !eof_) return kMore;
+          if (i + 1 < size && text[i + 1] == '"') {
+            if (!copied) c->copy.assign(text + from, i - from), copied = true;
+            c->copy.push_back('"');
+            i += 2;
+            continue;
+          }
+          break;
+        }
+        if (text[i] == '\n') ln++;
+        if (copied) c->copy.push_back(text[i]);
+        i++;
+      }
+      c->copied = copied;
+      if (copied) c->size = c->copy.size();
+      else c->text = text + from, c->size = i - from;
+      i++; /* the closing quote */
+      if (i >= size && !eof_) return kMore;
+      if (i < size && text[i] == '\r' && i + 1 >= size && !eof_) return kMore;
+      /* Only a separator or a line end may follow: a lone CR would carry
+      ** more text into the quoted cell. */
+      bool end = i >= size || text[i] == ',' || text[i] == '\n' ||
+                 (text[i] == '\r' && (i + 1 >= size || text[i + 1] == '\n'));
+      if (!end) {
+        *error = "line " + std::to_string(ln) + ", column " + std::to_string(n + 1) +
+                 ": text follows a closing quote";
+        return kBad;
+      }
+    }
+    if (i >= size && !eof_) return kMore;
+    if (i < size && text[i] == '\r' && i + 1 >= size && !eof_) return kMore;
+    if (i >= size || text[i] == '\n' || (text[i] == '\r' && (i + 1 >= size || text[i + 1] == '\n'))) {
+      n++;
+      if (i < size && text[i] == '\r') i++;
+      if (i < size) i++;
+      ln++;
+      at_ = i;
+      *count = n;
+      *line = ln;
+      /* Copies move when the cell list grows: their texts are set last. */
+      for (size_t k = 0; k < n; k++)
+        if (cells_[k].copied) cells_[k].text = cells_[k].copy.data();
+      return kRecord;
+    }
+    if (text[i] == ',') {
+      n++;
+      i++;
+      c = &cell();
+      continue;
+    }
+    if (text[i] == '"' && !c->quoted) {
+      *error = "line " + std::to_string(ln) + ", column " + std::to_string(n + 1) +
+               ": a quote inside a cell that does not begin with one";
+      return kBad;
+    }
+    /* Plain text up to the next separator, quote or line end. */
+    size_t j = i;
+    while (j < size && text[j] != ',' && text[j] != '\n' && text[j] != '\r' && text[j] != '"') j++;
+    if (j == i) j++; /* a lone CR inside a cell */
+    c->size += j - i;
+    i = j;
+  }
+}
+
+int StepCsvReader::record(size_t* count, size_t* line, std::string* error) {
+  for (;;) {
+    size_t ln = line_;
+    int rc = parse(count, &ln, error);
+    if (rc == kMore) {
+      if (fd_ < 0) return kBad; /* cannot happen: a text is final */
+      if (!fill(error)) return kBad;
+      continue;
+    }
+    if (rc == kRecord) {
+      *line = line_;
+      line_ = ln;
+    }
+    return rc;
+  }
+}
+
+bool StepCsvReader::readHeader(std::vector<StepTable::Field>* fields, std::string* error) {
+  fields->clear();
+  /* Enough bytes to tell a byte-order mark, however small the blocks. */
+  while (fd_ >= 0 && size_ - at_ < 3 && !eof_)
+    if (!fill(error)) return false;
+  /* A UTF-8 byte-order mark is no part of the first name. */
+  if (size_ - at_ >= 3 && memcmp(text_ + at_, "\xEF\xBB\xBF", 3) == 0) at_ += 3;
+  size_t count = 0, line = 0;
+  std::string why;
+  int rc = record(&count, &line, &why);
+  if (rc != kRecord) {
+    *error = why.empty() ? "line 1, column 1: the header is missing" : why;
+    return false;
+  }
+  for (size_t c = 0; c < count; c++) {
+    std::string h = cell_string(cells_[c]);
+    size_t colon = h.rfind(':');
+    int type = STEP_TYPE_STRING, width = 0;
+    bool bad = h.find('\0') != std::string::npos;
+    if (colon == std::string::npos) {
+      bad = bad || h.empty();
+    } else {
+      bad = bad || colon == 0 || !read_type(h.substr(colon + 1), &type, &width);
+      h.resize(colon);
+    }
+    if (bad) {
+      *error = "line 1, column " + std::to_string(c + 1) +
+               ": a header cell is not a name, or NAME:TYPE with a type of boolean, integer, real, string, "
+               "string(N) or date";
+      return false;
+    }
+    fields->push_back({h, type, width, width});
+  }
+  fields_ = *fields;
+  fresh_ = true;
+  return true;
+}
+
+int StepCsvReader::next(VqbDatavar* const* slots, std::string* error) {
+  fresh_ = false;
+  for (;;) {
+    size_t count = 0, line = 0;
+    std::string why;
+    int rc = record(&count, &line, &why);
+    if (rc == kEnd) return 0;
+    if (rc == kBad) return *error = why, -1;
+    /* A blank line is a row of one null in a table of one field; in a
+    ** table of more it cannot be a row and is passed over. */
+    if (count == 1 && cells_[0].size == 0 && !cells_[0].quoted && fields_.size() > 1) continue;
+    if (count != fields_.size()) {
+      *error = "line " + std::to_string(line) + ", column " +
+               std::to_string((count < fields_.size() ? count : fields_.size()) + 1) + ": the row has " +
+               std::to_string(count) + " cells where the header has " + std::to_string(fields_.size());
+      return -1;
+    }
+    for (size_t c = 0; c < count; c++) {
+      if (!value(cells_[c], fields_[c], slots[c])) {
+        const StepTable::Field& f = fields_[c];
+        *error = "line " + std::to_string(cells_[c].line) + ", column " + std::to_string(c + 1) + ": \"" +
+                 cell_string(cells_[c]).substr(0, 40) + "\" is not a value of type " + stepTypeName(f.type) +
+                 (f.maxBytes > 0 ? " of at most " + std::to_string(f.maxBytes) + " bytes" : std::string());
+        return -1;
+      }
+    }
+    return 1;
+  }
+}
+
+bool StepCsvReader::value(const Cell& cell, const StepTable::Field& field, VqbDatavar* out) {
+  if (cell.size == 0 && !cell.quoted) return out->setNull(field.type), true;
+  switch (field.type) {
+    case STEP_TYPE_STRING:
+      if (field.maxBytes > 0 && cell.size > (size_t)field.maxBytes) return false;
+      out->assign(STEP_TYPE_STRING, cell.text, cell.size);
+      return true;
+    case STEP_TYPE_INTEGER: {
+      int64_t v;
+      if (quick_integer(cell.text, cell.size, &v)) {
+        /* A cell written as the value's own text keeps it: a row that only
+        ** passes through is not formatted again. */
+        bool canonical = cell.text[0] != '+' && !(cell.text[cell.text[0] == '-'] == '0' && cell.size > 1) &&
+                         !(cell.text[0] == '-' && v == 0);
+        if (canonical) out->setInt(v, cell.text, cell.size);
+        else out->setInt(v);
+        return true;
+      }
+      break;
+    }
+    case STEP_TYPE_REAL: {
+      double v;
+      if (quick_real(cell.text, cell.size, &v)) return out->setReal(v), true;
+      break;
+    }
+    default: break;
+  }
+  if (memchr(cell.text, '\0', cell.size) != nullptr) return false;
+  VqbDatavar v;
+  v.assign(STEP_TYPE_STRING, cell.text, cell.size);
+  if (!v.convertTo(field.type)) return false;
+  *out = v;
+  return true;
+}
+
+bool StepCsvReader::rewind(std::string* error) {
+  /* Nothing read past the header yet: already at the first row (and a
+  ** pipe can be read once). */
+  if (fresh_) return true;
+  if (fd_ >= 0) {
+    if (lseek(fd_, 0, SEEK_SET) != 0) {
+      *error = path_ + ": " + strerror(errno);
+      return false;
+    }
+    start();
+  } else {
+    start();
+  }
+  std::vector<StepTable::Field> fields;
+  return readHeader(&fields, error);
+}
+
+uint64_t StepCsvReader::bytesRead() const { return fd_ >= 0 ? consumed_ + at_ : at_; }
+
+/* ======================================================================
+** Tables and files
+*/
 
 const char* stepTypeName(int type) {
   switch (type) {
@@ -142,72 +432,80 @@ const char* stepTypeName(int type) {
   }
 }
 
-bool stepReadCsv(const char* text, size_t size, StepTable* table, std::string* error) {
-  *table = StepTable();
-  size_t at = 0, line = 1;
-  std::vector<Cell> cells;
-  std::string why;
-  if (!read_record(text, size, &at, &line, &cells, &why)) {
-    *error = why.empty() ? "line 1, column 1: the header is missing" : why;
-    return false;
-  }
+namespace {
+
+/* The rows that next gives (as StepRowSource::next) into *table, over
+** fields; the table is left empty on a failure. */
+template <class Next>
+bool fill_table(const std::vector<StepTable::Field>& fields, Next next, StepTable* table, std::string* error) {
   StepTable read;
-  for (size_t c = 0; c < cells.size(); c++) {
-    const std::string& h = cells[c].text;
-    size_t colon = h.rfind(':');
-    int type = 0, width = 0;
-    if (colon == std::string::npos || colon == 0 || h.find('\0') != std::string::npos ||
-        !read_type(h.substr(colon + 1), &type, &width)) {
-      *error = "line 1, column " + std::to_string(c + 1) +
-               ": a header cell is not NAME:TYPE with a type of boolean, integer, real, string, string(N) or date";
-      return false;
-    }
-    read.addField(h.substr(0, colon).c_str(), type, width, width);
-  }
-  std::vector<VqbDatavar> values(cells.size());
+  for (const StepTable::Field& f : fields) read.addField(f.name.c_str(), f.type, f.maxBytes, f.maxChars);
+  std::vector<VqbDatavar> values(fields.size());
+  std::vector<VqbDatavar*> slots(fields.size());
+  for (size_t f = 0; f < fields.size(); f++) slots[f] = &values[f];
   for (;;) {
-    size_t record_line = line;
-    if (!read_record(text, size, &at, &line, &cells, &why)) {
-      if (!why.empty()) return *error = why, false;
-      break;
-    }
-    /* A blank line is a row of one null in a table of one field; in a
-    ** table of more it cannot be a row and is passed over. */
-    if (cells.size() == 1 && cells[0].text.empty() && !cells[0].quoted && read.fieldCount() > 1) continue;
-    if (cells.size() != read.fieldCount()) {
-      *error = "line " + std::to_string(record_line) + ", column " +
-               std::to_string((cells.size() < read.fieldCount() ? cells.size() : read.fieldCount()) + 1) +
-               ": the row has " + std::to_string(cells.size()) + " cells where the header has " +
-               std::to_string(read.fieldCount());
-      return false;
-    }
-    for (size_t c = 0; c < cells.size(); c++) {
-      if (!read_value(cells[c], read.field(c), &values[c])) {
-        *error = "line " + std::to_string(cells[c].line) + ", column " + std::to_string(c + 1) + ": \"" +
-                 cells[c].text.substr(0, 40) + "\" is not a value of type " + stepTypeName(read.field(c).type) +
-                 (read.field(c).maxBytes > 0 ? " of at most " + std::to_string(read.field(c).maxBytes) + " bytes"
-                                             : std::string());
-        return false;
-      }
-    }
+    int rc = next(slots.data(), error);
+    if (rc < 0) return false;
+    if (rc == 0) break;
     read.appendRow(values.data());
   }
   *table = std::move(read);
   return true;
 }
 
+}  // namespace
+
+bool stepReadCsv(const char* text, size_t size, StepTable* table, std::string* error) {
+  *table = StepTable();
+  StepCsvReader reader;
+  reader.openText(text, size);
+  std::vector<StepTable::Field> fields;
+  if (!reader.readHeader(&fields, error)) return false;
+  return fill_table(fields, [&](VqbDatavar* const* slots, std::string* e) { return reader.next(slots, e); }, table,
+                    error);
+}
+
 bool stepReadCsvFile(const char* path, StepTable* table, std::string* error) {
-  std::ifstream in(path ? path : "", std::ios::binary);
-  if (!in) {
-    *error = std::string(path ? path : "(none)") + ": " + strerror(errno ? errno : ENOENT);
-    return false;
-  }
-  std::ostringstream all;
-  all << in.rdbuf();
-  std::string text = all.str();
-  if (!stepReadCsv(text.data(), text.size(), table, error)) {
-    *error = std::string(path) + ", " + *error;
+  *table = StepTable();
+  StepCsvSource source;
+  if (!source.open(path, error)) return false;
+  std::vector<StepTable::Field> fields;
+  for (size_t f = 0; f < source.fieldCount(); f++) fields.push_back(source.field(f));
+  return fill_table(fields, [&](VqbDatavar* const* slots, std::string* e) { return source.next(slots, e); }, table,
+                    error);
+}
+
+/* ======================================================================
+** StepCsvSource
+*/
+
+bool StepCsvSource::open(const char* path, std::string* error) {
+  path_ = path ? path : "(none)";
+  if (!reader_.openFile(path, error)) return false;
+  if (!reader_.readHeader(&fields_, error)) {
+    *error = path_ + ", " + *error;
     return false;
   }
   return true;
+}
+
+bool StepCsvSource::rewind(std::string* error) {
+  if (!reader_.rewind(error)) {
+    *error = path_ + ", " + *error;
+    return false;
+  }
+  return true;
+}
+
+int StepCsvSource::next(VqbDatavar* const* slots, std::string* error) {
+  int rc = reader_.next(slots, error);
+  if (rc < 0) *error = path_ + ", " + *error;
+  return rc;
+}
+
+int StepCsvSource::percent() const {
+  uint64_t size = reader_.fileSize();
+  if (size == 0) return 0;
+  uint64_t at = reader_.bytesRead();
+  return (int)(at >= size ? 100 : at * 100 / size);
 }

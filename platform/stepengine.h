@@ -21,6 +21,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -357,7 +358,9 @@ const char* stepTypeName(int type);
 std::string stepValueText(const VqbDatavar& value);
 /* Reads a CSV text into table. The first record is the header: one cell
 ** per field, "NAME:TYPE" with TYPE boolean, integer, real, date, string or
-** string(N) (N the maximum bytes and characters). Cells are separated by
+** string(N) (N the maximum bytes and characters), or a NAME without a
+** colon, a string field; a UTF-8 byte-order mark before it is skipped.
+** Cells are separated by
 ** commas; a cell in double quotes may hold commas, line ends and "" for a
 ** quote. An empty cell without quotes is null; "" is the empty text. A
 ** blank line is a row in a table of one field and passed over in a table
@@ -373,12 +376,95 @@ bool stepReadCsv(const char* text, size_t size, StepTable* table, std::string* e
 ** system's reason. */
 bool stepReadCsvFile(const char* path, StepTable* table, std::string* error);
 
+/* A parent's rows as the host reads them, one at a time, instead of a
+** table held whole. */
+class StepRowSource {
+ public:
+  virtual ~StepRowSource() = default;
+  virtual size_t fieldCount() const = 0;
+  virtual const StepTable::Field& field(size_t index) const = 0;
+  /* Back to the first row; false with *error. */
+  virtual bool rewind(std::string* error) = 0;
+  /* The next row into the slots (fieldCount() of them, each given a value
+  ** of its field's type or a null): 1 a row, 0 the end, -1 with *error. */
+  virtual int next(VqbDatavar* const* slots, std::string* error) = 0;
+  /* How far the reading has got, 0 to 100. */
+  virtual int percent() const = 0;
+};
+
+/* The record reader behind stepReadCsv: a text in memory, or a file read
+** in blocks (a record longer than a block grows the buffer to it). The
+** same refusals, with the same "line L, column C: reason" texts. */
+class StepCsvReader {
+ public:
+  StepCsvReader();
+  ~StepCsvReader();
+  StepCsvReader(const StepCsvReader&) = delete;
+  StepCsvReader& operator=(const StepCsvReader&) = delete;
+  /* Reads a text that stays the caller's for the reader's life. */
+  void openText(const char* text, size_t size);
+  /* Opens a file, read block bytes at a time (at least 1; the default
+  ** 1 MiB); false with its name and the system's reason. */
+  bool openFile(const char* path, std::string* error, size_t block = (size_t)1 << 20);
+  /* The header (after a UTF-8 byte-order mark, which is skipped); false
+  ** with *error. */
+  bool readHeader(std::vector<StepTable::Field>* fields, std::string* error);
+  /* The next row into slots: 1 a row, 0 the end, -1 with *error. */
+  int next(VqbDatavar* const* slots, std::string* error);
+  /* Back to the first row (the header is read again unless no row was
+  ** read since it). */
+  bool rewind(std::string* error);
+  uint64_t fileSize() const { return fileSize_; }
+  uint64_t bytesRead() const;
+
+  struct Cell;
+
+ private:
+  void start();
+  bool fill(std::string* error);
+  int parse(size_t* count, size_t* line, std::string* error);
+  int record(size_t* count, size_t* line, std::string* error);
+  static bool value(const Cell& cell, const StepTable::Field& field, VqbDatavar* out);
+
+  int fd_ = -1;
+  std::string path_;
+  std::vector<char> buffer_;
+  const char* text_ = nullptr;
+  size_t size_ = 0, at_ = 0;
+  size_t line_ = 1;
+  uint64_t consumed_ = 0; /* file bytes before buffer_[0] */
+  uint64_t fileSize_ = 0;
+  bool eof_ = true;
+  bool fresh_ = false; /* the header was read, no row yet */
+  std::vector<Cell> cells_;
+  std::vector<StepTable::Field> fields_;
+};
+
+/* A CSV file as a parent that streams: the header is read at open, each
+** row as the step reads it. Errors name the file, the line and the
+** column. */
+class StepCsvSource final : public StepRowSource {
+ public:
+  bool open(const char* path, std::string* error);
+  size_t fieldCount() const override { return fields_.size(); }
+  const StepTable::Field& field(size_t index) const override { return fields_.at(index); }
+  bool rewind(std::string* error) override;
+  int next(VqbDatavar* const* slots, std::string* error) override;
+  int percent() const override;
+
+ private:
+  std::string path_;
+  StepCsvReader reader_;
+  std::vector<StepTable::Field> fields_;
+};
+
 /* A plug-in library loaded by path, with its factory. */
 class StepPluginLibrary {
  public:
   /* The entry exports the host looks for, in this order. */
   static const char* const kEntryNames[];
-  /* Loads the library at path, calls its entry export and creates the
+  /* Loads the library at path (a bare file name that exists in the
+  ** current folder is that file), calls its entry export and creates the
   ** factory through the record's creator. Null with a text in *error when
   ** the library does not load, has no entry export, its entry answers
   ** other than 0 or leaves a field empty, or no factory is made. */
@@ -436,6 +522,10 @@ class StepHost final : public PlugStep {
   /* Adds a parent with its id (-1: its position) and an estimate (< 0:
   ** none); answers its position. */
   int addParent(StepTable table, int id = -1, long long estimate = -1);
+  /* The same for a parent whose rows stream from source (owned by the
+  ** host from now on); a read that fails is a host error with the
+  ** source's text. */
+  int addParent(std::unique_ptr<StepRowSource> source, int id = -1, long long estimate = -1);
   /* Parent p's reads answer 2, with a host error, after rows rows. */
   void failParentAfter(int position, size_t rows);
   /* Makes parent p give no field items. */
@@ -449,10 +539,17 @@ class StepHost final : public PlugStep {
   /* Each row a step delivers goes to sink; without a sink the rows are
   ** kept (rows()). */
   void setRowSink(std::function<void(const StepOutputItems&)> sink) { sink_ = std::move(sink); }
+  /* hook is called every kProgressRows rows read from the parents and
+  ** every kProgressRows rows delivered, so that a caller can show
+  ** progress (it may call rowsRead, rowsDelivered and stepStatus). */
+  static constexpr uint64_t kProgressRows = 4096;
+  void setProgressHook(std::function<void()> hook) { hook_ = std::move(hook); }
 
   /* ---- Driving a step ---- */
-  /* Declares step; false when declare answers false or the step accepts
-  ** fewer parents than the host has (a host error says so). */
+  /* Declares step; false when declare answers false, the step accepts
+  ** fewer parents than the host has, or a parameter set on the host is
+  ** none the step declares or not of its kind (a list for a scalar, one
+  ** value for a list); a host error names each. */
   bool declare(StepPluginStep* step);
   int buildOutputs(int flags);
   bool prepareRun();
@@ -463,7 +560,8 @@ class StepHost final : public PlugStep {
   void releaseStep();
   /* declare, buildOutputs(flags), prepareRun, nextRow until 1 or 2,
   ** finishRun and release: 0 when the step delivered its end of data, 1
-  ** when a call failed (the error texts say why). */
+  ** when a call failed (the error texts say why; when the step gave none,
+  ** a host error names the call that failed and its answer). */
   int run(StepPluginStep* step, int flags = 2);
 
   /* ---- What happened ---- */
@@ -492,6 +590,12 @@ class StepHost final : public PlugStep {
   ** name). */
   const std::vector<std::pair<int, std::string>>& requests() const { return requests_; }
   long long shouldContinueCalls() const { return continueCalls_; }
+  /* Rows read from every parent and rows the step delivered, in this
+  ** run. */
+  uint64_t rowsRead() const { return rowsRead_; }
+  uint64_t rowsDelivered() const { return rowsDelivered_; }
+  /* The step's getStatus; false without a step. */
+  bool stepStatus(int* percent, VqbString* text);
 
   /* ---- PlugStep ---- */
   StepContext* getContext() override;
@@ -522,6 +626,8 @@ class StepHost final : public PlugStep {
  private:
   struct Parent;
   Parent* parentById(int id);
+  int addParent(Parent* p, int id, long long estimate);
+  bool checkParameters();
   void hostError(const std::string& text);
   void addLog(int level, const char* text);
   /* The declared parameter of name, or null. */
@@ -541,6 +647,8 @@ class StepHost final : public PlugStep {
   std::vector<StepLogLine> log_;
   std::vector<std::vector<VqbDatavar>> rows_;
   std::function<void(const StepOutputItems&)> sink_;
+  std::function<void()> hook_;
+  uint64_t rowsRead_ = 0, rowsDelivered_ = 0;
   StepPluginStep* step_ = nullptr;
   int maxParents_ = 0, maxChildren_ = 0;
   int runMode_ = 0, threads_ = 1, maxChild_ = 0;
@@ -553,20 +661,27 @@ class StepHost final : public PlugStep {
 **   "parameters"  an object: a scalar parameter's value is a text, number,
 **                 boolean or null; a list parameter's is an array of rows,
 **                 each an array of column values;
-**   "options"     an object of "AREA/NAME": text;
+**   "options"     an object of "AREA/NAME": text; BASE/TEMP is the
+**                 system's temporary folder (TMPDIR, else /tmp) unless
+**                 set here;
 **   "parents"     an array of objects: "csv" (a file name, relative to the
 **                 description's folder), optional "id" (integer) and
-**                 "estimate" (integer);
+**                 "estimate" (integer); the rows stream from the file as
+**                 the step reads them (StepCsvSource);
 **   "runMode", "threads", "maxChildIndex"  integers;
 **   "flags"       the buildOutputs flags (integer, default 2).
-** Only "step" is required. Tested by stephost_test.cc. */
+** Only "step" is required. A relative folder or file in the options
+** BASE/TEMP, BASE/SORTTEMP, CLUSTER/TEMP and BASE/PLUGIN_PATH and in the
+** parameters BASE/SORTTEMP, CLUSTER/TEMP, SORTTEMP, STATEFILEPREFIX and
+** STATEFILE is read from the description's folder too. Tested by
+** stephost_test.cc. */
 struct StepJobDescription {
   std::string step;
   int flags = 2;
 };
 /* Reads a description from text into *job and sets host up from it
-** (parents read through stepReadCsvFile, relative to baseDir); false with
-** a text in *error. (stepjob.cc, in vqsrvplatform: it reads JSON.) */
+** (parents opened as StepCsvSource, relative to baseDir); false with a
+** text in *error. (stepjob.cc, in vqsrvplatform: it reads JSON.) */
 bool stepLoadJobDescription(const char* text, size_t size, const char* baseDir, StepHost* host,
                             StepJobDescription* job, std::string* error);
 

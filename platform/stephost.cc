@@ -15,6 +15,7 @@
 #include <inttypes.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -101,7 +102,11 @@ const char* const StepPluginLibrary::kEntryNames[] = {"dtstep_cluster_entry", "d
 StepPluginLibrary* StepPluginLibrary::open(const char* path, std::string* error) {
   np_dso* dso = nullptr;
   char reason[512];
-  if (path == nullptr || np_dso_load(path, 0, &dso) != 0) {
+  /* A bare file name is a file of the current folder when there is one
+  ** (the loader would search only its library folders). */
+  std::string file = path ? path : "";
+  if (path && file.find('/') == std::string::npos && access(path, F_OK) == 0) file = "./" + file;
+  if (path == nullptr || np_dso_load(file.c_str(), 0, &dso) != 0) {
     *error = std::string("The step plug-in ") + (path ? path : "(none)") +
              " could not be loaded: " + np_dso_error(reason, sizeof reason);
     return nullptr;
@@ -159,11 +164,15 @@ StepPluginStep* StepPluginLibrary::createStep(const char* name, std::string* err
 
 struct StepHost::Parent {
   StepTable table;
+  std::unique_ptr<StepRowSource> source; /* rows that stream, instead of table */
+  std::vector<StepTable::Field> fields;
+  std::vector<VqbDatavar*> slots;        /* the item values, for source */
   int id;
   long long estimate; /* < 0: none */
   size_t next = 0;    /* the row the next read delivers */
   size_t failAfter = SIZE_MAX;
   bool hidden = false;
+  bool ended = false; /* source: its last row was read */
   std::vector<StepOutputItem> store;
   StepOutputItems items = {0, nullptr};
   struct Object final : StepParent {
@@ -174,6 +183,10 @@ struct StepHost::Parent {
       return true;
     }
     VqbString getStatus(int* percent) override {
+      if (p->source) {
+        *percent = p->ended ? 100 : p->source->percent();
+        return VqbString(p->ended ? "Complete" : "Reading");
+      }
       size_t n = p->table.rowCount();
       *percent = n == 0 ? 100 : (int)(p->next * 100 / n);
       return VqbString(p->next >= n ? "Complete" : "Reading");
@@ -362,13 +375,25 @@ void StepHost::setParameterList(const char* name, const std::vector<std::vector<
 int StepHost::addParent(StepTable table, int id, long long estimate) {
   Parent* p = new Parent();
   p->table = std::move(table);
+  for (size_t f = 0; f < p->table.fieldCount(); f++) p->fields.push_back(p->table.field(f));
+  return addParent(p, id, estimate);
+}
+
+int StepHost::addParent(std::unique_ptr<StepRowSource> source, int id, long long estimate) {
+  Parent* p = new Parent();
+  for (size_t f = 0; f < source->fieldCount(); f++) p->fields.push_back(source->field(f));
+  p->source = std::move(source);
+  return addParent(p, id, estimate);
+}
+
+int StepHost::addParent(Parent* p, int id, long long estimate) {
   p->id = id < 0 ? (int)parents_.size() : id;
   p->estimate = estimate;
   p->object.p = p;
-  size_t n = p->table.fieldCount();
+  size_t n = p->fields.size();
   p->store.resize(n);
   for (size_t f = 0; f < n; f++) {
-    const StepTable::Field& field = p->table.field(f);
+    const StepTable::Field& field = p->fields[f];
     StepOutputItem& item = p->store[f];
     item.name = field.name;
     item.type = field.type;
@@ -377,6 +402,7 @@ int StepHost::addParent(StepTable table, int id, long long estimate) {
     item.value.setNull(field.type);
   }
   p->items = {(int)n, p->store.data()};
+  for (StepOutputItem& item : p->store) p->slots.push_back(&item.value);
   parents_.push_back(p);
   return (int)parents_.size() - 1;
 }
@@ -424,7 +450,26 @@ bool StepHost::declare(StepPluginStep* step) {
     hostError(text);
     return false;
   }
-  return true;
+  return checkParameters();
+}
+
+/* Every parameter set must be one the step declared, of its kind: a
+** misspelt name would otherwise be ignored and the run succeed with the
+** wrong result. */
+bool StepHost::checkParameters() {
+  bool ok = true;
+  auto refuse = [&](const std::string& text) { hostError(text), ok = false; };
+  for (const auto& s : scalars_) {
+    const Declared* d = declaredParameter(s.first.c_str());
+    if (d == nullptr) refuse("The step has no parameter \"" + s.first + "\".");
+    else if (d->type == 0) refuse("The parameter \"" + d->name + "\" is a list: its value is an array of rows.");
+  }
+  for (const auto& l : lists_) {
+    const Declared* d = declaredParameter(l.first.c_str());
+    if (d == nullptr) refuse("The step has no parameter \"" + l.first + "\".");
+    else if (d->type != 0) refuse("The parameter \"" + d->name + "\" takes one value, not a list of rows.");
+  }
+  return ok;
 }
 
 int StepHost::buildOutputs(int flags) { return step_->buildOutputs(flags); }
@@ -432,14 +477,22 @@ int StepHost::buildOutputs(int flags) { return step_->buildOutputs(flags); }
 bool StepHost::prepareRun() {
   for (Parent* p : parents_) {
     p->next = 0;
+    p->ended = false;
     for (StepOutputItem& item : p->store) item.value.setNull(item.type);
+    std::string error;
+    if (p->source && !p->source->rewind(&error)) {
+      hostError(error);
+      return false;
+    }
   }
   rows_.clear();
+  rowsRead_ = rowsDelivered_ = 0;
   return step_->prepareRun();
 }
 
 int StepHost::nextRow(unsigned childIndex) {
   int rc = step_->nextRow(childIndex);
+  if (rc == 0 && ++rowsDelivered_ % kProgressRows == 0 && hook_) hook_();
   if (rc == 0 && outputs_.count >= 0) {
     if (sink_) {
       sink_(outputs_);
@@ -462,17 +515,27 @@ void StepHost::releaseStep() {
 
 int StepHost::run(StepPluginStep* step, int flags) {
   int result = 1;
+  size_t texts = errors_.size() + hostErrors_.size();
+  std::string failed = "declare answered false";
   if (declare(step)) {
     int built = buildOutputs(flags);
-    if ((built == 3 || built == 7) && prepareRun()) {
-      int rc;
-      while ((rc = nextRow(0)) == 0) {
+    failed = "buildOutputs answered " + std::to_string(built);
+    if (built == 3 || built == 7) {
+      failed = "prepareRun answered false";
+      if (prepareRun()) {
+        int rc;
+        while ((rc = nextRow(0)) == 0) {
+        }
+        finishRun();
+        result = rc == 1 ? 0 : 1;
+        failed = "nextRow answered " + std::to_string(rc);
       }
-      finishRun();
-      result = rc == 1 ? 0 : 1;
     }
   }
   releaseStep();
+  /* A failure always leaves a text that says where it happened. */
+  if (result != 0 && errors_.size() + hostErrors_.size() == texts)
+    hostError("The step failed without a text of its own: " + failed + ".");
   return result;
 }
 
@@ -491,16 +554,32 @@ int StepHost::readRow(int parentId) {
     hostError("No parent has the id " + std::to_string(parentId) + ".");
     return 2;
   }
-  if (p->next >= p->table.rowCount()) return 1;
+  if (p->source ? p->ended : p->next >= p->table.rowCount()) return 1;
   if (p->next >= p->failAfter) {
     hostError("Parent " + std::to_string(parentId) + " could not deliver row " + std::to_string(p->next + 1) +
               ".");
     return 2;
   }
-  for (size_t f = 0; f < p->store.size(); f++) p->table.cell(p->next, f, &p->store[f].value);
+  if (p->source) {
+    std::string error;
+    int rc = p->source->next(p->slots.data(), &error);
+    if (rc < 0) {
+      hostError(error);
+      return 2;
+    }
+    if (rc == 0) {
+      p->ended = true;
+      return 1;
+    }
+  } else {
+    for (size_t f = 0; f < p->store.size(); f++) p->table.cell(p->next, f, &p->store[f].value);
+  }
   p->next++;
+  if (++rowsRead_ % kProgressRows == 0 && hook_) hook_();
   return 0;
 }
+
+bool StepHost::stepStatus(int* percent, VqbString* text) { return step_ && step_->getStatus(percent, text); }
 
 StepOutputItems* StepHost::getInputItems(int parentId, bool) {
   Parent* p = parentById(parentId);
@@ -521,8 +600,8 @@ void StepHost::clearInputRequests() { requests_.clear(); }
 int StepHost::requestInputField(const VqbString& name, int parentId) {
   Parent* p = parentById(parentId);
   if (p == nullptr) return -1;
-  for (size_t f = 0; f < p->table.fieldCount(); f++)
-    if (p->table.field(f).name == name.str()) {
+  for (size_t f = 0; f < p->fields.size(); f++)
+    if (p->fields[f].name == name.str()) {
       requests_.emplace_back(parentId, name.str());
       return (int)f;
     }

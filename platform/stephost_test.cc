@@ -66,14 +66,82 @@ TEST(StepCsv, ReadsTypedCells) {
   EXPECT_EQ(none.type(), STEP_TYPE_REAL);
 }
 
+TEST(StepCsv, UntypedHeaderCellsAreTextFieldsAndAByteOrderMarkIsSkipped) {
+  StepTable t = read_csv("\xEF\xBB\xBFlast,first,age:integer\nsmith,ann,41\n");
+  ASSERT_EQ(t.fieldCount(), 3u);
+  EXPECT_EQ(t.field(0).name, "last") << "the mark is no part of the first name";
+  EXPECT_EQ(t.field(0).type, STEP_TYPE_STRING);
+  EXPECT_EQ(t.field(0).maxBytes, 0);
+  EXPECT_EQ(t.field(1).type, STEP_TYPE_STRING);
+  EXPECT_EQ(t.field(2).type, STEP_TYPE_INTEGER);
+  EXPECT_EQ(cell_text(t, 0, 0), "smith");
+  EXPECT_EQ(cell_text(t, 0, 2), "41");
+  /* A name with a colon keeps its type at the end. */
+  StepTable colon = read_csv("a:b:string\nx\n");
+  EXPECT_EQ(colon.field(0).name, "a:b");
+}
+
+/* A file read in blocks of any size gives what the whole text gives:
+** records that span blocks, quoted line ends, CRLF, doubled quotes, a
+** record longer than the block, and the same refusal texts. */
+TEST(StepCsv, AFileReadInBlocksOfAnySizeGivesWhatTheWholeTextGives) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("stepcsv_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::string long_cell(300, 'x');
+  const std::string texts[] = {
+      "id:integer,name:string,amount:real\r\n1,\"a, \"\"b\"\"\",2.5\r\n2,\"two\nline\",\r\n\n3,," + long_cell +
+          "x\n",
+      "a:integer\n1\n\n2",
+      "\xEF\xBB\xBFk,v:integer\nx,1\ny,2\n",
+      "k,v:integer\nx,1\ny,2\nz,oops\n",
+      "k:string\n\"open\n",
+  };
+  for (const std::string& text : texts) {
+    std::string whole_error;
+    StepTable whole;
+    bool whole_ok = stepReadCsv(text.data(), text.size(), &whole, &whole_error);
+    fs::path file = dir / "p.csv";
+    std::ofstream(file, std::ios::binary) << text;
+    for (size_t block : {1, 2, 3, 5, 8, 64, 4096}) {
+      SCOPED_TRACE("block " + std::to_string(block));
+      StepCsvReader reader;
+      std::string error;
+      ASSERT_TRUE(reader.openFile(file.c_str(), &error, block)) << error;
+      std::vector<StepTable::Field> fields;
+      bool ok = reader.readHeader(&fields, &error);
+      for (size_t f = 0; ok && whole_ok && f < fields.size(); f++) EXPECT_EQ(fields[f].name, whole.field(f).name);
+      std::vector<VqbDatavar> values(fields.size());
+      std::vector<VqbDatavar*> slots;
+      for (VqbDatavar& v : values) slots.push_back(&v);
+      size_t row = 0;
+      int rc = 1;
+      while (ok && (rc = reader.next(slots.data(), &error)) == 1) {
+        if (!whole_ok) continue; /* the text's table stays empty: compare the refusal */
+        ASSERT_LT(row, whole.rowCount());
+        for (size_t f = 0; f < fields.size(); f++) {
+          EXPECT_EQ(values[f].isNull() ? "<null>" : stepValueText(values[f]), cell_text(whole, row, f));
+          EXPECT_EQ(values[f].type(), whole.field(f).type);
+        }
+        row++;
+      }
+      ok = ok && rc == 0;
+      EXPECT_EQ(ok, whole_ok);
+      if (whole_ok) EXPECT_EQ(row, whole.rowCount());
+      else EXPECT_EQ(error, whole_error);
+    }
+  }
+  fs::remove_all(dir);
+}
+
 TEST(StepCsv, RefusalsNameTheLineAndColumn) {
   struct Case {
     const char* text;
     const char* error;
   } cases[] = {
       {"", "line 1, column 1: the header is missing"},
-      {"a:integer,b\n", "line 1, column 2: a header cell is not NAME:TYPE"},
-      {"a:float\n", "line 1, column 1: a header cell is not NAME:TYPE"},
+      {"a:integer,\n", "line 1, column 2: a header cell is not a name, or NAME:TYPE"},
+      {"a:float\n", "line 1, column 1: a header cell is not a name, or NAME:TYPE"},
       {"a:integer(3)\n", "line 1, column 1:"},
       {":integer\n", "line 1, column 1:"},
       {"a:integer,b:integer\n1,2\n3\n", "line 3, column 2: the row has 1 cells where the header has 2"},
@@ -85,6 +153,7 @@ TEST(StepCsv, RefusalsNameTheLineAndColumn) {
       {"a:string(2)\nabc\n", "line 2, column 1: \"abc\" is not a value of type string of at most 2 bytes"},
       {"a:string\n\"open\n", "line 2, column 1: a quoted cell is not closed"},
       {"a:string\n\"x\"y\n", "line 2, column 1: text follows a closing quote"},
+      {"a:string\n\"x\"\"y\"\rmore text\n", "line 2, column 1: text follows a closing quote"},
       {"a:string\nx\"y\n", "line 2, column 1: a quote inside a cell"},
       {"a:string,b:integer\n\"multi\nline\",z\n", "line 3, column 2:"},
   };
@@ -155,7 +224,7 @@ class ProbeStep final : public StepPluginStep {
     StepOutputItems* out = host_->createOutputItems(1);
     out->items[0].name = "n";
     out->items[0].type = STEP_TYPE_INTEGER;
-    return 7;
+    return built;
   }
   bool prepareRun() override { return true; }
   int nextRow(unsigned) override {
@@ -173,6 +242,7 @@ class ProbeStep final : public StepPluginStep {
 
   PlugStep* host_ = nullptr;
   int parents = 2;
+  int built = 7; /* what buildOutputs answers, without a text */
   static bool released;
 };
 bool ProbeStep::released = false;
@@ -299,6 +369,43 @@ TEST(StepHost, TheParentLimitAndAReadFailure) {
   }
 }
 
+TEST(StepHost, ParametersTheStepDoesNotDeclareAreRefusedByName) {
+  struct Case {
+    const char* what;
+    const char* scalar; /* set as one value, or null */
+    const char* list;   /* set as a list of rows, or null */
+    const char* error;
+  } cases[] = {
+      {"a misspelt scalar", "SIZES", nullptr, "The step has no parameter \"SIZES\"."},
+      {"a misspelt list", nullptr, "LISTS", "The step has no parameter \"LISTS\"."},
+      {"a list for a scalar", nullptr, "flag", "The parameter \"FLAG\" takes one value, not a list of rows."},
+      {"one value for a list", "LIST", nullptr, "The parameter \"LIST\" is a list: its value is an array of rows."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StepHost host;
+    host.addParent(read_csv("a:integer\n1\n"));
+    host.setParameter("SIZE", VqbDatavar::owning("3")); /* a declared one passes */
+    if (c.scalar) host.setParameter(c.scalar, VqbDatavar::owning("1"));
+    if (c.list) host.setParameterList(c.list, {{VqbDatavar::owning("x")}});
+    EXPECT_EQ(host.run(new ProbeStep()), 1);
+    ASSERT_EQ(host.hostErrors().size(), 1u);
+    EXPECT_EQ(host.hostErrors()[0], c.error);
+    EXPECT_TRUE(host.rows().empty());
+  }
+}
+
+TEST(StepHost, AFailedRunAlwaysLeavesAText) {
+  StepHost host;
+  host.addParent(read_csv("a:integer\n1\n"));
+  ProbeStep* step = new ProbeStep();
+  step->built = 0; /* fails without reporting anything */
+  EXPECT_EQ(host.run(step), 1);
+  EXPECT_TRUE(host.errors().empty());
+  ASSERT_EQ(host.hostErrors().size(), 1u);
+  EXPECT_EQ(host.hostErrors()[0], "The step failed without a text of its own: buildOutputs answered 0.");
+}
+
 TEST(StepHost, JobDescriptions) {
   namespace fs = std::filesystem;
   vqtest::TempDir tmp("stephost");
@@ -306,7 +413,7 @@ TEST(StepHost, JobDescriptions) {
   std::ofstream(dir / "p.csv") << "v:integer\n4\n5\n";
   const char* good =
       "{\"step\": \"PROBE\", \"flags\": 6, \"runMode\": 1, \"threads\": 3, \"maxChildIndex\": 1,"
-      " \"parameters\": {\"SIZE\": 12, \"FLAG\": false, \"TEXT\": null, \"R\": 1.5,"
+      " \"parameters\": {\"SIZE\": 12, \"FLAG\": false, \"TEXT\": null,"
       "   \"LIST\": [[\"a\", 1], [\"b\", null]]},"
       " \"options\": {\"BASE/TEMP\": \"/tmp\"},"
       " \"parents\": [{\"csv\": \"p.csv\", \"id\": 4, \"estimate\": 2}, {\"csv\": \"p.csv\"}]}";

@@ -7,6 +7,8 @@
 ** Tested by stephost_test.cc.
 */
 #include <json/json.h>
+#include <stdlib.h>
+#include <strings.h>
 
 #include <memory>
 
@@ -32,6 +34,25 @@ std::string join_path(const char* base, const std::string& name) {
   if (name.empty() || name[0] == '/' || base == nullptr || *base == '\0') return name;
   std::string b = base;
   return b.back() == '/' ? b + name : b + "/" + name;
+}
+
+/* The options and parameters whose values are folders or files: a
+** relative one is read from the description's folder, as the parents
+** are. */
+const char* const kPathOptions[] = {"BASE/TEMP", "BASE/SORTTEMP", "CLUSTER/TEMP", "BASE/PLUGIN_PATH"};
+const char* const kPathParameters[] = {"BASE/SORTTEMP", "CLUSTER/TEMP", "SORTTEMP", "STATEFILEPREFIX", "STATEFILE"};
+
+template <size_t N>
+bool names_path(const char* const (&table)[N], const std::string& name) {
+  for (const char* t : table)
+    if (strcasecmp(t, name.c_str()) == 0) return true;
+  return false;
+}
+
+/* The system's temporary folder: TMPDIR when it is set, else /tmp. */
+std::string system_temp() {
+  const char* t = getenv("TMPDIR");
+  return t && *t ? t : "/tmp";
 }
 
 bool read_int(const Json::Value& root, const char* key, int* out, std::string* error) {
@@ -84,15 +105,26 @@ bool stepLoadJobDescription(const char* text, size_t size, const char* baseDir, 
     }
     VqbDatavar value;
     if (!json_value(v, &value)) return *error = "the parameter \"" + name + "\" is an object", false;
+    if (v.isString() && names_path(kPathParameters, name)) {
+      std::string path = join_path(baseDir, v.asString());
+      value.assign(VQB_TYPE_TEXT, path.data(), path.size());
+    }
     host->setParameter(name.c_str(), value);
   }
 
   const Json::Value& options = root["options"];
   if (!options.isNull() && !options.isObject()) return *error = "\"options\" is not an object", false;
+  bool temp = false;
   for (const std::string& key : options.getMemberNames()) {
-    if (!options[key].isString() || !host->setOption(key.c_str(), options[key].asString().c_str()))
+    std::string value = options[key].isString() ? options[key].asString() : std::string();
+    if (names_path(kPathOptions, key)) value = join_path(baseDir, value);
+    if (!options[key].isString() || !host->setOption(key.c_str(), value.c_str()))
       return *error = "the option \"" + key + "\" is not an AREA/NAME key with a text", false;
+    temp = temp || strcasecmp(key.c_str(), "BASE/TEMP") == 0;
   }
+  /* Temporary files go to the system's folder unless the description
+  ** names one. */
+  if (!temp) host->setOption("BASE/TEMP", system_temp().c_str());
 
   const Json::Value& parents = root["parents"];
   if (!parents.isNull() && !parents.isArray()) return *error = "\"parents\" is not an array", false;
@@ -109,9 +141,10 @@ bool stepLoadJobDescription(const char* text, size_t size, const char* baseDir, 
         return *error = "a parent's \"estimate\" is not an integer of 0 or more", false;
       estimate = p["estimate"].asInt64();
     }
-    StepTable table;
-    if (!stepReadCsvFile(join_path(baseDir, p["csv"].asString()).c_str(), &table, error)) return false;
-    host->addParent(std::move(table), id, estimate);
+    /* The rows stream from the file as the step reads them. */
+    std::unique_ptr<StepCsvSource> source(new StepCsvSource());
+    if (!source->open(join_path(baseDir, p["csv"].asString()).c_str(), error)) return false;
+    host->addParent(std::move(source), id, estimate);
   }
   return true;
 }

@@ -47,7 +47,7 @@ TEST(SvcHost, QuotedArguments) {
   for (const auto& c : cases) {
     char out[64];
     EXPECT_EQ(vq_svc_quote_arg(c.text, out, sizeof out), c.rc) << c.text;
-    if (c.out != nullptr) EXPECT_STREQ(out, c.out);
+    if (c.out != nullptr) { EXPECT_STREQ(out, c.out); }
   }
   char tiny[4];
   EXPECT_EQ(vq_svc_quote_arg("%%%", tiny, sizeof tiny), ENAMETOOLONG);

@@ -24,6 +24,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -352,6 +353,32 @@ extern "C" int np_fio_close(np_fio_file* file) {
   free(file->buffer);
   free(file);
   return rc;
+}
+
+/* ======================================================================
+** Mapping
+*/
+
+/* Maps the whole file read-only; the map does not depend on the descriptor,
+** which may be closed at once. */
+extern "C" int np_fio_map(np_fio_file* file, const void** bytes, uint64_t* size) {
+  if (bytes != nullptr) *bytes = nullptr;
+  if (size != nullptr) *size = 0;
+  if (file == nullptr || bytes == nullptr || size == nullptr) return NP_FIO_BADARG;
+  struct stat sb;
+  if (fstat(file->fd, &sb) != 0) return last_error_code();
+  if (!S_ISREG(sb.st_mode)) return NP_FIO_BADARG;
+  if (sb.st_size == 0) return NP_FIO_OK;
+  void* at = mmap(nullptr, (size_t)sb.st_size, PROT_READ, MAP_SHARED, file->fd, 0);
+  if (at == MAP_FAILED) return errno == ENOMEM ? NP_FIO_NOMEM : last_error_code();
+  *bytes = at;
+  *size = (uint64_t)sb.st_size;
+  return NP_FIO_OK;
+}
+
+extern "C" int np_fio_unmap(const void* bytes, uint64_t size) {
+  if (bytes == nullptr) return NP_FIO_OK;
+  return munmap(const_cast<void*>(bytes), (size_t)size) == 0 ? NP_FIO_OK : last_error_code();
 }
 
 /* ======================================================================

@@ -158,6 +158,20 @@ int np_fio_truncate(np_fio_file* file);
 /* Forces written bytes to the disk. */
 int np_fio_flush(np_fio_file* file);
 
+/* ---- mapped files ------------------------------------------------------ */
+
+/* Maps the whole of an open file for reading: 0 with *bytes and *size (the
+** file's length when it was mapped; a file of length 0 gives a null *bytes
+** and *size 0), NP_FIO_BADARG, or the code of the failed status or map.
+** The bytes stay readable after the file is closed, until np_fio_unmap,
+** and the map keeps the open's sharing lock until then as well; a
+** read past *size is the caller's fault, and so is reading a page that a
+** writer cut off the file after the map (the process faults): map only
+** files that no one shortens while they are mapped. */
+int np_fio_map(np_fio_file* file, const void** bytes, uint64_t* size);
+/* Releases a mapping that np_fio_map gave; null bytes are accepted. */
+int np_fio_unmap(const void* bytes, uint64_t size);
+
 /* ---- files by name ---------------------------------------------------- */
 
 /* Deletes a file. NP_FIO_INUSE while a holder has it open through this

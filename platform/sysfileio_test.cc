@@ -383,7 +383,7 @@ TEST(FioRead, ReadsEndWhereTheFileEnds) {
         std::filesystem::resize_file(path, c.keep);
         std::ofstream(path, std::ios::binary | std::ios::app) << c.added;
         std::string want = text.substr(0, c.keep) + c.added;
-        if (seek) ASSERT_EQ(NP_FIO_OK, np_fio_seek(h.f, 0, NP_FIO_SEEK_SET, nullptr));
+        if (seek) { ASSERT_EQ(NP_FIO_OK, np_fio_seek(h.f, 0, NP_FIO_SEEK_SET, nullptr)); }
         std::string got, piece(size, '\0');
         size_t n = 0;
         do {
@@ -413,6 +413,36 @@ TEST(FioRead, ReadsEndWhereTheFileEnds) {
   std::vector<std::string> got;
   while (np_fio_read_line(l.f, buf, sizeof buf, &n) == NP_FIO_OK && n > 0) got.push_back(buf);
   EXPECT_EQ((std::vector<std::string>{"one\n", "two"}), got);
+}
+
+// A mapped file holds its bytes and its sharing lock after its close, until
+// it is unmapped; an empty file maps to nothing, and bad arguments are
+// refused.
+TEST(FioMap, MapsWholeFilesThatOutliveTheirOpen) {
+  Dir d;
+  std::string text(10000, 'x');
+  text[9999] = 'z';
+  const void* bytes = nullptr;
+  uint64_t size = 0;
+  {
+    Held h(d.write("mapped", text), R | S);
+    ASSERT_EQ(NP_FIO_OK, h.rc);
+    ASSERT_EQ(NP_FIO_OK, np_fio_map(h.f, &bytes, &size));
+  }
+  EXPECT_EQ(NP_FIO_INUSE, np_fio_delete(d.sub("mapped").c_str()));
+  ASSERT_EQ(size, text.size());
+  EXPECT_EQ(std::string(static_cast<const char*>(bytes), size), text);
+  EXPECT_EQ(NP_FIO_OK, np_fio_unmap(bytes, size));
+  EXPECT_EQ(NP_FIO_OK, np_fio_delete(d.sub("mapped").c_str()));
+
+  Held e(d.write("empty", ""), R);
+  bytes = &size;
+  EXPECT_EQ(NP_FIO_OK, np_fio_map(e.f, &bytes, &size));
+  EXPECT_EQ(bytes, nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(NP_FIO_OK, np_fio_unmap(nullptr, 0));
+  EXPECT_EQ(NP_FIO_BADARG, np_fio_map(nullptr, &bytes, &size));
+  EXPECT_EQ(NP_FIO_BADARG, np_fio_map(e.f, nullptr, &size));
 }
 
 // The owner and permission bits, read through a symbolic link from its
@@ -710,7 +740,7 @@ TEST(FioFiles, TemporaryFilesArePrivateAndUnique) {
     np_fio_file* g = reinterpret_cast<np_fio_file*>(1);
     EXPECT_EQ(np_fio_open_temp(r.dir, r.prefix, &g, path, r.size), r.code) << (r.prefix ? r.prefix : "null");
     EXPECT_EQ(g, nullptr);
-    if (r.size > 0) EXPECT_STREQ(path, "");
+    if (r.size > 0) { EXPECT_STREQ(path, ""); }
   }
   EXPECT_TRUE(fs::is_empty(dir.sub("")));
 

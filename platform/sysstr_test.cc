@@ -48,7 +48,7 @@ TEST_F(Xcini, RoundTripAndWrongKeys) {
   ASSERT_EQ(stat(key_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(st.st_size, 32);
-  for (const std::string clear : {std::string("secret"), std::string(""), std::string(3000, 'x')}) {
+  for (const std::string& clear : {std::string("secret"), std::string(""), std::string(3000, 'x')}) {
     std::string value = Encrypt(clear);
     EXPECT_EQ(value.compare(0, 6, "xcini:"), 0);
     char out[4096];

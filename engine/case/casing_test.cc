@@ -88,7 +88,7 @@ TEST(CaseTypes, NamesAndLookupsByTheirFirstSixBytes) {
   for (const auto& c : cases) {
     uint32_t type = 99;
     EXPECT_EQ(c.rc, vqi_case_type_get_by_name(c.name, &type)) << c.name;
-    if (c.rc == 0) EXPECT_EQ(c.type, type) << c.name;
+    if (c.rc == 0) { EXPECT_EQ(c.type, type) << c.name; }
   }
   char name[VQ_CASE_TYPE_NAME_SIZE] = "x";
   EXPECT_EQ(-1, vqi_case_type_name_get(4, name));

@@ -331,7 +331,7 @@ TEST_F(LangScoreTest, FastScorerGivesThePlainScores) {
     ASSERT_EQ(0, vqi_ngram_profile_finalize(h_, p));
     bool indexed = p->index_narrow != nullptr;
     EXPECT_EQ(setup.window <= 3 && !setup.beyond_unicode, indexed) << setup.name;
-    if (indexed) EXPECT_EQ(setup.wide != 0, p->index_wide[0].keys[0] != VQ_NGRAM_NO_WIDE) << setup.name;
+    if (indexed) { EXPECT_EQ(setup.wide != 0, p->index_wide[0].keys[0] != VQ_NGRAM_NO_WIDE) << setup.name; }
   }
   std::vector<std::string> texts;
   for (int i = 0; i < 400; i++) {

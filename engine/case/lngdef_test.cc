@@ -52,8 +52,8 @@ TEST_F(LangDefnTest, ReadsEachDocumentCase) {
     ASSERT_NE(nullptr, p);
     EXPECT_EQ(c.valid, d->valid);
     EXPECT_EQ(c.window, p->window_size);
-    if (strcmp(c.name, "LowerBias") != 0) EXPECT_EQ(c.bias, p->scoring_bias);
-    if (c.valid) EXPECT_EQ(c.options, p->options);
+    if (strcmp(c.name, "LowerBias") != 0) { EXPECT_EQ(c.bias, p->scoring_bias); }
+    if (c.valid) { EXPECT_EQ(c.options, p->options); }
     EXPECT_EQ(c.schemes, p->training_scheme_count);
     EXPECT_EQ(c.known, p->known_regexlib_count);
     EXPECT_EQ(0u, p->trained);

@@ -81,7 +81,7 @@ vq_case_defn_part* vqi_case_defn_part_of(const vq_defn* defn) {
 
 uint32_t vqi_case_defn_target_case(const vq_defn* defn) {
   const vq_case_defn_part* part = vqi_case_defn_part_of(defn);
-  return part ? part->target_case : VQ_CASE_NONE;
+  return part ? part->target_case : (uint32_t)VQ_CASE_NONE;
 }
 
 static void part_defaults(vq_case_defn_part* part) {

@@ -345,7 +345,7 @@ int vqx_guess_defn_known_word_vocab_name_set(vq_session* h, uint32_t index, uint
     const char* current = "";
     if (*slot != VQ_DEFN_NONE && vqi_library_get(h, VQ_LIB_VOCAB, *slot, &stub) == 0 && stub)
       current = stub->name;
-    if (*slot == VQ_DEFN_NONE || strncmp(current, buffer, VQ_IMPORT_PATH_SIZE) != 0) {
+    if (*slot == VQ_DEFN_NONE || strcmp(current, buffer) != 0) {
       rc = vqi_guess_vocab_release(h, *slot);
       if (rc == 0) {
         *slot = VQ_DEFN_NONE;

@@ -219,8 +219,9 @@ TEST_F(ExtractDefn, WriterGivesTheFileFormAndItReadsBack) {
     const vq_xml* sought = vqi_xml_ref_doc_get(doc, "Pattern Sought Categories");
     ASSERT_NE(nullptr, sought);
     EXPECT_STREQ("Extraction Pattern Sought Cats", sought->file_type);
-    if (sought->data_length > 0)  // tokens as texts
+    if (sought->data_length > 0) {  // tokens as texts
       EXPECT_STREQ("Given Name", sought->records[0].fields[2].text);
+    }
     const vq_extraction_defn_part* p = part(h_, name);
     EXPECT_STREQ(p->parser_enabled ? "Yes" : "No", vqi_xml_getprop(h_, doc, "Use Parser"));
     EXPECT_STREQ(p->multi_token_enabled ? "Yes" : "No",

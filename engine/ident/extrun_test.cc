@@ -193,7 +193,7 @@ TEST_F(ExtractRun, SpanPlansGiveWhatParsingEverySpanGives) {
     }
     for (uint32_t j = 0; j < p->pattern_count; j++)
       if (p->patterns[j].parser) vqi_parser_span_sets_make(h_, p->patterns[j].parser);
-    if (std::string(name) == "Contact") EXPECT_GT(with_sets, 0);  // the sets were in use
+    if (std::string(name) == "Contact") { EXPECT_GT(with_sets, 0); }  // the sets were in use
   }
 }
 

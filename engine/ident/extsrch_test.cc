@@ -70,7 +70,7 @@ TEST(ExtractSetSearch, SameResultAsTheLiteralWalk) {
     vq_extract_candidates c{n, words.data(), scores.data()};
     for (int multi = 0; multi < 2; multi++) {
       SCOPED_TRACE(testing::Message() << "round " << round << " multi " << multi);
-      Literal lit{&words, &scores, multi != 0};
+      Literal lit{&words, &scores, multi != 0, false, 0, {}, {}};
       lit.walk({}, all, 0);
       ASSERT_EQ(0, vqi_extract_sets_search(&c, multi, &sets));
       if (!multi) {

@@ -253,7 +253,7 @@ TEST_F(IdentEdit, SurfacedValuesMapThePosition) {
   uint32_t surfaced = 0, count = 0;
   ASSERT_EQ(0, vq_surfaced_identification_defn_count_get(h_, &surfaced));
   EXPECT_EQ(-800, vq_surfaced_identification_defn_value_count_get(h_, surfaced, &count));
-  if (surfaced > 0) EXPECT_EQ(0, vq_surfaced_identification_defn_value_count_get(h_, 0, &count));
+  if (surfaced > 0) { EXPECT_EQ(0, vq_surfaced_identification_defn_value_count_get(h_, 0, &count)); }
 }
 
 TEST_F(IdentEdit, ADefinitionBuiltThroughTheExportsIdentifiesOnAFreshHandle) {

@@ -309,7 +309,7 @@ TEST_F(IdentKb, BadInputGetsItsCodeAndNeverOverrunsTheResult) {
         EXPECT_EQ(c.rc, rc) << vqtest::error_texts(h_);
       }
       ASSERT_NE(nullptr, memchr(result, 0, sizeof result));
-      if (c.value) EXPECT_STREQ(c.value, result);
+      if (c.value) { EXPECT_STREQ(c.value, result); }
     }
   }
   vq_options_set(h_, base);

@@ -34,9 +34,6 @@ static const uint32_t GENDER = VQ_DEFN_GENDER;
 static const char DEFAULT_NAME[] = "Name";
 static const char DEFAULT_FALLBACK[] = "Gender";
 
-/* Library names are compared over at most this many bytes. */
-#define NAME_COMPARE_MAX VQ_IMPORT_PATH_SIZE
-
 VQI_DEFX_SETTINGS_EXPORTS(gender_defn, GENDER)
 
 /* ======================================================================
@@ -291,7 +288,7 @@ int vqx_gender_defn_token_chopper_name_set(vq_session* h, uint32_t index, uint32
     const char* current = "";
     if ((rc = library_name(h, VQ_LIB_CHOPPER, p->chopper, &current)) < 0)
       return token_release(h, index, token, rc, 0);
-    if (strncmp(current, wanted, NAME_COMPARE_MAX) != 0) {
+    if (strcmp(current, wanted) != 0) {
       rc = vqx_chopper_unload(h, p->chopper);
       if (rc < 0) return token_release(h, index, token, rc, 0);
       p->chopper = VQ_DEFN_NONE;
@@ -416,7 +413,7 @@ int vqx_gender_defn_token_vocabulary_info_set_by_index(vq_session* h, uint32_t i
   if (imported >= 0) {
     const char* current = "";
     rc = library_name(h, VQ_LIB_VOCAB, ref->library, &current);
-    if (rc >= 0 && strncmp(current, wanted, NAME_COMPARE_MAX) != 0) {
+    if (rc >= 0 && strcmp(current, wanted) != 0) {
       changed = 1;
       if (ref->library != VQ_DEFN_NONE) rc = vqx_vocabulary_unload(h, ref->library);
       if (rc >= 0) {
@@ -669,7 +666,7 @@ int vqx_gender_defn_token_regexlib_info_set(vq_session* h, uint32_t index, uint3
   vq_gender_regexlib* e = &p->regexlibs[entry];
   const char* current = "";
   rc = library_name(h, VQ_LIB_REGEX, e->regexlib, &current);
-  if (rc >= 0 && strncmp(current, wanted, NAME_COMPARE_MAX) != 0) {
+  if (rc >= 0 && strcmp(current, wanted) != 0) {
     if (e->regexlib != VQ_DEFN_NONE) rc = vqx_regexlib_unload(h, e->regexlib);
     if (rc >= 0) {
       e->regexlib = VQ_DEFN_NONE;

@@ -169,7 +169,7 @@ TEST_F(RezizuzTable, EveryKindOfRuleAgreesWithTheTreeWalk) {
       vq_library_stub* stub = static_cast<vq_library_stub*>(calloc(1, sizeof *stub));
       ASSERT_EQ(0, vqi_rezizuz_init(h_, stub));
       lib = vqi_rezizuz_data(stub);
-      if (set.space) ASSERT_EQ(0, vqi_phx_rule_add(h_, lib, " ", "_", 50, 0));
+      if (set.space) { ASSERT_EQ(0, vqi_phx_rule_add(h_, lib, " ", "_", 50, 0)); }
       for (const Rule& r : set.rules)
         ASSERT_EQ(0, vqi_phx_rule_add(h_, lib, r.search, r.replace, r.priority, r.flags))
             << r.search;

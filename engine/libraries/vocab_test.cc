@@ -477,8 +477,8 @@ TEST_F(VocabKb, DocumentFaultsAreNamed) {
     vq_vocab model;
     memset(&model, 0, sizeof model);
     EXPECT_EQ(c.rc, vqi_vocab_model_build(h_, &model, VQ_ENCODING_UTF8, doc)) << c.what;
-    if (c.text) EXPECT_NE(std::string::npos, last().find(c.text)) << c.what << ": " << last();
-    if (c.rc == 0) EXPECT_EQ(1u, model.entry_count) << c.what;
+    if (c.text) { EXPECT_NE(std::string::npos, last().find(c.text)) << c.what << ": " << last(); }
+    if (c.rc == 0) { EXPECT_EQ(1u, model.entry_count) << c.what; }
     vqi_vocab_model_free(&model);
     vqx_xml_free(h_, doc);
   }

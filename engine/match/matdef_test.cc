@@ -383,18 +383,18 @@ TEST_F(MatchDefn, Sensitivities) {
     int rc = read_token(c.section, &d, &t, c.what);
     EXPECT_EQ(c.code, rc) << c.what << ": " << vqtest::error_texts(h_);
     EXPECT_EQ(c.code == 0 ? 0u : 1u, h_.get()->error_count) << c.what << ": " << vqtest::error_texts(h_);
-    if (c.message)
+    if (c.message) {
       EXPECT_NE(std::string::npos, vqtest::error_texts(h_).find(c.message))
-          << c.what << ": " << vqtest::error_texts(h_);
+          << c.what << ": " << vqtest::error_texts(h_); }
     EXPECT_EQ(c.code_length, part(&d)->code_length) << c.what;
     vq_match_token_part* tp = vqi_match_token_part_of(&t);
-    if (std::string(c.what) == "start above end")
-      EXPECT_EQ(4u, tp->sens_positions[9][1]) << "the other records are read";
+    if (std::string(c.what) == "start above end") {
+      EXPECT_EQ(4u, tp->sens_positions[9][1]) << "the other records are read"; }
     if (std::string(c.what) == "Sens 95") {
       EXPECT_EQ(1u, tp->sens_positions[0][0]);
       EXPECT_EQ(20u, tp->sens_positions[0][1]);
     }
-    if (std::string(c.what) == "end 12") EXPECT_EQ(12u, tp->sens_positions[0][1]);
+    if (std::string(c.what) == "end 12") { EXPECT_EQ(12u, tp->sens_positions[0][1]); }
     drop(&d, &t);
   }
   // Through the store, a token that fails so is not kept and the

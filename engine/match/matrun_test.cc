@@ -190,8 +190,8 @@ TEST_F(MatchRun, MulticodeCallsFillEntriesAndCounts) {
   auto want = multicodes(d, {"Jon", "", "Smith"}, {85, 50});
   for (int i = 0; i < 2; i++) {
     EXPECT_GE(num[i], 1u);
-    if (rc == 0 && want[i].size() == num[i] && !want[i].empty())
-      EXPECT_EQ(want[i][0].code, outs[i][0].code);
+    if (rc == 0 && want[i].size() == num[i] && !want[i].empty()) {
+      EXPECT_EQ(want[i][0].code, outs[i][0].code); }
   }
   vq_match_multicode_output with_null[2] = {outs[0], nullptr};
   EXPECT_EQ(-802, vq_match_multiple_sens_by_index_multicode(h_, index, sens, 2, "Jon", with_null,

@@ -191,7 +191,7 @@ static uint32_t token_total(const vq_defn_token* token) {
   const vq_match_token_part* part = vqi_match_token_part_of(token);
   if (!part || !part->speller_settings) return 0;
   const vq_match_speller_settings* s = part->speller_settings;
-  uint32_t level = s->selected_level < VQ_SPELLER_LEVEL_COUNT ? s->selected_level : VQ_SPELLER_CUSTOM;
+  uint32_t level = s->selected_level < VQ_SPELLER_LEVEL_COUNT ? s->selected_level : (uint32_t)VQ_SPELLER_CUSTOM;
   return s->presets[level].max_suggestions_total;
 }
 

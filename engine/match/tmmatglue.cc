@@ -145,7 +145,7 @@ void vqi_speller_list_reader_free(vq_session* h, vq_speller_list_reader* reader)
 /* The selected preset of the settings. */
 static const vq_speller_preset_params* selected(const vq_match_speller_settings* s) {
   uint32_t level = s->selected_level < VQ_SPELLER_LEVEL_COUNT ? s->selected_level
-                                                               : VQ_SPELLER_CUSTOM;
+                                                               : (uint32_t)VQ_SPELLER_CUSTOM;
   return &s->presets[level];
 }
 

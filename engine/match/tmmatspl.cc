@@ -115,7 +115,7 @@ void vqi_speller_phase_defaults(uint32_t level, vq_speller_phase* phase) {
   phase->replace_cost = 0.2;
   phase->first_letter_to_upper_weight = 0.0;
   phase->upper_to_lower_cost = 0.0;
-  phase->threshold = thresholds[level < VQ_SPELLER_LEVEL_COUNT ? level : VQ_SPELLER_CUSTOM];
+  phase->threshold = thresholds[level < VQ_SPELLER_LEVEL_COUNT ? level : (uint32_t)VQ_SPELLER_CUSTOM];
   phase->maxstates = 5000;
 }
 
@@ -507,7 +507,7 @@ int vqi_match_speller_settings_write(vq_session* h, vq_xml* doc,
   if (rc == 0) rc = vqi_xml_addprop_bool(h, sp, P_DISABLE, s->disable_rezizuz != 0, 0);
   if (rc == 0) rc = vqi_match_prop_int(h, sp, NULL, P_HIGH, (int32_t)s->sens_range->sens_high);
   if (rc == 0) rc = vqi_match_prop_int(h, sp, NULL, P_LOW, (int32_t)s->sens_range->sens_low);
-  uint32_t level = s->selected_level < VQ_SPELLER_LEVEL_COUNT ? s->selected_level : VQ_SPELLER_CUSTOM;
+  uint32_t level = s->selected_level < VQ_SPELLER_LEVEL_COUNT ? s->selected_level : (uint32_t)VQ_SPELLER_CUSTOM;
   if (rc == 0) rc = vqi_xml_addprop(h, sp, P_USE, LEVEL_NAMES[level]);
   for (uint32_t i = 0; rc == 0 && i < VQ_SPELLER_LEVEL_COUNT; i++)
     if (s->presets[i].defined) rc = preset_write(h, sp, i, &s->presets[i]);

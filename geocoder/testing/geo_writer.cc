@@ -1,7 +1,8 @@
 /*
 ** geo_writer.cc: packing records through the field tables, reading data-set
-** descriptions, writing data directories with their faults, and the large
-** generator. All file writes go through the platform file library.
+** descriptions, writing data directories with their faults, the large
+** generator and the sample generator. All file writes go through the
+** platform file library.
 **
 ** Tested by geo_writer_test.cc.
 */
@@ -10,6 +11,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "sysfileio.h"
@@ -353,6 +355,168 @@ geo_data_set geo_generate_large(const geo_large_options& o) {
   }
   appender zac = file_of(set, GEO_REC_ZAC);
   for (uint32_t i = 0; i < 1000; ++i) zac.add({501 + i * 90, 80, 201 + i % 300});
+  return set;
+}
+
+namespace {
+
+/* The index of a state or province code in its dictionary. */
+uint32_t state_code(const char* code) {
+  for (uint32_t i = 0; i < geo_dict_state.size; ++i)
+    if (strcmp(geo_dict_state.entries[i], code) == 0) return i;
+  throw geo_writer_error(std::string("no state code ") + code);
+}
+
+/* Stored coordinates of signed microdegrees. */
+uint32_t stored_lat(int64_t micro) { return uint32_t(micro + 90000000); }
+uint32_t stored_lon(int64_t micro) { return uint32_t(micro + 180000000); }
+
+}  // namespace
+
+geo_data_set geo_generate_sample() {
+  geo_data_set set;
+  file_of(set, GEO_REC_META).add({0, 3}, {"VERSION"});
+  file_of(set, GEO_REC_META).add({0, 1}, {"REVISION"});
+  const char* const us_states[] = {"AL", "AZ", "CA", "CO", "FL", "GA", "IL", "IN", "MA", "MI",
+                                   "MN", "MO", "NC", "NJ", "NY", "OH", "PA", "TX", "VA", "WA"};
+
+  /* ZIP codes: 3,000 of them, 10001 + 23 i (60601 among them); county i / 10,
+  ** metro area and CBSA i / 100. */
+  constexpr uint32_t zips = 3000;
+  auto zip_of = [](uint32_t i) { return 10001 + 23 * i; };
+  auto lat_of = [](uint32_t zip) { return int64_t(25000000) + int64_t(zip % 97) * 250000; };
+  auto lon_of = [](uint32_t zip) { return -(int64_t(67000000) + int64_t(zip - 10000) * 800); };
+  auto fips_of = [](uint32_t county) { return 1001 + 10 * county; };
+  auto msa_of = [](uint32_t i) { return 1000 + 20 * (i / 100); };
+  std::vector<uint32_t> slot(zip_of(zips - 1) + 1, UINT32_MAX);
+  for (uint32_t i = 0; i < zips; ++i) slot[zip_of(i)] = i;
+  appender zip_index = file_of(set, GEO_REC_ZIP_INDEX);
+  for (uint32_t z = 0; z < slot.size(); ++z)
+    zip_index.add({slot[z] == UINT32_MAX ? 0u : 1u, slot[z] == UINT32_MAX ? 0u : slot[z]});
+  appender zip_file = file_of(set, GEO_REC_ZIP, "g3zip01.dat");
+  for (uint32_t i = 0; i < zips; ++i) {
+    const uint32_t z = zip_of(i);
+    zip_file.add({z, stored_lat(lat_of(z)), stored_lon(lon_of(z)), fips_of(i / 10), 100 + i, 1000, 20000 + i / 10,
+                  msa_of(i), 10000 + 20 * (i / 100)});
+  }
+
+  /* ZIP+4 ranges: ten a ZIP code, add-ons 1000 k to 1000 k + 499; an add-on
+  ** from 1000 k + 500 to 1000 k + 999 lies in none. */
+  appender zfr = file_of(set, GEO_REC_ZFR, "g3zfr01.dat");
+  appender zfr_index = file_of(set, GEO_REC_ZFR_INDEX);
+  std::vector<std::pair<uint32_t, uint32_t>> ranges; /* (ZIP number i, k) in key order */
+  for (uint32_t i = 0; i < zips; ++i)
+    for (uint32_t k = 0; k < 10; ++k) ranges.push_back({i, k});
+  for (size_t r = 0; r < ranges.size(); ++r) {
+    const auto [i, k] = ranges[r];
+    const uint32_t z = zip_of(i);
+    zfr.add({z, 1000 * k, 1000 * k + 499, stored_lat(lat_of(z) + 1000 * k), stored_lon(lon_of(z) + 500 * k),
+             fips_of(i / 10), 100 + i, 1001 + k, 20000 + i / 10, msa_of(i), 10000 + 20 * (i / 100)});
+  }
+  for (size_t r = 0; r < ranges.size(); r += 2000) {
+    const size_t last = std::min(ranges.size(), r + 2000) - 1;
+    zfr_index.add({zip_of(ranges[r].first), 1000 * ranges[r].second, zip_of(ranges[last].first),
+                   1000 * ranges[last].second + 499, 1, uint32_t(r), uint32_t(last - r + 1)});
+  }
+
+  /* Delivery points: every ZIP+4 range of every twentieth ZIP code has two
+  ** street segments, the even side (delivery points 0 to 49, houses 100 to
+  ** 148) and the odd side (50 to 99, houses 151 to 199), so that a house's
+  ** delivery point (the last two digits of its number) lies on its own
+  ** side; each a chain of three points going east. */
+  appender dp = file_of(set, GEO_REC_DP, "g3dpr01.dat");
+  appender dp_index = file_of(set, GEO_REC_DP_INDEX);
+  appender cor = file_of(set, GEO_REC_POINT, "g3cor01.dat");
+  struct segment { uint32_t zip, k, side; };
+  std::vector<segment> segments;
+  for (uint32_t i = 0; i < zips; i += 20)
+    for (uint32_t k = 0; k < 10; ++k)
+      for (uint32_t side = 0; side < 2; ++side) segments.push_back({i, k, side});
+  for (size_t s = 0; s < segments.size(); ++s) {
+    const segment& g = segments[s];
+    const uint32_t z = zip_of(g.zip);
+    const uint32_t values[GEO_MAX_FIELDS] = {z, 1000 * g.k, 50 * g.side, z, 1000 * g.k + 499, 50 * g.side + 49,
+                                             0, 0, g.side == 0 ? 1u : 2u, uint32_t(3 * s), 3, msa_of(g.zip),
+                                             fips_of(g.zip / 10), 20000 + g.zip / 10, 30000 + g.zip / 10,
+                                             100 + g.zip, 1001 + g.k, 10000 + 20 * (g.zip / 100)};
+    const size_t at = dp.bytes.size();
+    dp.bytes.resize(at + dp.type.size);
+    geo_pack_values(dp.type, values, {g.side == 0 ? "100" : "151", g.side == 0 ? "148" : "199"}, dp.bytes.data() + at);
+    for (int64_t p = 0; p < 3; ++p)
+      cor.add({stored_lat(lat_of(z) + 1000 * g.k + 100 * g.side), stored_lon(lon_of(z) + 500 * g.k + 500 * p)});
+  }
+  for (size_t s = 0; s < segments.size(); s += 1000) {
+    const size_t last = std::min(segments.size(), s + 1000) - 1;
+    const segment &a = segments[s], &b = segments[last];
+    dp_index.add({zip_of(a.zip), 1000 * a.k, 50 * a.side, zip_of(b.zip), 1000 * b.k + 499, 50 * b.side + 49, 1,
+                  uint32_t(s), uint32_t(last - s + 1)});
+  }
+
+  /* Metro areas: every third a PMSA inside a consolidated area (its code
+  ** plus 2), the next one a PMSA of none. */
+  appender pms = file_of(set, GEO_REC_PMSA);
+  for (uint32_t j = 0; j < 30; ++j)
+    if (j % 3 != 2) pms.add({1000 + 20 * j, j % 3 == 0 ? 1002 + 20 * j : 0});
+
+  /* Canadian postal codes: K, L, M or N, a digit, A, B, C or E, 0 or 1;
+  ** then A, B, C, E or G and 1 or 2 (3,200 codes, K1A 0B1 among them). */
+  int32_t letter[256];
+  geo_fill_letters(letter);
+  appender can_index = file_of(set, GEO_REC_CAN_INDEX);
+  appender can = file_of(set, GEO_REC_CAN);
+  uint32_t can_count = 0;
+  for (char l1 : {'K', 'L', 'M', 'N'})
+    for (uint32_t d1 = 0; d1 < 10; ++d1)
+      for (char l2 : {'A', 'B', 'C', 'E'})
+        for (uint32_t d2 = 0; d2 < 2; ++d2) {
+          const uint32_t pc1 = ((uint32_t(letter[uint8_t(l1)]) * 10 + d1) * 24 + uint32_t(letter[uint8_t(l2)])) * 10 + d2;
+          can_index.add({pc1, can_count, 10});
+          const uint32_t area = l1 == 'K' ? 613 : l1 == 'L' ? 905 : l1 == 'M' ? 416 : 519;
+          for (char l3 : {'A', 'B', 'C', 'E', 'G'})
+            for (uint32_t d3 = 1; d3 <= 2; ++d3) {
+              can.add({uint32_t(letter[uint8_t(l3)]) * 10 + d3, stored_lat(42000000 + d1 * 500000 + d2 * 20000 + d3 * 1000),
+                       stored_lon(-(75000000 + uint32_t(letter[uint8_t(l2)]) * 100000 + uint32_t(letter[uint8_t(l3)]) * 1000)),
+                       area});
+              ++can_count;
+            }
+        }
+
+  /* Telephone area codes: 201 + 3 j in the United States (312 among them)
+  ** and 416, 519, 613 and 905 in Ontario, thirty exchanges each, 200 +
+  ** 11 x; their overlays. */
+  std::vector<uint32_t> areas;
+  for (uint32_t j = 0; j < 100; ++j) areas.push_back(201 + 3 * j);
+  for (uint32_t a : {416u, 519u, 613u, 905u}) areas.push_back(a);
+  std::sort(areas.begin(), areas.end());
+  appender fon_index = file_of(set, GEO_REC_FON_INDEX);
+  appender fon = file_of(set, GEO_REC_FON);
+  appender ovr = file_of(set, GEO_REC_OVR);
+  for (size_t n = 0; n < areas.size(); ++n) {
+    const uint32_t a = areas[n];
+    const bool canada = a == 416 || a == 519 || a == 613 || a == 905;
+    fon_index.add({a, canada ? 0u : 1u, canada ? state_code("ON") : state_code(us_states[a % 20]),
+                   1000 + 20 * (a % 30), uint32_t(n * 30), 30});
+    for (uint32_t x = 0; x < 30; ++x)
+      fon.add({200 + 11 * x, 0, fips_of((a + x) % 300), 1000 + 20 * ((a + x) % 30), 0, x % 4},
+              {"TOWN " + std::to_string(a) + " " + std::to_string(x + 1)});
+    if (a == 312) ovr.add({a, 872});
+    if (a == 416) ovr.add({a, 647, 437});
+    if (a == 613) ovr.add({a, 343});
+  }
+
+  /* Counties, three hundred, with their metro codes; the area code of each
+  ** run of thirty ZIP codes. */
+  appender cnt_index = file_of(set, GEO_REC_CNT_INDEX);
+  appender cnt = file_of(set, GEO_REC_CNT);
+  appender cms = file_of(set, GEO_REC_CMS);
+  for (uint32_t c = 0; c < 300; ++c) {
+    cnt_index.add({fips_of(c), c});
+    cnt.add({0, state_code(us_states[c % 20]), 5 + c % 4, 0, 0, 10000 + 1000 * c, 500 + c},
+            {"COUNTY " + std::to_string(c + 1), "SEAT " + std::to_string(c + 1)});
+    cms.add({msa_of(10 * c), 0});
+  }
+  appender zac = file_of(set, GEO_REC_ZAC);
+  for (uint32_t b = 0; b < zips / 30; ++b) zac.add({zip_of(30 * b), 23 * 29, 201 + 3 * b});
   return set;
 }
 

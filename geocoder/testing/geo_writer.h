@@ -107,6 +107,13 @@ struct geo_large_options {
 /* A large, consistent data set of version 3, revision 1, with every file. */
 geo_data_set geo_generate_large(const geo_large_options& options = {});
 
+/* The sample data set (samples/geocoder/README.md describes its keys):
+** version 3, revision 1, every file, 3,000 ZIP codes with ten ZIP+4 ranges
+** each, street segments with delivery points for every twentieth ZIP code,
+** 3,200 Canadian postal codes, 104 area codes of thirty exchanges, 300
+** counties. */
+geo_data_set geo_generate_sample();
+
 }  // namespace geo::testing
 
 #endif /* GEOCODER_TESTING_GEO_WRITER_H */

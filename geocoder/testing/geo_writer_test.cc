@@ -135,3 +135,56 @@ TEST_F(GeoWriter, LargeSetLoadsThroughAHandle) {
   }
   zr_geo3_destroy(h);
 }
+
+/* The sample set of make run answers the keys its README names, at the
+** levels it names, and not the ones between them. */
+TEST_F(GeoWriter, SampleSetAnswersItsKeys) {
+  geo_write_set(geo_generate_sample(), dir_);
+  zr_geo3_handle* h = nullptr;
+  ASSERT_EQ(zr_geo3_create(dir_.c_str(), 0x7, &h), ZR_GEO3_OK);
+  struct {
+    const char* code;
+    int dp;
+    const char* address;
+    int rc, level;
+  } cases[] = {
+      {"10001", -1, nullptr, 0, 0},       {"78978", -1, nullptr, 0, 0},      {"60601", -1, nullptr, 0, 0},
+      {"10002", -1, nullptr, 4, 0},       {"78979", -1, nullptr, 4, 0},      {"60601-1234", -1, nullptr, 0, 1},
+      {"60601-1734", -1, nullptr, 0, 0},  {"60601-9499", -1, nullptr, 0, 1}, {"60601-1234", 10, nullptr, 0, 2},
+      {"60601-1234", 99, nullptr, 0, 2},  {"10461-0000", 0, nullptr, 0, 2},  {"10024-0001", 5, nullptr, 0, 1},
+      {"60601-1234", -1, "151", 0, 2},    {"60601-1234", -1, "148", 0, 2},   {"60601-1234", -1, "150", 0, 1},
+      {"60601-1234", -1, "152", 0, 1},    {"60601-1234", -1, "151 MAIN ST", 0, 1},
+      {"K1A 0B1", -1, nullptr, 0, 0},     {"N9E 1G2", -1, nullptr, 0, 0},    {"K1A 0B3", -1, nullptr, 4, 0},
+      {"K1D 0B1", -1, nullptr, 4, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.dp) + " " + (c.address ? c.address : ""));
+    zr_geo3_result r;
+    ASSERT_EQ(zr_geo3_find_dp(h, c.code, c.dp, c.address, &r), c.rc);
+    if (c.rc == 0) {
+      EXPECT_EQ(r.level, c.level);
+    }
+  }
+  zr_geo3_result r;
+  ASSERT_EQ(zr_geo3_find(h, "10024", &r), 0);
+  EXPECT_EQ(r.msa, 1002); /* a PMSA inside a consolidated area */
+  EXPECT_EQ(r.pmsa, 1000);
+  zr_geo3_phone p;
+  EXPECT_EQ(zr_geo3_fone_find(h, "1 (312) 211-4567", &p), 0);
+  EXPECT_EQ(p.overlays.count, 1);
+  EXPECT_EQ(zr_geo3_fone_find(h, "416 519", &p), 0);
+  EXPECT_EQ(std::string(p.country, 2), "CA");
+  EXPECT_EQ(zr_geo3_fone_find(h, "312 210", &p), 4);
+  zr_geo3_county county;
+  EXPECT_EQ(zr_geo3_fips_find(h, 3991, &county), 0);
+  EXPECT_EQ(zr_geo3_fips_find(h, 3992, &county), 4);
+  int* zips = nullptr;
+  int n = 0;
+  ASSERT_EQ(zr_geo3_list_zips(h, &zips, &n), 0);
+  EXPECT_EQ(n, 3000);
+  zr_geo3_free_list(zips);
+  EXPECT_EQ(h->can.count, 320u);
+  EXPECT_EQ(Size("g3can.dat"), 3200 * 10);
+  EXPECT_EQ(h->fon.count, 104u);
+  zr_geo3_destroy(h);
+}

@@ -98,7 +98,7 @@ TEST_F(MulDir4, SpecialLabelsAboveAFullBandWidenIt) {
     ASSERT_NE(f->firstLabelTransX(f, it, 0, q, 0), nullptr);
     EXPECT_EQ(f->labelX(f, it, 1), q % 7);
     EXPECT_EQ(f->nextLabelTransX(f, it, q, 0), nullptr);
-    if (chunks == 1) EXPECT_EQ(f->stateType(f, f->targetX(f, it)), 3u);
+    if (chunks == 1) { EXPECT_EQ(f->stateType(f, f->targetX(f, it)), 3u); }
     // on the other tape, in band order
     ASSERT_NE(f->firstLabelTransX(f, it, 0, 3, 1), nullptr);
     EXPECT_EQ(f->labelX(f, it, 0), 3u);

@@ -201,7 +201,7 @@ TEST_F(MulHf, FlatCopyDecodesLikeItsSource) {
   // the Elias codecs have no flat form: such a copy is reported and walks
   // no transition through them
   bool whole_copy = reports.count() == 0;
-  if (!whole_copy) EXPECT_EQ(reports.last(), "ADD MESSAGE.");
+  if (!whole_copy) { EXPECT_EQ(reports.last(), "ADD MESSAGE."); }
   for (uint32_t s = 0; s < src->nb_states; s += 11)
     ASSERT_EQ(transition_text(c, s), whole_copy ? transition_text(src, s) : "") << s;
   f->release(f, 0);

@@ -61,7 +61,7 @@ TEST_F(MulL4Trst, EntriesAreLabelVectorsAndRepeatsAddNothing) {
   p_fclose(in);
   EXPECT_EQ(paths(m), (std::set<std::vector<uint32_t>>{{'a', 12, 'x', 'b', 7, 'y'}, {'c', 1, 'z'}}));
   for (uint32_t s = 0; s < m->nb_states; s++)
-    if (m->states[s]->type != 0) EXPECT_EQ(m->states[s]->type, 5u);
+    if (m->states[s]->type != 0) { EXPECT_EQ(m->states[s]->type, 5u); }
   free_mul_l4(m, 0);
 }
 

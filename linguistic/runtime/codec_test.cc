@@ -137,11 +137,15 @@ TEST_F(Codecs, EliasCodesAndTheSignRecord) {
   } cases[] = {{1, "0", "0"}, {2, "100", "1000"}, {5, "11001", "10101"}, {0xFFFFFFFFu, "", ""}};
   for (const Case& c : cases) {
     uint32_t g = put_gamma(b, 0, c.x), len = 0;
-    if (!c.gamma.empty()) EXPECT_EQ(bit_string(b, 0, g), c.gamma);
+    if (!c.gamma.empty()) {
+      EXPECT_EQ(bit_string(b, 0, g), c.gamma);
+    }
     EXPECT_EQ(get_gamma(b, 0, &len), c.x);
     EXPECT_EQ(len, g);
     uint32_t d = put_delta(b, 100, c.x);
-    if (!c.delta.empty()) EXPECT_EQ(bit_string(b, 100, d), c.delta);
+    if (!c.delta.empty()) {
+      EXPECT_EQ(bit_string(b, 100, d), c.delta);
+    }
     EXPECT_EQ(get_delta(b, 100, &len), c.x);
     EXPECT_EQ(len, d);
   }
@@ -288,7 +292,9 @@ void expect_round_trip(codec_o* c, const std::vector<uint32_t>& v, codec_o* deco
     uint32_t used = 0;
     ASSERT_EQ(decoder->decode(decoder, b, starts[i], &used), v[i]) << "value " << i;
     ASSERT_EQ(starts[i] + used, i + 1 < v.size() ? starts[i + 1] : pos) << "value " << i;
-    if (decoder->decodeInt) ASSERT_EQ(decoder->decodeInt(decoder, b, starts[i], &used), (int32_t)v[i]);
+    if (decoder->decodeInt) {
+      ASSERT_EQ(decoder->decodeInt(decoder, b, starts[i], &used), (int32_t)v[i]);
+    }
   }
   rm_bitarr(b);
 }
@@ -340,7 +346,9 @@ TEST_F(Codecs, OnlyFilledOperationsAreThere) {
   for (const Case& c : cases) {
     codec_o* codec = codec_for(c.id, v);
     EXPECT_EQ(codec->one != nullptr, c.one) << c.id;
-    if (codec->one) EXPECT_EQ(codec->one(codec), 1u);
+    if (codec->one) {
+      EXPECT_EQ(codec->one(codec), 1u);
+    }
     EXPECT_EQ(codec->flatten != nullptr, c.flatten) << c.id;
     EXPECT_EQ(codec->encodeInt != nullptr, c.signed_pair) << c.id;
     EXPECT_EQ(codec->bitSize != nullptr, c.bit_size) << c.id;

@@ -254,7 +254,7 @@ TEST_F(Encoding, EveryEncodingConvertsOrRefuses) {
         int ok = -1;
         std::string out = convert(text, to, from, t, &ok);
         EXPECT_TRUE(ok == 0 || ok == 1) << from << " to " << to;
-        if (ok == 1 && to == ENC_UTF8) EXPECT_EQ(decode(out, ENC_UTF8, nullptr).size() <= text.size() * 3 + 8, true);
+        if (ok == 1 && to == ENC_UTF8) { EXPECT_EQ(decode(out, ENC_UTF8, nullptr).size() <= text.size() * 3 + 8, true); }
       }
     }
   rm_encoding_tables(t);

@@ -91,7 +91,7 @@ TEST_F(Heaps, TupleHeapSortsAndDropsDuplicates) {
   std::mt19937 rng(5);
   std::vector<std::vector<uint32_t>> all;
   for (int i = 0; i < 1000; i++) {
-    std::vector<uint32_t> t = {rng() % 4, rng() % 4, rng() % 6};
+    std::vector<uint32_t> t = {uint32_t(rng() % 4), uint32_t(rng() % 4), uint32_t(rng() % 6)};
     all.push_back(t);
     push_tuple_heap(h, t.data());
   }

@@ -318,20 +318,25 @@ TEST_F(Create, AmericanEnglishSlice) {
   vqpm_speller_destroy(s);
 }
 
-// The default phase, spelled as the engine spells (five per token,
-// normalised): a word typed in lower case whose capitalised twin is in the
-// list gets the lower-case word first, and a missing or doubled letter
+// The sample knowledge base's English speller preset, spelled as the engine
+// spells (its limits per token and in all, normalised, the margin of its
+// identity cost): a word typed in lower case whose capitalised twin is in
+// the list gets the lower-case word first, and a missing or doubled letter
 // twice over is still found in the whole American English list.
-TEST_F(Create, TheDefaultPhaseSpellsEnglish) {
+TEST_F(Create, TheSampleEnglishPresetSpellsEnglish) {
+  speller_lists::preset english;
+  ASSERT_TRUE(speller_lists::read_preset(speller_lists::kSampleNameMatch, "Medium", &english));
+  EXPECT_EQ(english.phase.maxstates, 20000u);
   limits engine;
-  engine.max_per_token = 5;
-  engine.max_results = 5;
+  engine.max_per_token = english.per_word;
+  engine.max_results = english.total;
   engine.normalise = 1;
-  engine.char_weight = -0.05;
+  engine.char_weight = english.phase.identity_cost < 0 ? -english.phase.identity_cost : 0.0;
   {
     creation c;
+    c.phases = {english.phase};
     words(c, {"Brontosaurus", "brontosaurus", "brontosaurs", "Carolina", "carolina", "Roman", "roman"});
-    c.params.max_suggestions = 5;
+    c.params.max_suggestions = english.per_word;
     vqpm_speller* s = make(c);
     for (const char* typo : {"brontosauris", "brontosarus", "carolona", "romen"}) {
       std::vector<std::string> t = spell(s, typo, engine).texts();
@@ -343,8 +348,9 @@ TEST_F(Create, TheDefaultPhaseSpellsEnglish) {
   std::vector<std::string> all = lines_of("/usr/share/dict/american-english");
   if (all.size() < 20000) GTEST_SKIP() << "the American English word list is not installed";
   creation c;
+  c.phases = {english.phase};
   words(c, all);
-  c.params.max_suggestions = 5;
+  c.params.max_suggestions = english.per_word;
   vqpm_speller* s = make(c);
   const std::pair<const char*, const char*> cases[] = {
       {"abreviaton", "abbreviation"}, {"mispeling", "misspelling"}, {"recieveing", "receiving"},

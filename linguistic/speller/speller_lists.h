@@ -2,11 +2,15 @@
 // benchmarks: a list object over a vector of entries (what the engine hands
 // over is the same kind of object over its schemes), the seven-list fixture
 // read from plain files (one entry a line, a tab before the second field),
-// and the default phase of a creation record.
+// the default phase of a creation record, and the speller presets of a
+// match definition file (the sample knowledge base's English costs).
 #ifndef PM_SPELLER_LISTS_H
 #define PM_SPELLER_LISTS_H
 
+#include <stdlib.h>
+
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,28 +65,24 @@ inline const char* const fixture_files[VQPM_SPELLER_LIST_COUNT] = {
     "checking.txt",    "mapping.txt",          "candidates.txt",          "compounds.txt",
     "frequencies.txt", "compound_frequencies.txt", "variations.txt"};
 
-// The default phase of a creation record: the engine's switches and Medium
-// threshold, with the costs and budget that spell English word lists best.
-// Against the engine's preset costs: a matched letter earns 0.1 instead of
-// 0.05 and a missing letter or swapped pair costs 0.15 and 0.05 instead of
-// 0.2 and 0.1, so that longer corrections of the typed word are not beaten
-// by short words one replacement away; a capital first letter that was typed
-// in lower case costs 0.2, so that "Brontosaurus" neither ties with nor
-// spends the search on behalf of "brontosaurus"; and the search may make
-// 20000 states, since a word with two errors is rarely reached in 5000.
+// The default phase of a creation record: the phase defaults of the
+// engine's Medium preset (its switches, costs, threshold and search states).
+// The costs that spell English word lists best are the sample knowledge
+// base's (the Name match definition's family-name speller,
+// samples/kb-src/locale/enusa.mat.Name.loc.xml), which the speller
+// benchmarks read.
 inline vqpm_speller_phase default_phase() {
   vqpm_speller_phase p{};
   p.mandatory = 1;
-  p.insert_cost = 0.15;
+  p.insert_cost = 0.2;
   p.delete_cost = 0.15;
-  p.identity_cost = -0.1;
+  p.identity_cost = -0.05;
   p.identity_spell_cost = 0.05;
   p.identity_phon_cost = 0.1;
   p.whitespace_cost = 0.3;
   p.whitespace_compound_cost = 0.2;
-  p.transpose_cost = 0.05;
+  p.transpose_cost = 0.1;
   p.replace_cost = 0.2;
-  p.first_letter_to_upper_weight = 0.2;
   p.do_insertion = 1;
   p.do_deletion = 1;
   p.do_identity = 1;
@@ -90,9 +90,86 @@ inline vqpm_speller_phase default_phase() {
   p.do_transposition = 1;
   p.do_replacement = 1;
   p.threshold = 0.4;
-  p.maxstates = 20000;
+  p.maxstates = 5000;
   return p;
 }
+
+// A speller preset of a match definition file, as the engine reads it: the
+// phase of its first record over the default phase (each column found sets
+// its field; a switch is on exactly when its field is 1), and its two
+// suggestion limits.
+struct preset {
+  vqpm_speller_phase phase = default_phase();
+  uint32_t per_word = 0, total = 0;
+};
+
+// The text of element or property `name` ("<field column=\"name\">text<")
+// after position at of a file's text, before position end; empty when none.
+inline std::string preset_field(const std::string& text, const char* kind, const char* name, size_t at,
+                                size_t end) {
+  const std::string open = std::string("<") + kind + " " + (kind[0] == 'f' ? "column" : "name") + "=\"" + name + "\">";
+  size_t from = text.find(open, at);
+  if (from == std::string::npos || from >= end) return "";
+  from += open.size();
+  return text.substr(from, text.find('<', from) - from);
+}
+
+// The preset named level ("Medium") of the first speller of a match
+// definition file (the sample knowledge base's plain source); false when
+// the file has no such preset.
+inline bool read_preset(const std::string& path, const char* level, preset* out) {
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string named = std::string("<property name=\"Name\">") + level + "</property>";
+  for (size_t at = text.find("type=\"Preset\""); at != std::string::npos; at = text.find("type=\"Preset\"", at + 1)) {
+    const size_t end = text.find("</file>", at);
+    if (text.compare(text.find("<property", at), named.size(), named) != 0) continue;
+    const size_t record = text.find("<record", at);
+    if (record == std::string::npos || record > end) return false;
+    preset p;
+    p.per_word = (uint32_t)atoi(preset_field(text, "property", "Max Suggestions Per Word", at, end).c_str());
+    p.total = (uint32_t)atoi(preset_field(text, "property", "Max Suggestions Total", at, end).c_str());
+    /* Each column: its cost field, or its count field (a switch: 1 or 0). */
+    using P = vqpm_speller_phase;
+    const struct {
+      const char* name;
+      double P::*cost;
+      uint32_t P::*count;
+      bool is_switch;
+    } columns[] = {
+        {"Insertion Cost", &P::insert_cost, nullptr, false}, {"Deletion Cost", &P::delete_cost, nullptr, false},
+        {"Identity Cost", &P::identity_cost, nullptr, false}, {"Identity Spell Cost", &P::identity_spell_cost, nullptr, false},
+        {"Identity Phon Cost", &P::identity_phon_cost, nullptr, false}, {"Whitespace Cost", &P::whitespace_cost, nullptr, false},
+        {"Compound Whitespace Cost", &P::whitespace_compound_cost, nullptr, false},
+        {"Transpose Cost", &P::transpose_cost, nullptr, false}, {"Replace Cost", &P::replace_cost, nullptr, false},
+        {"First Letter To Upper Cost", &P::first_letter_to_upper_weight, nullptr, false},
+        {"Upper To Lower Cost", &P::upper_to_lower_cost, nullptr, false}, {"Threshold", &P::threshold, nullptr, false},
+        {"Do Insertion", nullptr, &P::do_insertion, true}, {"Do Deletion", nullptr, &P::do_deletion, true},
+        {"Do Whitespace Insertion", nullptr, &P::do_whitespaceinsertion, true},
+        {"Do Compound WS Insertion", nullptr, &P::do_whitespaceinsertion_compound, true},
+        {"Do Transposition", nullptr, &P::do_transposition, true}, {"Do Replacement", nullptr, &P::do_replacement, true},
+        {"Do Speller Phonetics", nullptr, &P::do_phonetics, true}, {"Max States", nullptr, &P::maxstates, false}};
+    const size_t record_end = text.find("</record>", record);
+    for (const auto& c : columns) {
+      std::string v = preset_field(text, "field", c.name, record, record_end);
+      if (v.empty()) continue;
+      if (c.cost != nullptr)
+        p.phase.*c.cost = atof(v.c_str());
+      else
+        p.phase.*c.count = c.is_switch ? (v == "1" ? 1u : 0u) : (uint32_t)atoi(v.c_str());
+    }
+    *out = p;
+    return true;
+  }
+  return false;
+}
+
+// The sample knowledge base's plain source of the Name match definition,
+// whose family-name speller holds the costs that spell English word lists
+// best; VQ_SAMPLE_KB_SRC names the sample sources' folder.
+#ifdef VQ_SAMPLE_KB_SRC
+inline const char kSampleNameMatch[] = VQ_SAMPLE_KB_SRC "/locale/enusa.mat.Name.loc.xml";
+#endif
 
 // A creation record over seven lists and its phases, with the engine's
 // limits (3 suggestions, minimum length 1, score scale 3).

@@ -174,7 +174,7 @@ TEST_F(SpellerTool, AddCompoundsFailures) {
     result r = run(_speller, args, nullptr, "context.s");
     EXPECT_EQ(r.rc, w.rc) << w.args[1] << " " << r.err;
     EXPECT_EQ(r.err, w.err) << w.args[1];
-    if (w.rc == 0) EXPECT_EQ(r.out, "");
+    if (w.rc == 0) { EXPECT_EQ(r.out, ""); }
   }
 }
 
@@ -417,7 +417,7 @@ TEST_F(SpellerTool, GivesTheErrorCallbackBack) {
   put("bad.ini", "a line without a tab\n");
   for (const auto& args : runs) {
     result r = run(_speller, args, nullptr, "speller.s");
-    if (args.size() > 2 && args[2] == "bad.ini") EXPECT_EQ(r.err, "0 init_file: incorrect syntax on line \"a line without a tab\".\n");
+    if (args.size() > 2 && args[2] == "bad.ini") { EXPECT_EQ(r.err, "0 init_file: incorrect syntax on line \"a line without a tab\".\n"); }
     EXPECT_EQ(p_error_callback(), (p_error_fn)mine) << args[1];
   }
   p_set_error_callback(nullptr);

@@ -83,7 +83,7 @@ TEST_F(RegexTest, LanguageTable) {
     EXPECT_TRUE(is_deterministic(f)) << c.regex;
     for (const std::string& s : c.accepted) EXPECT_TRUE(accepts(f, s)) << c.regex << " on \"" << s << "\"";
     for (const std::string& s : c.rejected) EXPECT_FALSE(accepts(f, s)) << c.regex << " on \"" << s << "\"";
-    if (!c.accepted.empty()) EXPECT_EQ(final_types(f), std::vector<uint32_t>{5}) << c.regex;
+    if (!c.accepted.empty()) { EXPECT_EQ(final_types(f), std::vector<uint32_t>{5}) << c.regex; }
     release(f);
   }
 }

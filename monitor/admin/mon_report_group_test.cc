@@ -210,7 +210,7 @@ TEST_F(Dashboard, StoredDashboardsAreCheckedAgainstWhatWasReadAtLoad) {
     ASSERT_NE(dashboard, nullptr) << c.change;
     sql(c.change);
     EXPECT_EQ(dashboard->save(false), 2) << c.change;
-    if (std::string(c.change).rfind("DELETE", 0) != 0) EXPECT_EQ(dashboard->save(true), 0) << c.change;
+    if (std::string(c.change).rfind("DELETE", 0) != 0) { EXPECT_EQ(dashboard->save(true), 0) << c.change; }
     dashboard->release();
   }
 }

@@ -132,7 +132,7 @@ TEST_F(ReposSqlite, BadFilesGiveTheirMessagesAndStayAsTheyWere) {
     MonitorRepository* r = MonitorRepository::open(MON_OPEN_CREATE_FILE, VqbString(path.c_str()), VqbString(""), error);
     EXPECT_NE(r, nullptr) << error.c_str();
     if (r != nullptr) r->close();
-    if (change != nullptr) EXPECT_EQ(sql(path, change), "<none>") << change;
+    if (change != nullptr) { EXPECT_EQ(sql(path, change), "<none>") << change; }
     return path;
   };
   std::ofstream(dir_ + "/text.vqrepo") << "This is not a database, but it is long enough to look like one.\n";
@@ -324,10 +324,10 @@ TEST_F(ReposSqlite, CursorsAreForwardOnlyUntilCachedOrReset) {
     EXPECT_EQ(cursor->getColumnCount(), 3);
     EXPECT_STREQ(cursor->getColumnName(2).c_str(), "S");
     for (int i = 0; i < c.skip; i++) ASSERT_EQ(cursor->next(), 1);
-    if (c.skip >= 0) ASSERT_TRUE(cursor->reset());
+    if (c.skip >= 0) { ASSERT_TRUE(cursor->reset()); }
     for (int i = 0; i < 3; i++) {
       EXPECT_EQ(read_all(cursor), c.reads[i]) << c.what << " read " << i;
-      if (c.skip >= 0) ASSERT_TRUE(cursor->reset());
+      if (c.skip >= 0) { ASSERT_TRUE(cursor->reset()); }
     }
     cursor->release();
   }
@@ -335,7 +335,7 @@ TEST_F(ReposSqlite, CursorsAreForwardOnlyUntilCachedOrReset) {
   for (int pass = 0; pass < 2; pass++) {
     DmonCursor* cursor = repo_->openQuery(false, VqbString("SELECT N, X, S FROM R ORDER BY N DESC"), 0);
     ASSERT_NE(cursor, nullptr);
-    if (pass == 1) ASSERT_TRUE(cursor->cacheRows());
+    if (pass == 1) { ASSERT_TRUE(cursor->cacheRows()); }
     ASSERT_EQ(cursor->next(), 1);
     EXPECT_EQ(cursor->getValue(0).type(), VQB_TYPE_INT);
     EXPECT_EQ(cursor->getValue(1).type(), VQB_TYPE_REAL);

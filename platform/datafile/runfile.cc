@@ -109,6 +109,97 @@ int df_compare(const DfLayout& layout, const uint8_t* a, const uint8_t* b) {
   return 0;
 }
 
+namespace {
+
+/* The item of key k of a record. */
+inline const uint8_t* key_item(const uint8_t* record, int k) { return record + df_get32(record + 4 + 4 * (size_t)k); }
+
+/* Writes the bytes of a normalized key into 16 bytes. */
+class PrefixWriter {
+ public:
+  bool full() const { return at_ == 16; }
+  void put(uint8_t b) {
+    if (at_ < 16) bytes_[at_++] = (uint8_t)(b ^ flip_);
+  }
+  void setDescending(bool descending) { flip_ = descending ? 0xff : 0; }
+  uint64_t word(int w) const {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; i++) v = v << 8 | bytes_[8 * w + i];
+    return v;
+  }
+
+ private:
+  uint8_t bytes_[16] = {};
+  size_t at_ = 0;
+  uint8_t flip_ = 0;
+};
+
+}  // namespace
+
+std::vector<DfPrefixKind> df_prefix_kinds(const DfLayout& layout, const uint8_t* const* records, size_t count) {
+  std::vector<DfPrefixKind> kinds;
+  for (int k = 0; k < layout.keys(); k++) {
+    bool text = false, whole = false, real = false, bad = false;
+    for (size_t i = 0; i < count && !bad; i++) {
+      const uint8_t* item = key_item(records[i], k);
+      uint8_t tag = item[0];
+      if (tag & DF_TAG_NULL) continue;
+      int type = rank_type(tag);
+      if (type == VQB_TYPE_TEXT) text = true;
+      else if (type == VQB_TYPE_BOOL || type == VQB_TYPE_INT) whole = true;
+      else {
+        real = true;
+        double d = real_of(item);
+        bad = d != d; /* a NaN orders with nothing */
+      }
+    }
+    DfPrefixKind kind = bad || (text && (whole || real)) ? DF_PREFIX_NONE
+                        : text                          ? DF_PREFIX_TEXT
+                        : real                          ? DF_PREFIX_REAL
+                                                        : DF_PREFIX_WHOLE;
+    if (kind == DF_PREFIX_NONE) break;
+    kinds.push_back(kind);
+  }
+  return kinds;
+}
+
+void df_prefix(const DfLayout& layout, const std::vector<DfPrefixKind>& kinds, const uint8_t* record, DfKeyed* out) {
+  PrefixWriter w;
+  for (size_t k = 0; k < kinds.size() && !w.full(); k++) {
+    const uint8_t* item = key_item(record, (int)k);
+    w.setDescending(!layout.ascending[k]);
+    if (item[0] & DF_TAG_NULL) {
+      w.put(0x00);
+      continue;
+    }
+    w.put(0x01);
+    if (kinds[k] == DF_PREFIX_TEXT) {
+      uint32_t n = df_get32(item + 1);
+      const uint8_t* bytes = item + 5;
+      for (uint32_t i = 0; i < n && !w.full(); i++) {
+        w.put(bytes[i]);
+        if (bytes[i] == 0) w.put(0xff);
+      }
+      w.put(0x00);
+      w.put(0x00);
+      continue;
+    }
+    uint64_t v;
+    if (kinds[k] == DF_PREFIX_WHOLE) {
+      v = (uint64_t)whole_of(item) ^ ((uint64_t)1 << 63);
+    } else {
+      double d = real_of(item);
+      if (d == 0.0) d = 0.0; /* -0 and 0 are equal */
+      memcpy(&v, &d, 8);
+      v = (v >> 63) ? ~v : v ^ ((uint64_t)1 << 63);
+    }
+    for (int i = 7; i >= 0; i--) w.put((uint8_t)(v >> (8 * i)));
+  }
+  out->hi = w.word(0);
+  out->lo = w.word(1);
+  out->record = record;
+}
+
 bool df_check_record(const DfLayout& layout, const uint8_t* record, size_t length, std::string* why) {
   size_t head = layout.headBytes();
   if (length < head + (size_t)layout.fields || length > DF_MAX_RECORD || df_get32(record) != length) {
@@ -249,8 +340,9 @@ DfRunReader::~DfRunReader() {
   if (file_ != nullptr) np_fio_close(file_);
 }
 
-int DfRunReader::open(const char* path, const DfLayout* layout, std::string* error) {
+int DfRunReader::open(const char* path, const DfLayout* layout, std::string* error, size_t block) {
   path_ = path;
+  block_ = std::max(kHeadBytes, block);
   layout_ = layout;
   int rc = np_fio_open(path, NP_FIO_MODE_READ | NP_FIO_MODE_SHARE, &file_);
   if (rc != NP_FIO_OK) {
@@ -260,8 +352,8 @@ int DfRunReader::open(const char* path, const DfLayout* layout, std::string* err
   }
   np_fio_statbuf st;
   left_ = size_ = np_fio_stat(path, &st) == NP_FIO_OK ? st.size : 0;
-  buffer_.resize(kBlock);
-  window_ = kBlock;
+  buffer_.resize(block_);
+  window_ = block_;
   size_t got = 0;
   rc = fill(kHeadBytes, &got, error);
   if (rc == VQ_DATAFILE_IO) return rc;
@@ -287,7 +379,7 @@ int DfRunReader::fill(size_t want, size_t* got, std::string* error) {
     if (buffer_.size() < want) buffer_.resize(want);
     size_t n = 0;
     size_t room = std::max(want - (len_ - pos_), std::min(buffer_.size() - len_, window_));
-    window_ = std::min(kBlock, window_ * 2);
+    window_ = std::min(block_, window_ * 2);
     int rc = np_fio_read(file_, buffer_.data() + len_, room, &n);
     if (rc != NP_FIO_OK) {
       *error = "Could not read the run file \"" + path_ + "\" (file error " + std::to_string(rc) + ")";
@@ -318,7 +410,7 @@ int DfRunReader::seek(uint64_t offset, std::string* error) {
   pos_ = len_ = 0;
   left_ = size_ - offset;
   eof_ = false;
-  window_ = kSeekWindow;
+  window_ = std::min(block_, kSeekWindow);
   return VQ_DATAFILE_OK;
 }
 

@@ -64,6 +64,31 @@ inline void df_put32(uint8_t* p, uint32_t v) { memcpy(p, &v, 4); }
 /* The order of records a and b by the keys of layout: negative, 0 or
 ** positive. Both records are checked or made by this layer. */
 int df_compare(const DfLayout& layout, const uint8_t* a, const uint8_t* b);
+/* A record with the leading 16 bytes of its normalized key: the sort
+** keys encoded in order so that the bytes compare as the keys do (a null
+** is 0x00; a value 0x01, then a text's bytes with 0x00 written 0x00 0xFF
+** and 0x00 0x00 behind them, or a number's 8 bytes in unsigned order; a
+** descending key's bytes inverted), taken as two big-endian words. Where
+** two prefixes differ they order their records as df_compare does; where
+** they are equal df_compare decides. */
+struct DfKeyed {
+  uint64_t hi, lo;
+  const uint8_t* record;
+};
+/* The kind of each key's encoding, from every record's items: texts,
+** whole numbers, numbers (as doubles), or none when the items mix kinds
+** an encoding cannot order (the prefix then ends before that key). */
+enum DfPrefixKind { DF_PREFIX_NONE, DF_PREFIX_TEXT, DF_PREFIX_WHOLE, DF_PREFIX_REAL };
+std::vector<DfPrefixKind> df_prefix_kinds(const DfLayout& layout, const uint8_t* const* records, size_t count);
+/* The prefix of a record under the kinds. */
+void df_prefix(const DfLayout& layout, const std::vector<DfPrefixKind>& kinds, const uint8_t* record, DfKeyed* out);
+/* The order of two keyed records: their prefixes, then df_compare. */
+inline bool df_keyed_less(const DfLayout& layout, const DfKeyed& a, const DfKeyed& b) {
+  if (a.hi != b.hi) return a.hi < b.hi;
+  if (a.lo != b.lo) return a.lo < b.lo;
+  return df_compare(layout, a.record, b.record) < 0;
+}
+
 /* The checks of a record of length bytes (its length word included) under
 ** layout: false with the reason in *why. */
 bool df_check_record(const DfLayout& layout, const uint8_t* record, size_t length, std::string* why);
@@ -108,7 +133,9 @@ class DfRunReader {
   ~DfRunReader();
   /* Opens path (shared with other readers) and checks its head against
   ** layout: VQ_DATAFILE_OK or a code with *error. */
-  int open(const char* path, const DfLayout* layout, std::string* error);
+  int open(const char* path, const DfLayout* layout, std::string* error, size_t block = kDefaultBlock);
+  /* The most bytes one read asks for unless open is told otherwise. */
+  static constexpr size_t kDefaultBlock = (size_t)256 << 10;
   /* The next record into *record (valid until the next call): OK, END, or
   ** IO / CORRUPT with *error. */
   int next(const uint8_t** record, std::string* error);
@@ -130,7 +157,8 @@ class DfRunReader {
   uint64_t left_ = 0; /* bytes of the file not yet in the buffer */
   uint64_t size_ = 0; /* bytes of the file */
   uint64_t base_ = 0; /* the file offset of buffer_[0] */
-  size_t window_ = 0; /* the most bytes one read asks for */
+  size_t window_ = 0; /* the bytes the next read asks for */
+  size_t block_ = kDefaultBlock; /* the most bytes one read asks for */
   bool eof_ = false;
 };
 

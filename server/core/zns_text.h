@@ -29,7 +29,10 @@ inline bool zns_ends_with(const char* text, const char* tail) {
 /* Copies text into the field out of size bytes, cut to size - 1 bytes and
 ** always ended; nothing when out is null or size is 0. */
 inline void zns_copy_cut(char* out, size_t size, const char* text) {
-  if (out != nullptr && size > 0) snprintf(out, size, "%s", text);
+  if (out == nullptr || size == 0) return;
+  size_t n = strnlen(text, size - 1);
+  memcpy(out, text, n);
+  out[n] = '\0';
 }
 
 /* Whether the byte ends or breaks a line of a log: a control character

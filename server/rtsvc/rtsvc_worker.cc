@@ -59,7 +59,8 @@ void worker_fault(struct soap* soap, zns_client* client) {
 template <typename T>
 T* alloc_zero(struct soap* soap, size_t count = 1) {
   T* p = static_cast<T*>(soap_malloc(soap, sizeof(T) * (count > 0 ? count : 1)));
-  if (p != nullptr) memset(p, 0, sizeof(T) * (count > 0 ? count : 1));
+  /* Raw memory of the soap context, zeroed as the generated code expects. */
+  if (p != nullptr) memset(static_cast<void*>(p), 0, sizeof(T) * (count > 0 ? count : 1));
   return p;
 }
 
@@ -182,8 +183,9 @@ extern "C" int wlpsl_start_new_proc(soap_server* s, int index, running_svc* rsvc
       memset(&lt, 0, sizeof lt);
       lt.tm_mday = 0;
     }
-    snprintf(w->load_time, sizeof w->load_time, "%04d%02d%02d_%02d:%02d:%02d", (lt.tm_year + 1900) % 10000,
-             (lt.tm_mon + 1) % 100, lt.tm_mday % 100, lt.tm_hour % 100, lt.tm_min % 100, lt.tm_sec % 100);
+    snprintf(w->load_time, sizeof w->load_time, "%04u%02u%02u_%02u:%02u:%02u", unsigned(lt.tm_year + 1900) % 10000,
+             unsigned(lt.tm_mon + 1) % 100, unsigned(lt.tm_mday) % 100, unsigned(lt.tm_hour) % 100,
+             unsigned(lt.tm_min) % 100, unsigned(lt.tm_sec) % 100);
     char err[WLP_MSG_SIZE];
     int wrc = wlp_child_start(s->wlp, w->log_file, &w->cb_block, rtsvc_cb_death, 2,
                               const_cast<const char* const*>(s->worker_args), &w->client, err);

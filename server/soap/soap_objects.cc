@@ -220,11 +220,6 @@ int under_repos_lock(zns_core* core, Fn fn) {
   return rc;
 }
 
-zns_core* core_of(struct soap* soap) {
-  request_ctx* ctx = soap_request_ctx(soap);
-  return ctx != nullptr && ctx->server != nullptr ? ctx->server->core : nullptr;
-}
-
 }  // namespace
 
 const char* obj_store_dir(const zns_core* core, int kind) {

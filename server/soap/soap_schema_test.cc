@@ -303,7 +303,7 @@ TEST_F(SoapLayerTest, EnvelopesAndLimits) {
   g_job_log = nullptr;
   int rc = c_.serve(http);
   /* the engine never expands a document's own entities */
-  if (rc == 0 && g_job_log && g_job_log->jobId) EXPECT_EQ(strstr(g_job_log->jobId, "boom"), nullptr);
+  if (rc == 0 && g_job_log && g_job_log->jobId) { EXPECT_EQ(strstr(g_job_log->jobId, "boom"), nullptr); }
 }
 
 /* Malformed values inside request records fail before the handler. */
@@ -356,7 +356,7 @@ TEST_F(SoapLayerTest, EnumerationConverters) {
     SCOPED_TRACE(tc.text);
     int v = -7;
     EXPECT_EQ(tc.from(s, tc.text, &v), tc.rc);
-    if (tc.rc == 0) EXPECT_EQ(v, tc.value);
+    if (tc.rc == 0) { EXPECT_EQ(v, tc.value); }
   }
   EXPECT_STREQ(zsoap_object_type_to_text(s, 1), "TOLVERN");
   EXPECT_STREQ(zsoap_cmd_perm_bit_to_text(s, 15), "listPROFJOB");

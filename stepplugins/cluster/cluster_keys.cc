@@ -49,7 +49,7 @@ bool ClusterConditions::read(PlugStep* host, const char* source) {
         VqbString name = stepValueText(list->getValue(1, r, true));
         int index = findOutputItemByName(items, name);
         if (index < 0) {
-          CLUSTER_REPORT(host, source, 545);
+          CLUSTER_REPORT_FIELD(host, source, 545, name);
           return false;
         }
         condition.push_back(index);
@@ -64,6 +64,25 @@ bool ClusterConditions::read(PlugStep* host, const char* source) {
   return true;
 }
 
+bool clusterRequestField(PlugStep* host, const char* source, const VqbString& name, int number) {
+  if (host->requestInputField(name, 0) >= 0) return true;
+  CLUSTER_REPORT_FIELD(host, source, number, name);
+  return false;
+}
+
+bool clusterRequestFieldMap(PlugStep* host, const char* source) {
+  StepParamValues* values = host->getParamValues();
+  if (values == nullptr) return false;
+  host->clearInputRequests();
+  StepParamList* map = values->getListAt(0);
+  int rows = map ? map->getRowCount() : 0;
+  for (int r = 0; r < rows; r++) {
+    VqbString name(stepValueText(map->getValue(STEP_FIELD_MAP_INPUT, r, true)));
+    if (!clusterRequestField(host, source, name, 546)) return false;
+  }
+  return true;
+}
+
 size_t ClusterConditions::maxConditionSize(const StepOutputItems* items, const ClusterPartSizes& sizes) const {
   size_t largest = 0;
   for (const std::vector<int32_t>& condition : conditions_) {
@@ -74,7 +93,9 @@ size_t ClusterConditions::maxConditionSize(const StepOutputItems* items, const C
         case STEP_TYPE_BOOLEAN: total += (size_t)sizes.boolean; break;
         case STEP_TYPE_INTEGER: total += (size_t)sizes.integer; break;
         case STEP_TYPE_REAL: total += (size_t)sizes.real; break;
-        case STEP_TYPE_STRING: total += 1 + (size_t)(item.maxBytes > 0 ? item.maxBytes : 0); break;
+        case STEP_TYPE_STRING:
+          total += 1 + (size_t)(item.maxBytes > 0 ? item.maxBytes : CLUSTER_UNSIZED_STRING);
+          break;
         case STEP_TYPE_DATE: total += (size_t)sizes.date; break;
         default: break;
       }

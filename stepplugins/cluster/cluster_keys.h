@@ -37,9 +37,17 @@
 /* Reports catalogue message number of this plug-in from source. */
 #define CLUSTER_REPORT(host, source, number, ...) \
   stepReportMessage((host), (source), __LINE__, CLUSTER_COMPONENT, (number), ##__VA_ARGS__)
+/* Reports catalogue message number of this plug-in, naming the field it
+** refuses. */
+#define CLUSTER_REPORT_FIELD(host, source, number, field) \
+  stepReportField((host), (source), __LINE__, CLUSTER_COMPONENT, (number), (field))
 
 /* The maximum part size of each field type in one step's keys; a string's
 ** is 1 + the item's maximum bytes in every step. */
+/* The maximum bytes a string item counts with when it declares none (0,
+** as a CSV header cell without a size gives): a key of such a field is
+** over-long only past this. */
+#define CLUSTER_UNSIZED_STRING 4096
 struct ClusterPartSizes {
   int boolean;
   int integer;
@@ -64,12 +72,23 @@ class ClusterConditions {
   int count() const { return (int)conditions_.size(); }
   /* Condition c as its int32 array (element 0: 1 + the index count). */
   const int32_t* condition(int c) const { return conditions_[(size_t)c].data(); }
-  /* M over items with the step's part sizes. */
+  /* M over items with the step's part sizes (a string item without a
+  ** maximum counts CLUSTER_UNSIZED_STRING bytes). */
   size_t maxConditionSize(const StepOutputItems* items, const ClusterPartSizes& sizes) const;
 
  private:
   std::vector<std::vector<int32_t>> conditions_;
 };
+
+/* Asks the host for field name of parent 0 (PlugStep::requestInputField);
+** when it has none, reports catalogue message number from source with the
+** name appended and answers false. */
+bool clusterRequestField(PlugStep* host, const char* source, const VqbString& name, int number);
+/* Asks the host for every input field the standard field map names (as
+** buildInputNamesFromFieldMap does); the first one parent 0 lacks is
+** reported as message 546 with its name. false without a message when the
+** host gives no parameter values. */
+bool clusterRequestFieldMap(PlugStep* host, const char* source);
 
 /* Copies n bytes into out (room bytes), a "\" before every "!" and "\"
 ** (and "~" when tilde is set). The bytes written, or -1 when they would

@@ -17,6 +17,7 @@
 namespace {
 
 using steptest::catalogue;
+using steptest::catalogue_field;
 using steptest::csv;
 using steptest::rows;
 
@@ -36,7 +37,7 @@ struct KeyHost {
   /* The key of condition c of the next row, as bytes; "<long>" when it is
   ** over-long. */
   std::string key(int c, bool blankIsNull = true, bool next = true, size_t* needed = nullptr) {
-    if (next) EXPECT_EQ(host.readRow(0), 0);
+    if (next) { EXPECT_EQ(host.readRow(0), 0); }
     StepOutputItems* items = host.getInputItems(0, true);
     size_t size = 2 * conditions.maxConditionSize(items, kClusterUpdateParts) + 1;
     std::vector<unsigned char> buffer(size);
@@ -67,12 +68,13 @@ TEST(ClusterConditions, ReadingGroupsFieldsByNumber) {
 TEST(ClusterConditions, ReadingFailures) {
   struct Case {
     std::vector<std::vector<const char*>> list;
-    int message; /* 0: read, one condition */
+    int message;       /* 0: read, one condition */
+    const char* field; /* the field the message names, or null */
   } cases[] = {
-      {{}, 543},
-      {{{"one", "A"}}, 544},
-      {{{"0", "Missing"}}, 545},
-      {{{"-1", "A"}, {"-5", "B"}}, 0}, /* all negative: one condition without fields */
+      {{}, 543, nullptr},
+      {{{"one", "A"}}, 544, nullptr},
+      {{{"0", "Missing"}}, 545, "Missing"},
+      {{{"-1", "A"}, {"-5", "B"}}, 0, nullptr}, /* all negative: one condition without fields */
   };
   for (const Case& c : cases) {
     KeyHost k("A:string(4),B:integer\nx,1\n", c.list);
@@ -85,7 +87,8 @@ TEST(ClusterConditions, ReadingFailures) {
       EXPECT_FALSE(ok);
       EXPECT_TRUE(k.conditions.empty());
       ASSERT_EQ(k.host.errors().size(), 1u);
-      EXPECT_EQ(k.host.errors()[0], catalogue(CLUSTER_COMPONENT, c.message));
+      EXPECT_EQ(k.host.errors()[0], c.field ? catalogue_field(CLUSTER_COMPONENT, c.message, c.field)
+                                            : catalogue(CLUSTER_COMPONENT, c.message));
     }
   }
   KeyHost k("A:string(4)\nx\n", {{"0", "A"}});

@@ -1,7 +1,8 @@
 /*
 ** The cluster update step ("CLUSTERUPDATE"): every row of its one parent
 ** gets a cluster number from the clustering engine groupcore, loaded at
-** run time from the directory BASE/PLUGIN_PATH. Rows keep the number they
+** run time from the directory BASE/PLUGIN_PATH, or, when that is not set,
+** from the folder this plug-in was loaded from. Rows keep the number they
 ** bring in INCLUSTID; the others get the engine's. The rows wait in a data
 ** file of the datafile layer and are written out with their number in
 ** OUTCLUSTID: in input order, sorted by cluster (SORTED), or only the rows
@@ -30,6 +31,7 @@
 **
 ** Tested by dts_clusterupdate_test.cc.
 */
+#include <dlfcn.h>
 #include <errno.h>
 #include <inttypes.h>
 #include <string.h>
@@ -87,6 +89,16 @@ const char* untrusted_reason(const char* path) {
   if (st.st_uid != 0 && st.st_uid != geteuid()) return "it is owned by another user";
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "group or others may write it";
   return nullptr;
+}
+
+/* The folder of the library this code was loaded from ("" when the
+** loader cannot tell). */
+std::string own_folder() {
+  Dl_info info;
+  if (dladdr((const void*)&own_folder, &info) == 0 || info.dli_fname == nullptr) return "";
+  std::string path = info.dli_fname;
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 /* The buffered conditions file. */
@@ -227,7 +239,7 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
 
   int buildOutputs(int flags) override {
     StepParamValues* values = host_->getParamValues();
-    if (values == nullptr || !buildInputNamesFromFieldMap(host_)) return 0;
+    if (values == nullptr || !clusterRequestFieldMap(host_, kSource)) return 0;
     StepParamList* list = values->getListAt(P_CONDITIONS);
     /* Rows of no condition (a negative COND_NUM) name no field that must
     ** exist. */
@@ -235,12 +247,12 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
       int64_t number = 0;
       VqbDatavar n = list->getValue(0, r, true);
       if ((n.type() == VQB_TYPE_INT ? (number = n.toInt64(), true) : n.asInt64(&number)) && number < 0) continue;
-      if (host_->requestInputField(stepValueText(list->getValue(1, r, true)), 0) < 0) return 0;
+      if (!clusterRequestField(host_, kSource, VqbString(stepValueText(list->getValue(1, r, true))), 545)) return 0;
     }
     VqbString inclust = text(P_INCLUSTID);
-    if (!inclust.isEmpty() && host_->requestInputField(inclust, 0) < 0) return 0;
+    if (!inclust.isEmpty() && !clusterRequestField(host_, kSource, inclust, 554)) return 0;
     VqbString dont = text(P_DONTCLUSTFLD);
-    if (!dont.isEmpty() && host_->requestInputField(dont, 0) < 0) return 0;
+    if (!dont.isEmpty() && !clusterRequestField(host_, kSource, dont, 528)) return 0;
 
     outName_ = text(P_OUTCLUSTID);
     if (outName_.isEmpty()) {
@@ -343,7 +355,7 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
     dontInput_ = -1;
     VqbString dont = text(P_DONTCLUSTFLD);
     if (!dont.isEmpty() && (dontInput_ = findOutputItemByName(inputs, dont)) < 0) {
-      CLUSTER_REPORT(host_, kSource, 528);
+      CLUSTER_REPORT_FIELD(host_, kSource, 528, dont);
       return false;
     }
 
@@ -583,14 +595,14 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
     clusterStored_ = -1;
     for (const std::string& name : distinct) {
       int input = findOutputItemByName(inputs, VqbString(name));
-      if (input < 0) return CLUSTER_REPORT(host_, kSource, 546), false;
+      if (input < 0) return CLUSTER_REPORT_FIELD(host_, kSource, 546, VqbString(name)), false;
       if (!inclust.isEmpty() && name == inclust.str()) clusterStored_ = (int)stored_.size();
       stored_.push_back({input, inputs->items[input].type, inputs->items[input].maxBytes});
     }
     inclustInput_ = -1;
     if (!inclust.isEmpty()) {
       inclustInput_ = findOutputItemByName(inputs, inclust);
-      if (inclustInput_ < 0) return CLUSTER_REPORT(host_, kSource, 554), false;
+      if (inclustInput_ < 0) return CLUSTER_REPORT_FIELD(host_, kSource, 554, inclust), false;
       if (inputs->items[inclustInput_].type != STEP_TYPE_INTEGER) return CLUSTER_REPORT(host_, kSource, 555), false;
     }
     if (clusterStored_ < 0) {
@@ -628,7 +640,8 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
   }
 
   /* groupcore from the directory BASE/PLUGIN_PATH (the host's option,
-  ** else the default configuration), with its nine functions. */
+  ** else the default configuration, else the folder of this plug-in), with
+  ** its nine functions. */
   bool loadEngine() {
     StepContext* context = host_->getContext();
     VqbString dir = context ? context->getOption("BASE/PLUGIN_PATH", "") : VqbString("");
@@ -636,6 +649,7 @@ class DTS_ClusterUpdate final : public StepPluginStep, public VqDatafileSortProg
       char buffer[4096];
       if (vqb_cfg_get(vqbGetConfigOptions(), "BASE/PLUGIN_PATH", buffer, sizeof buffer) == 0) dir = buffer;
     }
+    if (dir.isNull() || dir.isEmpty()) dir = own_folder().c_str();
     char file[256], path[4096];
     if (np_dso_mkfname(GROUPCORE_LIBRARY_NAME, file, sizeof file) != 0 ||
         np_fio_pcat(dir.isNull() ? "" : dir.c_str(), file, path, sizeof path) != NP_FIO_OK) {

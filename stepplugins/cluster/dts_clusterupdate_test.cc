@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using steptest::catalogue;
+using steptest::catalogue_field;
 using steptest::csv;
 using steptest::rows;
 using steptest::text;
@@ -378,21 +381,27 @@ TEST_F(ClusterUpdateTest, Failures) {
     std::string table;
     std::vector<std::pair<const char*, const char*>> parameters;
     std::vector<std::vector<const char*>> conditions;
-    std::string message;
+    std::string message; /* every failure says why */
+    std::vector<std::vector<const char*>> map = {{"PHONE", "PHONE"}};
   } cases[] = {
       {"no OUTCLUSTID", kPeople, {{"OUTCLUSTID", ""}}, {{"0", "PHONE"}}, catalogue(kComponent, 524)},
       {"no conditions", kPeople, {}, {}, catalogue(kComponent, 543)},
-      {"missing condition field", kPeople, {}, {{"0", "NOPE"}}, ""},
-      {"missing field under OUTMATCHCOND", kPeople, {{"OUTMATCHCOND", "M"}}, {{"0", "NOPE"}}, ""},
+      {"missing condition field", kPeople, {}, {{"0", "NOPE"}}, catalogue_field(kComponent, 545, "NOPE")},
+      {"missing field under OUTMATCHCOND", kPeople, {{"OUTMATCHCOND", "M"}}, {{"0", "NOPE"}},
+       catalogue_field(kComponent, 545, "NOPE")},
+      {"missing field-map field", kPeople, {}, {{"0", "PHONE"}}, catalogue_field(kComponent, 546, "FAX"),
+       {{"PHONE", "PHONE"}, {"FAX", "FAX"}}},
       {"bad COND_NUM", kPeople, {}, {{"x", "PHONE"}}, catalogue(kComponent, 544)},
-      {"INCLUSTID not an input", kPeople, {{"INCLUSTID", "NOPE"}}, {{"0", "PHONE"}}, ""},
+      {"INCLUSTID not an input", kPeople, {{"INCLUSTID", "NOPE"}}, {{"0", "PHONE"}},
+       catalogue_field(kComponent, 554, "NOPE")},
       {"INCLUSTID not an integer", kPeople, {{"INCLUSTID", "NAME"}}, {{"0", "PHONE"}}, catalogue(kComponent, 555)},
       {"SKIP without SORTED", kPeople, {{"SKIP", "true"}}, {{"0", "PHONE"}}, catalogue(kComponent, 525)},
       {"SKIPMULTIROWS without SORTED", kPeople, {{"SKIPMULTIROWS", "true"}}, {{"0", "PHONE"}},
        catalogue(kComponent, 526)},
       {"SKIP and SKIPMULTIROWS", kPeople, {{"SKIP", "true"}, {"SKIPMULTIROWS", "true"}, {"SORTED", "true"}},
        {{"0", "PHONE"}}, catalogue(kComponent, 527)},
-      {"DONTCLUSTFLD not an input", kPeople, {{"DONTCLUSTFLD", "NOPE"}}, {{"0", "PHONE"}}, ""},
+      {"DONTCLUSTFLD not an input", kPeople, {{"DONTCLUSTFLD", "NOPE"}}, {{"0", "PHONE"}},
+       catalogue_field(kComponent, 528, "NOPE")},
       {"CLUSTER/BYTES not a size", kPeople, {{"CLUSTER/BYTES", "lots"}}, {{"0", "PHONE"}},
        catalogue(kComponent, 522)},
       {"CHUNKSIZE not a size", kPeople, {{"CHUNKSIZE", "-5"}}, {{"0", "PHONE"}}, catalogue(kComponent, 542)},
@@ -409,19 +418,49 @@ TEST_F(ClusterUpdateTest, Failures) {
     StepHost h;
     base(h);
     h.addParent(csv(c.table));
-    h.setParameterList("FIELD_MAP", rows({{"PHONE", "PHONE"}}));
+    h.setParameterList("FIELD_MAP", rows(c.map));
     h.setParameter("OUTCLUSTID", text("CLID"));
     h.setRunMode(1);
     for (const auto& p : c.parameters) h.setParameter(p.first, text(p.second));
     h.setParameterList("CONDITIONS", rows(c.conditions));
     if (std::string(c.name) == "watch field missing") h.setParameterList("WATCHFIELDS", rows({{"NOPE", "x"}}));
     EXPECT_EQ(h.run(make()), 1) << c.name;
-    if (!c.message.empty()) {
-      ASSERT_FALSE(h.errors().empty()) << c.name;
-      EXPECT_EQ(h.errors().back(), c.message) << c.name;
-    }
+    ASSERT_FALSE(h.errors().empty()) << c.name;
+    EXPECT_EQ(h.errors().back(), c.message) << c.name;
     EXPECT_EQ(temp.files(), 0u) << c.name;
   }
+}
+
+/* Run as a user runs it: vqsteprun, no BASE/PLUGIN_PATH (the engine is
+** found beside the plug-in), no BASE/TEMP (the system's folder), an
+** untyped header; a condition field that is missing is named. */
+TEST_F(ClusterUpdateTest, ThroughVqsteprunWithoutPluginPath) {
+  std::string d = temp.path();
+  std::ofstream(d + "/people.csv") << "ID:integer,PHONE,MAIL\n1,111,a@x\n2,222,b@x\n3,111,\n4,333,b@x\n";
+  auto job = [&](const char* name, const char* field) {
+    std::ofstream(d + "/" + name) << "{\"step\": \"CLUSTERUPDATE\", \"parents\": [{\"csv\": \"people.csv\"}],"
+                                  << " \"parameters\": {\"FIELD_MAP\": [[\"ID\", \"ID\"]], \"OUTCLUSTID\": \"CLID\","
+                                  << " \"SORTED\": true, \"CONDITIONS\": [[0, \"" << field << "\"], [1, \"MAIL\"]]}}";
+  };
+  job("good.json", "PHONE");
+  job("bad.json", "FAX");
+  std::vector<std::string> env = {"TMPDIR=" + d, "VQ_CONFIG_FILE=/nonexistent"};
+  steptest::ProgramRun good =
+      steptest::run_program({VQ_VQSTEPRUN, VQ_CLUSPLUG_LIBRARY, d + "/good.json"}, temp.path(), env);
+  ASSERT_EQ(good.status, 0) << good.err;
+  EXPECT_EQ(good.out.substr(0, good.out.find('\n')), "ID:integer,CLID:integer");
+  /* 1 and 3 share a phone, 2 and 4 a mail. */
+  std::map<std::string, std::set<std::string>> groups;
+  std::istringstream lines(good.out.substr(good.out.find('\n') + 1));
+  for (std::string line; std::getline(lines, line);)
+    groups[line.substr(line.find(',') + 1)].insert(line.substr(0, line.find(',')));
+  std::set<std::set<std::string>> got;
+  for (auto& g : groups) got.insert(g.second);
+  EXPECT_EQ(got, (std::set<std::set<std::string>>{{"1", "3"}, {"2", "4"}}));
+  steptest::ProgramRun bad =
+      steptest::run_program({VQ_VQSTEPRUN, VQ_CLUSPLUG_LIBRARY, d + "/bad.json"}, temp.path(), env);
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("error: " + catalogue_field(kComponent, 545, "FAX")), std::string::npos) << bad.err;
 }
 
 TEST_F(ClusterUpdateTest, NoTemporaryDirectory) {

@@ -230,7 +230,7 @@ TEST_F(RtcTest, Failures) {
       {"no OUTPUTNAME", {{"OUTPUTNAME", ""}}, catalogue(kComponent, 559)},
       {"no STATEFILE", {{"STATEFILE", ""}}, catalogue(kComponent, 561)},
       {"equal prefixes", {{"OUTMATCHCOND", "C"}}, catalogue(kComponent, 560)},
-      {"unknown DONTCLUSTFLD", {{"DONTCLUSTFLD", "NOPE"}}, catalogue(kComponent, 528)},
+      {"unknown DONTCLUSTFLD", {{"DONTCLUSTFLD", "NOPE"}}, steptest::catalogue_field(kComponent, 528, "NOPE")},
       {"MEMSIZE no number", {{"MEMSIZE", "lots"}}, catalogue(kComponent, 522)},
   };
   for (const Case& c : cases) {

@@ -257,6 +257,9 @@ TEST_F(RtcClientTest, ExchangeCases) {
     int hb = open((state() + "x_clusterd.hb").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_EQ(flock(hb, LOCK_EX | LOCK_NB), 0);
     std::ofstream(state() + "x_clusterd.comm") << "a\nb\nc\nd\n";
+    /* The client cannot end before the heartbeat goes: timed from the
+    ** moment the release begins its wait. */
+    auto start = std::chrono::steady_clock::now();
     std::thread release([hb]() {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       ::close(hb);
@@ -264,7 +267,6 @@ TEST_F(RtcClientTest, ExchangeCases) {
     StepHost h;
     client(h, steptest::people_csv(0, 5));
     h.setParameter("STATEFILE", text((state() + "x").c_str()));
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(h.run(make()), 1);
     release.join();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));

@@ -93,20 +93,20 @@ int RtcStepBase::buildOutputs(int flags) {
   if (values == nullptr) return 0;
   int result = 0;
   StepParamList* list = values->getListAt(RTC_P_CONDITIONS);
-  if (buildInputNamesFromFieldMap(host_) && list != nullptr) {
+  if (clusterRequestFieldMap(host_, source_) && list != nullptr) {
     result = 1;
     for (int r = 0; r < list->getRowCount(); r++) {
       /* Rows of no condition (a negative COND_NUM) name no field that must exist. */
       int64_t number = 0;
       if (rtcInteger(list->getValue(0, r, true), &number) && number < 0) continue;
-      if (host_->requestInputField(stepValueText(list->getValue(1, r, true)), 0) == -1) {
+      if (!clusterRequestField(host_, source_, VqbString(stepValueText(list->getValue(1, r, true))), 545)) {
         result = 0;
         break;
       }
     }
   }
   VqbString dont = text(RTC_P_DONTCLUSTFLD);
-  if (!dont.isEmpty() && host_->requestInputField(dont, 0) == -1) result = 0;
+  if (!dont.isEmpty() && !clusterRequestField(host_, source_, dont, 528)) result = 0;
   if ((flags & 2) == 0) return result;
 
   if (host_->getParamValues() == nullptr) return result;
@@ -221,7 +221,7 @@ bool RtcStepBase::prepareCommon() {
   skipField_ = -1;
   VqbString dont = text(RTC_P_DONTCLUSTFLD);
   if (!dont.isEmpty() && (skipField_ = findOutputItemByName(inputs_, dont)) < 0) {
-    CLUSTER_REPORT(host_, source_, 528);
+    CLUSTER_REPORT_FIELD(host_, source_, 528, dont);
     return false;
   }
   maxSize_ = (int)conds_.maxConditionSize(inputs_, sizes_);

@@ -40,6 +40,17 @@ VqbString vformat(const char* format, va_list args) {
 
 }  // namespace
 
+std::string stepFieldMessage(const VqbString& message, const VqbString& field) {
+  std::string text = message.str();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text + " (field \"" + field.str() + "\").";
+}
+
+void stepReportField(PlugStep* host, const char* source, int line, const char* component, int number,
+                     const VqbString& field) {
+  host->reportError(stepFieldMessage(vqb_get_message(component, number, source, line), field).c_str());
+}
+
 void stepReportText(PlugStep* host, const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -19,6 +19,8 @@
 
 #include <stdarg.h>
 
+#include <string>
+
 #include "baseclass.h"
 #include "stepengine.h"
 
@@ -92,6 +94,14 @@ void stepReportMessage(PlugStep* host, const char* source, int line, const char*
                        const A&... args) {
   host->reportError(vqb_get_message(component, number, source, line, args...).c_str());
 }
+/* The text of a catalogue message that refuses a field name, with the
+** name appended so that the user sees which field is meant: the message
+** without its closing full stop, then ' (field "NAME").'. */
+std::string stepFieldMessage(const VqbString& message, const VqbString& field);
+/* Hands the catalogue message number of component, with the field name
+** appended as stepFieldMessage does, to host->reportError. */
+void stepReportField(PlugStep* host, const char* source, int line, const char* component, int number,
+                     const VqbString& field);
 /* The same with a text of the step's own (not a catalogue message). */
 void stepReportText(PlugStep* host, const char* format, ...) __attribute__((format(printf, 2, 3)));
 /* One host log line (PlugStep::logMessage(text, 0)), printf-style. */

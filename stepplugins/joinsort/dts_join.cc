@@ -30,6 +30,15 @@ enum { kMemLeft = 0, kMemRight = 1, kMemNone = 2 };
 
 VqbString text_of(const VqbDatavar& v) { return VqbString(stepValueText(v).c_str()); }
 
+/* Whether a JOINTYPE text names one of the four join types (letter case
+** does not count). */
+bool known_join_type(const std::string& type) {
+  VqbString t(type.c_str());
+  for (const char* name : {"INNER", "LEFT", "RIGHT", "FULL"})
+    if (t.compare(name, false) == 0) return true;
+  return false;
+}
+
 class DTS_Join final : public StepPluginStep, public VqDatafileSortProgress, public VqDatafileSortInfo {
  public:
   DTS_Join() { run_.status = ""; }
@@ -114,7 +123,7 @@ class DTS_Join final : public StepPluginStep, public VqDatafileSortProgress, pub
       if (mapping) {
         int at = findOutputItemByName(inputs[source], field);
         if (at < 0) {
-          JS_REPORT(host_, kSource, 404);
+          JS_REPORT_FIELD(host_, kSource, 404, field);
           return 0;
         }
         const StepOutputItem& in = inputs[source]->items[at];
@@ -194,6 +203,14 @@ class DTS_Join final : public StepPluginStep, public VqDatafileSortProgress, pub
     VqbDatavar type = values->getValue("JOINTYPE", true);
     joinType_ = type.isNull() ? std::string() : stepValueText(type);
     hasJoinType_ = !type.isNull();
+    /* A join type that is none of the four is refused whichever way the
+    ** join runs: with a memory load it would otherwise run as an inner
+    ** join. Absent, it is an inner join with a memory load and refused
+    ** without one (the sorted join's own check). */
+    if (hasJoinType_ && !known_join_type(joinType_)) {
+      JS_REPORT(host_, kSource, 637);
+      return false;
+    }
     dropJoin();
     bool ok;
     if (mode_ == kMemNone) {
@@ -325,7 +342,7 @@ class DTS_Join final : public StepPluginStep, public VqDatafileSortProgress, pub
       }
       int li = findOutputItemByName(left, l), ri = findOutputItemByName(right, rt);
       if (li < 0 || ri < 0) {
-        JS_REPORT(host_, kSource, 404);
+        JS_REPORT_FIELD(host_, kSource, 404, li < 0 ? l : rt);
         return false;
       }
       int a = left->items[li].type, b = right->items[ri].type;
@@ -350,9 +367,10 @@ class DTS_Join final : public StepPluginStep, public VqDatafileSortProgress, pub
     std::vector<int> outSlot;   /* per output row: its position in its list */
     for (int r = 0; r < rows; r++) {
       int s = (int)outputs->getValue(2, r, true).toInt64();
-      int at = findOutputItemByName(items[s], text_of(outputs->getValue(0, r, true)));
+      VqbString field = text_of(outputs->getValue(0, r, true));
+      int at = findOutputItemByName(items[s], field);
       if (at < 0) {
-        JS_REPORT(host_, kSource, 404);
+        JS_REPORT_FIELD(host_, kSource, 404, field);
         return false;
       }
       std::vector<int>& list = lists[s == m ? 1 : 0];

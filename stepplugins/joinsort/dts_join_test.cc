@@ -23,6 +23,7 @@
 namespace {
 
 using steptest::catalogue;
+using steptest::catalogue_field;
 using steptest::csv;
 using steptest::rows;
 
@@ -94,7 +95,7 @@ class JoinTest : public ::testing::Test {
     } else {
       while ((result = host.nextRow()) == 0) {
       }
-      if (result == 1) EXPECT_EQ(host.nextRow(), 1) << "after the end, the end again";
+      if (result == 1) { EXPECT_EQ(host.nextRow(), 1) << "after the end, the end again"; }
     }
     host.finishRun();
     host.releaseStep();
@@ -343,6 +344,7 @@ TEST_F(JoinTest, ParameterFailures) {
       {"a gap in COND_NUM", [](Join& j) { j.joins = {{"0", "k", "k"}, {"2", "t", "t"}}; }, 635, {}},
       {"COND_NUM not a number", [](Join& j) { j.joins = {{"x", "k", "k"}}; }, 627, {}},
       {"MEMLOAD in lower case", [](Join& j) { j.memload = "left"; }, 624, {}},
+      {"an unknown JOINTYPE, with or without a memory load", [](Join& j) { j.type = "OUTER"; }, 637, {}},
       {"a text key against an integer key", [](Join& j) { j.joins = {{"0", "k", "t"}}; }, 656, {"k", "t"}},
       {"an unknown key field", [](Join& j) { j.joins = {{"0", "k", "nope"}}; }, 404, {}},
   };
@@ -366,8 +368,9 @@ TEST_F(JoinTest, ParameterFailures) {
       host.buildOutputs(2);
       EXPECT_FALSE(host.prepareRun());
       ASSERT_FALSE(host.errors().empty());
-      std::string want = c.args.size() == 2 ? catalogue(kComponent, c.number, c.args[0], c.args[1])
-                                            : catalogue(kComponent, c.number);
+      std::string want = c.args.size() == 2   ? catalogue(kComponent, c.number, c.args[0], c.args[1])
+                         : c.number == 404 ? catalogue_field(kComponent, 404, "nope")
+                                           : catalogue(kComponent, c.number);
       EXPECT_EQ(host.errors().back(), want);
       host.releaseStep();
       EXPECT_EQ(temp.entries(), 0);

@@ -88,7 +88,7 @@ class DTS_NKJoin final : public StepPluginStep {
       }
       int at = findOutputItemByName(items, name);
       if (at < 0) {
-        JS_REPORT(host_, kSource, 404);
+        JS_REPORT_FIELD(host_, kSource, 404, name);
         return 0;
       }
       item.type = items->items[at].type;

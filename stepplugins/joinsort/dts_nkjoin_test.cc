@@ -14,6 +14,7 @@
 namespace {
 
 using steptest::catalogue;
+using steptest::catalogue_field;
 using steptest::csv;
 using steptest::rows;
 
@@ -154,7 +155,8 @@ TEST_F(NKJoinTest, FailuresReportTheirCatalogueTexts) {
       EXPECT_EQ(host.buildOutputs(2), 0);
     }
     ASSERT_EQ(host.errors().size(), 1u);
-    EXPECT_EQ(host.errors()[0], catalogue(kComponent, c.number));
+    EXPECT_EQ(host.errors()[0],
+              c.number == 404 ? catalogue_field(kComponent, 404, c.field[0]) : catalogue(kComponent, c.number));
     host.releaseStep();
   }
 }

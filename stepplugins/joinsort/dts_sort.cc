@@ -165,7 +165,7 @@ class DTS_Sort final : public StepPluginStep, public VqDatafileSortProgress, pub
           return result;
         }
         if (findOutputItemByName(inputs, name) < 0) {
-          JS_REPORT(host_, kSource, 404);
+          JS_REPORT_FIELD(host_, kSource, 404, name);
           return result;
         }
       }
@@ -408,7 +408,12 @@ class DTS_Sort final : public StepPluginStep, public VqDatafileSortProgress, pub
         VqbString name = stepValueText(keys->getValue(0, k, true));
         bool ascending = true;
         keys->getValue(1, k, true).asBool(&ascending);
-        sorter_->setSortKey(k, findOutputItemByName(inputs, name), ascending, inForce_);
+        int field = findOutputItemByName(inputs, name);
+        if (field < 0) {
+          JS_REPORT_FIELD(host_, kSource, 404, name);
+          return 2;
+        }
+        sorter_->setSortKey(k, field, ascending, inForce_);
       }
     }
     uint64_t stored = 0, interval = kNoEstimateInterval;

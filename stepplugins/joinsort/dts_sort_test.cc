@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using steptest::catalogue;
+using steptest::catalogue_field;
 using steptest::csv;
 using steptest::rows;
 using steptest::text;
@@ -452,7 +453,8 @@ TEST_F(SortTest, FailuresReportTheirCatalogueTexts) {
     std::string text;
   } cases[] = {
       {"an empty FIELDNAME", {{"", "true"}}, {}, false, false, false, 6, catalogue(kComponent, 310)},
-      {"a FIELDNAME the parent lacks", {{"nope", "true"}}, {}, false, false, false, 6, catalogue(kComponent, 404)},
+      {"a FIELDNAME the parent lacks", {{"nope", "true"}}, {}, false, false, false, 6,
+       catalogue_field(kComponent, 404, "nope")},
       {"no parent items", {{"k", "true"}}, {}, true, false, false, 0, catalogue(kComponent, 315)},
       {"no temporary directory", {}, {}, false, true, false, 7, catalogue(kComponent, 597)},
       {"no output items", {}, {}, false, false, true, 7, catalogue(kComponent, 650)},

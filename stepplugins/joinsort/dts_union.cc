@@ -118,7 +118,7 @@ class DTS_Union final : public StepPluginStep {
       int l = left.isEmpty() ? -2 : findOutputItemByName(leftItems, left);
       int r = right.isEmpty() ? -2 : findOutputItemByName(rightItems, right);
       if (l == -1 || r == -1) {
-        JS_REPORT(host_, kSource, 404);
+        JS_REPORT_FIELD(host_, kSource, 404, l == -1 ? left : right);
         return 1;
       }
       leftMap_[k] = l, rightMap_[k] = r;

@@ -14,6 +14,7 @@
 namespace {
 
 using steptest::catalogue;
+using steptest::catalogue_field;
 using steptest::csv;
 using steptest::rows;
 
@@ -210,7 +211,8 @@ TEST_F(UnionTest, FailuresReportTheirCatalogueTexts) {
     int built = host.buildOutputs(2);
     EXPECT_EQ(built, 1);
     ASSERT_EQ(host.errors().size(), 1u);
-    EXPECT_EQ(host.errors()[0], catalogue(kComponent, c.number));
+    EXPECT_EQ(host.errors()[0],
+              c.number == 404 ? catalogue_field(kComponent, 404, "nope") : catalogue(kComponent, c.number));
     host.releaseStep();
   }
 }

@@ -141,9 +141,10 @@ bool JoinHelper::setUp(JoinRun* run, StepParamValues* values, const char* joinTy
     int k = 0;
     for (int r = 0; r < outputRows_; r++) {
       if (outputSide_[r] != s) continue;
-      int at = findOutputItemByName(items, VqbString(stepValueText(outputs->getValue(0, r, true)).c_str()));
+      VqbString field(stepValueText(outputs->getValue(0, r, true)).c_str());
+      int at = findOutputItemByName(items, field);
       if (at < 0) {
-        JS_REPORT(host, kSource, 404);
+        JS_REPORT_FIELD(host, kSource, 404, field);
         return false;
       }
       side.outputs[k] = &items->items[at];
@@ -188,7 +189,7 @@ bool JoinHelper::setUp(JoinRun* run, StepParamValues* values, const char* joinTy
         VqbString name(stepValueText(joins->getValue(s == 0 ? 1 : 2, r, true)).c_str());
         int at = findOutputItemByName(items, name);
         if (at < 0) {
-          JS_REPORT(host, kSource, 404);
+          JS_REPORT_FIELD(host, kSource, 404, name);
           return false;
         }
         side.keyItems[c][k] = &items->items[at];

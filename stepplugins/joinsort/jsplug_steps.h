@@ -15,6 +15,11 @@
 #define JS_REPORT(host, source, number, ...) \
   stepReportMessage((host), (source), __LINE__, JS_COMPONENT, (number), ##__VA_ARGS__)
 
+/* Reports catalogue message number of this plug-in, naming the field it
+** refuses. */
+#define JS_REPORT_FIELD(host, source, number, field) \
+  stepReportField((host), (source), __LINE__, JS_COMPONENT, (number), (field))
+
 StepPluginStep* dts_join_create();   /* "JOIN", dts_join.cc */
 StepPluginStep* dts_union_create();  /* "UNION", dts_union.cc */
 StepPluginStep* dts_sort_create();   /* "SORT", dts_sort.cc */

@@ -1,11 +1,15 @@
 /*
 ** The lookup join of the memory-load way (lookupjoin.h): one index per
-** condition over the shared store, bisection by the streamed row's keys,
+** condition over the shared store, found by a hash of the streamed row's
+** keys (a probe decodes the key fields of the one run it lands on, where
+** a bisection decoded a record at every step; the run it finds is the
+** one the bisection found),
 ** match stamps so that a memory row matched under two conditions comes out
 ** once per streamed row, and the final pass over the unmatched memory
 ** rows. Tested through the step by dts_join_test.cc.
 */
 #include <stdlib.h>
+#include <string.h>
 
 #include <new>
 
@@ -13,6 +17,30 @@
 
 namespace {
 constexpr const char* kSource = "lookupjoin";
+
+inline uint64_t mix64(uint64_t h) {
+  h ^= h >> 33, h *= 0xff51afd7ed558ccdULL, h ^= h >> 33, h *= 0xc4ceb9fe1a85ec53ULL, h ^= h >> 33;
+  return h;
+}
+
+/* The hash of a value, equal for values that VqbDatavar::compare finds
+** equal: numbers of every kind by their value as a double, texts by their
+** bytes, nulls alike. */
+uint64_t value_hash(const VqbDatavar& v) {
+  if (v.isNull()) return 0x51ed27fULL;
+  size_t n = 0;
+  if (v.type() == VQB_TYPE_TEXT) {
+    const unsigned char* p = (const unsigned char*)v.getRaw(&n);
+    uint64_t h = 0xcbf29ce484222325ULL ^ n;
+    for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 0x100000001b3ULL;
+    return mix64(h);
+  }
+  double d = v.toReal();
+  if (d == 0.0) d = 0.0;
+  uint64_t bits;
+  memcpy(&bits, &d, 8);
+  return mix64(bits ^ 0x7f4a7c15ULL);
+}
 }  // namespace
 
 /* ---------------------------------------------------------------- index */
@@ -41,6 +69,15 @@ bool LookupIndex::build() {
   store_->sort();
   VqbDatavar* previous = new (std::nothrow) VqbDatavar[keys_ > 0 ? keys_ : 1];
   if (previous == nullptr) return false;
+  uint64_t size = 2;
+  while (size < 2 * (uint64_t)count_) size *= 2;
+  slots_ = (Slot*)malloc(sizeof(Slot) * size);
+  if (slots_ == nullptr) {
+    delete[] previous;
+    return false;
+  }
+  mask_ = size - 1;
+  for (uint64_t s = 0; s < size; s++) slots_[s].start = kNoRun;
   for (uint32_t i = 0; i < count_; i++) {
     store_->selectAt((int)i, false);
     entries_[i].record = store_->recordAt((int)i);
@@ -49,25 +86,43 @@ bool LookupIndex::build() {
       if (store_->field((int)fields_[j])->compare(previous[j]) != 0) same = false;
     entries_[i].run = same ? entries_[i - 1].run + 1 : 0;
     for (int j = 0; j < keys_; j++) previous[j] = *store_->field((int)fields_[j]);
+    if (same) continue;
+    uint64_t h = recordHash();
+    uint64_t at = h & mask_;
+    while (slots_[at].start != kNoRun) at = (at + 1) & mask_;
+    slots_[at] = {h, i};
   }
   delete[] previous;
   return true;
 }
 
+uint64_t LookupIndex::recordHash() {
+  uint64_t h = 0;
+  for (int j = 0; j < keys_; j++) h = mix64(h + value_hash(*store_->field((int)fields_[j])));
+  return h;
+}
+
+uint64_t LookupIndex::probeHash() const {
+  uint64_t h = 0;
+  for (int j = 0; j < keys_; j++) h = mix64(h + value_hash(*probes_[j]));
+  return h;
+}
+
+bool LookupIndex::probesEqual(uint32_t i) {
+  store_->select(entries_[i].record, true);
+  for (int j = 0; j < keys_; j++)
+    if (probes_[j]->compare(*store_->field((int)fields_[j])) != 0) return false;
+  return true;
+}
+
 bool LookupIndex::findFirst() {
-  uint32_t lo = 0, hi = count_;
-  while (lo < hi) {
-    uint32_t m = lo + (hi - lo) / 2;
-    store_->select(entries_[m].record, true);
-    int c = 0;
-    for (int j = 0; j < keys_ && c == 0; j++) c = probes_[j]->compare(*store_->field((int)fields_[j]));
-    if (c == 0) {
-      pos_ = (int)(m - entries_[m].run);
-      store_->select(entries_[pos_].record, false);
-      return true;
-    }
-    if (c < 0) hi = m;
-    else lo = m + ((hi - lo) % 2);
+  if (count_ == 0) return false;
+  uint64_t h = probeHash();
+  for (uint64_t at = h & mask_; slots_[at].start != kNoRun; at = (at + 1) & mask_) {
+    if (slots_[at].hash != h || !probesEqual(slots_[at].start)) continue;
+    pos_ = (int)slots_[at].start;
+    store_->select(entries_[pos_].record, false);
+    return true;
   }
   return false;
 }
@@ -83,6 +138,8 @@ void LookupIndex::release() {
   delete[] fields_, fields_ = nullptr;
   delete[] probes_, probes_ = nullptr;
   free(entries_), entries_ = nullptr;
+  free(slots_), slots_ = nullptr;
+  mask_ = 0;
   count_ = 0, pos_ = 0, keys_ = 0;
 }
 

@@ -99,6 +99,18 @@ class LookupIndex {
     const uint8_t* record;
     uint32_t run;
   };
+  /* A slot of the hash table over the runs: the hash of the run's keys
+  ** and the entry where it starts (kNoRun: an empty slot). */
+  struct Slot {
+    uint64_t hash;
+    uint32_t start;
+  };
+  static constexpr uint32_t kNoRun = 0xffffffffu;
+  /* The hash of the keys of the selected record, or of the probes. */
+  uint64_t recordHash();
+  uint64_t probeHash() const;
+  /* Whether the probes equal the keys of the record at entry i. */
+  bool probesEqual(uint32_t i);
   MemRecords* store_ = nullptr;
   int keys_ = 0;
   uint32_t* fields_ = nullptr;
@@ -106,6 +118,8 @@ class LookupIndex {
   Entry* entries_ = nullptr;
   uint32_t count_ = 0;
   int pos_ = 0;
+  Slot* slots_ = nullptr; /* a power of two, at least twice the runs */
+  uint64_t mask_ = 0;
 };
 
 struct LookupCondition {

@@ -8,11 +8,18 @@
 #ifndef STEPPLUGINS_TESTING_STEP_TESTING_H
 #define STEPPLUGINS_TESTING_STEP_TESTING_H
 
+#include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -71,6 +78,14 @@ std::string catalogue(const char* component, int number, const A&... args) {
   return vqb_get_message(component, number, "test", 0, args...).str();
 }
 
+/* The catalogue's message number of component refusing field name: the
+** text without its full stop, then ' (field "NAME").'. */
+inline std::string catalogue_field(const char* component, int number, const char* field) {
+  std::string text = catalogue(component, number);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text + " (field \"" + field + "\").";
+}
+
 /* The output rows of a host, each as its values' texts. */
 inline std::vector<std::vector<std::string>> output(const StepHost& host) {
   std::vector<std::vector<std::string>> out;
@@ -96,6 +111,66 @@ inline std::set<std::string> exported_names(const char* path) {
   }
   EXPECT_EQ(pclose(pipe), 0);
   return names;
+}
+
+/* What a program run by run_program did. */
+struct ProgramRun {
+  int status = -1;      /* the exit status; -1 when it did not exit */
+  std::string out, err; /* its standard output and error */
+  long maxKiB = 0;      /* its peak resident memory, as last seen */
+};
+
+/* Runs argv (argv[0] a path) with its standard output and error captured
+** in files of folder and env added to the environment; waits for it. */
+inline ProgramRun run_program(const std::vector<std::string>& argv, const char* folder,
+                              const std::vector<std::string>& env = {}) {
+  ProgramRun run;
+  std::string out = std::string(folder) + "/.run.out", err = std::string(folder) + "/.run.err";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
+    for (const std::string& v : env) putenv(strdup(v.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  /* The child's peak resident memory as its own memory map counts it
+  ** (VmHWM), read while it runs: a forked child's rusage would count this
+  ** process's memory from before the exec. */
+  int status = 0;
+  std::string proc = "/proc/" + std::to_string(pid) + "/status";
+  std::string name = argv[0].substr(argv[0].rfind('/') + 1).substr(0, 15);
+  while (pid > 0) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      break;
+    }
+    if (done < 0) break;
+    /* Only once the program runs: before the exec the child is a copy of
+    ** this process. */
+    std::ifstream in(proc);
+    bool ours = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("Name:", 0) == 0) ours = line.find(name) != std::string::npos;
+      if (ours && line.rfind("VmHWM:", 0) == 0) run.maxKiB = std::max(run.maxKiB, atol(line.c_str() + 6));
+    }
+    usleep(2000);
+  }
+  auto slurp = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+  run.out = slurp(out);
+  run.err = slurp(err);
+  unlink(out.c_str());
+  unlink(err.c_str());
+  return run;
 }
 
 /* A temporary folder of the test, removed with everything in it. */

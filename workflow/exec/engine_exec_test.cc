@@ -78,7 +78,7 @@ class Runner : public EngineFixture {
   ** and the event are made ready for the next round. */
   bool drain() {
     bool waited = vqAtomOr(&exec->pendingNodeTasks, WE_DRAIN_FLAG) != WE_DRAIN_FLAG;
-    if (waited) EXPECT_GT(vqbEventWait(exec->completeEvent, 30000), 0) << "the drain did not end";
+    if (waited) { EXPECT_GT(vqbEventWait(exec->completeEvent, 30000), 0) << "the drain did not end"; }
     vqAtomSet(&exec->pendingNodeTasks, 0);
     vqbEventClear(exec->completeEvent);
     return waited;

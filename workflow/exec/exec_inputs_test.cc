@@ -72,7 +72,7 @@ TEST_F(Inputs, MacroExpansionCases) {
     VqbString out;
     JobLockScope hold(job);
     EXPECT_EQ(exec->expandMacros(&call, VqbString(c.text), c.nullMacro, &out), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(out.str(), c.out) << c.text;
+    if (c.ok) { EXPECT_EQ(out.str(), c.out) << c.text; }
   }
   WECallCtx call;
   VqbString out;
@@ -476,7 +476,7 @@ TEST_F(Inputs, ANodeDefaultValueBecomesANewWorkTableForTheHost) {
     VqbString uri;
     WECallCtx call;
     EXPECT_EQ(exec->resolveNodeDefaultValue(&call, n, c.name, &uri), c.ok) << c.name;
-    if (c.ok) EXPECT_EQ(tableText(uri.str()), c.table) << c.name;
+    if (c.ok) { EXPECT_EQ(tableText(uri.str()), c.table) << c.name; }
   }
   /* a node of another job is not this execution's */
   WECallCtx call;

@@ -146,7 +146,7 @@ class Run : public EngineFixture {
   void link(WEJobNodeImpl* a, WEJobNodeImpl* b, int slot = -1) {
     int index = 0;
     ASSERT_TRUE(a->addSubnode(&ctx, b, &index)) << ctx.message.c_str();
-    if (slot >= 0) ASSERT_TRUE(a->setSubnodeSlot(&ctx, index, slot)) << ctx.message.c_str();
+    if (slot >= 0) { ASSERT_TRUE(a->setSubnodeSlot(&ctx, index, slot)) << ctx.message.c_str(); }
   }
   /* A chain of n test nodes id0..id(n-1) in container; answers the head. */
   WEJobNodeImpl* chain(const std::string& id, int n, WEJobNodeImpl* container = nullptr, Inputs inputs = {}) {
@@ -287,7 +287,7 @@ TEST_F(Run, ErrorBehaviours) {
     EXPECT_EQ(runToEnd(), c.state) << tag;
     log = newLogLines();
     EXPECT_EQ(runsOf("next"), c.nextRuns) << tag;
-    if (c.otherRuns >= 0) EXPECT_EQ(runsOf("other"), c.otherRuns) << tag;
+    if (c.otherRuns >= 0) { EXPECT_EQ(runsOf("other"), c.otherRuns) << tag; }
     if (c.state == 4) {
       WECallCtx expected;
       wf_message(&expected, __FILE__, __LINE__, 1757, "bad", 0, ("broken " + tag).c_str());
@@ -523,7 +523,7 @@ TEST_F(Run, TerminateNodes) {
     node("TERMINATE", "stop", {{"TYPE", c.type}});
     EXPECT_EQ(runToEnd(), c.state) << c.type << " " << lastMessage;
     EXPECT_EQ(runsOf("later"), 0) << c.type;
-    if (c.state == 4) EXPECT_NE(lastMessage.find(message(1605)), std::string::npos) << lastMessage;
+    if (c.state == 4) { EXPECT_NE(lastMessage.find(message(1605)), std::string::npos) << lastMessage; }
   }
 }
 

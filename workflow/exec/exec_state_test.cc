@@ -91,7 +91,7 @@ TEST_F(State, ARunWithAStateDirectoryKeepsItsCheckpointsThere) {
   EXPECT_NE(document.str().find("<job id=\"" + id.str() + "\""), std::string::npos) << document.c_str();
   /* every file of the state lies in the state directory itself */
   for (const auto& entry : std::filesystem::recursive_directory_iterator(home + "/state"))
-    if (entry.is_regular_file()) EXPECT_EQ(entry.path().parent_path(), std::filesystem::path(path).parent_path());
+    if (entry.is_regular_file()) { EXPECT_EQ(entry.path().parent_path(), std::filesystem::path(path).parent_path()); }
 }
 
 TEST_F(State, ARestoredEndedRunKeepsItsEndAndRunsNothing) {

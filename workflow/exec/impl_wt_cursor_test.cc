@@ -77,7 +77,7 @@ TEST_F(WtCursor, OpensByTheUriRules) {
       cursor->release();
     } else {
       EXPECT_FALSE(ctx.message.isEmpty()) << c.text;
-      if (!c.failure.empty()) EXPECT_EQ(ctx.message.str(), c.failure) << c.text;
+      if (!c.failure.empty()) { EXPECT_EQ(ctx.message.str(), c.failure) << c.text; }
     }
   }
   /* N = 0 takes even another scheme as a bare name: the manager's refusal, not 1598 */

@@ -348,7 +348,7 @@ TEST_F(SubJobDiscovery, InputsOutputsAndTablesComeFromTheJobsDefinitions) {
     std::string failure;
     EXPECT_EQ(discover(c.id, &table, &failure, c.parameters), c.ok) << c.id;
     EXPECT_EQ(failure, c.failure) << c.id;
-    if (c.ok) EXPECT_EQ(table.rows, (std::vector<std::vector<std::string>>{{"C"}}));
+    if (c.ok) { EXPECT_EQ(table.rows, (std::vector<std::vector<std::string>>{{"C"}})); }
   }
   discovered.inputs.erase("FILENAME");
   Table none;

@@ -321,7 +321,7 @@ TEST_F(WfState, PutKeyUpdatesCurrentKeysAndAddsRowsAfterAStamp) {
     ASSERT_EQ(s->findKey("[ROOT]", "N1", 1, "k", 0, &value, nullptr, &cp, &again), 0);
     EXPECT_STREQ(value.c_str(), "c");
     EXPECT_EQ(cp, -1);
-    if (m != 1) EXPECT_GT(again, stamp);
+    if (m != 1) { EXPECT_GT(again, stamp); }
     int rc = 0;
     auto keys = keys_of(*s, 1, &cp, &rc);
     ASSERT_EQ(s->putCheckpointStampLocked("[ROOT]", "N1", 1, 0, &err), 0);

@@ -39,8 +39,8 @@ class DiscoveryTest : public EngineFixture {
   void value(WEJobNodeImpl* on, const char* name, const char* text, int type = 0) {
     WEJobNodeDefaultValue* made = on->createDefaultValue(&ctx, name);
     ASSERT_NE(made, nullptr);
-    if (type != 0) ASSERT_TRUE(made->setType(&ctx, type));
-    if (type != 1) ASSERT_TRUE(made->setValue(&ctx, text, 0, 0));
+    if (type != 0) { ASSERT_TRUE(made->setType(&ctx, type)); }
+    if (type != 1) { ASSERT_TRUE(made->setValue(&ctx, text, 0, 0)); }
   }
   std::string discover(WEJobNodeImpl* on = nullptr) {
     VqbString text;

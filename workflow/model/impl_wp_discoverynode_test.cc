@@ -43,9 +43,9 @@ TEST(DiscoveryNode, TwoInputsWalkedAndReset) {
     inputs->getColumnName(name, c);
     inputs->getValue(value, c);
     EXPECT_EQ(name.str(), expected[c][0]);
-    if (c == 0) EXPECT_EQ(value.str(), "A");
-    if (c == 1) EXPECT_EQ(value.str(), "2");
-    if (c == 2) EXPECT_EQ(value.str(), "STRINGNORESOLVE");
+    if (c == 0) { EXPECT_EQ(value.str(), "A"); }
+    if (c == 1) { EXPECT_EQ(value.str(), "2"); }
+    if (c == 2) { EXPECT_EQ(value.str(), "STRINGNORESOLVE"); }
   }
   VqbString name, value;
   inputs->getColumnName(name, 3);

@@ -82,7 +82,7 @@ TEST_F(Snapshot, AtMostTheFiftyNewestEventsAreWritten) {
     EXPECT_EQ(events.getAttributeValue("startidx").str(), c.start) << c.posted;
     EXPECT_EQ(events.getAttributeValue("endidx").str(), c.end) << c.posted;
     EXPECT_EQ(children(events, "event"), c.written) << c.posted;
-    if (c.written > 0) EXPECT_EQ(events.getFirstChild().getAttributeValue("name").str(), c.first);
+    if (c.written > 0) { EXPECT_EQ(events.getFirstChild().getAttributeValue("name").str(), c.first); }
   }
 }
 

@@ -367,7 +367,7 @@ TEST_F(PlainExec, BadArgumentsAreRefusedWithReports) {
     reports.clear();
     int opened = pcall(exec, VQWF_EXEC_OPENSTATEFILE, home.c_str(), "tag", "d", mode, &path);
     int created = pcall(exec, VQWF_EXEC_CREATESTATEFILE, home.c_str(), "job", "d", mode);
-    if (opened != 0 || created != 0) EXPECT_FALSE(execReports().empty()) << mode;
+    if (opened != 0 || created != 0) { EXPECT_FALSE(execReports().empty()) << mode; }
   }
   reports.clear();
   const char* text = nullptr;

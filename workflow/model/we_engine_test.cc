@@ -46,8 +46,9 @@ TEST_F(EngineTest, TheEmbeddedJobLimit) {
     WEEngineImpl* made = static_cast<WEEngineImpl*>(createWorkflowEngine(1));
     EXPECT_EQ(made->getEmbedLimit(), c.limit) << (c.value ? c.value : "(none)");
     VqbString error;
-    if (c.limit < 1)
+    if (c.limit < 1) {
       for (int i = 0; i < 5; i++) EXPECT_TRUE(made->acquireEmbeddedJob("J", error)) << "no limit";
+    }
     made->release();
   }
 }

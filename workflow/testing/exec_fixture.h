@@ -73,7 +73,7 @@ class ExecFixture : public EngineFixture {
     return v;
   }
   WEExecNodeImpl* execOf(WEJobNodeImpl* n) {
-    if (n->execNodes.empty()) EXPECT_TRUE(exec->createExecNodes(&ctx, n, 1)) << ctx.message.c_str();
+    if (n->execNodes.empty()) { EXPECT_TRUE(exec->createExecNodes(&ctx, n, 1)) << ctx.message.c_str(); }
     return n->execNodes[0];
   }
   /* The cells of a table, row by row, "|" between cells and ";" after rows. */

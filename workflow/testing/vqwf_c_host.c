@@ -70,7 +70,7 @@ static void record(vqwf_error_sink* sink, const char* text, int length) {
 static const vqwf_report_fn sink_table[1] = {record};
 
 static void configure(char* home, size_t size) {
-  char config[600], plugins[600];
+  char config[2048], plugins[600];
   FILE* file;
   snprintf(home, size, "/tmp/vqwfcXXXXXX");
   if (mkdtemp(home) == NULL) exit(2);

@@ -29,7 +29,7 @@ std::string g_calls;
 
 class TestAction : public DmonEventPlugin {
  public:
-  explicit TestAction(bool fails, bool services = false) : fails_(fails), services_(services) {}
+  explicit TestAction(bool fails, bool services = false) : services_(services), fails_(fails) {}
   VqbString getLastError() override { return error_; }
   void setOption(int kind, void* value) override {
     g_calls += "option " + std::to_string(kind) + (value ? " set" : " null") + "\n";
@@ -80,7 +80,7 @@ class TestAction : public DmonEventPlugin {
   VqbString error_ = "";
 };
 
-DmonEventPlugin* makeOk() { return new TestAction(false); }
+[[maybe_unused]] DmonEventPlugin* makeOk() { return new TestAction(false); }
 
 /* An action that does nothing at all, so that a firing costs only the
 ** dispatch. */
